@@ -1,0 +1,157 @@
+// The dynamic allocator against glibc malloc on one mixed workload; the linear allocator against
+// std::pmr::monotonic_buffer_resource; the owner look-up with 30 pools.
+
+#include "core/cMemPool.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <memory_resource>
+#include <random>
+#include <vector>
+
+namespace {
+
+enum class Order { kLifo, kFifo, kRandom };
+
+constexpr int kOperations = 1000000;
+constexpr int kLive = 512;
+
+struct Workload
+{
+    std::vector<unsigned int> sizes;
+    std::vector<int> freeSlot;  // which live slot each free takes
+};
+
+const Workload& MakeWorkload(Order order)
+{
+    static Workload w[3];
+    Workload& out = w[static_cast<int>(order)];
+    if (!out.sizes.empty()) {
+        return out;
+    }
+    std::mt19937 rng(42);
+    for (int i = 0; i < kOperations / 2; ++i) {
+        out.sizes.push_back(8 + rng() % (4096 - 8 + 1));
+        out.freeSlot.push_back(order == Order::kRandom ? static_cast<int>(rng() % kLive) : 0);
+    }
+    return out;
+}
+
+// Allocates in batches of kLive and frees each batch in the chosen order: 1e6 operations in all.
+template <typename Alloc, typename Free>
+void RunWorkload(Order order, Alloc alloc, Free free)
+{
+    const Workload& w = MakeWorkload(order);
+    std::vector<void*> live;
+    live.reserve(kLive);
+    std::size_t next = 0;
+    while (next < w.sizes.size()) {
+        live.clear();
+        for (int i = 0; i < kLive && next < w.sizes.size(); ++i, ++next) {
+            live.push_back(alloc(w.sizes[next]));
+        }
+        switch (order) {
+        case Order::kLifo:
+            for (auto it = live.rbegin(); it != live.rend(); ++it) {
+                free(*it);
+            }
+            break;
+        case Order::kFifo:
+            for (void* p : live) {
+                free(p);
+            }
+            break;
+        case Order::kRandom:
+            for (std::size_t i = 0; i < live.size(); ++i) {
+                std::swap(live[i], live[w.freeSlot[i] % live.size()]);
+            }
+            for (void* p : live) {
+                free(p);
+            }
+            break;
+        }
+    }
+}
+
+void BM_DynamicAllocator(benchmark::State& state)
+{
+    const auto order = static_cast<Order>(state.range(0));
+    cDynamicMemPool pool("Bench", 8u * 1024 * 1024, 0);
+    cMemAllocator* a = pool.GetAllocator();
+    for (auto _ : state) {
+        RunWorkload(order, [a](unsigned int n) { return a->Malloc(n, 8, "bench", 1); }, [a](void* p) { a->Free(p); });
+    }
+    state.SetItemsProcessed(state.iterations() * kOperations);
+}
+
+void BM_GlibcMalloc(benchmark::State& state)
+{
+    const auto order = static_cast<Order>(state.range(0));
+    for (auto _ : state) {
+        RunWorkload(order, [](unsigned int n) { return std::malloc(n); }, [](void* p) { std::free(p); });
+    }
+    state.SetItemsProcessed(state.iterations() * kOperations);
+}
+
+void BM_FastAllocator(benchmark::State& state)
+{
+    cStaticMemPool pool("Bench", 64u * 1024 * 1024, 0);
+    cMemAllocator* a = pool.GetAllocator();
+    std::mt19937 rng(7);
+    for (auto _ : state) {
+        a->Reset();
+        for (int i = 0; i < 10000; ++i) {
+            benchmark::DoNotOptimize(a->Malloc(8 + rng() % 1024, 8, "bench", 1));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+
+void BM_PmrMonotonic(benchmark::State& state)
+{
+    std::vector<unsigned char> buffer(64u * 1024 * 1024);
+    std::mt19937 rng(7);
+    for (auto _ : state) {
+        std::pmr::monotonic_buffer_resource resource(buffer.data(), buffer.size(), std::pmr::null_memory_resource());
+        for (int i = 0; i < 10000; ++i) {
+            benchmark::DoNotOptimize(resource.allocate(8 + rng() % 1024, 8));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+
+void BM_GetPoolFromPtr30Pools(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<cDynamicMemPool>> pools;
+    while (true) {
+        int count = 0;
+        for (cMemPool* p = cMemPool::s_pPoolList; p != nullptr;) {
+            ++count;
+            p = p->GetNext() == cMemPool::s_pPoolList ? nullptr : p->GetNext();
+        }
+        if (count >= 30) {
+            break;
+        }
+        pools.push_back(std::make_unique<cDynamicMemPool>("Bench", 0x1000, 0));
+    }
+    std::vector<void*> addresses;
+    for (auto& p : pools) {
+        addresses.push_back(p->GetAllocator()->Malloc(16, 8, "bench", 1));
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(cMemPool::GetPoolFromPtr(addresses[i]));
+        i = (i + 1) % addresses.size();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_DynamicAllocator)->Arg(0)->Arg(1)->Arg(2)->ArgNames({"lifo0_fifo1_random2"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlibcMalloc)->Arg(0)->Arg(1)->Arg(2)->ArgNames({"lifo0_fifo1_random2"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastAllocator);
+BENCHMARK(BM_PmrMonotonic);
+BENCHMARK(BM_GetPoolFromPtr30Pools);

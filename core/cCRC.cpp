@@ -1,0 +1,77 @@
+#include "core/cCRC.h"
+
+namespace {
+
+constexpr unsigned int CrcEntry(unsigned int n)
+{
+    unsigned int c = n;
+    for (int k = 0; k < 8; ++k) {
+        c = (c & 1u) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return c;
+}
+
+struct CrcTable
+{
+    unsigned int v[256];
+    constexpr CrcTable() : v()
+    {
+        for (unsigned int i = 0; i < 256; ++i) {
+            v[i] = CrcEntry(i);
+        }
+    }
+};
+
+constexpr CrcTable kTable;
+
+} // namespace
+
+const unsigned int cCRC::s_nCRCTable[256] = {
+#define ROW(i) kTable.v[i], kTable.v[i + 1], kTable.v[i + 2], kTable.v[i + 3], kTable.v[i + 4], kTable.v[i + 5], \
+               kTable.v[i + 6], kTable.v[i + 7]
+    ROW(0),   ROW(8),   ROW(16),  ROW(24),  ROW(32),  ROW(40),  ROW(48),  ROW(56),  ROW(64),  ROW(72),  ROW(80),
+    ROW(88),  ROW(96),  ROW(104), ROW(112), ROW(120), ROW(128), ROW(136), ROW(144), ROW(152), ROW(160), ROW(168),
+    ROW(176), ROW(184), ROW(192), ROW(200), ROW(208), ROW(216), ROW(224), ROW(232), ROW(240), ROW(248),
+#undef ROW
+};
+
+unsigned int cCRC::Calc(const void* data, int startBit, int endBit, unsigned int crc)
+{
+    if (startBit == endBit) {
+        return crc;
+    }
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    unsigned int reg = crc;
+    int bit = startBit;
+    auto takeBits = [bytes](int from, int count) {
+        unsigned int value = 0;
+        for (int i = 0; i < count; ++i) {
+            const int b = from + i;
+            value |= ((bytes[b >> 3] >> (b & 7)) & 1u) << i;
+        }
+        return value;
+    };
+    while (endBit - bit >= 8) {
+        unsigned int b;
+        if ((bit & 7) == 0) {
+            b = bytes[bit >> 3];
+        } else {
+            b = takeBits(bit, 8);
+        }
+        reg = (reg >> 8) ^ s_nCRCTable[(reg ^ b) & 0xFFu];
+        bit += 8;
+    }
+    const unsigned int rest = endBit > bit ? takeBits(bit, endBit - bit) : 0u;
+    reg = (reg >> 8) ^ s_nCRCTable[(reg ^ rest) & 0xFFu];
+    return reg ^ 0xFFFFFFFFu;
+}
+
+unsigned int cCRC::CalcBytes(const void* data, std::size_t size)
+{
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    unsigned int reg = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        reg = (reg >> 8) ^ s_nCRCTable[(reg ^ bytes[i]) & 0xFFu];
+    }
+    return reg ^ 0xFFFFFFFFu;
+}

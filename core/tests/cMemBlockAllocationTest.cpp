@@ -1,0 +1,161 @@
+#include "core/cMemPool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+namespace {
+
+bool Inside(const cMemBlockAllocation& block, const void* p)
+{
+    const auto* start = static_cast<const unsigned char*>(block.GetMemory());
+    const auto* at = static_cast<const unsigned char*>(p);
+    return start != nullptr && at >= start && at < start + block.GetCapacity();
+}
+
+} // namespace
+
+TEST(cMemBlockAllocation, LoadingBlockCarvesFromOneChunkAndIgnoresFreesInside)
+{
+    cDynamicMemPool pool("Blocks", 0x4000, 0);
+    cMemAllocator* a = pool.GetAllocator();
+    void* outside = a->Malloc(64, 4, "t", 1);
+    {
+        cMemBlockAllocation block(&pool, 1000);
+        ASSERT_NE(block.GetMemory(), nullptr);
+        EXPECT_EQ(block.GetSize(), 0u);
+        const unsigned int usedWithChunk = a->GetUsedSize();
+        void* first = a->Malloc(100, 4, "t", 1);
+        EXPECT_EQ(first, block.GetMemory());
+        void* second = a->Malloc(100, 4, "t", 1);
+        EXPECT_TRUE(Inside(block, second));
+        EXPECT_EQ(a->GetUsedSize(), usedWithChunk);
+        EXPECT_GT(block.GetSize(), 200u);
+
+        a->Free(second);
+        EXPECT_EQ(a->GetUsedSize(), usedWithChunk);
+        const unsigned int blockUsed = block.GetSize();
+        {
+            cMemBlockSuspend suspend(&pool);
+            void* fromLists = a->Malloc(100, 4, "t", 1);
+            EXPECT_FALSE(Inside(block, fromLists));
+            EXPECT_EQ(block.GetSize(), blockUsed);
+            EXPECT_GT(a->GetUsedSize(), usedWithChunk);
+            a->Free(fromLists);
+            // Frees inside the chunk are still skipped while suspended.
+            a->Free(first);
+            EXPECT_EQ(a->GetUsedSize(), usedWithChunk);
+        }
+        a->Free(outside);
+        EXPECT_LT(a->GetUsedSize(), usedWithChunk);
+    }
+    EXPECT_EQ(pool.Allocator().GetCurrentBlock(), nullptr);
+}
+
+TEST(cMemBlockAllocation, ReleasingBlockFreesTheWholeChunk)
+{
+    cDynamicMemPool pool("Blocks", 0x4000, 0);
+    cMemAllocator* a = pool.GetAllocator();
+    void* object;
+    {
+        cMemBlockAllocation load(&pool, 512);
+        object = a->Malloc(64, 4, "t", 1);
+        a->Malloc(64, 4, "t", 1);
+        a->Malloc(64, 4, "t", 1);
+    }
+    EXPECT_GT(a->GetUsedSize(), 512u);
+    {
+        cMemBlockAllocation release(object);
+        EXPECT_EQ(release.GetPool(), &pool);
+        a->Free(object);  // the object's own delete: skipped, the chunk goes at the end
+        EXPECT_GT(a->GetUsedSize(), 512u);
+    }
+    EXPECT_EQ(a->GetUsedSize(), 0u);
+}
+
+TEST(cMemBlockAllocation, BlocksNestAndInnerChunksComeFromThePool)
+{
+    cDynamicMemPool pool("Blocks", 0x4000, 0);
+    cMemAllocator* a = pool.GetAllocator();
+    cMemBlockAllocation outer(&pool, 400);
+    void* p = a->Malloc(16, 4, "t", 1);
+    EXPECT_EQ(p, outer.GetMemory());
+    {
+        cMemBlockAllocation inner(&pool, 400);
+        EXPECT_FALSE(Inside(outer, inner.GetMemory()));
+        EXPECT_EQ(a->Malloc(16, 4, "t", 1), inner.GetMemory());
+        EXPECT_EQ(pool.Allocator().GetCurrentBlock(), &inner);
+    }
+    EXPECT_EQ(pool.Allocator().GetCurrentBlock(), &outer);
+    EXPECT_TRUE(Inside(outer, a->Malloc(16, 4, "t", 1)));
+}
+
+TEST(cMemBlockAllocation, BlockWithoutChunkOrWithAFullChunkAllocatesFromTheFreeLists)
+{
+    cDynamicMemPool pool("Blocks", 0x4000, 0);
+    cMemAllocator* a = pool.GetAllocator();
+    const auto* start = a->GetMemory();
+    const auto* end = start + a->GetActualSize();
+    {
+        // A reference without a recorded memory size opens a block with no chunk.
+        cMemBlockAllocation noChunk(&pool, 0);
+        EXPECT_EQ(noChunk.GetMemory(), nullptr);
+        auto* p = static_cast<unsigned char*>(a->Malloc(100, 4, "t", 1));
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(p >= start && p < end);
+        std::memset(p, 0xAB, 100);
+        a->Free(p);
+    }
+    EXPECT_EQ(a->GetUsedSize(), 0u);
+    {
+        cMemBlockAllocation small(&pool, 64);
+        void* first = a->Malloc(40, 4, "t", 1);
+        EXPECT_TRUE(Inside(small, first));
+        void* overflow = a->Malloc(200, 4, "t", 1);
+        ASSERT_NE(overflow, nullptr);
+        EXPECT_FALSE(Inside(small, overflow));
+        std::memset(overflow, 0xCD, 200);
+        a->Free(overflow);
+    }
+    // A block that the exhausted pool could not give a chunk also falls back (and fails cleanly).
+    for (unsigned int size : {4000u, 1000u, 100u, 8u}) {
+        while (a->Malloc(size, 4, "t", 1) != nullptr) {
+        }
+    }
+    cMemBlockAllocation starved(&pool, 4000);
+    EXPECT_EQ(starved.GetMemory(), nullptr);
+    EXPECT_EQ(a->Malloc(4000, 4, "t", 1), nullptr);
+}
+
+TEST(cMemBlockAllocation, ASecondThreadCannotOpenABlockAndAllocatesNormally)
+{
+    cDynamicMemPool pool("Blocks", 0x4000, cMemAllocator::kFlagThreadSafe);
+    cMemAllocator* a = pool.GetAllocator();
+    cMemBlockAllocation mine(&pool, 1000);
+    void* otherMemory = reinterpret_cast<void*>(1);
+    void* otherAlloc = nullptr;
+    cMemBlockAllocation* current = nullptr;
+    std::thread other([&] {
+        cMemBlockAllocation theirs(&pool, 1000);
+        otherMemory = theirs.GetMemory();
+        otherAlloc = a->Malloc(50, 4, "t", 1);
+        current = pool.Allocator().GetCurrentBlock();
+    });
+    other.join();
+    EXPECT_EQ(otherMemory, nullptr);
+    ASSERT_NE(otherAlloc, nullptr);
+    EXPECT_FALSE(Inside(mine, otherAlloc));
+    EXPECT_EQ(current, &mine);
+    EXPECT_EQ(pool.Allocator().GetCurrentBlock(), &mine);
+    a->Free(otherAlloc);
+}
+
+TEST(cMemBlockAllocation, FastAllocatorHasNoBlocks)
+{
+    cStaticMemPool pool("Fast", 0x1000, 0);
+    cMemBlockAllocation block(&pool, 100);
+    EXPECT_EQ(block.GetMemory(), nullptr);
+    EXPECT_NE(pool.GetAllocator()->Malloc(16, 4, "t", 1), nullptr);
+    cMemBlockSuspend suspend(&pool);
+}

@@ -1,0 +1,134 @@
+#include "platform/os/MEMHeap.h"
+
+#include "platform/os/OSControl.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+// A first-fit heap over a caller-given range. Its bookkeeping lives in host memory, so the
+// whole range is usable and damage inside the range cannot corrupt the heap itself.
+struct MEMiHeapHead
+{
+    std::mutex mutex;
+    std::uintptr_t start = 0;
+    std::uintptr_t end = 0;
+    std::map<std::uintptr_t, std::uintptr_t> freeBlocks;  // start -> end
+    struct Block
+    {
+        std::uintptr_t start;
+        std::uintptr_t end;
+    };
+    std::unordered_map<std::uintptr_t, Block> used;  // handed-out address -> its block
+    bool exhausted = false;
+    std::uint64_t operations = 0;
+};
+
+MEMHeapHandle MEMCreateExpHeapEx(void* start, std::uint32_t size, std::uint16_t /*option*/)
+{
+    if (start == nullptr || size < 64) {
+        return MEM_HEAP_INVALID_HANDLE;
+    }
+    auto* heap = new MEMiHeapHead();
+    heap->start = reinterpret_cast<std::uintptr_t>(start);
+    heap->end = heap->start + size;
+    heap->freeBlocks.emplace(heap->start, heap->end);
+    return heap;
+}
+
+void MEMDestroyExpHeap(MEMHeapHandle heap) { delete heap; }
+
+void* MEMAllocFromExpHeapEx(MEMHeapHandle heap, std::uint32_t size, int alignment)
+{
+    if (heap == nullptr || size == 0) {
+        return nullptr;
+    }
+    std::uintptr_t align = alignment < 4 ? 4 : static_cast<std::uintptr_t>(alignment);
+    if ((align & (align - 1)) != 0) {
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> guard(heap->mutex);
+    if (heap->exhausted) {
+        return nullptr;
+    }
+    for (auto it = heap->freeBlocks.begin(); it != heap->freeBlocks.end(); ++it) {
+        const std::uintptr_t blockStart = it->first;
+        const std::uintptr_t blockEnd = it->second;
+        const std::uintptr_t p = (blockStart + align - 1) & ~(align - 1);
+        if (p < blockEnd && blockEnd - p >= size) {
+            const std::uintptr_t allocEnd = (p + size + 3) & ~std::uintptr_t(3);
+            const std::uintptr_t usedEnd = allocEnd < blockEnd ? allocEnd : blockEnd;
+            heap->freeBlocks.erase(it);
+            if (blockStart < p) {
+                heap->freeBlocks.emplace(blockStart, p);
+            }
+            if (usedEnd < blockEnd) {
+                heap->freeBlocks.emplace(usedEnd, blockEnd);
+            }
+            heap->used.emplace(p, MEMiHeapHead::Block{p, usedEnd});
+            ++heap->operations;
+            return reinterpret_cast<void*>(p);
+        }
+    }
+    return nullptr;
+}
+
+void MEMFreeToExpHeap(MEMHeapHandle heap, void* memory)
+{
+    if (heap == nullptr || memory == nullptr) {
+        return;
+    }
+    std::lock_guard<std::mutex> guard(heap->mutex);
+    auto found = heap->used.find(reinterpret_cast<std::uintptr_t>(memory));
+    if (found == heap->used.end()) {
+        return;  // not ours: ignored rather than corrupting the free list
+    }
+    std::uintptr_t start = found->second.start;
+    std::uintptr_t end = found->second.end;
+    heap->used.erase(found);
+    ++heap->operations;
+    auto next = heap->freeBlocks.lower_bound(start);
+    if (next != heap->freeBlocks.end() && next->first == end) {
+        end = next->second;
+        next = heap->freeBlocks.erase(next);
+    }
+    if (next != heap->freeBlocks.begin()) {
+        auto prev = std::prev(next);
+        if (prev->second == start) {
+            start = prev->first;
+            heap->freeBlocks.erase(prev);
+        }
+    }
+    heap->freeBlocks.emplace(start, end);
+}
+
+std::uint32_t MEMGetTotalFreeSizeForExpHeap(MEMHeapHandle heap)
+{
+    if (heap == nullptr) {
+        return 0;
+    }
+    std::lock_guard<std::mutex> guard(heap->mutex);
+    std::uintptr_t total = 0;
+    for (const auto& [s, e] : heap->freeBlocks) {
+        total += e - s;
+    }
+    return static_cast<std::uint32_t>(total);
+}
+
+void platform::os::ForceHeapExhaustion(MEMHeapHandle heap, bool exhausted)
+{
+    if (heap != nullptr) {
+        std::lock_guard<std::mutex> guard(heap->mutex);
+        heap->exhausted = exhausted;
+    }
+}
+
+std::uint64_t platform::os::HeapAllocationCount(MEMHeapHandle heap)
+{
+    if (heap == nullptr) {
+        return 0;
+    }
+    std::lock_guard<std::mutex> guard(heap->mutex);
+    return heap->operations;
+}

@@ -1,0 +1,263 @@
+#include "platform/os/OS.h"
+
+#include "platform/os/OSControl.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <sys/mman.h>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Arena
+{
+    unsigned char* base = nullptr;
+    std::size_t size = 0;
+    void* lo = nullptr;
+    void* hi = nullptr;
+};
+
+std::mutex g_arenaMutex;
+Arena g_mem1;
+Arena g_mem2;
+std::size_t g_mem1Size = platform::os::kMem1ArenaSize * platform::os::kMemoryBudgetFactor;
+std::size_t g_mem2Size = platform::os::kMem2ArenaSize * platform::os::kMemoryBudgetFactor;
+
+void MakeArena(Arena& arena, std::size_t size)
+{
+    if (arena.base != nullptr) {
+        return;
+    }
+    // Arenas live for the whole process; nothing frees them. Mapped pages cost nothing until touched.
+    void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    arena.base = mapped == MAP_FAILED ? nullptr : static_cast<unsigned char*>(mapped);
+    arena.size = arena.base != nullptr ? size : 0;
+    arena.lo = arena.base;
+    arena.hi = arena.base + arena.size;
+}
+
+const std::chrono::steady_clock::time_point g_start = std::chrono::steady_clock::now();
+
+} // namespace
+
+void platform::os::SetArenaSizes(std::size_t mem1Bytes, std::size_t mem2Bytes)
+{
+    std::lock_guard<std::mutex> guard(g_arenaMutex);
+    g_mem1Size = mem1Bytes;
+    g_mem2Size = mem2Bytes;
+}
+
+void OSInit()
+{
+    std::lock_guard<std::mutex> guard(g_arenaMutex);
+    MakeArena(g_mem1, g_mem1Size);
+    MakeArena(g_mem2, g_mem2Size);
+}
+
+void* OSGetMEM1ArenaLo() { return g_mem1.lo; }
+void* OSGetMEM1ArenaHi() { return g_mem1.hi; }
+void OSSetMEM1ArenaLo(void* lo) { g_mem1.lo = lo; }
+void* OSGetMEM2ArenaLo() { return g_mem2.lo; }
+void* OSGetMEM2ArenaHi() { return g_mem2.hi; }
+void OSSetMEM2ArenaLo(void* lo) { g_mem2.lo = lo; }
+
+OSTime OSGetTime()
+{
+    const auto elapsed = std::chrono::steady_clock::now() - g_start;
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
+    // ns * 60.75 MHz / 1e9 without overflow for centuries of run time.
+    return static_cast<OSTime>((static_cast<__int128>(ns) * OS_TIMER_CLOCK) / 1000000000);
+}
+
+void* OSGetSaveRegionArea()
+{
+    static unsigned char area[128];
+    return area;
+}
+
+OSTick OSGetTick() { return static_cast<OSTick>(OSGetTime()); }
+
+// ---- Threads -------------------------------------------------------------------------------
+
+struct OSThreadImpl
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    // Positive: suspended that many times. Negative: resumes that arrived before the
+    // thread suspended itself, kept so that a start is never lost.
+    std::int32_t suspendCount = 0;
+    bool parked = false;
+    OSThread* record = nullptr;
+    OSThreadFunc func = nullptr;
+    void* arg = nullptr;
+};
+
+namespace {
+
+thread_local OSThread* t_current = nullptr;
+
+// Every impl stays alive to the end of the process: host threads parked for ever still use theirs.
+std::mutex g_threadListMutex;
+std::vector<OSThreadImpl*>& ThreadList()
+{
+    static auto* list = new std::vector<OSThreadImpl*>();
+    return *list;
+}
+
+OSThreadImpl* NewImpl()
+{
+    auto* impl = new OSThreadImpl();
+    std::lock_guard<std::mutex> guard(g_threadListMutex);
+    ThreadList().push_back(impl);
+    return impl;
+}
+
+// Blocks the calling thread while its suspend count is positive.
+void ParkWhileSuspended(OSThreadImpl* impl, std::unique_lock<std::mutex>& lock)
+{
+    impl->parked = true;
+    impl->wake.wait(lock, [impl] { return impl->suspendCount <= 0; });
+    impl->parked = false;
+}
+
+void HostThreadMain(OSThreadImpl* impl)
+{
+    t_current = impl->record;
+    {
+        std::unique_lock<std::mutex> lock(impl->mutex);
+        ParkWhileSuspended(impl, lock);
+    }
+    impl->func(impl->arg);
+    // A console thread that returns simply ends; the record stays.
+}
+
+} // namespace
+
+namespace {
+std::atomic<bool> g_failNextThread{false};
+} // namespace
+
+void platform::os::FailNextThreadCreation() { g_failNextThread.store(true); }
+
+BOOL OSCreateThread(OSThread* thread, OSThreadFunc func, void* arg, void* /*stackTop*/, std::uint32_t /*stackSize*/,
+                    std::int32_t priority, std::uint16_t attr)
+{
+    if (g_failNextThread.exchange(false)) {
+        return false;
+    }
+    if (thread == nullptr || func == nullptr || priority < OS_PRIORITY_MIN || priority > OS_PRIORITY_MAX) {
+        return false;
+    }
+    OSThreadImpl* impl = NewImpl();
+    impl->record = thread;
+    impl->func = func;
+    impl->arg = arg;
+    impl->suspendCount = 1;
+    thread->impl = impl;
+    thread->priority = priority;
+    thread->attr = attr;
+    std::thread host(HostThreadMain, impl);
+    host.detach();
+    return true;
+}
+
+std::int32_t OSResumeThread(OSThread* thread)
+{
+    if (thread == nullptr || thread->impl == nullptr) {
+        return 0;
+    }
+    OSThreadImpl* impl = thread->impl;
+    std::lock_guard<std::mutex> guard(impl->mutex);
+    const std::int32_t previous = impl->suspendCount;
+    --impl->suspendCount;
+    impl->wake.notify_all();
+    return previous;
+}
+
+std::int32_t OSSuspendThread(OSThread* thread)
+{
+    if (thread == nullptr || thread->impl == nullptr) {
+        return 0;
+    }
+    OSThreadImpl* impl = thread->impl;
+    std::unique_lock<std::mutex> lock(impl->mutex);
+    const std::int32_t previous = impl->suspendCount;
+    ++impl->suspendCount;
+    if (thread == t_current) {
+        ParkWhileSuspended(impl, lock);
+    }
+    return previous;
+}
+
+OSThread* OSGetCurrentThread()
+{
+    if (t_current == nullptr) {
+        // A thread the OS layer did not create (the main thread, a test's thread): it gets a
+        // record of its own at the default priority, kept for the life of the process.
+        auto* record = new OSThread{};
+        record->impl = NewImpl();
+        record->impl->record = record;
+        record->priority = OS_PRIORITY_DEFAULT;
+        t_current = record;
+    }
+    return t_current;
+}
+
+std::int32_t OSGetThreadPriority(OSThread* thread) { return thread != nullptr ? thread->priority : OS_PRIORITY_DEFAULT; }
+
+BOOL OSSetThreadPriority(OSThread* thread, std::int32_t priority)
+{
+    if (thread == nullptr || priority < OS_PRIORITY_MIN || priority > OS_PRIORITY_MAX) {
+        return false;
+    }
+    thread->priority = priority;
+    return true;
+}
+
+void OSYieldThread()
+{
+    OSThread* self = OSGetCurrentThread();
+    OSThreadImpl* impl = self->impl;
+    {
+        // A suspension asked for by another thread takes effect here.
+        std::unique_lock<std::mutex> lock(impl->mutex);
+        if (impl->suspendCount > 0) {
+            ParkWhileSuspended(impl, lock);
+        }
+    }
+    std::this_thread::yield();
+}
+
+std::int32_t OSCheckActiveThreads()
+{
+    std::lock_guard<std::mutex> guard(g_threadListMutex);
+    return static_cast<std::int32_t>(ThreadList().size());
+}
+
+BOOL OSIsThreadSuspended(OSThread* thread)
+{
+    if (thread == nullptr || thread->impl == nullptr) {
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(thread->impl->mutex);
+    return thread->impl->parked;
+}
+
+// ---- Mutexes -------------------------------------------------------------------------------
+
+namespace {
+std::recursive_mutex& HostMutex(OSMutex* mutex) { return *std::launder(reinterpret_cast<std::recursive_mutex*>(mutex->storage)); }
+} // namespace
+
+static_assert(sizeof(std::recursive_mutex) <= sizeof(OSMutex::storage));
+static_assert(alignof(std::recursive_mutex) <= alignof(OSMutex));
+
+void OSInitMutex(OSMutex* mutex) { new (mutex->storage) std::recursive_mutex(); }
+void OSLockMutex(OSMutex* mutex) { HostMutex(mutex).lock(); }
+void OSUnlockMutex(OSMutex* mutex) { HostMutex(mutex).unlock(); }
+BOOL OSTryLockMutex(OSMutex* mutex) { return HostMutex(mutex).try_lock(); }

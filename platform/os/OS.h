@@ -1,5 +1,5 @@
 #pragma once
-// Host stand-in for the console operating system: arenas, time, threads and mutexes.
+// Host stand-in for the console operating system: arenas, time, threads, mutexes, reset and power.
 // Engine code calls these by the console's names; only this folder knows they are host calls.
 
 #include <cstdint>
@@ -33,6 +33,31 @@ OSTick OSGetTick();
 
 // The console memory that survives a software restart (128 bytes at 0x80700000 on the console).
 void* OSGetSaveRegionArea();
+
+// ---- Reset, power, restart and menus ---------------------------------------------------------
+
+// Called when the reset button is pressed (the power button, for the power callback). They run
+// outside the frame, like interrupt handlers: they should only latch a flag.
+using OSResetCallback = void (*)();
+using OSPowerCallback = void (*)();
+// Installs the callback; returns the previous one.
+OSResetCallback OSSetResetCallback(OSResetCallback callback);
+OSPowerCallback OSSetPowerCallback(OSPowerCallback callback);
+
+// Registers [start, end) as the memory kept across a restart.
+void OSSetSaveRegion(void* start, void* end);
+// The registered save region (both null when none).
+void OSGetSaveRegion(void** start, void** end);
+
+// Restarts the program with the given code; on this host the request is recorded and handed to
+// the program's exit handler (see OSControl.h), which may end the process.
+void OSRestart(std::uint32_t resetCode);
+// Switches the console off (recorded and handed on like OSRestart).
+void OSShutdownSystem();
+// Leaves for the system menu (recorded and handed on like OSRestart).
+void OSReturnToMenu();
+// Leaves for the data-management screen (recorded and handed on like OSRestart).
+void OSReturnToDataManager();
 
 // ---- Threads -------------------------------------------------------------------------------
 

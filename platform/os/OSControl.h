@@ -26,4 +26,35 @@ std::uint64_t HeapAllocationCount(MEMHeapHandle heap);
 // Makes the next OSCreateThread call fail.
 void FailNextThreadCreation();
 
+// ---- Reset, power, restart and menus ---------------------------------------------------------
+
+// Presses the reset (power) button: runs the installed callback, if any.
+void FireResetCallback();
+void FirePowerCallback();
+
+// Makes SIGINT and SIGTERM press the power button. The handler is one-shot: a second signal
+// ends the process the default way. Without a power callback the signal ends the process at once.
+void InstallPowerSignals();
+
+// What the program asked the console to do.
+enum class ExitRequest
+{
+    None,
+    Restart,
+    Shutdown,
+    ReturnToMenu,
+    ReturnToDataManager,
+};
+// The last request, the number of requests and the last restart code since start or ClearExitRequests.
+ExitRequest LastExitRequest();
+int ExitRequestCount();
+std::uint32_t LastRestartCode();
+// Forgets the recorded requests and the registered save region.
+void ClearExitRequests();
+
+// Called after a request is recorded; the program ends itself there. Without a handler the
+// request only is recorded and the call returns (tests).
+using ExitHandler = void (*)(ExitRequest request, std::uint32_t code);
+void SetExitHandler(ExitHandler handler);
+
 } // namespace platform::os

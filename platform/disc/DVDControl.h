@@ -1,0 +1,46 @@
+#pragma once
+// Test and start-up controls of the disc stand-in. Nothing in the engine calls these.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform::disc {
+
+// Makes folder the disc. A folder that does not exist gives an empty disc.
+void SetRoot(const char* folder);
+// The disc folder as given (empty when none was set).
+std::string GetRoot();
+// Whether the disc folder exists and is a folder.
+bool RootExists();
+
+// Every started read lasts this many polls of its command block before it completes on the next
+// poll (default 0: the first poll completes it).
+void SetReadLatency(int polls);
+
+// Makes the drive report state (busy or an error state) for the next polls calls of
+// DVDGetDriveStatus, after whatever is already scripted; polls < 0 keeps it until the script is
+// cleared. While the drive reports an error state, no read makes progress.
+void ScriptDriveStatus(std::int32_t state, int polls);
+// Drops the script: the drive is ready again.
+void ClearDriveScript();
+
+// One read request as the drive received it.
+struct ReadRequest
+{
+    std::string path; // path relative to the disc folder
+    std::uint32_t offset;
+    std::uint32_t length;
+    void* address;
+    std::int32_t priority;
+};
+std::vector<ReadRequest> GetRequestLog();
+void ClearRequestLog();
+
+// Whether the platform's own fatal-error screen is on.
+bool AutoFatalMessaging();
+
+// Script, log and latency back to their defaults (the root is kept).
+void Reset();
+
+} // namespace platform::disc

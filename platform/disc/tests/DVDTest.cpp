@@ -1,0 +1,211 @@
+#include "platform/disc/DVD.h"
+#include "platform/disc/DVDControl.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteFile(const fs::path& path, const std::vector<unsigned char>& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<unsigned char> Pattern(std::size_t size)
+{
+    std::vector<unsigned char> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<unsigned char>(i * 7 + 3);
+    }
+    return bytes;
+}
+
+// A disc folder with a few files, a folder beside it that must stay out of reach, and links.
+class DVDTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/snow_dvd_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_base = tmpl;
+        m_disc = m_base / "disc";
+        WriteFile(m_disc / "a.bin", Pattern(100));
+        WriteFile(m_disc / "Meshes" / "gc" / "b.msh", Pattern(0x9000));
+        WriteFile(m_base / "secret.txt", Pattern(10));
+        fs::create_symlink(m_base / "secret.txt", m_disc / "out.txt");
+        fs::create_symlink(m_base, m_disc / "outdir");
+        fs::create_symlink(m_disc / "Meshes" / "gc" / "b.msh", m_disc / "in.msh");
+        platform::disc::SetRoot(m_disc.c_str());
+        platform::disc::Reset();
+        DVDInit();
+    }
+    void TearDown() override
+    {
+        platform::disc::Reset();
+        platform::disc::SetRoot(nullptr);
+        fs::remove_all(m_base);
+    }
+
+    fs::path m_base;
+    fs::path m_disc;
+};
+
+struct alignas(32) Buffer
+{
+    unsigned char bytes[256];
+};
+
+} // namespace
+
+TEST_F(DVDTest, PathsStayInsideTheDiscFolder)
+{
+    const std::string hostSecret = (m_base / "secret.txt").string();
+    const struct
+    {
+        std::string path;
+        bool exists;
+    } cases[] = {
+        {"a.bin", true},
+        {"/a.bin", true},
+        {"/Meshes/gc/b.msh", true},
+        {"Meshes//./gc/b.msh", true},
+        {"/Meshes/../a.bin", true},
+        {"in.msh", true},
+        {"/Meshes", true},
+        {"missing.bin", false},
+        {"../secret.txt", false},
+        {"/../secret.txt", false},
+        {"/Meshes/../../secret.txt", false},
+        {"out.txt", false},
+        {"outdir/secret.txt", false},
+        {hostSecret, false},
+        {"\\a.bin", false},
+        {"", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DVDConvertPathToEntrynum(c.path.c_str()) != -1, c.exists) << c.path;
+    }
+    EXPECT_EQ(DVDConvertPathToEntrynum(nullptr), -1);
+    // Two spellings of one file are one entry.
+    EXPECT_EQ(DVDConvertPathToEntrynum("/Meshes/gc/b.msh"), DVDConvertPathToEntrynum("in.msh"));
+
+    DVDFileInfo info;
+    EXPECT_FALSE(DVDOpen("../secret.txt", &info));
+    EXPECT_FALSE(DVDOpen("out.txt", &info));
+    EXPECT_FALSE(DVDOpen("/Meshes", &info)) << "a folder is not a file";
+    ASSERT_TRUE(DVDOpen("/Meshes/gc/b.msh", &info));
+    EXPECT_EQ(info.length, 0x9000u);
+    EXPECT_TRUE(DVDClose(&info));
+}
+
+TEST_F(DVDTest, MissingDiscFolderIsAnEmptyDisc)
+{
+    platform::disc::SetRoot((m_base / "nowhere").c_str());
+    EXPECT_FALSE(platform::disc::RootExists());
+    DVDFileInfo info;
+    EXPECT_EQ(DVDConvertPathToEntrynum("a.bin"), -1);
+    EXPECT_FALSE(DVDOpen("a.bin", &info));
+}
+
+TEST_F(DVDTest, ReadsWholeUnitsAndZeroesPastTheEnd)
+{
+    DVDFileInfo info;
+    ASSERT_TRUE(DVDOpen("/a.bin", &info));
+    EXPECT_EQ(info.length, 100u);
+    Buffer buffer;
+    std::memset(buffer.bytes, 0xCC, sizeof(buffer.bytes));
+    ASSERT_TRUE(DVDReadAsyncPrio(&info, buffer.bytes, 128, 0, nullptr, 2));
+    EXPECT_EQ(DVDGetCommandBlockStatus(&info.cb), DVD_STATE_END);
+    const std::vector<unsigned char> expected = Pattern(100);
+    for (int i = 0; i < 128; ++i) {
+        EXPECT_EQ(buffer.bytes[i], i < 100 ? expected[static_cast<std::size_t>(i)] : 0) << i;
+    }
+    EXPECT_EQ(buffer.bytes[128], 0xCC) << "nothing past the request is written";
+
+    const auto log = platform::disc::GetRequestLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].path, "a.bin");
+    EXPECT_EQ(log[0].offset, 0u);
+    EXPECT_EQ(log[0].length, 128u);
+    EXPECT_EQ(log[0].address, buffer.bytes);
+    EXPECT_EQ(log[0].priority, 2);
+    DVDClose(&info);
+}
+
+TEST_F(DVDTest, MalformedOrOverlappingRequestsAreRefused)
+{
+    DVDFileInfo info;
+    ASSERT_TRUE(DVDOpen("a.bin", &info));
+    Buffer buffer;
+    EXPECT_FALSE(DVDReadAsyncPrio(&info, buffer.bytes, 100, 0, nullptr, 2)) << "not whole 32-byte units";
+    EXPECT_FALSE(DVDReadAsyncPrio(&info, buffer.bytes + 4, 32, 0, nullptr, 2)) << "unaligned destination";
+    EXPECT_FALSE(DVDReadAsyncPrio(&info, buffer.bytes, 32, 2, nullptr, 2)) << "unaligned offset";
+    EXPECT_FALSE(DVDReadAsyncPrio(&info, buffer.bytes, 0, 0, nullptr, 2));
+    platform::disc::SetReadLatency(5);
+    ASSERT_TRUE(DVDReadAsyncPrio(&info, buffer.bytes, 32, 0, nullptr, 2));
+    EXPECT_FALSE(DVDReadAsyncPrio(&info, buffer.bytes, 32, 32, nullptr, 2)) << "one command at a time";
+    EXPECT_EQ(DVDCancel(&info.cb), 0);
+    EXPECT_EQ(DVDGetCommandBlockStatus(&info.cb), DVD_STATE_END) << "a cancelled block is idle";
+    EXPECT_TRUE(DVDReadAsyncPrio(&info, buffer.bytes, 32, 32, nullptr, 2));
+    DVDClose(&info);
+    EXPECT_FALSE(DVDReadAsyncPrio(&info, buffer.bytes, 32, 0, nullptr, 2)) << "closed file";
+
+    DVDFileInfo cleared{};
+    EXPECT_FALSE(DVDClose(&cleared)) << "a record that was never opened holds no host file";
+}
+
+TEST_F(DVDTest, ReadsCompleteAfterTheConfiguredPollsAndWaitOutDriveErrors)
+{
+    DVDFileInfo info;
+    ASSERT_TRUE(DVDOpen("a.bin", &info));
+    Buffer buffer;
+    platform::disc::SetReadLatency(2);
+    ASSERT_TRUE(DVDReadAsyncPrio(&info, buffer.bytes, 32, 0, nullptr, 2));
+    EXPECT_EQ(DVDGetCommandBlockStatus(&info.cb), DVD_STATE_BUSY);
+    EXPECT_EQ(DVDGetCommandBlockStatus(&info.cb), DVD_STATE_BUSY);
+    EXPECT_EQ(DVDGetCommandBlockStatus(&info.cb), DVD_STATE_END);
+    EXPECT_EQ(DVDGetCommandBlockStatus(&info.cb), DVD_STATE_END);
+
+    // A scripted error holds every read until the drive has reported it for its polls.
+    platform::disc::SetReadLatency(0);
+    platform::disc::ScriptDriveStatus(DVD_STATE_BUSY, 1);
+    platform::disc::ScriptDriveStatus(DVD_STATE_COVER_OPEN, 2);
+    ASSERT_TRUE(DVDReadAsyncPrio(&info, buffer.bytes, 32, 32, nullptr, 2));
+    EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_BUSY);
+    EXPECT_EQ(DVDGetCommandBlockStatus(&info.cb), DVD_STATE_COVER_OPEN);
+    EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_COVER_OPEN);
+    EXPECT_EQ(DVDGetCommandBlockStatus(&info.cb), DVD_STATE_COVER_OPEN);
+    EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_COVER_OPEN);
+    EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_END);
+    EXPECT_EQ(DVDGetCommandBlockStatus(&info.cb), DVD_STATE_END);
+
+    // Until cleared.
+    platform::disc::ScriptDriveStatus(DVD_STATE_FATAL_ERROR, -1);
+    ASSERT_TRUE(DVDReadAsyncPrio(&info, buffer.bytes, 32, 64, nullptr, 2));
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_FATAL_ERROR);
+    }
+    EXPECT_EQ(DVDGetCommandBlockStatus(&info.cb), DVD_STATE_FATAL_ERROR);
+    platform::disc::ClearDriveScript();
+    EXPECT_EQ(DVDGetCommandBlockStatus(&info.cb), DVD_STATE_END);
+    DVDClose(&info);
+}
+
+TEST_F(DVDTest, AutoFatalMessagingIsRecorded)
+{
+    DVDSetAutoFatalMessaging(0);
+    EXPECT_FALSE(platform::disc::AutoFatalMessaging());
+    DVDSetAutoFatalMessaging(1);
+    EXPECT_TRUE(platform::disc::AutoFatalMessaging());
+}

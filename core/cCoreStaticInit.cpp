@@ -1,6 +1,8 @@
 #include "core/cCoreStaticInit.h"
 
+#include "core/cDateTime.h"
 #include "core/cMemPool.h"
+#include "core/cRand.h"
 #include "core/cThread.h"
 
 bool s_bInPrimaryThread = false;
@@ -19,6 +21,8 @@ void cCoreStaticInit()
         return;
     }
     s_done = true;
+    // The game's generator starts from the calendar time until the game seeds it.
+    cSetRandomSeed(static_cast<unsigned int>(cDateTime::Now()), 0);
     // The global pool first, so that it heads the pool list.
     cMemPool::AllocGlobalPool();
     cBufferedFilePool();

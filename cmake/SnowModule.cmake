@@ -23,9 +23,8 @@ function(snow_module name)
     if(SNOW_BUILD_TESTS AND tsrcs)
         add_executable(${name}_tests ${tsrcs})
         snow_link_modules(${name}_tests ${name})
-        if(TARGET snow_testsupport)
-            target_link_libraries(${name}_tests PRIVATE snow_testsupport)
-        endif()
+        # Resolved when the build is generated, so tools/ may be configured after the modules.
+        target_link_libraries(${name}_tests PRIVATE $<TARGET_NAME_IF_EXISTS:snow_testsupport>)
         target_link_libraries(${name}_tests PRIVATE GTest::gtest_main GTest::gmock pthread)
         gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

@@ -27,8 +27,9 @@ constexpr CrcTable kTable;
 } // namespace
 
 const unsigned int cCRC::s_nCRCTable[256] = {
-#define ROW(i) kTable.v[i], kTable.v[i + 1], kTable.v[i + 2], kTable.v[i + 3], kTable.v[i + 4], kTable.v[i + 5], \
-               kTable.v[i + 6], kTable.v[i + 7]
+#define ROW(i)                                                                                                         \
+    kTable.v[i], kTable.v[i + 1], kTable.v[i + 2], kTable.v[i + 3], kTable.v[i + 4], kTable.v[i + 5], kTable.v[i + 6], \
+        kTable.v[i + 7]
     ROW(0),   ROW(8),   ROW(16),  ROW(24),  ROW(32),  ROW(40),  ROW(48),  ROW(56),  ROW(64),  ROW(72),  ROW(80),
     ROW(88),  ROW(96),  ROW(104), ROW(112), ROW(120), ROW(128), ROW(136), ROW(144), ROW(152), ROW(160), ROW(168),
     ROW(176), ROW(184), ROW(192), ROW(200), ROW(208), ROW(216), ROW(224), ROW(232), ROW(240), ROW(248),
@@ -43,25 +44,25 @@ unsigned int cCRC::Calc(const void* data, int startBit, int endBit, unsigned int
     const unsigned char* bytes = static_cast<const unsigned char*>(data);
     unsigned int reg = crc;
     int bit = startBit;
-    auto takeBits = [bytes](int from, int count) {
-        unsigned int value = 0;
-        for (int i = 0; i < count; ++i) {
-            const int b = from + i;
-            value |= ((bytes[b >> 3] >> (b & 7)) & 1u) << i;
+    const int shift = startBit & 7;
+    if (shift == 0) {
+        for (; endBit - bit >= 8; bit += 8) {
+            reg = (reg >> 8) ^ s_nCRCTable[(reg ^ bytes[bit >> 3]) & 0xFFu];
         }
-        return value;
-    };
-    while (endBit - bit >= 8) {
-        unsigned int b;
-        if ((bit & 7) == 0) {
-            b = bytes[bit >> 3];
-        } else {
-            b = takeBits(bit, 8);
+    } else {
+        // Each group of eight spans two bytes, both inside the range.
+        for (; endBit - bit >= 8; bit += 8) {
+            const unsigned int b = (static_cast<unsigned int>(bytes[bit >> 3]) >> shift) |
+                                   (static_cast<unsigned int>(bytes[(bit >> 3) + 1]) << (8 - shift));
+            reg = (reg >> 8) ^ s_nCRCTable[(reg ^ b) & 0xFFu];
         }
-        reg = (reg >> 8) ^ s_nCRCTable[(reg ^ b) & 0xFFu];
-        bit += 8;
     }
-    const unsigned int rest = endBit > bit ? takeBits(bit, endBit - bit) : 0u;
+    // The 0-7 leftover bits form one more byte (a zero byte when none remain).
+    unsigned int rest = 0;
+    for (int i = 0; bit + i < endBit; ++i) {
+        const int b = bit + i;
+        rest |= ((static_cast<unsigned int>(bytes[b >> 3]) >> (b & 7)) & 1u) << i;
+    }
     reg = (reg >> 8) ^ s_nCRCTable[(reg ^ rest) & 0xFFu];
     return reg ^ 0xFFFFFFFFu;
 }

@@ -1,5 +1,6 @@
 #include "core/cCoreStaticInit.h"
 
+#include "core/cBase.h"
 #include "core/cDateTime.h"
 #include "core/cMemPool.h"
 #include "core/cRand.h"
@@ -14,6 +15,14 @@ cMemPool* cBufferedFilePool()
     return &s_pool;
 }
 
+// Every class the core registers at start-up; later classes are registered lazily on first use.
+static void cRegisterCoreTypes()
+{
+    // Configuration classes (cConfigBase 650, cConfigGC 655, cConfigWii 658), subscriber classes
+    // (cListSubscriber 391, cLanguageSubscriber 239), then cNamed 2, cObject 3, cGroup 4, cFactory 5
+    // are registered here with their owners' Type() calls.
+}
+
 void cCoreStaticInit()
 {
     static bool s_done = false;
@@ -21,10 +30,17 @@ void cCoreStaticInit()
         return;
     }
     s_done = true;
+    // The root type first; the type table is built by the first registration.
+    cBase::Type();
+    // Build id (s_nBuildId) goes here.
     // The game's generator starts from the calendar time until the game seeds it.
     cSetRandomSeed(static_cast<unsigned int>(cDateTime::Now()), 0);
+    cRegisterCoreTypes();
+    // The data root (cFile::s_dataDir) is emptied here.
     // The global pool first, so that it heads the pool list.
     cMemPool::AllocGlobalPool();
+    // Start time (s_nInitialTime) and seconds per time-base tick go here.
+    // The file system's two open-file records, then the buffered files' pool.
     cBufferedFilePool();
     s_bInPrimaryThread = cThread::InPrimary();
 }

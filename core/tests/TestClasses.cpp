@@ -1,0 +1,44 @@
+#include "core/tests/TestClasses.h"
+
+int tBase::s_live = 0;
+
+SNOW_DEFINE_TYPE(tBase, cBase, 744, "TestData", "tst")
+SNOW_DEFINE_TYPE(tDerived, tBase, 745)
+SNOW_DEFINE_ABSTRACT_TYPE(tAbstract, cBase, 746)
+SNOW_DEFINE_TYPE(tMeshLike, cBase, 748, "Meshes", "msh", cType::kFlagExternal)
+SNOW_DEFINE_TYPE(tMeshChild, tMeshLike, 749)
+
+// tNullNew spells its members out: its creation function exists but never creates anything.
+const cType* tNullNew::s_pType = nullptr;
+const cType* tNullNew::Type()
+{
+    return cRegisterType<tNullNew, cBase>(s_pType, 747, &tNullNew::New, {});
+}
+const cType* tNullNew::GetType() const
+{
+    return Type();
+}
+cBase* tNullNew::New(cMemPool*, cBase*)
+{
+    return nullptr;
+}
+cNewFunc tNullNew::GetNewFunc()
+{
+    return &tNullNew::New;
+}
+
+void tBase::AssignCopy(const cBase* source)
+{
+    if (const tBase* other = dcast<const tBase*>(source)) {
+        m_value = other->m_value;
+    }
+}
+
+void tDerived::AssignCopy(const cBase* source)
+{
+    tBase::AssignCopy(source);
+    if (const tDerived* other = dcast<const tDerived*>(source)) {
+        m_extra = other->m_extra;
+        m_extra2 = other->m_extra2;
+    }
+}

@@ -1,0 +1,124 @@
+#include "core/cBase.h"
+#include "core/cMemPool.h"
+#include "core/tests/TestClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+TEST(cType, RootIsRegisteredBeforeMain)
+{
+    ASSERT_TRUE(cType::s_bInitialized);
+    const cType* root = cType::FromId(1);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root, cBase::Type());
+    EXPECT_EQ(root, &cType::s_types[1]);
+    EXPECT_STREQ(root->GetName(), "cBase");
+    EXPECT_STREQ(root->GetShortName(), "Base");
+    EXPECT_EQ(root->GetParentType(), nullptr);
+    EXPECT_EQ(root->GetNewFunc(), nullptr);
+    EXPECT_EQ(root->GetTypeId(), 1u);
+}
+
+TEST(cType, SecondRegistrationOfAnIdReturnsTheFirstRecordUnchanged)
+{
+    cType* first = cType::InitializeType(nullptr, nullptr, 2, cBase::Type(), nullptr, nullptr, nullptr, 0);
+    ASSERT_NE(first, nullptr);
+    const unsigned int flags = first->GetFlags();
+    const char* directory = first->GetDataDirectory();
+    const cNewFunc newFunc = first->GetNewFunc();
+    const cType* parent = first->GetParentType();
+
+    cType* second = cType::InitializeType("Other", "O", 2, tBase::Type(), &tBase::New, "Elsewhere", "xyz", 0x80);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(second->GetFlags(), flags);
+    EXPECT_EQ(second->GetDataDirectory(), directory);
+    EXPECT_EQ(second->GetNewFunc(), newFunc);
+    EXPECT_EQ(second->GetParentType(), parent);
+    EXPECT_EQ(second->GetTypeId(), 2u);
+}
+
+TEST(cType, ChildInheritsDirectoryExtensionAndFlagsItDoesNotGive)
+{
+    cType parent;
+    parent.Initialize(nullptr, nullptr, 10, nullptr, nullptr, "Meshes", "msh", 1);
+    cType bare;
+    bare.Initialize(nullptr, nullptr, 11, &parent, nullptr, nullptr, nullptr, 0);
+    EXPECT_STREQ(bare.GetDataDirectory(), "Meshes");
+    EXPECT_STREQ(bare.GetFileExtension(), "msh");
+    EXPECT_EQ(bare.GetFlags(), 1u);
+
+    cType own;
+    own.Initialize(nullptr, nullptr, 12, &parent, nullptr, "Skins", "skn", 0x08);
+    EXPECT_STREQ(own.GetDataDirectory(), "Skins");
+    EXPECT_STREQ(own.GetFileExtension(), "skn");
+    EXPECT_EQ(own.GetFlags(), 0x08u);
+
+    // Through the table and the per-class members as well.
+    EXPECT_STREQ(tMeshChild::Type()->GetDataDirectory(), "Meshes");
+    EXPECT_STREQ(tMeshChild::Type()->GetFileExtension(), "msh");
+    EXPECT_TRUE(tMeshChild::Type()->IsExternal());
+    EXPECT_FALSE(tBase::Type()->IsExternal());
+}
+
+TEST(cType, ChildrenFormACircularListInRegistrationOrder)
+{
+    cType parent;
+    parent.Initialize(nullptr, nullptr, 20, nullptr, nullptr, nullptr, nullptr, 0);
+    EXPECT_EQ(parent.GetFirstChild(), nullptr);
+    EXPECT_EQ(parent.GetNextSibling(), &parent);
+    EXPECT_EQ(parent.GetPrevSibling(), &parent);
+
+    cType a, b, c;
+    a.Initialize(nullptr, nullptr, 21, &parent, nullptr, nullptr, nullptr, 0);
+    EXPECT_EQ(parent.GetFirstChild(), &a);
+    EXPECT_EQ(a.GetNextSibling(), &a);
+    b.Initialize(nullptr, nullptr, 22, &parent, nullptr, nullptr, nullptr, 0);
+    c.Initialize(nullptr, nullptr, 23, &parent, nullptr, nullptr, nullptr, 0);
+
+    EXPECT_EQ(parent.GetFirstChild(), &a);
+    EXPECT_EQ(a.GetNextSibling(), &b);
+    EXPECT_EQ(b.GetNextSibling(), &c);
+    EXPECT_EQ(c.GetNextSibling(), &a);
+    EXPECT_EQ(a.GetPrevSibling(), &c);
+    EXPECT_EQ(c.GetPrevSibling(), &b);
+    EXPECT_EQ(b.GetPrevSibling(), &a);
+}
+
+TEST(cType, IsDerivedFromWalksTheParentChain)
+{
+    EXPECT_TRUE(tDerived::Type()->IsDerivedFrom(tDerived::Type()));
+    EXPECT_TRUE(tDerived::Type()->IsDerivedFrom(tBase::Type()));
+    EXPECT_TRUE(tDerived::Type()->IsDerivedFrom(cBase::Type()));
+    EXPECT_FALSE(tBase::Type()->IsDerivedFrom(tDerived::Type()));
+    EXPECT_FALSE(tDerived::Type()->IsDerivedFrom(tMeshLike::Type()));
+    EXPECT_FALSE(tDerived::Type()->IsDerivedFrom(nullptr));
+}
+
+TEST(cType, FromIdRejectsIdsOutsideTheTableAndUnregisteredIds)
+{
+    const int ids[] = {-2, -1, 0, 750, 751, 100000, 0x7FFFFFFF};
+    for (int id : ids) {
+        EXPECT_EQ(cType::FromId(id), nullptr) << id;
+    }
+    // 743 is below the test classes and registered by nothing in the core.
+    EXPECT_EQ(cType::FromId(743), nullptr);
+    EXPECT_EQ(cType::FromId(744), tBase::Type());
+}
+
+TEST(cType, PerClassMembersRegisterOnceWithTheirAncestry)
+{
+    const cType* type = tDerived::Type();
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type, tDerived::s_pType);
+    EXPECT_EQ(type, tDerived::Type());
+    EXPECT_EQ(type->GetTypeId(), 745u);
+    EXPECT_EQ(type->GetParentType(), tBase::Type());
+    EXPECT_EQ(tBase::s_pType, tBase::Type());
+    EXPECT_EQ(type->GetNewFunc(), tDerived::GetNewFunc());
+    EXPECT_EQ(tDerived::GetNewFunc(), &tDerived::New);
+    EXPECT_EQ(tAbstract::GetNewFunc(), nullptr);
+    EXPECT_EQ(tAbstract::Type()->GetNewFunc(), nullptr);
+    EXPECT_EQ(type->GetName(), nullptr);
+    EXPECT_STREQ(tDerived::Type()->GetDataDirectory(), "TestData");
+}

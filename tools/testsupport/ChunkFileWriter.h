@@ -1,0 +1,97 @@
+#pragma once
+// Writer of the chunked data-file format: file header, aligned versioned blocks, polymorphic type
+// ids, big-endian scalars and name records. Builds test fixtures and the sample disc's data.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace snowtools {
+
+// Appends the format's pieces to a byte vector. Blocks nest; EndBlock fills in the end offset of
+// the innermost open block. Scalars are big-endian.
+class ChunkFileWriter
+{
+public:
+    static constexpr uint32_t kMagic = 0xFBBFFBBFu;
+    static constexpr uint32_t kPackedMagic = 0xFAAFFAAFu;
+    static constexpr uint32_t kFormatVersion = 8;
+    static constexpr uint32_t kEndMarker = 0xFEEFFEEFu;
+    // The reader ignores a block's lead and trailer words; these make them easy to spot in a dump.
+    static constexpr uint32_t kLeadWord = 0xB10CB10Cu;
+    static constexpr uint32_t kTrailerWord = 0xE0B1E0B1u;
+    static constexpr int32_t kNoObject = -1;
+    // Size of a name record.
+    static constexpr std::size_t kNameRecordSize = 28;
+
+    // The file header: magic (packed or ordinary) and format version.
+    void Header(bool packed = false, uint32_t formatVersion = kFormatVersion);
+    // A header with any magic and version (for files that must not open).
+    void Header(uint32_t magic, uint32_t formatVersion);
+    // Header and the file's outer block (version 1).
+    void BeginFile(bool packed = false);
+    // Closes the outer block and writes the end marker.
+    void EndFile();
+
+    // Opens a block: zero padding to a multiple of 4, lead word, end (filled by EndBlock), version.
+    // Returns the offset of the lead word.
+    std::size_t BeginBlock(uint32_t version);
+    // Closes the innermost block: its end becomes the current offset, then padding and trailer.
+    void EndBlock();
+    // A polymorphic object: its type id, then its first block opened with version.
+    std::size_t BeginObject(int32_t typeId, uint32_t version);
+    // The type id -1: no object.
+    void NoObject() { S32(kNoObject); }
+
+    void U8(uint8_t value);
+    void Bool(bool value) { U8(value ? 1 : 0); }
+    void U16(uint16_t value);
+    void S16(int16_t value) { U16(static_cast<uint16_t>(value)); }
+    void U32(uint32_t value);
+    void S32(int32_t value) { U32(static_cast<uint32_t>(value)); }
+    void F32(float value);
+    void Vec3(float x, float y, float z)
+    {
+        F32(x);
+        F32(y);
+        F32(z);
+    }
+    void Bytes(const void* data, std::size_t size);
+    void Zeros(std::size_t count);
+    // A GUID: high word, then low word.
+    void Guid(uint32_t high, uint32_t low)
+    {
+        U32(high);
+        U32(low);
+    }
+    // A 28-byte name record: lead word, the text in 20 zero-filled bytes (at most 19 characters),
+    // its length and its hash, as the engine computes them.
+    void Name(std::string_view text);
+    // A name record with the length and hash given as they are (the reader takes them as stored).
+    void NameRecord(std::string_view text, int16_t length, uint16_t hash);
+    // The engine's 16-bit name hash of the first 19 characters of text.
+    static uint16_t NameHash(std::string_view text);
+
+    // Offset of the next byte.
+    std::size_t Position() const { return m_data.size(); }
+    // Overwrites a big-endian word already written (to corrupt an end offset, for example).
+    void PatchU32(std::size_t offset, uint32_t value);
+    // Drops everything from offset on (to make a truncated file).
+    void Truncate(std::size_t offset);
+    // Blocks opened and not yet closed.
+    std::size_t OpenBlocks() const { return m_openBlocks.size(); }
+
+    const std::vector<uint8_t>& Data() const { return m_data; }
+    // Writes the bytes to path, creating its folders; false when the file cannot be written.
+    bool WriteFile(const std::string& path) const;
+
+private:
+    void Align4();
+
+    std::vector<uint8_t> m_data;
+    std::vector<std::size_t> m_openBlocks; // offsets of the open blocks' end fields
+};
+
+} // namespace snowtools

@@ -2,6 +2,7 @@
 
 #include "math/mMath.h"
 #include "math/mOCS.h"
+#include "math/mRandom.h"
 
 float mVec3::Distance(const mVec3& v) const
 {
@@ -117,4 +118,13 @@ mVec3& mVec3::XformInv(const mVec3& p, const mOCS& f)
     d.Sub(p, f.origin);
     Set(d.Dot(f.right), d.Dot(f.forward), d.Dot(f.up));
     return *this;
+}
+
+void mVec3::IRandDir(float angle)
+{
+    // Tilt first, then spin: the order of the draws is part of the sequence.
+    const float tilt = angle * mIRandTol() * mDEG_TO_RAD;
+    const float spin = 360.0f * mIRand() * mDEG_TO_RAD;
+    const float st = mSin(tilt);
+    Set(st * mCos(spin), mCos(tilt), st * mSin(spin));
 }

@@ -71,4 +71,8 @@ public:
     mVec3& XformVec(const mVec3& v, const mOCS& f);
     // this = p expressed in the frame's space through the transposed basis; exact for orthonormal bases only.
     mVec3& XformInv(const mVec3& p, const mOCS& f);
+
+    // Random unit direction within a cone of half-angle `angle` degrees around +y. The tilt is uniform in
+    // angle, so directions gather towards the axis. Draws two values.
+    void IRandDir(float angle);
 };

@@ -1,7 +1,8 @@
 // The containers against their standard peers: the ordered set under the physics pair set's
 // insert/remove churn (std::set and std::pmr::set), the priority queue against
-// std::priority_queue.
+// std::priority_queue, the owned array's one-at-a-time append against std::vector.
 
+#include "core/cArray.h"
 #include "core/cFixedSizeAllocator.h"
 #include "core/cMemPool.h"
 #include "core/cPriorityQueue.h"
@@ -218,6 +219,37 @@ void BM_Queue_StdPriorityQueue(benchmark::State& state)
         [&] { return static_cast<int>(queue.size()); });
 }
 
+// Appending n elements one at a time: the array reallocates exactly on every append (as the XML
+// document's repeat lists grow); the vector grows geometrically.
+void BM_Append_cArray(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    cDynamicMemPool pool("ArrayBench", 1u << 20, 0);
+    auto* array = new (&pool, nullptr, 0) cArray<int>;
+    for (auto _ : state) {
+        for (int i = 0; i < n; ++i) {
+            array->SetSize(array->GetSize() + 1, i);
+        }
+        benchmark::DoNotOptimize(array->GetData());
+        array->RemoveAll();
+    }
+    delete array;
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_Append_StdVector(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        std::vector<int> vector;
+        for (int i = 0; i < n; ++i) {
+            vector.push_back(i);
+        }
+        benchmark::DoNotOptimize(vector.data());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
 } // namespace
 
 BENCHMARK(BM_SetChurn_cRedBlackTreeFixedNodes);
@@ -226,3 +258,5 @@ BENCHMARK(BM_SetChurn_StdSet);
 BENCHMARK(BM_SetChurn_StdPmrSet);
 BENCHMARK(BM_Queue_cPriorityQueue);
 BENCHMARK(BM_Queue_StdPriorityQueue);
+BENCHMARK(BM_Append_cArray)->Arg(8)->Arg(64)->Arg(512);
+BENCHMARK(BM_Append_StdVector)->Arg(8)->Arg(64)->Arg(512);

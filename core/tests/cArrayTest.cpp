@@ -1,0 +1,270 @@
+#include "core/cArray.h"
+#include "core/cMemPool.h"
+#include "core/cStrW.h"
+#include "core/cXML.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+// The instances whose element types the core defines.
+template class cArray<bool>;
+template class cArray<char>;
+template class cArray<char16_t>;
+template class cArray<short>;
+template class cArray<unsigned short>;
+template class cArray<unsigned char>;
+template class cArray<unsigned int>;
+template class cArray<float>;
+template class cArray<cArray<char>>;
+template class cArray<cArray<char16_t>>;
+template class cArray<cArray<unsigned char>>;
+template class cArray<cArray<float>>;
+template class cArray<cStrW>;
+template class cArray<cArray<cStrW>>;
+template class cArray<cXML::cElement*>;
+
+namespace {
+
+// Records construction and destruction, to show what an array builds and destroys.
+struct Tracked
+{
+    static std::vector<int> s_destroyed;
+    static int s_live;
+    int value;
+    Tracked(int v = 0) : value(v) { ++s_live; }
+    Tracked(const Tracked& other) : value(other.value) { ++s_live; }
+    Tracked& operator=(const Tracked& other) = default;
+    ~Tracked()
+    {
+        --s_live;
+        s_destroyed.push_back(value);
+    }
+};
+std::vector<int> Tracked::s_destroyed;
+int Tracked::s_live = 0;
+
+struct alignas(16) Vec4
+{
+    float x, y, z, w;
+};
+
+// A pool with an array object living in it, as inside a data object.
+template <typename A> struct PooledArray
+{
+    cDynamicMemPool pool;
+    A* array;
+    explicit PooledArray(const char* name, unsigned int size = 0x10000) : pool(name, size, 0)
+    {
+        array = new (&pool, nullptr, 0) A;
+    }
+    ~PooledArray() { delete array; }
+    unsigned int Used() const { return const_cast<cDynamicMemPool&>(pool).GetAllocator()->GetUsedSize(); }
+};
+
+std::vector<int> Values(const cArray<int>& a)
+{
+    return std::vector<int>(a.GetData(), a.GetData() + a.GetSize());
+}
+
+} // namespace
+
+TEST(cArray, IsOnePointerWithTheCountInTheWordBeforeTheElements)
+{
+    static_assert(sizeof(cArray<int>) == sizeof(void*));
+    static_assert(sizeof(cArray<cArray<char>>) == sizeof(void*));
+    cArray<int> empty;
+    EXPECT_EQ(empty.GetSize(), 0);
+    EXPECT_EQ(empty.GetData(), nullptr);
+    empty.RemoveAll();
+    EXPECT_EQ(empty.GetData(), nullptr);
+
+    PooledArray<cArray<int>> p("ArrayLayout");
+    cArray<int>& a = *p.array;
+    ASSERT_TRUE(a.SetSize(3, 7));
+    const auto* word = reinterpret_cast<const std::uintptr_t*>(a.GetData()) - 1;
+    EXPECT_EQ(*word, 3u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a.GetData()) % 8, 0u);
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(a.GetData()), &p.pool);
+    EXPECT_EQ(a.GetAlignment(), alignof(int));
+
+    // Readers mask off the two top bits of the 30-bit count.
+    *const_cast<std::uintptr_t*>(word) |= 0xC0000000u;
+    EXPECT_EQ(a.GetSize(), 3);
+    *const_cast<std::uintptr_t*>(word) &= 0x3FFFFFFFu;
+}
+
+TEST(cArray, SetSizeKeepsThePrefixAppendsFillAndReusesStorageForTheSameSize)
+{
+    PooledArray<cArray<int>> p("ArraySetSize");
+    cArray<int>& a = *p.array;
+    const unsigned int baseline = p.Used();
+
+    ASSERT_TRUE(a.SetSize(5, 1));
+    for (int i = 0; i < 5; ++i) {
+        a[i] = i * 10;
+    }
+    const int* five = a.GetData();
+    ASSERT_TRUE(a.SetSize(5, 99));
+    EXPECT_EQ(a.GetData(), five);
+    EXPECT_EQ(Values(a), (std::vector<int>{0, 10, 20, 30, 40}));
+
+    ASSERT_TRUE(a.SetSize(3, 99));
+    EXPECT_EQ(Values(a), (std::vector<int>{0, 10, 20}));
+    ASSERT_TRUE(a.SetSize(5, 8));
+    EXPECT_EQ(Values(a), (std::vector<int>{0, 10, 20, 8, 8}));
+    ASSERT_TRUE(a.SetSize(a.GetSize() + 1, a[1])); // appending a copy of one of its own elements
+    EXPECT_EQ(Values(a), (std::vector<int>{0, 10, 20, 8, 8, 10}));
+
+    for (int n : {0, -1}) {
+        ASSERT_TRUE(a.SetSize(2, 4));
+        ASSERT_TRUE(a.SetSize(n, 4));
+        EXPECT_EQ(a.GetSize(), 0);
+        EXPECT_EQ(a.GetData(), nullptr);
+        EXPECT_EQ(p.Used(), baseline); // every old block went back
+    }
+}
+
+TEST(cArray, ElementsAreConstructedCopiedAndDestroyedInIndexOrder)
+{
+    Tracked::s_live = 0;
+    {
+        PooledArray<cArray<Tracked>> p("ArrayTracked");
+        cArray<Tracked>& a = *p.array;
+        ASSERT_TRUE(a.SetSize(4, Tracked(1)));
+        for (int i = 0; i < 4; ++i) {
+            a[i].value = i;
+        }
+        EXPECT_EQ(Tracked::s_live, 4);
+        Tracked::s_destroyed.clear();
+        ASSERT_TRUE(a.SetSize(2, Tracked(9)));
+        // The old four go in order once the two kept ones are copied; the fill temporary goes last.
+        EXPECT_EQ(Tracked::s_destroyed, (std::vector<int>{0, 1, 2, 3, 9}));
+        EXPECT_EQ(Tracked::s_live, 2);
+        Tracked::s_destroyed.clear();
+        a.RemoveAll();
+        EXPECT_EQ(Tracked::s_destroyed, (std::vector<int>{0, 1}));
+        EXPECT_EQ(Tracked::s_live, 0);
+        ASSERT_TRUE(a.SetSize(3, Tracked(5)));
+    }
+    EXPECT_EQ(Tracked::s_live, 0); // the deleting destructor took the last three
+}
+
+TEST(cArray, AssignmentReusesEqualStorageAndOtherwiseAllocatesFromTheDestinationPool)
+{
+    PooledArray<cArray<int>> source("ArraySource");
+    PooledArray<cArray<int>> dest("ArrayDest");
+    ASSERT_TRUE(source.array->SetSize(3, 1));
+    (*source.array)[2] = 5;
+
+    ASSERT_TRUE(dest.array->SetSize(3, 0));
+    const int* storage = dest.array->GetData();
+    *dest.array = *source.array;
+    EXPECT_EQ(dest.array->GetData(), storage);
+    EXPECT_EQ(Values(*dest.array), (std::vector<int>{1, 1, 5}));
+
+    ASSERT_TRUE(source.array->SetSize(4, 6));
+    *dest.array = *source.array;
+    EXPECT_EQ(Values(*dest.array), (std::vector<int>{1, 1, 5, 6}));
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(dest.array->GetData()), &dest.pool);
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(source.array->GetData()), &source.pool);
+
+    const int* before = dest.array->GetData();
+    *dest.array = *dest.array; // self-assignment takes the equal-size path
+    EXPECT_EQ(dest.array->GetData(), before);
+    EXPECT_EQ(Values(*dest.array), (std::vector<int>{1, 1, 5, 6}));
+
+    // The copy constructor draws from the pool that holds the new array.
+    auto* copy = new (&dest.pool, nullptr, 0) cArray<int>(*source.array);
+    EXPECT_EQ(Values(*copy), (std::vector<int>{1, 1, 5, 6}));
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(copy->GetData()), &dest.pool);
+    delete copy;
+
+    cArray<int> empty;
+    *dest.array = empty;
+    EXPECT_EQ(dest.array->GetData(), nullptr);
+}
+
+TEST(cArray, NestedArraysCopyDeeplyAndGoBackWithTheirOwner)
+{
+    PooledArray<cArray<cArray<char>>> p("ArrayNested");
+    const unsigned int baseline = p.Used();
+    {
+        cArray<cArray<char>>& a = *p.array;
+        ASSERT_TRUE(a.SetSize(2, cArray<char>()));
+        ASSERT_TRUE(a[0].SetSize(3, 'x'));
+        ASSERT_TRUE(a[1].SetSize(1, 'y'));
+
+        auto* copy = new (&p.pool, nullptr, 0) cArray<cArray<char>>(a);
+        ASSERT_EQ(copy->GetSize(), 2);
+        EXPECT_NE((*copy)[0].GetData(), a[0].GetData());
+        (*copy)[0][0] = 'z';
+        EXPECT_EQ(a[0][0], 'x');
+        EXPECT_EQ((*copy)[1][0], 'y');
+        delete copy;
+        a.RemoveAll();
+    }
+    EXPECT_EQ(p.Used(), baseline);
+}
+
+TEST(cArray, SixteenAlignedElementsRecordTheirGapAndReleaseFromTheBlockStart)
+{
+    PooledArray<cArray<Vec4>> p("ArrayAligned");
+    const unsigned int baseline = p.Used();
+    std::vector<cArray<Vec4>*> arrays;
+    bool seen[2] = {false, false};
+    std::vector<void*> spacers;
+    for (int n = 1; n <= 24; ++n) {
+        // Spacers of varying size move the next block start between the two 8-byte phases.
+        spacers.push_back(p.pool.GetAllocator()->Malloc(8 * (n % 3 + 1), 8, nullptr, 0));
+        auto* a = new (&p.pool, nullptr, 0) cArray<Vec4>;
+        ASSERT_TRUE(a->SetSize(n, Vec4{1, 2, 3, static_cast<float>(n)}));
+        arrays.push_back(a);
+        const auto address = reinterpret_cast<std::uintptr_t>(a->GetData());
+        EXPECT_EQ(address % 16, 0u);
+        const std::uintptr_t word = *(reinterpret_cast<const std::uintptr_t*>(a->GetData()) - 1);
+        const int gap = static_cast<int>(word >> 30);
+        ASSERT_LE(gap, 1);
+        seen[gap] = true;
+        EXPECT_EQ(a->GetSize(), n);
+        EXPECT_EQ(static_cast<void*>(cArrayBlock::GetBlockStart(a->GetData())),
+                  reinterpret_cast<void*>(address - 8 * (gap + 1)));
+        EXPECT_EQ((*a)[n - 1].w, static_cast<float>(n));
+    }
+    EXPECT_TRUE(seen[0] && seen[1]) << "both block starts should occur";
+    for (auto* a : arrays) {
+        delete a;
+    }
+    for (void* spacer : spacers) {
+        p.pool.GetAllocator()->Free(spacer);
+    }
+    EXPECT_EQ(p.Used(), baseline);
+}
+
+TEST(cArray, StorageThatCannotBeHadLeavesTheArrayUnchanged)
+{
+    PooledArray<cArray<int>> p("ArrayTiny", 0x400);
+    cArray<int>& a = *p.array;
+    ASSERT_TRUE(a.SetSize(4, 3));
+    const int* storage = a.GetData();
+    EXPECT_FALSE(a.SetSize(100000, 1)); // the pool is far too small
+    EXPECT_EQ(a.GetData(), storage);
+    EXPECT_EQ(Values(a), (std::vector<int>{3, 3, 3, 3}));
+
+    // Counts beyond 30 bits, or blocks beyond what an allocator can be asked for, get no storage.
+    EXPECT_EQ(a.Allocate(0x40000000), nullptr);
+    EXPECT_EQ(a.Allocate(0), nullptr);
+    EXPECT_EQ(a.Allocate(-3), nullptr);
+    cArray<cStrW> wide;
+    EXPECT_EQ(wide.Allocate(0x3FFFFFFF), nullptr); // 512 GB
+    EXPECT_EQ(wide.Allocate(8388607), nullptr);    // just under 4 GB with the count word: too much for the heap
+}
+
+TEST(cArray, AnArrayNoPoolHoldsUsesTheMainHeap)
+{
+    cArray<float> a;
+    ASSERT_TRUE(a.SetSize(3, 1.5f));
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(a.GetData()), nullptr);
+    EXPECT_EQ(a[2], 1.5f);
+}

@@ -8,8 +8,7 @@
 #include <cstring>
 
 cBufferedFile::cBufferedFile()
-    : m_pBuffers{nullptr, nullptr}, m_bOpen(false), m_nCurrentBuffer(0), m_nOffset(0), m_nBufferPos{0, 0},
-      m_fileInfo()
+    : m_pBuffers{nullptr, nullptr}, m_bOpen(false), m_nCurrentBuffer(0), m_nOffset(0), m_nBufferPos{0, 0}, m_fileInfo()
 {
     m_fileInfo.cb.hostFile = -1;
 }

@@ -1,6 +1,7 @@
 #include "core/cCoreStaticInit.h"
 
 #include "core/cBase.h"
+#include "core/cBuildInfo.h"
 #include "core/cDateTime.h"
 #include "core/cMemPool.h"
 #include "core/cRand.h"
@@ -32,7 +33,7 @@ void cCoreStaticInit()
     s_done = true;
     // The root type first; the type table is built by the first registration.
     cBase::Type();
-    // Build id (s_nBuildId) goes here.
+    s_nBuildId = cBuildIdFromTime(cGetBuildDateTime() + 12);
     // The game's generator starts from the calendar time until the game seeds it.
     cSetRandomSeed(static_cast<unsigned int>(cDateTime::Now()), 0);
     cRegisterCoreTypes();

@@ -4,8 +4,6 @@
 #include "core/cSaveRegion.h"
 #include "platform/os/OS.h"
 
-#include <cstring>
-
 std::atomic<bool> s_bResetPressed{false};
 std::atomic<bool> s_bPowerPressed{false};
 std::atomic<bool> s_bSysMenu{false};
@@ -25,13 +23,34 @@ void cSetResetPowerCallbacks()
     OSSetPowerCallback(cPowerCallback);
 }
 
-void cResetCallback() { s_bResetPressed.store(true); }
-void cPowerCallback() { s_bPowerPressed.store(true); }
-void cForceRestart() { s_bResetPressed.store(true); }
-void cForceShutdown() { s_bPowerPressed.store(true); }
-void cForceSysMenu() { s_bSysMenu.store(true); }
-void cDisableReset() { s_bResetDisabled.store(true); }
-bool cCheckPowerButton() { return s_bPowerPressed.load(); }
+void cResetCallback()
+{
+    s_bResetPressed.store(true);
+}
+void cPowerCallback()
+{
+    s_bPowerPressed.store(true);
+}
+void cForceRestart()
+{
+    s_bResetPressed.store(true);
+}
+void cForceShutdown()
+{
+    s_bPowerPressed.store(true);
+}
+void cForceSysMenu()
+{
+    s_bSysMenu.store(true);
+}
+void cDisableReset()
+{
+    s_bResetDisabled.store(true);
+}
+bool cCheckPowerButton()
+{
+    return s_bPowerPressed.load();
+}
 
 cResetNotifyFunc cSetResetNotify(cResetNotifyFunc notify)
 {
@@ -51,7 +70,10 @@ bool cCheckResetState()
     const bool dataMenu = s_bDataMenu.load();
     const bool pending = reset || power || sysMenu || dataMenu;
     if (pending && s_resetNotify != nullptr) {
-        const int code = reset ? kResetCodeReset : power ? kResetCodePower : sysMenu ? kResetCodeSysMenu : kResetCodeDataMenu;
+        const int code = reset     ? kResetCodeReset
+                         : power   ? kResetCodePower
+                         : sysMenu ? kResetCodeSysMenu
+                                   : kResetCodeDataMenu;
         s_resetNotify(code);
     }
     return pending;
@@ -70,20 +92,35 @@ bool cUpdateOS()
 
 void cHandleReset()
 {
-    // The console keeps this memory across its restart; the program carries its bytes over.
-    unsigned char* area = static_cast<unsigned char*>(OSGetSaveRegionArea());
-    std::memcpy(area, cSaveRegion::s_resetSaveRegion, cSaveRegion::kSize);
-    OSSetSaveRegion(area, area + cSaveRegion::kSize);
+    cSaveRegion::HandleStoreSaveRegion();
     OSRestart(1);
 }
 
-void cHandleShutdown() { OSShutdownSystem(); }
-void cHandleSysMenu() { OSReturnToMenu(); }
-void cHandleDataMenu() { OSReturnToDataManager(); }
+void cHandleShutdown()
+{
+    OSShutdownSystem();
+}
+void cHandleSysMenu()
+{
+    OSReturnToMenu();
+}
+void cHandleDataMenu()
+{
+    OSReturnToDataManager();
+}
 
-void cRestartApp(bool restart) { s_bAppRestart = restart; }
-bool cIsAppRestarting() { return s_bAppRestart; }
-void cRestartedApp(bool restarted) { s_bAppRestarted = restarted; }
+void cRestartApp(bool restart)
+{
+    s_bAppRestart = restart;
+}
+bool cIsAppRestarting()
+{
+    return s_bAppRestart;
+}
+void cRestartedApp(bool restarted)
+{
+    s_bAppRestarted = restarted;
+}
 
 void cResetOSStateForTest()
 {

@@ -10,3 +10,11 @@ void cSaveRegion::HandleRestoreSaveRegion()
 {
     std::memcpy(s_resetSaveRegion, OSGetSaveRegionArea(), kSize);
 }
+
+void cSaveRegion::HandleStoreSaveRegion()
+{
+    // The kept memory stands for the console's fixed address kAddress.
+    auto* area = static_cast<unsigned char*>(OSGetSaveRegionArea());
+    std::memcpy(area, s_resetSaveRegion, kSize);
+    OSSetSaveRegion(area, area + kSize);
+}

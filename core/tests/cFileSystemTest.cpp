@@ -284,9 +284,12 @@ TEST_F(cFileSystemTest, FileStatusFollowsTheDrive)
         std::int32_t drive;
         cFileSystem::cFileStatus status;
     } cases[] = {
-        {DVD_STATE_RETRY, cFileSystem::kStatusRetry},          {DVD_STATE_NO_DISK, cFileSystem::kStatusNoDisc},
-        {DVD_STATE_COVER_OPEN, cFileSystem::kStatusCoverOpen}, {DVD_STATE_WRONG_DISK, cFileSystem::kStatusWrongDisc},
-        {DVD_STATE_END, cFileSystem::kStatusReady},            {7, cFileSystem::kStatusReady},
+        {DVD_STATE_RETRY, cFileSystem::kStatusRetry},
+        {DVD_STATE_NO_DISK, cFileSystem::kStatusNoDisc},
+        {DVD_STATE_COVER_OPEN, cFileSystem::kStatusCoverOpen},
+        {DVD_STATE_WRONG_DISK, cFileSystem::kStatusWrongDisc},
+        {DVD_STATE_END, cFileSystem::kStatusReady},
+        {7, cFileSystem::kStatusReady},
     };
     for (const auto& c : cases) {
         platform::disc::ScriptDriveStatus(c.drive, 1);

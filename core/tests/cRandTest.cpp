@@ -28,8 +28,12 @@ TEST(cRand, StepMatchesTheFormulaWithWrapAround)
         unsigned int counter;
         unsigned int value;
     } cases[] = {
-        {0, 0, 1376317711u},          {5, 3, 2704742962u},         {1, 0, 2293509387u},
-        {1, 1, 354140406u},           {1, 2, 976936740u},          {0xFFFFFFFFu, 0xFFFFFFFFu, 1886322803u},
+        {0, 0, 1376317711u},
+        {5, 3, 2704742962u},
+        {1, 0, 2293509387u},
+        {1, 1, 354140406u},
+        {1, 2, 976936740u},
+        {0xFFFFFFFFu, 0xFFFFFFFFu, 1886322803u},
         {123456789u, 0xFFFFFu, 2904627267u},
     };
     for (const auto& c : cases) {

@@ -1,13 +1,124 @@
 // The engine program: runs headless on the host.
+//
+// Program arguments are joined into one command line whose named values the engine looks up
+// ("/name value" or "/name=value"). Values of this host build:
+//   /disc=PATH        the folder that stands for the game disc (default: the build's sample disc)
+//   /sc_language=N    console language (0 Japanese, 1 English, 2 German, 3 French, 4 Spanish, 5 Italian, 6 Dutch)
+//   /sc_aspect=N      0 for 4:3, 1 for 16:9
+//   /sc_progressive=N 1 for progressive scan
+//   /sc_eurgb60=N     1 for the 60 Hz mode
+//   /sc_sound=N       0 mono, 1 stereo, 2 surround
+// SIGINT and SIGTERM press the power button.
 
+#include "core/cBuildInfo.h"
+#include "core/cFileSystem.h"
 #include "core/cMemPool.h"
+#include "core/cPlatform.h"
+#include "core/cReset.h"
+#include "platform/disc/DVDControl.h"
+#include "platform/os/OSControl.h"
+#include "platform/settings/SC.h"
+#include "platform/settings/SCControl.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
-int main(int /*argc*/, char** /*argv*/)
+#ifndef SNOW_DEFAULT_DISC
+#define SNOW_DEFAULT_DISC "sample_disc"
+#endif
+
+namespace {
+
+// Restart, shut-down and menu returns end the program here.
+void EndProgram(platform::os::ExitRequest request, std::uint32_t code)
 {
-    // Static initialisation has already built the core: report what exists.
-    std::printf("snowvale: start-up\n");
+    const char* what = "restart";
+    switch (request) {
+    case platform::os::ExitRequest::Shutdown:
+        what = "shut-down";
+        break;
+    case platform::os::ExitRequest::ReturnToMenu:
+        what = "return to the system menu";
+        break;
+    case platform::os::ExitRequest::ReturnToDataManager:
+        what = "return to the data manager";
+        break;
+    default:
+        break;
+    }
+    std::printf("snowvale: %s requested (code %u); ending\n", what, code);
+    std::fflush(stdout);
+    std::exit(0);
+}
+
+// The arguments after the program name joined by blanks, as one command line; empty when none.
+std::string JoinArguments(int argc, char** argv)
+{
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) {
+            line += ' ';
+        }
+        line += argv[i];
+    }
+    return line;
+}
+
+// The disc folder named by /disc=PATH or /disc PATH. Read from the arguments themselves, because
+// the engine's look-up folds case and stops at blanks, and paths keep both.
+std::string DiscFolder(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "/disc=", 6) == 0) {
+            return argv[i] + 6;
+        }
+        if (std::strcmp(argv[i], "/disc") == 0 && i + 1 < argc) {
+            return argv[i + 1];
+        }
+    }
+    return SNOW_DEFAULT_DISC;
+}
+
+const char* StatusName(cFileSystem::cFileStatus status)
+{
+    static const char* const kNames[] = {"retry", "no disc", "cover open", "wrong disc", "fatal error", "ready"};
+    return status >= 0 && status <= 5 ? kNames[status] : "unknown";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::printf("snowvale: start-up (built %s, platform %d)\n", cGetBuildDateTime(), cGetCurrentPlatform());
+
+    // The console's system settings come first: everything after reads them.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "/sc_", 4) == 0 && !platform::settings::ApplyArgument(argv[i])) {
+            std::printf("snowvale: ignoring %s (unknown setting or value out of range)\n", argv[i]);
+        }
+    }
+    std::printf("  settings: language %u, aspect %u, progressive %u, 60 Hz %u, sound %u\n", SCGetLanguage(),
+                SCGetAspectRatio(), SCGetProgressiveMode(), SCGetEuRgb60Mode(), SCGetSoundMode());
+
+    cSetResetPowerCallbacks();
+    platform::os::InstallPowerSignals();
+    platform::os::SetExitHandler(EndProgram);
+    std::printf("  reset and power callbacks installed (SIGINT, SIGTERM: power)\n");
+
+    // The command line lives for the whole run: the engine keeps a pointer to it.
+    static std::string s_commandLine;
+    s_commandLine = JoinArguments(argc, argv);
+    const char* commandLine = s_commandLine.empty() ? nullptr : s_commandLine.c_str();
+    std::printf("  command line: %s\n", commandLine != nullptr ? commandLine : "(none)");
+
+    const std::string disc = DiscFolder(argc, argv);
+    platform::disc::SetRoot(disc.c_str());
+    cFileSystem::Initialize(commandLine);
+    std::printf("  disc folder: %s (%s)\n", disc.c_str(), platform::disc::RootExists() ? "found" : "missing: no data");
+    std::printf("  file system initialised; disc status: %s\n", StatusName(cFileSystem::GetFileStatus()));
+
     cMemPool* pool = cMemPool::s_pPoolList;
     if (pool != nullptr) {
         do {
@@ -15,6 +126,12 @@ int main(int /*argc*/, char** /*argv*/)
             pool = pool->GetNext();
         } while (pool != cMemPool::s_pPoolList);
     }
+
+    // Requests latched meanwhile are handled as the frame loop would handle them.
+    if (s_bPowerPressed.load()) {
+        cHandleShutdown();
+    }
+    cFileSystem::Uninitialize();
     std::printf("snowvale: done\n");
     return 0;
 }

@@ -325,8 +325,8 @@ BOOL DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* address, std::int32_t length,
     block.pollsLeft = drive.latency;
     block.state = DVD_STATE_BUSY;
     fileInfo->callback = callback;
-    drive.log.push_back({drive.entryPaths[static_cast<std::size_t>(found->second)], block.offset, block.length,
-                         address, priority});
+    drive.log.push_back(
+        {drive.entryPaths[static_cast<std::size_t>(found->second)], block.offset, block.length, address, priority});
     return 1;
 }
 

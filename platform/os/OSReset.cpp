@@ -43,8 +43,14 @@ extern "C" void PowerSignalHandler(int signal)
 
 } // namespace
 
-OSResetCallback OSSetResetCallback(OSResetCallback callback) { return g_resetCallback.exchange(callback); }
-OSPowerCallback OSSetPowerCallback(OSPowerCallback callback) { return g_powerCallback.exchange(callback); }
+OSResetCallback OSSetResetCallback(OSResetCallback callback)
+{
+    return g_resetCallback.exchange(callback);
+}
+OSPowerCallback OSSetPowerCallback(OSPowerCallback callback)
+{
+    return g_powerCallback.exchange(callback);
+}
 
 void OSSetSaveRegion(void* start, void* end)
 {
@@ -62,10 +68,22 @@ void OSGetSaveRegion(void** start, void** end)
     }
 }
 
-void OSRestart(std::uint32_t resetCode) { Record(platform::os::ExitRequest::Restart, resetCode); }
-void OSShutdownSystem() { Record(platform::os::ExitRequest::Shutdown, 0); }
-void OSReturnToMenu() { Record(platform::os::ExitRequest::ReturnToMenu, 0); }
-void OSReturnToDataManager() { Record(platform::os::ExitRequest::ReturnToDataManager, 0); }
+void OSRestart(std::uint32_t resetCode)
+{
+    Record(platform::os::ExitRequest::Restart, resetCode);
+}
+void OSShutdownSystem()
+{
+    Record(platform::os::ExitRequest::Shutdown, 0);
+}
+void OSReturnToMenu()
+{
+    Record(platform::os::ExitRequest::ReturnToMenu, 0);
+}
+void OSReturnToDataManager()
+{
+    Record(platform::os::ExitRequest::ReturnToDataManager, 0);
+}
 
 void platform::os::FireResetCallback()
 {
@@ -91,9 +109,18 @@ void platform::os::InstallPowerSignals()
     sigaction(SIGTERM, &action, nullptr);
 }
 
-platform::os::ExitRequest platform::os::LastExitRequest() { return g_lastRequest.load(); }
-int platform::os::ExitRequestCount() { return g_requestCount.load(); }
-std::uint32_t platform::os::LastRestartCode() { return g_restartCode.load(); }
+platform::os::ExitRequest platform::os::LastExitRequest()
+{
+    return g_lastRequest.load();
+}
+int platform::os::ExitRequestCount()
+{
+    return g_requestCount.load();
+}
+std::uint32_t platform::os::LastRestartCode()
+{
+    return g_restartCode.load();
+}
 
 void platform::os::ClearExitRequests()
 {
@@ -104,4 +131,7 @@ void platform::os::ClearExitRequests()
     g_saveEnd.store(nullptr);
 }
 
-void platform::os::SetExitHandler(ExitHandler handler) { g_exitHandler.store(handler); }
+void platform::os::SetExitHandler(ExitHandler handler)
+{
+    g_exitHandler.store(handler);
+}

@@ -22,23 +22,53 @@ struct Setting
 };
 
 const Setting kSettings[] = {
-    {"sc_language", &g_language, 9},      {"sc_aspect", &g_aspect, 1}, {"sc_progressive", &g_progressive, 1},
-    {"sc_eurgb60", &g_euRgb60, 1},        {"sc_sound", &g_soundMode, 2},
+    {"sc_language", &g_language, 9}, {"sc_aspect", &g_aspect, 1},   {"sc_progressive", &g_progressive, 1},
+    {"sc_eurgb60", &g_euRgb60, 1},   {"sc_sound", &g_soundMode, 2},
 };
 
 } // namespace
 
-std::uint8_t SCGetLanguage() { return g_language.load(); }
-std::uint8_t SCGetAspectRatio() { return g_aspect.load(); }
-std::uint8_t SCGetProgressiveMode() { return g_progressive.load(); }
-std::uint8_t SCGetEuRgb60Mode() { return g_euRgb60.load(); }
-std::uint8_t SCGetSoundMode() { return g_soundMode.load(); }
+std::uint8_t SCGetLanguage()
+{
+    return g_language.load();
+}
+std::uint8_t SCGetAspectRatio()
+{
+    return g_aspect.load();
+}
+std::uint8_t SCGetProgressiveMode()
+{
+    return g_progressive.load();
+}
+std::uint8_t SCGetEuRgb60Mode()
+{
+    return g_euRgb60.load();
+}
+std::uint8_t SCGetSoundMode()
+{
+    return g_soundMode.load();
+}
 
-void platform::settings::SetLanguage(std::uint8_t language) { g_language.store(language); }
-void platform::settings::SetAspectRatio(std::uint8_t aspect) { g_aspect.store(aspect); }
-void platform::settings::SetProgressiveMode(std::uint8_t on) { g_progressive.store(on); }
-void platform::settings::SetEuRgb60Mode(std::uint8_t on) { g_euRgb60.store(on); }
-void platform::settings::SetSoundMode(std::uint8_t mode) { g_soundMode.store(mode); }
+void platform::settings::SetLanguage(std::uint8_t language)
+{
+    g_language.store(language);
+}
+void platform::settings::SetAspectRatio(std::uint8_t aspect)
+{
+    g_aspect.store(aspect);
+}
+void platform::settings::SetProgressiveMode(std::uint8_t on)
+{
+    g_progressive.store(on);
+}
+void platform::settings::SetEuRgb60Mode(std::uint8_t on)
+{
+    g_euRgb60.store(on);
+}
+void platform::settings::SetSoundMode(std::uint8_t mode)
+{
+    g_soundMode.store(mode);
+}
 
 void platform::settings::Reset()
 {

@@ -10,8 +10,14 @@ namespace {
 
 std::atomic<int> g_resets{0};
 std::atomic<int> g_powers{0};
-void OnReset() { g_resets.fetch_add(1); }
-void OnPower() { g_powers.fetch_add(1); }
+void OnReset()
+{
+    g_resets.fetch_add(1);
+}
+void OnPower()
+{
+    g_powers.fetch_add(1);
+}
 
 platform::os::ExitRequest g_handled = platform::os::ExitRequest::None;
 std::uint32_t g_handledCode = 0;

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-
 TEST(SC, DefaultsAndTestControls)
 {
     platform::settings::Reset();
@@ -33,10 +32,21 @@ TEST(SC, CommandLineArguments)
         const char* argument;
         bool accepted;
     } cases[] = {
-        {"/sc_language=3", true}, {"/sc_aspect=1", true},    {"/sc_progressive=1", true}, {"/sc_eurgb60=1", true},
-        {"/sc_sound=2", true},    {"/sc_language=10", false}, {"/sc_aspect=2", false},     {"/sc_sound=", false},
-        {"/sc_sound=x", false},   {"/sc_sound=-1", false},    {"sc_sound=1", false},       {"/sc_soundx=1", false},
-        {"/sc_sound", false},     {"/sc_language=99999999999999999999", false},            {"", false},
+        {"/sc_language=3", true},
+        {"/sc_aspect=1", true},
+        {"/sc_progressive=1", true},
+        {"/sc_eurgb60=1", true},
+        {"/sc_sound=2", true},
+        {"/sc_language=10", false},
+        {"/sc_aspect=2", false},
+        {"/sc_sound=", false},
+        {"/sc_sound=x", false},
+        {"/sc_sound=-1", false},
+        {"sc_sound=1", false},
+        {"/sc_soundx=1", false},
+        {"/sc_sound", false},
+        {"/sc_language=99999999999999999999", false},
+        {"", false},
     };
     for (const auto& c : cases) {
         platform::settings::Reset();
@@ -45,7 +55,8 @@ TEST(SC, CommandLineArguments)
     EXPECT_FALSE(platform::settings::ApplyArgument(nullptr));
 
     platform::settings::Reset();
-    for (const char* argument : {"/sc_language=3", "/sc_aspect=1", "/sc_progressive=1", "/sc_eurgb60=1", "/sc_sound=0"}) {
+    for (const char* argument :
+         {"/sc_language=3", "/sc_aspect=1", "/sc_progressive=1", "/sc_eurgb60=1", "/sc_sound=0"}) {
         ASSERT_TRUE(platform::settings::ApplyArgument(argument));
     }
     EXPECT_EQ(SCGetLanguage(), SC_LANG_FRENCH);

@@ -1,0 +1,6 @@
+#include "core/cPlatform.h"
+
+int cGetCurrentPlatform()
+{
+    return 1;
+}

@@ -22,10 +22,15 @@ bool cBufferedFile::Open(const char* path)
     }
     m_bOpen = true;
     m_nCurrentBuffer = 0;
-    // The pool holds exactly the buffers of two open files, and only two records exist.
+    // The pool holds exactly the buffers of two open files, and only two records exist; should it
+    // still run dry, the open fails rather than reading into nothing.
     cMemAllocator* allocator = cBufferedFilePool()->GetAllocator();
     m_pBuffers[0] = allocator->Malloc(kBufferSize, kBufferAlignment, "cBufferedFile", __LINE__);
     m_pBuffers[1] = allocator->Malloc(kBufferSize, kBufferAlignment, "cBufferedFile", __LINE__);
+    if (m_pBuffers[0] == nullptr || m_pBuffers[1] == nullptr) {
+        Close();
+        return false;
+    }
     Reset(0, true);
     return true;
 }

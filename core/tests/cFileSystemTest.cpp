@@ -1,5 +1,7 @@
 #include "core/cCommandLine.h"
+#include "core/cCoreStaticInit.h"
 #include "core/cFileSystem.h"
+#include "core/cMemPool.h"
 #include "core/cReset.h"
 #include "core/cThread.h"
 #include "platform/disc/DVDControl.h"
@@ -366,4 +368,26 @@ TEST_F(cFileSystemTest, InitializeKeepsTheCommandLineAndSilencesThePlatformsFata
     EXPECT_EQ(cFileSystem::Read(file, nullptr, 0), 0u);
     EXPECT_EQ(cFileSystem::GetCurrentPos(file), 0u);
     cFileSystem::Initialize(nullptr);
+}
+
+TEST_F(cFileSystemTest, AnExhaustedBufferPoolFailsTheOpen)
+{
+    // Take what one open file would need; the second open finds no room for its buffers.
+    cFileHandle* first = cFileSystem::Open("small.bin");
+    ASSERT_NE(first, nullptr);
+    cMemAllocator* allocator = cBufferedFilePool()->GetAllocator();
+    std::vector<void*> taken;
+    while (void* p = allocator->Malloc(0x1000, 32, "test", __LINE__)) {
+        taken.push_back(p);
+    }
+    EXPECT_EQ(cFileSystem::Open("big.bin"), nullptr);
+    for (cFileHandle& record : cFileSystemPlatform::s_openFiles) {
+        EXPECT_TRUE(&record == first || !record.IsOpen());
+    }
+    for (void* p : taken) {
+        allocator->Free(p);
+    }
+    cFileHandle* second = cFileSystem::Open("big.bin");
+    ASSERT_NE(second, nullptr);
+    ExpectRead(second, 0x100, 0x20100);
 }

@@ -50,6 +50,8 @@ void Release(void* elements);
 template <typename T> class cArrayBase : public cPoolObject
 {
 public:
+    using ValueType = T;
+
     // Holds one T: elements come to life in raw storage only as placed wrappers.
     class cWrapper
     {

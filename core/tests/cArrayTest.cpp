@@ -1,11 +1,13 @@
 #include "core/cArray.h"
 #include "core/cMemPool.h"
+#include "core/cOutStream.h"
 #include "core/cStrW.h"
 #include "core/cXML.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The instances whose element types the core defines.
@@ -267,4 +269,87 @@ TEST(cArray, AnArrayNoPoolHoldsUsesTheMainHeap)
     ASSERT_TRUE(a.SetSize(3, 1.5f));
     EXPECT_EQ(cMemPool::GetPoolFromPtr(a.GetData()), nullptr);
     EXPECT_EQ(a[2], 1.5f);
+}
+
+namespace {
+
+// Writes an array of texts as the stream form: outer count, then per text its count and bytes.
+int WriteTexts(cOutStream& out, const std::vector<std::string>& texts)
+{
+    out.Write(static_cast<int>(texts.size()), 32, true);
+    for (const std::string& text : texts) {
+        out.Write(static_cast<int>(text.size()), 32, true);
+        for (char c : text) {
+            out.Write(static_cast<int>(static_cast<unsigned char>(c)), 8, true);
+        }
+    }
+    return out.GetByteSize();
+}
+
+std::vector<std::string> Texts(const cArray<cArray<char>>& a)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < a.GetSize(); ++i) {
+        texts.emplace_back(a[i].GetData(), a[i].GetData() + a[i].GetSize());
+    }
+    return texts;
+}
+
+} // namespace
+
+TEST(cArray, ArraysOfTextsReadFromBitStreams)
+{
+    PooledArray<cArray<cArray<char>>> p("ArrayStream");
+    cArray<cArray<char>>& a = *p.array;
+    unsigned char buffer[256] = {};
+    const std::vector<std::string> texts = {"ab", "", "\x01\xE9z", "q"};
+    cOutStream out(buffer, sizeof(buffer));
+    const int size = WriteTexts(out, texts);
+
+    cInStream in(buffer, size);
+    ASSERT_TRUE(a.Read(in));
+    EXPECT_EQ(Texts(a), texts);
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(a[2].GetData()), &p.pool);
+
+    // Reading a shorter list over it resizes both levels.
+    cOutStream out2(buffer, sizeof(buffer));
+    const int size2 = WriteTexts(out2, {"xyz"});
+    cInStream in2(buffer, size2);
+    ASSERT_TRUE(a.Read(in2));
+    EXPECT_EQ(Texts(a), (std::vector<std::string>{"xyz"}));
+}
+
+TEST(cArray, ImplausibleOrTruncatedStreamCountsFailTheRead)
+{
+    PooledArray<cArray<cArray<char>>> p("ArrayStreamBad");
+    cArray<cArray<char>>& a = *p.array;
+    ASSERT_TRUE(a.SetSize(1, cArray<char>()));
+    ASSERT_TRUE(a[0].SetSize(2, 'k'));
+    const unsigned int used = p.Used();
+
+    unsigned char buffer[64] = {};
+    {
+        // A count of a billion texts in a few bytes: refused before any storage is asked for.
+        cOutStream out(buffer, sizeof(buffer));
+        out.Write(1000000000, 32, true);
+        cInStream in(buffer, out.GetByteSize());
+        EXPECT_FALSE(a.Read(in));
+        EXPECT_EQ(Texts(a), (std::vector<std::string>{"kk"}));
+        EXPECT_EQ(p.Used(), used);
+    }
+    {
+        // An inner count beyond the stream.
+        cOutStream out(buffer, sizeof(buffer));
+        out.Write(1, 32, true);
+        out.Write(0x7FFFFFFF, 32, true);
+        cInStream in(buffer, out.GetByteSize());
+        EXPECT_FALSE(a.Read(in));
+    }
+    {
+        // Characters cut off by the end of the stream.
+        cOutStream out(buffer, sizeof(buffer));
+        WriteTexts(out, {"abcdefgh"});
+        cInStream in(buffer, 6);
+        EXPECT_FALSE(a.Read(in));
+    }
 }

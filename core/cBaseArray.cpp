@@ -1,0 +1,95 @@
+#include "core/cBaseArray.h"
+
+#include "core/cArrayBase.h"
+#include "core/cBase.h"
+#include "core/cMemPool.h"
+
+namespace {
+
+cBase** AllocateSlots(const cBaseArray* array, int n)
+{
+    return static_cast<cBase**>(cArrayBlock::Allocate(array, n, sizeof(cBase*), alignof(cBase*), nullptr, 0));
+}
+
+} // namespace
+
+int cBaseArray::GetSize() const
+{
+    return cArrayBlock::GetCount(m_pData);
+}
+
+bool cBaseArray::SetSize(int n)
+{
+    if (n < 0) {
+        n = 0;
+    }
+    const int old = GetSize();
+    if (n == old) {
+        return true;
+    }
+    cBase** slots = nullptr;
+    if (n > 0) {
+        slots = AllocateSlots(this, n);
+        if (slots == nullptr) {
+            return false;
+        }
+        for (int i = 0; i < n; ++i) {
+            slots[i] = i < old ? m_pData[i] : nullptr;
+        }
+    }
+    for (int i = n; i < old; ++i) {
+        delete m_pData[i];
+        m_pData[i] = nullptr;
+    }
+    cArrayBlock::Release(m_pData);
+    m_pData = slots;
+    return true;
+}
+
+void cBaseArray::RemoveAll()
+{
+    if (m_pData == nullptr) {
+        return;
+    }
+    const int n = GetSize();
+    for (int i = 0; i < n; ++i) {
+        delete m_pData[i];
+        m_pData[i] = nullptr;
+    }
+    cArrayBlock::Release(m_pData);
+    m_pData = nullptr;
+}
+
+cBaseArray& cBaseArray::operator=(const cBaseArray& other)
+{
+    // Deleting first would destroy the very objects about to be copied.
+    if (&other == this) {
+        return *this;
+    }
+    RemoveAll();
+    const int n = other.GetSize();
+    if (n == 0) {
+        return *this;
+    }
+    cBase** slots = AllocateSlots(this, n);
+    if (slots == nullptr) {
+        return *this;
+    }
+    cMemPool* pool = cMemPool::GetPoolFromPtr(this);
+    for (int i = 0; i < n; ++i) {
+        const cBase* source = other.m_pData[i];
+        slots[i] = source != nullptr ? source->Copy(pool, m_pOwner) : nullptr;
+    }
+    m_pData = slots;
+    return *this;
+}
+
+void cBaseArray::Reset(cMemPool* pool)
+{
+    const int n = GetSize();
+    for (int i = 0; i < n; ++i) {
+        if (m_pData[i] != nullptr) {
+            m_pData[i]->Reset(pool, true);
+        }
+    }
+}

@@ -1,0 +1,181 @@
+#include "core/cBaseArray.h"
+#include "core/cMemPool.h"
+#include "core/tests/TestClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Counts its resets; reports tBase as its class.
+class tResettable : public tBase
+{
+public:
+    explicit tResettable(cBase* owner) : tBase(owner) {}
+    void Reset(cMemPool* pool, bool) override { s_resets.push_back({this, pool}); }
+    struct Call
+    {
+        const cBase* object;
+        const cMemPool* pool;
+    };
+    static std::vector<Call> s_resets;
+};
+std::vector<tResettable::Call> tResettable::s_resets;
+
+// An owner with its array inside it, created in a pool as data objects are.
+struct Owner : public tBase
+{
+    explicit Owner(cBase* owner = nullptr) : tBase(owner), m_children(this) {}
+    cBaseArrayT<tBase*> m_children;
+};
+
+struct PoolWithOwner
+{
+    cDynamicMemPool pool;
+    Owner* owner;
+    explicit PoolWithOwner(const char* name, unsigned int size = 0x8000) : pool(name, size, 0)
+    {
+        owner = new (&pool, nullptr, 0) Owner;
+    }
+    ~PoolWithOwner() { delete owner; }
+    unsigned int Used() { return pool.GetAllocator()->GetUsedSize(); }
+    tBase* Make(unsigned int value)
+    {
+        auto* object = static_cast<tBase*>(tBase::New(&pool, owner));
+        object->m_value = value;
+        return object;
+    }
+};
+
+} // namespace
+
+TEST(cBaseArray, SetSizeKeepsTheSameObjectsAndDeletesTheOnesBeyond)
+{
+    const int liveBefore = tBase::s_live;
+    PoolWithOwner p("BaseArraySetSize");
+    cBaseArrayT<tBase*>& a = p.owner->m_children;
+    EXPECT_EQ(a.GetSize(), 0);
+    EXPECT_EQ(a.GetData(), nullptr);
+    const unsigned int emptyUsed = p.Used();
+
+    ASSERT_TRUE(a.SetSize(4));
+    std::vector<tBase*> made;
+    for (int i = 0; i < 4; ++i) {
+        made.push_back(a[i] = p.Make(static_cast<unsigned int>(i)));
+    }
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(a.GetData()), &p.pool);
+
+    ASSERT_TRUE(a.SetSize(2));
+    EXPECT_EQ(a.GetSize(), 2);
+    EXPECT_EQ(a[0], made[0]);
+    EXPECT_EQ(a[1], made[1]);
+    EXPECT_EQ(tBase::s_live, liveBefore + 1 + 2); // the owner and the two kept
+
+    ASSERT_TRUE(a.SetSize(4));
+    EXPECT_EQ(a[0], made[0]);
+    EXPECT_EQ(a[1], made[1]);
+    EXPECT_EQ(a[2], nullptr);
+    EXPECT_EQ(a[3], nullptr);
+
+    ASSERT_TRUE(a.SetSize(0));
+    EXPECT_EQ(a.GetData(), nullptr);
+    EXPECT_EQ(tBase::s_live, liveBefore + 1);
+    EXPECT_EQ(p.Used(), emptyUsed);
+}
+
+TEST(cBaseArray, AssignmentCopiesIntoTheDestinationPoolWithItsOwner)
+{
+    PoolWithOwner source("BaseArraySource");
+    PoolWithOwner dest("BaseArrayDest");
+    cBaseArrayT<tBase*>& from = source.owner->m_children;
+    ASSERT_TRUE(from.SetSize(3));
+    from[0] = source.Make(10);
+    auto* derived = static_cast<tDerived*>(tDerived::New(&source.pool, source.owner));
+    derived->m_value = 20;
+    derived->m_extra = 21;
+    from[2] = derived;
+
+    ASSERT_TRUE(dest.owner->m_children.SetSize(1));
+    dest.owner->m_children[0] = dest.Make(99);
+    const int liveBefore = tBase::s_live;
+    dest.owner->m_children = from;
+    cBaseArrayT<tBase*>& to = dest.owner->m_children;
+    ASSERT_EQ(to.GetSize(), 3);
+    EXPECT_EQ(tBase::s_live, liveBefore - 1 + 2); // the old element went, two copies came
+
+    ASSERT_NE(to[0], nullptr);
+    EXPECT_NE(to[0], from[0]);
+    EXPECT_EQ(to[0]->m_value, 10u);
+    EXPECT_EQ(to[1], nullptr);
+    ASSERT_NE(to[2], nullptr);
+    EXPECT_TRUE(to[2]->IsExactlyA(tDerived::Type()));
+    EXPECT_EQ(static_cast<tDerived*>(to[2])->m_extra, 21u);
+    for (int i : {0, 2}) {
+        EXPECT_EQ(to[i]->GetOwner(), dest.owner);
+        EXPECT_EQ(cMemPool::GetPoolFromPtr(to[i]), &dest.pool);
+        EXPECT_EQ(from[i]->GetOwner(), source.owner);
+    }
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(to.GetData()), &dest.pool);
+}
+
+TEST(cBaseArray, SelfAssignmentKeepsTheElements)
+{
+    PoolWithOwner p("BaseArraySelf");
+    cBaseArrayT<tBase*>& a = p.owner->m_children;
+    ASSERT_TRUE(a.SetSize(2));
+    tBase* first = a[0] = p.Make(1);
+    a[1] = p.Make(2);
+    const int live = tBase::s_live;
+    const cBaseArrayT<tBase*>& same = a;
+    a = same;
+    ASSERT_EQ(a.GetSize(), 2);
+    EXPECT_EQ(a[0], first);
+    EXPECT_EQ(a[0]->m_value, 1u);
+    EXPECT_EQ(a[1]->m_value, 2u);
+    EXPECT_EQ(tBase::s_live, live);
+}
+
+TEST(cBaseArray, ResetVisitsEveryElementInOrderAndSkipsNullSlots)
+{
+    PoolWithOwner p("BaseArrayReset");
+    cBaseArrayT<tBase*>& a = p.owner->m_children;
+    ASSERT_TRUE(a.SetSize(4));
+    auto* r0 = new (&p.pool, nullptr, 0) tResettable(p.owner);
+    auto* r3 = new (&p.pool, nullptr, 0) tResettable(p.owner);
+    a[0] = r0;
+    a[3] = r3;
+    tResettable::s_resets.clear();
+    a.Reset(&p.pool);
+    ASSERT_EQ(tResettable::s_resets.size(), 2u);
+    EXPECT_EQ(tResettable::s_resets[0].object, r0);
+    EXPECT_EQ(tResettable::s_resets[1].object, r3);
+    EXPECT_EQ(tResettable::s_resets[1].pool, &p.pool);
+}
+
+TEST(cBaseArray, DestroyingTheOwnerDeletesEveryElement)
+{
+    const int liveBefore = tBase::s_live;
+    {
+        PoolWithOwner p("BaseArrayDestroy");
+        ASSERT_TRUE(p.owner->m_children.SetSize(3));
+        p.owner->m_children[0] = p.Make(1);
+        p.owner->m_children[2] = p.Make(3);
+        const unsigned int used = p.Used();
+        EXPECT_GT(used, 0u);
+    }
+    EXPECT_EQ(tBase::s_live, liveBefore);
+}
+
+TEST(cBaseArray, ATableThatCannotBeHadLeavesTheArrayUnchanged)
+{
+    PoolWithOwner p("BaseArrayTiny", 0x400);
+    cBaseArrayT<tBase*>& a = p.owner->m_children;
+    ASSERT_TRUE(a.SetSize(2));
+    a[0] = p.Make(5);
+    cBase** table = a.GetData();
+    EXPECT_FALSE(a.SetSize(100000));
+    EXPECT_EQ(a.GetData(), table);
+    EXPECT_EQ(a.GetSize(), 2);
+    EXPECT_EQ(a[0]->m_value, 5u);
+}

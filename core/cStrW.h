@@ -3,6 +3,8 @@
 
 #include "core/cStringUtil.h"
 
+class cInStream;
+
 class cStrW
 {
 public:
@@ -19,6 +21,10 @@ public:
         cStrCopy(m_text, text, kSize);
         return *this;
     }
+
+    // Reads a length (unsigned 16-bit, compact) and that many 16-bit characters; characters past the
+    // capacity are read and dropped, so the stream stays in step whatever the length.
+    void Read(cInStream& stream);
 
     const char16_t* c_str() const { return m_text; }
     operator const char16_t*() const { return m_text; }

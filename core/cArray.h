@@ -37,7 +37,8 @@ public:
     // Fills an array of character arrays from a bit stream: the outer count, then per inner array
     // its count and its characters, all in the compact integer form. A count that the bits left
     // cannot hold fails the read before anything is allocated; so does a stream that runs out.
-    bool Read(cInStream& stream) requires cIsCharArray<T>::value
+    template <typename U = T>
+    requires cIsCharArray<U>::value bool Read(cInStream& stream)
     {
         // Every count and character takes at least two bits.
         auto plausible = [&stream](int n) { return n <= stream.GetRemainingBits() / 2; };

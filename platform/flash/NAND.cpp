@@ -51,6 +51,7 @@ struct State
     std::uint32_t systemFreeBlocks = 1u << 20;
     std::uint32_t systemFreeEntries = 1u << 16;
     int counts[static_cast<int>(Call::Count)] = {};
+    void (*observer)(Call) = nullptr;
 };
 
 State& S()
@@ -74,6 +75,9 @@ Entry Enter(Call call)
     State& s = S();
     Entry entry;
     ++s.counts[static_cast<int>(call)];
+    if (s.observer != nullptr) {
+        s.observer(call);
+    }
     if (s.stopped) {
         entry.done = true;
         entry.result = NAND_RESULT_FATAL_ERROR;
@@ -356,8 +360,15 @@ void platform::flash::ResetControls()
 {
     Restart();
     const std::string folder = S().folder;
+    void (*observer)(Call) = S().observer;
     S() = State{};
     S().folder = folder;
+    S().observer = observer;
+}
+
+void platform::flash::SetCallObserver(void (*observer)(Call call))
+{
+    S().observer = observer;
 }
 
 int platform::flash::CallCount(Call call)

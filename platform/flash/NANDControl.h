@@ -64,6 +64,10 @@ void SetSystemFree(std::uint32_t blocks, std::uint32_t entries);
 // Clears faults and open files and sets the quotas back to their defaults.
 void ResetControls();
 
+// Called at the start of every NAND call (null: none), so that tests can look at the caller's
+// state in the middle of an operation. Kept by ResetControls.
+void SetCallObserver(void (*observer)(Call call));
+
 // Number of calls of the kind since the last ResetControls.
 int CallCount(Call call);
 // Files open now.

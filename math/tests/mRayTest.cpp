@@ -215,6 +215,28 @@ TEST(mRay, BoxHitRecordNamesTheFaceEntered)
     EXPECT_EQ(hit.t, 500.0f);
 }
 
+TEST(mRay, EmptyBoxesAreNeverHit)
+{
+    // The canonical empty box, and one inverted on every axis: as slabs they would read as a huge or a
+    // mirrored box.
+    mBox canonical(V(0.0f, 0.0f, 0.0f), V(0.0f, 0.0f, 0.0f));
+    canonical.SetEmpty();
+    const mBox inverted(V(2.0f, 2.0f, 1.0f), V(0.0f, 0.0f, 0.0f));
+    const mVec3 diag = Unit(1.0f, 1.0f, 0.5f);
+    const mBox* boxes[] = {&canonical, &inverted};
+    for (const mBox* b : boxes) {
+        ASSERT_TRUE(b->IsEmpty());
+        for (float length : {-1.0f, 0.0f, 100.0f}) {
+            const mRay ray = Ray(V(-5.0f, -5.0f, -2.0f), diag, length);
+            EXPECT_FALSE(ray.Intersect(*b)) << "length " << length;
+            mRayVolHit hit;
+            bool inside = true;
+            EXPECT_FALSE(ray.Intersect(*b, &hit, &inside)) << "length " << length;
+            EXPECT_FALSE(inside);
+        }
+    }
+}
+
 TEST(mRay, CapsuleCylinderAndEndSpheres)
 {
     mRayVolHit hit;

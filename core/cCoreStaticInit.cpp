@@ -37,7 +37,8 @@ void cCoreStaticInit()
     // The game's generator starts from the calendar time until the game seeds it.
     cSetRandomSeed(static_cast<unsigned int>(cDateTime::Now()), 0);
     cRegisterCoreTypes();
-    // The data root (cFile::s_dataDir) is emptied here.
+    // The data root, cFile::s_dataDir, is empty: it is constructed so (assigning it here could
+    // come before its own constructor, which runs in its file's turn).
     // The global pool first, so that it heads the pool list.
     cMemPool::AllocGlobalPool();
     // Start time (s_nInitialTime) and seconds per time-base tick go here.

@@ -1,12 +1,15 @@
 #include "core/tests/TestClasses.h"
 
+#include "core/cReadBlock.h"
+
 int tBase::s_live = 0;
+int tBase::s_constructed = 0;
 
 SNOW_DEFINE_TYPE(tBase, cBase, 744, "TestData", "tst")
 SNOW_DEFINE_TYPE(tDerived, tBase, 745)
 SNOW_DEFINE_ABSTRACT_TYPE(tAbstract, cBase, 746)
 SNOW_DEFINE_TYPE(tMeshLike, cBase, 748, "Meshes", "msh", cType::kFlagExternal)
-SNOW_DEFINE_TYPE(tMeshChild, tMeshLike, 749)
+SNOW_DEFINE_TYPE(tNode, cBase, 749)
 
 // tNullNew spells its members out: its creation function exists but never creates anything.
 const cType* tNullNew::s_pType = nullptr;
@@ -41,4 +44,42 @@ void tDerived::AssignCopy(const cBase* source)
         m_extra = other->m_extra;
         m_extra2 = other->m_extra2;
     }
+}
+
+// The test classes read like every class: unknown versions are skipped and fail; the base class's
+// block comes first.
+bool tBase::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 1);
+    if (block.GetVersion() != 1 || !cBase::Read(file, pool)) {
+        block.Skip();
+        return false;
+    }
+    block.Read(m_value);
+    return true;
+}
+
+bool tDerived::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 2);
+    if ((block.GetVersion() != 1 && block.GetVersion() != 2) || !tBase::Read(file, pool)) {
+        block.Skip();
+        return false;
+    }
+    block.Read(m_extra);
+    if (block.GetVersion() >= 2) {
+        block.Read(m_extra2);
+    }
+    return true;
+}
+
+bool tNode::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 1);
+    if (block.GetVersion() != 1) {
+        block.Skip();
+        return false;
+    }
+    block.Read(m_value);
+    return block.ReadBase(pool, this, m_pChild);
 }

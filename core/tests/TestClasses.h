@@ -9,12 +9,18 @@ class tBase : public cBase
 {
     SNOW_TYPE(tBase)
 public:
-    explicit tBase(cBase* owner) : cBase(owner) { ++s_live; }
+    explicit tBase(cBase* owner) : cBase(owner)
+    {
+        ++s_live;
+        ++s_constructed;
+    }
     ~tBase() override { --s_live; }
+    bool Read(cFile& file, cMemPool* pool) override;
     void AssignCopy(const cBase* source) override;
 
     unsigned int m_value = 0;
     static int s_live;
+    static int s_constructed;
 };
 
 // Creatable, derived from tBase; block version 1 or 2: the base block, a word, and from version 2 a
@@ -24,6 +30,7 @@ class tDerived : public tBase
     SNOW_TYPE(tDerived)
 public:
     explicit tDerived(cBase* owner) : tBase(owner) {}
+    bool Read(cFile& file, cMemPool* pool) override;
     void AssignCopy(const cBase* source) override;
 
     unsigned int m_extra = 0;
@@ -47,6 +54,20 @@ public:
     void AssignCopy(const cBase*) override {}
 };
 
+// Creatable; block version 1: a word and a polymorphic child it owns.
+class tNode : public cBase
+{
+    SNOW_TYPE(tNode)
+public:
+    explicit tNode(cBase* owner) : cBase(owner) {}
+    ~tNode() override { delete m_pChild; }
+    bool Read(cFile& file, cMemPool* pool) override;
+    void AssignCopy(const cBase*) override {}
+
+    unsigned int m_value = 0;
+    tBase* m_pChild = nullptr;
+};
+
 // A resource-like class with a directory, an extension and the external flag.
 class tMeshLike : public cBase
 {
@@ -54,12 +75,4 @@ class tMeshLike : public cBase
 public:
     explicit tMeshLike(cBase* owner) : cBase(owner) {}
     void AssignCopy(const cBase*) override {}
-};
-
-// Registered without directory, extension or flags under tMeshLike.
-class tMeshChild : public tMeshLike
-{
-    SNOW_TYPE(tMeshChild)
-public:
-    explicit tMeshChild(cBase* owner) : tMeshLike(owner) {}
 };

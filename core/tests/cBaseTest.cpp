@@ -96,7 +96,7 @@ TEST(cBase, GetFirstOwnerSkipsUnrelatedOwnersAndStopsAtTheRoot)
     EXPECT_EQ(leaf.GetFirstOwner(tBase::Type()), &top);
     EXPECT_EQ(leaf.GetFirstOwner(tMeshLike::Type()), &middle);
     EXPECT_EQ(leaf.GetFirstOwner(cBase::Type()), &middle);
-    EXPECT_EQ(leaf.GetFirstOwner(tMeshChild::Type()), nullptr);
+    EXPECT_EQ(leaf.GetFirstOwner(tNode::Type()), nullptr);
     EXPECT_EQ(leaf.GetFirstOwner(nullptr), nullptr);
     // The object itself is not its own owner.
     EXPECT_EQ(top.GetFirstOwner(tBase::Type()), nullptr);
@@ -105,7 +105,7 @@ TEST(cBase, GetFirstOwnerSkipsUnrelatedOwnersAndStopsAtTheRoot)
 TEST(cBase, DcastChecksTheClassTree)
 {
     tDerived derived(nullptr);
-    tMeshChild mesh(nullptr);
+    tMeshLike mesh(nullptr);
     cBase* asBase = &derived;
     EXPECT_EQ(dcast<tBase*>(asBase), &derived);
     EXPECT_EQ(dcast<tDerived*>(asBase), &derived);

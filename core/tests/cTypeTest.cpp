@@ -54,10 +54,10 @@ TEST(cType, ChildInheritsDirectoryExtensionAndFlagsItDoesNotGive)
     EXPECT_STREQ(own.GetFileExtension(), "skn");
     EXPECT_EQ(own.GetFlags(), 0x08u);
 
-    // Through the table and the per-class members as well.
-    EXPECT_STREQ(tMeshChild::Type()->GetDataDirectory(), "Meshes");
-    EXPECT_STREQ(tMeshChild::Type()->GetFileExtension(), "msh");
-    EXPECT_TRUE(tMeshChild::Type()->IsExternal());
+    // The per-class members pass theirs through.
+    EXPECT_STREQ(tMeshLike::Type()->GetDataDirectory(), "Meshes");
+    EXPECT_STREQ(tMeshLike::Type()->GetFileExtension(), "msh");
+    EXPECT_TRUE(tMeshLike::Type()->IsExternal());
     EXPECT_FALSE(tBase::Type()->IsExternal());
 }
 

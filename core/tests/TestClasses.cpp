@@ -83,3 +83,16 @@ bool tNode::Read(cFile& file, cMemPool* pool)
     block.Read(m_value);
     return block.ReadBase(pool, this, m_pChild);
 }
+
+namespace {
+// Like a module's static initialiser: the reader finds classes by id only once they are registered.
+const bool s_registered = [] {
+    tBase::Type();
+    tDerived::Type();
+    tAbstract::Type();
+    tNullNew::Type();
+    tMeshLike::Type();
+    tNode::Type();
+    return true;
+}();
+} // namespace

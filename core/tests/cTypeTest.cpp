@@ -101,7 +101,7 @@ TEST(cType, FromIdRejectsIdsOutsideTheTableAndUnregisteredIds)
     for (int id : ids) {
         EXPECT_EQ(cType::FromId(id), nullptr) << id;
     }
-    // 743 is below the test classes and registered by nothing in the core.
+    // 743 is registered by nothing in the core.
     EXPECT_EQ(cType::FromId(743), nullptr);
     EXPECT_EQ(cType::FromId(744), tBase::Type());
 }

@@ -130,7 +130,8 @@ template <class TPtr> TPtr dcast(const cBase* object)
 //     SNOW_DEFINE_TYPE(cNamed, cBase, 2)                          // creatable
 //     SNOW_DEFINE_TYPE(eMesh, eGeom, 77, "Meshes", "msh", 0x01)     // with directory, extension, flags
 //     SNOW_DEFINE_ABSTRACT_TYPE(cObject, cNamed, 3)               // no creation function
-// A creatable class needs a constructor taking its owner (cBase*).
+// A creatable class needs a constructor taking its owner (cBase*). Class templates that register
+// one id per instance spell the members out with cRegisterType and cNewObject.
 #define SNOW_TYPE(Class)                                                                                               \
 public:                                                                                                                \
     static const cType* s_pType;                                                                                       \

@@ -24,6 +24,48 @@ struct CrcTable
 
 constexpr CrcTable kTable;
 
+// Slicing by eight: table k advances a byte through k further zero bytes, so eight bytes cost
+// eight look-ups and one shift-free combine. Results equal the byte-at-a-time loop.
+struct CrcSlices
+{
+    unsigned int v[8][256];
+    constexpr CrcSlices() : v()
+    {
+        for (unsigned int i = 0; i < 256; ++i) {
+            v[0][i] = CrcEntry(i);
+        }
+        for (int k = 1; k < 8; ++k) {
+            for (unsigned int i = 0; i < 256; ++i) {
+                v[k][i] = (v[k - 1][i] >> 8) ^ v[0][v[k - 1][i] & 0xFFu];
+            }
+        }
+    }
+};
+
+constexpr CrcSlices kSlices;
+
+unsigned int Word(const unsigned char* p)
+{
+    return static_cast<unsigned int>(p[0]) | (static_cast<unsigned int>(p[1]) << 8) |
+           (static_cast<unsigned int>(p[2]) << 16) | (static_cast<unsigned int>(p[3]) << 24);
+}
+
+// Runs the register over size whole bytes.
+unsigned int UpdateBytes(unsigned int reg, const unsigned char* bytes, std::size_t size)
+{
+    const auto& t = kSlices.v;
+    for (; size >= 8; size -= 8, bytes += 8) {
+        const unsigned int one = Word(bytes) ^ reg;
+        const unsigned int two = Word(bytes + 4);
+        reg = t[7][one & 0xFFu] ^ t[6][(one >> 8) & 0xFFu] ^ t[5][(one >> 16) & 0xFFu] ^ t[4][one >> 24] ^
+              t[3][two & 0xFFu] ^ t[2][(two >> 8) & 0xFFu] ^ t[1][(two >> 16) & 0xFFu] ^ t[0][two >> 24];
+    }
+    for (; size > 0; --size, ++bytes) {
+        reg = (reg >> 8) ^ t[0][(reg ^ *bytes) & 0xFFu];
+    }
+    return reg;
+}
+
 } // namespace
 
 const unsigned int cCRC::s_nCRCTable[256] = {
@@ -46,8 +88,10 @@ unsigned int cCRC::Calc(const void* data, int startBit, int endBit, unsigned int
     int bit = startBit;
     const int shift = startBit & 7;
     if (shift == 0) {
-        for (; endBit - bit >= 8; bit += 8) {
-            reg = (reg >> 8) ^ s_nCRCTable[(reg ^ bytes[bit >> 3]) & 0xFFu];
+        const int whole = (endBit - bit) / 8;
+        if (whole > 0) {
+            reg = UpdateBytes(reg, bytes + (bit >> 3), static_cast<std::size_t>(whole));
+            bit += whole * 8;
         }
     } else {
         // Each group of eight spans two bytes, both inside the range.
@@ -69,10 +113,5 @@ unsigned int cCRC::Calc(const void* data, int startBit, int endBit, unsigned int
 
 unsigned int cCRC::CalcBytes(const void* data, std::size_t size)
 {
-    const unsigned char* bytes = static_cast<const unsigned char*>(data);
-    unsigned int reg = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < size; ++i) {
-        reg = (reg >> 8) ^ s_nCRCTable[(reg ^ bytes[i]) & 0xFFu];
-    }
-    return reg ^ 0xFFFFFFFFu;
+    return UpdateBytes(0xFFFFFFFFu, static_cast<const unsigned char*>(data), size) ^ 0xFFFFFFFFu;
 }

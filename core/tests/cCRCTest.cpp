@@ -57,6 +57,24 @@ TEST(cCRC, StandardCheckValue)
     EXPECT_EQ(cCRC::CalcBytes("", 0), 0u);
 }
 
+TEST(cCRC, BytesMatchTheBytewiseLoopAtEveryLengthAndOffset)
+{
+    std::mt19937 rng(5);
+    std::vector<unsigned char> data(80);
+    for (auto& b : data) {
+        b = static_cast<unsigned char>(rng());
+    }
+    for (std::size_t offset = 0; offset < 8; ++offset) {
+        for (std::size_t size = 0; size + offset <= data.size(); ++size) {
+            unsigned int reg = 0xFFFFFFFFu;
+            for (std::size_t i = 0; i < size; ++i) {
+                reg = (reg >> 8) ^ cCRC::s_nCRCTable[(reg ^ data[offset + i]) & 0xFFu];
+            }
+            ASSERT_EQ(cCRC::CalcBytes(data.data() + offset, size), ~reg) << offset << "+" << size;
+        }
+    }
+}
+
 TEST(cCRC, ZeroBitsReturnTheRegisterUnchanged)
 {
     const unsigned char data[4] = {1, 2, 3, 4};

@@ -1,5 +1,9 @@
 #include "core/cStr.h"
 
+#include "core/cReadBlock.h"
+
+#include <cstring>
+
 cStr::cStr(const char* format, ...)
 {
     va_list args;
@@ -40,4 +44,15 @@ cStr& cStr::AppendV(const char* format, va_list args)
         m_text[kSize - 1] = 0;
     }
     return *this;
+}
+
+bool cStr::Read(cReadBlock& block)
+{
+    char stored[kSize];
+    if (block.GetFile().Read(stored, kSize) != kSize) {
+        return false;
+    }
+    std::memcpy(m_text, stored, kSize);
+    m_text[kSize - 1] = 0;
+    return true;
 }

@@ -4,6 +4,8 @@
 
 #include "core/cStringUtil.h"
 
+class cReadBlock;
+
 class cStr
 {
 public:
@@ -21,6 +23,10 @@ public:
     // va_list forms of Set and Append.
     cStr& SetV(const char* format, va_list args);
     cStr& AppendV(const char* format, va_list args);
+
+    // Reads the 256 stored bytes from the block's file. A short read fails and leaves the text as it
+    // was; the last byte is always made the terminator, whatever the file holds.
+    bool Read(cReadBlock& block);
 
     const char* c_str() const { return m_text; }
     operator const char*() const { return m_text; }

@@ -1,4 +1,7 @@
+#include "core/cFile.h"
+#include "core/cReadBlock.h"
 #include "core/cStr.h"
+#include "core/tests/DataFileFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -62,4 +65,54 @@ TEST(cStr, PercentInAnArgumentIsNotReadAsAFormat)
 {
     cStr s("%s", "100%d");
     EXPECT_STREQ(s, "100%d");
+}
+
+namespace {
+
+class cStrReadTest : public DataFileTest
+{
+protected:
+    cFile m_file;
+};
+
+} // namespace
+
+TEST_F(cStrReadTest, ReadsAll256BytesAndAlwaysEndsTerminated)
+{
+    char stored[256] = {};
+    std::strcpy(stored, "Textures/gc");
+    stored[200] = 'x'; // bytes behind the terminator are part of the record
+    const std::string unterminated(256, 'z');
+
+    snowtools::ChunkFileWriter w;
+    w.BeginFile();
+    w.Bytes(stored, sizeof(stored));
+    w.Bytes(unterminated.data(), unterminated.size());
+    w.U32(0x600DF00Du);
+    w.EndFile();
+    ASSERT_TRUE(m_file.Open(Put("Data/str.dat", w).c_str()));
+    cReadBlock block(m_file, 1);
+
+    cStr a;
+    cStr b;
+    EXPECT_TRUE(a.Read(block));
+    EXPECT_STREQ(a, "Textures/gc");
+    EXPECT_TRUE(b.Read(block));
+    EXPECT_EQ(b.Length(), 255); // a full record of text still ends in a terminator
+    unsigned int next = 0;
+    block.Read(next);
+    EXPECT_EQ(next, 0x600DF00Du);
+}
+
+TEST_F(cStrReadTest, ShortReadFailsAndKeepsTheText)
+{
+    snowtools::ChunkFileWriter w;
+    w.BeginFile();
+    w.Bytes("short", 5);
+    w.EndBlock();
+    ASSERT_TRUE(m_file.Open(Put("Data/short.dat", w).c_str()));
+    cReadBlock block(m_file, 1);
+    cStr s("kept");
+    EXPECT_FALSE(s.Read(block));
+    EXPECT_STREQ(s, "kept");
 }

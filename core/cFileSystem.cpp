@@ -1,6 +1,7 @@
 #include "core/cFileSystem.h"
 
 #include "core/cCommandLine.h"
+#include "core/cFile.h"
 #include "core/cReset.h"
 
 #include <atomic>
@@ -18,6 +19,7 @@ cLock& cFileSystemGetLock()
 
 bool cFileSystem::Initialize(const char* commandLine)
 {
+    cFile::s_dataDir.Set(nullptr);
     s_sCommandLine = commandLine;
     DVDInit();
     // The game draws its own disc-error messages.

@@ -1,5 +1,6 @@
 #include "core/cCommandLine.h"
 #include "core/cCoreStaticInit.h"
+#include "core/cFile.h"
 #include "core/cFileSystem.h"
 #include "core/cMemPool.h"
 #include "core/cReset.h"
@@ -357,9 +358,11 @@ TEST_F(cFileSystemTest, AWorkerWaitsSilentlyForTheDrive)
 TEST_F(cFileSystemTest, InitializeKeepsTheCommandLineAndSilencesThePlatformsFatalScreen)
 {
     DVDSetAutoFatalMessaging(1);
+    cFile::s_dataDir.Set("%s", "/old");
     static const char kLine[] = "/map 3";
     EXPECT_TRUE(cFileSystem::Initialize(kLine));
     EXPECT_EQ(s_sCommandLine, kLine);
+    EXPECT_TRUE(cFile::s_dataDir.IsEmpty());
     EXPECT_FALSE(platform::disc::AutoFatalMessaging());
     EXPECT_TRUE(cFileSystem::IsReadOnly("small.bin"));
     cFileHandle* file = cFileSystem::Open("small.bin");

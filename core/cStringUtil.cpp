@@ -153,15 +153,15 @@ template <typename T> struct Output
 };
 
 // Writes the directive's numeric result through snprintf at the cursor.
-int SnprintfAt(Output<char>& out, const char* spec, ...)
+int SnprintfAt(Output<char>& out, const char* fmtText, ...)
 {
     va_list args;
-    va_start(args, spec);
+    va_start(args, fmtText);
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 #endif
-    const int n = std::vsnprintf(out.dst + out.pos, static_cast<std::size_t>(out.Room() + 1), spec, args);
+    const int n = std::vsnprintf(out.dst + out.pos, static_cast<std::size_t>(out.Room() + 1), fmtText, args);
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
@@ -172,19 +172,19 @@ int SnprintfAt(Output<char>& out, const char* spec, ...)
     return n;
 }
 
-int SnprintfAt(Output<char16_t>& out, const char* spec, ...)
+int SnprintfAt(Output<char16_t>& out, const char* fmtText, ...)
 {
     // The narrow result is written into the wide destination's own unused bytes and widened in
     // place from the back: wide slot j (bytes 2j, 2j+1) never overlaps an unread narrow byte k < j.
     char* bytes = reinterpret_cast<char*>(out.dst + out.pos);
     const int room = out.Room();
     va_list args;
-    va_start(args, spec);
+    va_start(args, fmtText);
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 #endif
-    const int n = std::vsnprintf(bytes, static_cast<std::size_t>(room + 1), spec, args);
+    const int n = std::vsnprintf(bytes, static_cast<std::size_t>(room + 1), fmtText, args);
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
@@ -370,20 +370,20 @@ template <typename T, typename F> int FormatV(T* dst, int size, const F* format,
         const int numWidth = width < cap ? width : cap;
         const int numPrecision = precision < cap ? precision : cap;
 
-        char spec[48];
+        char fmtText[48];
         int s = 0;
-        spec[s++] = '%';
+        fmtText[s++] = '%';
         for (int i = 0; i < flagCount; ++i) {
-            spec[s++] = flags[i];
+            fmtText[s++] = flags[i];
         }
         if (numWidth > 0) {
-            s += std::snprintf(spec + s, sizeof(spec) - static_cast<std::size_t>(s), "%d", numWidth);
+            s += std::snprintf(fmtText + s, sizeof(fmtText) - static_cast<std::size_t>(s), "%d", numWidth);
         }
         if (precision >= 0) {
-            s += std::snprintf(spec + s, sizeof(spec) - static_cast<std::size_t>(s), ".%d", numPrecision);
+            s += std::snprintf(fmtText + s, sizeof(fmtText) - static_cast<std::size_t>(s), ".%d", numPrecision);
         }
         auto finish = [&](const char* lengthText, char conv) {
-            std::snprintf(spec + s, sizeof(spec) - static_cast<std::size_t>(s), "%s%c", lengthText, conv);
+            std::snprintf(fmtText + s, sizeof(fmtText) - static_cast<std::size_t>(s), "%s%c", lengthText, conv);
         };
 
         switch (conversion) {
@@ -421,33 +421,33 @@ template <typename T, typename F> int FormatV(T* dst, int size, const F* format,
             switch (length) {
             case LengthMod::HH:
                 finish("hh", 'd');
-                SnprintfAt(out, spec, va_arg(args, int));
+                SnprintfAt(out, fmtText, va_arg(args, int));
                 break;
             case LengthMod::H:
                 finish("h", 'd');
-                SnprintfAt(out, spec, va_arg(args, int));
+                SnprintfAt(out, fmtText, va_arg(args, int));
                 break;
             case LengthMod::L:
                 finish("l", 'd');
-                SnprintfAt(out, spec, va_arg(args, long));
+                SnprintfAt(out, fmtText, va_arg(args, long));
                 break;
             case LengthMod::LL:
             case LengthMod::BigL:
                 finish("ll", 'd');
-                SnprintfAt(out, spec, va_arg(args, long long));
+                SnprintfAt(out, fmtText, va_arg(args, long long));
                 break;
             case LengthMod::J:
                 finish("j", 'd');
-                SnprintfAt(out, spec, va_arg(args, std::intmax_t));
+                SnprintfAt(out, fmtText, va_arg(args, std::intmax_t));
                 break;
             case LengthMod::Z:
             case LengthMod::T:
                 finish("t", 'd');
-                SnprintfAt(out, spec, va_arg(args, std::ptrdiff_t));
+                SnprintfAt(out, fmtText, va_arg(args, std::ptrdiff_t));
                 break;
             default:
                 finish("", 'd');
-                SnprintfAt(out, spec, va_arg(args, int));
+                SnprintfAt(out, fmtText, va_arg(args, int));
                 break;
             }
             break;
@@ -459,33 +459,33 @@ template <typename T, typename F> int FormatV(T* dst, int size, const F* format,
             switch (length) {
             case LengthMod::HH:
                 finish("hh", conv);
-                SnprintfAt(out, spec, va_arg(args, unsigned int));
+                SnprintfAt(out, fmtText, va_arg(args, unsigned int));
                 break;
             case LengthMod::H:
                 finish("h", conv);
-                SnprintfAt(out, spec, va_arg(args, unsigned int));
+                SnprintfAt(out, fmtText, va_arg(args, unsigned int));
                 break;
             case LengthMod::L:
                 finish("l", conv);
-                SnprintfAt(out, spec, va_arg(args, unsigned long));
+                SnprintfAt(out, fmtText, va_arg(args, unsigned long));
                 break;
             case LengthMod::LL:
             case LengthMod::BigL:
                 finish("ll", conv);
-                SnprintfAt(out, spec, va_arg(args, unsigned long long));
+                SnprintfAt(out, fmtText, va_arg(args, unsigned long long));
                 break;
             case LengthMod::J:
                 finish("j", conv);
-                SnprintfAt(out, spec, va_arg(args, std::uintmax_t));
+                SnprintfAt(out, fmtText, va_arg(args, std::uintmax_t));
                 break;
             case LengthMod::Z:
             case LengthMod::T:
                 finish("z", conv);
-                SnprintfAt(out, spec, va_arg(args, std::size_t));
+                SnprintfAt(out, fmtText, va_arg(args, std::size_t));
                 break;
             default:
                 finish("", conv);
-                SnprintfAt(out, spec, va_arg(args, unsigned int));
+                SnprintfAt(out, fmtText, va_arg(args, unsigned int));
                 break;
             }
             break;
@@ -501,16 +501,16 @@ template <typename T, typename F> int FormatV(T* dst, int size, const F* format,
             const char conv = static_cast<char>(conversion);
             if (length == LengthMod::BigL) {
                 finish("L", conv);
-                SnprintfAt(out, spec, va_arg(args, long double));
+                SnprintfAt(out, fmtText, va_arg(args, long double));
             } else {
                 finish("", conv);
-                SnprintfAt(out, spec, va_arg(args, double));
+                SnprintfAt(out, fmtText, va_arg(args, double));
             }
             break;
         }
         case 'p':
             finish("", 'p');
-            SnprintfAt(out, spec, va_arg(args, void*));
+            SnprintfAt(out, fmtText, va_arg(args, void*));
             break;
         case 'n':
             // Writing through an argument pointer is never wanted from engine text.

@@ -1,0 +1,27 @@
+#include "engine/render/eRenderStaticInit.h"
+
+#include "core/cCoreStaticInit.h"
+#include "engine/render/eRenderTargetVideoRegisterInit.h"
+#include "engine/render/eVideoPlatform.h"
+
+void eRenderStaticInit()
+{
+    static bool s_done = false;
+    if (s_done) {
+        return;
+    }
+    s_done = true;
+    // The core's pools come first in the pool list.
+    cCoreStaticInit();
+    // The video objects in their order: the render targets' flip hook, then the device's pool.
+    static eRenderTargetVideoRegisterInit s_eRenderTargetVideoRegisterInit;
+    eVideoPlatform::GetPool();
+}
+
+namespace {
+// Runs before main in every program that links the renderer.
+struct eRenderStaticInitRunner
+{
+    eRenderStaticInitRunner() { eRenderStaticInit(); }
+} s_renderStaticInit;
+} // namespace

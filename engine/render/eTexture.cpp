@@ -1,0 +1,5 @@
+#include "engine/render/eTexture.h"
+
+eTexture::~eTexture() = default;
+
+void eTexture::Apply(int, const eCamera*, const eWorld*) const {}

@@ -1,0 +1,76 @@
+#pragma once
+// Shared fixtures of the renderer's tests: the recorder and the render-state records start from a known
+// state, and fake textures bind texture objects the way real textures do.
+
+#include "engine/render/eTexture.h"
+#include "engine/render/eVideo.h"
+#include "engine/render/eVideoPlatform.h"
+#include "platform/gx/GXControl.h"
+#include "platform/settings/SCControl.h"
+#include "platform/vi/VIControl.h"
+
+#include <gtest/gtest.h>
+
+// A texture with one object holding colour and alpha.
+class FakeTexture : public eTexture
+{
+public:
+    explicit FakeTexture(bool useAlpha = true) : m_useAlpha(useAlpha)
+    {
+        GXInitTexObj(&m_obj, nullptr, 16, 16, GX_TF_RGBA8, GX_REPEAT, GX_REPEAT, GX_FALSE);
+    }
+    void Apply(int stage, const eCamera*, const eWorld*) const override
+    {
+        ++m_applies;
+        eVideoPlatform::SetTevStages(stage, &m_obj, m_useAlpha);
+    }
+    mutable GXTexObj m_obj;
+    mutable int m_applies = 0;
+    bool m_useAlpha;
+};
+
+// A texture with colour and alpha in two objects (either may be absent).
+class FakeSplitTexture : public eTexture
+{
+public:
+    FakeSplitTexture(bool colour, bool alpha) : m_hasColour(colour), m_hasAlpha(alpha)
+    {
+        GXInitTexObj(&m_colour, nullptr, 16, 16, GX_TF_RGB565, GX_REPEAT, GX_REPEAT, GX_FALSE);
+        GXInitTexObj(&m_alpha, nullptr, 16, 16, GX_TF_I8, GX_REPEAT, GX_REPEAT, GX_FALSE);
+    }
+    void Apply(int stage, const eCamera*, const eWorld*) const override
+    {
+        eVideoPlatform::SetTevStages(stage, m_hasColour ? &m_colour : nullptr, m_hasAlpha ? &m_alpha : nullptr);
+    }
+    mutable GXTexObj m_colour;
+    mutable GXTexObj m_alpha;
+    bool m_hasColour;
+    bool m_hasAlpha;
+};
+
+// The recorder, the settings and the render-state records at their start; the log empty.
+class RenderStateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::gx::Reset();
+        platform::vi::Reset();
+        platform::settings::Reset();
+        eVideoPlatform::s_bFlipBFCMode = false;
+        eVideoPlatform::s_nInsideApplyTex = 0;
+        eVideoPlatform::s_nRenderTargetActive = 0;
+        eVideoPlatform::ResetState();
+        eVideoPlatform::s_viewport = eViewport{};
+        eVideoPlatform::s_scissor = eViewport{};
+        platform::gx::ClearLog();
+    }
+    void TearDown() override
+    {
+        platform::settings::Reset();
+        platform::gx::Reset();
+    }
+
+    static std::size_t Sent() { return platform::gx::Log().size(); }
+    static const platform::gx::State& GX() { return platform::gx::GetState(); }
+};

@@ -1,0 +1,190 @@
+#pragma once
+// Test controls of the recording graphics back-end: the current state, the call log and the per-frame
+// counts. Nothing in the engine calls these.
+
+#include "platform/gx/GX.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform::gx {
+
+// One TEV stage as the last calls left it.
+struct TevStage
+{
+    int preset; // last GXSetTevOp mode, -1 when none
+    int colorIn[4];
+    int alphaIn[4];
+    int colorOp, colorBias, colorScale, colorOut;
+    bool colorClamp;
+    int alphaOp, alphaBias, alphaScale, alphaOut;
+    bool alphaClamp;
+    int texCoord, texMap, channel;
+    int rasSwap, texSwap;
+};
+
+// One texture-coordinate generator.
+struct TexGen
+{
+    int type, source;
+    std::uint32_t matrix, postMatrix;
+    bool normalize;
+};
+
+// One lighting channel's control.
+struct ChanCtrl
+{
+    bool enable;
+    int ambSrc, matSrc;
+    std::uint32_t lightMask;
+    int diffuse, attenuation;
+};
+
+// One vertex attribute's format in a vertex-format slot.
+struct AttrFmt
+{
+    int count, type;
+    int fracBits;
+};
+
+// A loaded texture map: the object's contents at load time and its address.
+struct TexMap
+{
+    const GXTexObj* object;
+    GXTexObj contents;
+};
+
+// A loaded matrix and, for texture matrices, its shape.
+struct Matrix
+{
+    float m[3][4];
+    int type;
+    bool loaded;
+};
+
+// Per-frame counts: a frame ends at each display copy.
+struct FrameCounts
+{
+    std::uint64_t commands;   // every call
+    std::uint64_t vertices;   // vertices announced by GXBegin
+    std::uint64_t primitives; // GXBegin calls
+    std::uint64_t displayLists;
+};
+
+// The whole state the calls leave behind.
+struct State
+{
+    // Start-up, FIFOs, synchronisation.
+    bool initialised;
+    GXFifoObj* cpuFifo;
+    GXFifoObj* gpFifo;
+    GXDrawDoneCallback drawDoneCallback;
+    std::uint64_t drawDoneTokens; // tokens written
+    std::uint64_t drawDoneFired;  // tokens the processor reached (callbacks run)
+
+    // Copy and frame buffer.
+    GXColor copyClearColor;
+    std::uint32_t copyClearZ;
+    std::uint16_t copySrc[4];
+    std::uint16_t copyDst[2];
+    float copyYScale;
+    int gamma;
+    bool copyAA;
+    bool copyVerticalFilter;
+    std::uint8_t copyVFilter[7];
+    int pixelFormat, zFormat;
+    bool fieldMode, halfAspectRatio;
+    void* lastCopyDest;
+    std::uint64_t displayCopies;
+    std::uint64_t textureInvalidations;
+
+    // Transform.
+    int projectionType;
+    float projection[6];
+    float viewport[6]; // left, top, width, height, near, far
+    int viewportField; // field given to GXSetViewportJitter, -1 for GXSetViewport
+    std::uint32_t scissor[4];
+    Matrix posMtx[10];
+    Matrix nrmMtx[10];
+    Matrix texMtx[10];
+    std::uint32_t currentMtx;
+
+    // Pixel engine.
+    int blendMode, blendSrc, blendDst, logicOp;
+    bool zCompare, zUpdate;
+    int zFunc;
+    bool zCompBeforeTex;
+    int alphaComp0, alphaComp1, alphaOp;
+    std::uint8_t alphaRef0, alphaRef1;
+    bool colorUpdate, alphaUpdate;
+    int cullMode;
+    int fogType;
+    float fogStart, fogEnd, fogNear, fogFar;
+    GXColor fogColor;
+
+    // Lighting.
+    int numChans;
+    ChanCtrl color0, alpha0, color1, alpha1;
+    GXColor ambColor[2];
+    GXColor matColor[2];
+    GXLightObj lights[8];
+    std::uint8_t lightsLoaded; // bit per light
+
+    // Texture environment.
+    TexMap texMaps[8];
+    int numTexGens;
+    TexGen texGens[8];
+    int numTevStages;
+    TevStage tev[16];
+    GXColor tevColor[4];
+    int swapTable[4][4];
+
+    // Vertices.
+    int vtxDesc[GX_VA_MAX_ATTR];
+    AttrFmt vtxAttrFmt[GX_MAX_VTXFMT][GX_VA_MAX_ATTR];
+    bool inBegin;
+    int beginPrimitive, beginFormat;
+    std::uint32_t beginCount, verticesWritten;
+};
+
+// One logged call: its name and its arguments as text.
+struct Call
+{
+    const char* name;
+    std::string args;
+};
+
+// The current state.
+const State& GetState();
+// Back to the power-on state; empties the log and the counts.
+void Reset();
+
+// The calls since the last ClearLog (at most LogCapacity; later calls are counted, not kept).
+const std::vector<Call>& Log();
+void ClearLog();
+constexpr std::size_t kLogCapacity = 1u << 16;
+// Calls dropped because the log was full.
+std::uint64_t DroppedCalls();
+// How many logged calls have this name.
+std::size_t CountCalls(const char* name);
+// The logged calls as lines "name(args)".
+std::string LogText();
+// Turns logging off (true by default); state and counts are still kept.
+void SetLogging(bool on);
+
+// Counts of the frame being built, and of the last completed frame.
+const FrameCounts& CurrentFrame();
+const FrameCounts& LastFrame();
+// Frames completed (display copies) since Reset.
+std::uint64_t FrameCount();
+// Every call since Reset.
+std::uint64_t TotalCommands();
+
+// The next n status reads report the processor busy.
+void SetBusyPolls(int n);
+// Status reads since Reset.
+std::uint64_t StatusPolls();
+
+} // namespace platform::gx

@@ -1,0 +1,47 @@
+#include "core/tests/ObjectTestClasses.h"
+
+int tObject::s_live = 0;
+
+SNOW_DEFINE_TYPE(tObject, cObject, 740, "TestObjects", "tob")
+SNOW_DEFINE_TYPE(tExternalObject, tObject, 741, nullptr, nullptr, cType::kFlagExternal)
+SNOW_DEFINE_TYPE(tNamedCounter, cNamed, 742)
+
+void tObject::AssignCopy(const cBase* source)
+{
+    if (const tObject* other = dcast<const tObject*>(source)) {
+        cNamed::AssignCopy(other);
+        m_value = other->m_value;
+    }
+}
+
+tObjectScope::~tObjectScope()
+{
+    for (int i = 0; i < m_count; ++i) {
+        delete m_objects[i];
+    }
+}
+
+tObject* tObjectScope::Make(const cGUID& guid, bool add)
+{
+    if (m_count == kMax) {
+        return nullptr;
+    }
+    tObject* object = new tObject(nullptr);
+    object->SetGUID(guid);
+    if (add) {
+        cManager::Add(object);
+    }
+    m_objects[m_count++] = object;
+    return object;
+}
+
+void tObjectScope::Destroy(tObject* object)
+{
+    for (int i = 0; i < m_count; ++i) {
+        if (m_objects[i] == object) {
+            delete object;
+            m_objects[i] = m_objects[--m_count];
+            return;
+        }
+    }
+}

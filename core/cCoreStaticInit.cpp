@@ -2,8 +2,10 @@
 
 #include "core/cBase.h"
 #include "core/cBuildInfo.h"
+#include "core/cConfigWii.h"
 #include "core/cDateTime.h"
 #include "core/cMemPool.h"
+#include "core/cObject.h"
 #include "core/cRand.h"
 #include "core/cThread.h"
 
@@ -19,9 +21,13 @@ cMemPool* cBufferedFilePool()
 // Every class the core registers at start-up; later classes are registered lazily on first use.
 static void cRegisterCoreTypes()
 {
-    // Configuration classes (cConfigBase 650, cConfigGC 655, cConfigWii 658), subscriber classes
-    // (cListSubscriber 391, cLanguageSubscriber 239), then cNamed 2, cObject 3, cGroup 4, cFactory 5
-    // are registered here with their owners' Type() calls.
+    cConfigBase::Type();
+    cConfigGC::Type();
+    cConfigWii::Type();
+    // Subscriber classes (cListSubscriber 391, cLanguageSubscriber 239) follow here.
+    cNamed::Type();
+    cObject::Type();
+    // cGroup 4 and cFactory 5 follow here.
 }
 
 void cCoreStaticInit()

@@ -3,6 +3,7 @@
 #include "core/cInStream.h"
 #include "core/cOutStream.h"
 #include "core/cRand.h"
+#include "core/cReadBlock.h"
 #include "core/cStringUtil.h"
 
 cGUID cGUID::Generate()
@@ -16,6 +17,13 @@ cGUID cGUID::Generate()
 void cGUID::GetText(char (&out)[kTextSize]) const
 {
     cStrFormat(out, kTextSize, "%08X%08X", m_high, m_low);
+}
+
+bool cGUID::Read(cReadBlock& block)
+{
+    const bool high = block.Read(m_high);
+    const bool low = block.Read(m_low);
+    return high && low;
 }
 
 void cGUID::Write(cOutStream& stream) const

@@ -36,8 +36,8 @@ public:
     inline cObject* operator->() const;
 
     // Reads a reference record and finds, loads or creates its object through the factory that owns
-    // pool. A record without an object leaves the handle as it was.
-    bool Read(cReadBlock& block, cMemPool* pool);
+    // pool. A record without an object, or whose object cannot be had, leaves the handle as it was.
+    void Read(cReadBlock& block, cMemPool* pool);
     // Bit-stream form: the key of the resolved object (0 when none).
     void Write(cOutStream& stream) const;
     // Reads a key and takes the handle of the loaded object it names; null when there is none.

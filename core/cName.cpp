@@ -2,6 +2,7 @@
 
 #include "core/cInStream.h"
 #include "core/cOutStream.h"
+#include "core/cReadBlock.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -41,6 +42,26 @@ void cName::Set(const char* format, ...)
     std::memcpy(m_text, scratch, static_cast<std::size_t>(length));
     m_length = static_cast<short>(length);
     m_hash = Hash(m_text, length);
+}
+
+bool cName::Read(cReadBlock& block)
+{
+    cFile& file = block.GetFile();
+    unsigned int lead = 0;
+    char text[kSize] = {};
+    short length = 0;
+    unsigned short hash = 0;
+    bool ok = file.Read(lead);
+    ok = file.Read(text, kSize) == static_cast<unsigned int>(kSize) && ok;
+    ok = file.Read(length) && ok;
+    ok = file.Read(hash) && ok;
+    // Length and hash are taken as stored, but the text is always terminated: a damaged record
+    // must not make the name run on into the bytes behind it.
+    text[kMaxLength] = 0;
+    std::memcpy(m_text, text, sizeof(m_text));
+    m_length = length;
+    m_hash = hash;
+    return ok;
 }
 
 void cName::Write(cOutStream& stream) const

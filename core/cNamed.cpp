@@ -1,8 +1,21 @@
 #include "core/cNamed.h"
 
 #include "core/cRand.h"
+#include "core/cReadBlock.h"
 
 SNOW_DEFINE_TYPE(cNamed, cBase, 2)
+
+bool cNamed::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 1);
+    if (block.GetVersion() != 1 || !cBase::Read(file, pool)) {
+        block.Skip();
+        return false;
+    }
+    m_name.Read(block);
+    OnNameChanged();
+    return true;
+}
 
 void cNamed::AssignCopy(const cBase* source)
 {

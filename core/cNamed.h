@@ -17,6 +17,8 @@ public:
         return *this;
     }
 
+    // cBase: reads block version 1 (the name record), then tells OnNameChanged.
+    bool Read(cFile& file, cMemPool* pool) override;
     // cBase: copies the name of a cNamed source without telling OnNameChanged.
     void AssignCopy(const cBase* source) override;
     // Told after the name was read or generated.

@@ -1,10 +1,23 @@
 #include "core/tests/ObjectTestClasses.h"
 
+#include "core/cReadBlock.h"
+
 int tObject::s_live = 0;
 
 SNOW_DEFINE_TYPE(tObject, cObject, 740, "TestObjects", "tob")
 SNOW_DEFINE_TYPE(tExternalObject, tObject, 741, nullptr, nullptr, cType::kFlagExternal)
 SNOW_DEFINE_TYPE(tNamedCounter, cNamed, 742)
+
+bool tObject::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 1);
+    if (block.GetVersion() != 1 || !cNamed::Read(file, pool)) {
+        block.Skip();
+        return false;
+    }
+    block.Read(m_value);
+    return true;
+}
 
 void tObject::AssignCopy(const cBase* source)
 {

@@ -12,6 +12,7 @@ class tObject : public cObject
 public:
     explicit tObject(cBase* owner) : cObject(owner) { ++s_live; }
     ~tObject() override { --s_live; }
+    bool Read(cFile& file, cMemPool* pool) override;
     void AssignCopy(const cBase* source) override;
 
     unsigned int m_value = 0;

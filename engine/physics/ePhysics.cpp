@@ -1,0 +1,30 @@
+#include "engine/physics/ePhysics.h"
+
+#include "core/eConfigBase.h"
+
+#include <climits>
+
+int ePhysics::GetPhysicsMemPoolSize()
+{
+    // Without a loaded configuration the default capacities apply, as every other reader of the
+    // configuration falls back to built-in values.
+    long long treeNodes = 500;
+    long long pairNodes = 1000;
+    long long constraints = 1000;
+    if (const eConfigBase* config = eConfigBase::s_pInstance) {
+        treeNodes = config->m_physicsTreeNodes;
+        pairNodes = config->m_physicsPairNodes;
+        constraints = config->m_physicsConstraintRecords;
+    }
+    // Capacities come from data: the sum is kept in range instead of overflowing.
+    const long long size = 4700 + 80 * treeNodes + 96 * pairNodes + 16 * constraints;
+    return size < 0 ? 0 : (size > INT_MAX ? INT_MAX : static_cast<int>(size));
+}
+
+namespace {
+// The engine configuration (a core record) answers the pool size through the physics system.
+struct ePhysicsConfigHook
+{
+    ePhysicsConfigHook() { eConfigBase::s_pPhysicsMemPoolSize = &ePhysics::GetPhysicsMemPoolSize; }
+} s_configHook;
+} // namespace

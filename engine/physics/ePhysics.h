@@ -1,0 +1,11 @@
+#pragma once
+// The physics system's services to the rest of the engine.
+
+// Static members only.
+class ePhysics
+{
+public:
+    // Size in bytes of the physics pool, from the live engine configuration's capacities:
+    // 4700 + 80 per tree node + 96 per pair node + 16 per constraint record.
+    static int GetPhysicsMemPoolSize();
+};

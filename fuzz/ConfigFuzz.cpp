@@ -1,0 +1,275 @@
+// Reads arbitrary bytes as the payload of a data file holding names, GUIDs, references and
+// configuration records, and as bit streams holding names, GUIDs, handles and time values. A
+// stand-in factory behind the pool finds, loads and creates the referenced objects, so every path
+// of reference resolution runs; afterwards everything made is freed again.
+
+#include "core/cConfigWii.h"
+#include "core/cFile.h"
+#include "core/cFileSystem.h"
+#include "core/cHandle.h"
+#include "core/cInStream.h"
+#include "core/cMemPool.h"
+#include "core/cObject.h"
+#include "core/cReadBlock.h"
+#include "core/cTimeValue.h"
+#include "core/eConfigBase.h"
+#include "platform/disc/DVDControl.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// Ids 740 and 741 are free in the program.
+class fObject : public cObject
+{
+    SNOW_TYPE(fObject)
+public:
+    explicit fObject(cBase* owner) : cObject(owner) {}
+    bool Read(cFile& file, cMemPool* pool) override
+    {
+        cReadBlock block(file, 1);
+        if (block.GetVersion() != 1 || !cNamed::Read(file, pool)) {
+            block.Skip();
+            return false;
+        }
+        block.Read(m_word);
+        return true;
+    }
+    void AssignCopy(const cBase*) override {}
+
+    unsigned int m_word = 0;
+};
+
+class fExternal : public fObject
+{
+    SNOW_TYPE(fExternal)
+public:
+    explicit fExternal(cBase* owner) : fObject(owner) {}
+};
+
+SNOW_DEFINE_TYPE(fObject, cObject, 740)
+SNOW_DEFINE_TYPE(fExternal, fObject, 741, nullptr, nullptr, cType::kFlagExternal)
+
+// A flat list of objects in one pool.
+struct Factory
+{
+    static constexpr int kMax = 64;
+    cMemPool* pool = nullptr;
+    cObject* objects[kMax] = {};
+    int count = 0;
+
+    cObject* Make(const cType* type, const cGUID& guid)
+    {
+        // Like a factory's groups, only resource classes are made.
+        if (count == kMax || type->GetNewFunc() == nullptr || !type->IsDerivedFrom(cObject::Type())) {
+            return nullptr;
+        }
+        cObject* object = dcast<cObject*>(type->GetNewFunc()(pool, nullptr));
+        if (object == nullptr) {
+            return nullptr;
+        }
+        object->SetGUID(guid);
+        if (!cManager::Add(object)) {
+            delete object;
+            return nullptr;
+        }
+        objects[count++] = object;
+        return object;
+    }
+    void Clear()
+    {
+        for (int i = 0; i < count; ++i) {
+            delete objects[i];
+        }
+        count = 0;
+    }
+};
+
+cObject* Find(void* factory, const cType* type, const cGUID& guid, bool)
+{
+    Factory* f = static_cast<Factory*>(factory);
+    for (int i = 0; i < f->count; ++i) {
+        if (f->objects[i]->IsA(type) && f->objects[i]->GetGUID() == guid) {
+            return f->objects[i];
+        }
+    }
+    return nullptr;
+}
+
+cObject* Load(void* factory, const cType* type, const cGUID& guid, unsigned int, cFile* file, bool)
+{
+    Factory* f = static_cast<Factory*>(factory);
+    cObject* object = f->Make(type, guid);
+    if (object != nullptr) {
+        if (file->IsPacked() || !type->IsExternal()) {
+            object->Read(*file, f->pool);
+        } else {
+            object->SetFlags(object->GetFlags() | cObject::kFlagNotLoaded);
+        }
+        object->SetFlags(object->GetFlags() | cObject::kFlagLoaded);
+    }
+    return object;
+}
+
+cObject* Create(void* factory, const cType* type, const cGUID& guid, bool, unsigned int, bool)
+{
+    return static_cast<Factory*>(factory)->Make(type, guid);
+}
+
+const cReferenceResolver s_resolver = {&Find, &Load, &Create};
+
+struct Disc
+{
+    std::string root;
+    Disc()
+    {
+        char pattern[] = "/tmp/snow_fuzz_config_XXXXXX";
+        root = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
+        platform::disc::SetRoot(root.c_str());
+        cFileSystem::Initialize(nullptr);
+    }
+    ~Disc()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(root, error);
+    }
+};
+
+void Put32(FILE* out, uint32_t value)
+{
+    const uint8_t bytes[4] = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
+                              static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+    std::fwrite(bytes, 1, sizeof(bytes), out);
+}
+
+void ReadFileForm(uint8_t mode, cMemPool& pool)
+{
+    cFile file;
+    if (!file.Open("/Data/fuzz.cfg")) {
+        return;
+    }
+    {
+        cReadBlock outer(file, 1);
+        cHandle handle;
+        for (int i = 0; i < 8 && file.GetCurrentPos() < file.GetSize(); ++i) {
+            switch (((mode >> 2) + i) & 7) {
+            case 0:
+            case 1:
+                handle.Read(outer, &pool);
+                break;
+            case 2: {
+                cName name;
+                name.Read(outer);
+                cGUID guid;
+                guid.Read(outer);
+                break;
+            }
+            case 3: {
+                cConfigWii* config = static_cast<cConfigWii*>(cConfigWii::New(&pool, nullptr));
+                if (config != nullptr) {
+                    config->Read(file, &pool);
+                    delete config;
+                }
+                break;
+            }
+            case 4: {
+                eConfigBase* config = static_cast<eConfigBase*>(eConfigBase::New(&pool, nullptr));
+                if (config != nullptr) {
+                    config->Read(file, &pool);
+                    delete config;
+                }
+                break;
+            }
+            case 5: {
+                fObject named(nullptr);
+                named.Read(file, &pool);
+                break;
+            }
+            default:
+                handle.Read(outer, nullptr); // no factory behind the pool
+                break;
+            }
+            if (file.GetCurrentPos() > file.GetSize()) {
+                std::abort();
+            }
+        }
+    }
+    file.Close(true);
+}
+
+void ReadStreamForm(const uint8_t* data, size_t size)
+{
+    cInStream in(data, static_cast<int>(size));
+    for (int i = 0; i < 16 && in.GetRemainingBits() > 0; ++i) {
+        cName name;
+        name.Read(in);
+        if (name.GetLength() > cName::kMaxLength || name.Get()[cName::kMaxLength] != 0) {
+            std::abort();
+        }
+        cGUID guid;
+        guid.Read(in);
+        cHandle handle;
+        handle.Read(in);
+        cTimeValue time;
+        time.Read(in);
+    }
+    if (in.GetPosition() > static_cast<int>(size) * 8) {
+        std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Disc disc;
+    static cDynamicMemPool pool("ConfigFuzz", 0x40000, 0);
+    static Factory factory;
+    fObject::Type();
+    fExternal::Type();
+    factory.pool = &pool;
+    pool.SetOwner(&factory);
+    cReferenceResolver::s_pResolver = &s_resolver;
+    if (size < 1) {
+        return 0;
+    }
+    const uint8_t mode = data[0];
+    ++data;
+    --size;
+
+    const std::string path = disc.root + "/Data/fuzz.cfg";
+    std::filesystem::create_directories(disc.root + "/Data");
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) {
+        return 0;
+    }
+    // A valid header and outer block around the input, so the fuzzer starts inside the records.
+    Put32(out, (mode & 1) != 0 ? 0xFAAFFAAFu : 0xFBBFFBBFu);
+    Put32(out, 8);
+    Put32(out, 0);
+    Put32(out, static_cast<uint32_t>(20 + size));
+    Put32(out, 1);
+    if (size > 0) {
+        std::fwrite(data, 1, size, out);
+    }
+    std::fclose(out);
+
+    const auto usedBefore = pool.GetAllocator()->GetUsedSize();
+    if ((mode & 2) != 0) {
+        ReadStreamForm(data, size);
+    } else {
+        ReadFileForm(mode, pool);
+    }
+    factory.Clear();
+    // Everything read or made was freed again, and no live record outlived its owner.
+    if (pool.GetAllocator()->GetUsedSize() != usedBefore || cConfigBase::s_pInstance != nullptr ||
+        eConfigBase::s_pInstance != nullptr) {
+        std::abort();
+    }
+    return 0;
+}

@@ -58,3 +58,13 @@ void tObjectScope::Destroy(tObject* object)
         }
     }
 }
+
+namespace {
+// Like a module's static initialiser: references find classes by id only once they are registered.
+const bool s_registered = [] {
+    tObject::Type();
+    tExternalObject::Type();
+    tNamedCounter::Type();
+    return true;
+}();
+} // namespace

@@ -100,9 +100,6 @@ protected:
     void SetUp() override
     {
         DataFileTest::SetUp();
-        // Ids read from data name registered classes; the program registers its classes at start-up.
-        tObject::Type();
-        tExternalObject::Type();
         m_previous = cReferenceResolver::s_pResolver;
         cReferenceResolver::s_pResolver = &s_resolver;
         m_factory.pool = &m_pool;

@@ -110,6 +110,120 @@ bool DataFileSeeds(const std::filesystem::path& folder)
     return ok;
 }
 
+// fObject (740): block version 1 holding the cNamed block (version 1, a name record) and a word.
+void ConfigObject(ChunkFileWriter& w, const char* name, uint32_t word)
+{
+    w.BeginBlock(1);
+    w.BeginBlock(1);
+    w.Name(name);
+    w.EndBlock();
+    w.U32(word);
+    w.EndBlock();
+}
+
+// A reference record: type id, record version 1, GUID, memory size, the name in ordinary files, the
+// load flag and, when given, the object's data.
+void Reference(ChunkFileWriter& w, int16_t typeId, uint32_t low, bool packed, bool load, bool data)
+{
+    w.S16(typeId);
+    w.S16(1);
+    w.Guid(0x5EED0000u, low);
+    w.U32(packed ? 0x400u : 0u);
+    if (!packed) {
+        w.Name("SeedObject");
+    }
+    w.Bool(load);
+    if (data) {
+        ConfigObject(w, "SeedObject", low);
+    }
+}
+
+void PlatformConfig(ChunkFileWriter& w)
+{
+    w.BeginBlock(1); // cConfigWii
+    w.BeginBlock(1); // cConfigGC
+    w.BeginBlock(1); // cConfigBase
+    uint8_t text[256] = {'S', 'e', 'e', 'd'};
+    w.Bytes(text, sizeof(text));
+    w.Bytes(text, sizeof(text));
+    w.U32(3);
+    w.U8(1);
+    w.U8(0);
+    w.U8(1);
+    w.S32(0);
+    w.S32(1);
+    w.S32(2);
+    w.EndBlock();
+    w.U32(2);
+    w.Bytes("7Q", 2);
+    w.S32(2);
+    w.S32(4);
+    w.Bytes("ZPWAZPWB", 8);
+    w.EndBlock();
+    w.EndBlock();
+}
+
+void EngineConfig(ChunkFileWriter& w)
+{
+    w.BeginBlock(9);
+    w.S32(1);
+    w.U32(0x80000);
+    w.U32(20000);
+    w.Bool(false);
+    w.S32(0);
+    w.S32(48);
+    w.S32(40);
+    w.S32(0);
+    w.Bool(false);
+    w.Bool(true);
+    w.Bool(true);
+    w.S32(7);
+    for (float f : {7.0f, 75.0f, 0.05f, 600.0f, 1024.0f}) {
+        w.F32(f);
+    }
+    w.U8(25);
+    w.U8(10);
+    w.F32(0.12f);
+    for (int32_t v : {2, 6, 22, 500, 1000, 1000}) {
+        w.S32(v);
+    }
+    w.EndBlock();
+}
+
+// The ConfigFuzz harness writes the file header (mode bit 0: packed) and the outer block itself;
+// mode bits 2 to 4 choose where its cycle of readers starts: references, references, a name record
+// and a GUID, the platform configuration, the engine configuration, a named object, references.
+bool ConfigSeeds(const std::filesystem::path& folder)
+{
+    bool ok = true;
+    {
+        ChunkFileWriter w;
+        Reference(w, 740, 1, false, true, true);
+        Reference(w, 741, 2, false, true, false);
+        w.Name("SeedName");
+        w.Guid(1, 2);
+        PlatformConfig(w);
+        EngineConfig(w);
+        ConfigObject(w, "Named", 3);
+        Reference(w, 740, 1, false, true, true); // present now: its data is skipped
+        Reference(w, -1, 0, false, false, false);
+        ok = Save(folder, "ordinary.bin", 0x00, w) && ok;
+    }
+    {
+        ChunkFileWriter w;
+        Reference(w, 740, 4, true, true, true);
+        Reference(w, 740, 5, true, false, false);
+        ok = Save(folder, "packed.bin", 0x01, w) && ok;
+    }
+    {
+        ChunkFileWriter w;
+        EngineConfig(w);
+        ConfigObject(w, "Named", 3);
+        ok = Save(folder, "engine.bin", 0x10, w) && ok; // starts at the engine configuration
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -122,7 +236,10 @@ int main(int argc, char** argv)
     const std::filesystem::path dataFile = root / "DataFileFuzz";
     std::error_code error;
     std::filesystem::create_directories(dataFile, error);
-    if (error || !DataFileSeeds(dataFile)) {
+    const std::filesystem::path config = root / "ConfigFuzz";
+    std::error_code configError;
+    std::filesystem::create_directories(config, configError);
+    if (error || configError || !DataFileSeeds(dataFile) || !ConfigSeeds(config)) {
         std::fprintf(stderr, "could not write the seeds under %s\n", root.c_str());
         return 1;
     }

@@ -3,7 +3,9 @@
 // of cArrayBase.
 
 #include "core/cArrayBase.h"
+#include "core/cFile.h"
 #include "core/cInStream.h"
+#include "core/cReadBlock.h"
 
 #include <type_traits>
 
@@ -20,6 +22,22 @@ template <> struct cIsCharArray<cArray<unsigned char>> : std::true_type
 {
 };
 
+// Reads one element of an array: through its own Read(cReadBlock&) when it has one (nested arrays
+// do), otherwise through cReadBlock::Read<T>, which element types with field reads specialise.
+template <typename T> bool cReadArrayElement(cReadBlock& block, T& value)
+{
+    if constexpr (requires { value.Read(block); }) {
+        if constexpr (std::is_same_v<decltype(value.Read(block)), bool>) {
+            return value.Read(block);
+        } else {
+            value.Read(block);
+            return true;
+        }
+    } else {
+        return block.Read(value);
+    }
+}
+
 // An owned array of T whose storage comes from the pool holding the array; copies are deep.
 template <typename T> class cArray : public cArrayBase<T>
 {
@@ -32,6 +50,43 @@ public:
     {
         cArrayBase<T>::operator=(other);
         return *this;
+    }
+
+    // Fills the array from a data file: a 32-bit count, then each element with its reader on the same
+    // block. The same count reads over the elements in place. Every element takes at least a byte of
+    // the block, so a larger count is damage: it fails the read before anything is allocated, as does
+    // a count whose storage cannot be had; the array is then unchanged. False also when an element
+    // read fails.
+    template <typename U = T> bool Read(cReadBlock& block)
+    {
+        cFile& file = block.GetFile();
+        unsigned int word = 0;
+        if (!file.Read(word)) {
+            return false;
+        }
+        const int n = static_cast<int>(word);
+        if (n > 0) {
+            const unsigned int position = file.GetCurrentPos();
+            if (position > block.GetEnd() || word > block.GetEnd() - position) {
+                return false;
+            }
+        }
+        if (n != this->GetSize() && !this->SetSize(n, U())) {
+            return false;
+        }
+        const int size = this->GetSize();
+        if constexpr (sizeof(U) == 1 && std::is_integral_v<U> && !std::is_same_v<U, bool>) {
+            // Character arrays come in one read.
+            const unsigned int bytes = static_cast<unsigned int>(size);
+            return size == 0 || file.Read(this->GetData(), bytes) == bytes;
+        } else {
+            for (int i = 0; i < size; ++i) {
+                if (!cReadArrayElement(block, (*this)[i])) {
+                    return false;
+                }
+            }
+            return true;
+        }
     }
 
     // Fills an array of character arrays from a bit stream: the outer count, then per inner array

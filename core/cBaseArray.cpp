@@ -2,7 +2,9 @@
 
 #include "core/cArrayBase.h"
 #include "core/cBase.h"
+#include "core/cFile.h"
 #include "core/cMemPool.h"
+#include "core/cReadBlock.h"
 
 namespace {
 
@@ -82,6 +84,31 @@ cBaseArray& cBaseArray::operator=(const cBaseArray& other)
     }
     m_pData = slots;
     return *this;
+}
+
+bool cBaseArray::Read(cReadBlock& block)
+{
+    cFile& file = block.GetFile();
+    unsigned int word = 0;
+    if (!file.Read(word)) {
+        return false;
+    }
+    const unsigned int position = file.GetCurrentPos();
+    if (position > block.GetEnd() || word > (block.GetEnd() - position) / 4) {
+        return false;
+    }
+    const int n = static_cast<int>(word);
+    if (!SetSize(n)) {
+        return false;
+    }
+    cMemPool* pool = cMemPool::GetPoolFromPtr(this);
+    bool ok = true;
+    for (int i = 0; i < n; ++i) {
+        if (!block.ReadBase(pool, m_pOwner, m_pData[i])) {
+            ok = false;
+        }
+    }
+    return ok;
 }
 
 void cBaseArray::Reset(cMemPool* pool)

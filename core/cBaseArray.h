@@ -8,6 +8,7 @@
 #include <type_traits>
 
 class cMemPool;
+class cReadBlock;
 
 // The polymorphic children of a data object. Lives inside its owner, so its slot table comes from
 // the owner's pool; every element it makes or copies gets the owner as its owner. Null slots are
@@ -30,6 +31,12 @@ public:
     // Deep copy: this array's elements are deleted, then each of other's elements is copied into
     // this array's pool with this array's owner. Assigning the array to itself changes nothing.
     cBaseArray& operator=(const cBaseArray& other);
+    // Fills the array from a data file: a 32-bit count, then per slot a type id (-1 for an empty slot)
+    // and the object's blocks; objects are made in this array's pool with its owner, and an object of
+    // exactly the stored class is read over in place. A count that the block cannot hold (every slot
+    // takes at least its 4-byte id) or whose table cannot be had fails the read and leaves the array
+    // unchanged. False also when an element's read failed; the other slots are still read.
+    bool Read(cReadBlock& block);
     // Resets every element, in index order.
     void Reset(cMemPool* pool);
 

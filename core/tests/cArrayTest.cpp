@@ -1,8 +1,10 @@
 #include "core/cArray.h"
 #include "core/cMemPool.h"
 #include "core/cOutStream.h"
+#include "core/cReadBlock.h"
 #include "core/cStrW.h"
 #include "core/cXML.h"
+#include "core/tests/DataFileFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -351,5 +353,241 @@ TEST(cArray, ImplausibleOrTruncatedStreamCountsFailTheRead)
         WriteTexts(out, {"abcdefgh"});
         cInStream in(buffer, 6);
         EXPECT_FALSE(a.Read(in));
+    }
+}
+
+// ---- Reading from data files ---------------------------------------------------------------------
+
+namespace {
+
+// A surface-property pair: its fourth value exists from block version 2 on.
+struct SurfacePair
+{
+    float v[4] = {0.3f, 0.5f, 0.1f, 0.01f};
+    bool Read(cReadBlock& block)
+    {
+        bool ok = block.Read(v[0]) && block.Read(v[1]) && block.Read(v[2]);
+        if (ok && block.GetVersion() >= 2) {
+            ok = block.Read(v[3]);
+        }
+        return ok;
+    }
+};
+
+// A room-tree node, read field by field through the block.
+struct TreeNode
+{
+    unsigned short first = 0, second = 0;
+    float lo[3] = {}, hi[3] = {};
+};
+
+} // namespace
+
+template <> bool cReadBlock::Read<TreeNode>(TreeNode& node)
+{
+    bool ok = Read(node.first) && Read(node.second);
+    for (float& f : node.lo) {
+        ok = ok && Read(f);
+    }
+    for (float& f : node.hi) {
+        ok = ok && Read(f);
+    }
+    return ok;
+}
+
+namespace {
+
+class cArrayReadTest : public DataFileTest
+{
+protected:
+    // Writes one block of the given version whose payload write() fills, then a marker word.
+    template <typename Write> void Make(unsigned int version, Write write)
+    {
+        snowtools::ChunkFileWriter w;
+        w.BeginFile();
+        w.BeginBlock(version);
+        write(w);
+        w.EndBlock();
+        w.U32(kMarker);
+        w.EndFile();
+        m_path = Put("Data/array.dat", w);
+    }
+
+    // Opens the file and gives read() the block; checks that the reader stayed in step when it succeeded.
+    template <typename Read> bool ReadBack(unsigned int version, Read read)
+    {
+        cFile file;
+        EXPECT_TRUE(file.Open(m_path.c_str()));
+        cReadBlock outer(file, 1);
+        bool ok;
+        {
+            cReadBlock block(file, version);
+            ok = read(block);
+            if (ok) {
+                EXPECT_EQ(file.GetCurrentPos(), block.GetEnd());
+            }
+            block.Skip();
+        }
+        unsigned int marker = 0;
+        outer.Read(marker);
+        EXPECT_EQ(marker, kMarker);
+        return ok;
+    }
+
+    static constexpr unsigned int kMarker = 0x600DF00Du;
+    std::string m_path;
+};
+
+} // namespace
+
+TEST_F(cArrayReadTest, ElementsAreReadWithTheirOwnReadersAndTheBlockVersion)
+{
+    PooledArray<cArray<SurfacePair>> p("ArrayReadPairs");
+    for (unsigned int version : {1u, 2u}) {
+        Make(version, [&](snowtools::ChunkFileWriter& w) {
+            w.U32(2);
+            for (int i = 0; i < 2; ++i) {
+                w.F32(1.0f + i);
+                w.F32(2.0f + i);
+                w.F32(3.0f + i);
+                if (version >= 2) {
+                    w.F32(4.0f + i);
+                }
+            }
+        });
+        p.array->RemoveAll();
+        ASSERT_TRUE(ReadBack(version, [&](cReadBlock& b) { return p.array->Read(b); }));
+        ASSERT_EQ(p.array->GetSize(), 2);
+        const SurfacePair& second = (*p.array)[1];
+        EXPECT_EQ(second.v[0], 2.0f);
+        EXPECT_EQ(second.v[2], 4.0f);
+        EXPECT_EQ(second.v[3], version >= 2 ? 5.0f : 0.01f) << version; // new pairs start at 0.01
+    }
+
+    PooledArray<cArray<TreeNode>> nodes("ArrayReadNodes");
+    Make(1, [](snowtools::ChunkFileWriter& w) {
+        w.U32(1);
+        w.U16(7);
+        w.U16(0x8003);
+        w.Vec3(-1, -2, -3);
+        w.Vec3(1, 2, 3);
+    });
+    ASSERT_TRUE(ReadBack(1, [&](cReadBlock& b) { return nodes.array->Read(b); }));
+    ASSERT_EQ(nodes.array->GetSize(), 1);
+    EXPECT_EQ((*nodes.array)[0].second, 0x8003);
+    EXPECT_EQ((*nodes.array)[0].hi[2], 3.0f);
+}
+
+TEST_F(cArrayReadTest, TheSameCountReadsInPlaceAndZeroEmpties)
+{
+    PooledArray<cArray<unsigned int>> p("ArrayReadInPlace");
+    ASSERT_TRUE(p.array->SetSize(3, 0));
+    const unsigned int* storage = p.array->GetData();
+    Make(1, [](snowtools::ChunkFileWriter& w) {
+        w.U32(3);
+        w.U32(10);
+        w.U32(20);
+        w.U32(0xFFFFFFFF);
+    });
+    ASSERT_TRUE(ReadBack(1, [&](cReadBlock& b) { return p.array->Read(b); }));
+    EXPECT_EQ(p.array->GetData(), storage);
+    EXPECT_EQ((*p.array)[2], 0xFFFFFFFFu);
+
+    Make(1, [](snowtools::ChunkFileWriter& w) { w.U32(0); });
+    ASSERT_TRUE(ReadBack(1, [&](cReadBlock& b) { return p.array->Read(b); }));
+    EXPECT_EQ(p.array->GetData(), nullptr);
+}
+
+TEST_F(cArrayReadTest, NestedArraysResizeThemselves)
+{
+    PooledArray<cArray<cArray<char>>> p("ArrayReadNested");
+    ASSERT_TRUE(p.array->SetSize(2, cArray<char>()));
+    ASSERT_TRUE((*p.array)[0].SetSize(9, 'x'));
+    Make(1, [](snowtools::ChunkFileWriter& w) {
+        w.U32(3);
+        w.U32(5);
+        w.Bytes("hello", 5);
+        w.U32(0);
+        w.U32(2);
+        w.Bytes("ok", 2);
+    });
+    ASSERT_TRUE(ReadBack(1, [&](cReadBlock& b) { return p.array->Read(b); }));
+    EXPECT_EQ(Texts(*p.array), (std::vector<std::string>{"hello", "", "ok"}));
+    EXPECT_EQ(cMemPool::GetPoolFromPtr((*p.array)[2].GetData()), &p.pool);
+
+    PooledArray<cArray<cArray<SurfacePair>>> table("ArrayReadTable");
+    Make(1, [](snowtools::ChunkFileWriter& w) {
+        w.U32(2);
+        w.U32(1);
+        w.Vec3(1, 2, 3);
+        w.U32(2);
+        w.Vec3(4, 5, 6);
+        w.Vec3(7, 8, 9);
+    });
+    ASSERT_TRUE(ReadBack(1, [&](cReadBlock& b) { return table.array->Read(b); }));
+    ASSERT_EQ(table.array->GetSize(), 2);
+    ASSERT_EQ((*table.array)[1].GetSize(), 2);
+    EXPECT_EQ((*table.array)[1][1].v[0], 7.0f);
+    EXPECT_EQ((*table.array)[1][1].v[3], 0.01f);
+}
+
+TEST_F(cArrayReadTest, CountsAreCheckedBeforeStorageIsAllocated)
+{
+    // count written, payload bytes after it, pool size
+    struct Case
+    {
+        const char* what;
+        unsigned int count;
+        unsigned int payload;
+        unsigned int poolSize;
+    };
+    const Case cases[] = {
+        {"beyond the block", 0x7FFFFFFF, 8, 0x10000},
+        {"beyond 30 bits", 0x40000000, 8, 0x10000},
+        {"storage the pool cannot give", 1000, 4000, 0x400},
+    };
+    for (const Case& c : cases) {
+        PooledArray<cArray<unsigned int>> p("ArrayReadBad", c.poolSize);
+        ASSERT_TRUE(p.array->SetSize(2, 77));
+        const unsigned int* storage = p.array->GetData();
+        const unsigned int used = p.Used();
+        Make(1, [&](snowtools::ChunkFileWriter& w) {
+            w.U32(c.count);
+            w.Zeros(c.payload);
+        });
+        EXPECT_FALSE(ReadBack(1, [&](cReadBlock& b) { return p.array->Read(b); })) << c.what;
+        EXPECT_EQ(p.array->GetData(), storage) << c.what;
+        EXPECT_EQ((*p.array)[1], 77u) << c.what;
+        EXPECT_EQ(p.Used(), used) << c.what;
+    }
+}
+
+TEST_F(cArrayReadTest, AFileThatEndsAmongTheElementsFailsTheRead)
+{
+    // Four words or four characters, with 6 or 2 of their 16 bytes left in the file.
+    for (bool bytes : {false, true}) {
+        snowtools::ChunkFileWriter w;
+        w.BeginFile();
+        w.BeginBlock(1);
+        w.U32(4);
+        const std::size_t elements = w.Position();
+        w.Zeros(16);
+        w.EndBlock();
+        w.EndFile();
+        w.Truncate(elements + (bytes ? 2 : 6));
+        const std::string path = Put("Data/short.dat", w);
+
+        cFile file;
+        ASSERT_TRUE(file.Open(path.c_str()));
+        cReadBlock outer(file, 1);
+        cReadBlock block(file, 1);
+        if (bytes) {
+            PooledArray<cArray<char>> p("ArrayReadShortBytes");
+            EXPECT_FALSE(p.array->Read(block));
+        } else {
+            PooledArray<cArray<unsigned int>> p("ArrayReadShortWords");
+            EXPECT_FALSE(p.array->Read(block));
+        }
+        block.Skip();
     }
 }

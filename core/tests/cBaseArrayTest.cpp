@@ -1,9 +1,13 @@
 #include "core/cBaseArray.h"
+#include "core/cFile.h"
 #include "core/cMemPool.h"
+#include "core/cReadBlock.h"
+#include "core/tests/DataFileFixture.h"
 #include "core/tests/TestClasses.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -178,4 +182,151 @@ TEST(cBaseArray, ATableThatCannotBeHadLeavesTheArrayUnchanged)
     EXPECT_EQ(a.GetData(), table);
     EXPECT_EQ(a.GetSize(), 2);
     EXPECT_EQ(a[0]->m_value, 5u);
+}
+
+// ---- Reading from data files ---------------------------------------------------------------------
+
+namespace {
+
+class cBaseArrayReadTest : public DataFileTest
+{
+protected:
+    // One block (version 1) whose payload write() fills, then a marker word.
+    template <typename Write> void Make(Write write)
+    {
+        snowtools::ChunkFileWriter w;
+        w.BeginFile();
+        w.BeginBlock(1);
+        write(w);
+        w.EndBlock();
+        w.U32(kMarker);
+        w.EndFile();
+        m_path = Put("Data/objects.dat", w);
+    }
+
+    bool ReadInto(cBaseArray& array)
+    {
+        cFile file;
+        EXPECT_TRUE(file.Open(m_path.c_str()));
+        cReadBlock outer(file, 1);
+        bool ok;
+        {
+            cReadBlock block(file, 1);
+            ok = array.Read(block);
+            block.Skip();
+        }
+        unsigned int marker = 0;
+        outer.Read(marker);
+        EXPECT_EQ(marker, kMarker);
+        return ok;
+    }
+
+    static void WriteBase(snowtools::ChunkFileWriter& w, unsigned int value)
+    {
+        w.BeginObject(744, 1);
+        w.U32(value);
+        w.EndBlock();
+    }
+    static void WriteDerived(snowtools::ChunkFileWriter& w, unsigned int value, unsigned int extra)
+    {
+        w.BeginObject(745, 1);
+        w.BeginBlock(1);
+        w.U32(value);
+        w.EndBlock();
+        w.U32(extra);
+        w.EndBlock();
+    }
+
+    static constexpr unsigned int kMarker = 0x600DF00Du;
+    std::string m_path;
+};
+
+} // namespace
+
+TEST_F(cBaseArrayReadTest, SlotsAreCreatedKeptReplacedOrEmptiedAsTheFileSays)
+{
+    const int liveBefore = tBase::s_live;
+    {
+        PoolWithOwner p("BaseArrayRead");
+        cBaseArrayT<tBase*>& a = p.owner->m_children;
+        Make([](snowtools::ChunkFileWriter& w) {
+            w.U32(4);
+            WriteBase(w, 5);
+            w.NoObject();
+            WriteDerived(w, 7, 8);
+            WriteBase(w, 9);
+        });
+        ASSERT_TRUE(ReadInto(a));
+        ASSERT_EQ(a.GetSize(), 4);
+        EXPECT_EQ(a[1], nullptr);
+        ASSERT_NE(a[0], nullptr);
+        ASSERT_NE(a[2], nullptr);
+        EXPECT_EQ(a[0]->m_value, 5u);
+        EXPECT_TRUE(a[2]->IsExactlyA(tDerived::Type()));
+        EXPECT_EQ(static_cast<tDerived*>(a[2])->m_extra, 8u);
+        for (int i : {0, 2, 3}) {
+            EXPECT_EQ(a[i]->GetOwner(), p.owner);
+            EXPECT_EQ(cMemPool::GetPoolFromPtr(a[i]), &p.pool);
+        }
+
+        // Re-read: slot 0 keeps its object (same class), slot 2 is replaced (other class), slot 3
+        // is emptied, slot 1 gets a new object.
+        tBase* kept = a[0];
+        Make([](snowtools::ChunkFileWriter& w) {
+            w.U32(4);
+            WriteBase(w, 50);
+            WriteBase(w, 60);
+            WriteBase(w, 70);
+            w.NoObject();
+        });
+        ASSERT_TRUE(ReadInto(a));
+        EXPECT_EQ(a[0], kept);
+        EXPECT_EQ(a[0]->m_value, 50u);
+        ASSERT_NE(a[1], nullptr);
+        EXPECT_EQ(a[1]->m_value, 60u);
+        EXPECT_TRUE(a[2]->IsExactlyA(tBase::Type()));
+        EXPECT_EQ(a[2]->m_value, 70u);
+        EXPECT_EQ(a[3], nullptr);
+        EXPECT_EQ(tBase::s_live, liveBefore + 1 + 3);
+
+        // A class that cannot be created reads as an empty slot; the others are unaffected.
+        Make([](snowtools::ChunkFileWriter& w) {
+            w.U32(2);
+            w.BeginObject(746, 1);
+            w.U32(1);
+            w.EndBlock();
+            WriteBase(w, 80);
+        });
+        ReadInto(a);
+        ASSERT_EQ(a.GetSize(), 2);
+        EXPECT_EQ(a[0], nullptr);
+        ASSERT_NE(a[1], nullptr);
+        EXPECT_EQ(a[1]->m_value, 80u);
+
+        Make([](snowtools::ChunkFileWriter& w) { w.U32(0); });
+        ASSERT_TRUE(ReadInto(a));
+        EXPECT_EQ(a.GetData(), nullptr);
+        EXPECT_EQ(tBase::s_live, liveBefore + 1);
+    }
+    EXPECT_EQ(tBase::s_live, liveBefore);
+}
+
+TEST_F(cBaseArrayReadTest, CountsTheBlockCannotHoldAreRefusedBeforeAllocating)
+{
+    PoolWithOwner p("BaseArrayReadBad");
+    cBaseArrayT<tBase*>& a = p.owner->m_children;
+    ASSERT_TRUE(a.SetSize(1));
+    a[0] = p.Make(3);
+    cBase** table = a.GetData();
+    const unsigned int used = p.Used();
+    for (unsigned int count : {0xFFFFFFFFu, 0x40000000u, 3u}) {
+        Make([&](snowtools::ChunkFileWriter& w) {
+            w.U32(count);
+            w.Zeros(8); // room for two ids at most
+        });
+        EXPECT_FALSE(ReadInto(a)) << count;
+        EXPECT_EQ(a.GetData(), table);
+        EXPECT_EQ(a[0]->m_value, 3u);
+        EXPECT_EQ(p.Used(), used);
+    }
 }

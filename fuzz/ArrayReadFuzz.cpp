@@ -1,0 +1,150 @@
+// Reads arbitrary bytes as the payload of one data-file block into owned arrays of every reading
+// form: character arrays (one bulk read), words, nested arrays of elements with their own reader,
+// and an array of owned objects. The harness writes the file header and the block header itself
+// so every input reaches the counts. Each file is read twice into the same arrays, so the second
+// pass reads over what the first one made; everything must go back to the pool afterwards.
+
+#include "core/cArray.h"
+#include "core/cBase.h"
+#include "core/cBaseArray.h"
+#include "core/cFile.h"
+#include "core/cFileSystem.h"
+#include "core/cMemPool.h"
+#include "core/cReadBlock.h"
+#include "platform/disc/DVDControl.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// Ids 744 to 749 are free in the program.
+class fItem : public cBase
+{
+    SNOW_TYPE(fItem)
+public:
+    explicit fItem(cBase* owner) : cBase(owner) {}
+    bool Read(cFile& file, cMemPool* pool) override
+    {
+        cReadBlock block(file, 1);
+        if (block.GetVersion() != 1 || !cBase::Read(file, pool)) {
+            block.Skip();
+            return false;
+        }
+        block.Read(m_word);
+        return true;
+    }
+    void AssignCopy(const cBase*) override {}
+
+    unsigned int m_word = 0;
+};
+
+SNOW_DEFINE_TYPE(fItem, cBase, 744)
+
+// An element with its own reader that looks at the block's version.
+struct fPair
+{
+    float v[4] = {0.3f, 0.5f, 0.1f, 0.01f};
+    bool Read(cReadBlock& block)
+    {
+        bool ok = block.Read(v[0]) && block.Read(v[1]) && block.Read(v[2]);
+        return ok && (block.GetVersion() < 2 || block.Read(v[3]));
+    }
+};
+
+// The arrays of one data object, living in the pool like one.
+struct fHolder : public cPoolObject
+{
+    fHolder() : m_objects(nullptr) {}
+    cArray<cArray<char>> m_texts;
+    cArray<unsigned int> m_words;
+    cArray<cArray<fPair>> m_pairs;
+    cBaseArray m_objects;
+};
+
+struct Disc
+{
+    std::string root;
+    Disc()
+    {
+        char pattern[] = "/tmp/snow_fuzz_disc_XXXXXX";
+        root = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
+        platform::disc::SetRoot(root.c_str());
+        cFileSystem::Initialize(nullptr);
+    }
+    ~Disc()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(root, error);
+    }
+};
+
+void PutU32(std::FILE* out, uint32_t value)
+{
+    const uint8_t bytes[4] = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
+                              static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+    std::fwrite(bytes, 1, 4, out);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Disc disc;
+    static cDynamicMemPool pool("Fuzz", 0x40000, 0);
+    fItem::Type();
+    if (size < 1 || size > 0x10000) {
+        return 0;
+    }
+    // The first byte chooses the block version (the pairs read a fourth value from version 2).
+    const uint32_t version = 1 + (data[0] & 1);
+    ++data;
+    --size;
+
+    const std::string path = disc.root + "/Data/arrays.dat";
+    std::filesystem::create_directories(disc.root + "/Data");
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) {
+        return 0;
+    }
+    PutU32(out, 0xFBBFFBBFu);
+    PutU32(out, 8);
+    PutU32(out, 0);                                // lead word
+    PutU32(out, static_cast<uint32_t>(20 + size)); // end of the payload
+    PutU32(out, version);
+    std::fwrite(data, 1, size, out);
+    std::fclose(out);
+
+    const unsigned int usedBefore = pool.GetAllocator()->GetUsedSize();
+    fHolder* holder = new (&pool, nullptr, 0) fHolder;
+    if (holder == nullptr) {
+        std::abort();
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        cFile file;
+        if (!file.Open("/Data/arrays.dat")) {
+            std::abort();
+        }
+        {
+            cReadBlock block(file, version);
+            holder->m_texts.Read(block);
+            holder->m_words.Read(block);
+            holder->m_pairs.Read(block);
+            holder->m_objects.Read(block);
+            if (file.GetCurrentPos() > file.GetSize()) {
+                std::abort();
+            }
+            block.Skip();
+        }
+        file.Close(false);
+    }
+    delete holder;
+    if (pool.GetAllocator()->GetUsedSize() != usedBefore) {
+        std::abort();
+    }
+    return 0;
+}

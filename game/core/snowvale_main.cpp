@@ -15,6 +15,8 @@
 #include "core/cMemPool.h"
 #include "core/cPlatform.h"
 #include "core/cReset.h"
+#include "engine/render/eVideo.h"
+#include "engine/render/eVideoPlatform.h"
 #include "platform/disc/DVDControl.h"
 #include "platform/os/OSControl.h"
 #include "platform/settings/SC.h"
@@ -119,6 +121,26 @@ int main(int argc, char** argv)
     std::printf("  disc folder: %s (%s)\n", disc.c_str(), platform::disc::RootExists() ? "found" : "missing: no data");
     std::printf("  file system initialised; disc status: %s\n", StatusName(cFileSystem::GetFileStatus()));
 
+    // Video comes up before the pools and the configuration; its hooks start once those exist.
+    if (!eVideoPlatform::Preinitialize() || !eVideoPlatform::Initialize()) {
+        std::printf("snowvale: video start-up failed\n");
+        cFileSystem::Uninitialize();
+        return 1;
+    }
+    int width = 0;
+    int height = 0;
+    eVideoPlatform::GetFrameBufferWidthHeight(&width, &height);
+    constexpr int kFrames = 3;
+    for (int i = 0; i < kFrames; ++i) {
+        eVideo::PreFlip();
+        eVideo::BeginFrame();
+        eVideo::Clear(true, true, eVideo::s_nClearColor.GetColor(), 1.0f, nullptr);
+        eVideo::EndFrame();
+        eVideo::Flip();
+    }
+    std::printf("  video: %d frames drawn headless into a %d x %d frame buffer; frame number %d\n", kFrames, width,
+                height, eVideo::s_nCurFrame);
+
     cMemPool* pool = cMemPool::s_pPoolList;
     if (pool != nullptr) {
         do {
@@ -131,6 +153,7 @@ int main(int argc, char** argv)
     if (s_bPowerPressed.load()) {
         cHandleShutdown();
     }
+    eVideoPlatform::Uninitialize();
     cFileSystem::Uninitialize();
     std::printf("snowvale: done\n");
     return 0;

@@ -17,12 +17,13 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 || status=$?
 
-# Fuzz targets: a bounded smoke run of each when clang is present.
+# With clang: everything (tests included) must compile warning-free there too, and each fuzz
+# target gets a bounded smoke run.
 if command -v clang++ >/dev/null 2>&1; then
     fuzzbuild=build/fuzz
     cmake -S . -B "$fuzzbuild" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-        -DCMAKE_CXX_COMPILER=clang++ -DSNOW_BUILD_TESTS=OFF -DSNOW_BUILD_FUZZ=ON >/dev/null
-    cmake --build "$fuzzbuild" -j "$jobs"
-    ctest --test-dir "$fuzzbuild" --output-on-failure -j "$jobs" --timeout 600 || status=$?
+        -DCMAKE_CXX_COMPILER=clang++ -DSNOW_BUILD_TESTS=ON -DSNOW_BUILD_FUZZ=ON >/dev/null
+    cmake --build "$fuzzbuild" -j "$jobs" || status=$?
+    ctest --test-dir "$fuzzbuild" -L fuzz --output-on-failure -j "$jobs" --timeout 600 || status=$?
 fi
 exit $status

@@ -4,6 +4,9 @@
 #include "core/cBuildInfo.h"
 #include "core/cConfigWii.h"
 #include "core/cDateTime.h"
+#include "core/cFactory.h"
+#include "core/cGroup.h"
+#include "core/cLanguageSubscriber.h"
 #include "core/cMemPool.h"
 #include "core/cObject.h"
 #include "core/cRand.h"
@@ -24,10 +27,14 @@ static void cRegisterCoreTypes()
     cConfigBase::Type();
     cConfigGC::Type();
     cConfigWii::Type();
-    // Subscriber classes (cListSubscriber 391, cLanguageSubscriber 239) follow here.
+    cListSubscriber::Type();
+    cLanguageSubscriber::Type();
     cNamed::Type();
     cObject::Type();
-    // cGroup 4 and cFactory 5 follow here.
+    cGroup::Type();
+    cFactory::Type();
+    // References read from data are found, loaded and created through the factory owning the pool.
+    cReferenceResolver::s_pResolver = &cFactory::s_referenceResolver;
 }
 
 void cCoreStaticInit()

@@ -47,8 +47,9 @@ private:
     unsigned int m_handle = 0;
 };
 
-// What reading a reference needs of the factory that owns the pool being read into. The factory
-// module installs it; each call takes the pool's owner as the factory.
+// What reading a reference needs of the factory that owns the pool being read into. The core's
+// start-up installs the factories' own (cFactory::s_referenceResolver); each call takes the pool's
+// owner as the factory.
 struct cReferenceResolver
 {
     // The object of type and guid in the factory's group, and when searchParents in its parents'.
@@ -60,8 +61,8 @@ struct cReferenceResolver
     cObject* (*createObject)(void* factory, const cType* type, const cGUID& guid, bool platform,
                              unsigned int memorySize, bool embedded);
 
-    // The installed resolver; null until the factory module installs one (references then resolve
-    // to nothing and their embedded data is skipped).
+    // The installed resolver; while none is installed references resolve to nothing and their
+    // embedded data is skipped.
     static const cReferenceResolver* s_pResolver;
 };
 

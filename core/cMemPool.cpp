@@ -89,11 +89,7 @@ cMemPool::cMemPool(cMemAllocator* allocator, const char* name)
     : m_nameHash(0), m_name(), m_pAllocator(allocator), m_pOwner(nullptr), m_pNext(nullptr), m_pPrevious(nullptr),
       m_keys(), m_values(), m_valueCount(0)
 {
-    if (name != nullptr) {
-        std::strncpy(m_name, name, kNameLength - 1);
-    }
-    m_name[kNameLength - 1] = '\0';
-    m_nameHash = cCRC::CalcBytes(m_name, std::strlen(m_name));
+    SetName(name);
 
     cLockRef guard(GetLock(), true);
     if (s_pPoolList == nullptr) {
@@ -107,6 +103,15 @@ cMemPool::cMemPool(cMemAllocator* allocator, const char* name)
         s_pPoolList->m_pPrevious->m_pNext = this;
         s_pPoolList->m_pPrevious = this;
     }
+}
+
+void cMemPool::SetName(const char* name)
+{
+    std::memset(m_name, 0, sizeof(m_name));
+    if (name != nullptr) {
+        std::strncpy(m_name, name, kNameLength - 1);
+    }
+    m_nameHash = cCRC::CalcBytes(m_name, std::strlen(m_name));
 }
 
 cMemPool::~cMemPool()

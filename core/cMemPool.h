@@ -34,6 +34,8 @@ public:
 
     cMemAllocator* GetAllocator() const { return m_pAllocator; }
     const char* GetName() const { return m_name; }
+    // Renames the pool (at most 31 characters kept) and hashes the stored name again.
+    void SetName(const char* name);
     unsigned int GetNameHash() const { return m_nameHash; }
     void* GetOwner() const { return m_pOwner; }
     void SetOwner(void* owner) { m_pOwner = owner; }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds a release build and runs the engine program headless on the sample disc.
+# Builds a release build, writes the sample disc when it is missing or older than its writer, and
+# runs the engine program headless on it (arguments go to snowvale).
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -7,5 +8,12 @@ snow_install_deps run
 
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSNOW_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target snowvale
+cmake --build "$build" -j "$(nproc)" --target snowvale snow_sample_disc
+
+disc="$build/sample_disc"
+writer="$build/tools/sampledisc/snow_sample_disc"
+if [ ! -f "$disc/CONTENTS.txt" ] || [ "$writer" -nt "$disc/CONTENTS.txt" ]; then
+    rm -rf "$disc"
+    "$writer" "$disc"
+fi
 exec "$build/game/core/snowvale" "$@"

@@ -350,7 +350,9 @@ cMemBlockAllocation* cDynamicMemAllocator::BeginBlock(cMemBlockAllocation* block
     if (m_pBlockOwner != kNoOwner && m_pBlockOwner != caller) {
         return nullptr;
     }
-    if (block->m_bActive && !block->m_bBorrowed && block->m_capacity != 0) {
+    // Capacities come from data files: one larger than the whole range can never be had (and would
+    // overflow the size arithmetic), so such a block carves nothing.
+    if (block->m_bActive && !block->m_bBorrowed && block->m_capacity != 0 && block->m_capacity <= m_actualSize) {
         block->m_pMemory = MallocData(block->m_capacity + 12, 16);
     }
     block->m_size = 0;

@@ -7,6 +7,14 @@
 
 const cReferenceResolver* cReferenceResolver::s_pResolver = nullptr;
 
+void cHandle::KeepOnly(const cType* type)
+{
+    const cObject* object = Get();
+    if (object != nullptr && !object->IsA(type)) {
+        m_handle = 0;
+    }
+}
+
 void cHandle::Write(cOutStream& stream) const
 {
     const cObject* object = Get();

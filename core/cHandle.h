@@ -43,6 +43,10 @@ public:
     // Reads a key and takes the handle of the loaded object it names; null when there is none.
     void Read(cInStream& stream);
 
+protected:
+    // Makes the handle null unless it resolves to an object of type (or a class derived from it).
+    void KeepOnly(const cType* type);
+
 private:
     unsigned int m_handle = 0;
 };
@@ -82,6 +86,20 @@ public:
 
     friend bool operator==(const cHandleT& a, const cHandleT& b) { return a.GetWord() == b.GetWord(); }
     friend bool operator==(const cHandleT& a, T* object) { return a.Get() == object; }
+
+    using cHandle::Read;
+    // cHandle::Read, keeping only an object of class T: data naming an object of another class
+    // reads as the null handle, so the target is never taken for what it is not.
+    void Read(cReadBlock& block, cMemPool* pool)
+    {
+        cHandle::Read(block, pool);
+        KeepOnly(T::Type());
+    }
+    void Read(cInStream& stream)
+    {
+        cHandle::Read(stream);
+        KeepOnly(T::Type());
+    }
 
     // The target's name for display: "<none>" when it does not resolve, "( Unnamed )" when empty.
     const char* GetName() const

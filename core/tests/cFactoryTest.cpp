@@ -5,6 +5,8 @@
 #include "core/cFactory.h"
 #include "core/cFile.h"
 #include "core/cGroup.h"
+#include "core/cInStream.h"
+#include "core/cOutStream.h"
 #include "core/cLanguage.h"
 #include "core/cStr.h"
 #include "core/tests/DataFileFixture.h"
@@ -237,6 +239,17 @@ TEST_F(cFactoryTest, LoadObjectReadsItsOwnFileOrMarksItNotLoaded)
     EXPECT_EQ(m_factory->Meshes()->GetNumObjects(), 2);
 }
 
+TEST_F(cFactoryTest, AMemorySizeBeyondThePoolReservesNothing)
+{
+    PutMesh(kMeshA, "Lamp", 5);
+    for (unsigned int size : {0xFFFFFFFFu, 0xFFFFFFF4u, 0x80000000u}) {
+        cObject* loaded = m_factory->LoadObject(tMesh::Type(), kMeshA, size, nullptr, false);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(static_cast<tMesh*>(loaded)->m_value, 5u);
+        cGroup::DeleteObject(loaded);
+    }
+}
+
 TEST_F(cFactoryTest, LoadReadsTheGroupsAndLoadsReferencedObjectsFromTheirFiles)
 {
     PutMesh(kMeshA, "Lamp", 5);
@@ -265,6 +278,35 @@ TEST_F(cFactoryTest, LoadReadsTheGroupsAndLoadsReferencedObjectsFromTheirFiles)
     ASSERT_NE(part, nullptr);
     EXPECT_EQ(part->m_value, 9u);
     EXPECT_EQ(part->m_mesh.Get(), Mesh(kMeshB));
+}
+
+TEST_F(cFactoryTest, ATypedReferenceToAnObjectOfAnotherClassReadsAsNull)
+{
+    // The second part's mesh reference names the first part.
+    PutFactory(2, [](ChunkFileWriter& w) {
+        w.U8(0);
+        Group(w, tdata::kPartGroupId, [](ChunkFileWriter& g) {
+            EmbeddedPart(g, kPartGuid, kMeshA, 1);
+            g.U8(1);
+            tdata::Ref(g, Reference{tdata::kPartId, 1, cGUID(0x0BA7, 2), 0, "Quay", true}, false);
+            tdata::Part(g, "Quay", Reference{tdata::kPartId, 1, kPartGuid, 0, "Pier", false}, 2, false);
+        });
+    });
+    ASSERT_TRUE(m_factory->Load());
+    const tPart* quay = static_cast<tPart*>(m_factory->FindObject(tPart::Type(), cGUID(0x0BA7, 2), false));
+    ASSERT_NE(quay, nullptr);
+    EXPECT_EQ(quay->m_value, 2u);
+    EXPECT_TRUE(quay->m_mesh.IsNull());
+    EXPECT_EQ(quay->m_mesh.Get(), nullptr);
+
+    // The stream form: a key naming the part is no mesh either.
+    unsigned char buffer[16] = {};
+    cOutStream out(buffer, sizeof(buffer));
+    cHandle(m_factory->FindObject(tPart::Type(), kPartGuid, false)).Write(out);
+    cInStream in(buffer, out.GetByteSize());
+    cHandleT<tMesh> mesh;
+    mesh.Read(in);
+    EXPECT_TRUE(mesh.IsNull());
 }
 
 TEST_F(cFactoryTest, GroupRecordsAreMatchedToSlotsInOrderAndSkippedWhenTheyMatchNone)

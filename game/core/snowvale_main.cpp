@@ -8,24 +8,33 @@
 //   /sc_progressive=N 1 for progressive scan
 //   /sc_eurgb60=N     1 for the 60 Hz mode
 //   /sc_sound=N       0 mono, 1 stereo, 2 surround
+//   /language=NAME    the game's language by its English name (english, french, german, ...)
 // SIGINT and SIGTERM press the power button.
 
 #include "core/cBuildInfo.h"
+#include "core/cConfigWii.h"
+#include "core/cFile.h"
 #include "core/cFileSystem.h"
+#include "core/cLanguage.h"
 #include "core/cMemPool.h"
 #include "core/cPlatform.h"
+#include "core/cReadBlock.h"
 #include "core/cReset.h"
+#include "core/eConfigBase.h"
 #include "engine/render/eVideo.h"
 #include "engine/render/eVideoPlatform.h"
 #include "platform/disc/DVDControl.h"
 #include "platform/os/OSControl.h"
 #include "platform/settings/SC.h"
 #include "platform/settings/SCControl.h"
+#include "tools/sampledisc/SampleDiscLayout.h"
+#include "tools/sampledisc/SampleObjects.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #ifndef SNOW_DEFAULT_DISC
 #define SNOW_DEFAULT_DISC "sample_disc"
@@ -89,6 +98,153 @@ const char* StatusName(cFileSystem::cFileStatus status)
     return status >= 0 && status <= 5 ? kNames[status] : "unknown";
 }
 
+// The configuration root's records: core, engine, network and game configuration. Until the game
+// layer's root object exists, the records are read here straight from the root's data file (the
+// root's object part, then the four records) and live until the program ends.
+class Configuration
+{
+public:
+    ~Configuration()
+    {
+        for (cBase*& record : m_records) {
+            delete record;
+            record = nullptr;
+        }
+    }
+
+    // Reads the platform's root; false (with the reason on stderr) when it is missing or damaged.
+    bool Load()
+    {
+        // The root registers the classes it expects on first use.
+        cConfigWii::Type();
+        eConfigBase::Type();
+        cStr path("%s/Configurations/%08X%08X.cfg", cFile::s_dataDir.c_str(), snowsample::kConfigurationRoot.high,
+                  snowsample::kConfigurationRoot.low);
+        cFile file;
+        if (!file.Open(path)) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "snowvale: cannot load the configuration %s: the file is missing or damaged\n",
+                         path.c_str());
+            return false;
+        }
+        bool ok = false;
+        {
+            cReadBlock outer(file, 1);
+            cObject::cFileInfo info;
+            cObject::ReadHeader(file, &info);
+            cReadBlock root(file, 1);
+            if (root.GetVersion() == 1) {
+                cReadBlock objectPart(file, 1);
+                objectPart.Skip();
+            }
+            if (root.GetVersion() == 1) {
+                ok = true;
+                for (cBase*& record : m_records) {
+                    ok = root.ReadBase(cMemPool::AllocGlobalPool(), nullptr, record) && ok;
+                }
+            }
+            root.Skip();
+            outer.Skip();
+        }
+        file.Close(true);
+        if (!ok || cConfigBase::s_pInstance == nullptr || eConfigBase::s_pInstance == nullptr) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "snowvale: cannot load the configuration %s: the file is damaged\n", path.c_str());
+            return false;
+        }
+        return true;
+    }
+
+private:
+    cBase* m_records[4] = {};
+};
+
+// The disc's sample factories, each in a pool of its own that it owns, as the game's factories are.
+class SampleObjects
+{
+public:
+    ~SampleObjects()
+    {
+        for (Loaded& loaded : m_loaded) {
+            delete loaded.factory;
+            delete loaded.pool;
+        }
+    }
+
+    // Loads every sample factory and prints one line per object; false (with the reason on stderr)
+    // when a file is missing or damaged.
+    bool Load()
+    {
+        sRegisterSampleTypes();
+        for (const snowsample::Guid& guid : snowsample::kFactories) {
+            cDynamicMemPool* pool = new cDynamicMemPool("Sample", 0x20000, 0);
+            sSampleFactory* factory = new (pool) sSampleFactory(nullptr);
+            m_loaded.push_back({pool, factory});
+            if (factory == nullptr) {
+                std::fprintf(stderr, "snowvale: no memory for a sample factory\n");
+                return false;
+            }
+            factory->SetGUID(cGUID(guid.high, guid.low));
+            pool->SetOwner(factory);
+            if (!factory->Load()) {
+                return Failed(factory);
+            }
+            Report(factory);
+            int count = 0;
+            cGroup** groups = factory->GetGroups(&count);
+            for (int i = 0; i < count; ++i) {
+                cObject* first = groups[i] != nullptr ? groups[i]->GetFirstObject() : nullptr;
+                for (cObject* object = first; object != nullptr;) {
+                    if (object->HasFlags(cObject::kFlagNotLoaded)) {
+                        return Failed(object);
+                    }
+                    Report(object);
+                    object = object->GetNextInGroup() != first ? object->GetNextInGroup() : nullptr;
+                }
+            }
+        }
+        std::printf("  sample disc: %d objects loaded through %zu factories\n", m_objects, m_loaded.size());
+        return true;
+    }
+
+private:
+    struct Loaded
+    {
+        cDynamicMemPool* pool;
+        sSampleFactory* factory;
+    };
+
+    static bool Failed(const cObject* object)
+    {
+        cStr path;
+        object->GetFilename(&path);
+        std::fflush(stdout);
+        std::fprintf(stderr, "snowvale: cannot load %s: the file is missing or damaged\n", path.c_str());
+        return false;
+    }
+
+    // One line per object: type, GUID, name, and what the sample classes hold.
+    void Report(const cObject* object)
+    {
+        ++m_objects;
+        char guid[cGUID::kTextSize];
+        object->GetGUID().GetText(guid);
+        const cType* type = object->GetType();
+        std::printf("  loaded type %u (%s) %s \"%s\"", type->GetTypeId(),
+                    type->GetDataDirectory() != nullptr ? type->GetDataDirectory() : "embedded", guid,
+                    object->GetName().Get());
+        if (const sText* text = dcast<const sText*>(object)) {
+            std::printf(": \"%s\"", text->m_text.c_str());
+        } else if (const sValue* value = dcast<const sValue*>(object)) {
+            std::printf(": %d, text %s", value->m_value, value->m_text.GetName());
+        }
+        std::printf("%s\n", object->HasFlags(cObject::kFlagLocalized) ? " (localised)" : "");
+    }
+
+    std::vector<Loaded> m_loaded;
+    int m_objects = 0;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -127,6 +283,26 @@ int main(int argc, char** argv)
         cFileSystem::Uninitialize();
         return 1;
     }
+
+    // The configuration, the languages it supports, then the disc's objects through their factories.
+    Configuration configuration;
+    if (!configuration.Load() || !cLanguage::Initialize()) {
+        eVideoPlatform::Uninitialize();
+        cFileSystem::Uninitialize();
+        return 1;
+    }
+    std::printf("  languages: text %s, voice %s, system language %s\n",
+                cLanguage::GetLanguageName(cLanguage::GetTextLanguage()),
+                cLanguage::GetLanguageName(cLanguage::GetVoiceLanguage()),
+                cLanguage::GetLanguageName(cLanguage::GetSystemLanguage()));
+    SampleObjects samples;
+    if (!samples.Load()) {
+        cLanguage::Uninitialize();
+        eVideoPlatform::Uninitialize();
+        cFileSystem::Uninitialize();
+        return 1;
+    }
+
     int width = 0;
     int height = 0;
     eVideoPlatform::GetFrameBufferWidthHeight(&width, &height);
@@ -154,6 +330,7 @@ int main(int argc, char** argv)
         cHandleShutdown();
     }
     eVideoPlatform::Uninitialize();
+    cLanguage::Uninitialize();
     cFileSystem::Uninitialize();
     std::printf("snowvale: done\n");
     return 0;

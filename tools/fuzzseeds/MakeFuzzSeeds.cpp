@@ -1,6 +1,7 @@
 // Writes the seed inputs of the fuzz targets. Each seed is what the target's harness expects; the
 // layouts of the data-file seeds follow the classes that fuzz/DataFileFuzz.cpp registers.
 
+#include "tools/sampledisc/SampleDisc.h"
 #include "tools/testsupport/ChunkFileWriter.h"
 
 #include <cstdio>
@@ -224,6 +225,52 @@ bool ConfigSeeds(const std::filesystem::path& folder)
     return ok;
 }
 
+// The ObjectFileFuzz harness takes a mode byte, a 16-bit split, the factory's file and a second
+// file (localisation or text), each without the magic and format version it writes itself. The
+// seeds are the sample disc's own files.
+bool ObjectFileSeeds(const std::filesystem::path& folder)
+{
+    const std::vector<snowsample::DiscFile> files = snowsample::SampleDiscFiles();
+    auto find = [&files](const std::string& prefix, const std::string& suffix) -> const std::vector<uint8_t>* {
+        for (const snowsample::DiscFile& file : files) {
+            if (file.path.rfind(prefix, 0) == 0 && file.path.size() >= suffix.size() &&
+                file.path.compare(file.path.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                return &file.data.Data();
+            }
+        }
+        return nullptr;
+    };
+    const std::string sample = snowsample::GuidText(snowsample::kSampleFactory);
+    const std::string greetings = snowsample::GuidText(snowsample::kGreetingsFactory);
+    const std::string farewell = snowsample::GuidText(snowsample::kFarewell);
+    struct Seed
+    {
+        const char* name;
+        uint8_t mode;
+        const std::vector<uint8_t>* factory;
+        const std::vector<uint8_t>* second;
+    };
+    const Seed seeds[] = {
+        {"ordinary.bin", 0x18, find("Samples/" + sample, ".smp"), find("SampleTexts/" + farewell, ".stx")},
+        {"checkonly.bin", 0x38, find("Samples/" + sample, ".smp"), find("SampleTexts/" + farewell, ".stx")},
+        {"localised.bin", 0x03, find("Samples/" + greetings, ".smp"), find("Samples/fre/", ".loc")},
+    };
+    bool ok = true;
+    for (const Seed& seed : seeds) {
+        if (seed.factory == nullptr || seed.second == nullptr) {
+            return false;
+        }
+        const std::size_t split = seed.factory->size() - 8;
+        std::vector<uint8_t> bytes{seed.mode, static_cast<uint8_t>(split >> 8), static_cast<uint8_t>(split)};
+        bytes.insert(bytes.end(), seed.factory->begin() + 8, seed.factory->end());
+        bytes.insert(bytes.end(), seed.second->begin() + 8, seed.second->end());
+        std::ofstream out(folder / seed.name, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        ok = static_cast<bool>(out) && ok;
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -239,7 +286,11 @@ int main(int argc, char** argv)
     const std::filesystem::path config = root / "ConfigFuzz";
     std::error_code configError;
     std::filesystem::create_directories(config, configError);
-    if (error || configError || !DataFileSeeds(dataFile) || !ConfigSeeds(config)) {
+    const std::filesystem::path objectFile = root / "ObjectFileFuzz";
+    std::error_code objectError;
+    std::filesystem::create_directories(objectFile, objectError);
+    if (error || configError || objectError || !DataFileSeeds(dataFile) || !ConfigSeeds(config) ||
+        !ObjectFileSeeds(objectFile)) {
         std::fprintf(stderr, "could not write the seeds under %s\n", root.c_str());
         return 1;
     }

@@ -1,0 +1,158 @@
+// Loads whole object files made from arbitrary bytes through a factory: the factory's own file
+// (header, factory block, group records with references and embedded data), its localisation file
+// and the own file of one referenced text, then cleans the factory up and deletes it.
+//
+// Input: a mode byte, a big-endian 16-bit split, then the bytes. The bytes before the split are the
+// factory's file after its magic and format version (which the harness writes, packed when mode bit
+// 0 is set, left out when bit 2 is set); the rest goes, after an ordinary or packed header, into
+// the English localisation file (bit 1, packed) and into the text's own file (bit 3). Bit 4 cleans
+// the factory up after loading, bit 5 only checks.
+
+#include "core/cFileSystem.h"
+#include "core/cLanguage.h"
+#include "core/cManager.h"
+#include "core/cMemPool.h"
+#include "platform/disc/DVDControl.h"
+#include "tools/sampledisc/SampleDiscLayout.h"
+#include "tools/sampledisc/SampleObjects.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct Disc
+{
+    std::string root;
+    Disc()
+    {
+        char pattern[] = "/tmp/snow_fuzz_objects_XXXXXX";
+        root = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
+        platform::disc::SetRoot(root.c_str());
+        cFileSystem::Initialize(nullptr);
+        sRegisterSampleTypes();
+    }
+    ~Disc()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(root, error);
+    }
+
+    // Writes bytes to the disc path, after the format's magic and version unless header is false.
+    void Put(const std::string& path, bool header, bool packed, const uint8_t* data, size_t size) const
+    {
+        const std::filesystem::path file = root + path;
+        std::error_code error;
+        std::filesystem::create_directories(file.parent_path(), error);
+        FILE* out = std::fopen(file.c_str(), "wb");
+        if (out == nullptr) {
+            return;
+        }
+        if (header) {
+            const uint8_t magic[8] = {packed ? uint8_t(0xFA) : uint8_t(0xFB),
+                                      packed ? uint8_t(0xAF) : uint8_t(0xBF),
+                                      packed ? uint8_t(0xFA) : uint8_t(0xFB),
+                                      packed ? uint8_t(0xAF) : uint8_t(0xBF),
+                                      0,
+                                      0,
+                                      0,
+                                      8};
+            std::fwrite(magic, 1, sizeof(magic), out);
+        }
+        if (size > 0) {
+            std::fwrite(data, 1, size, out);
+        }
+        std::fclose(out);
+    }
+
+    void Remove(const std::string& path) const
+    {
+        std::error_code error;
+        std::filesystem::remove(root + path, error);
+    }
+};
+
+std::string GuidText(const snowsample::Guid& guid)
+{
+    char text[17];
+    std::snprintf(text, sizeof(text), "%08X%08X", guid.high, guid.low);
+    return text;
+}
+
+int LiveObjects()
+{
+    int live = 0;
+    for (int i = 0; i < cManager::kSlotCount; ++i) {
+        live += cManager::GetSlot(i) != nullptr ? 1 : 0;
+    }
+    return live;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Disc disc;
+    static const std::string factoryPath = "/Samples/" + GuidText(snowsample::kSampleFactory) + ".smp";
+    static const std::string localisedPath = "/Samples/eng/" + GuidText(snowsample::kSampleFactory) + ".loc";
+    static const std::string textPath = "/SampleTexts/" + GuidText(snowsample::kFarewell) + ".stx";
+    if (size < 3) {
+        return 0;
+    }
+    const uint8_t mode = data[0];
+    size_t split = (size_t(data[1]) << 8) | data[2];
+    data += 3;
+    size -= 3;
+    if (split > size) {
+        split = size;
+    }
+
+    disc.Put(factoryPath, (mode & 4) == 0, (mode & 1) != 0, data, split);
+    if ((mode & 2) != 0) {
+        disc.Put(localisedPath, true, true, data + split, size - split);
+    } else {
+        disc.Remove(localisedPath);
+    }
+    if ((mode & 8) != 0) {
+        disc.Put(textPath, true, false, data + split, size - split);
+    } else {
+        disc.Remove(textPath);
+    }
+    cLanguage::s_languages[0] = cLanguage::kEnglish;
+
+    const int liveBefore = LiveObjects();
+    {
+        cDynamicMemPool pool("ObjectFuzz", 0x40000, 0);
+        sSampleFactory* factory = new (&pool) sSampleFactory(nullptr);
+        if (factory == nullptr) {
+            std::abort();
+        }
+        factory->SetGUID(cGUID(snowsample::kSampleFactory.high, snowsample::kSampleFactory.low));
+        pool.SetOwner(factory);
+        factory->Load();
+        if ((mode & 16) != 0) {
+            factory->Clean((mode & 32) != 0);
+        }
+        // Copies go through the pool's factory into the same groups.
+        int count = 0;
+        cGroup** groups = factory->GetGroups(&count);
+        for (int i = 0; i < count; ++i) {
+            if (groups[i] != nullptr && groups[i]->GetFirstObject() != nullptr) {
+                cBase* copy = groups[i]->GetFirstObject()->Copy(&pool, nullptr);
+                if (copy != nullptr && copy->GetOwner() != groups[i]) {
+                    std::abort();
+                }
+            }
+        }
+        delete factory;
+    }
+    // Deleting the factory took every object it made out of the instance table.
+    if (LiveObjects() != liveBefore) {
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,303 @@
+#include "tools/sampledisc/SampleDisc.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+using snowtools::ChunkFileWriter;
+
+namespace snowsample {
+
+std::string GuidText(const Guid& guid)
+{
+    char text[17];
+    std::snprintf(text, sizeof(text), "%08X%08X", guid.high, guid.low);
+    return text;
+}
+
+namespace {
+
+// A cStr field: the text in 256 zero-filled bytes.
+void Text256(ChunkFileWriter& w, const std::string& text)
+{
+    uint8_t bytes[256] = {};
+    std::memcpy(bytes, text.data(), text.size() < 255 ? text.size() : 255);
+    w.Bytes(bytes, sizeof(bytes));
+}
+
+// The object file header (version 2, with the memory to reserve when a factory loads it).
+void Header(ChunkFileWriter& w, const std::string& name, uint32_t memorySize)
+{
+    w.BeginBlock(2);
+    w.U32(0);
+    w.U32(0);
+    w.U32(0);
+    w.Name(name);
+    w.U32(0);
+    w.U32(0); // preset
+    w.U32(memorySize);
+    w.EndBlock();
+}
+
+// The cObject block around the cNamed block.
+void ObjectPart(ChunkFileWriter& w, const std::string& name)
+{
+    w.BeginBlock(1);
+    w.BeginBlock(1);
+    w.Name(name);
+    w.EndBlock();
+    w.EndBlock();
+}
+
+// A reference record; in packed files without the name.
+void Reference(ChunkFileWriter& w, int16_t typeId, const Guid& guid, uint32_t memorySize, const std::string& name,
+               bool load, bool packed)
+{
+    w.S16(typeId);
+    w.S16(1);
+    w.Guid(guid.high, guid.low);
+    w.U32(memorySize);
+    if (!packed) {
+        w.Name(name);
+    }
+    w.Bool(load);
+}
+
+void TextData(ChunkFileWriter& w, const std::string& name, const std::string& text)
+{
+    w.BeginBlock(1);
+    ObjectPart(w, name);
+    Text256(w, text);
+    w.EndBlock();
+}
+
+void ValueData(ChunkFileWriter& w, const std::string& name, int32_t value, const Guid& text,
+               const std::string& textName)
+{
+    w.BeginBlock(1);
+    ObjectPart(w, name);
+    w.S32(value);
+    Reference(w, kTextId, text, 0, textName, false, false);
+    w.EndBlock();
+}
+
+// The factory's block around the object part; the caller writes the group records and closes it.
+void BeginFactory(ChunkFileWriter& w, const std::string& name)
+{
+    w.BeginBlock(1);
+    w.BeginBlock(1);
+    ObjectPart(w, name);
+    w.EndBlock();
+}
+
+// Platform record: names, the supported text languages and their voices.
+void PlatformRecord(ChunkFileWriter& w)
+{
+    w.BeginBlock(1);
+    Text256(w, "Quarrystone");
+    Text256(w, "Snowvale");
+    constexpr int kLanguages = 12;
+    w.U32(kLanguages);
+    for (int i = 0; i < kLanguages; ++i) {
+        // English, French and German.
+        w.Bool(i == 0 || i == 2 || i == 3);
+    }
+    for (int i = 0; i < kLanguages; ++i) {
+        w.S32(i);
+    }
+    w.EndBlock();
+}
+
+// The console's platform record (cConfigWii around cConfigGC around the platform record).
+void ConsoleRecord(ChunkFileWriter& w)
+{
+    w.BeginObject(kConfigWiiId, 1);
+    w.BeginBlock(1);
+    PlatformRecord(w);
+    w.U32(2);
+    w.Bytes("7Q", 2);
+    w.S32(1);
+    w.S32(4);
+    w.Bytes("ZPWA", 4);
+    w.EndBlock();
+    w.EndBlock();
+}
+
+// The engine record, version 9, with the engine's defaults for this console.
+void EngineRecord(ChunkFileWriter& w)
+{
+    w.BeginObject(kEngineConfigId, 9);
+    w.S32(0);       // 30 frames per second
+    w.U32(0x80000); // display-list capacity
+    w.U32(20000);   // dynamic vertices
+    w.Bool(false);
+    w.S32(0); // resolution
+    w.S32(48);
+    w.S32(40);
+    w.S32(0); // value B
+    w.Bool(false);
+    w.Bool(true);
+    w.Bool(true);
+    w.S32(0); // virtual resolution
+    w.F32(7.0f);
+    w.F32(75.0f);
+    w.F32(0.05f);
+    w.F32(600.0f);
+    w.F32(1024.0f);
+    w.U8(25);
+    w.U8(10);
+    w.F32(0.12f);
+    w.S32(2);
+    w.S32(6);
+    w.S32(22);
+    w.S32(500);
+    w.S32(1000);
+    w.S32(1000);
+    w.EndBlock();
+}
+
+// The configuration root: the object part, then the core, engine, network and game configurations
+// (the last two are not on the disc yet; the root fills empty slots with defaults).
+ChunkFileWriter ConfigurationFile()
+{
+    ChunkFileWriter w;
+    w.BeginFile();
+    Header(w, "gc", 0);
+    w.BeginBlock(1);
+    ObjectPart(w, "gc");
+    ConsoleRecord(w);
+    EngineRecord(w);
+    w.NoObject();
+    w.NoObject();
+    w.EndBlock();
+    w.EndFile();
+    return w;
+}
+
+ChunkFileWriter TextFile(const std::string& name, const std::string& text)
+{
+    ChunkFileWriter w;
+    w.BeginFile();
+    Header(w, name, 0x400);
+    TextData(w, name, text);
+    w.EndFile();
+    return w;
+}
+
+// Group record i of a factory: present, the group class, then the group block around the entries.
+template <class F> void GroupRecord(ChunkFileWriter& w, int32_t groupId, F entries)
+{
+    w.U8(1);
+    w.S32(groupId);
+    w.BeginBlock(2);
+    entries(w);
+    w.U8(0);
+    w.EndBlock();
+}
+
+// The ordinary factory: two texts loaded from their own files, and a value in its own data that
+// references one of them.
+ChunkFileWriter SampleFactoryFile()
+{
+    ChunkFileWriter w;
+    w.BeginFile();
+    Header(w, "Sample Disc", 0x8000);
+    BeginFactory(w, "Sample Disc");
+    w.U32(2);
+    GroupRecord(w, kTextGroupId, [](ChunkFileWriter& g) {
+        g.U8(1);
+        Reference(g, kTextId, kFarewell, 0x400, "Farewell", true, false);
+        g.U8(1);
+        Reference(g, kTextId, kHint, 0x400, "Hint", true, false);
+    });
+    GroupRecord(w, kValueGroupId, [](ChunkFileWriter& g) {
+        g.U8(1);
+        Reference(g, kValueId, kCounter, 0x200, "Counter", true, false);
+        ValueData(g, "Counter", 3, kFarewell, "Farewell");
+    });
+    w.EndBlock();
+    w.EndFile();
+    return w;
+}
+
+// The packed factory: the greeting's default data travels in the factory's own file.
+ChunkFileWriter GreetingsFactoryFile()
+{
+    ChunkFileWriter w;
+    w.BeginFile(true);
+    Header(w, "Sample Greetings", 0x4000);
+    BeginFactory(w, "Sample Greetings");
+    w.U32(1);
+    GroupRecord(w, kTextGroupId, [](ChunkFileWriter& g) {
+        g.U8(1);
+        Reference(g, kTextId, kGreeting, 0x400, "", true, true);
+        TextData(g, "Greeting", "Hello.");
+    });
+    w.EndBlock();
+    w.EndFile();
+    return w;
+}
+
+// A localisation file of the greetings factory carrying the greeting in one language.
+ChunkFileWriter GreetingLocalisation(const std::string& text)
+{
+    ChunkFileWriter w;
+    w.BeginFile(true);
+    w.U8(1);
+    w.BeginBlock(1);
+    w.U8(1);
+    Reference(w, kTextId, kGreeting, 0x400, "", true, true);
+    TextData(w, "Greeting", text);
+    w.U8(0);
+    w.EndBlock();
+    w.U8(0);
+    w.EndFile();
+    return w;
+}
+
+} // namespace
+
+std::string DamagedFilePath()
+{
+    return "SampleTexts/" + GuidText(kHint) + ".stx";
+}
+
+std::vector<DiscFile> SampleDiscFiles()
+{
+    std::vector<DiscFile> files;
+    files.push_back({"Configurations/" + GuidText(kConfigurationRoot) + ".cfg", ConfigurationFile()});
+    files.push_back({"Samples/" + GuidText(kSampleFactory) + ".smp", SampleFactoryFile()});
+    files.push_back({"SampleTexts/" + GuidText(kFarewell) + ".stx", TextFile("Farewell", "Goodbye.")});
+    files.push_back({"SampleTexts/" + GuidText(kHint) + ".stx", TextFile("Hint", "Press A to continue.")});
+    files.push_back({"Samples/" + GuidText(kGreetingsFactory) + ".smp", GreetingsFactoryFile()});
+    files.push_back({"Samples/fre/" + GuidText(kGreetingsFactory) + ".loc", GreetingLocalisation("Bonjour !")});
+    files.push_back({"Samples/ger/" + GuidText(kGreetingsFactory) + ".loc", GreetingLocalisation("Hallo!")});
+    return files;
+}
+
+bool WriteSampleDisc(const std::string& folder, bool damaged)
+{
+    std::vector<DiscFile> files = SampleDiscFiles();
+    std::ofstream contents;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    contents.open(folder + "/CONTENTS.txt", std::ios::trunc);
+    if (!contents) {
+        return false;
+    }
+    contents << "Snowvale sample disc" << (damaged ? " (damaged: " + DamagedFilePath() + " is cut short)" : "") << "\n";
+    for (DiscFile& file : files) {
+        if (damaged && file.path == DamagedFilePath()) {
+            // Cut inside the file header: the file no longer opens.
+            file.data.Truncate(6);
+        }
+        if (!file.data.WriteFile(folder + "/" + file.path)) {
+            return false;
+        }
+        contents << file.path << "\n";
+    }
+    return static_cast<bool>(contents);
+}
+
+} // namespace snowsample

@@ -1,0 +1,38 @@
+#pragma once
+// What the sample disc holds and where: the type ids its data names and the GUIDs of its objects,
+// shared by the disc's writer and the program that loads it.
+
+#include <cstdint>
+
+namespace snowsample {
+
+struct Guid
+{
+    uint32_t high;
+    uint32_t low;
+};
+
+// Type ids the disc's data names.
+constexpr int32_t kConfigurationRootId = 440;
+constexpr int32_t kConfigWiiId = 658;
+constexpr int32_t kEngineConfigId = 651;
+constexpr int16_t kSampleFactoryId = 744;
+constexpr int16_t kTextId = 745;
+constexpr int32_t kTextGroupId = 746;
+constexpr int16_t kValueId = 747;
+constexpr int32_t kValueGroupId = 748;
+
+// The configuration root is the platform's: GUID 1:1, named after the platform.
+constexpr Guid kConfigurationRoot{1, 1};
+// An ordinary factory whose texts live in their own files, and a packed one whose greeting has a
+// localised variant per language.
+constexpr Guid kSampleFactory{0x53414D50, 1};
+constexpr Guid kGreetingsFactory{0x53414D50, 2};
+constexpr Guid kGreeting{0x54455854, 1};
+constexpr Guid kFarewell{0x54455854, 2};
+constexpr Guid kHint{0x54455854, 3};
+constexpr Guid kCounter{0x56414C55, 1};
+// The factories a run loads, in order.
+constexpr Guid kFactories[] = {kSampleFactory, kGreetingsFactory};
+
+} // namespace snowsample

@@ -42,6 +42,13 @@ void SkipObjectData(cFile& file)
 
 } // namespace
 
+bool cReadArrayElement(cReadBlock& block, cHandle& handle)
+{
+    handle = cHandle();
+    handle.Read(block, cMemPool::GetPoolFromPtr(&handle));
+    return true;
+}
+
 void cHandle::Read(cReadBlock& block, cMemPool* pool)
 {
     cFile& file = block.GetFile();

@@ -2,6 +2,8 @@
 // References to managed objects: handles into the instance table, typed handles, sub handles and
 // handle pairs that name a sub-object of their owner.
 
+#include "core/cMemPool.h"
+
 #include <concepts>
 
 class cObject;
@@ -177,6 +179,16 @@ private:
     cHandleT<TOwner> m_owner;
     cSubHandleT<TSub> m_sub;
 };
+
+// Array elements that are handles: each slot is cleared to the null handle, then reads its reference
+// record in the pool that owns the slot (the pool whose factory finds or loads the object).
+bool cReadArrayElement(cReadBlock& block, cHandle& handle);
+template <typename T> bool cReadArrayElement(cReadBlock& block, cHandleT<T>& handle)
+{
+    handle = cHandleT<T>();
+    handle.Read(block, cMemPool::GetPoolFromPtr(&handle));
+    return true;
+}
 
 // The inline resolution needs cObject's layout; cObject.h includes this header first.
 #include "core/cObject.h"

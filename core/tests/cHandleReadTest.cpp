@@ -1,6 +1,7 @@
 // Reading references from data files: finding, loading and placeholder creation through the factory
 // that owns the pool, and keeping the file in step whatever happens to the object.
 
+#include "core/cArray.h"
 #include "core/cHandle.h"
 #include "core/cMemPool.h"
 #include "core/cReadBlock.h"
@@ -384,4 +385,78 @@ TEST_F(cHandleReadTest, NamedReadsVersionOneAndSkipsOthersKeepingItsName)
         outer.Read(next);
         EXPECT_EQ(next, kNext);
     }
+}
+
+TEST_F(cHandleReadTest, ArraysOfHandlesReadEachSlotClearedInThePoolThatHoldsIt)
+{
+    cObject* lantern = m_factory.Make(tObject::Type(), cGUID(0xABCD0001, 0x42));
+    cObject* rope = m_factory.Make(tObject::Type(), cGUID(0xABCD0001, 0x43));
+    tRecord toLantern;
+    tRecord none;
+    none.typeId = -1;
+    none.version = 0;
+    tRecord toRope;
+    toRope.guid = cGUID(0xABCD0001, 0x43);
+
+    ChunkFileWriter w;
+    w.BeginFile(false);
+    w.BeginBlock(1);
+    w.U32(2); // two inner arrays
+    w.U32(1);
+    WriteRecord(w, toLantern, false);
+    w.U32(2);
+    WriteRecord(w, none, false);
+    WriteRecord(w, toRope, false);
+    w.U32(kNext);
+    w.EndBlock();
+    w.EndFile();
+
+    // The arrays live in the references pool, whose factory resolves their handles.
+    using tHandleLists = cArray<cArray<cHandle>>;
+    void* memory = m_pool.GetAllocator()->Malloc(sizeof(tHandleLists), alignof(tHandleLists), "test", 1);
+    ASSERT_NE(memory, nullptr);
+    auto* lists = new (memory) tHandleLists();
+    // A slot that already holds a handle is cleared before its record is read.
+    ASSERT_TRUE(lists->SetSize(2, cArray<cHandle>()));
+    ASSERT_TRUE((*lists)[1].SetSize(2, rope->GetHandle()));
+
+    cFile file;
+    ASSERT_TRUE(file.Open(Put("Data/lists.dat", w).c_str()));
+    cReadBlock outer(file, 1);
+    cReadBlock block(file, 1);
+    ASSERT_TRUE(lists->Read(block));
+    uint32_t next = 0;
+    block.Read(next);
+    EXPECT_EQ(next, kNext);
+    ASSERT_EQ(lists->GetSize(), 2);
+    ASSERT_EQ((*lists)[0].GetSize(), 1);
+    ASSERT_EQ((*lists)[1].GetSize(), 2);
+    EXPECT_EQ((*lists)[0][0].Get(), lantern);
+    EXPECT_EQ((*lists)[1][0].Get(), nullptr);
+    EXPECT_EQ((*lists)[1][1].Get(), rope);
+
+    // Typed handles keep only objects of their class.
+    cArray<cHandleT<tExternalObject>>* typed = nullptr;
+    void* typedMemory =
+        m_pool.GetAllocator()->Malloc(sizeof(*typed), alignof(cArray<cHandleT<tExternalObject>>), "test", 1);
+    typed = new (typedMemory) cArray<cHandleT<tExternalObject>>();
+    ChunkFileWriter t;
+    t.BeginFile(false);
+    t.BeginBlock(1);
+    t.U32(1);
+    WriteRecord(t, toLantern, false);
+    t.EndBlock();
+    t.EndFile();
+    cFile typedFile;
+    ASSERT_TRUE(typedFile.Open(Put("Data/typed.dat", t).c_str()));
+    cReadBlock typedOuter(typedFile, 1);
+    cReadBlock typedBlock(typedFile, 1);
+    ASSERT_TRUE(typed->Read(typedBlock));
+    ASSERT_EQ(typed->GetSize(), 1);
+    EXPECT_EQ((*typed)[0].Get(), nullptr) << "a tObject is not a tExternalObject";
+
+    typed->~cArray();
+    cPoolDelete(typedMemory);
+    lists->~tHandleLists();
+    cPoolDelete(memory);
 }

@@ -11,6 +11,7 @@
 #include "core/cFileSystem.h"
 #include "core/cMemPool.h"
 #include "core/cReadBlock.h"
+#include "fuzz/FuzzDisc.h"
 #include "platform/disc/DVDControl.h"
 
 #include <cstdint>
@@ -66,35 +67,11 @@ struct fHolder : public cPoolObject
     cBaseArray m_objects;
 };
 
-struct Disc
-{
-    std::string root;
-    Disc()
-    {
-        char pattern[] = "/tmp/snow_fuzz_disc_XXXXXX";
-        root = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
-        platform::disc::SetRoot(root.c_str());
-        cFileSystem::Initialize(nullptr);
-    }
-    ~Disc()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(root, error);
-    }
-};
-
-void PutU32(std::FILE* out, uint32_t value)
-{
-    const uint8_t bytes[4] = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
-                              static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
-    std::fwrite(bytes, 1, 4, out);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Disc disc;
+    static FuzzDisc disc("arrays");
     static cDynamicMemPool pool("Fuzz", 0x40000, 0);
     fItem::Type();
     if (size < 1 || size > 0x10000) {
@@ -105,17 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ++data;
     --size;
 
-    const std::string path = disc.root + "/Data/arrays.dat";
-    std::filesystem::create_directories(disc.root + "/Data");
-    std::FILE* out = std::fopen(path.c_str(), "wb");
+    std::FILE* out = disc.Create("/Data/arrays.dat");
     if (out == nullptr) {
         return 0;
     }
-    PutU32(out, 0xFBBFFBBFu);
-    PutU32(out, 8);
-    PutU32(out, 0);                                // lead word
-    PutU32(out, static_cast<uint32_t>(20 + size)); // end of the payload
-    PutU32(out, version);
+    FuzzPutFileHeader(out, false);
+    FuzzPutU32(out, 0);                                // lead word
+    FuzzPutU32(out, static_cast<uint32_t>(20 + size)); // end of the payload
+    FuzzPutU32(out, version);
     std::fwrite(data, 1, size, out);
     std::fclose(out);
 

@@ -13,6 +13,7 @@
 #include "core/cReadBlock.h"
 #include "core/cTimeValue.h"
 #include "core/eConfigBase.h"
+#include "fuzz/FuzzDisc.h"
 #include "platform/disc/DVDControl.h"
 
 #include <cstdint>
@@ -123,30 +124,6 @@ cObject* Create(void* factory, const cType* type, const cGUID& guid, bool, unsig
 
 const cReferenceResolver s_resolver = {&Find, &Load, &Create};
 
-struct Disc
-{
-    std::string root;
-    Disc()
-    {
-        char pattern[] = "/tmp/snow_fuzz_config_XXXXXX";
-        root = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
-        platform::disc::SetRoot(root.c_str());
-        cFileSystem::Initialize(nullptr);
-    }
-    ~Disc()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(root, error);
-    }
-};
-
-void Put32(FILE* out, uint32_t value)
-{
-    const uint8_t bytes[4] = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
-                              static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
-    std::fwrite(bytes, 1, sizeof(bytes), out);
-}
-
 void ReadFileForm(uint8_t mode, cMemPool& pool)
 {
     cFile file;
@@ -227,7 +204,7 @@ void ReadStreamForm(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Disc disc;
+    static FuzzDisc disc("config");
     static cDynamicMemPool pool("ConfigFuzz", 0x40000, 0);
     static Factory factory;
     fObject::Type();
@@ -242,18 +219,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ++data;
     --size;
 
-    const std::string path = disc.root + "/Data/fuzz.cfg";
-    std::filesystem::create_directories(disc.root + "/Data");
-    FILE* out = std::fopen(path.c_str(), "wb");
+    std::FILE* out = disc.Create("/Data/fuzz.cfg");
     if (out == nullptr) {
         return 0;
     }
     // A valid header and outer block around the input, so the fuzzer starts inside the records.
-    Put32(out, (mode & 1) != 0 ? 0xFAAFFAAFu : 0xFBBFFBBFu);
-    Put32(out, 8);
-    Put32(out, 0);
-    Put32(out, static_cast<uint32_t>(20 + size));
-    Put32(out, 1);
+    FuzzPutFileHeader(out, (mode & 1) != 0);
+    FuzzPutU32(out, 0);
+    FuzzPutU32(out, static_cast<uint32_t>(20 + size));
+    FuzzPutU32(out, 1);
     if (size > 0) {
         std::fwrite(data, 1, size, out);
     }

@@ -8,6 +8,7 @@
 #include "core/cFileSystem.h"
 #include "core/cMemPool.h"
 #include "core/cReadBlock.h"
+#include "fuzz/FuzzDisc.h"
 #include "platform/disc/DVDControl.h"
 
 #include <cstdint>
@@ -144,28 +145,11 @@ cNewFunc fNullNew::GetNewFunc()
     return &fNullNew::New;
 }
 
-struct Disc
-{
-    std::string root;
-    Disc()
-    {
-        char pattern[] = "/tmp/snow_fuzz_disc_XXXXXX";
-        root = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
-        platform::disc::SetRoot(root.c_str());
-        cFileSystem::Initialize(nullptr);
-    }
-    ~Disc()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(root, error);
-    }
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Disc disc;
+    static FuzzDisc disc("data");
     static cDynamicMemPool pool("Fuzz", 0x20000, 0);
     fLeaf::Type();
     fDerived::Type();
@@ -179,20 +163,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ++data;
     --size;
 
-    const std::string path = disc.root + "/Data/fuzz.dat";
-    std::filesystem::create_directories(disc.root + "/Data");
-    FILE* out = std::fopen(path.c_str(), "wb");
+    std::FILE* out = disc.Create("/Data/fuzz.dat");
     if (out == nullptr) {
         return 0;
     }
     if ((mode & 1) != 0) {
-        const uint8_t header[8] = {0xFB, 0xBF, 0xFB, 0xBF, 0, 0, 0, 8};
-        if ((mode & 2) != 0) {
-            const uint8_t packed[8] = {0xFA, 0xAF, 0xFA, 0xAF, 0, 0, 0, 8};
-            std::fwrite(packed, 1, sizeof(packed), out);
-        } else {
-            std::fwrite(header, 1, sizeof(header), out);
-        }
+        FuzzPutFileHeader(out, (mode & 2) != 0);
     }
     if (size > 0) {
         std::fwrite(data, 1, size, out);

@@ -12,6 +12,7 @@
 #include "core/cLanguage.h"
 #include "core/cManager.h"
 #include "core/cMemPool.h"
+#include "fuzz/FuzzDisc.h"
 #include "platform/disc/DVDControl.h"
 #include "tools/sampledisc/SampleDiscLayout.h"
 #include "tools/sampledisc/SampleObjects.h"
@@ -25,54 +26,25 @@
 
 namespace {
 
-struct Disc
+// The sample disc's types are registered once with the disc.
+struct Disc : FuzzDisc
 {
-    std::string root;
-    Disc()
-    {
-        char pattern[] = "/tmp/snow_fuzz_objects_XXXXXX";
-        root = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
-        platform::disc::SetRoot(root.c_str());
-        cFileSystem::Initialize(nullptr);
-        sRegisterSampleTypes();
-    }
-    ~Disc()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(root, error);
-    }
+    Disc() : FuzzDisc("objects") { sRegisterSampleTypes(); }
 
     // Writes bytes to the disc path, after the format's magic and version unless header is false.
     void Put(const std::string& path, bool header, bool packed, const uint8_t* data, size_t size) const
     {
-        const std::filesystem::path file = root + path;
-        std::error_code error;
-        std::filesystem::create_directories(file.parent_path(), error);
-        FILE* out = std::fopen(file.c_str(), "wb");
+        std::FILE* out = Create(path);
         if (out == nullptr) {
             return;
         }
         if (header) {
-            const uint8_t magic[8] = {packed ? uint8_t(0xFA) : uint8_t(0xFB),
-                                      packed ? uint8_t(0xAF) : uint8_t(0xBF),
-                                      packed ? uint8_t(0xFA) : uint8_t(0xFB),
-                                      packed ? uint8_t(0xAF) : uint8_t(0xBF),
-                                      0,
-                                      0,
-                                      0,
-                                      8};
-            std::fwrite(magic, 1, sizeof(magic), out);
+            FuzzPutFileHeader(out, packed);
         }
         if (size > 0) {
             std::fwrite(data, 1, size, out);
         }
         std::fclose(out);
-    }
-
-    void Remove(const std::string& path) const
-    {
-        std::error_code error;
-        std::filesystem::remove(root + path, error);
     }
 };
 

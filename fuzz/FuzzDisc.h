@@ -1,0 +1,66 @@
+#pragma once
+// A throwaway disc folder shared by the fuzz targets: the file system reads from it and each input is
+// written into it as files.
+
+#include "core/cFileSystem.h"
+#include "platform/disc/DVDControl.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+class FuzzDisc
+{
+public:
+    // Makes a temporary folder named after tag and points the disc and the file system at it.
+    explicit FuzzDisc(const char* tag)
+    {
+        std::string pattern = std::string("/tmp/snow_fuzz_") + tag + "_XXXXXX";
+        root = mkdtemp(pattern.data()) != nullptr ? pattern : "/tmp";
+        platform::disc::SetRoot(root.c_str());
+        cFileSystem::Initialize(nullptr);
+    }
+    ~FuzzDisc()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(root, error);
+    }
+    FuzzDisc(const FuzzDisc&) = delete;
+    FuzzDisc& operator=(const FuzzDisc&) = delete;
+
+    // Opens the disc path (relative to the disc root, starting with '/') for writing, making its
+    // folders; null when that fails.
+    std::FILE* Create(const std::string& path) const
+    {
+        const std::filesystem::path file = root + path;
+        std::error_code error;
+        std::filesystem::create_directories(file.parent_path(), error);
+        return std::fopen(file.c_str(), "wb");
+    }
+
+    void Remove(const std::string& path) const
+    {
+        std::error_code error;
+        std::filesystem::remove(root + path, error);
+    }
+
+    std::string root;
+};
+
+// Writes a big-endian 32-bit word, as data files hold them.
+inline void FuzzPutU32(std::FILE* out, std::uint32_t value)
+{
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+                                   static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+    std::fwrite(bytes, 1, sizeof(bytes), out);
+}
+
+// Writes a data file's magic (ordinary or packed) and format version.
+inline void FuzzPutFileHeader(std::FILE* out, bool packed)
+{
+    FuzzPutU32(out, packed ? 0xFAAFFAAFu : 0xFBBFFBBFu);
+    FuzzPutU32(out, 8);
+}

@@ -6,6 +6,7 @@
 #include "core/cReset.h"
 #include "core/cThread.h"
 #include "platform/disc/DVDControl.h"
+#include "tools/testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -47,9 +48,8 @@ class cFileSystemTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/snow_fs_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_base = tmpl;
+        ASSERT_FALSE(m_folder.Path().empty());
+        m_base = m_folder.Path();
         m_disc = m_base / "disc";
         Write("big.bin", 0x20000 + 0x100);
         Write("small.bin", 100);
@@ -75,7 +75,6 @@ protected:
         cFileSystem::GetFileStatus(); // back to ready
         cResetOSStateForTest();
         platform::disc::SetRoot(nullptr);
-        fs::remove_all(m_base);
     }
 
     void Write(const char* name, std::size_t size)
@@ -105,6 +104,7 @@ protected:
         EXPECT_EQ(cFileSystem::GetCurrentPos(handle), start + count);
     }
 
+    snowtools::TempFolder m_folder{"snow_fs"};
     fs::path m_base;
     fs::path m_disc;
 };

@@ -9,6 +9,7 @@
 #include "platform/disc/DVDControl.h"
 #include "platform/flash/NAND.h"
 #include "platform/flash/NANDControl.h"
+#include "tools/testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -54,9 +55,8 @@ class eMemCardTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/snow_memcard_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_sandbox = pattern;
+        ASSERT_FALSE(m_folder.Path().empty());
+        m_sandbox = m_folder.Path();
         m_home = m_sandbox / "nand";
         m_disc = m_sandbox / "disc";
         fs::create_directories(m_disc);
@@ -77,8 +77,6 @@ protected:
         platform::flash::SetCallObserver(nullptr);
         platform::flash::ResetControls();
         cResetOSStateForTest();
-        std::error_code ec;
-        fs::remove_all(m_sandbox, ec);
     }
 
     void WriteDisc(const char* name, const Bytes& bytes)
@@ -129,6 +127,7 @@ protected:
         ASSERT_TRUE(eMemCard::Initialize());
     }
 
+    snowtools::TempFolder m_folder{"snow_memcard"};
     fs::path m_sandbox;
     fs::path m_home;
     fs::path m_disc;

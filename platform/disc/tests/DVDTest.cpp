@@ -1,5 +1,6 @@
 #include "platform/disc/DVD.h"
 #include "platform/disc/DVDControl.h"
+#include "tools/testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,9 +37,8 @@ class DVDTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/snow_dvd_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_base = tmpl;
+        ASSERT_FALSE(m_folder.Path().empty());
+        m_base = m_folder.Path();
         m_disc = m_base / "disc";
         WriteFile(m_disc / "a.bin", Pattern(100));
         WriteFile(m_disc / "Meshes" / "gc" / "b.msh", Pattern(0x9000));
@@ -54,9 +54,9 @@ protected:
     {
         platform::disc::Reset();
         platform::disc::SetRoot(nullptr);
-        fs::remove_all(m_base);
     }
 
+    snowtools::TempFolder m_folder{"snow_dvd"};
     fs::path m_base;
     fs::path m_disc;
 };

@@ -1,5 +1,6 @@
 #include "platform/flash/NAND.h"
 #include "platform/flash/NANDControl.h"
+#include "tools/testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,21 +24,15 @@ class NANDTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/snow_nand_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_sandbox = pattern;
+        ASSERT_FALSE(m_folder.Path().empty());
+        m_sandbox = m_folder.Path();
         m_home = m_sandbox / "home";
         platform::flash::SetHomeFolder(m_home.string());
         platform::flash::ResetControls();
         ASSERT_EQ(NANDInit(), NAND_RESULT_OK);
     }
 
-    void TearDown() override
-    {
-        platform::flash::ResetControls();
-        std::error_code ec;
-        fs::remove_all(m_sandbox, ec);
-    }
+    void TearDown() override { platform::flash::ResetControls(); }
 
     std::vector<unsigned char> HostFile(const std::string& rel) const
     {
@@ -70,6 +65,7 @@ protected:
         return entries;
     }
 
+    snowtools::TempFolder m_folder{"snow_nand"};
     fs::path m_sandbox;
     fs::path m_home;
     alignas(32) unsigned char m_buffer[4096] = {};

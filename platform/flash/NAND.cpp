@@ -411,23 +411,33 @@ std::int32_t NANDGetHomeDir(char* path)
     return NAND_RESULT_OK;
 }
 
+namespace {
+
+// The common start of both creations: the call's injected result, the path, and room for a new entry
+// that does not exist yet (the home folder always does). False, with the call's result, when the
+// creation must not go on.
+bool PrepareNewEntry(Call call, const char* path, fs::path* host, std::int32_t* result)
+{
+    const Entry entry = Enter(call);
+    if (entry.done) {
+        *result = entry.result;
+        return false;
+    }
+    bool isHome = false;
+    *result = Resolve(path, host, &isHome);
+    if (*result == NAND_RESULT_OK) {
+        *result = isHome ? NAND_RESULT_EXISTS : CheckNewEntry(*host);
+    }
+    return *result == NAND_RESULT_OK;
+}
+
+} // namespace
+
 std::int32_t NANDCreateDir(const char* path, std::uint8_t, std::uint8_t)
 {
-    const Entry entry = Enter(Call::CreateDir);
-    if (entry.done) {
-        return entry.result;
-    }
     fs::path host;
-    bool isHome = false;
-    std::int32_t result = Resolve(path, &host, &isHome);
-    if (result != NAND_RESULT_OK) {
-        return result;
-    }
-    if (isHome) {
-        return NAND_RESULT_EXISTS;
-    }
-    result = CheckNewEntry(host);
-    if (result != NAND_RESULT_OK) {
+    std::int32_t result = NAND_RESULT_OK;
+    if (!PrepareNewEntry(Call::CreateDir, path, &host, &result)) {
         return result;
     }
     std::error_code ec;
@@ -436,21 +446,9 @@ std::int32_t NANDCreateDir(const char* path, std::uint8_t, std::uint8_t)
 
 std::int32_t NANDCreate(const char* path, std::uint8_t, std::uint8_t)
 {
-    const Entry entry = Enter(Call::Create);
-    if (entry.done) {
-        return entry.result;
-    }
     fs::path host;
-    bool isHome = false;
-    std::int32_t result = Resolve(path, &host, &isHome);
-    if (result != NAND_RESULT_OK) {
-        return result;
-    }
-    if (isHome) {
-        return NAND_RESULT_EXISTS;
-    }
-    result = CheckNewEntry(host);
-    if (result != NAND_RESULT_OK) {
+    std::int32_t result = NAND_RESULT_OK;
+    if (!PrepareNewEntry(Call::Create, path, &host, &result)) {
         return result;
     }
     std::FILE* file = std::fopen(host.c_str(), "wb");

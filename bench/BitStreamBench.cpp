@@ -1,8 +1,8 @@
 // Bit-stream throughput: writing and reading a mixed record of widths, compact fields, fixed-point
 // floats and raw bytes, the way replication and save data use the streams.
 
-#include "core/cInStream.h"
-#include "core/cOutStream.h"
+#include "core/files/cInStream.h"
+#include "core/files/cOutStream.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // The engine's CRC-32 against zlib's crc32 over buffers from 64 bytes to 1 MiB; the bit-range form
 // on byte-aligned and unaligned starts.
 
-#include "core/cCRC.h"
+#include "core/files/cCRC.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,12 +2,12 @@
 // insert/remove churn (std::set and std::pmr::set), the priority queue against
 // std::priority_queue, the owned array's one-at-a-time append against std::vector.
 
-#include "core/cArray.h"
-#include "core/cFixedSizeAllocator.h"
-#include "core/cMemPool.h"
-#include "core/cPriorityQueue.h"
-#include "core/cRedBlackTree.h"
-#include "core/cSet.h"
+#include "core/containers/cArray.h"
+#include "core/memory/cFixedSizeAllocator.h"
+#include "core/memory/cMemPool.h"
+#include "core/containers/cPriorityQueue.h"
+#include "core/containers/cRedBlackTree.h"
+#include "core/containers/cSet.h"
 
 #include <benchmark/benchmark.h>
 

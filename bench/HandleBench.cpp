@@ -2,8 +2,8 @@
 // plain pointer dereference (no protection against deleted objects) and a std::unordered_map look-up
 // by GUID (protected, but hashed). Each visits the same objects in the same shuffled order.
 
-#include "core/cHandle.h"
-#include "core/cObject.h"
+#include "core/objects/cHandle.h"
+#include "core/objects/cObject.h"
 
 #include <benchmark/benchmark.h>
 

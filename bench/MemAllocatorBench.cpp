@@ -1,7 +1,7 @@
 // The dynamic allocator against glibc malloc on one mixed workload; the linear allocator against
 // std::pmr::monotonic_buffer_resource; the owner look-up with 30 pools.
 
-#include "core/cMemPool.h"
+#include "core/memory/cMemPool.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,13 +3,15 @@
 #
 #   snow_module(<name> [DEPS <module>...] [EXCLUDE <file>...])
 #
-# Sources are the module folder's *.cpp files. Because object files of an OBJECT
+# Sources are the module folder's *.cpp files, topic subfolders included (tests/ folders are not
+# sources). Because object files of an OBJECT
 # library are not passed on transitively, executables link the whole dependency
 # closure through snow_link_modules().
 
 function(snow_module name)
     cmake_parse_arguments(M "" "" "DEPS;EXCLUDE;LIBS" ${ARGN})
-    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    list(FILTER srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/(.*/)?tests/")
     foreach(ex IN LISTS M_EXCLUDE)
         list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
     endforeach()

@@ -4,13 +4,13 @@
 // so every input reaches the counts. Each file is read twice into the same arrays, so the second
 // pass reads over what the first one made; everything must go back to the pool afterwards.
 
-#include "core/cArray.h"
-#include "core/cBase.h"
-#include "core/cBaseArray.h"
-#include "core/cFile.h"
-#include "core/cFileSystem.h"
-#include "core/cMemPool.h"
-#include "core/cReadBlock.h"
+#include "core/containers/cArray.h"
+#include "core/objects/cBase.h"
+#include "core/containers/cBaseArray.h"
+#include "core/files/cFile.h"
+#include "core/files/cFileSystem.h"
+#include "core/memory/cMemPool.h"
+#include "core/files/cReadBlock.h"
 #include "fuzz/FuzzDisc.h"
 #include "platform/disc/DVDControl.h"
 

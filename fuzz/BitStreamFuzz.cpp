@@ -3,8 +3,8 @@
 // overrun exactly when they ask for missing bits, and re-encoding what plain fields yielded must
 // give back the bits they consumed.
 
-#include "core/cInStream.h"
-#include "core/cOutStream.h"
+#include "core/files/cInStream.h"
+#include "core/files/cOutStream.h"
 
 #include <cstdint>
 #include <cstdlib>

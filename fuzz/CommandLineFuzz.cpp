@@ -1,8 +1,8 @@
 // Drives the command-line look-up with arbitrary command lines and names, checking it against a
 // plain reading of the rules and that every value it returns is bounded.
 
-#include "core/cCommandLine.h"
-#include "core/cStr.h"
+#include "core/system/cCommandLine.h"
+#include "core/text/cStr.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

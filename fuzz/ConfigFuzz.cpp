@@ -3,16 +3,16 @@
 // stand-in factory behind the pool finds, loads and creates the referenced objects, so every path
 // of reference resolution runs; afterwards everything made is freed again.
 
-#include "core/cConfigWii.h"
-#include "core/cFile.h"
-#include "core/cFileSystem.h"
-#include "core/cHandle.h"
-#include "core/cInStream.h"
-#include "core/cMemPool.h"
-#include "core/cObject.h"
-#include "core/cReadBlock.h"
-#include "core/cTimeValue.h"
-#include "core/eConfigBase.h"
+#include "core/objects/cConfigWii.h"
+#include "core/files/cFile.h"
+#include "core/files/cFileSystem.h"
+#include "core/objects/cHandle.h"
+#include "core/files/cInStream.h"
+#include "core/memory/cMemPool.h"
+#include "core/objects/cObject.h"
+#include "core/files/cReadBlock.h"
+#include "core/system/cTimeValue.h"
+#include "core/objects/eConfigBase.h"
 #include "fuzz/FuzzDisc.h"
 #include "platform/disc/DVDControl.h"
 

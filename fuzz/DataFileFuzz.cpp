@@ -3,11 +3,11 @@
 // object, skipping, classes that cannot be created and nested objects. Half of the inputs get a
 // valid file header so the fuzzer reaches the blocks quickly.
 
-#include "core/cBase.h"
-#include "core/cFile.h"
-#include "core/cFileSystem.h"
-#include "core/cMemPool.h"
-#include "core/cReadBlock.h"
+#include "core/objects/cBase.h"
+#include "core/files/cFile.h"
+#include "core/files/cFileSystem.h"
+#include "core/memory/cMemPool.h"
+#include "core/files/cReadBlock.h"
 #include "fuzz/FuzzDisc.h"
 #include "platform/disc/DVDControl.h"
 

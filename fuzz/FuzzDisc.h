@@ -2,7 +2,7 @@
 // A throwaway disc folder shared by the fuzz targets: the file system reads from it and each input is
 // written into it as files.
 
-#include "core/cFileSystem.h"
+#include "core/files/cFileSystem.h"
 #include "platform/disc/DVDControl.h"
 
 #include <cstdint>

@@ -8,10 +8,10 @@
 // the English localisation file (bit 1, packed) and into the text's own file (bit 3). Bit 4 cleans
 // the factory up after loading, bit 5 only checks.
 
-#include "core/cFileSystem.h"
-#include "core/cLanguage.h"
-#include "core/cManager.h"
-#include "core/cMemPool.h"
+#include "core/files/cFileSystem.h"
+#include "core/text/cLanguage.h"
+#include "core/objects/cManager.h"
+#include "core/memory/cMemPool.h"
 #include "fuzz/FuzzDisc.h"
 #include "platform/disc/DVDControl.h"
 #include "tools/sampledisc/SampleDiscLayout.h"

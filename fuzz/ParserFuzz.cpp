@@ -1,7 +1,7 @@
 // Drives cParser with arbitrary text, tokens and character sets, checking that the cursor never
 // leaves the text and that every value it copies out is bounded and terminated.
 
-#include "core/cParser.h"
+#include "core/text/cParser.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -2,7 +2,7 @@
 // file, from memory and from the disc. Nothing may crash or read outside the bytes; a save file
 // made well-formed must load back exactly.
 
-#include "core/cFileSystem.h"
+#include "core/files/cFileSystem.h"
 #include "engine/platform/eMemCard.h"
 #include "engine/platform/eMemCardPlatform.h"
 #include "engine/platform/eTPL.h"

@@ -2,7 +2,7 @@
 // Scalar helpers of the math library: angle conversion, the C runtime's trigonometry rounded to single
 // precision, clamping, rounding, tolerance tests, heading wrap and quadratic roots.
 
-#include "core/cSaturate.h"
+#include "core/system/cSaturate.h"
 
 #include <cmath>
 

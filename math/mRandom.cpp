@@ -1,6 +1,6 @@
 #include "math/mRandom.h"
 
-#include "core/cRand.h"
+#include "core/system/cRand.h"
 #include "math/mRandomControl.h"
 
 #include <cmath>

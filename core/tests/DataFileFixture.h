@@ -2,7 +2,7 @@
 // A disc made of a fresh temporary folder, for tests that write data files with the chunked-file
 // writer and read them back through the file system.
 
-#include "core/cFileSystem.h"
+#include "core/files/cFileSystem.h"
 #include "platform/disc/DVDControl.h"
 #include "tools/testsupport/ChunkFileWriter.h"
 #include "tools/testsupport/TempFolder.h"

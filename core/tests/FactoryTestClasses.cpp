@@ -1,6 +1,6 @@
 #include "core/tests/FactoryTestClasses.h"
 
-#include "core/cReadBlock.h"
+#include "core/files/cReadBlock.h"
 
 int tMesh::s_live = 0;
 

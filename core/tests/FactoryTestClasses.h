@@ -2,9 +2,9 @@
 // Resource, group and factory classes for the factory tests, and writers of their data. They take
 // ids 730 to 737, which belong to game classes that the core tests never link.
 
-#include "core/cFactory.h"
-#include "core/cGroup.h"
-#include "core/cMemPool.h"
+#include "core/objects/cFactory.h"
+#include "core/objects/cGroup.h"
+#include "core/memory/cMemPool.h"
 #include "tools/testsupport/ChunkFileWriter.h"
 
 #include <cstdint>

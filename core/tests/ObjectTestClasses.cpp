@@ -1,6 +1,6 @@
 #include "core/tests/ObjectTestClasses.h"
 
-#include "core/cReadBlock.h"
+#include "core/files/cReadBlock.h"
 
 int tObject::s_live = 0;
 

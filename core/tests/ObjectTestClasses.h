@@ -2,7 +2,7 @@
 // Small resource classes for the name, handle and reference tests, on ids 740 to 742, which no
 // engine class takes.
 
-#include "core/cObject.h"
+#include "core/objects/cObject.h"
 
 // A creatable resource kept in its factory's data; block version 1 holds the cObject block (here the
 // name block) and one word.

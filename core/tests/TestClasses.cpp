@@ -1,6 +1,6 @@
 #include "core/tests/TestClasses.h"
 
-#include "core/cReadBlock.h"
+#include "core/files/cReadBlock.h"
 
 int tBase::s_live = 0;
 int tBase::s_constructed = 0;

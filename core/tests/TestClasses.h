@@ -2,7 +2,7 @@
 // Small registered classes for the type, object and data-file tests. They use the ids 744 to 749,
 // which no engine class takes (the highest the program registers is 743).
 
-#include "core/cBase.h"
+#include "core/objects/cBase.h"
 
 // Creatable; its block (version 1) holds one word.
 class tBase : public cBase

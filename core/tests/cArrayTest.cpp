@@ -1,9 +1,9 @@
-#include "core/cArray.h"
-#include "core/cMemPool.h"
-#include "core/cOutStream.h"
-#include "core/cReadBlock.h"
-#include "core/cStrW.h"
-#include "core/cXML.h"
+#include "core/containers/cArray.h"
+#include "core/memory/cMemPool.h"
+#include "core/files/cOutStream.h"
+#include "core/files/cReadBlock.h"
+#include "core/text/cStrW.h"
+#include "core/text/cXML.h"
 #include "core/tests/DataFileFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "core/cBaseArray.h"
-#include "core/cFile.h"
-#include "core/cMemPool.h"
-#include "core/cReadBlock.h"
+#include "core/containers/cBaseArray.h"
+#include "core/files/cFile.h"
+#include "core/memory/cMemPool.h"
+#include "core/files/cReadBlock.h"
 #include "core/tests/DataFileFixture.h"
 #include "core/tests/TestClasses.h"
 

@@ -1,6 +1,6 @@
-#include "core/cCRC.h"
-#include "core/cInStream.h"
-#include "core/cOutStream.h"
+#include "core/files/cCRC.h"
+#include "core/files/cInStream.h"
+#include "core/files/cOutStream.h"
 
 #include <gtest/gtest.h>
 

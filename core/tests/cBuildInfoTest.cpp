@@ -1,6 +1,6 @@
-#include "core/cBuildInfo.h"
-#include "core/cDateTime.h"
-#include "core/cPlatform.h"
+#include "core/system/cBuildInfo.h"
+#include "core/system/cDateTime.h"
+#include "core/objects/cPlatform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/cCRC.h"
+#include "core/files/cCRC.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/cCommandLine.h"
-#include "core/cStr.h"
+#include "core/system/cCommandLine.h"
+#include "core/text/cStr.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "core/cConfigWii.h"
-#include "core/cMemPool.h"
-#include "core/cReadBlock.h"
-#include "core/eConfigBase.h"
+#include "core/objects/cConfigWii.h"
+#include "core/memory/cMemPool.h"
+#include "core/files/cReadBlock.h"
+#include "core/objects/eConfigBase.h"
 #include "core/tests/DataFileFixture.h"
 
 #include <cstdint>

@@ -1,14 +1,14 @@
 // Factories and groups: finding groups and objects through the factory chain, creating and loading
 // objects, reading group records and localisation files, and cleaning up unreferenced objects.
 
-#include "core/cCRC.h"
-#include "core/cFactory.h"
-#include "core/cFile.h"
-#include "core/cGroup.h"
-#include "core/cInStream.h"
-#include "core/cOutStream.h"
-#include "core/cLanguage.h"
-#include "core/cStr.h"
+#include "core/files/cCRC.h"
+#include "core/objects/cFactory.h"
+#include "core/files/cFile.h"
+#include "core/objects/cGroup.h"
+#include "core/files/cInStream.h"
+#include "core/files/cOutStream.h"
+#include "core/text/cLanguage.h"
+#include "core/text/cStr.h"
 #include "core/tests/DataFileFixture.h"
 #include "core/tests/FactoryTestClasses.h"
 #include "core/tests/ObjectTestClasses.h"

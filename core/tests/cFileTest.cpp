@@ -1,5 +1,5 @@
-#include "core/cFile.h"
-#include "core/cReadBlock.h"
+#include "core/files/cFile.h"
+#include "core/files/cReadBlock.h"
 #include "core/tests/DataFileFixture.h"
 
 #include <cstdint>

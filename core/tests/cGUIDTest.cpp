@@ -1,7 +1,7 @@
-#include "core/cGUID.h"
-#include "core/cInStream.h"
-#include "core/cObjectKey.h"
-#include "core/cOutStream.h"
+#include "core/objects/cGUID.h"
+#include "core/files/cInStream.h"
+#include "core/objects/cObjectKey.h"
+#include "core/files/cOutStream.h"
 
 #include <gtest/gtest.h>
 

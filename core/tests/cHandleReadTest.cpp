@@ -1,10 +1,10 @@
 // Reading references from data files: finding, loading and placeholder creation through the factory
 // that owns the pool, and keeping the file in step whatever happens to the object.
 
-#include "core/cArray.h"
-#include "core/cHandle.h"
-#include "core/cMemPool.h"
-#include "core/cReadBlock.h"
+#include "core/containers/cArray.h"
+#include "core/objects/cHandle.h"
+#include "core/memory/cMemPool.h"
+#include "core/files/cReadBlock.h"
 #include "core/tests/DataFileFixture.h"
 #include "core/tests/ObjectTestClasses.h"
 

@@ -1,12 +1,12 @@
 // Languages: names, selection from the command line and the platform configuration, the console's
 // system language, language files and the text-language subscriber.
 
-#include "core/cCommandLine.h"
-#include "core/cConfigBase.h"
-#include "core/cFile.h"
-#include "core/cLanguage.h"
-#include "core/cLanguageSubscriber.h"
-#include "core/cStr.h"
+#include "core/system/cCommandLine.h"
+#include "core/objects/cConfigBase.h"
+#include "core/files/cFile.h"
+#include "core/text/cLanguage.h"
+#include "core/text/cLanguageSubscriber.h"
+#include "core/text/cStr.h"
 #include "core/tests/DataFileFixture.h"
 #include "platform/settings/SCControl.h"
 

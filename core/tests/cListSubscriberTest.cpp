@@ -1,10 +1,10 @@
 // List subscribers: selection and the visible window, added and removed items, notification walks
 // and the subscriber records in data files.
 
-#include "core/cLanguage.h"
-#include "core/cLanguageSubscriber.h"
-#include "core/cListSubscriber.h"
-#include "core/cReadBlock.h"
+#include "core/text/cLanguage.h"
+#include "core/text/cLanguageSubscriber.h"
+#include "core/text/cListSubscriber.h"
+#include "core/files/cReadBlock.h"
 #include "core/tests/DataFileFixture.h"
 
 #include <algorithm>

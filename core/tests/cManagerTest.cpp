@@ -1,8 +1,8 @@
-#include "core/cBasePtr.h"
-#include "core/cHandle.h"
-#include "core/cInStream.h"
-#include "core/cManager.h"
-#include "core/cOutStream.h"
+#include "core/objects/cBasePtr.h"
+#include "core/objects/cHandle.h"
+#include "core/files/cInStream.h"
+#include "core/objects/cManager.h"
+#include "core/files/cOutStream.h"
 #include "core/tests/ObjectTestClasses.h"
 
 #include <gtest/gtest.h>

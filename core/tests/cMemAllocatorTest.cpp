@@ -1,4 +1,4 @@
-#include "core/cMemPool.h"
+#include "core/memory/cMemPool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/cCRC.h"
-#include "core/cMemPool.h"
+#include "core/files/cCRC.h"
+#include "core/memory/cMemPool.h"
 
 #include "platform/os/OSControl.h"
 

@@ -1,7 +1,7 @@
-#include "core/cInStream.h"
-#include "core/cName.h"
-#include "core/cNamed.h"
-#include "core/cOutStream.h"
+#include "core/files/cInStream.h"
+#include "core/objects/cName.h"
+#include "core/objects/cNamed.h"
+#include "core/files/cOutStream.h"
 #include "core/tests/ObjectTestClasses.h"
 #include "tools/testsupport/ChunkFileWriter.h"
 

@@ -1,11 +1,11 @@
 // Resource objects: data paths, the object block and flags, loading from the object's own file,
 // file headers, reference-visit bits and copies made through the pool's factory.
 
-#include "core/cFile.h"
-#include "core/cFilename.h"
-#include "core/cLanguage.h"
-#include "core/cObject.h"
-#include "core/cStr.h"
+#include "core/files/cFile.h"
+#include "core/files/cFilename.h"
+#include "core/text/cLanguage.h"
+#include "core/objects/cObject.h"
+#include "core/text/cStr.h"
 #include "core/tests/DataFileFixture.h"
 #include "core/tests/FactoryTestClasses.h"
 

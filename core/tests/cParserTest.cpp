@@ -1,4 +1,4 @@
-#include "core/cParser.h"
+#include "core/text/cParser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/cPriorityQueue.h"
+#include "core/containers/cPriorityQueue.h"
 
 #include <gtest/gtest.h>
 

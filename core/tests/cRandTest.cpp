@@ -1,5 +1,5 @@
-#include "core/cDateTime.h"
-#include "core/cRand.h"
+#include "core/system/cDateTime.h"
+#include "core/system/cRand.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "core/cFixedSizeAllocator.h"
-#include "core/cMemPool.h"
-#include "core/cPtr.h"
-#include "core/cRedBlackTree.h"
-#include "core/cSet.h"
+#include "core/memory/cFixedSizeAllocator.h"
+#include "core/memory/cMemPool.h"
+#include "core/objects/cPtr.h"
+#include "core/containers/cRedBlackTree.h"
+#include "core/containers/cSet.h"
 
 #include <gtest/gtest.h>
 

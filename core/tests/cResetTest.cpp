@@ -1,6 +1,6 @@
-#include "core/cFileSystem.h"
-#include "core/cReset.h"
-#include "core/cSaveRegion.h"
+#include "core/files/cFileSystem.h"
+#include "core/system/cReset.h"
+#include "core/system/cSaveRegion.h"
 #include "platform/disc/DVDControl.h"
 #include "platform/os/OSControl.h"
 

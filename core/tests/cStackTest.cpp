@@ -1,4 +1,4 @@
-#include "core/cStack.h"
+#include "core/containers/cStack.h"
 
 #include <gtest/gtest.h>
 

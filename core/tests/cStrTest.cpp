@@ -1,6 +1,6 @@
-#include "core/cFile.h"
-#include "core/cReadBlock.h"
-#include "core/cStr.h"
+#include "core/files/cFile.h"
+#include "core/files/cReadBlock.h"
+#include "core/text/cStr.h"
 #include "core/tests/DataFileFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "core/cInStream.h"
-#include "core/cOutStream.h"
-#include "core/cStrW.h"
+#include "core/files/cInStream.h"
+#include "core/files/cOutStream.h"
+#include "core/text/cStrW.h"
 
 #include <gtest/gtest.h>
 

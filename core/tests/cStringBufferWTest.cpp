@@ -1,4 +1,4 @@
-#include "core/cStringBufferW.h"
+#include "core/text/cStringBufferW.h"
 
 #include <gtest/gtest.h>
 

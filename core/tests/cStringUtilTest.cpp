@@ -1,4 +1,4 @@
-#include "core/cStringUtil.h"
+#include "core/text/cStringUtil.h"
 
 #include <gtest/gtest.h>
 

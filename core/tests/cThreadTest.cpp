@@ -1,6 +1,6 @@
-#include "core/cCoreStaticInit.h"
-#include "core/cLock.h"
-#include "core/cThread.h"
+#include "core/system/cCoreStaticInit.h"
+#include "core/system/cLock.h"
+#include "core/system/cThread.h"
 
 #include "platform/os/OSControl.h"
 

@@ -1,7 +1,7 @@
-#include "core/cBitmask.h"
-#include "core/cInStream.h"
-#include "core/cOutStream.h"
-#include "core/cTimeValue.h"
+#include "core/containers/cBitmask.h"
+#include "core/files/cInStream.h"
+#include "core/files/cOutStream.h"
+#include "core/system/cTimeValue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/cBase.h"
-#include "core/cMemPool.h"
+#include "core/objects/cBase.h"
+#include "core/memory/cMemPool.h"
 #include "core/tests/TestClasses.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "core/cMemPool.h"
-#include "core/cParser.h"
-#include "core/cXML.h"
+#include "core/memory/cMemPool.h"
+#include "core/text/cParser.h"
+#include "core/text/cXML.h"
 
 #include <gtest/gtest.h>
 

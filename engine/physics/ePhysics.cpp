@@ -1,6 +1,6 @@
 #include "engine/physics/ePhysics.h"
 
-#include "core/eConfigBase.h"
+#include "core/objects/eConfigBase.h"
 
 #include <climits>
 

@@ -1,7 +1,7 @@
 #include "engine/platform/eMemCard.h"
 
-#include "core/cReset.h"
-#include "core/cStr.h"
+#include "core/system/cReset.h"
+#include "core/text/cStr.h"
 #include "engine/platform/eMemCardPlatform.h"
 #include "platform/flash/NAND.h"
 

@@ -1,6 +1,6 @@
 #include "engine/render/eColor.h"
 
-#include "core/cSaturate.h"
+#include "core/system/cSaturate.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "engine/render/eRenderStaticInit.h"
 
-#include "core/cCoreStaticInit.h"
+#include "core/system/cCoreStaticInit.h"
 #include "engine/render/eRenderTargetVideoRegisterInit.h"
 #include "engine/render/eVideoPlatform.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/render/eVideo.h"
 
-#include "core/cSaturate.h"
+#include "core/system/cSaturate.h"
 #include "engine/render/eMaterial.h"
 #include "engine/render/eVideoPlatform.h"
 #include "platform/gx/MTX.h"

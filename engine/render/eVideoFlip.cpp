@@ -3,9 +3,9 @@
 
 #include "engine/render/eVideo.h"
 
-#include "core/cThread.h"
-#include "core/cTimeValue.h"
-#include "core/eConfigBase.h"
+#include "core/system/cThread.h"
+#include "core/system/cTimeValue.h"
+#include "core/objects/eConfigBase.h"
 #include "engine/render/eIVideoRegisterInit.h"
 #include "engine/render/eVideoPlatform.h"
 #include "platform/os/OS.h"

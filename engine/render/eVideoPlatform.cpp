@@ -2,7 +2,7 @@
 
 #include "engine/render/eVideoPlatform.h"
 
-#include "core/cMemPool.h"
+#include "core/memory/cMemPool.h"
 #include "platform/settings/SC.h"
 #include "platform/vi/VI.h"
 

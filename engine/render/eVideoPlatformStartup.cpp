@@ -2,7 +2,7 @@
 
 #include "engine/render/eVideoPlatform.h"
 
-#include "core/cMemPool.h"
+#include "core/memory/cMemPool.h"
 #include "engine/render/eIVideoRegisterInit.h"
 #include "engine/render/eVideo.h"
 #include "platform/settings/SC.h"

@@ -1,6 +1,6 @@
 #include "tools/sampledisc/SampleObjects.h"
 
-#include "core/cReadBlock.h"
+#include "core/files/cReadBlock.h"
 
 SNOW_DEFINE_TYPE(sSampleFactory, cFactory, 744, "Samples", "smp", cType::kFlagExternal)
 SNOW_DEFINE_TYPE(sText, cObject, 745, "SampleTexts", "stx", cType::kFlagExternal)

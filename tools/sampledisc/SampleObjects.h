@@ -3,9 +3,9 @@
 // 748, which no class of the program uses, and stand in until the game's own factories (the game,
 // its maps and regions) join the disc.
 
-#include "core/cFactory.h"
-#include "core/cGroup.h"
-#include "core/cStr.h"
+#include "core/objects/cFactory.h"
+#include "core/objects/cGroup.h"
+#include "core/text/cStr.h"
 
 // A text resource in its own file ("SampleTexts"/"stx"): the object part and a 256-byte text.
 class sText : public cObject

@@ -1,4 +1,4 @@
-#include "core/eConfigBase.h"
+#include "core/objects/eConfigBase.h"
 #include "engine/physics/ePhysics.h"
 
 #include <gtest/gtest.h>

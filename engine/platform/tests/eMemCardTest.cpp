@@ -1,9 +1,9 @@
 #include "engine/platform/eMemCard.h"
 
-#include "core/cCRC.h"
-#include "core/cFileSystem.h"
-#include "core/cReset.h"
-#include "core/cStr.h"
+#include "core/files/cCRC.h"
+#include "core/files/cFileSystem.h"
+#include "core/system/cReset.h"
+#include "core/text/cStr.h"
 #include "engine/platform/eMemCardPlatform.h"
 #include "engine/platform/tests/TPLFixture.h"
 #include "platform/disc/DVDControl.h"

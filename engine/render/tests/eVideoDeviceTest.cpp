@@ -1,8 +1,8 @@
 #include "RenderTestSupport.h"
 
-#include "core/cMemPool.h"
-#include "core/cTimeValue.h"
-#include "core/eConfigBase.h"
+#include "core/memory/cMemPool.h"
+#include "core/system/cTimeValue.h"
+#include "core/objects/eConfigBase.h"
 #include "engine/render/eIVideoRegisterInit.h"
 #include "platform/settings/SC.h"
 #include "platform/vi/VI.h"

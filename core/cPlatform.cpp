@@ -1,6 +1,0 @@
-#include "core/cPlatform.h"
-
-int cGetCurrentPlatform()
-{
-    return 1;
-}

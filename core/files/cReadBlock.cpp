@@ -1,0 +1,107 @@
+#include "core/files/cReadBlock.h"
+
+namespace {
+
+void AlignTo4(cFile& file)
+{
+    const unsigned int position = file.GetCurrentPos();
+    const unsigned int aligned = (position + 3u) & ~3u;
+    if (aligned != position) {
+        file.SetCurrentPos(aligned);
+    }
+}
+
+} // namespace
+
+cReadBlock::cReadBlock(cFile& file, unsigned int, bool flag)
+    : m_pFile(&file), m_end(0xFFFFFFFFu), m_size(0), m_version(kBadVersion), m_flag(flag), m_bValid(true)
+{
+    AlignTo4(file);
+    unsigned int lead = 0;
+    file.Read(lead);
+    file.Read(m_end);
+    file.Read(m_version);
+    const unsigned int payload = file.GetCurrentPos();
+    // The end comes from the file: one before the payload or past the file would send Skip
+    // anywhere, so the block is treated as unreadable instead.
+    if (m_end < payload || m_end > file.GetSize()) {
+        m_bValid = false;
+        m_version = kBadVersion;
+        m_end = file.GetSize();
+        m_size = 0;
+        return;
+    }
+    m_size = m_end - payload;
+}
+
+cReadBlock::~cReadBlock()
+{
+    if (m_pFile->IsOpen()) {
+        AlignTo4(*m_pFile);
+        unsigned int trailer = 0;
+        m_pFile->Read(trailer);
+    }
+}
+
+void cReadBlock::Skip()
+{
+    m_pFile->SetCurrentPos(m_end);
+}
+
+void cReadBlock::SkipObjectData()
+{
+    cReadBlock data(*m_pFile, 0);
+    data.Skip();
+}
+
+void cReadBlock::CreateBase(cMemPool* pool, cBase* owner, cBase*& object)
+{
+    int id = -1;
+    m_pFile->Read(id);
+    if (id == -1) {
+        delete object;
+        object = nullptr;
+        return;
+    }
+    // Ids outside the table read like classes without a creation function.
+    const cType* type = cType::FromId(id);
+    cNewFunc newFunc = type != nullptr ? type->GetNewFunc() : nullptr;
+    if (newFunc == nullptr) {
+        SkipObjectData();
+        delete object;
+        object = nullptr;
+        return;
+    }
+    if (object != nullptr && object->GetType() == type) {
+        return;
+    }
+    delete object;
+    object = newFunc(pool, owner);
+    if (object == nullptr) {
+        // Nothing to read the data into: skip it so the next field reads from the right place.
+        SkipObjectData();
+    }
+}
+
+bool cReadBlock::ReadBase(cMemPool* pool, cBase* owner, cBase*& object)
+{
+    CreateBase(pool, owner, object);
+    if (object == nullptr) {
+        return true;
+    }
+    return object->Read(*m_pFile, pool);
+}
+
+void cReadBlock::SkipBase()
+{
+    int id = -1;
+    m_pFile->Read(id);
+    if (id != -1) {
+        SkipObjectData();
+    }
+}
+
+bool cReadBlock::Read(bool& value)
+{
+    return m_pFile->Read(value);
+}

@@ -1,0 +1,80 @@
+#pragma once
+// One versioned block of a data file, and the reading of polymorphic objects inside it.
+
+#include "core/objects/cBase.h"
+#include "core/files/cFile.h"
+
+class cMemPool;
+
+// Opened on the reader's stack at the current file position; closed (alignment and trailer) when
+// it goes out of scope. A reader reads the payload exactly or calls Skip first.
+class cReadBlock
+{
+public:
+    // A version no reader accepts: what a short read leaves, and what a damaged block reports.
+    static constexpr unsigned int kBadVersion = 0xFFFFFFFFu;
+
+    // Opens a block: aligns to 4 bytes, reads the lead word, the end and the version. version is
+    // the one the caller writes; it is not checked here.
+    cReadBlock(cFile& file, unsigned int version, bool flag = false);
+    // Aligns to 4 bytes and reads the trailer word (when the file is still open).
+    ~cReadBlock();
+    cReadBlock(const cReadBlock&) = delete;
+    cReadBlock& operator=(const cReadBlock&) = delete;
+
+    // The version read from the block header.
+    unsigned int GetVersion() const { return m_version; }
+    cFile& GetFile() const { return *m_pFile; }
+    // Absolute file offset at which the payload ends.
+    unsigned int GetEnd() const { return m_end; }
+    // Payload size in bytes.
+    unsigned int GetSize() const { return m_size; }
+    // The flag given at construction.
+    bool GetFlag() const { return m_flag; }
+    // False when the block's end lay before its payload or past the end of the file; such a block
+    // reports kBadVersion, so every reader skips it and fails.
+    bool IsValid() const { return m_bValid; }
+    // Moves the file position to the end of the payload (to the end of the file for a damaged block).
+    void Skip();
+
+    // Reads a type id and makes object an object of that class: -1 deletes it; a class that cannot
+    // be created (or an id outside the type table) has its data skipped and deletes it; an object of
+    // exactly that class is kept to be read over; otherwise it is replaced by a new one.
+    void CreateBase(cMemPool* pool, cBase* owner, cBase*& object);
+    // CreateBase, then the object's Read; true when no object was read or its Read succeeded.
+    bool ReadBase(cMemPool* pool, cBase* owner, cBase*& object);
+    // ReadBase into a typed field: an object of a class that is not a T is read in full (so the
+    // reader stays in step) and then deleted.
+    template <class T> bool ReadBase(cMemPool* pool, cBase* owner, T*& object);
+    // Reads a type id and skips the object's data.
+    void SkipBase();
+
+    // One byte; any nonzero byte is true.
+    bool Read(bool& value);
+    // A value in its file layout: the scalars through cFile; other types specialise this where they
+    // are declared (template <> bool cReadBlock::Read<T>(T&)).
+    template <class T> bool Read(T& value) { return m_pFile->Read(value); }
+
+private:
+    // Opens and skips the first block of an object whose class is not read.
+    void SkipObjectData();
+
+    cFile* m_pFile;
+    unsigned int m_end;
+    unsigned int m_size;
+    unsigned int m_version;
+    bool m_flag;
+    bool m_bValid;
+};
+
+template <class T> bool cReadBlock::ReadBase(cMemPool* pool, cBase* owner, T*& object)
+{
+    cBase* base = object;
+    const bool ok = ReadBase(pool, owner, base);
+    object = dcast<T*>(base);
+    if (object == nullptr && base != nullptr) {
+        delete base;
+        return false;
+    }
+    return ok;
+}

@@ -1,0 +1,53 @@
+#include "core/memory/cFastMemAllocator.h"
+
+#include "core/memory/cMemPool.h"
+
+cFastMemAllocator::cFastMemAllocator(const char* name, unsigned int size, unsigned int flags, void* memory)
+    : cMemAllocator(name, flags, 1.0f), m_pPosition(nullptr)
+{
+    if (size != 0) {
+        AllocPoolMemory(size, memory);
+    }
+}
+
+void cFastMemAllocator::Reset()
+{
+    cLockRef guard(m_lock, IsThreadSafe());
+    m_pPosition = m_pMemory;
+    m_flags &= ~kFlagInactive;
+}
+
+unsigned int cFastMemAllocator::GetUsedSize() const
+{
+    cLockRef guard(m_lock, IsThreadSafe());
+    return static_cast<unsigned int>(m_pPosition - m_pMemory);
+}
+
+void* cFastMemAllocator::Malloc(unsigned int size, int alignment, const char*, int)
+{
+    if (size == 0) {
+        return nullptr;
+    }
+    cLockRef guard(m_lock, IsThreadSafe());
+    if (m_pMemory == nullptr) {
+        return nullptr;
+    }
+    const auto align = static_cast<std::uintptr_t>(alignment < kMemMinAlignment ? kMemMinAlignment : alignment);
+    const auto position = reinterpret_cast<std::uintptr_t>(m_pPosition);
+    const auto end = reinterpret_cast<std::uintptr_t>(m_pMemory) + m_actualSize;
+    const std::uintptr_t p = (position + align - 1) & ~(align - 1);
+    if (p > end || size > end - p) {
+        return nullptr;
+    }
+    std::uintptr_t newPosition = (p + size + align - 1) & ~(align - 1);
+    if (newPosition > end) {
+        // The request itself fits exactly; only its rounding would pass the end.
+        newPosition = end;
+    }
+    m_pPosition = reinterpret_cast<unsigned char*>(newPosition);
+    return reinterpret_cast<void*>(p);
+}
+
+void cFastMemAllocator::Free(void*) {}
+
+float cFastMemAllocator::GetSizeScale() const { return cMemPool::GetSizeScale(); }

@@ -1,0 +1,117 @@
+#pragma once
+// Allocator interface over one contiguous memory range, and the scoped block-allocation records.
+
+#include "core/system/cLock.h"
+#include "core/memory/cPoolObject.h"
+
+#include <cstdint>
+
+class cMemPool;
+class cMemBlockAllocation;
+
+// Allocations are aligned to at least a pointer: objects here hold 8-byte pointers.
+constexpr int kMemMinAlignment = 8;
+
+class cMemAllocator : public cPoolObject
+{
+public:
+    enum eFlags : unsigned int
+    {
+        kFlagMem1Hint = 0x1,    // carried with MEM1 by some owners; no effect here
+        kFlagVideo = 0x2,       // carried by video-memory owners; no effect here
+        kFlagMem1 = 0x4,        // the range comes from the auxiliary heap
+        kFlagThreadSafe = 0x8,  // every operation takes the allocator's lock
+        kFlagSupplied = 0x10,   // the owner supplied the range; never returned to a heap
+        kFlagInactive = 0x20,   // skipped by the address look-up until the next Reset
+    };
+
+    virtual ~cMemAllocator();
+    // Empties the allocator: every address handed out becomes invalid.
+    virtual void Reset();
+    virtual void LogAllocations() const;
+    // Bytes in use.
+    virtual unsigned int GetUsedSize() const = 0;
+    // Memory of at least size bytes aligned to alignment (at most 32); null when exhausted or size 0.
+    virtual void* Malloc(unsigned int size, int alignment, const char* tag, int line) = 0;
+    virtual void Free(void* p) = 0;
+    // Makes block the current loading block; returns the block that was current before.
+    virtual cMemBlockAllocation* BeginBlock(cMemBlockAllocation* block);
+    virtual void EndBlock(cMemBlockAllocation* block, cMemBlockAllocation* previous);
+    // Suspends (true) or resumes (false) the caller's current block.
+    virtual void StopBlock(bool stop);
+    virtual float GetSizeScale() const = 0;
+
+    // Gives the allocator its range: from the platform heap chosen by the flags, or the caller's memory.
+    void AllocPoolMemory(unsigned int size, void* memory);
+    // Empties the allocator and returns its range to the platform heap (unless supplied).
+    void FreePoolMemory();
+    bool IsThreadSafe() const { return (m_flags & kFlagThreadSafe) != 0; }
+
+    static void* PlatformMalloc(unsigned int size, unsigned int flags);
+    static void PlatformFree(void* memory, unsigned int flags);
+
+    unsigned int GetRequestedSize() const { return m_requestedSize; }
+    unsigned int GetActualSize() const { return m_actualSize; }
+    unsigned char* GetMemory() const { return m_pMemory; }
+    unsigned int GetFlags() const { return m_flags; }
+    const char* GetName() const { return m_pName; }
+    const cLock& GetLock() const { return m_lock; }
+    // Flags change at run time under the allocator's own lock (the loader toggles 0x8).
+    void SetFlags(unsigned int set, unsigned int clear);
+    // Whether p lies in [memory, memory + actual size).
+    bool Contains(const void* p) const;
+
+protected:
+    cMemAllocator(const char* name, unsigned int flags, float sizeFactor);
+
+    unsigned int m_requestedSize;
+    unsigned int m_actualSize;
+    unsigned char* m_pMemory;
+    unsigned int m_flags;
+    const char* m_pName;
+    float m_sizeFactor;
+    cLock m_lock;
+};
+
+// A loading block (capacity given: allocations of the opening thread are carved from one chunk)
+// or a releasing block (memory given: the chunk that starts there is freed at the end).
+class cMemBlockAllocation : public cPoolObject
+{
+public:
+    cMemBlockAllocation(cMemPool* pool, unsigned int capacity, bool unused = false);
+    cMemBlockAllocation(void* memory, bool unused = false);
+    ~cMemBlockAllocation();
+    cMemBlockAllocation(const cMemBlockAllocation&) = delete;
+    cMemBlockAllocation& operator=(const cMemBlockAllocation&) = delete;
+
+    void* GetMemory() const { return m_pMemory; }
+    // Capacity until the block begins, then the bytes used.
+    unsigned int GetSize() const { return m_size; }
+    unsigned int GetCapacity() const { return m_capacity; }
+    cMemPool* GetPool() const { return m_pPool; }
+
+private:
+    friend class cDynamicMemAllocator;
+
+    void* m_pMemory;
+    unsigned int m_size;
+    int m_suspendCount;
+    bool m_bActive;
+    bool m_bBorrowed;
+    cMemPool* m_pPool;
+    cMemBlockAllocation* m_pPrevious;
+    unsigned int m_capacity;
+};
+
+// Suspends the calling thread's loading block on a pool for a scope.
+class cMemBlockSuspend
+{
+public:
+    explicit cMemBlockSuspend(cMemPool* pool);
+    ~cMemBlockSuspend();
+    cMemBlockSuspend(const cMemBlockSuspend&) = delete;
+    cMemBlockSuspend& operator=(const cMemBlockSuspend&) = delete;
+
+private:
+    cMemPool* m_pPool;
+};

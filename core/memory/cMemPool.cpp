@@ -1,0 +1,251 @@
+#include "core/memory/cMemPool.h"
+
+#include "core/files/cCRC.h"
+#include "core/system/cSaveRegion.h"
+
+#include "platform/os/OS.h"
+
+#include <cstring>
+#include <new>
+
+cMemPool* cMemPool::s_pPoolList = nullptr;
+cMemPool* cMemPool::s_pGlobalPool = nullptr;
+
+namespace {
+
+bool s_bInitialized = false;
+MEMHeapHandle s_hAuxHeap = MEM_HEAP_INVALID_HANDLE;
+MEMHeapHandle s_hMainHeap = MEM_HEAP_INVALID_HANDLE;
+
+MEMHeapHandle MakeHeap(void* lo, void* hi, void (*setLo)(void*))
+{
+    const auto start = (reinterpret_cast<std::uintptr_t>(lo) + 31) & ~std::uintptr_t(31);
+    const auto end = reinterpret_cast<std::uintptr_t>(hi) & ~std::uintptr_t(31);
+    if (lo == nullptr || end <= start) {
+        return MEM_HEAP_INVALID_HANDLE;
+    }
+    MEMHeapHandle heap =
+        MEMCreateExpHeapEx(reinterpret_cast<void*>(start), static_cast<std::uint32_t>(end - start), 0);
+    // The whole arena now belongs to the heap.
+    setLo(reinterpret_cast<void*>(end));
+    return heap;
+}
+
+} // namespace
+
+void cHandleMemInit()
+{
+    // Once, even if two threads race to the first allocation.
+    static const bool s_done = [] {
+        OSInit();
+        // Must run before any heap memory is handed out.
+        cSaveRegion::HandleRestoreSaveRegion();
+        s_hAuxHeap = MakeHeap(OSGetMEM1ArenaLo(), OSGetMEM1ArenaHi(), OSSetMEM1ArenaLo);
+        s_hMainHeap = MakeHeap(OSGetMEM2ArenaLo(), OSGetMEM2ArenaHi(), OSSetMEM2ArenaLo);
+        s_bInitialized = true;
+        return true;
+    }();
+    (void)s_done;
+}
+
+bool cHandleMemInitialized() { return s_bInitialized; }
+
+void* cPlatformMalloc(unsigned long size, bool mem1, unsigned int alignment)
+{
+    cHandleMemInit();
+    if (size == 0 || size > 0xFFFFFFFFul) {
+        return nullptr;
+    }
+    int align = alignment == 0 ? 4 : static_cast<int>(alignment);
+    if (align < kMemMinAlignment) {
+        align = kMemMinAlignment;
+    }
+    return MEMAllocFromExpHeapEx(mem1 ? s_hAuxHeap : s_hMainHeap, static_cast<std::uint32_t>(size), align);
+}
+
+void cPlatformFree(void* memory, bool mem1)
+{
+    if (memory == nullptr) {
+        return;
+    }
+    MEMFreeToExpHeap(mem1 ? s_hAuxHeap : s_hMainHeap, memory);
+}
+
+MEMHeapHandle cPlatformHeap(bool mem1)
+{
+    cHandleMemInit();
+    return mem1 ? s_hAuxHeap : s_hMainHeap;
+}
+
+// ---- cMemPool --------------------------------------------------------------------------------
+
+cLock& cMemPool::GetLock()
+{
+    static cLock s_lock;
+    return s_lock;
+}
+
+cMemPool::cMemPool(cMemAllocator* allocator, const char* name)
+    : m_nameHash(0), m_name(), m_pAllocator(allocator), m_pOwner(nullptr), m_pNext(nullptr), m_pPrevious(nullptr),
+      m_keys(), m_values(), m_valueCount(0)
+{
+    SetName(name);
+
+    cLockRef guard(GetLock(), true);
+    if (s_pPoolList == nullptr) {
+        s_pPoolList = this;
+        m_pNext = this;
+        m_pPrevious = this;
+    } else {
+        // Insert at the tail: the list stays in construction order.
+        m_pPrevious = s_pPoolList->m_pPrevious;
+        m_pNext = s_pPoolList;
+        s_pPoolList->m_pPrevious->m_pNext = this;
+        s_pPoolList->m_pPrevious = this;
+    }
+}
+
+void cMemPool::SetName(const char* name)
+{
+    std::memset(m_name, 0, sizeof(m_name));
+    if (name != nullptr) {
+        std::strncpy(m_name, name, kNameLength - 1);
+    }
+    m_nameHash = cCRC::CalcBytes(m_name, std::strlen(m_name));
+}
+
+cMemPool::~cMemPool()
+{
+    if (m_pAllocator != nullptr) {
+        m_pAllocator->FreePoolMemory();
+        m_pAllocator = nullptr;
+    }
+    cLockRef guard(GetLock(), true);
+    if (m_pNext == nullptr) {
+        return;
+    }
+    if (s_pPoolList == this) {
+        s_pPoolList = m_pNext;
+    }
+    m_pPrevious->m_pNext = m_pNext;
+    m_pNext->m_pPrevious = m_pPrevious;
+    m_pNext = nullptr;
+    m_pPrevious = nullptr;
+    if (s_pPoolList == this) {
+        s_pPoolList = nullptr;
+    }
+    if (s_pGlobalPool == this) {
+        s_pGlobalPool = nullptr;
+    }
+}
+
+cMemPool* cMemPool::AllocGlobalPool()
+{
+    static cStaticMemPool s_globalPool("Global", 0x4000, 0);
+    s_pGlobalPool = &s_globalPool;
+    return s_pGlobalPool;
+}
+
+cMemPool* cMemPool::GetPoolFromPtr(const void* p)
+{
+    cLockRef guard(GetLock(), true);
+    cMemPool* pool = s_pPoolList;
+    if (pool == nullptr) {
+        return nullptr;
+    }
+    do {
+        const cMemAllocator* allocator = pool->m_pAllocator;
+        if (allocator != nullptr) {
+            cLockRef allocatorGuard(allocator->GetLock(), allocator->IsThreadSafe());
+            if ((allocator->GetFlags() & cMemAllocator::kFlagInactive) == 0 && allocator->Contains(p)) {
+                return pool;
+            }
+        }
+        pool = pool->m_pNext;
+    } while (pool != s_pPoolList);
+    return nullptr;
+}
+
+void cMemPool::SetValue(const cGUID& key, void* value)
+{
+    for (int i = 0; i < m_valueCount; ++i) {
+        if (m_keys[i] == key) {
+            m_values[i] = value;
+            return;
+        }
+    }
+    if (m_valueCount < kValueCount) {
+        m_keys[m_valueCount] = key;
+        m_values[m_valueCount] = value;
+        ++m_valueCount;
+    }
+    // A full table keeps its entries; owners store only a handful per pool.
+}
+
+bool cMemPool::GetValue(const cGUID& key, void** value) const
+{
+    *value = nullptr;
+    for (int i = 0; i < m_valueCount; ++i) {
+        if (m_keys[i] == key) {
+            *value = m_values[i];
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- Pools with embedded allocators ----------------------------------------------------------
+
+cStaticMemPool::cStaticMemPool() : cMemPool(&m_allocator, ""), m_allocator(m_name, 0, 0, nullptr) {}
+
+cStaticMemPool::cStaticMemPool(const char* name, unsigned int size, unsigned int flags, void* memory)
+    : cMemPool(&m_allocator, name), m_allocator(m_name, size, flags, memory)
+{
+}
+
+// The embedded allocator dies before the base destructor runs, so the range is released here.
+cStaticMemPool::~cStaticMemPool()
+{
+    m_allocator.FreePoolMemory();
+    m_pAllocator = nullptr;
+}
+
+cDynamicMemPool::cDynamicMemPool(const char* name, unsigned int size, unsigned int flags, void* memory)
+    : cMemPool(&m_allocator, name), m_allocator(m_name, size, flags, memory)
+{
+}
+
+cDynamicMemPool::~cDynamicMemPool()
+{
+    m_allocator.FreePoolMemory();
+    m_pAllocator = nullptr;
+}
+
+// ---- Class-level allocation ------------------------------------------------------------------
+
+void cPoolDelete(void* p)
+{
+    if (p == nullptr) {
+        return;
+    }
+    // The look-up releases the pool lock before the allocator takes its own.
+    cMemPool* pool = cMemPool::GetPoolFromPtr(p);
+    if (pool != nullptr) {
+        pool->GetAllocator()->Free(p);
+    } else {
+        cPlatformFree(p, false);
+    }
+}
+
+void* cPoolNewMainHeap(std::size_t size, std::size_t alignment)
+{
+    return cPlatformMalloc(size, false, static_cast<unsigned int>(alignment));
+}
+
+void* cPoolNew(cMemPool* pool, std::size_t size, std::size_t alignment, const char* tag, int line)
+{
+    if (pool == nullptr || size > 0xFFFFFFFFu) {
+        return nullptr;
+    }
+    return pool->GetAllocator()->Malloc(static_cast<unsigned int>(size), static_cast<int>(alignment), tag, line);
+}

@@ -1,0 +1,6 @@
+#include "core/objects/cPlatform.h"
+
+int cGetCurrentPlatform()
+{
+    return 1;
+}

@@ -2,8 +2,8 @@
 // values already cached (the cache's cost alone), with values that change every time (cache plus the
 // commands), and the same commands sent straight to the back-end without the cache.
 
-#include "engine/render/eTexture.h"
-#include "engine/render/eVideoPlatform.h"
+#include "engine/render/texture/eTexture.h"
+#include "engine/render/video/eVideoPlatform.h"
 #include "platform/gx/GXControl.h"
 
 #include <benchmark/benchmark.h>

@@ -2,9 +2,9 @@
 // Shared fixtures of the renderer's tests: the recorder and the render-state records start from a known
 // state, and fake textures bind texture objects the way real textures do.
 
-#include "engine/render/eTexture.h"
-#include "engine/render/eVideo.h"
-#include "engine/render/eVideoPlatform.h"
+#include "engine/render/texture/eTexture.h"
+#include "engine/render/video/eVideo.h"
+#include "engine/render/video/eVideoPlatform.h"
 #include "platform/gx/GXControl.h"
 #include "platform/settings/SCControl.h"
 #include "platform/vi/VIControl.h"

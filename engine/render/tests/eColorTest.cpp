@@ -1,4 +1,4 @@
-#include "engine/render/eColor.h"
+#include "engine/render/video/eColor.h"
 
 #include <gtest/gtest.h>
 

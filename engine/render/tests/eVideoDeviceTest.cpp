@@ -3,7 +3,7 @@
 #include "core/memory/cMemPool.h"
 #include "core/system/cTimeValue.h"
 #include "core/objects/eConfigBase.h"
-#include "engine/render/eIVideoRegisterInit.h"
+#include "engine/render/video/eIVideoRegisterInit.h"
 #include "platform/settings/SC.h"
 #include "platform/vi/VI.h"
 

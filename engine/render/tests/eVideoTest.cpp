@@ -1,7 +1,7 @@
 #include "RenderTestSupport.h"
 
-#include "engine/render/eMaterial.h"
-#include "engine/render/eRect.h"
+#include "engine/render/material/eMaterial.h"
+#include "engine/render/video/eRect.h"
 #include "platform/settings/SC.h"
 
 #include <limits>

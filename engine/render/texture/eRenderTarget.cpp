@@ -1,4 +1,4 @@
-#include "engine/render/eRenderTarget.h"
+#include "engine/render/texture/eRenderTarget.h"
 
 unsigned int eRenderTarget::s_nMagicNum = 1;
 

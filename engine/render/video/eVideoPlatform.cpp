@@ -1,6 +1,6 @@
 // The video device: its state, pool and queries.
 
-#include "engine/render/eVideoPlatform.h"
+#include "engine/render/video/eVideoPlatform.h"
 
 #include "core/memory/cMemPool.h"
 #include "platform/settings/SC.h"

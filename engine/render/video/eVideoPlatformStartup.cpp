@@ -1,10 +1,10 @@
 // The video device's start-up (television mode, frame buffers, command FIFOs) and shut-down.
 
-#include "engine/render/eVideoPlatform.h"
+#include "engine/render/video/eVideoPlatform.h"
 
 #include "core/memory/cMemPool.h"
-#include "engine/render/eIVideoRegisterInit.h"
-#include "engine/render/eVideo.h"
+#include "engine/render/video/eIVideoRegisterInit.h"
+#include "engine/render/video/eVideo.h"
 #include "platform/settings/SC.h"
 #include "platform/vi/VI.h"
 

@@ -3,9 +3,9 @@
 // cache through which every material, texture and screen pass sets the graphics processor's fixed-function
 // state: a setter sends nothing when its value is unchanged. All static; main thread only.
 
-#include "engine/render/eColor.h"
-#include "engine/render/eMaterial.h"
-#include "engine/render/eViewport.h"
+#include "engine/render/video/eColor.h"
+#include "engine/render/material/eMaterial.h"
+#include "engine/render/video/eViewport.h"
 #include "math/mMatrix4.h"
 #include "platform/gx/GX.h"
 #include "platform/vi/OSSemaphore.h"

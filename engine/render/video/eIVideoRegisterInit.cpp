@@ -1,6 +1,6 @@
-#include "engine/render/eIVideoRegisterInit.h"
+#include "engine/render/video/eIVideoRegisterInit.h"
 
-#include "engine/render/eVideo.h"
+#include "engine/render/video/eVideo.h"
 
 eIVideoRegisterInit::eIVideoRegisterInit()
 {

@@ -1,13 +1,13 @@
 // eVideo: the flip with its frame pacing, the per-flip bookkeeping, the two-frame flush and the virtual
 // screen size, which read the engine configuration.
 
-#include "engine/render/eVideo.h"
+#include "engine/render/video/eVideo.h"
 
 #include "core/system/cThread.h"
 #include "core/system/cTimeValue.h"
 #include "core/objects/eConfigBase.h"
-#include "engine/render/eIVideoRegisterInit.h"
-#include "engine/render/eVideoPlatform.h"
+#include "engine/render/video/eIVideoRegisterInit.h"
+#include "engine/render/video/eVideoPlatform.h"
 #include "platform/os/OS.h"
 #include "platform/vi/VI.h"
 

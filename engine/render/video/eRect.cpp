@@ -1,4 +1,4 @@
-#include "engine/render/eRect.h"
+#include "engine/render/video/eRect.h"
 
 bool eRect::Contains(const mVec2& p) const
 {

@@ -1,7 +1,7 @@
 #pragma once
 // The render targets' video hook: advances their frame stamp at every flip.
 
-#include "engine/render/eIVideoRegisterInit.h"
+#include "engine/render/video/eIVideoRegisterInit.h"
 
 class eRenderTargetVideoRegisterInit : public eIVideoRegisterInit
 {

@@ -4,8 +4,8 @@
 // loading, and the per-flip bookkeeping (hooks, statistics, engine clock, frame number). All static; main
 // thread only.
 
-#include "engine/render/eColor.h"
-#include "engine/render/eViewport.h"
+#include "engine/render/video/eColor.h"
+#include "engine/render/video/eViewport.h"
 #include "math/mMatrix4.h"
 #include "math/mVec3.h"
 

@@ -1,4 +1,4 @@
-#include "engine/render/eMaterial.h"
+#include "engine/render/material/eMaterial.h"
 
 const eMaterial* eMaterial::s_pLastMaterial = nullptr;
 const eCamera* eMaterial::s_pLastVirtualTextureCamera = nullptr;

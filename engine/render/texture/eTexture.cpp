@@ -1,4 +1,4 @@
-#include "engine/render/eTexture.h"
+#include "engine/render/texture/eTexture.h"
 
 eTexture::~eTexture() = default;
 

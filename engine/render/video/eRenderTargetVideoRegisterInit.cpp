@@ -1,6 +1,6 @@
-#include "engine/render/eRenderTargetVideoRegisterInit.h"
+#include "engine/render/video/eRenderTargetVideoRegisterInit.h"
 
-#include "engine/render/eRenderTarget.h"
+#include "engine/render/texture/eRenderTarget.h"
 
 bool eRenderTargetVideoRegisterInit::Initialize()
 {

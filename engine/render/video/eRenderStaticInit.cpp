@@ -1,8 +1,8 @@
-#include "engine/render/eRenderStaticInit.h"
+#include "engine/render/video/eRenderStaticInit.h"
 
 #include "core/system/cCoreStaticInit.h"
-#include "engine/render/eRenderTargetVideoRegisterInit.h"
-#include "engine/render/eVideoPlatform.h"
+#include "engine/render/video/eRenderTargetVideoRegisterInit.h"
+#include "engine/render/video/eVideoPlatform.h"
 
 void eRenderStaticInit()
 {

@@ -1,10 +1,10 @@
 // eVideo: frame begin and end, screen queries, viewport, scissor, camera and fog.
 
-#include "engine/render/eVideo.h"
+#include "engine/render/video/eVideo.h"
 
 #include "core/system/cSaturate.h"
-#include "engine/render/eMaterial.h"
-#include "engine/render/eVideoPlatform.h"
+#include "engine/render/material/eMaterial.h"
+#include "engine/render/video/eVideoPlatform.h"
 #include "platform/gx/MTX.h"
 #include "platform/settings/SC.h"
 #include "platform/vi/VI.h"

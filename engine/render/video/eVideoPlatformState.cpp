@@ -1,10 +1,10 @@
 // The render-state cache of eVideoPlatform: every setter compares with s_rstate and sends nothing when the
 // value is unchanged (light, texture-matrix and object-matrix loads excepted).
 
-#include "engine/render/eVideo.h"
-#include "engine/render/eVideoPlatform.h"
+#include "engine/render/video/eVideo.h"
+#include "engine/render/video/eVideoPlatform.h"
 
-#include "engine/render/eTexture.h"
+#include "engine/render/texture/eTexture.h"
 #include "math/mOCS.h"
 #include "math/mVec3.h"
 

@@ -1,0 +1,112 @@
+#pragma once
+// Named script events and the interpreter that runs them: the stack of running events, the enable
+// counter, statement-list runs and loop passes.
+
+#include "core/objects/cBase.h"
+#include "game/script/core/gcEventParams.h"
+#include "game/script/core/gcExpressionList.h"
+
+class gcAction;
+class gcExpression;
+
+// A hook inside a game object (a timer, a trigger, a dialog, ...) holding the statements that run
+// when the object decides the event happens. Runs keep everything in the caller's records: an
+// event holds no run-time state.
+class gcEvent : public cBase
+{
+    SNOW_TYPE(gcEvent)
+public:
+    // One running event (or one value evaluated for an owner). Lives in the frame of the code that
+    // runs it; items form a strict stack through pPrev.
+    struct gcStackItem
+    {
+        gcStackItem* pPrev;
+        // The statement being run; null before the first and after the last.
+        const gcExpression* pCurrent;
+        // The event whose statements run; for a value, the event that was running, or null.
+        const gcEvent* pEvent;
+        gcEventParams* pParams;
+        gcEventStackData* pStackData;
+    };
+
+    struct gcStack
+    {
+        // The innermost item; null while no script runs.
+        static gcStackItem* s_pCurStackItem;
+    };
+
+    // The state of one looping statement, kept on its own stack: begins on the current stack item,
+    // runs the body once per pass with the pass's object as the loop object, and on End puts the
+    // outer loop object back and clears the break flag (the return flag stays, ending the run).
+    class gcLoop
+    {
+    public:
+        gcLoop();
+        // Ends the loop if End was not called.
+        ~gcLoop();
+        gcLoop(const gcLoop&) = delete;
+        gcLoop& operator=(const gcLoop&) = delete;
+
+        // One pass of body with object as the loop object; false when the return or break flag is
+        // set afterwards (the loop must stop). False, running nothing, outside a run.
+        bool Update(cBase* object, const gcExpressionList& body);
+        // Restores the loop object and clears the break flag; returns the result of the last pass
+        // (0 before the first). Later calls only return the result.
+        float End();
+
+        gcEventStackData* pStackData;
+        cBase* pSavedLoopObject;
+        float fResult;
+
+    private:
+        bool m_bEnded;
+    };
+
+    // Events run only while this counter is exactly 1. Code that must change game state without
+    // scripts decrements it before and increments it after, so such sections nest.
+    static int s_nEnableEvents;
+
+    // Owning classes make their events with a fixed name text (not owned, not copied).
+    explicit gcEvent(cBase* owner, const char* name = nullptr);
+    gcEvent(const gcEvent&) = delete;
+    // Deep-copies the statements and takes the name pointer; the owner and stored words stay.
+    gcEvent& operator=(const gcEvent& other);
+    ~gcEvent() override;
+
+    // cBase: block version 2 exactly holding the statement list and two stored words; another
+    // version is skipped, keeping the old statements. False also when the list read failed.
+    bool Read(cFile& file, cMemPool* pool) override;
+    // cBase: itself, then each statement in order.
+    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
+                         unsigned int mode) override;
+    // cBase: as operator=.
+    void AssignCopy(const cBase* source) override;
+
+    // Runs the statements with params and data as the run's records. Nothing happens (data stays
+    // untouched) when the list is empty or events are not enabled. The caller reads data.fResult
+    // and, for messages, params.bHandled afterwards.
+    void Run(const gcEventParams& params, gcEventStackData& data) const;
+
+    // Runs a statement list in item, from first: before each statement the return and break flags
+    // are tested, disabled statements are passed over. Returns the item's result.
+    static float RunStatements(gcStackItem& item, const gcAction* first);
+    // Evaluates value in a stack item of its own with params and data (the event that is running,
+    // if any, stays the item's event). The enable counter is not tested. 0 for no value.
+    static float EvaluateInStackItem(const gcExpression* value, const gcEventParams& params, gcEventStackData& data);
+
+    // The parameters of the innermost run, or null outside any run.
+    static gcEventParams* GetCurParams();
+    // The stack data of the innermost run, or null outside any run.
+    static gcEventStackData* GetCurStackData();
+
+    const gcExpressionList& GetStatements() const { return m_statements; }
+    gcExpressionList& GetStatements() { return m_statements; }
+    const char* GetName() const { return m_pName; }
+    // The two words stored with the record (0 or 1); the interpreter does not use them.
+    unsigned int GetStoredWord(int index) const { return m_storedWords[index]; }
+
+private:
+    gcExpressionList m_statements;
+    const char* m_pName;
+    unsigned int m_storedWords[2];
+};

@@ -1,0 +1,41 @@
+#include "game/script/core/gcExpression.h"
+
+#include "core/files/cReadBlock.h"
+#include "core/objects/cObject.h"
+
+SNOW_DEFINE_ABSTRACT_TYPE(gcExpression, cBase, 106)
+
+bool gcExpression::Read(cFile& file, cMemPool*)
+{
+    cReadBlock block(file, 1);
+    if (block.GetVersion() != 1) {
+        block.Skip();
+        return false;
+    }
+    return true;
+}
+
+gcExpression::~gcExpression() = default;
+
+gcExpression* gcExpression::GetNext() const
+{
+    return nullptr;
+}
+
+void gcExpression::SetNext(gcExpression*) {}
+
+void gcVisitChild(cBase* child, unsigned int flags, cBase* holder, cBase::VisitFunc visit, void* context,
+                  unsigned int mode)
+{
+    if (child == nullptr) {
+        return;
+    }
+    const cObject* object = dcast<const cObject*>(static_cast<const cBase*>(child));
+    if (object != nullptr && object->WasReferenceVisited(flags)) {
+        if (visit != nullptr) {
+            visit(holder, child, context);
+        }
+        return;
+    }
+    child->VisitReferences(flags, holder, visit, context, mode);
+}

@@ -1,0 +1,47 @@
+#include "game/script/core/gcScriptStaticInit.h"
+
+#include "core/system/cCoreStaticInit.h"
+#include "game/script/core/gcAction.h"
+#include "game/script/core/gcEvent.h"
+#include "game/script/core/gcStringValue.h"
+#include "game/script/core/gcValBinaryOp.h"
+#include "game/script/core/gcValNumber.h"
+#include "game/script/core/gcValTrinaryOp.h"
+#include "game/script/core/gcValUnaryOp.h"
+#include "game/script/core/gcValue.h"
+
+// Every class of the script core, so that data files can name them by id from the start.
+static void gcRegisterScriptCoreTypes()
+{
+    gcEvent::Type();
+    gcExpression::Type();
+    gcAction::Type();
+    gcValue::Type();
+    gcLValue::Type();
+    gcValUnaryOp::Type();
+    gcValBinaryOp::Type();
+    gcValTrinaryOp::Type();
+    gcValNumber::Type();
+    gcStringValue::Type();
+    gcStringLValue::Type();
+}
+
+void gcScriptStaticInit()
+{
+    static bool s_done = false;
+    if (s_done) {
+        return;
+    }
+    s_done = true;
+    // The type table and the core's classes come first.
+    cCoreStaticInit();
+    gcRegisterScriptCoreTypes();
+}
+
+namespace {
+// Runs before main in every program that links the script module.
+struct gcScriptStaticInitRunner
+{
+    gcScriptStaticInitRunner() { gcScriptStaticInit(); }
+} s_scriptStaticInit;
+} // namespace

@@ -1,0 +1,30 @@
+#include "game/script/core/gcValNumber.h"
+
+#include "core/files/cReadBlock.h"
+
+SNOW_DEFINE_TYPE(gcValNumber, gcValue, 114)
+
+gcValNumber::~gcValNumber() = default;
+
+bool gcValNumber::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 1);
+    if (block.GetVersion() != 1 || !gcValue::Read(file, pool)) {
+        block.Skip();
+        return false;
+    }
+    block.Read(m_fValue);
+    return true;
+}
+
+void gcValNumber::AssignCopy(const cBase* source)
+{
+    const gcValNumber& other = *static_cast<const gcValNumber*>(source);
+    gcValue::operator=(other);
+    m_fValue = other.m_fValue;
+}
+
+float gcValNumber::Evaluate() const
+{
+    return m_fValue;
+}

@@ -1,0 +1,148 @@
+#include "game/script/core/gcValTrinaryOp.h"
+
+#include "core/files/cReadBlock.h"
+#include "game/script/core/gcOperatorMath.h"
+
+#include <cmath>
+
+SNOW_DEFINE_TYPE(gcValTrinaryOp, gcValue, 112)
+
+using namespace gcOperatorMath;
+
+gcValTrinaryOp::gcValTrinaryOp(cBase* owner) : gcValue(owner), m_nFlags(0), m_nOp(kClamp), m_operands(this)
+{
+    m_operands.SetSize(kNumOperands);
+}
+
+gcValTrinaryOp::~gcValTrinaryOp() = default;
+
+bool gcValTrinaryOp::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 1);
+    if (block.GetVersion() != 1 || !gcValue::Read(file, pool)) {
+        block.Skip();
+        return false;
+    }
+    block.Read(m_nFlags);
+    block.Read(m_nOp);
+    m_operands.SetSize(kNumOperands);
+    bool ok = true;
+    for (int i = 0; i < kNumOperands; ++i) {
+        if (i < m_operands.GetSize()) {
+            ok = block.ReadBase(pool, this, m_operands[i]) && ok;
+        } else {
+            // No room for the entries: step over the object to stay in step.
+            block.SkipBase();
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+void gcValTrinaryOp::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
+                                     unsigned int mode)
+{
+    if (visit != nullptr) {
+        visit(referrer, this, context);
+    }
+    for (int i = 0; i < m_operands.GetSize(); ++i) {
+        gcVisitChild(m_operands[i], flags, this, visit, context, mode);
+    }
+}
+
+void gcValTrinaryOp::AssignCopy(const cBase* source)
+{
+    const gcValTrinaryOp& other = *static_cast<const gcValTrinaryOp*>(source);
+    gcValue::operator=(other);
+    m_nFlags = other.m_nFlags;
+    m_nOp = other.m_nOp;
+    m_operands = other.m_operands;
+}
+
+gcValue* gcValTrinaryOp::GetOperand(int i) const
+{
+    return i >= 0 && i < m_operands.GetSize() ? m_operands[i] : nullptr;
+}
+
+void gcValTrinaryOp::SetOperand(int i, gcValue* operand)
+{
+    if (i < 0 || i >= m_operands.GetSize()) {
+        delete operand;
+        return;
+    }
+    delete m_operands[i];
+    m_operands[i] = operand;
+}
+
+float gcValTrinaryOp::Operand(int i) const
+{
+    const gcValue* operand = GetOperand(i);
+    return operand != nullptr ? operand->Evaluate() : 0.0f;
+}
+
+float gcValTrinaryOp::Evaluate() const
+{
+    if (m_nOp < kClamp || m_nOp > kSmoothLerp) {
+        return 0.0f;
+    }
+    if (m_nOp == kInRange) {
+        const float x = Operand(0);
+        const float y = Operand(1);
+        const bool lower = (m_nFlags & kLowerExclusive) != 0 ? x > y : x >= y;
+        if (!lower) {
+            return 0.0f;
+        }
+        const float z = Operand(2);
+        return Truth((m_nFlags & kUpperExclusive) != 0 ? x < z : x <= z);
+    }
+    if (m_nOp == kChoose) {
+        return Operand(0) != 0.0f ? Operand(1) : Operand(2);
+    }
+
+    const float x = Operand(0);
+    const float y = Operand(1);
+    const float z = Operand(2);
+    switch (m_nOp) {
+    case kClamp:
+        // The lower bound is tested first, so y wins when it exceeds z.
+        if (x <= y) {
+            return y;
+        }
+        return x >= z ? z : x;
+    case kLerp:
+        return y + x * (z - y);
+    case kAngleWithin:
+        return Truth(std::fabs(AngleFromTo(x, y)) <= z);
+    case kWrap:
+        if (x < y) {
+            return z;
+        }
+        return x > z ? y : x;
+    case kBlend: {
+        const float t = Unit(x);
+        return t * y + (1.0f - t) * z;
+    }
+    case kInverseLerp:
+        // With y equal to z the quotient is an infinity (clamped) or NaN (let through).
+        return Unit((x - y) / (z - y));
+    case kAngleBlend: {
+        const float t = Unit(x);
+        const float d = AngleFromTo(y, z);
+        return WrapOnce(y + (1.0f - t) * d);
+    }
+    case kSmoothStep: {
+        if (x < y) {
+            return 0.0f;
+        }
+        if (x >= z) {
+            return 1.0f;
+        }
+        const float u = (x - y) / (z - y);
+        return u * u * (3.0f - 2.0f * u);
+    }
+    case kSmoothLerp:
+        return y + (z - y) * (x * x) * (3.0f - 2.0f * x);
+    default:
+        return 0.0f;
+    }
+}

@@ -1,0 +1,112 @@
+#include "game/script/core/gcValUnaryOp.h"
+
+#include "core/files/cReadBlock.h"
+#include "core/system/cSaturate.h"
+#include "game/script/core/gcOperatorMath.h"
+
+#include <cmath>
+#include <cstdint>
+
+SNOW_DEFINE_TYPE(gcValUnaryOp, gcValue, 110)
+
+using namespace gcOperatorMath;
+
+gcValUnaryOp::~gcValUnaryOp() = default;
+
+bool gcValUnaryOp::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 1);
+    if (block.GetVersion() != 1 || !gcValue::Read(file, pool)) {
+        block.Skip();
+        return false;
+    }
+    block.Read(m_nOp);
+    // Taken out first: the read may delete the old operand, which the pointer must not touch then.
+    gcValue* operand = m_pOperand;
+    m_pOperand.Store(nullptr);
+    const bool ok = block.ReadBase(pool, this, operand);
+    m_pOperand.Store(operand);
+    return ok;
+}
+
+void gcValUnaryOp::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
+                                   unsigned int mode)
+{
+    if (visit != nullptr) {
+        visit(referrer, this, context);
+    }
+    gcVisitChild(static_cast<gcValue*>(m_pOperand), flags, this, visit, context, mode);
+}
+
+void gcValUnaryOp::AssignCopy(const cBase* source)
+{
+    const gcValUnaryOp& other = *static_cast<const gcValUnaryOp*>(source);
+    gcValue::operator=(other);
+    m_nOp = other.m_nOp;
+    m_pOperand = other.m_pOperand;
+}
+
+void gcValUnaryOp::SetOperand(gcValue* operand)
+{
+    gcValue* old = m_pOperand;
+    m_pOperand.Store(nullptr);
+    delete old;
+    m_pOperand.Store(operand);
+}
+
+float gcValUnaryOp::Evaluate() const
+{
+    const gcValue* operand = m_pOperand;
+    const float x = operand != nullptr ? operand->Evaluate() : 0.0f;
+    switch (m_nOp) {
+    case kNot:
+        return Truth(x == 0.0f);
+    case kAbs:
+        return std::fabs(x);
+    case kFloor:
+        return Floor(x);
+    case kCeil:
+        return Ceil(x);
+    case kRound:
+        // NaN takes the first branch and converts to 0.
+        if (!(x < 0.0f)) {
+            return static_cast<float>(cSaturateCast<std::int32_t>(x + 0.5f));
+        }
+        return static_cast<float>(cSaturateCast<std::int32_t>(x - 0.5f));
+    case kSqrt:
+        return Sqrt(x);
+    case kSin:
+        return Sin(x * kDegToRad);
+    case kCos:
+        return Cos(x * kDegToRad);
+    case kIncrement:
+        return x + 1.0f;
+    case kDecrement:
+        return x - 1.0f;
+    case kNegate:
+        return -x;
+    case kWrapAngle:
+        return WrapOnce(x);
+    case kHours:
+        return Floor(x / 3600.0f);
+    case kMinutes:
+        return Floor(Fmod(x / 60.0f, 60.0f));
+    case kSeconds:
+        return Floor(Fmod(x, 60.0f));
+    case kIsEven:
+        // NaN converts to 0 (even); beyond the range the bounds decide: INT32_MAX is odd, INT32_MIN even.
+        return Truth(cSaturateCast<std::int32_t>(x) % 2 == 0);
+    case kAsin:
+        return Asin(x < -1.0f ? -1.0f : (x > 1.0f ? 1.0f : x)) * kRadToDeg;
+    case kAcos:
+        return Acos(x < -1.0f ? -1.0f : (x > 1.0f ? 1.0f : x)) * kRadToDeg;
+    case kSquare:
+        return x * x;
+    case kCube:
+        return x * x * x;
+    case kSign:
+        return x < 0.0f ? -1.0f : 1.0f;
+    default:
+        return 0.0f;
+    }
+}

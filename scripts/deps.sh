@@ -6,7 +6,7 @@ snow_install_deps() {
     local packages=(cmake ninja-build g++ pkg-config)
     if [ "$mode" = test ]; then
         packages+=(libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libeigen3-dev libglm-dev
-                   clang libclang-rt-dev)
+                   clang libclang-rt-dev liblua5.4-dev)
     fi
     local missing=()
     local p

@@ -19,7 +19,7 @@ using namespace tWrite;
 // Markers of the case table: a quiet NaN operand, and an empty operand entry.
 constexpr float kNaN = std::bit_cast<float>(0x7FC00000u);
 constexpr float kNone = std::bit_cast<float>(0x7FC0BEEFu);
-constexpr float kInf = std::numeric_limits<float>::infinity();
+[[maybe_unused]] constexpr float kInf = std::numeric_limits<float>::infinity();
 
 struct OperatorCase
 {

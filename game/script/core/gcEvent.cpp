@@ -118,16 +118,6 @@ float gcEvent::EvaluateInStackItem(const gcExpression* value, const gcEventParam
     return value->Evaluate();
 }
 
-gcEventParams* gcEvent::GetCurParams()
-{
-    return gcStack::s_pCurStackItem != nullptr ? gcStack::s_pCurStackItem->pParams : nullptr;
-}
-
-gcEventStackData* gcEvent::GetCurStackData()
-{
-    return gcStack::s_pCurStackItem != nullptr ? gcStack::s_pCurStackItem->pStackData : nullptr;
-}
-
 gcEvent::gcLoop::gcLoop() : pStackData(GetCurStackData()), pSavedLoopObject(nullptr), fResult(0.0f), m_bEnded(false)
 {
     if (pStackData != nullptr) {

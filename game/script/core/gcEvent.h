@@ -95,9 +95,15 @@ public:
     static float EvaluateInStackItem(const gcExpression* value, const gcEventParams& params, gcEventStackData& data);
 
     // The parameters of the innermost run, or null outside any run.
-    static gcEventParams* GetCurParams();
+    static gcEventParams* GetCurParams()
+    {
+        return gcStack::s_pCurStackItem != nullptr ? gcStack::s_pCurStackItem->pParams : nullptr;
+    }
     // The stack data of the innermost run, or null outside any run.
-    static gcEventStackData* GetCurStackData();
+    static gcEventStackData* GetCurStackData()
+    {
+        return gcStack::s_pCurStackItem != nullptr ? gcStack::s_pCurStackItem->pStackData : nullptr;
+    }
 
     const gcExpressionList& GetStatements() const { return m_statements; }
     gcExpressionList& GetStatements() { return m_statements; }

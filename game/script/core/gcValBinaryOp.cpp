@@ -74,7 +74,9 @@ void gcValBinaryOp::SetOperand(int i, gcValue* operand)
 
 float gcValBinaryOp::Operand(int i) const
 {
-    const gcValue* operand = GetOperand(i);
+    // The entries are all there or, when their table could not be had, none is.
+    cBase* const* entries = m_operands.GetData();
+    const gcValue* operand = entries != nullptr ? static_cast<const gcValue*>(entries[i]) : nullptr;
     return operand != nullptr ? operand->Evaluate() : 0.0f;
 }
 

@@ -60,5 +60,6 @@ private:
     float Operand(int i) const;
 
     int m_nOp;
+    // Always two entries, or none when their table could not be had.
     cBaseArrayT<gcValue*> m_operands;
 };

@@ -63,5 +63,6 @@ private:
 
     unsigned int m_nFlags;
     int m_nOp;
+    // Always three entries, or none when their table could not be had.
     cBaseArrayT<gcValue*> m_operands;
 };

@@ -2,6 +2,7 @@
 // layouts of the data-file seeds follow the classes that fuzz/DataFileFuzz.cpp registers.
 
 #include "tools/fuzzseeds/ScriptEventSeeds.h"
+#include "tools/fuzzseeds/WorldFuzzSeeds.h"
 #include "tools/sampledisc/SampleDisc.h"
 #include "tools/testsupport/ChunkFileWriter.h"
 
@@ -294,7 +295,7 @@ int main(int argc, char** argv)
     std::error_code scriptError;
     std::filesystem::create_directories(scriptEvent, scriptError);
     if (error || configError || objectError || !DataFileSeeds(dataFile) || !ConfigSeeds(config) ||
-        !ObjectFileSeeds(objectFile) || scriptError || !ScriptEventSeeds(scriptEvent)) {
+        !ObjectFileSeeds(objectFile) || scriptError || !ScriptEventSeeds(scriptEvent) || !WriteWorldFuzzSeeds(root)) {
         std::fprintf(stderr, "could not write the seeds under %s\n", root.c_str());
         return 1;
     }

@@ -1,0 +1,231 @@
+#include "engine/world/geometry/eGeom.h"
+
+#include "core/files/cReadBlock.h"
+#include "core/memory/cMemPool.h"
+#include "engine/world/geometry/eGeomTemplate.h"
+#include "engine/world/scene/eRoom.h"
+#include "engine/world/scene/eWorld.h"
+
+SNOW_DEFINE_ABSTRACT_TYPE(eGeom, cBase, 22)
+
+eGeom* eGeom::s_pFirstUpdate = nullptr;
+
+eGeom::eGeom(cBase* owner)
+    : cBase(owner), m_localToWorld(mOCS::Identity()), m_placement(mVec3(0.0f, 0.0f, 0.0f), -1.0f), m_pTemplate(nullptr),
+      m_pWorld(nullptr), m_pRoom(nullptr), m_pPrevWorld(nullptr), m_pNextWorld(nullptr), m_fRadius(-1.0f),
+      m_fScale(1.0f), m_pRoomLinks(nullptr), m_pPrevUpdate(nullptr), m_pNextUpdate(nullptr), m_nLastCullId(0),
+      m_nGeomFlags(kGeomScaleX | kGeomScaleY | kGeomScaleZ), m_nCullFlags(0)
+{
+}
+
+eGeom::~eGeom()
+{
+    // Off the ring whatever the needs-update bit says: a queued geometry must never outlive its link.
+    Unqueue();
+    Unfile();
+}
+
+eGeom& eGeom::operator=(const eGeom& other)
+{
+    if (this == &other) {
+        return *this;
+    }
+    cBase::operator=(other);
+    m_localToWorld = other.m_localToWorld;
+    m_pTemplate = other.m_pTemplate;
+    m_fRadius = other.m_fRadius;
+    m_fScale = other.m_fScale;
+    m_nLastCullId = other.m_nLastCullId;
+    m_nGeomFlags = other.m_nGeomFlags;
+    m_nCullFlags = other.m_nCullFlags;
+    return *this;
+}
+
+bool eGeom::Read(cFile& file, cMemPool*)
+{
+    cReadBlock block(file, 1);
+    if (block.GetVersion() != 1) {
+        block.Skip();
+        return false;
+    }
+    return true;
+}
+
+void eGeom::AppendToList(eGeom*& head, eGeom* geom)
+{
+    if (head == nullptr) {
+        head = geom;
+        geom->m_pPrevWorld = geom;
+        geom->m_pNextWorld = geom;
+        return;
+    }
+    geom->m_pNextWorld = head;
+    geom->m_pPrevWorld = head->m_pPrevWorld;
+    head->m_pPrevWorld->m_pNextWorld = geom;
+    head->m_pPrevWorld = geom;
+}
+
+void eGeom::RemoveFromList(eGeom*& head, eGeom* geom)
+{
+    if (geom == nullptr || !geom->IsListed()) {
+        return;
+    }
+    if (head == geom) {
+        head = geom->m_pNextWorld;
+    }
+    geom->m_pPrevWorld->m_pNextWorld = geom->m_pNextWorld;
+    geom->m_pNextWorld->m_pPrevWorld = geom->m_pPrevWorld;
+    geom->m_pPrevWorld = nullptr;
+    geom->m_pNextWorld = nullptr;
+    if (head == geom) {
+        head = nullptr;
+    }
+}
+
+void eGeom::Queue()
+{
+    if (m_pWorld == nullptr || IsQueued()) {
+        return;
+    }
+    if (s_pFirstUpdate == nullptr) {
+        s_pFirstUpdate = this;
+        m_pPrevUpdate = this;
+        m_pNextUpdate = this;
+        return;
+    }
+    m_pNextUpdate = s_pFirstUpdate;
+    m_pPrevUpdate = s_pFirstUpdate->m_pPrevUpdate;
+    s_pFirstUpdate->m_pPrevUpdate->m_pNextUpdate = this;
+    s_pFirstUpdate->m_pPrevUpdate = this;
+}
+
+void eGeom::Unqueue()
+{
+    if (!IsQueued()) {
+        return;
+    }
+    if (s_pFirstUpdate == this) {
+        s_pFirstUpdate = m_pNextUpdate;
+    }
+    m_pPrevUpdate->m_pNextUpdate = m_pNextUpdate;
+    m_pNextUpdate->m_pPrevUpdate = m_pPrevUpdate;
+    m_pPrevUpdate = nullptr;
+    m_pNextUpdate = nullptr;
+    if (s_pFirstUpdate == this) {
+        s_pFirstUpdate = nullptr;
+    }
+}
+
+void eGeom::Unfile()
+{
+    if (m_pRoom != nullptr) {
+        m_pRoom->ClearRoomGeomList(this);
+        m_pRoom = nullptr;
+    } else if (m_pWorld != nullptr && !m_pWorld->IsLocked()) {
+        // A locked world is walking its lists: they are left alone until it is done.
+        if ((m_nGeomFlags & kGeomWorldBin) != 0) {
+            m_pWorld->RemoveBinGeom(this, eWorld::kGeomBin2);
+        } else {
+            RemoveFromList(m_pWorld->m_pUnplacedGeom, this);
+        }
+    }
+}
+
+void eGeom::SetGeomFlagsOnOff(unsigned int on, unsigned int off)
+{
+    const unsigned int old = m_nGeomFlags;
+    const unsigned int flags = (old | on) & ~off & 0xFFu;
+    if (flags == old) {
+        return;
+    }
+    if ((flags & kGeomNeedsUpdate) != 0) {
+        Queue();
+    }
+    m_nGeomFlags = static_cast<unsigned char>(flags);
+    if (((flags ^ old) & kGeomActive) == 0) {
+        return;
+    }
+    if ((flags & kGeomActive) != 0 && GetRadius() > 0.0f) {
+        m_nGeomFlags = static_cast<unsigned char>(m_nGeomFlags | kGeomNeedsUpdate);
+        Queue();
+        UpdateLocalToWorld();
+        return;
+    }
+    // Switched off, or on without extent: nothing to place.
+    Unfile();
+    Unqueue();
+    m_placement.SetRadius(-1.0f);
+}
+
+bool eGeom::CastRay(const eCollisionInfo&, const mRay&, mCollideHit*) const
+{
+    return false;
+}
+
+bool eGeom::CastSphere(const eCollisionInfo&, const mRay&, float, mCollideHit*) const
+{
+    return false;
+}
+
+int eGeom::GetSweptContacts(const eCollisionInfo&, int, const mSphere*, const mCollideInfo*, eContactCollector*) const
+{
+    return 0;
+}
+
+int eGeom::GetEmbedContacts(const eCollisionInfo&, int, const mSphere*, eContactCollector*) const
+{
+    return 0;
+}
+
+cHandle eGeom::GetSurface(int) const
+{
+    return cHandle();
+}
+
+void eGeom::ApplyLocalToWorld(const mOCS& frame)
+{
+    m_localToWorld = frame;
+    SetGeomFlagsOnOff(kGeomNeedsUpdate, 0);
+}
+
+void eGeom::UpdateLocalToWorld()
+{
+    m_nGeomFlags = static_cast<unsigned char>(m_nGeomFlags & ~kGeomNeedsUpdate);
+    Unqueue();
+    if ((m_nGeomFlags & kGeomActive) != 0 && m_pWorld != nullptr) {
+        m_pWorld->UpdateGeomLocation(this);
+    }
+}
+
+void eGeom::OnAddedToWorld() {}
+
+void eGeom::OnRemovedFromWorld() {}
+
+const mOCS& eGeom::GetLocalToWorld() const
+{
+    if ((m_nGeomFlags & kGeomNeedsUpdate) != 0) {
+        // The frame is a cache of the geometry's placement: reading it brings it up to date.
+        const_cast<eGeom*>(this)->UpdateLocalToWorld();
+    }
+    return m_localToWorld;
+}
+
+void eGeom::SetTemplate(cHandleT<eGeomTemplate> handle, bool reset)
+{
+    m_pTemplate = handle.Get();
+    if (reset) {
+        Reset(cMemPool::GetPoolFromPtr(this), true);
+    }
+}
+
+void eGeom::CleanNeedsUpdateList()
+{
+    while (eGeom* geom = s_pFirstUpdate) {
+        geom->UpdateLocalToWorld();
+        // A geometry whose update left it queued (its needs-update bit was cleared by hand while it
+        // waited) would be drained forever.
+        if (s_pFirstUpdate == geom) {
+            geom->Unqueue();
+        }
+    }
+}

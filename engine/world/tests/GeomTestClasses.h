@@ -1,0 +1,107 @@
+#pragma once
+// Concrete geometry, templates and a sphere shape for the scene tests, on ids 733 to 739, which no engine
+// class takes. Each geometry records what was asked of it.
+
+#include "engine/world/geometry/eDynamicGeom.h"
+#include "engine/world/geometry/eDynamicGeomTemplate.h"
+#include "engine/world/geometry/eShape.h"
+
+#include <vector>
+
+// A plain geometry that counts its updates and resets.
+class tGeom : public eGeom
+{
+    SNOW_TYPE(tGeom)
+public:
+    explicit tGeom(cBase* owner) : eGeom(owner) { ++s_live; }
+    ~tGeom() override { --s_live; }
+    void AssignCopy(const cBase* source) override;
+    void Reset(cMemPool* pool, bool) override
+    {
+        ++m_resets;
+        m_resetPool = pool;
+    }
+    void UpdateLocalToWorld() override
+    {
+        ++m_updates;
+        s_updateOrder.push_back(this);
+        eGeom::UpdateLocalToWorld();
+    }
+    void Cull(unsigned int, const eCamera&, const mFrustum&, eCameraBins*, unsigned int, int,
+              const cHandleT<eMaterial>*, float) const override
+    {
+    }
+    void Draw(const eDrawInfo&) const override {}
+
+    int m_resets = 0;
+    cMemPool* m_resetPool = nullptr;
+    int m_updates = 0;
+    static int s_live;
+    static std::vector<const eGeom*> s_updateOrder;
+};
+
+// A dynamic geometry that records its culls.
+class tDynGeom : public eDynamicGeom
+{
+    SNOW_TYPE(tDynGeom)
+public:
+    explicit tDynGeom(cBase* owner) : eDynamicGeom(owner) {}
+    void AssignCopy(const cBase* source) override;
+    void Update(cTimeValue) override {}
+    void Cull(unsigned int cullId, const eCamera&, const mFrustum&, eCameraBins*, unsigned int, int,
+              const cHandleT<eMaterial>*, float opacity) const override
+    {
+        s_culled.push_back(this);
+        s_lastCullId = cullId;
+        s_lastOpacity = opacity;
+    }
+    void Draw(const eDrawInfo&) const override {}
+
+    static std::vector<const eDynamicGeom*> s_culled;
+    static unsigned int s_lastCullId;
+    static float s_lastOpacity;
+};
+
+// Another exact class, for the exact-type test of CullAttached.
+class tOtherDynGeom : public tDynGeom
+{
+    SNOW_TYPE(tOtherDynGeom)
+public:
+    explicit tOtherDynGeom(cBase* owner) : tDynGeom(owner) {}
+};
+
+// A template whose instance class a test chooses (tGeom by default).
+class tGeomTemplate : public eGeomTemplate
+{
+    SNOW_TYPE(tGeomTemplate)
+public:
+    explicit tGeomTemplate(cBase* owner) : eGeomTemplate(owner) {}
+    void AssignCopy(const cBase* source) override;
+    const cType* GetInstanceType() const override { return m_instanceType != nullptr ? m_instanceType : tGeom::Type(); }
+
+    const cType* m_instanceType = nullptr;
+};
+
+// A dynamic template of tDynGeom instances.
+class tDynTemplate : public eDynamicGeomTemplate
+{
+    SNOW_TYPE(tDynTemplate)
+public:
+    explicit tDynTemplate(cBase* owner) : eDynamicGeomTemplate(owner) {}
+    void AssignCopy(const cBase* source) override;
+    const cType* GetInstanceType() const override { return tDynGeom::Type(); }
+};
+
+// A sphere of the given radius centred on its frame's origin.
+class tSphereShape : public eShape
+{
+    SNOW_TYPE(tSphereShape)
+public:
+    explicit tSphereShape(cBase* owner) : eShape(owner) {}
+    tSphereShape(cBase* owner, float radius) : eShape(owner), m_fRadius(radius) {}
+    void AssignCopy(const cBase* source) override;
+    void GetAABB(mBox* box, const mOCS& frame) const override;
+    void GetProjectedMinMax(const mVec3& axis, const mOCS& frame, float* min, float* max) const override;
+
+    float m_fRadius = 1.0f;
+};

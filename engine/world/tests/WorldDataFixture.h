@@ -1,0 +1,47 @@
+#pragma once
+// Data files for the scene's readers: a disc in a fresh temporary folder, and writers of the records the
+// scene's blocks share.
+
+#include "core/files/cFile.h"
+#include "core/files/cFileSystem.h"
+#include "platform/disc/DVDControl.h"
+#include "tools/testsupport/ChunkFileWriter.h"
+#include "tools/testsupport/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+class WorldDataTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(m_disc.Path().empty());
+        platform::disc::SetRoot(m_disc.Path().c_str());
+        platform::disc::Reset();
+        cFileSystem::Initialize(nullptr);
+    }
+
+    // Writes the writer's bytes as a file and opens it.
+    void Open(const snowtools::ChunkFileWriter& writer, cFile* file)
+    {
+        const std::string name = "f" + std::to_string(m_count++) + ".bin";
+        ASSERT_TRUE(m_disc.Write(name, writer));
+        ASSERT_TRUE(file->Open(("/" + name).c_str()));
+    }
+
+    int m_count = 0;
+    snowtools::TempFolder m_disc{"snow_world"};
+};
+
+// The cObject part of a resource block: version 2 around the name block, then the flags word.
+inline void WriteObjectPart(snowtools::ChunkFileWriter& w, const char* name)
+{
+    w.BeginBlock(2);
+    w.BeginBlock(1);
+    w.Name(name);
+    w.EndBlock();
+    w.U16(0);
+    w.EndBlock();
+}

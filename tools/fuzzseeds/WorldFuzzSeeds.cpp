@@ -1,0 +1,202 @@
+// Seeds of the scene module's fuzz targets, written with the engine's own stream writer and the
+// chunked-format writer.
+
+#include "tools/fuzzseeds/WorldFuzzSeeds.h"
+
+#include "core/files/cOutStream.h"
+#include "tools/testsupport/ChunkFileWriter.h"
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool SaveBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+// One slot of the camera's effect record: enabled bit, weight, direction, fade time, effect key.
+struct SlotSeed
+{
+    bool enabled;
+    float weight;
+    float direction;
+    int fadeTicks;
+    unsigned int effectKey;
+};
+
+// CameraEffectSlotsFuzz: two bytes of elapsed ticks, then the eight-slot record.
+bool CameraEffectSlotSeeds(const std::filesystem::path& folder)
+{
+    const SlotSeed defaults{false, 1.0f, 0.0f, 0, 0};
+    const SlotSeed fadingIn{true, 0.25f, 1.0f, 300, 3}; // key 3 names the harness's loaded effect
+    const SlotSeed fadingOut{true, 0.5f, -1.0f, 600, 0};
+    const SlotSeed outOfRange{true, 1.5f, -1.0f, -20, 0x1234};
+    const struct
+    {
+        const char* name;
+        uint16_t elapsed;
+        SlotSeed slots[8];
+    } seeds[] = {
+        {"defaults.bin", 10, {defaults, defaults, defaults, defaults, defaults, defaults, defaults, defaults}},
+        {"fading.bin", 150, {fadingIn, defaults, fadingOut, defaults, fadingIn, fadingOut, defaults, fadingIn}},
+        {"outofrange.bin",
+         600,
+         {outOfRange, fadingIn, outOfRange, fadingOut, defaults, outOfRange, fadingIn, defaults}},
+    };
+    bool ok = true;
+    for (const auto& seed : seeds) {
+        std::vector<uint8_t> record(128, 0);
+        cOutStream out(record.data(), static_cast<int>(record.size()));
+        for (const SlotSeed& s : seed.slots) {
+            out.Write(s.enabled ? 1u : 0u, 1, false);
+            out.Write(s.weight, 2, 10, true);
+            out.Write(s.direction, 2, 10, true);
+            out.Write(s.fadeTicks, 32, true);
+            out.Write(s.effectKey, 32, true);
+        }
+        record.resize(static_cast<std::size_t>(out.GetByteSize()));
+        std::vector<uint8_t> bytes{static_cast<uint8_t>(seed.elapsed >> 8), static_cast<uint8_t>(seed.elapsed)};
+        bytes.insert(bytes.end(), record.begin(), record.end());
+        ok = SaveBytes(folder / seed.name, bytes) && ok;
+    }
+    return ok;
+}
+
+using snowtools::ChunkFileWriter;
+
+// The cObject part of a resource block: version 2 around the name block, then the flags word.
+void ObjectPart(ChunkFileWriter& w, const char* name)
+{
+    w.BeginBlock(2);
+    w.BeginBlock(1);
+    w.Name(name);
+    w.EndBlock();
+    w.U16(0);
+    w.EndBlock();
+}
+
+void GeomTemplate(ChunkFileWriter& w)
+{
+    w.BeginBlock(1);
+    ObjectPart(w, "Boulder");
+    w.EndBlock();
+}
+
+void DynamicTemplate(ChunkFileWriter& w)
+{
+    w.BeginBlock(2);
+    GeomTemplate(w);
+    w.F32(40.0f);
+    w.EndBlock();
+}
+
+// A box of half-size 4 around (1, 2, 3): a chain of six nodes, each behind its plane the back leaf.
+void HullLists(ChunkFileWriter& w)
+{
+    const float planes[6][4] = {{1, 0, 0, -3},  {-1, 0, 0, -5}, {0, 1, 0, -2},
+                                {0, -1, 0, -6}, {0, 0, 1, -1},  {0, 0, -1, -7}};
+    w.U32(6);
+    for (uint8_t i = 0; i < 6; ++i) {
+        w.U8(i);
+        w.U8(255);
+        w.U8(i == 5 ? 254 : static_cast<uint8_t>(i + 1));
+    }
+    w.U32(6);
+    for (const auto& p : planes) {
+        w.Vec3(p[0], p[1], p[2]);
+        w.F32(p[3]);
+    }
+}
+
+void Hull(ChunkFileWriter& w, uint32_t platformVersion)
+{
+    w.BeginBlock(1);
+    HullLists(w);
+    w.EndBlock();
+    w.BeginBlock(platformVersion);
+    if (platformVersion > 0) {
+        w.U32(0x12345678u);
+    }
+    w.EndBlock();
+}
+
+void OldHull(ChunkFileWriter& w)
+{
+    w.BeginBlock(1);
+    HullLists(w);
+    w.EndBlock();
+}
+
+void Environment(ChunkFileWriter& w)
+{
+    w.BeginBlock(2);
+    ObjectPart(w, "Swamp");
+    w.Bool(true);
+    w.F32(20.0f);
+    w.F32(300.0f);
+    w.U32(0xFF406080u);
+    w.S16(-1); // no sky
+    w.S16(0);
+    w.Bool(false);
+    w.S32(300);
+    w.EndBlock();
+}
+
+// WorldBlockFuzz: a mode byte (block i is read by reader (mode + i) % 5 for modes below 16: template,
+// dynamic template, hull, old hull, environment), then the file without its header.
+bool WorldBlockSeeds(const std::filesystem::path& folder)
+{
+    bool ok = true;
+    {
+        ChunkFileWriter w;
+        GeomTemplate(w);
+        DynamicTemplate(w);
+        Hull(w, 0);
+        std::vector<uint8_t> bytes{0x00};
+        bytes.insert(bytes.end(), w.Data().begin(), w.Data().end());
+        ok = SaveBytes(folder / "templates.bin", bytes) && ok;
+    }
+    {
+        ChunkFileWriter w;
+        Hull(w, 1);
+        OldHull(w);
+        Environment(w);
+        std::vector<uint8_t> bytes{0x02};
+        bytes.insert(bytes.end(), w.Data().begin(), w.Data().end());
+        ok = SaveBytes(folder / "hulls.bin", bytes) && ok;
+    }
+    {
+        ChunkFileWriter w;
+        Environment(w);
+        GeomTemplate(w);
+        DynamicTemplate(w);
+        std::vector<uint8_t> bytes{0x04};
+        bytes.insert(bytes.end(), w.Data().begin(), w.Data().end());
+        ok = SaveBytes(folder / "environment.bin", bytes) && ok;
+    }
+    return ok;
+}
+
+bool Folder(const std::filesystem::path& root, const char* target, std::filesystem::path* out)
+{
+    *out = root / target;
+    std::error_code error;
+    std::filesystem::create_directories(*out, error);
+    return !error;
+}
+
+} // namespace
+
+bool WriteWorldFuzzSeeds(const std::filesystem::path& root)
+{
+    std::filesystem::path folder;
+    bool ok = Folder(root, "CameraEffectSlotsFuzz", &folder) && CameraEffectSlotSeeds(folder);
+    ok = Folder(root, "WorldBlockFuzz", &folder) && WorldBlockSeeds(folder) && ok;
+    return ok;
+}

@@ -4,7 +4,8 @@
 // Geometry: positions go through the current position matrix and the projection into clip space, are
 // clipped against the near and far planes and a guard band, mapped through the viewport and snapped to
 // sixteenths of a pixel; triangles are filled by exact edge functions at pixel centres with a top-left rule,
-// so that triangles sharing an edge never draw a pixel twice. Front faces are clockwise on the screen.
+// so that triangles sharing an edge never draw a pixel twice. Front faces run counter-clockwise as seen on
+// the screen, as the engine's screen quads do.
 
 #include "platform/gx/GXPixelModel.h"
 
@@ -868,14 +869,14 @@ void DrawTriangle(const State& s, const ClipVertex& a, const ClipVertex& b, cons
         const double yw = vp[1] + (1.0 - yn) * 0.5 * vp[3];
         sv[i] = ScreenVertex{SafeFloor(xw * 16.0 + 0.5), SafeFloor(yw * 16.0 + 0.5), p.clip[2] / w, 1.0 / w, &poly[i]};
     }
-    // Facing from the whole clipped polygon; front faces run clockwise on the screen (y down).
+    // Facing from the whole clipped polygon: with y down, a negative area runs counter-clockwise as seen.
     long long area = 0;
     for (std::size_t i = 1; i + 1 < sv.size(); ++i) {
         area += (sv[i].x - sv[0].x) * (sv[i + 1].y - sv[0].y) - (sv[i].y - sv[0].y) * (sv[i + 1].x - sv[0].x);
     }
     ++g_counts.triangles;
-    const bool culled = area == 0 || s.cullMode == GX_CULL_ALL || (s.cullMode == GX_CULL_BACK && area < 0) ||
-                        (s.cullMode == GX_CULL_FRONT && area > 0);
+    const bool culled = area == 0 || s.cullMode == GX_CULL_ALL || (s.cullMode == GX_CULL_BACK && area > 0) ||
+                        (s.cullMode == GX_CULL_FRONT && area < 0);
     if (culled) {
         ++g_counts.culled;
         return;

@@ -109,7 +109,8 @@ void eVideoPlatform::ClearViewport(bool colour, bool depth, eColor c)
         SetZMode(depth, true, GX_ALWAYS);
         PlainQuadState(true);
         EnableColorWrite(colour);
-        EnableAlphaWrite(true);
+        // Alpha follows colour: a depth-only clear must leave the whole colour, alpha included, alone.
+        EnableAlphaWrite(colour);
         chunk.Draw();
     }
     RestoreState();

@@ -365,10 +365,10 @@ TEST_F(GXPixelModel, DepthTextureReplacesTheDepth)
     EXPECT_EQ(gx::ReadDepth(1, 1), 0x923457u);
 }
 
-TEST_F(GXPixelModel, BackFacesAreCulledAndNearPlaneClipped)
+TEST_F(GXPixelModel, FacesAreCulledByWindingAndNearPlaneClipped)
 {
-    GXSetCullMode(GX_CULL_BACK);
-    // Counter-clockwise on the screen: a back face.
+    GXSetCullMode(GX_CULL_FRONT);
+    // Counter-clockwise on the screen: a front face.
     list.Begin(GX_TRIANGLES, 3);
     list.Vertex(0, 0, 0, GXColor{9, 0, 0, 255});
     list.Vertex(0, 10, 0, GXColor{9, 0, 0, 255});
@@ -376,7 +376,7 @@ TEST_F(GXPixelModel, BackFacesAreCulledAndNearPlaneClipped)
     list.Call();
     EXPECT_EQ(gx::ReadColor(2, 2).r, 0);
     EXPECT_EQ(gx::Raster().culled, 1u);
-    GXSetCullMode(GX_CULL_FRONT);
+    GXSetCullMode(GX_CULL_BACK);
     list.Begin(GX_TRIANGLES, 3);
     list.Vertex(0, 0, 0, GXColor{9, 0, 0, 255});
     list.Vertex(0, 10, 0, GXColor{9, 0, 0, 255});

@@ -238,11 +238,11 @@ bool IsRasterizing();
 // What the rasteriser did since Reset.
 struct RasterCounts
 {
-    std::uint64_t triangles;      // triangles set up (after clipping, before culling)
-    std::uint64_t culled;         // of those, culled or empty
-    std::uint64_t pixels;         // pixels that reached the colour or depth write
+    std::uint64_t triangles;       // triangles of the drawn primitives
+    std::uint64_t culled;          // of those, culled, clipped away or empty
+    std::uint64_t pixels;          // pixels that reached the colour or depth write
     std::uint64_t skippedVertices; // vertices of primitives the model does not draw (lines, points, indexed data)
-    std::uint64_t stoppedLists;   // display lists whose decoding met an unknown command or ran short
+    std::uint64_t stoppedLists;    // display lists whose decoding met an unknown command or ran short
 };
 const RasterCounts& Raster();
 

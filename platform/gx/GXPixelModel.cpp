@@ -241,8 +241,8 @@ struct InVertex
 struct ClipVertex
 {
     float clip[4];
-    float chan[2][4];          // colour channels 0 and 1, red, green, blue, alpha on 0-255
-    float tc[kTexCoords][3];   // generated s, t, q
+    float chan[2][4];        // colour channels 0 and 1, red, green, blue, alpha on 0-255
+    float tc[kTexCoords][3]; // generated s, t, q
 };
 
 // A clipped vertex on the screen.
@@ -632,10 +632,9 @@ void ShadePixel(const State& s, int x, int y, const Fragment& f)
                                ColorArg(st.colorIn[2], k, reg, tex, ras), ColorArg(st.colorIn[3], k, reg, tex, ras),
                                st.colorOp, st.colorBias, st.colorScale, st.colorClamp);
         }
-        const int alpha =
-            Combine(AlphaArg(st.alphaIn[0], reg, tex, ras), AlphaArg(st.alphaIn[1], reg, tex, ras),
-                    AlphaArg(st.alphaIn[2], reg, tex, ras), AlphaArg(st.alphaIn[3], reg, tex, ras), st.alphaOp,
-                    st.alphaBias, st.alphaScale, st.alphaClamp);
+        const int alpha = Combine(AlphaArg(st.alphaIn[0], reg, tex, ras), AlphaArg(st.alphaIn[1], reg, tex, ras),
+                                  AlphaArg(st.alphaIn[2], reg, tex, ras), AlphaArg(st.alphaIn[3], reg, tex, ras),
+                                  st.alphaOp, st.alphaBias, st.alphaScale, st.alphaClamp);
         Rgba& colourReg = reg[Clamp(st.colorOut, 0, 3)];
         for (int k = 0; k < 3; ++k) {
             colourReg.c[k] = out.c[k];
@@ -867,7 +866,11 @@ void DrawTriangle(const State& s, const ClipVertex& a, const ClipVertex& b, cons
         const double yn = p.clip[1] / w;
         const double xw = vp[0] + (xn + 1.0) * 0.5 * vp[2];
         const double yw = vp[1] + (1.0 - yn) * 0.5 * vp[3];
-        sv[i] = ScreenVertex{SafeFloor(xw * 16.0 + 0.5), SafeFloor(yw * 16.0 + 0.5), p.clip[2] / w, 1.0 / w, &poly[i]};
+        // Kept within a million pixels, so that the edge functions' products stay far inside 64 bits even
+        // for absurd viewports.
+        constexpr long long kLimit = 1LL << 24;
+        sv[i] = ScreenVertex{std::clamp(SafeFloor(xw * 16.0 + 0.5), -kLimit, kLimit),
+                             std::clamp(SafeFloor(yw * 16.0 + 0.5), -kLimit, kLimit), p.clip[2] / w, 1.0 / w, &poly[i]};
     }
     // Facing from the whole clipped polygon: with y down, a negative area runs counter-clockwise as seen.
     long long area = 0;
@@ -882,8 +885,8 @@ void DrawTriangle(const State& s, const ClipVertex& a, const ClipVertex& b, cons
         return;
     }
     for (std::size_t i = 1; i + 1 < sv.size(); ++i) {
-        const long long a2 = (sv[i].x - sv[0].x) * (sv[i + 1].y - sv[0].y) -
-                             (sv[i].y - sv[0].y) * (sv[i + 1].x - sv[0].x);
+        const long long a2 =
+            (sv[i].x - sv[0].x) * (sv[i + 1].y - sv[0].y) - (sv[i].y - sv[0].y) * (sv[i + 1].x - sv[0].x);
         if (a2 != 0) {
             FillTriangle(s, sv[0], sv[i], sv[i + 1], a2);
         }
@@ -1297,8 +1300,8 @@ void CopyTexture(const State& s, void* dest, bool clear)
     const int h = s.texCopyDst[1];
     const int step = s.texCopyMipmap ? 2 : 1;
     auto* out = static_cast<std::uint8_t*>(dest);
-    const bool known = s.texCopyFormat == GX_TF_RGBA8 || s.texCopyFormat == GX_TF_RGB565 ||
-                       s.texCopyFormat == GX_TF_Z24X8;
+    const bool known =
+        s.texCopyFormat == GX_TF_RGBA8 || s.texCopyFormat == GX_TF_RGB565 || s.texCopyFormat == GX_TF_Z24X8;
     if (out != nullptr && known) {
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {

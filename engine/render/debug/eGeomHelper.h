@@ -54,8 +54,8 @@ class eBoxHelper : public eGeomHelper
 public:
     // An empty box: minimum at the largest float, maximum at the most negative.
     eBoxHelper();
-    eGeomHelper* Clone() const override;         // eGeomHelper
-    void DrawHelper(const eCamera&) override {}  // eGeomHelper
+    eGeomHelper* Clone() const override;        // eGeomHelper
+    void DrawHelper(const eCamera&) override {} // eGeomHelper
 
     mBox m_box;
 };

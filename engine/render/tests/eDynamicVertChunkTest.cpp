@@ -43,15 +43,18 @@ protected:
     {
         RenderStateTest::SetUp();
         m_savedFrame = eVideo::s_nCurFrame;
+        m_savedTime = eVideo::s_engineTime;
         os::ClearStoredRanges();
     }
     void TearDown() override
     {
         eVideo::s_nCurFrame = m_savedFrame;
+        eVideo::s_engineTime = m_savedTime;
         RenderStateTest::TearDown();
     }
 
     int m_savedFrame = 1;
+    cTimeValue m_savedTime;
 };
 
 TEST_F(DynamicVertChunk, HookSizesBothBuffersFromTheConfiguredCapacity)
@@ -278,8 +281,9 @@ TEST_F(DynamicVertChunk, HandlesLastOneFrame)
     // The flip moves to the other buffer: the handle is stale and the next chunk starts at its base.
     eDisplayList* other = &eDisplayList::s_displayList[1];
     other->m_pCurrent = other->m_pBase + 64;
-    lists.Hook()->Flip();
-    eVideo::s_nCurFrame = 8;
+    eVideo::FlipRegistered(cTimeValue(20));
+    EXPECT_EQ(eVideo::s_nCurFrame, 8);
+    EXPECT_EQ(eDisplayList::GetCurrent(), other);
     EXPECT_FALSE(eDynamicVertChunk::IsHandleValid(handle));
     ASSERT_TRUE(chunk.Begin(GX_QUADS, 4));
     EXPECT_EQ(chunk.m_pBlock, other->m_pBase);

@@ -205,7 +205,7 @@ TEST_F(ScreenPass, ClearViewportChangesOnlyTheViewportsPixels)
     {
         int x, y;
         bool inside;
-    } probes[] = {{100, 110, true}, {299, 219, true}, {200, 150, true}, {99, 150, false},
+    } probes[] = {{100, 110, true},  {299, 219, true},  {200, 150, true},  {99, 150, false},
                   {300, 150, false}, {200, 109, false}, {200, 220, false}, {0, 0, false}};
     for (const auto& p : probes) {
         EXPECT_EQ(Text(gx::ReadColor(p.x, p.y)), Text(GXColor{1, 2, 3, 4})) << p.x << ", " << p.y;

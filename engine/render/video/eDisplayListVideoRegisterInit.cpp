@@ -91,9 +91,8 @@ const char* eDisplayListVideoRegisterInit::GetName()
 
 void eDisplayListVideoRegisterInit::Flip()
 {
-    eDisplayList* next =
-        eDisplayList::s_pCurrent == &eDisplayList::s_displayList[0] ? &eDisplayList::s_displayList[1]
-                                                                     : &eDisplayList::s_displayList[0];
+    eDisplayList* next = eDisplayList::s_pCurrent == &eDisplayList::s_displayList[0] ? &eDisplayList::s_displayList[1]
+                                                                                     : &eDisplayList::s_displayList[0];
     next->m_pCurrent = next->m_pBase;
     eDisplayList::s_pCurrent = next;
 }

@@ -36,8 +36,7 @@ unsigned char* PutFloat(unsigned char* p, float f)
 } // namespace
 
 eDynamicVertChunk::eDynamicVertChunk(const eDynamicChunkHandle& handle)
-    : m_nCount(handle.m_nCount), m_primitive(static_cast<_GXPrimitive>(handle.m_nPrimitive)),
-      m_nFrame(handle.m_nFrame)
+    : m_nCount(handle.m_nCount), m_primitive(static_cast<_GXPrimitive>(handle.m_nPrimitive)), m_nFrame(handle.m_nFrame)
 {
     const eDisplayList* list = eDisplayList::GetCurrent();
     if (list != nullptr && list->m_pBase != nullptr) {

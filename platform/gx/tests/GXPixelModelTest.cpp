@@ -474,8 +474,17 @@ TEST_F(GXPixelModel, DisplayCopyKeepsTheImageClearsAndWritesFiles)
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string ppm = std::string(dir) + "/frame.ppm";
     const std::string pgm = std::string(dir) + "/depth.pgm";
+    const std::string alpha = std::string(dir) + "/alpha.pgm";
     ASSERT_TRUE(gx::WriteDisplayCopyPPM(ppm.c_str()));
     ASSERT_TRUE(gx::WriteDepthPGM(pgm.c_str()));
+    gx::FillColor(0, 0, 1, 1, GXColor{0, 0, 0, 99});
+    ASSERT_TRUE(gx::WriteAlphaPGM(alpha.c_str()));
+    std::ifstream alphaIn(alpha, std::ios::binary);
+    std::string alphaFile((std::istreambuf_iterator<char>(alphaIn)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(alphaFile.size(), 15u + 640u * 528u);
+    EXPECT_EQ(alphaFile.substr(0, 15), "P5\n640 528\n255\n");
+    EXPECT_EQ(static_cast<unsigned char>(alphaFile[15]), 99);
+    std::remove(alpha.c_str());
     std::ifstream in(ppm, std::ios::binary);
     std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string header = "P6\n640 528\n255\n";
@@ -528,4 +537,14 @@ TEST_F(GXPixelModel, ImmediateModePrimitivesAreDrawnToo)
     GXEnd();
     EXPECT_EQ(Text(gx::ReadColor(7, 7)), Text(GXColor{3, 4, 5, 255}));
     EXPECT_EQ(gx::Raster().pixels, 64u);
+
+    // A fan from a list: two triangles sharing their first vertex cover the square once.
+    list.Begin(GX_TRIANGLEFAN, 4);
+    list.Vertex(20, 20, 0, GXColor{6, 0, 0, 255});
+    list.Vertex(20, 28, 0, GXColor{6, 0, 0, 255});
+    list.Vertex(28, 28, 0, GXColor{6, 0, 0, 255});
+    list.Vertex(28, 20, 0, GXColor{6, 0, 0, 255});
+    list.Call();
+    EXPECT_EQ(gx::Raster().pixels, 128u);
+    EXPECT_EQ(gx::ReadColor(27, 20).r, 6);
 }

@@ -9,6 +9,7 @@
 //   /sc_eurgb60=N     1 for the 60 Hz mode
 //   /sc_sound=N       0 mono, 1 stereo, 2 surround
 //   /language=NAME    the game's language by its English name (english, french, german, ...)
+//   /dump_frame=FILE  writes the last displayed frame to FILE as a binary PPM
 // SIGINT and SIGTERM press the power button.
 
 #include "core/system/cBuildInfo.h"
@@ -24,6 +25,7 @@
 #include "engine/render/video/eVideo.h"
 #include "engine/render/video/eVideoPlatform.h"
 #include "platform/disc/DVDControl.h"
+#include "platform/gx/GXControl.h"
 #include "platform/os/OSControl.h"
 #include "platform/settings/SC.h"
 #include "platform/settings/SCControl.h"
@@ -90,6 +92,21 @@ std::string DiscFolder(int argc, char** argv)
         }
     }
     return SNOW_DEFAULT_DISC;
+}
+
+// The file named by /dump_frame=FILE or /dump_frame FILE; empty when none. Read from the arguments
+// themselves for the same reason as the disc folder.
+std::string DumpFrameFile(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "/dump_frame=", 12) == 0) {
+            return argv[i] + 12;
+        }
+        if (std::strcmp(argv[i], "/dump_frame") == 0 && i + 1 < argc) {
+            return argv[i + 1];
+        }
+    }
+    return "";
 }
 
 const char* StatusName(cFileSystem::cFileStatus status)
@@ -316,6 +333,20 @@ int main(int argc, char** argv)
     }
     std::printf("  video: %d frames drawn headless into a %d x %d frame buffer; frame number %d\n", kFrames, width,
                 height, eVideo::s_nCurFrame);
+    const std::string dumpFile = DumpFrameFile(argc, argv);
+    if (!dumpFile.empty()) {
+        const platform::gx::Image& frame = platform::gx::LastDisplayCopy();
+        if (!platform::gx::WriteDisplayCopyPPM(dumpFile.c_str())) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "snowvale: cannot write the frame to %s\n", dumpFile.c_str());
+            eVideoPlatform::Uninitialize();
+            cLanguage::Uninitialize();
+            cFileSystem::Uninitialize();
+            return 1;
+        }
+        std::printf("  frame: the last displayed frame (%d x %d) written to %s\n", frame.width, frame.height,
+                    dumpFile.c_str());
+    }
 
     cMemPool* pool = cMemPool::s_pPoolList;
     if (pool != nullptr) {

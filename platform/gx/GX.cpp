@@ -1,7 +1,9 @@
 #include "platform/gx/GX.h"
 
 #include "platform/gx/GXControl.h"
+#include "platform/gx/GXPixelModel.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -137,6 +139,9 @@ void PowerOn()
     for (TexGen& g : g_state.texGens) {
         g = TexGen{GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY, GX_PTIDENTITY, false};
     }
+    g_state.texCopyFormat = GX_TF_RGBA8;
+    g_state.zTexOp = GX_ZT_DISABLE;
+    g_state.zTexFormat = GX_TF_Z24X8;
 }
 
 struct PowerOnAtStart
@@ -192,6 +197,7 @@ const State& GetState()
 void Reset()
 {
     PowerOn();
+    model::Reset();
     g_log.clear();
     g_dropped = 0;
     g_logging = true;
@@ -430,6 +436,7 @@ void GXCopyDisp(void* dest, GXBool clear)
     Record("GXCopyDisp", "%p, %u", dest, clear);
     g_state.lastCopyDest = dest;
     ++g_state.displayCopies;
+    model::CopyDisplay(g_state, clear != 0);
     EndFrame();
 }
 
@@ -498,6 +505,40 @@ void GXSetFieldMode(GXBool fieldMode, GXBool halfAspectRatio)
     Record("GXSetFieldMode", "%u, %u", fieldMode, halfAspectRatio);
     g_state.fieldMode = fieldMode != 0;
     g_state.halfAspectRatio = halfAspectRatio != 0;
+}
+
+// ---- Texture copies -----------------------------------------------------------------------------
+
+void GXSetTexCopySrc(std::uint16_t left, std::uint16_t top, std::uint16_t width, std::uint16_t height)
+{
+    Record("GXSetTexCopySrc", "%u, %u, %u, %u", left, top, width, height);
+    g_state.texCopySrc[0] = left;
+    g_state.texCopySrc[1] = top;
+    g_state.texCopySrc[2] = width;
+    g_state.texCopySrc[3] = height;
+}
+
+void GXSetTexCopyDst(std::uint16_t width, std::uint16_t height, _GXTexFmt format, GXBool mipmap)
+{
+    Record("GXSetTexCopyDst", "%u, %u, %d, %u", width, height, format, mipmap);
+    g_state.texCopyDst[0] = width;
+    g_state.texCopyDst[1] = height;
+    g_state.texCopyFormat = format;
+    g_state.texCopyMipmap = mipmap != 0;
+}
+
+void GXCopyTex(void* dest, GXBool clear)
+{
+    Record("GXCopyTex", "%p, %u", dest, clear);
+    g_state.lastTexCopyDest = dest;
+    ++g_state.textureCopies;
+    model::CopyTexture(g_state, dest, clear != 0);
+}
+
+void GXPixModeSync()
+{
+    Record("GXPixModeSync", "%s", "");
+    ++g_state.pixModeSyncs;
 }
 
 // ---- Transform, viewport and scissor ------------------------------------------------------------
@@ -654,6 +695,21 @@ void GXSetFog(_GXFogType type, float startZ, float endZ, float nearZ, float farZ
     g_state.fogNear = nearZ;
     g_state.fogFar = farZ;
     g_state.fogColor = color;
+}
+
+void GXSetZTexture(_GXZTexOp op, _GXTexFmt format, std::uint32_t bias)
+{
+    Record("GXSetZTexture", "%d, %d, %u", op, format, bias);
+    g_state.zTexOp = op;
+    g_state.zTexFormat = format;
+    g_state.zTexBias = bias;
+}
+
+void GXSetDstAlpha(GXBool enable, std::uint8_t alpha)
+{
+    Record("GXSetDstAlpha", "%u, %u", enable, alpha);
+    g_state.dstAlphaEnable = enable != 0;
+    g_state.dstAlpha = alpha;
 }
 
 // ---- Lighting channels --------------------------------------------------------------------------
@@ -1010,33 +1066,59 @@ void GXBegin(_GXPrimitive primitive, _GXVtxFmt format, std::uint16_t count)
     g_state.verticesWritten = 0;
     ++g_current.primitives;
     g_current.vertices += count;
+    model::BeginImmediate(g_state, primitive, format, count);
 }
 
 void GXEnd()
 {
     Record("GXEnd", "%s", "");
     g_state.inBegin = false;
+    model::EndImmediate(g_state);
 }
+
+namespace {
+
+// A fixed-point component of the current immediate-mode format.
+float Fixed(std::int16_t v, _GXAttr attr)
+{
+    const int format = g_state.beginFormat;
+    const int bits = static_cast<unsigned>(format) < GX_MAX_VTXFMT ? g_state.vtxAttrFmt[format][attr].fracBits : 0;
+    return std::ldexp(static_cast<float>(v), -(bits < 0 ? 0 : (bits > 31 ? 31 : bits)));
+}
+
+} // namespace
 
 // Vertex data is streamed, not commanded: it is counted, not logged.
-void GXPosition3f32(float, float, float)
+void GXPosition3f32(float x, float y, float z)
 {
     ++g_state.verticesWritten;
+    model::ImmediatePosition(g_state, x, y, z);
 }
 
-void GXPosition3s16(std::int16_t, std::int16_t, std::int16_t)
+void GXPosition3s16(std::int16_t x, std::int16_t y, std::int16_t z)
 {
     ++g_state.verticesWritten;
+    model::ImmediatePosition(g_state, Fixed(x, GX_VA_POS), Fixed(y, GX_VA_POS), Fixed(z, GX_VA_POS));
 }
 
-void GXColor4u8(std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t) {}
+void GXColor4u8(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a)
+{
+    model::ImmediateColor(r, g, b, a);
+}
 
-void GXTexCoord2f32(float, float) {}
+void GXTexCoord2f32(float s, float t)
+{
+    model::ImmediateTexCoord(s, t);
+}
 
-void GXTexCoord2s16(std::int16_t, std::int16_t) {}
+void GXTexCoord2s16(std::int16_t s, std::int16_t t)
+{
+    model::ImmediateTexCoord(Fixed(s, GX_VA_TEX0), Fixed(t, GX_VA_TEX0));
+}
 
 void GXCallDisplayList(const void* list, std::uint32_t size)
 {
     Record("GXCallDisplayList", "%p, %u", list, size);
     ++g_current.displayLists;
+    model::CallDisplayList(g_state, static_cast<const std::uint8_t*>(list), size);
 }

@@ -1,8 +1,15 @@
 #pragma once
 // Host stand-in for the console's graphics processor command interface. Engine code calls these by the
-// console's names; this back-end draws nothing: it keeps the whole current state, logs every call with its
-// arguments and counts commands and vertices per frame (platform/gx/GXControl.h reads them back).
-// Enumeration values are this back-end's own.
+// console's names; this back-end keeps the whole current state, logs every call with its arguments, counts
+// commands and vertices per frame, and draws what display lists hold into a model of the embedded frame
+// buffer (platform/gx/GXControl.h reads all of it back). Enumeration values are this back-end's own.
+//
+// Texture images, in this back-end's own layout (texture copies write it, sampling reads it): rows top to
+// bottom, texels left to right, no tiles. I4: two texels a byte, the left one in the high nibble; IA4: one
+// byte, alpha in the high nibble; I8: one byte; IA8: two bytes, alpha then intensity; RGB565 and RGB5A3:
+// one big-endian 16-bit word; RGBA8: four bytes red, green, blue, alpha; Z8, Z16: the depth in one byte or
+// one big-endian 16-bit word; Z24X8: one big-endian 32-bit word holding the depth in its low 24 bits.
+// Compressed and other formats sample as transparent black.
 
 #include <cstdint>
 
@@ -475,6 +482,17 @@ enum _GXTexFmt
     GX_TF_RGB5A3 = 0x5,
     GX_TF_RGBA8 = 0x6,
     GX_TF_CMPR = 0xE,
+    GX_TF_Z8 = 0x11,
+    GX_TF_Z16 = 0x13,
+    GX_TF_Z24X8 = 0x16,
+};
+
+// What a depth texture does to the depth of the pixels it is drawn on.
+enum _GXZTexOp
+{
+    GX_ZT_DISABLE,
+    GX_ZT_ADD,
+    GX_ZT_REPLACE,
 };
 
 enum _GXTexWrapMode
@@ -630,6 +648,19 @@ void GXSetCopyFilter(GXBool aa, const std::uint8_t samplePattern[12][2], GXBool 
 void GXSetPixelFmt(_GXPixelFmt pixelFormat, _GXZFmt16 zFormat);
 void GXSetFieldMode(GXBool fieldMode, GXBool halfAspectRatio);
 
+// ---- Texture copies -----------------------------------------------------------------------------
+
+// The frame-buffer rectangle the next texture copy reads.
+void GXSetTexCopySrc(std::uint16_t left, std::uint16_t top, std::uint16_t width, std::uint16_t height);
+// The texture it writes: size, format (RGBA8, RGB565 or Z24X8) and whether each texel is the average of
+// two by two source pixels (the destination size is then half the source's).
+void GXSetTexCopyDst(std::uint16_t width, std::uint16_t height, _GXTexFmt format, GXBool mipmap);
+// Copies the source rectangle into dest in the layout above; with clear, the rectangle then takes the copy
+// clear colour and depth.
+void GXCopyTex(void* dest, GXBool clear);
+// Waits until the pixel engine has finished earlier copies and pixel-format changes.
+void GXPixModeSync();
+
 // ---- Transform, viewport and scissor ------------------------------------------------------------
 
 void GXSetProjection(const Mtx44 m, _GXProjectionType type);
@@ -655,6 +686,11 @@ void GXSetColorUpdate(GXBool enable);
 void GXSetAlphaUpdate(GXBool enable);
 void GXSetCullMode(_GXCullMode mode);
 void GXSetFog(_GXFogType type, float startZ, float endZ, float nearZ, float farZ, GXColor color);
+// Depth from the texture of the last TEV stage (its texel plus bias); takes effect with depth compared after
+// texturing.
+void GXSetZTexture(_GXZTexOp op, _GXTexFmt format, std::uint32_t bias);
+// While enabled, every alpha written to the frame buffer is this constant.
+void GXSetDstAlpha(GXBool enable, std::uint8_t alpha);
 
 // ---- Lighting channels --------------------------------------------------------------------------
 
@@ -710,5 +746,7 @@ void GXPosition3s16(std::int16_t x, std::int16_t y, std::int16_t z);
 void GXColor4u8(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
 void GXTexCoord2f32(float s, float t);
 void GXTexCoord2s16(std::int16_t s, std::int16_t t);
-// Runs a display list of size bytes.
+// Runs a display list of size bytes: no-op commands and primitives (the primitive command byte or-ed with
+// the vertex format, a big-endian 16-bit vertex count, then the vertices as the format's direct
+// attributes give them, big-endian). Decoding stops at any other command.
 void GXCallDisplayList(const void* list, std::uint32_t size);

@@ -1,6 +1,7 @@
 #pragma once
-// Test controls of the recording graphics back-end: the current state, the call log and the per-frame
-// counts. Nothing in the engine calls these.
+// Test controls of the recording graphics back-end: the current state, the call log, the per-frame counts
+// and the pixel model (the embedded frame buffer, the display copies, the rasteriser's switch). Nothing in
+// the engine calls these.
 
 #include "platform/gx/GX.h"
 
@@ -100,6 +101,15 @@ struct State
     std::uint64_t displayCopies;
     std::uint64_t textureInvalidations;
 
+    // Texture copies.
+    std::uint16_t texCopySrc[4]; // left, top, width, height
+    std::uint16_t texCopyDst[2];
+    int texCopyFormat;
+    bool texCopyMipmap;
+    void* lastTexCopyDest;
+    std::uint64_t textureCopies;
+    std::uint64_t pixModeSyncs;
+
     // Transform.
     int projectionType;
     float projection[6];
@@ -123,6 +133,10 @@ struct State
     int fogType;
     float fogStart, fogEnd, fogNear, fogFar;
     GXColor fogColor;
+    int zTexOp, zTexFormat;
+    std::uint32_t zTexBias;
+    bool dstAlphaEnable;
+    std::uint8_t dstAlpha;
 
     // Lighting.
     int numChans;
@@ -181,6 +195,56 @@ const FrameCounts& LastFrame();
 std::uint64_t FrameCount();
 // Every call since Reset.
 std::uint64_t TotalCommands();
+
+// ---- Pixel model ---------------------------------------------------------------------------------
+// The embedded frame buffer: 640 x 528 pixels of 8-bit red, green, blue and alpha and 24-bit depth. Pixel
+// formats without alpha (RGB8_Z24, RGB565_Z16) keep the stored alpha untouched and read it as 255.
+
+constexpr int kEfbWidth = 640;
+constexpr int kEfbHeight = 528;
+constexpr std::uint32_t kMaxDepth = 0xFFFFFF;
+
+// A colour (red, green, blue, alpha) in the frame buffer; out-of-range reads give transparent black.
+GXColor ReadColor(int x, int y);
+// A depth; out-of-range reads give 0.
+std::uint32_t ReadDepth(int x, int y);
+// Fill a rectangle (clipped to the buffer) with a colour or a depth; nothing is logged.
+void FillColor(int x, int y, int width, int height, GXColor color);
+void FillDepth(int x, int y, int width, int height, std::uint32_t depth);
+
+// A display copy: the copied rectangle's pixels, rows top to bottom.
+struct Image
+{
+    int width = 0;
+    int height = 0;
+    std::vector<GXColor> pixels;
+};
+// The last display copy (empty before the first).
+const Image& LastDisplayCopy();
+
+// Image files: the frame buffer's colour as a binary PPM, its alpha as an 8-bit PGM and its depth as a
+// 16-bit PGM (the top 16 of the 24 bits); the last display copy as a PPM. False when the file cannot be
+// written (or, for the display copy, when there is none).
+bool WriteColorPPM(const char* path);
+bool WriteAlphaPGM(const char* path);
+bool WriteDepthPGM(const char* path);
+bool WriteDisplayCopyPPM(const char* path);
+
+// Turns drawing into the frame buffer off (on by default); display lists are then only logged and
+// counted. Copies and clears still work.
+void SetRasterizing(bool on);
+bool IsRasterizing();
+
+// What the rasteriser did since Reset.
+struct RasterCounts
+{
+    std::uint64_t triangles;       // triangles of the drawn primitives
+    std::uint64_t culled;          // of those, culled, clipped away or empty
+    std::uint64_t pixels;          // pixels that reached the colour or depth write
+    std::uint64_t skippedVertices; // vertices of primitives the model does not draw (lines, points, indexed data)
+    std::uint64_t stoppedLists;    // display lists whose decoding met an unknown command or ran short
+};
+const RasterCounts& Raster();
 
 // The next n status reads report the processor busy.
 void SetBusyPolls(int n);

@@ -2,7 +2,10 @@
 // Shared fixtures of the renderer's tests: the recorder and the render-state records start from a known
 // state, and fake textures bind texture objects the way real textures do.
 
+#include "core/objects/eConfigBase.h"
 #include "engine/render/texture/eTexture.h"
+#include "engine/render/video/eDisplayList.h"
+#include "engine/render/video/eIVideoRegisterInit.h"
 #include "engine/render/video/eVideo.h"
 #include "engine/render/video/eVideoPlatform.h"
 #include "platform/gx/GXControl.h"
@@ -10,6 +13,53 @@
 #include "platform/vi/VIControl.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+
+// The video hook of that name in the engine's hook list; null when there is none.
+inline eIVideoRegisterInit* FindVideoHook(const char* name)
+{
+    eIVideoRegisterInit* head = eVideo::s_pRegisterInit;
+    if (head == nullptr) {
+        return nullptr;
+    }
+    eIVideoRegisterInit* hook = head;
+    do {
+        if (std::strcmp(hook->GetName(), name) == 0) {
+            return hook;
+        }
+        hook = hook->next;
+    } while (hook != head);
+    return nullptr;
+}
+
+// The engine's dynamic display lists started for a configured capacity, and stopped again.
+class ScopedDisplayLists
+{
+public:
+    explicit ScopedDisplayLists(unsigned int capacity) : m_config(nullptr)
+    {
+        m_config.m_displayListCapacity = capacity;
+        m_hook = FindVideoHook("eDisplayListInit");
+        m_ok = m_hook != nullptr && m_hook->Initialize();
+    }
+    ~ScopedDisplayLists()
+    {
+        if (m_hook != nullptr) {
+            m_hook->Uninitialize();
+        }
+    }
+    ScopedDisplayLists(const ScopedDisplayLists&) = delete;
+    ScopedDisplayLists& operator=(const ScopedDisplayLists&) = delete;
+
+    bool Ok() const { return m_ok; }
+    eIVideoRegisterInit* Hook() const { return m_hook; }
+
+private:
+    eConfigBase m_config;
+    eIVideoRegisterInit* m_hook = nullptr;
+    bool m_ok = false;
+};
 
 // A texture with one object holding colour and alpha.
 class FakeTexture : public eTexture

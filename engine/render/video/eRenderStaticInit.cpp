@@ -1,6 +1,8 @@
 #include "engine/render/video/eRenderStaticInit.h"
 
 #include "core/system/cCoreStaticInit.h"
+#include "engine/render/video/eDisplayList.h"
+#include "engine/render/video/eDisplayListVideoRegisterInit.h"
 #include "engine/render/video/eRenderTargetVideoRegisterInit.h"
 #include "engine/render/video/eVideoPlatform.h"
 
@@ -13,8 +15,11 @@ void eRenderStaticInit()
     s_done = true;
     // The core's pools come first in the pool list.
     cCoreStaticInit();
-    // The video objects in their order: the render targets' flip hook, then the device's pool.
+    // The video objects in their order: the render targets' flip hook, the dynamic display lists' pool and
+    // hook (the two lists themselves need no construction), then the device's pool.
     static eRenderTargetVideoRegisterInit s_eRenderTargetVideoRegisterInit;
+    eDisplayList::GetPool();
+    static eDisplayListVideoRegisterInit s_eDisplayListVideoRegisterInit;
     eVideoPlatform::GetPool();
 }
 

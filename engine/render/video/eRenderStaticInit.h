@@ -1,6 +1,6 @@
 #pragma once
 // The renderer's static initialiser: constructs the video objects that must exist before main (the render
-// targets' flip hook and the device's pool). Runs once; the engine's static initialiser may call it in its
-// place in the order.
+// targets' and the dynamic display lists' flip hooks, the display lists' pool and the device's pool). Runs
+// once; the engine's static initialiser may call it in its place in the order.
 
 void eRenderStaticInit();

@@ -8,6 +8,7 @@
 #include "engine/render/video/eViewport.h"
 #include "math/mMatrix4.h"
 #include "math/mVec3.h"
+#include "math/mVec4.h"
 
 class cTimeValue;
 class eCamera;
@@ -98,6 +99,13 @@ public:
     static void SetCamera(const eCamera& camera);
     // Loads the camera's fog (null: fog off); nothing is sent for the camera given last.
     static void SetFogInfo(const eCamera* camera);
+    // One quad in the current projection and state from (x0, y0) to (x1, y1) (the second coordinate is the
+    // engine's z), texture corners st = (s0, t0, s1, t1) with (x0, y0) at (s0, t1); colour holds red in its
+    // most significant byte. Changes nothing but the vertex format; nothing when the list has no room.
+    static void DrawQuad(float x0, float y0, float x1, float y1, const mVec4& st, unsigned int colour);
+    // The draw bins call these around the stencil layers; nothing to do on this console.
+    static void BeginStencil(int layer);
+    static void EndStencil();
     // Invalidates the texture cache after textures were copied or rendered into.
     static void InvalidateTextureCache();
     // Vertex shaders do not exist on this console.

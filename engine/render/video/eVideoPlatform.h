@@ -151,6 +151,25 @@ public:
     // Puts the processor and both records into the engine's default state.
     static void ResetState();
 
+    // ---- Screen passes ----
+    // Each builds its quads in the frame's dynamic display list; all but SetOrtho leave the render state as
+    // they found it, and draw nothing when the list has no room.
+
+    // Orthographic projection (near 0, far 1) with the fixed 2D view: x right, z up on the screen, y = 0.
+    static void SetOrtho(float top, float bottom, float left, float right);
+    // Clears the current viewport's colour and/or depth with a quad of colour c.
+    static void ClearViewport(bool colour, bool depth, eColor c);
+    // Draws a saved frame-buffer copy over the current viewport, with its depth when given one.
+    static void RestoreCopyBuffer(GXTexObj* colour, GXTexObj* depth);
+    // Draws the bound texture four times additively, shifted by half of scale x (+-dx, +-dy).
+    static void DrawBlurSprites(eColor c, float dx, float dy, float scale);
+    // The stencil technique: saving the frame and clearing it for a mask (on), or starting a new mask after
+    // the last one was applied.
+    static void EnableStencil(bool on);
+    // Copies the drawn mask into the stencil texture and puts the saved frame back (once per mask), then adds
+    // the stencil texture as the given texture slot.
+    static void ApplyStencilTexture(int slot);
+
     // ---- Device state ----
 
     static void* s_pFifoA;

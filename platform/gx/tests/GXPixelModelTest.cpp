@@ -1,0 +1,550 @@
+#include "platform/gx/GX.h"
+#include "platform/gx/GXControl.h"
+#include "platform/gx/MTX.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace gx = platform::gx;
+
+namespace {
+
+// Builds display lists of vertex format 2 (position f32, colour RGBA8, texture f32; big-endian).
+class ListWriter
+{
+public:
+    void Begin(_GXPrimitive primitive, int count)
+    {
+        m_bytes.push_back(0x00);
+        m_bytes.push_back(static_cast<std::uint8_t>(static_cast<int>(primitive) | static_cast<int>(GX_VTXFMT2)));
+        m_bytes.push_back(static_cast<std::uint8_t>(count >> 8));
+        m_bytes.push_back(static_cast<std::uint8_t>(count));
+    }
+    void Vertex(float x, float y, float z, GXColor c, float s = 0.0f, float t = 0.0f)
+    {
+        Float(x);
+        Float(y);
+        Float(z);
+        m_bytes.insert(m_bytes.end(), {c.r, c.g, c.b, c.a});
+        Float(s);
+        Float(t);
+    }
+    // A screen rectangle at depth d: corners (x0, y0) top left to (x1, y1), texture (0, 0) to (1, 1).
+    void Rect(float x0, float y0, float x1, float y1, float d, GXColor c)
+    {
+        Begin(GX_QUADS, 4);
+        Vertex(x0, y0, -d, c, 0, 0);
+        Vertex(x1, y0, -d, c, 1, 0);
+        Vertex(x1, y1, -d, c, 1, 1);
+        Vertex(x0, y1, -d, c, 0, 1);
+    }
+    void Call()
+    {
+        while (m_bytes.size() % 32 != 0) {
+            m_bytes.push_back(0);
+        }
+        GXCallDisplayList(m_bytes.data(), static_cast<std::uint32_t>(m_bytes.size()));
+        m_bytes.clear();
+    }
+    std::vector<std::uint8_t>& Bytes() { return m_bytes; }
+
+private:
+    void Float(float f)
+    {
+        std::uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            m_bytes.push_back(static_cast<std::uint8_t>(bits >> shift));
+        }
+    }
+    std::vector<std::uint8_t> m_bytes;
+};
+
+bool Same(GXColor a, GXColor b)
+{
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+std::string Text(GXColor c)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "(%u, %u, %u, %u)", c.r, c.g, c.b, c.a);
+    return text;
+}
+
+} // namespace
+
+// Pixel space: x and y are frame-buffer pixels (y down), depth d is given as z = -d.
+class GXPixelModel : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gx::Reset();
+        Mtx44 p;
+        C_MTXOrtho(p, 0, 528, 0, 640, 0, 1);
+        GXSetProjection(p, GX_ORTHOGRAPHIC);
+        const Mtx identity = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+        GXLoadPosMtxImm(identity, GX_PNMTX0);
+        GXSetCurrentMtx(GX_PNMTX0);
+        GXSetViewport(0, 0, 640, 528, 0, 1);
+        GXSetScissor(0, 0, 640, 528);
+        GXClearVtxDesc();
+        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+        GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+        GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+        GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+        GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+        GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+        GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+        GXSetCullMode(GX_CULL_NONE);
+        GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+        // Vertex colour straight through stage 0.
+        GXSetNumChans(1);
+        GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
+        GXSetNumTexGens(1);
+        GXSetTexCoordGen2(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY, GX_FALSE, GX_PTIDENTITY);
+        GXSetNumTevStages(1);
+        GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    }
+    void TearDown() override { gx::Reset(); }
+
+    // Stage 0 = rasterised colour x texture, alpha alike, from texture map 0 on coordinate 0.
+    void ModulateTexture(GXTexObj* tex)
+    {
+        GXLoadTexObj(tex, GX_TEXMAP0);
+        GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+    }
+
+    ListWriter list;
+};
+
+TEST_F(GXPixelModel, QuadCoversExactlyItsPixelsAndItsDiagonalOnce)
+{
+    // Additive: a pixel reached twice would read 2.
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_NOOP);
+    list.Rect(10, 20, 110, 70, 0, GXColor{1, 1, 1, 255});
+    // A second quad whose diagonal passes through pixel centres, sharing an edge with the first.
+    list.Rect(110, 20, 150, 53, 0, GXColor{1, 1, 1, 255});
+    list.Call();
+    int covered = 0;
+    for (int y = 0; y < 80; ++y) {
+        for (int x = 0; x < 160; ++x) {
+            const GXColor c = gx::ReadColor(x, y);
+            const bool inFirst = x >= 10 && x < 110 && y >= 20 && y < 70;
+            const bool inSecond = x >= 110 && x < 150 && y >= 20 && y < 53;
+            ASSERT_EQ(c.r, (inFirst || inSecond) ? 1 : 0) << x << ", " << y;
+            covered += c.r;
+        }
+    }
+    EXPECT_EQ(covered, 100 * 50 + 40 * 33);
+    EXPECT_EQ(gx::Raster().triangles, 4u);
+    EXPECT_EQ(gx::Raster().pixels, static_cast<std::uint64_t>(covered));
+}
+
+TEST_F(GXPixelModel, ScissorViewportAndRasterisingSwitchLimitWhatIsDrawn)
+{
+    const GXColor red{255, 0, 0, 255};
+    GXSetScissor(50, 60, 10, 5);
+    list.Rect(0, 0, 640, 528, 0, red);
+    list.Call();
+    EXPECT_TRUE(Same(gx::ReadColor(50, 60), red));
+    EXPECT_TRUE(Same(gx::ReadColor(59, 64), red));
+    EXPECT_FALSE(Same(gx::ReadColor(60, 64), red));
+    EXPECT_FALSE(Same(gx::ReadColor(59, 65), red));
+    EXPECT_EQ(gx::Raster().pixels, 50u);
+
+    // The viewport maps the projected square into its own rectangle.
+    GXSetScissor(0, 0, 640, 528);
+    GXSetViewport(320, 264, 320, 264, 0, 1);
+    const GXColor green{0, 255, 0, 255};
+    list.Rect(0, 0, 640, 528, 0, green);
+    list.Call();
+    EXPECT_TRUE(Same(gx::ReadColor(320, 264), green));
+    EXPECT_TRUE(Same(gx::ReadColor(639, 527), green));
+    EXPECT_FALSE(Same(gx::ReadColor(319, 300), green));
+
+    gx::SetRasterizing(false);
+    list.Rect(0, 0, 640, 528, 0, GXColor{0, 0, 255, 255});
+    list.Call();
+    EXPECT_TRUE(Same(gx::ReadColor(639, 527), green));
+    EXPECT_EQ(gx::CountCalls("GXCallDisplayList"), 3u);
+}
+
+TEST_F(GXPixelModel, UnlitChannelIsMaterialTimesVertexPlusLightZero)
+{
+    GXSetChanCtrl(GX_COLOR0A0, GX_TRUE, GX_SRC_VTX, GX_SRC_REG, GX_LIGHT0, GX_DF_NONE, GX_AF_NONE);
+    GXSetChanMatColor(GX_COLOR0A0, GXColor{255, 128, 255, 255});
+    GXLightObj light;
+    GXInitLightColor(&light, GXColor{20, 0, 255, 0});
+    GXLoadLightObjImm(&light, GX_LIGHT0);
+    list.Rect(0, 0, 4, 4, 0, GXColor{100, 200, 50, 128});
+    list.Call();
+    // Red 255 x 120, green 128 x 200, blue 255 x clamp(305), alpha 255 x 128, each / 255 rounded.
+    EXPECT_EQ(Text(gx::ReadColor(1, 1)), Text(GXColor{120, 100, 255, 128}));
+}
+
+TEST_F(GXPixelModel, TevCombinesTextureRasterisedColourRegistersAndSwapTables)
+{
+    // A 2 x 2 RGBA8 texture in the back-end's layout: red, green / blue, white half transparent.
+    std::uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};
+    GXTexObj tex;
+    GXInitTexObj(&tex, texels, 2, 2, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    GXInitTexObjLOD(&tex, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    ModulateTexture(&tex);
+    list.Rect(0, 0, 64, 64, 0, GXColor{255, 255, 255, 255});
+    list.Call();
+    EXPECT_EQ(Text(gx::ReadColor(10, 10)), Text(GXColor{255, 0, 0, 255}));
+    EXPECT_EQ(Text(gx::ReadColor(40, 10)), Text(GXColor{0, 255, 0, 255}));
+    EXPECT_EQ(Text(gx::ReadColor(10, 40)), Text(GXColor{0, 0, 255, 255}));
+    EXPECT_EQ(Text(gx::ReadColor(40, 40)), Text(GXColor{255, 255, 255, 128}));
+
+    // Second stage: previous minus register 2 x texture, konst alpha, swap table 1 (green read as alpha).
+    GXSetNumTevStages(2);
+    GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
+    GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_C2, GX_CC_TEXC, GX_CC_CPREV);
+    GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_TEXA, GX_CA_KONST, GX_CA_ZERO);
+    GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_SUB, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+    GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+    GXSetTevSwapMode(GX_TEVSTAGE1, GX_TEV_SWAP0, GX_TEV_SWAP1);
+    GXSetTevSwapModeTable(GX_TEV_SWAP1, GX_CH_RED, GX_CH_GREEN, GX_CH_BLUE, GX_CH_GREEN);
+    GXSetTevColor(GX_TEVREG2, GXColor{128, 128, 128, 0});
+    list.Rect(0, 0, 64, 64, 0, GXColor{255, 255, 255, 255});
+    list.Call();
+    // Red texel: red 255 - 128 = 127; alpha = the texel's green 0.
+    EXPECT_EQ(Text(gx::ReadColor(10, 10)), Text(GXColor{127, 0, 0, 0}));
+    EXPECT_EQ(Text(gx::ReadColor(40, 10)), Text(GXColor{0, 127, 0, 255}));
+    EXPECT_EQ(Text(gx::ReadColor(40, 40)), Text(GXColor{127, 127, 127, 255}));
+
+    // Bias and scale: (0 + 255 x 0.5 - 128) x 2 with clamping, then half on the same stage.
+    GXSetNumTevStages(1);
+    GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_HALF);
+    GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ADDHALF, GX_CS_SCALE_2, GX_TRUE, GX_TEVPREV);
+    list.Rect(0, 0, 4, 4, 0, GXColor{255, 255, 255, 255});
+    list.Call();
+    EXPECT_EQ(gx::ReadColor(1, 1).r, 255);
+    GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_SUBHALF, GX_CS_DIVIDE_2, GX_TRUE, GX_TEVPREV);
+    list.Rect(0, 0, 4, 4, 0, GXColor{255, 255, 255, 255});
+    list.Call();
+    EXPECT_EQ(gx::ReadColor(1, 1).r, 0);
+}
+
+TEST_F(GXPixelModel, TextureCoordinatesGoThroughTheTextureMatrix)
+{
+    std::uint8_t texels[8] = {10, 20, 30, 40, 50, 60, 70, 80};
+    GXTexObj tex;
+    GXInitTexObj(&tex, texels, 2, 1, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    GXInitTexObjLOD(&tex, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    ModulateTexture(&tex);
+    // s' = s x 0.25: the whole quad samples the left texel.
+    const Mtx m = {{0.25f, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    GXLoadTexMtxImm(m, GX_TEXMTX0, GX_MTX2x4);
+    GXSetTexCoordGen2(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_TEXMTX0, GX_FALSE, GX_PTIDENTITY);
+    list.Rect(0, 0, 64, 4, 0, GXColor{255, 255, 255, 255});
+    list.Call();
+    EXPECT_EQ(Text(gx::ReadColor(60, 1)), Text(GXColor{10, 20, 30, 40}));
+}
+
+TEST_F(GXPixelModel, BlendModesAndWriteMasks)
+{
+    const struct
+    {
+        _GXBlendMode mode;
+        _GXBlendFactor src, dst;
+        GXColor expected;
+    } table[] = {
+        {GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GXColor{200, 100, 0, 128}},
+        // 200 x 128/255 + 100 x 127/255, ...
+        {GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GXColor{150, 100, 50, 128}},
+        {GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_ONE, GXColor{200, 150, 100, 128}},
+        // Destination minus source, factors ignored.
+        {GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_SRCALPHA, GXColor{0, 0, 100, 128}},
+    };
+    for (const auto& t : table) {
+        gx::FillColor(0, 0, 8, 8, GXColor{100, 100, 100, 7});
+        GXSetBlendMode(t.mode, t.src, t.dst, GX_LO_NOOP);
+        list.Rect(0, 0, 8, 8, 0, GXColor{200, 100, 0, 128});
+        list.Call();
+        EXPECT_EQ(Text(gx::ReadColor(3, 3)), Text(t.expected)) << t.mode << " " << t.dst;
+    }
+
+    GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+    gx::FillColor(0, 0, 8, 8, GXColor{1, 2, 3, 4});
+    GXSetColorUpdate(GX_FALSE);
+    list.Rect(0, 0, 8, 8, 0, GXColor{200, 100, 0, 128});
+    list.Call();
+    EXPECT_EQ(Text(gx::ReadColor(3, 3)), Text(GXColor{1, 2, 3, 128}));
+    GXSetColorUpdate(GX_TRUE);
+    GXSetAlphaUpdate(GX_FALSE);
+    list.Rect(0, 0, 8, 8, 0, GXColor{9, 9, 9, 9});
+    list.Call();
+    EXPECT_EQ(Text(gx::ReadColor(3, 3)), Text(GXColor{9, 9, 9, 128}));
+    // A constant destination alpha replaces the drawn one.
+    GXSetAlphaUpdate(GX_TRUE);
+    GXSetDstAlpha(GX_TRUE, 77);
+    list.Rect(0, 0, 8, 8, 0, GXColor{9, 9, 9, 9});
+    list.Call();
+    EXPECT_EQ(gx::ReadColor(3, 3).a, 77);
+
+    // Without an alpha channel the stored alpha stays and reads as 255.
+    GXSetDstAlpha(GX_FALSE, 0);
+    GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+    list.Rect(0, 0, 8, 8, 0, GXColor{5, 5, 5, 5});
+    list.Call();
+    EXPECT_EQ(gx::ReadColor(3, 3).a, 255);
+    GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+    EXPECT_EQ(gx::ReadColor(3, 3).a, 77);
+}
+
+TEST_F(GXPixelModel, DepthCompareBeforeOrAfterTexturingAndAlphaCompare)
+{
+    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+    gx::FillDepth(0, 0, 16, 16, gx::kMaxDepth);
+    // Nearer wins, farther is hidden.
+    list.Rect(0, 0, 16, 16, 0.5f, GXColor{10, 0, 0, 255});
+    list.Rect(0, 0, 16, 16, 0.75f, GXColor{20, 0, 0, 255});
+    list.Call();
+    EXPECT_EQ(gx::ReadColor(5, 5).r, 10);
+    EXPECT_EQ(gx::ReadDepth(5, 5), 0x800000u);
+
+    // Alpha 100 fails "alpha >= 128": compared before texturing its depth is written anyway, after not.
+    GXSetAlphaCompare(GX_GEQUAL, 128, GX_AOP_AND, GX_ALWAYS, 255);
+    GXSetZCompLoc(GX_FALSE);
+    list.Rect(0, 0, 8, 16, 0.25f, GXColor{30, 0, 0, 100});
+    list.Call();
+    EXPECT_EQ(gx::ReadColor(5, 5).r, 10);
+    EXPECT_EQ(gx::ReadDepth(5, 5), 0x800000u);
+    GXSetZCompLoc(GX_TRUE);
+    list.Rect(8, 0, 16, 16, 0.25f, GXColor{30, 0, 0, 100});
+    list.Call();
+    EXPECT_EQ(gx::ReadColor(12, 5).r, 10);
+    EXPECT_EQ(gx::ReadDepth(12, 5), 0x400000u);
+
+    // Or: either comparison passes.
+    GXSetAlphaCompare(GX_GEQUAL, 128, GX_AOP_OR, GX_LESS, 101);
+    list.Rect(0, 0, 8, 16, 0.0f, GXColor{40, 0, 0, 100});
+    list.Call();
+    EXPECT_EQ(gx::ReadColor(5, 5).r, 40);
+}
+
+TEST_F(GXPixelModel, DepthTextureReplacesTheDepth)
+{
+    // Z24X8 texels, big-endian words with the depth in the low 24 bits.
+    std::uint8_t texels[8] = {0, 0x12, 0x34, 0x56, 0, 0xAB, 0xCD, 0xEF};
+    GXTexObj tex;
+    GXInitTexObj(&tex, texels, 2, 1, GX_TF_Z24X8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    GXInitTexObjLOD(&tex, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    GXLoadTexObj(&tex, GX_TEXMAP0);
+    GXSetNumTevStages(2);
+    GXSetTevOp(GX_TEVSTAGE1, GX_PASSCLR);
+    GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
+    GXSetZTexture(GX_ZT_REPLACE, GX_TF_Z24X8, 0);
+    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+    list.Rect(0, 0, 8, 4, 0.5f, GXColor{1, 2, 3, 255});
+    // Compared before texturing the texture cannot change the depth.
+    GXSetZCompLoc(GX_TRUE);
+    list.Call();
+    EXPECT_EQ(gx::ReadDepth(1, 1), 0x800000u);
+    GXSetZCompLoc(GX_FALSE);
+    list.Rect(0, 0, 8, 4, 0.5f, GXColor{1, 2, 3, 255});
+    list.Call();
+    EXPECT_EQ(gx::ReadDepth(1, 1), 0x123456u);
+    EXPECT_EQ(gx::ReadDepth(6, 1), 0xABCDEFu);
+    EXPECT_EQ(Text(gx::ReadColor(6, 1)), Text(GXColor{1, 2, 3, 255}));
+    GXSetZTexture(GX_ZT_ADD, GX_TF_Z24X8, 1);
+    list.Rect(0, 0, 8, 4, 0.5f, GXColor{1, 2, 3, 255});
+    list.Call();
+    EXPECT_EQ(gx::ReadDepth(1, 1), 0x923457u);
+}
+
+TEST_F(GXPixelModel, FacesAreCulledByWindingAndNearPlaneClipped)
+{
+    GXSetCullMode(GX_CULL_FRONT);
+    // Counter-clockwise on the screen: a front face.
+    list.Begin(GX_TRIANGLES, 3);
+    list.Vertex(0, 0, 0, GXColor{9, 0, 0, 255});
+    list.Vertex(0, 10, 0, GXColor{9, 0, 0, 255});
+    list.Vertex(10, 0, 0, GXColor{9, 0, 0, 255});
+    list.Call();
+    EXPECT_EQ(gx::ReadColor(2, 2).r, 0);
+    EXPECT_EQ(gx::Raster().culled, 1u);
+    GXSetCullMode(GX_CULL_BACK);
+    list.Begin(GX_TRIANGLES, 3);
+    list.Vertex(0, 0, 0, GXColor{9, 0, 0, 255});
+    list.Vertex(0, 10, 0, GXColor{9, 0, 0, 255});
+    list.Vertex(10, 0, 0, GXColor{9, 0, 0, 255});
+    list.Call();
+    EXPECT_EQ(gx::ReadColor(2, 2).r, 9);
+
+    // A perspective view of a quad reaching behind the eye: only what lies past the near plane is drawn.
+    GXSetCullMode(GX_CULL_NONE);
+    Mtx44 p;
+    C_MTXFrustum(p, 1, -1, -1, 1, 1, 100);
+    GXSetProjection(p, GX_PERSPECTIVE);
+    list.Begin(GX_QUADS, 4);
+    list.Vertex(-1, -1, 5, GXColor{0, 50, 0, 255});
+    list.Vertex(1, -1, 5, GXColor{0, 50, 0, 255});
+    list.Vertex(1, -1, -50, GXColor{0, 50, 0, 255});
+    list.Vertex(-1, -1, -50, GXColor{0, 50, 0, 255});
+    list.Call();
+    // The floor strip below the horizon is drawn, the top half of the screen is not.
+    EXPECT_EQ(gx::ReadColor(320, 520).g, 50);
+    EXPECT_EQ(gx::ReadColor(320, 200).g, 0);
+}
+
+TEST_F(GXPixelModel, TextureCopiesWriteTheSharedLayoutAndClear)
+{
+    gx::FillColor(0, 0, 4, 2, GXColor{255, 128, 0, 64});
+    gx::FillColor(1, 0, 1, 1, GXColor{8, 4, 252, 200});
+    gx::FillDepth(0, 0, 4, 2, 0x123456);
+    GXSetCopyClear(GXColor{1, 2, 3, 4}, 0xFFFFFF);
+    GXSetTexCopySrc(0, 0, 4, 2);
+
+    std::vector<std::uint8_t> rgba(4 * 2 * 4);
+    GXSetTexCopyDst(4, 2, GX_TF_RGBA8, GX_FALSE);
+    GXCopyTex(rgba.data(), GX_FALSE);
+    EXPECT_EQ(rgba[0], 255);
+    EXPECT_EQ(rgba[3], 64);
+    EXPECT_EQ(rgba[4], 8);
+    EXPECT_EQ(rgba[6], 252);
+
+    std::vector<std::uint8_t> rgb565(4 * 2 * 2);
+    GXSetTexCopyDst(4, 2, GX_TF_RGB565, GX_FALSE);
+    GXCopyTex(rgb565.data(), GX_FALSE);
+    EXPECT_EQ((rgb565[0] << 8) | rgb565[1], (31 << 11) | (32 << 5) | 0);
+
+    std::vector<std::uint8_t> depth(4 * 2 * 4);
+    GXSetTexCopyDst(4, 2, GX_TF_Z24X8, GX_FALSE);
+    GXCopyTex(depth.data(), GX_TRUE);
+    EXPECT_EQ(depth[1], 0x12);
+    EXPECT_EQ(depth[3], 0x56);
+    EXPECT_EQ(gx::GetState().textureCopies, 3u);
+    // The clearing copy left the copy clear values in its rectangle only.
+    EXPECT_EQ(Text(gx::ReadColor(3, 1)), Text(GXColor{1, 2, 3, 4}));
+    EXPECT_EQ(gx::ReadDepth(3, 1), 0xFFFFFFu);
+    EXPECT_EQ(gx::ReadDepth(4, 1), 0u);
+
+    // Sampling reads what the copies wrote (the RGB565 copy loses the low bits).
+    GXTexObj tex;
+    GXInitTexObj(&tex, rgb565.data(), 4, 2, GX_TF_RGB565, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    GXInitTexObjLOD(&tex, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    ModulateTexture(&tex);
+    list.Rect(100, 100, 104, 102, 0, GXColor{255, 255, 255, 255});
+    list.Call();
+    EXPECT_EQ(Text(gx::ReadColor(101, 100)), Text(GXColor{8, 4, 255, 255}));
+
+    // The halving copy averages two by two pixels.
+    gx::FillColor(0, 0, 2, 2, GXColor{0, 0, 0, 0});
+    gx::FillColor(0, 0, 1, 1, GXColor{200, 100, 40, 4});
+    std::vector<std::uint8_t> half(4);
+    GXSetTexCopySrc(0, 0, 2, 2);
+    GXSetTexCopyDst(1, 1, GX_TF_RGBA8, GX_TRUE);
+    GXCopyTex(half.data(), GX_FALSE);
+    EXPECT_EQ(half[0], 50);
+    EXPECT_EQ(half[1], 25);
+    EXPECT_EQ(half[2], 10);
+    EXPECT_EQ(half[3], 1);
+}
+
+TEST_F(GXPixelModel, DisplayCopyKeepsTheImageClearsAndWritesFiles)
+{
+    gx::FillColor(0, 0, 640, 528, GXColor{10, 20, 30, 40});
+    gx::FillColor(639, 527, 1, 1, GXColor{250, 0, 0, 40});
+    gx::FillDepth(0, 0, 640, 528, 0x00FF00);
+    GXSetDispCopySrc(0, 0, 640, 528);
+    GXSetCopyClear(GXColor{0, 0, 0, 0}, 0xFFFFFF);
+    GXCopyDisp(nullptr, GX_TRUE);
+    const gx::Image& image = gx::LastDisplayCopy();
+    ASSERT_EQ(image.width, 640);
+    ASSERT_EQ(image.height, 528);
+    EXPECT_EQ(Text(image.pixels[0]), Text(GXColor{10, 20, 30, 40}));
+    EXPECT_EQ(image.pixels.back().r, 250);
+    EXPECT_EQ(Text(gx::ReadColor(0, 0)), Text(GXColor{0, 0, 0, 0}));
+    EXPECT_EQ(gx::ReadDepth(0, 0), 0xFFFFFFu);
+
+    char dir[] = "/tmp/gxpixelXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string ppm = std::string(dir) + "/frame.ppm";
+    const std::string pgm = std::string(dir) + "/depth.pgm";
+    const std::string alpha = std::string(dir) + "/alpha.pgm";
+    ASSERT_TRUE(gx::WriteDisplayCopyPPM(ppm.c_str()));
+    ASSERT_TRUE(gx::WriteDepthPGM(pgm.c_str()));
+    gx::FillColor(0, 0, 1, 1, GXColor{0, 0, 0, 99});
+    ASSERT_TRUE(gx::WriteAlphaPGM(alpha.c_str()));
+    std::ifstream alphaIn(alpha, std::ios::binary);
+    std::string alphaFile((std::istreambuf_iterator<char>(alphaIn)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(alphaFile.size(), 15u + 640u * 528u);
+    EXPECT_EQ(alphaFile.substr(0, 15), "P5\n640 528\n255\n");
+    EXPECT_EQ(static_cast<unsigned char>(alphaFile[15]), 99);
+    std::remove(alpha.c_str());
+    std::ifstream in(ppm, std::ios::binary);
+    std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string header = "P6\n640 528\n255\n";
+    ASSERT_EQ(contents.size(), header.size() + 640u * 528u * 3u);
+    EXPECT_EQ(contents.substr(0, header.size()), header);
+    EXPECT_EQ(static_cast<unsigned char>(contents[header.size()]), 10);
+    EXPECT_EQ(static_cast<unsigned char>(contents[contents.size() - 3]), 250);
+    std::ifstream depthIn(pgm, std::ios::binary);
+    std::string depthFile((std::istreambuf_iterator<char>(depthIn)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(depthFile.substr(0, 17), "P5\n640 528\n65535\n");
+    EXPECT_EQ(static_cast<unsigned char>(depthFile[17]), 0xFF);
+    EXPECT_FALSE(gx::WriteColorPPM((std::string(dir) + "/missing/x.ppm").c_str()));
+    std::remove(ppm.c_str());
+    std::remove(pgm.c_str());
+    rmdir(dir);
+}
+
+TEST_F(GXPixelModel, DecodingStopsAtUnknownCommandsAndShortLists)
+{
+    // A primitive whose vertices run past the list's end draws nothing and reads nothing beyond it.
+    list.Begin(GX_QUADS, 4);
+    list.Vertex(0, 0, 0, GXColor{7, 7, 7, 255});
+    std::vector<std::uint8_t> bytes = list.Bytes();
+    GXCallDisplayList(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    EXPECT_EQ(gx::Raster().stoppedLists, 1u);
+    const std::uint8_t unknown[4] = {0x00, 0x61, 0x12, 0x34};
+    GXCallDisplayList(unknown, sizeof unknown);
+    EXPECT_EQ(gx::Raster().stoppedLists, 2u);
+    // Lines and indexed data are stepped over.
+    list.Bytes().clear();
+    list.Begin(GX_LINES, 2);
+    list.Vertex(0, 0, 0, GXColor{7, 7, 7, 255});
+    list.Vertex(9, 9, 0, GXColor{7, 7, 7, 255});
+    list.Rect(0, 0, 2, 2, 0, GXColor{7, 7, 7, 255});
+    list.Call();
+    EXPECT_EQ(gx::Raster().skippedVertices, 2u);
+    EXPECT_EQ(gx::ReadColor(1, 1).r, 7);
+    GXCallDisplayList(nullptr, 32);
+}
+
+TEST_F(GXPixelModel, ImmediateModePrimitivesAreDrawnToo)
+{
+    GXBegin(GX_TRIANGLESTRIP, GX_VTXFMT2, 4);
+    const float corners[4][2] = {{0, 0}, {0, 8}, {8, 0}, {8, 8}};
+    for (const auto& c : corners) {
+        GXPosition3f32(c[0], c[1], 0);
+        GXColor4u8(3, 4, 5, 255);
+        GXTexCoord2f32(0, 0);
+    }
+    GXEnd();
+    EXPECT_EQ(Text(gx::ReadColor(7, 7)), Text(GXColor{3, 4, 5, 255}));
+    EXPECT_EQ(gx::Raster().pixels, 64u);
+
+    // A fan from a list: two triangles sharing their first vertex cover the square once.
+    list.Begin(GX_TRIANGLEFAN, 4);
+    list.Vertex(20, 20, 0, GXColor{6, 0, 0, 255});
+    list.Vertex(20, 28, 0, GXColor{6, 0, 0, 255});
+    list.Vertex(28, 28, 0, GXColor{6, 0, 0, 255});
+    list.Vertex(28, 20, 0, GXColor{6, 0, 0, 255});
+    list.Call();
+    EXPECT_EQ(gx::Raster().pixels, 128u);
+    EXPECT_EQ(gx::ReadColor(27, 20).r, 6);
+}

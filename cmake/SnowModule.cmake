@@ -1,15 +1,19 @@
 # One engine module = one OBJECT library (so static registrations survive linking)
 # plus, when it has a tests/ folder, one GoogleTest executable registered with ctest.
 #
-#   snow_module(<name> [DEPS <module>...] [EXCLUDE <file>...])
+#   snow_module(<name> [DEPS <module>...] [PEERS <module>...] [EXCLUDE <file>...])
 #
 # Sources are the module folder's *.cpp files, topic subfolders included (tests/ folders are not
-# sources). Because object files of an OBJECT
-# library are not passed on transitively, executables link the whole dependency
-# closure through snow_link_modules().
+# sources). Because object files of an OBJECT library are not passed on transitively, executables
+# link the whole dependency closure through snow_link_modules().
+#
+# PEERS names modules of the same layer that call back into this one (the renderer's materials use
+# the world's cameras and geometry, the world draws through materials): they are linked wherever
+# this module is, without a build dependency, which would be a cycle. Executables are linked once
+# every module is known, so a peer may be configured later.
 
 function(snow_module name)
-    cmake_parse_arguments(M "" "" "DEPS;EXCLUDE;LIBS" ${ARGN})
+    cmake_parse_arguments(M "" "" "DEPS;PEERS;EXCLUDE;LIBS" ${ARGN})
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     list(FILTER srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/(.*/)?tests/")
     foreach(ex IN LISTS M_EXCLUDE)
@@ -18,13 +22,15 @@ function(snow_module name)
     add_library(${name} OBJECT ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${M_DEPS} ${M_LIBS})
-    set_property(TARGET ${name} PROPERTY SNOW_DEPS ${M_DEPS})
+    set_property(TARGET ${name} PROPERTY SNOW_DEPS ${M_DEPS} ${M_PEERS})
     set_property(GLOBAL APPEND PROPERTY SNOW_ALL_MODULES ${name})
 
     file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
     if(SNOW_BUILD_TESTS AND tsrcs)
         add_executable(${name}_tests ${tsrcs})
-        snow_link_modules(${name}_tests ${name})
+        # A deferred call sees variables as they are when it runs: bake the names in now.
+        cmake_language(EVAL CODE
+            "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL snow_link_modules [[${name}_tests]] [[${name}]])")
         # Resolved when the build is generated, so tools/ may be configured after the modules.
         target_link_libraries(${name}_tests PRIVATE $<TARGET_NAME_IF_EXISTS:snow_testsupport>)
         target_link_libraries(${name}_tests PRIVATE GTest::gtest_main GTest::gmock pthread)

@@ -72,6 +72,7 @@ struct fHolder : public cPoolObject
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static FuzzDisc disc("arrays");
+    disc.NextInput();
     static cDynamicMemPool pool("Fuzz", 0x40000, 0);
     fItem::Type();
     if (size < 1 || size > 0x10000) {

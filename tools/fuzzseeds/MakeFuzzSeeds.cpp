@@ -1,6 +1,7 @@
 // Writes the seed inputs of the fuzz targets. Each seed is what the target's harness expects; the
 // layouts of the data-file seeds follow the classes that fuzz/DataFileFuzz.cpp registers.
 
+#include "tools/fuzzseeds/FuzzSeedSupport.h"
 #include "tools/sampledisc/SampleDisc.h"
 #include "tools/testsupport/ChunkFileWriter.h"
 
@@ -291,6 +292,12 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(objectFile, objectError);
     if (error || configError || objectError || !DataFileSeeds(dataFile) || !ConfigSeeds(config) ||
         !ObjectFileSeeds(objectFile)) {
+        std::fprintf(stderr, "could not write the seeds under %s\n", root.c_str());
+        return 1;
+    }
+    if (!snowseeds::ArrayReadSeeds(root) || !snowseeds::ConfigRootSeeds(root) || !snowseeds::TextStreamSeeds(root) ||
+        !snowseeds::XMLSeeds(root) || !snowseeds::SettingsSeeds(root) || !snowseeds::FlashListSeeds(root) ||
+        !snowseeds::LanguageSeeds(root)) {
         std::fprintf(stderr, "could not write the seeds under %s\n", root.c_str());
         return 1;
     }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs the whole suite. The exit code is the suite's.
+# and runs the whole suite; then smoke-runs the fuzz targets (clang) and runs the whole suite again
+# under ThreadSanitizer. The exit code is the suite's.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -26,4 +27,13 @@ if command -v clang++ >/dev/null 2>&1; then
     cmake --build "$fuzzbuild" -j "$jobs" || status=$?
     ctest --test-dir "$fuzzbuild" -L fuzz --output-on-failure -j "$jobs" --timeout 600 || status=$?
 fi
+
+# ThreadSanitizer: every test again, in a build of its own (tests only, no benchmarks); the first
+# race fails the run.
+tsanbuild=build/tsan
+cmake -S . -B "$tsanbuild" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+    -DSNOW_SANITIZE_THREAD=ON -DSNOW_BUILD_TESTS=ON -DSNOW_BUILD_BENCH=OFF >/dev/null
+cmake --build "$tsanbuild" -j "$jobs" || status=$?
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    ctest --test-dir "$tsanbuild" --output-on-failure -j "$jobs" --timeout 300 || status=$?
 exit $status

@@ -1,8 +1,10 @@
 // Reads arbitrary bytes as the payload of one data-file block into owned arrays of every reading
 // form: character arrays (one bulk read), words, nested arrays of elements with their own reader,
-// and an array of owned objects. The harness writes the file header and the block header itself
-// so every input reaches the counts. Each file is read twice into the same arrays, so the second
-// pass reads over what the first one made; everything must go back to the pool afterwards.
+// an array of owned objects and nested arrays of handles. The harness writes the file header and
+// the block header itself so every input reaches the counts. Each file is read twice into the same
+// arrays, so the second pass reads over what the first one made; everything must go back to the
+// pool afterwards. Seeds and a dictionary of the class ids and markers (tools/fuzzseeds) lead it
+// to the owned objects and the handles.
 
 #include "core/containers/cArray.h"
 #include "core/objects/cBase.h"
@@ -11,6 +13,7 @@
 #include "core/files/cFileSystem.h"
 #include "core/memory/cMemPool.h"
 #include "core/files/cReadBlock.h"
+#include "core/objects/cHandle.h"
 #include "fuzz/FuzzDisc.h"
 #include "platform/disc/DVDControl.h"
 
@@ -65,6 +68,7 @@ struct fHolder : public cPoolObject
     cArray<unsigned int> m_words;
     cArray<cArray<fPair>> m_pairs;
     cBaseArray m_objects;
+    cArray<cArray<cHandle>> m_handles;
 };
 
 } // namespace
@@ -72,6 +76,7 @@ struct fHolder : public cPoolObject
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static FuzzDisc disc("arrays");
+    disc.NextInput();
     static cDynamicMemPool pool("Fuzz", 0x40000, 0);
     fItem::Type();
     if (size < 1 || size > 0x10000) {
@@ -109,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             holder->m_words.Read(block);
             holder->m_pairs.Read(block);
             holder->m_objects.Read(block);
+            holder->m_handles.Read(block);
             if (file.GetCurrentPos() > file.GetSize()) {
                 std::abort();
             }

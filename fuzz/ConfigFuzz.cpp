@@ -205,6 +205,7 @@ void ReadStreamForm(const uint8_t* data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static FuzzDisc disc("config");
+    disc.NextInput();
     static cDynamicMemPool pool("ConfigFuzz", 0x40000, 0);
     static Factory factory;
     fObject::Type();

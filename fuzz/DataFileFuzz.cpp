@@ -150,6 +150,7 @@ cNewFunc fNullNew::GetNewFunc()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static FuzzDisc disc("data");
+    disc.NextInput();
     static cDynamicMemPool pool("Fuzz", 0x20000, 0);
     fLeaf::Type();
     fDerived::Type();

@@ -12,14 +12,28 @@
 #include <string>
 #include <unistd.h>
 
+// Makes a fresh temporary folder named after tag (the run stops when it cannot), in memory
+// (/dev/shm) where the host has it: the targets write files for every input, and a folder on disk
+// would make that the slow part.
+inline std::string FuzzTempFolder(const char* tag)
+{
+    for (const char* base : {"/dev/shm", "/tmp"}) {
+        std::string pattern = std::string(base) + "/snow_fuzz_" + tag + "_XXXXXX";
+        if (mkdtemp(pattern.data()) != nullptr) {
+            return pattern;
+        }
+    }
+    // Never fall back to a shared folder: the folder is removed whole at the end.
+    std::abort();
+}
+
 class FuzzDisc
 {
 public:
     // Makes a temporary folder named after tag and points the disc and the file system at it.
     explicit FuzzDisc(const char* tag)
     {
-        std::string pattern = std::string("/tmp/snow_fuzz_") + tag + "_XXXXXX";
-        root = mkdtemp(pattern.data()) != nullptr ? pattern : "/tmp";
+        root = FuzzTempFolder(tag);
         platform::disc::SetRoot(root.c_str());
         cFileSystem::Initialize(nullptr);
     }
@@ -30,6 +44,10 @@ public:
     }
     FuzzDisc(const FuzzDisc&) = delete;
     FuzzDisc& operator=(const FuzzDisc&) = delete;
+
+    // Called at the start of every input: the drive's read log is state the input did not make,
+    // and growing it from input to input would look like a leak to the fuzzer.
+    void NextInput() const { platform::disc::ClearRequestLog(); }
 
     // Opens the disc path (relative to the disc root, starting with '/') for writing, making its
     // folders; null when that fails.

@@ -69,6 +69,7 @@ int LiveObjects()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Disc disc;
+    disc.NextInput();
     static const std::string factoryPath = "/Samples/" + GuidText(snowsample::kSampleFactory) + ".smp";
     static const std::string localisedPath = "/Samples/eng/" + GuidText(snowsample::kSampleFactory) + ".loc";
     static const std::string textPath = "/SampleTexts/" + GuidText(snowsample::kFarewell) + ".stx";

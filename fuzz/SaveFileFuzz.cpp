@@ -6,6 +6,7 @@
 #include "engine/platform/eMemCard.h"
 #include "engine/platform/eMemCardPlatform.h"
 #include "engine/platform/eTPL.h"
+#include "fuzz/FuzzDisc.h"
 #include "platform/disc/DVDControl.h"
 #include "platform/flash/NANDControl.h"
 
@@ -32,11 +33,7 @@ void RemoveRoot()
 
 bool SetUp()
 {
-    char pattern[] = "/tmp/snow_savefuzz_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        std::abort();
-    }
-    g_root = pattern;
+    g_root = FuzzTempFolder("save");
     std::atexit(RemoveRoot);
     fs::create_directories(g_root / "disc");
     platform::disc::SetRoot((g_root / "disc").c_str());
@@ -81,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const bool ready = SetUp();
     (void)ready;
+    platform::disc::ClearRequestLog(); // state of earlier inputs, not of this one
     if (size < 1) {
         return 0;
     }

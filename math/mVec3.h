@@ -1,6 +1,8 @@
 #pragma once
 // Three-component vector with a fourth word that arithmetic leaves alone and copies carry along.
 
+#include "core/containers/cRedBlackTree.h"
+
 class mOCS;
 
 class mVec3
@@ -76,3 +78,11 @@ public:
     // angle, so directions gather towards the axis. Draws two values.
     void IRandDir(float angle);
 };
+
+// Trees of vectors order them by x, then y, then z; the fourth word is not compared.
+template <> inline int cRedBlackTreeCompare::Compare<mVec3>(const mVec3& a, const mVec3& b)
+{
+    const float first[3] = {a.x, a.y, a.z};
+    const float second[3] = {b.x, b.y, b.z};
+    return CompareComponents(first, second, 3);
+}

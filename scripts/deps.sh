@@ -3,9 +3,9 @@
 
 snow_install_deps() {
     local mode=$1
-    local packages=(cmake ninja-build g++ pkg-config)
+    local packages=(cmake ninja-build g++ pkg-config zlib1g-dev)
     if [ "$mode" = test ]; then
-        packages+=(libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libeigen3-dev libglm-dev
+        packages+=(libgtest-dev libgmock-dev libbenchmark-dev libeigen3-dev libglm-dev
                    clang libclang-rt-dev liblua5.4-dev)
     fi
     local missing=()

@@ -55,8 +55,8 @@ public:
     // Fills the array from a data file: a 32-bit count, then each element with its reader on the same
     // block. The same count reads over the elements in place. Every element takes at least a byte of
     // the block, so a larger count is damage: it fails the read before anything is allocated, as does
-    // a count whose storage cannot be had; the array is then unchanged. False also when an element
-    // read fails.
+    // a count whose storage cannot be had, and so does a count with bit 31 set; the array is then
+    // unchanged. False also when an element read fails.
     template <typename U = T> bool Read(cReadBlock& block)
     {
         cFile& file = block.GetFile();
@@ -64,7 +64,12 @@ public:
         if (!file.Read(word)) {
             return false;
         }
+        // A count with bit 31 set is not an empty array but damage, like any count the block
+        // cannot hold.
         const int n = static_cast<int>(word);
+        if (n < 0) {
+            return false;
+        }
         if (n > 0) {
             const unsigned int position = file.GetCurrentPos();
             if (position > block.GetEnd() || word > block.GetEnd() - position) {
@@ -90,13 +95,14 @@ public:
     }
 
     // Fills an array of character arrays from a bit stream: the outer count, then per inner array
-    // its count and its characters, all in the compact integer form. A count that the bits left
-    // cannot hold fails the read before anything is allocated; so does a stream that runs out.
+    // its count and its characters, all in the compact integer form. A negative count, or one that
+    // the bits left cannot hold, fails the read before anything is allocated; so does a stream that
+    // runs out.
     template <typename U = T>
     requires cIsCharArray<U>::value bool Read(cInStream& stream)
     {
-        // Every count and character takes at least two bits.
-        auto plausible = [&stream](int n) { return n <= stream.GetRemainingBits() / 2; };
+        // Every count and character takes at least two bits; a negative count is damage.
+        auto plausible = [&stream](int n) { return n >= 0 && n <= stream.GetRemainingBits() / 2; };
         int n = 0;
         stream.Read(n, 32, true);
         if (stream.IsOverrun() || !plausible(n) || !this->SetSize(n, T())) {

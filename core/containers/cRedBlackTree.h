@@ -266,21 +266,52 @@ public:
         y->SetRightChild(x);
     }
 
-    // Removes the node equal to value, if any. The node sinks along its right side and its left
-    // child takes its place; colours are not repaired, so the tree stays ordered but later
-    // insertions rebalance from the colours they find.
+    // Removes the node equal to value, if any, and restores the red-black rules, so the tree keeps
+    // its logarithmic depth under any mix of insertions and removals. Nodes are relinked, never
+    // copied: every other node keeps its value at its address.
     void Remove(const T& value)
     {
         Node* node = Find(value).GetNode();
         if (node == nullptr) {
             return;
         }
-        while (node->m_pRight != nullptr) {
-            RotateLeft(node);
+        // x takes the place of the node that leaves its position; it may be null, so its parent is
+        // tracked on its own.
+        Node* x = nullptr;
+        Node* xParent = nullptr;
+        bool removedBlack = !node->IsRed();
+        if (node->m_pLeft == nullptr || node->m_pRight == nullptr) {
+            x = node->m_pLeft != nullptr ? node->m_pLeft : node->m_pRight;
+            xParent = node->GetParent();
+            Transplant(node, x);
+        } else {
+            // Two children: the in-order successor moves into the node's place and colour.
+            Node* successor = node->m_pRight;
+            while (successor->m_pLeft != nullptr) {
+                successor = successor->m_pLeft;
+            }
+            removedBlack = !successor->IsRed();
+            x = successor->m_pRight;
+            if (successor->GetParent() == node) {
+                xParent = successor;
+            } else {
+                xParent = successor->GetParent();
+                Transplant(successor, x);
+                successor->SetRightChild(node->m_pRight);
+            }
+            Transplant(node, successor);
+            successor->SetLeftChild(node->m_pLeft);
+            if (node->IsRed()) {
+                successor->SetRed();
+            } else {
+                successor->SetBlack();
+            }
         }
-        Replace(node, node->m_pLeft);
         m_allocator.Delete(node);
         --m_count;
+        if (removedBlack) {
+            RepairRemoval(x, xParent);
+        }
     }
 
     // Releases every node, children before parents, without recursion or a stack.
@@ -322,6 +353,106 @@ protected:
             parent->SetLeftChild(replacement);
         } else {
             parent->SetRightChild(replacement);
+        }
+    }
+
+    // Puts replacement (possibly null) where node hangs, keeping replacement's colour.
+    void Transplant(Node* node, Node* replacement)
+    {
+        Node* parent = node->GetParent();
+        if (parent == nullptr) {
+            m_pRoot = replacement;
+            if (replacement != nullptr) {
+                replacement->m_parent &= 1;
+            }
+        } else if (parent->m_pLeft == node) {
+            parent->SetLeftChild(replacement);
+        } else {
+            parent->SetRightChild(replacement);
+        }
+    }
+
+    static bool IsBlack(const Node* node) { return node == nullptr || !node->IsRed(); }
+
+    static void CopyColour(Node* to, const Node* from)
+    {
+        if (from->IsRed()) {
+            to->SetRed();
+        } else {
+            to->SetBlack();
+        }
+    }
+
+    // A black node left the path through x (null for an empty leaf under xParent): that path is one
+    // black node short. Recolours and rotates upwards until the count matches again.
+    void RepairRemoval(Node* x, Node* xParent)
+    {
+        while (x != m_pRoot && IsBlack(x) && xParent != nullptr) {
+            if (x == xParent->m_pLeft) {
+                Node* sibling = xParent->m_pRight;
+                if (sibling == nullptr) {
+                    break; // cannot happen in a balanced tree; never walk a null
+                }
+                if (sibling->IsRed()) {
+                    sibling->SetBlack();
+                    xParent->SetRed();
+                    RotateLeft(xParent);
+                    sibling = xParent->m_pRight;
+                }
+                if (IsBlack(sibling->m_pLeft) && IsBlack(sibling->m_pRight)) {
+                    sibling->SetRed();
+                    x = xParent;
+                    xParent = x->GetParent();
+                } else {
+                    if (IsBlack(sibling->m_pRight)) {
+                        sibling->m_pLeft->SetBlack();
+                        sibling->SetRed();
+                        RotateRight(sibling);
+                        sibling = xParent->m_pRight;
+                    }
+                    CopyColour(sibling, xParent);
+                    xParent->SetBlack();
+                    sibling->m_pRight->SetBlack();
+                    RotateLeft(xParent);
+                    x = m_pRoot;
+                    xParent = nullptr;
+                }
+            } else {
+                Node* sibling = xParent->m_pLeft;
+                if (sibling == nullptr) {
+                    break;
+                }
+                if (sibling->IsRed()) {
+                    sibling->SetBlack();
+                    xParent->SetRed();
+                    RotateRight(xParent);
+                    sibling = xParent->m_pLeft;
+                }
+                if (IsBlack(sibling->m_pLeft) && IsBlack(sibling->m_pRight)) {
+                    sibling->SetRed();
+                    x = xParent;
+                    xParent = x->GetParent();
+                } else {
+                    if (IsBlack(sibling->m_pLeft)) {
+                        sibling->m_pRight->SetBlack();
+                        sibling->SetRed();
+                        RotateLeft(sibling);
+                        sibling = xParent->m_pLeft;
+                    }
+                    CopyColour(sibling, xParent);
+                    xParent->SetBlack();
+                    sibling->m_pLeft->SetBlack();
+                    RotateRight(xParent);
+                    x = m_pRoot;
+                    xParent = nullptr;
+                }
+            }
+        }
+        if (x != nullptr) {
+            x->SetBlack();
+        }
+        if (m_pRoot != nullptr) {
+            m_pRoot->SetBlack();
         }
     }
 

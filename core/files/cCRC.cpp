@@ -1,5 +1,7 @@
 #include "core/files/cCRC.h"
 
+#include <zlib.h>
+
 namespace {
 
 constexpr unsigned int CrcEntry(unsigned int n)
@@ -24,44 +26,17 @@ struct CrcTable
 
 constexpr CrcTable kTable;
 
-// Slicing by eight: table k advances a byte through k further zero bytes, so eight bytes cost
-// eight look-ups and one shift-free combine. Results equal the byte-at-a-time loop.
-struct CrcSlices
-{
-    unsigned int v[8][256];
-    constexpr CrcSlices() : v()
-    {
-        for (unsigned int i = 0; i < 256; ++i) {
-            v[0][i] = CrcEntry(i);
-        }
-        for (int k = 1; k < 8; ++k) {
-            for (unsigned int i = 0; i < 256; ++i) {
-                v[k][i] = (v[k - 1][i] >> 8) ^ v[0][v[k - 1][i] & 0xFFu];
-            }
-        }
-    }
-};
-
-constexpr CrcSlices kSlices;
-
-unsigned int Word(const unsigned char* p)
-{
-    return static_cast<unsigned int>(p[0]) | (static_cast<unsigned int>(p[1]) << 8) |
-           (static_cast<unsigned int>(p[2]) << 16) | (static_cast<unsigned int>(p[3]) << 24);
-}
-
-// Runs the register over size whole bytes.
+// zlib runs the same reflected CRC-32 over the same table, with the register complemented on the
+// way in and out; this register has neither, so it goes in complemented and comes out complemented
+// back. Lengths are handed over in pieces that fit zlib's 32-bit length.
 unsigned int UpdateBytes(unsigned int reg, const unsigned char* bytes, std::size_t size)
 {
-    const auto& t = kSlices.v;
-    for (; size >= 8; size -= 8, bytes += 8) {
-        const unsigned int one = Word(bytes) ^ reg;
-        const unsigned int two = Word(bytes + 4);
-        reg = t[7][one & 0xFFu] ^ t[6][(one >> 8) & 0xFFu] ^ t[5][(one >> 16) & 0xFFu] ^ t[4][one >> 24] ^
-              t[3][two & 0xFFu] ^ t[2][(two >> 8) & 0xFFu] ^ t[1][(two >> 16) & 0xFFu] ^ t[0][two >> 24];
-    }
-    for (; size > 0; --size, ++bytes) {
-        reg = (reg >> 8) ^ t[0][(reg ^ *bytes) & 0xFFu];
+    constexpr std::size_t kPiece = 0x40000000;
+    while (size > 0) {
+        const std::size_t piece = size < kPiece ? size : kPiece;
+        reg = static_cast<unsigned int>(crc32(~reg & 0xFFFFFFFFuL, bytes, static_cast<uInt>(piece))) ^ 0xFFFFFFFFu;
+        bytes += piece;
+        size -= piece;
     }
     return reg;
 }

@@ -20,6 +20,11 @@ void cFastMemAllocator::Reset()
 unsigned int cFastMemAllocator::GetUsedSize() const
 {
     cLockRef guard(m_lock, IsThreadSafe());
+    // Without a range (never given one, or released) nothing is in use; the position may still
+    // point into the released range.
+    if (m_pMemory == nullptr || m_pPosition == nullptr) {
+        return 0;
+    }
     return static_cast<unsigned int>(m_pPosition - m_pMemory);
 }
 

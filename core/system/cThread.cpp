@@ -25,12 +25,11 @@ cThread::cThread(cThreadPriority priority, unsigned int stackSize, void*, unsign
 
 cThread::~cThread()
 {
-    // A worker that has just cleared the running flag may still be inside OnCompleted:
-    // let it park before this object goes away.
-    if (m_pThread != nullptr && !m_bRunning.load(std::memory_order_acquire)) {
-        while (!OSIsThreadSuspended(m_pThread)) {
-            OSYieldThread();
-        }
+    // Derived classes have waited already; this covers a thread object destroyed without a run
+    // in progress. A run still going on is not waited for: owners destroy thread objects only at
+    // program end, and a run may never end then.
+    if (!m_bRunning.load(std::memory_order_acquire)) {
+        WaitUntilParked();
     }
     if (m_pStack != nullptr) {
         cPlatformFree(m_pStack, true);
@@ -64,6 +63,19 @@ void* cThread::ThreadFunc(void* arg)
 void cThread::WaitForFinish()
 {
     while (m_bRunning.load(std::memory_order_acquire)) {
+        Yield();
+    }
+}
+
+void cThread::WaitUntilParked()
+{
+    if (m_pThread == nullptr) {
+        return;
+    }
+    // The running flag alone is not enough: it is cleared before OnCompleted, and the worker
+    // parks only after it. The OS layer's parked state is set under its lock once the worker
+    // no longer touches this object.
+    while (m_bRunning.load(std::memory_order_acquire) || !OSIsThreadSuspended(m_pThread)) {
         Yield();
     }
 }

@@ -24,6 +24,10 @@ public:
 
     // Waits until the current run has ended.
     virtual void WaitForFinish();
+    // Waits until the current run has ended and the worker has parked again, past OnCompleted. A
+    // derived class calls it first in its destructor: until then the worker may still be calling
+    // into the derived part, and it uses the thread record this object holds.
+    void WaitUntilParked();
     // The thread's work, run once per Start on the worker.
     virtual void Run() = 0;
     // Called on the worker after each Run.

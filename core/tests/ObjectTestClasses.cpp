@@ -2,7 +2,7 @@
 
 #include "core/files/cReadBlock.h"
 
-int tObject::s_live = 0;
+std::atomic<int> tObject::s_live{0};
 
 SNOW_DEFINE_TYPE(tObject, cObject, 740, "TestObjects", "tob")
 SNOW_DEFINE_TYPE(tExternalObject, tObject, 741, nullptr, nullptr, cType::kFlagExternal)

@@ -4,6 +4,8 @@
 
 #include "core/objects/cObject.h"
 
+#include <atomic>
+
 // A creatable resource kept in its factory's data; block version 1 holds the cObject block (here the
 // name block) and one word.
 class tObject : public cObject
@@ -16,7 +18,8 @@ public:
     void AssignCopy(const cBase* source) override;
 
     unsigned int m_value = 0;
-    static int s_live;
+    // Objects are made and deleted on several threads at once in the instance-table tests.
+    static std::atomic<int> s_live;
 };
 
 // A resource kept in a file of its own (external).

@@ -339,6 +339,24 @@ TEST(cArray, ImplausibleOrTruncatedStreamCountsFailTheRead)
         EXPECT_EQ(Texts(a), (std::vector<std::string>{"kk"}));
         EXPECT_EQ(p.Used(), used);
     }
+    for (int count : {-1, static_cast<int>(0x80000000u), -5}) {
+        // A count with bit 31 set is damage, not an empty list: refused, the array unchanged.
+        cOutStream out(buffer, sizeof(buffer));
+        out.Write(count, 32, true);
+        out.Write(0, 32, true);
+        cInStream in(buffer, out.GetByteSize());
+        EXPECT_FALSE(a.Read(in)) << count;
+        EXPECT_EQ(Texts(a), (std::vector<std::string>{"kk"})) << count;
+        EXPECT_EQ(p.Used(), used) << count;
+    }
+    {
+        // A negative inner count.
+        cOutStream out(buffer, sizeof(buffer));
+        out.Write(1, 32, true);
+        out.Write(-3, 32, true);
+        cInStream in(buffer, out.GetByteSize());
+        EXPECT_FALSE(a.Read(in));
+    }
     {
         // An inner count beyond the stream.
         cOutStream out(buffer, sizeof(buffer));
@@ -544,6 +562,8 @@ TEST_F(cArrayReadTest, CountsAreCheckedBeforeStorageIsAllocated)
     const Case cases[] = {
         {"beyond the block", 0x7FFFFFFF, 8, 0x10000},
         {"beyond 30 bits", 0x40000000, 8, 0x10000},
+        {"bit 31 set", 0x80000000, 8, 0x10000},
+        {"all bits set", 0xFFFFFFFF, 8, 0x10000},
         {"storage the pool cannot give", 1000, 4000, 0x400},
     };
     for (const Case& c : cases) {

@@ -112,7 +112,7 @@ protected:
             delete object;
         }
         cReferenceResolver::s_pResolver = m_previous;
-        EXPECT_EQ(tObject::s_live, 0);
+        EXPECT_EQ(tObject::s_live.load(), 0);
     }
 
     static void WriteRecord(ChunkFileWriter& w, const tRecord& r, bool packed)

@@ -1,3 +1,4 @@
+#include "core/memory/cFastMemAllocator.h"
 #include "core/memory/cMemPool.h"
 
 #include <gtest/gtest.h>
@@ -235,12 +236,18 @@ TEST(cFastMemAllocator, AllocatesLinearlyUpToExactlyTheEnd)
 TEST(cMemAllocator, PoolWithoutMemoryFailsUntilGivenSome)
 {
     cStaticMemPool pool;
+    EXPECT_EQ(pool.GetAllocator()->GetUsedSize(), 0u);
     EXPECT_EQ(pool.GetAllocator()->Malloc(16, 4, "t", 1), nullptr);
     pool.GetAllocator()->AllocPoolMemory(0x1000, nullptr);
     EXPECT_NE(pool.GetAllocator()->Malloc(16, 4, "t", 1), nullptr);
+    EXPECT_EQ(pool.GetAllocator()->GetUsedSize(), 16u);
     pool.GetAllocator()->FreePoolMemory();
     EXPECT_EQ(pool.GetAllocator()->GetMemory(), nullptr);
+    EXPECT_EQ(pool.GetAllocator()->GetUsedSize(), 0u); // nothing in use without a range
     EXPECT_EQ(pool.GetAllocator()->Malloc(16, 4, "t", 1), nullptr);
+    EXPECT_EQ(pool.GetAllocator()->GetUsedSize(), 0u);
+    cFastMemAllocator fresh("Fresh", 0, 0, nullptr);
+    EXPECT_EQ(fresh.GetUsedSize(), 0u);
 
     // The dynamic range is 5% larger than asked: the owner supplies that much.
     alignas(32) static unsigned char own[0x1100];

@@ -223,7 +223,7 @@ TEST(cRedBlackTree, RemovingTheRootKeepsAnOrderedTreeWithABlackRoot)
         tree.Insert(v, false, false);
     }
     tree.Remove(2);
-    EXPECT_EQ(CheckTree(tree, false), (std::vector<int>{1, 3}));
+    EXPECT_EQ(CheckTree(tree, true), (std::vector<int>{1, 3}));
     EXPECT_FALSE(tree.GetRoot()->IsRed());
     EXPECT_FALSE(tree.Find(2).IsValid());
     EXPECT_TRUE(tree.Find(1).IsValid());
@@ -290,7 +290,7 @@ TEST(cRedBlackTree, ExhaustedAllocatorRefusesInsertionsCleanly)
 
     tree.Remove(1);
     EXPECT_NE(tree.Insert(3, false, false), nullptr); // the freed node serves again
-    EXPECT_EQ(CheckTree(tree, false), (std::vector<int>{2, 3}));
+    EXPECT_EQ(CheckTree(tree, true), (std::vector<int>{2, 3}));
 
     // An allocator with no storage at all refuses the first node.
     ArrayTree<int> empty{cFixedSizeAllocatorBase<cRedBlackTreeNode<int>>()};
@@ -346,9 +346,9 @@ TEST(cRedBlackTree, MatchesStdSetOnRandomSequences)
             }
             if (step % 1000 == 0) {
                 const std::vector<int> expected(reference.begin(), reference.end());
-                ASSERT_EQ(CheckTree(fixed, false), expected) << "seed " << seed << " step " << step;
-                ASSERT_EQ(CheckTree(array, false), expected);
-                ASSERT_EQ(CheckTree(pooled, false), expected);
+                ASSERT_EQ(CheckTree(fixed, true), expected) << "seed " << seed << " step " << step;
+                ASSERT_EQ(CheckTree(array, true), expected);
+                ASSERT_EQ(CheckTree(pooled, true), expected);
             }
         }
         EXPECT_EQ(fixed.GetAllocator().GetLive(), static_cast<int>(reference.size()));
@@ -378,6 +378,81 @@ TEST(cRedBlackTree, InsertionsKeepTheRedBlackRules)
         EXPECT_EQ(values.front(), 0);
         EXPECT_EQ(values.back(), 499);
     }
+}
+
+// Removals repair the colours too: after long churn every red-black rule holds and the depth stays
+// logarithmic, whatever mix of insertions and removals came before.
+TEST(cRedBlackTree, RemovalsKeepTheRedBlackRulesAndTheDepthBounded)
+{
+    PoolSet<int> set;
+    std::set<int> reference;
+    std::mt19937 rng(21);
+    auto depth = [](const cRedBlackTreeNode<int>* root) {
+        int deepest = 0;
+        std::vector<std::pair<const cRedBlackTreeNode<int>*, int>> pending;
+        if (root != nullptr) {
+            pending.emplace_back(root, 1);
+        }
+        while (!pending.empty()) {
+            const auto [node, level] = pending.back();
+            pending.pop_back();
+            deepest = std::max(deepest, level);
+            for (const auto* child : {node->GetLeftChild(), node->GetRightChild()}) {
+                if (child != nullptr) {
+                    pending.emplace_back(child, level + 1);
+                }
+            }
+        }
+        return deepest;
+    };
+    // Phases: grow ascending, remove every other key, remove from the low end (which left the old
+    // removal a long right spine), then random churn.
+    for (int k = 0; k < 4000; ++k) {
+        set.Insert(k, false, false);
+        reference.insert(k);
+    }
+    // Nodes are relinked, never copied: a kept key stays in its node throughout.
+    const auto* kept = set.Insert(99999, false, false);
+    reference.insert(99999);
+    for (int k = 0; k < 4000; k += 2) {
+        set.Remove(k);
+        reference.erase(k);
+    }
+    ASSERT_EQ(CheckTree(set, true), std::vector<int>(reference.begin(), reference.end()));
+    for (int k = 1; k < 3000; k += 2) {
+        set.Remove(k);
+        reference.erase(k);
+    }
+    ASSERT_EQ(CheckTree(set, true), std::vector<int>(reference.begin(), reference.end()));
+    for (int step = 0; step < 60000; ++step) {
+        const int key = static_cast<int>(rng() % 5000);
+        if (rng() % 2 == 0) {
+            set.Insert(key, false, false);
+            reference.insert(key);
+        } else {
+            set.Remove(key);
+            reference.erase(key);
+        }
+        if (step % 2000 == 0) {
+            ASSERT_EQ(CheckTree(set, true), std::vector<int>(reference.begin(), reference.end())) << step;
+            // A red-black tree of n nodes is at most 2 log2(n + 1) deep.
+            const double bound = 2.0 * std::log2(static_cast<double>(reference.size()) + 1.0);
+            ASSERT_LE(depth(set.GetRoot()), bound) << step;
+        }
+    }
+    EXPECT_EQ(set.Find(99999).GetNode(), kept);
+    EXPECT_EQ(kept->m_value, 99999);
+    set.Remove(99999);
+    reference.erase(99999);
+    // Emptied by removals alone.
+    for (int k : std::vector<int>(reference.begin(), reference.end())) {
+        set.Remove(k);
+        if (k % 97 == 0) {
+            CheckTree(set, true);
+        }
+    }
+    EXPECT_EQ(set.GetRoot(), nullptr);
+    EXPECT_EQ(set.GetCount(), 0);
 }
 
 TEST(cSet, NodesComeFromThePoolHoldingTheSetAndGoWithIt)

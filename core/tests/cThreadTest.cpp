@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -15,13 +16,46 @@ class CountingThread : public cThread
 {
 public:
     CountingThread() : cThread(kPriorityLow, 0x4000) {}
+    ~CountingThread() override { WaitUntilParked(); }
     void Run() override { runs.fetch_add(1); }
     void OnCompleted() override { completions.fetch_add(1); }
     std::atomic<int> runs{0};
     std::atomic<int> completions{0};
 };
 
+// Takes its time in OnCompleted, after the running flag is already clear.
+class SlowCompletionThread : public cThread
+{
+public:
+    SlowCompletionThread() : cThread(kPriorityLow, 0) {}
+    ~SlowCompletionThread() override { WaitUntilParked(); }
+    void Run() override {}
+    void OnCompleted() override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        completed.store(true);
+    }
+    std::atomic<bool> completed{false};
+};
+
 } // namespace
+
+TEST(cThread, WaitUntilParkedOutlastsOnCompleted)
+{
+    SlowCompletionThread thread;
+    thread.WaitUntilParked(); // never started: parked from creation
+    thread.Start();
+    thread.WaitForFinish();
+    thread.WaitUntilParked();
+    EXPECT_TRUE(thread.completed.load());
+    EXPECT_FALSE(thread.IsRunning());
+
+    // Destroyed right after the run: the destructor waits out OnCompleted.
+    for (int i = 0; i < 3; ++i) {
+        SlowCompletionThread quick;
+        quick.Start();
+    }
+}
 
 TEST(cThread, RestartsAfterWaitForFinish)
 {
@@ -54,6 +88,7 @@ TEST(cThread, FailedCreationMakesStartAndWaitDoNothing)
     thread.Start();
     EXPECT_FALSE(thread.IsRunning());
     thread.WaitForFinish();
+    thread.WaitUntilParked();
     EXPECT_EQ(thread.runs.load(), 0);
 }
 

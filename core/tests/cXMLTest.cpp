@@ -254,6 +254,19 @@ TEST(cXML, AllocationFailureClearsOkAndKeepsWhatWasMade)
     EXPECT_FALSE(xml.IsOk());
 }
 
+TEST(cXML, TheLargestIndexMakesElementsUntilThePoolRunsOut)
+{
+    // The index is read from the path text: the largest int is a valid index, and creating its
+    // elements stops when the pool is exhausted.
+    PooledDoc d("XmlHugeIndex", 0x1000);
+    cXML& xml = *d.doc;
+    EXPECT_EQ(xml.Find("Big[2147483647]", false), nullptr);
+    EXPECT_EQ(xml.Find("Big[2147483647]", true), nullptr);
+    EXPECT_FALSE(xml.IsOk());
+    EXPECT_GT(xml.NumElements("Big"), 1); // what was made stays
+    EXPECT_EQ(xml.Find("Small[-2147483648]", true), nullptr); // negative: nothing to make
+}
+
 TEST(cXML, DestroyingTheDocumentGivesEveryNodeTextAndNameBack)
 {
     cDynamicMemPool pool("XmlRelease", 0x10000, 0);

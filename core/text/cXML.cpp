@@ -235,11 +235,12 @@ cXML::cElement* cXML::FindElement(cElement* parent, const char* name, int index,
     }
 
     cElement* kept = nullptr;
-    int missing;
+    // Wide enough for index + 1: the index comes from the path text and may be the largest int.
+    long long missing;
     if (byAttribute) {
         missing = 1;
     } else if (first == nullptr) {
-        missing = index + 1;
+        missing = static_cast<long long>(index) + 1;
     } else if (index <= 0) {
         return first;
     } else {
@@ -256,7 +257,7 @@ cXML::cElement* cXML::FindElement(cElement* parent, const char* name, int index,
     }
 
     cElement* made = nullptr;
-    for (int i = 0; i < missing; ++i) {
+    for (long long i = 0; i < missing; ++i) {
         const cXMLString* pooled = Intern(name);
         if (pooled == nullptr) {
             return nullptr;

@@ -29,6 +29,7 @@
 #include "platform/os/OSControl.h"
 #include "platform/settings/SC.h"
 #include "platform/settings/SCControl.h"
+#include "tools/sampledisc/SampleConfiguration.h"
 #include "tools/sampledisc/SampleDiscLayout.h"
 #include "tools/sampledisc/SampleObjects.h"
 
@@ -115,66 +116,19 @@ const char* StatusName(cFileSystem::cFileStatus status)
     return status >= 0 && status <= 5 ? kNames[status] : "unknown";
 }
 
-// The configuration root's records: core, engine, network and game configuration. Until the game
-// layer's root object exists, the records are read here straight from the root's data file (the
-// root's object part, then the four records) and live until the program ends.
-class Configuration
+// Reads the configuration root; false (with the reason on stderr) when it is missing or damaged.
+bool LoadConfiguration(sConfigurationRoot& root)
 {
-public:
-    ~Configuration()
-    {
-        for (cBase*& record : m_records) {
-            delete record;
-            record = nullptr;
-        }
+    const sConfigurationRoot::eResult result = root.Load();
+    if (result != sConfigurationRoot::kLoaded) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "snowvale: cannot load the configuration %s: the file is %s\n",
+                     sConfigurationRoot::GetPath().c_str(),
+                     result == sConfigurationRoot::kMissing ? "missing or damaged" : "damaged");
+        return false;
     }
-
-    // Reads the platform's root; false (with the reason on stderr) when it is missing or damaged.
-    bool Load()
-    {
-        // The root registers the classes it expects on first use.
-        cConfigWii::Type();
-        eConfigBase::Type();
-        cStr path("%s/Configurations/%08X%08X.cfg", cFile::s_dataDir.c_str(), snowsample::kConfigurationRoot.high,
-                  snowsample::kConfigurationRoot.low);
-        cFile file;
-        if (!file.Open(path)) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "snowvale: cannot load the configuration %s: the file is missing or damaged\n",
-                         path.c_str());
-            return false;
-        }
-        bool ok = false;
-        {
-            cReadBlock outer(file, 1);
-            cObject::cFileInfo info;
-            cObject::ReadHeader(file, &info);
-            cReadBlock root(file, 1);
-            if (root.GetVersion() == 1) {
-                cReadBlock objectPart(file, 1);
-                objectPart.Skip();
-            }
-            if (root.GetVersion() == 1) {
-                ok = true;
-                for (cBase*& record : m_records) {
-                    ok = root.ReadBase(cMemPool::AllocGlobalPool(), nullptr, record) && ok;
-                }
-            }
-            root.Skip();
-            outer.Skip();
-        }
-        file.Close(true);
-        if (!ok || cConfigBase::s_pInstance == nullptr || eConfigBase::s_pInstance == nullptr) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "snowvale: cannot load the configuration %s: the file is damaged\n", path.c_str());
-            return false;
-        }
-        return true;
-    }
-
-private:
-    cBase* m_records[4] = {};
-};
+    return true;
+}
 
 // The disc's sample factories, each in a pool of its own that it owns, as the game's factories are.
 class SampleObjects
@@ -302,8 +256,10 @@ int main(int argc, char** argv)
     }
 
     // The configuration, the languages it supports, then the disc's objects through their factories.
-    Configuration configuration;
-    if (!configuration.Load() || !cLanguage::Initialize()) {
+    // Until the game's root object exists, the root's records are read straight from its file and
+    // live until the program ends.
+    sConfigurationRoot configuration;
+    if (!LoadConfiguration(configuration) || !cLanguage::Initialize()) {
         eVideoPlatform::Uninitialize();
         cFileSystem::Uninitialize();
         return 1;

@@ -2,10 +2,12 @@
 #include "math/mVec2.h"
 #include "math/mVec3.h"
 #include "math/mVec4.h"
+#include "core/memory/cFixedSizeAllocator.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -233,4 +235,48 @@ TEST(mVec2AndVec4, ComponentsByIndex)
     EXPECT_EQ(cv[3], 6.0f);
     EXPECT_EQ(sizeof(mVec3), 4 * sizeof(float));
     EXPECT_EQ(sizeof(mVec4), 4 * sizeof(float));
+}
+
+// The penetration solver's vertex set: a tree of vectors on 200 inline nodes.
+TEST(mVec3, TreesOrderVectorsByXThenYThenZ)
+{
+    using Tree = cRedBlackTree<mVec3, cFixedSizeAllocator<cRedBlackTreeNode<mVec3>, 200>, mVec3, cRedBlackTreeCompare>;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        mVec3 a, b;
+        int expected;
+    };
+    const Case cases[] = {
+        {Tagged(0, 0, 1), Tagged(0, 1, 0), -1},      // y decides before z
+        {Tagged(1, 0, 0), Tagged(0, 9, 9), 1},       // x decides first
+        {Tagged(1, 2, 3, 0), Tagged(1, 2, 3, 5), 0}, // the fourth word is not compared
+        {Tagged(nan, 1, 0), Tagged(5, 2, 0), -1},    // an unordered component passes to the next
+        {Tagged(nan, nan, nan), Tagged(1, 2, 3), 0}, {Tagged(-0.0f, 0, 0), Tagged(0, 0, 0), 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cRedBlackTreeCompare::Compare(c.a, c.b), c.expected) << c.a.x << " " << c.a.y << " " << c.a.z;
+    }
+
+    Tree tree;
+    ASSERT_TRUE(tree.Add(Tagged(0, 1, 0)).IsValid());
+    ASSERT_TRUE(tree.Add(Tagged(0, 0, 1)).IsValid());
+    ASSERT_TRUE(tree.Add(Tagged(-1, 5, 5)).IsValid());
+    EXPECT_FALSE(tree.Add(Tagged(0, 0, 1, 7.0f)).IsValid()); // present: nothing added
+    EXPECT_EQ(tree.GetCount(), 3);
+    auto found = tree.Find(Tagged(0, 0, 1, 0.0f));
+    ASSERT_TRUE(found.IsValid());
+    EXPECT_EQ(found->w, kTag); // the stored vector, fourth word and all
+
+    // In-order: (-1, 5, 5), (0, 0, 1), (0, 1, 0).
+    std::vector<float> order;
+    std::function<void(const cRedBlackTreeNode<mVec3>*)> walk = [&](const cRedBlackTreeNode<mVec3>* node) {
+        if (node != nullptr) {
+            walk(node->GetLeftChild());
+            order.push_back(node->m_value.x * 100 + node->m_value.y * 10 + node->m_value.z);
+            walk(node->GetRightChild());
+        }
+    };
+    walk(tree.GetRoot());
+    EXPECT_EQ(order, (std::vector<float>{-45.0f, 1.0f, 10.0f}));
 }

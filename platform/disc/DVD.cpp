@@ -28,7 +28,7 @@ struct Drive
     bool autoFatal = true;
     int latency = 0;
     std::deque<ScriptEntry> script;
-    std::vector<platform::disc::ReadRequest> log;
+    std::deque<platform::disc::ReadRequest> log; // at most kRequestLogLimit
     std::map<std::string, std::int32_t> entries; // canonical path relative to the root -> entry number
     std::vector<std::string> entryPaths;
     std::map<int, std::int32_t> openFiles; // host descriptor -> entry number
@@ -196,7 +196,7 @@ std::vector<platform::disc::ReadRequest> platform::disc::GetRequestLog()
 {
     Drive& drive = GetDrive();
     std::lock_guard<std::mutex> guard(drive.mutex);
-    return drive.log;
+    return std::vector<platform::disc::ReadRequest>(drive.log.begin(), drive.log.end());
 }
 
 void platform::disc::ClearRequestLog()
@@ -325,6 +325,9 @@ BOOL DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* address, std::int32_t length,
     block.pollsLeft = drive.latency;
     block.state = DVD_STATE_BUSY;
     fileInfo->callback = callback;
+    if (drive.log.size() == platform::disc::kRequestLogLimit) {
+        drive.log.pop_front();
+    }
     drive.log.push_back(
         {drive.entryPaths[static_cast<std::size_t>(found->second)], block.offset, block.length, address, priority});
     return 1;

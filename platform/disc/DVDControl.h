@@ -1,6 +1,7 @@
 #pragma once
 // Test and start-up controls of the disc stand-in. Nothing in the engine calls these.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,6 +35,10 @@ struct ReadRequest
     void* address;
     std::int32_t priority;
 };
+// The log keeps only the most recent requests, so that a long run or a fuzzer does not grow it
+// without end.
+constexpr std::size_t kRequestLogLimit = 1024;
+// The logged requests, oldest first.
 std::vector<ReadRequest> GetRequestLog();
 void ClearRequestLog();
 

@@ -1,8 +1,7 @@
 // Writes the seed inputs of the fuzz targets. Each seed is what the target's harness expects; the
 // layouts of the data-file seeds follow the classes that fuzz/DataFileFuzz.cpp registers.
 
-#include "tools/fuzzseeds/ScriptEventSeeds.h"
-#include "tools/fuzzseeds/WorldFuzzSeeds.h"
+#include "tools/fuzzseeds/FuzzSeedSupport.h"
 #include "tools/sampledisc/SampleDisc.h"
 #include "tools/testsupport/ChunkFileWriter.h"
 
@@ -291,11 +290,14 @@ int main(int argc, char** argv)
     const std::filesystem::path objectFile = root / "ObjectFileFuzz";
     std::error_code objectError;
     std::filesystem::create_directories(objectFile, objectError);
-    const std::filesystem::path scriptEvent = root / "ScriptEventFuzz";
-    std::error_code scriptError;
-    std::filesystem::create_directories(scriptEvent, scriptError);
     if (error || configError || objectError || !DataFileSeeds(dataFile) || !ConfigSeeds(config) ||
-        !ObjectFileSeeds(objectFile) || scriptError || !ScriptEventSeeds(scriptEvent) || !WriteWorldFuzzSeeds(root)) {
+        !ObjectFileSeeds(objectFile)) {
+        std::fprintf(stderr, "could not write the seeds under %s\n", root.c_str());
+        return 1;
+    }
+    if (!snowseeds::ArrayReadSeeds(root) || !snowseeds::ConfigRootSeeds(root) || !snowseeds::TextStreamSeeds(root) ||
+        !snowseeds::XMLSeeds(root) || !snowseeds::SettingsSeeds(root) || !snowseeds::FlashListSeeds(root) ||
+        !snowseeds::LanguageSeeds(root) || !snowseeds::WriteRegisteredSeeds(root)) {
         std::fprintf(stderr, "could not write the seeds under %s\n", root.c_str());
         return 1;
     }

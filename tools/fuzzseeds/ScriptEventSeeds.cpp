@@ -2,6 +2,7 @@
 // values and the target's own statements (ids 744 to 748), and event-parameter bit streams.
 
 #include "tools/fuzzseeds/ScriptEventSeeds.h"
+#include "tools/fuzzseeds/FuzzSeedSupport.h"
 
 #include "tools/testsupport/ChunkFileWriter.h"
 
@@ -284,3 +285,17 @@ bool ScriptEventSeeds(const std::filesystem::path& folder)
     ok = Save(folder, "params_plain.bin", 0x01, Params(false, std::u16string(140, u'x'))) && ok;
     return ok;
 }
+
+namespace {
+
+bool WriteScriptEventSeeds(const std::filesystem::path& root)
+{
+    const std::filesystem::path folder = root / "ScriptEventFuzz";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return !error && ScriptEventSeeds(folder);
+}
+
+} // namespace
+
+SNOW_FUZZ_SEEDS(ScriptEvent, WriteScriptEventSeeds);

@@ -2,6 +2,7 @@
 // chunked-format writer.
 
 #include "tools/fuzzseeds/WorldFuzzSeeds.h"
+#include "tools/fuzzseeds/FuzzSeedSupport.h"
 
 #include "core/files/cOutStream.h"
 #include "tools/testsupport/ChunkFileWriter.h"
@@ -200,3 +201,5 @@ bool WriteWorldFuzzSeeds(const std::filesystem::path& root)
     ok = Folder(root, "WorldBlockFuzz", &folder) && WorldBlockSeeds(folder) && ok;
     return ok;
 }
+
+SNOW_FUZZ_SEEDS(World, WriteWorldFuzzSeeds);

@@ -143,6 +143,28 @@ TEST_F(DVDTest, ReadsWholeUnitsAndZeroesPastTheEnd)
     DVDClose(&info);
 }
 
+TEST_F(DVDTest, RequestLogKeepsOnlyTheMostRecentRequests)
+{
+    DVDFileInfo info;
+    ASSERT_TRUE(DVDOpen("/a.bin", &info));
+    Buffer buffer;
+    const std::size_t reads = platform::disc::kRequestLogLimit + 10;
+    for (std::size_t i = 0; i < reads; ++i) {
+        ASSERT_TRUE(DVDReadAsyncPrio(&info, buffer.bytes, 32, static_cast<std::int32_t>(4 * (i % 16)), nullptr,
+                                     static_cast<std::int32_t>(i % 4)));
+        ASSERT_EQ(DVDGetCommandBlockStatus(&info.cb), DVD_STATE_END);
+    }
+    auto log = platform::disc::GetRequestLog();
+    ASSERT_EQ(log.size(), platform::disc::kRequestLogLimit);
+    // The oldest ten went; the rest are in order.
+    EXPECT_EQ(log.front().offset, 4u * (10 % 16));
+    EXPECT_EQ(log.back().offset, 4u * ((reads - 1) % 16));
+    EXPECT_EQ(log.back().priority, static_cast<std::int32_t>((reads - 1) % 4));
+    platform::disc::ClearRequestLog();
+    EXPECT_TRUE(platform::disc::GetRequestLog().empty());
+    DVDClose(&info);
+}
+
 TEST_F(DVDTest, MalformedOrOverlappingRequestsAreRefused)
 {
     DVDFileInfo info;

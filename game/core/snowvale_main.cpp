@@ -23,6 +23,7 @@
 #include "core/objects/eConfigBase.h"
 #include "engine/render/video/eVideo.h"
 #include "engine/render/video/eVideoPlatform.h"
+#include "game/core/SnowvaleAudio.h"
 #include "platform/disc/DVDControl.h"
 #include "platform/os/OSControl.h"
 #include "platform/settings/SC.h"
@@ -286,7 +287,7 @@ int main(int argc, char** argv)
 
     // The configuration, the languages it supports, then the disc's objects through their factories.
     Configuration configuration;
-    if (!configuration.Load() || !cLanguage::Initialize()) {
+    if (!configuration.Load() || !SnowvaleAudioStart() || !cLanguage::Initialize()) {
         eVideoPlatform::Uninitialize();
         cFileSystem::Uninitialize();
         return 1;
@@ -313,6 +314,7 @@ int main(int argc, char** argv)
         eVideo::Clear(true, true, eVideo::s_nClearColor.GetColor(), 1.0f, nullptr);
         eVideo::EndFrame();
         eVideo::Flip();
+        SnowvaleAudioFrame();
     }
     std::printf("  video: %d frames drawn headless into a %d x %d frame buffer; frame number %d\n", kFrames, width,
                 height, eVideo::s_nCurFrame);
@@ -329,6 +331,7 @@ int main(int argc, char** argv)
     if (s_bPowerPressed.load()) {
         cHandleShutdown();
     }
+    SnowvaleAudioStop();
     eVideoPlatform::Uninitialize();
     cLanguage::Uninitialize();
     cFileSystem::Uninitialize();

@@ -70,7 +70,10 @@ void MoveVoice(AXVPB& voice, std::uint64_t samples)
     addr.currentAddress = AddressOf(position);
 }
 
-void RunFrame()
+// Runs frames audio frames: the voices move as far as those frames take them (the fraction of a
+// sample carried from frame to frame comes out the same in one step), then the callback runs once
+// per frame.
+void RunFrames(std::uint64_t frames)
 {
     for (AXVPB& voice : g_voices) {
         if (!voice.acquired || voice.pb.state != AX_PB_STATE_RUN || g_ranOut[voice.index]) {
@@ -78,15 +81,17 @@ void RunFrame()
         }
         AXPBSRC& src = voice.pb.src;
         const std::uint64_t ratio = (std::uint64_t{src.ratioHi} << 16) | src.ratioLo;
-        const std::uint64_t step = AX_SAMPLES_PER_FRAME * ratio + src.currentAddressFrac;
+        const std::uint64_t step = frames * AX_SAMPLES_PER_FRAME * ratio + src.currentAddressFrac;
         src.currentAddressFrac = static_cast<std::uint16_t>(step & 0xFFFF);
         MoveVoice(voice, step >> 16);
     }
-    ++g_frames;
-    if (g_callback != nullptr) {
-        const BOOL level = OSDisableInterrupts();
-        g_callback();
-        OSRestoreInterrupts(level);
+    for (std::uint64_t i = 0; i < frames; ++i) {
+        ++g_frames;
+        if (g_callback != nullptr) {
+            const BOOL level = OSDisableInterrupts();
+            g_callback();
+            OSRestoreInterrupts(level);
+        }
     }
 }
 
@@ -284,10 +289,9 @@ void platform::audio::Advance(OSTime ticks)
         return;
     }
     g_pendingTicks += ticks;
-    while (g_pendingTicks >= kFrameTicks) {
-        g_pendingTicks -= kFrameTicks;
-        RunFrame();
-    }
+    const OSTime frames = g_pendingTicks / kFrameTicks;
+    g_pendingTicks -= frames * kFrameTicks;
+    RunFrames(static_cast<std::uint64_t>(frames));
 }
 
 void platform::audio::Reset()

@@ -1,6 +1,7 @@
 // Writes the seed inputs of the fuzz targets. Each seed is what the target's harness expects; the
 // layouts of the data-file seeds follow the classes that fuzz/DataFileFuzz.cpp registers.
 
+#include "tools/fuzzseeds/AudioFuzzSeeds.h"
 #include "tools/sampledisc/SampleDisc.h"
 #include "tools/testsupport/ChunkFileWriter.h"
 
@@ -290,7 +291,7 @@ int main(int argc, char** argv)
     std::error_code objectError;
     std::filesystem::create_directories(objectFile, objectError);
     if (error || configError || objectError || !DataFileSeeds(dataFile) || !ConfigSeeds(config) ||
-        !ObjectFileSeeds(objectFile)) {
+        !ObjectFileSeeds(objectFile) || !WriteAudioFuzzSeeds(root)) {
         std::fprintf(stderr, "could not write the seeds under %s\n", root.c_str());
         return 1;
     }

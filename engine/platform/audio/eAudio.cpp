@@ -97,7 +97,7 @@ bool eAudio::Initialize(cTimeValue extraPlayTime)
     }
     const long long total = 2LL * music + sounds2D + worldSounds;
     const unsigned long long bytes = static_cast<unsigned long long>(total) * (sizeof(eAudioChannel) + sizeof(eSound*));
-    if (total <= 0 || bytes > 0xFFFFFFFFull) {
+    if (total <= 0 || bytes > 0x7FFFFFFFull) {
         return false;
     }
     const int counts[kNumGroups] = {music, music, sounds2D, worldSounds};

@@ -116,7 +116,10 @@ void eSoundData::PlatformRead(cFile& file, cMemPool* pool)
     block.Read(size);
     block.Read(end);
     // The end is a nibble offset into the samples: 0, or one past what the buffer holds, names none.
-    if (end == 0 || end > 2ull * size) {
+    // Samples the block cannot hold are not there to read.
+    const unsigned int position = file.GetCurrentPos();
+    const unsigned int left = position <= block.GetEnd() ? block.GetEnd() - position : 0;
+    if (end == 0 || end > 2ull * size || size > left) {
         block.Skip();
         return;
     }

@@ -16,8 +16,6 @@ namespace {
 
 using eAudioTest = AudioFixture;
 
-constexpr unsigned int kFlagsInUse = eAudioChannel::kFlagActive | eAudioChannel::kFlagPaused;
-
 int Play(const eSoundData* sound, bool world = false, int offset = 0, float ratio = 1.0f, eSound* emitter = nullptr)
 {
     return eAudio::PlaySound(cHandleT<eSoundData>(sound), emitter, 0, offset, world, ratio, -1);

@@ -183,7 +183,9 @@ TEST_F(eSoundDataTest, SoundsWithNowhereOrNothingToKeepHaveNoSamples)
         {"no block", samples([](sndfile::Samples& s) { s.block = false; }), false},
         {"end 0", samples([](sndfile::Samples& s) { s.end = 0; }), true},
         {"end past the samples", samples([](sndfile::Samples& s) { s.end = 129; }), true},
-        {"larger than the pool", samples([](sndfile::Samples& s) { s.size = 0x7FFFFFFF; }), true},
+        {"more than the block holds", samples([](sndfile::Samples& s) { s.size = 65; }), true},
+        {"larger than the pool", samples([](sndfile::Samples& s) { s.data.resize(0x120000); }), true},
+        {"larger than memory", samples([](sndfile::Samples& s) { s.size = 0xFFFFFFFF; }), true},
     };
     unsigned int low = 1;
     for (const Case& c : cases) {

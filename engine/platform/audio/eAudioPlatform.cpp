@@ -172,7 +172,7 @@ void eAudioPlatform::Uninitialize()
     streamer.WaitForFinish();
     if (streamer.m_pFile != nullptr) {
         streamer.m_bCloseRequest.store(true);
-        streamer.Start();
+        streamer.StartJob();
         streamer.WaitForFinish();
     }
     streamer.m_pActiveVoice = nullptr;
@@ -355,7 +355,7 @@ void eAudio::PlatformUpdate()
     if (streamer.m_bStopRequest.load()) {
         if (streamer.m_pFile != nullptr) {
             streamer.m_bCloseRequest.store(true);
-            streamer.Start();
+            streamer.StartJob();
         }
         streamer.m_bStopRequest.store(false);
         return;
@@ -364,7 +364,7 @@ void eAudio::PlatformUpdate()
         if (streamer.m_pFile != nullptr && !streamer.m_requestedPath.IsEmpty()) {
             // The open stream closes first; the start is taken up on a later frame.
             streamer.m_bCloseRequest.store(true);
-            streamer.Start();
+            streamer.StartJob();
         } else if (streamer.m_requestedPath.IsEmpty() || streamer.m_pBuffers[0] == nullptr ||
                    streamer.m_pBuffers[1] == nullptr) {
             // A cancelled start, or no stream buffers to play it from.
@@ -383,7 +383,7 @@ void eAudio::PlatformUpdate()
             streamer.m_pReadDestination = streamer.m_pHalves[streamer.m_halfIndex & 1];
             streamer.m_readSize = eAudioStreamer::kChunkSize;
             streamer.m_bDataReady.store(false);
-            streamer.Start();
+            streamer.StartJob();
         }
         return;
     }
@@ -397,7 +397,7 @@ void eAudio::PlatformUpdate()
         streamer.m_pReadDestination = streamer.m_pHalves[streamer.m_halfIndex];
         streamer.m_readSize = eAudioStreamer::kChunkSize;
         streamer.m_bDataReady.store(false);
-        streamer.Start();
+        streamer.StartJob();
     };
     if (streamer.m_chunksRead == 1) {
         unsigned char* buffer = streamer.m_pHalves[0];

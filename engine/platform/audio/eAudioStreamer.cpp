@@ -24,7 +24,26 @@ eAudioStreamer::eAudioStreamer() : cThread(kPriorityLow, kStackSize) {}
 
 eAudioStreamer::~eAudioStreamer()
 {
-    WaitForFinish();
+    // The running flag clears before OnCompleted runs: wait for OnCompleted itself, so that the
+    // worker's last call on this object comes before the object goes.
+    while (!m_bCompleted.load(std::memory_order_acquire)) {
+        Yield();
+    }
+}
+
+void eAudioStreamer::OnCompleted()
+{
+    m_bCompleted.store(true, std::memory_order_release);
+}
+
+void eAudioStreamer::StartJob()
+{
+    // Without a thread no job runs, and none is waited for.
+    if (!IsCreated()) {
+        return;
+    }
+    m_bCompleted.store(false, std::memory_order_relaxed);
+    Start();
 }
 
 eAudioStreamer& eAudioStreamer::Instance()

@@ -25,15 +25,19 @@ public:
     static constexpr std::uint32_t kStackSize = 0x8000;
 
     eAudioStreamer();
-    // Waits for a job in progress.
+    // Waits for a job in progress to complete.
     ~eAudioStreamer() override;
 
     // cThread: one job: a close request closes the file; otherwise the file is opened (header and
     // data length read) when needed and the next chunk is read into the read destination, wrapping
     // to the data's start for a looping stream and padding with zeros at the end of one that does not.
     void Run() override;
+    // cThread: marks the job as completed; nothing of the thread object is used after it.
+    void OnCompleted() override;
     // Cancels a start pending for voice (the stop step of a stream voice that is not playing yet).
     void StopStream(eAudioPlatformChannel* voice);
+    // Starts one job (Start, with the completion the destructor waits for reset).
+    void StartJob();
 
     // The one streamer, built before main.
     static eAudioStreamer& Instance();
@@ -65,4 +69,8 @@ public:
     std::uint32_t m_halfIndex = 0;
     AXPBADPCM m_adpcmHeader{};
     int m_nRemote = -1;
+
+private:
+    // Set when the last job's OnCompleted has returned: the worker no longer touches the object.
+    std::atomic<bool> m_bCompleted{true};
 };

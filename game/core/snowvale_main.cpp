@@ -24,6 +24,7 @@
 #include "core/objects/eConfigBase.h"
 #include "engine/render/video/eVideo.h"
 #include "engine/render/video/eVideoPlatform.h"
+#include "game/core/SnowvaleAudio.h"
 #include "platform/disc/DVDControl.h"
 #include "platform/gx/GXControl.h"
 #include "platform/os/OSControl.h"
@@ -259,7 +260,7 @@ int main(int argc, char** argv)
     // Until the game's root object exists, the root's records are read straight from its file and
     // live until the program ends.
     sConfigurationRoot configuration;
-    if (!LoadConfiguration(configuration) || !cLanguage::Initialize()) {
+    if (!LoadConfiguration(configuration) || !SnowvaleAudioStart() || !cLanguage::Initialize()) {
         eVideoPlatform::Uninitialize();
         cFileSystem::Uninitialize();
         return 1;
@@ -286,6 +287,7 @@ int main(int argc, char** argv)
         eVideo::Clear(true, true, eVideo::s_nClearColor.GetColor(), 1.0f, nullptr);
         eVideo::EndFrame();
         eVideo::Flip();
+        SnowvaleAudioFrame();
     }
     std::printf("  video: %d frames drawn headless into a %d x %d frame buffer; frame number %d\n", kFrames, width,
                 height, eVideo::s_nCurFrame);
@@ -316,6 +318,7 @@ int main(int argc, char** argv)
     if (s_bPowerPressed.load()) {
         cHandleShutdown();
     }
+    SnowvaleAudioStop();
     eVideoPlatform::Uninitialize();
     cLanguage::Uninitialize();
     cFileSystem::Uninitialize();

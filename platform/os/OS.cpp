@@ -261,3 +261,28 @@ void OSInitMutex(OSMutex* mutex) { new (mutex->storage) std::recursive_mutex(); 
 void OSLockMutex(OSMutex* mutex) { HostMutex(mutex).lock(); }
 void OSUnlockMutex(OSMutex* mutex) { HostMutex(mutex).unlock(); }
 BOOL OSTryLockMutex(OSMutex* mutex) { return HostMutex(mutex).try_lock(); }
+
+// ---- Physical addresses ----------------------------------------------------------------------
+
+std::uint32_t OSCachedToPhysical(const void* address)
+{
+    const auto* p = static_cast<const unsigned char*>(address);
+    std::lock_guard<std::mutex> guard(g_arenaMutex);
+    if (g_mem1.base != nullptr && p >= g_mem1.base && p < g_mem1.base + g_mem1.size) {
+        return static_cast<std::uint32_t>(p - g_mem1.base);
+    }
+    if (g_mem2.base != nullptr && p >= g_mem2.base && p < g_mem2.base + g_mem2.size) {
+        return OS_PHYSICAL_MEM2 + static_cast<std::uint32_t>(p - g_mem2.base);
+    }
+    return OS_PHYSICAL_INVALID;
+}
+
+void* OSPhysicalToCached(std::uint32_t physical)
+{
+    std::lock_guard<std::mutex> guard(g_arenaMutex);
+    if (physical < OS_PHYSICAL_MEM2) {
+        return physical < g_mem1.size ? g_mem1.base + physical : nullptr;
+    }
+    const std::uint32_t offset = physical - OS_PHYSICAL_MEM2;
+    return offset < g_mem2.size ? g_mem2.base + offset : nullptr;
+}

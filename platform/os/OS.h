@@ -16,6 +16,7 @@ constexpr OSTime OSSecondsToTicks(std::int64_t s) { return s * OS_TIMER_CLOCK; }
 constexpr OSTime OSMillisecondsToTicks(std::int64_t ms) { return ms * (OS_TIMER_CLOCK / 1000); }
 constexpr std::int64_t OSTicksToMilliseconds(OSTime t) { return t / (OS_TIMER_CLOCK / 1000); }
 constexpr std::int64_t OSTicksToMicroseconds(OSTime t) { return (t * 8) / (OS_TIMER_CLOCK / 125000); }
+constexpr OSTime OSNanosecondsToTicks(std::int64_t ns) { return (ns * (OS_TIMER_CLOCK / 250000)) / 4000; }
 
 // Start-up: makes the two arenas (host allocations made once). Safe to call again.
 void OSInit();
@@ -30,6 +31,15 @@ void OSSetMEM2ArenaLo(void* lo);
 // Time since start-up in timer ticks (monotonic host clock).
 OSTime OSGetTime();
 OSTick OSGetTick();
+
+// The physical address of a byte in one of the two arenas: MEM1 from 0, MEM2 from 0x10000000, as
+// the console's devices (the DSP among them) address memory. A host address outside both arenas has
+// none: OS_PHYSICAL_INVALID.
+constexpr std::uint32_t OS_PHYSICAL_INVALID = 0xFFFFFFFFu;
+constexpr std::uint32_t OS_PHYSICAL_MEM2 = 0x10000000u;
+std::uint32_t OSCachedToPhysical(const void* address);
+// The arena byte at a physical address; null when no arena holds it.
+void* OSPhysicalToCached(std::uint32_t physical);
 
 // The console memory that survives a software restart (128 bytes at 0x80700000 on the console).
 void* OSGetSaveRegionArea();
@@ -109,3 +119,47 @@ void OSInitMutex(OSMutex* mutex);
 void OSLockMutex(OSMutex* mutex);
 void OSUnlockMutex(OSMutex* mutex);
 BOOL OSTryLockMutex(OSMutex* mutex);
+
+// ---- Alarms, interrupts and the data cache ------------------------------------------------
+
+// What an alarm handler is given of the interrupted context; nothing on this host.
+struct OSContext
+{
+    std::uint32_t reserved;
+};
+
+struct OSAlarm;
+// Runs in alarm (interrupt) context: interrupts are disabled while it runs.
+using OSAlarmHandler = void (*)(OSAlarm* alarm, OSContext* context);
+
+// Alarm record, owned by the caller. On this host alarms fire only when the stand-in's alarm clock
+// is advanced (platform::os::AdvanceAlarmClock), never from a host timer, so runs are repeatable.
+struct OSAlarm
+{
+    OSAlarmHandler handler;
+    std::uint32_t tag;
+    OSTime fire;   // alarm-clock time of the next firing
+    OSTime period; // 0 for a one-shot alarm
+    OSTime start;
+    bool armed;
+};
+
+// Clears the record (the alarm is not set).
+void OSCreateAlarm(OSAlarm* alarm);
+// Fires handler once, tick timer ticks from now; setting an armed alarm again replaces it.
+void OSSetAlarm(OSAlarm* alarm, OSTime tick, OSAlarmHandler handler);
+// Fires handler at start and then every period ticks; a start already past (as OSGetTime read a
+// moment ago) fires first one period from now.
+void OSSetPeriodicAlarm(OSAlarm* alarm, OSTime start, OSTime period, OSAlarmHandler handler);
+void OSCancelAlarm(OSAlarm* alarm);
+
+// Disables interrupts (alarm handlers); returns whether they were enabled before.
+BOOL OSDisableInterrupts();
+// Enables interrupts; returns whether they were enabled before.
+BOOL OSEnableInterrupts();
+// Puts back the state a Disable or Enable returned; returns whether they were enabled before.
+BOOL OSRestoreInterrupts(BOOL level);
+
+// Writes a range of the data cache back to memory, so that devices reading memory directly (the
+// DSP) see what the processor wrote. Host memory is coherent: only counted here.
+void DCStoreRange(void* start, std::uint32_t bytes);

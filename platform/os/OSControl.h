@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/os/MEMHeap.h"
+#include "platform/os/OS.h"
 
 namespace platform::os {
 
@@ -56,5 +57,21 @@ void ClearExitRequests();
 // request only is recorded and the call returns (tests).
 using ExitHandler = void (*)(ExitRequest request, std::uint32_t code);
 void SetExitHandler(ExitHandler handler);
+
+// ---- Alarms, interrupts and the data cache ------------------------------------------------
+
+// Moves the alarm clock on by ticks, firing every alarm that falls due on the way, in time order,
+// on the calling thread with interrupts disabled around each handler. Negative ticks do nothing.
+void AdvanceAlarmClock(OSTime ticks);
+// The alarm clock's time (0 at start; moved only by AdvanceAlarmClock).
+OSTime AlarmClock();
+// Number of alarms armed now.
+int ArmedAlarmCount();
+// Whether interrupts are enabled now.
+bool InterruptsEnabled();
+// DCStoreRange calls and the bytes they named, since start or ClearDataCacheCounts.
+std::uint64_t DataCacheStoreCount();
+std::uint64_t DataCacheStoreBytes();
+void ClearDataCacheCounts();
 
 } // namespace platform::os

@@ -5,6 +5,8 @@
 
 class eGeom;
 class eRoom;
+class eSound;
+class mOCS;
 class mVec3;
 
 class eWorld
@@ -20,6 +22,8 @@ public:
     };
 
     eWorld() = default;
+    // Emitters still listed leave the list (they are not deleted).
+    ~eWorld();
     eWorld(const eWorld&) = delete;
     eWorld& operator=(const eWorld&) = delete;
 
@@ -40,6 +44,22 @@ public:
     eGeom* m_pUnplacedGeom = nullptr;
     eGeom* m_pGeomBins[kGeomBinCount] = {};
 
+    // Puts an emitter at the head of the emitter list (through its two link words); nothing when
+    // it is listed already.
+    void AddSound(eSound* sound);
+    // Takes an emitter out of the list; nothing when it is not listed.
+    void RemoveSound(eSound* sound);
+    // Lists in out (at most capacity) the emitters with resolvable sound data and a maximum distance
+    // above 0 that some listener lies within; releases at once the channel of an emitter out of every
+    // listener's range. Returns the count; without listeners nothing is reported or released.
+    int CullSounds(int listenerCount, const mOCS* listeners, int capacity, eSound** out) const;
+
+    // The head of the emitter list (null when empty).
+    eSound* GetFirstSound() const { return m_pFirstSound; }
+
 private:
+    bool IsListed(const eSound* sound) const;
+
     mutable int m_nLockCount = 0;
+    eSound* m_pFirstSound = nullptr;
 };

@@ -1,0 +1,22 @@
+#include "engine/platform/audio/eSoundDataGroup.h"
+
+#include "core/files/cReadBlock.h"
+
+SNOW_DEFINE_TYPE(eSoundDataGroup, cGroup, 39, nullptr, nullptr, cGroup::kGroupTypeFlags)
+
+eSoundDataGroup::eSoundDataGroup(cBase* owner) : cGroupT<eSoundData>(owner) {}
+
+bool eSoundDataGroup::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 1);
+    if (block.GetVersion() != 1 || !cGroup::Read(file, pool)) {
+        block.Skip();
+        return false;
+    }
+    return true;
+}
+
+bool eSoundDataGroup::IsManagedTypeExternalStatic()
+{
+    return (eSoundData::Type()->GetFlags() & cType::kFlagExternal) != 0;
+}

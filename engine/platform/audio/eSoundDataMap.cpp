@@ -1,0 +1,32 @@
+#include "engine/platform/audio/eSoundDataMap.h"
+
+#include "core/files/cReadBlock.h"
+
+SNOW_DEFINE_TYPE(eSoundDataMap, eSoundData, 42, "Sounds", "snd", cType::kFlagExternal)
+
+eSoundDataMap::eSoundDataMap(cBase* owner) : eSoundData(owner) {}
+
+eSoundDataMap::~eSoundDataMap()
+{
+    PlatformFree();
+}
+
+bool eSoundDataMap::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 2);
+    if (block.GetVersion() != 2 || !eSoundData::Read(file, pool)) {
+        block.Skip();
+        return false;
+    }
+    return true;
+}
+
+void eSoundDataMap::AssignCopy(const cBase* source)
+{
+    const eSoundData* other = dcast<const eSoundData*>(source);
+    if (other == nullptr || other == this) {
+        return;
+    }
+    cObject::operator=(*other);
+    CopySoundFields(*other);
+}

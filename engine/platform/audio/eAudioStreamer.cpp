@@ -24,16 +24,8 @@ eAudioStreamer::eAudioStreamer() : cThread(kPriorityLow, kStackSize) {}
 
 eAudioStreamer::~eAudioStreamer()
 {
-    // The running flag clears before OnCompleted runs: wait for OnCompleted itself, so that the
-    // worker's last call on this object comes before the object goes.
-    while (!m_bCompleted.load(std::memory_order_acquire)) {
-        Yield();
-    }
-}
-
-void eAudioStreamer::OnCompleted()
-{
-    m_bCompleted.store(true, std::memory_order_release);
+    // The worker's last call on this object must come before the object goes.
+    WaitUntilParked();
 }
 
 void eAudioStreamer::StartJob()
@@ -42,7 +34,6 @@ void eAudioStreamer::StartJob()
     if (!IsCreated()) {
         return;
     }
-    m_bCompleted.store(false, std::memory_order_relaxed);
     Start();
 }
 

@@ -32,11 +32,9 @@ public:
     // data length read) when needed and the next chunk is read into the read destination, wrapping
     // to the data's start for a looping stream and padding with zeros at the end of one that does not.
     void Run() override;
-    // cThread: marks the job as completed; nothing of the thread object is used after it.
-    void OnCompleted() override;
     // Cancels a start pending for voice (the stop step of a stream voice that is not playing yet).
     void StopStream(eAudioPlatformChannel* voice);
-    // Starts one job (Start, with the completion the destructor waits for reset).
+    // Starts one job; nothing without a thread.
     void StartJob();
 
     // The one streamer, built before main.
@@ -71,6 +69,4 @@ public:
     int m_nRemote = -1;
 
 private:
-    // Set when the last job's OnCompleted has returned: the worker no longer touches the object.
-    std::atomic<bool> m_bCompleted{true};
 };

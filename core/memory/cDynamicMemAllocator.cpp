@@ -193,7 +193,7 @@ unsigned char* cDynamicMemAllocator::TakeFromBin(int bin, unsigned int n)
 
 void* cDynamicMemAllocator::MallocData(unsigned int size, int alignment)
 {
-    if (m_pMemory == nullptr) {
+    if (m_pMemory == nullptr || size > m_actualSize) {
         return nullptr;
     }
     const unsigned int align = static_cast<unsigned int>(alignment < kMemMinAlignment ? kMemMinAlignment : alignment);
@@ -311,7 +311,9 @@ void* cDynamicMemAllocator::Malloc(unsigned int size, int alignment, const char*
     if (alignment < kMemMinAlignment) {
         alignment = kMemMinAlignment;
     }
-    if (size == 0 || alignment > 32) {
+    // A request larger than the whole range can never be had; refusing it here also keeps the
+    // rounding below from wrapping around to a small size.
+    if (size == 0 || alignment > 32 || size > m_actualSize) {
         return nullptr;
     }
     cLockRef guard(m_lock, IsThreadSafe());

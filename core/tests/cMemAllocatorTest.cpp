@@ -171,6 +171,18 @@ TEST(cDynamicMemAllocator, ExhaustionGivesNullAndLaterFreesRecover)
     EXPECT_NE(a->Malloc(8000, 4, "t", 1), nullptr);
 }
 
+TEST(cDynamicMemAllocator, RequestsNearTheTopOfTheSizeRangeFailInsteadOfWrapping)
+{
+    cDynamicMemPool pool("Dyn", 0x4000, 0);
+    cMemAllocator* a = pool.GetAllocator();
+    for (unsigned int size : {0xFFFFFFFFu, 0xFFFFFFF0u, 0xFFFFFFD1u, 0x80000000u, 0x4001u + 0x1000u}) {
+        EXPECT_EQ(a->Malloc(size, 4, "t", 1), nullptr) << size;
+        EXPECT_EQ(a->Malloc(size, 32, "t", 1), nullptr) << size;
+    }
+    EXPECT_EQ(a->GetUsedSize(), 0u);
+    EXPECT_NE(a->Malloc(1000, 4, "t", 1), nullptr);
+}
+
 TEST(cDynamicMemAllocator, RandomWorkloadKeepsBlocksDisjointAndIntact)
 {
     cDynamicMemPool pool("Dyn", 0x40000, 0);

@@ -1,6 +1,7 @@
 // Writes the seed inputs of the fuzz targets. Each seed is what the target's harness expects; the
 // layouts of the data-file seeds follow the classes that fuzz/DataFileFuzz.cpp registers.
 
+#include "tools/fuzzseeds/RenderFuzzSeeds.h"
 #include "tools/fuzzseeds/ScriptEventSeeds.h"
 #include "tools/fuzzseeds/WorldFuzzSeeds.h"
 #include "tools/sampledisc/SampleDisc.h"
@@ -295,7 +296,8 @@ int main(int argc, char** argv)
     std::error_code scriptError;
     std::filesystem::create_directories(scriptEvent, scriptError);
     if (error || configError || objectError || !DataFileSeeds(dataFile) || !ConfigSeeds(config) ||
-        !ObjectFileSeeds(objectFile) || scriptError || !ScriptEventSeeds(scriptEvent) || !WriteWorldFuzzSeeds(root)) {
+        !ObjectFileSeeds(objectFile) || scriptError || !ScriptEventSeeds(scriptEvent) || !WriteWorldFuzzSeeds(root) ||
+        !WriteRenderFuzzSeeds(root)) {
         std::fprintf(stderr, "could not write the seeds under %s\n", root.c_str());
         return 1;
     }

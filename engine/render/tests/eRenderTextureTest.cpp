@@ -686,3 +686,29 @@ TEST_F(RenderTextureTest, TextureTypeRecordsInheritTheTextureFiles)
     EXPECT_EQ(eBlurFilter::Type()->GetParentType(), eTextureFilter::Type());
     EXPECT_EQ(eBlurFilter::Type()->GetTypeId(), 317u);
 }
+
+TEST_F(RenderTextureTest, FilterChainsThatReadTheirOwnTexturesEnd)
+{
+    eRenderTarget* target = MakeTarget("Shared", 32, 32);
+    eFilteredTexture* self = MakeVirtual<eFilteredTexture>("Self", target);
+    eFilteredTexture* first = MakeVirtual<eFilteredTexture>("First", target);
+    eFilteredTexture* second = MakeVirtual<eFilteredTexture>("Second", target);
+    auto blurOf = [this](eFilteredTexture* texture, const eTexture* source) {
+        ASSERT_TRUE(texture->m_filters.SetSize(1));
+        eBlurFilter* blur = static_cast<eBlurFilter*>(eBlurFilter::New(&m_pool, texture));
+        blur->m_source = cHandleT<eTexture>(source);
+        texture->m_filters[0] = blur;
+    };
+    // One reads itself; two sharing a target read each other.
+    blurOf(self, self);
+    blurOf(first, second);
+    blurOf(second, first);
+
+    Bind(self, nullptr, nullptr);
+    EXPECT_EQ(target->m_owner.Get(), self);
+    Bind(first, nullptr, nullptr);
+    EXPECT_EQ(target->m_owner.Get(), first);
+    EXPECT_FALSE(target->IsSelected());
+    // Each chain ran its blur into the target once per texture on the way.
+    EXPECT_EQ(gx::CountCalls("GXSetDither"), 6u);
+}

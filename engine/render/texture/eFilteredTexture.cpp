@@ -60,11 +60,12 @@ void eFilteredTexture::VisitReferences(unsigned int flags, cBase* referrer, Visi
 void eFilteredTexture::Apply(int stage, const eCamera* camera, const eWorld* world) const
 {
     eRenderTarget* target = GetUsableTarget();
-    if (target == nullptr) {
+    if (target == nullptr || m_bRunning) {
         return;
     }
     const cHandleT<eTexture> self = GetSelfHandle();
     if (target->NeedsRefresh(self)) {
+        m_bRunning = true;
         const int count = m_filters.GetSize();
         for (int i = 0; i < count; ++i) {
             const eTextureFilter* filter = m_filters[i];
@@ -74,6 +75,7 @@ void eFilteredTexture::Apply(int stage, const eCamera* camera, const eWorld* wor
             // Only the last filter draws into this texture's target; the others draw into their own.
             filter->Apply(i == count - 1 ? cHandleT<eTexture>(target) : cHandleT<eTexture>(), camera, world);
         }
+        m_bRunning = false;
         target->SetRefreshed(self);
     }
     target->Apply(stage, camera, world);

@@ -25,10 +25,16 @@ public:
                          unsigned int mode) override;
     // eTexture: when the target's content is not this texture's of this stamp, runs every filter in order
     // (empty slots skipped): the last slot draws into the target, every other into its own default target.
-    // Then the target is stamped as this texture's and bound.
+    // Then the target is stamped as this texture's and bound. A filter that reads this texture while its
+    // chain runs gets nothing bound.
     void Apply(int stage, const eCamera* camera, const eWorld* world) const override;
     // eTexture: the target's rectangle when it resolves, else the whole image.
     void GetFullTexCoords(mVec4* out) const override;
 
     cBaseArrayT<eTextureFilter*> m_filters;
+
+private:
+    // Set while the chain runs: a chain whose filters read this texture (directly or through other textures
+    // sharing its target) would otherwise run again inside itself without end.
+    mutable bool m_bRunning = false;
 };

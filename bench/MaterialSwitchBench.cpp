@@ -1,8 +1,9 @@
 // The material switch over a full draw list: 3,000 draw records (the bins' capacity) spread over a number of
 // materials, added and drawn through the recording back-end, sorted by state and in the order of adding. Each
 // material's Apply sets a material's worth of render state; each record's ApplyDynamic sets its per-draw state.
-// Reported against the peer every frame has: a share of a 16.7 ms frame ("frame_share" = time / 16.7 ms), with
-// the Apply count per draw of the list ("applies").
+// Reported against the peer every frame has: the per cent of a 16.7 ms frame one list takes ("frame_pct" =
+// 100 x time / 16.7 ms; the library prints it as an inverted rate, with a trailing "s"), with the Apply count
+// per draw of the list ("applies").
 
 #include "engine/render/material/eMaterialFamily.h"
 #include "engine/render/texture/eTexture.h"
@@ -123,8 +124,8 @@ void BM_MaterialSwitch(benchmark::State& state)
         applies = g_applies;
     }
     state.counters["applies"] = applies;
-    state.counters["frame_share"] =
-        benchmark::Counter(kFrameSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["frame_pct"] = benchmark::Counter(
+        kFrameSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(state.iterations() * eCameraBins::kMaxDrawInfos);
     platform::gx::Reset();
 }

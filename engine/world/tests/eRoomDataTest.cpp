@@ -62,12 +62,6 @@ void Ref(ChunkFileWriter& w, int16_t typeId, uint32_t guid)
     w.Bool(false);
 }
 
-void NoRef(ChunkFileWriter& w)
-{
-    w.S16(-1);
-    w.S16(0);
-}
-
 void BoxHullLists(ChunkFileWriter& w, const mBox& box)
 {
     const float planes[6][4] = {{1, 0, 0, box.min.x},   {-1, 0, 0, -box.max.x}, {0, 1, 0, box.min.y},

@@ -150,6 +150,15 @@ bool eRoom::Read(cFile& file, cMemPool* pool)
         }
     } else if (ok) {
         ok = m_fluidVolumes.Read(block);
+        // The array reads whatever class the data names: a slot that holds no fluid is emptied, so that
+        // nothing takes it for one.
+        for (int i = 0; i < m_fluidVolumes.GetSize(); ++i) {
+            cBase*& slot = m_fluidVolumes.GetData()[i];
+            if (slot != nullptr && !slot->IsA(eFluidVolume::Type())) {
+                delete slot;
+                slot = nullptr;
+            }
+        }
     }
     if (ok && version >= 3) {
         ok = block.ReadBase(pool, this, m_pLightGrid);
@@ -350,7 +359,7 @@ eRoomEnvironment* eRoom::GetEnvironment(bool fallback) const
 bool eRoom::IsPointInFluidVolume(const mVec3& p) const
 {
     for (int i = 0; i < m_fluidVolumes.GetSize(); ++i) {
-        const eFluidVolume* volume = m_fluidVolumes[i];
+        const eFluidVolume* volume = dcast<const eFluidVolume*>(m_fluidVolumes.GetData()[i]);
         const eBspTree* region = volume != nullptr ? dcast<const eBspTree*>(volume->m_pRegion) : nullptr;
         if (region != nullptr && region->GetLeaf(p) == eBspTree::kBackLeaf) {
             return true;

@@ -202,7 +202,8 @@ void eWorld::UpdateGeomLocation(eGeom* geom)
         }
     } else {
         if (room == nullptr) {
-            GeomList::Remove(m_pUnplacedGeom, geom);
+            // Off the unplaced list (or whichever list holds it, so that no head is left naming it).
+            UnlinkGeom(geom);
         } else {
             room->ClearRoomGeomList(geom);
             geom->m_pRoom = nullptr;

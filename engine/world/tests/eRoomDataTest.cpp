@@ -121,6 +121,8 @@ struct RoomData
     int fluidBlockVersion = 1;
     bool staticModel = true;
     bool lightGrid = true;
+    // Versions 1 and 4: a first slot naming another class than a fluid.
+    bool foreignFluid = false;
 };
 
 void WriteRoom(ChunkFileWriter& w, const RoomData& d)
@@ -176,7 +178,12 @@ void WriteRoom(ChunkFileWriter& w, const RoomData& d)
         }
         w.EndBlock();
     } else {
-        w.U32(1);
+        w.U32(d.foreignFluid ? 2 : 1);
+        if (d.foreignFluid) {
+            w.BeginObject(741, 1);
+            w.U32(5);
+            w.EndBlock();
+        }
         w.BeginObject(603, 1);
         w.S32(-1); // no region
         w.F32(2.0f);
@@ -344,6 +351,25 @@ TEST_F(RoomDataTest, OldFluidsReadTheirRegionAndTheFirstVersionsExtraWord)
         EXPECT_FALSE(room->IsPointInFluidVolume(V(5, 5, 2)));
         delete room;
     }
+}
+
+TEST_F(RoomDataTest, AFluidSlotOfAnotherClassIsEmptied)
+{
+    ChunkFileWriter w;
+    w.Header();
+    RoomData d;
+    d.version = 1;
+    d.foreignFluid = true;
+    WriteRoom(w, d);
+    cFile file;
+    Open(w, &file);
+    eRoom* room = NewRoom();
+    ASSERT_TRUE(room->Read(file, &m_pool));
+    ASSERT_EQ(room->m_fluidVolumes.GetSize(), 2);
+    EXPECT_EQ(room->m_fluidVolumes.GetData()[0], nullptr);
+    EXPECT_NE(dcast<eFluidVolume*>(room->m_fluidVolumes.GetData()[1]), nullptr);
+    EXPECT_FALSE(room->IsPointInFluidVolume(V(5, 5, 5)));
+    delete room;
 }
 
 TEST_F(RoomDataTest, AnotherVersionIsRefusedAndTheRoomKeepsWhatItHad)

@@ -3,6 +3,7 @@
 
 #include "core/objects/cManager.h"
 #include "engine/world/camera/eCamera.h"
+#include "engine/world/geometry/eDynamicGeom.h"
 #include "engine/world/scene/eDynamicFluid.h"
 #include "engine/world/scene/eFluidVolume.h"
 #include "engine/world/scene/eRoomLinkMgr.h"
@@ -89,6 +90,57 @@ struct Hub
 };
 
 } // namespace
+
+TEST(eWorldTypes, RegistrationsCarryTheirIdsDirectoriesAndFlags)
+{
+    const struct
+    {
+        const cType* type;
+        unsigned int id;
+        const cType* parent;
+        const char* directory;
+        const char* extension;
+        unsigned int flags;
+    } cases[] = {
+        {eRoom::Type(), 540, cObject::Type(), "Rooms", "rm", 3},
+        {ePortal::Type(), 542, cObject::Type(), "Portals", "prt", 3},
+        {eRoomSet::Type(), 546, cObject::Type(), "RoomSets", "rst", 3},
+        {eVolume::Type(), 56, cBase::Type(), nullptr, nullptr, 0},
+        {eDynamicFluid::Type(), 601, eDynamicGeom::Type(), nullptr, nullptr, 0},
+        {eFluidVolume::Type(), 603, cBase::Type(), nullptr, nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.type->GetTypeId(), c.id);
+        EXPECT_EQ(c.type->GetParentType(), c.parent) << c.id;
+        EXPECT_NE(c.type->GetNewFunc(), nullptr) << c.id;
+        EXPECT_EQ(c.type->GetFlags(), c.flags) << c.id;
+        if (c.directory != nullptr) {
+            EXPECT_STREQ(c.type->GetDataDirectory(), c.directory);
+            EXPECT_STREQ(c.type->GetFileExtension(), c.extension);
+        }
+        EXPECT_EQ(cType::FromId(static_cast<int>(c.id)), c.type);
+    }
+    // The two record pools of the program, built at start-up.
+    EXPECT_EQ(eRoomGeomLinkMgr::s_pLinkMgr->GetCount(), 2000);
+    EXPECT_EQ(eRoomVolumeLinkMgr::s_pLinkMgr->GetCount(), 200);
+    EXPECT_STREQ(eRoomGeomLinkMgr::s_linkPool->GetName(), "GeomLinkManager");
+    EXPECT_STREQ(eRoomVolumeLinkMgr::s_linkPool->GetName(), "VolumeLinkManager");
+    // Records come from the head of the free ring and go back at its tail.
+    eRoomGeomLink* first = eRoomGeomLinkMgr::s_pLinkMgr->Take();
+    eRoomGeomLink* second = eRoomGeomLinkMgr::s_pLinkMgr->Take();
+    EXPECT_EQ(first->m_pNextInRoom, nullptr);
+    eRoomGeomLinkMgr::s_pLinkMgr->Return(first);
+    std::vector<eRoomGeomLink*> rest;
+    while (eRoomGeomLink* link = eRoomGeomLinkMgr::s_pLinkMgr->Take()) {
+        rest.push_back(link);
+    }
+    EXPECT_EQ(rest.back(), first);
+    eRoomGeomLinkMgr::s_pLinkMgr->Return(second);
+    for (eRoomGeomLink* link : rest) {
+        eRoomGeomLinkMgr::s_pLinkMgr->Return(link);
+    }
+    EXPECT_EQ(eRoomGeomLinkMgr::s_pLinkMgr->GetFreeCount(), 2000);
+}
 
 TEST(eWorldCullId, RunsFromOneInAFreshProcess)
 {

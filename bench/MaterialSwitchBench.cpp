@@ -7,7 +7,7 @@
 
 #include "engine/render/material/eMaterialFamily.h"
 #include "engine/render/texture/eTexture.h"
-#include "engine/render/video/eCameraBins.h"
+#include "engine/world/scene/eCameraBins.h"
 #include "engine/render/video/eVideoPlatform.h"
 #include "engine/world/camera/eCamera.h"
 #include "engine/world/geometry/eGeom.h"

@@ -3,7 +3,7 @@
 #include "core/files/cReadBlock.h"
 #include "engine/render/text/eHandleVisit.h"
 #include "engine/render/texture/eTexture.h"
-#include "engine/render/video/eCameraBins.h"
+#include "engine/world/scene/eCameraBins.h"
 #include "engine/render/video/eVideoPlatform.h"
 
 SNOW_DEFINE_ABSTRACT_TYPE(eMaterial, cObject, 16, "Materials", "mtl", 5)

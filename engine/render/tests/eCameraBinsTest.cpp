@@ -3,7 +3,7 @@
 
 #include "engine/render/tests/MaterialTestSupport.h"
 
-#include "engine/render/video/eCameraBins.h"
+#include "engine/world/scene/eCameraBins.h"
 #include "engine/world/camera/eCamera.h"
 #include "engine/world/geometry/eGeom.h"
 

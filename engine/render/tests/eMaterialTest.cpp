@@ -6,7 +6,7 @@
 
 #include "core/files/cReadBlock.h"
 #include "engine/render/material/eMaterialGroups.h"
-#include "engine/render/video/eCameraBins.h"
+#include "engine/world/scene/eCameraBins.h"
 #include "engine/render/video/eVideo.h"
 #include "engine/world/camera/eCamera.h"
 

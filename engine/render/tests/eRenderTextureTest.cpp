@@ -6,7 +6,7 @@
 #include "engine/render/texture/eBumpOffsetMap.h"
 #include "engine/render/texture/eFilteredTexture.h"
 #include "engine/render/texture/eReflectionTexture.h"
-#include "engine/render/video/eCameraBins.h"
+#include "engine/world/scene/eCameraBins.h"
 #include "engine/render/video/eVideo.h"
 #include "engine/world/camera/eCamera.h"
 #include "engine/world/geometry/eGeom.h"
@@ -88,14 +88,17 @@ protected:
     {
         RenderDataTest::SetUp();
         g_cull = CullRecord{};
+        m_worldCull = eReflectionTexture::s_cullWorld;
         eReflectionTexture::s_cullWorld = &CullDouble;
         eCameraBins::s_nLastSortFlags = 0;
     }
     void TearDown() override
     {
-        eReflectionTexture::s_cullWorld = nullptr;
+        eReflectionTexture::s_cullWorld = m_worldCull;
         RenderDataTest::TearDown();
     }
+
+    eReflectionTexture::CullFunc m_worldCull = nullptr;
 
     // A render target read from its block, with back-end data unless the platform block has version 0.
     eRenderTarget* MakeTarget(const char* name, int16_t w, int16_t h, bool stencil = false,

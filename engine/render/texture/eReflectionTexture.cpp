@@ -1,14 +1,25 @@
 #include "engine/render/texture/eReflectionTexture.h"
 
 #include "core/files/cReadBlock.h"
-#include "engine/render/video/eCameraBins.h"
+#include "engine/world/scene/eCameraBins.h"
 #include "engine/render/video/eVideo.h"
 #include "engine/world/camera/eCamera.h"
+#include "engine/world/scene/eWorld.h"
 #include "math/mPlane.h"
 
 SNOW_DEFINE_TYPE(eReflectionTexture, eVirtualTexture, 288)
 
-eReflectionTexture::CullFunc eReflectionTexture::s_cullWorld = nullptr;
+namespace {
+
+void CullThroughWorld(const eWorld& world, const eCamera& camera, const mFrustum& frustum, const mVec3& eye,
+                      eCameraBins* bins, int overrideCount, const cHandleT<eMaterial>* overrides, float opacity)
+{
+    world.Cull(camera, frustum, eye, bins, overrideCount, overrides, opacity);
+}
+
+} // namespace
+
+eReflectionTexture::CullFunc eReflectionTexture::s_cullWorld = &CullThroughWorld;
 
 eReflectionTexture::eReflectionTexture(cBase* owner)
     : eVirtualTexture(owner), m_normal(0.0f, 0.0f, 1.0f), m_fDistance(0.0f), m_clearColor(0x00000001u)

@@ -43,6 +43,7 @@ public:
     float m_fDistance;
     eColor m_clearColor;
 
+    // The world cull the reflection runs; tests put a double here.
     static CullFunc s_cullWorld;
 
 private:

@@ -4,7 +4,7 @@
 #include "core/system/cSaturate.h"
 #include "engine/render/text/eHandleVisit.h"
 #include "engine/render/texture/eRenderTarget.h"
-#include "engine/render/video/eCameraBins.h"
+#include "engine/world/scene/eCameraBins.h"
 #include "engine/render/video/eVideo.h"
 #include "engine/render/video/eVideoPlatform.h"
 

@@ -1,4 +1,4 @@
-#include "engine/render/video/eCameraBins.h"
+#include "engine/world/scene/eCameraBins.h"
 
 #include "core/system/cSaturate.h"
 #include "engine/render/material/eGeomMtl.h"

@@ -1239,6 +1239,20 @@ bool WriteDisplayCopyPPM(const char* path)
     return WriteFile(path, Header("P6", g_displayCopy.width, g_displayCopy.height, 255), data);
 }
 
+GXColor ReadTexel(const void* image, int width, int height, int format, int x, int y)
+{
+    if (image == nullptr || width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF || x < 0 || y < 0 ||
+        x >= width || y >= height) {
+        return GXColor{0, 0, 0, 0};
+    }
+    GXTexObj object{};
+    object.image = const_cast<void*>(image);
+    object.width = static_cast<std::uint16_t>(width);
+    object.height = static_cast<std::uint16_t>(height);
+    object.format = format;
+    return Texel(object, x, y);
+}
+
 void SetRasterizing(bool on)
 {
     g_rasterizing = on;

@@ -14,6 +14,7 @@
 #include "engine/render/material/eResourceGroupT.h"
 #include "engine/render/texture/eTextureFilter.h"
 #include "engine/render/texture/eVirtualTexture.h"
+#include "engine/render/video/eGraphicsData.h"
 #include "engine/render/video/eVideoPlatform.h"
 #include "platform/disc/DVDControl.h"
 #include "platform/gx/GXControl.h"
@@ -179,6 +180,8 @@ protected:
         eVideoPlatform::ResetState();
         eMaterial::s_pLastMaterial = nullptr;
         eMaterial::s_pLastVirtualTextureCamera = nullptr;
+        // Graphics data read into the test's pool goes where the game's pools send it.
+        m_pool.SetValue(eGraphicsData::kPoolKey, &m_graphicsPool);
     }
     void TearDown() override
     {
@@ -219,6 +222,7 @@ protected:
     std::vector<cBase*> m_made;
     int m_count = 0;
     snowtools::TempFolder m_disc{"snow_render"};
+    cDynamicMemPool m_graphicsPool{"RenderGraphics", 0x100000, 0};
     cDynamicMemPool m_pool{"RenderData", 0x40000, 0};
 };
 

@@ -2,16 +2,20 @@
 // refresh with its owner, the filter chain, the mirror view and the bump-offset map's dependency name.
 
 #include "engine/render/tests/MaterialTestSupport.h"
+#include "engine/render/tests/RenderTestSupport.h"
 
 #include "engine/render/texture/eBumpOffsetMap.h"
 #include "engine/render/texture/eFilteredTexture.h"
 #include "engine/render/texture/eReflectionTexture.h"
+#include "engine/render/texture/eTextureMap.h"
 #include "engine/world/scene/eCameraBins.h"
 #include "engine/render/video/eVideo.h"
 #include "engine/world/camera/eCamera.h"
 #include "engine/world/geometry/eGeom.h"
 #include "engine/world/scene/eWorld.h"
 #include "math/mVec4.h"
+
+#include <memory>
 
 using snowtools::ChunkFileWriter;
 using Events = std::vector<std::string>;
@@ -87,6 +91,13 @@ protected:
     void SetUp() override
     {
         RenderDataTest::SetUp();
+        // Selections save the frame buffer in the device's save stack and draw it back with display lists.
+        ASSERT_TRUE(eVideoPlatform::Preinitialize());
+        m_lists = std::make_unique<ScopedDisplayLists>(4000);
+        ASSERT_TRUE(m_lists->Ok());
+        eRenderTargetData::s_nOffset = 0;
+        eVideoPlatform::s_nCurStencilState = 0;
+        gx::ClearLog();
         g_cull = CullRecord{};
         m_worldCull = eReflectionTexture::s_cullWorld;
         eReflectionTexture::s_cullWorld = &CullDouble;
@@ -96,9 +107,15 @@ protected:
     {
         eReflectionTexture::s_cullWorld = m_worldCull;
         RenderDataTest::TearDown();
+        m_lists.reset();
+        eVideoPlatform::Uninitialize();
+        eVideoPlatform::s_pRenderMode = nullptr;
+        eVideoPlatform::s_nCurStencilState = 0;
+        eRenderTargetData::s_nOffset = 0;
     }
 
     eReflectionTexture::CullFunc m_worldCull = nullptr;
+    std::unique_ptr<ScopedDisplayLists> m_lists;
 
     // A render target read from its block, with back-end data unless the platform block has version 0.
     eRenderTarget* MakeTarget(const char* name, int16_t w, int16_t h, bool stencil = false,
@@ -597,8 +614,9 @@ TEST_F(RenderTextureTest, BlurFiltersDrawTheirSourceIntoTheChosenTarget)
     eRenderTarget::s_nMagicNum = 3;
     gx::ClearLog();
     blur.Apply(cHandleT<eTexture>(given), nullptr, nullptr);
-    // Bound before the selection and again after it.
-    EXPECT_EQ(RenderEvents(), (Events{"src.bind", "src.bind"}));
+    // Bound before the selection, again after it, and once more when the restore of the saved frame puts the
+    // render state back.
+    EXPECT_EQ(RenderEvents(), (Events{"src.bind", "src.bind", "src.bind"}));
     EXPECT_EQ(given->m_owner.Get(), given);
     EXPECT_EQ(given->m_nStamp, 3u);
     EXPECT_FALSE(given->IsSelected());
@@ -668,6 +686,7 @@ TEST_F(RenderTextureTest, TextureTypeRecordsInheritTheTextureFiles)
         bool creatable;
     } table[] = {
         {eTexture::Type(), 10, cObject::Type(), false},
+        {eTextureMap::Type(), 12, eTexture::Type(), true},
         {eRenderTarget::Type(), 13, eTexture::Type(), true},
         {eVirtualTexture::Type(), 309, eTexture::Type(), false},
         {eFrameBufferTexture::Type(), 313, eVirtualTexture::Type(), true},

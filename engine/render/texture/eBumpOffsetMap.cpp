@@ -2,20 +2,13 @@
 
 #include "core/files/cReadBlock.h"
 #include "core/memory/cMemAllocator.h"
-#include "core/objects/cPlatform.h"
-#include "core/text/cStr.h"
+#include "engine/render/texture/eTextureMap.h"
 
 SNOW_DEFINE_TYPE(eBumpOffsetMap, eTexture, 483)
 
-namespace {
-
-// The dependency's directory and extension words, which this system never fixed.
-constexpr const char* kDependencyWord = "???";
-constexpr unsigned int kNoPlatform = 9;
-
-} // namespace
-
-eBumpOffsetMap::eBumpOffsetMap(cBase* owner) : eTexture(owner), m_bFlag(true), m_fValue(0.1f) {}
+eBumpOffsetMap::eBumpOffsetMap(cBase* owner) : eTexture(owner), m_bFlag(true), m_fValue(0.1f), m_pPlatformData(nullptr)
+{
+}
 
 eBumpOffsetMap::~eBumpOffsetMap()
 {
@@ -51,6 +44,8 @@ void eBumpOffsetMap::AssignCopy(const cBase* source)
         eTexture::operator=(*other);
         m_bFlag = other->m_bFlag;
         m_fValue = other->m_fValue;
+        // Always null on this console, so the copy never owns anything twice.
+        m_pPlatformData = other->m_pPlatformData;
     }
 }
 
@@ -63,28 +58,10 @@ int eBumpOffsetMap::GetNumExternalDependencies() const
 
 void eBumpOffsetMap::GetExternalDependency(int, cFilename* out) const
 {
-    const int current = cLanguage::s_languages[0];
-    const bool localised = HasFlags(kFlagDerived) && current >= 0 && current < cLanguage::kNumLanguages;
-    const cLanguage::cLanguages language =
-        localised ? static_cast<cLanguage::cLanguages>(current) : cLanguage::kNumLanguages;
-    const unsigned int platform =
-        HasFlags(kFlagPlatform) ? static_cast<unsigned int>(cGetCurrentPlatform()) : kNoPlatform;
-    *out = GetRelativeFilename(platform, language);
+    eTextureMap::MakeExternalDependency(*this, out);
 }
 
 cFilename eBumpOffsetMap::GetRelativeFilename(unsigned int platform, cLanguage::cLanguages language) const
 {
-    if (GetName().IsEmpty()) {
-        return cFilename();
-    }
-    cStr path;
-    path.Set("%ss/", kDependencyWord);
-    if (language >= 0 && language < cLanguage::kNumLanguages) {
-        path.Append("%s/", cLanguage::GetLanguageShortName(language));
-    }
-    if (platform < kNoPlatform) {
-        path.Append("%s/", cObject::GetPlatformName(static_cast<int>(platform)));
-    }
-    path.Append("%s.%s", GetName().Get(), kDependencyWord);
-    return cFilename("%s", path.c_str());
+    return eTextureMap::MakeRelativeFilename(*this, platform, language);
 }

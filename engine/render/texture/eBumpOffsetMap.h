@@ -16,7 +16,7 @@ public:
 
     // cBase: block version 2: the texture block, the flag byte, the 32-bit value, then the platform block.
     bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: the texture part, the flag and the value.
+    // cBase: the texture part, the flag, the value and the platform-data reference.
     void AssignCopy(const cBase* source) override;
     // eTexture: nothing to bind on this console.
     void Apply(int stage, const eCamera* camera, const eWorld* world) const override;
@@ -38,4 +38,6 @@ public:
     // Read and kept; no effect on this console.
     bool m_bFlag;
     float m_fValue;
+    // Nothing is made from the platform block on this console: stays null.
+    void* m_pPlatformData;
 };

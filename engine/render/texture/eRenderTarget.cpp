@@ -3,19 +3,36 @@
 #include "core/files/cReadBlock.h"
 #include "core/memory/cMemAllocator.h"
 #include "engine/render/text/eHandleVisit.h"
+#include "engine/render/video/eGraphicsData.h"
+#include "engine/render/video/eVideo.h"
 #include "engine/render/video/eVideoPlatform.h"
 
 SNOW_DEFINE_TYPE(eRenderTarget, eTexture, 13)
 
 unsigned int eRenderTarget::s_nMagicNum = 1;
+unsigned int eRenderTargetData::s_nOffset = 0;
 
 namespace {
 
-// The wrap modes of an addressing mode, s first.
-void WrapModes(signed char addressMode, _GXTexWrapMode* s, _GXTexWrapMode* t)
+// The farthest depth, which a selection clears to.
+constexpr std::uint32_t kFarDepth = 0x00FFFFFF;
+
+// A texture object over a save area: clamped, no mipmaps, nearest, all levels 0.
+void InitSaveObject(GXTexObj* object, void* area, std::uint16_t width, std::uint16_t height, _GXTexFmt format)
 {
-    *s = (addressMode == 1 || addressMode == 2) ? GX_CLAMP : GX_REPEAT;
-    *t = (addressMode == 1 || addressMode == 3) ? GX_CLAMP : GX_REPEAT;
+    GXInitTexObj(object, area, width, height, format, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    GXInitTexObjLOD(object, GX_NEAR, GX_NEAR, 0.0f, 0.0f, 0.0f, GX_FALSE, GX_FALSE, GX_ANISO_1);
+}
+
+// Frees what a record holds, then the record.
+void FreeData(eRenderTargetData* data)
+{
+    if (data == nullptr) {
+        return;
+    }
+    eGraphicsData::Free(data->m_pImage);
+    data->m_pImage = nullptr;
+    delete data;
 }
 
 } // namespace
@@ -51,47 +68,74 @@ bool eRenderTarget::Read(cFile& file, cMemPool* pool)
     m_bAlpha = alpha;
     // Read again over a target that had data: the new block decides.
     PlatformFree();
-    PlatformRead(file, pool);
+    if (!PlatformRead(file, pool)) {
+        block.Skip();
+        return false;
+    }
     CreateData();
     return true;
 }
 
-void eRenderTarget::PlatformRead(cFile& file, cMemPool* pool)
+bool eRenderTarget::PlatformRead(cFile& file, cMemPool* pool)
 {
     cMemBlockSuspend suspend(pool);
     cReadBlock block(file, 1);
     const unsigned int version = block.GetVersion();
-    // Nothing inside the block is read on this console; a version of 0 (or a damaged block) means no data.
+    // Nothing inside the block is read on this console.
     block.Skip();
-    if (version < 1 || !block.IsValid()) {
-        return;
+    if (!block.IsValid()) {
+        return false;
     }
-    cMemPool* where = pool != nullptr ? pool : cMemPool::GetPoolFromPtr(this);
-    m_pData = where != nullptr ? new (where, "eRenderTarget.cpp", __LINE__) eRenderTargetData : new eRenderTargetData;
-    if (m_pData == nullptr || m_bStencil) {
-        return;
+    if (version < 1) {
+        return true;
     }
-    if (m_nWidth > kMaxSize) {
-        m_nWidth = kMaxSize;
+    cMemPool* graphics = eGraphicsData::GetPool(pool);
+    if (graphics == nullptr) {
+        return false;
     }
-    if (m_nHeight > kMaxSize) {
-        m_nHeight = kMaxSize;
+    if (!m_bStencil) {
+        if (m_nWidth > kMaxSize) {
+            m_nWidth = kMaxSize;
+        }
+        if (m_nHeight > kMaxSize) {
+            m_nHeight = kMaxSize;
+        }
+        // A target with no area has nothing to draw into or save.
+        if (m_nWidth < 1 || m_nHeight < 1) {
+            return true;
+        }
+    }
+    eRenderTargetData* data = new (graphics, "eRenderTarget.cpp", __LINE__) eRenderTargetData;
+    if (data == nullptr) {
+        return false;
+    }
+    if (m_bStencil) {
+        m_pData = data;
+        return true;
+    }
+    const std::uint16_t width = static_cast<std::uint16_t>(m_nWidth);
+    const std::uint16_t height = static_cast<std::uint16_t>(m_nHeight);
+    data->m_pImage =
+        eGraphicsData::Alloc(eVideoPlatform::GetPool(), 4u * width * height, "eRenderTarget.cpp", __LINE__);
+    if (data->m_pImage == nullptr) {
+        FreeData(data);
+        return false;
     }
     _GXTexWrapMode wrapS = GX_REPEAT;
     _GXTexWrapMode wrapT = GX_REPEAT;
-    WrapModes(m_nAddressMode, &wrapS, &wrapT);
-    const std::uint16_t width = static_cast<std::uint16_t>(m_nWidth > 0 ? m_nWidth : 0);
-    const std::uint16_t height = static_cast<std::uint16_t>(m_nHeight > 0 ? m_nHeight : 0);
-    GXInitTexObj(&m_pData->m_texObj, m_pData->m_pImage, width, height, GX_TF_RGBA8, wrapS, wrapT, GX_FALSE);
+    GetWrapModes(&wrapS, &wrapT);
+    GXInitTexObj(&data->m_texObj, data->m_pImage, width, height, GX_TF_RGBA8, wrapS, wrapT, GX_FALSE);
     const _GXTexFilter filter = m_nFilter == 1 ? GX_LINEAR : GX_NEAR;
-    GXInitTexObjLOD(&m_pData->m_texObj, filter, filter, 0.0f, 0.0f, 0.0f, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    GXInitTexObjLOD(&data->m_texObj, filter, filter, 0.0f, 0.0f, 0.0f, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    m_pData = data;
+    return true;
 }
 
 void eRenderTarget::CreateData() {}
 
 void eRenderTarget::PlatformFree()
 {
-    delete m_pData;
+    FreeData(m_pData);
     m_pData = nullptr;
 }
 
@@ -129,17 +173,89 @@ void eRenderTarget::Apply(int stage, const eCamera*, const eWorld*) const
     eVideoPlatform::SetTevStages(stage, &m_pData->m_texObj, true);
 }
 
-void eRenderTarget::Select(cHandleT<eTexture> owner, bool, bool, unsigned int, eViewport*)
+void eRenderTarget::Select(cHandleT<eTexture> owner, bool, bool, unsigned int clearColour, eViewport* viewport)
 {
-    if (m_pData == nullptr) {
+    // A second Select before Unselect would push the save areas twice and pop them once.
+    if (m_pData == nullptr || m_bSelected) {
         return;
+    }
+    const std::uint16_t width = m_pData->m_texObj.width;
+    const std::uint16_t height = m_pData->m_texObj.height;
+    const unsigned int areaBytes = 4u * width * height;
+    if (!m_bStencil) {
+        // The save stack is a fixed area: a selection whose saves do not fit is refused whole.
+        if (eVideoPlatform::s_pStencil == nullptr ||
+            eRenderTargetData::s_nOffset + 2u * areaBytes > eRenderTargetData::kSaveStackSize) {
+            return;
+        }
     }
     m_bSelected = true;
     SetRefreshed(owner);
+    if (m_bStencil) {
+        return;
+    }
+
+    unsigned char* stack = static_cast<unsigned char*>(eVideoPlatform::s_pStencil);
+    m_pData->m_pColorSave = stack + eRenderTargetData::s_nOffset;
+    eRenderTargetData::s_nOffset += areaBytes;
+    m_pData->m_pDepthSave = stack + eRenderTargetData::s_nOffset;
+    eRenderTargetData::s_nOffset += areaBytes;
+    InitSaveObject(&m_pData->m_colorSaveObj, m_pData->m_pColorSave, width, height, GX_TF_RGBA8);
+    InitSaveObject(&m_pData->m_depthSaveObj, m_pData->m_pDepthSave, width, height, GX_TF_Z24X8);
+    ++eVideoPlatform::s_nRenderTargetActive;
+
+    eVideo::GetViewport(&m_pData->m_savedViewport);
+    eVideo::GetScissor(&m_pData->m_savedScissor);
+    const eViewport full{0, 0, width, height};
+    eVideo::SetViewport(&full);
+    GXSetCopyClear(eVideoPlatform::ToGXColor(eColor(clearColour)), kFarDepth);
+    eVideoPlatform::SetCopyFilterNone();
+
+    // Depth first, as it is; then colour, clearing the area to the clear colour and the farthest depth.
+    GXSetTexCopySrc(0, 0, width, height);
+    GXSetTexCopyDst(width, height, GX_TF_Z24X8, GX_FALSE);
+    GXCopyTex(m_pData->m_pDepthSave, GX_FALSE);
+    GXPixModeSync();
+    GXSetTexCopyDst(width, height, GX_TF_RGBA8, GX_FALSE);
+    eVideo::SetAlphaWriteEnable(true);
+    GXCopyTex(m_pData->m_pColorSave, GX_TRUE);
+    GXPixModeSync();
+
+    eVideoPlatform::SetCopyFilterNormal();
+    if (viewport != nullptr) {
+        eVideo::SetViewport(viewport);
+    }
 }
 
 void eRenderTarget::Unselect()
 {
+    if (m_pData == nullptr || !m_bSelected) {
+        return;
+    }
+    if (m_bStencil) {
+        m_bSelected = false;
+        return;
+    }
+    const std::uint16_t width = m_pData->m_texObj.width;
+    const std::uint16_t height = m_pData->m_texObj.height;
+
+    GXSetTexCopySrc(0, 0, width, height);
+    GXSetTexCopyDst(width, height, GX_TF_RGBA8, GX_FALSE);
+    eVideo::SetAlphaWriteEnable(true);
+    GXSetCopyClear(GXColor{0, 0, 0, 0}, kFarDepth);
+    GXCopyTex(m_pData->m_pImage, GX_FALSE);
+    GXPixModeSync();
+    eVideo::InvalidateTextureCache();
+
+    const eViewport full{0, 0, width, height};
+    eVideo::SetViewport(&full);
+    --eVideoPlatform::s_nRenderTargetActive;
+    eVideoPlatform::RestoreCopyBuffer(&m_pData->m_colorSaveObj, &m_pData->m_depthSaveObj);
+    const unsigned int saved = 8u * width * height;
+    eRenderTargetData::s_nOffset = eRenderTargetData::s_nOffset >= saved ? eRenderTargetData::s_nOffset - saved : 0;
+
+    eVideo::SetViewport(&m_pData->m_savedViewport);
+    eVideo::SetScissor(&m_pData->m_savedScissor);
     m_bSelected = false;
 }
 

@@ -54,3 +54,9 @@ void eTexture::GetFullTexCoords(mVec4* out) const
     out->v[2] = 1.0f;
     out->v[3] = 1.0f;
 }
+
+void eTexture::GetWrapModes(_GXTexWrapMode* s, _GXTexWrapMode* t) const
+{
+    *s = (m_nAddressMode == 1 || m_nAddressMode == 2) ? GX_CLAMP : GX_REPEAT;
+    *t = (m_nAddressMode == 1 || m_nAddressMode == 3) ? GX_CLAMP : GX_REPEAT;
+}

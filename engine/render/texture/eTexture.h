@@ -3,6 +3,7 @@
 // of its own data file that knows its size, addressing and filtering, and binds itself to one stage on demand.
 
 #include "core/objects/cObject.h"
+#include "platform/gx/GX.h"
 
 class eCamera;
 class eWorld;
@@ -31,6 +32,9 @@ public:
 
     // Whether the image is produced at run time: the material switch renders such textures first.
     bool IsVirtual() const { return (m_nVirtual & 1) != 0; }
+    // The processor's wrap modes for the addressing mode, s (horizontal) first. Modes the data does not define
+    // (below 0 or above 3) repeat both ways.
+    void GetWrapModes(_GXTexWrapMode* s, _GXTexWrapMode* t) const;
 
     // Fields, in order.
     // Read and kept; no effect on this console.

@@ -9,6 +9,7 @@
 #include "engine/render/texture/eReflectionTexture.h"
 #include "engine/render/texture/eTexCoordGen.h"
 #include "engine/render/texture/eTextureGroup.h"
+#include "engine/render/texture/eTextureMap.h"
 #include "engine/render/video/eDisplayList.h"
 #include "engine/render/video/eDisplayListVideoRegisterInit.h"
 #include "engine/render/video/eRenderTargetVideoRegisterInit.h"
@@ -37,6 +38,7 @@ void eRegisterRenderTypes()
     // Data files name classes by id: every class the renderer reads is registered before anything loads.
     eTexture::Type();
     eTextureGroup::Type();
+    eTextureMap::Type();
     eRenderTarget::Type();
     eVirtualTexture::Type();
     eFrameBufferTexture::Type();

@@ -548,3 +548,54 @@ TEST_F(GXPixelModel, ImmediateModePrimitivesAreDrawnToo)
     EXPECT_EQ(gx::Raster().pixels, 128u);
     EXPECT_EQ(gx::ReadColor(27, 20).r, 6);
 }
+
+TEST_F(GXPixelModel, TexelsOfAnyTextureMemoryReadBackInEveryCopyFormat)
+{
+    // Alternating black and white columns, halved: every texel is the box average, mid-grey.
+    for (int x = 0; x < 640; ++x) {
+        const std::uint8_t v = (x % 2) == 0 ? 0 : 255;
+        gx::FillColor(x, 0, 1, 456, GXColor{v, v, v, 255});
+    }
+    gx::FillDepth(0, 0, 640, 456, 0x00ABCDEF);
+    std::vector<std::uint8_t> half(320u * 228u * 4u);
+    GXSetTexCopySrc(0, 0, 640, 456);
+    GXSetTexCopyDst(320, 228, GX_TF_RGBA8, GX_TRUE);
+    GXCopyTex(half.data(), GX_FALSE);
+    for (const auto& p : {std::pair{0, 0}, std::pair{319, 227}, std::pair{160, 100}}) {
+        EXPECT_EQ(Text(gx::ReadTexel(half.data(), 320, 228, GX_TF_RGBA8, p.first, p.second)),
+                  Text(GXColor{128, 128, 128, 255}))
+            << p.first << ", " << p.second;
+    }
+    std::vector<std::uint8_t> depth(8u * 4u * 4u);
+    GXSetTexCopySrc(2, 3, 8, 4);
+    GXSetTexCopyDst(8, 4, GX_TF_Z24X8, GX_FALSE);
+    GXCopyTex(depth.data(), GX_FALSE);
+    EXPECT_EQ(Text(gx::ReadTexel(depth.data(), 8, 4, GX_TF_Z24X8, 7, 3)), Text(GXColor{0xAB, 0xCD, 0xEF, 255}));
+
+    // Outside the image, without one, and in the compressed format: transparent black, and nothing is read.
+    const GXColor none{0, 0, 0, 0};
+    EXPECT_EQ(Text(gx::ReadTexel(half.data(), 320, 228, GX_TF_RGBA8, 320, 0)), Text(none));
+    EXPECT_EQ(Text(gx::ReadTexel(half.data(), 320, 228, GX_TF_RGBA8, 0, -1)), Text(none));
+    EXPECT_EQ(Text(gx::ReadTexel(nullptr, 4, 4, GX_TF_RGBA8, 0, 0)), Text(none));
+    EXPECT_EQ(Text(gx::ReadTexel(half.data(), 4, 4, GX_TF_CMPR, 1, 1)), Text(none));
+}
+
+TEST_F(GXPixelModel, CompressedTextureObjectsAreKeptAsGivenAndSampleAsTransparentBlack)
+{
+    std::vector<std::uint8_t> blocks(32, 0xFF);
+    GXTexObj tex;
+    GXInitTexObj(&tex, blocks.data(), 8, 8, GX_TF_CMPR, GX_CLAMP, GX_REPEAT, GX_TRUE);
+    GXInitTexObjLOD(&tex, GX_NEAR_MIP_LIN, GX_NEAR, 0.0f, 3.0f, 0.0f, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    EXPECT_EQ(tex.image, blocks.data());
+    EXPECT_EQ(tex.format, GX_TF_CMPR);
+    EXPECT_EQ(tex.wrapS, GX_CLAMP);
+    EXPECT_EQ(tex.wrapT, GX_REPEAT);
+    EXPECT_EQ(tex.mipmap, GX_TRUE);
+    EXPECT_EQ(tex.minFilter, GX_NEAR_MIP_LIN);
+    EXPECT_EQ(tex.maxLod, 3.0f);
+    ModulateTexture(&tex);
+    list.Rect(10, 10, 18, 18, 0, GXColor{255, 255, 255, 255});
+    list.Call();
+    EXPECT_EQ(Text(gx::ReadColor(12, 12)), Text(GXColor{0, 0, 0, 0}));
+    EXPECT_EQ(gx::GetState().texMaps[0].contents.format, GX_TF_CMPR);
+}

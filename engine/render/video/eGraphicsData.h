@@ -1,0 +1,26 @@
+#pragma once
+// Where graphics data read during a load goes: the game's factories store, in each pool they load resources
+// into, the pool that receives images and vertex buffers under one key. Texture maps, render targets and
+// static geometry look it up when they read their platform data.
+
+#include "core/objects/cGUID.h"
+
+class cMemPool;
+
+class eGraphicsData
+{
+public:
+    // The key of the graphics-data pool in a loading pool's values.
+    static constexpr cGUID kPoolKey{0x812D2B72u, 0xB1E8A1F9u};
+
+    // The graphics-data pool that loadingPool names; null when it names none (or there is no loading pool).
+    static cMemPool* GetPool(cMemPool* loadingPool);
+    // Images and buffers from the graphics-data pool, aligned as the processor reads them; null when the pool
+    // is exhausted.
+    static void* Alloc(cMemPool* graphicsPool, unsigned int size, const char* tag, int line);
+    // Frees memory through the pool that owns it (the main heap when none does); null is ignored.
+    static void Free(void* memory);
+
+    // Alignment of graphics buffers.
+    static constexpr int kAlignment = 32;
+};

@@ -20,6 +20,7 @@
 #include "engine/render/texture/eReflectionTexture.h"
 #include "engine/render/texture/eTexCoordGen.h"
 #include "engine/render/texture/eTextureGroup.h"
+#include "engine/render/video/eGraphicsData.h"
 #include "engine/render/video/eVideo.h"
 #include "engine/render/video/eVideoPlatform.h"
 #include "engine/world/camera/eCamera.h"
@@ -213,6 +214,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int liveBefore = LiveObjects();
     {
         cDynamicMemPool pool("MaterialFuzz", 0x40000, 0);
+        // Render targets keep their records in the graphics-data pool the loading pool names.
+        static cDynamicMemPool s_graphics("MaterialFuzzGraphics", 0x40000, 0);
+        pool.SetValue(eGraphicsData::kPoolKey, &s_graphics);
         fRenderFactory* factory = new (&pool) fRenderFactory(nullptr);
         if (factory == nullptr) {
             std::abort();

@@ -25,6 +25,7 @@
 #include "engine/render/video/eVideo.h"
 #include "engine/render/video/eVideoPlatform.h"
 #include "game/core/SnowvaleAudio.h"
+#include "game/core/SnowvaleTextures.h"
 #include "platform/disc/DVDControl.h"
 #include "platform/gx/GXControl.h"
 #include "platform/os/OSControl.h"
@@ -285,6 +286,7 @@ int main(int argc, char** argv)
         eVideo::PreFlip();
         eVideo::BeginFrame();
         eVideo::Clear(true, true, eVideo::s_nClearColor.GetColor(), 1.0f, nullptr);
+        SnowvaleTextureFrame(i, kFrames);
         eVideo::EndFrame();
         eVideo::Flip();
         SnowvaleAudioFrame();

@@ -260,3 +260,26 @@ TEST_F(TexCoordGenTest, RefusedOrShortBlocksLeaveTheGeneratorAsItWas)
     EXPECT_EQ(g.m_nColumns, 1);
     EXPECT_EQ(g.m_nFrameRate, 1);
 }
+
+TEST_F(TexCoordGenTest, ANewGeneratorHoldsTheDefaultsFieldByField)
+{
+    eTexCoordGen* g = static_cast<eTexCoordGen*>(eTexCoordGen::New(&m_pool, nullptr));
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->GetType()->GetTypeId(), 71u);
+    EXPECT_EQ(g->m_nMode, 1);
+    EXPECT_EQ(g->m_nColumns, 1);
+    EXPECT_EQ(g->m_nRows, 1);
+    EXPECT_EQ(g->m_nFirstFrame, 0);
+    EXPECT_EQ(g->m_nLastFrame, 0);
+    EXPECT_EQ(g->m_nFrameRate, 1);
+    const mWaveGen* waves[] = {&g->m_scaleU, &g->m_scaleV, &g->m_offsetU, &g->m_offsetV, &g->m_rotation};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(waves[i]->base, 0.0f) << i;
+        EXPECT_EQ(waves[i]->amplitude, 1.0f) << i;
+        EXPECT_EQ(waves[i]->phase, 0.0f) << i;
+        EXPECT_EQ(waves[i]->frequency, 1.0f) << i;
+        // The two scales are constant at their peak, the offsets and the rotation at their base.
+        EXPECT_EQ(waves[i]->type, i < 2 ? 1 : 0) << i;
+    }
+    delete g;
+}

@@ -25,6 +25,7 @@
 #include "engine/render/video/eVideo.h"
 #include "engine/render/video/eVideoPlatform.h"
 #include "game/core/SnowvaleAudio.h"
+#include "game/core/SnowvaleInput.h"
 #include "platform/disc/DVDControl.h"
 #include "platform/gx/GXControl.h"
 #include "platform/os/OSControl.h"
@@ -260,7 +261,8 @@ int main(int argc, char** argv)
     // Until the game's root object exists, the root's records are read straight from its file and
     // live until the program ends.
     sConfigurationRoot configuration;
-    if (!LoadConfiguration(configuration) || !SnowvaleAudioStart() || !cLanguage::Initialize()) {
+    if (!LoadConfiguration(configuration) || !SnowvaleAudioStart() || !cLanguage::Initialize() ||
+        !SnowvaleInputStart()) {
         eVideoPlatform::Uninitialize();
         cFileSystem::Uninitialize();
         return 1;
@@ -281,7 +283,9 @@ int main(int argc, char** argv)
     int height = 0;
     eVideoPlatform::GetFrameBufferWidthHeight(&width, &height);
     constexpr int kFrames = 3;
+    SnowvaleInputLoopStart();
     for (int i = 0; i < kFrames; ++i) {
+        SnowvaleInputFrame();
         eVideo::PreFlip();
         eVideo::BeginFrame();
         eVideo::Clear(true, true, eVideo::s_nClearColor.GetColor(), 1.0f, nullptr);
@@ -318,6 +322,7 @@ int main(int argc, char** argv)
     if (s_bPowerPressed.load()) {
         cHandleShutdown();
     }
+    SnowvaleInputStop();
     SnowvaleAudioStop();
     eVideoPlatform::Uninitialize();
     cLanguage::Uninitialize();

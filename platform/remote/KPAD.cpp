@@ -38,20 +38,22 @@ std::int32_t KPADRead(std::int32_t chan, KPADStatus* samples, std::uint32_t leng
     if (!Valid(chan)) {
         return WPAD_ERR_NO_CONTROLLER;
     }
-    std::deque<Frame>& frames = Get().remotes[static_cast<std::size_t>(chan)].frames;
-    if (frames.empty()) {
-        return 0;
+    Remote& remote = Get().remotes[static_cast<std::size_t>(chan)];
+    const Frame* frame = &remote.steady;
+    Frame queued;
+    if (!remote.frames.empty()) {
+        queued = std::move(remote.frames.front());
+        remote.frames.pop_front();
+        frame = &queued;
     }
-    const Frame frame = frames.front();
-    frames.pop_front();
-    if (frame.hasResult) {
-        return frame.result;
+    if (frame->hasResult) {
+        return frame->result;
     }
-    const std::size_t count = std::min<std::size_t>({frame.samples.size(), length, KPAD_MAX_READ_BUFS});
+    const std::size_t count = std::min<std::size_t>({frame->samples.size(), length, KPAD_MAX_READ_BUFS});
     if (samples == nullptr) {
         return 0;
     }
-    std::copy_n(frame.samples.begin(), count, samples);
+    std::copy_n(frame->samples.begin(), count, samples);
     return static_cast<std::int32_t>(count);
 }
 

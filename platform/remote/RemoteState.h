@@ -18,6 +18,7 @@ constexpr std::size_t kLogCapacity = 65536;
 struct Remote
 {
     std::deque<Frame> frames;
+    Frame steady = Frame::Empty();
     std::int32_t probe = WPAD_ERR_NO_CONTROLLER;
     std::int32_t type = WPAD_DEV_NOT_FOUND;
     std::uint8_t battery = 4;
@@ -44,6 +45,7 @@ struct State
     WPADFree free = nullptr;
     void* mplsWork = nullptr;
     std::deque<Call> log;
+    bool logging = true;
 };
 
 // The state, behind its lock: the library's callbacks may come from any thread.

@@ -26,6 +26,9 @@ void Log(const char* name, int chan, std::initializer_list<double> args)
             call.args[call.argCount++] = arg;
         }
     }
+    if (!Get().logging) {
+        return;
+    }
     std::deque<Call>& log = Get().log;
     if (log.size() >= kLogCapacity) {
         log.pop_front();
@@ -81,6 +84,20 @@ void PushFrames(int chan, const Frame& frame, int count)
             remote->frames.push_back(frame);
         }
     }
+}
+
+void SetSteadyFrame(int chan, const Frame& frame)
+{
+    std::lock_guard<std::mutex> guard(Mutex());
+    if (Remote* remote = Find(chan)) {
+        remote->steady = frame;
+    }
+}
+
+void SetLogging(bool on)
+{
+    std::lock_guard<std::mutex> guard(Mutex());
+    Get().logging = on;
 }
 
 int QueuedFrames(int chan)
@@ -177,6 +194,7 @@ void Disconnect(int chan)
         if (Remote* remote = Find(chan)) {
             remote->probe = WPAD_ERR_NO_CONTROLLER;
             remote->frames.clear();
+            remote->steady = Frame::Empty();
         }
     }
     FireConnect(chan, 1);

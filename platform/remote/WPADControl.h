@@ -42,6 +42,8 @@ void PushFrame(int chan, const Frame& frame);
 void PushFrames(int chan, const Frame& frame, int count);
 // Frames still queued.
 int QueuedFrames(int chan);
+// The frame reads return while nothing is queued (by default an empty read); Frame::Empty() goes back to that.
+void SetSteadyFrame(int chan, const Frame& frame);
 
 // WPADProbe's result (WPAD_ERR_NONE, WPAD_ERR_NO_CONTROLLER or WPAD_ERR_BUSY) and the device type it reports.
 void SetProbe(int chan, std::int32_t result, std::int32_t type);
@@ -62,8 +64,8 @@ bool FireConnect(int chan, std::int32_t reason);
 bool FireExtension(int chan, std::int32_t type);
 // A connection: the probe answers WPAD_ERR_NONE with the type, then the connect callback is fired.
 void Connect(int chan, std::int32_t type);
-// A disconnection: the probe answers WPAD_ERR_NO_CONTROLLER, the queue is emptied, then the connect
-// callback is fired with reason 1.
+// A disconnection: the probe answers WPAD_ERR_NO_CONTROLLER, the queue and the steady frame are emptied,
+// then the connect callback is fired with reason 1.
 void Disconnect(int chan);
 
 // ---- What the engine did ----
@@ -76,6 +78,8 @@ struct Call
     int argCount;
     double args[3];
 };
+// Whether calls are logged (on by default; benchmarks switch it off).
+void SetLogging(bool on);
 // The calls since Reset or ClearCalls, oldest first; the log keeps the latest 65,536.
 std::vector<Call> Calls();
 void ClearCalls();

@@ -88,7 +88,8 @@ mVec3 FromAccelerometer(const KPADVec3D& acc)
 // A stick position (-1 to 1) as a raw reading: the centre reads 127.
 unsigned char StickRaw(float position)
 {
-    const int raw = 127 + cSaturateCast<int>(position * 127.0f);
+    // Limited before the offset is added: a reading far off the scale must not overflow it.
+    const int raw = 127 + cSaturateCast<int>(mClamp(position * 127.0f, -128.0f, 128.0f));
     return static_cast<unsigned char>(std::clamp(raw, 0, 255));
 }
 

@@ -205,6 +205,10 @@ TEST_F(eInputJoystickTest, SticksGiveCentredValuesMagnitudeAndDirection)
     Step(Stick(7.0f, std::nanf("")));
     EXPECT_EQ(Button(J::kStickAX).m_raw, 255);
     EXPECT_EQ(Button(J::kStickAY).m_raw, 127);
+    Step(Stick(3.0e38f, -INFINITY));
+    EXPECT_EQ(Button(J::kStickAX).m_raw, 255);
+    EXPECT_EQ(Button(J::kStickAY).m_raw, 0);
+    EXPECT_FLOAT_EQ(Value(J::kStickAY), -1.0f);
 }
 
 TEST_F(eInputJoystickTest, ThreeQuarterTurnPressesTheGestureOnceAndReversalRestarts)

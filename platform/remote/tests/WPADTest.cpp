@@ -92,6 +92,17 @@ TEST(KPADStandIn, ReadsTakeOneScriptedFrameEach)
     EXPECT_EQ(KPADRead(9, samples, 3), WPAD_ERR_NO_CONTROLLER);
     platform::remote::PushFrame(2, platform::remote::Frame::Of(frame.samples[5]));
     EXPECT_EQ(KPADRead(2, samples, 0), 0);
+
+    // A steady frame answers whenever nothing is queued.
+    platform::remote::SetSteadyFrame(3, platform::remote::Frame::Of(frame.samples[7]));
+    platform::remote::PushFrame(3, platform::remote::Frame::Error(-1));
+    EXPECT_EQ(KPADRead(3, samples, 16), -1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(KPADRead(3, samples, 16), 1);
+        EXPECT_EQ(samples[0].hold, 7u);
+    }
+    platform::remote::Disconnect(3);
+    EXPECT_EQ(KPADRead(3, samples, 16), 0);
     platform::remote::Reset();
 }
 
@@ -186,5 +197,12 @@ TEST(KPADStandIn, EveryCallIsLogged)
         KPADDisableDPD(i & 3);
     }
     EXPECT_EQ(platform::remote::Calls().size(), 65536u);
+    platform::remote::ClearCalls();
+    platform::remote::SetLogging(false);
+    KPADInit();
+    EXPECT_TRUE(platform::remote::Calls().empty());
+    platform::remote::Reset();
+    KPADInit();
+    EXPECT_EQ(platform::remote::Calls().size(), 1u);
     platform::remote::Reset();
 }

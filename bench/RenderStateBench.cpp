@@ -18,6 +18,7 @@ public:
     {
         eVideoPlatform::SetTevStages(stage, &m_obj, true);
     }
+    void AssignCopy(const cBase*) override {}
     mutable GXTexObj m_obj;
 };
 

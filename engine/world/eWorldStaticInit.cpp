@@ -8,7 +8,14 @@
 #include "engine/world/geometry/eDynamicGeom.h"
 #include "engine/world/geometry/eDynamicGeomTemplate.h"
 #include "engine/world/geometry/eShape.h"
+#include "engine/world/scene/eDynamicFluid.h"
+#include "engine/world/scene/eFluidVolume.h"
+#include "engine/world/scene/ePortal.h"
+#include "engine/world/scene/eRoom.h"
 #include "engine/world/scene/eRoomEnvironment.h"
+#include "engine/world/scene/eRoomLinkMgr.h"
+#include "engine/world/scene/eRoomSet.h"
+#include "engine/world/scene/eVolume.h"
 
 void eWorldStaticInit()
 {
@@ -27,6 +34,15 @@ void eWorldStaticInit()
     eShape::Type();
     eBspTree::Type();
     eRoomEnvironment::Type();
+    eRoom::Type();
+    ePortal::Type();
+    eRoomSet::Type();
+    eVolume::Type();
+    eDynamicFluid::Type();
+    eFluidVolume::Type();
+    // The two fixed pools of room-link records live for the whole program.
+    eRoomVolumeLinkMgr::Initialize();
+    eRoomGeomLinkMgr::Initialize();
     eVideo::SetCameraInfoFunc(&eCamera::GetVideoInfo);
 }
 

@@ -142,6 +142,8 @@ void PowerOn()
     g_state.texCopyFormat = GX_TF_RGBA8;
     g_state.zTexOp = GX_ZT_DISABLE;
     g_state.zTexFormat = GX_TF_Z24X8;
+    // The processor dithers from power-on.
+    g_state.dither = true;
 }
 
 struct PowerOnAtStart
@@ -710,6 +712,12 @@ void GXSetDstAlpha(GXBool enable, std::uint8_t alpha)
     Record("GXSetDstAlpha", "%u, %u", enable, alpha);
     g_state.dstAlphaEnable = enable != 0;
     g_state.dstAlpha = alpha;
+}
+
+void GXSetDither(GXBool dither)
+{
+    Record("GXSetDither", "%u", dither);
+    g_state.dither = dither != 0;
 }
 
 // ---- Lighting channels --------------------------------------------------------------------------

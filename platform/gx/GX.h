@@ -691,6 +691,7 @@ void GXSetFog(_GXFogType type, float startZ, float endZ, float nearZ, float farZ
 void GXSetZTexture(_GXZTexOp op, _GXTexFmt format, std::uint32_t bias);
 // While enabled, every alpha written to the frame buffer is this constant.
 void GXSetDstAlpha(GXBool enable, std::uint8_t alpha);
+void GXSetDither(GXBool dither);
 
 // ---- Lighting channels --------------------------------------------------------------------------
 

@@ -137,6 +137,7 @@ struct State
     std::uint32_t zTexBias;
     bool dstAlphaEnable;
     std::uint8_t dstAlpha;
+    bool dither;
 
     // Lighting.
     int numChans;

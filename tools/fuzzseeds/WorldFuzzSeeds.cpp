@@ -184,6 +184,161 @@ bool WorldBlockSeeds(const std::filesystem::path& folder)
     return ok;
 }
 
+// A reference record to one of the objects RoomBlockFuzz keeps (GUID 0x5CE0:guid), or to nothing.
+void Ref(ChunkFileWriter& w, int16_t typeId, uint32_t guid)
+{
+    w.S16(typeId);
+    w.S16(1);
+    w.Guid(0x5CE0u, guid);
+    w.U32(0);
+    w.Name("ref");
+    w.Bool(false);
+}
+
+void NoRef(ChunkFileWriter& w)
+{
+    w.S16(-1);
+    w.S16(0);
+}
+
+// A box tree over the harness's two rooms: an interior root over two leaves of one room each.
+void RoomTree(ChunkFileWriter& w)
+{
+    const uint16_t ab[3][2] = {{0, 0x8001}, {0, 1}, {1, 1}};
+    w.U32(3);
+    for (const auto& n : ab) {
+        w.U16(n[0]);
+        w.U16(n[1]);
+        w.Vec3(0, 0, 0);
+        w.Vec3(20, 10, 10);
+    }
+    w.U32(2);
+    Ref(w, 540, 1);
+    Ref(w, 540, 2);
+}
+
+// A room of the given version: a box hull around (0, 0, 0)-(10, 10, 10), the harness's two portals (the
+// second reversed), two child rooms, a frame, and a fluid in the form of that version; no static model.
+void Room(ChunkFileWriter& w, uint32_t version)
+{
+    w.BeginBlock(version);
+    ObjectPart(w, "Hall");
+    w.U32(0x1);
+    w.Vec3(0, 0, 0);
+    w.Vec3(10, 10, 10);
+    if (version <= 3) {
+        HullLists(w);
+    } else {
+        w.BeginObject(602, 1);
+        HullLists(w);
+        w.EndBlock();
+        w.BeginBlock(1);
+        w.U32(0);
+        w.EndBlock();
+    }
+    w.U32(2);
+    Ref(w, 542, 3);
+    Ref(w, 542, 4);
+    NoRef(w);
+    RoomTree(w);
+    w.U32(0);
+    w.U32(2);
+    w.U16(0x7FFF);
+    w.U16(0x8001);
+    w.Vec3(0, 0, 0);
+    w.Vec3(1, 0, 0);
+    w.Vec3(0, 1, 0);
+    w.Vec3(0, 0, 1);
+    w.U32(0);
+    NoRef(w);
+    w.U32(1);
+    if (version == 2 || version == 3) {
+        w.BeginBlock(1);
+        HullLists(w);
+        w.F32(1.0f);
+        w.F32(0.5f);
+        w.U32(0);
+        w.EndBlock();
+    } else {
+        w.BeginObject(603, 1);
+        w.BeginObject(602, 1);
+        HullLists(w);
+        w.EndBlock();
+        w.BeginBlock(1);
+        w.U32(0);
+        w.EndBlock();
+        w.F32(1.0f);
+        w.F32(0.5f);
+        w.EndBlock();
+    }
+    if (version >= 3) {
+        w.S32(-1); // no light grid
+    }
+    w.Bool(false);
+    w.EndBlock();
+}
+
+void RoomSet(ChunkFileWriter& w, uint32_t version)
+{
+    w.BeginBlock(version);
+    ObjectPart(w, "Wing");
+    RoomTree(w);
+    if (version == 2) {
+        w.U32(2);
+        Ref(w, 542, 3);
+        Ref(w, 542, 4);
+    }
+    w.EndBlock();
+}
+
+// The wall x = 10 from y 0 to 4 and z 0 to 3, the room at x < 10 in front.
+void Portal(ChunkFileWriter& w)
+{
+    w.BeginBlock(1);
+    ObjectPart(w, "Door");
+    const float values[] = {10,  0,  0, 10, 0, 3, 10, 4,  3, 10, 4, 0, -1, 0, 0,
+                            -10, 10, 0, 0,  0, 0, 1,  -1, 0, 0,  0, 1, 0,  3, 4};
+    for (float v : values) {
+        w.F32(v);
+    }
+    w.EndBlock();
+}
+
+// RoomBlockFuzz: a mode byte (block i is read by reader (mode + i * (1 + mode / 16)) % 3: room, room set,
+// portal), then the file without its header.
+bool RoomBlockSeeds(const std::filesystem::path& folder)
+{
+    bool ok = true;
+    {
+        ChunkFileWriter w;
+        Room(w, 4);
+        RoomSet(w, 2);
+        Portal(w);
+        std::vector<uint8_t> bytes{0};
+        bytes.insert(bytes.end(), w.Data().begin(), w.Data().end());
+        ok = SaveBytes(folder / "room4.bin", bytes) && ok;
+    }
+    {
+        ChunkFileWriter w;
+        Room(w, 2);
+        Portal(w);
+        RoomSet(w, 1);
+        std::vector<uint8_t> bytes{18};
+        bytes.insert(bytes.end(), w.Data().begin(), w.Data().end());
+        ok = SaveBytes(folder / "room2.bin", bytes) && ok;
+    }
+    {
+        ChunkFileWriter w;
+        RoomSet(w, 1);
+        Room(w, 3);
+        Portal(w);
+        std::vector<uint8_t> bytes{16};
+        bytes.insert(bytes.end(), w.Data().begin(), w.Data().end());
+        ok = SaveBytes(folder / "set1.bin", bytes) && ok;
+    }
+    return ok;
+}
+
 bool Folder(const std::filesystem::path& root, const char* target, std::filesystem::path* out)
 {
     *out = root / target;
@@ -199,6 +354,7 @@ bool WriteWorldFuzzSeeds(const std::filesystem::path& root)
     std::filesystem::path folder;
     bool ok = Folder(root, "CameraEffectSlotsFuzz", &folder) && CameraEffectSlotSeeds(folder);
     ok = Folder(root, "WorldBlockFuzz", &folder) && WorldBlockSeeds(folder) && ok;
+    ok = Folder(root, "RoomBlockFuzz", &folder) && RoomBlockSeeds(folder) && ok;
     return ok;
 }
 

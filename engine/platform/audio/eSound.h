@@ -90,9 +90,10 @@ public:
     // Passed to PlaySound; the owner sets it (1.0 plays at the recorded rate).
     float m_fFrequencyRatio = 0.0f;
 
-private:
-    unsigned short m_flags = 0;
-    // Kept by the world's emitter list.
+    // Kept by the world's emitter list (a ring: both null when the emitter is in no list).
     eSound* m_pNextInWorld = nullptr;
     eSound* m_pPrevInWorld = nullptr;
+
+private:
+    unsigned short m_flags = 0;
 };

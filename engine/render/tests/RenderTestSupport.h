@@ -74,6 +74,7 @@ public:
         ++m_applies;
         eVideoPlatform::SetTevStages(stage, &m_obj, m_useAlpha);
     }
+    void AssignCopy(const cBase*) override {}
     mutable GXTexObj m_obj;
     mutable int m_applies = 0;
     bool m_useAlpha;
@@ -92,6 +93,7 @@ public:
     {
         eVideoPlatform::SetTevStages(stage, m_hasColour ? &m_colour : nullptr, m_hasAlpha ? &m_alpha : nullptr);
     }
+    void AssignCopy(const cBase*) override {}
     mutable GXTexObj m_colour;
     mutable GXTexObj m_alpha;
     bool m_hasColour;

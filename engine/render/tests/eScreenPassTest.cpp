@@ -1,6 +1,6 @@
 #include "RenderTestSupport.h"
 
-#include "engine/render/video/eCameraBins.h"
+#include "engine/world/scene/eCameraBins.h"
 #include "engine/render/video/eDynamicVertChunk.h"
 
 #include <cstring>

@@ -1,6 +1,7 @@
 #include "RenderTestSupport.h"
 
 #include "engine/render/material/eMaterial.h"
+#include "engine/render/tests/MaterialTestSupport.h"
 #include "engine/render/video/eRect.h"
 #include "platform/settings/SC.h"
 
@@ -263,7 +264,7 @@ TEST_F(RenderStateTest, FrameBeginAndEnd)
             ++g_iconDraws;
             g_callsBeforeDraw = gx::GetState().displayCopies;
         });
-    static const eMaterial s_material{};
+    static const tModelMtl s_material(nullptr);
     eMaterial::s_pLastMaterial = &s_material;
     VP::s_nCurStencilState = 5;
     eVideo::BeginFrame();

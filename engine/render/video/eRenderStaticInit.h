@@ -4,3 +4,6 @@
 // once; the engine's static initialiser may call it in its place in the order.
 
 void eRenderStaticInit();
+// Registers the type records of the renderer's textures, filters, generators, materials, material sets and
+// skins with their groups (part of eRenderStaticInit).
+void eRegisterRenderTypes();

@@ -3,7 +3,7 @@
 // quads are dynamic vertex chunks; every pass but DrawQuad and SetOrtho saves the render state first and
 // restores it afterwards, so that the material pass it interrupts continues unchanged.
 
-#include "engine/render/video/eCameraBins.h"
+#include "engine/world/scene/eCameraBins.h"
 #include "engine/render/video/eDynamicVertChunk.h"
 #include "engine/render/video/eVideo.h"
 #include "engine/render/video/eVideoPlatform.h"

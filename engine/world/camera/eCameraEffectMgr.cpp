@@ -101,3 +101,5 @@ void eCameraEffectMgr::Read(cInStream& stream)
         m_slots[i] = slots[i];
     }
 }
+
+void eCameraEffectMgr::Cull(unsigned int, const eCamera&, eCameraBins*) const {}

@@ -9,6 +9,8 @@
 
 class cInStream;
 class cOutStream;
+class eCamera;
+class eCameraBins;
 
 class eCameraEffectMgr
 {
@@ -39,6 +41,9 @@ public:
     void Update(cTimeValue elapsed);
     // Switches every slot off; weights, directions, times and effects stay.
     void Reset();
+    // Adds the draw records of the shown effects for the camera; none yet (the effects' layers are drawn
+    // once the draw bins take records). The cull id is not used.
+    void Cull(unsigned int cullId, const eCamera& camera, eCameraBins* bins) const;
 
     // The eight slots as a bit-stream record: enabled bit, weight, direction, fade time, effect.
     void Write(cOutStream& stream) const;

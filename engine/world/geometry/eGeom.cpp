@@ -5,6 +5,13 @@
 #include "engine/world/geometry/eGeomTemplate.h"
 #include "engine/world/scene/eRoom.h"
 #include "engine/world/scene/eWorld.h"
+#include "engine/world/scene/eWorldList.h"
+
+namespace {
+
+using GeomList = eWorldListT<eGeom, &eGeom::m_pPrevWorld, &eGeom::m_pNextWorld>;
+
+} // namespace
 
 SNOW_DEFINE_ABSTRACT_TYPE(eGeom, cBase, 22)
 
@@ -23,6 +30,11 @@ eGeom::~eGeom()
     // Off the ring whatever the needs-update bit says: a queued geometry must never outlive its link.
     Unqueue();
     Unfile();
+    if (IsListed() && m_pWorld != nullptr) {
+        // Destroyed while its world walks its lists: a locked world leaves its lists alone, but a dead
+        // element cannot stay on one. The world unlinks it and steps its walks over it.
+        m_pWorld->UnlinkGeom(this);
+    }
 }
 
 eGeom& eGeom::operator=(const eGeom& other)
@@ -53,33 +65,12 @@ bool eGeom::Read(cFile& file, cMemPool*)
 
 void eGeom::AppendToList(eGeom*& head, eGeom* geom)
 {
-    if (head == nullptr) {
-        head = geom;
-        geom->m_pPrevWorld = geom;
-        geom->m_pNextWorld = geom;
-        return;
-    }
-    geom->m_pNextWorld = head;
-    geom->m_pPrevWorld = head->m_pPrevWorld;
-    head->m_pPrevWorld->m_pNextWorld = geom;
-    head->m_pPrevWorld = geom;
+    GeomList::Append(head, geom);
 }
 
 void eGeom::RemoveFromList(eGeom*& head, eGeom* geom)
 {
-    if (geom == nullptr || !geom->IsListed()) {
-        return;
-    }
-    if (head == geom) {
-        head = geom->m_pNextWorld;
-    }
-    geom->m_pPrevWorld->m_pNextWorld = geom->m_pNextWorld;
-    geom->m_pNextWorld->m_pPrevWorld = geom->m_pPrevWorld;
-    geom->m_pPrevWorld = nullptr;
-    geom->m_pNextWorld = nullptr;
-    if (head == geom) {
-        head = nullptr;
-    }
+    GeomList::Remove(head, geom);
 }
 
 void eGeom::Queue()

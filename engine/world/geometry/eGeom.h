@@ -22,6 +22,7 @@ class mCollideHit;
 class mCollideInfo;
 class mFrustum;
 class mRay;
+template <class T> struct eRoomLinkT;
 
 class eGeom : public cBase
 {
@@ -41,7 +42,7 @@ public:
 
     // Identity frame, unplaced, no template, world or room, off the ring, radius -1, scale 1, flags 0xE0.
     explicit eGeom(cBase* owner);
-    // Leaves the ring, its rooms and (unless the world is locked) the world's lists.
+    // Leaves the ring, its rooms and the world's lists (also while the world is locked and walking them).
     ~eGeom() override;
     // Copies the frame, bounds, template, flags and stamps. The copy keeps its own filing (world, room,
     // list, ring and room links and placement sphere): sharing the source's would let either one's removal
@@ -94,7 +95,8 @@ public:
     bool IsQueued() const { return m_pPrevUpdate != nullptr && m_pNextUpdate != nullptr; }
 
     // Circular world lists linked through the geometry's world-list links: appending inserts before the
-    // head (at the tail); removing a geometry that is on no list does nothing.
+    // head (at the tail) and leaves a geometry already on a list where it is; removing a geometry that is
+    // on no list does nothing.
     static void AppendToList(eGeom*& head, eGeom* geom);
     static void RemoveFromList(eGeom*& head, eGeom* geom);
     // Whether the geometry is on one of its world's lists.
@@ -117,7 +119,7 @@ public:
     float m_fRadius;
     float m_fScale;
     // Head of the room-link records that file the geometry in rooms.
-    void* m_pRoomLinks;
+    eRoomLinkT<eGeom>* m_pRoomLinks;
     eGeom* m_pPrevUpdate;
     eGeom* m_pNextUpdate;
     // The last cull or collision pass that reached the geometry.

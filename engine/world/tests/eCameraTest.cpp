@@ -3,6 +3,7 @@
 
 #include "engine/world/camera/eCamera.h"
 #include "engine/render/video/eRect.h"
+#include "engine/world/scene/eRoom.h"
 #include "engine/world/scene/eWorld.h"
 #include "engine/world/tests/CameraTestSupport.h"
 #include "math/mMath.h"
@@ -347,12 +348,12 @@ TEST_F(CameraTest, ResetRestoresDefaultsButKeepsTheRenderTarget)
 TEST_F(CameraTest, TheRoomIsLookedUpOnlyInAWorld)
 {
     eCamera camera;
-    eRoom* const someRoom = reinterpret_cast<eRoom*>(0x1000);
-    camera.m_pRoom = someRoom;
+    eRoom someRoom(nullptr);
+    camera.m_pRoom = &someRoom;
     camera.SetCameraToWorld(FrameAt(1.0f, 2.0f, 3.0f), false);
-    EXPECT_EQ(camera.m_pRoom, someRoom);
+    EXPECT_EQ(camera.m_pRoom, &someRoom);
 
-    // A world with no rooms holds no point.
+    // A world with no room sets holds no point, and an empty room is no hint.
     eWorld world;
     camera.m_pWorld = &world;
     camera.SetCameraToWorld(FrameAt(1.0f, 2.0f, 3.0f), false);

@@ -274,7 +274,7 @@ TEST_F(GeomTest, LeavingTheWorldUnlinksFromTheListItIsOn)
     eGeom::RemoveFromList(m_world.m_pUnplacedGeom, b.get());
 
     // Filed in a room: the room lets it go and the world's lists are not touched.
-    eRoom room;
+    eRoom room(nullptr);
     auto roomed = Make();
     roomed->SetGeomFlagsOnOff(eGeom::kGeomActive, 0);
     eGeom::RemoveFromList(m_world.m_pUnplacedGeom, roomed.get());

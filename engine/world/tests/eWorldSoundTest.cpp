@@ -40,8 +40,13 @@ protected:
     std::vector<eSound*> Listed() const
     {
         std::vector<eSound*> listed;
-        for (eSound* sound = m_world.GetFirstSound(); sound != nullptr; sound = sound->GetNextInWorld()) {
+        // The list is a ring: it ends where it began.
+        eSound* head = m_world.GetFirstSound();
+        for (eSound* sound = head; sound != nullptr; sound = sound->GetNextInWorld()) {
             listed.push_back(sound);
+            if (sound->GetNextInWorld() == head) {
+                break;
+            }
         }
         return listed;
     }
@@ -65,13 +70,13 @@ TEST_F(eWorldSoundTest, SwitchingOnJoinsTheListAndSwitchingOffOrDestroyingLeaves
     eSound* a = Emitter(sound, 0.0f);
     eSound* b = Emitter(sound, 1.0f);
     eSound* c = Emitter(sound, 2.0f);
-    EXPECT_EQ(Listed(), (std::vector<eSound*>{c, b, a}));
+    EXPECT_EQ(Listed(), (std::vector<eSound*>{a, b, c}));
     b->SetSoundFlagsOnOff(0, eSound::kFlagOn);
-    EXPECT_EQ(Listed(), (std::vector<eSound*>{c, a}));
+    EXPECT_EQ(Listed(), (std::vector<eSound*>{a, c}));
     // Leaving twice, or joining twice, changes nothing.
     m_world.RemoveSound(b);
     m_world.AddSound(a);
-    EXPECT_EQ(Listed(), (std::vector<eSound*>{c, a}));
+    EXPECT_EQ(Listed(), (std::vector<eSound*>{a, c}));
     m_emitters[2].reset();
     EXPECT_EQ(Listed(), (std::vector<eSound*>{a}));
     // A copy of a listed emitter is not in the list, and going leaves the list alone.
@@ -96,14 +101,14 @@ TEST_F(eWorldSoundTest, CullListsEmittersInRangeOfSomeListener)
     eSound* listed[8];
     const mOCS one = ListenerAt(0.0f);
     int count = m_world.CullSounds(1, &one, 8, listed);
-    EXPECT_EQ(std::vector<eSound*>(listed, listed + count), (std::vector<eSound*>{edge, near}));
+    EXPECT_EQ(std::vector<eSound*>(listed, listed + count), (std::vector<eSound*>{near, edge}));
 
     const mOCS two[2] = {ListenerAt(0.0f), ListenerAt(30.0f)};
     count = m_world.CullSounds(2, two, 8, listed);
-    EXPECT_EQ(std::vector<eSound*>(listed, listed + count), (std::vector<eSound*>{behind, edge, near}));
+    EXPECT_EQ(std::vector<eSound*>(listed, listed + count), (std::vector<eSound*>{near, edge, behind}));
     // Capacity stops the walk.
     EXPECT_EQ(m_world.CullSounds(2, two, 1, listed), 1);
-    EXPECT_EQ(listed[0], behind);
+    EXPECT_EQ(listed[0], near);
     EXPECT_EQ(m_world.CullSounds(0, two, 8, listed), 0);
     (void)far;
 }
@@ -168,4 +173,37 @@ TEST_F(eWorldSoundTest, EmitterSwitchedOnAndUpdatedInOneFrameKeepsPlayTimeZero)
     EXPECT_NE(emitter->m_nChannel, -1);
     emitter->Update(10);
     EXPECT_EQ(static_cast<int>(emitter->m_playTime), 10);
+}
+
+TEST_F(eWorldSoundTest, WithoutListenersNothingIsReportedOrStopped)
+{
+    const mOCS listener = ListenerAt(0.0f);
+    eSound* a = Emitter(MakeSound(1), 5.0f);
+    Frame(1, 1, &listener, &m_world);
+    ASSERT_NE(a->m_nChannel, -1);
+    a->m_position.Set(0.0f, 60.0f, 0.0f);
+    eSound* listed[4];
+    EXPECT_EQ(m_world.CullSounds(0, nullptr, 4, listed), 0);
+    EXPECT_TRUE(eAudio::IsPlayingSound(a->m_nChannel));
+    EXPECT_EQ(Listed(), (std::vector<eSound*>{a}));
+}
+
+TEST_F(eWorldSoundTest, RemovingAnEmitterStopsItsChannelAtOnce)
+{
+    sndfile::Options looping;
+    looping.loop = true;
+    looping.length = 6000;
+    const mOCS listener = ListenerAt(0.0f);
+    eSound* a = Emitter(MakeSound(1, looping), 5.0f);
+    eSound* b = Emitter(MakeSound(2), 5.0f);
+    Frame(1, 1, &listener, &m_world);
+    const int channel = a->m_nChannel;
+    ASSERT_NE(channel, -1);
+    m_world.RemoveSound(a);
+    EXPECT_FALSE(eAudio::IsPlayingSound(channel));
+    EXPECT_EQ(a->m_nChannel, -1);
+    EXPECT_EQ(Listed(), (std::vector<eSound*>{b}));
+    m_world.RemoveSound(nullptr);
+    b->SetSoundFlagsOnOff(0, eSound::kFlagOn);
+    EXPECT_TRUE(Listed().empty());
 }

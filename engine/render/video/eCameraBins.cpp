@@ -1,3 +1,0 @@
-#include "engine/render/video/eCameraBins.h"
-
-unsigned int eCameraBins::s_nLastSortFlags = 0xFFFF;

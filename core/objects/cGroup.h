@@ -61,6 +61,8 @@ public:
     // Takes object out of the list (its destructor calls this).
     void Unlink(cObject* object);
 
+    // The keep-objects mark: set when the managed type is not external (its objects are listed
+    // and never cleaned).
     bool IsEmbedded() const { return m_bEmbedded; }
     // The first object of the circular list; null when empty.
     cObject* GetFirstObject() const { return m_pFirst; }
@@ -68,6 +70,9 @@ public:
 
     // Asked before an unreferenced object is cleaned; returning false stops the clean-up.
     static bool (*s_CleanNotify)(cObject* object);
+
+protected:
+    void SetEmbedded(bool embedded) { m_bEmbedded = embedded; }
 
 private:
     bool m_bEmbedded;
@@ -91,6 +96,14 @@ public:
     const char* GetDataDirectory() const override { return T::Type()->GetDataDirectory(); }
     const char* GetFileExtension() const override { return T::Type()->GetFileExtension(); }
     bool IsManagedTypeExternal() const override { return T::Type()->IsExternal(); }
-    // Groups are not copied: a factory's copy makes its own groups.
-    void AssignCopy(const cBase*) override {}
+    // What factories ask when they build their groups themselves.
+    static bool IsManagedTypeExternalStatic() { return T::Type()->IsExternal(); }
+    // From a group of the same class: the keep-objects mark only. The objects stay with their own
+    // group: two groups sharing one ring would both delete it.
+    void AssignCopy(const cBase* source) override
+    {
+        if (source != nullptr && source->GetType() == GetType()) {
+            SetEmbedded(static_cast<const cGroup*>(source)->IsEmbedded());
+        }
+    }
 };

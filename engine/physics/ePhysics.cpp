@@ -1,6 +1,7 @@
 #include "engine/physics/ePhysics.h"
 
 #include "core/objects/eConfigBase.h"
+#include "platform/os/StandInRecord.h"
 
 #include <climits>
 
@@ -19,6 +20,17 @@ int ePhysics::GetPhysicsMemPoolSize()
     // Capacities come from data: the sum is kept in range instead of overflowing.
     const long long size = 4700 + 80 * treeNodes + 96 * pairNodes + 16 * constraints;
     return size < 0 ? 0 : (size > INT_MAX ? INT_MAX : static_cast<int>(size));
+}
+
+bool ePhysics::Initialize()
+{
+    platform::RecordCall("ePhysics::Initialize");
+    return !platform::CallFails("ePhysics::Initialize");
+}
+
+void ePhysics::Uninitialize()
+{
+    platform::RecordCall("ePhysics::Uninitialize");
 }
 
 namespace {

@@ -8,4 +8,8 @@ public:
     // Size in bytes of the physics pool, from the live engine configuration's capacities:
     // 4700 + 80 per tree node + 96 per pair node + 16 per constraint record.
     static int GetPhysicsMemPoolSize();
+
+    // Start-up and shut-down of the physics world; for now only noted (the world grows here later).
+    static bool Initialize();
+    static void Uninitialize();
 };

@@ -21,18 +21,13 @@ OSTime TimerTicks(cTimeValue time)
 
 } // namespace
 
-bool SnowvaleAudioStart()
+void SnowvaleAudioReport()
 {
-    if (!eAudioPlatform::Initialize()) {
-        std::printf("snowvale: audio start-up failed\n");
-        return false;
-    }
     const eAudioGroup* g = eAudio::s_groups;
     std::printf("  audio: %d channels (music %d-%d, voice-over %d-%d, 2D %d-%d, world %d-%d), %s mixing\n",
                 eAudio::s_nChannels, g[0].m_nFirstChannel, g[0].m_nLastChannel, g[1].m_nFirstChannel,
                 g[1].m_nLastChannel, g[2].m_nFirstChannel, g[2].m_nLastChannel, g[3].m_nFirstChannel,
                 g[3].m_nLastChannel, MIXGetSoundMode() == MIX_SOUND_MODE_MONO ? "mono" : "stereo");
-    return true;
 }
 
 void SnowvaleAudioFrame()
@@ -44,7 +39,7 @@ void SnowvaleAudioFrame()
     ++s_frames;
 }
 
-void SnowvaleAudioStop()
+void SnowvaleAudioSummary()
 {
     const OSTime period = OSNanosecondsToTicks(eAudioPlatform::kRemoteSpeakerPeriodNs);
     std::printf("  audio: %d updates of %d ticks ran %llu DSP frames and %lld speaker alarms headless; nothing "
@@ -52,5 +47,4 @@ void SnowvaleAudioStop()
                 s_frames, static_cast<int>(eConfigBase::s_updateTime),
                 static_cast<unsigned long long>(platform::audio::FrameCount()),
                 static_cast<long long>(platform::os::AlarmClock() / period));
-    eAudioPlatform::Uninitialize();
 }

@@ -12,19 +12,14 @@
 namespace {
 
 int s_updates = 0;
-// Remotes that reported a change of presence in any update.
+// Remotes that reported a change of presence, summed over the updates.
 int s_presenceChanges = 0;
 
 } // namespace
 
-bool SnowvaleInputStart()
+void SnowvaleInputReport()
 {
-    if (!eInput::Initialize()) {
-        std::printf("snowvale: input start-up failed\n");
-        return false;
-    }
     std::printf("  input: %d remote channels, pointer device and keyboard started\n", eInputJoystick::kMaxControllers);
-    return true;
 }
 
 void SnowvaleInputLoopStart()
@@ -41,7 +36,7 @@ void SnowvaleInputFrame()
     }
 }
 
-void SnowvaleInputStop()
+void SnowvaleInputSummary()
 {
     std::string present;
     for (int index = 0; index < eInputJoystick::kMaxControllers; ++index) {
@@ -55,5 +50,4 @@ void SnowvaleInputStop()
                 present.empty() ? "none" : present.c_str(), eInputJoystick::GetFirstPresentController(),
                 s_presenceChanges, eInputMouse::s_state.m_present ? "present" : "absent",
                 eInputKeyboard::s_state.m_present ? "present" : "absent");
-    eInput::Uninitialize();
 }

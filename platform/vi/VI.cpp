@@ -30,6 +30,7 @@ struct ViState
     int flips = 0;
     int blackFlips = 0;
     int flushes = 0;
+    int retraceWaits = 0;
 };
 
 ViState g_vi;
@@ -81,6 +82,7 @@ void VIWaitForRetrace()
 {
     // The retrace comes at once: the committed buffer is now on screen.
     ++g_vi.retraces;
+    ++g_vi.retraceWaits;
     g_vi.currentBuffer = g_vi.nextBuffer;
 }
 
@@ -189,6 +191,11 @@ int Flips()
 int FlushCount()
 {
     return g_vi.flushes;
+}
+
+int RetraceWaits()
+{
+    return g_vi.retraceWaits;
 }
 
 bool DimmingEnabled()

@@ -25,6 +25,8 @@ int BlackFlips();
 // Display-buffer changes committed in all.
 int Flips();
 int FlushCount();
+// VIWaitForRetrace calls since start or Reset.
+int RetraceWaits();
 bool DimmingEnabled();
 
 } // namespace platform::vi

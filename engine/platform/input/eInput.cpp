@@ -3,6 +3,7 @@
 #include "engine/platform/input/eInputJoystick.h"
 #include "engine/platform/input/eInputKeyboard.h"
 #include "engine/platform/input/eInputMouse.h"
+#include "platform/os/StandInRecord.h"
 
 #include <algorithm>
 #include <bit>
@@ -80,6 +81,12 @@ bool eInput::eButtonState::operator==(const eButtonState& other) const
 
 bool eInput::Initialize()
 {
+    // Start-up and shut-down are noted in the stand-ins' record, where tests check the services' order
+    // and can make this step fail.
+    platform::RecordCall("eInput::Initialize");
+    if (platform::CallFails("eInput::Initialize")) {
+        return false;
+    }
     if (!eInputJoystick::Initialize() || !eInputMouse::Initialize() || !eInputKeyboard::Initialize()) {
         return false;
     }
@@ -89,6 +96,7 @@ bool eInput::Initialize()
 
 void eInput::Uninitialize()
 {
+    platform::RecordCall("eInput::Uninitialize");
     eInputKeyboard::Uninitialize();
     eInputMouse::Uninitialize();
     eInputJoystick::Uninitialize();

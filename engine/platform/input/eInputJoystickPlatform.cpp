@@ -8,9 +8,11 @@
 #include "engine/platform/media/eHomeButton.h"
 #include "math/mMath.h"
 #include "platform/remote/KPAD.h"
+#include "platform/os/StandInRecord.h"
 #include "platform/remote/WPAD.h"
 
 #include <algorithm>
+#include <string>
 
 KPADStatus eInputJoystick::s_pKPadStatus[kMaxControllers];
 bool eInputJoystick::s_Wiimote_present[kMaxControllers];
@@ -545,6 +547,8 @@ void eInputJoystick::PlatformUpdateIdle(int, bool) {}
 
 void eInputJoystick::StopRumble(int index)
 {
+    // Noted for the tests of the game's reset handling, which check that rumble stops first.
+    platform::RecordCall(("eInputJoystick::StopRumble(" + std::to_string(index) + ")").c_str());
     if (!s_bJoystickInitialized) {
         return;
     }

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-SNOW_DEFINE_TYPE(tVoiceOver, eSoundData, 354, "VoiceOvers", "vo", cType::kFlagExternal)
+SNOW_DEFINE_TYPE(tVoiceOver, eSoundData, 722, "VoiceOvers", "vo", cType::kFlagExternal)
 SNOW_DEFINE_TYPE(tVoiceOverGroup, cGroup, 721, nullptr, nullptr, cGroup::kGroupTypeFlags)
 SNOW_DEFINE_TYPE(tSoundFactory, cFactory, 720, "SoundFactories", "sfc", cType::kFlagExternal)
 

@@ -1,7 +1,7 @@
 #pragma once
 // Resource classes and a sound bank for the audio tests, benchmark and fuzz targets: a voice-over
-// sound (id 354, the game's voice-over id, which these programs never link) and a factory (720)
-// with a group of sounds and one of voice-overs (721).
+// sound (722: the benchmark and the fuzz targets link the game layer, which registers its own
+// voice-over class under 354) and a factory (720) with a group of sounds and one of voice-overs (721).
 
 #include "core/objects/cFactory.h"
 #include "core/objects/cGroup.h"

@@ -1,0 +1,179 @@
+#pragma once
+// The group classes of the game layer's managed types: one per managed type, each holding that
+// type's objects inside a factory. Where the managed class is not built yet, a group manages the
+// registry's record of it (gcGameTypeRecord).
+
+#include "core/files/cReadBlock.h"
+#include "core/objects/cGroup.h"
+#include "game/core/gcGameTypes.h"
+
+// The group pattern of the game layer: the core's, read inside a block of its own.
+template <class T> class gcGroupT : public cGroupT<T>
+{
+public:
+    using cGroupT<T>::cGroupT;
+
+    // cBase: a block of version 1 holding the group's list (cGroup::Read); any other version, or
+    // a list that fails, leaves the file at the block's end and gives false.
+    bool Read(cFile& file, cMemPool* pool) override
+    {
+        cReadBlock block(file, 1);
+        if (block.GetVersion() != 1 || !cGroup::Read(file, pool)) {
+            block.Skip();
+            return false;
+        }
+        return true;
+    }
+};
+
+// The gcStaticInstance objects of a factory.
+class gcStaticInstanceGroup : public gcGroupT<gcGameTypeRecord<103>>
+{
+    SNOW_TYPE(gcStaticInstanceGroup)
+public:
+    using gcGroupT::gcGroupT;
+};
+
+// The gcFunction objects of a factory.
+class gcFunctionGroup : public gcGroupT<gcGameTypeRecord<116>>
+{
+    SNOW_TYPE(gcFunctionGroup)
+public:
+    using gcGroupT::gcGroupT;
+};
+
+// The gcVariable objects of a factory.
+class gcVariableGroup : public gcGroupT<gcGameTypeRecord<121>>
+{
+    SNOW_TYPE(gcVariableGroup)
+public:
+    using gcGroupT::gcGroupT;
+};
+
+// The gcConstant objects of a factory.
+class gcConstantGroup : public gcGroupT<gcGameTypeRecord<123>>
+{
+    SNOW_TYPE(gcConstantGroup)
+public:
+    using gcGroupT::gcGroupT;
+};
+
+// The gcUIDialog objects of a factory.
+class gcUIDialogGroup : public gcGroupT<gcGameTypeRecord<129>>
+{
+    SNOW_TYPE(gcUIDialogGroup)
+public:
+    using gcGroupT::gcGroupT;
+};
+
+// The gcEntity objects of a factory.
+class gcEntityGroup : public gcGroupT<gcGameTypeRecord<140>>
+{
+    SNOW_TYPE(gcEntityGroup)
+public:
+    using gcGroupT::gcGroupT;
+};
+
+// The gcEntityTemplate objects of a factory.
+class gcEntityTemplateGroup : public gcGroupT<gcGameTypeRecord<142>>
+{
+    SNOW_TYPE(gcEntityTemplateGroup)
+public:
+    using gcGroupT::gcGroupT;
+};
+
+// The gcTrigger objects of a factory.
+class gcTriggerGroup : public gcGroupT<gcGameTypeRecord<155>>
+{
+    SNOW_TYPE(gcTriggerGroup)
+public:
+    using gcGroupT::gcGroupT;
+};
+
+// The gcEnumeration objects of a factory.
+class gcEnumerationGroup : public gcGroupT<gcGameTypeRecord<171>>
+{
+    SNOW_TYPE(gcEnumerationGroup)
+public:
+    using gcGroupT::gcGroupT;
+};
+
+// The gcStateMachine objects of a factory.
+class gcStateMachineGroup : public gcGroupT<gcGameTypeRecord<182>>
+{
+    SNOW_TYPE(gcStateMachineGroup)
+public:
+    using gcGroupT::gcGroupT;
+};
+
+// The gcTimer objects of a factory.
+class gcTimerGroup : public gcGroupT<gcGameTypeRecord<221>>
+{
+    SNOW_TYPE(gcTimerGroup)
+public:
+    using gcGroupT::gcGroupT;
+};
+
+// The gcStringTable objects of a factory.
+class gcStringTableGroup : public gcGroupT<gcGameTypeRecord<284>>
+{
+    SNOW_TYPE(gcStringTableGroup)
+public:
+    using gcGroupT::gcGroupT;
+};
+
+// The gcCinematic objects of a factory.
+class gcCinematicGroup : public gcGroupT<gcGameTypeRecord<355>>
+{
+    SNOW_TYPE(gcCinematicGroup)
+public:
+    using gcGroupT::gcGroupT;
+};
+
+// The gcExternalVariable objects of a factory.
+class gcExternalVariableGroup : public gcGroupT<gcGameTypeRecord<357>>
+{
+    SNOW_TYPE(gcExternalVariableGroup)
+public:
+    using gcGroupT::gcGroupT;
+};
+
+// The gcEntityCustomAnimation objects of a factory.
+class gcEntityCustomAnimationGroup : public gcGroupT<gcGameTypeRecord<406>>
+{
+    SNOW_TYPE(gcEntityCustomAnimationGroup)
+public:
+    using gcGroupT::gcGroupT;
+};
+
+// The gcEntityCustomAttack objects of a factory.
+class gcEntityCustomAttackGroup : public gcGroupT<gcGameTypeRecord<461>>
+{
+    SNOW_TYPE(gcEntityCustomAttackGroup)
+public:
+    using gcGroupT::gcGroupT;
+};
+
+// The gcExternalCinematic objects of a factory.
+class gcExternalCinematicGroup : public gcGroupT<gcGameTypeRecord<521>>
+{
+    SNOW_TYPE(gcExternalCinematicGroup)
+public:
+    using gcGroupT::gcGroupT;
+};
+
+// The gcTableTemplate objects of a factory.
+class gcTableTemplateGroup : public gcGroupT<gcGameTypeRecord<534>>
+{
+    SNOW_TYPE(gcTableTemplateGroup)
+public:
+    using gcGroupT::gcGroupT;
+};
+
+// The gcRoomInstance objects of a factory.
+class gcRoomInstanceGroup : public gcGroupT<gcGameTypeRecord<544>>
+{
+    SNOW_TYPE(gcRoomInstanceGroup)
+public:
+    using gcGroupT::gcGroupT;
+};

@@ -1,0 +1,170 @@
+#include "game/core/tests/GameCoreFixture.h"
+
+#include "core/system/cReset.h"
+#include "engine/platform/audio/eAudio.h"
+#include "game/core/gcConfiguration.h"
+#include "platform/disc/DVDControl.h"
+#include "platform/flash/NANDControl.h"
+#include "platform/os/OSControl.h"
+#include "platform/os/StandInRecord.h"
+#include "platform/settings/SCControl.h"
+
+#include <cstring>
+
+namespace gctest {
+
+void ObjectHeader(snowtools::ChunkFileWriter& w, const std::string& name)
+{
+    w.BeginBlock(2);
+    w.U32(0);
+    w.U32(0);
+    w.U32(0);
+    w.Name(name);
+    w.U32(0);
+    w.U32(0);
+    w.U32(0);
+    w.EndBlock();
+}
+
+void ObjectPart(snowtools::ChunkFileWriter& w, const std::string& name)
+{
+    w.BeginBlock(1);
+    w.BeginBlock(1);
+    w.Name(name);
+    w.EndBlock();
+    w.EndBlock();
+}
+
+namespace {
+
+void Text256(snowtools::ChunkFileWriter& w, const std::string& text)
+{
+    unsigned char bytes[256] = {};
+    std::memcpy(bytes, text.data(), text.size() < 255 ? text.size() : 255);
+    w.Bytes(bytes, sizeof(bytes));
+}
+
+} // namespace
+
+void CoreRecord(snowtools::ChunkFileWriter& w, const std::string& product)
+{
+    w.BeginObject(658, 1); // cConfigWii
+    w.BeginBlock(1);       // cConfigGC
+    w.BeginBlock(1);       // cConfigBase
+    Text256(w, "Quarrystone");
+    Text256(w, product);
+    w.U32(12);
+    for (int i = 0; i < 12; ++i) {
+        w.Bool(i == 0 || i == 2);
+    }
+    for (int i = 0; i < 12; ++i) {
+        w.S32(i);
+    }
+    w.EndBlock();
+    w.U32(2);
+    w.Bytes("7Q", 2);
+    w.S32(1);
+    w.S32(4);
+    w.Bytes("ZPWA", 4);
+    w.EndBlock();
+    w.EndBlock();
+}
+
+void EngineRecord(snowtools::ChunkFileWriter& w, int musicChannels)
+{
+    w.BeginObject(651, 9);
+    w.S32(0);       // 30 frames per second
+    w.U32(0x80000); // display-list capacity
+    w.U32(20000);   // dynamic vertices
+    w.Bool(false);
+    w.S32(0); // resolution
+    w.S32(48);
+    w.S32(40);
+    w.S32(0);
+    w.Bool(false);
+    w.Bool(true);
+    w.Bool(true);
+    w.S32(0); // virtual resolution
+    w.F32(7.0f);
+    w.F32(75.0f);
+    w.F32(0.05f);
+    w.F32(600.0f);
+    w.F32(1024.0f);
+    w.U8(25);
+    w.U8(10);
+    w.F32(0.12f);
+    w.S32(musicChannels);
+    w.S32(6);
+    w.S32(22);
+    w.S32(500);
+    w.S32(1000);
+    w.S32(1000);
+    w.EndBlock();
+}
+
+void NoRecord(snowtools::ChunkFileWriter& w)
+{
+    w.NoObject();
+}
+
+snowtools::ChunkFileWriter RootFile(const Record& core, const Record& engine, const Record& network, const Record& game,
+                                    unsigned int version)
+{
+    snowtools::ChunkFileWriter w;
+    w.BeginFile();
+    ObjectHeader(w, "gc");
+    w.BeginBlock(version);
+    ObjectPart(w, "gc");
+    core(w);
+    engine(w);
+    network(w);
+    game(w);
+    w.EndBlock();
+    w.EndFile();
+    return w;
+}
+
+} // namespace gctest
+
+void GameCoreTest::SetUp()
+{
+    ASSERT_FALSE(m_disc.Path().empty());
+    ASSERT_FALSE(m_flash.Path().empty());
+    platform::disc::SetRoot(m_disc.Path().c_str());
+    platform::disc::Reset();
+    platform::flash::SetHomeFolder(m_flash.Path());
+    platform::settings::Reset();
+    platform::os::ClearExitRequests();
+    platform::ResetStandIns();
+    cResetOSStateForTest();
+    cFileSystem::Initialize(nullptr);
+    delete gcConfiguration::s_pInstance;
+    ResetGlobalPool();
+}
+
+void GameCoreTest::TearDown()
+{
+    delete gcConfiguration::s_pInstance;
+    ResetGlobalPool();
+    platform::ResetStandIns();
+    platform::os::ClearExitRequests();
+    cResetOSStateForTest();
+    platform::disc::Reset();
+}
+
+void GameCoreTest::ResetGlobalPool()
+{
+    cMemAllocator* global = cMemPool::AllocGlobalPool()->GetAllocator();
+    // The audio system keeps its channels in the global pool for the whole run, reused by every
+    // start. They are made first, before anything else lives there, and stay below the mark that
+    // every reset goes back to.
+    static const unsigned int s_mark = [global] {
+        global->Reset();
+        eAudio::Initialize(0);
+        return global->GetUsedSize();
+    }();
+    global->Reset();
+    if (s_mark != 0) {
+        global->Malloc(s_mark, 1, "audio channels", __LINE__);
+    }
+}

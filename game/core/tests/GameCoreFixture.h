@@ -1,0 +1,60 @@
+#pragma once
+// What the game core's tests share: writers of the configuration root's data file, a disc and a
+// flash folder, and the engine's start-up state put back between tests.
+
+#include "core/files/cFile.h"
+#include "core/files/cFileSystem.h"
+#include "core/memory/cMemPool.h"
+#include "tools/testsupport/ChunkFileWriter.h"
+#include "tools/testsupport/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace gctest {
+
+// The root's data file inside the disc.
+constexpr const char* kRootPath = "Configurations/0000000100000001.cfg";
+
+// Writes the file's object header (version 2) naming name.
+void ObjectHeader(snowtools::ChunkFileWriter& w, const std::string& name);
+// The object part of a resource: the object block around the name block.
+void ObjectPart(snowtools::ChunkFileWriter& w, const std::string& name);
+// A core configuration record (cConfigWii) naming the product; English and French text.
+void CoreRecord(snowtools::ChunkFileWriter& w, const std::string& product);
+
+// An engine configuration record (eConfigBase, version 9) with the console's defaults and the
+// given number of music channels.
+void EngineRecord(snowtools::ChunkFileWriter& w, int musicChannels = 2);
+
+// One child record of the root: the writer of a record, or none.
+using Record = std::function<void(snowtools::ChunkFileWriter&)>;
+// A record of no object (the slot's child is deleted, and the root's reset makes a new one).
+void NoRecord(snowtools::ChunkFileWriter& w);
+
+// The whole root file: header, then block version { object part, core, engine, network, game }.
+snowtools::ChunkFileWriter RootFile(const Record& core = NoRecord, const Record& engine = NoRecord,
+                                    const Record& network = NoRecord, const Record& game = NoRecord,
+                                    unsigned int version = 1);
+
+} // namespace gctest
+
+// A disc of its own with the file system started over it, a flash home of its own, and no
+// configuration root; the global pool is emptied between tests down to the audio channels (the
+// roots the tests make are its only other users, and a linear pool gives nothing back by itself).
+class GameCoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes the file at path (relative to the disc); false on failure.
+    bool Put(const std::string& path, const snowtools::ChunkFileWriter& writer) { return m_disc.Write(path, writer); }
+    // Empties the global pool but for the audio channels; nothing else may live in it.
+    static void ResetGlobalPool();
+
+    snowtools::TempFolder m_disc{"gc_disc"};
+    snowtools::TempFolder m_flash{"gc_flash"};
+};

@@ -1,0 +1,333 @@
+#include "core/files/cFile.h"
+#include "core/files/cReadBlock.h"
+#include "core/memory/cMemPool.h"
+#include "core/objects/cConfigWii.h"
+#include "core/objects/cManager.h"
+#include "core/objects/eConfigBase.h"
+#include "game/core/gcConfig.h"
+#include "game/core/gcConfiguration.h"
+#include "game/core/gcLightingConfig.h"
+#include "game/core/tests/GameCoreFixture.h"
+#include "net/nwConfigBase.h"
+
+using gctest::RootFile;
+
+namespace {
+
+// Every live configuration record names a child of root.
+void ExpectLiveChildrenOf(const gcConfiguration* root)
+{
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(gcConfiguration::s_pInstance, root);
+    EXPECT_EQ(static_cast<cBase*>(cConfigBase::s_pInstance), root->GetChild(gcConfiguration::kCore));
+    EXPECT_EQ(static_cast<cBase*>(eConfigBase::s_pInstance), root->GetChild(gcConfiguration::kEngine));
+    EXPECT_EQ(static_cast<cBase*>(nwConfigBase::s_pInstance), root->GetChild(gcConfiguration::kNetwork));
+    EXPECT_EQ(static_cast<cBase*>(gcConfig::s_pInstance), root->GetChild(gcConfiguration::kGame));
+}
+
+// Children of exactly the expected classes, owned by root, in root's pool.
+void ExpectChildren(const gcConfiguration* root)
+{
+    const unsigned int kIds[] = {658, 651, 652, 653};
+    for (int i = 0; i < gcConfiguration::kNumChildren; ++i) {
+        SCOPED_TRACE(i);
+        const cBase* child = root->GetChild(i);
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(child->GetType()->GetTypeId(), kIds[i]);
+        EXPECT_EQ(child->GetOwner(), root);
+        EXPECT_EQ(cMemPool::GetPoolFromPtr(child), cMemPool::GetPoolFromPtr(root));
+    }
+}
+
+} // namespace
+
+class gcConfigurationTest : public GameCoreTest
+{
+protected:
+    // A root made as the creation function makes it, in a pool of the test's own.
+    gcConfiguration* NewRoot() { return static_cast<gcConfiguration*>(gcConfiguration::New(&m_pool, nullptr)); }
+
+    // Reads root from file at path (a root file written by the test), as Load does.
+    bool ReadRoot(gcConfiguration* root, const snowtools::ChunkFileWriter& file, unsigned int* endCheck = nullptr)
+    {
+        EXPECT_TRUE(Put("Roots/root.cfg", file));
+        cFile in;
+        if (!in.Open("/Roots/root.cfg")) {
+            return false;
+        }
+        bool ok = false;
+        {
+            cReadBlock outer(in, 1);
+            cObject::cFileInfo info;
+            cObject::ReadHeader(in, &info);
+            ok = root->Read(in, &m_pool);
+            if (endCheck != nullptr) {
+                *endCheck = in.GetCurrentPos();
+            }
+            outer.Skip();
+        }
+        in.Close(true);
+        return ok;
+    }
+
+    cDynamicMemPool m_pool{"Configuration", 0x20000, 0};
+};
+
+TEST_F(gcConfigurationTest, NewBuildsTheWholeRootAndReplacesTheCurrentOne)
+{
+    gcConfiguration* first = NewRoot();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(first), &m_pool);
+    EXPECT_STREQ(first->GetName().Get(), "gc");
+    EXPECT_EQ(first->GetGUID(), cGUID(1, 1));
+    EXPECT_EQ(first->GetOwner(), nullptr);
+    ExpectChildren(first);
+    ExpectLiveChildrenOf(first);
+    // The children carry their defaults: the root is not loaded.
+    EXPECT_STREQ(static_cast<cConfigBase*>(first->GetChild(0))->m_productName.c_str(), "Snowvale");
+
+    gcConfiguration* second = NewRoot();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(gcConfiguration::s_pInstance, second);
+    // Destroying a root that is no longer current leaves the current one.
+    delete first;
+    EXPECT_EQ(gcConfiguration::s_pInstance, second);
+    delete second;
+    EXPECT_EQ(gcConfiguration::s_pInstance, nullptr);
+    EXPECT_EQ(cConfigBase::s_pInstance, nullptr);
+    EXPECT_EQ(eConfigBase::s_pInstance, nullptr);
+    EXPECT_EQ(nwConfigBase::s_pInstance, nullptr);
+    EXPECT_EQ(gcConfig::s_pInstance, nullptr);
+}
+
+TEST_F(gcConfigurationTest, NewFailsWithoutMemoryAndAChildThatCannotBeAllocatedStaysAbsent)
+{
+    cStaticMemPool tiny("Tiny", 64, 0);
+    EXPECT_EQ(gcConfiguration::New(&tiny, nullptr), nullptr);
+    EXPECT_EQ(gcConfiguration::s_pInstance, nullptr);
+
+    // Room for the root and not for every child.
+    cStaticMemPool small("Small", sizeof(gcConfiguration) + 256, 0);
+    gcConfiguration* root = static_cast<gcConfiguration*>(gcConfiguration::New(&small, nullptr));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetChild(gcConfiguration::kCore), nullptr);
+    delete root;
+}
+
+TEST_F(gcConfigurationTest, ReadTakesTheChildrenFromTheFileAndFillsEmptySlots)
+{
+    gcConfiguration* root = NewRoot();
+    cBase* core = root->GetChild(gcConfiguration::kCore);
+    ASSERT_TRUE(ReadRoot(root, RootFile([](auto& w) { gctest::CoreRecord(w, "Frostvale"); })));
+    // A record of the child's own class is read over the child.
+    EXPECT_EQ(root->GetChild(gcConfiguration::kCore), core);
+    EXPECT_STREQ(cConfigBase::s_pInstance->m_productName.c_str(), "Frostvale");
+    EXPECT_TRUE(cConfigBase::s_pInstance->m_textLanguages[2]);
+    ExpectChildren(root);
+    ExpectLiveChildrenOf(root);
+    delete root;
+}
+
+TEST_F(gcConfigurationTest, ReadReplacesAChildOfAnotherClassByOneOfTheExpectedClass)
+{
+    gcConfiguration* root = NewRoot();
+    // The engine's slot names a core record, the game's an engine record.
+    const auto engineRecord = [](snowtools::ChunkFileWriter& w) { gctest::EngineRecord(w, 5); };
+    ASSERT_TRUE(ReadRoot(root, RootFile(
+                                   gctest::NoRecord, [](auto& w) { gctest::CoreRecord(w, "Elsewhere"); },
+                                   gctest::NoRecord, engineRecord)));
+    ExpectChildren(root);
+    ExpectLiveChildrenOf(root);
+    // What the misplaced records held went with them: the new children have their defaults.
+    EXPECT_STREQ(cConfigBase::s_pInstance->m_productName.c_str(), "Snowvale");
+    EXPECT_EQ(eConfigBase::s_pInstance->m_musicChannels, 2);
+    delete root;
+}
+
+TEST_F(gcConfigurationTest, ANestedRootInTheDataLeavesThisRootCurrent)
+{
+    gcConfiguration* root = NewRoot();
+    const auto nestedRoot = [](snowtools::ChunkFileWriter& w) {
+        w.BeginObject(440, 1);
+        gctest::ObjectPart(w, "nested");
+        gctest::CoreRecord(w, "Nested");
+        w.NoObject();
+        w.NoObject();
+        w.NoObject();
+        w.EndBlock();
+    };
+    ASSERT_TRUE(ReadRoot(root, RootFile(nestedRoot)));
+    ExpectChildren(root);
+    ExpectLiveChildrenOf(root);
+    delete root;
+}
+
+TEST_F(gcConfigurationTest, ARootBlockOfAnotherVersionIsSkippedAndFails)
+{
+    gcConfiguration* root = NewRoot();
+    unsigned int end = 0;
+    const snowtools::ChunkFileWriter file =
+        RootFile(gctest::NoRecord, gctest::NoRecord, gctest::NoRecord, gctest::NoRecord, 2);
+    EXPECT_FALSE(ReadRoot(root, file, &end));
+    // The file is past the root's block: what is left is the outer block's trailer and the end marker.
+    EXPECT_EQ(end + 8, file.Data().size());
+    ExpectChildren(root);
+    delete root;
+}
+
+TEST_F(gcConfigurationTest, AChildThatFailsToReadFailsTheRead)
+{
+    gcConfiguration* root = NewRoot();
+    const auto badCore = [](snowtools::ChunkFileWriter& w) {
+        w.BeginObject(658, 7); // a version no reader takes
+        w.EndBlock();
+    };
+    EXPECT_FALSE(ReadRoot(root, RootFile(badCore)));
+    // The reset still runs: every slot holds a child of its class.
+    ExpectChildren(root);
+    delete root;
+}
+
+TEST_F(gcConfigurationTest, LoadReadsThePlatformsRootFile)
+{
+    ASSERT_TRUE(Put(gctest::kRootPath, RootFile([](auto& w) { gctest::CoreRecord(w, "Loaded"); })));
+    gcConfiguration* root = NewRoot();
+    cStr path;
+    root->GetRelativeFilename(&path);
+    EXPECT_STREQ(path.c_str(), "/Configurations/0000000100000001.cfg");
+    EXPECT_TRUE(root->Load());
+    EXPECT_STREQ(cConfigBase::s_pInstance->m_productName.c_str(), "Loaded");
+    delete root;
+
+    // Without the file the load fails and the defaults stay.
+    root = NewRoot();
+    ASSERT_TRUE(std::remove(m_disc.PathOf(gctest::kRootPath).c_str()) == 0);
+    EXPECT_FALSE(root->Load());
+    EXPECT_STREQ(cConfigBase::s_pInstance->m_productName.c_str(), "Snowvale");
+    delete root;
+}
+
+TEST_F(gcConfigurationTest, ResetReplacesWrongAndMissingChildren)
+{
+    gcConfiguration* root = NewRoot();
+    ASSERT_TRUE(ReadRoot(root, RootFile()));
+    // Every slot came empty from the file and was filled.
+    ExpectChildren(root);
+    ExpectLiveChildrenOf(root);
+    delete root;
+}
+
+TEST_F(gcConfigurationTest, ACopyOwnsCopiesOfTheChildrenAndLeavesTheLiveRecords)
+{
+    gcConfiguration* source = NewRoot();
+    static_cast<cConfigBase*>(source->GetChild(gcConfiguration::kCore))->m_productName.Set("Copied");
+    static_cast<gcConfig*>(source->GetChild(gcConfiguration::kGame))->m_profileSize = 123;
+    source->SetName("source");
+    gcConfiguration* copy = NewRoot();
+    gcConfiguration* current = copy;
+    copy->AssignCopy(source);
+    EXPECT_STREQ(copy->GetName().Get(), "source");
+    for (int i = 0; i < gcConfiguration::kNumChildren; ++i) {
+        ASSERT_NE(copy->GetChild(i), nullptr);
+        EXPECT_NE(copy->GetChild(i), source->GetChild(i));
+        EXPECT_EQ(copy->GetChild(i)->GetOwner(), copy);
+    }
+    EXPECT_STREQ(static_cast<cConfigBase*>(copy->GetChild(0))->m_productName.c_str(), "Copied");
+    EXPECT_EQ(static_cast<gcConfig*>(copy->GetChild(3))->m_profileSize, 123);
+    // The copy was current; its new children are the live records.
+    ExpectLiveChildrenOf(current);
+
+    // Copying into a root that is not current leaves the live records alone.
+    gcConfiguration* other = NewRoot();
+    gcConfiguration::s_pInstance = copy;
+    cConfigBase::s_pInstance = static_cast<cConfigBase*>(copy->GetChild(0));
+    eConfigBase::s_pInstance = static_cast<eConfigBase*>(copy->GetChild(1));
+    nwConfigBase::s_pInstance = static_cast<nwConfigBase*>(copy->GetChild(2));
+    gcConfig::s_pInstance = static_cast<gcConfig*>(copy->GetChild(3));
+    other->AssignCopy(source);
+    ExpectLiveChildrenOf(copy);
+    // Deleting a copy leaves the source's children whole.
+    delete other;
+    delete copy;
+    EXPECT_STREQ(static_cast<cConfigBase*>(source->GetChild(0))->m_productName.c_str(), "Copied");
+    delete source;
+    // A source of another class copies nothing.
+    gcConfiguration* root = NewRoot();
+    gcConfig config(nullptr);
+    root->AssignCopy(&config);
+    root->AssignCopy(nullptr);
+    EXPECT_STREQ(root->GetName().Get(), "gc");
+    delete root;
+}
+
+TEST(gcConfig, DefaultsAndPresetTable)
+{
+    gcConfig config(nullptr);
+    EXPECT_EQ(gcConfig::s_pInstance, &config);
+    EXPECT_EQ(config.m_gamePoolSize, 0x300000);
+    EXPECT_EQ(config.m_profileSize, 4096);
+    const int kMap[] = {0x400000, 0x340000, 132180, 33555540};
+    const int kVideo[] = {0xC00000, 0xC00000, 8192, 33554432};
+    const int kAudio[] = {1843200, 1843200, 8192, 33554432};
+    for (int i = 0; i < gcConfig::kNumPresets; ++i) {
+        EXPECT_EQ(config.m_presets[i].mapSize, kMap[i]) << i;
+        EXPECT_EQ(config.m_presets[i].mapVideoSize, kVideo[i]) << i;
+        EXPECT_EQ(config.m_presets[i].mapAudioSize, kAudio[i]) << i;
+    }
+    // Region slots larger than half the map leave preset 1 no room rather than a negative size.
+    config.m_regionSlotSize = 0x300000;
+    config.CalcPresetSizes();
+    EXPECT_EQ(config.m_presets[1].mapSize, 0);
+}
+
+TEST(gcConfig, CopiesAll26ValuesFromAGameConfiguration)
+{
+    gcConfig source(nullptr);
+    int* fields[] = {&source.m_gamePoolSize,   &source.m_gameVideoSize,       &source.m_gameAudioUnits,
+                     &source.m_loadingSize,    &source.m_loadingVideoSize,    &source.m_loadingAudioUnits,
+                     &source.m_mapSize,        &source.m_mapVideoSize,        &source.m_mapAudioUnits,
+                     &source.m_regionSlotSize, &source.m_dynamicInstanceSize, &source.m_gameCaptureSize,
+                     &source.m_mapCaptureSize, &source.m_profileSize};
+    for (int i = 0; i < 14; ++i) {
+        *fields[i] = 1000 + i;
+    }
+    for (int i = 0; i < gcConfig::kNumPresets; ++i) {
+        source.m_presets[i] = {i, i + 10, i + 20};
+    }
+    gcConfig target(nullptr);
+    target.AssignCopy(&source);
+    EXPECT_EQ(target.m_gamePoolSize, 1000);
+    EXPECT_EQ(target.m_profileSize, 1013);
+    EXPECT_EQ(target.m_regionSlotSize, 1009);
+    for (int i = 0; i < gcConfig::kNumPresets; ++i) {
+        EXPECT_EQ(target.m_presets[i].mapSize, i);
+        EXPECT_EQ(target.m_presets[i].mapAudioSize, i + 20);
+    }
+    // Another class copies nothing.
+    gcLightingConfig lighting(nullptr);
+    gcConfig untouched(nullptr);
+    untouched.AssignCopy(&lighting);
+    EXPECT_EQ(untouched.m_gamePoolSize, 0x300000);
+}
+
+TEST(gcLightingConfig, DefaultsAndCopy)
+{
+    gcLightingConfig* lighting = static_cast<gcLightingConfig*>(gcLightingConfig::New(nullptr, nullptr));
+    ASSERT_NE(lighting, nullptr);
+    EXPECT_EQ(lighting->m_nSetting1, 8);
+    EXPECT_EQ(lighting->m_fSetting2, 1.5f);
+    EXPECT_EQ(lighting->m_nSetting3, 1);
+    EXPECT_EQ(lighting->m_fSetting4, 2.0f);
+    EXPECT_EQ(lighting->m_nSetting5, 5000);
+    EXPECT_EQ(lighting->m_fSetting6, 1.0f);
+    EXPECT_EQ(lighting->m_nSetting7, 0);
+    gcLightingConfig source(nullptr);
+    source.m_nSetting1 = 1;
+    source.m_fSetting2 = 2.5f;
+    source.m_nSetting7 = 7;
+    lighting->AssignCopy(&source);
+    EXPECT_EQ(lighting->m_nSetting1, 1);
+    EXPECT_EQ(lighting->m_fSetting2, 2.5f);
+    EXPECT_EQ(lighting->m_nSetting7, 7);
+    delete lighting;
+}

@@ -1,0 +1,5 @@
+#include "game/entity/gcPlayer.h"
+
+gcPlayer::gcPlayer() = default;
+
+gcPlayer::~gcPlayer() = default;

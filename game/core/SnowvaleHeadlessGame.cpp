@@ -11,6 +11,7 @@
 #include "engine/render/video/eVideo.h"
 #include "engine/render/video/eVideoPlatform.h"
 #include "game/core/SnowvaleAudio.h"
+#include "game/core/SnowvaleInput.h"
 #include "game/core/SnowvaleTextures.h"
 #include "game/core/gcConfiguration.h"
 #include "game/core/gcGame.h"
@@ -179,6 +180,7 @@ void RunHeadlessGame()
                 cLanguage::GetLanguageName(cLanguage::GetVoiceLanguage()),
                 cLanguage::GetLanguageName(cLanguage::GetSystemLanguage()));
     SnowvaleAudioReport();
+    SnowvaleInputReport();
 
     SampleObjects samples;
     if (!samples.Load()) {
@@ -189,7 +191,9 @@ void RunHeadlessGame()
     int height = 0;
     eVideoPlatform::GetFrameBufferWidthHeight(&width, &height);
     constexpr int kFrames = 3;
+    SnowvaleInputLoopStart();
     for (int i = 0; i < kFrames; ++i) {
+        SnowvaleInputFrame();
         // The frame loop's OS upkeep: disc errors and reset or power requests act here.
         cUpdateOS();
         eVideo::PreFlip();
@@ -221,6 +225,7 @@ void RunHeadlessGame()
         } while (pool != cMemPool::s_pPoolList);
     }
     SnowvaleAudioSummary();
+    SnowvaleInputSummary();
     // Requests latched since the last frame act as the next frame's upkeep would have them act.
     cUpdateOS();
     s_bSucceeded = true;

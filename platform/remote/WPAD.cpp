@@ -1,47 +1,99 @@
 #include "platform/remote/WPAD.h"
 
-#include "platform/remote/WPADControl.h"
+#include "platform/remote/RemoteState.h"
 
-#include <array>
-#include <mutex>
+using namespace platform::remote::detail;
 
-namespace {
-
-constexpr int kCommands = 8;
-
-struct Remote
+void WPADRegisterAllocator(WPADAlloc alloc, WPADFree free)
 {
-    bool canSend = true;
-    std::array<int, kCommands> commands{};
-    std::int32_t lastCommand = -1;
-    int sends = 0;
-    std::vector<std::uint8_t> lastData;
-};
-
-std::mutex g_mutex;
-std::array<Remote, WPAD_MAX_CONTROLLERS> g_remotes;
-std::int32_t g_speakerResult = WPAD_ERR_NONE;
-
-bool Valid(std::int32_t chan)
-{
-    return chan >= 0 && chan < WPAD_MAX_CONTROLLERS;
+    std::lock_guard<std::mutex> guard(Mutex());
+    Log("WPADRegisterAllocator", -1);
+    Get().alloc = alloc;
+    Get().free = free;
 }
 
-} // namespace
+std::int32_t WPADProbe(std::int32_t chan, std::int32_t* type)
+{
+    std::lock_guard<std::mutex> guard(Mutex());
+    Log("WPADProbe", chan);
+    if (!Valid(chan)) {
+        return WPAD_ERR_NO_CONTROLLER;
+    }
+    const Remote& remote = Get().remotes[static_cast<std::size_t>(chan)];
+    if (type != nullptr && remote.probe != WPAD_ERR_NO_CONTROLLER) {
+        *type = remote.type;
+    }
+    return remote.probe;
+}
+
+std::int32_t WPADGetInfo(std::int32_t chan, WPADInfo* info)
+{
+    std::lock_guard<std::mutex> guard(Mutex());
+    Log("WPADGetInfo", chan);
+    if (!Valid(chan) || info == nullptr) {
+        return WPAD_ERR_NO_CONTROLLER;
+    }
+    const Remote& remote = Get().remotes[static_cast<std::size_t>(chan)];
+    if (remote.infoFails || remote.probe == WPAD_ERR_NO_CONTROLLER) {
+        return WPAD_ERR_NO_CONTROLLER;
+    }
+    info->battery = remote.battery;
+    return WPAD_ERR_NONE;
+}
+
+void WPADControlMotor(std::int32_t chan, std::int32_t command)
+{
+    std::lock_guard<std::mutex> guard(Mutex());
+    Log("WPADControlMotor", chan, {static_cast<double>(command)});
+    if (Valid(chan)) {
+        Get().remotes[static_cast<std::size_t>(chan)].motorOn = command == WPAD_MOTOR_RUMBLE;
+    }
+}
+
+void WPADSetDataFormat(std::int32_t chan, std::uint32_t format)
+{
+    std::lock_guard<std::mutex> guard(Mutex());
+    Log("WPADSetDataFormat", chan, {static_cast<double>(format)});
+    if (Valid(chan)) {
+        Get().remotes[static_cast<std::size_t>(chan)].format = format;
+    }
+}
+
+WPADExtensionCallback WPADSetExtensionCallback(std::int32_t chan, WPADExtensionCallback callback)
+{
+    std::lock_guard<std::mutex> guard(Mutex());
+    Log("WPADSetExtensionCallback", chan);
+    if (!Valid(chan)) {
+        return nullptr;
+    }
+    Remote& remote = Get().remotes[static_cast<std::size_t>(chan)];
+    const WPADExtensionCallback previous = remote.extension;
+    remote.extension = callback;
+    return previous;
+}
+
+void WPADDisconnect(std::int32_t chan)
+{
+    std::lock_guard<std::mutex> guard(Mutex());
+    Log("WPADDisconnect", chan);
+}
 
 std::int32_t WPADControlSpeaker(std::int32_t chan, std::int32_t command, WPADCallback callback)
 {
     std::int32_t result = WPAD_ERR_NO_CONTROLLER;
-    if (Valid(chan)) {
-        std::lock_guard<std::mutex> guard(g_mutex);
-        Remote& remote = g_remotes[static_cast<std::size_t>(chan)];
-        if (command >= 0 && command < kCommands) {
-            ++remote.commands[static_cast<std::size_t>(command)];
+    {
+        std::lock_guard<std::mutex> guard(Mutex());
+        Log("WPADControlSpeaker", chan, {static_cast<double>(command)});
+        if (Valid(chan)) {
+            Remote& remote = Get().remotes[static_cast<std::size_t>(chan)];
+            if (command >= 0 && command < kSpeakerCommands) {
+                ++remote.commands[static_cast<std::size_t>(command)];
+            }
+            remote.lastCommand = command;
+            result = Get().speakerResult;
         }
-        remote.lastCommand = command;
-        result = g_speakerResult;
     }
-    // Told at once: the host's remotes answer without delay.
+    // Told at once, outside the lock: the callback may send the next command.
     if (callback != nullptr) {
         callback(chan, result);
     }
@@ -50,8 +102,8 @@ std::int32_t WPADControlSpeaker(std::int32_t chan, std::int32_t command, WPADCal
 
 std::int32_t WPADCanSendStreamData(std::int32_t chan)
 {
-    std::lock_guard<std::mutex> guard(g_mutex);
-    return Valid(chan) && g_remotes[static_cast<std::size_t>(chan)].canSend ? 1 : 0;
+    std::lock_guard<std::mutex> guard(Mutex());
+    return Valid(chan) && Get().remotes[static_cast<std::size_t>(chan)].canSend ? 1 : 0;
 }
 
 std::int32_t WPADSendStreamData(std::int32_t chan, const void* data, std::uint16_t length)
@@ -59,58 +111,10 @@ std::int32_t WPADSendStreamData(std::int32_t chan, const void* data, std::uint16
     if (!Valid(chan) || data == nullptr) {
         return WPAD_ERR_NO_CONTROLLER;
     }
-    std::lock_guard<std::mutex> guard(g_mutex);
-    Remote& remote = g_remotes[static_cast<std::size_t>(chan)];
+    std::lock_guard<std::mutex> guard(Mutex());
+    Remote& remote = Get().remotes[static_cast<std::size_t>(chan)];
     ++remote.sends;
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     remote.lastData.assign(bytes, bytes + length);
     return WPAD_ERR_NONE;
-}
-
-void platform::remote::Reset()
-{
-    std::lock_guard<std::mutex> guard(g_mutex);
-    g_remotes = {};
-    g_speakerResult = WPAD_ERR_NONE;
-}
-
-void platform::remote::SetCanSendStreamData(int chan, bool can)
-{
-    std::lock_guard<std::mutex> guard(g_mutex);
-    if (Valid(chan)) {
-        g_remotes[static_cast<std::size_t>(chan)].canSend = can;
-    }
-}
-
-void platform::remote::SetSpeakerResult(std::int32_t result)
-{
-    std::lock_guard<std::mutex> guard(g_mutex);
-    g_speakerResult = result;
-}
-
-int platform::remote::SpeakerCommandCount(int chan, std::int32_t command)
-{
-    std::lock_guard<std::mutex> guard(g_mutex);
-    if (!Valid(chan) || command < 0 || command >= kCommands) {
-        return 0;
-    }
-    return g_remotes[static_cast<std::size_t>(chan)].commands[static_cast<std::size_t>(command)];
-}
-
-std::int32_t platform::remote::LastSpeakerCommand(int chan)
-{
-    std::lock_guard<std::mutex> guard(g_mutex);
-    return Valid(chan) ? g_remotes[static_cast<std::size_t>(chan)].lastCommand : -1;
-}
-
-int platform::remote::StreamSendCount(int chan)
-{
-    std::lock_guard<std::mutex> guard(g_mutex);
-    return Valid(chan) ? g_remotes[static_cast<std::size_t>(chan)].sends : 0;
-}
-
-std::vector<std::uint8_t> platform::remote::LastStreamData(int chan)
-{
-    std::lock_guard<std::mutex> guard(g_mutex);
-    return Valid(chan) ? g_remotes[static_cast<std::size_t>(chan)].lastData : std::vector<std::uint8_t>{};
 }

@@ -3,6 +3,7 @@
 #include "platform/os/StandInRecord.h"
 
 eHomeButton::UICallback eHomeButton::s_uiCallback = nullptr;
+bool eHomeButton::s_bHomeMenuShown = false;
 
 bool eHomeButton::Initialize()
 {
@@ -14,3 +15,5 @@ void eHomeButton::Uninitialize()
 {
     platform::RecordCall("eHomeButton::Uninitialize");
 }
+
+void eHomeButton::CheckHomeButtonPressed() {}

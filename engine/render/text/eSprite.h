@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
+class eCamera;
 class eMaterial;
+class mOCS;
 
 class eSprite : public cObject
 {
@@ -21,6 +23,16 @@ public:
     // cBase: the object part, then the material.
     void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
                          unsigned int mode) override;
+
+    // The transform of a block whose lower-left corner is at pos: scaled by scale and turned by rotation
+    // degrees about its centre, or, with a pivot, about its centre moved by the pivot.
+    static void CalcPivotTransform(const mVec2& pos, const mVec2& size, float rotation, float scale, const mVec2* pivot,
+                                   mOCS* out);
+    // Draws the sprite centred on the transform's origin through its material; size null for its own.
+    void Draw(const eCamera& camera, const mOCS& transform, const mVec2* size, float opacity, float scale) const;
+
+    // Moves the whole 2D layer: every sprite's transform is composed with it (identity unless set).
+    static mOCS s_extraTransform;
 
     // How the texture region lies on the quad (0, 1 or 2).
     std::uint32_t m_nOrientation = 0;

@@ -324,6 +324,12 @@ void gcMap::HandleStreamedCinematicLoading()
         if (!gcNetGame::AreClientsInSync()) {
             return;
         }
+        // Whatever still sits in the other slot waits for no entry (the pending one is not loaded):
+        // the new streamed cinematic takes that slot, so the old one goes first.
+        if (gcStreamedCinematic* stale = OtherSlot()) {
+            ResetPoolOf(stale);
+            delete stale;
+        }
         loader.PreLoad();
         loader.SetStreamedCinematicJob(m_pPendingStreamedCinematic->m_guid);
         loader.Start();

@@ -111,6 +111,10 @@ protected:
             instance->Stop(false);
         }
         gcBackgroundLoader::Get().PreLoad();
+        // Every streamed cinematic the queue made or dropped went back to its pool.
+        EXPECT_EQ(m_slotPools[0].GetAllocator()->GetUsedSize(), 0u);
+        EXPECT_EQ(m_slotPools[1].GetAllocator()->GetUsedSize(), 0u);
+        EXPECT_EQ(m_instancePool.GetAllocator()->GetUsedSize(), 0u);
         delete m_initiatorGroup;
         delete m_map;
         gcRegionBase::s_pStreamedCinematicBuilder = nullptr;
@@ -747,6 +751,32 @@ TEST_F(StreamedCinematicCaptureTest, AStateItCannotTakeWholeLeavesTheQueueIdle)
     gcReplicationVisitor none(static_cast<cInStream*>(nullptr));
     EXPECT_FALSE(m_map->MemCardReplicateStreamedCinematic(none, 2));
     EXPECT_FALSE(m_map->MemCardReplicateStreamedCinematicLoad(none, -1));
+}
+
+TEST_F(StreamedCinematicCaptureTest, ALoadForAnEntryThatIsNotLoadedReplacesWhatTheOtherSlotStillHolds)
+{
+    // A capture whose load part brought B into slot 1 while its state names A as pending, not loaded.
+    Entry(kA, false);
+    Entry(kB, false);
+    cOutStream out(m_buffer, sizeof(m_buffer));
+    cGUID().Write(out);
+    kB.Write(out);
+    out.Write(0u, 1, false);
+    out.Write(0u, 1, false);
+    out.Write(0, 32, true);
+    const bool bits[7] = {true, false, false, false, false, true, true};
+    for (bool bit : bits) {
+        out.Write(bit ? 1u : 0u, 1, false);
+    }
+    out.Write(1u, 1, false);
+    kA.Write(out);
+    cGUID().Write(out);
+    ASSERT_TRUE(Read(out.GetByteSize()));
+    ASSERT_NE(Other(), nullptr);
+    EXPECT_EQ(Other()->GetGUID(), kB);
+
+    EXPECT_TRUE(AdvanceUntilPlaying(kA));
+    EXPECT_EQ(Other(), nullptr);
 }
 
 TEST_F(StreamedCinematicQueueTest, AStreamedCinematicGoesFromRequestToDeletionWithTheLoaderOnItsOwnThread)

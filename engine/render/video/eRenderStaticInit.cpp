@@ -18,6 +18,8 @@
 #include "engine/render/material/eStandardSpriteMtl.h"
 #include "engine/render/material/eStandardWeatherEffectMtl.h"
 #include "engine/render/material/eTwoPassModelMtl.h"
+#include "engine/render/text/eFont.h"
+#include "engine/render/text/eSprite.h"
 #include "engine/render/texture/eBumpOffsetMap.h"
 #include "engine/render/texture/eFilteredTexture.h"
 #include "engine/render/texture/eReflectionTexture.h"
@@ -99,6 +101,10 @@ void eRegisterRenderTypes()
     eSkin::Type();
     eSkinGroup::Type();
     eMaterialXboxSettings::Type();
+    eSprite::Type();
+    eSpriteGroup::Type();
+    eFont::Type();
+    eFontGroup::Type();
 }
 
 namespace {

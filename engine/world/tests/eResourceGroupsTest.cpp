@@ -5,6 +5,8 @@
 
 #include "core/memory/cMemPool.h"
 #include "engine/render/material/eMaterialGroups.h"
+#include "engine/render/text/eFont.h"
+#include "engine/render/text/eSprite.h"
 #include "engine/render/texture/eTextureGroup.h"
 #include "engine/world/scene/eSceneGroups.h"
 
@@ -53,6 +55,8 @@ const GroupRow kRows[] = {
     ROW(eTextureGroup, eTexture, 11, &eTexture::Type, 10, "Textures", "txr", 5, true, false),
     ROW(eMaterialGroup, eMaterial, 17, &eMaterial::Type, 16, "Materials", "mtl", 5, true, false),
     ROW(eMaterialSetGroup, eMaterialSet, 40, &eMaterialSet::Type, 35, "MaterialSets", "ms", 5, true, false),
+    ROW(eSpriteGroup, eSprite, 62, &eSprite::Type, 61, "Sprites", "spr", 5, true, true),
+    ROW(eFontGroup, eFont, 65, &eFont::Type, 64, "Fonts", "fnt", 5, true, true),
     ROW(eSkinGroup, eSkin, 70, &eSkin::Type, 69, "Skins", "skn", 5, true, true),
 };
 // clang-format on

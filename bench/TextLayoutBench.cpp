@@ -1,5 +1,6 @@
-// Text: measuring and printing a 1,000-character wrapped paragraph with a 60-glyph font, reported as the per
-// cent of a 16.7 ms frame one print takes ("frame_pct" = 100 x time / 16.7 ms; the library prints it as an
+// Text: measuring and printing a 1,000-character wrapped paragraph with a 60-glyph font (the printed chunk
+// handed to the graphics stand-in without its pixel model), reported as the per cent of a 16.7 ms frame one
+// print takes ("frame_pct" = 100 x time / 16.7 ms; the library prints it as an
 // inverted rate, with a trailing "s"); and the font's character look-up against std::lower_bound over the same
 // sorted records.
 
@@ -13,6 +14,7 @@
 #include "engine/render/video/eIVideoRegisterInit.h"
 #include "engine/render/video/eVideo.h"
 #include "engine/world/camera/eCamera.h"
+#include "platform/gx/GXControl.h"
 
 #include <benchmark/benchmark.h>
 
@@ -96,7 +98,9 @@ void BM_PrintParagraph(benchmark::State& state)
         state.SkipWithError("no display lists");
         return;
     }
-    cDynamicMemPool pool("TextBench", 0x40000, 0);
+    // The console draws the list on its graphics processor: the host's pixel model and call log stay out.
+    platform::gx::SetRasterizing(false);
+    platform::gx::SetLogging(false);
     BenchPageMtl page;
     cManager::Add(&page);
     eFont font(nullptr);
@@ -130,6 +134,7 @@ void BM_PrintParagraph(benchmark::State& state)
     font.m_pageMaterials.RemoveAll();
     cManager::Remove(&page);
     hook->Uninitialize();
+    platform::gx::Reset();
 }
 BENCHMARK(BM_PrintParagraph)->Arg(0)->Arg(1);
 

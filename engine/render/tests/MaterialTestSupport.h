@@ -226,6 +226,21 @@ protected:
     cDynamicMemPool m_pool{"RenderData", 0x40000, 0};
 };
 
+// Takes all of a pool's free memory but one block of about keep bytes (none for 0), so that the allocations
+// that follow fail once that block is used up; gives everything back when destroyed.
+class tPoolSqueeze
+{
+public:
+    tPoolSqueeze(cMemPool* pool, unsigned int keep);
+    ~tPoolSqueeze();
+    tPoolSqueeze(const tPoolSqueeze&) = delete;
+    tPoolSqueeze& operator=(const tPoolSqueeze&) = delete;
+
+private:
+    cMemAllocator* m_pAllocator;
+    std::vector<void*> m_taken;
+};
+
 // Ends what a test wrote with a word the next reader must find.
 inline void Marker(snowtools::ChunkFileWriter& w)
 {

@@ -530,6 +530,7 @@ TEST_F(WorldTest, AGeometryMovingIntoOrOutOfRoomsLeavesWhicheverListHeldItAndNoH
     EXPECT_TRUE(FiledRooms(leaving).empty());
     EXPECT_EQ(FiledIn(a), (Geoms{before, after}));
     EXPECT_EQ(ListOf(scene.world.m_pUnplacedGeom), (Geoms{unplaced, leaving}));
+    // Destroyed there, it leaves the list and the room's ring whole.
     scene.geoms.erase(scene.geoms.begin() + 1);
     ASSERT_FALSE(lists.Names(leaving));
     EXPECT_EQ(ListOf(scene.world.m_pUnplacedGeom), Geoms{unplaced});

@@ -731,10 +731,13 @@ void FillTriangle(const State& s, ScreenVertex a, ScreenVertex b, ScreenVertex c
     const long long sy0 = s.scissor[1];
     const long long sx1 = sx0 + s.scissor[2];
     const long long sy1 = sy0 + s.scissor[3];
-    const int x0 = static_cast<int>(std::max({0LL, sx0, (minX - 8 + 15) / 16 - 1}));
-    const int x1 = static_cast<int>(std::min({static_cast<long long>(kEfbWidth), sx1, maxX / 16 + 2}));
-    const int y0 = static_cast<int>(std::max({0LL, sy0, (minY - 8 + 15) / 16 - 1}));
-    const int y1 = static_cast<int>(std::min({static_cast<long long>(kEfbHeight), sy1, maxY / 16 + 2}));
+    // Clamped to the buffer before narrowing: a scissor origin far past it must leave an empty range.
+    const long long width = kEfbWidth;
+    const long long height = kEfbHeight;
+    const int x0 = static_cast<int>(std::min(width, std::max({0LL, sx0, (minX - 8 + 15) / 16 - 1})));
+    const int x1 = static_cast<int>(std::min({width, sx1, maxX / 16 + 2}));
+    const int y0 = static_cast<int>(std::min(height, std::max({0LL, sy0, (minY - 8 + 15) / 16 - 1})));
+    const int y1 = static_cast<int>(std::min({height, sy1, maxY / 16 + 2}));
 
     const ScreenVertex* v[3] = {&a, &b, &c};
     // Edge i runs from v[i] to v[i + 1]; its function is positive inside.
@@ -830,6 +833,33 @@ float PlaneDistance(const ClipVertex& v, int plane)
     }
 }
 
+// Puts a vertex made by clipping exactly on its plane. Rounding in the intersection of far-off vertices can
+// leave it well outside, where a later plane would throw away what the triangle covers.
+void PutOnPlane(ClipVertex& v, int plane)
+{
+    float* c = v.clip;
+    switch (plane) {
+    case 0:
+        c[2] = 0.0f;
+        break;
+    case 1:
+        c[2] = c[3];
+        break;
+    case 2:
+        c[0] = -kGuard * c[3];
+        break;
+    case 3:
+        c[0] = kGuard * c[3];
+        break;
+    case 4:
+        c[1] = -kGuard * c[3];
+        break;
+    default:
+        c[1] = kGuard * c[3];
+        break;
+    }
+}
+
 void DrawTriangle(const State& s, const ClipVertex& a, const ClipVertex& b, const ClipVertex& c)
 {
     std::vector<ClipVertex> poly = {a, b, c};
@@ -848,6 +878,7 @@ void DrawTriangle(const State& s, const ClipVertex& a, const ClipVertex& b, cons
             }
             if (pin != qin) {
                 next.push_back(Lerp(p, q, dp / (dp - dq)));
+                PutOnPlane(next.back(), plane);
             }
         }
         poly.swap(next);

@@ -174,3 +174,35 @@ void Material(ChunkFileWriter& w, const std::string& name, int32_t blendMode)
 }
 
 } // namespace rdata
+
+tPoolSqueeze::tPoolSqueeze(cMemPool* pool, unsigned int keep) : m_pAllocator(pool->GetAllocator())
+{
+    void* hole = keep > 0 ? m_pAllocator->Malloc(keep, kMemMinAlignment, "squeeze", __LINE__) : nullptr;
+    // The largest block that can still be had, again and again, until not even a byte can.
+    for (;;) {
+        unsigned int lo = 0;
+        unsigned int hi = m_pAllocator->GetActualSize();
+        while (lo < hi) {
+            const unsigned int size = lo + (hi - lo + 1) / 2;
+            if (void* probe = m_pAllocator->Malloc(size, kMemMinAlignment, "squeeze", __LINE__)) {
+                m_pAllocator->Free(probe);
+                lo = size;
+            } else {
+                hi = size - 1;
+            }
+        }
+        void* taken = lo > 0 ? m_pAllocator->Malloc(lo, kMemMinAlignment, "squeeze", __LINE__) : nullptr;
+        if (taken == nullptr) {
+            break;
+        }
+        m_taken.push_back(taken);
+    }
+    m_pAllocator->Free(hole);
+}
+
+tPoolSqueeze::~tPoolSqueeze()
+{
+    for (void* p : m_taken) {
+        m_pAllocator->Free(p);
+    }
+}

@@ -197,7 +197,9 @@ protected:
     // Writes the writer's bytes as a file and opens it.
     void Open(const snowtools::ChunkFileWriter& writer, cFile* file)
     {
-        const std::string name = "f" + std::to_string(m_count++) + ".bin";
+        // Appended piece by piece: g++ 12 warns falsely about restrict on "f" + std::string.
+        std::string name = "f";
+        name.append(std::to_string(m_count++)).append(".bin");
         ASSERT_TRUE(m_disc.Write(name, writer));
         ASSERT_TRUE(file->Open(("/" + name).c_str()));
     }
@@ -226,6 +228,21 @@ protected:
     snowtools::TempFolder m_disc{"snow_render"};
     cDynamicMemPool m_graphicsPool{"RenderGraphics", 0x100000, 0};
     cDynamicMemPool m_pool{"RenderData", 0x40000, 0};
+};
+
+// Takes all of a pool's free memory but one block of about keep bytes (none for 0), so that the allocations
+// that follow fail once that block is used up; gives everything back when destroyed.
+class tPoolSqueeze
+{
+public:
+    tPoolSqueeze(cMemPool* pool, unsigned int keep);
+    ~tPoolSqueeze();
+    tPoolSqueeze(const tPoolSqueeze&) = delete;
+    tPoolSqueeze& operator=(const tPoolSqueeze&) = delete;
+
+private:
+    cMemAllocator* m_pAllocator;
+    std::vector<void*> m_taken;
 };
 
 // Ends what a test wrote with a word the next reader must find.

@@ -327,6 +327,58 @@ TEST_F(RenderTargetTest, PlatformDataComesFromTheGraphicsPoolAndTheDevicesPool)
     EXPECT_EQ(eVideoPlatform::GetPool()->GetAllocator()->GetUsedSize(), deviceBefore);
 }
 
+TEST_F(RenderTargetTest, APoolThatRunsOutFailsTheReadAndKeepsNothingItMade)
+{
+    cMemPool* device = eVideoPlatform::GetPool();
+    const unsigned int graphicsBefore = m_graphicsPool.GetAllocator()->GetUsedSize();
+    const unsigned int deviceBefore = device->GetAllocator()->GetUsedSize();
+    ChunkFileWriter w;
+    w.Header();
+    rdata::RenderTarget(w, "Small", 16, 16);
+    for (int i = 0; i < 3; ++i) {
+        rdata::RenderTarget(w, "Large", 64, 64);
+    }
+    Marker(w);
+    cFile file;
+    Open(w, &file);
+    eRenderTarget* target = Make<eRenderTarget>();
+    ASSERT_TRUE(target->Read(file, &m_pool));
+    ASSERT_NE(target->m_pData, nullptr);
+
+    // Reading again fails where the image in the device's pool, or the record, finds no room. The old data
+    // went first (its freed image is too small for the new one), and what the failed read made goes too.
+    const struct
+    {
+        const char* what;
+        cMemPool* squeezed;
+    } cases[] = {
+        {"no room for the image", device},
+        {"no room for the record", &m_graphicsPool},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            tPoolSqueeze squeeze(c.squeezed, 0);
+            EXPECT_FALSE(target->Read(file, &m_pool));
+        }
+        EXPECT_EQ(target->m_pData, nullptr);
+        EXPECT_EQ(m_graphicsPool.GetAllocator()->GetUsedSize(), graphicsBefore);
+        EXPECT_EQ(device->GetAllocator()->GetUsedSize(), deviceBefore);
+        // It is not selected or bound as if it had an image.
+        Select(target, 0xFF000000u);
+        EXPECT_FALSE(target->IsSelected());
+        eVideoPlatform::SetTextures(target, nullptr, nullptr, nullptr);
+        EXPECT_EQ(eVideoPlatform::s_rstate.numTevStages, 0);
+        eVideoPlatform::SetTextures(nullptr, nullptr, nullptr, nullptr);
+    }
+
+    // With room again the same data reads.
+    ASSERT_TRUE(target->Read(file, &m_pool));
+    ExpectMarker(file);
+    ASSERT_NE(target->m_pData, nullptr);
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(target->m_pData->m_pImage), device);
+}
+
 TEST_F(RenderTargetTest, ACopiedTargetKeepsItsFlagsStampAndOwnerButHasNoData)
 {
     eRenderTarget* target = MakeTarget("T", 32, 32);

@@ -280,6 +280,62 @@ TEST_F(TextureMapTest, BadBlocksFailTheReadAndKeepNoImage)
     EXPECT_EQ(ReadMap(none, true, &bare)->m_pData, nullptr);
 }
 
+TEST_F(TextureMapTest, AGraphicsPoolThatRunsOutFailsTheReadAndKeepsNothingItMade)
+{
+    // Loads send their graphics data to a small pool of their own, which each case squeezes so that it runs
+    // out at the record, the colour image or the alpha image.
+    cDynamicMemPool graphics("SmallGraphics", 0x8000, 0);
+    cDynamicMemPool loading("Loading", 0x1000, 0);
+    loading.SetValue(eGraphicsData::kPoolKey, &graphics);
+    const MapData d = WithImages(0x400, 0x400);
+    const unsigned int record = sizeof(eTextureMapData);
+    const struct
+    {
+        const char* what;
+        unsigned int keep;
+    } cases[] = {
+        {"no room for the record", 0},
+        {"room for the record only", record + 64},
+        {"room for the record and the colour image", record + 0x400 + 256},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tPoolSqueeze squeeze(&graphics, c.keep);
+        const unsigned int before = graphics.GetAllocator()->GetUsedSize();
+        eTextureMap* map = ReadMap(d, false, &loading);
+        EXPECT_EQ(map->m_pData, nullptr);
+        EXPECT_EQ(graphics.GetAllocator()->GetUsedSize(), before);
+        // Nothing of it is bound either.
+        EXPECT_EQ(StagesOf(map), 0);
+    }
+
+    // A map that had its images and fails to read again keeps none: the old ones went first.
+    const unsigned int graphicsBefore = m_graphicsPool.GetAllocator()->GetUsedSize();
+    ChunkFileWriter w;
+    w.Header();
+    TextureMapBlock(w, d);
+    TextureMapBlock(w, d);
+    Marker(w);
+    cFile file;
+    Open(w, &file);
+    eTextureMap* map = Make<eTextureMap>();
+    ASSERT_TRUE(map->Read(file, &m_pool));
+    ASSERT_NE(map->m_pData, nullptr);
+    {
+        tPoolSqueeze squeeze(&graphics, record + 64);
+        EXPECT_FALSE(map->Read(file, &loading));
+    }
+    ExpectMarker(file);
+    EXPECT_EQ(map->m_pData, nullptr);
+    EXPECT_EQ(m_graphicsPool.GetAllocator()->GetUsedSize(), graphicsBefore);
+    EXPECT_EQ(graphics.GetAllocator()->GetUsedSize(), 0u);
+
+    // With room enough the same data reads.
+    eTextureMap* fits = ReadMap(d, true, &loading);
+    ASSERT_NE(fits->m_pData, nullptr);
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(fits->m_pData->m_pAlphaImage), &graphics);
+}
+
 TEST_F(TextureMapTest, ReadingAgainReplacesTheImage)
 {
     const unsigned int graphicsBefore = m_graphicsPool.GetAllocator()->GetUsedSize();

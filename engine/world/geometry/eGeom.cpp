@@ -113,12 +113,9 @@ void eGeom::Unfile()
         m_pRoom->ClearRoomGeomList(this);
         m_pRoom = nullptr;
     } else if (m_pWorld != nullptr && !m_pWorld->IsLocked()) {
-        // A locked world is walking its lists: they are left alone until it is done.
-        if ((m_nGeomFlags & kGeomWorldBin) != 0) {
-            m_pWorld->RemoveBinGeom(this, eWorld::kGeomBin2);
-        } else {
-            RemoveFromList(m_pWorld->m_pUnplacedGeom, this);
-        }
+        // A locked world is walking its lists: they are left alone until it is done. Otherwise the geometry
+        // leaves the list the flag selects, or a bin it was put on by hand: no head may go on naming it.
+        m_pWorld->UnlinkGeom(this);
     }
 }
 

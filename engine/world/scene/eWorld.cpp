@@ -163,7 +163,8 @@ void eWorld::UpdateGeomLocation(eGeom* geom)
         return;
     }
     if ((geom->GetGeomFlags() & eGeom::kGeomWorldBin) != 0) {
-        RemoveBinGeom(geom, kGeomBin2);
+        // Off bin 2, or whichever list held it before it had the flag, then at the tail of bin 2.
+        UnlinkGeom(geom);
         AddBinGeom(geom, kGeomBin2);
         return;
     }

@@ -26,7 +26,9 @@ protected:
     // Writes the writer's bytes as a file and opens it.
     void Open(const snowtools::ChunkFileWriter& writer, cFile* file)
     {
-        const std::string name = "f" + std::to_string(m_count++) + ".bin";
+        // Appended piece by piece: g++ 12 warns falsely about restrict on "f" + std::string.
+        std::string name = "f";
+        name.append(std::to_string(m_count++)).append(".bin");
         ASSERT_TRUE(m_disc.Write(name, writer));
         ASSERT_TRUE(file->Open(("/" + name).c_str()));
     }

@@ -63,6 +63,34 @@ protected:
 };
 
 using Dyns = std::vector<const eDynamicGeom*>;
+using Geoms = std::vector<const eGeom*>;
+
+// The members of a circular world list from its head, and of the needs-update ring.
+Geoms ListFrom(const eGeom* head)
+{
+    Geoms out;
+    for (const eGeom* g = head; g != nullptr;) {
+        out.push_back(g);
+        g = g->m_pNextWorld;
+        if (g == head || out.size() > 16) {
+            break;
+        }
+    }
+    return out;
+}
+
+Geoms Ring()
+{
+    Geoms out;
+    for (const eGeom* g = eGeom::s_pFirstUpdate; g != nullptr;) {
+        out.push_back(g);
+        g = g->m_pNextUpdate;
+        if (g == eGeom::s_pFirstUpdate || out.size() > 16) {
+            break;
+        }
+    }
+    return out;
+}
 
 } // namespace
 
@@ -215,6 +243,83 @@ TEST_F(DynamicGeomTest, DetachUnlinksAndKeepsTheWorldFrame)
     parent.DetachChildren();
     EXPECT_EQ(parent.GetFirstChild(), nullptr);
     EXPECT_EQ(b.GetParent(), nullptr);
+}
+
+TEST_F(DynamicGeomTest, ACopyStartsUnattachedAndUnfiledAndLeavesTheOriginalsTreeAlone)
+{
+    // The original sits between two siblings under a parent, has a child, and is active in a world: on its
+    // unplaced list and, moved, on the needs-update ring.
+    eWorld world;
+    tDynGeom parent(nullptr);
+    tDynGeom before(nullptr);
+    tDynGeom original(nullptr);
+    tDynGeom after(nullptr);
+    tDynGeom child(nullptr);
+    for (tDynGeom* g : {&parent, &before, &original, &after, &child}) {
+        g->m_pWorld = &world;
+        g->m_fRadius = 1.0f;
+    }
+    parent.AddChild(&before, -1);
+    parent.AddChild(&original, 4);
+    parent.AddChild(&after, -1);
+    original.AddChild(&child, -1);
+    parent.SetGeomFlagsOnOff(eGeom::kGeomActive, 0);
+    original.SetDynamicGeomFlagsOnOff(eDynamicGeom::kDynLightGrid, 0);
+    original.m_fOpacity = 0.25f;
+    original.m_lightColor = eColor(0x11223344u);
+    original.ApplyLocalToWorld(Frame(1.0f, 2.0f, 3.0f, 30.0f));
+    const Geoms listed = ListFrom(world.m_pUnplacedGeom);
+    ASSERT_EQ(listed.size(), 5u);
+    const Geoms ring = Ring();
+    ASSERT_EQ(ring, (Geoms{&original, &child}));
+
+    std::unique_ptr<tDynGeom> copy(static_cast<tDynGeom*>(original.Copy(nullptr, nullptr)));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetParent(), nullptr);
+    EXPECT_EQ(copy->GetFirstChild(), nullptr);
+    EXPECT_EQ(copy->GetNextSibling(), nullptr);
+    EXPECT_EQ(copy->GetSubObject(), -1);
+    EXPECT_EQ(copy->m_pWorld, nullptr);
+    EXPECT_EQ(copy->m_pRoom, nullptr);
+    EXPECT_FALSE(copy->IsListed());
+    EXPECT_FALSE(copy->IsQueued());
+    EXPECT_EQ(copy->m_placement.GetRadius(), -1.0f);
+    // Its own fields come along.
+    ExpectFrameNear(copy->m_local, original.m_local, 0.0f);
+    EXPECT_EQ(copy->GetDynamicGeomFlags(), original.GetDynamicGeomFlags());
+    EXPECT_EQ(copy->m_fOpacity, 0.25f);
+    EXPECT_EQ(copy->m_lightColor.GetColor(), 0x11223344u);
+    EXPECT_EQ(copy->GetGeomFlags(), original.GetGeomFlags());
+    // Its frame is brought up to date from its own local frame, touching no world.
+    copy->GetLocalToWorld();
+    EXPECT_EQ(ListFrom(world.m_pUnplacedGeom), listed);
+    EXPECT_EQ(Ring(), ring);
+
+    // Destroying the copy leaves the original's tree, its neighbours and its filing as they were.
+    copy.reset();
+    EXPECT_EQ(Children(parent), (Dyns{&before, &original, &after}));
+    EXPECT_EQ(Children(original), Dyns{&child});
+    EXPECT_EQ(original.GetParent(), &parent);
+    EXPECT_EQ(original.GetSubObject(), 4);
+    EXPECT_EQ(child.GetParent(), &original);
+    EXPECT_EQ(ListFrom(world.m_pUnplacedGeom), listed);
+    EXPECT_EQ(Ring(), ring);
+
+    // Assigning over an attached geometry keeps its own place: parent, sub-object and children.
+    tDynGeom target(nullptr);
+    tDynGeom targetChild(nullptr);
+    before.AddChild(&target, 7);
+    target.AddChild(&targetChild, -1);
+    target.AssignCopy(&original);
+    EXPECT_EQ(target.GetParent(), &before);
+    EXPECT_EQ(target.GetSubObject(), 7);
+    EXPECT_EQ(Children(before), Dyns{&target});
+    EXPECT_EQ(Children(target), Dyns{&targetChild});
+    EXPECT_EQ(target.m_fOpacity, 0.25f);
+    EXPECT_FALSE(target.IsListed());
+    EXPECT_EQ(Children(parent), (Dyns{&before, &original, &after}));
+    EXPECT_EQ(Children(original), Dyns{&child});
+    EXPECT_EQ(ListFrom(world.m_pUnplacedGeom), listed);
 }
 
 TEST_F(DynamicGeomTest, ChildFramesFollowTheParent)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -87,6 +88,54 @@ struct Hub
     std::vector<eRoom*> sides;
     eRoomSet* set;
 };
+
+// The geometry a room's ring files, in ring order.
+Geoms FiledIn(const eRoom* room)
+{
+    Geoms out;
+    eRoomGeomLink::RoomRing::Walk walk(room->m_pGeomLinks);
+    while (const eRoomGeomLink* link = walk.Next()) {
+        out.push_back(link->m_pObject);
+    }
+    return out;
+}
+
+// The world's geometry lists: the unplaced list and the three bins.
+struct WorldLists
+{
+    explicit WorldLists(eWorld& world)
+        : heads{&world.m_pUnplacedGeom, &world.m_pGeomBins[0], &world.m_pGeomBins[1], &world.m_pGeomBins[2]}
+    {
+    }
+    // Whether a head names g (which may be gone: only the address is compared).
+    bool Names(const eGeom* g) const
+    {
+        return std::any_of(std::begin(heads), std::end(heads), [g](eGeom** head) { return *head == g; });
+    }
+    std::vector<Geoms> Members() const
+    {
+        std::vector<Geoms> out;
+        for (eGeom** head : heads) {
+            out.push_back(ListOf(*head));
+        }
+        return out;
+    }
+
+    eGeom** heads[4];
+};
+
+// An active geometry of the world outside every room, put on a list by hand, as the weather and decal
+// systems put theirs on the bins.
+std::unique_ptr<tCullGeom> GeomOn(eWorld& world, eGeom*& head, unsigned char flags = eGeom::kGeomActive)
+{
+    auto g = std::make_unique<tCullGeom>(nullptr);
+    g->m_pWorld = &world;
+    g->m_fRadius = 1.0f;
+    g->m_localToWorld.origin = V(50, 5, 5);
+    g->m_nGeomFlags = static_cast<unsigned char>(g->m_nGeomFlags | flags);
+    eGeom::AppendToList(head, g.get());
+    return g;
+}
 
 } // namespace
 
@@ -410,6 +459,127 @@ TEST_F(WorldTest, AnUnplacedGeometryStaysUnplacedUntilMoveIntoRooms)
     EXPECT_EQ(scene.world.m_pRoomSets, nullptr);
 }
 
+TEST_F(WorldTest, AGeometryMovingIntoOrOutOfRoomsLeavesWhicheverListHeldItAndNoHeadNamesIt)
+{
+    tScene scene;
+    eRoom* a = scene.Room(Box(0, 0, 0, 10, 10, 10));
+    scene.Set({a})->AddToWorld(&scene.world);
+    WorldLists lists(scene.world);
+    // Into the room from the unplaced list or a bin, at its head or between two others.
+    for (int list = 0; list < 3; ++list) {
+        for (const bool atHead : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "list " << list << (atHead ? " head" : " middle"));
+            eGeom*& head = *lists.heads[list];
+            std::unique_ptr<tCullGeom> first;
+            if (!atHead) {
+                first = GeomOn(scene.world, head);
+            }
+            auto moving = GeomOn(scene.world, head);
+            auto last = GeomOn(scene.world, head);
+            if (atHead) {
+                ASSERT_EQ(head, moving.get());
+            }
+            std::vector<Geoms> expected = lists.Members();
+            std::erase(expected[list], moving.get());
+
+            moving->m_localToWorld.origin = V(5, 5, 5);
+            scene.world.UpdateGeomLocation(moving.get());
+            EXPECT_EQ(moving->m_pRoom, a);
+            EXPECT_EQ(FiledIn(a), Geoms{moving.get()});
+            EXPECT_FALSE(moving->IsListed());
+            EXPECT_FALSE(lists.Names(moving.get()));
+            EXPECT_EQ(lists.Members(), expected);
+
+            // Destroyed in the room: the lists and the room are left as they should be.
+            const eGeom* gone = moving.get();
+            moving.reset();
+            ASSERT_FALSE(lists.Names(gone));
+            EXPECT_EQ(lists.Members(), expected);
+            EXPECT_TRUE(FiledIn(a).empty());
+            for (tCullGeom* g : {first.get(), last.get()}) {
+                if (g != nullptr) {
+                    scene.world.UnlinkGeom(g);
+                }
+            }
+        }
+    }
+
+    // Given the world-bin flag while unplaced, at the head of the unplaced list: re-placed onto bin 2.
+    {
+        auto binned = GeomOn(scene.world, scene.world.m_pUnplacedGeom);
+        auto other = GeomOn(scene.world, scene.world.m_pUnplacedGeom);
+        auto decal = GeomOn(scene.world, scene.world.m_pGeomBins[2], eGeom::kGeomActive | eGeom::kGeomWorldBin);
+        binned->m_nGeomFlags = static_cast<unsigned char>(binned->m_nGeomFlags | eGeom::kGeomWorldBin);
+        scene.world.UpdateGeomLocation(binned.get());
+        EXPECT_EQ(ListOf(scene.world.m_pUnplacedGeom), Geoms{other.get()});
+        EXPECT_EQ(ListOf(scene.world.m_pGeomBins[2]), (Geoms{decal.get(), binned.get()}));
+        for (tCullGeom* g : {other.get(), decal.get()}) {
+            scene.world.UnlinkGeom(g);
+        }
+    }
+
+    // Out of the room between two others filed there: onto the unplaced list, off the room's ring.
+    tCullGeom* before = scene.Geom(V(2, 2, 2), 1.0f);
+    tCullGeom* leaving = scene.Geom(V(5, 5, 5), 1.0f);
+    tCullGeom* after = scene.Geom(V(8, 8, 8), 1.0f);
+    ASSERT_EQ(FiledIn(a), (Geoms{before, leaving, after}));
+    tCullGeom* unplaced = scene.Geom(V(50, 5, 5), 1.0f);
+    leaving->m_localToWorld.origin = V(60, 5, 5);
+    scene.world.UpdateGeomLocation(leaving);
+    EXPECT_EQ(leaving->m_pRoom, nullptr);
+    EXPECT_TRUE(FiledRooms(leaving).empty());
+    EXPECT_EQ(FiledIn(a), (Geoms{before, after}));
+    EXPECT_EQ(ListOf(scene.world.m_pUnplacedGeom), (Geoms{unplaced, leaving}));
+    // Destroyed there, it leaves the list and the room's ring whole.
+    scene.geoms.erase(scene.geoms.begin() + 1);
+    ASSERT_FALSE(lists.Names(leaving));
+    EXPECT_EQ(ListOf(scene.world.m_pUnplacedGeom), Geoms{unplaced});
+    EXPECT_EQ(FiledIn(a), (Geoms{before, after}));
+    scene.geoms.clear();
+    ExpectRecordsReturned();
+}
+
+TEST_F(WorldTest, AGeometrySwitchedOffOrDestroyedOutsideRoomsLeavesNoHeadNamingIt)
+{
+    eWorld world;
+    WorldLists lists(world);
+    // On each list (bin 2 with the world-bin flag, as decals are), at its head or between two others.
+    for (int list = 0; list < 4; ++list) {
+        const unsigned char flags =
+            static_cast<unsigned char>(list == 3 ? eGeom::kGeomActive | eGeom::kGeomWorldBin : eGeom::kGeomActive);
+        for (const bool atHead : {true, false}) {
+            for (const bool destroy : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "list " << list << (atHead ? " head" : " middle")
+                                                << (destroy ? " destroyed" : " switched off"));
+                eGeom*& head = *lists.heads[list];
+                std::unique_ptr<tCullGeom> first;
+                if (!atHead) {
+                    first = GeomOn(world, head, flags);
+                }
+                auto leaving = GeomOn(world, head, flags);
+                auto last = GeomOn(world, head, flags);
+                std::vector<Geoms> expected = lists.Members();
+                std::erase(expected[list], leaving.get());
+
+                const eGeom* gone = leaving.get();
+                if (destroy) {
+                    leaving.reset();
+                } else {
+                    leaving->SetGeomFlagsOnOff(0, eGeom::kGeomActive);
+                    EXPECT_FALSE(leaving->IsListed());
+                }
+                ASSERT_FALSE(lists.Names(gone));
+                EXPECT_EQ(lists.Members(), expected);
+                for (tCullGeom* g : {first.get(), last.get()}) {
+                    if (g != nullptr) {
+                        world.UnlinkGeom(g);
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST_F(WorldTest, MoveIntoRoomsPlacesEveryUnplacedObjectHoweverMany)
 {
     tScene scene;
@@ -718,4 +888,3 @@ TEST_F(WorldTest, FluidsAreFoundInTheRoomsFluidVolumesAndItsMovingFluids)
     EXPECT_FALSE(scene.world.IsPointInFluidVolume(a, V(7, 7, 7)));
     fluid.SetGeomFlagsOnOff(0, eGeom::kGeomActive);
 }
-

@@ -188,6 +188,53 @@ TEST_F(gcConfigurationTest, AChildThatFailsToReadFailsTheRead)
     delete root;
 }
 
+TEST_F(gcConfigurationTest, AfterAChildFailsToReadTheLaterChildrenAreLeftUnread)
+{
+    // A record of the slot's class in a version its reader does not take.
+    const auto badRecord = [](unsigned int id, unsigned int version) {
+        return [id, version](snowtools::ChunkFileWriter& w) {
+            w.BeginObject(id, version);
+            w.EndBlock();
+        };
+    };
+    const auto coreRecord = [](snowtools::ChunkFileWriter& w) { gctest::CoreRecord(w, "Frostvale"); };
+    const auto engineRecord = [](snowtools::ChunkFileWriter& w) { gctest::EngineRecord(w, 5); };
+    // The game's slot holds an engine record: read, it would replace the game configuration by a fresh one.
+    const struct
+    {
+        const char* what;
+        gctest::Record core;
+        gctest::Record engine;
+        const char* product;
+        int musicChannels; // 0: the failing child, not looked at
+    } cases[] = {
+        {"the core record fails", badRecord(658, 7), engineRecord, "Snowvale", 7},
+        {"the engine record fails after the core record", coreRecord, badRecord(651, 10), "Frostvale", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gcConfiguration* root = NewRoot();
+        auto* game = static_cast<gcConfig*>(root->GetChild(gcConfiguration::kGame));
+        static_cast<eConfigBase*>(root->GetChild(gcConfiguration::kEngine))->m_musicChannels = 7;
+        game->m_profileSize = 123;
+        unsigned int end = 0;
+        const snowtools::ChunkFileWriter file = RootFile(c.core, c.engine, gctest::NoRecord, engineRecord);
+        EXPECT_FALSE(ReadRoot(root, file, &end));
+        // The whole root block was stepped over all the same.
+        EXPECT_EQ(end + 8, file.Data().size());
+        // What came before the failure was read; nothing after it was.
+        EXPECT_STREQ(cConfigBase::s_pInstance->m_productName.c_str(), c.product);
+        if (c.musicChannels != 0) {
+            EXPECT_EQ(eConfigBase::s_pInstance->m_musicChannels, c.musicChannels);
+        }
+        EXPECT_EQ(root->GetChild(gcConfiguration::kGame), game);
+        EXPECT_EQ(game->m_profileSize, 123);
+        ExpectChildren(root);
+        ExpectLiveChildrenOf(root);
+        delete root;
+    }
+}
+
 TEST_F(gcConfigurationTest, LoadReadsThePlatformsRootFile)
 {
     ASSERT_TRUE(Put(gctest::kRootPath, RootFile([](auto& w) { gctest::CoreRecord(w, "Loaded"); })));

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -598,4 +599,103 @@ TEST_F(GXPixelModel, CompressedTextureObjectsAreKeptAsGivenAndSampleAsTransparen
     list.Call();
     EXPECT_EQ(Text(gx::ReadColor(12, 12)), Text(GXColor{0, 0, 0, 0}));
     EXPECT_EQ(gx::GetState().texMaps[0].contents.format, GX_TF_CMPR);
+}
+
+TEST_F(GXPixelModel, FarOffHugeAndNonFiniteCoordinatesDrawOnlyWhatTheyCover)
+{
+    constexpr float kBillion = 1073741824.0f; // 2^30: sums with small whole numbers stay exact
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    // Additive, so that a pixel reached twice reads 2. Each draw of a triangle or a quad (pixel space) must cover
+    // exactly the rectangle [x0, x1) x [y0, y1), once.
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_NOOP);
+    const auto expectCovers = [this](int count, const float(&vertices)[4][2], const int(&rect)[4]) {
+        gx::FillColor(0, 0, 640, 528, GXColor{0, 0, 0, 0});
+        const gx::RasterCounts before = gx::Raster();
+        list.Begin(count == 4 ? GX_QUADS : GX_TRIANGLES, count);
+        for (int i = 0; i < count; ++i) {
+            list.Vertex(vertices[i][0], vertices[i][1], 0, GXColor{1, 1, 1, 255});
+        }
+        list.Call();
+        std::uint64_t covered = 0;
+        for (int y = 0; y < 528; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                const bool inside = x >= rect[0] && y >= rect[1] && x < rect[2] && y < rect[3];
+                const int r = gx::ReadColor(x, y).r;
+                ASSERT_EQ(r, inside ? 1 : 0) << x << ", " << y;
+                covered += static_cast<std::uint64_t>(r);
+            }
+        }
+        EXPECT_EQ(covered, static_cast<std::uint64_t>((rect[2] - rect[0]) * (rect[3] - rect[1])));
+        EXPECT_EQ(gx::Raster().pixels - before.pixels, covered);
+        EXPECT_EQ(gx::Raster().triangles - before.triangles, count == 4 ? 2u : 1u);
+    };
+    const int kScreen[4] = {0, 0, 640, 528};
+    const int kNothing[4] = {0, 0, 0, 0};
+    const float kAroundTheScreen[4][2] = {{-1e6f, -1e6f}, {4e6f, -1e6f}, {-1e6f, 4e6f}};
+    const float kScreenQuad[4][2] = {{0, 0}, {640, 0}, {640, 528}, {0, 528}};
+
+    // Corners far off, through the screen's viewport.
+    const struct
+    {
+        const char* what;
+        float vertices[4][2];
+        int covered[4];
+    } triangles[] = {
+        {"around the screen, a million pixels out", {{-1e6f, -1e6f}, {4e6f, -1e6f}, {-1e6f, 4e6f}}, {0, 0, 640, 528}},
+        {"around the screen, past a float's pixels",
+         {{-1e30f, -1e30f}, {4e30f, -1e30f}, {-1e30f, 4e30f}},
+         {0, 0, 640, 528}},
+        {"one corner a billion pixels down", {{10, 10}, {20, 10}, {10, kBillion}}, {10, 10, 20, 528}},
+        {"wholly off to the right", {{1e6f, 0}, {1e6f + 64, 0}, {1e6f, 64}}, {0, 0, 0, 0}},
+        {"wholly off to the left and above",
+         {{-kBillion, -kBillion}, {-kBillion + 256, -kBillion}, {-kBillion, -kBillion + 256}},
+         {0, 0, 0, 0}},
+        // Nothing can be said to be covered.
+        {"a corner at infinity", {{0, 0}, {kInf, 0}, {0, 100}}, {0, 0, 0, 0}},
+        {"a corner not a number", {{0, 0}, {kNaN, 0}, {0, 100}}, {0, 0, 0, 0}},
+    };
+    for (const auto& t : triangles) {
+        SCOPED_TRACE(t.what);
+        expectCovers(3, t.vertices, t.covered);
+    }
+
+    // The screen's quad through viewports that throw its corners far off.
+    const struct
+    {
+        const char* what;
+        float viewport[4];
+        int covered[4];
+    } viewports[] = {
+        // The corner at the viewport's origin stays; the others land a world away.
+        {"1e30 pixels wide and high", {0, 0, 1e30f, 1e30f}, {0, 0, 640, 528}},
+        {"a billion pixels off", {kBillion, kBillion, 640, 528}, {0, 0, 0, 0}},
+        {"a billion pixels wide, ending on the screen", {-kBillion + 128, 0, kBillion, 528}, {0, 0, 128, 528}},
+        {"infinite", {0, 0, kInf, kInf}, {0, 0, 0, 0}},
+        {"at no number", {kNaN, kNaN, 640, 528}, {0, 0, 0, 0}},
+    };
+    for (const auto& v : viewports) {
+        SCOPED_TRACE(v.what);
+        GXSetViewport(v.viewport[0], v.viewport[1], v.viewport[2], v.viewport[3], 0, 1);
+        expectCovers(4, kScreenQuad, v.covered);
+    }
+    GXSetViewport(0, 0, 640, 528, 0, 1);
+
+    // Scissor boxes far outside the frame buffer, as a negative origin made unsigned gives, clip the
+    // triangle around the screen.
+    const struct
+    {
+        const char* what;
+        std::uint32_t scissor[4];
+        bool drawn;
+    } scissors[] = {
+        {"at the largest origin", {0xFFFFFFFFu, 0xFFFFFFFFu, 10, 10}, false},
+        {"past half the unsigned range", {0x80000000u, 0x80000000u, 0x7FFFFFFFu, 0x7FFFFFFFu}, false},
+        {"as wide as the unsigned range", {0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu}, true},
+    };
+    for (const auto& b : scissors) {
+        SCOPED_TRACE(b.what);
+        GXSetScissor(b.scissor[0], b.scissor[1], b.scissor[2], b.scissor[3]);
+        expectCovers(3, kAroundTheScreen, b.drawn ? kScreen : kNothing);
+    }
 }

@@ -113,7 +113,8 @@ void Query(const gcEnumeration& e)
             const bool valid = e.IsValid(sub, offset);
             const gcEnumerationEntry* entry = e.GetSubObject(sub, offset);
             Check(!indexed || entry == nullptr);
-            if (!indexed) {
+            // The empty sub-handle is never valid, yet names slot 0 for GetSubObjectHandle.
+            if (!indexed && sub.GetWord() != 0) {
                 Check((entry != nullptr) == valid);
                 const gcEnumeration::EntryRef target = e.GetSubObjectHandle(sub, offset);
                 Check(target.GetSubHandle().GetWord() == (entry != nullptr ? entry->nId : 0u));

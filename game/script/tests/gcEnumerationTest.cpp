@@ -319,6 +319,10 @@ TEST_F(gcEnumerationReadTest, ARejectedEntryStaysInItsSlotAndIsNeverValid)
     EXPECT_TRUE(e->IsValid(Sub(0x10001), 0)) << "the entry after it was read";
     EXPECT_EQ(NameOf(*e, 0), "") << "its name was never read";
     EXPECT_TRUE(e->HasReplicatedEntries());
+    // GetSubObjectHandle does not refuse the empty sub-handle: it names slot 0, whose id is 0.
+    EXPECT_EQ(e->GetSubObjectHandle(Sub(0), 1), RefOf(e, 0x10001));
+    EXPECT_FALSE(e->IsValid(Sub(0), 1));
+    EXPECT_EQ(e->GetSubObject(Sub(0), 1), nullptr);
 }
 
 TEST_F(gcEnumerationReadTest, ASlotOfAnotherClassIsEmptied)

@@ -24,7 +24,7 @@ gcEnumeration::~gcEnumeration()
     pEntries.RemoveAll();
 }
 
-const gcEnumeration* gcEnumeration::GetAnswering() const
+const gcEnumeration* gcEnumeration::FollowReferences() const
 {
     // Data never holds a loop, but a loop must not hang a query: the hare runs two links per step
     // and meets the tortoise only inside a loop.

@@ -64,7 +64,7 @@ public:
 
     // The enumeration that answers this one's queries: the end of the reference chain. A chain
     // that comes back to an enumeration it passed ends with the one whose reference leads back.
-    const gcEnumeration* GetAnswering() const;
+    const gcEnumeration* GetAnswering() const { return hReference.IsNull() ? this : FollowReferences(); }
 
     cBaseArrayT<gcEnumerationEntry*> pEntries;
     unsigned char nFlags;
@@ -72,6 +72,8 @@ public:
     cHandleT<gcEnumeration> hReference;
 
 private:
+    // GetAnswering for an enumeration that names another.
+    const gcEnumeration* FollowReferences() const;
     // The entry in slot, null for an empty slot or a slot outside the array.
     gcEnumerationEntry* GetEntry(long long slot) const;
     // The list form's test: sub names its own slot's entry and slot t holds one; t or null.

@@ -15,6 +15,7 @@
 #include "engine/world/scene/eRoomEnvironment.h"
 #include "engine/world/scene/eRoomLinkMgr.h"
 #include "engine/world/scene/eRoomSet.h"
+#include "engine/world/scene/eSceneGroups.h"
 #include "engine/world/scene/eVolume.h"
 
 void eWorldStaticInit()
@@ -40,6 +41,7 @@ void eWorldStaticInit()
     eVolume::Type();
     eDynamicFluid::Type();
     eFluidVolume::Type();
+    eSceneGroupsRegister();
     // The two fixed pools of room-link records live for the whole program.
     eRoomVolumeLinkMgr::Initialize();
     eRoomGeomLinkMgr::Initialize();

@@ -22,6 +22,7 @@
 #include "game/script/definitions/gcFunction.h"
 #include "game/script/definitions/gcNamedSet.h"
 #include "game/script/definitions/gcVariable.h"
+#include "game/script/values/gcValControllerState.h"
 
 // clang-format off
 const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
@@ -324,7 +325,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {477, 108, nullptr, nullptr, 0, false, nullptr, "gcValCinematicInfo"},
     {480, 108, nullptr, nullptr, 0, false, nullptr, "gcValConsoleInfo"},
     {158, 108, nullptr, nullptr, 0, false, nullptr, "gcValConstant"},
-    {137, 108, nullptr, nullptr, 0, false, nullptr, "gcValControllerState"},
+    {137, 108, nullptr, nullptr, 0, false, &gcValControllerState::GetNewFunc, "gcValControllerState"},
     {523, 108, nullptr, nullptr, 0, false, nullptr, "gcValDriveStatus"},
     {212, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityConstant"},
     {240, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityDirection"},

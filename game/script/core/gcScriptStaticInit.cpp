@@ -15,6 +15,7 @@
 #include "game/script/definitions/gcFunction.h"
 #include "game/script/definitions/gcNamedSet.h"
 #include "game/script/definitions/gcVariable.h"
+#include "game/script/values/gcValControllerState.h"
 
 // Every class of the script core, so that data files can name them by id from the start.
 static void gcRegisterScriptCoreTypes()
@@ -30,6 +31,7 @@ static void gcRegisterScriptCoreTypes()
     gcValNumber::Type();
     gcStringValue::Type();
     gcStringLValue::Type();
+    gcValControllerState::Type();
 }
 
 // The definitions that scripts share.

@@ -373,6 +373,12 @@ void cDynamicMemAllocator::EndBlock(cMemBlockAllocation* block, cMemBlockAllocat
     if (block->m_bActive && block->m_bBorrowed && block->m_pMemory != nullptr && Contains(block->m_pMemory)) {
         FreeData(block->m_pMemory);
     }
+    // Only an object at its start gives a chunk back; one nothing was carved from (the object did
+    // not fit the size its data recorded) would never go back.
+    if (block->m_bActive && !block->m_bBorrowed && block->m_pMemory != nullptr && block->m_size == 0) {
+        FreeData(block->m_pMemory);
+        block->m_pMemory = nullptr;
+    }
     m_pCurrentBlock = previous;
     if (previous == nullptr) {
         m_pBlockOwner = kNoOwner;

@@ -164,6 +164,13 @@ public:
         return owner != nullptr ? owner->GetSubObject(m_sub, offset) : nullptr;
     }
 
+    // Whether the owner resolves and has the named sub-object.
+    bool IsValid() const requires cSubObjectOwner<TOwner, TSub>
+    {
+        const TOwner* owner = Get();
+        return owner != nullptr && owner->IsValid(m_sub, 0);
+    }
+
     // offset plus the named sub-object's index; -1 when the owner does not resolve or has no such
     // sub-object.
     int GetSubObjectIndex(int offset) const requires cSubObjectOwner<TOwner, TSub>

@@ -118,6 +118,16 @@ TEST(cMemBlockAllocation, BlockWithoutChunkOrWithAFullChunkAllocatesFromTheFreeL
         std::memset(overflow, 0xCD, 200);
         a->Free(overflow);
     }
+    const unsigned int used = a->GetUsedSize();
+    {
+        // Nothing fits the chunk: it goes back with the block instead of staying reserved for good.
+        cMemBlockAllocation tooSmall(&pool, 16);
+        ASSERT_NE(tooSmall.GetMemory(), nullptr);
+        void* outside = a->Malloc(200, 4, "t", 1);
+        EXPECT_FALSE(Inside(tooSmall, outside));
+        a->Free(outside);
+    }
+    EXPECT_EQ(a->GetUsedSize(), used);
     // A block that the exhausted pool could not give a chunk also falls back (and fails cleanly).
     for (unsigned int size : {4000u, 1000u, 100u, 8u}) {
         while (a->Malloc(size, 4, "t", 1) != nullptr) {

@@ -6,6 +6,11 @@
 #include "core/files/cReadBlock.h"
 #include "core/objects/cGroup.h"
 #include "game/core/gcGameTypes.h"
+#include "game/script/definitions/gcConstant.h"
+#include "game/script/definitions/gcEnumeration.h"
+#include "game/script/definitions/gcExternalVariable.h"
+#include "game/script/definitions/gcFunction.h"
+#include "game/script/definitions/gcVariable.h"
 
 // The group pattern of the game layer: the core's, read inside a block of its own.
 template <class T> class gcGroupT : public cGroupT<T>
@@ -35,7 +40,7 @@ public:
 };
 
 // The gcFunction objects of a factory.
-class gcFunctionGroup : public gcGroupT<gcGameTypeRecord<116>>
+class gcFunctionGroup : public gcGroupT<gcFunction>
 {
     SNOW_TYPE(gcFunctionGroup)
 public:
@@ -43,7 +48,7 @@ public:
 };
 
 // The gcVariable objects of a factory.
-class gcVariableGroup : public gcGroupT<gcGameTypeRecord<121>>
+class gcVariableGroup : public gcGroupT<gcVariable>
 {
     SNOW_TYPE(gcVariableGroup)
 public:
@@ -51,7 +56,7 @@ public:
 };
 
 // The gcConstant objects of a factory.
-class gcConstantGroup : public gcGroupT<gcGameTypeRecord<123>>
+class gcConstantGroup : public gcGroupT<gcConstant>
 {
     SNOW_TYPE(gcConstantGroup)
 public:
@@ -91,7 +96,7 @@ public:
 };
 
 // The gcEnumeration objects of a factory.
-class gcEnumerationGroup : public gcGroupT<gcGameTypeRecord<171>>
+class gcEnumerationGroup : public gcGroupT<gcEnumeration>
 {
     SNOW_TYPE(gcEnumerationGroup)
 public:
@@ -131,7 +136,7 @@ public:
 };
 
 // The gcExternalVariable objects of a factory.
-class gcExternalVariableGroup : public gcGroupT<gcGameTypeRecord<357>>
+class gcExternalVariableGroup : public gcGroupT<gcExternalVariable>
 {
     SNOW_TYPE(gcExternalVariableGroup)
 public:

@@ -16,6 +16,12 @@
 #include "game/script/core/gcValTrinaryOp.h"
 #include "game/script/core/gcValUnaryOp.h"
 #include "game/script/core/gcValue.h"
+#include "game/script/definitions/gcConstant.h"
+#include "game/script/definitions/gcEnumeration.h"
+#include "game/script/definitions/gcExternalVariable.h"
+#include "game/script/definitions/gcFunction.h"
+#include "game/script/definitions/gcNamedSet.h"
+#include "game/script/definitions/gcVariable.h"
 #include "game/script/values/gcValControllerState.h"
 
 // clang-format off
@@ -57,7 +63,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {190, 1, nullptr, nullptr, 0, false, nullptr, "gcPlayer"},
     {469, 1, nullptr, nullptr, 0, true, nullptr, "gcSubGeomController"},
     // under cNamed (2)
-    {170, 2, nullptr, nullptr, 0, false, nullptr, "gcEnumerationEntry"},
+    {170, 2, nullptr, nullptr, 0, false, &gcEnumerationEntry::GetNewFunc, "gcEnumerationEntry"},
     {502, 2, nullptr, nullptr, 0, false, nullptr, "gcProfile"},
     {275, 2, nullptr, nullptr, 0, false, nullptr, "gcRegionSetGroup"},
     {181, 2, nullptr, nullptr, 0, false, nullptr, "gcState"},
@@ -68,10 +74,10 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     // under cObject (3)
     {355, 3, "Cinematics", "cin", 0, false, nullptr, "gcCinematic"},
     {521, 3, "Cinematics", "ecn", 1, false, nullptr, "gcExternalCinematic"},
-    {123, 3, "Constants", "k", 5, false, nullptr, "gcConstant"},
-    {171, 3, "Enumerations", "enu", 5, false, nullptr, "gcEnumeration"},
-    {357, 3, "External Variables", "ekv", 1, false, nullptr, "gcExternalVariable"},
-    {116, 3, "Functions", "fn", 5, false, nullptr, "gcFunction"},
+    {123, 3, "Constants", "k", 5, false, &gcConstant::GetNewFunc, "gcConstant"},
+    {171, 3, "Enumerations", "enu", 5, false, &gcEnumeration::GetNewFunc, "gcEnumeration"},
+    {357, 3, "External Variables", "ekv", 1, false, &gcExternalVariable::GetNewFunc, "gcExternalVariable"},
+    {116, 3, "Functions", "fn", 5, false, &gcFunction::GetNewFunc, "gcFunction"},
     {440, 3, "Configurations", "cfg", 1, false, &gcConfiguration::GetNewFunc, "gcConfiguration"},
     {182, 3, "StateMachines", "sm", 5, false, nullptr, "gcStateMachine"},
     {103, 3, "StaticInstances", "sti", 0, false, nullptr, "gcStaticInstance"},
@@ -80,7 +86,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {221, 3, "Timers", "tim", 4, false, nullptr, "gcTimer"},
     {155, 3, "Triggers", "trg", 0, false, nullptr, "gcTrigger"},
     {129, 3, "Dialogs", "dlg", 5, false, nullptr, "gcUIDialog"},
-    {121, 3, "Variables", "kv", 4, false, nullptr, "gcVariable"},
+    {121, 3, "Variables", "kv", 4, false, &gcVariable::GetNewFunc, "gcVariable"},
     {544, 3, "RoomInstances", "rmi", 2, false, nullptr, "gcRoomInstance"},
     {140, 3, "Entities", "ent", 0, false, nullptr, "gcEntity"},
     {406, 3, "CustomAnimations", "can", 5, false, nullptr, "gcEntityCustomAnimation"},
@@ -116,8 +122,8 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {495, 391, nullptr, nullptr, 0, false, nullptr, "gcProfileSubscriber"},
     {437, 391, nullptr, nullptr, 0, false, nullptr, "gcSaveGameSubscriber"},
     // under gcNamedSet (173)
-    {175, 173, nullptr, nullptr, 0, false, nullptr, "gcBoolSet"},
-    {174, 173, nullptr, nullptr, 0, false, nullptr, "gcFloatSet"},
+    {175, 173, nullptr, nullptr, 0, false, &gcBoolSet::GetNewFunc, "gcBoolSet"},
+    {174, 173, nullptr, nullptr, 0, false, &gcFloatSet::GetNewFunc, "gcFloatSet"},
     {493, 173, nullptr, nullptr, 0, false, nullptr, "gcStringSet"},
     {177, 173, nullptr, nullptr, 0, false, nullptr, "gcEntityAnimationConfigSet"},
     {327, 173, nullptr, nullptr, 0, false, nullptr, "gcEntityAttackSet"},

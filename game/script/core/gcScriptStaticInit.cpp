@@ -9,6 +9,12 @@
 #include "game/script/core/gcValTrinaryOp.h"
 #include "game/script/core/gcValUnaryOp.h"
 #include "game/script/core/gcValue.h"
+#include "game/script/definitions/gcConstant.h"
+#include "game/script/definitions/gcEnumeration.h"
+#include "game/script/definitions/gcExternalVariable.h"
+#include "game/script/definitions/gcFunction.h"
+#include "game/script/definitions/gcNamedSet.h"
+#include "game/script/definitions/gcVariable.h"
 #include "game/script/values/gcValControllerState.h"
 
 // Every class of the script core, so that data files can name them by id from the start.
@@ -28,6 +34,20 @@ static void gcRegisterScriptCoreTypes()
     gcValControllerState::Type();
 }
 
+// The definitions that scripts share.
+static void gcRegisterScriptDefinitionTypes()
+{
+    gcEnumerationEntry::Type();
+    gcEnumeration::Type();
+    gcConstant::Type();
+    gcVariable::Type();
+    gcExternalVariable::Type();
+    gcFunction::Type();
+    gcNamedSet::Type();
+    gcBoolSet::Type();
+    gcFloatSet::Type();
+}
+
 void gcScriptStaticInit()
 {
     static bool s_done = false;
@@ -38,6 +58,7 @@ void gcScriptStaticInit()
     // The type table and the core's classes come first.
     cCoreStaticInit();
     gcRegisterScriptCoreTypes();
+    gcRegisterScriptDefinitionTypes();
 }
 
 namespace {

@@ -1,0 +1,83 @@
+#pragma once
+// Data-defined enumerations: the symbolic values (messages, categories, relationships, keys of
+// named sets) that scripts and game objects use instead of numbers.
+
+#include "core/containers/cBaseArray.h"
+#include "core/objects/cHandle.h"
+#include "core/objects/cObject.h"
+#include "game/script/definitions/gcEnumerationEntry.h"
+
+// A managed resource of one of three forms: a list of entry objects (a slot may be empty), an
+// indexed enumeration (a count of numbered entries without objects), or a referring enumeration
+// whose queries are answered by the end of its chain of references. Entry references always carry
+// the handle of the enumeration that was asked.
+class gcEnumeration : public cObject
+{
+    SNOW_TYPE(gcEnumeration)
+public:
+    using SubHandle = cSubHandleT<gcEnumerationEntry>;
+    using EntryRef = cHandlePairT<gcEnumeration, gcEnumerationEntry>;
+
+    // nFlags bit 0: some entry is replicated (derived by Reset). Bit 1: indexed (from the data).
+    static constexpr unsigned char kFlagReplicated = 0x01;
+    static constexpr unsigned char kFlagIndexed = 0x02;
+    // The tag of an indexed enumeration's sub-handles: entry 0 is never the empty sub-handle.
+    static constexpr unsigned int kIndexedTag = 0x10000;
+
+    // No entries, flags 0, count 0, no reference.
+    explicit gcEnumeration(cBase* owner);
+    // Deletes the entries.
+    ~gcEnumeration() override;
+
+    // Whether the answering enumeration is indexed.
+    bool IsIndexed() const;
+    // Its number of entries: the count when indexed, else the number of slots.
+    int GetSize() const;
+    // The reference of entry number index; an empty sub-handle when a list has no entry there.
+    EntryRef Get(int index) const;
+    // The reference of the entry offset slots after sub; an empty sub-handle when there is none.
+    EntryRef GetSubObjectHandle(SubHandle sub, int offset) const;
+    // The entry object offset slots after sub; null for indexed enumerations and missing entries.
+    gcEnumerationEntry* GetSubObject(SubHandle sub, int offset) const;
+    // Whether the entry offset slots after sub exists.
+    bool IsValid(SubHandle sub, int offset) const;
+    // Whether entry index is replicated (for an indexed enumeration: whether any is).
+    bool IsEntryReplicated(int index) const;
+    // Whether some entry is replicated.
+    bool HasReplicatedEntries() const;
+    // Writes entry index's name into buffer (cName::kSize bytes or more); "<none>" for an empty
+    // slot; an index outside a list leaves buffer untouched.
+    void GetEntryName(int index, char* buffer) const;
+
+    // cBase: a block of version 1 to 3: the object part, the entries, from version 2 the flags
+    // and count, from version 3 the reference; then Reset. An entry that fails to read stays in
+    // its slot as it is. Another version, an object part that fails, or an entry count the block
+    // cannot hold (or whose table cannot be had) leaves the file at the block's end and gives false.
+    bool Read(cFile& file, cMemPool* pool) override;
+    // cBase: unless the reference resolves, recomputes flag bit 0 from the entries.
+    void Reset(cMemPool* pool, bool) override;
+    // cBase: itself, each entry in slot order, then the referred enumeration.
+    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
+                         unsigned int mode) override;
+    // cBase: the object part, deep copies of the entries, the flags, count and reference.
+    void AssignCopy(const cBase* source) override;
+
+    // The enumeration that answers this one's queries: the end of the reference chain. A chain
+    // that comes back to an enumeration it passed ends with the one whose reference leads back.
+    const gcEnumeration* GetAnswering() const { return hReference.IsNull() ? this : FollowReferences(); }
+
+    cBaseArrayT<gcEnumerationEntry*> pEntries;
+    unsigned char nFlags;
+    int nCount;
+    cHandleT<gcEnumeration> hReference;
+
+private:
+    // GetAnswering for an enumeration that names another.
+    const gcEnumeration* FollowReferences() const;
+    // The entry in slot, null for an empty slot or a slot outside the array.
+    gcEnumerationEntry* GetEntry(long long slot) const;
+    // The list form's test: sub names its own slot's entry and slot t holds one; t or null.
+    gcEnumerationEntry* FindTarget(SubHandle sub, int offset) const;
+    // Empties slots whose object is not an entry (data may name any class there).
+    void DropForeignEntries();
+};

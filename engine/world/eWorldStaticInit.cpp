@@ -8,6 +8,9 @@
 #include "engine/world/geometry/eDynamicGeom.h"
 #include "engine/world/geometry/eDynamicGeomTemplate.h"
 #include "engine/world/geometry/eShape.h"
+#include "engine/world/navigation/eNavMesh.h"
+#include "engine/world/navigation/ePath.h"
+#include "engine/world/navigation/ePoint.h"
 #include "engine/world/scene/eDynamicFluid.h"
 #include "engine/world/scene/eFluidVolume.h"
 #include "engine/world/scene/ePortal.h"
@@ -40,6 +43,9 @@ void eWorldStaticInit()
     eVolume::Type();
     eDynamicFluid::Type();
     eFluidVolume::Type();
+    eNavMesh::Type();
+    ePath::Type();
+    ePoint::Type();
     // The two fixed pools of room-link records live for the whole program.
     eRoomVolumeLinkMgr::Initialize();
     eRoomGeomLinkMgr::Initialize();

@@ -230,7 +230,11 @@ bool eNavMesh::ClampLocalMovement(eNavMeshPos* pos, const mVec3* target, float, 
             pos->m_nTri = neighbour;
         }
         if (linked) {
-            if (const eNavPortal* portal = IsLinkedTri(pos->m_nTri, kNoEdge)) {
+            // A portal into a mesh that is gone, or onto a triangle that mesh does not have, is a wall:
+            // taking it would leave the position on no triangle of any mesh.
+            const eNavPortal* portal = IsLinkedTri(pos->m_nTri, kNoEdge);
+            const eNavMesh* next = portal != nullptr ? portal->m_mesh.Get() : nullptr;
+            if (next != nullptr && portal->m_nLinkedTri < next->GetTriCount()) {
                 mVec3 ahead;
                 ahead.Sub(to, from);
                 ahead.Normalize();

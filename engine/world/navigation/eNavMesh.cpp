@@ -12,6 +12,7 @@ SNOW_DEFINE_TYPE(eNavMesh, cObject, 196, "NavMeshes", "nav", 4)
 eNavMesh* eNavMesh::s_pActiveNavMeshes[eNavMesh::kMaxActive] = {};
 int eNavMesh::s_nActiveNavMeshes = -1;
 const float eNavMesh::s_fNavMeshTol = 0.01f;
+unsigned long long eNavMesh::s_nFindBestPortalCalls = 0;
 
 namespace {
 

@@ -189,6 +189,8 @@ public:
     static int s_nActiveNavMeshes;
     // Tolerance of movement clamping.
     static const float s_fNavMeshTol;
+    // How many times FindBestPortal ran (its recursion included), for profiling steering.
+    static unsigned long long s_nFindBestPortalCalls;
 
 private:
     // Whether the read arrays are consistent: counts the indices can address, every index in range, a route

@@ -559,6 +559,7 @@ bool eNavMesh::FindLocalPath(mVec3* direction, const eNavMeshPos* from, const eN
 const eNavPortal* eNavMesh::FindBestPortal(const mVec3& target, const eNavMesh* destination, int depth, float* cost,
                                            unsigned char excludeTri) const
 {
+    ++s_nFindBestPortalCalls;
     const eNavPortal* best = nullptr;
     float bestCost = -1.0f;
     for (int i = 0; i < m_portals.GetSize(); ++i) {

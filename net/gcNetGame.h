@@ -1,6 +1,6 @@
 #pragma once
-// The network game session. For now only the client's connection handle; the session grows here
-// later.
+// The network game session. For now the client's connection handle, the session flags and the
+// clients' region check; the session grows here later.
 
 // A connection of the game socket; 0 for none.
 using nwConnectionHandle = unsigned int;
@@ -8,6 +8,21 @@ using nwConnectionHandle = unsigned int;
 class gcNetGame
 {
 public:
+    enum eFlags : unsigned int
+    {
+        kFlagActive = 0x1, // network play active
+        kFlagClient = 0x2, // this machine is a client
+        // Peers already follow this machine's cinematics: loads are not announced to them.
+        kFlagNoAnnounce = 0x4,
+    };
+
+    // Whether every connected client reports the regions this machine has loaded. True when
+    // network play is off or this machine is a client; no client connects in this build, so a
+    // server has none out of step either.
+    static bool AreClientsInSync();
+
     // On a client, the connection to the server; 0 for none.
     static nwConnectionHandle s_hClientConnection;
+    // The session flags (eFlags).
+    static unsigned int s_nFlags;
 };

@@ -1,5 +1,7 @@
 #include "game/core/gcGame.h"
 
+#include "game/cinematic/gcStreamedCinematic.h"
+
 #include "platform/os/OS.h"
 #include "platform/os/StandInRecord.h"
 
@@ -13,7 +15,21 @@ namespace {
 std::atomic<bool> s_bInFileSystemError{false};
 } // namespace
 
-gcGame::gcGame() : m_onConsoleUI(nullptr, "OnConsoleUI") {}
+gcGame::gcGame()
+    : m_onConsoleUI(nullptr, "OnConsoleUI"), m_onStreamedCinematicCanPlay(nullptr, "OnStreamedCinematicCanPlay"),
+      m_onStreamedCinematicPlayed(nullptr, "OnStreamedCinematicPlayed"),
+      m_onStreamedCinematicChained(nullptr, "OnStreamedCinematicChained")
+{
+}
+
+void gcGame::ResetLoadingCinematicPools()
+{
+    for (gcStreamedCinematic*& streamed : gcStreamedCinematic::s_pStreamedCinematics) {
+        delete streamed;
+        // The destructor empties the slot; a slot another object overwrote is emptied here.
+        streamed = nullptr;
+    }
+}
 
 gcGame::~gcGame()
 {

@@ -55,3 +55,4 @@ cOutStream gcEntity::s_msgQueueStream1(gcEntity::s_msgQueueBuffer, gcEntity::kMs
 cOutStream gcEntity::s_msgQueueStream2(gcEntity::s_msgQueueBuffer + gcEntity::kMsgQueueBufferSize / 2,
                                        gcEntity::kMsgQueueBufferSize / 2);
 gcPlayer s_playerList[gcPlayer::kMaxPlayers];
+gcPlayer* gcPlayer::s_players = s_playerList;

@@ -16,6 +16,7 @@
 #include "game/script/core/gcValTrinaryOp.h"
 #include "game/script/core/gcValUnaryOp.h"
 #include "game/script/core/gcValue.h"
+#include "game/script/values/gcValControllerState.h"
 
 // clang-format off
 const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
@@ -318,7 +319,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {477, 108, nullptr, nullptr, 0, false, nullptr, "gcValCinematicInfo"},
     {480, 108, nullptr, nullptr, 0, false, nullptr, "gcValConsoleInfo"},
     {158, 108, nullptr, nullptr, 0, false, nullptr, "gcValConstant"},
-    {137, 108, nullptr, nullptr, 0, false, nullptr, "gcValControllerState"},
+    {137, 108, nullptr, nullptr, 0, false, &gcValControllerState::GetNewFunc, "gcValControllerState"},
     {523, 108, nullptr, nullptr, 0, false, nullptr, "gcValDriveStatus"},
     {212, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityConstant"},
     {240, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityDirection"},

@@ -1,17 +1,50 @@
 #pragma once
-// The map. For now only the load requests that live across maps; the map grows here later.
+// The current map. For now the load requests that live across maps, the map's state word, its
+// region slots and its queue of streamed cinematics; the map's frame and loading grow here later.
 
 #include "core/objects/cGUID.h"
+#include "core/objects/cHandle.h"
+#include "game/core/gcRegionBase.h"
 
 class cObject;
 class cType;
+class eWorld;
+class gcBackgroundLoader;
+class gcCinematic;
+class gcCinematicInstance;
 class gcRegion;
+class gcReplicationVisitor;
+class gcStreamedCinematic;
+class gcStreamedCinematicConfig;
 
-class gcMap
+class gcMap : public gcRegionBase
 {
+    SNOW_TYPE(gcMap)
 public:
     static constexpr int kNumInitialRegions = 2;
+    static constexpr int kNumRegionSlots = 2;
     static constexpr int kMaxObjectLoads = 100;
+    // Advances a streamed cinematic's load waits before its result is handed over.
+    static constexpr int kCinematicHandOverFrames = 30;
+
+    // The map's state word.
+    enum eStateFlags : unsigned int
+    {
+        kRegionLoadRunning = 0x4,
+        kCinematicLoadRunning = 0x8,
+        kInitialState = 0x100,
+        kCinematicNeedsLoad = 0x200,
+        kCinematicStartPending = 0x400,
+        kCinematicInProgress = 0x1000,
+        kCinematicLoadStarted = 0x2000,
+        kCinematicFullScreen = 0x4000,
+        kFullScreenCinematicShowing = 0x8000,
+        kObjectLoadRunning = 0x20000,
+        kObjectLoadRunning2 = 0x80000,
+        kObjectLoadRunning3 = 0x100000,
+        kNextCinematicFullScreen = 0x200000,
+    };
+    static constexpr unsigned int kObjectLoadsRunning = kObjectLoadRunning | kObjectLoadRunning2 | kObjectLoadRunning3;
 
     // One queued object-load request.
     struct cObjectLoad
@@ -23,8 +56,98 @@ public:
         unsigned int nVisitMask = 0;
     };
 
+    // A map becomes the current one when it is made.
+    explicit gcMap(cBase* owner);
+    // Stops being the current map.
+    ~gcMap() override;
+
+    // The current map, or null.
+    static gcMap* Get() { return s_pMap; }
+
+    // cBase: drops whatever the map holds from pool; a pending streamed-cinematic entry there is
+    // dropped with its load, start and in-progress bits.
+    void OnMemPoolReset(const cMemPool* pool, unsigned int) override;
+
+    // ---- Streamed cinematics ----
+
+    // Asks for a streamed cinematic to be loaded and played.
+    void QueueStreamedCinematic(const cGUIDT<gcStreamedCinematic>& guid);
+    // Drops a preloaded streamed cinematic and cuts the current one short, as far as each is
+    // stoppable.
+    void CancelCurrentCinematic();
+    // Advances the queue; once per frame.
+    void HandleStreamedCinematicLoading();
+    // Promotes the next streamed cinematic to the pending entry when the state allows it.
+    void HandleNextStreamedCinematic();
+    // Starts the streamed cinematic the loader delivered into the other slot.
+    void HandleStreamedCinematicStart();
+    // Whether a pending or next streamed cinematic of the current full-screen mode follows (at a
+    // start: whether the start continues a chain).
+    bool IsStreamedCinematicChained() const;
+    // The instance that will play cinematic: without fresh, a running non-streamed instance of the
+    // same initiator takes it as its next cinematic; otherwise a new instance. Null on failure.
+    gcCinematicInstance* PlayCinematic(gcCinematic* cinematic, const cHandle& initiator, float param, bool fresh);
+
+    // The save capture's load part: the GUIDs of both slots; reading loads them synchronously.
+    // False when a stream is missing or a read overran it.
+    bool MemCardReplicateStreamedCinematicLoad(gcReplicationVisitor& visitor);
+    bool MemCardReplicateStreamedCinematicLoad(gcReplicationVisitor& visitor, int slot);
+    // The save capture's state part: slot records, index, state bits, pending and next. A read
+    // that cannot be taken whole (a slot index other than 0 or 1, a record for an empty slot, an
+    // overrun) stops, leaves the queue idle and gives false.
+    bool MemCardReplicateStreamedCinematic(gcReplicationVisitor& visitor);
+    bool MemCardReplicateStreamedCinematic(gcReplicationVisitor& visitor, int slot);
+
+    // Region and object loads. Nothing queues them yet, so each finds its load over.
+    void HandleSingleRegionLoading();
+    void HandleMultiRegionLoading(bool, bool);
+    void HandleObjectLoading();
+
+    unsigned int GetStateFlags() const { return m_nStateFlags; }
+    void SetStateFlags(unsigned int flags) { m_nStateFlags = flags; }
+    gcStreamedCinematicConfig* GetPendingStreamedCinematic() const { return m_pPendingStreamedCinematic; }
+    const cGUIDT<gcStreamedCinematic>& GetNextStreamedCinematic() const { return m_nextStreamedCinematic; }
+    gcRegionBase* GetRegion(int slot) const { return slot >= 0 && slot < kNumRegionSlots ? m_pRegions[slot] : nullptr; }
+    void SetRegion(int slot, gcRegionBase* region)
+    {
+        if (slot >= 0 && slot < kNumRegionSlots) {
+            m_pRegions[slot] = region;
+        }
+    }
+    eWorld* GetWorld() const { return m_pWorld; }
+    void SetWorld(eWorld* world) { m_pWorld = world; }
+
     // The regions the next map starts with; zero when unset.
     static cGUIDT<gcRegion> s_initialRegionsToLoad[kNumInitialRegions];
     // The loader's queue of objects.
     static cObjectLoad s_objectsToLoad[kMaxObjectLoads];
+
+private:
+    // The configuration entry of guid, through its owner; null when none.
+    static gcStreamedCinematicConfig* FindEntry(const cGUIDT<gcStreamedCinematic>& guid);
+    // Runs one of the game's streamed-cinematic events for entry; the event's result, or 1.0 when
+    // it has no statements.
+    static float RunQueueEvent(bool canPlay, const gcStreamedCinematicConfig& entry);
+    // Tells the map that the pool holding object is reset.
+    void ResetPoolOf(const void* object);
+    // Deletes the current streamed cinematic with its entities and pool.
+    void DeleteCurrentStreamedCinematic();
+    // Runs the loads in progress to their end (the frame stalls meanwhile).
+    void FinishBackgroundLoading();
+    // Deletes a result the queue no longer waits for and lets the loader go.
+    void DeleteLoaderResult(gcBackgroundLoader& loader);
+    // Plays the streamed cinematic's own cinematic in a new instance from the game's pool.
+    void PlayStreamedCinematicInstance(gcStreamedCinematic* streamed);
+    // Tells peers that the pending streamed cinematic is loading.
+    void AnnounceStreamedCinematic() const;
+    // No pending entry, no next one, no queue bits.
+    void SetStreamedCinematicIdle();
+
+    unsigned int m_nStateFlags = kInitialState;
+    gcStreamedCinematicConfig* m_pPendingStreamedCinematic = nullptr;
+    cGUIDT<gcStreamedCinematic> m_nextStreamedCinematic;
+    gcRegionBase* m_pRegions[kNumRegionSlots] = {};
+    eWorld* m_pWorld = nullptr;
+
+    static gcMap* s_pMap;
 };

@@ -1,16 +1,63 @@
 #pragma once
-// The live game object. For now only the queue of entity messages waiting to be sent; the entity
-// grows here later.
+// The live game object. For now the queue of entity messages waiting to be sent and what the map
+// and the script values ask of an entity: its flags, its player, its attachment and its place in
+// the world; the entity grows here later.
 
 #include "core/files/cOutStream.h"
+#include "core/objects/cObject.h"
 
-class gcEntity
+class eWorld;
+class cMemPool;
+
+class gcEntity : public cObject
 {
+    SNOW_TYPE(gcEntity)
 public:
     static constexpr int kMsgQueueBufferSize = 16384;
+
+    enum eFlags : unsigned int
+    {
+        kFlagActive = 0x1,
+        kFlagDestroyed = 0x4,
+    };
+
+    explicit gcEntity(cBase* owner);
+    // Leaves the live list; attached entities lose their parent.
+    ~gcEntity() override;
+    // cBase: the player index; identity, attachment and world stay.
+    void AssignCopy(const cBase* source) override;
+
+    // Adds the entity to world and activates it.
+    void AddToWorld(eWorld* world);
+    // Takes the entity out of its world and deactivates it.
+    void RemoveFromWorld();
+    // Marks the entity destroyed and takes it out of its world.
+    void Destroy();
+    // Destroys every live entity whose memory lies in pool.
+    static void DestroyAll(const cMemPool* pool);
+
+    bool IsActive() const { return (m_nFlags & kFlagActive) != 0; }
+    unsigned int GetFlags() const { return m_nFlags; }
+    eWorld* GetWorld() const { return m_pWorld; }
+    // The player slot (0 to 7) that owns the entity; negative when none.
+    signed char GetPlayerIndex() const { return m_nPlayerIndex; }
+    void SetPlayerIndex(signed char index) { m_nPlayerIndex = index; }
+    // The entity this one is attached to, or null.
+    gcEntity* GetParent() const { return m_pParent; }
+    void SetParent(gcEntity* parent) { m_pParent = parent; }
 
     // The queued messages: two streams, each over one half of the buffer.
     static unsigned char s_msgQueueBuffer[kMsgQueueBufferSize];
     static cOutStream s_msgQueueStream1;
     static cOutStream s_msgQueueStream2;
+
+private:
+    unsigned int m_nFlags = 0;
+    signed char m_nPlayerIndex = -1;
+    gcEntity* m_pParent = nullptr;
+    eWorld* m_pWorld = nullptr;
+    // The ring of live entities, for the pool-wide destruction.
+    gcEntity* m_pNextLive = nullptr;
+    gcEntity* m_pPrevLive = nullptr;
+    static gcEntity* s_pFirstLive;
 };

@@ -1,5 +1,15 @@
 #include "game/entity/gcPlayer.h"
 
+int gcPlayer::s_nDefaultController = 0;
+
 gcPlayer::gcPlayer() = default;
 
 gcPlayer::~gcPlayer() = default;
+
+gcPlayer* gcPlayer::Get(int n)
+{
+    if (static_cast<unsigned int>(n) >= static_cast<unsigned int>(kMaxPlayers) || s_players == nullptr) {
+        return nullptr;
+    }
+    return &s_players[n];
+}

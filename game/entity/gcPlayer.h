@@ -1,6 +1,10 @@
 #pragma once
-// A player slot. For now only the eight slots the game's static initialiser builds; the player
-// grows here later.
+// A player slot. For now the eight slots the game's static initialiser builds, with the controller
+// and entity of each; the player grows here later.
+
+#include "core/objects/cHandle.h"
+
+class gcEntity;
 
 class gcPlayer
 {
@@ -11,6 +15,24 @@ public:
     ~gcPlayer();
     gcPlayer(const gcPlayer&) = delete;
     gcPlayer& operator=(const gcPlayer&) = delete;
+
+    // Slot n for n from 0 to 7; null otherwise.
+    static gcPlayer* Get(int n);
+
+    // The controller the player reads; negative for all.
+    int GetControllerId() const { return m_nControllerId; }
+    void SetControllerId(int id) { m_nControllerId = id; }
+    const cHandleT<gcEntity>& GetEntity() const { return m_entity; }
+    void SetEntity(const cHandleT<gcEntity>& entity) { m_entity = entity; }
+
+    // The eight slots.
+    static gcPlayer* s_players;
+    // The controller read when no entity decides.
+    static int s_nDefaultController;
+
+private:
+    int m_nControllerId = 0;
+    cHandleT<gcEntity> m_entity;
 };
 
 // The player slots.

@@ -9,6 +9,7 @@
 #include "game/script/core/gcValTrinaryOp.h"
 #include "game/script/core/gcValUnaryOp.h"
 #include "game/script/core/gcValue.h"
+#include "game/script/values/gcValControllerState.h"
 
 // Every class of the script core, so that data files can name them by id from the start.
 static void gcRegisterScriptCoreTypes()
@@ -24,6 +25,7 @@ static void gcRegisterScriptCoreTypes()
     gcValNumber::Type();
     gcStringValue::Type();
     gcStringLValue::Type();
+    gcValControllerState::Type();
 }
 
 void gcScriptStaticInit()

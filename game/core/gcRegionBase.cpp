@@ -1,0 +1,75 @@
+#include "game/core/gcRegionBase.h"
+
+#include "core/memory/cMemPool.h"
+#include "game/cinematic/gcStreamedCinematicConfig.h"
+#include "game/core/gcGameTypes.h"
+#include "game/core/gcMap.h"
+
+GC_DEFINE_GAME_TYPE(gcRegionBase, 179)
+
+gcRegionBase::StreamedCinematicBuilder gcRegionBase::s_pStreamedCinematicBuilder = nullptr;
+
+gcRegionBase::gcRegionBase(cBase* owner) : cFactory(owner), m_streamedCinematicGroups(this) {}
+
+gcRegionBase::~gcRegionBase() = default;
+
+cGroup** gcRegionBase::GetGroups(int* count)
+{
+    *count = 0;
+    return nullptr;
+}
+
+gcRegionBase* gcRegionBase::FindStreamedCinematicOwner(const cGUIDT<gcStreamedCinematic>& guid)
+{
+    gcMap* map = gcMap::Get();
+    if (map == nullptr) {
+        return nullptr;
+    }
+    if (map->FindStreamedCinematic(guid) != nullptr) {
+        return map;
+    }
+    for (int slot = 0; slot < gcMap::kNumRegionSlots; ++slot) {
+        gcRegionBase* region = map->GetRegion(slot);
+        if (region != nullptr && region->FindStreamedCinematic(guid) != nullptr) {
+            return region;
+        }
+    }
+    return nullptr;
+}
+
+gcStreamedCinematicConfig* gcRegionBase::FindStreamedCinematic(const cGUIDT<gcStreamedCinematic>& guid) const
+{
+    const int n = m_streamedCinematicGroups.GetSize();
+    for (int i = 0; i < n; ++i) {
+        const gcStreamedCinematicConfigGroup* group = m_streamedCinematicGroups[i];
+        if (group == nullptr) {
+            continue;
+        }
+        if (gcStreamedCinematicConfig* entry = group->FindStreamedCinematic(guid)) {
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
+gcStreamedCinematic* gcRegionBase::LoadStreamedCinematic(const cGUIDT<gcStreamedCinematic>& guid)
+{
+    return s_pStreamedCinematicBuilder != nullptr ? s_pStreamedCinematicBuilder(this, guid) : nullptr;
+}
+
+gcStreamedCinematicConfigGroup* gcRegionBase::AddStreamedCinematicGroup()
+{
+    cMemPool* pool = cMemPool::GetPoolFromPtr(this);
+    gcStreamedCinematicConfigGroup* group =
+        pool != nullptr ? new (pool) gcStreamedCinematicConfigGroup(this) : new gcStreamedCinematicConfigGroup(this);
+    if (group == nullptr) {
+        return nullptr;
+    }
+    const int n = m_streamedCinematicGroups.GetSize();
+    if (!m_streamedCinematicGroups.SetSize(n + 1)) {
+        delete group;
+        return nullptr;
+    }
+    m_streamedCinematicGroups[n] = group;
+    return group;
+}

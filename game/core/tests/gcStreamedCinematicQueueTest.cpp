@@ -1,0 +1,802 @@
+// The map's queue of streamed cinematics: requests, cancels, loads on the background loader, the
+// hand-over, chains and successors, the play of plain cinematics and the save-capture fields.
+
+#include "core/files/cInStream.h"
+#include "core/files/cOutStream.h"
+#include "core/memory/cMemPool.h"
+#include "game/cinematic/gcCinematic.h"
+#include "game/cinematic/gcCinematicInstance.h"
+#include "game/cinematic/gcStreamedCinematic.h"
+#include "game/cinematic/gcStreamedCinematicConfig.h"
+#include "game/core/gcBackgroundLoader.h"
+#include "game/core/gcGame.h"
+#include "game/core/gcGameGroups.h"
+#include "game/core/gcGameSettings.h"
+#include "game/core/gcMap.h"
+#include "game/core/gcReplicationVisitor.h"
+#include "game/entity/gcEntity.h"
+#include "game/script/core/gcAction.h"
+#include "game/script/core/gcEvent.h"
+#include "net/gcMsgPlayCinematic.h"
+#include "net/gcNetGame.h"
+#include "net/nwSocket.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Sets the run's result; records what the event was given.
+class tResult : public gcAction
+{
+public:
+    tResult(cBase* owner, float result) : gcAction(owner), m_fResult(result) {}
+    void AssignCopy(const cBase*) override {}
+    float Evaluate() const override
+    {
+        gcEventStackData* data = gcEvent::GetCurStackData();
+        const gcEventParams* params = gcEvent::GetCurParams();
+        s_args.push_back(data->fArg[0]);
+        s_initiators.push_back(params->pObject[0]);
+        data->fResult = m_fResult;
+        return 1.0f;
+    }
+    float m_fResult;
+    static std::vector<float> s_args;
+    static std::vector<cBase*> s_initiators;
+};
+std::vector<float> tResult::s_args;
+std::vector<cBase*> tResult::s_initiators;
+
+constexpr unsigned int kQueueBits = 0x8 | 0x200 | 0x400 | 0x1000 | 0x2000 | 0x4000 | 0x8000 | 0x200000;
+
+// What the game socket sent.
+struct tSent
+{
+    int method;
+    unsigned int mask;
+    nwConnectionHandle except;
+    gcMsgPlayCinematic msg;
+};
+
+class StreamedCinematicQueueTest : public ::testing::Test
+{
+protected:
+    static constexpr cGUID kA{0xA, 1};
+    static constexpr cGUID kB{0xB, 2};
+    static constexpr cGUID kC{0xC, 3};
+    static constexpr cGUID kD{0xD, 4};
+
+    void SetUp() override
+    {
+        gcBackgroundLoader::SetSynchronous(true);
+        gcBackgroundLoader::Get().PreLoad();
+        gcStreamedCinematic::s_nStreamedCinematic = 0;
+        gcNetGame::s_nFlags = 0;
+        gcEvent::s_nEnableEvents = 1;
+        tResult::s_args.clear();
+        tResult::s_initiators.clear();
+        s_builds.clear();
+        s_fail.clear();
+        s_stoppable.clear();
+        s_self = this;
+
+        gcGame::s_pGame = &m_game;
+        m_game.m_pDynamicInstancesPool = &m_instancePool;
+        m_game.m_pSettings = &m_settings;
+        m_map = new (&m_mapPool) gcMap(nullptr);
+        m_map->SetWorld(reinterpret_cast<eWorld*>(&m_world));
+        m_entries = m_map->AddStreamedCinematicGroup();
+        gcRegionBase::s_pStreamedCinematicBuilder = &Build;
+
+        // The initiator: an entity in a group, so that entries name it by handle.
+        m_initiatorGroup = new (&m_mapPool) gcEntityGroup(nullptr);
+        m_initiator = new (&m_mapPool) gcEntity(m_initiatorGroup);
+        m_initiatorGroup->AddObject(m_initiator, cGUID(0x1717, 1), false, false);
+        // Loaded, so that save captures name it by key.
+        m_initiator->AddFlags(cObject::kFlagLoaded);
+    }
+
+    void TearDown() override
+    {
+        gcBackgroundLoader::Get().WaitForFinish();
+        gcGame::ResetLoadingCinematicPools();
+        while (gcCinematicInstance::s_pFirstActive != nullptr) {
+            gcCinematicInstance* instance = gcCinematicInstance::s_pFirstActive;
+            instance->m_nextCinematic = cHandle();
+            instance->Stop(false);
+        }
+        gcBackgroundLoader::Get().PreLoad();
+        // Every streamed cinematic the queue made or dropped went back to its pool.
+        EXPECT_EQ(m_slotPools[0].GetAllocator()->GetUsedSize(), 0u);
+        EXPECT_EQ(m_slotPools[1].GetAllocator()->GetUsedSize(), 0u);
+        EXPECT_EQ(m_instancePool.GetAllocator()->GetUsedSize(), 0u);
+        delete m_initiatorGroup;
+        delete m_map;
+        gcRegionBase::s_pStreamedCinematicBuilder = nullptr;
+        gcGame::s_pGame = nullptr;
+        nwSocket::CloseGameSocket();
+        gcNetGame::s_nFlags = 0;
+        gcEvent::s_nEnableEvents = 1;
+        gcBackgroundLoader::SetSynchronous(true);
+        gcStreamedCinematic::s_nStreamedCinematic = 0;
+        s_self = nullptr;
+    }
+
+    // Builds a streamed cinematic in the pool of the slot it lands in: its cinematic (stoppable as
+    // s_stoppable says) and one entity.
+    static gcStreamedCinematic* Build(gcRegionBase* region, const cGUID& guid)
+    {
+        s_builds.push_back({guid, std::this_thread::get_id()});
+        if (s_fail.count(guid.m_high) != 0) {
+            return nullptr;
+        }
+        const gcStreamedCinematicConfig* entry = region->FindStreamedCinematic(cGUIDT<gcStreamedCinematic>(guid));
+        cMemPool* pool = &s_self->m_slotPools[1 - gcStreamedCinematic::s_nStreamedCinematic];
+        auto* streamed = new (pool) gcStreamedCinematic(nullptr, entry != nullptr && entry->m_bPreload != 0);
+        streamed->SetGUID(guid);
+        auto* cinematic = new (pool) gcCinematic(streamed);
+        cinematic->SetStoppable(s_stoppable[guid.m_high]);
+        streamed->SetCinematic(cinematic);
+        auto* group = new (pool) gcEntityGroup(streamed);
+        streamed->AdoptGroup(group);
+        auto* entity = new (pool) gcEntity(group);
+        group->AddObject(entity, cGUID(guid.m_high, 0x100), false, false);
+        return streamed;
+    }
+
+    gcStreamedCinematicConfig* Entry(const cGUID& guid, bool fullScreen, bool preload = false, bool stoppable = false)
+    {
+        s_stoppable[guid.m_high] = stoppable;
+        return m_entries->AddEntry(guid, fullScreen, preload, cHandle(m_initiator));
+    }
+
+    void Queue(const cGUID& guid) { m_map->QueueStreamedCinematic(cGUIDT<gcStreamedCinematic>(guid)); }
+    void Advance(int times = 1)
+    {
+        for (int i = 0; i < times; ++i) {
+            m_map->HandleStreamedCinematicLoading();
+        }
+    }
+    unsigned int Flags() const { return m_map->GetStateFlags(); }
+    static gcStreamedCinematic* Current()
+    {
+        return gcStreamedCinematic::s_pStreamedCinematics[gcStreamedCinematic::s_nStreamedCinematic];
+    }
+    static gcStreamedCinematic* Other()
+    {
+        return gcStreamedCinematic::s_pStreamedCinematics[1 - gcStreamedCinematic::s_nStreamedCinematic];
+    }
+    static bool IsCurrent(const cGUID& guid) { return Current() != nullptr && Current()->GetGUID() == guid; }
+    // Advances until guid plays in the current slot; false when it does not within a bound.
+    bool AdvanceUntilPlaying(const cGUID& guid)
+    {
+        for (int i = 0; i < 100 && !IsCurrent(guid); ++i) {
+            Advance();
+        }
+        return IsCurrent(guid) && Current()->GetInstance() != nullptr;
+    }
+    static void SetEvent(gcEvent& event, float result) { event.GetStatements().Append(new tResult(nullptr, result)); }
+
+    static void Record(const nwSocket&, nwConnection::nwSendMethod method, const nwMsg& msg, unsigned int mask,
+                       nwConnectionHandle except, void* context)
+    {
+        ASSERT_EQ(msg.GetTypeId(), gcMsgPlayCinematic::kTypeId);
+        static_cast<std::vector<tSent>*>(context)->push_back(
+            {method, mask, except, static_cast<const gcMsgPlayCinematic&>(msg)});
+    }
+
+    struct tBuild
+    {
+        cGUID guid;
+        std::thread::id thread;
+    };
+    static inline std::vector<tBuild> s_builds;
+    static inline std::map<unsigned int, bool> s_fail;
+    static inline std::map<unsigned int, bool> s_stoppable;
+    static inline StreamedCinematicQueueTest* s_self = nullptr;
+
+    cDynamicMemPool m_mapPool{"Map", 0x40000, 0};
+    cDynamicMemPool m_slotPools[2] = {{"Cinematic 0", 0x40000, 0}, {"Cinematic 1", 0x40000, 0}};
+    cDynamicMemPool m_instancePool{"Dynamic Instances", 0x10000, 0};
+    gcGameSettings m_settings;
+    gcGame m_game;
+    int m_world = 0;
+    gcMap* m_map = nullptr;
+    gcStreamedCinematicConfigGroup* m_entries = nullptr;
+    gcEntityGroup* m_initiatorGroup = nullptr;
+    gcEntity* m_initiator = nullptr;
+};
+
+TEST_F(StreamedCinematicQueueTest, QueueingTheNextPendingOrCurrentOneChangesNothing)
+{
+    // A plays (preloadable, not yet stoppable); B chains behind it as the pending entry; D waits as
+    // the next one.
+    Entry(kA, false, true);
+    Entry(kB, false, true);
+    Entry(kD, false);
+    Queue(kA);
+    ASSERT_TRUE(AdvanceUntilPlaying(kA));
+    Queue(kB);
+    ASSERT_EQ(m_map->GetNextStreamedCinematic(), kB);
+    Advance();
+    ASSERT_NE(m_map->GetPendingStreamedCinematic(), nullptr);
+    ASSERT_EQ(m_map->GetPendingStreamedCinematic()->m_guid, kB);
+    Queue(kD);
+    ASSERT_EQ(m_map->GetNextStreamedCinematic(), kD);
+
+    // Now a cancel would cut A short: none of the three requests may get that far.
+    Current()->GetCinematic()->SetStoppable(true);
+    gcCinematicInstance* playing = Current()->GetInstance();
+    const unsigned int flags = Flags();
+    for (const cGUID& guid : {kA, kB, kD}) {
+        Queue(guid);
+        EXPECT_TRUE(IsCurrent(kA));
+        EXPECT_EQ(Current()->GetInstance(), playing);
+        EXPECT_FALSE(Current()->GetNeedsDelete());
+        EXPECT_EQ(m_map->GetPendingStreamedCinematic()->m_guid, kB);
+        EXPECT_EQ(m_map->GetNextStreamedCinematic(), kD);
+        EXPECT_EQ(Flags(), flags);
+    }
+}
+
+TEST_F(StreamedCinematicQueueTest, CanPlayEventDecidesAndANewStartSetsItsBits)
+{
+    Entry(kA, false);
+    Entry(kB, true);
+    struct Case
+    {
+        const char* what;
+        bool statements;
+        float result;
+        bool eventsEnabled;
+        cGUID guid;
+        bool queued;
+        unsigned int bits;
+    };
+    const Case cases[] = {
+        {"no statements allow", false, 0.0f, true, kA, true, 0x400 | 0x200 | 0x1000},
+        {"a result of 0.0 refuses", true, 0.0f, true, kA, false, 0},
+        {"a non-zero result allows", true, 2.0f, true, kA, true, 0x400 | 0x200 | 0x1000},
+        {"full-screen adds 0x4000", true, 1.0f, true, kB, true, 0x400 | 0x200 | 0x1000 | 0x4000},
+        {"events disabled refuse", true, 1.0f, false, kA, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_game.m_onStreamedCinematicCanPlay.GetStatements().DeleteExpressions();
+        m_game.m_onStreamedCinematicPlayed.GetStatements().DeleteExpressions();
+        m_map->SetStateFlags(gcMap::kInitialState);
+        m_map->OnMemPoolReset(&m_mapPool, 0);
+        tResult::s_args.clear();
+        tResult::s_initiators.clear();
+        if (c.statements) {
+            SetEvent(m_game.m_onStreamedCinematicCanPlay, c.result);
+        }
+        SetEvent(m_game.m_onStreamedCinematicPlayed, 0.0f);
+        gcEvent::s_nEnableEvents = c.eventsEnabled ? 1 : 0;
+        Queue(c.guid);
+        gcEvent::s_nEnableEvents = 1;
+
+        EXPECT_EQ(m_map->GetPendingStreamedCinematic() != nullptr, c.queued);
+        EXPECT_EQ(Flags() & kQueueBits, c.bits);
+        // The can-play run (when it ran) and the played run see the initiator and the mode.
+        const size_t runs = (c.statements && c.eventsEnabled ? 1u : 0u) + (c.queued ? 1u : 0u);
+        ASSERT_EQ(tResult::s_args.size(), runs);
+        for (size_t i = 0; i < runs; ++i) {
+            EXPECT_EQ(tResult::s_args[i], c.guid == kB ? 1.0f : 0.0f);
+            EXPECT_EQ(tResult::s_initiators[i], m_initiator);
+        }
+    }
+}
+
+TEST_F(StreamedCinematicQueueTest, ARequestWhileOneIsInProgressBecomesTheNextOne)
+{
+    Entry(kA, false);
+    Entry(kB, true);
+    Entry(kC, false);
+    Queue(kA);
+    ASSERT_TRUE(AdvanceUntilPlaying(kA));
+
+    Queue(kB);
+    EXPECT_TRUE(IsCurrent(kA));
+    EXPECT_EQ(m_map->GetNextStreamedCinematic(), kB);
+    EXPECT_EQ(Flags() & 0x200000, 0x200000u);
+
+    // Nothing stoppable to cancel: the full-screen successor stays and the request is dropped.
+    Queue(kC);
+    EXPECT_EQ(m_map->GetNextStreamedCinematic(), kB);
+    EXPECT_EQ(Flags() & 0x200000, 0x200000u);
+
+    // Once A may be cut short, the cancel clears the successor with it and the request goes on as
+    // a new start.
+    Current()->GetCinematic()->SetStoppable(true);
+    Queue(kC);
+    EXPECT_TRUE(Current()->GetNeedsDelete());
+    EXPECT_TRUE(m_map->GetNextStreamedCinematic().IsNull());
+    EXPECT_EQ(Flags() & 0x200000, 0u);
+    ASSERT_NE(m_map->GetPendingStreamedCinematic(), nullptr);
+    EXPECT_EQ(m_map->GetPendingStreamedCinematic()->m_guid, kC);
+    EXPECT_TRUE(AdvanceUntilPlaying(kC));
+}
+
+TEST_F(StreamedCinematicQueueTest, LoadStartsOneAdvanceAfterAZeroCounterAndIsHandedOverAfterThirty)
+{
+    std::vector<tSent> sent;
+    nwSocket::OpenGameSocket(&Record, &sent);
+    Entry(kB, true);
+    Queue(kB);
+
+    Advance();
+    EXPECT_TRUE(s_builds.empty());
+    EXPECT_EQ(gcBackgroundLoader::Get().m_nFrameCounter, 1);
+    EXPECT_EQ(Flags() & 0x8, 0x8u);
+    EXPECT_EQ(Flags() & 0x2000, 0u);
+
+    Advance();
+    ASSERT_EQ(s_builds.size(), 1u);
+    EXPECT_EQ(s_builds[0].guid, kB);
+    EXPECT_EQ(Flags() & 0x2000, 0x2000u);
+    ASSERT_EQ(sent.size(), 2u);
+    for (const tSent& s : sent) {
+        EXPECT_EQ(s.method, nwConnection::kReliable);
+        EXPECT_EQ(s.mask, 1u);
+        EXPECT_EQ(s.except, 0u);
+    }
+    EXPECT_EQ(sent[0].msg.m_nPhase, 0);
+    EXPECT_TRUE(sent[0].msg.m_streamedCinematic.IsNull());
+    EXPECT_TRUE(sent[0].msg.m_initiator.IsNull());
+    EXPECT_FALSE(sent[0].msg.m_bStreamed);
+    EXPECT_EQ(sent[1].msg.m_nPhase, 1);
+    EXPECT_EQ(sent[1].msg.m_streamedCinematic, kB);
+    EXPECT_EQ(sent[1].msg.m_initiator, cHandle(m_initiator));
+    EXPECT_TRUE(sent[1].msg.m_bFullScreen);
+    EXPECT_TRUE(sent[1].msg.m_bStreamed);
+    EXPECT_TRUE(sent[1].msg.m_cinematic.IsNull());
+    EXPECT_EQ(sent[1].msg.m_fParam, 0.0f);
+
+    // The result is there at once (synchronous loader) but waits for the counter to reach 30.
+    ASSERT_NE(Other(), nullptr);
+    Advance(30);
+    EXPECT_EQ(Current(), nullptr);
+    EXPECT_EQ(Flags() & 0x200, 0x200u);
+    Advance();
+    EXPECT_TRUE(IsCurrent(kB));
+    EXPECT_EQ(Flags() & (0x8 | 0x200 | 0x400), 0u);
+    EXPECT_EQ(Flags() & (0x1000 | 0x2000 | 0x4000 | 0x8000), 0x1000u | 0x2000u | 0x4000u | 0x8000u);
+    EXPECT_EQ(m_map->GetPendingStreamedCinematic(), nullptr);
+    ASSERT_NE(Current()->GetInstance(), nullptr);
+    EXPECT_EQ(Current()->GetInstance()->GetParam(), 1.0f);
+    EXPECT_EQ(Current()->GetInstance()->GetInitiator(), cHandle(m_initiator));
+    // Its entities joined the map's world.
+    gcEntity* entity = static_cast<gcEntity*>(Current()->FindGroup(gcEntity::Type())->GetFirstObject());
+    EXPECT_TRUE(entity->IsActive());
+    EXPECT_EQ(entity->GetWorld(), reinterpret_cast<eWorld*>(&m_world));
+}
+
+TEST_F(StreamedCinematicQueueTest, PeersHearOfALoadUnlessNetworkPlayRunsWithoutTheAnnounceBit)
+{
+    struct Case
+    {
+        unsigned int netFlags;
+        bool socket;
+        size_t sends;
+    };
+    const Case cases[] = {{0, true, 2}, {0x1, true, 0}, {0x1 | 0x2, true, 0}, {0x1 | 0x4, true, 2}, {0, false, 0}};
+    Entry(kA, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.netFlags);
+        std::vector<tSent> sent;
+        if (c.socket) {
+            nwSocket::OpenGameSocket(&Record, &sent);
+        } else {
+            nwSocket::CloseGameSocket();
+        }
+        gcNetGame::s_nFlags = c.netFlags;
+        Queue(kA);
+        Advance(2);
+        ASSERT_EQ(s_builds.size(), 1u);
+        EXPECT_EQ(sent.size(), c.sends);
+        // Back to idle for the next case.
+        gcGame::ResetLoadingCinematicPools();
+        gcBackgroundLoader::Get().PreLoad();
+        m_map->OnMemPoolReset(&m_mapPool, 0);
+        m_map->SetStateFlags(gcMap::kInitialState);
+        s_builds.clear();
+    }
+}
+
+TEST_F(StreamedCinematicQueueTest, RegionWaitHandsTheResultOverAtOnce)
+{
+    Entry(kA, false);
+    Queue(kA);
+    Advance(2);
+    ASSERT_NE(Other(), nullptr);
+    gcBackgroundLoader::Get().SetRegionWait(true);
+    Advance();
+    EXPECT_TRUE(IsCurrent(kA));
+}
+
+TEST_F(StreamedCinematicQueueTest, LoadsWaitForRegionAndObjectLoads)
+{
+    Entry(kA, false);
+    Queue(kA);
+    for (unsigned int bit : {0x4u, 0x20000u, 0x80000u, 0x100000u}) {
+        m_map->SetStateFlags(Flags() | bit);
+        Advance(3);
+        EXPECT_TRUE(s_builds.empty()) << bit;
+        m_map->SetStateFlags(Flags() & ~bit);
+    }
+    Advance(2);
+    EXPECT_EQ(s_builds.size(), 1u);
+}
+
+TEST_F(StreamedCinematicQueueTest, ALoadedSuccessorWaitsAndStartsInTheAdvanceThatDeletesItsPredecessor)
+{
+    Entry(kA, true, true);
+    Entry(kB, true, true);
+    SetEvent(m_game.m_onStreamedCinematicChained, 1.0f);
+    Queue(kA);
+    ASSERT_TRUE(AdvanceUntilPlaying(kA));
+    gcStreamedCinematic* a = Current();
+    gcEntity* aEntity = static_cast<gcEntity*>(a->FindGroup(gcEntity::Type())->GetFirstObject());
+
+    Queue(kB);
+    Advance(60);
+    // B is loaded behind A and does not start while A plays.
+    EXPECT_TRUE(IsCurrent(kA));
+    ASSERT_NE(Other(), nullptr);
+    EXPECT_EQ(Other()->GetGUID(), kB);
+    EXPECT_EQ(Other()->GetInstance(), nullptr);
+    EXPECT_EQ(Flags() & 0x200, 0u);
+    EXPECT_EQ(m_map->GetPendingStreamedCinematic()->m_guid, kB);
+
+    // A's end: a chained successor follows, so the in-progress bits stay.
+    a->GetInstance()->Stop(true);
+    EXPECT_TRUE(a->GetNeedsDelete());
+    EXPECT_FALSE(aEntity->IsActive());
+    EXPECT_EQ(Flags() & 0x1000, 0x1000u);
+    Advance();
+    EXPECT_TRUE(IsCurrent(kB));
+    EXPECT_NE(Current()->GetInstance(), nullptr);
+    EXPECT_EQ(Other(), nullptr);
+    // Its start continued the chain.
+    EXPECT_EQ(tResult::s_args.size(), 1u);
+}
+
+TEST_F(StreamedCinematicQueueTest, ASuccessorOfAnotherModeIsNotChained)
+{
+    Entry(kA, true, true);
+    Entry(kB, false, true);
+    Queue(kA);
+    ASSERT_TRUE(AdvanceUntilPlaying(kA));
+    Queue(kB);
+    Advance(5);
+    EXPECT_EQ(m_map->GetPendingStreamedCinematic(), nullptr);
+    EXPECT_EQ(m_map->GetNextStreamedCinematic(), kB);
+    EXPECT_EQ(s_builds.size(), 1u);
+}
+
+TEST_F(StreamedCinematicQueueTest, AStoppableResultIsDroppedForANextOneThatCameDuringItsLoad)
+{
+    Entry(kA, false, false, true);
+    Entry(kB, false);
+    Queue(kA);
+    Advance(2);
+    ASSERT_NE(Other(), nullptr);
+    Queue(kB);
+    EXPECT_EQ(m_map->GetNextStreamedCinematic(), kB);
+    Advance(31);
+    EXPECT_EQ(Current(), nullptr);
+    EXPECT_EQ(Other(), nullptr);
+    ASSERT_NE(m_map->GetPendingStreamedCinematic(), nullptr);
+    EXPECT_EQ(m_map->GetPendingStreamedCinematic()->m_guid, kB);
+    EXPECT_TRUE(m_map->GetNextStreamedCinematic().IsNull());
+    EXPECT_TRUE(AdvanceUntilPlaying(kB));
+}
+
+TEST_F(StreamedCinematicQueueTest, ChainedTestTellsAFreshStartFromAContinuation)
+{
+    Entry(kA, true);
+    std::vector<bool> seen;
+    // The cinematic runtime asks at the start; note what it answers before the map reacts.
+    static std::vector<bool>* s_seen = nullptr;
+    s_seen = &seen;
+    gcCinematicInstance::s_pStreamedEventHook = [](gcCinematicInstance*,
+                                                   gcCinematicInstance::gcCinematicEventType type) {
+        if (type == gcCinematicInstance::kEventStarted) {
+            s_seen->push_back(gcMap::Get()->IsStreamedCinematicChained());
+        }
+    };
+    Queue(kA);
+    EXPECT_FALSE(m_map->IsStreamedCinematicChained()) << "a queued start of the same mode is fresh";
+    ASSERT_TRUE(AdvanceUntilPlaying(kA));
+    EXPECT_EQ(seen, std::vector<bool>{false});
+    // Nothing follows: not chained.
+    EXPECT_FALSE(m_map->IsStreamedCinematicChained());
+}
+
+TEST_F(StreamedCinematicQueueTest, AFreshFullScreenStartShowsTheFullScreenBitAndItsEndClearsTheBits)
+{
+    Entry(kA, true, false, true);
+    Queue(kA);
+    ASSERT_TRUE(AdvanceUntilPlaying(kA));
+    EXPECT_EQ(Flags() & 0x8000, 0x8000u);
+    Current()->GetInstance()->Stop(true);
+    EXPECT_EQ(Flags() & (0x1000 | 0x2000 | 0x8000), 0u);
+    Advance();
+    EXPECT_EQ(Current(), nullptr);
+    EXPECT_EQ(Other(), nullptr);
+}
+
+TEST_F(StreamedCinematicQueueTest, PlayCinematicChainsBehindARunningInstanceOfTheSameInitiator)
+{
+    gcCinematicGroup* group = new (&m_mapPool) gcCinematicGroup(m_map);
+    auto* first = new (&m_mapPool) gcCinematic(group);
+    auto* second = new (&m_mapPool) gcCinematic(group);
+    group->AddObject(first, cGUID(0x5, 1), false, false);
+    group->AddObject(second, cGUID(0x5, 2), false, false);
+    const cHandle initiator(m_initiator);
+
+    gcCinematicInstance* running = m_map->PlayCinematic(first, initiator, 0.25f, true);
+    ASSERT_NE(running, nullptr);
+    EXPECT_EQ(running->GetCinematic(), first);
+
+    // Without the fresh flag the running one takes the new cinematic as its next.
+    EXPECT_EQ(m_map->PlayCinematic(second, initiator, 0.5f, false), running);
+    EXPECT_EQ(running->m_nextCinematic, cHandle(second));
+    EXPECT_EQ(running->m_nextInitiator, initiator);
+    EXPECT_EQ(running->m_fNextParam, 0.5f);
+    running->Stop(true);
+    EXPECT_EQ(running->GetCinematic(), second);
+    EXPECT_EQ(running->GetParam(), 0.5f);
+    EXPECT_TRUE(running->IsActive());
+
+    // Another initiator, or the fresh flag, gives a new instance.
+    gcCinematicInstance* other = m_map->PlayCinematic(first, cHandle(), 0.0f, false);
+    EXPECT_NE(other, running);
+    gcCinematicInstance* fresh = m_map->PlayCinematic(first, initiator, 0.0f, true);
+    EXPECT_NE(fresh, running);
+
+    // A streamed cinematic's instance of the same initiator is never chained behind.
+    running->Stop(false);
+    fresh->Stop(false);
+    other->Stop(false);
+    Entry(kA, false);
+    Queue(kA);
+    ASSERT_TRUE(AdvanceUntilPlaying(kA));
+    gcCinematicInstance* streamed = Current()->GetInstance();
+    gcCinematicInstance* plain = m_map->PlayCinematic(first, initiator, 0.0f, false);
+    EXPECT_NE(plain, streamed);
+    EXPECT_TRUE(streamed->m_nextCinematic.IsNull());
+    plain->Stop(false);
+    delete group;
+}
+
+TEST_F(StreamedCinematicQueueTest, CancelDeletesAStoppableOneThatNoInstancePlays)
+{
+    Entry(kA, false, false, true);
+    Queue(kA);
+    ASSERT_TRUE(AdvanceUntilPlaying(kA));
+    gcEntity* entity = static_cast<gcEntity*>(Current()->FindGroup(gcEntity::Type())->GetFirstObject());
+    Current()->GetInstance()->m_nextCinematic = cHandle();
+    // Detach the instance as a restore in progress would leave it: no instance plays it.
+    gcCinematicInstance* instance = Current()->GetInstance();
+    Current()->SetInstance(nullptr);
+    instance->Stop(false);
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_TRUE(entity->IsActive());
+    m_map->CancelCurrentCinematic();
+    EXPECT_EQ(Current(), nullptr);
+}
+
+TEST_F(StreamedCinematicQueueTest, AnEndedCinematicWhoseSuccessorNeverLoadsDoesNotStallTheFrame)
+{
+    Entry(kA, false, true);
+    Entry(kB, false, true);
+    s_fail[kB.m_high] = true;
+    Queue(kA);
+    ASSERT_TRUE(AdvanceUntilPlaying(kA));
+    Queue(kB);
+    Advance(3);
+    ASSERT_EQ(m_map->GetPendingStreamedCinematic()->m_guid, kB);
+    Current()->GetInstance()->Stop(true);
+    // Would loop for ever starting the failing load again.
+    Advance();
+    EXPECT_EQ(Current(), nullptr);
+    EXPECT_GE(s_builds.size(), 2u);
+    EXPECT_EQ(m_map->GetPendingStreamedCinematic()->m_guid, kB);
+    // Later advances keep trying for as long as the entry stays pending.
+    const size_t builds = s_builds.size();
+    Advance(4);
+    EXPECT_GT(s_builds.size(), builds);
+}
+
+TEST_F(StreamedCinematicQueueTest, AResultWhosePendingEntryAPoolResetDroppedIsDeleted)
+{
+    Entry(kA, false);
+    Queue(kA);
+    Advance(2);
+    ASSERT_NE(Other(), nullptr);
+    m_map->OnMemPoolReset(&m_mapPool, 0);
+    EXPECT_EQ(m_map->GetPendingStreamedCinematic(), nullptr);
+    EXPECT_EQ(Flags() & (0x200 | 0x400 | 0x1000), 0u);
+    Advance();
+    EXPECT_EQ(Other(), nullptr);
+    EXPECT_EQ(Current(), nullptr);
+    EXPECT_EQ(Flags() & 0x8, 0u);
+    EXPECT_EQ(gcBackgroundLoader::Get().GetStreamedCinematicResult(), nullptr);
+}
+
+// Writes both capture parts, resets the queue, reads them back.
+class StreamedCinematicCaptureTest : public StreamedCinematicQueueTest
+{
+protected:
+    int Write()
+    {
+        cOutStream out(m_buffer, sizeof(m_buffer));
+        gcReplicationVisitor visitor(&out);
+        EXPECT_TRUE(m_map->MemCardReplicateStreamedCinematicLoad(visitor));
+        EXPECT_TRUE(m_map->MemCardReplicateStreamedCinematic(visitor));
+        EXPECT_FALSE(out.HasOverflowed());
+        return out.GetByteSize();
+    }
+    bool Read(int size)
+    {
+        cInStream in(m_buffer, size);
+        gcReplicationVisitor visitor(&in);
+        m_settings.m_nStateFlags |= gcGameSettings::kRestoring;
+        const bool load = m_map->MemCardReplicateStreamedCinematicLoad(visitor);
+        const bool state = m_map->MemCardReplicateStreamedCinematic(visitor);
+        m_settings.m_nStateFlags &= ~gcGameSettings::kRestoring;
+        return load && state;
+    }
+    unsigned char m_buffer[256] = {};
+};
+
+TEST_F(StreamedCinematicCaptureTest, ACaptureTakenWhileOnePlaysRestoresIntoTheSameSlotIndexAndBits)
+{
+    Entry(kA, true, true);
+    Entry(kB, true, true);
+    Entry(kC, false);
+    Queue(kA);
+    ASSERT_TRUE(AdvanceUntilPlaying(kA));
+    Queue(kB);
+    Advance();
+    Queue(kC);
+    const int slot = Current()->GetSlot();
+    const int index = gcStreamedCinematic::s_nStreamedCinematic;
+    const unsigned int flags = Flags() & kQueueBits & ~0x8u;
+    const int size = Write();
+
+    // Another map in between, with the same entries and a queue that still holds the loader.
+    gcGame::ResetLoadingCinematicPools();
+    delete m_map;
+    m_map = new (&m_mapPool) gcMap(nullptr);
+    m_entries = m_map->AddStreamedCinematicGroup();
+    Entry(kA, true, true);
+    Entry(kB, true, true);
+    Entry(kC, false);
+    gcStreamedCinematic::s_nStreamedCinematic = 1 - index;
+    m_map->SetStateFlags(gcMap::kInitialState | 0x8);
+    s_builds.clear();
+
+    ASSERT_TRUE(Read(size));
+    EXPECT_EQ(s_builds.size(), 1u);
+    ASSERT_NE(gcStreamedCinematic::s_pStreamedCinematics[slot], nullptr);
+    EXPECT_EQ(gcStreamedCinematic::s_pStreamedCinematics[slot]->GetGUID(), kA);
+    EXPECT_EQ(gcStreamedCinematic::s_pStreamedCinematics[1 - slot], nullptr);
+    EXPECT_EQ(gcStreamedCinematic::s_nStreamedCinematic, index);
+    EXPECT_EQ(Flags() & kQueueBits, flags);
+    EXPECT_EQ(Flags() & 0x8, 0u);
+    ASSERT_NE(m_map->GetPendingStreamedCinematic(), nullptr);
+    EXPECT_EQ(m_map->GetPendingStreamedCinematic()->m_guid, kB);
+    EXPECT_EQ(m_map->GetNextStreamedCinematic(), kC);
+    // Its own record brought its playing instance back.
+    ASSERT_NE(Current()->GetInstance(), nullptr);
+    EXPECT_EQ(Current()->GetInstance()->GetInitiator(), cHandle(m_initiator));
+    EXPECT_EQ(Current()->GetInstance()->GetParam(), 1.0f);
+}
+
+TEST_F(StreamedCinematicCaptureTest, AStateItCannotTakeWholeLeavesTheQueueIdle)
+{
+    auto stateStream = [&](unsigned int slot0Present, int index, bool truncate) {
+        cOutStream out(m_buffer, sizeof(m_buffer));
+        out.Write(slot0Present, 1, false);
+        out.Write(0u, 1, false);
+        out.Write(index, 32, true);
+        for (int i = 0; i < 8; ++i) {
+            out.Write(1u, 1, false);
+        }
+        cGUID(0xB, 2).Write(out);
+        cGUID(0xC, 3).Write(out);
+        return truncate ? 1 : out.GetByteSize();
+    };
+    Entry(kB, false);
+    struct Case
+    {
+        const char* what;
+        unsigned int present;
+        int index;
+        bool truncate;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"whole", 0, 1, false, true},      {"index 2", 0, 2, false, false},
+        {"index -1", 0, -1, false, false}, {"a record for an empty slot", 1, 0, false, false},
+        {"cut short", 0, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int size = stateStream(c.present, c.index, c.truncate);
+        m_map->SetStateFlags(gcMap::kInitialState | 0x8);
+        cInStream in(m_buffer, size);
+        gcReplicationVisitor visitor(&in);
+        EXPECT_EQ(m_map->MemCardReplicateStreamedCinematic(visitor), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(gcStreamedCinematic::s_nStreamedCinematic, c.index);
+            EXPECT_EQ(Flags() & kQueueBits, kQueueBits & ~0x8u);
+            EXPECT_EQ(m_map->GetPendingStreamedCinematic()->m_guid, kB);
+        } else {
+            EXPECT_EQ(Flags() & kQueueBits, 0u);
+            EXPECT_EQ(m_map->GetPendingStreamedCinematic(), nullptr);
+            EXPECT_TRUE(m_map->GetNextStreamedCinematic().IsNull());
+            EXPECT_TRUE(gcStreamedCinematic::s_nStreamedCinematic == 0 ||
+                        gcStreamedCinematic::s_nStreamedCinematic == 1);
+        }
+    }
+    gcReplicationVisitor none(static_cast<cInStream*>(nullptr));
+    EXPECT_FALSE(m_map->MemCardReplicateStreamedCinematic(none, 2));
+    EXPECT_FALSE(m_map->MemCardReplicateStreamedCinematicLoad(none, -1));
+}
+
+TEST_F(StreamedCinematicCaptureTest, ALoadForAnEntryThatIsNotLoadedReplacesWhatTheOtherSlotStillHolds)
+{
+    // A capture whose load part brought B into slot 1 while its state names A as pending, not loaded.
+    Entry(kA, false);
+    Entry(kB, false);
+    cOutStream out(m_buffer, sizeof(m_buffer));
+    cGUID().Write(out);
+    kB.Write(out);
+    out.Write(0u, 1, false);
+    out.Write(0u, 1, false);
+    out.Write(0, 32, true);
+    const bool bits[7] = {true, false, false, false, false, true, true};
+    for (bool bit : bits) {
+        out.Write(bit ? 1u : 0u, 1, false);
+    }
+    out.Write(1u, 1, false);
+    kA.Write(out);
+    cGUID().Write(out);
+    ASSERT_TRUE(Read(out.GetByteSize()));
+    ASSERT_NE(Other(), nullptr);
+    EXPECT_EQ(Other()->GetGUID(), kB);
+
+    EXPECT_TRUE(AdvanceUntilPlaying(kA));
+    EXPECT_EQ(Other(), nullptr);
+}
+
+TEST_F(StreamedCinematicQueueTest, AStreamedCinematicGoesFromRequestToDeletionWithTheLoaderOnItsOwnThread)
+{
+    gcBackgroundLoader::SetSynchronous(false);
+    Entry(kA, false, false, true);
+    Queue(kA);
+    for (int i = 0; i < 10000 && !IsCurrent(kA); ++i) {
+        Advance();
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(IsCurrent(kA));
+    ASSERT_EQ(s_builds.size(), 1u);
+    EXPECT_NE(s_builds[0].thread, std::this_thread::get_id());
+    ASSERT_NE(Current()->GetInstance(), nullptr);
+    Current()->GetInstance()->Stop(true);
+    Advance();
+    EXPECT_EQ(Current(), nullptr);
+    EXPECT_EQ(Other(), nullptr);
+    EXPECT_EQ(Flags() & kQueueBits, 0u);
+}
+
+} // namespace

@@ -1,0 +1,80 @@
+#include "game/entity/gcEntity.h"
+
+#include "core/memory/cMemPool.h"
+
+// Registered with the values of its row in the game's type table; not creatable from data yet.
+SNOW_DEFINE_ABSTRACT_TYPE(gcEntity, cObject, 140, "Entities", "ent")
+
+gcEntity* gcEntity::s_pFirstLive = nullptr;
+
+gcEntity::gcEntity(cBase* owner) : cObject(owner)
+{
+    if (s_pFirstLive == nullptr) {
+        m_pNextLive = m_pPrevLive = this;
+        s_pFirstLive = this;
+    } else {
+        m_pNextLive = s_pFirstLive;
+        m_pPrevLive = s_pFirstLive->m_pPrevLive;
+        m_pPrevLive->m_pNextLive = this;
+        s_pFirstLive->m_pPrevLive = this;
+    }
+}
+
+gcEntity::~gcEntity()
+{
+    // Attached entities would keep a dangling parent.
+    for (gcEntity* e = m_pNextLive; e != this; e = e->m_pNextLive) {
+        if (e->m_pParent == this) {
+            e->m_pParent = nullptr;
+        }
+    }
+    if (m_pNextLive == this) {
+        s_pFirstLive = nullptr;
+    } else {
+        m_pPrevLive->m_pNextLive = m_pNextLive;
+        m_pNextLive->m_pPrevLive = m_pPrevLive;
+        if (s_pFirstLive == this) {
+            s_pFirstLive = m_pNextLive;
+        }
+    }
+}
+
+void gcEntity::AssignCopy(const cBase* source)
+{
+    const gcEntity& other = *static_cast<const gcEntity*>(source);
+    cObject::operator=(other);
+    m_nPlayerIndex = other.m_nPlayerIndex;
+}
+
+void gcEntity::AddToWorld(eWorld* world)
+{
+    m_pWorld = world;
+    m_nFlags |= kFlagActive;
+}
+
+void gcEntity::RemoveFromWorld()
+{
+    m_pWorld = nullptr;
+    m_nFlags &= ~kFlagActive;
+}
+
+void gcEntity::Destroy()
+{
+    RemoveFromWorld();
+    m_nFlags |= kFlagDestroyed;
+}
+
+void gcEntity::DestroyAll(const cMemPool* pool)
+{
+    gcEntity* first = s_pFirstLive;
+    if (first == nullptr) {
+        return;
+    }
+    gcEntity* e = first;
+    do {
+        if (cMemPool::GetPoolFromPtr(e) == pool) {
+            e->Destroy();
+        }
+        e = e->m_pNextLive;
+    } while (e != first);
+}

@@ -1,0 +1,3 @@
+#include "net/nwMsg.h"
+
+nwMsg::~nwMsg() = default;

@@ -1,0 +1,57 @@
+#pragma once
+// Sockets of the network layer and the game socket. For now a socket only hands what is sent to
+// an observer; connections and the transport grow here later (this console has no transport).
+
+#include "net/gcNetGame.h"
+
+class nwMsg;
+
+// A handle naming a socket; 0 for none.
+using nwSocketHandle = unsigned int;
+
+class nwConnection
+{
+public:
+    enum nwSendMethod : int
+    {
+        kUnreliable = 0,
+        kSequenced = 1,
+        kReliable = 2,
+    };
+};
+
+class nwSocket
+{
+public:
+    // Sees every message a socket sends, once per SendToAll.
+    using SendObserver = void (*)(const nwSocket& socket, nwConnection::nwSendMethod method, const nwMsg& msg,
+                                  unsigned int sendMask, nwConnectionHandle except, void* context);
+
+    // The socket of a handle; null for 0 and for a handle no socket has.
+    static nwSocket* GetSocket(nwSocketHandle handle);
+
+    // Serialises msg once and sends it on every connection of the socket but except (0: none).
+    void SendToAll(nwConnection::nwSendMethod method, const nwMsg& msg, unsigned int sendMask,
+                   nwConnectionHandle except);
+
+    nwSocketHandle GetHandle() const { return m_handle; }
+    // How many SendToAll calls the socket has had.
+    int GetSendCount() const { return m_sendCount; }
+
+    // The game socket when one is open (tests open it), with the observer of what it sends.
+    static void OpenGameSocket(SendObserver observer, void* context);
+    static void CloseGameSocket();
+
+private:
+    nwSocketHandle m_handle = 0;
+    int m_sendCount = 0;
+    SendObserver m_pObserver = nullptr;
+    void* m_pContext = nullptr;
+};
+
+class nwNetwork
+{
+public:
+    // The handle of the game socket; 0 when none is open.
+    static nwSocketHandle GetGameSocket();
+};

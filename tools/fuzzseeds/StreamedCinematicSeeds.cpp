@@ -1,0 +1,165 @@
+// Seeds of the streamed-cinematic fuzz target: capture streams (load part, then state part) for
+// the GUIDs the target's map knows, and controller-state value records of both versions.
+
+#include "tools/fuzzseeds/FuzzSeedSupport.h"
+
+#include "core/files/cOutStream.h"
+#include "core/objects/cGUID.h"
+#include "tools/testsupport/ChunkFileWriter.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+using snowtools::ChunkFileWriter;
+
+namespace {
+
+bool Save(const std::filesystem::path& folder, const char* name, uint8_t mode, const std::vector<uint8_t>& body)
+{
+    std::vector<uint8_t> bytes{mode};
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    return snowseeds::WriteSeed(folder, name, bytes);
+}
+
+struct CaptureState
+{
+    cGUID slots[2];
+    bool present[2];
+    bool playing[2];
+    int index;
+    // In progress, load started, full-screen showing, full-screen, next full-screen, needs load,
+    // start pending.
+    bool bits[7];
+    bool hasPending;
+    cGUID pending;
+    cGUID next;
+};
+
+std::vector<uint8_t> Capture(const CaptureState& c)
+{
+    unsigned char buffer[256] = {};
+    cOutStream out(buffer, sizeof(buffer));
+    c.slots[0].Write(out);
+    c.slots[1].Write(out);
+    for (int slot = 0; slot < 2; ++slot) {
+        out.Write(c.present[slot] ? 1u : 0u, 1, false);
+        if (c.present[slot]) {
+            // The streamed cinematic's own record: playing, then initiator key and parameter.
+            out.Write(c.playing[slot] ? 1u : 0u, 1, false);
+            if (c.playing[slot]) {
+                out.Write(0u, 32, true);
+                out.Write(1.0f, true);
+            }
+        }
+    }
+    out.Write(c.index, 32, true);
+    for (bool bit : c.bits) {
+        out.Write(bit ? 1u : 0u, 1, false);
+    }
+    out.Write(c.hasPending ? 1u : 0u, 1, false);
+    if (c.hasPending) {
+        c.pending.Write(out);
+    }
+    c.next.Write(out);
+    return std::vector<uint8_t>(buffer, buffer + out.GetByteSize());
+}
+
+void EntitySelector(ChunkFileWriter& w, uint8_t primary)
+{
+    w.BeginBlock(3);
+    w.BeginBlock(1);
+    w.NoObject();
+    w.EndBlock();
+    w.BeginBlock(2);
+    w.U8(primary);
+    w.U8(0);
+    w.U8(0);
+    w.S16(-1);
+    w.S16(0);
+    w.EndBlock();
+    w.BeginBlock(5);
+    w.S32(1);
+    w.EndBlock();
+    w.EndBlock();
+}
+
+std::vector<uint8_t> ControllerRecord(uint32_t version, int32_t source, int32_t state, int32_t button, uint8_t primary,
+                                      float index)
+{
+    ChunkFileWriter w;
+    w.BeginBlock(version);
+    w.BeginBlock(1);
+    w.BeginBlock(1);
+    w.EndBlock();
+    w.EndBlock();
+    if (version == 3) {
+        w.S32(source);
+    }
+    w.S32(state);
+    w.S32(button);
+    EntitySelector(w, primary);
+    if (version == 3) {
+        w.BeginBlock(1);
+        w.BeginObject(114, 1);
+        w.BeginBlock(1);
+        w.BeginBlock(1);
+        w.EndBlock();
+        w.EndBlock();
+        w.F32(index);
+        w.EndBlock();
+        w.EndBlock();
+    }
+    w.EndBlock();
+    return w.Data();
+}
+
+bool WriteStreamedCinematicSeeds(const std::filesystem::path& root)
+{
+    const std::filesystem::path folder = root / "StreamedCinematicFuzz";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        return false;
+    }
+    const cGUID a(1, 1);
+    const cGUID b(2, 2);
+    const cGUID c(3, 3);
+    bool ok = true;
+    ok = Save(folder, "idle.bin", 0x00, Capture({{}, {false, false}, {false, false}, 0, {}, false, {}, {}})) && ok;
+    ok = Save(folder, "playing.bin", 0x00,
+              Capture({{{}, a},
+                       {false, true},
+                       {false, true},
+                       1,
+                       {true, true, true, true, false, false, false},
+                       false,
+                       {},
+                       {}})) &&
+         ok;
+    ok =
+        Save(folder, "chained.bin", 0x00,
+             Capture(
+                 {{a, b}, {true, true}, {true, false}, 0, {true, true, true, true, true, false, false}, true, b, c})) &&
+        ok;
+    ok = Save(folder, "pending.bin", 0x00,
+              Capture({{},
+                       {false, false},
+                       {false, false},
+                       0,
+                       {true, false, false, false, false, true, true},
+                       true,
+                       c,
+                       {}})) &&
+         ok;
+    ok = Save(folder, "bad_index.bin", 0x00, Capture({{}, {false, false}, {false, false}, 2, {}, false, {}, {}})) && ok;
+    ok = Save(folder, "controller_v3.bin", 0x01, ControllerRecord(3, 2, 0, 14, 1, 1.0f)) && ok;
+    ok = Save(folder, "controller_v3_all.bin", 0x01, ControllerRecord(3, 3, 10, 14, 0, 0.0f)) && ok;
+    ok = Save(folder, "controller_v3_rumble.bin", 0x01, ControllerRecord(3, 0, 11, 14, 0, 0.0f)) && ok;
+    ok = Save(folder, "controller_v2.bin", 0x01, ControllerRecord(2, 0, 7, 41, 1, 0.0f)) && ok;
+    return ok;
+}
+
+} // namespace
+
+SNOW_FUZZ_SEEDS(StreamedCinematic, WriteStreamedCinematicSeeds);

@@ -8,9 +8,6 @@
 #include "engine/world/geometry/eDynamicGeom.h"
 #include "engine/world/geometry/eDynamicGeomTemplate.h"
 #include "engine/world/geometry/eShape.h"
-#include "engine/world/navigation/eNavMesh.h"
-#include "engine/world/navigation/ePath.h"
-#include "engine/world/navigation/ePoint.h"
 #include "engine/world/scene/eDynamicFluid.h"
 #include "engine/world/scene/eFluidVolume.h"
 #include "engine/world/scene/ePortal.h"
@@ -18,6 +15,7 @@
 #include "engine/world/scene/eRoomEnvironment.h"
 #include "engine/world/scene/eRoomLinkMgr.h"
 #include "engine/world/scene/eRoomSet.h"
+#include "engine/world/scene/eSceneGroups.h"
 #include "engine/world/scene/eVolume.h"
 
 void eWorldStaticInit()
@@ -43,9 +41,8 @@ void eWorldStaticInit()
     eVolume::Type();
     eDynamicFluid::Type();
     eFluidVolume::Type();
-    eNavMesh::Type();
-    ePath::Type();
-    ePoint::Type();
+    // The scene's groups with their managed types (navigation meshes, paths and points among them).
+    eSceneGroupsRegister();
     // The two fixed pools of room-link records live for the whole program.
     eRoomVolumeLinkMgr::Initialize();
     eRoomGeomLinkMgr::Initialize();

@@ -1,63 +1,69 @@
 #pragma once
-// The family bases under the material base: each adds the one per-draw slot, ApplyDynamic, with the arguments
-// its drawing code supplies. The data each family reads and its concrete kinds live with the kinds.
+// The family bases under the material base (model materials have their own file): each adds its colour (the
+// sprite base its flags and colour too) and the one per-draw slot, ApplyDynamic, with the arguments its
+// drawing code supplies. The concrete kinds live in their own files.
 
 #include "engine/render/material/eGeomMtl.h"
+#include "engine/render/material/eModelMtl.h"
 #include "engine/render/video/eColor.h"
 
-class eDrawInfo;
 class mOCS;
 class mVec3;
 
-// Static and skinned models.
-class eModelMtl : public eGeomMtl
+// A geometry family base with one colour: the block is version 1, the geometry block then the colour.
+class eColoredGeomMtl : public eGeomMtl
 {
-    SNOW_TYPE(eModelMtl)
 public:
-    explicit eModelMtl(cBase* owner) : eGeomMtl(owner) {}
-    // Per draw: the draw-bin entry, placement, scale, option bits and colour.
-    virtual void ApplyDynamic(const eDrawInfo& info, const mOCS& placement, float scale, unsigned int options,
-                              eColor colour) const = 0;
+    // Colour opaque white.
+    explicit eColoredGeomMtl(cBase* owner) : eGeomMtl(owner), m_color(0xFFFFFFFFu) {}
+    // The geometry material part, then the colour.
+    eColoredGeomMtl& operator=(const eColoredGeomMtl& other);
+
+    // cBase: block version 1: the geometry material block, then the colour.
+    bool Read(cFile& file, cMemPool* pool) override;
+
+    // Its alpha is scaled by the draw's opacity.
+    eColor m_color;
 };
 
 // Heightmap terrain.
-class eHeightmapMtl : public eGeomMtl
+class eHeightmapMtl : public eColoredGeomMtl
 {
     SNOW_TYPE(eHeightmapMtl)
 public:
-    explicit eHeightmapMtl(cBase* owner) : eGeomMtl(owner) {}
+    explicit eHeightmapMtl(cBase* owner) : eColoredGeomMtl(owner) {}
     // Per draw: camera, world, placement and the terrain's lighting values.
     virtual void ApplyDynamic(const eCamera& camera, const eWorld* world, const mOCS& placement, float a, float b,
                               const mVec3& c, float d, int e, const eTexture* texture, unsigned int f) const = 0;
 };
 
 // Particle systems.
-class eParticleSystemMtl : public eGeomMtl
+class eParticleSystemMtl : public eColoredGeomMtl
 {
     SNOW_TYPE(eParticleSystemMtl)
 public:
-    explicit eParticleSystemMtl(cBase* owner) : eGeomMtl(owner) {}
+    explicit eParticleSystemMtl(cBase* owner) : eColoredGeomMtl(owner) {}
     // Per draw: camera, placement, uniform scale, opacity.
     virtual void ApplyDynamic(const eCamera& camera, const mOCS& placement, float scale, float opacity) const = 0;
 };
 
 // Geometry trails.
-class eGeomTrailMtl : public eGeomMtl
+class eGeomTrailMtl : public eColoredGeomMtl
 {
     SNOW_TYPE(eGeomTrailMtl)
 public:
-    explicit eGeomTrailMtl(cBase* owner) : eGeomMtl(owner) {}
+    explicit eGeomTrailMtl(cBase* owner) : eColoredGeomMtl(owner) {}
     // Per draw: camera, placement, uniform scale, opacity.
     virtual void ApplyDynamic(const eCamera& camera, const mOCS& placement, float scale, float opacity) const = 0;
 };
 
 // Weather effects.
-class eWeatherEffectMtl : public eGeomMtl
+class eWeatherEffectMtl : public eColoredGeomMtl
 {
     SNOW_TYPE(eWeatherEffectMtl)
 public:
-    explicit eWeatherEffectMtl(cBase* owner) : eGeomMtl(owner) {}
-    // Per draw: camera, placement, opacity and four weather values.
+    explicit eWeatherEffectMtl(cBase* owner) : eColoredGeomMtl(owner) {}
+    // Per draw: camera, placement, opacity and four weather values this console does not use.
     virtual void ApplyDynamic(const eCamera& camera, const mOCS& placement, float opacity, float a, float b, float c,
                               float d) const = 0;
 };
@@ -67,7 +73,29 @@ class eSpriteMtl : public eMaterial
 {
     SNOW_TYPE(eSpriteMtl)
 public:
-    explicit eSpriteMtl(cBase* owner) : eMaterial(owner) {}
+    enum eSpriteFlags : unsigned int
+    {
+        kFlagAlphaTest = 0x01,
+        kFlagNoDepthWrite = 0x08,
+        kFlagNoDepthTest = 0x10,
+    };
+
+    // Flags 0x18 (over everything, depth untouched), colour opaque white.
+    explicit eSpriteMtl(cBase* owner)
+        : eMaterial(owner), m_nFlags(kFlagNoDepthWrite | kFlagNoDepthTest), m_color(0xFFFFFFFFu)
+    {
+    }
+    // The material part, the flags, the colour.
+    eSpriteMtl& operator=(const eSpriteMtl& other);
+
+    // cBase: block version 2: the material block, the flags, the colour.
+    bool Read(cFile& file, cMemPool* pool) override;
+
     // Per draw: camera, placement, colour, opacity.
     virtual void ApplyDynamic(const eCamera& camera, const mOCS& placement, eColor colour, float opacity) const = 0;
+
+    // Fields, in order.
+    unsigned int m_nFlags;
+    // Multiplied channel by channel with each draw's colour.
+    eColor m_color;
 };

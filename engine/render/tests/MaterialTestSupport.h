@@ -38,6 +38,8 @@ class tModelMtl : public eModelMtl
     SNOW_TYPE(tModelMtl)
 public:
     explicit tModelMtl(cBase* owner) : eModelMtl(owner) {}
+    // The geometry-material block alone, without the model part.
+    bool Read(cFile& file, cMemPool* pool) override { return eGeomMtl::Read(file, pool); }
     void AssignCopy(const cBase* source) override;
     void Apply(const eCamera* camera, const eWorld* world) const override;
     void Unapply() const override;

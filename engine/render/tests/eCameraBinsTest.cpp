@@ -1,5 +1,6 @@
-// The draw list as far as the materials use it: the adding rules, the order, and a draw that switches materials
-// once per run and sets blending and alpha writes from the record flags.
+// The draw list: the adding rules and the per-layer and per-bin counts, the bin cameras, the order and its sort,
+// and the draw that switches camera, render target, fog, stencil layers, materials, blending and alpha writes
+// only where the next record needs another.
 
 #include "engine/render/tests/MaterialTestSupport.h"
 
@@ -7,7 +8,11 @@
 #include "engine/world/camera/eCamera.h"
 #include "engine/world/geometry/eGeom.h"
 
+#include "engine/render/texture/eRenderTarget.h"
+
+#include <algorithm>
 #include <memory>
+#include <random>
 
 using Events = std::vector<std::string>;
 namespace gx = platform::gx;
@@ -28,13 +33,26 @@ public:
         m_bBlend = gx::GetState().blendMode != GX_BM_NONE;
         m_bAlphaWrite = gx::GetState().alphaUpdate;
         m_bPreviousWasMine = eCameraBins::s_pLastDrawnGeom == this;
+        m_pFogCamera = eVideoPlatform::s_rstate.fogCamera;
+        if (m_pBins != nullptr) {
+            m_nOpenStencilPasses = m_pBins->GetOpenStencilPasses();
+            m_pTarget = m_pBins->GetCurrentRenderTarget();
+        }
+        // As models do: the material's per-draw set-up, then the geometry.
+        if (const eModelMtl* material = dcast<const eModelMtl*>(info.m_pMaterial)) {
+            material->ApplyDynamic(info, mOCS::Identity(), 1.0f, 1, eColor(0xFFFFFFFFu));
+        }
         RenderEvents().push_back(m_tag + ".draw" + std::to_string(info.m_nSubObject));
     }
 
     std::string m_tag;
+    const eCameraBins* m_pBins = nullptr;
     mutable bool m_bBlend = false;
     mutable bool m_bAlphaWrite = false;
     mutable bool m_bPreviousWasMine = false;
+    mutable const eCamera* m_pFogCamera = nullptr;
+    mutable int m_nOpenStencilPasses = -1;
+    mutable const eRenderTarget* m_pTarget = nullptr;
 };
 
 class CameraBinsTest : public RenderDataTest
@@ -165,8 +183,8 @@ TEST_F(CameraBinsTest, DrawingSwitchesMaterialsOncePerRunAndUnappliesTheLast)
     Add(nullptr, 0, 0, 1, &geom, 4);
 
     m_bins->Draw(false);
-    EXPECT_EQ(RenderEvents(), (Events{"A.apply", "g.draw1", "A.unapply", "B.apply", "g.draw2", "B.unapply", "A.apply",
-                                      "g.draw3", "g.draw4", "A.unapply"}));
+    EXPECT_EQ(RenderEvents(), (Events{"A.apply", "A.dynamic", "g.draw1", "A.unapply", "B.apply", "B.dynamic", "g.draw2",
+                                      "B.unapply", "A.apply", "A.dynamic", "g.draw3", "g.draw4", "A.unapply"}));
     EXPECT_EQ(eMaterial::s_pLastMaterial, nullptr);
     EXPECT_EQ(eCameraBins::s_pLastDrawnGeom, &geom);
     EXPECT_TRUE(geom.m_bPreviousWasMine);
@@ -207,4 +225,233 @@ TEST_F(CameraBinsTest, BlendingAndAlphaWritesFollowTheRecordFlags)
     RenderEvents().clear();
     empty.Draw(true);
     EXPECT_TRUE(RenderEvents().empty());
+}
+
+TEST_F(CameraBinsTest, OneMaterialTwiceAppliesOnceAndSetsUpEachDraw)
+{
+    tModelMtl* a = Material("A");
+    tBinGeom geom("g");
+    Add(a, 0, 0, 1, &geom, 1);
+    Add(a, 0, 0, 1, &geom, 2);
+    m_bins->Draw(true);
+    EXPECT_EQ(RenderEvents(), (Events{"A.apply", "A.dynamic", "g.draw1", "A.dynamic", "g.draw2", "A.unapply"}));
+}
+
+TEST_F(CameraBinsTest, CountsPerLayerAndBinLeaveOutRecordsOutsideTheTable)
+{
+    // Layers come from signed data bytes and bins from the filler: records outside the 7 x 5 table are kept
+    // and drawn, but not counted.
+    const struct
+    {
+        int layer;
+        unsigned char bin;
+        unsigned short flags; // the layer's bits as stored
+        bool counted;
+    } cases[] = {
+        {0, 0, 0x0000, true},  {6, 4, 0x0C00, true},   {3, 2, 0x0600, true},
+        {7, 0, 0x0E00, false}, {-1, 1, 0xFE00, false}, {-128, 0, 0x0000, false},
+        {9, 0, 0x1200, false}, {2, 5, 0x0400, false},  {2, 255, 0x0400, false},
+    };
+    for (const auto& c : cases) {
+        eCameraBins bins(0x81, nullptr);
+        tModelMtl* m = Material("m");
+        m->m_nFlags = eGeomMtl::kFlagAlphaTest;
+        m->m_nLayer = static_cast<signed char>(c.layer < -128 || c.layer > 127 ? 0 : c.layer);
+        bins.m_bForceLayer = c.layer > 6; // layers past a byte's range come only as forced layers
+        bins.m_nForcedLayer = c.layer;
+        bins.m_nCurrentBin = c.bin;
+        const eDrawInfo* info = bins.AddDrawInfo(m, nullptr, 0x01, 0, &m_camera, nullptr, 0, 0, 1, 1);
+        ASSERT_NE(info, nullptr) << c.layer << " " << int(c.bin);
+        EXPECT_EQ(info->m_nFlags, c.flags) << c.layer;
+        EXPECT_EQ(info->m_nBin, c.bin);
+        EXPECT_EQ(bins.GetCount(), 1);
+        int total = 0;
+        for (int layer = 0; layer < eCameraBins::kNumLayers; ++layer) {
+            for (int bin = 0; bin < eCameraBins::kNumBins; ++bin) {
+                total += bins.GetBinCount(layer, bin);
+            }
+        }
+        EXPECT_EQ(total, c.counted ? 1 : 0) << c.layer << " " << int(c.bin);
+        if (c.counted) {
+            EXPECT_EQ(bins.GetBinCount(c.layer, c.bin), 1);
+        }
+    }
+}
+
+TEST_F(CameraBinsTest, FourBinCamerasAreOrthographicCopiesFoundByTheirSource)
+{
+    eCamera views[5];
+    for (int i = 0; i < 5; ++i) {
+        views[i].m_viewport = eViewport{10 * i, 0, 100 + i, 80};
+    }
+    for (int i = 0; i < 4; ++i) {
+        eCamera* copy = m_bins->AddBinCamera(views[i]);
+        ASSERT_NE(copy, nullptr) << i;
+        EXPECT_TRUE(copy->IsOrtho());
+        EXPECT_EQ(copy->m_viewport, views[i].m_viewport);
+        EXPECT_EQ(m_bins->GetBinCamera(&views[i]), copy);
+    }
+    // The map's draw visits five viewports, but at most four may be active: a fifth camera is refused.
+    EXPECT_EQ(m_bins->AddBinCamera(views[4]), nullptr);
+    EXPECT_EQ(m_bins->GetBinCameraCount(), 4);
+    EXPECT_EQ(m_bins->GetBinCamera(&views[4]), nullptr);
+    EXPECT_FALSE(views[0].IsOrtho());
+}
+
+TEST_F(CameraBinsTest, SortingAgreesWithTheStandardSortAndKeepsEveryRecord)
+{
+    std::mt19937 rng(25);
+    tModelMtl* materials[6];
+    for (int i = 0; i < 6; ++i) {
+        materials[i] = Material("m");
+        materials[i]->m_nFlags = static_cast<unsigned char>(i & 1 ? eGeomMtl::kFlagAlphaTest : 0);
+        materials[i]->m_blendMode = i == 5 ? eMaterial::kBlendModeAdditive : eMaterial::kBlendModeAlpha;
+    }
+    tBinGeom geoms[3] = {tBinGeom("g0"), tBinGeom("g1"), tBinGeom("g2")};
+    // unique: every record differs in a key the order reads, so any correct sort gives one result.
+    for (const bool unique : {true, false}) {
+        for (const int shape : {0, 1, 2}) { // random, sorted, reversed
+            eCameraBins bins(0x81, nullptr);
+            std::vector<int> depths(eCameraBins::kMaxDrawInfos);
+            for (int i = 0; i < eCameraBins::kMaxDrawInfos; ++i) {
+                depths[i] = unique ? i - 1500 : i % 7;
+            }
+            std::shuffle(depths.begin(), depths.end(), rng);
+            for (int i = 0; i < eCameraBins::kMaxDrawInfos; ++i) {
+                bins.m_nCurrentBin = static_cast<unsigned char>(rng() % 5);
+                bins.m_bForceLayer = true;
+                bins.m_nForcedLayer = static_cast<int>(rng() % 7);
+                const unsigned short flags = static_cast<unsigned short>(rng() % 4 == 0 ? 0x80 : rng() % 2);
+                const unsigned short sub = static_cast<unsigned short>(unique ? i : rng() % 3);
+                bins.AddDrawInfo(materials[rng() % 6], nullptr, 0x01, flags, &m_camera, &geoms[rng() % 3], sub,
+                                 0.2f * static_cast<float>(depths[i]) + 0.1f, rng() % 3 == 0 ? 0.5f : 1.0f, 1.0f);
+            }
+            ASSERT_EQ(bins.GetCount(), eCameraBins::kMaxDrawInfos);
+            if (shape != 0) {
+                bins.Sort();
+                if (shape == 2) {
+                    // Reversed: sort again by the opposite order through the same entry point.
+                    std::vector<eDrawInfo> records;
+                    for (int i = 0; i < bins.GetCount(); ++i) {
+                        records.push_back(bins.GetDrawInfo(i));
+                    }
+                    std::reverse(records.begin(), records.end());
+                    for (int i = 0; i < bins.GetCount(); ++i) {
+                        const_cast<eDrawInfo&>(bins.GetDrawInfo(i)) = records[i];
+                    }
+                }
+            }
+            std::vector<eDrawInfo> expected;
+            for (int i = 0; i < bins.GetCount(); ++i) {
+                expected.push_back(bins.GetDrawInfo(i));
+            }
+            std::sort(expected.begin(), expected.end(),
+                      [](const eDrawInfo& a, const eDrawInfo& b) { return eCameraBins::Compare(a, b) < 0; });
+
+            bins.Sort();
+            std::vector<int> sequences;
+            for (int i = 0; i < bins.GetCount(); ++i) {
+                sequences.push_back(bins.GetDrawInfo(i).m_nSequence);
+                if (i > 0) {
+                    ASSERT_LE(eCameraBins::Compare(bins.GetDrawInfo(i - 1), bins.GetDrawInfo(i)), 0)
+                        << "unique " << unique << ", shape " << shape << ", at " << i;
+                }
+                if (unique) {
+                    ASSERT_EQ(bins.GetDrawInfo(i).m_nSequence, expected[i].m_nSequence) << shape << " at " << i;
+                }
+            }
+            // A permutation: every record once.
+            std::sort(sequences.begin(), sequences.end());
+            for (int i = 0; i < bins.GetCount(); ++i) {
+                ASSERT_EQ(sequences[i], i + 1);
+            }
+        }
+    }
+}
+
+TEST_F(CameraBinsTest, OneCameraIsSetOnceAndFogAndStencilFollowTheLayers)
+{
+    m_camera.m_nFlags |= eCamera::kFlagFog;
+    m_camera.m_viewport = eViewport{8, 16, 320, 240};
+    std::vector<std::unique_ptr<tBinGeom>> geoms;
+    // Layers 0 to 6 in order, with layer 5 twice and a last layer-4 record that stays open to the end.
+    const int layers[] = {0, 1, 2, 3, 4, 5, 5, 6, 4};
+    for (const int layer : layers) {
+        geoms.push_back(std::make_unique<tBinGeom>("g"));
+        geoms.back()->m_pBins = m_bins.get();
+        m_bins->m_bForceLayer = true;
+        m_bins->m_nForcedLayer = layer;
+        Add(nullptr, 0, 0, 1, geoms.back().get());
+    }
+    gx::ClearLog();
+    m_bins->Draw(false);
+    EXPECT_EQ(gx::CountCalls("GXSetProjection"), 1u);
+    EXPECT_EQ(gx::CountCalls("GXSetViewport"), 1u);
+    EXPECT_EQ(eVideoPlatform::s_viewport, m_camera.m_viewport);
+
+    const int openPasses[] = {0, 0, 0, 0, 1, 2, 2, 0, 1};
+    for (size_t i = 0; i < geoms.size(); ++i) {
+        const bool fogged = layers[i] >= 1 && layers[i] <= 3;
+        EXPECT_EQ(geoms[i]->m_pFogCamera, fogged ? &m_camera : nullptr) << "layer " << layers[i];
+        // Records of one layer share its pass: the second layer-5 record opens none.
+        EXPECT_EQ(geoms[i]->m_nOpenStencilPasses, openPasses[i]) << "record " << i;
+    }
+    // The pass still open at the end is closed.
+    EXPECT_EQ(m_bins->GetOpenStencilPasses(), 0);
+}
+
+TEST_F(CameraBinsTest, LayerZeroAndAlphaWritingRecordsKeepTheirBlendAndAlpha)
+{
+    tModelMtl* under = Material("under");
+    under->m_nLayer = 0;
+    tModelMtl* writes = Material("writes");
+    writes->m_nFlags = eGeomMtl::kFlagAlphaWrite;
+    tBinGeom background("background");
+    tBinGeom written("written");
+    Add(under, 0, 0, 1.0f, &background);
+    Add(writes, 0, 0, 1.0f, &written);
+    m_bins->Draw(true);
+    // Layer 0 always blends; a record of a material that writes alpha keeps alpha writes under 0x81.
+    EXPECT_TRUE(background.m_bBlend);
+    EXPECT_FALSE(background.m_bAlphaWrite);
+    EXPECT_FALSE(written.m_bBlend);
+    EXPECT_TRUE(written.m_bAlphaWrite);
+}
+
+TEST_F(CameraBinsTest, ACameraWithARenderTargetDrawsIntoItUntilAnotherCameraTakesOver)
+{
+    eRenderTarget* target = Make<eRenderTarget>();
+    target->m_bAlpha = true;
+    eCamera intoTarget;
+    intoTarget.m_renderTarget = cHandle(target);
+    tBinGeom first("first");
+    tBinGeom second("second");
+    tBinGeom screen("screen");
+    for (tBinGeom* g : {&first, &second, &screen}) {
+        g->m_pBins = m_bins.get();
+    }
+    m_bins->AddDrawInfo(nullptr, nullptr, 1, 0, &intoTarget, &first, 1, 0, 1, 1);
+    m_bins->AddDrawInfo(nullptr, nullptr, 1, 0, &intoTarget, &second, 2, 0, 1, 1);
+    // Its own flags, so that the screen's record sets its alpha writes again.
+    m_bins->AddDrawInfo(nullptr, nullptr, 1, 0, &m_camera, &screen, 3, 0, 0.5f, 1);
+    m_bins->Draw(false);
+
+    EXPECT_EQ(first.m_pTarget, target);
+    EXPECT_EQ(second.m_pTarget, target);
+    EXPECT_EQ(screen.m_pTarget, nullptr);
+    // A target that keeps alpha is drawn with alpha writes on, though the main view's list turns them off.
+    EXPECT_TRUE(first.m_bAlphaWrite);
+    EXPECT_TRUE(second.m_bAlphaWrite);
+    EXPECT_FALSE(screen.m_bAlphaWrite);
+    EXPECT_EQ(m_bins->GetCurrentRenderTarget(), nullptr);
+    EXPECT_EQ(eCameraBins::s_pLastRenderTarget, nullptr);
+
+    // A list that ends on the target lets it go at the end.
+    eCameraBins alone(0x81, nullptr);
+    alone.AddDrawInfo(nullptr, nullptr, 1, 0, &intoTarget, &first, 1, 0, 1, 1);
+    first.m_pBins = &alone;
+    alone.Draw(false);
+    EXPECT_EQ(first.m_pTarget, target);
+    EXPECT_EQ(alone.GetCurrentRenderTarget(), nullptr);
+    EXPECT_EQ(eCameraBins::s_pLastRenderTarget, nullptr);
 }

@@ -278,3 +278,29 @@ TEST_F(MaterialSetTest, GroupRecordsAreVersionOneBlocksAroundTheBaseRecord)
         ExpectMarker(file);
     }
 }
+
+TEST_F(MaterialSetTest, AModelSetCopiesItsSlotsFromAnotherModelSetOnly)
+{
+    tModelMtl* a = Make<tModelMtl>();
+    tModelMtl* b = Make<tModelMtl>();
+    eModelMtlSet* source = Make<eModelMtlSet>();
+    source->SetName("Hull");
+    ASSERT_TRUE(source->m_materials.SetSize(2, cHandleT<eMaterial>(a)));
+    source->m_materials[1] = cHandleT<eMaterial>(b);
+
+    eModelMtlSet* copy = Make<eModelMtlSet>();
+    EXPECT_EQ(copy->m_materials.GetSize(), 0);
+    copy->AssignCopy(source);
+    EXPECT_STREQ(copy->GetName().Get(), "Hull");
+    ASSERT_EQ(copy->m_materials.GetSize(), 2);
+    EXPECT_EQ(copy->m_materials[0].Get(), a);
+    EXPECT_EQ(copy->m_materials[1].Get(), b);
+    EXPECT_NE(copy->m_materials.GetData(), source->m_materials.GetData());
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(copy->m_materials.GetData()), &m_pool);
+
+    // A sprite set is not a model set: nothing is copied.
+    eSpriteMtlSet* sprites = Make<eSpriteMtlSet>();
+    ASSERT_TRUE(sprites->m_materials.SetSize(1, cHandleT<eMaterial>(a)));
+    copy->AssignCopy(sprites);
+    EXPECT_EQ(copy->m_materials.GetSize(), 2);
+}

@@ -6,7 +6,9 @@
 #include "core/objects/cManager.h"
 #include "engine/render/material/eMaterialFamily.h"
 #include "engine/render/video/eDynamicVertChunk.h"
+#include "engine/render/video/eRect.h"
 #include "engine/world/camera/eCamera.h"
+#include "platform/settings/SCControl.h"
 #include "math/mOCS.h"
 
 #include <cstring>
@@ -207,4 +209,103 @@ TEST_F(SpriteDraw, NothingIsDrawnWithoutMaterialSizeOrOpacity)
     m_sprite->Draw(m_camera, at, nullptr, 1.0f, 1.0f);
     EXPECT_TRUE(Vertices().empty());
     EXPECT_EQ(m_material->m_applies, 0);
+}
+
+TEST(SpriteAnchor, OriginsPlaceABlockInTheVirtualScreenOrARectangle)
+{
+    platform::settings::Reset();
+    platform::settings::SetAspectRatio(1);
+    const mVec2 size(100.0f, 50.0f);
+    const mVec2 none(0.0f, 0.0f);
+    const struct
+    {
+        int origin;
+        float x, y;
+    } cases[] = {{5, -50, -25}, {1, -427, 190}, {9, 327, -240}, {2, -50, 190}, {4, -427, -25},
+                 {6, 327, -25}, {7, -427, -240}, {8, -50, -240}, {3, 327, 190}, {10, 0, 0}};
+    for (const auto& c : cases) {
+        mVec2 out;
+        eSprite::GetScreenPos(nullptr, static_cast<eSprite::eOrigin>(c.origin), none, size, &out, nullptr);
+        EXPECT_FLOAT_EQ(out.x, c.x) << c.origin;
+        EXPECT_FLOAT_EQ(out.y, c.y) << c.origin;
+    }
+    // Origin 0 is the offset itself, whatever the rectangle; otherwise the offset moves the anchored block.
+    const eRect rect(10.0f, 20.0f, 200.0f, 100.0f);
+    mVec2 out;
+    eSprite::GetScreenPos(nullptr, eSprite::kOriginNone, mVec2(7.0f, -3.0f), size, &out, &rect);
+    EXPECT_FLOAT_EQ(out.x, 7.0f);
+    EXPECT_FLOAT_EQ(out.y, -3.0f);
+    eSprite::GetScreenPos(nullptr, eSprite::kOriginTopRight, mVec2(1.0f, 2.0f), size, &out, &rect);
+    EXPECT_FLOAT_EQ(out.x, 10.0f + 200.0f - 100.0f + 1.0f);
+    EXPECT_FLOAT_EQ(out.y, 20.0f + 100.0f - 50.0f + 2.0f);
+    platform::settings::Reset();
+}
+
+TEST_F(SpriteDraw, ShadowedDrawsABlackQuadRightAndBelowFirst)
+{
+    m_sprite->DrawShadowed(m_camera, mOCS::Identity(), nullptr, 1.0f, 1.0f);
+    const std::vector<Vertex> vertices = Vertices();
+    ASSERT_EQ(vertices.size(), 8u);
+    EXPECT_FLOAT_EQ(vertices[0].x, -16.0f + 1.5f);
+    EXPECT_FLOAT_EQ(vertices[0].z, -16.0f - 1.5f);
+    EXPECT_FLOAT_EQ(vertices[4].x, -16.0f);
+    EXPECT_FLOAT_EQ(vertices[4].z, -16.0f);
+    EXPECT_FLOAT_EQ(vertices[0].s, vertices[4].s);
+    // Colours: the shadow opaque black, the sprite white (red in the stream's first colour byte).
+    const unsigned char* v = eDisplayList::GetCurrent()->m_pBase + 4;
+    EXPECT_EQ(v[12], 0);
+    EXPECT_EQ(v[15], 0xFF);
+    EXPECT_EQ(v[4 * eDynamicVertChunk::kVertexSize + 12], 0xFF);
+    EXPECT_EQ(m_material->m_dynamics, 1);
+}
+
+TEST_F(SpriteDraw, TiledFillsColumnsAndCutsTheLastWithItsRegion)
+{
+    FakeTexture texture;
+    texture.m_nWidth = 32;
+    texture.m_nHeight = 32;
+    ASSERT_TRUE(cManager::Add(&texture));
+    m_material->m_textures[0] = cHandleT<eTexture>(cHandle(&texture));
+    m_sprite->m_texCoord1 = mVec2(0.0f, 0.0f);
+    m_sprite->m_texCoord2 = mVec2(1.0f, 1.0f);
+    const mVec2 area(80.0f, 32.0f);
+    m_sprite->DrawTiled(m_camera, mOCS::Identity(), &area, 1.0f, 1.0f);
+    const std::vector<Vertex> vertices = Vertices();
+    ASSERT_EQ(vertices.size(), 12u);
+    const float lefts[3] = {-40.0f, -8.0f, 24.0f};
+    const float rights[3] = {-8.0f, 24.0f, 40.0f};
+    const float sRight[3] = {1.0f, 1.0f, 0.5f};
+    for (int q = 0; q < 3; ++q) {
+        const Vertex* v = &vertices[static_cast<std::size_t>(4 * q)];
+        EXPECT_FLOAT_EQ(v[0].x, lefts[q]);
+        EXPECT_FLOAT_EQ(v[1].x, rights[q]);
+        EXPECT_FLOAT_EQ(v[0].z, -16.0f);
+        EXPECT_FLOAT_EQ(v[2].z, 16.0f);
+        EXPECT_FLOAT_EQ(v[0].s, 0.0f);
+        EXPECT_FLOAT_EQ(v[1].s, sRight[q]) << q;
+        EXPECT_FLOAT_EQ(v[0].t, 1.0f);
+        EXPECT_FLOAT_EQ(v[2].t, 0.0f);
+    }
+    // Without a texture region, an own size too small or no opacity, nothing.
+    const std::size_t before = Vertices().size();
+    m_sprite->DrawTiled(m_camera, mOCS::Identity(), &area, 0.0f, 1.0f);
+    m_sprite->m_size = mVec2(0.00001f, 32.0f);
+    m_sprite->DrawTiled(m_camera, mOCS::Identity(), &area, 1.0f, 1.0f);
+    m_sprite->m_size = mVec2(32.0f, 32.0f);
+    m_material->m_textures[0] = cHandleT<eTexture>();
+    m_sprite->DrawTiled(m_camera, mOCS::Identity(), &area, 1.0f, 1.0f);
+    EXPECT_EQ(Vertices().size(), before);
+    cManager::Remove(&texture);
+}
+
+TEST_F(SpriteDraw, AnOrientationOutsideTheTableLaysTheRegionAsZero)
+{
+    m_sprite->m_nOrientation = 7;
+    m_sprite->Draw(m_camera, mOCS::Identity(), nullptr, 1.0f, 1.0f);
+    const std::vector<Vertex> vertices = Vertices();
+    ASSERT_EQ(vertices.size(), 4u);
+    EXPECT_FLOAT_EQ(vertices[0].s, 0.25f);
+    EXPECT_FLOAT_EQ(vertices[0].t, 1.0f);
+    EXPECT_FLOAT_EQ(vertices[2].s, 0.75f);
+    EXPECT_FLOAT_EQ(vertices[2].t, 0.5f);
 }

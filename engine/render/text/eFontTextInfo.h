@@ -3,10 +3,11 @@
 
 #include <cstdint>
 
-// Copied field by field (the default copy).
+// Copied whole (the default copy).
 struct eFontTextInfo
 {
     float m_fWidth;
     float m_fHeight;
+    // The glyph quads drawing emits on pages 0 to 3.
     std::uint16_t m_nPageCounts[4];
 };

@@ -1,9 +1,25 @@
 #include "engine/render/video/eRenderStaticInit.h"
 
 #include "core/system/cCoreStaticInit.h"
+#include "engine/render/material/eDynamicLightModelMtl.h"
 #include "engine/render/material/eMaterialFamily.h"
 #include "engine/render/material/eMaterialGroups.h"
 #include "engine/render/material/eMaterialXboxSettings.h"
+#include "engine/render/material/eOnePassModelMtl.h"
+#include "engine/render/material/eProjectedDynamicMtl.h"
+#include "engine/render/material/eProjectedModelMtl.h"
+#include "engine/render/material/eReflectionModelMtl.h"
+#include "engine/render/material/eShadowFillModelMtl.h"
+#include "engine/render/material/eShadowVolumeModelMtl.h"
+#include "engine/render/material/eSilhouetteModelMtl.h"
+#include "engine/render/material/eStandardGeomTrailMtl.h"
+#include "engine/render/material/eStandardHeightmapMtl.h"
+#include "engine/render/material/eStandardParticleSystemMtl.h"
+#include "engine/render/material/eStandardSpriteMtl.h"
+#include "engine/render/material/eStandardWeatherEffectMtl.h"
+#include "engine/render/material/eTwoPassModelMtl.h"
+#include "engine/render/text/eFont.h"
+#include "engine/render/text/eSprite.h"
 #include "engine/render/texture/eBumpOffsetMap.h"
 #include "engine/render/texture/eFilteredTexture.h"
 #include "engine/render/texture/eReflectionTexture.h"
@@ -53,11 +69,30 @@ void eRegisterRenderTypes()
     eMaterialGroup::Type();
     eGeomMtl::Type();
     eModelMtl::Type();
+    eOnePassModelMtl::Type();
+    eLightEmitModelMtl::Type();
+    eTwoPassModelMtl::Type();
+    eReflectionModelMtl::Type();
+    eRefractionModelMtl::Type();
+    eProjectedModelMtl::Type();
+    eShadowVolumeModelMtl::Type();
+    eExtrudedShadowVolumeModelMtl::Type();
+    eShadowFillModelMtl::Type();
+    eSilhouetteModelMtl::Type();
+    eDynamicLightModelMtl::Type();
     eHeightmapMtl::Type();
+    eStandardHeightmapMtl::Type();
+    eProjectedHeightmapMtl::Type();
+    eDynamicLightHeightmapMtl::Type();
     eParticleSystemMtl::Type();
+    eStandardParticleSystemMtl::Type();
     eGeomTrailMtl::Type();
+    eStandardGeomTrailMtl::Type();
     eWeatherEffectMtl::Type();
+    eStandardWeatherEffectMtl::Type();
+    eProjectedDynamicMtl::Type();
     eSpriteMtl::Type();
+    eStandardSpriteMtl::Type();
     eMaterialSet::Type();
     eMaterialSetGroup::Type();
     eGeomMtlSet::Type();
@@ -66,6 +101,10 @@ void eRegisterRenderTypes()
     eSkin::Type();
     eSkinGroup::Type();
     eMaterialXboxSettings::Type();
+    eSprite::Type();
+    eSpriteGroup::Type();
+    eFont::Type();
+    eFontGroup::Type();
 }
 
 namespace {

@@ -1,17 +1,19 @@
 #include "engine/world/scene/eCameraBins.h"
 
+#include "core/containers/cShortSort.h"
 #include "core/system/cSaturate.h"
 #include "engine/render/material/eGeomMtl.h"
+#include "engine/render/texture/eRenderTarget.h"
 #include "engine/render/texture/eTexture.h"
 #include "engine/render/video/eVideo.h"
 #include "engine/world/camera/eCamera.h"
 #include "engine/world/geometry/eGeom.h"
 
-#include <algorithm>
-
 unsigned int eCameraBins::s_nLastSortFlags = 0xFFFF;
 const eGeom* eCameraBins::s_pLastDrawnGeom = nullptr;
 const eCamera* eCameraBins::s_pLastCamera = nullptr;
+eRenderTarget* eCameraBins::s_pLastRenderTarget = nullptr;
+const eVertexShader* eCameraBins::s_pLastVertexShader = nullptr;
 int eCameraBins::s_nLastLayer = -1;
 
 namespace {
@@ -23,63 +25,7 @@ template <typename T> int Order(T a, T b)
 
 } // namespace
 
-eCameraBins::eCameraBins(unsigned short geomCullFlags, const eWorld* world)
-    : m_pWorld(world), m_nGeomCullFlags(geomCullFlags), m_nCount(0)
-{
-}
-
-eDrawInfo* eCameraBins::AddDrawInfo(const eGeomMtl* material, const eVertexShader* vertexShader, unsigned int cullFlags,
-                                    unsigned short flags, const eCamera* camera, const eGeom* geom,
-                                    unsigned short subObject, float depth, float opacity, float intensity)
-{
-    if ((cullFlags & m_nGeomCullFlags) == 0 || m_nCount >= kMaxDrawInfos) {
-        return nullptr;
-    }
-    int layer = 2;
-    if (material != nullptr) {
-        if ((material->m_nFlags & eGeomMtl::kFlagNeverDrawn) != 0) {
-            return nullptr;
-        }
-        if ((material->m_nFlags & eGeomMtl::kFlagAlphaWrite) != 0) {
-            flags |= eDrawInfo::kFlagAlphaWrite;
-        }
-        if ((material->m_nFlags & eGeomMtl::kFlagAlphaTest) == 0) {
-            flags |= eDrawInfo::kFlagNoAlphaTest;
-        }
-        layer = material->m_nLayer;
-    }
-    eDrawInfo& info = m_drawInfos[m_nCount++];
-    if (m_bForceLayer) {
-        layer = m_nForcedLayer;
-    }
-    flags |= static_cast<unsigned short>((layer << eDrawInfo::kLayerShift) & 0xFE00);
-    info.m_pMaterial = material;
-    if (opacity < 1.0f) {
-        flags |= eDrawInfo::kFlagTranslucent;
-    }
-    info.m_nTextureKey = 0;
-    if (material != nullptr) {
-        if (material->m_blendMode != eMaterial::kBlendModeAlpha) {
-            flags |= eDrawInfo::kFlagBlended;
-        }
-        if (material->m_textures[0].Get() != nullptr) {
-            info.m_nTextureKey = static_cast<unsigned short>(material->m_textures[0].GetWord() & 0xFFFF);
-        }
-    }
-    info.m_nFlags = flags;
-    info.m_pVertexShader = vertexShader;
-    info.m_nSubObject = subObject;
-    info.m_pGeom = geom;
-    info.m_pCamera = camera;
-    info.m_fOpacity = opacity;
-    info.m_nBin = m_nCurrentBin;
-    info.m_nDepthKey = static_cast<short>(cSaturateCast<int>(5.0f * depth));
-    info.m_nIntensity = static_cast<unsigned char>(cSaturateCast<int>(255.0f * intensity));
-    info.m_nSequence = static_cast<unsigned short>(m_nCount);
-    return &info;
-}
-
-int eCameraBins::Compare(const eDrawInfo& a, const eDrawInfo& b)
+int eCameraBinsCompareDrawInfos::operator()(const eDrawInfo& a, const eDrawInfo& b) const
 {
     if (const int c = Order(a.m_nBin, b.m_nBin)) {
         return c;
@@ -108,13 +54,111 @@ int eCameraBins::Compare(const eDrawInfo& a, const eDrawInfo& b)
     return Order(a.m_nSubObject, b.m_nSubObject);
 }
 
+eCameraBins::eCameraBins(unsigned short geomCullFlags, const eWorld* world)
+    : m_pWorld(world), m_nGeomCullFlags(geomCullFlags), m_nCount(0)
+{
+}
+
+int eCameraBins::GetBinCount(int layer, int bin) const
+{
+    if (layer < 0 || layer >= kNumLayers || bin < 0 || bin >= kNumBins) {
+        return 0;
+    }
+    return m_counts[layer][bin];
+}
+
+eCamera* eCameraBins::AddBinCamera(const eCamera& source)
+{
+    if (m_nBinCameraCount >= kMaxBinCameras) {
+        return nullptr;
+    }
+    const int i = m_nBinCameraCount++;
+    m_binSourceCameras[i] = &source;
+    m_binCameras[i].MakeOrtho(&source);
+    return &m_binCameras[i];
+}
+
+const eCamera* eCameraBins::GetBinCamera(const eCamera* source) const
+{
+    for (int i = 0; i < m_nBinCameraCount; ++i) {
+        if (m_binSourceCameras[i] == source) {
+            return &m_binCameras[i];
+        }
+    }
+    return nullptr;
+}
+
+eDrawInfo* eCameraBins::AddDrawInfo(const eGeomMtl* material, const eVertexShader* vertexShader, unsigned int cullFlags,
+                                    unsigned short flags, const eCamera* camera, const eGeom* geom,
+                                    unsigned short subObject, float depth, float opacity, float intensity)
+{
+    if ((cullFlags & m_nGeomCullFlags) == 0 || m_nCount >= kMaxDrawInfos) {
+        return nullptr;
+    }
+    int layer = 2;
+    if (material != nullptr) {
+        if ((material->m_nFlags & eGeomMtl::kFlagNeverDrawn) != 0) {
+            return nullptr;
+        }
+        if ((material->m_nFlags & eGeomMtl::kFlagAlphaWrite) != 0) {
+            flags |= eDrawInfo::kFlagAlphaWrite;
+        }
+        if ((material->m_nFlags & eGeomMtl::kFlagAlphaTest) == 0) {
+            flags |= eDrawInfo::kFlagNoAlphaTest;
+        }
+        layer = material->m_nLayer;
+    }
+    eDrawInfo& info = m_drawInfos[m_nCount++];
+    if (m_bForceLayer) {
+        layer = m_nForcedLayer;
+    }
+    // A layer outside 0 to 7 (data gives signed bytes) spills into the bits above the layer field.
+    flags |= static_cast<unsigned short>(static_cast<unsigned int>(layer) << eDrawInfo::kLayerShift & 0xFE00u);
+    // Statistics only: a layer or bin outside the table is drawn like any other but not counted.
+    if (layer >= 0 && layer < kNumLayers && m_nCurrentBin < kNumBins) {
+        ++m_counts[layer][m_nCurrentBin];
+    }
+    info.m_pMaterial = material;
+    if (opacity < 1.0f) {
+        flags |= eDrawInfo::kFlagTranslucent;
+    }
+    info.m_nTextureKey = 0;
+    if (material != nullptr) {
+        if (material->m_blendMode != eMaterial::kBlendModeAlpha) {
+            flags |= eDrawInfo::kFlagBlended;
+        }
+        if (material->m_textures[0].Get() != nullptr) {
+            info.m_nTextureKey = static_cast<unsigned short>(material->m_textures[0].GetWord() & 0xFFFF);
+        }
+    }
+    info.m_nFlags = flags;
+    info.m_pVertexShader = vertexShader;
+    info.m_nSubObject = subObject;
+    info.m_pGeom = geom;
+    info.m_pCamera = camera;
+    info.m_fOpacity = opacity;
+    info.m_nBin = m_nCurrentBin;
+    info.m_nDepthKey = static_cast<short>(cSaturateCast<int>(5.0f * depth));
+    info.m_nIntensity = static_cast<unsigned char>(cSaturateCast<int>(255.0f * intensity));
+    info.m_nSequence = static_cast<unsigned short>(m_nCount);
+    return &info;
+}
+
 void eCameraBins::Sort()
 {
     if (m_nCount < 2) {
         return;
     }
-    std::sort(m_drawInfos, m_drawInfos + m_nCount,
-              [](const eDrawInfo& a, const eDrawInfo& b) { return Compare(a, b) < 0; });
+    cShortSort(m_drawInfos, m_drawInfos + (m_nCount - 1), eCameraBinsCompareDrawInfos());
+}
+
+void eCameraBins::ReleaseRenderTarget()
+{
+    if (m_pCurrentRenderTarget != nullptr) {
+        m_pCurrentRenderTarget->Unselect();
+    }
+    m_pCurrentRenderTarget = nullptr;
+    s_pLastRenderTarget = nullptr;
 }
 
 void eCameraBins::Draw(bool sort)
@@ -126,9 +170,11 @@ void eCameraBins::Draw(bool sort)
         Sort();
     }
     s_pLastCamera = nullptr;
+    s_pLastVertexShader = nullptr;
     s_pLastDrawnGeom = nullptr;
     s_nLastSortFlags = 0xFFFF;
     s_nLastLayer = -1;
+    m_nOpenStencilPasses = 0;
     for (int i = 0; i < m_nCount; ++i) {
         const eDrawInfo& info = m_drawInfos[i];
         const eCamera* camera = info.m_pCamera;
@@ -136,6 +182,17 @@ void eCameraBins::Draw(bool sort)
             if (camera != nullptr) {
                 eVideo::SetCamera(*camera);
                 eVideo::SetFogInfo(camera);
+                eRenderTarget* target = dcast<eRenderTarget*>(camera->m_renderTarget.Get());
+                if (target != s_pLastRenderTarget && target != m_pCurrentRenderTarget) {
+                    ReleaseRenderTarget();
+                    if (target != nullptr) {
+                        // A target that keeps alpha starts transparent; others start opaque black.
+                        target->Select(cHandleT<eTexture>(), false, false, target->m_bAlpha ? 0u : 0xFF000000u,
+                                       nullptr);
+                        m_pCurrentRenderTarget = target;
+                        s_pLastRenderTarget = target;
+                    }
+                }
                 eVideo::SetViewport(&camera->m_viewport);
             }
             s_pLastCamera = camera;
@@ -145,6 +202,13 @@ void eCameraBins::Draw(bool sort)
         if (layer != s_nLastLayer) {
             // Fog belongs to the world's layers; the others draw without it.
             eVideo::SetFogInfo(layer >= 1 && layer <= 3 ? camera : nullptr);
+            if (layer == 4 || layer == 5) {
+                eVideo::BeginStencil(m_nOpenStencilPasses);
+                ++m_nOpenStencilPasses;
+            } else if (m_nOpenStencilPasses > 0) {
+                eVideo::EndStencil();
+                m_nOpenStencilPasses = 0;
+            }
             s_nLastLayer = layer;
         }
         eMaterial::MakeCurrent(info.m_pMaterial, camera, m_pWorld);
@@ -159,10 +223,23 @@ void eCameraBins::Draw(bool sort)
             }
             s_nLastSortFlags = info.m_nFlags;
         }
+        // A target that keeps alpha is drawn with alpha writes on, whatever the record asks.
+        if (m_pCurrentRenderTarget != nullptr && m_pCurrentRenderTarget->m_bAlpha) {
+            eVideo::SetAlphaWriteEnable(true);
+        }
+        if (info.m_pVertexShader != nullptr && info.m_pVertexShader != s_pLastVertexShader) {
+            eVideo::ApplyVertexShader(camera, info.m_pVertexShader);
+            s_pLastVertexShader = info.m_pVertexShader;
+        }
         if (info.m_pGeom != nullptr) {
             info.m_pGeom->Draw(info);
         }
         s_pLastDrawnGeom = info.m_pGeom;
     }
     eMaterial::Flip();
+    ReleaseRenderTarget();
+    if (m_nOpenStencilPasses > 0) {
+        eVideo::EndStencil();
+        m_nOpenStencilPasses = 0;
+    }
 }

@@ -1,12 +1,13 @@
 #pragma once
-// The draw list of one view: culling adds a draw record for every visible piece of geometry and material pass,
-// drawing sorts the records and draws them, switching camera, fog, material and blend state only where the next
-// record needs another. So far the records, their adding rules and order, and a draw that switches materials
-// and blending; per-bin cameras, render-target switching and stencil layers come with the full draw bins.
+// The draw list of one pass: culling adds a draw record for every visible piece of geometry and material pass,
+// drawing sorts the records and draws them, switching camera, render target, viewport, fog, material and blend
+// state only where the next record needs another. The list lives for one draw, on its caller's stack.
 
-class eCamera;
+#include "engine/world/camera/eCamera.h"
+
 class eGeom;
 class eGeomMtl;
+class eRenderTarget;
 class eVertexShader;
 class eWorld;
 
@@ -46,10 +47,24 @@ public:
     short m_nDepthKey;
 };
 
+// The order of the draw list, returning -1, 0 or 1: by bin; layer-0 records in the order of adding; then the
+// flags word (layer first); then depth for depth-sorted records, else texture, vertex shader, material,
+// geometry and sub-object.
+class eCameraBinsCompareDrawInfos
+{
+public:
+    int operator()(const eDrawInfo& a, const eDrawInfo& b) const;
+};
+
 class eCameraBins
 {
 public:
     static constexpr int kMaxDrawInfos = 3000;
+    // Per-bin cameras available to the passes of one list.
+    static constexpr int kMaxBinCameras = 4;
+    // Rows and columns of the statistics table: layers 0 to 6, bins 0 to 4.
+    static constexpr int kNumLayers = 7;
+    static constexpr int kNumBins = 5;
 
     // An empty list that takes only records whose cull flags share a bit with geomCullFlags.
     eCameraBins(unsigned short geomCullFlags, const eWorld* world);
@@ -60,6 +75,19 @@ public:
     int GetCount() const { return m_nCount; }
     const eDrawInfo& GetDrawInfo(int i) const { return m_drawInfos[i]; }
     const eWorld* GetWorld() const { return m_pWorld; }
+    // Records added to a layer (0 to 6) in a bin (0 to 4); 0 outside the table.
+    int GetBinCount(int layer, int bin) const;
+    // The target selected while drawing; null outside Draw.
+    eRenderTarget* GetCurrentRenderTarget() const { return m_pCurrentRenderTarget; }
+    // Stencil passes opened by the current Draw (layers 4 and 5) and not yet closed.
+    int GetOpenStencilPasses() const { return m_nOpenStencilPasses; }
+
+    // Takes the next bin camera for a view: records source and makes the bin camera an orthographic copy of it,
+    // for the screen-space drawing of that view's effects. Null when all four are in use.
+    eCamera* AddBinCamera(const eCamera& source);
+    // The bin camera made from source; null when none was.
+    const eCamera* GetBinCamera(const eCamera* source) const;
+    int GetBinCameraCount() const { return m_nBinCameraCount; }
 
     // Adds a record and returns it, or null: when cullFlags shares no bit with the list's flags, when the list
     // is full, or when the material is never drawn (its flag 0x80). The caller may change the record until
@@ -75,8 +103,8 @@ public:
     // is unapplied at the end.
     void Draw(bool sort);
 
-    // The order of two records: -1, 0 or 1.
-    static int Compare(const eDrawInfo& a, const eDrawInfo& b);
+    // The order of two records: -1, 0 or 1 (eCameraBinsCompareDrawInfos).
+    static int Compare(const eDrawInfo& a, const eDrawInfo& b) { return eCameraBinsCompareDrawInfos()(a, b); }
 
     // Forces every record added from now on into one layer.
     bool m_bForceLayer = false;
@@ -90,11 +118,23 @@ public:
     // The geometry last drawn; null makes the next record set its geometry state again.
     static const eGeom* s_pLastDrawnGeom;
     static const eCamera* s_pLastCamera;
+    static eRenderTarget* s_pLastRenderTarget;
+    static const eVertexShader* s_pLastVertexShader;
     static int s_nLastLayer;
 
 private:
+    // Unselects the target the list selected, if any, and forgets it.
+    void ReleaseRenderTarget();
+
     const eWorld* m_pWorld;
     unsigned short m_nGeomCullFlags;
     int m_nCount;
     eDrawInfo m_drawInfos[kMaxDrawInfos];
+    int m_nBinCameraCount = 0;
+    const eCamera* m_binSourceCameras[kMaxBinCameras] = {};
+    eCamera m_binCameras[kMaxBinCameras];
+    eRenderTarget* m_pCurrentRenderTarget = nullptr;
+    // Kept for statistics; nothing reads them while drawing.
+    int m_counts[kNumLayers][kNumBins] = {};
+    int m_nOpenStencilPasses = 0;
 };

@@ -1,0 +1,57 @@
+#include "engine/render/material/eProjectedDynamicMtl.h"
+
+#include "engine/render/material/eMaterialRead.h"
+
+SNOW_DEFINE_TYPE(eProjectedDynamicMtl, eGeomMtl, 588)
+
+eProjectedDynamicMtl::eProjectedDynamicMtl(cBase* owner) : eGeomMtl(owner), m_color(0xFFFFFFFFu) {}
+
+eProjectedDynamicMtl& eProjectedDynamicMtl::operator=(const eProjectedDynamicMtl& other)
+{
+    eGeomMtl::operator=(other);
+    m_color = other.m_color;
+    return *this;
+}
+
+bool eProjectedDynamicMtl::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 2);
+    const unsigned int version = block.GetVersion();
+    if ((version != 1 && version != 2) || !eGeomMtl::Read(file, pool)) {
+        block.Skip();
+        return false;
+    }
+    m_textures[0].Read(block, pool);
+    if (version == 2) {
+        unsigned int colour = 0;
+        if (!block.Read(colour)) {
+            block.Skip();
+            return false;
+        }
+        m_color = eColor(colour);
+    }
+    if (!PlatformRead(file, pool)) {
+        block.Skip();
+        return false;
+    }
+    CreateData();
+    return true;
+}
+
+void eProjectedDynamicMtl::AssignCopy(const cBase* source)
+{
+    if (const eProjectedDynamicMtl* other = dcast<const eProjectedDynamicMtl*>(source)) {
+        *this = *other;
+    }
+}
+
+void eProjectedDynamicMtl::Apply(const eCamera*, const eWorld*) const {}
+
+void eProjectedDynamicMtl::Unapply() const {}
+
+void eProjectedDynamicMtl::ApplyDynamic(const eCamera&, const mOCS&, float, float) const {}
+
+bool eProjectedDynamicMtl::PlatformRead(cFile& file, cMemPool* pool)
+{
+    return eReadMaterialPlatformBlock(file, pool) != cReadBlock::kBadVersion;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Model material that receives a projected texture: drawn over geometry already drawn, texture 0 multiplied
+// by texture 1, both placed by the projecting effect's texture projection.
+
+#include "engine/render/material/eModelMtl.h"
+
+class eProjectedModelMtl : public eModelMtl
+{
+    SNOW_TYPE(eProjectedModelMtl)
+public:
+    // The model material's defaults.
+    explicit eProjectedModelMtl(cBase* owner);
+    ~eProjectedModelMtl() override;
+    // The model part.
+    eProjectedModelMtl& operator=(const eProjectedModelMtl& other);
+
+    // cBase: block version 1: the model block, texture 0, texture 1, the platform block.
+    bool Read(cFile& file, cMemPool* pool) override;
+    // cBase: through operator= from another material of this kind.
+    void AssignCopy(const cBase* source) override;
+
+    // eMaterial / eModelMtl: the state the data selects is the back-end's work.
+    void Apply(const eCamera* camera, const eWorld* world) const override;
+    void Unapply() const override;
+    void ApplyDynamic(const eDrawInfo& info, const mOCS& placement, float scale, unsigned int options,
+                      eColor colour) const override;
+
+    // The platform block; nothing on this console.
+    bool PlatformRead(cFile& file, cMemPool* pool);
+    void CreateData() {}
+    void PlatformFree() {}
+};

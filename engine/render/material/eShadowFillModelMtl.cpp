@@ -1,0 +1,52 @@
+#include "engine/render/material/eShadowFillModelMtl.h"
+
+#include "engine/render/material/eMaterialRead.h"
+
+SNOW_DEFINE_TYPE(eShadowFillModelMtl, eModelMtl, 298)
+
+eShadowFillModelMtl::eShadowFillModelMtl(cBase* owner) : eModelMtl(owner)
+{
+}
+
+eShadowFillModelMtl::~eShadowFillModelMtl()
+{
+    PlatformFree();
+}
+
+eShadowFillModelMtl& eShadowFillModelMtl::operator=(const eShadowFillModelMtl& other)
+{
+    eModelMtl::operator=(other);
+    return *this;
+}
+
+bool eShadowFillModelMtl::Read(cFile& file, cMemPool* pool)
+{
+    return eReadMaterialBlock(file, 1, [&](cReadBlock&) {
+        if (!eModelMtl::Read(file, pool)) {
+            return false;
+        }
+        if (!PlatformRead(file, pool)) {
+            return false;
+        }
+        CreateData();
+        return true;
+    });
+}
+
+void eShadowFillModelMtl::AssignCopy(const cBase* source)
+{
+    if (const eShadowFillModelMtl* other = dcast<const eShadowFillModelMtl*>(source)) {
+        *this = *other;
+    }
+}
+
+void eShadowFillModelMtl::Apply(const eCamera*, const eWorld*) const {}
+
+void eShadowFillModelMtl::Unapply() const {}
+
+void eShadowFillModelMtl::ApplyDynamic(const eDrawInfo&, const mOCS&, float, unsigned int, eColor) const {}
+
+bool eShadowFillModelMtl::PlatformRead(cFile& file, cMemPool* pool)
+{
+    return eReadMaterialPlatformBlock(file, pool) != cReadBlock::kBadVersion;
+}

@@ -12,6 +12,7 @@
 #include "engine/render/video/eVideoPlatform.h"
 #include "game/core/SnowvaleAudio.h"
 #include "game/core/SnowvaleInput.h"
+#include "game/core/SnowvaleMedia.h"
 #include "game/core/SnowvaleTextures.h"
 #include "game/core/gcConfiguration.h"
 #include "game/core/gcGame.h"
@@ -181,6 +182,7 @@ void RunHeadlessGame()
                 cLanguage::GetLanguageName(cLanguage::GetSystemLanguage()));
     SnowvaleAudioReport();
     SnowvaleInputReport();
+    SnowvaleMediaReport();
 
     SampleObjects samples;
     if (!samples.Load()) {

@@ -171,6 +171,7 @@ void ReportGameTypes()
 
 void RunHeadlessGame()
 {
+    platform::gx::SetRasterizing(true);
     std::printf("  command line: %s\n", s_sCommandLine != nullptr ? s_sCommandLine : "(none)");
     std::printf("  disc folder: %s (%s); disc status: %s\n", s_disc.c_str(),
                 platform::disc::RootExists() ? "found" : "missing: no data", StatusName(cFileSystem::GetFileStatus()));

@@ -12,6 +12,7 @@
 #include "engine/render/video/eVideoPlatform.h"
 #include "game/core/SnowvaleAudio.h"
 #include "game/core/SnowvaleInput.h"
+#include "game/core/SnowvaleMedia.h"
 #include "game/core/SnowvaleNavigation.h"
 #include "game/core/SnowvaleTextures.h"
 #include "game/core/gcConfiguration.h"
@@ -171,6 +172,7 @@ void ReportGameTypes()
 
 void RunHeadlessGame()
 {
+    platform::gx::SetRasterizing(true);
     std::printf("  command line: %s\n", s_sCommandLine != nullptr ? s_sCommandLine : "(none)");
     std::printf("  disc folder: %s (%s); disc status: %s\n", s_disc.c_str(),
                 platform::disc::RootExists() ? "found" : "missing: no data", StatusName(cFileSystem::GetFileStatus()));
@@ -182,6 +184,7 @@ void RunHeadlessGame()
                 cLanguage::GetLanguageName(cLanguage::GetSystemLanguage()));
     SnowvaleAudioReport();
     SnowvaleInputReport();
+    SnowvaleMediaReport();
 
     SampleObjects samples;
     if (!samples.Load()) {

@@ -20,6 +20,7 @@
 #include "game/core/gcConfiguration.h"
 #include "game/core/gcGameCore.h"
 #include "platform/disc/DVDControl.h"
+#include "platform/gx/GXControl.h"
 #include "platform/os/OSControl.h"
 #include "platform/settings/SC.h"
 #include "platform/settings/SCControl.h"
@@ -114,6 +115,9 @@ int main(int argc, char** argv)
     platform::os::SetExitHandler(EndProgram);
 
     SnowvaleInstallHeadlessGame(disc, HostOption(argc, argv, "/dump_frame", ""));
+    // Start-up's own screens (the safety screen runs some eleven hundred frames) skip the pixel model,
+    // which only the game's frames need; the headless game turns it on again.
+    platform::gx::SetRasterizing(false);
     // 1 is an orderly end; a failed start returns 0, which must not read as success here.
     if (gcGameCore::Run(argc, argv) != 1) {
         ReportFailedStart();

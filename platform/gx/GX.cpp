@@ -57,8 +57,18 @@ namespace {
 
 State g_state;
 std::vector<Call> g_log;
+// Immediate-mode vertex writes since the last ClearLog: their values as the caller gave them.
+std::vector<VertexWrite> g_vertexWrites;
+
 std::uint64_t g_dropped = 0;
 bool g_logging = true;
+
+void NoteVertex(VertexWrite::Kind kind, float a, float b, float c)
+{
+    if (g_logging && g_vertexWrites.size() < kLogCapacity) {
+        g_vertexWrites.push_back(VertexWrite{kind, {a, b, c}});
+    }
+}
 FrameCounts g_current;
 FrameCounts g_last;
 std::uint64_t g_frames = 0;
@@ -110,6 +120,8 @@ void ResetTev(TevStage& s)
     s.texMap = GX_TEXMAP_NULL;
     s.channel = GX_COLOR_NULL;
     s.rasSwap = s.texSwap = GX_TEV_SWAP0;
+    s.kColorSel = GX_TEV_KCSEL_1;
+    s.kAlphaSel = GX_TEV_KASEL_1;
 }
 
 void PowerOn()
@@ -201,6 +213,7 @@ void Reset()
     PowerOn();
     model::Reset();
     g_log.clear();
+    g_vertexWrites.clear();
     g_dropped = 0;
     g_logging = true;
     g_current = g_last = FrameCounts{};
@@ -216,8 +229,14 @@ const std::vector<Call>& Log()
     return g_log;
 }
 
+const std::vector<VertexWrite>& VertexWrites()
+{
+    return g_vertexWrites;
+}
+
 void ClearLog()
 {
+    g_vertexWrites.clear();
     g_log.clear();
     g_dropped = 0;
 }
@@ -1014,6 +1033,42 @@ void GXSetTevColor(_GXTevRegID reg, GXColor color)
     Record("GXSetTevColor", "%d, %u, %u, %u, %u", reg, color.r, color.g, color.b, color.a);
     if (static_cast<unsigned>(reg) < 4) {
         g_state.tevColor[reg] = color;
+        g_state.tevColorS10[reg] = GXColorS10{color.r, color.g, color.b, color.a};
+    }
+}
+
+void GXSetTevColorS10(_GXTevRegID reg, GXColorS10 color)
+{
+    Record("GXSetTevColorS10", "%d, %d, %d, %d, %d", reg, color.r, color.g, color.b, color.a);
+    if (static_cast<unsigned>(reg) < 4) {
+        g_state.tevColorS10[reg] = color;
+        // The 8-bit view of the register sees the components clamped.
+        auto clamp = [](std::int16_t v) { return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); };
+        g_state.tevColor[reg] = GXColor{clamp(color.r), clamp(color.g), clamp(color.b), clamp(color.a)};
+    }
+}
+
+void GXSetTevKColor(_GXTevKColorID id, GXColor color)
+{
+    Record("GXSetTevKColor", "%d, %u, %u, %u, %u", id, color.r, color.g, color.b, color.a);
+    if (static_cast<unsigned>(id) < 4) {
+        g_state.tevKColor[id] = color;
+    }
+}
+
+void GXSetTevKColorSel(_GXTevStageID stage, _GXTevKColorSel sel)
+{
+    Record("GXSetTevKColorSel", "%d, %d", stage, sel);
+    if (TevStage* s = Stage(stage)) {
+        s->kColorSel = sel;
+    }
+}
+
+void GXSetTevKAlphaSel(_GXTevStageID stage, _GXTevKAlphaSel sel)
+{
+    Record("GXSetTevKAlphaSel", "%d, %d", stage, sel);
+    if (TevStage* s = Stage(stage)) {
+        s->kAlphaSel = sel;
     }
 }
 
@@ -1099,28 +1154,33 @@ float Fixed(std::int16_t v, _GXAttr attr)
 // Vertex data is streamed, not commanded: it is counted, not logged.
 void GXPosition3f32(float x, float y, float z)
 {
+    platform::gx::NoteVertex(platform::gx::VertexWrite::Position, x, y, z);
     ++g_state.verticesWritten;
     model::ImmediatePosition(g_state, x, y, z);
 }
 
 void GXPosition3s16(std::int16_t x, std::int16_t y, std::int16_t z)
 {
+    platform::gx::NoteVertex(platform::gx::VertexWrite::Position, x, y, z);
     ++g_state.verticesWritten;
     model::ImmediatePosition(g_state, Fixed(x, GX_VA_POS), Fixed(y, GX_VA_POS), Fixed(z, GX_VA_POS));
 }
 
 void GXColor4u8(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a)
 {
+    platform::gx::NoteVertex(platform::gx::VertexWrite::Color, r, g, b);
     model::ImmediateColor(r, g, b, a);
 }
 
 void GXTexCoord2f32(float s, float t)
 {
+    platform::gx::NoteVertex(platform::gx::VertexWrite::TexCoord, s, t, 0.0f);
     model::ImmediateTexCoord(s, t);
 }
 
 void GXTexCoord2s16(std::int16_t s, std::int16_t t)
 {
+    platform::gx::NoteVertex(platform::gx::VertexWrite::TexCoord, s, t, 0.0f);
     model::ImmediateTexCoord(Fixed(s, GX_VA_TEX0), Fixed(t, GX_VA_TEX0));
 }
 

@@ -194,6 +194,38 @@ enum _GXTevSwapSel
     GX_MAX_TEVSWAP,
 };
 
+// Constant-colour selections of a TEV stage: the four constant colours whole, or one of their components.
+enum _GXTevKColorSel
+{
+    GX_TEV_KCSEL_1 = 0x00,
+    GX_TEV_KCSEL_K0 = 0x0C,
+    GX_TEV_KCSEL_K1 = 0x0D,
+    GX_TEV_KCSEL_K2 = 0x0E,
+    GX_TEV_KCSEL_K3 = 0x0F,
+};
+enum _GXTevKAlphaSel
+{
+    GX_TEV_KASEL_1 = 0x00,
+    GX_TEV_KASEL_K0_A = 0x1C,
+    GX_TEV_KASEL_K1_A = 0x1D,
+    GX_TEV_KASEL_K2_A = 0x1E,
+    GX_TEV_KASEL_K3_A = 0x1F,
+};
+enum _GXTevKColorID
+{
+    GX_KCOLOR0,
+    GX_KCOLOR1,
+    GX_KCOLOR2,
+    GX_KCOLOR3,
+};
+// A TEV colour register value of signed 10-bit components.
+struct GXColorS10
+{
+    std::int16_t r;
+    std::int16_t g;
+    std::int16_t b;
+    std::int16_t a;
+};
 enum _GXTevColorChan
 {
     GX_CH_RED,
@@ -732,6 +764,12 @@ void GXSetTevAlphaOp(_GXTevStageID stage, _GXTevOp op, _GXTevBias bias, _GXTevSc
                      _GXTevRegID out);
 void GXSetTevOrder(_GXTevStageID stage, _GXTexCoordID coord, _GXTexMapID map, _GXChannelID channel);
 void GXSetTevColor(_GXTevRegID reg, GXColor color);
+// A colour register with signed 10-bit components (kept apart from the 8-bit value of GXSetTevColor).
+void GXSetTevColorS10(_GXTevRegID reg, GXColorS10 color);
+// The constant colours and each stage's choice among them.
+void GXSetTevKColor(_GXTevKColorID id, GXColor color);
+void GXSetTevKColorSel(_GXTevStageID stage, _GXTevKColorSel sel);
+void GXSetTevKAlphaSel(_GXTevStageID stage, _GXTevKAlphaSel sel);
 void GXSetTevSwapMode(_GXTevStageID stage, _GXTevSwapSel rasSel, _GXTevSwapSel texSel);
 void GXSetTevSwapModeTable(_GXTevSwapSel table, _GXTevColorChan red, _GXTevColorChan green, _GXTevColorChan blue,
                            _GXTevColorChan alpha);

@@ -24,6 +24,7 @@ struct TevStage
     bool alphaClamp;
     int texCoord, texMap, channel;
     int rasSwap, texSwap;
+    int kColorSel, kAlphaSel;
 };
 
 // One texture-coordinate generator.
@@ -154,6 +155,8 @@ struct State
     int numTevStages;
     TevStage tev[16];
     GXColor tevColor[4];
+    GXColorS10 tevColorS10[4]; // the registers' signed 10-bit values (tevColor clamps them)
+    GXColor tevKColor[4];
     int swapTable[4][4];
 
     // Vertices.
@@ -180,6 +183,21 @@ void Reset();
 const std::vector<Call>& Log();
 void ClearLog();
 constexpr std::size_t kLogCapacity = 1u << 16;
+// One immediate-mode vertex write (GXPosition*, GXColor4u8 without alpha, GXTexCoord*) as the caller gave
+// its values, before any fixed-point scaling.
+struct VertexWrite
+{
+    enum Kind
+    {
+        Position,
+        Color,
+        TexCoord,
+    };
+    Kind kind;
+    float v[3];
+};
+// The vertex writes since the last ClearLog (at most kLogCapacity; not kept while logging is off).
+const std::vector<VertexWrite>& VertexWrites();
 // Calls dropped because the log was full.
 std::uint64_t DroppedCalls();
 // How many logged calls have this name.

@@ -43,7 +43,68 @@ void MakeArena(Arena& arena, std::size_t size)
 
 const std::chrono::steady_clock::time_point g_start = std::chrono::steady_clock::now();
 
+// The test clock: while set, OSGetTime reads g_manualNow instead of the host clock.
+std::atomic<bool> g_manualClock{false};
+std::atomic<OSTime> g_manualNow{0};
+
+// Graphics quantisation registers 0 to 7: whether set, load and store types.
+struct GQR
+{
+    bool set;
+    int loadType;
+    int storeType;
+};
+std::mutex g_gqrMutex;
+GQR g_gqr[8] = {};
+
 } // namespace
+
+void platform::os::SetManualClock(bool on)
+{
+    g_manualClock.store(on);
+}
+
+void platform::os::SetTime(OSTime now)
+{
+    g_manualNow.store(now);
+}
+
+void platform::os::AdvanceTime(OSTime ticks)
+{
+    g_manualNow.fetch_add(ticks);
+}
+
+void OSInitGQR(int index, int loadType, int storeType)
+{
+    if (index < 0 || index >= 8) {
+        return;
+    }
+    std::lock_guard<std::mutex> guard(g_gqrMutex);
+    g_gqr[index] = GQR{true, loadType, storeType};
+}
+
+bool platform::os::GetGQR(int index, int* loadType, int* storeType)
+{
+    if (index < 0 || index >= 8) {
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(g_gqrMutex);
+    if (loadType != nullptr) {
+        *loadType = g_gqr[index].loadType;
+    }
+    if (storeType != nullptr) {
+        *storeType = g_gqr[index].storeType;
+    }
+    return g_gqr[index].set;
+}
+
+void platform::os::ResetGQRs()
+{
+    std::lock_guard<std::mutex> guard(g_gqrMutex);
+    for (GQR& gqr : g_gqr) {
+        gqr = GQR{};
+    }
+}
 
 void platform::os::SetArenaSizes(std::size_t mem1Bytes, std::size_t mem2Bytes)
 {
@@ -68,6 +129,9 @@ void OSSetMEM2ArenaLo(void* lo) { g_mem2.lo = lo; }
 
 OSTime OSGetTime()
 {
+    if (g_manualClock.load()) {
+        return g_manualNow.load();
+    }
     const auto elapsed = std::chrono::steady_clock::now() - g_start;
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
     // ns * 60.75 MHz / 1e9 without overflow for centuries of run time.

@@ -28,7 +28,7 @@ void* OSGetMEM2ArenaLo();
 void* OSGetMEM2ArenaHi();
 void OSSetMEM2ArenaLo(void* lo);
 
-// Time since start-up in timer ticks (monotonic host clock).
+// Time since start-up in timer ticks (monotonic host clock, or the test clock of OSControl.h).
 OSTime OSGetTime();
 OSTick OSGetTick();
 
@@ -163,3 +163,9 @@ BOOL OSRestoreInterrupts(BOOL level);
 // Writes a range of the data cache back to memory, so that devices reading memory directly (the
 // DSP) see what the processor wrote. Host memory is coherent: only counted here.
 void DCStoreRange(void* start, std::uint32_t bytes);
+
+// ---- Paired-single quantisation ---------------------------------------------------------------
+
+// Sets graphics quantisation register index (0 to 7) to the given load and store types; the paired-single
+// code of some libraries relies on registers 2 to 5. Recorded only on this host.
+void OSInitGQR(int index, int loadType, int storeType);

@@ -74,4 +74,15 @@ std::uint64_t DataCacheStoreCount();
 std::uint64_t DataCacheStoreBytes();
 void ClearDataCacheCounts();
 
+// ---- Time and quantisation registers ------------------------------------------------------
+
+// While on, OSGetTime reads a clock that only SetTime and AdvanceTime move (off by default).
+void SetManualClock(bool on);
+void SetTime(OSTime now);
+void AdvanceTime(OSTime ticks);
+
+// Whether OSInitGQR set register index since ResetGQRs, and the types it set.
+bool GetGQR(int index, int* loadType, int* storeType);
+void ResetGQRs();
+
 } // namespace platform::os

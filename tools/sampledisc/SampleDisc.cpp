@@ -1,5 +1,6 @@
 #include "tools/sampledisc/SampleDisc.h"
 #include "tools/sampledisc/SampleNavigation.h"
+#include "tools/sampledisc/SampleMedia.h"
 #include "tools/sampledisc/SampleTextures.h"
 
 #include <cstdio>
@@ -277,6 +278,7 @@ std::vector<DiscFile> SampleDiscFiles()
     files.push_back({"Samples/ger/" + GuidText(kGreetingsFactory) + ".loc", GreetingLocalisation("Hallo!")});
     AddSampleTextures(files);
     AddSampleNavigation(files);
+    AddSampleMedia(files);
     return files;
 }
 

@@ -75,6 +75,35 @@ TEST(OSTime, IsMonotonicAtTheTimerRate)
     EXPECT_EQ(OSSecondsToTicks(1), 60750000);
 }
 
+TEST(OSTime, TheManualClockMovesOnlyWhenTold)
+{
+    platform::os::SetTime(1234);
+    platform::os::SetManualClock(true);
+    EXPECT_EQ(OSGetTime(), 1234);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(OSGetTime(), 1234);
+    platform::os::AdvanceTime(OSSecondsToTicks(2));
+    EXPECT_EQ(OSGetTime(), 1234 + OSSecondsToTicks(2));
+    platform::os::SetManualClock(false);
+    EXPECT_GT(OSGetTime(), 0);
+}
+
+TEST(OSGQR, RecordsTheRegistersSet)
+{
+    platform::os::ResetGQRs();
+    int load = -1;
+    int store = -1;
+    EXPECT_FALSE(platform::os::GetGQR(2, &load, &store));
+    OSInitGQR(2, 4, 6);
+    OSInitGQR(9, 1, 1);
+    EXPECT_TRUE(platform::os::GetGQR(2, &load, &store));
+    EXPECT_EQ(load, 4);
+    EXPECT_EQ(store, 6);
+    EXPECT_FALSE(platform::os::GetGQR(9, &load, &store));
+    platform::os::ResetGQRs();
+    EXPECT_FALSE(platform::os::GetGQR(2, &load, &store));
+}
+
 namespace {
 std::atomic<int> g_runs{0};
 void* CountingThread(void*)

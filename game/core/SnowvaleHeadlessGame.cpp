@@ -12,6 +12,7 @@
 #include "engine/render/video/eVideoPlatform.h"
 #include "game/core/SnowvaleAudio.h"
 #include "game/core/SnowvaleInput.h"
+#include "game/core/SnowvaleModelMaterials.h"
 #include "game/core/SnowvaleTextures.h"
 #include "game/core/gcConfiguration.h"
 #include "game/core/gcGame.h"
@@ -200,6 +201,7 @@ void RunHeadlessGame()
         eVideo::BeginFrame();
         eVideo::Clear(true, true, eVideo::s_nClearColor.GetColor(), 1.0f, nullptr);
         SnowvaleTextureFrame(i, kFrames);
+        SnowvaleModelMaterialFrame(i, kFrames);
         eVideo::EndFrame();
         eVideo::Flip();
         SnowvaleAudioFrame();

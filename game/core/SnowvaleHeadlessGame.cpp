@@ -13,6 +13,7 @@
 #include "game/core/SnowvaleAudio.h"
 #include "game/core/SnowvaleInput.h"
 #include "game/core/SnowvaleMedia.h"
+#include "game/core/SnowvaleModelMaterials.h"
 #include "game/core/SnowvaleNavigation.h"
 #include "game/core/SnowvaleTextures.h"
 #include "game/core/gcConfiguration.h"
@@ -205,6 +206,7 @@ void RunHeadlessGame()
         eVideo::BeginFrame();
         eVideo::Clear(true, true, eVideo::s_nClearColor.GetColor(), 1.0f, nullptr);
         SnowvaleTextureFrame(i, kFrames);
+        SnowvaleModelMaterialFrame(i, kFrames);
         eVideo::EndFrame();
         eVideo::Flip();
         SnowvaleAudioFrame();

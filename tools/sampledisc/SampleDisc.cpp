@@ -1,6 +1,7 @@
 #include "tools/sampledisc/SampleDisc.h"
 #include "tools/sampledisc/SampleNavigation.h"
 #include "tools/sampledisc/SampleMedia.h"
+#include "tools/sampledisc/SampleModelMaterials.h"
 #include "tools/sampledisc/SampleTextures.h"
 
 #include <cstdio>
@@ -279,6 +280,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleTextures(files);
     AddSampleNavigation(files);
     AddSampleMedia(files);
+    AddSampleModelMaterials(files);
     return files;
 }
 

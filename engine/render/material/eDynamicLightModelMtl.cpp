@@ -1,6 +1,10 @@
 #include "engine/render/material/eDynamicLightModelMtl.h"
 
 #include "engine/render/material/eMaterialRead.h"
+#include "engine/render/material/eModelMtlStages.h"
+#include "engine/render/video/eVideoPlatform.h"
+#include "engine/world/scene/eCameraBins.h"
+#include "math/mVec3.h"
 
 SNOW_DEFINE_TYPE(eDynamicLightModelMtl, eModelMtl, 96)
 
@@ -42,11 +46,39 @@ void eDynamicLightModelMtl::AssignCopy(const cBase* source)
     }
 }
 
-void eDynamicLightModelMtl::Apply(const eCamera*, const eWorld*) const {}
+void eDynamicLightModelMtl::Apply(const eCamera* camera, const eWorld* world) const
+{
+    eVideoPlatform::SetBlendMode(m_blendMode);
+    eApplyModelDepth(*this);
+    eVideoPlatform::SetTextures(nullptr, nullptr, camera, world);
+    eApplyModelCull(*this);
+    // The cached switch must read "on" first, or a later EnableLighting(true) would overwrite the channels.
+    eVideoPlatform::EnableLighting(true);
+    // The pass's point light with its distance falloff, colour only.
+    GXSetChanCtrl(GX_COLOR0, GX_TRUE, GX_SRC_REG, GX_SRC_REG, GX_LIGHT0, GX_DF_CLAMP, GX_AF_SPOT);
+    GXSetChanCtrl(GX_ALPHA0, GX_FALSE, GX_SRC_REG, GX_SRC_REG, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
+    GXSetNumChans(1);
+}
 
-void eDynamicLightModelMtl::Unapply() const {}
+void eDynamicLightModelMtl::Unapply() const
+{
+    // Sends the unlit channels, which also drops the falloff.
+    eVideoPlatform::EnableLighting(false);
+}
 
-void eDynamicLightModelMtl::ApplyDynamic(const eDrawInfo&, const mOCS&, float, unsigned int, eColor) const {}
+void eDynamicLightModelMtl::ApplyDynamic(const eDrawInfo& info, const mOCS& placement, float scale,
+                                         unsigned int options, eColor) const
+{
+    if ((options & kDynamicTransform) != 0) {
+        // The frame as it is, also for camera-centred geometry.
+        mVec3 axes;
+        eGeomScaleVector(info, scale, &axes);
+        eVideoPlatform::SetLocalToWorld(placement, axes);
+    }
+    eVideoPlatform::SetMaterialColor(eFadedColour(m_color, info.m_fOpacity));
+    // Black ambient: only the light adds.
+    eVideoPlatform::SetAmbientColorDL(eColor(0xFF000000u));
+}
 
 bool eDynamicLightModelMtl::PlatformRead(cFile& file, cMemPool* pool)
 {

@@ -18,7 +18,8 @@ public:
     // cBase: through operator= from another material of this kind.
     void AssignCopy(const cBase* source) override;
 
-    // eMaterial / eModelMtl: the state the data selects is the back-end's work.
+    // eMaterial / eModelMtl: the run's render state in Apply, undone where needed in Unapply; the per-draw
+    // set-up in ApplyDynamic.
     void Apply(const eCamera* camera, const eWorld* world) const override;
     void Unapply() const override;
     void ApplyDynamic(const eDrawInfo& info, const mOCS& placement, float scale, unsigned int options,

@@ -1,6 +1,8 @@
 #include "engine/render/material/eOnePassModelMtl.h"
 
 #include "engine/render/material/eMaterialRead.h"
+#include "engine/render/material/eModelMtlStages.h"
+#include "engine/render/video/eVideoPlatform.h"
 
 SNOW_DEFINE_TYPE(eOnePassModelMtl, eModelMtl, 27)
 SNOW_DEFINE_TYPE(eLightEmitModelMtl, eOnePassModelMtl, 83)
@@ -61,11 +63,35 @@ void eOnePassModelMtl::VisitReferences(unsigned int flags, cBase* referrer, Visi
     }
 }
 
-void eOnePassModelMtl::Apply(const eCamera*, const eWorld*) const {}
+void eOnePassModelMtl::Apply(const eCamera* camera, const eWorld* world) const
+{
+    switch (GetTexCoordMode()) {
+    case 1:
+        eApplyAnimatedTexCoords(0, m_pTexCoordGen);
+        break;
+    case 2:
+        eApplyEnvironmentTexCoords(0);
+        break;
+    default:
+        eApplyPlainTexCoords(0);
+        break;
+    }
+    eVideoPlatform::SetBlendMode(m_blendMode);
+    eApplyModelDepth(*this);
+    eVideoPlatform::SetTextures(m_textures[0].Get(), nullptr, camera, world);
+    eApplyModelCull(*this);
+}
 
 void eOnePassModelMtl::Unapply() const {}
 
-void eOnePassModelMtl::ApplyDynamic(const eDrawInfo&, const mOCS&, float, unsigned int, eColor) const {}
+void eOnePassModelMtl::ApplyDynamic(const eDrawInfo& info, const mOCS& placement, float scale, unsigned int options,
+                                    eColor colour) const
+{
+    ApplyCommonDynamic(info, placement, scale, options, colour);
+    if (m_nTexCoordMode == 2) {
+        eLoadEnvironmentMatrix(info, placement);
+    }
+}
 
 bool eOnePassModelMtl::PlatformRead(cFile& file, cMemPool* pool)
 {

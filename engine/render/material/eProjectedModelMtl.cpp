@@ -1,6 +1,11 @@
 #include "engine/render/material/eProjectedModelMtl.h"
 
 #include "engine/render/material/eMaterialRead.h"
+#include "engine/render/material/eModelMtlStages.h"
+#include "engine/render/video/eVideoPlatform.h"
+#include "math/mMatrix4.h"
+#include "math/mOCS.h"
+#include "math/mVec3.h"
 
 SNOW_DEFINE_TYPE(eProjectedModelMtl, eModelMtl, 94)
 
@@ -42,11 +47,37 @@ void eProjectedModelMtl::AssignCopy(const cBase* source)
     }
 }
 
-void eProjectedModelMtl::Apply(const eCamera*, const eWorld*) const {}
+void eProjectedModelMtl::Apply(const eCamera* camera, const eWorld* world) const
+{
+    // The projector has set coordinates 0 and 1 to come from the positions through texture matrices 0 and 1.
+    eVideoPlatform::SetBlendMode(m_blendMode);
+    eVideoPlatform::SetSecondPassBlendMode(eVideoPlatform::kSecondPassModulate);
+    // Only the pixels the model itself left in the depth buffer.
+    eVideoPlatform::SetZMode((m_nFlags & kFlagNoDepthWrite) == 0, (m_nFlags & kFlagNoDepthTest) == 0, GX_EQUAL);
+    eVideoPlatform::SetTextures(m_textures[0].Get(), m_textures[1].Get(), camera, world);
+    eApplyModelCull(*this);
+}
 
 void eProjectedModelMtl::Unapply() const {}
 
-void eProjectedModelMtl::ApplyDynamic(const eDrawInfo&, const mOCS&, float, unsigned int, eColor) const {}
+void eProjectedModelMtl::ApplyDynamic(const eDrawInfo& info, const mOCS& placement, float scale,
+                                      unsigned int options, eColor colour) const
+{
+    mMatrix4 frame;
+    eFrameToMatrix(placement, &frame);
+    mMatrix4 scaled;
+    scaled.Scale(frame, scale, scale, scale);
+    mMatrix4 projection;
+    projection.Xform(scaled, eVideoPlatform::GetTextureProjectionMatrix());
+    mMatrix4 clip;
+    clip.Xform(scaled, eVideoPlatform::GetTextureClipMatrix());
+    eVideoPlatform::SetTextureMatrix(0, projection, GX_TEXMTX0, GX_MTX3x4);
+    eVideoPlatform::SetTextureMatrix(1, clip, GX_TEXMTX1, GX_MTX3x4);
+    ApplyCommonDynamic(info, placement, scale, options | kDynamicLighting, colour);
+    // Lit by a white ambient alone: the projection shows in the material colour whatever the model's light.
+    eVideoPlatform::SetAmbientColorDL(eColor(0xFFFFFFFFu));
+    eVideoPlatform::SetDirectionalLight(mVec3(0.0f, 0.0f, 0.0f), eColor(0x00000000u));
+}
 
 bool eProjectedModelMtl::PlatformRead(cFile& file, cMemPool* pool)
 {

@@ -25,7 +25,8 @@ public:
     void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
                          unsigned int mode) override;
 
-    // eMaterial / eModelMtl: the state the data selects is the back-end's work.
+    // eMaterial / eModelMtl: the run's render state in Apply, undone where needed in Unapply; the per-draw
+    // set-up in ApplyDynamic.
     void Apply(const eCamera* camera, const eWorld* world) const override;
     void Unapply() const override;
     void ApplyDynamic(const eDrawInfo& info, const mOCS& placement, float scale, unsigned int options,
@@ -62,7 +63,7 @@ public:
     void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
                          unsigned int mode) override;
 
-    // eMaterial / eModelMtl: drawn as the reflection kind; the back-end's work.
+    // eMaterial / eModelMtl: drawn as the reflection kind.
     void Apply(const eCamera* camera, const eWorld* world) const override;
     void Unapply() const override;
     void ApplyDynamic(const eDrawInfo& info, const mOCS& placement, float scale, unsigned int options,

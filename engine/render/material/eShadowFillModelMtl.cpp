@@ -1,6 +1,8 @@
 #include "engine/render/material/eShadowFillModelMtl.h"
 
 #include "engine/render/material/eMaterialRead.h"
+#include "engine/render/material/eModelMtlStages.h"
+#include "engine/render/video/eVideoPlatform.h"
 
 SNOW_DEFINE_TYPE(eShadowFillModelMtl, eModelMtl, 298)
 
@@ -40,11 +42,21 @@ void eShadowFillModelMtl::AssignCopy(const cBase* source)
     }
 }
 
-void eShadowFillModelMtl::Apply(const eCamera*, const eWorld*) const {}
+void eShadowFillModelMtl::Apply(const eCamera* camera, const eWorld* world) const
+{
+    eVideoPlatform::SetBlendMode(m_blendMode);
+    eVideoPlatform::SetZMode(false, false, GX_ALWAYS);
+    eVideoPlatform::SetTextures(nullptr, nullptr, camera, world);
+    eApplyModelCull(*this);
+}
 
 void eShadowFillModelMtl::Unapply() const {}
 
-void eShadowFillModelMtl::ApplyDynamic(const eDrawInfo&, const mOCS&, float, unsigned int, eColor) const {}
+void eShadowFillModelMtl::ApplyDynamic(const eDrawInfo& info, const mOCS& placement, float scale,
+                                       unsigned int options, eColor colour) const
+{
+    ApplyCommonDynamic(info, placement, scale, options, colour);
+}
 
 bool eShadowFillModelMtl::PlatformRead(cFile& file, cMemPool* pool)
 {

@@ -1,6 +1,10 @@
 #include "engine/render/material/eShadowVolumeModelMtl.h"
 
 #include "engine/render/material/eMaterialRead.h"
+#include "engine/render/material/eModelMtlStages.h"
+#include "engine/render/video/eVideoPlatform.h"
+#include "engine/world/scene/eCameraBins.h"
+#include "math/mVec3.h"
 
 SNOW_DEFINE_TYPE(eShadowVolumeModelMtl, eModelMtl, 531)
 SNOW_DEFINE_TYPE(eExtrudedShadowVolumeModelMtl, eShadowVolumeModelMtl, 92)
@@ -50,11 +54,35 @@ void eShadowVolumeModelMtl::AssignCopy(const cBase* source)
     }
 }
 
-void eShadowVolumeModelMtl::Apply(const eCamera*, const eWorld*) const {}
+void eShadowVolumeModelMtl::Apply(const eCamera* camera, const eWorld* world) const
+{
+    eVideoPlatform::EnableStencil(true);
+    eVideoPlatform::SetBlendMode(m_blendMode);
+    // Only the parts of the volume behind what is already drawn mark the mask.
+    eVideoPlatform::SetZMode(false, true, GX_GREATER);
+    eVideoPlatform::SetCullMode(m_bCullFront ? GX_CULL_FRONT : GX_CULL_BACK, false);
+    eVideoPlatform::SetTextures(nullptr, nullptr, camera, world);
+    eVideoPlatform::EnableLighting(false);
+    eVideoPlatform::SetAmbientColorVC(eColor(0xFFFFFFFFu));
+}
 
-void eShadowVolumeModelMtl::Unapply() const {}
+void eShadowVolumeModelMtl::Unapply() const
+{
+    eVideoPlatform::EnableStencil(false);
+    eVideoPlatform::SetCullMode(GX_CULL_NONE, false);
+}
 
-void eShadowVolumeModelMtl::ApplyDynamic(const eDrawInfo&, const mOCS&, float, unsigned int, eColor) const {}
+void eShadowVolumeModelMtl::ApplyDynamic(const eDrawInfo& info, const mOCS& placement, float scale,
+                                         unsigned int options, eColor) const
+{
+    // Volumes need only their place and colour: no lighting or alpha test per draw.
+    if ((options & kDynamicTransform) != 0) {
+        mVec3 axes;
+        eGeomScaleVector(info, scale, &axes);
+        eVideoPlatform::SetLocalToWorld(placement, axes);
+    }
+    eVideoPlatform::SetMaterialColor(eFadedColour(m_color, info.m_fOpacity));
+}
 
 bool eShadowVolumeModelMtl::PlatformRead(cFile& file, cMemPool* pool)
 {

@@ -1,6 +1,8 @@
 #include "engine/render/material/eSilhouetteModelMtl.h"
 
 #include "engine/render/material/eMaterialRead.h"
+#include "engine/render/material/eModelMtlStages.h"
+#include "engine/render/video/eVideoPlatform.h"
 
 SNOW_DEFINE_TYPE(eSilhouetteModelMtl, eModelMtl, 128)
 
@@ -48,11 +50,26 @@ void eSilhouetteModelMtl::AssignCopy(const cBase* source)
     }
 }
 
-void eSilhouetteModelMtl::Apply(const eCamera*, const eWorld*) const {}
+void eSilhouetteModelMtl::Apply(const eCamera* camera, const eWorld* world) const
+{
+    eApplyPlainTexCoords(0);
+    eVideoPlatform::SetBlendMode(m_blendMode);
+    eApplyModelDepth(*this);
+    eVideoPlatform::SetTextures(m_textures[0].Get(), nullptr, camera, world);
+    // The shell pushed out around the model shows only its inside faces.
+    eVideoPlatform::SetCullMode(GX_CULL_BACK, false);
+}
 
-void eSilhouetteModelMtl::Unapply() const {}
+void eSilhouetteModelMtl::Unapply() const
+{
+    eVideoPlatform::SetCullMode(GX_CULL_NONE, false);
+}
 
-void eSilhouetteModelMtl::ApplyDynamic(const eDrawInfo&, const mOCS&, float, unsigned int, eColor) const {}
+void eSilhouetteModelMtl::ApplyDynamic(const eDrawInfo& info, const mOCS& placement, float scale,
+                                       unsigned int options, eColor colour) const
+{
+    ApplyCommonDynamic(info, placement, scale, options, colour);
+}
 
 bool eSilhouetteModelMtl::PlatformRead(cFile& file, cMemPool* pool)
 {

@@ -1,6 +1,8 @@
 #include "engine/render/material/eTwoPassModelMtl.h"
 
 #include "engine/render/material/eMaterialRead.h"
+#include "engine/render/material/eModelMtlStages.h"
+#include "engine/render/video/eVideoPlatform.h"
 
 SNOW_DEFINE_TYPE(eTwoPassModelMtl, eModelMtl, 73)
 
@@ -65,11 +67,48 @@ void eTwoPassModelMtl::VisitReferences(unsigned int flags, cBase* referrer, Visi
     m_texCoordGen[1].VisitReferences(flags, this, visit, context, mode);
 }
 
-void eTwoPassModelMtl::Apply(const eCamera*, const eWorld*) const {}
+void eTwoPassModelMtl::Apply(const eCamera* camera, const eWorld* world) const
+{
+    switch (m_nTexCoordMode) {
+    case 0:
+        eApplyPlainTexCoords(0);
+        eApplyAnimatedTexCoords(1, &m_texCoordGen[1]);
+        break;
+    case 1:
+        eApplyAnimatedTexCoords(0, &m_texCoordGen[0]);
+        eApplyPlainTexCoords(1);
+        break;
+    case 2:
+        eApplyAnimatedTexCoords(0, &m_texCoordGen[0]);
+        eApplyAnimatedTexCoords(1, &m_texCoordGen[1]);
+        break;
+    case 3:
+        eApplyPlainTexCoords(0);
+        eApplyEnvironmentTexCoords(1);
+        break;
+    default:
+        eApplyPlainTexCoords(0);
+        eApplyPlainTexCoords(1);
+        break;
+    }
+    eApplyTwoPassCombine(m_nCombineMode);
+    eApplyModelDepth(*this);
+    eVideoPlatform::SetMaterialColor2(m_color2);
+    eVideoPlatform::SetTextures(m_textures[0].Get(), m_textures[1].Get(), camera, world);
+    eApplyModelCull(*this);
+}
 
 void eTwoPassModelMtl::Unapply() const {}
 
-void eTwoPassModelMtl::ApplyDynamic(const eDrawInfo&, const mOCS&, float, unsigned int, eColor) const {}
+void eTwoPassModelMtl::ApplyDynamic(const eDrawInfo& info, const mOCS& placement, float scale, unsigned int options,
+                                    eColor colour) const
+{
+    ApplyCommonDynamic(info, placement, scale, options, colour);
+    // The environment map always goes through texture matrix 0, which stage 1 reads in this mode.
+    if (m_nTexCoordMode == 3) {
+        eLoadEnvironmentMatrix(info, placement);
+    }
+}
 
 bool eTwoPassModelMtl::PlatformRead(cFile& file, cMemPool* pool)
 {

@@ -24,7 +24,8 @@ public:
     void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
                          unsigned int mode) override;
 
-    // eMaterial / eModelMtl: the state the data selects is the back-end's work.
+    // eMaterial / eModelMtl: coordinates, blend, depth, textures and culling per run; per draw the common
+    // set-up and, for the environment map, texture matrix 0.
     void Apply(const eCamera* camera, const eWorld* world) const override;
     void Unapply() const override;
     void ApplyDynamic(const eDrawInfo& info, const mOCS& placement, float scale, unsigned int options,

@@ -1,0 +1,164 @@
+#include "engine/render/material/eModelMtlStages.h"
+
+#include "core/system/cSaturate.h"
+#include "engine/render/material/eGeomMtl.h"
+#include "engine/render/texture/eTexCoordGen.h"
+#include "engine/render/video/eVideo.h"
+#include "engine/render/video/eVideoPlatform.h"
+#include "engine/world/camera/eCamera.h"
+#include "engine/world/geometry/eGeom.h"
+#include "engine/world/scene/eCameraBins.h"
+#include "math/mMatrix4.h"
+#include "math/mOCS.h"
+#include "math/mVec3.h"
+
+void eApplyModelDepth(const eGeomMtl& material)
+{
+    eVideoPlatform::SetZMode((material.m_nFlags & eGeomMtl::kFlagNoDepthWrite) == 0,
+                             (material.m_nFlags & eGeomMtl::kFlagNoDepthTest) == 0, GX_LEQUAL);
+}
+
+void eApplyModelCull(const eGeomMtl& material)
+{
+    eVideoPlatform::SetCullMode(material.m_nCullMode == 1 ? GX_CULL_NONE : GX_CULL_FRONT, false);
+}
+
+void eApplyPlainTexCoords(int stage)
+{
+    eVideoPlatform::SetTextureMatrixType(stage, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+}
+
+void eApplyAnimatedTexCoords(int stage, const eTexCoordGen* generator)
+{
+    if (generator == nullptr) {
+        eApplyPlainTexCoords(stage);
+        return;
+    }
+    const unsigned int id = stage == 0 ? GX_TEXMTX0 : GX_TEXMTX1;
+    // Modes the generator does not know leave the identity.
+    mMatrix4 m = mMatrix4::Identity();
+    generator->GetTextureMatrix(eVideo::s_engineTime, &m);
+    eVideoPlatform::SetTextureMatrix(stage, m, id, GX_MTX2x4);
+    eVideoPlatform::SetTextureMatrixType(stage, GX_TG_MTX2x4, GX_TG_TEX0, id);
+}
+
+void eApplyEnvironmentTexCoords(int stage)
+{
+    eVideoPlatform::SetTextureMatrixType(stage, GX_TG_MTX2x4, GX_TG_NRM, GX_TEXMTX0);
+}
+
+namespace {
+
+void SendCombine(eMaterial::eBlendMode blend, eVideoPlatform::eSecondPassBlendMode secondPass)
+{
+    eVideoPlatform::SetBlendMode(blend);
+    eVideoPlatform::SetSecondPassBlendMode(secondPass);
+}
+
+} // namespace
+
+void eApplyTwoPassCombine(unsigned int combineMode)
+{
+    switch (combineMode) {
+    case 0:
+    case 3:
+        SendCombine(eMaterial::kBlendModeAlpha, eVideoPlatform::kSecondPassAdd);
+        break;
+    case 1:
+        SendCombine(eMaterial::kBlendModeAlpha, eVideoPlatform::kSecondPassBlend);
+        break;
+    case 2:
+        SendCombine(eMaterial::kBlendModeAlpha, eVideoPlatform::kSecondPassSubtract);
+        break;
+    case 4:
+        SendCombine(eMaterial::kBlendModeAdditive, eVideoPlatform::kSecondPassAdd);
+        break;
+    default:
+        break;
+    }
+}
+
+void eApplyProjectedCombine(unsigned int combineMode)
+{
+    switch (combineMode) {
+    case 0:
+        SendCombine(eMaterial::kBlendModeAlpha, eVideoPlatform::kSecondPassAdd);
+        break;
+    case 1:
+        SendCombine(eMaterial::kBlendModeAlpha, eVideoPlatform::kSecondPassBlend);
+        break;
+    case 2:
+        SendCombine(eMaterial::kBlendModeAlpha, eVideoPlatform::kSecondPassSubtract);
+        break;
+    case 3:
+        SendCombine(eMaterial::kBlendModeAdditive, eVideoPlatform::kSecondPassAdd);
+        break;
+    default:
+        break;
+    }
+}
+
+void eFrameToMatrix(const mOCS& frame, mMatrix4* m)
+{
+    for (int row = 0; row < 3; ++row) {
+        const mVec3& v = frame[row];
+        m->m[row][0] = v.x;
+        m->m[row][1] = v.y;
+        m->m[row][2] = v.z;
+        m->m[row][3] = 0.0f;
+    }
+    m->m[3][0] = frame.origin.x;
+    m->m[3][1] = frame.origin.y;
+    m->m[3][2] = frame.origin.z;
+    m->m[3][3] = 1.0f;
+}
+
+void eGeomScaleVector(const eDrawInfo& info, float positionScale, mVec3* scale)
+{
+    const eGeom* geom = info.m_pGeom;
+    const float s = geom != nullptr ? geom->m_fScale : 1.0f;
+    const unsigned int flags = geom != nullptr ? geom->m_nGeomFlags : 0u;
+    scale->Set(((flags & eGeom::kGeomScaleX) != 0 ? s : 1.0f) * positionScale,
+               ((flags & eGeom::kGeomScaleY) != 0 ? s : 1.0f) * positionScale,
+               ((flags & eGeom::kGeomScaleZ) != 0 ? s : 1.0f) * positionScale);
+}
+
+eColor eFadedColour(eColor colour, float opacity)
+{
+    eColor faded = colour;
+    faded.SetAlpha(static_cast<unsigned char>(
+        cSaturateCast<unsigned int>(255.0f * (static_cast<float>(colour.GetA()) * (1.0f / 255.0f) * opacity))));
+    return faded;
+}
+
+void eLoadEnvironmentMatrix(const eDrawInfo& info, const mOCS& localToWorld)
+{
+    // World to camera: the transposed camera basis, and the negated origin through it.
+    mOCS worldToCamera = mOCS::Identity();
+    if (const eCamera* camera = info.m_pCamera) {
+        const mBasis& b = camera->m_cameraToWorld;
+        const mVec3& o = camera->m_cameraToWorld.origin;
+        for (int i = 0; i < 3; ++i) {
+            worldToCamera[i].Set(b.right[i], b.forward[i], b.up[i]);
+        }
+        worldToCamera.origin.Set(-o.Dot(b.right), -o.Dot(b.forward), -o.Dot(b.up));
+    }
+    mOCS meshToCamera;
+    meshToCamera.Xform(localToWorld, worldToCamera);
+
+    // N: the rotation alone; S: x and z of the normal to the two coordinates.
+    mMatrix4 n;
+    eFrameToMatrix(meshToCamera, &n);
+    n.m[3][0] = 0.0f;
+    n.m[3][1] = 0.0f;
+    n.m[3][2] = 0.0f;
+    mMatrix4 s = mMatrix4::Identity();
+    const float columns[4][2] = {{0.5f, 0.0f}, {0.0f, 0.0f}, {0.0f, -0.5f}, {0.5f, 0.5f}};
+    for (int row = 0; row < 4; ++row) {
+        s.m[row][0] = columns[row][0];
+        s.m[row][1] = columns[row][1];
+    }
+    mMatrix4 t;
+    t.Xform(n, s);
+    eVideoPlatform::SetTextureMatrix(0, t, GX_TEXMTX0, GX_MTX2x4);
+}

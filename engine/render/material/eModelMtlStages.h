@@ -1,0 +1,42 @@
+#pragma once
+// Render-state steps that several model material kinds share: depth and culling from the geometry-material
+// fields, the texture-coordinate set-ups of one stage, the two combine tables, and the per-draw pieces
+// (the frame as a matrix, the geometry's scale vector, the colour faded by the opacity, the environment map).
+
+#include "engine/render/material/eMaterial.h"
+#include "engine/render/video/eColor.h"
+
+class eDrawInfo;
+class eGeomMtl;
+class eTexCoordGen;
+class mMatrix4;
+class mOCS;
+class mVec3;
+
+// Depth write unless flag 0x08, depth test unless flag 0x10, less-or-equal.
+void eApplyModelDepth(const eGeomMtl& material);
+// Both faces drawn for cull mode 1, else the ordinary culling; never forced.
+void eApplyModelCull(const eGeomMtl& material);
+
+// Stage coordinates: stored ones unchanged.
+void eApplyPlainTexCoords(int stage);
+// Stage coordinates through the generator's matrix at the engine time, loaded into texture matrix <stage>.
+// A missing generator gives stored coordinates.
+void eApplyAnimatedTexCoords(int stage, const eTexCoordGen* generator);
+// Stage coordinates from the normals through texture matrix 0, which ApplyDynamic loads per draw.
+void eApplyEnvironmentTexCoords(int stage);
+
+// Blend and second-texture combine: the two-pass numbering (3 as 0, 4 additive) or the projected-texture
+// numbering (3 additive). Other modes send nothing.
+void eApplyTwoPassCombine(unsigned int combineMode);
+void eApplyProjectedCombine(unsigned int combineMode);
+
+// The frame as a row-vector 4x4 matrix: basis rows with 0, then the origin with 1.
+void eFrameToMatrix(const mOCS& frame, mMatrix4* m);
+// Per axis: the geometry's scale where its scale flag for the axis is set, else 1, times positionScale.
+void eGeomScaleVector(const eDrawInfo& info, float positionScale, mVec3* scale);
+// The colour with its alpha scaled by the opacity: 255 x ((alpha / 255) x opacity), truncated, low 8 bits.
+eColor eFadedColour(eColor colour, float opacity);
+// Loads texture matrix 0 with the sphere map of the mesh's normals as the draw's camera sees them:
+// u = 0.5 x + 0.5, v = -0.5 z + 0.5 of the camera-space normal.
+void eLoadEnvironmentMatrix(const eDrawInfo& info, const mOCS& localToWorld);

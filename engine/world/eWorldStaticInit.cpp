@@ -41,6 +41,7 @@ void eWorldStaticInit()
     eVolume::Type();
     eDynamicFluid::Type();
     eFluidVolume::Type();
+    // The scene's groups with their managed types (navigation meshes, paths and points among them).
     eSceneGroupsRegister();
     // The two fixed pools of room-link records live for the whole program.
     eRoomVolumeLinkMgr::Initialize();

@@ -12,6 +12,7 @@
 #include "engine/render/video/eVideoPlatform.h"
 #include "game/core/SnowvaleAudio.h"
 #include "game/core/SnowvaleInput.h"
+#include "game/core/SnowvaleNavigation.h"
 #include "game/core/SnowvaleTextures.h"
 #include "game/core/gcConfiguration.h"
 #include "game/core/gcGame.h"
@@ -186,6 +187,7 @@ void RunHeadlessGame()
     if (!samples.Load()) {
         return;
     }
+    SnowvaleNavigation();
 
     int width = 0;
     int height = 0;

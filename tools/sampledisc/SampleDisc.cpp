@@ -1,4 +1,5 @@
 #include "tools/sampledisc/SampleDisc.h"
+#include "tools/sampledisc/SampleNavigation.h"
 #include "tools/sampledisc/SampleTextures.h"
 
 #include <cstdio>
@@ -275,6 +276,7 @@ std::vector<DiscFile> SampleDiscFiles()
     files.push_back({"Samples/fre/" + GuidText(kGreetingsFactory) + ".loc", GreetingLocalisation("Bonjour !")});
     files.push_back({"Samples/ger/" + GuidText(kGreetingsFactory) + ".loc", GreetingLocalisation("Hallo!")});
     AddSampleTextures(files);
+    AddSampleNavigation(files);
     return files;
 }
 

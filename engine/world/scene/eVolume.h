@@ -1,8 +1,6 @@
 #pragma once
 // A trigger shape the world files in rooms like geometry, and the record in which a movement collects the
-// volumes it touches. Only what the world's filing and queries use is here so far: the shape's own tests
-// come with the triggers' work, and until then every candidate that passes the world's checks is listed
-// as inside.
+// volumes it touches.
 
 #include "core/objects/cBase.h"
 #include "math/mOCS.h"
@@ -23,14 +21,25 @@ public:
     {
         kVolumeEnabled = 0x01, // takes part in the world
     };
+    enum eShape : int
+    {
+        kSphere = 0,
+        kBox = 1,
+        kQuad = 2,
+    };
 
     // Quad of radius 0.7071 and size (1, 1, 0) at the identity frame, disabled, in no world.
     explicit eVolume(cBase* owner);
     // Leaves its rooms or the world's unplaced list.
     ~eVolume() override;
-    // Every field after the owner, as stored; the copy is not re-filed.
+    // Every field after the owner, except where the source is filed: the copy starts unfiled (a volume
+    // that was filed leaves its rooms or list first), so destroying or disabling it never unlinks the
+    // source's neighbours. It is not re-filed.
     eVolume& operator=(const eVolume& other);
 
+    // cBase: block version 1: shape, radius, size, position and the three basis rows; another version is
+    // skipped and leaves the volume as it was.
+    bool Read(cFile& file, cMemPool* pool) override;
     // cBase: operator= from another volume.
     void AssignCopy(const cBase* source) override;
 
@@ -40,10 +49,13 @@ public:
     void SetLocalToWorld(const mOCS& frame);
     // Re-files the volume in its world.
     void UpdateLocalToWorld();
+    // Leaves its rooms or, when in none, the world's unplaced list.
+    void Unfile();
     const mOCS& GetLocalToWorld() const { return m_localToWorld; }
     unsigned int GetVolumeFlags() const { return m_nVolumeFlags; }
     float GetRadius() const { return m_fRadius; }
-    // Sorts the volume into the query's lists; for now every candidate is listed as inside.
+    // Sorts the volume into the query's enter, inside and exit lists by which of the two positions it
+    // holds; a movement through a sphere or box that holds neither is both entered and exited.
     void QueryVolumeType(eVolumeQuery* query) const;
 
     // ---- Fields, in order ----
@@ -85,6 +97,12 @@ struct eVolumeQuery
     eVolume* m_exit[kMaxVolumes] = {};
     // When set, only this volume is tested.
     eVolume* m_pSingleVolume = nullptr;
+
+    enum eQueryFlags : unsigned int
+    {
+        kReportInsideAsEnter = 0x1, // a volume holding both positions is entered too
+        kReportInsideAsExit = 0x2,  // a volume holding both positions is exited instead of inside
+    };
 
     // A query for the movement from -> to with the bounding sphere and ray the movement gives.
     void Set(const mVec3& from, const mVec3& to, unsigned int categoryMask);

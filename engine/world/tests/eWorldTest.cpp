@@ -801,6 +801,10 @@ TEST_F(WorldTest, VolumeQueriesTestEachCandidateOncePerQuery)
     for (const auto& s : setups) {
         s.volume->m_pWorld = &scene.world;
         s.volume->m_fRadius = 1.5f;
+        // A box far larger than the sphere that files it holds every movement: each candidate that passes
+        // the world's checks lands in the inside list.
+        s.volume->m_nShape = eVolume::kBox;
+        s.volume->m_size = V(1000, 1000, 1000);
         s.volume->m_nCategory = s.category;
         s.volume->m_pExclusiveQuerier = s.exclusive;
         s.volume->m_localToWorld.origin = s.at;

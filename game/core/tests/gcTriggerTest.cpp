@@ -261,4 +261,32 @@ TEST_F(gcTriggerTest, ACopyTakesEverythingButTheFiling)
     EXPECT_EQ(world.m_pUnplacedVolumes, &source->volume) << "the copy's end unlinked the source";
 }
 
+TEST_F(gcTriggerTest, VisitsEventsLiveCategoriesTheLiveActivatorAndTheVolume)
+{
+    gcTrigger* trigger = Make();
+    gcTrigger* activator = Make();
+    cManager::Add(activator);
+    gcEnumeration live(nullptr);
+    cManager::Add(&live);
+    trigger->hActivator = cHandle(activator);
+    trigger->categories.SetSize(2, gcEnumeration::EntryRef());
+    trigger->categories[1] = gcEnumeration::EntryRef(cHandleT<gcEnumeration>(&live), gcEnumeration::SubHandle(1));
+    struct Seen
+    {
+        const gcTrigger* trigger;
+        std::vector<const cBase*> objects;
+    } seen{trigger, {}};
+    trigger->VisitReferences(
+        0x2000, nullptr,
+        [](cBase* referrer, cBase* object, void* context) {
+            auto* s = static_cast<Seen*>(context);
+            if (referrer == s->trigger) {
+                s->objects.push_back(object);
+            }
+        },
+        &seen, 1);
+    EXPECT_EQ(seen.objects, (std::vector<const cBase*>{&trigger->OnEnter, &trigger->OnInside, &trigger->OnExit, &live,
+                                                       activator, &trigger->volume}));
+}
+
 } // namespace

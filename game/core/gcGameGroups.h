@@ -6,6 +6,10 @@
 #include "core/files/cReadBlock.h"
 #include "core/objects/cGroup.h"
 #include "game/core/gcGameTypes.h"
+#include "game/core/content/gcRoomInstance.h"
+#include "game/core/content/gcStaticInstance.h"
+#include "game/core/content/gcTimer.h"
+#include "game/core/content/gcTrigger.h"
 #include "game/script/definitions/gcConstant.h"
 #include "game/script/definitions/gcEnumeration.h"
 #include "game/script/definitions/gcExternalVariable.h"
@@ -32,7 +36,7 @@ public:
 };
 
 // The gcStaticInstance objects of a factory.
-class gcStaticInstanceGroup : public gcGroupT<gcGameTypeRecord<103>>
+class gcStaticInstanceGroup : public gcGroupT<gcStaticInstance>
 {
     SNOW_TYPE(gcStaticInstanceGroup)
 public:
@@ -88,7 +92,7 @@ public:
 };
 
 // The gcTrigger objects of a factory.
-class gcTriggerGroup : public gcGroupT<gcGameTypeRecord<155>>
+class gcTriggerGroup : public gcGroupT<gcTrigger>
 {
     SNOW_TYPE(gcTriggerGroup)
 public:
@@ -112,7 +116,7 @@ public:
 };
 
 // The gcTimer objects of a factory.
-class gcTimerGroup : public gcGroupT<gcGameTypeRecord<221>>
+class gcTimerGroup : public gcGroupT<gcTimer>
 {
     SNOW_TYPE(gcTimerGroup)
 public:
@@ -176,7 +180,7 @@ public:
 };
 
 // The gcRoomInstance objects of a factory.
-class gcRoomInstanceGroup : public gcGroupT<gcGameTypeRecord<544>>
+class gcRoomInstanceGroup : public gcGroupT<gcRoomInstance>
 {
     SNOW_TYPE(gcRoomInstanceGroup)
 public:

@@ -4,6 +4,7 @@
 
 #include "game/core/gcConfig.h"
 #include "game/core/gcConfiguration.h"
+#include "game/core/content/gcSurface.h"
 #include "game/core/gcGameGroups.h"
 #include "game/core/gcGameTypes.h"
 #include "game/core/gcLightingConfig.h"
@@ -80,14 +81,14 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {116, 3, "Functions", "fn", 5, false, &gcFunction::GetNewFunc, "gcFunction"},
     {440, 3, "Configurations", "cfg", 1, false, &gcConfiguration::GetNewFunc, "gcConfiguration"},
     {182, 3, "StateMachines", "sm", 5, false, nullptr, "gcStateMachine"},
-    {103, 3, "StaticInstances", "sti", 0, false, nullptr, "gcStaticInstance"},
+    {103, 3, "StaticInstances", "sti", 0, false, &gcStaticInstance::GetNewFunc, "gcStaticInstance"},
     {284, 3, "StringTables", "stb", 5, false, nullptr, "gcStringTable"},
     {534, 3, "TableTemplates", "tt", 5, false, nullptr, "gcTableTemplate"},
-    {221, 3, "Timers", "tim", 4, false, nullptr, "gcTimer"},
-    {155, 3, "Triggers", "trg", 0, false, nullptr, "gcTrigger"},
+    {221, 3, "Timers", "tim", 4, false, &gcTimer::GetNewFunc, "gcTimer"},
+    {155, 3, "Triggers", "trg", 0, false, &gcTrigger::GetNewFunc, "gcTrigger"},
     {129, 3, "Dialogs", "dlg", 5, false, nullptr, "gcUIDialog"},
     {121, 3, "Variables", "kv", 4, false, &gcVariable::GetNewFunc, "gcVariable"},
-    {544, 3, "RoomInstances", "rmi", 2, false, nullptr, "gcRoomInstance"},
+    {544, 3, "RoomInstances", "rmi", 2, false, &gcRoomInstance::GetNewFunc, "gcRoomInstance"},
     {140, 3, "Entities", "ent", 0, false, nullptr, "gcEntity"},
     {406, 3, "CustomAnimations", "can", 5, false, nullptr, "gcEntityCustomAnimation"},
     {461, 3, "CustomAttacks", "cat", 5, false, nullptr, "gcEntityCustomAttack"},
@@ -176,7 +177,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {209, 217, nullptr, nullptr, 0, false, nullptr, "gcStateHandler"},
     {218, 217, nullptr, nullptr, 0, false, nullptr, "gcStateDefaultHandler"},
     // under eSurface (57)
-    {126, 57, nullptr, nullptr, 0, false, nullptr, "gcSurface"},
+    {126, 57, nullptr, nullptr, 0, false, &gcSurface::GetNewFunc, "gcSurface"},
     // under gcTableColumn (577)
     {578, 577, nullptr, nullptr, 0, false, nullptr, "gcTableColumnByte"},
     {579, 577, nullptr, nullptr, 0, false, nullptr, "gcTableColumnShort"},

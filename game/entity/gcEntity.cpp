@@ -78,3 +78,12 @@ void gcEntity::DestroyAll(const cMemPool* pool)
         e = e->m_pNextLive;
     } while (e != first);
 }
+
+void (*gcEntity::s_pTriggerActivationHandler)(const gcTrigger*, bool) = nullptr;
+
+void gcEntity::HandleTriggerActivation(const gcTrigger* trigger, bool on)
+{
+    if (s_pTriggerActivationHandler != nullptr) {
+        s_pTriggerActivationHandler(trigger, on);
+    }
+}

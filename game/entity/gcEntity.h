@@ -8,6 +8,7 @@
 
 class eWorld;
 class cMemPool;
+class gcTrigger;
 
 class gcEntity : public cObject
 {
@@ -35,6 +36,10 @@ public:
     void Destroy();
     // Destroys every live entity whose memory lies in pool.
     static void DestroyAll(const cMemPool* pool);
+    // Re-tests the active entities against trigger after it was switched on or off. Entities do
+    // not query volumes yet: the switch goes to s_pTriggerActivationHandler when one is set.
+    static void HandleTriggerActivation(const gcTrigger* trigger, bool on);
+    static void (*s_pTriggerActivationHandler)(const gcTrigger* trigger, bool on);
 
     bool IsActive() const { return (m_nFlags & kFlagActive) != 0; }
     unsigned int GetFlags() const { return m_nFlags; }

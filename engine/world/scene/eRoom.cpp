@@ -261,7 +261,7 @@ void eRoom::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit
     for (int i = 0; i < m_surfaces.GetSize(); ++i) {
         eVisitHandle(m_surfaces[i], flags, this, visit, context, mode);
     }
-    eVisitHandle(m_environment, flags, this, visit, context, mode);
+    eVisitHandle(m_environment.Handle(), flags, this, visit, context, mode);
     eVisitHandle(m_staticModelTemplate, flags, this, visit, context, mode);
 }
 

@@ -13,6 +13,8 @@
 #include "math/mBox.h"
 #include "math/mOCS.h"
 
+#include <atomic>
+
 class eBspTree;
 class eCamera;
 class eCameraBins;
@@ -27,6 +29,32 @@ class eVolume;
 class eWorld;
 class mFrustum;
 class mSphere;
+
+// A handle word that one thread stores while another reads it: each store and load is a single
+// atomic 32-bit access.
+template <class T> class eAtomicHandleT
+{
+public:
+    eAtomicHandleT() = default;
+    eAtomicHandleT(const eAtomicHandleT&) = delete;
+    eAtomicHandleT& operator=(const eAtomicHandleT& other)
+    {
+        m_word.store(other.m_word.load(std::memory_order_acquire), std::memory_order_release);
+        return *this;
+    }
+    eAtomicHandleT& operator=(const cHandle& handle)
+    {
+        m_word.store(handle.GetWord(), std::memory_order_release);
+        return *this;
+    }
+
+    cHandleT<T> Handle() const { return cHandleT<T>(cHandle(m_word.load(std::memory_order_acquire))); }
+    T* Get() const { return Handle().Get(); }
+    unsigned int GetWord() const { return m_word.load(std::memory_order_acquire); }
+
+private:
+    std::atomic<unsigned int> m_word{0};
+};
 
 class eRoom : public cObject
 {
@@ -142,8 +170,8 @@ public:
     // Material and surface handles, read, copied and visited.
     cArray<cHandle> m_materials;
     cArray<cHandle> m_surfaces;
-    // Not in the file: only a copy sets it.
-    cHandleT<eRoomEnvironment> m_environment;
+    // Not in the file: a copy or a room instance sets it, the latter on the loader thread.
+    eAtomicHandleT<eRoomEnvironment> m_environment;
     cHandleT<eGeomTemplate> m_staticModelTemplate;
     // The last placement walk or sky cull that reached the room.
     mutable unsigned int m_nLastPassId;
@@ -159,4 +187,7 @@ public:
     eRoomVolumeLink* m_pVolumeLinks;
     // Owned instance of the static model template.
     eGeom* m_pStaticModel;
+    // The game object that last gave the room its environment; written on the loader thread, not
+    // copied.
+    std::atomic<const cBase*> m_pInstance{nullptr};
 };

@@ -1,5 +1,9 @@
 #include "core/objects/cGroup.h"
 #include "core/objects/cObject.h"
+#include "game/core/content/gcRoomInstance.h"
+#include "game/core/content/gcStaticInstance.h"
+#include "game/core/content/gcTimer.h"
+#include "game/core/content/gcTrigger.h"
 #include "game/core/gcGameGroups.h"
 #include "game/script/definitions/gcConstant.h"
 #include "game/script/definitions/gcEnumeration.h"
@@ -50,5 +54,45 @@ TEST(gcGameGroups, TheScriptDefinitionGroupsManageTheirClasses)
         delete group;
     }
     EXPECT_FALSE(gcVariableGroup::IsManagedTypeExternalStatic());
+    EXPECT_EQ(pool.GetAllocator()->GetUsedSize(), 0u);
+}
+
+// The groups of a region's placed content manage their classes, each embedded in the region's file.
+TEST(gcGameGroups, ThePlacedContentGroupsManageTheirClasses)
+{
+    struct Case
+    {
+        cNewFunc newGroup;
+        unsigned int groupId;
+        const cType* managed;
+        unsigned int managedId;
+        const char* directory;
+        const char* extension;
+        unsigned int flags;
+    };
+    const Case kCases[] = {
+        {gcTimerGroup::GetNewFunc(), 222, gcTimer::Type(), 221, "Timers", "tim", 4},
+        {gcTriggerGroup::GetNewFunc(), 156, gcTrigger::Type(), 155, "Triggers", "trg", 0},
+        {gcRoomInstanceGroup::GetNewFunc(), 545, gcRoomInstance::Type(), 544, "RoomInstances", "rmi", 2},
+        {gcStaticInstanceGroup::GetNewFunc(), 104, gcStaticInstance::Type(), 103, "StaticInstances", "sti", 0},
+    };
+    cDynamicMemPool pool("Content groups", 0x10000, 0);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.groupId);
+        auto* group = static_cast<cGroup*>(c.newGroup(&pool, nullptr));
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->GetType()->GetTypeId(), c.groupId);
+        EXPECT_EQ(group->GetType()->GetFlags(), cGroup::kGroupTypeFlags);
+        EXPECT_EQ(group->GetManagedType(), c.managed);
+        EXPECT_EQ(c.managed->GetTypeId(), c.managedId);
+        EXPECT_EQ(c.managed->GetFlags(), c.flags);
+        EXPECT_STREQ(group->GetDataDirectory(), c.directory);
+        EXPECT_STREQ(group->GetFileExtension(), c.extension);
+        EXPECT_FALSE(group->IsManagedTypeExternal());
+        cObject* object = group->CreateObject(c.managed, cGUID(3, 4), &pool, false, false);
+        ASSERT_NE(object, nullptr);
+        EXPECT_TRUE(object->IsExactlyA(c.managed));
+        delete group;
+    }
     EXPECT_EQ(pool.GetAllocator()->GetUsedSize(), 0u);
 }

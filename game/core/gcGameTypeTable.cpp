@@ -8,6 +8,8 @@
 #include "game/core/gcGameTypes.h"
 #include "game/core/gcLightingConfig.h"
 #include "game/core/gcLoadingScreen.h"
+#include "game/core/gcRegion.h"
+#include "game/core/gcRegionSet.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcStringValue.h"
@@ -41,7 +43,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {278, 1, nullptr, nullptr, 0, false, nullptr, "gcMessageHandler"},
     {173, 1, nullptr, nullptr, 0, true, nullptr, "gcNamedSet"},
     {305, 1, nullptr, nullptr, 0, true, nullptr, "gcObjectRelationship"},
-    {254, 1, nullptr, nullptr, 0, false, nullptr, "gcRegionSet"},
+    {254, 1, nullptr, nullptr, 0, false, &gcRegionSet::GetNewFunc, "gcRegionSet"},
     {217, 1, nullptr, nullptr, 0, false, nullptr, "gcStateHandlerBase"},
     {446, 1, nullptr, nullptr, 0, false, nullptr, "gcStreamedCinematicConfig"},
     {135, 1, nullptr, nullptr, 0, false, nullptr, "gcString"},
@@ -65,7 +67,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     // under cNamed (2)
     {170, 2, nullptr, nullptr, 0, false, &gcEnumerationEntry::GetNewFunc, "gcEnumerationEntry"},
     {502, 2, nullptr, nullptr, 0, false, nullptr, "gcProfile"},
-    {275, 2, nullptr, nullptr, 0, false, nullptr, "gcRegionSetGroup"},
+    {275, 2, nullptr, nullptr, 0, false, &gcRegionSetGroup::GetNewFunc, "gcRegionSetGroup"},
     {181, 2, nullptr, nullptr, 0, false, nullptr, "gcState"},
     {200, 2, nullptr, nullptr, 0, false, nullptr, "gcStateFunction"},
     {276, 2, nullptr, nullptr, 0, false, nullptr, "gcStreamedCinematicConfigGroup"},
@@ -171,7 +173,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {481, 369, nullptr, nullptr, 0, false, nullptr, "gcPlayerStrings"},
     // under gcRegionBase (179)
     {101, 179, "Maps", "map", 1, false, nullptr, "gcMap"},
-    {102, 179, "Regions", "rgn", 1, false, nullptr, "gcRegion"},
+    {102, 179, "Regions", "rgn", 1, false, &gcRegion::GetNewFunc, "gcRegion"},
     // under gcStateHandlerBase (217)
     {209, 217, nullptr, nullptr, 0, false, nullptr, "gcStateHandler"},
     {218, 217, nullptr, nullptr, 0, false, nullptr, "gcStateDefaultHandler"},

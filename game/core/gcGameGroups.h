@@ -4,6 +4,7 @@
 // registry's record of it (gcGameTypeRecord).
 
 #include "core/files/cReadBlock.h"
+#include "core/memory/cMemPool.h"
 #include "core/objects/cGroup.h"
 #include "game/core/gcGameTypes.h"
 #include "game/core/content/gcRoomInstance.h"
@@ -15,6 +16,13 @@
 #include "game/script/definitions/gcExternalVariable.h"
 #include "game/script/definitions/gcFunction.h"
 #include "game/script/definitions/gcVariable.h"
+
+// A new group of class G owned by factory, in the factory's pool (the heap when it has none).
+template <class G> cGroup* gcMakeGroup(cBase* factory)
+{
+    cMemPool* pool = cMemPool::GetPoolFromPtr(factory);
+    return pool != nullptr ? new (pool) G(factory) : new G(factory);
+}
 
 // The group pattern of the game layer: the core's, read inside a block of its own.
 template <class T> class gcGroupT : public cGroupT<T>

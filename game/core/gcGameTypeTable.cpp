@@ -8,7 +8,10 @@
 #include "game/core/gcGameGroups.h"
 #include "game/core/gcGameTypes.h"
 #include "game/core/gcLightingConfig.h"
+#include "game/core/gcGame.h"
 #include "game/core/gcLoadingScreen.h"
+#include "game/core/gcRegion.h"
+#include "game/core/gcRegionSet.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcStringValue.h"
@@ -37,12 +40,12 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {105, 1, nullptr, nullptr, 0, false, &gcEvent::GetNewFunc, "gcEvent"},
     {106, 1, nullptr, nullptr, 0, true, nullptr, "gcExpression"},
     {653, 1, nullptr, nullptr, 0, false, &gcConfig::GetNewFunc, "gcConfig"},
-    {435, 1, nullptr, nullptr, 0, false, nullptr, "gcGameSettings"},
+    {435, 1, nullptr, nullptr, 0, false, &gcGameSettings::GetNewFunc, "gcGameSettings"},
     {252, 1, nullptr, nullptr, 0, false, &gcLightingConfig::GetNewFunc, "gcLightingConfig"},
     {278, 1, nullptr, nullptr, 0, false, nullptr, "gcMessageHandler"},
     {173, 1, nullptr, nullptr, 0, true, nullptr, "gcNamedSet"},
     {305, 1, nullptr, nullptr, 0, true, nullptr, "gcObjectRelationship"},
-    {254, 1, nullptr, nullptr, 0, false, nullptr, "gcRegionSet"},
+    {254, 1, nullptr, nullptr, 0, false, &gcRegionSet::GetNewFunc, "gcRegionSet"},
     {217, 1, nullptr, nullptr, 0, false, nullptr, "gcStateHandlerBase"},
     {446, 1, nullptr, nullptr, 0, false, nullptr, "gcStreamedCinematicConfig"},
     {135, 1, nullptr, nullptr, 0, false, nullptr, "gcString"},
@@ -65,8 +68,8 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {469, 1, nullptr, nullptr, 0, true, nullptr, "gcSubGeomController"},
     // under cNamed (2)
     {170, 2, nullptr, nullptr, 0, false, &gcEnumerationEntry::GetNewFunc, "gcEnumerationEntry"},
-    {502, 2, nullptr, nullptr, 0, false, nullptr, "gcProfile"},
-    {275, 2, nullptr, nullptr, 0, false, nullptr, "gcRegionSetGroup"},
+    {502, 2, nullptr, nullptr, 0, false, &gcProfile::GetNewFunc, "gcProfile"},
+    {275, 2, nullptr, nullptr, 0, false, &gcRegionSetGroup::GetNewFunc, "gcRegionSetGroup"},
     {181, 2, nullptr, nullptr, 0, false, nullptr, "gcState"},
     {200, 2, nullptr, nullptr, 0, false, nullptr, "gcStateFunction"},
     {276, 2, nullptr, nullptr, 0, false, nullptr, "gcStreamedCinematicConfigGroup"},
@@ -94,7 +97,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {461, 3, "CustomAttacks", "cat", 5, false, nullptr, "gcEntityCustomAttack"},
     {142, 3, "EntityTemplates", "et", 5, false, nullptr, "gcEntityTemplate"},
     // under cFactory (5)
-    {100, 5, "Games", "gam", 1, false, nullptr, "gcGame"},
+    {100, 5, "Games", "gam", 1, false, &gcGame::GetNewFunc, "gcGame"},
     {399, 5, "LoadingScreens", "ls", 1, false, &gcLoadingScreen::GetNewFunc, "gcLoadingScreen"},
     {179, 5, nullptr, nullptr, 0, true, nullptr, "gcRegionBase"},
     {363, 5, "Cinematics", "cin", 1, false, nullptr, "gcStreamedCinematic"},
@@ -172,7 +175,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {481, 369, nullptr, nullptr, 0, false, nullptr, "gcPlayerStrings"},
     // under gcRegionBase (179)
     {101, 179, "Maps", "map", 1, false, nullptr, "gcMap"},
-    {102, 179, "Regions", "rgn", 1, false, nullptr, "gcRegion"},
+    {102, 179, "Regions", "rgn", 1, false, &gcRegion::GetNewFunc, "gcRegion"},
     // under gcStateHandlerBase (217)
     {209, 217, nullptr, nullptr, 0, false, nullptr, "gcStateHandler"},
     {218, 217, nullptr, nullptr, 0, false, nullptr, "gcStateDefaultHandler"},

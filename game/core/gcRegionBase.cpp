@@ -4,8 +4,35 @@
 #include "game/cinematic/gcStreamedCinematicConfig.h"
 #include "game/core/gcGameTypes.h"
 #include "game/core/gcMap.h"
+#include "engine/world/scene/eRoomEnvironment.h"
+#include "engine/world/scene/eRoomSet.h"
+#include "game/script/core/gcExpression.h"
 
-GC_DEFINE_GAME_TYPE(gcRegionBase, 179)
+// Never created by itself: no creation function.
+const cType* gcRegionBase::s_pType = nullptr;
+
+const cType* gcRegionBase::Type()
+{
+    if (s_pType == nullptr) {
+        s_pType = gcGameTypes::Register(179);
+    }
+    return s_pType;
+}
+
+const cType* gcRegionBase::GetType() const
+{
+    return Type();
+}
+
+cNewFunc gcRegionBase::GetNewFunc()
+{
+    return nullptr;
+}
+
+cBase* gcRegionBase::New(cMemPool*, cBase*)
+{
+    return nullptr;
+}
 
 gcRegionBase::StreamedCinematicBuilder gcRegionBase::s_pStreamedCinematicBuilder = nullptr;
 
@@ -17,6 +44,23 @@ cGroup** gcRegionBase::GetGroups(int* count)
 {
     *count = 0;
     return nullptr;
+}
+
+gcStreamedCinematicConfigGroup* gcRegionBase::GetStreamedCinematicGroup(int i) const
+{
+    return i >= 0 && i < m_streamedCinematicGroups.GetSize() ? m_streamedCinematicGroups[i] : nullptr;
+}
+
+void gcRegionBase::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
+                                   unsigned int mode)
+{
+    cFactory::VisitReferences(flags, referrer, visit, context, mode);
+    const int n = m_streamedCinematicGroups.GetSize();
+    for (int i = 0; i < n; ++i) {
+        gcVisitChild(m_streamedCinematicGroups[i], flags, this, visit, context, mode);
+    }
+    gcVisitChild(m_roomSet.Get(), flags, this, visit, context, mode);
+    gcVisitChild(m_roomEnvironment.Get(), flags, this, visit, context, mode);
 }
 
 gcRegionBase* gcRegionBase::FindStreamedCinematicOwner(const cGUIDT<gcStreamedCinematic>& guid)

@@ -1,11 +1,15 @@
 #pragma once
-// What the map and the regions share. For now their streamed-cinematic configuration groups and
-// the look-up of a streamed cinematic's owner; room sets and placed content grow here later.
+// What the map and the regions share: their streamed-cinematic configuration groups, the look-up
+// of a streamed cinematic's owner, the room set and the room environment; placed content grows
+// here later.
 
 #include "core/containers/cBaseArray.h"
 #include "core/objects/cFactory.h"
 #include "core/objects/cGUID.h"
+#include "core/objects/cHandle.h"
 
+class eRoomEnvironment;
+class eRoomSet;
 class gcStreamedCinematic;
 class gcStreamedCinematicConfig;
 class gcStreamedCinematicConfigGroup;
@@ -22,8 +26,11 @@ public:
     ~gcRegionBase() override;
     // cBase: nothing; maps and regions are loaded, never copied.
     void AssignCopy(const cBase*) override {}
-    // cFactory: no groups of managed types yet.
+    // cFactory: none here; maps and regions have their own.
     cGroup** GetGroups(int* count) override;
+    // cBase: the factory part, the configuration groups, the room set, the room environment.
+    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
+                         unsigned int mode) override;
 
     // The current map when one of its configuration groups holds guid, else the region in slot 0,
     // else the region in slot 1 with such a group; null when none or when there is no map.
@@ -36,6 +43,10 @@ public:
     // Appends an empty configuration group made in the region's pool; null when it cannot be had.
     gcStreamedCinematicConfigGroup* AddStreamedCinematicGroup();
     int GetNumStreamedCinematicGroups() const { return m_streamedCinematicGroups.GetSize(); }
+    gcStreamedCinematicConfigGroup* GetStreamedCinematicGroup(int i) const;
+
+    cHandleT<eRoomSet> m_roomSet;
+    cHandleT<eRoomEnvironment> m_roomEnvironment;
 
     // What builds streamed cinematics until their data files are read: null builds none.
     static StreamedCinematicBuilder s_pStreamedCinematicBuilder;

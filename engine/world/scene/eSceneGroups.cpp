@@ -12,6 +12,8 @@ SNOW_DEFINE_TYPE(eMeshGroup, cGroup, 15, nullptr, nullptr, cGroup::kGroupTypeFla
 SNOW_DEFINE_TYPE(eNavMeshGroup, cGroup, 197, nullptr, nullptr, cGroup::kGroupTypeFlags)
 SNOW_DEFINE_TYPE(ePathGroup, cGroup, 25, nullptr, nullptr, cGroup::kGroupTypeFlags)
 SNOW_DEFINE_TYPE(ePointGroup, cGroup, 68, nullptr, nullptr, cGroup::kGroupTypeFlags)
+SNOW_DEFINE_TYPE(eSkyGroup, cGroup, 474, nullptr, nullptr, cGroup::kGroupTypeFlags)
+SNOW_DEFINE_TYPE(eAnimationGroup, cGroup, 47, nullptr, nullptr, cGroup::kGroupTypeFlags)
 
 void eSceneGroupsRegister()
 {
@@ -22,6 +24,8 @@ void eSceneGroupsRegister()
     eNavMesh::Type();
     ePath::Type();
     ePoint::Type();
+    eSky::Type();
+    eAnimation::Type();
     eRoomGroup::Type();
     ePortalGroup::Type();
     eRoomSetGroup::Type();
@@ -34,4 +38,6 @@ void eSceneGroupsRegister()
     eNavMeshGroup::Type();
     ePathGroup::Type();
     ePointGroup::Type();
+    eSkyGroup::Type();
+    eAnimationGroup::Type();
 }

@@ -11,10 +11,12 @@
 #include "engine/world/navigation/eNavMesh.h"
 #include "engine/world/navigation/ePath.h"
 #include "engine/world/navigation/ePoint.h"
+#include "engine/world/scene/eAnimation.h"
 #include "engine/world/scene/ePortal.h"
 #include "engine/world/scene/eRoom.h"
 #include "engine/world/scene/eRoomEnvironment.h"
 #include "engine/world/scene/eRoomSet.h"
+#include "engine/world/scene/eSky.h"
 #include "engine/world/scene/eStaticLight.h"
 
 class eRoomGroup : public eResourceGroupT<eRoom>
@@ -97,6 +99,20 @@ public:
 class ePointGroup : public eResourceGroupT<ePoint>
 {
     SNOW_TYPE(ePointGroup)
+public:
+    using eResourceGroupT::eResourceGroupT;
+};
+
+class eSkyGroup : public eResourceGroupT<eSky>
+{
+    SNOW_TYPE(eSkyGroup)
+public:
+    using eResourceGroupT::eResourceGroupT;
+};
+
+class eAnimationGroup : public eResourceGroupT<eAnimation>
+{
+    SNOW_TYPE(eAnimationGroup)
 public:
     using eResourceGroupT::eResourceGroupT;
 };

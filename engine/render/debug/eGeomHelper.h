@@ -42,6 +42,37 @@ public:
     // The light direction of the shaded helpers.
     static mVec3 s_lightDir;
 
+    // Unit shape tables, each point in 16 bytes. Triangle tables hold three vertex numbers per triangle,
+    // counted from 1.
+    static constexpr int kCapsuleCylVerts = 32;
+    static constexpr int kCapsuleCapVerts = 65;
+    static constexpr int kCylinderVerts = 34;
+    static constexpr int kSphereVerts = 92;
+    static constexpr int kCapsuleCylTris = 32;
+    static constexpr int kCapsuleCapTris = 112;
+    static constexpr int kCylinderTris = 64;
+    static constexpr int kSphereTris = 180;
+    static mVec3 s_capsuleCylVerts[kCapsuleCylVerts];
+    static mVec3 s_capsuleCapVerts[kCapsuleCapVerts];
+    static mVec3 s_cylinderVerts[kCylinderVerts];
+    static mVec3 s_sphereVerts[kSphereVerts];
+    static std::uint16_t s_capsuleCylIndices[kCapsuleCylTris * 3];
+    static std::uint16_t s_capsuleCapIndices[kCapsuleCapTris * 3];
+    static std::uint16_t s_cylinderIndices[kCylinderTris * 3];
+    static std::uint16_t s_sphereIndices[kSphereTris * 3];
+    // Box wireframe: 12 corner pairs; box faces: 6 faces of four corners, one edge then the opposite one.
+    static const std::uint8_t s_boxIndices[24];
+    static const std::uint8_t s_boxFaces[24];
+    // Fills the shape tables; idempotent.
+    static void InitShapeTables();
+
+    // Whether faces are shaded: flag 0x10 without wireframe flag 0x01.
+    bool IsShaded() const { return (m_nFlags & 0x10u) != 0 && (m_nFlags & 0x01u) == 0; }
+    // The colour of a face whose first three corners are a, b, c: the helper's, shaded when IsShaded.
+    eColor FaceColor(const mVec3& a, const mVec3& b, const mVec3& c) const;
+    // The grey level of a face normal n under the light turned into the helper's space.
+    std::int32_t ShadeLevel(const mVec3& n) const;
+
 protected:
     // Copies the base part.
     void CopyBase(const eGeomHelper& source);
@@ -55,7 +86,9 @@ public:
     // An empty box: minimum at the largest float, maximum at the most negative.
     eBoxHelper();
     eGeomHelper* Clone() const override;        // eGeomHelper
-    void DrawHelper(const eCamera&) override {} // eGeomHelper
+    void DrawHelper(const eCamera& camera) override; // eGeomHelper
+    void DrawSolid(const eCamera& camera);
+    void DrawWireframe(const eCamera& camera);
 
     mBox m_box;
 };
@@ -65,7 +98,7 @@ class eOCSHelper : public eGeomHelper
 public:
     eOCSHelper() = default;
     eGeomHelper* Clone() const override;        // eGeomHelper
-    void DrawHelper(const eCamera&) override {} // eGeomHelper
+    void DrawHelper(const eCamera& camera) override; // eGeomHelper
 
     float m_fAxisLength = 0.1f;
 };
@@ -76,7 +109,7 @@ public:
     // Origin (0, 0, 0), direction (0, 1, 0), length 1, tip colour the helper's.
     eRayHelper();
     eGeomHelper* Clone() const override;        // eGeomHelper
-    void DrawHelper(const eCamera&) override {} // eGeomHelper
+    void DrawHelper(const eCamera& camera) override; // eGeomHelper
 
     mVec3 m_origin;
     mVec3 m_direction;
@@ -90,7 +123,7 @@ class eLineHelper : public eGeomHelper
 public:
     eLineHelper();
     eGeomHelper* Clone() const override;        // eGeomHelper
-    void DrawHelper(const eCamera&) override {} // eGeomHelper
+    void DrawHelper(const eCamera& camera) override; // eGeomHelper
 
     mVec3 m_start;
     mVec3 m_end;
@@ -101,7 +134,7 @@ class eBspTreeHelper : public eGeomHelper
 public:
     eBspTreeHelper() = default;
     eGeomHelper* Clone() const override;        // eGeomHelper
-    void DrawHelper(const eCamera&) override {} // eGeomHelper
+    void DrawHelper(const eCamera& camera) override; // eGeomHelper
 
     const eBspTree* m_pTree = nullptr;
 };
@@ -112,7 +145,7 @@ class eCapsuleHelper : public eGeomHelper
 public:
     eCapsuleHelper();
     eGeomHelper* Clone() const override;        // eGeomHelper
-    void DrawHelper(const eCamera&) override {} // eGeomHelper
+    void DrawHelper(const eCamera& camera) override; // eGeomHelper
 
     mVec3 m_a;
     mVec3 m_b;
@@ -124,7 +157,7 @@ class eCylinderHelper : public eGeomHelper
 public:
     eCylinderHelper();
     eGeomHelper* Clone() const override;        // eGeomHelper
-    void DrawHelper(const eCamera&) override {} // eGeomHelper
+    void DrawHelper(const eCamera& camera) override; // eGeomHelper
 
     mVec3 m_a;
     mVec3 m_b;
@@ -136,7 +169,9 @@ class eCircleHelper : public eGeomHelper
 public:
     eCircleHelper() = default;
     eGeomHelper* Clone() const override;        // eGeomHelper
-    void DrawHelper(const eCamera&) override {} // eGeomHelper
+    void DrawHelper(const eCamera& camera) override; // eGeomHelper
+    void DrawSolid(const eCamera& camera);
+    void DrawWireframe(const eCamera& camera);
 
     float m_fRadius = 1.0f;
 };
@@ -147,7 +182,9 @@ public:
     // 90 degrees each way, near 5, far 100.
     eFrustumHelper();
     eGeomHelper* Clone() const override;        // eGeomHelper
-    void DrawHelper(const eCamera&) override {} // eGeomHelper
+    void DrawHelper(const eCamera& camera) override; // eGeomHelper
+    void DrawSolid(const eCamera& camera);
+    void DrawWireframe(const eCamera& camera);
 
     mFrustum m_frustum;
 };
@@ -160,7 +197,7 @@ public:
     // Cells of 0.5, 16 by 16, no major lines.
     eGridHelper();
     eGeomHelper* Clone() const override;        // eGeomHelper
-    void DrawHelper(const eCamera&) override {} // eGeomHelper
+    void DrawHelper(const eCamera& camera) override; // eGeomHelper
 
     float m_fSpacing = 0.5f;
     std::int32_t m_nColumns = 16;
@@ -181,7 +218,7 @@ class eMeshHelper : public eGeomHelper
 public:
     eMeshHelper() = default;
     eGeomHelper* Clone() const override;        // eGeomHelper
-    void DrawHelper(const eCamera&) override {} // eGeomHelper
+    void DrawHelper(const eCamera& camera) override; // eGeomHelper
 
     // Vertex triples; positions as three 16-bit values times the scale, or as vectors when there are none.
     const std::uint16_t* m_pTriangles = nullptr;
@@ -197,7 +234,7 @@ class eMeshShapeHelper : public eGeomHelper
 public:
     eMeshShapeHelper() = default;
     eGeomHelper* Clone() const override;        // eGeomHelper
-    void DrawHelper(const eCamera&) override {} // eGeomHelper
+    void DrawHelper(const eCamera& camera) override; // eGeomHelper
 
     const eMeshShape* m_pShape = nullptr;
     std::int32_t m_nPart = 0;
@@ -220,7 +257,7 @@ public:
     // The eight display colours, tables of -1 and 0, count 11, sizes 0.35 and 0.1.
     eNavMeshHelper();
     eGeomHelper* Clone() const override;        // eGeomHelper
-    void DrawHelper(const eCamera&) override {} // eGeomHelper
+    void DrawHelper(const eCamera& camera) override; // eGeomHelper
 
     const eNavMesh* m_pNavMesh = nullptr;
     eColor m_colors[kColorCount];
@@ -243,7 +280,7 @@ public:
     // The six display colours, no highlighted points, point size 0.125, direction length 1, both flags on.
     ePathHelper();
     eGeomHelper* Clone() const override;        // eGeomHelper
-    void DrawHelper(const eCamera&) override {} // eGeomHelper
+    void DrawHelper(const eCamera& camera) override; // eGeomHelper
 
     const ePath* m_pPath = nullptr;
     eColor m_colors[kColorCount];
@@ -260,7 +297,7 @@ class eSphereHelper : public eGeomHelper
 public:
     eSphereHelper();
     eGeomHelper* Clone() const override;        // eGeomHelper
-    void DrawHelper(const eCamera&) override {} // eGeomHelper
+    void DrawHelper(const eCamera& camera) override; // eGeomHelper
 
     mVec3 m_center;
     float m_fRadius = -1.0f;
@@ -272,7 +309,7 @@ class eTriangleHelper : public eGeomHelper
 public:
     eTriangleHelper();
     eGeomHelper* Clone() const override;        // eGeomHelper
-    void DrawHelper(const eCamera&) override {} // eGeomHelper
+    void DrawHelper(const eCamera& camera) override; // eGeomHelper
 
     mTriangle m_triangle;
 };
@@ -296,7 +333,7 @@ public:
     eTriangleListHelper& operator=(const eTriangleListHelper&) = delete;
     // eGeomHelper: both arrays copied deeply, each with capacity (count rounded up to 4) x 3 / 2.
     eGeomHelper* Clone() const override;
-    void DrawHelper(const eCamera&) override {} // eGeomHelper
+    void DrawHelper(const eCamera& camera) override; // eGeomHelper
 
     // Appends a triangle in its colour; capacity grows by six entries per four needed. False, with nothing
     // changed, when the heap has no room.

@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -359,4 +360,27 @@ TEST(eGeomHelper, DrawingIsLeftToTheHelpersAndImmediateDrawingDoesNothing)
     ocs.DrawImmediate(camera);
     ray.DrawHelper(camera);
     EXPECT_EQ(platform::gx::Log().size(), 0u);
+}
+
+TEST(eGeomHelper, CloneIsNullWhenThePlatformHeapIsFull)
+{
+    eBoxHelper box;
+    eTriangleListHelper list;
+    ASSERT_TRUE(list.Add(Triangle(1.0f), eColor(0)));
+
+    // Take every block the platform heap can still give, largest first.
+    MEMHeapHandle heap = cPlatformHeap(false);
+    std::vector<void*> taken;
+    for (std::uint32_t size = 1u << 26; size >= 4; size /= 2) {
+        while (void* p = MEMAllocFromExpHeapEx(heap, size, 4)) {
+            taken.push_back(p);
+        }
+    }
+    EXPECT_EQ(box.Clone(), nullptr);
+    EXPECT_EQ(list.Clone(), nullptr);
+    for (void* p : taken) {
+        MEMFreeToExpHeap(heap, p);
+    }
+    std::unique_ptr<eGeomHelper> copy(box.Clone());
+    EXPECT_NE(copy, nullptr);
 }

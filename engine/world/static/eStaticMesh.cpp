@@ -83,7 +83,8 @@ bool eStaticMesh::Read(cFile& file, cMemPool* pool)
     if (ok && version >= 5) {
         ok = block.ReadBase(pool, this, m_pCollision);
     }
-    ok = ok && PlatformRead(file, pool);
+    // Nothing read so far may reach past the block.
+    ok = ok && file.GetCurrentPos() <= block.GetEnd() && PlatformRead(file, pool);
     // Culling walks the trees without checks: data that could take it out of its arrays is refused here.
     const int listCount = m_pVisData != nullptr ? m_pVisData->m_nListCount : -1;
     for (int i = 0; ok && i < m_lods.GetSize(); ++i) {
@@ -153,7 +154,7 @@ bool eStaticMesh::PlatformRead(cFile& file, cMemPool* pool)
     }
     for (int i = 0; ok && i < data->m_nListCount; ++i) {
         eStaticMeshDisplayList& list = data->m_pLists[i];
-        ok = block.Read(list.m_nMaterialWord) && block.Read(list.m_nTriangleCount) && block.Read(list.m_nSize);
+        ok = Room(block) >= 10 && block.Read(list.m_nMaterialWord) && block.Read(list.m_nTriangleCount) && block.Read(list.m_nSize);
         if (ok) {
             // The records' pool holds the lists too.
             cMemPool* owner = cMemPool::GetPoolFromPtr(data->m_pLists);

@@ -31,7 +31,8 @@ bool eStaticMeshVisLOD::Read(cReadBlock& block, unsigned int meshVersion)
     unsigned int first = 0;
     unsigned int count = 0;
     unsigned int firstList = 0;
-    if (!block.Read(first) || !block.Read(count) || !block.Read(firstList)) {
+    // Three words and the node count, at least.
+    if (!Fits(block, 1, 16) || !block.Read(first) || !block.Read(count) || !block.Read(firstList)) {
         return false;
     }
     m_nFirstValue = first;

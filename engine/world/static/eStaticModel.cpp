@@ -61,7 +61,7 @@ bool eStaticModel::Read(cFile& file, cMemPool* pool)
     if (ok && version >= 2) {
         ok = block.Read(extra);
     }
-    if (!ok) {
+    if (!ok || file.GetCurrentPos() > block.GetEnd()) {
         block.Skip();
         return false;
     }

@@ -27,6 +27,9 @@ bool ReadFirstOfList(cReadBlock& block, cMemPool* pool, cHandle& kept)
     }
     kept = cHandle();
     for (unsigned int i = 0; i < count; ++i) {
+        if (Room(block) < 4) {
+            return false;
+        }
         cHandle handle;
         handle.Read(block, pool);
         if (i == 0) {
@@ -85,17 +88,18 @@ bool eStaticModelTemplate::Read(cFile& file, cMemPool* pool)
     for (int i = 0; ok && i < m_distances.GetSize(); ++i) {
         ok = block.Read(m_distances[i]);
     }
+    unsigned char vertexLit = 0;
     if (ok && version < 5) {
-        unsigned char vertexLit = 0;
         ok = block.Read(vertexLit);
-        eStaticMesh* mesh = m_mesh.Get();
-        if (ok && mesh != nullptr && !mesh->m_bVertexLit) {
-            mesh->m_bVertexLit = vertexLit != 0;
-        }
     }
-    if (!ok) {
+    if (!ok || file.GetCurrentPos() > block.GetEnd()) {
         block.Skip();
         return false;
+    }
+    // Older templates carried the mesh's flag; it only ever turns the mesh's flag on.
+    eStaticMesh* mesh = m_mesh.Get();
+    if (version < 5 && mesh != nullptr && !mesh->m_bVertexLit) {
+        mesh->m_bVertexLit = vertexLit != 0;
     }
     Reset(pool, false);
     return true;
@@ -148,6 +152,16 @@ void eStaticModelTemplate::VisitReferences(unsigned int flags, cBase* referrer, 
 const cType* eStaticModelTemplate::GetInstanceType() const
 {
     return eStaticModel::Type();
+}
+
+eStaticMesh* eStaticModelTemplate::GetMesh() const
+{
+    return m_mesh.Get();
+}
+
+eMaterialSet* eStaticModelTemplate::GetMaterialSet() const
+{
+    return m_materialSet.Get();
 }
 
 cObject* eStaticModelTemplate::GetSurfaceSet() const

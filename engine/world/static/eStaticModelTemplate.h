@@ -37,8 +37,8 @@ public:
     // eGeomTemplate: eStaticModel.
     const cType* GetInstanceType() const override;
 
-    eStaticMesh* GetMesh() const { return m_mesh.Get(); }
-    eMaterialSet* GetMaterialSet() const { return m_materialSet.Get(); }
+    eStaticMesh* GetMesh() const;
+    eMaterialSet* GetMaterialSet() const;
     // The surface set when the handle names one; null otherwise.
     cObject* GetSurfaceSet() const;
 

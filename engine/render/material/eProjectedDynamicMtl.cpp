@@ -4,7 +4,7 @@
 
 SNOW_DEFINE_TYPE(eProjectedDynamicMtl, eGeomMtl, 588)
 
-eProjectedDynamicMtl::eProjectedDynamicMtl(cBase* owner) : eGeomMtl(owner), m_color(0xFFFFFFFFu) {}
+eProjectedDynamicMtl::eProjectedDynamicMtl(cBase* owner) : eMaterialKindT(owner), m_color(0xFFFFFFFFu) {}
 
 eProjectedDynamicMtl& eProjectedDynamicMtl::operator=(const eProjectedDynamicMtl& other)
 {
@@ -38,20 +38,8 @@ bool eProjectedDynamicMtl::Read(cFile& file, cMemPool* pool)
     return true;
 }
 
-void eProjectedDynamicMtl::AssignCopy(const cBase* source)
-{
-    if (const eProjectedDynamicMtl* other = dcast<const eProjectedDynamicMtl*>(source)) {
-        *this = *other;
-    }
-}
-
 void eProjectedDynamicMtl::Apply(const eCamera*, const eWorld*) const {}
 
 void eProjectedDynamicMtl::Unapply() const {}
 
 void eProjectedDynamicMtl::ApplyDynamic(const eCamera&, const mOCS&, float, float) const {}
-
-bool eProjectedDynamicMtl::PlatformRead(cFile& file, cMemPool* pool)
-{
-    return eReadMaterialPlatformBlock(file, pool) != cReadBlock::kBadVersion;
-}

@@ -3,35 +3,28 @@
 // matches. It has no family base of its own.
 
 #include "engine/render/material/eGeomMtl.h"
+#include "engine/render/material/eMaterialKindT.h"
 #include "engine/render/video/eColor.h"
 
 class mOCS;
 
-class eProjectedDynamicMtl : public eGeomMtl
+class eProjectedDynamicMtl : public eMaterialKindT<eProjectedDynamicMtl, eGeomMtl>
 {
     SNOW_TYPE(eProjectedDynamicMtl)
 public:
     // Colour opaque white.
     explicit eProjectedDynamicMtl(cBase* owner);
-    ~eProjectedDynamicMtl() override { PlatformFree(); }
     // The geometry material part, then the colour.
     eProjectedDynamicMtl& operator=(const eProjectedDynamicMtl& other);
 
     // cBase: block version 1 or 2: the geometry block, texture 0, in version 2 the colour, the platform block.
     bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: through operator= from another material of this kind.
-    void AssignCopy(const cBase* source) override;
 
     // eMaterial: the state the data selects is the back-end's work.
     void Apply(const eCamera* camera, const eWorld* world) const override;
     void Unapply() const override;
     // Per draw: camera, placement, uniform scale, opacity.
     virtual void ApplyDynamic(const eCamera& camera, const mOCS& placement, float scale, float opacity) const;
-
-    // The platform block; nothing on this console.
-    bool PlatformRead(cFile& file, cMemPool* pool);
-    void CreateData() {}
-    void PlatformFree() {}
 
     // Its alpha is scaled by the draw's opacity.
     eColor m_color;

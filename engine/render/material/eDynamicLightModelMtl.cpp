@@ -25,12 +25,7 @@ void eDynamicLightModelMtl::Apply(const eCamera* camera, const eWorld* world) co
     eApplyModelDepth(*this);
     eVideoPlatform::SetTextures(nullptr, nullptr, camera, world);
     eApplyModelCull(*this);
-    // The cached switch must read "on" first, or a later EnableLighting(true) would overwrite the channels.
-    eVideoPlatform::EnableLighting(true);
-    // The pass's point light with its distance falloff, colour only.
-    GXSetChanCtrl(GX_COLOR0, GX_TRUE, GX_SRC_REG, GX_SRC_REG, GX_LIGHT0, GX_DF_CLAMP, GX_AF_SPOT);
-    GXSetChanCtrl(GX_ALPHA0, GX_FALSE, GX_SRC_REG, GX_SRC_REG, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
-    GXSetNumChans(1);
+    eApplyPointLightChannels();
 }
 
 void eDynamicLightModelMtl::Unapply() const

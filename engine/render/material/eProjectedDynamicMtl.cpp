@@ -1,6 +1,8 @@
 #include "engine/render/material/eProjectedDynamicMtl.h"
 
 #include "engine/render/material/eMaterialRead.h"
+#include "engine/render/material/eModelMtlStages.h"
+#include "engine/render/video/eVideoPlatform.h"
 
 SNOW_DEFINE_TYPE(eProjectedDynamicMtl, eGeomMtl, 588)
 
@@ -38,8 +40,21 @@ bool eProjectedDynamicMtl::Read(cFile& file, cMemPool* pool)
     return true;
 }
 
-void eProjectedDynamicMtl::Apply(const eCamera*, const eWorld*) const {}
+void eProjectedDynamicMtl::Apply(const eCamera* camera, const eWorld* world) const
+{
+    eVideoPlatform::SetBlendMode(m_blendMode);
+    // Only where the depth already in the frame matches: the surface being projected onto.
+    eApplyDepthFlags(m_nFlags, GX_EQUAL);
+    // Texture 0 is bound with the generation the previous material recorded; the identity recorded after it
+    // serves the bindings that follow.
+    eVideoPlatform::SetTextures(m_textures[0].Get(), nullptr, camera, world);
+    eApplyModelCull(*this);
+    eApplyPlainTexCoords(0);
+}
 
 void eProjectedDynamicMtl::Unapply() const {}
 
-void eProjectedDynamicMtl::ApplyDynamic(const eCamera&, const mOCS&, float, float) const {}
+void eProjectedDynamicMtl::ApplyDynamic(const eCamera&, const mOCS& placement, float scale, float opacity) const
+{
+    eApplyFramedColour(placement, scale, m_color, opacity);
+}

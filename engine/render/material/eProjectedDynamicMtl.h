@@ -20,10 +20,11 @@ public:
     // cBase: block version 1 or 2: the geometry block, texture 0, in version 2 the colour, the platform block.
     bool Read(cFile& file, cMemPool* pool) override;
 
-    // eMaterial: the state the data selects is the back-end's work.
+    // eMaterial: blending, depth compared equal, texture 0 and culling per run; lighting, ambient, alpha test and
+    // texture matrices stay as they are. Per draw the frame and the faded colour.
     void Apply(const eCamera* camera, const eWorld* world) const override;
     void Unapply() const override;
-    // Per draw: camera, placement, uniform scale, opacity.
+    // Per draw: the camera (not read), the frame, its uniform scale, the opacity.
     virtual void ApplyDynamic(const eCamera& camera, const mOCS& placement, float scale, float opacity) const;
 
     // Its alpha is scaled by the draw's opacity.

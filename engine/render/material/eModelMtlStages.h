@@ -1,7 +1,8 @@
 #pragma once
-// Render-state steps that several model material kinds share: depth and culling from the geometry-material
-// fields, the texture-coordinate set-ups of one stage, the two combine tables, and the per-draw pieces
-// (the frame as a matrix, the geometry's scale vector, the colour faded by the opacity, the environment map).
+// Render-state steps that several material kinds share (model, terrain, effect and sprite kinds): depth and
+// culling from the option flags, the texture-coordinate set-ups of one stage, the two combine tables, the
+// dynamic light's channels, and the per-draw pieces (the frame as a matrix, the geometry's scale vector, the
+// colour faded by the opacity, the projector's and the environment map's texture matrices).
 
 #include "engine/render/material/eMaterial.h"
 #include "engine/render/video/eColor.h"

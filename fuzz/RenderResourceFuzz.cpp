@@ -1,5 +1,5 @@
 // Loads arbitrary bytes as the own data file of a material kind, a font or a sprite through a factory with the
-// texture, material, font and sprite groups; a loaded material is made current, a font measures and prints a
+// texture, material, font and sprite groups; a loaded material is made current and draws once, a font measures and prints a
 // text, a sprite draws plainly, shadowed and tiled; then the object is copied, and the factory goes with
 // everything it loaded.
 //
@@ -12,7 +12,9 @@
 #include "core/objects/cFactory.h"
 #include "core/objects/cManager.h"
 #include "core/objects/eConfigBase.h"
+#include "engine/render/material/eMaterialFamily.h"
 #include "engine/render/material/eMaterialGroups.h"
+#include "engine/render/material/eProjectedDynamicMtl.h"
 #include "engine/render/text/eFont.h"
 #include "engine/render/text/eFontDraw.h"
 #include "engine/render/text/eSprite.h"
@@ -22,6 +24,7 @@
 #include "engine/world/camera/eCamera.h"
 #include "fuzz/FuzzDisc.h"
 #include "math/mOCS.h"
+#include "math/mVec3.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -97,11 +100,31 @@ eIVideoRegisterInit* DisplayLists()
     return s_hook;
 }
 
+// The per-draw slot of the families whose callers need no geometry.
+void DrawOnce(const eMaterial* material, const eCamera& camera)
+{
+    const mOCS& frame = mOCS::Identity();
+    if (const eHeightmapMtl* h = dcast<const eHeightmapMtl*>(material)) {
+        h->ApplyDynamic(camera, nullptr, frame, 1.0f / 128.0f, 0.5f, mVec3(1.0f, 1.0f, 1.0f), 0.0f, 0, nullptr, 0x05);
+    } else if (const eParticleSystemMtl* p = dcast<const eParticleSystemMtl*>(material)) {
+        p->ApplyDynamic(camera, frame, 2.0f, 0.5f);
+    } else if (const eGeomTrailMtl* t = dcast<const eGeomTrailMtl*>(material)) {
+        t->ApplyDynamic(camera, frame, 2.0f, 0.5f);
+    } else if (const eWeatherEffectMtl* w = dcast<const eWeatherEffectMtl*>(material)) {
+        w->ApplyDynamic(camera, frame, 0.5f, 0.0f, 0.01f, 9999.99f, 10000.0f);
+    } else if (const eProjectedDynamicMtl* d = dcast<const eProjectedDynamicMtl*>(material)) {
+        d->ApplyDynamic(camera, frame, 1.0f, 0.5f);
+    } else if (const eSpriteMtl* s = dcast<const eSpriteMtl*>(material)) {
+        s->ApplyDynamic(camera, frame, eColor(0x80FFFFFFu), 0.5f);
+    }
+}
+
 void Use(cObject* object)
 {
     eCamera camera;
     if (const eMaterial* material = dcast<const eMaterial*>(static_cast<const cBase*>(object))) {
         eMaterial::MakeCurrent(material, &camera, nullptr);
+        DrawOnce(material, camera);
         eMaterial::Flip();
     } else if (const eFont* font = dcast<const eFont*>(static_cast<const cBase*>(object))) {
         eFontDraw d;

@@ -8,42 +8,15 @@
 
 SNOW_DEFINE_TYPE(eDynamicLightModelMtl, eModelMtl, 96)
 
-eDynamicLightModelMtl::eDynamicLightModelMtl(cBase* owner) : eModelMtl(owner)
+eDynamicLightModelMtl::eDynamicLightModelMtl(cBase* owner) : eMaterialKindT(owner)
 {
     m_blendMode = kBlendModeAdditive;
     m_nFlags = kFlagNoDepthWrite;
 }
 
-eDynamicLightModelMtl::~eDynamicLightModelMtl()
-{
-    PlatformFree();
-}
-
-eDynamicLightModelMtl& eDynamicLightModelMtl::operator=(const eDynamicLightModelMtl& other)
-{
-    eModelMtl::operator=(other);
-    return *this;
-}
-
 bool eDynamicLightModelMtl::Read(cFile& file, cMemPool* pool)
 {
-    return eReadMaterialBlock(file, 1, [&](cReadBlock&) {
-        if (!eModelMtl::Read(file, pool)) {
-            return false;
-        }
-        if (!PlatformRead(file, pool)) {
-            return false;
-        }
-        CreateData();
-        return true;
-    });
-}
-
-void eDynamicLightModelMtl::AssignCopy(const cBase* source)
-{
-    if (const eDynamicLightModelMtl* other = dcast<const eDynamicLightModelMtl*>(source)) {
-        *this = *other;
-    }
+    return ReadKind(file, pool, 1, 0);
 }
 
 void eDynamicLightModelMtl::Apply(const eCamera* camera, const eWorld* world) const
@@ -52,12 +25,7 @@ void eDynamicLightModelMtl::Apply(const eCamera* camera, const eWorld* world) co
     eApplyModelDepth(*this);
     eVideoPlatform::SetTextures(nullptr, nullptr, camera, world);
     eApplyModelCull(*this);
-    // The cached switch must read "on" first, or a later EnableLighting(true) would overwrite the channels.
-    eVideoPlatform::EnableLighting(true);
-    // The pass's point light with its distance falloff, colour only.
-    GXSetChanCtrl(GX_COLOR0, GX_TRUE, GX_SRC_REG, GX_SRC_REG, GX_LIGHT0, GX_DF_CLAMP, GX_AF_SPOT);
-    GXSetChanCtrl(GX_ALPHA0, GX_FALSE, GX_SRC_REG, GX_SRC_REG, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
-    GXSetNumChans(1);
+    eApplyPointLightChannels();
 }
 
 void eDynamicLightModelMtl::Unapply() const
@@ -78,9 +46,4 @@ void eDynamicLightModelMtl::ApplyDynamic(const eDrawInfo& info, const mOCS& plac
     eVideoPlatform::SetMaterialColor(eFadedColour(m_color, info.m_fOpacity));
     // Black ambient: only the light adds.
     eVideoPlatform::SetAmbientColorDL(eColor(0xFF000000u));
-}
-
-bool eDynamicLightModelMtl::PlatformRead(cFile& file, cMemPool* pool)
-{
-    return eReadMaterialPlatformBlock(file, pool) != cReadBlock::kBadVersion;
 }

@@ -1,22 +1,18 @@
 #pragma once
 // Model material of the additive pass of a dynamic light: untextured and lit.
 
+#include "engine/render/material/eMaterialKindT.h"
 #include "engine/render/material/eModelMtl.h"
 
-class eDynamicLightModelMtl : public eModelMtl
+class eDynamicLightModelMtl : public eMaterialKindT<eDynamicLightModelMtl, eModelMtl>
 {
     SNOW_TYPE(eDynamicLightModelMtl)
 public:
     // Additive blending (2) without depth writes (flags 0x08).
     explicit eDynamicLightModelMtl(cBase* owner);
-    ~eDynamicLightModelMtl() override;
-    // The model part.
-    eDynamicLightModelMtl& operator=(const eDynamicLightModelMtl& other);
 
     // cBase: block version 1: the model block, the platform block.
     bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: through operator= from another material of this kind.
-    void AssignCopy(const cBase* source) override;
 
     // eMaterial / eModelMtl: the run's render state in Apply, undone where needed in Unapply; the per-draw
     // set-up in ApplyDynamic.
@@ -24,9 +20,4 @@ public:
     void Unapply() const override;
     void ApplyDynamic(const eDrawInfo& info, const mOCS& placement, float scale, unsigned int options,
                       eColor colour) const override;
-
-    // The platform block; nothing on this console.
-    bool PlatformRead(cFile& file, cMemPool* pool);
-    void CreateData() {}
-    void PlatformFree() {}
 };

@@ -24,6 +24,11 @@ public:
 
     // Its alpha is scaled by the draw's opacity.
     eColor m_color;
+
+protected:
+    // The run set-up of the effect kinds after their texture coordinates: blending, unlit, alpha test at 63,
+    // depth less-or-equal, texture 0, then culling (none for bothFaces, else from m_nCullMode).
+    void ApplyEffectRun(const eCamera* camera, const eWorld* world, bool bothFaces) const;
 };
 
 // Heightmap terrain.
@@ -31,10 +36,27 @@ class eHeightmapMtl : public eColoredGeomMtl
 {
     SNOW_TYPE(eHeightmapMtl)
 public:
+    // Flag bits of ApplyDynamic.
+    enum eDynamicFlags : unsigned int
+    {
+        // Load the tile's transform: its geometry differs from the last drawn.
+        kDynamicTransform = 0x01,
+        // Draw lit.
+        kDynamicLit = 0x04,
+    };
+
     explicit eHeightmapMtl(cBase* owner) : eColoredGeomMtl(owner) {}
-    // Per draw: camera, world, placement and the terrain's lighting values.
-    virtual void ApplyDynamic(const eCamera& camera, const eWorld* world, const mOCS& placement, float a, float b,
-                              const mVec3& c, float d, int e, const eTexture* texture, unsigned int f) const = 0;
+    // Per tile: the bins' camera, the frame of the tile's geometry, the factor from vertex to local units, the
+    // draw's opacity, a light colour (0-1) added to the ambient when lit, and the flags above. The world, the
+    // float and int after the light and the texture are not read by any kind.
+    virtual void ApplyDynamic(const eCamera& camera, const eWorld* world, const mOCS& localToWorld,
+                              float positionScale, float opacity, const mVec3& lightColor, float f, int i,
+                              const eTexture* texture, unsigned int flags) const = 0;
+
+    // The per-tile set-up the standard and projected kinds share: alpha test scaled by the opacity, the
+    // transform when flags ask, the camera's ambient (plus 0.6 x the light when lit) and the faded colour.
+    void ApplyCommonDynamic(const eCamera& camera, const mOCS& localToWorld, float positionScale, float opacity,
+                            const mVec3& lightColor, float f, int i, unsigned int flags) const;
 };
 
 // Particle systems.

@@ -12,10 +12,15 @@
 #include "math/mOCS.h"
 #include "math/mVec3.h"
 
+void eApplyDepthFlags(unsigned int flags, _GXCompare compare)
+{
+    eVideoPlatform::SetZMode((flags & eGeomMtl::kFlagNoDepthWrite) == 0, (flags & eGeomMtl::kFlagNoDepthTest) == 0,
+                             compare);
+}
+
 void eApplyModelDepth(const eGeomMtl& material)
 {
-    eVideoPlatform::SetZMode((material.m_nFlags & eGeomMtl::kFlagNoDepthWrite) == 0,
-                             (material.m_nFlags & eGeomMtl::kFlagNoDepthTest) == 0, GX_LEQUAL);
+    eApplyDepthFlags(material.m_nFlags, GX_LEQUAL);
 }
 
 void eApplyModelCull(const eGeomMtl& material)
@@ -40,6 +45,15 @@ void eApplyAnimatedTexCoords(int stage, const eTexCoordGen* generator)
     generator->GetTextureMatrix(eVideo::s_engineTime, &m);
     eVideoPlatform::SetTextureMatrix(stage, m, id, GX_MTX2x4);
     eVideoPlatform::SetTextureMatrixType(stage, GX_TG_MTX2x4, GX_TG_TEX0, id);
+}
+
+void eApplyGeneratedTexCoords(unsigned int mode, const eTexCoordGen* generator)
+{
+    if (mode == 1) {
+        eApplyAnimatedTexCoords(0, generator);
+    } else {
+        eApplyPlainTexCoords(0);
+    }
 }
 
 void eApplyEnvironmentTexCoords(int stage)
@@ -129,6 +143,40 @@ eColor eFadedColour(eColor colour, float opacity)
     faded.SetAlpha(static_cast<unsigned char>(
         cSaturateCast<unsigned int>(255.0f * (static_cast<float>(colour.GetA()) * (1.0f / 255.0f) * opacity))));
     return faded;
+}
+
+void eScaledFrameMatrix(const mOCS& frame, float positionScale, mMatrix4* m)
+{
+    mMatrix4 unscaled;
+    eFrameToMatrix(frame, &unscaled);
+    m->Scale(unscaled, positionScale, positionScale, positionScale);
+}
+
+void eLoadProjectorMatrices(const mOCS& frame, float positionScale)
+{
+    mMatrix4 scaled;
+    eScaledFrameMatrix(frame, positionScale, &scaled);
+    mMatrix4 projection;
+    projection.Xform(scaled, eVideoPlatform::GetTextureProjectionMatrix());
+    mMatrix4 clip;
+    clip.Xform(scaled, eVideoPlatform::GetTextureClipMatrix());
+    eVideoPlatform::SetTextureMatrix(0, projection, GX_TEXMTX0, GX_MTX3x4);
+    eVideoPlatform::SetTextureMatrix(1, clip, GX_TEXMTX1, GX_MTX3x4);
+}
+
+void eApplyPointLightChannels()
+{
+    // The cached switch must read "on" first, or a later EnableLighting(true) would overwrite the channels.
+    eVideoPlatform::EnableLighting(true);
+    GXSetChanCtrl(GX_COLOR0, GX_TRUE, GX_SRC_REG, GX_SRC_REG, GX_LIGHT0, GX_DF_CLAMP, GX_AF_SPOT);
+    GXSetChanCtrl(GX_ALPHA0, GX_FALSE, GX_SRC_REG, GX_SRC_REG, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
+    GXSetNumChans(1);
+}
+
+void eApplyFramedColour(const mOCS& frame, float scale, eColor colour, float opacity)
+{
+    eVideoPlatform::SetLocalToWorld(frame, mVec3(scale, scale, scale));
+    eVideoPlatform::SetMaterialColor(eFadedColour(colour, opacity));
 }
 
 void eLoadEnvironmentMatrix(const eDrawInfo& info, const mOCS& localToWorld)

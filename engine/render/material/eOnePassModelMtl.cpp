@@ -7,60 +7,9 @@
 SNOW_DEFINE_TYPE(eOnePassModelMtl, eModelMtl, 27)
 SNOW_DEFINE_TYPE(eLightEmitModelMtl, eOnePassModelMtl, 83)
 
-eOnePassModelMtl::eOnePassModelMtl(cBase* owner) : eModelMtl(owner), m_nTexCoordMode(0), m_pTexCoordGen(nullptr) {}
-
-eOnePassModelMtl::~eOnePassModelMtl()
-{
-    delete m_pTexCoordGen;
-    m_pTexCoordGen = nullptr;
-    PlatformFree();
-}
-
-eOnePassModelMtl& eOnePassModelMtl::operator=(const eOnePassModelMtl& other)
-{
-    if (this == &other) {
-        return *this;
-    }
-    eModelMtl::operator=(other);
-    m_nTexCoordMode = other.m_nTexCoordMode;
-    eReplaceTexCoordGen(this, other.m_pTexCoordGen, &m_pTexCoordGen);
-    return *this;
-}
-
 bool eOnePassModelMtl::Read(cFile& file, cMemPool* pool)
 {
-    return eReadMaterialBlock(file, 5, [&](cReadBlock& block) {
-        if (!eModelMtl::Read(file, pool)) {
-            return false;
-        }
-        m_textures[0].Read(block, pool);
-        if (!block.Read(m_nTexCoordMode)) {
-            return false;
-        }
-        // A generator block the generator refuses leaves it with its defaults; the material reads on.
-        block.ReadBase(pool, this, m_pTexCoordGen);
-        if (!PlatformRead(file, pool)) {
-            return false;
-        }
-        CreateData();
-        return true;
-    });
-}
-
-void eOnePassModelMtl::AssignCopy(const cBase* source)
-{
-    if (const eOnePassModelMtl* other = dcast<const eOnePassModelMtl*>(source)) {
-        *this = *other;
-    }
-}
-
-void eOnePassModelMtl::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                                       unsigned int mode)
-{
-    eGeomMtl::VisitReferences(flags, referrer, visit, context, mode);
-    if (m_pTexCoordGen != nullptr) {
-        m_pTexCoordGen->VisitReferences(flags, this, visit, context, mode);
-    }
+    return ReadTexCoordGenKind(file, pool, 5);
 }
 
 void eOnePassModelMtl::Apply(const eCamera* camera, const eWorld* world) const
@@ -91,16 +40,6 @@ void eOnePassModelMtl::ApplyDynamic(const eDrawInfo& info, const mOCS& placement
     if (m_nTexCoordMode == 2) {
         eLoadEnvironmentMatrix(info, placement);
     }
-}
-
-bool eOnePassModelMtl::PlatformRead(cFile& file, cMemPool* pool)
-{
-    return eReadMaterialPlatformBlock(file, pool) != cReadBlock::kBadVersion;
-}
-
-unsigned int eOnePassModelMtl::GetTexCoordMode() const
-{
-    return eEffectiveTexCoordMode(m_nTexCoordMode, m_pTexCoordGen);
 }
 
 eLightEmitModelMtl::eLightEmitModelMtl(cBase* owner)

@@ -1,10 +1,12 @@
 #include "engine/render/material/eProjectedDynamicMtl.h"
 
 #include "engine/render/material/eMaterialRead.h"
+#include "engine/render/material/eModelMtlStages.h"
+#include "engine/render/video/eVideoPlatform.h"
 
 SNOW_DEFINE_TYPE(eProjectedDynamicMtl, eGeomMtl, 588)
 
-eProjectedDynamicMtl::eProjectedDynamicMtl(cBase* owner) : eGeomMtl(owner), m_color(0xFFFFFFFFu) {}
+eProjectedDynamicMtl::eProjectedDynamicMtl(cBase* owner) : eMaterialKindT(owner), m_color(0xFFFFFFFFu) {}
 
 eProjectedDynamicMtl& eProjectedDynamicMtl::operator=(const eProjectedDynamicMtl& other)
 {
@@ -38,20 +40,21 @@ bool eProjectedDynamicMtl::Read(cFile& file, cMemPool* pool)
     return true;
 }
 
-void eProjectedDynamicMtl::AssignCopy(const cBase* source)
+void eProjectedDynamicMtl::Apply(const eCamera* camera, const eWorld* world) const
 {
-    if (const eProjectedDynamicMtl* other = dcast<const eProjectedDynamicMtl*>(source)) {
-        *this = *other;
-    }
+    eVideoPlatform::SetBlendMode(m_blendMode);
+    // Only where the depth already in the frame matches: the surface being projected onto.
+    eApplyDepthFlags(m_nFlags, GX_EQUAL);
+    // Texture 0 is bound with the generation the previous material recorded; the identity recorded after it
+    // serves the bindings that follow.
+    eVideoPlatform::SetTextures(m_textures[0].Get(), nullptr, camera, world);
+    eApplyModelCull(*this);
+    eApplyPlainTexCoords(0);
 }
-
-void eProjectedDynamicMtl::Apply(const eCamera*, const eWorld*) const {}
 
 void eProjectedDynamicMtl::Unapply() const {}
 
-void eProjectedDynamicMtl::ApplyDynamic(const eCamera&, const mOCS&, float, float) const {}
-
-bool eProjectedDynamicMtl::PlatformRead(cFile& file, cMemPool* pool)
+void eProjectedDynamicMtl::ApplyDynamic(const eCamera&, const mOCS& placement, float scale, float opacity) const
 {
-    return eReadMaterialPlatformBlock(file, pool) != cReadBlock::kBadVersion;
+    eApplyFramedColour(placement, scale, m_color, opacity);
 }

@@ -3,35 +3,29 @@
 // matches. It has no family base of its own.
 
 #include "engine/render/material/eGeomMtl.h"
+#include "engine/render/material/eMaterialKindT.h"
 #include "engine/render/video/eColor.h"
 
 class mOCS;
 
-class eProjectedDynamicMtl : public eGeomMtl
+class eProjectedDynamicMtl : public eMaterialKindT<eProjectedDynamicMtl, eGeomMtl>
 {
     SNOW_TYPE(eProjectedDynamicMtl)
 public:
     // Colour opaque white.
     explicit eProjectedDynamicMtl(cBase* owner);
-    ~eProjectedDynamicMtl() override { PlatformFree(); }
     // The geometry material part, then the colour.
     eProjectedDynamicMtl& operator=(const eProjectedDynamicMtl& other);
 
     // cBase: block version 1 or 2: the geometry block, texture 0, in version 2 the colour, the platform block.
     bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: through operator= from another material of this kind.
-    void AssignCopy(const cBase* source) override;
 
-    // eMaterial: the state the data selects is the back-end's work.
+    // eMaterial: blending, depth compared equal, texture 0 and culling per run; lighting, ambient, alpha test and
+    // texture matrices stay as they are. Per draw the frame and the faded colour.
     void Apply(const eCamera* camera, const eWorld* world) const override;
     void Unapply() const override;
-    // Per draw: camera, placement, uniform scale, opacity.
+    // Per draw: the camera (not read), the frame, its uniform scale, the opacity.
     virtual void ApplyDynamic(const eCamera& camera, const mOCS& placement, float scale, float opacity) const;
-
-    // The platform block; nothing on this console.
-    bool PlatformRead(cFile& file, cMemPool* pool);
-    void CreateData() {}
-    void PlatformFree() {}
 
     // Its alpha is scaled by the draw's opacity.
     eColor m_color;

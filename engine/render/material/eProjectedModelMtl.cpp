@@ -63,16 +63,7 @@ void eProjectedModelMtl::Unapply() const {}
 void eProjectedModelMtl::ApplyDynamic(const eDrawInfo& info, const mOCS& placement, float scale,
                                       unsigned int options, eColor colour) const
 {
-    mMatrix4 frame;
-    eFrameToMatrix(placement, &frame);
-    mMatrix4 scaled;
-    scaled.Scale(frame, scale, scale, scale);
-    mMatrix4 projection;
-    projection.Xform(scaled, eVideoPlatform::GetTextureProjectionMatrix());
-    mMatrix4 clip;
-    clip.Xform(scaled, eVideoPlatform::GetTextureClipMatrix());
-    eVideoPlatform::SetTextureMatrix(0, projection, GX_TEXMTX0, GX_MTX3x4);
-    eVideoPlatform::SetTextureMatrix(1, clip, GX_TEXMTX1, GX_MTX3x4);
+    eLoadProjectorMatrices(placement, scale);
     ApplyCommonDynamic(info, placement, scale, options | kDynamicLighting, colour);
     // Lit by a white ambient alone: the projection shows in the material colour whatever the model's light.
     eVideoPlatform::SetAmbientColorDL(eColor(0xFFFFFFFFu));

@@ -46,10 +46,8 @@ void ApplyScreenProjected(const eModelMtl& material, unsigned int projectedStage
 void ApplyScreenProjectedDynamic(const eModelMtl& material, const eDrawInfo& info, const mOCS& placement,
                                  float scale, unsigned int options, eColor colour)
 {
-    mMatrix4 frame;
-    eFrameToMatrix(placement, &frame);
     mMatrix4 scaled;
-    scaled.Scale(frame, scale, scale, scale);
+    eScaledFrameMatrix(placement, scale, &scaled);
     mMatrix4 t;
     t.Xform(scaled, eVideoPlatform::GetTextureProjectionMatrix());
     eVideoPlatform::SetTextureMatrix(0, t, GX_TEXMTX0, GX_MTX3x4);

@@ -6,40 +6,13 @@
 
 SNOW_DEFINE_TYPE(eShadowFillModelMtl, eModelMtl, 298)
 
-eShadowFillModelMtl::eShadowFillModelMtl(cBase* owner) : eModelMtl(owner)
+eShadowFillModelMtl::eShadowFillModelMtl(cBase* owner) : eMaterialKindT(owner)
 {
-}
-
-eShadowFillModelMtl::~eShadowFillModelMtl()
-{
-    PlatformFree();
-}
-
-eShadowFillModelMtl& eShadowFillModelMtl::operator=(const eShadowFillModelMtl& other)
-{
-    eModelMtl::operator=(other);
-    return *this;
 }
 
 bool eShadowFillModelMtl::Read(cFile& file, cMemPool* pool)
 {
-    return eReadMaterialBlock(file, 1, [&](cReadBlock&) {
-        if (!eModelMtl::Read(file, pool)) {
-            return false;
-        }
-        if (!PlatformRead(file, pool)) {
-            return false;
-        }
-        CreateData();
-        return true;
-    });
-}
-
-void eShadowFillModelMtl::AssignCopy(const cBase* source)
-{
-    if (const eShadowFillModelMtl* other = dcast<const eShadowFillModelMtl*>(source)) {
-        *this = *other;
-    }
+    return ReadKind(file, pool, 1, 0);
 }
 
 void eShadowFillModelMtl::Apply(const eCamera* camera, const eWorld* world) const
@@ -56,9 +29,4 @@ void eShadowFillModelMtl::ApplyDynamic(const eDrawInfo& info, const mOCS& placem
                                        unsigned int options, eColor colour) const
 {
     ApplyCommonDynamic(info, placement, scale, options, colour);
-}
-
-bool eShadowFillModelMtl::PlatformRead(cFile& file, cMemPool* pool)
-{
-    return eReadMaterialPlatformBlock(file, pool) != cReadBlock::kBadVersion;
 }

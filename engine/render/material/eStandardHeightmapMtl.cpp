@@ -1,66 +1,64 @@
 #include "engine/render/material/eStandardHeightmapMtl.h"
 
-#include "engine/render/material/eMaterialRead.h"
+#include "engine/render/material/eModelMtlStages.h"
+#include "engine/render/video/eVideoPlatform.h"
+#include "math/mVec3.h"
 
 SNOW_DEFINE_TYPE(eStandardHeightmapMtl, eHeightmapMtl, 82)
 SNOW_DEFINE_TYPE(eProjectedHeightmapMtl, eHeightmapMtl, 95)
 SNOW_DEFINE_TYPE(eDynamicLightHeightmapMtl, eHeightmapMtl, 9)
 
-namespace {
-
-// The heightmap block, the given number of textures, the platform block.
-template <class T> bool ReadHeightmapKind(T& m, cReadBlock& block, cFile& file, cMemPool* pool, int textures)
-{
-    if (!m.eHeightmapMtl::Read(file, pool)) {
-        return false;
-    }
-    for (int i = 0; i < textures; ++i) {
-        m.m_textures[i].Read(block, pool);
-    }
-    if (!m.PlatformRead(file, pool)) {
-        return false;
-    }
-    m.CreateData();
-    return true;
-}
-
-} // namespace
-
-#define SNOW_HEIGHTMAP_KIND_DEFINE(Class)                                                                              \
-    void Class::AssignCopy(const cBase* source)                                                                        \
-    {                                                                                                                  \
-        if (const Class* other = dcast<const Class*>(source)) {                                                        \
-            eColoredGeomMtl::operator=(*other);                                                                        \
-        }                                                                                                              \
-    }                                                                                                                  \
-    void Class::Apply(const eCamera*, const eWorld*) const {}                                                          \
-    void Class::Unapply() const {}                                                                                     \
-    void Class::ApplyDynamic(const eCamera&, const eWorld*, const mOCS&, float, float, const mVec3&, float, int,       \
-                             const eTexture*, unsigned int) const                                                      \
-    {                                                                                                                  \
-    }                                                                                                                  \
-    bool Class::PlatformRead(cFile& file, cMemPool* pool)                                                              \
-    {                                                                                                                  \
-        return eReadMaterialPlatformBlock(file, pool) != cReadBlock::kBadVersion;                                      \
-    }
-
-SNOW_HEIGHTMAP_KIND_DEFINE(eStandardHeightmapMtl)
-SNOW_HEIGHTMAP_KIND_DEFINE(eProjectedHeightmapMtl)
-SNOW_HEIGHTMAP_KIND_DEFINE(eDynamicLightHeightmapMtl)
-
 bool eStandardHeightmapMtl::Read(cFile& file, cMemPool* pool)
 {
-    return eReadMaterialBlock(file, 2,
-                              [&](cReadBlock& block) { return ReadHeightmapKind(*this, block, file, pool, 1); });
+    return ReadKind(file, pool, 2, 1);
+}
+
+void eStandardHeightmapMtl::Apply(const eCamera* camera, const eWorld* world) const
+{
+    eApplyPlainTexCoords(0);
+    eVideoPlatform::SetBlendMode(m_blendMode);
+    eApplyModelDepth(*this);
+    eVideoPlatform::SetTextures(m_textures[0].Get(), nullptr, camera, world);
+    eApplyModelCull(*this);
+}
+
+void eStandardHeightmapMtl::Unapply() const {}
+
+void eStandardHeightmapMtl::ApplyDynamic(const eCamera& camera, const eWorld*, const mOCS& localToWorld,
+                                         float positionScale, float opacity, const mVec3& lightColor, float f, int i,
+                                         const eTexture*, unsigned int flags) const
+{
+    ApplyCommonDynamic(camera, localToWorld, positionScale, opacity, lightColor, f, i, flags);
 }
 
 bool eProjectedHeightmapMtl::Read(cFile& file, cMemPool* pool)
 {
-    return eReadMaterialBlock(file, 1,
-                              [&](cReadBlock& block) { return ReadHeightmapKind(*this, block, file, pool, 2); });
+    return ReadKind(file, pool, 1, 2);
 }
 
-eDynamicLightHeightmapMtl::eDynamicLightHeightmapMtl(cBase* owner) : eHeightmapMtl(owner)
+void eProjectedHeightmapMtl::Apply(const eCamera* camera, const eWorld* world) const
+{
+    // The projector has set up both coordinate generations; texture 1 modulates what texture 0 gives.
+    eVideoPlatform::SetBlendMode(m_blendMode);
+    eVideoPlatform::SetSecondPassBlendMode(eVideoPlatform::kSecondPassModulate);
+    eApplyModelDepth(*this);
+    eVideoPlatform::SetTextures(m_textures[0].Get(), m_textures[1].Get(), camera, world);
+    eApplyModelCull(*this);
+}
+
+void eProjectedHeightmapMtl::Unapply() const {}
+
+void eProjectedHeightmapMtl::ApplyDynamic(const eCamera& camera, const eWorld*, const mOCS& localToWorld,
+                                          float positionScale, float opacity, const mVec3& lightColor, float f, int i,
+                                          const eTexture*, unsigned int flags) const
+{
+    // The generation reads untransformed vertex positions, so the matrices are built on every tile, whatever
+    // the transform bit says.
+    eLoadProjectorMatrices(localToWorld, positionScale);
+    ApplyCommonDynamic(camera, localToWorld, positionScale, opacity, lightColor, f, i, flags);
+}
+
+eDynamicLightHeightmapMtl::eDynamicLightHeightmapMtl(cBase* owner) : eMaterialKindT(owner)
 {
     m_blendMode = kBlendModeAdditive;
     m_nFlags = kFlagNoDepthWrite;
@@ -68,6 +66,33 @@ eDynamicLightHeightmapMtl::eDynamicLightHeightmapMtl(cBase* owner) : eHeightmapM
 
 bool eDynamicLightHeightmapMtl::Read(cFile& file, cMemPool* pool)
 {
-    return eReadMaterialBlock(file, 1,
-                              [&](cReadBlock& block) { return ReadHeightmapKind(*this, block, file, pool, 0); });
+    return ReadKind(file, pool, 1, 0);
+}
+
+void eDynamicLightHeightmapMtl::Apply(const eCamera* camera, const eWorld* world) const
+{
+    eVideoPlatform::SetBlendMode(m_blendMode);
+    eApplyModelDepth(*this);
+    eApplyPlainTexCoords(0);
+    eVideoPlatform::SetTextures(nullptr, nullptr, camera, world);
+    eApplyModelCull(*this);
+    eApplyPointLightChannels();
+}
+
+void eDynamicLightHeightmapMtl::Unapply() const
+{
+    // Sends the unlit channels, which also drops the falloff.
+    eVideoPlatform::EnableLighting(false);
+}
+
+void eDynamicLightHeightmapMtl::ApplyDynamic(const eCamera&, const eWorld*, const mOCS& localToWorld,
+                                             float positionScale, float opacity, const mVec3&, float, int,
+                                             const eTexture*, unsigned int flags) const
+{
+    if ((flags & kDynamicTransform) != 0) {
+        eVideoPlatform::SetLocalToWorld(localToWorld, mVec3(positionScale, positionScale, positionScale));
+    }
+    eVideoPlatform::SetMaterialColor(eFadedColour(m_color, opacity));
+    // Black ambient: only the light adds.
+    eVideoPlatform::SetAmbientColorDL(eColor(0xFF000000u));
 }

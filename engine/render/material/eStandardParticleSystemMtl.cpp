@@ -1,43 +1,28 @@
 #include "engine/render/material/eStandardParticleSystemMtl.h"
 
-#include "engine/render/material/eMaterialRead.h"
+#include "engine/render/material/eModelMtlStages.h"
 
 SNOW_DEFINE_TYPE(eStandardParticleSystemMtl, eParticleSystemMtl, 51)
 
-eStandardParticleSystemMtl::eStandardParticleSystemMtl(cBase* owner) : eParticleSystemMtl(owner)
+eStandardParticleSystemMtl::eStandardParticleSystemMtl(cBase* owner) : eMaterialKindT(owner)
 {
     m_nFlags = kFlagNoDepthWrite;
 }
 
 bool eStandardParticleSystemMtl::Read(cFile& file, cMemPool* pool)
 {
-    return eReadMaterialBlock(file, 1, [&](cReadBlock& block) {
-        if (!eParticleSystemMtl::Read(file, pool)) {
-            return false;
-        }
-        m_textures[0].Read(block, pool);
-        if (!PlatformRead(file, pool)) {
-            return false;
-        }
-        CreateData();
-        return true;
-    });
+    return ReadKind(file, pool, 1, 1);
 }
 
-void eStandardParticleSystemMtl::AssignCopy(const cBase* source)
+void eStandardParticleSystemMtl::Apply(const eCamera* camera, const eWorld* world) const
 {
-    if (const eStandardParticleSystemMtl* other = dcast<const eStandardParticleSystemMtl*>(source)) {
-        eColoredGeomMtl::operator=(*other);
-    }
+    eApplyPlainTexCoords(0);
+    ApplyEffectRun(camera, world, false);
 }
-
-void eStandardParticleSystemMtl::Apply(const eCamera*, const eWorld*) const {}
 
 void eStandardParticleSystemMtl::Unapply() const {}
 
-void eStandardParticleSystemMtl::ApplyDynamic(const eCamera&, const mOCS&, float, float) const {}
-
-bool eStandardParticleSystemMtl::PlatformRead(cFile& file, cMemPool* pool)
+void eStandardParticleSystemMtl::ApplyDynamic(const eCamera&, const mOCS& placement, float scale, float opacity) const
 {
-    return eReadMaterialPlatformBlock(file, pool) != cReadBlock::kBadVersion;
+    eApplyFramedColour(placement, scale, m_color, opacity);
 }

@@ -1,81 +1,40 @@
 #include "engine/render/material/eStandardSpriteMtl.h"
 
-#include "core/memory/cMemPool.h"
-#include "engine/render/material/eMaterialRead.h"
+#include "engine/render/material/eModelMtlStages.h"
+#include "engine/render/video/eVideoPlatform.h"
 
 SNOW_DEFINE_TYPE(eStandardSpriteMtl, eSpriteMtl, 66)
 
-eStandardSpriteMtl::eStandardSpriteMtl(cBase* owner)
-    : eSpriteMtl(owner), m_nTexCoordMode(0), m_pTexCoordGen(nullptr)
-{
-}
-
-eStandardSpriteMtl::~eStandardSpriteMtl()
-{
-    delete m_pTexCoordGen;
-    m_pTexCoordGen = nullptr;
-    PlatformFree();
-}
-
-eStandardSpriteMtl& eStandardSpriteMtl::operator=(const eStandardSpriteMtl& other)
-{
-    if (this == &other) {
-        return *this;
-    }
-    eSpriteMtl::operator=(other);
-    m_nTexCoordMode = other.m_nTexCoordMode;
-    eReplaceTexCoordGen(this, other.m_pTexCoordGen, &m_pTexCoordGen);
-    return *this;
-}
-
 bool eStandardSpriteMtl::Read(cFile& file, cMemPool* pool)
 {
-    return eReadMaterialBlock(file, 2, [&](cReadBlock& block) {
-        if (!eSpriteMtl::Read(file, pool)) {
-            return false;
-        }
-        m_textures[0].Read(block, pool);
-        if (!block.Read(m_nTexCoordMode)) {
-            return false;
-        }
-        // A generator block the generator refuses leaves it with its defaults; the material reads on.
-        block.ReadBase(pool, this, m_pTexCoordGen);
-        if (!PlatformRead(file, pool)) {
-            return false;
-        }
-        CreateData();
-        return true;
-    });
+    return ReadTexCoordGenKind(file, pool, 2);
 }
 
-void eStandardSpriteMtl::AssignCopy(const cBase* source)
+void eStandardSpriteMtl::Apply(const eCamera* camera, const eWorld* world) const
 {
-    if (const eStandardSpriteMtl* other = dcast<const eStandardSpriteMtl*>(source)) {
-        *this = *other;
-    }
+    eApplyGeneratedTexCoords(m_nTexCoordMode, m_pTexCoordGen);
+    eVideoPlatform::SetTextures(m_textures[0].Get(), nullptr, camera, world);
+    // Sprites always blend.
+    eVideoPlatform::SetAlphaBlendEnable(true);
+    eVideoPlatform::SetBlendMode(m_blendMode);
+    eApplyDepthFlags(m_nFlags, GX_LESS);
+    eVideoPlatform::SetAlphaRef((m_nFlags & kFlagAlphaTest) != 0, 63);
+    // Unlit: material colour times vertex colour.
+    eVideoPlatform::SetAmbientColorVC(eColor(0u));
+    eVideoPlatform::EnableLighting(false);
+    eVideoPlatform::SetCullMode(GX_CULL_NONE, false);
 }
-
-void eStandardSpriteMtl::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                                            unsigned int mode)
-{
-    eMaterial::VisitReferences(flags, referrer, visit, context, mode);
-    if (m_pTexCoordGen != nullptr) {
-        m_pTexCoordGen->VisitReferences(flags, this, visit, context, mode);
-    }
-}
-
-void eStandardSpriteMtl::Apply(const eCamera*, const eWorld*) const {}
 
 void eStandardSpriteMtl::Unapply() const {}
 
-void eStandardSpriteMtl::ApplyDynamic(const eCamera&, const mOCS&, eColor, float) const {}
-
-bool eStandardSpriteMtl::PlatformRead(cFile& file, cMemPool* pool)
+void eStandardSpriteMtl::ApplyDynamic(const eCamera&, const mOCS& placement, eColor colour, float opacity) const
 {
-    return eReadMaterialPlatformBlock(file, pool) != cReadBlock::kBadVersion;
-}
-
-unsigned int eStandardSpriteMtl::GetTexCoordMode() const
-{
-    return eEffectiveTexCoordMode(m_nTexCoordMode, m_pTexCoordGen);
+    // The tint in integers, channel by channel; only the opacity goes through floats.
+    const auto product = [](unsigned int a, unsigned int b) { return static_cast<unsigned char>(a * b / 255u); };
+    eColor tinted(0u);
+    tinted.SetR(product(colour.GetR(), m_color.GetR()));
+    tinted.SetG(product(colour.GetG(), m_color.GetG()));
+    tinted.SetB(product(colour.GetB(), m_color.GetB()));
+    tinted.SetAlpha(product(colour.GetA(), m_color.GetA()));
+    eApplyFramedColour(placement, 1.0f, tinted, opacity);
 }

@@ -1,43 +1,36 @@
 #include "engine/render/material/eStandardWeatherEffectMtl.h"
 
-#include "engine/render/material/eMaterialRead.h"
+#include "engine/render/material/eModelMtlStages.h"
+#include "engine/world/scene/eCameraBins.h"
 
 SNOW_DEFINE_TYPE(eStandardWeatherEffectMtl, eWeatherEffectMtl, 404)
 
-eStandardWeatherEffectMtl::eStandardWeatherEffectMtl(cBase* owner) : eWeatherEffectMtl(owner)
+eStandardWeatherEffectMtl::eStandardWeatherEffectMtl(cBase* owner) : eMaterialKindT(owner)
 {
     m_nFlags = kFlagNoDepthWrite;
 }
 
 bool eStandardWeatherEffectMtl::Read(cFile& file, cMemPool* pool)
 {
-    return eReadMaterialBlock(file, 1, [&](cReadBlock& block) {
-        if (!eWeatherEffectMtl::Read(file, pool)) {
-            return false;
-        }
-        m_textures[0].Read(block, pool);
-        if (!PlatformRead(file, pool)) {
-            return false;
-        }
-        CreateData();
-        return true;
-    });
+    return ReadKind(file, pool, 1, 1);
 }
 
-void eStandardWeatherEffectMtl::AssignCopy(const cBase* source)
+void eStandardWeatherEffectMtl::Apply(const eCamera* camera, const eWorld* world) const
 {
-    if (const eStandardWeatherEffectMtl* other = dcast<const eStandardWeatherEffectMtl*>(source)) {
-        eColoredGeomMtl::operator=(*other);
-    }
+    eApplyPlainTexCoords(0);
+    ApplyEffectRun(camera, world, false);
 }
 
-void eStandardWeatherEffectMtl::Apply(const eCamera*, const eWorld*) const {}
-
-void eStandardWeatherEffectMtl::Unapply() const {}
-
-void eStandardWeatherEffectMtl::ApplyDynamic(const eCamera&, const mOCS&, float, float, float, float, float) const {}
-
-bool eStandardWeatherEffectMtl::PlatformRead(cFile& file, cMemPool* pool)
+void eStandardWeatherEffectMtl::Unapply() const
 {
-    return eReadMaterialPlatformBlock(file, pool) != cReadBlock::kBadVersion;
+    // The bins' start value: the next record sends its blending and alpha-write switches again, whatever the
+    // weather left behind.
+    eCameraBins::s_nLastSortFlags = 0xFFFF;
+}
+
+void eStandardWeatherEffectMtl::ApplyDynamic(const eCamera&, const mOCS& placement, float opacity, float, float,
+                                             float, float) const
+{
+    // The opacity fades the colour only; the frame is loaded unscaled.
+    eApplyFramedColour(placement, 1.0f, m_color, opacity);
 }

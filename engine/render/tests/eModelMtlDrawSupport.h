@@ -4,6 +4,8 @@
 
 #include "engine/render/tests/MaterialTestSupport.h"
 
+#include "engine/render/texture/eTexCoordGen.h"
+#include "engine/render/video/eVideo.h"
 #include "engine/world/camera/eCamera.h"
 #include "engine/world/geometry/eGeom.h"
 #include "engine/world/scene/eCameraBins.h"
@@ -49,6 +51,20 @@ protected:
               eColor light = eColor(0xFFFFFFFFu), float positionScale = 1.0f)
     {
         material.ApplyDynamic(m_info, m_frame, positionScale, flags, light);
+    }
+    // A flip-book generator in the test's pool owned by owner: four columns at one cell a second, so that its
+    // matrix moves with the engine time.
+    eTexCoordGen* NewFlipBook(cBase* owner)
+    {
+        eTexCoordGen* gen = static_cast<eTexCoordGen*>(eTexCoordGen::New(&m_pool, owner));
+        EXPECT_NE(gen, nullptr);
+        if (gen != nullptr) {
+            gen->m_nMode = eTexCoordGen::kModeFlipBook;
+            gen->m_nColumns = 4;
+            gen->m_nLastFrame = 3;
+            gen->m_nFrameRate = 1;
+        }
+        return gen;
     }
     // Stage set-up the material left: generation type, source, matrix.
     static void ExpectTexGen(int stage, _GXTexGenType type, _GXTexGenSrc source, unsigned int matrix)

@@ -7,6 +7,7 @@
 #include "engine/world/geometry/eBspTree.h"
 #include "engine/world/geometry/eDynamicGeom.h"
 #include "engine/world/geometry/eDynamicGeomTemplate.h"
+#include "engine/world/geometry/eHeightmapShape.h"
 #include "engine/world/geometry/eMeshShape.h"
 #include "engine/world/geometry/eShape.h"
 #include "engine/world/scene/eDynamicFluid.h"
@@ -19,6 +20,8 @@
 #include "engine/world/scene/eSceneGroups.h"
 #include "engine/world/scene/eVolume.h"
 #include "engine/world/static/eStaticMesh.h"
+#include "engine/world/static/eHeightmap.h"
+#include "engine/world/static/eHeightmapTemplate.h"
 #include "engine/world/static/eStaticModel.h"
 #include "engine/world/static/eStaticModelTemplate.h"
 
@@ -43,6 +46,9 @@ void eWorldStaticInit()
     eStaticMesh::Type();
     eStaticModelTemplate::Type();
     eStaticModel::Type();
+    eHeightmapShape::Type();
+    eHeightmapTemplate::Type();
+    eHeightmap::Type();
     eBspTree::Type();
     eRoomEnvironment::Type();
     eRoom::Type();

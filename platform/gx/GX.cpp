@@ -61,6 +61,8 @@ std::vector<Call> g_log;
 std::vector<VertexWrite> g_vertexWrites;
 // Indexed display-list vertices since the last ClearLog.
 std::vector<ListVertex> g_listVertices;
+// Immediate indexed vertices since the last ClearLog.
+std::vector<ListVertex> g_immediateIndexed;
 
 std::uint64_t g_dropped = 0;
 bool g_logging = true;
@@ -217,6 +219,7 @@ void Reset()
     g_log.clear();
     g_vertexWrites.clear();
     g_listVertices.clear();
+    g_immediateIndexed.clear();
     g_dropped = 0;
     g_logging = true;
     g_current = g_last = FrameCounts{};
@@ -242,10 +245,16 @@ const std::vector<ListVertex>& ListVertices()
     return g_listVertices;
 }
 
+const std::vector<ListVertex>& ImmediateIndexedVertices()
+{
+    return g_immediateIndexed;
+}
+
 void ClearLog()
 {
     g_vertexWrites.clear();
     g_listVertices.clear();
+    g_immediateIndexed.clear();
     g_log.clear();
     g_dropped = 0;
 }
@@ -1191,6 +1200,51 @@ void GXTexCoord2s16(std::int16_t s, std::int16_t t)
 {
     platform::gx::NoteVertex(platform::gx::VertexWrite::TexCoord, s, t, 0.0f);
     model::ImmediateTexCoord(Fixed(s, GX_VA_TEX0), Fixed(t, GX_VA_TEX0));
+}
+
+namespace {
+
+// An immediate index write: the position starts a vertex, the other attributes fill in the last one.
+void NoteIndex(_GXAttr attr, int index)
+{
+    using platform::gx::g_immediateIndexed;
+    if (attr == GX_VA_POS) {
+        ++g_state.verticesWritten;
+        ++g_current.indexedVertices;
+        if (platform::gx::g_logging && g_immediateIndexed.size() < platform::gx::kLogCapacity) {
+            g_immediateIndexed.push_back(
+                platform::gx::ListVertex{g_state.beginPrimitive, g_state.beginFormat, index, -1, -1, -1});
+        }
+        return;
+    }
+    if (!platform::gx::g_logging || g_immediateIndexed.empty()) {
+        return;
+    }
+    platform::gx::ListVertex& v = g_immediateIndexed.back();
+    (attr == GX_VA_NRM ? v.normal : attr == GX_VA_CLR0 ? v.color : v.texCoord) = index;
+}
+
+} // namespace
+
+// Indexed vertices name entries of the arrays GXSetArray gave; the pixel model does not draw them.
+void GXPosition1x16(std::uint16_t index)
+{
+    NoteIndex(GX_VA_POS, index);
+}
+
+void GXNormal1x8(std::uint8_t index)
+{
+    NoteIndex(GX_VA_NRM, index);
+}
+
+void GXColor1x16(std::uint16_t index)
+{
+    NoteIndex(GX_VA_CLR0, index);
+}
+
+void GXTexCoord1x16(std::uint16_t index)
+{
+    NoteIndex(GX_VA_TEX0, index);
 }
 
 void GXSetArray(_GXAttr attr, const void* base, std::uint8_t stride)

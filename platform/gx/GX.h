@@ -787,6 +787,12 @@ void GXPosition3s16(std::int16_t x, std::int16_t y, std::int16_t z);
 void GXColor4u8(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
 void GXTexCoord2f32(float s, float t);
 void GXTexCoord2s16(std::int16_t s, std::int16_t t);
+// Indexed immediate vertices: a position index starts each vertex, then its normal, colour and
+// texture-coordinate indices.
+void GXPosition1x16(std::uint16_t index);
+void GXNormal1x8(std::uint8_t index);
+void GXColor1x16(std::uint16_t index);
+void GXTexCoord1x16(std::uint16_t index);
 // The array an indexed attribute reads: entry i lies at base + i * stride (big-endian, as the format says).
 void GXSetArray(_GXAttr attr, const void* base, std::uint8_t stride);
 // Runs a display list of size bytes: no-op commands and primitives (the primitive command byte or-ed with

@@ -75,6 +75,7 @@ struct FrameCounts
     std::uint64_t displayLists;
     std::uint64_t listPrimitives; // primitives decoded from display lists
     std::uint64_t listVertices;   // their vertices
+    std::uint64_t indexedVertices; // immediate indexed vertices (GXPosition1x16)
 };
 
 // One attribute array as GXSetArray gave it.
@@ -219,6 +220,9 @@ struct ListVertex
 // The indexed vertices of display lists since the last ClearLog (at most kLogCapacity; not kept while logging
 // is off). Each primitive is also logged as a call "GXListPrimitive" with its primitive, format and count.
 const std::vector<ListVertex>& ListVertices();
+// The immediate indexed vertices (GXPosition1x16 and the index writes after it) since the last ClearLog, with
+// the primitive and format of their GXBegin (at most kLogCapacity; not kept while logging is off).
+const std::vector<ListVertex>& ImmediateIndexedVertices();
 // Calls dropped because the log was full.
 std::uint64_t DroppedCalls();
 // How many logged calls have this name.

@@ -157,7 +157,10 @@ bool eHeightmapTemplate::PlatformRead(cFile& file, cMemPool* pool)
 bool eHeightmapTemplate::CreateColData()
 {
     if (m_pCollision == nullptr) {
-        m_pCollision = new eHeightmapShape(this);
+        // The shape lives with the template.
+        cMemPool* pool = cMemPool::GetPoolFromPtr(this);
+        m_pCollision = pool != nullptr ? new (pool, "eHeightmapTemplate.cpp", __LINE__) eHeightmapShape(this)
+                                       : new eHeightmapShape(this);
         if (m_pCollision == nullptr) {
             return false;
         }

@@ -11,6 +11,7 @@
 #include "engine/render/video/eVideo.h"
 #include "engine/render/video/eVideoPlatform.h"
 #include "game/core/SnowvaleAudio.h"
+#include "game/core/SnowvaleGame.h"
 #include "game/core/SnowvaleInput.h"
 #include "game/core/SnowvaleMedia.h"
 #include "game/core/SnowvaleModelMaterials.h"
@@ -186,6 +187,9 @@ void RunHeadlessGame()
     SnowvaleAudioReport();
     SnowvaleInputReport();
     SnowvaleMediaReport();
+    if (!SnowvaleGameReport()) {
+        return;
+    }
 
     SampleObjects samples;
     if (!samples.Load()) {

@@ -41,6 +41,7 @@ struct gcGameStaticInitRunner
 // The game layer's static objects, defined here so that they are built in this order, after the
 // registrations above, and destroyed at exit in the reverse order.
 cStaticMemPool gcGame::s_gamePool("Game", 0, 0);
+float gcConfig::s_fUpdateTimeScale = 1.0f;
 cTimeValue gcConfig::s_updateTimeScaled;
 cGUIDT<gcRegion> gcMap::s_initialRegionsToLoad[gcMap::kNumInitialRegions];
 gcMap::cObjectLoad gcMap::s_objectsToLoad[gcMap::kMaxObjectLoads];

@@ -13,6 +13,7 @@
 #include "engine/render/text/eSprite.h"
 #include "engine/render/texture/eTextureGroup.h"
 #include "engine/world/scene/eSceneGroups.h"
+#include "core/text/cStr.h"
 #include "game/cinematic/gcCinematic.h"
 #include "game/cinematic/gcCinematicInstance.h"
 #include "game/cinematic/gcStreamedCinematic.h"
@@ -743,4 +744,12 @@ void gcMap::HandleMultiRegionLoading(bool, bool)
 void gcMap::HandleObjectLoading()
 {
     m_nStateFlags &= ~kObjectLoadsRunning;
+}
+
+int gcMap::GetPreset(const cGUIDT<gcMap>& guid)
+{
+    cStr path;
+    cObject::BuildFilename(Type(), guid, false, false, &path);
+    cObject::cFileInfo info;
+    return cObject::GetFileInfo(path.c_str(), &info) ? static_cast<int>(info.m_preset) : 0;
 }

@@ -81,6 +81,8 @@ public:
 
     // The current map, or null.
     static gcMap* Get() { return s_pMap; }
+    // The region preset in the header of the map's data file; 0 when the header cannot be read.
+    static int GetPreset(const cGUIDT<gcMap>& guid);
 
     // cBase: drops whatever the map holds from pool; a pending streamed-cinematic entry there is
     // dropped with its load, start and in-progress bits.

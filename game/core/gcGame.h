@@ -143,6 +143,7 @@ public:
     const cGUIDT<gcLoadingScreen>& GetDefaultLoadingScreen() const { return m_defaultLoadingScreen; }
     const cArray<cGUIDT<gcLoadingScreen>>& GetMapLoadingScreens() const { return m_mapLoadingScreens; }
     const cArray<cHandleT<eCameraEffect>>& GetCameraEffects() const { return m_cameraEffects; }
+    cArray<cHandleT<eCameraEffect>>& GetCameraEffects() { return m_cameraEffects; }
     unsigned int GetCinematicVOSubIndex() const { return m_nCinematicVOSubIndex; }
     unsigned int GetStreamedVOSubIndex() const { return m_nStreamedVOSubIndex; }
 

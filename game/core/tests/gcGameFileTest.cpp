@@ -39,7 +39,7 @@ public:
     void AssignCopy(const cBase*) override {}
     unsigned int m_tag = 0;
 };
-SNOW_DEFINE_TYPE(tGameTag, gcAction, 744)
+SNOW_DEFINE_TYPE(tGameTag, gcAction, 726)
 
 // A dialog: an external object of a class under the dialog record, so the dialog groups manage it.
 class tGameDialog : public cObject
@@ -49,7 +49,7 @@ public:
     explicit tGameDialog(cBase* owner) : cObject(owner) {}
     void AssignCopy(const cBase*) override {}
 };
-SNOW_DEFINE_TYPE(tGameDialog, gcGameTypeRecord<129>, 745, "Dialogs", "dlg", 0x5)
+SNOW_DEFINE_TYPE(tGameDialog, gcGameTypeRecord<129>, 727, "Dialogs", "dlg", 0x5)
 
 namespace {
 
@@ -131,7 +131,7 @@ void EventRecord(ChunkFileWriter& w, unsigned int tag)
     w.BeginBlock(1);
     w.U32(tag != 0 ? 1 : 0);
     if (tag != 0) {
-        w.BeginObject(744, 1);
+        w.BeginObject(tGameTag::Type()->GetTypeId(), 1);
         w.U32(tag);
         w.EndBlock();
     }
@@ -248,7 +248,7 @@ ChunkFileWriter ScreenFile(unsigned int version, bool dialog)
         w.U32(0);
     }
     if (dialog) {
-        LoadedReference(w, 745, kDialog);
+        LoadedReference(w, tGameDialog::Type()->GetTypeId(), kDialog);
     } else {
         NullReference(w);
     }

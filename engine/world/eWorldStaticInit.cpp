@@ -49,9 +49,21 @@ void eWorldStaticInit()
     eVideo::SetCameraInfoFunc(&eCamera::GetVideoInfo);
 }
 
+// The engine's one static initialiser, in programs that link it (engine/init): it runs this part in its place
+// in the order, so the program gets that order whichever runner comes first.
+void eEngineStaticInit() __attribute__((weak));
+
 namespace {
+// Runs before main in every program that links the scene module.
 struct eWorldStaticInitRunner
 {
-    eWorldStaticInitRunner() { eWorldStaticInit(); }
+    eWorldStaticInitRunner()
+    {
+        if (eEngineStaticInit != nullptr) {
+            eEngineStaticInit();
+        } else {
+            eWorldStaticInit();
+        }
+    }
 } s_worldStaticInit;
 } // namespace

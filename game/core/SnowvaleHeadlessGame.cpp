@@ -8,6 +8,7 @@
 #include "core/system/cReset.h"
 #include "core/text/cLanguage.h"
 #include "core/text/cStr.h"
+#include "engine/init/eEngineTypes.h"
 #include "engine/render/video/eVideo.h"
 #include "engine/render/video/eVideoPlatform.h"
 #include "game/core/SnowvaleAudio.h"
@@ -153,6 +154,20 @@ void ReportConfiguration()
     }
 }
 
+// The engine's registry as static initialisation left it.
+void ReportEngineTypes()
+{
+    int types = 0;
+    int creatable = 0;
+    for (int i = 0; i < eEngineTypes::kNumTypes; ++i) {
+        if (const cType* record = cType::FromId(eEngineTypes::GetRows()[i].id)) {
+            ++types;
+            creatable += record->GetNewFunc() != nullptr ? 1 : 0;
+        }
+    }
+    std::printf("  engine types: %d registered (%d creatable so far)\n", types, creatable);
+}
+
 // The game layer's registry as static initialisation left it.
 void ReportGameTypes()
 {
@@ -179,6 +194,7 @@ void RunHeadlessGame()
     std::printf("  disc folder: %s (%s); disc status: %s\n", s_disc.c_str(),
                 platform::disc::RootExists() ? "found" : "missing: no data", StatusName(cFileSystem::GetFileStatus()));
     ReportConfiguration();
+    ReportEngineTypes();
     ReportGameTypes();
     std::printf("  languages: text %s, voice %s, system language %s\n",
                 cLanguage::GetLanguageName(cLanguage::GetTextLanguage()),

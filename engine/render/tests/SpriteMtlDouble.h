@@ -1,5 +1,5 @@
 #pragma once
-// A sprite material for tests that draw through the pixel model: the sprite state (blending with its mode,
+// A white texture and a sprite material for tests that draw through the pixel model: the sprite state (blending with its mode,
 // no depth, unlit material colour x vertex colour) and the per-draw colour (tint x colour, alpha scaled by the
 // opacity). It records what it was given.
 
@@ -8,6 +8,26 @@
 #include "engine/render/video/eVideoPlatform.h"
 #include "math/mOCS.h"
 #include "math/mVec3.h"
+
+#include <cstring>
+
+// A 16 x 16 texture of opaque white.
+class tWhiteTexture : public eTexture
+{
+public:
+    tWhiteTexture() : eTexture(nullptr)
+    {
+        std::memset(m_image, 0xFF, sizeof m_image);
+        GXInitTexObj(&m_obj, m_image, 16, 16, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    }
+    void AssignCopy(const cBase*) override {}
+    void Apply(int stage, const eCamera*, const eWorld*) const override
+    {
+        eVideoPlatform::SetTevStages(stage, &m_obj, true);
+    }
+    unsigned char m_image[16 * 16 * 4];
+    mutable GXTexObj m_obj;
+};
 
 class tSpriteMtl : public eSpriteMtl
 {

@@ -62,24 +62,6 @@ std::string PatternMismatch()
     return "";
 }
 
-// A 16 x 16 texture of opaque white.
-class tWhiteTexture : public eTexture
-{
-public:
-    tWhiteTexture() : eTexture(nullptr)
-    {
-        std::memset(m_image, 0xFF, sizeof m_image);
-        GXInitTexObj(&m_obj, m_image, 16, 16, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
-    }
-    void AssignCopy(const cBase*) override {}
-    void Apply(int stage, const eCamera*, const eWorld*) const override
-    {
-        eVideoPlatform::SetTevStages(stage, &m_obj, true);
-    }
-    alignas(32) unsigned char m_image[16 * 16 * 4];
-    mutable GXTexObj m_obj;
-};
-
 // An effect material (camera, frame and two factors per draw) that records its calls in order.
 class tEffectMtl : public eParticleSystemMtl
 {

@@ -53,7 +53,6 @@ template <class F> ChunkFileWriter EffectFile(uint32_t version, F layers)
     w.F32(45.0f);
     w.EndBlock();
     w.U32(0xC0FFEE00u);
-    w.EndFile();
     return w;
 }
 
@@ -388,6 +387,7 @@ TEST_F(CameraEffectDrawTest, AnAlphaBlendedWhiteLayerAtHalfWeightDrawsMidGreyOve
     // Blend mode 1 blends by alpha and makes the bins draw the record with blending on.
     tSpriteMtl* white = Live(m_keep, new tSpriteMtl);
     white->m_blendMode = eMaterial::kBlendModeAlpha2;
+    white->m_textures[0] = cHandleT<eTexture>(Live(m_keep, new tWhiteTexture));
     eCameraEffect* effect = Live(m_keep, new eCameraEffect(nullptr));
     AddLayer(effect, 3, white);
     m_camera.m_effects.EnableEffect(0, true, 0, cHandleT<eCameraEffect>(effect));

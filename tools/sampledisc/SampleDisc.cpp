@@ -1,6 +1,7 @@
 #include "tools/sampledisc/SampleDisc.h"
 #include "tools/sampledisc/SampleNavigation.h"
 #include "tools/sampledisc/SampleMedia.h"
+#include "tools/sampledisc/SampleCameraEffects.h"
 #include "tools/sampledisc/SampleModelMaterials.h"
 #include "tools/sampledisc/SampleTextures.h"
 
@@ -281,6 +282,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleNavigation(files);
     AddSampleMedia(files);
     AddSampleModelMaterials(files);
+    AddSampleCameraEffects(files);
     return files;
 }
 

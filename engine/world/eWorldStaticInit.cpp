@@ -28,6 +28,8 @@ void eWorldStaticInit()
     eRenderStaticInit();
     // Data files name classes by id: every class the scene reads is registered before anything loads.
     eCameraEffect::Type();
+    eCameraEffectLayer::Type();
+    eCameraEffectGeom::Type();
     eGeom::Type();
     eDynamicGeom::Type();
     eGeomTemplate::Type();

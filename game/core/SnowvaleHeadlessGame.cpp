@@ -13,6 +13,7 @@
 #include "engine/render/video/eVideoPlatform.h"
 #include "game/core/SnowvaleAudio.h"
 #include "game/core/SnowvaleGame.h"
+#include "game/core/SnowvaleCameraEffects.h"
 #include "game/core/SnowvaleInput.h"
 #include "game/core/SnowvaleMedia.h"
 #include "game/core/SnowvaleModelMaterials.h"
@@ -227,6 +228,7 @@ void RunHeadlessGame()
         eVideo::Clear(true, true, eVideo::s_nClearColor.GetColor(), 1.0f, nullptr);
         SnowvaleTextureFrame(i, kFrames);
         SnowvaleModelMaterialFrame(i, kFrames);
+        SnowvaleCameraEffectFrame(i, kFrames);
         eVideo::EndFrame();
         eVideo::Flip();
         SnowvaleAudioFrame();

@@ -2,6 +2,7 @@
 #include "tools/sampledisc/SampleGame.h"
 #include "tools/sampledisc/SampleNavigation.h"
 #include "tools/sampledisc/SampleMedia.h"
+#include "tools/sampledisc/SampleCameraEffects.h"
 #include "tools/sampledisc/SampleModelMaterials.h"
 #include "tools/sampledisc/SampleTextures.h"
 
@@ -283,6 +284,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleMedia(files);
     AddSampleModelMaterials(files);
     AddSampleGame(files);
+    AddSampleCameraEffects(files);
     return files;
 }
 

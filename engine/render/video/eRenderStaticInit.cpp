@@ -64,6 +64,8 @@ void eRegisterRenderTypes()
     eBumpOffsetMap::Type();
     eTextureFilter::Type();
     eBlurFilter::Type();
+    eSpriteFilter::Type();
+    eWaterFilter::Type();
     eTexCoordGen::Type();
     eMaterial::Type();
     eMaterialGroup::Type();

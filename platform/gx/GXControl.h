@@ -217,7 +217,8 @@ struct ListVertex
     int position, normal, color, texCoord;
 };
 // The indexed vertices of display lists since the last ClearLog (at most kLogCapacity; not kept while logging
-// is off). Each primitive is also logged as a call "GXListPrimitive" with its primitive, format and count.
+// is off). Each indexed primitive is also logged (not counted as a command) as "GXListPrimitive" with its
+// primitive, format and vertex count.
 const std::vector<ListVertex>& ListVertices();
 // Calls dropped because the log was full.
 std::uint64_t DroppedCalls();

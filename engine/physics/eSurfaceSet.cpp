@@ -7,6 +7,7 @@ void eSurfaceSet::AssignCopy(const cBase* source)
 {
     if (const eSurfaceSet* other = dcast<const eSurfaceSet*>(source)) {
         cObject::operator=(*other);
+        m_surfaces = other->m_surfaces;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/world/geometry/eBspTree.h"
 #include "engine/world/geometry/eDynamicGeom.h"
 #include "engine/world/geometry/eDynamicGeomTemplate.h"
+#include "engine/world/geometry/eMeshShape.h"
 #include "engine/world/geometry/eShape.h"
 #include "engine/world/scene/eDynamicFluid.h"
 #include "engine/world/scene/eFluidVolume.h"
@@ -17,6 +18,9 @@
 #include "engine/world/scene/eRoomSet.h"
 #include "engine/world/scene/eSceneGroups.h"
 #include "engine/world/scene/eVolume.h"
+#include "engine/world/static/eStaticMesh.h"
+#include "engine/world/static/eStaticModel.h"
+#include "engine/world/static/eStaticModelTemplate.h"
 
 void eWorldStaticInit()
 {
@@ -35,6 +39,12 @@ void eWorldStaticInit()
     eGeomTemplate::Type();
     eDynamicGeomTemplate::Type();
     eShape::Type();
+    eMeshShape::Type();
+    eStaticGeom::Type();
+    eStaticGeomTemplate::Type();
+    eStaticMesh::Type();
+    eStaticModelTemplate::Type();
+    eStaticModel::Type();
     eBspTree::Type();
     eRoomEnvironment::Type();
     eRoom::Type();

@@ -59,6 +59,8 @@ State g_state;
 std::vector<Call> g_log;
 // Immediate-mode vertex writes since the last ClearLog: their values as the caller gave them.
 std::vector<VertexWrite> g_vertexWrites;
+// Indexed display-list vertices since the last ClearLog.
+std::vector<ListVertex> g_listVertices;
 
 std::uint64_t g_dropped = 0;
 bool g_logging = true;
@@ -214,6 +216,7 @@ void Reset()
     model::Reset();
     g_log.clear();
     g_vertexWrites.clear();
+    g_listVertices.clear();
     g_dropped = 0;
     g_logging = true;
     g_current = g_last = FrameCounts{};
@@ -234,9 +237,15 @@ const std::vector<VertexWrite>& VertexWrites()
     return g_vertexWrites;
 }
 
+const std::vector<ListVertex>& ListVertices()
+{
+    return g_listVertices;
+}
+
 void ClearLog()
 {
     g_vertexWrites.clear();
+    g_listVertices.clear();
     g_log.clear();
     g_dropped = 0;
 }
@@ -1184,9 +1193,93 @@ void GXTexCoord2s16(std::int16_t s, std::int16_t t)
     model::ImmediateTexCoord(Fixed(s, GX_VA_TEX0), Fixed(t, GX_VA_TEX0));
 }
 
+void GXSetArray(_GXAttr attr, const void* base, std::uint8_t stride)
+{
+    Record("GXSetArray", "%d, %p, %u", attr, base, stride);
+    if (static_cast<unsigned>(attr) < GX_VA_MAX_ATTR) {
+        g_state.arrays[attr] = Array{base, stride};
+    }
+}
+
+namespace platform::gx {
+namespace {
+
+// Counts and records the primitives of a display list. Stops where the model's decoder stops: at an unknown
+// command or a primitive the list cannot hold.
+void ParseDisplayList(const std::uint8_t* list, std::uint32_t size)
+{
+    std::uint32_t at = 0;
+    while (list != nullptr && at < size) {
+        const std::uint8_t command = list[at++];
+        if (command == 0x00 || command == 0x48) {
+            continue;
+        }
+        if ((command & 0x80) == 0 || (command & 0xF8) == 0x88 || size - at < 2) {
+            return;
+        }
+        const int primitive = command & 0xF8;
+        const int format = command & 0x07;
+        const std::uint32_t count = (static_cast<std::uint32_t>(list[at]) << 8) | list[at + 1];
+        at += 2;
+        bool drawable = true;
+        const std::size_t vertexSize = model::VertexSize(g_state, format, &drawable);
+        if (vertexSize * count > size - at) {
+            return;
+        }
+        ++g_current.listPrimitives;
+        g_current.listVertices += count;
+        if (drawable) {
+            // Direct vertices are the pixel model's to decode.
+            at += static_cast<std::uint32_t>(vertexSize * count);
+            continue;
+        }
+        // Logged, not counted as a command: it is part of the call that holds it.
+        if (g_logging && g_log.size() < kLogCapacity) {
+            char text[64];
+            std::snprintf(text, sizeof text, "0x%02X, %d, %u", primitive, format, count);
+            g_log.push_back(Call{"GXListPrimitive", text});
+        }
+        for (std::uint32_t v = 0; v < count; ++v) {
+            ListVertex out{primitive, format, -1, -1, -1, -1};
+            std::uint32_t p = at;
+            for (int attr = 0; attr < GX_VA_MAX_ATTR; ++attr) {
+                const int desc = g_state.vtxDesc[attr];
+                if (desc == GX_NONE) {
+                    continue;
+                }
+                if (desc == GX_DIRECT) {
+                    // Direct vertices are the pixel model's to decode: only indexed ones are recorded.
+                    break;
+                }
+                int index = list[p++];
+                if (desc == GX_INDEX16) {
+                    index = (index << 8) | list[p++];
+                }
+                if (attr == GX_VA_POS) {
+                    out.position = index;
+                } else if (attr == GX_VA_NRM) {
+                    out.normal = index;
+                } else if (attr == GX_VA_CLR0) {
+                    out.color = index;
+                } else if (attr == GX_VA_TEX0) {
+                    out.texCoord = index;
+                }
+            }
+            if (g_logging && g_listVertices.size() < kLogCapacity) {
+                g_listVertices.push_back(out);
+            }
+            at += static_cast<std::uint32_t>(vertexSize);
+        }
+    }
+}
+
+} // namespace
+} // namespace platform::gx
+
 void GXCallDisplayList(const void* list, std::uint32_t size)
 {
     Record("GXCallDisplayList", "%p, %u", list, size);
     ++g_current.displayLists;
+    platform::gx::ParseDisplayList(static_cast<const std::uint8_t*>(list), size);
     model::CallDisplayList(g_state, static_cast<const std::uint8_t*>(list), size);
 }

@@ -787,7 +787,10 @@ void GXPosition3s16(std::int16_t x, std::int16_t y, std::int16_t z);
 void GXColor4u8(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
 void GXTexCoord2f32(float s, float t);
 void GXTexCoord2s16(std::int16_t s, std::int16_t t);
+// The array an indexed attribute reads: entry i lies at base + i * stride (big-endian, as the format says).
+void GXSetArray(_GXAttr attr, const void* base, std::uint8_t stride);
 // Runs a display list of size bytes: no-op commands and primitives (the primitive command byte or-ed with
 // the vertex format, a big-endian 16-bit vertex count, then the vertices as the format's direct
-// attributes give them, big-endian). Decoding stops at any other command.
+// attributes give them, big-endian). Decoding stops at any other command. Indexed attributes (8- or 16-bit
+// indices into the arrays GXSetArray gave) are recorded and counted; the pixel model does not draw them.
 void GXCallDisplayList(const void* list, std::uint32_t size);

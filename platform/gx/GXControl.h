@@ -73,6 +73,15 @@ struct FrameCounts
     std::uint64_t vertices;   // vertices announced by GXBegin
     std::uint64_t primitives; // GXBegin calls
     std::uint64_t displayLists;
+    std::uint64_t listPrimitives; // primitives decoded from display lists
+    std::uint64_t listVertices;   // their vertices
+};
+
+// One attribute array as GXSetArray gave it.
+struct Array
+{
+    const void* base;
+    int stride;
 };
 
 // The whole state the calls leave behind.
@@ -165,6 +174,7 @@ struct State
     bool inBegin;
     int beginPrimitive, beginFormat;
     std::uint32_t beginCount, verticesWritten;
+    Array arrays[GX_VA_MAX_ATTR];
 };
 
 // One logged call: its name and its arguments as text.
@@ -198,6 +208,18 @@ struct VertexWrite
 };
 // The vertex writes since the last ClearLog (at most kLogCapacity; not kept while logging is off).
 const std::vector<VertexWrite>& VertexWrites();
+// One vertex of an indexed primitive met in a display list: its primitive and vertex format and the index of
+// each attribute (-1 for attributes the vertex does not index).
+struct ListVertex
+{
+    int primitive;
+    int format;
+    int position, normal, color, texCoord;
+};
+// The indexed vertices of display lists since the last ClearLog (at most kLogCapacity; not kept while logging
+// is off). Each indexed primitive is also logged (not counted as a command) as "GXListPrimitive" with its
+// primitive, format and vertex count.
+const std::vector<ListVertex>& ListVertices();
 // Calls dropped because the log was full.
 std::uint64_t DroppedCalls();
 // How many logged calls have this name.

@@ -1396,6 +1396,11 @@ void CopyTexture(const State& s, void* dest, bool clear)
     }
 }
 
+std::size_t VertexSize(const State& s, int format, bool* drawable)
+{
+    return platform::gx::VertexSize(s, format, drawable);
+}
+
 void CallDisplayList(const State& s, const std::uint8_t* list, std::uint32_t size)
 {
     if (!g_rasterizing || list == nullptr) {

@@ -4,6 +4,7 @@
 
 #include "platform/gx/GXControl.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform::gx::model {
@@ -16,6 +17,9 @@ void CopyDisplay(const State& state, bool clear);
 // GXCopyTex: writes the texture copy source into dest in the texel layout of GX.h; with clear, clears it.
 void CopyTexture(const State& state, void* dest, bool clear);
 
+// Bytes of one vertex of the vertex format under the current descriptors; drawable is cleared when any
+// attribute is indexed (the model draws direct data only).
+std::size_t VertexSize(const State& state, int format, bool* drawable);
 // GXCallDisplayList: decodes and draws the list.
 void CallDisplayList(const State& state, const std::uint8_t* list, std::uint32_t size);
 

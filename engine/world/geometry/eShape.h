@@ -1,11 +1,16 @@
 #pragma once
-// Base of the collision shapes. Only the two queries the hull tests make exist so far: a shape's box and
-// its extent along an axis, each at a given frame.
+// Base of the collision shapes. So far: the four collision queries geometry forwards to its shape (none
+// answered here), a shape's box and its extent along an axis, each at a given frame.
 
 #include "core/objects/cBase.h"
 
+class eCollisionInfo;
+class eContactCollector;
 class mBox;
+class mCollideInfo;
 class mOCS;
+class mRay;
+class mSphere;
 class mVec3;
 
 class eShape : public cBase
@@ -14,6 +19,16 @@ class eShape : public cBase
 public:
     explicit eShape(cBase* owner);
 
+    // Collision queries against the shape placed as the query says: a ray, a swept sphere (hit point, normal and
+    // fraction out), and the contacts of swept or resting spheres. The base answers no hit and no contact.
+    virtual bool CastRay(const mRay& ray, const eCollisionInfo& info, mVec3* point, mVec3* normal,
+                         float* fraction) const;
+    virtual bool CastSphere(const mSphere& sphere, const mCollideInfo& move, const eCollisionInfo& info, mVec3* point,
+                            mVec3* normal, float* fraction) const;
+    virtual int GetSweptContacts(int count, const mSphere* spheres, const mCollideInfo* moves,
+                                 const eCollisionInfo& info, eContactCollector* collector) const;
+    virtual int GetEmbedContacts(int count, const mSphere* spheres, const eCollisionInfo& info,
+                                 eContactCollector* collector) const;
     // The shape's axis-aligned box when placed at frame.
     virtual void GetAABB(mBox* box, const mOCS& frame) const = 0;
     // The shape's extent along a unit axis when placed at frame (a sphere: centre . axis -/+ radius).

@@ -1,0 +1,25 @@
+#pragma once
+// Bases of the world geometry that never moves (static models and heightmaps) and of their templates.
+
+#include "engine/world/geometry/eGeom.h"
+#include "engine/world/geometry/eGeomTemplate.h"
+
+class eStaticGeom : public eGeom
+{
+    SNOW_TYPE(eStaticGeom)
+public:
+    explicit eStaticGeom(cBase* owner) : eGeom(owner) {}
+
+    // cBase: block version 1 around the geometry block.
+    bool Read(cFile& file, cMemPool* pool) override;
+};
+
+class eStaticGeomTemplate : public eGeomTemplate
+{
+    SNOW_TYPE(eStaticGeomTemplate)
+public:
+    explicit eStaticGeomTemplate(cBase* owner) : eGeomTemplate(owner) {}
+
+    // cBase: block version 1 around the geometry-template block.
+    bool Read(cFile& file, cMemPool* pool) override;
+};

@@ -12,6 +12,7 @@
 #include "engine/render/video/eVideoPlatform.h"
 #include "game/core/SnowvaleAudio.h"
 #include "game/core/SnowvaleInput.h"
+#include "game/core/SnowvaleLights.h"
 #include "game/core/SnowvaleMedia.h"
 #include "game/core/SnowvaleModelMaterials.h"
 #include "game/core/SnowvaleNavigation.h"
@@ -207,6 +208,8 @@ void RunHeadlessGame()
         eVideo::Clear(true, true, eVideo::s_nClearColor.GetColor(), 1.0f, nullptr);
         SnowvaleTextureFrame(i, kFrames);
         SnowvaleModelMaterialFrame(i, kFrames);
+        // The viewport's 2D pass: the sun's lens flare over the finished view.
+        SnowvaleLightsFrame(i, kFrames);
         eVideo::EndFrame();
         eVideo::Flip();
         SnowvaleAudioFrame();

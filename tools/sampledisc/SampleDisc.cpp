@@ -1,4 +1,5 @@
 #include "tools/sampledisc/SampleDisc.h"
+#include "tools/sampledisc/SampleLights.h"
 #include "tools/sampledisc/SampleNavigation.h"
 #include "tools/sampledisc/SampleMedia.h"
 #include "tools/sampledisc/SampleModelMaterials.h"
@@ -281,6 +282,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleNavigation(files);
     AddSampleMedia(files);
     AddSampleModelMaterials(files);
+    AddSampleLights(files);
     return files;
 }
 

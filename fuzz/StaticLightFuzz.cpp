@@ -88,6 +88,7 @@ template <class T> void ReadLight(cFile& file, cMemPool& pool, uint32_t seed)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static FuzzDisc disc("light");
+    disc.NextInput();
     static cDynamicMemPool pool("StaticLightFuzz", 0x80000, 0);
     if (size < 1) {
         return 0;

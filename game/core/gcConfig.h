@@ -12,6 +12,11 @@ class gcConfig : public cBase
     SNOW_TYPE(gcConfig)
 public:
     static constexpr int kNumPresets = 4;
+    // A map's memory preset (0 to kNumPresets - 1), from its data file's header; only preset 1
+    // gives the map its two region-slot pools.
+    enum gcMapRegionPreset : int
+    {
+    };
     // The audio pools are sized in units of this many bytes.
     static constexpr int kAudioUnitSize = 18432;
 

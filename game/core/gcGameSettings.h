@@ -37,8 +37,8 @@ public:
         kRestoring = 0x8,
     };
 
-    using gcEntryRef = cHandlePairT<gcEnumeration, cSubHandleT<gcEnumerationEntry>>;
-    using gcStringRef = cHandlePairT<gcStringTable, cSubHandleT<gcString>>;
+    using gcEntryRef = cHandlePairT<gcEnumeration, gcEnumerationEntry>;
+    using gcStringRef = cHandlePairT<gcStringTable, gcString>;
 
     explicit gcGameSettings(cBase* owner = nullptr);
     gcGameSettings(const gcGameSettings&) = delete;

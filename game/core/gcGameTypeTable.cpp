@@ -10,6 +10,7 @@
 #include "game/core/gcLightingConfig.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcLoadingScreen.h"
+#include "game/core/gcMap.h"
 #include "game/core/gcRegion.h"
 #include "game/core/gcRegionSet.h"
 #include "game/script/core/gcAction.h"
@@ -174,7 +175,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {378, 369, nullptr, nullptr, 0, false, nullptr, "gcUIControlString"},
     {481, 369, nullptr, nullptr, 0, false, nullptr, "gcPlayerStrings"},
     // under gcRegionBase (179)
-    {101, 179, "Maps", "map", 1, false, nullptr, "gcMap"},
+    {101, 179, "Maps", "map", 1, false, &gcMap::GetNewFunc, "gcMap"},
     {102, 179, "Regions", "rgn", 1, false, &gcRegion::GetNewFunc, "gcRegion"},
     // under gcStateHandlerBase (217)
     {209, 217, nullptr, nullptr, 0, false, nullptr, "gcStateHandler"},

@@ -6,12 +6,20 @@
 #include "core/objects/cGroup.h"
 #include "core/system/cReset.h"
 #include "core/system/cThread.h"
+#include "engine/physics/eSurfaceGroups.h"
+#include "engine/platform/audio/eSoundDataGroup.h"
+#include "engine/render/material/eMaterialGroups.h"
+#include "engine/render/text/eFont.h"
+#include "engine/render/text/eSprite.h"
+#include "engine/render/texture/eTextureGroup.h"
+#include "engine/world/scene/eSceneGroups.h"
 #include "game/cinematic/gcCinematic.h"
 #include "game/cinematic/gcCinematicInstance.h"
 #include "game/cinematic/gcStreamedCinematic.h"
 #include "game/cinematic/gcStreamedCinematicConfig.h"
 #include "game/core/gcBackgroundLoader.h"
 #include "game/core/gcGame.h"
+#include "game/core/gcGameGroups.h"
 #include "game/core/gcGameSettings.h"
 #include "game/core/gcGameTypes.h"
 #include "game/core/gcReplicationVisitor.h"
@@ -19,6 +27,8 @@
 #include "net/gcMsgPlayCinematic.h"
 #include "net/gcNetGame.h"
 #include "net/nwSocket.h"
+
+#include <cstdint>
 
 GC_DEFINE_GAME_TYPE(gcMap, 101)
 
@@ -87,8 +97,51 @@ void OnStreamedCinematicEvent(gcCinematicInstance* instance, gcCinematicInstance
 
 } // namespace
 
-gcMap::gcMap(cBase* owner) : gcRegionBase(owner)
+gcMap::gcMap(cBase* owner, gcConfig::gcMapRegionPreset preset) : gcRegionBase(owner), m_preset(preset)
 {
+    cGroup** g = m_groups;
+    *g++ = gcMakeGroup<eTextureGroup>(this);
+    *g++ = gcMakeGroup<eMaterialGroup>(this);
+    *g++ = gcMakeGroup<eMaterialSetGroup>(this);
+    *g++ = gcMakeGroup<eSoundDataGroup>(this);
+    *g++ = gcMakeGroup<ePathGroup>(this);
+    *g++ = gcMakeGroup<eMeshGroup>(this);
+    *g++ = gcMakeGroup<eGeomTemplateGroup>(this);
+    *g++ = gcMakeGroup<gcStaticInstanceGroup>(this);
+    *g++ = gcMakeGroup<eSpriteGroup>(this);
+    *g++ = gcMakeGroup<gcVariableGroup>(this);
+    *g++ = gcMakeGroup<gcConstantGroup>(this);
+    *g++ = gcMakeGroup<gcEnumerationGroup>(this);
+    *g++ = gcMakeGroup<gcUIDialogGroup>(this);
+    *g++ = gcMakeGroup<ePointGroup>(this);
+    *g++ = gcMakeGroup<gcTriggerGroup>(this);
+    *g++ = gcMakeGroup<gcEntityTemplateGroup>(this);
+    *g++ = gcMakeGroup<gcEntityGroup>(this);
+    *g++ = gcMakeGroup<eStaticLightGroup>(this);
+    *g++ = gcMakeGroup<gcStateMachineGroup>(this);
+    *g++ = gcMakeGroup<eSkinGroup>(this);
+    *g++ = gcMakeGroup<eAnimationGroup>(this);
+    *g++ = gcMakeGroup<eNavMeshGroup>(this);
+    *g++ = gcMakeGroup<gcTimerGroup>(this);
+    *g++ = gcMakeGroup<eSurfaceGroup>(this);
+    *g++ = gcMakeGroup<eSurfaceSetGroup>(this);
+    *g++ = gcMakeGroup<gcTableTemplateGroup>(this);
+    *g++ = gcMakeGroup<gcFunctionGroup>(this);
+    *g++ = gcMakeGroup<gcStringTableGroup>(this);
+    *g++ = gcMakeGroup<eFontGroup>(this);
+    *g++ = gcMakeGroup<gcCinematicGroup>(this);
+    *g++ = gcMakeGroup<gcEntityCustomAnimationGroup>(this);
+    *g++ = gcMakeGroup<eLensFlareGroup>(this);
+    *g++ = gcMakeGroup<eCameraEffectGroup>(this);
+    *g++ = gcMakeGroup<eSkyGroup>(this);
+    *g++ = gcMakeGroup<eRoomGroup>(this);
+    *g++ = gcMakeGroup<ePortalGroup>(this);
+    *g++ = gcMakeGroup<gcRoomInstanceGroup>(this);
+    *g++ = gcMakeGroup<eRoomSetGroup>(this);
+    *g++ = gcMakeGroup<eRoomEnvironmentGroup>(this);
+    *g++ = gcMakeGroup<gcExternalCinematicGroup>(this);
+    *g++ = gcMakeGroup<gcEntityCustomAttackGroup>(this);
+    *g++ = gcMakeGroup<eSurfacePropertyTableGroup>(this);
     s_pMap = this;
     gcCinematicInstance::s_pStreamedEventHook = &OnStreamedCinematicEvent;
 }
@@ -98,6 +151,27 @@ gcMap::~gcMap()
     if (s_pMap == this) {
         s_pMap = nullptr;
     }
+    DeleteGroups();
+}
+
+void gcMap::AssignCopy(const cBase*) {}
+
+cGroup** gcMap::GetGroups(int* count)
+{
+    *count = kNumGroups;
+    return m_groups;
+}
+
+cFactory** gcMap::GetContainedFactories(int* count)
+{
+    *count = kNumRegionSlots;
+    return m_pRegions;
+}
+
+void* gcMap::GetUserData() const
+{
+    // The preset is the user-data word itself, as the map file's header carries it.
+    return reinterpret_cast<void*>(static_cast<std::intptr_t>(m_preset));
 }
 
 void gcMap::OnMemPoolReset(const cMemPool* pool, unsigned int)

@@ -1,9 +1,11 @@
 #pragma once
-// The current map. For now the load requests that live across maps, the map's state word, its
-// region slots and its queue of streamed cinematics; the map's frame and loading grow here later.
+// The current map: the factory of what the map's data names (one group per managed type), its two
+// region slots, the load requests that live across maps, its state word and its queue of streamed
+// cinematics. The map's frame and loading grow here later.
 
 #include "core/objects/cGUID.h"
 #include "core/objects/cHandle.h"
+#include "game/core/gcConfig.h"
 #include "game/core/gcRegionBase.h"
 
 class cObject;
@@ -21,6 +23,7 @@ class gcMap : public gcRegionBase
 {
     SNOW_TYPE(gcMap)
 public:
+    static constexpr int kNumGroups = 42;
     static constexpr int kNumInitialRegions = 2;
     static constexpr int kNumRegionSlots = 2;
     static constexpr int kMaxObjectLoads = 100;
@@ -49,6 +52,8 @@ public:
     // One queued object-load request.
     struct cObjectLoad
     {
+        cObjectLoad() : guid() {}
+
         const cType* pManagedType = nullptr;
         cObject* pObject = nullptr;
         cGUID guid;
@@ -56,10 +61,23 @@ public:
         unsigned int nVisitMask = 0;
     };
 
-    // A map becomes the current one when it is made.
-    explicit gcMap(cBase* owner);
-    // Stops being the current map.
+    // A map becomes the current one when it is made. Makes the map's groups in its pool, in
+    // group-list order.
+    explicit gcMap(cBase* owner, gcConfig::gcMapRegionPreset preset = gcConfig::gcMapRegionPreset());
+    // Deletes the groups with their objects; stops being the current map.
     ~gcMap() override;
+    gcMap(const gcMap&) = delete;
+    gcMap& operator=(const gcMap&) = delete;
+
+    // cBase: a map is loaded, never copied: nothing is taken from source.
+    void AssignCopy(const cBase* source) override;
+    // cFactory: the 42 groups.
+    cGroup** GetGroups(int* count) override;
+    // cFactory: the two region slots, null where a slot is empty.
+    cFactory** GetContainedFactories(int* count) override;
+    // cObject: the region preset the map was made with.
+    void* GetUserData() const override;
+    gcConfig::gcMapRegionPreset GetRegionPreset() const { return m_preset; }
 
     // The current map, or null.
     static gcMap* Get() { return s_pMap; }
@@ -107,7 +125,11 @@ public:
     void SetStateFlags(unsigned int flags) { m_nStateFlags = flags; }
     gcStreamedCinematicConfig* GetPendingStreamedCinematic() const { return m_pPendingStreamedCinematic; }
     const cGUIDT<gcStreamedCinematic>& GetNextStreamedCinematic() const { return m_nextStreamedCinematic; }
-    gcRegionBase* GetRegion(int slot) const { return slot >= 0 && slot < kNumRegionSlots ? m_pRegions[slot] : nullptr; }
+    gcRegionBase* GetRegion(int slot) const
+    {
+        // Only SetRegion fills the slots.
+        return slot >= 0 && slot < kNumRegionSlots ? static_cast<gcRegionBase*>(m_pRegions[slot]) : nullptr;
+    }
     void SetRegion(int slot, gcRegionBase* region)
     {
         if (slot >= 0 && slot < kNumRegionSlots) {
@@ -146,7 +168,9 @@ private:
     unsigned int m_nStateFlags = kInitialState;
     gcStreamedCinematicConfig* m_pPendingStreamedCinematic = nullptr;
     cGUIDT<gcStreamedCinematic> m_nextStreamedCinematic;
-    gcRegionBase* m_pRegions[kNumRegionSlots] = {};
+    cFactory* m_pRegions[kNumRegionSlots] = {};
+    gcConfig::gcMapRegionPreset m_preset;
+    cGroup* m_groups[kNumGroups] = {};
     eWorld* m_pWorld = nullptr;
 
     static gcMap* s_pMap;

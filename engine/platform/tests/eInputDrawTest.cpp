@@ -49,7 +49,7 @@ public:
     mutable float m_opacity = -1.0f;
 };
 
-SNOW_DEFINE_TYPE(tInputSpriteMtl, eSpriteMtl, 722)
+SNOW_DEFINE_TYPE(tInputSpriteMtl, eSpriteMtl, 723)
 
 namespace {
 

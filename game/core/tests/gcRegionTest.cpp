@@ -25,7 +25,7 @@ public:
     }
     int m_tag = 0;
 };
-SNOW_DEFINE_TYPE(tTaggedStatement, gcAction, 743)
+SNOW_DEFINE_TYPE(tTaggedStatement, gcAction, 748)
 
 namespace {
 

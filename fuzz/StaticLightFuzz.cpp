@@ -133,11 +133,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 delete grid;
                 break;
             }
-            case 1: ReadLight<eStaticPointLight>(file, pool, seed); break;
-            case 2: ReadLight<eStaticSpotLight>(file, pool, seed); break;
-            case 3: ReadLight<eStaticSurfaceLight>(file, pool, seed); break;
-            case 4: ReadLight<eStaticSkyLight>(file, pool, seed); break;
-            case 5: ReadLight<eStaticSunLight>(file, pool, seed); break;
+            case 1:
+                ReadLight<eStaticPointLight>(file, pool, seed);
+                break;
+            case 2:
+                ReadLight<eStaticSpotLight>(file, pool, seed);
+                break;
+            case 3:
+                ReadLight<eStaticSurfaceLight>(file, pool, seed);
+                break;
+            case 4:
+                ReadLight<eStaticSkyLight>(file, pool, seed);
+                break;
+            case 5:
+                ReadLight<eStaticSunLight>(file, pool, seed);
+                break;
             default: {
                 eLensFlare* flare = new (&pool) eLensFlare(nullptr);
                 if (flare == nullptr) {

@@ -139,7 +139,8 @@ bool Load()
     cReferenceResolver::s_pResolver = &s_resolver;
     const bool read = Read(l);
     cReferenceResolver::s_pResolver = previous;
-    l.sun = dcast<eStaticSunLight*>(l.Find(eStaticSunLight::Type(), cGUID(snowsample::kSun.high, snowsample::kSun.low)));
+    l.sun =
+        dcast<eStaticSunLight*>(l.Find(eStaticSunLight::Type(), cGUID(snowsample::kSun.high, snowsample::kSun.low)));
     if (!read || l.sun == nullptr || dcast<const eLensFlare*>(l.sun->m_lensFlare.Get()) == nullptr) {
         std::fflush(stdout);
         std::fprintf(stderr, "snowvale: cannot load %s: the file is missing or damaged\n", snowsample::kLightsFile);
@@ -188,12 +189,13 @@ void SnowvaleLightsFrame(int frame, int frames)
         float bottom = 0.0f;
         l.screen.m_frustum.GetOrtho(&n, &f, &left, &right, &top, &bottom);
         const float radius = std::min(std::fabs(right - left), std::fabs(top - bottom)) * 0.5f;
-        std::printf("  lens flare: sun \"%s\" (heading %.0f, pitch %.0f) drew \"%s\" (%d elements) %d times, the sun %s "
-                    "at (%.1f, %.1f) at intensity %.2f; %llu display lists called with %llu graphics commands\n",
-                    l.sun->GetName().Get(), l.sun->m_fHeading, l.sun->m_fPitch, flare->GetName().Get(),
-                    flare->m_sprites.GetSize(), l.draws, onScreen ? "on screen" : "off screen", screen.x, screen.y,
-                    onScreen && len < radius ? 1.0f - len / radius : 0.0f,
-                    static_cast<unsigned long long>(l.lists), static_cast<unsigned long long>(l.commands));
+        std::printf(
+            "  lens flare: sun \"%s\" (heading %.0f, pitch %.0f) drew \"%s\" (%d elements) %d times, the sun %s "
+            "at (%.1f, %.1f) at intensity %.2f; %llu display lists called with %llu graphics commands\n",
+            l.sun->GetName().Get(), l.sun->m_fHeading, l.sun->m_fPitch, flare->GetName().Get(),
+            flare->m_sprites.GetSize(), l.draws, onScreen ? "on screen" : "off screen", screen.x, screen.y,
+            onScreen && len < radius ? 1.0f - len / radius : 0.0f, static_cast<unsigned long long>(l.lists),
+            static_cast<unsigned long long>(l.commands));
         Free();
     }
 }

@@ -58,19 +58,24 @@ void Light(ChunkFileWriter& w, int kind)
     w.BeginBlock(versions[kind]);
     Base(w, kind == 4 ? 3 : 4);
     switch (kind) {
-    case 2: w.F32(60.0f); break;
+    case 2:
+        w.F32(60.0f);
+        break;
     case 3:
         w.F32(2.0f);
         w.F32(1.0f);
         break;
-    case 4: w.F32(120.0f); break;
+    case 4:
+        w.F32(120.0f);
+        break;
     case 5:
         w.F32(45.0f);
         w.F32(-30.0f);
         w.S16(-1); // no lens flare
         w.S16(0);
         break;
-    default: break;
+    default:
+        break;
     }
     w.EndBlock();
 }
@@ -114,28 +119,40 @@ bool StaticLightSeeds(const std::filesystem::path& root)
     std::filesystem::create_directories(folder, error);
     bool ok = true;
     // Mode m reads block i with reader (m + i) % 7.
-    ok = snowseeds::WriteSeed(folder, "grid_point_spot.bin", Seed(0, [](ChunkFileWriter& w) {
-             Grid(w);
-             Light(w, 1);
-             Light(w, 2);
-         })) && ok;
-    ok = snowseeds::WriteSeed(folder, "surface_sky_sun.bin", Seed(3, [](ChunkFileWriter& w) {
-             Light(w, 3);
-             Light(w, 4);
-             Light(w, 5);
-         })) && ok;
-    ok = snowseeds::WriteSeed(folder, "flare_grid.bin", Seed(6, [](ChunkFileWriter& w) {
-             Flare(w);
-             Grid(w);
-             Light(w, 1);
-         })) && ok;
+    ok = snowseeds::WriteSeed(folder, "grid_point_spot.bin",
+                              Seed(0,
+                                   [](ChunkFileWriter& w) {
+                                       Grid(w);
+                                       Light(w, 1);
+                                       Light(w, 2);
+                                   })) &&
+         ok;
+    ok = snowseeds::WriteSeed(folder, "surface_sky_sun.bin",
+                              Seed(3,
+                                   [](ChunkFileWriter& w) {
+                                       Light(w, 3);
+                                       Light(w, 4);
+                                       Light(w, 5);
+                                   })) &&
+         ok;
+    ok = snowseeds::WriteSeed(folder, "flare_grid.bin",
+                              Seed(6,
+                                   [](ChunkFileWriter& w) {
+                                       Flare(w);
+                                       Grid(w);
+                                       Light(w, 1);
+                                   })) &&
+         ok;
     // A tree whose child pair runs past the node array: refused.
-    ok = snowseeds::WriteSeed(folder, "grid_bad_child.bin", Seed(0, [](ChunkFileWriter& w) {
-             snowtools::LightGridRecords g;
-             g.nodes = {{0, 1, 0}, {3, 1, 0}};
-             g.samples = {{0, 0, 0, 1, 2, 3}};
-             snowtools::WriteLightGrid(w, g);
-         })) && ok;
+    ok = snowseeds::WriteSeed(folder, "grid_bad_child.bin",
+                              Seed(0,
+                                   [](ChunkFileWriter& w) {
+                                       snowtools::LightGridRecords g;
+                                       g.nodes = {{0, 1, 0}, {3, 1, 0}};
+                                       g.samples = {{0, 0, 0, 1, 2, 3}};
+                                       snowtools::WriteLightGrid(w, g);
+                                   })) &&
+         ok;
     return ok;
 }
 

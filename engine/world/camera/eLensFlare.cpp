@@ -104,8 +104,7 @@ void eLensFlare::AssignCopy(const cBase* source)
     m_nOcclusionMask = other->m_nOcclusionMask;
 }
 
-void eLensFlare::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                                 unsigned int mode)
+void eLensFlare::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context, unsigned int mode)
 {
     cObject::VisitReferences(flags, referrer, visit, context, mode);
     for (int i = 0; i < m_sprites.GetSize(); ++i) {
@@ -115,8 +114,8 @@ void eLensFlare::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc 
     }
 }
 
-void eLensFlare::Draw(const eWorld* world, const eCamera& camera, const eCamera& screenCamera,
-                      const mVec3& lightPoint, const mVec3& lightDirection) const
+void eLensFlare::Draw(const eWorld* world, const eCamera& camera, const eCamera& screenCamera, const mVec3& lightPoint,
+                      const mVec3& lightDirection) const
 {
     if (m_sprites.GetSize() == 0) {
         return;
@@ -164,9 +163,9 @@ void eLensFlare::Draw(const eWorld* world, const eCamera& camera, const eCamera&
         }
         const float along = element->m_fPositionFactor * len;
         const mVec2 p(n.x * along, n.y * along);
-        const float angle =
-            (element->m_nFlags & eLensFlareSprite::kFlagTurnWithPosition) != 0 ? p.x / halfWidth * element->m_fRotationRange
-                                                                                : 0.0f;
+        const float angle = (element->m_nFlags & eLensFlareSprite::kFlagTurnWithPosition) != 0
+                                ? p.x / halfWidth * element->m_fRotationRange
+                                : 0.0f;
         const mVec2 corner(p.x - 0.5f * sprite->m_size.x, p.y - 0.5f * sprite->m_size.y);
         mOCS frame = mOCS::Identity();
         eSprite::CalcPivotTransform(corner, sprite->m_size, angle, element->m_fScale, nullptr, &frame);

@@ -244,7 +244,7 @@ TEST_F(LensFlareDraw, TurningElementsFollowTheirHorizontalPosition)
 {
     Add(2.0f, eLensFlareSprite::kFlagTurnWithPosition);        // at the screen's edge: the full range
     Add(1.0f, eLensFlareSprite::kFlagTurnWithPosition, 90.0f); // half way: half of 90
-    Add(2.0f);                                                  // not turning
+    Add(2.0f);                                                 // not turning
     Add(0.0f, eLensFlareSprite::kFlagTurnWithPosition);        // at the centre
     Add(-2.0f, eLensFlareSprite::kFlagTurnWithPosition);       // at the left edge: the other way
     const mVec3 light = OnScreen(213.5f, 0.0f);
@@ -478,8 +478,12 @@ TEST(eLensFlare, VisitsItselfItsElementsAndTheirSprites)
         cBase* object;
     };
     std::vector<Pair> pairs;
-    flare.VisitReferences(0, nullptr, [](cBase* r, cBase* o, void* c) { static_cast<std::vector<Pair>*>(c)->push_back({r, o}); },
-                          &pairs, 0);
+    flare.VisitReferences(
+        0, nullptr,
+        [](cBase* r, cBase* o, void* c) {
+            static_cast<std::vector<Pair>*>(c)->push_back({r, o});
+        },
+        &pairs, 0);
     ASSERT_EQ(pairs.size(), 3u);
     EXPECT_EQ(pairs[0].object, &flare);
     EXPECT_EQ(pairs[1].referrer, &flare);

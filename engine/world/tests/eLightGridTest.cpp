@@ -110,8 +110,8 @@ TEST_F(LightGridRead, LocateFindsWhatABruteForceSearchFinds)
     int missed = 0;
     for (int i = 0; i < 3000; ++i) {
         // Some queries far outside, where nothing lies within 32 units.
-        const mVec3 p = i % 3 == 0 ? P(around(random), around(random), around(random)) :
-                                     P(inside(random), inside(random), inside(random) * 0.25f);
+        const mVec3 p = i % 3 == 0 ? P(around(random), around(random), around(random))
+                                   : P(inside(random), inside(random), inside(random) * 0.25f);
         float best = eLightGrid::kSearchBound;
         int index = -1;
         grid.Locate(0, p, &best, &index);
@@ -210,8 +210,8 @@ TEST(eLightGrid, CallersBoundAndColour)
         uint16_t word;
         uint32_t argb;
     } colours[] = {
-        {0xFFFF, 0xFFF8FCF8u}, {0xF800, 0xFFF80000u}, {0x07E0, 0xFF00FC00u}, {0x001F, 0xFF0000F8u}, {0, 0xFF000000u},
-        {0x8410, 0xFF808080u},
+        {0xFFFF, 0xFFF8FCF8u}, {0xF800, 0xFFF80000u}, {0x07E0, 0xFF00FC00u},
+        {0x001F, 0xFF0000F8u}, {0, 0xFF000000u},      {0x8410, 0xFF808080u},
     };
     for (const auto& c : colours) {
         EXPECT_EQ(eLightGrid::ExpandColor(c.word).GetColor(), c.argb) << std::hex << c.word;
@@ -301,18 +301,22 @@ TEST_F(LightGridRead, RefusedBlocksKeepTheGrid)
         {"version 3", good, 3},
         {"children past the array", with([](LightGridRecords& r) { r.nodes[0].a = 2; }), 2},
         {"a child that is the root", with([](LightGridRecords& r) { r.nodes[0].a = 0; }), 2},
-        {"a node met twice",
-         with([](LightGridRecords& r) {
+        {"a node met twice", with([](LightGridRecords& r) {
              r.nodes = {{0, 1, 0}, {1, 2, 0}, {3, 1, 0}, {3, 1, 1}};
          }),
          2},
-        {"a node below itself",
-         with([](LightGridRecords& r) {
+        {"a node below itself", with([](LightGridRecords& r) {
              r.nodes = {{0, 1, 0}, {1, 1, 0}, {3, 1, 0}};
          }),
          2},
-        {"a leaf past the samples", with([](LightGridRecords& r) { r.nodes[2] = {3, 2, 1}; }), 2},
-        {"a leaf starting past the samples", with([](LightGridRecords& r) { r.nodes[2] = {3, 1, 5}; }), 2},
+        {"a leaf past the samples", with([](LightGridRecords& r) {
+             r.nodes[2] = {3, 2, 1};
+         }),
+         2},
+        {"a leaf starting past the samples", with([](LightGridRecords& r) {
+             r.nodes[2] = {3, 1, 5};
+         }),
+         2},
     };
     for (const auto& c : cases) {
         eLightGrid grid(nullptr);
@@ -341,10 +345,8 @@ TEST_F(LightGridRead, CountsBeyondTheBlockFailTheRead)
         uint32_t sampleCount;
         int sampleRecords;
     } cases[] = {
-        {"nodes", 0x40000000u, 1, 1, 1},
-        {"nodes, all bits", 0xFFFFFFFFu, 1, 1, 1},
-        {"nodes by one", 2, 1, 0, 0},
-        {"samples", 1, 1, 0x7FFFFFFFu, 1},
+        {"nodes", 0x40000000u, 1, 1, 1}, {"nodes, all bits", 0xFFFFFFFFu, 1, 1, 1},
+        {"nodes by one", 2, 1, 0, 0},    {"samples", 1, 1, 0x7FFFFFFFu, 1},
         {"samples by one", 1, 1, 2, 1},
     };
     for (const auto& c : cases) {

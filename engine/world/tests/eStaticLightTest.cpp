@@ -276,16 +276,16 @@ TEST_F(StaticLightRead, EveryKindReadsItsBlock)
         bool reference;
         bool ok;
     } cases[] = {
-        {eStaticPointLight::Type(), 1, 4, 0, false, true},   {eStaticPointLight::Type(), 1, 3, 0, false, true},
-        {eStaticSpotLight::Type(), 1, 4, 1, false, true},    {eStaticSurfaceLight::Type(), 1, 4, 2, false, true},
-        {eStaticSkyLight::Type(), 2, 3, 1, false, true},     {eStaticSunLight::Type(), 2, 4, 2, true, true},
-        {eStaticSpotLight::Type(), 2, 4, 1, false, false},   {eStaticSkyLight::Type(), 1, 4, 1, false, false},
-        {eStaticSunLight::Type(), 1, 4, 2, true, false},     {eStaticPointLight::Type(), 1, 2, 0, false, false},
-        {eStaticPointLight::Type(), 1, 5, 0, false, false},  {eStaticSurfaceLight::Type(), 2, 4, 2, false, false},
+        {eStaticPointLight::Type(), 1, 4, 0, false, true},  {eStaticPointLight::Type(), 1, 3, 0, false, true},
+        {eStaticSpotLight::Type(), 1, 4, 1, false, true},   {eStaticSurfaceLight::Type(), 1, 4, 2, false, true},
+        {eStaticSkyLight::Type(), 2, 3, 1, false, true},    {eStaticSunLight::Type(), 2, 4, 2, true, true},
+        {eStaticSpotLight::Type(), 2, 4, 1, false, false},  {eStaticSkyLight::Type(), 1, 4, 1, false, false},
+        {eStaticSunLight::Type(), 1, 4, 2, true, false},    {eStaticPointLight::Type(), 1, 2, 0, false, false},
+        {eStaticPointLight::Type(), 1, 5, 0, false, false}, {eStaticSurfaceLight::Type(), 2, 4, 2, false, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "type " << c.type->GetTypeId() << " version " << c.version << " base "
-                                          << c.baseVersion);
+        SCOPED_TRACE(::testing::Message()
+                     << "type " << c.type->GetTypeId() << " version " << c.version << " base " << c.baseVersion);
         ChunkFileWriter w;
         w.Header();
         w.BeginBlock(c.version);

@@ -240,6 +240,22 @@ TEST_F(LensFlareDraw, FadesOutTowardTheScreenRadius)
     }
 }
 
+TEST_F(LensFlareDraw, AtTheScreenRadiusNothingShows)
+{
+    // An orthographic view puts points exactly on the 2D screen's rows: (0, 240) is on screen (the edges count)
+    // and exactly the radius away from the centre.
+    Add(1.0f);
+    m_camera.MakeOrtho(nullptr);
+    m_screen.MakeOrtho(&m_camera);
+    ASSERT_EQ(Screen(P(0, 0.5f, 240)).y, 240.0f);
+    DrawAt(P(0, 0.5f, 240));
+    EXPECT_EQ(g_casts.size(), 1u);
+    EXPECT_TRUE(Drawn().empty());
+    DrawAt(P(0, 0.5f, 180));
+    ASSERT_EQ(Drawn().size(), 1u);
+    EXPECT_NEAR(Drawn()[0].opacity, 0.25f, 1e-6f);
+}
+
 TEST_F(LensFlareDraw, TurningElementsFollowTheirHorizontalPosition)
 {
     Add(2.0f, eLensFlareSprite::kFlagTurnWithPosition);        // at the screen's edge: the full range

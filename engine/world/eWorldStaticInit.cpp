@@ -4,6 +4,7 @@
 #include "engine/render/video/eVideo.h"
 #include "engine/world/camera/eCamera.h"
 #include "engine/world/camera/eCameraEffect.h"
+#include "engine/world/camera/eLensFlare.h"
 #include "engine/world/geometry/eBspTree.h"
 #include "engine/world/geometry/eDynamicGeom.h"
 #include "engine/world/geometry/eDynamicGeomTemplate.h"
@@ -11,12 +12,14 @@
 #include "engine/world/geometry/eShape.h"
 #include "engine/world/scene/eDynamicFluid.h"
 #include "engine/world/scene/eFluidVolume.h"
+#include "engine/world/scene/eLightGrid.h"
 #include "engine/world/scene/ePortal.h"
 #include "engine/world/scene/eRoom.h"
 #include "engine/world/scene/eRoomEnvironment.h"
 #include "engine/world/scene/eRoomLinkMgr.h"
 #include "engine/world/scene/eRoomSet.h"
 #include "engine/world/scene/eSceneGroups.h"
+#include "engine/world/scene/eStaticLight.h"
 #include "engine/world/scene/eVolume.h"
 #include "engine/world/static/eStaticMesh.h"
 #include "engine/world/static/eStaticModel.h"
@@ -53,6 +56,13 @@ void eWorldStaticInit()
     eVolume::Type();
     eDynamicFluid::Type();
     eFluidVolume::Type();
+    eLightGrid::Type();
+    eLensFlareSprite::Type();
+    eStaticPointLight::Type();
+    eStaticSpotLight::Type();
+    eStaticSurfaceLight::Type();
+    eStaticSkyLight::Type();
+    eStaticSunLight::Type();
     // The scene's groups with their managed types (navigation meshes, paths and points among them).
     eSceneGroupsRegister();
     // The two fixed pools of room-link records live for the whole program.

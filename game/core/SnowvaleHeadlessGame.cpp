@@ -15,6 +15,7 @@
 #include "game/core/SnowvaleGame.h"
 #include "game/core/SnowvaleCameraEffects.h"
 #include "game/core/SnowvaleInput.h"
+#include "game/core/SnowvaleLights.h"
 #include "game/core/SnowvaleMedia.h"
 #include "game/core/SnowvaleModelMaterials.h"
 #include "game/core/SnowvaleNavigation.h"
@@ -229,6 +230,8 @@ void RunHeadlessGame()
         SnowvaleTextureFrame(i, kFrames);
         SnowvaleModelMaterialFrame(i, kFrames);
         SnowvaleCameraEffectFrame(i, kFrames);
+        // The viewport's 2D pass: the sun's lens flare over the finished view.
+        SnowvaleLightsFrame(i, kFrames);
         eVideo::EndFrame();
         eVideo::Flip();
         SnowvaleAudioFrame();

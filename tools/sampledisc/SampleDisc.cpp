@@ -1,5 +1,6 @@
 #include "tools/sampledisc/SampleDisc.h"
 #include "tools/sampledisc/SampleGame.h"
+#include "tools/sampledisc/SampleLights.h"
 #include "tools/sampledisc/SampleNavigation.h"
 #include "tools/sampledisc/SampleMedia.h"
 #include "tools/sampledisc/SampleCameraEffects.h"
@@ -285,6 +286,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleModelMaterials(files);
     AddSampleGame(files);
     AddSampleCameraEffects(files);
+    AddSampleLights(files);
     return files;
 }
 

@@ -79,7 +79,7 @@ TEST_F(gcStaticInstanceTest, ACopyIsPlacedOnlyWhenTheFramesDifferOrAnUpdateIsPen
     const Case kCases[] = {
         {0.0f, false, 0}, // same frame, nothing pending: not placed again
         {3.0f, false, 1},
-        {0.0f, true, 1},
+        {0.0f, true, 0}, // the copy's Reset brings the pending frame up to date first
         {-0.0f, false, 0}, // exact float equality
     };
     for (const Case& c : kCases) {

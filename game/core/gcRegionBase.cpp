@@ -78,6 +78,10 @@ gcRegionBase::gcRegionBase(cBase* owner) : cFactory(owner), m_streamedCinematicG
 
 gcRegionBase::~gcRegionBase()
 {
+    // References read into the pool later must not resolve through a region that is gone.
+    if (cMemPool* pool = cMemPool::GetPoolFromPtr(this); pool != nullptr && pool->GetOwner() == this) {
+        pool->SetOwner(nullptr);
+    }
     gcStreamedCinematic::Delete(this);
     m_streamedCinematicGroups.RemoveAll();
 }

@@ -434,12 +434,14 @@ TEST_F(gcRegionWorldTest, OnRegionUnloadingRunsOnlyForARegionInTheWorld)
     EXPECT_EQ(m_map.m_captures, 1);
 }
 
-TEST_F(gcRegionWorldTest, DestroyingARegionEmptiesTheMapSlotsHoldingIt)
+TEST_F(gcRegionWorldTest, ARegionIsItsPoolsFactoryWhileItLives)
 {
+    EXPECT_EQ(m_pool.GetOwner(), m_region);
     m_map.SetRegion(1, m_region);
     delete m_region;
     m_region = nullptr;
     EXPECT_EQ(m_map.GetRegion(1), nullptr);
+    EXPECT_EQ(m_pool.GetOwner(), nullptr) << "references read into the pool later resolve through no dead region";
 }
 
 // A region file of a given version with no groups: a legacy object in version 3, the room set,

@@ -184,6 +184,25 @@ void gcMap::OnMemPoolReset(const cMemPool* pool, unsigned int)
     }
 }
 
+int gcMap::GetRegionIndex(const cGUIDT<gcRegion>&) const
+{
+    return -1;
+}
+
+bool gcMap::GetSavedRegionState(int, const unsigned char** data, int* size) const
+{
+    *data = nullptr;
+    *size = 0;
+    return false;
+}
+
+bool gcMap::CaptureRegionState(gcRegionBase*)
+{
+    return false;
+}
+
+void gcMap::ClearRegionState(const cGUIDT<gcRegion>&) {}
+
 gcStreamedCinematicConfig* gcMap::FindEntry(const cGUIDT<gcStreamedCinematic>& guid)
 {
     gcRegionBase* owner = gcRegionBase::FindStreamedCinematicOwner(guid);
@@ -505,7 +524,7 @@ void gcMap::HandleStreamedCinematicStart()
                 cObject* object = first;
                 do {
                     if (gcEntity* entity = dcast<gcEntity*>(object)) {
-                        entity->AddToWorld(m_pWorld);
+                        entity->AddToWorld(GetWorld());
                     }
                     object = object->GetNextInGroup();
                 } while (object != first);

@@ -54,6 +54,7 @@
 #include "engine/world/geometry/eGeom.h"
 #include "engine/world/geometry/eGeomTemplate.h"
 #include "engine/world/geometry/eMesh.h"
+#include "engine/world/geometry/eMeshShape.h"
 #include "engine/world/geometry/eShape.h"
 #include "engine/world/navigation/eNavMesh.h"
 #include "engine/world/navigation/ePath.h"
@@ -61,6 +62,7 @@
 #include "engine/world/scene/eAnimation.h"
 #include "engine/world/scene/eDynamicFluid.h"
 #include "engine/world/scene/eFluidVolume.h"
+#include "engine/world/scene/eLightGrid.h"
 #include "engine/world/scene/ePortal.h"
 #include "engine/world/scene/eRoom.h"
 #include "engine/world/scene/eRoomEnvironment.h"
@@ -69,6 +71,9 @@
 #include "engine/world/scene/eSky.h"
 #include "engine/world/scene/eStaticLight.h"
 #include "engine/world/scene/eVolume.h"
+#include "engine/world/static/eStaticMesh.h"
+#include "engine/world/static/eStaticModel.h"
+#include "engine/world/static/eStaticModelTemplate.h"
 
 // clang-format off
 const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
@@ -83,7 +88,7 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {17, 4, nullptr, nullptr, 8, true, &eMaterialGroup::GetNewFunc, "eMaterialGroup"},
     {18, 16, nullptr, nullptr, 0, false, nullptr, "eGeomMtl"},
     {19, 18, nullptr, nullptr, 0, false, nullptr, "eModelMtl"},
-    {20, 14, nullptr, nullptr, 0, true, nullptr, "eStaticMesh"},
+    {20, 14, nullptr, nullptr, 0, true, &eStaticMesh::GetNewFunc, "eStaticMesh"},
     {22, 1, nullptr, nullptr, 0, false, nullptr, "eGeom"},
     {23, 22, nullptr, nullptr, 0, false, nullptr, "eDynamicGeom"},
     {24, 3, "Paths", "pth", 0, true, &ePath::GetNewFunc, "ePath"},
@@ -91,8 +96,8 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {26, 22, nullptr, nullptr, 0, false, nullptr, "eStaticGeom"},
     {27, 19, nullptr, nullptr, 0, true, &eOnePassModelMtl::GetNewFunc, "eOnePassModelMtl"},
     {28, 14, nullptr, nullptr, 0, true, nullptr, "eDynamicMesh"},
-    {29, 26, nullptr, nullptr, 0, true, nullptr, "eStaticModel"},
-    {30, 33, nullptr, nullptr, 0, true, nullptr, "eStaticModelTemplate"},
+    {29, 26, nullptr, nullptr, 0, true, &eStaticModel::GetNewFunc, "eStaticModel"},
+    {30, 33, nullptr, nullptr, 0, true, &eStaticModelTemplate::GetNewFunc, "eStaticModelTemplate"},
     {31, 4, nullptr, nullptr, 8, true, &eGeomTemplateGroup::GetNewFunc, "eGeomTemplateGroup"},
     {32, 3, "GeomTemplates", "gt", 5, false, nullptr, "eGeomTemplate"},
     {33, 32, nullptr, nullptr, 0, false, nullptr, "eStaticGeomTemplate"},
@@ -105,7 +110,7 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {40, 4, nullptr, nullptr, 8, true, &eMaterialSetGroup::GetNewFunc, "eMaterialSetGroup"},
     {41, 35, nullptr, nullptr, 0, true, &eSpriteMtlSet::GetNewFunc, "eSpriteMtlSet"},
     {42, 38, "Sounds", "snd", 1, true, &eSoundDataMap::GetNewFunc, "eSoundDataMap"},
-    {43, 1, nullptr, nullptr, 0, true, nullptr, "eCameraEffectLayer"},
+    {43, 1, nullptr, nullptr, 0, true, &eCameraEffectLayer::GetNewFunc, "eCameraEffectLayer"},
     {44, 34, nullptr, nullptr, 0, true, nullptr, "eDynamicModelTemplate"},
     {45, 23, nullptr, nullptr, 0, true, nullptr, "eDynamicModel"},
     {46, 3, "Animations", "anm", 1, true, &eAnimation::GetNewFunc, "eAnimation"},
@@ -137,11 +142,11 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {72, 1, nullptr, nullptr, 0, true, nullptr, "eDynamicModelLookAtTemplate"},
     {73, 19, nullptr, nullptr, 0, true, &eTwoPassModelMtl::GetNewFunc, "eTwoPassModelMtl"},
     {74, 3, "StaticLight", "lit", 0, false, nullptr, "eStaticLight"},
-    {75, 74, nullptr, nullptr, 0, true, nullptr, "eStaticPointLight"},
-    {76, 74, nullptr, nullptr, 0, true, nullptr, "eStaticSpotLight"},
-    {77, 74, nullptr, nullptr, 0, true, nullptr, "eStaticSurfaceLight"},
-    {78, 74, nullptr, nullptr, 0, true, nullptr, "eStaticSkyLight"},
-    {79, 74, nullptr, nullptr, 0, true, nullptr, "eStaticSunLight"},
+    {75, 74, nullptr, nullptr, 0, true, &eStaticPointLight::GetNewFunc, "eStaticPointLight"},
+    {76, 74, nullptr, nullptr, 0, true, &eStaticSpotLight::GetNewFunc, "eStaticSpotLight"},
+    {77, 74, nullptr, nullptr, 0, true, &eStaticSurfaceLight::GetNewFunc, "eStaticSurfaceLight"},
+    {78, 74, nullptr, nullptr, 0, true, &eStaticSkyLight::GetNewFunc, "eStaticSkyLight"},
+    {79, 74, nullptr, nullptr, 0, true, &eStaticSunLight::GetNewFunc, "eStaticSunLight"},
     {80, 4, nullptr, nullptr, 8, true, &eStaticLightGroup::GetNewFunc, "eStaticLightGroup"},
     {81, 18, nullptr, nullptr, 0, false, nullptr, "eHeightmapMtl"},
     {82, 81, nullptr, nullptr, 0, true, &eStandardHeightmapMtl::GetNewFunc, "eStandardHeightmapMtl"},
@@ -160,7 +165,7 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {95, 81, nullptr, nullptr, 0, true, &eProjectedHeightmapMtl::GetNewFunc, "eProjectedHeightmapMtl"},
     {96, 19, nullptr, nullptr, 0, true, &eDynamicLightModelMtl::GetNewFunc, "eDynamicLightModelMtl"},
     {97, 3, "CameraEffects", "cfx", 5, true, &eCameraEffect::GetNewFunc, "eCameraEffect"},
-    {99, 315, nullptr, nullptr, 0, true, nullptr, "eSpriteFilter"},
+    {99, 315, nullptr, nullptr, 0, true, &eSpriteFilter::GetNewFunc, "eSpriteFilter"},
     {128, 19, nullptr, nullptr, 0, true, &eSilhouetteModelMtl::GetNewFunc, "eSilhouetteModelMtl"},
     {196, 3, "NavMeshes", "nav", 4, true, &eNavMesh::GetNewFunc, "eNavMesh"},
     {197, 4, nullptr, nullptr, 8, true, &eNavMeshGroup::GetNewFunc, "eNavMeshGroup"},
@@ -179,12 +184,12 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {404, 403, nullptr, nullptr, 0, true, &eStandardWeatherEffectMtl::GetNewFunc, "eStandardWeatherEffectMtl"},
     {405, 1, nullptr, nullptr, 0, true, nullptr, "eWeatherSystem"},
     {409, 22, nullptr, nullptr, 2, true, nullptr, "eDecalSystem"},
-    {410, 1, nullptr, nullptr, 0, true, nullptr, "eLensFlareSprite"},
+    {410, 1, nullptr, nullptr, 0, true, &eLensFlareSprite::GetNewFunc, "eLensFlareSprite"},
     {411, 3, "LensFlares", "lfl", 1, true, &eLensFlare::GetNewFunc, "eLensFlare"},
     {412, 4, nullptr, nullptr, 8, true, &eLensFlareGroup::GetNewFunc, "eLensFlareGroup"},
     {433, 4, nullptr, nullptr, 8, true, &eCameraEffectGroup::GetNewFunc, "eCameraEffectGroup"},
-    {441, 22, nullptr, nullptr, 0, true, nullptr, "eCameraEffectGeom"},
-    {442, 1, nullptr, nullptr, 0, true, nullptr, "eLightGrid"},
+    {441, 22, nullptr, nullptr, 0, true, &eCameraEffectGeom::GetNewFunc, "eCameraEffectGeom"},
+    {442, 1, nullptr, nullptr, 0, true, &eLightGrid::GetNewFunc, "eLightGrid"},
     {443, 1, nullptr, nullptr, 0, true, nullptr, "eSkyGeomTemplate"},
     {467, 34, nullptr, nullptr, 0, true, nullptr, "eGeomCurveTemplate"},
     {468, 23, nullptr, nullptr, 0, true, nullptr, "eGeomCurve"},
@@ -206,7 +211,7 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {553, 551, nullptr, nullptr, 0, true, nullptr, "eBoxShape"},
     {554, 551, nullptr, nullptr, 0, true, nullptr, "eCapsuleShape"},
     {555, 551, nullptr, nullptr, 0, true, nullptr, "eCylinderShape"},
-    {556, 551, nullptr, nullptr, 0, true, nullptr, "eMeshShape"},
+    {556, 551, nullptr, nullptr, 0, true, &eMeshShape::GetNewFunc, "eMeshShape"},
     {557, 551, nullptr, nullptr, 0, true, nullptr, "eCompoundShape"},
     {558, 551, nullptr, nullptr, 0, true, nullptr, "eConvexHullShape"},
     {559, 1, nullptr, nullptr, 0, false, nullptr, "ePhysicsControllerTemplate"},
@@ -225,7 +230,7 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {574, 573, nullptr, nullptr, 0, false, nullptr, "eSimulatedControllerConfig"},
     {575, 574, nullptr, nullptr, 0, true, nullptr, "eRigidBodyControllerConfig"},
     {576, 573, nullptr, nullptr, 0, true, nullptr, "eBipedControllerConfig"},
-    {585, 315, nullptr, nullptr, 0, true, nullptr, "eWaterFilter"},
+    {585, 315, nullptr, nullptr, 0, true, &eWaterFilter::GetNewFunc, "eWaterFilter"},
     {588, 18, nullptr, nullptr, 0, true, &eProjectedDynamicMtl::GetNewFunc, "eProjectedDynamicMtl"},
     {598, 34, nullptr, nullptr, 0, true, nullptr, "eGeomWakeTemplate"},
     {599, 23, nullptr, nullptr, 0, true, nullptr, "eGeomWake"},

@@ -1,5 +1,5 @@
 // Reads arbitrary bytes as the payload of a data file holding names, GUIDs, references and
-// configuration records, and as bit streams holding names, GUIDs, handles and time values. A
+// configuration records (platform, engine, game and map lighting), and as bit streams holding names, GUIDs, handles and time values. A
 // stand-in factory behind the pool finds, loads and creates the referenced objects, so every path
 // of reference resolution runs; afterwards everything made is freed again.
 
@@ -14,6 +14,8 @@
 #include "core/system/cTimeValue.h"
 #include "core/objects/eConfigBase.h"
 #include "fuzz/FuzzDisc.h"
+#include "game/core/gcConfig.h"
+#include "game/core/gcLightingConfig.h"
 #include "platform/disc/DVDControl.h"
 
 #include <cstdint>
@@ -134,7 +136,7 @@ void ReadFileForm(uint8_t mode, cMemPool& pool)
         cReadBlock outer(file, 1);
         cHandle handle;
         for (int i = 0; i < 8 && file.GetCurrentPos() < file.GetSize(); ++i) {
-            switch (((mode >> 2) + i) & 7) {
+            switch (((mode >> 2) + i) % 10) {
             case 0:
             case 1:
                 handle.Read(outer, &pool);
@@ -165,6 +167,26 @@ void ReadFileForm(uint8_t mode, cMemPool& pool)
             case 5: {
                 fObject named(nullptr);
                 named.Read(file, &pool);
+                break;
+            }
+            case 8: {
+                // A refused record leaves every value as it was; an accepted one makes a budget.
+                gcConfig config(nullptr);
+                const int before = config.m_gamePoolSize;
+                if (config.Read(file, &pool)) {
+                    if (config.m_presets[1].mapSize < 0 || config.m_presets[0].mapAudioSize < 0) {
+                        std::abort();
+                    }
+                } else if (config.m_gamePoolSize != before) {
+                    std::abort();
+                }
+                break;
+            }
+            case 9: {
+                gcLightingConfig lighting(nullptr);
+                if (lighting.Read(file, &pool) && lighting.m_fSetting6 != 1.0f) {
+                    std::abort();
+                }
                 break;
             }
             default:

@@ -25,6 +25,7 @@
 #include "engine/render/video/eVideoPlatform.h"
 #include "engine/world/camera/eCamera.h"
 #include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzObjects.h"
 #include "math/mMatrix4.h"
 #include "math/mVec4.h"
 
@@ -127,22 +128,6 @@ const cType* ClassOf(int mode)
     }
 }
 
-std::string PathOf(const cType* type)
-{
-    char text[cGUID::kTextSize];
-    kObject.GetText(text);
-    return std::string("/") + type->GetDataDirectory() + "/" + text + "." + type->GetFileExtension();
-}
-
-int LiveObjects()
-{
-    int live = 0;
-    for (int i = 0; i < cManager::kSlotCount; ++i) {
-        live += cManager::GetSlot(i) != nullptr ? 1 : 0;
-    }
-    return live;
-}
-
 void Evaluate(const eTexCoordGen& generator)
 {
     for (const int ticks : {0, 1, 299, 600, 123456, -600, 0x7FFFFFFF, static_cast<int>(0x80000000u)}) {
@@ -188,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ++data;
     --size;
     const cType* type = ClassOf(mode & 0x7F);
-    const std::string path = type != nullptr ? PathOf(type) : std::string("/Generators/fuzz.gen");
+    const std::string path = type != nullptr ? FuzzObjectPath(type, kObject) : std::string("/Generators/fuzz.gen");
     std::FILE* out = disc.Create(path);
     if (out == nullptr) {
         return 0;
@@ -211,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
 
-    const int liveBefore = LiveObjects();
+    const int liveBefore = FuzzLiveObjects();
     {
         cDynamicMemPool pool("MaterialFuzz", 0x40000, 0);
         // Render targets keep their records in the graphics-data pool the loading pool names.
@@ -236,7 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         delete factory;
     }
     // Everything the load made went with the factory.
-    if (LiveObjects() != liveBefore) {
+    if (FuzzLiveObjects() != liveBefore) {
         std::abort();
     }
     disc.Remove(path);

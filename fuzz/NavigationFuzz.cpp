@@ -5,9 +5,7 @@
 // What reads is queried: lookups, clamps, movement, random positions and steering on meshes, every lookup
 // on paths, volume queries. Every answer must name a triangle its mesh has, and every query must end.
 
-#include "core/files/cFile.h"
 #include "core/files/cInStream.h"
-#include "core/memory/cMemAllocator.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cManager.h"
 #include "engine/world/navigation/eNavMeshPos.h"
@@ -15,7 +13,8 @@
 #include "engine/world/navigation/ePoint.h"
 #include "engine/world/scene/eVolume.h"
 #include "engine/world/tests/NavTestSupport.h"
-#include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzBlocks.h"
+#include "fuzz/FuzzObjects.h"
 #include "math/mBasis.h"
 
 #include <cstdint>
@@ -24,34 +23,11 @@
 
 namespace {
 
-struct Known
+struct Known : FuzzKnownObjects
 {
-    std::vector<cObject*> objects;
     navtest::LinkedGrids* grids = nullptr;
     ePath* path = nullptr;
 };
-
-cObject* FindObject(void* factory, const cType* type, const cGUID& guid, bool)
-{
-    for (cObject* object : static_cast<Known*>(factory)->objects) {
-        if (object->IsA(type) && object->GetGUID() == guid) {
-            return object;
-        }
-    }
-    return nullptr;
-}
-
-cObject* NoLoad(void*, const cType*, const cGUID&, unsigned int, cFile*, bool)
-{
-    return nullptr;
-}
-
-cObject* NoCreate(void*, const cType*, const cGUID&, bool, unsigned int, bool)
-{
-    return nullptr;
-}
-
-const cReferenceResolver s_resolver = {&FindObject, &NoLoad, &NoCreate};
 
 void Register(Known& k, cObject* object, uint32_t guid)
 {
@@ -213,8 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static FuzzDisc disc("nav");
     static cDynamicMemPool pool("NavFuzz", 0x100000, 0);
     static Known& known = KnownObjects();
-    pool.SetOwner(&known);
-    cReferenceResolver::s_pResolver = &s_resolver;
+    known.Use(pool);
     if (size < 3) {
         return 0;
     }
@@ -223,79 +198,61 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     data += 3;
     size -= 3;
     fileSize = fileSize < size ? fileSize : size;
-
-    std::FILE* out = disc.Create("/Nav/nav.dat");
-    if (out == nullptr) {
+    if (!FuzzWriteDataFile(disc, "/Nav/nav.dat", data, fileSize)) {
         return 0;
     }
-    FuzzPutFileHeader(out, false);
-    if (fileSize > 0) {
-        std::fwrite(data, 1, fileSize, out);
-    }
-    std::fclose(out);
 
-    const unsigned int usedBefore = pool.GetAllocator()->GetUsedSize();
-    {
-        cFile file;
-        if (!file.Open("/Nav/nav.dat")) {
-            return 0;
-        }
-        const uint32_t seed = static_cast<uint32_t>(size) * 2654435761u ^ mode;
-        for (int i = 0; i < 3 && file.GetCurrentPos() < file.GetSize(); ++i) {
-            switch ((mode + i * (1 + (mode >> 4))) % 4) {
-            case 0: {
-                eNavMesh* mesh = new (&pool) eNavMesh(nullptr);
-                if (mesh == nullptr) {
-                    break;
-                }
-                cManager::Add(mesh);
-                if (mesh->Read(file, &pool)) {
-                    QueryMesh(*mesh, seed);
-                }
-                delete mesh;
+    const uint32_t seed = static_cast<uint32_t>(size) * 2654435761u ^ mode;
+    const bool opened = FuzzReadBlocks("/Nav/nav.dat", mode, 4, pool, [&](int kind, cFile& file) {
+        switch (kind) {
+        case 0: {
+            eNavMesh* mesh = new (&pool) eNavMesh(nullptr);
+            if (mesh == nullptr) {
                 break;
             }
-            case 1: {
-                ePath* path = new (&pool) ePath(nullptr);
-                if (path == nullptr) {
-                    break;
-                }
-                if (path->Read(file, &pool)) {
-                    QueryPath(*path, seed);
-                }
+            cManager::Add(mesh);
+            if (mesh->Read(file, &pool)) {
+                QueryMesh(*mesh, seed);
+            }
+            delete mesh;
+            break;
+        }
+        case 1: {
+            ePath* path = new (&pool) ePath(nullptr);
+            if (path == nullptr) {
+                break;
+            }
+            if (path->Read(file, &pool)) {
                 QueryPath(*path, seed);
-                delete path;
-                break;
             }
-            case 2: {
-                ePoint* point = new (&pool) ePoint(nullptr);
-                if (point == nullptr) {
-                    break;
-                }
-                point->Read(file, &pool);
-                delete point;
-                break;
-            }
-            default: {
-                eVolume* volume = new (&pool) eVolume(nullptr);
-                if (volume == nullptr) {
-                    break;
-                }
-                if (volume->Read(file, &pool)) {
-                    QueryVolume(*volume, seed);
-                }
-                delete volume;
-                break;
-            }
-            }
-            if (file.GetCurrentPos() > file.GetSize()) {
-                std::abort();
-            }
+            QueryPath(*path, seed);
+            delete path;
+            break;
         }
-        file.Close(false);
-    }
-    if (pool.GetAllocator()->GetUsedSize() != usedBefore) {
-        std::abort();
+        case 2: {
+            ePoint* point = new (&pool) ePoint(nullptr);
+            if (point == nullptr) {
+                break;
+            }
+            point->Read(file, &pool);
+            delete point;
+            break;
+        }
+        default: {
+            eVolume* volume = new (&pool) eVolume(nullptr);
+            if (volume == nullptr) {
+                break;
+            }
+            if (volume->Read(file, &pool)) {
+                QueryVolume(*volume, seed);
+            }
+            delete volume;
+            break;
+        }
+        }
+    });
+    if (!opened) {
+        return 0;
     }
     ReadStream(data + fileSize, size - fileSize, known);
     // The known meshes never stay active between inputs.

@@ -6,13 +6,18 @@
 // factory's file after its magic and format version (which the harness writes, packed when mode bit
 // 0 is set, left out when bit 2 is set); the rest goes, after an ordinary or packed header, into
 // the English localisation file (bit 1, packed) and into the text's own file (bit 3). Bit 4 cleans
-// the factory up after loading, bit 5 only checks.
+// the factory up after loading, bit 5 only checks. Bit 6 makes the bytes before the split the game's
+// data file instead (read into a game object with its pools, groups, events and settings), bit 7
+// a loading screen's (read with a game as its parent factory).
 
 #include "core/files/cFileSystem.h"
 #include "core/text/cLanguage.h"
 #include "core/objects/cManager.h"
 #include "core/memory/cMemPool.h"
 #include "fuzz/FuzzDisc.h"
+#include "game/core/gcGame.h"
+#include "game/core/gcLoadingScreen.h"
+#include "game/core/gcMap.h"
 #include "platform/disc/DVDControl.h"
 #include "tools/sampledisc/SampleDiscLayout.h"
 #include "tools/sampledisc/SampleObjects.h"
@@ -64,6 +69,44 @@ int LiveObjects()
     return live;
 }
 
+// Reads a game or a loading screen file; whatever it holds, deleting them takes every object they
+// made with them and leaves no current game, map or loading screen.
+void LoadGameObject(const Disc& disc, uint8_t mode, const uint8_t* data, size_t size)
+{
+    static const std::string gamePath = "/Games/0000000100000001.gam";
+    static const std::string screenPath = "/LoadingScreens/4C53000000000001.ls";
+    const bool screen = (mode & 128) != 0;
+    disc.Put(screen ? screenPath : gamePath, (mode & 4) == 0, (mode & 1) != 0, data, size);
+    const int liveBefore = LiveObjects();
+    {
+        cDynamicMemPool pool("GameFuzz", 0x80000, 0);
+        gcGame* game = new (&pool) gcGame(nullptr);
+        if (game == nullptr) {
+            std::abort();
+        }
+        if (screen) {
+            cDynamicMemPool loading("ScreenFuzz", 0x40000, 0);
+            gcLoadingScreen* loaded = new (&loading) gcLoadingScreen(game);
+            if (loaded == nullptr) {
+                std::abort();
+            }
+            loaded->SetGUID(cGUID(0x4C530000, 1));
+            loaded->Load();
+            delete loaded;
+        } else {
+            game->Load();
+            if (game->GetMapIndex(cGUIDT<gcMap>()) != -1) {
+                std::abort();
+            }
+        }
+        delete game;
+    }
+    if (LiveObjects() != liveBefore || gcGame::s_pGame != nullptr || gcLoadingScreen::s_pLoadingScreen != nullptr ||
+        gcMap::Get() != nullptr) {
+        std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -84,6 +127,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         split = size;
     }
 
+    if ((mode & 0xC0) != 0) {
+        LoadGameObject(disc, mode, data, split);
+        return 0;
+    }
     disc.Put(factoryPath, (mode & 4) == 0, (mode & 1) != 0, data, split);
     if ((mode & 2) != 0) {
         disc.Put(localisedPath, true, true, data + split, size - split);

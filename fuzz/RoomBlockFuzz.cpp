@@ -4,9 +4,7 @@
 // objects. What reads is walked: containment, fluids, culling through trees and portals, the portal's own
 // tests; every walk must end, and a tree that reads must be well formed.
 
-#include "core/files/cFile.h"
 #include "core/files/cReadBlock.h"
-#include "core/memory/cMemAllocator.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cManager.h"
 #include "engine/world/camera/eCamera.h"
@@ -16,7 +14,8 @@
 #include "engine/world/scene/eRoom.h"
 #include "engine/world/scene/eRoomSet.h"
 #include "engine/world/scene/eWorld.h"
-#include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzBlocks.h"
+#include "fuzz/FuzzObjects.h"
 #include "math/mBox.h"
 #include "math/mFrustum.h"
 #include "math/mRay.h"
@@ -28,34 +27,6 @@
 
 namespace {
 
-// The objects references may name.
-struct Known
-{
-    std::vector<cObject*> objects;
-};
-
-cObject* FindObject(void* factory, const cType* type, const cGUID& guid, bool)
-{
-    for (cObject* object : static_cast<Known*>(factory)->objects) {
-        if (object->IsA(type) && object->GetGUID() == guid) {
-            return object;
-        }
-    }
-    return nullptr;
-}
-
-cObject* NoLoad(void*, const cType*, const cGUID&, unsigned int, cFile*, bool)
-{
-    return nullptr;
-}
-
-cObject* NoCreate(void*, const cType*, const cGUID&, bool, unsigned int, bool)
-{
-    return nullptr;
-}
-
-const cReferenceResolver s_resolver = {&FindObject, &NoLoad, &NoCreate};
-
 mVec3 V(float x, float y, float z)
 {
     mVec3 v(x, y, z);
@@ -63,10 +34,10 @@ mVec3 V(float x, float y, float z)
     return v;
 }
 
-Known& KnownObjects()
+FuzzKnownObjects& KnownObjects()
 {
-    static Known known = [] {
-        Known k;
+    static FuzzKnownObjects known = [] {
+        FuzzKnownObjects k;
         for (uint32_t i = 1; i <= 4; ++i) {
             cObject* object = nullptr;
             if (i <= 2) {
@@ -175,78 +146,55 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static FuzzDisc disc("room");
     static cDynamicMemPool pool("RoomFuzz", 0x100000, 0);
-    static Known& known = KnownObjects();
-    pool.SetOwner(&known);
-    cReferenceResolver::s_pResolver = &s_resolver;
+    static FuzzKnownObjects& known = KnownObjects();
+    known.Use(pool);
     if (size < 1) {
         return 0;
     }
     const uint8_t mode = data[0];
     ++data;
     --size;
-
-    std::FILE* out = disc.Create("/World/room.dat");
-    if (out == nullptr) {
+    if (!FuzzWriteDataFile(disc, "/World/room.dat", data, size)) {
         return 0;
     }
-    FuzzPutFileHeader(out, false);
-    if (size > 0) {
-        std::fwrite(data, 1, size, out);
-    }
-    std::fclose(out);
 
-    const unsigned int usedBefore = pool.GetAllocator()->GetUsedSize();
-    {
-        cFile file;
-        if (!file.Open("/World/room.dat")) {
-            return 0;
+    const uint32_t seed = static_cast<uint32_t>(size) * 2654435761u ^ mode;
+    FuzzReadBlocks("/World/room.dat", mode, 3, pool, [&](int kind, cFile& file) {
+        switch (kind) {
+        case 0: {
+            eRoom* room = new (&pool) eRoom(nullptr);
+            if (room == nullptr) {
+                break;
+            }
+            if (room->Read(file, &pool)) {
+                WalkRoom(*room, seed);
+            }
+            delete room;
+            break;
         }
-        const uint32_t seed = static_cast<uint32_t>(size) * 2654435761u ^ mode;
-        for (int i = 0; i < 3 && file.GetCurrentPos() < file.GetSize(); ++i) {
-            switch ((mode + i * (1 + (mode >> 4))) % 3) {
-            case 0: {
-                eRoom* room = new (&pool) eRoom(nullptr);
-                if (room == nullptr) {
-                    break;
-                }
-                if (room->Read(file, &pool)) {
-                    WalkRoom(*room, seed);
-                }
-                delete room;
+        case 1: {
+            eRoomSet* set = new (&pool) eRoomSet(nullptr);
+            if (set == nullptr) {
                 break;
             }
-            case 1: {
-                eRoomSet* set = new (&pool) eRoomSet(nullptr);
-                if (set == nullptr) {
-                    break;
-                }
-                if (set->Read(file, &pool)) {
-                    WalkTree(set->m_tree, seed);
-                }
-                delete set;
-                break;
+            if (set->Read(file, &pool)) {
+                WalkTree(set->m_tree, seed);
             }
-            default: {
-                ePortal* portal = new (&pool) ePortal(nullptr);
-                if (portal == nullptr) {
-                    break;
-                }
-                if (portal->Read(file, &pool)) {
-                    WalkPortal(*portal, seed);
-                }
-                delete portal;
-                break;
-            }
-            }
-            if (file.GetCurrentPos() > file.GetSize()) {
-                std::abort();
-            }
+            delete set;
+            break;
         }
-        file.Close(false);
-    }
-    // Everything read was freed again.
-    if (pool.GetAllocator()->GetUsedSize() != usedBefore) {
-        std::abort();
-    }
+        default: {
+            ePortal* portal = new (&pool) ePortal(nullptr);
+            if (portal == nullptr) {
+                break;
+            }
+            if (portal->Read(file, &pool)) {
+                WalkPortal(*portal, seed);
+            }
+            delete portal;
+            break;
+        }
+        }
+    });
     return 0;
 }

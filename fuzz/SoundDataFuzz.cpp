@@ -10,23 +10,11 @@
 #include "engine/platform/audio/eSoundDataMap.h"
 #include "engine/platform/input/eInputJoystick.h"
 #include "fuzz/AudioFuzz.h"
+#include "fuzz/FuzzObjects.h"
 #include "platform/disc/DVDControl.h"
 
 #include <cstdint>
 #include <cstdlib>
-
-namespace {
-
-int LiveObjects()
-{
-    int live = 0;
-    for (int i = 0; i < cManager::kSlotCount; ++i) {
-        live += cManager::GetSlot(i) != nullptr ? 1 : 0;
-    }
-    return live;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -40,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     platform::disc::ClearRequestLog();
     eInputJoystick::s_Wiimote_speaker_active[1] = true;
 
-    const int liveBefore = LiveObjects();
+    const int liveBefore = FuzzLiveObjects();
     {
         tSoundBank bank("SoundFuzz", 0x20000, 0x40000);
         if ((mode & 2) != 0) {
@@ -65,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     // The factory took every object it made out of the instance table.
-    if (LiveObjects() != liveBefore) {
+    if (FuzzLiveObjects() != liveBefore) {
         std::abort();
     }
     return 0;

@@ -21,6 +21,7 @@
 #include "engine/render/video/eVideo.h"
 #include "engine/render/video/eVideoPlatform.h"
 #include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzObjects.h"
 #include "math/mVec4.h"
 
 #include <cstdint>
@@ -66,22 +67,6 @@ const cType* ClassOf(int mode)
     default:
         return eBumpOffsetMap::Type();
     }
-}
-
-std::string PathOf(const cType* type)
-{
-    char text[cGUID::kTextSize];
-    kObject.GetText(text);
-    return std::string("/") + type->GetDataDirectory() + "/" + text + "." + type->GetFileExtension();
-}
-
-int LiveObjects()
-{
-    int live = 0;
-    for (int i = 0; i < cManager::kSlotCount; ++i) {
-        live += cManager::GetSlot(i) != nullptr ? 1 : 0;
-    }
-    return live;
 }
 
 // The device, once: buffers, the save stack and small display lists.
@@ -139,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ++data;
     --size;
     const cType* type = ClassOf(mode & 0x7F);
-    const std::string path = PathOf(type);
+    const std::string path = FuzzObjectPath(type, kObject);
     std::FILE* out = disc.Create(path);
     if (out == nullptr) {
         return 0;
@@ -150,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     std::fclose(out);
 
-    const int liveBefore = LiveObjects();
+    const int liveBefore = FuzzLiveObjects();
     const unsigned int graphicsBefore = s_graphics.GetAllocator()->GetUsedSize();
     const unsigned int deviceBefore = eVideoPlatform::GetPool()->GetAllocator()->GetUsedSize();
     {
@@ -175,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // Every selection ended, and everything the load made went with the factory.
     if (eRenderTargetData::s_nOffset != 0 || eVideoPlatform::s_nRenderTargetActive != 0 ||
-        LiveObjects() != liveBefore || s_graphics.GetAllocator()->GetUsedSize() != graphicsBefore ||
+        FuzzLiveObjects() != liveBefore || s_graphics.GetAllocator()->GetUsedSize() != graphicsBefore ||
         eVideoPlatform::GetPool()->GetAllocator()->GetUsedSize() != deviceBefore) {
         std::abort();
     }

@@ -3,15 +3,13 @@
 // harness writes the file header. A hull that reads is walked with points and spheres: every walk must
 // end, and a sphere of radius 0 must reach exactly the leaf its centre falls in.
 
-#include "core/files/cFile.h"
 #include "core/files/cReadBlock.h"
-#include "core/memory/cMemAllocator.h"
 #include "core/memory/cMemPool.h"
 #include "engine/world/geometry/eBspTree.h"
 #include "engine/world/geometry/eDynamicGeomTemplate.h"
 #include "engine/world/geometry/eShape.h"
 #include "engine/world/scene/eRoomEnvironment.h"
-#include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzBlocks.h"
 #include "math/mBox.h"
 #include "math/mOCS.h"
 
@@ -133,86 +131,64 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t mode = data[0];
     ++data;
     --size;
-
-    std::FILE* out = disc.Create("/World/fuzz.dat");
-    if (out == nullptr) {
+    if (!FuzzWriteDataFile(disc, "/World/fuzz.dat", data, size)) {
         return 0;
     }
-    FuzzPutFileHeader(out, false);
-    if (size > 0) {
-        std::fwrite(data, 1, size, out);
-    }
-    std::fclose(out);
 
-    const unsigned int usedBefore = pool.GetAllocator()->GetUsedSize();
-    {
-        cFile file;
-        if (!file.Open("/World/fuzz.dat")) {
-            return 0;
+    FuzzReadBlocks("/World/fuzz.dat", mode, 5, pool, [&](int kind, cFile& file) {
+        switch (kind) {
+        case 0: {
+            fGeomTemplate* t = new (&pool) fGeomTemplate(nullptr);
+            if (t == nullptr) {
+                break;
+            }
+            t->Read(file, &pool);
+            delete t;
+            break;
         }
-        for (int i = 0; i < 3 && file.GetCurrentPos() < file.GetSize(); ++i) {
-            switch ((mode + i * (1 + (mode >> 4))) % 5) {
-            case 0: {
-                fGeomTemplate* t = new (&pool) fGeomTemplate(nullptr);
-                if (t == nullptr) {
-                    break;
-                }
-                t->Read(file, &pool);
-                delete t;
+        case 1: {
+            fDynTemplate* t = new (&pool) fDynTemplate(nullptr);
+            if (t == nullptr) {
                 break;
             }
-            case 1: {
-                fDynTemplate* t = new (&pool) fDynTemplate(nullptr);
-                if (t == nullptr) {
-                    break;
-                }
-                t->Read(file, &pool);
-                delete t;
-                break;
-            }
-            case 2: {
-                eBspTree* tree = new (&pool) eBspTree(nullptr);
-                if (tree == nullptr) {
-                    break;
-                }
-                if (tree->Read(file, &pool)) {
-                    Walk(*tree, static_cast<uint32_t>(size));
-                }
-                delete tree;
-                break;
-            }
-            case 3: {
-                eBspTree* tree = new (&pool) eBspTree(nullptr);
-                if (tree == nullptr) {
-                    break;
-                }
-                cReadBlock block(file, 1);
-                if (tree->ReadOld(block)) {
-                    Walk(*tree, static_cast<uint32_t>(size) ^ mode);
-                }
-                block.Skip();
-                delete tree;
-                break;
-            }
-            default: {
-                eRoomEnvironment* env = new (&pool) eRoomEnvironment(nullptr);
-                if (env == nullptr) {
-                    break;
-                }
-                env->Read(file, &pool);
-                delete env;
-                break;
-            }
-            }
-            if (file.GetCurrentPos() > file.GetSize()) {
-                std::abort();
-            }
+            t->Read(file, &pool);
+            delete t;
+            break;
         }
-        file.Close(false);
-    }
-    // Everything read was freed again.
-    if (pool.GetAllocator()->GetUsedSize() != usedBefore) {
-        std::abort();
-    }
+        case 2: {
+            eBspTree* tree = new (&pool) eBspTree(nullptr);
+            if (tree == nullptr) {
+                break;
+            }
+            if (tree->Read(file, &pool)) {
+                Walk(*tree, static_cast<uint32_t>(size));
+            }
+            delete tree;
+            break;
+        }
+        case 3: {
+            eBspTree* tree = new (&pool) eBspTree(nullptr);
+            if (tree == nullptr) {
+                break;
+            }
+            cReadBlock block(file, 1);
+            if (tree->ReadOld(block)) {
+                Walk(*tree, static_cast<uint32_t>(size) ^ mode);
+            }
+            block.Skip();
+            delete tree;
+            break;
+        }
+        default: {
+            eRoomEnvironment* env = new (&pool) eRoomEnvironment(nullptr);
+            if (env == nullptr) {
+                break;
+            }
+            env->Read(file, &pool);
+            delete env;
+            break;
+        }
+        }
+    });
     return 0;
 }

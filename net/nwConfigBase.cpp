@@ -27,4 +27,10 @@ bool nwConfigBase::Read(cFile& file, cMemPool*)
     return ok;
 }
 
-void nwConfigBase::AssignCopy(const cBase*) {}
+void nwConfigBase::AssignCopy(const cBase* source)
+{
+    if (const nwConfigBase* other = dcast<const nwConfigBase*>(source)) {
+        m_nReliableBufferSize = other->m_nReliableBufferSize;
+        m_nPlatformNetworkMemory = other->m_nPlatformNetworkMemory;
+    }
+}

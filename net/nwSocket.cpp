@@ -21,6 +21,39 @@ void nwSocket::SendToAll(nwConnection::nwSendMethod method, const nwMsg& msg, un
     }
 }
 
+nwConnection* nwSocket::GetConnection(nwConnectionHandle handle) const
+{
+    for (int i = 0; handle != 0 && i < kMaxConnections; ++i) {
+        if (m_connectionHandles[i] == handle) {
+            return const_cast<nwConnection*>(&m_connections[i]);
+        }
+    }
+    return nullptr;
+}
+
+bool nwSocket::AddConnection(nwConnectionHandle handle)
+{
+    if (handle == 0 || GetConnection(handle) != nullptr) {
+        return handle != 0;
+    }
+    for (nwConnectionHandle& slot : m_connectionHandles) {
+        if (slot == 0) {
+            slot = handle;
+            return true;
+        }
+    }
+    return false;
+}
+
+void nwSocket::RemoveConnection(nwConnectionHandle handle)
+{
+    for (nwConnectionHandle& slot : m_connectionHandles) {
+        if (slot == handle) {
+            slot = 0;
+        }
+    }
+}
+
 void nwSocket::OpenGameSocket(SendObserver observer, void* context)
 {
     s_gameSocket = nwSocket();

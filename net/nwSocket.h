@@ -34,6 +34,13 @@ public:
     void SendToAll(nwConnection::nwSendMethod method, const nwMsg& msg, unsigned int sendMask,
                    nwConnectionHandle except);
 
+    // The connection of a handle on this socket; null when the socket has none such.
+    nwConnection* GetConnection(nwConnectionHandle handle) const;
+    // Connects (tests do: this console has no transport) and disconnects a handle; false when the
+    // socket holds as many connections as it can, or for the null handle.
+    bool AddConnection(nwConnectionHandle handle);
+    void RemoveConnection(nwConnectionHandle handle);
+
     nwSocketHandle GetHandle() const { return m_handle; }
     // How many SendToAll calls the socket has had.
     int GetSendCount() const { return m_sendCount; }
@@ -42,8 +49,12 @@ public:
     static void OpenGameSocket(SendObserver observer, void* context);
     static void CloseGameSocket();
 
+    static constexpr int kMaxConnections = 8;
+
 private:
     nwSocketHandle m_handle = 0;
+    nwConnectionHandle m_connectionHandles[kMaxConnections] = {};
+    nwConnection m_connections[kMaxConnections];
     int m_sendCount = 0;
     SendObserver m_pObserver = nullptr;
     void* m_pContext = nullptr;

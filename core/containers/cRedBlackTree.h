@@ -266,6 +266,19 @@ public:
         y->SetRightChild(x);
     }
 
+    // The left child when left, else the right one.
+    static Node* Child(const Node* node, bool left) { return left ? node->m_pLeft : node->m_pRight; }
+
+    // RotateLeft when left, else RotateRight: lowers x towards that side.
+    void Rotate(Node* x, bool left)
+    {
+        if (left) {
+            RotateLeft(x);
+        } else {
+            RotateRight(x);
+        }
+    }
+
     // Removes the node equal to value, if any, and restores the red-black rules, so the tree keeps
     // its logarithmic depth under any mix of insertions and removals. Nodes are relinked, never
     // copied: every other node keeps its value at its address.
@@ -388,64 +401,35 @@ protected:
     void RepairRemoval(Node* x, Node* xParent)
     {
         while (x != m_pRoot && IsBlack(x) && xParent != nullptr) {
-            if (x == xParent->m_pLeft) {
-                Node* sibling = xParent->m_pRight;
-                if (sibling == nullptr) {
-                    break; // cannot happen in a balanced tree; never walk a null
-                }
-                if (sibling->IsRed()) {
-                    sibling->SetBlack();
-                    xParent->SetRed();
-                    RotateLeft(xParent);
-                    sibling = xParent->m_pRight;
-                }
-                if (IsBlack(sibling->m_pLeft) && IsBlack(sibling->m_pRight)) {
-                    sibling->SetRed();
-                    x = xParent;
-                    xParent = x->GetParent();
-                } else {
-                    if (IsBlack(sibling->m_pRight)) {
-                        sibling->m_pLeft->SetBlack();
-                        sibling->SetRed();
-                        RotateRight(sibling);
-                        sibling = xParent->m_pRight;
-                    }
-                    CopyColour(sibling, xParent);
-                    xParent->SetBlack();
-                    sibling->m_pRight->SetBlack();
-                    RotateLeft(xParent);
-                    x = m_pRoot;
-                    xParent = nullptr;
-                }
+            // The two mirror cases in one: left says on which side of its parent x stands.
+            const bool left = x == xParent->m_pLeft;
+            Node* sibling = Child(xParent, !left);
+            if (sibling == nullptr) {
+                break; // cannot happen in a balanced tree; never walk a null
+            }
+            if (sibling->IsRed()) {
+                sibling->SetBlack();
+                xParent->SetRed();
+                Rotate(xParent, left);
+                sibling = Child(xParent, !left);
+            }
+            if (IsBlack(sibling->m_pLeft) && IsBlack(sibling->m_pRight)) {
+                sibling->SetRed();
+                x = xParent;
+                xParent = x->GetParent();
             } else {
-                Node* sibling = xParent->m_pLeft;
-                if (sibling == nullptr) {
-                    break;
-                }
-                if (sibling->IsRed()) {
-                    sibling->SetBlack();
-                    xParent->SetRed();
-                    RotateRight(xParent);
-                    sibling = xParent->m_pLeft;
-                }
-                if (IsBlack(sibling->m_pLeft) && IsBlack(sibling->m_pRight)) {
+                if (IsBlack(Child(sibling, !left))) {
+                    Child(sibling, left)->SetBlack();
                     sibling->SetRed();
-                    x = xParent;
-                    xParent = x->GetParent();
-                } else {
-                    if (IsBlack(sibling->m_pLeft)) {
-                        sibling->m_pRight->SetBlack();
-                        sibling->SetRed();
-                        RotateLeft(sibling);
-                        sibling = xParent->m_pLeft;
-                    }
-                    CopyColour(sibling, xParent);
-                    xParent->SetBlack();
-                    sibling->m_pLeft->SetBlack();
-                    RotateRight(xParent);
-                    x = m_pRoot;
-                    xParent = nullptr;
+                    Rotate(sibling, !left);
+                    sibling = Child(xParent, !left);
                 }
+                CopyColour(sibling, xParent);
+                xParent->SetBlack();
+                Child(sibling, !left)->SetBlack();
+                Rotate(xParent, left);
+                x = m_pRoot;
+                xParent = nullptr;
             }
         }
         if (x != nullptr) {
@@ -462,38 +446,22 @@ protected:
         while (!x->IsRoot() && x->GetParent()->IsRed()) {
             Node* parent = x->GetParent();
             Node* grand = parent->GetParent();
-            if (parent->IsLeftChild()) {
-                Node* uncle = grand->m_pRight;
-                if (uncle != nullptr && uncle->IsRed()) {
-                    parent->SetBlack();
-                    uncle->SetBlack();
-                    grand->SetRed();
-                    x = grand;
-                } else {
-                    if (x->IsRightChild()) {
-                        x = parent;
-                        RotateLeft(x);
-                    }
-                    x->GetParent()->SetBlack();
-                    x->GetParent()->GetParent()->SetRed();
-                    RotateRight(x->GetParent()->GetParent());
-                }
+            // The two mirror cases in one: left says on which side of grand the parent stands.
+            const bool left = parent->IsLeftChild();
+            Node* uncle = Child(grand, !left);
+            if (uncle != nullptr && uncle->IsRed()) {
+                parent->SetBlack();
+                uncle->SetBlack();
+                grand->SetRed();
+                x = grand;
             } else {
-                Node* uncle = grand->m_pLeft;
-                if (uncle != nullptr && uncle->IsRed()) {
-                    parent->SetBlack();
-                    uncle->SetBlack();
-                    grand->SetRed();
-                    x = grand;
-                } else {
-                    if (x->IsLeftChild()) {
-                        x = parent;
-                        RotateRight(x);
-                    }
-                    x->GetParent()->SetBlack();
-                    x->GetParent()->GetParent()->SetRed();
-                    RotateLeft(x->GetParent()->GetParent());
+                if (x == Child(parent, !left)) {
+                    x = parent;
+                    Rotate(x, left);
                 }
+                x->GetParent()->SetBlack();
+                x->GetParent()->GetParent()->SetRed();
+                Rotate(x->GetParent()->GetParent(), !left);
             }
         }
         m_pRoot->SetBlack();

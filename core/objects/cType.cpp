@@ -14,7 +14,7 @@ bool cType::s_bInitialized = false;
 
 cType::cType()
     : m_flags(0), m_typeId(0), m_pName(nullptr), m_pShortName(nullptr), m_pNewFunc(nullptr), m_pDataDirectory(nullptr),
-      m_pFileExtension(nullptr), m_pParent(nullptr), m_pFirstChild(nullptr), m_pPrevSibling(nullptr),
+      m_pFileExtension(nullptr), m_pParent(nullptr), m_bNewFuncPending(false), m_pFirstChild(nullptr), m_pPrevSibling(nullptr),
       m_pNextSibling(nullptr)
 {
 }
@@ -22,7 +22,8 @@ cType::cType()
 cType::~cType() = default;
 
 cType* cType::InitializeType(const char* name, const char* shortName, unsigned int id, const cType* parent,
-                             cNewFunc newFunc, const char* dataDirectory, const char* fileExtension, unsigned int flags)
+                             cNewFunc newFunc, const char* dataDirectory, const char* fileExtension, unsigned int flags,
+                             bool newFuncLater)
 {
     if (!s_bInitialized) {
         cType* table = reinterpret_cast<cType*>(s_typesList);
@@ -37,9 +38,14 @@ cType* cType::InitializeType(const char* name, const char* shortName, unsigned i
     }
     cType* record = &s_types[id];
     if (record->m_typeId == id) {
+        if (record->m_bNewFuncPending && newFunc != nullptr) {
+            record->m_pNewFunc = newFunc;
+            record->m_bNewFuncPending = false;
+        }
         return record;
     }
     record->Initialize(name, shortName, id, parent, newFunc, dataDirectory, fileExtension, flags);
+    record->m_bNewFuncPending = newFuncLater && newFunc == nullptr;
     return record;
 }
 

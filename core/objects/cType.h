@@ -25,10 +25,12 @@ public:
     cType& operator=(const cType&) = delete;
 
     // Registers id with the given description; the first registration of an id wins and later
-    // calls return that record unchanged.
+    // calls return that record unchanged. A record registered with newFuncLater (a creatable class
+    // whose body is not built yet) takes the creation function of the first later registration
+    // that gives one, so the class and an earlier table registration make one record.
     static cType* InitializeType(const char* name, const char* shortName, unsigned int id, const cType* parent,
                                  cNewFunc newFunc, const char* dataDirectory, const char* fileExtension,
-                                 unsigned int flags);
+                                 unsigned int flags, bool newFuncLater = false);
 
     // Fills this record, inheriting directory, extension and flags from the parent where not given,
     // and appends it to the parent's child list.
@@ -49,6 +51,8 @@ public:
     const char* GetName() const { return m_pName; }
     const char* GetShortName() const { return m_pShortName; }
     cNewFunc GetNewFunc() const { return m_pNewFunc; }
+    // Whether the record still waits for its class's creation function.
+    bool IsNewFuncPending() const { return m_bNewFuncPending; }
     const char* GetDataDirectory() const { return m_pDataDirectory; }
     const char* GetFileExtension() const { return m_pFileExtension; }
     const cType* GetFirstChild() const { return m_pFirstChild; }
@@ -68,6 +72,7 @@ private:
     const char* m_pDataDirectory;
     const char* m_pFileExtension;
     const cType* m_pParent;
+    bool m_bNewFuncPending;
     // The child list is registry bookkeeping: a child's registration links itself into its
     // (const) parent's list.
     mutable cType* m_pFirstChild;

@@ -38,6 +38,38 @@ TEST(cType, SecondRegistrationOfAnIdReturnsTheFirstRecordUnchanged)
     EXPECT_EQ(second->GetTypeId(), 2u);
 }
 
+TEST(cType, RecordWaitingForItsClassTakesTheFirstCreationFunctionGiven)
+{
+    // A table registers a creatable class before its body exists; the class's own registration later
+    // completes the same record, and nothing after that changes it.
+    cType* table = cType::InitializeType(nullptr, nullptr, 720, cBase::Type(), nullptr, "Tables", "tbl", 5, true);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->GetNewFunc(), nullptr);
+    EXPECT_TRUE(table->IsNewFuncPending());
+    EXPECT_EQ(cType::InitializeType(nullptr, nullptr, 720, cBase::Type(), nullptr, nullptr, nullptr, 0), table);
+    EXPECT_TRUE(table->IsNewFuncPending());
+
+    cType* own = cType::InitializeType(nullptr, nullptr, 720, tBase::Type(), &tBase::New, "Elsewhere", "x", 1);
+    EXPECT_EQ(own, table);
+    EXPECT_EQ(own->GetNewFunc(), &tBase::New);
+    EXPECT_FALSE(own->IsNewFuncPending());
+    EXPECT_EQ(own->GetParentType(), cBase::Type());
+    EXPECT_STREQ(own->GetDataDirectory(), "Tables");
+    EXPECT_EQ(own->GetFlags(), 5u);
+    EXPECT_EQ(cType::InitializeType(nullptr, nullptr, 720, cBase::Type(), &tDerived::New, nullptr, nullptr, 0), table);
+    EXPECT_EQ(table->GetNewFunc(), &tBase::New);
+
+    // A class registered without a creation function and not waiting for one stays uncreatable.
+    cType* abstract = cType::InitializeType(nullptr, nullptr, 721, cBase::Type(), nullptr, nullptr, nullptr, 0);
+    ASSERT_NE(abstract, nullptr);
+    EXPECT_FALSE(abstract->IsNewFuncPending());
+    EXPECT_EQ(cType::InitializeType(nullptr, nullptr, 721, cBase::Type(), &tBase::New, nullptr, nullptr, 0), abstract);
+    EXPECT_EQ(abstract->GetNewFunc(), nullptr);
+    // Registered with its function at once: nothing pending.
+    cType* built = cType::InitializeType(nullptr, nullptr, 722, cBase::Type(), &tBase::New, nullptr, nullptr, 0, true);
+    EXPECT_FALSE(built->IsNewFuncPending());
+}
+
 TEST(cType, ChildInheritsDirectoryExtensionAndFlagsItDoesNotGive)
 {
     cType parent;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -152,19 +153,25 @@ template <typename T> struct Output
     }
 };
 
+// The C runtime's bounded formatting of one directive, built at run time from the format.
+int VSnprintf(char* dst, int size, const char* fmtText, va_list args)
+{
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#endif
+    return std::vsnprintf(dst, static_cast<std::size_t>(size), fmtText, args);
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+}
+
 // Writes the directive's numeric result through snprintf at the cursor.
 int SnprintfAt(Output<char>& out, const char* fmtText, ...)
 {
     va_list args;
     va_start(args, fmtText);
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-#endif
-    const int n = std::vsnprintf(out.dst + out.pos, static_cast<std::size_t>(out.Room() + 1), fmtText, args);
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+    const int n = VSnprintf(out.dst + out.pos, out.Room() + 1, fmtText, args);
     va_end(args);
     if (n > 0) {
         out.pos += n < out.Room() ? n : out.Room();
@@ -180,14 +187,7 @@ int SnprintfAt(Output<char16_t>& out, const char* fmtText, ...)
     const int room = out.Room();
     va_list args;
     va_start(args, fmtText);
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-#endif
-    const int n = std::vsnprintf(bytes, static_cast<std::size_t>(room + 1), fmtText, args);
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+    const int n = VSnprintf(bytes, room + 1, fmtText, args);
     va_end(args);
     if (n > 0) {
         const int kept = n < room ? n : room;
@@ -249,6 +249,9 @@ enum class LengthMod
     T,
     BigL,
 };
+
+// The argument type of an integer directive: the signed type, or its unsigned twin.
+template <bool isSigned, typename I> using IntArg = std::conditional_t<isSigned, I, std::make_unsigned_t<I>>;
 
 template <typename T, typename F> int FormatV(T* dst, int size, const F* format, va_list args)
 {
@@ -385,6 +388,47 @@ template <typename T, typename F> int FormatV(T* dst, int size, const F* format,
         auto finish = [&](const char* lengthText, char conv) {
             std::snprintf(fmtText + s, sizeof(fmtText) - static_cast<std::size_t>(s), "%s%c", lengthText, conv);
         };
+        // An integer argument of the length's own type, signed or not as the conversion says.
+        auto putInteger = [&](auto isSigned, char conv) {
+            constexpr bool kSigned = decltype(isSigned)::value;
+            using Int = IntArg<kSigned, int>;
+            using Long = IntArg<kSigned, long>;
+            using LongLong = IntArg<kSigned, long long>;
+            using Max = IntArg<kSigned, std::intmax_t>;
+            using Size = IntArg<kSigned, std::ptrdiff_t>;
+            switch (length) {
+            case LengthMod::HH:
+                finish("hh", conv);
+                SnprintfAt(out, fmtText, va_arg(args, Int));
+                break;
+            case LengthMod::H:
+                finish("h", conv);
+                SnprintfAt(out, fmtText, va_arg(args, Int));
+                break;
+            case LengthMod::L:
+                finish("l", conv);
+                SnprintfAt(out, fmtText, va_arg(args, Long));
+                break;
+            case LengthMod::LL:
+            case LengthMod::BigL:
+                finish("ll", conv);
+                SnprintfAt(out, fmtText, va_arg(args, LongLong));
+                break;
+            case LengthMod::J:
+                finish("j", conv);
+                SnprintfAt(out, fmtText, va_arg(args, Max));
+                break;
+            case LengthMod::Z:
+            case LengthMod::T:
+                finish(kSigned ? "t" : "z", conv);
+                SnprintfAt(out, fmtText, va_arg(args, Size));
+                break;
+            default:
+                finish("", conv);
+                SnprintfAt(out, fmtText, va_arg(args, Int));
+                break;
+            }
+        };
 
         switch (conversion) {
         case '%':
@@ -418,78 +462,14 @@ template <typename T, typename F> int FormatV(T* dst, int size, const F* format,
             break;
         case 'd':
         case 'i':
-            switch (length) {
-            case LengthMod::HH:
-                finish("hh", 'd');
-                SnprintfAt(out, fmtText, va_arg(args, int));
-                break;
-            case LengthMod::H:
-                finish("h", 'd');
-                SnprintfAt(out, fmtText, va_arg(args, int));
-                break;
-            case LengthMod::L:
-                finish("l", 'd');
-                SnprintfAt(out, fmtText, va_arg(args, long));
-                break;
-            case LengthMod::LL:
-            case LengthMod::BigL:
-                finish("ll", 'd');
-                SnprintfAt(out, fmtText, va_arg(args, long long));
-                break;
-            case LengthMod::J:
-                finish("j", 'd');
-                SnprintfAt(out, fmtText, va_arg(args, std::intmax_t));
-                break;
-            case LengthMod::Z:
-            case LengthMod::T:
-                finish("t", 'd');
-                SnprintfAt(out, fmtText, va_arg(args, std::ptrdiff_t));
-                break;
-            default:
-                finish("", 'd');
-                SnprintfAt(out, fmtText, va_arg(args, int));
-                break;
-            }
+            putInteger(std::true_type{}, 'd');
             break;
         case 'u':
         case 'o':
         case 'x':
-        case 'X': {
-            const char conv = static_cast<char>(conversion);
-            switch (length) {
-            case LengthMod::HH:
-                finish("hh", conv);
-                SnprintfAt(out, fmtText, va_arg(args, unsigned int));
-                break;
-            case LengthMod::H:
-                finish("h", conv);
-                SnprintfAt(out, fmtText, va_arg(args, unsigned int));
-                break;
-            case LengthMod::L:
-                finish("l", conv);
-                SnprintfAt(out, fmtText, va_arg(args, unsigned long));
-                break;
-            case LengthMod::LL:
-            case LengthMod::BigL:
-                finish("ll", conv);
-                SnprintfAt(out, fmtText, va_arg(args, unsigned long long));
-                break;
-            case LengthMod::J:
-                finish("j", conv);
-                SnprintfAt(out, fmtText, va_arg(args, std::uintmax_t));
-                break;
-            case LengthMod::Z:
-            case LengthMod::T:
-                finish("z", conv);
-                SnprintfAt(out, fmtText, va_arg(args, std::size_t));
-                break;
-            default:
-                finish("", conv);
-                SnprintfAt(out, fmtText, va_arg(args, unsigned int));
-                break;
-            }
+        case 'X':
+            putInteger(std::false_type{}, static_cast<char>(conversion));
             break;
-        }
         case 'f':
         case 'F':
         case 'e':

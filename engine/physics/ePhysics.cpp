@@ -1,9 +1,19 @@
 #include "engine/physics/ePhysics.h"
 
+#include "core/memory/cMemPool.h"
 #include "core/objects/eConfigBase.h"
 #include "platform/os/StandInRecord.h"
 
 #include <climits>
+
+cMemPool* ePhysics::s_physicsPool = nullptr;
+
+cMemPool* ePhysics::GetPool()
+{
+    static cStaticMemPool s_pool("Physics Pool", 0, cMemAllocator::kFlagMem1Hint | cMemAllocator::kFlagMem1);
+    s_physicsPool = &s_pool;
+    return &s_pool;
+}
 
 int ePhysics::GetPhysicsMemPoolSize()
 {

@@ -1,6 +1,8 @@
 #pragma once
 // The physics system's services to the rest of the engine.
 
+class cMemPool;
+
 // Static members only.
 class ePhysics
 {
@@ -12,4 +14,8 @@ public:
     // Start-up and shut-down of the physics world; for now only noted (the world grows here later).
     static bool Initialize();
     static void Uninitialize();
+
+    // "Physics Pool": made without memory at engine start-up; the physics start-up sizes it.
+    static cMemPool* GetPool();
+    static cMemPool* s_physicsPool;
 };

@@ -4,6 +4,7 @@
 #include "engine/render/video/eVideo.h"
 #include "engine/world/camera/eCamera.h"
 #include "engine/world/camera/eCameraEffect.h"
+#include "engine/world/camera/eLensFlare.h"
 #include "engine/world/geometry/eBspTree.h"
 #include "engine/world/geometry/eDynamicGeom.h"
 #include "engine/world/geometry/eDynamicGeomTemplate.h"
@@ -12,12 +13,14 @@
 #include "engine/world/geometry/eShape.h"
 #include "engine/world/scene/eDynamicFluid.h"
 #include "engine/world/scene/eFluidVolume.h"
+#include "engine/world/scene/eLightGrid.h"
 #include "engine/world/scene/ePortal.h"
 #include "engine/world/scene/eRoom.h"
 #include "engine/world/scene/eRoomEnvironment.h"
 #include "engine/world/scene/eRoomLinkMgr.h"
 #include "engine/world/scene/eRoomSet.h"
 #include "engine/world/scene/eSceneGroups.h"
+#include "engine/world/scene/eStaticLight.h"
 #include "engine/world/scene/eVolume.h"
 #include "engine/world/static/eStaticMesh.h"
 #include "engine/world/static/eHeightmap.h"
@@ -35,6 +38,8 @@ void eWorldStaticInit()
     eRenderStaticInit();
     // Data files name classes by id: every class the scene reads is registered before anything loads.
     eCameraEffect::Type();
+    eCameraEffectLayer::Type();
+    eCameraEffectGeom::Type();
     eGeom::Type();
     eDynamicGeom::Type();
     eGeomTemplate::Type();
@@ -57,6 +62,13 @@ void eWorldStaticInit()
     eVolume::Type();
     eDynamicFluid::Type();
     eFluidVolume::Type();
+    eLightGrid::Type();
+    eLensFlareSprite::Type();
+    eStaticPointLight::Type();
+    eStaticSpotLight::Type();
+    eStaticSurfaceLight::Type();
+    eStaticSkyLight::Type();
+    eStaticSunLight::Type();
     // The scene's groups with their managed types (navigation meshes, paths and points among them).
     eSceneGroupsRegister();
     // The two fixed pools of room-link records live for the whole program.
@@ -65,9 +77,21 @@ void eWorldStaticInit()
     eVideo::SetCameraInfoFunc(&eCamera::GetVideoInfo);
 }
 
+// The engine's one static initialiser, in programs that link it (engine/init): it runs this part in its place
+// in the order, so the program gets that order whichever runner comes first.
+void eEngineStaticInit() __attribute__((weak));
+
 namespace {
+// Runs before main in every program that links the scene module.
 struct eWorldStaticInitRunner
 {
-    eWorldStaticInitRunner() { eWorldStaticInit(); }
+    eWorldStaticInitRunner()
+    {
+        if (eEngineStaticInit != nullptr) {
+            eEngineStaticInit();
+        } else {
+            eWorldStaticInit();
+        }
+    }
 } s_worldStaticInit;
 } // namespace

@@ -40,6 +40,8 @@ public:
     // The group's entry for guid, or null.
     gcStreamedCinematicConfig* FindStreamedCinematic(const cGUIDT<gcStreamedCinematic>& guid) const;
     int GetNumEntries() const { return m_entries.GetSize(); }
+    // Reads the entries as an owned-object array (what older region files hold in place of groups).
+    bool ReadEntries(cReadBlock& block) { return m_entries.Read(block); }
 
 private:
     cBaseArrayT<gcStreamedCinematicConfig*> m_entries;

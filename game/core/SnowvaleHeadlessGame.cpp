@@ -8,10 +8,14 @@
 #include "core/system/cReset.h"
 #include "core/text/cLanguage.h"
 #include "core/text/cStr.h"
+#include "engine/init/eEngineTypes.h"
 #include "engine/render/video/eVideo.h"
 #include "engine/render/video/eVideoPlatform.h"
 #include "game/core/SnowvaleAudio.h"
+#include "game/core/SnowvaleGame.h"
+#include "game/core/SnowvaleCameraEffects.h"
 #include "game/core/SnowvaleInput.h"
+#include "game/core/SnowvaleLights.h"
 #include "game/core/SnowvaleMedia.h"
 #include "game/core/SnowvaleModelMaterials.h"
 #include "game/core/SnowvaleNavigation.h"
@@ -152,6 +156,20 @@ void ReportConfiguration()
     }
 }
 
+// The engine's registry as static initialisation left it.
+void ReportEngineTypes()
+{
+    int types = 0;
+    int creatable = 0;
+    for (int i = 0; i < eEngineTypes::kNumTypes; ++i) {
+        if (const cType* record = cType::FromId(eEngineTypes::GetRows()[i].id)) {
+            ++types;
+            creatable += record->GetNewFunc() != nullptr ? 1 : 0;
+        }
+    }
+    std::printf("  engine types: %d registered (%d creatable so far)\n", types, creatable);
+}
+
 // The game layer's registry as static initialisation left it.
 void ReportGameTypes()
 {
@@ -178,6 +196,7 @@ void RunHeadlessGame()
     std::printf("  disc folder: %s (%s); disc status: %s\n", s_disc.c_str(),
                 platform::disc::RootExists() ? "found" : "missing: no data", StatusName(cFileSystem::GetFileStatus()));
     ReportConfiguration();
+    ReportEngineTypes();
     ReportGameTypes();
     std::printf("  languages: text %s, voice %s, system language %s\n",
                 cLanguage::GetLanguageName(cLanguage::GetTextLanguage()),
@@ -186,6 +205,9 @@ void RunHeadlessGame()
     SnowvaleAudioReport();
     SnowvaleInputReport();
     SnowvaleMediaReport();
+    if (!SnowvaleGameReport()) {
+        return;
+    }
 
     SampleObjects samples;
     if (!samples.Load()) {
@@ -207,6 +229,9 @@ void RunHeadlessGame()
         eVideo::Clear(true, true, eVideo::s_nClearColor.GetColor(), 1.0f, nullptr);
         SnowvaleTextureFrame(i, kFrames);
         SnowvaleModelMaterialFrame(i, kFrames);
+        SnowvaleCameraEffectFrame(i, kFrames);
+        // The viewport's 2D pass: the sun's lens flare over the finished view.
+        SnowvaleLightsFrame(i, kFrames);
         eVideo::EndFrame();
         eVideo::Flip();
         SnowvaleAudioFrame();

@@ -33,6 +33,7 @@ void gcBackgroundLoader::PreLoad()
     m_nFrameCounter = 0;
     m_bNoResult = 0;
     m_bRegionWait = 0;
+    m_bGameLoad = 0;
 }
 
 void gcBackgroundLoader::Start()

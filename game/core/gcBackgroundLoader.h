@@ -37,6 +37,9 @@ public:
     void ClearStreamedCinematicResult() { m_pStreamedCinematicResult = nullptr; }
     bool HasNoResult() const { return m_bNoResult != 0; }
     void ClearNoResult() { m_bNoResult = 0; }
+    // Set while the game is read on the loader thread behind its own loading screen.
+    bool IsGameLoad() const { return m_bGameLoad != 0; }
+    void SetGameLoad(bool gameLoad) { m_bGameLoad = gameLoad ? 1 : 0; }
     bool IsRegionWait() const { return m_bRegionWait != 0; }
     void SetRegionWait(bool wait) { m_bRegionWait = wait ? 1 : 0; }
 
@@ -52,6 +55,7 @@ private:
     gcStreamedCinematic* m_pStreamedCinematicResult = nullptr;
     // Set when a run had no job or its streamed-cinematic job built nothing.
     unsigned char m_bNoResult = 0;
+    unsigned char m_bGameLoad = 0;
     // Set when a region-set load request waits for region loading.
     unsigned char m_bRegionWait = 0;
 

@@ -12,13 +12,19 @@ class gcConfig : public cBase
     SNOW_TYPE(gcConfig)
 public:
     static constexpr int kNumPresets = 4;
-    // A map's memory preset (0 to kNumPresets - 1), from its data file's header; only preset 1
-    // gives the map its two region-slot pools.
-    enum gcMapRegionPreset : int
-    {
-    };
+    static constexpr int kNumValues = 14;
     // The audio pools are sized in units of this many bytes.
     static constexpr int kAudioUnitSize = 18432;
+
+    // The map memory presets; a map's comes from its data file's header. Only preset 1 gives the
+    // map its two region-slot pools.
+    enum gcMapRegionPreset : int
+    {
+        kPresetMap = 0,
+        kPresetMapWithRegions = 1,
+        kPresetSmall = 2,
+        kPresetLarge = 3,
+    };
 
     // The sizes of the "Map", "Map Video" and "Map Audio" pools under one map memory preset.
     struct gcPresetSizes
@@ -33,11 +39,33 @@ public:
     // Clears the live instance when it is this record.
     ~gcConfig() override;
 
+    // cBase: block version 1 holding the fourteen values, then Reset. A block of another version,
+    // or values that make no budget (a negative size or count, region slots larger than the map),
+    // fail the read with the file at the block's end and the values unchanged.
+    bool Read(cFile& file, cMemPool* pool) override;
+    // cBase: the preset table again, and an update-time scale of 1.0.
+    void Reset(cMemPool* pool, bool flag) override;
     // cBase: the 26 values of a game configuration source; the owner stays.
     void AssignCopy(const cBase* source) override;
 
     // Computes the preset table from the sizes.
     void CalcPresetSizes();
+    // The pool sizes of a preset; preset 0's for a value outside 0 to 3.
+    const gcPresetSizes& GetPresetSizes(int preset) const
+    {
+        return m_presets[preset >= 0 && preset < kNumPresets ? preset : 0];
+    }
+    // Bytes of the whole memory budget: every pool of the game layer, the capture buffers, the
+    // physics pool and the network layer's memory. Audio is counted at the platform's bytes per
+    // audio unit (the pools themselves always use kAudioUnitSize).
+    long long GetTotalMemory() const;
+    // Bytes per audio unit in the budget of a platform (by the core's platform number).
+    static int GetAudioUnitBytes(int platform);
+
+    // Sets the game's update-time scale and the scaled frame time from it.
+    static void SetUpdateTimeScale(float scale);
+    // The configured frame time times scale, to the nearest tick (halves away from zero).
+    static cTimeValue ScaleUpdateTime(float scale);
 
     // The fourteen sizes and counts, in their data order.
     int m_gamePoolSize = 0x300000;
@@ -58,6 +86,7 @@ public:
     gcPresetSizes m_presets[kNumPresets] = {};
 
     static gcConfig* s_pInstance;
-    // The game's per-frame update step.
+    // The game's update-time scale, and the per-frame update step scaled by it.
+    static float s_fUpdateTimeScale;
     static cTimeValue s_updateTimeScaled;
 };

@@ -37,6 +37,25 @@ gcConfiguration::~gcConfiguration()
     }
 }
 
+gcConfiguration* gcConfiguration::Create()
+{
+    delete s_pInstance;
+    return new (cMemPool::AllocGlobalPool()) gcConfiguration(nullptr);
+}
+
+bool gcConfiguration::LoadPlatform()
+{
+    gcConfiguration* root = Create();
+    if (root == nullptr) {
+        return false;
+    }
+    if (!root->Load()) {
+        root->AddFlags(kFlagPlatform);
+        return false;
+    }
+    return true;
+}
+
 const cType* gcConfiguration::GetCoreConfigType()
 {
     return cConfigWii::Type();

@@ -24,6 +24,13 @@ public:
     // Destroys the children, the game configuration first; stops being the current root.
     ~gcConfiguration() override;
 
+    // Destroys the current root and makes a new one, with default children, in the global pool;
+    // null when it cannot be allocated.
+    static gcConfiguration* Create();
+    // Create, then loads the new root from its data file. On failure the root stays, with its
+    // platform-subdirectory flag set, and the result is false.
+    static bool LoadPlatform();
+
     // cBase: block version 1: the object part, then the four children as nested objects, then
     // Reset. A root that was the current one stays current, with its children the live
     // configurations.

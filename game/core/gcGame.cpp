@@ -1,5 +1,6 @@
 #include "game/core/gcGame.h"
 
+#include "core/files/cReadBlock.h"
 #include "engine/physics/eSurfaceGroups.h"
 #include "engine/platform/audio/eSoundDataGroup.h"
 #include "engine/render/material/eMaterialGroups.h"
@@ -7,15 +8,22 @@
 #include "engine/render/text/eSprite.h"
 #include "engine/render/texture/eTextureGroup.h"
 #include "engine/world/scene/eSceneGroups.h"
+#include "engine/platform/audio/eSoundData.h"
+#include "engine/render/video/eGraphicsData.h"
 #include "game/cinematic/gcStreamedCinematic.h"
+#include "game/core/gcBackgroundLoader.h"
+#include "game/core/gcConfig.h"
 #include "game/core/gcGameGroups.h"
 #include "game/core/gcGameTypes.h"
+#include "game/core/gcLoadingScreen.h"
+#include "game/core/gcMap.h"
 #include "game/script/core/gcExpression.h"
 
 #include "platform/os/OS.h"
 #include "platform/os/StandInRecord.h"
 
 #include <atomic>
+#include <cstdio>
 
 GC_DEFINE_GAME_TYPE(gcGame, 100)
 
@@ -27,12 +35,86 @@ void (*gcGame::s_pInterimRun)() = nullptr;
 namespace {
 // The loader thread and the main thread may both meet a disc error; one handles it.
 std::atomic<bool> s_bInFileSystemError{false};
+
+// A size of the live game configuration; 0 without one.
+unsigned int ConfigSize(int gcConfig::*field)
+{
+    const gcConfig* config = gcConfig::s_pInstance;
+    const int value = config != nullptr ? config->*field : 0;
+    return value > 0 ? static_cast<unsigned int>(value) : 0u;
+}
+
+// Bytes of an audio pool of the live game configuration's units.
+unsigned int AudioSize(int gcConfig::*units)
+{
+    const unsigned long long bytes = static_cast<unsigned long long>(ConfigSize(units)) * gcConfig::kAudioUnitSize;
+    return bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<unsigned int>(bytes);
+}
+
+// Reads a 32-bit count and resizes array to it (earlier entries kept, new ones zero). A count the
+// rest of the block cannot hold at minBytes per entry, or whose storage cannot be had, is refused
+// before anything is allocated.
+template <class T> bool ReadCount(cReadBlock& block, cArray<T>& array, unsigned int minBytes)
+{
+    cFile& file = block.GetFile();
+    unsigned int count = 0;
+    if (!file.Read(count)) {
+        return false;
+    }
+    const unsigned int position = file.GetCurrentPos();
+    if (position > block.GetEnd() || count > (block.GetEnd() - position) / minBytes) {
+        return false;
+    }
+    return static_cast<int>(count) == array.GetSize() || array.SetSize(static_cast<int>(count), T());
+}
+
+template <class T> bool ReadGUIDs(cReadBlock& block, cArray<cGUIDT<T>>& array)
+{
+    if (!ReadCount(block, array, 8)) {
+        return false;
+    }
+    for (int i = 0; i < array.GetSize(); ++i) {
+        array[i].Read(block);
+    }
+    return true;
+}
+
 } // namespace
 
 gcGame::gcGame(cBase* owner)
     : cFactory(owner), m_events{gcEvent(this, s_eventNames[0]), gcEvent(this, s_eventNames[1]), gcEvent(this, s_eventNames[2]), gcEvent(this, s_eventNames[3]), gcEvent(this, s_eventNames[4]), gcEvent(this, s_eventNames[5]), gcEvent(this, s_eventNames[6]), gcEvent(this, s_eventNames[7]), gcEvent(this, s_eventNames[8]), gcEvent(this, s_eventNames[9]), gcEvent(this, s_eventNames[10]), gcEvent(this, s_eventNames[11]), gcEvent(this, s_eventNames[12]), gcEvent(this, s_eventNames[13]), gcEvent(this, s_eventNames[14]), gcEvent(this, s_eventNames[15]), gcEvent(this, s_eventNames[16]), gcEvent(this, s_eventNames[17]), gcEvent(this, s_eventNames[18]), gcEvent(this, s_eventNames[19]), gcEvent(this, s_eventNames[20]), gcEvent(this, s_eventNames[21]), gcEvent(this, s_eventNames[22]), gcEvent(this, s_eventNames[23]), gcEvent(this, s_eventNames[24]), gcEvent(this, s_eventNames[25]), gcEvent(this, s_eventNames[26]), gcEvent(this, s_eventNames[27]), gcEvent(this, s_eventNames[28]), gcEvent(this, s_eventNames[29]), gcEvent(this, s_eventNames[30]), gcEvent(this, s_eventNames[31]), gcEvent(this, s_eventNames[32]), gcEvent(this, s_eventNames[33]), gcEvent(this, s_eventNames[34])},
-      m_referenceList(), m_settings(this)
+      m_gameVideoPool("Game Video", ConfigSize(&gcConfig::m_gameVideoSize), cMemAllocator::kFlagVideo),
+      m_gameAudioPool("Game Audio", AudioSize(&gcConfig::m_gameAudioUnits), cMemAllocator::kFlagMem1),
+      m_loadingPool("Loading/Cinematic", ConfigSize(&gcConfig::m_loadingSize), 0),
+      m_loadingVideoPool("Loading/Cinematic Video", ConfigSize(&gcConfig::m_loadingVideoSize),
+                         cMemAllocator::kFlagVideo),
+      m_loadingAudioPool("Loading/Cinematic Audio", AudioSize(&gcConfig::m_loadingAudioUnits),
+                         cMemAllocator::kFlagMem1),
+      m_cinematicPools(), m_cinematicVideoPools(), m_cinematicAudioPools(), m_mapPool("Map", 0, 0),
+      m_mapAudioPool("Map Audio", 0, cMemAllocator::kFlagMem1), m_mapVideoPool("Map Video", 0, cMemAllocator::kFlagVideo),
+      m_dynamicInstancesPool("Dynamic Instances", ConfigSize(&gcConfig::m_dynamicInstanceSize), 0), m_settings(this)
 {
+    s_pGame = this;
+    SetName("Game");
+    OnNameChanged();
+    SetGUID(cGUID(1, 1));
+
+    // References read into these pools resolve through the game; data loaded into the game's own
+    // pool and the loading pool finds its video and audio companions through the pool values.
+    if (cMemPool* own = GetPool()) {
+        own->SetOwner(this);
+        own->SetValue(eGraphicsData::kPoolKey, &m_gameVideoPool);
+        own->SetValue(eSoundData::kAudioPoolKey, &m_gameAudioPool);
+    }
+    m_gameVideoPool.SetOwner(this);
+    m_gameAudioPool.SetOwner(this);
+    m_dynamicInstancesPool.SetOwner(this);
+    m_loadingPool.SetValue(eGraphicsData::kPoolKey, &m_loadingVideoPool);
+    m_loadingPool.SetValue(eSoundData::kAudioPoolKey, &m_loadingAudioPool);
+    for (int slot = 0; slot < kNumCinematicSlots; ++slot) {
+        SetUpCinematicSlot(slot);
+    }
+
     cGroup** g = m_groups;
     *g++ = gcMakeGroup<eTextureGroup>(this);
     *g++ = gcMakeGroup<eMaterialGroup>(this);
@@ -85,10 +167,42 @@ void gcGame::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visi
     for (int i : {0, 1, 8}) {
         gcVisitChild(m_references[i].Get(), flags, this, visit, context, mode);
     }
-    const int n = m_referenceList.GetSize();
+    const int n = m_cameraEffects.GetSize();
     for (int i = 0; i < n; ++i) {
-        gcVisitChild(m_referenceList[i].Get(), flags, this, visit, context, mode);
+        gcVisitChild(static_cast<const cHandle&>(m_cameraEffects[i]).Get(), flags, this, visit, context, mode);
     }
+}
+
+void gcGame::SetUpCinematicSlot(int slot)
+{
+    struct Kind
+    {
+        cStaticMemPool* slots;
+        cMemPool* loading;
+        const char* format;
+    };
+    const Kind kKinds[] = {
+        {m_cinematicPools, &m_loadingPool, "Cinematic[%i]"},
+        {m_cinematicVideoPools, &m_loadingVideoPool, "CinematicVideo[%i]"},
+        {m_cinematicAudioPools, &m_loadingAudioPool, "CinematicAudio[%i]"},
+    };
+    for (const Kind& kind : kKinds) {
+        cStaticMemPool& pool = kind.slots[slot];
+        char name[cMemPool::kNameLength];
+        std::snprintf(name, sizeof(name), kind.format, slot);
+        pool.SetName(name);
+        // Slot 0 takes the first half of the loading pool's memory, slot 1 what follows slot 0's.
+        // Without loading memory a slot gets none (never a heap range of its own).
+        const cMemAllocator* loading = kind.loading->GetAllocator();
+        unsigned char* memory = loading->GetMemory();
+        const unsigned int half = loading->GetActualSize() / 2;
+        if (memory != nullptr && half != 0) {
+            const unsigned int offset = slot == 0 ? 0u : kind.slots[0].GetAllocator()->GetActualSize();
+            pool.Allocator().AllocPoolMemory(half, memory + offset);
+        }
+    }
+    m_cinematicPools[slot].SetValue(eGraphicsData::kPoolKey, &m_cinematicVideoPools[slot]);
+    m_cinematicPools[slot].SetValue(eSoundData::kAudioPoolKey, &m_cinematicAudioPools[slot]);
 }
 
 void gcGame::ResetLoadingCinematicPools()
@@ -98,14 +212,218 @@ void gcGame::ResetLoadingCinematicPools()
         // The destructor empties the slot; a slot another object overwrote is emptied here.
         streamed = nullptr;
     }
+    delete gcLoadingScreen::s_pLoadingScreen;
+    gcLoadingScreen::s_pLoadingScreen = nullptr;
+    if (s_pGame != nullptr) {
+        s_pGame->ResetLoadingPools();
+    }
+}
+
+void gcGame::ResetLoadingPools()
+{
+    m_loadingPool.GetAllocator()->Reset();
+    m_loadingVideoPool.GetAllocator()->Reset();
+    m_loadingAudioPool.GetAllocator()->Reset();
+    // The slot pools overlap the loading pools: until a streamed cinematic gives them memory again,
+    // addresses there belong to the loading pools.
+    for (int slot = 0; slot < kNumCinematicSlots; ++slot) {
+        m_cinematicPools[slot].GetAllocator()->SetFlags(cMemAllocator::kFlagInactive, 0);
+        m_cinematicVideoPools[slot].GetAllocator()->SetFlags(cMemAllocator::kFlagInactive, 0);
+        m_cinematicAudioPools[slot].GetAllocator()->SetFlags(cMemAllocator::kFlagInactive, 0);
+    }
 }
 
 gcGame::~gcGame()
 {
+    // The current map and loading screen belong to the current game.
+    if (s_pGame == this) {
+        DeleteMap();
+        DeleteLoadingScreen();
+    }
+    DeleteGroups();
     if (s_pGame == this) {
         s_pGame = nullptr;
     }
-    DeleteGroups();
+    // The pool that held the game may outlive it: nothing there may lead to the game or its pools.
+    if (cMemPool* own = GetPool()) {
+        if (own->GetOwner() == this) {
+            own->SetOwner(nullptr);
+        }
+        void* value = nullptr;
+        if (own->GetValue(eGraphicsData::kPoolKey, &value) && value == &m_gameVideoPool) {
+            own->SetValue(eGraphicsData::kPoolKey, nullptr);
+        }
+        if (own->GetValue(eSoundData::kAudioPoolKey, &value) && value == &m_gameAudioPool) {
+            own->SetValue(eSoundData::kAudioPoolKey, nullptr);
+        }
+    }
+    // The members go in reverse order: settings, pools, arrays, then the events, last first.
+}
+
+void gcGame::Reset(cMemPool* pool, bool)
+{
+    m_settings.Reset(pool, false);
+}
+
+bool gcGame::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 34);
+    const unsigned int version = block.GetVersion();
+    if (version < 30 || version > 34 || !cFactory::Read(file, pool)) {
+        block.Skip();
+        return false;
+    }
+    // While the loader reads the game on its thread, the main thread shows the game's own loading
+    // screen: it must stay.
+    const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
+    if (loader == nullptr || !loader->IsGameLoad()) {
+        DeleteMap();
+        DeleteLoadingScreen();
+    }
+    if (!ReadGroups(block, pool) || !ReadGUIDs(block, m_maps)) {
+        block.Skip();
+        return false;
+    }
+    m_startMap.Read(block);
+    if (version >= 31) {
+        m_unusedGUID.Read(block);
+    }
+    m_defaultLoadingScreen.Read(block);
+    if (!ReadGUIDs(block, m_mapLoadingScreens)) {
+        block.Skip();
+        return false;
+    }
+    cMemPool* own = GetPool();
+    for (int i = 0; i < kNumReferences; ++i) {
+        m_references[i].Read(block, own);
+        if (i == kRefCinematicVODialog) {
+            block.Read(m_nCinematicVOSubIndex);
+        } else if (i == kRefStreamedVODialog) {
+            block.Read(m_nStreamedVOSubIndex);
+        }
+    }
+    // Settings that refuse their block leave the file at its start: reading on would take their
+    // data for the events.
+    if (!m_settings.Read(file, pool)) {
+        block.Skip();
+        return false;
+    }
+
+    // The events, in the file's order.
+    for (int i = kEventGameStarted; i <= kEventControllerChanged; ++i) {
+        m_events[i].Read(file, pool);
+    }
+    if (version >= 32) {
+        m_events[kEventControllerBatteryLow].Read(file, pool);
+    }
+    for (int i = kEventPlayerAssigned; i <= kEventProfileReset; ++i) {
+        m_events[i].Read(file, pool);
+    }
+    if (version >= 33) {
+        m_events[kEventConsoleUserChanged].Read(file, pool);
+        m_events[kEventConsoleUI].Read(file, pool);
+    }
+    static constexpr eEvent kMiddle[] = {
+        kEventStreamedCinematicCanPlay, kEventStreamedCinematicPlayed, kEventStreamedCinematicStarted,
+        kEventStreamedCinematicEnding,  kEventStreamedCinematicEnded,  kEventCinematicStarted,
+        kEventCinematicEnding,          kEventCinematicEnded,          kEventStreamedCinematicChained,
+        kEventCinematicChained,         kEventCinematicVOStarted,      kEventCinematicVOEnded,
+        kEventInGameLobbyStarted,       kEventConnectionError,         kEventLobbyNotification,
+        kEventNetworkError,
+    };
+    for (eEvent event : kMiddle) {
+        m_events[event].Read(file, pool);
+    }
+    if (version == 34) {
+        m_events[kEventNetworkConnectionEstablished].Read(file, pool);
+    }
+    m_events[kEventPlayerJoining].Read(file, pool);
+    m_events[kEventPlayerLeft].Read(file, pool);
+    m_events[kEventPlayerJoined].Read(file, pool);
+
+    // A handle record takes at least its type id and version.
+    if (!ReadCount(block, m_cameraEffects, 4)) {
+        block.Skip();
+        return false;
+    }
+    for (int i = 0; i < m_cameraEffects.GetSize(); ++i) {
+        cReadArrayElement(block, m_cameraEffects[i]);
+    }
+    Reset(pool, false);
+    return true;
+}
+
+void gcGame::DeleteMap()
+{
+    delete gcMap::Get();
+}
+
+gcMap* gcGame::LoadMap(const cGUIDT<gcMap>& guid, bool)
+{
+    if (guid.IsNull()) {
+        return nullptr;
+    }
+    if (gcMap* current = gcMap::Get(); current != nullptr && current->GetGUID() == guid) {
+        return current;
+    }
+    const int preset = gcMap::GetPreset(guid);
+    DeleteMap();
+    m_mapAudioPool.Allocator().FreePoolMemory();
+    m_mapVideoPool.Allocator().FreePoolMemory();
+    m_mapPool.Allocator().FreePoolMemory();
+    if (const gcConfig* config = gcConfig::s_pInstance) {
+        const gcConfig::gcPresetSizes& sizes = config->GetPresetSizes(preset);
+        m_mapPool.Allocator().AllocPoolMemory(static_cast<unsigned int>(sizes.mapSize), nullptr);
+        m_mapVideoPool.Allocator().AllocPoolMemory(static_cast<unsigned int>(sizes.mapVideoSize), nullptr);
+        m_mapAudioPool.Allocator().AllocPoolMemory(static_cast<unsigned int>(sizes.mapAudioSize), nullptr);
+    }
+    gcMap* map = new (&m_mapPool) gcMap(this, static_cast<gcConfig::gcMapRegionPreset>(preset));
+    if (map == nullptr) {
+        return nullptr;
+    }
+    map->SetGUID(guid);
+    if (!map->Load()) {
+        delete map;
+        return nullptr;
+    }
+    return map;
+}
+
+int gcGame::GetMapIndex(const cGUIDT<gcMap>& guid) const
+{
+    if (guid.IsNull()) {
+        return -1;
+    }
+    for (int i = 0; i < m_maps.GetSize(); ++i) {
+        if (m_maps[i] == guid) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+gcLoadingScreen* gcGame::LoadLoadingScreen(const cGUIDT<gcLoadingScreen>& guid)
+{
+    if (guid.IsNull()) {
+        return nullptr;
+    }
+    gcLoadingScreen* current = gcLoadingScreen::s_pLoadingScreen;
+    if (current != nullptr && current->GetGUID() == guid) {
+        return current;
+    }
+    ResetLoadingCinematicPools();
+    // The game's own loading screen is up while the game itself loads: it cannot lean on the game.
+    cBase* parent = guid == GetGUID() ? nullptr : this;
+    gcLoadingScreen* screen = new (&m_loadingPool) gcLoadingScreen(parent);
+    if (screen == nullptr) {
+        return nullptr;
+    }
+    screen->SetGUID(guid);
+    if (!screen->Load()) {
+        delete screen;
+        return nullptr;
+    }
+    return screen;
 }
 
 void gcGame::Run()

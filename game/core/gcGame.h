@@ -1,15 +1,21 @@
 #pragma once
-// The game object: the factory of everything the game's data names (one group per managed type),
-// its 35 script events, its object references and its settings; running the game and the
-// disc-error notification. Its reader, update and draw grow here later.
+// The game object: the factory of everything the game keeps across maps (one group per managed
+// type), its 35 script events, the objects it names by role, the map list, its settings and the
+// named memory pools the game, its loading screens, cinematics and maps live in; loading and
+// deleting the current map and loading screen; running the game and the disc-error notification.
 
 #include "core/containers/cArray.h"
 #include "core/files/cFileSystem.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cFactory.h"
+#include "core/objects/cGUID.h"
 #include "core/objects/cHandle.h"
+#include "engine/world/camera/eCameraEffect.h"
 #include "game/core/gcGameSettings.h"
 #include "game/script/core/gcEvent.h"
+
+class gcLoadingScreen;
+class gcMap;
 
 class gcGame : public cFactory
 {
@@ -60,8 +66,29 @@ public:
     };
     static const char* const s_eventNames[kNumEvents];
 
-    // Makes the game's groups in its pool, in group-list order.
+    // The single references, numbered by their place in the data.
+    enum eReference : int
+    {
+        kRefSystemMessages,   // enumeration of the system messages
+        kRefConnectionErrors, // enumeration of the connection errors
+        kRefCinematicVODialog, // voice-over subtitles of in-engine cinematics
+        kRefStreamedVODialog, // voice-over subtitles of streamed cinematics
+        kRefFileErrorDialog,
+        kRefRegionLoadingDialog,
+        kRefUnused, // read and visited; nothing uses it
+        kRefCinematicSkipDialog,
+        kRefMouseCursor,
+    };
+
+    // The loading and cinematic pools' slots, one per streamed cinematic.
+    static constexpr int kNumCinematicSlots = 2;
+
+    // Becomes the current game, named "Game" with the GUID 1:1; makes its pools (sized by the live
+    // game configuration; without one they get no memory), owns its own pool and the game pools,
+    // puts the companion pools into the pool values, and makes its groups in its own pool.
     explicit gcGame(cBase* owner = nullptr);
+    // The current game first deletes the current map and loading screen; then the groups, the
+    // settings, the pools in reverse order, the arrays and the events' statements, last first.
     ~gcGame() override;
     gcGame(const gcGame&) = delete;
     gcGame& operator=(const gcGame&) = delete;
@@ -73,20 +100,66 @@ public:
     // again and again, yielding between calls. A call while one runs returns at once.
     static void FileSystemError(cFileSystem::cFileStatus status);
 
-    // Deletes the streamed cinematics of both slots; the loading and cinematic pools they lived
-    // in are then free again.
+    // Deletes the streamed cinematics of both slots and the current loading screen, empties the
+    // current game's loading pools and takes its cinematic slot pools out of the address look-up
+    // until they get memory again.
     static void ResetLoadingCinematicPools();
+    // The same.
+    static void DeleteLoadingScreen() { ResetLoadingCinematicPools(); }
 
+    // cBase: block versions 30 to 34 (see the data order in the source). Another version, a factory
+    // part, group list or settings block that cannot be read, or a count the block cannot hold,
+    // fails the read with the file at the block's end.
+    bool Read(cFile& file, cMemPool* pool) override;
+    // cBase: resets the settings.
+    void Reset(cMemPool* pool, bool flag) override;
     // cBase: a game is loaded, never copied: nothing is taken from source.
     void AssignCopy(const cBase* source) override;
     // cBase: the factory part, the events, references 3 to 8, the settings, references 1, 2 and
-    // 9, then the reference list.
+    // 9, then the camera effects.
     void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
                          unsigned int mode) override;
     // cFactory: the 28 groups.
     cGroup** GetGroups(int* count) override;
 
+    // Deletes the current map.
+    void DeleteMap();
+    // The map of guid, loaded into freshly sized map pools; the current map when it already is
+    // that one (no pool is touched). Null for a zero GUID, or when the map cannot be made or read.
+    gcMap* LoadMap(const cGUIDT<gcMap>& guid, bool flag);
+    // Index of guid in the map list; -1 when absent or zero.
+    int GetMapIndex(const cGUIDT<gcMap>& guid) const;
+    // The loading screen of guid, loaded into the emptied loading pool; the current one when it
+    // already is that one. Null for a zero GUID, or when it cannot be made or read. The loading
+    // screen with the game's own GUID has no parent, so it resolves only within itself.
+    gcLoadingScreen* LoadLoadingScreen(const cGUIDT<gcLoadingScreen>& guid);
+
     gcEvent& GetEvent(eEvent which) { return m_events[which]; }
+    // Reference i (see eReference) when it resolves, else null.
+    cObject* GetReference(eReference which) const { return m_references[which].Get(); }
+
+    const cArray<cGUIDT<gcMap>>& GetMaps() const { return m_maps; }
+    const cGUIDT<gcMap>& GetStartMap() const { return m_startMap; }
+    const cGUIDT<gcLoadingScreen>& GetDefaultLoadingScreen() const { return m_defaultLoadingScreen; }
+    const cArray<cGUIDT<gcLoadingScreen>>& GetMapLoadingScreens() const { return m_mapLoadingScreens; }
+    const cArray<cHandleT<eCameraEffect>>& GetCameraEffects() const { return m_cameraEffects; }
+    cArray<cHandleT<eCameraEffect>>& GetCameraEffects() { return m_cameraEffects; }
+    unsigned int GetCinematicVOSubIndex() const { return m_nCinematicVOSubIndex; }
+    unsigned int GetStreamedVOSubIndex() const { return m_nStreamedVOSubIndex; }
+
+    // The named pools.
+    cMemPool& GetGameVideoPool() { return m_gameVideoPool; }
+    cMemPool& GetGameAudioPool() { return m_gameAudioPool; }
+    cMemPool& GetLoadingPool() { return m_loadingPool; }
+    cMemPool& GetLoadingVideoPool() { return m_loadingVideoPool; }
+    cMemPool& GetLoadingAudioPool() { return m_loadingAudioPool; }
+    cMemPool& GetCinematicPool(int slot) { return m_cinematicPools[slot]; }
+    cMemPool& GetCinematicVideoPool(int slot) { return m_cinematicVideoPools[slot]; }
+    cMemPool& GetCinematicAudioPool(int slot) { return m_cinematicAudioPools[slot]; }
+    cMemPool& GetMapPool() { return m_mapPool; }
+    cMemPool& GetMapAudioPool() { return m_mapAudioPool; }
+    cMemPool& GetMapVideoPool() { return m_mapVideoPool; }
+    cMemPool& GetDynamicInstancesPool() { return m_dynamicInstancesPool; }
 
     gcEvent m_events[kNumEvents];
     // Run when the HOME button menu opens (first argument 1.0) or closes (0.0).
@@ -98,15 +171,52 @@ public:
     gcEvent& m_onStreamedCinematicPlayed = m_events[kEventStreamedCinematicPlayed];
     // Run when a streamed cinematic starts as the continuation of a chain.
     gcEvent& m_onStreamedCinematicChained = m_events[kEventStreamedCinematicChained];
-    // The single object references, numbered 1 to 9 in data order (index 0 is reference 1).
+    // The single object references, numbered 1 to 9 in data order (index 0 is reference 1; see
+    // eReference).
     cHandle m_references[kNumReferences];
-    // The list of object references read after the single ones.
-    cArray<cHandle> m_referenceList;
+
+private:
+    unsigned int m_nCinematicVOSubIndex = 0;
+    unsigned int m_nStreamedVOSubIndex = 0;
+    cArray<cHandleT<eCameraEffect>> m_cameraEffects;
+    // Used only when it has as many entries as the map list.
+    cArray<cGUIDT<gcLoadingScreen>> m_mapLoadingScreens;
+    cGUID m_unusedGUID;
+    cGUIDT<gcLoadingScreen> m_defaultLoadingScreen;
+
+public:
+    // Bit 0: the "cinematic" command-line switch.
+    unsigned int m_nFlags = 0;
+
+private:
+    cGroup* m_groups[kNumGroups] = {};
+    cArray<cGUIDT<gcMap>> m_maps;
+    cGUIDT<gcMap> m_startMap;
+
+    // The pools, in the order they are made (destroyed in reverse).
+    cStaticMemPool m_gameVideoPool;
+    cStaticMemPool m_gameAudioPool;
+    cStaticMemPool m_loadingPool;
+    cStaticMemPool m_loadingVideoPool;
+    cStaticMemPool m_loadingAudioPool;
+    // Each slot's pools own no memory: they lie on halves of the matching loading pool.
+    cStaticMemPool m_cinematicPools[kNumCinematicSlots];
+    cStaticMemPool m_cinematicVideoPools[kNumCinematicSlots];
+    cStaticMemPool m_cinematicAudioPools[kNumCinematicSlots];
+    cDynamicMemPool m_mapPool;
+    cDynamicMemPool m_mapAudioPool;
+    cDynamicMemPool m_mapVideoPool;
+    cDynamicMemPool m_dynamicInstancesPool;
+
+public:
+    // The next-map request of the game run.
+    unsigned int m_nMapLoadTag = 0;
+    cGUIDT<gcMap> m_nextMap;
+    cGUIDT<gcLoadingScreen> m_nextLoadingScreen;
     // The settings the game holds.
     gcGameSettings m_settings;
-    // The pool named "Dynamic Instances" that cinematic instances come from; null until the game's
-    // pools are made.
-    cMemPool* m_pDynamicInstancesPool = nullptr;
+    // The pool cinematic instances come from: the game's "Dynamic Instances".
+    cMemPool* m_pDynamicInstancesPool = &m_dynamicInstancesPool;
     // The current settings: the game's own unless replaced.
     gcGameSettings* m_pSettings = &m_settings;
 
@@ -118,5 +228,8 @@ public:
     static void (*s_pInterimRun)();
 
 private:
-    cGroup* m_groups[kNumGroups] = {};
+    // Gives slot's cinematic pools their halves of the loading pools, their names and values.
+    void SetUpCinematicSlot(int slot);
+    // This game's part of ResetLoadingCinematicPools: the pools.
+    void ResetLoadingPools();
 };

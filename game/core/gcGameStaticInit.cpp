@@ -1,9 +1,7 @@
 #include "game/core/gcGameStaticInit.h"
 
 #include "core/system/cCoreStaticInit.h"
-#include "engine/platform/audio/eAudioStaticInit.h"
-#include "engine/render/video/eRenderStaticInit.h"
-#include "engine/world/eWorldStaticInit.h"
+#include "engine/init/eEngineStaticInit.h"
 #include "game/core/gcConfig.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcGameTypes.h"
@@ -24,9 +22,7 @@ void gcGameStaticInit()
     s_done = true;
     // The game's classes derive from the core's and the engine's: theirs come first.
     cCoreStaticInit();
-    eRenderStaticInit();
-    eWorldStaticInit();
-    eAudioStaticInit();
+    eEngineStaticInit();
     gcGameTypes::RegisterAll();
 }
 
@@ -41,6 +37,7 @@ struct gcGameStaticInitRunner
 // The game layer's static objects, defined here so that they are built in this order, after the
 // registrations above, and destroyed at exit in the reverse order.
 cStaticMemPool gcGame::s_gamePool("Game", 0, 0);
+float gcConfig::s_fUpdateTimeScale = 1.0f;
 cTimeValue gcConfig::s_updateTimeScaled;
 cGUIDT<gcRegion> gcMap::s_initialRegionsToLoad[gcMap::kNumInitialRegions];
 gcMap::cObjectLoad gcMap::s_objectsToLoad[gcMap::kMaxObjectLoads];

@@ -1,5 +1,6 @@
 #include "game/core/gcLightingConfig.h"
 
+#include "core/files/cReadBlock.h"
 #include "game/core/gcGameTypes.h"
 
 GC_DEFINE_GAME_TYPE(gcLightingConfig, 252)
@@ -17,4 +18,38 @@ void gcLightingConfig::AssignCopy(const cBase* source)
     m_nSetting5 = other->m_nSetting5;
     m_fSetting6 = other->m_fSetting6;
     m_nSetting7 = other->m_nSetting7;
+}
+
+bool gcLightingConfig::Read(cFile& file, cMemPool*)
+{
+    cReadBlock block(file, 5);
+    const unsigned int version = block.GetVersion();
+    if (version < 1 || version > 5) {
+        block.Skip();
+        return false;
+    }
+    block.Read(m_nSetting1);
+    block.Read(m_fSetting2);
+    if (version >= 3) {
+        block.Read(m_nSetting3);
+    } else {
+        unsigned int dropped = 0;
+        block.Read(dropped);
+    }
+    if (version >= 2) {
+        block.Read(m_fSetting4);
+        if (version == 4) {
+            m_fSetting4 = 2.0f;
+        }
+    }
+    if (version >= 5) {
+        block.Read(m_nSetting5);
+    }
+    float replaced = 0.0f;
+    block.Read(replaced);
+    m_fSetting6 = 1.0f;
+    if (version >= 4) {
+        block.Read(m_nSetting7);
+    }
+    return true;
 }

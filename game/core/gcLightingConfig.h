@@ -10,6 +10,10 @@ public:
     // Owned by owner, with the default settings.
     explicit gcLightingConfig(cBase* owner) : cBase(owner) {}
 
+    // cBase: block versions 1 to 5; settings an older version lacks keep their values. A version-4
+    // block ends with the fourth setting at 2.0, and every read with the sixth at 1.0. Another
+    // version fails the read with the file at the block's end.
+    bool Read(cFile& file, cMemPool* pool) override;
     // cBase: the seven settings of a lighting source; the owner stays.
     void AssignCopy(const cBase* source) override;
 

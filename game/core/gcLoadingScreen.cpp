@@ -1,7 +1,10 @@
 #include "game/core/gcLoadingScreen.h"
 
+#include "core/files/cReadBlock.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cGroup.h"
+#include "engine/platform/audio/eSoundData.h"
+#include "engine/render/video/eGraphicsData.h"
 #include "game/core/gcGameTypes.h"
 
 GC_DEFINE_GAME_TYPE(gcLoadingScreen, 399)
@@ -15,10 +18,14 @@ gcLoadingScreen* gcLoadingScreen::s_pLoadingScreen = nullptr;
 gcLoadingScreen::gcLoadingScreen(cBase* owner) : cFactory(owner), m_dialog(), m_groups()
 {
     s_pLoadingScreen = this;
-    cMemPool* pool = GetPool();
-    if (pool != nullptr) {
-        pool->SetOwner(this);
+    cMemPool* pools[3];
+    GetPools(pools);
+    for (cMemPool* owned : pools) {
+        if (owned != nullptr) {
+            owned->SetOwner(this);
+        }
     }
+    cMemPool* pool = pools[0];
     for (int i = 0; i < kNumGroups; ++i) {
         // Each group through its class's creation function, which marks it as keeping its objects
         // or not from its managed type. A group class that is not registered leaves its slot empty.
@@ -37,11 +44,47 @@ gcLoadingScreen::~gcLoadingScreen()
     if (s_pLoadingScreen == this) {
         s_pLoadingScreen = nullptr;
     }
-    // References read into the pool later must not resolve through a loading screen that is gone.
-    cMemPool* pool = GetPool();
-    if (pool != nullptr && pool->GetOwner() == this) {
-        pool->SetOwner(nullptr);
+    // References read into the pools later must not resolve through a loading screen that is gone.
+    cMemPool* pools[3];
+    GetPools(pools);
+    for (cMemPool* owned : pools) {
+        if (owned != nullptr && owned->GetOwner() == this) {
+            owned->SetOwner(nullptr);
+        }
     }
+}
+
+void gcLoadingScreen::GetPools(cMemPool* (&pools)[3]) const
+{
+    pools[0] = GetPool();
+    pools[1] = nullptr;
+    pools[2] = nullptr;
+    if (pools[0] != nullptr) {
+        void* value = nullptr;
+        if (pools[0]->GetValue(eGraphicsData::kPoolKey, &value)) {
+            pools[1] = static_cast<cMemPool*>(value);
+        }
+        if (pools[0]->GetValue(eSoundData::kAudioPoolKey, &value)) {
+            pools[2] = static_cast<cMemPool*>(value);
+        }
+    }
+}
+
+bool gcLoadingScreen::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 2);
+    const unsigned int version = block.GetVersion();
+    if ((version != 1 && version != 2) || !cFactory::Read(file, pool)) {
+        block.Skip();
+        return false;
+    }
+    // A version-1 loading screen has no resources of its own: its dialog's come from the game.
+    if (version >= 2 && !ReadGroups(block, pool)) {
+        block.Skip();
+        return false;
+    }
+    m_dialog.Read(block, pool);
+    return true;
 }
 
 void gcLoadingScreen::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

@@ -11,13 +11,17 @@ class gcLoadingScreen : public cFactory
 public:
     static constexpr int kNumGroups = 20;
 
-    // Becomes the current loading screen and the owner of the pool that holds it, and creates its
-    // groups there in their order.
+    // Becomes the current loading screen and the owner of the pool that holds it and of that
+    // pool's video and audio companions, and creates its groups there in their order.
     explicit gcLoadingScreen(cBase* owner);
     // Deletes the groups with their objects; stops being the current loading screen and the
-    // pool's owner.
+    // owner of those pools.
     ~gcLoadingScreen() override;
 
+    // cBase: block versions 1 and 2: the factory part, the groups (version 2 only), then the
+    // dialog, resolved through the pool read into. Another version, or a factory part or group
+    // list that cannot be read, fails the read with the file at the block's end.
+    bool Read(cFile& file, cMemPool* pool) override;
     // cBase: the factory's visit, then the dialog: reported when it already carries one of the
     // pass's visit bits, else visited itself.
     void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
@@ -38,6 +42,10 @@ public:
     static gcLoadingScreen* s_pLoadingScreen;
 
 private:
+    // The pool that holds the loading screen, then its video and audio companions (null when
+    // absent).
+    void GetPools(cMemPool* (&pools)[3]) const;
+
     cHandle m_dialog;
     cGroup* m_groups[kNumGroups];
 };

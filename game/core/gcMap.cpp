@@ -13,6 +13,7 @@
 #include "engine/render/text/eSprite.h"
 #include "engine/render/texture/eTextureGroup.h"
 #include "engine/world/scene/eSceneGroups.h"
+#include "core/text/cStr.h"
 #include "game/cinematic/gcCinematic.h"
 #include "game/cinematic/gcCinematicInstance.h"
 #include "game/cinematic/gcStreamedCinematic.h"
@@ -182,6 +183,25 @@ void gcMap::OnMemPoolReset(const cMemPool* pool, unsigned int)
         m_nStateFlags &= ~(kCinematicNeedsLoad | kCinematicStartPending | kCinematicInProgress);
     }
 }
+
+int gcMap::GetRegionIndex(const cGUIDT<gcRegion>&) const
+{
+    return -1;
+}
+
+bool gcMap::GetSavedRegionState(int, const unsigned char** data, int* size) const
+{
+    *data = nullptr;
+    *size = 0;
+    return false;
+}
+
+bool gcMap::CaptureRegionState(gcRegionBase*)
+{
+    return false;
+}
+
+void gcMap::ClearRegionState(const cGUIDT<gcRegion>&) {}
 
 gcStreamedCinematicConfig* gcMap::FindEntry(const cGUIDT<gcStreamedCinematic>& guid)
 {
@@ -504,7 +524,7 @@ void gcMap::HandleStreamedCinematicStart()
                 cObject* object = first;
                 do {
                     if (gcEntity* entity = dcast<gcEntity*>(object)) {
-                        entity->AddToWorld(m_pWorld);
+                        entity->AddToWorld(GetWorld());
                     }
                     object = object->GetNextInGroup();
                 } while (object != first);
@@ -743,4 +763,12 @@ void gcMap::HandleMultiRegionLoading(bool, bool)
 void gcMap::HandleObjectLoading()
 {
     m_nStateFlags &= ~kObjectLoadsRunning;
+}
+
+int gcMap::GetPreset(const cGUIDT<gcMap>& guid)
+{
+    cStr path;
+    cObject::BuildFilename(Type(), guid, false, false, &path);
+    cObject::cFileInfo info;
+    return cObject::GetFileInfo(path.c_str(), &info) ? static_cast<int>(info.m_preset) : 0;
 }

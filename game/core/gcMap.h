@@ -81,6 +81,8 @@ public:
 
     // The current map, or null.
     static gcMap* Get() { return s_pMap; }
+    // The region preset in the header of the map's data file; 0 when the header cannot be read.
+    static int GetPreset(const cGUIDT<gcMap>& guid);
 
     // cBase: drops whatever the map holds from pool; a pending streamed-cinematic entry there is
     // dropped with its load, start and in-progress bits.
@@ -121,6 +123,18 @@ public:
     void HandleMultiRegionLoading(bool, bool);
     void HandleObjectLoading();
 
+    // ---- Saved region states (the region list and the state buffer grow here later) ----
+
+    // The region's index in the map's region list; -1 when it is not listed (none is yet).
+    virtual int GetRegionIndex(const cGUIDT<gcRegion>& guid) const;
+    // The saved state of the region at index, from its start to the end of the buffer; false
+    // when the region has none.
+    virtual bool GetSavedRegionState(int index, const unsigned char** data, int* size) const;
+    // Keeps the region's state for its next entry into the world; whether it is kept.
+    virtual bool CaptureRegionState(gcRegionBase* region);
+    // Forgets the saved state of a region.
+    virtual void ClearRegionState(const cGUIDT<gcRegion>& guid);
+
     unsigned int GetStateFlags() const { return m_nStateFlags; }
     void SetStateFlags(unsigned int flags) { m_nStateFlags = flags; }
     gcStreamedCinematicConfig* GetPendingStreamedCinematic() const { return m_pPendingStreamedCinematic; }
@@ -136,8 +150,6 @@ public:
             m_pRegions[slot] = region;
         }
     }
-    eWorld* GetWorld() const { return m_pWorld; }
-    void SetWorld(eWorld* world) { m_pWorld = world; }
 
     // The regions the next map starts with; zero when unset.
     static cGUIDT<gcRegion> s_initialRegionsToLoad[kNumInitialRegions];
@@ -171,7 +183,6 @@ private:
     cFactory* m_pRegions[kNumRegionSlots] = {};
     gcConfig::gcMapRegionPreset m_preset;
     cGroup* m_groups[kNumGroups] = {};
-    eWorld* m_pWorld = nullptr;
 
     static gcMap* s_pMap;
 };

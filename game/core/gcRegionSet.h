@@ -15,8 +15,16 @@ public:
     // Both regions zero; a random odd identifier, which reading the set from data replaces.
     explicit gcRegionSet(cBase* owner);
 
+    static constexpr int kNumRegions = 2;
+
+    // cBase: a block of version 2: the identifier, a count and that many region GUIDs, of which
+    // the first two are kept. Another version or a short block leaves the file at the block's end;
+    // false.
+    bool Read(cFile& file, cMemPool* pool) override;
     // cBase: both regions and the identifier.
     void AssignCopy(const cBase* source) override;
+
+    const cGUIDT<gcRegion>& GetRegion(int i) const { return i == 0 ? m_firstRegion : m_secondRegion; }
 
     cGUIDT<gcRegion> m_firstRegion;
     cGUIDT<gcRegion> m_secondRegion;
@@ -29,8 +37,23 @@ class gcRegionSetGroup : public cNamed
 public:
     explicit gcRegionSetGroup(cBase* owner) : cNamed(owner), m_regionSets(this) {}
 
+    // Removes the sets.
+    ~gcRegionSetGroup() override;
+
+    // cBase: a block of version 1: the name part, then the sets as an owned-object array. Another
+    // version or a part that fails leaves the file at the block's end; false.
+    bool Read(cFile& file, cMemPool* pool) override;
     // cBase: the name, then the sets as new objects owned by this group.
     void AssignCopy(const cBase* source) override;
+
+    // The index of the first set with id; -1 when none.
+    int FindRegionSet(unsigned int id) const;
+    // Appends the sets' region GUIDs to list (count entries used, max places), each GUID once,
+    // skipping empty ones; stops when the list is full.
+    void FillRegionList(cGUIDT<gcRegion>* list, int& count, int max) const;
+    // Has the current map forget the saved states of the regions of the set at index, or of
+    // every set when index is negative.
+    void ClearRegionSetState(int index) const;
 
     cBaseArrayT<gcRegionSet*> m_regionSets;
 };

@@ -1,28 +1,99 @@
 #pragma once
-// The visitor through which game objects write and read replicated and saved state. For now its
-// mode and its two streams; the visiting of objects grows here later.
+// The visitor through which game objects write and read replicated and saved state. Every object
+// divides its state into blocks, each with a record (gcReplicationGroup); the visitor frames each
+// block with a presence bit and, for network updates, skips blocks whose digest a connection
+// already has.
+
+#include "net/gcNetGame.h"
 
 class cOutStream;
 class cInStream;
+
+// What a replicated object keeps per block: which connection last handled it and, per connection
+// slot, the pending repeats, the update stamp and the digest last sent.
+struct gcReplicationGroup
+{
+    // The records hold the fields of one connection slot.
+    static constexpr int kNumSlots = 1;
+
+    unsigned char m_nLastSlot = 0;
+    signed char m_nRepeatCount[kNumSlots] = {};
+    unsigned char m_nUpdateStamp[kNumSlots] = {};
+    // 0: unknown, the next update writes the block.
+    unsigned short m_nDigest[kNumSlots] = {};
+
+    // The update count; only its low 8 bits are used, differences taken modulo 256.
+    static unsigned short s_nUpdateCount;
+};
 
 class gcReplicationVisitor
 {
 public:
     enum eMode : unsigned int
     {
-        kWrite = 0x1, // writing through the output stream
-        kRead = 0x2,  // reading through the input stream
-    };
+        kWrite = 0x1,
+        kRead = 0x2,
+        kNetworkMask = 0x1F00,
 
-    // A visitor that writes into out.
-    explicit gcReplicationVisitor(cOutStream* out) : m_nMode(kWrite), m_pOutStream(out), m_pInStream(nullptr) {}
-    // A visitor that reads from in.
-    explicit gcReplicationVisitor(cInStream* in) : m_nMode(kRead), m_pOutStream(nullptr), m_pInStream(in) {}
+        kModeUpdateWrite = 0x101,
+        kModeUpdateRead = 0x802,
+        kModeAckWrite = 0x201,
+        kModeAckRead = 0x1002,
+        kModeResetSlot = 0x401, // writes nothing: resets one connection's fields in every record
+        kModeSaveWrite = 0x2001,
+        kModeSaveRead = 0x4002,
+    };
+    // How many update counts must pass before an acknowledgement is sent again.
+    static constexpr int kAckInterval = 30;
+    // How many more times a changed block is sent after the change.
+    static constexpr signed char kRepeats = 2;
+
+    // No streams, no block, no connection slot, forced, acknowledgements carry the high byte.
+    explicit gcReplicationVisitor(unsigned int mode);
+    // A save-capture writer over out (its send flag cleared).
+    explicit gcReplicationVisitor(cOutStream* out);
+    // A save-restore reader over in.
+    explicit gcReplicationVisitor(cInStream* in);
+
+    // The stream of a network message on connection; force writes every block, lowHalf makes
+    // acknowledgements carry the digest's low byte. A connection the game socket does not know,
+    // or whose slot the records do not hold, leaves the visitor without a slot.
+    void SetNetStream(cOutStream* out, nwConnectionHandle connection, bool force, bool lowHalf);
+    void SetNetStream(cInStream* in, nwConnectionHandle connection, bool force, bool lowHalf);
+    // The slot whose fields the slot-reset mode clears; a slot the records do not hold is none.
+    void SetNetConnection(int slot);
+    void SetMemCardStream(cOutStream* out);
+    void SetMemCardStream(cInStream* in);
+
+    // Opens a block on record: writes its presence bit and returns the stream when the fields are
+    // to follow, null when the block is skipped. interval is the least number of update counts
+    // between two sends of an unchanged-looking block.
+    cOutStream* BeginWrite(gcReplicationGroup* record, int interval);
+    // Closes the block: drops it again when the connection already has it, or replaces its fields
+    // by the acknowledgement byte.
+    void EndWrite();
+    // Reads a block's presence bit; the stream when its fields follow, else null.
+    cInStream* BeginRead(gcReplicationGroup* record);
+    void EndRead();
 
     bool IsWriting() const { return (m_nMode & kWrite) != 0 && m_pOutStream != nullptr; }
     bool IsReading() const { return (m_nMode & kRead) != 0 && m_pInStream != nullptr; }
+    bool IsNetworkMode() const { return (m_nMode & kNetworkMask) != 0; }
 
     unsigned int m_nMode;
-    cOutStream* m_pOutStream;
-    cInStream* m_pInStream;
+    cOutStream* m_pOutStream = nullptr;
+    cInStream* m_pInStream = nullptr;
+    // The first content bit of the open block; -1 when none is open.
+    int m_nBlockStart = -1;
+    // The connection slot whose per-slot fields are used; -1 for none.
+    int m_nConnectionSlot = -1;
+    gcReplicationGroup* m_pCurrentGroup = nullptr;
+    bool m_bForce = true;
+    bool m_bLowHalf = false;
+
+private:
+    // The slot of a connection handle, or -1.
+    static int SlotOf(nwConnectionHandle connection);
+    // Whether the record has fields for the visitor's slot.
+    bool HasSlot(const gcReplicationGroup* record) const { return record != nullptr && m_nConnectionSlot >= 0; }
 };

@@ -46,6 +46,8 @@ void gcEntity::AssignCopy(const cBase* source)
     m_nPlayerIndex = other.m_nPlayerIndex;
 }
 
+void gcEntity::Replicate(gcReplicationVisitor*) {}
+
 void gcEntity::AddToWorld(eWorld* world)
 {
     m_pWorld = world;

@@ -8,6 +8,7 @@
 
 class eWorld;
 class cMemPool;
+class gcReplicationVisitor;
 class gcTrigger;
 
 class gcEntity : public cObject
@@ -27,6 +28,9 @@ public:
     ~gcEntity() override;
     // cBase: the player index; identity, attachment and world stay.
     void AssignCopy(const cBase* source) override;
+
+    // Writes or reads the entity's replicated state; nothing yet.
+    virtual void Replicate(gcReplicationVisitor* visitor);
 
     // Adds the entity to world and activates it.
     void AddToWorld(eWorld* world);

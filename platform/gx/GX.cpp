@@ -1282,7 +1282,17 @@ void ParseDisplayList(const std::uint8_t* list, std::uint32_t size)
         }
         ++g_current.listPrimitives;
         g_current.listVertices += count;
-        Record("GXListPrimitive", "0x%02X, %d, %u", primitive, format, count);
+        if (drawable) {
+            // Direct vertices are the pixel model's to decode.
+            at += static_cast<std::uint32_t>(vertexSize * count);
+            continue;
+        }
+        // Logged, not counted as a command: it is part of the call that holds it.
+        if (g_logging && g_log.size() < kLogCapacity) {
+            char text[64];
+            std::snprintf(text, sizeof text, "0x%02X, %d, %u", primitive, format, count);
+            g_log.push_back(Call{"GXListPrimitive", text});
+        }
         for (std::uint32_t v = 0; v < count; ++v) {
             ListVertex out{primitive, format, -1, -1, -1, -1};
             std::uint32_t p = at;
@@ -1309,7 +1319,7 @@ void ParseDisplayList(const std::uint8_t* list, std::uint32_t size)
                     out.texCoord = index;
                 }
             }
-            if (g_logging && !drawable && g_listVertices.size() < kLogCapacity) {
+            if (g_logging && g_listVertices.size() < kLogCapacity) {
                 g_listVertices.push_back(out);
             }
             at += static_cast<std::uint32_t>(vertexSize);

@@ -218,7 +218,8 @@ struct ListVertex
     int position, normal, color, texCoord;
 };
 // The indexed vertices of display lists since the last ClearLog (at most kLogCapacity; not kept while logging
-// is off). Each primitive is also logged as a call "GXListPrimitive" with its primitive, format and count.
+// is off). Each indexed primitive is also logged (not counted as a command) as "GXListPrimitive" with its
+// primitive, format and vertex count.
 const std::vector<ListVertex>& ListVertices();
 // The immediate indexed vertices (GXPosition1x16 and the index writes after it) since the last ClearLog, with
 // the primitive and format of their GXBegin (at most kLogCapacity; not kept while logging is off).

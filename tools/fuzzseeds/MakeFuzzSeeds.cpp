@@ -193,8 +193,9 @@ void EngineConfig(ChunkFileWriter& w)
 }
 
 // The ConfigFuzz harness writes the file header (mode bit 0: packed) and the outer block itself;
-// mode bits 2 to 4 choose where its cycle of readers starts: references, references, a name record
-// and a GUID, the platform configuration, the engine configuration, a named object, references.
+// mode bits 2 to 7 choose where its cycle of readers starts: references, references, a name record
+// and a GUID, the platform configuration, the engine configuration, a named object, references,
+// references, the game configuration, the map lighting.
 bool ConfigSeeds(const std::filesystem::path& folder)
 {
     bool ok = true;
@@ -222,6 +223,25 @@ bool ConfigSeeds(const std::filesystem::path& folder)
         EngineConfig(w);
         ConfigObject(w, "Named", 3);
         ok = Save(folder, "engine.bin", 0x10, w) && ok; // starts at the engine configuration
+    }
+    {
+        // Starts at the game configuration: the fourteen sizes, then a lighting record of version 4.
+        ChunkFileWriter w;
+        w.BeginBlock(1);
+        for (int32_t v : {0x300000, 0x200000, 100, 0x60000, 0x60000, 30, 0x400000, 0xC00000, 100, 0x60000, 0x60000,
+                          0x4000, 0x18000, 4096}) {
+            w.S32(v);
+        }
+        w.EndBlock();
+        w.BeginBlock(4);
+        w.U32(8);
+        w.F32(1.5f);
+        w.U32(1);
+        w.F32(3.0f);
+        w.F32(0.5f);
+        w.U32(0);
+        w.EndBlock();
+        ok = Save(folder, "game_lighting.bin", 0x20, w) && ok;
     }
     return ok;
 }
@@ -251,7 +271,44 @@ bool ObjectFileSeeds(const std::filesystem::path& folder)
         const std::vector<uint8_t>* factory;
         const std::vector<uint8_t>* second;
     };
+    // A loading screen of version 1 naming a dialog, and one of version 2 without groups or dialog.
+    std::vector<uint8_t> screens[2];
+    for (int version = 1; version <= 2; ++version) {
+        ChunkFileWriter w;
+        w.BeginFile();
+        w.BeginBlock(2);
+        w.Zeros(12);
+        w.Name("Screen");
+        w.Zeros(12);
+        w.EndBlock();
+        w.BeginBlock(static_cast<uint32_t>(version));
+        w.BeginBlock(1);
+        w.BeginBlock(1);
+        w.BeginBlock(1);
+        w.Name("Screen");
+        w.EndBlock();
+        w.EndBlock();
+        w.EndBlock();
+        if (version == 2) {
+            w.U32(0);
+            w.S16(-1);
+            w.S16(0);
+        } else {
+            w.S16(129);
+            w.S16(1);
+            w.Guid(0x444C4700, 1);
+            w.U32(0);
+            w.Name("Dialog");
+            w.Bool(true);
+        }
+        w.EndBlock();
+        w.EndFile();
+        screens[version - 1] = w.Data();
+    }
     const Seed seeds[] = {
+        {"game.bin", 0x40, find("Games/", ".gam"), find("SampleTexts/" + farewell, ".stx")},
+        {"screen1.bin", 0x80, &screens[0], find("SampleTexts/" + farewell, ".stx")},
+        {"screen2.bin", 0x80, &screens[1], find("SampleTexts/" + farewell, ".stx")},
         {"ordinary.bin", 0x18, find("Samples/" + sample, ".smp"), find("SampleTexts/" + farewell, ".stx")},
         {"checkonly.bin", 0x38, find("Samples/" + sample, ".smp"), find("SampleTexts/" + farewell, ".stx")},
         {"localised.bin", 0x03, find("Samples/" + greetings, ".smp"), find("Samples/fre/", ".loc")},

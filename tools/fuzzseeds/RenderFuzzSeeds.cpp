@@ -4,6 +4,7 @@
 
 #include "tools/fuzzseeds/RenderFuzzSeeds.h"
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
+#include "tools/fuzzseeds/ObjectFileSeeds.h"
 
 #include "tools/testsupport/ChunkFileWriter.h"
 
@@ -92,28 +93,7 @@ void Generator(ChunkFileWriter& w, uint8_t mode)
 // A seed: the mode byte, then the file without its magic and format version.
 bool Save(const std::filesystem::path& folder, const std::string& name, uint8_t mode, ChunkFileWriter& w)
 {
-    w.EndFile();
-    std::vector<uint8_t> bytes{mode};
-    bytes.insert(bytes.end(), w.Data().begin() + 8, w.Data().end());
-    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
-
-// An object file up to its data: the outer block and the header block.
-ChunkFileWriter Begin(const char* name)
-{
-    ChunkFileWriter w;
-    w.BeginFile();
-    w.BeginBlock(1);
-    w.U32(0);
-    w.U32(0);
-    w.U32(0);
-    w.Name(name);
-    w.U32(0);
-    w.U32(0);
-    w.EndBlock();
-    return w;
+    return snowseeds::WriteSeed(folder, name, snowseeds::ObjectFileSeed(mode, w));
 }
 
 bool MaterialFileSeeds(const std::filesystem::path& folder)
@@ -122,7 +102,7 @@ bool MaterialFileSeeds(const std::filesystem::path& folder)
     {
         // The harness's material kind: the geometry block (one override naming the material itself, one extra
         // pass naming a missing one), then a generator.
-        ChunkFileWriter w = Begin("Rock");
+        ChunkFileWriter w = snowseeds::BeginObjectFile("Rock");
         w.BeginBlock(1);
         w.BeginBlock(7);
         w.BeginBlock(1);
@@ -144,7 +124,7 @@ bool MaterialFileSeeds(const std::filesystem::path& folder)
         ok = Save(folder, "material.bin", 0, w) && ok;
     }
     {
-        ChunkFileWriter w = Begin("Models");
+        ChunkFileWriter w = snowseeds::BeginObjectFile("Models");
         w.BeginBlock(1);
         w.BeginBlock(1);
         w.BeginBlock(1);
@@ -159,7 +139,7 @@ bool MaterialFileSeeds(const std::filesystem::path& folder)
         ok = Save(folder, "modelset.bin", 1, w) && ok;
     }
     {
-        ChunkFileWriter w = Begin("Sprites");
+        ChunkFileWriter w = snowseeds::BeginObjectFile("Sprites");
         w.BeginBlock(1);
         w.BeginBlock(1);
         ObjectPart(w, "Sprites");
@@ -170,7 +150,7 @@ bool MaterialFileSeeds(const std::filesystem::path& folder)
         ok = Save(folder, "spriteset.bin", 2, w) && ok;
     }
     {
-        ChunkFileWriter w = Begin("Skin");
+        ChunkFileWriter w = snowseeds::BeginObjectFile("Skin");
         w.BeginBlock(1);
         ObjectPart(w, "Skin");
         w.U32(2);
@@ -182,7 +162,7 @@ bool MaterialFileSeeds(const std::filesystem::path& folder)
         ok = Save(folder, "skin.bin", 3, w) && ok;
     }
     {
-        ChunkFileWriter w = Begin("Target");
+        ChunkFileWriter w = snowseeds::BeginObjectFile("Target");
         w.BeginBlock(3);
         Texture(w, "Target", 512, 64);
         w.Bool(true);
@@ -194,7 +174,7 @@ bool MaterialFileSeeds(const std::filesystem::path& folder)
         ok = Save(folder, "target.bin", 4, w) && ok;
     }
     {
-        ChunkFileWriter w = Begin("Copy");
+        ChunkFileWriter w = snowseeds::BeginObjectFile("Copy");
         w.BeginBlock(2);
         VirtualTexture(w, "Copy", 13, kMissingLow);
         w.Bool(false);
@@ -202,7 +182,7 @@ bool MaterialFileSeeds(const std::filesystem::path& folder)
         ok = Save(folder, "framebuffer.bin", 5, w) && ok;
     }
     {
-        ChunkFileWriter w = Begin("Mirror");
+        ChunkFileWriter w = snowseeds::BeginObjectFile("Mirror");
         w.BeginBlock(2);
         VirtualTexture(w, "Mirror", 13, kMissingLow);
         w.Vec3(0.0f, 0.0f, 1.0f);
@@ -213,7 +193,7 @@ bool MaterialFileSeeds(const std::filesystem::path& folder)
     }
     {
         // A chain whose blur reads the filtered texture itself.
-        ChunkFileWriter w = Begin("Glow");
+        ChunkFileWriter w = snowseeds::BeginObjectFile("Glow");
         w.BeginBlock(1);
         VirtualTexture(w, "Glow", 13, kMissingLow);
         w.U32(2);
@@ -231,14 +211,14 @@ bool MaterialFileSeeds(const std::filesystem::path& folder)
         ok = Save(folder, "filtered.bin", 7, w) && ok;
     }
     {
-        ChunkFileWriter w = Begin("Shadow");
+        ChunkFileWriter w = snowseeds::BeginObjectFile("Shadow");
         w.BeginBlock(1);
         VirtualTexture(w, "Shadow", -1, 0);
         w.EndBlock();
         ok = Save(folder, "shadow.bin", 8, w) && ok;
     }
     {
-        ChunkFileWriter w = Begin("Bump");
+        ChunkFileWriter w = snowseeds::BeginObjectFile("Bump");
         w.BeginBlock(2);
         Texture(w, "Bump", 64, 64);
         w.Bool(true);

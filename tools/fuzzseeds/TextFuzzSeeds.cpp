@@ -3,6 +3,7 @@
 // passwords and line feeds.
 
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
+#include "tools/fuzzseeds/ObjectFileSeeds.h"
 #include "tools/testsupport/RenderKindWriter.h"
 
 #include <cstring>
@@ -12,31 +13,6 @@ using snowtools::ChunkFileWriter;
 
 namespace {
 
-// A seed: the mode byte, then the file without its magic and format version.
-std::vector<uint8_t> FileSeed(uint8_t mode, ChunkFileWriter& w)
-{
-    w.EndFile();
-    std::vector<uint8_t> bytes{mode};
-    bytes.insert(bytes.end(), w.Data().begin() + 8, w.Data().end());
-    return bytes;
-}
-
-// An object file up to its data: the outer block and the header block.
-ChunkFileWriter Begin(const char* name)
-{
-    ChunkFileWriter w;
-    w.BeginFile();
-    w.BeginBlock(1);
-    w.U32(0);
-    w.U32(0);
-    w.U32(0);
-    w.Name(name);
-    w.U32(0);
-    w.U32(0);
-    w.EndBlock();
-    return w;
-}
-
 bool ResourceSeeds(const std::filesystem::path& folder)
 {
     bool ok = true;
@@ -45,9 +21,9 @@ bool ResourceSeeds(const std::filesystem::path& folder)
         snowtools::MaterialKindData d;
         d.generatorId = 71;
         d.texCoordMode = 1;
-        ChunkFileWriter w = Begin("Kind");
+        ChunkFileWriter w = snowseeds::BeginObjectFile("Kind");
         snowtools::WriteMaterialKind(w, ids[i], d);
-        ok = snowseeds::WriteSeed(folder, "kind" + std::to_string(ids[i]), FileSeed(static_cast<uint8_t>(i), w)) &&
+        ok = snowseeds::WriteSeed(folder, "kind" + std::to_string(ids[i]), snowseeds::ObjectFileSeed(static_cast<uint8_t>(i), w)) &&
              ok;
     }
     const uint8_t font = static_cast<uint8_t>(ids.size());
@@ -58,14 +34,14 @@ bool ResourceSeeds(const std::filesystem::path& folder)
                                                         {u'a', 0x30, 0x20, 8, 10, 0, 1, 9, 0, 0},
                                                         {u'o', 0x40, 0x20, 8, 10, 0, -1, 9, 1, 4}};
     for (const uint32_t version : {8u, 5u}) {
-        ChunkFileWriter w = Begin("Font");
+        ChunkFileWriter w = snowseeds::BeginObjectFile("Font");
         snowtools::WriteFont(w, version, "Font", 2, 1.0f, 16.0f, -2.0f, chars);
-        ok = snowseeds::WriteSeed(folder, "font" + std::to_string(version), FileSeed(font, w)) && ok;
+        ok = snowseeds::WriteSeed(folder, "font" + std::to_string(version), snowseeds::ObjectFileSeed(font, w)) && ok;
     }
     for (const uint32_t version : {4u, 3u}) {
-        ChunkFileWriter w = Begin("Sprite");
+        ChunkFileWriter w = snowseeds::BeginObjectFile("Sprite");
         snowtools::WriteSprite(w, version, "Sprite", 1, 32.0f, 16.0f, 0.0f, 0.0f, 1.0f, 0.5f);
-        ok = snowseeds::WriteSeed(folder, "sprite" + std::to_string(version), FileSeed(sprite, w)) && ok;
+        ok = snowseeds::WriteSeed(folder, "sprite" + std::to_string(version), snowseeds::ObjectFileSeed(sprite, w)) && ok;
     }
     return ok;
 }

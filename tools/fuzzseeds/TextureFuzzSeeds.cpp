@@ -4,6 +4,7 @@
 // magic and format version.
 
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
+#include "tools/fuzzseeds/ObjectFileSeeds.h"
 
 #include "tools/testsupport/ChunkFileWriter.h"
 
@@ -51,28 +52,10 @@ void Texture(ChunkFileWriter& w, const char* name, int16_t width, int16_t height
     w.EndBlock();
 }
 
-// An object file up to its data: the outer block and the header block.
-ChunkFileWriter Begin(const char* name)
-{
-    ChunkFileWriter w;
-    w.BeginFile();
-    w.BeginBlock(1);
-    w.U32(0);
-    w.U32(0);
-    w.U32(0);
-    w.Name(name);
-    w.U32(0);
-    w.U32(0);
-    w.EndBlock();
-    return w;
-}
-
+// A seed: the mode byte, then the file without its magic and format version.
 bool Save(const std::filesystem::path& folder, const std::string& name, uint8_t mode, ChunkFileWriter& w)
 {
-    w.EndFile();
-    std::vector<uint8_t> bytes{mode};
-    bytes.insert(bytes.end(), w.Data().begin() + 8, w.Data().end());
-    return snowseeds::WriteSeed(folder, name, bytes);
+    return snowseeds::WriteSeed(folder, name, snowseeds::ObjectFileSeed(mode, w));
 }
 
 // A texture map: the sizes written may differ from the bytes that follow.
@@ -91,7 +74,7 @@ struct MapSeed
 
 bool TextureMapSeed(const std::filesystem::path& folder, const MapSeed& s)
 {
-    ChunkFileWriter w = Begin("stone");
+    ChunkFileWriter w = snowseeds::BeginObjectFile("stone");
     w.BeginBlock(3);
     Texture(w, "stone", 16, 16, s.addressMode, 1);
     w.Bool(s.mipmapped);
@@ -118,7 +101,7 @@ bool TextureMapSeed(const std::filesystem::path& folder, const MapSeed& s)
 bool RenderTargetSeed(const std::filesystem::path& folder, const char* file, uint32_t version, int16_t width,
                       int16_t height, bool stencil, uint32_t platformVersion)
 {
-    ChunkFileWriter w = Begin("Target");
+    ChunkFileWriter w = snowseeds::BeginObjectFile("Target");
     w.BeginBlock(version);
     Texture(w, "Target", width, height, 2, 0);
     w.Bool(true);
@@ -136,7 +119,7 @@ bool RenderTargetSeed(const std::filesystem::path& folder, const char* file, uin
 
 bool FrameBufferSeed(const std::filesystem::path& folder, const char* file, int16_t targetType, uint32_t target)
 {
-    ChunkFileWriter w = Begin("Copy");
+    ChunkFileWriter w = snowseeds::BeginObjectFile("Copy");
     w.BeginBlock(2);
     w.BeginBlock(1);
     Texture(w, "Copy", 0, 0);
@@ -178,7 +161,7 @@ bool WriteTextureFuzzSeeds(const std::filesystem::path& root)
     ok = FrameBufferSeed(folder, "framebuffer_self.bin", 313, kObjectLow) && ok;
     ok = FrameBufferSeed(folder, "framebuffer_none.bin", -1, 0) && ok;
     {
-        ChunkFileWriter w = Begin("Bump");
+        ChunkFileWriter w = snowseeds::BeginObjectFile("Bump");
         w.BeginBlock(2);
         Texture(w, "Bump", 64, 64);
         w.Bool(true);

@@ -1,6 +1,9 @@
 #include "tools/sampledisc/SampleDisc.h"
+#include "tools/sampledisc/SampleGame.h"
+#include "tools/sampledisc/SampleLights.h"
 #include "tools/sampledisc/SampleNavigation.h"
 #include "tools/sampledisc/SampleMedia.h"
+#include "tools/sampledisc/SampleCameraEffects.h"
 #include "tools/sampledisc/SampleModelMaterials.h"
 #include "tools/sampledisc/SampleTextures.h"
 
@@ -162,7 +165,7 @@ void EngineRecord(ChunkFileWriter& w)
 }
 
 // The configuration root: the object part, then the core, engine, network and game configurations
-// (the last two are not on the disc yet; the root fills empty slots with defaults).
+// (the network one is not on the disc yet; the root fills an empty slot with defaults).
 ChunkFileWriter ConfigurationFile()
 {
     ChunkFileWriter w;
@@ -173,7 +176,7 @@ ChunkFileWriter ConfigurationFile()
     ConsoleRecord(w);
     EngineRecord(w);
     w.NoObject();
-    w.NoObject();
+    GameConfigRecord(w);
     w.EndBlock();
     w.EndFile();
     return w;
@@ -281,6 +284,9 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleNavigation(files);
     AddSampleMedia(files);
     AddSampleModelMaterials(files);
+    AddSampleGame(files);
+    AddSampleCameraEffects(files);
+    AddSampleLights(files);
     return files;
 }
 

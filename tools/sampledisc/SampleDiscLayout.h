@@ -16,6 +16,7 @@ struct Guid
 constexpr int32_t kConfigurationRootId = 440;
 constexpr int32_t kConfigWiiId = 658;
 constexpr int32_t kEngineConfigId = 651;
+constexpr int32_t kGameConfigId = 653;
 constexpr int16_t kSampleFactoryId = 744;
 constexpr int16_t kTextId = 745;
 constexpr int32_t kTextGroupId = 746;
@@ -32,6 +33,11 @@ constexpr Guid kGreeting{0x54455854, 1};
 constexpr Guid kFarewell{0x54455854, 2};
 constexpr Guid kHint{0x54455854, 3};
 constexpr Guid kCounter{0x56414C55, 1};
+// The game is the platform's one game: GUID 1:1. It names two maps (the first is the start map)
+// and a default loading screen; their files are not on the disc yet.
+constexpr Guid kGame{1, 1};
+constexpr Guid kMaps[] = {{0x4D415000, 1}, {0x4D415000, 2}};
+constexpr Guid kLoadingScreen{0x4C530000, 1};
 // The factories a run loads, in order.
 constexpr Guid kFactories[] = {kSampleFactory, kGreetingsFactory};
 

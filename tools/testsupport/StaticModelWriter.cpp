@@ -195,13 +195,24 @@ StaticMeshData QuadMesh(float half)
     StaticMeshData d;
     d.radius = half * 1.5f;
     const int16_t h = static_cast<int16_t>(half * 128.0f);
-    d.positions = {static_cast<int16_t>(-h), 0, static_cast<int16_t>(-h), h, 0, static_cast<int16_t>(-h),
-                   h, 0, h, static_cast<int16_t>(-h), 0, h};
+    d.positions = {static_cast<int16_t>(-h),
+                   0,
+                   static_cast<int16_t>(-h),
+                   h,
+                   0,
+                   static_cast<int16_t>(-h),
+                   h,
+                   0,
+                   h,
+                   static_cast<int16_t>(-h),
+                   0,
+                   h};
     d.texCoords = {0, 1024, 1024, 1024, 1024, 0, 0, 0};
     StaticMeshListData list;
     list.materialWord = 0x8000;
     list.triangles = 2;
-    list.bytes = FormatOneList(0x90, {{0, 0, 0, 0}, {1, 0, 1, 1}, {2, 0, 2, 2}, {0, 0, 0, 0}, {2, 0, 2, 2}, {3, 0, 3, 3}});
+    list.bytes =
+        FormatOneList(0x90, {{0, 0, 0, 0}, {1, 0, 1, 1}, {2, 0, 2, 2}, {0, 0, 0, 0}, {2, 0, 2, 2}, {3, 0, 3, 3}});
     d.lists.push_back(list);
     StaticMeshLevelData level;
     level.listCount = 1;

@@ -22,10 +22,21 @@ void eAudioStaticInit()
     eAudioStreamer::Instance();
 }
 
+// The engine's one static initialiser, in programs that link it (engine/init): it runs this part in its place
+// in the order, so the program gets that order whichever runner comes first.
+void eEngineStaticInit() __attribute__((weak));
+
 namespace {
 // Runs before main in every program that links the audio system.
 struct eAudioStaticInitRunner
 {
-    eAudioStaticInitRunner() { eAudioStaticInit(); }
+    eAudioStaticInitRunner()
+    {
+        if (eEngineStaticInit != nullptr) {
+            eEngineStaticInit();
+        } else {
+            eAudioStaticInit();
+        }
+    }
 } s_audioStaticInit;
 } // namespace

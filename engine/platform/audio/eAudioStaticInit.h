@@ -1,5 +1,6 @@
 #pragma once
 // The audio system's part of the engine's start-up before main: its type records and the streamer.
 
-// Runs once (after the core's start-up); later calls do nothing.
+// Runs once, in its place in the engine's static initialiser (or on its own before main in programs without
+// it); later calls do nothing.
 void eAudioStaticInit();

@@ -60,3 +60,83 @@ public:
     // Read and kept; no effect on this console.
     unsigned int m_nValue;
 };
+
+class eMaterial;
+
+// Draws one quad with a material over the whole target (post-processing and composition).
+class eSpriteFilter : public eTextureFilter
+{
+    SNOW_TYPE(eSpriteFilter)
+public:
+    // No material, first flag and alpha writes off, clear colour opaque black.
+    explicit eSpriteFilter(cBase* owner);
+
+    // cBase: block versions 1 to 4: the filter block, the material, from version 2 the first flag, from 3 the
+    // alpha-write flag, from 4 the clear colour.
+    bool Read(cFile& file, cMemPool* pool) override;
+    // cBase: both handles, the material and the three settings.
+    void AssignCopy(const cBase* source) override;
+    // cBase: the filter's references, then the material.
+    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
+                         unsigned int mode) override;
+    // eTextureFilter: through an orthographic camera over the target, one white quad with the material; then
+    // the caller's camera and fog again. Nothing without a camera.
+    void Apply(cHandleT<eTexture> target, const eCamera* camera, const eWorld* world) const override;
+
+    // Fields, in order.
+    cHandleT<eMaterial> m_material;
+    // Passed to the target's Select.
+    bool m_bFirstFlag;
+    unsigned int m_clearColor;
+    bool m_bAlphaWrite;
+};
+
+// The water surface around the camera: a radial grid on the horizontal plane at the water height, textured with
+// the camera's projective coordinates, rippled over time and faded by the viewing angle, drawn with the surface
+// material and then blended over with the overlay material.
+class eWaterFilter : public eTextureFilter
+{
+    SNOW_TYPE(eWaterFilter)
+public:
+    static constexpr int kSpokes = 16;
+    static constexpr int kRings = 41;
+    // One quad per spoke and ring gap.
+    static constexpr int kQuads = kSpokes * (kRings - 1);
+
+    // One grid vertex as it goes into the chunk.
+    struct eGridVertex
+    {
+        float x, y, z;
+        // Red in the most significant byte, the vertex stream's order.
+        unsigned int rgba;
+        float u, v;
+    };
+    // The grid, with spoke 16 repeating spoke 0.
+    using Grid = eGridVertex[kSpokes + 1][kRings];
+
+    // No materials; exponent 1, bias 0, offset 0.
+    explicit eWaterFilter(cBase* owner);
+
+    // cBase: block versions 1 to 4: the filter block, both materials, from version 2 the exponent, from 3 the
+    // bias, from 4 the offset.
+    bool Read(cFile& file, cMemPool* pool) override;
+    // cBase: both handles, both materials and the three values.
+    void AssignCopy(const cBase* source) override;
+    // cBase: the filter's references, then both materials.
+    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
+                         unsigned int mode) override;
+    // eTextureFilter: the grid into one chunk, drawn with the surface material, then again with the overlay
+    // material blended over it; then the caller's camera and fog again. Nothing without a camera.
+    void Apply(cHandleT<eTexture> target, const eCamera* camera, const eWorld* world) const override;
+
+    // The grid for the camera at the current engine time; the water lies at the height of the surface
+    // material's reflection, or at 0.
+    void BuildGrid(const eCamera& camera, Grid& grid) const;
+
+    // Fields, in order.
+    cHandleT<eMaterial> m_surface;
+    cHandleT<eMaterial> m_overlay;
+    float m_fExponent;
+    float m_fBias;
+    float m_fOffset;
+};

@@ -64,6 +64,8 @@ void eRegisterRenderTypes()
     eBumpOffsetMap::Type();
     eTextureFilter::Type();
     eBlurFilter::Type();
+    eSpriteFilter::Type();
+    eWaterFilter::Type();
     eTexCoordGen::Type();
     eMaterial::Type();
     eMaterialGroup::Type();
@@ -107,10 +109,21 @@ void eRegisterRenderTypes()
     eFontGroup::Type();
 }
 
+// The engine's one static initialiser, in programs that link it (engine/init): it runs this part in its place
+// in the order, so the program gets that order whichever runner comes first.
+void eEngineStaticInit() __attribute__((weak));
+
 namespace {
 // Runs before main in every program that links the renderer.
 struct eRenderStaticInitRunner
 {
-    eRenderStaticInitRunner() { eRenderStaticInit(); }
+    eRenderStaticInitRunner()
+    {
+        if (eEngineStaticInit != nullptr) {
+            eEngineStaticInit();
+        } else {
+            eRenderStaticInit();
+        }
+    }
 } s_renderStaticInit;
 } // namespace

@@ -2,6 +2,14 @@
 
 #include "core/files/cInStream.h"
 #include "core/files/cOutStream.h"
+#include "core/system/cSaturate.h"
+#include "engine/render/material/eMaterial.h"
+#include "engine/world/camera/eCamera.h"
+#include "engine/world/camera/eCameraEffect.h"
+#include "engine/world/scene/eCameraBins.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -102,4 +110,86 @@ void eCameraEffectMgr::Read(cInStream& stream)
     }
 }
 
-void eCameraEffectMgr::Cull(unsigned int, const eCamera&, eCameraBins*) const {}
+float eCameraEffectMgr::GetMotionFactor(const eCameraEffect& effect, const eCamera& camera)
+{
+    if (!effect.m_bMotionWeighted) {
+        return 1.0f;
+    }
+    const mVec3& v = camera.m_velocity;
+    const float speed = std::sqrt(v.Dot(v));
+    const float s = std::clamp(speed / effect.m_fFullSpeed, 0.0f, 1.0f);
+    const float a = std::clamp(camera.m_fAngularSpeed / effect.m_fFullAngularSpeed, 0.0f, 1.0f);
+    const float range = effect.m_fMaxWeight - effect.m_fMinWeight;
+    return std::max(effect.m_fMinWeight + s * range, effect.m_fMinWeight + a * range);
+}
+
+namespace {
+
+// One record per layer whose material resolves. source is 0 to 3 for the permanent effects and 4 + slot for
+// the slots; intensity is the record's byte.
+void AddEffect(const eCameraEffect& effect, int source, unsigned char intensity, const eCamera* binCamera,
+               eCameraBins* bins)
+{
+    for (int i = 0; i < effect.m_layers.GetSize(); ++i) {
+        const eCameraEffectLayer* layer = effect.m_layers[i];
+        if (layer == nullptr) {
+            continue;
+        }
+        const eMaterial* material = layer->m_material.Get();
+        if (material == nullptr) {
+            continue;
+        }
+        if (effect.m_bNeedsLayerContent && bins->GetBinCount(layer->m_nLayer, bins->m_nCurrentBin) == 0) {
+            continue;
+        }
+        unsigned short flags = 0x100;
+        if (material->m_blendMode != eMaterial::kBlendModeAlpha) {
+            flags |= eDrawInfo::kFlagBlended;
+        }
+        eDrawInfo* info = bins->AddLayerDrawInfo(layer->m_nLayer, flags);
+        if (info == nullptr) {
+            return;
+        }
+        info->m_pMaterial = material;
+        info->m_pVertexShader = material->m_pVertexShader;
+        info->m_pGeom = &effect.m_geom;
+        info->m_pCamera = binCamera;
+        info->m_fOpacity = 1.0f;
+        info->m_nDepthKey = 0;
+        info->m_nSubObject = static_cast<unsigned short>(i);
+        info->m_nIntensity = intensity;
+        info->m_nTextureKey = static_cast<unsigned short>((source << 8) | (i & 0xFF));
+    }
+}
+
+} // namespace
+
+void eCameraEffectMgr::Cull(unsigned int, const eCamera& camera, eCameraBins* bins) const
+{
+    if ((eCamera::s_nRenderFlags & eCamera::kRenderCameraEffects) == 0 || bins == nullptr) {
+        return;
+    }
+    // Records carry the list's screen-space copy of the camera; a list without one cannot draw them.
+    const eCamera* binCamera = bins->GetBinCamera(&camera);
+    if (binCamera == nullptr) {
+        return;
+    }
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        const eSlot& s = m_slots[slot];
+        if (!s.m_bEnabled) {
+            continue;
+        }
+        const eCameraEffect* effect = s.m_effect.Get();
+        if (effect == nullptr) {
+            continue;
+        }
+        const float intensity = s.m_fWeight * GetMotionFactor(*effect, camera);
+        const unsigned char byte = static_cast<unsigned char>(cSaturateCast<int>(255.0f * intensity));
+        AddEffect(*effect, 4 + slot, byte, binCamera, bins);
+    }
+    for (int i = 0; i < kPermanentCount; ++i) {
+        if (const eCameraEffect* effect = m_permanent[i].Get()) {
+            AddEffect(*effect, i, 255, binCamera, bins);
+        }
+    }
+}

@@ -41,9 +41,12 @@ public:
     void Update(cTimeValue elapsed);
     // Switches every slot off; weights, directions, times and effects stay.
     void Reset();
-    // Adds the draw records of the shown effects for the camera; none yet (the effects' layers are drawn
-    // once the draw bins take records). The cull id is not used.
+    // Adds one draw record per layer of every shown effect, slots first, then the permanent effects, all
+    // drawn with the list's bin camera made from camera. Nothing when camera effects are switched off or the
+    // list holds no bin camera made from camera. The cull id is not used.
     void Cull(unsigned int cullId, const eCamera& camera, eCameraBins* bins) const;
+    // A motion-weighted effect's strength factor for the camera's speed and turning rate; 1 for others.
+    static float GetMotionFactor(const eCameraEffect& effect, const eCamera& camera);
 
     // The eight slots as a bit-stream record: enabled bit, weight, direction, fade time, effect.
     void Write(cOutStream& stream) const;

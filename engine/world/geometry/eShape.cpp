@@ -14,8 +14,7 @@ bool eShape::CastSphere(const mSphere&, const mCollideInfo&, const eCollisionInf
     return false;
 }
 
-int eShape::GetSweptContacts(int, const mSphere*, const mCollideInfo*, const eCollisionInfo&,
-                             eContactCollector*) const
+int eShape::GetSweptContacts(int, const mSphere*, const mCollideInfo*, const eCollisionInfo&, eContactCollector*) const
 {
     return 0;
 }

@@ -23,8 +23,8 @@ public:
     // fraction out), and the contacts of swept or resting spheres. The base answers no hit and no contact.
     virtual bool CastRay(const mRay& ray, const eCollisionInfo& info, mVec3* point, mVec3* normal,
                          float* fraction) const;
-    virtual bool CastSphere(const mSphere& sphere, const mCollideInfo& move, const eCollisionInfo& info,
-                            mVec3* point, mVec3* normal, float* fraction) const;
+    virtual bool CastSphere(const mSphere& sphere, const mCollideInfo& move, const eCollisionInfo& info, mVec3* point,
+                            mVec3* normal, float* fraction) const;
     virtual int GetSweptContacts(int count, const mSphere* spheres, const mCollideInfo* moves,
                                  const eCollisionInfo& info, eContactCollector* collector) const;
     virtual int GetEmbedContacts(int count, const mSphere* spheres, const eCollisionInfo& info,

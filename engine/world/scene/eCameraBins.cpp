@@ -144,6 +144,26 @@ eDrawInfo* eCameraBins::AddDrawInfo(const eGeomMtl* material, const eVertexShade
     return &info;
 }
 
+eDrawInfo* eCameraBins::AddLayerDrawInfo(int layer, unsigned short flags)
+{
+    if (m_nCount >= kMaxDrawInfos) {
+        return nullptr;
+    }
+    eDrawInfo& info = m_drawInfos[m_nCount++];
+    if (m_bForceLayer) {
+        layer = m_nForcedLayer;
+    }
+    flags |= static_cast<unsigned short>((static_cast<unsigned int>(layer) & 0x7Fu) << eDrawInfo::kLayerShift);
+    // Layers from data are 32-bit: outside the table they are drawn but not counted.
+    if (layer >= 0 && layer < kNumLayers && m_nCurrentBin < kNumBins) {
+        ++m_counts[layer][m_nCurrentBin];
+    }
+    info.m_nFlags = flags;
+    info.m_nBin = m_nCurrentBin;
+    info.m_nSequence = static_cast<unsigned short>(m_nCount);
+    return &info;
+}
+
 void eCameraBins::Sort()
 {
     if (m_nCount < 2) {

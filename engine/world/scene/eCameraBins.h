@@ -7,6 +7,7 @@
 
 class eGeom;
 class eGeomMtl;
+class eMaterial;
 class eRenderTarget;
 class eVertexShader;
 class eWorld;
@@ -37,7 +38,8 @@ public:
     unsigned char m_nBin;
     unsigned char m_nIntensity;
     const eVertexShader* m_pVertexShader;
-    const eGeomMtl* m_pMaterial;
+    // A geometry material, or the sprite material of a camera-effect layer.
+    const eMaterial* m_pMaterial;
     const eGeom* m_pGeom;
     const eCamera* m_pCamera;
     float m_fOpacity;
@@ -95,6 +97,11 @@ public:
     eDrawInfo* AddDrawInfo(const eGeomMtl* material, const eVertexShader* vertexShader, unsigned int cullFlags,
                            unsigned short flags, const eCamera* camera, const eGeom* geom, unsigned short subObject,
                            float depth, float opacity, float intensity);
+    // The add operation for records that carry no geometry material's options (camera-effect layers): null when
+    // the list is full. Takes the next record with the forced layer applied to layer, puts the layer (low seven
+    // bits) into flags, counts the record for (layer, current bin) when both lie in the table, and sets the
+    // flags, bin and sequence; the caller fills in the rest.
+    eDrawInfo* AddLayerDrawInfo(int layer, unsigned short flags);
     // Orders the records: by bin, then layer 0 in the order of adding, then the flags word, then depth for
     // depth-sorted records, else texture, vertex shader, material, geometry and sub-object.
     void Sort();

@@ -75,8 +75,7 @@ bool eStaticMesh::Read(cFile& file, cMemPool* pool)
     bool ok = true;
     unsigned int count = 0;
     // A level takes at least its three words and a node count.
-    ok = block.Read(count) && count <= Room(block) / 16 &&
-         m_lods.SetSize(static_cast<int>(count), eStaticMeshVisLOD());
+    ok = block.Read(count) && count <= Room(block) / 16 && m_lods.SetSize(static_cast<int>(count), eStaticMeshVisLOD());
     for (int i = 0; ok && i < m_lods.GetSize(); ++i) {
         ok = m_lods[i].Read(block, version);
     }
@@ -124,8 +123,8 @@ bool eStaticMesh::PlatformRead(cFile& file, cMemPool* pool)
         return true;
     }
     cMemPool* graphics = eGraphicsData::GetPool(pool);
-    eStaticMeshVisData* data = graphics != nullptr ? new (graphics, "eStaticMesh.cpp", __LINE__) eStaticMeshVisData
-                                                   : nullptr;
+    eStaticMeshVisData* data =
+        graphics != nullptr ? new (graphics, "eStaticMesh.cpp", __LINE__) eStaticMeshVisData : nullptr;
     bool ok = data != nullptr;
     unsigned int positions = 0;
     unsigned int coords = 0;
@@ -142,8 +141,8 @@ bool eStaticMesh::PlatformRead(cFile& file, cMemPool* pool)
     ok = ok && block.Read(lists) && lists <= Room(block) / 10;
     if (ok && lists > 0) {
         const unsigned int bytes = lists * static_cast<unsigned int>(sizeof(eStaticMeshDisplayList));
-        data->m_pLists = static_cast<eStaticMeshDisplayList*>(
-            eGraphicsData::Alloc(graphics, bytes, "eStaticMesh.cpp", __LINE__));
+        data->m_pLists =
+            static_cast<eStaticMeshDisplayList*>(eGraphicsData::Alloc(graphics, bytes, "eStaticMesh.cpp", __LINE__));
         ok = data->m_pLists != nullptr;
         if (ok) {
             for (unsigned int i = 0; i < lists; ++i) {
@@ -154,7 +153,8 @@ bool eStaticMesh::PlatformRead(cFile& file, cMemPool* pool)
     }
     for (int i = 0; ok && i < data->m_nListCount; ++i) {
         eStaticMeshDisplayList& list = data->m_pLists[i];
-        ok = Room(block) >= 10 && block.Read(list.m_nMaterialWord) && block.Read(list.m_nTriangleCount) && block.Read(list.m_nSize);
+        ok = Room(block) >= 10 && block.Read(list.m_nMaterialWord) && block.Read(list.m_nTriangleCount) &&
+             block.Read(list.m_nSize);
         if (ok) {
             // The records' pool holds the lists too.
             cMemPool* owner = cMemPool::GetPoolFromPtr(data->m_pLists);

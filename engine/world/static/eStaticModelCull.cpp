@@ -148,8 +148,8 @@ void eStaticModel::CullLOD(unsigned int cullId, const eCamera& camera, eCameraBi
                          levelEnd);
         }
         int child = node.GetFirstChild();
-        for (unsigned short bit : {eStaticMeshVisNode::kChild0, eStaticMeshVisNode::kChild1,
-                                   eStaticMeshVisNode::kChild2}) {
+        for (unsigned short bit :
+             {eStaticMeshVisNode::kChild0, eStaticMeshVisNode::kChild1, eStaticMeshVisNode::kChild2}) {
             // The mesh's reader refused trees whose walk could hold more.
             if ((node.m_nChildWord & bit) != 0 && pending < eStaticMeshVisLOD::kMaxPending) {
                 stack[pending++] = CullEntry{child++, entry.node, mask};
@@ -176,8 +176,8 @@ void eStaticModel::AddDrawInfos(const eCamera& camera, eCameraBins* bins, const 
 
 void eStaticModel::AddDrawInfos(const eCamera& camera, eCameraBins* bins, const eStaticMeshVisNode* node,
                                 const eStaticMeshVisData* data, const eMaterialSet* materials,
-                                const eModelMtl* modelOverride, float opacity, bool, float distance, bool,
-                                unsigned int, int levelEnd) const
+                                const eModelMtl* modelOverride, float opacity, bool, float distance, bool, unsigned int,
+                                int levelEnd) const
 {
     if (data == nullptr || node == nullptr || node->m_nFirstList == eStaticMeshVisNode::kNoList) {
         return;
@@ -191,9 +191,9 @@ void eStaticModel::AddDrawInfos(const eCamera& camera, eCameraBins* bins, const 
     }
 }
 
-void eStaticModel::AddListDrawInfos(const eCamera& camera, eCameraBins* bins, const eStaticMeshVisData* data,
-                                    int list, const eMaterialSet* materials, const eModelMtl* modelOverride,
-                                    float opacity, float distance) const
+void eStaticModel::AddListDrawInfos(const eCamera& camera, eCameraBins* bins, const eStaticMeshVisData* data, int list,
+                                    const eMaterialSet* materials, const eModelMtl* modelOverride, float opacity,
+                                    float distance) const
 {
     const int index = data->m_pLists[list].m_nMaterialWord & eStaticMeshDisplayList::kMaterialMask;
     const eGeomMtl* listMaterial = nullptr;

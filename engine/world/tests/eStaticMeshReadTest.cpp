@@ -164,9 +164,9 @@ TEST_F(StaticMeshReadTest, CountsOneBeyondTheirBlockFailTheRead)
     };
     using O = snowtools::StaticMeshOffsets;
     const Case cases[] = {
-        {"positions", &O::positionCount, true, 6},   {"coordinates", &O::texCoordCount, true, 4},
-        {"display lists", &O::listCount, true, 10},   {"list size", &O::listSize, true, 1},
-        {"nodes", &O::nodeCount, false, 4},          {"boxes", &O::boxCount, false, 24},
+        {"positions", &O::positionCount, true, 6},  {"coordinates", &O::texCoordCount, true, 4},
+        {"display lists", &O::listCount, true, 10}, {"list size", &O::listSize, true, 1},
+        {"nodes", &O::nodeCount, false, 4},         {"boxes", &O::boxCount, false, 24},
         {"levels", &O::levelCount, false, 16},
     };
     for (const Case& c : cases) {
@@ -178,8 +178,7 @@ TEST_F(StaticMeshReadTest, CountsOneBeyondTheirBlockFailTheRead)
             d.collision = false;
             snowtools::WriteStaticMesh(w, d, &offsets);
             const std::size_t at = offsets.*(c.field);
-            const uint32_t end =
-                snowtools::BlockEnd(w, c.inPlatformBlock ? offsets.platformBlock : offsets.meshBlock);
+            const uint32_t end = snowtools::BlockEnd(w, c.inPlatformBlock ? offsets.platformBlock : offsets.meshBlock);
             // As many entries as the rest of the block could hold, and one more.
             const uint32_t fit = static_cast<uint32_t>(end - (at + 4)) / c.entrySize;
             w.PatchU32(at, fit + 1);
@@ -357,8 +356,8 @@ TEST_F(StaticMeshReadTest, OlderTemplatesTurnTheMeshsVertexLightingOnButNeverOff
         uint8_t byte;
         bool after;
     };
-    for (const Case c : {Case{4, false, 1, true}, Case{3, false, 0, false}, Case{4, true, 0, true},
-                         Case{5, false, 1, false}}) {
+    for (const Case c :
+         {Case{4, false, 1, true}, Case{3, false, 0, false}, Case{4, true, 0, true}, Case{5, false, 1, false}}) {
         mesh->m_bVertexLit = c.meshBefore;
         StaticModelTemplateData d;
         d.version = c.version;

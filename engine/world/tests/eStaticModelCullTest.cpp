@@ -153,9 +153,8 @@ TEST_F(StaticModelCullTest, ViewDistanceChoosesTheLevelAndFadesOutPastTheLast)
         int list;
         float opacity;
     };
-    const Case cases[] = {{5.0f, 0, 1.0f},   {10.0f, 1, 1.0f},  {19.5f, 1, 1.0f}, {20.0f, 2, 1.0f},
-                          {30.0f, 2, 1.0f},  {35.0f, 2, 0.5f},  {38.0f, 2, 0.2f}, {40.0f, -1, 0.0f},
-                          {55.0f, -1, 0.0f}};
+    const Case cases[] = {{5.0f, 0, 1.0f},  {10.0f, 1, 1.0f}, {19.5f, 1, 1.0f},  {20.0f, 2, 1.0f}, {30.0f, 2, 1.0f},
+                          {35.0f, 2, 0.5f}, {38.0f, 2, 0.2f}, {40.0f, -1, 0.0f}, {55.0f, -1, 0.0f}};
     for (const Case& c : cases) {
         const std::vector<eDrawInfo> records = CullAt(model, c.d, 0.7f);
         if (c.list < 0) {
@@ -182,10 +181,8 @@ TEST_F(StaticModelCullTest, NearFadeHidesCloseModelsAndFadesThemIn)
         unsigned int cameraFlags;
         float opacity; // negative: nothing drawn
     };
-    const Case cases[] = {{4.9f, 0, -1.0f},
-                          {6.0f, 0, 0.5f},
-                          {7.0f, 0, 0.8f},
-                          {4.9f, eCamera::kFlagNoCullDistance, 0.8f}};
+    const Case cases[] = {
+        {4.9f, 0, -1.0f}, {6.0f, 0, 0.5f}, {7.0f, 0, 0.8f}, {4.9f, eCamera::kFlagNoCullDistance, 0.8f}};
     for (const Case& c : cases) {
         const std::vector<eDrawInfo> records = CullAt(model, c.d, 0.8f, c.cameraFlags);
         if (c.opacity < 0.0f) {

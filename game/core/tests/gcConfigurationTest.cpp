@@ -3,6 +3,7 @@
 #include "core/memory/cMemPool.h"
 #include "core/objects/cConfigWii.h"
 #include "core/objects/cManager.h"
+#include "core/objects/cPlatform.h"
 #include "core/objects/eConfigBase.h"
 #include "game/core/gcConfig.h"
 #include "game/core/gcConfiguration.h"
@@ -377,4 +378,259 @@ TEST(gcLightingConfig, DefaultsAndCopy)
     EXPECT_EQ(lighting->m_fSetting2, 2.5f);
     EXPECT_EQ(lighting->m_nSetting7, 7);
     delete lighting;
+}
+
+namespace {
+
+// The fourteen values of a game configuration record, in data order.
+struct ConfigValues
+{
+    int v[gcConfig::kNumValues];
+};
+
+constexpr ConfigValues kDefaults = {{0x300000, 0x200000, 100, 0x60000, 0x60000, 30, 0x400000, 0xC00000, 100, 0x60000,
+                                     0x60000, 0x4000, 0x18000, 4096}};
+
+ConfigValues ValuesOf(const gcConfig& config)
+{
+    return {{config.m_gamePoolSize, config.m_gameVideoSize, config.m_gameAudioUnits, config.m_loadingSize,
+             config.m_loadingVideoSize, config.m_loadingAudioUnits, config.m_mapSize, config.m_mapVideoSize,
+             config.m_mapAudioUnits, config.m_regionSlotSize, config.m_dynamicInstanceSize, config.m_gameCaptureSize,
+             config.m_mapCaptureSize, config.m_profileSize}};
+}
+
+void ExpectValues(const gcConfig& config, const ConfigValues& expected)
+{
+    const ConfigValues actual = ValuesOf(config);
+    for (int i = 0; i < gcConfig::kNumValues; ++i) {
+        EXPECT_EQ(actual.v[i], expected.v[i]) << "value " << i;
+    }
+}
+
+constexpr unsigned int kMarker = 0xC0FFEE01u;
+
+} // namespace
+
+class gcConfigRecordTest : public GameCoreTest
+{
+protected:
+    // Writes a record inside an outer block followed by a marker word, then reads it with read;
+    // whether the read succeeded and whether the file was left at the record's end.
+    template <class W, class R> bool ReadRecord(W write, R read, bool* atEnd)
+    {
+        snowtools::ChunkFileWriter w;
+        w.BeginFile();
+        write(w);
+        w.U32(kMarker);
+        w.EndFile();
+        EXPECT_TRUE(Put("Records/record.dat", w));
+        cFile file;
+        EXPECT_TRUE(file.Open("/Records/record.dat"));
+        bool ok = false;
+        {
+            cReadBlock outer(file, 1);
+            ok = read(file);
+            unsigned int marker = 0;
+            file.Read(marker);
+            *atEnd = marker == kMarker;
+            outer.Skip();
+        }
+        file.Close(true);
+        return ok;
+    }
+
+    static void ConfigBlock(snowtools::ChunkFileWriter& w, unsigned int version, const ConfigValues& values,
+                            int count = gcConfig::kNumValues)
+    {
+        w.BeginBlock(version);
+        for (int i = 0; i < count; ++i) {
+            w.S32(values.v[i]);
+        }
+        w.EndBlock();
+    }
+
+    cDynamicMemPool m_pool{"Configuration", 0x20000, 0};
+};
+
+TEST_F(gcConfigRecordTest, AVersionOneBlockSetsTheFourteenValuesThePresetsAndAScaleOfOne)
+{
+    eConfigBase::s_updateTime = 20;
+    gcConfig config(nullptr);
+    gcConfig::SetUpdateTimeScale(0.5f);
+    const ConfigValues values = {{0x280000, 0x100000, 60, 0x40000, 0x30000, 20, 0x500000, 0x800000, 50, 0x80000,
+                                  0x20000, 0x2000, 0x10000, 2048}};
+    bool atEnd = false;
+    EXPECT_TRUE(ReadRecord([&](auto& w) { ConfigBlock(w, 1, values); },
+                           [&](cFile& f) { return config.Read(f, &m_pool); }, &atEnd));
+    EXPECT_TRUE(atEnd);
+    ExpectValues(config, values);
+    EXPECT_EQ(config.m_presets[0].mapSize, 0x500000);
+    EXPECT_EQ(config.m_presets[1].mapSize, 0x500000 - 2 * 0x80000);
+    EXPECT_EQ(config.m_presets[0].mapAudioSize, 50 * 18432);
+    EXPECT_EQ(config.m_presets[1].mapVideoSize, 0x800000);
+    EXPECT_EQ(gcConfig::s_fUpdateTimeScale, 1.0f);
+    EXPECT_EQ(static_cast<int>(gcConfig::s_updateTimeScaled), 20);
+    eConfigBase::s_updateTime = cTimeValue::TICKS_PER_SECOND / 30;
+}
+
+TEST_F(gcConfigRecordTest, BlocksThatMakeNoBudgetFailAtTheBlockEndAndChangeNothing)
+{
+    struct Case
+    {
+        const char* what;
+        unsigned int version;
+        int index;
+        int value;
+        int count;
+    };
+    const Case kCases[] = {
+        {"version 2", 2, 0, 0x300000, gcConfig::kNumValues},
+        {"version 0", 0, 0, 0x300000, gcConfig::kNumValues},
+        {"negative game pool", 1, 0, -1, gcConfig::kNumValues},
+        {"negative audio units", 1, 2, -100, gcConfig::kNumValues},
+        {"negative profile size", 1, 13, -4096, gcConfig::kNumValues},
+        // Two region slots of 0x210000 do not fit a map pool of 0x400000: preset 1 would be negative.
+        {"region slots larger than the map", 1, 9, 0x210000, gcConfig::kNumValues},
+        {"thirteen values", 1, 0, 0x300000, 13},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        gcConfig config(nullptr);
+        ConfigValues values = kDefaults;
+        values.v[c.index] = c.value;
+        values.v[1] = 0x123400; // would show if taken
+        bool atEnd = false;
+        EXPECT_FALSE(ReadRecord([&](auto& w) { ConfigBlock(w, c.version, values, c.count); },
+                                [&](cFile& f) { return config.Read(f, &m_pool); }, &atEnd));
+        EXPECT_TRUE(atEnd);
+        ExpectValues(config, kDefaults);
+        EXPECT_EQ(config.m_presets[1].mapSize, 0x340000);
+    }
+    // Region slots of exactly half the map leave preset 1 an empty map pool.
+    gcConfig config(nullptr);
+    ConfigValues values = kDefaults;
+    values.v[9] = 0x200000;
+    bool atEnd = false;
+    EXPECT_TRUE(ReadRecord([&](auto& w) { ConfigBlock(w, 1, values); },
+                           [&](cFile& f) { return config.Read(f, &m_pool); }, &atEnd));
+    EXPECT_EQ(config.m_presets[1].mapSize, 0);
+}
+
+TEST(gcConfig, TheScaledUpdateTimeRoundsToTheNearestTickHalvesAwayFromZero)
+{
+    const cTimeValue saved = eConfigBase::s_updateTime;
+    eConfigBase::s_updateTime = 10;
+    const struct
+    {
+        float scale;
+        int ticks;
+    } kCases[] = {{0.25f, 3}, {0.15f, 2}, {0.04f, 0}, {1.0f, 10}, {2.0f, 20}, {-0.25f, -3}, {0.0f, 0}};
+    for (const auto& c : kCases) {
+        gcConfig::SetUpdateTimeScale(c.scale);
+        EXPECT_EQ(gcConfig::s_fUpdateTimeScale, c.scale);
+        EXPECT_EQ(static_cast<int>(gcConfig::s_updateTimeScaled), c.ticks) << c.scale;
+    }
+    eConfigBase::s_updateTime = saved;
+    gcConfig::SetUpdateTimeScale(1.0f);
+}
+
+TEST_F(gcConfigRecordTest, TheBudgetCountsThePlatformsBytesPerAudioUnitPhysicsAndNetwork)
+{
+    gcConfiguration* root = gcConfiguration::Create();
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(cGetCurrentPlatform(), 1);
+    EXPECT_EQ(gcConfig::GetAudioUnitBytes(1), 128);
+    EXPECT_EQ(gcConfig::GetAudioUnitBytes(8), 18432);
+    EXPECT_EQ(gcConfig::GetAudioUnitBytes(0), 88200);
+    EXPECT_EQ(gcConfig::GetAudioUnitBytes(6), 25200);
+    EXPECT_EQ(gcConfig::GetAudioUnitBytes(9), 88200);
+    const long long physics = eConfigBase::s_pInstance->GetPhysicsMemPoolSize();
+    const long long pools = 0x300000LL + 0x200000 + 0x60000 + 0x60000 + 0x400000 + 0xC00000;
+    const long long rest = 2LL * 0x60000 + 0x60000 + 0x4000 + 0x18000;
+    const long long network = 2LL * 0x4000 + 0x13000 + 0x29000;
+    EXPECT_EQ(gcConfig::s_pInstance->GetTotalMemory(), 230LL * 128 + pools + rest + physics + network);
+    nwConfigBase::s_pInstance->m_nReliableBufferSize = 0x8000;
+    EXPECT_EQ(gcConfig::s_pInstance->GetTotalMemory(), 230LL * 128 + pools + rest + physics + network + 0x8000);
+}
+
+TEST_F(gcConfigRecordTest, CreateReplacesTheRootAndLoadPlatformMarksAFailedLoad)
+{
+    gcConfiguration* first = gcConfiguration::Create();
+    ASSERT_NE(first, nullptr);
+    gcConfiguration* second = gcConfiguration::Create();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(gcConfiguration::s_pInstance, second);
+    EXPECT_STREQ(second->GetName().Get(), "gc");
+    EXPECT_EQ(second->GetGUID(), cGUID(1, 1));
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(second), cMemPool::AllocGlobalPool());
+    EXPECT_EQ(static_cast<cBase*>(gcConfig::s_pInstance), second->GetChild(gcConfiguration::kGame));
+
+    // No root file: the new root stays, marked as kept in the platform subdirectory.
+    EXPECT_FALSE(gcConfiguration::LoadPlatform());
+    ASSERT_NE(gcConfiguration::s_pInstance, nullptr);
+    EXPECT_TRUE(gcConfiguration::s_pInstance->HasFlags(cObject::kFlagPlatform));
+
+    ConfigValues values = kDefaults;
+    values.v[0] = 0x280000;
+    ASSERT_TRUE(Put(gctest::kRootPath, RootFile(gctest::NoRecord, gctest::NoRecord, gctest::NoRecord, [&](auto& w) {
+        w.S32(653);
+        ConfigBlock(w, 1, values);
+    })));
+    EXPECT_TRUE(gcConfiguration::LoadPlatform());
+    EXPECT_FALSE(gcConfiguration::s_pInstance->HasFlags(cObject::kFlagPlatform));
+    ASSERT_NE(gcConfig::s_pInstance, nullptr);
+    EXPECT_EQ(gcConfig::s_pInstance->m_gamePoolSize, 0x280000);
+}
+
+TEST_F(gcConfigRecordTest, LightingRecordsOfEveryVersion)
+{
+    struct Case
+    {
+        unsigned int version;
+        bool ok;
+        int s3;
+        float s4;
+        int s5;
+        int s7;
+    };
+    // Written: 11, 2.5, 7 (dropped before version 3), 3.5, 77, 9.0 (always replaced), 9.
+    const Case kCases[] = {
+        {1, true, 1, 2.0f, 5000, 0}, {2, true, 1, 3.5f, 5000, 0},   {3, true, 7, 3.5f, 5000, 0},
+        {4, true, 7, 2.0f, 5000, 9}, {5, true, 7, 3.5f, 77, 9},     {6, false, 1, 2.0f, 5000, 0},
+        {0, false, 1, 2.0f, 5000, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.version);
+        gcLightingConfig lighting(nullptr);
+        lighting.m_fSetting6 = 4.0f;
+        bool atEnd = false;
+        const bool ok = ReadRecord(
+            [&](auto& w) {
+                w.BeginBlock(c.version);
+                w.U32(11);
+                w.F32(2.5f);
+                w.U32(7);
+                if (c.version >= 2) {
+                    w.F32(3.5f);
+                }
+                if (c.version >= 5) {
+                    w.U32(77);
+                }
+                w.F32(9.0f);
+                if (c.version >= 4) {
+                    w.U32(9);
+                }
+                w.EndBlock();
+            },
+            [&](cFile& f) { return lighting.Read(f, &m_pool); }, &atEnd);
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_TRUE(atEnd);
+        EXPECT_EQ(lighting.m_nSetting1, c.ok ? 11 : 8);
+        EXPECT_EQ(lighting.m_fSetting2, c.ok ? 2.5f : 1.5f);
+        EXPECT_EQ(lighting.m_nSetting3, c.s3);
+        EXPECT_EQ(lighting.m_fSetting4, c.s4);
+        EXPECT_EQ(lighting.m_nSetting5, c.s5);
+        EXPECT_EQ(lighting.m_fSetting6, c.ok ? 1.0f : 4.0f);
+        EXPECT_EQ(lighting.m_nSetting7, c.s7);
+    }
 }

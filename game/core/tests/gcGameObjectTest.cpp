@@ -8,6 +8,7 @@
 #include "engine/render/text/eSprite.h"
 #include "engine/render/texture/eTextureGroup.h"
 #include "engine/world/scene/eSceneGroups.h"
+#include "engine/world/camera/eCameraEffect.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcGameGroups.h"
 #include "game/core/gcGameSettings.h"
@@ -369,15 +370,16 @@ TEST_F(gcGameSettingsTest, TheGamesCleanUpKeepsExactlyWhatItsVisitNames)
     cObject* ref3 = constant();
     cObject* ref1 = constant();
     cObject* ref9 = constant();
-    cObject* listed = constant();
+    // The game's handle list is its camera-effect list.
+    auto* listed = make(Make<eCameraEffect>(cGUID(0xCE, 1)));
     constant(); // nothing names it
     cObject* stale = constant();
     m_game->m_references[2] = cHandle(ref3);
     m_game->m_references[0] = cHandle(ref1);
     m_game->m_references[8] = cHandle(ref9);
     m_game->m_references[4] = cHandle(stale);
-    m_game->m_referenceList.SetSize(2, cHandle());
-    m_game->m_referenceList[1] = cHandle(listed);
+    m_game->GetCameraEffects().SetSize(2, cHandleT<eCameraEffect>());
+    m_game->GetCameraEffects()[1] = cHandleT<eCameraEffect>(cHandle(listed));
 
     auto* template1 = make(Make<tTableTemplate>(cGUID(0x77, 1)));
     auto* template2 = make(Make<tTableTemplate>(cGUID(0x77, 2)));

@@ -346,6 +346,21 @@ TEST(gcGameTypes, TheGameMessageTypesAreRegisteredAndTheFirstRegistrationWins)
     EXPECT_EQ(nwMsgType::FromId(0), nullptr);
 }
 
+namespace {
+// The statics as the program starts, taken before any test runs: tests that run the game change them.
+struct StartState : ::testing::Environment
+{
+    void SetUp() override
+    {
+        s_gamePoolSize = gcGame::s_gamePool.GetAllocator()->GetActualSize();
+        s_updateTimeScaled = static_cast<int>(gcConfig::s_updateTimeScaled);
+    }
+    static inline std::size_t s_gamePoolSize = 1;
+    static inline int s_updateTimeScaled = -1;
+};
+[[maybe_unused]] ::testing::Environment* const s_startState = ::testing::AddGlobalTestEnvironment(new StartState);
+} // namespace
+
 TEST(gcGameTypes, TheStaticObjectsExistBeforeMain)
 {
     // The game's pool: in the pool list, with no memory yet.
@@ -357,8 +372,8 @@ TEST(gcGameTypes, TheStaticObjectsExistBeforeMain)
     } while (pool != cMemPool::s_pPoolList);
     EXPECT_TRUE(found);
     EXPECT_STREQ(gcGame::s_gamePool.GetName(), "Game");
-    EXPECT_EQ(gcGame::s_gamePool.GetAllocator()->GetActualSize(), 0u);
-    EXPECT_EQ(static_cast<int>(gcConfig::s_updateTimeScaled), 0);
+    EXPECT_EQ(StartState::s_gamePoolSize, 0u);
+    EXPECT_EQ(StartState::s_updateTimeScaled, 0);
     for (const cGUID& guid : gcMap::s_initialRegionsToLoad) {
         EXPECT_EQ(guid, cGUID());
     }

@@ -122,8 +122,11 @@ TEST_F(gcRegionTest, VisitsFactoryPartThenConfigurationGroupsRoomSetAndEnvironme
     gcRegion* region = NewRegion(&m_pool);
     std::vector<Visit> visits;
     region->VisitReferences(0x400, nullptr, Note, &visits, 0);
-    const std::size_t factoryPart = visits.size();
-    ASSERT_GE(factoryPart, 1u + 12u);
+    // The two events come last.
+    ASSERT_GE(visits.size(), 1u + 12u + 2u);
+    const std::size_t factoryPart = visits.size() - 2;
+    EXPECT_EQ(visits[factoryPart].object, &region->m_onRegionLoaded);
+    EXPECT_EQ(visits[factoryPart + 1].object, &region->m_onRegionUnloading);
     EXPECT_EQ(visits[0].object, region);
 
     gcStreamedCinematicConfigGroup* config = region->AddStreamedCinematicGroup();
@@ -137,7 +140,7 @@ TEST_F(gcRegionTest, VisitsFactoryPartThenConfigurationGroupsRoomSetAndEnvironme
 
     visits.clear();
     region->VisitReferences(0x400, nullptr, Note, &visits, 0);
-    ASSERT_EQ(visits.size(), factoryPart + 3);
+    ASSERT_EQ(visits.size(), factoryPart + 3 + 2);
     EXPECT_EQ(visits[factoryPart].object, config);
     EXPECT_EQ(visits[factoryPart].referrer, region);
     EXPECT_EQ(visits[factoryPart + 1].object, roomSet);
@@ -153,7 +156,7 @@ TEST_F(gcRegionTest, VisitsFactoryPartThenConfigurationGroupsRoomSetAndEnvironme
     environment->m_sky = cHandle(sky);
     visits.clear();
     region->VisitReferences(0x400, nullptr, Note, &visits, 0);
-    ASSERT_EQ(visits.size(), factoryPart + 3);
+    ASSERT_EQ(visits.size(), factoryPart + 3 + 2);
     EXPECT_EQ(visits[factoryPart + 2].object, environment);
     EXPECT_FALSE(sky->WasReferenceVisited(0x400));
 
@@ -165,8 +168,8 @@ TEST_F(gcRegionTest, VisitsFactoryPartThenConfigurationGroupsRoomSetAndEnvironme
     region->m_roomEnvironment = cHandleT<eRoomEnvironment>();
     visits.clear();
     region->VisitReferences(0x800, nullptr, Note, &visits, 0);
-    ASSERT_EQ(visits.size(), factoryPart + 1);
-    EXPECT_EQ(visits.back().object, config);
+    ASSERT_EQ(visits.size(), factoryPart + 1 + 2);
+    EXPECT_EQ(visits[factoryPart].object, config);
     delete reuse;
     delete sky;
     delete environment;

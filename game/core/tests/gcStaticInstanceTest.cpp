@@ -1,5 +1,10 @@
+#include "core/files/cFile.h"
+#include "core/files/cReadBlock.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cManager.h"
+#include "core/tests/DataFileFixture.h"
+#include "engine/world/scene/eWorld.h"
+#include "game/core/gcMap.h"
 #include "engine/world/geometry/eGeom.h"
 #include "engine/world/geometry/eGeomTemplate.h"
 #include "game/core/content/gcStaticInstance.h"
@@ -29,8 +34,12 @@ public:
     {
     }
     void Draw(const eDrawInfo&) const override {}
+    void OnAddedToWorld() override { ++m_joins; }
+    void OnRemovedFromWorld() override { ++m_leaves; }
 
     int m_applies = 0;
+    int m_joins = 0;
+    int m_leaves = 0;
 };
 SNOW_DEFINE_TYPE(tPlacedGeom, eGeom, 747)
 
@@ -79,7 +88,7 @@ TEST_F(gcStaticInstanceTest, ACopyIsPlacedOnlyWhenTheFramesDifferOrAnUpdateIsPen
     const Case kCases[] = {
         {0.0f, false, 0}, // same frame, nothing pending: not placed again
         {3.0f, false, 1},
-        {0.0f, true, 1},
+        {0.0f, true, 0}, // the copy's Reset brings the pending frame up to date first
         {-0.0f, false, 0}, // exact float equality
     };
     for (const Case& c : kCases) {
@@ -151,6 +160,146 @@ TEST_F(gcStaticInstanceTest, WithoutATemplateOrASourceGeometryTheCopyIsNotPlaced
     copy->AssignCopy(source.get());
     ASSERT_NE(copy->pGeom, nullptr);
     EXPECT_EQ(Geom(*copy).m_applies, 0);
+}
+
+class gcStaticInstanceFileTest : public DataFileTest
+{
+protected:
+    void SetUp() override
+    {
+        DataFileTest::SetUp();
+        cManager::Add(&m_template);
+        m_template.SetName("Rock");
+    }
+
+    // A static instance record: no template reference of its own (the instance keeps the one it
+    // has), a geometry of tPlacedGeom whose block holds junk words, the scale, and the switch.
+    static snowtools::ChunkFileWriter Record(unsigned int version, float scale, bool display)
+    {
+        snowtools::ChunkFileWriter w;
+        w.BeginFile();
+        w.BeginBlock(version);
+        w.BeginBlock(1);
+        w.BeginBlock(1);
+        w.Name("Instance");
+        w.EndBlock();
+        w.EndBlock();
+        w.S16(-1);
+        w.S16(0);
+        w.BeginObject(747, 1);
+        w.EndBlock();
+        w.F32(scale);
+        if (version == 9) {
+            w.U32(0x11111111);
+            w.U32(0x22222222);
+        }
+        w.Bool(display);
+        w.EndBlock();
+        w.U32(0xC0FFEE);
+        w.EndFile();
+        return w;
+    }
+
+    cDynamicMemPool m_pool{"Static instances", 0x10000, 0};
+    tPlacedTemplate m_template{nullptr};
+};
+
+TEST_F(gcStaticInstanceFileTest, ReadsVersionsNineAndTen)
+{
+    struct Case
+    {
+        unsigned int version;
+        bool withTemplate;
+        float scale;
+        bool display;
+        bool read;
+        float geomScale;
+    };
+    const Case kCases[] = {
+        {10, true, 2.5f, true, true, 2.5f},
+        {9, true, 0.0f, false, true, 0.00001f}, // the two extra words are passed over
+        {10, true, -3.0f, true, true, 0.00001f},
+        {10, true, 0.00001f, false, true, 0.00001f},
+        {10, false, 2.0f, true, true, 0.0f}, // the geometry's data is skipped by its block end
+        {9, false, 2.0f, false, true, 0.0f},
+        {8, true, 2.0f, false, false, 0.0f},
+        {11, true, 2.0f, false, false, 0.0f},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.version * 100 + c.withTemplate * 10 + c.display);
+        cFile file;
+        ASSERT_TRUE(file.Open(Put("StaticInstances/s.sti", Record(c.version, c.scale, c.display)).c_str()));
+        cReadBlock outer(file, 1);
+        std::unique_ptr<gcStaticInstance> instance(
+            static_cast<gcStaticInstance*>(gcStaticInstance::New(&m_pool, nullptr)));
+        if (c.withTemplate) {
+            instance->hTemplate = cHandleT<eGeomTemplate>(&m_template);
+        }
+        EXPECT_EQ(instance->Read(file, &m_pool), c.read);
+        unsigned int marker = 0;
+        EXPECT_TRUE(file.Read(marker));
+        EXPECT_EQ(marker, 0xC0FFEEu);
+        if (!c.read) {
+            continue;
+        }
+        EXPECT_EQ(instance->fScale, c.scale);
+        EXPECT_EQ(instance->nFlags != 0, c.display);
+        if (!c.withTemplate) {
+            // The geometry made from the data stays, without a template and with none of its data.
+            ASSERT_NE(instance->pGeom, nullptr);
+            EXPECT_EQ(instance->pGeom->GetTemplate(), nullptr);
+            continue;
+        }
+        ASSERT_NE(instance->pGeom, nullptr);
+        EXPECT_EQ(instance->pGeom->GetTemplate(), &m_template);
+        EXPECT_EQ(instance->pGeom->m_fScale, c.geomScale);
+        EXPECT_EQ(instance->pGeom->GetGeomFlags() & 0xF0u, c.display ? 0xF0u : 0xE0u);
+        EXPECT_STREQ(instance->GetName().Get(), "Rock");
+    }
+}
+
+TEST_F(gcStaticInstanceFileTest, AResetWithTheSameTemplateKeepsGeometryAndFrame)
+{
+    std::unique_ptr<gcStaticInstance> instance(static_cast<gcStaticInstance*>(gcStaticInstance::New(&m_pool, nullptr)));
+    instance->hTemplate = cHandleT<eGeomTemplate>(&m_template);
+    instance->Reset(&m_pool, false);
+    eGeom* geom = instance->pGeom;
+    ASSERT_NE(geom, nullptr);
+    geom->m_localToWorld.origin.x = 5.0f;
+    instance->fScale = 3.0f;
+    instance->Reset(&m_pool, false);
+    EXPECT_EQ(instance->pGeom, geom);
+    EXPECT_EQ(geom->m_localToWorld.origin.x, 5.0f);
+    EXPECT_EQ(static_cast<tPlacedGeom*>(geom)->m_applies, 0) << "an equal frame is left alone";
+    EXPECT_EQ(geom->m_fScale, 3.0f);
+
+    // Without a name the template gives its placeholder.
+    m_template.SetName("");
+    instance->Reset(&m_pool, false);
+    EXPECT_STREQ(instance->GetName().Get(), "( Unnamed )");
+}
+
+TEST_F(gcStaticInstanceFileTest, ActivatingTwiceJoinsTheWorldOnce)
+{
+    eWorld world;
+    gcMap map(nullptr);
+    map.SetWorld(&world);
+    std::unique_ptr<gcStaticInstance> instance(static_cast<gcStaticInstance*>(gcStaticInstance::New(&m_pool, nullptr)));
+    instance->Activate(true); // no geometry: nothing
+    instance->hTemplate = cHandleT<eGeomTemplate>(&m_template);
+    instance->Reset(&m_pool, false);
+    auto& geom = *static_cast<tPlacedGeom*>(instance->pGeom);
+    for (int i = 0; i < 2; ++i) {
+        instance->Activate(true);
+        EXPECT_EQ(geom.m_joins, 1);
+        EXPECT_EQ(geom.m_pWorld, &world);
+        EXPECT_EQ(geom.GetGeomFlags() & 0x03u, 0x03u);
+    }
+    instance->Activate(false);
+    EXPECT_EQ(geom.m_leaves, 1);
+    EXPECT_EQ(geom.m_pWorld, nullptr);
+    EXPECT_EQ(geom.GetGeomFlags() & 0x03u, 0u);
+    eGeom::CleanNeedsUpdateList();
 }
 
 } // namespace

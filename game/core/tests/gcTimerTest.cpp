@@ -45,7 +45,7 @@ public:
     static std::vector<Note> s_notes;
     static std::function<void(const gcTimer*, const std::string&)> s_hook;
 };
-SNOW_DEFINE_TYPE(tTimerNote, gcAction, 749)
+SNOW_DEFINE_TYPE(tTimerNote, gcAction, 728)
 std::vector<tTimerNote::Note> tTimerNote::s_notes;
 std::function<void(const gcTimer*, const std::string&)> tTimerNote::s_hook;
 
@@ -335,7 +335,7 @@ void TimerRecord(snowtools::ChunkFileWriter& w, uint32_t version, uint32_t flags
         w.BeginBlock(2);
         w.BeginBlock(1);
         w.S32(1);
-        w.BeginObject(749, 3);
+        w.BeginObject(728, 3);
         w.BeginBlock(1);
         w.EndBlock();
         w.Bool(false);

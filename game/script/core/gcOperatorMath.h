@@ -1,13 +1,11 @@
 #pragma once
-// Single-precision helpers shared by the operator values. Library functions run in double from the
-// single value and are rounded back, as script arithmetic has always been computed.
+// Single-precision helpers shared by the operator values (trigonometry and square roots are mMath's).
+// Library functions run in double from the single value and are rounded back, as script arithmetic
+// has always been computed.
 
 #include <cmath>
 
 namespace gcOperatorMath {
-
-constexpr float kDegToRad = 0.017453292f;
-constexpr float kRadToDeg = 57.29578f;
 
 inline float Truth(bool value)
 {
@@ -22,31 +20,6 @@ inline float Floor(float x)
 inline float Ceil(float x)
 {
     return static_cast<float>(std::ceil(static_cast<double>(x)));
-}
-
-inline float Sqrt(float x)
-{
-    return static_cast<float>(std::sqrt(static_cast<double>(x)));
-}
-
-inline float Sin(float x)
-{
-    return static_cast<float>(std::sin(static_cast<double>(x)));
-}
-
-inline float Cos(float x)
-{
-    return static_cast<float>(std::cos(static_cast<double>(x)));
-}
-
-inline float Asin(float x)
-{
-    return static_cast<float>(std::asin(static_cast<double>(x)));
-}
-
-inline float Acos(float x)
-{
-    return static_cast<float>(std::acos(static_cast<double>(x)));
 }
 
 inline float Pow(float a, float b)

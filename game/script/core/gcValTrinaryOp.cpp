@@ -1,6 +1,7 @@
 #include "game/script/core/gcValTrinaryOp.h"
 
 #include "core/files/cReadBlock.h"
+#include "game/script/core/gcOperands.h"
 #include "game/script/core/gcOperatorMath.h"
 
 #include <cmath>
@@ -25,18 +26,7 @@ bool gcValTrinaryOp::Read(cFile& file, cMemPool* pool)
     }
     block.Read(m_nFlags);
     block.Read(m_nOp);
-    m_operands.SetSize(kNumOperands);
-    bool ok = true;
-    for (int i = 0; i < kNumOperands; ++i) {
-        if (i < m_operands.GetSize()) {
-            ok = block.ReadBase(pool, this, m_operands[i]) && ok;
-        } else {
-            // No room for the entries: step over the object to stay in step.
-            block.SkipBase();
-            ok = false;
-        }
-    }
-    return ok;
+    return gcReadOperands(block, pool, this, m_operands, kNumOperands);
 }
 
 void gcValTrinaryOp::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
@@ -45,9 +35,7 @@ void gcValTrinaryOp::VisitReferences(unsigned int flags, cBase* referrer, VisitF
     if (visit != nullptr) {
         visit(referrer, this, context);
     }
-    for (int i = 0; i < m_operands.GetSize(); ++i) {
-        gcVisitChild(m_operands[i], flags, this, visit, context, mode);
-    }
+    gcVisitOperands(m_operands, flags, this, visit, context, mode);
 }
 
 void gcValTrinaryOp::AssignCopy(const cBase* source)
@@ -61,25 +49,17 @@ void gcValTrinaryOp::AssignCopy(const cBase* source)
 
 gcValue* gcValTrinaryOp::GetOperand(int i) const
 {
-    return i >= 0 && i < m_operands.GetSize() ? m_operands[i] : nullptr;
+    return gcGetOperand(m_operands, i);
 }
 
 void gcValTrinaryOp::SetOperand(int i, gcValue* operand)
 {
-    if (i < 0 || i >= m_operands.GetSize()) {
-        delete operand;
-        return;
-    }
-    delete m_operands[i];
-    m_operands[i] = operand;
+    gcSetOperand(m_operands, i, operand);
 }
 
 float gcValTrinaryOp::Operand(int i) const
 {
-    // The entries are all there or, when their table could not be had, none is.
-    cBase* const* entries = m_operands.GetData();
-    const gcValue* operand = entries != nullptr ? static_cast<const gcValue*>(entries[i]) : nullptr;
-    return operand != nullptr ? operand->Evaluate() : 0.0f;
+    return gcEvaluateOperand(m_operands, i);
 }
 
 float gcValTrinaryOp::Evaluate() const

@@ -3,6 +3,7 @@
 #include "core/files/cReadBlock.h"
 #include "core/system/cSaturate.h"
 #include "game/script/core/gcOperatorMath.h"
+#include "math/mMath.h"
 
 #include <cmath>
 #include <cstdint>
@@ -74,11 +75,11 @@ float gcValUnaryOp::Evaluate() const
         }
         return static_cast<float>(cSaturateCast<std::int32_t>(x - 0.5f));
     case kSqrt:
-        return Sqrt(x);
+        return mSqrt(x);
     case kSin:
-        return Sin(x * kDegToRad);
+        return mSin(x * mDEG_TO_RAD);
     case kCos:
-        return Cos(x * kDegToRad);
+        return mCos(x * mDEG_TO_RAD);
     case kIncrement:
         return x + 1.0f;
     case kDecrement:
@@ -97,9 +98,9 @@ float gcValUnaryOp::Evaluate() const
         // NaN converts to 0 (even); beyond the range the bounds decide: INT32_MAX is odd, INT32_MIN even.
         return Truth(cSaturateCast<std::int32_t>(x) % 2 == 0);
     case kAsin:
-        return Asin(x < -1.0f ? -1.0f : (x > 1.0f ? 1.0f : x)) * kRadToDeg;
+        return mAsin(x < -1.0f ? -1.0f : (x > 1.0f ? 1.0f : x)) * mRAD_TO_DEG;
     case kAcos:
-        return Acos(x < -1.0f ? -1.0f : (x > 1.0f ? 1.0f : x)) * kRadToDeg;
+        return mAcos(x < -1.0f ? -1.0f : (x > 1.0f ? 1.0f : x)) * mRAD_TO_DEG;
     case kSquare:
         return x * x;
     case kCube:

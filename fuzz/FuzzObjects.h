@@ -1,0 +1,58 @@
+#pragma once
+// Objects as the fuzz targets see them: the ones an input's references may name, the file an
+// object's data is read from, and how many objects are alive.
+
+#include "core/memory/cMemPool.h"
+#include "core/objects/cGUID.h"
+#include "core/objects/cHandle.h"
+#include "core/objects/cManager.h"
+#include "core/objects/cObject.h"
+
+#include <string>
+#include <vector>
+
+// The objects references in an input may name, found by type and GUID; nothing is loaded or made.
+struct FuzzKnownObjects
+{
+    std::vector<cObject*> objects;
+
+    // Points the resolver at these objects for references read into pool.
+    void Use(cMemPool& pool)
+    {
+        pool.SetOwner(this);
+        cReferenceResolver::s_pResolver = &s_resolver;
+    }
+
+private:
+    static cObject* FindObject(void* factory, const cType* type, const cGUID& guid, bool)
+    {
+        for (cObject* object : static_cast<FuzzKnownObjects*>(factory)->objects) {
+            if (object->IsA(type) && object->GetGUID() == guid) {
+                return object;
+            }
+        }
+        return nullptr;
+    }
+    static cObject* NoLoad(void*, const cType*, const cGUID&, unsigned int, cFile*, bool) { return nullptr; }
+    static cObject* NoCreate(void*, const cType*, const cGUID&, bool, unsigned int, bool) { return nullptr; }
+
+    static constexpr cReferenceResolver s_resolver = {&FindObject, &NoLoad, &NoCreate};
+};
+
+// The disc path of the object guid's own data file of type.
+inline std::string FuzzObjectPath(const cType* type, const cGUID& guid)
+{
+    char text[cGUID::kTextSize];
+    guid.GetText(text);
+    return std::string("/") + type->GetDataDirectory() + "/" + text + "." + type->GetFileExtension();
+}
+
+// How many objects the manager holds: the same before and after an input, or the input leaked one.
+inline int FuzzLiveObjects()
+{
+    int live = 0;
+    for (int i = 0; i < cManager::kSlotCount; ++i) {
+        live += cManager::GetSlot(i) != nullptr ? 1 : 0;
+    }
+    return live;
+}

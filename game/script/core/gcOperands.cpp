@@ -1,0 +1,50 @@
+#include "game/script/core/gcOperands.h"
+
+#include "core/files/cReadBlock.h"
+
+bool gcReadOperands(cReadBlock& block, cMemPool* pool, cBase* holder, cBaseArrayT<gcValue*>& operands, int count)
+{
+    operands.SetSize(count);
+    bool ok = true;
+    for (int i = 0; i < count; ++i) {
+        if (i < operands.GetSize()) {
+            ok = block.ReadBase(pool, holder, operands[i]) && ok;
+        } else {
+            // No room for the entries: step over the object to stay in step.
+            block.SkipBase();
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+void gcVisitOperands(const cBaseArrayT<gcValue*>& operands, unsigned int flags, cBase* holder, cBase::VisitFunc visit,
+                     void* context, unsigned int mode)
+{
+    for (int i = 0; i < operands.GetSize(); ++i) {
+        gcVisitChild(operands[i], flags, holder, visit, context, mode);
+    }
+}
+
+gcValue* gcGetOperand(const cBaseArrayT<gcValue*>& operands, int i)
+{
+    return i >= 0 && i < operands.GetSize() ? operands[i] : nullptr;
+}
+
+void gcSetOperand(cBaseArrayT<gcValue*>& operands, int i, gcValue* operand)
+{
+    if (i < 0 || i >= operands.GetSize()) {
+        delete operand;
+        return;
+    }
+    delete operands[i];
+    operands[i] = operand;
+}
+
+float gcEvaluateOperand(const cBaseArrayT<gcValue*>& operands, int i)
+{
+    // The entries are all there or, when their table could not be had, none is.
+    cBase* const* entries = operands.GetData();
+    const gcValue* operand = entries != nullptr ? static_cast<const gcValue*>(entries[i]) : nullptr;
+    return operand != nullptr ? operand->Evaluate() : 0.0f;
+}

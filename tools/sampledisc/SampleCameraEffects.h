@@ -1,0 +1,30 @@
+#pragma once
+// The sample disc's camera effect: a haze of one screen-space layer whose sprite material binds a filtered
+// texture that blurs the snow texture map into its own render target. Each object is in its own file;
+// `snowvale` loads them, joins them up and draws the effect over its camera every headless frame.
+
+#include "tools/sampledisc/SampleDiscLayout.h"
+
+#include <vector>
+
+namespace snowsample {
+
+struct DiscFile;
+
+constexpr int16_t kFilteredTextureId = 316;
+constexpr int16_t kStandardSpriteMtlId = 66;
+constexpr int16_t kCameraEffectId = 97;
+
+constexpr Guid kHazeTarget{0x43465854, 1};
+constexpr Guid kHazeBlur{0x43465854, 2};
+constexpr Guid kHazeSprite{0x43465854, 3};
+constexpr Guid kHazeEffect{0x43465854, 4};
+
+constexpr int16_t kHazeTargetSide = 32;
+// The draw layer of the effect's layer.
+constexpr int32_t kHazeLayer = 3;
+
+// Adds the effect's files to the disc's files.
+void AddSampleCameraEffects(std::vector<DiscFile>& files);
+
+} // namespace snowsample

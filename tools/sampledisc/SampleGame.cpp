@@ -1,0 +1,122 @@
+#include "tools/sampledisc/SampleGame.h"
+
+#include "tools/sampledisc/SampleDiscLayout.h"
+
+using snowtools::ChunkFileWriter;
+
+namespace snowsample {
+
+namespace {
+
+void Guid(ChunkFileWriter& w, const snowsample::Guid& guid)
+{
+    w.Guid(guid.high, guid.low);
+}
+
+void NullReference(ChunkFileWriter& w)
+{
+    w.S16(-1);
+    w.S16(0);
+}
+
+// The settings: four profiles, three save-game slots, one capture buffer; no sets, tables or
+// header variables yet.
+void SettingsBlock(ChunkFileWriter& w)
+{
+    w.BeginBlock(9);
+    w.U32(4);
+    w.U32(3);
+    w.U32(1);
+    w.U32(0); // profile variable sets
+    w.U32(0); // profile string sets
+    w.U32(0); // profile tables
+    w.U32(0); // save-game variable sets
+    w.U32(0); // save-game string sets
+    w.U32(0); // save-game tables
+    w.U32(0); // header variables
+    NullReference(w); // title
+    w.U32(0);
+    NullReference(w); // second string
+    w.U32(0);
+    w.U32(0); // global variable sets
+    w.U32(0); // global string sets
+    w.EndBlock();
+}
+
+// An event without statements.
+void EmptyEvent(ChunkFileWriter& w)
+{
+    w.BeginBlock(2);
+    w.BeginBlock(1);
+    w.U32(0);
+    w.EndBlock();
+    w.U32(0);
+    w.U32(0);
+    w.EndBlock();
+}
+
+ChunkFileWriter GameFile()
+{
+    ChunkFileWriter w;
+    w.BeginFile();
+    w.BeginBlock(2); // header
+    w.U32(0);
+    w.U32(0);
+    w.U32(0);
+    w.Name("Game");
+    w.U32(0);
+    w.U32(0);
+    w.U32(0x20000);
+    w.EndBlock();
+    w.BeginBlock(34);
+    w.BeginBlock(1); // factory
+    w.BeginBlock(1); // object
+    w.BeginBlock(1); // name
+    w.Name("Game");
+    w.EndBlock();
+    w.EndBlock();
+    w.EndBlock();
+    w.U32(0); // group records
+    w.U32(static_cast<uint32_t>(sizeof(kMaps) / sizeof(kMaps[0])));
+    for (const snowsample::Guid& map : kMaps) {
+        Guid(w, map);
+    }
+    Guid(w, kMaps[0]);       // start map
+    w.Guid(0, 0);            // unused
+    Guid(w, kLoadingScreen); // default loading screen
+    w.U32(0);                // per-map loading screens
+    for (int i = 0; i < 9; ++i) {
+        NullReference(w);
+        if (i == 2 || i == 3) {
+            w.U32(0); // subtitle widget
+        }
+    }
+    SettingsBlock(w);
+    for (int i = 0; i < 35; ++i) {
+        EmptyEvent(w);
+    }
+    w.U32(0); // camera effects
+    w.EndBlock();
+    w.EndFile();
+    return w;
+}
+
+} // namespace
+
+void GameConfigRecord(ChunkFileWriter& w)
+{
+    w.BeginObject(kGameConfigId, 1);
+    const int32_t kValues[] = {0x300000, 0x200000, 100, 0x60000, 0x60000, 30, 0x400000,
+                               0xC00000, 100,      0x60000, 0x60000, 0x4000, 0x18000, 4096};
+    for (int32_t value : kValues) {
+        w.S32(value);
+    }
+    w.EndBlock();
+}
+
+void AddSampleGame(std::vector<DiscFile>& files)
+{
+    files.push_back({"Games/" + GuidText(kGame) + ".gam", GameFile()});
+}
+
+} // namespace snowsample

@@ -53,6 +53,7 @@
 #include "engine/world/geometry/eDynamicGeomTemplate.h"
 #include "engine/world/geometry/eGeom.h"
 #include "engine/world/geometry/eGeomTemplate.h"
+#include "engine/world/geometry/eHeightmapShape.h"
 #include "engine/world/geometry/eMesh.h"
 #include "engine/world/geometry/eMeshShape.h"
 #include "engine/world/geometry/eShape.h"
@@ -71,6 +72,8 @@
 #include "engine/world/scene/eSky.h"
 #include "engine/world/scene/eStaticLight.h"
 #include "engine/world/scene/eVolume.h"
+#include "engine/world/static/eHeightmap.h"
+#include "engine/world/static/eHeightmapTemplate.h"
 #include "engine/world/static/eStaticMesh.h"
 #include "engine/world/static/eStaticModel.h"
 #include "engine/world/static/eStaticModelTemplate.h"
@@ -151,8 +154,8 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {81, 18, nullptr, nullptr, 0, false, nullptr, "eHeightmapMtl"},
     {82, 81, nullptr, nullptr, 0, true, &eStandardHeightmapMtl::GetNewFunc, "eStandardHeightmapMtl"},
     {83, 27, nullptr, nullptr, 0, true, &eLightEmitModelMtl::GetNewFunc, "eLightEmitModelMtl"},
-    {84, 33, nullptr, nullptr, 0, true, nullptr, "eHeightmapTemplate"},
-    {85, 26, nullptr, nullptr, 0, true, nullptr, "eHeightmap"},
+    {84, 33, nullptr, nullptr, 0, true, &eHeightmapTemplate::GetNewFunc, "eHeightmapTemplate"},
+    {85, 26, nullptr, nullptr, 0, true, &eHeightmap::GetNewFunc, "eHeightmap"},
     {86, 23, nullptr, nullptr, 0, true, nullptr, "eShadow"},
     {87, 34, nullptr, nullptr, 0, true, nullptr, "eShadowTemplate"},
     {88, 23, nullptr, nullptr, 0, true, nullptr, "eProjector"},
@@ -252,6 +255,6 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {696, 3, "SurfaceProperties", "spt", 5, true, &eSurfacePropertyTable::GetNewFunc, "eSurfacePropertyTable"},
     {697, 4, nullptr, nullptr, 8, true, &eSurfacePropertyTableGroup::GetNewFunc, "eSurfacePropertyTableGroup"},
     {725, 551, nullptr, nullptr, 0, true, nullptr, "eTriangleShape"},
-    {743, 551, nullptr, nullptr, 0, true, nullptr, "eHeightmapShape"},
+    {743, 551, nullptr, nullptr, 0, true, &eHeightmapShape::GetNewFunc, "eHeightmapShape"},
 };
 // clang-format on

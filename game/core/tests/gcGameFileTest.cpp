@@ -231,7 +231,17 @@ ChunkFileWriter MapFile(unsigned int preset)
     w.U32(preset);
     w.U32(0);
     w.EndBlock();
+    // Until the map reads its own block, its file is the region base's: the factory part, no group
+    // records, no room set or environment, no configuration groups.
+    w.BeginBlock(6);
     FactoryPart(w, "Map");
+    w.U32(0);
+    w.S16(-1);
+    w.S16(0);
+    w.S16(-1);
+    w.S16(0);
+    w.S32(0);
+    w.EndBlock();
     w.EndFile();
     return w;
 }

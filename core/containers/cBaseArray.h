@@ -60,6 +60,22 @@ public:
     // Slot i as a pointer to the element class; no bounds check.
     TPtr& operator[](int i) { return reinterpret_cast<TPtr&>(m_pData[i]); }
     TPtr operator[](int i) const { return static_cast<TPtr>(m_pData[i]); }
+    // As cBaseArray::Read; data may name any class, so an element that is not of the slots' class is
+    // deleted and its slot left empty: a typed slot never names an object of another class.
+    bool Read(cReadBlock& block)
+    {
+        const bool ok = cBaseArray::Read(block);
+        using Element = std::remove_cv_t<std::remove_pointer_t<TPtr>>;
+        const int n = GetSize();
+        for (int i = 0; i < n; ++i) {
+            cBase*& slot = m_pData[i];
+            if (slot != nullptr && !slot->IsA(Element::Type())) {
+                delete slot;
+                slot = nullptr;
+            }
+        }
+        return ok;
+    }
     // As cBaseArray::operator=.
     cBaseArrayT& operator=(const cBaseArrayT& other)
     {

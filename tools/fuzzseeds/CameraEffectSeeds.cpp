@@ -50,13 +50,21 @@ struct LayerSeed
     bool screenSpace;
 };
 
-void Effect(ChunkFileWriter& w, const std::vector<LayerSeed>& layers, bool needsContent, bool motion)
+void Sprite(ChunkFileWriter& w, uint32_t version);
+
+// An effect; with a foreign layer, a sprite filter stands in the second layer slot.
+void Effect(ChunkFileWriter& w, const std::vector<LayerSeed>& layers, bool needsContent, bool motion,
+            bool foreignLayer = false)
 {
     w.BeginBlock(4);
     ObjectPart(w, "Effect");
-    w.U32(static_cast<uint32_t>(layers.size()));
-    for (const LayerSeed& l : layers) {
+    w.U32(static_cast<uint32_t>(layers.size() + (foreignLayer ? 1 : 0)));
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const LayerSeed& l = layers[i];
         Layer(w, l.version, l.layer, l.screenSpace);
+        if (foreignLayer && i == 0) {
+            Sprite(w, 4);
+        }
     }
     w.Bool(false);
     w.Bool(needsContent);
@@ -160,6 +168,13 @@ bool WriteCameraEffectSeeds(const std::filesystem::path& root)
         w.Header();
         Effect(w, {{4, 9, false}, {4, -1, true}, {3, 6, false}}, true, false);
         ok = ok && Save(folder, "effect_layers_outside", 0, w);
+    }
+    {
+        // A layer slot holding an object of another class.
+        ChunkFileWriter w;
+        w.Header();
+        Effect(w, {{4, 3, false}, {4, 4, true}}, true, true, true);
+        ok = ok && Save(folder, "effect_foreign_layer", 0, w);
     }
     for (uint32_t version = 1; version <= 4; ++version) {
         ChunkFileWriter w;

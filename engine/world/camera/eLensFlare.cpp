@@ -74,15 +74,8 @@ bool eLensFlare::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
+    // An element of another class is dropped by the typed array.
     bool ok = m_sprites.Read(block);
-    // The array makes whatever class the data names; drawing takes every slot for an element.
-    for (int i = 0; i < m_sprites.GetSize(); ++i) {
-        cBase*& slot = m_sprites.GetData()[i];
-        if (slot != nullptr && !slot->IsA(eLensFlareSprite::Type())) {
-            delete slot;
-            slot = nullptr;
-        }
-    }
     unsigned int mask = 0;
     ok = ok && file.Read(mask);
     if (!ok) {

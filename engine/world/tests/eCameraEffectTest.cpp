@@ -171,6 +171,37 @@ TEST_F(CameraEffectTest, EffectAndLayerBlocksReadTheirVersions)
     EXPECT_EQ(eCameraEffectGeom::Type()->GetParentType(), eGeom::Type());
 }
 
+// Data may put any class in a layer slot: such an element is deleted and the slot left empty, the
+// layers around it kept.
+TEST_F(CameraEffectTest, ALayerSlotHoldingAnotherClassIsEmptied)
+{
+    ChunkFileWriter w = EffectFile(4, [](ChunkFileWriter& f) {
+        f.U32(3);
+        WriteLayer(f, 4, 2, false);
+        // A whole camera effect (no layers) where a layer belongs.
+        f.BeginObject(97, 4);
+        WriteObjectPart(f, "Inner");
+        f.U32(0);
+        f.Bool(false);
+        f.Bool(false);
+        f.Bool(false);
+        for (int i = 0; i < 4; ++i) {
+            f.F32(1.0f);
+        }
+        f.EndBlock();
+        WriteLayer(f, 4, 5, true);
+    });
+    cFile file;
+    Open(w, &file);
+    eCameraEffect effect(nullptr);
+    ASSERT_TRUE(effect.Read(file, nullptr));
+    ASSERT_EQ(effect.m_layers.GetSize(), 3);
+    EXPECT_EQ(effect.m_layers[0]->m_nLayer, 2);
+    EXPECT_EQ(effect.m_layers[1], nullptr);
+    EXPECT_EQ(effect.m_layers[2]->m_nLayer, 5);
+    EXPECT_EQ(effect.m_fFullAngularSpeed, 45.0f);
+}
+
 TEST_F(CameraEffectTest, MotionWeightingTakesTheStrongerOfSpeedAndTurning)
 {
     m_effect->m_bMotionWeighted = true;

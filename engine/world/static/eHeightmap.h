@@ -76,13 +76,6 @@ public:
     // Deletes the drawing data this heightmap owns.
     void PlatformFree();
 
-    // eGeom: forwarded to the collision shape the query placed in the heightmap's frame.
-    bool CastRay(const eCollisionInfo& info, const mRay& ray, mCollideHit* hit) const override;
-    bool CastSphere(const eCollisionInfo& info, const mRay& ray, float radius, mCollideHit* hit) const override;
-    int GetSweptContacts(const eCollisionInfo& info, int count, const mSphere* spheres, const mCollideInfo* moves,
-                         eContactCollector* collector) const override;
-    int GetEmbedContacts(const eCollisionInfo& info, int count, const mSphere* spheres,
-                         eContactCollector* collector) const override;
     // eGeom: once per pass; triangle lists normally, tiles under override materials.
     void Cull(unsigned int cullId, const eCamera& camera, const mFrustum& frustum, eCameraBins* bins,
               unsigned int clipMask, int overrideCount, const cHandleT<eMaterial>* overrides,

@@ -12,6 +12,14 @@ public:
 
     // cBase: block version 1 around the geometry block.
     bool Read(cFile& file, cMemPool* pool) override;
+
+    // eGeom: forwarded to the collision shape the query placed in the geometry's frame.
+    bool CastRay(const eCollisionInfo& info, const mRay& ray, mCollideHit* hit) const override;
+    bool CastSphere(const eCollisionInfo& info, const mRay& ray, float radius, mCollideHit* hit) const override;
+    int GetSweptContacts(const eCollisionInfo& info, int count, const mSphere* spheres, const mCollideInfo* moves,
+                         eContactCollector* collector) const override;
+    int GetEmbedContacts(const eCollisionInfo& info, int count, const mSphere* spheres,
+                         eContactCollector* collector) const override;
 };
 
 class eStaticGeomTemplate : public eGeomTemplate

@@ -223,46 +223,6 @@ cHandle eStaticModel::GetSurface(int index) const
     return surfaces->m_surfaces[index];
 }
 
-bool eStaticModel::CastRay(const eCollisionInfo& info, const mRay& ray, mCollideHit* hit) const
-{
-    if (info.m_pShape == nullptr) {
-        return false;
-    }
-    return info.m_pShape->CastRay(ray, info, &hit->point, &hit->normal, &hit->distance);
-}
-
-bool eStaticModel::CastSphere(const eCollisionInfo& info, const mRay& ray, float radius, mCollideHit* hit) const
-{
-    if (info.m_pShape == nullptr) {
-        return false;
-    }
-    const mSphere sphere(ray.origin, radius);
-    mCollideInfo move;
-    move.start = ray.origin;
-    move.end.AddScaled(ray.origin, ray.dir, ray.length);
-    move.dir = ray.dir;
-    move.length = ray.length;
-    return info.m_pShape->CastSphere(sphere, move, info, &hit->point, &hit->normal, &hit->distance);
-}
-
-int eStaticModel::GetSweptContacts(const eCollisionInfo& info, int count, const mSphere* spheres,
-                                   const mCollideInfo* moves, eContactCollector* collector) const
-{
-    if (info.m_pShape == nullptr) {
-        return 0;
-    }
-    return info.m_pShape->GetSweptContacts(count, spheres, moves, info, collector);
-}
-
-int eStaticModel::GetEmbedContacts(const eCollisionInfo& info, int count, const mSphere* spheres,
-                                   eContactCollector* collector) const
-{
-    if (info.m_pShape == nullptr) {
-        return 0;
-    }
-    return info.m_pShape->GetEmbedContacts(count, spheres, info, collector);
-}
-
 void eStaticModel::OnRemovedFromWorld()
 {
     if (s_pClearBipedGround != nullptr) {

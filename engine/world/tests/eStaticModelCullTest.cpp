@@ -1,6 +1,7 @@
 // Static models culled and drawn: level choice and fades, the near fade, override passes, the box-tree walk
 // against brute force and through several portals in one pass, extra passes, and the per-draw set-up and arrays.
 
+#include "engine/render/video/eVideoPlatform.h"
 #include "engine/render/video/eNormalTable.h"
 #include "engine/world/tests/StaticTestSupport.h"
 #include "platform/gx/GXControl.h"
@@ -26,6 +27,8 @@ protected:
     {
         StaticModelFixture::SetUp();
         platform::gx::Reset();
+        // The vertex-format cache must match the reset graphics state.
+        eVideoPlatform::ResetState();
         eCameraBins::s_pLastDrawnGeom = nullptr;
     }
 

@@ -3,6 +3,8 @@
 #include "game/cinematic/gcCinematic.h"
 #include "game/cinematic/gcStreamedCinematic.h"
 
+#include "platform/os/StandInRecord.h"
+
 SNOW_DEFINE_ABSTRACT_TYPE(gcCinematicInstance, cBase, 361)
 
 gcCinematicInstance* gcCinematicInstance::s_pFirstActive = nullptr;
@@ -129,4 +131,9 @@ void gcCinematicInstance::ReleaseStreamedCinematic()
         streamed->SetInstance(nullptr);
         streamed->NeedsDelete();
     }
+}
+
+void gcCinematicInstance::MemCardReplicate(gcReplicationVisitor&)
+{
+    platform::RecordCall("gcCinematicInstance::MemCardReplicate");
 }

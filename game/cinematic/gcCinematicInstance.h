@@ -5,6 +5,7 @@
 #include "core/objects/cHandle.h"
 
 class gcCinematic;
+class gcReplicationVisitor;
 class gcStreamedCinematic;
 
 class gcCinematicInstance : public cBase
@@ -38,6 +39,9 @@ public:
     void Stop(bool fireEnded);
     // Passes a streamed cinematic's events to the hook; other cinematics have none here.
     void OnCinematicEvent(gcCinematicEventType type);
+    // The playing instances' part of a save capture or restore. Until instances are saved it
+    // records the call and writes and reads nothing.
+    static void MemCardReplicate(gcReplicationVisitor& visitor);
 
     gcCinematic* GetCinematic() const { return m_pCinematic; }
     // The streamed cinematic whose cinematic this plays, or null.

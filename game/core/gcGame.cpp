@@ -1,5 +1,7 @@
 #include "game/core/gcGame.h"
 
+#include "core/files/cInStream.h"
+#include "core/files/cOutStream.h"
 #include "core/files/cReadBlock.h"
 #include "engine/physics/eSurfaceGroups.h"
 #include "engine/platform/audio/eSoundDataGroup.h"
@@ -8,8 +10,10 @@
 #include "engine/render/text/eSprite.h"
 #include "engine/render/texture/eTextureGroup.h"
 #include "engine/world/scene/eSceneGroups.h"
+#include "engine/platform/audio/eAudio.h"
 #include "engine/platform/audio/eSoundData.h"
 #include "engine/render/video/eGraphicsData.h"
+#include "game/cinematic/gcCinematicInstance.h"
 #include "game/cinematic/gcStreamedCinematic.h"
 #include "game/core/gcBackgroundLoader.h"
 #include "game/core/gcConfig.h"
@@ -17,7 +21,9 @@
 #include "game/core/gcGameTypes.h"
 #include "game/core/gcLoadingScreen.h"
 #include "game/core/gcMap.h"
+#include "game/entity/gcPlayer.h"
 #include "game/script/core/gcExpression.h"
+#include "net/gcNetGame.h"
 
 #include "platform/os/OS.h"
 #include "platform/os/StandInRecord.h"
@@ -152,6 +158,95 @@ cGroup** gcGame::GetGroups(int* count)
 {
     *count = kNumGroups;
     return m_groups;
+}
+
+namespace {
+
+// The bits of the two save modes (capture and restore): a network peer keeps its own time scale.
+constexpr unsigned int kSaveModeBits = (gcReplicationVisitor::kModeSaveWrite | gcReplicationVisitor::kModeSaveRead) &
+                                       ~(gcReplicationVisitor::kWrite | gcReplicationVisitor::kRead);
+
+// Writes or reads the values of every T in group, in list order, as one block on record.
+template <class T> void ReplicateValues(gcReplicationVisitor& visitor, gcReplicationGroup* record, cGroup* group)
+{
+    auto each = [group](auto fn) {
+        cObject* first = group != nullptr ? group->GetFirstObject() : nullptr;
+        for (cObject* object = first; object != nullptr;) {
+            if (T* value = dcast<T*>(object)) {
+                fn(*value);
+            }
+            object = object->GetNextInGroup();
+            if (object == first) {
+                break;
+            }
+        }
+    };
+    if ((visitor.m_nMode & gcReplicationVisitor::kWrite) != 0) {
+        if (cOutStream* out = visitor.BeginWrite(record, gcGame::kVariablesInterval)) {
+            each([out](T& value) { out->Write(value.fValue, 17, 11, true); });
+            visitor.EndWrite();
+        }
+    }
+    if ((visitor.m_nMode & gcReplicationVisitor::kRead) != 0) {
+        if (cInStream* in = visitor.BeginRead(record)) {
+            each([in](T& value) { in->Read(value.fValue, 17, 11, true); });
+            visitor.EndRead();
+        }
+    }
+}
+
+} // namespace
+
+void gcGame::Replicate(gcReplicationVisitor* visitor)
+{
+    if (visitor == nullptr) {
+        return;
+    }
+    const unsigned int mode = visitor->m_nMode;
+    if ((mode & kSaveModeBits) != 0) {
+        gcReplicationGroup* record = &m_replication[kTimeScaleBlock];
+        if ((mode & gcReplicationVisitor::kWrite) != 0) {
+            if (cOutStream* out = visitor->BeginWrite(record, 1)) {
+                out->Write(gcConfig::s_fUpdateTimeScale, true);
+                visitor->EndWrite();
+            }
+        }
+        if ((mode & gcReplicationVisitor::kRead) != 0) {
+            if (cInStream* in = visitor->BeginRead(record)) {
+                float scale = 1.0f;
+                in->Read(scale, true);
+                gcConfig::SetUpdateTimeScale(scale);
+                visitor->EndRead();
+            }
+        }
+    }
+    ReplicateValues<gcVariable>(*visitor, &m_replication[kVariablesBlock], FindGroup(gcVariable::Type()));
+    ReplicateValues<gcExternalVariable>(*visitor, &m_replication[kExternalVariablesBlock],
+                                        FindGroup(gcExternalVariable::Type()));
+}
+
+void gcGame::MemCardReplicate(gcReplicationVisitor& visitor)
+{
+    // A client's game belongs to its server: it is neither saved nor restored here.
+    if ((gcNetGame::s_nFlags & gcNetGame::kFlagClient) != 0) {
+        return;
+    }
+    // Restored state must not set off scripts halfway through the restore.
+    --gcEvent::s_nEnableEvents;
+    if ((visitor.m_nMode & gcReplicationVisitor::kWrite) != 0) {
+        if (visitor.m_pOutStream != nullptr) {
+            eAudio::Write(*visitor.m_pOutStream);
+        }
+    } else if ((visitor.m_nMode & gcReplicationVisitor::kRead) != 0 && visitor.m_pInStream != nullptr) {
+        eAudio::Read(*visitor.m_pInStream);
+    }
+    Replicate(&visitor);
+    if (gcMap* map = gcMap::Get()) {
+        map->MemCardReplicate(visitor);
+    }
+    gcPlayer::MemCardReplicate(visitor);
+    gcCinematicInstance::MemCardReplicate(visitor);
+    ++gcEvent::s_nEnableEvents;
 }
 
 void gcGame::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context, unsigned int mode)

@@ -12,6 +12,7 @@
 #include "core/objects/cHandle.h"
 #include "engine/world/camera/eCameraEffect.h"
 #include "game/core/gcGameSettings.h"
+#include "game/core/gcReplicationVisitor.h"
 #include "game/script/core/gcEvent.h"
 
 class gcLoadingScreen;
@@ -121,6 +122,22 @@ public:
                          unsigned int mode) override;
     // cFactory: the 28 groups.
     cGroup** GetGroups(int* count) override;
+
+    // Replicated and saved state: the time scale (save modes only), then the values of the
+    // variables and of the external variables, each block on its own record.
+    enum eReplicationBlock : int
+    {
+        kTimeScaleBlock,
+        kVariablesBlock,
+        kExternalVariablesBlock,
+        kNumReplicationBlocks,
+    };
+    static constexpr int kVariablesInterval = 30;
+    virtual void Replicate(gcReplicationVisitor* visitor);
+    // The game's part of a save capture or restore, with events off: audio, the game's own state,
+    // the current map, the players and the cinematic instances. Nothing on a network client.
+    void MemCardReplicate(gcReplicationVisitor& visitor);
+    gcReplicationGroup m_replication[kNumReplicationBlocks];
 
     // Deletes the current map.
     void DeleteMap();

@@ -14,7 +14,9 @@
 #include "game/core/content/gcStaticInstance.h"
 #include "game/core/content/gcTimer.h"
 #include "game/core/content/gcTrigger.h"
+#include "game/core/gcGame.h"
 #include "game/core/gcGameTypes.h"
+#include "game/core/gcLoadingScreen.h"
 #include "game/core/gcMap.h"
 #include "game/entity/gcEntity.h"
 #include "game/script/core/gcExpression.h"
@@ -65,6 +67,19 @@ template <class T, class Fn> void ForEach(cGroup* group, Fn fn)
         }
         object = next;
     } while (object != first && object != nullptr);
+}
+
+// Empties the allocators of a pool and its two companions; a slot pool rejoins the address look-up.
+void ResetPools(cMemPool& pool, cMemPool& video, cMemPool& audio)
+{
+    pool.GetAllocator()->Reset();
+    video.GetAllocator()->Reset();
+    audio.GetAllocator()->Reset();
+}
+
+void ResetSlotPools(gcGame& game, int slot)
+{
+    ResetPools(game.GetCinematicPool(slot), game.GetCinematicVideoPool(slot), game.GetCinematicAudioPool(slot));
 }
 
 } // namespace
@@ -400,15 +415,63 @@ gcStreamedCinematic* gcRegionBase::LoadStreamedCinematic(const cGUIDT<gcStreamed
     if (guid.IsNull()) {
         return nullptr;
     }
-    gcStreamedCinematic* current = gcStreamedCinematic::s_pStreamedCinematics[gcStreamedCinematic::s_nStreamedCinematic == 1 ? 1 : 0];
+    const int index = gcStreamedCinematic::s_nStreamedCinematic == 1 ? 1 : 0;
+    gcStreamedCinematic* current = gcStreamedCinematic::s_pStreamedCinematics[index];
     if (current != nullptr && current->GetGUID() == guid) {
         return current;
     }
     gcRegionBase* owner = FindStreamedCinematicOwner(guid);
-    if (owner == nullptr || owner->FindStreamedCinematic(guid) == nullptr) {
+    const gcStreamedCinematicConfig* entry = owner != nullptr ? owner->FindStreamedCinematic(guid) : nullptr;
+    if (entry == nullptr) {
         return nullptr;
     }
-    return s_pStreamedCinematicBuilder != nullptr ? s_pStreamedCinematicBuilder(owner, guid) : nullptr;
+    if (s_pStreamedCinematicBuilder != nullptr) {
+        return s_pStreamedCinematicBuilder(owner, guid);
+    }
+    gcGame* game = gcGame::s_pGame;
+    if (game == nullptr) {
+        return nullptr;
+    }
+    const bool fullScreen = entry->m_bFullScreen != 0;
+    const int other = index == 0 ? 1 : 0;
+    cMemPool* pool = nullptr;
+    if (fullScreen) {
+        if (gcLoadingScreen::s_pLoadingScreen != nullptr) {
+            gcGame::ResetLoadingCinematicPools();
+        }
+        // A cinematic that is not full-screen lives in the loading pools the slots lie on.
+        current = gcStreamedCinematic::s_pStreamedCinematics[index];
+        if (current != nullptr && !current->IsPreload()) {
+            gcGame::ResetLoadingCinematicPools();
+        }
+        // The slots' pools lie on the loading pools: addresses there now belong to the slots.
+        game->GetLoadingPool().GetAllocator()->SetFlags(cMemAllocator::kFlagInactive, 0);
+        game->GetLoadingVideoPool().GetAllocator()->SetFlags(cMemAllocator::kFlagInactive, 0);
+        game->GetLoadingAudioPool().GetAllocator()->SetFlags(cMemAllocator::kFlagInactive, 0);
+        ResetSlotPools(*game, other);
+        pool = &game->GetCinematicPool(other);
+    } else {
+        gcGame::ResetLoadingCinematicPools();
+        pool = &game->GetLoadingPool();
+    }
+    // The flag it keeps tells whether it lives in a slot's own pools.
+    auto* streamed = new (pool) gcStreamedCinematic(owner, fullScreen);
+    if (streamed == nullptr) {
+        return nullptr;
+    }
+    streamed->SetGUID(guid);
+    if (!streamed->Load()) {
+        delete streamed;
+        // Linear pools give nothing back by themselves; nothing else lives in these since they
+        // were emptied above.
+        if (fullScreen) {
+            ResetSlotPools(*game, other);
+        } else {
+            ResetPools(game->GetLoadingPool(), game->GetLoadingVideoPool(), game->GetLoadingAudioPool());
+        }
+        return nullptr;
+    }
+    return streamed;
 }
 
 gcStreamedCinematicConfigGroup* gcRegionBase::AddStreamedCinematicGroup()

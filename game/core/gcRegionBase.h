@@ -81,8 +81,11 @@ public:
     // The first configuration entry for guid among the groups in order (null groups skipped).
     gcStreamedCinematicConfig* FindStreamedCinematic(const cGUIDT<gcStreamedCinematic>& guid) const;
     // The loaded streamed cinematic of guid: the current slot's when it is that one, else one
-    // built for the configuration entry that names it. Null for a zero GUID, a GUID no entry
-    // names, or when it cannot be built.
+    // loaded for the configuration entry that names it, owned by the map or region that holds the
+    // entry. A full-screen one loads into the other slot's pools (the loading pools are emptied
+    // first when a loading screen or a cinematic that is not full-screen holds them); any other
+    // into the emptied loading pool. Null for a zero GUID, a GUID no entry names, without a game,
+    // or when it cannot be made or read (nothing is left of it then).
     static gcStreamedCinematic* LoadStreamedCinematic(const cGUIDT<gcStreamedCinematic>& guid);
 
     // Appends an empty configuration group made in the region's pool; null when it cannot be had.
@@ -99,7 +102,8 @@ public:
     cHandleT<eRoomSet> m_roomSet;
     cHandleT<eRoomEnvironment> m_roomEnvironment;
 
-    // What builds streamed cinematics until their data files are read: null builds none.
+    // What builds streamed cinematics in place of their loading, for tests of their queue: null
+    // loads them.
     static StreamedCinematicBuilder s_pStreamedCinematicBuilder;
 
 protected:

@@ -1,5 +1,7 @@
 #include "game/entity/gcPlayer.h"
 
+#include "platform/os/StandInRecord.h"
+
 int gcPlayer::s_nDefaultController = 0;
 
 gcPlayer::gcPlayer() = default;
@@ -12,4 +14,9 @@ gcPlayer* gcPlayer::Get(int n)
         return nullptr;
     }
     return &s_players[n];
+}
+
+void gcPlayer::MemCardReplicate(gcReplicationVisitor&)
+{
+    platform::RecordCall("gcPlayer::MemCardReplicate");
 }

@@ -5,6 +5,7 @@
 #include "core/objects/cHandle.h"
 
 class gcEntity;
+class gcReplicationVisitor;
 
 class gcPlayer
 {
@@ -18,6 +19,9 @@ public:
 
     // Slot n for n from 0 to 7; null otherwise.
     static gcPlayer* Get(int n);
+    // The player slots' part of a save capture or restore. Until players keep state of their own
+    // it records the call and writes and reads nothing.
+    static void MemCardReplicate(gcReplicationVisitor& visitor);
 
     // The controller the player reads; negative for all.
     int GetControllerId() const { return m_nControllerId; }

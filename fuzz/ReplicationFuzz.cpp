@@ -3,7 +3,9 @@
 // restore, each read over a fixture region (two triggers, two timers, an entity, three portals)
 // and written again in update mode; 3 a region record, 4 a region-set record, 5 a static-instance
 // record (bit 3 of the byte: its template resolves), each read from a file whose header the
-// harness writes, then deleted, giving its pool back.
+// harness writes, then deleted, giving its pool back; 6 the game's blocks (time scale, three
+// variables, two external variables) in a save restore (bit 3: an update instead), 7 in an
+// acknowledgement, each written again in update mode.
 
 #include "core/files/cFile.h"
 #include "core/files/cInStream.h"
@@ -20,11 +22,15 @@
 #include "game/core/content/gcStaticInstance.h"
 #include "game/core/content/gcTimer.h"
 #include "game/core/content/gcTrigger.h"
+#include "game/core/gcConfig.h"
+#include "game/core/gcGame.h"
 #include "game/core/gcMap.h"
 #include "game/core/gcRegion.h"
 #include "game/core/gcRegionSet.h"
 #include "game/core/gcReplicationVisitor.h"
 #include "game/entity/gcEntity.h"
+#include "game/script/definitions/gcExternalVariable.h"
+#include "game/script/definitions/gcVariable.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -120,6 +126,53 @@ void Stream(unsigned int mode, const uint8_t* data, size_t size, bool lowHalf)
     ++gcReplicationGroup::s_nUpdateCount;
 }
 
+struct GameFixture
+{
+    // Never destroyed: a game deletes the current map, which lives in a pool that may go first.
+    gcGame& game = *new gcGame();
+
+    GameFixture()
+    {
+        cGroup* variables = game.FindGroup(gcVariable::Type());
+        cGroup* externals = game.FindGroup(gcExternalVariable::Type());
+        if (variables == nullptr || externals == nullptr) {
+            std::abort();
+        }
+        for (unsigned int i = 0; i < 3; ++i) {
+            variables->AddObject(new gcVariable(variables), cGUID(0x56, i + 1), false, false);
+        }
+        for (unsigned int i = 0; i < 2; ++i) {
+            externals->AddObject(new gcExternalVariable(externals), cGUID(0x45, i + 1), false, false);
+        }
+    }
+};
+
+void GameStream(unsigned int mode, const uint8_t* data, size_t size, bool lowHalf)
+{
+    static GameFixture fixture;
+    cInStream in(data, static_cast<int>(size));
+    gcReplicationVisitor reader(mode);
+    reader.SetMemCardStream(&in);
+    reader.m_nConnectionSlot = mode == gcReplicationVisitor::kModeSaveRead ? -1 : 0;
+    reader.m_bLowHalf = lowHalf;
+    fixture.game.Replicate(&reader);
+    if (in.GetPosition() > static_cast<int>(size) * 8 || reader.m_pCurrentGroup != nullptr) {
+        std::abort();
+    }
+    unsigned char buffer[64];
+    cOutStream out(buffer, sizeof(buffer));
+    gcReplicationVisitor writer(gcReplicationVisitor::kModeUpdateWrite);
+    writer.SetMemCardStream(&out);
+    writer.m_nConnectionSlot = 0;
+    writer.m_bForce = false;
+    fixture.game.Replicate(&writer);
+    if (out.HasOverflowed() || out.IsCRCEnabled() || writer.m_nBlockStart != -1) {
+        std::abort();
+    }
+    gcConfig::SetUpdateTimeScale(1.0f);
+    ++gcReplicationGroup::s_nUpdateCount;
+}
+
 void Record(int kind, bool resolves, const uint8_t* data, size_t size)
 {
     static FuzzDisc disc("replication");
@@ -189,6 +242,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 4:
     case 5:
         Record(kind, flag, data + 1, size - 1);
+        break;
+    case 6:
+        GameStream(flag ? gcReplicationVisitor::kModeUpdateRead : gcReplicationVisitor::kModeSaveRead, data + 1,
+                   size - 1, false);
+        break;
+    case 7:
+        GameStream(gcReplicationVisitor::kModeAckRead, data + 1, size - 1, flag);
         break;
     default:
         break;

@@ -1,5 +1,6 @@
 // Seeds of the replication fuzz target: region state streams for its fixture region (update,
-// acknowledgement and restore), and region, region-set and static-instance records.
+// acknowledgement and restore), region, region-set and static-instance records, and the fixture
+// game's streams (restore, update, acknowledgement).
 
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 
@@ -54,6 +55,27 @@ std::vector<uint8_t> AckStream()
     out.Write(0u, 1, false);
     out.Write(1u, 1, false);
     out.Write(1u, 8, true);
+    return std::vector<uint8_t>(buffer, buffer + out.GetByteSize());
+}
+
+// The fixture game's blocks: the time scale (save restores only), three variables, two external
+// variables, all present.
+std::vector<uint8_t> GameStream(bool save)
+{
+    unsigned char buffer[64] = {};
+    cOutStream out(buffer, sizeof(buffer));
+    if (save) {
+        out.Write(1u, 1, false);
+        out.Write(0.5f, true);
+    }
+    out.Write(1u, 1, false);
+    for (float value : {0.0f, 1.0f, -2.75f}) {
+        out.Write(value, 17, 11, true);
+    }
+    out.Write(1u, 1, false);
+    for (float value : {65535.5f, 3.0f}) {
+        out.Write(value, 17, 11, true);
+    }
     return std::vector<uint8_t>(buffer, buffer + out.GetByteSize());
 }
 
@@ -167,6 +189,9 @@ bool WriteReplicationSeeds(const std::filesystem::path& root)
     ok = Save(folder, "region_set_three.bin", 0x04, RegionSetRecord(3)) && ok;
     ok = Save(folder, "static_v10.bin", 0x0D, StaticInstanceRecord(10)) && ok;
     ok = Save(folder, "static_v9_unresolved.bin", 0x05, StaticInstanceRecord(9)) && ok;
+    ok = Save(folder, "game_restore.bin", 0x06, GameStream(true)) && ok;
+    ok = Save(folder, "game_update.bin", 0x0E, GameStream(false)) && ok;
+    ok = Save(folder, "game_ack.bin", 0x07, AckStream()) && ok;
     return ok;
 }
 

@@ -6,7 +6,6 @@
 #include "core/text/cStr.h"
 #include "engine/render/material/eMaterial.h"
 #include "engine/render/material/eMaterialSet.h"
-#include "engine/render/material/eOnePassModelMtl.h"
 #include "engine/render/texture/eTextureMap.h"
 #include "engine/render/video/eGraphicsData.h"
 #include "engine/render/video/eVideoPlatform.h"

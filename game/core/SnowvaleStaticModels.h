@@ -4,10 +4,6 @@
 // loads the rooms file into a world and the terrain file, every frame culls the world from the near room and the
 // terrain from above it and draws what was culled, the last frame prints one line for each and frees everything.
 // A file that does not load is reported on stderr and the frames go on without it.
-void SnowvaleStaticModelsFrame(int frame, int frames);
-
-// The terrain's part of the frame (SnowvaleStaticTerrain.cpp).
-void SnowvaleTerrainFrame(int frame, int frames);
 
 #include "core/memory/cMemPool.h"
 #include "core/objects/cObject.h"
@@ -16,6 +12,11 @@ void SnowvaleTerrainFrame(int frame, int frames);
 #include <vector>
 
 class cFile;
+
+void SnowvaleStaticModelsFrame(int frame, int frames);
+
+// The terrain's part of the frame (SnowvaleStaticTerrain.cpp).
+void SnowvaleTerrainFrame(int frame, int frames);
 
 // Objects read from one of the disc's object files (a type id and GUID before each object's data, referrers
 // after what they name), found by class and GUID while the references among them are read. A geometry is no

@@ -22,6 +22,8 @@ namespace {
 constexpr int kTiles = 16;
 // Records per iteration stay well below the bins' 3000 between refills.
 constexpr int kItersPerBins = 8;
+// The ordinary pass: bit 0x10 would ask for world-bin materials only, which the tile path rightly skips.
+constexpr unsigned short kBinsFlags = 0x01;
 
 struct Terrain
 {
@@ -96,7 +98,7 @@ void RunCull(benchmark::State& state, Cull cull)
 {
     Terrain& t = GetTerrain();
     auto storage = std::make_unique<std::aligned_storage_t<sizeof(eCameraBins), alignof(eCameraBins)>>();
-    eCameraBins* bins = new (storage.get()) eCameraBins(0xFF, nullptr);
+    eCameraBins* bins = new (storage.get()) eCameraBins(kBinsFlags, nullptr);
     std::size_t next = 0;
     int iterations = 0;
     long long records = 0;
@@ -105,7 +107,7 @@ void RunCull(benchmark::State& state, Cull cull)
             state.PauseTiming();
             records += bins->GetCount();
             bins->~eCameraBins();
-            bins = new (storage.get()) eCameraBins(0xFF, nullptr);
+            bins = new (storage.get()) eCameraBins(kBinsFlags, nullptr);
             iterations = 0;
             state.ResumeTiming();
         }
@@ -116,6 +118,10 @@ void RunCull(benchmark::State& state, Cull cull)
     records += bins->GetCount();
     bins->~eCameraBins();
     state.counters["records/iter"] = benchmark::Counter(static_cast<double>(records) / state.iterations());
+    // A path that adds nothing measures nothing worth comparing.
+    if (records == 0) {
+        state.SkipWithError("no records were added");
+    }
 }
 
 void BM_PlatformCullBatched(benchmark::State& state)

@@ -19,6 +19,7 @@
 #include "game/core/SnowvaleMedia.h"
 #include "game/core/SnowvaleModelMaterials.h"
 #include "game/core/SnowvaleNavigation.h"
+#include "game/core/SnowvaleStaticModels.h"
 #include "game/core/SnowvaleTextures.h"
 #include "game/core/gcConfiguration.h"
 #include "game/core/gcGame.h"
@@ -230,6 +231,7 @@ void RunHeadlessGame()
         SnowvaleTextureFrame(i, kFrames);
         SnowvaleModelMaterialFrame(i, kFrames);
         SnowvaleCameraEffectFrame(i, kFrames);
+        SnowvaleStaticModelsFrame(i, kFrames);
         // The viewport's 2D pass: the sun's lens flare over the finished view.
         SnowvaleLightsFrame(i, kFrames);
         eVideo::EndFrame();

@@ -9,10 +9,12 @@ namespace {
 
 using namespace snowtools;
 
+// The mode byte, then the file without the header the harness writes: written after a header, so that the
+// blocks' end offsets are those of the file.
 std::vector<uint8_t> Seed(uint8_t mode, const ChunkFileWriter& w)
 {
     std::vector<uint8_t> bytes{mode};
-    bytes.insert(bytes.end(), w.Data().begin(), w.Data().end());
+    bytes.insert(bytes.end(), w.Data().begin() + 8, w.Data().end());
     return bytes;
 }
 
@@ -26,6 +28,7 @@ bool WriteHeightmapSeeds(const std::filesystem::path& root)
     bool ok = true;
     {
         ChunkFileWriter w;
+        w.Header();
         HeightmapTemplateData d = FlatHeightmapTemplate(16, material);
         d.heightName = "Hill";
         d.collision = true;
@@ -35,6 +38,7 @@ bool WriteHeightmapSeeds(const std::filesystem::path& root)
     }
     {
         ChunkFileWriter w;
+        w.Header();
         HeightmapTemplateData d = FlatHeightmapTemplate(2, material);
         d.version = 5;
         WriteHeightmapTemplate(w, d);
@@ -42,16 +46,19 @@ bool WriteHeightmapSeeds(const std::filesystem::path& root)
     }
     {
         ChunkFileWriter w;
+        w.Header();
         WriteHeightmap(w, FlatHeightmap(16, 4.0f, material));
         ok = snowseeds::WriteSeed(folder, "heightmap16.bin", Seed(1, w)) && ok;
     }
     {
         ChunkFileWriter w;
+        w.Header();
         WriteHeightmap(w, FlatHeightmap(2, 1.0f, material));
         ok = snowseeds::WriteSeed(folder, "heightmap2.bin", Seed(1, w)) && ok;
     }
     {
         ChunkFileWriter w;
+        w.Header();
         ok = WriteMaterialKind(w, 404, MaterialKindData()) && ok;
         ok = snowseeds::WriteSeed(folder, "weather.bin", Seed(2, w)) && ok;
     }

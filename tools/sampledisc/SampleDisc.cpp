@@ -1,10 +1,12 @@
 #include "tools/sampledisc/SampleDisc.h"
 #include "tools/sampledisc/SampleGame.h"
+#include "tools/sampledisc/SampleHeightmap.h"
 #include "tools/sampledisc/SampleLights.h"
 #include "tools/sampledisc/SampleNavigation.h"
 #include "tools/sampledisc/SampleMedia.h"
 #include "tools/sampledisc/SampleCameraEffects.h"
 #include "tools/sampledisc/SampleModelMaterials.h"
+#include "tools/sampledisc/SampleStaticModels.h"
 #include "tools/sampledisc/SampleTextures.h"
 
 #include <cstdio>
@@ -287,6 +289,8 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleGame(files);
     AddSampleCameraEffects(files);
     AddSampleLights(files);
+    AddSampleStaticModels(files);
+    AddSampleHeightmap(files);
     return files;
 }
 

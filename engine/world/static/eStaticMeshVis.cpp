@@ -3,6 +3,7 @@
 #include "core/files/cReadBlock.h"
 #include "engine/render/video/eGraphicsData.h"
 
+#include <climits>
 #include <vector>
 
 namespace {
@@ -75,8 +76,9 @@ bool eStaticMeshVisLOD::Read(cReadBlock& block, unsigned int meshVersion)
 
 bool eStaticMeshVisLOD::IsSound(int listCount) const
 {
-    if (m_nListCount < 0 || m_nFirstList < 0 ||
-        (listCount >= 0 && static_cast<long long>(m_nFirstList) + m_nListCount > listCount)) {
+    // Without drawing data only the range's own words bound it: its end must still be an int.
+    const long long end = static_cast<long long>(m_nFirstList) + m_nListCount;
+    if (m_nListCount < 0 || m_nFirstList < 0 || end > INT_MAX || (listCount >= 0 && end > listCount)) {
         return false;
     }
     const int n = m_nodes.GetSize();

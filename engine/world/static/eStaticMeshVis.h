@@ -43,8 +43,8 @@ public:
     bool Read(cReadBlock& block, unsigned int meshVersion);
     // Whether the tree can be walked safely: every node has a box, children lie inside the array, no node is
     // reached twice from the root, every run starts inside the level's lists (which lie inside listCount, the
-    // drawing data's list count, or any when it is negative), and a walk never holds more than kMaxPending
-    // entries.
+    // drawing data's list count, or, when it is negative, end within the range of an int), and a walk never holds
+    // more than kMaxPending entries.
     bool IsSound(int listCount) const;
 
     // Fields, in order.

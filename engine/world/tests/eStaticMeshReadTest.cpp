@@ -211,6 +211,12 @@ TEST_F(StaticMeshReadTest, TreesThatCouldLeadCullingAstrayFailTheRead)
         {"a run after its level", [](StaticMeshData& d) { d.levels[0].nodes[2].firstList = 2; }},
         {"a level past the lists", [](StaticMeshData& d) { d.levels[1].listCount = 2; }},
         {"fewer boxes than nodes", [](StaticMeshData& d) { d.levels[0].boxCount = 2; }},
+        // Without drawing data nothing but the int range bounds a level's lists.
+        {"a level ending past the largest int",
+         [](StaticMeshData& d) {
+             d.present = false;
+             d.levels[1].listCount = 0x7FFFFFFFu;
+         }},
     };
     for (const Case& c : cases) {
         StaticMeshData d = TwoLevels();

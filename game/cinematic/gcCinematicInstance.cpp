@@ -2,6 +2,7 @@
 
 #include "game/cinematic/gcCinematic.h"
 #include "game/cinematic/gcStreamedCinematic.h"
+#include "platform/os/StandInRecord.h"
 
 SNOW_DEFINE_ABSTRACT_TYPE(gcCinematicInstance, cBase, 361)
 
@@ -80,6 +81,12 @@ void gcCinematicInstance::Stop(bool fireEnded)
     if (!Play(initiator, param, true)) {
         delete this;
     }
+}
+
+bool gcCinematicInstance::Update(cTimeValue)
+{
+    platform::RecordCall("gcCinematicInstance::Update");
+    return IsActive();
 }
 
 void gcCinematicInstance::OnCinematicEvent(gcCinematicEventType type)

@@ -1,5 +1,8 @@
 #include "net/gcNetGame.h"
 
+#include "net/nwSocket.h"
+#include "platform/os/StandInRecord.h"
+
 unsigned int gcNetGame::s_nFlags = 0;
 
 bool gcNetGame::AreClientsInSync()
@@ -20,3 +23,14 @@ bool gcNetGame::IsServerReady() { return s_hClientConnection != 0 && s_bServerRe
 void gcNetGame::SendAllBufferedMessages() { ++s_nSendBufferedCalls; }
 
 void gcNetGame::Update(cTimeValue) { ++s_nUpdateCalls; }
+void gcNetGame::HandleCommandLine()
+{
+    platform::RecordCall("gcNetGame::HandleCommandLine");
+}
+
+void gcNetGame::Stop()
+{
+    platform::RecordCall("gcNetGame::Stop");
+    s_nFlags = 0;
+    nwSocket::CloseGameSocket();
+}

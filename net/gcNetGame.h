@@ -42,4 +42,11 @@ public:
     static nwConnectionHandle s_hClientConnection;
     // The session flags (eFlags).
     static unsigned int s_nFlags;
+
+    // ---- The game loop's start and end of the session ----
+    // Applies the network command-line options. Until the session is built this only notes the
+    // call: no client starts and the next-map request stays.
+    static void HandleCommandLine();
+    // Stops the network game: the flags are cleared and the game socket closed.
+    static void Stop();
 };

@@ -69,6 +69,9 @@ void nwSocket::CloseGameSocket()
     s_gameSocket = nwSocket();
 }
 
+void (*nwNetwork::s_errorNotify)() = nullptr;
+void (*nwNetwork::s_networkConnEst)() = nullptr;
+
 nwSocketHandle nwNetwork::GetGameSocket()
 {
     return s_bGameSocketOpen ? kGameSocketHandle : 0;

@@ -65,4 +65,9 @@ class nwNetwork
 public:
     // The handle of the game socket; 0 when none is open.
     static nwSocketHandle GetGameSocket();
+
+    // The game's network callbacks (installed while the game loop runs): a network error, and a
+    // connection established. Null for none.
+    static void (*s_errorNotify)();
+    static void (*s_networkConnEst)();
 };

@@ -2,6 +2,7 @@
 
 #include "game/cinematic/gcCinematic.h"
 #include "game/cinematic/gcStreamedCinematic.h"
+#include "platform/os/StandInRecord.h"
 
 #include "platform/os/StandInRecord.h"
 
@@ -82,6 +83,12 @@ void gcCinematicInstance::Stop(bool fireEnded)
     if (!Play(initiator, param, true)) {
         delete this;
     }
+}
+
+bool gcCinematicInstance::Update(cTimeValue)
+{
+    platform::RecordCall("gcCinematicInstance::Update");
+    return IsActive();
 }
 
 void gcCinematicInstance::OnCinematicEvent(gcCinematicEventType type)

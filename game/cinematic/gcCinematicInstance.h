@@ -3,6 +3,7 @@
 
 #include "core/objects/cBase.h"
 #include "core/objects/cHandle.h"
+#include "core/system/cTimeValue.h"
 
 class gcCinematic;
 class gcReplicationVisitor;
@@ -37,6 +38,9 @@ public:
     // Leaves the active ring and tells the end when asked; then plays the next cinematic if one is
     // set, else deletes itself.
     void Stop(bool fireEnded);
+    // Advances the instance by time; true while it keeps playing. Until cinematic playback is built
+    // nothing advances: an instance plays until it is stopped.
+    bool Update(cTimeValue time);
     // Passes a streamed cinematic's events to the hook; other cinematics have none here.
     void OnCinematicEvent(gcCinematicEventType type);
     // The playing instances' part of a save capture or restore. Until instances are saved it

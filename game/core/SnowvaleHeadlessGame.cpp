@@ -27,16 +27,20 @@
 #include "net/nwMsgType.h"
 #include "platform/disc/DVDControl.h"
 #include "platform/gx/GXControl.h"
+#include "platform/os/StandInRecord.h"
 #include "tools/sampledisc/SampleDiscLayout.h"
 #include "tools/sampledisc/SampleObjects.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
 
 std::string s_disc;
 std::string s_dumpFile;
+bool s_bGameLoaded = false;
+char s_startMap[cGUID::kTextSize] = {};
 bool s_bSucceeded = false;
 
 const char* StatusName(cFileSystem::cFileStatus status)
@@ -190,8 +194,22 @@ void ReportGameTypes()
     std::printf("  game types: %d registered (%d creatable so far), %d message types\n", types, creatable, messages);
 }
 
-void RunHeadlessGame()
+// Counts the game run's frames from its start, and tells where the game loop ends: it leaves its
+// map loop only when the start map cannot load, and then stops the network game.
+void NoteCall(const char* name)
 {
+    if (std::strcmp(name, "gcGame::Run") == 0) {
+        SnowvaleGameRunStarted();
+    } else if (std::strcmp(name, "gcNetGame::Stop") == 0 && s_bGameLoaded) {
+        std::printf("  game loop: the start map %s cannot be loaded; the game ends\n", s_startMap);
+    }
+}
+
+// Runs once the game run has loaded the disc's game, before its game loop.
+void RunHeadlessGame(gcGame* game)
+{
+    s_bGameLoaded = true;
+    game->GetStartMap().GetText(s_startMap);
     platform::gx::SetRasterizing(true);
     std::printf("  command line: %s\n", s_sCommandLine != nullptr ? s_sCommandLine : "(none)");
     std::printf("  disc folder: %s (%s); disc status: %s\n", s_disc.c_str(),
@@ -206,9 +224,7 @@ void RunHeadlessGame()
     SnowvaleAudioReport();
     SnowvaleInputReport();
     SnowvaleMediaReport();
-    if (!SnowvaleGameReport()) {
-        return;
-    }
+    SnowvaleGameReport(*game);
 
     SampleObjects samples;
     if (!samples.Load()) {
@@ -272,10 +288,16 @@ void SnowvaleInstallHeadlessGame(const std::string& disc, const std::string& dum
     s_disc = disc;
     s_dumpFile = dumpFile;
     s_bSucceeded = false;
-    gcGame::s_pInterimRun = RunHeadlessGame;
+    s_bGameLoaded = false;
+    gcGame::s_pOnGameLoaded = RunHeadlessGame;
+    platform::SetCallObserver(NoteCall);
 }
 
 bool SnowvaleHeadlessGameSucceeded()
 {
+    if (!s_bGameLoaded) {
+        SnowvaleGameFailed();
+        return false;
+    }
     return s_bSucceeded;
 }

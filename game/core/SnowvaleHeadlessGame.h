@@ -1,12 +1,14 @@
 #pragma once
-// What `snowvale` runs as its game until the game's own run is built: it reports what start-up
-// loaded, loads the disc's objects through their factories, draws a few frames headless (with the
-// per-frame OS upkeep, so reset and power requests act) and reports the pools.
+// What `snowvale` runs once the game run has loaded the disc's game, before the game loop: it
+// reports what start-up and the game load loaded, loads the disc's objects through their
+// factories, draws a few frames headless (with the per-frame OS upkeep, so reset and power
+// requests act) and reports the pools. The game loop then ends when the start map cannot load.
 
 #include <string>
 
-// Installs the headless run as the game's run. disc is the disc folder (for the report); dumpFile,
+// Installs the headless run in the game run. disc is the disc folder (for the report); dumpFile,
 // when not empty, receives the last displayed frame.
 void SnowvaleInstallHeadlessGame(const std::string& disc, const std::string& dumpFile);
-// Whether the headless run loaded everything it asked for and wrote what it was asked to.
+// Whether the game loaded and the headless run loaded everything it asked for and wrote what it
+// was asked to; when the game did not load, says so on stderr.
 bool SnowvaleHeadlessGameSucceeded();

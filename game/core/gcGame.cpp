@@ -13,7 +13,19 @@
 #include "engine/platform/audio/eAudio.h"
 #include "engine/platform/audio/eSoundData.h"
 #include "engine/render/video/eGraphicsData.h"
-#include "game/cinematic/gcCinematicInstance.h"
+#include "engine/render/video/eVideo.h"
+#include "engine/platform/audio/eAudio.h"
+#include "engine/platform/input/eInput.h"
+#include "engine/platform/input/eInputKeyboard.h"
+#include "engine/platform/input/eInputMouse.h"
+#include "engine/platform/media/eMovie.h"
+#include "core/objects/eConfigBase.h"
+#include "core/system/cCommandLine.h"
+#include "core/system/cRand.h"
+#include "core/system/cReset.h"
+#include "core/system/cThread.h"
+#include "core/text/cStr.h"
+#include "core/text/cStringUtil.h"
 #include "game/cinematic/gcStreamedCinematic.h"
 #include "game/core/gcBackgroundLoader.h"
 #include "game/core/gcConfig.h"
@@ -21,14 +33,25 @@
 #include "game/core/gcGameTypes.h"
 #include "game/core/gcLoadingScreen.h"
 #include "game/core/gcMap.h"
+#include "game/core/gcRenderLoop.h"
 #include "game/entity/gcPlayer.h"
-#include "game/script/core/gcExpression.h"
+#include "game/cinematic/gcCinematicInstance.h"
+#include "game/ui/gcUI.h"
+#include "game/ui/gcUIDialog.h"
+#include "game/ui/gcViewport.h"
 #include "net/gcNetGame.h"
+#include "net/nwSocket.h"
+#include "game/script/core/gcExpression.h"
+#include "game/script/values/gcValControllerState.h"
+#include "game/script/values/gcValUserStatus.h"
+#include "engine/platform/eUser.h"
+#include "engine/platform/input/eInputJoystick.h"
 
 #include "platform/os/OS.h"
 #include "platform/os/StandInRecord.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 
 GC_DEFINE_GAME_TYPE(gcGame, 100)
@@ -36,11 +59,8 @@ GC_DEFINE_GAME_TYPE(gcGame, 100)
 gcGame* gcGame::s_pGame = nullptr;
 
 const char* const gcGame::s_eventNames[kNumEvents] = {"OnGameStarted", "OnMapStarted", "OnMapEnded", "OnUIFocusedChanged", "OnUIConfirm", "OnUIBack", "OnControllerChanged", "OnControllerBatteryLow", "OnPlayerAssigned", "OnGameCanSave", "OnGameSaved", "OnGameRestored", "OnProfileReset", "OnConsoleUserChanged", "OnConsoleUI", "OnStreamedCinematicCanPlay", "OnStreamedCinematicPlayed", "OnStreamedCinematicStarted", "OnStreamedCinematicEnding", "OnStreamedCinematicEnded", "OnStreamedCinematicChained", "OnCinematicStarted", "OnCinematicEnding", "OnCinematicEnded", "OnCinematicChained", "OnCinematicVOStarted", "OnCinematicVOEnded", "OnInGameLobbyStarted", "OnConnectionError", "OnLobbyNotification", "OnNetworkError", "OnNetworkConnectionEstablished", "OnPlayerJoining", "OnPlayerJoined", "OnPlayerLeft"};
-void (*gcGame::s_pInterimRun)() = nullptr;
 
 namespace {
-// The loader thread and the main thread may both meet a disc error; one handles it.
-std::atomic<bool> s_bInFileSystemError{false};
 
 // A size of the live game configuration; 0 without one.
 unsigned int ConfigSize(int gcConfig::*field)
@@ -521,27 +541,360 @@ gcLoadingScreen* gcGame::LoadLoadingScreen(const cGUIDT<gcLoadingScreen>& guid)
     return screen;
 }
 
-void gcGame::Run()
+// ---- The game run ----
+
+void (*gcGame::s_pOnGameLoaded)(gcGame* game) = nullptr;
+gcCinematic* const gcGame::kCurrentStreamedCinematic =
+    reinterpret_cast<gcCinematic*>(~static_cast<std::uintptr_t>(0));
+
+namespace {
+
+// The loader thread and the main thread may both meet a disc error; one handles it.
+std::atomic<bool> s_bInFileSystemError{false};
+
+// While the loader thread reads the game, its events and references are not to be used.
+bool GameBeingRead()
 {
-    platform::RecordCall("gcGame::Run");
-    if (s_pInterimRun != nullptr) {
-        s_pInterimRun();
+    const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
+    return loader != nullptr && loader->IsGameLoad();
+}
+
+void Fire(const gcEvent& event, gcEventStackData& data)
+{
+    gcEventParams params;
+    event.Run(params, data);
+}
+
+void Fire(const gcEvent& event)
+{
+    gcEventStackData data;
+    Fire(event, data);
+}
+
+// The current game's event, when there is a game that is not being read.
+void FireGameEvent(gcGame::eEvent which)
+{
+    if (gcGame::s_pGame != nullptr && !GameBeingRead()) {
+        Fire(gcGame::s_pGame->GetEvent(which));
     }
 }
+
+} // namespace
+
+void gcGame::Update(cTimeValue)
+{
+    if (GameBeingRead()) {
+        return;
+    }
+    const auto any = static_cast<eInputJoystick::eButton>(0);
+    if (gcValControllerState::Evaluate(gcValControllerState::kConnectionChanged, any, -1) != 0.0f) {
+        Fire(m_events[kEventControllerChanged]);
+    }
+    if (gcValControllerState::Evaluate(gcValControllerState::kBatteryWarning, any, -1) != 0.0f) {
+        Fire(m_events[kEventControllerBatteryLow]);
+    }
+    for (unsigned short user = 0; user < 4; ++user) {
+        if (gcValUserStatus::Evaluate(gcValUserStatus::kUserChanged, user) != 0.0f) {
+            gcEventStackData data;
+            data.fArg[0] = static_cast<float>(user);
+            Fire(m_events[kEventConsoleUserChanged], data);
+            eUser::ChangeMask(user, false, eUser::s_nUserChangedMask);
+            eUser::ChangeMask(user, false, eUser::s_nSigninChangedMask);
+        }
+    }
+}
+
+void gcGame::NetworkError()
+{
+    FireGameEvent(kEventNetworkError);
+}
+
+void gcGame::OnNetworkConnectionEstablished()
+{
+    FireGameEvent(kEventNetworkConnectionEstablished);
+}
+
+namespace {
+
+// A role dialog of the current game when its handle resolves.
+gcUIDialog* GameDialog(gcGame::eReference which)
+{
+    gcGame* game = gcGame::s_pGame;
+    if (game == nullptr || GameBeingRead()) {
+        return nullptr;
+    }
+    return gcUIDialog::FromHandle(game->m_references[which]);
+}
+
+// The subtitle dialog a movie shows: the in-engine one when open, else the streamed one when open.
+gcUIDialog* OpenSubtitleDialog()
+{
+    for (gcGame::eReference which : {gcGame::kRefCinematicVODialog, gcGame::kRefStreamedVODialog}) {
+        gcUIDialog* dialog = GameDialog(which);
+        if (dialog != nullptr && dialog->IsOpen()) {
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
 
 void gcGame::FileSystemError(cFileSystem::cFileStatus)
 {
     if (s_bInFileSystemError.exchange(true)) {
         return;
     }
-    do {
-        if (cFileSystem::s_errorDisplay != nullptr) {
-            cFileSystem::s_errorDisplay();
+    eInputJoystick::StopRumble(-1);
+    const bool audio = eAudio::s_channels != nullptr;
+    if (audio) {
+        eAudio::PauseAllSounds();
+        // The pause takes effect with an update.
+        eAudio::Update(cTimeValue(0), 0, nullptr, nullptr);
+    }
+    if (gcUIDialog* dialog = GameDialog(kRefFileErrorDialog)) {
+        gcUIDialog* opened = gcUI::s_fullscreenUI.OpenDialog(dialog, nullptr, cHandle(), cHandle(), 0.0f, 0.0f, 0.0f);
+        fileSystemErrorLoop loop(opened);
+        gcRenderLoopT(&loop);
+        gcUI::s_fullscreenUI.CloseDialog(dialog, nullptr, nullptr, false);
+    } else {
+        const eColor clearColor = eVideo::s_nClearColor;
+        eVideo::SetClearColor4f(1.0f, 0.0f, 0.0f, 0.0f);
+        eVideo::Flush();
+        while (cFileSystem::GetFileStatus() != cFileSystem::kStatusReady) {
+            if (cFileSystem::s_errorDisplay != nullptr) {
+                cFileSystem::s_errorDisplay();
+            }
+            cThread::Yield();
         }
-        OSYieldThread();
-    } while (cFileSystem::GetFileStatus() != cFileSystem::kStatusReady);
+        eVideo::s_nClearColor = clearColor;
+        eVideo::Flush();
+    }
+    if (audio) {
+        eAudio::ResumeAllSounds();
+    }
     s_bInFileSystemError.store(false);
 }
 
-// Controller and console-user events come with the game loop.
-void gcGame::Update(cTimeValue) {}
+int gcGame::PlayMovie(const char* name, bool skippable, gcCinematic* cinematic, cHandle cinematicHandle,
+                      float startTime)
+{
+    const cTimeValue frameTime = eConfigBase::s_updateTime;
+    eAudio::PauseAllSounds();
+    eAudio::Update(frameTime, 0, nullptr, nullptr);
+    eAudio::Update(frameTime, 0, nullptr, nullptr);
+    eInput::Update(cTimeValue(0), true, true);
+
+    const bool streamed = cinematic == kCurrentStreamedCinematic;
+    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    if (streamed && gcMap::Get() != nullptr) {
+        loader.WaitForFinish();
+        gcMap::Get()->HandleStreamedCinematicLoading();
+    }
+    loader.WaitForFinish();
+
+    eMovie movie;
+    if (!movie.Open(name)) {
+        eInput::ResetIdleTime();
+        eAudio::ResumeAllSounds();
+        return 0;
+    }
+    if (streamed) {
+        const gcStreamedCinematic* current =
+            gcStreamedCinematic::s_pStreamedCinematics[gcStreamedCinematic::s_nStreamedCinematic];
+        cinematic = current != nullptr ? current->GetCinematic() : nullptr;
+    }
+    gcCinematicInstance* instance = nullptr;
+    if (cinematic != nullptr && gcMap::Get() != nullptr) {
+        instance = gcMap::Get()->PlayCinematic(cinematic, cinematicHandle, startTime, false);
+    }
+    eMovie::SetDrawCallback(OnMovieDraw);
+
+    // No skip in the first second and a half, so that the press that started the movie does not end it.
+    const OSTime skipDelay = OSSecondsToTicks(3) / 2;
+    const OSTime start = OSGetTime();
+    cTimeValue time(0);
+    bool skipped = false;
+    while (cUpdateOS() && movie.Update(&time) && !skipped) {
+        eInput::Update(time, true, false);
+        if (skippable && OSGetTime() - start > skipDelay) {
+            skipped = gcValControllerState::Evaluate(gcValControllerState::kJustPressed, eInputJoystick::kAgainA,
+                                                     gcPlayer::s_nDefaultController) != 0.0f ||
+                      eInputKeyboard::s_state.m_keys[eInputKeyboard::kSkipMovie].m_pressed ||
+                      eInputMouse::s_state.m_buttons[0].m_pressed;
+        }
+        if (instance != nullptr) {
+            if (instance->Update(time)) {
+                if (gcUIDialog* dialog = OpenSubtitleDialog()) {
+                    dialog->Update(time);
+                }
+            } else {
+                instance = nullptr;
+            }
+        }
+    }
+
+    if (instance != nullptr) {
+        instance->Stop(true);
+    }
+    if (streamed && gcMap::Get() != nullptr) {
+        gcMap::Get()->HandleStreamedCinematicLoading();
+    }
+    movie.Close();
+    eInput::ResetIdleTime();
+    eInput::Update(frameTime, true, true);
+    eAudio::ResumeAllSounds();
+    eAudio::Update(frameTime, 0, nullptr, nullptr);
+    eAudio::Update(frameTime, 0, nullptr, nullptr);
+    return skipped ? 2 : 1;
+}
+
+void gcGame::OnMovieDraw()
+{
+    if (gcUIDialog* dialog = OpenSubtitleDialog()) {
+        dialog->Draw(0);
+    }
+    gcViewport::DrawMouse();
+}
+
+void gcGame::Loop()
+{
+    nwNetwork::s_errorNotify = NetworkError;
+    cFileSystem::s_errorNotify = FileSystemError;
+    nwNetwork::s_networkConnEst = OnNetworkConnectionEstablished;
+
+    // The first map: the start map unless the command line names an entry of the map list.
+    cGUIDT<gcMap> map = m_startMap;
+    cStr text;
+    bool named = cGetCommandLineValue("map", &text);
+    if (!named && cGetCommandLineValue("connect", nullptr)) {
+        text.Set(nullptr);
+        named = true;
+    }
+    if (named) {
+        const int index = cAtoI(text.c_str());
+        if (index >= 0 && index < m_maps.GetSize()) {
+            map = m_maps[index];
+        }
+    }
+
+    // Started directly into a map: the newest saved profile stands in for the profile screens.
+    if (map != m_startMap) {
+        const int controller = eInputJoystick::GetFirstPresentController();
+        gcPlayer::s_nDefaultController = controller >= 0 ? controller : 0;
+        if (gcGameSettings* settings = gcGameSettings::Get()) {
+            settings->ProfileList();
+            const unsigned int current = settings->m_nStateWord1;
+            if (settings->m_nStateWord2 > 0 && current < static_cast<unsigned int>(settings->m_profiles.GetSize()) &&
+                settings->m_profiles[static_cast<int>(current)] != nullptr) {
+                settings->m_profiles[static_cast<int>(current)]->Load(settings->m_nStateWord3);
+                settings->m_profile1.Load(-1);
+            }
+        }
+    }
+
+    cGUIDT<gcRegion> regions[gcMap::kNumInitialRegions];
+    for (int i = 0; i < gcMap::kNumInitialRegions; ++i) {
+        char key[24];
+        std::snprintf(key, sizeof(key), "region%i", i);
+        unsigned int high = 0;
+        unsigned int low = 0;
+        if (cGetCommandLineValue(key, &text) && std::sscanf(text.c_str(), "%8X%8X", &high, &low) == 2) {
+            regions[i] = cGUIDT<gcRegion>(cGUID(high, low));
+        }
+    }
+    const int regionSetGroup = cGetCommandLineValue("regionSetGroup", &text) ? cAtoI(text.c_str()) : -1;
+    const int regionSet = cGetCommandLineValue("regionSet", &text) ? cAtoI(text.c_str()) : -1;
+
+    m_nextMap = map;
+    m_nextLoadingScreen = cGUIDT<gcLoadingScreen>();
+    if (regionSet >= 0) {
+        for (cGUIDT<gcRegion>& region : gcMap::s_initialRegionsToLoad) {
+            region = cGUIDT<gcRegion>();
+        }
+        gcMap::s_nInitialRegionSetGroup = regionSetGroup;
+        gcMap::s_nInitialRegionSetIndex = regionSet;
+    } else {
+        for (int i = 0; i < gcMap::kNumInitialRegions; ++i) {
+            gcMap::s_initialRegionsToLoad[i] = regions[i];
+        }
+    }
+    // Odd, so that a set tag is never 0.
+    m_nMapLoadTag = cIRand() | 1u;
+    if (cGetCommandLineValue("cinematic", nullptr)) {
+        m_nFlags |= 1u;
+    }
+
+    gcViewport::ResetAll();
+    eInputMouse::s_state.m_cursorSprite = cHandleT<eSprite>(m_references[kRefMouseCursor]);
+
+    if (m_nextMap == m_startMap) {
+        Fire(m_events[kEventGameStarted]);
+        gcUIOpenDialogExitCheck check;
+        gcUIFullscreenRenderLoopT<gcUIOpenDialogExitCheck> loop(&check, nullptr);
+        gcRenderLoopT(&loop);
+    }
+    gcNetGame::HandleCommandLine();
+
+    while (cUpdateOS()) {
+        if (m_nextMap.IsNull()) {
+            // Nothing to play yet (a client waits for its server's map).
+            gcNetGame::Update(eConfigBase::s_updateTime);
+            gcNetGame::SendAllBufferedMessages();
+            eVideo::Flush();
+            continue;
+        }
+        gcMap* loaded = gcMap::LoadBackground(m_nextMap, m_nextLoadingScreen, m_nMapLoadTag);
+        if (loaded == nullptr) {
+            // Without its start map the game cannot go on; another map is asked for again.
+            if (m_nextMap == m_startMap) {
+                break;
+            }
+            continue;
+        }
+        if (loaded->GetGUID() == m_nextMap) {
+            loaded->Run();
+        }
+        delete loaded;
+    }
+
+    gcNetGame::Stop();
+    gcBackgroundLoader::Get().OnExit();
+    nwNetwork::s_errorNotify = nullptr;
+    cFileSystem::s_errorNotify = nullptr;
+    nwNetwork::s_networkConnEst = nullptr;
+}
+
+void gcGame::Run()
+{
+    platform::RecordCall("gcGame::Run");
+    gcViewport::Initialize();
+    do {
+        cRestartApp(false);
+        if (s_pGame != nullptr) {
+            delete s_pGame;
+            s_pGame = nullptr;
+        }
+        // Each game starts in fresh memory: nothing of the last one survives in its pool.
+        cMemAllocator& allocator = s_gamePool.Allocator();
+        allocator.FreePoolMemory();
+        allocator.AllocPoolMemory(ConfigSize(&gcConfig::m_gamePoolSize), nullptr);
+        allocator.Reset();
+        gcGame* game = new (&s_gamePool) gcGame(nullptr);
+        if (game == nullptr) {
+            return;
+        }
+        gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+        loader.LoadGame();
+        if (loader.IsFailed()) {
+            delete game;
+            return;
+        }
+        if (s_pOnGameLoaded != nullptr) {
+            s_pOnGameLoaded(game);
+        }
+        game->Loop();
+        delete game;
+        cRestartedApp(cIsAppRestarting());
+    } while (cIsAppRestarting());
+}

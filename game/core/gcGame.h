@@ -16,6 +16,7 @@
 #include "game/core/gcReplicationVisitor.h"
 #include "game/script/core/gcEvent.h"
 
+class gcCinematic;
 class gcLoadingScreen;
 class gcMap;
 
@@ -95,15 +96,30 @@ public:
     gcGame(const gcGame&) = delete;
     gcGame& operator=(const gcGame&) = delete;
 
-    // Runs the game, restarts included, until it ends. Until the game run is built this runs what
-    // the program installs in s_pInterimRun.
-    static void Run();
-    // The disc-error notification: while the drive is not ready, shows the disc-error display
-    // again and again, yielding between calls. A call while one runs returns at once.
-    static void FileSystemError(cFileSystem::cFileStatus status);
+    // ---- The game run ----
 
-    // The per-frame game update that every waiting loop runs (the time is not used).
+    // Runs the game, restarts included, until it ends: each game is made in freshly reset "Game"
+    // pool memory, read on the loader thread behind its own loading screen and looped.
+    static void Run();
+    // The game loop: callbacks, the command line's first map and regions, then map after map until
+    // the start map cannot be loaded.
+    void Loop();
+    // The per-frame game update: controller and console-user changes become game events.
     void Update(cTimeValue time);
+    // The disc-error notification: pauses rumble and sounds and waits for a ready drive behind the
+    // game's file-error dialog, or, without one, behind the disc-error display on a black screen.
+    // A call while one runs returns at once.
+    static void FileSystemError(cFileSystem::cFileStatus status);
+    // The network callbacks: fire "OnNetworkError" and "OnNetworkConnectionEstablished".
+    static void NetworkError();
+    static void OnNetworkConnectionEstablished();
+    // Plays a full-screen movie: 0 when it cannot be opened, 1 when it ran to its end, 2 when the
+    // player skipped it. cinematic, when given, plays alongside; kCurrentStreamedCinematic stands
+    // for the current streamed cinematic's.
+    int PlayMovie(const char* name, bool skippable, gcCinematic* cinematic, cHandle cinematicHandle, float startTime);
+    // The movie player's draw callback: the open subtitle dialog, then the mouse pointer.
+    static void OnMovieDraw();
+    static gcCinematic* const kCurrentStreamedCinematic;
 
     // Deletes the streamed cinematics of both slots and the current loading screen, empties the
     // current game's loading pools and takes its cinematic slot pools out of the address look-up
@@ -245,6 +261,9 @@ public:
     static gcGame* s_pGame;
     // The pool the game object lives in; sized when the game starts.
     static cStaticMemPool s_gamePool;
+    // The program's own reports, run on the main thread once each game has loaded, before its
+    // loop; null runs nothing.
+    static void (*s_pOnGameLoaded)(gcGame* game);
     // What Run runs until the game run is built; null runs nothing.
     static void (*s_pInterimRun)();
 

@@ -6,6 +6,7 @@
 #include "game/core/gcGame.h"
 #include "game/core/gcGameTypes.h"
 #include "game/script/core/gcExpression.h"
+#include "platform/os/StandInRecord.h"
 
 #include <cstdio>
 #include <type_traits>
@@ -272,4 +273,9 @@ void gcGameSettings::Reset(cMemPool* pool, bool)
         }
     }
     eMemCard::s_nMaxDirectories = m_profiles.GetSize();
+}
+
+void gcGameSettings::ProfileList()
+{
+    platform::RecordCall("gcGameSettings::ProfileList");
 }

@@ -83,6 +83,10 @@ public:
     void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
                          unsigned int mode) override;
 
+    // Lists the saved profiles into the found-profile headers. Until the save files are built this
+    // only notes the call: the found profiles stay as they are.
+    void ProfileList();
+
     bool IsRestoring() const { return (m_nStateFlags & kRestoring) != 0; }
 
     // Profile variable and string sets and tables.

@@ -15,6 +15,7 @@ class eWorld;
 class gcBackgroundLoader;
 class gcCinematic;
 class gcCinematicInstance;
+class gcLoadingScreen;
 class gcRegion;
 class gcReplicationVisitor;
 class gcStreamedCinematic;
@@ -166,6 +167,20 @@ public:
 
     // The regions the next map starts with; zero when unset.
     static cGUIDT<gcRegion> s_initialRegionsToLoad[kNumInitialRegions];
+
+    // ---- The game loop's use of the map (narrow until the map's loading and frame are built) ----
+
+    // Loads map on the loader thread behind a loading screen and hands it over with loadTag, its
+    // initial load done; null for a zero GUID or a failed load.
+    static gcMap* LoadBackground(const cGUIDT<gcMap>& map, const cGUIDT<gcLoadingScreen>& loadingScreen,
+                                 unsigned int loadTag);
+    // Runs the map from its start to its end. Until the map frame is built the map ends at once.
+    void Run();
+    unsigned int GetLoadTag() const { return m_nLoadTag; }
+    // The region set the next map starts with; -1 when unset.
+    static int s_nInitialRegionSetGroup;
+    static int s_nInitialRegionSetIndex;
+    unsigned int m_nLoadTag = 0;
     // The loader's queue of objects.
     static cObjectLoad s_objectsToLoad[kMaxObjectLoads];
 

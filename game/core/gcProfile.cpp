@@ -2,6 +2,9 @@
 
 #include "game/core/gcGameTypes.h"
 
+#include "platform/os/StandInRecord.h"
+
+#include <cstdio>
 #include <cstring>
 
 GC_DEFINE_GAME_TYPE(gcProfile, 502)
@@ -33,4 +36,11 @@ gcProfile& gcProfile::operator=(const gcProfile& other)
 void gcProfile::AssignCopy(const cBase* source)
 {
     *this = *static_cast<const gcProfile*>(source);
+}
+
+void gcProfile::Load(int index)
+{
+    char call[40];
+    std::snprintf(call, sizeof(call), "gcProfile::Load(%d)", index);
+    platform::RecordCall(call);
 }

@@ -34,6 +34,10 @@ public:
     // cBase: as operator= from another profile.
     void AssignCopy(const cBase* source) override;
 
+    // Reads the profile file of found profile index (negative: keeps the current name). Until the
+    // profile files are built this only notes the call.
+    void Load(int index);
+
     char16_t m_text1[kTextLength];
     char16_t m_text2[kTextLength];
     // One inner array per float set, then per string set, of the first and second groups.

@@ -160,7 +160,7 @@ protected:
         cFileSystem::s_errorDisplay = nullptr;
         cFileSystem::s_errorNotify = nullptr;
         eMemCardPlatform::s_sHomeDir[0] = 0;
-        gcGame::s_pInterimRun = nullptr;
+        gcGame::s_pOnGameLoaded = nullptr;
         gcGame::s_pGame = nullptr;
         s_sCommandLine = nullptr;
         s_states.clear();
@@ -177,7 +177,7 @@ protected:
         eVideoPlatform::Uninitialize();
         cLanguage::Uninitialize();
         m_hook.reset();
-        gcGame::s_pInterimRun = nullptr;
+        gcGame::s_pOnGameLoaded = nullptr;
         gcGame::s_pGame = nullptr;
         cFileSystem::s_errorDisplay = nullptr;
         cFileSystem::s_errorNotify = nullptr;

@@ -1,0 +1,733 @@
+#include "core/files/cFileSystem.h"
+#include "core/memory/cMemPool.h"
+#include "core/objects/cManager.h"
+#include "core/system/cCommandLine.h"
+#include "core/system/cReset.h"
+#include "engine/platform/audio/eAudio.h"
+#include "engine/platform/eUser.h"
+#include "engine/platform/input/eInput.h"
+#include "engine/platform/input/eInputJoystick.h"
+#include "engine/platform/input/eInputKeyboard.h"
+#include "engine/platform/media/eHomeButton.h"
+#include "engine/platform/media/eMovie.h"
+#include "engine/render/video/eVideo.h"
+#include "engine/render/video/eVideoPlatform.h"
+#include "game/core/gcBackgroundLoader.h"
+#include "game/core/gcConfiguration.h"
+#include "game/core/gcGame.h"
+#include "game/core/gcMap.h"
+#include "game/core/tests/GameCoreFixture.h"
+#include "game/entity/gcPlayer.h"
+#include "game/script/core/gcAction.h"
+#include "game/script/values/gcValControllerState.h"
+#include "game/ui/gcUI.h"
+#include "game/ui/gcUIDialog.h"
+#include "net/nwSocket.h"
+#include "platform/disc/DVD.h"
+#include "platform/disc/DVDControl.h"
+#include "platform/gx/GXControl.h"
+#include "platform/movie/THPControl.h"
+#include "platform/os/OSControl.h"
+#include "platform/os/StandInRecord.h"
+#include "platform/settings/SCControl.h"
+#include "platform/vi/VI.h"
+#include "platform/vi/VIControl.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using snowtools::ChunkFileWriter;
+
+constexpr cGUID kStart{0x4D415000, 1};
+constexpr cGUID kOther{0x4D415000, 2};
+constexpr const char* kGamePath = "Games/0000000100000001.gam";
+
+// What the tests' statements and hooks saw, in order.
+std::vector<std::string> s_log;
+
+// A statement that notes its event's name and first argument.
+class tNote : public gcAction
+{
+public:
+    tNote(cBase* owner, const char* name) : gcAction(owner), m_pName(name) {}
+    void AssignCopy(const cBase*) override {}
+    float Evaluate() const override
+    {
+        const gcEventStackData* data = gcEvent::GetCurStackData();
+        s_log.push_back(std::string(m_pName) + " " + std::to_string(static_cast<int>(data->fArg[0])));
+        return 1.0f;
+    }
+    const char* m_pName;
+};
+
+void Note(gcGame& game, gcGame::eEvent which)
+{
+    game.GetEvent(which).GetStatements().Append(new tNote(nullptr, gcGame::s_eventNames[which]));
+}
+
+// Runs once per frame of every loop that updates input: the keyboard's host feed.
+std::function<void()> s_frame;
+void Frame()
+{
+    if (s_frame) {
+        s_frame();
+    }
+}
+
+void FactoryPart(ChunkFileWriter& w, const std::string& name)
+{
+    w.BeginBlock(1);
+    gctest::ObjectPart(w, name);
+    w.EndBlock();
+}
+
+// The game's data: the two maps (other first), the start map, no loading screens, no references,
+// two profiles and empty events.
+ChunkFileWriter GameFile()
+{
+    ChunkFileWriter w;
+    w.BeginFile();
+    gctest::ObjectHeader(w, "Game");
+    w.BeginBlock(34);
+    FactoryPart(w, "Game");
+    w.U32(0); // group records
+    w.U32(2);
+    w.Guid(kOther.m_high, kOther.m_low);
+    w.Guid(kStart.m_high, kStart.m_low);
+    w.Guid(kStart.m_high, kStart.m_low);
+    w.Guid(0, 0); // unused
+    w.Guid(0, 0); // default loading screen
+    w.U32(0);     // per-map loading screens
+    for (int i = 0; i < gcGame::kNumReferences; ++i) {
+        w.S16(-1);
+        w.S16(0);
+        if (i == gcGame::kRefCinematicVODialog || i == gcGame::kRefStreamedVODialog) {
+            w.U32(0);
+        }
+    }
+    // Settings: two profiles, three save-game slots, one capture, nothing else.
+    w.BeginBlock(9);
+    for (unsigned int value : {2u, 3u, 1u, 0u, 0u, 0u, 0u, 0u, 0u, 0u}) {
+        w.U32(value);
+    }
+    w.S16(-1);
+    w.S16(0);
+    w.U32(0);
+    w.S16(-1);
+    w.S16(0);
+    w.U32(0);
+    w.U32(0);
+    w.U32(0);
+    w.EndBlock();
+    for (int i = 0; i < gcGame::kNumEvents; ++i) {
+        w.BeginBlock(2);
+        w.BeginBlock(1);
+        w.U32(0);
+        w.EndBlock();
+        w.U32(0);
+        w.U32(0);
+        w.EndBlock();
+    }
+    w.U32(0); // camera effects
+    w.EndBlock();
+    w.EndFile();
+    return w;
+}
+
+} // namespace
+
+class gcGameRunTest : public GameCoreTest
+{
+protected:
+    void SetUp() override
+    {
+        GameCoreTest::SetUp();
+        ASSERT_NE(gcConfiguration::Create(), nullptr);
+        platform::vi::Reset();
+        platform::gx::Reset();
+        platform::gx::SetRasterizing(false);
+        platform::movie::Reset();
+        // Flips wait for the (immediate) retrace, not for the clock, which tests may stop.
+        platform::settings::SetEuRgb60Mode(1);
+        platform::vi::SetTvFormat(VI_EURGB60);
+        ASSERT_TRUE(eVideoPlatform::Preinitialize());
+        ASSERT_TRUE(eInput::Initialize());
+        eInputKeyboard::s_pHostFeed = Frame;
+        eAudio::s_nAllPausedCount = 0;
+        eHomeButton::s_nHomeButtonDisableCounter = 0;
+        s_log.clear();
+        s_frame = nullptr;
+        s_sCommandLine = nullptr;
+        gcGame::s_pOnGameLoaded = nullptr;
+        gcBackgroundLoader::SetSynchronous(true);
+        eUser::s_nUserChangedMask = 0;
+        eUser::s_nSigninChangedMask = 0;
+        for (cGUIDT<gcRegion>& region : gcMap::s_initialRegionsToLoad) {
+            region = cGUIDT<gcRegion>();
+        }
+        gcMap::s_nInitialRegionSetGroup = -1;
+        gcMap::s_nInitialRegionSetIndex = -1;
+        ASSERT_TRUE(Put(kGamePath, GameFile()));
+    }
+
+    void TearDown() override
+    {
+        delete m_game;
+        m_game = nullptr;
+        delete gcGame::s_pGame;
+        gcBackgroundLoader::SetSynchronous(false);
+        gcGame::s_pOnGameLoaded = nullptr;
+        s_sCommandLine = nullptr;
+        s_frame = nullptr;
+        eInputKeyboard::s_pHostFeed = nullptr;
+        eMovie::SetDrawCallback(nullptr);
+        eInput::Uninitialize();
+        eVideoPlatform::Uninitialize();
+        platform::os::SetManualClock(false);
+        platform::disc::ClearDriveScript();
+        platform::movie::Reset();
+        platform::settings::Reset();
+        cFileSystem::s_errorNotify = nullptr;
+        cFileSystem::s_errorDisplay = nullptr;
+        nwNetwork::s_errorNotify = nullptr;
+        nwNetwork::s_networkConnEst = nullptr;
+        gcUI::s_fullscreenUI.CloseAll();
+        gcEvent::s_nEnableEvents = 1;
+        eUser::s_nUserChangedMask = 0;
+        eUser::s_nSigninChangedMask = 0;
+        GameCoreTest::TearDown();
+    }
+
+    // The game read from the disc on this thread, in a pool of the test's own.
+    gcGame& LoadGame()
+    {
+        m_game = new (&m_gamePool) gcGame(nullptr);
+        EXPECT_NE(m_game, nullptr);
+        EXPECT_TRUE(m_game->Load());
+        return *m_game;
+    }
+
+    static std::vector<std::string> Calls(const char* prefix)
+    {
+        std::vector<std::string> calls;
+        for (const std::string& call : platform::GetCallRecord()) {
+            if (call.rfind(prefix, 0) == 0) {
+                calls.push_back(call);
+            }
+        }
+        return calls;
+    }
+
+    cStaticMemPool m_gamePool{"Game", 0x600000, 0};
+    gcGame* m_game = nullptr;
+};
+
+// ---- The game update and the network callbacks ----
+
+TEST_F(gcGameRunTest, TheUpdateTurnsControllerAndConsoleUserChangesIntoEvents)
+{
+    gcGame& game = LoadGame();
+    for (gcGame::eEvent event : {gcGame::kEventControllerChanged, gcGame::kEventControllerBatteryLow,
+                                 gcGame::kEventConsoleUserChanged}) {
+        Note(game, event);
+    }
+    struct Case
+    {
+        const char* what;
+        std::function<void()> set;
+        std::vector<std::string> fired;
+    };
+    const Case kCases[] = {
+        {"a controller's presence changed", [] { eInputJoystick::s_state[2].m_presenceChanged = true; },
+         {"OnControllerChanged 0"}},
+        {"a controller's battery warning",
+         [] {
+             eInputJoystick::s_state[1].m_batteryWarningTime =
+                 cTimeValue(gcValControllerState::kBatteryWarningTicks);
+         },
+         {"OnControllerBatteryLow 0"}},
+        {"users 1 and 3 changed",
+         [] {
+             eUser::s_nUserChangedMask = 0xA;
+             eUser::s_nSigninChangedMask = 0x2F;
+         },
+         {"OnConsoleUserChanged 1", "OnConsoleUserChanged 3"}},
+        {"nothing changed", [] {}, {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        s_log.clear();
+        for (eInputJoystick::eInputState& state : eInputJoystick::s_state) {
+            state = eInputJoystick::eInputState();
+        }
+        c.set();
+        game.Update(cTimeValue(0));
+        EXPECT_EQ(s_log, c.fired);
+    }
+    // Each fired user's bit goes from both masks; the others stay.
+    EXPECT_EQ(eUser::s_nUserChangedMask, 0);
+    EXPECT_EQ(eUser::s_nSigninChangedMask, 0x25);
+
+    // While the loader thread reads the game, its events are not touched.
+    s_log.clear();
+    eUser::s_nUserChangedMask = 0x1;
+    gcBackgroundLoader::Get().SetGameLoad(true);
+    game.Update(cTimeValue(0));
+    gcBackgroundLoader::Get().SetGameLoad(false);
+    EXPECT_TRUE(s_log.empty());
+    EXPECT_EQ(eUser::s_nUserChangedMask, 0x1);
+    for (eInputJoystick::eInputState& state : eInputJoystick::s_state) {
+        state = eInputJoystick::eInputState();
+    }
+}
+
+TEST_F(gcGameRunTest, TheNetworkCallbacksFireTheirEventsOnTheCurrentGame)
+{
+    // Without a game they do nothing.
+    gcGame::NetworkError();
+    gcGame::OnNetworkConnectionEstablished();
+    gcGame& game = LoadGame();
+    Note(game, gcGame::kEventNetworkError);
+    Note(game, gcGame::kEventNetworkConnectionEstablished);
+    gcGame::NetworkError();
+    gcGame::OnNetworkConnectionEstablished();
+    EXPECT_EQ(s_log, (std::vector<std::string>{"OnNetworkError 0", "OnNetworkConnectionEstablished 0"}));
+}
+
+// ---- Disc errors ----
+
+namespace {
+struct tDisplaySeen
+{
+    int calls = 0;
+    int depth = 0;
+    int maxDepth = 0;
+    std::uint32_t clearColor = 0;
+    std::uint64_t frames = 0;
+    int paused = 0;
+};
+tDisplaySeen s_seen;
+std::uint64_t s_framesBefore = 0;
+
+void SeeDisplay()
+{
+    ++s_seen.calls;
+    ++s_seen.depth;
+    s_seen.maxDepth = std::max(s_seen.maxDepth, s_seen.depth);
+    s_seen.clearColor = eVideo::s_nClearColor.GetColor();
+    s_seen.frames = platform::gx::FrameCount() - s_framesBefore;
+    s_seen.paused = eAudio::s_nAllPausedCount;
+    // A disc error met while the handler runs does not nest.
+    gcGame::FileSystemError(cFileSystem::kStatusCoverOpen);
+    --s_seen.depth;
+}
+} // namespace
+
+TEST_F(gcGameRunTest, WithoutAFileErrorDialogTheDisplayRunsOnBlackBetweenTwoBlankFramesEachSide)
+{
+    s_seen = tDisplaySeen();
+    cFileSystem::s_errorDisplay = SeeDisplay;
+    eVideo::SetClearColor4f(1.0f, 0.5f, 0.25f, 0.0f);
+    const std::uint32_t colour = eVideo::s_nClearColor.GetColor();
+    platform::disc::ScriptDriveStatus(DVD_STATE_COVER_OPEN, 3);
+    platform::ClearCallRecord();
+    s_framesBefore = platform::gx::FrameCount();
+
+    gcGame::FileSystemError(cFileSystem::kStatusCoverOpen);
+
+    EXPECT_GE(s_seen.calls, 1);
+    EXPECT_EQ(s_seen.maxDepth, 1);
+    EXPECT_EQ(s_seen.clearColor, 0xFF000000u);
+    EXPECT_EQ(s_seen.frames, 2u);
+    EXPECT_EQ(s_seen.paused, 1);
+    EXPECT_EQ(platform::gx::FrameCount() - s_framesBefore, 4u);
+    EXPECT_EQ(eVideo::s_nClearColor.GetColor(), colour);
+    EXPECT_EQ(eAudio::s_nAllPausedCount, 0);
+    EXPECT_EQ(Calls("eInputJoystick::StopRumble"), (std::vector<std::string>{"eInputJoystick::StopRumble(-1)"}));
+    EXPECT_EQ(cFileSystem::GetFileStatus(), cFileSystem::kStatusReady);
+}
+
+TEST_F(gcGameRunTest, ADiscErrorDuringTheFileErrorDialogsFramesOpensNoSecondDialog)
+{
+    gcGame& game = LoadGame();
+    gcUIDialog* dialog = new (&m_gamePool) gcUIDialog(&game);
+    ASSERT_NE(dialog, nullptr);
+    // In the instance table, so that a handle names it.
+    dialog->SetGUID(cGUID(0x444C4700, 1));
+    ASSERT_TRUE(cManager::Add(dialog));
+    game.m_references[gcGame::kRefFileErrorDialog] = cHandle(dialog);
+    ASSERT_EQ(gcUIDialog::FromHandle(game.m_references[gcGame::kRefFileErrorDialog]), dialog);
+    // The loop's own OS updates meet the disc error again.
+    cFileSystem::s_errorNotify = gcGame::FileSystemError;
+    cFileSystem::s_errorDisplay = SeeDisplay;
+    s_seen = tDisplaySeen();
+    std::vector<int> open;
+    s_frame = [&open, dialog] {
+        open.push_back(gcUI::s_fullscreenUI.GetNumOpenDialogs());
+        EXPECT_TRUE(dialog->IsOpen());
+    };
+    const std::uint32_t colour = eVideo::s_nClearColor.GetColor();
+    platform::disc::ScriptDriveStatus(DVD_STATE_COVER_OPEN, 4);
+
+    gcGame::FileSystemError(cFileSystem::kStatusCoverOpen);
+
+    ASSERT_FALSE(open.empty());
+    EXPECT_EQ(std::count(open.begin(), open.end(), 1), static_cast<long>(open.size()));
+    EXPECT_GT(dialog->m_nUpdates, 0);
+    EXPECT_FALSE(dialog->IsOpen());
+    EXPECT_EQ(gcUI::s_fullscreenUI.GetNumOpenDialogs(), 0);
+    // The dialog shows the error: no display, no black screen.
+    EXPECT_EQ(s_seen.calls, 0);
+    EXPECT_EQ(eVideo::s_nClearColor.GetColor(), colour);
+    EXPECT_EQ(eAudio::s_nAllPausedCount, 0);
+    EXPECT_EQ(cFileSystem::GetFileStatus(), cFileSystem::kStatusReady);
+    s_frame = nullptr;
+    delete dialog;
+}
+
+// ---- Movies ----
+
+class gcGameMovieTest : public gcGameRunTest
+{
+protected:
+    void SetUp() override
+    {
+        gcGameRunTest::SetUp();
+        platform::os::SetManualClock(true);
+        platform::os::SetTime(5000);
+    }
+
+    // The clock moves a sixtieth of a second per frame; the skip key goes down on frame pressFrame
+    // (counted from the movie's first input update) and is held for holdFrames.
+    void Play(int pressFrame, int holdFrames)
+    {
+        m_frame = 0;
+        s_frame = [this, pressFrame, holdFrames] {
+            platform::os::AdvanceTime(OSSecondsToTicks(1) / 60);
+            const bool down = m_frame >= pressFrame && m_frame < pressFrame + holdFrames;
+            // Key 1 is one of the keys behind the movie skip key.
+            eInputKeyboard::s_state.m_keys[1].m_raw = down ? 255 : 0;
+            ++m_frame;
+        };
+    }
+
+    int m_frame = 0;
+};
+
+TEST_F(gcGameMovieTest, AMovieThatCannotOpenGivesZeroWithTheSoundsResumed)
+{
+    gcGame& game = LoadGame();
+    EXPECT_EQ(game.PlayMovie("missing", true, nullptr, cHandle(), 0.0f), 0);
+    EXPECT_EQ(eAudio::s_nAllPausedCount, 0);
+    EXPECT_EQ(eHomeButton::s_nHomeButtonDisableCounter, 0);
+}
+
+TEST_F(gcGameMovieTest, NoSkipBeforeOneAndAHalfSecondsOrWhenNotSkippableALaterPressGivesTwo)
+{
+    gcGame& game = LoadGame();
+    ASSERT_TRUE(m_disc.Write("Movies/intro.thp", [] {
+        const std::vector<unsigned char> bytes = platform::movie::MovieFile(64, 32, 240);
+        return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    }()));
+    struct Case
+    {
+        const char* what;
+        bool skippable;
+        int pressFrame;
+        int holdFrames;
+        int result;
+        int framesAtMost;
+    };
+    const Case kCases[] = {
+        {"no press plays to the end", true, 1000, 1, 1, 1000},
+        {"a press at one second", true, 60, 3, 1, 1000},
+        {"a press held from one second on counts only as it goes down", true, 60, 1000, 1, 1000},
+        {"a press at two seconds skips", true, 120, 3, 2, 125},
+        {"a movie that cannot be skipped", false, 120, 3, 1, 1000},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Play(c.pressFrame, c.holdFrames);
+        EXPECT_EQ(game.PlayMovie("intro", c.skippable, nullptr, cHandle(), 0.0f), c.result);
+        EXPECT_LE(m_frame, c.framesAtMost);
+        EXPECT_EQ(eAudio::s_nAllPausedCount, 0);
+        EXPECT_EQ(eMovie::s_pDrawCallback, gcGame::OnMovieDraw);
+        EXPECT_EQ(eHomeButton::s_nHomeButtonDisableCounter, 0);
+    }
+    s_frame = nullptr;
+}
+
+// ---- The game loop ----
+
+namespace {
+// The request and the game's state at the first frame the loop ran.
+struct tFirstFrame
+{
+    bool seen = false;
+    cGUID next;
+    cGUID nextScreen;
+    unsigned int tag = 0;
+    cGUID regions[2];
+    int group = 0;
+    int set = 0;
+    unsigned int flags = 0;
+    bool callbacks = false;
+};
+} // namespace
+
+class gcGameLoopTest : public gcGameRunTest
+{
+protected:
+    // Runs the loop with the command line; at its first frame notes the request, then asks for
+    // the start map, which cannot load and ends the loop.
+    tFirstFrame RunLoop(gcGame& game, const char* commandLine)
+    {
+        m_line = std::string("snowvale ") + commandLine;
+        s_sCommandLine = m_line.c_str();
+        tFirstFrame first;
+        s_frame = [&first, &game] {
+            if (first.seen) {
+                return;
+            }
+            first.seen = true;
+            first.next = game.m_nextMap;
+            first.nextScreen = game.m_nextLoadingScreen;
+            first.tag = game.m_nMapLoadTag;
+            first.regions[0] = gcMap::s_initialRegionsToLoad[0];
+            first.regions[1] = gcMap::s_initialRegionsToLoad[1];
+            first.group = gcMap::s_nInitialRegionSetGroup;
+            first.set = gcMap::s_nInitialRegionSetIndex;
+            first.flags = game.m_nFlags;
+            first.callbacks = cFileSystem::s_errorNotify == gcGame::FileSystemError &&
+                              nwNetwork::s_errorNotify == gcGame::NetworkError &&
+                              nwNetwork::s_networkConnEst == gcGame::OnNetworkConnectionEstablished;
+            game.m_nextMap = cGUIDT<gcMap>(kStart);
+        };
+        game.Loop();
+        s_frame = nullptr;
+        s_sCommandLine = nullptr;
+        return first;
+    }
+
+    std::string m_line;
+};
+
+TEST_F(gcGameLoopTest, TheCommandLineChoosesTheFirstMapAndOnlyTheStartMapFiresOnGameStarted)
+{
+    gcGame& game = LoadGame();
+    Note(game, gcGame::kEventGameStarted);
+    struct Case
+    {
+        const char* line;
+        cGUID map;
+    };
+    // The map list is {other, start}.
+    const Case kCases[] = {
+        {"", kStart},
+        {"/map 1", kStart},
+        {"/map 2", kStart},
+        {"/map -1", kStart},
+        {"/map 0", kOther},
+        {"/connect host", kOther},
+        {"/map 1 /connect host", kStart},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        s_log.clear();
+        platform::ClearCallRecord();
+        game.m_nMapLoadTag = 0;
+        const tFirstFrame first = RunLoop(game, c.line);
+        ASSERT_TRUE(first.seen);
+        EXPECT_EQ(first.next, c.map);
+        EXPECT_TRUE(first.nextScreen.IsNull());
+        EXPECT_EQ(first.tag & 1u, 1u);
+        EXPECT_TRUE(first.callbacks);
+        const bool start = c.map == kStart;
+        EXPECT_EQ(s_log, start ? std::vector<std::string>{"OnGameStarted 0"} : std::vector<std::string>{});
+        EXPECT_EQ(Calls("gcGameSettings::ProfileList").size(), start ? 0u : 1u);
+        // The start map cannot load: the loop ends, stops the network game and drops its callbacks.
+        ASSERT_FALSE(Calls("gcNetGame::").empty());
+        EXPECT_EQ(Calls("gcNetGame::").back(), "gcNetGame::Stop");
+        EXPECT_EQ(cFileSystem::s_errorNotify, nullptr);
+        EXPECT_EQ(nwNetwork::s_errorNotify, nullptr);
+        EXPECT_EQ(nwNetwork::s_networkConnEst, nullptr);
+    }
+}
+
+TEST_F(gcGameLoopTest, RegionsAndRegionSetsFromTheCommandLine)
+{
+    gcGame& game = LoadGame();
+    constexpr cGUID kRegionA{0xA, 0xB};
+    constexpr cGUID kRegionB{0xC0000000, 0xD};
+    struct Case
+    {
+        const char* line;
+        cGUID regions[2];
+        int group;
+        int set;
+    };
+    const Case kCases[] = {
+        // Without a set the GUIDs are taken and the set statics keep their values.
+        {"/region0 0000000A0000000B /region1 c00000000000000D", {kRegionA, kRegionB}, 7, 8},
+        {"", {cGUID(), cGUID()}, 7, 8},
+        // A set clears the GUIDs a region value gave.
+        {"/region0 0000000A0000000B /regionSetGroup 3 /regionSet 0", {cGUID(), cGUID()}, 3, 0},
+        {"/regionSet 2", {cGUID(), cGUID()}, -1, 2},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        gcMap::s_initialRegionsToLoad[0] = cGUIDT<gcRegion>(cGUID(1, 1));
+        gcMap::s_initialRegionsToLoad[1] = cGUIDT<gcRegion>(cGUID(2, 2));
+        gcMap::s_nInitialRegionSetGroup = 7;
+        gcMap::s_nInitialRegionSetIndex = 8;
+        const tFirstFrame first = RunLoop(game, c.line);
+        ASSERT_TRUE(first.seen);
+        EXPECT_EQ(first.regions[0], c.regions[0]);
+        EXPECT_EQ(first.regions[1], c.regions[1]);
+        EXPECT_EQ(first.group, c.group);
+        EXPECT_EQ(first.set, c.set);
+        EXPECT_EQ(first.flags & 1u, 0u);
+    }
+    // "cinematic" alone sets the switch.
+    EXPECT_EQ(RunLoop(game, "/cinematic").flags & 1u, 1u);
+}
+
+TEST_F(gcGameLoopTest, StartedIntoAnotherMapTheNewestSavedProfileLoadsOnlyWhenOneWasFound)
+{
+    gcGame& game = LoadGame();
+    gcGameSettings& settings = game.m_settings;
+    ASSERT_EQ(settings.m_profiles.GetSize(), 2);
+    ASSERT_NE(settings.m_profiles[1], nullptr);
+    struct Case
+    {
+        const char* what;
+        unsigned int current;
+        unsigned int found;
+        std::vector<std::string> loads;
+    };
+    const Case kCases[] = {
+        {"found, current entry exists", 1, 3, {"gcProfile::Load(2)", "gcProfile::Load(-1)"}},
+        {"none found", 1, 0, {}},
+        {"current entry beyond the list", 2, 3, {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        settings.m_nStateWord1 = c.current;
+        settings.m_nStateWord2 = c.found;
+        settings.m_nStateWord3 = 2;
+        gcPlayer::s_nDefaultController = 3;
+        platform::ClearCallRecord();
+        RunLoop(game, "/map 0");
+        EXPECT_EQ(Calls("gcGameSettings::ProfileList").size(), 1u);
+        EXPECT_EQ(Calls("gcProfile::Load"), c.loads);
+        // No remote is present: controller 0.
+        EXPECT_EQ(gcPlayer::s_nDefaultController, 0);
+    }
+}
+
+TEST_F(gcGameLoopTest, AnotherMapThatCannotLoadIsTriedAgainEachPassTheStartMapEndsTheLoop)
+{
+    gcGame& game = LoadGame();
+    s_sCommandLine = "snowvale /map 0";
+    // Each pass's load runs one loading frame (the loader runs on the caller here).
+    int frames = 0;
+    std::vector<cGUID> requested;
+    s_frame = [&] {
+        requested.push_back(game.m_nextMap);
+        if (++frames == 3) {
+            game.m_nextMap = cGUIDT<gcMap>(kStart);
+        }
+    };
+    game.Loop();
+    s_frame = nullptr;
+    s_sCommandLine = nullptr;
+    EXPECT_EQ(requested, (std::vector<cGUID>{kOther, kOther, kOther}));
+    EXPECT_EQ(gcMap::Get(), nullptr);
+    EXPECT_EQ(Calls("gcMap::Run").size(), 0u);
+}
+
+// ---- The game run ----
+
+class gcGameRunLoopTest : public gcGameRunTest
+{
+protected:
+    void SetUp() override
+    {
+        gcGameRunTest::SetUp();
+        // The game is read on the loader thread.
+        gcBackgroundLoader::SetSynchronous(false);
+        s_games.clear();
+        s_restarts = 0;
+    }
+
+    static void Loaded(gcGame* game)
+    {
+        const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
+        s_games.push_back({game == gcGame::s_pGame, cMemPool::GetPoolFromPtr(game) == &gcGame::s_gamePool,
+                           gcGame::s_gamePool.GetAllocator()->GetUsedSize(), game->GetMaps().GetSize(),
+                           loader != nullptr && !loader->IsGameLoad(), s_bAppRestarted});
+        if (s_restarts > 0) {
+            --s_restarts;
+            cRestartApp(true);
+        }
+    }
+
+    struct tLoaded
+    {
+        bool current;
+        bool inGamePool;
+        unsigned int used;
+        int maps;
+        bool loadDone;
+        bool restarted;
+    };
+    static inline std::vector<tLoaded> s_games;
+    static inline int s_restarts = 0;
+};
+
+TEST_F(gcGameRunLoopTest, TheGameIsReadOnTheLoaderThreadThenLoopedUntilTheStartMapCannotLoad)
+{
+    gcGame::s_pOnGameLoaded = Loaded;
+    gcGame::Run();
+    ASSERT_EQ(s_games.size(), 1u);
+    EXPECT_TRUE(s_games[0].current);
+    EXPECT_TRUE(s_games[0].inGamePool);
+    EXPECT_EQ(s_games[0].maps, 2);
+    EXPECT_TRUE(s_games[0].loadDone);
+    EXPECT_EQ(gcGame::s_pGame, nullptr);
+    EXPECT_FALSE(s_bAppRestarted);
+    EXPECT_EQ(Calls("gcNetGame::Stop").size(), 1u);
+}
+
+TEST_F(gcGameRunLoopTest, ARestartRequestRerunsWithANewGameInFreshPoolMemory)
+{
+    gcGame::s_pOnGameLoaded = Loaded;
+    s_restarts = 1;
+    gcGame::Run();
+    ASSERT_EQ(s_games.size(), 2u);
+    EXPECT_FALSE(s_games[0].restarted);
+    EXPECT_TRUE(s_games[1].restarted);
+    // The pool was reset between the runs: nothing of the first game is left in it.
+    EXPECT_TRUE(s_games[1].inGamePool);
+    EXPECT_EQ(s_games[1].used, s_games[0].used);
+    EXPECT_FALSE(cIsAppRestarting());
+    EXPECT_FALSE(s_bAppRestarted);
+    EXPECT_EQ(gcGame::s_pGame, nullptr);
+    EXPECT_EQ(Calls("gcNetGame::Stop").size(), 2u);
+}
+
+TEST_F(gcGameRunLoopTest, AGameThatCannotBeReadEndsTheRun)
+{
+    ASSERT_TRUE(Put(kGamePath, ChunkFileWriter()));
+    gcGame::s_pOnGameLoaded = Loaded;
+    gcGame::Run();
+    EXPECT_TRUE(s_games.empty());
+    EXPECT_EQ(gcGame::s_pGame, nullptr);
+    EXPECT_TRUE(Calls("gcNetGame::").empty());
+}

@@ -10,3 +10,10 @@ bool gcNetGame::AreClientsInSync()
     // Serving: the clients' region lists join with the session; none can differ before then.
     return true;
 }
+
+unsigned int gcNetGame::s_nSendMask = 0xFFFFFFFFu;
+
+void gcNetGame::SetAllSendMaskOnOff(unsigned int on, unsigned int off)
+{
+    s_nSendMask = (s_nSendMask | on) & ~off;
+}

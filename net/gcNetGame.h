@@ -49,4 +49,9 @@ public:
     static void HandleCommandLine();
     // Stops the network game: the flags are cleared and the game socket closed.
     static void Stop();
+
+    // Send masks: bit 2 << i of a connection's mask lets region i's state go to it. Every
+    // connection shares one mask until connections keep their own.
+    static void SetAllSendMaskOnOff(unsigned int on, unsigned int off);
+    static unsigned int s_nSendMask;
 };

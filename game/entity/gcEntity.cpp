@@ -89,3 +89,5 @@ void gcEntity::HandleTriggerActivation(const gcTrigger* trigger, bool on)
         s_pTriggerActivationHandler(trigger, on);
     }
 }
+
+void gcEntity::CleanDynamic(int) {}

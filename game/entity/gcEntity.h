@@ -40,6 +40,9 @@ public:
     void Destroy();
     // Destroys every live entity whose memory lies in pool.
     static void DestroyAll(const cMemPool* pool);
+    // Destroys the dynamic entities whose templates went away with a clean (mode 0: those of
+    // every pool). Entities carry no templates yet, so none goes.
+    static void CleanDynamic(int mode);
     // Re-tests the active entities against trigger after it was switched on or off. Entities do
     // not query volumes yet: the switch goes to s_pTriggerActivationHandler when one is set.
     static void HandleTriggerActivation(const gcTrigger* trigger, bool on);

@@ -10,3 +10,13 @@ bool gcNetGame::AreClientsInSync()
     // Serving: the clients' region lists join with the session; none can differ before then.
     return true;
 }
+
+bool gcNetGame::s_bServerReady = false;
+int gcNetGame::s_nSendBufferedCalls = 0;
+int gcNetGame::s_nUpdateCalls = 0;
+
+bool gcNetGame::IsServerReady() { return s_hClientConnection != 0 && s_bServerReady; }
+
+void gcNetGame::SendAllBufferedMessages() { ++s_nSendBufferedCalls; }
+
+void gcNetGame::Update(cTimeValue) { ++s_nUpdateCalls; }

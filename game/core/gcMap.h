@@ -5,6 +5,7 @@
 
 #include "core/objects/cGUID.h"
 #include "core/objects/cHandle.h"
+#include "core/memory/cMemPool.h"
 #include "game/core/gcConfig.h"
 #include "game/core/gcRegionBase.h"
 
@@ -135,6 +136,18 @@ public:
     // Forgets the saved state of a region.
     virtual void ClearRegionState(const cGUIDT<gcRegion>& guid);
 
+    // ---- Region slots as the background loader's region job uses them (region loading builds
+    // them out) ----
+
+    // Creates and reads the region for slot (on the loader thread); the slot's region when it is
+    // already that one. Null for a zero GUID or a region that cannot be made or read.
+    gcRegion* LoadRegion(const cGUIDT<gcRegion>& guid, int slot, bool install);
+    cStaticMemPool& GetRegionPool(int slot) { return m_regionPools[slot]; }
+
+private:
+    cStaticMemPool m_regionPools[kNumRegionSlots];
+
+public:
     unsigned int GetStateFlags() const { return m_nStateFlags; }
     void SetStateFlags(unsigned int flags) { m_nStateFlags = flags; }
     gcStreamedCinematicConfig* GetPendingStreamedCinematic() const { return m_pPendingStreamedCinematic; }

@@ -7,14 +7,22 @@
 #include "core/objects/cHandle.h"
 #include "core/memory/cMemPool.h"
 #include "game/core/gcConfig.h"
+#include "game/core/gcLightingConfig.h"
 #include "game/core/gcRegionBase.h"
+#include "game/script/core/gcEvent.h"
+#include "math/mVec3.h"
 
 class cObject;
 class cType;
+class eDecalSystem;
+class eStaticSunLight;
+class eWeatherSystem;
 class eWorld;
 class gcBackgroundLoader;
 class gcCinematic;
 class gcCinematicInstance;
+class gcEntity;
+class gcLoadingScreen;
 class gcRegion;
 class gcReplicationVisitor;
 class gcStreamedCinematic;
@@ -198,4 +206,82 @@ private:
     cGroup* m_groups[kNumGroups] = {};
 
     static gcMap* s_pMap;
+
+    // ---- The map object: its data, loading, world entry and replicated state ----
+public:
+    // The groups' visit bits of the map itself.
+    static constexpr unsigned int kMapVisitBits = 0x2000;
+    // The map's data block versions.
+    static constexpr unsigned int kOldestVersion = 12;
+    static constexpr unsigned int kVersion = 16;
+    // Least number of update counts between two sends of the variables block.
+    static constexpr int kVariablesInterval = 30;
+
+    // cBase: a block of version 12 to 16: the region base part, the default region-set id, the
+    // region-set groups (before 15: the sets of one group named "Main"), the events, the lighting,
+    // the weather, the sun light, gravity and (16) the manager entity; then Reset. Both region
+    // slots are emptied after the base part. Another version, or a base part that fails, leaves the
+    // file at the block's end; false.
+    bool Read(cFile& file, cMemPool* pool) override;
+    // cBase: sizes the region-state buffer by the configuration and the offsets by the region
+    // list, every state empty. Both arguments are ignored.
+    void Reset(cMemPool* pool, bool flag) override;
+    // cBase: the factory part, then the configuration groups, room set, room environment, the
+    // seven events, weather, sun light, decals, region-set groups and manager entity.
+    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
+                         unsigned int mode) override;
+    // gcRegionBase: the viewports, the room environment, the map's own content, weather, decals,
+    // then the regions of both slots. False when the map's content is in the world already.
+    bool AddToWorld() override;
+    // gcRegionBase: weather, decals, dynamic entities, the regions of both slots, then the map's
+    // own content, whose result is returned.
+    bool RemoveFromWorld() override;
+    // gcRegionBase: the region base's blocks, the saved-regions block (save modes only), then the
+    // variables block.
+    void Replicate(gcReplicationVisitor* visitor) override;
+    // gcRegionBase: the streamed-cinematic load, the dynamic entities, the streamed-cinematic state,
+    // then the region base's entry (which calls Replicate).
+    void MemCardReplicate(gcReplicationVisitor& visitor) override;
+
+    using gcRegionBase::Load;
+    // On the loader thread: reads the map's data file, marks what it reaches and loads the queued
+    // objects; with initialRegions, the first initial region request that applies. False only when
+    // the file cannot be read.
+    bool Load(bool initialRegions);
+    // On the main thread: loads a map through the background loader behind a loading screen and
+    // hands it over with loadTag, out of its initial load. Null for a zero GUID or a failed load.
+    static gcMap* LoadBackground(const cGUIDT<gcMap>& map, const cGUIDT<gcLoadingScreen>& loadingScreen,
+                                 unsigned int loadTag);
+
+    const cHandleT<gcEntity>& GetManagerEntity() const { return m_managerEntity; }
+    unsigned int GetLoadTag() const { return m_nLoadTag; }
+    eWeatherSystem* GetWeatherSystem() const { return m_pWeatherSystem; }
+    eDecalSystem* GetDecalSystem() const { return m_pDecalSystem; }
+
+    // Owned by the map, in field order.
+    gcEvent m_onMapStarted;
+    gcEvent m_onMapEnded;
+    gcEvent m_onObjectLoaded;
+    gcEvent m_onPlayerAssigned;
+    gcEvent m_onPlayerJoining;
+    gcEvent m_onPlayerJoined;
+    gcEvent m_onPlayerLeft;
+    unsigned int m_nLoadTag = 0;
+    cHandleT<gcEntity> m_managerEntity;
+    eWeatherSystem* m_pWeatherSystem = nullptr;
+    cHandleT<eStaticSunLight> m_sunLight;
+    eDecalSystem* m_pDecalSystem = nullptr;
+    // The region set Load loads when no initial regions are given; 0: none.
+    unsigned int m_nDefaultRegionSetId = 0;
+    gcLightingConfig m_lightingConfig;
+    gcReplicationGroup m_variablesReplication;
+    mVec3 m_gravity{0.0f, 0.0f, -9.8f};
+
+    // The region set the next map starts with; -1 when unset.
+    static int s_nInitialRegionSetGroup;
+    static int s_nInitialRegionSetIndex;
+
+private:
+    // The world the map made; the world field may be pointed elsewhere.
+    eWorld* m_pOwnWorld = nullptr;
 };

@@ -89,3 +89,12 @@ void gcEntity::HandleTriggerActivation(const gcTrigger* trigger, bool on)
         s_pTriggerActivationHandler(trigger, on);
     }
 }
+
+void gcEntity::DestroyAllDynamic()
+{
+    // No entity is spawned at run time yet.
+}
+
+void gcEntity::OnMemPoolResetAll(const cMemPool*, unsigned int) {}
+
+void gcEntity::MemoryCardReplicateDynamic(gcReplicationVisitor&) {}

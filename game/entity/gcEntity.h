@@ -45,6 +45,16 @@ public:
     static void HandleTriggerActivation(const gcTrigger* trigger, bool on);
     static void (*s_pTriggerActivationHandler)(const gcTrigger* trigger, bool on);
 
+    // ---- What the map asks of every entity ----
+    // Destroys every dynamic entity (spawned at run time, not read with the map or a region).
+    static void DestroyAllDynamic();
+    // Tells every entity that pool is reset, or that what only the mask's visit bits reach goes.
+    // Entities keep nothing of other objects yet, so there is nothing to drop.
+    static void OnMemPoolResetAll(const cMemPool* pool, unsigned int mask);
+    // Writes or reads the dynamic entities of a save capture. Entities carry no state of their
+    // own yet: nothing is written or read.
+    static void MemoryCardReplicateDynamic(gcReplicationVisitor& visitor);
+
     bool IsActive() const { return (m_nFlags & kFlagActive) != 0; }
     unsigned int GetFlags() const { return m_nFlags; }
     eWorld* GetWorld() const { return m_pWorld; }

@@ -855,11 +855,6 @@ void gcMap::HandleMultiRegionLoading(bool, bool)
     m_nStateFlags &= ~kRegionLoadRunning;
 }
 
-void gcMap::HandleObjectLoading()
-{
-    m_nStateFlags &= ~kObjectLoadsRunning;
-}
-
 int gcMap::GetPreset(const cGUIDT<gcMap>& guid)
 {
     cStr path;

@@ -12,7 +12,9 @@
 #include "game/script/core/gcEvent.h"
 #include "math/mVec3.h"
 
+class cInStream;
 class cObject;
+class cOutStream;
 class cType;
 class eDecalSystem;
 class eStaticSunLight;
@@ -61,7 +63,7 @@ public:
     // One queued object-load request.
     struct cObjectLoad
     {
-        cObjectLoad() : guid() {}
+        constexpr cObjectLoad() : guid() {}
 
         const cType* pManagedType = nullptr;
         cObject* pObject = nullptr;
@@ -127,10 +129,9 @@ public:
     bool MemCardReplicateStreamedCinematic(gcReplicationVisitor& visitor);
     bool MemCardReplicateStreamedCinematic(gcReplicationVisitor& visitor, int slot);
 
-    // Region and object loads. Nothing queues them yet, so each finds its load over.
+    // Region loads. Nothing queues them yet, so each finds its load over.
     void HandleSingleRegionLoading();
     void HandleMultiRegionLoading(bool, bool);
-    void HandleObjectLoading();
 
     // ---- Saved region states (the region list and the state buffer grow here later) ----
 
@@ -174,8 +175,60 @@ public:
 
     // The regions the next map starts with; zero when unset.
     static cGUIDT<gcRegion> s_initialRegionsToLoad[kNumInitialRegions];
-    // The loader's queue of objects.
+    // ---- Dynamically loaded objects: single objects loaded into the map's pool while it runs,
+    // in four groups (0 to 3) that are deleted as a whole ----
+
+    static constexpr unsigned int kObjectLoadInProgress = 0x20000;
+    static constexpr unsigned int kObjectLoadRequested = 0x40000;
+    static constexpr unsigned int kObjectDeleteRequested = 0x80000;
+    static constexpr unsigned int kObjectDeleteSecondPhase = 0x100000;
+    // The visit bits of the four groups: 0x200 shifted left by the group.
+    static constexpr unsigned int kObjectGroupBit = 0x200;
+    static constexpr unsigned int kObjectGroupBits = 0x1E00;
+    static constexpr int kNumObjectGroups = 4;
+
+    // Queues one object of group (0 to 3); a zero GUID, another group or a full queue is ignored.
+    static void LoadObjectBackgroundAdd(int group, const cType* type, const cGUID& guid);
+    // Asks for group (negative: all four) to be deleted; ignored while a delete is pending.
+    void DeleteDynamicLoadedObjects(int group, cHandleT<gcEntity> requester);
+    // One step of a pending delete; true when it destroyed the entities (the first phase).
+    bool HandleObjectDelete();
+    // One step of object loading, after a pending delete step; once per frame.
+    void HandleObjectLoading();
+    // Loads the queue to its end on the spot.
+    void HandleObjectLoadingForeground();
+    // At the map's start: raises OnObjectLoaded for each object loaded with the map, then once
+    // more at the end, and empties the queue.
+    void OnObjectsLoaded();
+    // The save capture's forms: the map's dynamically loaded templates, and the pending queue with
+    // its requester. The reads fill the queue; on a stream that runs out they give false and
+    // leave the queue as it was.
+    void WriteDynamicallyLoadedObjects(cOutStream& stream);
+    bool ReadDynamicallyLoadedObjects(cInStream& stream);
+    void WriteDynamicallyLoadedObjectsToLoad(cOutStream& stream);
+    bool ReadDynamicallyLoadedObjectsToLoad(cInStream& stream);
+    // Whether the queue names other objects than the map's dynamically loaded templates (GUIDs
+    // only).
+    bool DynamicallyLoadedObjectsSetToLoadDiffer();
+
+    const cHandleT<gcEntity>& GetObjectLoadRequester() const { return m_hObjectLoadRequester; }
+    void SetObjectLoadRequester(const cHandleT<gcEntity>& requester) { m_hObjectLoadRequester = requester; }
+    const cHandleT<gcEntity>& GetObjectDeleteRequester() const { return m_hObjectDeleteRequester; }
+
+    // The queue and its count (0 to 100).
     static cObjectLoad s_objectsToLoad[kMaxObjectLoads];
+    static int s_nObjectsToLoad;
+    // The group of the pending delete; negative means all four.
+    static int s_nObjectDeleteGroup;
+
+    // The map's event raised for each object loaded with it (the map object's own events replace
+    // this one when they land).
+    gcEvent m_onObjectLoaded{this, "OnObjectLoaded"};
+
+private:
+    cHandleT<gcEntity> m_hObjectLoadRequester;
+    cHandleT<gcEntity> m_hObjectDeleteRequester;
+    // ---- End of the dynamically loaded objects ----
 
 private:
     // The configuration entry of guid, through its owner; null when none.

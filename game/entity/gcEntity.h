@@ -5,11 +5,14 @@
 
 #include "core/files/cOutStream.h"
 #include "core/objects/cObject.h"
+#include "game/entity/gcStateMessages.h"
 
 class eWorld;
 class cMemPool;
 class gcReplicationVisitor;
 class gcTrigger;
+struct gcEventParams;
+struct gcEventStackData;
 
 class gcEntity : public cObject
 {
@@ -21,6 +24,16 @@ public:
     {
         kFlagActive = 0x1,
         kFlagDestroyed = 0x4,
+        kFlagDynamic = 0x80, // spawned from a template at run time
+    };
+
+    // Which state machines of the entity's primary controller receive a message.
+    enum gcDesiredStateMachine : int
+    {
+        kStateMachineFirst = 0,
+        kStateMachineSecond = 1,
+        kStateMachinesFirstThenSecond = 2,
+        kStateMachinesSecondThenFirst = 3,
     };
 
     explicit gcEntity(cBase* owner);
@@ -70,11 +83,29 @@ public:
     static cOutStream s_msgQueueStream1;
     static cOutStream s_msgQueueStream2;
 
+    // ---- Dynamic entities and system messages ----
+
+    // Destroys every dynamic entity whose template no longer exists or goes away under the visit
+    // mask; with mask 0 only those whose template no longer exists.
+    static void CleanDynamic(unsigned int mask);
+    // Makes the entity a dynamic one built from tmpl.
+    void SetDynamicTemplate(const cObject* tmpl);
+    cObject* GetTemplate() const { return m_hTemplate.Get(); }
+
+    // Sends a built-in system message to the entity's state machines. Entities have no state
+    // machines yet: the message goes to s_pSystemMessageHandler when one is set; 0 otherwise.
+    float Send(bool withHandlers, gcDesiredStateMachine which, gcStateMessages::gcSystemMessage message,
+               const gcEventParams& params, const gcEventStackData& data);
+    static float (*s_pSystemMessageHandler)(gcEntity* entity, bool withHandlers, gcDesiredStateMachine which,
+                                            gcStateMessages::gcSystemMessage message, const gcEventParams& params,
+                                            const gcEventStackData& data);
+
 private:
     unsigned int m_nFlags = 0;
     signed char m_nPlayerIndex = -1;
     gcEntity* m_pParent = nullptr;
     eWorld* m_pWorld = nullptr;
+    cHandle m_hTemplate;
     // The ring of live entities, for the pool-wide destruction.
     gcEntity* m_pNextLive = nullptr;
     gcEntity* m_pPrevLive = nullptr;

@@ -33,9 +33,9 @@ void RegionBase(ChunkFileWriter& w, const std::string& name)
     w.EndBlock();
 }
 
-void Sets(ChunkFileWriter& w, const std::vector<MapRegionSetRecord>& sets)
+void Sets(ChunkFileWriter& w, const std::vector<MapRegionSetRecord>& sets, int64_t countOverride = -1)
 {
-    w.U32(static_cast<uint32_t>(sets.size()));
+    w.U32(countOverride >= 0 ? static_cast<uint32_t>(countOverride) : static_cast<uint32_t>(sets.size()));
     for (const MapRegionSetRecord& set : sets) {
         w.BeginObject(kRegionSetTypeId, 2);
         w.U32(set.id);
@@ -78,7 +78,8 @@ void MapBlock(ChunkFileWriter& w, const MapRecord& map)
     RegionBase(w, map.name);
     w.U32(map.defaultRegionSetId);
     if (map.version >= 15) {
-        w.U32(static_cast<uint32_t>(map.groups.size()));
+        w.U32(map.countOverride >= 0 ? static_cast<uint32_t>(map.countOverride)
+                                     : static_cast<uint32_t>(map.groups.size()));
         for (const MapRegionSetGroupRecord& group : map.groups) {
             w.BeginObject(kRegionSetGroupTypeId, 1);
             Named(w, group.name);
@@ -86,7 +87,7 @@ void MapBlock(ChunkFileWriter& w, const MapRecord& map)
             w.EndBlock();
         }
     } else {
-        Sets(w, map.groups.empty() ? std::vector<MapRegionSetRecord>() : map.groups.front().sets);
+        Sets(w, map.groups.empty() ? std::vector<MapRegionSetRecord>() : map.groups.front().sets, map.countOverride);
     }
     Event(w, map.eventWords[0]);
     Event(w, map.eventWords[1]);

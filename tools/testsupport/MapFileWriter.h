@@ -35,6 +35,8 @@ struct MapRecord
     std::string name = "Map";
     uint32_t defaultRegionSetId = 0;
     std::vector<MapRegionSetGroupRecord> groups;
+    // Written instead of the real count of groups (of sets before version 15) when not negative.
+    int64_t countOverride = -1;
     // The first stored word of each event record, in file order: OnMapStarted, OnMapEnded,
     // OnObjectLoaded (versions 14 on), OnPlayerAssigned, onPlayerJoining, OnPlayerLeft,
     // onPlayerJoined.

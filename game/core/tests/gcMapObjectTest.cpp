@@ -367,6 +367,23 @@ TEST_F(gcMapFileTest, VersionsOutsideTwelveToSixteenAreSkipped)
     }
 }
 
+TEST_F(gcMapFileTest, RegionSetsThatCannotBeReadFailTheBlockBeforeTheFieldsAfterThem)
+{
+    for (unsigned int version : {13u, 16u}) {
+        SCOPED_TRACE(version);
+        gcMap* map = NewMap();
+        MapRecord record;
+        record.version = version;
+        record.countOverride = 0x7FFFFFFF;
+        record.eventWords[0] = 99;
+        bool inStep = false;
+        EXPECT_FALSE(ReadBlock(map, record, &inStep));
+        EXPECT_TRUE(inStep);
+        EXPECT_EQ(map->m_onMapStarted.GetStoredWord(0), 0u);
+        delete map;
+    }
+}
+
 TEST_F(gcMapFileTest, EachVersionReadsItsFieldsAndLeavesTheFileAtTheBlocksEnd)
 {
     for (unsigned int version = 12; version <= 16; ++version) {
@@ -388,7 +405,7 @@ TEST_F(gcMapFileTest, EachVersionReadsItsFieldsAndLeavesTheFileAtTheBlocksEnd)
         ASSERT_EQ(groups, version >= 15 ? 2 : 1);
         const gcRegionSetGroup* first = map->GetRegionSetGroups()[0];
         ASSERT_NE(first, nullptr);
-        EXPECT_STREQ(first->GetName().c_str(), version >= 15 ? "Act" : "Main");
+        EXPECT_STREQ(first->GetName().Get(), version >= 15 ? "Act" : "Main");
         EXPECT_EQ(first->GetOwner(), map);
         ASSERT_EQ(first->m_regionSets.GetSize(), 2);
         EXPECT_EQ(first->m_regionSets[1]->m_firstRegion, kRegionC);

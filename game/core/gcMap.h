@@ -221,10 +221,6 @@ public:
     // The group of the pending delete; negative means all four.
     static int s_nObjectDeleteGroup;
 
-    // The map's event raised for each object loaded with it (the map object's own events replace
-    // this one when they land).
-    gcEvent m_onObjectLoaded{this, "OnObjectLoaded"};
-
 private:
     cHandleT<gcEntity> m_hObjectLoadRequester;
     cHandleT<gcEntity> m_hObjectDeleteRequester;

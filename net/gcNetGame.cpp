@@ -17,3 +17,13 @@ void gcNetGame::SetAllSendMaskOnOff(unsigned int on, unsigned int off)
 {
     s_nSendMask = (s_nSendMask | on) & ~off;
 }
+
+bool gcNetGame::s_bServerReady = false;
+int gcNetGame::s_nSendBufferedCalls = 0;
+int gcNetGame::s_nUpdateCalls = 0;
+
+bool gcNetGame::IsServerReady() { return s_hClientConnection != 0 && s_bServerReady; }
+
+void gcNetGame::SendAllBufferedMessages() { ++s_nSendBufferedCalls; }
+
+void gcNetGame::Update(cTimeValue) { ++s_nUpdateCalls; }

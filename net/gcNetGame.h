@@ -2,6 +2,8 @@
 // The network game session. For now the client's connection handle, the session flags and the
 // clients' region check; the session grows here later.
 
+#include "core/system/cTimeValue.h"
+
 // A connection of the game socket; 0 for none.
 using nwConnectionHandle = unsigned int;
 
@@ -14,12 +16,27 @@ public:
         kFlagClient = 0x2, // this machine is a client
         // Peers already follow this machine's cinematics: loads are not announced to them.
         kFlagNoAnnounce = 0x4,
+        // Waiting loops and the game loop: the server bit (the same bit as above) and buffered sends.
+        kFlagServer = 0x4,
+        kFlagBufferedSends = 0x8,
     };
 
     // Whether every connected client reports the regions this machine has loaded. True when
     // network play is off or this machine is a client; no client connects in this build, so a
     // server has none out of step either.
     static bool AreClientsInSync();
+
+    // Waiting loops and the game loop. Until the session is built these only count their calls;
+    // the server's readiness is set by whoever plays the server.
+    // True when the client's server connection exists and the server reports ready.
+    static bool IsServerReady();
+    // Sends the buffered messages of the game socket.
+    static void SendAllBufferedMessages();
+    // The network game's per-frame update.
+    static void Update(cTimeValue time);
+    static bool s_bServerReady;
+    static int s_nSendBufferedCalls;
+    static int s_nUpdateCalls;
 
     // On a client, the connection to the server; 0 for none.
     static nwConnectionHandle s_hClientConnection;

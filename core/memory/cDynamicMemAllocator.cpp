@@ -55,7 +55,7 @@ float cDynamicMemAllocator::GetSizeScale() const { return cMemPool::GetSizeScale
 
 unsigned int cDynamicMemAllocator::GetUsedSize() const
 {
-    cLockRef guard(m_lock, IsThreadSafe());
+    cAllocatorGuard guard(*this);
     return m_usedBytes;
 }
 
@@ -112,7 +112,7 @@ void cDynamicMemAllocator::SetLink(unsigned char* header, unsigned char* next)
 
 void cDynamicMemAllocator::Reset()
 {
-    cLockRef guard(m_lock, IsThreadSafe());
+    cAllocatorGuard guard(*this);
     if (m_requestedSize == 0) {
         return;
     }
@@ -316,7 +316,7 @@ void* cDynamicMemAllocator::Malloc(unsigned int size, int alignment, const char*
     if (size == 0 || alignment > 32 || size > m_actualSize) {
         return nullptr;
     }
-    cLockRef guard(m_lock, IsThreadSafe());
+    cAllocatorGuard guard(*this);
     const unsigned int reserved = RoundUp(size, 16) + static_cast<unsigned int>(alignment) - 4;
     if (BlockIsCurrentForCaller() && m_pCurrentBlock->m_suspendCount == 0) {
         cMemBlockAllocation* block = m_pCurrentBlock;
@@ -338,7 +338,7 @@ void cDynamicMemAllocator::Free(void* p)
     if (p == nullptr) {
         return;
     }
-    cLockRef guard(m_lock, IsThreadSafe());
+    cAllocatorGuard guard(*this);
     if (BlockIsCurrentForCaller() && m_pCurrentBlock->m_bActive && InsideChunk(m_pCurrentBlock, p)) {
         return;  // goes back with the chunk
     }
@@ -347,7 +347,7 @@ void cDynamicMemAllocator::Free(void* p)
 
 cMemBlockAllocation* cDynamicMemAllocator::BeginBlock(cMemBlockAllocation* block)
 {
-    cLockRef guard(m_lock, IsThreadSafe());
+    cAllocatorGuard guard(*this);
     OSThread* caller = OSGetCurrentThread();
     if (m_pBlockOwner != kNoOwner && m_pBlockOwner != caller) {
         return nullptr;
@@ -366,7 +366,7 @@ cMemBlockAllocation* cDynamicMemAllocator::BeginBlock(cMemBlockAllocation* block
 
 void cDynamicMemAllocator::EndBlock(cMemBlockAllocation* block, cMemBlockAllocation* previous)
 {
-    cLockRef guard(m_lock, IsThreadSafe());
+    cAllocatorGuard guard(*this);
     if (m_pBlockOwner != OSGetCurrentThread() || m_pCurrentBlock != block) {
         return;
     }
@@ -387,7 +387,7 @@ void cDynamicMemAllocator::EndBlock(cMemBlockAllocation* block, cMemBlockAllocat
 
 void cDynamicMemAllocator::StopBlock(bool stop)
 {
-    cLockRef guard(m_lock, IsThreadSafe());
+    cAllocatorGuard guard(*this);
     if (m_pCurrentBlock != nullptr && m_pBlockOwner == OSGetCurrentThread()) {
         m_pCurrentBlock->m_suspendCount += stop ? 1 : -1;
     }
@@ -395,7 +395,7 @@ void cDynamicMemAllocator::StopBlock(bool stop)
 
 int cDynamicMemAllocator::CountFreeBlocks(int bin) const
 {
-    cLockRef guard(m_lock, IsThreadSafe());
+    cAllocatorGuard guard(*this);
     int count = 0;
     for (unsigned char* cur = m_bins[bin]; cur != nullptr; cur = FromLink(LinkOf(cur))) {
         ++count;
@@ -405,7 +405,7 @@ int cDynamicMemAllocator::CountFreeBlocks(int bin) const
 
 unsigned int cDynamicMemAllocator::FirstFreeBlockSize(int bin) const
 {
-    cLockRef guard(m_lock, IsThreadSafe());
+    cAllocatorGuard guard(*this);
     return m_bins[bin] != nullptr ? SizeOf(m_bins[bin]) : 0;
 }
 

@@ -12,14 +12,14 @@ cFastMemAllocator::cFastMemAllocator(const char* name, unsigned int size, unsign
 
 void cFastMemAllocator::Reset()
 {
-    cLockRef guard(m_lock, IsThreadSafe());
+    cAllocatorGuard guard(*this);
     m_pPosition = m_pMemory;
     m_flags &= ~kFlagInactive;
 }
 
 unsigned int cFastMemAllocator::GetUsedSize() const
 {
-    cLockRef guard(m_lock, IsThreadSafe());
+    cAllocatorGuard guard(*this);
     // Without a range (never given one, or released) nothing is in use; the position may still
     // point into the released range.
     if (m_pMemory == nullptr || m_pPosition == nullptr) {
@@ -33,7 +33,7 @@ void* cFastMemAllocator::Malloc(unsigned int size, int alignment, const char*, i
     if (size == 0) {
         return nullptr;
     }
-    cLockRef guard(m_lock, IsThreadSafe());
+    cAllocatorGuard guard(*this);
     if (m_pMemory == nullptr) {
         return nullptr;
     }

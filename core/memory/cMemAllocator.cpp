@@ -19,7 +19,7 @@ void cMemAllocator::StopBlock(bool) {}
 void cMemAllocator::AllocPoolMemory(unsigned int size, void* memory)
 {
     {
-        cLockRef guard(m_lock, IsThreadSafe());
+        cAllocatorGuard guard(*this);
         m_requestedSize = size & ~255u;
         const float scaled = static_cast<float>(m_requestedSize) * cMemPool::GetSizeScale() * m_sizeFactor;
         m_actualSize = cSaturateCast<unsigned int>(scaled) & ~31u;
@@ -41,7 +41,7 @@ void cMemAllocator::AllocPoolMemory(unsigned int size, void* memory)
 void cMemAllocator::FreePoolMemory()
 {
     Reset();
-    cLockRef guard(m_lock, IsThreadSafe());
+    cAllocatorGuard guard(*this);
     if ((m_flags & kFlagSupplied) == 0) {
         PlatformFree(m_pMemory, m_flags);
     }
@@ -63,8 +63,16 @@ void cMemAllocator::PlatformFree(void* memory, unsigned int flags) { cPlatformFr
 
 void cMemAllocator::SetFlags(unsigned int set, unsigned int clear)
 {
-    cLockRef guard(m_lock, true);
-    m_flags = (m_flags | set) & ~clear;
+    {
+        cLockRef guard(m_lock, true);
+        m_flags.store((m_flags.load() | set) & ~clear);
+    }
+    if ((set & kFlagThreadSafe) != 0) {
+        // Not under the lock: an unlocked operation may nest one that now takes it.
+        while (m_nUnlockedUsers.load() != 0) {
+            OSYieldThread();
+        }
+    }
 }
 
 bool cMemAllocator::Contains(const void* p) const

@@ -4,6 +4,7 @@
 #include "core/system/cLock.h"
 #include "core/memory/cPoolObject.h"
 
+#include <atomic>
 #include <cstdint>
 
 class cMemPool;
@@ -45,7 +46,7 @@ public:
     void AllocPoolMemory(unsigned int size, void* memory);
     // Empties the allocator and returns its range to the platform heap (unless supplied).
     void FreePoolMemory();
-    bool IsThreadSafe() const { return (m_flags & kFlagThreadSafe) != 0; }
+    bool IsThreadSafe() const { return (m_flags.load() & kFlagThreadSafe) != 0; }
 
     static void* PlatformMalloc(unsigned int size, unsigned int flags);
     static void PlatformFree(void* memory, unsigned int flags);
@@ -53,10 +54,12 @@ public:
     unsigned int GetRequestedSize() const { return m_requestedSize; }
     unsigned int GetActualSize() const { return m_actualSize; }
     unsigned char* GetMemory() const { return m_pMemory; }
-    unsigned int GetFlags() const { return m_flags; }
+    unsigned int GetFlags() const { return m_flags.load(); }
     const char* GetName() const { return m_pName; }
     const cLock& GetLock() const { return m_lock; }
-    // Flags change at run time under the allocator's own lock (the loader toggles 0x8).
+    // Flags change at run time under the allocator's own lock (the loader toggles 0x8). Setting
+    // 0x8 returns only once every operation that began without the lock has ended, so that no
+    // unlocked operation overlaps the locked span that follows.
     void SetFlags(unsigned int set, unsigned int clear);
     // Whether p lies in [memory, memory + actual size).
     bool Contains(const void* p) const;
@@ -67,10 +70,46 @@ protected:
     unsigned int m_requestedSize;
     unsigned int m_actualSize;
     unsigned char* m_pMemory;
-    unsigned int m_flags;
+    std::atomic<unsigned int> m_flags;
     const char* m_pName;
     float m_sizeFactor;
     cLock m_lock;
+
+private:
+    friend class cAllocatorGuard;
+    // Operations in progress that did not take the lock.
+    mutable std::atomic<int> m_nUnlockedUsers{0};
+};
+
+// Guards one operation on an allocator. In locked mode it holds the allocator's lock; otherwise it
+// counts itself among the unlocked users, whom entering locked mode waits for. The count comes
+// before the flag test, so a flag set meanwhile is either seen here or waits for this operation.
+class cAllocatorGuard
+{
+public:
+    explicit cAllocatorGuard(const cMemAllocator& allocator) : m_allocator(allocator)
+    {
+        m_allocator.m_nUnlockedUsers.fetch_add(1);
+        m_bLocked = (m_allocator.m_flags.load() & cMemAllocator::kFlagThreadSafe) != 0;
+        if (m_bLocked) {
+            m_allocator.m_nUnlockedUsers.fetch_sub(1);
+            m_allocator.m_lock.Lock();
+        }
+    }
+    ~cAllocatorGuard()
+    {
+        if (m_bLocked) {
+            m_allocator.m_lock.Unlock();
+        } else {
+            m_allocator.m_nUnlockedUsers.fetch_sub(1);
+        }
+    }
+    cAllocatorGuard(const cAllocatorGuard&) = delete;
+    cAllocatorGuard& operator=(const cAllocatorGuard&) = delete;
+
+private:
+    const cMemAllocator& m_allocator;
+    bool m_bLocked;
 };
 
 // A loading block (capacity given: allocations of the opening thread are carved from one chunk)

@@ -156,7 +156,7 @@ cMemPool* cMemPool::GetPoolFromPtr(const void* p)
     do {
         const cMemAllocator* allocator = pool->m_pAllocator;
         if (allocator != nullptr) {
-            cLockRef allocatorGuard(allocator->GetLock(), allocator->IsThreadSafe());
+            cAllocatorGuard allocatorGuard(*allocator);
             if ((allocator->GetFlags() & cMemAllocator::kFlagInactive) == 0 && allocator->Contains(p)) {
                 return pool;
             }

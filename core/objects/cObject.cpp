@@ -218,7 +218,7 @@ bool cObject::WillBeDeleted(const cBase* object, const cMemPool* pool, unsigned 
     }
     if (pool != nullptr && pool->GetAllocator() != nullptr) {
         const cMemAllocator* allocator = pool->GetAllocator();
-        cLockRef guard(allocator->GetLock(), allocator->IsThreadSafe());
+        cAllocatorGuard guard(*allocator);
         if ((allocator->GetFlags() & cMemAllocator::kFlagInactive) == 0 && allocator->Contains(object)) {
             return true;
         }

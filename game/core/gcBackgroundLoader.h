@@ -1,17 +1,47 @@
 #pragma once
-// The background loader thread. For now its streamed-cinematic side: one job per start, its
-// result and flags; the game, map, region and object jobs grow here later.
+// The background loader thread: reads the game, a loading screen, a map, regions, a streamed
+// cinematic or a batch of objects, one job per start, while the main thread keeps running frames.
+// The main thread writes the job fields only while the thread is stopped and reads the results
+// only once its running flag has cleared.
 
 #include "core/objects/cGUID.h"
 #include "core/system/cThread.h"
+#include "game/core/gcMap.h"
 
 #include <atomic>
 
+class cBase;
+class cMemPool;
+class cType;
+class gcLoadingScreen;
+class gcRegion;
 class gcStreamedCinematic;
+class gcUIDialog;
 
 class gcBackgroundLoader : public cThread
 {
 public:
+    static constexpr int kNumRegionJobs = 2;
+    static constexpr int kMaxObjectJobs = gcMap::kMaxObjectLoads;
+    static constexpr unsigned int kStackSize = 112640;
+
+    // The working copy of one object record while a batch loads: sorted by GUID so that requests
+    // for one object lie next to each other.
+    struct gcObjectLoad
+    {
+        unsigned int guidHigh = 0;
+        unsigned int guidLow = 0;
+        const cType* pType = nullptr;
+        unsigned int nVisitMask = 0;
+        // The requesting record.
+        int nIndex = 0;
+    };
+    // Orders working records by the GUID's two words, unsigned; the type is not part of the key.
+    struct gcObjectSort
+    {
+        int operator()(const gcObjectLoad& a, const gcObjectLoad& b) const;
+    };
+
     // The loader, constructed on first use.
     static gcBackgroundLoader& Get();
     // The loader when it has been constructed, else null.
@@ -21,43 +51,115 @@ public:
     // Waits for the worker to park.
     ~gcBackgroundLoader() override;
 
-    // Clears every job, the result, the frame counter and the flags.
+    // ---- Main thread ----
+
+    // Clears every job, every result, the object count, the region slots, the wait-frame counter
+    // and the flags. Every starter calls it before filling a new job.
     void PreLoad();
     // Starts one run of the job on the worker; in synchronous mode runs it on the caller.
     void Start();
-    // cThread: runs the streamed-cinematic job: builds the streamed cinematic of the job's GUID
-    // through its owner into the other slot, or sets the no-result flag.
-    void Run() override;
+    // Runs OS updates until the run has ended.
+    void WaitForFinish() override;
+    // The loading loop's exit test: the thread has stopped and no full-screen dialog pauses.
+    bool ExitRenderLoop() const;
+    // Reads the current game on the thread behind the game's own loading screen; the failed flag
+    // tells the outcome.
+    void LoadGame();
+    // Loads map on the thread behind a loading screen (the given one, else the map's own from the
+    // game, else the game's default; none under the "cinematic" switch). The map stays in the
+    // loaded-map field for the caller to take.
+    void Load(const cGUIDT<gcMap>& map, const cGUIDT<gcLoadingScreen>& loadingScreen);
+    // Waits for the thread, then destroys whatever results it still holds.
+    void OnExit();
 
-    // The streamed-cinematic job (zero: none).
-    void SetStreamedCinematicJob(const cGUID& guid) { m_streamedCinematicJob = guid; }
-    const cGUID& GetStreamedCinematicJob() const { return m_streamedCinematicJob; }
-    // What the job built; read only once IsRunning is false.
-    gcStreamedCinematic* GetStreamedCinematicResult() const { return m_pStreamedCinematicResult; }
-    void ClearStreamedCinematicResult() { m_pStreamedCinematicResult = nullptr; }
-    bool HasNoResult() const { return m_bNoResult != 0; }
-    void ClearNoResult() { m_bNoResult = 0; }
-    // Set while the game is read on the loader thread behind its own loading screen.
+    // ---- Thread side ----
+
+    // cThread: clears the failed flag and runs the first job present: game, loading screen, map,
+    // regions, streamed cinematic, objects. No job sets the failed flag.
+    void Run() override;
+    void LoadGameThread();
+    void LoadLoadingScreen();
+    void LoadMap();
+    void LoadRegions();
+    void LoadStreamedCinematic();
+    void LoadObjects();
+    // Loads the records into the current map: one object per type and GUID, each record's mask
+    // visiting it. True when every record ended with an object. At most the first 100 records.
+    bool LoadObjects(int count, gcMap::cObjectLoad* records);
+
+    // ---- Jobs (write while the thread is stopped) ----
+
     bool IsGameLoad() const { return m_bGameLoad != 0; }
     void SetGameLoad(bool gameLoad) { m_bGameLoad = gameLoad ? 1 : 0; }
-    bool IsRegionWait() const { return m_bRegionWait != 0; }
-    void SetRegionWait(bool wait) { m_bRegionWait = wait ? 1 : 0; }
+    void SetMapJob(const cGUIDT<gcMap>& guid) { m_mapJob = guid; }
+    const cGUIDT<gcMap>& GetMapJob() const { return m_mapJob; }
+    void SetLoadingScreenJob(const cGUIDT<gcLoadingScreen>& guid) { m_loadingScreenJob = guid; }
+    const cGUIDT<gcLoadingScreen>& GetLoadingScreenJob() const { return m_loadingScreenJob; }
+    // Region job i into the map's region slot (a negative slot skips the job).
+    void SetRegionJob(int i, const cGUIDT<gcRegion>& guid, int slot);
+    const cGUIDT<gcRegion>& GetRegionJob(int i) const { return m_regionJobs[i]; }
+    int GetRegionSlot(int i) const { return m_nRegionSlots[i]; }
+    // The streamed-cinematic job (zero: none).
+    void SetStreamedCinematicJob(const cGUID& guid) { m_streamedCinematicJob = cGUIDT<gcStreamedCinematic>(guid); }
+    const cGUIDT<gcStreamedCinematic>& GetStreamedCinematicJob() const { return m_streamedCinematicJob; }
+    // Copies up to 100 records in as the object job.
+    void SetObjectJobs(const gcMap::cObjectLoad* records, int count);
+    gcMap::cObjectLoad* GetObjectJobs() { return m_objectJobs; }
+    const gcMap::cObjectLoad* GetObjectJobs() const { return m_objectJobs; }
+    int GetObjectJobCount() const { return m_nObjectJobCount; }
+    void SetObjectJobCount(int count) { m_nObjectJobCount = count; }
 
-    // Frames counted by the loads that use the loader (main thread only).
-    int m_nFrameCounter = 0;
+    // ---- Results (read once IsRunning is false) ----
+
+    gcMap* GetLoadedMap() const { return m_pLoadedMap; }
+    void ClearLoadedMap() { m_pLoadedMap = nullptr; }
+    gcRegion* GetLoadedRegion(int i) const { return m_pLoadedRegions[i]; }
+    void ClearLoadedRegion(int i) { m_pLoadedRegions[i] = nullptr; }
+    gcStreamedCinematic* GetStreamedCinematicResult() const { return m_pLoadedStreamedCinematic; }
+    void ClearStreamedCinematicResult() { m_pLoadedStreamedCinematic = nullptr; }
+    gcUIDialog* GetLoadingDialog() const { return m_pLoadingDialog; }
+    bool IsFailed() const { return m_bFailed != 0; }
+    // The same flag under the streamed-cinematic queue's name.
+    bool HasNoResult() const { return IsFailed(); }
+    void ClearNoResult() { m_bFailed = 0; }
+
+    // ---- Flags of the map's handlers ----
+
+    bool IsStreamedCinematicWait() const { return m_bStreamedCinematicWait != 0; }
+    void SetStreamedCinematicWait(bool wait) { m_bStreamedCinematicWait = wait ? 1 : 0; }
+    bool IsRegionLoadRequested() const { return m_bRegionLoadRequested != 0; }
+    void SetRegionLoadRequested(bool requested) { m_bRegionLoadRequested = requested ? 1 : 0; }
+    // The same flag under the streamed-cinematic queue's name.
+    bool IsRegionWait() const { return IsRegionLoadRequested(); }
+    void SetRegionWait(bool wait) { SetRegionLoadRequested(wait); }
+
+    // Puts a pool's allocator into locked mode, or takes it out; null does nothing.
+    static void LockPool(cMemPool* pool, bool locked);
 
     // Tests run the jobs on the calling thread.
     static void SetSynchronous(bool synchronous) { s_bSynchronous.store(synchronous, std::memory_order_relaxed); }
     static bool IsSynchronous() { return s_bSynchronous.load(std::memory_order_relaxed); }
 
+    // Frames the map's loading handlers have waited on the running loader (main thread only).
+    int m_nFrameCounter = 0;
+
 private:
-    cGUID m_streamedCinematicJob;
-    gcStreamedCinematic* m_pStreamedCinematicResult = nullptr;
-    // Set when a run had no job or its streamed-cinematic job built nothing.
-    unsigned char m_bNoResult = 0;
+    unsigned char m_bStreamedCinematicWait = 0;
+    // Also the game job's selector.
     unsigned char m_bGameLoad = 0;
-    // Set when a region-set load request waits for region loading.
-    unsigned char m_bRegionWait = 0;
+    cGUIDT<gcMap> m_mapJob;
+    cGUIDT<gcLoadingScreen> m_loadingScreenJob;
+    cGUIDT<gcRegion> m_regionJobs[kNumRegionJobs];
+    cGUIDT<gcStreamedCinematic> m_streamedCinematicJob;
+    gcMap::cObjectLoad m_objectJobs[kMaxObjectJobs];
+    gcMap* m_pLoadedMap = nullptr;
+    gcRegion* m_pLoadedRegions[kNumRegionJobs] = {};
+    gcStreamedCinematic* m_pLoadedStreamedCinematic = nullptr;
+    gcUIDialog* m_pLoadingDialog = nullptr;
+    int m_nObjectJobCount = 0;
+    int m_nRegionSlots[kNumRegionJobs] = {-1, -1};
+    unsigned char m_bFailed = 0;
+    unsigned char m_bRegionLoadRequested = 0;
 
     static std::atomic<gcBackgroundLoader*> s_pInstance;
     static std::atomic<bool> s_bSynchronous;

@@ -447,3 +447,6 @@ void gcGame::FileSystemError(cFileSystem::cFileStatus)
     } while (cFileSystem::GetFileStatus() != cFileSystem::kStatusReady);
     s_bInFileSystemError.store(false);
 }
+
+// Controller and console-user events come with the game loop.
+void gcGame::Update(cTimeValue) {}

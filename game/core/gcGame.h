@@ -10,6 +10,7 @@
 #include "core/objects/cFactory.h"
 #include "core/objects/cGUID.h"
 #include "core/objects/cHandle.h"
+#include "core/system/cTimeValue.h"
 #include "engine/world/camera/eCameraEffect.h"
 #include "game/core/gcGameSettings.h"
 #include "game/script/core/gcEvent.h"
@@ -99,6 +100,9 @@ public:
     // The disc-error notification: while the drive is not ready, shows the disc-error display
     // again and again, yielding between calls. A call while one runs returns at once.
     static void FileSystemError(cFileSystem::cFileStatus status);
+
+    // The per-frame game update that every waiting loop runs (the time is not used).
+    void Update(cTimeValue time);
 
     // Deletes the streamed cinematics of both slots and the current loading screen, empties the
     // current game's loading pools and takes its cinematic slot pools out of the address look-up

@@ -213,7 +213,11 @@ private:
     // Puts a region the loader delivered into slot and into the world.
     void InstallRegion(gcRegion* region, int slot);
     // Takes every free slot's region out of the world, then drops it with its pool.
-    void RemoveFreeSlotRegions(bool removeFromWorld, bool deleteRegions);
+    void RemoveFreeSlotRegions();
+    // Drops every free slot's region with its pool.
+    void DeleteFreeSlotRegions();
+    // Ends a single-region load: installs region (none when it failed), then as a finished request.
+    void FinishSingleRegionLoad(gcRegion* region);
     // No request, no free slots.
     void ClearRegionRequest();
     // Writes state (n bytes) as the saved state of index, moving the later states; false when the
@@ -235,6 +239,8 @@ private:
     cArray<int> m_regionStateOffsets;
     cArray<unsigned char> m_regionStateBuffer;
     int m_nRegionStateBytesUsed = 0;
+    // The single-region path started the loader for the pending request.
+    bool m_bRegionLoaderStarted = false;
 
 public:
 

@@ -5,15 +5,20 @@
 #include "core/files/cOutStream.h"
 #include "core/memory/cMemPool.h"
 #include "core/system/cThread.h"
+#include "engine/render/video/eVideo.h"
 #include "game/core/gcBackgroundLoader.h"
+#include "game/core/gcGame.h"
 #include "game/core/gcGameSettings.h"
 #include "game/core/gcMap.h"
 #include "game/core/gcRegion.h"
 #include "game/core/gcRegionSet.h"
+#include "game/core/gcRenderLoop.h"
 #include "game/core/gcReplicationVisitor.h"
 #include "game/entity/gcEntity.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcEventParams.h"
+#include "game/ui/gcUI.h"
+#include "game/ui/gcUIDialog.h"
 #include "net/gcMsgLoadedState.h"
 #include "net/gcNetGame.h"
 #include "net/nwSocket.h"
@@ -144,6 +149,7 @@ int gcMap::GetRegionIndex(const cGUIDT<gcRegion>& guid) const
 
 void gcMap::ClearRegionRequest()
 {
+    m_bRegionLoaderStarted = false;
     m_nRegionRequestCount = 0;
     m_nFreeSlotCount = 0;
     m_regionRequest[0] = cGUIDT<gcRegion>();
@@ -247,14 +253,165 @@ void gcMap::HandleNextRegionLoad()
 
 // ---- Handlers ----
 
-void gcMap::HandleSingleRegionLoading()
+void gcMap::InstallRegion(gcRegion* region, int slot)
 {
-    m_nStateFlags &= ~kRegionLoadRunning;
+    m_pRegions[slot] = region;
+    region->AddToWorld();
 }
 
-void gcMap::HandleMultiRegionLoading(bool, bool)
+void gcMap::RemoveFreeSlotRegions()
 {
+    for (int i = 0; i < m_nFreeSlotCount; ++i) {
+        if (gcRegion* region = GetRegionInSlot(m_freeSlots[i])) {
+            region->RemoveFromWorld();
+        }
+    }
+    DeleteFreeSlotRegions();
+}
+
+void gcMap::DeleteFreeSlotRegions()
+{
+    for (int i = 0; i < m_nFreeSlotCount; ++i) {
+        const int slot = m_freeSlots[i];
+        if (gcRegion* region = GetRegionInSlot(slot)) {
+            OnMemPoolReset(&m_regionPools[slot], region->GetVisitMask());
+            DeleteRegion(slot);
+        }
+    }
+}
+
+void gcMap::FinishSingleRegionLoad(gcRegion* region)
+{
+    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    const int slot = m_freeSlots[0];
+    if (region != nullptr && slot >= 0 && slot < kNumRegionSlots) {
+        InstallRegion(region, slot);
+    } else {
+        region = nullptr;
+    }
+    SendLoadedState();
+    ClearRegionRequest();
+    loader.ClearLoadedRegion(0);
+    loader.m_nFrameCounter = 0;
     m_nStateFlags &= ~kRegionLoadRunning;
+    if (region != nullptr) {
+        Raise(&region->m_onRegionLoaded);
+    }
+    HandleNextRegionLoad();
+}
+
+void gcMap::HandleSingleRegionLoading()
+{
+    if ((m_nStateFlags & (kRegionLoadBlockers | kMultiRegionRequest)) != 0 || m_nRegionRequestCount != 1) {
+        return;
+    }
+    m_nStateFlags |= kRegionLoadRunning;
+    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    if (loader.IsRunning()) {
+        ++loader.m_nFrameCounter;
+        return;
+    }
+    if (gcRegion* region = loader.GetLoadedRegion(0)) {
+        FinishSingleRegionLoad(region);
+        return;
+    }
+    if (loader.IsFailed()) {
+        loader.ClearNoResult();
+        // Tried again it would fail every frame with the load in progress for ever, and every
+        // wait for the map's loads with it: it ends as a failed multi-region load does.
+        if (m_bRegionLoaderStarted) {
+            FinishSingleRegionLoad(nullptr);
+        }
+        return;
+    }
+    if (loader.m_nFrameCounter == 0) {
+        for (int i = 0; i < m_nFreeSlotCount; ++i) {
+            if (gcRegion* region = GetRegionInSlot(m_freeSlots[i])) {
+                region->RemoveFromWorld();
+            }
+        }
+        ++loader.m_nFrameCounter;
+        return;
+    }
+    if (loader.m_nFrameCounter == 1) {
+        const gcEvent* start = m_pRegionStartEvent;
+        m_pRegionStartEvent = nullptr;
+        Raise(start);
+        DeleteFreeSlotRegions();
+        ++loader.m_nFrameCounter;
+        return;
+    }
+    loader.PreLoad();
+    loader.SetRegionJob(0, m_regionRequest[0], m_freeSlots[0]);
+    m_bRegionLoaderStarted = true;
+    loader.Start();
+}
+
+void gcMap::HandleMultiRegionLoading(bool force, bool fireEvents)
+{
+    if (m_nRegionRequestCount == 0) {
+        return;
+    }
+    if (!force && (m_nStateFlags & kMultiRegionRequest) == 0 &&
+        (m_nRegionRequestCount < 2 || (m_nStateFlags & kRegionLoadBlockers) != 0)) {
+        return;
+    }
+    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    loader.WaitForFinish();
+    if (fireEvents && m_pRegionStartEvent != nullptr) {
+        const gcEvent* start = m_pRegionStartEvent;
+        m_pRegionStartEvent = nullptr;
+        Raise(start);
+    }
+    eVideo::Flush();
+    RemoveFreeSlotRegions();
+
+    loader.PreLoad();
+    for (int i = 0; i < kNumRegionSlots; ++i) {
+        loader.SetRegionJob(i, m_regionRequest[i], i < m_nFreeSlotCount ? m_freeSlots[i] : -1);
+    }
+    loader.Start();
+    if (!m_regionRequest[0].IsNull() || !m_regionRequest[1].IsNull()) {
+        gcUIDialog* dialog = nullptr;
+        if (gcGame::s_pGame != nullptr) {
+            dialog = dcast<gcUIDialog*>(gcGame::s_pGame->GetReference(gcGame::kRefRegionLoadingDialog));
+        }
+        gcUIDialog* opened = dialog != nullptr ? gcUI::s_fullscreenUI.OpenDialog(dialog, nullptr, cHandle(), cHandle(),
+                                                                                0.0f, 0.0f, 0.0f)
+                                               : nullptr;
+        gcBackgroundLoaderRunningCheck check;
+        gcUIFullscreenRenderLoopT<gcBackgroundLoaderRunningCheck> loop(&check, nullptr);
+        gcRenderLoopT(&loop);
+        if (opened != nullptr) {
+            gcUI::s_fullscreenUI.CloseDialog(opened, nullptr, nullptr, false);
+        }
+    }
+
+    gcRegion* installed[kNumRegionSlots] = {};
+    int numInstalled = 0;
+    for (int i = 0; i < m_nRegionRequestCount && i < kNumRegionSlots; ++i) {
+        gcRegion* region = loader.GetLoadedRegion(i);
+        const int slot = i < m_nFreeSlotCount ? m_freeSlots[i] : -1;
+        if (!m_regionRequest[i].IsNull() && region != nullptr && slot >= 0 && slot < kNumRegionSlots) {
+            InstallRegion(region, slot);
+            installed[numInstalled++] = region;
+        }
+    }
+    const gcEvent* end = m_pRegionEndEvent;
+    ClearRegionRequest();
+    loader.ClearLoadedRegion(0);
+    loader.ClearLoadedRegion(1);
+    loader.m_nFrameCounter = 0;
+    m_nStateFlags &= ~kMultiRegionRequest;
+    if (fireEvents) {
+        for (int i = 0; i < numInstalled; ++i) {
+            Raise(&installed[i]->m_onRegionLoaded);
+        }
+        m_pRegionEndEvent = nullptr;
+        Raise(end);
+    }
+    SendLoadedState();
+    HandleNextRegionLoad();
 }
 
 // ---- Loading and deleting regions ----

@@ -1,5 +1,62 @@
 #include "game/ui/gcUI.h"
 
+#include "game/ui/gcUIDialog.h"
+
 gcUI::gcUI(cBase* parent, unsigned int flags) : m_pParent(parent), m_flags(flags) {}
 
 gcUI::~gcUI() = default;
+
+gcUIDialog* gcUI::OpenDialog(gcUIDialog* dialog, const gcDoUIShowDialog*, const cHandle&, const cHandle&, float, float,
+                             float)
+{
+    if (dialog == nullptr || dialog->m_pUI != nullptr || m_nDialogs >= kMaxDialogs) {
+        return nullptr;
+    }
+    m_pDialogs[m_nDialogs++] = dialog;
+    dialog->m_pUI = this;
+    return dialog;
+}
+
+void gcUI::CloseDialog(gcUIDialog* dialog, const gcDoUIShowDialog*, float*, bool)
+{
+    if (dialog == nullptr || dialog->m_pUI != this) {
+        return;
+    }
+    for (int i = 0; i < m_nDialogs; ++i) {
+        if (m_pDialogs[i] == dialog) {
+            for (int j = i + 1; j < m_nDialogs; ++j) {
+                m_pDialogs[j - 1] = m_pDialogs[j];
+            }
+            m_pDialogs[--m_nDialogs] = nullptr;
+            break;
+        }
+    }
+    dialog->m_pUI = nullptr;
+}
+
+void gcUI::CloseAll()
+{
+    while (m_nDialogs > 0) {
+        CloseDialog(m_pDialogs[m_nDialogs - 1], nullptr, nullptr, false);
+    }
+}
+
+gcUIDialog* gcUI::GetFocusedDialog() const
+{
+    for (int i = m_nDialogs - 1; i >= 0; --i) {
+        if (m_pDialogs[i]->m_bFocusable) {
+            return m_pDialogs[i];
+        }
+    }
+    return nullptr;
+}
+
+gcUIDialog* gcUI::GetPausingDialog() const
+{
+    for (int i = m_nDialogs - 1; i >= 0; --i) {
+        if (m_pDialogs[i]->m_bPausing) {
+            return m_pDialogs[i];
+        }
+    }
+    return nullptr;
+}

@@ -1,12 +1,19 @@
 #pragma once
-// The per-viewport user-interface manager. For now only the full-screen manager that the game's
-// static initialiser builds; dialogs, focus and drawing grow here later.
+// The per-viewport user-interface manager. For now the full-screen manager that the game's static
+// initialiser builds, with its stack of open dialogs and which of them has the focus or pauses the
+// game; widgets and drawing grow here later.
+
+#include "core/objects/cHandle.h"
 
 class cBase;
+class gcDoUIShowDialog;
+class gcUIDialog;
 
 class gcUI
 {
 public:
+    static constexpr int kMaxDialogs = 32;
+
     // A manager for parent (null for the full-screen one) with the given flags.
     gcUI(cBase* parent, unsigned int flags);
     ~gcUI();
@@ -16,10 +23,27 @@ public:
     cBase* GetParent() const { return m_pParent; }
     unsigned int GetFlags() const { return m_flags; }
 
+    // Opens dialog on top of the stack; the opened dialog, null when none was opened (no dialog,
+    // already open elsewhere, or the stack is full). The show action, handles and times are not
+    // used yet.
+    gcUIDialog* OpenDialog(gcUIDialog* dialog, const gcDoUIShowDialog* action, const cHandle& a, const cHandle& b,
+                           float t0, float t1, float t2);
+    // Takes dialog off the stack when it is open here.
+    void CloseDialog(gcUIDialog* dialog, const gcDoUIShowDialog* action, float* time, bool flag);
+    // Closes every open dialog.
+    void CloseAll();
+    int GetNumOpenDialogs() const { return m_nDialogs; }
+    // The topmost open dialog that can hold the focus; null when none.
+    gcUIDialog* GetFocusedDialog() const;
+    // The topmost open dialog that pauses the game; null when none.
+    gcUIDialog* GetPausingDialog() const;
+
     // The interface drawn over the whole screen (loading screens, disc and system dialogs).
     static gcUI s_fullscreenUI;
 
 private:
     cBase* m_pParent;
     unsigned int m_flags;
+    gcUIDialog* m_pDialogs[kMaxDialogs] = {};
+    int m_nDialogs = 0;
 };

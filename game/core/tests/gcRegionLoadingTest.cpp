@@ -791,3 +791,190 @@ TEST_F(gcRegionLoadingTest, SavedRegionsThatDoNotFitResetTheStatesAndRestoreNoth
     EXPECT_EQ(a->m_restores, 1);
     EXPECT_EQ(a->m_restoredFirst, 0xEE);
 }
+
+// ---- The single- and multi-region paths ----
+
+class gcRegionPathTest : public gcRegionLoadingTest
+{
+protected:
+    void SetUp() override
+    {
+        gcRegionLoadingTest::SetUp();
+        gcBackgroundLoader::SetSynchronous(true);
+        gcBackgroundLoader::Get().PreLoad();
+        m_start.GetStatements().Append(Statement(m_start, kStartTag));
+        m_end.GetStatements().Append(Statement(m_end, kEndTag));
+        for (unsigned int n : {1u, 2u, 3u, 4u, 5u}) {
+            PutRegion(n, n);
+        }
+    }
+    void TearDown() override
+    {
+        tRegionLogStatement::s_onRun = nullptr;
+        gcBackgroundLoader::Get().PreLoad();
+        gcRegionLoadingTest::TearDown();
+    }
+    tRegionLogStatement* Statement(gcEvent& event, unsigned int tag)
+    {
+        auto* statement = new (&m_pool) tRegionLogStatement(event.GetStatements().GetOwner());
+        statement->m_tag = tag;
+        return statement;
+    }
+    // Both slots loaded and in the world.
+    void Loaded(unsigned int first, unsigned int second)
+    {
+        LoadSlots(first, second);
+        for (int slot = 0; slot < 2; ++slot) {
+            if (gcRegion* region = m_map->GetRegionInSlot(slot)) {
+                region->AddToWorld();
+            }
+        }
+        tRegionLogStatement::s_log.clear();
+    }
+    bool Ask(unsigned int first, unsigned int second, bool reloadAll = false)
+    {
+        const cGUIDT<gcRegion> regions[2] = {first != 0 ? Guid(first) : cGUIDT<gcRegion>(),
+                                             second != 0 ? Guid(second) : cGUIDT<gcRegion>()};
+        return m_map->LoadRegionsBackground(regions, &m_start, &m_end, false, reloadAll);
+    }
+    // Frames of the single path until the request is done; their number.
+    int RunSingle()
+    {
+        int frames = 0;
+        while (m_map->GetRegionRequestCount() != 0 && frames < 20) {
+            m_map->HandleSingleRegionLoading();
+            m_map->HandleMultiRegionLoading(false, true);
+            ++frames;
+        }
+        return frames;
+    }
+
+    gcEvent m_start{nullptr, "Start"};
+    gcEvent m_end{nullptr, "End"};
+};
+
+TEST_F(gcRegionPathTest, SinglePathRemovesThenRaisesTheStartThenDeletesThenLoads)
+{
+    Loaded(1, 2);
+    BecomeClient();
+    ASSERT_TRUE(Ask(3, 0));
+    std::vector<std::string> seen;
+    tRegionLogStatement::s_onRun = [&](int tag) {
+        if (tag == kStartTag) {
+            const gcRegion* first = m_map->GetRegionInSlot(0);
+            const gcRegion* second = m_map->GetRegionInSlot(1);
+            seen.push_back(first != nullptr && second != nullptr && !first->IsInWorld() && !second->IsInWorld()
+                               ? "out of the world, not yet deleted"
+                               : "wrong");
+        }
+    };
+    m_map->HandleSingleRegionLoading();
+    EXPECT_NE(m_map->GetStateFlags() & 0x4, 0u);
+    EXPECT_FALSE(m_map->GetRegionInSlot(0)->IsInWorld());
+    EXPECT_TRUE(tRegionLogStatement::s_log.empty());
+    m_map->HandleSingleRegionLoading();
+    EXPECT_EQ(tRegionLogStatement::s_log, std::vector<int>{kStartTag});
+    EXPECT_EQ(seen, std::vector<std::string>{"out of the world, not yet deleted"});
+    EXPECT_EQ(Slots(), std::make_pair(0u, 0u));
+    EXPECT_TRUE(m_sent.empty());
+    RunSingle();
+    // OnRegionLoaded of the new region; no end event on this path.
+    EXPECT_EQ(tRegionLogStatement::s_log, (std::vector<int>{kStartTag, 3}));
+    EXPECT_EQ(Slots(), std::make_pair(3u, 0u));
+    EXPECT_TRUE(m_map->GetRegionInSlot(0)->IsInWorld());
+    EXPECT_EQ(m_map->GetStateFlags() & 0x4, 0u);
+    EXPECT_EQ(m_map->GetFreeSlotCount(), 0);
+    ASSERT_EQ(m_sent.size(), 1u);
+    EXPECT_EQ(m_sent[0].regions[0], Guid(3));
+}
+
+TEST_F(gcRegionPathTest, SinglePathFillsOnlyTheFreeSlot)
+{
+    // {A, B} with A in slot 1 and C in slot 0: B goes where C was.
+    Loaded(3, 1);
+    ASSERT_TRUE(Ask(1, 2));
+    RunSingle();
+    EXPECT_EQ(Slots(), std::make_pair(2u, 1u));
+    EXPECT_EQ(tRegionLogStatement::s_log, (std::vector<int>{kStartTag, 2}));
+    EXPECT_TRUE(m_map->GetRegionInSlot(1)->IsInWorld());
+}
+
+TEST_F(gcRegionPathTest, MultiPathRaisesStartThenEachLoadedThenEnd)
+{
+    Loaded(1, 2);
+    BecomeClient();
+    // Reload-all: both slots are freed and both regions read again.
+    ASSERT_TRUE(Ask(2, 4, true));
+    ASSERT_NE(m_map->GetStateFlags() & 0x10, 0u);
+    m_map->HandleSingleRegionLoading(); // not its request
+    EXPECT_EQ(m_map->GetStateFlags() & 0x4, 0u);
+    m_map->HandleMultiRegionLoading(false, true);
+    EXPECT_EQ(tRegionLogStatement::s_log, (std::vector<int>{kStartTag, 2, 4, kEndTag}));
+    EXPECT_EQ(Slots(), std::make_pair(2u, 4u));
+    EXPECT_TRUE(m_map->GetRegionInSlot(0)->IsInWorld());
+    EXPECT_TRUE(m_map->GetRegionInSlot(1)->IsInWorld());
+    EXPECT_EQ(m_map->GetRegionRequestCount(), 0);
+    EXPECT_EQ(m_map->GetStateFlags() & 0x10, 0u);
+    ASSERT_EQ(m_sent.size(), 1u);
+
+    // Reload-all of what is loaded reads it again; forced without events, as a save restore does.
+    tRegionLogStatement::s_log.clear();
+    ASSERT_TRUE(Ask(2, 4, true));
+    m_map->HandleMultiRegionLoading(true, false);
+    EXPECT_TRUE(tRegionLogStatement::s_log.empty());
+    EXPECT_EQ(Slots(), std::make_pair(2u, 4u));
+    EXPECT_EQ(m_map->GetRegionStartEvent(), &m_start) << "left for an event-firing run";
+}
+
+TEST_F(gcRegionPathTest, AFailingRegionLeavesItsSlotEmptyOnBothPaths)
+{
+    cStr path;
+    cObject::BuildFilename(gcRegion::Type(), Guid(4), false, false, &path);
+    ASSERT_TRUE(std::filesystem::remove(m_disc.Path() + path.c_str()));
+
+    // Multi: the region that loads is installed, the other slot stays empty.
+    Loaded(1, 2);
+    ASSERT_TRUE(Ask(2, 4, true));
+    m_map->HandleMultiRegionLoading(false, true);
+    EXPECT_EQ(Slots(), std::make_pair(2u, 0u));
+    EXPECT_EQ(tRegionLogStatement::s_log, (std::vector<int>{kStartTag, 2, kEndTag}));
+
+    // Single: it ends as the multi path does instead of trying every frame for ever; the queued
+    // set starts.
+    BecomeClient();
+    m_sent.clear();
+    tRegionLogStatement::s_log.clear();
+    m_map->QueueRegionSet(1, 0, nullptr, nullptr, false);
+    ASSERT_TRUE(Ask(2, 4));
+    EXPECT_LT(RunSingle(), 20);
+    EXPECT_EQ(tRegionLogStatement::s_log, std::vector<int>{kStartTag});
+    EXPECT_EQ(m_map->GetStateFlags() & 0x4, 0u);
+    EXPECT_EQ(m_map->GetRegionInSlot(1), nullptr);
+    ASSERT_EQ(m_sent.size(), 1u);
+    EXPECT_EQ(m_map->GetQueuedRegionSetGroup(), -1);
+    // The queued set {5, 1} is the request now.
+    EXPECT_EQ(m_map->GetRegionRequestCount(), 2);
+
+    // A new request while a failing single load is in progress waits for it and returns.
+    const cGUIDT<gcRegion> none[2];
+    m_map->LoadRegionsBackground(none, nullptr, nullptr, false, false);
+    m_map->SetStateFlags(0x1);
+    ASSERT_TRUE(Ask(4, 0));
+    m_map->HandleSingleRegionLoading();
+    ASSERT_NE(m_map->GetStateFlags() & 0x4, 0u);
+    EXPECT_FALSE(Ask(2, 0));
+    EXPECT_EQ(m_map->GetStateFlags() & 0x4, 0u);
+}
+
+TEST_F(gcRegionPathTest, PresetZeroFailsEveryRegionAndStillEnds)
+{
+    m_map->UnloadAllRegions();
+    delete m_map;
+    m_map = new (&m_pool) gcMap(nullptr, gcConfig::kPresetMap);
+    AddGroup({{1, 2}});
+    m_map->SetStateFlags(0x1);
+    ASSERT_TRUE(Ask(1, 0));
+    EXPECT_LT(RunSingle(), 20);
+    EXPECT_EQ(Slots(), std::make_pair(0u, 0u));
+    EXPECT_EQ(m_map->GetStateFlags() & 0x4, 0u);
+}

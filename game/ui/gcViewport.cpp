@@ -1,0 +1,43 @@
+#include "game/ui/gcViewport.h"
+
+gcViewport gcViewport::s_viewports[kNumViewports];
+bool gcViewport::s_bInitialized = false;
+int gcViewport::s_nResets = 0;
+int gcViewport::s_nMouseDraws = 0;
+
+void gcViewport::Initialize()
+{
+    for (gcViewport& viewport : s_viewports) {
+        viewport = gcViewport();
+    }
+    s_bInitialized = true;
+    ResetAll();
+}
+
+void gcViewport::ResetAll()
+{
+    for (gcViewport& viewport : s_viewports) {
+        viewport.m_bPaused = false;
+    }
+    ++s_nResets;
+}
+
+void gcViewport::UpdateAll(cTimeValue time)
+{
+    for (gcViewport& viewport : s_viewports) {
+        ++viewport.m_nUpdates;
+        viewport.m_lastUpdateTime = time;
+    }
+}
+
+void gcViewport::Draw()
+{
+    for (gcViewport& viewport : s_viewports) {
+        ++viewport.m_nDraws;
+    }
+    DrawMouse();
+}
+
+void gcViewport::DrawMouse() { ++s_nMouseDraws; }
+
+gcUIDialog* gcViewport::GetPausingDialog() { return nullptr; }

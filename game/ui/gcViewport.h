@@ -1,0 +1,39 @@
+#pragma once
+// The game's five static viewports, each with its own interface. For now what the game loop and the
+// waiting loops use of them: initialisation, reset, the per-frame update and draw of all of them
+// (counted until cameras and interfaces draw) and the pausing dialog of their interfaces.
+
+#include "core/system/cTimeValue.h"
+
+class gcUIDialog;
+
+class gcViewport
+{
+public:
+    static constexpr int kNumViewports = 5;
+
+    // Creates the static viewports and resets them; once per program run.
+    static void Initialize();
+    // Resets every viewport's camera and split-screen configuration.
+    static void ResetAll();
+    // Updates every viewport and its interface.
+    static void UpdateAll(cTimeValue time);
+    // Draws every viewport's interface and the full-screen interface, then the mouse pointer.
+    static void Draw();
+    // Draws the controller and mouse pointers over the whole screen.
+    static void DrawMouse();
+    // The pausing dialog of the viewports' interfaces; null when none.
+    static gcUIDialog* GetPausingDialog();
+
+    bool m_bActive = false;
+    bool m_bDrawWorld = false;
+    bool m_bPaused = false;
+    int m_nUpdates = 0;
+    cTimeValue m_lastUpdateTime;
+    int m_nDraws = 0;
+
+    static gcViewport s_viewports[kNumViewports];
+    static bool s_bInitialized;
+    static int s_nResets;
+    static int s_nMouseDraws;
+};

@@ -11,6 +11,13 @@ bool gcNetGame::AreClientsInSync()
     return true;
 }
 
+unsigned int gcNetGame::s_nSendMask = 0xFFFFFFFFu;
+
+void gcNetGame::SetAllSendMaskOnOff(unsigned int on, unsigned int off)
+{
+    s_nSendMask = (s_nSendMask | on) & ~off;
+}
+
 bool gcNetGame::s_bServerReady = false;
 int gcNetGame::s_nSendBufferedCalls = 0;
 int gcNetGame::s_nUpdateCalls = 0;

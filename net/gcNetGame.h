@@ -42,4 +42,9 @@ public:
     static nwConnectionHandle s_hClientConnection;
     // The session flags (eFlags).
     static unsigned int s_nFlags;
+
+    // Send masks: bit 2 << i of a connection's mask lets region i's state go to it. Every
+    // connection shares one mask until connections keep their own.
+    static void SetAllSendMaskOnOff(unsigned int on, unsigned int off);
+    static unsigned int s_nSendMask;
 };

@@ -73,3 +73,14 @@ nwSocketHandle nwNetwork::GetGameSocket()
 {
     return s_bGameSocketOpen ? kGameSocketHandle : 0;
 }
+
+nwConnection::SendObserver nwConnection::s_pSendObserver = nullptr;
+void* nwConnection::s_pSendContext = nullptr;
+
+void nwConnection::Send(nwSendMethod method, const nwMsg& msg, int arg)
+{
+    ++m_sendCount;
+    if (s_pSendObserver != nullptr) {
+        s_pSendObserver(*this, method, msg, arg, s_pSendContext);
+    }
+}

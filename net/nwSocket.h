@@ -18,6 +18,20 @@ public:
         kSequenced = 1,
         kReliable = 2,
     };
+
+    // Sees every message sent on a single connection.
+    using SendObserver = void (*)(const nwConnection& connection, nwSendMethod method, const nwMsg& msg, int arg,
+                                  void* context);
+
+    // Sends msg on this connection alone (no transport here: the observer sees it).
+    void Send(nwSendMethod method, const nwMsg& msg, int arg);
+    int GetSendCount() const { return m_sendCount; }
+
+    static SendObserver s_pSendObserver;
+    static void* s_pSendContext;
+
+private:
+    int m_sendCount = 0;
 };
 
 class nwSocket

@@ -77,6 +77,8 @@ public:
     bool CleanGroups(unsigned int bits, bool checkOnly);
 
     unsigned int GetVisitMask() const { return m_visitMask; }
+    // The map gives each region it makes the visit bit of its slot.
+    void SetVisitMask(unsigned int bits) { m_visitMask = bits; }
 
     // Resolves references read from data through the factory that owns the pool read into.
     static const cReferenceResolver s_referenceResolver;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -295,4 +296,47 @@ TEST(cMemAllocator, ThreadSafeAllocatorServesManyThreads)
         th.join();
     }
     EXPECT_EQ(a->GetUsedSize(), 0u);
+}
+
+TEST(cMemAllocator, LockedModeNeverOverlapsAnOperationThatBeganUnlocked)
+{
+    // One thread allocates without ever asking for the lock; the other turns locked mode on only
+    // around its own allocations, as the background loader does. Entering locked mode waits for
+    // an operation in progress, so the two never work on the free lists at once.
+    cDynamicMemPool pool("Toggled", 0x40000, 0);
+    cMemAllocator* a = pool.GetAllocator();
+    std::atomic<bool> done{false};
+    std::thread owner([a, &done] {
+        std::mt19937 rng(7);
+        std::vector<void*> mine;
+        while (!done.load()) {
+            if (mine.size() > 32 || (!mine.empty() && rng() % 2)) {
+                a->Free(mine.back());
+                mine.pop_back();
+            } else if (void* p = a->Malloc(8 + rng() % 200, 8, "owner", 1)) {
+                mine.push_back(p);
+            }
+        }
+        for (void* p : mine) {
+            a->Free(p);
+        }
+    });
+    std::mt19937 rng(11);
+    for (int span = 0; span < 300; ++span) {
+        a->SetFlags(cMemAllocator::kFlagThreadSafe, 0);
+        std::vector<void*> mine;
+        for (int i = 0; i < 20; ++i) {
+            if (void* p = a->Malloc(8 + rng() % 300, 8, "loader", 2)) {
+                mine.push_back(p);
+            }
+        }
+        for (void* p : mine) {
+            a->Free(p);
+        }
+        a->SetFlags(0, cMemAllocator::kFlagThreadSafe);
+    }
+    done.store(true);
+    owner.join();
+    EXPECT_EQ(a->GetUsedSize(), 0u);
+    EXPECT_EQ(a->GetFlags() & cMemAllocator::kFlagThreadSafe, 0u);
 }

@@ -279,25 +279,6 @@ void gcMap::OnMemPoolReset(const cMemPool* pool, unsigned int mask)
     eAudio::OnMemPoolReset(pool, mask);
 }
 
-int gcMap::GetRegionIndex(const cGUIDT<gcRegion>&) const
-{
-    return -1;
-}
-
-bool gcMap::GetSavedRegionState(int, const unsigned char** data, int* size) const
-{
-    *data = nullptr;
-    *size = 0;
-    return false;
-}
-
-bool gcMap::CaptureRegionState(gcRegionBase*)
-{
-    return false;
-}
-
-void gcMap::ClearRegionState(const cGUIDT<gcRegion>&) {}
-
 gcStreamedCinematicConfig* gcMap::FindEntry(const cGUIDT<gcStreamedCinematic>& guid)
 {
     gcRegionBase* owner = gcRegionBase::FindStreamedCinematicOwner(guid);
@@ -843,16 +824,6 @@ bool gcMap::MemCardReplicateStreamedCinematic(gcReplicationVisitor& visitor, int
         return false;
     }
     return held->Replicate(&visitor) && !visitor.m_pInStream->IsOverrun();
-}
-
-void gcMap::HandleSingleRegionLoading()
-{
-    m_nStateFlags &= ~kRegionLoadRunning;
-}
-
-void gcMap::HandleMultiRegionLoading(bool, bool)
-{
-    m_nStateFlags &= ~kRegionLoadRunning;
 }
 
 int gcMap::GetPreset(const cGUIDT<gcMap>& guid)

@@ -5,9 +5,11 @@
 
 #include "core/objects/cGUID.h"
 #include "core/objects/cHandle.h"
+#include "core/containers/cArray.h"
 #include "core/memory/cMemPool.h"
 #include "game/core/gcConfig.h"
 #include "game/core/gcLightingConfig.h"
+#include "game/core/gcRegionSet.h"
 #include "game/core/gcRegionBase.h"
 #include "game/script/core/gcEvent.h"
 #include "math/mVec3.h"
@@ -25,6 +27,7 @@ class gcCinematic;
 class gcCinematicInstance;
 class gcEntity;
 class gcLoadingScreen;
+class gcEvent;
 class gcRegion;
 class gcReplicationVisitor;
 class gcStreamedCinematic;
@@ -133,9 +136,9 @@ public:
     void HandleSingleRegionLoading();
     void HandleMultiRegionLoading(bool, bool);
 
-    // ---- Saved region states (the region list and the state buffer grow here later) ----
+    // ---- Saved region states ----
 
-    // The region's index in the map's region list; -1 when it is not listed (none is yet).
+    // The region's index in the map's region list; -1 when it is not listed.
     virtual int GetRegionIndex(const cGUIDT<gcRegion>& guid) const;
     // The saved state of the region at index, from its start to the end of the buffer; false
     // when the region has none.
@@ -145,18 +148,111 @@ public:
     // Forgets the saved state of a region.
     virtual void ClearRegionState(const cGUIDT<gcRegion>& guid);
 
-    // ---- Region slots as the background loader's region job uses them (region loading builds
-    // them out) ----
+    // ---- Region loading: the request, the slots and their pools, the region list and the saved
+    // states' buffer ----
 
+    // The region list holds at most this many regions; one past it has no index.
+    static constexpr int kMaxRegionList = 400;
+    // A region's captured state must fit this many bytes.
+    static constexpr int kRegionStateScratchSize = 32768;
+    // Request flags of the state word.
+    static constexpr unsigned int kMultiRegionRequest = 0x10;
+    static constexpr unsigned int kQueuedRequestMulti = 0x20;
+
+    // Sets up a request for the given two regions (zero entries and regions no set names are
+    // skipped); slots holding neither of them, or every slot with reloadAll, are freed for them.
+    // False, with the loaded state sent and nothing unloaded, when there is nothing to load.
+    bool LoadRegionsBackground(const cGUIDT<gcRegion>* regions, const gcEvent* startEvent, const gcEvent* endEvent,
+                               bool multi, bool reloadAll);
+    // Starts the queued region set, if any, and empties the queue.
+    void HandleNextRegionLoad();
+    // Queues a region set to load once the pending request is done.
+    void QueueRegionSet(int group, int set, const gcEvent* startEvent, const gcEvent* endEvent, bool multi);
     // Creates and reads the region for slot (on the loader thread); the slot's region when it is
     // already that one. Null for a zero GUID or a region that cannot be made or read.
     gcRegion* LoadRegion(const cGUIDT<gcRegion>& guid, int slot, bool install);
+    // Takes the slot's region out of the world and deletes it with everything its pool holds.
+    void DeleteRegion(int slot);
+    void UnloadAllRegions();
+    // Loads the two regions of a set; nothing for an index out of range or a null entry.
+    void LoadRegionSet(int group, int set);
+    // Empties both slots, then loads region i into slot i.
+    void LoadRegionSet(const cGUIDT<gcRegion>* regions);
+    // The group and set index of the set with id; false when no group holds it.
+    bool FindRegionSet(unsigned int id, int* group, int* set) const;
+    // The loaded region with guid, slot 0 first; null when neither slot holds it.
+    gcRegion* FindLoadedRegion(const cGUIDT<gcRegion>& guid) const;
+    // The regions of slot 0 and slot 1 (zero for an empty slot).
+    void GetLoadedRegions(cGUIDT<gcRegion>* out) const;
+    // Into a zeroed two-entry array by slot: what the slots hold once the pending request is done.
+    void GetLoadingRegions(cGUIDT<gcRegion>* out) const;
+    // The map's distinct regions, in set order, up to max; their count.
+    int FillRegionList(cGUIDT<gcRegion>* list, int max) const;
+    // Bytes of the saved state at index; -1 when it has none.
+    int GetRegionStateSize(int index) const;
+    // Forgets every saved state.
+    void ResetRegionStates();
+    // Sizes the state buffer to capacity (old bytes kept) and the offsets to the region list,
+    // then forgets every saved state.
+    void SizeRegionStates(int capacity);
+    // The saved-regions block of a save capture or restore. A restore whose values do not fit
+    // the buffer forgets every saved state and restores none.
+    void ReplicateSavedRegions(gcReplicationVisitor& visitor);
+    // A network client tells its server what it has loaded; nothing without a client connection.
+    void SendLoadedState() const;
+
+    gcRegion* GetRegionInSlot(int slot) const;
     cStaticMemPool& GetRegionPool(int slot) { return m_regionPools[slot]; }
+    cBaseArrayT<gcRegionSetGroup*>& GetRegionSetGroups() { return m_regionSetGroups; }
+    const cBaseArrayT<gcRegionSetGroup*>& GetRegionSetGroups() const { return m_regionSetGroups; }
+    int GetRegionRequestCount() const { return m_nRegionRequestCount; }
+    const cGUIDT<gcRegion>& GetRegionRequest(int i) const { return m_regionRequest[i]; }
+    int GetFreeSlotCount() const { return m_nFreeSlotCount; }
+    int GetFreeSlot(int i) const { return m_freeSlots[i]; }
+    const gcEvent* GetRegionStartEvent() const { return m_pRegionStartEvent; }
+    const gcEvent* GetRegionEndEvent() const { return m_pRegionEndEvent; }
+    int GetQueuedRegionSetGroup() const { return m_nQueuedRegionSetGroup; }
+    int GetQueuedRegionSet() const { return m_nQueuedRegionSet; }
+    int GetRegionStateOffset(int index) const;
+    int GetRegionStateBytesUsed() const { return m_nRegionStateBytesUsed; }
+    int GetRegionStateCapacity() const { return m_regionStateBuffer.GetSize(); }
+    const unsigned char* GetRegionStateBuffer() const { return m_regionStateBuffer.GetData(); }
 
 private:
+    // Puts a region the loader delivered into slot and into the world.
+    void InstallRegion(gcRegion* region, int slot);
+    // Takes every free slot's region out of the world, then drops it with its pool.
+    void RemoveFreeSlotRegions();
+    // Drops every free slot's region with its pool.
+    void DeleteFreeSlotRegions();
+    // Ends a single-region load: installs region (none when it failed), then as a finished request.
+    void FinishSingleRegionLoad(gcRegion* region);
+    // No request, no free slots.
+    void ClearRegionRequest();
+    // Writes state (n bytes) as the saved state of index, moving the later states; false when the
+    // buffer would fill up.
+    bool StoreRegionState(int index, const unsigned char* state, int n);
+
     cStaticMemPool m_regionPools[kNumRegionSlots];
+    cBaseArrayT<gcRegionSetGroup*> m_regionSetGroups{this};
+    int m_nRegionRequestCount = 0;
+    cGUIDT<gcRegion> m_regionRequest[kNumRegionSlots];
+    int m_nFreeSlotCount = 0;
+    int m_freeSlots[kNumRegionSlots] = {-1, -1};
+    const gcEvent* m_pRegionStartEvent = nullptr;
+    const gcEvent* m_pRegionEndEvent = nullptr;
+    int m_nQueuedRegionSetGroup = -1;
+    int m_nQueuedRegionSet = -1;
+    const gcEvent* m_pQueuedStartEvent = nullptr;
+    const gcEvent* m_pQueuedEndEvent = nullptr;
+    cArray<int> m_regionStateOffsets;
+    cArray<unsigned char> m_regionStateBuffer;
+    int m_nRegionStateBytesUsed = 0;
+    // The single-region path started the loader for the pending request.
+    bool m_bRegionLoaderStarted = false;
 
 public:
+
     unsigned int GetStateFlags() const { return m_nStateFlags; }
     void SetStateFlags(unsigned int flags) { m_nStateFlags = flags; }
     gcStreamedCinematicConfig* GetPendingStreamedCinematic() const { return m_pPendingStreamedCinematic; }

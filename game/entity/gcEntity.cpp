@@ -108,6 +108,7 @@ void gcEntity::DestroyAllDynamic()
 void gcEntity::OnMemPoolResetAll(const cMemPool*, unsigned int) {}
 
 void gcEntity::MemoryCardReplicateDynamic(gcReplicationVisitor&) {}
+
 void gcEntity::SetDynamicTemplate(const cObject* tmpl)
 {
     m_hTemplate = cHandle(tmpl);

@@ -1,0 +1,980 @@
+#include "core/files/cInStream.h"
+#include "core/files/cOutStream.h"
+#include "core/files/cReadBlock.h"
+#include "core/memory/cMemPool.h"
+#include "core/objects/cObject.h"
+#include "core/tests/DataFileFixture.h"
+#include "core/text/cStr.h"
+#include "game/core/gcBackgroundLoader.h"
+#include "game/core/gcGame.h"
+#include "game/core/gcGameSettings.h"
+#include "game/core/gcMap.h"
+#include "game/core/gcRegion.h"
+#include "game/core/gcRegionSet.h"
+#include "game/core/gcReplicationVisitor.h"
+#include "game/core/tests/GameCoreFixture.h"
+#include "game/script/core/gcAction.h"
+#include "game/script/core/gcEvent.h"
+#include "net/gcMsgLoadedState.h"
+#include "net/gcNetGame.h"
+#include "net/nwSocket.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+// A statement that logs its tag when it runs; region files carry it in their OnRegionLoaded.
+class tRegionLogStatement : public gcAction
+{
+    SNOW_TYPE(tRegionLogStatement)
+public:
+    explicit tRegionLogStatement(cBase* owner) : gcAction(owner) {}
+    void AssignCopy(const cBase*) override {}
+    bool Read(cFile& file, cMemPool*) override
+    {
+        cReadBlock block(file, 1);
+        return block.Read(m_tag);
+    }
+    float Evaluate() const override
+    {
+        if (s_onRun) {
+            s_onRun(static_cast<int>(m_tag));
+        }
+        s_log.push_back(static_cast<int>(m_tag));
+        return 1.0f;
+    }
+    unsigned int m_tag = 0;
+    static std::vector<int> s_log;
+    static std::function<void(int)> s_onRun;
+};
+SNOW_DEFINE_TYPE(tRegionLogStatement, gcAction, 737)
+std::vector<int> tRegionLogStatement::s_log;
+std::function<void(int)> tRegionLogStatement::s_onRun;
+
+namespace {
+
+constexpr int kSlotPoolSize = 0x20000;
+constexpr int kStateCapacity = 64;
+constexpr int kStartTag = 100;
+constexpr int kEndTag = 200;
+
+// A region whose saved state is a run of bytes of its own choosing.
+class tStateRegion : public gcRegion
+{
+public:
+    explicit tStateRegion(cBase* owner) : gcRegion(owner) {}
+    void MemCardReplicate(gcReplicationVisitor& visitor) override
+    {
+        if (visitor.IsWriting()) {
+            for (int i = 0; i < m_size; ++i) {
+                visitor.m_pOutStream->Write(static_cast<unsigned int>(m_fill), 8, false);
+            }
+        } else if (visitor.IsReading()) {
+            ++m_restores;
+            unsigned int first = 0;
+            visitor.m_pInStream->Read(first, 8, false);
+            m_restoredFirst = static_cast<int>(first);
+        }
+    }
+    int m_size = 4;
+    int m_fill = 0;
+    int m_restores = 0;
+    int m_restoredFirst = -1;
+};
+
+cGUIDT<gcRegion> Guid(unsigned int n)
+{
+    return cGUIDT<gcRegion>(cGUID(0x52474E00u, n));
+}
+
+struct tSent
+{
+    unsigned int loadTag;
+    cGUID map;
+    cGUID regions[2];
+    bool running;
+    int method;
+    int arg;
+};
+
+void RecordSend(const nwConnection&, nwConnection::nwSendMethod method, const nwMsg& msg, int arg, void* context)
+{
+    auto* sent = static_cast<std::vector<tSent>*>(context);
+    ASSERT_EQ(msg.GetTypeId(), gcMsgLoadedState::kTypeId);
+    const auto& state = static_cast<const gcMsgLoadedState&>(msg);
+    sent->push_back({state.m_nLoadTag, state.m_map, {state.m_regions[0], state.m_regions[1]}, state.m_bRunning,
+                     static_cast<int>(method), arg});
+}
+
+} // namespace
+
+class gcRegionLoadingTest : public DataFileTest
+{
+protected:
+    void SetUp() override
+    {
+        DataFileTest::SetUp();
+        gcEvent::s_nEnableEvents = 1;
+        gcNetGame::s_nFlags = 0;
+        gcNetGame::s_nSendMask = 0xFFFFFFFFu;
+        gcNetGame::s_hClientConnection = 0;
+        tRegionLogStatement::s_log.clear();
+        m_map = new (&m_pool) gcMap(nullptr, gcConfig::kPresetMapWithRegions);
+        ASSERT_NE(m_map, nullptr);
+        for (int slot = 0; slot < gcMap::kNumRegionSlots; ++slot) {
+            cMemAllocator* allocator = m_map->GetRegionPool(slot).GetAllocator();
+            if (allocator->GetMemory() == nullptr) {
+                allocator->AllocPoolMemory(kSlotPoolSize, nullptr);
+            }
+        }
+        // Sets {1, 2}, {3, 0}, {2, 4}; group 1: {5, 1}.
+        AddGroup({{1, 2}, {3, 0}, {2, 4}});
+        AddGroup({{5, 1}});
+        m_map->SizeRegionStates(kStateCapacity);
+        m_map->SetStateFlags(0x1); // running, past its initial load
+        nwConnection::s_pSendObserver = &RecordSend;
+        nwConnection::s_pSendContext = &m_sent;
+    }
+    void TearDown() override
+    {
+        if (m_map != nullptr) {
+            m_map->UnloadAllRegions();
+            delete m_map;
+        }
+        nwConnection::s_pSendObserver = nullptr;
+        nwConnection::s_pSendContext = nullptr;
+        nwSocket::CloseGameSocket();
+        gcNetGame::s_nFlags = 0;
+        gcNetGame::s_hClientConnection = 0;
+    }
+
+    // Appends a group of sets, each naming two regions by number (0: none).
+    void AddGroup(std::initializer_list<std::pair<unsigned int, unsigned int>> sets, unsigned int firstId = 0)
+    {
+        cBaseArrayT<gcRegionSetGroup*>& groups = m_map->GetRegionSetGroups();
+        const int g = groups.GetSize();
+        ASSERT_TRUE(groups.SetSize(g + 1));
+        auto* group = new (&m_pool) gcRegionSetGroup(m_map);
+        groups[g] = group;
+        ASSERT_TRUE(group->m_regionSets.SetSize(static_cast<int>(sets.size())));
+        int i = 0;
+        for (const auto& [first, second] : sets) {
+            auto* set = new (&m_pool) gcRegionSet(group);
+            set->m_nId = firstId != 0 ? firstId + i : 1000 * (g + 1) + i;
+            set->m_firstRegion = first != 0 ? Guid(first) : cGUIDT<gcRegion>();
+            set->m_secondRegion = second != 0 ? Guid(second) : cGUIDT<gcRegion>();
+            group->m_regionSets[i++] = set;
+        }
+    }
+
+    // The region's data file: no groups, OnRegionLoaded logging tag (none for tag 0).
+    void PutRegion(unsigned int n, unsigned int tag)
+    {
+        snowtools::ChunkFileWriter w;
+        w.BeginFile();
+        gctest::ObjectHeader(w, "Region");
+        w.BeginBlock(4);
+        w.BeginBlock(6);
+        w.BeginBlock(1);
+        gctest::ObjectPart(w, "Region");
+        w.EndBlock();
+        w.U32(0); // no group records
+        w.S16(-1); // no room set
+        w.S16(0);
+        w.S16(-1); // no room environment
+        w.S16(0);
+        w.S32(0); // no configuration groups
+        w.EndBlock();
+        for (int event = 0; event < 2; ++event) {
+            w.BeginBlock(2);
+            w.BeginBlock(0);
+            const bool logs = event == 0 && tag != 0;
+            w.S32(logs ? 1 : 0);
+            if (logs) {
+                w.BeginObject(static_cast<int32_t>(tRegionLogStatement::Type()->GetTypeId()), 1);
+                w.U32(tag);
+                w.EndBlock();
+            }
+            w.EndBlock();
+            w.U32(0);
+            w.U32(0);
+            w.EndBlock();
+        }
+        w.EndBlock();
+        w.EndFile();
+        cStr path;
+        cObject::BuildFilename(gcRegion::Type(), Guid(n), false, false, &path);
+        const std::string disc = path.c_str();
+        ASSERT_FALSE(Put(disc.substr(disc[0] == '/' ? 1 : 0), w).empty());
+    }
+
+    // Slot regions by number, 0 for empty.
+    std::pair<unsigned int, unsigned int> Slots() const
+    {
+        auto number = [this](int slot) {
+            const gcRegion* region = m_map->GetRegionInSlot(slot);
+            return region != nullptr ? region->GetGUID().m_low : 0u;
+        };
+        return {number(0), number(1)};
+    }
+
+    void LoadSlots(unsigned int first, unsigned int second)
+    {
+        PutRegion(first, first);
+        PutRegion(second, second);
+        const cGUIDT<gcRegion> regions[2] = {first != 0 ? Guid(first) : cGUIDT<gcRegion>(),
+                                             second != 0 ? Guid(second) : cGUIDT<gcRegion>()};
+        m_map->LoadRegionSet(regions);
+        ASSERT_EQ(Slots(), std::make_pair(first, second));
+    }
+
+    // A client connected to its server: loaded-state sends are recorded.
+    void BecomeClient()
+    {
+        nwSocket::OpenGameSocket(nullptr, nullptr);
+        ASSERT_TRUE(nwSocket::GetSocket(nwNetwork::GetGameSocket())->AddConnection(7));
+        gcNetGame::s_hClientConnection = 7;
+        gcNetGame::s_nFlags = 0x1;
+    }
+
+    // Puts a state region for number n into slot, in the world.
+    tStateRegion* AddStateRegion(int slot, unsigned int n, int size, int fill)
+    {
+        auto* region = new (&m_map->GetRegionPool(slot)) tStateRegion(m_map);
+        region->SetGUID(Guid(n));
+        region->m_size = size;
+        region->m_fill = fill;
+        m_map->SetRegion(slot, region);
+        region->AddToWorld();
+        return region;
+    }
+
+    bool Capture(tStateRegion* region, int size, int fill)
+    {
+        region->m_size = size;
+        region->m_fill = fill;
+        return m_map->CaptureRegionState(region);
+    }
+
+    cDynamicMemPool m_pool{"Map", 0x80000, 0};
+    gcMap* m_map = nullptr;
+    std::vector<tSent> m_sent;
+};
+
+TEST_F(gcRegionLoadingTest, RegionListAndLookUps)
+{
+    // Distinct regions in order of first appearance across the groups: 1, 2, 3, 4, 5.
+    cGUIDT<gcRegion> list[gcMap::kMaxRegionList];
+    ASSERT_EQ(m_map->FillRegionList(list, gcMap::kMaxRegionList), 5);
+    for (unsigned int i = 0; i < 5; ++i) {
+        EXPECT_EQ(list[i], Guid(i + 1));
+        EXPECT_EQ(m_map->GetRegionIndex(Guid(i + 1)), static_cast<int>(i));
+    }
+    EXPECT_EQ(m_map->GetRegionIndex(cGUIDT<gcRegion>()), -1);
+    EXPECT_EQ(m_map->GetRegionIndex(Guid(99)), -1);
+
+    int group = -1;
+    int set = -1;
+    EXPECT_TRUE(m_map->FindRegionSet(1002, &group, &set));
+    EXPECT_EQ(group, 0);
+    EXPECT_EQ(set, 2);
+    EXPECT_TRUE(m_map->FindRegionSet(2000, &group, &set));
+    EXPECT_EQ(group, 1);
+    EXPECT_EQ(set, 0);
+    EXPECT_FALSE(m_map->FindRegionSet(77, &group, &set));
+
+    // A map naming more than 400 regions: the 401st has no index.
+    std::vector<std::pair<unsigned int, unsigned int>> many;
+    for (unsigned int n = 10; n < 10 + 402; n += 2) {
+        many.emplace_back(n, n + 1);
+    }
+    cBaseArrayT<gcRegionSetGroup*>& groups = m_map->GetRegionSetGroups();
+    ASSERT_TRUE(groups.SetSize(groups.GetSize() + 1));
+    auto* big = new (&m_pool) gcRegionSetGroup(m_map);
+    groups[groups.GetSize() - 1] = big;
+    ASSERT_TRUE(big->m_regionSets.SetSize(static_cast<int>(many.size())));
+    for (std::size_t i = 0; i < many.size(); ++i) {
+        auto* s = new (&m_pool) gcRegionSet(big);
+        s->m_firstRegion = Guid(many[i].first);
+        s->m_secondRegion = Guid(many[i].second);
+        big->m_regionSets[static_cast<int>(i)] = s;
+    }
+    EXPECT_EQ(m_map->GetRegionIndex(Guid(10 + 394)), 399);
+    EXPECT_EQ(m_map->GetRegionIndex(Guid(10 + 395)), -1);
+}
+
+TEST_F(gcRegionLoadingTest, LoadRegionFillsTheSlotWithItsVisitBit)
+{
+    PutRegion(1, 0);
+    PutRegion(2, 0);
+    EXPECT_EQ(m_map->LoadRegion(cGUIDT<gcRegion>(), 0, true), nullptr);
+
+    gcRegion* first = m_map->LoadRegion(Guid(1), 0, true);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(m_map->GetRegionInSlot(0), first);
+    EXPECT_EQ(first->GetVisitMask(), 0x4000u);
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(first), &m_map->GetRegionPool(0));
+    EXPECT_EQ(first->GetOwner(), m_map);
+    // Asked again, for either slot: the loaded one comes back and nothing is read.
+    EXPECT_EQ(m_map->LoadRegion(Guid(1), 1, true), first);
+    EXPECT_EQ(m_map->GetRegionInSlot(1), nullptr);
+
+    // The loader's form: not installed.
+    gcRegion* second = m_map->LoadRegion(Guid(2), 1, false);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetVisitMask(), 0x8000u);
+    EXPECT_EQ(m_map->GetRegionInSlot(1), nullptr);
+    m_map->SetRegion(1, second);
+
+    // A region without a file: null, and the slot it was to fill is empty.
+    EXPECT_EQ(m_map->LoadRegion(Guid(3), 1, true), nullptr);
+    EXPECT_EQ(Slots(), std::make_pair(1u, 0u));
+
+    // Preset 0: the slot pools have no memory and no region can be made.
+    m_map->UnloadAllRegions();
+    delete m_map;
+    m_map = new (&m_pool) gcMap(nullptr, gcConfig::kPresetMap);
+    AddGroup({{1, 2}});
+    EXPECT_EQ(m_map->LoadRegion(Guid(1), 0, true), nullptr);
+    EXPECT_EQ(m_map->GetRegionInSlot(0), nullptr);
+}
+
+TEST_F(gcRegionLoadingTest, DeleteRegionClearsItsSendMaskBitAndRenewsThePool)
+{
+    m_map->DeleteRegion(0); // empty: nothing
+    m_map->DeleteRegion(5);
+    EXPECT_EQ(gcNetGame::s_nSendMask, 0xFFFFFFFFu);
+
+    LoadSlots(3, 2); // indices 2 and 1
+    cStaticMemPool& pool = m_map->GetRegionPool(0);
+    EXPECT_GT(pool.GetAllocator()->GetUsedSize(), 0u);
+    pool.SetName("Renamed");
+    m_map->DeleteRegion(0);
+    EXPECT_EQ(m_map->GetRegionInSlot(0), nullptr);
+    EXPECT_EQ(gcNetGame::s_nSendMask, ~(2u << 2));
+    EXPECT_EQ(pool.GetAllocator()->GetUsedSize(), 0u);
+    EXPECT_STREQ(pool.GetName(), "Region 1");
+    const cStaticMemPool named("Region 1", 0, 0);
+    EXPECT_EQ(pool.GetNameHash(), named.GetNameHash());
+    m_map->UnloadAllRegions();
+    EXPECT_EQ(gcNetGame::s_nSendMask, ~((2u << 2) | (2u << 1)));
+    EXPECT_STREQ(m_map->GetRegionPool(1).GetName(), "Region 2");
+
+    // Only indices 0 to 30 have a bit: add 32 more regions so that one lands at index 31.
+    std::initializer_list<std::pair<unsigned int, unsigned int>> more = {
+        {10, 11}, {12, 13}, {14, 15}, {16, 17}, {18, 19}, {20, 21}, {22, 23}, {24, 25},
+        {26, 27}, {28, 29}, {30, 31}, {32, 33}, {34, 35}, {36, 37}};
+    AddGroup(more); // indices 5 to 32
+    ASSERT_EQ(m_map->GetRegionIndex(Guid(36)), 31);
+    ASSERT_EQ(m_map->GetRegionIndex(Guid(35)), 30);
+    PutRegion(35, 0);
+    PutRegion(36, 0);
+    gcNetGame::s_nSendMask = 0xFFFFFFFFu;
+    const cGUIDT<gcRegion> regions[2] = {Guid(36), Guid(35)};
+    m_map->LoadRegionSet(regions);
+    m_map->DeleteRegion(0);
+    EXPECT_EQ(gcNetGame::s_nSendMask, 0xFFFFFFFFu);
+    m_map->DeleteRegion(1);
+    EXPECT_EQ(gcNetGame::s_nSendMask, ~(2u << 30));
+}
+
+TEST_F(gcRegionLoadingTest, LoadRegionSetByIndexLoadsBothOrNothing)
+{
+    for (unsigned int n : {1u, 2u, 3u, 4u, 5u}) {
+        PutRegion(n, 0);
+    }
+    struct Case
+    {
+        int group;
+        int set;
+        std::pair<unsigned int, unsigned int> slots;
+    };
+    const Case kCases[] = {
+        {0, 2, {2, 4}}, {1, 0, {5, 1}}, {0, 1, {3, 0}}, {-1, 0, {3, 0}}, {2, 0, {3, 0}}, {0, 3, {3, 0}}, {0, -1, {3, 0}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.group << "/" << c.set);
+        m_map->LoadRegionSet(c.group, c.set);
+        EXPECT_EQ(Slots(), c.slots);
+    }
+    // A null set entry loads nothing either.
+    m_map->GetRegionSetGroups()[1]->m_regionSets.SetSize(2);
+    m_map->LoadRegionSet(1, 1);
+    EXPECT_EQ(Slots(), std::make_pair(3u, 0u));
+}
+
+TEST_F(gcRegionLoadingTest, RequestsFreeTheSlotsThatKeepNeitherRegion)
+{
+    struct Case
+    {
+        const char* what;
+        std::pair<unsigned int, unsigned int> loaded;
+        unsigned int ask[2];
+        bool multi;
+        bool reloadAll;
+        bool result;
+        std::vector<unsigned int> request;
+        std::vector<int> freeSlots;
+        std::pair<unsigned int, unsigned int> loading;
+    };
+    const Case kCases[] = {
+        {"both loaded", {1, 2}, {1, 2}, false, false, false, {}, {}, {1, 2}},
+        {"one asked, both loaded", {1, 2}, {2, 0}, false, false, false, {}, {}, {1, 2}},
+        // Slot 1 still holds its region until the load empties it.
+        {"one while two others", {1, 2}, {3, 0}, false, false, true, {3}, {0, 1}, {3, 2}},
+        {"A in slot 1, C in slot 0", {3, 1}, {1, 2}, false, false, true, {2}, {0}, {2, 1}},
+        {"reload all", {1, 2}, {1, 2}, false, true, true, {1, 2}, {0, 1}, {1, 2}},
+        {"named by no set", {1, 0}, {9, 0}, false, false, false, {}, {}, {1, 0}},
+        {"into empty slots", {0, 0}, {2, 4}, false, false, true, {2, 4}, {0, 1}, {2, 4}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        m_map->UnloadAllRegions();
+        if (c.loaded.first != 0 || c.loaded.second != 0) {
+            LoadSlots(c.loaded.first, c.loaded.second);
+        }
+        BecomeClient();
+        m_sent.clear();
+        m_map->SetStateFlags(0x1);
+        const cGUIDT<gcRegion> ask[2] = {c.ask[0] != 0 ? Guid(c.ask[0]) : cGUIDT<gcRegion>(),
+                                         c.ask[1] != 0 ? Guid(c.ask[1]) : cGUIDT<gcRegion>()};
+        EXPECT_EQ(m_map->LoadRegionsBackground(ask, nullptr, nullptr, c.multi, c.reloadAll), c.result);
+        ASSERT_EQ(m_map->GetRegionRequestCount(), static_cast<int>(c.request.size()));
+        for (std::size_t i = 0; i < c.request.size(); ++i) {
+            EXPECT_EQ(m_map->GetRegionRequest(static_cast<int>(i)), Guid(c.request[i]));
+        }
+        if (c.result) {
+            ASSERT_EQ(m_map->GetFreeSlotCount(), static_cast<int>(c.freeSlots.size()));
+            for (std::size_t i = 0; i < c.freeSlots.size(); ++i) {
+                EXPECT_EQ(m_map->GetFreeSlot(static_cast<int>(i)), c.freeSlots[i]);
+            }
+            EXPECT_EQ((m_map->GetStateFlags() & 0x10) != 0, c.request.size() >= 2);
+            EXPECT_TRUE(m_sent.empty());
+        } else {
+            // Nothing to load: the loaded state goes to the server and nothing is unloaded.
+            ASSERT_EQ(m_sent.size(), 1u);
+            EXPECT_EQ(m_sent[0].method, 2);
+            EXPECT_EQ(m_sent[0].arg, 1);
+            EXPECT_TRUE(m_sent[0].running);
+            EXPECT_EQ(Slots(), c.loaded);
+        }
+        cGUIDT<gcRegion> loading[2];
+        m_map->GetLoadingRegions(loading);
+        EXPECT_EQ(loading[0].m_low, c.loading.first);
+        EXPECT_EQ(loading[1].m_low, c.loading.second);
+        // Finished by hand: no loader here.
+        const cGUIDT<gcRegion> none[2];
+        gcNetGame::s_hClientConnection = 0;
+        m_map->LoadRegionsBackground(none, nullptr, nullptr, false, false);
+        m_map->SetStateFlags(0x1);
+    }
+}
+
+TEST_F(gcRegionLoadingTest, RequestEventsAndMultiFlag)
+{
+    gcEvent empty(nullptr, "Empty");
+    gcEvent start(nullptr, "Start");
+    start.GetStatements().Append(new (&m_pool) tRegionLogStatement(start.GetStatements().GetOwner()));
+    const cGUIDT<gcRegion> one[2] = {Guid(3), cGUIDT<gcRegion>()};
+    ASSERT_TRUE(m_map->LoadRegionsBackground(one, &start, &empty, true, false));
+    EXPECT_EQ(m_map->GetRegionStartEvent(), &start);
+    EXPECT_EQ(m_map->GetRegionEndEvent(), nullptr);
+    EXPECT_NE(m_map->GetStateFlags() & 0x10, 0u);
+}
+
+TEST_F(gcRegionLoadingTest, LoadedStateSendIsAClientsOnly)
+{
+    const cGUIDT<gcRegion> loaded[2] = {Guid(1), Guid(2)};
+    LoadSlots(1, 2);
+    // No client connection: nothing goes out.
+    EXPECT_FALSE(m_map->LoadRegionsBackground(loaded, nullptr, nullptr, false, false));
+    EXPECT_TRUE(m_sent.empty());
+
+    BecomeClient();
+    m_map->SetGUID(cGUID(0x4D41, 7));
+    m_map->SetStateFlags(0);
+    m_map->SendLoadedState();
+    ASSERT_EQ(m_sent.size(), 1u);
+    EXPECT_EQ(m_sent[0].map, cGUID(0x4D41, 7));
+    EXPECT_FALSE(m_sent[0].running);
+    // Regions travel only while the map runs.
+    EXPECT_TRUE(m_sent[0].regions[0].IsNull());
+    m_map->SetStateFlags(0x1);
+    m_map->SendLoadedState();
+    ASSERT_EQ(m_sent.size(), 2u);
+    EXPECT_EQ(m_sent[1].regions[0], Guid(1));
+    EXPECT_EQ(m_sent[1].regions[1], Guid(2));
+}
+
+TEST_F(gcRegionLoadingTest, QueuedSetIsRequestedOnceAndTheQueueEmptied)
+{
+    LoadSlots(1, 2);
+    m_map->QueueRegionSet(0, 2, nullptr, nullptr, true);
+    EXPECT_NE(m_map->GetStateFlags() & 0x20, 0u);
+    m_map->HandleNextRegionLoad();
+    EXPECT_EQ(m_map->GetQueuedRegionSetGroup(), -1);
+    EXPECT_EQ(m_map->GetQueuedRegionSet(), -1);
+    EXPECT_EQ(m_map->GetStateFlags() & 0x20, 0u);
+    // {2, 4} with 1 and 2 loaded: 4 goes where 1 is; the queued multi flag makes it multi.
+    ASSERT_EQ(m_map->GetRegionRequestCount(), 1);
+    EXPECT_EQ(m_map->GetRegionRequest(0), Guid(4));
+    EXPECT_EQ(m_map->GetFreeSlotCount(), 1);
+    EXPECT_EQ(m_map->GetFreeSlot(0), 0);
+    EXPECT_NE(m_map->GetStateFlags() & 0x10, 0u);
+
+    // An index out of range only empties the queue.
+    const cGUIDT<gcRegion> none[2];
+    m_map->LoadRegionsBackground(none, nullptr, nullptr, false, false);
+    m_map->QueueRegionSet(4, 0, nullptr, nullptr, true);
+    m_map->HandleNextRegionLoad();
+    EXPECT_EQ(m_map->GetQueuedRegionSetGroup(), -1);
+    EXPECT_EQ(m_map->GetRegionRequestCount(), 0);
+    EXPECT_EQ(m_map->GetStateFlags() & 0x20, 0u);
+}
+
+// ---- Saved region states ----
+
+TEST_F(gcRegionLoadingTest, CaptureKeepsTheOldStateWhenNotTheServersRunningMap)
+{
+    tStateRegion* region = AddStateRegion(0, 2, 4, 0x11);
+    ASSERT_TRUE(Capture(region, 4, 0x11));
+    const int index = m_map->GetRegionIndex(Guid(2));
+    ASSERT_EQ(m_map->GetRegionStateOffset(index), 0);
+    ASSERT_EQ(m_map->GetRegionStateSize(index), 4);
+
+    // The restore bit lives in the current game's settings.
+    gcGame game;
+    gcGameSettings settings(nullptr);
+    game.m_pSettings = &settings;
+    gcGame::s_pGame = &game;
+    struct Case
+    {
+        const char* what;
+        unsigned int mapFlags;
+        unsigned int netFlags;
+        bool restoring;
+        bool captured;
+    };
+    const Case kCases[] = {
+        {"not running", 0x0, 0, false, false},
+        {"network client", 0x1, 0x1, false, false},
+        {"restore in progress", 0x1, 0, true, false},
+        {"network server", 0x1, 0x5, false, true},
+    };
+    int fill = 0x20;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        m_map->SetStateFlags(c.mapFlags);
+        gcNetGame::s_nFlags = c.netFlags;
+        settings.m_nStateFlags = c.restoring ? static_cast<unsigned int>(gcGameSettings::kRestoring) : 0u;
+        ASSERT_EQ(gcGameSettings::Get(), &settings);
+        EXPECT_TRUE(Capture(region, 6, ++fill));
+        EXPECT_EQ(m_map->GetRegionStateSize(index), c.captured ? 6 : 4);
+        EXPECT_EQ(m_map->GetRegionStateBuffer()[0], c.captured ? fill : 0x11);
+    }
+    game.m_pSettings = nullptr;
+    gcGame::s_pGame = nullptr;
+    gcNetGame::s_nFlags = 0;
+    m_map->SetStateFlags(0x1);
+
+    // Out of the world: kept as it was.
+    region->RemoveFromWorld();
+    const int used = m_map->GetRegionStateBytesUsed();
+    EXPECT_TRUE(Capture(region, 2, 0x77));
+    EXPECT_EQ(m_map->GetRegionStateBytesUsed(), used);
+
+    // A region the list does not name, and a state beyond the scratch buffer: refused.
+    tStateRegion* stranger = AddStateRegion(1, 99, 4, 0x55);
+    EXPECT_FALSE(Capture(stranger, 4, 0x55));
+    m_map->SetRegion(1, nullptr);
+    stranger->RemoveFromWorld();
+    delete stranger;
+    region->AddToWorld();
+    EXPECT_FALSE(Capture(region, gcMap::kRegionStateScratchSize + 1, 0x66));
+    EXPECT_EQ(m_map->GetRegionStateBytesUsed(), used);
+}
+
+TEST_F(gcRegionLoadingTest, StatesStayGaplessAsTheyGrowShrinkAndGo)
+{
+    tStateRegion* a = AddStateRegion(0, 1, 0, 0);
+    tStateRegion* b = AddStateRegion(1, 2, 0, 0);
+    const int ia = m_map->GetRegionIndex(Guid(1));
+    const int ib = m_map->GetRegionIndex(Guid(2));
+    ASSERT_TRUE(Capture(b, 5, 0xB1)); // b at 0
+    ASSERT_TRUE(Capture(a, 7, 0xA1)); // a at 5
+    EXPECT_EQ(m_map->GetRegionStateOffset(ib), 0);
+    EXPECT_EQ(m_map->GetRegionStateOffset(ia), 5);
+    EXPECT_EQ(m_map->GetRegionStateBytesUsed(), 12);
+
+    // b shrinks: a moves down by the difference, its bytes intact.
+    ASSERT_TRUE(Capture(b, 2, 0xB2));
+    EXPECT_EQ(m_map->GetRegionStateOffset(ia), 2);
+    EXPECT_EQ(m_map->GetRegionStateBytesUsed(), 9);
+    EXPECT_EQ(m_map->GetRegionStateSize(ib), 2);
+    EXPECT_EQ(m_map->GetRegionStateSize(ia), 7);
+    const unsigned char* buffer = m_map->GetRegionStateBuffer();
+    EXPECT_EQ(buffer[1], 0xB2);
+    EXPECT_EQ(buffer[2], 0xA1);
+    EXPECT_EQ(buffer[8], 0xA1);
+
+    // b grows: a moves up.
+    ASSERT_TRUE(Capture(b, 10, 0xB3));
+    EXPECT_EQ(m_map->GetRegionStateOffset(ia), 10);
+    EXPECT_EQ(m_map->GetRegionStateBytesUsed(), 17);
+    EXPECT_EQ(buffer[9], 0xB3);
+    EXPECT_EQ(buffer[10], 0xA1);
+    EXPECT_EQ(buffer[16], 0xA1);
+
+    // The last state changes size in place.
+    ASSERT_TRUE(Capture(a, 3, 0xA2));
+    EXPECT_EQ(m_map->GetRegionStateBytesUsed(), 13);
+
+    // Clearing the last state only lowers the bytes used.
+    m_map->ClearRegionState(Guid(1));
+    EXPECT_EQ(m_map->GetRegionStateOffset(ia), -1);
+    EXPECT_EQ(m_map->GetRegionStateOffset(ib), 0);
+    EXPECT_EQ(m_map->GetRegionStateBytesUsed(), 10);
+    EXPECT_EQ(buffer[9], 0xB3);
+
+    // Clearing the first moves the later one down.
+    ASSERT_TRUE(Capture(a, 3, 0xA3)); // at 10
+    m_map->ClearRegionState(Guid(2));
+    EXPECT_EQ(m_map->GetRegionStateOffset(ia), 0);
+    EXPECT_EQ(m_map->GetRegionStateBytesUsed(), 3);
+    EXPECT_EQ(buffer[0], 0xA3);
+    EXPECT_EQ(m_map->GetRegionStateSize(ib), -1);
+    m_map->ClearRegionState(Guid(2)); // none: nothing
+    m_map->ClearRegionState(Guid(99));
+    EXPECT_EQ(m_map->GetRegionStateBytesUsed(), 3);
+
+    m_map->ResetRegionStates();
+    EXPECT_EQ(m_map->GetRegionStateOffset(ia), -1);
+    EXPECT_EQ(m_map->GetRegionStateBytesUsed(), 0);
+}
+
+TEST_F(gcRegionLoadingTest, AStateThatWouldFillTheBufferToItsLastByteIsRefused)
+{
+    tStateRegion* a = AddStateRegion(0, 1, 0, 0);
+    tStateRegion* b = AddStateRegion(1, 2, 0, 0);
+    const int ib = m_map->GetRegionIndex(Guid(2));
+    ASSERT_TRUE(Capture(a, 10, 0xA1));
+    // New state: 10 + 54 = 64 would use the last byte.
+    EXPECT_FALSE(Capture(b, kStateCapacity - 10, 0xB1));
+    EXPECT_EQ(m_map->GetRegionStateOffset(ib), -1);
+    EXPECT_TRUE(Capture(b, kStateCapacity - 11, 0xB1));
+    EXPECT_EQ(m_map->GetRegionStateBytesUsed(), kStateCapacity - 1);
+    // Growing a state followed by another, and the last one: both refused, both kept.
+    EXPECT_FALSE(Capture(a, 11, 0xA2));
+    EXPECT_FALSE(Capture(b, kStateCapacity - 10, 0xB2));
+    EXPECT_EQ(m_map->GetRegionStateBytesUsed(), kStateCapacity - 1);
+    EXPECT_EQ(m_map->GetRegionStateBuffer()[0], 0xA1);
+    EXPECT_EQ(m_map->GetRegionStateBuffer()[10], 0xB1);
+    // Shrinking still works.
+    EXPECT_TRUE(Capture(a, 1, 0xA3));
+    EXPECT_EQ(m_map->GetRegionStateBytesUsed(), kStateCapacity - 10);
+}
+
+// ---- The saved-regions block ----
+
+namespace {
+
+std::vector<unsigned char> WriteBlock(gcMap& map)
+{
+    std::vector<unsigned char> bytes(4096);
+    cOutStream out(bytes.data(), static_cast<int>(bytes.size()));
+    gcReplicationVisitor visitor(gcReplicationVisitor::kModeSaveWrite);
+    visitor.SetMemCardStream(&out);
+    map.ReplicateSavedRegions(visitor);
+    EXPECT_FALSE(out.HasOverflowed());
+    bytes.resize(static_cast<std::size_t>(out.GetByteSize()));
+    return bytes;
+}
+
+void ReadBlock(gcMap& map, const std::vector<unsigned char>& bytes)
+{
+    cInStream in(bytes.data(), static_cast<int>(bytes.size()));
+    gcReplicationVisitor visitor(gcReplicationVisitor::kModeSaveRead);
+    visitor.SetMemCardStream(&in);
+    map.ReplicateSavedRegions(visitor);
+}
+
+// The block as its values: bytes used, then one value per region, then raw bytes.
+std::vector<unsigned char> MakeBlock(int used, const std::vector<int>& values, const std::vector<unsigned char>& raw,
+                                     int cut = 0)
+{
+    std::vector<unsigned char> bytes(4096);
+    cOutStream out(bytes.data(), static_cast<int>(bytes.size()));
+    out.Write(1u, 1, false);
+    out.Write(used, 32, true);
+    for (int value : values) {
+        out.Write(value, 32, true);
+    }
+    out.WriteRaw(static_cast<int>(raw.size()), raw.data());
+    bytes.resize(static_cast<std::size_t>(out.GetByteSize() - cut));
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(gcRegionLoadingTest, EmptySavedRegionsBlockCarriesAZeroPerRegion)
+{
+    const std::vector<unsigned char> bytes = WriteBlock(*m_map);
+    EXPECT_EQ(bytes, MakeBlock(0, {0, 0, 0, 0, 0}, {}));
+}
+
+TEST_F(gcRegionLoadingTest, SavedRegionsRoundTripAndRestoreTheSlots)
+{
+    tStateRegion* a = AddStateRegion(0, 4, 3, 0xA1);
+    tStateRegion* b = AddStateRegion(1, 1, 2, 0xB1);
+    // The write captures both slots first: 4 (index 3) at 0, 1 (index 0) at 3.
+    const std::vector<unsigned char> bytes = WriteBlock(*m_map);
+    EXPECT_EQ(bytes, MakeBlock(5, {4, 0, 0, 1, 0}, {0xA1, 0xA1, 0xA1, 0xB1, 0xB1}));
+
+    m_map->ResetRegionStates();
+    ReadBlock(*m_map, bytes);
+    EXPECT_EQ(m_map->GetRegionStateBytesUsed(), 5);
+    EXPECT_EQ(m_map->GetRegionStateOffset(3), 0);
+    EXPECT_EQ(m_map->GetRegionStateOffset(0), 3);
+    EXPECT_EQ(a->m_restores, 1);
+    EXPECT_EQ(a->m_restoredFirst, 0xA1);
+    EXPECT_EQ(b->m_restores, 1);
+    EXPECT_EQ(b->m_restoredFirst, 0xB1);
+
+    // A region outside the list restores nothing.
+    tStateRegion* stranger = AddStateRegion(1, 99, 2, 0xC1);
+    ReadBlock(*m_map, bytes);
+    EXPECT_EQ(stranger->m_restores, 0);
+    EXPECT_EQ(a->m_restores, 2);
+    m_map->SetRegion(1, nullptr);
+    stranger->RemoveFromWorld();
+    delete stranger;
+    m_map->SetRegion(1, b);
+}
+
+TEST_F(gcRegionLoadingTest, SavedRegionsThatDoNotFitResetTheStatesAndRestoreNothing)
+{
+    tStateRegion* a = AddStateRegion(0, 1, 3, 0xA1);
+    ASSERT_TRUE(Capture(a, 3, 0xA1));
+    struct Case
+    {
+        const char* what;
+        std::vector<unsigned char> block;
+    };
+    const std::vector<unsigned char> raw(3, 0xEE);
+    const Case kCases[] = {
+        {"bytes used past the buffer", MakeBlock(kStateCapacity, {1, 0, 0, 0, 0}, std::vector<unsigned char>(64, 1))},
+        {"negative bytes used", MakeBlock(-3, {1, 0, 0, 0, 0}, raw)},
+        {"offset past the bytes used", MakeBlock(3, {4, 0, 0, 0, 0}, raw)},
+        {"offset below -1", MakeBlock(3, {-1, 0, 0, 0, 0}, raw)},
+        {"stream cut in the offsets", MakeBlock(3, {1, 0, 0, 0, 0}, {}, 4)},
+        {"stream cut in the bytes", MakeBlock(3, {1, 0, 0, 0, 0}, raw, 2)},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Capture(a, 3, 0xA1));
+        ASSERT_EQ(m_map->GetRegionStateBytesUsed(), 3);
+        a->m_restores = 0;
+        ReadBlock(*m_map, c.block);
+        EXPECT_EQ(a->m_restores, 0);
+        EXPECT_EQ(m_map->GetRegionStateBytesUsed(), 0);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(m_map->GetRegionStateOffset(i), -1);
+        }
+    }
+    // The same block whole restores.
+    a->m_restores = 0;
+    ReadBlock(*m_map, MakeBlock(3, {1, 0, 0, 0, 0}, raw));
+    EXPECT_EQ(a->m_restores, 1);
+    EXPECT_EQ(a->m_restoredFirst, 0xEE);
+}
+
+// ---- The single- and multi-region paths ----
+
+class gcRegionPathTest : public gcRegionLoadingTest
+{
+protected:
+    void SetUp() override
+    {
+        gcRegionLoadingTest::SetUp();
+        gcBackgroundLoader::SetSynchronous(true);
+        gcBackgroundLoader::Get().PreLoad();
+        m_start.GetStatements().Append(Statement(m_start, kStartTag));
+        m_end.GetStatements().Append(Statement(m_end, kEndTag));
+        for (unsigned int n : {1u, 2u, 3u, 4u, 5u}) {
+            PutRegion(n, n);
+        }
+    }
+    void TearDown() override
+    {
+        tRegionLogStatement::s_onRun = nullptr;
+        gcBackgroundLoader::Get().PreLoad();
+        gcRegionLoadingTest::TearDown();
+    }
+    tRegionLogStatement* Statement(gcEvent& event, unsigned int tag)
+    {
+        auto* statement = new (&m_pool) tRegionLogStatement(event.GetStatements().GetOwner());
+        statement->m_tag = tag;
+        return statement;
+    }
+    // Both slots loaded and in the world.
+    void Loaded(unsigned int first, unsigned int second)
+    {
+        LoadSlots(first, second);
+        for (int slot = 0; slot < 2; ++slot) {
+            if (gcRegion* region = m_map->GetRegionInSlot(slot)) {
+                region->AddToWorld();
+            }
+        }
+        tRegionLogStatement::s_log.clear();
+    }
+    bool Ask(unsigned int first, unsigned int second, bool reloadAll = false)
+    {
+        const cGUIDT<gcRegion> regions[2] = {first != 0 ? Guid(first) : cGUIDT<gcRegion>(),
+                                             second != 0 ? Guid(second) : cGUIDT<gcRegion>()};
+        return m_map->LoadRegionsBackground(regions, &m_start, &m_end, false, reloadAll);
+    }
+    // Frames of the single path until the request is done; their number.
+    int RunSingle()
+    {
+        int frames = 0;
+        while (m_map->GetRegionRequestCount() != 0 && frames < 20) {
+            m_map->HandleSingleRegionLoading();
+            m_map->HandleMultiRegionLoading(false, true);
+            ++frames;
+        }
+        return frames;
+    }
+
+    gcEvent m_start{nullptr, "Start"};
+    gcEvent m_end{nullptr, "End"};
+};
+
+TEST_F(gcRegionPathTest, SinglePathRemovesThenRaisesTheStartThenDeletesThenLoads)
+{
+    Loaded(1, 2);
+    BecomeClient();
+    ASSERT_TRUE(Ask(3, 0));
+    std::vector<std::string> seen;
+    tRegionLogStatement::s_onRun = [&](int tag) {
+        if (tag == kStartTag) {
+            const gcRegion* first = m_map->GetRegionInSlot(0);
+            const gcRegion* second = m_map->GetRegionInSlot(1);
+            seen.push_back(first != nullptr && second != nullptr && !first->IsInWorld() && !second->IsInWorld()
+                               ? "out of the world, not yet deleted"
+                               : "wrong");
+        }
+    };
+    m_map->HandleSingleRegionLoading();
+    EXPECT_NE(m_map->GetStateFlags() & 0x4, 0u);
+    EXPECT_FALSE(m_map->GetRegionInSlot(0)->IsInWorld());
+    EXPECT_TRUE(tRegionLogStatement::s_log.empty());
+    m_map->HandleSingleRegionLoading();
+    EXPECT_EQ(tRegionLogStatement::s_log, std::vector<int>{kStartTag});
+    EXPECT_EQ(seen, std::vector<std::string>{"out of the world, not yet deleted"});
+    EXPECT_EQ(Slots(), std::make_pair(0u, 0u));
+    EXPECT_TRUE(m_sent.empty());
+    RunSingle();
+    // OnRegionLoaded of the new region; no end event on this path.
+    EXPECT_EQ(tRegionLogStatement::s_log, (std::vector<int>{kStartTag, 3}));
+    EXPECT_EQ(Slots(), std::make_pair(3u, 0u));
+    EXPECT_TRUE(m_map->GetRegionInSlot(0)->IsInWorld());
+    EXPECT_EQ(m_map->GetStateFlags() & 0x4, 0u);
+    EXPECT_EQ(m_map->GetFreeSlotCount(), 0);
+    ASSERT_EQ(m_sent.size(), 1u);
+    EXPECT_EQ(m_sent[0].regions[0], Guid(3));
+}
+
+TEST_F(gcRegionPathTest, SinglePathFillsOnlyTheFreeSlot)
+{
+    // {A, B} with A in slot 1 and C in slot 0: B goes where C was.
+    Loaded(3, 1);
+    ASSERT_TRUE(Ask(1, 2));
+    RunSingle();
+    EXPECT_EQ(Slots(), std::make_pair(2u, 1u));
+    EXPECT_EQ(tRegionLogStatement::s_log, (std::vector<int>{kStartTag, 2}));
+    EXPECT_TRUE(m_map->GetRegionInSlot(1)->IsInWorld());
+}
+
+TEST_F(gcRegionPathTest, MultiPathRaisesStartThenEachLoadedThenEnd)
+{
+    Loaded(1, 2);
+    BecomeClient();
+    // Reload-all: both slots are freed and both regions read again.
+    ASSERT_TRUE(Ask(2, 4, true));
+    ASSERT_NE(m_map->GetStateFlags() & 0x10, 0u);
+    m_map->HandleSingleRegionLoading(); // not its request
+    EXPECT_EQ(m_map->GetStateFlags() & 0x4, 0u);
+    m_map->HandleMultiRegionLoading(false, true);
+    EXPECT_EQ(tRegionLogStatement::s_log, (std::vector<int>{kStartTag, 2, 4, kEndTag}));
+    EXPECT_EQ(Slots(), std::make_pair(2u, 4u));
+    EXPECT_TRUE(m_map->GetRegionInSlot(0)->IsInWorld());
+    EXPECT_TRUE(m_map->GetRegionInSlot(1)->IsInWorld());
+    EXPECT_EQ(m_map->GetRegionRequestCount(), 0);
+    EXPECT_EQ(m_map->GetStateFlags() & 0x10, 0u);
+    ASSERT_EQ(m_sent.size(), 1u);
+
+    // Reload-all of what is loaded reads it again; forced without events, as a save restore does.
+    tRegionLogStatement::s_log.clear();
+    ASSERT_TRUE(Ask(2, 4, true));
+    m_map->HandleMultiRegionLoading(true, false);
+    EXPECT_TRUE(tRegionLogStatement::s_log.empty());
+    EXPECT_EQ(Slots(), std::make_pair(2u, 4u));
+    EXPECT_EQ(m_map->GetRegionStartEvent(), &m_start) << "left for an event-firing run";
+}
+
+TEST_F(gcRegionPathTest, AFailingRegionLeavesItsSlotEmptyOnBothPaths)
+{
+    cStr path;
+    cObject::BuildFilename(gcRegion::Type(), Guid(4), false, false, &path);
+    ASSERT_TRUE(std::filesystem::remove(m_disc.Path() + path.c_str()));
+
+    // Multi: the region that loads is installed, the other slot stays empty.
+    Loaded(1, 2);
+    ASSERT_TRUE(Ask(2, 4, true));
+    m_map->HandleMultiRegionLoading(false, true);
+    EXPECT_EQ(Slots(), std::make_pair(2u, 0u));
+    EXPECT_EQ(tRegionLogStatement::s_log, (std::vector<int>{kStartTag, 2, kEndTag}));
+
+    // Single: it ends as the multi path does instead of trying every frame for ever; the queued
+    // set starts.
+    BecomeClient();
+    m_sent.clear();
+    tRegionLogStatement::s_log.clear();
+    m_map->QueueRegionSet(1, 0, nullptr, nullptr, false);
+    ASSERT_TRUE(Ask(2, 4));
+    EXPECT_LT(RunSingle(), 20);
+    EXPECT_EQ(tRegionLogStatement::s_log, std::vector<int>{kStartTag});
+    EXPECT_EQ(m_map->GetStateFlags() & 0x4, 0u);
+    EXPECT_EQ(m_map->GetRegionInSlot(1), nullptr);
+    ASSERT_EQ(m_sent.size(), 1u);
+    EXPECT_EQ(m_map->GetQueuedRegionSetGroup(), -1);
+    // The queued set {5, 1} is the request now.
+    EXPECT_EQ(m_map->GetRegionRequestCount(), 2);
+
+    // A new request while a failing single load is in progress waits for it and returns.
+    const cGUIDT<gcRegion> none[2];
+    m_map->LoadRegionsBackground(none, nullptr, nullptr, false, false);
+    m_map->SetStateFlags(0x1);
+    ASSERT_TRUE(Ask(4, 0));
+    m_map->HandleSingleRegionLoading();
+    ASSERT_NE(m_map->GetStateFlags() & 0x4, 0u);
+    EXPECT_FALSE(Ask(2, 0));
+    EXPECT_EQ(m_map->GetStateFlags() & 0x4, 0u);
+}
+
+TEST_F(gcRegionPathTest, PresetZeroFailsEveryRegionAndStillEnds)
+{
+    m_map->UnloadAllRegions();
+    delete m_map;
+    m_map = new (&m_pool) gcMap(nullptr, gcConfig::kPresetMap);
+    AddGroup({{1, 2}});
+    m_map->SetStateFlags(0x1);
+    ASSERT_TRUE(Ask(1, 0));
+    EXPECT_LT(RunSingle(), 20);
+    EXPECT_EQ(Slots(), std::make_pair(0u, 0u));
+    EXPECT_EQ(m_map->GetStateFlags() & 0x4, 0u);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The loaded-state message: what a peer has loaded (map, regions) and whether its map runs. A
+// client sends it to its server after each region load and when a request needs no load.
+
+#include "core/objects/cGUID.h"
+#include "net/nwMsg.h"
+
+class gcMsgLoadedState : public nwMsg
+{
+public:
+    static constexpr unsigned char kTypeId = 13;
+    static constexpr int kNumRegions = 2;
+
+    // Everything empty.
+    gcMsgLoadedState() : nwMsg(kTypeId) {}
+
+    // The load tag of the sender's map; the receiver compares it with its own.
+    unsigned int m_nLoadTag = 0;
+    cGUID m_map;
+    // By slot: what the slots hold once the pending region request is done.
+    cGUID m_regions[kNumRegions];
+    bool m_bRunning = false;
+};

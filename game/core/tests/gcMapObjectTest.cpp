@@ -614,8 +614,11 @@ TEST_F(gcMapFileTest, LoadBackgroundHandsTheMapOverWithItsTagAndItsDefaultRegion
     record.defaultRegionSetId = 0x51;
     record.groups = {{"Act", {Set(0x51, kRegionA, kRegionB)}}};
     ASSERT_TRUE(PutMap(kMap, record));
-    ASSERT_FALSE(gcBackgroundLoader::IsSynchronous());
+    // On the loader's own thread, whatever tests before left set.
+    const bool synchronous = gcBackgroundLoader::IsSynchronous();
+    gcBackgroundLoader::SetSynchronous(false);
     gcMap* map = gcMap::LoadBackground(cGUIDT<gcMap>(kMap), cGUIDT<gcLoadingScreen>(), 0x1234);
+    gcBackgroundLoader::SetSynchronous(synchronous);
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(gcMap::Get(), map);
     EXPECT_EQ(map->GetLoadTag(), 0x1234u);

@@ -48,6 +48,8 @@
 #include "engine/render/texture/eVirtualTexture.h"
 #include "engine/world/camera/eCameraEffect.h"
 #include "engine/world/camera/eLensFlare.h"
+#include "engine/world/effects/eDecalSystem.h"
+#include "engine/world/effects/eWeatherSystem.h"
 #include "engine/world/geometry/eBspTree.h"
 #include "engine/world/geometry/eDynamicGeom.h"
 #include "engine/world/geometry/eDynamicGeomTemplate.h"
@@ -185,8 +187,8 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {402, 22, nullptr, nullptr, 0, true, nullptr, "eWeatherEffect"},
     {403, 18, nullptr, nullptr, 0, false, nullptr, "eWeatherEffectMtl"},
     {404, 403, nullptr, nullptr, 0, true, &eStandardWeatherEffectMtl::GetNewFunc, "eStandardWeatherEffectMtl"},
-    {405, 1, nullptr, nullptr, 0, true, nullptr, "eWeatherSystem"},
-    {409, 22, nullptr, nullptr, 2, true, nullptr, "eDecalSystem"},
+    {405, 1, nullptr, nullptr, 0, true, &eWeatherSystem::GetNewFunc, "eWeatherSystem"},
+    {409, 22, nullptr, nullptr, 2, true, &eDecalSystem::GetNewFunc, "eDecalSystem"},
     {410, 1, nullptr, nullptr, 0, true, &eLensFlareSprite::GetNewFunc, "eLensFlareSprite"},
     {411, 3, "LensFlares", "lfl", 1, true, &eLensFlare::GetNewFunc, "eLensFlare"},
     {412, 4, nullptr, nullptr, 8, true, &eLensFlareGroup::GetNewFunc, "eLensFlareGroup"},

@@ -473,7 +473,7 @@ void gcGame::DeleteMap()
     delete gcMap::Get();
 }
 
-gcMap* gcGame::LoadMap(const cGUIDT<gcMap>& guid, bool)
+gcMap* gcGame::LoadMap(const cGUIDT<gcMap>& guid, bool initialRegions)
 {
     if (guid.IsNull()) {
         return nullptr;
@@ -497,7 +497,7 @@ gcMap* gcGame::LoadMap(const cGUIDT<gcMap>& guid, bool)
         return nullptr;
     }
     map->SetGUID(guid);
-    if (!map->Load()) {
+    if (!map->Load(initialRegions)) {
         delete map;
         return nullptr;
     }

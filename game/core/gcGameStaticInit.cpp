@@ -40,7 +40,6 @@ cStaticMemPool gcGame::s_gamePool("Game", 0, 0);
 float gcConfig::s_fUpdateTimeScale = 1.0f;
 cTimeValue gcConfig::s_updateTimeScaled;
 cGUIDT<gcRegion> gcMap::s_initialRegionsToLoad[gcMap::kNumInitialRegions];
-gcMap::cObjectLoad gcMap::s_objectsToLoad[gcMap::kMaxObjectLoads];
 nwConnectionHandle gcNetGame::s_hClientConnection = 0;
 cHandlePairT<gcEnumeration, gcEnumerationEntry> gcStateInfo::s_hCurMessage;
 gcUI gcUI::s_fullscreenUI(nullptr, 0);

@@ -8,15 +8,24 @@
 #include "core/containers/cArray.h"
 #include "core/memory/cMemPool.h"
 #include "game/core/gcConfig.h"
+#include "game/core/gcLightingConfig.h"
 #include "game/core/gcRegionSet.h"
 #include "game/core/gcRegionBase.h"
+#include "game/script/core/gcEvent.h"
+#include "math/mVec3.h"
 
+class cInStream;
 class cObject;
+class cOutStream;
 class cType;
+class eDecalSystem;
+class eStaticSunLight;
+class eWeatherSystem;
 class eWorld;
 class gcBackgroundLoader;
 class gcCinematic;
 class gcCinematicInstance;
+class gcEntity;
 class gcLoadingScreen;
 class gcEvent;
 class gcRegion;
@@ -57,7 +66,7 @@ public:
     // One queued object-load request.
     struct cObjectLoad
     {
-        cObjectLoad() : guid() {}
+        constexpr cObjectLoad() : guid() {}
 
         const cType* pManagedType = nullptr;
         cObject* pObject = nullptr;
@@ -123,10 +132,9 @@ public:
     bool MemCardReplicateStreamedCinematic(gcReplicationVisitor& visitor);
     bool MemCardReplicateStreamedCinematic(gcReplicationVisitor& visitor, int slot);
 
-    // Region and object loads. Nothing queues them yet, so each finds its load over.
+    // Region loads. Nothing queues them yet, so each finds its load over.
     void HandleSingleRegionLoading();
     void HandleMultiRegionLoading(bool, bool);
-    void HandleObjectLoading();
 
     // ---- Saved region states ----
 
@@ -263,22 +271,61 @@ public:
 
     // The regions the next map starts with; zero when unset.
     static cGUIDT<gcRegion> s_initialRegionsToLoad[kNumInitialRegions];
+    // ---- The game loop's use of the map (narrow until the map frame is built) ----
 
-    // ---- The game loop's use of the map (narrow until the map's loading and frame are built) ----
-
-    // Loads map on the loader thread behind a loading screen and hands it over with loadTag, its
-    // initial load done; null for a zero GUID or a failed load.
-    static gcMap* LoadBackground(const cGUIDT<gcMap>& map, const cGUIDT<gcLoadingScreen>& loadingScreen,
-                                 unsigned int loadTag);
     // Runs the map from its start to its end. Until the map frame is built the map ends at once.
     void Run();
-    unsigned int GetLoadTag() const { return m_nLoadTag; }
-    // The region set the next map starts with; -1 when unset.
-    static int s_nInitialRegionSetGroup;
-    static int s_nInitialRegionSetIndex;
-    unsigned int m_nLoadTag = 0;
-    // The loader's queue of objects.
+
+    // ---- Dynamically loaded objects: single objects loaded into the map's pool while it runs,
+    // in four groups (0 to 3) that are deleted as a whole ----
+
+    static constexpr unsigned int kObjectLoadInProgress = 0x20000;
+    static constexpr unsigned int kObjectLoadRequested = 0x40000;
+    static constexpr unsigned int kObjectDeleteRequested = 0x80000;
+    static constexpr unsigned int kObjectDeleteSecondPhase = 0x100000;
+    // The visit bits of the four groups: 0x200 shifted left by the group.
+    static constexpr unsigned int kObjectGroupBit = 0x200;
+    static constexpr unsigned int kObjectGroupBits = 0x1E00;
+    static constexpr int kNumObjectGroups = 4;
+
+    // Queues one object of group (0 to 3); a zero GUID, another group or a full queue is ignored.
+    static void LoadObjectBackgroundAdd(int group, const cType* type, const cGUID& guid);
+    // Asks for group (negative: all four) to be deleted; ignored while a delete is pending.
+    void DeleteDynamicLoadedObjects(int group, cHandleT<gcEntity> requester);
+    // One step of a pending delete; true when it destroyed the entities (the first phase).
+    bool HandleObjectDelete();
+    // One step of object loading, after a pending delete step; once per frame.
+    void HandleObjectLoading();
+    // Loads the queue to its end on the spot.
+    void HandleObjectLoadingForeground();
+    // At the map's start: raises OnObjectLoaded for each object loaded with the map, then once
+    // more at the end, and empties the queue.
+    void OnObjectsLoaded();
+    // The save capture's forms: the map's dynamically loaded templates, and the pending queue with
+    // its requester. The reads fill the queue; on a stream that runs out they give false and
+    // leave the queue as it was.
+    void WriteDynamicallyLoadedObjects(cOutStream& stream);
+    bool ReadDynamicallyLoadedObjects(cInStream& stream);
+    void WriteDynamicallyLoadedObjectsToLoad(cOutStream& stream);
+    bool ReadDynamicallyLoadedObjectsToLoad(cInStream& stream);
+    // Whether the queue names other objects than the map's dynamically loaded templates (GUIDs
+    // only).
+    bool DynamicallyLoadedObjectsSetToLoadDiffer();
+
+    const cHandleT<gcEntity>& GetObjectLoadRequester() const { return m_hObjectLoadRequester; }
+    void SetObjectLoadRequester(const cHandleT<gcEntity>& requester) { m_hObjectLoadRequester = requester; }
+    const cHandleT<gcEntity>& GetObjectDeleteRequester() const { return m_hObjectDeleteRequester; }
+
+    // The queue and its count (0 to 100).
     static cObjectLoad s_objectsToLoad[kMaxObjectLoads];
+    static int s_nObjectsToLoad;
+    // The group of the pending delete; negative means all four.
+    static int s_nObjectDeleteGroup;
+
+private:
+    cHandleT<gcEntity> m_hObjectLoadRequester;
+    cHandleT<gcEntity> m_hObjectDeleteRequester;
+    // ---- End of the dynamically loaded objects ----
 
 private:
     // The configuration entry of guid, through its owner; null when none.
@@ -309,4 +356,82 @@ private:
     cGroup* m_groups[kNumGroups] = {};
 
     static gcMap* s_pMap;
+
+    // ---- The map object: its data, loading, world entry and replicated state ----
+public:
+    // The groups' visit bits of the map itself.
+    static constexpr unsigned int kMapVisitBits = 0x2000;
+    // The map's data block versions.
+    static constexpr unsigned int kOldestVersion = 12;
+    static constexpr unsigned int kVersion = 16;
+    // Least number of update counts between two sends of the variables block.
+    static constexpr int kVariablesInterval = 30;
+
+    // cBase: a block of version 12 to 16: the region base part, the default region-set id, the
+    // region-set groups (before 15: the sets of one group named "Main"), the events, the lighting,
+    // the weather, the sun light, gravity and (16) the manager entity; then Reset. Both region
+    // slots are emptied after the base part. Another version, or a base part that fails, leaves the
+    // file at the block's end; false.
+    bool Read(cFile& file, cMemPool* pool) override;
+    // cBase: sizes the region-state buffer by the configuration and the offsets by the region
+    // list, every state empty. Both arguments are ignored.
+    void Reset(cMemPool* pool, bool flag) override;
+    // cBase: the factory part, then the configuration groups, room set, room environment, the
+    // seven events, weather, sun light, decals, region-set groups and manager entity.
+    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
+                         unsigned int mode) override;
+    // gcRegionBase: the viewports, the room environment, the map's own content, weather, decals,
+    // then the regions of both slots. False when the map's content is in the world already.
+    bool AddToWorld() override;
+    // gcRegionBase: weather, decals, dynamic entities, the regions of both slots, then the map's
+    // own content, whose result is returned.
+    bool RemoveFromWorld() override;
+    // gcRegionBase: the region base's blocks, the saved-regions block (save modes only), then the
+    // variables block.
+    void Replicate(gcReplicationVisitor* visitor) override;
+    // gcRegionBase: the streamed-cinematic load, the dynamic entities, the streamed-cinematic state,
+    // then the region base's entry (which calls Replicate).
+    void MemCardReplicate(gcReplicationVisitor& visitor) override;
+
+    using gcRegionBase::Load;
+    // On the loader thread: reads the map's data file, marks what it reaches and loads the queued
+    // objects; with initialRegions, the first initial region request that applies. False only when
+    // the file cannot be read.
+    bool Load(bool initialRegions);
+    // On the main thread: loads a map through the background loader behind a loading screen and
+    // hands it over with loadTag, out of its initial load. Null for a zero GUID or a failed load.
+    static gcMap* LoadBackground(const cGUIDT<gcMap>& map, const cGUIDT<gcLoadingScreen>& loadingScreen,
+                                 unsigned int loadTag);
+
+    const cHandleT<gcEntity>& GetManagerEntity() const { return m_managerEntity; }
+    unsigned int GetLoadTag() const { return m_nLoadTag; }
+    eWeatherSystem* GetWeatherSystem() const { return m_pWeatherSystem; }
+    eDecalSystem* GetDecalSystem() const { return m_pDecalSystem; }
+
+    // Owned by the map, in field order.
+    gcEvent m_onMapStarted;
+    gcEvent m_onMapEnded;
+    gcEvent m_onObjectLoaded;
+    gcEvent m_onPlayerAssigned;
+    gcEvent m_onPlayerJoining;
+    gcEvent m_onPlayerJoined;
+    gcEvent m_onPlayerLeft;
+    unsigned int m_nLoadTag = 0;
+    cHandleT<gcEntity> m_managerEntity;
+    eWeatherSystem* m_pWeatherSystem = nullptr;
+    cHandleT<eStaticSunLight> m_sunLight;
+    eDecalSystem* m_pDecalSystem = nullptr;
+    // The region set Load loads when no initial regions are given; 0: none.
+    unsigned int m_nDefaultRegionSetId = 0;
+    gcLightingConfig m_lightingConfig;
+    gcReplicationGroup m_variablesReplication;
+    mVec3 m_gravity{0.0f, 0.0f, -9.8f};
+
+    // The region set the next map starts with; -1 when unset.
+    static int s_nInitialRegionSetGroup;
+    static int s_nInitialRegionSetIndex;
+
+private:
+    // The world the map made; the world field may be pointed elsewhere.
+    eWorld* m_pOwnWorld = nullptr;
 };

@@ -90,4 +90,55 @@ void gcEntity::HandleTriggerActivation(const gcTrigger* trigger, bool on)
     }
 }
 
-void gcEntity::CleanDynamic(int) {}
+void gcEntity::DestroyAllDynamic()
+{
+    gcEntity* first = s_pFirstLive;
+    if (first == nullptr) {
+        return;
+    }
+    gcEntity* e = first;
+    do {
+        if ((e->m_nFlags & (kFlagDynamic | kFlagDestroyed)) == kFlagDynamic) {
+            e->Destroy();
+        }
+        e = e->m_pNextLive;
+    } while (e != first);
+}
+
+void gcEntity::OnMemPoolResetAll(const cMemPool*, unsigned int) {}
+
+void gcEntity::MemoryCardReplicateDynamic(gcReplicationVisitor&) {}
+
+void gcEntity::SetDynamicTemplate(const cObject* tmpl)
+{
+    m_hTemplate = cHandle(tmpl);
+    m_nFlags |= kFlagDynamic;
+}
+
+void gcEntity::CleanDynamic(unsigned int mask)
+{
+    gcEntity* first = s_pFirstLive;
+    if (first == nullptr) {
+        return;
+    }
+    gcEntity* e = first;
+    do {
+        if ((e->m_nFlags & (kFlagDynamic | kFlagDestroyed)) == kFlagDynamic) {
+            const cObject* tmpl = e->m_hTemplate.Get();
+            if (tmpl == nullptr || (mask != 0 && cObject::WillBeDeleted(tmpl, nullptr, mask))) {
+                e->Destroy();
+            }
+        }
+        e = e->m_pNextLive;
+    } while (e != first);
+}
+
+float (*gcEntity::s_pSystemMessageHandler)(gcEntity*, bool, gcDesiredStateMachine, gcStateMessages::gcSystemMessage,
+                                           const gcEventParams&, const gcEventStackData&) = nullptr;
+
+float gcEntity::Send(bool withHandlers, gcDesiredStateMachine which, gcStateMessages::gcSystemMessage message,
+                     const gcEventParams& params, const gcEventStackData& data)
+{
+    return s_pSystemMessageHandler != nullptr ? s_pSystemMessageHandler(this, withHandlers, which, message, params, data)
+                                              : 0.0f;
+}

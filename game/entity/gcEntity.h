@@ -5,11 +5,14 @@
 
 #include "core/files/cOutStream.h"
 #include "core/objects/cObject.h"
+#include "game/entity/gcStateMessages.h"
 
 class eWorld;
 class cMemPool;
 class gcReplicationVisitor;
 class gcTrigger;
+struct gcEventParams;
+struct gcEventStackData;
 
 class gcEntity : public cObject
 {
@@ -21,6 +24,16 @@ public:
     {
         kFlagActive = 0x1,
         kFlagDestroyed = 0x4,
+        kFlagDynamic = 0x80, // spawned from a template at run time
+    };
+
+    // Which state machines of the entity's primary controller receive a message.
+    enum gcDesiredStateMachine : int
+    {
+        kStateMachineFirst = 0,
+        kStateMachineSecond = 1,
+        kStateMachinesFirstThenSecond = 2,
+        kStateMachinesSecondThenFirst = 3,
     };
 
     explicit gcEntity(cBase* owner);
@@ -40,13 +53,20 @@ public:
     void Destroy();
     // Destroys every live entity whose memory lies in pool.
     static void DestroyAll(const cMemPool* pool);
-    // Destroys the dynamic entities whose templates went away with a clean (mode 0: those of
-    // every pool). Entities carry no templates yet, so none goes.
-    static void CleanDynamic(int mode);
     // Re-tests the active entities against trigger after it was switched on or off. Entities do
     // not query volumes yet: the switch goes to s_pTriggerActivationHandler when one is set.
     static void HandleTriggerActivation(const gcTrigger* trigger, bool on);
     static void (*s_pTriggerActivationHandler)(const gcTrigger* trigger, bool on);
+
+    // ---- What the map asks of every entity ----
+    // Destroys every dynamic entity (spawned at run time, not read with the map or a region).
+    static void DestroyAllDynamic();
+    // Tells every entity that pool is reset, or that what only the mask's visit bits reach goes.
+    // Entities keep nothing of other objects yet, so there is nothing to drop.
+    static void OnMemPoolResetAll(const cMemPool* pool, unsigned int mask);
+    // Writes or reads the dynamic entities of a save capture. Entities carry no state of their
+    // own yet: nothing is written or read.
+    static void MemoryCardReplicateDynamic(gcReplicationVisitor& visitor);
 
     bool IsActive() const { return (m_nFlags & kFlagActive) != 0; }
     unsigned int GetFlags() const { return m_nFlags; }
@@ -63,11 +83,29 @@ public:
     static cOutStream s_msgQueueStream1;
     static cOutStream s_msgQueueStream2;
 
+    // ---- Dynamic entities and system messages ----
+
+    // Destroys every dynamic entity whose template no longer exists or goes away under the visit
+    // mask; with mask 0 only those whose template no longer exists.
+    static void CleanDynamic(unsigned int mask);
+    // Makes the entity a dynamic one built from tmpl.
+    void SetDynamicTemplate(const cObject* tmpl);
+    cObject* GetTemplate() const { return m_hTemplate.Get(); }
+
+    // Sends a built-in system message to the entity's state machines. Entities have no state
+    // machines yet: the message goes to s_pSystemMessageHandler when one is set; 0 otherwise.
+    float Send(bool withHandlers, gcDesiredStateMachine which, gcStateMessages::gcSystemMessage message,
+               const gcEventParams& params, const gcEventStackData& data);
+    static float (*s_pSystemMessageHandler)(gcEntity* entity, bool withHandlers, gcDesiredStateMachine which,
+                                            gcStateMessages::gcSystemMessage message, const gcEventParams& params,
+                                            const gcEventStackData& data);
+
 private:
     unsigned int m_nFlags = 0;
     signed char m_nPlayerIndex = -1;
     gcEntity* m_pParent = nullptr;
     eWorld* m_pWorld = nullptr;
+    cHandle m_hTemplate;
     // The ring of live entities, for the pool-wide destruction.
     gcEntity* m_pNextLive = nullptr;
     gcEntity* m_pPrevLive = nullptr;

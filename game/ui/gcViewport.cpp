@@ -41,3 +41,12 @@ void gcViewport::Draw()
 void gcViewport::DrawMouse() { ++s_nMouseDraws; }
 
 gcUIDialog* gcViewport::GetPausingDialog() { return nullptr; }
+
+void gcViewport::AddToWorld(eWorld* world)
+{
+    for (gcViewport& viewport : s_viewports) {
+        viewport.m_pWorld = world;
+    }
+}
+
+void gcViewport::OnMemPoolResetAll(const cMemPool*, unsigned int) {}

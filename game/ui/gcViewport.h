@@ -5,6 +5,8 @@
 
 #include "core/system/cTimeValue.h"
 
+class cMemPool;
+class eWorld;
 class gcUIDialog;
 
 class gcViewport
@@ -31,6 +33,13 @@ public:
     int m_nUpdates = 0;
     cTimeValue m_lastUpdateTime;
     int m_nDraws = 0;
+
+    // ---- What the map asks of the viewports ----
+    // The viewports look into world from now on.
+    static void AddToWorld(eWorld* world);
+    // Drops what the viewports hold from pool; they hold nothing of another object yet.
+    static void OnMemPoolResetAll(const cMemPool* pool, unsigned int mask);
+    eWorld* m_pWorld = nullptr;
 
     static gcViewport s_viewports[kNumViewports];
     static bool s_bInitialized;

@@ -6,6 +6,7 @@
 // the listeners hear. One process-wide cull id stamps every pass so that what is reached several times
 // in one pass is handled once.
 
+#include "core/memory/cPoolObject.h"
 #include "core/objects/cHandle.h"
 
 class cBase;
@@ -24,7 +25,8 @@ class mSphere;
 class mVec3;
 struct eVolumeQuery;
 
-class eWorld
+// Made in the pool of the map that owns it.
+class eWorld : public cPoolObject
 {
 public:
     // The three lists of geometry culled apart from rooms; world-bin geometry (flag 0x10) lives in bin 2,

@@ -15,6 +15,7 @@
 #include "game/core/gcMap.h"
 #include "game/core/tests/GameCoreFixture.h"
 #include "game/script/core/gcAction.h"
+#include "tools/testsupport/MapFileWriter.h"
 
 #include <cstring>
 #include <string>
@@ -217,33 +218,12 @@ ChunkFileWriter GameFile(const GameData& d)
     return w;
 }
 
-// A map file: its header carries the preset; the map reads a plain factory part.
+// A map file: its header carries the preset.
 ChunkFileWriter MapFile(unsigned int preset)
 {
-    ChunkFileWriter w;
-    w.BeginFile();
-    w.BeginBlock(2);
-    w.U32(0);
-    w.U32(0);
-    w.U32(0);
-    w.Name("Map");
-    w.U32(0);
-    w.U32(preset);
-    w.U32(0);
-    w.EndBlock();
-    // Until the map reads its own block, its file is the region base's: the factory part, no group
-    // records, no room set or environment, no configuration groups.
-    w.BeginBlock(6);
-    FactoryPart(w, "Map");
-    w.U32(0);
-    w.S16(-1);
-    w.S16(0);
-    w.S16(-1);
-    w.S16(0);
-    w.S32(0);
-    w.EndBlock();
-    w.EndFile();
-    return w;
+    snowtools::MapRecord map;
+    map.preset = preset;
+    return snowtools::MapFile(map);
 }
 
 // A loading screen file: version 2 carries (no) group records, both carry the dialog.

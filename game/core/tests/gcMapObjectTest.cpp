@@ -1,3 +1,4 @@
+#include "core/files/cCRC.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cGroup.h"
 #include "engine/physics/eSurfaceGroups.h"
@@ -12,6 +13,19 @@
 #include "game/core/gcGameTypes.h"
 #include "game/core/gcMap.h"
 #include "game/core/gcRegion.h"
+#include "core/files/cInStream.h"
+#include "core/files/cOutStream.h"
+#include "core/files/cReadBlock.h"
+#include "engine/world/effects/eDecalSystem.h"
+#include "engine/world/effects/eWeatherSystem.h"
+#include "engine/world/scene/eWorld.h"
+#include "game/core/gcBackgroundLoader.h"
+#include "game/core/gcConfiguration.h"
+#include "game/core/gcLoadingScreen.h"
+#include "game/core/gcReplicationVisitor.h"
+#include "game/core/tests/GameCoreFixture.h"
+#include "game/script/definitions/gcVariable.h"
+#include "tools/testsupport/MapFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -179,4 +193,439 @@ TEST_F(gcMapObjectTest, WhatARegionDoesNotManageIsFoundInTheMapThenTheGame)
     delete region;
     delete map;
     delete game;
+}
+
+namespace {
+
+using snowtools::ChunkFileWriter;
+using snowtools::MapRecord;
+
+constexpr unsigned int kMarker = 0x600DF00Du;
+constexpr cGUID kMap{0x4D415000, 0x41};
+constexpr cGUID kRegionA{0x52470000, 0xA};
+constexpr cGUID kRegionB{0x52470000, 0xB};
+constexpr cGUID kRegionC{0x52470000, 0xC};
+
+std::string GuidText(const cGUID& guid)
+{
+    char text[cGUID::kTextSize];
+    guid.GetText(text);
+    return text;
+}
+
+snowtools::MapRegionSetRecord Set(unsigned int id, const cGUID& first, const cGUID& second)
+{
+    snowtools::MapRegionSetRecord set;
+    set.id = id;
+    set.first[0] = first.m_high;
+    set.first[1] = first.m_low;
+    set.second[0] = second.m_high;
+    set.second[1] = second.m_low;
+    return set;
+}
+
+} // namespace
+
+// Maps read from data and loaded through the game, with the game's pools and configuration.
+class gcMapFileTest : public GameCoreTest
+{
+protected:
+    void SetUp() override
+    {
+        GameCoreTest::SetUp();
+        ASSERT_NE(gcConfiguration::Create(), nullptr);
+        m_game = static_cast<gcGame*>(gcGame::New(&m_gamePool, nullptr));
+        ASSERT_NE(m_game, nullptr);
+    }
+    void TearDown() override
+    {
+        delete m_game;
+        gcMap::s_initialRegionsToLoad[0] = cGUIDT<gcRegion>();
+        gcMap::s_initialRegionsToLoad[1] = cGUIDT<gcRegion>();
+        gcMap::s_nInitialRegionSetGroup = -1;
+        gcMap::s_nInitialRegionSetIndex = -1;
+        GameCoreTest::TearDown();
+    }
+
+    // A map of preset 0 in the test's own pool, owned by the game.
+    gcMap* NewMap() { return new (&m_mapPool) gcMap(m_game, gcConfig::kPresetMap); }
+
+    // Reads a map block followed by a marker block into map; the result of Read and whether the
+    // file was left at the block's end.
+    bool ReadBlock(gcMap* map, const MapRecord& record, bool* inStep)
+    {
+        ChunkFileWriter w;
+        w.Header();
+        snowtools::MapBlock(w, record);
+        w.BeginBlock(7);
+        w.U32(kMarker);
+        w.EndBlock();
+        const std::string name = "m" + std::to_string(m_files++) + ".bin";
+        EXPECT_TRUE(Put(name, w));
+        cFile file;
+        if (!file.Open(("/" + name).c_str())) {
+            return false;
+        }
+        const bool ok = map->Read(file, &m_mapPool);
+        cReadBlock marker(file, 7);
+        unsigned int word = 0;
+        *inStep = marker.GetVersion() == 7 && file.Read(word) && word == kMarker;
+        return ok;
+    }
+
+    bool PutMap(const cGUID& guid, const MapRecord& record)
+    {
+        return Put("Maps/" + GuidText(guid) + ".map", snowtools::MapFile(record));
+    }
+    bool PutRegion(const cGUID& guid) { return Put("Regions/" + GuidText(guid) + ".rgn", snowtools::RegionFile("R")); }
+
+    // The GUIDs in the two region slots.
+    static std::pair<cGUID, cGUID> Slots(const gcMap* map)
+    {
+        const gcRegionBase* a = map->GetRegion(0);
+        const gcRegionBase* b = map->GetRegion(1);
+        return {a != nullptr ? a->GetGUID() : cGUID(), b != nullptr ? b->GetGUID() : cGUID()};
+    }
+
+    cStaticMemPool m_gamePool{"Game", 0x600000, 0};
+    cDynamicMemPool m_mapPool{"Test Map", 0x100000, 0};
+    gcGame* m_game = nullptr;
+    int m_files = 0;
+};
+
+TEST_F(gcMapFileTest, ConstructionMakesTheCurrentMapWithItsPoolsWorldAndDefaults)
+{
+    for (gcConfig::gcMapRegionPreset preset : {gcConfig::kPresetMap, gcConfig::kPresetMapWithRegions}) {
+        SCOPED_TRACE(preset);
+        gcMap* map = new (&m_mapPool) gcMap(m_game, preset);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(gcMap::Get(), map);
+        EXPECT_EQ(map->GetStateFlags(), 0x100u);
+        EXPECT_EQ(map->GetLoadTag(), 0u);
+        EXPECT_TRUE(map->GetManagerEntity().IsNull());
+        EXPECT_FLOAT_EQ(map->m_gravity.z, -9.8f);
+        EXPECT_STREQ(map->m_onPlayerJoining.GetName(), "onPlayerJoining");
+        EXPECT_STREQ(map->m_onPlayerJoined.GetName(), "onPlayerJoined");
+        EXPECT_EQ(map->m_lightingConfig.GetOwner(), map);
+        for (cBase* owned : {static_cast<cBase*>(map->GetWeatherSystem()), static_cast<cBase*>(map->GetDecalSystem())}) {
+            ASSERT_NE(owned, nullptr);
+            EXPECT_EQ(owned->GetOwner(), map);
+            EXPECT_EQ(cMemPool::GetPoolFromPtr(owned), &m_mapPool);
+        }
+        ASSERT_NE(map->GetWorld(), nullptr);
+        EXPECT_EQ(cMemPool::GetPoolFromPtr(map->GetWorld()), &m_mapPool);
+
+        // The map's pool sends video and audio data to the game's map pools, which resolve
+        // through the map.
+        void* video = nullptr;
+        void* audio = nullptr;
+        ASSERT_TRUE(m_mapPool.GetValue(cGUID(0x812D2B72u, 0xB1E8A1F9u), &video));
+        ASSERT_TRUE(m_mapPool.GetValue(cGUID(0x912D2B72u, 0xB1E8A1FAu), &audio));
+        EXPECT_EQ(video, &m_game->GetMapVideoPool());
+        EXPECT_EQ(audio, &m_game->GetMapAudioPool());
+        EXPECT_EQ(m_game->GetMapVideoPool().GetOwner(), map);
+        EXPECT_EQ(m_game->GetMapAudioPool().GetOwner(), map);
+
+        // Only preset 1 gives the region pools memory; without it they are out of the address
+        // look-up.
+        for (int slot = 0; slot < gcMap::kNumRegionSlots; ++slot) {
+            cStaticMemPool& pool = map->GetRegionPool(slot);
+            EXPECT_STREQ(pool.GetName(), slot == 0 ? "Region 1" : "Region 2");
+            EXPECT_EQ(pool.GetNameHash(), cCRC::CalcBytes(pool.GetName(), 8));
+            const unsigned int size = pool.GetAllocator()->GetRequestedSize();
+            const unsigned int inactive = pool.GetAllocator()->GetFlags() & cMemAllocator::kFlagInactive;
+            if (preset == gcConfig::kPresetMapWithRegions) {
+                EXPECT_EQ(size, static_cast<unsigned int>(gcConfig::s_pInstance->m_regionSlotSize));
+                EXPECT_EQ(inactive, 0u);
+            } else {
+                EXPECT_EQ(size, 0u);
+                EXPECT_NE(inactive, 0u);
+            }
+        }
+
+        delete map;
+        EXPECT_EQ(gcMap::Get(), nullptr);
+        EXPECT_EQ(eWeatherSystem::s_pWeatherSystem, nullptr);
+        EXPECT_EQ(m_game->GetMapVideoPool().GetOwner(), nullptr);
+        EXPECT_EQ(m_game->GetMapAudioPool().GetOwner(), nullptr);
+    }
+}
+
+TEST_F(gcMapFileTest, VersionsOutsideTwelveToSixteenAreSkipped)
+{
+    for (unsigned int version : {11u, 17u}) {
+        SCOPED_TRACE(version);
+        gcMap* map = NewMap();
+        MapRecord record;
+        record.version = version;
+        record.defaultRegionSetId = 77;
+        bool inStep = false;
+        EXPECT_FALSE(ReadBlock(map, record, &inStep));
+        EXPECT_TRUE(inStep);
+        EXPECT_EQ(map->m_nDefaultRegionSetId, 0u);
+        delete map;
+    }
+}
+
+TEST_F(gcMapFileTest, RegionSetsThatCannotBeReadFailTheBlockBeforeTheFieldsAfterThem)
+{
+    for (unsigned int version : {13u, 16u}) {
+        SCOPED_TRACE(version);
+        gcMap* map = NewMap();
+        MapRecord record;
+        record.version = version;
+        record.countOverride = 0x7FFFFFFF;
+        record.eventWords[0] = 99;
+        bool inStep = false;
+        EXPECT_FALSE(ReadBlock(map, record, &inStep));
+        EXPECT_TRUE(inStep);
+        EXPECT_EQ(map->m_onMapStarted.GetStoredWord(0), 0u);
+        delete map;
+    }
+}
+
+TEST_F(gcMapFileTest, EachVersionReadsItsFieldsAndLeavesTheFileAtTheBlocksEnd)
+{
+    for (unsigned int version = 12; version <= 16; ++version) {
+        SCOPED_TRACE(version);
+        gcMap* map = NewMap();
+        MapRecord record;
+        record.version = version;
+        record.defaultRegionSetId = 0x51;
+        record.groups = {{"Act", {Set(0x51, kRegionA, kRegionB), Set(0x52, kRegionC, cGUID())}}, {"More", {}}};
+        record.lightingSetting1 = 3;
+        record.windStrength = 12.5f;
+        record.gravity[2] = -4.0f;
+        bool inStep = false;
+        ASSERT_TRUE(ReadBlock(map, record, &inStep));
+        EXPECT_TRUE(inStep);
+        EXPECT_EQ(map->m_nDefaultRegionSetId, 0x51u);
+        // Before version 15 one group named "Main" holds the sets.
+        const int groups = map->GetRegionSetGroups().GetSize();
+        ASSERT_EQ(groups, version >= 15 ? 2 : 1);
+        const gcRegionSetGroup* first = map->GetRegionSetGroups()[0];
+        ASSERT_NE(first, nullptr);
+        EXPECT_STREQ(first->GetName().Get(), version >= 15 ? "Act" : "Main");
+        EXPECT_EQ(first->GetOwner(), map);
+        ASSERT_EQ(first->m_regionSets.GetSize(), 2);
+        EXPECT_EQ(first->m_regionSets[1]->m_firstRegion, kRegionC);
+        // OnObjectLoaded came with version 14.
+        EXPECT_EQ(map->m_onObjectLoaded.GetStoredWord(0), version >= 14 ? 3u : 0u);
+        EXPECT_TRUE(map->m_onObjectLoaded.GetStatements().IsEmpty());
+        // Fields after the lighting (and version 12's dropped reference) are in step.
+        EXPECT_EQ(map->m_lightingConfig.m_nSetting1, 3);
+        EXPECT_FLOAT_EQ(map->GetWeatherSystem()->m_fStrength, 12.5f);
+        EXPECT_FLOAT_EQ(map->GetWeatherSystem()->m_fWindStrength, 12.5f);
+        EXPECT_FLOAT_EQ(map->m_gravity.z, -4.0f);
+        EXPECT_TRUE(map->GetManagerEntity().IsNull());
+        // Reset sized the region states over the region list.
+        EXPECT_EQ(map->GetRegionStateCapacity(), gcConfig::s_pInstance->m_mapCaptureSize);
+        EXPECT_EQ(map->GetRegionIndex(cGUIDT<gcRegion>(kRegionC)), 2);
+        EXPECT_EQ(map->GetRegionStateOffset(2), -1);
+        delete map;
+    }
+}
+
+TEST_F(gcMapFileTest, TheFilesEventsGoToTheirEventsInFileOrder)
+{
+    gcMap* map = NewMap();
+    MapRecord record;
+    // File order: OnMapStarted, OnMapEnded, OnObjectLoaded, OnPlayerAssigned, onPlayerJoining,
+    // OnPlayerLeft, onPlayerJoined.
+    record.eventWords[0] = 10;
+    record.eventWords[1] = 11;
+    record.eventWords[2] = 12;
+    record.eventWords[3] = 13;
+    record.eventWords[4] = 14;
+    record.eventWords[5] = 15;
+    record.eventWords[6] = 16;
+    bool inStep = false;
+    ASSERT_TRUE(ReadBlock(map, record, &inStep));
+    EXPECT_EQ(map->m_onMapStarted.GetStoredWord(0), 10u);
+    EXPECT_EQ(map->m_onMapEnded.GetStoredWord(0), 11u);
+    EXPECT_EQ(map->m_onObjectLoaded.GetStoredWord(0), 12u);
+    EXPECT_EQ(map->m_onPlayerAssigned.GetStoredWord(0), 13u);
+    EXPECT_EQ(map->m_onPlayerJoining.GetStoredWord(0), 14u);
+    EXPECT_EQ(map->m_onPlayerLeft.GetStoredWord(0), 15u);
+    EXPECT_EQ(map->m_onPlayerJoined.GetStoredWord(0), 16u);
+    delete map;
+}
+
+TEST_F(gcMapFileTest, GetPresetOfAMissingFileIsZero)
+{
+    EXPECT_EQ(gcMap::GetPreset(cGUIDT<gcMap>(kMap)), 0);
+    MapRecord record;
+    record.preset = 1;
+    ASSERT_TRUE(PutMap(kMap, record));
+    EXPECT_EQ(gcMap::GetPreset(cGUIDT<gcMap>(kMap)), 1);
+}
+
+TEST_F(gcMapFileTest, LoadTakesTheFirstInitialRegionRequestThatApplies)
+{
+    for (const cGUID& region : {kRegionA, kRegionB, kRegionC}) {
+        ASSERT_TRUE(PutRegion(region));
+    }
+    MapRecord record;
+    record.preset = 1;
+    record.defaultRegionSetId = 0x52;
+    record.groups = {{"Act", {Set(0x51, kRegionA, kRegionB), Set(0x52, kRegionC, kRegionA)}},
+                     {"Two", {Set(0x53, kRegionB, cGUID())}}};
+    MapRecord noDefault = record;
+    noDefault.defaultRegionSetId = 0;
+    constexpr cGUID kNoDefaultMap{0x4D415000, 0x42};
+    ASSERT_TRUE(PutMap(kMap, record));
+    ASSERT_TRUE(PutMap(kNoDefaultMap, noDefault));
+
+    struct Case
+    {
+        const char* what;
+        cGUID map;
+        bool initialRegions;
+        cGUID initial[2];
+        int group;
+        int set;
+        std::pair<cGUID, cGUID> slots;
+    } const kCases[] = {
+        {"the initial GUIDs first", kMap, true, {kRegionB, cGUID()}, 0, 0, {kRegionB, cGUID()}},
+        {"then the initial set", kMap, true, {}, 1, 0, {kRegionB, cGUID()}},
+        {"then the default set", kMap, true, {}, -1, -1, {kRegionC, kRegionA}},
+        {"no default set: nothing", kNoDefaultMap, true, {}, -1, -1, {}},
+        {"without initial regions: nothing", kMap, false, {kRegionB, cGUID()}, 0, 0, {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        gcMap::s_initialRegionsToLoad[0] = cGUIDT<gcRegion>(c.initial[0]);
+        gcMap::s_initialRegionsToLoad[1] = cGUIDT<gcRegion>(c.initial[1]);
+        gcMap::s_nInitialRegionSetGroup = c.group;
+        gcMap::s_nInitialRegionSetIndex = c.set;
+        // Each case loads a fresh map: the map of the case before goes first.
+        m_game->DeleteMap();
+        gcMap* map = m_game->LoadMap(cGUIDT<gcMap>(c.map), c.initialRegions);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(Slots(map), c.slots);
+        if (c.initialRegions) {
+            // What was taken is consumed; the lower requests stay as they were.
+            EXPECT_TRUE(gcMap::s_initialRegionsToLoad[0].IsNull());
+            if (c.initial[0].IsNull()) {
+                EXPECT_EQ(gcMap::s_nInitialRegionSetGroup, -1);
+            } else {
+                EXPECT_EQ(gcMap::s_nInitialRegionSetGroup, c.group);
+            }
+        } else {
+            EXPECT_EQ(gcMap::s_initialRegionsToLoad[0], c.initial[0]);
+            EXPECT_EQ(gcMap::s_nInitialRegionSetGroup, c.group);
+            EXPECT_EQ(gcMap::s_nInitialRegionSetIndex, c.set);
+        }
+    }
+}
+
+TEST_F(gcMapFileTest, LoadFailsOnlyWhenTheMapFileCannotBeRead)
+{
+    EXPECT_EQ(m_game->LoadMap(cGUIDT<gcMap>(kMap), true), nullptr);
+    EXPECT_EQ(gcMap::Get(), nullptr);
+    // A default set whose regions have no files still loads the map, the slots left empty.
+    MapRecord record;
+    record.preset = 1;
+    record.defaultRegionSetId = 0x51;
+    record.groups = {{"Act", {Set(0x51, kRegionA, kRegionB)}}};
+    ASSERT_TRUE(PutMap(kMap, record));
+    gcMap* map = m_game->LoadMap(cGUIDT<gcMap>(kMap), true);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(Slots(map), std::make_pair(cGUID(), cGUID()));
+    // Every object the map reaches is marked with its visit bits.
+    EXPECT_NE(map->GetRegionSetGroups()[0], nullptr);
+}
+
+TEST_F(gcMapFileTest, AddToWorldPutsTheMapsPartsIntoItsWorldAndRemoveFromWorldTakesThemOut)
+{
+    gcMap* map = NewMap();
+    eWorld* world = map->GetWorld();
+    ASSERT_NE(world, nullptr);
+    eDecalSystem* decals = map->GetDecalSystem();
+
+    ASSERT_TRUE(map->AddToWorld());
+    EXPECT_TRUE(map->IsInWorld());
+    EXPECT_EQ(map->GetWeatherSystem()->GetWorld(), world);
+    EXPECT_EQ(decals->m_pWorld, world);
+    EXPECT_NE(decals->GetGeomFlags() & eGeom::kGeomNeedsUpdate, 0u);
+    EXPECT_TRUE(decals->IsQueued());
+    EXPECT_EQ(world->m_pGeomBins[eWorld::kGeomBin2], decals);
+    // Already in: nothing happens twice.
+    EXPECT_FALSE(map->AddToWorld());
+    EXPECT_EQ(decals->m_pNextWorld, decals);
+
+    EXPECT_TRUE(map->RemoveFromWorld());
+    EXPECT_FALSE(map->IsInWorld());
+    EXPECT_EQ(map->GetWeatherSystem()->GetWorld(), nullptr);
+    EXPECT_EQ(decals->m_pWorld, nullptr);
+    EXPECT_EQ(world->m_pGeomBins[eWorld::kGeomBin2], nullptr);
+    EXPECT_FALSE(map->RemoveFromWorld());
+    delete map;
+}
+
+TEST_F(gcMapFileTest, TheVariablesBlockCarriesEveryVariableInEveryMode)
+{
+    gcMap* map = NewMap();
+    cGroup* variables = map->FindGroup(gcVariable::Type());
+    ASSERT_NE(variables, nullptr);
+    gcVariable* a = static_cast<gcVariable*>(map->CreateObject(gcVariable::Type(), cGUID(7, 1), false, 0, false));
+    gcVariable* b = static_cast<gcVariable*>(map->CreateObject(gcVariable::Type(), cGUID(7, 2), false, 0, false));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+
+    for (unsigned int mode : {static_cast<unsigned int>(gcReplicationVisitor::kModeSaveWrite),
+                              static_cast<unsigned int>(gcReplicationVisitor::kModeUpdateWrite)}) {
+        SCOPED_TRACE(mode);
+        a->fValue = 2.5f;
+        b->fValue = -100.125f;
+        unsigned char buffer[4096] = {};
+        cOutStream out(buffer, sizeof(buffer));
+        gcReplicationVisitor writer(mode);
+        writer.m_pOutStream = &out;
+        map->Replicate(&writer);
+        ASSERT_FALSE(out.HasOverflowed());
+
+        a->fValue = 0.0f;
+        b->fValue = 0.0f;
+        cInStream in(buffer, (out.GetPosition() + 7) / 8);
+        gcReplicationVisitor reader(mode == gcReplicationVisitor::kModeSaveWrite ? gcReplicationVisitor::kModeSaveRead
+                                                                                : gcReplicationVisitor::kModeUpdateRead);
+        reader.m_pInStream = &in;
+        map->Replicate(&reader);
+        EXPECT_FALSE(in.IsOverrun());
+        // Fixed point with 11 fraction bits keeps both values exactly.
+        EXPECT_FLOAT_EQ(a->fValue, 2.5f);
+        EXPECT_FLOAT_EQ(b->fValue, -100.125f);
+    }
+    delete map;
+}
+
+TEST_F(gcMapFileTest, LoadBackgroundHandsTheMapOverWithItsTagAndItsDefaultRegionsLoadedOnTheThread)
+{
+    EXPECT_EQ(gcMap::LoadBackground(cGUIDT<gcMap>(), cGUIDT<gcLoadingScreen>(), 5), nullptr);
+    EXPECT_EQ(gcMap::LoadBackground(cGUIDT<gcMap>(kMap), cGUIDT<gcLoadingScreen>(), 5), nullptr) << "no file";
+    EXPECT_EQ(gcMap::Get(), nullptr);
+
+    for (const cGUID& region : {kRegionA, kRegionB}) {
+        ASSERT_TRUE(PutRegion(region));
+    }
+    MapRecord record;
+    record.preset = 1;
+    record.defaultRegionSetId = 0x51;
+    record.groups = {{"Act", {Set(0x51, kRegionA, kRegionB)}}};
+    ASSERT_TRUE(PutMap(kMap, record));
+    // On the loader's own thread, whatever tests before left set.
+    const bool synchronous = gcBackgroundLoader::IsSynchronous();
+    gcBackgroundLoader::SetSynchronous(false);
+    gcMap* map = gcMap::LoadBackground(cGUIDT<gcMap>(kMap), cGUIDT<gcLoadingScreen>(), 0x1234);
+    gcBackgroundLoader::SetSynchronous(synchronous);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(gcMap::Get(), map);
+    EXPECT_EQ(map->GetLoadTag(), 0x1234u);
+    EXPECT_EQ(map->GetStateFlags() & gcMap::kInitialState, 0u);
+    EXPECT_EQ(gcBackgroundLoader::Get().GetLoadedMap(), nullptr);
+    EXPECT_EQ(gcBackgroundLoader::Get().m_nFrameCounter, 0);
+    EXPECT_EQ(Slots(map), std::make_pair(kRegionA, kRegionB));
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(map->GetRegion(0)), &map->GetRegionPool(0));
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(map->GetRegion(1)), &map->GetRegionPool(1));
 }

@@ -1,0 +1,157 @@
+#include "tools/testsupport/MapFileWriter.h"
+
+namespace snowtools {
+
+namespace {
+
+void NullReference(ChunkFileWriter& w)
+{
+    w.S16(-1);
+    w.S16(0);
+}
+
+void Named(ChunkFileWriter& w, const std::string& name)
+{
+    w.BeginBlock(1);
+    w.Name(name);
+    w.EndBlock();
+}
+
+// The region base part with no groups, references or configuration groups.
+void RegionBase(ChunkFileWriter& w, const std::string& name)
+{
+    w.BeginBlock(6);
+    w.BeginBlock(1); // factory
+    w.BeginBlock(1); // object
+    Named(w, name);
+    w.EndBlock();
+    w.EndBlock();
+    w.U32(0); // group records
+    NullReference(w);
+    NullReference(w);
+    w.U32(0); // configuration groups
+    w.EndBlock();
+}
+
+void Sets(ChunkFileWriter& w, const std::vector<MapRegionSetRecord>& sets, int64_t countOverride = -1)
+{
+    w.U32(countOverride >= 0 ? static_cast<uint32_t>(countOverride) : static_cast<uint32_t>(sets.size()));
+    for (const MapRegionSetRecord& set : sets) {
+        w.BeginObject(kRegionSetTypeId, 2);
+        w.U32(set.id);
+        w.U32(2);
+        w.Guid(set.first[0], set.first[1]);
+        w.Guid(set.second[0], set.second[1]);
+        w.EndBlock();
+    }
+}
+
+void Event(ChunkFileWriter& w, uint32_t word)
+{
+    w.BeginBlock(2);
+    w.BeginBlock(1);
+    w.S32(0);
+    w.EndBlock();
+    w.U32(word);
+    w.U32(0);
+    w.EndBlock();
+}
+
+} // namespace
+
+void MapHeader(ChunkFileWriter& w, const std::string& name, uint32_t preset)
+{
+    w.BeginBlock(2);
+    w.U32(0);
+    w.U32(0);
+    w.U32(0);
+    w.Name(name);
+    w.U32(0);
+    w.U32(preset);
+    w.U32(0);
+    w.EndBlock();
+}
+
+void MapBlock(ChunkFileWriter& w, const MapRecord& map)
+{
+    w.BeginBlock(map.version);
+    RegionBase(w, map.name);
+    w.U32(map.defaultRegionSetId);
+    if (map.version >= 15) {
+        w.U32(map.countOverride >= 0 ? static_cast<uint32_t>(map.countOverride)
+                                     : static_cast<uint32_t>(map.groups.size()));
+        for (const MapRegionSetGroupRecord& group : map.groups) {
+            w.BeginObject(kRegionSetGroupTypeId, 1);
+            Named(w, group.name);
+            Sets(w, group.sets);
+            w.EndBlock();
+        }
+    } else {
+        Sets(w, map.groups.empty() ? std::vector<MapRegionSetRecord>() : map.groups.front().sets, map.countOverride);
+    }
+    Event(w, map.eventWords[0]);
+    Event(w, map.eventWords[1]);
+    if (map.version >= 14) {
+        Event(w, map.eventWords[2]);
+    }
+    for (int i = 3; i < 7; ++i) {
+        Event(w, map.eventWords[i]);
+    }
+    w.BeginBlock(5); // lighting
+    w.S32(map.lightingSetting1);
+    w.F32(1.5f);
+    w.S32(1);
+    w.F32(2.0f);
+    w.S32(5000);
+    w.F32(1.0f);
+    w.S32(0);
+    w.EndBlock();
+    if (map.version == 12) {
+        NullReference(w);
+    }
+    w.BeginBlock(2); // weather
+    w.U32(0);
+    w.F32(0.0f);
+    w.F32(45.0f);
+    w.F32(-45.0f);
+    w.F32(30.0f);
+    w.F32(map.windStrength);
+    w.F32(0.0f);
+    w.S32(0);
+    w.F32(0.5f);
+    w.EndBlock();
+    NullReference(w); // sun light
+    w.F32(map.gravity[0]);
+    w.F32(map.gravity[1]);
+    w.F32(map.gravity[2]);
+    if (map.version >= 16) {
+        NullReference(w); // manager entity
+    }
+    w.EndBlock();
+}
+
+ChunkFileWriter MapFile(const MapRecord& map)
+{
+    ChunkFileWriter w;
+    w.BeginFile();
+    MapHeader(w, map.name, map.preset);
+    MapBlock(w, map);
+    w.EndFile();
+    return w;
+}
+
+ChunkFileWriter RegionFile(const std::string& name)
+{
+    ChunkFileWriter w;
+    w.BeginFile();
+    MapHeader(w, name, 0);
+    w.BeginBlock(4);
+    RegionBase(w, name);
+    Event(w, 0);
+    Event(w, 0);
+    w.EndBlock();
+    w.EndFile();
+    return w;
+}
+
+} // namespace snowtools

@@ -1,0 +1,62 @@
+#pragma once
+// Map and region data files as the map reads them: the object header carrying the region preset, and the map
+// block of any version from 12 to 16 with its region sets, events, lighting, weather, sun light,
+// gravity and manager entity (the references all empty).
+
+#include "tools/testsupport/ChunkFileWriter.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace snowtools {
+
+// A region set: its id and its two region GUIDs (high word, low word; zero for none).
+struct MapRegionSetRecord
+{
+    uint32_t id = 0;
+    uint32_t first[2] = {0, 0};
+    uint32_t second[2] = {0, 0};
+};
+
+// A named list of region sets.
+struct MapRegionSetGroupRecord
+{
+    std::string name = "Group";
+    std::vector<MapRegionSetRecord> sets;
+};
+
+struct MapRecord
+{
+    // Blocks of versions 12 to 14 carry the sets of the first group only, without its name.
+    uint32_t version = 16;
+    // The header's user-data word.
+    uint32_t preset = 0;
+    std::string name = "Map";
+    uint32_t defaultRegionSetId = 0;
+    std::vector<MapRegionSetGroupRecord> groups;
+    // Written instead of the real count of groups (of sets before version 15) when not negative.
+    int64_t countOverride = -1;
+    // The first stored word of each event record, in file order: OnMapStarted, OnMapEnded,
+    // OnObjectLoaded (versions 14 on), OnPlayerAssigned, onPlayerJoining, OnPlayerLeft,
+    // onPlayerJoined.
+    uint32_t eventWords[7] = {1, 2, 3, 4, 5, 6, 7};
+    int32_t lightingSetting1 = 8;
+    float windStrength = 5.0f;
+    float gravity[3] = {0.0f, 0.0f, -9.8f};
+};
+
+// The type ids the map block names.
+constexpr int32_t kRegionSetTypeId = 254;
+constexpr int32_t kRegionSetGroupTypeId = 275;
+
+// The object header of a data file: the user-data word carries the map's region preset.
+void MapHeader(ChunkFileWriter& w, const std::string& name, uint32_t preset);
+// The map's own block.
+void MapBlock(ChunkFileWriter& w, const MapRecord& map);
+// A whole map file: header, then the map block.
+ChunkFileWriter MapFile(const MapRecord& map);
+// A whole region file (block version 4) with no content and empty events.
+ChunkFileWriter RegionFile(const std::string& name);
+
+} // namespace snowtools

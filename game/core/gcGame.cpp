@@ -261,11 +261,20 @@ void gcGame::MemCardReplicate(gcReplicationVisitor& visitor)
         eAudio::Read(*visitor.m_pInStream);
     }
     Replicate(&visitor);
+    gcViewport::MemoryCardReplicateDynamic(visitor);
     if (gcMap* map = gcMap::Get()) {
         map->MemCardReplicate(visitor);
     }
     gcPlayer::MemCardReplicate(visitor);
+    gcViewport::MemCardReplicate(visitor);
     gcCinematicInstance::MemCardReplicate(visitor);
+    // A restore ends any cinematic skip that was being offered.
+    if ((visitor.m_nMode & gcReplicationVisitor::kRead) != 0) {
+        gcUIDialog* skipDialog = gcUIDialog::FromHandle(m_references[kRefCinematicSkipDialog]);
+        if (skipDialog != nullptr && skipDialog->m_pUI != nullptr) {
+            skipDialog->m_pUI->CloseDialog(skipDialog, nullptr, nullptr, false);
+        }
+    }
     ++gcEvent::s_nEnableEvents;
 }
 

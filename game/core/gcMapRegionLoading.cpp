@@ -519,6 +519,7 @@ void gcMap::SendLoadedState() const
     gcMsgLoadedState msg;
     const gcMap* map = s_pMap;
     if (map != nullptr) {
+        msg.m_nLoadTag = map->GetLoadTag();
         msg.m_map = map->GetGUID();
         msg.m_bRunning = (map->m_nStateFlags & kMapRunning) != 0;
         if (msg.m_bRunning) {

@@ -1,5 +1,7 @@
 #include "game/ui/gcViewport.h"
 
+#include "platform/os/StandInRecord.h"
+
 gcViewport gcViewport::s_viewports[kNumViewports];
 bool gcViewport::s_bInitialized = false;
 int gcViewport::s_nResets = 0;
@@ -50,3 +52,13 @@ void gcViewport::AddToWorld(eWorld* world)
 }
 
 void gcViewport::OnMemPoolResetAll(const cMemPool*, unsigned int) {}
+
+void gcViewport::MemoryCardReplicateDynamic(gcReplicationVisitor&)
+{
+    platform::RecordCall("gcViewport::MemoryCardReplicateDynamic");
+}
+
+void gcViewport::MemCardReplicate(gcReplicationVisitor&)
+{
+    platform::RecordCall("gcViewport::MemCardReplicate");
+}

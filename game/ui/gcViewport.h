@@ -7,6 +7,7 @@
 
 class cMemPool;
 class eWorld;
+class gcReplicationVisitor;
 class gcUIDialog;
 
 class gcViewport
@@ -40,6 +41,12 @@ public:
     // Drops what the viewports hold from pool; they hold nothing of another object yet.
     static void OnMemPoolResetAll(const cMemPool* pool, unsigned int mask);
     eWorld* m_pWorld = nullptr;
+
+    // ---- The save capture's parts (recorded until dialogs spawn and keep state) ----
+    // The viewports' spawned dialogs.
+    static void MemoryCardReplicateDynamic(gcReplicationVisitor& visitor);
+    // The viewports' own state.
+    static void MemCardReplicate(gcReplicationVisitor& visitor);
 
     static gcViewport s_viewports[kNumViewports];
     static bool s_bInitialized;

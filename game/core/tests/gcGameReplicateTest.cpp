@@ -5,6 +5,7 @@
 #include "core/files/cOutStream.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cGroup.h"
+#include "core/objects/cManager.h"
 #include "core/objects/eConfigBase.h"
 #include "engine/platform/audio/eAudio.h"
 #include "game/core/gcConfig.h"
@@ -14,6 +15,8 @@
 #include "game/script/core/gcEvent.h"
 #include "game/script/definitions/gcExternalVariable.h"
 #include "game/script/definitions/gcVariable.h"
+#include "game/ui/gcUI.h"
+#include "game/ui/gcUIDialog.h"
 #include "net/gcNetGame.h"
 #include "platform/os/StandInRecord.h"
 
@@ -261,7 +264,8 @@ TEST_F(gcGameReplicateTest, ACaptureRunsAudioTheGameTheMapPlayersAndCinematicsWi
     EXPECT_EQ(map->m_enableEvents, 0) << "events are off while the map replicates";
     EXPECT_EQ(gcEvent::s_nEnableEvents, 1);
     EXPECT_EQ(platform::GetCallRecord(),
-              (std::vector<std::string>{"map", "gcPlayer::MemCardReplicate", "gcCinematicInstance::MemCardReplicate"}));
+              (std::vector<std::string>{"gcViewport::MemoryCardReplicateDynamic", "map", "gcPlayer::MemCardReplicate",
+                                        "gcViewport::MemCardReplicate", "gcCinematicInstance::MemCardReplicate"}));
     cInStream check(capture, sizeof(capture));
     for (int i = 0; i < audioBits; ++i) {
         ASSERT_EQ(Bit(check), static_cast<unsigned int>((audio[i / 8] >> (i % 8)) & 1)) << "audio bit " << i;
@@ -284,8 +288,33 @@ TEST_F(gcGameReplicateTest, ACaptureRunsAudioTheGameTheMapPlayersAndCinematicsWi
     EXPECT_EQ(map->m_enableEvents, 0);
     EXPECT_EQ(gcEvent::s_nEnableEvents, 1);
     EXPECT_EQ(platform::GetCallRecord(),
-              (std::vector<std::string>{"map", "gcPlayer::MemCardReplicate", "gcCinematicInstance::MemCardReplicate"}));
+              (std::vector<std::string>{"gcViewport::MemoryCardReplicateDynamic", "map", "gcPlayer::MemCardReplicate",
+                                        "gcViewport::MemCardReplicate", "gcCinematicInstance::MemCardReplicate"}));
     delete map;
+}
+
+TEST_F(gcGameReplicateTest, ARestoreClosesTheCinematicSkipDialogACaptureLeavesItOpen)
+{
+    gcUIDialog dialog(&m_game);
+    // In the instance table, so that the game's reference names it.
+    dialog.SetGUID(cGUID(0x534B4900, 1));
+    ASSERT_TRUE(cManager::Add(&dialog));
+    m_game.m_references[gcGame::kRefCinematicSkipDialog] = cHandle(&dialog);
+    ASSERT_EQ(gcUI::s_fullscreenUI.OpenDialog(&dialog, nullptr, cHandle(), cHandle(), 0.0f, 0.0f, 0.0f), &dialog);
+
+    unsigned char capture[1024] = {};
+    cOutStream out(capture, sizeof(capture));
+    gcReplicationVisitor writer(&out);
+    m_game.MemCardReplicate(writer);
+    EXPECT_TRUE(dialog.IsOpen()) << "a capture leaves the game as it is";
+
+    cInStream in(capture, out.GetByteSize());
+    gcReplicationVisitor reader(&in);
+    m_game.MemCardReplicate(reader);
+    EXPECT_FALSE(dialog.IsOpen());
+    EXPECT_EQ(gcUI::s_fullscreenUI.GetNumOpenDialogs(), 0);
+    m_game.m_references[gcGame::kRefCinematicSkipDialog] = cHandle();
+    gcUI::s_fullscreenUI.CloseAll();
 }
 
 } // namespace

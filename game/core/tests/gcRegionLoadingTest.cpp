@@ -496,10 +496,12 @@ TEST_F(gcRegionLoadingTest, LoadedStateSendIsAClientsOnly)
 
     BecomeClient();
     m_map->SetGUID(cGUID(0x4D41, 7));
+    m_map->m_nLoadTag = 5;
     m_map->SetStateFlags(0);
     m_map->SendLoadedState();
     ASSERT_EQ(m_sent.size(), 1u);
     EXPECT_EQ(m_sent[0].map, cGUID(0x4D41, 7));
+    EXPECT_EQ(m_sent[0].loadTag, 5u) << "the server matches the state to the map load it asked for";
     EXPECT_FALSE(m_sent[0].running);
     // Regions travel only while the map runs.
     EXPECT_TRUE(m_sent[0].regions[0].IsNull());

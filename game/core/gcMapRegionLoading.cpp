@@ -365,6 +365,8 @@ void gcMap::HandleMultiRegionLoading(bool force, bool fireEvents)
     }
     eVideo::Flush();
     RemoveFreeSlotRegions();
+    // Objects queued meanwhile load before the regions take the loader.
+    HandleObjectLoadingForeground();
 
     loader.PreLoad();
     for (int i = 0; i < kNumRegionSlots; ++i) {

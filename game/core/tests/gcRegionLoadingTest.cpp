@@ -928,6 +928,20 @@ TEST_F(gcRegionPathTest, MultiPathRaisesStartThenEachLoadedThenEnd)
     EXPECT_EQ(m_map->GetRegionStartEvent(), &m_start) << "left for an event-firing run";
 }
 
+TEST_F(gcRegionPathTest, MultiPathLoadsQueuedObjectsBeforeTheRegions)
+{
+    Loaded(1, 2);
+    // An object queued meanwhile (not on the disc: its load fails) is done with before the regions
+    // take the loader; the region load is not held up by it.
+    gcMap::LoadObjectBackgroundAdd(0, gcRegion::Type(), cGUID(0x0B1, 1));
+    ASSERT_EQ(gcMap::s_nObjectsToLoad, 1);
+    ASSERT_TRUE(Ask(2, 4, true));
+    m_map->HandleMultiRegionLoading(false, true);
+    EXPECT_EQ(gcMap::s_nObjectsToLoad, 0);
+    EXPECT_EQ(m_map->GetStateFlags() & (gcMap::kObjectLoadRequested | gcMap::kObjectLoadInProgress), 0u);
+    EXPECT_EQ(Slots(), std::make_pair(2u, 4u));
+}
+
 TEST_F(gcRegionPathTest, AFailingRegionLeavesItsSlotEmptyOnBothPaths)
 {
     cStr path;

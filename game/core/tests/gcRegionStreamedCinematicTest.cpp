@@ -105,6 +105,11 @@ protected:
     }
     void TearDown() override
     {
+        // The regions are the fixture's: the map would unload what its slots hold.
+        if (m_map != nullptr) {
+            m_map->SetRegion(0, nullptr);
+            m_map->SetRegion(1, nullptr);
+        }
         delete m_map;
         for (gcRegion* region : m_regions) {
             delete region;
@@ -172,6 +177,7 @@ TEST_F(gcRegionStreamedCinematicTest, TheOwnerIsTheMapThenSlotZeroThenSlotOne)
     // A slot's region stands for itself; without a map there is no owner at all.
     m_map->SetRegion(0, nullptr);
     EXPECT_EQ(gcRegionBase::FindStreamedCinematicOwner(G(kBoth)), second);
+    m_map->SetRegion(1, nullptr);
     delete m_map;
     m_map = nullptr;
     EXPECT_EQ(gcRegionBase::FindStreamedCinematicOwner(G(kSecond)), nullptr);

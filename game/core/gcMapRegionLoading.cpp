@@ -23,8 +23,10 @@
 #include "net/gcNetGame.h"
 #include "net/nwSocket.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -672,6 +674,12 @@ bool gcMap::CaptureRegionState(gcRegionBase* region)
     if (out.HasOverflowed()) {
         return false;
     }
+    // Every kept state takes at least one byte: states of no bytes would share their start with the
+    // state after them, and the buffer's layout would come apart at the next resize.
+    if (out.GetByteSize() == 0) {
+        s_scratch[0] = 0;
+        return StoreRegionState(index, s_scratch, 1);
+    }
     return StoreRegionState(index, s_scratch, out.GetByteSize());
 }
 
@@ -713,6 +721,17 @@ void gcMap::ReplicateSavedRegions(gcReplicationVisitor& visitor)
         const int offset = value - 1;
         valid = valid && offset >= -1 && offset < used;
         m_regionStateOffsets[i] = offset;
+    }
+    if (valid) {
+        // Two regions naming the same bytes would break the buffer's layout at the next capture.
+        std::vector<int> starts;
+        for (int i = 0; i < n; ++i) {
+            if (m_regionStateOffsets[i] >= 0) {
+                starts.push_back(m_regionStateOffsets[i]);
+            }
+        }
+        std::sort(starts.begin(), starts.end());
+        valid = std::adjacent_find(starts.begin(), starts.end()) == starts.end();
     }
     if (valid) {
         in->ReadRaw(used, m_regionStateBuffer.GetData());

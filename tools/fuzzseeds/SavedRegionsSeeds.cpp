@@ -46,6 +46,10 @@ bool WriteSavedRegionsSeeds(const std::filesystem::path& root)
     ok = snowseeds::WriteSeed(folder, "offset_past_used.bin", Block(0x01, 8, {0, 9, 0, 0, 0, 0}, 8)) && ok;
     ok = snowseeds::WriteSeed(folder, "cut_short.bin", Block(0x01, 8, {0, 1, 0, 0, 0, 0}, 8, 5)) && ok;
     ok = snowseeds::WriteSeed(folder, "absent.bin", {0x00, 0x00}) && ok;
+    // Five regions claiming one byte, then empty captures: the block must be refused.
+    ok = snowseeds::WriteSeed(folder, "five_on_one_byte.bin", Block(0x60, 1, {1, 0, 1, 1, 1, 1}, 1)) && ok;
+    // A state followed by an empty capture, then that state captured empty too.
+    ok = snowseeds::WriteSeed(folder, "empty_after_state.bin", Block(0x00, 5, {0, 0, 0, 0, 1, 0}, 5)) && ok;
     return ok;
 }
 

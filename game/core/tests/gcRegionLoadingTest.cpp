@@ -658,6 +658,26 @@ TEST_F(gcRegionLoadingTest, StatesStayGaplessAsTheyGrowShrinkAndGo)
     EXPECT_EQ(m_map->GetRegionStateBytesUsed(), 0);
 }
 
+TEST_F(gcRegionLoadingTest, AnEmptyCaptureStillTakesAByteSoStatesNeverShareTheirStart)
+{
+    tStateRegion* a = AddStateRegion(0, 1, 0, 0);
+    tStateRegion* b = AddStateRegion(1, 2, 0, 0);
+    const int ia = m_map->GetRegionIndex(Guid(1));
+    const int ib = m_map->GetRegionIndex(Guid(2));
+    ASSERT_TRUE(Capture(a, 0, 0));
+    ASSERT_TRUE(Capture(b, 0, 0));
+    EXPECT_EQ(m_map->GetRegionStateOffset(ia), 0);
+    EXPECT_EQ(m_map->GetRegionStateOffset(ib), 1);
+    EXPECT_EQ(m_map->GetRegionStateBytesUsed(), 2);
+    // a grows and shrinks back to nothing: b moves with it and keeps its own byte.
+    ASSERT_TRUE(Capture(a, 4, 0xA1));
+    EXPECT_EQ(m_map->GetRegionStateOffset(ib), 4);
+    ASSERT_TRUE(Capture(a, 0, 0));
+    EXPECT_EQ(m_map->GetRegionStateOffset(ib), 1);
+    EXPECT_EQ(m_map->GetRegionStateSize(ib), 1);
+    EXPECT_EQ(m_map->GetRegionStateBytesUsed(), 2);
+}
+
 TEST_F(gcRegionLoadingTest, AStateThatWouldFillTheBufferToItsLastByteIsRefused)
 {
     tStateRegion* a = AddStateRegion(0, 1, 0, 0);
@@ -772,6 +792,7 @@ TEST_F(gcRegionLoadingTest, SavedRegionsThatDoNotFitResetTheStatesAndRestoreNoth
         {"negative bytes used", MakeBlock(-3, {1, 0, 0, 0, 0}, raw)},
         {"offset past the bytes used", MakeBlock(3, {4, 0, 0, 0, 0}, raw)},
         {"offset below -1", MakeBlock(3, {-1, 0, 0, 0, 0}, raw)},
+        {"two regions on the same bytes", MakeBlock(3, {1, 0, 1, 0, 0}, raw)},
         {"stream cut in the offsets", MakeBlock(3, {1, 0, 0, 0, 0}, {}, 4)},
         {"stream cut in the bytes", MakeBlock(3, {1, 0, 0, 0, 0}, raw, 2)},
     };

@@ -718,9 +718,10 @@ void gcMap::ReplicateSavedRegions(gcReplicationVisitor& visitor)
     for (int i = 0; i < n; ++i) {
         int value = 0;
         in->Read(value, 32, true);
-        const int offset = value - 1;
-        valid = valid && offset >= -1 && offset < used;
-        m_regionStateOffsets[i] = offset;
+        // value is the offset plus one; 0 names no state.
+        const bool inRange = value >= 0 && value <= used;
+        valid = valid && inRange;
+        m_regionStateOffsets[i] = inRange ? value - 1 : -1;
     }
     if (valid) {
         // Two regions naming the same bytes would break the buffer's layout at the next capture.

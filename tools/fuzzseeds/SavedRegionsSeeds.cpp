@@ -48,6 +48,8 @@ bool WriteSavedRegionsSeeds(const std::filesystem::path& root)
     ok = snowseeds::WriteSeed(folder, "absent.bin", {0x00, 0x00}) && ok;
     // Five regions claiming one byte, then empty captures: the block must be refused.
     ok = snowseeds::WriteSeed(folder, "five_on_one_byte.bin", Block(0x60, 1, {1, 0, 1, 1, 1, 1}, 1)) && ok;
+    // The lowest value as an offset.
+    ok = snowseeds::WriteSeed(folder, "lowest_offset.bin", Block(0x01, 8, {0, -2147483647 - 1, 0, 0, 0, 0}, 8)) && ok;
     // A state followed by an empty capture, then that state captured empty too.
     ok = snowseeds::WriteSeed(folder, "empty_after_state.bin", Block(0x00, 5, {0, 0, 0, 0, 1, 0}, 5)) && ok;
     return ok;

@@ -793,6 +793,7 @@ TEST_F(gcRegionLoadingTest, SavedRegionsThatDoNotFitResetTheStatesAndRestoreNoth
         {"offset past the bytes used", MakeBlock(3, {4, 0, 0, 0, 0}, raw)},
         {"offset below -1", MakeBlock(3, {-1, 0, 0, 0, 0}, raw)},
         {"two regions on the same bytes", MakeBlock(3, {1, 0, 1, 0, 0}, raw)},
+        {"the lowest offset", MakeBlock(3, {1, -2147483647 - 1, 0, 0, 0}, raw)},
         {"stream cut in the offsets", MakeBlock(3, {1, 0, 0, 0, 0}, {}, 4)},
         {"stream cut in the bytes", MakeBlock(3, {1, 0, 0, 0, 0}, raw, 2)},
     };

@@ -25,6 +25,22 @@ std::string GuidText(const Guid& guid)
     return text;
 }
 
+void Entry(snowtools::ChunkFileWriter& w, int32_t typeId, const Guid& guid)
+{
+    w.S32(typeId);
+    w.Guid(guid.high, guid.low);
+}
+
+snowtools::RefData Ref(int32_t typeId, const Guid& guid, const char* name)
+{
+    snowtools::RefData r;
+    r.typeId = static_cast<int16_t>(typeId);
+    r.high = guid.high;
+    r.low = guid.low;
+    r.name = name;
+    return r;
+}
+
 namespace {
 
 // A cStr field: the text in 256 zero-filled bytes.

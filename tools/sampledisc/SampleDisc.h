@@ -5,6 +5,7 @@
 
 #include "tools/sampledisc/SampleDiscLayout.h"
 #include "tools/testsupport/ChunkFileWriter.h"
+#include "tools/testsupport/StaticModelWriter.h"
 
 #include <cstdint>
 #include <string>
@@ -14,6 +15,11 @@ namespace snowsample {
 
 // The file-name form of a GUID: 16 upper-case hexadecimal digits.
 std::string GuidText(const Guid& guid);
+
+// One entry of a file's object list: the type id, then the GUID.
+void Entry(snowtools::ChunkFileWriter& w, int32_t typeId, const Guid& guid);
+// A reference to the object of typeId and guid, named name.
+snowtools::RefData Ref(int32_t typeId, const Guid& guid, const char* name);
 
 // One file of the disc: its path inside the disc folder and its bytes.
 struct DiscFile

@@ -11,22 +11,6 @@ namespace snowsample {
 
 namespace {
 
-snowtools::RefData Ref(int32_t typeId, const Guid& guid, const char* name)
-{
-    snowtools::RefData r;
-    r.typeId = static_cast<int16_t>(typeId);
-    r.high = guid.high;
-    r.low = guid.low;
-    r.name = name;
-    return r;
-}
-
-void Entry(ChunkFileWriter& w, int32_t typeId, const Guid& guid)
-{
-    w.S32(typeId);
-    w.Guid(guid.high, guid.low);
-}
-
 ChunkFileWriter TerrainFile()
 {
     ChunkFileWriter w;

@@ -30,12 +30,6 @@ void Reference(ChunkFileWriter& w, int32_t typeId, const Guid& guid, const char*
     w.Bool(false);
 }
 
-void Entry(ChunkFileWriter& w, int32_t typeId, const Guid& guid)
-{
-    w.S32(typeId);
-    w.Guid(guid.high, guid.low);
-}
-
 void Element(ChunkFileWriter& w, uint32_t flags, float factor, float scale)
 {
     w.BeginObject(kLensFlareSpriteId, 2);

@@ -64,12 +64,6 @@ void Floor(ChunkFileWriter& w, const char* name, float originX, bool eastSide, c
     w.EndBlock();
 }
 
-void Entry(ChunkFileWriter& w, int32_t typeId, const Guid& guid)
-{
-    w.S32(typeId);
-    w.Guid(guid.high, guid.low);
-}
-
 ChunkFileWriter NavigationFile()
 {
     ChunkFileWriter w;

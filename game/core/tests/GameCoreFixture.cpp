@@ -35,6 +35,29 @@ void ObjectPart(snowtools::ChunkFileWriter& w, const std::string& name)
     w.EndBlock();
 }
 
+void NullReference(snowtools::ChunkFileWriter& w)
+{
+    w.S16(-1);
+    w.S16(0);
+}
+
+void LoadedReference(snowtools::ChunkFileWriter& w, int16_t typeId, const cGUID& guid)
+{
+    w.S16(typeId);
+    w.S16(1);
+    w.Guid(guid.m_high, guid.m_low);
+    w.U32(0);
+    w.Name("Ref");
+    w.Bool(true);
+}
+
+void FactoryPart(snowtools::ChunkFileWriter& w, const std::string& name)
+{
+    w.BeginBlock(1);
+    ObjectPart(w, name);
+    w.EndBlock();
+}
+
 namespace {
 
 void Text256(snowtools::ChunkFileWriter& w, const std::string& text)

@@ -5,6 +5,7 @@
 #include "core/files/cFile.h"
 #include "core/files/cFileSystem.h"
 #include "core/memory/cMemPool.h"
+#include "core/objects/cGUID.h"
 #include "tools/testsupport/ChunkFileWriter.h"
 #include "tools/testsupport/TempFolder.h"
 
@@ -22,6 +23,12 @@ constexpr const char* kRootPath = "Configurations/0000000100000001.cfg";
 void ObjectHeader(snowtools::ChunkFileWriter& w, const std::string& name);
 // The object part of a resource: the object block around the name block.
 void ObjectPart(snowtools::ChunkFileWriter& w, const std::string& name);
+// A reference that names no object.
+void NullReference(snowtools::ChunkFileWriter& w);
+// A reference to an external object of typeId and guid, loaded where it is found.
+void LoadedReference(snowtools::ChunkFileWriter& w, int16_t typeId, const cGUID& guid);
+// A factory's block opening: the factory block around the object part.
+void FactoryPart(snowtools::ChunkFileWriter& w, const std::string& name);
 // A core configuration record (cConfigWii) naming the product; English and French text.
 void CoreRecord(snowtools::ChunkFileWriter& w, const std::string& product);
 

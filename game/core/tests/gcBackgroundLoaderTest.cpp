@@ -97,6 +97,9 @@ SNOW_DEFINE_TYPE(tLoaderVariable, gcVariable, 713, "LoaderVariables", "lov", cTy
 namespace {
 
 using snowtools::ChunkFileWriter;
+using gctest::NullReference;
+using gctest::LoadedReference;
+using gctest::FactoryPart;
 
 constexpr cGUID kGameGUID{1, 1};
 constexpr cGUID kMapA{0x4D415000, 1};
@@ -118,29 +121,6 @@ std::string GuidText(const cGUID& guid)
 }
 
 void Guid(ChunkFileWriter& w, const cGUID& guid) { w.Guid(guid.m_high, guid.m_low); }
-
-void NullReference(ChunkFileWriter& w)
-{
-    w.S16(-1);
-    w.S16(0);
-}
-
-void LoadedReference(ChunkFileWriter& w, int16_t typeId, const cGUID& guid)
-{
-    w.S16(typeId);
-    w.S16(1);
-    Guid(w, guid);
-    w.U32(0);
-    w.Name("Ref");
-    w.Bool(true);
-}
-
-void FactoryPart(ChunkFileWriter& w, const std::string& name)
-{
-    w.BeginBlock(1);
-    gctest::ObjectPart(w, name);
-    w.EndBlock();
-}
 
 void EmptyEvent(ChunkFileWriter& w)
 {

@@ -55,6 +55,9 @@ SNOW_DEFINE_TYPE(tGameDialog, gcGameTypeRecord<129>, 727, "Dialogs", "dlg", 0x5)
 namespace {
 
 using snowtools::ChunkFileWriter;
+using gctest::NullReference;
+using gctest::LoadedReference;
+using gctest::FactoryPart;
 
 constexpr cGUID kMapA{0x4D415000, 1};
 constexpr cGUID kMapB{0x4D415000, 2};
@@ -75,31 +78,6 @@ std::string GuidText(const cGUID& guid)
 void Guid(ChunkFileWriter& w, const cGUID& guid)
 {
     w.Guid(guid.m_high, guid.m_low);
-}
-
-void NullReference(ChunkFileWriter& w)
-{
-    w.S16(-1);
-    w.S16(0);
-}
-
-// A reference to an external object that is loaded where it is found.
-void LoadedReference(ChunkFileWriter& w, int16_t typeId, const cGUID& guid)
-{
-    w.S16(typeId);
-    w.S16(1);
-    Guid(w, guid);
-    w.U32(0);
-    w.Name("Ref");
-    w.Bool(true);
-}
-
-// A factory's block opening: the factory block around the object part.
-void FactoryPart(ChunkFileWriter& w, const std::string& name)
-{
-    w.BeginBlock(1);
-    gctest::ObjectPart(w, name);
-    w.EndBlock();
 }
 
 // Settings of version 9 naming nothing but the counts.

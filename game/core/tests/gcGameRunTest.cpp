@@ -43,6 +43,7 @@
 namespace {
 
 using snowtools::ChunkFileWriter;
+using gctest::FactoryPart;
 
 constexpr cGUID kStart{0x4D415000, 1};
 constexpr cGUID kOther{0x4D415000, 2};
@@ -78,13 +79,6 @@ void Frame()
     if (s_frame) {
         s_frame();
     }
-}
-
-void FactoryPart(ChunkFileWriter& w, const std::string& name)
-{
-    w.BeginBlock(1);
-    gctest::ObjectPart(w, name);
-    w.EndBlock();
 }
 
 // The game's data: the two maps (other first), the start map, no loading screens, no references,

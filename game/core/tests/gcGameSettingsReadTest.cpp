@@ -11,14 +11,9 @@
 namespace {
 
 using snowtools::ChunkFileWriter;
+using gctest::NullReference;
 
 constexpr unsigned int kMarker = 0xC0FFEE03u;
-
-void NullReference(ChunkFileWriter& w)
-{
-    w.S16(-1);
-    w.S16(0);
-}
 
 struct SettingsData
 {

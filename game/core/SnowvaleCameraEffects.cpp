@@ -12,6 +12,7 @@
 #include "engine/world/camera/eCamera.h"
 #include "engine/world/camera/eCameraEffect.h"
 #include "engine/world/scene/eCameraBins.h"
+#include "game/core/SnowvaleObjects.h"
 #include "tools/sampledisc/SampleCameraEffects.h"
 #include "tools/sampledisc/SampleTextures.h"
 
@@ -40,24 +41,8 @@ bool g_failed = false;
 
 cObject* LoadFile(CameraEffects& e, const cType* type, const snowsample::Guid& guid)
 {
-    cBase* made = type != nullptr && type->GetNewFunc() != nullptr ? type->GetNewFunc()(&e.loading, nullptr) : nullptr;
-    cObject* object = dcast<cObject*>(made);
-    if (object == nullptr) {
-        delete made;
-        std::fprintf(stderr, "snowvale: no memory for the sample camera effect\n");
-        return nullptr;
-    }
-    object->SetGUID(cGUID(guid.high, guid.low));
-    if (!object->Load()) {
-        cStr path;
-        object->GetFilename(&path);
-        std::fflush(stdout);
-        std::fprintf(stderr, "snowvale: cannot load %s: the file is missing or damaged\n", path.c_str());
-        delete object;
-        return nullptr;
-    }
-    cManager::Add(object);
-    return object;
+    return SnowvaleLoadOwnFile(type, cGUID(guid.high, guid.low), &e.loading,
+                               "snowvale: no memory for the sample camera effect");
 }
 
 void Free()

@@ -9,6 +9,7 @@
 #include "engine/render/video/eVideoPlatform.h"
 #include "engine/world/camera/eCamera.h"
 #include "engine/world/scene/eCameraBins.h"
+#include "game/core/SnowvaleObjects.h"
 #include "math/mOCS.h"
 #include "platform/gx/GXControl.h"
 #include "tools/sampledisc/SampleModelMaterials.h"
@@ -36,24 +37,7 @@ bool g_failed = false;
 
 cObject* LoadFile(ModelMaterials& m, const cType* type, const snowsample::Guid& guid)
 {
-    cBase* made = type->GetNewFunc() != nullptr ? type->GetNewFunc()(&m.loading, nullptr) : nullptr;
-    cObject* object = dcast<cObject*>(made);
-    if (object == nullptr) {
-        delete made;
-        std::fprintf(stderr, "snowvale: no memory for a sample material\n");
-        return nullptr;
-    }
-    object->SetGUID(cGUID(guid.high, guid.low));
-    if (!object->Load()) {
-        cStr path;
-        object->GetFilename(&path);
-        std::fflush(stdout);
-        std::fprintf(stderr, "snowvale: cannot load %s: the file is missing or damaged\n", path.c_str());
-        delete object;
-        return nullptr;
-    }
-    cManager::Add(object);
-    return object;
+    return SnowvaleLoadOwnFile(type, cGUID(guid.high, guid.low), &m.loading, "snowvale: no memory for a sample material");
 }
 
 void Free()

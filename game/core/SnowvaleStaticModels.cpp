@@ -20,6 +20,7 @@
 #include "engine/world/static/eStaticMesh.h"
 #include "engine/world/static/eStaticModel.h"
 #include "engine/world/static/eStaticModelTemplate.h"
+#include "game/core/SnowvaleObjects.h"
 #include "platform/gx/GXControl.h"
 #include "tools/sampledisc/SampleStaticModels.h"
 #include "tools/sampledisc/SampleTextures.h"
@@ -95,24 +96,10 @@ cObject* SnowvaleStaticObjects::Make(const cType* type, const cGUID& guid)
 
 cObject* SnowvaleStaticObjects::LoadOwnFile(const cType* type, const cGUID& guid)
 {
-    cNewFunc create = type->GetNewFunc();
-    cBase* made = create != nullptr ? create(&pool, nullptr) : nullptr;
-    cObject* object = dcast<cObject*>(made);
-    if (object == nullptr) {
-        delete made;
-        return nullptr;
+    cObject* object = SnowvaleLoadOwnFile(type, guid, &pool, nullptr);
+    if (object != nullptr) {
+        list.push_back(object);
     }
-    object->SetGUID(guid);
-    if (!object->Load()) {
-        cStr path;
-        object->GetFilename(&path);
-        std::fflush(stdout);
-        std::fprintf(stderr, "snowvale: cannot load %s: the file is missing or damaged\n", path.c_str());
-        delete object;
-        return nullptr;
-    }
-    cManager::Add(object);
-    list.push_back(object);
     return object;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the program's demonstrations share: loading one sample object from its own file.
 
-class cGUID;
+struct cGUID;
 class cMemPool;
 class cObject;
 class cType;

@@ -87,7 +87,8 @@ bool cUpdateOS()
         cFileSystem::s_errorNotify(status);
     }
     cCheckResetState();
-    return true;
+    // The host's end of a headless run; on the console the OS update never ends a loop.
+    return !platform::os::EndOfRunRequested();
 }
 
 void cHandleReset()

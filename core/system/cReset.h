@@ -42,7 +42,8 @@ bool cCheckPowerButton();
 cResetNotifyFunc cSetResetNotify(cResetNotifyFunc notify);
 // Dispatches the first latched request to the notify function; returns whether one is latched.
 bool cCheckResetState();
-// The per-frame OS update: threads, disc errors, then latched requests. Always true.
+// The per-frame OS update: threads, disc errors, then latched requests. True, unless the host asked
+// the run to end (every frame loop then ends).
 bool cUpdateOS();
 // Carries the save region over and restarts the console; does not return on the console.
 void cHandleReset();

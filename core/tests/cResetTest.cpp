@@ -188,3 +188,16 @@ TEST_F(cResetTest, RestartFlags)
     cRestartApp(false);
     EXPECT_FALSE(cIsAppRestarting());
 }
+
+TEST_F(cResetTest, AnEndOfRunRequestEndsEveryLoopUntilWithdrawn)
+{
+    cSetResetNotify(RecordCode);
+    cForceSysMenu();
+    platform::os::RequestEndOfRun(true);
+    // The update still does its work: the latched request is dispatched.
+    EXPECT_FALSE(cUpdateOS());
+    EXPECT_EQ(g_codes, std::vector<int>{2});
+    EXPECT_FALSE(cUpdateOS());
+    platform::os::RequestEndOfRun(false);
+    EXPECT_TRUE(cUpdateOS());
+}

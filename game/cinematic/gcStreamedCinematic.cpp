@@ -6,6 +6,7 @@
 #include "core/objects/cGroup.h"
 #include "game/cinematic/gcCinematic.h"
 #include "game/cinematic/gcCinematicInstance.h"
+#include "game/core/gcMap.h"
 #include "game/core/gcReplicationVisitor.h"
 #include "game/entity/gcEntity.h"
 
@@ -128,4 +129,15 @@ bool gcStreamedCinematic::Replicate(gcReplicationVisitor* visitor)
         }
     }
     return true;
+}
+
+bool gcStreamedCinematic::IsFullscreenPlaying()
+{
+    const gcMap* map = gcMap::Get();
+    if (map == nullptr) {
+        return false;
+    }
+    const unsigned int flags = map->GetStateFlags();
+    return ((flags & gcMap::kCinematicFullScreen) != 0 && (flags & gcMap::kCinematicInProgress) != 0) ||
+           (flags & gcMap::kNextCinematicFullScreen) != 0;
 }

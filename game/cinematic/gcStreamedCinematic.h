@@ -51,6 +51,10 @@ public:
     bool AdoptGroup(cGroup* group);
 
     // The two slots (null when empty) and the index of the current one.
+    // Whether a full-screen streamed cinematic is playing (or is next), as the current map's state
+    // word tells; false without a map.
+    static bool IsFullscreenPlaying();
+
     static gcStreamedCinematic* s_pStreamedCinematics[kNumSlots];
     static int s_nStreamedCinematic;
 

@@ -7,6 +7,7 @@
 #include "core/objects/cHandle.h"
 #include "core/containers/cArray.h"
 #include "core/memory/cMemPool.h"
+#include "core/system/cTimeValue.h"
 #include "game/core/gcConfig.h"
 #include "game/core/gcLightingConfig.h"
 #include "game/core/gcRegionSet.h"
@@ -271,10 +272,33 @@ public:
 
     // The regions the next map starts with; zero when unset.
     static cGUIDT<gcRegion> s_initialRegionsToLoad[kNumInitialRegions];
-    // ---- The game loop's use of the map (narrow until the map frame is built) ----
+    // ---- The map frame: the map's run from start to end, one update and draw per video frame ----
 
-    // Runs the map from its start to its end. Until the map frame is built the map ends at once.
+    static constexpr unsigned int kRunning = 0x1;
+    static constexpr unsigned int kEndRequested = 0x2;
+    static constexpr unsigned int kPaused = 0x40;
+    static constexpr unsigned int kWaitingForPeers = 0x80;
+    static constexpr unsigned int kJoinedRunningMap = 0x800;
+    static constexpr unsigned int kSkipNextDraw = 0x10000;
+    // A skip fast-forwards only a cinematic that has played this long (1.5 seconds), unless the
+    // instance allows an immediate skip.
+    static constexpr int kCinematicSkipDelayTicks = 900;
+
+    // Runs the map from its start to its end; the game loop deletes it afterwards.
     void Run();
+    // The start of the map: world entry, peers, events, the pending restore, controllers.
+    void OnMapStarted();
+    // One frame's update with time step dt; force updates the game world even while it is held.
+    // False when the map is to end.
+    bool Update(cTimeValue dt, bool force);
+    // One frame's draw (the flip is the render loop's).
+    void Draw();
+    // Pauses or resumes the map as pausing dialogs open and close.
+    void HandlePaused();
+    // Fast-forwards the playing full-screen streamed cinematic on a skip request.
+    void HandleCinematicSkip();
+    // Drives the map's region, cinematic and object loads until none is pending.
+    void WaitForBackgroundLoad();
 
     // ---- Dynamically loaded objects: single objects loaded into the map's pool while it runs,
     // in four groups (0 to 3) that are deleted as a whole ----

@@ -6,6 +6,8 @@ gcViewport gcViewport::s_viewports[kNumViewports];
 bool gcViewport::s_bInitialized = false;
 int gcViewport::s_nResets = 0;
 int gcViewport::s_nMouseDraws = 0;
+int gcViewport::s_nClears = 0;
+int gcViewport::s_nMapEnds = 0;
 
 void gcViewport::Initialize()
 {
@@ -62,3 +64,21 @@ void gcViewport::MemCardReplicate(gcReplicationVisitor&)
 {
     platform::RecordCall("gcViewport::MemCardReplicate");
 }
+
+void gcViewport::Clear() { ++s_nClears; }
+
+int gcViewport::GetListeners(mOCS* frames, int max)
+{
+    int count = 0;
+    for (const gcViewport& viewport : s_viewports) {
+        if (count >= max) {
+            break;
+        }
+        if (viewport.m_bActive) {
+            frames[count++] = viewport.m_camera.m_cameraToWorld;
+        }
+    }
+    return count;
+}
+
+void gcViewport::OnMapEnded() { ++s_nMapEnds; }

@@ -4,6 +4,8 @@
 // (counted until cameras and interfaces draw) and the pausing dialog of their interfaces.
 
 #include "core/system/cTimeValue.h"
+#include "engine/world/camera/eCamera.h"
+#include "math/mOCS.h"
 
 class cMemPool;
 class eWorld;
@@ -47,6 +49,18 @@ public:
     static void MemoryCardReplicateDynamic(gcReplicationVisitor& visitor);
     // The viewports' own state.
     static void MemCardReplicate(gcReplicationVisitor& visitor);
+
+    // ---- What the map frame asks of the viewports ----
+    // The camera the viewport looks through; the map culls the world for it.
+    eCamera m_camera;
+    // Clears the viewports' render targets before the world is drawn.
+    static void Clear();
+    // The listener frames of the active viewports, at most max; their count.
+    static int GetListeners(mOCS* frames, int max);
+    // Closes and drops the viewports' dialogs as a map ends.
+    static void OnMapEnded();
+    static int s_nClears;
+    static int s_nMapEnds;
 
     static gcViewport s_viewports[kNumViewports];
     static bool s_bInitialized;

@@ -169,3 +169,10 @@ void DCStoreRange(void* start, std::uint32_t bytes);
 // Sets graphics quantisation register index (0 to 7) to the given load and store types; the paired-single
 // code of some libraries relies on registers 2 to 5. Recorded only on this host.
 void OSInitGQR(int index, int loadType, int storeType);
+
+// ---- Host only: the end of a headless run ----
+namespace platform::os {
+// Whether the host asked the run to end (RequestEndOfRun in OSControl.h); the OS update then
+// reports the end to every frame loop.
+bool EndOfRunRequested();
+} // namespace platform::os

@@ -85,4 +85,10 @@ void AdvanceTime(OSTime ticks);
 bool GetGQR(int index, int* loadType, int* storeType);
 void ResetGQRs();
 
+// ---- End of a headless run ----
+
+// Asks every frame loop to end (on) or lets them run again (off): while on, cUpdateOS returns
+// false. Off at start.
+void RequestEndOfRun(bool on);
+
 } // namespace platform::os

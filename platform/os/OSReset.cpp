@@ -135,3 +135,17 @@ void platform::os::SetExitHandler(ExitHandler handler)
 {
     g_exitHandler.store(handler);
 }
+
+namespace {
+std::atomic<bool> g_endOfRun{false};
+} // namespace
+
+void platform::os::RequestEndOfRun(bool on)
+{
+    g_endOfRun.store(on);
+}
+
+bool platform::os::EndOfRunRequested()
+{
+    return g_endOfRun.load();
+}

@@ -2,6 +2,7 @@
 
 #include "core/files/cReadBlock.h"
 #include "core/system/cSaturate.h"
+#include "game/cinematic/gcStreamedCinematic.h"
 #include "game/core/gcMap.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcPlayer.h"
@@ -13,19 +14,6 @@ namespace {
 float Flag(bool set)
 {
     return set ? 1.0f : 0.0f;
-}
-
-// While the map shows or has queued a full-screen streamed cinematic, the default controller
-// drives it whatever the entity.
-bool FullScreenCinematicQueued()
-{
-    const gcMap* map = gcMap::Get();
-    if (map == nullptr) {
-        return false;
-    }
-    const unsigned int flags = map->GetStateFlags();
-    return ((flags & gcMap::kCinematicFullScreen) != 0 && (flags & gcMap::kCinematicInProgress) != 0) ||
-           (flags & gcMap::kNextCinematicFullScreen) != 0;
 }
 
 } // namespace
@@ -92,7 +80,7 @@ int gcValControllerState::GetController() const
     case kSourceDefault:
         return gcPlayer::s_nDefaultController;
     case kSourceEntity:
-        if (m_entity.m_record.nPrimary == gcDesiredEntityHelper::kNone || FullScreenCinematicQueued()) {
+        if (m_entity.m_record.nPrimary == gcDesiredEntityHelper::kNone || gcStreamedCinematic::IsFullscreenPlaying()) {
             return gcPlayer::s_nDefaultController;
         }
         return GetEntityControllerId(m_entity.Get(true));

@@ -299,6 +299,9 @@ public:
     void HandleCinematicSkip();
     // Drives the map's region, cinematic and object loads until none is pending.
     void WaitForBackgroundLoad();
+    // Told at the start of every map draw, skipped or not (host programs count frames with it);
+    // null by default.
+    static void (*s_pOnFrameDrawn)(gcMap* map);
 
     // ---- Dynamically loaded objects: single objects loaded into the map's pool while it runs,
     // in four groups (0 to 3) that are deleted as a whole ----

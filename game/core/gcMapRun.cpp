@@ -4,6 +4,8 @@
 
 #include "platform/os/StandInRecord.h"
 
+void (*gcMap::s_pOnFrameDrawn)(gcMap* map) = nullptr;
+
 void gcMap::Run()
 {
     platform::RecordCall("gcMap::Run");

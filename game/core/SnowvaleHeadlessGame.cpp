@@ -27,6 +27,7 @@
 #include "net/nwMsgType.h"
 #include "platform/disc/DVDControl.h"
 #include "platform/gx/GXControl.h"
+#include "platform/os/OS.h"
 #include "platform/os/StandInRecord.h"
 #include "tools/sampledisc/SampleDiscLayout.h"
 #include "tools/sampledisc/SampleObjects.h"
@@ -195,13 +196,18 @@ void ReportGameTypes()
 }
 
 // Counts the game run's frames from its start, and tells where the game loop ends: it leaves its
-// map loop only when the start map cannot load, and then stops the network game.
+// map loop when the run is asked to end or the start map cannot load, and then stops the network
+// game.
 void NoteCall(const char* name)
 {
     if (std::strcmp(name, "gcGame::Run") == 0) {
         SnowvaleGameRunStarted();
     } else if (std::strcmp(name, "gcNetGame::Stop") == 0 && s_bGameLoaded) {
-        std::printf("  game loop: the start map %s cannot be loaded; the game ends\n", s_startMap);
+        if (platform::os::EndOfRunRequested()) {
+            std::printf("  game loop: the run was asked to end; the game ends\n");
+        } else {
+            std::printf("  game loop: the start map %s cannot be loaded; the game ends\n", s_startMap);
+        }
     }
 }
 

@@ -2,7 +2,7 @@
 // What `snowvale` runs once the game run has loaded the disc's game, before the game loop: it
 // reports what start-up and the game load loaded, loads the disc's objects through their
 // factories, draws a few frames headless (with the per-frame OS upkeep, so reset and power
-// requests act) and reports the pools. The game loop then ends when the start map cannot load.
+// requests act) and reports the pools. The game loop then plays the start map (SnowvaleMap.h).
 
 #include <string>
 

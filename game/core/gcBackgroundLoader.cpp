@@ -161,6 +161,8 @@ void gcBackgroundLoader::LoadGame()
     m_pLoadingDialog = OpenLoadingDialog(screen);
     gcUIFullscreenRenderLoopT<gcBackgroundLoader> loop(this, m_pLoadingDialog);
     gcRenderLoopT(&loop);
+    // The loop also ends when the run is asked to end; the game is only whole once the thread has.
+    cThread::WaitForFinish();
     if (game != nullptr) {
         gcGame::DeleteLoadingScreen();
     }
@@ -197,6 +199,8 @@ void gcBackgroundLoader::Load(const cGUIDT<gcMap>& map, const cGUIDT<gcLoadingSc
     m_pLoadingDialog = hasScreen ? OpenLoadingDialog(gcLoadingScreen::s_pLoadingScreen) : nullptr;
     gcUIFullscreenRenderLoopT<gcBackgroundLoader> loop(this, m_pLoadingDialog);
     gcRenderLoopT(&loop);
+    // As for the game: the map is handed over only once the thread has ended.
+    cThread::WaitForFinish();
     if (game != nullptr) {
         gcGame::DeleteLoadingScreen();
     }

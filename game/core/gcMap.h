@@ -272,6 +272,10 @@ public:
 
     // The regions the next map starts with; zero when unset.
     static cGUIDT<gcRegion> s_initialRegionsToLoad[kNumInitialRegions];
+    // ---- Host hook for region reads ----
+    // Told on the reading thread (usually the background loader's) of each region that LoadRegion
+    // has read, with its slot; host programs report where regions load. Null by default.
+    static void (*s_pOnRegionRead)(gcRegion* region, int slot);
     // ---- The map frame: the map's run from start to end, one update and draw per video frame ----
 
     static constexpr unsigned int kRunning = 0x1;

@@ -28,6 +28,8 @@
 #include <cstring>
 #include <vector>
 
+void (*gcMap::s_pOnRegionRead)(gcRegion* region, int slot) = nullptr;
+
 namespace {
 
 constexpr unsigned int kMapRunning = 0x1;
@@ -447,6 +449,9 @@ gcRegion* gcMap::LoadRegion(const cGUIDT<gcRegion>& guid, int slot, bool install
         return nullptr;
     }
     region->VisitReferences(bits, nullptr, nullptr, nullptr, 1);
+    if (s_pOnRegionRead != nullptr) {
+        s_pOnRegionRead(region, slot);
+    }
     return region;
 }
 

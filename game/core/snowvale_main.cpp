@@ -10,6 +10,7 @@
 //   /sc_sound=N       0 mono, 1 stereo, 2 surround
 //   /language=NAME    the game's language by its English name (english, french, german, ...)
 //   /dump_frame=FILE  writes the last displayed frame to FILE as a binary PPM
+//   /frames=N         map frames to play before the run ends (default 300)
 // SIGINT and SIGTERM press the power button.
 
 #include "core/objects/cPlatform.h"
@@ -17,6 +18,7 @@
 #include "core/text/cStr.h"
 #include "engine/platform/audio/eAudio.h"
 #include "game/core/SnowvaleHeadlessGame.h"
+#include "game/core/SnowvaleMap.h"
 #include "game/core/gcConfiguration.h"
 #include "game/core/gcGameCore.h"
 #include "platform/disc/DVDControl.h"
@@ -75,6 +77,23 @@ std::string HostOption(int argc, char** argv, const char* name, const char* fall
     return fallback;
 }
 
+// The /frames value: a positive count, else the default (with a note).
+int FrameCount(int argc, char** argv)
+{
+    const std::string text = HostOption(argc, argv, "/frames", "");
+    if (text.empty()) {
+        return kSnowvaleDefaultFrames;
+    }
+    char* end = nullptr;
+    const long frames = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != '\0' || frames < 1 || frames > 100000000) {
+        std::printf("snowvale: ignoring /frames=%s (not a count of frames); playing %d\n", text.c_str(),
+                    kSnowvaleDefaultFrames);
+        return kSnowvaleDefaultFrames;
+    }
+    return static_cast<int>(frames);
+}
+
 // Why start-up stopped, as far as what it left shows.
 void ReportFailedStart()
 {
@@ -115,6 +134,7 @@ int main(int argc, char** argv)
     platform::os::SetExitHandler(EndProgram);
 
     SnowvaleInstallHeadlessGame(disc, HostOption(argc, argv, "/dump_frame", ""));
+    SnowvaleMapInstall(FrameCount(argc, argv));
     // Start-up's own screens (the safety screen runs some eleven hundred frames) skip the pixel model,
     // which only the game's frames need; the headless game turns it on again.
     platform::gx::SetRasterizing(false);
@@ -126,6 +146,7 @@ int main(int argc, char** argv)
     if (!SnowvaleHeadlessGameSucceeded()) {
         return EXIT_FAILURE;
     }
+    SnowvaleMapSummary();
     std::printf("snowvale: done\n");
     return EXIT_SUCCESS;
 }

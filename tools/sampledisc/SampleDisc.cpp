@@ -2,6 +2,7 @@
 #include "tools/sampledisc/SampleGame.h"
 #include "tools/sampledisc/SampleHeightmap.h"
 #include "tools/sampledisc/SampleLights.h"
+#include "tools/sampledisc/SampleMap.h"
 #include "tools/sampledisc/SampleNavigation.h"
 #include "tools/sampledisc/SampleMedia.h"
 #include "tools/sampledisc/SampleCameraEffects.h"
@@ -303,6 +304,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleMedia(files);
     AddSampleModelMaterials(files);
     AddSampleGame(files);
+    AddSampleMap(files);
     AddSampleCameraEffects(files);
     AddSampleLights(files);
     AddSampleStaticModels(files);

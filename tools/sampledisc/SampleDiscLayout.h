@@ -34,10 +34,12 @@ constexpr Guid kFarewell{0x54455854, 2};
 constexpr Guid kHint{0x54455854, 3};
 constexpr Guid kCounter{0x56414C55, 1};
 // The game is the platform's one game: GUID 1:1. It names two maps (the first is the start map)
-// and a default loading screen; their files are not on the disc yet.
+// and a default loading screen; the start map and its one region are on the disc, the second map
+// and the loading screen not yet.
 constexpr Guid kGame{1, 1};
 constexpr Guid kMaps[] = {{0x4D415000, 1}, {0x4D415000, 2}};
 constexpr Guid kLoadingScreen{0x4C530000, 1};
+constexpr Guid kRegion{0x52474E00, 1};
 // The factories a run loads, in order.
 constexpr Guid kFactories[] = {kSampleFactory, kGreetingsFactory};
 

@@ -184,6 +184,7 @@ protected:
         eInput::Uninitialize();
         eVideoPlatform::Uninitialize();
         platform::os::SetManualClock(false);
+        platform::os::RequestEndOfRun(false);
         platform::disc::ClearDriveScript();
         platform::movie::Reset();
         platform::settings::Reset();
@@ -665,7 +666,8 @@ protected:
         const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
         s_games.push_back({game == gcGame::s_pGame, cMemPool::GetPoolFromPtr(game) == &gcGame::s_gamePool,
                            gcGame::s_gamePool.GetAllocator()->GetUsedSize(), game->GetMaps().GetSize(),
-                           loader != nullptr && !loader->IsGameLoad(), s_bAppRestarted});
+                           loader != nullptr && !loader->IsGameLoad(), s_bAppRestarted,
+                           loader != nullptr && !loader->IsRunning()});
         if (s_restarts > 0) {
             --s_restarts;
             cRestartApp(true);
@@ -680,6 +682,7 @@ protected:
         int maps;
         bool loadDone;
         bool restarted;
+        bool loaderStopped;
     };
     static inline std::vector<tLoaded> s_games;
     static inline int s_restarts = 0;
@@ -714,6 +717,21 @@ TEST_F(gcGameRunLoopTest, ARestartRequestRerunsWithANewGameInFreshPoolMemory)
     EXPECT_FALSE(s_bAppRestarted);
     EXPECT_EQ(gcGame::s_pGame, nullptr);
     EXPECT_EQ(Calls("gcNetGame::Stop").size(), 2u);
+}
+
+TEST_F(gcGameRunLoopTest, AnEndOfRunRequestDuringTheLoadStillWaitsForTheWholeGameThenEndsTheGameLoop)
+{
+    gcGame::s_pOnGameLoaded = Loaded;
+    // The loading loop ends at its first OS update; the game is read to its end all the same.
+    platform::os::RequestEndOfRun(true);
+    gcGame::Run();
+    platform::os::RequestEndOfRun(false);
+    ASSERT_EQ(s_games.size(), 1u);
+    EXPECT_TRUE(s_games[0].loaderStopped);
+    EXPECT_EQ(s_games[0].maps, 2);
+    EXPECT_EQ(gcGame::s_pGame, nullptr);
+    EXPECT_TRUE(Calls("gcMap::").empty()) << "no map is loaded once the run is to end";
+    EXPECT_EQ(Calls("gcNetGame::Stop").size(), 1u);
 }
 
 TEST_F(gcGameRunLoopTest, AGameThatCannotBeReadEndsTheRun)

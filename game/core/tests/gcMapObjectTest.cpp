@@ -1,6 +1,7 @@
 #include "core/files/cCRC.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cGroup.h"
+#include "core/system/cThread.h"
 #include "engine/physics/eSurfaceGroups.h"
 #include "engine/platform/audio/eSoundDataGroup.h"
 #include "engine/render/material/eMaterialGroups.h"
@@ -32,6 +33,8 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 class gcMapObjectTest : public ::testing::Test
 {
@@ -614,11 +617,19 @@ TEST_F(gcMapFileTest, LoadBackgroundHandsTheMapOverWithItsTagAndItsDefaultRegion
     record.defaultRegionSetId = 0x51;
     record.groups = {{"Act", {Set(0x51, kRegionA, kRegionB)}}};
     ASSERT_TRUE(PutMap(kMap, record));
-    // On the loader's own thread, whatever tests before left set.
+    // On the loader's own thread, whatever tests before left set. The host hook hears of each region
+    // read, on the thread that read it.
+    static std::vector<std::pair<int, bool>> s_reads;
+    s_reads.clear();
+    gcMap::s_pOnRegionRead = [](gcRegion* region, int slot) {
+        s_reads.push_back({region != nullptr ? slot : -1, cThread::InPrimary()});
+    };
     const bool synchronous = gcBackgroundLoader::IsSynchronous();
     gcBackgroundLoader::SetSynchronous(false);
     gcMap* map = gcMap::LoadBackground(cGUIDT<gcMap>(kMap), cGUIDT<gcLoadingScreen>(), 0x1234);
     gcBackgroundLoader::SetSynchronous(synchronous);
+    gcMap::s_pOnRegionRead = nullptr;
+    EXPECT_EQ(s_reads, (std::vector<std::pair<int, bool>>{{0, false}, {1, false}}));
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(gcMap::Get(), map);
     EXPECT_EQ(map->GetLoadTag(), 0x1234u);

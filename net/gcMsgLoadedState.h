@@ -14,6 +14,12 @@ public:
     // Everything empty.
     gcMsgLoadedState() : nwMsg(kTypeId) {}
 
+    // The current map's state, asking for the receiver's own state with wantsReply: its load tag
+    // and GUID, and while it runs what its slots hold once the pending region request is done.
+    // Empty without a map. Filled from the map, so the game core defines it.
+    static gcMsgLoadedState CurrentState(bool wantsReply);
+
+    bool m_bWantsReply = false;
     // The load tag of the sender's map; the receiver compares it with its own.
     unsigned int m_nLoadTag = 0;
     cGUID m_map;

@@ -41,3 +41,8 @@ void gcNetGame::Stop()
     s_nFlags = 0;
     nwSocket::CloseGameSocket();
 }
+
+void gcNetGame::ResetAllNetworkConnections()
+{
+    platform::RecordCall("gcNetGame::ResetAllNetworkConnections");
+}

@@ -54,4 +54,9 @@ public:
     // connection shares one mask until connections keep their own.
     static void SetAllSendMaskOnOff(unsigned int on, unsigned int off);
     static unsigned int s_nSendMask;
+
+    // ---- The end of a map ----
+    // Forgets what every connection was sent of the replicated objects, players and entities.
+    // Recorded until connections keep such records.
+    static void ResetAllNetworkConnections();
 };

@@ -7,6 +7,7 @@
 #include <climits>
 
 cMemPool* ePhysics::s_physicsPool = nullptr;
+float ePhysics::s_fGravity = 9.8f;
 
 cMemPool* ePhysics::GetPool()
 {

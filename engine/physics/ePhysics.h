@@ -18,4 +18,10 @@ public:
     // "Physics Pool": made without memory at engine start-up; the physics start-up sizes it.
     static cMemPool* GetPool();
     static cMemPool* s_physicsPool;
+
+    // The gravity magnitude every character and simulated body falls with (9.8 until set); the
+    // map sets it as it starts.
+    static void SetGravity(float magnitude) { s_fGravity = magnitude; }
+    static float GetGravity() { return s_fGravity; }
+    static float s_fGravity;
 };

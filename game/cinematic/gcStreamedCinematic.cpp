@@ -65,6 +65,11 @@ void gcStreamedCinematic::SetCinematic(gcCinematic* cinematic)
 void gcStreamedCinematic::NeedsDelete()
 {
     m_bNeedsDelete = true;
+    RemoveFromWorld();
+}
+
+void gcStreamedCinematic::RemoveFromWorld()
+{
     cGroup* group = FindGroup(gcEntity::Type());
     if (group == nullptr || group->GetFirstObject() == nullptr) {
         return;

@@ -34,6 +34,8 @@ public:
 
     // Marks it for deletion at the queue's next advance and takes its entities out of the world.
     void NeedsDelete();
+    // Takes its entities out of the world.
+    void RemoveFromWorld();
     // owner null: deletes the streamed cinematic of the current slot; otherwise every loaded one
     // that owner owns.
     static void Delete(cBase* owner);

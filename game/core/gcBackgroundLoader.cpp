@@ -112,6 +112,10 @@ void gcBackgroundLoader::WaitForFinish()
         cUpdateOS();
         cThread::Yield();
     }
+    // The map's own loads go on from what the thread delivered.
+    if (gcMap* map = gcMap::Get()) {
+        map->WaitForBackgroundLoad();
+    }
 }
 
 bool gcBackgroundLoader::ExitRenderLoop() const

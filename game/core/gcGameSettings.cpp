@@ -279,3 +279,23 @@ void gcGameSettings::ProfileList()
 {
     platform::RecordCall("gcGameSettings::ProfileList");
 }
+
+void gcGameSettings::SaveGameCapture()
+{
+    platform::RecordCall("gcGameSettings::SaveGameCapture");
+    m_nStateFlags &= ~kCaptureRequested;
+}
+
+void gcGameSettings::SaveGameRestore()
+{
+    platform::RecordCall("gcGameSettings::SaveGameRestore");
+    m_nStateFlags &= ~kRestoreRequested;
+}
+
+void gcGameSettings::SaveGameRestore(int index)
+{
+    char name[48];
+    std::snprintf(name, sizeof(name), "gcGameSettings::SaveGameRestore(%d)", index);
+    platform::RecordCall(name);
+    m_nStateFlags &= ~kRestorePending;
+}

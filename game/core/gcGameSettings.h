@@ -50,6 +50,11 @@ class gcGameSettings : public cBase
 public:
     enum eStateFlags : unsigned int
     {
+        // Requests the map's update honours: take a capture, restore one.
+        kCaptureRequested = 0x1,
+        kRestoreRequested = 0x2,
+        // A restore switched maps; the next map's start finishes it.
+        kRestorePending = 0x4,
         // Set while a save-capture restore reads the capture.
         kRestoring = 0x8,
     };
@@ -86,6 +91,13 @@ public:
     // Lists the saved profiles into the found-profile headers. Until the save files are built this
     // only notes the call: the found profiles stay as they are.
     void ProfileList();
+
+    // Save-game capture and restore. Until they are built these note the call and clear the
+    // request bit each honours: a capture the capture request, a restore the restore request, a
+    // restore from a disk capture the pending restore of a map switch.
+    void SaveGameCapture();
+    void SaveGameRestore();
+    void SaveGameRestore(int index);
 
     bool IsRestoring() const { return (m_nStateFlags & kRestoring) != 0; }
 

@@ -397,31 +397,6 @@ void gcMap::CancelCurrentCinematic()
     }
 }
 
-void gcMap::FinishBackgroundLoading()
-{
-    while ((m_nStateFlags & (kRegionLoadRunning | kCinematicLoadRunning | kObjectLoadRunning)) != 0) {
-        if ((m_nStateFlags & kCinematicLoadRunning) != 0) {
-            const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
-            // A load that yields nothing would only be started again: the wait ends there, and a
-            // later advance tries again.
-            if (loader != nullptr && !loader->IsRunning() && loader->GetStreamedCinematicResult() == nullptr &&
-                loader->HasNoResult()) {
-                break;
-            }
-            HandleStreamedCinematicLoading();
-        }
-        if ((m_nStateFlags & kRegionLoadRunning) != 0) {
-            HandleSingleRegionLoading();
-            HandleMultiRegionLoading(false, true);
-        }
-        if ((m_nStateFlags & kObjectLoadsRunning) != 0) {
-            HandleObjectLoading();
-        }
-        cUpdateOS();
-        cThread::Yield();
-    }
-}
-
 void gcMap::DeleteLoaderResult(gcBackgroundLoader& loader)
 {
     if (gcStreamedCinematic* result = loader.GetStreamedCinematicResult()) {

@@ -388,6 +388,11 @@ void gcMap::HandleMultiRegionLoading(bool force, bool fireEvents)
         gcBackgroundLoaderRunningCheck check;
         gcUIFullscreenRenderLoopT<gcBackgroundLoaderRunningCheck> loop(&check, nullptr);
         gcRenderLoopT(&loop);
+        // The host's end of the run leaves the loop at once: the results are read only once the
+        // thread has stopped.
+        while (loader.IsRunning()) {
+            cThread::Yield();
+        }
         if (opened != nullptr) {
             gcUI::s_fullscreenUI.CloseDialog(opened, nullptr, nullptr, false);
         }
@@ -525,20 +530,26 @@ void gcMap::SendLoadedState() const
     if (connection == nullptr) {
         return;
     }
+    connection->Send(nwConnection::kReliable, gcMsgLoadedState::CurrentState(false), 1);
+}
+
+gcMsgLoadedState gcMsgLoadedState::CurrentState(bool wantsReply)
+{
     gcMsgLoadedState msg;
-    const gcMap* map = s_pMap;
+    msg.m_bWantsReply = wantsReply;
+    const gcMap* map = gcMap::Get();
     if (map != nullptr) {
         msg.m_nLoadTag = map->GetLoadTag();
         msg.m_map = map->GetGUID();
-        msg.m_bRunning = (map->m_nStateFlags & kMapRunning) != 0;
+        msg.m_bRunning = (map->GetStateFlags() & kMapRunning) != 0;
         if (msg.m_bRunning) {
-            cGUIDT<gcRegion> loading[kNumRegionSlots];
+            cGUIDT<gcRegion> loading[gcMap::kNumRegionSlots];
             map->GetLoadingRegions(loading);
             msg.m_regions[0] = loading[0];
             msg.m_regions[1] = loading[1];
         }
     }
-    connection->Send(nwConnection::kReliable, msg, 1);
+    return msg;
 }
 
 // ---- Saved region states ----

@@ -1,6 +1,7 @@
 #include "game/entity/gcEntity.h"
 
 #include "core/memory/cMemPool.h"
+#include "platform/os/StandInRecord.h"
 
 // Registered with the values of its row in the game's type table; not creatable from data yet.
 SNOW_DEFINE_ABSTRACT_TYPE(gcEntity, cObject, 140, "Entities", "ent")
@@ -141,4 +142,19 @@ float gcEntity::Send(bool withHandlers, gcDesiredStateMachine which, gcStateMess
 {
     return s_pSystemMessageHandler != nullptr ? s_pSystemMessageHandler(this, withHandlers, which, message, params, data)
                                               : 0.0f;
+}
+
+void gcEntity::ProcessQueuedMessages()
+{
+    platform::RecordCall("gcEntity::ProcessQueuedMessages");
+}
+
+void gcEntity::UpdateAll(cTimeValue)
+{
+    platform::RecordCall("gcEntity::UpdateAll");
+}
+
+void gcEntity::RemoveAllInactive()
+{
+    platform::RecordCall("gcEntity::RemoveAllInactive");
 }

@@ -5,6 +5,7 @@
 
 #include "core/files/cOutStream.h"
 #include "core/objects/cObject.h"
+#include "core/system/cTimeValue.h"
 #include "game/entity/gcStateMessages.h"
 
 class eWorld;
@@ -99,6 +100,14 @@ public:
     static float (*s_pSystemMessageHandler)(gcEntity* entity, bool withHandlers, gcDesiredStateMachine which,
                                             gcStateMessages::gcSystemMessage message, const gcEventParams& params,
                                             const gcEventStackData& data);
+
+    // ---- The map frame's entity passes (recorded until entities update themselves) ----
+    // Delivers the messages queued since the last frame.
+    static void ProcessQueuedMessages();
+    // One frame of every active entity; physics runs inside it.
+    static void UpdateAll(cTimeValue time);
+    // Deletes the entities that went inactive during the frame.
+    static void RemoveAllInactive();
 
 private:
     unsigned int m_nFlags = 0;

@@ -20,3 +20,18 @@ void gcPlayer::MemCardReplicate(gcReplicationVisitor&)
 {
     platform::RecordCall("gcPlayer::MemCardReplicate");
 }
+
+void gcPlayer::Reset()
+{
+    platform::RecordCall("gcPlayer::Reset");
+}
+
+void gcPlayer::UpdateAll(cTimeValue)
+{
+    platform::RecordCall("gcPlayer::UpdateAll");
+}
+
+void gcPlayer::AssignLocalControllers(bool fresh)
+{
+    platform::RecordCall(fresh ? "gcPlayer::AssignLocalControllers(true)" : "gcPlayer::AssignLocalControllers(false)");
+}

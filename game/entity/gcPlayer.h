@@ -3,6 +3,7 @@
 // and entity of each; the player grows here later.
 
 #include "core/objects/cHandle.h"
+#include "core/system/cTimeValue.h"
 
 class gcEntity;
 class gcReplicationVisitor;
@@ -22,6 +23,14 @@ public:
     // The player slots' part of a save capture or restore. Until players keep state of their own
     // it records the call and writes and reads nothing.
     static void MemCardReplicate(gcReplicationVisitor& visitor);
+
+    // ---- The map frame's player passes (recorded until players keep state) ----
+    // Every player back to its state before a map starts.
+    static void Reset();
+    // One frame of every player.
+    static void UpdateAll(cTimeValue time);
+    // Gives the local controllers to players; fresh at a map's own start, not after a restore.
+    static void AssignLocalControllers(bool fresh);
 
     // The controller the player reads; negative for all.
     int GetControllerId() const { return m_nControllerId; }

@@ -1,5 +1,6 @@
 #include "game/ui/gcViewport.h"
 
+#include "game/ui/gcUI.h"
 #include "platform/os/StandInRecord.h"
 
 gcViewport gcViewport::s_viewports[kNumViewports];
@@ -44,7 +45,9 @@ void gcViewport::Draw()
 
 void gcViewport::DrawMouse() { ++s_nMouseDraws; }
 
-gcUIDialog* gcViewport::GetPausingDialog() { return nullptr; }
+// The viewports have no interfaces of their own yet: the full-screen interface is the one that can
+// hold a pausing dialog.
+gcUIDialog* gcViewport::GetPausingDialog() { return gcUI::s_fullscreenUI.GetPausingDialog(); }
 
 void gcViewport::AddToWorld(eWorld* world)
 {

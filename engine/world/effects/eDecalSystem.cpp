@@ -2,6 +2,7 @@
 
 #include "core/files/cReadBlock.h"
 #include "engine/world/scene/eWorld.h"
+#include "platform/os/StandInRecord.h"
 
 SNOW_DEFINE_TYPE(eDecalSystem, eGeom, 409, nullptr, nullptr, 0x02)
 
@@ -43,4 +44,9 @@ void eDecalSystem::OnRemovedFromWorld()
     if (m_pWorld != nullptr) {
         m_pWorld->RemoveBinGeom(this, eWorld::kGeomBin2);
     }
+}
+
+void eDecalSystem::Update(cTimeValue)
+{
+    platform::RecordCall("eDecalSystem::Update");
 }

@@ -28,5 +28,6 @@ public:
 
     // Puts the decal system on the ring of geometry that needs an update, unless it is on it.
     void QueueUpdate() { Queue(); }
-    void Update(cTimeValue) {}
+    // One frame of the decals (recorded until decals fade).
+    void Update(cTimeValue time);
 };

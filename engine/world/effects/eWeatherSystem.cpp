@@ -3,6 +3,7 @@
 #include "core/files/cReadBlock.h"
 #include "core/objects/cObject.h"
 #include "engine/world/geometry/eGeomTemplate.h"
+#include "platform/os/StandInRecord.h"
 
 #include <cmath>
 
@@ -102,4 +103,9 @@ void eWeatherSystem::AssignCopy(const cBase* source)
     m_targetDirection = other->m_targetDirection;
     m_fWindStrength = other->m_fWindStrength;
     m_fTargetStrength = other->m_fTargetStrength;
+}
+
+void eWeatherSystem::Update(cTimeValue)
+{
+    platform::RecordCall("eWeatherSystem::Update");
 }

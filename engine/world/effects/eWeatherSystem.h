@@ -34,7 +34,8 @@ public:
 
     void AddToWorld(eWorld* world) { m_pWorld = world; }
     void RemoveFromWorld() { m_pWorld = nullptr; }
-    void Update(cTimeValue) {}
+    // One frame of the weather (recorded until the effects move).
+    void Update(cTimeValue time);
     eWorld* GetWorld() const { return m_pWorld; }
 
     // The direction of a heading and a pitch, in degrees.

@@ -1,0 +1,3 @@
+#include "game/cinematic/gcCamera.h"
+
+bool gcCamera::s_bPauseModeEnabled = false;

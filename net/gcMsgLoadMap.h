@@ -1,0 +1,26 @@
+#pragma once
+// The load-map message: the map peers are to play next, with its loading screen, its load tag and
+// the regions it starts with. The server sends it to all as each of its maps ends.
+
+#include "core/objects/cGUID.h"
+#include "net/nwMsg.h"
+
+class gcMsgLoadMap : public nwMsg
+{
+public:
+    static constexpr unsigned char kTypeId = 12;
+    static constexpr int kNumRegions = 2;
+
+    // Everything empty.
+    gcMsgLoadMap() : nwMsg(kTypeId) {}
+
+    // The game's next-map request (map, load tag, loading screen); the regions are the current
+    // map's slots when that map is the one named and no longer runs, else empty. Filled from the
+    // game, so the game core defines it.
+    static gcMsgLoadMap Current();
+
+    cGUID m_map;
+    unsigned int m_nLoadTag = 0;
+    cGUID m_loadingScreen;
+    cGUID m_regions[kNumRegions];
+};

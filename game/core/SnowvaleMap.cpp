@@ -83,11 +83,12 @@ void MapStarted(gcMap& map)
     map.GetRelativeFilename(&path);
     const cMemPool* pool = map.GetPool();
     const int mapObjects = CountGroupObjects(map);
-    std::printf("  map: \"%s\" %s loaded from %s, region preset %d; pools \"%s\" %u, \"%s\" %u, \"%s\" %u; %d objects\n",
+    std::printf("  map: \"%s\" %s loaded from %s, region preset %d; pools of %u bytes (map) and %u and %u bytes "
+                "(region slots); %d objects\n",
                 map.GetName().Get(), guid, path.c_str(), static_cast<int>(map.GetRegionPreset()),
-                pool != nullptr ? pool->GetName() : "?", pool != nullptr ? pool->GetAllocator()->GetActualSize() : 0u,
-                map.GetRegionPool(0).GetName(), map.GetRegionPool(0).GetAllocator()->GetActualSize(),
-                map.GetRegionPool(1).GetName(), map.GetRegionPool(1).GetAllocator()->GetActualSize(), mapObjects);
+                pool != nullptr ? pool->GetAllocator()->GetActualSize() : 0u,
+                map.GetRegionPool(0).GetAllocator()->GetActualSize(),
+                map.GetRegionPool(1).GetAllocator()->GetActualSize(), mapObjects);
     s_nObjects += 1 + mapObjects;
     for (int slot = 0; slot < gcMap::kNumRegionSlots; ++slot) {
         gcRegion* region = map.GetRegionInSlot(slot);
@@ -97,8 +98,8 @@ void MapStarted(gcMap& map)
         const RegionRead* read = FindRead(region, slot);
         region->GetGUID().GetText(guid);
         const int objects = CountGroupObjects(*region);
-        std::printf("  region: slot %d \"%s\" %s in pool \"%s\", %d object%s; read %s\n", slot,
-                    region->GetName().Get(), guid, map.GetRegionPool(slot).GetName(), objects, objects == 1 ? "" : "s",
+        std::printf("  region: slot %d \"%s\" %s, %d object%s; read %s\n", slot, region->GetName().Get(), guid,
+                    objects, objects == 1 ? "" : "s",
                     read == nullptr           ? "before the run noted reads"
                     : read->onLoaderThread    ? "on the background loader thread"
                                               : "on the main thread");

@@ -35,13 +35,29 @@ void EmptyEvent(ChunkFileWriter& w)
     w.EndBlock();
 }
 
-// The region: the region-base block with one group record, its point group holding the village's
-// signpost (its data in the region's own file), no room set or environment and no configuration
-// groups; then the two events.
+// The village's signpost, in the region's own (packed) file.
+void Signpost(ChunkFileWriter& w)
+{
+    w.BeginBlock(2);
+    w.BeginBlock(2); // object
+    Named(w, kSignpostName);
+    w.U16(0);
+    w.EndBlock();
+    w.Vec3(0.0f, 4.0f, 0.0f);
+    w.Vec3(1, 0, 0);
+    w.Vec3(0, 1, 0);
+    w.Vec3(0, 0, 1);
+    w.U32(0x00FFFFFFu);
+    w.EndBlock();
+}
+
+// The region: the region-base block with one group record, its point group holding the signpost, no
+// room set or environment and no configuration groups; then the two events. The file is packed, so the
+// point's data travels in it.
 ChunkFileWriter RegionFile()
 {
     ChunkFileWriter w;
-    w.BeginFile();
+    w.BeginFile(true);
     snowtools::MapHeader(w, kSampleRegionName, 0);
     w.BeginBlock(4);
     w.BeginBlock(6);
@@ -53,26 +69,17 @@ ChunkFileWriter RegionFile()
     w.U32(1); // group records: the first of the region's groups, its points
     w.U8(1);
     w.S32(kPointGroupId);
+    w.BeginBlock(1); // the engine's groups wrap the group record
     w.BeginBlock(2);
     w.U8(1);
     w.S16(static_cast<int16_t>(kPointId));
     w.S16(1);
     w.Guid(kSignpost.high, kSignpost.low);
-    w.U32(0x200);
-    w.Name(kSignpostName);
+    w.U32(kSignpostMemory);
     w.Bool(true);
-    w.BeginBlock(2); // the point
-    w.BeginBlock(2);
-    Named(w, kSignpostName);
-    w.U16(0);
-    w.EndBlock();
-    w.Vec3(0.0f, 4.0f, 0.0f);
-    w.Vec3(1, 0, 0);
-    w.Vec3(0, 1, 0);
-    w.Vec3(0, 0, 1);
-    w.U32(0x00FFFFFFu);
-    w.EndBlock();
+    Signpost(w);
     w.U8(0);
+    w.EndBlock();
     w.EndBlock();
     NullReference(w); // room set
     NullReference(w); // room environment

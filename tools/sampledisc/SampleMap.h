@@ -1,8 +1,8 @@
 #pragma once
 // The sample disc's start map and its region: the map file ("Maps/<guid>.map") asks for region preset
 // 1 in its header, so that its two region slots get memory, and names one region set, its default,
-// which holds the region; the region file ("Regions/<guid>.rgn") holds one point, the village's
-// signpost. Loading the map reads the region into slot 0 on the background loader thread.
+// which holds the region; the region file ("Regions/<guid>.rgn", packed) holds one point, the
+// village's signpost. Loading the map reads the region into slot 0 on the background loader thread.
 
 #include "tools/sampledisc/SampleDiscLayout.h"
 
@@ -23,6 +23,7 @@ constexpr uint32_t kSampleRegionSetId = 1;
 constexpr int32_t kPointGroupId = 68;
 constexpr Guid kSignpost{0x504E5420, 2};
 constexpr const char* kSignpostName = "Signpost";
+constexpr uint32_t kSignpostMemory = 0x1000;
 
 // Adds the map and region files to the disc's files.
 void AddSampleMap(std::vector<DiscFile>& files);

@@ -16,6 +16,7 @@
 #include "game/core/gcConfiguration.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcMap.h"
+#include "game/core/gcRegion.h"
 #include "game/core/tests/GameCoreFixture.h"
 #include "game/entity/gcPlayer.h"
 #include "game/script/core/gcAction.h"
@@ -32,6 +33,7 @@
 #include "platform/settings/SCControl.h"
 #include "platform/vi/VI.h"
 #include "platform/vi/VIControl.h"
+#include "tools/testsupport/MapFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -722,16 +724,65 @@ TEST_F(gcGameRunLoopTest, ARestartRequestRerunsWithANewGameInFreshPoolMemory)
 TEST_F(gcGameRunLoopTest, AnEndOfRunRequestDuringTheLoadStillWaitsForTheWholeGameThenEndsTheGameLoop)
 {
     gcGame::s_pOnGameLoaded = Loaded;
-    // The loading loop ends at its first OS update; the game is read to its end all the same.
+    // The loading loop ends at its first OS update, long before the slow reads end; the game is
+    // read to its end all the same.
+    platform::disc::SetReadLatency(20000);
     platform::os::RequestEndOfRun(true);
     gcGame::Run();
     platform::os::RequestEndOfRun(false);
+    platform::disc::SetReadLatency(0);
     ASSERT_EQ(s_games.size(), 1u);
     EXPECT_TRUE(s_games[0].loaderStopped);
     EXPECT_EQ(s_games[0].maps, 2);
     EXPECT_EQ(gcGame::s_pGame, nullptr);
     EXPECT_TRUE(Calls("gcMap::").empty()) << "no map is loaded once the run is to end";
     EXPECT_EQ(Calls("gcNetGame::Stop").size(), 1u);
+}
+
+TEST_F(gcGameRunLoopTest, AnEndOfRunRequestAfterAMapFrameUnwindsTheMapTheGameLoopAndTheRun)
+{
+    // The start map, with region preset 1 and one region in its default set.
+    static constexpr cGUID kRegion{0x52474E00, 1};
+    snowtools::MapRecord map;
+    map.preset = 1;
+    map.defaultRegionSetId = 1;
+    snowtools::MapRegionSetRecord set;
+    set.id = 1;
+    set.first[0] = kRegion.m_high;
+    set.first[1] = kRegion.m_low;
+    map.groups = {{"Main", {set}}};
+    ASSERT_TRUE(Put("Maps/4D41500000000001.map", snowtools::MapFile(map)));
+    ASSERT_TRUE(Put("Regions/52474E0000000001.rgn", snowtools::RegionFile("Village")));
+
+    struct tFrames
+    {
+        int drawn = 0;
+        bool regionInSlot = false;
+    };
+    static tFrames s_frames;
+    s_frames = {};
+    gcMap::s_pOnFrameDrawn = [](gcMap* drawn) {
+        s_frames.regionInSlot = drawn != nullptr && drawn->GetRegionInSlot(0) != nullptr &&
+                                drawn->GetRegionInSlot(0)->GetGUID() == kRegion;
+        if (++s_frames.drawn == 3) {
+            platform::os::RequestEndOfRun(true);
+        }
+    };
+    gcGame::s_pOnGameLoaded = Loaded;
+    gcGame::Run();
+    gcMap::s_pOnFrameDrawn = nullptr;
+    platform::os::RequestEndOfRun(false);
+
+    // Three frames, then the map, the game loop and the run ended, each once, and the map is gone.
+    EXPECT_EQ(s_frames.drawn, 3);
+    EXPECT_TRUE(s_frames.regionInSlot);
+    ASSERT_EQ(s_games.size(), 1u);
+    EXPECT_EQ(gcMap::Get(), nullptr);
+    EXPECT_EQ(gcGame::s_pGame, nullptr);
+    EXPECT_FALSE(gcBackgroundLoader::Get().IsRunning());
+    EXPECT_EQ(gcBackgroundLoader::Get().GetLoadedMap(), nullptr);
+    EXPECT_EQ(Calls("gcNetGame::Stop").size(), 1u);
+    EXPECT_EQ(cFileSystem::s_errorNotify, nullptr);
 }
 
 TEST_F(gcGameRunLoopTest, AGameThatCannotBeReadEndsTheRun)

@@ -27,6 +27,7 @@ void gcCinematicInstance::Reset(cMemPool*, bool)
     LeaveRing();
     m_initiator = cHandle();
     m_fParam = 0.0f;
+    m_elapsedTicks = cTimeValue();
     m_nextCinematic = cHandle();
     m_nextInitiator = cHandle();
     m_fNextParam = 0.0f;
@@ -52,6 +53,7 @@ bool gcCinematicInstance::Play(const cHandle& initiator, float param, bool fireS
     }
     m_initiator = initiator;
     m_fParam = param;
+    m_elapsedTicks = cTimeValue();
     JoinRing();
     if (gcStreamedCinematic* streamed = GetStreamedCinematic()) {
         streamed->SetInstance(this);
@@ -85,9 +87,10 @@ void gcCinematicInstance::Stop(bool fireEnded)
     }
 }
 
-bool gcCinematicInstance::Update(cTimeValue)
+bool gcCinematicInstance::Update(cTimeValue time)
 {
     platform::RecordCall("gcCinematicInstance::Update");
+    m_elapsedTicks += time;
     return IsActive();
 }
 

@@ -39,7 +39,7 @@ public:
     // set, else deletes itself.
     void Stop(bool fireEnded);
     // Advances the instance by time; true while it keeps playing. Until cinematic playback is built
-    // nothing advances: an instance plays until it is stopped.
+    // only the elapsed ticks advance: an instance plays until it is stopped.
     bool Update(cTimeValue time);
     // Passes a streamed cinematic's events to the hook; other cinematics have none here.
     void OnCinematicEvent(gcCinematicEventType type);
@@ -55,6 +55,11 @@ public:
     bool IsActive() const { return m_pNextActive != nullptr; }
     // The next instance of the active ring (back to s_pFirstActive at the end).
     gcCinematicInstance* GetNextActive() const { return m_pNextActive; }
+
+    // Ticks played since Play, summed by Update; the cinematic skip waits on them.
+    cTimeValue m_elapsedTicks;
+    // The player may skip it at once instead of after the skip delay.
+    bool m_bAllowImmediateSkip = false;
 
     // What plays when the current cinematic stops.
     cHandle m_nextCinematic;

@@ -54,19 +54,22 @@ int CountGroupObjects(cFactory& factory)
     return count;
 }
 
+constexpr int kNumReads = static_cast<int>(sizeof(s_reads) / sizeof(s_reads[0]));
+
+// Keeps the latest reads only: a long run may swap regions many times.
 void OnRegionRead(gcRegion* region, int slot)
 {
-    if (s_nReads < static_cast<int>(sizeof(s_reads) / sizeof(s_reads[0]))) {
-        s_reads[s_nReads++] = {region, slot, !cThread::InPrimary()};
-    }
+    s_reads[s_nReads % kNumReads] = {region, slot, !cThread::InPrimary()};
+    ++s_nReads;
 }
 
-// The region in slot as its read noted it; null when it was not noted.
+// The latest read of region into slot; null when none is kept.
 const RegionRead* FindRead(const gcRegion* region, int slot)
 {
-    for (int i = s_nReads - 1; i >= 0; --i) {
-        if (s_reads[i].region == region && s_reads[i].slot == slot) {
-            return &s_reads[i];
+    for (int n = s_nReads - 1; n >= 0 && n >= s_nReads - kNumReads; --n) {
+        const RegionRead& read = s_reads[n % kNumReads];
+        if (read.region == region && read.slot == slot) {
+            return &read;
         }
     }
     return nullptr;
@@ -100,7 +103,7 @@ void MapStarted(gcMap& map)
         const int objects = CountGroupObjects(*region);
         std::printf("  region: slot %d \"%s\" %s, %d object%s; read %s\n", slot, region->GetName().Get(), guid,
                     objects, objects == 1 ? "" : "s",
-                    read == nullptr           ? "before the run noted reads"
+                    read == nullptr           ? "where, the program did not see"
                     : read->onLoaderThread    ? "on the background loader thread"
                                               : "on the main thread");
         ++s_nRegions;
@@ -167,9 +170,4 @@ void SnowvaleMapSummary()
                 "thread, and their groups' objects); %.3f ms per frame\n",
                 s_nFrames, s_nMaps, s_nMaps == 1 ? "" : "s", s_nObjects, s_nRegions, s_nRegions == 1 ? "" : "s",
                 s_nRegionsOnLoader, perFrame);
-}
-
-bool SnowvaleMapRanAllFrames()
-{
-    return s_nFrames >= s_nFrameLimit;
 }

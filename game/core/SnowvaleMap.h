@@ -11,5 +11,3 @@ constexpr int kSnowvaleDefaultFrames = 300;
 void SnowvaleMapInstall(int frames);
 // The summary line: frames run, objects loaded, time per frame. Called once the game run is over.
 void SnowvaleMapSummary();
-// Whether the run was ended by the frame count (the map ran all its frames).
-bool SnowvaleMapRanAllFrames();

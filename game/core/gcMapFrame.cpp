@@ -56,19 +56,6 @@ constexpr unsigned int kLocalRenderFlags =
 // The low send-mask bits every connection loses when a map ends.
 constexpr unsigned int kMapSendMaskBits = 0xFFFF;
 
-// Above zero while the map runs its own load handlers (the update's loading steps, the wait for
-// its loads). A wait for the loader from inside a handler then only waits for the thread: driving
-// the map's loads from there would run the same handler again inside itself.
-int s_nLoadHandlerDepth = 0;
-
-struct tLoadHandlerScope
-{
-    tLoadHandlerScope() { ++s_nLoadHandlerDepth; }
-    ~tLoadHandlerScope() { --s_nLoadHandlerDepth; }
-    tLoadHandlerScope(const tLoadHandlerScope&) = delete;
-    tLoadHandlerScope& operator=(const tLoadHandlerScope&) = delete;
-};
-
 // Runs event with arg as its first parameter value (events run only while enabled and when they
 // have statements).
 void Raise(const gcEvent& event, float arg = 0.0f)
@@ -269,13 +256,10 @@ bool gcMap::Update(cTimeValue dt, bool force)
     gcGameCore::Update(dt, !fullscreenPlaying);
     gcNetGame::Update(dt);
 
-    {
-        const tLoadHandlerScope scope;
-        HandleSingleRegionLoading();
-        HandleMultiRegionLoading(false, true);
-        HandleObjectLoading();
-        HandleStreamedCinematicLoading();
-    }
+    HandleSingleRegionLoading();
+    HandleMultiRegionLoading(false, true);
+    HandleObjectLoading();
+    HandleStreamedCinematicLoading();
     HandlePaused();
 
     bool held = (m_nStateFlags & kPaused) != 0;
@@ -342,17 +326,6 @@ void gcMap::HandlePaused()
 
 void gcMap::WaitForBackgroundLoad()
 {
-    // Called back through a wait for the loader inside one of the map's own load handlers: that
-    // handler carries its load on itself.
-    if (s_nLoadHandlerDepth > 0) {
-        return;
-    }
-    FinishBackgroundLoading();
-}
-
-void gcMap::FinishBackgroundLoading()
-{
-    const tLoadHandlerScope scope;
     while ((m_nStateFlags & (kRegionLoadRunning | kCinematicLoadRunning | kObjectLoadRunning)) != 0) {
         if ((m_nStateFlags & kCinematicLoadRunning) != 0) {
             const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
@@ -375,3 +348,5 @@ void gcMap::FinishBackgroundLoading()
         cThread::Yield();
     }
 }
+
+void gcMap::FinishBackgroundLoading() { WaitForBackgroundLoad(); }

@@ -18,6 +18,8 @@
 #include "net/gcMsgLoadedState.h"
 #include "net/gcNetGame.h"
 #include "net/nwSocket.h"
+#include "platform/disc/DVDControl.h"
+#include "platform/os/OSControl.h"
 
 #include <gtest/gtest.h>
 
@@ -962,6 +964,23 @@ TEST_F(gcRegionPathTest, MultiPathLoadsQueuedObjectsBeforeTheRegions)
     EXPECT_EQ(gcMap::s_nObjectsToLoad, 0);
     EXPECT_EQ(m_map->GetStateFlags() & (gcMap::kObjectLoadRequested | gcMap::kObjectLoadInProgress), 0u);
     EXPECT_EQ(Slots(), std::make_pair(2u, 4u));
+}
+
+TEST_F(gcRegionPathTest, TheMultiPathTakesTheRegionsOnlyOnceTheThreadHasStoppedWhenTheHostEndsTheRun)
+{
+    Loaded(1, 2);
+    ASSERT_TRUE(Ask(2, 4, true));
+    // The loading loop ends at once while the thread still reads the regions from a slow disc.
+    gcBackgroundLoader::SetSynchronous(false);
+    platform::disc::SetReadLatency(20000);
+    platform::os::RequestEndOfRun(true);
+    m_map->HandleMultiRegionLoading(false, true);
+    platform::os::RequestEndOfRun(false);
+    platform::disc::SetReadLatency(0);
+    gcBackgroundLoader::SetSynchronous(true);
+    EXPECT_FALSE(gcBackgroundLoader::Get().IsRunning());
+    EXPECT_EQ(Slots(), std::make_pair(2u, 4u));
+    EXPECT_EQ(tRegionLogStatement::s_log, (std::vector<int>{kStartTag, 2, 4, kEndTag}));
 }
 
 TEST_F(gcRegionPathTest, AFailingRegionLeavesItsSlotEmptyOnBothPaths)

@@ -5,6 +5,8 @@
 #include "core/objects/cObject.h"
 #include "core/tests/DataFileFixture.h"
 #include "core/text/cStr.h"
+#include "engine/world/navigation/ePoint.h"
+#include "engine/world/scene/eSceneGroups.h"
 #include "game/core/gcBackgroundLoader.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcGameSettings.h"
@@ -1039,4 +1041,175 @@ TEST_F(gcRegionPathTest, PresetZeroFailsEveryRegionAndStillEnds)
     EXPECT_LT(RunSingle(), 20);
     EXPECT_EQ(Slots(), std::make_pair(0u, 0u));
     EXPECT_EQ(m_map->GetStateFlags() & 0x4, 0u);
+}
+
+// ---- Points named by ordinary region files ----
+
+namespace {
+
+cGUID PointGuid(unsigned int n)
+{
+    return cGUID(0x504E5400u, n);
+}
+
+// A point's data: its block around the object part, the frame rows and the value.
+void PointData(snowtools::ChunkFileWriter& w, unsigned int n)
+{
+    w.BeginBlock(2);
+    w.BeginBlock(2);
+    w.BeginBlock(1);
+    w.Name("Signpost");
+    w.EndBlock();
+    w.U16(0);
+    w.EndBlock();
+    w.Vec3(0.0f, static_cast<float>(n), 0.0f);
+    w.Vec3(1, 0, 0);
+    w.Vec3(0, 1, 0);
+    w.Vec3(0, 0, 1);
+    w.U32(0x00FFFFFFu);
+    w.EndBlock();
+}
+
+} // namespace
+
+class gcRegionPointTest : public gcRegionPathTest
+{
+protected:
+    // Region n's ordinary (not packed) data file, its point group naming point n; the point's data
+    // follows the reference only when withData is set.
+    std::string PutPointRegion(unsigned int n, bool withData)
+    {
+        snowtools::ChunkFileWriter w;
+        w.BeginFile(false);
+        gctest::ObjectHeader(w, "Region");
+        w.BeginBlock(4);
+        w.BeginBlock(6);
+        gctest::FactoryPart(w, "Region");
+        w.U32(1);
+        w.U8(1);
+        w.S32(static_cast<int32_t>(ePointGroup::Type()->GetTypeId()));
+        w.BeginBlock(1);
+        w.BeginBlock(2);
+        w.U8(1);
+        w.S16(static_cast<int16_t>(ePoint::Type()->GetTypeId()));
+        w.S16(1);
+        w.Guid(PointGuid(n).m_high, PointGuid(n).m_low);
+        w.U32(0);
+        w.Name("Signpost");
+        w.Bool(true);
+        if (withData) {
+            PointData(w, n);
+        }
+        w.U8(0);
+        w.EndBlock();
+        w.EndBlock();
+        gctest::NullReference(w); // room set
+        gctest::NullReference(w); // room environment
+        w.U32(0);                 // configuration groups
+        w.EndBlock();
+        for (int event = 0; event < 2; ++event) {
+            w.BeginBlock(2);
+            w.BeginBlock(1);
+            w.S32(0);
+            w.EndBlock();
+            w.U32(0);
+            w.U32(0);
+            w.EndBlock();
+        }
+        w.EndBlock();
+        w.EndFile();
+        cStr path;
+        cObject::BuildFilename(gcRegion::Type(), Guid(n), false, false, &path);
+        std::string disc = path.c_str();
+        disc = disc.substr(disc[0] == '/' ? 1 : 0);
+        EXPECT_FALSE(Put(disc, w).empty());
+        return disc;
+    }
+
+    // Point n's own data file.
+    std::string PutPointFile(unsigned int n)
+    {
+        snowtools::ChunkFileWriter w;
+        w.BeginFile(false);
+        gctest::ObjectHeader(w, "Signpost");
+        PointData(w, n);
+        w.EndFile();
+        cStr path;
+        cObject::BuildFilename(ePoint::Type(), PointGuid(n), false, false, &path);
+        std::string disc = path.c_str();
+        disc = disc.substr(disc[0] == '/' ? 1 : 0);
+        EXPECT_FALSE(Put(disc, w).empty());
+        return disc;
+    }
+
+    static const ePoint* Point(const gcRegion* region, unsigned int n)
+    {
+        auto* factory = const_cast<gcRegion*>(region);
+        return static_cast<const ePoint*>(factory->FindObject(ePoint::Type(), PointGuid(n), false));
+    }
+
+    static bool WasRead(const std::string& path)
+    {
+        for (const platform::disc::ReadRequest& request : platform::disc::GetRequestLog()) {
+            if (request.path == path) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(gcRegionPointTest, AnOrdinaryRegionFileCarriesItsPointsOnEveryPath)
+{
+    enum class Path { Foreground, LoaderInline, LoaderThread };
+    for (Path path : {Path::Foreground, Path::LoaderInline, Path::LoaderThread}) {
+        SCOPED_TRACE(static_cast<int>(path));
+        m_map->UnloadAllRegions();
+        PutPointRegion(2, true);
+        PutPointRegion(4, true);
+        if (path == Path::Foreground) {
+            ASSERT_NE(m_map->LoadRegion(Guid(2), 0, true), nullptr);
+            ASSERT_NE(m_map->LoadRegion(Guid(4), 1, true), nullptr);
+        } else {
+            gcBackgroundLoader::SetSynchronous(path == Path::LoaderInline);
+            ASSERT_TRUE(Ask(2, 4, true));
+            m_map->HandleMultiRegionLoading(false, true);
+            gcBackgroundLoader::SetSynchronous(true);
+        }
+        ASSERT_EQ(Slots(), std::make_pair(2u, 4u));
+        for (unsigned int n : {2u, 4u}) {
+            const ePoint* point = Point(m_map->GetRegionInSlot(n == 2 ? 0 : 1), n);
+            ASSERT_NE(point, nullptr);
+            EXPECT_FALSE(point->HasFlags(cObject::kFlagNotLoaded));
+            EXPECT_EQ(point->GetFrame().origin.y, static_cast<float>(n));
+            EXPECT_STREQ(point->GetName().Get(), "Signpost");
+        }
+    }
+}
+
+TEST_F(gcRegionPointTest, APointIsNeverReadFromItsOwnFileSoARegionWithoutItsDataFails)
+{
+    // Points are not an external class: even an ordinary file carries their data after the
+    // reference. A region that leaves it out has its following bytes taken for the point's.
+    const std::string own = PutPointFile(2);
+    const std::string region = PutPointRegion(2, false);
+    PutPointRegion(4, true);
+    platform::disc::ClearRequestLog();
+    EXPECT_EQ(m_map->LoadRegion(Guid(2), 0, true), nullptr);
+    EXPECT_EQ(m_map->GetRegionInSlot(0), nullptr);
+    EXPECT_TRUE(WasRead(region));
+    EXPECT_FALSE(WasRead(own));
+
+    // The background loader fails it the same way, on the thread and inline, and the other region
+    // of the request still loads.
+    for (bool inlineLoader : {false, true}) {
+        SCOPED_TRACE(inlineLoader);
+        m_map->UnloadAllRegions();
+        gcBackgroundLoader::SetSynchronous(inlineLoader);
+        ASSERT_TRUE(Ask(2, 4, true));
+        m_map->HandleMultiRegionLoading(false, true);
+        gcBackgroundLoader::SetSynchronous(true);
+        EXPECT_EQ(Slots(), std::make_pair(0u, 4u));
+        EXPECT_FALSE(WasRead(own));
+    }
 }

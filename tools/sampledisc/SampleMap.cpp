@@ -35,7 +35,8 @@ void EmptyEvent(ChunkFileWriter& w)
     w.EndBlock();
 }
 
-// The village's signpost, in the region's own (packed) file.
+// The village's signpost. Points are not external objects: their data always travels in the file
+// that lists them.
 void Signpost(ChunkFileWriter& w)
 {
     w.BeginBlock(2);
@@ -52,8 +53,7 @@ void Signpost(ChunkFileWriter& w)
 }
 
 // The region: the region-base block with one group record, its point group holding the signpost, no
-// room set or environment and no configuration groups; then the two events. The file is packed, so the
-// point's data travels in it.
+// room set or environment and no configuration groups; then the two events.
 ChunkFileWriter RegionFile()
 {
     ChunkFileWriter w;

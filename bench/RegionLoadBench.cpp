@@ -22,6 +22,7 @@
 #include "game/script/core/gcAction.h"
 #include "platform/disc/DVDControl.h"
 #include "tools/testsupport/ChunkFileWriter.h"
+#include "tools/testsupport/MapFileWriter.h"
 #include "tools/testsupport/TempFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -73,52 +74,14 @@ struct LoadFixture
         platform::disc::SetRoot(disc.Path().c_str());
         platform::disc::Reset();
         cFileSystem::Initialize(nullptr);
-        snowtools::ChunkFileWriter w;
-        w.BeginFile();
-        w.BeginBlock(2); // object header
-        w.U32(0);
-        w.U32(0);
-        w.U32(0);
-        w.Name("Region");
-        w.U32(0);
-        w.U32(0);
-        w.U32(0);
-        w.EndBlock();
-        w.BeginBlock(4);
-        w.BeginBlock(6);
-        w.BeginBlock(1);
-        w.BeginBlock(1);
-        w.BeginBlock(1);
-        w.Name("Region");
-        w.EndBlock();
-        w.EndBlock();
-        w.EndBlock();
-        w.U32(0);
-        w.S16(-1);
-        w.S16(0);
-        w.S16(-1);
-        w.S16(0);
-        w.S32(0);
-        w.EndBlock();
-        for (int event = 0; event < 2; ++event) {
-            w.BeginBlock(2);
-            w.BeginBlock(0);
-            const int n = event == 0 ? kStatements : 0;
-            w.S32(n);
-            for (int i = 0; i < n; ++i) {
-                w.BeginObject(static_cast<int32_t>(bPayloadStatement::Type()->GetTypeId()), 1);
+        const snowtools::ChunkFileWriter w =
+            snowtools::RegionFile("Region", kStatements, [](snowtools::ChunkFileWriter& out, int i) {
+                out.BeginObject(static_cast<int32_t>(bPayloadStatement::Type()->GetTypeId()), 1);
                 for (int k = 0; k < 16; ++k) {
-                    w.U32(static_cast<uint32_t>(i * 16 + k));
+                    out.U32(static_cast<uint32_t>(i * 16 + k));
                 }
-                w.EndBlock();
-            }
-            w.EndBlock();
-            w.U32(0);
-            w.U32(0);
-            w.EndBlock();
-        }
-        w.EndBlock();
-        w.EndFile();
+                out.EndBlock();
+            });
         cStr path;
         cObject::BuildFilename(gcRegion::Type(), kRegion, false, false, &path);
         const std::string name = path.c_str();

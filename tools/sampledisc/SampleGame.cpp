@@ -1,8 +1,10 @@
 #include "tools/sampledisc/SampleGame.h"
 
 #include "tools/sampledisc/SampleDiscLayout.h"
+#include "tools/testsupport/MapFileWriter.h"
 
 using snowtools::ChunkFileWriter;
+using snowtools::EmptyEvent;
 
 namespace snowsample {
 
@@ -40,18 +42,6 @@ void SettingsBlock(ChunkFileWriter& w)
     w.U32(0);
     w.U32(0); // global variable sets
     w.U32(0); // global string sets
-    w.EndBlock();
-}
-
-// An event without statements.
-void EmptyEvent(ChunkFileWriter& w)
-{
-    w.BeginBlock(2);
-    w.BeginBlock(1);
-    w.U32(0);
-    w.EndBlock();
-    w.U32(0);
-    w.U32(0);
     w.EndBlock();
 }
 

@@ -5,6 +5,7 @@
 #include "tools/testsupport/MapFileWriter.h"
 
 using snowtools::ChunkFileWriter;
+using snowtools::EmptyEvent;
 
 namespace snowsample {
 
@@ -20,18 +21,6 @@ void Named(ChunkFileWriter& w, const char* name)
 {
     w.BeginBlock(1);
     w.Name(name);
-    w.EndBlock();
-}
-
-// An event without statements.
-void EmptyEvent(ChunkFileWriter& w)
-{
-    w.BeginBlock(2);
-    w.BeginBlock(1);
-    w.S32(0);
-    w.EndBlock();
-    w.U32(0);
-    w.U32(0);
     w.EndBlock();
 }
 

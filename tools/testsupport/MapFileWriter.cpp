@@ -46,7 +46,9 @@ void Sets(ChunkFileWriter& w, const std::vector<MapRegionSetRecord>& sets, int64
     }
 }
 
-void Event(ChunkFileWriter& w, uint32_t word)
+} // namespace
+
+void EmptyEvent(ChunkFileWriter& w, uint32_t word)
 {
     w.BeginBlock(2);
     w.BeginBlock(1);
@@ -56,8 +58,6 @@ void Event(ChunkFileWriter& w, uint32_t word)
     w.U32(0);
     w.EndBlock();
 }
-
-} // namespace
 
 void MapHeader(ChunkFileWriter& w, const std::string& name, uint32_t preset)
 {
@@ -89,13 +89,13 @@ void MapBlock(ChunkFileWriter& w, const MapRecord& map)
     } else {
         Sets(w, map.groups.empty() ? std::vector<MapRegionSetRecord>() : map.groups.front().sets, map.countOverride);
     }
-    Event(w, map.eventWords[0]);
-    Event(w, map.eventWords[1]);
+    EmptyEvent(w, map.eventWords[0]);
+    EmptyEvent(w, map.eventWords[1]);
     if (map.version >= 14) {
-        Event(w, map.eventWords[2]);
+        EmptyEvent(w, map.eventWords[2]);
     }
     for (int i = 3; i < 7; ++i) {
-        Event(w, map.eventWords[i]);
+        EmptyEvent(w, map.eventWords[i]);
     }
     w.BeginBlock(5); // lighting
     w.S32(map.lightingSetting1);
@@ -147,8 +147,32 @@ ChunkFileWriter RegionFile(const std::string& name)
     MapHeader(w, name, 0);
     w.BeginBlock(4);
     RegionBase(w, name);
-    Event(w, 0);
-    Event(w, 0);
+    EmptyEvent(w, 0);
+    EmptyEvent(w, 0);
+    w.EndBlock();
+    w.EndFile();
+    return w;
+}
+
+ChunkFileWriter RegionFile(const std::string& name, int count,
+                           const std::function<void(ChunkFileWriter& w, int i)>& statement)
+{
+    ChunkFileWriter w;
+    w.BeginFile();
+    MapHeader(w, name, 0);
+    w.BeginBlock(4);
+    RegionBase(w, name);
+    w.BeginBlock(2);
+    w.BeginBlock(0);
+    w.S32(count);
+    for (int i = 0; i < count; ++i) {
+        statement(w, i);
+    }
+    w.EndBlock();
+    w.U32(0);
+    w.U32(0);
+    w.EndBlock();
+    EmptyEvent(w, 0);
     w.EndBlock();
     w.EndFile();
     return w;

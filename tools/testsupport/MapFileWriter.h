@@ -6,6 +6,7 @@
 #include "tools/testsupport/ChunkFileWriter.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,12 @@ void MapHeader(ChunkFileWriter& w, const std::string& name, uint32_t preset);
 void MapBlock(ChunkFileWriter& w, const MapRecord& map);
 // A whole map file: header, then the map block.
 ChunkFileWriter MapFile(const MapRecord& map);
+// An event block without statements; word is the block's word after the statements.
+void EmptyEvent(ChunkFileWriter& w, uint32_t word = 0);
 // A whole region file (block version 4) with no content and empty events.
 ChunkFileWriter RegionFile(const std::string& name);
+// The same, its OnRegionLoaded event holding count statements, statement i written by statement(w, i).
+ChunkFileWriter RegionFile(const std::string& name, int count,
+                           const std::function<void(ChunkFileWriter& w, int i)>& statement);
 
 } // namespace snowtools

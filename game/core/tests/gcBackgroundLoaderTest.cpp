@@ -19,6 +19,7 @@
 #include "game/ui/gcUI.h"
 #include "game/ui/gcUIDialog.h"
 #include "platform/disc/DVDControl.h"
+#include "tools/testsupport/MapFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,7 @@ SNOW_DEFINE_TYPE(tLoaderVariable, gcVariable, 713, "LoaderVariables", "lov", cTy
 namespace {
 
 using snowtools::ChunkFileWriter;
+using snowtools::EmptyEvent;
 using gctest::NullReference;
 using gctest::LoadedReference;
 using gctest::FactoryPart;
@@ -121,17 +123,6 @@ std::string GuidText(const cGUID& guid)
 }
 
 void Guid(ChunkFileWriter& w, const cGUID& guid) { w.Guid(guid.m_high, guid.m_low); }
-
-void EmptyEvent(ChunkFileWriter& w)
-{
-    w.BeginBlock(2);
-    w.BeginBlock(1);
-    w.U32(0);
-    w.EndBlock();
-    w.U32(0);
-    w.U32(0);
-    w.EndBlock();
-}
 
 // A game of version 34 with the given map list, per-map loading screens and default screen.
 ChunkFileWriter GameFile(const std::vector<cGUID>& maps, const std::vector<cGUID>& screens)

@@ -122,13 +122,7 @@ ChunkFileWriter GameFile()
     w.U32(0);
     w.EndBlock();
     for (int i = 0; i < gcGame::kNumEvents; ++i) {
-        w.BeginBlock(2);
-        w.BeginBlock(1);
-        w.U32(0);
-        w.EndBlock();
-        w.U32(0);
-        w.U32(0);
-        w.EndBlock();
+        snowtools::EmptyEvent(w);
     }
     w.U32(0); // camera effects
     w.EndBlock();

@@ -22,6 +22,7 @@
 #include "net/nwSocket.h"
 #include "platform/disc/DVDControl.h"
 #include "platform/os/OSControl.h"
+#include "tools/testsupport/MapFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -178,38 +179,12 @@ protected:
     // The region's data file: no groups, OnRegionLoaded logging tag (none for tag 0).
     void PutRegion(unsigned int n, unsigned int tag)
     {
-        snowtools::ChunkFileWriter w;
-        w.BeginFile();
-        gctest::ObjectHeader(w, "Region");
-        w.BeginBlock(4);
-        w.BeginBlock(6);
-        w.BeginBlock(1);
-        gctest::ObjectPart(w, "Region");
-        w.EndBlock();
-        w.U32(0); // no group records
-        w.S16(-1); // no room set
-        w.S16(0);
-        w.S16(-1); // no room environment
-        w.S16(0);
-        w.S32(0); // no configuration groups
-        w.EndBlock();
-        for (int event = 0; event < 2; ++event) {
-            w.BeginBlock(2);
-            w.BeginBlock(0);
-            const bool logs = event == 0 && tag != 0;
-            w.S32(logs ? 1 : 0);
-            if (logs) {
-                w.BeginObject(static_cast<int32_t>(tRegionLogStatement::Type()->GetTypeId()), 1);
-                w.U32(tag);
-                w.EndBlock();
-            }
-            w.EndBlock();
-            w.U32(0);
-            w.U32(0);
-            w.EndBlock();
-        }
-        w.EndBlock();
-        w.EndFile();
+        const snowtools::ChunkFileWriter w =
+            snowtools::RegionFile("Region", tag != 0 ? 1 : 0, [tag](snowtools::ChunkFileWriter& out, int) {
+                out.BeginObject(static_cast<int32_t>(tRegionLogStatement::Type()->GetTypeId()), 1);
+                out.U32(tag);
+                out.EndBlock();
+            });
         cStr path;
         cObject::BuildFilename(gcRegion::Type(), Guid(n), false, false, &path);
         const std::string disc = path.c_str();
@@ -1108,13 +1083,7 @@ protected:
         w.U32(0);                 // configuration groups
         w.EndBlock();
         for (int event = 0; event < 2; ++event) {
-            w.BeginBlock(2);
-            w.BeginBlock(1);
-            w.S32(0);
-            w.EndBlock();
-            w.U32(0);
-            w.U32(0);
-            w.EndBlock();
+            snowtools::EmptyEvent(w);
         }
         w.EndBlock();
         w.EndFile();

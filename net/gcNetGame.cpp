@@ -46,3 +46,9 @@ void gcNetGame::ResetAllNetworkConnections()
 {
     platform::RecordCall("gcNetGame::ResetAllNetworkConnections");
 }
+
+nwConnection* gcNetGame::GetClientConnection()
+{
+    const nwSocket* socket = nwSocket::GetSocket(nwNetwork::GetGameSocket());
+    return socket != nullptr ? socket->GetConnection(s_hClientConnection) : nullptr;
+}

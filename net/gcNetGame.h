@@ -7,6 +7,8 @@
 // A connection of the game socket; 0 for none.
 using nwConnectionHandle = unsigned int;
 
+class nwConnection;
+
 class gcNetGame
 {
 public:
@@ -40,6 +42,8 @@ public:
 
     // On a client, the connection to the server; 0 for none.
     static nwConnectionHandle s_hClientConnection;
+    // That connection on the game socket; null without one.
+    static nwConnection* GetClientConnection();
     // The session flags (eFlags).
     static unsigned int s_nFlags;
 

@@ -82,8 +82,7 @@ void SendToAll(const nwMsg& msg, unsigned int mask)
 
 void SendToServer(const nwMsg& msg, int arg)
 {
-    const nwSocket* socket = nwSocket::GetSocket(nwNetwork::GetGameSocket());
-    if (nwConnection* server = socket != nullptr ? socket->GetConnection(gcNetGame::s_hClientConnection) : nullptr) {
+    if (nwConnection* server = gcNetGame::GetClientConnection()) {
         server->Send(nwConnection::kReliable, msg, arg);
     }
 }

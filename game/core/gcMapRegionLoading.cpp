@@ -389,10 +389,8 @@ void gcMap::HandleMultiRegionLoading(bool force, bool fireEvents)
         gcUIFullscreenRenderLoopT<gcBackgroundLoaderRunningCheck> loop(&check, nullptr);
         gcRenderLoopT(&loop);
         // The host's end of the run leaves the loop at once: the results are read only once the
-        // thread has stopped.
-        while (loader.IsRunning()) {
-            cThread::Yield();
-        }
+        // thread has stopped (the thread's own wait; the loader's would drive this load again).
+        loader.cThread::WaitForFinish();
         if (opened != nullptr) {
             gcUI::s_fullscreenUI.CloseDialog(opened, nullptr, nullptr, false);
         }
@@ -525,8 +523,7 @@ void gcMap::LoadRegionSet(const cGUIDT<gcRegion>* regions)
 
 void gcMap::SendLoadedState() const
 {
-    const nwSocket* socket = nwSocket::GetSocket(nwNetwork::GetGameSocket());
-    nwConnection* connection = socket != nullptr ? socket->GetConnection(gcNetGame::s_hClientConnection) : nullptr;
+    nwConnection* connection = gcNetGame::GetClientConnection();
     if (connection == nullptr) {
         return;
     }

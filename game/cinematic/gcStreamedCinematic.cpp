@@ -146,3 +146,9 @@ bool gcStreamedCinematic::IsFullscreenPlaying()
     return ((flags & gcMap::kCinematicFullScreen) != 0 && (flags & gcMap::kCinematicInProgress) != 0) ||
            (flags & gcMap::kNextCinematicFullScreen) != 0;
 }
+
+gcStreamedCinematic* gcStreamedCinematic::GetCurrent()
+{
+    const int slot = s_nStreamedCinematic;
+    return slot >= 0 && slot < kNumSlots ? s_pStreamedCinematics[slot] : nullptr;
+}

@@ -56,6 +56,8 @@ public:
     // Whether a full-screen streamed cinematic is playing (or is next), as the current map's state
     // word tells; false without a map.
     static bool IsFullscreenPlaying();
+    // The streamed cinematic of the current slot; null when the slot is empty.
+    static gcStreamedCinematic* GetCurrent();
 
     static gcStreamedCinematic* s_pStreamedCinematics[kNumSlots];
     static int s_nStreamedCinematic;

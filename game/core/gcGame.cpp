@@ -709,8 +709,7 @@ int gcGame::PlayMovie(const char* name, bool skippable, gcCinematic* cinematic, 
         return 0;
     }
     if (streamed) {
-        const gcStreamedCinematic* current =
-            gcStreamedCinematic::s_pStreamedCinematics[gcStreamedCinematic::s_nStreamedCinematic];
+        const gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent();
         cinematic = current != nullptr ? current->GetCinematic() : nullptr;
     }
     gcCinematicInstance* instance = nullptr;

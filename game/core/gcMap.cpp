@@ -61,11 +61,6 @@ constexpr unsigned int kCapturedBits[] = {
     gcMap::kCinematicStartPending,
 };
 
-gcStreamedCinematic* CurrentSlot()
-{
-    return gcStreamedCinematic::s_pStreamedCinematics[gcStreamedCinematic::s_nStreamedCinematic];
-}
-
 gcStreamedCinematic* OtherSlot()
 {
     return gcStreamedCinematic::s_pStreamedCinematics[1 - gcStreamedCinematic::s_nStreamedCinematic];
@@ -315,7 +310,7 @@ void gcMap::ResetPoolOf(const void* object)
 
 void gcMap::DeleteCurrentStreamedCinematic()
 {
-    gcStreamedCinematic* current = CurrentSlot();
+    gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent();
     if (current == nullptr) {
         return;
     }
@@ -335,7 +330,8 @@ void gcMap::QueueStreamedCinematic(const cGUIDT<gcStreamedCinematic>& guid)
     if (m_pPendingStreamedCinematic != nullptr && m_pPendingStreamedCinematic->m_guid == guid) {
         return;
     }
-    if (const gcStreamedCinematic* current = CurrentSlot(); current != nullptr && current->GetGUID() == guid) {
+    if (const gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent();
+        current != nullptr && current->GetGUID() == guid) {
         return;
     }
     // Before the look-up: a request whose GUID has no entry still cancels.
@@ -383,7 +379,7 @@ void gcMap::CancelCurrentCinematic()
         m_nStateFlags &= ~kNextCinematicFullScreen;
         m_pPendingStreamedCinematic = nullptr;
     }
-    gcStreamedCinematic* current = CurrentSlot();
+    gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent();
     if (IsStoppable(current)) {
         if (gcCinematicInstance* instance = current->GetInstance()) {
             // The stopped instance is destroyed, which marks the streamed cinematic for deletion
@@ -410,7 +406,7 @@ void gcMap::DeleteLoaderResult(gcBackgroundLoader& loader)
 
 void gcMap::HandleStreamedCinematicLoading()
 {
-    gcStreamedCinematic* current = CurrentSlot();
+    gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent();
     if (current != nullptr && current->GetNeedsDelete()) {
         ResetPoolOf(current);
         gcStreamedCinematic::Delete(nullptr);
@@ -503,7 +499,7 @@ void gcMap::HandleStreamedCinematicLoading()
         m_nextStreamedCinematic = cGUIDT<gcStreamedCinematic>();
         m_pPendingStreamedCinematic = nullptr;
         QueueStreamedCinematic(taken);
-    } else if (CurrentSlot() == nullptr) {
+    } else if (gcStreamedCinematic::GetCurrent() == nullptr) {
         HandleStreamedCinematicStart();
     }
     // Otherwise it waits in the other slot until the current one ends.
@@ -545,7 +541,7 @@ void gcMap::HandleNextStreamedCinematic()
         m_nStateFlags &= ~kNextCinematicFullScreen;
         return;
     }
-    const gcStreamedCinematic* current = CurrentSlot();
+    const gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent();
     if (current != nullptr) {
         const bool sameMode = IsFullScreen(entry) == ((m_nStateFlags & kCinematicFullScreen) != 0);
         if (!current->IsPreload() || entry->m_bPreload == 0 || !sameMode) {

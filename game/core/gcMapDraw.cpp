@@ -32,11 +32,7 @@ constexpr int kUpdatesAfterSkip = 4;
 // The playing instance of the current slot's streamed cinematic, or null.
 gcCinematicInstance* CurrentPlayingInstance()
 {
-    const int slot = gcStreamedCinematic::s_nStreamedCinematic;
-    if (slot < 0 || slot >= gcStreamedCinematic::kNumSlots) {
-        return nullptr;
-    }
-    const gcStreamedCinematic* streamed = gcStreamedCinematic::s_pStreamedCinematics[slot];
+    const gcStreamedCinematic* streamed = gcStreamedCinematic::GetCurrent();
     if (streamed == nullptr) {
         return nullptr;
     }

@@ -140,7 +140,7 @@ void gcMap::Run()
     m_nStateFlags &= ~(kRunning | kJoinedRunningMap);
 
     gcBackgroundLoader::Get().OnExit();
-    if (gcStreamedCinematic* current = gcStreamedCinematic::s_pStreamedCinematics[gcStreamedCinematic::s_nStreamedCinematic]) {
+    if (gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent()) {
         current->RemoveFromWorld();
         gcStreamedCinematic::Delete(nullptr);
     }

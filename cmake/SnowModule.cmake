@@ -34,10 +34,33 @@ function(snow_module name)
         # Resolved when the build is generated, so tools/ may be configured after the modules.
         target_link_libraries(${name}_tests PRIVATE $<TARGET_NAME_IF_EXISTS:snow_testsupport>)
         target_link_libraries(${name}_tests PRIVATE GTest::gtest_main GTest::gmock pthread)
-        gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
-            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-            PROPERTIES LABELS ${name})
+        snow_add_test_shards(${name}_tests ${name} ${tsrcs})
     endif()
+endfunction()
+
+# Registers a GoogleTest program with ctest as a few shards (one process each) rather than one
+# process per test: process start-up under the sanitizers costs more than most tests. Each shard
+# writes its results to test-results/, where the test script compares the legs' passing tests.
+set(SNOW_TESTS_PER_SHARD 40 CACHE STRING "About how many tests one ctest shard of a test program runs")
+function(snow_add_test_shards target label)
+    set(count 0)
+    foreach(src IN LISTS ARGN)
+        file(STRINGS ${src} lines REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
+        list(LENGTH lines n)
+        math(EXPR count "${count} + ${n}")
+    endforeach()
+    math(EXPR shards "(${count} + ${SNOW_TESTS_PER_SHARD} - 1) / ${SNOW_TESTS_PER_SHARD}")
+    if(shards LESS 1)
+        set(shards 1)
+    endif()
+    math(EXPR last "${shards} - 1")
+    foreach(i RANGE ${last})
+        set(test ${target}.${i})
+        add_test(NAME ${test} COMMAND ${target} --gtest_output=xml:${PROJECT_BINARY_DIR}/test-results/${test}.xml)
+        set_tests_properties(${test} PROPERTIES LABELS ${label}
+            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+            ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+    endforeach()
 endfunction()
 
 # Collects the dependency closure of the given modules into out_var.

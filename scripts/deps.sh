@@ -3,10 +3,10 @@
 
 snow_install_deps() {
     local mode=$1
-    local packages=(cmake ninja-build g++ pkg-config zlib1g-dev)
+    local packages=(cmake ninja-build g++ pkg-config zlib1g-dev ccache)
     if [ "$mode" = test ]; then
         packages+=(libgtest-dev libgmock-dev libbenchmark-dev libeigen3-dev libglm-dev
-                   clang libclang-rt-dev liblua5.4-dev)
+                   clang lld libclang-rt-dev liblua5.4-dev)
     fi
     local missing=()
     local p

@@ -10,7 +10,7 @@ class cLanguage
 {
 public:
     // The language index.
-    enum cLanguages
+    enum cLanguages : int
     {
         kEnglish = 0,
         kSpanish = 1,

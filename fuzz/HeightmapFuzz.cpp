@@ -10,7 +10,7 @@
 #include "engine/render/material/eStandardWeatherEffectMtl.h"
 #include "engine/render/video/eGraphicsData.h"
 #include "engine/world/camera/eCamera.h"
-#include "engine/world/geometry/eHeightmapShape.h"
+#include "engine/collision/eHeightmapShape.h"
 #include "engine/world/scene/eCameraBins.h"
 #include "engine/world/static/eHeightmap.h"
 #include "engine/world/static/eHeightmapTemplate.h"

@@ -7,7 +7,7 @@
 #include "core/memory/cMemPool.h"
 #include "engine/world/geometry/eBspTree.h"
 #include "engine/world/geometry/eDynamicGeomTemplate.h"
-#include "engine/world/geometry/eShape.h"
+#include "engine/collision/eShape.h"
 #include "engine/world/scene/eRoomEnvironment.h"
 #include "fuzz/FuzzBlocks.h"
 #include "math/mBox.h"

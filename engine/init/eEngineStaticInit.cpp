@@ -9,7 +9,7 @@
 #include "engine/render/video/eDynamicVertCache.h"
 #include "engine/render/video/eRenderStaticInit.h"
 #include "engine/world/eWorldStaticInit.h"
-#include "engine/world/geometry/eCollision.h"
+#include "engine/collision/eCollision.h"
 #include "engine/world/scene/eRoomLinkMgr.h"
 #include "math/mOCS.h"
 

@@ -12,7 +12,7 @@
 #include "engine/render/video/eDynamicVertCache.h"
 #include "engine/render/video/eVideo.h"
 #include "engine/world/camera/eCamera.h"
-#include "engine/world/geometry/eCollision.h"
+#include "engine/collision/eCollision.h"
 #include "engine/world/scene/eAnimation.h"
 #include "platform/os/OSControl.h"
 

@@ -7,7 +7,7 @@
 #include "engine/render/material/eMaterial.h"
 #include "engine/render/texture/eTexture.h"
 #include "engine/render/video/eGraphicsData.h"
-#include "engine/world/geometry/eHeightmapShape.h"
+#include "engine/collision/eHeightmapShape.h"
 #include "engine/world/scene/eSceneVisit.h"
 #include "engine/world/static/eHeightmap.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/world/geometry/eDynamicGeom.h"
 #include "engine/world/geometry/eDynamicGeomTemplate.h"
-#include "engine/world/geometry/eShape.h"
+#include "engine/collision/eShape.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 // list or a tile's four strips.
 
 #include "engine/render/material/eMaterialFamily.h"
-#include "engine/world/geometry/eHeightmapShape.h"
+#include "engine/collision/eHeightmapShape.h"
 #include "engine/world/static/eHeightmap.h"
 #include "engine/world/static/eHeightmapTemplate.h"
 #include "engine/world/tests/StaticTestSupport.h"

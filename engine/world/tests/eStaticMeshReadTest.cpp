@@ -3,7 +3,7 @@
 
 #include "core/files/cReadBlock.h"
 #include "engine/physics/eSurfaceSet.h"
-#include "engine/world/geometry/eMeshShape.h"
+#include "engine/collision/eMeshShape.h"
 #include "engine/world/tests/StaticTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/world/geometry/eHeightmapShape.h"
+#include "engine/collision/eHeightmapShape.h"
 
 #include "core/files/cReadBlock.h"
 #include "math/mBox.h"

@@ -1,4 +1,4 @@
-#include "engine/world/geometry/eMeshShape.h"
+#include "engine/collision/eMeshShape.h"
 
 #include "core/files/cReadBlock.h"
 #include "math/mBox.h"

@@ -2,7 +2,7 @@
 // The triangle-mesh collision shape of static meshes. For now it only keeps its place in the mesh's data:
 // it reads (skips) its block so the mesh that holds it reads on; its triangles and queries come later.
 
-#include "engine/world/geometry/eShape.h"
+#include "engine/collision/eShape.h"
 
 class eMeshShape : public eShape
 {

@@ -1,4 +1,4 @@
-#include "engine/world/geometry/eCollision.h"
+#include "engine/collision/eCollision.h"
 
 eCollision::ContactFunc eCollision::s_contactFuncs[eCollision::kNumShapeKinds][eCollision::kNumShapeKinds] = {};
 

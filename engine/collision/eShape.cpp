@@ -1,4 +1,4 @@
-#include "engine/world/geometry/eShape.h"
+#include "engine/collision/eShape.h"
 
 SNOW_DEFINE_ABSTRACT_TYPE(eShape, cBase, 551)
 

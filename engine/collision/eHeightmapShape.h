@@ -5,7 +5,7 @@
 
 #include "core/containers/cArray.h"
 #include "core/objects/cHandle.h"
-#include "engine/world/geometry/eShape.h"
+#include "engine/collision/eShape.h"
 
 class eHeightmapShape : public eShape
 {

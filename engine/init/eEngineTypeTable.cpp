@@ -59,6 +59,8 @@
 #include "engine/world/geometry/eMesh.h"
 #include "engine/collision/eMeshShape.h"
 #include "engine/collision/eShape.h"
+#include "engine/collision/eSphereShape.h"
+#include "engine/collision/eTriangleShape.h"
 #include "engine/world/navigation/eNavMesh.h"
 #include "engine/world/navigation/ePath.h"
 #include "engine/world/navigation/ePoint.h"
@@ -212,7 +214,7 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {546, 3, "RoomSets", "rst", 3, true, &eRoomSet::GetNewFunc, "eRoomSet"},
     {547, 4, nullptr, nullptr, 8, true, &eRoomSetGroup::GetNewFunc, "eRoomSetGroup"},
     {551, 1, nullptr, nullptr, 0, false, nullptr, "eShape"},
-    {552, 551, nullptr, nullptr, 0, true, nullptr, "eSphereShape"},
+    {552, 551, nullptr, nullptr, 0, true, &eSphereShape::GetNewFunc, "eSphereShape"},
     {553, 551, nullptr, nullptr, 0, true, nullptr, "eBoxShape"},
     {554, 551, nullptr, nullptr, 0, true, nullptr, "eCapsuleShape"},
     {555, 551, nullptr, nullptr, 0, true, nullptr, "eCylinderShape"},
@@ -256,7 +258,7 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {695, 2, nullptr, nullptr, 0, true, nullptr, "eSurfaceProperty"},
     {696, 3, "SurfaceProperties", "spt", 5, true, &eSurfacePropertyTable::GetNewFunc, "eSurfacePropertyTable"},
     {697, 4, nullptr, nullptr, 8, true, &eSurfacePropertyTableGroup::GetNewFunc, "eSurfacePropertyTableGroup"},
-    {725, 551, nullptr, nullptr, 0, true, nullptr, "eTriangleShape"},
+    {725, 551, nullptr, nullptr, 0, true, &eTriangleShape::GetNewFunc, "eTriangleShape"},
     {743, 551, nullptr, nullptr, 0, true, &eHeightmapShape::GetNewFunc, "eHeightmapShape"},
 };
 // clang-format on

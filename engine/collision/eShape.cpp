@@ -1,5 +1,7 @@
 #include "engine/collision/eShape.h"
 
+#include "math/mVec3.h"
+
 SNOW_DEFINE_ABSTRACT_TYPE(eShape, cBase, 551)
 
 eShape::eShape(cBase* owner) : cBase(owner) {}
@@ -23,3 +25,10 @@ int eShape::GetEmbedContacts(int, const mSphere*, const eCollisionInfo&, eContac
 {
     return 0;
 }
+
+void eShape::GetSupport(const mVec3&, const mOCS&, mVec3* out) const
+{
+    out->Set(0.0f, 0.0f, 0.0f);
+}
+
+void eShape::GetSupport(const mVec3&, const mOCS&, eCollisionSupport*) const {}

@@ -1,10 +1,12 @@
 #pragma once
 // Base of the collision shapes. So far: the four collision queries geometry forwards to its shape (none
-// answered here), a shape's box and its extent along an axis, each at a given frame.
+// answered here), a shape's box, its extent along an axis and its support point and feature, each at a given
+// frame.
 
 #include "core/objects/cBase.h"
 
 class eCollisionInfo;
+class eCollisionSupport;
 class eContactCollector;
 class mBox;
 class mCollideInfo;
@@ -33,4 +35,9 @@ public:
     virtual void GetAABB(mBox* box, const mOCS& frame) const = 0;
     // The shape's extent along a unit axis when placed at frame (a sphere: centre . axis -/+ radius).
     virtual void GetProjectedMinMax(const mVec3& axis, const mOCS& frame, float* min, float* max) const = 0;
+    // The shape's point furthest along dir when placed at frame; the base answers the origin.
+    virtual void GetSupport(const mVec3& dir, const mOCS& frame, mVec3* out) const;
+    // The shape's face, edge or point furthest against dir (the one facing a shape that lies along -dir) when
+    // placed at frame; the base leaves the record as it is.
+    virtual void GetSupport(const mVec3& dir, const mOCS& frame, eCollisionSupport* out) const;
 };

@@ -76,6 +76,8 @@ public:
 
     // Number of entries; the user pops while it is not 0.
     int GetSize() const { return m_count; }
+    // Drops every entry at once.
+    void Clear() { m_count = 0; }
 
 private:
     T m_slots[N];

@@ -1,7 +1,5 @@
 #pragma once
-// The result of one shape-pair test: the axis that proved the shapes apart, or the contacts they make, each
-// with a normal from the pair's first shape towards its second. The caller clears it before the test; the
-// pair routines only set and append.
+// The result of one shape-pair test: either a separating axis or up to 32 contacts.
 
 #include "math/mVec3.h"
 
@@ -10,23 +8,34 @@ class eCollisionContactInfo
 public:
     static constexpr int kMaxContacts = 32;
 
-    struct Contact
+    // One contact of the pair.
+    class eContactEntry
     {
-        // Unit normal from the first shape towards the second.
+    public:
+        // Unit normal from the pair's first shape towards its second.
         mVec3 normal;
         mVec3 pointA;
         mVec3 pointB;
-        // Penetration along the normal, positive when the shapes overlap.
+        // Penetration along normal; positive when the shapes overlap.
         float depth;
         unsigned short featureA;
         unsigned short featureB;
-        // The parts of the two shapes that made the contact: the first's in the high byte.
+        // Part numbers of the two shapes (first in the high byte), 0 from the contact routines.
         unsigned short subShapes;
     };
 
-    // Valid when separated is set.
+    // Unit axis on which the shapes were found apart; valid while separated is set.
     mVec3 separatingAxis;
+    // Set by a test that proved the shapes apart; the narrow phase never clears it.
     bool separated = false;
+    // Entries of contacts in use; the narrow phase only adds to it.
     int contactCount = 0;
-    Contact contacts[kMaxContacts];
+    eContactEntry contacts[kMaxContacts];
+
+    // Ready for the next pair test: not separated, no contacts.
+    void Clear()
+    {
+        separated = false;
+        contactCount = 0;
+    }
 };

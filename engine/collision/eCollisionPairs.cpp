@@ -109,11 +109,6 @@ bool eCollision::CompoundHeightmap(const eCompoundShape&, const eHeightmapShape&
     return false;
 }
 
-bool eCollision::GenericConvexCollide(const eShape*, const eShape*, const mOCS&, const mOCS&, eCollisionContactInfo*)
-{
-    return false;
-}
-
 bool eCollision::ShapeMultiSphere(const eShape&, const eMultiSphereShape&, const mOCS&, const mOCS&,
                                   eCollisionContactInfo*)
 {

@@ -4,6 +4,7 @@
 // of reference resolution runs; afterwards everything made is freed again.
 
 #include "core/objects/cConfigWii.h"
+#include "core/objects/cFactory.h"
 #include "core/files/cFile.h"
 #include "core/files/cFileSystem.h"
 #include "core/objects/cHandle.h"
@@ -68,8 +69,11 @@ struct Factory
 
     cObject* Make(const cType* type, const cGUID& guid)
     {
-        // Like a factory's groups, only resource classes are made.
-        if (count == kMax || type->GetNewFunc() == nullptr || !type->IsDerivedFrom(cObject::Type())) {
+        // Like a factory's groups, only resource classes are made. Factories (maps, regions, games)
+        // are not: one made in the pool becomes the pool's owner, and the resolver would then take
+        // it for this list.
+        if (count == kMax || type->GetNewFunc() == nullptr || !type->IsDerivedFrom(cObject::Type()) ||
+            type->IsDerivedFrom(cFactory::Type())) {
             return nullptr;
         }
         cObject* object = dcast<cObject*>(type->GetNewFunc()(pool, nullptr));

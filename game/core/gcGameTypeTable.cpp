@@ -27,6 +27,9 @@
 #include "game/script/definitions/gcFunction.h"
 #include "game/script/definitions/gcNamedSet.h"
 #include "game/script/definitions/gcVariable.h"
+#include "game/script/selectors/gcDesiredEntity.h"
+#include "game/script/selectors/gcDesiredEnumeration.h"
+#include "game/script/selectors/gcDesiredEnumerationEntry.h"
 #include "game/script/values/gcValControllerState.h"
 
 // clang-format off
@@ -35,7 +38,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {356, 1, nullptr, nullptr, 0, false, nullptr, "gcCinematicEvent"},
     {361, 1, nullptr, nullptr, 0, false, nullptr, "gcCinematicInstance"},
     {166, 1, nullptr, nullptr, 0, false, nullptr, "gcDesiredCamera"},
-    {421, 1, nullptr, nullptr, 0, false, nullptr, "gcDesiredEnumerationEntry"},
+    {421, 1, nullptr, nullptr, 0, false, &gcDesiredEnumerationEntry::GetNewFunc, "gcDesiredEnumerationEntry"},
     {339, 1, nullptr, nullptr, 0, false, nullptr, "gcDesiredEventParams"},
     {300, 1, nullptr, nullptr, 0, true, nullptr, "gcDesiredObject"},
     {105, 1, nullptr, nullptr, 0, false, &gcEvent::GetNewFunc, "gcEvent"},
@@ -135,9 +138,9 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     // under gcDesiredObject (300)
     {511, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredCustomAnimation"},
     {463, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredCustomAttack"},
-    {301, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredEntity"},
+    {301, 300, nullptr, nullptr, 0, false, &gcDesiredEntity::GetNewFunc, "gcDesiredEntity"},
     {422, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredEntityTemplate"},
-    {705, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredEnumeration"},
+    {705, 300, nullptr, nullptr, 0, false, &gcDesiredEnumeration::GetNewFunc, "gcDesiredEnumeration"},
     {319, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredPath"},
     {333, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredPoint"},
     {508, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredSoundData"},

@@ -15,6 +15,9 @@
 #include "game/script/definitions/gcFunction.h"
 #include "game/script/definitions/gcNamedSet.h"
 #include "game/script/definitions/gcVariable.h"
+#include "game/script/selectors/gcDesiredEntity.h"
+#include "game/script/selectors/gcDesiredEnumeration.h"
+#include "game/script/selectors/gcDesiredEnumerationEntry.h"
 #include "game/script/values/gcValControllerState.h"
 
 // Every class of the script core, so that data files can name them by id from the start.
@@ -48,6 +51,15 @@ static void gcRegisterScriptDefinitionTypes()
     gcFloatSet::Type();
 }
 
+// The selectors through which statements name what they act on.
+static void gcRegisterScriptSelectorTypes()
+{
+    gcDesiredObject::Type();
+    gcDesiredEntity::Type();
+    gcDesiredEnumerationEntry::Type();
+    gcDesiredEnumeration::Type();
+}
+
 void gcScriptStaticInit()
 {
     static bool s_done = false;
@@ -59,6 +71,7 @@ void gcScriptStaticInit()
     cCoreStaticInit();
     gcRegisterScriptCoreTypes();
     gcRegisterScriptDefinitionTypes();
+    gcRegisterScriptSelectorTypes();
 }
 
 namespace {

@@ -37,7 +37,7 @@ protected:
         Register(&m_skinB, kSkinB);
     }
 
-    // A template of every part: two skins, a look-at template, two controlled names, two physics controller
+    // A template of every part: two skins, a look-at template, two controlled names, three physics controller
     // templates (one of a class that cannot be made), a collider controller template of the test class.
     static DynamicModelTemplateData Data(uint32_t version)
     {
@@ -62,7 +62,7 @@ protected:
         d.nodeNames = {"Head", "Tail"};
         d.excludeFromAttachedCull = true;
         d.nearFade = 2.5f;
-        d.physics = {tPhysicsTemplate::kTypeId, 561};
+        d.physics = {tPhysicsTemplate::kTypeId, 561, 569};
         d.extrude = 7.0f;
         d.collider = tPhysicsTemplate::kTypeId;
         return d;
@@ -140,13 +140,17 @@ TEST_F(DynamicModelTemplateTest, VersionsNineToSixteenReadTheirFieldsStepByStep)
         EXPECT_EQ(t->m_fNearFadeDistance, 2.5f);
         // Physics controller templates from version 11, each told the mesh; a class that cannot be made leaves
         // its slot empty.
-        ASSERT_EQ(t->m_physicsControllerTemplates.GetSize(), version >= 11 ? 2 : 0);
+        ASSERT_EQ(t->m_physicsControllerTemplates.GetSize(), version >= 11 ? 3 : 0);
         if (version >= 11) {
             const ePhysicsControllerTemplate* physics = t->m_physicsControllerTemplates[0];
             ASSERT_NE(physics, nullptr);
             EXPECT_TRUE(physics->IsA(tPhysicsTemplate::Type()));
             EXPECT_EQ(physics->GetMesh().Get(), m_mesh);
             EXPECT_EQ(t->m_physicsControllerTemplates[1], nullptr);
+            const ePhysicsControllerTemplate* keyframed = t->m_physicsControllerTemplates[2];
+            ASSERT_NE(keyframed, nullptr);
+            EXPECT_TRUE(keyframed->IsExactlyA(eKeyframedControllerTemplate::Type()));
+            EXPECT_EQ(keyframed->GetMesh().Get(), m_mesh);
         }
         EXPECT_EQ(t->m_fShadowExtrudeLength, version >= 14 ? 7.0f : 3.0f);
         // The data's collider controller template in version 16; before that the default one.
@@ -444,7 +448,7 @@ TEST_F(DynamicModelTemplateTest, CopiesTakeTheirOwnControllerAndLookAtTemplates)
     EXPECT_EQ(copy->m_lookAtTemplates[0]->GetOwner(), copy);
     EXPECT_STREQ(copy->m_lookAtTemplates[0]->m_name.Get(), "Eyes");
     EXPECT_EQ(copy->m_lookAtTemplates[0]->m_fSmoothing, 0.25f);
-    ASSERT_EQ(copy->m_physicsControllerTemplates.GetSize(), 2);
+    ASSERT_EQ(copy->m_physicsControllerTemplates.GetSize(), 3);
     EXPECT_EQ(copy->m_physicsControllerTemplates[0]->GetOwner(), copy);
     EXPECT_EQ(copy->m_physicsControllerTemplates[0]->GetMesh().Get(), m_mesh);
     ASSERT_NE(copy->m_pColliderControllerTemplate, nullptr);
@@ -472,8 +476,13 @@ TEST_F(DynamicModelTemplateTest, VisitsTheMeshSkinsLookAtsAndPhysicsTemplates)
         0x200, nullptr,
         [](cBase*, cBase* object, void* context) { static_cast<std::set<const cBase*>*>(context)->insert(object); },
         &seen, 0);
-    const std::set<const cBase*> expected = {
-        t, m_mesh, &m_skinA, &m_skinB, t->m_lookAtTemplates[0], t->m_physicsControllerTemplates[0]};
+    const std::set<const cBase*> expected = {t,
+                                             m_mesh,
+                                             &m_skinA,
+                                             &m_skinB,
+                                             t->m_lookAtTemplates[0],
+                                             t->m_physicsControllerTemplates[0],
+                                             t->m_physicsControllerTemplates[2]};
     EXPECT_EQ(seen, expected);
 }
 

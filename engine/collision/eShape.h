@@ -111,6 +111,8 @@ public:
     // Whether the shape rolls and needs rolling friction, with its rolling radius; here no, 0.
     virtual bool NeedsRollingFriction(float* radius) const;
 
+    const cName& GetName() const { return m_name; }
+
     // Fields, in order.
     cName m_name;
     // The first data word: read and copied with the shape, read by nothing in the engine.

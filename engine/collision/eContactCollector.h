@@ -20,7 +20,8 @@ public:
     // Unit normal pointing away from the touched geometry.
     mVec3 normal;
     mVec3 point;
-    // Swept contacts: the fraction of the move at first touch. Embedded contacts: the penetration depth.
+    // Swept contacts: the distance travelled along the move before the touch. Embedded contacts: the penetration
+    // depth.
     float param;
     // The owner of the touched geometry.
     const cBase* owner;

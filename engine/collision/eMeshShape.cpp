@@ -23,6 +23,9 @@ void eMeshShape::AssignCopy(const cBase* source)
         return;
     }
     eShape::operator=(*other);
+    m_boxes = other->m_boxes;
+    m_nodes = other->m_nodes;
+    m_triLists = other->m_triLists;
 }
 
 bool eMeshShape::CastRay(const mRay&, const eCollisionInfo&, mVec3*, mVec3*, float*) const

@@ -1,9 +1,47 @@
 #pragma once
 // The triangle-mesh collision shape of static meshes and of dynamic models' mesh colliders. For now it keeps
-// its place in the mesh's data (it passes over its block so the mesh that holds it reads on) and takes part
-// in the pair dispatch; its triangles and their queries come later.
+// its place in the mesh's data (it passes over its block so the mesh that holds it reads on), takes part in
+// the pair dispatch and holds the box tree over its triangle lists that the world's collision walks read;
+// its triangles, their reader and their queries come later.
 
+#include "core/containers/cArray.h"
 #include "engine/collision/eShape.h"
+#include "math/mBox.h"
+
+// One node of the box tree over the triangle lists; node 0 is the root.
+struct eMeshShapeNode
+{
+    static constexpr unsigned short kChild0 = 0x8000;
+    static constexpr unsigned short kChild1 = 0x4000;
+    static constexpr unsigned short kChild2 = 0x2000;
+    static constexpr unsigned short kChildMask = kChild0 | kChild1 | kChild2;
+    static constexpr unsigned short kIndexMask = 0x1FFF;
+
+    // Bits 15, 14 and 13 flag up to three children, which are consecutive nodes from the index in the low 13
+    // bits; with none of them set the node is a leaf whose triangle lists start at that index.
+    unsigned short m_nWord = 0;
+    unsigned short m_nBox = 0;
+
+    bool IsLeaf() const { return (m_nWord & kChildMask) == 0; }
+    int GetIndex() const { return m_nWord & kIndexMask; }
+};
+
+// A run of consecutive triangles on one surface: the piece a collision query reports.
+struct eMeshShapeTriList
+{
+    static constexpr unsigned char kLastInLeaf = 0x80;
+    static constexpr unsigned char kCountMask = 0x7F;
+
+    // Bits 0-6: the number of triangles; bit 7: the last list of its leaf.
+    unsigned char m_nCountAndLast = 0;
+    // Turned into a surface by the geometry that holds the shape.
+    unsigned char m_nSurface = 0;
+    unsigned short m_nFirstTriangle = 0;
+    unsigned short m_nBox = 0;
+
+    bool IsLastInLeaf() const { return (m_nCountAndLast & kLastInLeaf) != 0; }
+    int GetTriangleCount() const { return m_nCountAndLast & kCountMask; }
+};
 
 class eMeshShape : public eShape
 {
@@ -53,4 +91,10 @@ public:
     void GetInertialTensor(float mass, mVec3* out) const override;
     float GetVolume() const override;
     void GetProjectedMinMax(const mVec3& axis, const mOCS& frame, float* min, float* max) const override;
+
+    // Fields after the shape part that the collision walks read, in the shape's own space: the boxes of the
+    // tree's nodes and of the triangle lists, the nodes, and the lists.
+    cArray<mBox> m_boxes;
+    cArray<eMeshShapeNode> m_nodes;
+    cArray<eMeshShapeTriList> m_triLists;
 };

@@ -115,7 +115,7 @@ public:
 
     // Fields, in order.
     cName m_name;
-    // The first data word: read and copied with the shape, read by nothing in the engine.
+    // The first data word: its low 16 bits index the surface set of the geometry that carries the shape.
     unsigned int m_nSurfaceIndex;
     // The second data word: controllers take a body only when it is 0.
     unsigned int m_nNodeIndex;

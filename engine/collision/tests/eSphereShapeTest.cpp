@@ -257,7 +257,8 @@ protected:
         // The piece's space sits 10 along x in the world, turned a quarter about z.
         m_collector.shapeToWorld = At(10.0f, 0.0f, 0.0f);
         m_collector.shapeToWorld.SetH(90.0f);
-        m_collector.moveDirection.Set(1.0f, 0.0f, 0.0f);
+        // The moves run along the piece's x axis: the swept list takes only contacts that oppose them.
+        m_collector.moveDirection = m_collector.shapeToWorld.right;
         m_collector.moveLength = 10.0f;
     }
     void TearDown() override { cManager::Remove(&m_surface); }
@@ -332,9 +333,9 @@ TEST_F(eSphereShapeContacts, ContactsWithANonSolidSurfaceGoToTheSurfaceList)
     ASSERT_TRUE(m_sphere.GetEmbedContacts(1, &resting, m_info, &m_collector));
     EXPECT_EQ(m_collector.counts[eContactCollector::CONTACT_SWEPT], 0);
     EXPECT_EQ(m_collector.counts[eContactCollector::CONTACT_EMBED], 0);
-    ASSERT_EQ(m_collector.counts[eContactCollector::CONTACT_SURFACE], 2);
+    // The surface list keeps one contact per surface and owner.
+    ASSERT_EQ(m_collector.counts[eContactCollector::CONTACT_SURFACE], 1);
     EXPECT_NEAR(m_collector.contacts[eContactCollector::CONTACT_SURFACE][0].param, 3.5f, 1e-5f);
-    EXPECT_NEAR(m_collector.contacts[eContactCollector::CONTACT_SURFACE][1].param, 0.3f, 1e-5f);
 
     // A surface that is gone, or a candidate without a geometry: no surface, the list of the contact's kind.
     cManager::Remove(&m_surface);
@@ -343,7 +344,9 @@ TEST_F(eSphereShapeContacts, ContactsWithANonSolidSurfaceGoToTheSurfaceList)
     }
     ASSERT_TRUE(m_sphere.GetEmbedContacts(1, &resting, m_info, &m_collector));
     m_info.m_pGeom = nullptr;
-    ASSERT_TRUE(m_sphere.GetEmbedContacts(1, &resting, m_info, &m_collector));
+    // Pushed out along another direction: the embedded list keeps one contact per direction.
+    const mSphere beside(mVec3(1.2f, 0.0f, 0.0f), 0.5f);
+    ASSERT_TRUE(m_sphere.GetEmbedContacts(1, &beside, m_info, &m_collector));
     ASSERT_EQ(m_collector.counts[eContactCollector::CONTACT_EMBED], 2);
     EXPECT_EQ(m_collector.contacts[eContactCollector::CONTACT_EMBED][0].surface, nullptr);
     EXPECT_EQ(m_collector.contacts[eContactCollector::CONTACT_EMBED][0].owner, &m_holder);

@@ -14,6 +14,7 @@
 #include "core/system/cTimeValue.h"
 #include "core/objects/eConfigBase.h"
 #include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzInput.h"
 #include "game/core/gcConfig.h"
 #include "game/core/gcLightingConfig.h"
 #include "platform/disc/DVDControl.h"
@@ -227,12 +228,12 @@ void ReadStreamForm(const uint8_t* data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static FuzzDisc disc("config");
-    disc.NextInput();
     static cDynamicMemPool pool("ConfigFuzz", 0x40000, 0);
     static Factory factory;
     fObject::Type();
     fExternal::Type();
     factory.pool = &pool;
+    const FuzzInput scope;
     pool.SetOwner(&factory);
     cReferenceResolver::s_pResolver = &s_resolver;
     if (size < 1) {

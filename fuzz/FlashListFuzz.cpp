@@ -7,6 +7,7 @@
 #include "engine/platform/eMemCard.h"
 #include "engine/platform/eMemCardPlatform.h"
 #include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzInput.h"
 #include "platform/flash/NAND.h"
 #include "platform/flash/NANDControl.h"
 
@@ -84,6 +85,7 @@ std::multiset<std::string> List()
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size)
 {
     static const bool ready = SetUp();
+    const FuzzInput scope;
     (void)ready;
     FuzzedDataProvider input(data, size);
     platform::flash::ResetControls();

@@ -45,10 +45,6 @@ public:
     FuzzDisc(const FuzzDisc&) = delete;
     FuzzDisc& operator=(const FuzzDisc&) = delete;
 
-    // Called at the start of every input: the drive's read log is state the input did not make,
-    // and growing it from input to input would look like a leak to the fuzzer.
-    void NextInput() const { platform::disc::ClearRequestLog(); }
-
     // Opens the disc path (relative to the disc root, starting with '/') for writing, making its
     // folders; null when that fails.
     std::FILE* Create(const std::string& path) const

@@ -7,6 +7,7 @@
 
 #include "engine/platform/tests/support/SoundFileWriter.h"
 #include "fuzz/AudioFuzz.h"
+#include "fuzz/FuzzInput.h"
 #include "platform/disc/DVDControl.h"
 
 #include <cstdint>
@@ -42,6 +43,7 @@ struct Stage : AudioFuzzStage
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Stage stage;
+    const FuzzInput scope;
     if (size < 1) {
         return 0;
     }

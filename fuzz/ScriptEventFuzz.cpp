@@ -12,6 +12,7 @@
 #include "core/memory/cMemPool.h"
 #include "core/objects/cBasePtr.h"
 #include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzInput.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcValue.h"
@@ -312,6 +313,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fLoop::Type();
     fReturn::Type();
     fBreak::Type();
+    const FuzzInput scope;
     if (size < 1 || size > 0x10000) {
         return 0;
     }

@@ -10,6 +10,7 @@
 #include "engine/platform/audio/eSoundDataMap.h"
 #include "engine/platform/input/eInputJoystick.h"
 #include "fuzz/AudioFuzz.h"
+#include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzObjects.h"
 #include "platform/disc/DVDControl.h"
 
@@ -20,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static AudioFuzzStage stage("sounds");
     static const cGUID guid(0x46555A5Au, 1);
+    const FuzzInput scope;
     if (size < 1) {
         return 0;
     }

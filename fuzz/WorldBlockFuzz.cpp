@@ -10,6 +10,7 @@
 #include "engine/collision/eShape.h"
 #include "engine/world/scene/eRoomEnvironment.h"
 #include "fuzz/FuzzBlocks.h"
+#include "fuzz/FuzzInput.h"
 #include "math/mBox.h"
 #include "math/mOCS.h"
 
@@ -125,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fGeomTemplate::Type();
     fDynTemplate::Type();
     fSphere::Type();
+    const FuzzInput scope;
     if (size < 1) {
         return 0;
     }

@@ -1,9 +1,10 @@
 // Reads arbitrary bytes as the payload of a data file holding names, GUIDs, references and
-// configuration records (platform, engine, game and map lighting), and as bit streams holding names, GUIDs, handles and time values. A
-// stand-in factory behind the pool finds, loads and creates the referenced objects, so every path
-// of reference resolution runs; afterwards everything made is freed again.
+// configuration records (platform, engine, game and map lighting), and as bit streams holding names, GUIDs, handles and
+// time values. A stand-in factory behind the pool finds, loads and creates the referenced objects, so every path of
+// reference resolution runs; afterwards everything made is freed again.
 
 #include "core/objects/cConfigWii.h"
+#include "core/objects/cFactory.h"
 #include "core/files/cFile.h"
 #include "core/files/cFileSystem.h"
 #include "core/objects/cHandle.h"
@@ -69,8 +70,11 @@ struct Factory
 
     cObject* Make(const cType* type, const cGUID& guid)
     {
-        // Like a factory's groups, only resource classes are made.
-        if (count == kMax || type->GetNewFunc() == nullptr || !type->IsDerivedFrom(cObject::Type())) {
+        // Like a factory's groups, only resource classes are made, and no factory: the program makes its game,
+        // maps, regions and loading screens itself, and a map or region takes the pool it is made in as its
+        // own, where references would then resolve through it instead of through this list.
+        if (count == kMax || type->GetNewFunc() == nullptr || !type->IsDerivedFrom(cObject::Type()) ||
+            type->IsDerivedFrom(cFactory::Type())) {
             return nullptr;
         }
         cObject* object = dcast<cObject*>(type->GetNewFunc()(pool, nullptr));

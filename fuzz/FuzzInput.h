@@ -34,13 +34,12 @@ public:
 private:
     static int Begin()
     {
-        // No target reads the graphics call log; kept, it would hold strings for up to 65,536 calls.
-        static const bool s_quiet = [] {
-            platform::gx::SetLogging(false);
-            platform::gx::ClearLog();
-            return true;
-        }();
-        (void)s_quiet;
+        // No target reads the graphics call log (kept, it would hold strings for up to 65,536 calls) or the
+        // pixels: the graphics stand-in still decodes, clips and counts what the engine draws, but shades no
+        // pixel of the frame-filling quads that clears and render targets draw for every input. Set for every
+        // input, since a target may start the stand-in over.
+        platform::gx::SetLogging(false);
+        platform::gx::SetShading(false);
         Clear();
         // Objects the input makes get the same slots whatever the inputs before it made.
         cManager::s_nNextAvailable = 0;
@@ -48,7 +47,11 @@ private:
         return FuzzLiveObjects();
     }
 
-    static void Clear() { platform::disc::ClearRequestLog(); }
+    static void Clear()
+    {
+        platform::disc::ClearRequestLog();
+        platform::gx::ClearLog();
+    }
 
     const int m_liveObjects;
 };

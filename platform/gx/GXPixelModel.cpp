@@ -24,6 +24,7 @@ GXColor g_color[kPixels];
 std::uint32_t g_depth[kPixels];
 Image g_displayCopy;
 bool g_rasterizing = true;
+bool g_shading = true;
 RasterCounts g_counts;
 
 bool HasAlpha(const State& s)
@@ -939,7 +940,7 @@ void DrawTriangle(const State& s, const ClipVertex& a, const ClipVertex& b, cons
     for (std::size_t i = 1; i + 1 < corners; ++i) {
         const long long a2 =
             (sv[i].x - sv[0].x) * (sv[i + 1].y - sv[0].y) - (sv[i].y - sv[0].y) * (sv[i + 1].x - sv[0].x);
-        if (a2 != 0) {
+        if (a2 != 0 && g_shading) {
             FillTriangle(s, sv[0], sv[i], sv[i + 1], a2);
         }
     }
@@ -1318,6 +1319,11 @@ bool IsRasterizing()
     return g_rasterizing;
 }
 
+void SetShading(bool on)
+{
+    g_shading = on;
+}
+
 const RasterCounts& Raster()
 {
     return g_counts;
@@ -1333,6 +1339,7 @@ void Reset()
     std::memset(g_depth, 0, sizeof g_depth);
     g_displayCopy = Image{};
     g_rasterizing = true;
+    g_shading = true;
     g_counts = RasterCounts{};
     g_immediate = Immediate{};
 }

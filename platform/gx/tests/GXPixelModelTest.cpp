@@ -173,11 +173,22 @@ TEST_F(GXPixelModel, ScissorViewportAndRasterisingSwitchLimitWhatIsDrawn)
     EXPECT_TRUE(Same(gx::ReadColor(639, 527), green));
     EXPECT_FALSE(Same(gx::ReadColor(319, 300), green));
 
+    // Without shading the quad is still decoded and counted, but no pixel changes.
+    gx::SetShading(false);
+    const std::uint64_t triangles = gx::Raster().triangles;
+    const std::uint64_t pixels = gx::Raster().pixels;
+    list.Rect(0, 0, 640, 528, 0, GXColor{255, 0, 255, 255});
+    list.Call();
+    EXPECT_TRUE(Same(gx::ReadColor(639, 527), green));
+    EXPECT_EQ(gx::Raster().triangles, triangles + 2);
+    EXPECT_EQ(gx::Raster().pixels, pixels);
+    gx::SetShading(true);
+
     gx::SetRasterizing(false);
     list.Rect(0, 0, 640, 528, 0, GXColor{0, 0, 255, 255});
     list.Call();
     EXPECT_TRUE(Same(gx::ReadColor(639, 527), green));
-    EXPECT_EQ(gx::CountCalls("GXCallDisplayList"), 3u);
+    EXPECT_EQ(gx::CountCalls("GXCallDisplayList"), 4u);
 }
 
 TEST_F(GXPixelModel, UnlitChannelIsMaterialTimesVertexPlusLightZero)

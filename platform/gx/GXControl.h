@@ -287,7 +287,8 @@ GXColor ReadTexel(const void* image, int width, int height, int format, int x, i
 void SetRasterizing(bool on);
 bool IsRasterizing();
 // Turns the shading and writing of the drawn triangles' pixels off (on by default): primitives are still
-// decoded, transformed, clipped, culled and counted. The fuzz targets draw frame-filling quads for every input.
+// decoded, transformed, clipped, culled and counted, and a texture copy writes zeroes over its whole
+// destination instead of the frame's pixels. The fuzz targets draw and copy whole frames for every input.
 void SetShading(bool on);
 
 // What the rasteriser did since Reset.

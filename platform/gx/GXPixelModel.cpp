@@ -1378,7 +1378,12 @@ void CopyTexture(const State& s, void* dest, bool clear)
     auto* out = static_cast<std::uint8_t*>(dest);
     const bool known =
         s.texCopyFormat == GX_TF_RGBA8 || s.texCopyFormat == GX_TF_RGB565 || s.texCopyFormat == GX_TF_Z24X8;
-    if (out != nullptr && known) {
+    if (out != nullptr && known && !g_shading) {
+        // Nothing was shaded to copy; the whole destination is still written, so that a texture too small for
+        // the copy shows all the same.
+        const std::size_t texel = s.texCopyFormat == GX_TF_RGB565 ? 2 : 4;
+        std::memset(out, 0, texel * static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    } else if (out != nullptr && known) {
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 // The average of the step x step source pixels inside the source rectangle.

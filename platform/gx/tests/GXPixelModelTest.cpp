@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -464,6 +465,16 @@ TEST_F(GXPixelModel, TextureCopiesWriteTheSharedLayoutAndClear)
     EXPECT_EQ(half[1], 25);
     EXPECT_EQ(half[2], 10);
     EXPECT_EQ(half[3], 1);
+
+    // Without shading a copy writes zeroes over its whole destination and no more.
+    gx::SetShading(false);
+    std::vector<std::uint8_t> unshaded(4 * 2 * 2 + 1, 0xAB);
+    GXSetTexCopySrc(0, 0, 4, 2);
+    GXSetTexCopyDst(4, 2, GX_TF_RGB565, GX_FALSE);
+    GXCopyTex(unshaded.data(), GX_FALSE);
+    EXPECT_EQ(std::count(unshaded.begin(), unshaded.end() - 1, 0), 16);
+    EXPECT_EQ(unshaded.back(), 0xAB);
+    gx::SetShading(true);
 }
 
 TEST_F(GXPixelModel, DisplayCopyKeepsTheImageClearsAndWritesFiles)

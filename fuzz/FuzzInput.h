@@ -1,7 +1,8 @@
 #pragma once
 // What every fuzz target holds for the length of one input, so that each input starts from the same state
 // as the one before it: the state the engine and its stand-ins keep between calls (the disc drive's request
-// log, the graphics back-end's call log, the instance manager's slot search, the game's random generator) is
+// log, the graphics back-end's call log, the stand-ins' call record and cache log, the instance manager's slot
+// search, the game's random generator) is
 // put back before and after the input, and an object the input made and left in the instance manager stops
 // the run. The fuzzer counts allocations around each input and runs a full leak check whenever one input
 // allocated more than it freed, so a log that grows within an input slows every such input down too.
@@ -14,6 +15,8 @@
 #include "fuzz/FuzzObjects.h"
 #include "platform/disc/DVDControl.h"
 #include "platform/gx/GXControl.h"
+#include "platform/os/OSCacheControl.h"
+#include "platform/os/StandInRecord.h"
 
 #include <cstdlib>
 
@@ -47,10 +50,13 @@ private:
         return FuzzLiveObjects();
     }
 
+    // A target that needs a stand-in's failure switch sets it after the scope, for each input.
     static void Clear()
     {
         platform::disc::ClearRequestLog();
         platform::gx::ClearLog();
+        platform::os::ClearStoredRanges();
+        platform::ResetStandIns();
     }
 
     const int m_liveObjects;

@@ -276,5 +276,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     eInput::Update(20, true, true);
     CheckScales();
+    // What the input queued in the stand-in goes with the input.
+    platform::remote::Reset();
+    platform::remote::SetLogging(false);
     return 0;
 }

@@ -49,9 +49,14 @@ public:
     // folders; null when that fails.
     std::FILE* Create(const std::string& path) const
     {
-        const std::filesystem::path file = root + path;
+        const std::string file = root + path;
+        // Most inputs write the same few files: their folders are made once (a file in a folder that went
+        // missing fails to open and is made again with its folders).
+        if (std::FILE* out = std::fopen(file.c_str(), "wb")) {
+            return out;
+        }
         std::error_code error;
-        std::filesystem::create_directories(file.parent_path(), error);
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
         return std::fopen(file.c_str(), "wb");
     }
 

@@ -23,10 +23,17 @@
 class FuzzInput
 {
 public:
-    FuzzInput() : m_liveObjects(Begin()) {}
+    FuzzInput()
+    {
+        Begin();
+        // The objects alive when the first input starts are the target's set-up: every input ends with them.
+        if (s_liveObjects < 0) {
+            s_liveObjects = FuzzLiveObjects();
+        }
+    }
     ~FuzzInput()
     {
-        if (FuzzLiveObjects() != m_liveObjects) {
+        if (FuzzLiveObjects() != s_liveObjects) {
             std::abort();
         }
         Clear();
@@ -35,7 +42,7 @@ public:
     FuzzInput& operator=(const FuzzInput&) = delete;
 
 private:
-    static int Begin()
+    static void Begin()
     {
         // No target reads the graphics call log (kept, it would hold strings for up to 65,536 calls) or the
         // pixels: the graphics stand-in still decodes, clips and counts what the engine draws, but shades no
@@ -47,7 +54,6 @@ private:
         // Objects the input makes get the same slots whatever the inputs before it made.
         cManager::s_nNextAvailable = 0;
         cSetRandomSeed(0, 0);
-        return FuzzLiveObjects();
     }
 
     // A target that needs a stand-in's failure switch sets it after the scope, for each input.
@@ -59,5 +65,5 @@ private:
         platform::ResetStandIns();
     }
 
-    const int m_liveObjects;
+    static inline int s_liveObjects = -1;
 };

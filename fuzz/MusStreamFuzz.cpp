@@ -8,7 +8,6 @@
 #include "engine/platform/tests/support/SoundFileWriter.h"
 #include "fuzz/AudioFuzz.h"
 #include "fuzz/FuzzInput.h"
-#include "platform/disc/DVDControl.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -50,7 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t mode = data[0];
     const eSoundData* sound = stage.sounds[mode & 1];
     stage.Put("/" + tSoundBank::MusPath(sound->GetGUID()), false, false, data + 1, size - 1);
-    platform::disc::ClearRequestLog();
 
     const int offset = (mode >> 1) * (cTimeValue::TICKS_PER_SECOND / 8);
     if (eAudio::PlaySound(cHandleT<eSoundData>(sound), nullptr, 0, offset, false, 1.0f, -1) < 0) {

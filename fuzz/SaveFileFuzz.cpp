@@ -80,7 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool ready = SetUp();
     const FuzzInput scope;
     (void)ready;
-    platform::disc::ClearRequestLog(); // state of earlier inputs, not of this one
     if (size < 1) {
         return 0;
     }

@@ -12,7 +12,6 @@
 #include "fuzz/AudioFuzz.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzObjects.h"
-#include "platform/disc/DVDControl.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -27,7 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const uint8_t mode = data[0];
     stage.Put("/" + tSoundBank::SoundPath(guid), true, (mode & 1) != 0, data + 1, size - 1);
-    platform::disc::ClearRequestLog();
     eInputJoystick::s_Wiimote_speaker_active[1] = true;
 
     const int liveBefore = FuzzLiveObjects();

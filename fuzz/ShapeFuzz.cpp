@@ -14,6 +14,7 @@
 #include "engine/collision/eDragAreaUtil.h"
 #include "engine/collision/eSphereShape.h"
 #include "engine/collision/eTriangleShape.h"
+#include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzBlocks.h"
 #include "math/mBox.h"
 #include "math/mCollide.h"
@@ -122,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static FuzzDisc disc("shape");
     static cDynamicMemPool pool("ShapeFuzz", 0x10000, 0);
-    disc.NextInput();
+    const FuzzInput scope;
     if (!FuzzWriteDataFile(disc, "/Shapes/fuzz.dat", data, size)) {
         return 0;
     }

@@ -5,10 +5,10 @@
 #include "core/memory/cMemAllocator.h"
 #include "core/memory/cMemPool.h"
 #include "engine/render/material/eMaterial.h"
+#include "engine/render/text/eHandleVisit.h"
 #include "engine/render/texture/eTexture.h"
 #include "engine/render/video/eGraphicsData.h"
 #include "engine/collision/eHeightmapShape.h"
-#include "engine/world/scene/eSceneVisit.h"
 #include "engine/world/static/eHeightmap.h"
 
 #include <climits>

@@ -125,33 +125,14 @@ bool eHeightmapTemplate::Read(cFile& file, cMemPool* pool)
 
 bool eHeightmapTemplate::PlatformRead(cFile& file, cMemPool* pool)
 {
-    cMemBlockSuspend suspend(pool);
-    cReadBlock block(file, 1);
-    if (!block.IsValid()) {
-        block.Skip();
-        return false;
-    }
-    if (block.GetVersion() < 1) {
-        block.Skip();
-        return true;
-    }
-    unsigned char present = 0;
-    if (!block.Read(present)) {
-        block.Skip();
-        return false;
-    }
-    if (present != 0) {
-        cMemPool* graphics = eGraphicsData::GetPool(pool);
-        void* marker =
-            graphics != nullptr ? eGraphicsData::Alloc(graphics, 1, "eHeightmapTemplate.cpp", __LINE__) : nullptr;
+    return eGraphicsData::ReadPlatformBlock(file, pool, [&](cReadBlock&, cMemPool* graphics) {
+        void* marker = eGraphicsData::Alloc(graphics, 1, "eHeightmapTemplate.cpp", __LINE__);
         if (marker == nullptr) {
-            block.Skip();
             return false;
         }
         m_pPlatformMarker = marker;
-    }
-    block.Skip();
-    return true;
+        return true;
+    });
 }
 
 bool eHeightmapTemplate::CreateColData()

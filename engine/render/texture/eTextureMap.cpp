@@ -97,21 +97,21 @@ bool eTextureMap::PlatformRead(cFile& file, cMemPool* pool)
         if (data == nullptr) {
             return false;
         }
-        if (colourSize > 0) {
-            data->m_pColorImage = ReadImage(file, graphics, colourSize);
-            if (data->m_pColorImage == nullptr) {
-                FreeData(data);
-                return false;
+        // Each image the record has goes to graphics memory and gets its texture object.
+        const auto readImage = [&](int size, void** image, GXTexObj* object) {
+            if (size > 0) {
+                *image = ReadImage(file, graphics, size);
+                if (*image == nullptr) {
+                    return false;
+                }
+                InitImageObject(object, *image, levels);
             }
-            InitImageObject(&data->m_colorObj, data->m_pColorImage, levels);
-        }
-        if (alphaSize > 0) {
-            data->m_pAlphaImage = ReadImage(file, graphics, alphaSize);
-            if (data->m_pAlphaImage == nullptr) {
-                FreeData(data);
-                return false;
-            }
-            InitImageObject(&data->m_alphaObj, data->m_pAlphaImage, levels);
+            return true;
+        };
+        if (!readImage(colourSize, &data->m_pColorImage, &data->m_colorObj) ||
+            !readImage(alphaSize, &data->m_pAlphaImage, &data->m_alphaObj)) {
+            FreeData(data);
+            return false;
         }
         // The image record is padded to whole words.
         while ((file.GetCurrentPos() - start) % 4 != 0 && file.GetCurrentPos() < block.GetEnd()) {

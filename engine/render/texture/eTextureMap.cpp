@@ -1,7 +1,6 @@
 #include "engine/render/texture/eTextureMap.h"
 
 #include "core/files/cReadBlock.h"
-#include "core/memory/cMemAllocator.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cPlatform.h"
 #include "core/text/cStr.h"

@@ -2,7 +2,6 @@
 
 #include "core/files/cFilename.h"
 #include "core/files/cReadBlock.h"
-#include "core/memory/cMemAllocator.h"
 #include "core/memory/cMemPool.h"
 #include "engine/render/material/eMaterial.h"
 #include "engine/render/text/eHandleVisit.h"

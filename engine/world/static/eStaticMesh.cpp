@@ -1,7 +1,6 @@
 #include "engine/world/static/eStaticMesh.h"
 
 #include "core/files/cReadBlock.h"
-#include "core/memory/cMemAllocator.h"
 #include "core/memory/cMemPool.h"
 #include "engine/render/video/eGraphicsData.h"
 #include "platform/os/OSCache.h"

@@ -1,7 +1,6 @@
 #include "engine/world/static/eStaticModel.h"
 
 #include "core/files/cReadBlock.h"
-#include "core/memory/cMemAllocator.h"
 #include "core/memory/cMemPool.h"
 #include "engine/physics/eSurfaceSet.h"
 #include "engine/render/material/eGeomMtl.h"

@@ -16,7 +16,7 @@ public:
 
 private:
     // The allocation itself, inside an operation.
-    inline void* Bump(unsigned int size, int alignment);
+    void* Bump(unsigned int size, int alignment);
     [[gnu::noinline]] void* MallocGuarded(unsigned int size, int alignment);
 
     unsigned char* m_pPosition;

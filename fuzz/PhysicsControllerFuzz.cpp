@@ -18,6 +18,7 @@
 #include "engine/physics/ePhysicsMotorConfig.h"
 #include "engine/physics/eSimulatedControllerConfig.h"
 #include "engine/physics/eSimulatedControllerTemplate.h"
+#include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzBlocks.h"
 
 #include <cmath>
@@ -216,7 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static FuzzDisc disc("physics");
     static cDynamicMemPool pool("PhysicsFuzz", 0x100000, 0);
     static const Harness harness;
-    disc.NextInput();
+    const FuzzInput scope;
     if (size < 1) {
         return 0;
     }

@@ -8,6 +8,7 @@
 #include "core/memory/cMemPool.h"
 #include "engine/model/eAnimation.h"
 #include "engine/model/eAnimationKey.h"
+#include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzBlocks.h"
 #include "fuzz/FuzzDisc.h"
 #include "math/mQuat.h"
@@ -116,7 +117,7 @@ void Sample(Harness& h, const eAnimation& clip, const eAnimation& copy)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Harness h;
-    h.disc.NextInput();
+    const FuzzInput scope;
     h.ResetPose();
     if (!FuzzWriteDataFile(h.disc, "/Animations/input.anm", data, size)) {
         return 0;

@@ -1,8 +1,9 @@
 #pragma once
 // The support feature of one shape against a direction: the point, edge, triangle, face or circle of the
 // shape that lies farthest against it, as the contact generator reads it. For now only the part that the
-// shapes' supports fill: the vertices, the feature's indices into them, its kind and its edge mask.
+// shapes' supports fill: the vertices, the feature's indices into them, a disc, its kind and its edge mask.
 
+#include "math/mBasis.h"
 #include "math/mVec3.h"
 
 class eCollisionSupport
@@ -24,7 +25,11 @@ public:
     mVec3 points[kMaxPoints];
     // The feature's vertices as indices into points, in polygon order.
     int indices[kMaxPoints];
-    // The shape's own number of a triangle, face or circle feature.
+    // Circle only: the disc's basis (its third row the cylinder's axis), centre and radius.
+    mBasis circleBasis;
+    mVec3 circleCentre;
+    float circleRadius;
+    // The shape's own number of a triangle, face or circle feature (a cylinder's cap: 1 the cap at -h).
     int featureId;
     int kind;
     // Entries of indices in use (1 point, 2 edge, 3 triangle, 3 or more face).

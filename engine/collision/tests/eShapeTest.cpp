@@ -1,9 +1,12 @@
 #include "core/files/cReadBlock.h"
 #include "core/memory/cMemPool.h"
 #include "engine/collision/eCollisionSupport.h"
+#include "engine/collision/eConvexHullShape.h"
+#include "engine/collision/eCylinderShape.h"
 #include "engine/collision/eDragAreaUtil.h"
 #include "engine/collision/eHeightmapShape.h"
 #include "engine/collision/eMeshShape.h"
+#include "engine/collision/eMultiSphereShape.h"
 #include "engine/collision/eSphereShape.h"
 #include "engine/collision/eTriangleShape.h"
 #include "engine/collision/tests/ShapeTestSupport.h"
@@ -158,8 +161,10 @@ TEST(eShape, ConstructionAssignmentAndTypes)
         unsigned int id;
         bool creatable;
     } types[] = {
-        {eShape::Type(), 551, false},        {eSphereShape::Type(), 552, true},    {eMeshShape::Type(), 556, true},
-        {eTriangleShape::Type(), 725, true}, {eHeightmapShape::Type(), 743, true},
+        {eShape::Type(), 551, false},          {eSphereShape::Type(), 552, true},
+        {eCylinderShape::Type(), 555, true},   {eMeshShape::Type(), 556, true},
+        {eConvexHullShape::Type(), 558, true}, {eMultiSphereShape::Type(), 475, true},
+        {eTriangleShape::Type(), 725, true},   {eHeightmapShape::Type(), 743, true},
     };
     for (const auto& t : types) {
         EXPECT_EQ(t.type->GetTypeId(), t.id);
@@ -316,14 +321,19 @@ TEST(eShape, GeneralSlotCallsTheOtherShapesTypedSlotWithEverythingExchanged)
     sphere.SetRadius(1.0f);
     eMeshShape mesh(nullptr);
     eHeightmapShape heightmap(nullptr);
+    eMultiSphereShape multi(nullptr);
+    multi.SetSize(0.5f, 1.0f);
+    eCylinderShape cylinder(nullptr);
+    ASSERT_TRUE(cylinder.SetSize(1.0f, 1.0f, nullptr));
+    eConvexHullShape hull(nullptr);
+    ASSERT_TRUE(hull.MakeCylinder(1.0f, 1.0f));
     const struct
     {
         const eShape* shape;
         tSlotCall::eSlot slot;
     } starters[] = {
-        {&sphere, tSlotCall::kSphere},
-        {&mesh, tSlotCall::kMesh},
-        {&heightmap, tSlotCall::kHeightmap},
+        {&sphere, tSlotCall::kSphere},   {&multi, tSlotCall::kMultiSphere}, {&cylinder, tSlotCall::kCylinder},
+        {&hull, tSlotCall::kConvexHull}, {&mesh, tSlotCall::kMesh},         {&heightmap, tSlotCall::kHeightmap},
     };
     const mOCS frameA = At(1.0f, 0.0f, 0.0f);
     const mOCS frameB = At(0.0f, 2.0f, 0.0f);
@@ -417,10 +427,18 @@ TEST(eShape, EveryPairAgreesInBothOrders)
     large.SetRadius(1.0f);
     eMeshShape mesh(nullptr);
     eHeightmapShape heightmap(nullptr);
-    const eShape* shapes[] = {&small, &large, &mesh, &heightmap};
-    const mOCS frames[] = {At(0, 0, 0.4f), At(0.3f, 0, -0.6f), At(0, 0, 0), At(0, 0, -0.2f)};
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) {
+    eMultiSphereShape multi(nullptr);
+    multi.SetSize(0.5f, 1.0f);
+    eCylinderShape cylinder(nullptr);
+    ASSERT_TRUE(cylinder.SetSize(0.5f, 0.5f, nullptr));
+    eConvexHullShape hull(nullptr);
+    ASSERT_TRUE(hull.MakeCylinder(0.75f, 0.25f));
+    const eShape* shapes[] = {&small, &large, &mesh, &heightmap, &multi, &cylinder, &hull};
+    const mOCS frames[] = {At(0, 0, 0.4f),    At(0.3f, 0, -0.6f), At(0, 0, 0),       At(0, 0, -0.2f),
+                           At(0.2f, 0, 0.1f), At(-0.3f, 0, 0),    At(0, 0.2f, -0.3f)};
+    constexpr int kShapes = static_cast<int>(sizeof(shapes) / sizeof(shapes[0]));
+    for (int i = 0; i < kShapes; ++i) {
+        for (int j = 0; j < kShapes; ++j) {
             eCollisionContactInfo ab = FreshInfo();
             eCollisionContactInfo ba = FreshInfo();
             const bool forward = shapes[i]->Collide(shapes[j], 0, 1, frames[i], frames[j], &ab);

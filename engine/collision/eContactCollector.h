@@ -54,6 +54,12 @@ public:
     // Files a world-space contact in the list of its type; a full list drops it. keepAll matters for swept
     // contacts only.
     void AddContactPoint(eContactType type, const eContact& contact, bool keepAll);
+    // Files a contact that a shape found against one of its triangles, given in the shape's space: point and
+    // normal go to world space (the normal normalised), a non-solid surface files it as a surface contact,
+    // and the feature reached and the triangle go with it.
+    void AddContactPoint(eContactType type, const mVec3& point, const mVec3& normal, float param, const eGeom* geom,
+                         int subObject, const cBase* owner, const eSurface* surface, mTriangle::mTriColPos feature,
+                         const mTriangle& triangle, bool keepAll);
 
     // Unit direction and length of the move being resolved.
     mVec3 moveDirection;

@@ -110,6 +110,11 @@ public:
     void GetVolumeUnderPlane(eDragAreaUtil* drag, const mPlane& plane, const mOCS& frame, float* volume,
                              mVec3* centroid) const override;
     void GetProjectedMinMax(const mVec3& dir, const mOCS& frame, float* min, float* max) const override;
+    // The vertex farthest along dir, the first of equals; an empty hull answers its frame's position.
+    void GetSupport(const mVec3& dir, const mOCS& frame, mVec3* point) const override;
+    // The face facing against dir, else the lowest edge square with it, else a vertex strictly lower; its
+    // points are all the vertices in the caller's space. An empty hull answers a point at its frame's position.
+    void GetSupport(const mVec3& dir, const mOCS& frame, eCollisionSupport* support) const override;
 
     int GetVertexCount() const { return m_vertices.GetSize(); }
     int GetFaceCount() const { return m_nFaceCount; }

@@ -381,6 +381,158 @@ TEST(eConvexHullShape, LocalSupportHoldsTheLeastVertices)
     EXPECT_GT(kinds[eCollisionSupport::kFace], 0);
 }
 
+// The supports the narrow phase asks for take the caller's direction and the hull's frame: the search runs in
+// the hull's space and the feature's points come back where the frame puts them.
+TEST(eConvexHullShape, SupportsAnswerInTheCallersSpace)
+{
+    eConvexHullShape hull(nullptr);
+    ASSERT_TRUE(BoxInput(mVec3(-1.0f, -0.5f, -0.25f), mVec3(1.0f, 0.5f, 0.25f)).Make(&hull));
+    mOCS frame = At(1.0f, 2.0f, 3.0f);
+    frame.SetHPR(30.0f, 20.0f, 10.0f);
+    auto world = [&](int v) {
+        mVec3 p;
+        p.Xform(hull.m_vertices[v], frame);
+        return p;
+    };
+
+    // Along the frame's up row the feature is the face at the hull's lowest z, every corner in the world.
+    eCollisionSupport support = FreshSupport();
+    support.Prepare();
+    hull.GetSupport(frame.up, frame, &support);
+    EXPECT_EQ(support.kind, eCollisionSupport::kFace);
+    EXPECT_EQ(support.featureId, 4);
+    ASSERT_EQ(support.indexCount, 4);
+    const int bottom[4] = {0, 2, 6, 4};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(support.indices[k], bottom[k]);
+    }
+    ASSERT_EQ(support.pointCount, 8);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_VEC_NEAR(support.points[i], world(i), 1e-6f);
+    }
+    // The point along it is the first corner at the highest z.
+    mVec3 point;
+    hull.GetSupport(frame.up, frame, &point);
+    EXPECT_VEC_NEAR(point, world(1), 1e-6f);
+
+    // Against a world direction between right and forward: the edge along the frame's up row at the lowest x
+    // and y, all edge bits set.
+    mVec3 between;
+    between.AddScaled(frame.right, std::sqrt(0.5f), frame.forward, std::sqrt(0.5f));
+    support = FreshSupport();
+    support.Prepare();
+    support.edgeMask = 0;
+    hull.GetSupport(between, frame, &support);
+    EXPECT_EQ(support.kind, eCollisionSupport::kEdge);
+    ASSERT_EQ(support.indexCount, 2);
+    EXPECT_EQ(support.indices[0], 0);
+    EXPECT_EQ(support.indices[1], 1);
+    EXPECT_EQ(support.edgeMask, ~0u);
+    EXPECT_VEC_NEAR(support.points[0], world(0), 1e-6f);
+
+    // An empty hull stands at its frame's position.
+    eConvexHullShape empty(nullptr);
+    empty.GetSupport(frame.up, frame, &point);
+    EXPECT_VEC_NEAR(point, frame.origin, 0.0f);
+    support = FreshSupport();
+    support.Prepare();
+    empty.GetSupport(frame.up, frame, &support);
+    EXPECT_EQ(support.kind, eCollisionSupport::kPoint);
+    ASSERT_EQ(support.indexCount, 1);
+    EXPECT_VEC_NEAR(support.points[support.indices[0]], frame.origin, 0.0f);
+}
+
+// For turned and moved boxes and prisms the caller's-space feature is the local one of the direction seen from
+// the hull, and the point is the vertex farthest along it (the first of equals), both placed by the frame.
+TEST(eConvexHullShape, SupportsAgreeWithTheLocalSearch)
+{
+    std::mt19937 random(558);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> size(0.3f, 3.0f);
+    int kinds[5] = {0, 0, 0, 0, 0};
+    for (int round = 0; round < 20; ++round) {
+        eConvexHullShape hull(nullptr);
+        if (round % 2 == 0) {
+            const mVec3 half(size(random), size(random), size(random));
+            ASSERT_TRUE(BoxInput(mVec3(-half.x, -half.y, -half.z), half).Make(&hull));
+        } else {
+            ASSERT_TRUE(hull.MakeCylinder(size(random), size(random)));
+        }
+        mOCS frame = At(5.0f * unit(random), 5.0f * unit(random), 5.0f * unit(random));
+        frame.SetHPR(180.0f * unit(random), 90.0f * unit(random), 180.0f * unit(random));
+
+        // Random directions, the faces' normals and directions square to an edge, all in the world.
+        std::vector<mVec3> locals;
+        for (int i = 0; i < 10; ++i) {
+            locals.emplace_back(unit(random), unit(random), unit(random));
+        }
+        for (int f = 0; f < hull.GetFaceCount(); ++f) {
+            const mVec3 n = hull.GetFaceNormal(f);
+            locals.emplace_back(-n.x, -n.y, -n.z);
+        }
+        for (int e = 0; e < hull.GetEdgeCount(); ++e) {
+            mVec3 d;
+            d.Cross(hull.m_edgeDirections[hull.GetEdge(e).direction], mVec3(unit(random), unit(random), unit(random)));
+            locals.push_back(d);
+        }
+        for (mVec3 local : locals) {
+            if (local.Normalize() == 0.0f) {
+                continue;
+            }
+            mVec3 dir;
+            dir.XformVec(local, frame);
+            // The direction as the hull sees it, computed as the support computes it.
+            const mVec3 seen(dir.Dot(frame.right), dir.Dot(frame.forward), dir.Dot(frame.up));
+
+            eCollisionSupport expected = FreshSupport();
+            expected.Prepare();
+            hull.GetLocalSupport(seen, &expected);
+            eCollisionSupport support = FreshSupport();
+            support.Prepare();
+            hull.GetSupport(dir, frame, &support);
+            ASSERT_GE(support.kind, 0);
+            ASSERT_LE(support.kind, 3);
+            ++kinds[support.kind];
+            if (support.kind == eCollisionSupport::kEdge && expected.kind == eCollisionSupport::kPoint) {
+                // The local search ranks an edge by its second end, this one by its lower end: where rounding
+                // puts the first end a hair below the second, only the local search takes that end instead.
+                ASSERT_EQ(support.indexCount, 2);
+                EXPECT_EQ(expected.indices[0], support.indices[0]) << "round " << round;
+            } else {
+                ASSERT_EQ(support.kind, expected.kind) << "round " << round;
+                ASSERT_EQ(support.indexCount, expected.indexCount) << "round " << round;
+                for (int k = 0; k < support.indexCount; ++k) {
+                    EXPECT_EQ(support.indices[k], expected.indices[k]) << "round " << round;
+                }
+            }
+            if (support.kind == eCollisionSupport::kFace) {
+                EXPECT_EQ(support.featureId, expected.featureId);
+            }
+            ASSERT_EQ(support.pointCount, hull.GetVertexCount());
+            for (int i = 0; i < support.pointCount; ++i) {
+                mVec3 placed;
+                placed.Xform(hull.m_vertices[i], frame);
+                EXPECT_VEC_NEAR(support.points[i], placed, 0.0f);
+            }
+
+            int farthest = 0;
+            for (int i = 1; i < hull.GetVertexCount(); ++i) {
+                if (hull.m_vertices[i].Dot(seen) > hull.m_vertices[farthest].Dot(seen)) {
+                    farthest = i;
+                }
+            }
+            mVec3 point;
+            hull.GetSupport(dir, frame, &point);
+            mVec3 placed;
+            placed.Xform(hull.m_vertices[farthest], frame);
+            EXPECT_VEC_NEAR(point, placed, 0.0f);
+        }
+    }
+    EXPECT_GT(kinds[eCollisionSupport::kPoint], 0);
+    EXPECT_GT(kinds[eCollisionSupport::kEdge], 0);
+    EXPECT_GT(kinds[eCollisionSupport::kFace], 0);
+}
+
 TEST(eConvexHullShape, RaysHitFrontFacesOnly)
 {
     eConvexHullShape hull(nullptr);

@@ -1,4 +1,5 @@
 #include "core/memory/cMemPool.h"
+#include "engine/collision/eCollision.h"
 #include "engine/collision/eCollisionSupport.h"
 #include "engine/collision/eConvexHullShape.h"
 #include "engine/collision/eCylinderShape.h"
@@ -341,6 +342,106 @@ TEST(eCylinderShape, WithoutAPrismNothingIsHit)
     cylinder.GetVolumeUnderPlane(nullptr, mPlane(0.0f, 0.0f, 1.0f, 10.0f), At(1, 2, 3), &volume, &centroid);
     EXPECT_EQ(volume, 0.0f);
     EXPECT_VEC_NEAR(centroid, mVec3(1, 2, 3), 0.0f);
+}
+
+// A cylinder meets a hull in the generic convex routine, whichever starts: the cylinder's feature and the
+// hull's, both in the world, make the contacts where the two overlap least, with normals from the shape that
+// asked towards the other.
+TEST(eCylinderShape, AgainstAHullContactsLieWhereTheShapesOverlapLeast)
+{
+    eCollision::InitContactFunctions();
+    struct Body
+    {
+        float radius;
+        float halfHeight;
+        mOCS frame;
+    };
+    struct Case
+    {
+        const char* what;
+        Body cylinder;
+        Body hull;
+        float depth;
+        // Where the hull's top face lies.
+        float faceZ;
+        int count;
+        // Whether the contacts lie at two given places along x, and those places.
+        bool atEnds;
+        float ends[2];
+    };
+    // Upright, its lower cap deep in the top of a flat prism; the cap and the face overlap on a patch.
+    Case cap{"cap on the top face",
+             {0.5f, 0.5f, At(-0.3f, 0.0f, 0.0f)},
+             {0.75f, 0.25f, At(0.0f, 0.2f, -0.3f)},
+             0.45f,
+             -0.05f,
+             6,
+             false,
+             {}};
+    // Lying along x, its side line pressed into the top of a prism turned about z: the line's two ends.
+    Case side{"side line on the top face",
+              {0.2f, 0.5f, AlongX()},
+              {1.0f, 0.25f, At(0.0f, 0.0f, -0.25f)},
+              0.05f,
+              0.0f,
+              2,
+              true,
+              {-0.4f, 0.6f}};
+    side.cylinder.frame.origin.Set(0.1f, 0.0f, 0.15f);
+    side.hull.frame.SetH(20.0f);
+
+    for (const Case& c : {cap, side}) {
+        SCOPED_TRACE(c.what);
+        const tCylinder cylinder(c.cylinder.radius, c.cylinder.halfHeight);
+        eConvexHullShape hull(nullptr);
+        ASSERT_TRUE(hull.MakeCylinder(c.hull.radius, c.hull.halfHeight));
+        const eShape* cylinderShape = &cylinder;
+        const eShape* hullShape = &hull;
+        const mVec3 axis = c.cylinder.frame.up;
+        const mVec3& centre = c.cylinder.frame.origin;
+        for (const bool cylinderAsks : {true, false}) {
+            SCOPED_TRACE(cylinderAsks ? "cylinder asks" : "hull asks");
+            eCollisionContactInfo info = FreshInfo();
+            const bool touched = cylinderAsks
+                                     ? cylinderShape->Collide(hullShape, 0, 0, c.cylinder.frame, c.hull.frame, &info)
+                                     : hullShape->Collide(cylinderShape, 0, 0, c.hull.frame, c.cylinder.frame, &info);
+            ASSERT_TRUE(touched);
+            ASSERT_EQ(info.contactCount, c.count);
+            const float down = cylinderAsks ? -1.0f : 1.0f;
+            for (int i = 0; i < info.contactCount; ++i) {
+                const auto& contact = info.contacts[i];
+                EXPECT_VEC_NEAR(contact.normal, mVec3(0.0f, 0.0f, down), 1e-5f);
+                EXPECT_NEAR(contact.depth, c.depth, 1e-5f);
+                // One point of each pair lies on the hull's top face, and both within the cylinder's reach
+                // and the prism's rim, no deeper in the hull than the overlap.
+                EXPECT_TRUE(std::fabs(contact.pointA.z - c.faceZ) <= 1e-5f ||
+                            std::fabs(contact.pointB.z - c.faceZ) <= 1e-5f);
+                for (const mVec3& p : {contact.pointA, contact.pointB}) {
+                    mVec3 offset;
+                    offset.Sub(p, centre);
+                    const float along = offset.Dot(axis);
+                    mVec3 across;
+                    across.AddScaled(offset, axis, -along);
+                    EXPECT_LE(std::fabs(along), c.cylinder.halfHeight + 1e-5f);
+                    EXPECT_LE(std::sqrt(across.Dot(across)), c.cylinder.radius + 1e-5f);
+                    mVec3 inHull;
+                    inHull.XformInv(p, c.hull.frame);
+                    // The prism's corners, rounded to three decimals, stand up to 1e-4 of the radius out.
+                    EXPECT_LE(std::sqrt(inHull.x * inHull.x + inHull.y * inHull.y), 1.0002f * c.hull.radius);
+                    EXPECT_GE(p.z, c.faceZ - c.depth - 1e-5f);
+                }
+                if (c.atEnds) {
+                    const float x = contact.pointA.x;
+                    EXPECT_TRUE(std::fabs(x - c.ends[0]) <= 1e-5f || std::fabs(x - c.ends[1]) <= 1e-5f) << x;
+                    EXPECT_NEAR(contact.pointB.x, x, 1e-5f);
+                    EXPECT_NEAR(contact.pointA.y, 0.0f, 1e-5f);
+                }
+            }
+            if (c.atEnds) {
+                EXPECT_GT(std::fabs(info.contacts[0].pointA.x - info.contacts[1].pointA.x), 0.9f);
+            }
+        }
+    }
 }
 
 using eCylinderShapeContacts = ShapeContactTest;

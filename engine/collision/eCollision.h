@@ -45,7 +45,8 @@ public:
     static bool TestSeperationAxis(float minA, float maxA, float minB, float maxB, const mVec3& axis, float* bestDepth,
                                    mVec3* bestAxis, eCollisionContactInfo* info, bool keepBest);
     // Appends the contacts between features a and b to info with the normal and depth, while it has room. With
-    // transform, the features are in frame's space and the contacts are carried into its parent space.
+    // transform, the features are in frame's space and the contacts are carried into its parent space. A
+    // feature that names fewer vertices than its kind is made of (a shape that gave none) makes no contacts.
     static void GenerateContacts(eCollisionSupport* a, eCollisionSupport* b, eCollisionContactInfo* info,
                                  const mVec3& normal, float depth, bool transform, const mOCS& frame);
 

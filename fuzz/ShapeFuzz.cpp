@@ -1,8 +1,10 @@
 // Reads arbitrary bytes as collision shapes the way data holds them: up to three in a row, each a type id and
 // then the shape's blocks, for every shape class there is. A shape that reads is asked for its bounds, mass,
 // volume under a plane, supports, a ray and a sphere cast, its contacts with moving and resting spheres and a
-// collision with a sphere; its box is clipped by a plane through it. The numbers come from the shape's own
-// data. Everything read is freed again.
+// collision with a sphere; its box is clipped by a plane through it, and it is copied. The numbers come from
+// the shape's own data. In place of a type id, kMakeHull builds a convex hull from the rest of the bytes:
+// four 16-bit counts as they come, then the vertices, edge pairs, face indices and face counts that many
+// (zeros once the bytes run out), and asks it the same. Everything read is freed again.
 
 #include "core/files/cFile.h"
 #include "core/memory/cMemPool.h"
@@ -10,6 +12,7 @@
 #include "engine/collision/eCollisionInfo.h"
 #include "engine/collision/eCollisionSupport.h"
 #include "engine/collision/eContactCollector.h"
+#include "engine/collision/eConvexHullShape.h"
 #include "engine/collision/eConvexHullUtil.h"
 #include "engine/collision/eDragAreaUtil.h"
 #include "engine/collision/eSphereShape.h"
@@ -23,6 +26,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -30,7 +35,10 @@ namespace {
 const unsigned char kBoxIndices[24] = {0, 1, 3, 2, 4, 6, 7, 5, 0, 4, 5, 1, 2, 3, 7, 6, 0, 2, 6, 4, 1, 5, 7, 3};
 const unsigned char kBoxCounts[6] = {4, 4, 4, 4, 4, 4};
 
-void Exercise(eShape& shape)
+// Not a type id: the marker of a hull built from counts and tables.
+constexpr int kMakeHull = 0x4D4B4855;
+
+void Exercise(eShape& shape, cMemPool* pool)
 {
     const mOCS& frame = shape.m_localFrame;
     // A triangle's corners are its holder's to fill: take them from the frame that was read.
@@ -115,6 +123,87 @@ void Exercise(eShape& shape)
     eCollisionContactInfo contacts;
     (void)shape.Collide(&ball, 0, 1, frame, mOCS::Identity(), &contacts);
     (void)ball.Collide(&shape, 1, 0, mOCS::Identity(), frame, &contacts);
+
+    if (const eConvexHullShape* hull = dcast<const eConvexHullShape*>(&shape)) {
+        for (const mVec3& dir : {frame.up, frame.right, up}) {
+            support.kind = eCollisionSupport::kPoint;
+            support.indexCount = 0;
+            hull->GetLocalSupport(dir, &support);
+        }
+    }
+    // A copy owns what it holds: both are freed on their own.
+    delete shape.Copy(pool, nullptr);
+}
+
+// The bytes of the file from its position on, read big-endian, zeros past the end.
+class ByteSource
+{
+public:
+    explicit ByteSource(cFile& file)
+    {
+        unsigned char byte = 0;
+        while (file.GetCurrentPos() < file.GetSize() && file.Read(byte)) {
+            m_bytes.push_back(byte);
+        }
+    }
+    unsigned char Byte() { return m_next < m_bytes.size() ? m_bytes[m_next++] : 0; }
+    int Short()
+    {
+        const int high = Byte();
+        return static_cast<short>((high << 8) | Byte());
+    }
+    float Float()
+    {
+        std::uint32_t word = 0;
+        for (int i = 0; i < 4; ++i) {
+            word = (word << 8) | Byte();
+        }
+        float value = 0.0f;
+        static_assert(sizeof(value) == sizeof(word));
+        std::memcpy(&value, &word, sizeof(value));
+        return value;
+    }
+
+private:
+    std::vector<unsigned char> m_bytes;
+    std::size_t m_next = 0;
+};
+
+// The tables hold as many entries as the counts say, so MakeShape may trust them; the counts themselves are
+// the input's.
+void MakeHull(cFile& file, cMemPool* pool)
+{
+    ByteSource in(file);
+    const int vertexCount = in.Short();
+    const int edgeCount = in.Short();
+    const int indexCount = in.Short();
+    const int faceCount = in.Short();
+    std::vector<mVec3> vertices(vertexCount > 0 ? vertexCount : 0, mVec3(0.0f, 0.0f, 0.0f));
+    for (mVec3& v : vertices) {
+        v.Set(in.Float(), in.Float(), in.Float());
+        v.w = 0.0f;
+    }
+    std::vector<unsigned char> edges(edgeCount > 0 ? 2 * static_cast<std::size_t>(edgeCount) : 0);
+    for (unsigned char& e : edges) {
+        e = in.Byte();
+    }
+    std::vector<unsigned char> indices(indexCount > 0 ? indexCount : 0);
+    for (unsigned char& i : indices) {
+        i = in.Byte();
+    }
+    std::vector<unsigned char> counts(faceCount > 0 ? faceCount : 0);
+    for (unsigned char& c : counts) {
+        c = in.Byte();
+    }
+    eConvexHullShape* hull = static_cast<eConvexHullShape*>(eConvexHullShape::New(pool, nullptr));
+    if (hull == nullptr) {
+        return;
+    }
+    (void)hull->MakeShape(vertexCount, edgeCount, indexCount, faceCount, vertices.data(), edges.data(), indices.data(),
+                          counts.data());
+    hull->ComputeMinAxis();
+    Exercise(*hull, pool);
+    delete hull;
 }
 
 } // namespace
@@ -138,6 +227,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (!file.Read(id)) {
                 break;
             }
+            if (id == kMakeHull) {
+                MakeHull(file, &pool);
+                break;
+            }
             const cType* type = cType::FromId(id);
             if (type == nullptr || !type->IsDerivedFrom(eShape::Type()) || type->GetNewFunc() == nullptr) {
                 break;
@@ -151,7 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::abort();
             }
             if (read) {
-                Exercise(*shape);
+                Exercise(*shape, &pool);
             }
             delete shape;
         }

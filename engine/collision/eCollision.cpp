@@ -61,9 +61,12 @@ bool eCollision::TestSeperationAxis(float minA, float maxA, float minB, float ma
 void eCollision::GenerateContacts(eCollisionSupport* a, eCollisionSupport* b, eCollisionContactInfo* info,
                                   const mVec3& normal, float depth, bool transform, const mOCS& frame)
 {
-    // Kinds come from shapes, which may hand back a record they never filled.
+    // Kinds come from shapes, which may hand back a record they never filled: a kind out of range, or fewer
+    // vertices than the kind is made of, whose indices would be read unset.
+    static constexpr int kVerticesOfKind[eCollisionSupport::kNumKinds] = {1, 2, 3, 3, 0};
     if (a->kind < 0 || a->kind >= eCollisionSupport::kNumKinds || b->kind < 0 ||
-        b->kind >= eCollisionSupport::kNumKinds) {
+        b->kind >= eCollisionSupport::kNumKinds || a->indexCount < kVerticesOfKind[a->kind] ||
+        b->indexCount < kVerticesOfKind[b->kind]) {
         return;
     }
     eContactResult results[kMaxResults];

@@ -45,7 +45,8 @@ public:
     static bool TestSeperationAxis(float minA, float maxA, float minB, float maxB, const mVec3& axis, float* bestDepth,
                                    mVec3* bestAxis, eCollisionContactInfo* info, bool keepBest);
     // Appends the contacts between features a and b to info with the normal and depth, while it has room. With
-    // transform, the features are in frame's space and the contacts are carried into its parent space.
+    // transform, the features are in frame's space and the contacts are carried into its parent space. A
+    // feature that names fewer vertices than its kind is made of (a shape that gave none) makes no contacts.
     static void GenerateContacts(eCollisionSupport* a, eCollisionSupport* b, eCollisionContactInfo* info,
                                  const mVec3& normal, float depth, bool transform, const mOCS& frame);
 
@@ -129,6 +130,24 @@ public:
                                  const mOCS& hullFrame, eCollisionContactInfo* info);
     static bool SphereCompound(const eSphereShape& sphere, const eCompoundShape& compound, const mOCS& sphereFrame,
                                const mOCS& compoundFrame, eCollisionContactInfo* info);
+    static bool BoxMultiSphere(const eBoxShape& box, const eMultiSphereShape& multi, const mOCS& boxFrame,
+                               const mOCS& multiFrame, eCollisionContactInfo* info);
+    static bool MultiSphereMultiSphere(const eMultiSphereShape& a, const eMultiSphereShape& b, const mOCS& frameA,
+                                       const mOCS& frameB, eCollisionContactInfo* info);
+    static bool MultiSphereCapsule(const eMultiSphereShape& multi, const eCapsuleShape& capsule, const mOCS& multiFrame,
+                                   const mOCS& capsuleFrame, eCollisionContactInfo* info);
+    static bool MultiSphereConvexHull(const eMultiSphereShape& multi, const eConvexHullShape& hull,
+                                      const mOCS& multiFrame, const mOCS& hullFrame, eCollisionContactInfo* info);
+    static bool MultiSphereCompound(const eMultiSphereShape& multi, const eCompoundShape& compound,
+                                    const mOCS& multiFrame, const mOCS& compoundFrame, eCollisionContactInfo* info);
+    static bool BoxConvexHull(const eBoxShape& box, const eConvexHullShape& hull, const mOCS& boxFrame,
+                              const mOCS& hullFrame, eCollisionContactInfo* info);
+    static bool CapsuleConvexHull(const eCapsuleShape& capsule, const eConvexHullShape& hull, const mOCS& capsuleFrame,
+                                  const mOCS& hullFrame, eCollisionContactInfo* info);
+    static bool ConvexHullConvexHull(const eConvexHullShape& a, const eConvexHullShape& b, const mOCS& frameA,
+                                     const mOCS& frameB, eCollisionContactInfo* info);
+    static bool ConvexHullCompound(const eConvexHullShape& hull, const eCompoundShape& compound, const mOCS& hullFrame,
+                                   const mOCS& compoundFrame, eCollisionContactInfo* info);
 
     static bool BoxMesh(const eBoxShape& box, const eMeshShape& mesh, int part, const mOCS& boxFrame,
                         const mOCS& meshFrame, eCollisionContactInfo* info);

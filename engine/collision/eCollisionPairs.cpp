@@ -38,6 +38,60 @@ bool eCollision::SphereCompound(const eSphereShape&, const eCompoundShape&, cons
     return false;
 }
 
+bool eCollision::BoxMultiSphere(const eBoxShape&, const eMultiSphereShape&, const mOCS&, const mOCS&,
+                                eCollisionContactInfo*)
+{
+    return false;
+}
+
+bool eCollision::MultiSphereMultiSphere(const eMultiSphereShape&, const eMultiSphereShape&, const mOCS&, const mOCS&,
+                                        eCollisionContactInfo*)
+{
+    return false;
+}
+
+bool eCollision::MultiSphereCapsule(const eMultiSphereShape&, const eCapsuleShape&, const mOCS&, const mOCS&,
+                                    eCollisionContactInfo*)
+{
+    return false;
+}
+
+bool eCollision::MultiSphereConvexHull(const eMultiSphereShape&, const eConvexHullShape&, const mOCS&, const mOCS&,
+                                       eCollisionContactInfo*)
+{
+    return false;
+}
+
+bool eCollision::MultiSphereCompound(const eMultiSphereShape&, const eCompoundShape&, const mOCS&, const mOCS&,
+                                     eCollisionContactInfo*)
+{
+    return false;
+}
+
+bool eCollision::BoxConvexHull(const eBoxShape&, const eConvexHullShape&, const mOCS&, const mOCS&,
+                               eCollisionContactInfo*)
+{
+    return false;
+}
+
+bool eCollision::CapsuleConvexHull(const eCapsuleShape&, const eConvexHullShape&, const mOCS&, const mOCS&,
+                                   eCollisionContactInfo*)
+{
+    return false;
+}
+
+bool eCollision::ConvexHullConvexHull(const eConvexHullShape&, const eConvexHullShape&, const mOCS&, const mOCS&,
+                                      eCollisionContactInfo*)
+{
+    return false;
+}
+
+bool eCollision::ConvexHullCompound(const eConvexHullShape&, const eCompoundShape&, const mOCS&, const mOCS&,
+                                    eCollisionContactInfo*)
+{
+    return false;
+}
+
 bool eCollision::BoxMesh(const eBoxShape&, const eMeshShape&, int, const mOCS&, const mOCS&, eCollisionContactInfo*)
 {
     return false;

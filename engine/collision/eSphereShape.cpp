@@ -100,7 +100,7 @@ bool eSphereShape::CastSphere(const mSphere& sphere, const mCollideInfo& move, c
 }
 
 void eSphereShape::AddContact(int kind, const eCollisionInfo& info, const mVec3& point, const mVec3& normal,
-                              float param, eContactCollector* collector) const
+                              float param, eContactCollector* collector)
 {
     eContact contact;
     contact.normal.XformVec(normal, collector->shapeToWorld);

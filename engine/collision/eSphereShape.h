@@ -66,8 +66,8 @@ public:
     void GetSupport(const mVec3& dir, const mOCS& frame, eCollisionSupport* support) const override;
     bool NeedsRollingFriction(float* radius) const override;
 
-private:
-    // Hands one sphere contact to the collector in world space, filed as kind unless its surface is not solid.
-    void AddContact(int kind, const eCollisionInfo& info, const mVec3& point, const mVec3& normal, float param,
-                    eContactCollector* collector) const;
+    // Hands one contact found in a shape's space to the collector in world space, filed as kind unless its
+    // surface is not solid; the shapes that gather sphere contacts file theirs the same way.
+    static void AddContact(int kind, const eCollisionInfo& info, const mVec3& point, const mVec3& normal, float param,
+                           eContactCollector* collector);
 };

@@ -62,9 +62,12 @@
 #include "engine/world/geometry/eDynamicGeomTemplate.h"
 #include "engine/world/geometry/eGeom.h"
 #include "engine/world/geometry/eGeomTemplate.h"
+#include "engine/collision/eConvexHullShape.h"
+#include "engine/collision/eCylinderShape.h"
 #include "engine/collision/eHeightmapShape.h"
 #include "engine/world/geometry/eMesh.h"
 #include "engine/collision/eMeshShape.h"
+#include "engine/collision/eMultiSphereShape.h"
 #include "engine/collision/eShape.h"
 #include "engine/collision/eSphereShape.h"
 #include "engine/collision/eTriangleShape.h"
@@ -208,7 +211,7 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {468, 23, nullptr, nullptr, 0, true, nullptr, "eGeomCurve"},
     {473, 3, "Skies", "sky", 0, true, &eSky::GetNewFunc, "eSky"},
     {474, 4, nullptr, nullptr, 8, true, &eSkyGroup::GetNewFunc, "eSkyGroup"},
-    {475, 551, nullptr, nullptr, 0, true, nullptr, "eMultiSphereShape"},
+    {475, 551, nullptr, nullptr, 0, true, &eMultiSphereShape::GetNewFunc, "eMultiSphereShape"},
     {483, 10, nullptr, nullptr, 0, true, &eBumpOffsetMap::GetNewFunc, "eBumpOffsetMap"},
     {486, 1, nullptr, nullptr, 0, false, nullptr, "eMaterialXboxSettings"},
     {531, 19, nullptr, nullptr, 0, true, &eShadowVolumeModelMtl::GetNewFunc, "eShadowVolumeModelMtl"},
@@ -223,10 +226,10 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {552, 551, nullptr, nullptr, 0, true, &eSphereShape::GetNewFunc, "eSphereShape"},
     {553, 551, nullptr, nullptr, 0, true, nullptr, "eBoxShape"},
     {554, 551, nullptr, nullptr, 0, true, nullptr, "eCapsuleShape"},
-    {555, 551, nullptr, nullptr, 0, true, nullptr, "eCylinderShape"},
+    {555, 551, nullptr, nullptr, 0, true, &eCylinderShape::GetNewFunc, "eCylinderShape"},
     {556, 551, nullptr, nullptr, 0, true, &eMeshShape::GetNewFunc, "eMeshShape"},
     {557, 551, nullptr, nullptr, 0, true, nullptr, "eCompoundShape"},
-    {558, 551, nullptr, nullptr, 0, true, nullptr, "eConvexHullShape"},
+    {558, 551, nullptr, nullptr, 0, true, &eConvexHullShape::GetNewFunc, "eConvexHullShape"},
     {559, 1, nullptr, nullptr, 0, false, nullptr, "ePhysicsControllerTemplate"},
     {560, 559, nullptr, nullptr, 0, false, nullptr, "eSimulatedControllerTemplate"},
     {561, 560, nullptr, nullptr, 0, true, nullptr, "eRigidBodyControllerTemplate"},

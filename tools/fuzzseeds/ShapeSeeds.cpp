@@ -1,8 +1,11 @@
 // Seeds of ShapeFuzz: the file without the header the harness writes, holding up to three shapes in a row,
-// each a type id and then its blocks.
+// each a type id and then its blocks, or a hull's counts and tables after the hull marker.
 
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 #include "tools/testsupport/ShapeWriter.h"
+
+#include <array>
+#include <vector>
 
 namespace {
 
@@ -10,6 +13,43 @@ using namespace snowtools;
 
 constexpr int32_t kMeshShapeTypeId = 556;
 constexpr int32_t kHeightmapShapeTypeId = 743;
+// What the target takes in place of a type id for a hull built from counts and tables.
+constexpr int32_t kMakeHull = 0x4D4B4855;
+
+// A hull's counts and tables as the target reads them: four 16-bit counts, then vertices, edge pairs, face
+// indices and face counts.
+void WriteMakeHull(ChunkFileWriter& w, const std::vector<std::array<float, 3>>& vertices,
+                   const std::vector<uint8_t>& edges, const std::vector<uint8_t>& indices,
+                   const std::vector<uint8_t>& counts, int vertexCount, int edgeCount, int indexCount, int faceCount)
+{
+    w.S32(kMakeHull);
+    w.S16(static_cast<int16_t>(vertexCount));
+    w.S16(static_cast<int16_t>(edgeCount));
+    w.S16(static_cast<int16_t>(indexCount));
+    w.S16(static_cast<int16_t>(faceCount));
+    for (const auto& v : vertices) {
+        w.Vec3(v[0], v[1], v[2]);
+    }
+    w.Bytes(edges.data(), edges.size());
+    w.Bytes(indices.data(), indices.size());
+    w.Bytes(counts.data(), counts.size());
+}
+
+// A box from -half to half: corner i takes its x from half when bit 2 is set, y when bit 1, z when bit 0.
+struct BoxTables
+{
+    std::vector<std::array<float, 3>> vertices;
+    std::vector<uint8_t> edges = {0, 4, 1, 5, 2, 6, 3, 7, 0, 2, 1, 3, 4, 6, 5, 7, 0, 1, 2, 3, 4, 5, 6, 7};
+    std::vector<uint8_t> indices = {0, 1, 3, 2, 4, 6, 7, 5, 0, 4, 5, 1, 2, 3, 7, 6, 0, 2, 6, 4, 1, 5, 7, 3};
+    std::vector<uint8_t> counts = {4, 4, 4, 4, 4, 4};
+
+    BoxTables(float x, float y, float z)
+    {
+        for (int i = 0; i < 8; ++i) {
+            vertices.push_back({(i & 4) ? x : -x, (i & 2) ? y : -y, (i & 1) ? z : -z});
+        }
+    }
+};
 
 // The file without the header the harness writes: written after a header, so that the blocks' end offsets
 // are those of the file.
@@ -89,6 +129,105 @@ bool WriteShapeSeeds(const std::filesystem::path& root)
         WriteShapePart(w, ShapePartData());
         w.EndBlock();
         ok = snowseeds::WriteSeed(folder, "bad_versions.bin", Seed(w)) && ok;
+    }
+    {
+        // Multi-spheres of four and two spheres, and one of radius 0.
+        ChunkFileWriter w;
+        w.Header();
+        w.S32(kMultiSphereShapeTypeId);
+        WriteMultiSphereShape(w, Turned("Body", 0.0f, 0.0f, 1.0f), 0.5f, 1.0f);
+        w.S32(kMultiSphereShapeTypeId);
+        WriteMultiSphereShape(w, ShapePartData(), 1.0f, 0.5f);
+        w.S32(kMultiSphereShapeTypeId);
+        WriteMultiSphereShape(w, ShapePartData(), 0.0f, 1.0f);
+        ok = snowseeds::WriteSeed(folder, "multisphere.bin", Seed(w)) && ok;
+    }
+    {
+        // Cylinders, one read over another's block version.
+        ChunkFileWriter w;
+        w.Header();
+        w.S32(kCylinderShapeTypeId);
+        WriteCylinderShape(w, Turned("Drum", 1.0f, 0.0f, 0.0f), 1.0f, 2.0f);
+        w.S32(kCylinderShapeTypeId);
+        WriteCylinderShape(w, ShapePartData(), 0.25f, 0.1f, 2);
+        w.S32(kCylinderShapeTypeId);
+        WriteCylinderShape(w, ShapePartData(), 0.5f, 0.0f);
+        ok = snowseeds::WriteSeed(folder, "cylinder.bin", Seed(w)) && ok;
+    }
+    {
+        // A hull block: the shape part and tables that are passed over.
+        ChunkFileWriter w;
+        w.Header();
+        w.S32(kConvexHullShapeTypeId);
+        w.BeginBlock(1);
+        WriteShapePart(w, Turned("Hull", 0.0f, 1.0f, 0.0f));
+        w.U32(8);
+        w.Zeros(96);
+        w.EndBlock();
+        w.S32(kSphereShapeTypeId);
+        WriteSphereShape(w, ShapePartData(), 1.0f);
+        ok = snowseeds::WriteSeed(folder, "hull_block.bin", Seed(w)) && ok;
+    }
+    {
+        ChunkFileWriter w;
+        w.Header();
+        const BoxTables box(1.0f, 2.0f, 0.5f);
+        WriteMakeHull(w, box.vertices, box.edges, box.indices, box.counts, 8, 12, 24, 6);
+        ok = snowseeds::WriteSeed(folder, "make_box.bin", Seed(w)) && ok;
+    }
+    {
+        // The ten-sided prism a cylinder builds.
+        std::vector<std::array<float, 3>> vertices;
+        const float ring[10][2] = {{0.309f, 0.951f},  {0.809f, 0.588f},   {1.0f, 0.0f},       {0.809f, -0.588f},
+                                   {0.309f, -0.951f}, {-0.309f, -0.951f}, {-0.809f, -0.588f}, {-1.0f, 0.0f},
+                                   {-0.809f, 0.588f}, {-0.309f, 0.951f}};
+        for (const float z : {1.0f, -1.0f}) {
+            for (const auto& p : ring) {
+                vertices.push_back({p[0], p[1], z});
+            }
+        }
+        std::vector<uint8_t> edges;
+        std::vector<uint8_t> indices;
+        std::vector<uint8_t> counts;
+        for (int k = 0; k < 10; ++k) {
+            const int next = (k + 1) % 10;
+            edges.insert(edges.end(), {static_cast<uint8_t>(k), static_cast<uint8_t>(next)});
+        }
+        for (int k = 0; k < 10; ++k) {
+            const int next = (k + 1) % 10;
+            edges.insert(edges.end(), {static_cast<uint8_t>(10 + k), static_cast<uint8_t>(10 + next)});
+        }
+        for (int k = 0; k < 10; ++k) {
+            const int next = (k + 1) % 10;
+            edges.insert(edges.end(), {static_cast<uint8_t>(k), static_cast<uint8_t>(10 + k)});
+            indices.insert(indices.end(), {static_cast<uint8_t>(k), static_cast<uint8_t>(next),
+                                           static_cast<uint8_t>(10 + next), static_cast<uint8_t>(10 + k)});
+            counts.push_back(4);
+        }
+        for (int k = 0; k < 10; ++k) {
+            indices.push_back(static_cast<uint8_t>(9 - k));
+        }
+        for (int k = 0; k < 10; ++k) {
+            indices.push_back(static_cast<uint8_t>(10 + k));
+        }
+        counts.insert(counts.end(), {10, 10});
+        ChunkFileWriter w;
+        w.Header();
+        WriteMakeHull(w, vertices, edges, indices, counts, 20, 30, 60, 12);
+        ok = snowseeds::WriteSeed(folder, "make_prism.bin", Seed(w)) && ok;
+    }
+    {
+        // Counts the tables cannot hold: a vertex index past the vertices, and 65 vertices.
+        BoxTables box(0.5f, 0.5f, 0.5f);
+        box.indices[5] = 9;
+        ChunkFileWriter w;
+        w.Header();
+        WriteMakeHull(w, box.vertices, box.edges, box.indices, box.counts, 8, 12, 24, 6);
+        ok = snowseeds::WriteSeed(folder, "make_bad_index.bin", Seed(w)) && ok;
+        ChunkFileWriter many;
+        many.Header();
+        WriteMakeHull(many, std::vector<std::array<float, 3>>(65, {1.0f, 0.0f, 0.0f}), {}, {}, {}, 65, 0, 0, 0);
+        ok = snowseeds::WriteSeed(folder, "make_too_many.bin", Seed(many)) && ok;
     }
     return ok;
 }

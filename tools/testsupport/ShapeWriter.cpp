@@ -30,4 +30,22 @@ void WriteTriangleShape(ChunkFileWriter& w, const ShapePartData& d, uint32_t ver
     w.EndBlock();
 }
 
+void WriteMultiSphereShape(ChunkFileWriter& w, const ShapePartData& d, float radius, float halfLength, uint32_t version)
+{
+    w.BeginBlock(version);
+    WriteShapePart(w, d);
+    w.F32(radius);
+    w.F32(halfLength);
+    w.EndBlock();
+}
+
+void WriteCylinderShape(ChunkFileWriter& w, const ShapePartData& d, float radius, float halfHeight, uint32_t version)
+{
+    w.BeginBlock(version);
+    WriteShapePart(w, d);
+    w.F32(radius);
+    w.F32(halfHeight);
+    w.EndBlock();
+}
+
 } // namespace snowtools

@@ -1,6 +1,6 @@
 #pragma once
 // Collision shape blocks as model and template data hold them: the shape part every shape begins with, and
-// the blocks of the sphere and triangle shapes around it.
+// the blocks of the sphere, triangle, multi-sphere and cylinder shapes around it.
 
 #include "tools/testsupport/ChunkFileWriter.h"
 
@@ -23,6 +23,9 @@ struct ShapePartData
 // Type ids of the shape classes in data files.
 constexpr int32_t kSphereShapeTypeId = 552;
 constexpr int32_t kTriangleShapeTypeId = 725;
+constexpr int32_t kMultiSphereShapeTypeId = 475;
+constexpr int32_t kCylinderShapeTypeId = 555;
+constexpr int32_t kConvexHullShapeTypeId = 558;
 
 // The shape part's block (version 1 unless given): name record, the two data words, position, rows.
 void WriteShapePart(ChunkFileWriter& w, const ShapePartData& d, uint32_t version = 1);
@@ -30,5 +33,11 @@ void WriteShapePart(ChunkFileWriter& w, const ShapePartData& d, uint32_t version
 void WriteSphereShape(ChunkFileWriter& w, const ShapePartData& d, float radius, uint32_t version = 1);
 // A triangle's block (version 1 unless given): only the shape part.
 void WriteTriangleShape(ChunkFileWriter& w, const ShapePartData& d, uint32_t version = 1);
+// A multi-sphere's block (version 1 unless given): the shape part, the radius, the half-length.
+void WriteMultiSphereShape(ChunkFileWriter& w, const ShapePartData& d, float radius, float halfLength,
+                           uint32_t version = 1);
+// A cylinder's block (version 1 unless given): the shape part, the radius, the half-height.
+void WriteCylinderShape(ChunkFileWriter& w, const ShapePartData& d, float radius, float halfHeight,
+                        uint32_t version = 1);
 
 } // namespace snowtools

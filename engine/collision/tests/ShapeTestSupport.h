@@ -6,6 +6,8 @@
 #include "core/files/cFileSystem.h"
 #include "core/objects/cManager.h"
 #include "engine/collision/eCollisionContactInfo.h"
+#include "engine/collision/eCollisionInfo.h"
+#include "engine/collision/eContactCollector.h"
 #include "engine/collision/eShape.h"
 #include "engine/physics/eSurface.h"
 #include "engine/world/geometry/eGeom.h"
@@ -114,6 +116,21 @@ public:
     {
         return Record(tSlotCall::kSphere, AsShape(other), a, b, frameA, frameB, info);
     }
+    bool Collide(const eMultiSphereShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
+                 eCollisionContactInfo* info) const override
+    {
+        return Record(tSlotCall::kMultiSphere, AsShape(other), a, b, frameA, frameB, info);
+    }
+    bool Collide(const eCylinderShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
+                 eCollisionContactInfo* info) const override
+    {
+        return Record(tSlotCall::kCylinder, AsShape(other), a, b, frameA, frameB, info);
+    }
+    bool Collide(const eConvexHullShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
+                 eCollisionContactInfo* info) const override
+    {
+        return Record(tSlotCall::kConvexHull, AsShape(other), a, b, frameA, frameB, info);
+    }
     bool Collide(const eMeshShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
                  eCollisionContactInfo* info) const override
     {
@@ -185,6 +202,67 @@ inline eCollisionContactInfo FreshInfo()
     info.separated = false;
     return info;
 }
+
+// A candidate whose geometry answers one surface for every index, and a collector whose shape space sits 10
+// along x in the world, turned a quarter about z: what the shapes' contact gathering is given.
+class ShapeContactTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_surface.SetGUID(cGUID(0x5A5Bu, 1));
+        ASSERT_TRUE(cManager::Add(&m_surface));
+        m_geom.m_surface = cHandle(&m_surface);
+        m_info.m_pGeom = &m_geom;
+        m_info.m_nColliderIndex = 3;
+        m_info.m_nSurfaceIndex = 5;
+        ClearCollector();
+        m_collector.shapeToWorld = mOCS::Identity();
+        m_collector.shapeToWorld.origin.Set(10.0f, 0.0f, 0.0f);
+        m_collector.shapeToWorld.SetH(90.0f);
+        m_collector.moveDirection.Set(1.0f, 0.0f, 0.0f);
+        m_collector.moveLength = 10.0f;
+    }
+    void TearDown() override { cManager::Remove(&m_surface); }
+
+    void ClearCollector()
+    {
+        for (int& count : m_collector.counts) {
+            count = 0;
+        }
+    }
+    int Count(eContactCollector::eContactType type) const { return m_collector.counts[type]; }
+    const eContact& Contact(eContactCollector::eContactType type, int i) const { return m_collector.contacts[type][i]; }
+    // A point or a direction of the shape's space in the world.
+    mVec3 World(const mVec3& p) const
+    {
+        mVec3 out;
+        out.Xform(p, m_collector.shapeToWorld);
+        return out;
+    }
+    mVec3 WorldDir(const mVec3& v) const
+    {
+        mVec3 out;
+        out.XformVec(v, m_collector.shapeToWorld);
+        return out;
+    }
+
+    tSurface m_surface{nullptr};
+    tProbeShape m_holder{nullptr};
+    tSurfaceGeom m_geom{&m_holder};
+    eCollisionInfo m_info;
+    eContactCollector m_collector;
+};
+
+// Expects a to be b within a tolerance on each axis.
+#define EXPECT_VEC_NEAR(a, b, tolerance)                                                                               \
+    do {                                                                                                               \
+        const mVec3 expectVecA_ = (a);                                                                                 \
+        const mVec3 expectVecB_ = (b);                                                                                 \
+        EXPECT_NEAR(expectVecA_.x, expectVecB_.x, tolerance);                                                          \
+        EXPECT_NEAR(expectVecA_.y, expectVecB_.y, tolerance);                                                          \
+        EXPECT_NEAR(expectVecA_.z, expectVecB_.z, tolerance);                                                          \
+    } while (0)
 
 // A frame at a position with the identity basis.
 inline mOCS At(float x, float y, float z)

@@ -142,6 +142,54 @@ TEST_F(eCollisionContact, MirroredCellPutsTheSecondFeatureFirst)
     EXPECT_EQ(c.subShapes, 0);
 }
 
+// A shape that gives no feature leaves the record as the pair routine prepared it: a point with no vertex. Such
+// a record, or one of fewer vertices than its kind is made of, makes no contacts in either place; a disc
+// needs none.
+TEST_F(eCollisionContact, FeaturesShortOfTheirVerticesMakeNoContacts)
+{
+    eCollisionSupport unfilled;
+    unfilled.Prepare();
+    eCollisionSupport loneEnd = MakeEdgeFeature(mVec3(0.0f, 0.0f, 0.0f), mVec3(1.0f, 0.0f, 0.0f));
+    loneEnd.indexCount = 1;
+    eCollisionSupport twoCorners = Square(S::kFace, 1.0f, 0.0f, 4);
+    twoCorners.indexCount = 2;
+    eCollisionSupport twoCornerTri = Square(S::kTri, 1.0f, 0.0f, 4);
+    twoCornerTri.indexCount = 2;
+    const eCollisionSupport face = Square(S::kFace, 1.0f, 0.0f, 5);
+    const eCollisionSupport point = MakePointFeature(mVec3(0.25f, 0.5f, -0.1f), 3);
+    const struct
+    {
+        const char* what;
+        const eCollisionSupport* shortOne;
+        const eCollisionSupport* other;
+    } cases[] = {
+        {"point without a vertex", &unfilled, &face},
+        {"edge with one end", &loneEnd, &face},
+        {"face of two corners", &twoCorners, &point},
+        {"triangle of two corners", &twoCornerTri, &point},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool shortFirst : {true, false}) {
+            eCollisionSupport first = shortFirst ? *c.shortOne : *c.other;
+            eCollisionSupport second = shortFirst ? *c.other : *c.shortOne;
+            eCollisionContactInfo info;
+            info.contactCount = 0;
+            eCollision::GenerateContacts(&first, &second, &info, mVec3(0.0f, 0.0f, 1.0f), 0.1f, false,
+                                         mOCS::Identity());
+            EXPECT_EQ(info.contactCount, 0);
+        }
+    }
+
+    eCollisionSupport disc = MakeDiscFeature(mVec3(0.0f, 0.0f, 0.0f), 1.0f, 1);
+    disc.indexCount = 0;
+    eCollisionSupport above = point;
+    eCollisionContactInfo info;
+    info.contactCount = 0;
+    eCollision::GenerateContacts(&above, &disc, &info, mVec3(0.0f, 0.0f, 1.0f), 0.1f, false, mOCS::Identity());
+    EXPECT_EQ(info.contactCount, 1);
+}
+
 TEST_F(eCollisionContact, InfoKeepsAtMostThirtyTwoContacts)
 {
     eCollisionSupport a = Square(S::kFace, 1.0f, 0.0f, 1);

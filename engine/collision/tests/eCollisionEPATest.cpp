@@ -3,6 +3,8 @@
 
 #include "engine/collision/eCollision.h"
 #include "engine/collision/eCollisionPolytope.h"
+#include "engine/collision/eCylinderShape.h"
+#include "engine/collision/eSphereShape.h"
 #include "math/mOCS.h"
 #include "math/mTriangle.h"
 
@@ -245,6 +247,34 @@ TEST(eCollisionEPA, LongExpansionsStayWithinTheirPools)
         EXPECT_GE(p.depth, 1.999f - 1e-4f);
         EXPECT_LE(p.depth, 2.001f + 1e-4f);
         EXPECT_NEAR(p.normal.Dot(p.normal), 1.0f, 1e-5f);
+    }
+}
+
+TEST(eCollisionEPA, SphereOnACylinderRimEndsWithTheNearestSupportPoint)
+{
+    // A sphere pressed onto a cylinder's rim: round across the rim and along it, so no polytope face ever
+    // lies within the tolerance of the surface. The face array runs out before the query limit; the result is
+    // the nearest support point seen, on the surface, so no shallower than the true depth and a little off the
+    // true normal, each order along its own walk.
+    eSphereShape sphere(nullptr);
+    sphere.SetRadius(1.0f);
+    eCylinderShape cylinder(nullptr);
+    ASSERT_TRUE(cylinder.SetSize(0.5f, 0.5f, nullptr));
+    const mOCS sphereFrame = MakeFrame(mVec3(0.3f, 0.0f, -0.6f));
+    const mOCS cylinderFrame = MakeFrame(mVec3(-0.3f, 0.0f, 0.0f));
+    // The rim point nearest the sphere's centre is (0.2, 0, -0.5), 0.1 x sqrt(2) from it.
+    const float trueDepth = 1.0f - std::sqrt(0.02f);
+    const float k = std::sqrt(0.5f);
+    for (const bool sphereFirst : {true, false}) {
+        SCOPED_TRACE(sphereFirst ? "sphere first" : "cylinder first");
+        const Penetration p = sphereFirst ? Penetrate(sphere, sphereFrame, cylinder, cylinderFrame)
+                                          : Penetrate(cylinder, cylinderFrame, sphere, sphereFrame);
+        ASSERT_TRUE(p.overlap);
+        EXPECT_LT(p.iterations, 100);
+        EXPECT_GE(p.depth, trueDepth - 1e-6f);
+        EXPECT_LE(p.depth, trueDepth + 1e-3f);
+        const float sign = sphereFirst ? 1.0f : -1.0f;
+        EXPECT_VEC3_NEAR(p.normal, -k * sign, 0.0f, k * sign, 3e-2f);
     }
 }
 

@@ -204,7 +204,8 @@ inline eCollisionContactInfo FreshInfo()
 }
 
 // A candidate whose geometry answers one surface for every index, and a collector whose shape space sits 10
-// along x in the world, turned a quarter about z: what the shapes' contact gathering is given.
+// along x in the world, turned a quarter about z, resolving a move along that space's x axis: what the shapes'
+// contact gathering is given.
 class ShapeContactTest : public ::testing::Test
 {
 protected:
@@ -220,8 +221,8 @@ protected:
         m_collector.shapeToWorld = mOCS::Identity();
         m_collector.shapeToWorld.origin.Set(10.0f, 0.0f, 0.0f);
         m_collector.shapeToWorld.SetH(90.0f);
-        m_collector.moveDirection.Set(1.0f, 0.0f, 0.0f);
-        m_collector.moveLength = 10.0f;
+        // The swept list takes only contacts that oppose the move: tests moving along another axis say so.
+        MoveAlong(mVec3(1.0f, 0.0f, 0.0f));
     }
     void TearDown() override { cManager::Remove(&m_surface); }
 
@@ -230,6 +231,12 @@ protected:
         for (int& count : m_collector.counts) {
             count = 0;
         }
+    }
+    // The move the collector resolves: along a unit direction of the shape's space, 10 long.
+    void MoveAlong(const mVec3& direction)
+    {
+        m_collector.moveDirection = WorldDir(direction);
+        m_collector.moveLength = 10.0f;
     }
     int Count(eContactCollector::eContactType type) const { return m_collector.counts[type]; }
     const eContact& Contact(eContactCollector::eContactType type, int i) const { return m_collector.contacts[type][i]; }

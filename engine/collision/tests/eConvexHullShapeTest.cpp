@@ -625,12 +625,13 @@ TEST_F(eConvexHullShapeContacts, SweptSpheresTouchFacesAndTheirRealEdgesOnly)
     eConvexHullShape hull(nullptr);
     ASSERT_TRUE(UnitCube().Make(&hull));
     m_info.m_pShape = &hull;
+    MoveAlong(mVec3(0.0f, 0.0f, -1.0f));
     // Straight down onto the middle of the top, on the diagonal of its fan: face contacts only, from both fan
-    // triangles.
+    // triangles, which the collector keeps as one impact.
     const mSphere centre(mVec3(0.5f, 0.5f, 4.0f), 0.5f);
     const mCollideInfo down = Move(centre.GetCenter(), mVec3(0.5f, 0.5f, -4.0f));
     EXPECT_FALSE(hull.GetSweptContacts(1, &centre, &down, m_info, &m_collector));
-    ASSERT_GE(Count(eContactCollector::CONTACT_SWEPT), 1);
+    ASSERT_EQ(Count(eContactCollector::CONTACT_SWEPT), 2);
     for (int i = 0; i < Count(eContactCollector::CONTACT_SWEPT); ++i) {
         const eContact& c = Contact(eContactCollector::CONTACT_SWEPT, i);
         EXPECT_EQ(c.feature, mTriangle::kFace) << i;
@@ -657,27 +658,35 @@ TEST_F(eConvexHullShapeContacts, SweptSpheresTouchFacesAndTheirRealEdgesOnly)
         }
     }
 
-    // Just beyond the top's edge at x = 1: that real edge.
+    // Just beyond the top's edge at x = 1: that real edge, once, though the top and the side both have it.
     ClearCollector();
     const mSphere beyond(mVec3(1.3f, 0.5f, 4.0f), 0.5f);
     const mCollideInfo past = Move(beyond.GetCenter(), mVec3(1.3f, 0.5f, -4.0f));
     hull.GetSweptContacts(1, &beyond, &past, m_info, &m_collector);
-    ASSERT_GE(Count(eContactCollector::CONTACT_SWEPT), 1);
-    bool edge = false;
-    for (int i = 0; i < Count(eContactCollector::CONTACT_SWEPT); ++i) {
-        const eContact& c = Contact(eContactCollector::CONTACT_SWEPT, i);
-        const int f = c.feature;
-        edge = edge || f == mTriangle::kEdge01 || f == mTriangle::kEdge12 || f == mTriangle::kEdge20;
-        EXPECT_NEAR(c.param, 2.6f, 1e-4f);
-    }
-    EXPECT_TRUE(edge);
+    ASSERT_EQ(Count(eContactCollector::CONTACT_SWEPT), 1);
+    const eContact& rim = Contact(eContactCollector::CONTACT_SWEPT, 0);
+    EXPECT_TRUE(rim.feature == mTriangle::kEdge01 || rim.feature == mTriangle::kEdge12 ||
+                rim.feature == mTriangle::kEdge20)
+        << rim.feature;
+    EXPECT_NEAR(rim.param, 2.6f, 1e-4f);
+    EXPECT_VEC_NEAR(rim.normal, WorldDir(mVec3(0.6f, 0.0f, 0.8f)), 1e-4f);
+
+    // Rising from under the top's middle, inside the hull: the top faces away and stops nothing.
+    ClearCollector();
+    const mSphere inside(mVec3(0.5f, 0.5f, 0.5f), 0.1f);
+    const mCollideInfo up = Move(inside.GetCenter(), mVec3(0.5f, 0.5f, 4.0f));
+    MoveAlong(mVec3(0.0f, 0.0f, 1.0f));
+    hull.GetSweptContacts(1, &inside, &up, m_info, &m_collector);
+    EXPECT_EQ(Count(eContactCollector::CONTACT_SWEPT), 0);
+    MoveAlong(mVec3(0.0f, 0.0f, -1.0f));
 
     // A surface that is not solid takes the contacts.
     m_surface.m_nFlags = eSurface::kNonSolid;
     ClearCollector();
     hull.GetSweptContacts(1, &centre, &down, m_info, &m_collector);
     EXPECT_EQ(Count(eContactCollector::CONTACT_SWEPT), 0);
-    EXPECT_GE(Count(eContactCollector::CONTACT_SURFACE), 1);
+    // The surface list keeps one contact per surface and owner.
+    EXPECT_EQ(Count(eContactCollector::CONTACT_SURFACE), 1);
 }
 
 TEST_F(eConvexHullShapeContacts, EmbeddedSpheresGiveOnlyTheDeepestContact)

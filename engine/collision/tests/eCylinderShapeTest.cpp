@@ -450,13 +450,17 @@ TEST_F(eCylinderShapeContacts, ContactsAreThePrisms)
 {
     const tCylinder cylinder(1.0f, 1.0f);
     m_info.m_pShape = &cylinder;
+    MoveAlong(mVec3(0.0f, 0.0f, -1.0f));
     const mSphere ball(mVec3(0.0f, 0.0f, 4.0f), 0.5f);
     mCollideInfo down;
     down.Set(ball.GetCenter(), mVec3(0.0f, 0.0f, -4.0f));
     EXPECT_FALSE(cylinder.GetSweptContacts(1, &ball, &down, m_info, &m_collector));
+    // The top's fan triangles that the ball's foot meets, one contact each.
     ASSERT_GE(Count(eContactCollector::CONTACT_SWEPT), 1);
-    EXPECT_NEAR(Contact(eContactCollector::CONTACT_SWEPT, 0).param, 2.5f, 1e-5f);
-    EXPECT_VEC_NEAR(Contact(eContactCollector::CONTACT_SWEPT, 0).normal, WorldDir(mVec3(0, 0, 1)), 1e-5f);
+    for (int i = 0; i < Count(eContactCollector::CONTACT_SWEPT); ++i) {
+        EXPECT_NEAR(Contact(eContactCollector::CONTACT_SWEPT, i).param, 2.5f, 1e-5f);
+        EXPECT_VEC_NEAR(Contact(eContactCollector::CONTACT_SWEPT, i).normal, WorldDir(mVec3(0, 0, 1)), 1e-5f);
+    }
 
     const mSphere resting(mVec3(0.0f, 0.0f, 1.25f), 0.5f);
     ASSERT_TRUE(cylinder.GetEmbedContacts(1, &resting, m_info, &m_collector));

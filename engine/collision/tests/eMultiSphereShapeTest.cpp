@@ -262,8 +262,17 @@ TEST_F(eMultiSphereShapeContacts, EverySphereTouchedGivesItsOwnContact)
 
     ClearCollector();
     ASSERT_TRUE(shape.GetSweptContacts(2, spheres, moves, m_info, &m_collector));
-    // The tall sphere's path crosses every sphere of the column; the small one the bottom sphere.
-    EXPECT_EQ(Count(eContactCollector::CONTACT_SWEPT), 5);
+    // The tall sphere's path crosses every sphere of the column and the small one the bottom sphere, but the
+    // collector keeps only the earliest impact: the tall sphere on the two middle spheres, at equal distance.
+    ASSERT_EQ(Count(eContactCollector::CONTACT_SWEPT), 2);
+    // They meet when the centres, 1/3 apart in height, are 2.5 apart.
+    const float middle = 5.0f - std::sqrt(6.25f - 1.0f / 9.0f);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(Contact(eContactCollector::CONTACT_SWEPT, i).param, middle, 1e-4f);
+    }
+    EXPECT_LT(Contact(eContactCollector::CONTACT_SWEPT, 0).point.z *
+                  Contact(eContactCollector::CONTACT_SWEPT, 1).point.z,
+              0.0f);
 
     // Resting spheres: one between the two lower spheres touches both.
     ClearCollector();
@@ -279,7 +288,8 @@ TEST_F(eMultiSphereShapeContacts, EverySphereTouchedGivesItsOwnContact)
     ClearCollector();
     ASSERT_TRUE(shape.GetEmbedContacts(1, &resting, m_info, &m_collector));
     EXPECT_EQ(Count(eContactCollector::CONTACT_EMBED), 0);
-    EXPECT_EQ(Count(eContactCollector::CONTACT_SURFACE), 2);
+    // One contact per surface and owner.
+    EXPECT_EQ(Count(eContactCollector::CONTACT_SURFACE), 1);
 }
 
 TEST(eMultiSphereShape, VolumeUnderAPlaneIsTheBoxsShareOfTheCapsule)

@@ -30,6 +30,8 @@ public:
     static constexpr int kMaxResults = 32;
     static constexpr int kGJKIterations = 100;
     static constexpr int kEPAIterations = 100;
+    // Box-hull and hull-hull pairs with more candidate axes than this go to GenericConvexCollide.
+    static constexpr int kMaxAxisTests = 24;
 
     // Feature routines by [kind of the first feature][kind of the second]; only cells whose first kind is not
     // above the second are filled, GenerateContacts mirrors the others.
@@ -118,8 +120,14 @@ public:
     // Shape-pair routines. Each takes its two shapes and their frames in the order of its name (a mesh or
     // heightmap routine also that shape's sub-part), appends contacts whose normals point from the first
     // shape towards the second, and answers whether the shapes touch.
+    static bool BoxBox(const eBoxShape& a, const eBoxShape& b, const mOCS& frameA, const mOCS& frameB,
+                       eCollisionContactInfo* info);
     static bool BoxSphere(const eBoxShape& box, const eSphereShape& sphere, const mOCS& boxFrame,
                           const mOCS& sphereFrame, eCollisionContactInfo* info);
+    static bool BoxCapsule(const eBoxShape& box, const eCapsuleShape& capsule, const mOCS& boxFrame,
+                           const mOCS& capsuleFrame, eCollisionContactInfo* info);
+    static bool BoxCompound(const eBoxShape& box, const eCompoundShape& compound, const mOCS& boxFrame,
+                            const mOCS& compoundFrame, eCollisionContactInfo* info);
     static bool SphereSphere(const eSphereShape& a, const eSphereShape& b, const mOCS& frameA, const mOCS& frameB,
                              eCollisionContactInfo* info);
     static bool SphereMultiSphere(const eSphereShape& sphere, const eMultiSphereShape& multi, const mOCS& sphereFrame,
@@ -140,6 +148,13 @@ public:
                                       const mOCS& multiFrame, const mOCS& hullFrame, eCollisionContactInfo* info);
     static bool MultiSphereCompound(const eMultiSphereShape& multi, const eCompoundShape& compound,
                                     const mOCS& multiFrame, const mOCS& compoundFrame, eCollisionContactInfo* info);
+    static bool CapsuleCapsule(const eCapsuleShape& a, const eCapsuleShape& b, const mOCS& frameA, const mOCS& frameB,
+                               eCollisionContactInfo* info);
+    static bool CapsuleCompound(const eCapsuleShape& capsule, const eCompoundShape& compound, const mOCS& capsuleFrame,
+                                const mOCS& compoundFrame, eCollisionContactInfo* info);
+    // A box against a hull of more than 24 candidate axes, and two hulls of more, go to GenericConvexCollide
+    // with the hull (the second hull) first: its normals still point from the box (the first hull) towards
+    // the hull, and the contacts' pointA lies on the hull.
     static bool BoxConvexHull(const eBoxShape& box, const eConvexHullShape& hull, const mOCS& boxFrame,
                               const mOCS& hullFrame, eCollisionContactInfo* info);
     static bool CapsuleConvexHull(const eCapsuleShape& capsule, const eConvexHullShape& hull, const mOCS& capsuleFrame,

@@ -3,31 +3,8 @@
 
 #include "engine/collision/eCollision.h"
 
-bool eCollision::BoxSphere(const eBoxShape&, const eSphereShape&, const mOCS&, const mOCS&, eCollisionContactInfo*)
-{
-    return false;
-}
-
-bool eCollision::SphereSphere(const eSphereShape&, const eSphereShape&, const mOCS&, const mOCS&,
-                              eCollisionContactInfo*)
-{
-    return false;
-}
-
 bool eCollision::SphereMultiSphere(const eSphereShape&, const eMultiSphereShape&, const mOCS&, const mOCS&,
                                    eCollisionContactInfo*)
-{
-    return false;
-}
-
-bool eCollision::SphereCapsule(const eSphereShape&, const eCapsuleShape&, const mOCS&, const mOCS&,
-                               eCollisionContactInfo*)
-{
-    return false;
-}
-
-bool eCollision::SphereConvexHull(const eSphereShape&, const eConvexHullShape&, const mOCS&, const mOCS&,
-                                  eCollisionContactInfo*)
 {
     return false;
 }
@@ -68,20 +45,13 @@ bool eCollision::MultiSphereCompound(const eMultiSphereShape&, const eCompoundSh
     return false;
 }
 
-bool eCollision::BoxConvexHull(const eBoxShape&, const eConvexHullShape&, const mOCS&, const mOCS&,
-                               eCollisionContactInfo*)
+bool eCollision::BoxCompound(const eBoxShape&, const eCompoundShape&, const mOCS&, const mOCS&, eCollisionContactInfo*)
 {
     return false;
 }
 
-bool eCollision::CapsuleConvexHull(const eCapsuleShape&, const eConvexHullShape&, const mOCS&, const mOCS&,
-                                   eCollisionContactInfo*)
-{
-    return false;
-}
-
-bool eCollision::ConvexHullConvexHull(const eConvexHullShape&, const eConvexHullShape&, const mOCS&, const mOCS&,
-                                      eCollisionContactInfo*)
+bool eCollision::CapsuleCompound(const eCapsuleShape&, const eCompoundShape&, const mOCS&, const mOCS&,
+                                 eCollisionContactInfo*)
 {
     return false;
 }

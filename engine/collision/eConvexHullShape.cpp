@@ -98,6 +98,42 @@ void* eConvexHullShape::AllocRecords(int count, int size) const
     return records;
 }
 
+namespace {
+
+// A 32-bit count the block can still hold at size bytes an entry, and at most limit; -1 otherwise.
+int ReadCount(cReadBlock& block, int limit, int size)
+{
+    unsigned int word = 0;
+    if (!block.Read(word) || word > static_cast<unsigned int>(limit)) {
+        return -1;
+    }
+    const unsigned int position = block.GetFile().GetCurrentPos();
+    if (position > block.GetEnd() || word * static_cast<unsigned int>(size) > block.GetEnd() - position) {
+        return -1;
+    }
+    return static_cast<int>(word);
+}
+
+bool ReadVectors(cReadBlock& block, int limit, cArray<mVec3>* out)
+{
+    const int count = ReadCount(block, limit, 12);
+    mVec3 zero(0.0f, 0.0f, 0.0f);
+    zero.w = 0.0f;
+    if (count < 0 || (count != out->GetSize() && !out->SetSize(count, zero))) {
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        mVec3& v = (*out)[i];
+        if (!block.Read(v.x) || !block.Read(v.y) || !block.Read(v.z)) {
+            return false;
+        }
+        v.w = 0.0f;
+    }
+    return true;
+}
+
+} // namespace
+
 bool eConvexHullShape::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
@@ -105,7 +141,62 @@ bool eConvexHullShape::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    Clear();
+    // Every record indexes the tables by bytes and the support feature holds 64 vertices: tables that break
+    // either, or that the block cannot hold, leave the hull empty rather than half read.
+    bool ok = ReadVectors(block, kMaxVertices, &m_vertices) && m_vertices.GetSize() > 0 &&
+              ReadVectors(block, kMaxShared, &m_faceNormals) && ReadVectors(block, kMaxShared, &m_edgeDirections);
+    if (ok) {
+        const int indexCount = ReadCount(block, kMaxFaceOffset + kMaxVertices, 1);
+        ok = indexCount >= 0 && (indexCount == m_faceIndices.GetSize() || m_faceIndices.SetSize(indexCount, 0)) &&
+             (indexCount == 0 || file.Read(m_faceIndices.GetData(), static_cast<unsigned int>(indexCount)) ==
+                                     static_cast<unsigned int>(indexCount));
+    }
+    cPoolDelete(m_pFaces);
+    cPoolDelete(m_pEdges);
+    m_pFaces = nullptr;
+    m_pEdges = nullptr;
+    m_nFaceCount = 0;
+    m_nEdgeCount = 0;
+    m_fVolumeCache = 0.0f;
+    int faceCount = ok ? ReadCount(block, 0x7FFFFFFF / 4, 4) : -1;
+    if (faceCount > 0) {
+        m_pFaces = static_cast<eFace*>(AllocRecords(faceCount, sizeof(eFace)));
+        ok = m_pFaces != nullptr;
+        for (int f = 0; ok && f < faceCount; ++f) {
+            eFace& face = m_pFaces[f];
+            ok = block.Read(face.first) && block.Read(face.count) && block.Read(face.normal) &&
+                 block.Read(face.reversed) && face.count >= 3 && face.count <= kMaxVertices &&
+                 face.first + face.count <= m_faceIndices.GetSize() && face.normal < m_faceNormals.GetSize();
+            for (int k = 0; ok && k < face.count; ++k) {
+                ok = m_faceIndices[face.first + k] < m_vertices.GetSize();
+            }
+        }
+    }
+    m_nFaceCount = faceCount > 0 ? faceCount : 0;
+    int edgeCount = ok && faceCount >= 0 ? ReadCount(block, 0x7FFFFFFF / 3, 3) : -1;
+    if (edgeCount > 0) {
+        m_pEdges = static_cast<eEdge*>(AllocRecords(edgeCount, sizeof(eEdge)));
+        ok = m_pEdges != nullptr;
+        for (int e = 0; ok && e < edgeCount; ++e) {
+            eEdge& edge = m_pEdges[e];
+            ok = block.Read(edge.a) && block.Read(edge.b) && block.Read(edge.direction) &&
+                 edge.a < m_vertices.GetSize() && edge.b < m_vertices.GetSize() &&
+                 edge.direction < m_edgeDirections.GetSize();
+        }
+    }
+    m_nEdgeCount = edgeCount > 0 ? edgeCount : 0;
+    if (!ok || faceCount < 0 || edgeCount < 0 || file.GetCurrentPos() > block.GetEnd()) {
+        Clear();
+        ComputeMinAxis();
+        block.Skip();
+        return false;
+    }
+    float radius = 0.0f;
+    for (int i = 0; i < m_vertices.GetSize(); ++i) {
+        const float length = std::sqrt(m_vertices[i].Dot(m_vertices[i]));
+        radius = length > radius ? length : radius;
+    }
+    m_fBoundingRadius = radius;
     ComputeMinAxis();
     block.Skip();
     return true;

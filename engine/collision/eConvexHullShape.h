@@ -44,8 +44,10 @@ public:
     explicit eConvexHullShape(cBase* owner);
     ~eConvexHullShape() override;
 
-    // cBase: for now a block of version 1 holding the shape block, whose hull tables are passed over: the
-    // hull stays empty. False for another version or a failing shape block, with the file at the block's end.
+    // cBase: a block of version 1 holding the shape block and the tables. False for another version or a
+    // failing shape block; tables of no vertex or more than 64, faces of fewer than 3 or more than 64 vertices,
+    // indices outside the tables, or tables the block cannot hold also fail and leave the hull empty. The file
+    // ends at the block's end.
     bool Read(cFile& file, cMemPool* pool) override;
     // A copy of another hull with records of its own; an empty hull when its storage cannot be had.
     void AssignCopy(const cBase* source) override;

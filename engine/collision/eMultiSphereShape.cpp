@@ -5,7 +5,9 @@
 #include "engine/collision/eContactCollector.h"
 #include "engine/collision/eConvexHullUtil.h"
 #include "engine/collision/eDragAreaUtil.h"
+#include "engine/collision/eEmbedMultiSphereCollisionHandler.h"
 #include "engine/collision/eSphereShape.h"
+#include "engine/collision/eSweptMultiSphereCollisionHandler.h"
 #include "math/mBox.h"
 #include "math/mCollide.h"
 #include "math/mPlane.h"
@@ -183,14 +185,25 @@ bool eMultiSphereShape::GetEmbedContacts(int count, const mSphere* spheres, cons
     return any;
 }
 
-eCollisionHandler* eMultiSphereShape::GetCollisionHandler(const mCollideInfo&) const
+// Shared by every multi-sphere: each call describes the latest one, its segment upright in the world
+// whatever the shape's frame.
+eCollisionHandler* eMultiSphereShape::GetCollisionHandler(const mCollideInfo& move) const
 {
-    return nullptr;
+    static eSweptMultiSphereCollisionHandler s_sweptCapsuleCollisionHandler;
+    const mVec3& p = move.start;
+    s_sweptCapsuleCollisionHandler.SetSegment(mVec3(p.x, p.y, p.z - m_fHalfLength),
+                                              mVec3(p.x, p.y, p.z + m_fHalfLength), m_fRadius);
+    s_sweptCapsuleCollisionHandler.SetMove(move);
+    return &s_sweptCapsuleCollisionHandler;
 }
 
-eCollisionHandler* eMultiSphereShape::GetCollisionHandler(const mVec3&) const
+eCollisionHandler* eMultiSphereShape::GetCollisionHandler(const mVec3& position) const
 {
-    return nullptr;
+    static eEmbedMultiSphereCollisionHandler s_embedCapsuleCollisionHandler;
+    const mVec3& p = position;
+    s_embedCapsuleCollisionHandler.SetSegment(mVec3(p.x, p.y, p.z - m_fHalfLength),
+                                              mVec3(p.x, p.y, p.z + m_fHalfLength), m_fRadius);
+    return &s_embedCapsuleCollisionHandler;
 }
 
 void eMultiSphereShape::GetSegment(const mOCS& frame, mVec3* p1, mVec3* p2) const

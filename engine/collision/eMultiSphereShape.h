@@ -40,7 +40,8 @@ public:
                           eContactCollector* collector) const override;
     bool GetEmbedContacts(int count, const mSphere* spheres, const eCollisionInfo& info,
                           eContactCollector* collector) const override;
-    // None until the swept and embedded multi-sphere handlers exist.
+    // The shared swept handler at the move's start and the shared embed handler at the position, the row
+    // upright in the world whatever the shape's frame; every call refills them.
     eCollisionHandler* GetCollisionHandler(const mCollideInfo& move) const override;
     eCollisionHandler* GetCollisionHandler(const mVec3& position) const override;
     // The capsule's box.

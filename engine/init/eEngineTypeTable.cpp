@@ -62,6 +62,8 @@
 #include "engine/world/geometry/eDynamicGeomTemplate.h"
 #include "engine/world/geometry/eGeom.h"
 #include "engine/world/geometry/eGeomTemplate.h"
+#include "engine/collision/eBoxShape.h"
+#include "engine/collision/eCapsuleShape.h"
 #include "engine/collision/eConvexHullShape.h"
 #include "engine/collision/eCylinderShape.h"
 #include "engine/collision/eHeightmapShape.h"
@@ -224,8 +226,8 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {547, 4, nullptr, nullptr, 8, true, &eRoomSetGroup::GetNewFunc, "eRoomSetGroup"},
     {551, 1, nullptr, nullptr, 0, false, nullptr, "eShape"},
     {552, 551, nullptr, nullptr, 0, true, &eSphereShape::GetNewFunc, "eSphereShape"},
-    {553, 551, nullptr, nullptr, 0, true, nullptr, "eBoxShape"},
-    {554, 551, nullptr, nullptr, 0, true, nullptr, "eCapsuleShape"},
+    {553, 551, nullptr, nullptr, 0, true, &eBoxShape::GetNewFunc, "eBoxShape"},
+    {554, 551, nullptr, nullptr, 0, true, &eCapsuleShape::GetNewFunc, "eCapsuleShape"},
     {555, 551, nullptr, nullptr, 0, true, &eCylinderShape::GetNewFunc, "eCylinderShape"},
     {556, 551, nullptr, nullptr, 0, true, &eMeshShape::GetNewFunc, "eMeshShape"},
     {557, 551, nullptr, nullptr, 0, true, nullptr, "eCompoundShape"},

@@ -1,11 +1,13 @@
 #pragma once
 // Collision shape blocks as model and template data hold them: the shape part every shape begins with, and
-// the blocks of the sphere, triangle, multi-sphere and cylinder shapes around it.
+// the blocks of the sphere, triangle, multi-sphere, cylinder, box, capsule and convex hull shapes around it.
 
 #include "tools/testsupport/ChunkFileWriter.h"
 
 #include <cstdint>
+#include <array>
 #include <string>
+#include <vector>
 
 namespace snowtools {
 
@@ -26,6 +28,27 @@ constexpr int32_t kTriangleShapeTypeId = 725;
 constexpr int32_t kMultiSphereShapeTypeId = 475;
 constexpr int32_t kCylinderShapeTypeId = 555;
 constexpr int32_t kConvexHullShapeTypeId = 558;
+constexpr int32_t kBoxShapeTypeId = 553;
+constexpr int32_t kCapsuleShapeTypeId = 554;
+
+// A convex hull's tables as its block holds them. Faces are (first index, vertex count, normal, flip byte),
+// edges (vertex, vertex, direction). The counts written are the tables' sizes unless set.
+struct HullData
+{
+    std::vector<std::array<float, 3>> vertices;
+    std::vector<std::array<float, 3>> normals;
+    std::vector<std::array<float, 3>> directions;
+    std::vector<uint8_t> indices;
+    std::vector<std::array<uint8_t, 4>> faces;
+    std::vector<std::array<uint8_t, 3>> edges;
+    // Counts to write in place of the sizes, -1 for the size: vertices, normals, directions, indices,
+    // faces, edges.
+    int64_t counts[6] = {-1, -1, -1, -1, -1, -1};
+};
+
+// The hull of a box from -half to half: corners as mBox::GetCorners numbers them (bit 2 +x, bit 1 +y, bit 0
+// +z), three shared normals and directions, the three faces against them flipped.
+HullData BoxHull(float hx, float hy, float hz);
 
 // The shape part's block (version 1 unless given): name record, the two data words, position, rows.
 void WriteShapePart(ChunkFileWriter& w, const ShapePartData& d, uint32_t version = 1);
@@ -39,5 +62,13 @@ void WriteMultiSphereShape(ChunkFileWriter& w, const ShapePartData& d, float rad
 // A cylinder's block (version 1 unless given): the shape part, the radius, the half-height.
 void WriteCylinderShape(ChunkFileWriter& w, const ShapePartData& d, float radius, float halfHeight,
                         uint32_t version = 1);
+
+// A box's block (version 1 unless given): the shape part, then the half extents.
+void WriteBoxShape(ChunkFileWriter& w, const ShapePartData& d, float hx, float hy, float hz, uint32_t version = 1);
+// A capsule's block (version 1 unless given): the shape part, the radius, the half-length.
+void WriteCapsuleShape(ChunkFileWriter& w, const ShapePartData& d, float radius, float halfLength,
+                       uint32_t version = 1);
+// A convex hull's block (version 1 unless given): the shape part, then the tables with their counts.
+void WriteConvexHullShape(ChunkFileWriter& w, const ShapePartData& d, const HullData& hull, uint32_t version = 1);
 
 } // namespace snowtools

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 using snowtools::ChunkFileWriter;
@@ -796,26 +798,106 @@ TEST(eConvexHullShape, CopyOwnsRecordsOfItsOwn)
 
 using eConvexHullShapeRead = ShapeDataTest;
 
-// The hull's tables are not read yet: its block is passed over so that what follows reads in step.
-TEST_F(eConvexHullShapeRead, BlockIsPassedOverAfterTheShapePart)
+// A hull block holds its tables; a hull read twice replaces them.
+TEST_F(eConvexHullShapeRead, TablesAreReadAndReplaceEarlierOnes)
 {
     snowtools::ShapePartData part;
     part.name = "Hull";
+    part.position[0] = 5.0f;
     ChunkFileWriter w;
     w.Header();
-    w.BeginBlock(1);
-    snowtools::WriteShapePart(w, part);
-    w.U32(3);
-    w.Zeros(36);
-    w.EndBlock();
+    snowtools::WriteConvexHullShape(w, part, snowtools::BoxHull(1.0f, 2.0f, 3.0f));
+    snowtools::WriteConvexHullShape(w, part, snowtools::BoxHull(0.5f, 0.5f, 0.5f));
     w.U32(0x600DF00Du);
     cFile file;
     Open(w, &file);
     eConvexHullShape hull(nullptr);
     ASSERT_TRUE(hull.Read(file, nullptr));
     EXPECT_STREQ(hull.m_name.Get(), "Hull");
-    ExpectEmpty(hull);
+    EXPECT_EQ(hull.m_localFrame.origin.x, 5.0f);
+    ASSERT_EQ(hull.GetVertexCount(), 8);
+    EXPECT_EQ(hull.GetFaceCount(), 6);
+    EXPECT_EQ(hull.GetEdgeCount(), 12);
+    EXPECT_EQ(hull.GetFace(3).reversed, 1);
+    EXPECT_EQ(hull.GetEdge(11).direction, 2);
+    EXPECT_FLOAT_EQ(hull.m_fBoundingRadius, std::sqrt(14.0f));
+    EXPECT_FLOAT_EQ(hull.m_fMinAxis, 0.98f);
+    EXPECT_NEAR(hull.GetVolume(), 48.0f, 1e-3f);
+    // The feature against +z is the face whose flipped normal is -z.
+    eCollisionSupport support = FreshSupport();
+    hull.GetSupport(mVec3(0, 0, 1), mOCS::Identity(), &support);
+    EXPECT_EQ(support.kind, eCollisionSupport::kFace);
+    EXPECT_EQ(support.featureId, 5);
+
+    ASSERT_TRUE(hull.Read(file, nullptr));
+    EXPECT_FLOAT_EQ(hull.m_fBoundingRadius, std::sqrt(0.75f));
+    EXPECT_NEAR(hull.GetVolume(), 1.0f, 1e-4f);
     unsigned int next = 0;
     ASSERT_TRUE(file.Read(next));
     EXPECT_EQ(next, 0x600DF00Du);
+}
+
+// Tables that name what is not there, or hold more than the records or the support can address, fail the
+// read and leave the hull empty; the file stays in step.
+TEST_F(eConvexHullShapeRead, DamagedTablesLeaveTheHullEmpty)
+{
+    const auto damage = [](const char* what, auto change) {
+        snowtools::HullData hull = snowtools::BoxHull(1.0f, 1.0f, 1.0f);
+        change(hull);
+        return std::make_pair(std::string(what), hull);
+    };
+    using Hull = snowtools::HullData;
+    const std::vector<std::pair<std::string, Hull>> cases = {
+        damage("no vertex", [](Hull& h) { h.vertices.clear(); }),
+        damage("65 vertices",
+               [](Hull& h) {
+                   h.vertices.resize(65, {0.0f, 0.0f, 0.0f});
+               }),
+        damage("vertex count past the block", [](Hull& h) { h.counts[0] = 0x40000000; }),
+        damage("257 normals",
+               [](Hull& h) {
+                   h.normals.resize(257, {0.0f, 0.0f, 1.0f});
+               }),
+        damage("face past the index list", [](Hull& h) { h.faces[5][0] = 22; }),
+        damage("face of 65 vertices", [](Hull& h) { h.faces[0][1] = 65; }),
+        damage("face of 2 vertices", [](Hull& h) { h.faces[0][1] = 2; }),
+        damage("face index outside the vertices", [](Hull& h) { h.indices[7] = 8; }),
+        damage("normal out of range", [](Hull& h) { h.faces[2][2] = 3; }),
+        damage("edge vertex out of range", [](Hull& h) { h.edges[4][1] = 200; }),
+        damage("direction out of range", [](Hull& h) { h.edges[0][2] = 3; }),
+        damage("face count past the block", [](Hull& h) { h.counts[4] = 0x7FFFFFFF; }),
+        damage("edges cut short", [](Hull& h) { h.counts[5] = 13; }),
+    };
+    for (const auto& [what, data] : cases) {
+        ChunkFileWriter w;
+        w.Header();
+        snowtools::WriteConvexHullShape(w, snowtools::ShapePartData(), snowtools::BoxHull(2.0f, 2.0f, 2.0f));
+        snowtools::WriteConvexHullShape(w, snowtools::ShapePartData(), data);
+        w.U32(0x600DF00Du);
+        cFile file;
+        Open(w, &file);
+        eConvexHullShape hull(nullptr);
+        ASSERT_TRUE(hull.Read(file, nullptr)) << what;
+        EXPECT_FALSE(hull.Read(file, nullptr)) << what;
+        ExpectEmpty(hull);
+        EXPECT_EQ(hull.GetVolume(), 0.0f) << what;
+        mBox box;
+        hull.GetAABB(&box, At(1, 2, 3));
+        EXPECT_VEC_NEAR(box.min, mVec3(1, 2, 3), 0.0f);
+        eCollisionSupport support = FreshSupport();
+        hull.GetLocalSupport(mVec3(0, 0, 1), &support);
+        EXPECT_EQ(support.indexCount, 0) << what;
+        unsigned int next = 0;
+        ASSERT_TRUE(file.Read(next)) << what;
+        EXPECT_EQ(next, 0x600DF00Du) << what;
+    }
+
+    ChunkFileWriter w;
+    w.Header();
+    snowtools::WriteConvexHullShape(w, snowtools::ShapePartData(), snowtools::BoxHull(1.0f, 1.0f, 1.0f), 2);
+    cFile file;
+    Open(w, &file);
+    eConvexHullShape hull(nullptr);
+    EXPECT_FALSE(hull.Read(file, nullptr));
+    EXPECT_EQ(file.GetCurrentPos(), file.GetSize());
 }

@@ -1,6 +1,8 @@
 #include "engine/collision/eCollisionSupport.h"
 #include "engine/collision/eDragAreaUtil.h"
+#include "engine/collision/eEmbedMultiSphereCollisionHandler.h"
 #include "engine/collision/eMultiSphereShape.h"
+#include "engine/collision/eSweptMultiSphereCollisionHandler.h"
 #include "engine/collision/tests/ShapeTestSupport.h"
 #include "math/mCollide.h"
 #include "math/mPlane.h"
@@ -84,9 +86,6 @@ TEST(eMultiSphereShape, BoundsVolumeAndInertiaAreTheCapsules)
     float rolling = 5.0f;
     EXPECT_FALSE(unit.NeedsRollingFriction(&rolling));
     EXPECT_EQ(rolling, 0.0f);
-    mCollideInfo move = Move(mVec3(0, 0, 0), mVec3(1, 0, 0));
-    EXPECT_EQ(unit.GetCollisionHandler(move), nullptr);
-    EXPECT_EQ(unit.GetCollisionHandler(mVec3(0, 0, 0)), nullptr);
 
     // On its side, the segment along world x.
     const tMultiSphere shape(0.5f, 2.0f);
@@ -375,4 +374,30 @@ TEST(eMultiSphereShape, VolumeUnderRandomPlanesAgreesWithSampling)
         // A cell that the plane crosses counts whole or not at all: the error stays within a layer of cells.
         EXPECT_NEAR(volume, sampled, 0.03f * shape.GetVolume()) << round;
     }
+}
+
+// The handlers stand the row upright in the world at the move's start or the position, whatever the shape's
+// frame, and each call describes the latest shape.
+TEST(eMultiSphereShape, HandlersHoldAnUprightRowAtTheStart)
+{
+    const tMultiSphere shape(0.5f, 1.0f);
+    const mCollideInfo move = Move(mVec3(1, 2, 3), mVec3(4, 2, 3));
+    auto* swept = dynamic_cast<eSweptMultiSphereCollisionHandler*>(shape.GetCollisionHandler(move));
+    ASSERT_NE(swept, nullptr);
+    ASSERT_EQ(swept->m_nSphereCount, 4);
+    EXPECT_VEC_NEAR(swept->m_a, mVec3(1, 2, 2), 1e-6f);
+    EXPECT_VEC_NEAR(swept->m_b, mVec3(1, 2, 4), 1e-6f);
+    EXPECT_VEC_NEAR(swept->m_worldSpheres[1].GetCenter(), mVec3(1, 2, 2.0f + 2.0f / 3.0f), 1e-5f);
+    EXPECT_VEC_NEAR(swept->m_worldMove.end, mVec3(4, 2, 3), 1e-6f);
+    EXPECT_EQ(swept->m_fRadius, 0.5f);
+
+    const tMultiSphere other(1.0f, 0.0f);
+    EXPECT_EQ(other.GetCollisionHandler(move), swept);
+    EXPECT_EQ(swept->m_nSphereCount, 2);
+
+    auto* embed = dynamic_cast<eEmbedMultiSphereCollisionHandler*>(shape.GetCollisionHandler(mVec3(0, 0, 5)));
+    ASSERT_NE(embed, nullptr);
+    ASSERT_EQ(embed->m_nSphereCount, 4);
+    EXPECT_VEC_NEAR(embed->m_worldSpheres[0].GetCenter(), mVec3(0, 0, 4), 1e-6f);
+    EXPECT_VEC_NEAR(embed->m_worldSpheres[3].GetCenter(), mVec3(0, 0, 6), 1e-6f);
 }

@@ -1,0 +1,81 @@
+#include "engine/collision/eSweptMultiSphereCollisionHandler.h"
+
+#include "engine/collision/eCollisionInfo.h"
+#include "engine/collision/eMultiSphereShape.h"
+#include "engine/collision/eShape.h"
+#include "math/mOCS.h"
+
+static_assert(eSweptMultiSphereCollisionHandler::kMaxSpheres == eMultiSphereShape::kMaxSpheres,
+              "the handler holds every sphere of the row");
+
+eSweptMultiSphereCollisionHandler::eSweptMultiSphereCollisionHandler()
+    : m_bHit(false), m_nSphereCount(0), m_a(0.0f, 0.0f, 0.0f), m_b(0.0f, 0.0f, 0.0f), m_fRadius(0.0f)
+{
+    const mVec3 zero(0.0f, 0.0f, 0.0f);
+    m_worldMove.Set(zero, zero);
+    m_localMove = m_worldMove;
+    m_collector.moveDirection = zero;
+    m_collector.moveLength = 0.0f;
+    m_collector.shapeToWorld = mOCS::Identity();
+    for (int& count : m_collector.counts) {
+        count = 0;
+    }
+    for (int i = 0; i < kMaxSpheres; ++i) {
+        m_worldSpheres[i] = mSphere(zero, 0.0f);
+        m_localSpheres[i] = m_worldSpheres[i];
+        m_localMoves[i] = m_worldMove;
+    }
+}
+
+void eSweptMultiSphereCollisionHandler::SetSegment(const mVec3& a, const mVec3& b, float radius)
+{
+    m_a = a;
+    m_b = b;
+    m_fRadius = radius;
+    m_nSphereCount = eMultiSphereShape::BuildSpheres(a, b, radius, m_worldSpheres);
+}
+
+void eSweptMultiSphereCollisionHandler::SetMove(const mCollideInfo& move)
+{
+    m_worldMove = move;
+}
+
+bool eSweptMultiSphereCollisionHandler::Run()
+{
+    for (int& count : m_collector.counts) {
+        count = 0;
+    }
+    m_collector.moveDirection = m_worldMove.dir;
+    m_collector.moveLength = m_worldMove.length;
+    ProcessAllCollisions();
+    m_bHit = m_collector.counts[eContactCollector::CONTACT_SWEPT] > 0;
+    return m_bHit;
+}
+
+void eSweptMultiSphereCollisionHandler::ProcessCollision(const eCollisionInfo& info)
+{
+    if (info.m_pShape != nullptr) {
+        info.m_pShape->GetSweptContacts(m_nSphereCount, m_localSpheres, m_localMoves, info, &m_collector);
+    }
+}
+
+void eSweptMultiSphereCollisionHandler::SetLocalToWorld(const mOCS& frame)
+{
+    m_localMove.start.XformInv(m_worldMove.start, frame);
+    m_localMove.end.XformInv(m_worldMove.end, frame);
+    const mVec3& d = m_worldMove.dir;
+    m_localMove.dir.Set(d.Dot(frame.right), d.Dot(frame.forward), d.Dot(frame.up));
+    m_localMove.length = m_worldMove.length;
+    m_collector.shapeToWorld = frame;
+    mVec3 step;
+    step.Sub(m_localMove.end, m_localMove.start);
+    for (int i = 0; i < m_nSphereCount; ++i) {
+        mVec3 centre;
+        centre.XformInv(m_worldSpheres[i].GetCenter(), frame);
+        m_localSpheres[i] = mSphere(centre, m_worldSpheres[i].GetRadius());
+        // A sweep starts at the sphere's own centre.
+        m_localMoves[i] = m_localMove;
+        m_localMoves[i].start = centre;
+        m_localMoves[i].end.AddScaled(centre, step, 1.0f);
+    }
+}

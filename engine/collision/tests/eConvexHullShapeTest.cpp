@@ -901,3 +901,55 @@ TEST_F(eConvexHullShapeRead, DamagedTablesLeaveTheHullEmpty)
     EXPECT_FALSE(hull.Read(file, nullptr));
     EXPECT_EQ(file.GetCurrentPos(), file.GetSize());
 }
+
+// The volume is integrated once and kept; volume and moments about the origin agree with a grid count of the
+// points inside every face plane.
+TEST(eConvexHullShape, VolumeAndMomentsMatchAGridCount)
+{
+    eConvexHullShape hull(nullptr);
+    // A wedge off the origin: a triangular prism whose faces share no symmetry with the axes.
+    const mVec3 v[6] = {mVec3(-1, -1, 0),    mVec3(1, -0.5f, 0),    mVec3(0.2f, 1, 0),
+                        mVec3(-1, -1, 1.5f), mVec3(1, -0.5f, 1.5f), mVec3(0.2f, 1, 1.5f)};
+    const unsigned char edges[18] = {0, 1, 1, 2, 2, 0, 3, 4, 4, 5, 5, 3, 0, 3, 1, 4, 2, 5};
+    const unsigned char indices[18] = {0, 2, 1, 3, 4, 5, 0, 1, 4, 3, 1, 2, 5, 4, 2, 0, 3, 5};
+    const unsigned char counts[5] = {3, 3, 4, 4, 4};
+    ASSERT_TRUE(hull.MakeShape(6, 9, 18, 5, v, edges, indices, counts));
+
+    // The prism is upright, so a column through the grid is inside for its whole height: the grid runs over
+    // x and y and each inside column adds its height's integrals.
+    constexpr int kCells = 1500;
+    constexpr double kHeight = 1.5;
+    const double cell = (2.0 / kCells) * (2.0 / kCells);
+    double volume = 0.0;
+    double moments[3] = {0.0, 0.0, 0.0};
+    for (int i = 0; i < kCells; ++i) {
+        for (int j = 0; j < kCells; ++j) {
+            const mVec3 p(-1.0f + 2.0f * (i + 0.5f) / kCells, -1.0f + 2.0f * (j + 0.5f) / kCells, 0.75f);
+            bool inside = true;
+            for (int f = 0; f < hull.GetFaceCount() && inside; ++f) {
+                const mVec3 n = hull.GetFaceNormal(f);
+                inside = n.Dot(p) <= n.Dot(hull.m_vertices[hull.m_faceIndices[hull.GetFace(f).first]]);
+            }
+            if (inside) {
+                const double x2 = static_cast<double>(p.x) * p.x;
+                const double y2 = static_cast<double>(p.y) * p.y;
+                // The integrals of 1 and z squared over the height.
+                const double z2 = kHeight * kHeight * kHeight / 3.0;
+                volume += cell * kHeight;
+                moments[0] += cell * (y2 * kHeight + z2);
+                moments[1] += cell * (x2 * kHeight + z2);
+                moments[2] += cell * (x2 + y2) * kHeight;
+            }
+        }
+    }
+    const float exact = hull.GetVolume();
+    EXPECT_NEAR(exact, volume, 1e-3 * volume);
+    mVec3 inertia;
+    hull.GetInertialTensor(2.0f, &inertia);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(inertia[k], 2.0 * moments[k] / volume, 1e-3 * 2.0 * moments[k] / volume) << k;
+    }
+    // Kept: a changed cache is what the next call answers.
+    hull.m_fVolumeCache = 5.0f;
+    EXPECT_EQ(hull.GetVolume(), 5.0f);
+}

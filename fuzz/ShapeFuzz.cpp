@@ -1,13 +1,15 @@
 // Reads arbitrary bytes as collision shapes the way data holds them: up to three in a row, each a type id and
 // then the shape's blocks, for every shape class there is. A shape that reads is asked for its bounds, mass,
-// volume under a plane, supports, a ray and a sphere cast, its contacts with moving and resting spheres and a
-// collision with a sphere; its box is clipped by a plane through it, and it is copied. The numbers come from
-// the shape's own data. In place of a type id, kMakeHull builds a convex hull from the rest of the bytes:
-// four 16-bit counts as they come, then the vertices, edge pairs, face indices and face counts that many
-// (zeros once the bytes run out), and asks it the same. Everything read is freed again.
+// volume under a plane, supports, a ray and a sphere cast, its contacts with moving and resting spheres, its
+// mover handlers and a pair test with a sphere, a box, a capsule and itself; its box is clipped by a plane through it,
+// and it is copied. The numbers come from the shape's own data. In place of a type id, kMakeHull builds a convex hull
+// from the rest of the bytes: four 16-bit counts as they come, then the vertices, edge pairs, face indices and face
+// counts that many (zeros once the bytes run out), and asks it the same. Everything read is freed again.
 
 #include "core/files/cFile.h"
 #include "core/memory/cMemPool.h"
+#include "engine/collision/eBoxShape.h"
+#include "engine/collision/eCapsuleShape.h"
 #include "engine/collision/eCollisionContactInfo.h"
 #include "engine/collision/eCollisionInfo.h"
 #include "engine/collision/eCollisionSupport.h"
@@ -19,6 +21,7 @@
 #include "engine/collision/eTriangleShape.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzBlocks.h"
+#include "math/mBasis.h"
 #include "math/mBox.h"
 #include "math/mCollide.h"
 #include "math/mPlane.h"
@@ -118,11 +121,24 @@ void Exercise(eShape& shape, cMemPool* pool)
     (void)shape.GetSweptContacts(2, spheres, moves, info, &collector);
     (void)shape.GetEmbedContacts(2, spheres, info, &collector);
 
+    (void)shape.GetCollisionHandler(move);
+    (void)shape.GetCollisionHandler(frame.origin);
+
+    // A pair test against each primitive, both ways round, and against the shape itself.
     eSphereShape ball(nullptr);
     ball.SetRadius(1.0f);
-    eCollisionContactInfo contacts;
-    (void)shape.Collide(&ball, 0, 1, frame, mOCS::Identity(), &contacts);
-    (void)ball.Collide(&shape, 1, 0, mOCS::Identity(), frame, &contacts);
+    eBoxShape crate(nullptr);
+    crate.SetHalfExtents(mVec3(0.5f, 1.0f, 0.75f));
+    eCapsuleShape body(nullptr);
+    body.SetSize(0.5f, 1.0f);
+    const eShape* others[] = {&ball, &crate, &body, &shape};
+    const mOCS beside(mVec3(0.25f, 0.5f, 0.0f), mBasis::Identity());
+    for (const eShape* other : others) {
+        eCollisionContactInfo contacts;
+        (void)shape.Collide(other, 0, 1, frame, beside, &contacts);
+        contacts.Clear();
+        (void)other->Collide(&shape, 1, 0, beside, frame, &contacts);
+    }
 
     if (const eConvexHullShape* hull = dcast<const eConvexHullShape*>(&shape)) {
         for (const mVec3& dir : {frame.up, frame.right, up}) {

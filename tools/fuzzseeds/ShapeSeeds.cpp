@@ -155,18 +155,43 @@ bool WriteShapeSeeds(const std::filesystem::path& root)
         ok = snowseeds::WriteSeed(folder, "cylinder.bin", Seed(w)) && ok;
     }
     {
-        // A hull block: the shape part and tables that are passed over.
+        // A hull block with its tables, then one whose face names a vertex it does not have.
         ChunkFileWriter w;
         w.Header();
         w.S32(kConvexHullShapeTypeId);
-        w.BeginBlock(1);
-        WriteShapePart(w, Turned("Hull", 0.0f, 1.0f, 0.0f));
-        w.U32(8);
-        w.Zeros(96);
-        w.EndBlock();
+        WriteConvexHullShape(w, Turned("Hull", 0.0f, 1.0f, 0.0f), BoxHull(1.0f, 0.5f, 0.25f));
+        HullData damaged = BoxHull(1.0f, 1.0f, 1.0f);
+        damaged.indices[5] = 9;
+        w.S32(kConvexHullShapeTypeId);
+        WriteConvexHullShape(w, ShapePartData(), damaged);
         w.S32(kSphereShapeTypeId);
         WriteSphereShape(w, ShapePartData(), 1.0f);
         ok = snowseeds::WriteSeed(folder, "hull_block.bin", Seed(w)) && ok;
+    }
+    {
+        // Boxes and capsules, one of each cut short.
+        ChunkFileWriter w;
+        w.Header();
+        w.S32(kBoxShapeTypeId);
+        WriteBoxShape(w, Turned("Crate", 0.5f, 0.0f, 0.0f), 1.0f, 0.5f, 2.0f);
+        w.S32(kCapsuleShapeTypeId);
+        WriteCapsuleShape(w, ShapePartData(), 0.5f, 1.0f);
+        w.S32(kBoxShapeTypeId);
+        w.BeginBlock(1);
+        WriteShapePart(w, ShapePartData());
+        w.F32(1.0f);
+        w.EndBlock();
+        ok = snowseeds::WriteSeed(folder, "box_capsule.bin", Seed(w)) && ok;
+    }
+    {
+        // A capsule of radius 0 beside a flat box.
+        ChunkFileWriter w;
+        w.Header();
+        w.S32(kCapsuleShapeTypeId);
+        WriteCapsuleShape(w, Turned("Rod", 0.0f, 0.0f, 1.0f), 0.0f, 2.0f);
+        w.S32(kBoxShapeTypeId);
+        WriteBoxShape(w, ShapePartData(), 3.0f, 3.0f, 0.0f);
+        ok = snowseeds::WriteSeed(folder, "thin_shapes.bin", Seed(w)) && ok;
     }
     {
         ChunkFileWriter w;

@@ -349,9 +349,9 @@ eStaticModel* tCullScene::MakeStaticModel(cBase* owner, const std::vector<tSurfa
 {
     eSurfaceSet* set = new eSurfaceSet(nullptr);
     cManager::Add(set);
-    set->m_surfaces.SetSize(static_cast<int>(surfaces.size()), cHandle());
+    set->m_surfaces.SetSize(static_cast<int>(surfaces.size()), cHandleT<eSurface>());
     for (std::size_t i = 0; i < surfaces.size(); ++i) {
-        set->m_surfaces[static_cast<int>(i)] = cHandle(surfaces[i]);
+        set->m_surfaces[static_cast<int>(i)] = cHandleT<eSurface>(surfaces[i]);
     }
     eStaticMesh* mesh = new eStaticMesh(nullptr);
     cManager::Add(mesh);

@@ -1,11 +1,14 @@
 #include "engine/collision/tests/CullTestSupport.h"
 
 #include "engine/collision/eColliderAccess.h"
+#include "engine/collision/eCollisionInfo.h"
 #include "engine/collision/eHeightmapShape.h"
 #include "engine/physics/eSurfaceSet.h"
 #include "engine/world/scene/eRoomLinkMgr.h"
 #include "engine/world/static/eStaticMesh.h"
 #include "engine/world/static/eStaticModelTemplate.h"
+#include "math/mCollide.h"
+#include "math/mRay.h"
 
 #include <algorithm>
 #include <tuple>
@@ -33,6 +36,22 @@ void ColliderToWorld(const eGeom* model, int index, mOCS* frame)
 }
 
 } // namespace
+
+bool tCullModel::CastRay(const eCollisionInfo& info, const mRay& ray, mCollideHit* hit) const
+{
+    return info.m_pShape->CastRay(ray, info, &hit->point, &hit->normal, &hit->distance);
+}
+
+bool tCullModel::CastSphere(const eCollisionInfo& info, const mRay& ray, float radius, mCollideHit* hit) const
+{
+    const mSphere sphere(ray.origin, radius);
+    mCollideInfo move;
+    move.start = ray.origin;
+    move.end.AddScaled(ray.origin, ray.dir, ray.length);
+    move.dir = ray.dir;
+    move.length = ray.length;
+    return info.m_pShape->CastSphere(sphere, move, info, &hit->point, &hit->normal, &hit->distance);
+}
 
 void tCullModel::Install()
 {

@@ -248,10 +248,10 @@ bool ConfigSeeds(const std::filesystem::path& folder)
 
 // The ObjectFileFuzz harness takes a mode byte, a 16-bit split, the factory's file and a second
 // file (localisation or text), each without the magic and format version it writes itself. The
-// seeds are the sample disc's own files.
+// seeds are the sample factories' files.
 bool ObjectFileSeeds(const std::filesystem::path& folder)
 {
-    const std::vector<snowsample::DiscFile> files = snowsample::SampleDiscFiles();
+    const std::vector<snowsample::DiscFile> files = snowsample::SampleFactoryFiles();
     auto find = [&files](const std::string& prefix, const std::string& suffix) -> const std::vector<uint8_t>* {
         for (const snowsample::DiscFile& file : files) {
             if (file.path.rfind(prefix, 0) == 0 && file.path.size() >= suffix.size() &&

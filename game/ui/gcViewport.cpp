@@ -3,6 +3,7 @@
 #include "engine/render/video/eVideo.h"
 #include "engine/world/camera/eCameraEffectMgr.h"
 #include "engine/world/scene/eStaticLight.h"
+#include "game/core/gcBackgroundLoader.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcMap.h"
 #include "game/ui/gcUI.h"
@@ -42,8 +43,11 @@ void gcViewport::UpdateAll(cTimeValue time)
 
 void gcViewport::Draw()
 {
-    // While a map runs, its sun's lens flare lies over each active view.
-    const gcMap* map = gcMap::Get();
+    // While a map runs, its sun's lens flare lies over each active view. While the loader thread makes a new map
+    // (the loading screen's frames), the current map is the loader's, and no view looks at it.
+    const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
+    const bool mapLoading = loader != nullptr && loader->IsRunning() && !loader->GetMapJob().IsNull();
+    const gcMap* map = mapLoading ? nullptr : gcMap::Get();
     const eStaticSunLight* sun =
         map != nullptr && (map->GetStateFlags() & gcMap::kRunning) != 0 ? map->m_sunLight.Get() : nullptr;
     for (gcViewport& viewport : s_viewports) {

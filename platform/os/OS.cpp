@@ -192,9 +192,14 @@ std::vector<OSThreadImpl*>& ThreadList()
     return *list;
 }
 
-OSThreadImpl* NewImpl()
+// Listed once complete: the virtual clock reads the list's records from another thread.
+OSThreadImpl* NewImpl(OSThread* record, OSThreadFunc func, void* arg, std::int32_t suspendCount)
 {
     auto* impl = new OSThreadImpl();
+    impl->record = record;
+    impl->func = func;
+    impl->arg = arg;
+    impl->suspendCount = suspendCount;
     std::lock_guard<std::mutex> guard(g_threadListMutex);
     ThreadList().push_back(impl);
     return impl;
@@ -255,11 +260,7 @@ BOOL OSCreateThread(OSThread* thread, OSThreadFunc func, void* arg, void* /*stac
     if (thread == nullptr || func == nullptr || priority < OS_PRIORITY_MIN || priority > OS_PRIORITY_MAX) {
         return false;
     }
-    OSThreadImpl* impl = NewImpl();
-    impl->record = thread;
-    impl->func = func;
-    impl->arg = arg;
-    impl->suspendCount = 1;
+    OSThreadImpl* impl = NewImpl(thread, func, arg, 1);
     thread->impl = impl;
     thread->priority = priority;
     thread->attr = attr;
@@ -302,8 +303,7 @@ OSThread* OSGetCurrentThread()
         // A thread the OS layer did not create (the main thread, a test's thread): it gets a
         // record of its own at the default priority, kept for the life of the process.
         auto* record = new OSThread{};
-        record->impl = NewImpl();
-        record->impl->record = record;
+        record->impl = NewImpl(record, nullptr, nullptr, 0);
         record->priority = OS_PRIORITY_DEFAULT;
         t_current = record;
     }

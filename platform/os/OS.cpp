@@ -175,6 +175,8 @@ struct OSThreadImpl
     bool parked = false;
     // The thread function has returned: the thread is gone.
     bool finished = false;
+    // Resumes the virtual clock's thread made, which take effect when it next waits.
+    std::int32_t pendingResumes = 0;
     OSThread* record = nullptr;
     OSThreadFunc func = nullptr;
     void* arg = nullptr;
@@ -226,6 +228,20 @@ void HostThreadMain(OSThreadImpl* impl)
     impl->finished = true;
 }
 
+// Applies the resumes that wait for the virtual clock's thread to wait.
+void ApplyPendingResumes()
+{
+    std::lock_guard<std::mutex> listGuard(g_threadListMutex);
+    for (OSThreadImpl* impl : ThreadList()) {
+        std::lock_guard<std::mutex> guard(impl->mutex);
+        if (impl->pendingResumes != 0) {
+            impl->suspendCount -= impl->pendingResumes;
+            impl->pendingResumes = 0;
+            impl->wake.notify_all();
+        }
+    }
+}
+
 // Whether every thread the OS layer started, but self, is parked for now (or gone): none of them can change
 // anything until another thread resumes it.
 bool OthersParked(const OSThread* self)
@@ -275,8 +291,15 @@ std::int32_t OSResumeThread(OSThread* thread)
         return 0;
     }
     OSThreadImpl* impl = thread->impl;
+    // On the virtual clock, what its thread starts runs while that thread next waits, never beside it: when a
+    // started job is seen to end does not hang on the host's speed.
+    const bool defer = g_virtualClock.load() && g_clockThread.load() == OSGetCurrentThread() && impl->func != nullptr;
     std::lock_guard<std::mutex> guard(impl->mutex);
     const std::int32_t previous = impl->suspendCount;
+    if (defer) {
+        ++impl->pendingResumes;
+        return previous;
+    }
     --impl->suspendCount;
     impl->wake.notify_all();
     return previous;
@@ -348,6 +371,9 @@ void platform::os::SetVirtualClock(bool on)
         g_clockThread.store(OSGetCurrentThread());
     }
     g_virtualClock.store(on);
+    if (!on) {
+        ApplyPendingResumes();
+    }
 }
 
 bool platform::os::IsVirtualClockOn()
@@ -373,6 +399,7 @@ void platform::os::AdvanceToNextRetrace()
         return;
     }
     const OSThread* self = OSGetCurrentThread();
+    ApplyPendingResumes();
     while (!OthersParked(self)) {
         std::this_thread::sleep_for(std::chrono::microseconds(50));
     }

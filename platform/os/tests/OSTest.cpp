@@ -262,7 +262,10 @@ TEST_F(OSVirtualClock, MovesOnOnlyOnceTheOtherThreadsHaveParked)
     platform::os::SetVirtualClock(true);
     const OSTime start = OSGetTime();
     for (int run = 1; run <= 2; ++run) {
+        // Resumed by the clock's thread, it runs only once that thread waits.
         OSResumeThread(&thread);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(work.load(), run - 1);
         platform::os::AdvanceToNextRetrace();
         EXPECT_EQ(work.load(), run);
         EXPECT_TRUE(OSIsThreadSuspended(&thread));

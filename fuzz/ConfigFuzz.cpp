@@ -1,9 +1,10 @@
 // Reads arbitrary bytes as the payload of a data file holding names, GUIDs, references and
-// configuration records (platform, engine, game and map lighting), and as bit streams holding names, GUIDs, handles and time values. A
-// stand-in factory behind the pool finds, loads and creates the referenced objects, so every path
-// of reference resolution runs; afterwards everything made is freed again.
+// configuration records (platform, engine, game and map lighting), and as bit streams holding names, GUIDs, handles and
+// time values. A stand-in factory behind the pool finds, loads and creates the referenced objects, so every path of
+// reference resolution runs; afterwards everything made is freed again.
 
 #include "core/objects/cConfigWii.h"
+#include "core/objects/cFactory.h"
 #include "core/files/cFile.h"
 #include "core/files/cFileSystem.h"
 #include "core/objects/cHandle.h"
@@ -14,6 +15,7 @@
 #include "core/system/cTimeValue.h"
 #include "core/objects/eConfigBase.h"
 #include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzInput.h"
 #include "game/core/gcConfig.h"
 #include "game/core/gcLightingConfig.h"
 #include "platform/disc/DVDControl.h"
@@ -68,8 +70,11 @@ struct Factory
 
     cObject* Make(const cType* type, const cGUID& guid)
     {
-        // Like a factory's groups, only resource classes are made.
-        if (count == kMax || type->GetNewFunc() == nullptr || !type->IsDerivedFrom(cObject::Type())) {
+        // Like a factory's groups, only resource classes are made. Factories (maps, regions, games)
+        // are not: one made in the pool becomes the pool's owner, and the resolver would then take
+        // it for this list.
+        if (count == kMax || type->GetNewFunc() == nullptr || !type->IsDerivedFrom(cObject::Type()) ||
+            type->IsDerivedFrom(cFactory::Type())) {
             return nullptr;
         }
         cObject* object = dcast<cObject*>(type->GetNewFunc()(pool, nullptr));
@@ -227,12 +232,12 @@ void ReadStreamForm(const uint8_t* data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static FuzzDisc disc("config");
-    disc.NextInput();
     static cDynamicMemPool pool("ConfigFuzz", 0x40000, 0);
     static Factory factory;
     fObject::Type();
     fExternal::Type();
     factory.pool = &pool;
+    const FuzzInput scope;
     pool.SetOwner(&factory);
     cReferenceResolver::s_pResolver = &s_resolver;
     if (size < 1) {

@@ -7,9 +7,10 @@
 #include "core/memory/cMemPool.h"
 #include "engine/world/geometry/eBspTree.h"
 #include "engine/world/geometry/eDynamicGeomTemplate.h"
-#include "engine/collision/eShape.h"
+#include "engine/collision/eSphereShape.h"
 #include "engine/world/scene/eRoomEnvironment.h"
 #include "fuzz/FuzzBlocks.h"
+#include "fuzz/FuzzInput.h"
 #include "math/mBox.h"
 #include "math/mOCS.h"
 
@@ -37,30 +38,8 @@ public:
     const cType* GetInstanceType() const override { return nullptr; }
 };
 
-class fSphere : public eShape
-{
-    SNOW_TYPE(fSphere)
-public:
-    explicit fSphere(cBase* owner) : eShape(owner) {}
-    void AssignCopy(const cBase*) override {}
-    void GetAABB(mBox* box, const mOCS& frame) const override
-    {
-        const mVec3& c = frame.origin;
-        box->min.Set(c.x - m_fRadius, c.y - m_fRadius, c.z - m_fRadius);
-        box->max.Set(c.x + m_fRadius, c.y + m_fRadius, c.z + m_fRadius);
-    }
-    void GetProjectedMinMax(const mVec3& axis, const mOCS& frame, float* min, float* max) const override
-    {
-        const float c = frame.origin.Dot(axis);
-        *min = c - m_fRadius;
-        *max = c + m_fRadius;
-    }
-    float m_fRadius = 1.0f;
-};
-
 SNOW_DEFINE_TYPE(fGeomTemplate, eGeomTemplate, 739)
 SNOW_DEFINE_TYPE(fDynTemplate, eDynamicGeomTemplate, 740)
-SNOW_DEFINE_TYPE(fSphere, eShape, 741)
 
 // Whether every plane is small enough that no dot product with the walk's points overflows, so that a
 // point and a sphere of radius 0 see the same sign.
@@ -82,7 +61,7 @@ void Walk(const eBspTree& tree, uint32_t seed)
         std::abort();
     }
     const bool finite = Tame(tree);
-    fSphere sphere(nullptr);
+    eSphereShape sphere(nullptr);
     for (int i = 0; i < 16; ++i) {
         seed = seed * 1664525u + 1013904223u;
         const float x = static_cast<float>(static_cast<int>(seed >> 8) % 2001 - 1000) * 0.125f;
@@ -94,7 +73,7 @@ void Walk(const eBspTree& tree, uint32_t seed)
         frame.origin.Set(x, y, z);
         const unsigned char leaf = tree.GetLeaf(frame.origin);
 
-        sphere.m_fRadius = 0.0f;
+        sphere.SetRadius(0.0f);
         bool back = false;
         bool front = false;
         tree.Contains(0, &sphere, frame, &back, &front);
@@ -102,7 +81,7 @@ void Walk(const eBspTree& tree, uint32_t seed)
             std::abort();
         }
 
-        sphere.m_fRadius = static_cast<float>(i) * 4.0f;
+        sphere.SetRadius(static_cast<float>(i) * 4.0f);
         mPlane surface(0.0f, 0.0f, 1.0f, 0.0f);
         const int result = tree.Contains(mOCS::Identity(), &sphere, frame, &surface);
         if (result < 0 || result > 2) {
@@ -124,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static cDynamicMemPool pool("WorldFuzz", 0x40000, 0);
     fGeomTemplate::Type();
     fDynTemplate::Type();
-    fSphere::Type();
+    const FuzzInput scope;
     if (size < 1) {
         return 0;
     }

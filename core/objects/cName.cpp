@@ -24,6 +24,11 @@ unsigned short cName::Hash(const char* text, int length)
     return static_cast<unsigned short>(sum);
 }
 
+bool operator==(const cName& a, const cName& b)
+{
+    return a.m_length == b.m_length && a.m_hash == b.m_hash && std::memcmp(a.m_text, b.m_text, sizeof(a.m_text)) == 0;
+}
+
 void cName::Set(const char* format, ...)
 {
     char scratch[kScratchSize] = {};

@@ -38,6 +38,10 @@ public:
     // The 16-bit hash of a text: characters as signed bytes, times 7 at even and 3 at odd positions.
     static unsigned short Hash(const char* text, int length);
 
+    // Same length, then same hash, then the same 20 text bytes (the bytes past the terminator included, as
+    // names read from data keep them).
+    friend bool operator==(const cName& a, const cName& b);
+
 private:
     char m_text[kSize];
     short m_length;

@@ -125,6 +125,22 @@ TEST(cName, StreamCutShortReadsNoFurtherThanTheBuffer)
     EXPECT_TRUE(in.IsOverrun());
 }
 
+TEST(cName, EqualNamesShareLengthHashAndEveryTextByte)
+{
+    cName a;
+    cName b;
+    EXPECT_TRUE(a == b);
+    a.SetText("Bip01 Head");
+    b.SetText("Bip01 Head");
+    EXPECT_TRUE(a == b);
+    b.SetText("Bip01 Hand");
+    EXPECT_FALSE(a == b);
+    b.SetText("Bip01 Hea");
+    EXPECT_FALSE(a == b);
+    b.SetText("");
+    EXPECT_FALSE(a == b);
+}
+
 TEST(cNamed, GenerateNameReplacesTrailingDigitsWithTwoRandomOnes)
 {
     const struct

@@ -1,25 +1,209 @@
 #include "engine/collision/eShape.h"
 
+#include "core/files/cReadBlock.h"
+#include "engine/collision/eCollision.h"
+#include "engine/collision/eCollisionContactInfo.h"
+#include "engine/collision/eSphereShape.h"
+#include "math/mBox.h"
+
 SNOW_DEFINE_ABSTRACT_TYPE(eShape, cBase, 551)
 
-eShape::eShape(cBase* owner) : cBase(owner) {}
+namespace {
 
-bool eShape::CastRay(const mRay&, const eCollisionInfo&, mVec3*, mVec3*, float*) const
+bool ReadVec(cReadBlock& block, mVec3* v)
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    if (!block.Read(x) || !block.Read(y) || !block.Read(z)) {
+        return false;
+    }
+    v->Set(x, y, z);
+    v->w = 0.0f;
+    return true;
+}
+
+} // namespace
+
+eShape::eShape(cBase* owner)
+    : cBase(owner), m_nSurfaceIndex(0), m_nNodeIndex(0), m_localFrame(mOCS::Identity()), m_fBoundingRadius(-1.0f),
+      m_fMinAxis(0.0f)
+{
+}
+
+eShape::~eShape() = default;
+
+eShape& eShape::operator=(const eShape& other)
+{
+    m_name = other.m_name;
+    m_nSurfaceIndex = other.m_nSurfaceIndex;
+    m_nNodeIndex = other.m_nNodeIndex;
+    m_localFrame = other.m_localFrame;
+    m_fBoundingRadius = other.m_fBoundingRadius;
+    m_fMinAxis = other.m_fMinAxis;
+    return *this;
+}
+
+bool eShape::Read(cFile& file, cMemPool*)
+{
+    cReadBlock block(file, 1);
+    if (block.GetVersion() != 1) {
+        block.Skip();
+        return false;
+    }
+    // Everything lands in locals first: a block that ends early leaves the shape as it was.
+    cName name;
+    unsigned int surfaceIndex = 0;
+    unsigned int nodeIndex = 0;
+    mOCS frame;
+    const bool ok = name.Read(block) && block.Read(surfaceIndex) && block.Read(nodeIndex) &&
+                    ReadVec(block, &frame.origin) && ReadVec(block, &frame.right) && ReadVec(block, &frame.forward) &&
+                    ReadVec(block, &frame.up);
+    // A block too short for its fields would have them read from whatever follows it.
+    if (!ok || file.GetCurrentPos() > block.GetEnd()) {
+        block.Skip();
+        return false;
+    }
+    m_name = name;
+    m_nSurfaceIndex = surfaceIndex;
+    m_nNodeIndex = nodeIndex;
+    m_localFrame = frame;
+    return true;
+}
+
+void eShape::ComputeMinAxis()
+{
+    mBox box;
+    GetAABB(&box, mOCS::Identity());
+    const float x = box.max.x - box.min.x;
+    const float y = box.max.y - box.min.y;
+    const float z = box.max.z - box.min.z;
+    float smallest = y < z ? y : z;
+    if (x < smallest) {
+        smallest = x;
+    }
+    m_fMinAxis = 0.49f * smallest;
+}
+
+bool eShape::CanSweep() const
 {
     return false;
 }
 
-bool eShape::CastSphere(const mSphere&, const mCollideInfo&, const eCollisionInfo&, mVec3*, mVec3*, float*) const
+eCollisionHandler* eShape::GetCollisionHandler(const mCollideInfo&) const
 {
+    return nullptr;
+}
+
+eCollisionHandler* eShape::GetCollisionHandler(const mVec3&) const
+{
+    return nullptr;
+}
+
+// The convex classes without a routine against this shape meet it in the generic convex routine, which,
+// given this shape first, reports normals from other towards this shape as the slot must.
+bool eShape::Collide(const eBoxShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
+                     eCollisionContactInfo* info) const
+{
+    return eCollision::GenericConvexCollide(this, AsShape(other), frameA, frameB, info);
+}
+
+bool eShape::Collide(const eSphereShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
+                     eCollisionContactInfo* info) const
+{
+    return eCollision::GenericConvexCollide(this, other, frameA, frameB, info);
+}
+
+bool eShape::Collide(const eCapsuleShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
+                     eCollisionContactInfo* info) const
+{
+    return eCollision::GenericConvexCollide(this, AsShape(other), frameA, frameB, info);
+}
+
+bool eShape::Collide(const eCylinderShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
+                     eCollisionContactInfo* info) const
+{
+    return eCollision::GenericConvexCollide(this, AsShape(other), frameA, frameB, info);
+}
+
+bool eShape::Collide(const eConvexHullShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
+                     eCollisionContactInfo* info) const
+{
+    return eCollision::GenericConvexCollide(this, AsShape(other), frameA, frameB, info);
+}
+
+// The routines for a multi-sphere, compound, mesh or heightmap take this shape first, so their normals point
+// from this shape towards other and are turned round.
+bool eShape::Collide(const eMultiSphereShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
+                     eCollisionContactInfo* info) const
+{
+    if (!eCollision::ShapeMultiSphere(*this, *other, frameA, frameB, info)) {
+        return false;
+    }
+    NegateNormals(info);
+    return true;
+}
+
+bool eShape::Collide(const eCompoundShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
+                     eCollisionContactInfo* info) const
+{
+    if (!eCollision::ShapeCompound(*this, *other, frameA, frameB, info)) {
+        return false;
+    }
+    NegateNormals(info);
+    return true;
+}
+
+bool eShape::Collide(const eMeshShape* other, int, int b, const mOCS& frameA, const mOCS& frameB,
+                     eCollisionContactInfo* info) const
+{
+    if (!eCollision::ShapeMesh(*this, *other, b, frameA, frameB, info)) {
+        return false;
+    }
+    NegateNormals(info);
+    return true;
+}
+
+bool eShape::Collide(const eHeightmapShape* other, int, int b, const mOCS& frameA, const mOCS& frameB,
+                     eCollisionContactInfo* info) const
+{
+    if (!eCollision::ShapeHeightmap(*this, *other, b, frameA, frameB, info)) {
+        return false;
+    }
+    NegateNormals(info);
+    return true;
+}
+
+void eShape::GetVolumeUnderPlane(eDragAreaUtil*, const mPlane&, const mOCS&, float* volume, mVec3*) const
+{
+    *volume = 0.0f;
+}
+
+void eShape::GetProjectedMinMax(const mVec3&, const mOCS&, float* min, float* max) const
+{
+    *min = 0.0f;
+    *max = 0.0f;
+}
+
+void eShape::GetSupport(const mVec3&, const mOCS&, mVec3* point) const
+{
+    point->Set(0.0f, 0.0f, 0.0f);
+}
+
+void eShape::GetSupport(const mVec3&, const mOCS&, eCollisionSupport*) const {}
+
+bool eShape::NeedsRollingFriction(float* radius) const
+{
+    *radius = 0.0f;
     return false;
 }
 
-int eShape::GetSweptContacts(int, const mSphere*, const mCollideInfo*, const eCollisionInfo&, eContactCollector*) const
+void eShape::NegateNormals(eCollisionContactInfo* info)
 {
-    return 0;
-}
-
-int eShape::GetEmbedContacts(int, const mSphere*, const eCollisionInfo&, eContactCollector*) const
-{
-    return 0;
+    const int count = info->contactCount < eCollisionContactInfo::kMaxContacts ? info->contactCount
+                                                                               : eCollisionContactInfo::kMaxContacts;
+    for (int i = 0; i < count; ++i) {
+        mVec3& n = info->contacts[i].normal;
+        n.Set(-n.x, -n.y, -n.z);
+    }
 }

@@ -5,6 +5,13 @@
 #include "engine/init/eEngineTypes.h"
 
 #include "core/objects/eConfigBase.h"
+#include "engine/model/eAnimation.h"
+#include "engine/model/eAnimationGroup.h"
+#include "engine/model/eDynamicMesh.h"
+#include "engine/model/eDynamicModel.h"
+#include "engine/model/eDynamicModelLookAtTemplate.h"
+#include "engine/model/eDynamicModelTemplate.h"
+#include "engine/physics/eKeyframedControllerTemplate.h"
 #include "engine/physics/eSurface.h"
 #include "engine/physics/eSurfaceGroups.h"
 #include "engine/physics/eSurfaceSet.h"
@@ -59,10 +66,11 @@
 #include "engine/world/geometry/eMesh.h"
 #include "engine/collision/eMeshShape.h"
 #include "engine/collision/eShape.h"
+#include "engine/collision/eSphereShape.h"
+#include "engine/collision/eTriangleShape.h"
 #include "engine/world/navigation/eNavMesh.h"
 #include "engine/world/navigation/ePath.h"
 #include "engine/world/navigation/ePoint.h"
-#include "engine/world/scene/eAnimation.h"
 #include "engine/world/scene/eDynamicFluid.h"
 #include "engine/world/scene/eFluidVolume.h"
 #include "engine/world/scene/eLightGrid.h"
@@ -100,7 +108,7 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {25, 4, nullptr, nullptr, 8, true, &ePathGroup::GetNewFunc, "ePathGroup"},
     {26, 22, nullptr, nullptr, 0, false, nullptr, "eStaticGeom"},
     {27, 19, nullptr, nullptr, 0, true, &eOnePassModelMtl::GetNewFunc, "eOnePassModelMtl"},
-    {28, 14, nullptr, nullptr, 0, true, nullptr, "eDynamicMesh"},
+    {28, 14, nullptr, nullptr, 0, true, &eDynamicMesh::GetNewFunc, "eDynamicMesh"},
     {29, 26, nullptr, nullptr, 0, true, &eStaticModel::GetNewFunc, "eStaticModel"},
     {30, 33, nullptr, nullptr, 0, true, &eStaticModelTemplate::GetNewFunc, "eStaticModelTemplate"},
     {31, 4, nullptr, nullptr, 8, true, &eGeomTemplateGroup::GetNewFunc, "eGeomTemplateGroup"},
@@ -116,8 +124,8 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {41, 35, nullptr, nullptr, 0, true, &eSpriteMtlSet::GetNewFunc, "eSpriteMtlSet"},
     {42, 38, "Sounds", "snd", 1, true, &eSoundDataMap::GetNewFunc, "eSoundDataMap"},
     {43, 1, nullptr, nullptr, 0, true, &eCameraEffectLayer::GetNewFunc, "eCameraEffectLayer"},
-    {44, 34, nullptr, nullptr, 0, true, nullptr, "eDynamicModelTemplate"},
-    {45, 23, nullptr, nullptr, 0, true, nullptr, "eDynamicModel"},
+    {44, 34, nullptr, nullptr, 0, true, &eDynamicModelTemplate::GetNewFunc, "eDynamicModelTemplate"},
+    {45, 23, nullptr, nullptr, 0, true, &eDynamicModel::GetNewFunc, "eDynamicModel"},
     {46, 3, "Animations", "anm", 1, true, &eAnimation::GetNewFunc, "eAnimation"},
     {47, 4, nullptr, nullptr, 8, true, &eAnimationGroup::GetNewFunc, "eAnimationGroup"},
     {48, 23, nullptr, nullptr, 0, true, nullptr, "eParticleSystem"},
@@ -144,7 +152,7 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {69, 3, "Skins", "skn", 5, true, &eSkin::GetNewFunc, "eSkin"},
     {70, 4, nullptr, nullptr, 8, true, &eSkinGroup::GetNewFunc, "eSkinGroup"},
     {71, 1, nullptr, nullptr, 0, true, &eTexCoordGen::GetNewFunc, "eTexCoordGen"},
-    {72, 1, nullptr, nullptr, 0, true, nullptr, "eDynamicModelLookAtTemplate"},
+    {72, 1, nullptr, nullptr, 0, true, &eDynamicModelLookAtTemplate::GetNewFunc, "eDynamicModelLookAtTemplate"},
     {73, 19, nullptr, nullptr, 0, true, &eTwoPassModelMtl::GetNewFunc, "eTwoPassModelMtl"},
     {74, 3, "StaticLight", "lit", 0, false, nullptr, "eStaticLight"},
     {75, 74, nullptr, nullptr, 0, true, &eStaticPointLight::GetNewFunc, "eStaticPointLight"},
@@ -212,7 +220,7 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {546, 3, "RoomSets", "rst", 3, true, &eRoomSet::GetNewFunc, "eRoomSet"},
     {547, 4, nullptr, nullptr, 8, true, &eRoomSetGroup::GetNewFunc, "eRoomSetGroup"},
     {551, 1, nullptr, nullptr, 0, false, nullptr, "eShape"},
-    {552, 551, nullptr, nullptr, 0, true, nullptr, "eSphereShape"},
+    {552, 551, nullptr, nullptr, 0, true, &eSphereShape::GetNewFunc, "eSphereShape"},
     {553, 551, nullptr, nullptr, 0, true, nullptr, "eBoxShape"},
     {554, 551, nullptr, nullptr, 0, true, nullptr, "eCapsuleShape"},
     {555, 551, nullptr, nullptr, 0, true, nullptr, "eCylinderShape"},
@@ -229,7 +237,7 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {566, 4, nullptr, nullptr, 8, true, &eRoomEnvironmentGroup::GetNewFunc, "eRoomEnvironmentGroup"},
     {567, 559, nullptr, nullptr, 0, true, nullptr, "eBipedControllerTemplate"},
     {568, 562, nullptr, nullptr, 0, true, nullptr, "eBipedController"},
-    {569, 559, nullptr, nullptr, 2, true, nullptr, "eKeyframedControllerTemplate"},
+    {569, 559, nullptr, nullptr, 2, true, &eKeyframedControllerTemplate::GetNewFunc, "eKeyframedControllerTemplate"},
     {570, 562, nullptr, nullptr, 0, true, nullptr, "eKeyframedController"},
     {573, 1, nullptr, nullptr, 0, false, nullptr, "ePhysicsControllerConfig"},
     {574, 573, nullptr, nullptr, 0, false, nullptr, "eSimulatedControllerConfig"},
@@ -256,7 +264,7 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {695, 2, nullptr, nullptr, 0, true, nullptr, "eSurfaceProperty"},
     {696, 3, "SurfaceProperties", "spt", 5, true, &eSurfacePropertyTable::GetNewFunc, "eSurfacePropertyTable"},
     {697, 4, nullptr, nullptr, 8, true, &eSurfacePropertyTableGroup::GetNewFunc, "eSurfacePropertyTableGroup"},
-    {725, 551, nullptr, nullptr, 0, true, nullptr, "eTriangleShape"},
+    {725, 551, nullptr, nullptr, 0, true, &eTriangleShape::GetNewFunc, "eTriangleShape"},
     {743, 551, nullptr, nullptr, 0, true, &eHeightmapShape::GetNewFunc, "eHeightmapShape"},
 };
 // clang-format on

@@ -15,6 +15,7 @@
 #include "game/core/gcRegionSet.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
+#include "game/script/core/gcMessageHandler.h"
 #include "game/script/core/gcStringValue.h"
 #include "game/script/core/gcValBinaryOp.h"
 #include "game/script/core/gcValNumber.h"
@@ -27,6 +28,14 @@
 #include "game/script/definitions/gcFunction.h"
 #include "game/script/definitions/gcNamedSet.h"
 #include "game/script/definitions/gcVariable.h"
+#include "game/script/selectors/gcDesiredEntity.h"
+#include "game/script/selectors/gcDesiredEnumeration.h"
+#include "game/script/selectors/gcDesiredEnumerationEntry.h"
+#include "game/script/selectors/gcDesiredEventParams.h"
+#include "game/script/statements/gcDoEvaluation.h"
+#include "game/script/statements/gcDoSetValue.h"
+#include "game/script/statements/gcDoSwitch.h"
+#include "game/script/statements/gcDoWhile.h"
 #include "game/script/values/gcValControllerState.h"
 
 // clang-format off
@@ -35,15 +44,15 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {356, 1, nullptr, nullptr, 0, false, nullptr, "gcCinematicEvent"},
     {361, 1, nullptr, nullptr, 0, false, nullptr, "gcCinematicInstance"},
     {166, 1, nullptr, nullptr, 0, false, nullptr, "gcDesiredCamera"},
-    {421, 1, nullptr, nullptr, 0, false, nullptr, "gcDesiredEnumerationEntry"},
-    {339, 1, nullptr, nullptr, 0, false, nullptr, "gcDesiredEventParams"},
+    {421, 1, nullptr, nullptr, 0, false, &gcDesiredEnumerationEntry::GetNewFunc, "gcDesiredEnumerationEntry"},
+    {339, 1, nullptr, nullptr, 0, false, &gcDesiredEventParams::GetNewFunc, "gcDesiredEventParams"},
     {300, 1, nullptr, nullptr, 0, true, nullptr, "gcDesiredObject"},
     {105, 1, nullptr, nullptr, 0, false, &gcEvent::GetNewFunc, "gcEvent"},
     {106, 1, nullptr, nullptr, 0, true, nullptr, "gcExpression"},
     {653, 1, nullptr, nullptr, 0, false, &gcConfig::GetNewFunc, "gcConfig"},
     {435, 1, nullptr, nullptr, 0, false, &gcGameSettings::GetNewFunc, "gcGameSettings"},
     {252, 1, nullptr, nullptr, 0, false, &gcLightingConfig::GetNewFunc, "gcLightingConfig"},
-    {278, 1, nullptr, nullptr, 0, false, nullptr, "gcMessageHandler"},
+    {278, 1, nullptr, nullptr, 0, false, &gcMessageHandler::GetNewFunc, "gcMessageHandler"},
     {173, 1, nullptr, nullptr, 0, true, nullptr, "gcNamedSet"},
     {305, 1, nullptr, nullptr, 0, true, nullptr, "gcObjectRelationship"},
     {254, 1, nullptr, nullptr, 0, false, &gcRegionSet::GetNewFunc, "gcRegionSet"},
@@ -135,9 +144,9 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     // under gcDesiredObject (300)
     {511, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredCustomAnimation"},
     {463, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredCustomAttack"},
-    {301, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredEntity"},
+    {301, 300, nullptr, nullptr, 0, false, &gcDesiredEntity::GetNewFunc, "gcDesiredEntity"},
     {422, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredEntityTemplate"},
-    {705, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredEnumeration"},
+    {705, 300, nullptr, nullptr, 0, false, &gcDesiredEnumeration::GetNewFunc, "gcDesiredEnumeration"},
     {319, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredPath"},
     {333, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredPoint"},
     {508, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredSoundData"},
@@ -252,7 +261,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {308, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntitySetSkin"},
     {224, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntitySpawn"},
     {448, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntitySubGeomOp"},
-    {118, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEvaluation"},
+    {118, 107, nullptr, nullptr, 0, false, &gcDoEvaluation::GetNewFunc, "gcDoEvaluation"},
     {115, 107, nullptr, nullptr, 128, false, nullptr, "gcDoFunction"},
     {529, 107, nullptr, nullptr, 0, false, nullptr, "gcDoInputOp"},
     {178, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLoadMap"},
@@ -285,12 +294,12 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {509, 107, nullptr, nullptr, 0, false, nullptr, "gcDoSetEventObjectArray"},
     {312, 107, nullptr, nullptr, 0, false, nullptr, "gcDoSetObjectRelationship"},
     {384, 107, nullptr, nullptr, 0, false, nullptr, "gcDoSetStringValue"},
-    {120, 107, nullptr, nullptr, 0, false, nullptr, "gcDoSetValue"},
+    {120, 107, nullptr, nullptr, 0, false, &gcDoSetValue::GetNewFunc, "gcDoSetValue"},
     {201, 107, nullptr, nullptr, 128, false, nullptr, "gcDoStateFunction"},
     {694, 107, nullptr, nullptr, 128, false, nullptr, "gcDoStateParentHandler"},
     {231, 107, nullptr, nullptr, 128, false, nullptr, "gcDoStatsTrackingOp"},
-    {215, 107, nullptr, nullptr, 0, false, nullptr, "gcDoSwitchCase"},
-    {214, 107, nullptr, nullptr, 0, false, nullptr, "gcDoSwitch"},
+    {215, 107, nullptr, nullptr, 0, false, &gcDoSwitchCase::GetNewFunc, "gcDoSwitchCase"},
+    {214, 107, nullptr, nullptr, 0, false, &gcDoSwitch::GetNewFunc, "gcDoSwitch"},
     {538, 107, nullptr, nullptr, 0, false, nullptr, "gcDoTableQuery"},
     {223, 107, nullptr, nullptr, 0, false, nullptr, "gcDoTimerActivate"},
     {251, 107, nullptr, nullptr, 0, false, nullptr, "gcDoTriggerActivate"},
@@ -310,7 +319,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {466, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUIWidgetForEach"},
     {648, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUserOp"},
     {169, 107, nullptr, nullptr, 0, false, nullptr, "gcDoViewportSetConfig"},
-    {465, 107, nullptr, nullptr, 0, false, nullptr, "gcDoWhile"},
+    {465, 107, nullptr, nullptr, 0, false, &gcDoWhile::GetNewFunc, "gcDoWhile"},
     {627, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUISetResizableSprite"},
     {628, 107, nullptr, nullptr, 0, false, nullptr, "gcDoSetControllerCustomBasis"},
     {550, 107, nullptr, nullptr, 0, false, nullptr, "gcDoPortalActivate"},
@@ -323,7 +332,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {345, 343, nullptr, nullptr, 0, false, nullptr, "gcDoEntityFindAttached"},
     {346, 343, nullptr, nullptr, 0, false, nullptr, "gcDoEntityForEachAttached"},
     // under gcValue (108)
-    {208, 108, nullptr, nullptr, 0, false, nullptr, "gcValCaseRange"},
+    {208, 108, nullptr, nullptr, 0, false, &gcValCaseRange::GetNewFunc, "gcValCaseRange"},
     {111, 108, nullptr, nullptr, 0, false, &gcValBinaryOp::GetNewFunc, "gcValBinaryOp"},
     {455, 108, nullptr, nullptr, 0, false, nullptr, "gcValCameraIsValid"},
     {207, 108, nullptr, nullptr, 0, false, nullptr, "gcValCameraValue"},

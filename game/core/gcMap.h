@@ -435,6 +435,7 @@ public:
                                  unsigned int loadTag);
 
     const cHandleT<gcEntity>& GetManagerEntity() const { return m_managerEntity; }
+    void SetManagerEntity(const cHandleT<gcEntity>& entity) { m_managerEntity = entity; }
     unsigned int GetLoadTag() const { return m_nLoadTag; }
     eWeatherSystem* GetWeatherSystem() const { return m_pWeatherSystem; }
     eDecalSystem* GetDecalSystem() const { return m_pDecalSystem; }

@@ -1,6 +1,8 @@
 #include "game/entity/gcEntity.h"
 
 #include "core/memory/cMemPool.h"
+#include "game/entity/gcEntityTemplate.h"
+#include "game/script/definitions/gcEnumeration.h"
 #include "platform/os/StandInRecord.h"
 
 // Registered with the values of its row in the game's type table; not creatable from data yet.
@@ -140,8 +142,9 @@ float (*gcEntity::s_pSystemMessageHandler)(gcEntity*, bool, gcDesiredStateMachin
 float gcEntity::Send(bool withHandlers, gcDesiredStateMachine which, gcStateMessages::gcSystemMessage message,
                      const gcEventParams& params, const gcEventStackData& data)
 {
-    return s_pSystemMessageHandler != nullptr ? s_pSystemMessageHandler(this, withHandlers, which, message, params, data)
-                                              : 0.0f;
+    return s_pSystemMessageHandler != nullptr
+               ? s_pSystemMessageHandler(this, withHandlers, which, message, params, data)
+               : 0.0f;
 }
 
 void gcEntity::ProcessQueuedMessages()
@@ -157,4 +160,66 @@ void gcEntity::UpdateAll(cTimeValue)
 void gcEntity::RemoveAllInactive()
 {
     platform::RecordCall("gcEntity::RemoveAllInactive");
+}
+
+void gcEntity::SetOriginator(gcEntity* originator)
+{
+    m_hOriginator = cHandleT<gcEntity>(originator);
+}
+
+gcEntityTemplate* gcEntity::GetEntityTemplate() const
+{
+    return dcast<gcEntityTemplate*>(m_hTemplate.Get());
+}
+
+bool gcEntity::HasRelationshipSet(cHandleT<gcEnumeration> enumeration) const
+{
+    const gcEntityTemplate* tmpl = GetEntityTemplate();
+    return tmpl != nullptr && tmpl->FindRelationshipSetIndex(enumeration) >= 0;
+}
+
+void gcEntity::FindRelationshipSet(const EntryRef& entry, bool, int* set, int* index) const
+{
+    const gcEntityTemplate* tmpl = GetEntityTemplate();
+    *set = tmpl != nullptr ? tmpl->FindRelationshipSetIndex(entry.GetOwnerHandle()) : -1;
+    *index = *set >= 0 && gcEnumeration::IsValidEntry(entry) ? entry.GetSubHandle().GetIndex() : -1;
+}
+
+cObject* gcEntity::GetRelationship(int set, int index) const
+{
+    if (set < 0 || index < 0) {
+        return nullptr;
+    }
+    if (set < m_relationships.GetSize() && index < m_relationships[set].GetSize()) {
+        if (cObject* own = m_relationships[set][index].Get()) {
+            return own;
+        }
+    }
+    const gcEntityTemplate* tmpl = GetEntityTemplate();
+    return tmpl != nullptr ? tmpl->GetRelationship(set, index) : nullptr;
+}
+
+int gcEntity::GetRelationships(cHandleT<gcEnumeration> enumeration, int nMax, cObject** out) const
+{
+    const gcEntityTemplate* tmpl = GetEntityTemplate();
+    const int set = tmpl != nullptr ? tmpl->FindRelationshipSetIndex(enumeration) : -1;
+    if (set < 0) {
+        return 0;
+    }
+    const int rowSize = set < m_relationships.GetSize() ? m_relationships[set].GetSize() : 0;
+    int count = rowSize < nMax ? rowSize : nMax;
+    if (count < 0) {
+        count = 0;
+    }
+    for (int i = 0; i < count; ++i) {
+        cObject* own = m_relationships[set][i].Get();
+        out[i] = own != nullptr ? own : tmpl->GetRelationship(set, i);
+    }
+    return count;
+}
+
+bool gcEntity::HasCategory(const EntryRef& entry) const
+{
+    const gcEntityTemplate* tmpl = GetEntityTemplate();
+    return tmpl != nullptr && tmpl->HasCategory(entry);
 }

@@ -1,8 +1,10 @@
 #pragma once
-// The live game object. For now the queue of entity messages waiting to be sent and what the map
-// and the script values ask of an entity: its flags, its player, its attachment and its place in
-// the world; the entity grows here later.
+// The live game object. For now the queue of entity messages waiting to be sent and what the map,
+// the script values and the selectors ask of an entity: its flags, its player, its attachment, its
+// originator, its place in the world, and its categories and relationships; the entity grows here
+// later.
 
+#include "core/containers/cArray.h"
 #include "core/files/cOutStream.h"
 #include "core/objects/cObject.h"
 #include "core/system/cTimeValue.h"
@@ -10,6 +12,9 @@
 
 class eWorld;
 class cMemPool;
+class gcEntityTemplate;
+class gcEnumeration;
+class gcEnumerationEntry;
 class gcReplicationVisitor;
 class gcTrigger;
 struct gcEventParams;
@@ -79,6 +84,36 @@ public:
     gcEntity* GetParent() const { return m_pParent; }
     void SetParent(gcEntity* parent) { m_pParent = parent; }
 
+    // The entity recorded as this one's originator (by handle; null records none).
+    void SetOriginator(gcEntity* originator);
+    // The recorded originator, or null when none was recorded or it no longer exists.
+    gcEntity* GetOriginator() const { return m_hOriginator.Get(); }
+
+    // ---- Categories and relationships, answered through the template ----
+    using EntryRef = cHandlePairT<gcEnumeration, gcEnumerationEntry>;
+
+    // The entity's template, or null when its template handle does not resolve to one.
+    gcEntityTemplate* GetEntityTemplate() const;
+    // Takes tmpl as the entity's template (by handle).
+    void SetTemplate(const cObject* tmpl) { m_hTemplate = cHandle(tmpl); }
+    // Whether the template has a relationship set keyed by enumeration; false without a template.
+    bool HasRelationshipSet(cHandleT<gcEnumeration> enumeration) const;
+    // The template's set index of entry's enumeration (-1 without a template), and the entry's index
+    // when the set exists and the entry is valid, else -1. The bool is not used.
+    void FindRelationshipSet(const EntryRef& entry, bool, int* set, int* index) const;
+    // The entity's own related object at (set, index) when it resolves, else the template's; null
+    // for negative indices and when neither resolves.
+    cObject* GetRelationship(int set, int index) const;
+    // Writes the related objects of the set keyed by enumeration, at most nMax and no more than the
+    // entity's own row holds (the entity's object where it resolves, else the template's), and
+    // returns how many; 0 without a template or such a set.
+    int GetRelationships(cHandleT<gcEnumeration> enumeration, int nMax, cObject** out) const;
+    // Whether the template lists the category entry; false without a template.
+    bool HasCategory(const EntryRef& entry) const;
+    // The entity's own relationships: per set of the template, one handle per entry; an entry that
+    // does not resolve leaves the template's in force.
+    cArray<cArray<cHandle>>& GetRelationshipTable() { return m_relationships; }
+
     // The queued messages: two streams, each over one half of the buffer.
     static unsigned char s_msgQueueBuffer[kMsgQueueBufferSize];
     static cOutStream s_msgQueueStream1;
@@ -115,6 +150,8 @@ private:
     gcEntity* m_pParent = nullptr;
     eWorld* m_pWorld = nullptr;
     cHandle m_hTemplate;
+    cHandleT<gcEntity> m_hOriginator;
+    cArray<cArray<cHandle>> m_relationships;
     // The ring of live entities, for the pool-wide destruction.
     gcEntity* m_pNextLive = nullptr;
     gcEntity* m_pPrevLive = nullptr;

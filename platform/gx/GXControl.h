@@ -73,8 +73,8 @@ struct FrameCounts
     std::uint64_t vertices;   // vertices announced by GXBegin
     std::uint64_t primitives; // GXBegin calls
     std::uint64_t displayLists;
-    std::uint64_t listPrimitives; // primitives decoded from display lists
-    std::uint64_t listVertices;   // their vertices
+    std::uint64_t listPrimitives;  // primitives decoded from display lists
+    std::uint64_t listVertices;    // their vertices
     std::uint64_t indexedVertices; // immediate indexed vertices (GXPosition1x16)
 };
 
@@ -286,6 +286,10 @@ GXColor ReadTexel(const void* image, int width, int height, int format, int x, i
 // counted. Copies and clears still work.
 void SetRasterizing(bool on);
 bool IsRasterizing();
+// Turns the shading and writing of the drawn triangles' pixels off (on by default): primitives are still
+// decoded, transformed, clipped, culled and counted, and a texture copy writes zeroes over its whole
+// destination instead of the frame's pixels. The fuzz targets draw and copy whole frames for every input.
+void SetShading(bool on);
 
 // What the rasteriser did since Reset.
 struct RasterCounts

@@ -26,6 +26,7 @@ GXColor g_color[kPixels];
 std::uint32_t g_depth[kPixels];
 Image g_displayCopy;
 bool g_rasterizing = true;
+bool g_shading = true;
 RasterCounts g_counts;
 
 bool HasAlpha(const State& s)
@@ -904,36 +905,57 @@ void PutOnPlane(ClipVertex& v, int plane)
 
 void DrawTriangle(const State& s, const ClipVertex& a, const ClipVertex& b, const ClipVertex& c)
 {
-    std::vector<ClipVertex> poly = {a, b, c};
-    std::vector<ClipVertex> next;
-    for (int plane = 0; plane < 6 && !poly.empty(); ++plane) {
-        next.clear();
-        for (std::size_t i = 0; i < poly.size(); ++i) {
+    // Each of the six planes adds at most one corner to the convex polygon, so nine hold it; the corners live
+    // on the stack because text and terrain draw many thousands of triangles a frame. A polygon that rounding
+    // made to cross a plane more than twice and that would outgrow the room is dropped as clipped away.
+    constexpr std::size_t kMaxCorners = 16;
+    const ClipVertex* corner[kMaxCorners] = {&a, &b, &c};
+    std::size_t corners = 3;
+    // Most triangles lie inside every plane and are drawn as they are.
+    bool inside = true;
+    for (int plane = 0; plane < 6 && inside; ++plane) {
+        inside = PlaneDistance(a, plane) >= 0.0f && PlaneDistance(b, plane) >= 0.0f && PlaneDistance(c, plane) >= 0.0f;
+    }
+    ClipVertex buffers[2][kMaxCorners];
+    ClipVertex* poly = buffers[0];
+    ClipVertex* next = buffers[1];
+    if (!inside) {
+        poly[0] = a;
+        poly[1] = b;
+        poly[2] = c;
+    }
+    for (int plane = 0; plane < 6 && corners > 0 && !inside; ++plane) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < corners && kept + 2 <= kMaxCorners; ++i) {
             const ClipVertex& p = poly[i];
-            const ClipVertex& q = poly[(i + 1) % poly.size()];
+            const ClipVertex& q = poly[(i + 1) % corners];
             const float dp = PlaneDistance(p, plane);
             const float dq = PlaneDistance(q, plane);
             const bool pin = dp >= 0.0f;
             const bool qin = dq >= 0.0f;
             if (pin) {
-                next.push_back(p);
+                next[kept++] = p;
             }
             if (pin != qin) {
-                next.push_back(Lerp(p, q, dp / (dp - dq)));
-                PutOnPlane(next.back(), plane);
+                next[kept] = Lerp(p, q, dp / (dp - dq));
+                PutOnPlane(next[kept++], plane);
             }
         }
-        poly.swap(next);
+        std::swap(poly, next);
+        corners = kept + 2 <= kMaxCorners ? kept : 0;
+        for (std::size_t i = 0; i < corners; ++i) {
+            corner[i] = &poly[i];
+        }
     }
-    if (poly.size() < 3) {
+    if (corners < 3) {
         ++g_counts.triangles;
         ++g_counts.culled;
         return;
     }
     const float* vp = s.viewport;
-    std::vector<ScreenVertex> sv(poly.size());
-    for (std::size_t i = 0; i < poly.size(); ++i) {
-        const ClipVertex& p = poly[i];
+    ScreenVertex sv[kMaxCorners];
+    for (std::size_t i = 0; i < corners; ++i) {
+        const ClipVertex& p = *corner[i];
         const double w = p.clip[3] > 0.0f ? p.clip[3] : 1e-30;
         const double xn = p.clip[0] / w;
         const double yn = p.clip[1] / w;
@@ -943,11 +965,11 @@ void DrawTriangle(const State& s, const ClipVertex& a, const ClipVertex& b, cons
         // for absurd viewports.
         constexpr long long kLimit = 1LL << 24;
         sv[i] = ScreenVertex{std::clamp(SafeFloor(xw * 16.0 + 0.5), -kLimit, kLimit),
-                             std::clamp(SafeFloor(yw * 16.0 + 0.5), -kLimit, kLimit), p.clip[2] / w, 1.0 / w, &poly[i]};
+                             std::clamp(SafeFloor(yw * 16.0 + 0.5), -kLimit, kLimit), p.clip[2] / w, 1.0 / w, &p};
     }
     // Facing from the whole clipped polygon: with y down, a negative area runs counter-clockwise as seen.
     long long area = 0;
-    for (std::size_t i = 1; i + 1 < sv.size(); ++i) {
+    for (std::size_t i = 1; i + 1 < corners; ++i) {
         area += (sv[i].x - sv[0].x) * (sv[i + 1].y - sv[0].y) - (sv[i].y - sv[0].y) * (sv[i + 1].x - sv[0].x);
     }
     ++g_counts.triangles;
@@ -957,10 +979,10 @@ void DrawTriangle(const State& s, const ClipVertex& a, const ClipVertex& b, cons
         ++g_counts.culled;
         return;
     }
-    for (std::size_t i = 1; i + 1 < sv.size(); ++i) {
+    for (std::size_t i = 1; i + 1 < corners; ++i) {
         const long long a2 =
             (sv[i].x - sv[0].x) * (sv[i + 1].y - sv[0].y) - (sv[i].y - sv[0].y) * (sv[i + 1].x - sv[0].x);
-        if (a2 != 0) {
+        if (a2 != 0 && g_shading) {
             FillTriangle(s, sv[0], sv[i], sv[i + 1], a2);
         }
     }
@@ -974,7 +996,10 @@ void DrawPrimitive(const State& s, int primitive, const std::vector<InVertex>& i
         g_counts.skippedVertices += n;
         return;
     }
-    std::vector<ClipVertex> v(n);
+    // Kept from call to call: a list of text or terrain holds thousands of vertices, and a fresh buffer for
+    // each would cost more than drawing them.
+    static std::vector<ClipVertex> v;
+    v.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         v[i] = Transform(s, in[i]);
     }
@@ -1393,6 +1418,11 @@ bool IsRasterizing()
     return g_rasterizing;
 }
 
+void SetShading(bool on)
+{
+    g_shading = on;
+}
+
 const RasterCounts& Raster()
 {
     return g_counts;
@@ -1408,6 +1438,7 @@ void Reset()
     std::memset(g_depth, 0, sizeof g_depth);
     g_displayCopy = Image{};
     g_rasterizing = true;
+    g_shading = true;
     g_counts = RasterCounts{};
     g_immediate = Immediate{};
 }
@@ -1446,7 +1477,12 @@ void CopyTexture(const State& s, void* dest, bool clear)
     auto* out = static_cast<std::uint8_t*>(dest);
     const bool known =
         s.texCopyFormat == GX_TF_RGBA8 || s.texCopyFormat == GX_TF_RGB565 || s.texCopyFormat == GX_TF_Z24X8;
-    if (out != nullptr && known) {
+    if (out != nullptr && known && !g_shading) {
+        // Nothing was shaded to copy; the whole destination is still written, so that a texture too small for
+        // the copy shows all the same.
+        const std::size_t texel = s.texCopyFormat == GX_TF_RGB565 ? 2 : 4;
+        std::memset(out, 0, texel * static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    } else if (out != nullptr && known) {
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 // The average of the step x step source pixels inside the source rectangle.
@@ -1506,7 +1542,8 @@ void CallDisplayList(const State& s, const std::uint8_t* list, std::uint32_t siz
         return;
     }
     Reader r(list, size);
-    std::vector<InVertex> vertices;
+    // Kept from list to list, like the clip vertices.
+    static std::vector<InVertex> vertices;
     while (!r.AtEnd()) {
         const std::uint8_t command = r.U8();
         if (command == 0x00 || command == 0x48) {

@@ -243,6 +243,23 @@ bool ConfigSeeds(const std::filesystem::path& folder)
         w.EndBlock();
         ok = Save(folder, "game_lighting.bin", 0x20, w) && ok;
     }
+    {
+        // A map (a factory, id 101) named for loading, then a reference resolved after it: the map
+        // must not take over the pool the harness resolves through.
+        ChunkFileWriter w;
+        Reference(w, 101, 6, false, true, false);
+        Reference(w, 740, 1, false, true, true);
+        ok = Save(folder, "map_then_reference.bin", 0x00, w) && ok;
+    }
+    {
+        // A reference to be created as a map (class id 101), then one to load: the program makes its maps
+        // itself, and a map takes the pool it lives in as its own factory, so the harness makes none and the
+        // second reference still resolves through the harness's factory.
+        ChunkFileWriter w;
+        Reference(w, 101, 6, true, false, false);
+        Reference(w, 740, 6, true, true, true);
+        ok = Save(folder, "map_reference.bin", 0x01, w) && ok;
+    }
     return ok;
 }
 

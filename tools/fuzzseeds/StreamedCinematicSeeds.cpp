@@ -78,8 +78,18 @@ void EntitySelector(ChunkFileWriter& w, uint8_t primary)
     w.S16(-1);
     w.S16(0);
     w.EndBlock();
+    // The relationship entry: kind 1, modifier 0, no enumeration, no offset.
     w.BeginBlock(5);
-    w.S32(1);
+    w.BeginBlock(1);
+    w.U8(1);
+    w.U8(0);
+    w.S16(-1);
+    w.S16(0);
+    w.U32(0);
+    w.EndBlock();
+    w.BeginBlock(1);
+    w.NoObject();
+    w.EndBlock();
     w.EndBlock();
     w.EndBlock();
 }

@@ -13,7 +13,7 @@
 #include "engine/render/video/eVideo.h"
 #include "engine/world/camera/eCamera.h"
 #include "engine/collision/eCollision.h"
-#include "engine/world/scene/eAnimation.h"
+#include "engine/model/eAnimation.h"
 #include "platform/os/OSControl.h"
 
 #include <gtest/gtest.h>
@@ -221,14 +221,13 @@ TEST(eEngineStaticInit, StartValuesHoldBeforeTheServicesStart)
     EXPECT_EQ(static_cast<int>(eVideo::s_engineTime), 0);
     EXPECT_EQ(eVideo::s_fullscreenViewport, (eViewport{0, 0, 0, 0}));
 
-    // Every pair of shape kinds has its contact function.
-    for (int a = 0; a < eCollision::kNumShapeKinds; ++a) {
-        for (int b = 0; b < eCollision::kNumShapeKinds; ++b) {
-            EXPECT_NE(eCollision::GetContactFunc(a, b), nullptr) << a << ", " << b;
+    // Every pair of feature kinds whose first kind is not above the second has its contact routine; the
+    // others are reached through their mirror.
+    for (int a = 0; a < eCollisionSupport::kNumKinds; ++a) {
+        for (int b = 0; b < eCollisionSupport::kNumKinds; ++b) {
+            EXPECT_EQ(eCollision::s_contactFunc[a][b] != nullptr, a <= b) << a << ", " << b;
         }
     }
-    EXPECT_EQ(eCollision::GetContactFunc(eCollision::kNumShapeKinds, 0), nullptr);
-    EXPECT_EQ(eCollision::GetContactFunc(0, -1), nullptr);
 
     // The engine's z-up, y-forward space turned into the graphics interface's y-up space.
     const mOCS& toAPI = eCamera::s_cameraToAPI;

@@ -8,7 +8,7 @@ SNOW_DEFINE_TYPE(tDynGeom, eDynamicGeom, 734)
 SNOW_DEFINE_TYPE(tOtherDynGeom, tDynGeom, 735)
 SNOW_DEFINE_TYPE(tGeomTemplate, eGeomTemplate, 736)
 SNOW_DEFINE_TYPE(tDynTemplate, eDynamicGeomTemplate, 737)
-SNOW_DEFINE_TYPE(tSphereShape, eShape, 738)
+SNOW_DEFINE_TYPE(tSphereShape, eSphereShape, 738)
 
 int tGeom::s_live = 0;
 std::vector<const eGeom*> tGeom::s_updateOrder;
@@ -43,25 +43,4 @@ void tDynTemplate::AssignCopy(const cBase* source)
     if (const tDynTemplate* other = dcast<const tDynTemplate*>(source)) {
         eDynamicGeomTemplate::operator=(*other);
     }
-}
-
-void tSphereShape::AssignCopy(const cBase* source)
-{
-    if (const tSphereShape* other = dcast<const tSphereShape*>(source)) {
-        m_fRadius = other->m_fRadius;
-    }
-}
-
-void tSphereShape::GetAABB(mBox* box, const mOCS& frame) const
-{
-    const mVec3& c = frame.origin;
-    box->min.Set(c.x - m_fRadius, c.y - m_fRadius, c.z - m_fRadius);
-    box->max.Set(c.x + m_fRadius, c.y + m_fRadius, c.z + m_fRadius);
-}
-
-void tSphereShape::GetProjectedMinMax(const mVec3& axis, const mOCS& frame, float* min, float* max) const
-{
-    const float c = frame.origin.Dot(axis);
-    *min = c - m_fRadius;
-    *max = c + m_fRadius;
 }

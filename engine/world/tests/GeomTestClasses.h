@@ -4,7 +4,7 @@
 
 #include "engine/world/geometry/eDynamicGeom.h"
 #include "engine/world/geometry/eDynamicGeomTemplate.h"
-#include "engine/collision/eShape.h"
+#include "engine/collision/eSphereShape.h"
 
 #include <vector>
 
@@ -93,15 +93,10 @@ public:
 };
 
 // A sphere of the given radius centred on its frame's origin.
-class tSphereShape : public eShape
+class tSphereShape : public eSphereShape
 {
     SNOW_TYPE(tSphereShape)
 public:
-    explicit tSphereShape(cBase* owner) : eShape(owner) {}
-    tSphereShape(cBase* owner, float radius) : eShape(owner), m_fRadius(radius) {}
-    void AssignCopy(const cBase* source) override;
-    void GetAABB(mBox* box, const mOCS& frame) const override;
-    void GetProjectedMinMax(const mVec3& axis, const mOCS& frame, float* min, float* max) const override;
-
-    float m_fRadius = 1.0f;
+    explicit tSphereShape(cBase* owner) : eSphereShape(owner) { SetRadius(1.0f); }
+    tSphereShape(cBase* owner, float radius) : eSphereShape(owner) { SetRadius(radius); }
 };

@@ -3,6 +3,7 @@
 #include "core/system/cCoreStaticInit.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
+#include "game/script/core/gcMessageHandler.h"
 #include "game/script/core/gcStringValue.h"
 #include "game/script/core/gcValBinaryOp.h"
 #include "game/script/core/gcValNumber.h"
@@ -15,6 +16,14 @@
 #include "game/script/definitions/gcFunction.h"
 #include "game/script/definitions/gcNamedSet.h"
 #include "game/script/definitions/gcVariable.h"
+#include "game/script/selectors/gcDesiredEntity.h"
+#include "game/script/selectors/gcDesiredEnumeration.h"
+#include "game/script/selectors/gcDesiredEnumerationEntry.h"
+#include "game/script/selectors/gcDesiredEventParams.h"
+#include "game/script/statements/gcDoEvaluation.h"
+#include "game/script/statements/gcDoSetValue.h"
+#include "game/script/statements/gcDoSwitch.h"
+#include "game/script/statements/gcDoWhile.h"
 #include "game/script/values/gcValControllerState.h"
 
 // Every class of the script core, so that data files can name them by id from the start.
@@ -32,6 +41,18 @@ static void gcRegisterScriptCoreTypes()
     gcStringValue::Type();
     gcStringLValue::Type();
     gcValControllerState::Type();
+    gcMessageHandler::Type();
+}
+
+// The control-flow statements.
+static void gcRegisterScriptStatementTypes()
+{
+    gcDoEvaluation::Type();
+    gcDoSetValue::Type();
+    gcDoSwitch::Type();
+    gcDoSwitchCase::Type();
+    gcValCaseRange::Type();
+    gcDoWhile::Type();
 }
 
 // The definitions that scripts share.
@@ -48,6 +69,16 @@ static void gcRegisterScriptDefinitionTypes()
     gcFloatSet::Type();
 }
 
+// The selectors through which statements name what they act on.
+static void gcRegisterScriptSelectorTypes()
+{
+    gcDesiredObject::Type();
+    gcDesiredEntity::Type();
+    gcDesiredEnumerationEntry::Type();
+    gcDesiredEnumeration::Type();
+    gcDesiredEventParams::Type();
+}
+
 void gcScriptStaticInit()
 {
     static bool s_done = false;
@@ -58,7 +89,9 @@ void gcScriptStaticInit()
     // The type table and the core's classes come first.
     cCoreStaticInit();
     gcRegisterScriptCoreTypes();
+    gcRegisterScriptStatementTypes();
     gcRegisterScriptDefinitionTypes();
+    gcRegisterScriptSelectorTypes();
 }
 
 namespace {

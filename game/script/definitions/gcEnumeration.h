@@ -41,6 +41,12 @@ public:
     gcEnumerationEntry* GetSubObject(SubHandle sub, int offset) const;
     // Whether the entry offset slots after sub exists.
     bool IsValid(SubHandle sub, int offset) const;
+    // Whether entry's enumeration resolves and has the entry it names.
+    static bool IsValidEntry(const EntryRef& entry)
+    {
+        const gcEnumeration* enumeration = entry.Get();
+        return enumeration != nullptr && enumeration->IsValid(entry.GetSubHandle(), 0);
+    }
     // Whether entry index is replicated (for an indexed enumeration: whether any is).
     bool IsEntryReplicated(int index) const;
     // Whether some entry is replicated.

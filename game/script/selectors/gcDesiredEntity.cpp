@@ -3,10 +3,15 @@
 #include "core/files/cReadBlock.h"
 #include "core/memory/cMemPool.h"
 #include "core/system/cSaturate.h"
+#include "core/text/cStringUtil.h"
+#include "game/core/gcMap.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcPlayer.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcExpression.h"
+#include "game/script/definitions/gcEnumeration.h"
+
+SNOW_DEFINE_TYPE(gcDesiredEntity, gcDesiredObject, 301)
 
 namespace {
 
@@ -21,91 +26,204 @@ gcEntity* PlayerEntity(int slot)
     return player != nullptr ? player->GetEntity().Get() : nullptr;
 }
 
+// The entity of the player slot a frame variable numbers, truncated toward zero. A variable that is
+// not a number names no slot.
+gcEntity* PlayerEntity(float slot)
+{
+    if (slot != slot) {
+        return nullptr;
+    }
+    return PlayerEntity(cSaturateCast<int>(slot));
+}
+
+gcEntity* Step(gcEntity* entity, gcDesiredEntityHelper::gcRelationship step)
+{
+    switch (step) {
+    case gcDesiredEntityHelper::kParent:
+        return entity->GetParent();
+    case gcDesiredEntityHelper::kOriginator:
+        return entity->GetOriginator();
+    default:
+        return entity;
+    }
+}
+
 } // namespace
 
-gcEntity* gcDesiredEntityHelper::Get(bool) const
+// ---- gcDesiredEntityHelper ----
+
+gcEntity* gcDesiredEntityHelper::Get(bool bValidate) const
 {
     const gcEventParams* params = gcEvent::GetCurParams();
     const gcEventStackData* data = gcEvent::GetCurStackData();
     if (params == nullptr || data == nullptr) {
         return nullptr;
     }
+    gcEntity* entity = nullptr;
     switch (nPrimary) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-        return AsEntity(params->pObject[nPrimary - 1]);
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-        return PlayerEntity(nPrimary - 5);
+    case kInitiator:
+    case kParticipant1:
+    case kParticipant2:
+    case kParticipant3:
+        entity = AsEntity(params->pObject[nPrimary - kInitiator]);
+        break;
+    case kPlayer1:
+    case kPlayer2:
+    case kPlayer3:
+    case kPlayer4:
+        entity = PlayerEntity(nPrimary - kPlayer1);
+        break;
     case kHandle:
-        return hEntity.Get();
-    case 10:
-        return AsEntity(data->pLoopObject);
-    case 11:
-    case 12:
-        return AsEntity(data->pObjects[nPrimary - 11]);
-    case 13:
-    case 14:
-    case 15:
-        return PlayerEntity(cSaturateCast<int>(data->fVar[nPrimary - 13]));
-    case 16:
-    case 17:
-    case 18:
-        return AsEntity(data->pObjects[nPrimary - 14]);
-    case 19:
-    case 20:
-        return PlayerEntity(cSaturateCast<int>(data->fVar[nPrimary - 16]));
-    case 22:
-    case 23:
-    case 24:
-    case 25:
-    case 26:
-        return AsEntity(data->pObjects[nPrimary - 17]);
-    default:
-        // The map's manager entity joins with the map.
-        return nullptr;
+        entity = hEntity.Get();
+        break;
+    case kIterator:
+        entity = AsEntity(data->pLoopObject);
+        break;
+    case kTempObject1:
+    case kTempObject2:
+        entity = AsEntity(data->pObjects[nPrimary - kTempObject1]);
+        break;
+    case kPlayerTemp1:
+    case kPlayerTemp2:
+    case kPlayerTemp3:
+        entity = PlayerEntity(data->fVar[nPrimary - kPlayerTemp1]);
+        break;
+    case kTempObject3:
+    case kTempObject4:
+    case kTempObject5:
+        entity = AsEntity(data->pObjects[nPrimary - kTempObject3 + 2]);
+        break;
+    case kPlayerTemp4:
+    case kPlayerTemp5:
+        entity = PlayerEntity(data->fVar[nPrimary - kPlayerTemp4 + 3]);
+        break;
+    case kMap: {
+        const gcMap* map = gcMap::Get();
+        entity = map != nullptr ? map->GetManagerEntity().Get() : nullptr;
+        break;
     }
+    case kTempObject6:
+    case kTempObject7:
+    case kTempObject8:
+    case kTempObject9:
+    case kTempObject10:
+        entity = AsEntity(data->pObjects[nPrimary - kTempObject6 + 5]);
+        break;
+    default:
+        break;
+    }
+    if (bValidate) {
+        entity = Validate(entity);
+    }
+    for (gcRelationship step : {nRelationship1, nRelationship2}) {
+        if (step != kSelf && entity != nullptr) {
+            entity = Step(entity, step);
+            if (bValidate) {
+                entity = Validate(entity);
+            }
+        }
+    }
+    return entity;
 }
 
-gcDesiredEntity& gcDesiredEntity::operator=(const gcDesiredEntity& source)
+const char* gcDesiredEntityHelper::GetPrimaryText(gcPrimary primary)
+{
+    static const char* const kTexts[] = {
+        "<none>",          "<Initiator>",    "<Participant1>", "<Participant2>",  "<Participant3>",
+        "<Player1>",       "<Player2>",      "<Player3>",      "<Player4>",       "?",
+        "<Iterator>",      "<TempObject1>",  "<TempObject2>",  "<Player[Temp1]>", "<Player[Temp2]>",
+        "<Player[Temp3]>", "<TempObject3>",  "<TempObject4>",  "<TempObject5>",   "<Player[Temp4]>",
+        "<Player[Temp5]>", "<Map>",          "<TempObject6>",  "<TempObject7>",   "<TempObject8>",
+        "<TempObject9>",   "<TempObject10>",
+    };
+    const int index = primary;
+    return index >= 0 && index < static_cast<int>(sizeof(kTexts) / sizeof(kTexts[0])) ? kTexts[index] : "?";
+}
+
+void gcDesiredEntityHelper::Read(cReadBlock& enclosing)
+{
+    cReadBlock record(enclosing.GetFile(), 2);
+    if (!record.IsValid()) {
+        record.Skip();
+        return;
+    }
+    signed char bytes[3] = {nPrimary, nRelationship1, nRelationship2};
+    for (signed char& byte : bytes) {
+        record.Read(byte);
+    }
+    nPrimary = static_cast<gcPrimary>(bytes[0]);
+    nRelationship1 = static_cast<gcRelationship>(bytes[1]);
+    nRelationship2 = static_cast<gcRelationship>(bytes[2]);
+    hEntity = cHandleT<gcEntity>();
+    hEntity.Read(record, cMemPool::GetPoolFromPtr(this));
+}
+
+void gcDesiredEntityHelper::VisitReferences(unsigned int flags, cBase* parent, cBase::VisitFunc visit, void* context,
+                                            unsigned int mode) const
+{
+    gcVisitChild(hEntity.Get(), flags, parent, visit, context, mode);
+}
+
+// ---- The record layer ----
+
+gcDesiredEntity::Layer& gcDesiredEntity::Layer::operator=(const gcDesiredObjectT& source)
 {
     if (this != &source) {
+        gcDesiredObject::operator=(source);
         m_record = source.m_record;
     }
     return *this;
 }
 
+cBase* gcDesiredEntity::Layer::GetObject(bool bValidate) const
+{
+    return static_cast<const gcDesiredEntity*>(this)->Get(bValidate);
+}
+
+void gcDesiredEntity::Layer::GetText(char*, int) const {}
+
+const cType* gcDesiredEntity::Layer::GetDesiredType() const
+{
+    return gcEntity::Type();
+}
+
+void gcDesiredEntity::Layer::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
+                                             unsigned int mode)
+{
+    gcDesiredObject::VisitReferences(flags, referrer, visit, context, mode);
+    m_record.VisitReferences(flags, this, visit, context, mode);
+}
+
+// ---- gcDesiredEntity ----
+
+gcDesiredEntity::gcDesiredEntity(cBase* owner) : Layer(owner), m_relationshipEntry(this) {}
+
+gcDesiredEntity::gcDesiredEntity(cBase* owner, gcDesiredEntityHelper::gcPrimary primary)
+    : Layer(owner, gcDesiredEntityHelper(primary)), m_relationshipEntry(this)
+{
+}
+
+gcDesiredEntity& gcDesiredEntity::operator=(const gcDesiredEntity& source)
+{
+    if (this != &source) {
+        Layer::operator=(source);
+        m_relationshipEntry = source.m_relationshipEntry;
+    }
+    return *this;
+}
+
+gcDesiredEntity::~gcDesiredEntity() = default;
+
 bool gcDesiredEntity::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock outer(file, 3);
-    if (outer.GetVersion() != 3) {
+    if (outer.GetVersion() != 3 || !gcDesiredObject::Read(file, pool)) {
         outer.Skip();
         return false;
     }
-    {
-        // The selector base: its relationship object is passed over.
-        cReadBlock base(file, 1);
-        if (base.GetVersion() != 1) {
-            base.Skip();
-            outer.Skip();
-            return false;
-        }
-        base.Skip();
-    }
-    {
-        cReadBlock record(file, 2);
-        outer.Read(m_record.nPrimary);
-        outer.Read(m_record.nRelationship1);
-        outer.Read(m_record.nRelationship2);
-        m_record.hEntity = cHandleT<gcEntity>();
-        m_record.hEntity.Read(record, pool);
-    }
-    // The relationship entry is passed over.
-    outer.Skip();
+    m_record.Read(outer);
+    // The entry's own result does not decide the selector's.
+    m_relationshipEntry.Read(file, cMemPool::GetPoolFromPtr(this));
     return true;
 }
 
@@ -122,8 +240,71 @@ void gcDesiredEntity::AssignCopy(const cBase* source)
 void gcDesiredEntity::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
                                       unsigned int mode)
 {
-    if (visit != nullptr) {
-        visit(referrer, this, context);
+    Layer::VisitReferences(flags, referrer, visit, context, mode);
+    m_relationshipEntry.VisitReferences(flags, this, visit, context, mode);
+}
+
+gcEntity* gcDesiredEntity::Get(bool bValidate) const
+{
+    if (const gcObjectRelationship* relationship = GetRelationship()) {
+        return AsEntity(relationship->Get(bValidate, gcEntity::Type()));
     }
-    gcVisitChild(m_record.hEntity.Get(), flags, this, visit, context, mode);
+    gcEntity* entity = m_record.Get(bValidate);
+    if (entity == nullptr) {
+        return nullptr;
+    }
+    EntryRef entry;
+    if (m_relationshipEntry.m_record.nKind != gcDesiredEnumerationEntryHelper::kNone) {
+        m_relationshipEntry.m_record.Get(&entry);
+        if (const gcValue* offset = m_relationshipEntry.m_offset.Get()) {
+            const int places = cSaturateCast<int>(offset->Evaluate());
+            const gcEnumeration* enumeration = entry.Get();
+            entry = enumeration != nullptr ? enumeration->GetSubObjectHandle(entry.GetSubHandle(), places) : EntryRef();
+        }
+    }
+    if (entry.Get() == nullptr) {
+        return entity;
+    }
+    int set = -1;
+    int index = -1;
+    entity->FindRelationshipSet(entry, true, &set, &index);
+    return AsEntity(entity->GetRelationship(set, index));
+}
+
+void gcDesiredEntity::GetText(char* buffer, int size) const
+{
+    if (GetRelationship() != nullptr) {
+        return;
+    }
+    char entry[128] = "";
+    if (m_relationshipEntry.GetTextEx(entry, static_cast<int>(sizeof(entry)), false, false)) {
+        cStrAppend(buffer, size, "[%s]", entry);
+    }
+}
+
+bool gcDesiredEntity::HasRelationship(const EntryRef& entry, bool bWithEntry) const
+{
+    const gcEntity* entity = Get(true);
+    if (entity == nullptr || !entity->HasRelationshipSet(entry.GetOwnerHandle())) {
+        return false;
+    }
+    if (!bWithEntry) {
+        return true;
+    }
+    int set = -1;
+    int index = -1;
+    entity->FindRelationshipSet(entry, true, &set, &index);
+    return entity->GetRelationship(set, index) != nullptr;
+}
+
+bool gcDesiredEntity::HasCategory(const EntryRef& entry) const
+{
+    const gcEntity* entity = Get(true);
+    return entity != nullptr && entity->HasCategory(entry);
+}
+
+int gcDesiredEntity::GetRelationships(cHandleT<gcEnumeration> enumeration, int nMax, cObject** out) const
+{
+    const gcEntity* entity = Get(true);
+    return entity != nullptr ? entity->GetRelationships(enumeration, nMax, out) : 0;
 }

@@ -2,8 +2,7 @@
 
 #include "core/files/cReadBlock.h"
 #include "core/memory/cMemPool.h"
-
-#include <cstring>
+#include "core/text/cStringUtil.h"
 
 gcDesiredValue& gcDesiredValue::operator=(const gcDesiredValue& source)
 {
@@ -27,10 +26,10 @@ void gcDesiredValue::Read(cReadBlock& enclosing)
     m_pValue.Store(value);
 }
 
-void gcDesiredValue::GetText(char* buffer) const
+void gcDesiredValue::GetText(char* buffer, int size) const
 {
     if (Get() == nullptr) {
-        std::strcat(buffer, "0");
+        cStrAppend(buffer, size, "0");
     }
 }
 

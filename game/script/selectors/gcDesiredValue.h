@@ -25,8 +25,9 @@ public:
     // the pool that holds this slot: one of the held class is read over, another replaces it,
     // "none" empties the slot.
     void Read(cReadBlock& enclosing);
-    // Appends "0" when the slot is empty, nothing when it holds an expression.
-    void GetText(char* buffer) const;
+    // Appends "0" when the slot is empty, nothing when it holds an expression; buffer holds size
+    // characters in all, terminator included.
+    void GetText(char* buffer, int size) const;
     // The child visit of the held expression, with holder as its referrer.
     void VisitReferences(unsigned int flags, cBase* holder, cBase::VisitFunc visit, void* context,
                          unsigned int mode) const;

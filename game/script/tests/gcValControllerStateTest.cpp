@@ -24,7 +24,8 @@ using State = gcValControllerState::gcState;
 using Button = eInputJoystick::eButton;
 
 // The entity selector's record: outer block 3 { selector base 1 { no relationship }, entity record
-// 2 { primary, two steps, null handle }, relationship entry block }.
+// 2 { primary, two steps, null handle }, relationship entry 5 { record 1 { kind 1, modifier 0, no
+// enumeration, sub-handle 0 }, offset 1 { none } } }.
 void EntitySelector(snowtools::ChunkFileWriter& w, int8_t primary, uint32_t outer = 3)
 {
     w.BeginBlock(outer);
@@ -39,7 +40,16 @@ void EntitySelector(snowtools::ChunkFileWriter& w, int8_t primary, uint32_t oute
     w.S16(0);
     w.EndBlock();
     w.BeginBlock(5);
-    w.S32(1);
+    w.BeginBlock(1);
+    w.U8(1);
+    w.U8(0);
+    w.S16(-1);
+    w.S16(0);
+    w.U32(0);
+    w.EndBlock();
+    w.BeginBlock(1);
+    w.NoObject();
+    w.EndBlock();
     w.EndBlock();
     w.EndBlock();
 }
@@ -354,8 +364,10 @@ TEST_F(ControllerStateTest, VisitsItselfThenTheSelectorAndTheIndex)
             static_cast<std::vector<std::pair<cBase*, cBase*>>*>(context)->push_back({referrer, object});
         },
         &seen, 0);
-    const std::vector<std::pair<cBase*, cBase*>> expected = {
-        {nullptr, &value}, {&value, &value.m_entity}, {&value, index}};
+    const std::vector<std::pair<cBase*, cBase*>> expected = {{nullptr, &value},
+                                                             {&value, &value.m_entity},
+                                                             {&value.m_entity, &value.m_entity.m_relationshipEntry},
+                                                             {&value, index}};
     EXPECT_EQ(seen, expected);
 }
 
@@ -369,7 +381,7 @@ TEST_F(ControllerStateTest, DesiredValueSlot)
     auto* slot = new (memory) gcDesiredValue(owner);
 
     char text[8] = "x";
-    slot->GetText(text);
+    slot->GetText(text, sizeof(text));
     EXPECT_STREQ(text, "x0");
 
     // Read: a value made in the slot's pool with the slot's owner; "none" empties it again.
@@ -385,7 +397,7 @@ TEST_F(ControllerStateTest, DesiredValueSlot)
     EXPECT_EQ(slot->Get()->GetOwner(), owner);
     EXPECT_EQ(cMemPool::GetPoolFromPtr(slot->Get()), &pool.pool);
     std::strcpy(text, "x");
-    slot->GetText(text);
+    slot->GetText(text, sizeof(text));
     EXPECT_STREQ(text, "x");
 
     // Assignment: a deep copy with the target's own owner; an empty source empties the target.

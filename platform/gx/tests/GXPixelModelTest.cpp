@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -173,11 +174,22 @@ TEST_F(GXPixelModel, ScissorViewportAndRasterisingSwitchLimitWhatIsDrawn)
     EXPECT_TRUE(Same(gx::ReadColor(639, 527), green));
     EXPECT_FALSE(Same(gx::ReadColor(319, 300), green));
 
+    // Without shading the quad is still decoded and counted, but no pixel changes.
+    gx::SetShading(false);
+    const std::uint64_t triangles = gx::Raster().triangles;
+    const std::uint64_t pixels = gx::Raster().pixels;
+    list.Rect(0, 0, 640, 528, 0, GXColor{255, 0, 255, 255});
+    list.Call();
+    EXPECT_TRUE(Same(gx::ReadColor(639, 527), green));
+    EXPECT_EQ(gx::Raster().triangles, triangles + 2);
+    EXPECT_EQ(gx::Raster().pixels, pixels);
+    gx::SetShading(true);
+
     gx::SetRasterizing(false);
     list.Rect(0, 0, 640, 528, 0, GXColor{0, 0, 255, 255});
     list.Call();
     EXPECT_TRUE(Same(gx::ReadColor(639, 527), green));
-    EXPECT_EQ(gx::CountCalls("GXCallDisplayList"), 3u);
+    EXPECT_EQ(gx::CountCalls("GXCallDisplayList"), 4u);
 }
 
 TEST_F(GXPixelModel, UnlitChannelIsMaterialTimesVertexPlusLightZero)
@@ -453,6 +465,16 @@ TEST_F(GXPixelModel, TextureCopiesWriteTheSharedLayoutAndClear)
     EXPECT_EQ(half[1], 25);
     EXPECT_EQ(half[2], 10);
     EXPECT_EQ(half[3], 1);
+
+    // Without shading a copy writes zeroes over its whole destination and no more.
+    gx::SetShading(false);
+    std::vector<std::uint8_t> unshaded(4 * 2 * 2 + 1, 0xAB);
+    GXSetTexCopySrc(0, 0, 4, 2);
+    GXSetTexCopyDst(4, 2, GX_TF_RGB565, GX_FALSE);
+    GXCopyTex(unshaded.data(), GX_FALSE);
+    EXPECT_EQ(std::count(unshaded.begin(), unshaded.end() - 1, 0), 16);
+    EXPECT_EQ(unshaded.back(), 0xAB);
+    gx::SetShading(true);
 }
 
 TEST_F(GXPixelModel, DisplayCopyKeepsTheImageClearsAndWritesFiles)

@@ -1,0 +1,182 @@
+#include "engine/model/tests/ModelTestSupport.h"
+
+#include "core/files/cFileSystem.h"
+#include "core/files/cReadBlock.h"
+#include "engine/model/eDynamicModelLookAtTemplate.h"
+#include "engine/physics/eKeyframedControllerTemplate.h"
+#include "engine/render/material/eSkin.h"
+#include "math/mBox.h"
+#include "platform/disc/DVDControl.h"
+
+SNOW_DEFINE_TYPE(tShape, eShape, 745)
+SNOW_DEFINE_TYPE(tPhysicsTemplate, ePhysicsControllerTemplate, 746)
+
+void tPhysicsTemplate::AssignCopy(const cBase* source)
+{
+    if (const tPhysicsTemplate* other = dcast<const tPhysicsTemplate*>(source)) {
+        ePhysicsControllerTemplate::operator=(*other);
+    }
+}
+
+bool tShape::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 1);
+    if (block.GetVersion() != 1 || !eShape::Read(file, pool)) {
+        block.Skip();
+        return false;
+    }
+    return true;
+}
+
+void tShape::AssignCopy(const cBase* source)
+{
+    if (const tShape* other = dcast<const tShape*>(source)) {
+        eShape::operator=(*other);
+    }
+}
+
+void tShape::GetAABB(mBox* box, const mOCS& frame) const
+{
+    box->min = frame.origin;
+    box->max = frame.origin;
+}
+
+void tShape::GetProjectedMinMax(const mVec3&, const mOCS&, float* min, float* max) const
+{
+    *min = 0.0f;
+    *max = 0.0f;
+}
+
+namespace {
+
+cObject* FindObject(void* factory, const cType* type, const cGUID& guid, bool)
+{
+    for (cObject* object : *static_cast<std::vector<cObject*>*>(factory)) {
+        if (object->IsA(type) && object->GetGUID() == guid) {
+            return object;
+        }
+    }
+    return nullptr;
+}
+
+cObject* NoLoad(void*, const cType*, const cGUID&, unsigned int, cFile*, bool)
+{
+    return nullptr;
+}
+
+cObject* NoCreate(void*, const cType*, const cGUID&, bool, unsigned int, bool)
+{
+    return nullptr;
+}
+
+const cReferenceResolver s_finder = {&FindObject, &NoLoad, &NoCreate};
+
+} // namespace
+
+void ModelFixture::SetUp()
+{
+    ASSERT_FALSE(m_disc.Path().empty());
+    platform::disc::SetRoot(m_disc.Path().c_str());
+    platform::disc::Reset();
+    cFileSystem::Initialize(nullptr);
+    // Data names these classes by id: their records exist before anything is read.
+    eDynamicMesh::Type();
+    eDynamicModelTemplate::Type();
+    eDynamicModelLookAtTemplate::Type();
+    eKeyframedControllerTemplate::Type();
+    eSkin::Type();
+    tShape::Type();
+    tPhysicsTemplate::Type();
+    m_previousResolver = cReferenceResolver::s_pResolver;
+    cReferenceResolver::s_pResolver = &s_finder;
+    m_pool.SetOwner(&m_objects);
+    m_pool.SetValue(eGraphicsData::kPoolKey, &m_graphics);
+}
+
+void ModelFixture::TearDown()
+{
+    for (auto it = m_owned.rbegin(); it != m_owned.rend(); ++it) {
+        delete *it;
+    }
+    m_owned.clear();
+    cReferenceResolver::s_pResolver = static_cast<const cReferenceResolver*>(m_previousResolver);
+}
+
+void ModelFixture::Open(const snowtools::ChunkFileWriter& writer, cFile* file)
+{
+    std::string name = "f";
+    name.append(std::to_string(m_count++)).append(".bin");
+    ASSERT_TRUE(m_disc.Write(name, writer));
+    ASSERT_TRUE(file->Open(("/" + name).c_str()));
+}
+
+void ModelFixture::Register(cObject* object, uint32_t low)
+{
+    if (!object->GetHandle().IsNull()) {
+        cManager::Remove(object);
+    }
+    object->SetGUID(cGUID(0x5CE0u, low));
+    cManager::Add(object);
+    m_objects.push_back(object);
+}
+
+snowtools::RefData ModelFixture::Ref(int16_t typeId, uint32_t low)
+{
+    snowtools::RefData r;
+    r.typeId = typeId;
+    r.high = 0x5CE0u;
+    r.low = low;
+    return r;
+}
+
+snowtools::DynamicMeshData ModelFixture::Full()
+{
+    snowtools::DynamicMeshData d = snowtools::FullDynamicMesh();
+    for (snowtools::DynamicMeshShapeData& shape : d.shapes) {
+        shape.typeId = tShape::kTypeId;
+    }
+    return d;
+}
+
+eDynamicMesh* ModelFixture::NewMesh(uint32_t low)
+{
+    auto* mesh = new (&m_pool) eDynamicMesh(nullptr);
+    m_owned.push_back(mesh);
+    Register(mesh, low);
+    return mesh;
+}
+
+bool ModelFixture::ReadMesh(const snowtools::ChunkFileWriter& w, eDynamicMesh* mesh)
+{
+    cFile file;
+    Open(w, &file);
+    const bool ok = mesh->Read(file, &m_pool);
+    unsigned int next = 0;
+    file.Read(next);
+    EXPECT_EQ(next, kMarker) << "the read must end at its block's end";
+    return ok;
+}
+
+bool ModelFixture::ReadMesh(const snowtools::DynamicMeshData& d, eDynamicMesh* mesh)
+{
+    snowtools::ChunkFileWriter w;
+    w.Header();
+    snowtools::WriteDynamicMesh(w, d);
+    w.U32(kMarker);
+    return ReadMesh(w, mesh);
+}
+
+bool ModelFixture::ReadTemplate(const snowtools::DynamicModelTemplateData& d, eDynamicModelTemplate* t)
+{
+    snowtools::ChunkFileWriter w;
+    w.Header();
+    snowtools::WriteDynamicModelTemplate(w, d);
+    w.U32(kMarker);
+    cFile file;
+    Open(w, &file);
+    const bool ok = t->Read(file, &m_pool);
+    unsigned int next = 0;
+    file.Read(next);
+    EXPECT_EQ(next, kMarker) << "the read must end at its block's end";
+    return ok;
+}

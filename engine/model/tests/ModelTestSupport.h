@@ -1,0 +1,99 @@
+#pragma once
+// Models for the tests: a named collision shape class, and a fixture that reads meshes and templates from
+// code-written data into a pool whose graphics data goes to a second pool, with references resolved among the
+// objects the test registers. The test classes take ids 745 and 746, which no engine class uses.
+
+#include "core/files/cFile.h"
+#include "core/memory/cMemPool.h"
+#include "core/objects/cManager.h"
+#include "engine/collision/eShape.h"
+#include "engine/model/eDynamicMesh.h"
+#include "engine/model/eDynamicModelTemplate.h"
+#include "engine/physics/ePhysicsControllerTemplate.h"
+#include "engine/render/video/eGraphicsData.h"
+#include "tools/testsupport/DynamicModelWriter.h"
+#include "tools/testsupport/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// A shape that reads its shape block inside a block of its own.
+class tShape : public eShape
+{
+    SNOW_TYPE(tShape)
+public:
+    static constexpr int kTypeId = 745;
+    explicit tShape(cBase* owner) : eShape(owner) {}
+    bool Read(cFile& file, cMemPool* pool) override;
+    void AssignCopy(const cBase* source) override;
+    void GetAABB(mBox* box, const mOCS& frame) const override;
+    void GetProjectedMinMax(const mVec3& axis, const mOCS& frame, float* min, float* max) const override;
+    // The queries the model tests never ask: no hits, no contacts, no volume.
+    bool CastRay(const mRay&, const eCollisionInfo&, mVec3*, mVec3*, float*) const override { return false; }
+    bool CastSphere(const mSphere&, const mCollideInfo&, const eCollisionInfo&, mVec3*, mVec3*, float*) const override
+    {
+        return false;
+    }
+    bool GetSweptContacts(int, const mSphere*, const mCollideInfo*, const eCollisionInfo&,
+                          eContactCollector*) const override
+    {
+        return false;
+    }
+    bool GetEmbedContacts(int, const mSphere*, const eCollisionInfo&, eContactCollector*) const override
+    {
+        return false;
+    }
+    using eShape::Collide;
+    bool Collide(const eShape*, int, int, const mOCS&, const mOCS&, eCollisionContactInfo*) const override
+    {
+        return false;
+    }
+    void GetInertialTensor(float, mVec3* out) const override { *out = mVec3(0.0f, 0.0f, 0.0f); }
+    float GetVolume() const override { return 0.0f; }
+};
+
+// A physics controller template of its own class, to tell it from the default one.
+class tPhysicsTemplate : public ePhysicsControllerTemplate
+{
+    SNOW_TYPE(tPhysicsTemplate)
+public:
+    static constexpr int kTypeId = 746;
+    explicit tPhysicsTemplate(cBase* owner) : ePhysicsControllerTemplate(owner) {}
+    void AssignCopy(const cBase* source) override;
+    const cType* GetInstanceType() const override { return nullptr; }
+};
+
+class ModelFixture : public ::testing::Test
+{
+protected:
+    static constexpr uint32_t kMarker = 0x600DF00Du;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes the bytes as a file and opens it.
+    void Open(const snowtools::ChunkFileWriter& writer, cFile* file);
+    // Gives the object the GUID (0x5CE0, low) and files it where references find it.
+    void Register(cObject* object, uint32_t low);
+    // A reference record to a registered object.
+    static snowtools::RefData Ref(int16_t typeId, uint32_t low);
+    // The full mesh with its shape made a tShape.
+    static snowtools::DynamicMeshData Full();
+    // A new mesh in the pool, registered under low, deleted by the fixture.
+    eDynamicMesh* NewMesh(uint32_t low);
+    // Reads the data (then the marker) into mesh; the result of Read. The marker must follow.
+    bool ReadMesh(const snowtools::DynamicMeshData& d, eDynamicMesh* mesh);
+    bool ReadMesh(const snowtools::ChunkFileWriter& w, eDynamicMesh* mesh);
+    // Reads template data (then the marker) into t.
+    bool ReadTemplate(const snowtools::DynamicModelTemplateData& d, eDynamicModelTemplate* t);
+
+    cDynamicMemPool m_pool{"ModelTest", 0x400000, 0};
+    cDynamicMemPool m_graphics{"ModelTestGraphics", 0x200000, 0};
+    std::vector<cObject*> m_objects;
+    const void* m_previousResolver = nullptr;
+    std::vector<cBase*> m_owned;
+    int m_count = 0;
+    snowtools::TempFolder m_disc{"snow_model"};
+};

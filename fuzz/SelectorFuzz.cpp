@@ -1,0 +1,421 @@
+// Reads arbitrary bytes as one selector record (the selector base, an entry selector, an enumeration
+// selector or an entity selector) in a data file through a factory that holds enumerations, then
+// resolves the selector outside and inside a running event, asks its queries, prints it into guarded
+// buffers, copies, visits and deletes it. Before each input the factory holds enumerations the
+// records can name (GUID 0x171:low): 1 a list that keys the entities' relationship set, 2 indexed, 3
+// referring to 1, and 4 and 5 referring to each other; entities with a template, a parent and an
+// originator fill the players, the map's manager entity and the run's slots.
+//
+// Input: a mode byte, a byte choosing the run's frame variables, then the file after its magic and
+// format version, which the harness writes; the record's block starts the file. The mode's low two
+// bits choose the class: 0 the base record, 1 entry selector, 2 enumeration selector, 3 entity
+// selector; bit 2 reads the file a second time over what the first read made; bit 3 gives the
+// selector a relationship object before the read; bit 4 makes a map (for the entity selector)
+// whose manager entity is one of the scene's; bit 5 has relationship objects relate to the list
+// enumeration rather than to an entity.
+
+#include "core/files/cFile.h"
+#include "core/memory/cMemPool.h"
+#include "core/objects/cFactory.h"
+#include "core/objects/cManager.h"
+#include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzDisc.h"
+#include "game/core/gcGameGroups.h"
+#include "game/core/gcMap.h"
+#include "game/entity/gcEntity.h"
+#include "game/entity/gcEntityTemplate.h"
+#include "game/entity/gcObjectRelationship.h"
+#include "game/entity/gcPlayer.h"
+#include "game/script/core/gcEvent.h"
+#include "game/script/definitions/gcEnumeration.h"
+#include "game/script/selectors/gcDesiredEntity.h"
+#include "game/script/selectors/gcDesiredEnumeration.h"
+#include "game/script/selectors/gcDesiredEnumerationEntry.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+void CheckAt(bool condition, int line)
+{
+    if (!condition) {
+        std::fprintf(stderr, "SelectorFuzz: check on line %d failed\n", line);
+        std::abort();
+    }
+}
+#define Check(condition) CheckAt((condition), __LINE__)
+
+class fSelectorFactory : public cFactory
+{
+    SNOW_TYPE(fSelectorFactory)
+public:
+    explicit fSelectorFactory(cBase* owner) : cFactory(owner)
+    {
+        m_groups[0] = static_cast<cGroup*>(gcEnumerationGroup::New(GetPool(), this));
+    }
+    ~fSelectorFactory() override { DeleteGroups(); }
+    void AssignCopy(const cBase*) override {}
+    cGroup** GetGroups(int* count) override
+    {
+        *count = 1;
+        return m_groups;
+    }
+
+    cGroup* m_groups[1] = {};
+};
+
+SNOW_DEFINE_TYPE(fSelectorFactory, cFactory, 749, "SelectorFuzz", "sfz", cType::kFlagExternal)
+
+// A relationship relating to s_target. Record: block 1 { a word }.
+class fRelationship : public gcObjectRelationship
+{
+    SNOW_TYPE(fRelationship)
+public:
+    explicit fRelationship(cBase* owner) : gcObjectRelationship(owner) {}
+    bool Read(cFile& file, cMemPool*) override
+    {
+        cReadBlock block(file, 1);
+        if (block.GetVersion() != 1) {
+            block.Skip();
+            return false;
+        }
+        block.Read(m_word);
+        return true;
+    }
+    void AssignCopy(const cBase* source) override { m_word = static_cast<const fRelationship*>(source)->m_word; }
+    cBase* Get(bool, const cType* type) const override
+    {
+        return s_target != nullptr && s_target->IsA(type) ? s_target : nullptr;
+    }
+
+    unsigned int m_word = 0;
+    static cBase* s_target;
+};
+
+cBase* fRelationship::s_target = nullptr;
+
+SNOW_DEFINE_TYPE(fRelationship, gcObjectRelationship, 740)
+
+// The input's map, made only when the mode asks for one: a map is costly to make. Knows whether it
+// still lives.
+class fMap : public gcMap
+{
+public:
+    fMap() : gcMap(nullptr) { s_pLive = this; }
+    ~fMap() override { s_pLive = nullptr; }
+
+    static fMap* s_pLive;
+};
+
+fMap* fMap::s_pLive = nullptr;
+
+gcEnumeration* MakeEnumeration(cFactory* factory, unsigned int low)
+{
+    auto* e =
+        static_cast<gcEnumeration*>(factory->CreateObject(gcEnumeration::Type(), cGUID(0x171, low), false, 0, false));
+    Check(e != nullptr);
+    return e;
+}
+
+// What each input starts from.
+struct Scene
+{
+    static constexpr int kEntities = 6;
+
+    gcEnumeration* list = nullptr;
+    gcEnumeration* indexed = nullptr;
+    gcEnumeration* referring = nullptr;
+    gcEntityTemplate* tmpl = nullptr;
+    gcEntity* entities[kEntities] = {};
+};
+
+void MakeScene(cFactory* factory, cMemPool* pool, bool withMap, bool relateToList, Scene& scene)
+{
+    scene.list = MakeEnumeration(factory, 1);
+    Check(scene.list->pEntries.SetSize(4));
+    for (int i = 0; i < 4; ++i) {
+        if (i == 2) {
+            continue;
+        }
+        auto* entry = static_cast<gcEnumerationEntry*>(gcEnumerationEntry::New(pool, scene.list));
+        Check(entry != nullptr);
+        entry->nId = 0x10000u * static_cast<unsigned int>(i + 1) + static_cast<unsigned int>(i);
+        entry->SetName(i == 0 ? "A name of twenty ch" : "Later");
+        scene.list->pEntries[i] = entry;
+    }
+    scene.list->SetName("Relations");
+    scene.list->Reset(pool, false);
+    scene.indexed = MakeEnumeration(factory, 2);
+    scene.indexed->nFlags = gcEnumeration::kFlagIndexed;
+    scene.indexed->nCount = 6;
+    scene.referring = MakeEnumeration(factory, 3);
+    scene.referring->hReference = cHandleT<gcEnumeration>(scene.list);
+    gcEnumeration* a = MakeEnumeration(factory, 4);
+    gcEnumeration* b = MakeEnumeration(factory, 5);
+    a->hReference = cHandleT<gcEnumeration>(b);
+    b->hReference = cHandleT<gcEnumeration>(a);
+
+    for (gcEntity*& entity : scene.entities) {
+        entity = new (pool) gcEntity(nullptr);
+        Check(entity != nullptr && cManager::Add(entity));
+    }
+    scene.tmpl = new (pool) gcEntityTemplate(nullptr);
+    Check(scene.tmpl != nullptr && cManager::Add(scene.tmpl));
+    Check(scene.tmpl->m_relationshipSetKeys.SetSize(1, cHandleT<gcEnumeration>(scene.list)));
+    Check(scene.tmpl->m_categories.SetSize(1, scene.list->Get(1)));
+    Check(scene.tmpl->m_relationshipTables.SetSize(1, cArray<cHandle>()));
+    Check(scene.tmpl->m_relationshipTables[0].SetSize(4, cHandle()));
+    scene.tmpl->m_relationshipTables[0][0] = scene.entities[1]->GetHandle();
+    scene.tmpl->m_relationshipTables[0][1] = scene.list->GetHandle();
+    scene.tmpl->m_relationshipTables[0][3] = scene.entities[2]->GetHandle();
+
+    gcEntity* first = scene.entities[0];
+    first->SetTemplate(scene.tmpl);
+    Check(first->GetRelationshipTable().SetSize(1, cArray<cHandle>()));
+    Check(first->GetRelationshipTable()[0].SetSize(2, cHandle()));
+    first->GetRelationshipTable()[0][1] = scene.entities[3]->GetHandle();
+    first->SetParent(scene.entities[4]);
+    first->SetOriginator(scene.entities[5]);
+    scene.entities[4]->SetOriginator(first);
+    for (int i = 0; i < gcPlayer::kMaxPlayers; ++i) {
+        gcPlayer::s_players[i].SetEntity(cHandleT<gcEntity>(scene.entities[i % 3]));
+    }
+    if (withMap) {
+        (new fMap())->SetManagerEntity(cHandleT<gcEntity>(scene.entities[5]));
+    }
+    fRelationship::s_target = relateToList ? static_cast<cBase*>(scene.list) : scene.entities[3];
+}
+
+void DropScene(Scene& scene)
+{
+    // Unless the input deleted it already (a game object made from data takes the current map
+    // with it when it goes).
+    delete fMap::s_pLive;
+    for (int i = 0; i < gcPlayer::kMaxPlayers; ++i) {
+        gcPlayer::s_players[i].SetEntity(cHandleT<gcEntity>());
+    }
+    for (gcEntity* entity : scene.entities) {
+        delete entity;
+    }
+    delete scene.tmpl;
+    fRelationship::s_target = nullptr;
+}
+
+// Frame variables the input picks from: in range, fractions, out of range, not a number.
+constexpr float kVariables[8] = {2.9f, -0.5f, 8.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), 1e20f, 0.0f, 7.5f};
+
+struct Run
+{
+    Run(const Scene& scene, uint8_t variables)
+    {
+        params.pObject[0] = scene.entities[0];
+        params.pObject[1] = scene.list;
+        params.pObject[2] = scene.entities[4];
+        params.pObject[3] = nullptr;
+        data.pLoopObject = scene.indexed;
+        for (int i = 0; i < gcEventStackData::kNumObjects; ++i) {
+            data.pObjects[i] = (i & 1) != 0 ? static_cast<cBase*>(scene.entities[i % Scene::kEntities])
+                                            : static_cast<cBase*>(scene.referring);
+        }
+        for (int i = 0; i < gcEventStackData::kNumVars; ++i) {
+            data.fVar[i] = kVariables[(variables >> (i % 3)) & 7];
+        }
+        data.enumParams[0] = scene.list->Get(3);
+        data.enumParams[1] = scene.indexed->Get(5);
+        item.pPrev = gcEvent::gcStack::s_pCurStackItem;
+        item.pParams = &params;
+        item.pStackData = &data;
+        gcEvent::gcStack::s_pCurStackItem = &item;
+    }
+    ~Run() { gcEvent::gcStack::s_pCurStackItem = item.pPrev; }
+
+    gcEventParams params;
+    gcEventStackData data;
+    gcEvent::gcStackItem item{};
+};
+
+// Texts go into a buffer with guard bytes behind its stated size, which must stay untouched.
+template <class Print> void Guarded(Print print)
+{
+    for (int size : {1, 9, 200}) {
+        char buffer[212];
+        std::memset(buffer, '#', sizeof(buffer));
+        // Text already in the buffer, where it fits.
+        std::strcpy(buffer, size > 1 ? "<" : "");
+        print(buffer, size);
+        Check(std::memchr(buffer, '\0', static_cast<std::size_t>(size)) != nullptr);
+        for (std::size_t i = static_cast<std::size_t>(size > 2 ? size : 2); i < sizeof(buffer); ++i) {
+            Check(buffer[i] == '#');
+        }
+    }
+}
+
+void CountVisit(cBase*, cBase*, void* context)
+{
+    ++*static_cast<int*>(context);
+}
+
+// Everything a holder may ask of a selector, in and out of a run.
+void Exercise(gcDesiredObject& selector, const Scene& scene, uint8_t variables)
+{
+    // Outside a run only a relationship object (which answers by itself here) can select.
+    Check(selector.GetObject(false) == nullptr || selector.GetRelationship() != nullptr);
+    {
+        Run run(scene, variables);
+        for (bool validate : {false, true}) {
+            cBase* object = selector.GetObject(validate);
+            Check(object == nullptr || object->IsA(selector.GetDesiredType()));
+        }
+        const gcEnumeration::EntryRef entries[] = {scene.list->Get(0), scene.list->Get(1), scene.indexed->Get(2), {}};
+        for (const gcEnumeration::EntryRef& entry : entries) {
+            selector.HasRelationship(entry, false);
+            selector.HasRelationship(entry, true);
+            selector.HasCategory(entry);
+        }
+        cObject* out[5] = {};
+        for (int max : {-1, 0, 1, 5}) {
+            const int n = selector.GetRelationships(cHandleT<gcEnumeration>(scene.list), max, out);
+            Check(n >= 0 && n <= (max > 0 ? max : 0));
+        }
+    }
+    Guarded([&](char* buffer, int size) { selector.GetText(buffer, size); });
+    int visits = 0;
+    selector.VisitReferences(0x2000, nullptr, CountVisit, &visits, 1);
+    Check(visits >= 1);
+}
+
+void ReadFile(cMemPool* pool, cBase* object, bool twice)
+{
+    for (int pass = 0; pass < (twice ? 2 : 1); ++pass) {
+        cFile file;
+        Check(file.Open("/Selectors/record.dat"));
+        object->Read(file, pool);
+        Check(file.GetCurrentPos() <= file.GetSize());
+        file.Close(false);
+    }
+}
+
+// Reads, exercises, copies (by Copy and by assignment) and deletes a selector of class T.
+template <class T> void Selector(cMemPool* pool, const Scene& scene, uint8_t mode, uint8_t variables)
+{
+    auto* selector = static_cast<T*>(T::New(pool, nullptr));
+    Check(selector != nullptr);
+    if ((mode & 8) != 0) {
+        selector->SetRelationship(static_cast<fRelationship*>(fRelationship::New(pool, selector)));
+    }
+    if ((mode & 3) == 0) {
+        // The base record alone.
+        cFile file;
+        Check(file.Open("/Selectors/record.dat"));
+        selector->gcDesiredObject::Read(file, pool);
+        Check(file.GetCurrentPos() <= file.GetSize());
+        file.Close(false);
+    } else {
+        ReadFile(pool, selector, (mode & 4) != 0);
+    }
+    Check(selector->GetRelationship() == nullptr || selector->GetRelationship()->GetOwner() == selector);
+    Exercise(*selector, scene, variables);
+    auto* copy = static_cast<T*>(selector->Copy(pool, nullptr));
+    Check(copy != nullptr);
+    Check((copy->GetRelationship() == nullptr) == (selector->GetRelationship() == nullptr));
+    Exercise(*copy, scene, variables);
+    auto* assigned = static_cast<T*>(T::New(pool, nullptr));
+    Check(assigned != nullptr);
+    *assigned = *copy;
+    const T& same = *assigned;
+    *assigned = same;
+    delete copy;
+    Exercise(*assigned, scene, variables);
+    delete assigned;
+    delete selector;
+}
+
+void EntrySelector(cMemPool* pool, const Scene& scene, uint8_t mode, uint8_t variables)
+{
+    auto* selector = static_cast<gcDesiredEnumerationEntry*>(gcDesiredEnumerationEntry::New(pool, nullptr));
+    Check(selector != nullptr);
+    ReadFile(pool, selector, (mode & 4) != 0);
+    gcEnumeration::EntryRef entry;
+    selector->m_record.Get(&entry);
+    {
+        Run run(scene, variables);
+        selector->m_record.Get(&entry);
+        if (const gcValue* offset = selector->m_offset.Get()) {
+            offset->Evaluate();
+        }
+    }
+    if (const gcEnumeration* enumeration = entry.Get()) {
+        gcEnumeration::IsValidEntry(entry);
+        enumeration->GetSubObjectHandle(entry.GetSubHandle(), 1);
+    }
+    for (int flags = 0; flags < 4; ++flags) {
+        Guarded([&](char* buffer, int size) { selector->GetTextEx(buffer, size, (flags & 1) != 0, (flags & 2) != 0); });
+    }
+    Guarded([&](char* buffer, int size) { selector->m_record.GetText(buffer, size, true); });
+    int visits = 0;
+    selector->VisitReferences(0x2000, nullptr, CountVisit, &visits, 1);
+    auto* copy = static_cast<gcDesiredEnumerationEntry*>(selector->Copy(pool, nullptr));
+    Check(copy != nullptr && copy->m_record.fixedEntry == selector->m_record.fixedEntry);
+    Check((copy->m_offset.Get() == nullptr) == (selector->m_offset.Get() == nullptr));
+    const gcDesiredEnumerationEntry& same = *copy;
+    *copy = same;
+    delete selector;
+    Guarded([&](char* buffer, int size) { copy->GetTextEx(buffer, size, true, true); });
+    delete copy;
+}
+
+void Selectors(uint8_t mode, uint8_t variables, const uint8_t* data, size_t size)
+{
+    static FuzzDisc disc("selectors");
+    static cDynamicMemPool pool("SelectorFuzz", 0x200000, 0);
+    std::FILE* out = disc.Create("/Selectors/record.dat");
+    if (out == nullptr) {
+        return;
+    }
+    FuzzPutFileHeader(out, false);
+    std::fwrite(data, 1, size, out);
+    std::fclose(out);
+
+    const unsigned int usedBefore = pool.GetAllocator()->GetUsedSize();
+    auto* factory = new (&pool) fSelectorFactory(nullptr);
+    pool.SetOwner(factory);
+    Scene scene;
+    // Only the entity selector reads the map.
+    MakeScene(factory, &pool, (mode & 19) == 19, (mode & 32) != 0, scene);
+
+    switch (mode & 3) {
+    case 0:
+    case 2:
+        Selector<gcDesiredEnumeration>(&pool, scene, mode, variables);
+        break;
+    case 1:
+        EntrySelector(&pool, scene, mode, variables);
+        break;
+    default:
+        Selector<gcDesiredEntity>(&pool, scene, mode, variables);
+        break;
+    }
+
+    DropScene(scene);
+    pool.SetOwner(nullptr);
+    delete factory;
+    Check(pool.GetAllocator()->GetUsedSize() == usedBefore);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fSelectorFactory::Type();
+    fRelationship::Type();
+    const FuzzInput scope;
+    if (size < 2 || size > 0x10000) {
+        return 0;
+    }
+    Selectors(data[0], data[1], data + 2, size - 2);
+    return 0;
+}

@@ -1,0 +1,90 @@
+#include "game/script/selectors/gcDesiredEnumeration.h"
+
+#include "core/files/cReadBlock.h"
+#include "core/memory/cMemPool.h"
+#include "core/objects/cObject.h"
+#include "core/text/cStringUtil.h"
+#include "game/script/core/gcExpression.h"
+#include "game/script/definitions/gcEnumeration.h"
+
+SNOW_DEFINE_TYPE(gcDesiredEnumeration, gcDesiredObject, 705)
+
+gcDesiredEnumeration::gcDesiredEnumeration(cBase* owner)
+    : gcDesiredObject(owner), nPrimary(gcDesiredObjectHelper::kHandle)
+{
+}
+
+gcDesiredEnumeration& gcDesiredEnumeration::operator=(const gcDesiredEnumeration& source)
+{
+    if (this != &source) {
+        gcDesiredObject::operator=(source);
+        nPrimary = source.nPrimary;
+        hObject = source.hObject;
+    }
+    return *this;
+}
+
+gcDesiredEnumeration::~gcDesiredEnumeration() = default;
+
+bool gcDesiredEnumeration::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock outer(file, 1);
+    if (outer.GetVersion() != 1 || !gcDesiredObject::Read(file, pool)) {
+        outer.Skip();
+        return false;
+    }
+    cReadBlock record(file, 3);
+    if (!record.IsValid()) {
+        record.Skip();
+        return true;
+    }
+    unsigned int primary = 0;
+    record.Read(primary);
+    nPrimary = static_cast<gcDesiredObjectHelper::gcPrimary>(primary);
+    hObject = cHandle();
+    hObject.Read(record, cMemPool::GetPoolFromPtr(this));
+    return true;
+}
+
+void gcDesiredEnumeration::AssignCopy(const cBase* source)
+{
+    *this = *static_cast<const gcDesiredEnumeration*>(source);
+}
+
+void gcDesiredEnumeration::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
+                                           unsigned int mode)
+{
+    gcDesiredObject::VisitReferences(flags, referrer, visit, context, mode);
+    gcVisitChild(hObject.Get(), flags, this, visit, context, mode);
+}
+
+gcEnumeration* gcDesiredEnumeration::Get(bool bValidate) const
+{
+    if (const gcObjectRelationship* relationship = GetRelationship()) {
+        return dcast<gcEnumeration*>(relationship->Get(bValidate, gcEnumeration::Type()));
+    }
+    return static_cast<gcEnumeration*>(
+        gcDesiredObjectHelper::GetDesiredObject(nPrimary, hObject, gcEnumeration::Type(), bValidate));
+}
+
+cBase* gcDesiredEnumeration::GetObject(bool bValidate) const
+{
+    return Get(bValidate);
+}
+
+void gcDesiredEnumeration::GetText(char* buffer, int size) const
+{
+    if (GetRelationship() != nullptr) {
+        return;
+    }
+    if (nPrimary == gcDesiredObjectHelper::kHandle) {
+        cStrAppend(buffer, size, "%s", cHandleT<cObject>(hObject).GetName());
+    } else {
+        cStrAppend(buffer, size, "%s", gcDesiredObjectHelper::GetPrimaryText(nPrimary));
+    }
+}
+
+const cType* gcDesiredEnumeration::GetDesiredType() const
+{
+    return gcEnumeration::Type();
+}

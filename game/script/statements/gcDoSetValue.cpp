@@ -1,0 +1,89 @@
+#include "game/script/statements/gcDoSetValue.h"
+
+#include "game/script/core/gcExpression.h"
+#include "game/script/statements/gcStatementSlots.h"
+
+SNOW_DEFINE_TYPE(gcDoSetValue, gcAction, 120)
+
+gcDoSetValue::gcDoSetValue(cBase* owner) : gcAction(owner), m_nOp(kSet), m_pTarget(this), m_pValue(this) {}
+
+gcDoSetValue::~gcDoSetValue() = default;
+
+bool gcDoSetValue::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 2);
+    if (block.GetVersion() != 2 || !gcAction::Read(file, pool)) {
+        block.Skip();
+        return false;
+    }
+    block.Read(m_nOp);
+    bool ok = gcStatementSlots::Read(block, this, m_pTarget);
+    ok = gcStatementSlots::Read(block, this, m_pValue) && ok;
+    return ok;
+}
+
+void gcDoSetValue::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
+                                   unsigned int mode)
+{
+    if (visit != nullptr) {
+        visit(referrer, this, context);
+    }
+    gcVisitChild(static_cast<gcLValue*>(m_pTarget), flags, this, visit, context, mode);
+    gcVisitChild(static_cast<gcValue*>(m_pValue), flags, this, visit, context, mode);
+}
+
+void gcDoSetValue::AssignCopy(const cBase* source)
+{
+    const gcDoSetValue& other = *static_cast<const gcDoSetValue*>(source);
+    gcAction::operator=(other);
+    m_nOp = other.m_nOp;
+    m_pTarget = other.m_pTarget;
+    m_pValue = other.m_pValue;
+}
+
+void gcDoSetValue::SetTarget(gcLValue* target)
+{
+    gcLValue* old = m_pTarget;
+    m_pTarget.Store(nullptr);
+    delete old;
+    m_pTarget.Store(target);
+}
+
+void gcDoSetValue::SetValue(gcValue* value)
+{
+    gcValue* old = m_pValue;
+    m_pValue.Store(nullptr);
+    delete old;
+    m_pValue.Store(value);
+}
+
+float gcDoSetValue::Evaluate() const
+{
+    gcLValue* target = m_pTarget;
+    if (target == nullptr) {
+        return 0.0f;
+    }
+    // The target is read before the value is evaluated, and only when the code combines with it.
+    const float current = m_nOp != kSet ? target->Evaluate() : 0.0f;
+    const float value = gcStatementSlots::Evaluate(m_pValue);
+    switch (m_nOp) {
+    case kSet:
+        target->Set(value);
+        break;
+    case kAdd:
+        target->Set(current + value);
+        break;
+    case kSubtract:
+        target->Set(current - value);
+        break;
+    case kMultiply:
+        target->Set(current * value);
+        break;
+    case kDivide:
+        target->Set(current / value);
+        break;
+    default:
+        break;
+    }
+    return value;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The while loop.
+
+#include "core/objects/cBasePtr.h"
+#include "game/script/core/gcAction.h"
+#include "game/script/core/gcExpressionList.h"
+#include "game/script/core/gcValue.h"
+
+// Runs its body through the interpreter's loop record while its condition is not 0.0 (NaN counts
+// as true), with no loop object, for at most kMaxPasses passes in one evaluation.
+class gcDoWhile : public gcAction
+{
+    SNOW_TYPE(gcDoWhile)
+public:
+    // Bounds a runaway loop within one run of an event; the loop ends silently there.
+    static constexpr int kMaxPasses = 10000;
+
+    // No condition, an empty body.
+    explicit gcDoWhile(cBase* owner);
+    // Deletes the condition and the body.
+    ~gcDoWhile() override;
+
+    // cBase: block version 1 exactly: the statement record, the condition object and the body.
+    // Another version, or a statement record that fails, skips the block; false.
+    bool Read(cFile& file, cMemPool* pool) override;
+    // cBase: itself, then the condition and the statements of the body.
+    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
+                         unsigned int mode) override;
+    // cBase: the flag bits, deep copies of the condition and of the body.
+    void AssignCopy(const cBase* source) override;
+    // gcExpression: the running event's result after the last pass, 0.0 when no pass ran or there is
+    // no condition. A return or break in the body ends the loop; the break flag is clear afterwards.
+    float Evaluate() const override;
+
+    gcValue* GetCondition() const { return m_pCondition; }
+    // Deletes the condition and takes condition (built by code) in its place.
+    void SetCondition(gcValue* condition);
+    gcExpressionList& GetStatements() { return m_statements; }
+
+private:
+    cBasePtrT<gcValue> m_pCondition;
+    gcExpressionList m_statements;
+};

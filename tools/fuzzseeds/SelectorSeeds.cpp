@@ -1,0 +1,241 @@
+// Seeds of the selector fuzz target (fuzz/SelectorFuzz.cpp): selector base records with and without a
+// relationship object, entry selectors of every accepted version with offsets, enumeration selectors
+// and entity selectors of every primary family, naming the target's prepared enumerations (0x171:1
+// to 5).
+
+#include "tools/fuzzseeds/FuzzSeedSupport.h"
+#include "tools/testsupport/ChunkFileWriter.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+using snowtools::ChunkFileWriter;
+
+namespace {
+
+// The mode byte: the class in the low two bits, then the harness's flags.
+enum Mode : uint8_t
+{
+    kBase = 0,
+    kEntry = 1,
+    kEnumeration = 2,
+    kEntity = 3,
+    kTwice = 4,
+    kHeldRelationship = 8,
+    kWithMap = 16,
+    kRelateToList = 32,
+};
+
+constexpr int16_t kEnumerationId = 171;
+constexpr int16_t kEntityId = 140;
+constexpr int32_t kRelationshipId = 740;
+constexpr int32_t kNumberId = 114;
+
+// A reference to the prepared enumeration low (0: none); type gives another class's id.
+void Ref(ChunkFileWriter& w, uint32_t low, int16_t type = kEnumerationId)
+{
+    if (low == 0) {
+        w.S16(-1);
+        w.S16(1);
+        return;
+    }
+    w.S16(type);
+    w.S16(1);
+    w.Guid(0x171, low);
+    w.U32(0);
+    w.Name("Target");
+    w.Bool(false);
+}
+
+void Relationship(ChunkFileWriter& w, int32_t id)
+{
+    if (id < 0) {
+        w.NoObject();
+        return;
+    }
+    w.BeginObject(id, 1);
+    w.U32(0x5E1EC7u);
+    w.EndBlock();
+}
+
+void Base(ChunkFileWriter& w, int32_t relationship, uint32_t version = 1)
+{
+    w.BeginBlock(version);
+    Relationship(w, relationship);
+    w.EndBlock();
+}
+
+void Number(ChunkFileWriter& w, float value)
+{
+    w.BeginObject(kNumberId, 1);
+    w.BeginBlock(1);
+    w.BeginBlock(1);
+    w.EndBlock();
+    w.EndBlock();
+    w.F32(value);
+    w.EndBlock();
+}
+
+struct Entry
+{
+    uint32_t version = 5;
+    uint32_t kind = 1;
+    uint8_t modifier = 0;
+    uint32_t enumeration = 1;
+    uint32_t sub = 0x10000;
+    bool offset = false;
+    float offsetValue = 1.0f;
+};
+
+void EntrySelector(ChunkFileWriter& w, const Entry& e)
+{
+    w.BeginBlock(e.version);
+    if (e.version < 5) {
+        w.U32(e.kind);
+        Ref(w, e.enumeration);
+        w.U32(e.sub);
+    } else {
+        w.BeginBlock(1);
+        w.U8(static_cast<uint8_t>(e.kind));
+        w.U8(e.modifier);
+        Ref(w, e.enumeration);
+        w.U32(e.sub);
+        w.EndBlock();
+    }
+    w.BeginBlock(1);
+    if (e.offset) {
+        Number(w, e.offsetValue);
+    } else {
+        w.NoObject();
+    }
+    w.EndBlock();
+    w.EndBlock();
+}
+
+void EnumerationSelector(ChunkFileWriter& w, uint32_t primary, uint32_t low, int32_t relationship = -1)
+{
+    w.BeginBlock(1);
+    Base(w, relationship);
+    w.BeginBlock(3);
+    w.U32(primary);
+    Ref(w, low);
+    w.EndBlock();
+    w.EndBlock();
+}
+
+void EntitySelector(ChunkFileWriter& w, uint8_t primary, uint8_t step1, uint8_t step2, const Entry& entry,
+                    int32_t relationship = -1, uint32_t version = 3)
+{
+    w.BeginBlock(version);
+    Base(w, relationship);
+    w.BeginBlock(2);
+    w.U8(primary);
+    w.U8(step1);
+    w.U8(step2);
+    Ref(w, primary == 9 ? 1 : 0, kEntityId);
+    w.EndBlock();
+    EntrySelector(w, entry);
+    w.EndBlock();
+}
+
+bool WriteSelectorSeeds(const std::filesystem::path& root)
+{
+    const std::filesystem::path folder = root / "SelectorFuzz";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        return false;
+    }
+    bool ok = true;
+    auto seed = [&](const std::string& name, uint8_t mode, uint8_t variables,
+                    const std::function<void(ChunkFileWriter&)>& body) {
+        ChunkFileWriter w;
+        body(w);
+        std::vector<uint8_t> bytes{mode, variables};
+        bytes.insert(bytes.end(), w.Data().begin(), w.Data().end());
+        ok = snowseeds::WriteSeed(folder, name, bytes) && ok;
+    };
+
+    seed("base_relationship.bin", kBase | kTwice, 0, [](ChunkFileWriter& w) { Base(w, kRelationshipId); });
+    seed("base_none.bin", kBase | kHeldRelationship, 0, [](ChunkFileWriter& w) { Base(w, -1); });
+    seed("base_uncreatable.bin", kBase | kHeldRelationship, 0, [](ChunkFileWriter& w) { Base(w, 305); });
+    seed("base_foreign.bin", kBase, 0, [](ChunkFileWriter& w) {
+        w.BeginBlock(1);
+        Number(w, 2.0f);
+        w.EndBlock();
+    });
+    seed("base_v2.bin", kBase | kHeldRelationship, 0, [](ChunkFileWriter& w) { Base(w, kRelationshipId, 2); });
+
+    struct EntryCase
+    {
+        const char* name;
+        uint8_t mode;
+        Entry entry;
+    };
+    const EntryCase entries[] = {
+        {"entry_fixed.bin", kEntry, Entry{}},
+        {"entry_v3_word.bin", kEntry, Entry{3, 257, 0, 1, 0x20001, false, 0.0f}},
+        {"entry_v4_indexed.bin", kEntry | kTwice, Entry{4, 1, 0, 2, 0x10003, true, 2.0f}},
+        {"entry_first.bin", kEntry, Entry{5, 1, 1, 3, 0x40003, false, 0.0f}},
+        {"entry_last_loop.bin", kEntry, Entry{5, 1, 0xFF, 4, 0, false, 0.0f}},
+        {"entry_param.bin", kEntry, Entry{5, 2, 2, 0, 0, true, -1.0f}},
+        {"entry_object.bin", kEntry, Entry{5, 8, 0, 0, 0, false, 0.0f}},
+        {"entry_v6.bin", kEntry, Entry{6, 1, 0, 1, 0x10000, false, 0.0f}},
+    };
+    for (const EntryCase& c : entries) {
+        seed(c.name, c.mode, 0x21, [&](ChunkFileWriter& w) { EntrySelector(w, c.entry); });
+    }
+
+    seed("enumeration_handle.bin", kEnumeration, 0, [](ChunkFileWriter& w) { EnumerationSelector(w, 7, 2); });
+    seed("enumeration_initiator.bin", kEnumeration | kTwice, 0,
+         [](ChunkFileWriter& w) { EnumerationSelector(w, 2, 3); });
+    seed("enumeration_relationship.bin", kEnumeration | kRelateToList, 0,
+         [](ChunkFileWriter& w) { EnumerationSelector(w, 7, 1, kRelationshipId); });
+
+    struct EntityCase
+    {
+        const char* name;
+        uint8_t mode;
+        uint8_t variables;
+        uint8_t primary;
+        uint8_t step1;
+        uint8_t step2;
+        Entry entry;
+    };
+    Entry none;
+    none.kind = 0;
+    Entry related;
+    related.sub = 0x20001;
+    Entry moved;
+    moved.offset = true;
+    moved.offsetValue = 3.0f;
+    const EntityCase entities[] = {
+        {"entity_initiator.bin", kEntity, 0, 1, 0, 0, Entry{5, 1, 0, 0, 0, false, 0.0f}},
+        {"entity_parent_originator.bin", kEntity, 0, 1, 1, 2, none},
+        {"entity_related.bin", kEntity | kTwice, 0, 1, 0, 0, related},
+        {"entity_related_offset.bin", kEntity, 0, 1, 0, 0, moved},
+        {"entity_player_variable.bin", kEntity, 0x00, 13, 0, 0, none},
+        {"entity_player_nan.bin", kEntity, 0x24, 20, 0, 0, none},
+        {"entity_map.bin", kEntity | kWithMap, 0, 21, 0, 0, none},
+        {"entity_map_steps.bin", kEntity | kWithMap, 0, 21, 2, 1, none},
+        {"entity_no_map.bin", kEntity, 0, 21, 0, 0, none},
+        {"entity_handle.bin", kEntity, 0, 9, 0, 0, none},
+        {"entity_player.bin", kEntity, 0, 6, 3, 0, related},
+        {"entity_temp.bin", kEntity, 0, 26, 0, 0, none},
+    };
+    for (const EntityCase& c : entities) {
+        seed(c.name, c.mode, c.variables,
+             [&](ChunkFileWriter& w) { EntitySelector(w, c.primary, c.step1, c.step2, c.entry); });
+    }
+    seed("entity_relationship.bin", kEntity | kHeldRelationship, 0,
+         [&](ChunkFileWriter& w) { EntitySelector(w, 1, 0, 0, related, kRelationshipId); });
+    seed("entity_v4.bin", kEntity, 0, [&](ChunkFileWriter& w) { EntitySelector(w, 1, 0, 0, related, -1, 4); });
+    return ok;
+}
+
+} // namespace
+
+SNOW_FUZZ_SEEDS(Selector, WriteSelectorSeeds);

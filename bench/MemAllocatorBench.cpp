@@ -96,31 +96,61 @@ void BM_GlibcMalloc(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kOperations);
 }
 
+// 10,000 requests of 8 to 1031 bytes, drawn once: the two linear allocators are timed on the same
+// requests, and on allocating alone (drawing a size from the generator cost about as much as one
+// allocation, on both sides alike).
+constexpr int kLinearRequests = 10000;
+
+const std::vector<unsigned int>& LinearSizes()
+{
+    static const std::vector<unsigned int> sizes = [] {
+        std::vector<unsigned int> s;
+        std::mt19937 rng(7);
+        for (int i = 0; i < kLinearRequests; ++i) {
+            s.push_back(8 + rng() % 1024);
+        }
+        return s;
+    }();
+    return sizes;
+}
+
+// Through the allocator interface, as every pool user allocates.
 void BM_FastAllocator(benchmark::State& state)
 {
     cStaticMemPool pool("Bench", 64u * 1024 * 1024, 0);
     cMemAllocator* a = pool.GetAllocator();
-    std::mt19937 rng(7);
+    const std::vector<unsigned int>& sizes = LinearSizes();
     for (auto _ : state) {
         a->Reset();
-        for (int i = 0; i < 10000; ++i) {
-            benchmark::DoNotOptimize(a->Malloc(8 + rng() % 1024, 8, "bench", 1));
+        for (unsigned int n : sizes) {
+            benchmark::DoNotOptimize(a->Malloc(n, 8, "bench", 1));
         }
     }
-    state.SetItemsProcessed(state.iterations() * 10000);
+    state.SetItemsProcessed(state.iterations() * kLinearRequests);
 }
 
+// The resource as an owner that did not create it sees it: through its interface. Where the
+// compiler sees the resource created, it binds the virtual call to its type and inlines it (the
+// fast allocator's call is never inlined: pool users reach it through cMemAllocator*).
+[[gnu::noinline]] std::pmr::memory_resource* Opaque(std::pmr::memory_resource* resource)
+{
+    benchmark::DoNotOptimize(resource);
+    return resource;
+}
+
+// Through std::pmr::memory_resource, as polymorphic_allocator and the pmr containers allocate.
 void BM_PmrMonotonic(benchmark::State& state)
 {
     std::vector<unsigned char> buffer(64u * 1024 * 1024);
-    std::mt19937 rng(7);
+    const std::vector<unsigned int>& sizes = LinearSizes();
     for (auto _ : state) {
         std::pmr::monotonic_buffer_resource resource(buffer.data(), buffer.size(), std::pmr::null_memory_resource());
-        for (int i = 0; i < 10000; ++i) {
-            benchmark::DoNotOptimize(resource.allocate(8 + rng() % 1024, 8));
+        std::pmr::memory_resource* r = Opaque(&resource);
+        for (unsigned int n : sizes) {
+            benchmark::DoNotOptimize(r->allocate(n, 8));
         }
     }
-    state.SetItemsProcessed(state.iterations() * 10000);
+    state.SetItemsProcessed(state.iterations() * kLinearRequests);
 }
 
 void BM_GetPoolFromPtr30Pools(benchmark::State& state)

@@ -15,6 +15,7 @@
 #include "core/files/cReadBlock.h"
 #include "core/objects/cHandle.h"
 #include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzInput.h"
 #include "platform/disc/DVDControl.h"
 
 #include <cstdint>
@@ -76,9 +77,9 @@ struct fHolder : public cPoolObject
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static FuzzDisc disc("arrays");
-    disc.NextInput();
     static cDynamicMemPool pool("Fuzz", 0x40000, 0);
     fItem::Type();
+    const FuzzInput scope;
     if (size < 1 || size > 0x10000) {
         return 0;
     }

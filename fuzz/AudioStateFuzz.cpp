@@ -9,6 +9,7 @@
 #include "core/files/cOutStream.h"
 #include "engine/platform/tests/support/SoundFileWriter.h"
 #include "fuzz/AudioFuzz.h"
+#include "fuzz/FuzzInput.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -44,6 +45,7 @@ struct Stage : AudioFuzzStage
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Stage stage;
+    const FuzzInput scope;
     if (size < 1 || size > 0x10000) {
         return 0;
     }

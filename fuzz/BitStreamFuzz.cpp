@@ -5,6 +5,7 @@
 
 #include "core/files/cInStream.h"
 #include "core/files/cOutStream.h"
+#include "fuzz/FuzzInput.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const FuzzInput scope;
     if (size < 1) {
         return 0;
     }

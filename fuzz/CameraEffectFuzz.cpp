@@ -16,6 +16,7 @@
 #include "engine/world/camera/eCameraEffect.h"
 #include "engine/world/scene/eCameraBins.h"
 #include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzInput.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -64,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static FuzzDisc disc("cameraeffects");
     static cDynamicMemPool pool("CameraEffectFuzz", 0x80000, 0);
-    disc.NextInput();
+    const FuzzInput scope;
     if (size < 1) {
         return 0;
     }

@@ -6,6 +6,7 @@
 #include "core/files/cOutStream.h"
 #include "core/objects/cManager.h"
 #include "engine/world/camera/eCameraEffectMgr.h"
+#include "fuzz/FuzzInput.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -40,6 +41,7 @@ void CheckWeights(const eCameraEffectMgr& mgr)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     LoadedEffect();
+    const FuzzInput scope;
     if (size < 2) {
         return 0;
     }

@@ -3,6 +3,7 @@
 
 #include "core/system/cCommandLine.h"
 #include "core/text/cStr.h"
+#include "fuzz/FuzzInput.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -71,6 +72,7 @@ bool Reference(const char* commandLine, const char* name, std::string* value)
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size)
 {
+    const FuzzInput scope;
     FuzzedDataProvider input(data, size);
     const bool hasLine = input.ConsumeIntegralInRange<int>(0, 15) != 0;
     const std::string name = input.ConsumeRandomLengthString(300);

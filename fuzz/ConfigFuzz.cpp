@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as the payload of a data file holding names, GUIDs, references and
-// configuration records (platform, engine, game and map lighting), and as bit streams holding names, GUIDs, handles and time values. A
-// stand-in factory behind the pool finds, loads and creates the referenced objects, so every path
-// of reference resolution runs; afterwards everything made is freed again.
+// configuration records (platform, engine, game and map lighting), and as bit streams holding names, GUIDs, handles and
+// time values. A stand-in factory behind the pool finds, loads and creates the referenced objects, so every path of
+// reference resolution runs; afterwards everything made is freed again.
 
 #include "core/objects/cConfigWii.h"
 #include "core/objects/cFactory.h"
@@ -15,6 +15,7 @@
 #include "core/system/cTimeValue.h"
 #include "core/objects/eConfigBase.h"
 #include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzInput.h"
 #include "game/core/gcConfig.h"
 #include "game/core/gcLightingConfig.h"
 #include "platform/disc/DVDControl.h"
@@ -231,12 +232,12 @@ void ReadStreamForm(const uint8_t* data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static FuzzDisc disc("config");
-    disc.NextInput();
     static cDynamicMemPool pool("ConfigFuzz", 0x40000, 0);
     static Factory factory;
     fObject::Type();
     fExternal::Type();
     factory.pool = &pool;
+    const FuzzInput scope;
     pool.SetOwner(&factory);
     cReferenceResolver::s_pResolver = &s_resolver;
     if (size < 1) {

@@ -17,6 +17,7 @@
 #include "core/text/cLanguage.h"
 #include "core/text/cStr.h"
 #include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzInput.h"
 #include "game/core/gcConfig.h"
 #include "game/core/gcConfiguration.h"
 #include "game/core/gcLoadingScreen.h"
@@ -54,7 +55,7 @@ bool NoLiveRecords()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Disc disc;
-    disc.NextInput();
+    const FuzzInput scope;
     if (size < 1) {
         return 0;
     }

@@ -9,6 +9,7 @@
 #include "core/memory/cMemPool.h"
 #include "core/files/cReadBlock.h"
 #include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzInput.h"
 #include "platform/disc/DVDControl.h"
 
 #include <cstdint>
@@ -150,13 +151,13 @@ cNewFunc fNullNew::GetNewFunc()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static FuzzDisc disc("data");
-    disc.NextInput();
     static cDynamicMemPool pool("Fuzz", 0x20000, 0);
     fLeaf::Type();
     fDerived::Type();
     fAbstract::Type();
     fList::Type();
     fNullNew::Type();
+    const FuzzInput scope;
     if (size < 1) {
         return 0;
     }

@@ -17,6 +17,7 @@
 #include "engine/model/eDynamicModelTemplate.h"
 #include "engine/render/material/eSkin.h"
 #include "engine/render/video/eGraphicsData.h"
+#include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzBlocks.h"
 #include "fuzz/FuzzDisc.h"
 #include "fuzz/FuzzObjects.h"
@@ -284,7 +285,7 @@ void Exercise(Harness& h, eDynamicModelTemplate& t)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Harness h;
-    h.disc.NextInput();
+    const FuzzInput scope;
     h.known.Use(h.pool);
     platform::os::ClearStoredRanges();
     // Old templates may turn the kept mesh's colour flag on.

@@ -12,6 +12,7 @@
 #include "core/memory/cMemPool.h"
 #include "core/objects/cGroup.h"
 #include "core/objects/cType.h"
+#include "fuzz/FuzzInput.h"
 #include "game/core/gcGameGroups.h"
 #include "game/core/gcMap.h"
 #include "game/entity/gcEntity.h"
@@ -56,6 +57,7 @@ cObject* AddTemplate(cGroup* group, const cGUID& guid, unsigned int flags)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const FuzzInput scope;
     if (size < 1 || size > 0x10000) {
         return 0;
     }

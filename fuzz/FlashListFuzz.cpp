@@ -7,6 +7,7 @@
 #include "engine/platform/eMemCard.h"
 #include "engine/platform/eMemCardPlatform.h"
 #include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzInput.h"
 #include "platform/flash/NAND.h"
 #include "platform/flash/NANDControl.h"
 
@@ -16,8 +17,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -84,17 +87,18 @@ std::multiset<std::string> List()
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size)
 {
     static const bool ready = SetUp();
+    const FuzzInput scope;
     (void)ready;
     FuzzedDataProvider input(data, size);
     platform::flash::ResetControls();
 
-    // A fresh home holding the input's entries; names the host cannot make are left out.
+    // The home holds exactly the input's entries (names the host cannot make are left out). Entries the
+    // input before left that this one names again as the same kind are kept rather than made anew: the
+    // listing sorts what it reads, so what the home held before cannot show, and the host's folder work
+    // was most of each input's time.
     const fs::path home = g_root / "nand";
     std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(home, ec)) {
-        fs::remove_all(entry.path(), ec);
-    }
-    std::set<std::string> folders;
+    std::map<std::string, bool> wanted; // name, whether a folder
     const bool many = input.ConsumeIntegralInRange<int>(0, 63) == 0;
     const int count = many ? eMemCardPlatform::kMaxFindNames + input.ConsumeIntegralInRange<int>(-2, 2)
                            : input.ConsumeIntegralInRange<int>(0, 12);
@@ -105,7 +109,27 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
             continue;
         }
         const bool folder = many || input.ConsumeBool();
-        if (folder) {
+        wanted.emplace(std::move(name), folder); // the first entry of a name is the one made
+    }
+    std::set<std::string> kept;
+    for (const fs::directory_entry& entry : fs::directory_iterator(home, ec)) {
+        std::string name = entry.path().filename().string();
+        const auto found = wanted.find(name);
+        const bool folder = entry.is_directory(ec);
+        if (found == wanted.end() || found->second != folder) {
+            // A file, or a folder this harness made and left empty.
+            (folder ? rmdir : unlink)(entry.path().c_str());
+        } else {
+            kept.insert(std::move(name));
+        }
+    }
+    std::set<std::string> folders;
+    for (const auto& [name, folder] : wanted) {
+        if (kept.count(name) != 0) {
+            if (folder && FlashName(name)) {
+                folders.insert(name);
+            }
+        } else if (folder) {
             fs::create_directory(home / name, ec);
             if (!ec && FlashName(name)) {
                 folders.insert(name);

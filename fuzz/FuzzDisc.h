@@ -45,18 +45,25 @@ public:
     FuzzDisc(const FuzzDisc&) = delete;
     FuzzDisc& operator=(const FuzzDisc&) = delete;
 
-    // Called at the start of every input: the drive's read log is state the input did not make,
-    // and growing it from input to input would look like a leak to the fuzzer.
-    void NextInput() const { platform::disc::ClearRequestLog(); }
-
     // Opens the disc path (relative to the disc root, starting with '/') for writing, making its
-    // folders; null when that fails.
+    // folders; null when that fails. At most kOpenFiles of them may be open at once.
     std::FILE* Create(const std::string& path) const
     {
-        const std::filesystem::path file = root + path;
-        std::error_code error;
-        std::filesystem::create_directories(file.parent_path(), error);
-        return std::fopen(file.c_str(), "wb");
+        const std::string file = root + path;
+        // Most inputs write the same few files: their folders are made once (a file in a folder that went
+        // missing fails to open and is made again with its folders).
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        if (out == nullptr) {
+            std::error_code error;
+            std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
+            out = std::fopen(file.c_str(), "wb");
+        }
+        // A buffer of the disc's own instead of one the library allocates for every file.
+        if (out != nullptr) {
+            std::setvbuf(out, m_buffers[m_nextBuffer], _IOFBF, kBufferSize);
+            m_nextBuffer = (m_nextBuffer + 1) % kOpenFiles;
+        }
+        return out;
     }
 
     void Remove(const std::string& path) const
@@ -66,6 +73,13 @@ public:
     }
 
     std::string root;
+
+    static constexpr int kOpenFiles = 4;
+
+private:
+    static constexpr std::size_t kBufferSize = 0x4000;
+    mutable char m_buffers[kOpenFiles][kBufferSize] = {};
+    mutable int m_nextBuffer = 0;
 };
 
 // Writes a big-endian 32-bit word, as data files hold them.

@@ -47,7 +47,12 @@ inline std::string FuzzObjectPath(const cType* type, const cGUID& guid)
     return std::string("/") + type->GetDataDirectory() + "/" + text + "." + type->GetFileExtension();
 }
 
-// How many objects the manager holds: the same before and after an input, or the input leaked one.
+// How many objects the manager holds: the same before and after an input, or the input leaked one. Counted
+// after every input: left out of the coverage feedback, whose tracing of each slot's comparison would make the
+// count cost as much as a small target's whole input.
+#if defined(__clang__)
+__attribute__((no_sanitize("coverage")))
+#endif
 inline int FuzzLiveObjects()
 {
     int live = 0;

@@ -15,6 +15,7 @@
 #include "engine/world/static/eHeightmap.h"
 #include "engine/world/static/eHeightmapTemplate.h"
 #include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzInput.h"
 #include "math/mOCS.h"
 
 #include <cstdint>
@@ -104,6 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static FuzzDisc disc("heightmap");
     static cDynamicMemPool pool("HeightmapFuzz", 0x200000, 0);
     static cDynamicMemPool graphics("HeightmapFuzzGraphics", 0x200000, 0);
+    Terrain();
+    const FuzzInput scope;
     pool.SetValue(eGraphicsData::kPoolKey, &graphics);
     cReferenceResolver::s_pResolver = &s_resolver;
     eHeightmapShape::Type();

@@ -12,6 +12,7 @@
 #include "core/text/cStr.h"
 #include "core/text/cStringUtil.h"
 #include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzInput.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -73,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
 {
     static Disc disc;
     static cDynamicMemPool pool("LanguageFuzz", 0x4000, 0);
-    disc.NextInput();
+    const FuzzInput scope;
     FuzzedDataProvider input(data, size);
 
     cConfigBase* config = static_cast<cConfigBase*>(cConfigWii::New(&pool, nullptr));

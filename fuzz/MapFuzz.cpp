@@ -10,6 +10,7 @@
 #include "core/files/cOutStream.h"
 #include "core/memory/cMemPool.h"
 #include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzInput.h"
 #include "game/core/gcMap.h"
 #include "game/core/gcReplicationVisitor.h"
 
@@ -37,7 +38,6 @@ void ReadMap(uint8_t mode, const uint8_t* data, size_t size)
 {
     static FuzzDisc disc("map");
     static cDynamicMemPool pool("MapFuzz", 0x400000, 0);
-    disc.NextInput();
     std::FILE* out = disc.Create("/Maps/map.dat");
     if (out == nullptr) {
         return;
@@ -81,6 +81,7 @@ void ReadMap(uint8_t mode, const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const FuzzInput scope;
     if (size < 1 || size > 0x10000) {
         return 0;
     }

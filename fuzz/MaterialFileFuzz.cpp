@@ -25,6 +25,7 @@
 #include "engine/render/video/eVideoPlatform.h"
 #include "engine/world/camera/eCamera.h"
 #include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzObjects.h"
 #include "math/mMatrix4.h"
 #include "math/mVec4.h"
@@ -166,6 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static FuzzDisc disc("materials");
     fModelMtl::Type();
     fRenderFactory::Type();
+    const FuzzInput scope;
     if (size < 1) {
         return 0;
     }

@@ -9,6 +9,7 @@
 #include "engine/platform/media/eHomeButton.h"
 #include "engine/platform/media/eSafetyScreen.h"
 #include "engine/render/video/eVideoPlatform.h"
+#include "fuzz/FuzzInput.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool s_device = eVideoPlatform::Preinitialize();
+    const FuzzInput scope;
     if (!s_device || size < 1) {
         return 0;
     }

@@ -7,7 +7,7 @@
 
 #include "engine/platform/tests/support/SoundFileWriter.h"
 #include "fuzz/AudioFuzz.h"
-#include "platform/disc/DVDControl.h"
+#include "fuzz/FuzzInput.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -42,13 +42,13 @@ struct Stage : AudioFuzzStage
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Stage stage;
+    const FuzzInput scope;
     if (size < 1) {
         return 0;
     }
     const uint8_t mode = data[0];
     const eSoundData* sound = stage.sounds[mode & 1];
     stage.Put("/" + tSoundBank::MusPath(sound->GetGUID()), false, false, data + 1, size - 1);
-    platform::disc::ClearRequestLog();
 
     const int offset = (mode >> 1) * (cTimeValue::TICKS_PER_SECOND / 8);
     if (eAudio::PlaySound(cHandleT<eSoundData>(sound), nullptr, 0, offset, false, 1.0f, -1) < 0) {

@@ -14,6 +14,7 @@
 #include "engine/world/scene/eVolume.h"
 #include "engine/world/tests/NavTestSupport.h"
 #include "fuzz/FuzzBlocks.h"
+#include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzObjects.h"
 #include "math/mBasis.h"
 
@@ -189,6 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static FuzzDisc disc("nav");
     static cDynamicMemPool pool("NavFuzz", 0x100000, 0);
     static Known& known = KnownObjects();
+    const FuzzInput scope;
     known.Use(pool);
     if (size < 3) {
         return 0;

@@ -15,6 +15,7 @@
 #include "core/objects/cManager.h"
 #include "core/memory/cMemPool.h"
 #include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzInput.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcLoadingScreen.h"
 #include "game/core/gcMap.h"
@@ -112,10 +113,10 @@ void LoadGameObject(const Disc& disc, uint8_t mode, const uint8_t* data, size_t 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Disc disc;
-    disc.NextInput();
     static const std::string factoryPath = "/Samples/" + GuidText(snowsample::kSampleFactory) + ".smp";
     static const std::string localisedPath = "/Samples/eng/" + GuidText(snowsample::kSampleFactory) + ".loc";
     static const std::string textPath = "/SampleTexts/" + GuidText(snowsample::kFarewell) + ".stx";
+    const FuzzInput scope;
     if (size < 3) {
         return 0;
     }

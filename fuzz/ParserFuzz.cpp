@@ -2,6 +2,7 @@
 // leaves the text and that every value it copies out is bounded and terminated.
 
 #include "core/text/cParser.h"
+#include "fuzz/FuzzInput.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -28,6 +29,7 @@ const char* MaybeNull(FuzzedDataProvider& input, const std::string& text)
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size)
 {
+    const FuzzInput scope;
     FuzzedDataProvider input(data, size);
     const bool ignoreCase = input.ConsumeBool();
     const std::string token = input.ConsumeRandomLengthString(16);

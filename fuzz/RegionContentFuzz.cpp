@@ -11,6 +11,7 @@
 #include "core/memory/cMemPool.h"
 #include "engine/world/scene/eWorld.h"
 #include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzInput.h"
 #include "game/core/content/gcRoomInstance.h"
 #include "game/core/content/gcSurface.h"
 #include "game/core/content/gcTimer.h"
@@ -59,7 +60,6 @@ void Content(uint8_t mode, const uint8_t* data, size_t size)
         return m;
     }();
     Check(gcMap::Get() == map);
-    disc.NextInput();
     std::FILE* out = disc.Create("/Content/record.dat");
     if (out == nullptr) {
         return;
@@ -116,6 +116,7 @@ void Content(uint8_t mode, const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const FuzzInput scope;
     if (size < 1 || size > 0x10000) {
         return 0;
     }

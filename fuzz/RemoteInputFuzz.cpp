@@ -8,6 +8,7 @@
 #include "engine/platform/input/eInputJoystick.h"
 #include "engine/platform/input/eInputKeyboard.h"
 #include "engine/platform/input/eInputMouse.h"
+#include "fuzz/FuzzInput.h"
 #include "fuzz/RemoteInputFuzz.h"
 #include "platform/remote/WPADControl.h"
 
@@ -187,6 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         platform::remote::SetLogging(false);
         return eInput::Initialize();
     }();
+    const FuzzInput scope;
     if (!s_started || size > 0x10000) {
         return 0;
     }
@@ -274,5 +276,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     eInput::Update(20, true, true);
     CheckScales();
+    // What the input queued in the stand-in goes with the input.
+    platform::remote::Reset();
+    platform::remote::SetLogging(false);
     return 0;
 }

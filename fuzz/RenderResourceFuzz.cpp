@@ -23,6 +23,7 @@
 #include "engine/render/video/eVideo.h"
 #include "engine/world/camera/eCamera.h"
 #include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzInput.h"
 #include "math/mOCS.h"
 #include "math/mVec3.h"
 
@@ -153,11 +154,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static FuzzDisc disc("textresources");
     fTextFactory::Type();
+    const FuzzInput scope;
     eIVideoRegisterInit* lists = DisplayLists();
     if (size < 1 || lists == nullptr) {
         return 0;
     }
-    disc.NextInput();
     const uint8_t mode = data[0];
     ++data;
     --size;

@@ -19,6 +19,7 @@
 #include "engine/world/scene/eRoomSet.h"
 #include "engine/world/scene/eWorld.h"
 #include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzInput.h"
 #include "game/core/content/gcStaticInstance.h"
 #include "game/core/content/gcTimer.h"
 #include "game/core/content/gcTrigger.h"
@@ -60,12 +61,14 @@ public:
     const cType* GetInstanceType() const override { return nullptr; }
 };
 
+// Made for every input and taken down after it, so that what one input read is not the next one's state.
 struct Fixture
 {
     eWorld world;
     gcMap* map = nullptr;
     gcRegion* region = nullptr;
     eRoomSet* roomSet = nullptr;
+    ePortal* portals[3] = {};
 
     Fixture()
     {
@@ -81,8 +84,8 @@ struct Fixture
         cGroup** groups = region->GetGroups(&count);
         for (unsigned int i = 0; i < 2; ++i) {
             groups[4]->CreateObject(gcTrigger::Type(), cGUID(4, i + 1), pool, false, true);
-            auto* timer = static_cast<gcTimer*>(
-                groups[5]->CreateObject(gcTimer::Type(), cGUID(5, i + 1), pool, false, true));
+            auto* timer =
+                static_cast<gcTimer*>(groups[5]->CreateObject(gcTimer::Type(), cGUID(5, i + 1), pool, false, true));
             if (timer == nullptr) {
                 std::abort();
             }
@@ -93,17 +96,31 @@ struct Fixture
         cManager::Add(roomSet);
         roomSet->m_portals.SetSize(3, cHandleT<ePortal>());
         for (int i = 0; i < 3; ++i) {
-            auto* portal = new (pool) ePortal(nullptr);
-            cManager::Add(portal);
-            roomSet->m_portals[i] = cHandleT<ePortal>(portal);
+            portals[i] = new (pool) ePortal(nullptr);
+            cManager::Add(portals[i]);
+            roomSet->m_portals[i] = cHandleT<ePortal>(portals[i]);
         }
         region->m_roomSet = cHandleT<eRoomSet>(roomSet);
     }
+    ~Fixture()
+    {
+        delete region;
+        delete roomSet;
+        for (ePortal* portal : portals) {
+            delete portal;
+        }
+        delete map;
+        if (FixturePool().GetAllocator()->GetUsedSize() != 0) {
+            std::abort();
+        }
+    }
+    Fixture(const Fixture&) = delete;
+    Fixture& operator=(const Fixture&) = delete;
 };
 
 void Stream(unsigned int mode, const uint8_t* data, size_t size, bool lowHalf)
 {
-    static Fixture fixture;
+    Fixture fixture;
     cInStream in(data, static_cast<int>(size));
     gcReplicationVisitor reader(mode);
     reader.SetMemCardStream(&in);
@@ -126,9 +143,9 @@ void Stream(unsigned int mode, const uint8_t* data, size_t size, bool lowHalf)
     ++gcReplicationGroup::s_nUpdateCount;
 }
 
+// Made for every input like the region's fixture; no map is current while it lives.
 struct GameFixture
 {
-    // Never destroyed: a game deletes the current map, which lives in a pool that may go first.
     gcGame& game = *new gcGame();
 
     GameFixture()
@@ -145,11 +162,14 @@ struct GameFixture
             externals->AddObject(new gcExternalVariable(externals), cGUID(0x45, i + 1), false, false);
         }
     }
+    ~GameFixture() { delete &game; }
+    GameFixture(const GameFixture&) = delete;
+    GameFixture& operator=(const GameFixture&) = delete;
 };
 
 void GameStream(unsigned int mode, const uint8_t* data, size_t size, bool lowHalf)
 {
-    static GameFixture fixture;
+    GameFixture fixture;
     cInStream in(data, static_cast<int>(size));
     gcReplicationVisitor reader(mode);
     reader.SetMemCardStream(&in);
@@ -173,13 +193,19 @@ void GameStream(unsigned int mode, const uint8_t* data, size_t size, bool lowHal
     ++gcReplicationGroup::s_nUpdateCount;
 }
 
-void Record(int kind, bool resolves, const uint8_t* data, size_t size)
+// The template a record's instance may name, made once.
+tFuzzTemplate& GeomTemplate()
 {
-    static FuzzDisc disc("replication");
     static tFuzzTemplate geomTemplate(nullptr);
     static bool added = cManager::Add(&geomTemplate);
     (void)added;
-    disc.NextInput();
+    return geomTemplate;
+}
+
+void Record(int kind, bool resolves, const uint8_t* data, size_t size)
+{
+    static FuzzDisc disc("replication");
+    tFuzzTemplate& geomTemplate = GeomTemplate();
     std::FILE* file = disc.Create("/Records/record.bin");
     if (file == nullptr) {
         return;
@@ -223,6 +249,9 @@ SNOW_DEFINE_TYPE(tFuzzTemplate, eGeomTemplate, 739)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    GeomTemplate();
+    const FuzzInput scope;
+    gcReplicationGroup::s_nUpdateCount = 0;
     if (size < 1) {
         return 0;
     }

@@ -15,6 +15,7 @@
 #include "engine/world/scene/eRoomSet.h"
 #include "engine/world/scene/eWorld.h"
 #include "fuzz/FuzzBlocks.h"
+#include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzObjects.h"
 #include "math/mBox.h"
 #include "math/mFrustum.h"
@@ -147,6 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static FuzzDisc disc("room");
     static cDynamicMemPool pool("RoomFuzz", 0x100000, 0);
     static FuzzKnownObjects& known = KnownObjects();
+    const FuzzInput scope;
     known.Use(pool);
     if (size < 1) {
         return 0;

@@ -7,6 +7,7 @@
 #include "engine/platform/eMemCardPlatform.h"
 #include "engine/platform/eTPL.h"
 #include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzInput.h"
 #include "platform/disc/DVDControl.h"
 #include "platform/flash/NANDControl.h"
 
@@ -77,8 +78,8 @@ int LoadFile(std::uint32_t kind, std::vector<std::uint8_t>& dest)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const bool ready = SetUp();
+    const FuzzInput scope;
     (void)ready;
-    platform::disc::ClearRequestLog(); // state of earlier inputs, not of this one
     if (size < 1) {
         return 0;
     }

@@ -9,6 +9,7 @@
 #include "core/files/cInStream.h"
 #include "core/files/cOutStream.h"
 #include "core/memory/cMemPool.h"
+#include "fuzz/FuzzInput.h"
 #include "game/core/gcMap.h"
 #include "game/core/gcRegion.h"
 #include "game/core/gcRegionSet.h"
@@ -114,6 +115,7 @@ void CheckStates(const gcMap& map)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const FuzzInput scope;
     if (size < 1) {
         return 0;
     }

@@ -12,6 +12,7 @@
 #include "core/memory/cMemPool.h"
 #include "core/objects/cFactory.h"
 #include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzInput.h"
 #include "game/core/gcGameGroups.h"
 #include "game/script/definitions/gcConstant.h"
 #include "game/script/definitions/gcEnumeration.h"
@@ -151,7 +152,6 @@ void Definitions(uint8_t mode, const uint8_t* data, size_t size)
 {
     static FuzzDisc disc("definitions");
     static cDynamicMemPool pool("DefinitionFuzz", 0x200000, 0);
-    disc.NextInput();
     std::FILE* out = disc.Create("/Definitions/record.dat");
     if (out == nullptr) {
         return;
@@ -251,6 +251,7 @@ void Definitions(uint8_t mode, const uint8_t* data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fDefinitionFactory::Type();
+    const FuzzInput scope;
     if (size < 1 || size > 0x10000) {
         return 0;
     }

@@ -18,6 +18,7 @@
 #include "core/objects/cBasePtr.h"
 #include "core/objects/cManager.h"
 #include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzInput.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcMessageHandler.h"
@@ -546,7 +547,6 @@ void EventRecord(const uint8_t* data, size_t size)
 {
     static FuzzDisc disc("script");
     static cDynamicMemPool pool("ScriptFuzz", 0x100000, 0);
-    disc.NextInput();
     std::FILE* out = disc.Create("/Scripts/event.dat");
     if (out == nullptr) {
         return;
@@ -626,6 +626,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fLoop::Type();
     fReturn::Type();
     fBreak::Type();
+    // Made before the first input's scope opens: it lives across inputs.
+    SharedEnumeration();
+    const FuzzInput scope;
     if (size < 1 || size > 0x10000) {
         return 0;
     }

@@ -18,6 +18,7 @@
 #include "core/memory/cMemPool.h"
 #include "core/objects/cFactory.h"
 #include "core/objects/cManager.h"
+#include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzDisc.h"
 #include "game/core/gcGameGroups.h"
 #include "game/core/gcMap.h"
@@ -371,7 +372,6 @@ void Selectors(uint8_t mode, uint8_t variables, const uint8_t* data, size_t size
 {
     static FuzzDisc disc("selectors");
     static cDynamicMemPool pool("SelectorFuzz", 0x200000, 0);
-    disc.NextInput();
     std::FILE* out = disc.Create("/Selectors/record.dat");
     if (out == nullptr) {
         return;
@@ -412,6 +412,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fSelectorFactory::Type();
     fRelationship::Type();
+    const FuzzInput scope;
     if (size < 2 || size > 0x10000) {
         return 0;
     }

@@ -3,6 +3,7 @@
 // against a plain reading of the rules: the exact name, "=", then only digits whose value is in the
 // setting's range; anything else is refused and changes nothing.
 
+#include "fuzz/FuzzInput.h"
 #include "platform/settings/SC.h"
 #include "platform/settings/SCControl.h"
 
@@ -68,6 +69,7 @@ int Reference(const std::string& argument, int* value)
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size)
 {
+    const FuzzInput scope;
     FuzzedDataProvider input(data, size);
     platform::settings::Reset();
     for (int i = 0; i < 8 && input.remaining_bytes() > 0; ++i) {

@@ -28,6 +28,7 @@
 #include "engine/world/static/eStaticMesh.h"
 #include "engine/world/static/eStaticModel.h"
 #include "engine/world/static/eStaticModelTemplate.h"
+#include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzBlocks.h"
 #include "game/core/content/gcSurface.h"
 #include "math/mBox.h"
@@ -347,7 +348,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static FuzzDisc disc("shape");
     static cDynamicMemPool pool("ShapeFuzz", 0x10000, 0);
-    disc.NextInput();
+    const FuzzInput scope;
     if (!FuzzWriteDataFile(disc, "/Shapes/fuzz.dat", data, size)) {
         return 0;
     }

@@ -10,8 +10,8 @@
 #include "engine/platform/audio/eSoundDataMap.h"
 #include "engine/platform/input/eInputJoystick.h"
 #include "fuzz/AudioFuzz.h"
+#include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzObjects.h"
-#include "platform/disc/DVDControl.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -20,12 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static AudioFuzzStage stage("sounds");
     static const cGUID guid(0x46555A5Au, 1);
+    const FuzzInput scope;
     if (size < 1) {
         return 0;
     }
     const uint8_t mode = data[0];
     stage.Put("/" + tSoundBank::SoundPath(guid), true, (mode & 1) != 0, data + 1, size - 1);
-    platform::disc::ClearRequestLog();
     eInputJoystick::s_Wiimote_speaker_active[1] = true;
 
     const int liveBefore = FuzzLiveObjects();

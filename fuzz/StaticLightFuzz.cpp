@@ -12,6 +12,7 @@
 #include "engine/world/scene/eLightGrid.h"
 #include "engine/world/scene/eStaticLight.h"
 #include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzInput.h"
 #include "math/mRay.h"
 
 #include <cstdint>
@@ -88,8 +89,8 @@ template <class T> void ReadLight(cFile& file, cMemPool& pool, uint32_t seed)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static FuzzDisc disc("light");
-    disc.NextInput();
     static cDynamicMemPool pool("StaticLightFuzz", 0x80000, 0);
+    const FuzzInput scope;
     if (size < 1) {
         return 0;
     }

@@ -19,6 +19,7 @@
 #include "engine/world/static/eStaticModel.h"
 #include "engine/world/static/eStaticModelTemplate.h"
 #include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzObjects.h"
 #include "tools/testsupport/StaticModelWriter.h"
 
@@ -161,7 +162,7 @@ eStaticModelTemplate* NewTemplate(Harness& h, eStaticMesh* mesh)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Harness h;
-    h.disc.NextInput();
+    const FuzzInput scope;
     h.known.Use(h.pool);
     if (size < 1) {
         return 0;

@@ -14,6 +14,7 @@
 #include "core/files/cOutStream.h"
 #include "core/memory/cMemPool.h"
 #include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzInput.h"
 #include "game/cinematic/gcCinematic.h"
 #include "game/cinematic/gcCinematicInstance.h"
 #include "game/cinematic/gcStreamedCinematic.h"
@@ -123,7 +124,6 @@ void ControllerState(const uint8_t* data, size_t size)
 {
     static FuzzDisc disc("controller");
     static cDynamicMemPool pool("ControllerFuzz", 0x100000, 0);
-    disc.NextInput();
     std::FILE* out = disc.Create("/Scripts/controller.dat");
     if (out == nullptr) {
         return;
@@ -173,6 +173,7 @@ void ControllerState(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const FuzzInput scope;
     if (size < 1 || size > 0x10000) {
         return 0;
     }

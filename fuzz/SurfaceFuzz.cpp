@@ -12,6 +12,7 @@
 #include "engine/physics/eSurfacePropertyTable.h"
 #include "engine/physics/eSurfaceSet.h"
 #include "fuzz/FuzzBlocks.h"
+#include "fuzz/FuzzInput.h"
 #include "game/core/content/gcSurface.h"
 
 #include <cstdint>
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1) {
         return 0;
     }
-    disc.NextInput();
+    const FuzzInput scope;
     const uint8_t mode = data[0];
     if (!FuzzWriteDataFile(disc, "/Surfaces/fuzz.dat", data + 1, size - 1)) {
         return 0;

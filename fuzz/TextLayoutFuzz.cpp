@@ -15,6 +15,7 @@
 #include "engine/render/video/eIVideoRegisterInit.h"
 #include "engine/render/video/eVideo.h"
 #include "engine/world/camera/eCamera.h"
+#include "fuzz/FuzzInput.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -105,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static eFont* s_font = MakeFont();
     static eIVideoRegisterInit* s_lists = DisplayLists();
+    const FuzzInput scope;
     if (s_lists == nullptr) {
         std::abort();
     }

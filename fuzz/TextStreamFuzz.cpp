@@ -8,6 +8,7 @@
 #include "core/files/cInStream.h"
 #include "core/memory/cMemPool.h"
 #include "core/text/cStrW.h"
+#include "fuzz/FuzzInput.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -85,6 +86,7 @@ void ReadTexts(cInStream& in, cMemPool& pool)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static cDynamicMemPool pool("TextStreamFuzz", 0x40000, 0);
+    const FuzzInput scope;
     if (size < 1) {
         return 0;
     }

@@ -21,6 +21,7 @@
 #include "engine/render/video/eVideo.h"
 #include "engine/render/video/eVideoPlatform.h"
 #include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzObjects.h"
 #include "math/mVec4.h"
 
@@ -112,11 +113,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static FuzzDisc disc("textures");
     static const bool s_device = StartDevice();
     static cDynamicMemPool s_graphics("FuzzGraphics", 0x200000, 0);
+    const FuzzInput scope;
     if (!s_device) {
         std::abort();
     }
     fTextureFactory::Type();
-    disc.NextInput();
     if (size < 1) {
         return 0;
     }

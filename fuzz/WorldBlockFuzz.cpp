@@ -10,6 +10,7 @@
 #include "engine/collision/eSphereShape.h"
 #include "engine/world/scene/eRoomEnvironment.h"
 #include "fuzz/FuzzBlocks.h"
+#include "fuzz/FuzzInput.h"
 #include "math/mBox.h"
 #include "math/mOCS.h"
 
@@ -102,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static cDynamicMemPool pool("WorldFuzz", 0x40000, 0);
     fGeomTemplate::Type();
     fDynTemplate::Type();
+    const FuzzInput scope;
     if (size < 1) {
         return 0;
     }

@@ -8,6 +8,7 @@
 #include "core/memory/cMemPool.h"
 #include "core/text/cParser.h"
 #include "core/text/cXML.h"
+#include "fuzz/FuzzInput.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -116,6 +117,7 @@ void CheckParseText(FuzzedDataProvider& input)
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size)
 {
     static cDynamicMemPool pool("XMLFuzz", 0x8000, 0);
+    const FuzzInput scope;
     FuzzedDataProvider input(data, size);
     const unsigned int used = pool.GetAllocator()->GetUsedSize();
     cXML* xml = new (&pool, nullptr, 0) cXML;

@@ -54,21 +54,36 @@ public:
             return T();
         }
         T result = m_slots[0];
-        --m_count;
-        const T last = m_slots[m_count];
+        const int count = --m_count;
+        const T last = m_slots[count];
         int hole = 0;
         int child = 1;
-        while (child < m_count) {
-            // On equal keys the left child is taken.
-            if (child + 1 < m_count && Compare::Compare(m_slots[child], m_slots[child + 1]) < 0) {
-                ++child;
+        // While the hole has both children: the smaller moves up (the left one on equal keys)
+        // unless last's key is not larger. Each side tests and moves its own slot: written with
+        // one shared index, the compiler picks the child with a conditional move, and every level
+        // then waits for the comparison before it can load the next, where a predicted branch
+        // (right half the time) runs ahead; that made the queue half as fast.
+        while (child + 1 < count) {
+            int up = child;
+            if (Compare::Compare(m_slots[child], m_slots[child + 1]) < 0) {
+                up = child + 1;
+                if (Compare::Compare(m_slots[up], last) <= 0) {
+                    break;
+                }
+                m_slots[hole] = m_slots[up];
+            } else {
+                if (Compare::Compare(m_slots[up], last) <= 0) {
+                    break;
+                }
+                m_slots[hole] = m_slots[up];
             }
-            if (Compare::Compare(m_slots[child], last) <= 0) {
-                break;
-            }
+            hole = up;
+            child = 2 * up + 1;
+        }
+        // A hole whose only child is the last slot.
+        if (child + 1 == count && Compare::Compare(m_slots[child], last) > 0) {
             m_slots[hole] = m_slots[child];
             hole = child;
-            child = 2 * child + 1;
         }
         m_slots[hole] = last;
         return result;

@@ -238,14 +238,33 @@ void* cDynamicMemAllocator::MallocData(unsigned int size, int alignment)
         }
     }
 
-    Unlink(block);
     unsigned int blockSize = SizeOf(block);
-    if (blockSize >= n + 12) {
+    const int bin = FreeBin(blockSize);
+    if (blockSize >= n + 12 && m_bins[bin] == block && FreeBin(blockSize - n - 4) == bin) {
+        // The remainder stays in the block's bin, where the block is first. Unlinking the block and
+        // adding the remainder would put the remainder first in its place: every other block of
+        // the bin is at least as large as the block (a sorted bin) or comes after it anyway (a
+        // stack). So it takes the block's place directly, without the two walks of the bin
+        // (consecutive allocations from one large free block come this way every time).
         unsigned char* rest = block + 4 + n;
-        SetHeader(rest, blockSize - n - 4, 0);
+        const unsigned int restSize = blockSize - n - 4;
+        SetHeader(rest, restSize, kFree);
+        SetWord(rest + restSize, restSize);
+        unsigned char* after = Next(rest);
+        SetWord(after, Word(after) | kPrevFree);
+        SetWord(rest + 4, Word(block + 4));  // the block's link, an offset, holds for the remainder
+        m_bins[bin] = rest;
         SetHeader(block, n, FlagsOf(block));
-        AddFree(rest);
         blockSize = n;
+    } else {
+        Unlink(block);
+        if (blockSize >= n + 12) {
+            unsigned char* rest = block + 4 + n;
+            SetHeader(rest, blockSize - n - 4, 0);
+            SetHeader(block, n, FlagsOf(block));
+            AddFree(rest);
+            blockSize = n;
+        }
     }
     unsigned char* next = Next(block);
     SetWord(next, Word(next) & ~kPrevFree);

@@ -28,15 +28,10 @@ unsigned int cFastMemAllocator::GetUsedSize() const
     return static_cast<unsigned int>(m_pPosition - m_pMemory);
 }
 
-void* cFastMemAllocator::Malloc(unsigned int size, int alignment, const char*, int)
+void* cFastMemAllocator::Bump(unsigned int size, int alignment)
 {
-    if (size == 0) {
-        return nullptr;
-    }
-    cAllocatorGuard guard(*this);
-    if (m_pMemory == nullptr) {
-        return nullptr;
-    }
+    // Without a range the memory and actual size are both 0, so every request fails the test
+    // below (the position may still point into a released range).
     const auto align = static_cast<std::uintptr_t>(alignment < kMemMinAlignment ? kMemMinAlignment : alignment);
     const auto position = reinterpret_cast<std::uintptr_t>(m_pPosition);
     const auto end = reinterpret_cast<std::uintptr_t>(m_pMemory) + m_actualSize;
@@ -51,6 +46,24 @@ void* cFastMemAllocator::Malloc(unsigned int size, int alignment, const char*, i
     }
     m_pPosition = reinterpret_cast<unsigned char*>(newPosition);
     return reinterpret_cast<void*>(p);
+}
+
+void* cFastMemAllocator::MallocGuarded(unsigned int size, int alignment)
+{
+    cAllocatorGuard guard(*this);
+    return Bump(size, alignment);
+}
+
+void* cFastMemAllocator::Malloc(unsigned int size, int alignment, const char*, int)
+{
+    if (size == 0) {
+        return nullptr;
+    }
+    void* p = nullptr;
+    if (cAllocatorGuard::RunRecorded(*this, [&] { p = Bump(size, alignment); })) {
+        return p;
+    }
+    return MallocGuarded(size, alignment);
 }
 
 void cFastMemAllocator::Free(void*) {}

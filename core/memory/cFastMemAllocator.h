@@ -15,5 +15,9 @@ public:
     float GetSizeScale() const override;                                                 // cMemAllocator
 
 private:
+    // The allocation itself, inside an operation.
+    void* Bump(unsigned int size, int alignment);
+    [[gnu::noinline]] void* MallocGuarded(unsigned int size, int alignment);
+
     unsigned char* m_pPosition;
 };

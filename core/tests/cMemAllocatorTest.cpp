@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -339,4 +342,191 @@ TEST(cMemAllocator, LockedModeNeverOverlapsAnOperationThatBeganUnlocked)
     owner.join();
     EXPECT_EQ(a->GetUsedSize(), 0u);
     EXPECT_EQ(a->GetFlags() & cMemAllocator::kFlagThreadSafe, 0u);
+}
+
+namespace {
+
+// FNV-1a over 32-bit words.
+struct Fingerprint
+{
+    std::uint64_t m_value = 14695981039346656037ull;
+    void Add(std::uint64_t word)
+    {
+        for (int i = 0; i < 8; ++i) {
+            m_value = (m_value ^ ((word >> (8 * i)) & 0xFF)) * 1099511628211ull;
+        }
+    }
+};
+
+// Offsets of every block handed out, the used size and every bin's count and first size, over a
+// workload of batches freed in random order (as the allocator benchmark's) mixed with random frees
+// and aligned requests.
+std::uint64_t WorkloadFingerprint()
+{
+    cDynamicMemPool pool("Print", 0x100000, 0);
+    cDynamicMemAllocator& a = pool.Allocator();
+    const auto base = reinterpret_cast<std::uintptr_t>(a.GetMemory());
+    Fingerprint print;
+    std::mt19937 rng(2024);
+    std::vector<void*> live;
+    for (int round = 0; round < 60; ++round) {
+        const int batch = 1 + static_cast<int>(rng() % 300);
+        for (int i = 0; i < batch; ++i) {
+            const unsigned int size = 1 + rng() % (rng() % 8 == 0 ? 60000 : 4096);
+            const int alignment = 4 << (rng() % 4);
+            void* p = a.Malloc(size, alignment, "t", 1);
+            print.Add(p == nullptr ? 0xFFFFFFFFu : reinterpret_cast<std::uintptr_t>(p) - base);
+            if (p != nullptr) {
+                live.push_back(p);
+            }
+        }
+        // Free most of what is live in random order, keeping some across rounds.
+        std::shuffle(live.begin(), live.end(), rng);
+        const std::size_t keep = live.size() / (2 + rng() % 3);
+        while (live.size() > keep) {
+            a.Free(live.back());
+            live.pop_back();
+        }
+        print.Add(a.GetUsedSize());
+        for (int bin = 0; bin < cDynamicMemAllocator::kBinCount; ++bin) {
+            print.Add((static_cast<std::uint64_t>(a.CountFreeBlocks(bin)) << 32) | a.FirstFreeBlockSize(bin));
+        }
+    }
+    for (void* p : live) {
+        a.Free(p);
+    }
+    return print.m_value;
+}
+
+} // namespace
+
+// Splitting the first block of a bin lets the remainder take its place in the list instead of
+// unlinking the block and adding the remainder (which walk the bin). The blocks handed out and the
+// bins are the same as with the Part's two steps: the fingerprint was recorded with them.
+TEST(cDynamicMemAllocator, SplitsHandOutTheSameBlocksAsUnlinkingAndAdding)
+{
+    EXPECT_EQ(WorkloadFingerprint(), 0xc0dd35f177600acbull);
+}
+
+// The remainder of a split that stays first in its bin: consecutive allocations leave one free
+// block, first in bin 95, shrinking by each block and its header, with the bin still marked; a
+// larger block behind it in the bin stays behind it.
+TEST(cDynamicMemAllocator, RemainderOfTheFirstBlockStaysFirstInItsBin)
+{
+    // The block a request of size bytes at alignment 8 takes: size rounded up to 16, plus the
+    // alignment less 4, rounded up to 8.
+    auto block = [](unsigned int size) { return (((size + 15) & ~15u) + 4 + 7) & ~7u; };
+    cDynamicMemPool pool("Dyn", 0x40000, 0);
+    cDynamicMemAllocator& a = pool.Allocator();
+    const unsigned int whole = a.GetActualSize() - 8;
+    void* big = a.Malloc(100000, 8, "t", 1);
+    void* fence = a.Malloc(8, 8, "t", 1);
+    ASSERT_NE(big, nullptr);
+    ASSERT_NE(fence, nullptr);
+    a.Free(big);  // a second free block in bin 95, smaller than the rest of the range
+    const unsigned int first = block(100000);
+    const unsigned int rest = whole - (first + 4) - (block(8) + 4);
+    ASSERT_GT(rest, first);
+    EXPECT_EQ(a.CountFreeBlocks(95), 2);
+    EXPECT_EQ(a.FirstFreeBlockSize(95), first);
+    // The freed block is first: allocations split it, and the remainder stays first.
+    void* p = a.Malloc(1000, 8, "t", 1);
+    ASSERT_EQ(p, big);
+    EXPECT_EQ(a.CountFreeBlocks(95), 2);
+    EXPECT_EQ(a.FirstFreeBlockSize(95), first - (block(1000) + 4));
+    void* q = a.Malloc(2000, 8, "t", 1);
+    ASSERT_NE(q, nullptr);
+    const unsigned int left = first - (block(1000) + 4) - (block(2000) + 4);
+    EXPECT_EQ(a.FirstFreeBlockSize(95), left);
+    EXPECT_TRUE(a.IsBinMarked(95));
+    // A split whose remainder falls into a lower bin leaves it there: 1000 bytes remain.
+    void* r = a.Malloc(left - 4 - 1000 - 8, 8, "t", 1);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(a.CountFreeBlocks(95), 1);
+    EXPECT_EQ(a.FirstFreeBlockSize(95), rest);
+    EXPECT_EQ(a.CountFreeBlocks(cDynamicMemAllocator::FreeBin(left - block(left - 4 - 1000 - 8) - 4)), 1);
+    for (void* x : {p, q, r, fence}) {
+        a.Free(x);
+    }
+    EXPECT_EQ(TotalFreeBlocks(a), 1);
+    EXPECT_EQ(a.FirstFreeBlockSize(95), whole);
+}
+
+// Entering locked mode waits for operations that began without the lock however deeply they nest:
+// the first ones are written in the thread's record, deeper ones count on the allocator.
+TEST(cMemAllocator, LockedModeWaitsForNestedUnlockedOperations)
+{
+    cDynamicMemPool pool("Nested", 0x4000, 0);
+    cMemAllocator* a = pool.GetAllocator();
+    for (int depth : {1, cAllocatorUseRecord::kSlots, cAllocatorUseRecord::kSlots + 3}) {
+        std::atomic<int> stage{0};
+        std::atomic<bool> released{false};
+        std::thread user([&] {
+            std::vector<std::unique_ptr<cAllocatorGuard>> guards;
+            for (int i = 0; i < depth; ++i) {
+                guards.push_back(std::make_unique<cAllocatorGuard>(*a));
+            }
+            stage.store(1);
+            while (stage.load() != 2) {
+                std::this_thread::yield();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            while (guards.size() > 1) {
+                guards.pop_back();
+            }
+            released.store(true);
+            guards.pop_back();
+        });
+        while (stage.load() != 1) {
+            std::this_thread::yield();
+        }
+        stage.store(2);
+        a->SetFlags(cMemAllocator::kFlagThreadSafe, 0);
+        EXPECT_TRUE(released.load()) << "depth " << depth;
+        a->SetFlags(0, cMemAllocator::kFlagThreadSafe);
+        user.join();
+    }
+}
+
+// More threads inside unlocked operations at once than there are thread records: those without
+// one count on the allocator, and locked mode waits for all of them.
+TEST(cMemAllocator, LockedModeWaitsForMoreThreadsThanRecords)
+{
+    cDynamicMemPool pool("Crowd", 0x4000, 0);
+    cMemAllocator* a = pool.GetAllocator();
+    constexpr int kThreads = 150;
+    std::atomic<int> inside{0};
+    std::atomic<bool> go{false};
+    std::atomic<int> released{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            cAllocatorGuard guard(*a);
+            inside.fetch_add(1);
+            while (!go.load()) {
+                std::this_thread::yield();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            released.fetch_add(1);
+        });
+    }
+    while (inside.load() != kThreads) {
+        std::this_thread::yield();
+    }
+    go.store(true);
+    a->SetFlags(cMemAllocator::kFlagThreadSafe, 0);
+    EXPECT_EQ(released.load(), kThreads);
+    a->SetFlags(0, cMemAllocator::kFlagThreadSafe);
+    for (auto& th : threads) {
+        th.join();
+    }
+    // The records went back with their threads: threads after them (one at a time, as an
+    // allocator without the flag is used) allocate and free as before.
+    for (int t = 0; t < 2 * kThreads; ++t) {
+        std::thread([a] {
+            void* p = a->Malloc(16, 8, "t", 1);
+            a->Free(p);
+        }).join();
+    }
+    EXPECT_EQ(a->GetUsedSize(), 0u);
 }

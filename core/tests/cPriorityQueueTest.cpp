@@ -104,3 +104,93 @@ TEST(cPriorityQueue, MatchesStdPriorityQueueOnRandomSequences)
         EXPECT_EQ(queue.GetSize(), 0);
     }
 }
+
+namespace {
+
+// Part 1.120's Push and Pop written out step by step, one comparison at a time, as the reference
+// for the queue's own (reordered) loops.
+template <typename T, int N> class SpecQueue
+{
+public:
+    void Push(const T& x)
+    {
+        int i = m_count++;
+        while (i > 0) {
+            const int p = (i - 1) / 2;
+            if (cPriorityQueueCompare::Compare(x, m_slots[p]) > 0) {
+                m_slots[i] = m_slots[p];
+                i = p;
+            } else {
+                break;
+            }
+        }
+        m_slots[i] = x;
+    }
+    T Pop()
+    {
+        const T result = m_slots[0];
+        --m_count;
+        const T last = m_slots[m_count];
+        int hole = 0;
+        int child = 1;
+        while (child < m_count) {
+            if (child + 1 < m_count && cPriorityQueueCompare::Compare(m_slots[child], m_slots[child + 1]) < 0) {
+                child = child + 1;
+            }
+            if (cPriorityQueueCompare::Compare(m_slots[child], last) > 0) {
+                m_slots[hole] = m_slots[child];
+                hole = child;
+                child = 2 * child + 1;
+            } else {
+                break;
+            }
+        }
+        m_slots[hole] = last;
+        return result;
+    }
+    int GetSize() const { return m_count; }
+
+private:
+    T m_slots[N];
+    int m_count = 0;
+};
+
+} // namespace
+
+// Entries with equal keys (and NaN keys, which compare equal to everything) leave in the order the
+// Part's steps give them: the same entry, not only the same key, at every pop, and the same order of
+// what is left (drained from copies) every few steps, across sizes that end on a lone last child.
+TEST(cPriorityQueue, PopsTheSameEntriesAsThePartsStepsWithTiesAndNaN)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    int ids[4096];
+    for (unsigned seed : {7u, 8u, 9u, 10u, 11u, 12u}) {
+        std::mt19937 rng(seed);
+        cPriorityQueue<FaceInfo, 64> queue;
+        SpecQueue<FaceInfo, 64> spec;
+        int next = 0;
+        for (int step = 0; step < 4000; ++step) {
+            const bool push = spec.GetSize() == 0 || (spec.GetSize() < 64 && rng() % 100 < 55);
+            if (push) {
+                // Few distinct keys, so most comparisons are ties; NaN only with the seeds above 9.
+                const float key = seed > 9 && rng() % 16 == 0 ? nan : static_cast<float>(rng() % 6);
+                const FaceInfo info{&ids[next++ % 4096], key};
+                ASSERT_TRUE(queue.Push(info));
+                spec.Push(info);
+            } else {
+                const FaceInfo a = queue.Pop();
+                const FaceInfo b = spec.Pop();
+                ASSERT_EQ(a.face, b.face) << "seed " << seed << " step " << step;
+            }
+            ASSERT_EQ(queue.GetSize(), spec.GetSize());
+            if (step % 97 == 0) {
+                auto queueCopy = queue;
+                auto specCopy = spec;
+                while (specCopy.GetSize() > 0) {
+                    ASSERT_EQ(queueCopy.Pop().face, specCopy.Pop().face) << "seed " << seed << " step " << step;
+                }
+                EXPECT_EQ(queueCopy.GetSize(), 0);
+            }
+        }
+    }
+}

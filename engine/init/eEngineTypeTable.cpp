@@ -5,6 +5,8 @@
 #include "engine/init/eEngineTypes.h"
 
 #include "core/objects/eConfigBase.h"
+#include "engine/model/eAnimation.h"
+#include "engine/model/eAnimationGroup.h"
 #include "engine/model/eDynamicMesh.h"
 #include "engine/model/eDynamicModel.h"
 #include "engine/model/eDynamicModelLookAtTemplate.h"
@@ -70,7 +72,6 @@
 #include "engine/world/navigation/eNavMesh.h"
 #include "engine/world/navigation/ePath.h"
 #include "engine/world/navigation/ePoint.h"
-#include "engine/world/scene/eAnimation.h"
 #include "engine/world/scene/eDynamicFluid.h"
 #include "engine/world/scene/eFluidVolume.h"
 #include "engine/world/scene/eLightGrid.h"

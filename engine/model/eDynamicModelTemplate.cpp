@@ -7,7 +7,7 @@
 #include "engine/model/eDynamicModelLookAtTemplate.h"
 #include "engine/physics/eKeyframedControllerTemplate.h"
 #include "engine/render/material/eSkin.h"
-#include "engine/world/scene/eSceneVisit.h"
+#include "engine/render/text/eHandleVisit.h"
 
 SNOW_DEFINE_TYPE(eDynamicModelTemplate, eDynamicGeomTemplate, 44)
 

@@ -4,7 +4,7 @@
 
 #include "core/objects/cHandle.h"
 #include "core/system/cTimeValue.h"
-#include "engine/world/scene/eAnimation.h"
+#include "engine/model/eAnimation.h"
 #include "math/mQuat.h"
 #include "math/mVec3.h"
 

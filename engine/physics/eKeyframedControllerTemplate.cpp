@@ -8,3 +8,8 @@ void eKeyframedControllerTemplate::AssignCopy(const cBase* source)
         ePhysicsControllerTemplate::operator=(*other);
     }
 }
+
+const cType* eKeyframedControllerTemplate::GetInstanceType() const
+{
+    return nullptr;
+}

@@ -12,4 +12,6 @@ public:
 
     // cBase: the template part.
     void AssignCopy(const cBase* source) override;
+    // ePhysicsControllerTemplate: none yet; the keyframed controller comes with the keyframed bodies.
+    const cType* GetInstanceType() const override;
 };

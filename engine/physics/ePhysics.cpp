@@ -8,6 +8,15 @@
 
 cMemPool* ePhysics::s_physicsPool = nullptr;
 float ePhysics::s_fGravity = 9.8f;
+ePhysics* ePhysics::s_pPhysics = nullptr;
+
+ePhysics::ePhysics() : m_broadphase(GetTreeNodeCount()) {}
+
+int ePhysics::GetTreeNodeCount()
+{
+    const eConfigBase* config = eConfigBase::s_pInstance;
+    return config != nullptr ? config->m_physicsTreeNodes : 500;
+}
 
 cMemPool* ePhysics::GetPool()
 {

@@ -1,12 +1,25 @@
 #pragma once
-// The physics system's services to the rest of the engine.
+// The physics system's services to the rest of the engine, and the rigid-body world. So far the world holds its
+// broadphase; its step and its lists of controllers come with the physics world.
+
+#include "core/memory/cPoolObject.h"
+#include "engine/physics/eBroadphase.h"
 
 class cMemPool;
 
-// Static members only.
-class ePhysics
+class ePhysics : public cPoolObject
 {
 public:
+    // A world whose broadphase's tree has the configured number of nodes (500 without a configuration), taken from
+    // the pool that holds the world.
+    ePhysics();
+    ePhysics(const ePhysics&) = delete;
+    ePhysics& operator=(const ePhysics&) = delete;
+
+    // The world; null while there is none.
+    static ePhysics* Get() { return s_pPhysics; }
+    static ePhysics* s_pPhysics;
+
     // Size in bytes of the physics pool, from the live engine configuration's capacities:
     // 4700 + 80 per tree node + 96 per pair node + 16 per constraint record.
     static int GetPhysicsMemPoolSize();
@@ -24,4 +37,10 @@ public:
     static void SetGravity(float magnitude) { s_fGravity = magnitude; }
     static float GetGravity() { return s_fGravity; }
     static float s_fGravity;
+
+    eBroadphase m_broadphase;
+
+private:
+    // The configured number of AABB-tree nodes.
+    static int GetTreeNodeCount();
 };

@@ -3,6 +3,7 @@
 #include "core/files/cInStream.h"
 #include "core/files/cOutStream.h"
 #include "core/files/cReadBlock.h"
+#include "engine/model/eAnimationGroup.h"
 #include "engine/physics/eSurfaceGroups.h"
 #include "engine/platform/audio/eSoundDataGroup.h"
 #include "engine/render/material/eMaterialGroups.h"

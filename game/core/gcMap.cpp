@@ -7,6 +7,7 @@
 #include "core/objects/cGroup.h"
 #include "core/system/cReset.h"
 #include "core/system/cThread.h"
+#include "engine/model/eAnimationGroup.h"
 #include "engine/physics/eSurfaceGroups.h"
 #include "engine/platform/audio/eAudio.h"
 #include "engine/platform/audio/eSoundData.h"

@@ -23,7 +23,8 @@ public:
     static void ResetAll();
     // Updates every viewport and its interface.
     static void UpdateAll(cTimeValue time);
-    // Draws every viewport's interface and the full-screen interface, then the mouse pointer.
+    // Draws every viewport's interface (over each active view the running map's sun's lens flare) and the
+    // full-screen interface, then the mouse pointer.
     static void Draw();
     // Draws the controller and mouse pointers over the whole screen.
     static void DrawMouse();
@@ -38,7 +39,8 @@ public:
     int m_nDraws = 0;
 
     // ---- What the map asks of the viewports ----
-    // The viewports look into world from now on.
+    // The viewports look into world from now on: their cameras start in no room and show the game's
+    // camera effects.
     static void AddToWorld(eWorld* world);
     // Drops what the viewports hold from pool; they hold nothing of another object yet.
     static void OnMemPoolResetAll(const cMemPool* pool, unsigned int mask);

@@ -3,6 +3,7 @@
 #include "platform/disc/DVDControl.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -43,13 +44,13 @@ Drive& GetDrive()
 
 std::string Canonical(const std::string& path)
 {
-    char* real = realpath(path.c_str(), nullptr);
-    if (real == nullptr) {
+    // Into a buffer of our own: every open resolves its path, and the library's would be a fresh block of
+    // PATH_MAX bytes each time.
+    char real[PATH_MAX];
+    if (realpath(path.c_str(), real) == nullptr) {
         return std::string();
     }
-    std::string result(real);
-    std::free(real);
-    return result;
+    return std::string(real);
 }
 
 bool IsErrorState(std::int32_t state)

@@ -2,12 +2,15 @@
 
 #include "platform/flash/NANDControl.h"
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -113,7 +116,7 @@ Entry Enter(Call call)
     return entry;
 }
 
-bool ValidName(const std::string& name)
+bool ValidName(std::string_view name)
 {
     if (name.empty() || name.size() > static_cast<std::size_t>(NAND_MAX_NAME_LENGTH)) {
         return false;
@@ -133,17 +136,17 @@ std::int32_t Resolve(const char* path, fs::path* host, bool* isHome = nullptr)
     if (path == nullptr) {
         return NAND_RESULT_INVALID;
     }
-    const std::size_t length = std::strlen(path);
-    if (length == 0 || length >= static_cast<std::size_t>(NAND_MAX_PATH)) {
+    // Walked in place: the listing resolves a path for every entry it looks at.
+    std::string_view rel(path);
+    if (rel.empty() || rel.size() >= static_cast<std::size_t>(NAND_MAX_PATH)) {
         return NAND_RESULT_INVALID;
     }
-    std::string rel(path, length);
-    if (!rel.empty() && rel[0] == '/') {
-        const std::string home = platform::flash::kHomeDir;
+    if (rel[0] == '/') {
+        const std::string_view home = platform::flash::kHomeDir;
         if (rel == home) {
-            rel.clear();
-        } else if (rel.compare(0, home.size() + 1, home + "/") == 0) {
-            rel.erase(0, home.size() + 1);
+            rel = {};
+        } else if (rel.size() > home.size() && rel.compare(0, home.size(), home) == 0 && rel[home.size()] == '/') {
+            rel.remove_prefix(home.size() + 1);
             if (rel.empty()) {
                 return NAND_RESULT_INVALID;
             }
@@ -151,21 +154,25 @@ std::int32_t Resolve(const char* path, fs::path* host, bool* isHome = nullptr)
             return NAND_RESULT_ACCESS;
         }
     }
-    fs::path result = S().folder;
+    std::string result = S().folder;
     if (!rel.empty()) {
         std::size_t start = 0;
         while (true) {
             const std::size_t slash = rel.find('/', start);
-            const std::string component =
-                rel.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            const std::string_view component =
+                rel.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
             if (component == "." || component == "..") {
                 return NAND_RESULT_ACCESS;
             }
             if (!ValidName(component)) {
                 return NAND_RESULT_INVALID;
             }
-            result /= component;
-            if (slash == std::string::npos) {
+            // As fs::path's append: one separator, none after an empty folder.
+            if (!result.empty() && result.back() != '/') {
+                result += '/';
+            }
+            result += component;
+            if (slash == std::string_view::npos) {
                 break;
             }
             start = slash + 1;
@@ -174,7 +181,7 @@ std::int32_t Resolve(const char* path, fs::path* host, bool* isHome = nullptr)
     if (isHome != nullptr) {
         *isHome = rel.empty();
     }
-    *host = result;
+    *host = fs::path(std::move(result));
     return NAND_RESULT_OK;
 }
 
@@ -685,19 +692,29 @@ std::int32_t NANDReadDir(const char* path, char* nameList, std::uint32_t* count)
     if (!fs::is_directory(status)) {
         return NAND_RESULT_INVALID;
     }
+    // Read with the host's own calls: the engine lists the home folder twice for every listing, and a counting
+    // call keeps no names.
+    DIR* folder = opendir(host.c_str());
     std::vector<std::string> names;
-    for (fs::directory_iterator it(host, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
+    std::uint32_t valid = 0;
+    while (const dirent* found = folder != nullptr ? readdir(folder) : nullptr) {
+        const std::string_view name = found->d_name;
         // Host entries the flash could not hold are not part of it.
         if (ValidName(name) && name != "." && name != "..") {
-            names.push_back(std::move(name));
+            ++valid;
+            if (nameList != nullptr) {
+                names.emplace_back(name);
+            }
         }
     }
-    std::sort(names.begin(), names.end());
+    if (folder != nullptr) {
+        closedir(folder);
+    }
     if (nameList == nullptr) {
-        *count = static_cast<std::uint32_t>(names.size());
+        *count = valid;
         return NAND_RESULT_OK;
     }
+    std::sort(names.begin(), names.end());
     const std::uint32_t n = std::min<std::uint32_t>(*count, static_cast<std::uint32_t>(names.size()));
     char* out = nameList;
     for (std::uint32_t i = 0; i < n; ++i) {

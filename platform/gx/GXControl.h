@@ -73,8 +73,8 @@ struct FrameCounts
     std::uint64_t vertices;   // vertices announced by GXBegin
     std::uint64_t primitives; // GXBegin calls
     std::uint64_t displayLists;
-    std::uint64_t listPrimitives; // primitives decoded from display lists
-    std::uint64_t listVertices;   // their vertices
+    std::uint64_t listPrimitives;  // primitives decoded from display lists
+    std::uint64_t listVertices;    // their vertices
     std::uint64_t indexedVertices; // immediate indexed vertices (GXPosition1x16)
 };
 
@@ -277,15 +277,19 @@ bool WriteDisplayCopyPPM(const char* path);
 
 // A texel of any texture memory, laid out as the texture copies write it and the sampler reads it (rows top
 // to bottom, multi-byte texels big-endian): x and y count texels of a width x height image of the format.
-// Depth formats give their depth bytes as red, green and blue. Outside the image, for a null image and for
-// formats the model does not decode (the compressed format 0xE is recorded as given and never sampled) the
-// result is transparent black.
+// Depth formats give their depth bytes as red, green and blue; the compressed format (0xE) is decoded from its
+// 8 x 8 blocks. Outside the image, for a null image and for formats the model does not decode the result is
+// transparent black.
 GXColor ReadTexel(const void* image, int width, int height, int format, int x, int y);
 
 // Turns drawing into the frame buffer off (on by default); display lists are then only logged and
 // counted. Copies and clears still work.
 void SetRasterizing(bool on);
 bool IsRasterizing();
+// Turns the shading and writing of the drawn triangles' pixels off (on by default): primitives are still
+// decoded, transformed, clipped, culled and counted, and a texture copy writes zeroes over its whole
+// destination instead of the frame's pixels. The fuzz targets draw and copy whole frames for every input.
+void SetShading(bool on);
 
 // What the rasteriser did since Reset.
 struct RasterCounts

@@ -9,6 +9,8 @@
 
 #include "platform/gx/GXPixelModel.h"
 
+#include "platform/os/OS.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +26,7 @@ GXColor g_color[kPixels];
 std::uint32_t g_depth[kPixels];
 Image g_displayCopy;
 bool g_rasterizing = true;
+bool g_shading = true;
 RasterCounts g_counts;
 
 bool HasAlpha(const State& s)
@@ -95,6 +98,44 @@ std::uint8_t Expand(unsigned v, int bits)
     }
 }
 
+// Texel (x, y) of a compressed image: 8 x 8 blocks in rows, each four 4 x 4 sub-blocks (left to right, top
+// to bottom) of two RGB565 end colours and sixteen 2-bit indices, the first texel's in the top bits. With the
+// first end colour above the second the two others lie a third and two thirds of the way between them;
+// otherwise one lies half way and the last is transparent black.
+GXColor CompressedTexel(const std::uint8_t* image, int width, int x, int y)
+{
+    const std::size_t blocksPerRow = (static_cast<std::size_t>(width) + 7) / 8;
+    const std::size_t block = static_cast<std::size_t>(y / 8) * blocksPerRow + static_cast<std::size_t>(x / 8);
+    const std::size_t sub = static_cast<std::size_t>((y % 8) / 4) * 2 + static_cast<std::size_t>((x % 8) / 4);
+    const std::uint8_t* p = image + block * 32 + sub * 8;
+    const std::uint16_t c0 = Be16(p);
+    const std::uint16_t c1 = Be16(p + 2);
+    const int shift = 30 - 2 * ((y % 4) * 4 + (x % 4));
+    const unsigned index = (Be32(p + 4) >> shift) & 3u;
+    const int e0[3] = {Expand(c0 >> 11, 5), Expand((c0 >> 5) & 0x3F, 6), Expand(c0 & 0x1F, 5)};
+    const int e1[3] = {Expand(c1 >> 11, 5), Expand((c1 >> 5) & 0x3F, 6), Expand(c1 & 0x1F, 5)};
+    int rgb[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        switch (index) {
+        case 0:
+            rgb[i] = e0[i];
+            break;
+        case 1:
+            rgb[i] = e1[i];
+            break;
+        case 2:
+            rgb[i] = c0 > c1 ? (2 * e0[i] + e1[i]) / 3 : (e0[i] + e1[i]) / 2;
+            break;
+        default:
+            rgb[i] = c0 > c1 ? (e0[i] + 2 * e1[i]) / 3 : 0;
+            break;
+        }
+    }
+    const std::uint8_t alpha = index == 3 && c0 <= c1 ? 0 : 255;
+    return GXColor{static_cast<std::uint8_t>(rgb[0]), static_cast<std::uint8_t>(rgb[1]),
+                   static_cast<std::uint8_t>(rgb[2]), alpha};
+}
+
 // Texel (x, y), both inside the image.
 GXColor Texel(const GXTexObj& t, int x, int y)
 {
@@ -139,6 +180,8 @@ GXColor Texel(const GXTexObj& t, int x, int y)
         return GXColor{static_cast<std::uint8_t>(w >> 16), static_cast<std::uint8_t>(w >> 8),
                        static_cast<std::uint8_t>(w), 255};
     }
+    case GX_TF_CMPR:
+        return CompressedTexel(image, t.width, x, y);
     default:
         return GXColor{0, 0, 0, 0};
     }
@@ -862,36 +905,57 @@ void PutOnPlane(ClipVertex& v, int plane)
 
 void DrawTriangle(const State& s, const ClipVertex& a, const ClipVertex& b, const ClipVertex& c)
 {
-    std::vector<ClipVertex> poly = {a, b, c};
-    std::vector<ClipVertex> next;
-    for (int plane = 0; plane < 6 && !poly.empty(); ++plane) {
-        next.clear();
-        for (std::size_t i = 0; i < poly.size(); ++i) {
+    // Each of the six planes adds at most one corner to the convex polygon, so nine hold it; the corners live
+    // on the stack because text and terrain draw many thousands of triangles a frame. A polygon that rounding
+    // made to cross a plane more than twice and that would outgrow the room is dropped as clipped away.
+    constexpr std::size_t kMaxCorners = 16;
+    const ClipVertex* corner[kMaxCorners] = {&a, &b, &c};
+    std::size_t corners = 3;
+    // Most triangles lie inside every plane and are drawn as they are.
+    bool inside = true;
+    for (int plane = 0; plane < 6 && inside; ++plane) {
+        inside = PlaneDistance(a, plane) >= 0.0f && PlaneDistance(b, plane) >= 0.0f && PlaneDistance(c, plane) >= 0.0f;
+    }
+    ClipVertex buffers[2][kMaxCorners];
+    ClipVertex* poly = buffers[0];
+    ClipVertex* next = buffers[1];
+    if (!inside) {
+        poly[0] = a;
+        poly[1] = b;
+        poly[2] = c;
+    }
+    for (int plane = 0; plane < 6 && corners > 0 && !inside; ++plane) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < corners && kept + 2 <= kMaxCorners; ++i) {
             const ClipVertex& p = poly[i];
-            const ClipVertex& q = poly[(i + 1) % poly.size()];
+            const ClipVertex& q = poly[(i + 1) % corners];
             const float dp = PlaneDistance(p, plane);
             const float dq = PlaneDistance(q, plane);
             const bool pin = dp >= 0.0f;
             const bool qin = dq >= 0.0f;
             if (pin) {
-                next.push_back(p);
+                next[kept++] = p;
             }
             if (pin != qin) {
-                next.push_back(Lerp(p, q, dp / (dp - dq)));
-                PutOnPlane(next.back(), plane);
+                next[kept] = Lerp(p, q, dp / (dp - dq));
+                PutOnPlane(next[kept++], plane);
             }
         }
-        poly.swap(next);
+        std::swap(poly, next);
+        corners = kept + 2 <= kMaxCorners ? kept : 0;
+        for (std::size_t i = 0; i < corners; ++i) {
+            corner[i] = &poly[i];
+        }
     }
-    if (poly.size() < 3) {
+    if (corners < 3) {
         ++g_counts.triangles;
         ++g_counts.culled;
         return;
     }
     const float* vp = s.viewport;
-    std::vector<ScreenVertex> sv(poly.size());
-    for (std::size_t i = 0; i < poly.size(); ++i) {
-        const ClipVertex& p = poly[i];
+    ScreenVertex sv[kMaxCorners];
+    for (std::size_t i = 0; i < corners; ++i) {
+        const ClipVertex& p = *corner[i];
         const double w = p.clip[3] > 0.0f ? p.clip[3] : 1e-30;
         const double xn = p.clip[0] / w;
         const double yn = p.clip[1] / w;
@@ -901,11 +965,11 @@ void DrawTriangle(const State& s, const ClipVertex& a, const ClipVertex& b, cons
         // for absurd viewports.
         constexpr long long kLimit = 1LL << 24;
         sv[i] = ScreenVertex{std::clamp(SafeFloor(xw * 16.0 + 0.5), -kLimit, kLimit),
-                             std::clamp(SafeFloor(yw * 16.0 + 0.5), -kLimit, kLimit), p.clip[2] / w, 1.0 / w, &poly[i]};
+                             std::clamp(SafeFloor(yw * 16.0 + 0.5), -kLimit, kLimit), p.clip[2] / w, 1.0 / w, &p};
     }
     // Facing from the whole clipped polygon: with y down, a negative area runs counter-clockwise as seen.
     long long area = 0;
-    for (std::size_t i = 1; i + 1 < sv.size(); ++i) {
+    for (std::size_t i = 1; i + 1 < corners; ++i) {
         area += (sv[i].x - sv[0].x) * (sv[i + 1].y - sv[0].y) - (sv[i].y - sv[0].y) * (sv[i + 1].x - sv[0].x);
     }
     ++g_counts.triangles;
@@ -915,10 +979,10 @@ void DrawTriangle(const State& s, const ClipVertex& a, const ClipVertex& b, cons
         ++g_counts.culled;
         return;
     }
-    for (std::size_t i = 1; i + 1 < sv.size(); ++i) {
+    for (std::size_t i = 1; i + 1 < corners; ++i) {
         const long long a2 =
             (sv[i].x - sv[0].x) * (sv[i + 1].y - sv[0].y) - (sv[i].y - sv[0].y) * (sv[i + 1].x - sv[0].x);
-        if (a2 != 0) {
+        if (a2 != 0 && g_shading) {
             FillTriangle(s, sv[0], sv[i], sv[i + 1], a2);
         }
     }
@@ -932,7 +996,10 @@ void DrawPrimitive(const State& s, int primitive, const std::vector<InVertex>& i
         g_counts.skippedVertices += n;
         return;
     }
-    std::vector<ClipVertex> v(n);
+    // Kept from call to call: a list of text or terrain holds thousands of vertices, and a fresh buffer for
+    // each would cost more than drawing them.
+    static std::vector<ClipVertex> v;
+    v.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         v[i] = Transform(s, in[i]);
     }
@@ -1076,7 +1143,26 @@ int ColorSize(int type)
     }
 }
 
-// Bytes one vertex takes in the stream, and whether the model can draw it (no indexed attributes).
+// Bytes one attribute's data takes, direct in the stream or as one entry of its array.
+std::size_t AttributeSize(const State& s, int format, int attr)
+{
+    const AttrFmt& f = s.vtxAttrFmt[format][attr];
+    if (attr <= GX_VA_TEX7MTXIDX) {
+        return 1;
+    }
+    if (attr == GX_VA_POS) {
+        return static_cast<std::size_t>(f.count == GX_POS_XY ? 2 : 3) * ComponentSize(f.type);
+    }
+    if (attr == GX_VA_NRM) {
+        return static_cast<std::size_t>(f.count == GX_NRM_NBT ? 9 : 3) * ComponentSize(f.type);
+    }
+    if (attr == GX_VA_CLR0 || attr == GX_VA_CLR1) {
+        return ColorSize(f.type);
+    }
+    return static_cast<std::size_t>(f.count == GX_TEX_S ? 1 : 2) * ComponentSize(f.type);
+}
+
+// Bytes one vertex takes in the stream, and whether all its attributes are direct.
 std::size_t VertexSize(const State& s, int format, bool* drawable)
 {
     std::size_t size = 0;
@@ -1091,53 +1177,91 @@ std::size_t VertexSize(const State& s, int format, bool* drawable)
             *drawable = false;
             continue;
         }
-        const AttrFmt& f = s.vtxAttrFmt[format][attr];
-        if (attr <= GX_VA_TEX7MTXIDX) {
-            size += 1;
-        } else if (attr == GX_VA_POS) {
-            size += static_cast<std::size_t>(f.count == GX_POS_XY ? 2 : 3) * ComponentSize(f.type);
-        } else if (attr == GX_VA_NRM) {
-            size += static_cast<std::size_t>(f.count == GX_NRM_NBT ? 9 : 3) * ComponentSize(f.type);
-        } else if (attr == GX_VA_CLR0 || attr == GX_VA_CLR1) {
-            size += ColorSize(f.type);
-        } else {
-            size += static_cast<std::size_t>(f.count == GX_TEX_S ? 1 : 2) * ComponentSize(f.type);
-        }
+        size += AttributeSize(s, format, attr);
     }
     return size;
+}
+
+// Decodes one attribute's data, direct in the stream or fetched from an array, into v.
+void ReadAttribute(const State& s, int format, int attr, Reader& r, InVertex& v)
+{
+    const AttrFmt& f = s.vtxAttrFmt[format][attr];
+    if (attr <= GX_VA_TEX7MTXIDX) {
+        r.Skip(1);
+    } else if (attr == GX_VA_POS) {
+        const int n = f.count == GX_POS_XY ? 2 : 3;
+        for (int k = 0; k < n; ++k) {
+            v.pos[k] = r.Component(f.type, f.fracBits);
+        }
+    } else if (attr == GX_VA_NRM) {
+        r.Skip(static_cast<std::size_t>(f.count == GX_NRM_NBT ? 9 : 3) * ComponentSize(f.type));
+    } else if (attr == GX_VA_CLR0) {
+        r.Color(f.type, v.color);
+    } else if (attr == GX_VA_CLR1) {
+        std::uint8_t unused[4];
+        r.Color(f.type, unused);
+    } else {
+        const int t = attr - GX_VA_TEX0;
+        const int n = f.count == GX_TEX_S ? 1 : 2;
+        for (int k = 0; k < n; ++k) {
+            v.tex[t][k] = r.Component(f.type, f.fracBits);
+        }
+    }
 }
 
 InVertex ReadVertex(const State& s, int format, Reader& r)
 {
     InVertex v;
     for (int attr = 0; attr < GX_VA_MAX_ATTR; ++attr) {
-        if (s.vtxDesc[attr] != GX_DIRECT) {
-            continue;
-        }
-        const AttrFmt& f = s.vtxAttrFmt[format][attr];
-        if (attr <= GX_VA_TEX7MTXIDX) {
-            r.Skip(1);
-        } else if (attr == GX_VA_POS) {
-            const int n = f.count == GX_POS_XY ? 2 : 3;
-            for (int k = 0; k < n; ++k) {
-                v.pos[k] = r.Component(f.type, f.fracBits);
-            }
-        } else if (attr == GX_VA_NRM) {
-            r.Skip(static_cast<std::size_t>(f.count == GX_NRM_NBT ? 9 : 3) * ComponentSize(f.type));
-        } else if (attr == GX_VA_CLR0) {
-            r.Color(f.type, v.color);
-        } else if (attr == GX_VA_CLR1) {
-            std::uint8_t unused[4];
-            r.Color(f.type, unused);
-        } else {
-            const int t = attr - GX_VA_TEX0;
-            const int n = f.count == GX_TEX_S ? 1 : 2;
-            for (int k = 0; k < n; ++k) {
-                v.tex[t][k] = r.Component(f.type, f.fracBits);
-            }
+        if (s.vtxDesc[attr] == GX_DIRECT) {
+            ReadAttribute(s, format, attr, r, v);
         }
     }
     return v;
+}
+
+// Whether bytes at p lie wholly in one of the console's memory arenas, where the program's arrays live.
+bool InConsoleMemory(const std::uint8_t* p, std::size_t bytes)
+{
+    const std::uint32_t first = OSCachedToPhysical(p);
+    return bytes > 0 && first != OS_PHYSICAL_INVALID &&
+           OSCachedToPhysical(p + (bytes - 1)) == first + static_cast<std::uint32_t>(bytes - 1);
+}
+
+// A vertex whose attributes may also come through indices into the arrays. Normals (which nothing here uses) are
+// not fetched. False when an index leads outside the console's memory: the array was never set, or the index
+// runs past all memory, and the vertex cannot be drawn.
+bool ReadIndexedVertex(const State& s, int format, Reader& r, InVertex* out)
+{
+    InVertex v;
+    for (int attr = 0; attr < GX_VA_MAX_ATTR; ++attr) {
+        const int desc = s.vtxDesc[attr];
+        if (desc == GX_DIRECT) {
+            ReadAttribute(s, format, attr, r, v);
+            continue;
+        }
+        if (desc != GX_INDEX8 && desc != GX_INDEX16) {
+            continue;
+        }
+        const std::uint32_t index = desc == GX_INDEX8 ? r.U8() : r.U16();
+        if (attr == GX_VA_NRM || attr <= GX_VA_TEX7MTXIDX) {
+            continue;
+        }
+        const Array& array = s.arrays[attr];
+        const std::size_t bytes = AttributeSize(s, format, attr);
+        const auto* base = static_cast<const std::uint8_t*>(array.base);
+        if (base == nullptr || array.stride < 0) {
+            return false;
+        }
+        const std::uint8_t* p = base + static_cast<std::size_t>(index) * static_cast<std::size_t>(array.stride);
+        if (!InConsoleMemory(p, bytes)) {
+            return false;
+        }
+        Reader fetched(p, static_cast<std::uint32_t>(bytes));
+        ReadAttribute(s, format, attr, fetched, v);
+    }
+    *out = v;
+    return true;
 }
 
 // Immediate mode.
@@ -1294,6 +1418,11 @@ bool IsRasterizing()
     return g_rasterizing;
 }
 
+void SetShading(bool on)
+{
+    g_shading = on;
+}
+
 const RasterCounts& Raster()
 {
     return g_counts;
@@ -1309,6 +1438,7 @@ void Reset()
     std::memset(g_depth, 0, sizeof g_depth);
     g_displayCopy = Image{};
     g_rasterizing = true;
+    g_shading = true;
     g_counts = RasterCounts{};
     g_immediate = Immediate{};
 }
@@ -1347,7 +1477,12 @@ void CopyTexture(const State& s, void* dest, bool clear)
     auto* out = static_cast<std::uint8_t*>(dest);
     const bool known =
         s.texCopyFormat == GX_TF_RGBA8 || s.texCopyFormat == GX_TF_RGB565 || s.texCopyFormat == GX_TF_Z24X8;
-    if (out != nullptr && known) {
+    if (out != nullptr && known && !g_shading) {
+        // Nothing was shaded to copy; the whole destination is still written, so that a texture too small for
+        // the copy shows all the same.
+        const std::size_t texel = s.texCopyFormat == GX_TF_RGB565 ? 2 : 4;
+        std::memset(out, 0, texel * static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    } else if (out != nullptr && known) {
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 // The average of the step x step source pixels inside the source rectangle.
@@ -1407,7 +1542,8 @@ void CallDisplayList(const State& s, const std::uint8_t* list, std::uint32_t siz
         return;
     }
     Reader r(list, size);
-    std::vector<InVertex> vertices;
+    // Kept from list to list, like the clip vertices.
+    static std::vector<InVertex> vertices;
     while (!r.AtEnd()) {
         const std::uint8_t command = r.U8();
         if (command == 0x00 || command == 0x48) {
@@ -1430,14 +1566,26 @@ void CallDisplayList(const State& s, const std::uint8_t* list, std::uint32_t siz
             ++g_counts.stoppedLists;
             return;
         }
-        if (!drawable || vertexSize == 0) {
-            r.Skip(vertexSize * count);
+        if (vertexSize == 0) {
             g_counts.skippedVertices += count;
             continue;
         }
         vertices.clear();
+        bool fetched = true;
         for (int i = 0; i < count; ++i) {
-            vertices.push_back(ReadVertex(s, format, r));
+            InVertex v;
+            if (drawable) {
+                v = ReadVertex(s, format, r);
+            } else if (fetched) {
+                fetched = ReadIndexedVertex(s, format, r, &v);
+            } else {
+                r.Skip(vertexSize);
+            }
+            vertices.push_back(v);
+        }
+        if (!fetched) {
+            g_counts.skippedVertices += count;
+            continue;
         }
         DrawPrimitive(s, primitive, vertices);
     }

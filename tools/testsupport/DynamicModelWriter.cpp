@@ -1,5 +1,5 @@
 #include "tools/testsupport/DynamicModelWriter.h"
-
+#include "tools/testsupport/PhysicsWriter.h"
 #include "tools/testsupport/RenderKindWriter.h"
 #include "tools/testsupport/ShapeWriter.h"
 
@@ -418,9 +418,8 @@ void WriteDynamicModelTemplate(ChunkFileWriter& w, const DynamicModelTemplateDat
                 w.NoObject();
                 continue;
             }
-            w.BeginObject(typeId, 1);
-            w.U32(0xC0FFEEu);
-            w.EndBlock();
+            w.S32(typeId);
+            WritePhysicsControllerTemplate(w, PhysicsTemplateData());
         }
     }
     if (d.version >= 14) {
@@ -430,9 +429,8 @@ void WriteDynamicModelTemplate(ChunkFileWriter& w, const DynamicModelTemplateDat
         if (d.collider < 0) {
             w.NoObject();
         } else {
-            w.BeginObject(d.collider, 1);
-            w.U32(0xC0FFEEu);
-            w.EndBlock();
+            w.S32(d.collider);
+            WritePhysicsControllerTemplate(w, PhysicsTemplateData());
         }
     }
     w.EndBlock();

@@ -234,11 +234,12 @@ struct DynamicModelTemplateData
     std::vector<std::string> nodeNames;
     bool excludeFromAttachedCull = false;
     float nearFade = 0.0f;
-    // From version 11: the physics controller templates' type ids, each with one empty block (-1: an empty slot).
+    // From version 11: the physics controller templates' type ids, each with an empty controller template block
+    // (-1: an empty slot).
     std::vector<int32_t> physics;
     // From version 14.
     float extrude = 3.0f;
-    // Version 16: the collider controller template's type id, with one empty block (-1: none).
+    // Version 16: the collider controller template's type id, with an empty controller template block (-1: none).
     int32_t collider = -1;
 };
 struct DynamicModelTemplateOffsets

@@ -67,6 +67,8 @@ struct HeightmapData
     bool present = true;
     // 6-byte positions; normals, colours and texture coordinates follow the vertex count.
     std::vector<int16_t> positions;
+    // s and t per vertex (in the vertex format's units of 1/1024); when empty, each vertex's index twice.
+    std::vector<int16_t> texCoords;
     uint32_t vertexCountBias = 0;
     std::vector<HeightmapListData> lists;
 };

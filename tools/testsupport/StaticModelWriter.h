@@ -8,18 +8,26 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace snowtools {
 
-// A reference record: a class id (-1 for none), the object's GUID and name.
+// A reference record: a class id (-1 for none), the object's GUID and name (not in packed files), the memory
+// the loading factory reserves for it and whether the object is loaded with the reference.
 struct RefData
 {
     int16_t typeId = -1;
     uint32_t high = 0;
     uint32_t low = 0;
     std::string name = "ref";
+    uint32_t memorySize = 0;
+    bool load = false;
+    // The object's block, for an object whose data travels in the referring file (a packed file, or a class
+    // that is not external): a reference with data loads the object and carries its data (which a reader that
+    // has the object already skips), except inside the object's own data, where it only names it.
+    std::function<void(ChunkFileWriter& w)> data;
 };
 void WriteRef(ChunkFileWriter& w, const RefData& ref);
 

@@ -13,7 +13,7 @@
 #include "engine/render/video/eVideo.h"
 #include "engine/world/camera/eCamera.h"
 #include "engine/collision/eCollision.h"
-#include "engine/world/scene/eAnimation.h"
+#include "engine/model/eAnimation.h"
 #include "platform/os/OSControl.h"
 
 #include <gtest/gtest.h>

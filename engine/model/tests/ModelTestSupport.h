@@ -62,6 +62,7 @@ public:
     static constexpr int kTypeId = 746;
     explicit tPhysicsTemplate(cBase* owner) : ePhysicsControllerTemplate(owner) {}
     void AssignCopy(const cBase* source) override;
+    const cType* GetInstanceType() const override { return nullptr; }
 };
 
 class ModelFixture : public ::testing::Test

@@ -1,11 +1,16 @@
 #pragma once
 // What the concrete material kinds share, written once: the empty platform block that ends every kind's data,
 // the copy from another object of the same kind, and, for kinds whose texture 0 an owned generator may animate,
-// the mode and the generator with their deletion, copy, reading and visiting. Self is the concrete kind, Base
-// its registered parent; the mixins register no type of their own.
+// the mode and the generator with their deletion, copy, reading and visiting; for kinds that hold their
+// generators by value, the generators with their construction, copy, reading and visiting. Self is the concrete
+// kind, Base its registered parent; the mixins register no type of their own.
 
 #include "engine/render/material/eMaterialRead.h"
 #include "engine/render/texture/eTexCoordGen.h"
+
+#include <cstddef>
+#include <type_traits>
+#include <utility>
 
 template <class Self, class Base> class eMaterialKindT : public Base
 {
@@ -22,7 +27,8 @@ public:
         }
     }
 
-    // The platform block; nothing on this console.
+    // The platform block; nothing on this console. A kind whose platform block means more declares its own
+    // PlatformRead, which ReadKind calls instead.
     bool PlatformRead(cFile& file, cMemPool* pool)
     {
         return eReadMaterialPlatformBlock(file, pool) != cReadBlock::kBadVersion;
@@ -42,10 +48,11 @@ protected:
             for (int i = 0; i < textures; ++i) {
                 this->m_textures[i].Read(block, pool);
             }
-            if (!extra(block) || !PlatformRead(file, pool)) {
+            Self& self = static_cast<Self&>(*this);
+            if (!extra(block) || !self.PlatformRead(file, pool)) {
                 return false;
             }
-            CreateData();
+            self.CreateData();
             return true;
         });
     }
@@ -112,5 +119,68 @@ protected:
             block.ReadBase(pool, this, m_pTexCoordGen);
             return true;
         });
+    }
+};
+
+// For kinds that hold N generators by value: each is read as a plain generator block (no type id) after the
+// kind's textures.
+template <class Self, class Base, int N> class eTexCoordGenByValueKindT : public eMaterialKindT<Self, Base>
+{
+public:
+    // Every generator at its defaults, owned by this object.
+    explicit eTexCoordGenByValueKindT(cBase* owner) : eTexCoordGenByValueKindT(owner, std::make_index_sequence<N>()) {}
+    // The parent part, then each generator field by field (each keeps this object as its owner).
+    eTexCoordGenByValueKindT& operator=(const eTexCoordGenByValueKindT& other)
+    {
+        Base::operator=(other);
+        for (int i = 0; i < N; ++i) {
+            Generators(*this)[i] = Generators(other)[i];
+        }
+        return *this;
+    }
+
+    // cBase: the parent's references, then each generator.
+    void VisitReferences(unsigned int flags, cBase* referrer, cBase::VisitFunc visit, void* context,
+                         unsigned int mode) override
+    {
+        Base::VisitReferences(flags, referrer, visit, context, mode);
+        for (int i = 0; i < N; ++i) {
+            Generators(*this)[i].VisitReferences(flags, this, visit, context, mode);
+        }
+    }
+
+    // Fields, in order, after the parent's: one generator, or an array of N.
+    std::conditional_t<N == 1, eTexCoordGen, eTexCoordGen[N]> m_texCoordGen;
+
+protected:
+    // A block of exactly the given version: the parent's block, the first `textures` texture handles, each
+    // generator's block, what extra(block) reads, then the platform block.
+    template <class F>
+    bool ReadTexCoordGenByValueKind(cFile& file, cMemPool* pool, unsigned int version, int textures, F extra)
+    {
+        return this->ReadKind(file, pool, version, textures, [&](cReadBlock& block) {
+            // A generator block the generator refuses leaves it as it was; the material reads on.
+            for (int i = 0; i < N; ++i) {
+                Generators(*this)[i].Read(file, pool);
+            }
+            return extra(block);
+        });
+    }
+
+private:
+    template <std::size_t... I>
+    eTexCoordGenByValueKindT(cBase* owner, std::index_sequence<I...>)
+        : eMaterialKindT<Self, Base>(owner), m_texCoordGen{((void)I, eTexCoordGen(this))...}
+    {
+    }
+
+    // The first of the generators of self (this object or another of the kind, const or not).
+    template <class T> static auto* Generators(T& self)
+    {
+        if constexpr (N == 1) {
+            return &self.m_texCoordGen;
+        } else {
+            return &self.m_texCoordGen[0];
+        }
     }
 };

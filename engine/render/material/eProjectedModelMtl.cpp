@@ -1,6 +1,5 @@
 #include "engine/render/material/eProjectedModelMtl.h"
 
-#include "engine/render/material/eMaterialRead.h"
 #include "engine/render/material/eModelMtlStages.h"
 #include "engine/render/video/eVideoPlatform.h"
 #include "math/mMatrix4.h"
@@ -9,42 +8,9 @@
 
 SNOW_DEFINE_TYPE(eProjectedModelMtl, eModelMtl, 94)
 
-eProjectedModelMtl::eProjectedModelMtl(cBase* owner) : eModelMtl(owner)
-{
-}
-
-eProjectedModelMtl::~eProjectedModelMtl()
-{
-    PlatformFree();
-}
-
-eProjectedModelMtl& eProjectedModelMtl::operator=(const eProjectedModelMtl& other)
-{
-    eModelMtl::operator=(other);
-    return *this;
-}
-
 bool eProjectedModelMtl::Read(cFile& file, cMemPool* pool)
 {
-    return eReadMaterialBlock(file, 1, [&](cReadBlock& block) {
-        if (!eModelMtl::Read(file, pool)) {
-            return false;
-        }
-        m_textures[0].Read(block, pool);
-        m_textures[1].Read(block, pool);
-        if (!PlatformRead(file, pool)) {
-            return false;
-        }
-        CreateData();
-        return true;
-    });
-}
-
-void eProjectedModelMtl::AssignCopy(const cBase* source)
-{
-    if (const eProjectedModelMtl* other = dcast<const eProjectedModelMtl*>(source)) {
-        *this = *other;
-    }
+    return ReadKind(file, pool, 1, 2);
 }
 
 void eProjectedModelMtl::Apply(const eCamera* camera, const eWorld* world) const
@@ -68,9 +34,4 @@ void eProjectedModelMtl::ApplyDynamic(const eDrawInfo& info, const mOCS& placeme
     // Lit by a white ambient alone: the projection shows in the material colour whatever the model's light.
     eVideoPlatform::SetAmbientColorDL(eColor(0xFFFFFFFFu));
     eVideoPlatform::SetDirectionalLight(mVec3(0.0f, 0.0f, 0.0f), eColor(0x00000000u));
-}
-
-bool eProjectedModelMtl::PlatformRead(cFile& file, cMemPool* pool)
-{
-    return eReadMaterialPlatformBlock(file, pool) != cReadBlock::kBadVersion;
 }

@@ -2,22 +2,18 @@
 // Model material that receives a projected texture: drawn over geometry already drawn, texture 0 multiplied
 // by texture 1, both placed by the projecting effect's texture projection.
 
+#include "engine/render/material/eMaterialKindT.h"
 #include "engine/render/material/eModelMtl.h"
 
-class eProjectedModelMtl : public eModelMtl
+class eProjectedModelMtl : public eMaterialKindT<eProjectedModelMtl, eModelMtl>
 {
     SNOW_TYPE(eProjectedModelMtl)
 public:
     // The model material's defaults.
-    explicit eProjectedModelMtl(cBase* owner);
-    ~eProjectedModelMtl() override;
-    // The model part.
-    eProjectedModelMtl& operator=(const eProjectedModelMtl& other);
+    explicit eProjectedModelMtl(cBase* owner) : eMaterialKindT(owner) {}
 
     // cBase: block version 1: the model block, texture 0, texture 1, the platform block.
     bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: through operator= from another material of this kind.
-    void AssignCopy(const cBase* source) override;
 
     // eMaterial / eModelMtl: the run's render state in Apply, undone where needed in Unapply; the per-draw
     // set-up in ApplyDynamic.
@@ -25,9 +21,4 @@ public:
     void Unapply() const override;
     void ApplyDynamic(const eDrawInfo& info, const mOCS& placement, float scale, unsigned int options,
                       eColor colour) const override;
-
-    // The platform block; nothing on this console.
-    bool PlatformRead(cFile& file, cMemPool* pool);
-    void CreateData() {}
-    void PlatformFree() {}
 };

@@ -10,20 +10,15 @@ SNOW_DEFINE_TYPE(eShadowVolumeModelMtl, eModelMtl, 531)
 SNOW_DEFINE_TYPE(eExtrudedShadowVolumeModelMtl, eShadowVolumeModelMtl, 92)
 
 eShadowVolumeModelMtl::eShadowVolumeModelMtl(cBase* owner)
-    : eModelMtl(owner), m_bCullFront(true), m_bFirstLayer(true)
+    : eMaterialKindT(owner), m_bCullFront(true), m_bFirstLayer(true)
 {
     m_nFlags = kFlags;
     m_nLayer = 4;
 }
 
-eShadowVolumeModelMtl::~eShadowVolumeModelMtl()
-{
-    PlatformFree();
-}
-
 eShadowVolumeModelMtl& eShadowVolumeModelMtl::operator=(const eShadowVolumeModelMtl& other)
 {
-    eModelMtl::operator=(other);
+    eMaterialKindT::operator=(other);
     m_bCullFront = other.m_bCullFront;
     m_bFirstLayer = other.m_bFirstLayer;
     return *this;
@@ -31,27 +26,16 @@ eShadowVolumeModelMtl& eShadowVolumeModelMtl::operator=(const eShadowVolumeModel
 
 bool eShadowVolumeModelMtl::Read(cFile& file, cMemPool* pool)
 {
-    return eReadMaterialBlock(file, 2, [&](cReadBlock& block) {
-        if (!eModelMtl::Read(file, pool) || !block.Read(m_bCullFront) || !block.Read(m_bFirstLayer)) {
+    return ReadKind(file, pool, 2, 0, [&](cReadBlock& block) {
+        if (!block.Read(m_bCullFront) || !block.Read(m_bFirstLayer)) {
             return false;
         }
         // The stencil pass depends on these, not on what the geometry block held.
         m_nFlags = kFlags;
         m_nPassMask = static_cast<unsigned char>(m_nPassMask | kPassShadowVolume);
         m_nLayer = m_bFirstLayer ? 4 : 5;
-        if (!PlatformRead(file, pool)) {
-            return false;
-        }
-        CreateData();
         return true;
     });
-}
-
-void eShadowVolumeModelMtl::AssignCopy(const cBase* source)
-{
-    if (const eShadowVolumeModelMtl* other = dcast<const eShadowVolumeModelMtl*>(source)) {
-        *this = *other;
-    }
 }
 
 void eShadowVolumeModelMtl::Apply(const eCamera* camera, const eWorld* world) const
@@ -82,11 +66,6 @@ void eShadowVolumeModelMtl::ApplyDynamic(const eDrawInfo& info, const mOCS& plac
         eVideoPlatform::SetLocalToWorld(placement, axes);
     }
     eVideoPlatform::SetMaterialColor(eFadedColour(m_color, info.m_fOpacity));
-}
-
-bool eShadowVolumeModelMtl::PlatformRead(cFile& file, cMemPool* pool)
-{
-    return eReadMaterialPlatformBlock(file, pool) != cReadBlock::kBadVersion;
 }
 
 bool eExtrudedShadowVolumeModelMtl::Read(cFile& file, cMemPool* pool)

@@ -2,9 +2,10 @@
 // Model materials of the stencil pass of stencil shadows: whatever the data says, they draw without depth
 // writes, in the shadow-volume pass, in draw bin 4 or 5.
 
+#include "engine/render/material/eMaterialKindT.h"
 #include "engine/render/material/eModelMtl.h"
 
-class eShadowVolumeModelMtl : public eModelMtl
+class eShadowVolumeModelMtl : public eMaterialKindT<eShadowVolumeModelMtl, eModelMtl>
 {
     SNOW_TYPE(eShadowVolumeModelMtl)
 public:
@@ -13,15 +14,12 @@ public:
 
     // Front faces culled, bin 4; flags 0x4a.
     explicit eShadowVolumeModelMtl(cBase* owner);
-    ~eShadowVolumeModelMtl() override;
     // The model part, then both choices.
     eShadowVolumeModelMtl& operator=(const eShadowVolumeModelMtl& other);
 
     // cBase: block version 2: the model block, the culling byte, the bin selector byte; then the flags become
     // 0x4a, the pass mask gains 0x40 and the bin becomes 4 or 5; then the platform block.
     bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: through operator= from another shadow-volume material.
-    void AssignCopy(const cBase* source) override;
 
     // eMaterial / eModelMtl: the run's render state in Apply, undone where needed in Unapply; the per-draw
     // set-up in ApplyDynamic.
@@ -29,11 +27,6 @@ public:
     void Unapply() const override;
     void ApplyDynamic(const eDrawInfo& info, const mOCS& placement, float scale, unsigned int options,
                       eColor colour) const override;
-
-    // The platform block; nothing on this console.
-    bool PlatformRead(cFile& file, cMemPool* pool);
-    void CreateData() {}
-    void PlatformFree() {}
 
     // Fields, in order.
     // True: front faces culled; false: back faces.

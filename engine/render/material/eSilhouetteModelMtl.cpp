@@ -7,18 +7,13 @@
 SNOW_DEFINE_TYPE(eSilhouetteModelMtl, eModelMtl, 128)
 
 eSilhouetteModelMtl::eSilhouetteModelMtl(cBase* owner)
-    : eModelMtl(owner), m_fNearDistance(0.5f), m_fNearWidth(0.002f), m_fFarDistance(5.0f), m_fFarWidth(0.015f)
+    : eMaterialKindT(owner), m_fNearDistance(0.5f), m_fNearWidth(0.002f), m_fFarDistance(5.0f), m_fFarWidth(0.015f)
 {
-}
-
-eSilhouetteModelMtl::~eSilhouetteModelMtl()
-{
-    PlatformFree();
 }
 
 eSilhouetteModelMtl& eSilhouetteModelMtl::operator=(const eSilhouetteModelMtl& other)
 {
-    eModelMtl::operator=(other);
+    eMaterialKindT::operator=(other);
     m_fNearDistance = other.m_fNearDistance;
     m_fNearWidth = other.m_fNearWidth;
     m_fFarDistance = other.m_fFarDistance;
@@ -28,26 +23,11 @@ eSilhouetteModelMtl& eSilhouetteModelMtl::operator=(const eSilhouetteModelMtl& o
 
 bool eSilhouetteModelMtl::Read(cFile& file, cMemPool* pool)
 {
-    return eReadMaterialBlock(file, 2, [&](cReadBlock& block) {
-        if (!eModelMtl::Read(file, pool)) {
-            return false;
-        }
-        m_textures[0].Read(block, pool);
+    return ReadKind(file, pool, 2, 1, [&](cReadBlock& block) {
         // Each width comes before its distance in the file.
-        if (!block.Read(m_fNearWidth) || !block.Read(m_fNearDistance) || !block.Read(m_fFarWidth) ||
-            !block.Read(m_fFarDistance) || !PlatformRead(file, pool)) {
-            return false;
-        }
-        CreateData();
-        return true;
+        return block.Read(m_fNearWidth) && block.Read(m_fNearDistance) && block.Read(m_fFarWidth) &&
+               block.Read(m_fFarDistance);
     });
-}
-
-void eSilhouetteModelMtl::AssignCopy(const cBase* source)
-{
-    if (const eSilhouetteModelMtl* other = dcast<const eSilhouetteModelMtl*>(source)) {
-        *this = *other;
-    }
 }
 
 void eSilhouetteModelMtl::Apply(const eCamera* camera, const eWorld* world) const

@@ -2,9 +2,10 @@
 // Model material of the outline shell that skinned models build around themselves: the shell's width runs
 // from the near width at the near distance to the far width at the far distance.
 
+#include "engine/render/material/eMaterialKindT.h"
 #include "engine/render/material/eModelMtl.h"
 
-class eSilhouetteModelMtl : public eModelMtl
+class eSilhouetteModelMtl : public eMaterialKindT<eSilhouetteModelMtl, eModelMtl>
 {
     SNOW_TYPE(eSilhouetteModelMtl)
 public:
@@ -12,15 +13,12 @@ public:
 
     // Near 0.5 with width 0.002, far 5.0 with width 0.015.
     explicit eSilhouetteModelMtl(cBase* owner);
-    ~eSilhouetteModelMtl() override;
     // The model part, then the four values.
     eSilhouetteModelMtl& operator=(const eSilhouetteModelMtl& other);
 
     // cBase: block version 2: the model block, texture 0, near width, near distance, far width, far distance,
     // the platform block.
     bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: through operator= from another silhouette material.
-    void AssignCopy(const cBase* source) override;
 
     // eMaterial / eModelMtl: the run's render state in Apply, undone where needed in Unapply; the per-draw
     // set-up in ApplyDynamic.
@@ -30,10 +28,8 @@ public:
                       eColor colour) const override;
 
     // The platform block; from version 1 on it adds the silhouette pass (0x20) to the pass mask, which makes
-    // skinned models build the shell.
+    // skinned models build the shell. ReadKind calls it in place of the mixin's.
     bool PlatformRead(cFile& file, cMemPool* pool);
-    void CreateData() {}
-    void PlatformFree() {}
 
     // Fields, in order.
     float m_fNearDistance;

@@ -1,10 +1,13 @@
 #pragma once
-// How a resource reports an object it holds a handle to, in a reference-visiting pass.
+// The reference-visiting rule every resource applies to each handle it holds, written once for the renderer's
+// and the world's resources alike.
 
+#include "core/objects/cHandle.h"
 #include "core/objects/cObject.h"
 
-// A handle that does not resolve is skipped; an object this pass has already visited is only reported to
-// the callback (with the holder); any other object visits its own references, with the holder as referrer.
+// A handle that does not resolve is skipped; an object already carrying one of the pass's visit bits (those of
+// flags within cObject::kVisitMask) is only reported to the callback (with the holder); any other object visits
+// its own references, with the holder as referrer.
 inline void eVisitHandle(const cHandle& handle, unsigned int flags, cBase* holder, cBase::VisitFunc visit,
                          void* context, unsigned int mode)
 {

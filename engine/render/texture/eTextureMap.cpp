@@ -1,7 +1,6 @@
 #include "engine/render/texture/eTextureMap.h"
 
 #include "core/files/cReadBlock.h"
-#include "core/memory/cMemAllocator.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cPlatform.h"
 #include "core/text/cStr.h"
@@ -80,80 +79,56 @@ bool eTextureMap::Read(cFile& file, cMemPool* pool)
 
 bool eTextureMap::PlatformRead(cFile& file, cMemPool* pool)
 {
-    cMemBlockSuspend suspend(pool);
-    cReadBlock block(file, 1);
-    if (!block.IsValid()) {
-        block.Skip();
-        return false;
-    }
-    if (block.GetVersion() < 1) {
-        block.Skip();
-        return true;
-    }
-    unsigned char hasImage = 0;
-    if (!block.Read(hasImage)) {
-        block.Skip();
-        return false;
-    }
-    if (hasImage == 0) {
-        block.Skip();
-        return true;
-    }
-    const unsigned int start = file.GetCurrentPos();
-    int levels = 0;
-    int colourSize = 0;
-    int alphaSize = 0;
-    if (!block.Read(levels) || !block.Read(colourSize) || !block.Read(alphaSize)) {
-        block.Skip();
-        return false;
-    }
-    // Sizes come from the file: both images must lie inside the block.
-    const long long room = static_cast<long long>(block.GetEnd()) - static_cast<long long>(file.GetCurrentPos());
-    if (colourSize < 0 || alphaSize < 0 || static_cast<long long>(colourSize) + alphaSize > room) {
-        block.Skip();
-        return false;
-    }
-    cMemPool* graphics = eGraphicsData::GetPool(pool);
-    eTextureMapData* data = graphics != nullptr ? new (graphics, "eTextureMap.cpp", __LINE__) eTextureMapData : nullptr;
-    if (data == nullptr) {
-        block.Skip();
-        return false;
-    }
-    if (colourSize > 0) {
-        data->m_pColorImage = ReadImage(file, graphics, colourSize);
-        if (data->m_pColorImage == nullptr) {
-            FreeData(data);
-            block.Skip();
+    return eGraphicsData::ReadPlatformBlock(file, pool, [&](cReadBlock& block, cMemPool* graphics) {
+        const unsigned int start = file.GetCurrentPos();
+        int levels = 0;
+        int colourSize = 0;
+        int alphaSize = 0;
+        if (!block.Read(levels) || !block.Read(colourSize) || !block.Read(alphaSize)) {
             return false;
         }
-        InitImageObject(&data->m_colorObj, data->m_pColorImage, levels);
-    }
-    if (alphaSize > 0) {
-        data->m_pAlphaImage = ReadImage(file, graphics, alphaSize);
-        if (data->m_pAlphaImage == nullptr) {
-            FreeData(data);
-            block.Skip();
+        // Sizes come from the file: both images must lie inside the block.
+        const long long room = static_cast<long long>(block.GetEnd()) - static_cast<long long>(file.GetCurrentPos());
+        if (colourSize < 0 || alphaSize < 0 || static_cast<long long>(colourSize) + alphaSize > room) {
             return false;
         }
-        InitImageObject(&data->m_alphaObj, data->m_pAlphaImage, levels);
-    }
-    // The image record is padded to whole words.
-    while ((file.GetCurrentPos() - start) % 4 != 0 && file.GetCurrentPos() < block.GetEnd()) {
-        unsigned char pad = 0;
-        if (!file.Read(pad)) {
-            break;
+        eTextureMapData* data = new (graphics, "eTextureMap.cpp", __LINE__) eTextureMapData;
+        if (data == nullptr) {
+            return false;
         }
-    }
-    // The processor reads memory, not the data cache.
-    if (data->m_pColorImage != nullptr) {
-        DCStoreRangeNoSync(data->m_pColorImage, static_cast<std::uint32_t>(colourSize));
-    }
-    if (data->m_pAlphaImage != nullptr) {
-        DCStoreRangeNoSync(data->m_pAlphaImage, static_cast<std::uint32_t>(alphaSize));
-    }
-    block.Skip();
-    m_pData = data;
-    return true;
+        // Each image the record has goes to graphics memory and gets its texture object.
+        const auto readImage = [&](int size, void** image, GXTexObj* object) {
+            if (size > 0) {
+                *image = ReadImage(file, graphics, size);
+                if (*image == nullptr) {
+                    return false;
+                }
+                InitImageObject(object, *image, levels);
+            }
+            return true;
+        };
+        if (!readImage(colourSize, &data->m_pColorImage, &data->m_colorObj) ||
+            !readImage(alphaSize, &data->m_pAlphaImage, &data->m_alphaObj)) {
+            FreeData(data);
+            return false;
+        }
+        // The image record is padded to whole words.
+        while ((file.GetCurrentPos() - start) % 4 != 0 && file.GetCurrentPos() < block.GetEnd()) {
+            unsigned char pad = 0;
+            if (!file.Read(pad)) {
+                break;
+            }
+        }
+        // The processor reads memory, not the data cache.
+        if (data->m_pColorImage != nullptr) {
+            DCStoreRangeNoSync(data->m_pColorImage, static_cast<std::uint32_t>(colourSize));
+        }
+        if (data->m_pAlphaImage != nullptr) {
+            DCStoreRangeNoSync(data->m_pAlphaImage, static_cast<std::uint32_t>(alphaSize));
+        }
+        m_pData = data;
+        return true;
+    });
 }
 
 void eTextureMap::InitImageObject(GXTexObj* object, void* image, int levels) const

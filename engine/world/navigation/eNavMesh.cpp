@@ -1,8 +1,8 @@
 #include "engine/world/navigation/eNavMesh.h"
 
 #include "core/files/cReadBlock.h"
+#include "engine/render/text/eHandleVisit.h"
 #include "engine/world/navigation/eNavMeshPos.h"
-#include "engine/world/scene/eSceneVisit.h"
 #include "math/mRay.h"
 
 #include <cmath>

@@ -1,6 +1,7 @@
 #include "engine/world/scene/eRoom.h"
 
 #include "core/files/cReadBlock.h"
+#include "engine/render/text/eHandleVisit.h"
 #include "engine/world/camera/eCamera.h"
 #include "engine/world/geometry/eBspTree.h"
 #include "engine/world/geometry/eGeom.h"
@@ -11,7 +12,6 @@
 #include "engine/world/scene/ePortal.h"
 #include "engine/world/scene/eRoomEnvironment.h"
 #include "engine/world/scene/eRoomSet.h"
-#include "engine/world/scene/eSceneVisit.h"
 #include "engine/world/scene/eVolume.h"
 #include "engine/world/scene/eWorld.h"
 #include "math/mFrustum.h"

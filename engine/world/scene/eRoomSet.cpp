@@ -1,10 +1,10 @@
 #include "engine/world/scene/eRoomSet.h"
 
 #include "core/files/cReadBlock.h"
+#include "engine/render/text/eHandleVisit.h"
 #include "engine/world/scene/ePortal.h"
 #include "engine/world/scene/eRoom.h"
 #include "engine/world/scene/eRoomEnvironment.h"
-#include "engine/world/scene/eSceneVisit.h"
 #include "engine/world/scene/eWorld.h"
 
 SNOW_DEFINE_TYPE(eRoomSet, cObject, 546, "RoomSets", "rst", 3)

@@ -13,7 +13,6 @@ SNOW_DEFINE_TYPE(eNavMeshGroup, cGroup, 197, nullptr, nullptr, cGroup::kGroupTyp
 SNOW_DEFINE_TYPE(ePathGroup, cGroup, 25, nullptr, nullptr, cGroup::kGroupTypeFlags)
 SNOW_DEFINE_TYPE(ePointGroup, cGroup, 68, nullptr, nullptr, cGroup::kGroupTypeFlags)
 SNOW_DEFINE_TYPE(eSkyGroup, cGroup, 474, nullptr, nullptr, cGroup::kGroupTypeFlags)
-SNOW_DEFINE_TYPE(eAnimationGroup, cGroup, 47, nullptr, nullptr, cGroup::kGroupTypeFlags)
 
 void eSceneGroupsRegister()
 {
@@ -25,7 +24,6 @@ void eSceneGroupsRegister()
     ePath::Type();
     ePoint::Type();
     eSky::Type();
-    eAnimation::Type();
     eRoomGroup::Type();
     ePortalGroup::Type();
     eRoomSetGroup::Type();
@@ -39,5 +37,4 @@ void eSceneGroupsRegister()
     ePathGroup::Type();
     ePointGroup::Type();
     eSkyGroup::Type();
-    eAnimationGroup::Type();
 }

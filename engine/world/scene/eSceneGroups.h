@@ -11,7 +11,6 @@
 #include "engine/world/navigation/eNavMesh.h"
 #include "engine/world/navigation/ePath.h"
 #include "engine/world/navigation/ePoint.h"
-#include "engine/world/scene/eAnimation.h"
 #include "engine/world/scene/ePortal.h"
 #include "engine/world/scene/eRoom.h"
 #include "engine/world/scene/eRoomEnvironment.h"
@@ -106,13 +105,6 @@ public:
 class eSkyGroup : public eResourceGroupT<eSky>
 {
     SNOW_TYPE(eSkyGroup)
-public:
-    using eResourceGroupT::eResourceGroupT;
-};
-
-class eAnimationGroup : public eResourceGroupT<eAnimation>
-{
-    SNOW_TYPE(eAnimationGroup)
 public:
     using eResourceGroupT::eResourceGroupT;
 };

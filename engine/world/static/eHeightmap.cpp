@@ -1,7 +1,6 @@
 #include "engine/world/static/eHeightmap.h"
 
 #include "core/files/cReadBlock.h"
-#include "core/memory/cMemAllocator.h"
 #include "core/memory/cMemPool.h"
 #include "engine/render/material/eGeomMtl.h"
 #include "engine/render/video/eGraphicsData.h"
@@ -164,38 +163,17 @@ bool eHeightmap::Read(cFile& file, cMemPool* pool)
 
 bool eHeightmap::PlatformRead(cFile& file, cMemPool* pool)
 {
-    cMemBlockSuspend suspend(pool);
-    cReadBlock block(file, 1);
-    if (!block.IsValid()) {
-        block.Skip();
-        return false;
-    }
-    if (block.GetVersion() < 1) {
-        block.Skip();
+    return eGraphicsData::ReadPlatformBlock(file, pool, [&](cReadBlock& block, cMemPool* graphics) {
+        eHeightmapData* data = new (graphics, "eHeightmap.cpp", __LINE__) eHeightmapData;
+        if (data == nullptr || !data->Read(block, pool)) {
+            delete data;
+            return false;
+        }
+        PlatformFree();
+        m_pData = data;
+        m_bOwnsData = true;
         return true;
-    }
-    unsigned char present = 0;
-    if (!block.Read(present)) {
-        block.Skip();
-        return false;
-    }
-    if (present == 0) {
-        block.Skip();
-        return true;
-    }
-    cMemPool* graphics = eGraphicsData::GetPool(pool);
-    eHeightmapData* data =
-        graphics != nullptr ? new (graphics, "eHeightmap.cpp", __LINE__) eHeightmapData : nullptr;
-    if (data == nullptr || !data->Read(block, pool)) {
-        delete data;
-        block.Skip();
-        return false;
-    }
-    block.Skip();
-    PlatformFree();
-    m_pData = data;
-    m_bOwnsData = true;
-    return true;
+    });
 }
 
 void eHeightmap::PlatformFree()

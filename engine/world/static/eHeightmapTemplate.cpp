@@ -2,13 +2,12 @@
 
 #include "core/files/cFilename.h"
 #include "core/files/cReadBlock.h"
-#include "core/memory/cMemAllocator.h"
 #include "core/memory/cMemPool.h"
 #include "engine/render/material/eMaterial.h"
+#include "engine/render/text/eHandleVisit.h"
 #include "engine/render/texture/eTexture.h"
 #include "engine/render/video/eGraphicsData.h"
 #include "engine/collision/eHeightmapShape.h"
-#include "engine/world/scene/eSceneVisit.h"
 #include "engine/world/static/eHeightmap.h"
 
 #include <climits>
@@ -125,33 +124,14 @@ bool eHeightmapTemplate::Read(cFile& file, cMemPool* pool)
 
 bool eHeightmapTemplate::PlatformRead(cFile& file, cMemPool* pool)
 {
-    cMemBlockSuspend suspend(pool);
-    cReadBlock block(file, 1);
-    if (!block.IsValid()) {
-        block.Skip();
-        return false;
-    }
-    if (block.GetVersion() < 1) {
-        block.Skip();
-        return true;
-    }
-    unsigned char present = 0;
-    if (!block.Read(present)) {
-        block.Skip();
-        return false;
-    }
-    if (present != 0) {
-        cMemPool* graphics = eGraphicsData::GetPool(pool);
-        void* marker =
-            graphics != nullptr ? eGraphicsData::Alloc(graphics, 1, "eHeightmapTemplate.cpp", __LINE__) : nullptr;
+    return eGraphicsData::ReadPlatformBlock(file, pool, [&](cReadBlock&, cMemPool* graphics) {
+        void* marker = eGraphicsData::Alloc(graphics, 1, "eHeightmapTemplate.cpp", __LINE__);
         if (marker == nullptr) {
-            block.Skip();
             return false;
         }
         m_pPlatformMarker = marker;
-    }
-    block.Skip();
-    return true;
+        return true;
+    });
 }
 
 bool eHeightmapTemplate::CreateColData()

@@ -1,7 +1,6 @@
 #include "engine/world/static/eStaticMesh.h"
 
 #include "core/files/cReadBlock.h"
-#include "core/memory/cMemAllocator.h"
 #include "core/memory/cMemPool.h"
 #include "engine/render/video/eGraphicsData.h"
 #include "platform/os/OSCache.h"
@@ -103,72 +102,51 @@ bool eStaticMesh::Read(cFile& file, cMemPool* pool)
 
 bool eStaticMesh::PlatformRead(cFile& file, cMemPool* pool)
 {
-    cMemBlockSuspend suspend(pool);
-    cReadBlock block(file, 1);
-    if (!block.IsValid()) {
-        block.Skip();
-        return false;
-    }
-    if (block.GetVersion() < 1) {
-        block.Skip();
-        return true;
-    }
-    unsigned char present = 0;
-    if (!block.Read(present)) {
-        block.Skip();
-        return false;
-    }
-    if (present == 0) {
-        block.Skip();
-        return true;
-    }
-    cMemPool* graphics = eGraphicsData::GetPool(pool);
-    eStaticMeshVisData* data =
-        graphics != nullptr ? new (graphics, "eStaticMesh.cpp", __LINE__) eStaticMeshVisData : nullptr;
-    bool ok = data != nullptr;
-    unsigned int positions = 0;
-    unsigned int coords = 0;
-    unsigned int lists = 0;
-    ok = ok && block.Read(positions) && ReadBuffer(block, graphics, positions, 6, &data->m_pPositions);
-    if (ok) {
-        data->m_nPositionCount = static_cast<int>(positions);
-    }
-    ok = ok && block.Read(coords) && ReadBuffer(block, graphics, coords, 4, &data->m_pTexCoords);
-    if (ok) {
-        data->m_nTexCoordCount = static_cast<int>(coords);
-    }
-    // A record takes at least its material word, triangle count and size.
-    ok = ok && block.Read(lists) && lists <= Room(block) / 10;
-    if (ok && lists > 0) {
-        const unsigned int bytes = lists * static_cast<unsigned int>(sizeof(eStaticMeshDisplayList));
-        data->m_pLists =
-            static_cast<eStaticMeshDisplayList*>(eGraphicsData::Alloc(graphics, bytes, "eStaticMesh.cpp", __LINE__));
-        ok = data->m_pLists != nullptr;
+    return eGraphicsData::ReadPlatformBlock(file, pool, [&](cReadBlock& block, cMemPool* graphics) {
+        eStaticMeshVisData* data = new (graphics, "eStaticMesh.cpp", __LINE__) eStaticMeshVisData;
+        bool ok = data != nullptr;
+        unsigned int positions = 0;
+        unsigned int coords = 0;
+        unsigned int lists = 0;
+        ok = ok && block.Read(positions) && ReadBuffer(block, graphics, positions, 6, &data->m_pPositions);
         if (ok) {
-            for (unsigned int i = 0; i < lists; ++i) {
-                data->m_pLists[i] = eStaticMeshDisplayList{nullptr, 0, 0, 0};
+            data->m_nPositionCount = static_cast<int>(positions);
+        }
+        ok = ok && block.Read(coords) && ReadBuffer(block, graphics, coords, 4, &data->m_pTexCoords);
+        if (ok) {
+            data->m_nTexCoordCount = static_cast<int>(coords);
+        }
+        // A record takes at least its material word, triangle count and size.
+        ok = ok && block.Read(lists) && lists <= Room(block) / 10;
+        if (ok && lists > 0) {
+            const unsigned int bytes = lists * static_cast<unsigned int>(sizeof(eStaticMeshDisplayList));
+            data->m_pLists = static_cast<eStaticMeshDisplayList*>(
+                eGraphicsData::Alloc(graphics, bytes, "eStaticMesh.cpp", __LINE__));
+            ok = data->m_pLists != nullptr;
+            if (ok) {
+                for (unsigned int i = 0; i < lists; ++i) {
+                    data->m_pLists[i] = eStaticMeshDisplayList{nullptr, 0, 0, 0};
+                }
+                data->m_nListCount = static_cast<int>(lists);
             }
-            data->m_nListCount = static_cast<int>(lists);
         }
-    }
-    for (int i = 0; ok && i < data->m_nListCount; ++i) {
-        eStaticMeshDisplayList& list = data->m_pLists[i];
-        ok = Room(block) >= 10 && block.Read(list.m_nMaterialWord) && block.Read(list.m_nTriangleCount) &&
-             block.Read(list.m_nSize);
-        if (ok) {
-            // The records' pool holds the lists too.
-            cMemPool* owner = cMemPool::GetPoolFromPtr(data->m_pLists);
-            ok = ReadBuffer(block, owner != nullptr ? owner : graphics, list.m_nSize, 1, &list.m_pData);
+        for (int i = 0; ok && i < data->m_nListCount; ++i) {
+            eStaticMeshDisplayList& list = data->m_pLists[i];
+            ok = Room(block) >= 10 && block.Read(list.m_nMaterialWord) && block.Read(list.m_nTriangleCount) &&
+                 block.Read(list.m_nSize);
+            if (ok) {
+                // The records' pool holds the lists too.
+                cMemPool* owner = cMemPool::GetPoolFromPtr(data->m_pLists);
+                ok = ReadBuffer(block, owner != nullptr ? owner : graphics, list.m_nSize, 1, &list.m_pData);
+            }
         }
-    }
-    if (!ok) {
-        delete data;
-        block.Skip();
-        return false;
-    }
-    block.Skip();
-    m_pVisData = data;
-    return true;
+        if (!ok) {
+            delete data;
+            return false;
+        }
+        m_pVisData = data;
+        return true;
+    });
 }
 
 void eStaticMesh::AssignCopy(const cBase* source)

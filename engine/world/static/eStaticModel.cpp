@@ -1,7 +1,6 @@
 #include "engine/world/static/eStaticModel.h"
 
 #include "core/files/cReadBlock.h"
-#include "core/memory/cMemAllocator.h"
 #include "core/memory/cMemPool.h"
 #include "engine/physics/eSurfaceSet.h"
 #include "engine/render/material/eGeomMtl.h"
@@ -76,57 +75,36 @@ bool eStaticModel::Read(cFile& file, cMemPool* pool)
 
 bool eStaticModel::PlatformRead(cFile& file, cMemPool* pool)
 {
-    cMemBlockSuspend suspend(pool);
-    cReadBlock block(file, 1);
-    if (!block.IsValid()) {
-        block.Skip();
-        return false;
-    }
-    if (block.GetVersion() < 1) {
-        block.Skip();
-        return true;
-    }
-    unsigned char present = 0;
-    if (!block.Read(present)) {
-        block.Skip();
-        return false;
-    }
-    if (present == 0) {
-        block.Skip();
-        return true;
-    }
-    cMemPool* graphics = eGraphicsData::GetPool(pool);
-    eStaticModelColors* colors =
-        graphics != nullptr ? new (graphics, "eStaticModel.cpp", __LINE__) eStaticModelColors : nullptr;
-    unsigned int count = 0;
-    bool ok = colors != nullptr && block.Read(count);
-    if (ok) {
-        // The count comes from the file: its entries must lie inside the block.
-        const unsigned int position = file.GetCurrentPos();
-        const unsigned long long room = position > block.GetEnd() ? 0 : block.GetEnd() - position;
-        const unsigned long long bytes = static_cast<unsigned long long>(count) * 2;
-        ok = bytes <= room;
-        if (ok && bytes > 0) {
-            colors->m_pEntries =
-                eGraphicsData::Alloc(graphics, static_cast<unsigned int>(bytes), "eStaticModel.cpp", __LINE__);
-            ok = colors->m_pEntries != nullptr &&
-                 file.Read(colors->m_pEntries, static_cast<unsigned int>(bytes)) == bytes;
-            if (ok) {
-                DCStoreRangeNoSync(colors->m_pEntries, static_cast<std::uint32_t>(bytes));
+    return eGraphicsData::ReadPlatformBlock(file, pool, [&](cReadBlock& block, cMemPool* graphics) {
+        eStaticModelColors* colors = new (graphics, "eStaticModel.cpp", __LINE__) eStaticModelColors;
+        unsigned int count = 0;
+        bool ok = colors != nullptr && block.Read(count);
+        if (ok) {
+            // The count comes from the file: its entries must lie inside the block.
+            const unsigned int position = file.GetCurrentPos();
+            const unsigned long long room = position > block.GetEnd() ? 0 : block.GetEnd() - position;
+            const unsigned long long bytes = static_cast<unsigned long long>(count) * 2;
+            ok = bytes <= room;
+            if (ok && bytes > 0) {
+                colors->m_pEntries =
+                    eGraphicsData::Alloc(graphics, static_cast<unsigned int>(bytes), "eStaticModel.cpp", __LINE__);
+                ok = colors->m_pEntries != nullptr &&
+                     file.Read(colors->m_pEntries, static_cast<unsigned int>(bytes)) == bytes;
+                if (ok) {
+                    DCStoreRangeNoSync(colors->m_pEntries, static_cast<std::uint32_t>(bytes));
+                }
             }
+            colors->m_nCount = count;
         }
-        colors->m_nCount = count;
-    }
-    if (!ok) {
-        FreeColors(colors);
-        block.Skip();
-        return false;
-    }
-    block.Skip();
-    PlatformFree();
-    m_pColors = colors;
-    m_bOwnsColors = true;
-    return true;
+        if (!ok) {
+            FreeColors(colors);
+            return false;
+        }
+        PlatformFree();
+        m_pColors = colors;
+        m_bOwnsColors = true;
+        return true;
+    });
 }
 
 void eStaticModel::PlatformFree()

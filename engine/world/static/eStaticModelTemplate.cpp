@@ -2,7 +2,7 @@
 
 #include "core/files/cReadBlock.h"
 #include "engine/render/material/eMaterialSet.h"
-#include "engine/world/scene/eSceneVisit.h"
+#include "engine/render/text/eHandleVisit.h"
 #include "engine/world/static/eStaticMesh.h"
 #include "engine/world/static/eStaticModel.h"
 

@@ -1,6 +1,7 @@
 #include "core/memory/cMemPool.h"
 #include "core/objects/cGroup.h"
 #include "core/objects/cManager.h"
+#include "engine/model/eAnimationGroup.h"
 #include "engine/physics/eSurfaceGroups.h"
 #include "engine/platform/audio/eSoundDataGroup.h"
 #include "engine/render/material/eMaterialGroups.h"

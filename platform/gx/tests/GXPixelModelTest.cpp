@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -173,11 +174,22 @@ TEST_F(GXPixelModel, ScissorViewportAndRasterisingSwitchLimitWhatIsDrawn)
     EXPECT_TRUE(Same(gx::ReadColor(639, 527), green));
     EXPECT_FALSE(Same(gx::ReadColor(319, 300), green));
 
+    // Without shading the quad is still decoded and counted, but no pixel changes.
+    gx::SetShading(false);
+    const std::uint64_t triangles = gx::Raster().triangles;
+    const std::uint64_t pixels = gx::Raster().pixels;
+    list.Rect(0, 0, 640, 528, 0, GXColor{255, 0, 255, 255});
+    list.Call();
+    EXPECT_TRUE(Same(gx::ReadColor(639, 527), green));
+    EXPECT_EQ(gx::Raster().triangles, triangles + 2);
+    EXPECT_EQ(gx::Raster().pixels, pixels);
+    gx::SetShading(true);
+
     gx::SetRasterizing(false);
     list.Rect(0, 0, 640, 528, 0, GXColor{0, 0, 255, 255});
     list.Call();
     EXPECT_TRUE(Same(gx::ReadColor(639, 527), green));
-    EXPECT_EQ(gx::CountCalls("GXCallDisplayList"), 3u);
+    EXPECT_EQ(gx::CountCalls("GXCallDisplayList"), 4u);
 }
 
 TEST_F(GXPixelModel, UnlitChannelIsMaterialTimesVertexPlusLightZero)
@@ -453,6 +465,16 @@ TEST_F(GXPixelModel, TextureCopiesWriteTheSharedLayoutAndClear)
     EXPECT_EQ(half[1], 25);
     EXPECT_EQ(half[2], 10);
     EXPECT_EQ(half[3], 1);
+
+    // Without shading a copy writes zeroes over its whole destination and no more.
+    gx::SetShading(false);
+    std::vector<std::uint8_t> unshaded(4 * 2 * 2 + 1, 0xAB);
+    GXSetTexCopySrc(0, 0, 4, 2);
+    GXSetTexCopyDst(4, 2, GX_TF_RGB565, GX_FALSE);
+    GXCopyTex(unshaded.data(), GX_FALSE);
+    EXPECT_EQ(std::count(unshaded.begin(), unshaded.end() - 1, 0), 16);
+    EXPECT_EQ(unshaded.back(), 0xAB);
+    gx::SetShading(true);
 }
 
 TEST_F(GXPixelModel, DisplayCopyKeepsTheImageClearsAndWritesFiles)
@@ -573,15 +595,46 @@ TEST_F(GXPixelModel, TexelsOfAnyTextureMemoryReadBackInEveryCopyFormat)
     GXCopyTex(depth.data(), GX_FALSE);
     EXPECT_EQ(Text(gx::ReadTexel(depth.data(), 8, 4, GX_TF_Z24X8, 7, 3)), Text(GXColor{0xAB, 0xCD, 0xEF, 255}));
 
-    // Outside the image, without one, and in the compressed format: transparent black, and nothing is read.
+    // Outside the image and without one: transparent black, and nothing is read.
     const GXColor none{0, 0, 0, 0};
     EXPECT_EQ(Text(gx::ReadTexel(half.data(), 320, 228, GX_TF_RGBA8, 320, 0)), Text(none));
     EXPECT_EQ(Text(gx::ReadTexel(half.data(), 320, 228, GX_TF_RGBA8, 0, -1)), Text(none));
     EXPECT_EQ(Text(gx::ReadTexel(nullptr, 4, 4, GX_TF_RGBA8, 0, 0)), Text(none));
-    EXPECT_EQ(Text(gx::ReadTexel(half.data(), 4, 4, GX_TF_CMPR, 1, 1)), Text(none));
 }
 
-TEST_F(GXPixelModel, CompressedTextureObjectsAreKeptAsGivenAndSampleAsTransparentBlack)
+TEST_F(GXPixelModel, CompressedTexelsDecodeFromTheirBlocks)
+{
+    // Two 8 x 8 blocks side by side, each four 4 x 4 sub-blocks of two RGB565 end colours and sixteen 2-bit
+    // indices, the first texel's in the top bits.
+    std::vector<std::uint8_t> image(64, 0);
+    const auto sub = [&image](int block, int index, std::uint16_t c0, std::uint16_t c1, std::uint32_t indices) {
+        std::uint8_t* p = image.data() + block * 32 + index * 8;
+        const std::uint8_t bytes[8] = {std::uint8_t(c0 >> 8),       std::uint8_t(c0),
+                                       std::uint8_t(c1 >> 8),       std::uint8_t(c1),
+                                       std::uint8_t(indices >> 24), std::uint8_t(indices >> 16),
+                                       std::uint8_t(indices >> 8),  std::uint8_t(indices)};
+        std::copy(bytes, bytes + 8, p);
+    };
+    sub(0, 0, 0xF800, 0x001F, 0x1B000000u); // red above blue: four colours, the middle ones by thirds
+    sub(0, 1, 0x0000, 0xFFFF, 0x1B000000u); // black not above white: half way, then transparent black
+    sub(1, 3, 0x07E0, 0x0000, 1u << 18);    // the texel in row 1, column 2 takes the second colour
+    const struct
+    {
+        int x;
+        int y;
+        GXColor expected;
+    } kCases[] = {
+        {0, 0, {255, 0, 0, 255}}, {1, 0, {0, 0, 255, 255}},  {2, 0, {170, 0, 85, 255}},    {3, 0, {85, 0, 170, 255}},
+        {0, 3, {255, 0, 0, 255}}, {4, 0, {0, 0, 0, 255}},    {5, 0, {255, 255, 255, 255}}, {6, 0, {127, 127, 127, 255}},
+        {7, 0, {0, 0, 0, 0}},     {12, 4, {0, 255, 0, 255}}, {14, 5, {0, 0, 0, 255}},      {13, 5, {0, 255, 0, 255}},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(Text(gx::ReadTexel(image.data(), 16, 8, GX_TF_CMPR, c.x, c.y)), Text(c.expected))
+            << c.x << ", " << c.y;
+    }
+}
+
+TEST_F(GXPixelModel, CompressedTextureObjectsAreKeptAsGivenAndSampled)
 {
     std::vector<std::uint8_t> blocks(32, 0xFF);
     GXTexObj tex;
@@ -597,6 +650,7 @@ TEST_F(GXPixelModel, CompressedTextureObjectsAreKeptAsGivenAndSampleAsTransparen
     ModulateTexture(&tex);
     list.Rect(10, 10, 18, 18, 0, GXColor{255, 255, 255, 255});
     list.Call();
+    // Blocks of all ones are the three-colour form with every index 3: transparent black.
     EXPECT_EQ(Text(gx::ReadColor(12, 12)), Text(GXColor{0, 0, 0, 0}));
     EXPECT_EQ(gx::GetState().texMaps[0].contents.format, GX_TF_CMPR);
 }

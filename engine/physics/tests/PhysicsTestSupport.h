@@ -1,0 +1,200 @@
+#pragma once
+// What the physics tests share: a disc for data files, concrete classes for the abstract controller family (ids
+// 740 to 747 but 743, which no engine class uses), a box shape, and a world whose broadphase bodies enter.
+
+#include "core/files/cFile.h"
+#include "core/files/cFileSystem.h"
+#include "core/memory/cMemPool.h"
+#include "engine/collision/eShape.h"
+#include "engine/model/eDynamicModel.h"
+#include "engine/physics/ePhysics.h"
+#include "engine/physics/ePhysicsConstraintConfig.h"
+#include "engine/physics/ePhysicsController.h"
+#include "engine/physics/ePhysicsControllerTemplate.h"
+#include "engine/physics/ePhysicsMotorConfig.h"
+#include "engine/physics/eRigidBodyState.h"
+#include "engine/physics/eSimulatedControllerConfig.h"
+#include "engine/physics/eSimulatedControllerTemplate.h"
+#include "engine/world/scene/eWorld.h"
+#include "math/mBox.h"
+#include "platform/disc/DVDControl.h"
+#include "tools/testsupport/ChunkFileWriter.h"
+#include "tools/testsupport/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// A controller that counts what is asked of it and answers zeros.
+class tController : public ePhysicsController
+{
+    SNOW_TYPE(tController)
+public:
+    static constexpr int kTypeId = 740;
+    explicit tController(cBase* owner) : ePhysicsController(owner) {}
+    ~tController() override;
+
+    void AssignCopy(const cBase* source) override;
+    void Reset(cMemPool* pool, bool) override;
+    void RemoveFromWorld() override;
+
+    void Activate(eDynamicModel*) override {}
+    void Deactivate(eDynamicModel*) override {}
+    void PostUpdate(mOCS*, eDynamicModel*) const override {}
+    float GetColliderHeight() const override { return 0.0f; }
+    void GetVelocity(int, const mVec3&, mVec3*) const override {}
+    void GetVelocity(int, mVec3*, mVec3*) const override {}
+    void GetInvMass(int, float*, mVec3*) const override {}
+    void GetLocalToWorld(int, mOCS*) const override {}
+    void GetPosition(int, mVec3*) const override {}
+    void SetPosition(int, const mVec3&) override {}
+    void ApplyImpulse(int, const mVec3&, const mVec3&) override {}
+    void ApplyForce(int, const mVec3&, const mVec3&) override {}
+    void ApplyPositionedImpulse(int, const mVec3&, const mVec3&) override {}
+    void ApplyPositionedForce(int, const mVec3&, const mVec3&) override {}
+
+    int m_nResets = 0;
+    cMemPool* m_pResetPool = nullptr;
+    // Whether the controller is filed in the (pretend) world; RemoveFromWorld takes it out.
+    bool m_bInWorld = false;
+
+    // Every tController destroyed so far, and whether it was still in the world then.
+    static int s_nDestroyed;
+    static int s_nDestroyedInWorld;
+};
+
+// A template whose instances are tControllers (or, with m_pInstanceType, any class).
+class tTemplate : public ePhysicsControllerTemplate
+{
+    SNOW_TYPE(tTemplate)
+public:
+    static constexpr int kTypeId = 741;
+    explicit tTemplate(cBase* owner) : ePhysicsControllerTemplate(owner) {}
+    void AssignCopy(const cBase* source) override;
+    const cType* GetInstanceType() const override { return m_pInstanceType; }
+
+    const cType* m_pInstanceType = tController::Type();
+};
+
+// The order in which configurations were destroyed: 'c' a controller configuration, 'k' a constraint
+// configuration, 'm' a motor configuration.
+std::string& ConfigDestructionLog();
+
+// The simulated configuration and template made creatable.
+class tSimulatedConfig : public eSimulatedControllerConfig
+{
+    SNOW_TYPE(tSimulatedConfig)
+public:
+    static constexpr int kTypeId = 742;
+    explicit tSimulatedConfig(cBase* owner) : eSimulatedControllerConfig(owner) {}
+    ~tSimulatedConfig() override { ConfigDestructionLog() += 'c'; }
+    void AssignCopy(const cBase* source) override;
+};
+
+class tSimulatedTemplate : public eSimulatedControllerTemplate
+{
+    SNOW_TYPE(tSimulatedTemplate)
+public:
+    static constexpr int kTypeId = 747;
+    explicit tSimulatedTemplate(cBase* owner) : eSimulatedControllerTemplate(owner) {}
+    void AssignCopy(const cBase* source) override;
+    const cType* GetInstanceType() const override { return tController::Type(); }
+};
+
+// Named constraint and motor configurations.
+class tConstraintConfig : public ePhysicsConstraintConfig
+{
+    SNOW_TYPE(tConstraintConfig)
+public:
+    static constexpr int kTypeId = 744;
+    explicit tConstraintConfig(cBase* owner) : ePhysicsConstraintConfig(owner) {}
+    ~tConstraintConfig() override { ConfigDestructionLog() += 'k'; }
+    void AssignCopy(const cBase* source) override;
+    const cType* GetInstanceType() const override { return nullptr; }
+};
+
+class tMotorConfig : public ePhysicsMotorConfig
+{
+    SNOW_TYPE(tMotorConfig)
+public:
+    static constexpr int kTypeId = 745;
+    explicit tMotorConfig(cBase* owner) : ePhysicsMotorConfig(owner) {}
+    ~tMotorConfig() override { ConfigDestructionLog() += 'm'; }
+    void AssignCopy(const cBase* source) override;
+    const cType* GetInstanceType() const override { return nullptr; }
+};
+
+// An axis-aligned box of the given half extents about its frame's origin (the basis is ignored); its inertia
+// is what the test sets.
+class tBoxShape : public eShape
+{
+    SNOW_TYPE(tBoxShape)
+public:
+    static constexpr int kTypeId = 746;
+    explicit tBoxShape(cBase* owner) : eShape(owner), m_half(0.5f, 0.5f, 0.5f), m_inertia(1.0f, 1.0f, 1.0f) {}
+    void AssignCopy(const cBase*) override {}
+    void GetAABB(mBox* box, const mOCS& frame) const override;
+    bool CastRay(const mRay&, const eCollisionInfo&, mVec3*, mVec3*, float*) const override { return false; }
+    bool CastSphere(const mSphere&, const mCollideInfo&, const eCollisionInfo&, mVec3*, mVec3*, float*) const override
+    {
+        return false;
+    }
+    bool GetSweptContacts(int, const mSphere*, const mCollideInfo*, const eCollisionInfo&,
+                          eContactCollector*) const override
+    {
+        return false;
+    }
+    bool GetEmbedContacts(int, const mSphere*, const eCollisionInfo&, eContactCollector*) const override
+    {
+        return false;
+    }
+    using eShape::Collide;
+    bool Collide(const eShape*, int, int, const mOCS&, const mOCS&, eCollisionContactInfo*) const override
+    {
+        return false;
+    }
+    void GetInertialTensor(float mass, mVec3* out) const override;
+    float GetVolume() const override { return 8.0f * m_half.x * m_half.y * m_half.z; }
+
+    mVec3 m_half;
+    // The tensor per unit of mass.
+    mVec3 m_inertia;
+};
+
+// Data files in a fresh disc folder, a pool, and the type records data names.
+class PhysicsDataTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+
+    // Writes the writer's bytes (after a file header) as a file and opens it.
+    void Open(const snowtools::ChunkFileWriter& writer, cFile* file);
+    // Reads one object's blocks from the writer's file into object with Read, then expects marker; the result of
+    // Read.
+    bool ReadFrom(const snowtools::ChunkFileWriter& writer, cBase* object);
+
+    static constexpr uint32_t kMarker = 0x600DF00Du;
+
+    cDynamicMemPool m_pool{"PhysicsTest", 0x100000, 0};
+    int m_count = 0;
+    snowtools::TempFolder m_disc{"snow_physics"};
+};
+
+// A physics world with a small tree, a world for geometry, and a model whose bodies are placed in both.
+class PhysicsWorldTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A body of the model with a box shape of half extents half at position, awake and in the tree.
+    eRigidBodyState* NewBody(const mVec3& position, float half = 0.5f);
+
+    cDynamicMemPool m_pool{"PhysicsWorldTest", 0x100000, 0};
+    ePhysics* m_pWorld = nullptr;
+    eWorld m_geomWorld;
+    eDynamicModel* m_pModel = nullptr;
+    tBoxShape* m_shapes[16] = {};
+    eRigidBodyState m_bodies[16];
+    int m_nBodies = 0;
+};

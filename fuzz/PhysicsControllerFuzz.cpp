@@ -1,0 +1,274 @@
+// Reads arbitrary bytes as physics controller blocks of every kind: a controller, the named constraint and motor
+// configurations, a controller template (whose lists may name the harness's configuration classes), a simulated
+// controller configuration inside a template, a simulated controller template and a keyframed controller template.
+// The first byte chooses the reader of each of up to three blocks in a row; the harness writes the file header.
+// A template that reads is given the harness's mesh (every inverse mass and inertia must come out finite), copied,
+// and made into a model's controller, kept, replaced and destroyed. Everything read is freed again.
+
+#include "core/memory/cMemPool.h"
+#include "core/objects/cManager.h"
+#include "engine/collision/eMeshShape.h"
+#include "engine/collision/eSphereShape.h"
+#include "engine/model/eDynamicMesh.h"
+#include "engine/model/eDynamicModel.h"
+#include "engine/physics/eKeyframedControllerTemplate.h"
+#include "engine/physics/ePhysicsConstraintConfig.h"
+#include "engine/physics/ePhysicsController.h"
+#include "engine/physics/ePhysicsControllerTemplate.h"
+#include "engine/physics/ePhysicsMotorConfig.h"
+#include "engine/physics/eSimulatedControllerConfig.h"
+#include "engine/physics/eSimulatedControllerTemplate.h"
+#include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzBlocks.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+// Concrete members of the abstract family, under ids no engine class uses.
+class fController : public ePhysicsController
+{
+    SNOW_TYPE(fController)
+public:
+    explicit fController(cBase* owner) : ePhysicsController(owner) {}
+    void AssignCopy(const cBase* source) override
+    {
+        if (const fController* other = dcast<const fController*>(source)) {
+            ePhysicsController::operator=(*other);
+        }
+    }
+    void Activate(eDynamicModel*) override {}
+    void Deactivate(eDynamicModel*) override {}
+    void PostUpdate(mOCS*, eDynamicModel*) const override {}
+    float GetColliderHeight() const override { return 0.0f; }
+    void GetVelocity(int, const mVec3&, mVec3*) const override {}
+    void GetVelocity(int, mVec3*, mVec3*) const override {}
+    void GetInvMass(int, float*, mVec3*) const override {}
+    void GetLocalToWorld(int, mOCS*) const override {}
+    void GetPosition(int, mVec3*) const override {}
+    void SetPosition(int, const mVec3&) override {}
+    void ApplyImpulse(int, const mVec3&, const mVec3&) override {}
+    void ApplyForce(int, const mVec3&, const mVec3&) override {}
+    void ApplyPositionedImpulse(int, const mVec3&, const mVec3&) override {}
+    void ApplyPositionedForce(int, const mVec3&, const mVec3&) override {}
+};
+
+class fTemplate : public ePhysicsControllerTemplate
+{
+    SNOW_TYPE(fTemplate)
+public:
+    explicit fTemplate(cBase* owner) : ePhysicsControllerTemplate(owner) {}
+    void AssignCopy(const cBase* source) override
+    {
+        if (const fTemplate* other = dcast<const fTemplate*>(source)) {
+            ePhysicsControllerTemplate::operator=(*other);
+        }
+    }
+    const cType* GetInstanceType() const override { return fController::Type(); }
+};
+
+class fSimulatedConfig : public eSimulatedControllerConfig
+{
+    SNOW_TYPE(fSimulatedConfig)
+public:
+    explicit fSimulatedConfig(cBase* owner) : eSimulatedControllerConfig(owner) {}
+    void AssignCopy(const cBase* source) override
+    {
+        if (const fSimulatedConfig* other = dcast<const fSimulatedConfig*>(source)) {
+            eSimulatedControllerConfig::operator=(*other);
+        }
+    }
+};
+
+class fConstraintConfig : public ePhysicsConstraintConfig
+{
+    SNOW_TYPE(fConstraintConfig)
+public:
+    explicit fConstraintConfig(cBase* owner) : ePhysicsConstraintConfig(owner) {}
+    void AssignCopy(const cBase* source) override
+    {
+        if (const fConstraintConfig* other = dcast<const fConstraintConfig*>(source)) {
+            ePhysicsConstraintConfig::operator=(*other);
+        }
+    }
+    const cType* GetInstanceType() const override { return nullptr; }
+};
+
+class fMotorConfig : public ePhysicsMotorConfig
+{
+    SNOW_TYPE(fMotorConfig)
+public:
+    explicit fMotorConfig(cBase* owner) : ePhysicsMotorConfig(owner) {}
+    void AssignCopy(const cBase* source) override
+    {
+        if (const fMotorConfig* other = dcast<const fMotorConfig*>(source)) {
+            ePhysicsMotorConfig::operator=(*other);
+        }
+    }
+    const cType* GetInstanceType() const override { return nullptr; }
+};
+
+class fSimulatedTemplate : public eSimulatedControllerTemplate
+{
+    SNOW_TYPE(fSimulatedTemplate)
+public:
+    explicit fSimulatedTemplate(cBase* owner) : eSimulatedControllerTemplate(owner) {}
+    void AssignCopy(const cBase* source) override
+    {
+        if (const fSimulatedTemplate* other = dcast<const fSimulatedTemplate*>(source)) {
+            eSimulatedControllerTemplate::operator=(*other);
+        }
+    }
+    const cType* GetInstanceType() const override { return fController::Type(); }
+};
+
+SNOW_DEFINE_TYPE(fController, ePhysicsController, 740)
+SNOW_DEFINE_TYPE(fTemplate, ePhysicsControllerTemplate, 741)
+SNOW_DEFINE_TYPE(fSimulatedConfig, eSimulatedControllerConfig, 742)
+SNOW_DEFINE_TYPE(fConstraintConfig, ePhysicsConstraintConfig, 744)
+SNOW_DEFINE_TYPE(fMotorConfig, ePhysicsMotorConfig, 745)
+SNOW_DEFINE_TYPE(fSimulatedTemplate, eSimulatedControllerTemplate, 746)
+
+void Check(bool condition)
+{
+    if (!condition) {
+        std::abort();
+    }
+}
+
+// Objects every input uses, made once outside the checked pool: a mesh with a sphere "Ball" and a triangle mesh
+// "Ground", filed so that handles resolve to it, and the model controllers are made for.
+struct Harness
+{
+    cDynamicMemPool kept{"PhysicsFuzzKept", 0x10000, 0};
+    eDynamicMesh* mesh = nullptr;
+    eDynamicModel* model = nullptr;
+
+    Harness()
+    {
+        for (const cType* type : {fController::Type(), fTemplate::Type(), fSimulatedConfig::Type(),
+                                  fConstraintConfig::Type(), fMotorConfig::Type(), fSimulatedTemplate::Type(),
+                                  eKeyframedControllerTemplate::Type(), eSphereShape::Type(), eMeshShape::Type()}) {
+            Check(type != nullptr);
+        }
+        mesh = new (&kept) eDynamicMesh(nullptr);
+        mesh->SetGUID(cGUID(0x5CE0u, 1));
+        Check(cManager::Add(mesh));
+        Check(mesh->m_collisionShapes.SetSize(2));
+        auto* ball = new (&kept) eSphereShape(mesh);
+        ball->m_name.SetText("Ball");
+        ball->SetRadius(0.5f);
+        auto* ground = new (&kept) eMeshShape(mesh);
+        ground->m_name.SetText("Ground");
+        mesh->m_collisionShapes[0] = ball;
+        mesh->m_collisionShapes[1] = ground;
+        model = new (&kept) eDynamicModel(nullptr);
+    }
+};
+
+// Gives the template the mesh, checks what it derived, copies it and makes the model's controller from it.
+void Exercise(const Harness& harness, cMemPool& pool, ePhysicsControllerTemplate* tmpl)
+{
+    tmpl->SetMesh(cHandleT<eDynamicMesh>(harness.mesh));
+    for (int i = 0; i < tmpl->GetConfigCount(); ++i) {
+        const auto* config = dcast<const eSimulatedControllerConfig*>(tmpl->GetConfig(i));
+        if (config != nullptr) {
+            // An inverse that would be infinite makes the body or axis immovable instead.
+            Check(std::isfinite(config->m_fInvMass));
+            Check(std::isfinite(config->m_invInertia.x) && std::isfinite(config->m_invInertia.y) &&
+                  std::isfinite(config->m_invInertia.z));
+        }
+    }
+    cBase* copy = tmpl->Copy(&pool, nullptr);
+    auto* copied = dcast<ePhysicsControllerTemplate*>(copy);
+    if (copied != nullptr) {
+        Check(copied->GetConfigCount() == tmpl->GetConfigCount());
+        Check(copied->GetCollisionMask() == tmpl->GetCollisionMask());
+    }
+    ePhysicsController* slot = nullptr;
+    ePhysicsControllerTemplate::CreateAndResetInstance(&pool, harness.model, tmpl, &slot);
+    ePhysicsController* made = slot;
+    ePhysicsControllerTemplate::CreateAndResetInstance(&pool, harness.model, tmpl, &slot);
+    Check(slot == made);
+    if (copied != nullptr) {
+        ePhysicsControllerTemplate::CreateAndResetInstance(&pool, harness.model, copied, &slot);
+        Check(slot == nullptr || slot->GetTemplate() == copied);
+    }
+    ePhysicsControllerTemplate::CreateAndResetInstance(&pool, harness.model, nullptr, &slot);
+    Check(slot == nullptr);
+    delete copy;
+}
+
+template <class T> void ReadAndDelete(cMemPool& pool, cFile& file, cBase* owner = nullptr)
+{
+    T* object = new (&pool) T(owner);
+    if (object != nullptr) {
+        (void)object->Read(file, &pool);
+    }
+    delete object;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static FuzzDisc disc("physics");
+    static cDynamicMemPool pool("PhysicsFuzz", 0x100000, 0);
+    static const Harness harness;
+    const FuzzInput scope;
+    if (size < 1) {
+        return 0;
+    }
+    const uint8_t mode = data[0];
+    if (!FuzzWriteDataFile(disc, "/Physics/fuzz.dat", data + 1, size - 1)) {
+        return 0;
+    }
+    FuzzReadBlocks("/Physics/fuzz.dat", mode, 7, pool, [&](int kind, cFile& file) {
+        switch (kind) {
+        case 0:
+            ReadAndDelete<fController>(pool, file);
+            break;
+        case 1:
+            ReadAndDelete<fConstraintConfig>(pool, file);
+            break;
+        case 2:
+            ReadAndDelete<fMotorConfig>(pool, file);
+            break;
+        case 3:
+        case 5:
+        case 6: {
+            ePhysicsControllerTemplate* tmpl = nullptr;
+            if (kind == 3) {
+                tmpl = new (&pool) fTemplate(nullptr);
+            } else if (kind == 5) {
+                tmpl = new (&pool) fSimulatedTemplate(nullptr);
+            } else {
+                tmpl = new (&pool) eKeyframedControllerTemplate(nullptr);
+            }
+            if (tmpl != nullptr && tmpl->Read(file, &pool)) {
+                Exercise(harness, pool, tmpl);
+            }
+            delete tmpl;
+            break;
+        }
+        default: {
+            // A configuration inside a simulated template, which an old block's mask may reach.
+            fSimulatedTemplate* owner = new (&pool) fSimulatedTemplate(nullptr);
+            if (owner == nullptr || !owner->m_configs.SetSize(1)) {
+                delete owner;
+                break;
+            }
+            auto* config = new (&pool) fSimulatedConfig(owner);
+            owner->m_configs[0] = config;
+            if (config != nullptr && config->Read(file, &pool)) {
+                Exercise(harness, pool, owner);
+            }
+            delete owner;
+            break;
+        }
+        }
+    });
+    return 0;
+}

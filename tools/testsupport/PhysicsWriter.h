@@ -1,0 +1,81 @@
+#pragma once
+// Physics controller blocks as dynamic model templates hold them: the named block of the configurations, the
+// controller template block, and the simulated controller's configuration and template blocks in every version.
+
+#include "tools/testsupport/ChunkFileWriter.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace snowtools {
+
+// An element of a polymorphic list: its type id (-1: an empty slot) and what writes its blocks.
+struct PhysicsObjectData
+{
+    int32_t typeId = -1;
+    std::function<void(ChunkFileWriter&)> write;
+};
+
+// The named block of controller, constraint and motor configurations (version 1 unless given).
+void WritePhysicsNameBlock(ChunkFileWriter& w, const std::string& name, uint32_t version = 1);
+
+// A controller template block.
+struct PhysicsTemplateData
+{
+    uint32_t version = 5;
+    // Version 1: the first configuration's name.
+    std::string firstName;
+    // From version 2, 3 and 4.
+    std::vector<PhysicsObjectData> configs;
+    std::vector<PhysicsObjectData> constraints;
+    std::vector<PhysicsObjectData> motors;
+    // From version 5.
+    uint32_t mask = 1;
+};
+void WritePhysicsControllerTemplate(ChunkFileWriter& w, const PhysicsTemplateData& d);
+
+// A simulated controller configuration block: the name block, then the fields each version carries.
+struct SimulatedConfigData
+{
+    uint32_t version = 7;
+    std::string name = "body";
+    uint32_t nameVersion = 1;
+    float mass = 1.0f;
+    float linearDamping = 1.0f;
+    float angularDamping = 1.0f;
+    // From version 4.
+    float linearDampingInFluid = 0.98f;
+    float angularDampingInFluid = 0.96f;
+    float drag = 0.25f;
+    // From version 4.
+    float verticalDrag = 0.25f;
+    float buoyancy = 1.3f;
+    // Up to version 6.
+    uint32_t mask = 1;
+    // From version 6 as a word; before that one byte per flag the version carries (0x01 and 0x02 from 2, 0x04
+    // from 3, 0x40 from 5, 0x80 from 4, in that order), each written as flagByte when set.
+    uint32_t flags = 0;
+    uint8_t flagByte = 1;
+};
+void WriteSimulatedControllerConfig(ChunkFileWriter& w, const SimulatedConfigData& d);
+
+// A simulated controller template block: the template block, then version 5's seven legacy words or version 6's
+// gravity multiplier.
+struct SimulatedTemplateData
+{
+    uint32_t version = 6;
+    PhysicsTemplateData base;
+    float gravityMultiplier = 1.0f;
+    // Version 5: the first configuration's values and the template's mask.
+    float mass = 1.0f;
+    float linearDamping = 1.0f;
+    float angularDamping = 1.0f;
+    float drag = 0.25f;
+    float buoyancy = 1.3f;
+    uint32_t mask = 1;
+};
+void WriteSimulatedControllerTemplate(ChunkFileWriter& w, const SimulatedTemplateData& d);
+
+} // namespace snowtools

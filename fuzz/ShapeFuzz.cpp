@@ -348,6 +348,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static FuzzDisc disc("shape");
     static cDynamicMemPool pool("ShapeFuzz", 0x10000, 0);
+    // The harness world is set-up: made before the first input's scope opens.
+    (void)World();
     const FuzzInput scope;
     if (!FuzzWriteDataFile(disc, "/Shapes/fuzz.dat", data, size)) {
         return 0;

@@ -15,7 +15,6 @@
 #include "engine/world/camera/eLensFlare.h"
 #include "engine/world/geometry/eGeom.h"
 #include "engine/world/scene/eCameraBins.h"
-#include "engine/world/scene/eRayCast.h"
 #include "engine/world/scene/eRoom.h"
 #include "engine/world/scene/eStaticLight.h"
 #include "engine/world/scene/eWorld.h"
@@ -176,12 +175,12 @@ protected:
 namespace {
 
 // The worlds of the lens flare's occlusion rays, one per flare drawn.
-std::vector<const eWorld*> g_flareRays;
-
-bool RecordFlareRay(eRayCast*, const eWorld* world, const eRoom*)
+// Every cull and every occlusion ray through the world takes one cull id.
+unsigned int CullIdsTakenBy(gcMap* map)
 {
-    g_flareRays.push_back(world);
-    return false;
+    const unsigned int before = eWorld::GetNextCullId();
+    map->Draw();
+    return eWorld::GetNextCullId() - before - 1;
 }
 
 } // namespace
@@ -203,22 +202,16 @@ TEST_F(gcMapDrawTest, WhileTheMapRunsEveryActiveViewDrawsTheMapsSunsLensFlare)
     Show(0, true, true);
     Show(1, true, false); // an active view draws its overlays whether or not it draws the world
     Show(2, false, true);
-    g_flareRays.clear();
-    eRayCast::s_pIntersectFunc = &RecordFlareRay;
-
-    // Not running yet: no flare.
-    m_map->Draw();
-    EXPECT_TRUE(g_flareRays.empty());
-    m_map->SetStateFlags(m_map->GetStateFlags() | gcMap::kRunning);
-    m_map->Draw();
-    EXPECT_EQ(g_flareRays, (std::vector<const eWorld*>{&m_world, &m_world}));
-    // Without a sun light, none.
+    // Not running yet: no flare, so no occlusion ray.
+    const unsigned int stoppedWithSun = CullIdsTakenBy(m_map);
     m_map->m_sunLight = cHandleT<eStaticSunLight>();
-    g_flareRays.clear();
-    m_map->Draw();
-    EXPECT_TRUE(g_flareRays.empty());
+    EXPECT_EQ(CullIdsTakenBy(m_map), stoppedWithSun);
+    // Running: each of the two active views casts one ray toward the sun; without a sun light, none.
+    m_map->SetStateFlags(m_map->GetStateFlags() | gcMap::kRunning);
+    const unsigned int runningWithoutSun = CullIdsTakenBy(m_map);
+    m_map->m_sunLight = cHandleT<eStaticSunLight>(&sun);
+    EXPECT_EQ(CullIdsTakenBy(m_map), runningWithoutSun + 2u);
 
-    eRayCast::s_pIntersectFunc = nullptr;
     m_map->SetStateFlags(m_map->GetStateFlags() & ~gcMap::kRunning);
     cManager::Remove(&sun);
     cManager::Remove(&flare);

@@ -7,7 +7,7 @@
 #include "app/SnowvaleText.h"
 #include "engine/world/camera/eCamera.h"
 #include "engine/world/camera/eLensFlare.h"
-#include "engine/world/scene/eRayCast.h"
+#include "engine/collision/eRayCast.h"
 #include "engine/world/scene/eStaticLight.h"
 #include "game/core/gcMap.h"
 #include "math/mMath.h"

@@ -8,6 +8,7 @@ SnowvaleKind& SnowvaleRooms();
 SnowvaleKind& SnowvaleStaticModels();
 SnowvaleKind& SnowvaleTerrain();
 SnowvaleKind& SnowvaleLights();
+SnowvaleKind& SnowvaleCollision();
 SnowvaleKind& SnowvaleNavigation();
 SnowvaleKind& SnowvaleCameraEffects();
 SnowvaleKind& SnowvaleTextures();
@@ -20,9 +21,9 @@ void SnowvaleKind::Frame(const SnowvaleContent&, const SnowvaleView&) {}
 SnowvaleKind* const* SnowvaleKinds(int* count)
 {
     static SnowvaleKind* const kKinds[] = {
-        &SnowvaleRooms(),      &SnowvaleStaticModels(),  &SnowvaleTerrain(),  &SnowvaleLights(),
-        &SnowvaleNavigation(), &SnowvaleCameraEffects(), &SnowvaleTextures(), &SnowvaleModelMaterials(),
-        &SnowvaleAudio(),      &SnowvaleInput(),
+        &SnowvaleRooms(),          &SnowvaleStaticModels(), &SnowvaleTerrain(),       &SnowvaleLights(),
+        &SnowvaleCollision(),      &SnowvaleNavigation(),   &SnowvaleCameraEffects(), &SnowvaleTextures(),
+        &SnowvaleModelMaterials(), &SnowvaleAudio(),        &SnowvaleInput(),
     };
     *count = static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0]));
     return kKinds;

@@ -3,6 +3,7 @@
 #include "tools/sampledisc/SampleDisc.h"
 #include "tools/sampledisc/SampleMap.h"
 #include "tools/sampledisc/SampleStaticModels.h"
+#include "tools/sampledisc/SampleSurfaces.h"
 #include "tools/sampledisc/SampleTextures.h"
 #include "tools/testsupport/HeightmapWriter.h"
 #include "tools/testsupport/RenderKindWriter.h"
@@ -33,6 +34,9 @@ void Template(ChunkFileWriter& w)
     t.name = "Snowfield";
     t.spacing = kTerrainSpacing;
     t.texture = SnowTexture();
+    for (snowtools::HeightmapTileData& tile : t.tiles) {
+        tile.surface = SnowSurface();
+    }
     snowtools::WriteHeightmapTemplate(w, t);
 }
 
@@ -72,7 +76,8 @@ snowtools::HeightmapData Heightmap()
 }
 
 // The static instance: its template, the heightmap (its class's id, then its block), scale 1 and the display
-// switch on, which puts it in the world's always-drawn bin.
+// switch off, so that the world files the terrain in the rooms it reaches, where collision queries find it (the
+// always-drawn bin is drawn but never collided).
 void Instance(ChunkFileWriter& w)
 {
     w.BeginBlock(10);
@@ -81,7 +86,7 @@ void Instance(ChunkFileWriter& w)
     w.S32(kHeightmapId);
     snowtools::WriteHeightmap(w, Heightmap());
     w.F32(1.0f);
-    w.Bool(true);
+    w.Bool(false);
     w.EndBlock();
 }
 

@@ -2,6 +2,7 @@
 
 #include "tools/sampledisc/SampleDisc.h"
 #include "tools/sampledisc/SampleMap.h"
+#include "tools/sampledisc/SampleSurfaces.h"
 #include "tools/sampledisc/SampleTextures.h"
 #include "tools/testsupport/MapFileWriter.h"
 #include "tools/testsupport/RenderKindWriter.h"
@@ -61,6 +62,9 @@ void Mesh(ChunkFileWriter& w)
     mesh.name = "Quad";
     mesh.lists[0].bytes = snowtools::FormatOneList(
         0x90, {{0, 0, 0, 0}, {2, 0, 2, 2}, {1, 0, 1, 1}, {0, 0, 0, 0}, {3, 0, 3, 3}, {2, 0, 2, 2}});
+    // Its collision shape: the same two triangles, facing the hall, on the template's surface 0.
+    const float h = kQuadHalfSize;
+    mesh.collisionShape = snowtools::TriangleMesh({{-h, 0, -h, h, 0, -h, h, 0, h}, {-h, 0, -h, h, 0, h, -h, 0, h}});
     snowtools::WriteStaticMesh(w, mesh);
 }
 
@@ -70,6 +74,7 @@ void Template(ChunkFileWriter& w)
     quad.name = "Quad";
     quad.mesh = Embed(kStaticMeshId, kQuadMesh, "Quad", Mesh);
     quad.materialSet = Embed(kModelMtlSetId, kQuadMaterials, "QuadMaterials", MaterialSet);
+    quad.surfaceSet = QuadSurfaces();
     quad.distances = {100.0f};
     snowtools::WriteStaticModelTemplate(w, quad);
 }

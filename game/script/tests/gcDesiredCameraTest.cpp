@@ -1,4 +1,5 @@
 #include "game/cinematic/gcCamera.h"
+#include "game/core/gcMap.h"
 #include "game/entity/gcPlayer.h"
 #include "game/script/selectors/gcDesiredCamera.h"
 #include "game/script/tests/SelectorTestSupport.h"
@@ -93,6 +94,17 @@ TEST_F(gcDesiredCameraTest, KindZeroNeedsAnEntityThisMachineControls)
     // Owned here.
     entity->SetNetClientId(1);
     EXPECT_EQ(selector.Get(true), ViewportCamera(2));
+
+    // While a full-screen cinematic shows, an entity nobody owns plays here.
+    entity->SetNetClientId(0);
+    EXPECT_EQ(selector.Get(true), nullptr);
+    gcMap map(nullptr);
+    map.SetStateFlags(gcMap::kCinematicFullScreen);
+    EXPECT_EQ(selector.Get(true), nullptr);
+    map.SetStateFlags(gcMap::kCinematicFullScreen | gcMap::kFullScreenCinematicShowing);
+    EXPECT_EQ(selector.Get(true), ViewportCamera(2));
+    entity->SetNetClientId(2);
+    EXPECT_EQ(selector.Get(true), nullptr);
 }
 
 TEST_F(gcDesiredCameraTest, AnEntitysCameraByViewportThenPlayerThenFollowingViewport)

@@ -224,8 +224,12 @@ TEST_F(gcDoEntityFindAttachedBaseTest, FiltersByCategoriesOrTemplate)
     b->SetTemplate(twice);
     // c has no template.
 
+    // Empty lists keep nothing, either way.
     m_walk->nFilter = gcDoEntityFindAttachedBase::kFilterAnyCategory;
     EXPECT_EQ(Walk(a), Entities{});
+    m_walk->nFilter = gcDoEntityFindAttachedBase::kFilterAllCategories;
+    EXPECT_EQ(Walk(a), Entities{});
+    m_walk->nFilter = gcDoEntityFindAttachedBase::kFilterAnyCategory;
     ASSERT_TRUE(m_walk->categories.SetSize(1, m_categories->Get(0)));
     EXPECT_EQ(Walk(a), (Entities{a, b}));
     m_walk->nFilter = gcDoEntityFindAttachedBase::kFilterAllCategories;

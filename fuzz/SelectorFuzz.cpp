@@ -1,10 +1,14 @@
 // Reads arbitrary bytes as one selector record (the selector base, an entry selector, an enumeration
-// selector or an entity selector) in a data file through a factory that holds enumerations, then
-// resolves the selector outside and inside a running event, asks its queries, prints it into guarded
-// buffers, copies, visits and deletes it. Before each input the factory holds enumerations the
-// records can name (GUID 0x171:low): 1 a list that keys the entities' relationship set, 2 indexed, 3
-// referring to 1, and 4 and 5 referring to each other; entities with a template, a parent and an
-// originator fill the players, the map's manager entity and the run's slots.
+// selector, an entity selector, an entity-template selector or a camera selector) or as the record of
+// one of the statement bases that walk attached entities and switch camera modes, in a data file
+// through a factory that holds enumerations, then resolves the selector outside and inside a running
+// event, asks its queries, prints it into guarded buffers, copies, visits and deletes it; a statement
+// base walks its ring or picks its camera, and is copied, visited and deleted. Before each input the
+// factory holds enumerations the records can name (GUID 0x171:low): 1 a list that keys the entities'
+// relationship set, 2 indexed, 3 referring to 1, and 4 and 5 referring to each other; entities with a
+// template, a parent and an originator fill the players, the map's manager entity and the run's
+// slots; the first entity's children form a ring of three, and the viewports' cameras, a player's
+// viewport and the current camera name the entities.
 //
 // Input: a mode byte, a byte choosing the run's frame variables, then the file after its magic and
 // format version, which the harness writes; the record's block starts the file. The mode's low two
@@ -12,7 +16,9 @@
 // selector; bit 2 reads the file a second time over what the first read made; bit 3 gives the
 // selector a relationship object before the read; bit 4 makes a map (for the entity selector)
 // whose manager entity is one of the scene's; bit 5 has relationship objects relate to the list
-// enumeration rather than to an entity.
+// enumeration rather than to an entity. Bit 6 turns the low two bits to the second set of classes: 0
+// entity-template selector, 1 camera selector, 2 attached-entity walk, 3 camera-mode statement; bit 7
+// then runs a network game in which the first entity belongs to another client.
 
 #include "core/files/cFile.h"
 #include "core/memory/cMemPool.h"
@@ -26,11 +32,18 @@
 #include "game/entity/gcEntityTemplate.h"
 #include "game/entity/gcObjectRelationship.h"
 #include "game/entity/gcPlayer.h"
+#include "game/cinematic/gcCamera.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/definitions/gcEnumeration.h"
+#include "game/script/selectors/gcDesiredCamera.h"
 #include "game/script/selectors/gcDesiredEntity.h"
+#include "game/script/selectors/gcDesiredEntityTemplate.h"
 #include "game/script/selectors/gcDesiredEnumeration.h"
 #include "game/script/selectors/gcDesiredEnumerationEntry.h"
+#include "game/script/statements/gcDoCameraMode.h"
+#include "game/script/statements/gcDoEntityFindAttachedBase.h"
+#include "game/ui/gcViewport.h"
+#include "net/gcNetGame.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -188,6 +201,27 @@ void MakeScene(cFactory* factory, cMemPool* pool, bool withMap, bool relateToLis
         (new fMap())->SetManagerEntity(cHandleT<gcEntity>(scene.entities[5]));
     }
     fRelationship::s_target = relateToList ? static_cast<cBase*>(scene.list) : scene.entities[3];
+
+    // The first entity's children: a ring of 1, 2 and 3, the first and third active, the second of
+    // the template.
+    gcEntity* ring[3] = {scene.entities[1], scene.entities[2], scene.entities[3]};
+    for (int i = 0; i < 3; ++i) {
+        ring[i]->SetParent(first);
+        ring[i]->SetSiblings(ring[(i + 1) % 3], ring[(i + 2) % 3]);
+    }
+    first->SetFirstChild(ring[0]);
+    ring[0]->AddToWorld(nullptr);
+    ring[2]->AddToWorld(nullptr);
+    ring[1]->SetTemplate(scene.tmpl);
+
+    // Viewport 1's camera holds the first entity, player 0 looks through viewport 2, active viewport
+    // 3 follows the third; the current camera is viewport 4's.
+    gcViewport::s_viewports[1].m_gameCamera.m_hEntity = cHandleT<gcEntity>(first);
+    scene.entities[4]->SetPlayerIndex(0);
+    gcPlayer::s_players[0].SetViewport(2);
+    gcViewport::s_viewports[3].m_bActive = true;
+    gcViewport::s_viewports[3].m_gameCamera.Follow(cTimeValue(0), cHandleT<gcEntity>(scene.entities[3]));
+    gcCamera::s_pCurCamera = &gcViewport::s_viewports[4].m_gameCamera;
 }
 
 void DropScene(Scene& scene)
@@ -197,7 +231,15 @@ void DropScene(Scene& scene)
     delete fMap::s_pLive;
     for (int i = 0; i < gcPlayer::kMaxPlayers; ++i) {
         gcPlayer::s_players[i].SetEntity(cHandleT<gcEntity>());
+        gcPlayer::s_players[i].SetViewport(-1);
     }
+    for (gcViewport& viewport : gcViewport::s_viewports) {
+        viewport.m_bActive = false;
+        viewport.m_gameCamera = gcCamera();
+    }
+    gcCamera::s_pCurCamera = nullptr;
+    gcNetGame::s_nFlags = 0;
+    gcNetGame::s_nServerClientId = 0;
     for (gcEntity* entity : scene.entities) {
         delete entity;
     }
@@ -307,7 +349,7 @@ template <class T> void Selector(cMemPool* pool, const Scene& scene, uint8_t mod
     if ((mode & 8) != 0) {
         selector->SetRelationship(static_cast<fRelationship*>(fRelationship::New(pool, selector)));
     }
-    if ((mode & 3) == 0) {
+    if ((mode & 67) == 0) {
         // The base record alone.
         cFile file;
         Check(file.Open("/Selectors/record.dat"));
@@ -368,6 +410,137 @@ void EntrySelector(cMemPool* pool, const Scene& scene, uint8_t mode, uint8_t var
     delete copy;
 }
 
+void CameraSelector(cMemPool* pool, const Scene& scene, uint8_t mode, uint8_t variables)
+{
+    auto* selector = static_cast<gcDesiredCamera*>(gcDesiredCamera::New(pool, nullptr));
+    Check(selector != nullptr);
+    ReadFile(pool, selector, (mode & 4) != 0);
+    Check(selector->entitySelector.GetOwner() == selector);
+    selector->Get(true);
+    for (gcEntity* entity : scene.entities) {
+        gcDesiredCamera::GetFromEntity(entity, false);
+    }
+    {
+        Run run(scene, variables);
+        selector->Get(false);
+        selector->Get(true);
+    }
+    int visits = 0;
+    selector->VisitReferences(0x2000, nullptr, CountVisit, &visits, 1);
+    Check(visits >= 2);
+    auto* copy = static_cast<gcDesiredCamera*>(selector->Copy(pool, nullptr));
+    Check(copy != nullptr && copy->nKind == selector->nKind);
+    const gcDesiredCamera& same = *copy;
+    *copy = same;
+    delete selector;
+    {
+        Run run(scene, variables);
+        copy->Get(true);
+    }
+    delete copy;
+}
+
+// The walk's per-entity operation: destroys every second entity it is handed and stops after as
+// many as the run's variables byte allows.
+class fFindAttached : public gcDoEntityFindAttachedBase
+{
+public:
+    using gcDoEntityFindAttachedBase::gcDoEntityFindAttachedBase;
+    using gcDoEntityFindAttachedBase::Iterate;
+    void AssignCopy(const cBase* source) override { *this = *static_cast<const fFindAttached*>(source); }
+    float Evaluate() const override { return 0.0f; }
+    bool Iterate(gcEvent::gcLoop&, gcEntity* entity, gcEntity*) const override
+    {
+        Check(entity != nullptr && (entity->GetFlags() & gcEntity::kFlagDestroyed) == 0);
+        if ((m_calls & 1) != 0) {
+            entity->Destroy();
+        }
+        return ++m_calls < m_limit;
+    }
+
+    mutable int m_calls = 0;
+    int m_limit = 0;
+};
+
+void FindAttached(cMemPool* pool, const Scene& scene, uint8_t mode, uint8_t variables)
+{
+    auto* walk = new (pool) fFindAttached(nullptr);
+    Check(walk != nullptr);
+    ReadFile(pool, walk, (mode & 4) != 0);
+    walk->m_limit = 1 + (variables & 7);
+    gcEntity* list[8] = {};
+    for (int max : {0, 1, 8}) {
+        const int n = walk->BuildAttachedList(scene.entities[1], list, max);
+        Check(n >= 0 && n <= max);
+    }
+    auto* copy = new (pool) fFindAttached(nullptr);
+    Check(copy != nullptr);
+    *copy = *walk;
+    Check(copy->categories.GetSize() == walk->categories.GetSize());
+    {
+        Run run(scene, variables);
+        gcEvent::gcLoop loop;
+        walk->Iterate(loop);
+        Check(walk->m_calls <= walk->m_limit);
+        loop.End();
+    }
+    int visits = 0;
+    walk->VisitReferences(0x2000, nullptr, CountVisit, &visits, 1);
+    Check(visits >= 3);
+    delete walk;
+    copy->m_limit = 1000;
+    {
+        Run run(scene, variables);
+        gcEvent::gcLoop loop;
+        copy->Iterate(loop);
+    }
+    delete copy;
+}
+
+// A camera-mode statement that follows the camera's entity, as the derived statements do.
+class fCameraMode : public gcDoCameraMode
+{
+public:
+    using gcDoCameraMode::gcDoCameraMode;
+    void AssignCopy(const cBase* source) override { *this = *static_cast<const fCameraMode*>(source); }
+    float Evaluate() const override
+    {
+        gcCamera* target = GetTargetCamera();
+        if (target == nullptr) {
+            return 0.0f;
+        }
+        target->Follow(GetBlendTime(), target->m_hEntity);
+        return 1.0f;
+    }
+};
+
+void CameraMode(cMemPool* pool, const Scene& scene, uint8_t mode, uint8_t variables)
+{
+    auto* statement = new (pool) fCameraMode(nullptr);
+    Check(statement != nullptr);
+    ReadFile(pool, statement, (mode & 4) != 0);
+    {
+        Run run(scene, variables);
+        statement->Evaluate();
+    }
+    auto* copy = new (pool) fCameraMode(nullptr);
+    Check(copy != nullptr);
+    *copy = *statement;
+    Check(copy->bCameraFlag == statement->bCameraFlag && copy->camera.nKind == statement->camera.nKind);
+    Check((copy->blendTime.Get() == nullptr) == (statement->blendTime.Get() == nullptr));
+    Check(copy->blendTime.Get() == nullptr || copy->blendTime.Get() != statement->blendTime.Get());
+    int visits = 0;
+    statement->VisitReferences(0x2000, nullptr, CountVisit, &visits, 1);
+    Check(visits >= 2);
+    delete statement;
+    {
+        Run run(scene, variables);
+        copy->Evaluate();
+        copy->GetBlendTime();
+    }
+    delete copy;
+}
+
 void Selectors(uint8_t mode, uint8_t variables, const uint8_t* data, size_t size)
 {
     static FuzzDisc disc("selectors");
@@ -386,8 +559,13 @@ void Selectors(uint8_t mode, uint8_t variables, const uint8_t* data, size_t size
     Scene scene;
     // Only the entity selector reads the map.
     MakeScene(factory, &pool, (mode & 19) == 19, (mode & 32) != 0, scene);
+    if ((mode & 0xC0) == 0xC0) {
+        gcNetGame::s_nFlags = gcNetGame::kFlagActive;
+        gcNetGame::s_nServerClientId = 1;
+        scene.entities[0]->SetNetClientId(2);
+    }
 
-    switch (mode & 3) {
+    switch ((mode & 3) | ((mode & 64) != 0 ? 4 : 0)) {
     case 0:
     case 2:
         Selector<gcDesiredEnumeration>(&pool, scene, mode, variables);
@@ -395,8 +573,20 @@ void Selectors(uint8_t mode, uint8_t variables, const uint8_t* data, size_t size
     case 1:
         EntrySelector(&pool, scene, mode, variables);
         break;
-    default:
+    case 3:
         Selector<gcDesiredEntity>(&pool, scene, mode, variables);
+        break;
+    case 4:
+        Selector<gcDesiredEntityTemplate>(&pool, scene, mode, variables);
+        break;
+    case 5:
+        CameraSelector(&pool, scene, mode, variables);
+        break;
+    case 6:
+        FindAttached(&pool, scene, mode, variables);
+        break;
+    default:
+        CameraMode(&pool, scene, mode, variables);
         break;
     }
 

@@ -28,7 +28,9 @@
 #include "game/script/definitions/gcFunction.h"
 #include "game/script/definitions/gcNamedSet.h"
 #include "game/script/definitions/gcVariable.h"
+#include "game/script/selectors/gcDesiredCamera.h"
 #include "game/script/selectors/gcDesiredEntity.h"
+#include "game/script/selectors/gcDesiredEntityTemplate.h"
 #include "game/script/selectors/gcDesiredEnumeration.h"
 #include "game/script/selectors/gcDesiredEnumerationEntry.h"
 #include "game/script/selectors/gcDesiredEventParams.h"
@@ -43,7 +45,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     // under cBase (1)
     {356, 1, nullptr, nullptr, 0, false, nullptr, "gcCinematicEvent"},
     {361, 1, nullptr, nullptr, 0, false, nullptr, "gcCinematicInstance"},
-    {166, 1, nullptr, nullptr, 0, false, nullptr, "gcDesiredCamera"},
+    {166, 1, nullptr, nullptr, 0, false, &gcDesiredCamera::GetNewFunc, "gcDesiredCamera"},
     {421, 1, nullptr, nullptr, 0, false, &gcDesiredEnumerationEntry::GetNewFunc, "gcDesiredEnumerationEntry"},
     {339, 1, nullptr, nullptr, 0, false, &gcDesiredEventParams::GetNewFunc, "gcDesiredEventParams"},
     {300, 1, nullptr, nullptr, 0, true, nullptr, "gcDesiredObject"},
@@ -145,7 +147,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {511, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredCustomAnimation"},
     {463, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredCustomAttack"},
     {301, 300, nullptr, nullptr, 0, false, &gcDesiredEntity::GetNewFunc, "gcDesiredEntity"},
-    {422, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredEntityTemplate"},
+    {422, 300, nullptr, nullptr, 0, false, &gcDesiredEntityTemplate::GetNewFunc, "gcDesiredEntityTemplate"},
     {705, 300, nullptr, nullptr, 0, false, &gcDesiredEnumeration::GetNewFunc, "gcDesiredEnumeration"},
     {319, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredPath"},
     {333, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredPoint"},

@@ -29,8 +29,19 @@ void gcViewport::ResetAll()
 {
     for (gcViewport& viewport : s_viewports) {
         viewport.m_bPaused = false;
+        viewport.m_gameCamera.Reset();
     }
     ++s_nResets;
+}
+
+gcViewport* gcViewport::Get(const gcEntity* entity)
+{
+    for (gcViewport& viewport : s_viewports) {
+        if (viewport.m_bActive && viewport.m_gameCamera.IsFollowing(entity)) {
+            return &viewport;
+        }
+    }
+    return nullptr;
 }
 
 void gcViewport::UpdateAll(cTimeValue time)

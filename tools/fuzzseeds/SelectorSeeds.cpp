@@ -1,7 +1,8 @@
 // Seeds of the selector fuzz target (fuzz/SelectorFuzz.cpp): selector base records with and without a
 // relationship object, entry selectors of every accepted version with offsets, enumeration selectors
 // and entity selectors of every primary family, naming the target's prepared enumerations (0x171:1
-// to 5).
+// to 5); entity-template selectors with and without an entity selector, camera selectors of each
+// kind, attached-entity walks in each mode, direction and filter, and camera-mode statements.
 
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 #include "tools/testsupport/ChunkFileWriter.h"
@@ -27,6 +28,12 @@ enum Mode : uint8_t
     kHeldRelationship = 8,
     kWithMap = 16,
     kRelateToList = 32,
+    // The second set of classes, chosen by the low two bits.
+    kTemplate = 64,
+    kCamera = 65,
+    kFindAttached = 66,
+    kCameraMode = 67,
+    kNetwork = 128,
 };
 
 constexpr int16_t kEnumerationId = 171;
@@ -141,6 +148,101 @@ void EntitySelector(ChunkFileWriter& w, uint8_t primary, uint8_t step1, uint8_t 
     w.EndBlock();
 }
 
+void EntityObject(ChunkFileWriter& w, uint8_t primary, const Entry& entry)
+{
+    w.S32(301);
+    EntitySelector(w, primary, 0, 0, entry);
+}
+
+// The template selector's record; entityPrimary 0 holds no entity selector.
+void TemplateSelector(ChunkFileWriter& w, uint32_t primary, uint32_t low, uint8_t entityPrimary,
+                      int32_t relationship = -1, uint32_t version = 2)
+{
+    w.BeginBlock(version);
+    Base(w, relationship);
+    w.BeginBlock(3);
+    w.U32(primary);
+    Ref(w, low);
+    w.EndBlock();
+    if (entityPrimary == 0) {
+        w.NoObject();
+    } else {
+        Entry none;
+        none.kind = 0;
+        EntityObject(w, entityPrimary, none);
+    }
+    w.EndBlock();
+}
+
+void CameraSelector(ChunkFileWriter& w, int32_t kind, uint8_t entityPrimary, const Entry& entry, uint32_t version = 1)
+{
+    w.BeginBlock(version);
+    w.S32(kind);
+    EntitySelector(w, entityPrimary, 0, 0, entry);
+    w.EndBlock();
+}
+
+// The statement record every statement starts with.
+void ActionRecord(ChunkFileWriter& w)
+{
+    w.BeginBlock(3);
+    w.BeginBlock(1);
+    w.EndBlock();
+    w.Bool(false);
+    w.EndBlock();
+}
+
+struct Find
+{
+    uint32_t version = 2;
+    uint8_t primary = 1;
+    Entry entry = Entry{5, 0, 0, 0, 0, false, 0.0f};
+    int32_t mode = 0;
+    int32_t filter = 3;
+    int32_t active = 2;
+    int32_t direction = 0;
+    uint8_t templatePrimary = 0;
+    // Sub-handles of entries of the list enumeration (0x171:1).
+    std::vector<uint32_t> categories;
+    int64_t count = -1;
+};
+
+void FindAttached(ChunkFileWriter& w, const Find& f)
+{
+    w.BeginBlock(f.version);
+    ActionRecord(w);
+    EntitySelector(w, f.primary, 0, 0, f.entry);
+    w.S32(f.mode);
+    w.S32(f.filter);
+    w.S32(f.active);
+    w.S32(f.direction);
+    TemplateSelector(w, 7, 0, f.templatePrimary);
+    w.U32(f.count < 0 ? static_cast<uint32_t>(f.categories.size()) : static_cast<uint32_t>(f.count));
+    for (uint32_t sub : f.categories) {
+        Ref(w, 1);
+        w.U32(sub);
+    }
+    w.EndBlock();
+}
+
+void CameraMode(ChunkFileWriter& w, int32_t kind, bool blend, float seconds, uint8_t flag, uint32_t version = 1)
+{
+    w.BeginBlock(version);
+    ActionRecord(w);
+    Entry none;
+    none.kind = 0;
+    CameraSelector(w, kind, 1, none);
+    w.BeginBlock(1);
+    if (blend) {
+        Number(w, seconds);
+    } else {
+        w.NoObject();
+    }
+    w.EndBlock();
+    w.U8(flag);
+    w.EndBlock();
+}
+
 bool WriteSelectorSeeds(const std::filesystem::path& root)
 {
     const std::filesystem::path folder = root / "SelectorFuzz";
@@ -152,10 +254,14 @@ bool WriteSelectorSeeds(const std::filesystem::path& root)
     bool ok = true;
     auto seed = [&](const std::string& name, uint8_t mode, uint8_t variables,
                     const std::function<void(ChunkFileWriter&)>& body) {
+        // Written after a file header, which the harness writes itself, so that the blocks' end
+        // offsets are those of the file the harness reads.
         ChunkFileWriter w;
+        w.Header();
+        const std::size_t header = w.Position();
         body(w);
         std::vector<uint8_t> bytes{mode, variables};
-        bytes.insert(bytes.end(), w.Data().begin(), w.Data().end());
+        bytes.insert(bytes.end(), w.Data().begin() + static_cast<std::ptrdiff_t>(header), w.Data().end());
         ok = snowseeds::WriteSeed(folder, name, bytes) && ok;
     };
 
@@ -233,6 +339,74 @@ bool WriteSelectorSeeds(const std::filesystem::path& root)
     seed("entity_relationship.bin", kEntity | kHeldRelationship, 0,
          [&](ChunkFileWriter& w) { EntitySelector(w, 1, 0, 0, related, kRelationshipId); });
     seed("entity_v4.bin", kEntity, 0, [&](ChunkFileWriter& w) { EntitySelector(w, 1, 0, 0, related, -1, 4); });
+
+    seed("template_entity.bin", kTemplate | kTwice, 0, [](ChunkFileWriter& w) { TemplateSelector(w, 7, 0, 1); });
+    seed("template_relationship.bin", kTemplate | kHeldRelationship, 0,
+         [](ChunkFileWriter& w) { TemplateSelector(w, 7, 1, 0, kRelationshipId); });
+    seed("template_initiator.bin", kTemplate, 0, [](ChunkFileWriter& w) { TemplateSelector(w, 1, 0, 0); });
+    seed("template_v3.bin", kTemplate, 0, [](ChunkFileWriter& w) { TemplateSelector(w, 7, 0, 1, -1, 3); });
+
+    for (int32_t kind : {0, 1, 2, 3, 4, 5, 6, 7, 8, -1}) {
+        seed("camera_kind" + std::to_string(kind) + ".bin", kCamera, 0,
+             [&](ChunkFileWriter& w) { CameraSelector(w, kind, 1, none); });
+    }
+    seed("camera_attached.bin", kCamera | kTwice, 0, [&](ChunkFileWriter& w) { CameraSelector(w, 0, 1, related); });
+    seed("camera_player.bin", kCamera, 0, [&](ChunkFileWriter& w) { CameraSelector(w, 0, 3, none); });
+    seed("camera_remote.bin", kCamera | kNetwork, 0, [&](ChunkFileWriter& w) { CameraSelector(w, 0, 1, none); });
+    seed("camera_v2.bin", kCamera, 0, [&](ChunkFileWriter& w) { CameraSelector(w, 1, 1, none, 2); });
+
+    struct FindCase
+    {
+        const char* name;
+        uint8_t mode;
+        uint8_t variables;
+        Find find;
+    };
+    Find children;
+    Find reversed;
+    reversed.direction = 1;
+    Find siblings;
+    siblings.mode = 1;
+    siblings.entry = related;
+    Find active;
+    active.active = 0;
+    Find inactive;
+    inactive.active = 1;
+    Find any;
+    any.filter = 0;
+    any.categories = {0x20001, 0x10000};
+    Find all;
+    all.filter = 1;
+    all.categories = {0x20001, 0x20001};
+    Find byTemplate;
+    byTemplate.filter = 2;
+    byTemplate.templatePrimary = 1;
+    Find damaged;
+    damaged.filter = 0;
+    damaged.categories = {0x20001};
+    damaged.count = 1000;
+    Find v1;
+    v1.version = 1;
+    const FindCase finds[] = {
+        {"find_children.bin", kFindAttached, 7, children},
+        {"find_reversed.bin", kFindAttached | kTwice, 7, reversed},
+        {"find_siblings.bin", kFindAttached, 2, siblings},
+        {"find_active.bin", kFindAttached, 7, active},
+        {"find_inactive.bin", kFindAttached, 0, inactive},
+        {"find_any.bin", kFindAttached, 7, any},
+        {"find_all.bin", kFindAttached, 7, all},
+        {"find_template.bin", kFindAttached, 7, byTemplate},
+        {"find_damaged_count.bin", kFindAttached, 7, damaged},
+        {"find_v1.bin", kFindAttached, 7, v1},
+    };
+    for (const FindCase& c : finds) {
+        seed(c.name, c.mode, c.variables, [&](ChunkFileWriter& w) { FindAttached(w, c.find); });
+    }
+
+    seed("mode_follow.bin", kCameraMode, 0, [](ChunkFileWriter& w) { CameraMode(w, 0, true, 0.5f, 0); });
+    seed("mode_flag5.bin", kCameraMode | kTwice, 0, [](ChunkFileWriter& w) { CameraMode(w, 3, true, 1e10f, 5); });
+    seed("mode_current.bin", kCameraMode, 0, [](ChunkFileWriter& w) { CameraMode(w, 6, false, 0.0f, 0); });
+    seed("mode_v2.bin", kCameraMode, 0, [](ChunkFileWriter& w) { CameraMode(w, 1, true, 1.0f, 0, 2); });
     return ok;
 }
 

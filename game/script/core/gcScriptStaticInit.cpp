@@ -20,6 +20,9 @@
 #include "game/script/selectors/gcDesiredEnumeration.h"
 #include "game/script/selectors/gcDesiredEnumerationEntry.h"
 #include "game/script/selectors/gcDesiredEventParams.h"
+#include "game/script/selectors/gcDesiredObjectT.h"
+#include "game/script/selectors/gcDesiredString.h"
+#include "game/script/selectors/gcDesiredUIWidget.h"
 #include "game/script/statements/gcDoEvaluation.h"
 #include "game/script/statements/gcDoSetValue.h"
 #include "game/script/statements/gcDoSwitch.h"
@@ -77,6 +80,21 @@ static void gcRegisterScriptSelectorTypes()
     gcDesiredEnumerationEntry::Type();
     gcDesiredEnumeration::Type();
     gcDesiredEventParams::Type();
+    gcDesiredPath::Type();
+    gcDesiredPoint::Type();
+    gcDesiredSoundData::Type();
+    gcDesiredSprite::Type();
+    gcDesiredStringTable::Type();
+    gcDesiredTableTemplate::Type();
+    gcDesiredTimer::Type();
+    gcDesiredTrigger::Type();
+    gcDesiredSkin::Type();
+    gcDesiredPortal::Type();
+    gcDesiredCustomAnimation::Type();
+    gcDesiredCustomAttack::Type();
+    gcDesiredUIDialog::Type();
+    gcDesiredString::Type();
+    gcDesiredUIWidget::Type();
 }
 
 void gcScriptStaticInit()

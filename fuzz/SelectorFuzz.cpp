@@ -19,20 +19,30 @@
 // enumeration rather than to an entity. Bit 6 turns the low two bits to the second set of classes: 0
 // entity-template selector, 1 camera selector, 2 attached-entity walk, 3 camera-mode statement; bit 7
 // then runs a network game in which the first entity belongs to another client.
+//
+// Bit 6 with bit 4 reads instead one of the typed, string and UI selectors, the file's first byte picking
+// the class (modulo 15: the twelve typed members, the dialog, the string and the widget selector).
+// These resolve in a run holding points, a timer, a string table, a spawnable dialog with an open
+// spawned copy and a plain dialog with widgets, with an interface manager whose focused dialog has
+// a focused control and one under the pointer. There bit 2 has the string selector read as an
+// older holder's inline record, and bit 7 points the fixed handles (object, table, dialog) at the
+// scene's point, table and spawnable dialog after the read.
 
 #include "core/files/cFile.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cFactory.h"
 #include "core/objects/cManager.h"
-#include "fuzz/FuzzInput.h"
+#include "engine/world/navigation/ePoint.h"
 #include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzInput.h"
+#include "game/cinematic/gcCamera.h"
+#include "game/core/content/gcTimer.h"
 #include "game/core/gcGameGroups.h"
 #include "game/core/gcMap.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/entity/gcObjectRelationship.h"
 #include "game/entity/gcPlayer.h"
-#include "game/cinematic/gcCamera.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/definitions/gcEnumeration.h"
 #include "game/script/selectors/gcDesiredCamera.h"
@@ -40,8 +50,16 @@
 #include "game/script/selectors/gcDesiredEntityTemplate.h"
 #include "game/script/selectors/gcDesiredEnumeration.h"
 #include "game/script/selectors/gcDesiredEnumerationEntry.h"
+#include "game/script/selectors/gcDesiredObjectT.h"
+#include "game/script/selectors/gcDesiredString.h"
+#include "game/script/selectors/gcDesiredUIWidget.h"
 #include "game/script/statements/gcDoCameraMode.h"
 #include "game/script/statements/gcDoEntityFindAttachedBase.h"
+#include "game/script/text/gcString.h"
+#include "game/script/text/gcStringTable.h"
+#include "game/ui/gcUI.h"
+#include "game/ui/gcUIDialog.h"
+#include "game/ui/gcUIWidget.h"
 #include "game/ui/gcViewport.h"
 #include "net/gcNetGame.h"
 
@@ -50,6 +68,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -541,10 +560,313 @@ void CameraMode(cMemPool* pool, const Scene& scene, uint8_t mode, uint8_t variab
     delete copy;
 }
 
+// ---- The typed, string and UI selectors ----
+
+// A widget of the harness.
+class fWidget : public gcUIWidget
+{
+    SNOW_TYPE(fWidget)
+public:
+    explicit fWidget(cBase* owner) : gcUIWidget(owner) {}
+    void AssignCopy(const cBase*) override {}
+};
+
+SNOW_DEFINE_TYPE(fWidget, gcUIWidget, 741)
+
+// What the typed family resolves against, made afresh for each input.
+struct TypedScene
+{
+    static constexpr int kWidgets = 3;
+
+    explicit TypedScene(cMemPool* pool) : ui(nullptr, 0)
+    {
+        for (ePoint*& point : points) {
+            point = Managed(new (pool) ePoint(nullptr));
+        }
+        points[0]->SetName("Lookout");
+        timer = Managed(new (pool) gcTimer(nullptr));
+        table = Managed(new (pool) gcStringTable(nullptr));
+        table->SetName("Lines");
+        Check(table->m_strings.SetSize(4));
+        for (int i = 0; i < 4; ++i) {
+            if (i == 2) {
+                continue;
+            }
+            auto* string = static_cast<gcString*>(gcString::New(pool, table));
+            Check(string != nullptr && string->SetText(i == 0 ? u"A line of text" : u"\u4100\u0041"));
+            string->SetId(
+                cSubHandleT<gcString>(0x10000u * static_cast<unsigned int>(i + 1) + static_cast<unsigned int>(i)));
+            table->m_strings[i] = string;
+        }
+        spawnable = Managed(new (pool) gcUIDialog(nullptr));
+        spawnable->SetName("Popup");
+        spawnable->m_nFlags = gcUIDialog::kFlagSpawnable;
+        copy = Managed(new (pool) gcUIDialog(nullptr));
+        copy->m_hSpawnTemplate = cHandleT<gcUIDialog>(spawnable);
+        plain = Managed(new (pool) gcUIDialog(nullptr));
+        plain->SetName("Hud");
+        for (int i = 0; i < kWidgets; ++i) {
+            widgets[i] = new (pool) fWidget(nullptr);
+            widgets[i]->SetName(i == 0 ? "Ok" : "");
+            widgets[i]->InsertIntoDialog(spawnable);
+            copies[i] = new (pool) fWidget(nullptr);
+            copies[i]->InsertIntoDialog(copy);
+            copies[i]->SetId(widgets[i]->GetId());
+            others[i] = new (pool) fWidget(nullptr);
+            others[i]->InsertIntoDialog(plain);
+        }
+        Check(ui.OpenDialog(plain, nullptr, cHandle(), cHandle(), 0.0f, 0.0f, 0.0f) == plain);
+        Check(ui.OpenDialog(copy, nullptr, cHandle(), cHandle(), 0.0f, 0.0f, 0.0f) == copy);
+        copy->m_focusedControlId = widgets[1]->GetId();
+        copy->m_pMouseOverControl = copies[2];
+        gcUI::s_pCurUI = &ui;
+    }
+    ~TypedScene()
+    {
+        gcUI::s_pCurUI = nullptr;
+        ui.CloseAll();
+        for (int i = 0; i < kWidgets; ++i) {
+            delete widgets[i];
+            delete copies[i];
+            delete others[i];
+        }
+        delete plain;
+        delete copy;
+        delete spawnable;
+        delete table;
+        delete timer;
+        for (ePoint* point : points) {
+            delete point;
+        }
+    }
+    TypedScene(const TypedScene&) = delete;
+    TypedScene& operator=(const TypedScene&) = delete;
+
+    template <class T> static T* Managed(T* object)
+    {
+        Check(object != nullptr && cManager::Add(object));
+        return object;
+    }
+
+    gcUI ui;
+    ePoint* points[2] = {};
+    gcTimer* timer = nullptr;
+    gcStringTable* table = nullptr;
+    gcUIDialog* spawnable = nullptr;
+    gcUIDialog* copy = nullptr;
+    gcUIDialog* plain = nullptr;
+    fWidget* widgets[kWidgets] = {};
+    fWidget* copies[kWidgets] = {};
+    fWidget* others[kWidgets] = {};
+};
+
+// A run whose slots hold the typed scene's objects.
+struct TypedRun
+{
+    TypedRun(const TypedScene& scene, uint8_t variables)
+    {
+        params.pObject[0] = scene.timer;
+        params.pObject[1] = scene.table;
+        params.pObject[2] = scene.others[1];
+        params.pObject[3] = scene.table->GetString(0);
+        data.pLoopObject = scene.spawnable;
+        cBase* const slots[] = {scene.points[0], scene.widgets[0], scene.table, scene.plain, scene.points[1],
+                                scene.copies[1], nullptr,          scene.timer, scene.copy,  scene.widgets[2]};
+        for (int i = 0; i < gcEventStackData::kNumObjects; ++i) {
+            data.pObjects[i] = slots[i];
+        }
+        for (int i = 0; i < gcEventStackData::kNumVars; ++i) {
+            data.fVar[i] = kVariables[(variables >> (i % 3)) & 7];
+        }
+        item.pPrev = gcEvent::gcStack::s_pCurStackItem;
+        item.pParams = &params;
+        item.pStackData = &data;
+        gcEvent::gcStack::s_pCurStackItem = &item;
+    }
+    ~TypedRun() { gcEvent::gcStack::s_pCurStackItem = item.pPrev; }
+
+    gcEventParams params;
+    gcEventStackData data;
+    gcEvent::gcStackItem item{};
+};
+
+// What a holder asks of the records themselves, in a run.
+void AskRecord(const cBase&) {}
+
+void AskRecord(const gcDesiredString& selector)
+{
+    for (int offset : {0, 1, -1, 3, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+        gcString* string = selector.m_record.GetString(offset, false);
+        Check(string == nullptr || string->IsA(gcString::Type()));
+    }
+    selector.GetOffset();
+}
+
+void AskRecord(const gcDesiredUIWidget& selector)
+{
+    const gcDesiredUIWidgetHelper& record = selector.m_record;
+    record.GetEventObject();
+    for (const cType* type :
+         {gcUIWidget::Type(), fWidget::Type(), gcUIDialog::Type(), static_cast<const cType*>(nullptr)}) {
+        gcUIWidget* widget = record.GetWidget(type, true);
+        Check(widget == nullptr || widget->IsA(type));
+    }
+    gcUIDialog* dialog = record.GetDialog(false);
+    Check(dialog == nullptr || dialog->IsA(gcUIDialog::Type()));
+}
+
+void AskRecord(const gcDesiredUIDialog& selector)
+{
+    gcUIDialog* dialog = selector.m_record.Get(false);
+    Check(dialog == nullptr || dialog->IsA(gcUIDialog::Type()));
+}
+
+// Points the fixed handles at the scene's objects.
+template <class T> void Aim(T& selector, const TypedScene& scene)
+{
+    selector.m_record.hObject = scene.points[0]->GetHandle();
+}
+
+void Aim(gcDesiredString& selector, const TypedScene& scene)
+{
+    selector.m_record.hTable = cHandleT<gcStringTable>(scene.table);
+}
+
+void Aim(gcDesiredUIWidget& selector, const TypedScene& scene)
+{
+    selector.m_record.hDialog = cHandleT<gcUIDialog>(scene.spawnable);
+}
+
+template <class T> void ExerciseTyped(const T& selector, const Scene& scene, const TypedScene& typed, uint8_t variables)
+{
+    Check(selector.GetObject(false) == nullptr || selector.GetRelationship() != nullptr);
+    {
+        TypedRun run(typed, variables);
+        for (bool validate : {false, true}) {
+            cBase* object = selector.GetObject(validate);
+            Check(object == nullptr || object->IsA(selector.GetDesiredType()));
+        }
+        AskRecord(selector);
+        cObject* out[2] = {};
+        Check(selector.GetRelationships(cHandleT<gcEnumeration>(scene.list), 2, out) == 0);
+    }
+    Guarded([&](char* buffer, int size) { selector.GetText(buffer, size); });
+    int visits = 0;
+    const_cast<T&>(selector).VisitReferences(0x2000, nullptr, CountVisit, &visits, 1);
+    Check(visits >= 1);
+}
+
+// Reads (an older holder's inline form, for the string selector with mode bit 2), exercises,
+// copies and deletes a selector of class T.
+template <class T>
+void TypedSelector(cMemPool* pool, const Scene& scene, const TypedScene& typed, uint8_t mode, uint8_t variables)
+{
+    auto* selector = static_cast<T*>(T::New(pool, nullptr));
+    Check(selector != nullptr);
+    if ((mode & 8) != 0) {
+        selector->SetRelationship(static_cast<fRelationship*>(fRelationship::New(pool, selector)));
+    }
+    cFile file;
+    Check(file.Open("/Selectors/record.dat"));
+    if constexpr (std::is_same_v<T, gcDesiredString>) {
+        if ((mode & 4) != 0) {
+            cReadBlock holder(file, 3);
+            selector->ReadHandle(holder, 3);
+        } else {
+            selector->Read(file, pool);
+        }
+    } else {
+        selector->Read(file, pool);
+    }
+    Check(file.GetCurrentPos() <= file.GetSize());
+    file.Close(false);
+    if ((mode & 0x80) != 0) {
+        Aim(*selector, typed);
+    }
+    ExerciseTyped(*selector, scene, typed, variables);
+    auto* copy = static_cast<T*>(selector->Copy(pool, nullptr));
+    Check(copy != nullptr);
+    Check((copy->GetRelationship() == nullptr) == (selector->GetRelationship() == nullptr));
+    ExerciseTyped(*copy, scene, typed, variables);
+    auto* assigned = static_cast<T*>(T::New(pool, nullptr));
+    Check(assigned != nullptr);
+    *assigned = *copy;
+    const T& same = *assigned;
+    *assigned = same;
+    delete copy;
+    ExerciseTyped(*assigned, scene, typed, variables);
+    delete assigned;
+    delete selector;
+}
+
+void TypedSelectors(cMemPool* pool, const Scene& scene, uint8_t mode, uint8_t variables, uint8_t pick)
+{
+    // The relationship objects relate to the scene's table when they relate to the list.
+    const TypedScene typed(pool);
+    if ((mode & 32) != 0) {
+        fRelationship::s_target = typed.table;
+    }
+    switch (pick % 15) {
+    case 0:
+        TypedSelector<gcDesiredPath>(pool, scene, typed, mode, variables);
+        break;
+    case 1:
+        TypedSelector<gcDesiredPoint>(pool, scene, typed, mode, variables);
+        break;
+    case 2:
+        TypedSelector<gcDesiredSoundData>(pool, scene, typed, mode, variables);
+        break;
+    case 3:
+        TypedSelector<gcDesiredSprite>(pool, scene, typed, mode, variables);
+        break;
+    case 4:
+        TypedSelector<gcDesiredStringTable>(pool, scene, typed, mode, variables);
+        break;
+    case 5:
+        TypedSelector<gcDesiredTableTemplate>(pool, scene, typed, mode, variables);
+        break;
+    case 6:
+        TypedSelector<gcDesiredTimer>(pool, scene, typed, mode, variables);
+        break;
+    case 7:
+        TypedSelector<gcDesiredTrigger>(pool, scene, typed, mode, variables);
+        break;
+    case 8:
+        TypedSelector<gcDesiredSkin>(pool, scene, typed, mode, variables);
+        break;
+    case 9:
+        TypedSelector<gcDesiredPortal>(pool, scene, typed, mode, variables);
+        break;
+    case 10:
+        TypedSelector<gcDesiredCustomAnimation>(pool, scene, typed, mode, variables);
+        break;
+    case 11:
+        TypedSelector<gcDesiredCustomAttack>(pool, scene, typed, mode, variables);
+        break;
+    case 12:
+        TypedSelector<gcDesiredUIDialog>(pool, scene, typed, mode, variables);
+        break;
+    case 13:
+        TypedSelector<gcDesiredString>(pool, scene, typed, mode, variables);
+        break;
+    default:
+        TypedSelector<gcDesiredUIWidget>(pool, scene, typed, mode, variables);
+        break;
+    }
+}
+
 void Selectors(uint8_t mode, uint8_t variables, const uint8_t* data, size_t size)
 {
     static FuzzDisc disc("selectors");
     static cDynamicMemPool pool("SelectorFuzz", 0x200000, 0);
+    // The typed family takes its class from the first byte.
+    const bool typed = (mode & 0x50) == 0x50;
+    uint8_t pick = 0;
+    if (typed && size > 0) {
+        pick = data[0];
+        ++data;
+        --size;
+    }
     std::FILE* out = disc.Create("/Selectors/record.dat");
     if (out == nullptr) {
         return;
@@ -558,36 +880,40 @@ void Selectors(uint8_t mode, uint8_t variables, const uint8_t* data, size_t size
     pool.SetOwner(factory);
     Scene scene;
     // Only the entity selector reads the map.
-    MakeScene(factory, &pool, (mode & 19) == 19, (mode & 32) != 0, scene);
-    if ((mode & 0xC0) == 0xC0) {
+    MakeScene(factory, &pool, (mode & 0x53) == 19, (mode & 32) != 0, scene);
+    if ((mode & 0xD0) == 0xC0) {
         gcNetGame::s_nFlags = gcNetGame::kFlagActive;
         gcNetGame::s_nServerClientId = 1;
         scene.entities[0]->SetNetClientId(2);
     }
 
-    switch ((mode & 3) | ((mode & 64) != 0 ? 4 : 0)) {
-    case 0:
-    case 2:
-        Selector<gcDesiredEnumeration>(&pool, scene, mode, variables);
-        break;
-    case 1:
-        EntrySelector(&pool, scene, mode, variables);
-        break;
-    case 3:
-        Selector<gcDesiredEntity>(&pool, scene, mode, variables);
-        break;
-    case 4:
-        Selector<gcDesiredEntityTemplate>(&pool, scene, mode, variables);
-        break;
-    case 5:
-        CameraSelector(&pool, scene, mode, variables);
-        break;
-    case 6:
-        FindAttached(&pool, scene, mode, variables);
-        break;
-    default:
-        CameraMode(&pool, scene, mode, variables);
-        break;
+    if (typed) {
+        TypedSelectors(&pool, scene, mode, variables, pick);
+    } else {
+        switch ((mode & 3) | ((mode & 64) != 0 ? 4 : 0)) {
+        case 0:
+        case 2:
+            Selector<gcDesiredEnumeration>(&pool, scene, mode, variables);
+            break;
+        case 1:
+            EntrySelector(&pool, scene, mode, variables);
+            break;
+        case 3:
+            Selector<gcDesiredEntity>(&pool, scene, mode, variables);
+            break;
+        case 4:
+            Selector<gcDesiredEntityTemplate>(&pool, scene, mode, variables);
+            break;
+        case 5:
+            CameraSelector(&pool, scene, mode, variables);
+            break;
+        case 6:
+            FindAttached(&pool, scene, mode, variables);
+            break;
+        default:
+            CameraMode(&pool, scene, mode, variables);
+            break;
+        }
     }
 
     DropScene(scene);
@@ -602,6 +928,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fSelectorFactory::Type();
     fRelationship::Type();
+    fWidget::Type();
     const FuzzInput scope;
     if (size < 2 || size > 0x10000) {
         return 0;

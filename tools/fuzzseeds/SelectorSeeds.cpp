@@ -2,7 +2,8 @@
 // relationship object, entry selectors of every accepted version with offsets, enumeration selectors
 // and entity selectors of every primary family, naming the target's prepared enumerations (0x171:1
 // to 5); entity-template selectors with and without an entity selector, camera selectors of each
-// kind, attached-entity walks in each mode, direction and filter, and camera-mode statements.
+// kind, attached-entity walks in each mode, direction and filter, and camera-mode statements; then the
+// typed, string and UI selectors, each class with its records and resolutions.
 
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 #include "tools/testsupport/ChunkFileWriter.h"
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,10 @@ enum Mode : uint8_t
     kFindAttached = 66,
     kCameraMode = 67,
     kNetwork = 128,
+    // The typed, string and UI selectors: the second set with bit 4, the class from the file's first byte;
+    // bit 7 then aims the fixed handles at the scene's objects.
+    kTyped = 80,
+    kAimHandles = 128,
 };
 
 constexpr int16_t kEnumerationId = 171;
@@ -243,6 +249,79 @@ void CameraMode(ChunkFileWriter& w, int32_t kind, bool blend, float seconds, uin
     w.EndBlock();
 }
 
+// The typed family's class picks (the first byte of the file).
+enum TypedPick : uint8_t
+{
+    kPickPath = 0,
+    kPickTimer = 6,
+    kPickTrigger = 7,
+    kPickDialog = 12,
+    kPickString = 13,
+    kPickWidget = 14,
+};
+
+// The version each typed member reads, by pick.
+constexpr uint32_t kTypedVersions[12] = {1, 1, 1, 1, 1, 1, 2, 2, 2, 1, 2, 2};
+
+void TypedSelector(ChunkFileWriter& w, uint8_t pick, uint32_t version, uint32_t primary, int32_t relationship = -1)
+{
+    w.U8(pick);
+    w.BeginBlock(version);
+    Base(w, relationship);
+    w.BeginBlock(3);
+    w.U32(primary);
+    Ref(w, primary == 7 ? 1 : 0);
+    w.EndBlock();
+    w.EndBlock();
+}
+
+void StringSelector(ChunkFileWriter& w, uint32_t primary, uint32_t stringId, bool offset, float offsetValue,
+                    int32_t relationship = -1)
+{
+    w.U8(kPickString);
+    w.BeginBlock(1);
+    Base(w, relationship);
+    w.BeginBlock(1);
+    w.U32(primary);
+    Ref(w, 0);
+    w.U32(stringId);
+    w.EndBlock();
+    w.BeginBlock(1);
+    if (offset) {
+        Number(w, offsetValue);
+    } else {
+        w.NoObject();
+    }
+    w.EndBlock();
+    w.EndBlock();
+}
+
+// An older holder's block with the table, the string id and the offset inline.
+void InlineString(ChunkFileWriter& w, uint32_t stringId, float offsetValue)
+{
+    w.U8(kPickString);
+    w.BeginBlock(2);
+    Ref(w, 0);
+    w.U32(stringId);
+    w.BeginBlock(1);
+    Number(w, offsetValue);
+    w.EndBlock();
+    w.EndBlock();
+}
+
+void WidgetSelector(ChunkFileWriter& w, uint32_t primary, uint32_t widgetId, int32_t relationship = -1)
+{
+    w.U8(kPickWidget);
+    w.BeginBlock(1);
+    Base(w, relationship);
+    w.BeginBlock(1);
+    w.U32(primary);
+    Ref(w, primary == 7 ? 2 : 0);
+    w.U32(widgetId);
+    w.EndBlock();
+    w.EndBlock();
+}
+
 bool WriteSelectorSeeds(const std::filesystem::path& root)
 {
     const std::filesystem::path folder = root / "SelectorFuzz";
@@ -407,6 +486,47 @@ bool WriteSelectorSeeds(const std::filesystem::path& root)
     seed("mode_flag5.bin", kCameraMode | kTwice, 0, [](ChunkFileWriter& w) { CameraMode(w, 3, true, 1e10f, 5); });
     seed("mode_current.bin", kCameraMode, 0, [](ChunkFileWriter& w) { CameraMode(w, 6, false, 0.0f, 0); });
     seed("mode_v2.bin", kCameraMode, 0, [](ChunkFileWriter& w) { CameraMode(w, 1, true, 1.0f, 0, 2); });
+
+    // The typed members by their own versions (and one refused), event kinds and the fixed object.
+    for (uint8_t pick = 0; pick < 12; ++pick) {
+        const std::string name = "typed_" + std::to_string(pick);
+        seed(name + ".bin", kTyped | kAimHandles, 0,
+             [&](ChunkFileWriter& w) { TypedSelector(w, pick, kTypedVersions[pick], 7); });
+        seed(name + "_initiator.bin", kTyped, 0,
+             [&](ChunkFileWriter& w) { TypedSelector(w, pick, kTypedVersions[pick], 1); });
+    }
+    seed("typed_timer_v1.bin", kTyped, 0, [](ChunkFileWriter& w) { TypedSelector(w, kPickTimer, 1, 1); });
+    seed("typed_trigger_temp.bin", kTyped, 0, [](ChunkFileWriter& w) { TypedSelector(w, kPickTrigger, 2, 14); });
+    seed("typed_path_relationship.bin", kTyped | kHeldRelationship, 0,
+         [](ChunkFileWriter& w) { TypedSelector(w, kPickPath, 1, 7, kRelationshipId); });
+    seed("dialog_initiator.bin", kTyped, 0, [](ChunkFileWriter& w) { TypedSelector(w, kPickDialog, 1, 1); });
+    seed("dialog_handle.bin", kTyped | kAimHandles, 0, [](ChunkFileWriter& w) { TypedSelector(w, kPickDialog, 1, 7); });
+
+    // Strings: fixed with offsets (in range, past the table, not a number), event tables and strings,
+    // a relationship to the table, an older holder's inline record.
+    seed("string_fixed.bin", kTyped | kAimHandles, 0,
+         [](ChunkFileWriter& w) { StringSelector(w, 7, 0x10000, true, 1.0f); });
+    seed("string_fixed_past.bin", kTyped | kAimHandles, 0,
+         [](ChunkFileWriter& w) { StringSelector(w, 7, 0x20001, true, 1e20f); });
+    seed("string_fixed_nan.bin", kTyped | kAimHandles, 0,
+         [](ChunkFileWriter& w) { StringSelector(w, 7, 0x40003, true, std::numeric_limits<float>::quiet_NaN()); });
+    seed("string_table_object.bin", kTyped, 0, [](ChunkFileWriter& w) { StringSelector(w, 2, 0, true, 3.0f); });
+    seed("string_object.bin", kTyped, 0, [](ChunkFileWriter& w) { StringSelector(w, 4, 0, true, -2.0f); });
+    seed("string_relationship.bin", kTyped | kHeldRelationship | kRelateToList, 0,
+         [](ChunkFileWriter& w) { StringSelector(w, 7, 0x10000, true, 1.0f, kRelationshipId); });
+    seed("string_inline.bin", kTyped | kTwice | kAimHandles, 0,
+         [](ChunkFileWriter& w) { InlineString(w, 0x20001, -1.0f); });
+
+    // Widgets: the fixed widget of the spawnable dialog, the focused control, the control under the
+    // pointer, event widgets and dialogs, a widget gone.
+    seed("widget_fixed.bin", kTyped | kAimHandles, 0, [](ChunkFileWriter& w) { WidgetSelector(w, 7, 0x10000); });
+    seed("widget_gone.bin", kTyped | kAimHandles, 0, [](ChunkFileWriter& w) { WidgetSelector(w, 7, 0x7FFF0002); });
+    seed("widget_focused.bin", kTyped, 0, [](ChunkFileWriter& w) { WidgetSelector(w, 9, 0); });
+    seed("widget_mouse_over.bin", kTyped, 0, [](ChunkFileWriter& w) { WidgetSelector(w, 13, 0); });
+    seed("widget_participant.bin", kTyped, 0, [](ChunkFileWriter& w) { WidgetSelector(w, 3, 0); });
+    seed("widget_iterator_dialog.bin", kTyped, 0, [](ChunkFileWriter& w) { WidgetSelector(w, 5, 0); });
+    seed("widget_temp.bin", kTyped | kHeldRelationship, 0,
+         [](ChunkFileWriter& w) { WidgetSelector(w, 10, 0, kRelationshipId); });
     return ok;
 }
 

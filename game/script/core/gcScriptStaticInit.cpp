@@ -22,6 +22,9 @@
 #include "game/script/selectors/gcDesiredEnumeration.h"
 #include "game/script/selectors/gcDesiredEnumerationEntry.h"
 #include "game/script/selectors/gcDesiredEventParams.h"
+#include "game/script/selectors/gcDesiredObjectT.h"
+#include "game/script/selectors/gcDesiredString.h"
+#include "game/script/selectors/gcDesiredUIWidget.h"
 #include "game/script/statements/gcDoCameraMode.h"
 #include "game/script/statements/gcDoEntityFindAttachedBase.h"
 #include "game/script/statements/gcDoEvaluation.h"
@@ -85,6 +88,21 @@ static void gcRegisterScriptSelectorTypes()
     gcDesiredEventParams::Type();
     gcDesiredEntityTemplate::Type();
     gcDesiredCamera::Type();
+    gcDesiredPath::Type();
+    gcDesiredPoint::Type();
+    gcDesiredSoundData::Type();
+    gcDesiredSprite::Type();
+    gcDesiredStringTable::Type();
+    gcDesiredTableTemplate::Type();
+    gcDesiredTimer::Type();
+    gcDesiredTrigger::Type();
+    gcDesiredSkin::Type();
+    gcDesiredPortal::Type();
+    gcDesiredCustomAnimation::Type();
+    gcDesiredCustomAttack::Type();
+    gcDesiredUIDialog::Type();
+    gcDesiredString::Type();
+    gcDesiredUIWidget::Type();
 }
 
 void gcScriptStaticInit()

@@ -16,4 +16,4 @@ if [ ! -f "$disc/CONTENTS.txt" ] || [ "$writer" -nt "$disc/CONTENTS.txt" ]; then
     rm -rf "$disc"
     "$writer" "$disc"
 fi
-exec "$build/game/core/snowvale" "$@"
+exec "$build/app/snowvale" "$@"

@@ -4,6 +4,7 @@
 #include "platform/os/StandInRecord.h"
 
 unsigned int gcNetGame::s_nFlags = 0;
+int gcNetGame::s_nServerClientId = 0;
 
 bool gcNetGame::AreClientsInSync()
 {

@@ -46,6 +46,9 @@ public:
     static nwConnection* GetClientConnection();
     // The session flags (eFlags).
     static unsigned int s_nFlags;
+    // This machine's client id: 0 on the host and offline; on a client -1 until the host assigns
+    // one. Entities owned by this machine carry it.
+    static int s_nServerClientId;
 
     // ---- The game loop's start and end of the session ----
     // Applies the network command-line options. Until the session is built this only notes the

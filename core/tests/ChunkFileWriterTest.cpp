@@ -1,6 +1,7 @@
 // The fixture writer must produce the data-file format byte for byte: the readers' tests rely on it.
 
 #include "tools/testsupport/ChunkFileWriter.h"
+#include "tools/testsupport/StaticModelWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -75,4 +76,39 @@ TEST(ChunkFileWriter, NameRecordCutsTo19CharactersAndCarriesTheHash)
     EXPECT_EQ(d[second + 4 + 19], 0);
     EXPECT_EQ((d[second + 24] << 8) | d[second + 25], 19);
     EXPECT_EQ(ChunkFileWriter::NameHash("\x80"), static_cast<uint16_t>(-128 * 7));
+}
+
+TEST(ChunkFileWriter, ReferencesCarryTheirObjectsDataExceptInsideIt)
+{
+    ChunkFileWriter w;
+    w.BeginFile(true); // packed: no names
+    snowtools::RefData ref;
+    ref.typeId = 12;
+    ref.high = 0x11111111u;
+    ref.low = 0x22222222u;
+    ref.memorySize = 0x400;
+    ref.data = [&ref](ChunkFileWriter& data) {
+        data.U8(0xAB);
+        snowtools::WriteRef(data, ref); // a reference back: names the object only
+    };
+    const std::size_t first = w.Position();
+    snowtools::WriteRef(w, ref);
+    snowtools::WriteRef(w, ref);
+    const auto& d = w.Data();
+    // Type id and version, GUID, memory size, load flag, then the data with the reference back inside it.
+    const auto expectReference = [&d](std::size_t at, uint32_t memory, uint8_t load) {
+        EXPECT_EQ(WordAt(d, at), 0x000C0001u) << at;
+        EXPECT_EQ(WordAt(d, at + 4), 0x11111111u) << at;
+        EXPECT_EQ(WordAt(d, at + 8), 0x22222222u) << at;
+        EXPECT_EQ(WordAt(d, at + 12), memory) << at;
+        EXPECT_EQ(d[at + 16], load) << at;
+    };
+    constexpr std::size_t kRecord = 17;
+    ASSERT_EQ(d.size(), first + 2 * (2 * kRecord + 1));
+    expectReference(first, 0x400, 1);
+    EXPECT_EQ(d[first + kRecord], 0xAB);
+    expectReference(first + kRecord + 1, 0, 0);
+    // Every reference that loads the object carries its data: a reader that has it already passes over it.
+    expectReference(first + 2 * kRecord + 1, 0x400, 1);
+    EXPECT_EQ(d[first + 3 * kRecord + 1], 0xAB);
 }

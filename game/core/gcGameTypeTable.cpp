@@ -28,10 +28,15 @@
 #include "game/script/definitions/gcFunction.h"
 #include "game/script/definitions/gcNamedSet.h"
 #include "game/script/definitions/gcVariable.h"
+#include "game/script/selectors/gcDesiredCamera.h"
 #include "game/script/selectors/gcDesiredEntity.h"
+#include "game/script/selectors/gcDesiredEntityTemplate.h"
 #include "game/script/selectors/gcDesiredEnumeration.h"
 #include "game/script/selectors/gcDesiredEnumerationEntry.h"
 #include "game/script/selectors/gcDesiredEventParams.h"
+#include "game/script/selectors/gcDesiredObjectT.h"
+#include "game/script/selectors/gcDesiredString.h"
+#include "game/script/selectors/gcDesiredUIWidget.h"
 #include "game/script/statements/gcDoEvaluation.h"
 #include "game/script/statements/gcDoSetValue.h"
 #include "game/script/statements/gcDoSwitch.h"
@@ -43,7 +48,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     // under cBase (1)
     {356, 1, nullptr, nullptr, 0, false, nullptr, "gcCinematicEvent"},
     {361, 1, nullptr, nullptr, 0, false, nullptr, "gcCinematicInstance"},
-    {166, 1, nullptr, nullptr, 0, false, nullptr, "gcDesiredCamera"},
+    {166, 1, nullptr, nullptr, 0, false, &gcDesiredCamera::GetNewFunc, "gcDesiredCamera"},
     {421, 1, nullptr, nullptr, 0, false, &gcDesiredEnumerationEntry::GetNewFunc, "gcDesiredEnumerationEntry"},
     {339, 1, nullptr, nullptr, 0, false, &gcDesiredEventParams::GetNewFunc, "gcDesiredEventParams"},
     {300, 1, nullptr, nullptr, 0, true, nullptr, "gcDesiredObject"},
@@ -142,24 +147,24 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {177, 173, nullptr, nullptr, 0, false, nullptr, "gcEntityAnimationConfigSet"},
     {327, 173, nullptr, nullptr, 0, false, nullptr, "gcEntityAttackSet"},
     // under gcDesiredObject (300)
-    {511, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredCustomAnimation"},
-    {463, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredCustomAttack"},
+    {511, 300, nullptr, nullptr, 0, false, &gcDesiredCustomAnimation::GetNewFunc, "gcDesiredCustomAnimation"},
+    {463, 300, nullptr, nullptr, 0, false, &gcDesiredCustomAttack::GetNewFunc, "gcDesiredCustomAttack"},
     {301, 300, nullptr, nullptr, 0, false, &gcDesiredEntity::GetNewFunc, "gcDesiredEntity"},
-    {422, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredEntityTemplate"},
+    {422, 300, nullptr, nullptr, 0, false, &gcDesiredEntityTemplate::GetNewFunc, "gcDesiredEntityTemplate"},
     {705, 300, nullptr, nullptr, 0, false, &gcDesiredEnumeration::GetNewFunc, "gcDesiredEnumeration"},
-    {319, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredPath"},
-    {333, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredPoint"},
-    {508, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredSoundData"},
-    {366, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredSprite"},
-    {464, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredStringTable"},
-    {533, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredString"},
-    {235, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredTableTemplate"},
-    {303, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredTimer"},
-    {302, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredTrigger"},
-    {365, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredUIDialog"},
-    {489, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredUIWidget"},
-    {530, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredSkin"},
-    {549, 300, nullptr, nullptr, 0, false, nullptr, "gcDesiredPortal"},
+    {319, 300, nullptr, nullptr, 0, false, &gcDesiredPath::GetNewFunc, "gcDesiredPath"},
+    {333, 300, nullptr, nullptr, 0, false, &gcDesiredPoint::GetNewFunc, "gcDesiredPoint"},
+    {508, 300, nullptr, nullptr, 0, false, &gcDesiredSoundData::GetNewFunc, "gcDesiredSoundData"},
+    {366, 300, nullptr, nullptr, 0, false, &gcDesiredSprite::GetNewFunc, "gcDesiredSprite"},
+    {464, 300, nullptr, nullptr, 0, false, &gcDesiredStringTable::GetNewFunc, "gcDesiredStringTable"},
+    {533, 300, nullptr, nullptr, 0, false, &gcDesiredString::GetNewFunc, "gcDesiredString"},
+    {235, 300, nullptr, nullptr, 0, false, &gcDesiredTableTemplate::GetNewFunc, "gcDesiredTableTemplate"},
+    {303, 300, nullptr, nullptr, 0, false, &gcDesiredTimer::GetNewFunc, "gcDesiredTimer"},
+    {302, 300, nullptr, nullptr, 0, false, &gcDesiredTrigger::GetNewFunc, "gcDesiredTrigger"},
+    {365, 300, nullptr, nullptr, 0, false, &gcDesiredUIDialog::GetNewFunc, "gcDesiredUIDialog"},
+    {489, 300, nullptr, nullptr, 0, false, &gcDesiredUIWidget::GetNewFunc, "gcDesiredUIWidget"},
+    {530, 300, nullptr, nullptr, 0, false, &gcDesiredSkin::GetNewFunc, "gcDesiredSkin"},
+    {549, 300, nullptr, nullptr, 0, false, &gcDesiredPortal::GetNewFunc, "gcDesiredPortal"},
     // under gcStringValue (368)
     {587, 368, nullptr, nullptr, 0, false, nullptr, "gcEventString"},
     {234, 368, nullptr, nullptr, 0, false, nullptr, "gcFormatString"},

@@ -303,8 +303,8 @@ public:
     void HandleCinematicSkip();
     // Drives the map's region, cinematic and object loads until none is pending.
     void WaitForBackgroundLoad();
-    // Told at the start of every map draw, skipped or not (host programs count frames with it);
-    // null by default.
+    // Told at the end of every map draw, skipped or not (host programs count frames and look at what
+    // was drawn with it); null by default.
     static void (*s_pOnFrameDrawn)(gcMap* map);
 
     // ---- Dynamically loaded objects: single objects loaded into the map's pool while it runs,

@@ -55,11 +55,11 @@ bool SkipPressed()
 
 void gcMap::Draw()
 {
-    if (s_pOnFrameDrawn) {
-        s_pOnFrameDrawn(this);
-    }
     if ((m_nStateFlags & kSkipNextDraw) != 0) {
         m_nStateFlags &= ~kSkipNextDraw;
+        if (s_pOnFrameDrawn) {
+            s_pOnFrameDrawn(this);
+        }
         return;
     }
 
@@ -96,6 +96,9 @@ void gcMap::Draw()
     eVideo::SetFogInfo(nullptr);
     gcViewport::Draw();
     eVideo::EndFrame();
+    if (s_pOnFrameDrawn) {
+        s_pOnFrameDrawn(this);
+    }
 }
 
 void gcMap::HandleCinematicSkip()

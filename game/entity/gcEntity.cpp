@@ -1,8 +1,11 @@
 #include "game/entity/gcEntity.h"
 
 #include "core/memory/cMemPool.h"
+#include "game/core/gcMap.h"
 #include "game/entity/gcEntityTemplate.h"
+#include "game/entity/gcPlayer.h"
 #include "game/script/definitions/gcEnumeration.h"
+#include "net/gcNetGame.h"
 #include "platform/os/StandInRecord.h"
 
 // Registered with the values of its row in the game's type table; not creatable from data yet.
@@ -25,10 +28,22 @@ gcEntity::gcEntity(cBase* owner) : cObject(owner)
 
 gcEntity::~gcEntity()
 {
-    // Attached entities would keep a dangling parent.
+    // Attached entities would keep a dangling parent, the parent and the ring a dangling link: the
+    // ring closes over the gap, and a parent whose first child this was takes the next one.
+    gcEntity* next = m_pNextSibling != this ? m_pNextSibling : nullptr;
+    gcEntity* prev = m_pPrevSibling != this ? m_pPrevSibling : nullptr;
     for (gcEntity* e = m_pNextLive; e != this; e = e->m_pNextLive) {
         if (e->m_pParent == this) {
             e->m_pParent = nullptr;
+        }
+        if (e->m_pFirstChild == this) {
+            e->m_pFirstChild = next;
+        }
+        if (e->m_pNextSibling == this) {
+            e->m_pNextSibling = next;
+        }
+        if (e->m_pPrevSibling == this) {
+            e->m_pPrevSibling = prev;
         }
     }
     if (m_pNextLive == this) {
@@ -222,4 +237,70 @@ bool gcEntity::HasCategory(const EntryRef& entry) const
 {
     const gcEntityTemplate* tmpl = GetEntityTemplate();
     return tmpl != nullptr && tmpl->HasCategory(entry);
+}
+
+bool gcEntity::HasAnyCategory(int count, const EntryRef* categories) const
+{
+    const gcEntityTemplate* tmpl = GetEntityTemplate();
+    if (tmpl == nullptr || count <= 0) {
+        return false;
+    }
+    const int n = tmpl->m_categories.GetSize();
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < count; ++j) {
+            if (tmpl->m_categories[i] == categories[j]) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool gcEntity::HasAllCategories(int count, const EntryRef* categories) const
+{
+    const gcEntityTemplate* tmpl = GetEntityTemplate();
+    if (tmpl == nullptr || count <= 0) {
+        return false;
+    }
+    const int n = tmpl->m_categories.GetSize();
+    int matched = 0;
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < count; ++j) {
+            if (tmpl->m_categories[i] == categories[j]) {
+                if (++matched == count) {
+                    return true;
+                }
+                break;
+            }
+        }
+    }
+    return false;
+}
+
+gcPlayer* gcEntity::GetPlayer() const
+{
+    for (const gcEntity* e = this; e != nullptr; e = e->m_pParent) {
+        if (e->m_nPlayerIndex >= 0) {
+            return gcPlayer::Get(e->m_nPlayerIndex);
+        }
+    }
+    return nullptr;
+}
+
+bool gcEntity::IsLocallyControlled() const
+{
+    if ((gcNetGame::s_nFlags & gcNetGame::kFlagActive) == 0) {
+        return true;
+    }
+    if ((m_nFlags & (kFlagLocalOnly | kFlagSimulatedEverywhere)) != 0) {
+        return true;
+    }
+    // While a full-screen cinematic shows, entities nobody owns play here.
+    constexpr unsigned int kFullScreenCinematic = gcMap::kCinematicFullScreen | gcMap::kFullScreenCinematicShowing;
+    const gcMap* map = gcMap::Get();
+    if (map != nullptr && (map->GetStateFlags() & kFullScreenCinematic) == kFullScreenCinematic &&
+        m_nNetClientId == 0) {
+        return true;
+    }
+    return m_nNetClientId == gcNetGame::s_nServerClientId;
 }

@@ -15,6 +15,7 @@ class cMemPool;
 class gcEntityTemplate;
 class gcEnumeration;
 class gcEnumerationEntry;
+class gcPlayer;
 class gcReplicationVisitor;
 class gcTrigger;
 struct gcEventParams;
@@ -31,6 +32,8 @@ public:
         kFlagActive = 0x1,
         kFlagDestroyed = 0x4,
         kFlagDynamic = 0x80, // spawned from a template at run time
+        kFlagSimulatedEverywhere = 0x4000,
+        kFlagLocalOnly = 0x10000,
     };
 
     // Which state machines of the entity's primary controller receive a message.
@@ -43,7 +46,7 @@ public:
     };
 
     explicit gcEntity(cBase* owner);
-    // Leaves the live list; attached entities lose their parent.
+    // Leaves the live list and its ring of siblings; attached entities lose their parent.
     ~gcEntity() override;
     // cBase: the player index; identity, attachment and world stay.
     void AssignCopy(const cBase* source) override;
@@ -83,6 +86,29 @@ public:
     // The entity this one is attached to, or null.
     gcEntity* GetParent() const { return m_pParent; }
     void SetParent(gcEntity* parent) { m_pParent = parent; }
+    // The entities attached to one parent form a ring through their sibling links; the parent
+    // names one of them as its first child. Set by hand until entities attach themselves.
+    gcEntity* GetFirstChild() const { return m_pFirstChild; }
+    gcEntity* GetNextSibling() const { return m_pNextSibling; }
+    gcEntity* GetPrevSibling() const { return m_pPrevSibling; }
+    void SetFirstChild(gcEntity* child) { m_pFirstChild = child; }
+    void SetSiblings(gcEntity* next, gcEntity* prev)
+    {
+        m_pNextSibling = next;
+        m_pPrevSibling = prev;
+    }
+    // The player slot of the entity, or of the nearest entity up its parents that has one; null
+    // when none has one or its number is 8 or more.
+    gcPlayer* GetPlayer() const;
+
+    // Whether this machine controls the entity: always offline; in a network game when the entity
+    // is local-only or simulated everywhere, when a full-screen cinematic shows and nobody owns it,
+    // or when this machine owns it.
+    bool IsLocallyControlled() const;
+    // The network client that owns the entity (0 the host). For now only stored: telling the
+    // peers and passing it to the children grow with the network session.
+    int GetNetClientId() const { return m_nNetClientId; }
+    void SetNetClientId(int id) { m_nNetClientId = static_cast<signed char>(id); }
 
     // The entity recorded as this one's originator (by handle; null records none).
     void SetOriginator(gcEntity* originator);
@@ -110,6 +136,12 @@ public:
     int GetRelationships(cHandleT<gcEnumeration> enumeration, int nMax, cObject** out) const;
     // Whether the template lists the category entry; false without a template.
     bool HasCategory(const EntryRef& entry) const;
+    // Whether the template lists any of the count categories; false for none or without a template.
+    bool HasAnyCategory(int count, const EntryRef* categories) const;
+    // Whether as many of the template's categories as count equal one of the listed ones (a
+    // template entry counts once per entry, so duplicates count twice); false for none or without a
+    // template.
+    bool HasAllCategories(int count, const EntryRef* categories) const;
     // The entity's own relationships: per set of the template, one handle per entry; an entry that
     // does not resolve leaves the template's in force.
     cArray<cArray<cHandle>>& GetRelationshipTable() { return m_relationships; }
@@ -147,7 +179,11 @@ public:
 private:
     unsigned int m_nFlags = 0;
     signed char m_nPlayerIndex = -1;
+    signed char m_nNetClientId = 0;
     gcEntity* m_pParent = nullptr;
+    gcEntity* m_pFirstChild = nullptr;
+    gcEntity* m_pNextSibling = nullptr;
+    gcEntity* m_pPrevSibling = nullptr;
     eWorld* m_pWorld = nullptr;
     cHandle m_hTemplate;
     cHandleT<gcEntity> m_hOriginator;

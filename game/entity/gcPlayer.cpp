@@ -1,5 +1,6 @@
 #include "game/entity/gcPlayer.h"
 
+#include "game/ui/gcViewport.h"
 #include "platform/os/StandInRecord.h"
 
 int gcPlayer::s_nDefaultController = 0;
@@ -14,6 +15,14 @@ gcPlayer* gcPlayer::Get(int n)
         return nullptr;
     }
     return &s_players[n];
+}
+
+gcCamera* gcPlayer::GetCamera() const
+{
+    if (m_nViewport < 0 || m_nViewport >= gcViewport::kNumViewports) {
+        return nullptr;
+    }
+    return &gcViewport::s_viewports[m_nViewport].m_gameCamera;
 }
 
 void gcPlayer::MemCardReplicate(gcReplicationVisitor&)

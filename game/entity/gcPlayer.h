@@ -1,10 +1,11 @@
 #pragma once
-// A player slot. For now the eight slots the game's static initialiser builds, with the controller
-// and entity of each; the player grows here later.
+// A player slot. For now the eight slots the game's static initialiser builds, with the controller,
+// entity and viewport of each; the player grows here later.
 
 #include "core/objects/cHandle.h"
 #include "core/system/cTimeValue.h"
 
+class gcCamera;
 class gcEntity;
 class gcReplicationVisitor;
 
@@ -37,6 +38,11 @@ public:
     void SetControllerId(int id) { m_nControllerId = id; }
     const cHandleT<gcEntity>& GetEntity() const { return m_entity; }
     void SetEntity(const cHandleT<gcEntity>& entity) { m_entity = entity; }
+    // The viewport (0 to 4) the player looks through; negative when none.
+    int GetViewport() const { return m_nViewport; }
+    void SetViewport(int viewport) { m_nViewport = viewport; }
+    // The gameplay camera of the player's viewport; null when the player has none.
+    gcCamera* GetCamera() const;
 
     // The eight slots.
     static gcPlayer* s_players;
@@ -46,6 +52,7 @@ public:
 private:
     int m_nControllerId = 0;
     cHandleT<gcEntity> m_entity;
+    int m_nViewport = -1;
 };
 
 // The player slots.

@@ -2,9 +2,16 @@
 
 #include "game/ui/gcUIDialog.h"
 
+gcUI* gcUI::s_pCurUI = nullptr;
+
 gcUI::gcUI(cBase* parent, unsigned int flags) : m_pParent(parent), m_flags(flags) {}
 
-gcUI::~gcUI() = default;
+gcUI::~gcUI()
+{
+    if (s_pCurUI == this) {
+        s_pCurUI = nullptr;
+    }
+}
 
 gcUIDialog* gcUI::OpenDialog(gcUIDialog* dialog, const gcDoUIShowDialog*, const cHandle&, const cHandle&, float, float,
                              float)
@@ -59,4 +66,19 @@ gcUIDialog* gcUI::GetPausingDialog() const
         }
     }
     return nullptr;
+}
+
+gcUIDialog* gcUI::GetActiveSpawnedDialog(const gcUIDialog* dialog)
+{
+    if (dialog == nullptr) {
+        return nullptr;
+    }
+    if (const gcUI* ui = s_pCurUI) {
+        for (int i = ui->m_nDialogs - 1; i >= 0; --i) {
+            if (ui->m_pDialogs[i]->m_hSpawnTemplate.Get() == dialog && ui->m_pDialogs[i] != dialog) {
+                return ui->m_pDialogs[i];
+            }
+        }
+    }
+    return const_cast<gcUIDialog*>(dialog);
 }

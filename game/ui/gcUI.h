@@ -1,7 +1,8 @@
 #pragma once
 // The per-viewport user-interface manager. For now the full-screen manager that the game's static
-// initialiser builds, with its stack of open dialogs and which of them has the focus or pauses the
-// game; widgets and drawing grow here later.
+// initialiser builds, with its stack of open dialogs, which of them has the focus or pauses the game,
+// the manager being served and the active copies of spawnable dialogs; widgets and drawing grow here
+// later.
 
 #include "core/objects/cHandle.h"
 
@@ -37,6 +38,14 @@ public:
     gcUIDialog* GetFocusedDialog() const;
     // The topmost open dialog that pauses the game; null when none.
     gcUIDialog* GetPausingDialog() const;
+
+    // The spawned copy of dialog that is active on the current manager: the topmost dialog of its
+    // stack made from dialog. dialog itself when there is no such copy or no current manager; null
+    // for null.
+    static gcUIDialog* GetActiveSpawnedDialog(const gcUIDialog* dialog);
+
+    // The manager of the viewport being served; null when none is.
+    static gcUI* s_pCurUI;
 
     // The interface drawn over the whole screen (loading screens, disc and system dialogs).
     static gcUI s_fullscreenUI;

@@ -1,5 +1,11 @@
 #include "game/ui/gcViewport.h"
 
+#include "engine/render/video/eVideo.h"
+#include "engine/world/camera/eCameraEffectMgr.h"
+#include "engine/world/scene/eStaticLight.h"
+#include "game/core/gcBackgroundLoader.h"
+#include "game/core/gcGame.h"
+#include "game/core/gcMap.h"
 #include "game/ui/gcUI.h"
 #include "platform/os/StandInRecord.h"
 
@@ -23,8 +29,19 @@ void gcViewport::ResetAll()
 {
     for (gcViewport& viewport : s_viewports) {
         viewport.m_bPaused = false;
+        viewport.m_gameCamera.Reset();
     }
     ++s_nResets;
+}
+
+gcViewport* gcViewport::Get(const gcEntity* entity)
+{
+    for (gcViewport& viewport : s_viewports) {
+        if (viewport.m_bActive && viewport.m_gameCamera.IsFollowing(entity)) {
+            return &viewport;
+        }
+    }
+    return nullptr;
 }
 
 void gcViewport::UpdateAll(cTimeValue time)
@@ -37,8 +54,25 @@ void gcViewport::UpdateAll(cTimeValue time)
 
 void gcViewport::Draw()
 {
+    // While a map runs, its sun's lens flare lies over each active view. While the loader thread makes a new map
+    // (the loading screen's frames), the current map is the loader's, and no view looks at it.
+    const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
+    const bool mapLoading = loader != nullptr && loader->IsRunning() && !loader->GetMapJob().IsNull();
+    const gcMap* map = mapLoading ? nullptr : gcMap::Get();
+    const eStaticSunLight* sun =
+        map != nullptr && (map->GetStateFlags() & gcMap::kRunning) != 0 ? map->m_sunLight.Get() : nullptr;
     for (gcViewport& viewport : s_viewports) {
         ++viewport.m_nDraws;
+        if (!viewport.m_bActive) {
+            continue;
+        }
+        eVideo::SetViewport(&viewport.m_camera.m_viewport);
+        eCamera ortho;
+        ortho.MakeOrtho(&viewport.m_camera);
+        eVideo::SetCamera(ortho);
+        if (sun != nullptr) {
+            sun->DrawLensFlare(map->GetWorld(), viewport.m_camera, ortho);
+        }
     }
     DrawMouse();
 }
@@ -51,8 +85,17 @@ gcUIDialog* gcViewport::GetPausingDialog() { return gcUI::s_fullscreenUI.GetPaus
 
 void gcViewport::AddToWorld(eWorld* world)
 {
+    const gcGame* game = gcGame::s_pGame;
+    const int effects = game != nullptr ? game->GetCameraEffects().GetSize() : 0;
     for (gcViewport& viewport : s_viewports) {
         viewport.m_pWorld = world;
+        eCamera& camera = viewport.m_camera;
+        camera.m_pWorld = world;
+        camera.m_pRoom = nullptr;
+        // The game's camera effects show in every view.
+        for (int i = 0; i < eCameraEffectMgr::kPermanentCount; ++i) {
+            camera.m_effects.m_permanent[i] = i < effects ? game->GetCameraEffects()[i] : cHandleT<eCameraEffect>();
+        }
     }
 }
 

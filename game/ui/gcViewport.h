@@ -1,14 +1,17 @@
 #pragma once
-// The game's five static viewports, each with its own interface. For now what the game loop and the
-// waiting loops use of them: initialisation, reset, the per-frame update and draw of all of them
-// (counted until cameras and interfaces draw) and the pausing dialog of their interfaces.
+// The game's five static viewports, each with its own interface and gameplay camera. For now what
+// the game loop and the waiting loops use of them: initialisation, reset, the per-frame update and
+// draw of all of them (counted until cameras and interfaces draw) and the pausing dialog of their
+// interfaces; and the viewport whose camera follows an entity.
 
 #include "core/system/cTimeValue.h"
 #include "engine/world/camera/eCamera.h"
+#include "game/cinematic/gcCamera.h"
 #include "math/mOCS.h"
 
 class cMemPool;
 class eWorld;
+class gcEntity;
 class gcReplicationVisitor;
 class gcUIDialog;
 
@@ -21,9 +24,12 @@ public:
     static void Initialize();
     // Resets every viewport's camera and split-screen configuration.
     static void ResetAll();
+    // The first active viewport whose camera's newest state follows entity; null when none.
+    static gcViewport* Get(const gcEntity* entity);
     // Updates every viewport and its interface.
     static void UpdateAll(cTimeValue time);
-    // Draws every viewport's interface and the full-screen interface, then the mouse pointer.
+    // Draws every viewport's interface (over each active view the running map's sun's lens flare) and the
+    // full-screen interface, then the mouse pointer.
     static void Draw();
     // Draws the controller and mouse pointers over the whole screen.
     static void DrawMouse();
@@ -38,7 +44,8 @@ public:
     int m_nDraws = 0;
 
     // ---- What the map asks of the viewports ----
-    // The viewports look into world from now on.
+    // The viewports look into world from now on: their cameras start in no room and show the game's
+    // camera effects.
     static void AddToWorld(eWorld* world);
     // Drops what the viewports hold from pool; they hold nothing of another object yet.
     static void OnMemPoolResetAll(const cMemPool* pool, unsigned int mask);
@@ -49,6 +56,9 @@ public:
     static void MemoryCardReplicateDynamic(gcReplicationVisitor& visitor);
     // The viewports' own state.
     static void MemCardReplicate(gcReplicationVisitor& visitor);
+
+    // The gameplay camera that script statements and selectors switch and name.
+    gcCamera m_gameCamera;
 
     // ---- What the map frame asks of the viewports ----
     // The camera the viewport looks through; the map culls the world for it.

@@ -880,11 +880,11 @@ void GXLoadLightObjImm(const GXLightObj* light, _GXLightID id)
 
 // ---- Textures and texture environment ----------------------------------------------------------
 
+// The texture object functions fill the object only: nothing reaches the processor, so they are neither counted
+// nor logged, and the background loader calls them while textures load.
 void GXInitTexObj(GXTexObj* obj, void* image, std::uint16_t width, std::uint16_t height, _GXTexFmt format,
                   _GXTexWrapMode wrapS, _GXTexWrapMode wrapT, GXBool mipmap)
 {
-    Record("GXInitTexObj", "%p, %p, %u, %u, %d, %d, %d, %u", static_cast<void*>(obj), image, width, height, format,
-           wrapS, wrapT, mipmap);
     std::memset(obj, 0, sizeof *obj);
     obj->image = image;
     obj->width = width;
@@ -900,8 +900,6 @@ void GXInitTexObj(GXTexObj* obj, void* image, std::uint16_t width, std::uint16_t
 void GXInitTexObjLOD(GXTexObj* obj, _GXTexFilter minFilter, _GXTexFilter magFilter, float minLod, float maxLod,
                      float lodBias, GXBool biasClamp, GXBool edgeLod, _GXAnisotropy maxAniso)
 {
-    Record("GXInitTexObjLOD", "%p, %d, %d, %g, %g, %g, %u, %u, %d", static_cast<void*>(obj), minFilter, magFilter,
-           minLod, maxLod, lodBias, biasClamp, edgeLod, maxAniso);
     obj->minFilter = minFilter;
     obj->magFilter = magFilter;
     obj->minLod = minLod;

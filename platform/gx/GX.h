@@ -743,8 +743,8 @@ void GXLoadLightObjImm(const GXLightObj* light, _GXLightID id);
 
 // ---- Textures and texture environment ----------------------------------------------------------
 
-// Fills a texture object with everything as given. The recorder samples the uncompressed formats; images in the
-// compressed format (GX_TF_CMPR) are kept as given and sample as transparent black.
+// Fills a texture object with everything as given. The recorder samples the uncompressed formats and the
+// compressed one (GX_TF_CMPR).
 void GXInitTexObj(GXTexObj* obj, void* image, std::uint16_t width, std::uint16_t height, _GXTexFmt format,
                   _GXTexWrapMode wrapS, _GXTexWrapMode wrapT, GXBool mipmap);
 void GXInitTexObjLOD(GXTexObj* obj, _GXTexFilter minFilter, _GXTexFilter magFilter, float minLod, float maxLod,

@@ -277,9 +277,9 @@ bool WriteDisplayCopyPPM(const char* path);
 
 // A texel of any texture memory, laid out as the texture copies write it and the sampler reads it (rows top
 // to bottom, multi-byte texels big-endian): x and y count texels of a width x height image of the format.
-// Depth formats give their depth bytes as red, green and blue. Outside the image, for a null image and for
-// formats the model does not decode (the compressed format 0xE is recorded as given and never sampled) the
-// result is transparent black.
+// Depth formats give their depth bytes as red, green and blue; the compressed format (0xE) is decoded from its
+// 8 x 8 blocks. Outside the image, for a null image and for formats the model does not decode the result is
+// transparent black.
 GXColor ReadTexel(const void* image, int width, int height, int format, int x, int y);
 
 // Turns drawing into the frame buffer off (on by default); display lists are then only logged and

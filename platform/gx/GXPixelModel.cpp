@@ -9,6 +9,8 @@
 
 #include "platform/gx/GXPixelModel.h"
 
+#include "platform/os/OS.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -96,6 +98,44 @@ std::uint8_t Expand(unsigned v, int bits)
     }
 }
 
+// Texel (x, y) of a compressed image: 8 x 8 blocks in rows, each four 4 x 4 sub-blocks (left to right, top
+// to bottom) of two RGB565 end colours and sixteen 2-bit indices, the first texel's in the top bits. With the
+// first end colour above the second the two others lie a third and two thirds of the way between them;
+// otherwise one lies half way and the last is transparent black.
+GXColor CompressedTexel(const std::uint8_t* image, int width, int x, int y)
+{
+    const std::size_t blocksPerRow = (static_cast<std::size_t>(width) + 7) / 8;
+    const std::size_t block = static_cast<std::size_t>(y / 8) * blocksPerRow + static_cast<std::size_t>(x / 8);
+    const std::size_t sub = static_cast<std::size_t>((y % 8) / 4) * 2 + static_cast<std::size_t>((x % 8) / 4);
+    const std::uint8_t* p = image + block * 32 + sub * 8;
+    const std::uint16_t c0 = Be16(p);
+    const std::uint16_t c1 = Be16(p + 2);
+    const int shift = 30 - 2 * ((y % 4) * 4 + (x % 4));
+    const unsigned index = (Be32(p + 4) >> shift) & 3u;
+    const int e0[3] = {Expand(c0 >> 11, 5), Expand((c0 >> 5) & 0x3F, 6), Expand(c0 & 0x1F, 5)};
+    const int e1[3] = {Expand(c1 >> 11, 5), Expand((c1 >> 5) & 0x3F, 6), Expand(c1 & 0x1F, 5)};
+    int rgb[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        switch (index) {
+        case 0:
+            rgb[i] = e0[i];
+            break;
+        case 1:
+            rgb[i] = e1[i];
+            break;
+        case 2:
+            rgb[i] = c0 > c1 ? (2 * e0[i] + e1[i]) / 3 : (e0[i] + e1[i]) / 2;
+            break;
+        default:
+            rgb[i] = c0 > c1 ? (e0[i] + 2 * e1[i]) / 3 : 0;
+            break;
+        }
+    }
+    const std::uint8_t alpha = index == 3 && c0 <= c1 ? 0 : 255;
+    return GXColor{static_cast<std::uint8_t>(rgb[0]), static_cast<std::uint8_t>(rgb[1]),
+                   static_cast<std::uint8_t>(rgb[2]), alpha};
+}
+
 // Texel (x, y), both inside the image.
 GXColor Texel(const GXTexObj& t, int x, int y)
 {
@@ -140,6 +180,8 @@ GXColor Texel(const GXTexObj& t, int x, int y)
         return GXColor{static_cast<std::uint8_t>(w >> 16), static_cast<std::uint8_t>(w >> 8),
                        static_cast<std::uint8_t>(w), 255};
     }
+    case GX_TF_CMPR:
+        return CompressedTexel(image, t.width, x, y);
     default:
         return GXColor{0, 0, 0, 0};
     }
@@ -1101,7 +1143,26 @@ int ColorSize(int type)
     }
 }
 
-// Bytes one vertex takes in the stream, and whether the model can draw it (no indexed attributes).
+// Bytes one attribute's data takes, direct in the stream or as one entry of its array.
+std::size_t AttributeSize(const State& s, int format, int attr)
+{
+    const AttrFmt& f = s.vtxAttrFmt[format][attr];
+    if (attr <= GX_VA_TEX7MTXIDX) {
+        return 1;
+    }
+    if (attr == GX_VA_POS) {
+        return static_cast<std::size_t>(f.count == GX_POS_XY ? 2 : 3) * ComponentSize(f.type);
+    }
+    if (attr == GX_VA_NRM) {
+        return static_cast<std::size_t>(f.count == GX_NRM_NBT ? 9 : 3) * ComponentSize(f.type);
+    }
+    if (attr == GX_VA_CLR0 || attr == GX_VA_CLR1) {
+        return ColorSize(f.type);
+    }
+    return static_cast<std::size_t>(f.count == GX_TEX_S ? 1 : 2) * ComponentSize(f.type);
+}
+
+// Bytes one vertex takes in the stream, and whether all its attributes are direct.
 std::size_t VertexSize(const State& s, int format, bool* drawable)
 {
     std::size_t size = 0;
@@ -1116,53 +1177,91 @@ std::size_t VertexSize(const State& s, int format, bool* drawable)
             *drawable = false;
             continue;
         }
-        const AttrFmt& f = s.vtxAttrFmt[format][attr];
-        if (attr <= GX_VA_TEX7MTXIDX) {
-            size += 1;
-        } else if (attr == GX_VA_POS) {
-            size += static_cast<std::size_t>(f.count == GX_POS_XY ? 2 : 3) * ComponentSize(f.type);
-        } else if (attr == GX_VA_NRM) {
-            size += static_cast<std::size_t>(f.count == GX_NRM_NBT ? 9 : 3) * ComponentSize(f.type);
-        } else if (attr == GX_VA_CLR0 || attr == GX_VA_CLR1) {
-            size += ColorSize(f.type);
-        } else {
-            size += static_cast<std::size_t>(f.count == GX_TEX_S ? 1 : 2) * ComponentSize(f.type);
-        }
+        size += AttributeSize(s, format, attr);
     }
     return size;
+}
+
+// Decodes one attribute's data, direct in the stream or fetched from an array, into v.
+void ReadAttribute(const State& s, int format, int attr, Reader& r, InVertex& v)
+{
+    const AttrFmt& f = s.vtxAttrFmt[format][attr];
+    if (attr <= GX_VA_TEX7MTXIDX) {
+        r.Skip(1);
+    } else if (attr == GX_VA_POS) {
+        const int n = f.count == GX_POS_XY ? 2 : 3;
+        for (int k = 0; k < n; ++k) {
+            v.pos[k] = r.Component(f.type, f.fracBits);
+        }
+    } else if (attr == GX_VA_NRM) {
+        r.Skip(static_cast<std::size_t>(f.count == GX_NRM_NBT ? 9 : 3) * ComponentSize(f.type));
+    } else if (attr == GX_VA_CLR0) {
+        r.Color(f.type, v.color);
+    } else if (attr == GX_VA_CLR1) {
+        std::uint8_t unused[4];
+        r.Color(f.type, unused);
+    } else {
+        const int t = attr - GX_VA_TEX0;
+        const int n = f.count == GX_TEX_S ? 1 : 2;
+        for (int k = 0; k < n; ++k) {
+            v.tex[t][k] = r.Component(f.type, f.fracBits);
+        }
+    }
 }
 
 InVertex ReadVertex(const State& s, int format, Reader& r)
 {
     InVertex v;
     for (int attr = 0; attr < GX_VA_MAX_ATTR; ++attr) {
-        if (s.vtxDesc[attr] != GX_DIRECT) {
-            continue;
-        }
-        const AttrFmt& f = s.vtxAttrFmt[format][attr];
-        if (attr <= GX_VA_TEX7MTXIDX) {
-            r.Skip(1);
-        } else if (attr == GX_VA_POS) {
-            const int n = f.count == GX_POS_XY ? 2 : 3;
-            for (int k = 0; k < n; ++k) {
-                v.pos[k] = r.Component(f.type, f.fracBits);
-            }
-        } else if (attr == GX_VA_NRM) {
-            r.Skip(static_cast<std::size_t>(f.count == GX_NRM_NBT ? 9 : 3) * ComponentSize(f.type));
-        } else if (attr == GX_VA_CLR0) {
-            r.Color(f.type, v.color);
-        } else if (attr == GX_VA_CLR1) {
-            std::uint8_t unused[4];
-            r.Color(f.type, unused);
-        } else {
-            const int t = attr - GX_VA_TEX0;
-            const int n = f.count == GX_TEX_S ? 1 : 2;
-            for (int k = 0; k < n; ++k) {
-                v.tex[t][k] = r.Component(f.type, f.fracBits);
-            }
+        if (s.vtxDesc[attr] == GX_DIRECT) {
+            ReadAttribute(s, format, attr, r, v);
         }
     }
     return v;
+}
+
+// Whether bytes at p lie wholly in one of the console's memory arenas, where the program's arrays live.
+bool InConsoleMemory(const std::uint8_t* p, std::size_t bytes)
+{
+    const std::uint32_t first = OSCachedToPhysical(p);
+    return bytes > 0 && first != OS_PHYSICAL_INVALID &&
+           OSCachedToPhysical(p + (bytes - 1)) == first + static_cast<std::uint32_t>(bytes - 1);
+}
+
+// A vertex whose attributes may also come through indices into the arrays. Normals (which nothing here uses) are
+// not fetched. False when an index leads outside the console's memory: the array was never set, or the index
+// runs past all memory, and the vertex cannot be drawn.
+bool ReadIndexedVertex(const State& s, int format, Reader& r, InVertex* out)
+{
+    InVertex v;
+    for (int attr = 0; attr < GX_VA_MAX_ATTR; ++attr) {
+        const int desc = s.vtxDesc[attr];
+        if (desc == GX_DIRECT) {
+            ReadAttribute(s, format, attr, r, v);
+            continue;
+        }
+        if (desc != GX_INDEX8 && desc != GX_INDEX16) {
+            continue;
+        }
+        const std::uint32_t index = desc == GX_INDEX8 ? r.U8() : r.U16();
+        if (attr == GX_VA_NRM || attr <= GX_VA_TEX7MTXIDX) {
+            continue;
+        }
+        const Array& array = s.arrays[attr];
+        const std::size_t bytes = AttributeSize(s, format, attr);
+        const auto* base = static_cast<const std::uint8_t*>(array.base);
+        if (base == nullptr || array.stride < 0) {
+            return false;
+        }
+        const std::uint8_t* p = base + static_cast<std::size_t>(index) * static_cast<std::size_t>(array.stride);
+        if (!InConsoleMemory(p, bytes)) {
+            return false;
+        }
+        Reader fetched(p, static_cast<std::uint32_t>(bytes));
+        ReadAttribute(s, format, attr, fetched, v);
+    }
+    *out = v;
+    return true;
 }
 
 // Immediate mode.
@@ -1467,14 +1566,26 @@ void CallDisplayList(const State& s, const std::uint8_t* list, std::uint32_t siz
             ++g_counts.stoppedLists;
             return;
         }
-        if (!drawable || vertexSize == 0) {
-            r.Skip(vertexSize * count);
+        if (vertexSize == 0) {
             g_counts.skippedVertices += count;
             continue;
         }
         vertices.clear();
+        bool fetched = true;
         for (int i = 0; i < count; ++i) {
-            vertices.push_back(ReadVertex(s, format, r));
+            InVertex v;
+            if (drawable) {
+                v = ReadVertex(s, format, r);
+            } else if (fetched) {
+                fetched = ReadIndexedVertex(s, format, r, &v);
+            } else {
+                r.Skip(vertexSize);
+            }
+            vertices.push_back(v);
+        }
+        if (!fetched) {
+            g_counts.skippedVertices += count;
+            continue;
         }
         DrawPrimitive(s, primitive, vertices);
     }

@@ -47,6 +47,23 @@ const std::chrono::steady_clock::time_point g_start = std::chrono::steady_clock:
 std::atomic<bool> g_manualClock{false};
 std::atomic<OSTime> g_manualNow{0};
 
+// The virtual clock: whether it runs, its time, the retrace period it moves in and the thread whose yields move
+// it. Read by every thread (the loader's reads, the audio alarm), moved by one.
+std::atomic<bool> g_virtualClock{false};
+std::atomic<OSTime> g_virtualNow{0};
+std::atomic<OSTime> g_retracePeriod{OS_TIMER_CLOCK / 60};
+std::atomic<OSThread*> g_clockThread{nullptr};
+// Where a virtual run starts: one second, a whole number of retrace periods at 50 and at 60 Hz.
+constexpr OSTime kVirtualStart = OS_TIMER_CLOCK;
+
+OSTime HostTime()
+{
+    const auto elapsed = std::chrono::steady_clock::now() - g_start;
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
+    // ns * 60.75 MHz / 1e9 without overflow for centuries of run time.
+    return static_cast<OSTime>((static_cast<__int128>(ns) * OS_TIMER_CLOCK) / 1000000000);
+}
+
 // Graphics quantisation registers 0 to 7: whether set, load and store types.
 struct GQR
 {
@@ -132,10 +149,10 @@ OSTime OSGetTime()
     if (g_manualClock.load()) {
         return g_manualNow.load();
     }
-    const auto elapsed = std::chrono::steady_clock::now() - g_start;
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
-    // ns * 60.75 MHz / 1e9 without overflow for centuries of run time.
-    return static_cast<OSTime>((static_cast<__int128>(ns) * OS_TIMER_CLOCK) / 1000000000);
+    if (g_virtualClock.load()) {
+        return g_virtualNow.load();
+    }
+    return HostTime();
 }
 
 void* OSGetSaveRegionArea()
@@ -156,6 +173,10 @@ struct OSThreadImpl
     // thread suspended itself, kept so that a start is never lost.
     std::int32_t suspendCount = 0;
     bool parked = false;
+    // The thread function has returned: the thread is gone.
+    bool finished = false;
+    // Resumes the virtual clock's thread made, which take effect when it next waits.
+    std::int32_t pendingResumes = 0;
     OSThread* record = nullptr;
     OSThreadFunc func = nullptr;
     void* arg = nullptr;
@@ -173,9 +194,14 @@ std::vector<OSThreadImpl*>& ThreadList()
     return *list;
 }
 
-OSThreadImpl* NewImpl()
+// Listed once complete: the virtual clock reads the list's records from another thread.
+OSThreadImpl* NewImpl(OSThread* record, OSThreadFunc func, void* arg, std::int32_t suspendCount)
 {
     auto* impl = new OSThreadImpl();
+    impl->record = record;
+    impl->func = func;
+    impl->arg = arg;
+    impl->suspendCount = suspendCount;
     std::lock_guard<std::mutex> guard(g_threadListMutex);
     ThreadList().push_back(impl);
     return impl;
@@ -198,6 +224,39 @@ void HostThreadMain(OSThreadImpl* impl)
     }
     impl->func(impl->arg);
     // A console thread that returns simply ends; the record stays.
+    std::lock_guard<std::mutex> guard(impl->mutex);
+    impl->finished = true;
+}
+
+// Applies the resumes that wait for the virtual clock's thread to wait.
+void ApplyPendingResumes()
+{
+    std::lock_guard<std::mutex> listGuard(g_threadListMutex);
+    for (OSThreadImpl* impl : ThreadList()) {
+        std::lock_guard<std::mutex> guard(impl->mutex);
+        if (impl->pendingResumes != 0) {
+            impl->suspendCount -= impl->pendingResumes;
+            impl->pendingResumes = 0;
+            impl->wake.notify_all();
+        }
+    }
+}
+
+// Whether every thread the OS layer started, but self, is parked for now (or gone): none of them can change
+// anything until another thread resumes it.
+bool OthersParked(const OSThread* self)
+{
+    std::lock_guard<std::mutex> listGuard(g_threadListMutex);
+    for (OSThreadImpl* impl : ThreadList()) {
+        if (impl->func == nullptr || impl->record == self) {
+            continue;
+        }
+        std::lock_guard<std::mutex> guard(impl->mutex);
+        if (!impl->finished && !(impl->parked && impl->suspendCount > 0)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -217,11 +276,7 @@ BOOL OSCreateThread(OSThread* thread, OSThreadFunc func, void* arg, void* /*stac
     if (thread == nullptr || func == nullptr || priority < OS_PRIORITY_MIN || priority > OS_PRIORITY_MAX) {
         return false;
     }
-    OSThreadImpl* impl = NewImpl();
-    impl->record = thread;
-    impl->func = func;
-    impl->arg = arg;
-    impl->suspendCount = 1;
+    OSThreadImpl* impl = NewImpl(thread, func, arg, 1);
     thread->impl = impl;
     thread->priority = priority;
     thread->attr = attr;
@@ -236,8 +291,15 @@ std::int32_t OSResumeThread(OSThread* thread)
         return 0;
     }
     OSThreadImpl* impl = thread->impl;
+    // On the virtual clock, what its thread starts runs while that thread next waits, never beside it: when a
+    // started job is seen to end does not hang on the host's speed.
+    const bool defer = g_virtualClock.load() && g_clockThread.load() == OSGetCurrentThread() && impl->func != nullptr;
     std::lock_guard<std::mutex> guard(impl->mutex);
     const std::int32_t previous = impl->suspendCount;
+    if (defer) {
+        ++impl->pendingResumes;
+        return previous;
+    }
     --impl->suspendCount;
     impl->wake.notify_all();
     return previous;
@@ -264,8 +326,7 @@ OSThread* OSGetCurrentThread()
         // A thread the OS layer did not create (the main thread, a test's thread): it gets a
         // record of its own at the default priority, kept for the life of the process.
         auto* record = new OSThread{};
-        record->impl = NewImpl();
-        record->impl->record = record;
+        record->impl = NewImpl(record, nullptr, nullptr, 0);
         record->priority = OS_PRIORITY_DEFAULT;
         t_current = record;
     }
@@ -294,7 +355,58 @@ void OSYieldThread()
             ParkWhileSuspended(impl, lock);
         }
     }
+    // On the virtual clock the thread that runs the frames yields until something changes: the other threads
+    // have done what they could, and the next retrace has come.
+    if (g_virtualClock.load() && g_clockThread.load() == self) {
+        platform::os::AdvanceToNextRetrace();
+        return;
+    }
     std::this_thread::yield();
+}
+
+void platform::os::SetVirtualClock(bool on)
+{
+    if (on) {
+        g_virtualNow.store(kVirtualStart);
+        g_clockThread.store(OSGetCurrentThread());
+    }
+    g_virtualClock.store(on);
+    if (!on) {
+        ApplyPendingResumes();
+    }
+}
+
+bool platform::os::IsVirtualClockOn()
+{
+    return g_virtualClock.load();
+}
+
+void platform::os::SetRetracePeriod(OSTime ticks)
+{
+    if (ticks > 0) {
+        g_retracePeriod.store(ticks);
+    }
+}
+
+OSTime platform::os::GetRetracePeriod()
+{
+    return g_retracePeriod.load();
+}
+
+void platform::os::AdvanceToNextRetrace()
+{
+    if (!g_virtualClock.load()) {
+        return;
+    }
+    const OSThread* self = OSGetCurrentThread();
+    ApplyPendingResumes();
+    while (!OthersParked(self)) {
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    const OSTime period = g_retracePeriod.load();
+    OSTime now = g_virtualNow.load();
+    while (!g_virtualNow.compare_exchange_weak(now, (now / period + 1) * period)) {
+    }
 }
 
 std::int32_t OSCheckActiveThreads()

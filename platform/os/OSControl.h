@@ -81,6 +81,23 @@ void SetManualClock(bool on);
 void SetTime(OSTime now);
 void AdvanceTime(OSTime ticks);
 
+// The virtual clock of a headless run. While on (and the manual clock off), OSGetTime reads a clock that
+// stands still until the display's retrace is waited for (platform/vi) or the thread that turned the clock on
+// yields: then, once every other thread the OS layer started is parked, it moves on to the next whole retrace
+// period. A thread that the clock's thread resumes runs only from that thread's next wait on, never beside
+// it. What a run sees then depends on what it does, not on the host's speed, and waiting costs no real time.
+// Turning it on starts it at one second; turning it off goes back to the host clock.
+void SetVirtualClock(bool on);
+bool IsVirtualClockOn();
+// The display's retrace period, in which the virtual clock moves (the video interface sets it from the
+// television mode; a 60 Hz period until then).
+void SetRetracePeriod(OSTime ticks);
+OSTime GetRetracePeriod();
+// Lets the threads the clock's thread resumed run, waits until every other thread the OS layer started is
+// parked, then moves the virtual clock on to the next multiple of the retrace period. Nothing while the virtual
+// clock is off.
+void AdvanceToNextRetrace();
+
 // Whether OSInitGQR set register index since ResetGQRs, and the types it set.
 bool GetGQR(int index, int* loadType, int* storeType);
 void ResetGQRs();

@@ -2,6 +2,8 @@
 
 #include "platform/vi/VIControl.h"
 
+#include "platform/os/OSControl.h"
+
 #include <cstring>
 
 namespace {
@@ -40,12 +42,25 @@ bool IsProgressive(const GXRenderModeObj& mode)
     return mode.viTVmode == VI_TVMODE_EURGB60_PROG;
 }
 
+// The television format scanned out: the committed mode's, else the console's setting.
+std::uint32_t ScannedFormat()
+{
+    return g_vi.configured ? static_cast<std::uint32_t>(g_vi.committedMode.viTVmode) >> 2 : g_vi.tvFormat;
+}
+
+// PAL retraces 50 times a second, every other format 60 times; the OS layer's virtual clock moves by one.
+void UpdateRetracePeriod()
+{
+    platform::os::SetRetracePeriod(ScannedFormat() == VI_PAL ? OS_TIMER_CLOCK / 50 : OS_TIMER_CLOCK / 60);
+}
+
 } // namespace
 
 void VIInit()
 {
     // The console starts with a black screen until the program shows a frame.
     g_vi.pendingBlack = g_vi.black = true;
+    UpdateRetracePeriod();
 }
 
 void VIConfigure(const GXRenderModeObj* mode)
@@ -65,6 +80,7 @@ void VIFlush()
         g_vi.configured = true;
         g_vi.configurePending = false;
         ++g_vi.configureCount;
+        UpdateRetracePeriod();
     }
     g_vi.black = g_vi.pendingBlack;
     if (g_vi.pendingBuffer != g_vi.nextBuffer) {
@@ -80,7 +96,9 @@ void VIFlush()
 
 void VIWaitForRetrace()
 {
-    // The retrace comes at once: the committed buffer is now on screen.
+    // The retrace comes at once (on the virtual clock, the time moves on to it): the committed buffer is now on
+    // screen.
+    platform::os::AdvanceToNextRetrace();
     ++g_vi.retraces;
     ++g_vi.retraceWaits;
     g_vi.currentBuffer = g_vi.nextBuffer;
@@ -161,6 +179,7 @@ void SetScanMode(std::uint32_t mode)
 void Reset()
 {
     g_vi = ViState{};
+    UpdateRetracePeriod();
 }
 
 const GXRenderModeObj& CommittedMode()

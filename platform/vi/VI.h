@@ -1,8 +1,8 @@
 #pragma once
 // Host stand-in for the console's video interface: the display mode, the frame buffer scanned out, the black
-// screen and the vertical retrace. Nothing is shown; the retrace is a counter that a wait advances at once,
-// so frame pacing costs no real time. platform/vi/VIControl.h sets the cable and television format and reads
-// the state back.
+// screen and the vertical retrace. Nothing is shown; the retrace is a counter that a wait advances at once
+// (moving the OS layer's virtual clock on to it when that runs), so frame pacing costs no real time.
+// platform/vi/VIControl.h sets the cable and television format and reads the state back.
 
 #include "platform/gx/GX.h"
 

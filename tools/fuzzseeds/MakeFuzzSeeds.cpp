@@ -265,10 +265,13 @@ bool ConfigSeeds(const std::filesystem::path& folder)
 
 // The ObjectFileFuzz harness takes a mode byte, a 16-bit split, the factory's file and a second
 // file (localisation or text), each without the magic and format version it writes itself. The
-// seeds are the sample disc's own files.
+// seeds are the sample disc's game file (packed) and the sample factories' files.
 bool ObjectFileSeeds(const std::filesystem::path& folder)
 {
-    const std::vector<snowsample::DiscFile> files = snowsample::SampleDiscFiles();
+    std::vector<snowsample::DiscFile> files = snowsample::SampleDiscFiles();
+    for (snowsample::DiscFile& file : snowsample::SampleFactoryFiles()) {
+        files.push_back(std::move(file));
+    }
     auto find = [&files](const std::string& prefix, const std::string& suffix) -> const std::vector<uint8_t>* {
         for (const snowsample::DiscFile& file : files) {
             if (file.path.rfind(prefix, 0) == 0 && file.path.size() >= suffix.size() &&
@@ -323,7 +326,7 @@ bool ObjectFileSeeds(const std::filesystem::path& folder)
         screens[version - 1] = w.Data();
     }
     const Seed seeds[] = {
-        {"game.bin", 0x40, find("Games/", ".gam"), find("SampleTexts/" + farewell, ".stx")},
+        {"game.bin", 0x41, find("Games/", ".gam"), find("SampleTexts/" + farewell, ".stx")},
         {"screen1.bin", 0x80, &screens[0], find("SampleTexts/" + farewell, ".stx")},
         {"screen2.bin", 0x80, &screens[1], find("SampleTexts/" + farewell, ".stx")},
         {"ordinary.bin", 0x18, find("Samples/" + sample, ".smp"), find("SampleTexts/" + farewell, ".stx")},

@@ -1,7 +1,9 @@
 // Seeds of the selector fuzz target (fuzz/SelectorFuzz.cpp): selector base records with and without a
 // relationship object, entry selectors of every accepted version with offsets, enumeration selectors
 // and entity selectors of every primary family, naming the target's prepared enumerations (0x171:1
-// to 5).
+// to 5); entity-template selectors with and without an entity selector, camera selectors of each
+// kind, attached-entity walks in each mode, direction and filter, and camera-mode statements; then the
+// typed, string and UI selectors, each class with its records and resolutions.
 
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 #include "tools/testsupport/ChunkFileWriter.h"
@@ -9,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,16 @@ enum Mode : uint8_t
     kHeldRelationship = 8,
     kWithMap = 16,
     kRelateToList = 32,
+    // The second set of classes, chosen by the low two bits.
+    kTemplate = 64,
+    kCamera = 65,
+    kFindAttached = 66,
+    kCameraMode = 67,
+    kNetwork = 128,
+    // The typed, string and UI selectors: the second set with bit 4, the class from the file's first byte;
+    // bit 7 then aims the fixed handles at the scene's objects.
+    kTyped = 80,
+    kAimHandles = 128,
 };
 
 constexpr int16_t kEnumerationId = 171;
@@ -141,6 +154,174 @@ void EntitySelector(ChunkFileWriter& w, uint8_t primary, uint8_t step1, uint8_t 
     w.EndBlock();
 }
 
+void EntityObject(ChunkFileWriter& w, uint8_t primary, const Entry& entry)
+{
+    w.S32(301);
+    EntitySelector(w, primary, 0, 0, entry);
+}
+
+// The template selector's record; entityPrimary 0 holds no entity selector.
+void TemplateSelector(ChunkFileWriter& w, uint32_t primary, uint32_t low, uint8_t entityPrimary,
+                      int32_t relationship = -1, uint32_t version = 2)
+{
+    w.BeginBlock(version);
+    Base(w, relationship);
+    w.BeginBlock(3);
+    w.U32(primary);
+    Ref(w, low);
+    w.EndBlock();
+    if (entityPrimary == 0) {
+        w.NoObject();
+    } else {
+        Entry none;
+        none.kind = 0;
+        EntityObject(w, entityPrimary, none);
+    }
+    w.EndBlock();
+}
+
+void CameraSelector(ChunkFileWriter& w, int32_t kind, uint8_t entityPrimary, const Entry& entry, uint32_t version = 1)
+{
+    w.BeginBlock(version);
+    w.S32(kind);
+    EntitySelector(w, entityPrimary, 0, 0, entry);
+    w.EndBlock();
+}
+
+// The statement record every statement starts with.
+void ActionRecord(ChunkFileWriter& w)
+{
+    w.BeginBlock(3);
+    w.BeginBlock(1);
+    w.EndBlock();
+    w.Bool(false);
+    w.EndBlock();
+}
+
+struct Find
+{
+    uint32_t version = 2;
+    uint8_t primary = 1;
+    Entry entry = Entry{5, 0, 0, 0, 0, false, 0.0f};
+    int32_t mode = 0;
+    int32_t filter = 3;
+    int32_t active = 2;
+    int32_t direction = 0;
+    uint8_t templatePrimary = 0;
+    // Sub-handles of entries of the list enumeration (0x171:1).
+    std::vector<uint32_t> categories;
+    int64_t count = -1;
+};
+
+void FindAttached(ChunkFileWriter& w, const Find& f)
+{
+    w.BeginBlock(f.version);
+    ActionRecord(w);
+    EntitySelector(w, f.primary, 0, 0, f.entry);
+    w.S32(f.mode);
+    w.S32(f.filter);
+    w.S32(f.active);
+    w.S32(f.direction);
+    TemplateSelector(w, 7, 0, f.templatePrimary);
+    w.U32(f.count < 0 ? static_cast<uint32_t>(f.categories.size()) : static_cast<uint32_t>(f.count));
+    for (uint32_t sub : f.categories) {
+        Ref(w, 1);
+        w.U32(sub);
+    }
+    w.EndBlock();
+}
+
+void CameraMode(ChunkFileWriter& w, int32_t kind, bool blend, float seconds, uint8_t flag, uint32_t version = 1)
+{
+    w.BeginBlock(version);
+    ActionRecord(w);
+    Entry none;
+    none.kind = 0;
+    CameraSelector(w, kind, 1, none);
+    w.BeginBlock(1);
+    if (blend) {
+        Number(w, seconds);
+    } else {
+        w.NoObject();
+    }
+    w.EndBlock();
+    w.U8(flag);
+    w.EndBlock();
+}
+
+// The typed family's class picks (the first byte of the file).
+enum TypedPick : uint8_t
+{
+    kPickPath = 0,
+    kPickTimer = 6,
+    kPickTrigger = 7,
+    kPickDialog = 12,
+    kPickString = 13,
+    kPickWidget = 14,
+};
+
+// The version each typed member reads, by pick.
+constexpr uint32_t kTypedVersions[12] = {1, 1, 1, 1, 1, 1, 2, 2, 2, 1, 2, 2};
+
+void TypedSelector(ChunkFileWriter& w, uint8_t pick, uint32_t version, uint32_t primary, int32_t relationship = -1)
+{
+    w.U8(pick);
+    w.BeginBlock(version);
+    Base(w, relationship);
+    w.BeginBlock(3);
+    w.U32(primary);
+    Ref(w, primary == 7 ? 1 : 0);
+    w.EndBlock();
+    w.EndBlock();
+}
+
+void StringSelector(ChunkFileWriter& w, uint32_t primary, uint32_t stringId, bool offset, float offsetValue,
+                    int32_t relationship = -1)
+{
+    w.U8(kPickString);
+    w.BeginBlock(1);
+    Base(w, relationship);
+    w.BeginBlock(1);
+    w.U32(primary);
+    Ref(w, 0);
+    w.U32(stringId);
+    w.EndBlock();
+    w.BeginBlock(1);
+    if (offset) {
+        Number(w, offsetValue);
+    } else {
+        w.NoObject();
+    }
+    w.EndBlock();
+    w.EndBlock();
+}
+
+// An older holder's block with the table, the string id and the offset inline.
+void InlineString(ChunkFileWriter& w, uint32_t stringId, float offsetValue)
+{
+    w.U8(kPickString);
+    w.BeginBlock(2);
+    Ref(w, 0);
+    w.U32(stringId);
+    w.BeginBlock(1);
+    Number(w, offsetValue);
+    w.EndBlock();
+    w.EndBlock();
+}
+
+void WidgetSelector(ChunkFileWriter& w, uint32_t primary, uint32_t widgetId, int32_t relationship = -1)
+{
+    w.U8(kPickWidget);
+    w.BeginBlock(1);
+    Base(w, relationship);
+    w.BeginBlock(1);
+    w.U32(primary);
+    Ref(w, primary == 7 ? 2 : 0);
+    w.U32(widgetId);
+    w.EndBlock();
+    w.EndBlock();
+}
+
 bool WriteSelectorSeeds(const std::filesystem::path& root)
 {
     const std::filesystem::path folder = root / "SelectorFuzz";
@@ -152,10 +333,14 @@ bool WriteSelectorSeeds(const std::filesystem::path& root)
     bool ok = true;
     auto seed = [&](const std::string& name, uint8_t mode, uint8_t variables,
                     const std::function<void(ChunkFileWriter&)>& body) {
+        // Written after a file header, which the harness writes itself, so that the blocks' end
+        // offsets are those of the file the harness reads.
         ChunkFileWriter w;
+        w.Header();
+        const std::size_t header = w.Position();
         body(w);
         std::vector<uint8_t> bytes{mode, variables};
-        bytes.insert(bytes.end(), w.Data().begin(), w.Data().end());
+        bytes.insert(bytes.end(), w.Data().begin() + static_cast<std::ptrdiff_t>(header), w.Data().end());
         ok = snowseeds::WriteSeed(folder, name, bytes) && ok;
     };
 
@@ -233,6 +418,115 @@ bool WriteSelectorSeeds(const std::filesystem::path& root)
     seed("entity_relationship.bin", kEntity | kHeldRelationship, 0,
          [&](ChunkFileWriter& w) { EntitySelector(w, 1, 0, 0, related, kRelationshipId); });
     seed("entity_v4.bin", kEntity, 0, [&](ChunkFileWriter& w) { EntitySelector(w, 1, 0, 0, related, -1, 4); });
+
+    seed("template_entity.bin", kTemplate | kTwice, 0, [](ChunkFileWriter& w) { TemplateSelector(w, 7, 0, 1); });
+    seed("template_relationship.bin", kTemplate | kHeldRelationship, 0,
+         [](ChunkFileWriter& w) { TemplateSelector(w, 7, 1, 0, kRelationshipId); });
+    seed("template_initiator.bin", kTemplate, 0, [](ChunkFileWriter& w) { TemplateSelector(w, 1, 0, 0); });
+    seed("template_v3.bin", kTemplate, 0, [](ChunkFileWriter& w) { TemplateSelector(w, 7, 0, 1, -1, 3); });
+
+    for (int32_t kind : {0, 1, 2, 3, 4, 5, 6, 7, 8, -1}) {
+        seed("camera_kind" + std::to_string(kind) + ".bin", kCamera, 0,
+             [&](ChunkFileWriter& w) { CameraSelector(w, kind, 1, none); });
+    }
+    seed("camera_attached.bin", kCamera | kTwice, 0, [&](ChunkFileWriter& w) { CameraSelector(w, 0, 1, related); });
+    seed("camera_player.bin", kCamera, 0, [&](ChunkFileWriter& w) { CameraSelector(w, 0, 3, none); });
+    seed("camera_remote.bin", kCamera | kNetwork, 0, [&](ChunkFileWriter& w) { CameraSelector(w, 0, 1, none); });
+    seed("camera_v2.bin", kCamera, 0, [&](ChunkFileWriter& w) { CameraSelector(w, 1, 1, none, 2); });
+
+    struct FindCase
+    {
+        const char* name;
+        uint8_t mode;
+        uint8_t variables;
+        Find find;
+    };
+    Find children;
+    Find reversed;
+    reversed.direction = 1;
+    Find siblings;
+    siblings.mode = 1;
+    siblings.entry = related;
+    Find active;
+    active.active = 0;
+    Find inactive;
+    inactive.active = 1;
+    Find any;
+    any.filter = 0;
+    any.categories = {0x20001, 0x10000};
+    Find all;
+    all.filter = 1;
+    all.categories = {0x20001, 0x20001};
+    Find byTemplate;
+    byTemplate.filter = 2;
+    byTemplate.templatePrimary = 1;
+    Find damaged;
+    damaged.filter = 0;
+    damaged.categories = {0x20001};
+    damaged.count = 1000;
+    Find v1;
+    v1.version = 1;
+    const FindCase finds[] = {
+        {"find_children.bin", kFindAttached, 7, children},
+        {"find_reversed.bin", kFindAttached | kTwice, 7, reversed},
+        {"find_siblings.bin", kFindAttached, 2, siblings},
+        {"find_active.bin", kFindAttached, 7, active},
+        {"find_inactive.bin", kFindAttached, 0, inactive},
+        {"find_any.bin", kFindAttached, 7, any},
+        {"find_all.bin", kFindAttached, 7, all},
+        {"find_template.bin", kFindAttached, 7, byTemplate},
+        {"find_damaged_count.bin", kFindAttached, 7, damaged},
+        {"find_v1.bin", kFindAttached, 7, v1},
+    };
+    for (const FindCase& c : finds) {
+        seed(c.name, c.mode, c.variables, [&](ChunkFileWriter& w) { FindAttached(w, c.find); });
+    }
+
+    seed("mode_follow.bin", kCameraMode, 0, [](ChunkFileWriter& w) { CameraMode(w, 0, true, 0.5f, 0); });
+    seed("mode_flag5.bin", kCameraMode | kTwice, 0, [](ChunkFileWriter& w) { CameraMode(w, 3, true, 1e10f, 5); });
+    seed("mode_current.bin", kCameraMode, 0, [](ChunkFileWriter& w) { CameraMode(w, 6, false, 0.0f, 0); });
+    seed("mode_v2.bin", kCameraMode, 0, [](ChunkFileWriter& w) { CameraMode(w, 1, true, 1.0f, 0, 2); });
+
+    // The typed members by their own versions (and one refused), event kinds and the fixed object.
+    for (uint8_t pick = 0; pick < 12; ++pick) {
+        const std::string name = "typed_" + std::to_string(pick);
+        seed(name + ".bin", kTyped | kAimHandles, 0,
+             [&](ChunkFileWriter& w) { TypedSelector(w, pick, kTypedVersions[pick], 7); });
+        seed(name + "_initiator.bin", kTyped, 0,
+             [&](ChunkFileWriter& w) { TypedSelector(w, pick, kTypedVersions[pick], 1); });
+    }
+    seed("typed_timer_v1.bin", kTyped, 0, [](ChunkFileWriter& w) { TypedSelector(w, kPickTimer, 1, 1); });
+    seed("typed_trigger_temp.bin", kTyped, 0, [](ChunkFileWriter& w) { TypedSelector(w, kPickTrigger, 2, 14); });
+    seed("typed_path_relationship.bin", kTyped | kHeldRelationship, 0,
+         [](ChunkFileWriter& w) { TypedSelector(w, kPickPath, 1, 7, kRelationshipId); });
+    seed("dialog_initiator.bin", kTyped, 0, [](ChunkFileWriter& w) { TypedSelector(w, kPickDialog, 1, 1); });
+    seed("dialog_handle.bin", kTyped | kAimHandles, 0, [](ChunkFileWriter& w) { TypedSelector(w, kPickDialog, 1, 7); });
+
+    // Strings: fixed with offsets (in range, past the table, not a number), event tables and strings,
+    // a relationship to the table, an older holder's inline record.
+    seed("string_fixed.bin", kTyped | kAimHandles, 0,
+         [](ChunkFileWriter& w) { StringSelector(w, 7, 0x10000, true, 1.0f); });
+    seed("string_fixed_past.bin", kTyped | kAimHandles, 0,
+         [](ChunkFileWriter& w) { StringSelector(w, 7, 0x20001, true, 1e20f); });
+    seed("string_fixed_nan.bin", kTyped | kAimHandles, 0,
+         [](ChunkFileWriter& w) { StringSelector(w, 7, 0x40003, true, std::numeric_limits<float>::quiet_NaN()); });
+    seed("string_table_object.bin", kTyped, 0, [](ChunkFileWriter& w) { StringSelector(w, 2, 0, true, 3.0f); });
+    seed("string_object.bin", kTyped, 0, [](ChunkFileWriter& w) { StringSelector(w, 4, 0, true, -2.0f); });
+    seed("string_relationship.bin", kTyped | kHeldRelationship | kRelateToList, 0,
+         [](ChunkFileWriter& w) { StringSelector(w, 7, 0x10000, true, 1.0f, kRelationshipId); });
+    seed("string_inline.bin", kTyped | kTwice | kAimHandles, 0,
+         [](ChunkFileWriter& w) { InlineString(w, 0x20001, -1.0f); });
+
+    // Widgets: the fixed widget of the spawnable dialog, the focused control, the control under the
+    // pointer, event widgets and dialogs, a widget gone.
+    seed("widget_fixed.bin", kTyped | kAimHandles, 0, [](ChunkFileWriter& w) { WidgetSelector(w, 7, 0x10000); });
+    seed("widget_gone.bin", kTyped | kAimHandles, 0, [](ChunkFileWriter& w) { WidgetSelector(w, 7, 0x7FFF0002); });
+    seed("widget_focused.bin", kTyped, 0, [](ChunkFileWriter& w) { WidgetSelector(w, 9, 0); });
+    seed("widget_mouse_over.bin", kTyped, 0, [](ChunkFileWriter& w) { WidgetSelector(w, 13, 0); });
+    seed("widget_participant.bin", kTyped, 0, [](ChunkFileWriter& w) { WidgetSelector(w, 3, 0); });
+    seed("widget_iterator_dialog.bin", kTyped, 0, [](ChunkFileWriter& w) { WidgetSelector(w, 5, 0); });
+    seed("widget_temp.bin", kTyped | kHeldRelationship, 0,
+         [](ChunkFileWriter& w) { WidgetSelector(w, 10, 0, kRelationshipId); });
     return ok;
 }
 

@@ -1,6 +1,7 @@
 #include "tools/sampledisc/SampleCameraEffects.h"
 
 #include "tools/sampledisc/SampleDisc.h"
+#include "tools/sampledisc/SampleTextures.h"
 #include "tools/testsupport/RenderKindWriter.h"
 
 using snowtools::ChunkFileWriter;
@@ -8,20 +9,6 @@ using snowtools::ChunkFileWriter;
 namespace snowsample {
 
 namespace {
-
-// The object file header (version 2, with the memory to reserve when a factory loads it).
-void Header(ChunkFileWriter& w, const std::string& name)
-{
-    w.BeginBlock(2);
-    w.U32(0);
-    w.U32(0);
-    w.U32(0);
-    w.Name(name);
-    w.U32(0);
-    w.U32(0);
-    w.U32(0x400);
-    w.EndBlock();
-}
 
 void ObjectPart(ChunkFileWriter& w, const std::string& name)
 {
@@ -46,18 +33,14 @@ void TextureBlock(ChunkFileWriter& w, const std::string& name, int16_t side)
     w.EndBlock();
 }
 
-// An empty reference: the program joins the objects up.
 void NoRef(ChunkFileWriter& w)
 {
     w.S16(-1);
     w.S16(1);
 }
 
-ChunkFileWriter TargetFile()
+void Target(ChunkFileWriter& w)
 {
-    ChunkFileWriter w;
-    w.BeginFile();
-    Header(w, "Haze");
     w.BeginBlock(3);
     TextureBlock(w, "Haze", kHazeTargetSide);
     w.Bool(false);
@@ -66,24 +49,20 @@ ChunkFileWriter TargetFile()
     w.BeginBlock(1);
     w.EndBlock();
     w.EndBlock();
-    w.EndFile();
-    return w;
 }
 
-ChunkFileWriter BlurFile()
+// The blur renders into the haze target; its one filter reads the snow texture map.
+void Blur(ChunkFileWriter& w)
 {
-    ChunkFileWriter w;
-    w.BeginFile();
-    Header(w, "HazeBlur");
     w.BeginBlock(1);
     w.BeginBlock(1);
     TextureBlock(w, "HazeBlur", 0);
-    NoRef(w);
+    snowtools::WriteRef(w, Embed(kRenderTargetId, kHazeTarget, "Haze", Target));
     w.EndBlock();
     w.U32(1);
     w.BeginObject(317, 3);
     w.BeginBlock(1);
-    NoRef(w);
+    snowtools::WriteRef(w, SnowTexture());
     NoRef(w);
     w.EndBlock();
     w.F32(1.0f);  // spread in texels
@@ -91,35 +70,27 @@ ChunkFileWriter BlurFile()
     w.U32(0xFFFFFFFFu);
     w.EndBlock();
     w.EndBlock();
-    w.EndFile();
-    return w;
 }
 
-ChunkFileWriter SpriteFile()
+// A light haze: the blur over the whole screen.
+void Sprite(ChunkFileWriter& w)
 {
     snowtools::MaterialKindData d;
     d.name = "HazeSprite";
     d.blendMode = 1;
-    d.spriteColour = 0xC0E0F0FFu;
-    ChunkFileWriter w;
-    w.BeginFile();
-    Header(w, d.name);
+    d.spriteColour = 0x30E0F0FFu;
+    d.textures = {Embed(kFilteredTextureId, kHazeBlur, "HazeBlur", Blur)};
     snowtools::WriteMaterialKind(w, kStandardSpriteMtlId, d);
-    w.EndFile();
-    return w;
 }
 
-ChunkFileWriter EffectFile()
+void Effect(ChunkFileWriter& w)
 {
-    ChunkFileWriter w;
-    w.BeginFile();
-    Header(w, "Haze");
     w.BeginBlock(4);
     ObjectPart(w, "Haze");
     w.U32(1);
     w.BeginObject(43, 4);
     w.S32(kHazeLayer);
-    NoRef(w);
+    snowtools::WriteRef(w, Embed(kStandardSpriteMtlId, kHazeSprite, "HazeSprite", Sprite));
     w.Bool(true); // the texture spans the screen
     w.EndBlock();
     w.Bool(false); // material only
@@ -130,18 +101,13 @@ ChunkFileWriter EffectFile()
     w.F32(10.0f);
     w.F32(30.0f);
     w.EndBlock();
-    w.EndFile();
-    return w;
 }
 
 } // namespace
 
-void AddSampleCameraEffects(std::vector<DiscFile>& files)
+void AddSampleCameraEffects(SampleDisc& disc)
 {
-    files.push_back({"Textures/" + GuidText(kHazeTarget) + ".txr", TargetFile()});
-    files.push_back({"Textures/" + GuidText(kHazeBlur) + ".txr", BlurFile()});
-    files.push_back({"Materials/" + GuidText(kHazeSprite) + ".mtl", SpriteFile()});
-    files.push_back({"CameraEffects/" + GuidText(kHazeEffect) + ".cfx", EffectFile()});
+    disc.gameCameraEffects.push_back(Embed(kCameraEffectId, kHazeEffect, "Haze", Effect));
 }
 
 } // namespace snowsample

@@ -1,15 +1,13 @@
 #pragma once
 // The sample disc's camera effect: a haze of one screen-space layer whose sprite material binds a filtered
-// texture that blurs the snow texture map into its own render target. Each object is in its own file;
-// `snowvale` loads them, joins them up and draws the effect over its camera every headless frame.
+// texture that blurs the snow texture map into its own render target. The game's camera-effect list names the
+// effect (its file carrying the effect's objects), so every viewport's camera shows it.
 
 #include "tools/sampledisc/SampleDiscLayout.h"
 
-#include <vector>
-
 namespace snowsample {
 
-struct DiscFile;
+struct SampleDisc;
 
 constexpr int16_t kFilteredTextureId = 316;
 constexpr int16_t kStandardSpriteMtlId = 66;
@@ -24,7 +22,7 @@ constexpr int16_t kHazeTargetSide = 32;
 // The draw layer of the effect's layer.
 constexpr int32_t kHazeLayer = 3;
 
-// Adds the effect's files to the disc's files.
-void AddSampleCameraEffects(std::vector<DiscFile>& files);
+// Names the effect in the game's camera effects.
+void AddSampleCameraEffects(SampleDisc& disc);
 
 } // namespace snowsample

@@ -1,4 +1,5 @@
 #include "tools/sampledisc/SampleDisc.h"
+
 #include "tools/sampledisc/SampleGame.h"
 #include "tools/sampledisc/SampleHeightmap.h"
 #include "tools/sampledisc/SampleLights.h"
@@ -26,12 +27,6 @@ std::string GuidText(const Guid& guid)
     return text;
 }
 
-void Entry(snowtools::ChunkFileWriter& w, int32_t typeId, const Guid& guid)
-{
-    w.S32(typeId);
-    w.Guid(guid.high, guid.low);
-}
-
 snowtools::RefData Ref(int32_t typeId, const Guid& guid, const char* name)
 {
     snowtools::RefData r;
@@ -39,6 +34,23 @@ snowtools::RefData Ref(int32_t typeId, const Guid& guid, const char* name)
     r.high = guid.high;
     r.low = guid.low;
     r.name = name;
+    return r;
+}
+
+namespace {
+
+// What a factory reserves for one object that it loads from a packed file.
+constexpr uint32_t kObjectMemory = 0x400;
+
+} // namespace
+
+snowtools::RefData Embed(int32_t typeId, const Guid& guid, const char* name,
+                         std::function<void(snowtools::ChunkFileWriter&)> data)
+{
+    snowtools::RefData r = Ref(typeId, guid, name);
+    r.load = true;
+    r.memorySize = kObjectMemory;
+    r.data = std::move(data);
     return r;
 }
 
@@ -282,39 +294,88 @@ ChunkFileWriter GreetingLocalisation(const std::string& text)
     return w;
 }
 
+// Grows groups to hold slot, every new slot without a record.
+snowtools::GroupRecord& Slot(std::vector<snowtools::GroupRecord>& groups, GroupSlot group)
+{
+    if (groups.size() <= static_cast<std::size_t>(group.slot)) {
+        groups.resize(static_cast<std::size_t>(group.slot) + 1);
+    }
+    snowtools::GroupRecord& record = groups[static_cast<std::size_t>(group.slot)];
+    record.typeId = group.typeId;
+    return record;
+}
+
 } // namespace
+
+void SampleDisc::AddFile(const std::string& path, ChunkFileWriter data)
+{
+    files.push_back({path, std::move(data)});
+}
+
+void SampleDisc::PlaceInMap(GroupSlot group, snowtools::FieldWriter entry)
+{
+    Slot(mapGroups, group).entries.push_back(std::move(entry));
+}
+
+void SampleDisc::PlaceInRegion(GroupSlot group, snowtools::FieldWriter entry)
+{
+    Slot(regionGroups, group).entries.push_back(std::move(entry));
+}
 
 std::string DamagedFilePath()
 {
-    return "SampleTexts/" + GuidText(kHint) + ".stx";
+    return "Maps/" + GuidText(kMaps[0]) + ".map";
 }
 
-std::vector<DiscFile> SampleDiscFiles()
+std::vector<DiscFile> SampleFactoryFiles()
 {
     std::vector<DiscFile> files;
-    files.push_back({"Configurations/" + GuidText(kConfigurationRoot) + ".cfg", ConfigurationFile()});
     files.push_back({"Samples/" + GuidText(kSampleFactory) + ".smp", SampleFactoryFile()});
     files.push_back({"SampleTexts/" + GuidText(kFarewell) + ".stx", TextFile("Farewell", "Goodbye.")});
     files.push_back({"SampleTexts/" + GuidText(kHint) + ".stx", TextFile("Hint", "Press A to continue.")});
     files.push_back({"Samples/" + GuidText(kGreetingsFactory) + ".smp", GreetingsFactoryFile()});
     files.push_back({"Samples/fre/" + GuidText(kGreetingsFactory) + ".loc", GreetingLocalisation("Bonjour !")});
     files.push_back({"Samples/ger/" + GuidText(kGreetingsFactory) + ".loc", GreetingLocalisation("Hallo!")});
-    AddSampleTextures(files);
-    AddSampleNavigation(files);
-    AddSampleMedia(files);
-    AddSampleModelMaterials(files);
-    AddSampleGame(files);
-    AddSampleMap(files);
-    AddSampleCameraEffects(files);
-    AddSampleLights(files);
-    AddSampleStaticModels(files);
-    AddSampleHeightmap(files);
     return files;
 }
 
-bool WriteSampleDisc(const std::string& folder, bool damaged)
+std::vector<DiscFile> SampleDiscFiles()
 {
-    std::vector<DiscFile> files = SampleDiscFiles();
+    SampleDisc disc;
+    disc.AddFile("Configurations/" + GuidText(kConfigurationRoot) + ".cfg", ConfigurationFile());
+    AddSampleMedia(disc);
+    // The content, one kind after another; each writes its objects' files and places them.
+    AddSampleTextures(disc);
+    AddSampleModelMaterials(disc);
+    AddSampleCameraEffects(disc);
+    AddSampleLights(disc);
+    AddSampleStaticModels(disc);
+    AddSampleHeightmap(disc);
+    AddSampleNavigation(disc);
+    // Last: the game, the map and the region name what the kinds placed.
+    AddSampleGame(disc);
+    AddSampleMap(disc);
+    return std::move(disc.files);
+}
+
+std::vector<DiscFile> BareDiscFiles()
+{
+    SampleDisc disc;
+    disc.AddFile("Configurations/" + GuidText(kConfigurationRoot) + ".cfg", ConfigurationFile());
+    AddSampleGame(disc);
+    snowtools::MapRecord map;
+    map.name = "Bare";
+    for (uint32_t& word : map.eventWords) {
+        word = 0;
+    }
+    disc.AddFile("Maps/" + GuidText(kMaps[0]) + ".map", snowtools::MapFile(map));
+    return std::move(disc.files);
+}
+
+bool WriteSampleDisc(const std::string& folder, SampleDiscForm form)
+{
+    const bool damaged = form == SampleDiscForm::kDamaged;
+    std::vector<DiscFile> files = form == SampleDiscForm::kBare ? BareDiscFiles() : SampleDiscFiles();
     std::ofstream contents;
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -322,7 +383,11 @@ bool WriteSampleDisc(const std::string& folder, bool damaged)
     if (!contents) {
         return false;
     }
-    contents << "Snowvale sample disc" << (damaged ? " (damaged: " + DamagedFilePath() + " is cut short)" : "") << "\n";
+    contents << "Snowvale sample disc"
+             << (damaged                         ? " (damaged: " + DamagedFilePath() + " is cut short)"
+                 : form == SampleDiscForm::kBare ? " (bare)"
+                                                 : "")
+             << "\n";
     for (DiscFile& file : files) {
         if (damaged && file.path == DamagedFilePath()) {
             // Cut inside the file header: the file no longer opens.

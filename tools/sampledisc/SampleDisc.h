@@ -1,13 +1,17 @@
 #pragma once
 // The sample disc: the data files that `snowvale` plays when no other disc is given, written with the
-// chunked-format writer. Everything the disc holds is listed here; later content (the game, its
-// maps and regions) joins SampleDiscFiles.
+// chunked-format writer. The game's file names the start map; the map and its region place the content the
+// way a game places it, in their groups and fields. The game's, the map's and the region's files are packed:
+// each carries the data of every object it loads, with each reference that loads it. Each kind of content has
+// one file here (Sample<Kind>.cpp) that places its objects through SampleDisc.
 
 #include "tools/sampledisc/SampleDiscLayout.h"
 #include "tools/testsupport/ChunkFileWriter.h"
+#include "tools/testsupport/MapFileWriter.h"
 #include "tools/testsupport/StaticModelWriter.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,10 +20,12 @@ namespace snowsample {
 // The file-name form of a GUID: 16 upper-case hexadecimal digits.
 std::string GuidText(const Guid& guid);
 
-// One entry of a file's object list: the type id, then the GUID.
-void Entry(snowtools::ChunkFileWriter& w, int32_t typeId, const Guid& guid);
-// A reference to the object of typeId and guid, named name.
+// A reference to the object of typeId and guid, named name, that only names it.
 snowtools::RefData Ref(int32_t typeId, const Guid& guid, const char* name);
+// A reference that loads the object and carries its data, written by data (inside that data, a reference back to
+// the object only names it).
+snowtools::RefData Embed(int32_t typeId, const Guid& guid, const char* name,
+                         std::function<void(snowtools::ChunkFileWriter&)> data);
 
 // One file of the disc: its path inside the disc folder and its bytes.
 struct DiscFile
@@ -28,12 +34,51 @@ struct DiscFile
     snowtools::ChunkFileWriter data;
 };
 
+// A group of the start map or of its region: its slot in the factory's group list and its class's type id.
+struct GroupSlot
+{
+    int slot;
+    int32_t typeId;
+};
+
+// The disc as the kinds of content fill it: its files, and what the start map, its region and the game name.
+struct SampleDisc
+{
+    std::vector<DiscFile> files;
+    // The map's own group records and the region's, by slot.
+    std::vector<snowtools::GroupRecord> mapGroups;
+    std::vector<snowtools::GroupRecord> regionGroups;
+    // The map's sun light and the region's room set (references, with data where it travels with them).
+    snowtools::FieldWriter mapSunLight;
+    snowtools::FieldWriter regionRoomSet;
+    // The game's camera effects, which every viewport's camera shows.
+    std::vector<snowtools::RefData> gameCameraEffects;
+
+    void AddFile(const std::string& path, snowtools::ChunkFileWriter data);
+    // Adds an entry (a reference record, with the object's data where it travels with it) to a group.
+    void PlaceInMap(GroupSlot group, snowtools::FieldWriter entry);
+    void PlaceInRegion(GroupSlot group, snowtools::FieldWriter entry);
+};
+
 // Every file of the sample disc.
 std::vector<DiscFile> SampleDiscFiles();
+// A bare disc: the configuration, the game and its start map, which holds nothing.
+std::vector<DiscFile> BareDiscFiles();
+// The files of the sample factories, which the object-file fuzz target's seeds are made from; not on the disc.
+std::vector<DiscFile> SampleFactoryFiles();
 
-// Writes the sample disc into folder, with a list of its files in CONTENTS.txt. damaged cuts one
-// text's file short, for runs that must fail. False when a file cannot be written.
-bool WriteSampleDisc(const std::string& folder, bool damaged = false);
+// What WriteSampleDisc writes: the whole disc, the whole disc with one file cut short (for runs that must
+// fail), or the bare disc.
+enum class SampleDiscForm
+{
+    kWhole,
+    kDamaged,
+    kBare,
+};
+
+// Writes the sample disc into folder, with a list of its files in CONTENTS.txt. False when a file cannot be
+// written.
+bool WriteSampleDisc(const std::string& folder, SampleDiscForm form = SampleDiscForm::kWhole);
 
 // The path (inside the disc) of the file that the damaged disc cuts short.
 std::string DamagedFilePath();

@@ -1,6 +1,6 @@
 #pragma once
 // What the sample disc holds and where: the type ids its data names and the GUIDs of its objects,
-// shared by the disc's writer and the program that loads it.
+// shared by the disc's writer and the test programs that check what it holds.
 
 #include <cstdint>
 
@@ -40,7 +40,5 @@ constexpr Guid kGame{1, 1};
 constexpr Guid kMaps[] = {{0x4D415000, 1}, {0x4D415000, 2}};
 constexpr Guid kLoadingScreen{0x4C530000, 1};
 constexpr Guid kRegion{0x52474E00, 1};
-// The factories a run loads, in order.
-constexpr Guid kFactories[] = {kSampleFactory, kGreetingsFactory};
 
 } // namespace snowsample

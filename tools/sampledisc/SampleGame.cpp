@@ -45,10 +45,11 @@ void SettingsBlock(ChunkFileWriter& w)
     w.EndBlock();
 }
 
-ChunkFileWriter GameFile()
+ChunkFileWriter GameFile(const std::vector<snowtools::RefData>& cameraEffects)
 {
     ChunkFileWriter w;
-    w.BeginFile();
+    // Packed: the file carries the data of the camera effects' objects.
+    w.BeginFile(true);
     w.BeginBlock(2); // header
     w.U32(0);
     w.U32(0);
@@ -85,7 +86,10 @@ ChunkFileWriter GameFile()
     for (int i = 0; i < 35; ++i) {
         EmptyEvent(w);
     }
-    w.U32(0); // camera effects
+    w.U32(static_cast<uint32_t>(cameraEffects.size()));
+    for (const snowtools::RefData& effect : cameraEffects) {
+        snowtools::WriteRef(w, effect);
+    }
     w.EndBlock();
     w.EndFile();
     return w;
@@ -104,9 +108,9 @@ void GameConfigRecord(ChunkFileWriter& w)
     w.EndBlock();
 }
 
-void AddSampleGame(std::vector<DiscFile>& files)
+void AddSampleGame(SampleDisc& disc)
 {
-    files.push_back({"Games/" + GuidText(kGame) + ".gam", GameFile()});
+    disc.AddFile("Games/" + GuidText(kGame) + ".gam", GameFile(disc.gameCameraEffects));
 }
 
 } // namespace snowsample

@@ -9,32 +9,36 @@ namespace snowsample {
 
 namespace {
 
-void ObjectPart(ChunkFileWriter& w, const char* name)
+void Glow(ChunkFileWriter& w)
 {
-    w.BeginBlock(2);
-    w.BeginBlock(1);
-    w.Name(name);
-    w.EndBlock();
-    w.U16(0);
-    w.EndBlock();
+    snowtools::MaterialKindData glow;
+    glow.name = "FlareGlow";
+    glow.blendMode = 1;
+    snowtools::WriteMaterialKind(w, kSpriteMtlId, glow);
 }
 
-// A reference to an object the file has already read.
-void Reference(ChunkFileWriter& w, int32_t typeId, const Guid& guid, const char* name)
+void Disc(ChunkFileWriter& w)
 {
-    w.S16(static_cast<int16_t>(typeId));
-    w.S16(1);
-    w.Guid(guid.high, guid.low);
+    w.BeginBlock(4);
+    snowtools::WriteObjectPart(w, "FlareDisc");
     w.U32(0);
-    w.Name(name);
-    w.Bool(false);
+    w.F32(48.0f);
+    w.F32(48.0f);
+    snowtools::WriteRef(w, Embed(kSpriteMtlId, kFlareGlow, "FlareGlow", Glow));
+    w.F32(0.0f);
+    w.F32(0.0f);
+    w.F32(1.0f);
+    w.F32(1.0f);
+    w.F32(0.0f);
+    w.F32(0.0f);
+    w.EndBlock();
 }
 
 void Element(ChunkFileWriter& w, uint32_t flags, float factor, float scale)
 {
     w.BeginObject(kLensFlareSpriteId, 2);
     w.U32(flags);
-    Reference(w, kSpriteId, kFlareDisc, "FlareDisc");
+    snowtools::WriteRef(w, Embed(kSpriteId, kFlareDisc, "FlareDisc", Disc));
     w.F32(factor);
     w.F32(scale);
     w.F32(1.0f);
@@ -42,48 +46,24 @@ void Element(ChunkFileWriter& w, uint32_t flags, float factor, float scale)
     w.EndBlock();
 }
 
-ChunkFileWriter LightsFile()
+// On the sun, half way to it, and a turning ring mirrored past the centre.
+void Flare(ChunkFileWriter& w)
 {
-    ChunkFileWriter w;
-    w.BeginFile();
-    w.U32(4);
-
-    Entry(w, kSpriteMtlId, kFlareGlow);
-    snowtools::MaterialKindData glow;
-    glow.name = "FlareGlow";
-    glow.blendMode = 1;
-    snowtools::WriteMaterialKind(w, kSpriteMtlId, glow);
-
-    Entry(w, kSpriteId, kFlareDisc);
-    w.BeginBlock(4);
-    ObjectPart(w, "FlareDisc");
-    w.U32(0);
-    w.F32(48.0f);
-    w.F32(48.0f);
-    Reference(w, kSpriteMtlId, kFlareGlow, "FlareGlow");
-    w.F32(0.0f);
-    w.F32(0.0f);
-    w.F32(1.0f);
-    w.F32(1.0f);
-    w.F32(0.0f);
-    w.F32(0.0f);
-    w.EndBlock();
-
-    // On the sun, half way to it, and a turning ring mirrored past the centre.
-    Entry(w, kLensFlareId, kSunFlare);
     w.BeginBlock(3);
-    ObjectPart(w, "SunFlare");
+    snowtools::WriteObjectPart(w, "SunFlare");
     w.U32(3);
     Element(w, 0, 1.0f, 1.5f);
     Element(w, 0, 0.5f, 0.6f);
     Element(w, 1, -0.6f, 1.0f);
     w.U32(0xFFFFFFFFu);
     w.EndBlock();
+}
 
-    Entry(w, kSunLightId, kSun);
+void Sun(ChunkFileWriter& w)
+{
     w.BeginBlock(2);
     w.BeginBlock(4);
-    ObjectPart(w, "Sun");
+    snowtools::WriteObjectPart(w, "Sun");
     w.F32(1.0f);
     w.U32(0xFFFFF4E0u);
     w.Vec3(0, 0, 0);
@@ -93,18 +73,15 @@ ChunkFileWriter LightsFile()
     w.EndBlock();
     w.F32(kSunHeading);
     w.F32(kSunPitch);
-    Reference(w, kLensFlareId, kSunFlare, "SunFlare");
+    snowtools::WriteRef(w, Embed(kLensFlareId, kSunFlare, "SunFlare", Flare));
     w.EndBlock();
-
-    w.EndFile();
-    return w;
 }
 
 } // namespace
 
-void AddSampleLights(std::vector<DiscFile>& files)
+void AddSampleLights(SampleDisc& disc)
 {
-    files.push_back({std::string(kLightsFile).substr(1), LightsFile()});
+    disc.mapSunLight = [](ChunkFileWriter& w) { snowtools::WriteRef(w, Embed(kSunLightId, kSun, "Sun", Sun)); };
 }
 
 } // namespace snowsample

@@ -1,18 +1,14 @@
 #pragma once
-// The sample disc's sun: a sun light and its lens flare (three elements of one sprite over a sprite material), in
-// one file ("World/Lights.dat") that `snowvale` reads and draws the flare of every frame. Each entry of the file's
-// outer block is a type id and a GUID followed by the object's data; every object comes before the objects that
-// refer to it.
+// The sample disc's sun: a sun light, the start map's, and its lens flare (three elements of one sprite over a
+// sprite material), whose data travels with the map's reference to the sun. Every viewport draws the map's
+// sun's lens flare.
 
 #include "tools/sampledisc/SampleDiscLayout.h"
 
-#include <vector>
-
 namespace snowsample {
 
-struct DiscFile;
+struct SampleDisc;
 
-constexpr const char* kLightsFile = "/World/Lights.dat";
 constexpr int32_t kSpriteMtlId = 66;
 constexpr int32_t kSpriteId = 61;
 constexpr int32_t kLensFlareId = 411;
@@ -26,7 +22,7 @@ constexpr Guid kSun{0x4C494748, 4};
 constexpr float kSunHeading = 190.0f;
 constexpr float kSunPitch = -12.0f;
 
-// Adds the lights file to the disc's files.
-void AddSampleLights(std::vector<DiscFile>& files);
+// Makes the sun the map's sun light.
+void AddSampleLights(SampleDisc& disc);
 
 } // namespace snowsample

@@ -1,16 +1,13 @@
 #pragma once
-// The sample disc's start map and its region: the map file ("Maps/<guid>.map") asks for region preset
-// 1 in its header, so that its two region slots get memory, and names one region set, its default,
-// which holds the region; the region file ("Regions/<guid>.rgn", packed) holds one point, the
-// village's signpost. Loading the map reads the region into slot 0 on the background loader thread.
+// The sample disc's start map and its region, in packed files. The map file ("Maps/<guid>.map") asks for
+// region preset 1 in its header, so that its two region slots get memory, names one region set, its default,
+// which holds the region, and holds the map's own content: its group records and its sun light. The region
+// file ("Regions/<guid>.rgn") holds the region's content: its group records (the village's signpost among its
+// points) and its room set. Loading the map reads the region into slot 0 on the background loader thread.
 
-#include "tools/sampledisc/SampleDiscLayout.h"
-
-#include <vector>
+#include "tools/sampledisc/SampleDisc.h"
 
 namespace snowsample {
-
-struct DiscFile;
 
 constexpr const char* kSampleMapName = "Snowvale";
 constexpr const char* kSampleRegionName = "Village";
@@ -19,13 +16,25 @@ constexpr const char* kSampleRegionSetGroupName = "Main";
 constexpr uint32_t kSampleMapPreset = 1;
 // The id of the map's default region set.
 constexpr uint32_t kSampleRegionSetId = 1;
-// The region's point.
-constexpr int32_t kPointGroupId = 68;
+
+// The map's groups that the disc fills, in the map's group order.
+constexpr GroupSlot kMapTextureGroup{0, 11};
+constexpr GroupSlot kMapMaterialGroup{1, 17};
+// The region's groups that the disc fills, in the region's group order.
+constexpr GroupSlot kRegionPointGroup{0, 68};
+constexpr GroupSlot kRegionPathGroup{1, 25};
+constexpr GroupSlot kRegionNavMeshGroup{2, 197};
+constexpr GroupSlot kRegionStaticInstanceGroup{6, 104};
+constexpr GroupSlot kRegionRoomInstanceGroup{10, 545};
+constexpr GroupSlot kRegionRoomEnvironmentGroup{11, 566};
+
+// The region's signpost.
+constexpr int32_t kPointId = 67;
 constexpr Guid kSignpost{0x504E5420, 2};
 constexpr const char* kSignpostName = "Signpost";
 constexpr uint32_t kSignpostMemory = 0x1000;
 
-// Adds the map and region files to the disc's files.
-void AddSampleMap(std::vector<DiscFile>& files);
+// Writes the map and region files from what the kinds placed.
+void AddSampleMap(SampleDisc& disc);
 
 } // namespace snowsample

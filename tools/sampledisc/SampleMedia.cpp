@@ -101,8 +101,9 @@ std::vector<uint8_t> SingleImageTPL(uint16_t width, uint16_t height, const std::
     return out;
 }
 
-void AddSampleMedia(std::vector<DiscFile>& files)
+void AddSampleMedia(SampleDisc& disc)
 {
+    std::vector<DiscFile>& files = disc.files;
     // The menu's layout for every console language suffix; the rest once.
     for (const char* suffix : {"", "_ENG", "_GER", "_FRA", "_SPA", "_ITA", "_NED"}) {
         files.push_back({std::string("HomeButton/homeBtn") + suffix + ".arc", Text("sample HOME menu layout")});

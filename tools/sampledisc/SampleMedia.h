@@ -9,7 +9,7 @@
 
 namespace snowsample {
 
-struct DiscFile;
+struct SampleDisc;
 
 // Size of the warning pages in pixels.
 constexpr uint16_t kWarningWidth = 320;
@@ -22,6 +22,6 @@ constexpr uint16_t kIconSide = 32;
 std::vector<uint8_t> SingleImageTPL(uint16_t width, uint16_t height, const std::vector<uint8_t>& texels);
 
 // Adds the menu resources and the warning pages to the disc's files.
-void AddSampleMedia(std::vector<DiscFile>& files);
+void AddSampleMedia(SampleDisc& disc);
 
 } // namespace snowsample

@@ -1,6 +1,8 @@
 #include "tools/sampledisc/SampleModelMaterials.h"
 
 #include "tools/sampledisc/SampleDisc.h"
+#include "tools/sampledisc/SampleMap.h"
+#include "tools/sampledisc/SampleTextures.h"
 #include "tools/testsupport/RenderKindWriter.h"
 
 using snowtools::ChunkFileWriter;
@@ -9,25 +11,13 @@ namespace snowsample {
 
 namespace {
 
-// The object file header (version 2, with the memory to reserve when a factory loads it).
-void Header(ChunkFileWriter& w, const std::string& name)
-{
-    w.BeginBlock(2);
-    w.U32(0);
-    w.U32(0);
-    w.U32(0);
-    w.Name(name);
-    w.U32(0);
-    w.U32(0);
-    w.U32(0x400);
-    w.EndBlock();
-}
-
-ChunkFileWriter MaterialFile(const SampleModelMaterial& m)
+void Material(ChunkFileWriter& w, const SampleModelMaterial& m)
 {
     snowtools::MaterialKindData d;
     d.name = m.name;
     d.colour = 0xFFE0F0FFu; // a cold white
+    // Every kind draws the snow; a kind with two texture slots draws it in both.
+    d.textures = {SnowTexture(), SnowTexture()};
     switch (m.typeId) {
     case 27:
     case 83:
@@ -46,20 +36,17 @@ ChunkFileWriter MaterialFile(const SampleModelMaterial& m)
     default:
         break;
     }
-    ChunkFileWriter w;
-    w.BeginFile();
-    Header(w, m.name);
     snowtools::WriteMaterialKind(w, m.typeId, d);
-    w.EndFile();
-    return w;
 }
 
 } // namespace
 
-void AddSampleModelMaterials(std::vector<DiscFile>& files)
+void AddSampleModelMaterials(SampleDisc& disc)
 {
     for (const SampleModelMaterial& m : kSampleModelMaterials) {
-        files.push_back({"Materials/" + GuidText(m.guid) + ".mtl", MaterialFile(m)});
+        disc.PlaceInMap(kMapMaterialGroup, [m](ChunkFileWriter& w) {
+            snowtools::WriteRef(w, Embed(m.typeId, m.guid, m.name, [m](ChunkFileWriter& data) { Material(data, m); }));
+        });
     }
 }
 

@@ -1,14 +1,12 @@
 #pragma once
-// The sample disc's model materials: one of each drawing kind, each in its own file under "Materials", drawn
-// with the sample texture map by `snowvale`.
+// The sample disc's model materials: one of each drawing kind over the snow texture map, in the start map's
+// material group.
 
 #include "tools/sampledisc/SampleDiscLayout.h"
 
-#include <vector>
-
 namespace snowsample {
 
-struct DiscFile;
+struct SampleDisc;
 
 struct SampleModelMaterial
 {
@@ -17,7 +15,7 @@ struct SampleModelMaterial
     const char* name;
 };
 
-// The kinds in the order the program applies them.
+// The kinds in the order the map lists them.
 inline constexpr SampleModelMaterial kSampleModelMaterials[] = {
     {27, {0x4D4F444C, 1}, "SnowOnePass"},    {73, {0x4D4F444C, 2}, "SnowTwoPass"},
     {287, {0x4D4F444C, 3}, "IceReflection"}, {314, {0x4D4F444C, 4}, "IceRefraction"},
@@ -27,7 +25,7 @@ inline constexpr SampleModelMaterial kSampleModelMaterials[] = {
     {83, {0x4D4F444C, 11}, "GlowingSnow"},
 };
 
-// Adds the material files to the disc's files.
-void AddSampleModelMaterials(std::vector<DiscFile>& files);
+// Places the materials in the map's material group.
+void AddSampleModelMaterials(SampleDisc& disc);
 
 } // namespace snowsample

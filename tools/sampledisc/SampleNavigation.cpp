@@ -1,6 +1,7 @@
 #include "tools/sampledisc/SampleNavigation.h"
 
 #include "tools/sampledisc/SampleDisc.h"
+#include "tools/sampledisc/SampleMap.h"
 
 using snowtools::ChunkFileWriter;
 
@@ -18,15 +19,8 @@ void ObjectPart(ChunkFileWriter& w, const char* name)
     w.EndBlock();
 }
 
-void Reference(ChunkFileWriter& w, int32_t typeId, const Guid& guid, const char* name)
-{
-    w.S16(static_cast<int16_t>(typeId));
-    w.S16(1);
-    w.Guid(guid.high, guid.low);
-    w.U32(0);
-    w.Name(name);
-    w.Bool(false);
-}
+void WestFloor(ChunkFileWriter& w);
+void EastFloor(ChunkFileWriter& w);
 
 // A 2 x 2 square of two triangles at the origin's height: triangle 0 (0,0) (2,0) (2,2) with its right
 // side as edge 2, triangle 1 (0,0) (2,2) (0,2) with its left side as edge 3; every corner solid. One side
@@ -57,23 +51,26 @@ void Floor(ChunkFileWriter& w, const char* name, float originX, bool eastSide, c
     w.Vec3(2, 2, 0);
     w.Vec3(originX, 0, 0);
     w.U32(1);
-    Reference(w, kNavMeshId, other, otherName);
+    // The west floor's portal loads the east floor, whose portal names the west floor back.
+    snowtools::WriteRef(w, Embed(kNavMeshId, other, otherName, eastSide ? EastFloor : WestFloor));
     w.U8(eastSide ? 2 : 3);
     w.U8(eastSide ? 0 : 1);
     w.U8(eastSide ? 1 : 0);
     w.EndBlock();
 }
 
-ChunkFileWriter NavigationFile()
+void WestFloor(ChunkFileWriter& w)
 {
-    ChunkFileWriter w;
-    w.BeginFile();
-    w.U32(4);
-    Entry(w, kNavMeshId, kWestFloor);
     Floor(w, "WestFloor", 0.0f, true, kEastFloor, "EastFloor");
-    Entry(w, kNavMeshId, kEastFloor);
+}
+
+void EastFloor(ChunkFileWriter& w)
+{
     Floor(w, "EastFloor", 2.0f, false, kWestFloor, "WestFloor");
-    Entry(w, kPathId, kCrossing);
+}
+
+void Crossing(ChunkFileWriter& w)
+{
     w.BeginBlock(1);
     ObjectPart(w, "Crossing");
     const float points[3][5] = {{0.5f, 1, 0, 0, 0}, {2.0f, 1, 0, 15, 1.5f}, {3.5f, 1, 0, 0, 3.0f}};
@@ -85,7 +82,10 @@ ChunkFileWriter NavigationFile()
     }
     w.F32(3.0f);
     w.EndBlock();
-    Entry(w, kPointId, kLookout);
+}
+
+void Lookout(ChunkFileWriter& w)
+{
     w.BeginBlock(2);
     ObjectPart(w, "Lookout");
     w.Vec3(3.0f, 1.5f, 0.0f);
@@ -94,15 +94,25 @@ ChunkFileWriter NavigationFile()
     w.Vec3(0, 0, 1);
     w.U32(0x00FF4000u);
     w.EndBlock();
-    w.EndFile();
-    return w;
 }
 
 } // namespace
 
-void AddSampleNavigation(std::vector<DiscFile>& files)
+void AddSampleNavigation(SampleDisc& disc)
 {
-    files.push_back({std::string(kNavigationFile).substr(1), NavigationFile()});
+    disc.PlaceInRegion(kRegionNavMeshGroup, [](ChunkFileWriter& w) {
+        snowtools::WriteRef(w, Embed(kNavMeshId, kWestFloor, "WestFloor", WestFloor));
+    });
+    // Loaded with the west floor already: the entry lists it (its data is passed over).
+    disc.PlaceInRegion(kRegionNavMeshGroup, [](ChunkFileWriter& w) {
+        snowtools::WriteRef(w, Embed(kNavMeshId, kEastFloor, "EastFloor", EastFloor));
+    });
+    disc.PlaceInRegion(kRegionPathGroup, [](ChunkFileWriter& w) {
+        snowtools::WriteRef(w, Embed(kPathId, kCrossing, "Crossing", Crossing));
+    });
+    disc.PlaceInRegion(kRegionPointGroup, [](ChunkFileWriter& w) {
+        snowtools::WriteRef(w, Embed(kPointId, kLookout, "Lookout", Lookout));
+    });
 }
 
 } // namespace snowsample

@@ -1,7 +1,6 @@
 #pragma once
-// The classes of the sample disc's resources and the factory that loads them. They take ids 744 to
-// 748, which no class of the program uses, and stand in until the game's own factories (the game,
-// its maps and regions) join the disc.
+// The classes of the sample factories' resources and the factory that loads them, for the fuzz targets
+// of factory and localisation files. They take ids 744 to 748, which no class of the program uses.
 
 #include "core/objects/cFactory.h"
 #include "core/objects/cGroup.h"

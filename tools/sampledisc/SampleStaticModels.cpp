@@ -1,7 +1,10 @@
 #include "tools/sampledisc/SampleStaticModels.h"
 
 #include "tools/sampledisc/SampleDisc.h"
+#include "tools/sampledisc/SampleMap.h"
+#include "tools/sampledisc/SampleSurfaces.h"
 #include "tools/sampledisc/SampleTextures.h"
+#include "tools/testsupport/MapFileWriter.h"
 #include "tools/testsupport/RenderKindWriter.h"
 #include "tools/testsupport/StaticModelWriter.h"
 
@@ -11,7 +14,7 @@ namespace snowsample {
 
 namespace {
 
-// A one-pass model material drawing the sample texture map.
+// A one-pass model material drawing the snow texture map.
 void QuadMaterial(ChunkFileWriter& w)
 {
     w.BeginBlock(5);
@@ -31,7 +34,7 @@ void QuadMaterial(ChunkFileWriter& w)
     w.U32(0xFFFFFFFFu); // colour
     w.U32(0);           // ambient
     w.EndBlock();
-    snowtools::WriteRef(w, Ref(kTextureMapId, kSnowTexture, "Snow"));
+    snowtools::WriteRef(w, SnowTexture());
     w.U32(0);  // texture coordinates from the mesh
     w.S32(-1); // no generator
     w.BeginBlock(1);
@@ -46,26 +49,51 @@ void MaterialSet(ChunkFileWriter& w)
     w.BeginBlock(1);
     snowtools::WriteObjectPart(w, "QuadMaterials");
     w.U32(1);
-    snowtools::WriteRef(w, Ref(kOnePassModelMtlId, kQuadMaterial, "QuadSnow"));
+    snowtools::WriteRef(w, Embed(kOnePassModelMtlId, kQuadMaterial, "QuadSnow", QuadMaterial));
     w.EndBlock();
     w.EndBlock();
     w.EndBlock();
+}
+
+// The quad's two triangles run clockwise as the hall sees them, facing it.
+void Mesh(ChunkFileWriter& w)
+{
+    snowtools::StaticMeshData mesh = snowtools::QuadMesh(kQuadHalfSize);
+    mesh.name = "Quad";
+    mesh.lists[0].bytes = snowtools::FormatOneList(
+        0x90, {{0, 0, 0, 0}, {2, 0, 2, 2}, {1, 0, 1, 1}, {0, 0, 0, 0}, {3, 0, 3, 3}, {2, 0, 2, 2}});
+    // Its collision shape: the same two triangles, facing the hall, on the template's surface 0.
+    const float h = kQuadHalfSize;
+    mesh.collisionShape = snowtools::TriangleMesh({{-h, 0, -h, h, 0, -h, h, 0, h}, {-h, 0, -h, h, 0, h, -h, 0, h}});
+    snowtools::WriteStaticMesh(w, mesh);
+}
+
+void Template(ChunkFileWriter& w)
+{
+    snowtools::StaticModelTemplateData quad;
+    quad.name = "Quad";
+    quad.mesh = Embed(kStaticMeshId, kQuadMesh, "Quad", Mesh);
+    quad.materialSet = Embed(kModelMtlSetId, kQuadMaterials, "QuadMaterials", MaterialSet);
+    quad.surfaceSet = QuadSurfaces();
+    quad.distances = {100.0f};
+    snowtools::WriteStaticModelTemplate(w, quad);
 }
 
 // The doorway: a rectangle from corner origin along ex and ez; its normal ex x ez points into the hall (south).
 void Doorway(ChunkFileWriter& w)
 {
     const float x0 = -2.0f;
+    const float z0 = kRoomFloorZ;
     const float size = 4.0f;
     w.BeginBlock(1);
     snowtools::WriteObjectPart(w, "Doorway");
-    w.Vec3(x0, kRoomWallY, 0);
-    w.Vec3(x0 + size, kRoomWallY, 0);
-    w.Vec3(x0 + size, kRoomWallY, size);
-    w.Vec3(x0, kRoomWallY, size);
+    w.Vec3(x0, kRoomWallY, z0);
+    w.Vec3(x0 + size, kRoomWallY, z0);
+    w.Vec3(x0 + size, kRoomWallY, z0 + size);
+    w.Vec3(x0, kRoomWallY, z0 + size);
     w.Vec3(0, -1, 0);
     w.F32(-kRoomWallY);
-    w.Vec3(x0, kRoomWallY, 0);
+    w.Vec3(x0, kRoomWallY, z0);
     w.Vec3(1, 0, 0);
     w.Vec3(0, -1, 0);
     w.Vec3(0, 0, 1);
@@ -80,11 +108,11 @@ void Room(ChunkFileWriter& w, const char* name, float y0, bool gallery)
     w.BeginBlock(4);
     snowtools::WriteObjectPart(w, name);
     w.U32(0);
-    w.Vec3(-5, y0, 0);
-    w.Vec3(5, y0 + 10, 6);
+    w.Vec3(-5, y0, kRoomFloorZ);
+    w.Vec3(5, y0 + 10, kRoomFloorZ + 6);
     w.NoObject(); // hull
     w.U32(1);
-    snowtools::WriteRef(w, Ref(kPortalId, kDoorway, "Doorway"));
+    snowtools::WriteRef(w, Embed(kPortalId, kDoorway, "Doorway", Doorway));
     snowtools::WriteNoRef(w); // extra
     w.U32(0);                 // child tree
     w.U32(0);
@@ -92,13 +120,13 @@ void Room(ChunkFileWriter& w, const char* name, float y0, bool gallery)
     w.U32(1);
     w.U16(gallery ? 0xFFFF : 0x7FFF);
     // The frame: the quad's place in the gallery.
-    w.Vec3(0, gallery ? kQuadY : y0 + 5, gallery ? kQuadHalfSize : 0);
+    w.Vec3(0, gallery ? kQuadY : y0 + 5, gallery ? kQuadZ : 0);
     w.Vec3(1, 0, 0);
     w.Vec3(0, 1, 0);
     w.Vec3(0, 0, 1);
     w.U32(0); // surfaces
     if (gallery) {
-        snowtools::WriteRef(w, Ref(kStaticModelTemplateId, kQuadTemplate, "Quad"));
+        snowtools::WriteRef(w, Embed(kStaticModelTemplateId, kQuadTemplate, "Quad", Template));
     } else {
         snowtools::WriteNoRef(w);
     }
@@ -108,6 +136,16 @@ void Room(ChunkFileWriter& w, const char* name, float y0, bool gallery)
     w.EndBlock();
 }
 
+void Hall(ChunkFileWriter& w)
+{
+    Room(w, "Hall", kRoomWallY - 10.0f, false);
+}
+
+void Gallery(ChunkFileWriter& w)
+{
+    Room(w, "Gallery", kRoomWallY, true);
+}
+
 void RoomSet(ChunkFileWriter& w)
 {
     w.BeginBlock(2);
@@ -115,53 +153,57 @@ void RoomSet(ChunkFileWriter& w)
     w.U32(1);
     w.U16(0);
     w.U16(2);
-    w.Vec3(-5, 0, 0);
-    w.Vec3(5, 20, 6);
+    w.Vec3(-5, kRoomWallY - 10.0f, kRoomFloorZ);
+    w.Vec3(5, kRoomWallY + 10.0f, kRoomFloorZ + 6);
     w.U32(2);
-    snowtools::WriteRef(w, Ref(kRoomId, kHall, "Hall"));
-    snowtools::WriteRef(w, Ref(kRoomId, kGallery, "Gallery"));
+    snowtools::WriteRef(w, Embed(kRoomId, kHall, "Hall", Hall));
+    snowtools::WriteRef(w, Embed(kRoomId, kGallery, "Gallery", Gallery));
     w.U32(1);
-    snowtools::WriteRef(w, Ref(kPortalId, kDoorway, "Doorway"));
+    snowtools::WriteRef(w, Embed(kPortalId, kDoorway, "Doorway", Doorway));
     w.EndBlock();
 }
 
-ChunkFileWriter RoomsFile()
+// The hall's still air: no fog, no weather.
+void StillAir(ChunkFileWriter& w)
 {
-    ChunkFileWriter w;
-    w.BeginFile();
-    w.U32(8);
-    Entry(w, kOnePassModelMtlId, kQuadMaterial);
-    QuadMaterial(w);
-    Entry(w, kModelMtlSetId, kQuadMaterials);
-    MaterialSet(w);
-    Entry(w, kStaticMeshId, kQuadMesh);
-    snowtools::StaticMeshData mesh = snowtools::QuadMesh(kQuadHalfSize);
-    mesh.name = "Quad";
-    snowtools::WriteStaticMesh(w, mesh);
-    Entry(w, kStaticModelTemplateId, kQuadTemplate);
-    snowtools::StaticModelTemplateData quad;
-    quad.name = "Quad";
-    quad.mesh = Ref(kStaticMeshId, kQuadMesh, "Quad");
-    quad.materialSet = Ref(kModelMtlSetId, kQuadMaterials, "QuadMaterials");
-    quad.distances = {100.0f};
-    snowtools::WriteStaticModelTemplate(w, quad);
-    Entry(w, kPortalId, kDoorway);
-    Doorway(w);
-    Entry(w, kRoomId, kHall);
-    Room(w, "Hall", 0.0f, false);
-    Entry(w, kRoomId, kGallery);
-    Room(w, "Gallery", kRoomWallY, true);
-    Entry(w, kRoomSetId, kRooms);
-    RoomSet(w);
-    w.EndFile();
-    return w;
+    w.BeginBlock(2);
+    snowtools::WriteObjectPart(w, "StillAir");
+    w.Bool(false);
+    w.F32(50.0f);
+    w.F32(400.0f);
+    w.U32(0xFFC0D0E0u);
+    snowtools::WriteNoRef(w); // sky
+    w.Bool(false);
+    w.S32(300);
+    w.EndBlock();
+}
+
+// The room instance that gives the hall its environment; the room loads with it.
+void HallInstance(ChunkFileWriter& w)
+{
+    w.BeginBlock(1);
+    snowtools::WriteObjectPart(w, "HallInstance");
+    snowtools::WriteRef(w, Embed(kRoomId, kHall, "Hall", Hall));
+    snowtools::WriteRef(w, Embed(kRoomEnvironmentId, kStillAir, "StillAir", StillAir));
+    snowtools::EmptyEvent(w);
+    snowtools::EmptyEvent(w);
+    w.EndBlock();
 }
 
 } // namespace
 
-void AddSampleStaticModels(std::vector<DiscFile>& files)
+void AddSampleStaticModels(SampleDisc& disc)
 {
-    files.push_back({std::string(kRoomsFile).substr(1), RoomsFile()});
+    disc.PlaceInRegion(kRegionRoomInstanceGroup, [](ChunkFileWriter& w) {
+        snowtools::WriteRef(w, Embed(kRoomInstanceId, kHallInstance, "HallInstance", HallInstance));
+    });
+    // Loaded with the room instance already: the entry lists it (its data is passed over).
+    disc.PlaceInRegion(kRegionRoomEnvironmentGroup, [](ChunkFileWriter& w) {
+        snowtools::WriteRef(w, Embed(kRoomEnvironmentId, kStillAir, "StillAir", StillAir));
+    });
+    disc.regionRoomSet = [](ChunkFileWriter& w) {
+        snowtools::WriteRef(w, Embed(kRoomSetId, kRooms, "Rooms", RoomSet));
+    };
 }
 
 } // namespace snowsample

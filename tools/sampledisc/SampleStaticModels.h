@@ -1,19 +1,15 @@
 #pragma once
-// The sample disc's room with a portal: two rooms of one room set joined by a doorway, the far room's static
-// model a textured quad (a one-level mesh, its template, a one-pass model material over the sample texture map
-// in a material set). One file ("World/Rooms.dat") in the lights file's layout: each entry of the outer block is
-// a type id and a GUID followed by the object's data; every object comes before the objects that refer to it.
-// `snowvale` culls the world from the near room and draws what it sees every frame.
+// The sample disc's rooms: two rooms of one room set joined by a doorway, the far room's static model a textured
+// quad (a one-level mesh, its template, a one-pass model material over the snow texture map in a material set),
+// and a room instance that gives the near room its environment. The region names the room set and holds the
+// room instance and the environment; their objects' data travels in the region's file.
 
 #include "tools/sampledisc/SampleDiscLayout.h"
 
-#include <vector>
-
 namespace snowsample {
 
-struct DiscFile;
+struct SampleDisc;
 
-constexpr const char* kRoomsFile = "/World/Rooms.dat";
 constexpr int32_t kOnePassModelMtlId = 27;
 constexpr int32_t kModelMtlSetId = 37;
 constexpr int32_t kStaticMeshId = 20;
@@ -21,6 +17,8 @@ constexpr int32_t kStaticModelTemplateId = 30;
 constexpr int32_t kPortalId = 542;
 constexpr int32_t kRoomId = 540;
 constexpr int32_t kRoomSetId = 546;
+constexpr int32_t kRoomInstanceId = 544;
+constexpr int32_t kRoomEnvironmentId = 565;
 constexpr Guid kQuadMaterial{0x524F4F4D, 1};
 constexpr Guid kQuadMaterials{0x524F4F4D, 2};
 constexpr Guid kQuadMesh{0x524F4F4D, 3};
@@ -29,13 +27,18 @@ constexpr Guid kDoorway{0x524F4F4D, 5};
 constexpr Guid kHall{0x524F4F4D, 6};
 constexpr Guid kGallery{0x524F4F4D, 7};
 constexpr Guid kRooms{0x524F4F4D, 8};
-// The hall lies south of the gallery (y below 10); the doorway in the wall between them is 4 x 4 units. The
-// camera stands in the hall looking north; the quad (4 x 4 units, facing south) stands in the gallery.
-constexpr float kRoomWallY = 10.0f;
-constexpr float kQuadY = 15.0f;
-constexpr float kQuadHalfSize = 2.0f;
+constexpr Guid kHallInstance{0x524F4F4D, 9};
+constexpr Guid kStillAir{0x524F4F4D, 10};
+// The hall lies south of the gallery (y below 5), both 10 x 10 units with the floor 2 units below the origin,
+// where viewport 0's camera stands looking north. The doorway in the wall between them is 4 x 4 units; the quad
+// (3 x 3 units, facing south) stands in the gallery, low enough that the view toward the sun passes over it.
+constexpr float kRoomFloorZ = -2.0f;
+constexpr float kRoomWallY = 5.0f;
+constexpr float kQuadY = 10.0f;
+constexpr float kQuadZ = -0.5f;
+constexpr float kQuadHalfSize = 1.5f;
 
-// Adds the rooms file to the disc's files.
-void AddSampleStaticModels(std::vector<DiscFile>& files);
+// Places the room set, the room instance and its environment in the region.
+void AddSampleStaticModels(SampleDisc& disc);
 
 } // namespace snowsample

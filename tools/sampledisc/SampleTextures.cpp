@@ -1,26 +1,13 @@
 #include "tools/sampledisc/SampleTextures.h"
 
 #include "tools/sampledisc/SampleDisc.h"
+#include "tools/sampledisc/SampleMap.h"
 
 using snowtools::ChunkFileWriter;
 
 namespace snowsample {
 
 namespace {
-
-// The object file header (version 2, with the memory to reserve when a factory loads it).
-void Header(ChunkFileWriter& w, const std::string& name)
-{
-    w.BeginBlock(2);
-    w.U32(0);
-    w.U32(0);
-    w.U32(0);
-    w.Name(name);
-    w.U32(0);
-    w.U32(0);
-    w.U32(0x400);
-    w.EndBlock();
-}
 
 // The texture block: the object part (with flags), option, addressing, filter, width and height.
 void TextureBlock(ChunkFileWriter& w, const std::string& name, int16_t width, int16_t height, uint8_t addressMode)
@@ -51,12 +38,10 @@ void CompressedBlock(ChunkFileWriter& w, uint16_t light, uint16_t dark)
     }
 }
 
-ChunkFileWriter TextureMapFile()
+void TextureMap(ChunkFileWriter& w)
 {
-    ChunkFileWriter w;
-    w.BeginFile();
-    Header(w, "Snow");
     w.BeginBlock(3);
+    // Address mode 0 repeats: the terrain tiles it.
     TextureBlock(w, "Snow", kSnowTextureSide, kSnowTextureSide, 0);
     w.Bool(false); // one level: not mipmapped
     w.U8(255);
@@ -65,37 +50,36 @@ ChunkFileWriter TextureMapFile()
     w.S32(1);  // levels
     w.S32(32); // colour image
     w.S32(32); // alpha image: alpha in green
-    CompressedBlock(w, 0xFFFF, 0xC618);
+    CompressedBlock(w, kSnowLight, kSnowDark);
     CompressedBlock(w, 0x07E0, 0x0400);
     w.EndBlock();
     w.EndBlock();
-    w.EndFile();
-    return w;
 }
 
-ChunkFileWriter RenderTargetFile()
+void RenderTarget(ChunkFileWriter& w)
 {
-    ChunkFileWriter w;
-    w.BeginFile();
-    Header(w, "Frost");
     w.BeginBlock(3);
-    TextureBlock(w, "Frost", kSnowTargetSide, kSnowTargetSide, 1);
+    TextureBlock(w, "Frost", kFrostTargetSide, kFrostTargetSide, 1);
     w.Bool(false); // first flag
     w.Bool(false); // stencil
     w.Bool(true);  // alpha
     w.BeginBlock(1);
     w.EndBlock();
     w.EndBlock();
-    w.EndFile();
-    return w;
 }
 
 } // namespace
 
-void AddSampleTextures(std::vector<DiscFile>& files)
+snowtools::RefData SnowTexture()
 {
-    files.push_back({"Textures/" + GuidText(kSnowTexture) + ".txr", TextureMapFile()});
-    files.push_back({"Textures/" + GuidText(kSnowTarget) + ".txr", RenderTargetFile()});
+    return Embed(kTextureMapId, kSnowTexture, "Snow", TextureMap);
+}
+
+void AddSampleTextures(SampleDisc& disc)
+{
+    disc.PlaceInMap(kMapTextureGroup, [](ChunkFileWriter& w) {
+        snowtools::WriteRef(w, Embed(kRenderTargetId, kFrostTarget, "Frost", RenderTarget));
+    });
 }
 
 } // namespace snowsample

@@ -14,6 +14,7 @@ void ChunkFileWriter::Header(bool packed, uint32_t formatVersion)
 
 void ChunkFileWriter::Header(uint32_t magic, uint32_t formatVersion)
 {
+    m_packed = magic == kPackedMagic;
     U32(magic);
     U32(formatVersion);
 }

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +78,13 @@ public:
 
     // Offset of the next byte.
     std::size_t Position() const { return m_data.size(); }
+    // Whether the header written was the packed one: references then carry no names, and every object a
+    // reference loads has its data in the file.
+    bool IsPacked() const { return m_packed; }
+    // The objects whose data is being written, so that a reference back to one inside its own data only names
+    // it: Enter is false for an object already entered; Leave ends an entered one.
+    bool EnterObject(uint32_t high, uint32_t low) { return m_entered.insert({high, low}).second; }
+    void LeaveObject(uint32_t high, uint32_t low) { m_entered.erase({high, low}); }
     // Overwrites a big-endian word already written (to corrupt an end offset, for example).
     void PatchU32(std::size_t offset, uint32_t value);
     // Drops everything from offset on (to make a truncated file).
@@ -92,6 +101,8 @@ private:
 
     std::vector<uint8_t> m_data;
     std::vector<std::size_t> m_openBlocks; // offsets of the open blocks' end fields
+    bool m_packed = false;
+    std::set<std::pair<uint32_t, uint32_t>> m_entered;
 };
 
 } // namespace snowtools

@@ -31,8 +31,8 @@ void WriteHeightmapTemplate(ChunkFileWriter& w, const HeightmapTemplateData& d)
     w.F32(d.minHeight);
     if (d.version >= 6) {
         if (d.collision) {
-            w.BeginObject(743, 1);
-            w.EndBlock();
+            w.S32(kHeightmapShapeTypeId);
+            WriteHeightmapShape(w, ShapePartData(), d.collisionHeights);
         } else {
             w.NoObject();
         }
@@ -82,8 +82,9 @@ void WriteHeightmap(ChunkFileWriter& w, const HeightmapData& d)
                 w.U16(0xFFFF);
             }
             for (uint32_t i = 0; i < vertices; ++i) {
-                w.U16(static_cast<uint16_t>(i));
-                w.U16(static_cast<uint16_t>(i));
+                const bool given = 2 * i + 1 < d.texCoords.size();
+                w.U16(given ? static_cast<uint16_t>(d.texCoords[2 * i]) : static_cast<uint16_t>(i));
+                w.U16(given ? static_cast<uint16_t>(d.texCoords[2 * i + 1]) : static_cast<uint16_t>(i));
             }
             w.U32(static_cast<uint32_t>(d.lists.size()));
             for (const HeightmapListData& list : d.lists) {

@@ -3,6 +3,7 @@
 // fixtures, fuzz seeds and the sample disc.
 
 #include "tools/testsupport/ChunkFileWriter.h"
+#include "tools/testsupport/ShapeWriter.h"
 #include "tools/testsupport/StaticModelWriter.h"
 
 #include <cstdint>
@@ -36,8 +37,10 @@ struct HeightmapTemplateData
     uint32_t tileCountBias = 0;
     float maxHeight = 0.0f;
     float minHeight = 0.0f;
-    // Version 6: whether a collision shape object follows.
+    // Version 6: whether a collision shape object follows, and its heights (none: the template makes zero
+    // heights itself).
     bool collision = false;
+    std::vector<float> collisionHeights;
     uint32_t platformVersion = 1;
     bool platformPresent = false;
 };
@@ -64,6 +67,8 @@ struct HeightmapData
     bool present = true;
     // 6-byte positions; normals, colours and texture coordinates follow the vertex count.
     std::vector<int16_t> positions;
+    // s and t per vertex (in the vertex format's units of 1/1024); when empty, each vertex's index twice.
+    std::vector<int16_t> texCoords;
     uint32_t vertexCountBias = 0;
     std::vector<HeightmapListData> lists;
 };

@@ -17,8 +17,18 @@ void Named(ChunkFileWriter& w, const std::string& name)
     w.EndBlock();
 }
 
-// The region base part with no groups, references or configuration groups.
-void RegionBase(ChunkFileWriter& w, const std::string& name)
+void Field(ChunkFileWriter& w, const FieldWriter& field)
+{
+    if (field) {
+        field(w);
+    } else {
+        NullReference(w);
+    }
+}
+
+// The region base part with the given groups, room set and room environment, and no configuration groups.
+void RegionBase(ChunkFileWriter& w, const std::string& name, const std::vector<GroupRecord>& groups = {},
+                const FieldWriter& roomSet = {}, const FieldWriter& roomEnvironment = {})
 {
     w.BeginBlock(6);
     w.BeginBlock(1); // factory
@@ -26,9 +36,9 @@ void RegionBase(ChunkFileWriter& w, const std::string& name)
     Named(w, name);
     w.EndBlock();
     w.EndBlock();
-    w.U32(0); // group records
-    NullReference(w);
-    NullReference(w);
+    WriteGroupRecords(w, groups);
+    Field(w, roomSet);
+    Field(w, roomEnvironment);
     w.U32(0); // configuration groups
     w.EndBlock();
 }
@@ -47,6 +57,28 @@ void Sets(ChunkFileWriter& w, const std::vector<MapRegionSetRecord>& sets, int64
 }
 
 } // namespace
+
+void WriteGroupRecords(ChunkFileWriter& w, const std::vector<GroupRecord>& slots)
+{
+    w.U32(static_cast<uint32_t>(slots.size()));
+    for (const GroupRecord& slot : slots) {
+        if (slot.typeId == 0) {
+            w.U8(0);
+            continue;
+        }
+        w.U8(1);
+        w.S32(slot.typeId);
+        w.BeginBlock(1); // the group class's block
+        w.BeginBlock(2); // the entries
+        for (const FieldWriter& entry : slot.entries) {
+            w.U8(1);
+            entry(w);
+        }
+        w.U8(0);
+        w.EndBlock();
+        w.EndBlock();
+    }
+}
 
 void EmptyEvent(ChunkFileWriter& w, uint32_t word)
 {
@@ -75,7 +107,7 @@ void MapHeader(ChunkFileWriter& w, const std::string& name, uint32_t preset)
 void MapBlock(ChunkFileWriter& w, const MapRecord& map)
 {
     w.BeginBlock(map.version);
-    RegionBase(w, map.name);
+    RegionBase(w, map.name, map.groupRecords);
     w.U32(map.defaultRegionSetId);
     if (map.version >= 15) {
         w.U32(map.countOverride >= 0 ? static_cast<uint32_t>(map.countOverride)
@@ -120,7 +152,7 @@ void MapBlock(ChunkFileWriter& w, const MapRecord& map)
     w.S32(0);
     w.F32(0.5f);
     w.EndBlock();
-    NullReference(w); // sun light
+    Field(w, map.sunLight);
     w.F32(map.gravity[0]);
     w.F32(map.gravity[1]);
     w.F32(map.gravity[2]);
@@ -133,7 +165,7 @@ void MapBlock(ChunkFileWriter& w, const MapRecord& map)
 ChunkFileWriter MapFile(const MapRecord& map)
 {
     ChunkFileWriter w;
-    w.BeginFile();
+    w.BeginFile(map.packed);
     MapHeader(w, map.name, map.preset);
     MapBlock(w, map);
     w.EndFile();
@@ -142,11 +174,18 @@ ChunkFileWriter MapFile(const MapRecord& map)
 
 ChunkFileWriter RegionFile(const std::string& name)
 {
+    RegionRecord region;
+    region.name = name;
+    return RegionFile(region);
+}
+
+ChunkFileWriter RegionFile(const RegionRecord& region)
+{
     ChunkFileWriter w;
-    w.BeginFile();
-    MapHeader(w, name, 0);
+    w.BeginFile(region.packed);
+    MapHeader(w, region.name, 0);
     w.BeginBlock(4);
-    RegionBase(w, name);
+    RegionBase(w, region.name, region.groupRecords, region.roomSet, region.roomEnvironment);
     EmptyEvent(w, 0);
     EmptyEvent(w, 0);
     w.EndBlock();

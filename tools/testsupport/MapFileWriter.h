@@ -1,7 +1,7 @@
 #pragma once
 // Map and region data files as the map reads them: the object header carrying the region preset, and the map
-// block of any version from 12 to 16 with its region sets, events, lighting, weather, sun light,
-// gravity and manager entity (the references all empty).
+// block of any version from 12 to 16 with its group records, region sets, events, lighting, weather, sun light,
+// gravity and manager entity; regions with their group records, room set and room environment.
 
 #include "tools/testsupport/ChunkFileWriter.h"
 
@@ -19,6 +19,19 @@ struct MapRegionSetRecord
     uint32_t first[2] = {0, 0};
     uint32_t second[2] = {0, 0};
 };
+
+// Writes one field of data: a reference record, followed by the object's data where it travels with it.
+using FieldWriter = std::function<void(ChunkFileWriter& w)>;
+
+// The record of one group slot of a factory's data: the group's type id (0: the slot has no record) and its
+// entries, each a reference record with the object's data where it travels with it.
+struct GroupRecord
+{
+    int32_t typeId = 0;
+    std::vector<FieldWriter> entries;
+};
+// A factory's group records: their count, then each slot's record in slot order.
+void WriteGroupRecords(ChunkFileWriter& w, const std::vector<GroupRecord>& slots);
 
 // A named list of region sets.
 struct MapRegionSetGroupRecord
@@ -45,6 +58,22 @@ struct MapRecord
     int32_t lightingSetting1 = 8;
     float windStrength = 5.0f;
     float gravity[3] = {0.0f, 0.0f, -9.8f};
+    // The map's own content: its group records and its sun light (an empty reference when not given).
+    std::vector<GroupRecord> groupRecords;
+    FieldWriter sunLight;
+    // A packed file carries the data of every object it loads.
+    bool packed = false;
+};
+
+// A region file's content (block version 4): its group records, room set and room environment (empty
+// references when not given), and empty events.
+struct RegionRecord
+{
+    std::string name = "Region";
+    std::vector<GroupRecord> groupRecords;
+    FieldWriter roomSet;
+    FieldWriter roomEnvironment;
+    bool packed = false;
 };
 
 // The type ids the map block names.
@@ -61,6 +90,8 @@ ChunkFileWriter MapFile(const MapRecord& map);
 void EmptyEvent(ChunkFileWriter& w, uint32_t word = 0);
 // A whole region file (block version 4) with no content and empty events.
 ChunkFileWriter RegionFile(const std::string& name);
+// A whole region file with the record's content.
+ChunkFileWriter RegionFile(const RegionRecord& region);
 // The same, its OnRegionLoaded event holding count statements, statement i written by statement(w, i).
 ChunkFileWriter RegionFile(const std::string& name, int count,
                            const std::function<void(ChunkFileWriter& w, int i)>& statement);

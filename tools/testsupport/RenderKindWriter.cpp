@@ -57,6 +57,16 @@ void OwnedGenerator(ChunkFileWriter& w, const MaterialKindData& d)
     }
 }
 
+// Texture reference i of the kind: the one given, else an empty one.
+void TextureRef(ChunkFileWriter& w, const MaterialKindData& d, std::size_t i)
+{
+    if (i < d.textures.size()) {
+        WriteRef(w, d.textures[i]);
+    } else {
+        WriteNoRef(w);
+    }
+}
+
 uint32_t VersionOr(const MaterialKindData& d, uint32_t current)
 {
     return d.version != 0 ? d.version : current;
@@ -66,7 +76,7 @@ void OnePass(ChunkFileWriter& w, const MaterialKindData& d, uint32_t version)
 {
     w.BeginBlock(version);
     Model(w, d);
-    WriteNoRef(w);
+    TextureRef(w, d, 0);
     w.U32(d.texCoordMode);
     OwnedGenerator(w, d);
     Platform(w, d);
@@ -144,8 +154,8 @@ bool WriteMaterialKind(ChunkFileWriter& w, int typeId, const MaterialKindData& d
     case 73:
         w.BeginBlock(VersionOr(d, 2));
         Model(w, d);
-        WriteNoRef(w);
-        WriteNoRef(w);
+        TextureRef(w, d, 0);
+        TextureRef(w, d, 1);
         WriteTexCoordGen(w, d.generatorVersion, d.generatorMode);
         WriteTexCoordGen(w, d.generatorVersion, d.generatorMode);
         w.U32(d.texCoordMode);
@@ -158,8 +168,8 @@ bool WriteMaterialKind(ChunkFileWriter& w, int typeId, const MaterialKindData& d
     case 314:
         w.BeginBlock(VersionOr(d, typeId == 287 ? 2 : 3));
         Model(w, d);
-        WriteNoRef(w);
-        WriteNoRef(w);
+        TextureRef(w, d, 0);
+        TextureRef(w, d, 1);
         WriteTexCoordGen(w, d.generatorVersion, d.generatorMode);
         w.U32(d.projectedStage);
         w.U32(d.combineMode);
@@ -173,8 +183,8 @@ bool WriteMaterialKind(ChunkFileWriter& w, int typeId, const MaterialKindData& d
     case 94:
         w.BeginBlock(VersionOr(d, 1));
         Model(w, d);
-        WriteNoRef(w);
-        WriteNoRef(w);
+        TextureRef(w, d, 0);
+        TextureRef(w, d, 1);
         Platform(w, d);
         w.EndBlock();
         return true;
@@ -196,7 +206,7 @@ bool WriteMaterialKind(ChunkFileWriter& w, int typeId, const MaterialKindData& d
     case 128:
         w.BeginBlock(VersionOr(d, 2));
         Model(w, d);
-        WriteNoRef(w);
+        TextureRef(w, d, 0);
         w.F32(d.nearWidth);
         w.F32(d.nearDistance);
         w.F32(d.farWidth);
@@ -210,7 +220,7 @@ bool WriteMaterialKind(ChunkFileWriter& w, int typeId, const MaterialKindData& d
         w.BeginBlock(VersionOr(d, typeId == 82 ? 2 : 1));
         Family(w, d);
         for (int i = 0; i < (typeId == 82 ? 1 : typeId == 95 ? 2 : 0); ++i) {
-            WriteNoRef(w);
+            TextureRef(w, d, static_cast<std::size_t>(i));
         }
         Platform(w, d);
         w.EndBlock();
@@ -219,14 +229,14 @@ bool WriteMaterialKind(ChunkFileWriter& w, int typeId, const MaterialKindData& d
     case 404:
         w.BeginBlock(VersionOr(d, 1));
         Family(w, d);
-        WriteNoRef(w);
+        TextureRef(w, d, 0);
         Platform(w, d);
         w.EndBlock();
         return true;
     case 55:
         w.BeginBlock(VersionOr(d, 2));
         Family(w, d);
-        WriteNoRef(w);
+        TextureRef(w, d, 0);
         w.U32(d.texCoordMode);
         OwnedGenerator(w, d);
         Platform(w, d);
@@ -236,7 +246,7 @@ bool WriteMaterialKind(ChunkFileWriter& w, int typeId, const MaterialKindData& d
         const uint32_t version = VersionOr(d, 2);
         w.BeginBlock(version);
         Geom(w, d);
-        WriteNoRef(w);
+        TextureRef(w, d, 0);
         if (version == 2) {
             w.U32(d.colour);
         }
@@ -251,7 +261,7 @@ bool WriteMaterialKind(ChunkFileWriter& w, int typeId, const MaterialKindData& d
         w.U32(d.spriteFlags);
         w.U32(d.spriteColour);
         w.EndBlock();
-        WriteNoRef(w);
+        TextureRef(w, d, 0);
         w.U32(d.texCoordMode);
         OwnedGenerator(w, d);
         Platform(w, d);

@@ -3,6 +3,7 @@
 // test fixtures and fuzz seeds. Texture and material references are written empty unless given.
 
 #include "tools/testsupport/ChunkFileWriter.h"
+#include "tools/testsupport/StaticModelWriter.h"
 
 #include <cstdint>
 #include <string>
@@ -49,6 +50,8 @@ struct MaterialKindData
     uint32_t spriteFlags = 0x18;
     uint32_t spriteColour = 0xFFFFFFFFu;
     uint32_t platformVersion = 1;
+    // The kind's texture references in the order its block stores them; those not given are written empty.
+    std::vector<RefData> textures;
 };
 
 // The object part of a resource block: version 2 around the name block, then the flags word.

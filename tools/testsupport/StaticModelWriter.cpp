@@ -11,10 +11,17 @@ void WriteRef(ChunkFileWriter& w, const RefData& ref)
     if (ref.typeId < 0) {
         return;
     }
+    const bool load = ref.data ? w.EnterObject(ref.high, ref.low) : ref.load;
     w.Guid(ref.high, ref.low);
-    w.U32(0);
-    w.Name(ref.name);
-    w.Bool(false);
+    w.U32(load || !ref.data ? ref.memorySize : 0);
+    if (!w.IsPacked()) {
+        w.Name(ref.name);
+    }
+    w.Bool(load);
+    if (load && ref.data) {
+        ref.data(w);
+        w.LeaveObject(ref.high, ref.low);
+    }
 }
 
 uint32_t BlockEnd(const ChunkFileWriter& w, std::size_t start)
@@ -74,8 +81,8 @@ void WriteStaticMesh(ChunkFileWriter& w, const StaticMeshData& d, StaticMeshOffs
     }
     if (d.version >= 5) {
         if (d.collision) {
-            w.BeginObject(556, 1);
-            w.EndBlock();
+            w.S32(kMeshShapeTypeId);
+            WriteMeshShape(w, d.collisionShape);
         } else {
             w.NoObject();
         }

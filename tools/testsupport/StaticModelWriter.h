@@ -4,21 +4,30 @@
 // coordinate), for test fixtures, fuzz seeds and the sample disc.
 
 #include "tools/testsupport/ChunkFileWriter.h"
+#include "tools/testsupport/ShapeWriter.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace snowtools {
 
-// A reference record: a class id (-1 for none), the object's GUID and name.
+// A reference record: a class id (-1 for none), the object's GUID and name (not in packed files), the memory
+// the loading factory reserves for it and whether the object is loaded with the reference.
 struct RefData
 {
     int16_t typeId = -1;
     uint32_t high = 0;
     uint32_t low = 0;
     std::string name = "ref";
+    uint32_t memorySize = 0;
+    bool load = false;
+    // The object's block, for an object whose data travels in the referring file (a packed file, or a class
+    // that is not external): a reference with data loads the object and carries its data (which a reader that
+    // has the object already skips), except inside the object's own data, where it only names it.
+    std::function<void(ChunkFileWriter& w)> data;
 };
 void WriteRef(ChunkFileWriter& w, const RefData& ref);
 
@@ -59,8 +68,9 @@ struct StaticMeshData
     bool vertexLit = false;
     uint32_t secondValue = 7;
     std::vector<StaticMeshLevelData> levels;
-    // From version 5: a mesh shape (an empty block) or no object.
+    // From version 5: the mesh shape (empty unless given) or no object.
     bool collision = true;
+    MeshShapeData collisionShape;
     uint32_t platformVersion = 1;
     bool present = true;
     // x, y, z per position; s, t per coordinate.

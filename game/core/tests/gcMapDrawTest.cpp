@@ -9,8 +9,14 @@
 #include "engine/platform/input/eInputKeyboard.h"
 #include "engine/render/video/eVideo.h"
 #include "engine/render/video/eVideoPlatform.h"
+#include "core/objects/cManager.h"
+#include "engine/world/camera/eCameraEffect.h"
+#include "engine/world/camera/eCameraEffectMgr.h"
+#include "engine/world/camera/eLensFlare.h"
 #include "engine/world/geometry/eGeom.h"
 #include "engine/world/scene/eCameraBins.h"
+#include "engine/world/scene/eRoom.h"
+#include "engine/world/scene/eStaticLight.h"
 #include "engine/world/scene/eWorld.h"
 #include "game/cinematic/gcCinematic.h"
 #include "game/cinematic/gcCinematicInstance.h"
@@ -165,6 +171,96 @@ protected:
     tDrawGeom m_geom{&m_world};
     gcMap* m_map = nullptr;
 };
+
+namespace {
+
+// The worlds of the lens flare's occlusion rays, one per flare drawn.
+// Every cull and every occlusion ray through the world takes one cull id.
+unsigned int CullIdsTakenBy(gcMap* map)
+{
+    const unsigned int before = eWorld::GetNextCullId();
+    map->Draw();
+    return eWorld::GetNextCullId() - before - 1;
+}
+
+} // namespace
+
+TEST_F(gcMapDrawTest, WhileTheMapRunsEveryActiveViewDrawsTheMapsSunsLensFlare)
+{
+    // A flare of one element (its sprite missing: the flare still looks for what hides it), and a sun a little
+    // left of straight ahead of an unturned camera.
+    eLensFlare flare(nullptr);
+    flare.m_sprites.SetSize(1);
+    flare.m_sprites[0] = new eLensFlareSprite(&flare);
+    ASSERT_TRUE(cManager::Add(&flare));
+    eStaticSunLight sun(nullptr);
+    sun.m_fHeading = 190.0f;
+    sun.m_fPitch = -12.0f;
+    sun.m_lensFlare = cHandle(&flare);
+    ASSERT_TRUE(cManager::Add(&sun));
+    m_map->m_sunLight = cHandleT<eStaticSunLight>(&sun);
+    Show(0, true, true);
+    Show(1, true, false); // an active view draws its overlays whether or not it draws the world
+    Show(2, false, true);
+    // Not running yet: no flare, so no occlusion ray.
+    const unsigned int stoppedWithSun = CullIdsTakenBy(m_map);
+    m_map->m_sunLight = cHandleT<eStaticSunLight>();
+    EXPECT_EQ(CullIdsTakenBy(m_map), stoppedWithSun);
+    // Running: each of the two active views casts one ray toward the sun; without a sun light, none.
+    m_map->SetStateFlags(m_map->GetStateFlags() | gcMap::kRunning);
+    const unsigned int runningWithoutSun = CullIdsTakenBy(m_map);
+    m_map->m_sunLight = cHandleT<eStaticSunLight>(&sun);
+    EXPECT_EQ(CullIdsTakenBy(m_map), runningWithoutSun + 2u);
+
+    m_map->SetStateFlags(m_map->GetStateFlags() & ~gcMap::kRunning);
+    cManager::Remove(&sun);
+    cManager::Remove(&flare);
+}
+
+TEST_F(gcMapDrawTest, EnteringTheWorldGivesEveryViewTheGamesCameraEffects)
+{
+    cDynamicMemPool gamePool{"Game", 0x100000, 0};
+    gcGame* game = static_cast<gcGame*>(gcGame::New(&gamePool, nullptr));
+    ASSERT_NE(game, nullptr);
+    // Five effects: the cameras show the first four.
+    std::vector<eCameraEffect*> effects;
+    for (int i = 0; i < 5; ++i) {
+        effects.push_back(static_cast<eCameraEffect*>(
+            game->CreateObject(eCameraEffect::Type(), cGUID(0xCE, static_cast<unsigned int>(i) + 1), false, 0, false)));
+        ASSERT_NE(effects.back(), nullptr);
+    }
+    game->GetCameraEffects().SetSize(5, cHandleT<eCameraEffect>());
+    for (int i = 0; i < 5; ++i) {
+        game->GetCameraEffects()[i] = cHandleT<eCameraEffect>(effects[static_cast<std::size_t>(i)]);
+    }
+    eRoom somewhere(nullptr);
+    for (gcViewport& viewport : gcViewport::s_viewports) {
+        viewport.m_camera.m_pRoom = &somewhere;
+    }
+
+    gcViewport::AddToWorld(&m_world);
+    for (const gcViewport& viewport : gcViewport::s_viewports) {
+        EXPECT_EQ(viewport.m_pWorld, &m_world);
+        EXPECT_EQ(viewport.m_camera.m_pWorld, &m_world);
+        EXPECT_EQ(viewport.m_camera.m_pRoom, nullptr);
+        for (int i = 0; i < eCameraEffectMgr::kPermanentCount; ++i) {
+            EXPECT_EQ(viewport.m_camera.m_effects.m_permanent[i].Get(), effects[static_cast<std::size_t>(i)]);
+        }
+    }
+
+    // A game without camera effects leaves the cameras none.
+    game->GetCameraEffects().SetSize(0, cHandleT<eCameraEffect>());
+    gcViewport::AddToWorld(nullptr);
+    for (const gcViewport& viewport : gcViewport::s_viewports) {
+        EXPECT_EQ(viewport.m_camera.m_pWorld, nullptr);
+        for (const cHandleT<eCameraEffect>& effect : viewport.m_camera.m_effects.m_permanent) {
+            EXPECT_TRUE(effect.IsNull());
+        }
+    }
+    // No longer the current game, it leaves the fixture's map alone as it goes.
+    gcGame::s_pGame = nullptr;
+    delete game;
+}
 
 TEST_F(gcMapDrawTest, EachActiveViewportThatDrawsTheWorldCullsItThenTheFrameIsDrawnInOrder)
 {

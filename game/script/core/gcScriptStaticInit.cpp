@@ -16,10 +16,17 @@
 #include "game/script/definitions/gcFunction.h"
 #include "game/script/definitions/gcNamedSet.h"
 #include "game/script/definitions/gcVariable.h"
+#include "game/script/selectors/gcDesiredCamera.h"
 #include "game/script/selectors/gcDesiredEntity.h"
+#include "game/script/selectors/gcDesiredEntityTemplate.h"
 #include "game/script/selectors/gcDesiredEnumeration.h"
 #include "game/script/selectors/gcDesiredEnumerationEntry.h"
 #include "game/script/selectors/gcDesiredEventParams.h"
+#include "game/script/selectors/gcDesiredObjectT.h"
+#include "game/script/selectors/gcDesiredString.h"
+#include "game/script/selectors/gcDesiredUIWidget.h"
+#include "game/script/statements/gcDoCameraMode.h"
+#include "game/script/statements/gcDoEntityFindAttachedBase.h"
 #include "game/script/statements/gcDoEvaluation.h"
 #include "game/script/statements/gcDoSetValue.h"
 #include "game/script/statements/gcDoSwitch.h"
@@ -53,6 +60,8 @@ static void gcRegisterScriptStatementTypes()
     gcDoSwitchCase::Type();
     gcValCaseRange::Type();
     gcDoWhile::Type();
+    gcDoEntityFindAttachedBase::Type();
+    gcDoCameraMode::Type();
 }
 
 // The definitions that scripts share.
@@ -77,6 +86,23 @@ static void gcRegisterScriptSelectorTypes()
     gcDesiredEnumerationEntry::Type();
     gcDesiredEnumeration::Type();
     gcDesiredEventParams::Type();
+    gcDesiredEntityTemplate::Type();
+    gcDesiredCamera::Type();
+    gcDesiredPath::Type();
+    gcDesiredPoint::Type();
+    gcDesiredSoundData::Type();
+    gcDesiredSprite::Type();
+    gcDesiredStringTable::Type();
+    gcDesiredTableTemplate::Type();
+    gcDesiredTimer::Type();
+    gcDesiredTrigger::Type();
+    gcDesiredSkin::Type();
+    gcDesiredPortal::Type();
+    gcDesiredCustomAnimation::Type();
+    gcDesiredCustomAttack::Type();
+    gcDesiredUIDialog::Type();
+    gcDesiredString::Type();
+    gcDesiredUIWidget::Type();
 }
 
 void gcScriptStaticInit()

@@ -138,6 +138,34 @@ void EnumerationSelector(ChunkFileWriter& w, uint32_t primary, const dWrite::Ref
     w.EndBlock();
 }
 
+void TemplateSelector(ChunkFileWriter& w, const Template& t)
+{
+    w.BeginBlock(t.version);
+    Base(w, t.relationship);
+    w.BeginBlock(3);
+    w.U32(t.primary);
+    dWrite::WriteRef(w, t.object);
+    w.EndBlock();
+    t.entity(w);
+    w.EndBlock();
+}
+
+Body EntityObject(const Entity& e)
+{
+    return [=](ChunkFileWriter& w) {
+        w.S32(301);
+        EntitySelector(w, e);
+    };
+}
+
+void CameraSelector(ChunkFileWriter& w, int32_t kind, const Entity& entity, uint32_t version)
+{
+    w.BeginBlock(version);
+    w.S32(kind);
+    EntitySelector(w, entity);
+    w.EndBlock();
+}
+
 } // namespace sWrite
 
 void SelectorTest::SetUp()

@@ -99,6 +99,22 @@ void EntitySelector(ChunkFileWriter& w, const Entity& e);
 void EnumerationSelector(ChunkFileWriter& w, uint32_t primary, const dWrite::Ref& object, uint32_t version = 1,
                          const Body& relationship = tWrite::None());
 
+// The entity-template selector's record block; entity is the polymorphic entity selector.
+struct Template
+{
+    uint32_t version = 2;
+    Body relationship = tWrite::None();
+    uint32_t primary = 7;
+    dWrite::Ref object;
+    Body entity = tWrite::None();
+};
+void TemplateSelector(ChunkFileWriter& w, const Template& t);
+// An entity selector as a polymorphic object.
+Body EntityObject(const Entity& e);
+
+// The camera selector's record block.
+void CameraSelector(ChunkFileWriter& w, int32_t kind, const Entity& entity = Entity{}, uint32_t version = 1);
+
 } // namespace sWrite
 
 // Definitions' fixture plus entities, things with handles, and the global state selectors read

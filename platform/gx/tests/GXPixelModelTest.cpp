@@ -595,15 +595,46 @@ TEST_F(GXPixelModel, TexelsOfAnyTextureMemoryReadBackInEveryCopyFormat)
     GXCopyTex(depth.data(), GX_FALSE);
     EXPECT_EQ(Text(gx::ReadTexel(depth.data(), 8, 4, GX_TF_Z24X8, 7, 3)), Text(GXColor{0xAB, 0xCD, 0xEF, 255}));
 
-    // Outside the image, without one, and in the compressed format: transparent black, and nothing is read.
+    // Outside the image and without one: transparent black, and nothing is read.
     const GXColor none{0, 0, 0, 0};
     EXPECT_EQ(Text(gx::ReadTexel(half.data(), 320, 228, GX_TF_RGBA8, 320, 0)), Text(none));
     EXPECT_EQ(Text(gx::ReadTexel(half.data(), 320, 228, GX_TF_RGBA8, 0, -1)), Text(none));
     EXPECT_EQ(Text(gx::ReadTexel(nullptr, 4, 4, GX_TF_RGBA8, 0, 0)), Text(none));
-    EXPECT_EQ(Text(gx::ReadTexel(half.data(), 4, 4, GX_TF_CMPR, 1, 1)), Text(none));
 }
 
-TEST_F(GXPixelModel, CompressedTextureObjectsAreKeptAsGivenAndSampleAsTransparentBlack)
+TEST_F(GXPixelModel, CompressedTexelsDecodeFromTheirBlocks)
+{
+    // Two 8 x 8 blocks side by side, each four 4 x 4 sub-blocks of two RGB565 end colours and sixteen 2-bit
+    // indices, the first texel's in the top bits.
+    std::vector<std::uint8_t> image(64, 0);
+    const auto sub = [&image](int block, int index, std::uint16_t c0, std::uint16_t c1, std::uint32_t indices) {
+        std::uint8_t* p = image.data() + block * 32 + index * 8;
+        const std::uint8_t bytes[8] = {std::uint8_t(c0 >> 8),       std::uint8_t(c0),
+                                       std::uint8_t(c1 >> 8),       std::uint8_t(c1),
+                                       std::uint8_t(indices >> 24), std::uint8_t(indices >> 16),
+                                       std::uint8_t(indices >> 8),  std::uint8_t(indices)};
+        std::copy(bytes, bytes + 8, p);
+    };
+    sub(0, 0, 0xF800, 0x001F, 0x1B000000u); // red above blue: four colours, the middle ones by thirds
+    sub(0, 1, 0x0000, 0xFFFF, 0x1B000000u); // black not above white: half way, then transparent black
+    sub(1, 3, 0x07E0, 0x0000, 1u << 18);    // the texel in row 1, column 2 takes the second colour
+    const struct
+    {
+        int x;
+        int y;
+        GXColor expected;
+    } kCases[] = {
+        {0, 0, {255, 0, 0, 255}}, {1, 0, {0, 0, 255, 255}},  {2, 0, {170, 0, 85, 255}},    {3, 0, {85, 0, 170, 255}},
+        {0, 3, {255, 0, 0, 255}}, {4, 0, {0, 0, 0, 255}},    {5, 0, {255, 255, 255, 255}}, {6, 0, {127, 127, 127, 255}},
+        {7, 0, {0, 0, 0, 0}},     {12, 4, {0, 255, 0, 255}}, {14, 5, {0, 0, 0, 255}},      {13, 5, {0, 255, 0, 255}},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(Text(gx::ReadTexel(image.data(), 16, 8, GX_TF_CMPR, c.x, c.y)), Text(c.expected))
+            << c.x << ", " << c.y;
+    }
+}
+
+TEST_F(GXPixelModel, CompressedTextureObjectsAreKeptAsGivenAndSampled)
 {
     std::vector<std::uint8_t> blocks(32, 0xFF);
     GXTexObj tex;
@@ -619,6 +650,7 @@ TEST_F(GXPixelModel, CompressedTextureObjectsAreKeptAsGivenAndSampleAsTransparen
     ModulateTexture(&tex);
     list.Rect(10, 10, 18, 18, 0, GXColor{255, 255, 255, 255});
     list.Call();
+    // Blocks of all ones are the three-colour form with every index 3: transparent black.
     EXPECT_EQ(Text(gx::ReadColor(12, 12)), Text(GXColor{0, 0, 0, 0}));
     EXPECT_EQ(gx::GetState().texMaps[0].contents.format, GX_TF_CMPR);
 }

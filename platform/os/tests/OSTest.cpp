@@ -197,3 +197,78 @@ TEST(OSMutex, IsRecursiveAndExcludesOtherThreads)
     t2.join();
     EXPECT_TRUE(otherGot);
 }
+
+// The virtual clock: each test leaves it off, at the 60 Hz period.
+class OSVirtualClock : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        platform::os::SetVirtualClock(false);
+        platform::os::SetManualClock(false);
+        platform::os::SetRetracePeriod(OS_TIMER_CLOCK / 60);
+    }
+};
+
+TEST_F(OSVirtualClock, StandsStillUntilARetraceAndMovesToTheNextWholePeriod)
+{
+    constexpr OSTime kPal = OS_TIMER_CLOCK / 50;
+    platform::os::SetRetracePeriod(kPal);
+    platform::os::SetVirtualClock(true);
+    ASSERT_TRUE(platform::os::IsVirtualClockOn());
+    const OSTime start = OSGetTime();
+    EXPECT_EQ(start, OSSecondsToTicks(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    EXPECT_EQ(OSGetTime(), start);
+
+    platform::os::AdvanceToNextRetrace();
+    EXPECT_EQ(OSGetTime(), start + kPal);
+    // The thread that turned the clock on moves it by yielding; another thread's yield does not.
+    OSYieldThread();
+    EXPECT_EQ(OSGetTime(), start + 2 * kPal);
+    std::thread other([] { OSYieldThread(); });
+    other.join();
+    EXPECT_EQ(OSGetTime(), start + 2 * kPal);
+
+    // After a change of period the clock moves to the next multiple of the new one: 1.04 s to 1.05 s.
+    platform::os::SetRetracePeriod(OS_TIMER_CLOCK / 60);
+    platform::os::AdvanceToNextRetrace();
+    EXPECT_EQ(OSGetTime(), OS_TIMER_CLOCK / 60 * 63);
+
+    // The manual clock still comes first; turning the virtual clock off gives the host's time back.
+    platform::os::SetTime(77);
+    platform::os::SetManualClock(true);
+    EXPECT_EQ(OSGetTime(), 77);
+    platform::os::SetManualClock(false);
+    platform::os::SetVirtualClock(false);
+    platform::os::AdvanceToNextRetrace();
+    EXPECT_LT(OSGetTime(), OSSecondsToTicks(1000));
+}
+
+TEST_F(OSVirtualClock, MovesOnOnlyOnceTheOtherThreadsHaveParked)
+{
+    static OSThread thread;
+    static std::atomic<int> work{0};
+    auto body = [](void*) -> void* {
+        for (;;) {
+            // Slow work on the host clock: the virtual clock must not move meanwhile.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            work.fetch_add(1);
+            OSSuspendThread(OSGetCurrentThread());
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(OSCreateThread(&thread, body, nullptr, nullptr, 0, 16, OS_THREAD_ATTR_DETACH));
+    platform::os::SetVirtualClock(true);
+    const OSTime start = OSGetTime();
+    for (int run = 1; run <= 2; ++run) {
+        // Resumed by the clock's thread, it runs only once that thread waits.
+        OSResumeThread(&thread);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(work.load(), run - 1);
+        platform::os::AdvanceToNextRetrace();
+        EXPECT_EQ(work.load(), run);
+        EXPECT_TRUE(OSIsThreadSuspended(&thread));
+        EXPECT_EQ(OSGetTime(), start + run * platform::os::GetRetracePeriod());
+    }
+}

@@ -1,6 +1,7 @@
 #include "platform/vi/OSSemaphore.h"
 #include "platform/vi/VI.h"
 #include "platform/vi/VIControl.h"
+#include "platform/os/OSControl.h"
 
 #include <gtest/gtest.h>
 
@@ -80,4 +81,24 @@ TEST(OSSemaphore, CountsAndWakesAWaiter)
     waiter.join();
     EXPECT_TRUE(woke.load());
     EXPECT_EQ(OSGetSemaphoreCount(&s), 0);
+}
+
+TEST(VI, ARetraceWaitMovesTheVirtualClockByTheModesPeriod)
+{
+    vi::Reset();
+    VIInit();
+    platform::os::SetVirtualClock(true);
+    // PAL until a mode is committed: 50 retraces a second.
+    const OSTime start = OSGetTime();
+    VIWaitForRetrace();
+    EXPECT_EQ(OSGetTime() - start, OS_TIMER_CLOCK / 50);
+    VIConfigure(&GXEurgb60Hz480Prog);
+    VIFlush();
+    // 60 Hz from the committed mode on: from 1.02 s to the next two sixtieths, 1.0333 s and 1.05 s.
+    VIWaitForRetrace();
+    VIWaitForRetrace();
+    EXPECT_EQ(OSGetTime(), OS_TIMER_CLOCK / 60 * 63);
+    EXPECT_EQ(vi::RetraceWaits(), 3);
+    platform::os::SetVirtualClock(false);
+    vi::Reset();
 }

@@ -1,0 +1,30 @@
+// The kinds the program reports, in the order their lines print. A kind of object that the game learns to load,
+// draw or run gets a file under app/kinds/ (defining the function that returns its one instance) and one entry
+// here.
+
+#include "app/SnowvaleKind.h"
+
+SnowvaleKind& SnowvaleRooms();
+SnowvaleKind& SnowvaleStaticModels();
+SnowvaleKind& SnowvaleTerrain();
+SnowvaleKind& SnowvaleLights();
+SnowvaleKind& SnowvaleCollision();
+SnowvaleKind& SnowvaleNavigation();
+SnowvaleKind& SnowvaleCameraEffects();
+SnowvaleKind& SnowvaleTextures();
+SnowvaleKind& SnowvaleModelMaterials();
+SnowvaleKind& SnowvaleAudio();
+SnowvaleKind& SnowvaleInput();
+
+void SnowvaleKind::Frame(const SnowvaleContent&, const SnowvaleView&) {}
+
+SnowvaleKind* const* SnowvaleKinds(int* count)
+{
+    static SnowvaleKind* const kKinds[] = {
+        &SnowvaleRooms(),          &SnowvaleStaticModels(), &SnowvaleTerrain(),       &SnowvaleLights(),
+        &SnowvaleCollision(),      &SnowvaleNavigation(),   &SnowvaleCameraEffects(), &SnowvaleTextures(),
+        &SnowvaleModelMaterials(), &SnowvaleAudio(),        &SnowvaleInput(),
+    };
+    *count = static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0]));
+    return kKinds;
+}

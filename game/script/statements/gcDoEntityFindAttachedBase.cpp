@@ -1,0 +1,168 @@
+#include "game/script/statements/gcDoEntityFindAttachedBase.h"
+
+#include "core/files/cReadBlock.h"
+#include "core/memory/cMemPool.h"
+#include "game/entity/gcEntity.h"
+#include "game/entity/gcEntityTemplate.h"
+#include "game/script/core/gcExpression.h"
+
+SNOW_DEFINE_ABSTRACT_TYPE(gcDoEntityFindAttachedBase, gcAction, 343)
+
+namespace {
+
+// The least a category entry takes in a record: an empty reference (type and version words) and
+// the entry word.
+constexpr unsigned int kMinCategoryBytes = 8;
+
+} // namespace
+
+gcDoEntityFindAttachedBase::gcDoEntityFindAttachedBase(cBase* owner)
+    : gcAction(owner), entity(this), entityTemplate(this)
+{
+}
+
+gcDoEntityFindAttachedBase& gcDoEntityFindAttachedBase::operator=(const gcDoEntityFindAttachedBase& source)
+{
+    if (this != &source) {
+        gcAction::operator=(source);
+        nMode = source.nMode;
+        entity = source.entity;
+        nFilter = source.nFilter;
+        nActive = source.nActive;
+        nDirection = source.nDirection;
+        entityTemplate = source.entityTemplate;
+        categories = source.categories;
+    }
+    return *this;
+}
+
+gcDoEntityFindAttachedBase::~gcDoEntityFindAttachedBase() = default;
+
+bool gcDoEntityFindAttachedBase::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 2);
+    if (block.GetVersion() != 2 || !gcAction::Read(file, pool)) {
+        block.Skip();
+        return false;
+    }
+    entity.Read(block);
+    block.Read(nMode);
+    block.Read(nFilter);
+    block.Read(nActive);
+    block.Read(nDirection);
+    entityTemplate.Read(file, cMemPool::GetPoolFromPtr(&entityTemplate));
+
+    int count = 0;
+    if (!block.Read(count)) {
+        block.Skip();
+        return false;
+    }
+    // The count comes from data: one the rest of the block cannot hold is damage, not a size.
+    if (count < 0) {
+        block.Skip();
+        return false;
+    }
+    if (count > 0) {
+        const unsigned int position = file.GetCurrentPos();
+        if (position > block.GetEnd() ||
+            static_cast<unsigned int>(count) > (block.GetEnd() - position) / kMinCategoryBytes) {
+            block.Skip();
+            return false;
+        }
+    }
+    if (count != categories.GetSize() && !categories.SetSize(count, gcEnumeration::EntryRef())) {
+        block.Skip();
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        cHandleT<gcEnumeration> owner;
+        owner.Read(block, pool);
+        unsigned int sub = 0;
+        block.Read(sub);
+        categories[i] = gcEnumeration::EntryRef(owner, gcEnumeration::SubHandle(sub));
+    }
+    return true;
+}
+
+void gcDoEntityFindAttachedBase::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
+                                                 unsigned int mode)
+{
+    if (visit != nullptr) {
+        visit(referrer, this, context);
+    }
+    gcVisitChild(&entity, flags, this, visit, context, mode);
+    gcVisitChild(&entityTemplate, flags, this, visit, context, mode);
+    const int n = categories.GetSize();
+    for (int i = 0; i < n; ++i) {
+        gcVisitChild(categories[i].Get(), flags, this, visit, context, mode);
+    }
+}
+
+void gcDoEntityFindAttachedBase::Iterate(gcEvent::gcLoop& loop) const
+{
+    gcEntity* selected = entity.Get(true);
+    gcEntity* start = nullptr;
+    if (nMode == kModeChildren) {
+        start = selected != nullptr ? selected->GetFirstChild() : nullptr;
+    } else if (nMode == kModeSiblings) {
+        start = selected;
+    }
+    if (start == nullptr) {
+        return;
+    }
+    // Complete before the first call: an operation that attaches, detaches or destroys entities
+    // does not change what this walk hands on.
+    gcEntity* list[kMaxAttached];
+    const int n = BuildAttachedList(start, list, kMaxAttached);
+    for (int i = 0; i < n; ++i) {
+        if (!Iterate(loop, list[i], start)) {
+            break;
+        }
+    }
+}
+
+int gcDoEntityFindAttachedBase::BuildAttachedList(gcEntity* start, gcEntity** out, int nMax) const
+{
+    if (start == nullptr || nMax <= 0) {
+        return 0;
+    }
+    // The selection cannot change while the list is built.
+    const cObject* selected = nFilter == kFilterTemplate ? entityTemplate.Get(true) : nullptr;
+    int n = 0;
+    gcEntity* e = start;
+    for (int looked = 0; looked < kMaxAttached; ++looked) {
+        if (Passes(e, selected)) {
+            out[n++] = e;
+            if (n >= nMax) {
+                break;
+            }
+        }
+        e = nDirection == 0 ? e->GetNextSibling() : e->GetPrevSibling();
+        if (e == nullptr || e == start) {
+            break;
+        }
+    }
+    return n;
+}
+
+bool gcDoEntityFindAttachedBase::Passes(const gcEntity* e, const cObject* selectedTemplate) const
+{
+    const bool active = e->IsActive();
+    if ((active && nActive == kInactiveOnly) || (!active && nActive == kActiveOnly)) {
+        return false;
+    }
+    if ((e->GetFlags() & gcEntity::kFlagDestroyed) != 0) {
+        return false;
+    }
+    switch (nFilter) {
+    case kFilterAnyCategory:
+        return e->HasAnyCategory(categories.GetSize(), categories.GetData());
+    case kFilterAllCategories:
+        return e->HasAllCategories(categories.GetSize(), categories.GetData());
+    case kFilterTemplate:
+        // A stale or missing template matches only a missing selection.
+        return e->GetTemplate() == selectedTemplate;
+    default:
+        return true;
+    }
+}

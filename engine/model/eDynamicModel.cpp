@@ -452,6 +452,10 @@ void eDynamicModel::AssignCopy(const cBase* source)
     for (int i = 0; i < m_physicsControllers.GetSize(); ++i) {
         if (ePhysicsController* controller = m_physicsControllers[i]) {
             controller->m_pModel = this;
+            // A copied keyframed controller would go on moving the source's bodies.
+            if (auto* keyframed = dcast<eKeyframedController*>(controller)) {
+                keyframed->m_pBodies = &m_colliders;
+            }
         }
     }
     for (int i = 0; i < m_colliders.GetSize(); ++i) {

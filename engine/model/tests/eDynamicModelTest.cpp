@@ -15,6 +15,7 @@
 #include "engine/world/scene/eLightGrid.h"
 #include "engine/world/scene/eRoom.h"
 #include "engine/world/scene/eWorld.h"
+#include "platform/os/OSCacheControl.h"
 #include "platform/os/StandInRecord.h"
 
 #include <algorithm>
@@ -830,6 +831,7 @@ TEST_F(DynamicModelTest, ModelBlocksReadTheUserWordAndColours)
         w.U32(kMarker);
         cFile file;
         Open(w, &file);
+        platform::os::ClearStoredRanges();
         EXPECT_EQ(model->Read(file, &m_pool), c.ok) << "version " << c.version << " count " << c.countOverride;
         unsigned int next = 0;
         file.Read(next);
@@ -839,6 +841,12 @@ TEST_F(DynamicModelTest, ModelBlocksReadTheUserWordAndColours)
                   c.colours);
         if (c.ok) {
             EXPECT_EQ(model->m_pVertexColours->m_pColors[2], 3);
+            EXPECT_EQ(cMemPool::GetPoolFromPtr(model->m_pVertexColours->m_pColors), &m_graphics);
+            // The graphics processor reads the colours from memory: they are written back.
+            const std::vector<platform::os::StoredRange> stored = platform::os::StoredRanges();
+            ASSERT_EQ(stored.size(), 1u);
+            EXPECT_EQ(stored[0].start, model->m_pVertexColours->m_pColors);
+            EXPECT_EQ(stored[0].bytes, 6u);
         }
         delete model;
     }

@@ -1,8 +1,9 @@
-// Reads arbitrary bytes as a skinned mesh, a model template or a look-at template. The first byte chooses the
-// reader (modulo 3); the harness writes the file header. A mesh that reads is walked as skinning, morphing,
-// rigid drawing and shadow extrusion walk it (every index must lie inside its array), queried for its shapes,
-// given to a template and copied; a template that reads must hold one look-at template per mesh look-at and one
-// node index per controlled name, and is copied and visited. Everything read is freed again.
+// Reads arbitrary bytes as a skinned mesh, a model template, a look-at template or a placed model's block. The
+// first byte chooses the reader (modulo 4); the harness writes the file header. A mesh that reads is walked as
+// skinning, morphing, rigid drawing and shadow extrusion walk it (every index must lie inside its array), queried
+// for its shapes, given to a template, made into a model that is reset, updated and copied, and copied itself; a
+// template that reads must hold one look-at template per mesh look-at and one node index per controlled name, and
+// is copied and visited. Everything read is freed again.
 
 #include "core/files/cFile.h"
 #include "core/files/cReadBlock.h"
@@ -13,6 +14,7 @@
 #include "engine/model/eDynamicMesh.h"
 #include "engine/model/eDynamicMeshExtrudedShadow.h"
 #include "engine/model/eDynamicMeshVisData.h"
+#include "engine/model/eDynamicModel.h"
 #include "engine/model/eDynamicModelLookAtTemplate.h"
 #include "engine/model/eDynamicModelTemplate.h"
 #include "engine/render/material/eSkin.h"
@@ -263,6 +265,44 @@ void CheckTemplate(const eDynamicModelTemplate& t)
     }
 }
 
+// A model of the template: its arrays must follow the mesh, and every operation that walks nodes and colliders
+// must stay inside them.
+void ExerciseModel(Harness& h, eDynamicModelTemplate& t)
+{
+    auto* model = new (&h.pool) eDynamicModel(nullptr);
+    if (model == nullptr) {
+        return;
+    }
+    model->m_pTemplate = &t;
+    model->m_nDynamicFlags |= eDynamicGeom::kDynLightGrid;
+    model->Reset(&h.pool, true);
+    const eDynamicMesh* mesh = t.GetMesh();
+    if (mesh != nullptr && !mesh->HasFlags(cObject::kFlagNotLoaded)) {
+        Check(model->m_nodeMatrices.GetSize() == mesh->GetNodeCount());
+        Check(model->m_colliders.GetSize() == mesh->GetCollisionShapeCount());
+        Check(model->m_animationLayers.GetSize() == eDynamicModel::kAnimationLayers);
+        Check(model->m_lookAtControllers.GetSize() == mesh->GetLookAtCount());
+        Check(model->m_nodeControllers.GetSize() == t.m_controlledNodeIndices.GetSize());
+        for (int i = 0; i < mesh->GetNodeCount(); ++i) {
+            const int found = model->GetSubObjectIndex(mesh->m_nodes[i].m_name, 0);
+            Check(mesh->m_nodes[i].m_name.IsEmpty() ? found == -1 : (found >= 0 && found <= i));
+        }
+    }
+    model->SetSkin(0, 0, 0, cTimeValue(10));
+    model->SnapControllerTo(mOCS::Identity(), true);
+    model->Update(cTimeValue(5));
+    model->Update(cTimeValue(5));
+    s_sink = static_cast<unsigned int>(model->GetColliderHeight() != 0.0f);
+    auto* copy = new (&h.pool) eDynamicModel(nullptr);
+    if (copy != nullptr) {
+        copy->AssignCopy(model);
+        copy->Update(cTimeValue(1));
+    }
+    delete copy;
+    model->Reset(&h.pool, true);
+    delete model;
+}
+
 void Exercise(Harness& h, eDynamicModelTemplate& t)
 {
     CheckTemplate(t);
@@ -305,7 +345,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!file.Open("/Meshes/input.dat")) {
             return 0;
         }
-        switch (mode % 3) {
+        switch (mode % 4) {
         case 0: {
             auto* mesh = new (&h.pool) eDynamicMesh(nullptr);
             if (mesh == nullptr) {
@@ -332,6 +372,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     }
                     t->Reset(&h.pool, false);
                     Exercise(h, *t);
+                    ExerciseModel(h, *t);
                 }
                 delete t;
                 auto* copy = new (&h.pool) eDynamicMesh(nullptr);
@@ -357,9 +398,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             delete t;
             break;
         }
-        default: {
+        case 2: {
             eDynamicModelLookAtTemplate lookAt(nullptr);
             lookAt.Read(file, &h.pool);
+            break;
+        }
+        default: {
+            auto* model = new (&h.pool) eDynamicModel(nullptr);
+            if (model == nullptr) {
+                break;
+            }
+            if (model->Read(file, &h.pool) && model->m_pVertexColours != nullptr) {
+                const eDynamicModelColors& colors = *model->m_pVertexColours;
+                unsigned int sum = 0;
+                for (unsigned int i = 0; i < colors.m_nCount; ++i) {
+                    sum += colors.m_pColors[i];
+                }
+                s_sink = sum;
+            }
+            delete model;
             break;
         }
         }

@@ -2,6 +2,7 @@
 
 #include "core/system/cCoreStaticInit.h"
 #include "engine/init/eEngineTypes.h"
+#include "engine/model/eDynamicModel.h"
 #include "engine/physics/ePhysics.h"
 #include "engine/platform/audio/eAudioStaticInit.h"
 #include "engine/platform/media/eHomeButton.h"
@@ -29,6 +30,8 @@ void eEngineStaticInit()
 
     // Data files name classes by id: every engine class has its record before anything loads.
     eEngineTypes::RegisterAll();
+    // The collision walks reach the colliders of dynamic models through these.
+    eDynamicModel::InstallColliderAccess();
 
     // Function-local statics below are destroyed at exit in the reverse order of this construction.
     eRoomVolumeLinkMgr::Initialize();

@@ -11,6 +11,7 @@
 #include "engine/model/eDynamicModel.h"
 #include "engine/model/eDynamicModelLookAtTemplate.h"
 #include "engine/model/eDynamicModelTemplate.h"
+#include "engine/physics/eKeyframedController.h"
 #include "engine/physics/eKeyframedControllerTemplate.h"
 #include "engine/physics/eSurface.h"
 #include "engine/physics/eSurfaceGroups.h"
@@ -244,7 +245,7 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {567, 559, nullptr, nullptr, 0, true, nullptr, "eBipedControllerTemplate"},
     {568, 562, nullptr, nullptr, 0, true, nullptr, "eBipedController"},
     {569, 559, nullptr, nullptr, 2, true, &eKeyframedControllerTemplate::GetNewFunc, "eKeyframedControllerTemplate"},
-    {570, 562, nullptr, nullptr, 0, true, nullptr, "eKeyframedController"},
+    {570, 562, nullptr, nullptr, 0, true, &eKeyframedController::GetNewFunc, "eKeyframedController"},
     {573, 1, nullptr, nullptr, 0, false, nullptr, "ePhysicsControllerConfig"},
     {574, 573, nullptr, nullptr, 0, false, nullptr, "eSimulatedControllerConfig"},
     {575, 574, nullptr, nullptr, 0, true, nullptr, "eRigidBodyControllerConfig"},

@@ -3,6 +3,7 @@
 #include "core/memory/cMemPool.h"
 #include "engine/physics/eCollisionPair.h"
 #include "engine/physics/eRigidBodyState.h"
+#include "platform/os/StandInRecord.h"
 
 namespace {
 
@@ -81,4 +82,7 @@ void eBroadphase::UnlinkPair(eCollisionPair* pair)
     pair->m_pRingPrev = nullptr;
 }
 
-void eBroadphase::UpdatePairs(eRigidBodyState*) {}
+void eBroadphase::UpdatePairs(eRigidBodyState*)
+{
+    platform::RecordCall("eBroadphase::UpdatePairs");
+}

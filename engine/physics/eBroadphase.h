@@ -6,6 +6,7 @@
 #include "engine/physics/eDynamicAABBTree.h"
 
 class eCollisionPair;
+class eGeom;
 class eRigidBodyState;
 
 // The order of bodies in a sorted node ring: ascending by world position, x, then y, then z.
@@ -29,8 +30,12 @@ public:
     void LinkPair(eCollisionPair* pair);
     // Unlinks the pair from the ring its flag names; nothing for null or a pair in no ring.
     void UnlinkPair(eCollisionPair* pair);
-    // Re-finds the body's pairs after its bounds changed. No pairs are found yet: nothing happens.
+    // Re-finds the body's pairs after its bounds changed. No pairs are found yet: the call is only recorded.
     void UpdatePairs(eRigidBodyState* body);
+    // Takes the body out of the world: not placed, out of the tree, empty bounds. Its pairs come with the pair set.
+    void RemoveRigidBody(eRigidBodyState* body);
+    // Drops the pairs a static model's geometry is part of; until the pair set exists, only recorded.
+    void RemoveGeomPairs(eGeom* geom);
 
     eDynamicAABBTree<eRigidBodyState>& GetTree() { return m_tree; }
 

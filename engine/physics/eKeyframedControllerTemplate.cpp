@@ -1,5 +1,7 @@
 #include "engine/physics/eKeyframedControllerTemplate.h"
 
+#include "engine/physics/eKeyframedController.h"
+
 SNOW_DEFINE_TYPE(eKeyframedControllerTemplate, ePhysicsControllerTemplate, 569, nullptr, nullptr, 0x02)
 
 void eKeyframedControllerTemplate::AssignCopy(const cBase* source)
@@ -11,5 +13,5 @@ void eKeyframedControllerTemplate::AssignCopy(const cBase* source)
 
 const cType* eKeyframedControllerTemplate::GetInstanceType() const
 {
-    return nullptr;
+    return eKeyframedController::Type();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The template of the controller that moves a model's colliders along with its animation. Model templates make
-// an empty one when their data names none; its controller comes with the physics controllers.
+// an empty one when their data names none.
 
 #include "engine/physics/ePhysicsControllerTemplate.h"
 
@@ -12,6 +12,6 @@ public:
 
     // cBase: the template part.
     void AssignCopy(const cBase* source) override;
-    // ePhysicsControllerTemplate: none yet; the keyframed controller comes with the keyframed bodies.
+    // ePhysicsControllerTemplate: eKeyframedController.
     const cType* GetInstanceType() const override;
 };

@@ -2,6 +2,7 @@
 
 #include "core/memory/cMemPool.h"
 #include "core/objects/eConfigBase.h"
+#include "engine/physics/eBipedController.h"
 #include "platform/os/StandInRecord.h"
 
 #include <climits>
@@ -10,7 +11,38 @@ cMemPool* ePhysics::s_physicsPool = nullptr;
 float ePhysics::s_fGravity = 9.8f;
 ePhysics* ePhysics::s_pPhysics = nullptr;
 
-ePhysics::ePhysics() : m_broadphase(GetTreeNodeCount()) {}
+ePhysics::ePhysics() : m_pFirstBiped(nullptr), m_broadphase(GetTreeNodeCount()) {}
+
+void ePhysics::AddToUpdateList(eBipedController* biped)
+{
+    if (biped == nullptr || biped->m_pNext != nullptr) {
+        return;
+    }
+    if (m_pFirstBiped == nullptr) {
+        biped->m_pPrev = biped;
+        biped->m_pNext = biped;
+        m_pFirstBiped = biped;
+        return;
+    }
+    biped->m_pNext = m_pFirstBiped;
+    biped->m_pPrev = m_pFirstBiped->m_pPrev;
+    m_pFirstBiped->m_pPrev->m_pNext = biped;
+    m_pFirstBiped->m_pPrev = biped;
+}
+
+void ePhysics::RemoveFromUpdateList(eBipedController* biped)
+{
+    if (biped == nullptr || biped->m_pNext == nullptr) {
+        return;
+    }
+    if (m_pFirstBiped == biped) {
+        m_pFirstBiped = biped->m_pNext != biped ? biped->m_pNext : nullptr;
+    }
+    biped->m_pPrev->m_pNext = biped->m_pNext;
+    biped->m_pNext->m_pPrev = biped->m_pPrev;
+    biped->m_pPrev = nullptr;
+    biped->m_pNext = nullptr;
+}
 
 int ePhysics::GetTreeNodeCount()
 {

@@ -1,11 +1,12 @@
 #pragma once
 // The physics system's services to the rest of the engine, and the rigid-body world. So far the world holds its
-// broadphase; its step and its lists of controllers come with the physics world.
+// ring of bipeds and its broadphase; its step and its other lists of controllers come with the physics world.
 
 #include "core/memory/cPoolObject.h"
 #include "engine/physics/eBroadphase.h"
 
 class cMemPool;
+class eBipedController;
 
 class ePhysics : public cPoolObject
 {
@@ -38,6 +39,14 @@ public:
     static float GetGravity() { return s_fGravity; }
     static float s_fGravity;
 
+    // Links the biped into the ring just before its head (it becomes the last); a linked biped stays where it is.
+    void AddToUpdateList(eBipedController* biped);
+    // Unlinks the biped; nothing for null or a biped outside the ring.
+    void RemoveFromUpdateList(eBipedController* biped);
+
+    // Head of the circular ring of bipeds (linked through their previous and next links); null when empty. Walks
+    // go from the head along the previous links.
+    eBipedController* m_pFirstBiped;
     eBroadphase m_broadphase;
 
 private:

@@ -1,6 +1,6 @@
-// Seeds of DynamicModelFuzz: a mode byte (0 mesh, 1 model template, 2 look-at template), then the file without its
-// header. Shapes are of the harness's named shape class (745); references name the harness's mesh (class 28,
-// GUID 0x5CE0:1) and skin (class 69, GUID 0x5CE0:2).
+// Seeds of DynamicModelFuzz: a mode byte (0 mesh, 1 model template, 2 look-at template, 3 placed model), then the
+// file without its header. Shapes are of the harness's named shape class (745); references name the harness's mesh
+// (class 28, GUID 0x5CE0:1) and skin (class 69, GUID 0x5CE0:2).
 
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 #include "tools/testsupport/DynamicModelWriter.h"
@@ -89,6 +89,16 @@ bool WriteDynamicModelSeeds(const std::filesystem::path& root)
         }
         w.EndBlock();
         ok = snowseeds::WriteSeed(folder, "lookat.bin", Seed(2, w)) && ok;
+    }
+    for (uint32_t version : {2u, 3u}) {
+        DynamicModelData d;
+        d.version = version;
+        d.userWord = 0x12345678u;
+        d.colors = {0xF800, 0x07E0, 0x001F};
+        ChunkFileWriter w;
+        w.Header();
+        WriteDynamicModel(w, d);
+        ok = snowseeds::WriteSeed(folder, "model" + std::to_string(version) + ".bin", Seed(3, w)) && ok;
     }
     return ok;
 }

@@ -436,4 +436,29 @@ void WriteDynamicModelTemplate(ChunkFileWriter& w, const DynamicModelTemplateDat
     w.EndBlock();
 }
 
+void WriteDynamicModel(ChunkFileWriter& w, const DynamicModelData& d)
+{
+    w.BeginBlock(d.version);
+    w.BeginBlock(d.innerVersion);
+    w.BeginBlock(1);
+    w.EndBlock();
+    w.EndBlock();
+    if (d.version >= 3) {
+        w.U32(d.userWord);
+    }
+    w.BeginBlock(d.platformVersion);
+    if (d.platformVersion >= 1) {
+        w.Bool(d.hasColors);
+        if (d.hasColors) {
+            w.U32(d.countOverride >= 0 ? static_cast<uint32_t>(d.countOverride)
+                                       : static_cast<uint32_t>(d.colors.size()));
+            for (uint16_t c : d.colors) {
+                w.U16(c);
+            }
+        }
+    }
+    w.EndBlock();
+    w.EndBlock();
+}
+
 } // namespace snowtools

@@ -254,4 +254,20 @@ struct DynamicModelTemplateOffsets
 void WriteDynamicModelTemplate(ChunkFileWriter& w, const DynamicModelTemplateData& d,
                                DynamicModelTemplateOffsets* offsets = nullptr);
 
+// A placed model's block: the dynamic geometry block around the geometry block, the user word (version 3), then
+// the platform block with the per-instance vertex colours.
+struct DynamicModelData
+{
+    uint32_t version = 3;
+    // The dynamic geometry block.
+    uint32_t innerVersion = 1;
+    uint32_t userWord = 0;
+    uint32_t platformVersion = 1;
+    bool hasColors = true;
+    std::vector<uint16_t> colors;
+    // Written as the colour count instead of the number of colours when set.
+    int64_t countOverride = -1;
+};
+void WriteDynamicModel(ChunkFileWriter& w, const DynamicModelData& d);
+
 } // namespace snowtools

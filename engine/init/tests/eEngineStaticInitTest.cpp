@@ -12,8 +12,10 @@
 #include "engine/render/video/eDynamicVertCache.h"
 #include "engine/render/video/eVideo.h"
 #include "engine/world/camera/eCamera.h"
+#include "engine/collision/eColliderAccess.h"
 #include "engine/collision/eCollision.h"
 #include "engine/model/eAnimation.h"
+#include "engine/model/eDynamicModel.h"
 #include "platform/os/OSControl.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +67,12 @@ TEST(eEngineStaticInit, EngineRecordsExistBeforeMain)
 
     // Only the root carries name text.
     EXPECT_STREQ(cType::FromId(1)->GetName(), "cBase");
+
+    // The collision walks reach dynamic models' colliders from the start.
+    EXPECT_EQ(eColliderAccess::s_pModelType, eDynamicModel::Type());
+    EXPECT_NE(eColliderAccess::s_pGetColliderCount, nullptr);
+    EXPECT_NE(eColliderAccess::s_pGetCollider, nullptr);
+    EXPECT_NE(eColliderAccess::s_pGetColliderToWorld, nullptr);
 }
 
 TEST(eEngineStaticInit, EveryRowIsRegisteredUnderItsParentWithItsValues)

@@ -124,7 +124,7 @@ struct World
         cManager::Add(surface.get());
         surfaceSet = std::make_unique<eSurfaceSet>(nullptr);
         cManager::Add(surfaceSet.get());
-        surfaceSet->m_surfaces.SetSize(1, cHandle(surface.get()));
+        surfaceSet->m_surfaces.SetSize(1, cHandleT<eSurface>(surface.get()));
         sphereShape = std::make_unique<eSphereShape>(nullptr);
         sphereShape->SetRadius(1.0f);
 

@@ -2,25 +2,41 @@
 // then the shape's blocks, for every shape class there is. A shape that reads is asked for its bounds, mass,
 // volume under a plane, supports, a ray and a sphere cast, its contacts with moving and resting spheres and a
 // collision with a sphere; its box is clipped by a plane through it. The numbers come from the shape's own
-// data. Everything read is freed again.
+// data. A mesh shape is also cast against list by list and placed as a static model's collision mesh in the
+// harness's world, and a heightmap shape tile by tile on the harness's template, in a heightmap of that world,
+// where rays and spheres are cast through the world's walk. Everything read is freed again.
 
 #include "core/files/cFile.h"
 #include "core/memory/cMemPool.h"
+#include "core/objects/cManager.h"
+#include "engine/collision/eCastCollisionIterators.h"
 #include "engine/collision/eCollisionContactInfo.h"
 #include "engine/collision/eCollisionInfo.h"
 #include "engine/collision/eCollisionSupport.h"
 #include "engine/collision/eContactCollector.h"
 #include "engine/collision/eConvexHullUtil.h"
 #include "engine/collision/eDragAreaUtil.h"
+#include "engine/collision/eHeightmapShape.h"
+#include "engine/collision/eMeshShape.h"
+#include "engine/collision/eRayCast.h"
 #include "engine/collision/eSphereShape.h"
 #include "engine/collision/eTriangleShape.h"
-#include "fuzz/FuzzInput.h"
+#include "engine/physics/eSurfaceSet.h"
+#include "engine/world/scene/eWorld.h"
+#include "engine/world/static/eHeightmap.h"
+#include "engine/world/static/eHeightmapTemplate.h"
+#include "engine/world/static/eStaticMesh.h"
+#include "engine/world/static/eStaticModel.h"
+#include "engine/world/static/eStaticModelTemplate.h"
 #include "fuzz/FuzzBlocks.h"
+#include "fuzz/FuzzInput.h"
+#include "game/core/content/gcSurface.h"
 #include "math/mBox.h"
 #include "math/mCollide.h"
 #include "math/mPlane.h"
 #include "math/mRay.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -29,6 +45,209 @@ namespace {
 // The box's faces, counter-clockwise from outside, for corners numbered as mBox::GetCorners numbers them.
 const unsigned char kBoxIndices[24] = {0, 1, 3, 2, 4, 6, 7, 5, 0, 4, 5, 1, 2, 3, 7, 6, 0, 2, 6, 4, 1, 5, 7, 3};
 const unsigned char kBoxCounts[6] = {4, 4, 4, 4, 4, 4};
+
+// At most this many triangle lists or tiles are cast against one by one, so that every input stays quick.
+constexpr int kMaxPieces = 64;
+
+// The harness's world: a static model whose collision mesh is the mesh shape under test, and a heightmap on the
+// harness's template; both on the world's own list, on one surface that every query takes.
+struct Harness
+{
+    Harness()
+    {
+        eSurfaceSet::Type();
+        surface = new gcSurface(nullptr);
+        surface->SetGUID(cGUID(0x5CE0u, 1));
+        cManager::Add(surface);
+        set = new eSurfaceSet(nullptr);
+        set->SetGUID(cGUID(0x5CE0u, 2));
+        cManager::Add(set);
+        set->m_surfaces.SetSize(256, cHandleT<eSurface>(surface));
+        mesh = new eStaticMesh(nullptr);
+        mesh->SetGUID(cGUID(0x5CE0u, 3));
+        cManager::Add(mesh);
+        modelTemplate = new eStaticModelTemplate(nullptr);
+        modelTemplate->m_mesh = cHandleT<eStaticMesh>(mesh);
+        modelTemplate->m_surfaceSet = cHandle(set);
+        model = new eStaticModel(nullptr);
+        model->m_pTemplate = modelTemplate;
+        model->m_nGeomFlags |= eGeom::kGeomCollidable;
+        terrain = new eHeightmapTemplate(nullptr);
+        terrain->SetGUID(cGUID(0x5CE0u, 4));
+        cManager::Add(terrain);
+        heightmap = new eHeightmap(nullptr);
+        heightmap->m_pTemplate = terrain;
+        heightmap->m_nGeomFlags |= eGeom::kGeomCollidable;
+        for (eGeom* geom : {static_cast<eGeom*>(model), static_cast<eGeom*>(heightmap)}) {
+            geom->m_pWorld = &world;
+            geom->m_localToWorld = mOCS::Identity();
+            eGeom::AppendToList(world.m_pUnplacedGeom, geom);
+        }
+    }
+
+    eWorld world;
+    gcSurface* surface;
+    eSurfaceSet* set;
+    eStaticMesh* mesh;
+    eStaticModelTemplate* modelTemplate;
+    eStaticModel* model;
+    eHeightmapTemplate* terrain;
+    eHeightmap* heightmap;
+};
+
+Harness& World()
+{
+    static Harness* harness = new Harness();
+    return *harness;
+}
+
+// Rays and spheres through the harness world from around a box, each path across it.
+void CastThroughWorld(const mBox& box)
+{
+    Harness& h = World();
+    const mVec3 centre((box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f, (box.min.z + box.max.z) * 0.5f);
+    const float reach = box.min.Distance(box.max) + 1.0f;
+    if (!std::isfinite(reach) || !std::isfinite(centre.x + centre.y + centre.z)) {
+        return;
+    }
+    const mVec3 directions[4] = {mVec3(0, 0, -1), mVec3(0.6f, 0, -0.8f), mVec3(-0.48f, 0.6f, -0.64f), mVec3(1, 0, 0)};
+    for (const mVec3& d : directions) {
+        mVec3 dir = d;
+        dir.w = 0.0f;
+        mVec3 from;
+        from.AddScaled(centre, dir, -reach);
+        from.w = 0.0f;
+        eRayCast cast(1, from, dir, 2.0f * reach);
+        (void)cast.Intersect(&h.world, nullptr);
+        eRayCast sight(1, from, dir, 2.0f * reach);
+        sight.m_bLineOfSight = true;
+        (void)sight.Intersect(&h.world, nullptr);
+        eRayHit hit;
+        eCollisionIterator<eSphereCollisionIterator, 1> sphere(&h.world, nullptr, 1, 0, mRay(from, dir, 2.0f * reach),
+                                                               0.25f * reach, &hit);
+        sphere.PreTraverse();
+        sphere.TraverseWorld();
+    }
+}
+
+// Casts and contacts on one piece (a mesh's triangle list or a heightmap's tile) of the shape.
+void ExercisePiece(const eShape& shape, const eCollisionInfo& info, const mBox& box)
+{
+    const mVec3 centre((box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f, (box.min.z + box.max.z) * 0.5f);
+    mVec3 above = centre;
+    above.z = box.max.z + 1.0f;
+    above.w = 0.0f;
+    mVec3 down(0.0f, 0.0f, -1.0f);
+    down.w = 0.0f;
+    const float length = box.max.z - box.min.z + 2.0f;
+    mVec3 point;
+    mVec3 normal;
+    float t = 0.0f;
+    (void)shape.CastRay(mRay(above, down, length), info, &point, &normal, &t);
+    const mSphere moving(above, 0.5f);
+    mCollideInfo move;
+    mVec3 below = centre;
+    below.z = box.min.z - 1.0f;
+    below.w = 0.0f;
+    move.Set(above, below);
+    (void)shape.CastSphere(moving, move, info, &point, &normal, &t);
+    eContactCollector collector;
+    for (int& count : collector.counts) {
+        count = 0;
+    }
+    collector.shapeToWorld = mOCS::Identity();
+    collector.moveDirection = move.dir;
+    collector.moveLength = move.length;
+    const mSphere spheres[2] = {moving, mSphere(centre, 0.5f)};
+    const mCollideInfo moves[2] = {move, move};
+    (void)shape.GetSweptContacts(2, spheres, moves, info, &collector);
+    (void)shape.GetEmbedContacts(2, spheres, info, &collector);
+}
+
+void ExerciseMesh(eMeshShape& shape)
+{
+    Harness& h = World();
+    eCollisionInfo info;
+    info.m_pGeom = h.model;
+    info.m_pShape = &shape;
+    const int lists = shape.m_triLists.GetSize() < kMaxPieces ? shape.m_triLists.GetSize() : kMaxPieces;
+    for (int i = 0; i < lists; ++i) {
+        const eMeshShapeTriList& list = shape.m_triLists[i];
+        info.m_nSubPartIndex = static_cast<unsigned short>(i);
+        info.m_nSurfaceIndex = list.m_nSurface;
+        ExercisePiece(shape, info, shape.m_boxes[list.m_nBox]);
+        // The support feature of the list's first triangle.
+        mTriangle tri;
+        shape.GetTriangle(list.m_nFirstTriangle, &tri);
+        mVec3 edges[3];
+        edges[0].Sub(tri.c1, tri.c0);
+        edges[1].Sub(tri.c2, tri.c1);
+        edges[2].Sub(tri.c0, tri.c2);
+        const mVec3 corners[3] = {tri.c0, tri.c1, tri.c2};
+        eCollisionSupport support;
+        support.Prepare();
+        eMeshShape::GetLocalSupport(corners, edges, tri.plane.normal, tri.flags, edges[0], &support);
+    }
+    if (shape.m_nodes.GetSize() == 0) {
+        return;
+    }
+    // As the static model's collision mesh, through the world's walk.
+    h.mesh->m_pCollision = &shape;
+    h.model->m_fRadius = shape.m_fBoundingRadius;
+    CastThroughWorld(shape.m_boxes[shape.m_nodes[0].m_nBox]);
+    h.mesh->m_pCollision = nullptr;
+}
+
+void ExerciseHeightmap(eHeightmapShape& shape)
+{
+    Harness& h = World();
+    eHeightmapTemplate& terrain = *h.terrain;
+    // The grid the heights cover, at most 16 tiles a side, its spacing from the shape's data.
+    int n = static_cast<int>(std::sqrt(static_cast<double>(shape.m_heights.GetSize() / 25)));
+    n = n < 1 ? 1 : (n > 16 ? 16 : n);
+    const float spacing = 0.25f + static_cast<float>(shape.m_nSurfaceIndex & 15);
+    float lo = 0.0f;
+    float hi = 0.0f;
+    for (int i = 0; i < shape.m_heights.GetSize(); ++i) {
+        const float v = shape.m_heights[i];
+        if (std::isfinite(v)) {
+            lo = v < lo ? v : lo;
+            hi = v > hi ? v : hi;
+        }
+    }
+    terrain.m_nTilesPerRow = n;
+    terrain.m_fSpacing = spacing;
+    terrain.m_fMinHeight = lo;
+    terrain.m_fMaxHeight = hi;
+    eHeightmapTile tile;
+    tile.m_fMinHeight = lo;
+    tile.m_fMaxHeight = hi;
+    tile.m_surface = cHandle(h.surface);
+    terrain.m_tiles.SetSize(n * n, tile);
+    shape.m_template = terrain.GetHandle();
+    terrain.m_pCollision = &shape;
+
+    eCollisionInfo info;
+    info.m_pGeom = h.heightmap;
+    info.m_pShape = &shape;
+    const float half = 4.0f * spacing * static_cast<float>(n / 2);
+    const float tileSize = 4.0f * spacing;
+    for (int t = 0; t < n * n && t < kMaxPieces; ++t) {
+        info.m_nSubPartIndex = static_cast<unsigned short>(t);
+        info.m_nSurfaceIndex = static_cast<unsigned short>(t);
+        mBox box;
+        box.min.Set(-half + tileSize * static_cast<float>(t % n), -half + tileSize * static_cast<float>(t / n), lo);
+        box.max.Set(box.min.x + tileSize, box.min.y + tileSize, hi);
+        ExercisePiece(shape, info, box);
+    }
+    h.heightmap->m_fRadius = tileSize * static_cast<float>(n) + (hi - lo);
+    mBox grid;
+    grid.min.Set(-half, -half, lo);
+    grid.max.Set(tileSize * static_cast<float>(n) - half, tileSize * static_cast<float>(n) - half, hi);
+    CastThroughWorld(grid);
+    terrain.m_pCollision = nullptr;
+    h.heightmap->m_fRadius = 0.0f;
+}
 
 void Exercise(eShape& shape)
 {
@@ -115,6 +334,12 @@ void Exercise(eShape& shape)
     eCollisionContactInfo contacts;
     (void)shape.Collide(&ball, 0, 1, frame, mOCS::Identity(), &contacts);
     (void)ball.Collide(&shape, 1, 0, mOCS::Identity(), frame, &contacts);
+
+    if (eMeshShape* mesh = dcast<eMeshShape*>(&shape)) {
+        ExerciseMesh(*mesh);
+    } else if (eHeightmapShape* heightmap = dcast<eHeightmapShape*>(&shape)) {
+        ExerciseHeightmap(*heightmap);
+    }
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 //   bool ContainsPortal(const ePortal&, bool reversed) const
 //   void PreTraverse()
 //   void HandleCollisionInfo(const eCollisionInfo&, bool isStatic)   what becomes of one piece
+// and may say, with static constexpr bool kTestsTileBoxes = false, that heightmap tiles go to it without the
+// test of their own height range (which exact tests do not need).
 
 #include "core/containers/cStack.h"
 #include "engine/collision/eColliderAccess.h"
@@ -56,6 +58,16 @@ struct eHeightmapShapeCullStackElem
     int m_nSizeY;
     mVolume::mContainment m_containment;
 };
+
+// Whether the policy tests each heightmap tile's own height range before the tile is reported.
+template <class Policy> constexpr bool eTestsTileBoxes()
+{
+    if constexpr (requires { Policy::kTestsTileBoxes; }) {
+        return Policy::kTestsTileBoxes;
+    } else {
+        return true;
+    }
+}
 
 template <class Policy, int N> class eCollisionIterator : public Policy
 {
@@ -469,11 +481,16 @@ void eCollisionIterator<Policy, N>::TraverseHeightmapShape(const eGeom* geom,
                 continue;
             }
             const eHeightmapTile& record = heightmapTemplate->m_tiles[tile];
-            // The tile's own height range is always tested, even under a wholly inside cell.
-            mBox tileBox = cell.m_box;
-            tileBox.min.z = record.m_fMinHeight;
-            tileBox.max.z = record.m_fMaxHeight;
-            if (this->ContainsLocalBox(tileBox) == mVolume::kApart || !this->AcceptsSurface(record.m_surface)) {
+            if constexpr (eTestsTileBoxes<Policy>()) {
+                // The tile's own height range is always tested, even under a wholly inside cell.
+                mBox tileBox = cell.m_box;
+                tileBox.min.z = record.m_fMinHeight;
+                tileBox.max.z = record.m_fMaxHeight;
+                if (this->ContainsLocalBox(tileBox) == mVolume::kApart) {
+                    continue;
+                }
+            }
+            if (!this->AcceptsSurface(record.m_surface)) {
                 continue;
             }
             const unsigned short index = static_cast<unsigned short>(tile);

@@ -1,12 +1,26 @@
 #pragma once
-// The triangle-mesh collision shape of static meshes and of dynamic models' mesh colliders. For now it keeps
-// its place in the mesh's data (it passes over its block so the mesh that holds it reads on), takes part in
-// the pair dispatch and holds the box tree over its triangle lists that the world's collision walks read;
-// its triangles, their reader and their queries come later.
+// The triangle-mesh collision shape of static meshes and of dynamic models' mesh colliders: vertices,
+// triangle planes, triangles grouped into runs on one surface (triangle lists) and a box tree over the lists.
+// It cannot move and has no mass. Its queries work on one triangle list at a time, the list that the world's
+// collision walks pick through the box tree and name in the collision info.
 
 #include "core/containers/cArray.h"
 #include "engine/collision/eShape.h"
 #include "math/mBox.h"
+#include "math/mPlane.h"
+#include "math/mTriangle.h"
+#include "math/mVec3.h"
+
+class eCollisionSupport;
+
+// One triangle: three corners and a plane by index, and the edges and corners that may make contacts (bits
+// 0-2 the edges from corner i to i + 1, bits 3-5 the corners, as mTriangle flags them).
+struct eMeshShapeTriangle
+{
+    unsigned short m_nCorners[3] = {0, 0, 0};
+    unsigned short m_nPlane = 0;
+    unsigned short m_nFlags = 0;
+};
 
 // One node of the box tree over the triangle lists; node 0 is the root.
 struct eMeshShapeNode
@@ -47,21 +61,35 @@ class eMeshShape : public eShape
 {
     SNOW_TYPE(eMeshShape)
 public:
-    explicit eMeshShape(cBase* owner) : eShape(owner) {}
+    // The deepest pending work a box-tree walk may need: the collision walks keep that many nodes.
+    static constexpr int kMaxTreeStack = 32;
 
-    // cBase: one block of any version, passed over; false only for a damaged block.
+    // Empty arrays, kept value 0.
+    explicit eMeshShape(cBase* owner);
+    // Releases the arrays.
+    ~eMeshShape() override;
+
+    // cBase: block versions 3 and 4: the shape part, the kept value and box, then vertices, planes,
+    // triangles, boxes, nodes and triangle lists in that order. Version 3 triangles are turned to the corner
+    // order that rebuilds their centroid best, their flags turned with them. Another version, a count the
+    // block cannot hold, an index outside its array, a list of no or more than 127 triangles, a leaf whose
+    // lists never end, or a box tree that is not a tree or needs more than kMaxTreeStack pending nodes leaves
+    // the file at the block's end and the shape as it was; false.
     bool Read(cFile& file, cMemPool* pool) override;
+    // cBase: the shape part, the six arrays, the kept value and box.
     void AssignCopy(const cBase* source) override;
 
-    // No triangles yet: no hits and no contacts.
+    // The front faces of the list named by the info's sub-part, nearest hit.
     bool CastRay(const mRay& ray, const eCollisionInfo& info, mVec3* point, mVec3* normal, float* t) const override;
+    // The nearest contact of the sphere along the move with the list's triangles; true when any triangle was
+    // touched.
     bool CastSphere(const mSphere& sphere, const mCollideInfo& move, const eCollisionInfo& info, mVec3* point,
                     mVec3* normal, float* t) const override;
     bool GetSweptContacts(int count, const mSphere* spheres, const mCollideInfo* moves, const eCollisionInfo& info,
                           eContactCollector* collector) const override;
     bool GetEmbedContacts(int count, const mSphere* spheres, const eCollisionInfo& info,
                           eContactCollector* collector) const override;
-    // No box tree yet, so an empty box at the frame's origin.
+    // The box tree's root box, oriented by the frame; an empty box at the frame's origin without a tree.
     void GetAABB(mBox* box, const mOCS& frame) const override;
 
     // The other shape meets a mesh in its own routine for a mesh, taking the other shape first and this
@@ -90,11 +118,33 @@ public:
     // A mesh has no mass: zero inertia and volume.
     void GetInertialTensor(float mass, mVec3* out) const override;
     float GetVolume() const override;
+    // The oriented root box's extent along the axis.
     void GetProjectedMinMax(const mVec3& axis, const mOCS& frame, float* min, float* max) const override;
 
-    // Fields after the shape part that the collision walks read, in the shape's own space: the boxes of the
-    // tree's nodes and of the triangle lists, the nodes, and the lists.
+    // The support feature of one triangle (corners, unit edge directions from corner i to i + 1, normal and
+    // feature flags) for a direction: the face when the direction lies within 5e-5 of the normal's line, an
+    // edge within 5e-5 of perpendicular to the direction, else the corner least along it.
+    static void GetLocalSupport(const mVec3* corners, const mVec3* edges, const mVec3& normal,
+                                unsigned int featureFlags, const mVec3& direction, eCollisionSupport* out);
+
+    // Triangle i as mTriangle: its corners, its plane and its flags; i is not checked.
+    void GetTriangle(int i, mTriangle* out) const;
+    // The triangle list with this index; null outside the array.
+    const eMeshShapeTriList* GetTriList(int index) const
+    {
+        return index >= 0 && index < m_triLists.GetSize() ? &m_triLists[index] : nullptr;
+    }
+
+    // Fields after the shape part, in order, all in the shape's own space.
+    cArray<mVec3> m_vertices;
+    // One per triangle.
+    cArray<mPlane> m_planes;
+    cArray<eMeshShapeTriangle> m_triangles;
+    // The boxes of the tree's nodes and of the triangle lists.
     cArray<mBox> m_boxes;
     cArray<eMeshShapeNode> m_nodes;
     cArray<eMeshShapeTriList> m_triLists;
+    // Kept with the shape from the data; the collision queries do not read them.
+    unsigned short m_nKeptValue;
+    mBox m_keptBox;
 };

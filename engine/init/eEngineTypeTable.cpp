@@ -14,6 +14,7 @@
 #include "engine/physics/eKeyframedControllerTemplate.h"
 #include "engine/physics/eSurface.h"
 #include "engine/physics/eSurfaceGroups.h"
+#include "engine/physics/eSurfacePropertyTable.h"
 #include "engine/physics/eSurfaceSet.h"
 #include "engine/platform/audio/eSound.h"
 #include "engine/platform/audio/eSoundData.h"
@@ -261,7 +262,7 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {611, 608, nullptr, nullptr, 0, true, nullptr, "eSimpleMotorConfig"},
     {613, 573, nullptr, nullptr, 0, true, nullptr, "eKeyframedControllerConfig"},
     {651, 1, nullptr, nullptr, 0, true, &eConfigBase::GetNewFunc, "eConfigBase"},
-    {695, 2, nullptr, nullptr, 0, true, nullptr, "eSurfaceProperty"},
+    {695, 2, nullptr, nullptr, 0, true, &eSurfaceProperty::GetNewFunc, "eSurfaceProperty"},
     {696, 3, "SurfaceProperties", "spt", 5, true, &eSurfacePropertyTable::GetNewFunc, "eSurfacePropertyTable"},
     {697, 4, nullptr, nullptr, 8, true, &eSurfacePropertyTableGroup::GetNewFunc, "eSurfacePropertyTableGroup"},
     {725, 551, nullptr, nullptr, 0, true, &eTriangleShape::GetNewFunc, "eTriangleShape"},

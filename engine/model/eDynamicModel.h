@@ -20,4 +20,7 @@ public:
               float opacity) const override;
     // eGeom: draws nothing yet.
     void Draw(const eDrawInfo& info) const override;
+    // eGeom: forwarded to the collider shape the query placed in the collider's frame.
+    bool CastRay(const eCollisionInfo& info, const mRay& ray, mCollideHit* hit) const override;
+    bool CastSphere(const eCollisionInfo& info, const mRay& ray, float radius, mCollideHit* hit) const override;
 };

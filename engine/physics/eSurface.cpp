@@ -32,39 +32,62 @@ bool eSurface::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
+    // The fields are read into locals and kept only when the whole block was there: a block cut short leaves
+    // the surface as it was.
+    unsigned int mask = m_nCollisionMask;
+    unsigned int flags = m_nFlags;
+    unsigned int colour = m_nColour;
+    cHandle table = m_hPropertyTable;
+    unsigned int propertyIndex = m_nPropertyIndex;
+    float slideGravityScale = m_fSlideGravityScale;
+    float slideMinSpeed = m_fSlideMinSpeed;
+    float conveyorHeading = m_fConveyorHeading;
+    float conveyorSpeed = m_fConveyorSpeed;
+    bool geometrySpace = m_bGeometrySpaceConveyor;
     unsigned int ignored = 0;
-    file.Read(m_nCollisionMask);
-    file.Read(m_nFlags);
-    if (version == 6) {
-        for (int i = 0; i < 4; ++i) {
-            file.Read(ignored);
+    bool ok = block.Read(mask) && block.Read(flags);
+    for (int i = 0; ok && version == 6 && i < 4; ++i) {
+        ok = block.Read(ignored);
+    }
+    ok = ok && block.Read(colour);
+    for (int i = 0; ok && (version == 10 || version == 11) && i < 3; ++i) {
+        ok = block.Read(ignored);
+    }
+    if (ok && version >= 12) {
+        // A reference takes at least its two type words.
+        ok = file.GetCurrentPos() + 4 <= block.GetEnd();
+        if (ok) {
+            table = cHandle();
+            table.Read(block, cMemPool::GetPoolFromPtr(this));
+            ok = block.Read(propertyIndex);
         }
     }
-    file.Read(m_nColour);
-    if (version == 10 || version == 11) {
-        for (int i = 0; i < 3; ++i) {
-            file.Read(ignored);
+    if (ok && version >= 11) {
+        ok = block.Read(slideGravityScale) && block.Read(slideMinSpeed) && block.Read(conveyorHeading) &&
+             block.Read(conveyorSpeed);
+    }
+    if (ok && version == 13) {
+        unsigned char byte = 0;
+        ok = block.Read(byte);
+        geometrySpace = byte != 0;
+        if (geometrySpace) {
+            flags |= kGeometrySpaceConveyor;
         }
     }
-    if (version >= 12) {
-        m_hPropertyTable = cHandle();
-        m_hPropertyTable.Read(block, cMemPool::GetPoolFromPtr(this));
-        file.Read(m_nPropertyIndex);
+    if (!ok || file.GetCurrentPos() > block.GetEnd()) {
+        block.Skip();
+        return false;
     }
-    if (version >= 11) {
-        file.Read(m_fSlideGravityScale);
-        file.Read(m_fSlideMinSpeed);
-        file.Read(m_fConveyorHeading);
-        file.Read(m_fConveyorSpeed);
-    }
-    if (version == 13) {
-        unsigned char geometrySpace = 0;
-        file.Read(geometrySpace);
-        m_bGeometrySpaceConveyor = geometrySpace != 0;
-        if (m_bGeometrySpaceConveyor) {
-            m_nFlags |= kGeometrySpaceConveyor;
-        }
-    }
+    m_nCollisionMask = mask;
+    m_nFlags = flags;
+    m_nColour = colour;
+    m_hPropertyTable = table;
+    m_nPropertyIndex = propertyIndex;
+    m_fSlideGravityScale = slideGravityScale;
+    m_fSlideMinSpeed = slideMinSpeed;
+    m_fConveyorHeading = conveyorHeading;
+    m_fConveyorSpeed = conveyorSpeed;
+    m_bGeometrySpaceConveyor = geometrySpace;
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "core/files/cReadBlock.h"
 #include "core/objects/cGroup.h"
 #include "engine/physics/eSurface.h"
+#include "engine/physics/eSurfacePropertyTable.h"
 #include "engine/physics/eSurfaceSet.h"
 
 // A group record in a factory's data is a version-1 block around the base group record.

@@ -8,9 +8,6 @@ namespace {
 
 using namespace snowtools;
 
-constexpr int32_t kMeshShapeTypeId = 556;
-constexpr int32_t kHeightmapShapeTypeId = 743;
-
 // The file without the header the harness writes: written after a header, so that the blocks' end offsets
 // are those of the file.
 std::vector<uint8_t> Seed(const ChunkFileWriter& w)
@@ -59,21 +56,56 @@ bool WriteShapeSeeds(const std::filesystem::path& root)
         ok = snowseeds::WriteSeed(folder, "triangle.bin", Seed(w)) && ok;
     }
     {
-        // Mesh and heightmap shapes pass over one block of any version.
+        // A mesh of two lists under a root with two leaves, then a heightmap of 2 x 2 tiles: a ramp.
         ChunkFileWriter w;
         w.Header();
+        MeshShapeData mesh = TriangleMesh({{0, 0, 0, 2, 0, 0, 0, 2, 0},
+                                           {2, 0, 0, 2, 2, 0, 0, 2, 0},
+                                           {0, 0, 1, 2, 0, 1, 0, 2, 2},
+                                           {4, 4, -1, 5, 4, -1, 4, 5, 0}});
+        mesh.part.surfaceIndex = 3;
+        mesh.lists = {{static_cast<uint8_t>(0x80 | 2), 0, 0, 1}, {static_cast<uint8_t>(0x80 | 2), 2, 1, 2}};
+        mesh.boxes = {{0, 0, -1, 5, 5, 2}, {0, 0, 0, 2, 2, 0}, {0, 0, -1, 5, 5, 2}};
+        mesh.nodes = {{0x8000 | 0x4000 | 1, 0}, {0, 1}, {1, 2}};
         w.S32(kMeshShapeTypeId);
-        w.BeginBlock(1);
-        WriteShapePart(w, ShapePartData());
-        w.U32(0);
-        w.EndBlock();
+        WriteMeshShape(w, mesh);
+        std::vector<float> heights;
+        for (int tile = 0; tile < 4; ++tile) {
+            for (int k = 0; k < 25; ++k) {
+                heights.push_back(0.25f * static_cast<float>(k % 5 + tile));
+            }
+        }
+        ShapePartData ground;
+        ground.name = "Ground";
+        ground.surfaceIndex = 2;
         w.S32(kHeightmapShapeTypeId);
-        w.BeginBlock(1);
-        w.F32(64.0f);
-        w.EndBlock();
+        WriteHeightmapShape(w, ground, heights);
         w.S32(kSphereShapeTypeId);
         WriteSphereShape(w, ShapePartData(), 1.0f);
         ok = snowseeds::WriteSeed(folder, "mesh_heightmap.bin", Seed(w)) && ok;
+    }
+    {
+        // A version 3 mesh whose corners are turned, and a deeper tree of three-child nodes.
+        ChunkFileWriter w;
+        w.Header();
+        std::vector<std::array<float, 9>> tris;
+        for (int i = 0; i < 12; ++i) {
+            const float x = static_cast<float>(i % 4) * 3.0f;
+            const float y = static_cast<float>(i / 4) * 3.0f;
+            tris.push_back({x, y, 0, x + 2, y, 0.5f, x, y + 2, 1});
+        }
+        MeshShapeData mesh = TriangleMesh(tris);
+        mesh.version = 3;
+        mesh.lists.clear();
+        mesh.boxes = {{0, 0, 0, 11, 8, 1}};
+        for (int i = 0; i < 12; ++i) {
+            mesh.lists.push_back({static_cast<uint8_t>((i % 3 == 2 ? 0x80 : 0) | 1), static_cast<uint16_t>(i),
+                                  static_cast<uint8_t>(i), 0});
+        }
+        mesh.nodes = {{0xE000 | 1, 0}, {0, 0}, {3, 0}, {0xE000 | 4, 0}, {6, 0}, {9, 0}, {0, 0}};
+        w.S32(kMeshShapeTypeId);
+        WriteMeshShape(w, mesh);
+        ok = snowseeds::WriteSeed(folder, "mesh_tree.bin", Seed(w)) && ok;
     }
     {
         // A shape part of another version, then a sphere block cut short of its radius.

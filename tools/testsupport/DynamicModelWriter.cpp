@@ -1,6 +1,7 @@
 #include "tools/testsupport/DynamicModelWriter.h"
 #include "tools/testsupport/PhysicsWriter.h"
 #include "tools/testsupport/RenderKindWriter.h"
+#include "tools/testsupport/ShapeWriter.h"
 
 namespace snowtools {
 
@@ -150,13 +151,19 @@ void WriteDynamicMesh(ChunkFileWriter& w, const DynamicMeshData& d, DynamicMeshO
                 w.NoObject();
                 continue;
             }
-            w.BeginObject(shape.typeId, 1);
+            // A mesh shape's own block is of version 4 and holds its (here empty) arrays after the shape part.
+            const bool mesh = shape.typeId == kMeshShapeTypeId;
+            w.BeginObject(shape.typeId, mesh ? 4 : 1);
             w.BeginBlock(shape.shapeVersion);
             w.Name(shape.name);
             w.U32(shape.surface);
             w.U32(shape.node);
             Frame(w, shape.frame);
             w.EndBlock();
+            if (mesh) {
+                w.U16(0);
+                w.Zeros(6 * 4 + 6 * 4);
+            }
             w.EndBlock();
         }
     } else {

@@ -31,8 +31,9 @@ struct DynamicMeshLookAtData
     std::array<float, 9> vectors{};
 };
 
-// A collision shape: an object of typeId whose block (version 1) holds the shape block (version shapeVersion)
-// with its name, surface and node indices and frame.
+// A collision shape: an object of typeId whose block (version 1; a mesh shape's version 4, followed by its
+// empty arrays) holds the shape block (version shapeVersion) with its name, surface and node indices and
+// frame.
 struct DynamicMeshShapeData
 {
     int32_t typeId = 556;

@@ -31,8 +31,8 @@ void WriteHeightmapTemplate(ChunkFileWriter& w, const HeightmapTemplateData& d)
     w.F32(d.minHeight);
     if (d.version >= 6) {
         if (d.collision) {
-            w.BeginObject(743, 1);
-            w.EndBlock();
+            w.S32(kHeightmapShapeTypeId);
+            WriteHeightmapShape(w, ShapePartData(), d.collisionHeights);
         } else {
             w.NoObject();
         }

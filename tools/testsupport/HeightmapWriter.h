@@ -3,6 +3,7 @@
 // fixtures, fuzz seeds and the sample disc.
 
 #include "tools/testsupport/ChunkFileWriter.h"
+#include "tools/testsupport/ShapeWriter.h"
 #include "tools/testsupport/StaticModelWriter.h"
 
 #include <cstdint>
@@ -36,8 +37,10 @@ struct HeightmapTemplateData
     uint32_t tileCountBias = 0;
     float maxHeight = 0.0f;
     float minHeight = 0.0f;
-    // Version 6: whether a collision shape object follows.
+    // Version 6: whether a collision shape object follows, and its heights (none: the template makes zero
+    // heights itself).
     bool collision = false;
+    std::vector<float> collisionHeights;
     uint32_t platformVersion = 1;
     bool platformPresent = false;
 };

@@ -1,11 +1,13 @@
 #pragma once
 // Collision shape blocks as model and template data hold them: the shape part every shape begins with, and
-// the blocks of the sphere and triangle shapes around it.
+// the blocks of the sphere, triangle, mesh and heightmap shapes around it.
 
 #include "tools/testsupport/ChunkFileWriter.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace snowtools {
 
@@ -23,6 +25,8 @@ struct ShapePartData
 // Type ids of the shape classes in data files.
 constexpr int32_t kSphereShapeTypeId = 552;
 constexpr int32_t kTriangleShapeTypeId = 725;
+constexpr int32_t kMeshShapeTypeId = 556;
+constexpr int32_t kHeightmapShapeTypeId = 743;
 
 // The shape part's block (version 1 unless given): name record, the two data words, position, rows.
 void WriteShapePart(ChunkFileWriter& w, const ShapePartData& d, uint32_t version = 1);
@@ -30,5 +34,39 @@ void WriteShapePart(ChunkFileWriter& w, const ShapePartData& d, uint32_t version
 void WriteSphereShape(ChunkFileWriter& w, const ShapePartData& d, float radius, uint32_t version = 1);
 // A triangle's block (version 1 unless given): only the shape part.
 void WriteTriangleShape(ChunkFileWriter& w, const ShapePartData& d, uint32_t version = 1);
+
+// A mesh shape's block: the shape part, the kept value and box, then the six arrays in file order.
+struct MeshShapeData
+{
+    uint32_t version = 4;
+    ShapePartData part;
+    uint16_t keptValue = 0;
+    std::array<float, 6> keptBox{};
+    std::vector<std::array<float, 3>> vertices;
+    // Normal, then d.
+    std::vector<std::array<float, 4>> planes;
+    // Corner 0, 1, 2, plane index, feature flags.
+    std::vector<std::array<uint16_t, 5>> triangles;
+    // Minimum, then maximum.
+    std::vector<std::array<float, 6>> boxes;
+    // Word, then box index.
+    std::vector<std::array<uint16_t, 2>> nodes;
+    struct List
+    {
+        uint8_t countAndLast = 0;
+        uint16_t firstTriangle = 0;
+        uint8_t surface = 0;
+        uint16_t box = 0;
+    };
+    std::vector<List> lists;
+};
+void WriteMeshShape(ChunkFileWriter& w, const MeshShapeData& d);
+// A mesh of one leaf holding one list of the triangles given by corners (three points each, counter-clockwise
+// from the front), on surface 0: planes from the corners, every edge and corner flagged.
+MeshShapeData TriangleMesh(const std::vector<std::array<float, 9>>& triangles);
+
+// A heightmap shape's block (version 1 unless given): the shape part, a count and the heights.
+void WriteHeightmapShape(ChunkFileWriter& w, const ShapePartData& d, const std::vector<float>& heights,
+                         uint32_t version = 1);
 
 } // namespace snowtools

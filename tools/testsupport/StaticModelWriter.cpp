@@ -74,8 +74,8 @@ void WriteStaticMesh(ChunkFileWriter& w, const StaticMeshData& d, StaticMeshOffs
     }
     if (d.version >= 5) {
         if (d.collision) {
-            w.BeginObject(556, 1);
-            w.EndBlock();
+            w.S32(kMeshShapeTypeId);
+            WriteMeshShape(w, d.collisionShape);
         } else {
             w.NoObject();
         }

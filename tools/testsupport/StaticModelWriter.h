@@ -4,6 +4,7 @@
 // coordinate), for test fixtures, fuzz seeds and the sample disc.
 
 #include "tools/testsupport/ChunkFileWriter.h"
+#include "tools/testsupport/ShapeWriter.h"
 
 #include <array>
 #include <cstdint>
@@ -59,8 +60,9 @@ struct StaticMeshData
     bool vertexLit = false;
     uint32_t secondValue = 7;
     std::vector<StaticMeshLevelData> levels;
-    // From version 5: a mesh shape (an empty block) or no object.
+    // From version 5: the mesh shape (empty unless given) or no object.
     bool collision = true;
+    MeshShapeData collisionShape;
     uint32_t platformVersion = 1;
     bool present = true;
     // x, y, z per position; s, t per coordinate.

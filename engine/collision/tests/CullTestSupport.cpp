@@ -1,11 +1,14 @@
 #include "engine/collision/tests/CullTestSupport.h"
 
 #include "engine/collision/eColliderAccess.h"
+#include "engine/collision/eCollisionInfo.h"
 #include "engine/collision/eHeightmapShape.h"
 #include "engine/physics/eSurfaceSet.h"
 #include "engine/world/scene/eRoomLinkMgr.h"
 #include "engine/world/static/eStaticMesh.h"
 #include "engine/world/static/eStaticModelTemplate.h"
+#include "math/mCollide.h"
+#include "math/mRay.h"
 
 #include <algorithm>
 #include <tuple>
@@ -33,6 +36,22 @@ void ColliderToWorld(const eGeom* model, int index, mOCS* frame)
 }
 
 } // namespace
+
+bool tCullModel::CastRay(const eCollisionInfo& info, const mRay& ray, mCollideHit* hit) const
+{
+    return info.m_pShape->CastRay(ray, info, &hit->point, &hit->normal, &hit->distance);
+}
+
+bool tCullModel::CastSphere(const eCollisionInfo& info, const mRay& ray, float radius, mCollideHit* hit) const
+{
+    const mSphere sphere(ray.origin, radius);
+    mCollideInfo move;
+    move.start = ray.origin;
+    move.end.AddScaled(ray.origin, ray.dir, ray.length);
+    move.dir = ray.dir;
+    move.length = ray.length;
+    return info.m_pShape->CastSphere(sphere, move, info, &hit->point, &hit->normal, &hit->distance);
+}
 
 void tCullModel::Install()
 {
@@ -349,9 +368,9 @@ eStaticModel* tCullScene::MakeStaticModel(cBase* owner, const std::vector<tSurfa
 {
     eSurfaceSet* set = new eSurfaceSet(nullptr);
     cManager::Add(set);
-    set->m_surfaces.SetSize(static_cast<int>(surfaces.size()), cHandle());
+    set->m_surfaces.SetSize(static_cast<int>(surfaces.size()), cHandleT<eSurface>());
     for (std::size_t i = 0; i < surfaces.size(); ++i) {
-        set->m_surfaces[static_cast<int>(i)] = cHandle(surfaces[i]);
+        set->m_surfaces[static_cast<int>(i)] = cHandleT<eSurface>(surfaces[i]);
     }
     eStaticMesh* mesh = new eStaticMesh(nullptr);
     cManager::Add(mesh);

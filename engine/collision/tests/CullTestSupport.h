@@ -40,6 +40,9 @@ public:
     {
         return index >= 0 && index < static_cast<int>(m_surfaces.size()) ? m_surfaces[index] : cHandle();
     }
+    // Casts go to the collider shape named in the info, as a dynamic model's do.
+    bool CastRay(const eCollisionInfo& info, const mRay& ray, mCollideHit* hit) const override;
+    bool CastSphere(const eCollisionInfo& info, const mRay& ray, float radius, mCollideHit* hit) const override;
 
     // Installs the stand-in as the class the walks treat as a dynamic model, and takes it out again.
     static void Install();

@@ -3,7 +3,7 @@
 #include "core/files/cReadBlock.h"
 #include "engine/render/text/eHandleVisit.h"
 #include "engine/world/camera/eCamera.h"
-#include "engine/world/scene/eRayCast.h"
+#include "engine/collision/eRayCast.h"
 #include "math/mMath.h"
 #include "math/mOCS.h"
 #include "math/mVec2.h"
@@ -126,7 +126,9 @@ void eLensFlare::Draw(const eWorld* world, const eCamera& camera, const eCamera&
     start.AddScaled(lightDirection, -0.1f);
     mVec3 toLight(-lightDirection.x, -lightDirection.y, -lightDirection.z);
     toLight.w = 0.0f;
+    // Any hit hides the flare, so the cast need not look for the nearest.
     eRayCast cast(m_nOcclusionMask, start, toLight, distance);
+    cast.m_bLineOfSight = true;
     if (cast.Intersect(world, nullptr)) {
         return;
     }

@@ -144,7 +144,7 @@ bool eHeightmapTemplate::CreateColData()
         if (m_pCollision == nullptr) {
             return false;
         }
-        m_pCollision->m_fRadius = -1.0f;
+        m_pCollision->m_fBoundingRadius = -1.0f;
     }
     const long long s = m_nSamplesPerSide > 1 ? (m_nSamplesPerSide - 1) / 4 : 0;
     const long long count = s * s * 25;

@@ -170,7 +170,7 @@ TEST_F(HeightmapTest, TemplateReadsGridTilesAndZeroHeightsWithoutCollisionData)
         for (int i = 0; i < 6400; ++i) {
             ASSERT_EQ(t->m_pCollision->m_heights[i], 0.0f);
         }
-        EXPECT_EQ(t->m_pCollision->m_fRadius, -1.0f);
+        EXPECT_EQ(t->m_pCollision->m_fBoundingRadius, -1.0f);
         EXPECT_EQ(t->m_pCollision->m_template, t->GetHandle());
         EXPECT_NE(t->m_pPlatformMarker, nullptr);
         EXPECT_EQ(t->GetNumExternalDependencies(), 1);

@@ -5,10 +5,15 @@
 
 #include "core/files/cReadBlock.h"
 #include "core/objects/cManager.h"
+#include "engine/collision/eMeshShape.h"
+#include "engine/physics/eSurfaceSet.h"
 #include "engine/render/material/eMaterialFamily.h"
 #include "engine/world/camera/eCamera.h"
-#include "engine/world/scene/eRayCast.h"
 #include "engine/world/scene/eStaticLight.h"
+#include "engine/world/scene/eWorld.h"
+#include "engine/world/static/eStaticMesh.h"
+#include "engine/world/static/eStaticModel.h"
+#include "engine/world/static/eStaticModelTemplate.h"
 #include "engine/world/tests/CameraTestSupport.h"
 #include "engine/world/tests/WorldDataFixture.h"
 #include "math/mBasis.h"
@@ -17,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 using snowtools::ChunkFileWriter;
@@ -46,6 +52,17 @@ public:
 
 SNOW_DEFINE_TYPE(tFlareMtl, eSpriteMtl, 749)
 
+// The surface of the walls that hide the light.
+class tWallSurface : public eSurface
+{
+    SNOW_TYPE(tWallSurface)
+public:
+    explicit tWallSurface(cBase* owner) : eSurface(owner) {}
+    void AssignCopy(const cBase*) override {}
+};
+
+SNOW_DEFINE_TYPE(tWallSurface, eSurface, 748)
+
 namespace {
 
 mVec3 P(float x, float y, float z)
@@ -55,28 +72,118 @@ mVec3 P(float x, float y, float z)
     return v;
 }
 
-// The world's blocking geometry as the ray-cast double sees it: a wall of one collision category across every
-// ray at some distance.
-struct Wall
+// Walls in a world of their own: each a static model on the world's list whose collision mesh is one square
+// across a line, facing back along it, on a surface of one collision category.
+class tWalls
 {
-    unsigned int category;
-    float distance;
-};
-
-std::vector<Wall> g_walls;
-std::vector<eRayCast> g_casts;
-
-bool CastThroughWalls(eRayCast* cast, const eWorld*, const eRoom*)
-{
-    g_casts.push_back(*cast);
-    for (const Wall& wall : g_walls) {
-        if ((cast->m_nMask & wall.category) != 0 && wall.distance <= cast->m_fLength) {
-            cast->m_hit.distance = wall.distance;
-            return true;
+public:
+    // Static models find their surface sets by the set's type record.
+    tWalls() { eSurfaceSet::Type(); }
+    ~tWalls()
+    {
+        // The models leave the world's list before what they name goes.
+        m_models.clear();
+        for (auto& resource : m_resources) {
+            cManager::Remove(static_cast<cObject*>(resource.get()));
         }
     }
-    return false;
-}
+
+    // A square of side 2000 centred at from + dir x distance, across dir (a unit vector).
+    void Add(const mVec3& from, const mVec3& dir, float distance, unsigned int category)
+    {
+        // Handles name objects in the instance table only.
+        auto surface = std::make_unique<tWallSurface>(nullptr);
+        surface->m_nCollisionMask = category;
+        auto set = std::make_unique<eSurfaceSet>(nullptr);
+        auto mesh = std::make_unique<eStaticMesh>(nullptr);
+        mesh->m_pCollision = Square(from, dir, distance);
+        for (cObject* object : {static_cast<cObject*>(surface.get()), static_cast<cObject*>(set.get()),
+                                static_cast<cObject*>(mesh.get())}) {
+            cManager::Add(object);
+        }
+        set->m_surfaces.SetSize(1, cHandleT<eSurface>(surface.get()));
+        auto geomTemplate = std::make_unique<eStaticModelTemplate>(nullptr);
+        geomTemplate->m_mesh = cHandleT<eStaticMesh>(mesh.get());
+        geomTemplate->m_surfaceSet = cHandle(set.get());
+        auto model = std::make_unique<eStaticModel>(nullptr);
+        model->m_pTemplate = geomTemplate.get();
+        model->m_localToWorld = mOCS::Identity();
+        model->m_fRadius = from.Distance(mVec3(0, 0, 0)) + distance + 2000.0f;
+        model->m_nGeomFlags |= eGeom::kGeomCollidable;
+        model->m_pWorld = &world;
+        eGeom::AppendToList(world.m_pUnplacedGeom, model.get());
+        m_resources.push_back(std::move(surface));
+        m_resources.push_back(std::move(set));
+        m_resources.push_back(std::move(mesh));
+        m_templates.push_back(std::move(geomTemplate));
+        m_models.push_back(std::move(model));
+    }
+
+    eWorld world;
+
+private:
+    static eMeshShape* Square(const mVec3& from, const mVec3& dir, float distance)
+    {
+        mVec3 centre;
+        centre.AddScaled(from, dir, distance);
+        const mVec3 axis = std::fabs(dir.z) < 0.9f ? mVec3(0, 0, 1) : mVec3(1, 0, 0);
+        mVec3 u;
+        u.Cross(dir, axis);
+        u.Normalize();
+        // u x v = -dir: the square's front faces the line's start.
+        mVec3 v;
+        v.Cross(u, dir);
+        eMeshShape* shape = new eMeshShape(nullptr);
+        shape->m_vertices.SetSize(4, mVec3(0, 0, 0));
+        const float su[4] = {-1000, 1000, 1000, -1000};
+        const float sv[4] = {-1000, -1000, 1000, 1000};
+        mBox box;
+        box.SetEmpty();
+        for (int i = 0; i < 4; ++i) {
+            mVec3 p;
+            p.AddScaled(u, su[i], v, sv[i]);
+            p.AddScaled(centre, 1.0f);
+            p.w = 0.0f;
+            shape->m_vertices[i] = p;
+        }
+        box.Extend(4, shape->m_vertices.GetData(), sizeof(mVec3));
+        mVec3 n(-dir.x, -dir.y, -dir.z);
+        shape->m_planes.SetSize(1, mPlane(n, n.Dot(shape->m_vertices[0])));
+        eMeshShapeTriangle a;
+        a.m_nCorners[0] = 0;
+        a.m_nCorners[1] = 1;
+        a.m_nCorners[2] = 2;
+        eMeshShapeTriangle b;
+        b.m_nCorners[0] = 0;
+        b.m_nCorners[1] = 2;
+        b.m_nCorners[2] = 3;
+        shape->m_triangles.SetSize(2, a);
+        shape->m_triangles[1] = b;
+        shape->m_boxes.SetSize(1, box);
+        shape->m_nodes.SetSize(1, eMeshShapeNode());
+        eMeshShapeTriList list;
+        list.m_nCountAndLast = 2 | eMeshShapeTriList::kLastInLeaf;
+        shape->m_triLists.SetSize(1, list);
+        return shape;
+    }
+
+    std::vector<std::unique_ptr<cBase>> m_resources;
+    std::vector<std::unique_ptr<eStaticModelTemplate>> m_templates;
+    std::vector<std::unique_ptr<eStaticModel>> m_models;
+};
+
+// How many world traversals (ray casts among them) ran between two calls: each takes one id from the world's
+// counter, and so does the count itself.
+class tCastCounter
+{
+public:
+    tCastCounter() : m_start(eWorld::GetNextCullId()) {}
+    unsigned int Count() { return eWorld::GetNextCullId() - m_start - 1 - m_reads++; }
+
+private:
+    unsigned int m_start;
+    unsigned int m_reads = 0;
+};
 
 void ExpectVec(const mVec3& v, const mVec3& want, float tolerance, const char* what)
 {
@@ -103,13 +210,11 @@ protected:
         m_camera.Reset();
         m_camera.SetCameraToWorld(mOCS::Identity(), true);
         m_screen.MakeOrtho(&m_camera);
-        g_walls.clear();
-        g_casts.clear();
-        eRayCast::s_pIntersectFunc = &CastThroughWalls;
+        m_walls = std::make_unique<tWalls>();
     }
     void TearDown() override
     {
-        eRayCast::s_pIntersectFunc = nullptr;
+        m_walls.reset();
         eMaterial::s_pLastMaterial = nullptr;
         m_flare.m_sprites.RemoveAll();
         cManager::Remove(m_sprite);
@@ -152,10 +257,11 @@ protected:
     void DrawAt(const mVec3& p)
     {
         m_material->m_drawn.clear();
-        g_casts.clear();
         mVec3 direction = P(-p.x, -p.y, -p.z);
         direction.Normalize();
-        m_flare.Draw(nullptr, m_camera, m_screen, p, direction);
+        tCastCounter casts;
+        m_flare.Draw(&m_walls->world, m_camera, m_screen, p, direction);
+        m_nCasts = casts.Count();
     }
 
     const std::vector<tFlareMtl::Drawn>& Drawn() const { return m_material->m_drawn; }
@@ -165,6 +271,9 @@ protected:
     eCamera m_camera;
     eCamera m_screen;
     eLensFlare m_flare{nullptr};
+    std::unique_ptr<tWalls> m_walls;
+    // The occlusion rays the last DrawAt cast.
+    unsigned int m_nCasts = 0;
 };
 
 } // namespace
@@ -230,7 +339,7 @@ TEST_F(LensFlareDraw, FadesOutTowardTheScreenRadius)
     };
     for (const auto& c : cases) {
         DrawAt(c.light);
-        EXPECT_EQ(g_casts.size(), c.cast ? 1u : 0u) << c.what;
+        EXPECT_EQ(m_nCasts, c.cast ? 1u : 0u) << c.what;
         if (c.opacity == 0.0f) {
             EXPECT_TRUE(Drawn().empty()) << c.what;
         } else {
@@ -249,7 +358,7 @@ TEST_F(LensFlareDraw, AtTheScreenRadiusNothingShows)
     m_screen.MakeOrtho(&m_camera);
     ASSERT_EQ(Screen(P(0, 0.5f, 240)).y, 240.0f);
     DrawAt(P(0, 0.5f, 240));
-    EXPECT_EQ(g_casts.size(), 1u);
+    EXPECT_EQ(m_nCasts, 1u);
     EXPECT_TRUE(Drawn().empty());
     DrawAt(P(0, 0.5f, 180));
     ASSERT_EQ(Drawn().size(), 1u);
@@ -286,33 +395,34 @@ TEST_F(LensFlareDraw, OnlyGeometryInTheOcclusionMaskHidesTheLight)
     const mVec3 light = OnScreen(20.0f, 10.0f, 60.0f);
     mVec3 toLight = light;
     const float distance = toLight.Normalize();
-    g_walls.push_back({0x4, 30.0f});
+    const mVec3 eye = P(0, 0, 0);
 
-    // The default mask takes every category: the wall hides the light.
+    // A wall across the line of sight hides the light under the default mask, which takes every category.
+    m_walls->Add(eye, toLight, 30.0f, 0x4);
     DrawAt(light);
     EXPECT_TRUE(Drawn().empty());
-    ASSERT_EQ(g_casts.size(), 1u);
-    const eRayCast& cast = g_casts[0];
-    EXPECT_EQ(cast.m_nMask, 0xFFFFFFFFu);
-    EXPECT_EQ(cast.m_pIgnoreList, nullptr);
-    // From 0.1 toward the light, as long as the distance to the light point.
-    ExpectVec(cast.m_start, P(toLight.x * 0.1f, toLight.y * 0.1f, toLight.z * 0.1f), 1e-5f, "start");
-    ExpectVec(cast.m_direction, toLight, 1e-5f, "direction");
-    EXPECT_NEAR(cast.m_fLength, distance, 1e-4f);
-
+    EXPECT_EQ(m_nCasts, 1u);
     // A wall whose category is outside the mask hides nothing.
     m_flare.m_nOcclusionMask = ~0x4u;
     DrawAt(light);
     EXPECT_EQ(Drawn().size(), 1u);
-    // Nor does a wall beyond the light.
+
+    // Nor does a wall beyond the light, or one behind the ray's start 0.1 toward the light.
     m_flare.m_nOcclusionMask = 0xFFFFFFFFu;
-    g_walls[0].distance = 70.0f;
+    m_walls = std::make_unique<tWalls>();
+    m_walls->Add(eye, toLight, distance + 10.0f, 0x4);
+    m_walls->Add(eye, toLight, 0.05f, 0x4);
     DrawAt(light);
     EXPECT_EQ(Drawn().size(), 1u);
-    // Without a world cast installed nothing hides it.
-    eRayCast::s_pIntersectFunc = nullptr;
-    g_walls[0].distance = 1.0f;
+    // One short of the light's distance still hides it.
+    m_walls->Add(eye, toLight, distance - 0.5f, 0x1);
     DrawAt(light);
+    EXPECT_TRUE(Drawn().empty());
+    // Without a world nothing hides it.
+    m_material->m_drawn.clear();
+    mVec3 direction = P(-light.x, -light.y, -light.z);
+    direction.Normalize();
+    m_flare.Draw(nullptr, m_camera, m_screen, light, direction);
     EXPECT_EQ(Drawn().size(), 1u);
 }
 
@@ -320,7 +430,7 @@ TEST_F(LensFlareDraw, EmptyElementsAndMissingSpritesAreSkipped)
 {
     DrawAt(P(0, 80, 0));
     // No elements: not even the ray is cast.
-    EXPECT_TRUE(g_casts.empty());
+    EXPECT_EQ(m_nCasts, 0u);
     m_flare.m_sprites.SetSize(1);
     Add(1.0f)->m_sprite = cHandleT<eSprite>();
     Add(0.0f);
@@ -342,27 +452,35 @@ TEST_F(LensFlareDraw, SunDrawsItsFlareTowardTheSun)
     m_screen.MakeOrtho(&m_camera);
 
     // Without a flare nothing happens.
-    sun.DrawLensFlare(nullptr, m_camera, m_screen);
-    EXPECT_TRUE(g_casts.empty());
+    tCastCounter none;
+    sun.DrawLensFlare(&m_walls->world, m_camera, m_screen);
+    EXPECT_EQ(none.Count(), 0u);
 
+    // The flare's point is 1024 units above the camera: the element sits at the screen's centre.
     sun.m_lensFlare = cHandle(&m_flare);
-    sun.DrawLensFlare(nullptr, m_camera, m_screen);
-    // The flare's point is 1024 units above the camera: the ray runs up from 0.1 above it for 1024 units, and
-    // the element sits at the screen's centre.
-    ASSERT_EQ(g_casts.size(), 1u);
-    ExpectVec(g_casts[0].m_start, P(5, 6, 7.1f), 1e-5f, "start");
-    ExpectVec(g_casts[0].m_direction, P(0, 0, 1), 1e-6f, "direction");
-    EXPECT_NEAR(g_casts[0].m_fLength, 1024.0f, 1e-3f);
+    sun.DrawLensFlare(&m_walls->world, m_camera, m_screen);
     ASSERT_EQ(Drawn().size(), 1u);
     ExpectVec(Drawn()[0].placement.origin, P(0, 0, 0), 1e-3f, "centre");
     EXPECT_NEAR(Drawn()[0].opacity, 1.0f, 1e-5f);
-
-    // A flare that did not load draws nothing.
+    // The ray runs straight up from the camera to that point: a wall above hides the sun, walls beside the
+    // ray or past the point do not.
+    const mVec3 up = P(0, 0, 1);
+    m_walls->Add(P(5, 6, 7), up, 1030.0f, 0x1);
+    m_walls->Add(P(5, 6, 7), P(1, 0, 0), 5.0f, 0x1);
     m_material->m_drawn.clear();
-    g_casts.clear();
+    sun.DrawLensFlare(&m_walls->world, m_camera, m_screen);
+    EXPECT_EQ(Drawn().size(), 1u);
+    m_walls->Add(P(5, 6, 7), up, 1023.0f, 0x1);
+    m_material->m_drawn.clear();
+    sun.DrawLensFlare(&m_walls->world, m_camera, m_screen);
+    EXPECT_TRUE(Drawn().empty());
+
+    // A flare that did not load draws nothing and casts nothing.
+    m_material->m_drawn.clear();
     m_flare.AddFlags(cObject::kFlagNotLoaded);
-    sun.DrawLensFlare(nullptr, m_camera, m_screen);
-    EXPECT_TRUE(g_casts.empty());
+    tCastCounter unloaded;
+    sun.DrawLensFlare(&m_walls->world, m_camera, m_screen);
+    EXPECT_EQ(unloaded.Count(), 0u);
     EXPECT_TRUE(Drawn().empty());
     cManager::Remove(&m_flare);
 }

@@ -524,9 +524,9 @@ TEST_F(StaticMeshReadTest, SurfacesComeFromTheTemplatesSurfaceSetByIndex)
     Register(&surfaces, 130);
     Register(&a, 131);
     Register(&b, 132);
-    ASSERT_TRUE(surfaces.m_surfaces.SetSize(2, cHandle()));
-    surfaces.m_surfaces[0] = cHandle(&a);
-    surfaces.m_surfaces[1] = cHandle(&b);
+    ASSERT_TRUE(surfaces.m_surfaces.SetSize(2, cHandleT<eSurface>()));
+    surfaces.m_surfaces[0] = cHandleT<eSurface>(cHandle(&a));
+    surfaces.m_surfaces[1] = cHandleT<eSurface>(cHandle(&b));
     m_template.m_surfaceSet = cHandle(&surfaces);
     eStaticModel* model = NewModel();
     EXPECT_EQ(model->GetSurface(0).Get(), &a);

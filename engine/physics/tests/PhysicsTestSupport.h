@@ -13,6 +13,8 @@
 #include "engine/physics/ePhysicsControllerTemplate.h"
 #include "engine/physics/ePhysicsMotorConfig.h"
 #include "engine/physics/eRigidBodyState.h"
+#include "engine/physics/eSimulatedController.h"
+#include "engine/physics/eSurface.h"
 #include "engine/physics/eSimulatedControllerConfig.h"
 #include "engine/physics/eSimulatedControllerTemplate.h"
 #include "engine/world/scene/eWorld.h"
@@ -24,6 +26,51 @@
 #include <gtest/gtest.h>
 
 #include <string>
+
+// The game's surfaces derive from the abstract engine surface; this one adds nothing.
+class tSurface : public eSurface
+{
+    SNOW_TYPE(tSurface)
+public:
+    static constexpr int kTypeId = 748;
+    explicit tSurface(cBase* owner) : eSurface(owner) {}
+    void AssignCopy(const cBase*) override {}
+};
+
+// A simulated controller over free bodies: impulses change the bodies' velocities directly, each body with the
+// inverse mass and inverse inertia the test sets.
+class tSimController : public eSimulatedController
+{
+    SNOW_TYPE(tSimController)
+public:
+    static constexpr int kTypeId = 749;
+    explicit tSimController(cBase* owner) : eSimulatedController(owner) {}
+    void AssignCopy(const cBase*) override {}
+
+    // Takes the body as state index (its sub-object index) with the given inverse mass and inertia.
+    void AddBody(eRigidBodyState* body, float invMass, const mVec3& invInertia);
+
+    void Activate(eDynamicModel*) override {}
+    void Deactivate(eDynamicModel*) override {}
+    void PostUpdate(mOCS*, eDynamicModel*) const override {}
+    float GetColliderHeight() const override { return 0.0f; }
+    void GetVelocity(int index, const mVec3& point, mVec3* velocity) const override;
+    void GetVelocity(int index, mVec3* linear, mVec3* angular) const override;
+    void GetInvMass(int index, float* invMass, mVec3* invInertia) const override;
+    void GetLocalToWorld(int, mOCS*) const override {}
+    void GetPosition(int, mVec3*) const override {}
+    void SetPosition(int, const mVec3&) override {}
+    void ApplyImpulse(int index, const mVec3& linear, const mVec3& angular) override;
+    void ApplyForce(int, const mVec3&, const mVec3&) override {}
+    void ApplyUnembedImpulse(int index, const mVec3& velocity) override;
+    void ApplyPositionedImpulse(int, const mVec3&, const mVec3&) override {}
+    void ApplyPositionedForce(int, const mVec3&, const mVec3&) override {}
+
+    float m_invMass[8] = {};
+    mVec3 m_invInertia[8];
+    // Impulses handed in.
+    int m_nImpulses = 0;
+};
 
 // A controller that counts what is asked of it and answers zeros.
 class tController : public ePhysicsController

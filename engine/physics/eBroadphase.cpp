@@ -488,7 +488,10 @@ void eBroadphase::InvalidateAllPairs()
             }
         }
     }
+    // A body's bounds may have been recomputed by an earlier body's tree query (node extents fill empty bounds),
+    // which would let its Update return early; emptied again, every listed body refreshes.
     for (int i = 0; i < count; ++i) {
+        list[i]->m_bounds.SetEmpty();
         list[i]->Update();
     }
 }

@@ -10,6 +10,7 @@ SNOW_DEFINE_TYPE(tConstraintConfig, ePhysicsConstraintConfig, 744)
 SNOW_DEFINE_TYPE(tMotorConfig, ePhysicsMotorConfig, 745)
 SNOW_DEFINE_TYPE(tBoxShape, eShape, 746)
 SNOW_DEFINE_TYPE(tSurface, eSurface, 748)
+SNOW_DEFINE_TYPE(tStaticGeom, eStaticGeom, 739)
 SNOW_DEFINE_TYPE(tSimController, eSimulatedController, 749)
 
 void tSimController::AddBody(eRigidBodyState* body, float invMass, const mVec3& invInertia)

@@ -18,6 +18,7 @@
 #include "engine/physics/eSimulatedControllerConfig.h"
 #include "engine/physics/eSimulatedControllerTemplate.h"
 #include "engine/world/scene/eWorld.h"
+#include "engine/world/static/eStaticGeom.h"
 #include "math/mBox.h"
 #include "platform/disc/DVDControl.h"
 #include "tools/testsupport/ChunkFileWriter.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 // The game's surfaces derive from the abstract engine surface; this one adds nothing.
 class tSurface : public eSurface
@@ -35,6 +37,26 @@ public:
     static constexpr int kTypeId = 748;
     explicit tSurface(cBase* owner) : eSurface(owner) {}
     void AssignCopy(const cBase*) override {}
+};
+
+// A static model stand-in that names its surfaces by index.
+class tStaticGeom : public eStaticGeom
+{
+    SNOW_TYPE(tStaticGeom)
+public:
+    static constexpr int kTypeId = 739;
+    explicit tStaticGeom(cBase* owner) : eStaticGeom(owner) {}
+    void AssignCopy(const cBase*) override {}
+    void Cull(unsigned int, const eCamera&, const mFrustum&, eCameraBins*, unsigned int, int,
+              const cHandleT<eMaterial>*, float) const override
+    {
+    }
+    void Draw(const eDrawInfo&) const override {}
+    cHandle GetSurface(int index) const override
+    {
+        return index >= 0 && index < static_cast<int>(m_surfaces.size()) ? cHandle(m_surfaces[index]) : cHandle();
+    }
+    std::vector<eSurface*> m_surfaces;
 };
 
 // A simulated controller over free bodies: impulses change the bodies' velocities directly, each body with the

@@ -6,7 +6,6 @@
 #include "engine/physics/eSavedContactList.h"
 #include "engine/physics/eSurfacePropertyTable.h"
 #include "engine/physics/tests/PhysicsTestSupport.h"
-#include "engine/world/static/eStaticGeom.h"
 
 #include <cmath>
 #include <memory>
@@ -69,31 +68,6 @@ public:
     mutable int m_nCalls = 0;
     mutable int m_lastIndices[2] = {-1, -1};
 };
-
-// A static model stand-in that names its surfaces by index.
-class tStaticGeom : public eStaticGeom
-{
-    SNOW_TYPE(tStaticGeom)
-public:
-    explicit tStaticGeom(cBase* owner) : eStaticGeom(owner) {}
-    void AssignCopy(const cBase*) override {}
-    void Cull(unsigned int, const eCamera&, const mFrustum&, eCameraBins*, unsigned int, int,
-              const cHandleT<eMaterial>*, float) const override
-    {
-    }
-    void Draw(const eDrawInfo&) const override {}
-    cHandle GetSurface(int index) const override
-    {
-        return index >= 0 && index < static_cast<int>(m_surfaces.size()) ? cHandle(m_surfaces[index]) : cHandle();
-    }
-    std::vector<eSurface*> m_surfaces;
-};
-
-} // namespace
-
-SNOW_DEFINE_TYPE(tStaticGeom, eStaticGeom, 739)
-
-namespace {
 
 // Two simulated boxes of one controller on a solid surface, a static mesh of a solid and a non-solid list,
 // records from a pool of 64.

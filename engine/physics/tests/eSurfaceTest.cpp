@@ -20,7 +20,6 @@
 #include <memory>
 #include <vector>
 
-
 namespace {
 
 using snowtools::ChunkFileWriter;

@@ -348,6 +348,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static FuzzDisc disc("shape");
     static cDynamicMemPool pool("ShapeFuzz", 0x10000, 0);
+    // The harness world's objects are set-up: made before the first input counts what is alive.
+    static Harness& world = World();
+    (void)world;
     const FuzzInput scope;
     if (!FuzzWriteDataFile(disc, "/Shapes/fuzz.dat", data, size)) {
         return 0;

@@ -12,6 +12,7 @@
 #include "engine/physics/eSurfacePropertyTable.h"
 #include "engine/physics/eSurfaceSet.h"
 #include "fuzz/FuzzBlocks.h"
+#include "fuzz/FuzzInput.h"
 #include "game/core/content/gcSurface.h"
 
 #include <cstdint>
@@ -56,10 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Typed objects in tables need their classes registered.
     static const bool registered = (eSurfaceProperty::Type(), eSurfaceSet::Type(), true);
     (void)registered;
+    const FuzzInput scope;
     if (size < 1) {
         return 0;
     }
-    disc.NextInput();
     const uint8_t mode = data[0];
     if (!FuzzWriteDataFile(disc, "/Surfaces/fuzz.dat", data + 1, size - 1)) {
         return 0;

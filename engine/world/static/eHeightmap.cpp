@@ -7,6 +7,7 @@
 #include "engine/collision/eCollisionInfo.h"
 #include "engine/collision/eShape.h"
 #include "engine/world/static/eHeightmapTemplate.h"
+#include "engine/world/static/eStaticModel.h"
 #include "math/mCollide.h"
 #include "math/mRay.h"
 #include "platform/os/OSCache.h"
@@ -27,8 +28,7 @@ unsigned long long Room(cReadBlock& block)
 // count entries of size bytes from the file into a new graphics buffer; null buffer for none. False when the
 // block cannot hold them, the pool is exhausted or the file is short.
 template <typename T>
-bool ReadBuffer(cReadBlock& block, cMemPool* graphics, unsigned int count, unsigned int size, T** buffer,
-                bool flush)
+bool ReadBuffer(cReadBlock& block, cMemPool* graphics, unsigned int count, unsigned int size, T** buffer, bool flush)
 {
     *buffer = nullptr;
     const unsigned long long bytes = static_cast<unsigned long long>(count) * size;
@@ -234,3 +234,10 @@ cHandle eHeightmap::GetSurface(int index) const
     return geomTemplate->m_tiles[index].m_surface;
 }
 
+void eHeightmap::OnRemovedFromWorld()
+{
+    // Tiles are paired with bodies like static models' lists: no pair may outlive the heightmap.
+    if (eStaticModel::s_pRemoveGeomPairs != nullptr) {
+        eStaticModel::s_pRemoveGeomPairs(this);
+    }
+}

@@ -83,10 +83,12 @@ public:
     void Draw(const eDrawInfo& info) const override;
     // eGeom: the surface of the tile with that index; null for other indices.
     cHandle GetSurface(int index) const override;
+    // eGeom: physics forgets the collision pairs that name the heightmap's tiles.
+    void OnRemovedFromWorld() override;
 
-    void PlatformCullBatched(const eCamera& camera, const mFrustum& frustum, eCameraBins* bins,
-                             unsigned int clipMask, int overrideCount, const cHandleT<eMaterial>* overrides,
-                             float opacity, float distance) const;
+    void PlatformCullBatched(const eCamera& camera, const mFrustum& frustum, eCameraBins* bins, unsigned int clipMask,
+                             int overrideCount, const cHandleT<eMaterial>* overrides, float opacity,
+                             float distance) const;
     void CullTile(const eCamera& camera, const mFrustum& frustum, eCameraBins* bins, unsigned int clipMask,
                   int overrideCount, const cHandleT<eMaterial>* overrides, float opacity, float distance) const;
     // The tile range [x0, x1) x [y0, y1) that a model-space box covers, clamped to [0, T].

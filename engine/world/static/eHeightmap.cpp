@@ -28,7 +28,8 @@ unsigned long long Room(cReadBlock& block)
 // count entries of size bytes from the file into a new graphics buffer; null buffer for none. False when the
 // block cannot hold them, the pool is exhausted or the file is short.
 template <typename T>
-bool ReadBuffer(cReadBlock& block, cMemPool* graphics, unsigned int count, unsigned int size, T** buffer, bool flush)
+bool ReadBuffer(cReadBlock& block, cMemPool* graphics, unsigned int count, unsigned int size, T** buffer,
+                bool flush)
 {
     *buffer = nullptr;
     const unsigned long long bytes = static_cast<unsigned long long>(count) * size;
@@ -233,6 +234,7 @@ cHandle eHeightmap::GetSurface(int index) const
     }
     return geomTemplate->m_tiles[index].m_surface;
 }
+
 
 void eHeightmap::OnRemovedFromWorld()
 {

@@ -86,9 +86,9 @@ public:
     // eGeom: physics forgets the collision pairs that name the heightmap's tiles.
     void OnRemovedFromWorld() override;
 
-    void PlatformCullBatched(const eCamera& camera, const mFrustum& frustum, eCameraBins* bins, unsigned int clipMask,
-                             int overrideCount, const cHandleT<eMaterial>* overrides, float opacity,
-                             float distance) const;
+    void PlatformCullBatched(const eCamera& camera, const mFrustum& frustum, eCameraBins* bins,
+                             unsigned int clipMask, int overrideCount, const cHandleT<eMaterial>* overrides,
+                             float opacity, float distance) const;
     void CullTile(const eCamera& camera, const mFrustum& frustum, eCameraBins* bins, unsigned int clipMask,
                   int overrideCount, const cHandleT<eMaterial>* overrides, float opacity, float distance) const;
     // The tile range [x0, x1) x [y0, y1) that a model-space box covers, clamped to [0, T].

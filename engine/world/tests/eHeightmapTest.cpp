@@ -38,8 +38,8 @@ public:
     void AssignCopy(const cBase*) override {}
     void Apply(const eCamera*, const eWorld*) const override {}
     void Unapply() const override {}
-    void ApplyDynamic(const eCamera&, const eWorld*, const mOCS&, float scale, float opacity, const mVec3&, float, int,
-                      const eTexture* texture, unsigned int flags) const override
+    void ApplyDynamic(const eCamera&, const eWorld*, const mOCS&, float scale, float opacity, const mVec3&, float,
+                      int, const eTexture* texture, unsigned int flags) const override
     {
         s_calls.push_back(Call{scale, opacity, flags, texture});
     }
@@ -195,11 +195,7 @@ TEST_F(HeightmapTest, TemplateRefusesVersionsGridsAndHeightArraysItCannotHold)
     const Case cases[] = {
         {"version 4", [](HeightmapTemplateData& d) { d.version = 4; }},
         {"version 7", [](HeightmapTemplateData& d) { d.version = 7; }},
-        {"no tile per row",
-         [](HeightmapTemplateData& d) {
-             d.tilesPerRow = 0;
-             d.tiles.clear();
-         }},
+        {"no tile per row", [](HeightmapTemplateData& d) { d.tilesPerRow = 0; d.tiles.clear(); }},
         {"negative tiles per row", [](HeightmapTemplateData& d) { d.tilesPerRow = 0xFFFFFFFF; }},
         {"tile count not T x T", [](HeightmapTemplateData& d) { d.tiles.pop_back(); }},
         {"tile count past the block", [](HeightmapTemplateData& d) { d.tileCountBias = 1000; }},

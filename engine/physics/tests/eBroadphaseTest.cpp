@@ -4,7 +4,12 @@
 #include "engine/physics/eBroadphase.h"
 #include "engine/physics/eCollisionConstraint.h"
 #include "engine/physics/eSurfacePropertyTable.h"
+#include "engine/physics/eSurfaceSet.h"
 #include "engine/physics/tests/PhysicsTestSupport.h"
+#include "engine/world/static/eStaticMesh.h"
+#include "engine/world/static/eStaticModel.h"
+#include "engine/world/static/eStaticModelTemplate.h"
+#include "tools/testsupport/ShapeWriter.h"
 
 #include <algorithm>
 #include <memory>
@@ -457,4 +462,77 @@ TEST_F(BroadphaseTest, MakeDeterministicOrdersRingsByPositionWhateverTheHistory)
     }
     EXPECT_GT(keys[0].size(), 20u);
     EXPECT_EQ(keys[0], keys[1]);
+}
+
+TEST_F(BroadphaseTest, ABodyOverAStaticModelPairsWithTheListsTheBoxCullReports)
+{
+    // The ground: one static model in the world whose collision mesh is one list of one triangle at z = 0.
+    snowtools::TempFolder disc{"snow_broadphase"};
+    ASSERT_FALSE(disc.Path().empty());
+    platform::disc::SetRoot(disc.Path().c_str());
+    platform::disc::Reset();
+    cFileSystem::Initialize(nullptr);
+    snowtools::ChunkFileWriter w;
+    w.Header();
+    snowtools::WriteMeshShape(w, snowtools::TriangleMesh({{-5, -5, 0, 5, -5, 0, -5, 5, 0}}));
+    ASSERT_TRUE(disc.Write("ground.bin", w));
+    eMeshShape shape(nullptr);
+    {
+        cFile file;
+        ASSERT_TRUE(file.Open("/ground.bin"));
+        ASSERT_TRUE(shape.Read(file, &m_pool));
+    }
+    // Templates find their surface set by its type's record.
+    eSurfaceSet::Type();
+    eSurfaceSet set(nullptr);
+    ASSERT_TRUE(cManager::Add(&set));
+    ASSERT_TRUE(set.m_surfaces.SetSize(1, cHandleT<eSurface>(&m_surface)));
+    eStaticMesh mesh(nullptr);
+    ASSERT_TRUE(cManager::Add(&mesh));
+    mesh.m_pCollision = &shape;
+    eStaticModelTemplate groundTemplate(nullptr);
+    groundTemplate.m_mesh = cHandleT<eStaticMesh>(&mesh);
+    groundTemplate.m_surfaceSet = cHandle(&set);
+    eStaticModel ground(nullptr);
+    ground.m_pTemplate = &groundTemplate;
+    ground.m_nGeomFlags |= eGeom::kGeomCollidable;
+    ground.m_pWorld = &m_geomWorld;
+    ground.m_localToWorld = mOCS::Identity();
+    ground.m_fRadius = 8.0f;
+    ground.m_fScale = 1.0f;
+    eGeom::AppendToList(m_geomWorld.m_pUnplacedGeom, &ground);
+
+    MakeWorld(50, 50);
+    MakeBodies(2);
+    Place(&m_bodies[0], V(1.0f, 1.0f, 0.3f));
+    Place(&m_bodies[1], V(1.0f, 1.0f, 5.0f));
+    AddToTree(&m_bodies[0]);
+    AddToTree(&m_bodies[1]);
+    Broadphase().InvalidateAllPairs();
+    ASSERT_EQ(Broadphase().GetPairCount(), 1) << "only the low body meets the ground";
+    const eCollisionPair* pair = Broadphase().m_pFirstAwakePair;
+    EXPECT_EQ(pair->m_pBodyA, &m_bodies[0]);
+    EXPECT_EQ(pair->m_pBodyB, nullptr);
+    EXPECT_EQ(pair->m_pStaticGeom, &ground);
+    EXPECT_EQ(pair->m_pStaticShape, &shape);
+    EXPECT_EQ(pair->m_nSubObjectIndex, 0);
+    EXPECT_EQ(pair->GetBodyBSurface(), &m_surface);
+
+    // Lifted clear, the body's refresh no longer finds it.
+    Place(&m_bodies[0], V(1.0f, 1.0f, 2.0f));
+    m_bodies[0].Update();
+    EXPECT_EQ(Broadphase().GetPairCount(), 0);
+    Place(&m_bodies[0], V(1.0f, 1.0f, 0.2f));
+    m_bodies[0].Update();
+    EXPECT_EQ(Broadphase().GetPairCount(), 1);
+
+    // The ground leaving the world takes its pairs.
+    ground.OnRemovedFromWorld();
+    EXPECT_EQ(Broadphase().GetPairCount(), 0);
+    eGeom::RemoveFromList(m_geomWorld.m_pUnplacedGeom, &ground);
+    ground.m_pWorld = nullptr;
+    ground.m_pTemplate = nullptr;
+    mesh.m_pCollision = nullptr;
+    cManager::Remove(&mesh);
+    cManager::Remove(&set);
 }

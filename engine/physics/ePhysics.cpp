@@ -3,6 +3,7 @@
 #include "core/memory/cMemPool.h"
 #include "core/objects/eConfigBase.h"
 #include "engine/physics/eBipedController.h"
+#include "engine/world/static/eStaticModel.h"
 #include "platform/os/StandInRecord.h"
 
 #include <climits>
@@ -10,8 +11,13 @@
 cMemPool* ePhysics::s_physicsPool = nullptr;
 float ePhysics::s_fGravity = 9.8f;
 ePhysics* ePhysics::s_pPhysics = nullptr;
+unsigned short ePhysics::s_nPhysicsFrame = 0;
 
-ePhysics::ePhysics() : m_pFirstBiped(nullptr), m_broadphase(GetTreeNodeCount()) {}
+ePhysics::ePhysics()
+    : m_pFirstBiped(nullptr), m_nSubSteps(kDefaultSubSteps), m_broadphase(GetTreeNodeCount(), GetPairNodeCount()),
+      m_bInStep(false), m_pSolver(nullptr)
+{
+}
 
 void ePhysics::AddToUpdateList(eBipedController* biped)
 {
@@ -50,6 +56,12 @@ int ePhysics::GetTreeNodeCount()
     return config != nullptr ? config->m_physicsTreeNodes : 500;
 }
 
+int ePhysics::GetPairNodeCount()
+{
+    const eConfigBase* config = eConfigBase::s_pInstance;
+    return config != nullptr ? config->m_physicsPairNodes : 1000;
+}
+
 cMemPool* ePhysics::GetPool()
 {
     static cStaticMemPool s_pool("Physics Pool", 0, cMemAllocator::kFlagMem1Hint | cMemAllocator::kFlagMem1);
@@ -86,9 +98,24 @@ void ePhysics::Uninitialize()
 }
 
 namespace {
-// The engine configuration (a core record) answers the pool size through the physics system.
+
+// A static model leaving the world takes its pairs with it: none may name it afterwards.
+void RemoveGeomPairs(const eGeom* geom)
+{
+    if (ePhysics* world = ePhysics::Get()) {
+        world->m_broadphase.RemoveGeomPairs(const_cast<eGeom*>(geom));
+    }
+}
+
+// The engine configuration (a core record) answers the pool size through the physics system, and static models
+// (a scene class) tell the broadphase when they leave the world.
 struct ePhysicsConfigHook
 {
-    ePhysicsConfigHook() { eConfigBase::s_pPhysicsMemPoolSize = &ePhysics::GetPhysicsMemPoolSize; }
+    ePhysicsConfigHook()
+    {
+        eConfigBase::s_pPhysicsMemPoolSize = &ePhysics::GetPhysicsMemPoolSize;
+        eStaticModel::s_pRemoveGeomPairs = &RemoveGeomPairs;
+    }
 } s_configHook;
+
 } // namespace

@@ -1,18 +1,22 @@
 #pragma once
 // The physics system's services to the rest of the engine, and the rigid-body world. So far the world holds its
-// ring of bipeds and its broadphase; its step and its other lists of controllers come with the physics world.
+// ring of bipeds, its broadphase and the step state that collision pairs and waking bodies read; the step
+// itself and its other lists of controllers come with the physics world.
 
 #include "core/memory/cPoolObject.h"
 #include "engine/physics/eBroadphase.h"
 
 class cMemPool;
 class eBipedController;
+class eConstraintSolver;
 
 class ePhysics : public cPoolObject
 {
 public:
-    // A world whose broadphase's tree has the configured number of nodes (500 without a configuration), taken from
-    // the pool that holds the world.
+    static constexpr int kDefaultSubSteps = 2;
+
+    // A world whose broadphase's tree and pair set have the configured numbers of nodes (500 and 1000 without a
+    // configuration), taken from the pool that holds the world; 2 sub-steps, outside a step.
     ePhysics();
     ePhysics(const ePhysics&) = delete;
     ePhysics& operator=(const ePhysics&) = delete;
@@ -47,9 +51,20 @@ public:
     // Head of the circular ring of bipeds (linked through their previous and next links); null when empty. Walks
     // go from the head along the previous links.
     eBipedController* m_pFirstBiped;
+    // The physics frame number: advanced once per sub-step, never 0 once stepping has begun, so that a pair that
+    // never collided (frame 0) always collides.
+    static unsigned short s_nPhysicsFrame;
+
+    // Fields, in order.
+    int m_nSubSteps;
     eBroadphase m_broadphase;
+    // Set while the sub-steps of one update run.
+    bool m_bInStep;
+    // The solver of the sub-step being run; null outside a sub-step.
+    eConstraintSolver* m_pSolver;
 
 private:
-    // The configured number of AABB-tree nodes.
+    // The configured numbers of AABB-tree nodes and collision-pair nodes.
     static int GetTreeNodeCount();
+    static int GetPairNodeCount();
 };

@@ -9,6 +9,65 @@ SNOW_DEFINE_TYPE(tSimulatedTemplate, eSimulatedControllerTemplate, 747)
 SNOW_DEFINE_TYPE(tConstraintConfig, ePhysicsConstraintConfig, 744)
 SNOW_DEFINE_TYPE(tMotorConfig, ePhysicsMotorConfig, 745)
 SNOW_DEFINE_TYPE(tBoxShape, eShape, 746)
+SNOW_DEFINE_TYPE(tSurface, eSurface, 748)
+SNOW_DEFINE_TYPE(tStaticGeom, eStaticGeom, 739)
+SNOW_DEFINE_TYPE(tSimController, eSimulatedController, 749)
+
+void tSimController::AddBody(eRigidBodyState* body, float invMass, const mVec3& invInertia)
+{
+    const int index = body->m_nSubObjectIndex;
+    if (m_states.GetSize() <= index) {
+        eSimulatedState empty{};
+        empty.m_pBody = nullptr;
+        ASSERT_TRUE(m_states.SetSize(index + 1, empty));
+    }
+    m_states[index].m_pBody = body;
+    m_invMass[index] = invMass;
+    m_invInertia[index] = invInertia;
+    body->m_pController = this;
+}
+
+void tSimController::GetVelocity(int index, const mVec3& point, mVec3* velocity) const
+{
+    const eRigidBodyState* body = m_states[index].m_pBody;
+    mVec3 lever;
+    lever.Set(point.x - body->GetPosition().x, point.y - body->GetPosition().y, point.z - body->GetPosition().z);
+    mVec3 spin;
+    spin.XformVec(body->m_angularVelocity, body->m_localToWorld);
+    mVec3 turn;
+    turn.Cross(spin, lever);
+    velocity->Set(body->m_linearVelocity.x + turn.x, body->m_linearVelocity.y + turn.y,
+                  body->m_linearVelocity.z + turn.z);
+}
+
+void tSimController::GetVelocity(int index, mVec3* linear, mVec3* angular) const
+{
+    *linear = m_states[index].m_pBody->m_linearVelocity;
+    *angular = m_states[index].m_pBody->m_angularVelocity;
+}
+
+void tSimController::GetInvMass(int index, float* invMass, mVec3* invInertia) const
+{
+    *invMass = m_invMass[index];
+    *invInertia = m_invInertia[index];
+}
+
+void tSimController::ApplyImpulse(int index, const mVec3& linear, const mVec3& angular)
+{
+    eRigidBodyState* body = m_states[index].m_pBody;
+    body->m_linearVelocity.Set(body->m_linearVelocity.x + linear.x, body->m_linearVelocity.y + linear.y,
+                               body->m_linearVelocity.z + linear.z);
+    body->m_angularVelocity.Set(body->m_angularVelocity.x + angular.x, body->m_angularVelocity.y + angular.y,
+                                body->m_angularVelocity.z + angular.z);
+    ++m_nImpulses;
+}
+
+void tSimController::ApplyUnembedImpulse(int index, const mVec3& velocity)
+{
+    eRigidBodyState* body = m_states[index].m_pBody;
+    body->m_unembedVelocity.Set(body->m_unembedVelocity.x + velocity.x, body->m_unembedVelocity.y + velocity.y,
+                                body->m_unembedVelocity.z + velocity.z);
+}
 
 std::string& ConfigDestructionLog()
 {

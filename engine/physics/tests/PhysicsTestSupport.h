@@ -13,9 +13,12 @@
 #include "engine/physics/ePhysicsControllerTemplate.h"
 #include "engine/physics/ePhysicsMotorConfig.h"
 #include "engine/physics/eRigidBodyState.h"
+#include "engine/physics/eSimulatedController.h"
+#include "engine/physics/eSurface.h"
 #include "engine/physics/eSimulatedControllerConfig.h"
 #include "engine/physics/eSimulatedControllerTemplate.h"
 #include "engine/world/scene/eWorld.h"
+#include "engine/world/static/eStaticGeom.h"
 #include "math/mBox.h"
 #include "platform/disc/DVDControl.h"
 #include "tools/testsupport/ChunkFileWriter.h"
@@ -24,6 +27,72 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+// The game's surfaces derive from the abstract engine surface; this one adds nothing.
+class tSurface : public eSurface
+{
+    SNOW_TYPE(tSurface)
+public:
+    static constexpr int kTypeId = 748;
+    explicit tSurface(cBase* owner) : eSurface(owner) {}
+    void AssignCopy(const cBase*) override {}
+};
+
+// A static model stand-in that names its surfaces by index.
+class tStaticGeom : public eStaticGeom
+{
+    SNOW_TYPE(tStaticGeom)
+public:
+    static constexpr int kTypeId = 739;
+    explicit tStaticGeom(cBase* owner) : eStaticGeom(owner) {}
+    void AssignCopy(const cBase*) override {}
+    void Cull(unsigned int, const eCamera&, const mFrustum&, eCameraBins*, unsigned int, int,
+              const cHandleT<eMaterial>*, float) const override
+    {
+    }
+    void Draw(const eDrawInfo&) const override {}
+    cHandle GetSurface(int index) const override
+    {
+        return index >= 0 && index < static_cast<int>(m_surfaces.size()) ? cHandle(m_surfaces[index]) : cHandle();
+    }
+    std::vector<eSurface*> m_surfaces;
+};
+
+// A simulated controller over free bodies: impulses change the bodies' velocities directly, each body with the
+// inverse mass and inverse inertia the test sets.
+class tSimController : public eSimulatedController
+{
+    SNOW_TYPE(tSimController)
+public:
+    static constexpr int kTypeId = 749;
+    explicit tSimController(cBase* owner) : eSimulatedController(owner) {}
+    void AssignCopy(const cBase*) override {}
+
+    // Takes the body as state index (its sub-object index) with the given inverse mass and inertia.
+    void AddBody(eRigidBodyState* body, float invMass, const mVec3& invInertia);
+
+    void Activate(eDynamicModel*) override {}
+    void Deactivate(eDynamicModel*) override {}
+    void PostUpdate(mOCS*, eDynamicModel*) const override {}
+    float GetColliderHeight() const override { return 0.0f; }
+    void GetVelocity(int index, const mVec3& point, mVec3* velocity) const override;
+    void GetVelocity(int index, mVec3* linear, mVec3* angular) const override;
+    void GetInvMass(int index, float* invMass, mVec3* invInertia) const override;
+    void GetLocalToWorld(int, mOCS*) const override {}
+    void GetPosition(int, mVec3*) const override {}
+    void SetPosition(int, const mVec3&) override {}
+    void ApplyImpulse(int index, const mVec3& linear, const mVec3& angular) override;
+    void ApplyForce(int, const mVec3&, const mVec3&) override {}
+    void ApplyUnembedImpulse(int index, const mVec3& velocity) override;
+    void ApplyPositionedImpulse(int, const mVec3&, const mVec3&) override {}
+    void ApplyPositionedForce(int, const mVec3&, const mVec3&) override {}
+
+    float m_invMass[8] = {};
+    mVec3 m_invInertia[8];
+    // Impulses handed in.
+    int m_nImpulses = 0;
+};
 
 // A controller that counts what is asked of it and answers zeros.
 class tController : public ePhysicsController

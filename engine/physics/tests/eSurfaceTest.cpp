@@ -10,6 +10,7 @@
 #include "engine/physics/eSurfaceGroups.h"
 #include "engine/physics/eSurfacePropertyTable.h"
 #include "engine/physics/eSurfaceSet.h"
+#include "engine/physics/tests/PhysicsTestSupport.h"
 #include "tools/testsupport/RenderKindWriter.h"
 #include "tools/testsupport/SurfaceWriter.h"
 
@@ -18,16 +19,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-// The game's surfaces derive from the abstract engine surface; this one adds nothing.
-class tSurface : public eSurface
-{
-    SNOW_TYPE(tSurface)
-public:
-    explicit tSurface(cBase* owner) : eSurface(owner) {}
-    void AssignCopy(const cBase*) override {}
-};
-SNOW_DEFINE_TYPE(tSurface, eSurface, 746)
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "engine/collision/eCollisionInfo.h"
 #include "engine/collision/eShape.h"
 #include "engine/world/static/eHeightmapTemplate.h"
+#include "engine/world/static/eStaticModel.h"
 #include "math/mCollide.h"
 #include "math/mRay.h"
 #include "platform/os/OSCache.h"
@@ -234,3 +235,11 @@ cHandle eHeightmap::GetSurface(int index) const
     return geomTemplate->m_tiles[index].m_surface;
 }
 
+
+void eHeightmap::OnRemovedFromWorld()
+{
+    // Tiles are paired with bodies like static models' lists: no pair may outlive the heightmap.
+    if (eStaticModel::s_pRemoveGeomPairs != nullptr) {
+        eStaticModel::s_pRemoveGeomPairs(this);
+    }
+}

@@ -83,6 +83,8 @@ public:
     void Draw(const eDrawInfo& info) const override;
     // eGeom: the surface of the tile with that index; null for other indices.
     cHandle GetSurface(int index) const override;
+    // eGeom: physics forgets the collision pairs that name the heightmap's tiles.
+    void OnRemovedFromWorld() override;
 
     void PlatformCullBatched(const eCamera& camera, const mFrustum& frustum, eCameraBins* bins,
                              unsigned int clipMask, int overrideCount, const cHandleT<eMaterial>* overrides,

@@ -438,3 +438,15 @@ TEST_F(HeightmapTest, DrawCallsTheListOrSendsATileAsFourStrips)
 }
 
 } // namespace
+
+TEST_F(HeightmapTest, LeavingTheWorldTellsPhysicsToForgetItsTiles)
+{
+    static std::vector<const eGeom*> s_told;
+    s_told.clear();
+    eStaticModel::s_pRemoveGeomPairs = [](const eGeom* g) { s_told.push_back(g); };
+    eHeightmap heightmap(nullptr);
+    heightmap.OnRemovedFromWorld();
+    eStaticModel::s_pRemoveGeomPairs = nullptr;
+    ASSERT_EQ(s_told.size(), 1u);
+    EXPECT_EQ(s_told[0], &heightmap);
+}

@@ -1,0 +1,149 @@
+#pragma once
+// The contact solver of one physics sub-step: the contacts of the colliding pairs become velocity rows, solved
+// by sequential impulses with accumulated, clamped impulses. A row's accumulator may live outside the solver
+// (a contact record, a pair's saved impulses) so that the next sub-step can start from it. Impulses reach the
+// bodies only through their controllers.
+
+#include "math/mVec3.h"
+
+class eRigidBodyState;
+struct eSurfacePropertyPair;
+
+// One velocity constraint along a direction between body A and body B (absent against static geometry). A
+// positive impulse pushes A along the direction and B against it.
+class eSolverRow
+{
+public:
+    // The relative velocity the row constrains.
+    using VelocityFunc = void (*)(eRigidBodyState* a, eRigidBodyState* b, const mVec3& leverA, const mVec3& leverB,
+                                  mVec3* out);
+    // Hands an impulse to the bodies' controllers.
+    using ImpulseFunc = void (*)(eRigidBodyState* a, eRigidBodyState* b, const eSolverRow* row, float impulse);
+
+    // One relaxation: the impulse that brings the velocity along the direction to the target, added to the
+    // accumulated impulse and clamped (never negative without linked rows, within the friction limit of the
+    // linked rows' impulses with them). True when the change exceeded 0.0001 and was applied.
+    bool Solve();
+
+    // A's linear velocity plus its angular velocity about the lever, brought to world, minus the same for B.
+    static void GetVelocity(eRigidBodyState* a, eRigidBodyState* b, const mVec3& leverA, const mVec3& leverB,
+                            mVec3* out);
+    // A's angular velocity brought to world minus B's.
+    static void GetAngularVelocity(eRigidBodyState* a, eRigidBodyState* b, const mVec3& leverA, const mVec3& leverB,
+                                   mVec3* out);
+    // The unembed velocity of A when simulated minus B's when simulated.
+    static void GetEmbedVelocity(eRigidBodyState* a, eRigidBodyState* b, const mVec3& leverA, const mVec3& leverB,
+                                 mVec3* out);
+    // The row's linear and angular vectors times the impulse to A's controller, the negated ones to B's.
+    static void ApplyImpulse(eRigidBodyState* a, eRigidBodyState* b, const eSolverRow* row, float impulse);
+    // The row's linear vectors times the impulse to the unembed velocity of whichever bodies are simulated.
+    static void ApplyUnembedImpulse(eRigidBodyState* a, eRigidBodyState* b, const eSolverRow* row, float impulse);
+
+    float GetImpulse() const { return *m_pAccumulator; }
+
+    // Fields, in order.
+    // Change of A's linear velocity per unit impulse (world), and of B's (applied negated).
+    mVec3 m_linearA;
+    mVec3 m_linearB;
+    // Change of A's angular velocity per unit impulse (A's axes), and of B's (B's axes, applied negated).
+    mVec3 m_angularA;
+    mVec3 m_angularB;
+    // Contact point minus the body's position, in the body's axes.
+    mVec3 m_leverA;
+    mVec3 m_leverB;
+    // The constraint axis (world).
+    mVec3 m_direction;
+    float m_fTarget;
+    float m_fEffectiveMass;
+    // Bounds the impulse by this share of the linked rows' impulse sum; 0 for unbounded rows.
+    float m_fFriction;
+    float m_fOwnAccumulator;
+    // The accumulated impulse: the own accumulator or the caller's storage.
+    float* m_pAccumulator;
+    // The first of m_nLinkedCount consecutive rows whose impulses bound this one; null for unbounded rows.
+    eSolverRow* m_pLinked;
+    unsigned short m_nLinkedCount;
+    eRigidBodyState* m_pBodyA;
+    eRigidBodyState* m_pBodyB;
+    VelocityFunc m_pVelocityFunc;
+    ImpulseFunc m_pImpulseFunc;
+};
+
+class eConstraintSolver
+{
+public:
+    static constexpr int kMaxRows = 1500;
+    // Impulse changes up to this much are stored but neither applied nor counted as a change.
+    static constexpr float kChangeThreshold = 0.0001f;
+    // Penetration tolerated by error correction.
+    static constexpr float kAllowedPenetration = 0.001f;
+    // Velocity components at most this large count as zero when friction picks its tangents.
+    static constexpr float kTangentEpsilon = 1e-5f;
+
+    // The row kinds: they pick a row's velocity and impulse functions.
+    enum eKind : unsigned short
+    {
+        kNonPenetration = 0,
+        kErrorCorrection = 1,
+        kTangentFriction = 2,
+        kAngularFriction = 3,
+    };
+
+    // No rows.
+    eConstraintSolver() : m_nRowCount(0) {}
+    eConstraintSolver(const eConstraintSolver&) = delete;
+    eConstraintSolver& operator=(const eConstraintSolver&) = delete;
+
+    // Fills the next row (own accumulator 0; the given accumulator, or the own one when null; functions by
+    // kind); null, changing nothing, when all rows are taken.
+    eSolverRow* AddConstraint(const mVec3& dir, float target, float effectiveMass, float frictionCoefficient,
+                              float* accumulator, eSolverRow* linked, unsigned short linkedCount, unsigned short kind,
+                              eRigidBodyState* a, eRigidBodyState* b, const mVec3& linearA, const mVec3& linearB,
+                              const mVec3& angularA, const mVec3& angularB, const mVec3& leverA, const mVec3& leverB);
+    // The per-body quantities of a row at the contact points along n: levers and n in each body's axes, inverse
+    // inertias and masses from the controllers; all zero for an absent B.
+    static void GetBodyVectors(eRigidBodyState* a, eRigidBodyState* b, const mVec3& n, const mVec3& pointA,
+                               const mVec3& pointB, mVec3* leverA, mVec3* leverB, mVec3* nA, mVec3* nB,
+                               mVec3* invInertiaA, mVec3* invInertiaB, float* invMassA, float* invMassB);
+
+    // A contact's non-penetration row along n: slow approaches target 0, faster ones bounce with the pair's
+    // restitution.
+    eSolverRow* AddNonPenetrationConstraint(eRigidBodyState* a, eRigidBodyState* b,
+                                            const eSurfacePropertyPair* surfacePair, const mVec3& n,
+                                            const mVec3& pointA, const mVec3& pointB, float* accumulator);
+    // The row that separates overlapping bodies through their unembed velocities, removing the penetration
+    // beyond the tolerance within one nominal frame.
+    eSolverRow* AddErrorCorrectionConstraint(eRigidBodyState* a, eRigidBodyState* b, const mVec3& n,
+                                             const mVec3& pointA, const mVec3& pointB, float depth);
+    // The friction block of a contact patch: the spin row about n, then the two tangent rows, bounded by the
+    // linked rows' impulses. accumulators holds the first tangent, second tangent and spin impulses (own
+    // accumulators when null).
+    void AddFrictionConstraint(eRigidBodyState* a, eRigidBodyState* b, const eSurfacePropertyPair* surfacePair,
+                               const mVec3& n, const mVec3& pointA, const mVec3& pointB, float* accumulators,
+                               float spinScale, eSolverRow* linked, int linkedCount);
+    // The rolling-friction row about axis, bounded by the linked rows' impulses.
+    void AddRollingFrictionConstraint(eRigidBodyState* a, eRigidBodyState* b, const eSurfacePropertyPair* surfacePair,
+                                      const mVec3& axis, const mVec3& pointA, const mVec3& pointB, float* accumulator,
+                                      float rollingScale, eSolverRow* linked, int linkedCount);
+
+    int GetRowCount() const { return m_nRowCount; }
+    eSolverRow* GetRow(int i) { return &m_rows[i]; }
+
+    // The world's gravity magnitude and sub-step count that the row targets are scaled by.
+    static float GetGravity();
+    static int GetSubStepCount();
+
+    // Fields, in order.
+    int m_nRowCount;
+    eSolverRow m_rows[kMaxRows];
+
+private:
+    // A row along a world direction d through the contact levers.
+    eSolverRow* AddLinearRow(eRigidBodyState* a, eRigidBodyState* b, const mVec3& d, const mVec3& pointA,
+                             const mVec3& pointB, float target, float friction, float* accumulator, eSolverRow* linked,
+                             int linkedCount, unsigned short kind);
+    // A row about a world axis d.
+    eSolverRow* AddAngularRow(eRigidBodyState* a, eRigidBodyState* b, const mVec3& d, const mVec3& pointA,
+                              const mVec3& pointB, float friction, float* accumulator, eSolverRow* linked,
+                              int linkedCount);
+};

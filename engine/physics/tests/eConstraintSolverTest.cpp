@@ -1,0 +1,254 @@
+#include "engine/physics/eConstraintSolver.h"
+#include "engine/physics/eSurfacePropertyTable.h"
+#include "engine/physics/tests/PhysicsTestSupport.h"
+#include "math/mBasis.h"
+
+#include <cmath>
+#include <memory>
+#include <random>
+
+namespace {
+
+mVec3 V(float x, float y, float z)
+{
+    mVec3 v(x, y, z);
+    v.w = 0.0f;
+    return v;
+}
+
+// Free bodies under one simulated controller; body 1 is simulated too unless a test says otherwise.
+class SolverTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(ePhysics::Get(), nullptr) << "rows take 9.8 and 2 sub-steps without a world";
+        m_solver = std::make_unique<eConstraintSolver>();
+        for (int i = 0; i < 2; ++i) {
+            m_bodies[i].m_nFlags = eRigidBodyState::kFlagSimulated;
+            m_bodies[i].m_nSubObjectIndex = static_cast<unsigned char>(i);
+            m_controller.AddBody(&m_bodies[i], 1.0f, V(0.0f, 0.0f, 0.0f));
+        }
+        m_bodies[1].m_localToWorld.origin = V(1.0f, 0.0f, 0.0f);
+    }
+
+    eRigidBodyState* A() { return &m_bodies[0]; }
+    eRigidBodyState* B() { return &m_bodies[1]; }
+
+    std::unique_ptr<eConstraintSolver> m_solver;
+    tSimController m_controller{nullptr};
+    eRigidBodyState m_bodies[2];
+    eSurfacePropertyPair m_surfacePair;
+};
+
+} // namespace
+
+TEST_F(SolverTest, TheSolverRefusesTheRowAfterItsFifteenHundredth)
+{
+    const mVec3 n = V(1.0f, 0.0f, 0.0f);
+    for (int i = 0; i < eConstraintSolver::kMaxRows; ++i) {
+        ASSERT_NE(m_solver->AddErrorCorrectionConstraint(A(), nullptr, n, n, n, 0.0f), nullptr) << i;
+    }
+    EXPECT_EQ(m_solver->AddNonPenetrationConstraint(A(), nullptr, &m_surfacePair, n, n, n, nullptr), nullptr);
+    EXPECT_EQ(m_solver->GetRowCount(), 1500);
+}
+
+TEST_F(SolverTest, RowKindsPickTheirFunctionsAndAccumulators)
+{
+    float external = 2.5f;
+    const mVec3 n = V(0.0f, 0.0f, 1.0f);
+    eSolverRow* own =
+        m_solver->AddConstraint(n, 0.0f, 1.0f, 0.0f, nullptr, nullptr, 0, 1, A(), nullptr, n, n, n, n, n, n);
+    eSolverRow* given =
+        m_solver->AddConstraint(n, 0.0f, 1.0f, 0.0f, &external, nullptr, 0, 3, A(), nullptr, n, n, n, n, n, n);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(given, nullptr);
+    EXPECT_EQ(own->m_pAccumulator, &own->m_fOwnAccumulator);
+    EXPECT_EQ(own->m_fOwnAccumulator, 0.0f);
+    EXPECT_EQ(own->m_pVelocityFunc, &eSolverRow::GetEmbedVelocity);
+    EXPECT_EQ(own->m_pImpulseFunc, &eSolverRow::ApplyUnembedImpulse);
+    EXPECT_EQ(given->m_pAccumulator, &external);
+    EXPECT_EQ(given->m_pVelocityFunc, &eSolverRow::GetAngularVelocity);
+    EXPECT_EQ(given->m_pImpulseFunc, &eSolverRow::ApplyImpulse);
+    EXPECT_EQ(m_solver->AddConstraint(n, 0.0f, 1.0f, 0.0f, nullptr, nullptr, 0, 4, A(), nullptr, n, n, n, n, n, n),
+              nullptr)
+        << "an unknown kind has no functions";
+}
+
+TEST_F(SolverTest, ApproachesSlowerThanTheThresholdDoNotBounce)
+{
+    m_surfacePair.m_fRestitution = 0.5f;
+    const mVec3 n = V(0.0f, 0.0f, 1.0f);
+    const struct
+    {
+        float approach;
+        float target;
+    } cases[] = {
+        {0.0f, 0.0f},
+        {0.6f, 0.0f},
+        // The threshold is 4 x 9.8 x -1/60 = -0.65333.
+        {0.65f, 0.0f},
+        {0.7f, 0.7f * 0.5f},
+        {3.0f, 1.5f},
+    };
+    for (const auto& c : cases) {
+        A()->m_linearVelocity = V(0.0f, 0.0f, -c.approach);
+        eSolverRow* row = m_solver->AddNonPenetrationConstraint(A(), nullptr, &m_surfacePair, n, A()->GetPosition(),
+                                                                A()->GetPosition(), nullptr);
+        ASSERT_NE(row, nullptr);
+        EXPECT_FLOAT_EQ(row->m_fTarget, c.target) << c.approach;
+    }
+}
+
+TEST_F(SolverTest, EffectiveMassesAndErrorCorrectionTargets)
+{
+    const mVec3 n = V(1.0f, 0.0f, 0.0f);
+    const mVec3 p = V(0.5f, 0.0f, 0.0f);
+    // Unit masses without inertia: 1 against static geometry, 0.5 between two bodies.
+    EXPECT_FLOAT_EQ(
+        m_solver->AddNonPenetrationConstraint(A(), nullptr, &m_surfacePair, n, p, p, nullptr)->m_fEffectiveMass, 1.0f);
+    EXPECT_FLOAT_EQ(m_solver->AddNonPenetrationConstraint(A(), B(), &m_surfacePair, n, p, p, nullptr)->m_fEffectiveMass,
+                    0.5f);
+    // Nothing can move: K is 0 and so is the effective mass.
+    m_controller.m_invMass[0] = 0.0f;
+    EXPECT_EQ(m_solver->AddNonPenetrationConstraint(A(), nullptr, &m_surfacePair, n, p, p, nullptr)->m_fEffectiveMass,
+              0.0f);
+
+    const struct
+    {
+        float depth;
+        float target;
+    } depths[] = {{0.011f, 0.6f}, {0.001f, 0.0f}, {0.0f, 0.0f}, {-1.0f, 0.0f}};
+    for (const auto& c : depths) {
+        EXPECT_NEAR(m_solver->AddErrorCorrectionConstraint(A(), nullptr, n, p, p, c.depth)->m_fTarget, c.target, 1e-5f)
+            << c.depth;
+    }
+    EXPECT_EQ(m_solver->AddErrorCorrectionConstraint(A(), nullptr, n, p, p, 0.0f)->m_fEffectiveMass, 1.0f);
+    EXPECT_EQ(m_solver->AddErrorCorrectionConstraint(A(), B(), n, p, p, 0.0f)->m_fEffectiveMass, 0.5f);
+    B()->m_nFlags = 0;
+    EXPECT_EQ(m_solver->AddErrorCorrectionConstraint(A(), B(), n, p, p, 0.0f)->m_fEffectiveMass, 1.0f)
+        << "a body that is not simulated takes no share";
+}
+
+TEST_F(SolverTest, ImpulsesAreClampedAndSmallChangesAreKeptWithoutAnImpulse)
+{
+    const mVec3 n = V(0.0f, 0.0f, 1.0f);
+    const mVec3 p = A()->GetPosition();
+    // Separating quickly: the row would pull, but a contact only pushes.
+    A()->m_linearVelocity = V(0.0f, 0.0f, 5.0f);
+    eSolverRow* contact = m_solver->AddNonPenetrationConstraint(A(), nullptr, &m_surfacePair, n, p, p, nullptr);
+    EXPECT_FALSE(contact->Solve());
+    EXPECT_EQ(contact->GetImpulse(), 0.0f);
+    EXPECT_EQ(m_controller.m_nImpulses, 0);
+
+    // A tangent row linked to two contacts is held to friction x their sum, and to 0 while they are 0.
+    A()->m_linearVelocity = V(10.0f, 0.0f, 0.0f);
+    eSolverRow* contacts = m_solver->AddNonPenetrationConstraint(A(), nullptr, &m_surfacePair, n, p, p, nullptr);
+    m_solver->AddNonPenetrationConstraint(A(), nullptr, &m_surfacePair, n, p, p, nullptr);
+    float tangentImpulse = 0.0f;
+    eSolverRow* tangent = m_solver->AddConstraint(V(-1.0f, 0.0f, 0.0f), 0.0f, 1.0f, 0.5f, &tangentImpulse, contacts, 2,
+                                                  eConstraintSolver::kTangentFriction, A(), nullptr,
+                                                  V(-1.0f, 0.0f, 0.0f), V(0.0f, 0.0f, 0.0f), V(0.0f, 0.0f, 0.0f),
+                                                  V(0.0f, 0.0f, 0.0f), V(0.0f, 0.0f, 0.0f), V(0.0f, 0.0f, 0.0f));
+    EXPECT_FALSE(tangent->Solve());
+    EXPECT_EQ(tangentImpulse, 0.0f);
+    *contacts[0].m_pAccumulator = 1.0f;
+    *contacts[1].m_pAccumulator = 3.0f;
+    EXPECT_TRUE(tangent->Solve());
+    EXPECT_FLOAT_EQ(tangentImpulse, 2.0f);
+    EXPECT_FLOAT_EQ(A()->m_linearVelocity.x, 8.0f) << "the impulse went through the controller";
+    // Pushed the other way, the bound holds on the negative side too.
+    A()->m_linearVelocity = V(-10.0f, 0.0f, 0.0f);
+    EXPECT_TRUE(tangent->Solve());
+    EXPECT_FLOAT_EQ(tangentImpulse, -2.0f);
+
+    // A change of exactly the threshold is stored but neither applied nor counted.
+    A()->m_linearVelocity = V(0.0f, 0.0f, 0.0f);
+    const int impulses = m_controller.m_nImpulses;
+    eSolverRow* small =
+        m_solver->AddConstraint(n, 0.0001f, 1.0f, 0.0f, nullptr, nullptr, 0, 0, A(), nullptr, n, n, n, n, n, n);
+    EXPECT_FALSE(small->Solve());
+    EXPECT_EQ(small->GetImpulse(), 0.0001f);
+    EXPECT_EQ(m_controller.m_nImpulses, impulses);
+}
+
+TEST_F(SolverTest, FrictionAddsASpinRowThenTwoTangentsWithAFallbackBasisAtRest)
+{
+    m_surfacePair.m_fFriction = 0.8f;
+    const mVec3 n = V(0.0f, 0.6f, 0.8f);
+    const mVec3 p = V(0.5f, 0.0f, 0.0f);
+    float saved[3] = {0.25f, 0.5f, 0.75f};
+    m_solver->AddFrictionConstraint(A(), B(), &m_surfacePair, n, p, p, saved, 0.1f, nullptr, 0);
+    ASSERT_EQ(m_solver->GetRowCount(), 3);
+    eSolverRow* spin = m_solver->GetRow(0);
+    EXPECT_EQ(spin->m_pVelocityFunc, &eSolverRow::GetAngularVelocity);
+    EXPECT_FLOAT_EQ(spin->m_fFriction, 0.8f * 0.1f);
+    EXPECT_EQ(spin->m_pAccumulator, &saved[2]);
+    EXPECT_EQ(m_solver->GetRow(1)->m_pAccumulator, &saved[0]);
+    EXPECT_EQ(m_solver->GetRow(2)->m_pAccumulator, &saved[1]);
+    EXPECT_FLOAT_EQ(m_solver->GetRow(1)->m_fFriction, 0.8f);
+    mBasis basis;
+    basis.SetDir(n);
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_FLOAT_EQ(m_solver->GetRow(1)->m_direction[axis], basis.right[axis]);
+        EXPECT_FLOAT_EQ(m_solver->GetRow(2)->m_direction[axis], basis.up[axis]);
+    }
+
+    // Sliding: the first tangent opposes the slide.
+    A()->m_linearVelocity = V(2.0f, 0.0f, 0.0f);
+    m_solver->AddFrictionConstraint(A(), nullptr, &m_surfacePair, V(0.0f, 0.0f, 1.0f), p, p, nullptr, 1.0f, nullptr, 0);
+    const mVec3& t = m_solver->GetRow(4)->m_direction;
+    EXPECT_FLOAT_EQ(t.x, -1.0f);
+    EXPECT_FLOAT_EQ(t.y, 0.0f);
+    EXPECT_EQ(m_solver->GetRow(4)->m_pAccumulator, &m_solver->GetRow(4)->m_fOwnAccumulator);
+}
+
+TEST_F(SolverTest, OracleSolvedContactsKeepMomentumAndSeparateAtTheirTarget)
+{
+    std::mt19937 random(67);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    m_surfacePair.m_fRestitution = 0.4f;
+    m_surfacePair.m_fFriction = 0.6f;
+    for (int trial = 0; trial < 50; ++trial) {
+        m_solver = std::make_unique<eConstraintSolver>();
+        const float massA = 1.0f + 2.0f * (unit(random) + 1.0f);
+        const float massB = 1.0f + 2.0f * (unit(random) + 1.0f);
+        m_controller.m_invMass[0] = 1.0f / massA;
+        m_controller.m_invMass[1] = 1.0f / massB;
+        m_controller.m_invInertia[0] = V(0.5f, 0.4f, 0.3f);
+        m_controller.m_invInertia[1] = V(0.2f, 0.6f, 0.5f);
+        A()->m_linearVelocity = V(2.0f + unit(random), unit(random), unit(random));
+        B()->m_linearVelocity = V(-1.0f + unit(random), unit(random), unit(random));
+        A()->m_angularVelocity = V(unit(random), unit(random), unit(random));
+        B()->m_angularVelocity = V(unit(random), unit(random), unit(random));
+        const mVec3 point = V(0.5f, 0.2f * unit(random), 0.2f * unit(random));
+        // The narrow phase's normal points from A to B; the rows push A along its negation.
+        const mVec3 n = V(-1.0f, 0.0f, 0.0f);
+        eSolverRow* contact = m_solver->AddNonPenetrationConstraint(A(), B(), &m_surfacePair, n, point, point, nullptr);
+        ASSERT_NE(contact, nullptr);
+        const float target = contact->m_fTarget;
+        m_solver->AddFrictionConstraint(A(), B(), &m_surfacePair, n, point, point, nullptr, 0.05f, contact, 1);
+
+        const float momentumBefore[3] = {
+            massA * A()->m_linearVelocity.x + massB * B()->m_linearVelocity.x,
+            massA * A()->m_linearVelocity.y + massB * B()->m_linearVelocity.y,
+            massA * A()->m_linearVelocity.z + massB * B()->m_linearVelocity.z,
+        };
+        bool changed = true;
+        for (int iteration = 0; iteration < 200 && changed; ++iteration) {
+            changed = false;
+            for (int i = 0; i < m_solver->GetRowCount(); ++i) {
+                changed = m_solver->GetRow(i)->Solve() || changed;
+            }
+        }
+        EXPECT_FALSE(changed) << "converged, trial " << trial;
+        EXPECT_GE(contact->GetImpulse(), 0.0f);
+        for (int axis = 0; axis < 3; ++axis) {
+            const float after = massA * A()->m_linearVelocity[axis] + massB * B()->m_linearVelocity[axis];
+            EXPECT_NEAR(after, momentumBefore[axis], 1e-3f) << "trial " << trial << " axis " << axis;
+        }
+        mVec3 v;
+        eSolverRow::GetVelocity(A(), B(), contact->m_leverA, contact->m_leverB, &v);
+        EXPECT_GE(v.Dot(n), target - 1e-3f) << "trial " << trial;
+    }
+}

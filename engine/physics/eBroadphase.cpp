@@ -82,3 +82,5 @@ void eBroadphase::UnlinkPair(eCollisionPair* pair)
 }
 
 void eBroadphase::UpdatePairs(eRigidBodyState*) {}
+
+void eBroadphase::MakeDeterministic() {}

@@ -31,6 +31,9 @@ public:
     void UnlinkPair(eCollisionPair* pair);
     // Re-finds the body's pairs after its bounds changed. No pairs are found yet: nothing happens.
     void UpdatePairs(eRigidBodyState* body);
+    // Puts the pairs into an order that depends only on the bodies' positions, so that a save capture and its
+    // restore continue alike. Does nothing until the pair searches and ring sorting come with the broadphase.
+    void MakeDeterministic();
 
     eDynamicAABBTree<eRigidBodyState>& GetTree() { return m_tree; }
 

@@ -37,6 +37,9 @@ public:
     void SetControllerId(int id) { m_nControllerId = id; }
     const cHandleT<gcEntity>& GetEntity() const { return m_entity; }
     void SetEntity(const cHandleT<gcEntity>& entity) { m_entity = entity; }
+    // How long the player has played; profiles and save games keep slot 0's.
+    cTimeValue GetPlayTime() const { return m_playTime; }
+    void SetPlayTime(cTimeValue time) { m_playTime = time; }
 
     // The eight slots.
     static gcPlayer* s_players;
@@ -46,6 +49,7 @@ public:
 private:
     int m_nControllerId = 0;
     cHandleT<gcEntity> m_entity;
+    cTimeValue m_playTime;
 };
 
 // The player slots.

@@ -49,6 +49,8 @@ public:
     static void MemoryCardReplicateDynamic(gcReplicationVisitor& visitor);
     // The viewports' own state.
     static void MemCardReplicate(gcReplicationVisitor& visitor);
+    // Closes every open dialog of every viewport (recorded until viewports hold dialogs).
+    static void CloseAllDialogs();
 
     // ---- What the map frame asks of the viewports ----
     // The camera the viewport looks through; the map culls the world for it.

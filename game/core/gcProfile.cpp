@@ -716,10 +716,16 @@ void gcProfile::Load(int index)
         SetName(name);
         std::memcpy(m_label, label, sizeof(m_label));
     }
-    Reset(true);
+    ReadFile(s_loadBuffer, size);
+    gcGameSettings::CloseLoad();
+    WaitOut(start, minTime);
+}
 
-    cInStream stream(s_loadBuffer, size);
-    unsigned char bytes[gcProfileHeader::kSize];
+void gcProfile::ReadFile(const void* data, int size)
+{
+    Reset(true);
+    cInStream stream(data, std::max(size, 0));
+    unsigned char bytes[gcProfileHeader::kSize] = {};
     stream.ReadRaw(gcProfileHeader::kSize, bytes);
     gcProfileHeader header;
     header.Decode(bytes);
@@ -728,12 +734,11 @@ void gcProfile::Load(int index)
     }
     ReadBody(stream);
 
+    const gcGameSettings* settings = GetSettings();
     if (settings != nullptr && settings->GetCurrentProfile() == this) {
         if (gcMap* map = gcMap::Get()) {
             map->ResetRegionStates();
         }
     }
     m_nSavedCRC = CalcCRC();
-    gcGameSettings::CloseLoad();
-    WaitOut(start, minTime);
 }

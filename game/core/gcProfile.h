@@ -119,6 +119,9 @@ public:
     // name and label of the found profile are taken only once its file has loaded. The outcome is in
     // eMemCard::s_status.
     void Load(int index);
+    // The part of Load after the file was read: resets the profile with notification, reads the
+    // file's bytes (the header's play time goes to player slot 0) and takes the saved CRC.
+    void ReadFile(const void* data, int size);
 
     // The settings that own the profile; null when it has no settings owner.
     gcGameSettings* GetSettings() const;

@@ -1,7 +1,10 @@
 #include "net/gcNetGame.h"
 
+#include "net/nwMsg.h"
 #include "net/nwSocket.h"
 #include "platform/os/StandInRecord.h"
+
+#include <cstdio>
 
 unsigned int gcNetGame::s_nFlags = 0;
 int gcNetGame::s_nServerClientId = 0;
@@ -29,6 +32,16 @@ int gcNetGame::s_nUpdateCalls = 0;
 bool gcNetGame::IsServerReady() { return s_hClientConnection != 0 && s_bServerReady; }
 
 void gcNetGame::SendAllBufferedMessages() { ++s_nSendBufferedCalls; }
+
+void gcNetGame::SendToAll(int method, const nwMsg& msg, unsigned int sendMask, nwConnectionHandle except)
+{
+    char name[48];
+    std::snprintf(name, sizeof(name), "gcNetGame::SendToAll(%u)", static_cast<unsigned int>(msg.GetTypeId()));
+    platform::RecordCall(name);
+    if (nwSocket* socket = nwSocket::GetSocket(nwNetwork::GetGameSocket())) {
+        socket->SendToAll(static_cast<nwConnection::nwSendMethod>(method), msg, sendMask, except);
+    }
+}
 
 void gcNetGame::Update(cTimeValue) { ++s_nUpdateCalls; }
 void gcNetGame::HandleCommandLine()

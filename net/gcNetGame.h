@@ -8,6 +8,7 @@
 using nwConnectionHandle = unsigned int;
 
 class nwConnection;
+class nwMsg;
 
 class gcNetGame
 {
@@ -34,6 +35,10 @@ public:
     static bool IsServerReady();
     // Sends the buffered messages of the game socket.
     static void SendAllBufferedMessages();
+    // Hands msg with a send method (an nwConnection::nwSendMethod), a send mask and a connection
+    // to skip (0: none) to the game socket for every connection; nothing without a game socket. Each
+    // send is noted in the call record with the message type id.
+    static void SendToAll(int method, const nwMsg& msg, unsigned int sendMask, nwConnectionHandle except);
     // The network game's per-frame update.
     static void Update(cTimeValue time);
     static bool s_bServerReady;

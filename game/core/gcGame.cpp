@@ -793,11 +793,11 @@ void gcGame::Loop()
         gcPlayer::s_nDefaultController = controller >= 0 ? controller : 0;
         if (gcGameSettings* settings = gcGameSettings::Get()) {
             settings->ProfileList();
-            const unsigned int current = settings->m_nStateWord1;
-            if (settings->m_nStateWord2 > 0 && current < static_cast<unsigned int>(settings->m_profiles.GetSize()) &&
+            const unsigned int current = settings->m_nCurrentProfile;
+            if (settings->m_nFoundProfiles > 0 && current < static_cast<unsigned int>(settings->m_profiles.GetSize()) &&
                 settings->m_profiles[static_cast<int>(current)] != nullptr) {
-                settings->m_profiles[static_cast<int>(current)]->Load(settings->m_nStateWord3);
-                settings->m_profile1.Load(-1);
+                settings->m_profiles[static_cast<int>(current)]->Load(settings->m_nMostRecentProfile);
+                settings->m_globalProfile.Load(-1);
             }
         }
     }

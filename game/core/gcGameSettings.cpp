@@ -5,13 +5,26 @@
 #include "game/core/gcConfig.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcGameTypes.h"
+#include "core/files/cInStream.h"
+#include "core/files/cOutStream.h"
+#include "core/text/cStr.h"
+#include "core/text/cStringUtil.h"
+#include "engine/platform/eMemCard.h"
+#include "game/core/gcMap.h"
+#include "game/entity/gcPlayer.h"
 #include "game/script/core/gcExpression.h"
 #include "platform/os/StandInRecord.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <type_traits>
 
 GC_DEFINE_GAME_TYPE(gcGameSettings, 435)
+
+int gGameSettingsSaveIndex = 0;
+int gGameSettingsRestoreIndex = 0;
 
 namespace {
 
@@ -38,8 +51,9 @@ void VisitHandles(const cArray<cHandleT<T>>& handles, unsigned int flags, cBase*
 } // namespace
 
 gcGameSettings::gcGameSettings(cBase* owner)
-    : cBase(owner), m_floatSets1(this), m_stringSets1(this), m_floatSets2(this), m_stringSets2(this),
-      m_floatSets3(this), m_stringSets3(this), m_profiles(this), m_profile1(this), m_profile2(this)
+    : cBase(owner), m_profileVariableSets(this), m_profileStringSets(this), m_saveGameVariableSets(this),
+      m_saveGameStringSets(this), m_globalVariableSets(this), m_globalStringSets(this), m_profiles(this),
+      m_globalProfile(this), m_scratchProfile(this)
 {
 }
 
@@ -54,49 +68,49 @@ void gcGameSettings::AssignCopy(const cBase* source)
     if (&other == this) {
         return;
     }
-    m_floatSets1 = other.m_floatSets1;
-    m_stringSets1 = other.m_stringSets1;
-    m_tableTemplates1 = other.m_tableTemplates1;
-    m_floatSets2 = other.m_floatSets2;
-    m_stringSets2 = other.m_stringSets2;
-    m_tableTemplates2 = other.m_tableTemplates2;
-    m_floatSets3 = other.m_floatSets3;
-    m_stringSets3 = other.m_stringSets3;
+    m_profileVariableSets = other.m_profileVariableSets;
+    m_profileStringSets = other.m_profileStringSets;
+    m_profileTables = other.m_profileTables;
+    m_saveGameVariableSets = other.m_saveGameVariableSets;
+    m_saveGameStringSets = other.m_saveGameStringSets;
+    m_saveGameTables = other.m_saveGameTables;
+    m_globalVariableSets = other.m_globalVariableSets;
+    m_globalStringSets = other.m_globalStringSets;
     m_nStateFlags = other.m_nStateFlags;
-    m_nStateWord1 = other.m_nStateWord1;
-    m_nStateWord2 = other.m_nStateWord2;
-    m_nStateWord3 = other.m_nStateWord3;
+    m_nCurrentProfile = other.m_nCurrentProfile;
+    m_nFoundProfiles = other.m_nFoundProfiles;
+    m_nMostRecentProfile = other.m_nMostRecentProfile;
     m_profileHeaders = other.m_profileHeaders;
-    m_entry1 = other.m_entry1;
-    m_entry2 = other.m_entry2;
+    m_headerVariables[0] = other.m_headerVariables[0];
+    m_headerVariables[1] = other.m_headerVariables[1];
     m_profiles = other.m_profiles;
-    m_profile1 = other.m_profile1;
-    m_profile2 = other.m_profile2;
+    m_globalProfile = other.m_globalProfile;
+    m_scratchProfile = other.m_scratchProfile;
     m_saveGameHeaders = other.m_saveGameHeaders;
-    m_nStateWord4 = other.m_nStateWord4;
-    m_flags = other.m_flags;
-    m_byteArrays = other.m_byteArrays;
-    m_nStateWord5 = other.m_nStateWord5;
-    m_string1 = other.m_string1;
-    m_string2 = other.m_string2;
-    m_nValue64[0] = other.m_nValue64[0];
-    m_nValue64[1] = other.m_nValue64[1];
+    m_nMostRecentSaveGame = other.m_nMostRecentSaveGame;
+    m_captureValid = other.m_captureValid;
+    m_captures = other.m_captures;
+    m_nCaptureSlot = other.m_nCaptureSlot;
+    m_title = other.m_title;
+    m_secondString = other.m_secondString;
+    // Subscribers belong to the lists they attached to: a copy sharing them would tell them of
+    // its own entries, and keep their links after they detach from the source.
 }
 
 void gcGameSettings::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
                                      unsigned int mode)
 {
     cBase::VisitReferences(flags, referrer, visit, context, mode);
-    VisitSets(m_floatSets1, flags, this, visit, context, mode);
-    VisitSets(m_stringSets1, flags, this, visit, context, mode);
-    VisitHandles(m_tableTemplates1, flags, this, visit, context, mode);
-    VisitSets(m_floatSets2, flags, this, visit, context, mode);
-    VisitSets(m_stringSets2, flags, this, visit, context, mode);
-    VisitHandles(m_tableTemplates2, flags, this, visit, context, mode);
-    gcVisitChild(static_cast<const cHandle&>(m_string1.GetOwnerHandle()).Get(), flags, this, visit, context, mode);
-    gcVisitChild(static_cast<const cHandle&>(m_string2.GetOwnerHandle()).Get(), flags, this, visit, context, mode);
-    VisitSets(m_floatSets3, flags, this, visit, context, mode);
-    VisitSets(m_stringSets3, flags, this, visit, context, mode);
+    VisitSets(m_profileVariableSets, flags, this, visit, context, mode);
+    VisitSets(m_profileStringSets, flags, this, visit, context, mode);
+    VisitHandles(m_profileTables, flags, this, visit, context, mode);
+    VisitSets(m_saveGameVariableSets, flags, this, visit, context, mode);
+    VisitSets(m_saveGameStringSets, flags, this, visit, context, mode);
+    VisitHandles(m_saveGameTables, flags, this, visit, context, mode);
+    gcVisitChild(static_cast<const cHandle&>(m_title.GetOwnerHandle()).Get(), flags, this, visit, context, mode);
+    gcVisitChild(static_cast<const cHandle&>(m_secondString.GetOwnerHandle()).Get(), flags, this, visit, context, mode);
+    VisitSets(m_globalVariableSets, flags, this, visit, context, mode);
+    VisitSets(m_globalStringSets, flags, this, visit, context, mode);
 }
 
 namespace {
@@ -155,12 +169,35 @@ void SetTitle(char16_t (&title)[gcProfile::kTextLength], const char* text)
     }
 }
 
+// A list position as the item value subscribers are told of: position + 1.
+void* ListItem(int position)
+{
+    return reinterpret_cast<void*>(static_cast<std::intptr_t>(position) + 1);
+}
+
+// Whether file time a is strictly later than b.
+bool IsLater(const eMemCard::eFileTime& a, const eMemCard::eFileTime& b)
+{
+    const int left[] = {a.year, a.month, a.day, a.hour, a.minute, a.second};
+    const int right[] = {b.year, b.month, b.day, b.hour, b.minute, b.second};
+    return std::lexicographical_compare(std::begin(right), std::end(right), std::begin(left), std::end(left));
+}
+
+// Whether the save memory can be used; the clear and listing paths start here.
+bool StoragePresent()
+{
+    return eMemCard::CardPresent() && eMemCard::s_status == eMemCard::kStatusOK;
+}
+
+// The profile file of a listed folder is read here (main thread only).
+alignas(32) unsigned char s_profileBuffer[gcProfile::kMaxFileSize];
+
 // Names a profile and gives both its titles the same text.
 void NameProfile(gcProfile& profile, const char* name, const char* title)
 {
     profile.SetName(name);
-    SetTitle(profile.m_text1, title);
-    SetTitle(profile.m_text2, title);
+    SetTitle(profile.m_firstTitle, title);
+    SetTitle(profile.m_secondTitle, title);
 }
 
 } // namespace
@@ -198,20 +235,20 @@ bool gcGameSettings::ReadBlock(cReadBlock& block, unsigned int version, cMemPool
     m_profiles.SetSize(static_cast<int>(profiles));
     m_saveGameHeaders.RemoveAll();
     m_saveGameHeaders.SetSize(static_cast<int>(saveGames), gcSaveGameHeader());
-    m_byteArrays.RemoveAll();
-    m_byteArrays.SetSize(static_cast<int>(captures), cArray<unsigned char>());
-    m_flags.RemoveAll();
-    m_flags.SetSize(static_cast<int>(captures), false);
+    m_captures.RemoveAll();
+    m_captures.SetSize(static_cast<int>(captures), cArray<unsigned char>());
+    m_captureValid.RemoveAll();
+    m_captureValid.SetSize(static_cast<int>(captures), false);
 
-    bool ok = m_floatSets1.Read(block) && m_stringSets1.Read(block);
+    bool ok = m_profileVariableSets.Read(block) && m_profileStringSets.Read(block);
     if (ok && version >= 7) {
-        ok = ReadTables(block, pool, m_tableTemplates1);
+        ok = ReadTables(block, pool, m_profileTables);
     }
     if (ok && version >= 5) {
-        ok = m_floatSets2.Read(block) && m_stringSets2.Read(block);
+        ok = m_saveGameVariableSets.Read(block) && m_saveGameStringSets.Read(block);
     }
     if (ok && version >= 7) {
-        ok = ReadTables(block, pool, m_tableTemplates2);
+        ok = ReadTables(block, pool, m_saveGameTables);
     }
     unsigned int variables = 0;
     // An entry is a reference record and a sub-handle.
@@ -226,15 +263,15 @@ bool gcGameSettings::ReadBlock(cReadBlock& block, unsigned int version, cMemPool
         block.Read(entry);
         if (i < 2) {
             using Sub = std::remove_cvref_t<decltype(gcEntryRef().GetSubHandle())>;
-            (i == 0 ? m_entry1 : m_entry2) = gcEntryRef(enumeration, Sub(entry));
+            m_headerVariables[i] = gcEntryRef(enumeration, Sub(entry));
         }
     }
     if (version >= 6) {
-        m_string1 = ReadStringRef(block, pool);
-        m_string2 = ReadStringRef(block, pool);
+        m_title = ReadStringRef(block, pool);
+        m_secondString = ReadStringRef(block, pool);
     }
     if (version >= 9) {
-        ok = m_floatSets3.Read(block) && m_stringSets3.Read(block);
+        ok = m_globalVariableSets.Read(block) && m_globalStringSets.Read(block);
     }
     return ok;
 }
@@ -244,29 +281,32 @@ void gcGameSettings::Reset(cMemPool* pool, bool)
     const gcConfig* config = gcConfig::s_pInstance;
     const long long configured =
         config != nullptr ? static_cast<long long>(config->m_gameCaptureSize) + config->m_mapCaptureSize : 0;
-    const int captureSize = configured > 0 && configured < 0x7FFFFFFF ? static_cast<int>(configured) : 0;
-    for (int i = 0; i < m_byteArrays.GetSize(); ++i) {
-        if (m_byteArrays[i].GetSize() != captureSize) {
-            m_byteArrays[i].SetSize(captureSize, 0);
+    // A capture buffer larger than the work buffer could not be filled from a loaded file.
+    const int captureSize = configured > 0 ? static_cast<int>(std::min<long long>(configured, kWorkBufferSize)) : 0;
+    for (int i = 0; i < m_captures.GetSize(); ++i) {
+        if (m_captures[i].GetSize() != captureSize) {
+            m_captures[i].SetSize(captureSize, 0);
         }
     }
-    m_flags.SetSize(m_byteArrays.GetSize(), false);
+    m_captureValid.SetSize(m_captures.GetSize(), false);
     if (m_profileHeaders.GetSize() != kNumProfileHeaders) {
         m_profileHeaders.SetSize(kNumProfileHeaders, gcProfileHeader());
     }
-    m_floatSets1.Reset(pool);
-    m_stringSets1.Reset(pool);
-    m_floatSets2.Reset(pool);
-    m_stringSets2.Reset(pool);
-    m_floatSets3.Reset(pool);
-    m_stringSets3.Reset(pool);
+    m_profileVariableSets.Reset(pool);
+    m_profileStringSets.Reset(pool);
+    m_saveGameVariableSets.Reset(pool);
+    m_saveGameStringSets.Reset(pool);
+    m_globalVariableSets.Reset(pool);
+    m_globalStringSets.Reset(pool);
 
-    NameProfile(m_profile1, "Vexal0", "Global");
+    m_globalProfile.Reset(false);
+    NameProfile(m_globalProfile, "Vexal0", "Global");
     for (int i = 0; i < m_profiles.GetSize(); ++i) {
         if (m_profiles[i] == nullptr) {
             m_profiles[i] = static_cast<gcProfile*>(cNewObject<gcProfile>(pool, this));
         }
         if (gcProfile* profile = m_profiles[i]) {
+            profile->Reset(false);
             char name[24];
             std::snprintf(name, sizeof(name), "Profile%i", i + 1);
             NameProfile(*profile, name, name);
@@ -275,27 +315,418 @@ void gcGameSettings::Reset(cMemPool* pool, bool)
     eMemCard::s_nMaxDirectories = m_profiles.GetSize();
 }
 
+gcProfile* gcGameSettings::GetCurrentProfile() const
+{
+    return m_nCurrentProfile >= 0 && m_nCurrentProfile < m_profiles.GetSize() ? m_profiles[m_nCurrentProfile] : nullptr;
+}
+
+const char16_t* gcGameSettings::GetSaveTitle() const
+{
+    // String tables are not built yet, so the title string never resolves: the product's title.
+    return u"Snowvale";
+}
+
+int gcGameSettings::GetProfileSize()
+{
+    const gcConfig* config = gcConfig::s_pInstance;
+    return config != nullptr ? config->m_profileSize : 4096;
+}
+
+int gcGameSettings::GetSaveGameFileSize() const
+{
+    return m_captures.GetSize() > 0 ? m_captures[0].GetSize() : 0;
+}
+
+bool gcGameSettings::IsSafeName(const char* name)
+{
+    if (name == nullptr || name[0] == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
+        return false;
+    }
+    int length = 0;
+    for (const char* p = name; *p != '\0'; ++p, ++length) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F || length >= gcProfile::kMaxNameLength) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void gcGameSettings::OpenSave()
+{
+    if (++eMemCard::s_nSaveLevel == 1) {
+        eMemCard::BeginSave();
+    }
+}
+
+void gcGameSettings::CloseSave()
+{
+    if (--eMemCard::s_nSaveLevel == 0) {
+        eMemCard::EndSave();
+    }
+}
+
+void gcGameSettings::OpenLoad()
+{
+    if (++eMemCard::s_nLoadLevel == 1) {
+        eMemCard::BeginLoad();
+    }
+}
+
+void gcGameSettings::CloseLoad()
+{
+    if (--eMemCard::s_nLoadLevel == 0) {
+        eMemCard::EndLoad();
+    }
+}
+
+void gcGameSettings::Subscribe(gcSubscription kind, cListSubscriber* subscriber)
+{
+    if (subscriber == nullptr || (kind != kSubscriptionSaveGames && kind != kSubscriptionProfiles)) {
+        return;
+    }
+    cListSubscriber*& head = kind == kSubscriptionSaveGames ? m_pSaveGameSubscribers : m_pProfileSubscribers;
+    cListSubscriber::Link(head, subscriber);
+    const int count = kind == kSubscriptionSaveGames ? m_saveGameHeaders.GetSize()
+                                                     : std::min(m_nFoundProfiles, m_profileHeaders.GetSize());
+    for (int i = 0; i < count; ++i) {
+        subscriber->OnAdded(ListItem(i));
+    }
+}
+
+void gcGameSettings::SortHeaders(int count, int* tracked)
+{
+    count = std::min(count, m_profileHeaders.GetSize());
+    for (int i = 0; i < count; ++i) {
+        int smallest = i;
+        for (int j = i + 1; j < count; ++j) {
+            // Only a strictly smaller name moves the choice: the first of equal names stays first.
+            if (cStrNCompare(m_profileHeaders[j].name, m_profileHeaders[smallest].name, gcProfileHeader::kNameSize) <
+                0) {
+                smallest = j;
+            }
+        }
+        if (smallest != i) {
+            std::swap(m_profileHeaders[i], m_profileHeaders[smallest]);
+            if (tracked != nullptr) {
+                if (*tracked == i) {
+                    *tracked = smallest;
+                } else if (*tracked == smallest) {
+                    *tracked = i;
+                }
+            }
+        }
+    }
+}
+
+void gcGameSettings::SortSavedProfiles()
+{
+    SortHeaders(m_nFoundProfiles, &m_nMostRecentProfile);
+}
+
 void gcGameSettings::ProfileList()
 {
     platform::RecordCall("gcGameSettings::ProfileList");
+    if (!StoragePresent()) {
+        m_nFoundProfiles = 0;
+        m_nMostRecentProfile = -1;
+        cListSubscriber::NotifyClear(m_pProfileSubscribers);
+        return;
+    }
+    if (m_profileHeaders.GetSize() != kNumProfileHeaders) {
+        m_profileHeaders.SetSize(kNumProfileHeaders, gcProfileHeader());
+    }
+    m_nMostRecentProfile = -1;
+    eMemCard::eFileTime newest{};
+    int found = 0;
+    const int profileSize = std::min(GetProfileSize(), static_cast<int>(sizeof(s_profileBuffer)));
+    const int saveGameSize = std::min(GetSaveGameFileSize(), kWorkBufferSize);
+
+    cStr folder;
+    eMemCard::eFileTime time{};
+    while (eMemCard::FindNextSave("", &folder, &time)) {
+        const eMemCard::eFileTime folderTime = time;
+        time = eMemCard::eFileTime{};
+        const char* name = folder;
+        // The folder names paths and becomes a profile's name: only names a profile can have.
+        if (name == nullptr || std::strcmp(name, "Vexal0") == 0 || !IsSafeName(name) || found >= kNumProfileHeaders) {
+            continue;
+        }
+        OpenLoad();
+        const cStr fileName("%s.sav", name);
+        const eMemCard::eLoadParams params{name, fileName, gcProfile::kSaveKind, s_profileBuffer,
+                                           static_cast<unsigned int>(std::max(profileSize, 0))};
+        eMemCard::Load(params);
+        const int profileStatus = eMemCard::s_status;
+        CloseLoad();
+        if (profileStatus != eMemCard::kStatusOK && profileStatus != eMemCard::kStatusDataDamaged) {
+            continue;
+        }
+        if (IsLater(folderTime, newest)) {
+            newest = folderTime;
+            m_nMostRecentProfile = found;
+        }
+        bool saveGameDamaged = false;
+        for (int s = 0; s < m_saveGameHeaders.GetSize(); ++s) {
+            OpenLoad();
+            const cStr saveName("%s%i.sav", name, s + 1);
+            const eMemCard::eLoadParams save{name, saveName, gcProfile::kSaveKind, s_workBuffer,
+                                             static_cast<unsigned int>(std::max(saveGameSize, 0))};
+            eMemCard::Load(save);
+            saveGameDamaged = saveGameDamaged || eMemCard::s_status == eMemCard::kStatusDataDamaged;
+            CloseLoad();
+        }
+
+        gcProfileHeader& header = m_profileHeaders[found];
+        header = gcProfileHeader();
+        std::strncpy(header.name, name, gcProfileHeader::kNameSize - 1);
+        header.bDamaged = profileStatus == eMemCard::kStatusDataDamaged || saveGameDamaged ? 1 : 0;
+        if (header.bDamaged == 0 && profileSize >= gcProfileHeader::kSize) {
+            header.Decode(s_profileBuffer);
+        }
+        if (found == m_nFoundProfiles) {
+            ++m_nFoundProfiles;
+            cListSubscriber::NotifyAdd(m_pProfileSubscribers, ListItem(found));
+        }
+        ++found;
+    }
+
+    SortHeaders(found, &m_nMostRecentProfile);
+    if (found == 0) {
+        m_nFoundProfiles = 0;
+        cListSubscriber::NotifyClear(m_pProfileSubscribers);
+        return;
+    }
+    while (m_nFoundProfiles > found) {
+        cListSubscriber::NotifyRemove(m_pProfileSubscribers, ListItem(found));
+        --m_nFoundProfiles;
+    }
 }
 
-void gcGameSettings::SaveGameCapture()
+void gcGameSettings::SaveGameListGames()
 {
-    platform::RecordCall("gcGameSettings::SaveGameCapture");
-    m_nStateFlags &= ~kCaptureRequested;
+    m_nMostRecentSaveGame = -1;
+    for (int s = 0; s < m_saveGameHeaders.GetSize(); ++s) {
+        m_saveGameHeaders[s] = gcSaveGameHeader();
+    }
+    const gcProfile* profile = GetCurrentProfile();
+    if (!StoragePresent() || profile == nullptr || !IsSafeName(profile->GetName().Get())) {
+        return;
+    }
+    const char* name = profile->GetName().Get();
+    // A file named like the profile, without an extension: a profile whose save games went missing.
+    const bool plainFileExists = eMemCard::FileExists(name, name, nullptr);
+    const int size = std::min(GetSaveGameFileSize(), kWorkBufferSize);
+    eMemCard::eFileTime newest{};
+    for (int s = 0; s < m_saveGameHeaders.GetSize(); ++s) {
+        OpenLoad();
+        const cStr fileName("%s%i.sav", name, s + 1);
+        eMemCard::eFileTime time{};
+        if (eMemCard::FileExists(name, fileName, &time) && IsLater(time, newest)) {
+            newest = time;
+            m_nMostRecentSaveGame = s;
+        }
+        const eMemCard::eLoadParams params{name, fileName, gcProfile::kSaveKind, s_workBuffer,
+                                           static_cast<unsigned int>(std::max(size, 0))};
+        eMemCard::Load(params);
+        gcSaveGameHeader& header = m_saveGameHeaders[s];
+        switch (eMemCard::s_status) {
+        case eMemCard::kStatusOK: {
+            cInStream stream(s_workBuffer, size);
+            ReadSaveGameHeader(stream, header);
+            break;
+        }
+        case eMemCard::kStatusDataDamaged:
+            header.bUnusable = 1;
+            break;
+        case eMemCard::kStatusNotFound:
+            header.bUnusable = plainFileExists ? 1 : 0;
+            break;
+        default:
+            break;
+        }
+        CloseLoad();
+    }
+    eMemCard::CardPresent();
 }
 
-void gcGameSettings::SaveGameRestore()
+void gcGameSettings::WriteSaveGameHeader(cOutStream& stream, const gcSaveGameHeader& header)
 {
-    platform::RecordCall("gcGameSettings::SaveGameRestore");
-    m_nStateFlags &= ~kRestoreRequested;
+    stream.Write(header.bUnusable != 0 ? 1u : 0u, 1, false);
+    header.map.Write(stream);
+    cTimeValue(header.nPlayTime).Write(stream);
+    header.loadingScreen.Write(stream);
+    for (const cGUID& region : header.loadedRegions) {
+        region.Write(stream);
+    }
+    for (const cGUID& region : header.loadingRegions) {
+        region.Write(stream);
+    }
 }
 
-void gcGameSettings::SaveGameRestore(int index)
+void gcGameSettings::ReadSaveGameHeader(cInStream& stream, gcSaveGameHeader& header)
 {
-    char name[48];
-    std::snprintf(name, sizeof(name), "gcGameSettings::SaveGameRestore(%d)", index);
-    platform::RecordCall(name);
-    m_nStateFlags &= ~kRestorePending;
+    header = gcSaveGameHeader();
+    unsigned int flag = 0;
+    stream.Read(flag, 1, false);
+    header.bUnusable = flag != 0 ? 1 : 0;
+    header.map.Read(stream);
+    cTimeValue time;
+    time.Read(stream);
+    header.nPlayTime = static_cast<int>(time);
+    header.loadingScreen.Read(stream);
+    for (cGUID& region : header.loadedRegions) {
+        region.Read(stream);
+    }
+    for (cGUID& region : header.loadingRegions) {
+        region.Read(stream);
+    }
+}
+
+void gcGameSettings::SaveGameSaveFile(int saveSlot, int captureSlot, bool overwrite)
+{
+    gcProfile* profile = GetCurrentProfile();
+    if (captureSlot < 0 || captureSlot >= m_captures.GetSize() ||
+        !GetGameSaveAvailOnDisk(static_cast<unsigned int>(captureSlot)) || saveSlot < 0 ||
+        saveSlot >= m_saveGameHeaders.GetSize() || profile == nullptr || !IsSafeName(profile->GetName().Get())) {
+        return;
+    }
+    const char* name = profile->GetName().Get();
+    const cStr fileName("%s%i.sav", name, saveSlot + 1);
+    const cArray<unsigned char>& capture = m_captures[captureSlot];
+    const eMemCard::eSaveParams params{name,
+                                       fileName,
+                                       GetSaveTitle(),
+                                       profile->m_firstTitle,
+                                       profile->m_secondTitle,
+                                       gcProfile::kSaveKind,
+                                       capture.GetData(),
+                                       static_cast<unsigned int>(capture.GetSize()),
+                                       overwrite,
+                                       true};
+    OpenSave();
+    if (eMemCard::GetRequiredFreeSpace(name, nullptr, GetProfileSize(), m_saveGameHeaders.GetSize(),
+                                       GetSaveGameFileSize()) > 0) {
+        CloseSave();
+        return;
+    }
+    if (!overwrite && eMemCard::FileExists(name, fileName, nullptr)) {
+        eMemCard::s_status = eMemCard::kStatusExists;
+        CloseSave();
+        return;
+    }
+    // The capture keeps its own header fields; listing decodes them from the file as it stands.
+    eMemCard::Save(params);
+    if (eMemCard::s_status != eMemCard::kStatusOK) {
+        CloseSave();
+        return;
+    }
+    gcSaveGameHeader captured;
+    cInStream stream(capture.GetData(), capture.GetSize());
+    ReadSaveGameHeader(stream, captured);
+    gcSaveGameHeader& header = m_saveGameHeaders[saveSlot];
+    header.bUnusable = 0;
+    header.nPlayTime = captured.nPlayTime;
+    const gcMap* map = gcMap::Get();
+    header.map = map != nullptr ? map->GetGUID() : cGUID();
+    profile->Save(false, true, false);
+    CloseSave();
+}
+
+void gcGameSettings::SaveGameLoadFile(int saveSlot, int captureSlot)
+{
+    const gcProfile* profile = GetCurrentProfile();
+    if (saveSlot < 0 || saveSlot >= m_saveGameHeaders.GetSize() || captureSlot < 0 ||
+        captureSlot >= m_captures.GetSize() || profile == nullptr || !IsSafeName(profile->GetName().Get())) {
+        return;
+    }
+    const char* name = profile->GetName().Get();
+    const cStr fileName("%s%i.sav", name, saveSlot + 1);
+    const int size = std::min(GetSaveGameFileSize(), kWorkBufferSize);
+    OpenLoad();
+    const eMemCard::eLoadParams params{name, fileName, gcProfile::kSaveKind, s_workBuffer,
+                                       static_cast<unsigned int>(std::max(size, 0))};
+    eMemCard::Load(params);
+    if (eMemCard::s_status == eMemCard::kStatusOK) {
+        cArray<unsigned char>& capture = m_captures[captureSlot];
+        const int n = std::min(capture.GetSize(), size);
+        std::memcpy(capture.GetData(), s_workBuffer, static_cast<std::size_t>(n));
+        m_captureValid[captureSlot] = true;
+    }
+    CloseLoad();
+}
+
+void gcGameSettings::OnProfileSaved(gcProfile* profile, bool recreate)
+{
+    if (m_captures.GetSize() == 0 || profile == nullptr || !IsSafeName(profile->GetName().Get())) {
+        return;
+    }
+    const char* name = profile->GetName().Get();
+    const int size = std::min(GetSaveGameFileSize(), kWorkBufferSize);
+    // All zeros: an empty save-game header (usable, no map) and nothing after it.
+    std::memset(s_workBuffer, 0, static_cast<std::size_t>(std::max(size, 0)));
+    for (int s = m_saveGameHeaders.GetSize() - 1; s >= 0; --s) {
+        const cStr fileName("%s%i.sav", name, s + 1);
+        if (!recreate && eMemCard::FileExists(name, fileName, nullptr)) {
+            continue;
+        }
+        const eMemCard::eSaveParams params{name,
+                                           fileName,
+                                           GetSaveTitle(),
+                                           profile->m_firstTitle,
+                                           profile->m_secondTitle,
+                                           gcProfile::kSaveKind,
+                                           s_workBuffer,
+                                           static_cast<unsigned int>(std::max(size, 0)),
+                                           true,
+                                           true};
+        OpenSave();
+        eMemCard::Save(params);
+        CloseSave();
+        if (eMemCard::s_status != eMemCard::kStatusOK) {
+            return;
+        }
+    }
+}
+
+namespace {
+
+// "P00" to "P09", then "P10" and "P11".
+cStr NumberedProfileName(int n)
+{
+    return n < 10 ? cStr("P0%i", n) : cStr("P%i", n);
+}
+
+} // namespace
+
+bool gcGameSettings::CreateAllSaveData()
+{
+    if (eMemCard::GetRequiredFreeSpaceForAll(GetProfileSize(), kNumNumberedProfiles + 1) != 0) {
+        return false;
+    }
+    m_globalProfile.Save(false, true, false);
+    if (eMemCard::s_status != eMemCard::kStatusOK) {
+        return false;
+    }
+    m_scratchProfile.Reset(false);
+    for (int n = 0; n < kNumNumberedProfiles; ++n) {
+        m_scratchProfile.SetName(NumberedProfileName(n));
+        m_scratchProfile.OnNameChanged();
+        m_scratchProfile.Save(false, true, false);
+        if (eMemCard::s_status != eMemCard::kStatusOK) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void gcGameSettings::ProfileResetOverwrite(int n)
+{
+    if (n < 0 || n >= kNumNumberedProfiles) {
+        return;
+    }
+    m_scratchProfile.Reset(false);
+    m_scratchProfile.SetName(NumberedProfileName(n));
+    m_scratchProfile.OnNameChanged();
+    m_scratchProfile.Save(false, true, false);
 }

@@ -1,11 +1,14 @@
 #pragma once
-// Game settings: the definitions of the variables that profiles and save games keep, the profile
-// list, the save-game list and the capture buffers. One lives inside the game. Listing, saving
-// and loading grow here later.
+// Game settings: everything that outlives a run of the game. The definitions of what profiles,
+// save games and the global profile keep, the player profiles with the global and scratch profile,
+// the profiles and save games found in the save memory, and the capture buffers the running game is
+// captured into and restored from. One lives inside the game.
 
 #include "core/containers/cArray.h"
 #include "core/containers/cBaseArray.h"
+#include "core/objects/cGUID.h"
 #include "core/objects/cHandle.h"
+#include "core/text/cListSubscriber.h"
 #include "game/core/gcProfile.h"
 #include "game/script/definitions/gcEnumeration.h"
 #include "game/script/definitions/gcNamedSet.h"
@@ -15,22 +18,7 @@ class gcString;
 class gcStringTable;
 class gcTableTemplate;
 
-// What the profile list knows of a profile: the record at the start of a profile file.
-struct gcProfileHeader
-{
-    static constexpr int kNameSize = 11;
-    static constexpr int kLabelSize = 12;
-
-    unsigned char bDamaged = 0;
-    char name[kNameSize] = {};
-    char label[kLabelSize] = {};
-    // The values of the settings' two header variables.
-    float fHeaderValues[2] = {};
-    int nPlayTime = 0;
-};
-static_assert(sizeof(gcProfileHeader) == 36, "a profile header is 36 bytes");
-
-// What the save-game list knows of a save game.
+// What the save-game list knows of a save game: the fields a capture stream begins with.
 struct gcSaveGameHeader
 {
     // Set for a damaged or missing file.
@@ -43,6 +31,12 @@ struct gcSaveGameHeader
     cGUID loadingRegions[2];
 };
 static_assert(sizeof(gcSaveGameHeader) == 56, "a save-game header is 56 bytes");
+
+class cInStream;
+class cOutStream;
+class gcMap;
+class gcRegion;
+class gcReplicationVisitor;
 
 class gcGameSettings : public cBase
 {
@@ -59,11 +53,30 @@ public:
         kRestoring = 0x8,
     };
 
+    // The lists subscribers attach to.
+    enum gcSubscription : int
+    {
+        kSubscriptionSaveGames = 0,
+        kSubscriptionProfiles = 1,
+    };
+
     using gcEntryRef = cHandlePairT<gcEnumeration, gcEnumerationEntry>;
     using gcStringRef = cHandlePairT<gcStringTable, gcString>;
 
-    // Found-profile headers after a reset.
+    // Found-profile headers after a reset, and the most a listing finds.
     static constexpr int kNumProfileHeaders = 12;
+    // Profiles CreateAllSaveData writes: the global profile and twelve numbered ones.
+    static constexpr int kNumNumberedProfiles = 12;
+    // The buffer a capture is written into, and that receives a loaded save-game file.
+    static constexpr int kWorkBufferSize = 294912;
+    // Captures shorter than this are written to disk extended with zeros to this length.
+    static constexpr int kMinDiskCaptureSize = 60416;
+    // Disk capture slots kept in the save memory.
+    static constexpr unsigned int kNumDiskSlots = 50;
+    // The disk capture slot whose capture stays in memory.
+    static constexpr unsigned int kMemoryOnlySlot = 99;
+    // The restore index a pending restore uses to resume from the capture slot's own buffer.
+    static constexpr int kRestoreFromBuffer = -1;
 
     explicit gcGameSettings(cBase* owner = nullptr);
     gcGameSettings(const gcGameSettings&) = delete;
@@ -76,70 +89,162 @@ public:
     // Reset. Another version, or a count the block cannot hold, fails the read with the file put
     // back at the block's start.
     bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: sizes the capture buffers (the configured capture size; contents kept when the size
-    // holds), their valid flags and the twelve found-profile headers, resets the sets, and names
-    // the global profile and every listed profile (making missing ones in pool).
+    // cBase: sizes the capture buffers (the configured capture size, at most the work buffer;
+    // contents kept when the size holds), their valid flags and the twelve found-profile headers,
+    // resets the sets, and resets and names the global profile and every listed profile (making
+    // missing ones in pool).
     void Reset(cMemPool* pool, bool flag) override;
     // cBase: every field of another settings object; owned sets and profiles are made anew in
-    // this object's pool, owned by it.
+    // this object's pool, owned by it. The subscriber lists stay this object's own.
     void AssignCopy(const cBase* source) override;
     // cBase: itself; the sets and table templates of the first and second groups; the two string
     // tables; the sets of the third group. Profiles, headers and entry references are not visited.
     void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
                          unsigned int mode) override;
 
-    // Lists the saved profiles into the found-profile headers. Until the save files are built this
-    // only notes the call: the found profiles stay as they are.
-    void ProfileList();
+    // ---- Lists ----
 
-    // Save-game capture and restore. Until they are built these note the call and clear the
-    // request bit each honours: a capture the capture request, a restore the restore request, a
-    // restore from a disk capture the pending restore of a map switch.
+    // Attaches subscriber to the save-game list (0) or the profile list (1) and tells it alone of
+    // the entries the list holds, as items 1 and up. Other kinds are ignored.
+    void Subscribe(gcSubscription kind, cListSubscriber* subscriber);
+    // Lists the profiles in the save memory into the found-profile headers, sorted by name, and
+    // tells the profile subscribers of additions, removals and clearing.
+    void ProfileList();
+    // Sorts the found-profile headers below the found-profile count by name.
+    void SortSavedProfiles();
+    // Reads the headers of the current profile's save-game files.
+    void SaveGameListGames();
+
+    // ---- Save-game and profile files ----
+
+    // Writes the capture buffer of captureSlot as the save-game file of saveSlot; without overwrite
+    // an existing file is left alone (status 15). Then the profile saves its own file.
+    void SaveGameSaveFile(int saveSlot, int captureSlot, bool overwrite);
+    // Reads the save-game file of saveSlot into the capture buffer of captureSlot.
+    void SaveGameLoadFile(int saveSlot, int captureSlot);
+    // After a profile file was written: writes the profile's empty save-game files, all of them with
+    // recreate, else the missing ones.
+    void OnProfileSaved(gcProfile* profile, bool recreate);
+    // Writes the global profile and the twelve numbered profiles; false (keeping what was written)
+    // when there is no room for them or a save fails.
+    bool CreateAllSaveData();
+    // Overwrites numbered profile n (0 to 11) with a reset profile.
+    void ProfileResetOverwrite(int n);
+
+    // ---- Captures ----
+
+    // Captures now into capture buffer 0 and writes the capture to the disk capture of index.
+    void SaveGameCapture(int index);
+    // Captures into the buffer of the capture slot (the map's update while kCaptureRequested is set).
     void SaveGameCapture();
-    void SaveGameRestore();
+    // Loads the disk capture of index into capture buffer 0, restores from it and lets the map update
+    // once. kRestoreFromBuffer, while a restore is pending, resumes from the capture slot's buffer.
     void SaveGameRestore(int index);
+    // Restores from the buffer of the capture slot (the map's update while kRestoreRequested is set).
+    void SaveGameRestore();
+
+    // ---- Disk captures ----
+
+    // Writes the stream's bytes as the disk capture of index: a 32-bit byte count (0 with empty),
+    // the bytes, the whole rounded up to 32 bytes. Always true; failures show in eMemCard::s_status.
+    bool SaveCaptureToDisk(cOutStream& stream, unsigned int index, unsigned int empty);
+    // Fills capture buffer 0 from the disk capture of index and marks it valid; false when there
+    // is none or its file does not hold the count it names (or more than the buffer takes).
+    bool RestoreCaptureFromDisk(unsigned int index, unsigned int unused);
+    // Whether the disk capture of index holds a capture (a count other than 0) that can be restored.
+    bool GetGameSaveAvailOnDisk(unsigned int index) const;
+
+    // ---- State ----
 
     bool IsRestoring() const { return (m_nStateFlags & kRestoring) != 0; }
+    // The profile at the current index; null when there is none.
+    gcProfile* GetCurrentProfile() const;
+    // The text every save file is titled with.
+    const char16_t* GetSaveTitle() const;
+    // The configured size of a profile file (4096 without a configuration).
+    static int GetProfileSize();
+    // Bytes of capture buffer 0; 0 without capture buffers.
+    int GetSaveGameFileSize() const;
+    int GetNumSaveGameSlots() const { return m_saveGameHeaders.GetSize(); }
+    cListSubscriber* GetSubscribers(gcSubscription kind) const
+    {
+        return kind == kSubscriptionSaveGames ? m_pSaveGameSubscribers : m_pProfileSubscribers;
+    }
+
+    // Fields 1 to 6 of a capture stream: the save-game header in compact form (flag bit, map GUID,
+    // play time, loading screen, loaded and loading regions). Reading a short stream gives zeros.
+    static void WriteSaveGameHeader(cOutStream& stream, const gcSaveGameHeader& header);
+    static void ReadSaveGameHeader(cInStream& stream, gcSaveGameHeader& header);
+
+    // Whether name can be a profile's name and folder: 1 to 10 characters, none a path separator
+    // or a control character, and not "." or "..".
+    static bool IsSafeName(const char* name);
+    // The memory card's save and load brackets: Begin at the first level, End when the last closes.
+    static void OpenSave();
+    static void CloseSave();
+    static void OpenLoad();
+    static void CloseLoad();
 
     // Profile variable and string sets and tables.
-    cBaseArrayT<gcFloatSet*> m_floatSets1;
-    cBaseArrayT<gcStringSet*> m_stringSets1;
-    cArray<cHandleT<gcTableTemplate>> m_tableTemplates1;
-    // The group a save-game reset of a profile restores.
-    cBaseArrayT<gcFloatSet*> m_floatSets2;
-    cBaseArrayT<gcStringSet*> m_stringSets2;
-    cArray<cHandleT<gcTableTemplate>> m_tableTemplates2;
-    // Global variable and string sets.
-    cBaseArrayT<gcFloatSet*> m_floatSets3;
-    cBaseArrayT<gcStringSet*> m_stringSets3;
-    // Capture and restore requests and state.
+    cBaseArrayT<gcFloatSet*> m_profileVariableSets;
+    cBaseArrayT<gcStringSet*> m_profileStringSets;
+    cArray<cHandleT<gcTableTemplate>> m_profileTables;
+    // What the save-game part of a profile keeps; it travels in captures.
+    cBaseArrayT<gcFloatSet*> m_saveGameVariableSets;
+    cBaseArrayT<gcStringSet*> m_saveGameStringSets;
+    cArray<cHandleT<gcTableTemplate>> m_saveGameTables;
+    // What the global profile keeps in place of the profile sets.
+    cBaseArrayT<gcFloatSet*> m_globalVariableSets;
+    cBaseArrayT<gcStringSet*> m_globalStringSets;
+    // The requests and state bits (eStateFlags).
     unsigned int m_nStateFlags = 0;
-    // Current profile index, found-profile count, most recent found profile.
-    unsigned int m_nStateWord1 = 0;
-    unsigned int m_nStateWord2 = 0;
-    int m_nStateWord3 = -1;
+    // Position of the current profile in the profile list.
+    int m_nCurrentProfile = 0;
+    // Found-profile headers that are valid and announced to the profile subscribers.
+    int m_nFoundProfiles = 0;
+    // The found profile whose folder is the newest; -1 when none.
+    int m_nMostRecentProfile = -1;
     cArray<gcProfileHeader> m_profileHeaders;
-    // The two header variables.
-    gcEntryRef m_entry1;
-    gcEntryRef m_entry2;
-    // The listed profiles; the global profile; the scratch profile.
+    // The two profile variables every profile header carries.
+    gcEntryRef m_headerVariables[2];
+    // The player profiles; the global profile ("Vexal0"); the scratch profile that creates and
+    // overwrites profile files.
     cBaseArrayT<gcProfile*> m_profiles;
-    gcProfile m_profile1;
-    gcProfile m_profile2;
+    gcProfile m_globalProfile;
+    gcProfile m_scratchProfile;
+    // One per save-game slot of the current profile.
     cArray<gcSaveGameHeader> m_saveGameHeaders;
-    // Most recent save game.
-    int m_nStateWord4 = -1;
+    // The save-game slot whose file is the newest; -1 when none.
+    int m_nMostRecentSaveGame = -1;
     // Capture-valid flags and capture buffers, one per capture slot.
-    cArray<bool> m_flags;
-    cArray<cArray<unsigned char>> m_byteArrays;
-    // Capture slot.
-    int m_nStateWord5 = -1;
+    cArray<bool> m_captureValid;
+    cArray<cArray<unsigned char>> m_captures;
+    // The capture buffer the capture and the restore use.
+    int m_nCaptureSlot = -1;
     // The save files' title, and a second string that is only kept.
-    gcStringRef m_string1;
-    gcStringRef m_string2;
-    unsigned int m_nValue64[2] = {0, 0};
+    gcStringRef m_title;
+    gcStringRef m_secondString;
+    // Heads of the circular subscriber lists (not owned).
+    cListSubscriber* m_pSaveGameSubscribers = nullptr;
+    cListSubscriber* m_pProfileSubscribers = nullptr;
 
 private:
+    // Receives loaded save-game files, holds empty ones and takes captures (main thread only).
+    alignas(32) static unsigned char s_workBuffer[kWorkBufferSize];
+
     // The fields of an accepted block; false for a count the block cannot hold.
     bool ReadBlock(cReadBlock& block, unsigned int version, cMemPool* pool);
+    // Sorts headers [0, count) by name; *tracked follows its header.
+    void SortHeaders(int count, int* tracked);
+    // The restore from the capture slot's buffer; index is the disk capture it came from, or
+    // kRestoreFromBuffer.
+    void Restore(int index);
+    // The same-map part of a restore, after the header, profile and dynamic-object fields.
+    void RestoreOnMap(gcMap& map, cInStream& in, gcReplicationVisitor& visitor, const cGUIDT<gcRegion>* loaded,
+                      const cGUIDT<gcRegion>* loading);
 };
+
+// The disk index of the next capture, and the restore index a restore that switched maps resumes
+// with (the index the restore was given, or kRestoreFromBuffer).
+extern int gGameSettingsSaveIndex;
+extern int gGameSettingsRestoreIndex;

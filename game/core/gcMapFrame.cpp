@@ -235,7 +235,7 @@ void gcMap::OnMapStarted()
     }
 
     if (restoring) {
-        settings->SaveGameRestore(0);
+        settings->SaveGameRestore(gGameSettingsRestoreIndex);
     } else {
         ResetRegionStates();
     }

@@ -43,6 +43,9 @@ public:
     void SetViewport(int viewport) { m_nViewport = viewport; }
     // The gameplay camera of the player's viewport; null when the player has none.
     gcCamera* GetCamera() const;
+    // How long the player has played; profiles and save games keep slot 0's.
+    cTimeValue GetPlayTime() const { return m_playTime; }
+    void SetPlayTime(cTimeValue time) { m_playTime = time; }
 
     // The eight slots.
     static gcPlayer* s_players;
@@ -53,6 +56,7 @@ private:
     int m_nControllerId = 0;
     cHandleT<gcEntity> m_entity;
     int m_nViewport = -1;
+    cTimeValue m_playTime;
 };
 
 // The player slots.

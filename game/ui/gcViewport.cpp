@@ -111,6 +111,11 @@ void gcViewport::MemCardReplicate(gcReplicationVisitor&)
     platform::RecordCall("gcViewport::MemCardReplicate");
 }
 
+void gcViewport::CloseAllDialogs()
+{
+    platform::RecordCall("gcViewport::CloseAllDialogs");
+}
+
 void gcViewport::Clear() { ++s_nClears; }
 
 int gcViewport::GetListeners(mOCS* frames, int max)

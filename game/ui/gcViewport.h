@@ -56,6 +56,8 @@ public:
     static void MemoryCardReplicateDynamic(gcReplicationVisitor& visitor);
     // The viewports' own state.
     static void MemCardReplicate(gcReplicationVisitor& visitor);
+    // Closes every open dialog of every viewport (recorded until viewports hold dialogs).
+    static void CloseAllDialogs();
 
     // The gameplay camera that script statements and selectors switch and name.
     gcCamera m_gameCamera;

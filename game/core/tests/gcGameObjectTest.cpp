@@ -190,21 +190,21 @@ TEST_F(gcGameSettingsTest, VisitNamesSetsTableTemplatesAndStringTablesInOrder)
     auto* unvisited = Make<gcEnumeration>(cGUID(3, 1));
     ASSERT_TRUE(tt1 && tt2 && st1 && st2 && unvisited);
 
-    gcFloatSet* fs1 = AddSet(settings->m_floatSets1, &m_pool, settings);
-    settings->m_floatSets1.SetSize(2); // a null slot, skipped
-    gcStringSet* ss1 = AddSet(settings->m_stringSets1, &m_pool, settings);
-    AddHandle(settings->m_tableTemplates1, tt1);
-    AddHandle(settings->m_tableTemplates1, nullptr); // an empty reference, skipped
-    gcFloatSet* fs2 = AddSet(settings->m_floatSets2, &m_pool, settings);
-    gcStringSet* ss2 = AddSet(settings->m_stringSets2, &m_pool, settings);
-    AddHandle(settings->m_tableTemplates2, tt2);
-    settings->m_string1 = StringRef(st1);
-    settings->m_string2 = StringRef(st2);
-    gcFloatSet* fs3 = AddSet(settings->m_floatSets3, &m_pool, settings);
-    gcStringSet* ss3 = AddSet(settings->m_stringSets3, &m_pool, settings);
+    gcFloatSet* fs1 = AddSet(settings->m_profileVariableSets, &m_pool, settings);
+    settings->m_profileVariableSets.SetSize(2); // a null slot, skipped
+    gcStringSet* ss1 = AddSet(settings->m_profileStringSets, &m_pool, settings);
+    AddHandle(settings->m_profileTables, tt1);
+    AddHandle(settings->m_profileTables, nullptr); // an empty reference, skipped
+    gcFloatSet* fs2 = AddSet(settings->m_saveGameVariableSets, &m_pool, settings);
+    gcStringSet* ss2 = AddSet(settings->m_saveGameStringSets, &m_pool, settings);
+    AddHandle(settings->m_saveGameTables, tt2);
+    settings->m_title = StringRef(st1);
+    settings->m_secondString = StringRef(st2);
+    gcFloatSet* fs3 = AddSet(settings->m_globalVariableSets, &m_pool, settings);
+    gcStringSet* ss3 = AddSet(settings->m_globalStringSets, &m_pool, settings);
     // Not visited: entry references, profiles, headers.
-    settings->m_entry1 = EntryRef(unvisited);
-    settings->m_entry2 = EntryRef(unvisited);
+    settings->m_headerVariables[0] = EntryRef(unvisited);
+    settings->m_headerVariables[1] = EntryRef(unvisited);
     AddSet(settings->m_profiles, &m_pool, settings);
     settings->m_profileHeaders.SetSize(2, gcProfileHeader());
     settings->m_saveGameHeaders.SetSize(2, gcSaveGameHeader());
@@ -245,14 +245,14 @@ TEST_F(gcGameSettingsTest, ACopyOwnsNewSetsAndProfilesThatOutliveTheSource)
     for (const char* name : kNames) {
         AddSet(source->m_profiles, &m_otherPool, source)->SetName(name);
     }
-    AddSet(source->m_floatSets2, &m_otherPool, source)->values.SetSize(3, 1.5f);
-    source->m_profile1.SetName("Held");
-    source->m_profile1.m_nFinalWord = 9;
-    source->m_flags.SetSize(2, true);
-    source->m_byteArrays.SetSize(1, cArray<unsigned char>());
-    source->m_byteArrays[0].SetSize(4, 0xAB);
-    source->m_nStateWord3 = 5;
-    source->m_nValue64[1] = 0x1234;
+    AddSet(source->m_saveGameVariableSets, &m_otherPool, source)->values.SetSize(3, 1.5f);
+    source->m_globalProfile.SetName("Held");
+    source->m_globalProfile.m_nSavedCRC = 9;
+    source->m_captureValid.SetSize(2, true);
+    source->m_captures.SetSize(1, cArray<unsigned char>());
+    source->m_captures[0].SetSize(4, 0xAB);
+    source->m_nMostRecentProfile = 5;
+    source->m_nCaptureSlot = 3;
     // The target already holds a profile of its own; the copy deletes it.
     AddSet(target->m_profiles, &m_pool, target)->SetName("Old");
 
@@ -267,26 +267,26 @@ TEST_F(gcGameSettingsTest, ACopyOwnsNewSetsAndProfilesThatOutliveTheSource)
         EXPECT_EQ(cMemPool::GetPoolFromPtr(profile), &m_pool);
         copies.push_back(profile);
     }
-    ASSERT_EQ(target->m_floatSets2.GetSize(), 1);
-    EXPECT_NE(target->m_floatSets2[0], source->m_floatSets2[0]);
-    EXPECT_EQ(target->m_floatSets2[0]->GetOwner(), target);
-    EXPECT_EQ(cMemPool::GetPoolFromPtr(target->m_flags.GetData()), &m_pool);
-    ASSERT_EQ(target->m_byteArrays.GetSize(), 1);
-    EXPECT_EQ(cMemPool::GetPoolFromPtr(target->m_byteArrays[0].GetData()), &m_pool);
+    ASSERT_EQ(target->m_saveGameVariableSets.GetSize(), 1);
+    EXPECT_NE(target->m_saveGameVariableSets[0], source->m_saveGameVariableSets[0]);
+    EXPECT_EQ(target->m_saveGameVariableSets[0]->GetOwner(), target);
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(target->m_captureValid.GetData()), &m_pool);
+    ASSERT_EQ(target->m_captures.GetSize(), 1);
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(target->m_captures[0].GetData()), &m_pool);
     // The held profiles are copied in place and stay the target's.
-    EXPECT_STREQ(target->m_profile1.GetName().Get(), "Held");
-    EXPECT_EQ(target->m_profile1.m_nFinalWord, 9u);
-    EXPECT_EQ(target->m_profile1.GetOwner(), target);
+    EXPECT_STREQ(target->m_globalProfile.GetName().Get(), "Held");
+    EXPECT_EQ(target->m_globalProfile.m_nSavedCRC, 9u);
+    EXPECT_EQ(target->m_globalProfile.GetOwner(), target);
 
     delete source;
     for (int i = 0; i < 2; ++i) {
         EXPECT_STREQ(copies[static_cast<std::size_t>(i)]->GetName().Get(), kNames[i]);
     }
-    ASSERT_EQ(target->m_floatSets2[0]->values.GetSize(), 3);
-    EXPECT_EQ(target->m_floatSets2[0]->values[2], 1.5f);
-    EXPECT_EQ(target->m_byteArrays[0][3], 0xAB);
-    EXPECT_EQ(target->m_nStateWord3, 5);
-    EXPECT_EQ(target->m_nValue64[1], 0x1234u);
+    ASSERT_EQ(target->m_saveGameVariableSets[0]->values.GetSize(), 3);
+    EXPECT_EQ(target->m_saveGameVariableSets[0]->values[2], 1.5f);
+    EXPECT_EQ(target->m_captures[0][3], 0xAB);
+    EXPECT_EQ(target->m_nMostRecentProfile, 5);
+    EXPECT_EQ(target->m_nCaptureSlot, 3);
     delete target;
 }
 
@@ -304,54 +304,55 @@ TEST_F(gcGameSettingsTest, AProfileCopyKeepsStorageOfTheSameShapeAndWholeTexts)
             ++i;
         }
     };
-    shape(source->m_floatValues1, {2, 3}, 10.0f);
-    shape(target->m_floatValues1, {2, 3}, 0.0f);
+    shape(source->m_variables, {2, 3}, 10.0f);
+    shape(target->m_variables, {2, 3}, 0.0f);
     // Same outer count, the second inner array of another count.
-    shape(source->m_floatValues2, {1, 4}, 20.0f);
-    shape(target->m_floatValues2, {1, 2}, 0.0f);
-    source->m_stringValues1.SetSize(1, cArray<cStrW>());
-    source->m_stringValues1[0].SetSize(2, cStrW(u"Frost"));
+    shape(source->m_saveGameVariables, {1, 4}, 20.0f);
+    shape(target->m_saveGameVariables, {1, 2}, 0.0f);
+    source->m_strings.SetSize(1, cArray<cStrW>());
+    source->m_strings[0].SetSize(2, cStrW(u"Frost"));
     source->SetName("Player");
-    source->m_text1[0] = u'H';
-    source->m_text1[1] = u'i';
-    source->m_text1[2] = 0;
-    source->m_text1[3] = u'X'; // past the terminator
-    source->m_text2[127] = u'Z';
-    source->m_settings2.nHalf = 0x1234;
-    source->m_settings2.nByte = 7;
-    source->m_nFinalWord = 0xCAFE;
+    source->m_firstTitle[0] = u'H';
+    source->m_firstTitle[1] = u'i';
+    source->m_firstTitle[2] = 0;
+    source->m_firstTitle[3] = u'X'; // past the terminator
+    source->m_secondTitle[127] = u'Z';
+    source->SetPendingName("Next");
+    source->SetLabel("Lbl");
+    source->m_nSavedCRC = 0xCAFE;
 
-    const void* outer1 = target->m_floatValues1.GetData();
-    const float* inner1 = target->m_floatValues1[1].GetData();
-    const void* outer2 = target->m_floatValues2.GetData();
-    const float* inner2 = target->m_floatValues2[0].GetData();
+    const void* outer1 = target->m_variables.GetData();
+    const float* inner1 = target->m_variables[1].GetData();
+    const void* outer2 = target->m_saveGameVariables.GetData();
+    const float* inner2 = target->m_saveGameVariables[0].GetData();
     target->AssignCopy(source);
 
-    EXPECT_EQ(target->m_floatValues1.GetData(), outer1);
-    EXPECT_EQ(target->m_floatValues1[1].GetData(), inner1);
-    EXPECT_EQ(target->m_floatValues1[1][2], 11.0f);
-    EXPECT_EQ(target->m_floatValues2.GetData(), outer2);
-    EXPECT_EQ(target->m_floatValues2[0].GetData(), inner2);
-    ASSERT_EQ(target->m_floatValues2[1].GetSize(), 4);
-    EXPECT_EQ(target->m_floatValues2[1][3], 21.0f);
-    EXPECT_EQ(cMemPool::GetPoolFromPtr(target->m_floatValues2[1].GetData()), &m_pool);
+    EXPECT_EQ(target->m_variables.GetData(), outer1);
+    EXPECT_EQ(target->m_variables[1].GetData(), inner1);
+    EXPECT_EQ(target->m_variables[1][2], 11.0f);
+    EXPECT_EQ(target->m_saveGameVariables.GetData(), outer2);
+    EXPECT_EQ(target->m_saveGameVariables[0].GetData(), inner2);
+    ASSERT_EQ(target->m_saveGameVariables[1].GetSize(), 4);
+    EXPECT_EQ(target->m_saveGameVariables[1][3], 21.0f);
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(target->m_saveGameVariables[1].GetData()), &m_pool);
     // Another outer count replaces the storage with the target pool's.
-    ASSERT_EQ(target->m_stringValues1.GetSize(), 1);
-    ASSERT_EQ(target->m_stringValues1[0].GetSize(), 2);
-    EXPECT_TRUE(target->m_stringValues1[0][1] == u"Frost");
-    EXPECT_EQ(cMemPool::GetPoolFromPtr(target->m_stringValues1.GetData()), &m_pool);
+    ASSERT_EQ(target->m_strings.GetSize(), 1);
+    ASSERT_EQ(target->m_strings[0].GetSize(), 2);
+    EXPECT_TRUE(target->m_strings[0][1] == u"Frost");
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(target->m_strings.GetData()), &m_pool);
 
     EXPECT_STREQ(target->GetName().Get(), "Player");
     EXPECT_EQ(target->GetName().GetHash(), source->GetName().GetHash());
-    EXPECT_EQ(std::memcmp(target->m_text1, source->m_text1, sizeof(target->m_text1)), 0);
-    EXPECT_EQ(target->m_text1[3], u'X');
-    EXPECT_EQ(target->m_text2[127], u'Z');
-    EXPECT_EQ(std::memcmp(&target->m_settings2, &source->m_settings2, sizeof(gcProfile::gcSettingsRecord)), 0);
-    EXPECT_EQ(target->m_nFinalWord, 0xCAFEu);
+    EXPECT_EQ(std::memcmp(target->m_firstTitle, source->m_firstTitle, sizeof(target->m_firstTitle)), 0);
+    EXPECT_EQ(target->m_firstTitle[3], u'X');
+    EXPECT_EQ(target->m_secondTitle[127], u'Z');
+    EXPECT_STREQ(target->m_pendingName, "Next");
+    EXPECT_STREQ(target->m_label, "Lbl");
+    EXPECT_EQ(target->m_nSavedCRC, 0xCAFEu);
     EXPECT_EQ(target->GetOwner(), m_game);
 
     delete source;
-    EXPECT_TRUE(target->m_stringValues1[0][0] == u"Frost");
+    EXPECT_TRUE(target->m_strings[0][0] == u"Frost");
     delete target;
 }
 
@@ -385,16 +386,16 @@ TEST_F(gcGameSettingsTest, TheGamesCleanUpKeepsExactlyWhatItsVisitNames)
     auto* template1 = make(Make<tTableTemplate>(cGUID(0x77, 1)));
     auto* template2 = make(Make<tTableTemplate>(cGUID(0x77, 2)));
     make(Make<tTableTemplate>(cGUID(0x77, 3)));
-    AddHandle(settings.m_tableTemplates1, template1);
-    AddHandle(settings.m_tableTemplates2, template2);
+    AddHandle(settings.m_profileTables, template1);
+    AddHandle(settings.m_saveGameTables, template2);
     auto* strings = make(Make<tStringTable>(cGUID(0x57, 1)));
     make(Make<tStringTable>(cGUID(0x57, 2)));
-    settings.m_string2 = StringRef(strings);
+    settings.m_secondString = StringRef(strings);
     // An enumeration named by a float set is kept; one named by an entry reference only is not.
     auto* bySet = make(Make<gcEnumeration>(cGUID(0xE, 1)));
     auto* byEntry = make(Make<gcEnumeration>(cGUID(0xE, 2)));
-    AddSet(settings.m_floatSets3, &m_pool, &settings)->hEnumeration = cHandleT<gcEnumeration>(bySet);
-    settings.m_entry1 = EntryRef(byEntry);
+    AddSet(settings.m_globalVariableSets, &m_pool, &settings)->hEnumeration = cHandleT<gcEnumeration>(bySet);
+    settings.m_headerVariables[0] = EntryRef(byEntry);
 
     // The stale reference: its object deleted, the slot taken by an object nothing names.
     delete stale;

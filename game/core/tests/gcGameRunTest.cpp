@@ -3,7 +3,9 @@
 #include "core/objects/cManager.h"
 #include "core/system/cCommandLine.h"
 #include "core/system/cReset.h"
+#include "core/text/cStringUtil.h"
 #include "engine/platform/audio/eAudio.h"
+#include "engine/platform/eMemCard.h"
 #include "engine/platform/eUser.h"
 #include "engine/platform/input/eInput.h"
 #include "engine/platform/input/eInputJoystick.h"
@@ -595,28 +597,47 @@ TEST_F(gcGameLoopTest, StartedIntoAnotherMapTheNewestSavedProfileLoadsOnlyWhenOn
     gcGameSettings& settings = game.m_settings;
     ASSERT_EQ(settings.m_profiles.GetSize(), 2);
     ASSERT_NE(settings.m_profiles[1], nullptr);
+    ASSERT_TRUE(eMemCard::Initialize());
+    gcProfile& current = *settings.m_profiles[1];
+    auto title = [](const gcProfile& profile) { return std::u16string(profile.m_firstTitle); };
+    // Saved files carry the title "Saved"; the profiles in memory are set back to another one.
+    auto saveFiles = [&] {
+        for (gcProfile* profile : {&current, &settings.m_globalProfile}) {
+            cStrCopy(profile->m_firstTitle, u"Saved");
+            profile->Save(false, true, false);
+            ASSERT_EQ(eMemCard::s_status, eMemCard::kStatusOK);
+        }
+    };
     struct Case
     {
         const char* what;
-        unsigned int current;
-        unsigned int found;
-        std::vector<std::string> loads;
+        int current;
+        bool files;
+        bool loaded;
     };
+    // With no folder times there is no newest found profile (-1): the current profile loads its own
+    // file by its own name.
     const Case kCases[] = {
-        {"found, current entry exists", 1, 3, {"gcProfile::Load(2)", "gcProfile::Load(-1)"}},
-        {"none found", 1, 0, {}},
-        {"current entry beyond the list", 2, 3, {}},
+        {"none found", 1, false, false},
+        {"found, current entry exists", 1, true, true},
+        {"current entry beyond the list", 2, true, false},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        settings.m_nStateWord1 = c.current;
-        settings.m_nStateWord2 = c.found;
-        settings.m_nStateWord3 = 2;
+        if (c.files) {
+            saveFiles();
+        }
+        for (gcProfile* profile : {&current, &settings.m_globalProfile}) {
+            cStrCopy(profile->m_firstTitle, u"Memory");
+        }
+        settings.m_nCurrentProfile = c.current;
         gcPlayer::s_nDefaultController = 3;
         platform::ClearCallRecord();
         RunLoop(game, "/map 0");
         EXPECT_EQ(Calls("gcGameSettings::ProfileList").size(), 1u);
-        EXPECT_EQ(Calls("gcProfile::Load"), c.loads);
+        EXPECT_EQ(settings.m_nFoundProfiles, c.files ? 1 : 0);
+        EXPECT_EQ(title(current), c.loaded ? u"Saved" : u"Memory");
+        EXPECT_EQ(title(settings.m_globalProfile), c.loaded ? u"Saved" : u"Memory");
         // No remote is present: controller 0.
         EXPECT_EQ(gcPlayer::s_nDefaultController, 0);
     }

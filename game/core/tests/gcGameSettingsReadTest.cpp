@@ -132,30 +132,30 @@ TEST_F(gcGameSettingsReadTest, AVersionNineBlockSizesEverythingAndNamesTheProfil
         const std::string name = "Profile" + std::to_string(i + 1);
         EXPECT_EQ(std::string(s.m_profiles[i]->GetName().Get()), name);
         const std::u16string wide(name.begin(), name.end());
-        EXPECT_EQ(Title(s.m_profiles[i]->m_text1), wide);
-        EXPECT_EQ(Title(s.m_profiles[i]->m_text2), wide);
+        EXPECT_EQ(Title(s.m_profiles[i]->m_firstTitle), wide);
+        EXPECT_EQ(Title(s.m_profiles[i]->m_secondTitle), wide);
         EXPECT_EQ(s.m_profiles[i]->GetOwner(), &s);
         EXPECT_EQ(cMemPool::GetPoolFromPtr(s.m_profiles[i]), &m_pool);
     }
-    EXPECT_STREQ(s.m_profile1.GetName().Get(), "Vexal0");
-    EXPECT_EQ(Title(s.m_profile1.m_text1), u"Global");
-    EXPECT_EQ(Title(s.m_profile1.m_text2), u"Global");
+    EXPECT_STREQ(s.m_globalProfile.GetName().Get(), "Vexal0");
+    EXPECT_EQ(Title(s.m_globalProfile.m_firstTitle), u"Global");
+    EXPECT_EQ(Title(s.m_globalProfile.m_secondTitle), u"Global");
     EXPECT_EQ(eMemCard::s_nMaxDirectories, 3);
 
     ASSERT_EQ(s.m_saveGameHeaders.GetSize(), 4);
     EXPECT_EQ(s.m_saveGameHeaders[3].map, cGUID());
     EXPECT_EQ(s.m_saveGameHeaders[3].bUnusable, 0);
-    ASSERT_EQ(s.m_byteArrays.GetSize(), 2);
-    ASSERT_EQ(s.m_flags.GetSize(), 2);
+    ASSERT_EQ(s.m_captures.GetSize(), 2);
+    ASSERT_EQ(s.m_captureValid.GetSize(), 2);
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(s.m_byteArrays[i].GetSize(), 0x4000 + 0x18000);
-        EXPECT_FALSE(s.m_flags[i]);
+        EXPECT_EQ(s.m_captures[i].GetSize(), 0x4000 + 0x18000);
+        EXPECT_FALSE(s.m_captureValid[i]);
     }
     EXPECT_EQ(s.m_profileHeaders.GetSize(), 12);
-    EXPECT_EQ(s.m_entry1.GetSubHandle().GetWord(), 5u);
-    EXPECT_EQ(s.m_entry2.GetSubHandle().GetWord(), 6u);
-    EXPECT_EQ(s.m_string1.GetSubHandle().GetWord(), 20u);
-    EXPECT_EQ(s.m_string2.GetSubHandle().GetWord(), 21u);
+    EXPECT_EQ(s.m_headerVariables[0].GetSubHandle().GetWord(), 5u);
+    EXPECT_EQ(s.m_headerVariables[1].GetSubHandle().GetWord(), 6u);
+    EXPECT_EQ(s.m_title.GetSubHandle().GetWord(), 20u);
+    EXPECT_EQ(s.m_secondString.GetSubHandle().GetWord(), 21u);
 }
 
 TEST_F(gcGameSettingsReadTest, OlderVersionsReadWhatTheyCarry)
@@ -169,9 +169,9 @@ TEST_F(gcGameSettingsReadTest, OlderVersionsReadWhatTheyCarry)
         int where = 0;
         ASSERT_TRUE(ReadSettings(SettingsFile(data), &where));
         EXPECT_EQ(where, 1);
-        EXPECT_EQ(m_settings->m_byteArrays.GetSize(), version >= 8 ? 2 : 1);
-        EXPECT_EQ(m_settings->m_entry2.GetSubHandle().GetWord(), 6u);
-        EXPECT_EQ(m_settings->m_string1.GetSubHandle().GetWord(), version >= 6 ? 20u : 0u);
+        EXPECT_EQ(m_settings->m_captures.GetSize(), version >= 8 ? 2 : 1);
+        EXPECT_EQ(m_settings->m_headerVariables[1].GetSubHandle().GetWord(), 6u);
+        EXPECT_EQ(m_settings->m_title.GetSubHandle().GetWord(), version >= 6 ? 20u : 0u);
     }
 }
 
@@ -193,15 +193,15 @@ TEST_F(gcGameSettingsReadTest, RefusedBlocksLeaveTheFileAtTheirStartAndChangeNot
         if (data.version != 9) {
             EXPECT_EQ(m_settings->m_profiles.GetSize(), 3);
         }
-        EXPECT_EQ(m_settings->m_entry1.GetSubHandle().GetWord(), 5u);
+        EXPECT_EQ(m_settings->m_headerVariables[0].GetSubHandle().GetWord(), 5u);
     }
     // More than two header variables: the first two are kept, the others read past.
     SettingsData three;
     three.headerVariables = 3;
     ASSERT_TRUE(ReadSettings(SettingsFile(three), &where));
     EXPECT_EQ(where, 1);
-    EXPECT_EQ(m_settings->m_entry2.GetSubHandle().GetWord(), 6u);
-    EXPECT_EQ(m_settings->m_string1.GetSubHandle().GetWord(), 20u);
+    EXPECT_EQ(m_settings->m_headerVariables[1].GetSubHandle().GetWord(), 6u);
+    EXPECT_EQ(m_settings->m_title.GetSubHandle().GetWord(), 20u);
 }
 
 TEST_F(gcGameSettingsReadTest, ResetMakesMissingProfilesNamesThemAgainAndKeepsCaptures)
@@ -209,19 +209,19 @@ TEST_F(gcGameSettingsReadTest, ResetMakesMissingProfilesNamesThemAgainAndKeepsCa
     int where = 0;
     ASSERT_TRUE(ReadSettings(SettingsFile(SettingsData()), &where));
     gcGameSettings& s = *m_settings;
-    s.m_byteArrays[1][7] = 0x5A;
-    s.m_flags[1] = true;
+    s.m_captures[1][7] = 0x5A;
+    s.m_captureValid[1] = true;
     s.m_profiles[1]->SetName("Renamed");
-    s.m_profiles[1]->m_text1[0] = u'X';
+    s.m_profiles[1]->m_firstTitle[0] = u'X';
     delete s.m_profiles[2];
     s.m_profiles[2] = nullptr;
     s.m_profileHeaders.SetSize(3, gcProfileHeader());
     s.Reset(&m_pool, false);
     EXPECT_STREQ(s.m_profiles[1]->GetName().Get(), "Profile2");
-    EXPECT_EQ(Title(s.m_profiles[1]->m_text1), u"Profile2");
+    EXPECT_EQ(Title(s.m_profiles[1]->m_firstTitle), u"Profile2");
     ASSERT_NE(s.m_profiles[2], nullptr);
     EXPECT_STREQ(s.m_profiles[2]->GetName().Get(), "Profile3");
-    EXPECT_EQ(s.m_byteArrays[1][7], 0x5A);
-    EXPECT_TRUE(s.m_flags[1]);
+    EXPECT_EQ(s.m_captures[1][7], 0x5A);
+    EXPECT_TRUE(s.m_captureValid[1]);
     EXPECT_EQ(s.m_profileHeaders.GetSize(), 12);
 }

@@ -1,0 +1,26 @@
+#pragma once
+// The load-regions message: the two regions peers are to load, and whether the sender's game is
+// being restored from a save. For now what a sender fills; its wire form grows with the messages.
+
+#include "core/objects/cGUID.h"
+#include "net/nwMsg.h"
+
+class gcMsgLoadRegions : public nwMsg
+{
+public:
+    static constexpr unsigned char kTypeId = 27;
+    static constexpr int kNumRegions = 2;
+
+    // Nothing to load.
+    gcMsgLoadRegions() : nwMsg(kTypeId) {}
+    // The two regions of regions (null: none), and the flag.
+    template <class TGUID> gcMsgLoadRegions(const TGUID* regions, bool flag) : nwMsg(kTypeId), m_bFlag(flag)
+    {
+        for (int i = 0; regions != nullptr && i < kNumRegions; ++i) {
+            m_regions[i] = regions[i];
+        }
+    }
+
+    cGUID m_regions[kNumRegions];
+    bool m_bFlag = false;
+};

@@ -84,9 +84,6 @@ public:
               float opacity) const override;
     // eGeom: draws nothing yet.
     void Draw(const eDrawInfo& info) const override;
-    // eGeom: forwarded to the collider shape the query placed in the collider's frame.
-    bool CastRay(const eCollisionInfo& info, const mRay& ray, mCollideHit* hit) const override;
-    bool CastSphere(const eCollisionInfo& info, const mRay& ray, float radius, mCollideHit* hit) const override;
     // eGeom: the surface at index i of the current surface set; none when it does not resolve or i is past it.
     cHandle GetSurface(int index) const override;
     // eGeom: the world frame, then (light tracking on) the colour of a parent model or of the room's light grid.

@@ -484,9 +484,9 @@ TEST_F(DynamicModelTest, SurfaceSetsGiveNonMeshCollidersTheirSurfaceAndEmptyTheB
     auto* surfaces = new (&m_pool) eSurfaceSet(nullptr);
     m_owned.push_back(surfaces);
     Register(surfaces, 50);
-    surfaces->m_surfaces.SetSize(2, cHandle());
-    surfaces->m_surfaces[0] = cHandle(0x1234u);
-    surfaces->m_surfaces[1] = cHandle(0x5678u);
+    surfaces->m_surfaces.SetSize(2, cHandleT<eSurface>());
+    surfaces->m_surfaces[0] = cHandleT<eSurface>(cHandle(0x1234u));
+    surfaces->m_surfaces[1] = cHandleT<eSurface>(cHandle(0x5678u));
     auto* skin = new (&m_pool) eSkin(nullptr);
     m_owned.push_back(skin);
     Register(skin, 51);

@@ -24,8 +24,9 @@ class eParticleSystem : public eDynamicGeom
     SNOW_TYPE(eParticleSystem)
 public:
     // Emissions counted in one update at most: a backlog that single precision can no longer shrink (a huge
-    // rate, a run of zero intervals) would otherwise be counted for ever.
-    static constexpr int kMaxEmissionsPerUpdate = 65536;
+    // rate) would otherwise be counted for ever, and a merely enormous one for millions of steps. Far more
+    // than any set holds.
+    static constexpr int kMaxEmissionsPerUpdate = 4096;
 
     // No particles; the bookkeeping zero (the attractor is set by Reset).
     explicit eParticleSystem(cBase* owner);

@@ -10,6 +10,7 @@ SnowvaleKind& SnowvaleTerrain();
 SnowvaleKind& SnowvaleLights();
 SnowvaleKind& SnowvaleNavigation();
 SnowvaleKind& SnowvaleCameraEffects();
+SnowvaleKind& SnowvaleParticleSystems();
 SnowvaleKind& SnowvaleTextures();
 SnowvaleKind& SnowvaleModelMaterials();
 SnowvaleKind& SnowvaleAudio();
@@ -23,6 +24,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleRooms(),      &SnowvaleStaticModels(),  &SnowvaleTerrain(),  &SnowvaleLights(),
         &SnowvaleNavigation(), &SnowvaleCameraEffects(), &SnowvaleTextures(), &SnowvaleModelMaterials(),
         &SnowvaleAudio(),      &SnowvaleInput(),
+        &SnowvaleParticleSystems(),
     };
     *count = static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0]));
     return kKinds;

@@ -11,6 +11,7 @@ SnowvaleKind& SnowvaleLights();
 SnowvaleKind& SnowvaleCollision();
 SnowvaleKind& SnowvaleNavigation();
 SnowvaleKind& SnowvaleCameraEffects();
+SnowvaleKind& SnowvaleParticleSystems();
 SnowvaleKind& SnowvaleTextures();
 SnowvaleKind& SnowvaleModelMaterials();
 SnowvaleKind& SnowvaleAudio();
@@ -24,6 +25,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleRooms(),          &SnowvaleStaticModels(), &SnowvaleTerrain(),       &SnowvaleLights(),
         &SnowvaleCollision(),      &SnowvaleNavigation(),   &SnowvaleCameraEffects(), &SnowvaleTextures(),
         &SnowvaleModelMaterials(), &SnowvaleAudio(),        &SnowvaleInput(),
+        &SnowvaleParticleSystems(),
     };
     *count = static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0]));
     return kKinds;

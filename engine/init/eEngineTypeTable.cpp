@@ -11,6 +11,8 @@
 #include "engine/model/eDynamicModel.h"
 #include "engine/model/eDynamicModelLookAtTemplate.h"
 #include "engine/model/eDynamicModelTemplate.h"
+#include "engine/model/eParticleSystem.h"
+#include "engine/model/eParticleSystemTemplate.h"
 #include "engine/physics/eKeyframedController.h"
 #include "engine/physics/eKeyframedControllerTemplate.h"
 #include "engine/physics/eSurface.h"
@@ -135,8 +137,8 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {45, 23, nullptr, nullptr, 0, true, &eDynamicModel::GetNewFunc, "eDynamicModel"},
     {46, 3, "Animations", "anm", 1, true, &eAnimation::GetNewFunc, "eAnimation"},
     {47, 4, nullptr, nullptr, 8, true, &eAnimationGroup::GetNewFunc, "eAnimationGroup"},
-    {48, 23, nullptr, nullptr, 0, true, nullptr, "eParticleSystem"},
-    {49, 34, nullptr, nullptr, 0, true, nullptr, "eParticleSystemTemplate"},
+    {48, 23, nullptr, nullptr, 0, true, &eParticleSystem::GetNewFunc, "eParticleSystem"},
+    {49, 34, nullptr, nullptr, 0, true, &eParticleSystemTemplate::GetNewFunc, "eParticleSystemTemplate"},
     {50, 18, nullptr, nullptr, 0, false, nullptr, "eParticleSystemMtl"},
     {51, 50, nullptr, nullptr, 0, true, &eStandardParticleSystemMtl::GetNewFunc, "eStandardParticleSystemMtl"},
     {52, 23, nullptr, nullptr, 0, true, nullptr, "eGeomTrail"},

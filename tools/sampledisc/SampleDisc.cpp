@@ -5,6 +5,7 @@
 #include "tools/sampledisc/SampleLights.h"
 #include "tools/sampledisc/SampleMap.h"
 #include "tools/sampledisc/SampleNavigation.h"
+#include "tools/sampledisc/SampleParticleSystems.h"
 #include "tools/sampledisc/SampleMedia.h"
 #include "tools/sampledisc/SampleCameraEffects.h"
 #include "tools/sampledisc/SampleModelMaterials.h"
@@ -351,6 +352,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleLights(disc);
     AddSampleStaticModels(disc);
     AddSampleHeightmap(disc);
+    AddSampleParticleSystems(disc);
     AddSampleNavigation(disc);
     // Last: the game, the map and the region name what the kinds placed.
     AddSampleGame(disc);

@@ -1,0 +1,153 @@
+// Particle systems: the world's particle systems (found by class among its geometry and its static instances'), their
+// templates and materials, updated every map frame until entity controllers drive effects; how many particles lived at
+// the last frame, how many were emitted in all and how many quads viewport 0's view drew.
+
+#include "app/SnowvaleContent.h"
+#include "app/SnowvaleKind.h"
+#include "app/SnowvaleText.h"
+#include "engine/model/eParticleSystem.h"
+#include "engine/model/eParticleSystemTemplate.h"
+#include "engine/render/material/eMaterial.h"
+#include "engine/render/video/eVideo.h"
+#include "engine/world/scene/eCameraBins.h"
+#include "engine/world/scene/eRoom.h"
+#include "engine/world/scene/eWorld.h"
+#include "game/core/content/gcStaticInstance.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every particle system in the world: in its geometry bins, among its unplaced geometry, in its rooms, and the
+// geometry of the static instances placed in it. A system that has no particles yet has no extent, and the world
+// files no geometry without extent: the instances that placed it still hold it.
+std::vector<eParticleSystem*> FindParticleSystems(const SnowvaleContent& content)
+{
+    std::vector<eParticleSystem*> found;
+    const eWorld* world = content.GetWorld();
+    if (world == nullptr) {
+        return found;
+    }
+    const auto add = [&found](eGeom* geom) {
+        eParticleSystem* system = dcast<eParticleSystem*>(geom);
+        if (system != nullptr && std::find(found.begin(), found.end(), system) == found.end()) {
+            found.push_back(system);
+        }
+    };
+    const auto walk = [&add](eGeom* head) {
+        for (eGeom* geom = head; geom != nullptr;) {
+            add(geom);
+            geom = geom->m_pNextWorld != head ? geom->m_pNextWorld : nullptr;
+        }
+    };
+    for (eGeom* head : world->m_pGeomBins) {
+        walk(head);
+    }
+    walk(world->m_pUnplacedGeom);
+    for (eRoom* room = world->m_pRooms; room != nullptr;) {
+        for (eRoomGeomLink* link = room->m_pGeomLinks; link != nullptr;) {
+            add(link->m_pObject);
+            link = link->m_pNextInRoom != room->m_pGeomLinks ? link->m_pNextInRoom : nullptr;
+        }
+        room = room->m_pNextWorld != world->m_pRooms ? room->m_pNextWorld : nullptr;
+    }
+    content.ForEach<gcStaticInstance>([world, &add](const gcStaticInstance& instance) {
+        if (instance.pGeom != nullptr && instance.pGeom->m_pWorld == world) {
+            add(instance.pGeom);
+        }
+    });
+    return found;
+}
+
+class ParticleSystems : public SnowvaleKind
+{
+public:
+    bool Start(const SnowvaleContent& content) override
+    {
+        const std::vector<eParticleSystem*> systems = FindParticleSystems(content);
+        std::vector<std::string> templates;
+        for (const eParticleSystem* system : systems) {
+            const eParticleSystemTemplate* t = system->GetParticleTemplate();
+            const std::string text =
+                t != nullptr ? "template " + SnowvaleQuoted(t) + " (" + SnowvaleCount(t->m_nMaxParticles, "particle") +
+                                   " at most, material " + SnowvaleQuoted(t->m_material.Get()) + ")"
+                             : "no template";
+            if (std::find(templates.begin(), templates.end(), text) == templates.end()) {
+                templates.push_back(text);
+            }
+        }
+        m_text = SnowvaleCount(static_cast<int>(systems.size()), "particle system") + " of " + SnowvaleJoin(templates);
+        m_alive = 0;
+        m_emitted = 0;
+        m_quads = 0;
+        m_lastTime = eVideo::s_engineTime;
+        return !systems.empty();
+    }
+
+    void Frame(const SnowvaleContent& content, const SnowvaleView& view) override
+    {
+        const std::vector<eParticleSystem*> systems = FindParticleSystems(content);
+        // The map drew this frame before the report: each record in the view stands for a chunk of the set's quads.
+        const eCameraBins* bins = view.GetBins();
+        for (int i = 0; bins != nullptr && i < bins->GetCount(); ++i) {
+            const eParticleSystem* system = dcast<const eParticleSystem*>(bins->GetDrawInfo(i).m_pGeom);
+            if (system != nullptr && std::find(systems.begin(), systems.end(), system) != systems.end()) {
+                const int count = system->GetUpdateInfo()->m_nCount;
+                m_quads += count <= kMaxQuads ? count : 0;
+            }
+        }
+        const cTimeValue now = eVideo::s_engineTime;
+        const cTimeValue elapsed = static_cast<int>(now) - static_cast<int>(m_lastTime);
+        m_lastTime = now;
+        // A set advances once however many systems show it; particles born in an update are the ones of age 0.
+        std::set<const eParticleSystemUpdateInfo*> advanced;
+        for (eParticleSystem* system : systems) {
+            const eParticleSystemUpdateInfo* info = system->GetUpdateInfo();
+            const int age = info->m_age;
+            if (elapsed > 0) {
+                system->Update(elapsed);
+            }
+            if (info->m_age != age && advanced.insert(info).second) {
+                const cArrayBase<eParticle>* particles = system->GetParticles();
+                for (int p = 0; p < info->m_nCount; ++p) {
+                    m_emitted += (*particles)[p].m_age == 0 ? 1 : 0;
+                }
+            }
+        }
+        std::set<const eParticleSystemUpdateInfo*> counted;
+        m_alive = 0;
+        for (const eParticleSystem* system : systems) {
+            if (counted.insert(system->GetUpdateInfo()).second) {
+                m_alive += system->GetUpdateInfo()->m_nCount;
+            }
+        }
+    }
+
+    void Report(int frames) override
+    {
+        std::printf("  particles: %s: %s alive at the last frame, %lld emitted in all, %lld quads drawn in %d frames\n",
+                    m_text.c_str(), SnowvaleCount(m_alive, "particle").c_str(), m_emitted, m_quads, frames);
+    }
+
+private:
+    // One chunk draws at most this many quads.
+    static constexpr int kMaxQuads = 16384;
+
+    std::string m_text;
+    int m_alive = 0;
+    long long m_emitted = 0;
+    long long m_quads = 0;
+    cTimeValue m_lastTime;
+};
+
+} // namespace
+
+SnowvaleKind& SnowvaleParticleSystems()
+{
+    static ParticleSystems s_kind;
+    return s_kind;
+}

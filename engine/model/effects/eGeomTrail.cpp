@@ -265,9 +265,11 @@ void eGeomTrail::Draw(const eDrawInfo& info) const
     const float threshold = (m - K) / nf;
     const float alphaStep = fadeLength == 0.0f ? 0.0f : -1.0f / (S * fadeLength * kf);
 
-    const int vertexCount = 2 + 2 * k * (n + 1);
+    // Counted wide: data may ask for more subdivisions than any strip can hold.
+    const long long vertexCount = 2 + 2LL * k * (n + 1);
     eDynamicVertChunk chunk;
-    if (!chunk.BeginStrip(vertexCount, GetRadius(), m_localToWorld.origin)) {
+    if (vertexCount > eDynamicVertChunk::kMaxCount ||
+        !chunk.BeginStrip(static_cast<int>(vertexCount), GetRadius(), m_localToWorld.origin)) {
         return;
     }
     const float drawOpacity = info.m_fOpacity;

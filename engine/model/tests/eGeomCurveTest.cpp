@@ -189,6 +189,14 @@ TEST_F(GeomCurveTest, TheHitSearchCastsRaysAlongTheSplineAndStopsAtTheFirstHit)
         EXPECT_EQ(r.firstIgnore, ignored);
     }
 
+    // No ray steps: no rays and no hit.
+    m_rays.rays.clear();
+    curve->m_nRayStepsPerSpan = 0;
+    curve->Update(20);
+    EXPECT_TRUE(m_rays.rays.empty());
+    EXPECT_FALSE(curve->m_bHit);
+    curve->m_nRayStepsPerSpan = 3;
+
     // A wall at y = 5: the search stops there and the ribbon arrives along its normal.
     m_rays.rays.clear();
     m_rays.wall = true;

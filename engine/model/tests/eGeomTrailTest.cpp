@@ -112,6 +112,18 @@ TEST_F(GeomTrailTest, ResetSizesTheSamplesAndTakesTheLayerMask)
     m_template.m_nSegments = 1;
     m_template.m_nSubdivisions = 1;
 
+    // More subdivisions than a strip can hold: nothing is drawn, nothing overflows.
+    m_template.m_nSegments = 8;
+    m_template.m_nSubdivisions = 0x7FFFFFFF;
+    trail->Reset(&m_pool, true);
+    for (int i = 0; i < 3; ++i) {
+        MoveTo(trail, static_cast<float>(i), 0.0f, 0.0f);
+        trail->Update(20);
+    }
+    EXPECT_TRUE(DrawWith(trail, 1.0f).empty());
+    EXPECT_TRUE(tTrailMtl::s_calls.empty());
+    m_template.m_nSubdivisions = 1;
+
     m_template.m_material = cHandleT<eMaterial>();
     trail->Reset(&m_pool, true);
     EXPECT_EQ(trail->m_nCullFlags, 0);

@@ -2,10 +2,15 @@
 
 #include "engine/collision/eCastCollisionIterators.h"
 
+eRayCast::IntersectHook eRayCast::s_pIntersectHook = nullptr;
+
 bool eRayCast::Intersect(const eWorld* world, const eRoom* room)
 {
     if (m_ray.length == 0.0f) {
         return false;
+    }
+    if (s_pIntersectHook != nullptr) {
+        return s_pIntersectHook(this, world, room);
     }
     const unsigned int flags =
         (m_bLineOfSight ? eCollisionQuery::kLineOfSight : 0u) | (m_bSkipNonSolid ? eCollisionQuery::kSkipNonSolid : 0u);

@@ -26,6 +26,11 @@ public:
     // it, a hit.
     bool Intersect(const eWorld* world, const eRoom* room);
 
+    // A stand-in for the world walk, for tests, benchmarks and fuzzing of the casts' callers: when set, a ray
+    // of non-zero length asks it instead and its answer is the result.
+    using IntersectHook = bool (*)(eRayCast* cast, const eWorld* world, const eRoom* room);
+    static IntersectHook s_pIntersectHook;
+
     // Fields after the head, in order.
     eRayHit m_result;
     mRay m_ray;

@@ -11,6 +11,9 @@
 #include "engine/model/eDynamicModel.h"
 #include "engine/model/eDynamicModelLookAtTemplate.h"
 #include "engine/model/eDynamicModelTemplate.h"
+#include "engine/model/effects/eGeomCurve.h"
+#include "engine/model/effects/eGeomTrail.h"
+#include "engine/model/effects/eGeomWake.h"
 #include "engine/model/eParticleSystem.h"
 #include "engine/model/eParticleSystemTemplate.h"
 #include "engine/physics/eKeyframedController.h"
@@ -141,8 +144,8 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {49, 34, nullptr, nullptr, 0, true, &eParticleSystemTemplate::GetNewFunc, "eParticleSystemTemplate"},
     {50, 18, nullptr, nullptr, 0, false, nullptr, "eParticleSystemMtl"},
     {51, 50, nullptr, nullptr, 0, true, &eStandardParticleSystemMtl::GetNewFunc, "eStandardParticleSystemMtl"},
-    {52, 23, nullptr, nullptr, 0, true, nullptr, "eGeomTrail"},
-    {53, 34, nullptr, nullptr, 0, true, nullptr, "eGeomTrailTemplate"},
+    {52, 23, nullptr, nullptr, 0, true, &eGeomTrail::GetNewFunc, "eGeomTrail"},
+    {53, 34, nullptr, nullptr, 0, true, &eGeomTrailTemplate::GetNewFunc, "eGeomTrailTemplate"},
     {54, 18, nullptr, nullptr, 0, false, nullptr, "eGeomTrailMtl"},
     {55, 54, nullptr, nullptr, 0, true, &eStandardGeomTrailMtl::GetNewFunc, "eStandardGeomTrailMtl"},
     {56, 1, nullptr, nullptr, 0, true, &eVolume::GetNewFunc, "eVolume"},
@@ -213,8 +216,8 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {441, 22, nullptr, nullptr, 0, true, &eCameraEffectGeom::GetNewFunc, "eCameraEffectGeom"},
     {442, 1, nullptr, nullptr, 0, true, &eLightGrid::GetNewFunc, "eLightGrid"},
     {443, 1, nullptr, nullptr, 0, true, nullptr, "eSkyGeomTemplate"},
-    {467, 34, nullptr, nullptr, 0, true, nullptr, "eGeomCurveTemplate"},
-    {468, 23, nullptr, nullptr, 0, true, nullptr, "eGeomCurve"},
+    {467, 34, nullptr, nullptr, 0, true, &eGeomCurveTemplate::GetNewFunc, "eGeomCurveTemplate"},
+    {468, 23, nullptr, nullptr, 0, true, &eGeomCurve::GetNewFunc, "eGeomCurve"},
     {473, 3, "Skies", "sky", 0, true, &eSky::GetNewFunc, "eSky"},
     {474, 4, nullptr, nullptr, 8, true, &eSkyGroup::GetNewFunc, "eSkyGroup"},
     {475, 551, nullptr, nullptr, 0, true, &eMultiSphereShape::GetNewFunc, "eMultiSphereShape"},
@@ -254,8 +257,8 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {576, 573, nullptr, nullptr, 0, true, nullptr, "eBipedControllerConfig"},
     {585, 315, nullptr, nullptr, 0, true, &eWaterFilter::GetNewFunc, "eWaterFilter"},
     {588, 18, nullptr, nullptr, 0, true, &eProjectedDynamicMtl::GetNewFunc, "eProjectedDynamicMtl"},
-    {598, 34, nullptr, nullptr, 0, true, nullptr, "eGeomWakeTemplate"},
-    {599, 23, nullptr, nullptr, 0, true, nullptr, "eGeomWake"},
+    {598, 34, nullptr, nullptr, 0, true, &eGeomWakeTemplate::GetNewFunc, "eGeomWakeTemplate"},
+    {599, 23, nullptr, nullptr, 0, true, &eGeomWake::GetNewFunc, "eGeomWake"},
     {600, 34, nullptr, nullptr, 0, true, nullptr, "eDynamicFluidTemplate"},
     {601, 23, nullptr, nullptr, 0, true, &eDynamicFluid::GetNewFunc, "eDynamicFluid"},
     {602, 1, nullptr, nullptr, 0, true, &eBspTree::GetNewFunc, "eBspTree"},

@@ -215,6 +215,7 @@ int eWeatherEffect::GatherVisible(const mOCS& cameraFrame, Visible* out, int max
         }
         out[count].m_position = q;
         out[count].m_fAlpha = a;
+        out[count].m_nIndex = i;
         ++count;
     }
     return count;

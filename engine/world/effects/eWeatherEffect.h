@@ -25,6 +25,8 @@ public:
     {
         mVec3 m_position;
         float m_fAlpha;
+        // Index of the particle.
+        int m_nIndex;
     };
 
     explicit eWeatherEffect(cBase* owner);

@@ -15,6 +15,7 @@ SnowvaleKind& SnowvaleTextures();
 SnowvaleKind& SnowvaleModelMaterials();
 SnowvaleKind& SnowvaleAudio();
 SnowvaleKind& SnowvaleInput();
+SnowvaleKind& SnowvaleWeather();
 
 void SnowvaleKind::Frame(const SnowvaleContent&, const SnowvaleView&) {}
 
@@ -24,6 +25,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleRooms(),          &SnowvaleStaticModels(), &SnowvaleTerrain(),       &SnowvaleLights(),
         &SnowvaleCollision(),      &SnowvaleNavigation(),   &SnowvaleCameraEffects(), &SnowvaleTextures(),
         &SnowvaleModelMaterials(), &SnowvaleAudio(),        &SnowvaleInput(),
+        &SnowvaleWeather(),
     };
     *count = static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0]));
     return kKinds;

@@ -7,6 +7,7 @@
 #include "tools/sampledisc/SampleNavigation.h"
 #include "tools/sampledisc/SampleMedia.h"
 #include "tools/sampledisc/SampleCameraEffects.h"
+#include "tools/sampledisc/SampleWeather.h"
 #include "tools/sampledisc/SampleModelMaterials.h"
 #include "tools/sampledisc/SampleStaticModels.h"
 #include "tools/sampledisc/SampleTextures.h"
@@ -352,6 +353,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleStaticModels(disc);
     AddSampleHeightmap(disc);
     AddSampleNavigation(disc);
+    AddSampleWeather(disc);
     // Last: the game, the map and the region name what the kinds placed.
     AddSampleGame(disc);
     AddSampleMap(disc);

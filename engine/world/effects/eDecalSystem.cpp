@@ -108,8 +108,7 @@ void eDecalSystem::AssignCopy(const cBase* source)
     m_nLiveCount = other->m_nLiveCount;
 }
 
-void eDecalSystem::SpawnDecal(const mOCS& frame, float size, bool randomSpin, float angle,
-                              cHandleT<eMaterial> material)
+void eDecalSystem::SpawnDecal(const mOCS& frame, float size, bool randomSpin, float angle, cHandleT<eMaterial> material)
 {
     if (m_nLiveCount >= kMaxDecals || m_ring.GetSize() != kMaxDecals || m_lists.GetSize() != kMaxLists) {
         return;
@@ -246,8 +245,8 @@ void eDecalSystem::Update(cTimeValue dt)
     }
 }
 
-void eDecalSystem::Cull(unsigned int cullId, const eCamera& camera, const mFrustum&, eCameraBins* bins,
-                        unsigned int, int overrideCount, const cHandleT<eMaterial>* overrides, float opacity) const
+void eDecalSystem::Cull(unsigned int cullId, const eCamera& camera, const mFrustum&, eCameraBins* bins, unsigned int,
+                        int overrideCount, const cHandleT<eMaterial>* overrides, float opacity) const
 {
     if (m_nLastCullId == cullId) {
         return;
@@ -265,8 +264,8 @@ void eDecalSystem::Cull(unsigned int cullId, const eCamera& camera, const mFrust
         if (material == nullptr) {
             continue;
         }
-        bins->AddDrawInfo(material, material->m_pVertexShader, material->m_nPassMask, eDrawInfo::kFlagBlended,
-                          &camera, this, static_cast<unsigned short>(i), 0.0f, opacity, 1.0f);
+        bins->AddDrawInfo(material, material->m_pVertexShader, material->m_nPassMask, eDrawInfo::kFlagBlended, &camera,
+                          this, static_cast<unsigned short>(i), 0.0f, opacity, 1.0f);
     }
 }
 

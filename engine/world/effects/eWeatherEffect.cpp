@@ -32,10 +32,8 @@ struct Corner
     float s;
     float t;
 };
-constexpr Corner kCorners[4] = {{-1.0f, -1.0f, 0.0f, 1.0f},
-                                {1.0f, -1.0f, 1.0f, 1.0f},
-                                {1.0f, 1.0f, 1.0f, 0.0f},
-                                {-1.0f, 1.0f, 0.0f, 0.0f}};
+constexpr Corner kCorners[4] = {
+    {-1.0f, -1.0f, 0.0f, 1.0f}, {1.0f, -1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 0.0f}, {-1.0f, 1.0f, 0.0f, 0.0f}};
 
 } // namespace
 
@@ -81,8 +79,7 @@ void eWeatherEffect::Reset(cMemPool*, bool)
         const float u1 = Draw01();
         const float u2 = Draw01();
         const float u3 = Draw01();
-        m_particles[i].m_position =
-            mVec3(h * (1.0f - 2.0f * u3), h * (1.0f - 2.0f * u2), h * (1.0f - 2.0f * u1));
+        m_particles[i].m_position = mVec3(h * (1.0f - 2.0f * u3), h * (1.0f - 2.0f * u2), h * (1.0f - 2.0f * u1));
     }
     m_nCullFlags = 0;
     if (geomTemplate != nullptr) {
@@ -113,8 +110,8 @@ void eWeatherEffect::Update(cTimeValue dt, const mVec3& wind)
     mVec3 fall = eWeatherSystem::Direction(geomTemplate->m_fFallHeading, geomTemplate->m_fFallPitch);
     fall.Scale(geomTemplate->m_fFallSpeed * (static_cast<float>(static_cast<int>(dt)) / 600.0f));
     const float u = Draw01();
-    const float factor = geomTemplate->m_fWindResponse +
-                         0.01f * geomTemplate->m_fWindResponse * geomTemplate->m_fWindVariation * u;
+    const float factor =
+        geomTemplate->m_fWindResponse + 0.01f * geomTemplate->m_fWindResponse * geomTemplate->m_fWindVariation * u;
     mVec3 step;
     step.AddScaled(fall, wind, factor);
     for (int i = 0; i < m_particles.GetSize(); ++i) {
@@ -133,9 +130,8 @@ void eWeatherEffect::Update(cTimeValue dt, const mVec3& wind)
     }
 }
 
-void eWeatherEffect::Cull(unsigned int cullId, const eCamera& camera, const mFrustum&, eCameraBins* bins,
-                          unsigned int, int overrideCount, const cHandleT<eMaterial>* overrides,
-                          float opacity) const
+void eWeatherEffect::Cull(unsigned int cullId, const eCamera& camera, const mFrustum&, eCameraBins* bins, unsigned int,
+                          int overrideCount, const cHandleT<eMaterial>* overrides, float opacity) const
 {
     if (m_nLastCullId == cullId) {
         return;
@@ -266,8 +262,7 @@ void eWeatherEffect::Draw(const eDrawInfo& info) const
         return;
     }
     for (int i = 0; i < count; ++i) {
-        const unsigned int alpha =
-            cSaturateCast<unsigned char>(255.0f * info.m_fOpacity * visible[i].m_fAlpha);
+        const unsigned int alpha = cSaturateCast<unsigned char>(255.0f * info.m_fOpacity * visible[i].m_fAlpha);
         const unsigned int rgba = 0xFFFFFF00u | alpha;
         const mVec3& q = visible[i].m_position;
         for (const Corner& c : kCorners) {

@@ -17,14 +17,13 @@ bool eWeatherEffectTemplate::Read(cFile& file, cMemPool* pool)
     }
     eWeatherEffectTemplate read(nullptr);
     read.m_material.Read(block, pool);
-    const bool ok = block.Read(read.m_nParticleCount) && block.Read(read.m_fRange) &&
-                    block.Read(read.m_fFallHeading) && block.Read(read.m_fFallPitch) &&
-                    block.Read(read.m_fFallSpeed) && block.Read(read.m_fNearDistance) &&
-                    block.Read(read.m_fFarFade) && block.Read(read.m_fNearFade) &&
+    const bool ok = block.Read(read.m_nParticleCount) && block.Read(read.m_fRange) && block.Read(read.m_fFallHeading) &&
+                    block.Read(read.m_fFallPitch) && block.Read(read.m_fFallSpeed) &&
+                    block.Read(read.m_fNearDistance) && block.Read(read.m_fFarFade) && block.Read(read.m_fNearFade) &&
                     block.Read(read.m_fParticleSize) && block.Read(read.m_fWindResponse) &&
-                    block.Read(read.m_fWindVariation) && block.Read(read.m_bStreaks) &&
-                    block.Read(read.m_fStretch) && block.Read(read.m_fStretchStart) &&
-                    block.Read(read.m_fStretchFull) && block.Read(read.m_fStretchMax);
+                    block.Read(read.m_fWindVariation) && block.Read(read.m_bStreaks) && block.Read(read.m_fStretch) &&
+                    block.Read(read.m_fStretchStart) && block.Read(read.m_fStretchFull) &&
+                    block.Read(read.m_fStretchMax);
     if (!ok) {
         block.Skip();
         return false;

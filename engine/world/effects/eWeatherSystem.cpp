@@ -144,8 +144,8 @@ void eWeatherSystem::AssignCopy(const cBase* source)
 void eWeatherSystem::AddToWorld(eWorld* world)
 {
     m_pWorld = world;
-    const int count = m_effectTemplates.GetSize() < m_effectGeoms.GetSize() ? m_effectTemplates.GetSize()
-                                                                             : m_effectGeoms.GetSize();
+    const int count =
+        m_effectTemplates.GetSize() < m_effectGeoms.GetSize() ? m_effectTemplates.GetSize() : m_effectGeoms.GetSize();
     for (int i = 0; i < count; ++i) {
         eGeom* geom = m_effectGeoms[i];
         if (geom == nullptr) {
@@ -166,8 +166,8 @@ void eWeatherSystem::AddToWorld(eWorld* world)
 
 void eWeatherSystem::RemoveFromWorld()
 {
-    const int count = m_effectTemplates.GetSize() < m_effectGeoms.GetSize() ? m_effectTemplates.GetSize()
-                                                                             : m_effectGeoms.GetSize();
+    const int count =
+        m_effectTemplates.GetSize() < m_effectGeoms.GetSize() ? m_effectTemplates.GetSize() : m_effectGeoms.GetSize();
     for (int i = 0; i < count; ++i) {
         eGeom* geom = m_effectGeoms[i];
         if (geom == nullptr) {
@@ -213,8 +213,8 @@ void eWeatherSystem::Update(cTimeValue dt)
     }
     mVec3 displacement = m_windDirection;
     displacement.Scale(m_fWindStrength * (static_cast<float>(int(dt)) / 600.0f));
-    const int count = m_effectTemplates.GetSize() < m_effectGeoms.GetSize() ? m_effectTemplates.GetSize()
-                                                                             : m_effectGeoms.GetSize();
+    const int count =
+        m_effectTemplates.GetSize() < m_effectGeoms.GetSize() ? m_effectTemplates.GetSize() : m_effectGeoms.GetSize();
     for (int i = 0; i < count; ++i) {
         if (eWeatherEffect* effect = dcast<eWeatherEffect*>(m_effectGeoms[i])) {
             effect->Update(dt, displacement);

@@ -34,7 +34,10 @@ protected:
     }
 
     cHandleT<eMaterial> Material(int i) const { return cHandleT<eMaterial>(m_materials[i].get()); }
-    void Spawn(int material, float size = 1.0f) { m_decals->SpawnDecal(mOCS::Identity(), size, false, 0.0f, Material(material)); }
+    void Spawn(int material, float size = 1.0f)
+    {
+        m_decals->SpawnDecal(mOCS::Identity(), size, false, 0.0f, Material(material));
+    }
     // Ring index of a decal.
     int IndexOf(const eDecalParticle* decal) const { return static_cast<int>(decal - m_decals->m_ring.GetData()); }
 
@@ -52,7 +55,8 @@ TEST_F(DecalTest, AnEmptySystemAndTheCornersOfASpawnedDecal)
     Spawn(0, 2.0f);
     ASSERT_EQ(m_decals->m_nLiveCount, 1);
     const eDecalParticle& d = m_decals->m_ring[0];
-    const float expected[4][3] = {{1.0f, 0.02f, 1.0f}, {-1.0f, 0.02f, 1.0f}, {1.0f, 0.02f, -1.0f}, {-1.0f, 0.02f, -1.0f}};
+    const float expected[4][3] = {
+        {1.0f, 0.02f, 1.0f}, {-1.0f, 0.02f, 1.0f}, {1.0f, 0.02f, -1.0f}, {-1.0f, 0.02f, -1.0f}};
     for (int k = 0; k < 4; ++k) {
         EXPECT_FLOAT_EQ(d.m_corners[k].x, expected[k][0]) << k;
         EXPECT_FLOAT_EQ(d.m_corners[k].y, expected[k][1]) << k;
@@ -241,8 +245,7 @@ protected:
     }
     static float BeFloat(const unsigned char* p)
     {
-        const std::uint32_t bits = (static_cast<std::uint32_t>(p[0]) << 24) |
-                                   (static_cast<std::uint32_t>(p[1]) << 16) |
+        const std::uint32_t bits = (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
                                    (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
         float f;
         std::memcpy(&f, &bits, sizeof f);

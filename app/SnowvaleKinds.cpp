@@ -24,8 +24,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
     static SnowvaleKind* const kKinds[] = {
         &SnowvaleRooms(),          &SnowvaleStaticModels(), &SnowvaleTerrain(),       &SnowvaleLights(),
         &SnowvaleCollision(),      &SnowvaleNavigation(),   &SnowvaleCameraEffects(), &SnowvaleTextures(),
-        &SnowvaleModelMaterials(), &SnowvaleAudio(),        &SnowvaleInput(),
-        &SnowvaleWeather(),
+        &SnowvaleModelMaterials(), &SnowvaleAudio(),        &SnowvaleInput(),         &SnowvaleWeather(),
     };
     *count = static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0]));
     return kKinds;

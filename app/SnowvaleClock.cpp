@@ -1,4 +1,5 @@
 #include "app/SnowvaleClock.h"
+#include "core/system/cRand.h"
 
 #include "platform/audio/AXControl.h"
 #include "platform/os/OS.h"
@@ -15,6 +16,10 @@ bool s_bFramed = false;
 void SnowvaleStartClock(bool realtime)
 {
     platform::os::SetVirtualClock(!realtime);
+    if (!realtime) {
+        // The game's generator starts from the same seed too, so that a run repeats itself.
+        cSetRandomSeed(1, 0);
+    }
     s_start = OSGetTime();
     s_bFramed = false;
 }

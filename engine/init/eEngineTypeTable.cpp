@@ -63,6 +63,8 @@
 #include "engine/world/camera/eCameraEffect.h"
 #include "engine/world/camera/eLensFlare.h"
 #include "engine/world/effects/eDecalSystem.h"
+#include "engine/world/effects/eWeatherEffect.h"
+#include "engine/world/effects/eWeatherEffectTemplate.h"
 #include "engine/world/effects/eWeatherSystem.h"
 #include "engine/world/geometry/eBspTree.h"
 #include "engine/world/geometry/eDynamicGeom.h"
@@ -92,6 +94,7 @@
 #include "engine/world/scene/eRoomSet.h"
 #include "engine/world/scene/eSceneGroups.h"
 #include "engine/world/scene/eSky.h"
+#include "engine/world/scene/eSkyGeomTemplate.h"
 #include "engine/world/scene/eStaticLight.h"
 #include "engine/world/scene/eVolume.h"
 #include "engine/world/static/eHeightmap.h"
@@ -203,8 +206,8 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {315, 1, nullptr, nullptr, 0, false, nullptr, "eTextureFilter"},
     {316, 309, nullptr, nullptr, 0, true, &eFilteredTexture::GetNewFunc, "eFilteredTexture"},
     {317, 315, nullptr, nullptr, 0, true, &eBlurFilter::GetNewFunc, "eBlurFilter"},
-    {401, 32, nullptr, nullptr, 0, true, nullptr, "eWeatherEffectTemplate"},
-    {402, 22, nullptr, nullptr, 0, true, nullptr, "eWeatherEffect"},
+    {401, 32, nullptr, nullptr, 0, true, &eWeatherEffectTemplate::GetNewFunc, "eWeatherEffectTemplate"},
+    {402, 22, nullptr, nullptr, 0, true, &eWeatherEffect::GetNewFunc, "eWeatherEffect"},
     {403, 18, nullptr, nullptr, 0, false, nullptr, "eWeatherEffectMtl"},
     {404, 403, nullptr, nullptr, 0, true, &eStandardWeatherEffectMtl::GetNewFunc, "eStandardWeatherEffectMtl"},
     {405, 1, nullptr, nullptr, 0, true, &eWeatherSystem::GetNewFunc, "eWeatherSystem"},
@@ -215,7 +218,7 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {433, 4, nullptr, nullptr, 8, true, &eCameraEffectGroup::GetNewFunc, "eCameraEffectGroup"},
     {441, 22, nullptr, nullptr, 0, true, &eCameraEffectGeom::GetNewFunc, "eCameraEffectGeom"},
     {442, 1, nullptr, nullptr, 0, true, &eLightGrid::GetNewFunc, "eLightGrid"},
-    {443, 1, nullptr, nullptr, 0, true, nullptr, "eSkyGeomTemplate"},
+    {443, 1, nullptr, nullptr, 0, true, &eSkyGeomTemplate::GetNewFunc, "eSkyGeomTemplate"},
     {467, 34, nullptr, nullptr, 0, true, &eGeomCurveTemplate::GetNewFunc, "eGeomCurveTemplate"},
     {468, 23, nullptr, nullptr, 0, true, &eGeomCurve::GetNewFunc, "eGeomCurve"},
     {473, 3, "Skies", "sky", 0, true, &eSky::GetNewFunc, "eSky"},

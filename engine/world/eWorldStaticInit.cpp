@@ -5,6 +5,8 @@
 #include "engine/world/camera/eCamera.h"
 #include "engine/world/camera/eCameraEffect.h"
 #include "engine/world/camera/eLensFlare.h"
+#include "engine/world/effects/eWeatherEffect.h"
+#include "engine/world/effects/eWeatherEffectTemplate.h"
 #include "engine/world/geometry/eBspTree.h"
 #include "engine/world/geometry/eDynamicGeom.h"
 #include "engine/world/geometry/eDynamicGeomTemplate.h"
@@ -20,6 +22,8 @@
 #include "engine/world/scene/eRoomLinkMgr.h"
 #include "engine/world/scene/eRoomSet.h"
 #include "engine/world/scene/eSceneGroups.h"
+#include "engine/world/scene/eSky.h"
+#include "engine/world/scene/eSkyGeomTemplate.h"
 #include "engine/world/scene/eStaticLight.h"
 #include "engine/world/scene/eVolume.h"
 #include "engine/world/static/eStaticMesh.h"
@@ -69,12 +73,17 @@ void eWorldStaticInit()
     eStaticSurfaceLight::Type();
     eStaticSkyLight::Type();
     eStaticSunLight::Type();
+    eSkyGeomTemplate::Type();
+    eWeatherEffectTemplate::Type();
+    eWeatherEffect::Type();
     // The scene's groups with their managed types (navigation meshes, paths and points among them).
     eSceneGroupsRegister();
     // The two fixed pools of room-link records live for the whole program.
     eRoomVolumeLinkMgr::Initialize();
     eRoomGeomLinkMgr::Initialize();
     eVideo::SetCameraInfoFunc(&eCamera::GetVideoInfo);
+    // Rooms cull their environment's sky through this hook.
+    eRoom::s_pSkyCull = &eSky::CullFromRoom;
 }
 
 // The engine's one static initialiser, in programs that link it (engine/init): it runs this part in its place

@@ -8,6 +8,7 @@
 #include "tools/sampledisc/SampleParticleSystems.h"
 #include "tools/sampledisc/SampleMedia.h"
 #include "tools/sampledisc/SampleCameraEffects.h"
+#include "tools/sampledisc/SampleWeather.h"
 #include "tools/sampledisc/SampleModelMaterials.h"
 #include "tools/sampledisc/SampleStaticModels.h"
 #include "tools/sampledisc/SampleTextures.h"
@@ -354,6 +355,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleHeightmap(disc);
     AddSampleParticleSystems(disc);
     AddSampleNavigation(disc);
+    AddSampleWeather(disc);
     // Last: the game, the map and the region name what the kinds placed.
     AddSampleGame(disc);
     AddSampleMap(disc);

@@ -56,6 +56,10 @@ void AddSampleMap(SampleDisc& disc)
     }
     map.groupRecords = disc.mapGroups;
     map.sunLight = disc.mapSunLight;
+    map.weatherEffects = disc.mapWeatherEffects;
+    // A steady wind: the program's runs repeat themselves.
+    map.windHeadingRange = 0.0f;
+    map.windPitchRange = 0.0f;
     map.packed = true;
     disc.AddFile("Maps/" + GuidText(kMaps[0]) + ".map", snowtools::MapFile(map));
 

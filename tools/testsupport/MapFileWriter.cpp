@@ -142,11 +142,14 @@ void MapBlock(ChunkFileWriter& w, const MapRecord& map)
         NullReference(w);
     }
     w.BeginBlock(2); // weather
-    w.U32(0);
+    w.U32(static_cast<uint32_t>(map.weatherEffects.size()));
+    for (const FieldWriter& effect : map.weatherEffects) {
+        Field(w, effect);
+    }
     w.F32(0.0f);
-    w.F32(45.0f);
+    w.F32(map.windHeadingRange);
     w.F32(-45.0f);
-    w.F32(30.0f);
+    w.F32(map.windPitchRange);
     w.F32(map.windStrength);
     w.F32(0.0f);
     w.S32(0);

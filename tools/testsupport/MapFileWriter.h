@@ -57,10 +57,15 @@ struct MapRecord
     uint32_t eventWords[7] = {1, 2, 3, 4, 5, 6, 7};
     int32_t lightingSetting1 = 8;
     float windStrength = 5.0f;
+    // Half-widths of the wind's heading and pitch ranges; 0 keeps the wind on its centre.
+    float windHeadingRange = 45.0f;
+    float windPitchRange = 30.0f;
     float gravity[3] = {0.0f, 0.0f, -9.8f};
     // The map's own content: its group records and its sun light (an empty reference when not given).
     std::vector<GroupRecord> groupRecords;
     FieldWriter sunLight;
+    // The weather block's effect templates (references, with data where it travels with them).
+    std::vector<FieldWriter> weatherEffects;
     // A packed file carries the data of every object it loads.
     bool packed = false;
 };

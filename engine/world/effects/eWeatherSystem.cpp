@@ -2,9 +2,14 @@
 
 #include "core/files/cReadBlock.h"
 #include "core/objects/cObject.h"
+#include "core/system/cRand.h"
+#include "core/system/cSaturate.h"
+#include "engine/world/effects/eWeatherEffect.h"
 #include "engine/world/geometry/eGeomTemplate.h"
+#include "engine/world/scene/eWorld.h"
 #include "platform/os/StandInRecord.h"
 
+#include <bit>
 #include <cmath>
 
 SNOW_DEFINE_TYPE(eWeatherSystem, cBase, 405)
@@ -14,19 +19,43 @@ eWeatherSystem* eWeatherSystem::s_pWeatherSystem = nullptr;
 namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kRandScale = 2.328306e-10f;
+// The wind keeps this much of itself each frame and takes the rest (a hair under 0.02) from its target.
+constexpr float kKeep = 0.98f;
+constexpr float kTake = std::bit_cast<float>(0x3CA3D700u);
+
+float IRand01()
+{
+    return static_cast<float>(cIRand()) * kRandScale;
+}
+
+float Clamp(float value, float low, float high)
+{
+    return value < low ? low : (value > high ? high : value);
+}
 
 } // namespace
 
-eWeatherSystem::eWeatherSystem(cBase* owner) : cBase(owner)
+eWeatherSystem::eWeatherSystem(cBase* owner) : cBase(owner), m_effectGeoms(this)
 {
     s_pWeatherSystem = this;
 }
 
 eWeatherSystem::~eWeatherSystem()
 {
+    // Another weather system made since keeps its place.
     if (s_pWeatherSystem == this) {
         s_pWeatherSystem = nullptr;
     }
+    m_effectGeoms.RemoveAll();
+    m_effectTemplates.RemoveAll();
+}
+
+mVec3 eWeatherSystem::GetWind() const
+{
+    mVec3 wind = m_windDirection;
+    wind.Scale(m_fWindStrength);
+    return wind;
 }
 
 mVec3 eWeatherSystem::Direction(float heading, float pitch)
@@ -55,8 +84,14 @@ bool eWeatherSystem::Read(cFile& file, cMemPool* pool)
     return true;
 }
 
-void eWeatherSystem::Reset(cMemPool*, bool)
+void eWeatherSystem::Reset(cMemPool* pool, bool)
 {
+    const int count = m_effectTemplates.GetSize();
+    if (m_effectGeoms.SetSize(count)) {
+        for (int i = 0; i < count; ++i) {
+            eGeomTemplate::CreateAndResetInstance(pool, this, m_effectTemplates[i].Get(), &m_effectGeoms[i]);
+        }
+    }
     m_nGustTimer = 0;
     m_windDirection = Direction(m_fHeadingCentre, m_fPitchCentre);
     m_targetDirection = m_windDirection;
@@ -90,6 +125,7 @@ void eWeatherSystem::AssignCopy(const cBase* source)
         return;
     }
     m_effectTemplates = other->m_effectTemplates;
+    m_effectGeoms = other->m_effectGeoms;
     m_fHeadingCentre = other->m_fHeadingCentre;
     m_fHeadingRange = other->m_fHeadingRange;
     m_fPitchCentre = other->m_fPitchCentre;
@@ -105,7 +141,83 @@ void eWeatherSystem::AssignCopy(const cBase* source)
     m_fTargetStrength = other->m_fTargetStrength;
 }
 
-void eWeatherSystem::Update(cTimeValue)
+void eWeatherSystem::AddToWorld(eWorld* world)
+{
+    m_pWorld = world;
+    const int count =
+        m_effectTemplates.GetSize() < m_effectGeoms.GetSize() ? m_effectTemplates.GetSize() : m_effectGeoms.GetSize();
+    for (int i = 0; i < count; ++i) {
+        eGeom* geom = m_effectGeoms[i];
+        if (geom == nullptr) {
+            continue;
+        }
+        if (geom->m_pWorld != world) {
+            geom->m_pWorld = world;
+            // With its world set, the needs-update flag queues it for placement.
+            geom->SetGeomFlagsOnOff(eGeom::kGeomNeedsUpdate, 0);
+            geom->OnAddedToWorld();
+        }
+        if (world != nullptr) {
+            world->AddBinGeom(geom, eWorld::kGeomBin1);
+        }
+        geom->SetGeomFlagsOnOff(eGeom::kGeomCameraCentred, 0);
+    }
+}
+
+void eWeatherSystem::RemoveFromWorld()
+{
+    const int count =
+        m_effectTemplates.GetSize() < m_effectGeoms.GetSize() ? m_effectTemplates.GetSize() : m_effectGeoms.GetSize();
+    for (int i = 0; i < count; ++i) {
+        eGeom* geom = m_effectGeoms[i];
+        if (geom == nullptr) {
+            continue;
+        }
+        if (geom->m_pWorld != nullptr) {
+            geom->m_pWorld->RemoveBinGeom(geom, eWorld::kGeomBin1);
+        }
+        geom->OnRemovedFromWorld();
+        geom->m_pWorld = nullptr;
+    }
+    m_pWorld = nullptr;
+}
+
+void eWeatherSystem::Update(cTimeValue dt)
 {
     platform::RecordCall("eWeatherSystem::Update");
+    if (m_nGustTimer <= 0) {
+        const float period = static_cast<float>(m_nGustPeriod) * (1.0f / 600.0f);
+        const float u1 = IRand01();
+        float extra = 0.01f * period * m_fPeriodVariation * (1.0f - 2.0f * u1);
+        if (extra < 0.0f) {
+            extra = 0.0f;
+        }
+        m_nGustTimer = cSaturateCast<int>((period + extra) * 600.0f);
+        const float u2 = IRand01();
+        const float pitch = Clamp(m_fPitchCentre + m_fPitchRange * (1.0f - 2.0f * u2), -90.0f, 90.0f);
+        const float u3 = IRand01();
+        const float heading = Clamp(m_fHeadingCentre + m_fHeadingRange * (1.0f - 2.0f * u3), -180.0f, 180.0f);
+        m_targetDirection = Direction(heading, pitch);
+        const float u4 = IRand01();
+        float strengthExtra = 0.01f * m_fStrength * m_fStrengthVariation * (1.0f - 2.0f * u4);
+        if (strengthExtra < 0.0f) {
+            strengthExtra = 0.0f;
+        }
+        m_fTargetStrength = m_fStrength + strengthExtra;
+    }
+    m_windDirection.AddScaled(m_windDirection, kKeep, m_targetDirection, kTake);
+    m_fWindStrength = kKeep * m_fWindStrength + kTake * m_fTargetStrength;
+    m_nGustTimer = static_cast<int>(static_cast<unsigned int>(m_nGustTimer) - static_cast<unsigned int>(int(dt)));
+    if (m_windDirection.x != 0.0f || m_windDirection.y != 0.0f || m_windDirection.z != 0.0f) {
+        m_windDirection.Normalize();
+    }
+    mVec3 displacement = m_windDirection;
+    displacement.Scale(m_fWindStrength * (static_cast<float>(int(dt)) / 600.0f));
+    const int count =
+        m_effectTemplates.GetSize() < m_effectGeoms.GetSize() ? m_effectTemplates.GetSize() : m_effectGeoms.GetSize();
+    for (int i = 0; i < count; ++i) {
+        if (eWeatherEffect* effect = dcast<eWeatherEffect*>(m_effectGeoms[i])) {
+            effect->Update(dt, displacement);
+        }
+    }
 }

@@ -1,14 +1,17 @@
 #pragma once
-// The weather of a map: the weather effect templates with the wind settings that the map's data
-// gives, and the wind they start with. The effect geoms and the wind's changes grow here later;
-// until then the update does nothing.
+// The weather of a map: weather effects (rain, snow) made from the templates the map's data names,
+// filed in the world's weather bin around the camera, and a wind that turns towards a new random
+// target at every gust and pushes the effects' particles. Particle systems read the wind of the most
+// recent weather system.
 
 #include "core/containers/cArray.h"
+#include "core/containers/cBaseArray.h"
 #include "core/objects/cBase.h"
 #include "core/objects/cHandle.h"
 #include "core/system/cTimeValue.h"
 #include "math/mVec3.h"
 
+class eGeom;
 class eGeomTemplate;
 class eWorld;
 
@@ -24,24 +27,32 @@ public:
     // cBase: a block of version 2: the effect templates, then the eight settings; then Reset.
     // Another version, or templates the block cannot hold, leave the file at the block's end; false.
     bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: the wind starts at its centre heading and pitch with the mean strength.
+    // cBase: one effect geom per template (none for a template that does not resolve); the wind starts
+    // at its centre heading and pitch with the mean strength, and a new target is due.
     void Reset(cMemPool* pool, bool flag) override;
     // cBase: each resolved effect template, in order.
     void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
                          unsigned int mode) override;
-    // cBase: the templates, settings and wind of another weather system.
+    // cBase: the templates, copies of the effect geoms, the settings and the wind of another one.
     void AssignCopy(const cBase* source) override;
 
-    void AddToWorld(eWorld* world) { m_pWorld = world; }
-    void RemoveFromWorld() { m_pWorld = nullptr; }
-    // One frame of the weather (recorded until the effects move).
-    void Update(cTimeValue time);
+    // Files each effect geom in the world and its weather bin, drawn around the camera.
+    void AddToWorld(eWorld* world);
+    // Takes each effect geom out of its world's weather bin and out of its world.
+    void RemoveFromWorld();
+    // One frame: a new wind target when the gust timer has run out, the wind smoothed towards its
+    // target (by the same factor whatever dt), then each effect moved by this frame's wind.
+    void Update(cTimeValue dt);
     eWorld* GetWorld() const { return m_pWorld; }
+    // The wind per second: direction times strength.
+    mVec3 GetWind() const;
 
     // The direction of a heading and a pitch, in degrees.
     static mVec3 Direction(float heading, float pitch);
 
     cArray<cHandleT<eGeomTemplate>> m_effectTemplates;
+    // One effect per template, same index; null where the template does not resolve.
+    cBaseArrayT<eGeom*> m_effectGeoms;
     float m_fHeadingCentre = 0.0f;
     float m_fHeadingRange = 45.0f;
     float m_fPitchCentre = -45.0f;

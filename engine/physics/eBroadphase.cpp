@@ -7,6 +7,7 @@
 #include "engine/physics/eRigidBodyState.h"
 #include "engine/world/geometry/eGeom.h"
 #include "engine/world/static/eStaticGeom.h"
+#include "platform/os/StandInRecord.h"
 
 #include <cstdint>
 
@@ -292,6 +293,8 @@ void eBroadphase::AddStaticPair(eRigidBodyState* body, const eGeom* geom, const 
 
 void eBroadphase::UpdatePairs(eRigidBodyState* body)
 {
+    // Noted for the tests of the models and controllers that ask for it.
+    platform::RecordCall("eBroadphase::UpdatePairs");
     if (body == nullptr || !body->HasFlags(eRigidBodyState::kFlagPlaced)) {
         return;
     }
@@ -417,6 +420,8 @@ void eBroadphase::RemovePairs(eRigidBodyState* body)
 
 void eBroadphase::RemoveRigidBody(eRigidBodyState* body)
 {
+    // Noted for the tests of the models and controllers that ask for it.
+    platform::RecordCall("eBroadphase::RemoveRigidBody");
     if (body == nullptr) {
         return;
     }
@@ -428,6 +433,8 @@ void eBroadphase::RemoveRigidBody(eRigidBodyState* body)
 
 void eBroadphase::RemoveGeomPairs(eGeom* geom)
 {
+    // Noted for the tests of the models and controllers that ask for it.
+    platform::RecordCall("eBroadphase::RemoveGeomPairs");
     // Static models and heightmaps are the static geometry that pairs name; a dynamic model's call does nothing.
     if (dcast<const eStaticGeom*>(geom) == nullptr) {
         return;

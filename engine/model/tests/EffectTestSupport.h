@@ -23,7 +23,7 @@ class tTrailMtl : public eGeomTrailMtl
 {
     SNOW_TYPE(tTrailMtl)
 public:
-    static constexpr int kTypeId = 747;
+    static constexpr int kTypeId = 729;
     struct Call
     {
         float scale;

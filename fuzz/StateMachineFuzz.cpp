@@ -84,8 +84,8 @@ struct Reader
 
 gcEnumeration* MakeMessages(cFactory* factory)
 {
-    auto* e = static_cast<gcEnumeration*>(
-        factory->CreateObject(gcEnumeration::Type(), cGUID(0x171, 1), false, 0, false));
+    auto* e =
+        static_cast<gcEnumeration*>(factory->CreateObject(gcEnumeration::Type(), cGUID(0x171, 1), false, 0, false));
     Check(e != nullptr);
     Check(e->pEntries.SetSize(8));
     for (int i = 0; i < 8; ++i) {
@@ -255,10 +255,10 @@ void Run(const uint8_t* data, size_t size)
     pool.SetOwner(factory);
     const gcEnumeration* messages = MakeMessages(factory);
     game->SetReference(gcGame::kRefSystemMessages, messages);
-    auto* parent = static_cast<gcStateMachine*>(
-        factory->CreateObject(gcStateMachine::Type(), cGUID(0x182, 1), false, 0, false));
-    auto* child = static_cast<gcStateMachine*>(
-        factory->CreateObject(gcStateMachine::Type(), cGUID(0x182, 2), false, 0, false));
+    auto* parent =
+        static_cast<gcStateMachine*>(factory->CreateObject(gcStateMachine::Type(), cGUID(0x182, 1), false, 0, false));
+    auto* child =
+        static_cast<gcStateMachine*>(factory->CreateObject(gcStateMachine::Type(), cGUID(0x182, 2), false, 0, false));
     Check(parent != nullptr && child != nullptr);
     const bool twice = (mode & 2) != 0;
     ReadRecord("/StateMachines/parent.dat", &pool, parent, twice);

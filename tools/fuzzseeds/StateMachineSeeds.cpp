@@ -143,12 +143,24 @@ bool WriteStateMachineSeeds(const std::filesystem::path& root)
         return false;
     }
     const std::vector<uint8_t> run = {
-        Operation(kUpdate, 0),  Operation(kUpdate, 10), Operation(kUpdate, 31), Operation(kUser, 5),
-        Operation(kUser, 6),    Operation(kSystem, 4),  Operation(kChange, 2),  1,
-        Operation(kUpdate, 20), Operation(kSendAt, 1),  Operation(kUser, 7),    Operation(kChange, 24),
-        3,                      Operation(kCopy, 0),    Operation(kReset, 0),   Operation(kUpdate, 31),
+        Operation(kUpdate, 0),
+        Operation(kUpdate, 10),
+        Operation(kUpdate, 31),
+        Operation(kUser, 5),
+        Operation(kUser, 6),
+        Operation(kSystem, 4),
+        Operation(kChange, 2),
+        1,
+        Operation(kUpdate, 20),
+        Operation(kSendAt, 1),
+        Operation(kUser, 7),
+        Operation(kChange, 24),
+        3,
+        Operation(kCopy, 0),
+        Operation(kReset, 0),
+        Operation(kUpdate, 31),
     };
-    const std::vector<uint8_t> replicate = {Operation(kRead, 0), 0x01, 0, 0, 0, 0, 0, 0, 0, Operation(kUpdate, 1),
+    const std::vector<uint8_t> replicate = {Operation(kRead, 0), 0x01, 0,    0, 0, 0, 0, 0, 0, Operation(kUpdate, 1),
                                             Operation(kRead, 0), 0x00, 0xFF, 0, 0, 0, 0, 0, 0};
     bool ok = true;
     ok = snowseeds::WriteSeed(folder, "derived.bin", Input(0, Record(Parent()), Record(Child()), run)) && ok;

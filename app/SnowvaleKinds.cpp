@@ -14,6 +14,7 @@ SnowvaleKind& SnowvaleTextures();
 SnowvaleKind& SnowvaleModelMaterials();
 SnowvaleKind& SnowvaleAudio();
 SnowvaleKind& SnowvaleInput();
+SnowvaleKind& SnowvaleStateMachines();
 
 void SnowvaleKind::Frame(const SnowvaleContent&, const SnowvaleView&) {}
 
@@ -23,6 +24,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleRooms(),      &SnowvaleStaticModels(),  &SnowvaleTerrain(),  &SnowvaleLights(),
         &SnowvaleNavigation(), &SnowvaleCameraEffects(), &SnowvaleTextures(), &SnowvaleModelMaterials(),
         &SnowvaleAudio(),      &SnowvaleInput(),
+        &SnowvaleStateMachines(),
     };
     *count = static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0]));
     return kKinds;

@@ -8,6 +8,7 @@
 #include "tools/sampledisc/SampleMedia.h"
 #include "tools/sampledisc/SampleCameraEffects.h"
 #include "tools/sampledisc/SampleModelMaterials.h"
+#include "tools/sampledisc/SampleStateMachines.h"
 #include "tools/sampledisc/SampleStaticModels.h"
 #include "tools/sampledisc/SampleTextures.h"
 
@@ -322,6 +323,11 @@ void SampleDisc::PlaceInRegion(GroupSlot group, snowtools::FieldWriter entry)
     Slot(regionGroups, group).entries.push_back(std::move(entry));
 }
 
+void SampleDisc::PlaceInGame(GroupSlot group, snowtools::FieldWriter entry)
+{
+    Slot(gameGroups, group).entries.push_back(std::move(entry));
+}
+
 std::string DamagedFilePath()
 {
     return "Maps/" + GuidText(kMaps[0]) + ".map";
@@ -352,6 +358,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleStaticModels(disc);
     AddSampleHeightmap(disc);
     AddSampleNavigation(disc);
+    AddSampleStateMachines(disc);
     // Last: the game, the map and the region name what the kinds placed.
     AddSampleGame(disc);
     AddSampleMap(disc);

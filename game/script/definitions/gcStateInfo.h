@@ -2,6 +2,7 @@
 // The run-time state of one owner's state machine: the machine, the current state, the requested
 // change and the state timer. Owners embed it and pass every message through it.
 
+#include "core/memory/cPoolObject.h"
 #include "core/objects/cHandle.h"
 #include "core/system/cTimeValue.h"
 #include "game/script/core/gcEventParams.h"
@@ -15,8 +16,9 @@ class gcState;
 
 // Messages reach the current state, its base states and the machines' default handlers in a fixed
 // order. A change a handler requests waits until the record's outermost send ends; it then runs as
-// an exit message to the old state and an enter message to the new one.
-class gcStateInfo
+// an exit message to the old state and an enter message to the new one. A record deleted on its own goes back
+// to the pool that holds it.
+class gcStateInfo : public cPoolObject
 {
 public:
     using EntryRef = cHandlePairT<gcEnumeration, gcEnumerationEntry>;

@@ -108,7 +108,7 @@ public:
             for (int slot = 0; slot < 2; ++slot) {
                 gcState* state = m_leaf->pStates[slot];
                 auto* handler = new gcStateHandler(state);
-                handler->hMessage = m_messages->Get(5 + slot); // not an update: a second handler
+                handler->hMessage = m_messages->Get(5); // not an update: a second handler
                 gcStateRef other;
                 m_leaf->GetState(1 - slot, &other);
                 handler->hTargetState = other;
@@ -166,7 +166,7 @@ public:
             }
             if (m_bChanges && i % 10 == 0) {
                 // A tenth of the records change state: the request and its exit and enter.
-                info.Send(m_messages->Get(5 + (i & 1)), params, data);
+                info.Send(m_messages->Get(5), params, data);
             }
         }
     }

@@ -28,4 +28,6 @@ struct gcStateMessages
     // factory that owns the game's loading pool; otherwise through the game's reference. (0, 0)
     // when the enumeration cannot be found.
     static cHandlePairT<gcEnumeration, gcEnumerationEntry> GetEntry(gcSystemMessage n);
+    // The enumeration GetEntry takes the entries from; null when it cannot be found.
+    static const gcEnumeration* GetEnumeration();
 };

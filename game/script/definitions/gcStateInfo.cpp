@@ -42,8 +42,12 @@ float gcStateInfo::Send(const EntryRef& message, const gcEventParams& params, co
 float gcStateInfo::Send(gcState* state, const EntryRef& message, const gcEventParams& params,
                         const gcEventStackData& stackData)
 {
-    const bool enterOrExit = message == gcStateMessages::GetEntry(gcStateMessages::kEnter) ||
-                             message == gcStateMessages::GetEntry(gcStateMessages::kExit);
+    // Only entries of the system-message enumeration can be system messages: one look-up of it
+    // answers for enter, exit and update.
+    const gcEnumeration* system = gcStateMessages::GetEnumeration();
+    const bool isSystem = system != nullptr && message.GetOwnerHandle() == cHandleT<gcEnumeration>(system);
+    const bool enterOrExit =
+        isSystem && (message == system->Get(gcStateMessages::kEnter) || message == system->Get(gcStateMessages::kExit));
     gcEventParams& sent = const_cast<gcEventParams&>(params);
     const EntryRef savedMessage = s_hCurMessage;
     s_hCurMessage = message;
@@ -88,7 +92,7 @@ float gcStateInfo::Send(gcState* state, const EntryRef& message, const gcEventPa
         }
     }
 
-    if (message == gcStateMessages::GetEntry(gcStateMessages::kUpdate)) {
+    if (isSystem && message == system->Get(gcStateMessages::kUpdate)) {
         if (handled) {
             nFlags &= ~kFlagUpdateUnhandled;
         } else {

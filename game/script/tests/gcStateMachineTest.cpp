@@ -3,6 +3,7 @@
 
 #include "core/files/cInStream.h"
 #include "core/files/cOutStream.h"
+#include "game/core/gcBackgroundLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -659,6 +660,29 @@ TEST_F(gcStateMachineTest, EnterHandlersChangingInACycleStopAfterABoundedNumberO
     EXPECT_NE(info.hPendingState, gcStateRef()) << "the change left runs at the next send";
     Send(info, User(1));
     EXPECT_EQ(enters, 2 * gcStateInfo::kMaxChangeRounds);
+}
+
+TEST_F(gcStateMachineTest, SystemMessagesComeFromTheGameOrWhileItLoadsFromTheLoadingPoolsFactory)
+{
+    EXPECT_EQ(gcStateMessages::GetEntry(gcStateMessages::kUpdate), m_system->Get(2));
+    // While the game loads, the enumeration (1, 2) of the loading pool's factory answers.
+    auto* loading =
+        static_cast<gcEnumeration*>(m_factory->CreateObject(gcEnumeration::Type(), cGUID(1, 2), false, 0, false));
+    ASSERT_NE(loading, nullptr);
+    gcBackgroundLoader::Get().SetGameLoad(true);
+    EXPECT_EQ(gcStateMessages::GetEntry(gcStateMessages::kExit), gcEnumeration::EntryRef()) << "no factory yet";
+    m_game->GetLoadingPool().SetOwner(m_factory);
+    EXPECT_EQ(gcStateMessages::GetEntry(gcStateMessages::kExit).GetOwnerHandle(), cHandleT<gcEnumeration>(loading));
+    m_game->GetLoadingPool().SetOwner(nullptr);
+    gcBackgroundLoader::Get().SetGameLoad(false);
+    // Without a game, or without its reference, there are none.
+    m_game->SetReference(gcGame::kRefSystemMessages, nullptr);
+    EXPECT_EQ(gcStateMessages::GetEntry(gcStateMessages::kEnter), gcEnumeration::EntryRef());
+    gcStateInfo info;
+    Start(info, C, a);
+    Logging(a, User(0), 1);
+    Send(info, User(0));
+    EXPECT_EQ(m_log, (std::vector<int>{1})) << "other messages still go";
 }
 
 } // namespace

@@ -17,6 +17,7 @@ SnowvaleKind& SnowvaleModelMaterials();
 SnowvaleKind& SnowvaleAudio();
 SnowvaleKind& SnowvaleInput();
 SnowvaleKind& SnowvaleWeather();
+SnowvaleKind& SnowvaleStateMachines();
 
 void SnowvaleKind::Frame(const SnowvaleContent&, const SnowvaleView&) {}
 
@@ -28,6 +29,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleModelMaterials(), &SnowvaleAudio(),        &SnowvaleInput(),
         &SnowvaleParticleSystems(),
         &SnowvaleWeather(),
+        &SnowvaleStateMachines(),
     };
     *count = static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0]));
     return kKinds;

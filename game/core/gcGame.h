@@ -174,6 +174,8 @@ public:
     gcEvent& GetEvent(eEvent which) { return m_events[which]; }
     // Reference i (see eReference) when it resolves, else null.
     cObject* GetReference(eReference which) const { return m_references[which].Get(); }
+    // Points reference i at object (null: none), for code that builds a game without its data.
+    void SetReference(eReference which, const cObject* object) { m_references[which] = cHandle(object); }
 
     const cArray<cGUIDT<gcMap>>& GetMaps() const { return m_maps; }
     const cGUIDT<gcMap>& GetStartMap() const { return m_startMap; }

@@ -16,6 +16,7 @@
 #include "game/script/definitions/gcExternalVariable.h"
 #include "game/script/definitions/gcFunction.h"
 #include "game/script/definitions/gcVariable.h"
+#include "game/script/states/gcStateMachine.h"
 
 // A new group of class G owned by factory, in the factory's pool (the heap when it has none).
 template <class G> cGroup* gcMakeGroup(cBase* factory)
@@ -116,7 +117,7 @@ public:
 };
 
 // The gcStateMachine objects of a factory.
-class gcStateMachineGroup : public gcGroupT<gcGameTypeRecord<182>>
+class gcStateMachineGroup : public gcGroupT<gcStateMachine>
 {
     SNOW_TYPE(gcStateMachineGroup)
 public:

@@ -37,6 +37,8 @@
 #include "game/script/selectors/gcDesiredObjectT.h"
 #include "game/script/selectors/gcDesiredString.h"
 #include "game/script/selectors/gcDesiredUIWidget.h"
+#include "game/script/states/gcState.h"
+#include "game/script/states/gcStateHandler.h"
 #include "game/script/statements/gcDoEvaluation.h"
 #include "game/script/statements/gcDoSetValue.h"
 #include "game/script/statements/gcDoSwitch.h"
@@ -61,7 +63,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {173, 1, nullptr, nullptr, 0, true, nullptr, "gcNamedSet"},
     {305, 1, nullptr, nullptr, 0, true, nullptr, "gcObjectRelationship"},
     {254, 1, nullptr, nullptr, 0, false, &gcRegionSet::GetNewFunc, "gcRegionSet"},
-    {217, 1, nullptr, nullptr, 0, false, nullptr, "gcStateHandlerBase"},
+    {217, 1, nullptr, nullptr, 0, false, &gcStateHandlerBase::GetNewFunc, "gcStateHandlerBase"},
     {446, 1, nullptr, nullptr, 0, false, nullptr, "gcStreamedCinematicConfig"},
     {135, 1, nullptr, nullptr, 0, false, nullptr, "gcString"},
     {368, 1, nullptr, nullptr, 0, true, nullptr, "gcStringValue"},
@@ -85,8 +87,8 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {170, 2, nullptr, nullptr, 0, false, &gcEnumerationEntry::GetNewFunc, "gcEnumerationEntry"},
     {502, 2, nullptr, nullptr, 0, false, &gcProfile::GetNewFunc, "gcProfile"},
     {275, 2, nullptr, nullptr, 0, false, &gcRegionSetGroup::GetNewFunc, "gcRegionSetGroup"},
-    {181, 2, nullptr, nullptr, 0, false, nullptr, "gcState"},
-    {200, 2, nullptr, nullptr, 0, false, nullptr, "gcStateFunction"},
+    {181, 2, nullptr, nullptr, 0, false, &gcState::GetNewFunc, "gcState"},
+    {200, 2, nullptr, nullptr, 0, false, &gcStateFunction::GetNewFunc, "gcStateFunction"},
     {276, 2, nullptr, nullptr, 0, false, nullptr, "gcStreamedCinematicConfigGroup"},
     {132, 2, nullptr, nullptr, 0, true, nullptr, "gcUIWidget"},
     {153, 2, nullptr, nullptr, 0, true, nullptr, "gcEntityController"},
@@ -98,7 +100,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {357, 3, "External Variables", "ekv", 1, false, &gcExternalVariable::GetNewFunc, "gcExternalVariable"},
     {116, 3, "Functions", "fn", 5, false, &gcFunction::GetNewFunc, "gcFunction"},
     {440, 3, "Configurations", "cfg", 1, false, &gcConfiguration::GetNewFunc, "gcConfiguration"},
-    {182, 3, "StateMachines", "sm", 5, false, nullptr, "gcStateMachine"},
+    {182, 3, "StateMachines", "sm", 5, false, &gcStateMachine::GetNewFunc, "gcStateMachine"},
     {103, 3, "StaticInstances", "sti", 0, false, &gcStaticInstance::GetNewFunc, "gcStaticInstance"},
     {284, 3, "StringTables", "stb", 5, false, nullptr, "gcStringTable"},
     {534, 3, "TableTemplates", "tt", 5, false, nullptr, "gcTableTemplate"},
@@ -192,8 +194,8 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {101, 179, "Maps", "map", 1, false, &gcMap::GetNewFunc, "gcMap"},
     {102, 179, "Regions", "rgn", 1, false, &gcRegion::GetNewFunc, "gcRegion"},
     // under gcStateHandlerBase (217)
-    {209, 217, nullptr, nullptr, 0, false, nullptr, "gcStateHandler"},
-    {218, 217, nullptr, nullptr, 0, false, nullptr, "gcStateDefaultHandler"},
+    {209, 217, nullptr, nullptr, 0, false, &gcStateHandler::GetNewFunc, "gcStateHandler"},
+    {218, 217, nullptr, nullptr, 0, false, &gcStateDefaultHandler::GetNewFunc, "gcStateDefaultHandler"},
     // under eSurface (57)
     {126, 57, nullptr, nullptr, 0, false, &gcSurface::GetNewFunc, "gcSurface"},
     // under gcTableColumn (577)

@@ -1,12 +1,33 @@
 #pragma once
-// The built-in system messages: indices of entries of the game's system-message enumeration. Only
-// the entries the game core sends are named so far.
+// The built-in system messages: indices of entries of the game's system-message enumeration (the
+// enumeration with GUID (1, 2)).
+
+#include "core/objects/cHandle.h"
+
+class gcEnumeration;
+class gcEnumerationEntry;
 
 struct gcStateMessages
 {
     enum gcSystemMessage : int
     {
+        kEnter = 0,      // to a state that becomes current through a change
+        kExit = 1,       // to the current state before a change
+        kUpdate = 2,     // each owner update while the update-unhandled bit is clear
+        kStateTimer = 3, // when the state timer runs out
+        kNoState = 4,    // the only message delivered while a record has no current state
         kDynamicObjectsDeleted = 7,
         kDynamicObjectLoaded = 44,
     };
+
+    // The enumeration GUID's words.
+    static constexpr unsigned int kGuidHigh = 1;
+    static constexpr unsigned int kGuidLow = 2;
+
+    // System message n as an entry reference: while the game loads, from the enumeration of the
+    // factory that owns the game's loading pool; otherwise through the game's reference. (0, 0)
+    // when the enumeration cannot be found.
+    static cHandlePairT<gcEnumeration, gcEnumerationEntry> GetEntry(gcSystemMessage n);
+    // The enumeration GetEntry takes the entries from; null when it cannot be found.
+    static const gcEnumeration* GetEnumeration();
 };

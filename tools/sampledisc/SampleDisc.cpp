@@ -10,6 +10,7 @@
 #include "tools/sampledisc/SampleCameraEffects.h"
 #include "tools/sampledisc/SampleWeather.h"
 #include "tools/sampledisc/SampleModelMaterials.h"
+#include "tools/sampledisc/SampleStateMachines.h"
 #include "tools/sampledisc/SampleStaticModels.h"
 #include "tools/sampledisc/SampleTextures.h"
 
@@ -324,6 +325,11 @@ void SampleDisc::PlaceInRegion(GroupSlot group, snowtools::FieldWriter entry)
     Slot(regionGroups, group).entries.push_back(std::move(entry));
 }
 
+void SampleDisc::PlaceInGame(GroupSlot group, snowtools::FieldWriter entry)
+{
+    Slot(gameGroups, group).entries.push_back(std::move(entry));
+}
+
 std::string DamagedFilePath()
 {
     return "Maps/" + GuidText(kMaps[0]) + ".map";
@@ -356,6 +362,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleParticleSystems(disc);
     AddSampleNavigation(disc);
     AddSampleWeather(disc);
+    AddSampleStateMachines(disc);
     // Last: the game, the map and the region name what the kinds placed.
     AddSampleGame(disc);
     AddSampleMap(disc);

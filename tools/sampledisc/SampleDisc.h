@@ -34,7 +34,7 @@ struct DiscFile
     snowtools::ChunkFileWriter data;
 };
 
-// A group of the start map or of its region: its slot in the factory's group list and its class's type id.
+// A group of the game, of the start map or of its region: its slot in the factory's group list and its class's type id.
 struct GroupSlot
 {
     int slot;
@@ -55,11 +55,15 @@ struct SampleDisc
     std::vector<snowtools::FieldWriter> mapWeatherEffects;
     // The game's camera effects, which every viewport's camera shows.
     std::vector<snowtools::RefData> gameCameraEffects;
+    // The game's own group records, by slot, and its reference to the system-message enumeration.
+    std::vector<snowtools::GroupRecord> gameGroups;
+    snowtools::FieldWriter gameSystemMessages;
 
     void AddFile(const std::string& path, snowtools::ChunkFileWriter data);
     // Adds an entry (a reference record, with the object's data where it travels with it) to a group.
     void PlaceInMap(GroupSlot group, snowtools::FieldWriter entry);
     void PlaceInRegion(GroupSlot group, snowtools::FieldWriter entry);
+    void PlaceInGame(GroupSlot group, snowtools::FieldWriter entry);
 };
 
 // Every file of the sample disc.

@@ -45,7 +45,7 @@ void SettingsBlock(ChunkFileWriter& w)
     w.EndBlock();
 }
 
-ChunkFileWriter GameFile(const std::vector<snowtools::RefData>& cameraEffects)
+ChunkFileWriter GameFile(const SampleDisc& disc)
 {
     ChunkFileWriter w;
     // Packed: the file carries the data of the camera effects' objects.
@@ -67,7 +67,7 @@ ChunkFileWriter GameFile(const std::vector<snowtools::RefData>& cameraEffects)
     w.EndBlock();
     w.EndBlock();
     w.EndBlock();
-    w.U32(0); // group records
+    snowtools::WriteGroupRecords(w, disc.gameGroups);
     w.U32(static_cast<uint32_t>(sizeof(kMaps) / sizeof(kMaps[0])));
     for (const snowsample::Guid& map : kMaps) {
         Guid(w, map);
@@ -77,7 +77,11 @@ ChunkFileWriter GameFile(const std::vector<snowtools::RefData>& cameraEffects)
     Guid(w, kLoadingScreen); // default loading screen
     w.U32(0);                // per-map loading screens
     for (int i = 0; i < 9; ++i) {
-        NullReference(w);
+        if (i == 0 && disc.gameSystemMessages) {
+            disc.gameSystemMessages(w);
+        } else {
+            NullReference(w);
+        }
         if (i == 2 || i == 3) {
             w.U32(0); // subtitle widget
         }
@@ -86,8 +90,8 @@ ChunkFileWriter GameFile(const std::vector<snowtools::RefData>& cameraEffects)
     for (int i = 0; i < 35; ++i) {
         EmptyEvent(w);
     }
-    w.U32(static_cast<uint32_t>(cameraEffects.size()));
-    for (const snowtools::RefData& effect : cameraEffects) {
+    w.U32(static_cast<uint32_t>(disc.gameCameraEffects.size()));
+    for (const snowtools::RefData& effect : disc.gameCameraEffects) {
         snowtools::WriteRef(w, effect);
     }
     w.EndBlock();
@@ -110,7 +114,7 @@ void GameConfigRecord(ChunkFileWriter& w)
 
 void AddSampleGame(SampleDisc& disc)
 {
-    disc.AddFile("Games/" + GuidText(kGame) + ".gam", GameFile(disc.gameCameraEffects));
+    disc.AddFile("Games/" + GuidText(kGame) + ".gam", GameFile(disc));
 }
 
 } // namespace snowsample

@@ -2,10 +2,14 @@
 
 #include "core/files/cReadBlock.h"
 #include "core/memory/cMemPool.h"
+#include "engine/collision/eCollisionInfo.h"
+#include "engine/collision/eShape.h"
 #include "engine/world/geometry/eGeomTemplate.h"
 #include "engine/world/scene/eRoom.h"
 #include "engine/world/scene/eWorld.h"
 #include "engine/world/scene/eWorldList.h"
+#include "math/mCollide.h"
+#include "math/mRay.h"
 
 namespace {
 
@@ -163,6 +167,46 @@ int eGeom::GetSweptContacts(const eCollisionInfo&, int, const mSphere*, const mC
 int eGeom::GetEmbedContacts(const eCollisionInfo&, int, const mSphere*, eContactCollector*) const
 {
     return 0;
+}
+
+bool eGeom::ShapeCastRay(const eCollisionInfo& info, const mRay& ray, mCollideHit* hit)
+{
+    if (info.m_pShape == nullptr) {
+        return false;
+    }
+    return info.m_pShape->CastRay(ray, info, &hit->point, &hit->normal, &hit->distance);
+}
+
+bool eGeom::ShapeCastSphere(const eCollisionInfo& info, const mRay& ray, float radius, mCollideHit* hit)
+{
+    if (info.m_pShape == nullptr) {
+        return false;
+    }
+    const mSphere sphere(ray.origin, radius);
+    mCollideInfo move;
+    move.start = ray.origin;
+    move.end.AddScaled(ray.origin, ray.dir, ray.length);
+    move.dir = ray.dir;
+    move.length = ray.length;
+    return info.m_pShape->CastSphere(sphere, move, info, &hit->point, &hit->normal, &hit->distance);
+}
+
+int eGeom::ShapeSweptContacts(const eCollisionInfo& info, int count, const mSphere* spheres, const mCollideInfo* moves,
+                              eContactCollector* collector)
+{
+    if (info.m_pShape == nullptr) {
+        return 0;
+    }
+    return info.m_pShape->GetSweptContacts(count, spheres, moves, info, collector);
+}
+
+int eGeom::ShapeEmbedContacts(const eCollisionInfo& info, int count, const mSphere* spheres,
+                              eContactCollector* collector)
+{
+    if (info.m_pShape == nullptr) {
+        return 0;
+    }
+    return info.m_pShape->GetEmbedContacts(count, spheres, info, collector);
 }
 
 cHandle eGeom::GetSurface(int) const

@@ -62,6 +62,14 @@ public:
                                  const mCollideInfo* moves, eContactCollector* collector) const;
     virtual int GetEmbedContacts(const eCollisionInfo& info, int count, const mSphere* spheres,
                                  eContactCollector* collector) const;
+    // The four slots answered by the collision shape the query names (info's shape, placed by the query), as
+    // geometry with shapes of its own answers them; false or 0 without a shape.
+    static bool ShapeCastRay(const eCollisionInfo& info, const mRay& ray, mCollideHit* hit);
+    static bool ShapeCastSphere(const eCollisionInfo& info, const mRay& ray, float radius, mCollideHit* hit);
+    static int ShapeSweptContacts(const eCollisionInfo& info, int count, const mSphere* spheres,
+                                  const mCollideInfo* moves, eContactCollector* collector);
+    static int ShapeEmbedContacts(const eCollisionInfo& info, int count, const mSphere* spheres,
+                                  eContactCollector* collector);
     // Adds draw records for the camera: cull id of the pass, camera, frustum, bins, the mask of planes
     // already passed, override materials (count and handles) and opacity.
     virtual void Cull(unsigned int cullId, const eCamera& camera, const mFrustum& frustum, eCameraBins* bins,

@@ -31,40 +31,22 @@ bool eStaticGeomTemplate::Read(cFile& file, cMemPool* pool)
 
 bool eStaticGeom::CastRay(const eCollisionInfo& info, const mRay& ray, mCollideHit* hit) const
 {
-    if (info.m_pShape == nullptr) {
-        return false;
-    }
-    return info.m_pShape->CastRay(ray, info, &hit->point, &hit->normal, &hit->distance);
+    return ShapeCastRay(info, ray, hit);
 }
 
 bool eStaticGeom::CastSphere(const eCollisionInfo& info, const mRay& ray, float radius, mCollideHit* hit) const
 {
-    if (info.m_pShape == nullptr) {
-        return false;
-    }
-    const mSphere sphere(ray.origin, radius);
-    mCollideInfo move;
-    move.start = ray.origin;
-    move.end.AddScaled(ray.origin, ray.dir, ray.length);
-    move.dir = ray.dir;
-    move.length = ray.length;
-    return info.m_pShape->CastSphere(sphere, move, info, &hit->point, &hit->normal, &hit->distance);
+    return ShapeCastSphere(info, ray, radius, hit);
 }
 
 int eStaticGeom::GetSweptContacts(const eCollisionInfo& info, int count, const mSphere* spheres,
-                                   const mCollideInfo* moves, eContactCollector* collector) const
+                                  const mCollideInfo* moves, eContactCollector* collector) const
 {
-    if (info.m_pShape == nullptr) {
-        return 0;
-    }
-    return info.m_pShape->GetSweptContacts(count, spheres, moves, info, collector);
+    return ShapeSweptContacts(info, count, spheres, moves, collector);
 }
 
 int eStaticGeom::GetEmbedContacts(const eCollisionInfo& info, int count, const mSphere* spheres,
-                                   eContactCollector* collector) const
+                                  eContactCollector* collector) const
 {
-    if (info.m_pShape == nullptr) {
-        return 0;
-    }
-    return info.m_pShape->GetEmbedContacts(count, spheres, info, collector);
+    return ShapeEmbedContacts(info, count, spheres, collector);
 }

@@ -12,6 +12,7 @@ SnowvaleKind& SnowvaleCollision();
 SnowvaleKind& SnowvaleNavigation();
 SnowvaleKind& SnowvaleCameraEffects();
 SnowvaleKind& SnowvaleParticleSystems();
+SnowvaleKind& SnowvaleLightEffects();
 SnowvaleKind& SnowvaleTextures();
 SnowvaleKind& SnowvaleModelMaterials();
 SnowvaleKind& SnowvaleAudio();
@@ -28,6 +29,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleCollision(),      &SnowvaleNavigation(),   &SnowvaleCameraEffects(), &SnowvaleTextures(),
         &SnowvaleModelMaterials(), &SnowvaleAudio(),        &SnowvaleInput(),
         &SnowvaleParticleSystems(),
+        &SnowvaleLightEffects(),
         &SnowvaleWeather(),
         &SnowvaleStateMachines(),
     };

@@ -11,9 +11,12 @@
 #include "engine/model/eDynamicModel.h"
 #include "engine/model/eDynamicModelLookAtTemplate.h"
 #include "engine/model/eDynamicModelTemplate.h"
+#include "engine/model/effects/eDynamicLight.h"
 #include "engine/model/effects/eGeomCurve.h"
 #include "engine/model/effects/eGeomTrail.h"
 #include "engine/model/effects/eGeomWake.h"
+#include "engine/model/effects/eProjector.h"
+#include "engine/model/effects/eShadow.h"
 #include "engine/model/eParticleSystem.h"
 #include "engine/model/eParticleSystemTemplate.h"
 #include "engine/physics/eKeyframedController.h"
@@ -181,12 +184,12 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {83, 27, nullptr, nullptr, 0, true, &eLightEmitModelMtl::GetNewFunc, "eLightEmitModelMtl"},
     {84, 33, nullptr, nullptr, 0, true, &eHeightmapTemplate::GetNewFunc, "eHeightmapTemplate"},
     {85, 26, nullptr, nullptr, 0, true, &eHeightmap::GetNewFunc, "eHeightmap"},
-    {86, 23, nullptr, nullptr, 0, true, nullptr, "eShadow"},
-    {87, 34, nullptr, nullptr, 0, true, nullptr, "eShadowTemplate"},
-    {88, 23, nullptr, nullptr, 0, true, nullptr, "eProjector"},
-    {89, 34, nullptr, nullptr, 0, true, nullptr, "eProjectorTemplate"},
-    {90, 23, nullptr, nullptr, 0, true, nullptr, "eDynamicLight"},
-    {91, 34, nullptr, nullptr, 0, true, nullptr, "eDynamicLightTemplate"},
+    {86, 23, nullptr, nullptr, 0, true, &eShadow::GetNewFunc, "eShadow"},
+    {87, 34, nullptr, nullptr, 0, true, &eShadowTemplate::GetNewFunc, "eShadowTemplate"},
+    {88, 23, nullptr, nullptr, 0, true, &eProjector::GetNewFunc, "eProjector"},
+    {89, 34, nullptr, nullptr, 0, true, &eProjectorTemplate::GetNewFunc, "eProjectorTemplate"},
+    {90, 23, nullptr, nullptr, 0, true, &eDynamicLight::GetNewFunc, "eDynamicLight"},
+    {91, 34, nullptr, nullptr, 0, true, &eDynamicLightTemplate::GetNewFunc, "eDynamicLightTemplate"},
     {92, 531, nullptr, nullptr, 0, true, &eExtrudedShadowVolumeModelMtl::GetNewFunc, "eExtrudedShadowVolumeModelMtl"},
     {93, 1, nullptr, nullptr, 0, true, &eSound::GetNewFunc, "eSound"},
     {94, 19, nullptr, nullptr, 0, true, &eProjectedModelMtl::GetNewFunc, "eProjectedModelMtl"},
@@ -262,7 +265,7 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {588, 18, nullptr, nullptr, 0, true, &eProjectedDynamicMtl::GetNewFunc, "eProjectedDynamicMtl"},
     {598, 34, nullptr, nullptr, 0, true, &eGeomWakeTemplate::GetNewFunc, "eGeomWakeTemplate"},
     {599, 23, nullptr, nullptr, 0, true, &eGeomWake::GetNewFunc, "eGeomWake"},
-    {600, 34, nullptr, nullptr, 0, true, nullptr, "eDynamicFluidTemplate"},
+    {600, 34, nullptr, nullptr, 0, true, &eDynamicFluidTemplate::GetNewFunc, "eDynamicFluidTemplate"},
     {601, 23, nullptr, nullptr, 0, true, &eDynamicFluid::GetNewFunc, "eDynamicFluid"},
     {602, 1, nullptr, nullptr, 0, true, &eBspTree::GetNewFunc, "eBspTree"},
     {603, 1, nullptr, nullptr, 0, true, &eFluidVolume::GetNewFunc, "eFluidVolume"},

@@ -65,6 +65,7 @@ void eWorldStaticInit()
     eRoomSet::Type();
     eVolume::Type();
     eDynamicFluid::Type();
+    eDynamicFluidTemplate::Type();
     eFluidVolume::Type();
     eLightGrid::Type();
     eLensFlareSprite::Type();

@@ -5,6 +5,7 @@
 #include "tools/sampledisc/SampleLights.h"
 #include "tools/sampledisc/SampleMap.h"
 #include "tools/sampledisc/SampleNavigation.h"
+#include "tools/sampledisc/SampleLightEffects.h"
 #include "tools/sampledisc/SampleParticleSystems.h"
 #include "tools/sampledisc/SampleMedia.h"
 #include "tools/sampledisc/SampleCameraEffects.h"
@@ -360,6 +361,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleStaticModels(disc);
     AddSampleHeightmap(disc);
     AddSampleParticleSystems(disc);
+    AddSampleLightEffects(disc);
     AddSampleNavigation(disc);
     AddSampleWeather(disc);
     AddSampleStateMachines(disc);

@@ -861,23 +861,14 @@ TEST_F(WorldTest, FluidsAreFoundInTheRoomsFluidVolumesAndItsMovingFluids)
     EXPECT_FALSE(scene.world.IsPointInFluidVolume(nullptr, V(5, 5, 4)));
     EXPECT_FALSE(scene.world.IsPointInFluidVolume(nullptr, V(50, 5, 2)));
 
-    // A moving fluid: its hull is in its own frame, a cube around its origin with the fluid behind the
-    // outward planes.
-    eBspTree cube(nullptr);
-    const mPlane faces[6] = {mPlane(1, 0, 0, 1),  mPlane(-1, 0, 0, 1), mPlane(0, 1, 0, 1),
-                             mPlane(0, -1, 0, 1), mPlane(0, 0, 1, 1),  mPlane(0, 0, -1, 1)};
-    cube.m_planes.SetSize(6, faces[0]);
-    cube.m_nodes.SetSize(6, eBspNode());
-    for (int i = 0; i < 6; ++i) {
-        cube.m_planes[i] = faces[i];
-        cube.m_nodes[i].plane = static_cast<unsigned char>(i);
-        cube.m_nodes[i].back = i == 5 ? eBspTree::kBackLeaf : static_cast<unsigned char>(i + 1);
-        cube.m_nodes[i].front = eBspTree::kFrontLeaf;
-    }
-    ASSERT_TRUE(cube.IsWellFormed());
+    // A moving fluid: its hull is in its own frame, a 2 x 2 x 2 cube around its origin.
+    eDynamicFluidTemplate cube(nullptr);
+    cube.m_fSizeX = cube.m_fSizeY = cube.m_fSizeZ = 2.0f;
     eDynamicFluid fluid(nullptr);
-    fluid.m_pHull = &cube;
-    fluid.m_fRadius = 1.5f;
+    fluid.m_pTemplate = &cube;
+    fluid.Reset(nullptr, false);
+    ASSERT_NE(fluid.GetFluidHull(), nullptr);
+    EXPECT_TRUE(fluid.GetFluidHull()->IsWellFormed());
     fluid.m_pWorld = &scene.world;
     fluid.m_local.origin = V(7, 7, 7);
     fluid.SetGeomFlagsOnOff(eGeom::kGeomActive, 0);

@@ -1,0 +1,154 @@
+#include "engine/model/effects/eDynamicLight.h"
+
+#include "core/files/cReadBlock.h"
+#include "engine/render/material/eMaterial.h"
+#include "engine/render/text/eHandleVisit.h"
+#include "engine/render/video/eVideoPlatform.h"
+#include "engine/world/camera/eCamera.h"
+#include "engine/world/scene/eCameraBins.h"
+#include "engine/world/scene/eWorld.h"
+#include "math/mFrustum.h"
+
+SNOW_DEFINE_TYPE(eDynamicLight, eDynamicGeom, 90)
+SNOW_DEFINE_TYPE(eDynamicLightTemplate, eDynamicGeomTemplate, 91)
+
+namespace {
+
+constexpr unsigned short kLitBinsMask = 0x91;
+constexpr unsigned int kWhite = 0xFFFFFFFFu;
+
+} // namespace
+
+eDynamicLightTemplate::eDynamicLightTemplate(cBase* owner) : eDynamicGeomTemplate(owner), m_fRadius(1.0f)
+{
+    m_fFadeDistance = 50.0f;
+}
+
+bool eDynamicLightTemplate::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 1);
+    if (block.GetVersion() != 1 || !eDynamicGeomTemplate::Read(file, pool)) {
+        block.Skip();
+        return false;
+    }
+    float radius = 0.0f;
+    if (!m_materials.Read(block) || !block.Read(radius)) {
+        block.Skip();
+        return false;
+    }
+    m_fRadius = radius;
+    return true;
+}
+
+void eDynamicLightTemplate::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
+                                            unsigned int mode)
+{
+    cObject::VisitReferences(flags, referrer, visit, context, mode);
+    for (int i = 0; i < m_materials.GetSize(); ++i) {
+        eVisitHandle(m_materials[i], flags, this, visit, context, mode);
+    }
+}
+
+void eDynamicLightTemplate::AssignCopy(const cBase* source)
+{
+    const eDynamicLightTemplate* other = dcast<const eDynamicLightTemplate*>(source);
+    if (other == nullptr) {
+        return;
+    }
+    eDynamicGeomTemplate::operator=(*other);
+    m_materials = other->m_materials;
+    m_fRadius = other->m_fRadius;
+}
+
+const cType* eDynamicLightTemplate::GetInstanceType() const
+{
+    return eDynamicLight::Type();
+}
+
+eDynamicLight::eDynamicLight(cBase* owner) : eDynamicGeom(owner) {}
+
+const eDynamicLightTemplate* eDynamicLight::GetLightTemplate() const
+{
+    return dcast<const eDynamicLightTemplate*>(m_pTemplate);
+}
+
+bool eDynamicLight::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 1);
+    if (block.GetVersion() != 1 || !eDynamicGeom::Read(file, pool)) {
+        block.Skip();
+        return false;
+    }
+    return true;
+}
+
+void eDynamicLight::Reset(cMemPool*, bool)
+{
+    m_nCullFlags = 1;
+    const eDynamicLightTemplate* geomTemplate = GetLightTemplate();
+    m_fRadius = geomTemplate != nullptr ? geomTemplate->m_fRadius : -1.0f;
+}
+
+void eDynamicLight::AssignCopy(const cBase* source)
+{
+    if (const eDynamicLight* other = dcast<const eDynamicLight*>(source)) {
+        eDynamicGeom::operator=(*other);
+    }
+}
+
+void eDynamicLight::Update(cTimeValue)
+{
+    if ((m_nGeomFlags & kGeomNeedsUpdate) != 0) {
+        UpdateLocalToWorld();
+    }
+}
+
+void eDynamicLight::Cull(unsigned int cullId, const eCamera& camera, const mFrustum&, eCameraBins* bins, unsigned int,
+                         int overrideCount, const cHandleT<eMaterial>* overrides, float opacity) const
+{
+    if ((eCamera::s_nRenderFlags & eCamera::kRenderDynamicLights) == 0 || (bins->GetGeomCullFlags() & 0x08) != 0) {
+        return;
+    }
+    if (m_nLastCullId == cullId) {
+        return;
+    }
+    const_cast<eDynamicLight*>(this)->m_nLastCullId = cullId;
+    if (m_fOpacity == 0.0f || overrideCount != 0 || overrides != nullptr || GetLightTemplate() == nullptr) {
+        return;
+    }
+    const float o = GetOpacity(camera, opacity);
+    if (o == 0.0f) {
+        return;
+    }
+    const mOCS& frame = GetLocalToWorld();
+    const float depth = camera.IsOrtho() ? 0.0f : camera.m_cameraToWorld.origin.Distance(frame.origin);
+    bins->AddDrawInfo(nullptr, nullptr, kCullFlags, kDrawFlags, &camera, this, 0, depth, o, 1.0f);
+}
+
+void eDynamicLight::Draw(const eDrawInfo& info) const
+{
+    const eDynamicLightTemplate* geomTemplate = GetLightTemplate();
+    if (geomTemplate == nullptr || geomTemplate->m_materials.GetSize() == 0 || info.m_pCamera == nullptr) {
+        return;
+    }
+    eCameraBins bins(kLitBinsMask, nullptr);
+    const float r = geomTemplate->m_fRadius;
+    mFrustum cube;
+    cube.SetOrtho(-r, r, -r, r, r, -r);
+
+    // The light's passes add light; fog would be added once more by each.
+    eCamera camera = *info.m_pCamera;
+    camera.m_nFlags &= ~static_cast<unsigned int>(eCamera::kFlagFog);
+
+    const mOCS& frame = GetLocalToWorld();
+    eVideoPlatform::SetPointLight(frame.origin, GetRadius(), eColor(kWhite));
+    if (m_pWorld != nullptr) {
+        mFrustum world;
+        for (int i = 0; i < mFrustum::kPlaneCount; ++i) {
+            world.planes[i].Xform(cube.planes[i], frame);
+        }
+        m_pWorld->Cull(camera, world, frame.origin, &bins, geomTemplate->m_materials.GetSize(),
+                       geomTemplate->m_materials.GetData(), info.m_fOpacity);
+    }
+    bins.Draw(true);
+}

@@ -1,0 +1,187 @@
+#include "engine/model/effects/eProjector.h"
+
+#include "core/files/cReadBlock.h"
+#include "engine/render/material/eMaterial.h"
+#include "engine/render/text/eHandleVisit.h"
+#include "engine/render/video/eVideoPlatform.h"
+#include "engine/world/camera/eCamera.h"
+#include "engine/world/scene/eCameraBins.h"
+#include "engine/world/scene/eWorld.h"
+#include "math/mFrustum.h"
+#include "math/mMatrix4.h"
+
+SNOW_DEFINE_TYPE(eProjector, eDynamicGeom, 88)
+SNOW_DEFINE_TYPE(eProjectorTemplate, eDynamicGeomTemplate, 89)
+
+namespace {
+
+constexpr unsigned short kReceiverBinsMask = 0x84;
+
+} // namespace
+
+eProjectorTemplate::eProjectorTemplate(cBase* owner)
+    : eDynamicGeomTemplate(owner), m_bOrthographic(false), m_fFieldOfView(45.0f), m_fWidth(1.0f), m_fHeight(1.0f),
+      m_fNear(0.1f), m_fFar(4.0f)
+{
+    m_fFadeDistance = 20.0f;
+}
+
+bool eProjectorTemplate::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 1);
+    if (block.GetVersion() != 1 || !eDynamicGeomTemplate::Read(file, pool)) {
+        block.Skip();
+        return false;
+    }
+    bool orthographic = false;
+    float fieldOfView = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+    float nearDist = 0.0f;
+    float farDist = 0.0f;
+    if (!m_materials.Read(block) || !block.Read(orthographic) || !block.Read(fieldOfView) || !block.Read(width) ||
+        !block.Read(height) || !block.Read(nearDist) || !block.Read(farDist)) {
+        block.Skip();
+        return false;
+    }
+    m_bOrthographic = orthographic;
+    m_fFieldOfView = fieldOfView;
+    m_fWidth = width;
+    m_fHeight = height;
+    m_fNear = nearDist;
+    m_fFar = farDist;
+    return true;
+}
+
+void eProjectorTemplate::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
+                                         unsigned int mode)
+{
+    cObject::VisitReferences(flags, referrer, visit, context, mode);
+    for (int i = 0; i < m_materials.GetSize(); ++i) {
+        eVisitHandle(m_materials[i], flags, this, visit, context, mode);
+    }
+}
+
+void eProjectorTemplate::AssignCopy(const cBase* source)
+{
+    const eProjectorTemplate* other = dcast<const eProjectorTemplate*>(source);
+    if (other == nullptr) {
+        return;
+    }
+    eDynamicGeomTemplate::operator=(*other);
+    m_materials = other->m_materials;
+    m_bOrthographic = other->m_bOrthographic;
+    m_fFieldOfView = other->m_fFieldOfView;
+    m_fWidth = other->m_fWidth;
+    m_fHeight = other->m_fHeight;
+    m_fNear = other->m_fNear;
+    m_fFar = other->m_fFar;
+}
+
+const cType* eProjectorTemplate::GetInstanceType() const
+{
+    return eProjector::Type();
+}
+
+void eProjectorTemplate::GetVolume(mFrustum* volume) const
+{
+    if (m_bOrthographic) {
+        volume->SetOrtho(m_fNear, m_fFar, -0.5f * m_fWidth, 0.5f * m_fWidth, 0.5f * m_fHeight, -0.5f * m_fHeight);
+    } else {
+        volume->SetFOV(m_fFieldOfView, m_fFieldOfView, m_fNear, m_fFar);
+    }
+}
+
+eProjector::eProjector(cBase* owner) : eDynamicGeom(owner) {}
+
+const eProjectorTemplate* eProjector::GetProjectorTemplate() const
+{
+    return dcast<const eProjectorTemplate*>(m_pTemplate);
+}
+
+bool eProjector::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 1);
+    if (block.GetVersion() != 1 || !eDynamicGeom::Read(file, pool)) {
+        block.Skip();
+        return false;
+    }
+    return true;
+}
+
+void eProjector::Reset(cMemPool*, bool)
+{
+    m_nCullFlags = 1;
+    const eProjectorTemplate* geomTemplate = GetProjectorTemplate();
+    m_fRadius = geomTemplate != nullptr ? geomTemplate->m_fFar : -1.0f;
+}
+
+void eProjector::AssignCopy(const cBase* source)
+{
+    if (const eProjector* other = dcast<const eProjector*>(source)) {
+        eDynamicGeom::operator=(*other);
+    }
+}
+
+void eProjector::Update(cTimeValue)
+{
+    if ((m_nGeomFlags & kGeomNeedsUpdate) != 0) {
+        UpdateLocalToWorld();
+    }
+}
+
+void eProjector::Cull(unsigned int cullId, const eCamera& camera, const mFrustum&, eCameraBins* bins, unsigned int,
+                      int overrideCount, const cHandleT<eMaterial>* overrides, float opacity) const
+{
+    if ((eCamera::s_nRenderFlags & eCamera::kRenderProjectors) == 0 || (bins->GetGeomCullFlags() & 0x08) != 0) {
+        return;
+    }
+    if (m_nLastCullId == cullId) {
+        return;
+    }
+    const_cast<eProjector*>(this)->m_nLastCullId = cullId;
+    if (overrideCount != 0 || overrides != nullptr || GetProjectorTemplate() == nullptr) {
+        return;
+    }
+    const float o = GetOpacity(camera, opacity);
+    if (o == 0.0f) {
+        return;
+    }
+    const mOCS& frame = GetLocalToWorld();
+    const float depth = camera.IsOrtho() ? 0.0f : camera.m_cameraToWorld.origin.Distance(frame.origin);
+    bins->AddDrawInfo(nullptr, nullptr, kCullFlags, kDrawFlags, &camera, this, 0, depth, o, 1.0f);
+}
+
+void eProjector::Draw(const eDrawInfo& info) const
+{
+    const eProjectorTemplate* geomTemplate = GetProjectorTemplate();
+    if (geomTemplate == nullptr || geomTemplate->m_materials.GetSize() == 0 || info.m_pCamera == nullptr) {
+        return;
+    }
+    eCameraBins bins(kReceiverBinsMask, nullptr);
+    mFrustum volume;
+    geomTemplate->GetVolume(&volume);
+
+    const mOCS& frame = GetLocalToWorld();
+    const mOCS& view = info.m_pCamera->m_cameraToWorld;
+    mMatrix4 projection;
+    mMatrix4 second;
+    mMatrix4 clip;
+    eCamera::MakeTextureProjectionMatrix(&projection, &second, view, frame, volume, geomTemplate->m_bOrthographic);
+    eCamera::MakeClipMatrix(&clip, view, frame, volume, geomTemplate->m_fNear, geomTemplate->m_fFar);
+    eVideoPlatform::SetTextureMatrixType(0, GX_TG_MTX3x4, GX_TG_POS, GX_TEXMTX0);
+    eVideoPlatform::SetTextureMatrixType(1, GX_TG_MTX3x4, GX_TG_POS, GX_TEXMTX1);
+    eVideoPlatform::SetTextureProjectionMatrix(projection);
+    eVideoPlatform::SetTextureClipMatrix(clip);
+
+    if (m_pWorld != nullptr) {
+        mFrustum world;
+        for (int i = 0; i < mFrustum::kPlaneCount; ++i) {
+            world.planes[i].Xform(volume.planes[i], frame);
+        }
+        // The projector's own opacity: the distance fade does not dim what it projects.
+        m_pWorld->Cull(*info.m_pCamera, world, frame.origin, &bins, geomTemplate->m_materials.GetSize(),
+                       geomTemplate->m_materials.GetData(), m_fOpacity);
+    }
+    bins.Draw(true);
+}

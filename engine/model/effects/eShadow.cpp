@@ -1,0 +1,258 @@
+#include "engine/model/effects/eShadow.h"
+
+#include "core/files/cReadBlock.h"
+#include "engine/model/eDynamicModel.h"
+#include "engine/render/material/eMaterial.h"
+#include "engine/render/text/eHandleVisit.h"
+#include "engine/render/texture/eRenderTarget.h"
+#include "engine/render/video/eVideo.h"
+#include "engine/render/video/eVideoPlatform.h"
+#include "engine/world/camera/eCamera.h"
+#include "engine/world/scene/eCameraBins.h"
+#include "engine/world/scene/eWorld.h"
+#include "math/mFrustum.h"
+#include "math/mMatrix4.h"
+
+SNOW_DEFINE_TYPE(eShadow, eDynamicGeom, 86)
+SNOW_DEFINE_TYPE(eShadowTemplate, eDynamicGeomTemplate, 87)
+
+namespace {
+
+constexpr unsigned short kCasterBinsMask = 0x01;
+constexpr unsigned short kReceiverBinsMask = 0x82;
+
+} // namespace
+
+eShadowTemplate::eShadowTemplate(cBase* owner)
+    : eDynamicGeomTemplate(owner), m_bRenderCaster(true), m_fNear(0.1f), m_fFar(4.0f), m_fSizeScale(1.0f)
+{
+    m_fFadeDistance = 20.0f;
+}
+
+bool eShadowTemplate::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 5);
+    if (block.GetVersion() != 5 || !eDynamicGeomTemplate::Read(file, pool)) {
+        block.Skip();
+        return false;
+    }
+    bool renderCaster = false;
+    cHandle renderTarget;
+    cHandleT<eMaterial> casterMaterial;
+    float nearDist = 0.0f;
+    float farDist = 0.0f;
+    float sizeScale = 0.0f;
+    bool ok = block.Read(renderCaster);
+    if (ok) {
+        renderTarget.Read(block, pool);
+        casterMaterial.Read(block, pool);
+    }
+    if (!ok || !m_receiverMaterials.Read(block) || !block.Read(nearDist) || !block.Read(farDist) ||
+        !block.Read(sizeScale)) {
+        block.Skip();
+        return false;
+    }
+    m_bRenderCaster = renderCaster;
+    m_renderTarget = renderTarget;
+    m_casterMaterial = casterMaterial;
+    m_fNear = nearDist;
+    m_fFar = farDist;
+    m_fSizeScale = sizeScale;
+    return true;
+}
+
+void eShadowTemplate::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
+                                      unsigned int mode)
+{
+    cObject::VisitReferences(flags, referrer, visit, context, mode);
+    eVisitHandle(m_renderTarget, flags, this, visit, context, mode);
+    eVisitHandle(m_casterMaterial, flags, this, visit, context, mode);
+    for (int i = 0; i < m_receiverMaterials.GetSize(); ++i) {
+        eVisitHandle(m_receiverMaterials[i], flags, this, visit, context, mode);
+    }
+}
+
+void eShadowTemplate::AssignCopy(const cBase* source)
+{
+    const eShadowTemplate* other = dcast<const eShadowTemplate*>(source);
+    if (other == nullptr) {
+        return;
+    }
+    eDynamicGeomTemplate::operator=(*other);
+    m_bRenderCaster = other->m_bRenderCaster;
+    m_renderTarget = other->m_renderTarget;
+    m_casterMaterial = other->m_casterMaterial;
+    m_receiverMaterials = other->m_receiverMaterials;
+    m_fNear = other->m_fNear;
+    m_fFar = other->m_fFar;
+    m_fSizeScale = other->m_fSizeScale;
+}
+
+const cType* eShadowTemplate::GetInstanceType() const
+{
+    return eShadow::Type();
+}
+
+eRenderTarget* eShadowTemplate::GetRenderTarget() const
+{
+    return dcast<eRenderTarget*>(m_renderTarget.Get());
+}
+
+eShadow::eShadow(cBase* owner) : eDynamicGeom(owner)
+{
+    m_nDynamicFlags = kDynMoved | kDynPositionOnly;
+}
+
+const eShadowTemplate* eShadow::GetShadowTemplate() const
+{
+    return dcast<const eShadowTemplate*>(m_pTemplate);
+}
+
+bool eShadow::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 1);
+    if (block.GetVersion() != 1 || !eDynamicGeom::Read(file, pool)) {
+        block.Skip();
+        return false;
+    }
+    return true;
+}
+
+void eShadow::Reset(cMemPool*, bool)
+{
+    m_nCullFlags = 1;
+    const eShadowTemplate* geomTemplate = GetShadowTemplate();
+    m_fRadius = geomTemplate != nullptr ? geomTemplate->m_fFar : -1.0f;
+}
+
+void eShadow::AssignCopy(const cBase* source)
+{
+    if (const eShadow* other = dcast<const eShadow*>(source)) {
+        eDynamicGeom::operator=(*other);
+    }
+}
+
+void eShadow::Update(cTimeValue)
+{
+    if ((m_nGeomFlags & kGeomNeedsUpdate) != 0) {
+        UpdateLocalToWorld();
+    }
+}
+
+void eShadow::Cull(unsigned int cullId, const eCamera& camera, const mFrustum&, eCameraBins* bins, unsigned int,
+                   int overrideCount, const cHandleT<eMaterial>* overrides, float opacity) const
+{
+    if ((eCamera::s_nRenderFlags & eCamera::kRenderShadows) == 0 || (bins->GetGeomCullFlags() & 0x08) != 0) {
+        return;
+    }
+    if (m_nLastCullId == cullId) {
+        return;
+    }
+    const_cast<eShadow*>(this)->m_nLastCullId = cullId;
+    if (m_fOpacity == 0.0f || overrideCount != 0 || overrides != nullptr) {
+        return;
+    }
+    const eDynamicGeom* parent = GetParent();
+    if (parent == nullptr || (parent->GetDynamicGeomFlags() & kDynNoCullAttached) != 0) {
+        return;
+    }
+    // A parent carried by a model is drawn by that model's own shadow, unless the model keeps out of it.
+    const eDynamicModel* carrier = dcast<const eDynamicModel*>(parent->GetParent());
+    if (carrier != nullptr && (carrier->GetDynamicGeomFlags() & kDynNoCullAttached) == 0) {
+        return;
+    }
+    if (GetShadowTemplate() == nullptr) {
+        return;
+    }
+    const float o = GetOpacity(camera, opacity);
+    if (o == 0.0f) {
+        return;
+    }
+    const mOCS& frame = GetLocalToWorld();
+    const float depth = camera.IsOrtho() ? 0.0f : camera.m_cameraToWorld.origin.Distance(frame.origin);
+    if (eDrawInfo* info =
+            bins->AddDrawInfo(nullptr, nullptr, kCullFlags, kDrawFlags, &camera, this, 0, depth, o, 1.0f)) {
+        info->m_nFlags |= kDrawLayerBits;
+    }
+}
+
+float eShadow::GetHalfSize() const
+{
+    const eShadowTemplate* geomTemplate = GetShadowTemplate();
+    const eDynamicGeom* parent = GetParent();
+    if (geomTemplate == nullptr || parent == nullptr) {
+        return 0.0f;
+    }
+    return (geomTemplate->m_bRenderCaster ? 1.0f : geomTemplate->m_fSizeScale) * parent->GetRadius();
+}
+
+void eShadow::DrawCaster(const eShadowTemplate& geomTemplate, const eDrawInfo& info, float half) const
+{
+    eRenderTarget* target = geomTemplate.GetRenderTarget();
+    if (target == nullptr) {
+        // Nothing to render into: the receivers project whatever their materials name.
+        return;
+    }
+    // A one-texel border stays clear, so the projected texture's edge never repeats the caster.
+    eViewport viewport{1, 1, target->m_nWidth - 2, target->m_nHeight - 2};
+    target->Select(cHandleT<eTexture>(), true, false, 0, &viewport);
+
+    eCamera camera;
+    camera.SetCameraToWorld(GetLocalToWorld(), true);
+    mFrustum cube;
+    cube.SetOrtho(-half, half, -half, half, half, -half);
+    camera.SetFrustum(cube);
+    camera.SetViewport(&viewport, true);
+    eVideo::SetCamera(camera);
+
+    eCameraBins bins(kCasterBinsMask, nullptr);
+    const eDynamicGeom* parent = GetParent();
+    parent->CullAttached(parent->GetType(), eWorld::GetNextCullId(), camera, camera.m_worldFrustum, &bins, 0x40, 1,
+                         &geomTemplate.m_casterMaterial, 1.0f);
+    bins.Draw(true);
+    target->Unselect();
+    if (info.m_pCamera != nullptr) {
+        eVideo::SetCamera(*info.m_pCamera);
+    }
+}
+
+void eShadow::Draw(const eDrawInfo& info) const
+{
+    const eShadowTemplate* geomTemplate = GetShadowTemplate();
+    if (geomTemplate == nullptr || geomTemplate->m_receiverMaterials.GetSize() == 0 || info.m_pCamera == nullptr) {
+        return;
+    }
+    const float half = GetHalfSize();
+    if (!(half > 0.0f)) {
+        // A parent without extent would give a flat volume.
+        return;
+    }
+    mFrustum volume;
+    volume.SetOrtho(geomTemplate->m_fNear, geomTemplate->m_fFar, -half, half, half, -half);
+    if (geomTemplate->m_bRenderCaster) {
+        DrawCaster(*geomTemplate, info, half);
+    }
+
+    eCameraBins bins(kReceiverBinsMask, nullptr);
+    const mOCS& frame = GetLocalToWorld();
+    const mOCS& view = info.m_pCamera->m_cameraToWorld;
+    mMatrix4 projection;
+    mMatrix4 second;
+    mMatrix4 clip;
+    eCamera::MakeTextureProjectionMatrix(&projection, &second, view, frame, volume, true);
+    eCamera::MakeClipMatrix(&clip, view, frame, volume, geomTemplate->m_fNear, geomTemplate->m_fFar);
+    eVideoPlatform::SetTextureMatrixType(0, GX_TG_MTX3x4, GX_TG_POS, GX_TEXMTX0);
+    eVideoPlatform::SetTextureMatrixType(1, GX_TG_MTX3x4, GX_TG_POS, GX_TEXMTX1);
+    eVideoPlatform::SetTextureProjectionMatrix(projection);
+    eVideoPlatform::SetTextureClipMatrix(clip);
+
+    if (m_pWorld != nullptr) {
+        mFrustum world;
+        for (int i = 0; i < mFrustum::kPlaneCount; ++i) {
+            world.planes[i].Xform(volume.planes[i], frame);
+        }
+        m_pWorld->Cull(*info.m_pCamera, world, frame.origin, &bins, geomTemplate->m_receiverMaterials.GetSize(),
+                       geomTemplate->m_receiverMaterials.GetData(), info.m_fOpacity);
+    }
+    bins.Draw(true);
+}

@@ -75,6 +75,13 @@ public:
     static constexpr unsigned int kNumDiskSlots = 50;
     // The disk capture slot whose capture stays in memory.
     static constexpr unsigned int kMemoryOnlySlot = 99;
+    // Slots from here are the message board's, message slot - kFirstMessageSlot.
+    static constexpr unsigned int kFirstMessageSlot = 100;
+    // The size of a capture file written for a minimum-length capture, and of the globals file.
+    static constexpr int kMinDiskFileSize = 60448;
+    static constexpr int kGlobalsFileSize = 1024;
+    // External variables the globals file has room for.
+    static constexpr int kMaxGlobals = 255;
     // The restore index a pending restore uses to resume from the capture slot's own buffer.
     static constexpr int kRestoreFromBuffer = -1;
 
@@ -143,16 +150,30 @@ public:
     // Restores from the buffer of the capture slot (the map's update while kRestoreRequested is set).
     void SaveGameRestore();
 
-    // ---- Disk captures ----
+    // ---- Disk captures and the globals file ----
 
-    // Writes the stream's bytes as the disk capture of index: a 32-bit byte count (0 with empty),
-    // the bytes, the whole rounded up to 32 bytes. Always true; failures show in eMemCard::s_status.
-    bool SaveCaptureToDisk(cOutStream& stream, unsigned int index, unsigned int empty);
-    // Fills capture buffer 0 from the disk capture of index and marks it valid; false when there
-    // is none or its file does not hold the count it names (or more than the buffer takes).
-    bool RestoreCaptureFromDisk(unsigned int index, unsigned int unused);
-    // Whether the disk capture of index holds a capture (a count other than 0) that can be restored.
-    bool GetGameSaveAvailOnDisk(unsigned int index) const;
+    // Slots: below kNumDiskSlots a file "save<slot>.bin" in the flash home; from there up to
+    // kMemoryOnlySlot restored from the disc file of that name (saves of them still go to the flash,
+    // but kMemoryOnlySlot's to no file); from kFirstMessageSlot the message board's saves.
+
+    // Writes the stream's bytes as the capture file of slot: a big-endian 32-bit length (0 with
+    // empty), the bytes, the whole rounded up to 32 bytes. The file is replaced only once the new one
+    // is complete. Always true; failures show in eMemCard::s_status.
+    bool SaveCaptureToDisk(cOutStream& stream, unsigned int slot, unsigned int empty);
+    // Fills capture buffer 0 from the capture of slot and marks it valid; false when there is none
+    // or its file is not one a capture could make (status 11 for a damaged flash file).
+    bool RestoreCaptureFromDisk(unsigned int slot, unsigned int unused);
+    // Whether slot holds a capture (a length other than 0) that can be restored.
+    bool GetGameSaveAvailOnDisk(unsigned int slot) const;
+    // Replaces the capture file of slot with an empty capture; false (and the look-up's status) when
+    // the slot has no file.
+    bool DeleteGameSave(unsigned int slot);
+    // Writes the values of the game's external variables to the globals file, or a cleared file with
+    // clear. Always true; failures show in eMemCard::s_status.
+    bool SaveGlobalsToFile(unsigned int clear);
+    // Reads the globals file into the game's external variables; a cleared file changes nothing.
+    // False when the file cannot be read or is not 1024 bytes long.
+    bool LoadGlobalsFromFile(unsigned int unused);
 
     // ---- State ----
 
@@ -248,3 +269,13 @@ private:
 // with (the index the restore was given, or kRestoreFromBuffer).
 extern int gGameSettingsSaveIndex;
 extern int gGameSettingsRestoreIndex;
+
+// The path of the last file a capture or globals operation named, and a copy of it taken when the
+// flash reported that file damaged or its authentication failed (the save-game action deletes it).
+constexpr int kNandFilenameSize = 64;
+extern char gLastNandFilename[kNandFilenameSize];
+extern char gLastBadFilename[kNandFilenameSize];
+
+// Stores the save status for a flash result in eMemCard::s_status, keeping the last file's name as the
+// bad file for a damaged file or a failed authentication.
+void UpdateNandStatus(long result);

@@ -1,13 +1,10 @@
-// The game settings' captures of the running game: taking one, restoring it on the same map or
-// across a map change, and the disk captures kept in the save memory's home folder.
+// The game settings' captures of the running game: taking one, and restoring it on the same map or
+// across a map change.
 
 #include "core/files/cInStream.h"
 #include "core/files/cOutStream.h"
 #include "core/system/cRand.h"
-#include "core/text/cStr.h"
 #include "engine/physics/ePhysics.h"
-#include "engine/platform/eMemCard.h"
-#include "engine/platform/eMemCardPlatform.h"
 #include "game/core/gcBackgroundLoader.h"
 #include "game/core/gcConfig.h"
 #include "game/core/gcGame.h"
@@ -20,7 +17,6 @@
 #include "net/gcMsgLoadRegions.h"
 #include "net/gcNetGame.h"
 #include "net/nwSocket.h"
-#include "platform/flash/NAND.h"
 #include "platform/os/StandInRecord.h"
 
 #include <algorithm>
@@ -30,67 +26,6 @@
 alignas(32) unsigned char gcGameSettings::s_workBuffer[gcGameSettings::kWorkBufferSize];
 
 namespace {
-
-// A disk capture file: the byte count, the bytes, rounded up to whole 32-byte units.
-constexpr int kCountSize = 4;
-constexpr int kDiskUnit = 32;
-// Owner read and write, like the save files.
-constexpr std::uint8_t kFilePermissions = 0x34;
-// The file a minimum-length capture makes, and the largest one a restore can take.
-constexpr int kMinDiskFileSize =
-    (kCountSize + gcGameSettings::kMinDiskCaptureSize + kDiskUnit - 1) / kDiskUnit * kDiskUnit;
-constexpr int kMaxDiskFileSize = (kCountSize + gcGameSettings::kWorkBufferSize + kDiskUnit - 1) / kDiskUnit * kDiskUnit;
-static_assert(kMinDiskFileSize == 60448, "a minimum-length disk capture is 60448 bytes");
-
-// Disk capture files are written from and read into this buffer (main thread only); one unit more
-// than the largest file tells a longer file by its read count.
-alignas(32) unsigned char s_diskBuffer[kMaxDiskFileSize + kDiskUnit];
-
-// Where the disk capture of index lives: "save<index>.bin" in the title's home folder.
-cStr DiskCapturePath(unsigned int index)
-{
-    return cStr("%s/%s%d%s", eMemCardPlatform::s_sHomeDir, "save", static_cast<int>(index), ".bin");
-}
-
-unsigned int GetBigEndian32(const unsigned char* p)
-{
-    return (static_cast<unsigned int>(p[0]) << 24) | (static_cast<unsigned int>(p[1]) << 16) |
-           (static_cast<unsigned int>(p[2]) << 8) | p[3];
-}
-
-// Reads the disk capture of index into s_diskBuffer; the file's length, or -1 when it cannot be read.
-int ReadDiskCapture(unsigned int index)
-{
-    if (index >= gcGameSettings::kNumDiskSlots) {
-        return -1;
-    }
-    NANDFileInfo info{};
-    if (NANDOpen(DiskCapturePath(index), &info, NAND_ACCESS_READ) != NAND_RESULT_OK) {
-        return -1;
-    }
-    const std::int32_t got = NANDRead(&info, s_diskBuffer, sizeof(s_diskBuffer));
-    NANDClose(&info);
-    return got >= 0 ? static_cast<int>(got) : -1;
-}
-
-// The byte count of a disk capture file of length bytes in s_diskBuffer; -1 when the file is not a
-// capture a restore can take. A minimum-length file holds any count it has room for; a longer one,
-// written for a longer capture, is exactly that capture rounded up to whole units.
-int DiskCaptureCount(int length, int limit)
-{
-    if (length < kMinDiskFileSize || length > kMaxDiskFileSize) {
-        return -1;
-    }
-    const unsigned int count = GetBigEndian32(s_diskBuffer);
-    if (count > static_cast<unsigned int>(length - kCountSize) || count > static_cast<unsigned int>(limit)) {
-        return -1;
-    }
-    const int rounded = (kCountSize + static_cast<int>(count) + kDiskUnit - 1) / kDiskUnit * kDiskUnit;
-    if (length != kMinDiskFileSize && length != rounded) {
-        return -1;
-    }
-    return static_cast<int>(count);
-}
 
 // Runs one of the game's events: only with statements and while events are enabled. Its result,
 // 0.0 when it did not run.
@@ -122,63 +57,6 @@ void MakeBroadphaseDeterministic()
 }
 
 } // namespace
-
-bool gcGameSettings::SaveCaptureToDisk(cOutStream& stream, unsigned int index, unsigned int empty)
-{
-    if (index >= kNumDiskSlots) {
-        // Other indices are kept elsewhere than in files.
-        return true;
-    }
-    const int bytes = std::min(stream.GetByteSize(), kWorkBufferSize);
-    const unsigned int count = empty != 0 ? 0u : static_cast<unsigned int>(bytes);
-    const int length = (kCountSize + bytes + kDiskUnit - 1) / kDiskUnit * kDiskUnit;
-    std::memset(s_diskBuffer, 0, static_cast<std::size_t>(length));
-    s_diskBuffer[0] = static_cast<unsigned char>(count >> 24);
-    s_diskBuffer[1] = static_cast<unsigned char>(count >> 16);
-    s_diskBuffer[2] = static_cast<unsigned char>(count >> 8);
-    s_diskBuffer[3] = static_cast<unsigned char>(count);
-    std::memcpy(s_diskBuffer + kCountSize, stream.GetBuffer(), static_cast<std::size_t>(bytes));
-
-    const cStr path = DiskCapturePath(index);
-    NANDDelete(path);
-    if (eMemCardPlatform::UpdateStatus(NANDCreate(path, kFilePermissions, 0)) != eMemCard::kStatusOK) {
-        return true;
-    }
-    NANDFileInfo info{};
-    if (eMemCardPlatform::UpdateStatus(NANDOpen(path, &info, NAND_ACCESS_WRITE)) != eMemCard::kStatusOK) {
-        return true;
-    }
-    const std::int32_t written = NANDWrite(&info, s_diskBuffer, static_cast<std::uint32_t>(length));
-    const std::int32_t closed = NANDClose(&info);
-    if (written != length) {
-        eMemCardPlatform::UpdateStatus(written < 0 ? written : NAND_RESULT_MAXBLOCKS);
-        // A cut-short file would read as another capture.
-        NANDDelete(path);
-        return true;
-    }
-    eMemCardPlatform::UpdateStatus(closed);
-    return true;
-}
-
-bool gcGameSettings::RestoreCaptureFromDisk(unsigned int index, unsigned int)
-{
-    if (m_captures.GetSize() == 0) {
-        return false;
-    }
-    const int count = DiskCaptureCount(ReadDiskCapture(index), m_captures[0].GetSize());
-    if (count < 0) {
-        return false;
-    }
-    std::memcpy(m_captures[0].GetData(), s_diskBuffer + kCountSize, static_cast<std::size_t>(count));
-    m_captureValid[0] = true;
-    return true;
-}
-
-bool gcGameSettings::GetGameSaveAvailOnDisk(unsigned int index) const
-{
-    const int limit = m_captures.GetSize() > 0 ? m_captures[0].GetSize() : 0;
-    return DiskCaptureCount(ReadDiskCapture(index), limit) > 0;
-}
 
 void gcGameSettings::SaveGameCapture(int index)
 {

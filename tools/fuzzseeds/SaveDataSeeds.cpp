@@ -1,5 +1,6 @@
 // Seeds of the save-data target: captures on the target's map and on another one, profile files,
-// and both with counts past what the game defines, long titles and streams cut short.
+// and both with counts past what the game defines, long titles and streams cut short; capture files
+// in the flash and on the disc with lengths that fit and that do not, and globals files.
 
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 
@@ -105,6 +106,36 @@ std::vector<uint8_t> Profile(const std::u16string& title, unsigned int rumble,
     return Finish(1, buffer, out.GetByteSize(), cut);
 }
 
+// A flash capture file (mode 3) of size bytes with the big-endian length word, or a disc capture
+// file (mode 5) with the little-endian one; patterned bytes after it.
+std::vector<uint8_t> CaptureFile(bool flash, std::size_t size, std::uint32_t length)
+{
+    std::vector<uint8_t> seed{static_cast<uint8_t>(flash ? 3 : 5)};
+    for (int i = 0; i < 4; ++i) {
+        const int shift = flash ? 24 - 8 * i : 8 * i;
+        seed.push_back(static_cast<uint8_t>(length >> shift));
+    }
+    for (std::size_t i = 4; i < size; ++i) {
+        seed.push_back(static_cast<uint8_t>(i * 7 + 3));
+    }
+    seed.resize(size + 1);
+    return seed;
+}
+
+// A globals file (mode 7): the values bit and floats, in 1024 bytes less cut.
+std::vector<uint8_t> Globals(bool values, const std::vector<float>& floats, int cut = 0)
+{
+    unsigned char buffer[1024] = {};
+    cOutStream out(buffer, sizeof(buffer));
+    if (values) {
+        out.Write(1u, 1, false);
+        for (float v : floats) {
+            out.Write(v, false);
+        }
+    }
+    return Finish(7, buffer, static_cast<int>(sizeof(buffer)), cut);
+}
+
 bool WriteSaveDataSeeds(const std::filesystem::path& root)
 {
     const std::filesystem::path folder = root / "SaveDataFuzz";
@@ -130,6 +161,18 @@ bool WriteSaveDataSeeds(const std::filesystem::path& root)
     ok = snowseeds::WriteSeed(folder, "profile_missing_table.bin", Profile(u"T", 1, floats, strings, 1)) && ok;
     ok = snowseeds::WriteSeed(folder, "profile_cut.bin", Profile(u"Title", 1, floats, strings, 0, 12)) && ok;
     ok = snowseeds::WriteSeed(folder, "profile_header_only.bin", Profile(u"Title", 1, floats, strings, 0, 40)) && ok;
+    ok = snowseeds::WriteSeed(folder, "flash_capture.bin", CaptureFile(true, 60448, 60416)) && ok;
+    ok = snowseeds::WriteSeed(folder, "flash_capture_short.bin", CaptureFile(true, 60448, 1000)) && ok;
+    ok = snowseeds::WriteSeed(folder, "flash_capture_empty.bin", CaptureFile(true, 60448, 0)) && ok;
+    ok = snowseeds::WriteSeed(folder, "flash_capture_length_past_end.bin", CaptureFile(true, 60448, 60445)) && ok;
+    ok = snowseeds::WriteSeed(folder, "flash_capture_byte_short.bin", CaptureFile(true, 60447, 100)) && ok;
+    ok = snowseeds::WriteSeed(folder, "flash_capture_longer.bin", CaptureFile(true, 60480, 60000)) && ok;
+    ok = snowseeds::WriteSeed(folder, "disc_capture.bin", CaptureFile(false, 300, 200)) && ok;
+    ok = snowseeds::WriteSeed(folder, "disc_capture_length_past_end.bin", CaptureFile(false, 300, 297)) && ok;
+    ok = snowseeds::WriteSeed(folder, "disc_capture_tiny.bin", CaptureFile(false, 3, 0)) && ok;
+    ok = snowseeds::WriteSeed(folder, "globals.bin", Globals(true, {1.5f, -2.0f, 1000.25f})) && ok;
+    ok = snowseeds::WriteSeed(folder, "globals_cleared.bin", Globals(false, {})) && ok;
+    ok = snowseeds::WriteSeed(folder, "globals_cut.bin", Globals(true, {1.5f}, 1)) && ok;
     return ok;
 }
 

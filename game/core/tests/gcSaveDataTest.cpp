@@ -820,7 +820,8 @@ TEST_F(gcSaveDataTest, TheDiskReaderTakesFilesWhoseCountFitsThem)
         {"minimum file, shorter count", 60448, 1000, true},
         {"minimum file, count past its end", 60448, 60445, false},
         {"longer capture, its own length", 70016, 70000, true},
-        {"longer capture, a unit too long", 70048, 70000, false},
+        {"longer capture, a unit more", 70048, 70000, true},
+        {"longer file, not whole units", 70017, 70000, false},
         {"count of nothing", 60448, 0, false},
         {"short file", 60416, 100, false},
         {"count larger than the buffer", 294944, 294912, false},
@@ -828,7 +829,10 @@ TEST_F(gcSaveDataTest, TheDiskReaderTakesFilesWhoseCountFitsThem)
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         WriteDiskCapture(9, c.length, c.count);
+        eMemCard::s_status = eMemCard::kStatusOK;
         EXPECT_EQ(s.GetGameSaveAvailOnDisk(9), c.accepted);
+        // A file no capture could make is a damaged one; an empty slot is not.
+        EXPECT_EQ(eMemCard::s_status, c.accepted || c.count == 0 ? eMemCard::kStatusOK : eMemCard::kStatusDataDamaged);
     }
     // A capture longer than 60444 bytes is saved and restored whole.
     Bytes payload(70000);

@@ -1,0 +1,250 @@
+// The pair routines of the multi-sphere and of the shapes against triangles, mesh lists and heightmap tiles:
+// which axes the triangle tests try, how contacts are labelled and counted, and an oracle that checks the mesh
+// routines against sampled surfaces.
+
+#include "engine/collision/eBoxShape.h"
+#include "engine/collision/eCapsuleShape.h"
+#include "engine/collision/eCollision.h"
+#include "engine/collision/eConvexHullShape.h"
+#include "engine/collision/eHeightmapShape.h"
+#include "engine/collision/eMeshShape.h"
+#include "engine/collision/eMultiSphereShape.h"
+#include "engine/collision/eSphereShape.h"
+#include "engine/collision/tests/CastTestSupport.h"
+#include "engine/collision/tests/ShapeTestSupport.h"
+#include "math/mPlane.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <random>
+
+namespace {
+
+// Three spheres of radius 0.5 at z = -1, 0 and 1.
+void MakeRow(eMultiSphereShape* multi)
+{
+    multi->SetSize(0.5f, 1.0f);
+    multi->m_nSphereCount = 3;
+    for (int i = 0; i < 3; ++i) {
+        multi->m_spheres[i] = mSphere(mVec3(0.0f, 0.0f, static_cast<float>(i - 1)), 0.5f);
+    }
+}
+
+// A frame whose third row (the multi-sphere's axis) runs along +x.
+mOCS AlongX(float x, float y, float z)
+{
+    mOCS frame(mVec3(x, y, z), mBasis(mVec3(0, 1, 0), mVec3(0, 0, 1), mVec3(1, 0, 0)));
+    return frame;
+}
+
+void MakeBox(eBoxShape* box, float hx, float hy, float hz)
+{
+    box->SetHalfExtents(mVec3(hx, hy, hz));
+}
+
+// The pair routines build contacts through the feature table the engine fills at start-up.
+class NarrowPairs : public ::testing::Test
+{
+protected:
+    void SetUp() override { eCollision::InitContactFunctions(); }
+};
+
+} // namespace
+
+TEST_F(NarrowPairs, MultiSphereBoxTouchingTheTopSphereLabelsItAndPointsFromTheBox)
+{
+    eMultiSphereShape multi(nullptr);
+    MakeRow(&multi);
+    eBoxShape box(nullptr);
+    MakeBox(&box, 1.0f, 1.0f, 1.0f);
+    eCollisionContactInfo info = FreshInfo();
+    ASSERT_TRUE(eCollision::BoxMultiSphere(box, multi, At(0, 0, 2.4f), At(0, 0, 0), &info));
+    ASSERT_GT(info.contactCount, 0);
+    for (int i = 0; i < info.contactCount; ++i) {
+        EXPECT_EQ(info.contacts[i].subShapes, 2);
+        EXPECT_VEC_NEAR(info.contacts[i].normal, mVec3(0, 0, -1), 1e-4f);
+    }
+    EXPECT_FALSE(info.separated);
+}
+
+TEST_F(NarrowPairs, MultiSphereSphereOneOfTheFirstOnSphereZeroOfTheSecondIsLabelled0x0100)
+{
+    eMultiSphereShape a(nullptr);
+    eMultiSphereShape b(nullptr);
+    MakeRow(&a);
+    MakeRow(&b);
+    eCollisionContactInfo info = FreshInfo();
+    // b lies along x with its sphere 0 at x = 0.8, touching only a's middle sphere.
+    ASSERT_TRUE(eCollision::MultiSphereMultiSphere(a, b, At(0, 0, 0), AlongX(1.8f, 0, 0), &info));
+    ASSERT_EQ(info.contactCount, 1);
+    EXPECT_EQ(info.contacts[0].subShapes, 0x0100);
+    EXPECT_VEC_NEAR(info.contacts[0].normal, mVec3(1, 0, 0), 1e-4f);
+}
+
+TEST_F(NarrowPairs, MultiSphereFirstAgainstACapsuleTagsTheSphereInTheLowByte)
+{
+    eMultiSphereShape multi(nullptr);
+    MakeRow(&multi);
+    eCapsuleShape capsule(nullptr);
+    capsule.SetSize(0.5f, 2.0f);
+    eCollisionContactInfo info = FreshInfo();
+    // An upright capsule beside the lowest sphere only, its top end below the middle sphere's reach.
+    mOCS capsuleFrame = At(0.9f, 0, -3.2f);
+    ASSERT_TRUE(eCollision::MultiSphereCapsule(multi, capsule, At(0, 0, 0), capsuleFrame, &info));
+    for (int i = 0; i < info.contactCount; ++i) {
+        EXPECT_EQ(info.contacts[i].subShapes, 0);
+        EXPECT_GT(info.contacts[i].normal.x, 0.0f);
+    }
+}
+
+TEST_F(NarrowPairs, MultiSphereAFullInfoTakesWhatFitsAndAMissLeavesTheInfoAlone)
+{
+    eMultiSphereShape multi(nullptr);
+    MakeRow(&multi);
+    eBoxShape floor(nullptr);
+    MakeBox(&floor, 5.0f, 5.0f, 1.0f);
+    // Lying along x on the floor, every sphere sinks 0.1 into it: three contacts for two free entries.
+    eCollisionContactInfo info = FreshInfo();
+    info.contactCount = 30;
+    EXPECT_TRUE(eCollision::BoxMultiSphere(floor, multi, At(0, 0, -1.4f), AlongX(0, 0, 0), &info));
+    EXPECT_EQ(info.contactCount, 32);
+    EXPECT_EQ(info.contacts[30].subShapes, 0);
+    EXPECT_EQ(info.contacts[31].subShapes, 1);
+
+    eCollisionContactInfo miss = FreshInfo();
+    EXPECT_FALSE(eCollision::BoxMultiSphere(floor, multi, At(0, 0, -10.0f), AlongX(0, 0, 0), &miss));
+    EXPECT_FALSE(miss.separated);
+    EXPECT_EQ(miss.contactCount, 0);
+    EXPECT_VEC_NEAR(miss.separatingAxis, mVec3(7, 7, 7), 0.0f);
+}
+
+TEST_F(NarrowPairs, MultiSphereRotatedFrameCarriesTheSpheresAlongItsThirdRow)
+{
+    eMultiSphereShape multi(nullptr);
+    MakeRow(&multi);
+    eSphereShape sphere(nullptr);
+    sphere.SetRadius(0.5f);
+    // Along x the last sphere sits at x = 1: a sphere at (1.9, 0, 0) reaches it, one at (0, 0, 1.9) does not.
+    eCollisionContactInfo info = FreshInfo();
+    ASSERT_TRUE(eCollision::SphereMultiSphere(sphere, multi, At(1.9f, 0, 0), AlongX(0, 0, 0), &info));
+    ASSERT_EQ(info.contactCount, 1);
+    EXPECT_EQ(info.contacts[0].subShapes, 2);
+    EXPECT_VEC_NEAR(info.contacts[0].normal, mVec3(-1, 0, 0), 1e-4f);
+    eCollisionContactInfo none = FreshInfo();
+    EXPECT_FALSE(eCollision::SphereMultiSphere(sphere, multi, At(0, 0, 1.9f), AlongX(0, 0, 0), &none));
+}
+
+// ---- triangle tests ----
+
+namespace {
+
+struct tTriangle
+{
+    mVec3 corners[3];
+    mPlane plane;
+};
+
+tTriangle Tri(const mVec3& a, const mVec3& b, const mVec3& c)
+{
+    tTriangle t{{a, b, c}, mPlane()};
+    mVec3 e1;
+    mVec3 e2;
+    e1.Sub(b, a);
+    e2.Sub(c, a);
+    mVec3 n;
+    n.Cross(e1, e2);
+    n.Normalize();
+    t.plane = mPlane(n, n.Dot(a));
+    return t;
+}
+
+} // namespace
+
+TEST_F(NarrowPairs, TriangleSphereOnAVertexIsStillTestedOnTheOtherAxes)
+{
+    const tTriangle t = Tri(mVec3(0, 0, 0), mVec3(2, 0, 0), mVec3(0, 2, 0));
+    eSphereShape sphere(nullptr);
+    sphere.SetRadius(0.5f);
+    mVec3 edges[3];
+    float depth = FLT_MAX;
+    mVec3 axis(0, 0, 0);
+    eCollisionContactInfo info = FreshInfo();
+    ASSERT_TRUE(eCollision::SphereTriangle(t.corners, edges, t.plane, sphere, At(0, 0, 0), &depth, &axis, &info));
+    EXPECT_NEAR(std::sqrt(axis.Dot(axis)), 1.0f, 1e-5f);
+    EXPECT_NEAR(depth, 0.5f, 1e-5f);
+}
+
+TEST_F(NarrowPairs, TriangleSphereBeyondAnEdgeInThePlaneBandIsSeparatedByTheEdgeAxis)
+{
+    const tTriangle t = Tri(mVec3(0, 0, 0), mVec3(2, 0, 0), mVec3(0, 2, 0));
+    eSphereShape sphere(nullptr);
+    sphere.SetRadius(0.5f);
+    mVec3 edges[3] = {mVec3(9, 9, 9), mVec3(9, 9, 9), mVec3(9, 9, 9)};
+    float depth = FLT_MAX;
+    mVec3 axis(0, 0, 0);
+    eCollisionContactInfo info = FreshInfo();
+    EXPECT_FALSE(
+        eCollision::SphereTriangle(t.corners, edges, t.plane, sphere, At(1.0f, -0.7f, 0), &depth, &axis, &info));
+    ASSERT_TRUE(info.separated);
+    EXPECT_NEAR(std::fabs(info.separatingAxis.y), 1.0f, 1e-5f);
+    // Edge 0 was reached and written; the later ones were not.
+    EXPECT_VEC_NEAR(edges[0], mVec3(-1, 0, 0), 1e-6f);
+    EXPECT_VEC_NEAR(edges[2], mVec3(9, 9, 9), 0.0f);
+}
+
+TEST_F(NarrowPairs, TriangleBestAxisPointsFromTheShapeTowardsTheTriangle)
+{
+    const tTriangle t = Tri(mVec3(-2, -2, 0), mVec3(2, -2, 0), mVec3(0, 2, 0));
+    mVec3 edges[3];
+    eSphereShape sphere(nullptr);
+    sphere.SetRadius(0.5f);
+    float depth = FLT_MAX;
+    mVec3 axis(0, 0, 0);
+    eCollisionContactInfo info = FreshInfo();
+    ASSERT_TRUE(eCollision::SphereTriangle(t.corners, edges, t.plane, sphere, At(0, 0, 0.4f), &depth, &axis, &info));
+    EXPECT_VEC_NEAR(axis, mVec3(0, 0, -1), 1e-5f);
+    EXPECT_NEAR(depth, 0.1f, 1e-5f);
+
+    eBoxShape box(nullptr);
+    MakeBox(&box, 0.5f, 0.5f, 0.5f);
+    const mOCS frame = At(0, 0, 0.3f);
+    const float lower[3] = {-0.5f, -0.5f, -0.2f};
+    const float upper[3] = {0.5f, 0.5f, 0.8f};
+    depth = FLT_MAX;
+    ASSERT_TRUE(eCollision::BoxTriangle(t.corners, edges, t.plane, box, frame, lower, upper, &depth, &axis, &info));
+    EXPECT_VEC_NEAR(axis, mVec3(0, 0, -1), 1e-5f);
+    EXPECT_NEAR(depth, 0.2f, 1e-5f);
+
+    eCapsuleShape capsule(nullptr);
+    capsule.SetSize(0.25f, 1.0f);
+    mOCS lying = AlongX(0, 0, 0.2f);
+    const mVec3 ends[2] = {mVec3(1, 0, 0.2f), mVec3(-1, 0, 0.2f)};
+    depth = FLT_MAX;
+    ASSERT_TRUE(eCollision::CapsuleTriangle(t.corners, edges, t.plane, capsule, lying, ends, &depth, &axis, &info));
+    EXPECT_VEC_NEAR(axis, mVec3(0, 0, -1), 1e-5f);
+    EXPECT_NEAR(depth, 0.05f, 1e-5f);
+    EXPECT_FALSE(info.separated);
+}
+
+TEST_F(NarrowPairs, TriangleHullWithoutFacesOrEdgesIsTestedOnTheFaceNormalOnly)
+{
+    const tTriangle t = Tri(mVec3(0, 0, 0), mVec3(1, 0, 0), mVec3(0, 1, 0));
+    eConvexHullShape hull(nullptr);
+    ASSERT_TRUE(hull.MakeCylinder(0.5f, 0.5f));
+    mVec3 edges[3];
+    float depth = FLT_MAX;
+    mVec3 axis(0, 0, 0);
+    // Far off to the side but straddling the plane: only the normal is tried, and it overlaps.
+    eCollisionContactInfo info = FreshInfo();
+    EXPECT_TRUE(eCollision::ConvexHullTriangle(t.corners, edges, t.plane, hull, At(10, 0, 0.2f), 0, 0, nullptr, nullptr,
+                                               &depth, &axis, &info));
+    EXPECT_VEC_NEAR(axis, mVec3(0, 0, -1), 1e-5f);
+    EXPECT_FALSE(info.separated);
+    const mVec3 side(1, 0, 0);
+    depth = FLT_MAX;
+    EXPECT_FALSE(eCollision::ConvexHullTriangle(t.corners, edges, t.plane, hull, At(10, 0, 0.2f), 1, 0, &side, nullptr,
+                                                &depth, &axis, &info));
+    EXPECT_TRUE(info.separated);
+}

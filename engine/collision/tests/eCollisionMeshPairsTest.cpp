@@ -11,6 +11,7 @@
 #include "engine/collision/eMultiSphereShape.h"
 #include "engine/collision/eSphereShape.h"
 #include "engine/collision/tests/CastTestSupport.h"
+#include "engine/collision/tests/NarrowTestShapes.h"
 #include "engine/collision/tests/ShapeTestSupport.h"
 #include "math/mPlane.h"
 
@@ -247,4 +248,147 @@ TEST_F(NarrowPairs, TriangleHullWithoutFacesOrEdgesIsTestedOnTheFaceNormalOnly)
     EXPECT_FALSE(eCollision::ConvexHullTriangle(t.corners, edges, t.plane, hull, At(10, 0, 0.2f), 1, 0, &side, nullptr,
                                                 &depth, &axis, &info));
     EXPECT_TRUE(info.separated);
+}
+
+// ---- mesh lists and heightmap tiles ----
+
+namespace {
+
+class MeshPairs : public ShapeDataTest
+{
+protected:
+    void SetUp() override
+    {
+        ShapeDataTest::SetUp();
+        eCollision::InitContactFunctions();
+        m_surface = m_scene.Surface();
+    }
+
+    // One list (index 0) of the triangles.
+    void Mesh(const std::vector<tTri>& tris)
+    {
+        std::mt19937 random(7);
+        FillMesh(&m_mesh, tris, 127, 4, &random);
+    }
+
+    eHeightmapShape* Grid(int n, float spacing, const std::function<float(float, float)>& height)
+    {
+        eHeightmap* heightmap = m_scene.Heightmap(mOCS::Identity(), n, spacing, 0, 0, m_surface, {});
+        FillHeightmap(heightmap, height);
+        return static_cast<eHeightmapTemplate*>(heightmap->GetTemplate())->m_pCollision;
+    }
+
+    tCullScene m_scene;
+    tSurface* m_surface = nullptr;
+    eMeshShape m_mesh{nullptr};
+};
+
+float Flat(float, float)
+{
+    return 0.0f;
+}
+
+} // namespace
+
+TEST_F(MeshPairs, TrianglesFacingAwayFromTheShapeGiveNothing)
+{
+    eBoxShape box(nullptr);
+    MakeBox(&box, 0.5f, 0.5f, 0.5f);
+    // Both face down; the box straddles them from above.
+    Mesh({{V(-2, -2, 0), V(0, 2, 0), V(2, -2, 0)}, {V(-2, 2, 0), V(2, 2, 0), V(0, -2, 0)}});
+    eCollisionContactInfo info = FreshInfo();
+    EXPECT_FALSE(eCollision::BoxMesh(box, m_mesh, 0, At(0, 0, 0.3f), mOCS::Identity(), &info));
+    EXPECT_EQ(info.contactCount, 0);
+    // The same triangle facing up is touched, its contacts pushing the box up.
+    Mesh({{V(-2, -2, 0), V(2, -2, 0), V(0, 2, 0)}});
+    ASSERT_TRUE(eCollision::BoxMesh(box, m_mesh, 0, At(0, 0, 0.3f), mOCS::Identity(), &info));
+    EXPECT_GT(info.contactCount, 0);
+    EXPECT_VEC_NEAR(info.contacts[0].normal, mVec3(0, 0, -1), 1e-4f);
+    EXPECT_NEAR(info.contacts[0].depth, 0.2f, 1e-4f);
+}
+
+TEST_F(MeshPairs, ContactsCarryTheTriangleNumberAndStopAt32)
+{
+    eSphereShape sphere(nullptr);
+    sphere.SetRadius(0.5f);
+    // Triangle 1 lies under the sphere in a moved and turned mesh frame.
+    Mesh({{V(10, 10, 0), V(12, 10, 0), V(10, 12, 0)}, {V(-2, -2, 0), V(2, -2, 0), V(0, 2, 0)}});
+    mOCS meshFrame = MakeFrame(mVec3(3, 4, 5), 90.0f);
+    mVec3 centre;
+    centre.Xform(mVec3(0, 0, 0.4f), meshFrame);
+    mOCS sphereFrame = At(centre.x, centre.y, centre.z);
+    eCollisionContactInfo info = FreshInfo();
+    info.contactCount = 31;
+    EXPECT_TRUE(eCollision::SphereMesh(sphere, m_mesh, 0, sphereFrame, meshFrame, &info));
+    ASSERT_EQ(info.contactCount, 32);
+    EXPECT_EQ(info.contacts[31].subShapes, 1);
+    mVec3 down;
+    down.XformVec(mVec3(0, 0, -1), meshFrame);
+    EXPECT_VEC_NEAR(info.contacts[31].normal, down, 1e-4f);
+    // Full: still true, nothing more written.
+    EXPECT_TRUE(eCollision::SphereMesh(sphere, m_mesh, 0, sphereFrame, meshFrame, &info));
+    EXPECT_EQ(info.contactCount, 32);
+}
+
+TEST_F(MeshPairs, PartsOutsideTheShapeAndApartRecordsLeaveTheInfoAlone)
+{
+    eSphereShape sphere(nullptr);
+    sphere.SetRadius(0.5f);
+    Mesh({{V(-2, -2, 0), V(2, -2, 0), V(0, 2, 0)}});
+    eHeightmapShape* grid = Grid(1, 1.0f, Flat);
+    eCollisionContactInfo info = FreshInfo();
+    info.contactCount = 3;
+    EXPECT_FALSE(eCollision::SphereMesh(sphere, m_mesh, 1, At(0, 0, 0.4f), mOCS::Identity(), &info));
+    EXPECT_FALSE(eCollision::SphereMesh(sphere, m_mesh, -1, At(0, 0, 0.4f), mOCS::Identity(), &info));
+    EXPECT_FALSE(eCollision::SphereHeightmap(sphere, *grid, 1, At(0.5f, 0.5f, 0.4f), mOCS::Identity(), &info));
+    EXPECT_FALSE(eCollision::ShapeHeightmap(sphere, *grid, 7, At(0.5f, 0.5f, 0.4f), mOCS::Identity(), &info));
+    // The record's box is far below the sphere.
+    EXPECT_FALSE(eCollision::SphereMesh(sphere, m_mesh, 0, At(0, 0, 5.0f), mOCS::Identity(), &info));
+    EXPECT_EQ(info.contactCount, 3);
+    EXPECT_FALSE(info.separated);
+}
+
+TEST_F(MeshPairs, SphereOnATileDiagonalTouchesBothItsTrianglesInOrder)
+{
+    eHeightmapShape* grid = Grid(1, 1.0f, Flat);
+    eSphereShape sphere(nullptr);
+    sphere.SetRadius(0.2f);
+    eCollisionContactInfo info = FreshInfo();
+    // The middle of the first quad's diagonal.
+    ASSERT_TRUE(eCollision::SphereHeightmap(sphere, *grid, 0, At(0.5f, 0.5f, 0.1f), mOCS::Identity(), &info));
+    ASSERT_EQ(info.contactCount, 2);
+    EXPECT_LT(info.contacts[0].subShapes, info.contacts[1].subShapes);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_VEC_NEAR(info.contacts[i].normal, mVec3(0, 0, -1), 1e-4f);
+        EXPECT_NEAR(info.contacts[i].depth, 0.1f, 1e-4f);
+    }
+    // The generic routine finds the same two triangles.
+    eCollisionContactInfo generic = FreshInfo();
+    ASSERT_TRUE(eCollision::ShapeHeightmap(sphere, *grid, 0, At(0.5f, 0.5f, 0.1f), mOCS::Identity(), &generic));
+    ASSERT_GE(generic.contactCount, 2);
+    EXPECT_EQ(generic.contacts[0].subShapes, info.contacts[0].subShapes);
+    EXPECT_EQ(generic.contacts[generic.contactCount - 1].subShapes, info.contacts[1].subShapes);
+}
+
+TEST_F(MeshPairs, HullsOfMoreThan24AxesGoGeneric)
+{
+    // A 45-degree slope z = x facing up-left, and a cube off it along the slope's normal: inside the triangle's
+    // bounds but apart. Only the separating-axis test writes the caller's separated flag.
+    Mesh({{V(-2, -2, -2), V(2, -2, 2), V(-2, 2, -2)}});
+    struct tCase
+    {
+        int faces;
+        int edges;
+        bool separatedWritten;
+    };
+    for (const tCase& c : {tCase{5, 6, true}, tCase{6, 6, false}}) {
+        eConvexHullShape hull(nullptr);
+        ASSERT_TRUE(hull.MakeCylinder(0.5f, 0.5f));
+        ASSERT_TRUE(hull.m_faceNormals.SetSize(c.faces, mVec3(0, 0, 1)));
+        ASSERT_TRUE(hull.m_edgeDirections.SetSize(c.edges, mVec3(0, 0, 1)));
+        eCollisionContactInfo info = FreshInfo();
+        EXPECT_FALSE(eCollision::ConvexHullMesh(hull, m_mesh, 0, At(-1, 0, 1), mOCS::Identity(), &info));
+        EXPECT_EQ(info.separated, c.separatedWritten) << c.faces << " faces";
+        EXPECT_EQ(info.contactCount, 0);
+    }
 }

@@ -183,6 +183,9 @@ public:
                                    const mOCS& frame, int faceCount, int edgeCount, const mVec3* faceNormals,
                                    const mVec3* edgeDirections, float* depth, mVec3* axis, eCollisionContactInfo* info);
 
+    static bool CompoundCompound(const eCompoundShape& a, const eCompoundShape& b, const mOCS& frameA,
+                                 const mOCS& frameB, eCollisionContactInfo* info);
+
     static bool BoxMesh(const eBoxShape& box, const eMeshShape& mesh, int part, const mOCS& boxFrame,
                         const mOCS& meshFrame, eCollisionContactInfo* info);
     static bool SphereMesh(const eSphereShape& sphere, const eMeshShape& mesh, int part, const mOCS& sphereFrame,

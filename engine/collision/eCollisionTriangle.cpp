@@ -220,6 +220,22 @@ bool eCollision::CapsuleTriangle(const mVec3* tri, mVec3* edges, const mPlane& p
             }
         }
     }
+    // A corner beside the segment's side is parted from it only square to the segment: without these axes a
+    // corner just off the capsule's flank would count as touching.
+    for (int i = 0; i < 3; ++i) {
+        mVec3 toCorner;
+        toCorner.Sub(tri[i], frame.origin);
+        mVec3 across;
+        across.Cross(frame.up, toCorner);
+        mVec3 u;
+        u.Cross(across, frame.up);
+        if (Derive(&u)) {
+            CapsuleInterval(ends, r, u, &lo, &hi);
+            if (!test.Test(lo, hi, u)) {
+                return false;
+            }
+        }
+    }
     return true;
 }
 

@@ -392,3 +392,164 @@ TEST_F(MeshPairs, HullsOfMoreThan24AxesGoGeneric)
         EXPECT_EQ(info.contactCount, 0);
     }
 }
+
+// ---- oracle ----
+
+namespace {
+
+// A convex shape of the oracle: the shape, its signed distance in its own space, and the routines for a mesh
+// list and a heightmap tile.
+struct tOracleShape
+{
+    const char* name;
+    const eShape* shape;
+    std::function<float(const mVec3&)> distance;
+    std::function<bool(const eShape&, const eMeshShape&, int, const mOCS&, const mOCS&, eCollisionContactInfo*)> onMesh;
+    std::function<bool(const eShape&, const eHeightmapShape&, int, const mOCS&, const mOCS&, eCollisionContactInfo*)>
+        onTile;
+};
+
+float Clamp01(float t)
+{
+    return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+}
+
+// Which triangles the routine labelled, against the sampled distance of every front-facing triangle: one deeper
+// than a sample step must be found, one further than a step must not.
+void Agree(const tOracleShape& s, const std::vector<tTri>& tris, const mOCS& shapeInOwner,
+           const eCollisionContactInfo& info, float step, int* checked)
+{
+    std::vector<bool> labelled(tris.size(), false);
+    for (int i = 0; i < info.contactCount; ++i) {
+        ASSERT_LT(info.contacts[i].subShapes, tris.size());
+        labelled[info.contacts[i].subShapes] = true;
+    }
+    for (size_t k = 0; k < tris.size(); ++k) {
+        const tTri& t = tris[k];
+        mVec3 e1;
+        mVec3 e2;
+        mVec3 n;
+        e1.Sub(t.b, t.a);
+        e2.Sub(t.c, t.a);
+        n.Cross(e1, e2);
+        if (n.Normalize() < 1e-3f) {
+            continue;
+        }
+        mVec3 rel;
+        rel.Sub(shapeInOwner.origin, t.a);
+        if (n.Dot(rel) < 0.0f) {
+            EXPECT_FALSE(labelled[k]) << s.name << " behind triangle " << k;
+            continue;
+        }
+        float least = 1e30f;
+        for (const mVec3& p : SampleTriangles({t.a, t.b, t.c}, step)) {
+            mVec3 local;
+            local.XformInv(p, shapeInOwner);
+            const float d = s.distance(local);
+            least = d < least ? d : least;
+        }
+        if (least < -step) {
+            EXPECT_TRUE(labelled[k]) << s.name << " missed triangle " << k << " at depth " << -least;
+            ++*checked;
+        } else if (least > step) {
+            EXPECT_FALSE(labelled[k]) << s.name << " touched triangle " << k << " " << least << " away";
+            ++*checked;
+        }
+    }
+}
+
+} // namespace
+
+TEST_F(MeshPairs, OracleAgreesOnRandomPosesOverRecordsAndTiles)
+{
+    eSphereShape sphere(nullptr);
+    sphere.SetRadius(0.8f);
+    eBoxShape box(nullptr);
+    MakeBox(&box, 0.9f, 0.5f, 0.7f);
+    eCapsuleShape capsule(nullptr);
+    capsule.SetSize(0.5f, 0.8f);
+    const std::vector<tOracleShape> shapes = {
+        {"sphere", &sphere, [](const mVec3& p) { return std::sqrt(p.Dot(p)) - 0.8f; },
+         [](const eShape& s, const eMeshShape& m, int k, const mOCS& a, const mOCS& b, eCollisionContactInfo* i) {
+             return eCollision::SphereMesh(static_cast<const eSphereShape&>(s), m, k, a, b, i);
+         },
+         [](const eShape& s, const eHeightmapShape& m, int k, const mOCS& a, const mOCS& b, eCollisionContactInfo* i) {
+             return eCollision::SphereHeightmap(static_cast<const eSphereShape&>(s), m, k, a, b, i);
+         }},
+        {"box", &box,
+         [](const mVec3& p) {
+             const float q[3] = {std::fabs(p.x) - 0.9f, std::fabs(p.y) - 0.5f, std::fabs(p.z) - 0.7f};
+             float outside = 0.0f;
+             float inside = -1e30f;
+             for (float v : q) {
+                 outside += v > 0.0f ? v * v : 0.0f;
+                 inside = v > inside ? v : inside;
+             }
+             return std::sqrt(outside) + (inside < 0.0f ? inside : 0.0f);
+         },
+         [](const eShape& s, const eMeshShape& m, int k, const mOCS& a, const mOCS& b, eCollisionContactInfo* i) {
+             return eCollision::BoxMesh(static_cast<const eBoxShape&>(s), m, k, a, b, i);
+         },
+         [](const eShape& s, const eHeightmapShape& m, int k, const mOCS& a, const mOCS& b, eCollisionContactInfo* i) {
+             return eCollision::BoxHeightmap(static_cast<const eBoxShape&>(s), m, k, a, b, i);
+         }},
+        {"capsule", &capsule,
+         [](const mVec3& p) {
+             const float z = p.z < -0.8f ? -0.8f : (p.z > 0.8f ? 0.8f : p.z);
+             return std::sqrt(p.x * p.x + p.y * p.y + (p.z - z) * (p.z - z)) - 0.5f;
+         },
+         [](const eShape& s, const eMeshShape& m, int k, const mOCS& a, const mOCS& b, eCollisionContactInfo* i) {
+             return eCollision::CapsuleMesh(static_cast<const eCapsuleShape&>(s), m, k, a, b, i);
+         },
+         [](const eShape& s, const eHeightmapShape& m, int k, const mOCS& a, const mOCS& b, eCollisionContactInfo* i) {
+             return eCollision::CapsuleHeightmap(static_cast<const eCapsuleShape&>(s), m, k, a, b, i);
+         }},
+    };
+    constexpr float kStep = 0.05f;
+    std::mt19937 random(58);
+    std::uniform_real_distribution<float> angle(-180.0f, 180.0f);
+    std::uniform_real_distribution<float> spot(-1.5f, 1.5f);
+    int checked = 0;
+
+    // Records of random triangles in a moved and turned mesh.
+    for (int round = 0; round < 12; ++round) {
+        const std::vector<tTri> tris = RandomTris(10, Box(-2, -2, -2, 2, 2, 2), 1.5f, &random);
+        Mesh(tris);
+        const mOCS meshFrame = MakeFrame(mVec3(spot(random), spot(random), spot(random)), angle(random), angle(random));
+        for (const tOracleShape& s : shapes) {
+            for (int pose = 0; pose < 6; ++pose) {
+                const mOCS local = MakeFrame(mVec3(spot(random), spot(random), spot(random)), angle(random),
+                                             angle(random), angle(random));
+                mOCS world;
+                world.Xform(local, meshFrame);
+                eCollisionContactInfo info;
+                s.onMesh(*s.shape, m_mesh, 0, world, meshFrame, &info);
+                Agree(s, tris, local, info, kStep, &checked);
+            }
+        }
+    }
+
+    // One tile of rolling ground.
+    eHeightmapShape* grid = Grid(1, 1.0f, [](float x, float y) { return 0.6f * std::sin(1.3f * x) * std::cos(y); });
+    mVec3 verts[eHeightmapShape::kTileVerts];
+    const unsigned short* indices = nullptr;
+    ASSERT_EQ(grid->GetTriangles(0, verts, &indices), 32);
+    std::vector<tTri> tileTris;
+    for (int k = 0; k < 32; ++k) {
+        tileTris.push_back({verts[indices[3 * k]], verts[indices[3 * k + 1]], verts[indices[3 * k + 2]]});
+    }
+    std::uniform_real_distribution<float> across(0.5f, 3.5f);
+    std::uniform_real_distribution<float> height(-0.6f, 1.2f);
+    for (const tOracleShape& s : shapes) {
+        for (int pose = 0; pose < 30; ++pose) {
+            const mOCS local =
+                MakeFrame(mVec3(across(random), across(random), height(random)), angle(random), angle(random));
+            eCollisionContactInfo info;
+            s.onTile(*s.shape, *grid, 0, local, mOCS::Identity(), &info);
+            if (info.contactCount < eCollisionContactInfo::kMaxContacts) {
+                Agree(s, tileTris, local, info, kStep, &checked);
+            }
+        }
+    }
+    EXPECT_GT(checked, 500);
+}

@@ -50,12 +50,17 @@ bool eCompoundShape::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
+    // Compounds nest through their children's reads: data nested deeper than any model needs is refused
+    // before it can exhaust the stack.
+    static thread_local int s_depth = 0;
     eCompoundShape read(nullptr);
-    if (!read.eShape::Read(file, pool)) {
+    if (s_depth >= kMaxNesting || !read.eShape::Read(file, pool)) {
         block.Skip();
         return false;
     }
+    ++s_depth;
     const bool ok = m_children.Read(block) && m_children.GetSize() <= kMaxChildren;
+    --s_depth;
     bool shapes = true;
     for (int i = 0; ok && i < m_children.GetSize(); ++i) {
         shapes = shapes && m_children[i] != nullptr;

@@ -17,6 +17,8 @@ public:
     static constexpr int kMaxMoverSpheres = 4;
     // A compound of more children is refused by Read.
     static constexpr int kMaxChildren = 256;
+    // Compounds nested deeper than this inside one another are refused by Read.
+    static constexpr int kMaxNesting = 8;
 
     // No children, an empty box at the origin.
     explicit eCompoundShape(cBase* owner);
@@ -24,8 +26,8 @@ public:
     ~eCompoundShape() override;
 
     // cBase: block version 1: the shape block, then the children as typed objects. Another version, a failing
-    // shape block, a child that fails to read or is not a shape, or more than kMaxChildren children leave the
-    // file at the block's end and the compound without children; false.
+    // shape block, a child that fails to read or is not a shape, more than kMaxChildren children, or nesting past
+    // kMaxNesting leave the file at the block's end and the compound without children; false.
     bool Read(cFile& file, cMemPool* pool) override;
     // cBase: the shape part, deep copies of the children and the box.
     void AssignCopy(const cBase* source) override;

@@ -370,6 +370,23 @@ TEST_F(MeshPairs, SphereOnATileDiagonalTouchesBothItsTrianglesInOrder)
     EXPECT_EQ(generic.contacts[generic.contactCount - 1].subShapes, info.contacts[1].subShapes);
 }
 
+TEST_F(MeshPairs, MultiSphereOnATileLabelsItsSpheres)
+{
+    eHeightmapShape* grid = Grid(1, 1.0f, Flat);
+    eMultiSphereShape multi(nullptr);
+    MakeRow(&multi);
+    // Lying along x just into the ground: every sphere touches, each labelled by itself in place of the triangle.
+    eCollisionContactInfo info = FreshInfo();
+    ASSERT_TRUE(eCollision::MultiSphereHeightmap(multi, *grid, 0, AlongX(2.0f, 1.7f, 0.45f), mOCS::Identity(), &info));
+    ASSERT_GE(info.contactCount, 3);
+    EXPECT_EQ(info.contacts[0].subShapes, 0);
+    EXPECT_EQ(info.contacts[info.contactCount - 1].subShapes, 2);
+    for (int i = 0; i < info.contactCount; ++i) {
+        EXPECT_LT(info.contacts[i].normal.z, 0.0f);
+        EXPECT_GE(info.contacts[i].subShapes, i > 0 ? info.contacts[i - 1].subShapes : 0);
+    }
+}
+
 TEST_F(MeshPairs, HullsOfMoreThan24AxesGoGeneric)
 {
     // A 45-degree slope z = x facing up-left, and a cube off it along the slope's normal: inside the triangle's

@@ -120,6 +120,20 @@ TEST_F(CompoundTest, ReadsItsChildrenAndBoundsThem)
     std::vector<std::function<void(ChunkFileWriter&)>> many(257, sphereChild);
     EXPECT_FALSE(Read([&](ChunkFileWriter& w) { snowtools::WriteCompoundShape(w, {}, many); }, &refused));
     EXPECT_EQ(refused.GetChildCount(), 0);
+
+    // Compounds inside compounds read to eight levels; deeper data is refused before it can run the stack out.
+    std::function<void(ChunkFileWriter&)> nest = sphereChild;
+    for (int depth = 1; depth <= 9; ++depth) {
+        const auto inner = nest;
+        nest = [inner](ChunkFileWriter& w) {
+            w.S32(snowtools::kCompoundShapeTypeId);
+            snowtools::WriteCompoundShape(w, {}, {inner});
+        };
+        eCompoundShape outer(nullptr);
+        EXPECT_EQ(Read([&](ChunkFileWriter& w) { snowtools::WriteCompoundShape(w, {}, {inner}); }, &outer),
+                  depth <= eCompoundShape::kMaxNesting)
+            << depth;
+    }
 }
 
 TEST_F(CompoundTest, MassPropertiesAndVolumeUnderAPlane)

@@ -1,13 +1,13 @@
 // Reads arbitrary bytes as collision shapes the way data holds them: up to three in a row, each a type id and
 // then the shape's blocks, for every shape class there is. A shape that reads is asked for its bounds, mass,
 // volume under a plane, supports, a ray and a sphere cast, its contacts with moving and resting spheres, its
-// mover handlers and a pair test with a sphere, a box, a capsule and itself; its box is clipped by a plane through
-// it, and it is copied. The numbers come from the shape's own data. A mesh shape is also cast against list by list
-// and placed as a static model's collision mesh in the harness's world, and a heightmap shape tile by tile on the
-// harness's template, in a heightmap of that world, where rays and spheres are cast through the world's walk. In
-// place of a type id, kMakeHull builds a convex hull from the rest of the bytes: four 16-bit counts as they come,
-// then the vertices, edge pairs, face indices and face counts that many (zeros once the bytes run out), and asks
-// it the same. Everything read is freed again.
+// mover handlers and a pair test with a sphere, a box, a capsule, itself and a generated mesh record (a compound
+// through every child, nested compounds among them); its box is clipped by a plane through it, and it is copied. The
+// numbers come from the shape's own data. A mesh shape is also cast against list by list and placed as a static model's
+// collision mesh in the harness's world, and a heightmap shape tile by tile on the harness's template, in a heightmap
+// of that world, where rays and spheres are cast through the world's walk. In place of a type id, kMakeHull builds a
+// convex hull from the rest of the bytes: four 16-bit counts as they come, then the vertices, edge pairs, face indices
+// and face counts that many (zeros once the bytes run out), and asks it the same. Everything read is freed again.
 
 #include "core/files/cFile.h"
 #include "core/memory/cMemPool.h"
@@ -18,6 +18,7 @@
 #include "engine/collision/eCollisionContactInfo.h"
 #include "engine/collision/eCollisionInfo.h"
 #include "engine/collision/eCollisionSupport.h"
+#include "engine/collision/eCompoundShape.h"
 #include "engine/collision/eContactCollector.h"
 #include "engine/collision/eConvexHullShape.h"
 #include "engine/collision/eConvexHullUtil.h"
@@ -106,6 +107,33 @@ struct Harness
     eHeightmapTemplate* terrain;
     eHeightmap* heightmap;
 };
+
+// One triangle-list record of two upward triangles around the origin, the record the pair tests meet.
+eMeshShape* MakeRecord()
+{
+    eMeshShape* mesh = new eMeshShape(nullptr);
+    const mVec3 corners[4] = {mVec3(-2, -2, 0), mVec3(2, -2, 0), mVec3(2, 2, 0), mVec3(-2, 2, 0)};
+    mesh->m_vertices.SetSize(4, mVec3(0, 0, 0));
+    for (int i = 0; i < 4; ++i) {
+        mesh->m_vertices[i] = corners[i];
+    }
+    mesh->m_planes.SetSize(1, mPlane(0, 0, 1, 0));
+    mesh->m_triangles.SetSize(2, eMeshShapeTriangle());
+    const unsigned short tris[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    for (int t = 0; t < 2; ++t) {
+        for (int k = 0; k < 3; ++k) {
+            mesh->m_triangles[t].m_nCorners[k] = tris[t][k];
+        }
+        mesh->m_triangles[t].m_nFlags = 0x3f;
+    }
+    mesh->m_boxes.SetSize(1, mBox(mVec3(-2, -2, -0.1f), mVec3(2, 2, 0.1f)));
+    mesh->m_nodes.SetSize(1, eMeshShapeNode());
+    eMeshShapeTriList list;
+    list.m_nCountAndLast = eMeshShapeTriList::kLastInLeaf | 2;
+    mesh->m_triLists.SetSize(1, list);
+    mesh->m_fBoundingRadius = 3.0f;
+    return mesh;
+}
 
 Harness& World()
 {
@@ -351,7 +379,8 @@ void Exercise(eShape& shape, cMemPool* pool)
     crate.SetHalfExtents(mVec3(0.5f, 1.0f, 0.75f));
     eCapsuleShape body(nullptr);
     body.SetSize(0.5f, 1.0f);
-    const eShape* others[] = {&ball, &crate, &body, &shape};
+    static const eMeshShape* record = MakeRecord();
+    const eShape* others[] = {&ball, &crate, &body, &shape, record};
     const mOCS beside(mVec3(0.25f, 0.5f, 0.0f), mBasis::Identity());
     for (const eShape* other : others) {
         eCollisionContactInfo contacts;

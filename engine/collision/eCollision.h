@@ -18,6 +18,7 @@ class eMultiSphereShape;
 class eShape;
 class eSphereShape;
 class mOCS;
+class mPlane;
 class mTriangle;
 class mVec3;
 
@@ -163,6 +164,27 @@ public:
                                      const mOCS& frameB, eCollisionContactInfo* info);
     static bool ConvexHullCompound(const eConvexHullShape& hull, const eCompoundShape& compound, const mOCS& hullFrame,
                                    const mOCS& compoundFrame, eCollisionContactInfo* info);
+
+    // Separating-axis tests of a shape against one triangle (corners tri, plane), all in one space with the
+    // shape at frame. Each writes the unit edge directions tri[i] - tri[i + 1] into edges as it reaches them,
+    // keeps the least overlap in *depth and *axis (from the shape towards the triangle) and answers false at
+    // the first separating axis, recorded in info. Box: the box's own intervals on its axes in lower and upper.
+    // Capsule: its segment ends, end 0 up the frame's third row. Hull: its face normals and edge directions in
+    // the common space.
+    static bool SphereTriangle(const mVec3* tri, mVec3* edges, const mPlane& plane, const eSphereShape& sphere,
+                               const mOCS& frame, float* depth, mVec3* axis, eCollisionContactInfo* info);
+    static bool BoxTriangle(const mVec3* tri, mVec3* edges, const mPlane& plane, const eBoxShape& box,
+                            const mOCS& frame, const float* lower, const float* upper, float* depth, mVec3* axis,
+                            eCollisionContactInfo* info);
+    static bool CapsuleTriangle(const mVec3* tri, mVec3* edges, const mPlane& plane, const eCapsuleShape& capsule,
+                                const mOCS& frame, const mVec3* ends, float* depth, mVec3* axis,
+                                eCollisionContactInfo* info);
+    static bool ConvexHullTriangle(const mVec3* tri, mVec3* edges, const mPlane& plane, const eConvexHullShape& hull,
+                                   const mOCS& frame, int faceCount, int edgeCount, const mVec3* faceNormals,
+                                   const mVec3* edgeDirections, float* depth, mVec3* axis, eCollisionContactInfo* info);
+
+    static bool CompoundCompound(const eCompoundShape& a, const eCompoundShape& b, const mOCS& frameA,
+                                 const mOCS& frameB, eCollisionContactInfo* info);
 
     static bool BoxMesh(const eBoxShape& box, const eMeshShape& mesh, int part, const mOCS& boxFrame,
                         const mOCS& meshFrame, eCollisionContactInfo* info);

@@ -32,6 +32,14 @@ public:
     int contactCount = 0;
     eContactEntry contacts[kMaxContacts];
 
+    // Copies the entry in while there is room; entries past the last are dropped.
+    void Append(const eContactEntry& entry)
+    {
+        if (contactCount < kMaxContacts) {
+            contacts[contactCount++] = entry;
+        }
+    }
+
     // Ready for the next pair test: not separated, no contacts.
     void Clear()
     {

@@ -76,6 +76,7 @@
 #include "engine/world/geometry/eGeomTemplate.h"
 #include "engine/collision/eBoxShape.h"
 #include "engine/collision/eCapsuleShape.h"
+#include "engine/collision/eCompoundShape.h"
 #include "engine/collision/eConvexHullShape.h"
 #include "engine/collision/eCylinderShape.h"
 #include "engine/collision/eHeightmapShape.h"
@@ -243,7 +244,7 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {554, 551, nullptr, nullptr, 0, true, &eCapsuleShape::GetNewFunc, "eCapsuleShape"},
     {555, 551, nullptr, nullptr, 0, true, &eCylinderShape::GetNewFunc, "eCylinderShape"},
     {556, 551, nullptr, nullptr, 0, true, &eMeshShape::GetNewFunc, "eMeshShape"},
-    {557, 551, nullptr, nullptr, 0, true, nullptr, "eCompoundShape"},
+    {557, 551, nullptr, nullptr, 0, true, &eCompoundShape::GetNewFunc, "eCompoundShape"},
     {558, 551, nullptr, nullptr, 0, true, &eConvexHullShape::GetNewFunc, "eConvexHullShape"},
     {559, 1, nullptr, nullptr, 0, false, nullptr, "ePhysicsControllerTemplate"},
     {560, 559, nullptr, nullptr, 0, false, nullptr, "eSimulatedControllerTemplate"},

@@ -5,6 +5,7 @@
 #include "tools/testsupport/ShapeWriter.h"
 
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -286,6 +287,55 @@ bool WriteShapeSeeds(const std::filesystem::path& root)
         many.Header();
         WriteMakeHull(many, std::vector<std::array<float, 3>>(65, {1.0f, 0.0f, 0.0f}), {}, {}, {}, 65, 0, 0, 0);
         ok = snowseeds::WriteSeed(folder, "make_too_many.bin", Seed(many)) && ok;
+    }
+    {
+        // Compounds: one child of every shape kind, a compound nested in it, and one cut short.
+        using Child = std::function<void(ChunkFileWriter&)>;
+        const Child box = [](ChunkFileWriter& c) {
+            c.S32(kBoxShapeTypeId);
+            WriteBoxShape(c, Turned("Lid", 0.0f, 0.0f, 1.0f), 1.0f, 1.0f, 0.25f);
+        };
+        const Child sphere = [](ChunkFileWriter& c) {
+            c.S32(kSphereShapeTypeId);
+            WriteSphereShape(c, Turned("Knob", 1.0f, 0.0f, 0.0f), 0.5f);
+        };
+        const Child capsule = [](ChunkFileWriter& c) {
+            c.S32(kCapsuleShapeTypeId);
+            WriteCapsuleShape(c, Turned("Handle", -1.0f, 0.0f, 0.0f), 0.25f, 0.5f);
+        };
+        const Child multi = [](ChunkFileWriter& c) {
+            c.S32(kMultiSphereShapeTypeId);
+            WriteMultiSphereShape(c, Turned("Leg", 0.0f, 1.0f, 0.0f), 0.25f, 0.75f);
+        };
+        const Child cylinder = [](ChunkFileWriter& c) {
+            c.S32(kCylinderShapeTypeId);
+            WriteCylinderShape(c, Turned("Drum", 0.0f, -1.0f, 0.0f), 0.5f, 0.5f);
+        };
+        const Child hull = [](ChunkFileWriter& c) {
+            c.S32(kConvexHullShapeTypeId);
+            WriteConvexHullShape(c, Turned("Hull", 0.0f, 0.0f, -1.0f), BoxHull(0.5f, 0.5f, 0.5f));
+        };
+        const Child mesh = [](ChunkFileWriter& c) {
+            c.S32(kMeshShapeTypeId);
+            WriteMeshShape(c, TriangleMesh({{0, 0, 0, 2, 0, 0, 0, 2, 0}}));
+        };
+        const Child nested = [&](ChunkFileWriter& c) {
+            c.S32(kCompoundShapeTypeId);
+            WriteCompoundShape(c, Turned("Inner", 0.0f, 0.0f, 2.0f), {box, sphere});
+        };
+        ChunkFileWriter w;
+        w.Header();
+        w.S32(kCompoundShapeTypeId);
+        WriteCompoundShape(w, ShapePartData(), {box, sphere, capsule, multi, cylinder, hull, mesh, nested});
+        w.S32(kCompoundShapeTypeId);
+        WriteCompoundShape(w, Turned("Pair", 0.5f, 0.0f, 0.0f), {sphere, [](ChunkFileWriter& c) { c.NoObject(); }});
+        w.S32(kCompoundShapeTypeId);
+        w.BeginBlock(1);
+        WriteShapePart(w, ShapePartData());
+        w.U32(3);
+        box(w);
+        w.EndBlock();
+        ok = snowseeds::WriteSeed(folder, "compound.bin", Seed(w)) && ok;
     }
     return ok;
 }

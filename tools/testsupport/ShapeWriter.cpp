@@ -208,4 +208,16 @@ void WriteHeightmapShape(ChunkFileWriter& w, const ShapePartData& d, const std::
     w.EndBlock();
 }
 
+void WriteCompoundShape(ChunkFileWriter& w, const ShapePartData& d,
+                        const std::vector<std::function<void(ChunkFileWriter&)>>& children, uint32_t version)
+{
+    w.BeginBlock(version);
+    WriteShapePart(w, d);
+    w.U32(static_cast<uint32_t>(children.size()));
+    for (const auto& child : children) {
+        child(w);
+    }
+    w.EndBlock();
+}
+
 } // namespace snowtools

@@ -6,6 +6,7 @@
 #include "tools/testsupport/ChunkFileWriter.h"
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -107,5 +108,11 @@ MeshShapeData TriangleMesh(const std::vector<std::array<float, 9>>& triangles);
 // A heightmap shape's block (version 1 unless given): the shape part, a count and the heights.
 void WriteHeightmapShape(ChunkFileWriter& w, const ShapePartData& d, const std::vector<float>& heights,
                          uint32_t version = 1);
+
+// A compound shape's block (version 1 unless given): the shape part, the child count, then each child written
+// by its function as a typed object (S32 type id, then its block), or an empty slot with NoObject.
+constexpr int32_t kCompoundShapeTypeId = 557;
+void WriteCompoundShape(ChunkFileWriter& w, const ShapePartData& d,
+                        const std::vector<std::function<void(ChunkFileWriter&)>>& children, uint32_t version = 1);
 
 } // namespace snowtools

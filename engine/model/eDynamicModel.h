@@ -2,7 +2,7 @@
 // One placed, animated model made from a model template: its node frames, the skin it wears with the blend
 // between two of its material sets, its surface set, one collision body per collision shape of the mesh with the
 // controllers that move them, its animation layers and node overrides, and its light colour sampled from the
-// room's light grid. Animation playback and drawing grow here later.
+// room's light grid, and the playback of its animation layers. Drawing grows here later.
 
 #include "core/containers/cArray.h"
 #include "core/containers/cBaseArray.h"
@@ -145,6 +145,28 @@ public:
     // The bind pose: node 0 at the model's frame, every other node placed in its parent's.
     void UpdateStatic(const eDynamicMesh* mesh);
 
+    // Animation playback.
+    // Pushes a full-body layer (the oldest of four drops out); a looping clip over a looping newest layer takes
+    // its phase unless start is negative. The clip's length; -1, changing nothing, for no clip, a partial-only
+    // clip or a model without layers. endTime below 0: none.
+    int PlayAnimation(cHandleT<eAnimation> clip, cTimeValue start, int advance, cTimeValue endTime);
+    // The newest layer; null without one.
+    const eModelAnimationState* GetAnimationState() const;
+    // Pushes an entry into a partial-body slot (shifting only when the newest has weight). The clip's length;
+    // -1, changing nothing, for no clip, a slot out of range or a clip that is not partial-only.
+    int PlayPartialAnimation(cHandleT<eAnimation> clip, int slot, cTimeValue start);
+    // The slot's newest entry while its clip resolves; else null.
+    eModelAnimationState* GetPartialAnimationState(int slot);
+    // The slot's entries fade out.
+    void ClearPartialAnimationController(int slot);
+    // The slot's entries are emptied at once.
+    void ResetPartialAnimationController(int slot);
+    // Samples the layers, the partial slots, the overrides and the look-ats into the node frames; clears the
+    // update flag once nothing moves any more.
+    void UpdateDynamic(const eDynamicMesh* mesh, cTimeValue dt);
+    // Root motion of node over the next dt ticks, blended over the layers at this frame's weights.
+    void CalcNodeDelta(cTimeValue dt, int node, mVec3* translation, mQuat* rotation) const;
+
     eDynamicModelTemplate* GetModelTemplate() const;
     // The template's mesh; null without one.
     eDynamicMesh* GetMesh() const;
@@ -196,4 +218,6 @@ private:
     // Deletes the collider controller and the physics controllers.
     void FreeControllers();
     eColor SampleLight() const;
+    // Every attached geom re-places itself and updates next.
+    void MarkAttachedForUpdate();
 };

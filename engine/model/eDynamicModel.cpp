@@ -1066,10 +1066,3 @@ void eDynamicModel::UpdateLocalToWorld()
 }
 
 // ---- Drawing ----
-
-void eDynamicModel::Cull(unsigned int, const eCamera&, const mFrustum&, eCameraBins*, unsigned int, int,
-                         const cHandleT<eMaterial>*, float) const
-{
-}
-
-void eDynamicModel::Draw(const eDrawInfo&) const {}

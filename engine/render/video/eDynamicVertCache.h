@@ -6,10 +6,24 @@
 
 class cMemPool;
 
-// A skinned position in mesh units, as the graphics processor reads it.
+// A skinned position in mesh units, as the graphics processor reads it: three big-endian 16-bit values.
 struct eDynamicMeshVisPos
 {
-    short x, y, z;
+    unsigned char m_bytes[6];
+
+    void Set(short x, short y, short z)
+    {
+        const short v[3] = {x, y, z};
+        for (int i = 0; i < 3; ++i) {
+            const auto u = static_cast<unsigned short>(v[i]);
+            m_bytes[2 * i] = static_cast<unsigned char>(u >> 8);
+            m_bytes[2 * i + 1] = static_cast<unsigned char>(u & 0xFFu);
+        }
+    }
+    short Get(int i) const
+    {
+        return static_cast<short>(static_cast<unsigned short>((m_bytes[2 * i] << 8) | m_bytes[2 * i + 1]));
+    }
 };
 static_assert(sizeof(eDynamicMeshVisPos) == 6, "cached positions are 6 bytes");
 

@@ -143,6 +143,11 @@ void eDynamicModel::FillDynamicVertices(const eDynamicMesh* mesh, const void* pa
     if (batch.m_nFirstVertex + count > data->m_nVertexCount) {
         return;
     }
+    const bool morphing = m_morphState.m_nMask != 0 && visSlot.m_nMorphTargetCount > 0;
+    // Morphing works on a scratch copy: a slot too large for it is not skinned.
+    if (morphing && count >= eDynamicMeshVisData::kMaxMorphedVertices) {
+        return;
+    }
     eDynamicMeshSkinData out{};
     unsigned int& handle = self->m_vertexCacheHandles[slot];
     if (!eDynamicVertCache::CanAllocate(count) || !eDynamicVertCache::LockVertices(count, &handle, &out)) {
@@ -159,8 +164,7 @@ void eDynamicModel::FillDynamicVertices(const eDynamicMesh* mesh, const void* pa
     const eDynamicMeshVertex* vertices = data->m_pVertices + batch.m_nFirstVertex;
 
     static eDynamicMeshVertex s_morphed[eDynamicMeshVisData::kMaxMorphedVertices];
-    if (m_morphState.m_nMask != 0 && visSlot.m_nMorphTargetCount > 0 &&
-        count < eDynamicMeshVisData::kMaxMorphedVertices) {
+    if (morphing) {
         std::copy(vertices, vertices + count, s_morphed);
         const int targets = std::min<int>(visSlot.m_nMorphTargetCount, eAnimation::kMaxMorphTargets);
         for (int k = 0; k < targets; ++k) {

@@ -8,6 +8,7 @@
 #include "engine/render/material/eModelMtl.h"
 #include "engine/render/material/eSilhouetteModelMtl.h"
 #include "engine/render/material/eSkin.h"
+#include "engine/render/tests/RenderTestSupport.h"
 #include "engine/render/video/eDynamicVertCache.h"
 #include "engine/render/video/eVideo.h"
 #include "engine/world/camera/eCamera.h"
@@ -307,6 +308,31 @@ TEST_F(ModelDrawTest, HandlesCountOnlyWhenSkinnedInThisVeryFrame)
     EXPECT_FALSE(model->IsSlotSkinnedThisFrame(0));
 }
 
+TEST_F(ModelDrawTest, MorphTargetsMoveTheirVerticesBeforeSkinning)
+{
+    DynamicMeshVertexData v = snowtools::SingleBoneRun(2, 0);
+    v.position = {1024, 0, 0};
+    DynamicMeshVertexData w;
+    w.position = {0, 2048, 0};
+    DynamicMeshData d = SkinnedMesh(1, {v, w}, {2, 0, 0, 0});
+    snowtools::DynamicMeshMorphTargetData target;
+    target.scale = 0.5f;
+    target.deltas = {{{10, 0, 0}, 0}};
+    snowtools::DynamicMeshMorphTargetData unused;
+    unused.deltas = {{{0, 100, 0}, 1}};
+    d.slots[0].morphs = {target, unused};
+    eDynamicModel* model = MakeModel(d);
+    ASSERT_EQ(model->m_morphState.m_weights.GetSize(), 2);
+    model->m_morphState.m_nMask = 0x1;
+    model->m_morphState.m_weights[0] = 0.5f;
+    model->m_morphState.m_weights[1] = 1.0f;
+    mOCS palette[1] = {mOCS::Identity()};
+    model->FillDynamicVertices(model->GetMesh(), palette, 0);
+    const eDynamicMeshVisPos* out = eDynamicVertCache::GetPositions(model->m_vertexCacheHandles[0]);
+    EXPECT_EQ(out[0].Get(0), 3584) << "1024 x (1 + 0.5 x 0.5 x 10)";
+    EXPECT_EQ(out[1].Get(1), 2048) << "target 1's bit is clear";
+}
+
 class ModelCullTest : public ModelDrawTest
 {
 protected:
@@ -457,6 +483,85 @@ TEST_F(ModelDrawTest, SilhouettesTakeTheNearThicknessBeforeNearAndTheFarPastFar)
     tModelMtl plain;
     eDrawInfo info{};
     EXPECT_EQ(GenerateSilhouette(info, model->GetMesh(), &plain, &position, &normal, 1), &position);
+}
+
+TEST_F(ModelDrawTest, TheShadowExtrudesCapsAndSilhouetteEdgesAlongTheFixedLight)
+{
+    DynamicMeshVertexData v = snowtools::SingleBoneRun(1, 0);
+    DynamicMeshData d = SkinnedMesh(1, {v}, {1, 0, 0, 0});
+    d.shadowFlag = 1;
+    // Two triangles on the edge 0-1: one facing up (toward the light), one facing down (a cap).
+    d.shadow.rigid = {snowtools::ShadowRun(0, 4, 0.0f), {}, {}, {}};
+    d.shadow.rigid[1].position = {1.0f, 0.0f, 0.0f};
+    d.shadow.rigid[2].position = {0.0f, 1.0f, 0.0f};
+    d.shadow.rigid[3].position = {0.0f, -1.0f, 0.0f};
+    d.shadow.triangles = {{0, 1, 2}, {0, 1, 3}};
+    d.shadow.edges = {{0, 1, 0, 1}, {1, 2, 0, 1}, {0, 2, 0, 0}};
+    d.shadow.materialSlot = 5;
+    eDynamicModel* model = MakeModel(d);
+    model->GetModelTemplate()->m_fShadowExtrudeLength = 10.0f;
+    ASSERT_NE(model->GetMesh()->m_pExtrudedShadow, nullptr);
+    ScopedDisplayLists lists(0x20000);
+    ASSERT_TRUE(lists.Ok());
+    mOCS palette[1] = {mOCS::Identity()};
+    model->ExtrudeShadowVolume(palette, model->GetMesh());
+    ASSERT_TRUE(eDynamicVertChunk::IsHandleValid(model->m_shadowChunk));
+    // One cap and two silhouette edges (the third edge has the lit triangle on both sides): 2 x 3 each.
+    EXPECT_EQ(model->m_shadowChunk.m_nCount, 3 * 2 * (1 + 2));
+
+    // The chunk's far cap is moved along (-1, 1, -4) / sqrt(18).
+    const eDisplayList* list = eDisplayList::GetCurrent();
+    const unsigned char* block = list->m_pCurrent - eDynamicVertChunk::GetBlockSize(18);
+    const auto readFloat = [](const unsigned char* p) {
+        const std::uint32_t bits = (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
+                                   (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        return f;
+    };
+    // Vertex 3 is the first moved cap vertex: Q0 = (0, 0, 0) + 10 Lm.
+    const unsigned char* moved = block + 4 + 3 * eDynamicVertChunk::kVertexSize;
+    EXPECT_NEAR(readFloat(moved), -2.3570199f, 1e-4f);
+    EXPECT_NEAR(readFloat(moved + 4), 2.3570199f, 1e-4f);
+    EXPECT_NEAR(readFloat(moved + 8), -9.4280899f, 1e-4f);
+
+    // The shadow's slot draws the volume and nothing else.
+    tModelMtl material;
+    eDrawInfo info{};
+    info.m_nSubObject = 5;
+    info.m_pMaterial = &material;
+    model->Draw(info);
+    EXPECT_EQ(material.m_nDynamics, 1);
+    EXPECT_FLOAT_EQ(material.m_fScale, 1.0f);
+}
+
+TEST_F(ModelDrawTest, RigidBatchesDrawFromTheRigidArraysPlacedByTheirNodes)
+{
+    DynamicMeshData d = SkinnedMesh(1, {snowtools::SingleBoneRun(1, 0)}, {1, 0, 0, 0});
+    d.slots[0].skinned.clear();
+    d.vertices.clear();
+    d.texCoords.clear();
+    d.rigidPositions = {{{1, 2, 3}}, {{4, 5, 6}}, {{7, 8, 9}}};
+    d.rigidTexCoords = {0u, 0u, 0u};
+    snowtools::DynamicMeshRigidBatchData rigid;
+    rigid.triangles = 1;
+    rigid.node = 1;
+    d.slots[0].rigid = {rigid, rigid};
+    eDynamicModel* model = MakeModel(d);
+    tModelMtl material;
+    eDrawInfo info{};
+    info.m_pMaterial = &material;
+    platform::gx::Reset();
+    const int before = eVideo::s_nRenderedDynamicTris;
+    model->Draw(info);
+    const platform::gx::State& state = platform::gx::GetState();
+    EXPECT_EQ(state.arrays[GX_VA_POS].stride, 6);
+    EXPECT_EQ(state.arrays[GX_VA_NRM].stride, 16);
+    EXPECT_EQ(state.arrays[GX_VA_TEX0].stride, 4);
+    EXPECT_EQ(state.arrays[GX_VA_CLR0].stride, 2);
+    EXPECT_EQ(material.m_nDynamics, 2);
+    EXPECT_EQ(material.m_nOptions, 5u);
+    EXPECT_EQ(eVideo::s_nRenderedDynamicTris - before, 2);
 }
 
 } // namespace

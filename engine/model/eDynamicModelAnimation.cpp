@@ -357,8 +357,11 @@ void eDynamicModel::UpdateDynamic(const eDynamicMesh* mesh, cTimeValue dt)
             const eDynamicModelLookAtTemplate* settings =
                 (t != nullptr && lookAt < t->m_lookAtTemplates.GetSize()) ? t->m_lookAtTemplates[lookAt] : nullptr;
             const int parent = mesh->m_nodes[n].m_nParent;
-            m_lookAtControllers[lookAt].LookAt(m_nodeMatrices[parent], key.m_rotation, dt, settings,
-                                               &mesh->m_lookAts[lookAt], scaled, &local);
+            // A template without settings for this look-at leaves the node as the pose has it.
+            if (settings != nullptr) {
+                m_lookAtControllers[lookAt].LookAt(m_nodeMatrices[parent], key.m_rotation, dt, settings,
+                                                   &mesh->m_lookAts[lookAt], scaled, &local);
+            }
             lastServed = n;
             lookAt = NextActiveLookAt(m_lookAtControllers, lookAt + 1);
         }

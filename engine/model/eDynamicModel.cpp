@@ -391,11 +391,15 @@ void eDynamicModel::Update(cTimeValue elapsed)
     const eDynamicMesh* mesh = GetMesh();
     if (mesh == nullptr) {
         m_nDynamicFlags = static_cast<unsigned char>(m_nDynamicFlags & ~kDynMoved);
-        return;
+    } else {
+        if (m_nAnimationLayerCount == 0) {
+            UpdateStatic(mesh);
+        } else {
+            UpdateDynamic(mesh, elapsed);
+        }
+        UpdateColliders(mesh, elapsed);
     }
-    // The layered pose comes with the playback; until then the rest pose.
-    UpdateStatic(mesh);
-    UpdateColliders(mesh, elapsed);
+    MarkAttachedForUpdate();
 }
 
 // ---- Copy ----
@@ -1044,10 +1048,3 @@ void eDynamicModel::UpdateLocalToWorld()
 }
 
 // ---- Drawing ----
-
-void eDynamicModel::Cull(unsigned int, const eCamera&, const mFrustum&, eCameraBins*, unsigned int, int,
-                         const cHandleT<eMaterial>*, float) const
-{
-}
-
-void eDynamicModel::Draw(const eDrawInfo&) const {}

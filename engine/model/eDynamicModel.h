@@ -2,7 +2,7 @@
 // One placed, animated model made from a model template: its node frames, the skin it wears with the blend
 // between two of its material sets, its surface set, one collision body per collision shape of the mesh with the
 // controllers that move them, its animation layers and node overrides, and its light colour sampled from the
-// room's light grid. Animation playback and drawing grow here later.
+// room's light grid, the playback of its animation layers, and its culling, skinning and drawing.
 
 #include "core/containers/cArray.h"
 #include "core/containers/cBaseArray.h"
@@ -15,6 +15,9 @@
 #include "engine/world/geometry/eDynamicGeom.h"
 
 class eDynamicMesh;
+class eModelMtl;
+struct eDynamicMeshVisNorm;
+struct eDynamicMeshVisPos;
 class eDynamicModelTemplate;
 class eMaterialSet;
 class ePhysicsController;
@@ -78,11 +81,14 @@ public:
                          eContactCollector* collector) const override;
     int GetEmbedContacts(const eCollisionInfo& info, int count, const mSphere* spheres,
                          eContactCollector* collector) const override;
-    // eGeom: adds no draw records yet.
+    // eGeom: once per pass stamp, one draw record per drawn material of each slot (with the cross-fade of a
+    // material-set blend and the extra passes), then, once a frame, the skinned vertices of the visible slots
+    // and the shadow volume. Override lists without a model material hide the model.
     void Cull(unsigned int cullId, const eCamera& camera, const mFrustum& frustum, eCameraBins* bins,
               unsigned int clipMask, int overrideCount, const cHandleT<eMaterial>* overrides,
               float opacity) const override;
-    // eGeom: draws nothing yet.
+    // eGeom: the shadow volume for the shadow's slot; otherwise the slot's skinned batches from the vertex
+    // cache (when skinned this frame) and its rigid batches.
     void Draw(const eDrawInfo& info) const override;
     // eGeom: the surface at index i of the current surface set; none when it does not resolve or i is past it.
     cHandle GetSurface(int index) const override;
@@ -145,6 +151,45 @@ public:
     // The bind pose: node 0 at the model's frame, every other node placed in its parent's.
     void UpdateStatic(const eDynamicMesh* mesh);
 
+    // Animation playback.
+    // Pushes a full-body layer (the oldest of four drops out); a looping clip over a looping newest layer takes
+    // its phase unless start is negative. The clip's length; -1, changing nothing, for no clip, a partial-only
+    // clip or a model without layers. endTime below 0: none.
+    int PlayAnimation(cHandleT<eAnimation> clip, cTimeValue start, int advance, cTimeValue endTime);
+    // The newest layer; null without one.
+    const eModelAnimationState* GetAnimationState() const;
+    // Pushes an entry into a partial-body slot (shifting only when the newest has weight). The clip's length;
+    // -1, changing nothing, for no clip, a slot out of range or a clip that is not partial-only.
+    int PlayPartialAnimation(cHandleT<eAnimation> clip, int slot, cTimeValue start);
+    // The slot's newest entry while its clip resolves; else null.
+    eModelAnimationState* GetPartialAnimationState(int slot);
+    // The slot's entries fade out.
+    void ClearPartialAnimationController(int slot);
+    // The slot's entries are emptied at once.
+    void ResetPartialAnimationController(int slot);
+    // Samples the layers, the partial slots, the overrides and the look-ats into the node frames; clears the
+    // update flag once nothing moves any more.
+    void UpdateDynamic(const eDynamicMesh* mesh, cTimeValue dt);
+    // Root motion of node over the next dt ticks, blended over the layers at this frame's weights.
+    void CalcNodeDelta(cTimeValue dt, int node, mVec3* translation, mQuat* rotation) const;
+
+    // Skinning and the shadow volume.
+    // Whether the first listed slot with skinned batches still has to be skinned this frame.
+    bool NeedsSkinning(const eDynamicMesh* mesh, int slotCount, const int* slots) const;
+    // Skins the slot's vertices (morphed first) by the palette (one mOCS per bone, model space) into a run of
+    // the vertex cache; a full cache leaves the slot unskinned this frame.
+    void FillDynamicVertices(const eDynamicMesh* mesh, const void* palette, int slot) const;
+    // The shadow volume along the fixed light, into this frame's shadow chunk.
+    void ExtrudeShadowVolume(const mOCS* palette, const eDynamicMesh* mesh) const;
+    // Whether the slot's cache handle names vertices this model skinned in this very frame.
+    bool IsSlotSkinnedThisFrame(int slot) const;
+    // One model-space frame per bone; false when the mesh's bones do not fit the palette or the nodes.
+    bool BuildPalette(const eDynamicMesh* mesh, mOCS* palette) const;
+
+    // Vertices skinned and batches drawn by every model since start.
+    static int s_nSkinnedVertexCount;
+    static int s_nDrawnBatchCount;
+
     eDynamicModelTemplate* GetModelTemplate() const;
     // The template's mesh; null without one.
     eDynamicMesh* GetMesh() const;
@@ -182,6 +227,9 @@ public:
     eDynamicChunkHandle m_shadowChunk;
     // Per material slot when the mesh is skinned.
     cArray<unsigned int> m_vertexCacheHandles;
+    // The video frame of the last skinning and the slots it skinned.
+    int m_nSkinnedFrame = -1;
+    unsigned int m_nSkinnedSlots = 0;
 
 private:
     // The union of the flag bytes of the set's materials and of the materials they list.
@@ -196,4 +244,12 @@ private:
     // Deletes the collider controller and the physics controllers.
     void FreeControllers();
     eColor SampleLight() const;
+    // Every attached geom re-places itself and updates next.
+    void MarkAttachedForUpdate();
 };
+
+// The positions to draw a silhouette material with: every skinned vertex moved out along its normal by the
+// material's thickness for the record's distance, in the alternative cache; the positions unchanged for another
+// material or a full cache.
+eDynamicMeshVisPos* GenerateSilhouette(const eDrawInfo& info, const eDynamicMesh* mesh, const eModelMtl* material,
+                                       eDynamicMeshVisPos* positions, eDynamicMeshVisNorm* normals, int count);

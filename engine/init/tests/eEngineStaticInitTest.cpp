@@ -273,12 +273,12 @@ TEST(eEngineStaticInit, VideoHooksRunInConstructionOrder)
     EXPECT_EQ(names, expected);
 
     // The cache's hook swaps its buffers and restarts both fills at every flip.
-    eDynamicVertCache::s_nPositionFill = 64;
-    eDynamicVertCache::s_nNormalFill = 32;
-    const int buffer = eDynamicVertCache::s_nCurrentBuffer;
+    eDynamicVertCache::s_nNext = 64;
+    eDynamicVertCache::s_nNextAlt = 32;
+    const int buffer = eDynamicVertCache::s_nCurBuffer;
     eVideo::s_pRegisterInit->Flip();
-    EXPECT_EQ(eDynamicVertCache::s_nCurrentBuffer, buffer ^ 1);
-    EXPECT_EQ(eDynamicVertCache::s_nPositionFill, 0u);
-    EXPECT_EQ(eDynamicVertCache::s_nNormalFill, 0u);
+    EXPECT_EQ(eDynamicVertCache::s_nCurBuffer, buffer ^ 1);
+    EXPECT_EQ(eDynamicVertCache::s_nNext, 0);
+    EXPECT_EQ(eDynamicVertCache::s_nNextAlt, 0);
     EXPECT_TRUE(eVideo::s_pRegisterInit->Initialize());
 }

@@ -5,13 +5,48 @@
 #include "engine/physics/eCollisionConstraint.h"
 #include "engine/physics/eCollisionPair.h"
 #include "engine/physics/eConstraintSolver.h"
+#include "engine/physics/ePhysicsMotorConfig.h"
 #include "engine/physics/eRigidBodyController.h"
+#include "engine/physics/eSimulatedMotor.h"
 #include "engine/physics/tests/PhysicsTestSupport.h"
 #include "engine/world/scene/eRoomLinkMgr.h"
 #include "math/mBox.h"
 
 #include <cmath>
 #include <memory>
+
+// A motor that counts its sub-steps, and the configuration that makes it.
+class tCountingMotor : public eSimulatedMotor
+{
+    SNOW_TYPE(tCountingMotor)
+public:
+    explicit tCountingMotor(cBase* owner) : eSimulatedMotor(owner) {}
+    void AssignCopy(const cBase*) override {}
+    bool Apply(float) override
+    {
+        ++m_nApplied;
+        return true;
+    }
+    void Initialize(ePhysicsMotorConfig* config, eSimulatedController* controller) override
+    {
+        m_pConfig = config;
+        m_pController = controller;
+        m_bEnabled = true;
+    }
+    int m_nApplied = 0;
+};
+
+class tCountingMotorConfig : public ePhysicsMotorConfig
+{
+    SNOW_TYPE(tCountingMotorConfig)
+public:
+    explicit tCountingMotorConfig(cBase* owner) : ePhysicsMotorConfig(owner) {}
+    void AssignCopy(const cBase*) override {}
+    const cType* GetInstanceType() const override { return tCountingMotor::Type(); }
+};
+
+SNOW_DEFINE_TYPE(tCountingMotor, eSimulatedMotor, 738)
+SNOW_DEFINE_TYPE(tCountingMotorConfig, ePhysicsMotorConfig, 737)
 
 namespace {
 
@@ -369,6 +404,47 @@ TEST_F(StepTest, AnUnusableRigidBodyIsInert)
     EXPECT_FALSE(controller->IsUsable());
     m_templates[0]->m_configs.SetSize(1);
     EXPECT_TRUE(controller->IsUsable());
+}
+
+TEST_F(StepTest, MotorsRunEverySubStepWhileActiveAndAResetReplacesThemInTheRing)
+{
+    eRigidBodyControllerTemplate tmpl(nullptr);
+    tmpl.m_configs.SetSize(1);
+    tmpl.m_configs[0] = new (&m_pool) eRigidBodyControllerConfig(&tmpl);
+    tmpl.m_motorConfigs.SetSize(1);
+    tmpl.m_motorConfigs[0] = new (&m_pool) tCountingMotorConfig(&tmpl);
+    eRigidBodyController controller(nullptr);
+    controller.m_pTemplate = &tmpl;
+    controller.m_pModel = m_pModel;
+    controller.Reset(&m_pool, true);
+    ASSERT_EQ(controller.m_states.GetSize(), 1);
+    EXPECT_EQ(controller.m_states[0].m_pBody, nullptr) << "the model's mesh has no shape of the name";
+    auto* first = dcast<tCountingMotor*>(controller.m_motors[0]);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->m_pController, &controller);
+
+    controller.eSimulatedController::Activate(m_pModel);
+    EXPECT_EQ(m_pWorld->m_pFirstMotor, first);
+    EXPECT_EQ(m_pWorld->m_pFirstSleeping, &controller) << "no bodies: filed as sleeping";
+    m_pWorld->Update(cTimeValue(10));
+    EXPECT_EQ(first->m_nApplied, 2);
+
+    // Replaced motors of an active controller leave the ring; the new ones take their place.
+    controller.Reset(&m_pool, true);
+    auto* second = dcast<tCountingMotor*>(controller.m_motors[0]);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(m_pWorld->m_pFirstMotor, second);
+    EXPECT_EQ(second->m_pNext, second);
+    m_pWorld->Update(cTimeValue(10));
+    EXPECT_EQ(second->m_nApplied, 2);
+
+    // Without its body a rigid-body controller does not deactivate; the simulated part does.
+    controller.Deactivate(m_pModel);
+    EXPECT_EQ(m_pWorld->m_pFirstMotor, second);
+    controller.eSimulatedController::Deactivate(m_pModel);
+    EXPECT_EQ(m_pWorld->m_pFirstMotor, nullptr);
+    EXPECT_EQ(m_pWorld->m_pFirstSleeping, nullptr);
+    EXPECT_FALSE(second->IsLinked());
 }
 
 } // namespace

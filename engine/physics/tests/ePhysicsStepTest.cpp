@@ -184,6 +184,28 @@ TEST_F(StepTest, SpeedAndSpinAreLimitedAndABodyInNoRoomStaysStill)
     EXPECT_EQ(controller->m_states[0].m_nRestCount, rest + 2);
 }
 
+TEST_F(StepTest, ABodyTurnsTheWayItsAngularVelocityPoints)
+{
+    // Right-handed turns about each body axis: x turns y towards z, y turns z towards x, z turns x towards y.
+    const struct
+    {
+        mVec3 spin;
+        int moved;
+        int towards;
+    } cases[] = {{mVec3(1.0f, 0.0f, 0.0f), 1, 2}, {mVec3(0.0f, 1.0f, 0.0f), 2, 0}, {mVec3(0.0f, 0.0f, 1.0f), 0, 1}};
+    for (const auto& c : cases) {
+        eRigidBodyController* controller = NewSimulated(mVec3(0.0f, 0.0f, 0.0f));
+        controller->m_bGravityOff = true;
+        eRigidBodyState* body = Body(controller);
+        body->m_angularVelocity = c.spin;
+        m_pWorld->Update(cTimeValue(60));
+        const mVec3* rows[3] = {&body->m_localToWorld.right, &body->m_localToWorld.forward, &body->m_localToWorld.up};
+        // After 0.1 s at 1 radian per second the axis has turned by about 0.1 radians (two explicit sub-steps).
+        EXPECT_NEAR((*rows[c.moved])[c.towards], std::sin(0.1f), 5e-3f);
+        controller->RemoveFromWorld();
+    }
+}
+
 TEST_F(StepTest, ActionsBelowTheirThresholdsNeitherChangeNorWake)
 {
     eRigidBodyController* controller = NewSimulated(mVec3(0.0f, 0.0f, 0.0f));

@@ -21,6 +21,7 @@
 #include "engine/model/eParticleSystemTemplate.h"
 #include "engine/physics/eKeyframedController.h"
 #include "engine/physics/eKeyframedControllerTemplate.h"
+#include "engine/physics/eRigidBodyController.h"
 #include "engine/physics/eSurface.h"
 #include "engine/physics/eSurfaceGroups.h"
 #include "engine/physics/eSurfacePropertyTable.h"
@@ -248,10 +249,10 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {558, 551, nullptr, nullptr, 0, true, &eConvexHullShape::GetNewFunc, "eConvexHullShape"},
     {559, 1, nullptr, nullptr, 0, false, nullptr, "ePhysicsControllerTemplate"},
     {560, 559, nullptr, nullptr, 0, false, nullptr, "eSimulatedControllerTemplate"},
-    {561, 560, nullptr, nullptr, 0, true, nullptr, "eRigidBodyControllerTemplate"},
+    {561, 560, nullptr, nullptr, 0, true, &eRigidBodyControllerTemplate::GetNewFunc, "eRigidBodyControllerTemplate"},
     {562, 1, nullptr, nullptr, 0, false, nullptr, "ePhysicsController"},
     {563, 562, nullptr, nullptr, 0, false, nullptr, "eSimulatedController"},
-    {564, 563, nullptr, nullptr, 0, true, nullptr, "eRigidBodyController"},
+    {564, 563, nullptr, nullptr, 0, true, &eRigidBodyController::GetNewFunc, "eRigidBodyController"},
     {565, 3, "RoomEnvironments", "re", 0, true, &eRoomEnvironment::GetNewFunc, "eRoomEnvironment"},
     {566, 4, nullptr, nullptr, 8, true, &eRoomEnvironmentGroup::GetNewFunc, "eRoomEnvironmentGroup"},
     {567, 559, nullptr, nullptr, 0, true, nullptr, "eBipedControllerTemplate"},
@@ -260,7 +261,7 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {570, 562, nullptr, nullptr, 0, true, &eKeyframedController::GetNewFunc, "eKeyframedController"},
     {573, 1, nullptr, nullptr, 0, false, nullptr, "ePhysicsControllerConfig"},
     {574, 573, nullptr, nullptr, 0, false, nullptr, "eSimulatedControllerConfig"},
-    {575, 574, nullptr, nullptr, 0, true, nullptr, "eRigidBodyControllerConfig"},
+    {575, 574, nullptr, nullptr, 0, true, &eRigidBodyControllerConfig::GetNewFunc, "eRigidBodyControllerConfig"},
     {576, 573, nullptr, nullptr, 0, true, nullptr, "eBipedControllerConfig"},
     {585, 315, nullptr, nullptr, 0, true, &eWaterFilter::GetNewFunc, "eWaterFilter"},
     {588, 18, nullptr, nullptr, 0, true, &eProjectedDynamicMtl::GetNewFunc, "eProjectedDynamicMtl"},

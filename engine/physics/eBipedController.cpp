@@ -85,3 +85,5 @@ void eBipedController::ClearGround()
     m_pGround = nullptr;
     m_nGroundColliderIndex = 0;
 }
+
+void eBipedController::Update(cTimeValue, float) {}

@@ -3,6 +3,7 @@
 // ground it stands on, which is forgotten when that geometry leaves the broadphase, and the links of the world's
 // ring of bipeds. Its update, contacts and shapes come with the character physics.
 
+#include "core/system/cTimeValue.h"
 #include "engine/physics/ePhysicsController.h"
 
 class eGeom;
@@ -36,6 +37,9 @@ public:
     void ApplyPositionedForce(int index, const mVec3& point, const mVec3& force) override;
     // ePhysicsController: leaves the world's ring of bipeds.
     void RemoveFromWorld() override;
+
+    // Moves the character over one frame under the gravity magnitude; nothing moves a biped yet.
+    void Update(cTimeValue dt, float gravity);
 
     // Forgets the ground: none, collider 0.
     void ClearGround();

@@ -1,6 +1,7 @@
 #include "game/entity/gcEntity.h"
 
 #include "core/memory/cMemPool.h"
+#include "engine/physics/ePhysics.h"
 #include "game/core/gcMap.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/entity/gcPlayer.h"
@@ -167,9 +168,13 @@ void gcEntity::ProcessQueuedMessages()
     platform::RecordCall("gcEntity::ProcessQueuedMessages");
 }
 
-void gcEntity::UpdateAll(cTimeValue)
+void gcEntity::UpdateAll(cTimeValue dt)
 {
     platform::RecordCall("gcEntity::UpdateAll");
+    // Characters and rigid bodies move once a frame, inside the entity update.
+    if (ePhysics* world = ePhysics::Get()) {
+        world->Update(dt);
+    }
 }
 
 void gcEntity::RemoveAllInactive()

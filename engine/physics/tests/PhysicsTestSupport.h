@@ -71,6 +71,7 @@ public:
 
     // Takes the body as state index (its sub-object index) with the given inverse mass and inertia.
     void AddBody(eRigidBodyState* body, float invMass, const mVec3& invInertia);
+    void GetCullAABB(mBox*, mVec3*) const override {}
 
     void Activate(eDynamicModel*) override {}
     void Deactivate(eDynamicModel*) override {}

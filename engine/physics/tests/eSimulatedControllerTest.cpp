@@ -6,6 +6,7 @@
 #include "engine/collision/eMeshShape.h"
 #include "engine/collision/eSphereShape.h"
 #include "engine/model/eDynamicMesh.h"
+#include "engine/physics/eRigidBodyController.h"
 #include "engine/physics/tests/PhysicsTestSupport.h"
 #include "tools/testsupport/PhysicsWriter.h"
 
@@ -355,6 +356,47 @@ TEST_F(SetMeshTest, AnUnresolvedOrFailedMeshMakesEveryBodyImmovable)
     config->m_fInvMass = 5.0f;
     m_tmpl->SetMesh(Handle());
     EXPECT_EQ(config->m_fInvMass, 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+using namespace snowtools;
+
+TEST_F(SimulatedBlockTest, RigidBodyTemplateVersionOneMakesItsSingleConfigurationFromTheOldFields)
+{
+    SimulatedTemplateData d;
+    d.version = 5;
+    d.base.version = 1;
+    d.base.firstName = "Crate";
+    d.mass = 4.0f;
+    d.buoyancy = 0.5f;
+    d.mask = 0x30;
+    for (const uint32_t version : {1u, 2u, 3u}) {
+        SCOPED_TRACE(version);
+        ChunkFileWriter w;
+        w.Header();
+        w.BeginBlock(version);
+        WriteSimulatedControllerTemplate(w, d);
+        w.EndBlock();
+        w.U32(kMarker);
+        eRigidBodyControllerTemplate t(nullptr);
+        const bool ok = ReadFrom(w, &t);
+        EXPECT_EQ(ok, version <= 2);
+        EXPECT_EQ(t.GetInstanceType(), eRigidBodyController::Type());
+        if (version != 1) {
+            EXPECT_EQ(t.GetConfigCount(), 0);
+            continue;
+        }
+        ASSERT_EQ(t.GetConfigCount(), 1);
+        const auto* config = dcast<const eRigidBodyControllerConfig*>(t.GetConfig(0));
+        ASSERT_NE(config, nullptr);
+        EXPECT_STREQ(config->GetName().Get(), "Crate");
+        EXPECT_EQ(config->m_fMass, 4.0f);
+        EXPECT_EQ(config->m_fBuoyancy, 0.5f);
+        EXPECT_EQ(t.GetCollisionMask(), 0x30u);
+    }
 }
 
 } // namespace

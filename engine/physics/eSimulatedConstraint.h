@@ -1,0 +1,22 @@
+#pragma once
+// Base of the constraints a simulated controller makes from its template's constraint configurations: each
+// holds one of the controller's bodies to something, and is re-anchored when the body is moved by hand.
+
+#include "core/objects/cBase.h"
+
+class ePhysicsConstraintConfig;
+class eSimulatedController;
+
+class eSimulatedConstraint : public cBase
+{
+    SNOW_TYPE(eSimulatedConstraint)
+public:
+    explicit eSimulatedConstraint(cBase* owner) : cBase(owner) {}
+
+    // Acts on the body for one sub-step of length h; false when it did nothing.
+    virtual bool Apply(float h) = 0;
+    // Takes the configuration and the controller whose body it acts on.
+    virtual void Initialize(ePhysicsConstraintConfig* config, eSimulatedController* controller) = 0;
+    // Re-anchors after the body moved.
+    virtual void OnPositionChanged() = 0;
+};

@@ -9,10 +9,10 @@
 #include <linux/membarrier.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-// The commands are enumerators, not macros: the system call's number tells whether it exists.
-#if defined(SYS_membarrier)
-#define SNOW_HAVE_MEMBARRIER 1
-#endif
+// The per-thread records with the process-wide barrier stay off (SNOW_HAVE_MEMBARRIER undefined), so every
+// unlocked operation counts on its allocator: with the records, the background loader's test saw an unlocked
+// operation of the main thread overlap one the loader made under the lock (ThreadSanitizer in most runs, heap
+// corruption in loaded full-suite runs).
 #endif
 
 cMemAllocator::cMemAllocator(const char* name, unsigned int flags, float sizeFactor)

@@ -402,7 +402,7 @@ std::uint64_t WorkloadFingerprint()
 
 // Splitting the first block of a bin lets the remainder take its place in the list instead of
 // unlinking the block and adding the remainder (which walk the bin). The blocks handed out and the
-// bins are the same as with the Part's two steps: the fingerprint was recorded with them.
+// bins are the same as with unlinking and adding in two steps: the fingerprint was recorded that way.
 TEST(cDynamicMemAllocator, SplitsHandOutTheSameBlocksAsUnlinkingAndAdding)
 {
     EXPECT_EQ(WorkloadFingerprint(), 0xc0dd35f177600acbull);

@@ -107,9 +107,9 @@ TEST(cPriorityQueue, MatchesStdPriorityQueueOnRandomSequences)
 
 namespace {
 
-// Part 1.120's Push and Pop written out step by step, one comparison at a time, as the reference
-// for the queue's own (reordered) loops.
-template <typename T, int N> class SpecQueue
+// The heap's Push and Pop written out step by step, one comparison at a time, as the reference for the
+// queue's own (reordered) loops, which must pick the same child and keep the same order of ties.
+template <typename T, int N> class StepwiseQueue
 {
 public:
     void Push(const T& x)
@@ -158,36 +158,36 @@ private:
 } // namespace
 
 // Entries with equal keys (and NaN keys, which compare equal to everything) leave in the order the
-// Part's steps give them: the same entry, not only the same key, at every pop, and the same order of
+// stepwise heap gives them: the same entry, not only the same key, at every pop, and the same order of
 // what is left (drained from copies) every few steps, across sizes that end on a lone last child.
-TEST(cPriorityQueue, PopsTheSameEntriesAsThePartsStepsWithTiesAndNaN)
+TEST(cPriorityQueue, PopsTheSameEntriesAsTheStepwiseHeapWithTiesAndNaN)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     int ids[4096];
     for (unsigned seed : {7u, 8u, 9u, 10u, 11u, 12u}) {
         std::mt19937 rng(seed);
         cPriorityQueue<FaceInfo, 64> queue;
-        SpecQueue<FaceInfo, 64> spec;
+        StepwiseQueue<FaceInfo, 64> reference;
         int next = 0;
         for (int step = 0; step < 4000; ++step) {
-            const bool push = spec.GetSize() == 0 || (spec.GetSize() < 64 && rng() % 100 < 55);
+            const bool push = reference.GetSize() == 0 || (reference.GetSize() < 64 && rng() % 100 < 55);
             if (push) {
                 // Few distinct keys, so most comparisons are ties; NaN only with the seeds above 9.
                 const float key = seed > 9 && rng() % 16 == 0 ? nan : static_cast<float>(rng() % 6);
                 const FaceInfo info{&ids[next++ % 4096], key};
                 ASSERT_TRUE(queue.Push(info));
-                spec.Push(info);
+                reference.Push(info);
             } else {
                 const FaceInfo a = queue.Pop();
-                const FaceInfo b = spec.Pop();
+                const FaceInfo b = reference.Pop();
                 ASSERT_EQ(a.face, b.face) << "seed " << seed << " step " << step;
             }
-            ASSERT_EQ(queue.GetSize(), spec.GetSize());
+            ASSERT_EQ(queue.GetSize(), reference.GetSize());
             if (step % 97 == 0) {
                 auto queueCopy = queue;
-                auto specCopy = spec;
-                while (specCopy.GetSize() > 0) {
-                    ASSERT_EQ(queueCopy.Pop().face, specCopy.Pop().face) << "seed " << seed << " step " << step;
+                auto referenceCopy = reference;
+                while (referenceCopy.GetSize() > 0) {
+                    ASSERT_EQ(queueCopy.Pop().face, referenceCopy.Pop().face) << "seed " << seed << " step " << step;
                 }
                 EXPECT_EQ(queueCopy.GetSize(), 0);
             }

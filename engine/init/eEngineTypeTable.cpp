@@ -19,6 +19,8 @@
 #include "engine/model/effects/eShadow.h"
 #include "engine/model/eParticleSystem.h"
 #include "engine/model/eParticleSystemTemplate.h"
+#include "engine/physics/eBipedController.h"
+#include "engine/physics/eBipedControllerTemplate.h"
 #include "engine/physics/eKeyframedController.h"
 #include "engine/physics/eKeyframedControllerTemplate.h"
 #include "engine/physics/eRigidBodyController.h"
@@ -255,14 +257,14 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {564, 563, nullptr, nullptr, 0, true, &eRigidBodyController::GetNewFunc, "eRigidBodyController"},
     {565, 3, "RoomEnvironments", "re", 0, true, &eRoomEnvironment::GetNewFunc, "eRoomEnvironment"},
     {566, 4, nullptr, nullptr, 8, true, &eRoomEnvironmentGroup::GetNewFunc, "eRoomEnvironmentGroup"},
-    {567, 559, nullptr, nullptr, 0, true, nullptr, "eBipedControllerTemplate"},
-    {568, 562, nullptr, nullptr, 0, true, nullptr, "eBipedController"},
+    {567, 559, nullptr, nullptr, 0, true, &eBipedControllerTemplate::GetNewFunc, "eBipedControllerTemplate"},
+    {568, 562, nullptr, nullptr, 0, true, &eBipedController::GetNewFunc, "eBipedController"},
     {569, 559, nullptr, nullptr, 2, true, &eKeyframedControllerTemplate::GetNewFunc, "eKeyframedControllerTemplate"},
     {570, 562, nullptr, nullptr, 0, true, &eKeyframedController::GetNewFunc, "eKeyframedController"},
     {573, 1, nullptr, nullptr, 0, false, nullptr, "ePhysicsControllerConfig"},
     {574, 573, nullptr, nullptr, 0, false, nullptr, "eSimulatedControllerConfig"},
     {575, 574, nullptr, nullptr, 0, true, &eRigidBodyControllerConfig::GetNewFunc, "eRigidBodyControllerConfig"},
-    {576, 573, nullptr, nullptr, 0, true, nullptr, "eBipedControllerConfig"},
+    {576, 573, nullptr, nullptr, 0, true, &eBipedControllerConfig::GetNewFunc, "eBipedControllerConfig"},
     {585, 315, nullptr, nullptr, 0, true, &eWaterFilter::GetNewFunc, "eWaterFilter"},
     {588, 18, nullptr, nullptr, 0, true, &eProjectedDynamicMtl::GetNewFunc, "eProjectedDynamicMtl"},
     {598, 34, nullptr, nullptr, 0, true, &eGeomWakeTemplate::GetNewFunc, "eGeomWakeTemplate"},

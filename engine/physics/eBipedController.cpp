@@ -57,8 +57,8 @@ eBipedController::eBipedController(cBase* owner)
       m_downDirection(0.0f, 0.0f, -1.0f), m_bSteepContact(false), m_bOnSlideSurface(false), m_pSlideSurface(nullptr),
       m_bHovering(false), m_fGroundGap(0.0f), m_pGround(nullptr), m_nGroundColliderIndex(0),
       m_groundFrame(mOCS::Identity()), m_fFallSpeed(0.0f), m_desiredVelocity(Zero()),
-      m_desiredOrientation(mBasis::Identity()), m_bWallWalk(false), m_surfaceVelocity(Zero()),
-      m_wallNormalSum(Zero()), m_fMaxSlope(0.0f), m_nCollisionMask(0), m_pPrev(nullptr), m_pNext(nullptr)
+      m_desiredOrientation(mBasis::Identity()), m_bWallWalk(false), m_surfaceVelocity(Zero()), m_wallNormalSum(Zero()),
+      m_fMaxSlope(0.0f), m_nCollisionMask(0), m_pPrev(nullptr), m_pNext(nullptr)
 {
     m_downDirection.w = 0.0f;
 }

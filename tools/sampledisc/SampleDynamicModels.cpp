@@ -20,7 +20,8 @@ constexpr int16_t kUnit = 1024;
 // The shadow falls from material slot 1.
 constexpr int32_t kShadowSlot = 1;
 
-// The cloth's snow and the shadow volume's material, drawn in the view's first layer.
+// The cloth's snow and the shadow volume's material (one-pass snow, so that the volume shows as it is), drawn in
+// the view's first layer.
 void Material(ChunkFileWriter& w, int32_t typeId, const char* name)
 {
     snowtools::MaterialKindData d;
@@ -129,7 +130,7 @@ snowtools::DynamicMeshData Mesh()
     return d;
 }
 
-// Slot 0 draws the snow, slot 1 the extruded shadow.
+// Slot 0 draws the cloth and the cap, slot 1 the extruded shadow volume.
 void Materials(ChunkFileWriter& w)
 {
     w.BeginBlock(1);
@@ -138,7 +139,7 @@ void Materials(ChunkFileWriter& w)
     snowtools::WriteObjectPart(w, "Banner");
     w.U32(2);
     snowtools::WriteRef(w, MaterialRef(kOnePassModelMtlId, kBannerCloth, "BannerCloth"));
-    snowtools::WriteRef(w, MaterialRef(kExtrudedShadowMtlId, kBannerShadow, "BannerShadow"));
+    snowtools::WriteRef(w, MaterialRef(kOnePassModelMtlId, kBannerShadow, "BannerShadow"));
     w.EndBlock();
     w.EndBlock();
     w.EndBlock();

@@ -240,7 +240,9 @@ protected:
         auto* m = new (&m_pool) tMtl(nullptr);
         m_owned.push_back(m);
         Register(m, low);
-        m->m_nFlags = flags;
+        m->m_nPassMask = flags;
+        // The second flag byte is not a layer mask.
+        m->m_nFlags = 0x08;
         return m;
     }
 

@@ -270,7 +270,7 @@ TEST_F(DynamicModelTemplateTest, ResetMakesOneDefaultColliderTemplateAndGivesThe
         ASSERT_NE(collider, nullptr);
         EXPECT_TRUE(collider->IsExactlyA(eKeyframedControllerTemplate::Type())) << version;
         EXPECT_EQ(collider->GetOwner(), t);
-        EXPECT_EQ(collider->GetMesh().Get(), m_mesh);
+        EXPECT_EQ(collider->GetMesh().Get(), nullptr) << "the keyframed template is told the mesh and keeps none";
         EXPECT_EQ(cMemPool::GetPoolFromPtr(collider), &m_pool);
         const unsigned int used = m_pool.GetAllocator()->GetUsedSize();
         for (int i = 0; i < 3; ++i) {

@@ -99,4 +99,26 @@ void WriteSimulatedControllerTemplate(ChunkFileWriter& w, const SimulatedTemplat
     w.EndBlock();
 }
 
+void WriteBipedControllerConfig(ChunkFileWriter& w, const BipedConfigData& d)
+{
+    w.BeginBlock(d.version);
+    WritePhysicsNameBlock(w, d.name);
+    if (d.version == 2 || d.version == 3) {
+        w.U32(d.mask);
+    }
+    if (d.version == 3 || d.version == 4) {
+        w.F32(d.mass);
+    }
+    w.EndBlock();
+}
+
+void WriteBipedControllerTemplate(ChunkFileWriter& w, const BipedTemplateData& d)
+{
+    w.BeginBlock(d.version);
+    WritePhysicsControllerTemplate(w, d.base);
+    w.F32(d.gravityScale);
+    w.F32(d.maxSlope);
+    w.EndBlock();
+}
+
 } // namespace snowtools

@@ -195,6 +195,26 @@ void WriteOldFluidVolume(ChunkFileWriter& w, const FluidVolumeData& d)
     if (d.version == 1) {
         w.U32(0);
     }
+
+void WriteBipedControllerConfig(ChunkFileWriter& w, const BipedConfigData& d)
+{
+    w.BeginBlock(d.version);
+    WritePhysicsNameBlock(w, d.name);
+    if (d.version == 2 || d.version == 3) {
+        w.U32(d.mask);
+    }
+    if (d.version == 3 || d.version == 4) {
+        w.F32(d.mass);
+    }
+    w.EndBlock();
+}
+
+void WriteBipedControllerTemplate(ChunkFileWriter& w, const BipedTemplateData& d)
+{
+    w.BeginBlock(d.version);
+    WritePhysicsControllerTemplate(w, d.base);
+    w.F32(d.gravityScale);
+    w.F32(d.maxSlope);
     w.EndBlock();
 }
 

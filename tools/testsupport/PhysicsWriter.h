@@ -130,4 +130,24 @@ void WriteFluidVolume(ChunkFileWriter& w, const FluidVolumeData& d);
 // bare plane lists; version 1 ends with an unused word.
 void WriteOldFluidVolume(ChunkFileWriter& w, const FluidVolumeData& d);
 
+// A biped controller configuration block: the name block, versions 2 and 3 a mask, versions 3 and 4 the mass.
+struct BipedConfigData
+{
+    uint32_t version = 4;
+    std::string name = "Stand";
+    uint32_t mask = 1;
+    float mass = 1.0f;
+};
+void WriteBipedControllerConfig(ChunkFileWriter& w, const BipedConfigData& d);
+
+// A biped controller template block: the template block, the gravity scale and the maximum slope.
+struct BipedTemplateData
+{
+    uint32_t version = 4;
+    PhysicsTemplateData base;
+    float gravityScale = 1.0f;
+    float maxSlope = 50.0f;
+};
+void WriteBipedControllerTemplate(ChunkFileWriter& w, const BipedTemplateData& d);
+
 } // namespace snowtools

@@ -11,6 +11,7 @@
 #include "engine/model/eDynamicModelTemplate.h"
 #include "engine/physics/eBipedController.h"
 #include "engine/physics/eBipedControllerTemplate.h"
+#include "engine/physics/eSurfaceSet.h"
 #include "engine/physics/tests/PhysicsTestSupport.h"
 #include "engine/world/static/eHeightmap.h"
 #include "engine/world/static/eHeightmapTemplate.h"
@@ -265,6 +266,47 @@ protected:
         eGeom::AppendToList(m_geomWorld.m_pUnplacedGeom, heightmap);
         m_geoms.push_back(heightmap);
         return heightmap;
+    }
+
+    // A plain dynamic model (no physics controller) on the world's list whose one collider is a sphere of the
+    // radius at the frame, on the surface: a platform or a wall the character meets.
+    eDynamicModel* Ball(float radius, const mOCS& frame, tSurface* surface)
+    {
+        auto* mesh = new eDynamicMesh(nullptr);
+        mesh->SetGUID(cGUID(0xB2u, static_cast<unsigned int>(70 + m_geoms.size())));
+        cManager::Add(mesh);
+        m_resources.push_back(mesh);
+        mesh->m_fRadius = radius;
+        mesh->m_nodes.SetSize(1, eDynamicMeshNode{});
+        mesh->m_nodes[0].m_localFrame = mOCS::Identity();
+        mesh->m_nodes[0].m_nParent = -1;
+        mesh->m_collisionShapes.SetSize(1);
+        auto* ball = new eSphereShape(mesh);
+        ball->m_name.SetText("Deck");
+        ball->SetRadius(radius);
+        ball->m_localFrame = mOCS::Identity();
+        mesh->m_collisionShapes[0] = ball;
+        auto* set = new eSurfaceSet(nullptr);
+        cManager::Add(set);
+        m_resources.push_back(set);
+        set->m_surfaces.SetSize(1, cHandleT<eSurface>());
+        set->m_surfaces[0] = cHandleT<eSurface>(surface);
+        auto* modelTemplate = new eDynamicModelTemplate(nullptr);
+        modelTemplate->m_mesh = cHandleT<eDynamicMesh>(mesh);
+        modelTemplate->Reset(&m_pool, false);
+        m_resources.push_back(modelTemplate);
+        auto* model = new eDynamicModel(nullptr);
+        model->m_pTemplate = modelTemplate;
+        model->Reset(&m_pool, true);
+        model->m_surfaceSet = cHandleT<eSurfaceSet>(set);
+        model->m_localToWorld = frame;
+        model->m_fRadius = radius + 1.0f;
+        model->m_nGeomFlags |= eGeom::kGeomCollidable;
+        model->m_pWorld = &m_geomWorld;
+        model->m_colliders[0].m_localToWorld = frame;
+        eGeom::AppendToList(m_geomWorld.m_pUnplacedGeom, model);
+        m_geoms.push_back(model);
+        return model;
     }
 
     eRigidBodyState* Body() { return m_controller->GetCurrentState()->m_pBody; }
@@ -664,4 +706,163 @@ TEST_F(BipedTest, AFrameOfNoTimeKeepsTheFallSpeedAndVelocity)
     EXPECT_EQ(m_controller->m_fFallSpeed, 3.0f);
     EXPECT_EQ(Body()->m_linearVelocity.z, -3.0f);
     EXPECT_TRUE(std::isfinite(Position().z));
+}
+
+namespace {
+
+mOCS At(float x, float y, float z, float heading = 0.0f)
+{
+    mOCS frame = mOCS::Identity();
+    static_cast<mBasis&>(frame).SetH(heading);
+    frame.origin.Set(x, y, z);
+    return frame;
+}
+
+} // namespace
+
+TEST_F(BipedTest, APlatformThatMovesAndTurnsCarriesTheCharacterAndItsHeading)
+{
+    // The deck is the top of a sphere of radius 50 about (0, 0, -50): nearly level where the character stands.
+    eDynamicModel* platform = Ball(50.0f, At(0, 0, -50), m_surface);
+    Place(V(2, 0, 0.5005f));
+    // Settle until the fall sweep touches the deck: ground only found by the probe below is not ridden.
+    for (int i = 0; i < 60 && (m_controller->m_pGround != platform || m_controller->m_bHovering); ++i) {
+        m_controller->Update(kFrame, 9.8f);
+    }
+    ASSERT_EQ(m_controller->m_pGround, platform);
+    ASSERT_FALSE(m_controller->m_bHovering);
+    EXPECT_EQ(m_controller->m_nGroundColliderIndex, 0);
+    const mVec3 before = Position();
+
+    // The platform moves by (0.5, 0, 0) and turns 30 degrees about its centre's vertical.
+    platform->m_colliders[0].m_localToWorld = At(0.5f, 0, -50, 30.0f);
+    mVec3 move;
+    mBasis turn;
+    m_controller->GetGroundMovement(Body(), &move, &turn);
+    const float c = std::cos(30.0f * mDEG_TO_RAD);
+    const float s = std::sin(30.0f * mDEG_TO_RAD);
+    // The point of the deck under the character: turned about the centre, then moved.
+    const mVec3 carried = V(before.x * c - before.y * s + 0.5f, before.x * s + before.y * c, before.z);
+    EXPECT_NEAR(move.x, carried.x - before.x, 1e-4f);
+    EXPECT_NEAR(move.y, carried.y - before.y, 1e-4f);
+    EXPECT_NEAR(move.z, 0.0f, 1e-4f);
+    mBasis expected;
+    expected.SetH(30.0f);
+    EXPECT_NEAR(turn.right.x, expected.right.x, 1e-5f);
+    EXPECT_NEAR(turn.right.y, expected.right.y, 1e-5f);
+    EXPECT_NEAR(turn.forward.x, expected.forward.x, 1e-5f);
+    EXPECT_NEAR(turn.up.z, 1.0f, 1e-5f);
+
+    // The frame's ride sweep takes the character along; only the heading of the turn survives.
+    m_controller->m_desiredOrientation.SetH(10.0f);
+    m_controller->Update(kFrame, 9.8f);
+    EXPECT_NEAR(Position().x, carried.x, 1e-3f);
+    EXPECT_NEAR(Position().y, carried.y, 1e-3f);
+    EXPECT_NEAR(Position().z, before.z, 2e-3f);
+    EXPECT_EQ(m_controller->m_pGround, platform);
+    mBasis heading;
+    heading.SetH(40.0f);
+    const mBasis& basis = Body()->m_localToWorld;
+    EXPECT_NEAR(basis.forward.x, heading.forward.x, 1e-4f);
+    EXPECT_NEAR(basis.forward.y, heading.forward.y, 1e-4f);
+    EXPECT_EQ(basis.up.z, 1.0f);
+
+    // Standing still on a still platform: no carry at all.
+    const mVec3 settled = Position();
+    m_controller->GetGroundMovement(Body(), &move, &turn);
+    EXPECT_NEAR(move.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(move.y, 0.0f, 1e-5f);
+    m_controller->Update(kFrame, 9.8f);
+    EXPECT_NEAR(Position().x, settled.x, 1e-4f);
+    EXPECT_NEAR(Position().y, settled.y, 1e-4f);
+}
+
+TEST_F(BipedTest, GroundThatCannotCarryGivesNoMovement)
+{
+    eDynamicModel* platform = Ball(50.0f, At(0, 0, -50), m_surface);
+    Place(V(2, 0, 0.5005f));
+    m_controller->Update(kFrame, 9.8f);
+    ASSERT_EQ(m_controller->m_pGround, platform);
+    platform->m_colliders[0].m_localToWorld = At(1, 0, -50, 45.0f);
+    const struct
+    {
+        const char* what;
+        int colliderIndex;
+        float downZ;
+        bool terrain;
+    } cases[] = {
+        // A collider index the model no longer has (its colliders changed since it was touched).
+        {"stale index", 1, -1.0f, false},
+        {"index -1", -1, -1.0f, false},
+        // Walking on a ceiling: the ground does not carry.
+        {"down points up", 0, 1.0f, false},
+        // Terrain is not a dynamic model.
+        {"terrain", 0, -1.0f, true},
+    };
+    eHeightmap* terrain = Terrain([](float, float) { return -60.0f; }, m_surface);
+    for (const auto& c : cases) {
+        m_controller->m_pGround = c.terrain ? static_cast<const eGeom*>(terrain) : platform;
+        m_controller->m_nGroundColliderIndex = c.colliderIndex;
+        m_controller->m_downDirection.Set(0, 0, c.downZ);
+        mVec3 move = V(9, 9, 9);
+        mBasis turn;
+        turn.SetH(17.0f);
+        m_controller->GetGroundMovement(Body(), &move, &turn);
+        EXPECT_EQ(move.x, 0.0f) << c.what;
+        EXPECT_EQ(move.y, 0.0f) << c.what;
+        EXPECT_EQ(move.z, 0.0f) << c.what;
+        EXPECT_EQ(turn.right.x, 1.0f) << c.what;
+        EXPECT_EQ(turn.forward.y, 1.0f) << c.what;
+    }
+    // A whole frame with the stale index: the character stays where it stood while the platform moved away.
+    m_controller->m_downDirection.Set(0, 0, -1);
+    m_controller->m_pGround = platform;
+    m_controller->m_nGroundColliderIndex = 1;
+    m_controller->m_bHovering = false;
+    const mVec3 before = Position();
+    m_controller->Update(kFrame, 9.8f);
+    EXPECT_NEAR(Position().x, before.x, 1e-4f);
+    EXPECT_NEAR(Position().y, before.y, 1e-4f);
+}
+
+TEST_F(BipedTest, WallWalkingTurnsTheDownDirectionAgainstTheWallItFallsInto)
+{
+    // A wall facing +x: the side of a sphere of radius 50 whose nearest point is at x = -1.01, level with the
+    // character. Nothing else is there.
+    Ball(50.0f, At(-51.01f, 0, 5), m_surface);
+    Place(V(0, 0, 5));
+    m_controller->EnableWallWalk(true);
+    // Falling down and towards the wall at 60 units per second: a frame's fall of 1 meets it after about 0.85.
+    m_controller->m_downDirection.Set(-0.6f, 0.0f, -0.8f);
+    m_controller->m_fFallSpeed = 60.0f;
+    m_controller->Update(kFrame, 9.8f);
+    const mVec3& down = m_controller->m_downDirection;
+    EXPECT_NEAR(down.x, -1.0f, 0.02f);
+    EXPECT_NEAR(down.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(std::sqrt(down.Dot(down)), 1.0f, 1e-5f);
+    // It stopped against the wall: the two spheres touch.
+    EXPECT_NEAR(Position().Distance(V(-51.01f, 0, 5)), 50.5f, 2e-3f);
+    EXPECT_LT(Position().z, 5.0f);
+    // Wall walking keeps the whole orientation; switching it off gives gravity back.
+    m_controller->EnableWallWalk(false);
+    EXPECT_EQ(m_controller->m_downDirection.z, -1.0f);
+}
+
+TEST_F(BipedTest, ANoMassConfigurationCannotBePushed)
+{
+    const struct
+    {
+        float mass;
+        float inverse;
+    } cases[] = {{0.0f, 0.0f}, {-0.0f, 0.0f}, {4.0f, 0.25f}, {1e-45f, 0.0f}};
+    auto* config = const_cast<eBipedControllerConfig*>(m_controller->m_states[0].m_pConfig);
+    for (const auto& c : cases) {
+        config->m_fMass = c.mass;
+        float invMass = -1.0f;
+        mVec3 invInertia = V(9, 9, 9);
+        m_controller->GetInvMass(0, &invMass, &invInertia);
+        EXPECT_EQ(invMass, c.inverse) << c.mass;
+        EXPECT_EQ(invInertia.x, 0.0f);
+        EXPECT_EQ(invInertia.z, 0.0f);
+    }
 }

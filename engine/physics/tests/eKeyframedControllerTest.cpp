@@ -429,7 +429,6 @@ TEST_F(PhysicsWorldTest, BipedsFormARingThatDestroyedBipedsLeave)
 
 TEST_F(PhysicsWorldTest, RemovedBodiesLeaveTheTreeWithEmptyBounds)
 {
-    platform::ClearCallRecord();
     eRigidBodyState* body = NewBody(mVec3(1.0f, 2.0f, 3.0f));
     body->m_nFlags = eRigidBodyState::kFlagPlaced;
     body->UpdateAABB();
@@ -438,11 +437,13 @@ TEST_F(PhysicsWorldTest, RemovedBodiesLeaveTheTreeWithEmptyBounds)
     EXPECT_EQ(body->m_pTreeNode, nullptr);
     EXPECT_FALSE(body->HasFlags(eRigidBodyState::kFlagPlaced));
     EXPECT_EQ(body->m_bounds.min.x, FLT_MAX);
+    // Removing again, removing nothing and dropping the pairs of geometry no pair names change nothing.
+    m_pWorld->m_broadphase.RemoveRigidBody(body);
     m_pWorld->m_broadphase.RemoveRigidBody(nullptr);
     m_pWorld->m_broadphase.RemoveGeomPairs(m_pModel);
-    const std::vector<std::string> calls = platform::GetCallRecord();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "eBroadphase::RemoveRigidBody"), 2);
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "eBroadphase::RemoveGeomPairs"), 1);
+    EXPECT_EQ(body->m_pTreeNode, nullptr);
+    EXPECT_EQ(body->m_bounds.min.x, FLT_MAX);
+    EXPECT_EQ(m_pWorld->m_broadphase.GetPairCount(), 0);
 }
 
 } // namespace

@@ -195,6 +195,8 @@ void WriteOldFluidVolume(ChunkFileWriter& w, const FluidVolumeData& d)
     if (d.version == 1) {
         w.U32(0);
     }
+    w.EndBlock();
+}
 
 void WriteBipedControllerConfig(ChunkFileWriter& w, const BipedConfigData& d)
 {

@@ -1,8 +1,8 @@
 // Physics: the world's simulated bodies. Until entities drive their models' controllers, each dynamic model
 // (found by class) that has a rigid-body controller makes it current and lets its body go from where the model
-// places it; the map frames step the physics world, and after each the model takes the frame its body gives it. The line tells
-// where each body came to rest: its centre, the gap between its lowest point and the ground below it, and the
-// frame it fell asleep in.
+// places it; the map frames step the physics world, and after each the model takes the frame its body gives it. The
+// line tells where each body came to rest: its centre, the gap between its lowest point and the ground below it, and
+// the frame it fell asleep in.
 
 #include "app/SnowvaleContent.h"
 #include "app/SnowvaleKind.h"
@@ -140,8 +140,8 @@ public:
             }
             parts.push_back(text + ", " + body.ground);
         }
-        std::printf("  physics: %s: %s\n", SnowvaleCount(static_cast<int>(m_bodies.size()), "simulated body",
-                                                          "simulated bodies").c_str(),
+        std::printf("  physics: %s: %s\n",
+                    SnowvaleCount(static_cast<int>(m_bodies.size()), "simulated body", "simulated bodies").c_str(),
                     SnowvaleJoin(parts).c_str());
     }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The sample disc's falling body: a wooden crate, a one-metre box, its underside 1.6 metres above the hall's
-// floor with nothing holding it. Its mesh is a single node with the box as its collision shape (no batches: the crate is felt, not
-// seen); its template's one physics controller is a rigid-body controller whose one body is the box, and its skin
-// names the wood surface set. A static instance of the region files it in the rooms it reaches, where the
+// The sample disc's falling body: a wooden crate, a one-metre box, its underside 1.9 metres above the hall's
+// floor with nothing holding it. Its mesh is a single node with the box as its collision shape (no batches: the crate
+// is felt, not seen); its template's one physics controller is a rigid-body controller whose one body is the box, and
+// its skin names the wood surface set. A static instance of the region files it in the rooms it reaches, where the
 // physics world finds it.
 
 #include "tools/sampledisc/SampleDisc.h"

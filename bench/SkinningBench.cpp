@@ -136,10 +136,15 @@ void BM_FillDynamicVertices(benchmark::State& state)
     }
     static Skinned s_skinned;
     const Source& s = GetSource();
+    eDynamicModel::s_nSkinnedVertexCount = 0;
     for (auto _ : state) {
         eDynamicVertCache::Flip();
         s_skinned.model.FillDynamicVertices(&s_skinned.mesh, s.palette.data(), 0);
         benchmark::DoNotOptimize(eDynamicVertCache::s_pPosCache[eDynamicVertCache::s_nCurBuffer]);
+    }
+    // A lock that failed would skin nothing and time only the bookkeeping.
+    if (eDynamicModel::s_nSkinnedVertexCount != static_cast<int>(state.iterations()) * kVertices) {
+        state.SkipWithError("not every vertex was skinned");
     }
     state.SetItemsProcessed(state.iterations() * kVertices);
     eDynamicVertCache::Uninitialize();

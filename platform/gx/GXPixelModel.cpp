@@ -1274,14 +1274,26 @@ struct Immediate
     std::vector<InVertex> vertices;
 } g_immediate;
 
+// A copy's clear goes through the same write masks as drawing: colour, alpha and depth are cleared only where
+// their updates are on, so a pass that turns depth writes off before copying keeps the scene's depth.
 void ClearRect(const State& s, int left, int top, int width, int height)
 {
     const int x1 = std::min(left + width, kEfbWidth);
     const int y1 = std::min(top + height, kEfbHeight);
     for (int y = std::max(top, 0); y < y1; ++y) {
         for (int x = std::max(left, 0); x < x1; ++x) {
-            g_color[y * kEfbWidth + x] = s.copyClearColor;
-            g_depth[y * kEfbWidth + x] = s.copyClearZ & kMaxDepth;
+            GXColor& c = g_color[y * kEfbWidth + x];
+            if (s.colorUpdate) {
+                c.r = s.copyClearColor.r;
+                c.g = s.copyClearColor.g;
+                c.b = s.copyClearColor.b;
+            }
+            if (s.alphaUpdate) {
+                c.a = s.copyClearColor.a;
+            }
+            if (s.zUpdate) {
+                g_depth[y * kEfbWidth + x] = s.copyClearZ & kMaxDepth;
+            }
         }
     }
 }

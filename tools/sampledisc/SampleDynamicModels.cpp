@@ -20,8 +20,8 @@ constexpr int16_t kUnit = 1024;
 // The shadow falls from material slot 1.
 constexpr int32_t kShadowSlot = 1;
 
-// The cloth's snow and the shadow volume's material (one-pass snow, so that the volume shows as it is), drawn in
-// the view's first layer.
+// The cloth's snow and the shadow volume's material; the volume's kind puts it in the stencil layers, whose mask
+// nothing in the sample reads, so the volume leaves the frame as it was.
 void Material(ChunkFileWriter& w, int32_t typeId, const char* name)
 {
     snowtools::MaterialKindData d;
@@ -139,7 +139,7 @@ void Materials(ChunkFileWriter& w)
     snowtools::WriteObjectPart(w, "Banner");
     w.U32(2);
     snowtools::WriteRef(w, MaterialRef(kOnePassModelMtlId, kBannerCloth, "BannerCloth"));
-    snowtools::WriteRef(w, MaterialRef(kOnePassModelMtlId, kBannerShadow, "BannerShadow"));
+    snowtools::WriteRef(w, MaterialRef(kExtrudedShadowMtlId, kBannerShadow, "BannerShadow"));
     w.EndBlock();
     w.EndBlock();
     w.EndBlock();

@@ -15,6 +15,7 @@ constexpr int32_t kDynamicModelTemplateId = 44;
 constexpr int32_t kDynamicModelId = 45;
 constexpr int32_t kAnimationId = 46;
 constexpr int32_t kSkinId = 69;
+constexpr int32_t kExtrudedShadowMtlId = 92;
 constexpr Guid kBannerMesh{0x414E494D, 1};
 constexpr Guid kBannerMaterials{0x414E494D, 2};
 constexpr Guid kBannerSkin{0x414E494D, 3};

@@ -328,9 +328,10 @@ TEST_F(ScreenPass, StencilMaskLeavesTheFrameAsItWasAndTheMaskInTheStencilTexture
     eVideo::s_nClearColor = eColor(0xFF102030u);
     FillPattern();
     VP::EnableStencil(true);
-    // The frame was saved and cleared to the clear colour for the mask.
+    // The frame was saved and cleared to the clear colour for the mask; the scene's depth stays, so that only
+    // the parts of the volumes behind it mark the mask.
     EXPECT_EQ(Text(gx::ReadColor(5, 5)), Text(GXColor{0x10, 0x20, 0x30, 255}));
-    EXPECT_EQ(gx::ReadDepth(5, 5), gx::kMaxDepth);
+    EXPECT_EQ(gx::ReadDepth(5, 5), DepthPattern(5, 5));
     // The shadow volumes draw the mask.
     gx::FillColor(200, 100, 50, 40, GXColor{255, 255, 255, 255});
 
@@ -345,6 +346,42 @@ TEST_F(ScreenPass, StencilMaskLeavesTheFrameAsItWasAndTheMaskInTheStencilTexture
     EXPECT_EQ(texel(249, 139), 0xFFFF);
     EXPECT_EQ(texel(250, 139), (0x10 >> 3) << 11 | (0x20 >> 2) << 5 | (0x30 >> 3));
     EXPECT_EQ(texel(0, 527), (0x10 >> 3) << 11 | (0x20 >> 2) << 5 | (0x30 >> 3));
+}
+
+TEST_F(ScreenPass, AMaskNothingAppliedIsClosedWithTheFrameBackAndTheMaskKept)
+{
+    eVideo::s_nClearColor = eColor(0xFF102030u);
+    FillPattern();
+    // Closing without a mask changes nothing.
+    eVideo::EndStencil();
+    EXPECT_EQ(VP::s_nCurStencilState, 0);
+    EXPECT_EQ(gx::CountCalls("GXCopyTex"), 0u);
+
+    VP::EnableStencil(true);
+    gx::FillColor(200, 100, 50, 40, GXColor{255, 255, 255, 255});
+    // The stencil layers end with no stencil texture applied, the volumes' material still culling front faces.
+    VP::SetCullMode(GX_CULL_FRONT, false);
+    eVideo::EndStencil();
+    EXPECT_EQ(VP::s_nCurStencilState, 3);
+    EXPECT_EQ(PatternMismatch(false), "");
+    EXPECT_EQ(GX().pixelFormat, GX_PF_RGBA6_Z24);
+    const auto* stencil = static_cast<const unsigned char*>(VP::s_pStencil);
+    EXPECT_EQ((stencil[2 * (100 * 640 + 200)] << 8) | stencil[2 * (100 * 640 + 200) + 1], 0xFFFF);
+
+    // The volumes' material lets go after the layers ended: the frame stays. A later apply binds the kept mask.
+    gx::ClearLog();
+    VP::EnableStencil(false);
+    EXPECT_EQ(VP::s_nCurStencilState, 3);
+    eVideo::EndStencil();
+    VP::s_rstate.curTexMap = 0;
+    VP::ApplyStencilTexture(0);
+    EXPECT_EQ(gx::CountCalls("GXCopyTex"), 0u);
+    EXPECT_EQ(GX().texMaps[0].object, &VP::s_stencilTexObj);
+    EXPECT_EQ(PatternMismatch(false), "");
+    // A new mask starts over.
+    VP::EnableStencil(true);
+    EXPECT_EQ(VP::s_nCurStencilState, 1);
+    EXPECT_EQ(gx::CountCalls("GXCopyTex"), 1u);
 }
 
 TEST_F(ScreenPass, RestoreCopyBufferPutsColourAndDepthBackExactly)

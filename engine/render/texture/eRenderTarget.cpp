@@ -218,6 +218,9 @@ void eRenderTarget::Select(cHandleT<eTexture> owner, bool, bool, unsigned int cl
     GXPixModeSync();
     GXSetTexCopyDst(width, height, GX_TF_RGBA8, GX_FALSE);
     eVideo::SetAlphaWriteEnable(true);
+    // A copy's clear reaches only what the write masks let through: depth writes on, as the frame's own
+    // display copy has them, or the target would draw against the depth of the frame beneath it.
+    eVideoPlatform::SetZMode(true, true, GX_LEQUAL);
     GXCopyTex(m_pData->m_pColorSave, GX_TRUE);
     GXPixModeSync();
 

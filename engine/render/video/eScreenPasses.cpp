@@ -66,6 +66,19 @@ void PlainQuadState(bool resendUnlit)
     eVideoPlatform::SetTextures(nullptr, nullptr, nullptr, nullptr);
 }
 
+// Copies the drawn mask into the stencil texture and puts the saved frame back.
+void KeepStencilMask()
+{
+    const std::uint16_t h = FrameHeight();
+    GXSetTexCopySrc(0, 0, 640, h);
+    GXSetTexCopyDst(640, h, GX_TF_RGB565, GX_FALSE);
+    GXCopyTex(eVideoPlatform::s_pStencil, GX_FALSE);
+    GXPixModeSync();
+    GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+    eVideoPlatform::SetCopyFilterNormal();
+    eVideoPlatform::RestoreCopyBuffer(&eVideoPlatform::s_bufferCopyTexObj, nullptr);
+}
+
 } // namespace
 
 void eVideoPlatform::SetOrtho(float top, float bottom, float left, float right)
@@ -195,8 +208,9 @@ void eVideoPlatform::DrawBlurSprites(eColor c, float dx, float dy, float scale)
 
 void eVideoPlatform::EnableStencil(bool on)
 {
-    // A pass already saving its mask (state 1) is left alone, even when asked to stop.
-    if (!((on && s_nCurStencilState == 0) || s_nCurStencilState == 2)) {
+    // A pass already saving its mask (state 1) is left alone, even when asked to stop; so is a mask closed
+    // unapplied (state 3), which only a new pass replaces.
+    if (!((on && (s_nCurStencilState == 0 || s_nCurStencilState == 3)) || s_nCurStencilState == 2)) {
         return;
     }
     const std::uint16_t h = FrameHeight();
@@ -220,19 +234,27 @@ void eVideoPlatform::ApplyStencilTexture(int slot)
         return;
     }
     if (s_nCurStencilState == 1) {
-        const std::uint16_t h = FrameHeight();
-        GXSetTexCopySrc(0, 0, 640, h);
-        GXSetTexCopyDst(640, h, GX_TF_RGB565, GX_FALSE);
-        GXCopyTex(s_pStencil, GX_FALSE);
-        GXPixModeSync();
-        GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
-        SetCopyFilterNormal();
-        RestoreCopyBuffer(&s_bufferCopyTexObj, nullptr);
+        KeepStencilMask();
         s_nCurStencilState = 2;
     }
     SetTevStages(slot, &s_stencilTexObj, true);
 }
 
+void eVideoPlatform::CloseStencil()
+{
+    // Nothing read the mask while its layers drew: without this the saved frame would never come back and the
+    // frame would end as the bare mask.
+    if (s_nCurStencilState == 1) {
+        // The volumes' material is still applied: its face culling would drop the quad that puts the frame back.
+        SetCullMode(GX_CULL_NONE, false);
+        KeepStencilMask();
+        s_nCurStencilState = 3;
+    }
+}
+
 void eVideo::BeginStencil(int) {}
 
-void eVideo::EndStencil() {}
+void eVideo::EndStencil()
+{
+    eVideoPlatform::CloseStencil();
+}

@@ -103,7 +103,7 @@ public:
     // engine's z), texture corners st = (s0, t0, s1, t1) with (x0, y0) at (s0, t1); colour holds red in its
     // most significant byte. Changes nothing but the vertex format; nothing when the list has no room.
     static void DrawQuad(float x0, float y0, float x1, float y1, const mVec4& st, unsigned int colour);
-    // The draw bins call these around the stencil layers; nothing to do on this console.
+    // The draw bins call these around the stencil layers; the end puts back a frame whose mask went unread.
     static void BeginStencil(int layer);
     static void EndStencil();
     // Invalidates the texture cache after textures were copied or rendered into.

@@ -169,6 +169,9 @@ public:
     // Copies the drawn mask into the stencil texture and puts the saved frame back (once per mask), then adds
     // the stencil texture as the given texture slot.
     static void ApplyStencilTexture(int slot);
+    // Ends the stencil layers: a mask nothing has applied yet goes to the stencil texture and the saved frame is
+    // put back, so that later draws land on the frame and a later apply still finds the mask.
+    static void CloseStencil();
 
     // ---- Device state ----
 

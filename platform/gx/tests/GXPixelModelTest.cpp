@@ -436,6 +436,8 @@ TEST_F(GXPixelModel, TextureCopiesWriteTheSharedLayoutAndClear)
 
     std::vector<std::uint8_t> depth(4 * 2 * 4);
     GXSetTexCopyDst(4, 2, GX_TF_Z24X8, GX_FALSE);
+    // Depth clears only with depth updates on.
+    GXSetZMode(GX_FALSE, GX_ALWAYS, GX_TRUE);
     GXCopyTex(depth.data(), GX_TRUE);
     EXPECT_EQ(depth[1], 0x12);
     EXPECT_EQ(depth[3], 0x56);
@@ -477,6 +479,48 @@ TEST_F(GXPixelModel, TextureCopiesWriteTheSharedLayoutAndClear)
     gx::SetShading(true);
 }
 
+TEST_F(GXPixelModel, CopyClearsOnlyWhatTheWriteMasksLetThrough)
+{
+    struct Case
+    {
+        bool colour;
+        bool alpha;
+        bool depth;
+    };
+    const Case cases[] = {
+        {true, true, true}, {true, true, false}, {false, true, true}, {true, false, false}, {false, false, false}};
+    const GXColor scene{40, 80, 120, 160};
+    const GXColor clear{255, 255, 255, 0};
+    for (const Case& c : cases) {
+        gx::FillColor(0, 0, 4, 2, scene);
+        gx::FillDepth(0, 0, 4, 2, 0x123456);
+        GXSetColorUpdate(c.colour ? GX_TRUE : GX_FALSE);
+        GXSetAlphaUpdate(c.alpha ? GX_TRUE : GX_FALSE);
+        GXSetZMode(GX_FALSE, GX_LESS, c.depth ? GX_TRUE : GX_FALSE);
+        GXSetCopyClear(clear, 0xFFFFFF);
+        GXSetTexCopySrc(0, 0, 4, 2);
+        GXSetTexCopyDst(4, 2, GX_TF_RGBA8, GX_FALSE);
+        std::vector<std::uint8_t> saved(4 * 2 * 4);
+        GXCopyTex(saved.data(), GX_TRUE);
+        EXPECT_EQ(saved[0], 40);
+        const GXColor after = gx::ReadColor(2, 1);
+        EXPECT_EQ(after.r, c.colour ? 255 : 40) << c.colour << c.alpha << c.depth;
+        EXPECT_EQ(after.b, c.colour ? 255 : 120) << c.colour << c.alpha << c.depth;
+        EXPECT_EQ(after.a, c.alpha ? 0 : 160) << c.colour << c.alpha << c.depth;
+        EXPECT_EQ(gx::ReadDepth(2, 1), c.depth ? 0xFFFFFFu : 0x123456u) << c.colour << c.alpha << c.depth;
+    }
+
+    // The display copy's clear follows the same masks.
+    gx::FillColor(0, 0, 640, 528, scene);
+    gx::FillDepth(0, 0, 640, 528, 0x00FF00);
+    GXSetColorUpdate(GX_TRUE);
+    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_FALSE);
+    GXSetDispCopySrc(0, 0, 640, 528);
+    GXCopyDisp(nullptr, GX_TRUE);
+    EXPECT_EQ(gx::ReadColor(9, 9).g, 255);
+    EXPECT_EQ(gx::ReadDepth(9, 9), 0x00FF00u);
+}
+
 TEST_F(GXPixelModel, DisplayCopyKeepsTheImageClearsAndWritesFiles)
 {
     gx::FillColor(0, 0, 640, 528, GXColor{10, 20, 30, 40});
@@ -484,6 +528,7 @@ TEST_F(GXPixelModel, DisplayCopyKeepsTheImageClearsAndWritesFiles)
     gx::FillDepth(0, 0, 640, 528, 0x00FF00);
     GXSetDispCopySrc(0, 0, 640, 528);
     GXSetCopyClear(GXColor{0, 0, 0, 0}, 0xFFFFFF);
+    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
     GXCopyDisp(nullptr, GX_TRUE);
     const gx::Image& image = gx::LastDisplayCopy();
     ASSERT_EQ(image.width, 640);

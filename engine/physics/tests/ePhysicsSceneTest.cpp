@@ -9,6 +9,7 @@
 #include "engine/collision/eCollision.h"
 #include "engine/physics/eCollisionConstraint.h"
 #include "engine/physics/eConstraintSolver.h"
+#include "engine/physics/eKeyframedController.h"
 #include "engine/physics/eRigidBodyController.h"
 #include "engine/physics/eSurfacePropertyTable.h"
 #include "engine/physics/tests/PhysicsTestSupport.h"
@@ -73,6 +74,10 @@ protected:
 
     void TearDown() override
     {
+        for (int i = 0; i < m_keyModel.m_colliders.GetSize(); ++i) {
+            m_pWorld->m_broadphase.RemoveRigidBody(&m_keyModel.m_colliders[i]);
+        }
+        m_keyModel.m_colliders.SetSize(0, eRigidBodyState());
         for (Box& box : m_boxes) {
             box.controller->RemoveFromWorld();
             m_pWorld->m_broadphase.RemoveRigidBody(box.body.get());
@@ -88,6 +93,8 @@ protected:
         ePhysics::s_nPhysicsFrame = m_savedFrame;
         m_model.m_pRoomLinks = nullptr;
         m_model.m_pWorld = nullptr;
+        m_keyModel.m_pRoomLinks = nullptr;
+        m_keyModel.m_pWorld = nullptr;
         cManager::Remove(&m_surface);
         cManager::Remove(&m_table);
         eCollisionConstraint::DestroyPool();
@@ -217,6 +224,10 @@ protected:
     eBoxShape m_groundShape{nullptr};
     eRigidBodyState m_ground;
     std::vector<Box> m_boxes;
+    // A second model, in the same room, whose colliders its animation moves.
+    eDynamicModel m_keyModel{nullptr};
+    eRoomGeomLink m_keyLink{};
+    eKeyframedController m_keyController{nullptr};
     unsigned short m_savedFrame = 0;
 };
 
@@ -299,4 +310,69 @@ TEST_F(SceneTest, APileNeverGainsEnergy)
     for (const Box& box : m_boxes) {
         EXPECT_GE(Bottom(box.body.get()), -0.01f) << "no box sank into the ground";
     }
+}
+
+TEST_F(SceneTest, AnAnimatedColliderPushesARestingBoxThroughContactAndIsNotPushedBack)
+{
+    AddBox(mVec3(0.0f, 0.0f, 0.5f));
+    eRigidBodyState* box = m_boxes.back().body.get();
+    for (int frame = 0; frame < 600 && !box->HasFlags(eRigidBodyState::kFlagAsleep); ++frame) {
+        m_pWorld->Update(cTimeValue(kFrameTicks));
+    }
+    ASSERT_TRUE(box->HasFlags(eRigidBodyState::kFlagAsleep));
+    const mVec3 rest = box->GetPosition();
+
+    // A unit cube the animation carries along +x, just clear of the ground, starting 0.25 short of the box.
+    m_keyModel.m_pWorld = &m_geomWorld;
+    m_keyLink.m_pObject = &m_keyModel;
+    m_keyLink.m_pPrevInObject = &m_keyLink;
+    m_keyLink.m_pNextInObject = &m_keyLink;
+    m_keyModel.m_pRoomLinks = &m_keyLink;
+    eBoxShape shape(nullptr);
+    shape.SetHalfExtents(mVec3(0.5f, 0.5f, 0.5f));
+    ASSERT_TRUE(m_keyModel.m_colliders.SetSize(1, eRigidBodyState()));
+    eRigidBodyState& key = m_keyModel.m_colliders[0];
+    key.m_pShape = &shape;
+    key.m_pGeom = &m_keyModel;
+    key.m_pController = &m_keyController;
+    key.m_nSiblingMask = ~0u;
+    key.m_nCollisionMask = 1;
+    key.m_surface = cHandleT<eSurface>(&m_surface);
+    m_keyController.m_pModel = &m_keyModel;
+    m_keyController.Reset(&m_pool, true);
+    mOCS frame = mOCS::Identity();
+    frame.origin.Set(rest.x - 1.25f, rest.y, 0.6f);
+    // Placed and standing still: the unchanged frame puts it to sleep, and the first move derives its velocity.
+    key.m_localToWorld = frame;
+    key.m_nFlags = eRigidBodyState::kFlagPlaced;
+    m_pWorld->m_broadphase.m_tree.AddObject(&key, true);
+    m_keyController.SetLocalToWorld(0, frame, cTimeValue(kFrameTicks));
+    ASSERT_TRUE(key.HasFlags(eRigidBodyState::kFlagAsleep));
+
+    // 1.5 units a second: 0.025 a frame, 3 units in all.
+    constexpr float kStep = 0.025f;
+    constexpr int kFrames = 120;
+    bool woke = false;
+    float last = rest.x;
+    for (int i = 0; i < kFrames; ++i) {
+        frame.origin.x += kStep;
+        m_keyController.SetLocalToWorld(0, frame, cTimeValue(kFrameTicks));
+        m_pWorld->Update(cTimeValue(kFrameTicks));
+        woke = woke || !box->HasFlags(eRigidBodyState::kFlagAsleep);
+        ASSERT_EQ(key.m_localToWorld.origin.x, frame.origin.x) << "frame " << i << ": the contact moved the collider";
+        ASSERT_EQ(key.m_localToWorld.origin.z, 0.6f);
+        ASSERT_NEAR(key.m_linearVelocity.x, 1.5f, 1e-3f) << "frame " << i;
+        // Face to face the centres stay a box width apart, within the solver's tolerated depth and a frame's move.
+        ASSERT_GE(box->GetPosition().x - frame.origin.x, 1.0f - 0.05f) << "frame " << i << ": pushed through";
+        ASSERT_GE(box->GetPosition().x, last - 1e-3f) << "frame " << i << ": pushed backwards";
+        ASSERT_GE(Bottom(box), -0.05f) << "frame " << i << ": the box sank into the ground";
+        last = box->GetPosition().x;
+    }
+    EXPECT_TRUE(woke) << "the box never woke";
+    // Pushed along the move: from 0.25 short, the box ends about a width ahead of the collider's last position.
+    const float moved = box->GetPosition().x - rest.x;
+    EXPECT_GT(moved, 2.5f) << "the box was pushed " << moved;
+    EXPECT_LT(box->GetPosition().x - frame.origin.x, 1.1f) << "the box was thrown ahead of the push";
+    EXPECT_NEAR(box->GetPosition().y, rest.y, 0.05f) << "a straight push stays straight";
+    EXPECT_GT(box->m_localToWorld.up.z, 0.9f) << "the box slides rather than tipping over";
 }

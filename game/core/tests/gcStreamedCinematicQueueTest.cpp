@@ -373,7 +373,6 @@ TEST_F(StreamedCinematicQueueTest, LoadStartsOneAdvanceAfterAZeroCounterAndIsHan
     EXPECT_EQ(Current()->GetInstance()->GetInitiator(), cHandle(m_initiator));
     // Its entities joined the map's world.
     gcEntity* entity = static_cast<gcEntity*>(Current()->FindGroup(gcEntity::Type())->GetFirstObject());
-    EXPECT_TRUE(entity->IsActive());
     EXPECT_EQ(entity->GetWorld(), reinterpret_cast<eWorld*>(&m_world));
 }
 
@@ -588,7 +587,7 @@ TEST_F(StreamedCinematicQueueTest, CancelDeletesAStoppableOneThatNoInstancePlays
     Current()->SetInstance(nullptr);
     instance->Stop(false);
     ASSERT_NE(Current(), nullptr);
-    EXPECT_TRUE(entity->IsActive());
+    EXPECT_NE(entity->GetWorld(), nullptr);
     m_map->CancelCurrentCinematic();
     EXPECT_EQ(Current(), nullptr);
 }

@@ -109,7 +109,7 @@ template <unsigned int Id> struct gcGameTypeRecord
 
 // The same for a class that is never created by itself (no creation function):
 //     GC_DEFINE_ABSTRACT_GAME_TYPE(gcEntityController, 153)
-#define GC_DEFINE_ABSTRACT_GAME_TYPE(Class, id)                                                                                 \
+#define GC_DEFINE_ABSTRACT_GAME_TYPE(Class, id)                                                                        \
     static_assert((id) > 1 && (id) < cType::kMaxTypes, "type ids are 2 to 749");                                       \
     const cType* Class::s_pType = nullptr;                                                                             \
     const cType* Class::Type()                                                                                         \
@@ -125,9 +125,9 @@ template <unsigned int Id> struct gcGameTypeRecord
     }                                                                                                                  \
     cNewFunc Class::GetNewFunc()                                                                                       \
     {                                                                                                                  \
-        return nullptr;                                                                                            \
+        return nullptr;                                                                                                \
     }                                                                                                                  \
-    cBase* Class::New(cMemPool*, cBase*)                                                                    \
+    cBase* Class::New(cMemPool*, cBase*)                                                                               \
     {                                                                                                                  \
-        return nullptr;                                                                         \
+        return nullptr;                                                                                                \
     }

@@ -85,6 +85,34 @@ gcEntity::gcEntity(cBase* owner)
 
 gcEntity::~gcEntity()
 {
+    LeaveLists();
+
+    for (int i = 0; i < m_controllers.GetSize(); ++i) {
+        delete m_controllers[i];
+        m_controllers[i] = nullptr;
+    }
+    delete m_pCommonState;
+    m_pCommonState = nullptr;
+    for (int i = 0; i < m_partialControllers.GetSize(); ++i) {
+        delete m_partialControllers[i];
+        m_partialControllers[i] = nullptr;
+    }
+
+    m_messageHandlers.RemoveAll();
+    m_relatedObjects.RemoveAll();
+    m_relationships.RemoveAll();
+    m_timers.RemoveAll();
+    m_variables.RemoveAll();
+
+    m_subGeomControllers.RemoveAll();
+    m_partialControllers.RemoveAll();
+    m_controllers.RemoveAll();
+    m_sounds.RemoveAll();
+    m_subGeoms.RemoveAll();
+}
+
+void gcEntity::LeaveLists()
+{
     UnlinkFromRing();
     // Entities normally leave the table and their parent in the removal pass before they go; one
     // deleted with its pool while still listed or attached would leave dangling pointers behind.
@@ -96,6 +124,10 @@ gcEntity::~gcEntity()
                 break;
             }
         }
+        m_nFlags &= ~kFlagListed;
+    }
+    if (m_pNextLive == nullptr) {
+        return;
     }
     // Attached entities would keep a dangling parent, the parent and the ring a dangling link: the
     // ring closes over the gap, and a parent whose first child this was takes the next one.
@@ -124,29 +156,10 @@ gcEntity::~gcEntity()
             s_pFirstLive = m_pNextLive;
         }
     }
-
-    for (int i = 0; i < m_controllers.GetSize(); ++i) {
-        delete m_controllers[i];
-        m_controllers[i] = nullptr;
-    }
-    delete m_pCommonState;
-    m_pCommonState = nullptr;
-    for (int i = 0; i < m_partialControllers.GetSize(); ++i) {
-        delete m_partialControllers[i];
-        m_partialControllers[i] = nullptr;
-    }
-
-    m_messageHandlers.RemoveAll();
-    m_relatedObjects.RemoveAll();
-    m_relationships.RemoveAll();
-    m_timers.RemoveAll();
-    m_variables.RemoveAll();
-
-    m_subGeomControllers.RemoveAll();
-    m_partialControllers.RemoveAll();
-    m_controllers.RemoveAll();
-    m_sounds.RemoveAll();
-    m_subGeoms.RemoveAll();
+    m_pNextLive = m_pPrevLive = nullptr;
+    m_pParent = nullptr;
+    m_pFirstChild = nullptr;
+    m_pNextSibling = m_pPrevSibling = nullptr;
 }
 
 void gcEntity::LinkIntoRing()
@@ -560,6 +573,11 @@ void gcEntity::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc vi
 
 void gcEntity::OnMemPoolReset(const cMemPool* pool, unsigned int flags)
 {
+    // The entity's own memory goes with the pool and no destructor will run: nothing may keep a
+    // link to it.
+    if (cObject::WillBeDeleted(this, pool, 0)) {
+        LeaveLists();
+    }
     if (m_pCommonState != nullptr) {
         cHandleT<ePath>& path = m_pCommonState->m_pathController.m_path;
         if (path.Get() != nullptr && cObject::WillBeDeleted(path.Get(), pool, flags)) {
@@ -580,16 +598,22 @@ void gcEntity::OnMemPoolReset(const cMemPool* pool, unsigned int flags)
 
 void gcEntity::OnMemPoolResetAll(const cMemPool* pool, unsigned int flags)
 {
-    gcEntity* first = s_pFirstEntity;
-    if (first == nullptr) {
-        return;
+    // Entities of the pool leave the ring as they are told, so the walk cannot wait to come back to
+    // the first: it counts the ring first and takes each successor before telling the entity.
+    int count = 0;
+    if (gcEntity* first = s_pFirstEntity) {
+        const gcEntity* e = first;
+        do {
+            ++count;
+            e = e->m_pNextEntity;
+        } while (e != first && e != nullptr);
     }
-    gcEntity* e = first;
-    do {
+    gcEntity* e = s_pFirstEntity;
+    for (int i = 0; i < count && e != nullptr; ++i) {
         gcEntity* next = e->m_pNextEntity;
         e->OnMemPoolReset(pool, flags);
         e = next;
-    } while (e != first && e != nullptr);
+    }
 }
 
 gcEntity* gcEntity::GetActiveEntity(int i)

@@ -98,7 +98,8 @@ public:
     bool Read(cFile& file, cMemPool* pool) override;
     // cBase: builds the live entity from its template; every object comes from pool.
     void Reset(cMemPool* pool, bool) override;
-    // cBase: tells the controllers; forgets a followed path that goes with the pool.
+    // cBase: tells the controllers; forgets a followed path that goes with the pool. An entity that
+    // lies in the pool itself leaves the global lists, since its memory goes without a destructor.
     void OnMemPoolReset(const cMemPool* pool, unsigned int flags) override;
     // cBase: the object part, the template, the geometry override, the state machines, the skin, the
     // related objects and the message handlers.
@@ -322,6 +323,9 @@ private:
     // Sets the model's world frame when it is stale or differs from frame.
     void ApplyFrame(const mOCS& frame);
     void LinkIntoRing();
+    // Leaves the all-entities ring, the active-entity table and every attachment link; also when the
+    // entity's memory goes with its pool.
+    void LeaveLists();
     void UnlinkFromRing();
     // The removal pass.
     static void RemoveInactive();

@@ -118,6 +118,8 @@ protected:
         gcBackgroundLoader::Get().WaitForFinish();
         gcBackgroundLoader::Get().PreLoad();
         gcEntity::s_pSystemMessageHandler = nullptr;
+        // What a test left in the world goes with the pool, as when the map's pools are reset.
+        gcEntity::OnMemPoolResetAll(&m_mapPool, 0);
         delete m_entityGroup;
         delete m_map;
         ResetQueue();
@@ -386,6 +388,12 @@ TEST_F(ObjectLoadingTest, ADeleteDestroysTheEntitiesAFrameBeforeTheTemplates)
     gcEntity* fromGroup0 = newDynamic(group0);
     gcEntity* fromGroup1 = newDynamic(group1);
     gcEntity* fromShared = newDynamic(shared);
+    // Each entity is told as it enters the world.
+    ASSERT_EQ(s_messages.size(), 3u);
+    for (const tMessage& message : s_messages) {
+        EXPECT_EQ(message.message, gcStateMessages::kAddedToWorld);
+    }
+    s_messages.clear();
 
     m_map->DeleteDynamicLoadedObjects(0, cHandleT<gcEntity>(m_requester));
     EXPECT_EQ(ObjectBits(), gcMap::kObjectDeleteRequested);

@@ -8,9 +8,12 @@
 #include "game/entity/gcEntityAttack.h"
 #include "game/entity/gcEntityController.h"
 #include "game/entity/gcEntityControllerCommonState.h"
+#include "game/entity/gcEntityGeomConfig.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/entity/gcPartialEntityController.h"
 #include "game/entity/gcPlayer.h"
+#include "game/entity/gcSubGeomController.h"
+#include "engine/model/eDynamicModelTemplate.h"
 #include "net/gcNetGame.h"
 #include "net/nwMsg.h"
 #include "net/nwSocket.h"
@@ -83,10 +86,31 @@ public:
     const cType* GetInstanceType() const override { return tPartial::Type(); }
 };
 
-SNOW_DEFINE_TYPE(tController, gcEntityController, 701)
-SNOW_DEFINE_TYPE(tControllerTemplate, gcEntityControllerTemplate, 702)
-SNOW_DEFINE_TYPE(tPartial, gcPartialEntityController, 703)
-SNOW_DEFINE_TYPE(tPartialTemplate, gcPartialEntityControllerTemplate, 704)
+// A sub-geometry controller that counts its instances.
+class tSubGeomController : public gcSubGeomController
+{
+    SNOW_TYPE(tSubGeomController)
+public:
+    explicit tSubGeomController(cBase* owner) : gcSubGeomController(owner) { ++s_nLive; }
+    ~tSubGeomController() override { --s_nLive; }
+    static int s_nLive;
+};
+int tSubGeomController::s_nLive = 0;
+
+class tGeomConfig : public gcEntityGeomConfig
+{
+    SNOW_TYPE(tGeomConfig)
+public:
+    explicit tGeomConfig(cBase* owner) : gcEntityGeomConfig(owner) {}
+    const cType* GetControllerType() const override { return tSubGeomController::Type(); }
+};
+
+SNOW_DEFINE_TYPE(tSubGeomController, gcSubGeomController, 664)
+SNOW_DEFINE_TYPE(tGeomConfig, gcEntityGeomConfig, 665)
+SNOW_DEFINE_TYPE(tController, gcEntityController, 660)
+SNOW_DEFINE_TYPE(tControllerTemplate, gcEntityControllerTemplate, 661)
+SNOW_DEFINE_TYPE(tPartial, gcPartialEntityController, 662)
+SNOW_DEFINE_TYPE(tPartialTemplate, gcPartialEntityControllerTemplate, 663)
 
 namespace {
 
@@ -405,6 +429,72 @@ TEST_F(gcEntityTest, AttackNodesBeyondTheSlotsAreNotStored)
     t->m_controllerTemplates[0]->m_attackSets.SetSize(0);
     e->Reset(&m_pool, false);
     EXPECT_EQ(e->GetController(0)->m_pAttackState, nullptr);
+}
+
+TEST_F(gcEntityTest, ASubGeometryWhoseTemplateStopsResolvingTakesItsControllerAlong)
+{
+    auto* model = new (&m_pool) eDynamicModelTemplate(nullptr);
+    ASSERT_TRUE(cManager::Add(model));
+    gcEntityTemplate* t = MakeTemplate();
+    auto* config = new (&m_pool) tGeomConfig(t);
+    config->m_geomTemplate = cHandleT<eGeomTemplate>(model);
+    config->m_bHasController = true;
+    config->m_startTime = 600;
+    t->m_geomConfigs.SetSize(1);
+    t->m_geomConfigs[0] = config;
+
+    gcEntity* e = MakeEntity("e", t);
+    ASSERT_NE(e->GetSubGeom(0), nullptr);
+    gcSubGeomController* controller = e->GetSubGeomController(0);
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->m_pGeometry, e->GetSubGeom(0));
+    EXPECT_EQ(tSubGeomController::s_nLive, 1);
+
+    cManager::Remove(model);
+    e->Reset(&m_pool, false);
+    EXPECT_EQ(e->GetSubGeom(0), nullptr);
+    EXPECT_EQ(e->GetSubGeomController(0), nullptr);
+    EXPECT_EQ(tSubGeomController::s_nLive, 0);
+    // Updates after it reach no deleted geometry.
+    e->Activate(true);
+    gcEntity::UpdateAll(700);
+    e->Activate(false);
+    gcEntity::RemoveAllInactive();
+    delete model;
+}
+
+TEST_F(gcEntityTest, EntitiesOfAResetPoolLeaveTheRingAndTheTable)
+{
+    gcEntityTemplate* t = MakeTemplate(0);
+    gcEntity* kept = MakeEntity("kept", t);
+    kept->Activate(true);
+    {
+        cDynamicMemPool doomed{"Doomed", 0x40000, 0};
+        gcEntity* entities[3];
+        for (gcEntity*& e : entities) {
+            e = new (&doomed) gcEntity(nullptr);
+            e->SetTemplate(t);
+            e->Reset(&doomed, false);
+            e->AddToWorld(nullptr);
+            e->Activate(true);
+        }
+        kept->LinkChild(entities[1], -1);
+        ASSERT_EQ(gcEntity::s_nActiveEntities, 4);
+
+        // Also when the first of the ring goes: the walk must still reach every entity.
+        gcEntity::s_pFirstEntity = entities[0];
+        gcEntity::OnMemPoolResetAll(&doomed, 0);
+        EXPECT_EQ(gcEntity::s_pFirstEntity, kept);
+        EXPECT_EQ(kept->GetNextEntity(), kept);
+        ASSERT_EQ(gcEntity::s_nActiveEntities, 1);
+        EXPECT_EQ(gcEntity::GetActiveEntity(0), kept);
+        EXPECT_EQ(kept->GetFirstChild(), nullptr);
+        // The pool's memory goes now, without the entities' destructors.
+    }
+    gcEntity::UpdateAll(10);
+    gcEntity::DestroyAllDynamic();
+    kept->Activate(false);
+    gcEntity::RemoveAllInactive();
 }
 
 } // namespace

@@ -12,6 +12,7 @@ SnowvaleKind& SnowvaleCollision();
 SnowvaleKind& SnowvaleNavigation();
 SnowvaleKind& SnowvaleCameraEffects();
 SnowvaleKind& SnowvaleParticleSystems();
+SnowvaleKind& SnowvaleDynamicModels();
 SnowvaleKind& SnowvaleLightEffects();
 SnowvaleKind& SnowvaleTextures();
 SnowvaleKind& SnowvaleModelMaterials();
@@ -29,6 +30,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleCollision(),      &SnowvaleNavigation(),   &SnowvaleCameraEffects(), &SnowvaleTextures(),
         &SnowvaleModelMaterials(), &SnowvaleAudio(),        &SnowvaleInput(),
         &SnowvaleParticleSystems(),
+        &SnowvaleDynamicModels(),
         &SnowvaleLightEffects(),
         &SnowvaleWeather(),
         &SnowvaleStateMachines(),

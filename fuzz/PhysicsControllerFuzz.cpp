@@ -1,9 +1,13 @@
 // Reads arbitrary bytes as physics controller blocks of every kind: a controller, the named constraint and motor
 // configurations, a controller template (whose lists may name the harness's configuration classes), a simulated
-// controller configuration inside a template, a simulated controller template and a keyframed controller template.
-// The first byte chooses the reader of each of up to three blocks in a row; the harness writes the file header.
-// A template that reads is given the harness's mesh (every inverse mass and inertia must come out finite), copied,
-// and made into a model's controller, kept, replaced and destroyed. Everything read is freed again.
+// controller configuration inside a template, a simulated controller template, the keyframed controller, its
+// configuration and template, the body-world constraint and simple motor configurations and instances, and fluid
+// volumes in their own and in the older room form. The first byte chooses the reader of each of up to three blocks
+// in a row; the harness writes the file header. A template that reads is given the harness's mesh (every inverse
+// mass and inertia must come out finite), copied, and made into a model's controller, kept, replaced and destroyed.
+// A constraint or motor configuration that reads is copied and made into an instance of a controller without
+// bodies, which must do nothing; a fluid volume that reads is tried on the harness's ball above, across and under
+// it, and its forces must come out finite. Everything read is freed again.
 
 #include "core/memory/cMemPool.h"
 #include "core/objects/cManager.h"
@@ -11,7 +15,18 @@
 #include "engine/collision/eSphereShape.h"
 #include "engine/model/eDynamicMesh.h"
 #include "engine/model/eDynamicModel.h"
+#include "core/files/cReadBlock.h"
+#include "engine/physics/eBodyWorldConstraint.h"
+#include "engine/physics/eBodyWorldConstraintConfig.h"
+#include "engine/physics/eKeyframedController.h"
+#include "engine/physics/eKeyframedControllerConfig.h"
 #include "engine/physics/eKeyframedControllerTemplate.h"
+#include "engine/physics/eRigidBodyController.h"
+#include "engine/physics/eRigidBodyState.h"
+#include "engine/physics/eSimpleMotor.h"
+#include "engine/physics/eSimpleMotorConfig.h"
+#include "engine/world/geometry/eBspTree.h"
+#include "engine/world/scene/eFluidVolume.h"
 #include "engine/physics/ePhysicsConstraintConfig.h"
 #include "engine/physics/ePhysicsController.h"
 #include "engine/physics/ePhysicsControllerTemplate.h"
@@ -148,9 +163,12 @@ struct Harness
 
     Harness()
     {
-        for (const cType* type : {fController::Type(), fTemplate::Type(), fSimulatedConfig::Type(),
-                                  fConstraintConfig::Type(), fMotorConfig::Type(), fSimulatedTemplate::Type(),
-                                  eKeyframedControllerTemplate::Type(), eSphereShape::Type(), eMeshShape::Type()}) {
+        for (const cType* type :
+             {fController::Type(), fTemplate::Type(), fSimulatedConfig::Type(), fConstraintConfig::Type(),
+              fMotorConfig::Type(), fSimulatedTemplate::Type(), eKeyframedControllerTemplate::Type(),
+              eSphereShape::Type(), eMeshShape::Type(), eKeyframedController::Type(),
+              eKeyframedControllerConfig::Type(), eBodyWorldConstraintConfig::Type(), eBodyWorldConstraint::Type(),
+              eSimpleMotorConfig::Type(), eSimpleMotor::Type(), eBspTree::Type(), eFluidVolume::Type()}) {
             Check(type != nullptr);
         }
         mesh = new (&kept) eDynamicMesh(nullptr);
@@ -165,8 +183,83 @@ struct Harness
         mesh->m_collisionShapes[0] = ball;
         mesh->m_collisionShapes[1] = ground;
         model = new (&kept) eDynamicModel(nullptr);
+        // A body of a rigid-body controller with the ball's shape, for the fluids.
+        body.m_pShape = ball;
+        body.m_nFlags = eRigidBodyState::kFlagSimulated | eRigidBodyState::kFlagPlaced;
+        body.m_linearVelocity.Set(1.0f, -2.0f, 0.5f);
+        body.m_angularVelocity.Set(0.0f, 0.0f, 0.0f);
+        config = new (&kept) eRigidBodyControllerConfig(nullptr);
+        config->m_fInvMass = 0.5f;
+        config->m_invInertia.Set(1.0f, 1.0f, 1.0f);
+        config->m_nFlags = eSimulatedControllerConfig::kFlagSplitDrag;
+        controller = new (&kept) eRigidBodyController(nullptr);
+        Check(controller->m_states.SetSize(1, eSimulatedState{}));
+        controller->m_states[0].m_pBody = &body;
+        controller->m_states[0].m_pConfig = config;
+        body.m_pController = controller;
+        empty = new (&kept) eRigidBodyController(nullptr);
     }
+
+    // Written through the controller while the harness itself stays const.
+    mutable eRigidBodyState body;
+    eRigidBodyControllerConfig* config = nullptr;
+    eRigidBodyController* controller = nullptr;
+    // Without bodies: what its constraints and motors are given.
+    eRigidBodyController* empty = nullptr;
 };
+
+bool Finite(const mVec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Whether the volume's forces must come out finite: beyond moderate values the fourth power of the buoyancy
+// overflows by itself, and planes whose normals are not unit vectors give no meaningful boundary.
+bool IsModerate(const eFluidVolume* volume)
+{
+    if (!(std::fabs(volume->m_fDensityScale) < 1e6f) || !(std::fabs(volume->m_fExtraDrag) < 1e6f)) {
+        return false;
+    }
+    const auto* region = dcast<const eBspTree*>(volume->m_pRegion);
+    for (int i = 0; region != nullptr && i < region->m_planes.GetSize(); ++i) {
+        const mPlane& plane = region->m_planes[i];
+        const float length2 = plane.normal.Dot(plane.normal);
+        if (!(std::fabs(length2 - 1.0f) < 1e-3f) || !(std::fabs(plane.GetD()) < 1e6f)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Tries the volume on the harness's ball above, across and under the fluid's surface at the origin.
+void TryFluid(const Harness& harness, const eFluidVolume* volume)
+{
+    eRigidBodyController* controller = harness.controller;
+    for (const float z : {3.0f, 0.25f, -4.0f}) {
+        mOCS frame = mOCS::Identity();
+        frame.origin.Set(0.5f, -0.5f, z);
+        controller->ClearExternalForces();
+        (void)controller->AddFluidForces(mOCS::Identity(), volume, frame, mVec3(0.0f, 0.0f, -9.8f),
+                                         harness.body.m_pShape, nullptr, harness.config, 0);
+        Check(!IsModerate(volume) || Finite(controller->m_states[0].m_force));
+    }
+    controller->ClearExternalForces();
+}
+
+// Copies a configuration and makes it into an instance of a controller without bodies, which must do nothing.
+template <class Config, class Instance> void ExerciseInstance(const Harness& harness, cMemPool& pool, Config* config)
+{
+    cBase* copy = config->Copy(&pool, nullptr);
+    Check(copy == nullptr || copy->IsExactlyA(Config::Type()));
+    delete copy;
+    cBase* made = config->GetInstanceType()->GetNewFunc()(&pool, harness.empty);
+    auto* instance = dcast<Instance*>(made);
+    if (instance != nullptr) {
+        instance->Initialize(config, harness.empty);
+        Check(instance->Apply(1.0f / 120.0f));
+    }
+    delete made;
+}
 
 // Gives the template the mesh, checks what it derived, copies it and makes the model's controller from it.
 void Exercise(const Harness& harness, cMemPool& pool, ePhysicsControllerTemplate* tmpl)
@@ -225,7 +318,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!FuzzWriteDataFile(disc, "/Physics/fuzz.dat", data + 1, size - 1)) {
         return 0;
     }
-    FuzzReadBlocks("/Physics/fuzz.dat", mode, 7, pool, [&](int kind, cFile& file) {
+    FuzzReadBlocks("/Physics/fuzz.dat", mode, 14, pool, [&](int kind, cFile& file) {
         switch (kind) {
         case 0:
             ReadAndDelete<fController>(pool, file);
@@ -251,6 +344,55 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 Exercise(harness, pool, tmpl);
             }
             delete tmpl;
+            break;
+        }
+        case 7:
+            ReadAndDelete<eKeyframedController>(pool, file);
+            break;
+        case 8:
+            ReadAndDelete<eKeyframedControllerConfig>(pool, file);
+            break;
+        case 9: {
+            auto* config = new (&pool) eBodyWorldConstraintConfig(nullptr);
+            if (config != nullptr && config->Read(file, &pool)) {
+                ExerciseInstance<eBodyWorldConstraintConfig, eBodyWorldConstraint>(harness, pool, config);
+            }
+            delete config;
+            break;
+        }
+        case 10: {
+            auto* config = new (&pool) eSimpleMotorConfig(nullptr);
+            if (config != nullptr && config->Read(file, &pool)) {
+                ExerciseInstance<eSimpleMotorConfig, eSimpleMotor>(harness, pool, config);
+            }
+            delete config;
+            break;
+        }
+        case 11:
+            ReadAndDelete<eBodyWorldConstraint>(pool, file);
+            ReadAndDelete<eSimpleMotor>(pool, file);
+            break;
+        case 12: {
+            auto* volume = new (&pool) eFluidVolume(nullptr);
+            if (volume != nullptr && volume->Read(file, &pool)) {
+                TryFluid(harness, volume);
+            }
+            delete volume;
+            break;
+        }
+        case 13: {
+            // The older room form: the volume's own block nested in the room's.
+            auto* volume = new (&pool) eFluidVolume(nullptr);
+            bool read = false;
+            {
+                cReadBlock room(file, 3);
+                read = volume != nullptr && room.GetVersion() != cReadBlock::kBadVersion && volume->ReadOld(room);
+                room.Skip();
+            }
+            if (read) {
+                TryFluid(harness, volume);
+            }
+            delete volume;
             break;
         }
         default: {

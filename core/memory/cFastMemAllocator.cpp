@@ -48,22 +48,13 @@ void* cFastMemAllocator::Bump(unsigned int size, int alignment)
     return reinterpret_cast<void*>(p);
 }
 
-void* cFastMemAllocator::MallocGuarded(unsigned int size, int alignment)
-{
-    cAllocatorGuard guard(*this);
-    return Bump(size, alignment);
-}
-
 void* cFastMemAllocator::Malloc(unsigned int size, int alignment, const char*, int)
 {
     if (size == 0) {
         return nullptr;
     }
-    void* p = nullptr;
-    if (cAllocatorGuard::RunRecorded(*this, [&] { p = Bump(size, alignment); })) {
-        return p;
-    }
-    return MallocGuarded(size, alignment);
+    cAllocatorGuard guard(*this);
+    return Bump(size, alignment);
 }
 
 void cFastMemAllocator::Free(void*) {}

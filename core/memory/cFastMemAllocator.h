@@ -17,7 +17,6 @@ public:
 private:
     // The allocation itself, inside an operation.
     void* Bump(unsigned int size, int alignment);
-    [[gnu::noinline]] void* MallocGuarded(unsigned int size, int alignment);
 
     unsigned char* m_pPosition;
 };

@@ -82,148 +82,42 @@ protected:
 
 private:
     friend class cAllocatorGuard;
-    friend struct cAllocatorUseRecord;
-    // Operations in progress that did not take the lock and that no thread record holds (see
-    // cAllocatorGuard).
+    // Operations in progress that did not take the lock (see cAllocatorGuard).
     mutable std::atomic<int> m_nUnlockedUsers{0};
 };
 
-// The allocators on which one thread is inside an operation that did not take the lock, innermost
-// last. Only its thread writes it; SetFlags reads every record when it enters locked mode.
-struct cAllocatorUseRecord
-{
-    static constexpr int kSlots = 8;
-
-    std::atomic<const cMemAllocator*> m_slots[kSlots];
-    // Slots in use; kSlots in the shared record of threads that have none of their own.
-    int m_depth;
-    std::atomic<bool> m_bOwned;
-
-    // The calling thread's record; the shared full one when records cannot serve (no free record,
-    // or no process-wide barrier on this system), so that the thread counts on the allocator.
-    static cAllocatorUseRecord* Get()
-    {
-        cAllocatorUseRecord* record = t_pRecord;
-        return record != nullptr ? record : Claim();
-    }
-    // Returns once no operation on allocator that began without its lock is in progress; called
-    // after the thread-safe flag has been set.
-    static void WaitForUnlockedUsers(const cMemAllocator& allocator);
-    // Gives the calling thread's record back as the thread ends; its later operations (in other
-    // thread-local destructors) count on the allocators.
-    static void EndThread();
-
-private:
-    friend class cAllocatorGuard;
-    static cAllocatorUseRecord* Claim();
-    // Constant-initialised, so that reading it needs no thread-local initialisation call.
-    static constinit thread_local cAllocatorUseRecord* t_pRecord;
-};
-
 // Guards one operation on an allocator. In locked mode it holds the allocator's lock; otherwise the
-// operation is registered as an unlocked user, whom entering locked mode waits for.
-//
-// Registering must be seen by SetFlags before this reads the flag, or the flag set meanwhile must
-// be seen here. An atomic read-modify-write on the allocator orders the two, at the price of a
-// locked instruction on entry and another on exit, which made the fast allocator's Malloc three
-// times the price of a bump pointer. Instead the operation writes the allocator into its thread's
-// own record with plain stores, and SetFlags, which is rare, makes every running thread of the
-// process execute a full barrier (membarrier) after setting the flag and before reading the
-// records. A thread without a record of its own (or nested deeper than its record holds) uses the
-// allocator's counter as before.
+// operation counts itself on the allocator as an unlocked user, whom entering locked mode waits for.
 class cAllocatorGuard
 {
 public:
     explicit cAllocatorGuard(const cMemAllocator& allocator) : m_allocator(allocator)
     {
-        cAllocatorUseRecord* record = cAllocatorUseRecord::t_pRecord;
-        if (record != nullptr) [[likely]] {
-            const int depth = record->m_depth;
-            if (depth < cAllocatorUseRecord::kSlots) [[likely]] {
-                record->m_slots[depth].store(&allocator, std::memory_order_relaxed);
-                record->m_depth = depth + 1;
-                // Only the compiler is held here; the processor is held by SetFlags' barrier.
-                std::atomic_signal_fence(std::memory_order_seq_cst);
-                if ((allocator.m_flags.load(std::memory_order_acquire) & cMemAllocator::kFlagThreadSafe) == 0)
-                    [[likely]] {
-                    m_pRecord = record;
-                    m_index = depth;
-                    return;
-                }
-                record->m_depth = depth;
-                record->m_slots[depth].store(nullptr, std::memory_order_release);
-                m_pRecord = nullptr;
-                m_index = Lock(allocator);
-                return;
-            }
+        // The count comes before the flag test, so a flag set meanwhile is either seen here or
+        // waits for this operation.
+        allocator.m_nUnlockedUsers.fetch_add(1);
+        m_bLocked = (allocator.m_flags.load() & cMemAllocator::kFlagThreadSafe) != 0;
+        if (m_bLocked) [[unlikely]] {
+            Lock(allocator);
         }
-        const Entry entry = EnterWithoutRecord(allocator);
-        m_pRecord = entry.m_pRecord;
-        m_index = entry.m_index;
     }
     ~cAllocatorGuard()
     {
-        if (m_pRecord != nullptr) [[likely]] {
-            // Guards end in the reverse order of their start: this one is the record's last.
-            m_pRecord->m_depth = m_index;
-            m_pRecord->m_slots[m_index].store(nullptr, std::memory_order_release);
+        if (m_bLocked) [[unlikely]] {
+            m_allocator.m_lock.Unlock();
             return;
         }
-        Leave(m_allocator, m_index);
+        m_allocator.m_nUnlockedUsers.fetch_sub(1);
     }
     cAllocatorGuard(const cAllocatorGuard&) = delete;
     cAllocatorGuard& operator=(const cAllocatorGuard&) = delete;
 
-    // Runs op() as an operation without the lock when the calling thread's record takes it and the
-    // allocator is not thread-safe, and returns true; returns false, having run nothing, when the
-    // operation must go through a guard instead. For the shortest operations: their fast path then
-    // makes no call at all.
-    template <typename Op> static bool RunRecorded(const cMemAllocator& allocator, Op&& op)
-    {
-        cAllocatorUseRecord* record = cAllocatorUseRecord::t_pRecord;
-        if (record == nullptr) {
-            return false;
-        }
-        const int depth = record->m_depth;
-        if (depth >= cAllocatorUseRecord::kSlots) {
-            return false;
-        }
-        record->m_slots[depth].store(&allocator, std::memory_order_relaxed);
-        record->m_depth = depth + 1;
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-        const bool unlocked =
-            (allocator.m_flags.load(std::memory_order_acquire) & cMemAllocator::kFlagThreadSafe) == 0;
-        if (unlocked) [[likely]] {
-            op();
-        }
-        record->m_depth = depth;
-        record->m_slots[depth].store(nullptr, std::memory_order_release);
-        return unlocked;
-    }
-
 private:
-    // Without a record, m_index tells how the operation entered.
-    static constexpr int kCounted = 0;
-    static constexpr int kLocked = 1;
-
-    struct Entry
-    {
-        cAllocatorUseRecord* m_pRecord;
-        int m_index;
-    };
-
-    // The rarer paths, out of line and without the guard's address, so that the recorded path
-    // keeps the guard in registers. A thread's first operation claims its record; a thread
-    // without one (or nested deeper than its record holds) counts on the allocator, or locks.
-    static int Lock(const cMemAllocator& allocator);
-    static Entry EnterWithoutRecord(const cMemAllocator& allocator);
-    static void Leave(const cMemAllocator& allocator, int how);
+    // Turns the count just taken into the lock: out of line, so that the unlocked path stays short.
+    static void Lock(const cMemAllocator& allocator);
 
     const cMemAllocator& m_allocator;
-    // The record holding this operation; null when it counts or locks.
-    cAllocatorUseRecord* m_pRecord;
-    // The record's slot, or kCounted or kLocked.
-    int m_index;
+    bool m_bLocked;
 };
 
 // A loading block (capacity given: allocations of the opening thread are carved from one chunk)

@@ -452,13 +452,12 @@ TEST(cDynamicMemAllocator, RemainderOfTheFirstBlockStaysFirstInItsBin)
     EXPECT_EQ(a.FirstFreeBlockSize(95), whole);
 }
 
-// Entering locked mode waits for operations that began without the lock however deeply they nest:
-// the first ones are written in the thread's record, deeper ones count on the allocator.
+// Entering locked mode waits for operations that began without the lock however deeply they nest.
 TEST(cMemAllocator, LockedModeWaitsForNestedUnlockedOperations)
 {
     cDynamicMemPool pool("Nested", 0x4000, 0);
     cMemAllocator* a = pool.GetAllocator();
-    for (int depth : {1, cAllocatorUseRecord::kSlots, cAllocatorUseRecord::kSlots + 3}) {
+    for (int depth : {1, 8, 11}) {
         std::atomic<int> stage{0};
         std::atomic<bool> released{false};
         std::thread user([&] {
@@ -488,9 +487,8 @@ TEST(cMemAllocator, LockedModeWaitsForNestedUnlockedOperations)
     }
 }
 
-// More threads inside unlocked operations at once than there are thread records: those without
-// one count on the allocator, and locked mode waits for all of them.
-TEST(cMemAllocator, LockedModeWaitsForMoreThreadsThanRecords)
+// Many threads inside unlocked operations at once: locked mode waits for all of them.
+TEST(cMemAllocator, LockedModeWaitsForManyThreadsAtOnce)
 {
     cDynamicMemPool pool("Crowd", 0x4000, 0);
     cMemAllocator* a = pool.GetAllocator();
@@ -520,8 +518,8 @@ TEST(cMemAllocator, LockedModeWaitsForMoreThreadsThanRecords)
     for (auto& th : threads) {
         th.join();
     }
-    // The records went back with their threads: threads after them (one at a time, as an
-    // allocator without the flag is used) allocate and free as before.
+    // Threads after them (one at a time, as an allocator without the flag is used) allocate and
+    // free as before: no count was left behind.
     for (int t = 0; t < 2 * kThreads; ++t) {
         std::thread([a] {
             void* p = a->Malloc(16, 8, "t", 1);

@@ -170,6 +170,9 @@ bool eCapsuleShape::GetEmbedContacts(int count, const mSphere* spheres, const eC
 eCollisionHandler* eCapsuleShape::GetCollisionHandler(const mCollideInfo& move) const
 {
     static eSweptMultiSphereCollisionHandler s_sweptCapsuleCollisionHandler;
+    if (s_sweptCapsuleCollisionHandler.IsRunning()) {
+        return nullptr;
+    }
     const mVec3& p = move.start;
     s_sweptCapsuleCollisionHandler.SetSegment(mVec3(p.x, p.y, p.z - m_fHalfLength),
                                               mVec3(p.x, p.y, p.z + m_fHalfLength), m_fRadius);
@@ -180,6 +183,9 @@ eCollisionHandler* eCapsuleShape::GetCollisionHandler(const mCollideInfo& move) 
 eCollisionHandler* eCapsuleShape::GetCollisionHandler(const mVec3& position) const
 {
     static eEmbedMultiSphereCollisionHandler s_embedCapsuleCollisionHandler;
+    if (s_embedCapsuleCollisionHandler.IsRunning()) {
+        return nullptr;
+    }
     const mVec3& p = position;
     s_embedCapsuleCollisionHandler.SetSegment(mVec3(p.x, p.y, p.z - m_fHalfLength),
                                               mVec3(p.x, p.y, p.z + m_fHalfLength), m_fRadius);

@@ -33,9 +33,9 @@ public:
     bool GetEmbedContacts(int count, const mSphere* spheres, const eCollisionInfo& info,
                           eContactCollector* collector) const override;
     // The shared swept handler, its capsule upright in the world at the move's start, whatever the shape's
-    // frame; every call refills it.
+    // frame; every call refills it; none while it runs.
     eCollisionHandler* GetCollisionHandler(const mCollideInfo& move) const override;
-    // The shared embed handler, its capsule upright at the position; every call refills it.
+    // The shared embed handler, its capsule upright at the position; every call refills it; none while it runs.
     eCollisionHandler* GetCollisionHandler(const mVec3& position) const override;
     void GetAABB(mBox* box, const mOCS& frame) const override;
 

@@ -50,7 +50,7 @@ public:
         CONTACT_EMBED = 1,
         // Contacts with a non-solid surface (flag bit 0), whatever kind they were given.
         CONTACT_SURFACE = 2,
-        // A fourth list that nothing fills.
+        // A swept handler keeps the previous pass's swept contacts here.
         CONTACT_EXTRA = 3,
     };
     static constexpr int kNumTypes = 4;

@@ -9,15 +9,9 @@ static_assert(eEmbedMultiSphereCollisionHandler::kMaxSpheres == eMultiSphereShap
               "the handler holds every sphere of the row");
 
 eEmbedMultiSphereCollisionHandler::eEmbedMultiSphereCollisionHandler()
-    : m_bHit(false), m_nSphereCount(0), m_a(0.0f, 0.0f, 0.0f), m_b(0.0f, 0.0f, 0.0f), m_fRadius(0.0f)
+    : m_nSphereCount(0), m_a(0.0f, 0.0f, 0.0f), m_b(0.0f, 0.0f, 0.0f), m_fRadius(0.0f)
 {
     const mVec3 zero(0.0f, 0.0f, 0.0f);
-    m_collector.moveDirection = zero;
-    m_collector.moveLength = 0.0f;
-    m_collector.shapeToWorld = mOCS::Identity();
-    for (int& count : m_collector.counts) {
-        count = 0;
-    }
     for (int i = 0; i < kMaxSpheres; ++i) {
         m_worldSpheres[i] = mSphere(zero, 0.0f);
         m_localSpheres[i] = m_worldSpheres[i];
@@ -32,16 +26,6 @@ void eEmbedMultiSphereCollisionHandler::SetSegment(const mVec3& a, const mVec3& 
     m_nSphereCount = eMultiSphereShape::BuildSpheres(a, b, radius, m_worldSpheres);
 }
 
-bool eEmbedMultiSphereCollisionHandler::Run()
-{
-    for (int& count : m_collector.counts) {
-        count = 0;
-    }
-    ProcessAllCollisions();
-    m_bHit = m_collector.counts[eContactCollector::CONTACT_EMBED] > 0;
-    return m_bHit;
-}
-
 void eEmbedMultiSphereCollisionHandler::ProcessCollision(const eCollisionInfo& info)
 {
     if (info.m_pShape != nullptr) {
@@ -51,7 +35,7 @@ void eEmbedMultiSphereCollisionHandler::ProcessCollision(const eCollisionInfo& i
 
 void eEmbedMultiSphereCollisionHandler::SetLocalToWorld(const mOCS& frame)
 {
-    m_collector.shapeToWorld = frame;
+    eEmbedVolumeCollisionHandler::SetLocalToWorld(frame);
     for (int i = 0; i < m_nSphereCount; ++i) {
         mVec3 centre;
         centre.XformInv(m_worldSpheres[i].GetCenter(), frame);

@@ -190,6 +190,9 @@ bool eMultiSphereShape::GetEmbedContacts(int count, const mSphere* spheres, cons
 eCollisionHandler* eMultiSphereShape::GetCollisionHandler(const mCollideInfo& move) const
 {
     static eSweptMultiSphereCollisionHandler s_sweptCapsuleCollisionHandler;
+    if (s_sweptCapsuleCollisionHandler.IsRunning()) {
+        return nullptr;
+    }
     const mVec3& p = move.start;
     s_sweptCapsuleCollisionHandler.SetSegment(mVec3(p.x, p.y, p.z - m_fHalfLength),
                                               mVec3(p.x, p.y, p.z + m_fHalfLength), m_fRadius);
@@ -200,6 +203,9 @@ eCollisionHandler* eMultiSphereShape::GetCollisionHandler(const mCollideInfo& mo
 eCollisionHandler* eMultiSphereShape::GetCollisionHandler(const mVec3& position) const
 {
     static eEmbedMultiSphereCollisionHandler s_embedCapsuleCollisionHandler;
+    if (s_embedCapsuleCollisionHandler.IsRunning()) {
+        return nullptr;
+    }
     const mVec3& p = position;
     s_embedCapsuleCollisionHandler.SetSegment(mVec3(p.x, p.y, p.z - m_fHalfLength),
                                               mVec3(p.x, p.y, p.z + m_fHalfLength), m_fRadius);

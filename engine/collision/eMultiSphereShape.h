@@ -41,7 +41,7 @@ public:
     bool GetEmbedContacts(int count, const mSphere* spheres, const eCollisionInfo& info,
                           eContactCollector* collector) const override;
     // The shared swept handler at the move's start and the shared embed handler at the position, the row
-    // upright in the world whatever the shape's frame; every call refills them.
+    // upright in the world whatever the shape's frame; every call refills them; none while they run.
     eCollisionHandler* GetCollisionHandler(const mCollideInfo& move) const override;
     eCollisionHandler* GetCollisionHandler(const mVec3& position) const override;
     // The capsule's box.

@@ -6,6 +6,8 @@
 #include "engine/collision/eCollisionSupport.h"
 #include "engine/collision/eContactCollector.h"
 #include "engine/collision/eDragAreaUtil.h"
+#include "engine/collision/eEmbedSphereCollisionHandler.h"
+#include "engine/collision/eSweptSphereCollisionHandler.h"
 #include "engine/physics/eSurface.h"
 #include "engine/world/geometry/eGeom.h"
 #include "math/mBox.h"
@@ -150,14 +152,28 @@ bool eSphereShape::GetEmbedContacts(int count, const mSphere* spheres, const eCo
     return any;
 }
 
-eCollisionHandler* eSphereShape::GetCollisionHandler(const mCollideInfo&) const
+// The handlers are shared by every sphere: each call describes the latest one. While one runs, refilling it
+// would move the volume under its own feet, so none is handed out.
+eCollisionHandler* eSphereShape::GetCollisionHandler(const mCollideInfo& move) const
 {
-    return nullptr;
+    static eSweptSphereCollisionHandler s_sweptSphereCollisionHandler;
+    if (s_sweptSphereCollisionHandler.IsRunning()) {
+        return nullptr;
+    }
+    s_sweptSphereCollisionHandler.m_worldSphere = mSphere(move.start, m_fBoundingRadius);
+    s_sweptSphereCollisionHandler.m_worldMove = move;
+    s_sweptSphereCollisionHandler.m_savedDirection = move.dir;
+    return &s_sweptSphereCollisionHandler;
 }
 
-eCollisionHandler* eSphereShape::GetCollisionHandler(const mVec3&) const
+eCollisionHandler* eSphereShape::GetCollisionHandler(const mVec3& position) const
 {
-    return nullptr;
+    static eEmbedSphereCollisionHandler s_embedSphereCollisionHandler;
+    if (s_embedSphereCollisionHandler.IsRunning()) {
+        return nullptr;
+    }
+    s_embedSphereCollisionHandler.m_worldSphere = mSphere(position, m_fBoundingRadius);
+    return &s_embedSphereCollisionHandler;
 }
 
 void eSphereShape::GetAABB(mBox* box, const mOCS& frame) const

@@ -28,7 +28,8 @@ public:
                           eContactCollector* collector) const override;
     bool GetEmbedContacts(int count, const mSphere* spheres, const eCollisionInfo& info,
                           eContactCollector* collector) const override;
-    // None until the swept and embedded sphere handlers exist.
+    // The shared swept handler with the sphere at the move's start and the shared embed handler with it at the
+    // position; every call refills them, and none is handed out while it runs.
     eCollisionHandler* GetCollisionHandler(const mCollideInfo& move) const override;
     eCollisionHandler* GetCollisionHandler(const mVec3& position) const override;
     void GetAABB(mBox* box, const mOCS& frame) const override;

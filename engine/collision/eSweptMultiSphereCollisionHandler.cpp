@@ -9,17 +9,9 @@ static_assert(eSweptMultiSphereCollisionHandler::kMaxSpheres == eMultiSphereShap
               "the handler holds every sphere of the row");
 
 eSweptMultiSphereCollisionHandler::eSweptMultiSphereCollisionHandler()
-    : m_bHit(false), m_nSphereCount(0), m_a(0.0f, 0.0f, 0.0f), m_b(0.0f, 0.0f, 0.0f), m_fRadius(0.0f)
+    : m_nSphereCount(0), m_a(0.0f, 0.0f, 0.0f), m_b(0.0f, 0.0f, 0.0f), m_fRadius(0.0f)
 {
     const mVec3 zero(0.0f, 0.0f, 0.0f);
-    m_worldMove.Set(zero, zero);
-    m_localMove = m_worldMove;
-    m_collector.moveDirection = zero;
-    m_collector.moveLength = 0.0f;
-    m_collector.shapeToWorld = mOCS::Identity();
-    for (int& count : m_collector.counts) {
-        count = 0;
-    }
     for (int i = 0; i < kMaxSpheres; ++i) {
         m_worldSpheres[i] = mSphere(zero, 0.0f);
         m_localSpheres[i] = m_worldSpheres[i];
@@ -38,18 +30,7 @@ void eSweptMultiSphereCollisionHandler::SetSegment(const mVec3& a, const mVec3& 
 void eSweptMultiSphereCollisionHandler::SetMove(const mCollideInfo& move)
 {
     m_worldMove = move;
-}
-
-bool eSweptMultiSphereCollisionHandler::Run()
-{
-    for (int& count : m_collector.counts) {
-        count = 0;
-    }
-    m_collector.moveDirection = m_worldMove.dir;
-    m_collector.moveLength = m_worldMove.length;
-    ProcessAllCollisions();
-    m_bHit = m_collector.counts[eContactCollector::CONTACT_SWEPT] > 0;
-    return m_bHit;
+    m_savedDirection = move.dir;
 }
 
 void eSweptMultiSphereCollisionHandler::ProcessCollision(const eCollisionInfo& info)
@@ -61,12 +42,7 @@ void eSweptMultiSphereCollisionHandler::ProcessCollision(const eCollisionInfo& i
 
 void eSweptMultiSphereCollisionHandler::SetLocalToWorld(const mOCS& frame)
 {
-    m_localMove.start.XformInv(m_worldMove.start, frame);
-    m_localMove.end.XformInv(m_worldMove.end, frame);
-    const mVec3& d = m_worldMove.dir;
-    m_localMove.dir.Set(d.Dot(frame.right), d.Dot(frame.forward), d.Dot(frame.up));
-    m_localMove.length = m_worldMove.length;
-    m_collector.shapeToWorld = frame;
+    eSweptVolumeCollisionHandler::SetLocalToWorld(frame);
     mVec3 step;
     step.Sub(m_localMove.end, m_localMove.start);
     for (int i = 0; i < m_nSphereCount; ++i) {
@@ -77,5 +53,16 @@ void eSweptMultiSphereCollisionHandler::SetLocalToWorld(const mOCS& frame)
         m_localMoves[i] = m_localMove;
         m_localMoves[i].start = centre;
         m_localMoves[i].end.AddScaled(centre, step, 1.0f);
+    }
+}
+
+void eSweptMultiSphereCollisionHandler::MoveVolume(const mVec3& delta)
+{
+    m_a.AddScaled(delta, 1.0f);
+    m_b.AddScaled(delta, 1.0f);
+    for (int i = 0; i < m_nSphereCount; ++i) {
+        mVec3 centre = m_worldSpheres[i].GetCenter();
+        centre.AddScaled(delta, 1.0f);
+        m_worldSpheres[i] = mSphere(centre, m_worldSpheres[i].GetRadius());
     }
 }

@@ -19,9 +19,16 @@
 #include "engine/model/effects/eShadow.h"
 #include "engine/model/eParticleSystem.h"
 #include "engine/model/eParticleSystemTemplate.h"
+#include "engine/physics/eBipedController.h"
+#include "engine/physics/eBipedControllerTemplate.h"
+#include "engine/physics/eBodyWorldConstraint.h"
+#include "engine/physics/eBodyWorldConstraintConfig.h"
 #include "engine/physics/eKeyframedController.h"
+#include "engine/physics/eKeyframedControllerConfig.h"
 #include "engine/physics/eKeyframedControllerTemplate.h"
 #include "engine/physics/eRigidBodyController.h"
+#include "engine/physics/eSimpleMotor.h"
+#include "engine/physics/eSimpleMotorConfig.h"
 #include "engine/physics/eSurface.h"
 #include "engine/physics/eSurfaceGroups.h"
 #include "engine/physics/eSurfacePropertyTable.h"
@@ -255,14 +262,14 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {564, 563, nullptr, nullptr, 0, true, &eRigidBodyController::GetNewFunc, "eRigidBodyController"},
     {565, 3, "RoomEnvironments", "re", 0, true, &eRoomEnvironment::GetNewFunc, "eRoomEnvironment"},
     {566, 4, nullptr, nullptr, 8, true, &eRoomEnvironmentGroup::GetNewFunc, "eRoomEnvironmentGroup"},
-    {567, 559, nullptr, nullptr, 0, true, nullptr, "eBipedControllerTemplate"},
-    {568, 562, nullptr, nullptr, 0, true, nullptr, "eBipedController"},
+    {567, 559, nullptr, nullptr, 0, true, &eBipedControllerTemplate::GetNewFunc, "eBipedControllerTemplate"},
+    {568, 562, nullptr, nullptr, 0, true, &eBipedController::GetNewFunc, "eBipedController"},
     {569, 559, nullptr, nullptr, 2, true, &eKeyframedControllerTemplate::GetNewFunc, "eKeyframedControllerTemplate"},
     {570, 562, nullptr, nullptr, 0, true, &eKeyframedController::GetNewFunc, "eKeyframedController"},
     {573, 1, nullptr, nullptr, 0, false, nullptr, "ePhysicsControllerConfig"},
     {574, 573, nullptr, nullptr, 0, false, nullptr, "eSimulatedControllerConfig"},
     {575, 574, nullptr, nullptr, 0, true, &eRigidBodyControllerConfig::GetNewFunc, "eRigidBodyControllerConfig"},
-    {576, 573, nullptr, nullptr, 0, true, nullptr, "eBipedControllerConfig"},
+    {576, 573, nullptr, nullptr, 0, true, &eBipedControllerConfig::GetNewFunc, "eBipedControllerConfig"},
     {585, 315, nullptr, nullptr, 0, true, &eWaterFilter::GetNewFunc, "eWaterFilter"},
     {588, 18, nullptr, nullptr, 0, true, &eProjectedDynamicMtl::GetNewFunc, "eProjectedDynamicMtl"},
     {598, 34, nullptr, nullptr, 0, true, &eGeomWakeTemplate::GetNewFunc, "eGeomWakeTemplate"},
@@ -272,14 +279,14 @@ const eEngineTypeRow eEngineTypes::s_rows[eEngineTypes::kNumTypes] = {
     {602, 1, nullptr, nullptr, 0, true, &eBspTree::GetNewFunc, "eBspTree"},
     {603, 1, nullptr, nullptr, 0, true, &eFluidVolume::GetNewFunc, "eFluidVolume"},
     {604, 1, nullptr, nullptr, 0, false, nullptr, "ePhysicsConstraintConfig"},
-    {605, 604, nullptr, nullptr, 0, true, nullptr, "eBodyWorldConstraintConfig"},
+    {605, 604, nullptr, nullptr, 0, true, &eBodyWorldConstraintConfig::GetNewFunc, "eBodyWorldConstraintConfig"},
     {606, 1, nullptr, nullptr, 0, false, nullptr, "eSimulatedConstraint"},
-    {607, 606, nullptr, nullptr, 0, true, nullptr, "eBodyWorldConstraint"},
+    {607, 606, nullptr, nullptr, 0, true, &eBodyWorldConstraint::GetNewFunc, "eBodyWorldConstraint"},
     {608, 1, nullptr, nullptr, 0, false, nullptr, "ePhysicsMotorConfig"},
     {609, 1, nullptr, nullptr, 0, false, nullptr, "eSimulatedMotor"},
-    {610, 609, nullptr, nullptr, 0, true, nullptr, "eSimpleMotor"},
-    {611, 608, nullptr, nullptr, 0, true, nullptr, "eSimpleMotorConfig"},
-    {613, 573, nullptr, nullptr, 0, true, nullptr, "eKeyframedControllerConfig"},
+    {610, 609, nullptr, nullptr, 0, true, &eSimpleMotor::GetNewFunc, "eSimpleMotor"},
+    {611, 608, nullptr, nullptr, 0, true, &eSimpleMotorConfig::GetNewFunc, "eSimpleMotorConfig"},
+    {613, 573, nullptr, nullptr, 0, true, &eKeyframedControllerConfig::GetNewFunc, "eKeyframedControllerConfig"},
     {651, 1, nullptr, nullptr, 0, true, &eConfigBase::GetNewFunc, "eConfigBase"},
     {695, 2, nullptr, nullptr, 0, true, &eSurfaceProperty::GetNewFunc, "eSurfaceProperty"},
     {696, 3, "SurfaceProperties", "spt", 5, true, &eSurfacePropertyTable::GetNewFunc, "eSurfacePropertyTable"},

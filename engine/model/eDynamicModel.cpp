@@ -511,6 +511,7 @@ void eDynamicModel::SetSkin(cHandleT<eSkin> skin, int materialSetIndex, int surf
 
 unsigned char eDynamicModel::GetMaterialFlags(const eMaterialSet* set)
 {
+    // The layer bits the draw records carry, which the world tests against the bins before culling.
     unsigned char flags = 0;
     if (set == nullptr) {
         return flags;
@@ -520,10 +521,10 @@ unsigned char eDynamicModel::GetMaterialFlags(const eMaterialSet* set)
         if (material == nullptr) {
             continue;
         }
-        flags = static_cast<unsigned char>(flags | material->m_nFlags);
+        flags = static_cast<unsigned char>(flags | material->m_nPassMask);
         for (int k = 0; k < material->m_passMaterials.GetSize(); ++k) {
             if (const eGeomMtl* pass = dcast<const eGeomMtl*>(material->m_passMaterials[k].Get())) {
-                flags = static_cast<unsigned char>(flags | pass->m_nFlags);
+                flags = static_cast<unsigned char>(flags | pass->m_nPassMask);
             }
         }
     }

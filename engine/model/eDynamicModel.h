@@ -183,6 +183,8 @@ public:
     void ExtrudeShadowVolume(const mOCS* palette, const eDynamicMesh* mesh) const;
     // Whether the slot's cache handle names vertices this model skinned in this very frame.
     bool IsSlotSkinnedThisFrame(int slot) const;
+    // Whether the shadow chunk holds the volume this model extruded in this very frame.
+    bool IsShadowExtrudedThisFrame() const;
     // One model-space frame per bone; false when the mesh's bones do not fit the palette or the nodes.
     bool BuildPalette(const eDynamicMesh* mesh, mOCS* palette) const;
 
@@ -230,6 +232,8 @@ public:
     // The video frame of the last skinning and the slots it skinned.
     int m_nSkinnedFrame = -1;
     unsigned int m_nSkinnedSlots = 0;
+    // The video frame the shadow chunk was extruded in.
+    int m_nShadowFrame = -1;
 
 private:
     // The union of the flag bytes of the set's materials and of the materials they list.

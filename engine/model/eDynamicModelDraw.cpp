@@ -92,6 +92,13 @@ bool eDynamicModel::IsSlotSkinnedThisFrame(int slot) const
            (m_vertexCacheHandles[slot] >> 16) == eDynamicVertCache::CurrentFrameTag();
 }
 
+bool eDynamicModel::IsShadowExtrudedThisFrame() const
+{
+    // The chunk handle keeps 16 frame bits only: one from 65,536 frames earlier would name whatever now lies at
+    // its offset.
+    return m_nShadowFrame == eVideo::s_nCurFrame && eDynamicVertChunk::IsHandleValid(m_shadowChunk);
+}
+
 bool eDynamicModel::NeedsSkinning(const eDynamicMesh* mesh, int slotCount, const int* slots) const
 {
     const eDynamicMeshVisData* data = mesh->m_pVisData;
@@ -370,7 +377,9 @@ void eDynamicModel::ExtrudeShadowVolume(const mOCS* palette, const eDynamicMesh*
         add(b, true);
         add(a, true);
     }
-    chunk.End(&const_cast<eDynamicModel*>(this)->m_shadowChunk);
+    auto* self = const_cast<eDynamicModel*>(this);
+    chunk.End(&self->m_shadowChunk);
+    self->m_nShadowFrame = eVideo::s_nCurFrame;
 }
 
 void eDynamicModel::Cull(unsigned int cullId, const eCamera& camera, const mFrustum&, eCameraBins* bins, unsigned int,
@@ -490,7 +499,7 @@ void eDynamicModel::Cull(unsigned int cullId, const eCamera& camera, const mFrus
             }
         }
     }
-    if (mesh->m_pExtrudedShadow != nullptr && !eDynamicVertChunk::IsHandleValid(m_shadowChunk)) {
+    if (mesh->m_pExtrudedShadow != nullptr && !IsShadowExtrudedThisFrame()) {
         if (built || BuildPalette(mesh, palette)) {
             ExtrudeShadowVolume(palette, mesh);
         }
@@ -536,7 +545,7 @@ void eDynamicModel::Draw(const eDrawInfo& info) const
     const eModelMtl* material = dcast<const eModelMtl*>(info.m_pMaterial);
     const eDynamicMeshExtrudedShadow* shadow = mesh->m_pExtrudedShadow;
     if (shadow != nullptr && slot == shadow->m_nMaterialSlot) {
-        if (eDynamicVertChunk::IsHandleValid(m_shadowChunk)) {
+        if (IsShadowExtrudedThisFrame()) {
             const mOCS& frame = GetLocalToWorld();
             if (material != nullptr) {
                 material->ApplyDynamic(info, frame, 1.0f, 5, m_lightColor);

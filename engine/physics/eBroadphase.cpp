@@ -7,7 +7,6 @@
 #include "engine/physics/eRigidBodyState.h"
 #include "engine/world/geometry/eGeom.h"
 #include "engine/world/static/eStaticGeom.h"
-#include "platform/os/StandInRecord.h"
 
 #include <cstdint>
 
@@ -293,8 +292,6 @@ void eBroadphase::AddStaticPair(eRigidBodyState* body, const eGeom* geom, const 
 
 void eBroadphase::UpdatePairs(eRigidBodyState* body)
 {
-    // Noted for the tests of the models and controllers that ask for it.
-    platform::RecordCall("eBroadphase::UpdatePairs");
     if (body == nullptr || !body->HasFlags(eRigidBodyState::kFlagPlaced)) {
         return;
     }
@@ -420,8 +417,6 @@ void eBroadphase::RemovePairs(eRigidBodyState* body)
 
 void eBroadphase::RemoveRigidBody(eRigidBodyState* body)
 {
-    // Noted for the tests of the models and controllers that ask for it.
-    platform::RecordCall("eBroadphase::RemoveRigidBody");
     if (body == nullptr) {
         return;
     }
@@ -433,8 +428,6 @@ void eBroadphase::RemoveRigidBody(eRigidBodyState* body)
 
 void eBroadphase::RemoveGeomPairs(eGeom* geom)
 {
-    // Noted for the tests of the models and controllers that ask for it.
-    platform::RecordCall("eBroadphase::RemoveGeomPairs");
     // Static models and heightmaps are the static geometry that pairs name; a dynamic model's call does nothing.
     if (dcast<const eStaticGeom*>(geom) == nullptr) {
         return;

@@ -1,10 +1,13 @@
 #include "engine/physics/eKeyframedController.h"
 
+#include "core/files/cReadBlock.h"
 #include "core/system/cTimeValue.h"
 #include "engine/collision/eShape.h"
 #include "engine/model/eDynamicModel.h"
+#include "engine/physics/eCollisionPair.h"
 #include "engine/physics/ePhysicsControllerTemplate.h"
 #include "engine/physics/eRigidBodyState.h"
+#include "engine/physics/eSimulatedController.h"
 
 SNOW_DEFINE_TYPE(eKeyframedController, ePhysicsController, 570)
 
@@ -20,11 +23,51 @@ bool SameFrame(const mOCS& a, const mOCS& b)
     return a.origin.x == b.origin.x && a.origin.y == b.origin.y && a.origin.z == b.origin.z;
 }
 
+// Wakes the sleeping simulated bodies paired with body. They are gathered first and woken afterwards, since each
+// wake refiles pairs of the ring being walked; one woken earlier may already have woken a later one.
+void WakeSleepingPartners(eRigidBodyState* body)
+{
+    eSimulatedState* noted[eKeyframedController::kMaxWoken];
+    int count = 0;
+    eCollisionPair* first = body->m_pFirstPair;
+    eCollisionPair* pair = first;
+    while (pair != nullptr && count < eKeyframedController::kMaxWoken) {
+        eRigidBodyState* other = pair->m_pBodyA == body ? pair->m_pBodyB : pair->m_pBodyA;
+        if (other != nullptr && (other->m_nFlags & (eRigidBodyState::kFlagSimulated | eRigidBodyState::kFlagAsleep)) ==
+                                    (eRigidBodyState::kFlagSimulated | eRigidBodyState::kFlagAsleep)) {
+            if (auto* controller = dcast<eSimulatedController*>(other->m_pController)) {
+                if (eSimulatedState* state = controller->GetState(other->m_nSubObjectIndex)) {
+                    noted[count++] = state;
+                }
+            }
+        }
+        pair = pair->GetNextOf(body);
+        if (pair == first) {
+            break;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        if (noted[i]->m_pBody != nullptr && noted[i]->m_pBody->HasFlags(eRigidBodyState::kFlagAsleep)) {
+            noted[i]->WakeUp();
+        }
+    }
+}
+
 } // namespace
 
 eKeyframedController::eKeyframedController(cBase* owner)
     : ePhysicsController(owner), m_pBodies(nullptr), m_nConfigIndex(0)
 {
+}
+
+bool eKeyframedController::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 1);
+    if (block.GetVersion() != 1 || !ePhysicsController::Read(file, pool) || file.GetCurrentPos() > block.GetEnd()) {
+        block.Skip();
+        return false;
+    }
+    return true;
 }
 
 void eKeyframedController::AssignCopy(const cBase* source)
@@ -170,7 +213,9 @@ void eKeyframedController::SetLocalToWorld(int index, const mOCS& frame, cTimeVa
         body->m_angularVelocity.Set(axis.x * (0.5f * angle), axis.y * (0.5f * angle), axis.z * (0.5f * angle));
     }
     if (body->HasFlags(eRigidBodyState::kFlagAsleep)) {
+        // Refiled while still asleep, so that its partners are woken before its own bounds move.
         body->UpdatePairs();
+        WakeSleepingPartners(body);
     }
     body->m_localToWorld = frame;
     body->Update();

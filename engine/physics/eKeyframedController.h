@@ -1,8 +1,8 @@
 #pragma once
 // The controller that moves a model's colliders with its animation: each model update hands every collider that
 // no simulation drives its animated world frame, and the controller moves the body there with the velocities of
-// the move. To the solver such a body is immovable. Waking the simulated bodies a moving body touches comes with
-// the simulated controllers.
+// the move. To the solver such a body is immovable. A body that starts to move wakes the sleeping simulated bodies
+// it is paired with.
 
 #include "core/containers/cArray.h"
 #include "engine/physics/ePhysicsController.h"
@@ -17,6 +17,11 @@ public:
     // No bodies, configuration 0.
     explicit eKeyframedController(cBase* owner);
 
+    // Sleeping simulated partners one start of a move wakes at most.
+    static constexpr int kMaxWoken = 4096;
+
+    // cBase: one block of version 1 holding the controller block; another version is skipped and answers false.
+    bool Read(cFile& file, cMemPool* pool) override;
     // cBase: from another keyframed controller, its template, model, bodies and configuration index.
     void AssignCopy(const cBase* source) override;
     // cBase: takes the model's collider array as the bodies.

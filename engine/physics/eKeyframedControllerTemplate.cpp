@@ -1,8 +1,22 @@
 #include "engine/physics/eKeyframedControllerTemplate.h"
 
+#include "core/files/cReadBlock.h"
 #include "engine/physics/eKeyframedController.h"
 
 SNOW_DEFINE_TYPE(eKeyframedControllerTemplate, ePhysicsControllerTemplate, 569, nullptr, nullptr, 0x02)
+
+bool eKeyframedControllerTemplate::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 1);
+    if (block.GetVersion() != 1 || !ePhysicsControllerTemplate::Read(file, pool) ||
+        file.GetCurrentPos() > block.GetEnd()) {
+        block.Skip();
+        return false;
+    }
+    return true;
+}
+
+void eKeyframedControllerTemplate::SetMesh(cHandleT<eDynamicMesh>) {}
 
 void eKeyframedControllerTemplate::AssignCopy(const cBase* source)
 {

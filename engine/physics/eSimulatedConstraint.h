@@ -13,7 +13,10 @@ class eSimulatedConstraint : public cBase
 public:
     explicit eSimulatedConstraint(cBase* owner) : cBase(owner) {}
 
-    // Acts on the body for one sub-step of length h; false when it did nothing.
+    // cBase: one block of version 1 without fields; another version is skipped and answers false.
+    bool Read(cFile& file, cMemPool* pool) override;
+
+    // Acts on the body for one sub-step of length h; false when its body sleeps.
     virtual bool Apply(float h) = 0;
     // Takes the configuration and the controller whose body it acts on.
     virtual void Initialize(ePhysicsConstraintConfig* config, eSimulatedController* controller) = 0;

@@ -2,6 +2,7 @@
 
 #include "core/files/cReadBlock.h"
 #include "core/objects/cName.h"
+#include "engine/collision/eDragAreaUtil.h"
 #include "engine/collision/eShape.h"
 #include "engine/model/eDynamicModel.h"
 #include "engine/physics/eCollisionPair.h"
@@ -13,15 +14,21 @@
 #include "engine/physics/eSimulatedControllerConfig.h"
 #include "engine/physics/eSimulatedControllerTemplate.h"
 #include "engine/physics/eSimulatedMotor.h"
+#include "engine/world/geometry/eBspTree.h"
+#include "engine/world/scene/eDynamicFluid.h"
+#include "engine/world/scene/eFluidVolume.h"
+#include "engine/world/scene/eRoom.h"
+#include "engine/world/scene/eRoomLinkMgr.h"
+#include "engine/world/scene/eWorld.h"
+#include "engine/world/scene/eWorldList.h"
 #include "math/mBox.h"
+#include "math/mPlane.h"
 #include "math/mQuat.h"
 
 #include <cfloat>
 #include <cmath>
 
 SNOW_DEFINE_ABSTRACT_TYPE(eSimulatedController, ePhysicsController, 563)
-SNOW_DEFINE_ABSTRACT_TYPE(eSimulatedConstraint, cBase, 606)
-SNOW_DEFINE_ABSTRACT_TYPE(eSimulatedMotor, cBase, 609)
 
 namespace {
 
@@ -511,9 +518,8 @@ void eSimulatedController::ForceSleepState(bool sleep)
     }
 }
 
-void eSimulatedController::AddExternalForces(float h, float g)
+void eSimulatedController::AddExternalForces(float, float g)
 {
-    (void)h;
     const auto* tmpl = static_cast<const eSimulatedControllerTemplate*>(m_pTemplate);
     const float multiplier = tmpl != nullptr ? tmpl->m_fGravityMultiplier : 1.0f;
     mVec3 weight = m_gravityDirection;
@@ -527,15 +533,162 @@ void eSimulatedController::AddExternalForces(float h, float g)
         if (!m_bGravityOff) {
             state->m_force.AddScaled(weight, multiplier / state->m_pConfig->m_fInvMass);
         }
-        // Room and moving fluids answer through AddFluidForces, which finds none yet.
-        state->m_pBody->m_nFlags &= static_cast<unsigned short>(~eRigidBodyState::kFlagInFluid);
+        eRigidBodyState* body = state->m_pBody;
+        body->m_nFlags &= static_cast<unsigned short>(~eRigidBodyState::kFlagInFluid);
+        if (TryFluids(weight, tmpl, i)) {
+            body->m_nFlags |= eRigidBodyState::kFlagInFluid;
+        }
     }
 }
 
-bool eSimulatedController::AddFluidForces(const mOCS&, const eFluidVolume*, const mOCS&, const mVec3&, const eShape*,
-                                          const eSimulatedControllerTemplate*, const eSimulatedControllerConfig*, int)
+bool eSimulatedController::TryFluids(const mVec3& gravity, const eSimulatedControllerTemplate* tmpl, int index)
 {
-    return false;
+    eSimulatedState* state = &m_states[index];
+    eRigidBodyState* body = state->m_pBody;
+    const eGeom* geom = body->m_pGeom;
+    if (geom == nullptr || body->m_pShape == nullptr) {
+        return false;
+    }
+    const mOCS& identity = mOCS::Identity();
+    const auto tryGeom = [&](eGeom* candidate) {
+        if (!candidate->IsExactlyA(eDynamicFluid::Type())) {
+            return false;
+        }
+        const auto* fluid = static_cast<const eDynamicFluid*>(candidate);
+        // The frame first: bringing it up to date may change what the fluid holds.
+        const mOCS& frame = fluid->GetLocalToWorld();
+        const eFluidVolume* volume = fluid->GetFluidVolume();
+        return volume != nullptr && AddFluidForces(frame, volume, body->m_localToWorld, gravity, body->m_pShape, tmpl,
+                                                   state->m_pConfig, index);
+    };
+
+    bool found = false;
+    eRoomGeomLink::ObjectRing::Walk rooms(geom->m_pRoomLinks);
+    while (!found) {
+        const eRoomGeomLink* link = rooms.Next();
+        if (link == nullptr) {
+            break;
+        }
+        const eRoom* room = link->m_pRoom;
+        if (room == nullptr) {
+            continue;
+        }
+        for (int k = 0; k < room->m_fluidVolumes.GetSize() && !found; ++k) {
+            const auto* volume = dcast<const eFluidVolume*>(room->m_fluidVolumes.GetData()[k]);
+            found = volume != nullptr && AddFluidForces(identity, volume, body->m_localToWorld, gravity, body->m_pShape,
+                                                        tmpl, state->m_pConfig, index);
+        }
+        // Bringing a moving fluid up to date may refile it; the walk steps over what leaves the room.
+        eRoomGeomLink::RoomRing::Walk fluids(room->m_pGeomLinks);
+        while (!found) {
+            eRoomGeomLink* fluidLink = fluids.Next();
+            if (fluidLink == nullptr) {
+                break;
+            }
+            found = fluidLink->m_pObject != nullptr && tryGeom(fluidLink->m_pObject);
+        }
+    }
+
+    // Moving fluids in no room count whether or not a room's fluid holds the body.
+    bool foundOutside = false;
+    if (const eWorld* world = geom->m_pWorld) {
+        // A fluid brought up to date may move into a room; the walk steps over what leaves the list.
+        eWorldListT<eGeom, &eGeom::m_pPrevWorld, &eGeom::m_pNextWorld>::Walk unplaced(world->m_pUnplacedGeom);
+        while (!foundOutside) {
+            eGeom* candidate = unplaced.Next();
+            if (candidate == nullptr) {
+                break;
+            }
+            foundOutside = tryGeom(candidate);
+        }
+    }
+    return found || foundOutside;
+}
+
+bool eSimulatedController::AddFluidForces(const mOCS& fluidFrame, const eFluidVolume* volume, const mOCS& bodyFrame,
+                                          const mVec3& gravity, const eShape* shape,
+                                          const eSimulatedControllerTemplate* tmpl,
+                                          const eSimulatedControllerConfig* config, int index)
+{
+    // A fluid stored without a region holds nothing.
+    const eBspTree* region = volume != nullptr ? dcast<const eBspTree*>(volume->m_pRegion) : nullptr;
+    if (region == nullptr || shape == nullptr || config == nullptr || config->m_fInvMass == 0.0f) {
+        return false;
+    }
+    mPlane surface(0.0f, 0.0f, 1.0f, 0.0f);
+    if (region->Contains(fluidFrame, shape, bodyFrame, &surface) == 0) {
+        return false;
+    }
+    eDragAreaUtil drag;
+    float submerged = 0.0f;
+    mVec3 centroid(0.0f, 0.0f, 0.0f);
+    shape->GetVolumeUnderPlane(&drag, surface, bodyFrame, &submerged, &centroid);
+    const float whole = shape->GetVolume();
+    if (!(submerged > 0.0f) || !(whole > 0.0f)) {
+        return false;
+    }
+    // The buoyancy ratio times the body's own density.
+    const float density = config->m_fBuoyancy * volume->m_fDensityScale * (1.0f / config->m_fInvMass) / whole;
+    drag.m_frame = bodyFrame;
+
+    mVec3 v;
+    GetVelocity(index, centroid, &v);
+    const float speed = Length(v);
+    mVec3 d(0.0f, 0.0f, 0.0f);
+    if (speed != 0.0f) {
+        d.Set(v.x / speed, v.y / speed, v.z / speed);
+    }
+    const bool split = config->HasFlags(eSimulatedControllerConfig::kFlagSplitDrag);
+    const mVec3 horizontal(d.x, d.y, 0.0f);
+    const mVec3 vertical(0.0f, 0.0f, d.z);
+    float areaH = 0.0f;
+    float areaV = 0.0f;
+    float area = 0.0f;
+    if (split) {
+        areaH = drag.ComputeDrag(horizontal);
+        areaV = drag.ComputeDrag(vertical);
+    } else {
+        area = drag.ComputeDrag(d);
+    }
+    const float areaSide = split ? areaH : area;
+
+    const float multiplier = tmpl != nullptr ? tmpl->m_fGravityMultiplier : 1.0f;
+    const float b = -submerged * density * multiplier;
+    mVec3 force = gravity;
+    force.Scale(b);
+    mVec3 down = gravity;
+    down.Normalize();
+    const mVec3& n = surface.normal;
+    // A boundary that is not the level surface also pushes the body out through it.
+    if (std::fabs(-down.Dot(n) - 1.0f) > 1e-5f) {
+        const mVec3 up(-down.x, -down.y, -down.z);
+        mVec3 a;
+        a.Cross(up, n);
+        a.Normalize();
+        mVec3 side;
+        side.Cross(a, up);
+        const float b2 = b * b;
+        force.AddScaled(side, (1.0f + down.Dot(n)) * areaSide * b2 * b2);
+    }
+    ApplyPositionedForce(index, centroid, force);
+
+    // Drag against the motion, growing with the square of the speed.
+    const float rate = density * speed * speed;
+    if (split) {
+        mVec3 hDir = horizontal;
+        hDir.Normalize();
+        mVec3 vDir = vertical;
+        vDir.Normalize();
+        hDir.Scale(-(config->m_fDrag + volume->m_fExtraDrag) * rate * areaH);
+        ApplyPositionedForce(index, centroid, hDir);
+        vDir.Scale(-(config->m_fVerticalDrag + volume->m_fExtraDrag) * rate * areaV);
+        ApplyPositionedForce(index, centroid, vDir);
+    } else {
+        mVec3 against = d;
+        against.Scale(-(config->m_fDrag + volume->m_fExtraDrag) * rate * area);
+        ApplyPositionedForce(index, centroid, against);
+    }
+    return true;
 }
 
 void eSimulatedController::IntegrateVelocity(float h)

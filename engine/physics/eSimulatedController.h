@@ -122,8 +122,8 @@ public:
     void IntegrateVelocity(float h);
     void ClearExternalForces();
     void IntegrateLocalToWorld(float h);
-    // Buoyancy and drag of one fluid on state index; true when the body touches the fluid. No fluid is
-    // simulated yet: always false.
+    // Buoyancy, drag and the push out through a sloped boundary of one fluid on state index, all at the centre
+    // of the submerged part; true when the body touches the fluid. A fluid without a region holds nothing.
     bool AddFluidForces(const mOCS& fluidFrame, const eFluidVolume* volume, const mOCS& bodyFrame, const mVec3& gravity,
                         const eShape* shape, const eSimulatedControllerTemplate* tmpl,
                         const eSimulatedControllerConfig* config, int index);
@@ -159,4 +159,7 @@ public:
 
 private:
     void UnlinkMotors();
+    // Tries the fluids of the rooms the model lies in, then the moving fluids in no room, on state index; whether
+    // any holds the body.
+    bool TryFluids(const mVec3& gravity, const eSimulatedControllerTemplate* tmpl, int index);
 };

@@ -1,6 +1,7 @@
 // Seeds of PhysicsControllerFuzz: a mode byte choosing the readers, then the file without the header the harness
 // writes, holding up to three blocks in a row: controllers, named configurations, controller templates, simulated
-// configurations and templates of every version, and damaged blocks.
+// configurations and templates of every version, keyframed blocks, body-world constraint and simple motor blocks,
+// fluid volumes in both forms, and damaged blocks.
 
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 #include "tools/testsupport/PhysicsWriter.h"
@@ -19,7 +20,14 @@ enum Kind : uint8_t
     kSimulatedConfig = 4,
     kSimulatedTemplate = 5,
     kKeyframedTemplate = 6,
+    kKeyframedController = 7,
+    kBodyWorldConfig = 9,
+    kFluidVolume = 12,
+    kOldFluidVolume = 13,
 };
+// A mode whose every block goes to the older fluid reader: 209 % 14 = 13, and its step 1 + (209 >> 4) = 14.
+constexpr uint8_t kOldFluidVolumeEveryBlock = 209;
+static_assert(kOldFluidVolumeEveryBlock % 14 == kOldFluidVolume && (1 + (kOldFluidVolumeEveryBlock >> 4)) % 14 == 0);
 constexpr int32_t kSimulatedConfigTypeId = 742;
 constexpr int32_t kConstraintConfigTypeId = 744;
 constexpr int32_t kMotorConfigTypeId = 745;
@@ -99,7 +107,7 @@ bool WritePhysicsControllerSeeds(const std::filesystem::path& root)
         d.mass = 3.0f;
         d.mask = 0x7;
         WriteSimulatedControllerTemplate(w, d);
-        WritePhysicsControllerTemplate(w, PhysicsTemplateData());
+        WriteKeyframedControllerTemplate(w, PhysicsTemplateData());
         w.BeginBlock(1);
         w.EndBlock();
         ok = snowseeds::WriteSeed(folder, "simulated_v" + std::to_string(version) + ".bin",
@@ -131,6 +139,80 @@ bool WritePhysicsControllerSeeds(const std::filesystem::path& root)
         refused.version = 7;
         WriteSimulatedControllerTemplate(w, refused);
         ok = snowseeds::WriteSeed(folder, "damaged.bin", Seed(kTemplate, w)) && ok;
+    }
+    {
+        // A keyframed controller, its configuration, and a body-world configuration with a cone.
+        ChunkFileWriter w;
+        w.Header();
+        w.BeginBlock(1);
+        w.BeginBlock(1);
+        w.EndBlock();
+        w.EndBlock();
+        WriteKeyframedControllerConfig(w, "Hand");
+        BodyWorldConstraintConfigData pin;
+        pin.cone = true;
+        pin.slack[0] = 0.5f;
+        pin.pivot[2] = 1.0f;
+        WriteBodyWorldConstraintConfig(w, pin);
+        ok = snowseeds::WriteSeed(folder, "keyframed.bin", Seed(kKeyframedController, w)) && ok;
+    }
+    {
+        // Constraint and motor configurations (one naming a body that does not exist), then their instances.
+        ChunkFileWriter w;
+        w.Header();
+        BodyWorldConstraintConfigData pin;
+        pin.bodyIndex = 7;
+        WriteBodyWorldConstraintConfig(w, pin);
+        SimpleMotorConfigData motor;
+        motor.velocityMode = true;
+        motor.speed = 0.0f;
+        WriteSimpleMotorConfig(w, motor);
+        for (int i = 0; i < 2; ++i) {
+            w.BeginBlock(1);
+            w.BeginBlock(1);
+            w.EndBlock();
+            w.EndBlock();
+        }
+        ok = snowseeds::WriteSeed(folder, "constraint_motor.bin", Seed(kBodyWorldConfig, w)) && ok;
+        ChunkFileWriter older;
+        older.Header();
+        motor.version = 1;
+        WriteSimpleMotorConfig(older, motor);
+        ok = snowseeds::WriteSeed(folder, "motor_v1.bin", Seed(kBodyWorldConfig + 1, older)) && ok;
+    }
+    {
+        // A box of fluid, then the same in the older room form of version 1, then a controller.
+        FluidVolumeData fluid;
+        fluid.planes = {{0, 0, 1, 0}, {0, 0, -1, 5}, {1, 0, 0, 5}, {-1, 0, 0, 5}, {0, 1, 0, 5}, {0, -1, 0, 5}};
+        fluid.densityScale = 1.5f;
+        fluid.extraDrag = 0.25f;
+        ChunkFileWriter w;
+        w.Header();
+        WriteFluidVolume(w, fluid);
+        FluidVolumeData old = fluid;
+        old.version = 1;
+        w.BeginBlock(2);
+        WriteOldFluidVolume(w, old);
+        w.EndBlock();
+        w.BeginBlock(1);
+        w.EndBlock();
+        ok = snowseeds::WriteSeed(folder, "fluid.bin", Seed(kFluidVolume, w)) && ok;
+        // The older forms of versions 2 and 3, and a volume without a region.
+        ChunkFileWriter older;
+        older.Header();
+        for (uint32_t version : {2u, 3u}) {
+            old.version = version;
+            older.BeginBlock(3);
+            WriteOldFluidVolume(older, old);
+            older.EndBlock();
+        }
+        ok = snowseeds::WriteSeed(folder, "fluid_old.bin", Seed(kOldFluidVolumeEveryBlock, older)) && ok;
+        ChunkFileWriter none;
+        none.Header();
+        FluidVolumeData empty;
+        empty.region = false;
+        WriteFluidVolume(none, empty);
+        ok = snowseeds::WriteSeed(folder, "fluid_without_region.bin", Seed(kFluidVolume, none)) && ok;
     }
     return ok;
 }

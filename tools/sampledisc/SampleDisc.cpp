@@ -9,6 +9,7 @@
 #include "tools/sampledisc/SampleParticleSystems.h"
 #include "tools/sampledisc/SampleMedia.h"
 #include "tools/sampledisc/SampleCameraEffects.h"
+#include "tools/sampledisc/SampleDynamicModels.h"
 #include "tools/sampledisc/SampleWeather.h"
 #include "tools/sampledisc/SampleModelMaterials.h"
 #include "tools/sampledisc/SampleStateMachines.h"
@@ -361,6 +362,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleStaticModels(disc);
     AddSampleHeightmap(disc);
     AddSampleParticleSystems(disc);
+    AddSampleDynamicModels(disc);
     AddSampleLightEffects(disc);
     AddSampleNavigation(disc);
     AddSampleWeather(disc);

@@ -79,6 +79,17 @@ void WriteShadowVertex(ChunkFileWriter& w, const DynamicMeshShadowVertexData& v)
     w.Bytes(v.bytes.data(), v.bytes.size());
 }
 
+// A physics controller template of the given class: the keyframed template wraps the template block in its own.
+void WriteModelPhysicsTemplate(ChunkFileWriter& w, int32_t typeId)
+{
+    constexpr int32_t kKeyframedTemplateTypeId = 569;
+    if (typeId == kKeyframedTemplateTypeId) {
+        WriteKeyframedControllerTemplate(w, PhysicsTemplateData());
+    } else {
+        WritePhysicsControllerTemplate(w, PhysicsTemplateData());
+    }
+}
+
 } // namespace
 
 DynamicMeshVertexData SingleBoneRun(uint32_t count, uint8_t bone)
@@ -419,7 +430,7 @@ void WriteDynamicModelTemplate(ChunkFileWriter& w, const DynamicModelTemplateDat
                 continue;
             }
             w.S32(typeId);
-            WritePhysicsControllerTemplate(w, PhysicsTemplateData());
+            WriteModelPhysicsTemplate(w, typeId);
         }
     }
     if (d.version >= 14) {
@@ -430,7 +441,7 @@ void WriteDynamicModelTemplate(ChunkFileWriter& w, const DynamicModelTemplateDat
             w.NoObject();
         } else {
             w.S32(d.collider);
-            WritePhysicsControllerTemplate(w, PhysicsTemplateData());
+            WriteModelPhysicsTemplate(w, d.collider);
         }
     }
     w.EndBlock();

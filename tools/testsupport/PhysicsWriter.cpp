@@ -15,6 +15,35 @@ void WriteObjects(ChunkFileWriter& w, const std::vector<PhysicsObjectData>& obje
     }
 }
 
+void WritePlaneLists(ChunkFileWriter& w, const std::vector<std::array<float, 4>>& planes)
+{
+    w.U32(static_cast<uint32_t>(planes.size()));
+    for (std::size_t i = 0; i < planes.size(); ++i) {
+        w.U8(static_cast<uint8_t>(i));
+        w.U8(i + 1 == planes.size() ? 255 : static_cast<uint8_t>(i + 1));
+        w.U8(254);
+    }
+    w.U32(static_cast<uint32_t>(planes.size()));
+    for (const auto& p : planes) {
+        w.Vec3(p[0], p[1], p[2]);
+        w.F32(p[3]);
+    }
+}
+
+void WriteRegion(ChunkFileWriter& w, const FluidVolumeData& d)
+{
+    if (!d.region) {
+        w.NoObject();
+        return;
+    }
+    w.BeginObject(602, 1);
+    WritePlaneLists(w, d.planes);
+    w.EndBlock();
+    // The platform's hull block, empty here.
+    w.BeginBlock(1);
+    w.EndBlock();
+}
+
 } // namespace
 
 void WritePhysicsNameBlock(ChunkFileWriter& w, const std::string& name, uint32_t version)
@@ -96,6 +125,96 @@ void WriteSimulatedControllerTemplate(ChunkFileWriter& w, const SimulatedTemplat
     } else {
         w.F32(d.gravityMultiplier);
     }
+    w.EndBlock();
+}
+
+void WriteKeyframedControllerTemplate(ChunkFileWriter& w, const PhysicsTemplateData& d, uint32_t version)
+{
+    w.BeginBlock(version);
+    WritePhysicsControllerTemplate(w, d);
+    w.EndBlock();
+}
+
+void WriteKeyframedControllerConfig(ChunkFileWriter& w, const std::string& name, uint32_t version)
+{
+    w.BeginBlock(version);
+    WritePhysicsNameBlock(w, name);
+    w.EndBlock();
+}
+
+void WriteBodyWorldConstraintConfig(ChunkFileWriter& w, const BodyWorldConstraintConfigData& d)
+{
+    w.BeginBlock(d.version);
+    WritePhysicsNameBlock(w, d.name);
+    w.Vec3(d.axis[0], d.axis[1], d.axis[2]);
+    w.F32(d.coneLimit);
+    w.Vec3(d.pivot[0], d.pivot[1], d.pivot[2]);
+    w.Vec3(d.slack[0], d.slack[1], d.slack[2]);
+    w.S32(d.bodyIndex);
+    w.Bool(d.pin);
+    w.Bool(d.cone);
+    w.EndBlock();
+}
+
+void WriteSimpleMotorConfig(ChunkFileWriter& w, const SimpleMotorConfigData& d)
+{
+    w.BeginBlock(d.version);
+    WritePhysicsNameBlock(w, d.name);
+    w.Vec3(d.axis[0], d.axis[1], d.axis[2]);
+    w.F32(d.speed);
+    w.F32(d.torque);
+    w.S32(d.bodyIndex);
+    if (d.version >= 2) {
+        w.Bool(d.enabled);
+    }
+    if (d.version >= 3) {
+        w.Bool(d.velocityMode);
+    }
+    w.EndBlock();
+}
+
+void WriteFluidVolume(ChunkFileWriter& w, const FluidVolumeData& d)
+{
+    w.BeginBlock(d.version);
+    WriteRegion(w, d);
+    w.F32(d.densityScale);
+    w.F32(d.extraDrag);
+    w.EndBlock();
+}
+
+void WriteOldFluidVolume(ChunkFileWriter& w, const FluidVolumeData& d)
+{
+    w.BeginBlock(d.version);
+    if (d.version >= 3) {
+        WriteRegion(w, d);
+    } else {
+        WritePlaneLists(w, d.planes);
+    }
+    w.F32(d.densityScale);
+    w.F32(d.extraDrag);
+    if (d.version == 1) {
+        w.U32(0);
+    }
+
+void WriteBipedControllerConfig(ChunkFileWriter& w, const BipedConfigData& d)
+{
+    w.BeginBlock(d.version);
+    WritePhysicsNameBlock(w, d.name);
+    if (d.version == 2 || d.version == 3) {
+        w.U32(d.mask);
+    }
+    if (d.version == 3 || d.version == 4) {
+        w.F32(d.mass);
+    }
+    w.EndBlock();
+}
+
+void WriteBipedControllerTemplate(ChunkFileWriter& w, const BipedTemplateData& d)
+{
+    w.BeginBlock(d.version);
+    WritePhysicsControllerTemplate(w, d.base);
+    w.F32(d.gravityScale);
+    w.F32(d.maxSlope);
     w.EndBlock();
 }
 

@@ -4,6 +4,7 @@
 
 #include "tools/testsupport/ChunkFileWriter.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -77,5 +78,76 @@ struct SimulatedTemplateData
     uint32_t mask = 1;
 };
 void WriteSimulatedControllerTemplate(ChunkFileWriter& w, const SimulatedTemplateData& d);
+
+// A keyframed controller template block: version 1 (unless given) holding the controller template block.
+void WriteKeyframedControllerTemplate(ChunkFileWriter& w, const PhysicsTemplateData& d, uint32_t version = 1);
+// A keyframed controller configuration block: version 1 (unless given) holding the named block.
+void WriteKeyframedControllerConfig(ChunkFileWriter& w, const std::string& name, uint32_t version = 1);
+
+// A body-world constraint configuration block.
+struct BodyWorldConstraintConfigData
+{
+    uint32_t version = 1;
+    std::string name = "pin";
+    float axis[3] = {0.0f, 0.0f, 1.0f};
+    float coneLimit = 45.0f;
+    float pivot[3] = {0.0f, 0.0f, 0.0f};
+    float slack[3] = {0.0f, 0.0f, 0.0f};
+    int32_t bodyIndex = 0;
+    bool pin = true;
+    bool cone = false;
+};
+void WriteBodyWorldConstraintConfig(ChunkFileWriter& w, const BodyWorldConstraintConfigData& d);
+
+// A simple motor configuration block; version 2 adds the enabled byte, 3 the velocity-mode byte.
+struct SimpleMotorConfigData
+{
+    uint32_t version = 3;
+    std::string name = "motor";
+    float axis[3] = {0.0f, 0.0f, 1.0f};
+    float speed = 45.0f;
+    float torque = 0.1f;
+    int32_t bodyIndex = 0;
+    bool enabled = true;
+    bool velocityMode = false;
+};
+void WriteSimpleMotorConfig(ChunkFileWriter& w, const SimpleMotorConfigData& d);
+
+// A fluid volume: a region made of planes (normal and distance, each node's back child the next plane and the
+// last one's the fluid), its density scale and extra drag.
+struct FluidVolumeData
+{
+    uint32_t version = 1;
+    // False: stored without a region.
+    bool region = true;
+    std::vector<std::array<float, 4>> planes = {{0.0f, 0.0f, 1.0f, 0.0f}};
+    float densityScale = 1.0f;
+    float extraDrag = 0.0f;
+};
+// The block of a fluid volume's own file form.
+void WriteFluidVolume(ChunkFileWriter& w, const FluidVolumeData& d);
+// The nested block of older room data (versions 1 to 3 of d.version): from 3 a typed region, before that the
+// bare plane lists; version 1 ends with an unused word.
+void WriteOldFluidVolume(ChunkFileWriter& w, const FluidVolumeData& d);
+
+// A biped controller configuration block: the name block, versions 2 and 3 a mask, versions 3 and 4 the mass.
+struct BipedConfigData
+{
+    uint32_t version = 4;
+    std::string name = "Stand";
+    uint32_t mask = 1;
+    float mass = 1.0f;
+};
+void WriteBipedControllerConfig(ChunkFileWriter& w, const BipedConfigData& d);
+
+// A biped controller template block: the template block, the gravity scale and the maximum slope.
+struct BipedTemplateData
+{
+    uint32_t version = 4;
+    PhysicsTemplateData base;
+    float gravityScale = 1.0f;
+    float maxSlope = 50.0f;
+};
+void WriteBipedControllerTemplate(ChunkFileWriter& w, const BipedTemplateData& d);
 
 } // namespace snowtools

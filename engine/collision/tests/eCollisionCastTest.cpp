@@ -5,6 +5,7 @@
 #include "engine/collision/eCastCollisionIterators.h"
 #include "engine/collision/eCollisionInfo.h"
 #include "engine/collision/eRayCast.h"
+#include "engine/collision/eSphereCast.h"
 #include "engine/collision/eSphereShape.h"
 #include "engine/collision/tests/CastTestSupport.h"
 
@@ -194,6 +195,107 @@ TEST_F(CastTest, TheIgnoreListKeepsTenGeometriesAndHidesWhatHangsBelowThem)
         }
         EXPECT_EQ(cast.Intersect(&m_scene.world, nullptr), c.hit != nullptr) << c.what;
         EXPECT_EQ(cast.m_result.geom, c.hit) << c.what;
+    }
+}
+
+TEST_F(CastTest, SphereCastsOfNoRadiusOrLengthAnswerFalseAndLeaveTheResult)
+{
+    Square(V(2, 0, 0), V(-1, 0, 0), 5, {});
+    const struct
+    {
+        float radius;
+        mVec3 end;
+    } cases[] = {{0.0f, V(5, 0, 0)}, {0.5f, V(0, 0, 0)}};
+    for (const int mode : {eSphereCast::kCast, eSphereCast::kSlide}) {
+        for (const auto& c : cases) {
+            eSphereCast cast(1, V(0, 0, 0), c.end, c.radius, mode);
+            cast.m_result.t = 7.0f;
+            cast.m_result.point = V(1, 2, 3);
+            EXPECT_FALSE(cast.Intersect(&m_scene.world, nullptr)) << mode << " " << c.radius;
+            EXPECT_EQ(cast.m_result.t, 7.0f);
+            EXPECT_EQ(cast.m_result.point.y, 2.0f);
+            EXPECT_EQ(cast.m_result.geom, nullptr);
+        }
+    }
+}
+
+TEST_F(CastTest, SlidingSphereCastsEndWhereTheSphereStopped)
+{
+    const eStaticModel* wall = Square(V(5, 0, 0), V(-1, 0, 0), 20, {});
+    // Free: the whole way, no hit, the point at the end.
+    {
+        eSphereCast cast(1, V(0, 0, 0), V(0, 8, 0), 1.0f, eSphereCast::kSlide);
+        EXPECT_FALSE(cast.Intersect(&m_scene.world, nullptr));
+        EXPECT_NEAR(cast.m_result.point.Distance(V(0, 8, 0)), 0.0f, 1e-4f);
+        EXPECT_EQ(cast.m_result.geom, nullptr);
+    }
+    // At an angle to the wall: slid along it, with the wall's normal and surface.
+    {
+        eSphereCast cast(1, V(0, 0, 0), V(8, 8, 0), 1.0f, eSphereCast::kSlide);
+        EXPECT_TRUE(cast.Intersect(&m_scene.world, nullptr));
+        EXPECT_NEAR(cast.m_result.point.x, 4.0f, 1e-3f);
+        EXPECT_NEAR(cast.m_result.point.y, 4.0f + 4.0f, 1e-3f);
+        EXPECT_NEAR(cast.m_result.normal.x, -1.0f, 1e-4f);
+        EXPECT_EQ(cast.m_result.geom, wall);
+        EXPECT_EQ(cast.m_result.surface.Get(), m_surface);
+        EXPECT_EQ(cast.m_result.subPart, 0);
+    }
+    // Cast mode stops at the first touch instead.
+    {
+        eSphereCast cast(1, V(0, 0, 0), V(8, 8, 0), 1.0f, eSphereCast::kCast);
+        EXPECT_TRUE(cast.Intersect(&m_scene.world, nullptr));
+        EXPECT_NEAR(cast.m_result.t, 4.0f * std::sqrt(2.0f), 1e-3f);
+        EXPECT_NEAR(cast.m_result.point.Distance(V(4, 4, 0)), 0.0f, 1e-3f);
+    }
+}
+
+TEST_F(CastTest, SlidingThroughNonSolidSurfacesReportsThemUnlessSkipped)
+{
+    Square(V(0, 4, 0), V(0, -1, 0), 5, {}, m_nonSolid);
+    for (const bool skip : {false, true}) {
+        eSphereCast cast(1, V(0, 0, 0), V(0, 8, 0), 1.0f, eSphereCast::kSlide);
+        cast.m_bSkipNonSolid = skip;
+        EXPECT_FALSE(cast.Intersect(&m_scene.world, nullptr)) << skip;
+        EXPECT_NEAR(cast.m_result.point.Distance(V(0, 8, 0)), 0.0f, 1e-4f);
+        // Reported contacts fill the rest of the result; skipped ones are never gathered.
+        EXPECT_EQ(cast.m_result.surface.Get(), skip ? nullptr : m_nonSolid) << skip;
+        EXPECT_NEAR(cast.m_result.normal.y, skip ? 0.0f : -1.0f, 1e-4f) << skip;
+    }
+}
+
+TEST_F(CastTest, SphereCastsPassIgnoredModelsAndWhatHangsBelowThem)
+{
+    eSphereShape ball(nullptr);
+    ball.SetRadius(0.5f);
+    tCullModel* parent = m_scene.Model(Frame(6, 0, 0), 1.0f, {});
+    tCullModel* child = m_scene.Model(Frame(3, 0, 0), 1.0f, {});
+    ASSERT_TRUE(parent->AddChild(child, -1));
+    for (tCullModel* model : {parent, child}) {
+        model->m_surfaces = {cHandle(m_surface)};
+        model->m_colliders = {&ball};
+    }
+    parent->m_colliderFrames = {Frame(6, 0, 0)};
+    child->m_colliderFrames = {Frame(3, 0, 0)};
+    child->m_localToWorld = Frame(3, 0, 0);
+    const struct
+    {
+        const char* what;
+        std::vector<tCullModel*> ignored;
+        const eGeom* hit;
+    } cases[] = {
+        {"nothing ignored", {}, child},
+        {"the child", {child}, parent},
+        {"the parent and what hangs below it", {parent}, nullptr},
+    };
+    for (const int mode : {eSphereCast::kCast, eSphereCast::kSlide}) {
+        for (const auto& c : cases) {
+            eSphereCast cast(1, V(0, 0, 0), V(9, 0, 0), 0.25f, mode);
+            for (tCullModel* model : c.ignored) {
+                cast.AddIgnoreGeom(model);
+            }
+            EXPECT_EQ(cast.Intersect(&m_scene.world, nullptr), c.hit != nullptr) << mode << " " << c.what;
+            EXPECT_EQ(cast.m_result.geom, c.hit) << mode << " " << c.what;
+        }
     }
 }
 
@@ -660,4 +762,39 @@ TEST_F(CastOracleTest, RandomSphereCastsFindTheFirstTouch)
     }
     EXPECT_GT(hits, 200);
     EXPECT_LT(sooner, hits / 10);
+}
+
+TEST_F(CastOracleTest, SphereCastRequestsFindTheFirstTouchWithItsNormal)
+{
+    int hits = 0;
+    std::uniform_real_distribution<float> radius(0.1f, 2.0f);
+    for (int i = 0; i < 1000; ++i) {
+        const mRay path = RandomRay(true);
+        const float r = radius(m_random);
+        const tBruteHit expected = m_brute.Sphere(path, r);
+        mVec3 end;
+        end.AddScaled(path.origin, path.dir, path.length);
+        eSphereCast cast(1, path.origin, end, r, eSphereCast::kCast);
+        const bool hit = cast.Intersect(&m_scene.world, nullptr);
+        ASSERT_EQ(hit, expected.hit) << i;
+        if (!hit) {
+            continue;
+        }
+        ++hits;
+        // As above: a nearer touch than the whole path's sweeps is one they find along the path cut there.
+        tBruteHit confirmed = expected;
+        if (cast.m_result.t < expected.t - 1e-4f * (1.0f + expected.t)) {
+            mRay cut = path;
+            cut.length = cast.m_result.t + 1e-3f;
+            confirmed = m_brute.Sphere(cut, r);
+            ASSERT_TRUE(confirmed.hit) << i;
+        }
+        ASSERT_NEAR(cast.m_result.t, confirmed.t, 1e-3f * (1.0f + confirmed.t)) << i;
+        EXPECT_NEAR(cast.m_result.normal.Dot(confirmed.normal), 1.0f, 1e-3f) << i;
+        EXPECT_EQ(cast.m_result.geom, confirmed.geom) << i;
+        mVec3 centre;
+        centre.AddScaled(path.origin, path.dir, cast.m_result.t);
+        EXPECT_NEAR(cast.m_result.point.Distance(centre), 0.0f, 2e-3f) << i;
+    }
+    EXPECT_GT(hits, 100);
 }

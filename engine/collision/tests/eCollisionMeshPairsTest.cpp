@@ -5,6 +5,7 @@
 #include "engine/collision/eBoxShape.h"
 #include "engine/collision/eCapsuleShape.h"
 #include "engine/collision/eCollision.h"
+#include "engine/collision/eCompoundShape.h"
 #include "engine/collision/eConvexHullShape.h"
 #include "engine/collision/eHeightmapShape.h"
 #include "engine/collision/eMeshShape.h"
@@ -426,9 +427,56 @@ struct tOracleShape
         onTile;
 };
 
-float Clamp01(float t)
+// A box hull from -half to half: three normals, three directions, 13 axes against a triangle.
+void MakeBoxHull(eConvexHullShape* hull, float hx, float hy, float hz)
 {
-    return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    mVec3 v[8];
+    for (int i = 0; i < 8; ++i) {
+        v[i].Set((i & 4) ? hx : -hx, (i & 2) ? hy : -hy, (i & 1) ? hz : -hz);
+        v[i].w = 0.0f;
+    }
+    const unsigned char edges[24] = {0, 4, 1, 5, 2, 6, 3, 7, 0, 2, 1, 3, 4, 6, 5, 7, 0, 1, 2, 3, 4, 5, 6, 7};
+    const unsigned char indices[24] = {0, 1, 3, 2, 4, 6, 7, 5, 0, 4, 5, 1, 2, 3, 7, 6, 0, 2, 6, 4, 1, 5, 7, 3};
+    const unsigned char counts[6] = {4, 4, 4, 4, 4, 4};
+    ASSERT_TRUE(hull->MakeShape(8, 12, 24, 6, v, edges, indices, counts));
+}
+
+// A triangular prism along z, 0.6 across and 0.9 long, with a diagonal of one side among its edges: four
+// normals and five directions, 20 axes.
+void MakeWedge(eConvexHullShape* hull)
+{
+    const mVec3 v[6] = {mVec3(-0.6f, -0.5f, -0.9f), mVec3(0.6f, -0.5f, -0.9f), mVec3(0.0f, 0.6f, -0.9f),
+                        mVec3(-0.6f, -0.5f, 0.9f),  mVec3(0.6f, -0.5f, 0.9f),  mVec3(0.0f, 0.6f, 0.9f)};
+    const unsigned char edges[20] = {0, 1, 1, 2, 2, 0, 3, 4, 4, 5, 5, 3, 0, 3, 1, 4, 2, 5, 0, 4};
+    const unsigned char indices[18] = {0, 2, 1, 3, 4, 5, 0, 1, 4, 3, 1, 2, 5, 4, 2, 0, 3, 5};
+    const unsigned char counts[5] = {3, 3, 4, 4, 4};
+    ASSERT_TRUE(hull->MakeShape(6, 10, 18, 5, v, edges, indices, counts));
+}
+
+// The largest signed distance to a face plane: exact inside the hull, never more than the true distance
+// outside, so a point it puts further than a step away is that far away.
+float HullDistance(const eConvexHullShape& hull, const mVec3& p)
+{
+    float most = -1e30f;
+    for (int f = 0; f < hull.GetFaceCount(); ++f) {
+        const mVec3 n = hull.GetFaceNormal(f);
+        const mVec3& corner = hull.m_vertices[hull.m_faceIndices[hull.GetFace(f).first]];
+        const float d = n.Dot(p) - n.Dot(corner);
+        most = d > most ? d : most;
+    }
+    return most;
+}
+
+tOracleShape HullOracle(const char* name, const eConvexHullShape* hull)
+{
+    return {
+        name, hull, [hull](const mVec3& p) { return HullDistance(*hull, p); },
+        [](const eShape& s, const eMeshShape& m, int k, const mOCS& a, const mOCS& b, eCollisionContactInfo* i) {
+            return eCollision::ConvexHullMesh(static_cast<const eConvexHullShape&>(s), m, k, a, b, i);
+        },
+        [](const eShape& s, const eHeightmapShape& m, int k, const mOCS& a, const mOCS& b, eCollisionContactInfo* i) {
+            return eCollision::ConvexHullHeightmap(static_cast<const eConvexHullShape&>(s), m, k, a, b, i);
+        }};
 }
 
 // Which triangles the routine labelled, against the sampled distance of every front-facing triangle: one deeper
@@ -485,7 +533,14 @@ TEST_F(MeshPairs, OracleAgreesOnRandomPosesOverRecordsAndTiles)
     MakeBox(&box, 0.9f, 0.5f, 0.7f);
     eCapsuleShape capsule(nullptr);
     capsule.SetSize(0.5f, 0.8f);
-    const std::vector<tOracleShape> shapes = {
+    // Hulls within the triangle tests' 24 axes, and the ten-sided prism beyond them, which goes generic.
+    eConvexHullShape boxHull(nullptr);
+    MakeBoxHull(&boxHull, 0.8f, 0.5f, 0.6f);
+    eConvexHullShape wedge(nullptr);
+    MakeWedge(&wedge);
+    eConvexHullShape prism(nullptr);
+    ASSERT_TRUE(prism.MakeCylinder(0.6f, 0.7f));
+    std::vector<tOracleShape> shapes = {
         {"sphere", &sphere, [](const mVec3& p) { return std::sqrt(p.Dot(p)) - 0.8f; },
          [](const eShape& s, const eMeshShape& m, int k, const mOCS& a, const mOCS& b, eCollisionContactInfo* i) {
              return eCollision::SphereMesh(static_cast<const eSphereShape&>(s), m, k, a, b, i);
@@ -522,18 +577,23 @@ TEST_F(MeshPairs, OracleAgreesOnRandomPosesOverRecordsAndTiles)
              return eCollision::CapsuleHeightmap(static_cast<const eCapsuleShape&>(s), m, k, a, b, i);
          }},
     };
+    shapes.push_back(HullOracle("box hull", &boxHull));
+    shapes.push_back(HullOracle("wedge hull", &wedge));
+    shapes.push_back(HullOracle("prism hull", &prism));
     constexpr float kStep = 0.05f;
     std::mt19937 random(58);
     std::uniform_real_distribution<float> angle(-180.0f, 180.0f);
     std::uniform_real_distribution<float> spot(-1.5f, 1.5f);
-    int checked = 0;
+    // Triangles decided per shape, so that no shape passes by never being near one.
+    std::vector<int> checked(shapes.size(), 0);
 
     // Records of random triangles in a moved and turned mesh.
     for (int round = 0; round < 12; ++round) {
         const std::vector<tTri> tris = RandomTris(10, Box(-2, -2, -2, 2, 2, 2), 1.5f, &random);
         Mesh(tris);
         const mOCS meshFrame = MakeFrame(mVec3(spot(random), spot(random), spot(random)), angle(random), angle(random));
-        for (const tOracleShape& s : shapes) {
+        for (size_t si = 0; si < shapes.size(); ++si) {
+            const tOracleShape& s = shapes[si];
             for (int pose = 0; pose < 6; ++pose) {
                 const mOCS local = MakeFrame(mVec3(spot(random), spot(random), spot(random)), angle(random),
                                              angle(random), angle(random));
@@ -541,7 +601,7 @@ TEST_F(MeshPairs, OracleAgreesOnRandomPosesOverRecordsAndTiles)
                 world.Xform(local, meshFrame);
                 eCollisionContactInfo info;
                 s.onMesh(*s.shape, m_mesh, 0, world, meshFrame, &info);
-                Agree(s, tris, local, info, kStep, &checked);
+                Agree(s, tris, local, info, kStep, &checked[si]);
             }
         }
     }
@@ -557,16 +617,157 @@ TEST_F(MeshPairs, OracleAgreesOnRandomPosesOverRecordsAndTiles)
     }
     std::uniform_real_distribution<float> across(0.5f, 3.5f);
     std::uniform_real_distribution<float> height(-0.6f, 1.2f);
-    for (const tOracleShape& s : shapes) {
+    for (size_t si = 0; si < shapes.size(); ++si) {
+        const tOracleShape& s = shapes[si];
         for (int pose = 0; pose < 30; ++pose) {
             const mOCS local =
                 MakeFrame(mVec3(across(random), across(random), height(random)), angle(random), angle(random));
             eCollisionContactInfo info;
             s.onTile(*s.shape, *grid, 0, local, mOCS::Identity(), &info);
             if (info.contactCount < eCollisionContactInfo::kMaxContacts) {
-                Agree(s, tileTris, local, info, kStep, &checked);
+                Agree(s, tileTris, local, info, kStep, &checked[si]);
             }
         }
     }
-    EXPECT_GT(checked, 500);
+    for (size_t si = 0; si < shapes.size(); ++si) {
+        EXPECT_GT(checked[si], 150) << shapes[si].name;
+    }
+}
+
+// A compound's contacts on records and tiles are its children's own, tested alone at their frames, in child
+// order, each triangle number under its child's.
+TEST_F(MeshPairs, CompoundAgreesWithItsChildrenTestedAlone)
+{
+    using tOnMesh = bool (*)(const eShape&, const eMeshShape&, int, const mOCS&, const mOCS&, eCollisionContactInfo*);
+    using tOnTile =
+        bool (*)(const eShape&, const eHeightmapShape&, int, const mOCS&, const mOCS&, eCollisionContactInfo*);
+    struct tChild
+    {
+        eShape* shape;
+        mOCS local;
+        tOnMesh onMesh;
+        tOnTile onTile;
+    };
+    auto* box = new eBoxShape(nullptr);
+    MakeBox(box, 0.5f, 0.3f, 0.4f);
+    auto* sphere = new eSphereShape(nullptr);
+    sphere->SetRadius(0.4f);
+    auto* capsule = new eCapsuleShape(nullptr);
+    capsule->SetSize(0.3f, 0.5f);
+    auto* hull = new eConvexHullShape(nullptr);
+    MakeBoxHull(hull, 0.4f, 0.3f, 0.3f);
+    const std::vector<tChild> children = {
+        {box, MakeFrame(mVec3(-0.8f, 0, 0), 30.0f, 10.0f),
+         [](const eShape& s, const eMeshShape& m, int k, const mOCS& a, const mOCS& b, eCollisionContactInfo* i) {
+             return eCollision::BoxMesh(static_cast<const eBoxShape&>(s), m, k, a, b, i);
+         },
+         [](const eShape& s, const eHeightmapShape& m, int k, const mOCS& a, const mOCS& b, eCollisionContactInfo* i) {
+             return eCollision::BoxHeightmap(static_cast<const eBoxShape&>(s), m, k, a, b, i);
+         }},
+        {sphere, MakeFrame(mVec3(0.8f, 0, 0)),
+         [](const eShape& s, const eMeshShape& m, int k, const mOCS& a, const mOCS& b, eCollisionContactInfo* i) {
+             return eCollision::SphereMesh(static_cast<const eSphereShape&>(s), m, k, a, b, i);
+         },
+         [](const eShape& s, const eHeightmapShape& m, int k, const mOCS& a, const mOCS& b, eCollisionContactInfo* i) {
+             return eCollision::SphereHeightmap(static_cast<const eSphereShape&>(s), m, k, a, b, i);
+         }},
+        {capsule, MakeFrame(mVec3(0, 0.7f, 0), 0.0f, 90.0f),
+         [](const eShape& s, const eMeshShape& m, int k, const mOCS& a, const mOCS& b, eCollisionContactInfo* i) {
+             return eCollision::CapsuleMesh(static_cast<const eCapsuleShape&>(s), m, k, a, b, i);
+         },
+         [](const eShape& s, const eHeightmapShape& m, int k, const mOCS& a, const mOCS& b, eCollisionContactInfo* i) {
+             return eCollision::CapsuleHeightmap(static_cast<const eCapsuleShape&>(s), m, k, a, b, i);
+         }},
+        {hull, MakeFrame(mVec3(0, -0.7f, 0.2f), -45.0f, 0.0f, 20.0f),
+         [](const eShape& s, const eMeshShape& m, int k, const mOCS& a, const mOCS& b, eCollisionContactInfo* i) {
+             return eCollision::ConvexHullMesh(static_cast<const eConvexHullShape&>(s), m, k, a, b, i);
+         },
+         [](const eShape& s, const eHeightmapShape& m, int k, const mOCS& a, const mOCS& b, eCollisionContactInfo* i) {
+             return eCollision::ConvexHullHeightmap(static_cast<const eConvexHullShape&>(s), m, k, a, b, i);
+         }},
+    };
+    eCompoundShape compound(nullptr);
+    ASSERT_TRUE(compound.m_children.SetSize(static_cast<int>(children.size())));
+    for (size_t i = 0; i < children.size(); ++i) {
+        children[i].shape->m_localFrame = children[i].local;
+        compound.m_children[static_cast<int>(i)] = children[i].shape;
+    }
+    compound.UpdateBounds();
+
+    // Each child alone, its labels moved under its number, appended as the compound appends them.
+    const auto alone = [&](const mOCS& frame,
+                           const std::function<bool(const tChild&, const mOCS&, eCollisionContactInfo*)>& test,
+                           eCollisionContactInfo* expected) {
+        bool any = false;
+        for (size_t i = 0; i < children.size(); ++i) {
+            mOCS childFrame;
+            childFrame.Xform(children[i].local, frame);
+            eCollisionContactInfo local;
+            if (!test(children[i], childFrame, &local)) {
+                continue;
+            }
+            any = true;
+            for (int c = 0; c < local.contactCount; ++c) {
+                eCollisionContactInfo::eContactEntry entry = local.contacts[c];
+                entry.subShapes = static_cast<unsigned short>((i << 8) | (entry.subShapes & 0xff));
+                expected->Append(entry);
+            }
+        }
+        return any;
+    };
+    const auto same = [](const eCollisionContactInfo& got, const eCollisionContactInfo& expected) {
+        ASSERT_EQ(got.contactCount, expected.contactCount);
+        for (int c = 0; c < got.contactCount; ++c) {
+            EXPECT_EQ(got.contacts[c].subShapes, expected.contacts[c].subShapes) << c;
+            EXPECT_VEC_NEAR(got.contacts[c].normal, expected.contacts[c].normal, 1e-5f);
+            EXPECT_VEC_NEAR(got.contacts[c].pointA, expected.contacts[c].pointA, 1e-5f);
+            EXPECT_NEAR(got.contacts[c].depth, expected.contacts[c].depth, 1e-5f);
+        }
+    };
+
+    std::mt19937 random(580);
+    std::uniform_real_distribution<float> angle(-180.0f, 180.0f);
+    std::uniform_real_distribution<float> spot(-1.5f, 1.5f);
+    int touched = 0;
+    for (int round = 0; round < 8; ++round) {
+        const std::vector<tTri> tris = RandomTris(12, Box(-2, -2, -2, 2, 2, 2), 1.5f, &random);
+        Mesh(tris);
+        const mOCS meshFrame = MakeFrame(mVec3(spot(random), spot(random), spot(random)), angle(random));
+        for (int pose = 0; pose < 10; ++pose) {
+            const mOCS local = MakeFrame(mVec3(spot(random), spot(random), spot(random)), angle(random), angle(random));
+            mOCS frame;
+            frame.Xform(local, meshFrame);
+            eCollisionContactInfo got;
+            eCollisionContactInfo expected;
+            const bool hit = eCollision::CompoundMesh(compound, m_mesh, 0, frame, meshFrame, &got);
+            EXPECT_EQ(hit, alone(
+                               frame,
+                               [&](const tChild& c, const mOCS& f, eCollisionContactInfo* i) {
+                                   return c.onMesh(*c.shape, m_mesh, 0, f, meshFrame, i);
+                               },
+                               &expected));
+            same(got, expected);
+            touched += hit ? 1 : 0;
+        }
+    }
+
+    eHeightmapShape* grid = Grid(1, 1.0f, [](float x, float y) { return 0.5f * std::sin(1.1f * x) * std::cos(y); });
+    std::uniform_real_distribution<float> across(0.5f, 3.5f);
+    std::uniform_real_distribution<float> height(-0.5f, 1.0f);
+    for (int pose = 0; pose < 40; ++pose) {
+        const mOCS frame = MakeFrame(mVec3(across(random), across(random), height(random)), angle(random),
+                                     angle(random), angle(random));
+        eCollisionContactInfo got;
+        eCollisionContactInfo expected;
+        const bool hit = eCollision::CompoundHeightmap(compound, *grid, 0, frame, mOCS::Identity(), &got);
+        EXPECT_EQ(hit, alone(
+                           frame,
+                           [&](const tChild& c, const mOCS& f, eCollisionContactInfo* i) {
+                               return c.onTile(*c.shape, *grid, 0, f, mOCS::Identity(), i);
+                           },
+                           &expected));
+        same(got, expected);
+        touched += hit ? 1 : 0;
+    }
+    EXPECT_GT(touched, 20);
 }

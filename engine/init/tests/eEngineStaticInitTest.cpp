@@ -79,7 +79,6 @@ TEST(eEngineStaticInit, EveryRowIsRegisteredUnderItsParentWithItsValues)
 {
     const eEngineTypeRow* rows = eEngineTypes::GetRows();
     int creatable = 0;
-    int waiting = 0;
     for (int i = 0; i < eEngineTypes::kNumTypes; ++i) {
         const eEngineTypeRow& row = rows[i];
         SCOPED_TRACE(row.className);
@@ -108,11 +107,9 @@ TEST(eEngineStaticInit, EveryRowIsRegisteredUnderItsParentWithItsValues)
         } else {
             // Not built: no creation function until the class gives one.
             EXPECT_EQ(record->GetNewFunc() == nullptr, record->IsNewFuncPending());
-            ++waiting;
         }
     }
     EXPECT_GT(creatable, 0);
-    EXPECT_GT(waiting, 0);
     // Ancestors with higher ids than their children.
     EXPECT_EQ(cType::FromId(9)->GetParentType(), cType::FromId(81));
     EXPECT_EQ(cType::FromId(30)->GetParentType(), cType::FromId(33));

@@ -11,9 +11,11 @@
 #include "engine/render/tests/RenderTestSupport.h"
 #include "engine/render/video/eDynamicVertCache.h"
 #include "engine/render/video/eVideo.h"
+#include "engine/render/video/eVideoPlatform.h"
 #include "engine/world/camera/eCamera.h"
 #include "engine/world/scene/eCameraBins.h"
 #include "platform/gx/GXControl.h"
+#include "platform/gx/MTX.h"
 
 #include <Eigen/Dense>
 
@@ -399,6 +401,31 @@ TEST_F(ModelCullTest, OverridesWithoutAModelMaterialHideTheModel)
     EXPECT_EQ(m_bins->GetDrawInfo(0).m_pMaterial, m_target);
 }
 
+TEST_F(ModelCullTest, TheShadowCasterPassDrawsEverySlotWithTheCasterAtFullWeight)
+{
+    // A shadow's caster pass: one override, a flat model material, while a material-set blend runs.
+    tModelMtl* caster = NewMtl<tModelMtl>(13);
+    caster->m_nPassMask = 0x01;
+    m_model->SetMaterialSet(1, cTimeValue(600));
+    m_model->m_nBlendTimeLeft = 150;
+    eVideo::s_nCurFrame = 60;
+    const cHandleT<eMaterial> overrides[1] = {cHandleT<eMaterial>(caster)};
+    Cull(3, 1, overrides);
+    ASSERT_EQ(m_bins->GetCount(), 1) << "the blend target is not drawn under an override";
+    const eDrawInfo& record = m_bins->GetDrawInfo(0);
+    EXPECT_EQ(record.m_pMaterial, caster);
+    EXPECT_FLOAT_EQ(record.m_fOpacity, 1.0f);
+    EXPECT_EQ(record.m_nFlags & (eDrawInfo::kFlagTranslucent | eDrawInfo::kFlagBlended), 0);
+    EXPECT_TRUE(m_model->IsSlotSkinnedThisFrame(0)) << "the caster draws the skinned vertices";
+
+    // The main pass of the same frame reuses them.
+    const int used = eDynamicVertCache::s_nNext;
+    m_bins = std::make_unique<eCameraBins>(0x01, nullptr);
+    Cull(4);
+    EXPECT_EQ(m_bins->GetCount(), 2);
+    EXPECT_EQ(eDynamicVertCache::s_nNext, used);
+}
+
 TEST_F(ModelCullTest, ABlendFadesTheTargetInThenTheCurrentSetOut)
 {
     m_model->SetMaterialSet(1, cTimeValue(600));
@@ -504,8 +531,11 @@ TEST_F(ModelDrawTest, TheShadowExtrudesCapsAndSilhouetteEdgesAlongTheFixedLight)
     ScopedDisplayLists lists(0x20000);
     ASSERT_TRUE(lists.Ok());
     mOCS palette[1] = {mOCS::Identity()};
+    eVideo::s_nCurFrame = 7;
+    EXPECT_FALSE(model->IsShadowExtrudedThisFrame());
     model->ExtrudeShadowVolume(palette, model->GetMesh());
     ASSERT_TRUE(eDynamicVertChunk::IsHandleValid(model->m_shadowChunk));
+    EXPECT_TRUE(model->IsShadowExtrudedThisFrame());
     // One cap and two silhouette edges (the third edge has the lit triangle on both sides): 2 x 3 each.
     EXPECT_EQ(model->m_shadowChunk.m_nCount, 3 * 2 * (1 + 2));
 
@@ -533,6 +563,13 @@ TEST_F(ModelDrawTest, TheShadowExtrudesCapsAndSilhouetteEdgesAlongTheFixedLight)
     model->Draw(info);
     EXPECT_EQ(material.m_nDynamics, 1);
     EXPECT_FLOAT_EQ(material.m_fScale, 1.0f);
+
+    // 65,536 frames on the chunk's frame bits match again, but its block now holds another frame's data.
+    eVideo::s_nCurFrame = 7 + 0x10000;
+    EXPECT_TRUE(eDynamicVertChunk::IsHandleValid(model->m_shadowChunk));
+    EXPECT_FALSE(model->IsShadowExtrudedThisFrame());
+    model->Draw(info);
+    EXPECT_EQ(material.m_nDynamics, 1) << "a volume from 65,536 frames back is not drawn";
 }
 
 TEST_F(ModelDrawTest, RigidBatchesDrawFromTheRigidArraysPlacedByTheirNodes)
@@ -562,6 +599,84 @@ TEST_F(ModelDrawTest, RigidBatchesDrawFromTheRigidArraysPlacedByTheirNodes)
     EXPECT_EQ(material.m_nDynamics, 2);
     EXPECT_EQ(material.m_nOptions, 5u);
     EXPECT_EQ(eVideo::s_nRenderedDynamicTris - before, 2);
+}
+
+// A display list of one triangle in vertex format 0: position, normal and texture-coordinate indices.
+std::vector<uint8_t> FormatZeroTriangle()
+{
+    std::vector<uint8_t> bytes = {0x90, 0x00, 0x03};
+    for (uint16_t i = 0; i < 3; ++i) {
+        for (int attr = 0; attr < 3; ++attr) {
+            bytes.push_back(static_cast<uint8_t>(i >> 8));
+            bytes.push_back(static_cast<uint8_t>(i));
+        }
+    }
+    bytes.resize(32, 0);
+    return bytes;
+}
+
+TEST_F(ModelDrawTest, SkinnedAndRigidBatchesShowInTheFrameBuffer)
+{
+    // A skinned triangle over x 2 to 12 and a rigid one over x 20 to 30, in model units of ten pixels.
+    std::vector<DynamicMeshVertexData> vertices(3);
+    vertices[0] = snowtools::SingleBoneRun(3, 0);
+    vertices[0].position = {2048, 2048, 0};
+    vertices[1].position = {12288, 2048, 0};
+    vertices[2].position = {2048, 12288, 0};
+    DynamicMeshData d = SkinnedMesh(1, vertices, {3, 0, 0, 0});
+    d.slots[0].skinned[0].triangles = 1;
+    d.slots[0].skinned[0].list = FormatZeroTriangle();
+    d.rigidPositions = {{{20480, 2048, 0}}, {{30720, 2048, 0}}, {{20480, 12288, 0}}};
+    d.rigidTexCoords = {0u, 0u, 0u};
+    snowtools::DynamicMeshRigidBatchData rigid;
+    rigid.triangles = 1;
+    rigid.node = 0;
+    rigid.list = snowtools::FormatOneList(0x90, {{0, 0, 0, 0}, {1, 0, 1, 1}, {2, 0, 2, 2}});
+    d.slots[0].rigid = {rigid};
+    eDynamicModel* model = MakeModel(d);
+    tModelMtl* material = NewMtl<tModelMtl>(14);
+    material->m_nPassMask = 0x01;
+    Dress(model, {NewSet({material}, 20)});
+
+    // Pixel space, y down; the material would load the model's frame scaled to mesh units.
+    platform::gx::Reset();
+    eVideoPlatform::ConfigureVertexFormats();
+    eVideoPlatform::SetVertexFormat(eVideoPlatform::kVertexFormatScreen);
+    Mtx44 projection;
+    C_MTXOrtho(projection, 0, 528, 0, 640, 0, 1);
+    GXSetProjection(projection, GX_ORTHOGRAPHIC);
+    const float k = 10.0f / 1024.0f;
+    const Mtx toPixels = {{k, 0, 0, 0}, {0, k, 0, 0}, {0, 0, 0, -0.5f}};
+    GXLoadPosMtxImm(toPixels, GX_PNMTX0);
+    GXSetCurrentMtx(GX_PNMTX0);
+    GXSetViewport(0, 0, 640, 528, 0, 1);
+    GXSetScissor(0, 0, 640, 528);
+    GXSetCullMode(GX_CULL_NONE);
+    GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+    GXSetNumChans(1);
+    GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
+    GXSetNumTevStages(1);
+    GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+
+    eVideo::s_nCurFrame = 12;
+    eCameraBins bins(0x01, nullptr);
+    model->Cull(1, m_camera, m_camera.m_worldFrustum, &bins, 0, 0, nullptr, 1.0f);
+    ASSERT_EQ(bins.GetCount(), 1);
+    ASSERT_TRUE(model->IsSlotSkinnedThisFrame(0));
+    const std::uint64_t skipped = platform::gx::Raster().skippedVertices;
+    model->Draw(bins.GetDrawInfo(0));
+    EXPECT_EQ(platform::gx::Raster().skippedVertices, skipped) << "every index reaches its array";
+
+    const auto drawn = [](int x, int y) {
+        const GXColor c = platform::gx::ReadColor(x, y);
+        return c.r != 0 || c.g != 0 || c.b != 0;
+    };
+    EXPECT_TRUE(drawn(40, 40)) << "the skinned triangle";
+    EXPECT_TRUE(drawn(220, 40)) << "the rigid triangle";
+    EXPECT_FALSE(drawn(150, 40));
+    EXPECT_FALSE(drawn(110, 110));
+    platform::gx::Reset();
 }
 
 } // namespace

@@ -150,7 +150,7 @@ TEST_F(DynamicModelTemplateTest, VersionsNineToSixteenReadTheirFieldsStepByStep)
             const ePhysicsControllerTemplate* keyframed = t->m_physicsControllerTemplates[2];
             ASSERT_NE(keyframed, nullptr);
             EXPECT_TRUE(keyframed->IsExactlyA(eKeyframedControllerTemplate::Type()));
-            EXPECT_EQ(keyframed->GetMesh().Get(), m_mesh);
+            EXPECT_EQ(keyframed->GetMesh().Get(), nullptr) << "a keyframed template keeps no mesh";
         }
         EXPECT_EQ(t->m_fShadowExtrudeLength, version >= 14 ? 7.0f : 3.0f);
         // The data's collider controller template in version 16; before that the default one.
@@ -161,7 +161,7 @@ TEST_F(DynamicModelTemplateTest, VersionsNineToSixteenReadTheirFieldsStepByStep)
             EXPECT_TRUE(collider->IsExactlyA(tPhysicsTemplate::Type()));
         } else {
             EXPECT_TRUE(collider->IsExactlyA(eKeyframedControllerTemplate::Type()));
-            EXPECT_EQ(collider->GetMesh().Get(), m_mesh);
+            EXPECT_EQ(collider->GetMesh().Get(), nullptr);
         }
     }
 }
@@ -270,7 +270,7 @@ TEST_F(DynamicModelTemplateTest, ResetMakesOneDefaultColliderTemplateAndGivesThe
         ASSERT_NE(collider, nullptr);
         EXPECT_TRUE(collider->IsExactlyA(eKeyframedControllerTemplate::Type())) << version;
         EXPECT_EQ(collider->GetOwner(), t);
-        EXPECT_EQ(collider->GetMesh().Get(), m_mesh);
+        EXPECT_EQ(collider->GetMesh().Get(), nullptr) << "the keyframed template is told the mesh and keeps none";
         EXPECT_EQ(cMemPool::GetPoolFromPtr(collider), &m_pool);
         const unsigned int used = m_pool.GetAllocator()->GetUsedSize();
         for (int i = 0; i < 3; ++i) {

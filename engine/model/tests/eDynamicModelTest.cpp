@@ -16,7 +16,6 @@
 #include "engine/world/scene/eRoom.h"
 #include "engine/world/scene/eWorld.h"
 #include "platform/os/OSCacheControl.h"
-#include "platform/os/StandInRecord.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -123,6 +122,15 @@ public:
     const cType* GetInstanceType() const override { return tCtl::Type(); }
 };
 
+// A surface the colliders and the stranger body of the broadphase tests stand on.
+class tSurface : public eSurface
+{
+    SNOW_TYPE(tSurface)
+public:
+    explicit tSurface(cBase* owner) : eSurface(owner) {}
+    void AssignCopy(const cBase*) override {}
+};
+
 // A class of model of its own.
 class tModelSub : public eDynamicModel
 {
@@ -138,6 +146,7 @@ SNOW_DEFINE_TYPE(tMtl, eGeomMtl, 747)
 SNOW_DEFINE_TYPE(tBox, eShape, 748)
 SNOW_DEFINE_TYPE(tCtl, ePhysicsController, 749)
 SNOW_DEFINE_TYPE(tCtlTemplate, ePhysicsControllerTemplate, 744)
+SNOW_DEFINE_TYPE(tSurface, eSurface, 743)
 
 namespace {
 
@@ -158,14 +167,11 @@ mOCS At(float x, float y, float z)
 class DynamicModelTest : public ModelFixture
 {
 protected:
-    void SetUp() override
-    {
-        ModelFixture::SetUp();
-        platform::ClearCallRecord();
-    }
-
     void TearDown() override
     {
+        if (m_pPhysics != nullptr) {
+            m_pPhysics->m_broadphase.RemoveRigidBody(&m_stranger);
+        }
         for (auto it = m_models.rbegin(); it != m_models.rend(); ++it) {
             (*it)->m_pWorld = nullptr;
             (*it)->m_pRoom = nullptr;
@@ -240,7 +246,9 @@ protected:
         auto* m = new (&m_pool) tMtl(nullptr);
         m_owned.push_back(m);
         Register(m, low);
-        m->m_nFlags = flags;
+        m->m_nPassMask = flags;
+        // The second flag byte is not a layer mask.
+        m->m_nFlags = 0x08;
         return m;
     }
 
@@ -256,14 +264,45 @@ protected:
         return set;
     }
 
-    int Calls(const char* name) const
+    // Puts the model's colliders on a surface, with a mask that meets it, and a simulated box of another model in the
+    // broadphase tree at the position: whatever pass pairs a collider that overlaps it leaves a pair behind.
+    void AddStranger(eDynamicModel* model, const mVec3& at)
     {
-        const std::vector<std::string> record = platform::GetCallRecord();
-        return static_cast<int>(std::count(record.begin(), record.end(), std::string(name)));
+        auto* surface = new (&m_pool) tSurface(nullptr);
+        m_owned.push_back(surface);
+        Register(surface, 0x5F0);
+        for (int i = 0; i < model->m_colliders.GetSize(); ++i) {
+            model->m_colliders[i].m_surface = cHandleT<eSurface>(surface);
+            model->m_colliders[i].m_nCollisionMask = 1;
+        }
+        m_stranger.m_pGeom = MakeModel(nullptr);
+        m_stranger.m_pShape = &m_strangerShape;
+        m_stranger.m_surface = cHandleT<eSurface>(surface);
+        m_stranger.m_nCollisionMask = 1;
+        m_stranger.m_nFlags = eRigidBodyState::kFlagSimulated | eRigidBodyState::kFlagPlaced;
+        m_stranger.m_localToWorld = At(at.x, at.y, at.z);
+        m_stranger.UpdateAABB();
+        m_pPhysics->m_broadphase.GetTree().AddObject(&m_stranger, true);
+    }
+
+    // The pairs the broadphase holds for a body.
+    static int PairsOf(const eRigidBodyState& body)
+    {
+        int count = 0;
+        if (eCollisionPair* first = body.m_pFirstPair) {
+            eCollisionPair* pair = first;
+            do {
+                ++count;
+                pair = pair->GetNextOf(&body);
+            } while (pair != nullptr && pair != first);
+        }
+        return count;
     }
 
     std::vector<eDynamicModel*> m_models;
     ePhysics* m_pPhysics = nullptr;
+    tBox m_strangerShape{nullptr};
+    eRigidBodyState m_stranger;
 };
 
 // ---- Reset ----
@@ -576,12 +615,16 @@ TEST_F(DynamicModelTest, GeomFlagTwoMovesCollidersIntoAndOutOfTheTree)
     m_pPhysics->AddToUpdateList(biped);
     m_pPhysics->AddToUpdateList(other);
 
-    // Snapped colliders enter without pairing; one that is not is paired at once.
-    model->m_colliders[1].m_nFlags &= static_cast<unsigned short>(~eRigidBodyState::kFlagPlacementPending);
+    // Snapped colliders enter without pairing; one that is not is paired at once. Both overlap the stranger.
+    AddStranger(model, mVec3(0.0f, 0.0f, 0.5f));
+    model->m_colliders[1].m_nFlags = static_cast<unsigned short>(
+        (model->m_colliders[1].m_nFlags & ~eRigidBodyState::kFlagPlacementPending) | eRigidBodyState::kFlagPlaced);
     model->SetGeomFlagsOnOff(eGeom::kGeomCollidable, 0);
     EXPECT_NE(model->m_colliders[0].m_pTreeNode, nullptr);
     EXPECT_NE(model->m_colliders[1].m_pTreeNode, nullptr);
-    EXPECT_EQ(Calls("eBroadphase::UpdatePairs"), 1);
+    EXPECT_EQ(PairsOf(model->m_colliders[0]), 0) << "a snapped collider waits for its placement";
+    EXPECT_EQ(PairsOf(model->m_colliders[1]), 1);
+    EXPECT_EQ(PairsOf(m_stranger), 1);
 
     biped->m_pGround = model;
     biped->m_nGroundColliderIndex = 1;
@@ -590,8 +633,13 @@ TEST_F(DynamicModelTest, GeomFlagTwoMovesCollidersIntoAndOutOfTheTree)
     model->SetGeomFlagsOnOff(0, eGeom::kGeomCollidable);
     EXPECT_EQ(model->m_colliders[0].m_pTreeNode, nullptr);
     EXPECT_EQ(model->m_colliders[1].m_pTreeNode, nullptr);
-    EXPECT_GT(Calls("eBroadphase::RemoveRigidBody"), 1);
-    EXPECT_GT(Calls("eBroadphase::RemoveGeomPairs"), 0);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(model->m_colliders[i].HasFlags(eRigidBodyState::kFlagPlaced)) << i;
+        EXPECT_TRUE(model->m_colliders[i].m_bounds.IsEmpty()) << i;
+    }
+    EXPECT_EQ(PairsOf(m_stranger), 0);
+    EXPECT_EQ(m_pPhysics->m_broadphase.GetPairCount(), 0);
+    EXPECT_EQ(m_pPhysics->m_broadphase.m_pFirstAwakePair, nullptr);
     EXPECT_EQ(biped->m_pGround, nullptr);
     EXPECT_EQ(biped->m_nGroundColliderIndex, 0);
     EXPECT_EQ(other->m_pGround, ground) << "other ground is kept";
@@ -608,7 +656,8 @@ TEST_F(DynamicModelTest, GeomFlagTwoWithoutCollidersOnlyChangesTheFlags)
     EXPECT_NE(model->GetGeomFlags() & eGeom::kGeomCollidable, 0u);
     EXPECT_EQ(m_pPhysics->m_broadphase.m_tree.GetRoot(), nullptr);
     model->SetGeomFlagsOnOff(0, eGeom::kGeomCollidable);
-    EXPECT_EQ(Calls("eBroadphase::RemoveRigidBody"), 0);
+    EXPECT_EQ(model->GetGeomFlags() & eGeom::kGeomCollidable, 0u);
+    EXPECT_EQ(m_pPhysics->m_broadphase.m_tree.GetRoot(), nullptr);
 }
 
 TEST_F(DynamicModelTest, ShapeControllersTakeOverAndGiveBackColliders)
@@ -649,7 +698,6 @@ TEST_F(DynamicModelTest, UpdateCollidersSnapsThenMovesThroughTheColliderControll
     }
 
     // A move of the model moves the keyframed collider with velocities; the simulated one stays.
-    platform::ClearCallRecord();
     model->m_local = At(6.0f, 0.0f, 0.0f);
     model->SetGeomFlagsOnOff(eGeom::kGeomNeedsUpdate, 0);
     model->Update(cTimeValue(60));
@@ -665,9 +713,10 @@ TEST_F(DynamicModelTest, UpdateCollidersSnapsThenMovesThroughTheColliderControll
     model->m_colliders[1].m_localToWorld = At(6.0f, 0.0f, 1.0f);
     // Both simulated now, so that only the snap could refresh them.
     model->m_colliders[0].m_nFlags |= eRigidBodyState::kFlagSimulated;
-    platform::ClearCallRecord();
+    // A stranger over both: a refreshed collider would pair with it.
+    AddStranger(model, mVec3(6.0f, 0.0f, 0.5f));
     model->UpdateColliders(model->GetMesh(), cTimeValue(60));
-    EXPECT_EQ(Calls("eBroadphase::UpdatePairs"), 0) << "nothing moved: nothing refreshed";
+    EXPECT_EQ(PairsOf(m_stranger), 0) << "nothing moved: nothing refreshed";
     EXPECT_FALSE(model->m_colliders[1].HasFlags(eRigidBodyState::kFlagPlacementPending));
     EXPECT_TRUE(model->m_colliders[1].HasFlags(eRigidBodyState::kFlagPlaced));
 
@@ -676,7 +725,8 @@ TEST_F(DynamicModelTest, UpdateCollidersSnapsThenMovesThroughTheColliderControll
     model->m_colliders[1].m_localToWorld = At(0.0f, 0.0f, 0.0f);
     model->UpdateColliders(model->GetMesh(), cTimeValue(60));
     EXPECT_EQ(model->m_colliders[1].m_localToWorld.origin.x, 6.0f);
-    EXPECT_GT(Calls("eBroadphase::UpdatePairs"), 0);
+    EXPECT_EQ(PairsOf(model->m_colliders[1]), 1) << "placed, so paired with the stranger";
+    EXPECT_EQ(PairsOf(model->m_colliders[0]), 0);
     model->SetGeomFlagsOnOff(0, eGeom::kGeomCollidable);
     model->m_pWorld = nullptr;
 }

@@ -1,0 +1,302 @@
+// Whole scenes stepped by the world: boxes of rigid-body controllers with real box shapes dropped on fixed
+// ground, alone, stacked and piled, colliding through the broadphase, the pairs and the solver. What must hold:
+// a dropped box comes to rest on the ground within the tolerated depth and sleeps, and without input no scene
+// ever gains energy beyond the tolerated depth's worth of weight per body.
+
+#include "core/objects/cManager.h"
+#include "core/objects/eConfigBase.h"
+#include "engine/collision/eBoxShape.h"
+#include "engine/collision/eCollision.h"
+#include "engine/physics/eCollisionConstraint.h"
+#include "engine/physics/eConstraintSolver.h"
+#include "engine/physics/eRigidBodyController.h"
+#include "engine/physics/eSurfacePropertyTable.h"
+#include "engine/physics/tests/PhysicsTestSupport.h"
+#include "engine/world/scene/eRoomLinkMgr.h"
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr float kGravity = 9.8f;
+// One frame at 60 Hz.
+constexpr int kFrameTicks = 10;
+
+// Fixed ground (a wide box whose top is at z = 0, asleep and unsimulated) in a physics world sized for a pile,
+// and boxes that each have their own rigid-body controller, all in one model that lies in a room.
+class SceneTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(ePhysics::Get(), nullptr);
+        // The feature routines the narrow phase picks from, as engine start-up fills them.
+        eCollision::InitContactFunctions();
+        ASSERT_TRUE(eCollisionConstraint::CreatePool(8000, nullptr));
+        ASSERT_TRUE(m_table.m_properties.SetSize(1));
+        m_table.m_properties[0] = new eSurfaceProperty(&m_table);
+        m_table.Reset(nullptr, true);
+        ASSERT_TRUE(cManager::Add(&m_table));
+        m_surface.m_hPropertyTable = cHandle(&m_table);
+        ASSERT_TRUE(cManager::Add(&m_surface));
+        {
+            eConfigBase config(nullptr);
+            config.m_physicsTreeNodes = 1000;
+            config.m_physicsPairNodes = 4000;
+            m_pWorld = new (&m_pool) ePhysics();
+        }
+        ASSERT_NE(m_pWorld, nullptr);
+        ePhysics::s_pPhysics = m_pWorld;
+        ePhysics::SetGravity(kGravity);
+        m_savedFrame = ePhysics::s_nPhysicsFrame;
+
+        m_model.m_pWorld = &m_geomWorld;
+        m_link.m_pObject = &m_model;
+        m_link.m_pPrevInObject = &m_link;
+        m_link.m_pNextInObject = &m_link;
+        m_model.m_pRoomLinks = &m_link;
+
+        m_groundShape.SetHalfExtents(mVec3(50.0f, 50.0f, 1.0f));
+        m_ground.m_pShape = &m_groundShape;
+        m_ground.m_pGeom = &m_model;
+        m_ground.m_localToWorld.origin.Set(0.0f, 0.0f, -1.0f);
+        m_ground.m_nFlags = eRigidBodyState::kFlagAsleep;
+        m_ground.m_nSiblingMask = ~0u;
+        m_ground.m_nCollisionMask = 1;
+        m_ground.m_surface = cHandleT<eSurface>(&m_surface);
+        m_pWorld->m_broadphase.m_tree.AddObject(&m_ground, true);
+        m_ground.Update();
+    }
+
+    void TearDown() override
+    {
+        for (Box& box : m_boxes) {
+            box.controller->RemoveFromWorld();
+            m_pWorld->m_broadphase.RemoveRigidBody(box.body.get());
+        }
+        m_pWorld->m_broadphase.RemoveRigidBody(&m_ground);
+        for (Box& box : m_boxes) {
+            delete box.controller;
+            delete box.tmpl;
+        }
+        m_boxes.clear();
+        ePhysics::s_pPhysics = nullptr;
+        delete m_pWorld;
+        ePhysics::s_nPhysicsFrame = m_savedFrame;
+        m_model.m_pRoomLinks = nullptr;
+        m_model.m_pWorld = nullptr;
+        cManager::Remove(&m_surface);
+        cManager::Remove(&m_table);
+        eCollisionConstraint::DestroyPool();
+    }
+
+    // A cube of the given half size and mass at rest at position, turned by yaw radians about z after tilt radians
+    // about x, simulated.
+    eRigidBodyController* AddBox(const mVec3& position, float half = 0.5f, float mass = 1.0f, float yaw = 0.0f,
+                                 float tilt = 0.0f)
+    {
+        Box box;
+        box.shape = std::make_unique<eBoxShape>(nullptr);
+        box.shape->SetHalfExtents(mVec3(half, half, half));
+        box.body = std::make_unique<eRigidBodyState>();
+        eRigidBodyState* body = box.body.get();
+        body->m_pShape = box.shape.get();
+        body->m_pGeom = &m_model;
+        body->m_localToWorld = mOCS::Identity();
+        const float cy = std::cos(yaw);
+        const float sy = std::sin(yaw);
+        const float ct = std::cos(tilt);
+        const float st = std::sin(tilt);
+        body->m_localToWorld.right.Set(cy, sy, 0.0f);
+        body->m_localToWorld.forward.Set(-sy * ct, cy * ct, st);
+        body->m_localToWorld.up.Set(sy * st, -cy * st, ct);
+        body->m_localToWorld.origin = position;
+        body->m_nFlags = 0;
+        body->m_nSiblingMask = ~0u;
+        body->m_surface = cHandleT<eSurface>(&m_surface);
+        m_pWorld->m_broadphase.m_tree.AddObject(body, true);
+
+        box.tmpl = new (&m_pool) eRigidBodyControllerTemplate(nullptr);
+        auto* config = new (&m_pool) eRigidBodyControllerConfig(box.tmpl);
+        config->m_fMass = mass;
+        config->m_fInvMass = 1.0f / mass;
+        mVec3 inertia;
+        box.shape->GetInertialTensor(mass, &inertia);
+        config->m_invInertia.Set(1.0f / inertia.x, 1.0f / inertia.y, 1.0f / inertia.z);
+        box.tmpl->m_configs.SetSize(1);
+        box.tmpl->m_configs[0] = config;
+        box.controller = new (&m_pool) eRigidBodyController(nullptr);
+        box.controller->m_pTemplate = box.tmpl;
+        box.controller->m_nCollisionMask = 1;
+        box.controller->m_states.SetSize(1, eSimulatedState{});
+        box.controller->m_states[0].m_pBody = body;
+        box.controller->m_states[0].m_pConfig = config;
+        box.controller->Activate(nullptr);
+        box.mass = mass;
+        box.inertia = inertia;
+        m_boxes.push_back(std::move(box));
+        return m_boxes.back().controller;
+    }
+
+    // Kinetic energy, linear and rotational, plus potential energy above z = 0 of every box.
+    double Energy() const
+    {
+        double e = 0.0;
+        for (const Box& box : m_boxes) {
+            const eRigidBodyState* body = box.body.get();
+            const mVec3& v = body->m_linearVelocity;
+            const mVec3& w = body->m_angularVelocity;
+            e += 0.5 * box.mass * (double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
+            e += 0.5 * (double(box.inertia.x) * w.x * w.x + double(box.inertia.y) * w.y * w.y +
+                        double(box.inertia.z) * w.z * w.z);
+            e += double(box.mass) * kGravity * body->GetPosition().z;
+        }
+        return e;
+    }
+
+    // Runs frames while checking that energy never exceeds the start by m g 0.001 per body; the worst excess.
+    double RunWithoutGain(int frames)
+    {
+        double allowed = 0.0;
+        for (const Box& box : m_boxes) {
+            allowed += double(box.mass) * kGravity * eConstraintSolver::kAllowedPenetration;
+        }
+        const double start = Energy();
+        double worst = -1e30;
+        for (int frame = 0; frame < frames; ++frame) {
+            m_pWorld->Update(cTimeValue(kFrameTicks));
+            const double gain = Energy() - start;
+            worst = gain > worst ? gain : worst;
+            if (gain > allowed) {
+                ADD_FAILURE() << "frame " << frame << ": energy rose by " << gain << " J, allowed " << allowed;
+                break;
+            }
+        }
+        return worst;
+    }
+
+    // The lowest point of a box (its corners' least z).
+    static float Bottom(const eRigidBodyState* body)
+    {
+        float min = 0.0f;
+        float max = 0.0f;
+        body->m_pShape->GetProjectedMinMax(mVec3(0.0f, 0.0f, 1.0f), body->m_localToWorld, &min, &max);
+        return min;
+    }
+
+    bool AllAsleep() const
+    {
+        for (const Box& box : m_boxes) {
+            if (!box.body->HasFlags(eRigidBodyState::kFlagAsleep)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    struct Box
+    {
+        std::unique_ptr<eBoxShape> shape;
+        std::unique_ptr<eRigidBodyState> body;
+        eRigidBodyControllerTemplate* tmpl = nullptr;
+        eRigidBodyController* controller = nullptr;
+        float mass = 1.0f;
+        mVec3 inertia;
+    };
+
+    cDynamicMemPool m_pool{"SceneTest", 0x1000000, 0};
+    eSurfacePropertyTable m_table{nullptr};
+    tSurface m_surface{nullptr};
+    ePhysics* m_pWorld = nullptr;
+    eWorld m_geomWorld;
+    eDynamicModel m_model{nullptr};
+    eRoomGeomLink m_link{};
+    eBoxShape m_groundShape{nullptr};
+    eRigidBodyState m_ground;
+    std::vector<Box> m_boxes;
+    unsigned short m_savedFrame = 0;
+};
+
+} // namespace
+
+TEST_F(SceneTest, ADroppedBoxRestsOnTheGroundWithinTheToleratedDepthAndSleeps)
+{
+    // Dropped flat, and dropped turned about z; a heavier and a smaller box land the same way.
+    const struct
+    {
+        float height;
+        float half;
+        float mass;
+        float yaw;
+    } cases[] = {{1.0f, 0.5f, 1.0f, 0.0f}, {3.0f, 0.5f, 1.0f, 0.6f}, {2.0f, 0.25f, 20.0f, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        eRigidBodyController* controller = AddBox(mVec3(1.0f, -2.0f, c.height + c.half), c.half, c.mass, c.yaw);
+        eRigidBodyState* body = m_boxes.back().body.get();
+        int frame = 0;
+        for (; frame < 600 && !body->HasFlags(eRigidBodyState::kFlagAsleep); ++frame) {
+            m_pWorld->Update(cTimeValue(kFrameTicks));
+            ASSERT_GE(Bottom(body), -0.05f) << "frame " << frame << ": the box fell into the ground";
+        }
+        EXPECT_TRUE(body->HasFlags(eRigidBodyState::kFlagAsleep)) << "still awake after " << frame << " frames";
+        EXPECT_EQ(m_pWorld->m_pFirstSleeping, controller);
+        // At the tolerated depth: error correction leaves that much overlap, and the last bounce's excess is
+        // halved every sub-step until the rest count puts the box to sleep a few sub-steps later.
+        EXPECT_LE(Bottom(body), 0.0f) << "it touches the ground";
+        EXPECT_NEAR(Bottom(body), -eConstraintSolver::kAllowedPenetration, 0.0005f);
+        EXPECT_NEAR(body->m_localToWorld.up.z, 1.0f, 1e-4f) << "it lands flat and stays flat";
+        EXPECT_NEAR(body->GetPosition().x, 1.0f, 5e-3f) << "a straight drop does not wander";
+
+        // Asleep, nothing is live: frames change nothing, and the sleeper's bounds are exact again.
+        const mVec3 rest = body->GetPosition();
+        const unsigned short physicsFrame = ePhysics::s_nPhysicsFrame;
+        for (int i = 0; i < 10; ++i) {
+            m_pWorld->Update(cTimeValue(kFrameTicks));
+        }
+        EXPECT_EQ(ePhysics::s_nPhysicsFrame, physicsFrame);
+        EXPECT_EQ(body->GetPosition().z, rest.z);
+        EXPECT_TRUE(body->HasFlags(eRigidBodyState::kFlagExactBounds));
+        controller->RemoveFromWorld();
+        m_pWorld->m_broadphase.RemoveRigidBody(body);
+    }
+}
+
+TEST_F(SceneTest, AStackNeverGainsEnergyAndComesToRest)
+{
+    // Ten cubes, each a little above the one below, slightly offset.
+    for (int i = 0; i < 10; ++i) {
+        AddBox(mVec3(0.02f * static_cast<float>(i % 3), 0.0f, 0.5f + 1.01f * static_cast<float>(i)));
+    }
+    RunWithoutGain(600);
+    EXPECT_TRUE(AllAsleep());
+    // Still a stack: every cube above the one below it.
+    for (size_t i = 1; i < m_boxes.size(); ++i) {
+        EXPECT_GT(m_boxes[i].body->GetPosition().z, m_boxes[i - 1].body->GetPosition().z + 0.9f) << i;
+    }
+    EXPECT_NEAR(Bottom(m_boxes[0].body.get()), 0.0f, 0.01f);
+}
+
+TEST_F(SceneTest, APileNeverGainsEnergy)
+{
+    // Cubes of mixed masses dropped from a jittered grid, four layers of 3 x 3, turned and tilted at random so that
+    // they land on edges and corners too.
+    std::mt19937 random(68);
+    std::uniform_real_distribution<float> jitter(-0.2f, 0.2f);
+    std::uniform_real_distribution<float> turn(0.0f, 1.5f);
+    std::uniform_real_distribution<float> tilt(-0.5f, 0.5f);
+    for (int layer = 0; layer < 4; ++layer) {
+        for (int i = 0; i < 9; ++i) {
+            const float x = 1.3f * static_cast<float>(i % 3 - 1) + jitter(random);
+            const float y = 1.3f * static_cast<float>(i / 3 - 1) + jitter(random);
+            const float z = 1.0f + 1.5f * static_cast<float>(layer);
+            AddBox(mVec3(x, y, z), 0.5f, 1.0f + static_cast<float>(i % 3), turn(random), tilt(random));
+        }
+    }
+    RunWithoutGain(600);
+    for (const Box& box : m_boxes) {
+        EXPECT_GE(Bottom(box.body.get()), -0.01f) << "no box sank into the ground";
+    }
+}

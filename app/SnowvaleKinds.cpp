@@ -13,6 +13,7 @@ SnowvaleKind& SnowvaleNavigation();
 SnowvaleKind& SnowvaleCameraEffects();
 SnowvaleKind& SnowvaleParticleSystems();
 SnowvaleKind& SnowvaleDynamicModels();
+SnowvaleKind& SnowvalePhysics();
 SnowvaleKind& SnowvaleLightEffects();
 SnowvaleKind& SnowvaleTextures();
 SnowvaleKind& SnowvaleModelMaterials();
@@ -31,6 +32,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleModelMaterials(), &SnowvaleAudio(),        &SnowvaleInput(),
         &SnowvaleParticleSystems(),
         &SnowvaleDynamicModels(),
+        &SnowvalePhysics(),
         &SnowvaleLightEffects(),
         &SnowvaleWeather(),
         &SnowvaleStateMachines(),

@@ -6,6 +6,7 @@
 
 #include "app/SnowvaleContent.h"
 #include "app/SnowvaleKind.h"
+#include "app/SnowvaleModels.h"
 #include "app/SnowvaleText.h"
 #include "engine/model/eAnimation.h"
 #include "engine/model/eDynamicMesh.h"
@@ -28,46 +29,6 @@
 #include <vector>
 
 namespace {
-
-// Every dynamic model in the world: in its geometry bins, among its unplaced geometry, in its rooms, and the
-// geometry of the static instances placed in it.
-std::vector<eDynamicModel*> FindModels(const SnowvaleContent& content)
-{
-    std::vector<eDynamicModel*> found;
-    const eWorld* world = content.GetWorld();
-    if (world == nullptr) {
-        return found;
-    }
-    const auto add = [&found](eGeom* geom) {
-        eDynamicModel* model = dcast<eDynamicModel*>(geom);
-        if (model != nullptr && std::find(found.begin(), found.end(), model) == found.end()) {
-            found.push_back(model);
-        }
-    };
-    const auto walk = [&add](eGeom* head) {
-        for (eGeom* geom = head; geom != nullptr;) {
-            add(geom);
-            geom = geom->m_pNextWorld != head ? geom->m_pNextWorld : nullptr;
-        }
-    };
-    for (eGeom* head : world->m_pGeomBins) {
-        walk(head);
-    }
-    walk(world->m_pUnplacedGeom);
-    for (eRoom* room = world->m_pRooms; room != nullptr;) {
-        for (eRoomGeomLink* link = room->m_pGeomLinks; link != nullptr;) {
-            add(link->m_pObject);
-            link = link->m_pNextInRoom != room->m_pGeomLinks ? link->m_pNextInRoom : nullptr;
-        }
-        room = room->m_pNextWorld != world->m_pRooms ? room->m_pNextWorld : nullptr;
-    }
-    content.ForEach<gcStaticInstance>([world, &add](const gcStaticInstance& instance) {
-        if (instance.pGeom != nullptr && instance.pGeom->m_pWorld == world) {
-            add(instance.pGeom);
-        }
-    });
-    return found;
-}
 
 // Triangles a draw record of model draws: the shadow volume on the shadow's slot, else the slot's skinned batches
 // (when skinned this frame) and its rigid batches.
@@ -102,7 +63,7 @@ class DynamicModels : public SnowvaleKind
 public:
     bool Start(const SnowvaleContent& content) override
     {
-        const std::vector<eDynamicModel*> models = FindModels(content);
+        const std::vector<eDynamicModel*> models = SnowvaleFindDynamicModels(content);
         std::vector<eAnimation*> clips;
         content.ForEach<eAnimation>([&clips](eAnimation& clip) { clips.push_back(&clip); });
         std::vector<std::string> templates;
@@ -146,7 +107,7 @@ public:
 
     void Frame(const SnowvaleContent& content, const SnowvaleView& view) override
     {
-        const std::vector<eDynamicModel*> models = FindModels(content);
+        const std::vector<eDynamicModel*> models = SnowvaleFindDynamicModels(content);
         // The map culled, skinned and drew this frame before the report; the view's cull of the same frame reuses
         // the skinned vertices and draws nothing.
         m_skinned = eDynamicModel::s_nSkinnedVertexCount - m_lastSkinned;

@@ -171,6 +171,9 @@ void WriteDynamicMesh(ChunkFileWriter& w, const DynamicMeshData& d, DynamicMeshO
             w.U32(shape.node);
             Frame(w, shape.frame);
             w.EndBlock();
+            for (float value : shape.values) {
+                w.F32(value);
+            }
             if (mesh) {
                 w.U16(0);
                 w.Zeros(6 * 4 + 6 * 4);
@@ -424,13 +427,17 @@ void WriteDynamicModelTemplate(ChunkFileWriter& w, const DynamicModelTemplateDat
     if (d.version >= 11) {
         o.physicsCount = w.Position();
         w.U32(static_cast<uint32_t>(d.physics.size()));
-        for (int32_t typeId : d.physics) {
-            if (typeId < 0) {
+        for (std::size_t i = 0; i < d.physics.size(); ++i) {
+            if (d.physics[i] < 0) {
                 w.NoObject();
                 continue;
             }
-            w.S32(typeId);
-            WriteModelPhysicsTemplate(w, typeId);
+            w.S32(d.physics[i]);
+            if (i < d.physicsBlocks.size() && d.physicsBlocks[i]) {
+                d.physicsBlocks[i](w);
+            } else {
+                WriteModelPhysicsTemplate(w, d.physics[i]);
+            }
         }
     }
     if (d.version >= 14) {

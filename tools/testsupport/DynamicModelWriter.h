@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ struct DynamicMeshLookAtData
 
 // A collision shape: an object of typeId whose block (version 1; a mesh shape's version 4, followed by its
 // empty arrays) holds the shape block (version shapeVersion) with its name, surface and node indices and
-// frame.
+// frame, then the class's own values (a box's half extents, a sphere's radius).
 struct DynamicMeshShapeData
 {
     int32_t typeId = 556;
@@ -42,6 +43,7 @@ struct DynamicMeshShapeData
     uint32_t node = 0;
     FrameData frame = kIdentityFrame;
     uint32_t shapeVersion = 1;
+    std::vector<float> values;
 };
 
 // An entry of the version 6 collision table; kind 3 is followed by a nested block of version 4.
@@ -235,8 +237,9 @@ struct DynamicModelTemplateData
     bool excludeFromAttachedCull = false;
     float nearFade = 0.0f;
     // From version 11: the physics controller templates' type ids, each with an empty controller template block
-    // (-1: an empty slot).
+    // (-1: an empty slot), or with the block physicsBlocks gives at the same index.
     std::vector<int32_t> physics;
+    std::vector<std::function<void(ChunkFileWriter&)>> physicsBlocks;
     // From version 14.
     float extrude = 3.0f;
     // Version 16: the collider controller template's type id, with an empty controller template block (-1: none).

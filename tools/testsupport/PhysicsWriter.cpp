@@ -195,6 +195,8 @@ void WriteOldFluidVolume(ChunkFileWriter& w, const FluidVolumeData& d)
     if (d.version == 1) {
         w.U32(0);
     }
+    w.EndBlock();
+}
 
 void WriteBipedControllerConfig(ChunkFileWriter& w, const BipedConfigData& d)
 {
@@ -216,6 +218,30 @@ void WriteBipedControllerTemplate(ChunkFileWriter& w, const BipedTemplateData& d
     w.F32(d.gravityScale);
     w.F32(d.maxSlope);
     w.EndBlock();
+}
+
+void WriteRigidBodyControllerConfig(ChunkFileWriter& w, const SimulatedConfigData& d, uint32_t version)
+{
+    w.BeginBlock(version);
+    WriteSimulatedControllerConfig(w, d);
+    w.EndBlock();
+}
+
+void WriteRigidBodyControllerTemplate(ChunkFileWriter& w, const RigidBodyTemplateData& d)
+{
+    w.BeginBlock(d.version);
+    WriteSimulatedControllerTemplate(w, d.simulated);
+    w.EndBlock();
+}
+
+RigidBodyTemplateData OneBodyTemplate(const SimulatedConfigData& body)
+{
+    RigidBodyTemplateData d;
+    PhysicsObjectData config;
+    config.typeId = kRigidBodyControllerConfigTypeId;
+    config.write = [body](ChunkFileWriter& w) { WriteRigidBodyControllerConfig(w, body); };
+    d.simulated.base.configs = {config};
+    return d;
 }
 
 } // namespace snowtools

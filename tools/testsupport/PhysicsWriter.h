@@ -150,4 +150,22 @@ struct BipedTemplateData
 };
 void WriteBipedControllerTemplate(ChunkFileWriter& w, const BipedTemplateData& d);
 
+// Type ids of the rigid-body controller, its configuration and its template in data files.
+constexpr int32_t kRigidBodyControllerTypeId = 564;
+constexpr int32_t kRigidBodyControllerConfigTypeId = 575;
+constexpr int32_t kRigidBodyControllerTemplateTypeId = 561;
+
+// A rigid-body configuration block (version 1 unless given) holding the simulated configuration block.
+void WriteRigidBodyControllerConfig(ChunkFileWriter& w, const SimulatedConfigData& d, uint32_t version = 1);
+
+// A rigid-body template block (version 2 unless given) holding the simulated template block.
+struct RigidBodyTemplateData
+{
+    uint32_t version = 2;
+    SimulatedTemplateData simulated;
+};
+void WriteRigidBodyControllerTemplate(ChunkFileWriter& w, const RigidBodyTemplateData& d);
+// The template of one free body: its one rigid-body configuration (whose name is the collision shape it moves).
+RigidBodyTemplateData OneBodyTemplate(const SimulatedConfigData& body);
+
 } // namespace snowtools

@@ -6,9 +6,15 @@
 #include "engine/model/eDynamicModel.h"
 #include "engine/model/eDynamicModelLookAtTemplate.h"
 #include "engine/model/tests/ModelTestSupport.h"
+#include "engine/collision/eBoxShape.h"
 #include "engine/physics/eKeyframedControllerTemplate.h"
+#include "engine/physics/eRigidBodyController.h"
+#include "engine/physics/eRigidBodyState.h"
 #include "engine/render/material/eSkin.h"
 #include "engine/world/geometry/eGeom.h"
+
+#include "tools/testsupport/PhysicsWriter.h"
+#include "tools/testsupport/ShapeWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -534,4 +540,78 @@ TEST(ModelTypes, EveryClassIsRegisteredUnderItsParentAndCreatable)
     EXPECT_STREQ(eDynamicMesh::Type()->GetDataDirectory(), "Meshes");
     EXPECT_STREQ(eDynamicModelTemplate::Type()->GetFileExtension(), "gt");
     EXPECT_EQ(eKeyframedControllerTemplate::Type()->GetFlags(), 2u);
+}
+
+// A box of its own half extents off the model's frame, moved by a rigid-body controller of one body named after
+// it: the model takes the frame that puts the box where its body is.
+TEST_F(DynamicModelTemplateTest, RigidBodyControllerOfABoxMovesTheModelWithItsBody)
+{
+    eBoxShape::Type();
+    eRigidBodyController::Type();
+    eRigidBodyControllerConfig::Type();
+    eRigidBodyControllerTemplate::Type();
+    DynamicMeshData mesh;
+    mesh.drawCount = 0;
+    snowtools::DynamicMeshNodeData root;
+    root.name = "Root";
+    mesh.nodes = {root};
+    snowtools::DynamicMeshShapeData box;
+    box.typeId = snowtools::kBoxShapeTypeId;
+    box.name = "Crate";
+    box.frame = {1, 2, 3, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+    box.values = {0.5f, 0.25f, 1.0f};
+    mesh.shapes = {box};
+    constexpr uint32_t kBoxMeshGuid = 40;
+    eDynamicMesh* boxMesh = NewMesh(kBoxMeshGuid);
+    ASSERT_TRUE(ReadMesh(mesh, boxMesh));
+    ASSERT_EQ(boxMesh->GetCollisionShapeCount(), 1);
+    const auto* shape = dcast<const eBoxShape*>(boxMesh->m_collisionShapes[0]);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->m_halfExtents.x, 0.5f);
+    EXPECT_EQ(shape->m_halfExtents.y, 0.25f);
+    EXPECT_EQ(shape->m_halfExtents.z, 1.0f);
+
+    snowtools::SimulatedConfigData body;
+    body.name = "Crate";
+    body.mass = 20.0f;
+    DynamicModelTemplateData d;
+    d.mesh = Ref(28, kBoxMeshGuid);
+    d.physics = {snowtools::kRigidBodyControllerTemplateTypeId};
+    d.physicsBlocks = {[body](ChunkFileWriter& w) {
+        snowtools::WriteRigidBodyControllerTemplate(w, snowtools::OneBodyTemplate(body));
+    }};
+    eDynamicModelTemplate* t = NewTemplate();
+    ASSERT_TRUE(ReadTemplate(d, t));
+    t->Reset(&m_pool, false);
+    ASSERT_EQ(t->m_physicsControllerTemplates.GetSize(), 1);
+    const ePhysicsControllerTemplate* physics = t->m_physicsControllerTemplates[0];
+    ASSERT_NE(physics, nullptr);
+    EXPECT_TRUE(physics->IsA(eRigidBodyControllerTemplate::Type()));
+    ASSERT_EQ(physics->GetConfigCount(), 1);
+    const auto* config = dcast<const eRigidBodyControllerConfig*>(physics->GetConfig(0));
+    ASSERT_NE(config, nullptr);
+    EXPECT_STREQ(config->GetName().Get(), "Crate");
+    EXPECT_EQ(config->m_fMass, 20.0f);
+
+    auto* model = new (&m_pool) eDynamicModel(nullptr);
+    m_owned.push_back(model);
+    model->m_pTemplate = t;
+    model->Reset(&m_pool, true);
+    model->Update(cTimeValue(0));
+    ASSERT_TRUE(model->SetPhysicsController(eRigidBodyController::Type()));
+    auto* controller = dcast<eRigidBodyController*>(model->GetCurrentPhysicsController());
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(controller->IsUsable());
+    eRigidBodyState* rigid = controller->GetLiveState(0)->m_pBody;
+    EXPECT_TRUE(rigid->HasFlags(eRigidBodyState::kFlagSimulated));
+    EXPECT_EQ(rigid->m_pShape, shape);
+    rigid->m_localToWorld = mOCS::Identity();
+    rigid->m_localToWorld.origin.Set(5.0f, 5.0f, 5.0f);
+    mOCS frame = mOCS::Identity();
+    controller->PostUpdate(&frame, model);
+    EXPECT_EQ(frame.origin.x, 4.0f);
+    EXPECT_EQ(frame.origin.y, 3.0f);
+    EXPECT_EQ(frame.origin.z, 2.0f);
+    // The controller's template is the model's to delete; the model goes first.
+    model->SetPhysicsController(nullptr);
 }

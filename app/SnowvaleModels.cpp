@@ -1,0 +1,47 @@
+#include "app/SnowvaleModels.h"
+
+#include "app/SnowvaleContent.h"
+#include "engine/model/eDynamicModel.h"
+#include "engine/world/scene/eRoom.h"
+#include "engine/world/scene/eWorld.h"
+#include "game/core/content/gcStaticInstance.h"
+
+#include <algorithm>
+
+std::vector<eDynamicModel*> SnowvaleFindDynamicModels(const SnowvaleContent& content)
+{
+    std::vector<eDynamicModel*> found;
+    const eWorld* world = content.GetWorld();
+    if (world == nullptr) {
+        return found;
+    }
+    const auto add = [&found](eGeom* geom) {
+        eDynamicModel* model = dcast<eDynamicModel*>(geom);
+        if (model != nullptr && std::find(found.begin(), found.end(), model) == found.end()) {
+            found.push_back(model);
+        }
+    };
+    const auto walk = [&add](eGeom* head) {
+        for (eGeom* geom = head; geom != nullptr;) {
+            add(geom);
+            geom = geom->m_pNextWorld != head ? geom->m_pNextWorld : nullptr;
+        }
+    };
+    for (eGeom* head : world->m_pGeomBins) {
+        walk(head);
+    }
+    walk(world->m_pUnplacedGeom);
+    for (eRoom* room = world->m_pRooms; room != nullptr;) {
+        for (eRoomGeomLink* link = room->m_pGeomLinks; link != nullptr;) {
+            add(link->m_pObject);
+            link = link->m_pNextInRoom != room->m_pGeomLinks ? link->m_pNextInRoom : nullptr;
+        }
+        room = room->m_pNextWorld != world->m_pRooms ? room->m_pNextWorld : nullptr;
+    }
+    content.ForEach<gcStaticInstance>([world, &add](const gcStaticInstance& instance) {
+        if (instance.pGeom != nullptr && instance.pGeom->m_pWorld == world) {
+            add(instance.pGeom);
+        }
+    });
+    return found;
+}

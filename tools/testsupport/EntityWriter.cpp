@@ -11,7 +11,10 @@ void WriteEntityRef(ChunkFileWriter& w, const EntityRef& ref)
     }
     w.Guid(ref.high, ref.low);
     w.U32(0);
-    w.Name(ref.name);
+    // A packed file's references carry no names.
+    if (!w.IsPacked()) {
+        w.Name(ref.name);
+    }
     w.Bool(ref.load);
 }
 

@@ -21,6 +21,7 @@ SnowvaleKind& SnowvaleAudio();
 SnowvaleKind& SnowvaleInput();
 SnowvaleKind& SnowvaleWeather();
 SnowvaleKind& SnowvaleStateMachines();
+SnowvaleKind& SnowvaleEntities();
 
 void SnowvaleKind::Frame(const SnowvaleContent&, const SnowvaleView&) {}
 
@@ -36,6 +37,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleLightEffects(),
         &SnowvaleWeather(),
         &SnowvaleStateMachines(),
+        &SnowvaleEntities(),
     };
     *count = static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0]));
     return kKinds;

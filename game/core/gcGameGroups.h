@@ -17,6 +17,8 @@
 #include "game/script/definitions/gcFunction.h"
 #include "game/script/definitions/gcVariable.h"
 #include "game/script/states/gcStateMachine.h"
+#include "game/entity/gcEntity.h"
+#include "game/entity/gcEntityTemplate.h"
 
 // A new group of class G owned by factory, in the factory's pool (the heap when it has none).
 template <class G> cGroup* gcMakeGroup(cBase* factory)
@@ -85,7 +87,7 @@ public:
 };
 
 // The gcEntity objects of a factory.
-class gcEntityGroup : public gcGroupT<gcGameTypeRecord<140>>
+class gcEntityGroup : public gcGroupT<gcEntity>
 {
     SNOW_TYPE(gcEntityGroup)
 public:
@@ -93,7 +95,7 @@ public:
 };
 
 // The gcEntityTemplate objects of a factory.
-class gcEntityTemplateGroup : public gcGroupT<gcGameTypeRecord<142>>
+class gcEntityTemplateGroup : public gcGroupT<gcEntityTemplate>
 {
     SNOW_TYPE(gcEntityTemplateGroup)
 public:

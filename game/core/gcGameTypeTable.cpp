@@ -13,6 +13,10 @@
 #include "game/core/gcMap.h"
 #include "game/core/gcRegion.h"
 #include "game/core/gcRegionSet.h"
+#include "game/entity/gcEntity.h"
+#include "game/entity/gcEntityGeomConfig.h"
+#include "game/entity/gcEntitySoundConfig.h"
+#include "game/entity/gcEntityTemplate.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcMessageHandler.h"
@@ -76,9 +80,9 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {325, 1, nullptr, nullptr, 0, false, nullptr, "gcEntityAttackHelper"},
     {324, 1, nullptr, nullptr, 0, false, nullptr, "gcEntityAttack"},
     {154, 1, nullptr, nullptr, 0, true, nullptr, "gcEntityControllerTemplate"},
-    {160, 1, nullptr, nullptr, 0, false, nullptr, "gcEntityGeomConfig"},
-    {162, 1, nullptr, nullptr, 0, false, nullptr, "gcEntityRumbleConfig"},
-    {161, 1, nullptr, nullptr, 0, false, nullptr, "gcEntitySoundConfig"},
+    {160, 1, nullptr, nullptr, 0, false, &gcEntityGeomConfig::GetNewFunc, "gcEntityGeomConfig"},
+    {162, 1, nullptr, nullptr, 0, false, &gcEntityRumbleConfig::GetNewFunc, "gcEntityRumbleConfig"},
+    {161, 1, nullptr, nullptr, 0, false, &gcEntitySoundConfig::GetNewFunc, "gcEntitySoundConfig"},
     {260, 1, nullptr, nullptr, 0, true, nullptr, "gcPartialEntityControllerTemplate"},
     {261, 1, nullptr, nullptr, 0, false, nullptr, "gcPartialEntityController"},
     {190, 1, nullptr, nullptr, 0, false, nullptr, "gcPlayer"},
@@ -109,10 +113,10 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {129, 3, "Dialogs", "dlg", 5, false, nullptr, "gcUIDialog"},
     {121, 3, "Variables", "kv", 4, false, &gcVariable::GetNewFunc, "gcVariable"},
     {544, 3, "RoomInstances", "rmi", 2, false, &gcRoomInstance::GetNewFunc, "gcRoomInstance"},
-    {140, 3, "Entities", "ent", 0, false, nullptr, "gcEntity"},
+    {140, 3, "Entities", "ent", 0, false, &gcEntity::GetNewFunc, "gcEntity"},
     {406, 3, "CustomAnimations", "can", 5, false, nullptr, "gcEntityCustomAnimation"},
     {461, 3, "CustomAttacks", "cat", 5, false, nullptr, "gcEntityCustomAttack"},
-    {142, 3, "EntityTemplates", "et", 5, false, nullptr, "gcEntityTemplate"},
+    {142, 3, "EntityTemplates", "et", 5, false, &gcEntityTemplate::GetNewFunc, "gcEntityTemplate"},
     // under cFactory (5)
     {100, 5, "Games", "gam", 1, false, &gcGame::GetNewFunc, "gcGame"},
     {399, 5, "LoadingScreens", "ls", 1, false, &gcLoadingScreen::GetNewFunc, "gcLoadingScreen"},

@@ -106,3 +106,28 @@ template <unsigned int Id> struct gcGameTypeRecord
     {                                                                                                                  \
         return cNewObject<Class>(pool, owner);                                                                         \
     }
+
+// The same for a class that is never created by itself (no creation function):
+//     GC_DEFINE_ABSTRACT_GAME_TYPE(gcEntityController, 153)
+#define GC_DEFINE_ABSTRACT_GAME_TYPE(Class, id)                                                                        \
+    static_assert((id) > 1 && (id) < cType::kMaxTypes, "type ids are 2 to 749");                                       \
+    const cType* Class::s_pType = nullptr;                                                                             \
+    const cType* Class::Type()                                                                                         \
+    {                                                                                                                  \
+        if (s_pType == nullptr) {                                                                                      \
+            s_pType = gcGameTypes::Register(id);                                                                       \
+        }                                                                                                              \
+        return s_pType;                                                                                                \
+    }                                                                                                                  \
+    const cType* Class::GetType() const                                                                                \
+    {                                                                                                                  \
+        return Type();                                                                                                 \
+    }                                                                                                                  \
+    cNewFunc Class::GetNewFunc()                                                                                       \
+    {                                                                                                                  \
+        return nullptr;                                                                                                \
+    }                                                                                                                  \
+    cBase* Class::New(cMemPool*, cBase*)                                                                               \
+    {                                                                                                                  \
+        return nullptr;                                                                                                \
+    }

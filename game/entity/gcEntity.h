@@ -1,23 +1,40 @@
 #pragma once
-// The live game object. For now the queue of entity messages waiting to be sent and what the map,
-// the script values and the selectors ask of an entity: its flags, its player, its attachment, its
-// originator, its place in the world, and its categories and relationships; the entity grows here
-// later.
+// The live game object: a character, vehicle, projectile or prop built from its template. It holds
+// what is particular to one instance (place, skin, state machines, relationships) and the live
+// objects built from the template (model, sub-geometries, sounds, controllers), belongs to the
+// global lists the frame walks, and runs through the frame's passes around the physics step.
 
 #include "core/containers/cArray.h"
+#include "core/containers/cBaseArray.h"
 #include "core/files/cOutStream.h"
 #include "core/objects/cObject.h"
 #include "core/system/cTimeValue.h"
+#include "engine/model/eDynamicModel.h"
+#include "engine/platform/audio/eSound.h"
+#include "game/core/gcReplicationVisitor.h"
 #include "game/entity/gcStateMessages.h"
+#include "game/script/states/gcStateMachine.h"
 
+class eGeom;
+class eGeomTemplate;
+class eSkin;
 class eWorld;
 class cMemPool;
+class gcEntityAnimationConfig;
+class gcEntityAttackState;
+class gcEntityController;
+class gcEntityControllerCommonState;
+class gcEntityRumbleConfig;
 class gcEntityTemplate;
 class gcEnumeration;
 class gcEnumerationEntry;
+class gcMessageHandler;
+class gcPartialEntityController;
 class gcPlayer;
-class gcReplicationVisitor;
+class gcStateInfo;
+class gcSubGeomController;
 class gcTrigger;
+struct eModelAnimationState;
 struct gcEventParams;
 struct gcEventStackData;
 
@@ -26,14 +43,32 @@ class gcEntity : public cObject
     SNOW_TYPE(gcEntity)
 public:
     static constexpr int kMsgQueueBufferSize = 16384;
+    // The active-entity table, and every walk over children or all entities, stop here.
+    static constexpr int kMaxActiveEntities = 1000;
+    static constexpr int kMaxChildren = 1000;
 
     enum eFlags : unsigned int
     {
         kFlagActive = 0x1,
+        kFlagActivationRequested = 0x2,
         kFlagDestroyed = 0x4,
+        kFlagListed = 0x8, // in the active-entity table
+        kFlagFirstUpdatePending = 0x10,
+        kFlagSnapped = 0x20,
+        kFlagPrimaryChangePending = 0x40,
         kFlagDynamic = 0x80, // spawned from a template at run time
+        kFlagQueriesTriggers = 0x100,
+        kFlagRunning = 0x200, // updated at least once since activation
+        kFlagFadingIn = 0x400,
+        kFlagFadingOut = 0x800,
+        kFlagSimulatedMessageSent = 0x1000,
+        kFlagOwnerControlled = 0x2000,
         kFlagSimulatedEverywhere = 0x4000,
+        kFlagReliableState = 0x8000,
         kFlagLocalOnly = 0x10000,
+        kFlagStateReplicated = 0x20000,
+        kFlagNoOwnershipHandBack = 0x40000,
+        kFlagFinalUpdateOwed = 0x80000,
     };
 
     // Which state machines of the entity's primary controller receive a message.
@@ -45,49 +80,98 @@ public:
         kStateMachinesSecondThenFirst = 3,
     };
 
+    // Per-connection replication state.
+    struct gcReplicationRecord
+    {
+        unsigned char m_nStamp = 0;
+        unsigned char m_nFlags = 0;
+        unsigned short m_nCRC = 0;
+        unsigned int m_nReserved = 0;
+    };
+
     explicit gcEntity(cBase* owner);
-    // Leaves the live list and its ring of siblings; attached entities lose their parent.
+    // Leaves the all-entities ring, then deletes the controllers, handlers, tables and live objects.
     ~gcEntity() override;
-    // cBase: the player index; identity, attachment and world stay.
+
+    // cBase: the entity block (versions 13 to 16), the model's own block, then Reset. A refused
+    // version or object part is skipped and fails.
+    bool Read(cFile& file, cMemPool* pool) override;
+    // cBase: builds the live entity from its template; every object comes from pool.
+    void Reset(cMemPool* pool, bool) override;
+    // cBase: tells the controllers; forgets a followed path that goes with the pool. An entity that
+    // lies in the pool itself leaves the global lists, since its memory goes without a destructor.
+    void OnMemPoolReset(const cMemPool* pool, unsigned int flags) override;
+    // cBase: the object part, the template, the geometry override, the state machines, the skin, the
+    // related objects and the message handlers.
+    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
+                         unsigned int mode) override;
+    // cBase: operator= for another entity; from nothing otherwise.
     void AssignCopy(const cBase* source) override;
+    // Copies what the data gives an entity and rebuilds it from the template.
+    gcEntity& operator=(const gcEntity& other);
 
     // Writes or reads the entity's replicated state; nothing yet.
     virtual void Replicate(gcReplicationVisitor* visitor);
 
-    // Adds the entity to world and activates it.
+    // Places the sub-geometry of slot on its node of the model.
+    void AttachSubGeom(int slot);
+
+    // ---- The world ----
+    // Enters world: joins the all-entities ring, puts the model, sub-geometries and sounds into it and
+    // selects the initial primary controller. Nothing when the model is in a world already.
     void AddToWorld(eWorld* world);
-    // Takes the entity out of its world and deactivates it.
+    // Takes the model out of its world and deactivates the entity.
     void RemoveFromWorld();
-    // Marks the entity destroyed and takes it out of its world.
-    void Destroy();
-    // Destroys every live entity whose memory lies in pool.
+    eWorld* GetWorld() const { return m_model.m_pWorld; }
+
+    // ---- Activation, fades, destruction and the frame (one frame's passes) ----
+    // Requests activation or deactivation; refused for on without a template or when destroyed.
+    void Activate(bool on);
+    // Makes the active flag follow the request and the parent, then tells the children.
+    void HandleActivation();
+    // Starts a fade over duration, on the attached children too with children set.
+    void FadeIn(cTimeValue duration, bool children);
+    void FadeOut(cTimeValue duration, bool children);
+    // Destroys the entity after fading it out over fade.
+    void Destroy(cTimeValue fade = 0);
+    // The three per-entity steps of a frame, each also run on the attached children.
+    void Update(cTimeValue dt);
+    void Move(cTimeValue dt);
+    void UpdateFinal(cTimeValue dt);
+    // Advances a running fade by dt; the end of a fade-out deactivates.
+    void UpdateFading(cTimeValue dt);
+
+    // One frame of every active entity; physics steps inside it. Nothing for a frame time of 0.
+    static void UpdateAll(cTimeValue dt);
+    // Takes inactive entities out of the active-entity table; releases destroyed dynamic ones.
+    static void RemoveAllInactive();
+    // Destroys every entity of pool's factory's entity group and every entity whose template lies in pool.
     static void DestroyAll(const cMemPool* pool);
+    // Destroys every dynamic entity.
+    static void DestroyAllDynamic();
+    // Destroys every dynamic entity whose template no longer exists or goes under the visit mask.
+    static void CleanDynamic(unsigned int mask);
+    // Tells every entity of the all-entities ring that pool is being reset.
+    static void OnMemPoolResetAll(const cMemPool* pool, unsigned int flags);
+    // Entry i of the active-entity table; null outside it.
+    static gcEntity* GetActiveEntity(int i);
+    // Writes or reads the dynamic entities of a save capture; nothing yet.
+    static void MemoryCardReplicateDynamic(gcReplicationVisitor& visitor);
     // Re-tests the active entities against trigger after it was switched on or off. Entities do
     // not query volumes yet: the switch goes to s_pTriggerActivationHandler when one is set.
     static void HandleTriggerActivation(const gcTrigger* trigger, bool on);
     static void (*s_pTriggerActivationHandler)(const gcTrigger* trigger, bool on);
 
-    // ---- What the map asks of every entity ----
-    // Destroys every dynamic entity (spawned at run time, not read with the map or a region).
-    static void DestroyAllDynamic();
-    // Tells every entity that pool is reset, or that what only the mask's visit bits reach goes.
-    // Entities keep nothing of other objects yet, so there is nothing to drop.
-    static void OnMemPoolResetAll(const cMemPool* pool, unsigned int mask);
-    // Writes or reads the dynamic entities of a save capture. Entities carry no state of their
-    // own yet: nothing is written or read.
-    static void MemoryCardReplicateDynamic(gcReplicationVisitor& visitor);
-
-    bool IsActive() const { return (m_nFlags & kFlagActive) != 0; }
-    unsigned int GetFlags() const { return m_nFlags; }
-    eWorld* GetWorld() const { return m_pWorld; }
-    // The player slot (0 to 7) that owns the entity; negative when none.
-    signed char GetPlayerIndex() const { return m_nPlayerIndex; }
-    void SetPlayerIndex(signed char index) { m_nPlayerIndex = index; }
-    // The entity this one is attached to, or null.
+    // ---- Attachment ----
+    // Takes the entity off its parent (and its children off it with children set). keepOwner keeps
+    // the network owner.
+    void Detach(bool children, bool keepOwner);
     gcEntity* GetParent() const { return m_pParent; }
+    // Links the entity into parent's children ring at node (the model follows once active). Until
+    // attachment grows, the ring is kept by hand by what attaches.
     void SetParent(gcEntity* parent) { m_pParent = parent; }
-    // The entities attached to one parent form a ring through their sibling links; the parent
-    // names one of them as its first child. Set by hand until entities attach themselves.
+    void SetParentNode(short node) { m_nParentNode = node; }
+    short GetParentNode() const { return m_nParentNode; }
     gcEntity* GetFirstChild() const { return m_pFirstChild; }
     gcEntity* GetNextSibling() const { return m_pNextSibling; }
     gcEntity* GetPrevSibling() const { return m_pPrevSibling; }
@@ -97,22 +181,88 @@ public:
         m_pNextSibling = next;
         m_pPrevSibling = prev;
     }
-    // The player slot of the entity, or of the nearest entity up its parents that has one; null
-    // when none has one or its number is 8 or more.
+    // Attaches child to this entity's ring at node: parent link, ring and node change together.
+    void LinkChild(gcEntity* child, short node);
+
+    // ---- Controllers ----
+    // The controller at index; null outside the list.
+    gcEntityController* GetController(int index) const;
+    int GetControllerCount() const { return m_controllers.GetSize(); }
+    // The controller that drives the entity; null when the primary index is outside the list.
+    gcEntityController* GetPrimaryController() const { return GetController(m_nPrimaryController); }
+    gcPartialEntityController* GetPartialController(int index) const;
+    int GetPartialControllerCount() const { return m_partialControllers.GetSize(); }
+    gcSubGeomController* GetSubGeomController(int index) const;
+    // Requests index as the primary controller; applied at once unless the frame's update runs or a
+    // controller holds it.
+    void SetPrimaryController(int index, bool force);
+    // Carries out a pending primary-controller change.
+    void ApplyPrimaryControllerChange();
+    gcEntityControllerCommonState* GetCommonControllerState() const { return m_pCommonState; }
+    signed char GetInitialPrimaryController() const { return m_nInitialPrimaryController; }
+    void SetInitialPrimaryController(signed char index) { m_nInitialPrimaryController = index; }
+    signed char GetPrimaryControllerIndex() const { return m_nPrimaryController; }
+    // The entity's own starting state of machine i (0 or 1).
+    const gcStateRef& GetStartingState(int i) const { return m_stateMachines[i & 1]; }
+    void SetStartingState(int i, const gcStateRef& state) { m_stateMachines[i & 1] = state; }
+
+    // The animation transition step; for now a next choice simply becomes current. 1 when the
+    // current choice is unchanged, 0 when a new one became current.
+    int UpdateAnimationState(cTimeValue dt, const gcEntityAnimationConfig*& current,
+                             const gcEntityAnimationConfig*& next, const eModelAnimationState* state,
+                             gcEntityAttackState* attack, gcStateInfo* states, int count);
+    // The update events of the current choice; none yet.
+    void ApplyAnimationUpdateEvents(const gcEntityAnimationConfig* current, cTimeValue dt);
+    // The rumble of configuration for player; rumbles do not reach the controllers yet.
+    static void CalcRumble(const gcEntityRumbleConfig* configuration, gcPlayer* player);
+    // The world frame of the named node of the model (the model's own frame when it has none).
+    void GetNodeToWorld(const cName& node, mOCS* frame, bool searchAttached) const;
+    // Queries the triggers along a move from start to end; entities do not query volumes yet.
+    void QueryTriggers(const mVec3& start, const mVec3& end, int mode);
+
+    // ---- Accessors ----
+    bool IsActive() const { return (m_nFlags & kFlagActive) != 0; }
+    unsigned int GetFlags() const { return m_nFlags; }
+    void SetFlagsOnOff(unsigned int on, unsigned int off) { m_nFlags = (m_nFlags | on) & ~off; }
+    eDynamicModel& GetModel() { return m_model; }
+    const eDynamicModel& GetModel() const { return m_model; }
+    // The model's world frame, brought up to date first when it is stale.
+    const mOCS& GetLocalToWorld();
+    signed char GetPlayerIndex() const { return m_nPlayerIndex; }
+    void SetPlayerIndex(signed char index) { m_nPlayerIndex = index; }
+    // The player of the entity, or of the nearest entity up its parents that has one; null when none
+    // has one or its index is 8 or more.
     gcPlayer* GetPlayer() const;
+    cTimeValue GetElapsedActiveTime() const { return m_elapsedActiveTime; }
+    cTimeValue GetFadeLevel() const { return m_fadeLevel; }
+    cTimeValue GetFadeDuration() const { return m_fadeDuration; }
+    unsigned int GetDataWord() const { return m_nDataWord; }
+    eGeom* GetSubGeom(int slot) const;
+    int GetSubGeomCount() const { return m_subGeoms.GetSize(); }
+    eSound* GetSound(int slot) const;
+    int GetSoundCount() const { return m_sounds.GetSize(); }
+    cArray<cArray<float>>& GetVariables() { return m_variables; }
+    cArray<cArray<cTimeValue>>& GetTimers() { return m_timers; }
+    const cArray<cHandle>& GetRelatedObjects() const { return m_relatedObjects; }
+    void SetGeomTemplateOverride(const cHandleT<eGeomTemplate>& geom) { m_geomTemplateOverride = geom; }
+    void SetSkin(const cHandleT<eSkin>& skin, signed char index)
+    {
+        m_skin = skin;
+        m_nSkinIndex = index;
+    }
 
     // Whether this machine controls the entity: always offline; in a network game when the entity
     // is local-only or simulated everywhere, when a full-screen cinematic shows and nobody owns it,
     // or when this machine owns it.
     bool IsLocallyControlled() const;
-    // The network client that owns the entity (0 the host). For now only stored: telling the
-    // peers and passing it to the children grow with the network session.
+    // The network client that owns the entity (0 the host). For now only stored: telling the peers
+    // and passing it to the children grow with the network session.
     int GetNetClientId() const { return m_nNetClientId; }
     void SetNetClientId(int id) { m_nNetClientId = static_cast<signed char>(id); }
+    void SetNetClientId(int id, unsigned int) { SetNetClientId(id); }
 
     // The entity recorded as this one's originator (by handle; null records none).
     void SetOriginator(gcEntity* originator);
-    // The recorded originator, or null when none was recorded or it no longer exists.
     gcEntity* GetOriginator() const { return m_hOriginator.Get(); }
 
     // ---- Categories and relationships, answered through the template ----
@@ -120,75 +270,106 @@ public:
 
     // The entity's template, or null when its template handle does not resolve to one.
     gcEntityTemplate* GetEntityTemplate() const;
+    cObject* GetTemplate() const { return m_hTemplate.Get(); }
     // Takes tmpl as the entity's template (by handle).
     void SetTemplate(const cObject* tmpl) { m_hTemplate = cHandle(tmpl); }
-    // Whether the template has a relationship set keyed by enumeration; false without a template.
+    // Makes the entity a dynamic one built from tmpl.
+    void SetDynamicTemplate(const cObject* tmpl);
     bool HasRelationshipSet(cHandleT<gcEnumeration> enumeration) const;
-    // The template's set index of entry's enumeration (-1 without a template), and the entry's index
-    // when the set exists and the entry is valid, else -1. The bool is not used.
     void FindRelationshipSet(const EntryRef& entry, bool, int* set, int* index) const;
-    // The entity's own related object at (set, index) when it resolves, else the template's; null
-    // for negative indices and when neither resolves.
+    // The entity's own related object at (set, index) when it resolves, else the template's.
     cObject* GetRelationship(int set, int index) const;
-    // Writes the related objects of the set keyed by enumeration, at most nMax and no more than the
-    // entity's own row holds (the entity's object where it resolves, else the template's), and
-    // returns how many; 0 without a template or such a set.
     int GetRelationships(cHandleT<gcEnumeration> enumeration, int nMax, cObject** out) const;
-    // Whether the template lists the category entry; false without a template.
     bool HasCategory(const EntryRef& entry) const;
-    // Whether the template lists any of the count categories; false for none or without a template.
     bool HasAnyCategory(int count, const EntryRef* categories) const;
-    // Whether as many of the template's categories as count equal one of the listed ones (a
-    // template entry counts once per entry, so duplicates count twice); false for none or without a
-    // template.
     bool HasAllCategories(int count, const EntryRef* categories) const;
-    // The entity's own relationships: per set of the template, one handle per entry; an entry that
-    // does not resolve leaves the template's in force.
+    // The entity's own relationships: per set of the template, one handle per entry; a null cell
+    // leaves the template's in force.
     cArray<cArray<cHandle>>& GetRelationshipTable() { return m_relationships; }
+
+    // ---- Messages ----
+    // Sends a built-in system message to the primary controller's state machines (through
+    // s_pSystemMessageHandler instead when one is set); the last handler's result, 0 when none ran.
+    float Send(bool withHandlers, gcDesiredStateMachine which, gcStateMessages::gcSystemMessage message,
+               const gcEventParams& params, const gcEventStackData& data);
+    static float (*s_pSystemMessageHandler)(gcEntity* entity, bool withHandlers, gcDesiredStateMachine which,
+                                            gcStateMessages::gcSystemMessage message, const gcEventParams& params,
+                                            const gcEventStackData& data);
+    // Delivers the messages queued since the last frame.
+    static void ProcessQueuedMessages();
 
     // The queued messages: two streams, each over one half of the buffer.
     static unsigned char s_msgQueueBuffer[kMsgQueueBufferSize];
     static cOutStream s_msgQueueStream1;
     static cOutStream s_msgQueueStream2;
 
-    // ---- Dynamic entities and system messages ----
-
-    // Destroys every dynamic entity whose template no longer exists or goes away under the visit
-    // mask; with mask 0 only those whose template no longer exists.
-    static void CleanDynamic(unsigned int mask);
-    // Makes the entity a dynamic one built from tmpl.
-    void SetDynamicTemplate(const cObject* tmpl);
-    cObject* GetTemplate() const { return m_hTemplate.Get(); }
-
-    // Sends a built-in system message to the entity's state machines. Entities have no state
-    // machines yet: the message goes to s_pSystemMessageHandler when one is set; 0 otherwise.
-    float Send(bool withHandlers, gcDesiredStateMachine which, gcStateMessages::gcSystemMessage message,
-               const gcEventParams& params, const gcEventStackData& data);
-    static float (*s_pSystemMessageHandler)(gcEntity* entity, bool withHandlers, gcDesiredStateMachine which,
-                                            gcStateMessages::gcSystemMessage message, const gcEventParams& params,
-                                            const gcEventStackData& data);
-
-    // ---- The map frame's entity passes (recorded until entities update themselves) ----
-    // Delivers the messages queued since the last frame.
-    static void ProcessQueuedMessages();
-    // One frame of every active entity; physics runs inside it.
-    static void UpdateAll(cTimeValue time);
-    // Deletes the entities that went inactive during the frame.
-    static void RemoveAllInactive();
+    // ---- Global lists ----
+    static gcEntity* s_pActiveEntities[kMaxActiveEntities];
+    static int s_nActiveEntities;
+    static gcEntity* s_pFirstEntity;
+    gcEntity* GetNextEntity() const { return m_pNextEntity; }
 
 private:
+    // Appends the entity to the active-entity table unless it is listed or the table is full.
+    void List();
+    // Collects the children ring into out (at most kMaxChildren); the count.
+    int CollectChildren(gcEntity** out) const;
+    // The frame time scaled by the common state's time scale, truncated to whole ticks.
+    cTimeValue ScaleTime(cTimeValue dt) const;
+    // Sends the entity's simulated-state message once (network play only).
+    void SendSimulatedState();
+    // Tells the peers that a dynamic entity is gone.
+    void SendDestroyMessage();
+    // Sets the model's world frame when it is stale or differs from frame.
+    void ApplyFrame(const mOCS& frame);
+    void LinkIntoRing();
+    // Leaves the all-entities ring, the active-entity table and every attachment link; also when the
+    // entity's memory goes with its pool.
+    void LeaveLists();
+    void UnlinkFromRing();
+    // The removal pass.
+    static void RemoveInactive();
+
+    cHandle m_hTemplate;
+    cHandleT<eGeomTemplate> m_geomTemplateOverride;
+    gcStateRef m_stateMachines[2];
+    cHandleT<eSkin> m_skin;
     unsigned int m_nFlags = 0;
+    signed char m_nInitialPrimaryController = -1;
+    signed char m_nSkinIndex = 0;
+    signed char m_nMaterialSetIndex = 0;
+    signed char m_nSurfaceSetIndex = 0;
+    signed char m_nPreviousPrimaryController = -1;
+    signed char m_nPrimaryController = -1;
+    signed char m_nPendingPrimaryController = -1;
     signed char m_nPlayerIndex = -1;
     signed char m_nNetClientId = 0;
-    gcEntity* m_pParent = nullptr;
-    gcEntity* m_pFirstChild = nullptr;
-    gcEntity* m_pNextSibling = nullptr;
-    gcEntity* m_pPrevSibling = nullptr;
-    eWorld* m_pWorld = nullptr;
-    cHandle m_hTemplate;
+    short m_nParentNode = -1;
+    unsigned int m_nDataWord = 0;
+    cTimeValue m_elapsedActiveTime;
+    cTimeValue m_fadeLevel;
+    cTimeValue m_fadeDuration;
+    eDynamicModel m_model;
+    cBaseArrayT<eGeom*> m_subGeoms;
+    cBaseArrayT<eSound*> m_sounds;
+    cBaseArrayT<gcEntityController*> m_controllers;
+    cBaseArrayT<gcPartialEntityController*> m_partialControllers;
+    cBaseArrayT<gcSubGeomController*> m_subGeomControllers;
+    gcEntityControllerCommonState* m_pCommonState = nullptr;
+    cArray<cArray<float>> m_variables;
+    cArray<cArray<cTimeValue>> m_timers;
     cHandleT<gcEntity> m_hOriginator;
     cArray<cArray<cHandle>> m_relationships;
-    // The ring of live entities, for the pool-wide destruction.
+    cArray<cHandle> m_relatedObjects;
+    cBaseArrayT<gcMessageHandler*> m_messageHandlers;
+    gcEntity* m_pParent = nullptr;
+    gcEntity* m_pFirstChild = nullptr;
+    gcEntity* m_pPrevSibling = nullptr;
+    gcEntity* m_pNextSibling = nullptr;
+    gcEntity* m_pNextEntity = nullptr;
+    gcEntity* m_pPrevEntity = nullptr;
+    gcReplicationRecord m_replication[8];
+    // Every constructed entity, so that one deleted out of order leaves no link to it behind.
     gcEntity* m_pNextLive = nullptr;
     gcEntity* m_pPrevLive = nullptr;
     static gcEntity* s_pFirstLive;

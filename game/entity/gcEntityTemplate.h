@@ -1,26 +1,59 @@
 #pragma once
-// The entity archetype. For now what entities consult it for at run time: its categories and its
-// relationship sets; the template's data record, reset and instances grow here later.
+// The entity archetype: everything entities of one kind share, read from its own data file. At
+// reset an entity takes from it its geometry, controllers, sound slots, variables and timers,
+// relationship defaults and replication behaviour, and consults it at run time for its categories
+// and relationship sets. Dynamic instances are released through it; their creation grows here
+// later.
 
 #include "core/containers/cArray.h"
+#include "core/containers/cBaseArray.h"
 #include "core/objects/cHandle.h"
+#include "core/objects/cName.h"
 #include "core/objects/cObject.h"
+#include "engine/world/geometry/eGeomTemplate.h"
 
+class gcEntity;
+class gcEntityControllerTemplate;
+class gcEntityGeomConfig;
+class gcEntityRumbleConfig;
+class gcEntitySoundConfig;
 class gcEnumeration;
 class gcEnumerationEntry;
+class gcFloatSet;
+class gcPartialEntityControllerTemplate;
 
-// Shared by every entity built from it. A relationship set is keyed by an enumeration and names one
-// related object per entry of it; a category is an entry reference.
 class gcEntityTemplate : public cObject
 {
     SNOW_TYPE(gcEntityTemplate)
 public:
     using EntryRef = cHandlePairT<gcEnumeration, gcEnumerationEntry>;
 
+    enum eTemplateFlags : unsigned char
+    {
+        kFlagDynamicGeomFlags = 0x1,  // the model's dynamic-geometry flags 0x40 and 0x80 on
+        kFlagNotSaved = 0x2,          // dynamic instances are left out of save captures
+        kFlagKeepRelationships = 0x4, // the relationship tables are kept and sized at reset
+        kFlagWorldBin = 0x8,          // the model's geometry flag 0x10 on
+        kFlagUpdateLast = 0x10,       // updated after every other entity
+    };
+
     explicit gcEntityTemplate(cBase* owner);
     ~gcEntityTemplate() override;
-    // cBase: the object part, the categories, the set keys and the tables.
+
+    // cBase: one block of version 16; any other version, or a failing object part or array count,
+    // is skipped and fails. Then the template resets itself.
+    bool Read(cFile& file, cMemPool* pool) override;
+    // cBase: resets the sets and controller templates, then keeps or discards the relationship tables.
+    void Reset(cMemPool* pool, bool) override;
+    // cBase: the object part, the geometry template, the owned configurations and sets, then the
+    // handles of the timer enumerations, set keys, categories and tables.
+    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
+                         unsigned int mode) override;
+    // cBase: the object part, then every field.
     void AssignCopy(const cBase* source) override;
+
+    // Destroys a dynamic entity and releases the memory block it lives in.
+    static void FreeDynamicInstance(gcEntity* entity);
 
     // The index of the set keyed by enumeration (the first one), or -1.
     int FindRelationshipSetIndex(cHandleT<gcEnumeration> enumeration) const;
@@ -35,8 +68,25 @@ public:
     // Whether entry is valid in its enumeration and listed among the categories.
     bool HasCategory(const EntryRef& entry) const;
 
+    unsigned int m_nInstanceBlockSize = 0;
+    cHandleT<eGeomTemplate> m_geomTemplate;
+    cBaseArrayT<gcEntityGeomConfig*> m_geomConfigs;
+    cBaseArrayT<gcEntitySoundConfig*> m_soundConfigs;
+    cBaseArrayT<gcEntityRumbleConfig*> m_rumbleConfigs;
+    cBaseArrayT<gcEntityControllerTemplate*> m_controllerTemplates;
+    cBaseArrayT<gcPartialEntityControllerTemplate*> m_partialControllerTemplates;
+    signed char m_nDefaultPrimaryController = 0;
+    unsigned char m_nTemplateFlags = 0;
+    cBaseArrayT<gcFloatSet*> m_constants;
+    cBaseArrayT<gcFloatSet*> m_variables;
+    cArray<cHandleT<gcEnumeration>> m_timerEnumerations;
     cArray<cHandleT<gcEnumeration>> m_relationshipSetKeys;
     cArray<EntryRef> m_categories;
     // Per set, one object handle per entry of the key's enumeration.
     cArray<cArray<cHandle>> m_relationshipTables;
+    cName m_attachNode;
+    cName m_spawnNode;
+    int m_nReplicationMode = 0;
+    // Read and copied; nothing interprets it.
+    unsigned int m_nReserved = 1;
 };

@@ -43,6 +43,9 @@ public:
     void SetViewport(int viewport) { m_nViewport = viewport; }
     // The gameplay camera of the player's viewport; null when the player has none.
     gcCamera* GetCamera() const;
+    // Whether a controller of this machine plays the slot (rumbles reach only local players).
+    bool IsLocal() const { return m_bLocal != 0; }
+    void SetLocal(bool local) { m_bLocal = local ? 1 : 0; }
     // How long the player has played; profiles and save games keep slot 0's.
     cTimeValue GetPlayTime() const { return m_playTime; }
     void SetPlayTime(cTimeValue time) { m_playTime = time; }
@@ -57,6 +60,7 @@ private:
     cHandleT<gcEntity> m_entity;
     int m_nViewport = -1;
     cTimeValue m_playTime;
+    unsigned char m_bLocal = 0;
 };
 
 // The player slots.

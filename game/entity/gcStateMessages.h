@@ -16,7 +16,16 @@ struct gcStateMessages
         kUpdate = 2,     // each owner update while the update-unhandled bit is clear
         kStateTimer = 3, // when the state timer runs out
         kNoState = 4,    // the only message delivered while a record has no current state
+        kSelected = 4,   // to a controller that became primary
+        kDeselected = 5, // to a controller that stopped being primary
+        kAddedToWorld = 6,
+        kDestroyed = 7, // to an entity being destroyed
         kDynamicObjectsDeleted = 7,
+        kAttached = 8,
+        kDetached = 9,
+        kActivated = 10,
+        kDeactivated = 11,
+        kFirstUpdate = 12, // an entity's first update after its reset
         kDynamicObjectLoaded = 44,
     };
 

@@ -10,6 +10,7 @@
 #include "tools/sampledisc/SampleMedia.h"
 #include "tools/sampledisc/SampleCameraEffects.h"
 #include "tools/sampledisc/SampleDynamicModels.h"
+#include "tools/sampledisc/SampleEntities.h"
 #include "tools/sampledisc/SampleFallingBody.h"
 #include "tools/sampledisc/SampleWeather.h"
 #include "tools/sampledisc/SampleModelMaterials.h"
@@ -364,6 +365,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleHeightmap(disc);
     AddSampleParticleSystems(disc);
     AddSampleDynamicModels(disc);
+    AddSampleEntities(disc);
     AddSampleFallingBody(disc);
     AddSampleLightEffects(disc);
     AddSampleNavigation(disc);

@@ -19,16 +19,18 @@
 #include <string>
 #include <vector>
 
+#include "game/entity/gcEntityTemplate.h"
+
 // An entity template as the map's entity-template group holds it: its own data file, whose flags
 // word may carry the property flag.
-class tObjectTemplate : public cObject
+class tObjectTemplate : public gcEntityTemplate
 {
     SNOW_TYPE(tObjectTemplate)
 public:
-    explicit tObjectTemplate(cBase* owner) : cObject(owner) {}
+    explicit tObjectTemplate(cBase* owner) : gcEntityTemplate(owner) {}
     void AssignCopy(const cBase*) override {}
 };
-SNOW_DEFINE_TYPE(tObjectTemplate, gcGameTypeRecord<142>, 716)
+SNOW_DEFINE_TYPE(tObjectTemplate, gcEntityTemplate, 716)
 
 namespace {
 
@@ -116,6 +118,8 @@ protected:
         gcBackgroundLoader::Get().WaitForFinish();
         gcBackgroundLoader::Get().PreLoad();
         gcEntity::s_pSystemMessageHandler = nullptr;
+        // What a test left in the world goes with the pool, as when the map's pools are reset.
+        gcEntity::OnMemPoolResetAll(&m_mapPool, 0);
         delete m_entityGroup;
         delete m_map;
         ResetQueue();
@@ -364,12 +368,32 @@ TEST_F(ObjectLoadingTest, ADeleteDestroysTheEntitiesAFrameBeforeTheTemplates)
     cObject* group1 = NewTemplate(cGUID(0x600, 1), 0x400 | cObject::kFlagProperty);
     // Also reached by the map itself: it stays.
     cObject* shared = NewTemplate(cGUID(0x600, 2), 0x200 | 0x2000 | cObject::kFlagProperty);
-    gcEntity* fromGroup0 = NewEntity(cGUID(0xD, 0));
-    fromGroup0->SetDynamicTemplate(group0);
-    gcEntity* fromGroup1 = NewEntity(cGUID(0xD, 1));
-    fromGroup1->SetDynamicTemplate(group1);
-    gcEntity* fromShared = NewEntity(cGUID(0xD, 2));
-    fromShared->SetDynamicTemplate(shared);
+    // Dynamic entities belong to no group; they are in the world, and the removal pass releases the
+    // destroyed ones.
+    auto newDynamic = [this](cObject* tmpl) {
+        auto* entity = new (&m_mapPool) gcEntity(nullptr);
+        entity->SetDynamicTemplate(tmpl);
+        entity->AddToWorld(nullptr);
+        return entity;
+    };
+    auto inWorld = [](const gcEntity* entity) {
+        const gcEntity* e = gcEntity::s_pFirstEntity;
+        for (int i = 0; e != nullptr && i < 16; ++i, e = e->GetNextEntity()) {
+            if (e == entity) {
+                return true;
+            }
+        }
+        return false;
+    };
+    gcEntity* fromGroup0 = newDynamic(group0);
+    gcEntity* fromGroup1 = newDynamic(group1);
+    gcEntity* fromShared = newDynamic(shared);
+    // Each entity is told as it enters the world.
+    ASSERT_EQ(s_messages.size(), 3u);
+    for (const tMessage& message : s_messages) {
+        EXPECT_EQ(message.message, gcStateMessages::kAddedToWorld);
+    }
+    s_messages.clear();
 
     m_map->DeleteDynamicLoadedObjects(0, cHandleT<gcEntity>(m_requester));
     EXPECT_EQ(ObjectBits(), gcMap::kObjectDeleteRequested);
@@ -380,11 +404,16 @@ TEST_F(ObjectLoadingTest, ADeleteDestroysTheEntitiesAFrameBeforeTheTemplates)
 
     Frames(1);
     EXPECT_EQ(ObjectBits(), gcMap::kObjectDeleteSecondPhase);
-    EXPECT_NE(fromGroup0->GetFlags() & gcEntity::kFlagDestroyed, 0u);
+    EXPECT_FALSE(inWorld(fromGroup0)) << "destroyed and released";
     EXPECT_EQ(fromGroup1->GetFlags() & gcEntity::kFlagDestroyed, 0u);
     EXPECT_EQ(fromShared->GetFlags() & gcEntity::kFlagDestroyed, 0u);
     EXPECT_EQ(Find(cGUID(0x600, 0)), group0);
-    EXPECT_TRUE(s_messages.empty());
+    // Only the destroyed entity itself was told.
+    ASSERT_EQ(s_messages.size(), 1u);
+    EXPECT_EQ(s_messages[0].message, 7);
+    s_messages.clear();
+    delete fromGroup1;
+    delete fromShared;
 
     Frames(1);
     EXPECT_EQ(ObjectBits(), 0u);

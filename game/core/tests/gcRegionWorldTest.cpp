@@ -253,7 +253,7 @@ TEST_F(gcRegionWorldTest, AddingTwiceActivatesOnceAndRemovingTwiceCapturesOnce)
     EXPECT_EQ(geom.GetGeomFlags() & 0x03u, 0x03u);
     EXPECT_TRUE(trigger->IsOn());
     EXPECT_TRUE(timer->IsRunning());
-    EXPECT_TRUE(entity->IsActive());
+    EXPECT_FALSE(entity->IsActive()) << "joining a world does not activate";
     EXPECT_EQ(entity->GetWorld(), &m_world);
     timer->elapsed = 50;
 

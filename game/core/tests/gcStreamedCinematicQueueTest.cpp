@@ -12,6 +12,7 @@
 #include "game/core/gcGame.h"
 #include "game/core/gcGameGroups.h"
 #include "game/core/gcGameSettings.h"
+#include "engine/world/scene/eWorld.h"
 #include "game/core/gcMap.h"
 #include "game/core/gcReplicationVisitor.h"
 #include "game/entity/gcEntity.h"
@@ -89,7 +90,7 @@ protected:
         m_game.m_pDynamicInstancesPool = &m_instancePool;
         m_game.m_pSettings = &m_settings;
         m_map = new (&m_mapPool) gcMap(nullptr);
-        m_map->SetWorld(reinterpret_cast<eWorld*>(&m_world));
+        m_map->SetWorld(&m_world);
         m_entries = m_map->AddStreamedCinematicGroup();
         gcRegionBase::s_pStreamedCinematicBuilder = &Build;
 
@@ -205,7 +206,7 @@ protected:
     cDynamicMemPool m_instancePool{"Dynamic Instances", 0x10000, 0};
     gcGameSettings m_settings;
     gcGame m_game;
-    int m_world = 0;
+    eWorld m_world;
     gcMap* m_map = nullptr;
     gcStreamedCinematicConfigGroup* m_entries = nullptr;
     gcEntityGroup* m_initiatorGroup = nullptr;
@@ -373,8 +374,7 @@ TEST_F(StreamedCinematicQueueTest, LoadStartsOneAdvanceAfterAZeroCounterAndIsHan
     EXPECT_EQ(Current()->GetInstance()->GetInitiator(), cHandle(m_initiator));
     // Its entities joined the map's world.
     gcEntity* entity = static_cast<gcEntity*>(Current()->FindGroup(gcEntity::Type())->GetFirstObject());
-    EXPECT_TRUE(entity->IsActive());
-    EXPECT_EQ(entity->GetWorld(), reinterpret_cast<eWorld*>(&m_world));
+    EXPECT_EQ(entity->GetWorld(), &m_world);
 }
 
 TEST_F(StreamedCinematicQueueTest, PeersHearOfALoadUnlessNetworkPlayRunsWithoutTheAnnounceBit)
@@ -588,7 +588,7 @@ TEST_F(StreamedCinematicQueueTest, CancelDeletesAStoppableOneThatNoInstancePlays
     Current()->SetInstance(nullptr);
     instance->Stop(false);
     ASSERT_NE(Current(), nullptr);
-    EXPECT_TRUE(entity->IsActive());
+    EXPECT_NE(entity->GetWorld(), nullptr);
     m_map->CancelCurrentCinematic();
     EXPECT_EQ(Current(), nullptr);
 }

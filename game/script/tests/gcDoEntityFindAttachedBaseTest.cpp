@@ -78,6 +78,8 @@ protected:
         for (gcEntity*& child : m_children) {
             child = MakeEntity();
             child->AddToWorld(nullptr);
+            // Joining a world does not activate; these entities have no template to activate with.
+            child->SetFlagsOnOff(gcEntity::kFlagActive | gcEntity::kFlagActivationRequested, 0);
             child->SetParent(m_parent);
         }
         Ring(m_parent, {m_children[0], m_children[1], m_children[2]});

@@ -1,0 +1,98 @@
+// Entities: the loaded regions' placed entities, activated once the map starts (until a script action does it),
+// then run by the map frame's entity update. The line counts the active entities by template, the updates they
+// got and the active time they ran.
+
+#include "app/SnowvaleContent.h"
+#include "app/SnowvaleKind.h"
+#include "app/SnowvaleText.h"
+#include "game/entity/gcEntity.h"
+#include "game/entity/gcEntityTemplate.h"
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Entities : public SnowvaleKind
+{
+public:
+    bool Start(const SnowvaleContent& content) override
+    {
+        m_runs.clear();
+        content.ForEach<gcEntity>([this](gcEntity& entity) {
+            const gcEntityTemplate* tmpl = entity.GetEntityTemplate();
+            if (tmpl == nullptr) {
+                return;
+            }
+            entity.Activate(true);
+            Run run;
+            run.entity = cHandleT<gcEntity>(&entity);
+            run.templateName = SnowvaleQuoted(tmpl);
+            run.lastTime = entity.GetElapsedActiveTime();
+            m_runs.push_back(run);
+        });
+        return !m_runs.empty();
+    }
+
+    void Frame(const SnowvaleContent&, const SnowvaleView&) override
+    {
+        for (Run& run : m_runs) {
+            const gcEntity* entity = run.entity.Get();
+            if (entity == nullptr) {
+                continue;
+            }
+            // An update of an active entity advances its active time.
+            const cTimeValue now = entity->GetElapsedActiveTime();
+            if (now > run.lastTime) {
+                ++run.updates;
+            }
+            run.lastTime = now;
+        }
+    }
+
+    void Report(int frames) override
+    {
+        std::map<std::string, int> active;
+        int updates = 0;
+        long long ticks = 0;
+        for (const Run& run : m_runs) {
+            const gcEntity* entity = run.entity.Get();
+            if (entity != nullptr && entity->IsActive()) {
+                ++active[run.templateName];
+            }
+            updates += run.updates;
+            ticks += static_cast<long long>(run.lastTime);
+        }
+        std::vector<std::string> byTemplate;
+        int total = 0;
+        for (const auto& [name, count] : active) {
+            byTemplate.push_back(std::to_string(count) + " of " + name);
+            total += count;
+        }
+        std::printf("  entities: %s active (%s) after %s; %s; %.2f s of active time\n",
+                    SnowvaleCount(total, "entity", "entities").c_str(), SnowvaleJoin(byTemplate).c_str(),
+                    SnowvaleCount(frames, "frame").c_str(), SnowvaleCount(updates, "update").c_str(),
+                    static_cast<double>(ticks) / 600.0);
+    }
+
+private:
+    struct Run
+    {
+        cHandleT<gcEntity> entity;
+        std::string templateName;
+        cTimeValue lastTime;
+        int updates = 0;
+    };
+
+    std::vector<Run> m_runs;
+};
+
+} // namespace
+
+SnowvaleKind& SnowvaleEntities()
+{
+    static Entities s_kind;
+    return s_kind;
+}

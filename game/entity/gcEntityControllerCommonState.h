@@ -1,0 +1,55 @@
+#pragma once
+// What all movement controllers of one entity share, so that a newly selected controller carries
+// on from where the previous one left the entity.
+
+#include "core/memory/cPoolObject.h"
+#include "core/objects/cHandle.h"
+#include "core/system/cTimeValue.h"
+#include "engine/world/navigation/eNavMeshPos.h"
+#include "engine/world/navigation/ePath.h"
+#include "math/mVec3.h"
+
+class gcEntity;
+class gcEvent;
+
+class gcEntityControllerCommonState : public cPoolObject
+{
+public:
+    enum eFlags : unsigned int
+    {
+        kFollowingPath = 0x1,
+        kPathOnGround = 0x2,
+        kNavMeshTracking = 0x4,
+        kNavMeshPosCurrent = 0x8,
+        kPathStartOnNavMesh = 0x10,
+        kTimedMove = 0x20,
+        kTimedMovePositionOnly = 0x40,
+        kReserved = 0x100,
+        kPathNeverCompletes = 0x200,
+    };
+
+    mVec3 m_velocity{0.0f, 0.0f, 0.0f};
+    mVec3 m_snapPosition{0.0f, 0.0f, 0.0f};
+    // Heading, pitch and roll in degrees, and a fourth word carried along.
+    float m_targetOrientation[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float m_orientationSmoothing[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float m_fTravelHeading = 0.0f;
+    float m_fTravelPitch = 0.0f;
+    float m_fRootMotionScaleTarget = 1.0f;
+    unsigned int m_nFlags = 0;
+    signed char m_nCorrectionCountdown = 0;
+    short m_nTimedMoveNode = -1;
+    cHandleT<gcEntity> m_timedMoveTarget;
+    cTimeValue m_timedMoveTimeLeft;
+    ePathController m_pathController;
+    const gcEvent* m_pPathCompletionEvent = nullptr;
+    eNavMeshPos m_currentNavMeshPos;
+    eNavMeshPos m_queriedNavMeshPos;
+    // Replicated with the entity; nothing reads it.
+    float m_fSpare = 0.5f;
+    cHandleT<gcEntity> m_attractor;
+    // Set together with the attractor.
+    int m_nAttractorNode = -1;
+    float m_fTimeScale = 1.0f;
+    float m_fPathLookAheadTime = 1.0f;
+};

@@ -1,0 +1,20 @@
+#pragma once
+// The state of an entity that every machine simulates, sent once by its owner; written like the
+// entity-state message, full by default.
+
+#include "core/objects/cHandle.h"
+#include "net/nwMsg.h"
+
+class gcMsgUpdateEntityStateSimulated : public nwMsg
+{
+public:
+    static constexpr unsigned char kTypeId = 23;
+
+    explicit gcMsgUpdateEntityStateSimulated(const cHandle& entity = cHandle(), bool full = true)
+        : nwMsg(kTypeId), m_entity(entity), m_bFull(full)
+    {
+    }
+
+    cHandle m_entity;
+    bool m_bFull;
+};

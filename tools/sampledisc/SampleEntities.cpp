@@ -1,0 +1,77 @@
+#include "tools/sampledisc/SampleEntities.h"
+
+#include "tools/sampledisc/SampleDynamicModels.h"
+#include "tools/sampledisc/SampleMap.h"
+#include "tools/testsupport/EntityWriter.h"
+
+namespace snowsample {
+
+namespace {
+
+using snowtools::ChunkFileWriter;
+
+constexpr Guid kWalkerA{0x454E5400, 0x11};
+constexpr Guid kWalkerB{0x454E5400, 0x12};
+constexpr Guid kSentry{0x454E5400, 0x13};
+
+// A template without controllers of its own: what the entity looks like comes from the entity's geometry.
+void TemplateData(ChunkFileWriter& w, const char* name)
+{
+    snowtools::EntityTemplateData d;
+    d.name = name;
+    snowtools::WriteEntityTemplate(w, d);
+}
+
+// An entity of template at x along the banner's row; the banner's template (loaded by the region's static
+// instance before its entities) is its geometry.
+void EntityData(ChunkFileWriter& w, const char* name, const Guid& tmpl, const char* tmplName, float x)
+{
+    snowtools::EntityData d;
+    d.name = name;
+    d.templateRef.type = snowtools::kEntityTemplateTypeId;
+    d.templateRef.high = tmpl.high;
+    d.templateRef.low = tmpl.low;
+    d.templateRef.name = tmplName;
+    d.geomOverride.type = static_cast<int16_t>(kDynamicModelTemplateId);
+    d.geomOverride.high = kBannerTemplate.high;
+    d.geomOverride.low = kBannerTemplate.low;
+    d.geomOverride.name = "Banner";
+    d.frame = {x, 6.0f, 0.0f, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+    d.model.hasColors = false;
+    snowtools::WriteEntity(w, d);
+}
+
+} // namespace
+
+void AddSampleEntities(SampleDisc& disc)
+{
+    disc.PlaceInMap(kMapEntityTemplateGroup, [](ChunkFileWriter& w) {
+        snowtools::WriteRef(w, Embed(snowtools::kEntityTemplateTypeId, kWalkerTemplate, "Walker",
+                                     [](ChunkFileWriter& data) { TemplateData(data, "Walker"); }));
+    });
+    disc.PlaceInMap(kMapEntityTemplateGroup, [](ChunkFileWriter& w) {
+        snowtools::WriteRef(w, Embed(snowtools::kEntityTemplateTypeId, kSentryTemplate, "Sentry",
+                                     [](ChunkFileWriter& data) { TemplateData(data, "Sentry"); }));
+    });
+    struct Placed
+    {
+        Guid guid;
+        const char* name;
+        Guid tmpl;
+        const char* tmplName;
+        float x;
+    };
+    for (const Placed& p : {Placed{kWalkerA, "WalkerA", kWalkerTemplate, "Walker", -2.0f},
+                            Placed{kWalkerB, "WalkerB", kWalkerTemplate, "Walker", 2.0f},
+                            Placed{kSentry, "Sentry", kSentryTemplate, "Sentry", 0.0f}}) {
+        disc.PlaceInRegion(kRegionEntityGroup, [p](ChunkFileWriter& w) {
+            snowtools::RefData ref = Embed(snowtools::kEntityTypeId, p.guid, p.name, [p](ChunkFileWriter& data) {
+                EntityData(data, p.name, p.tmpl, p.tmplName, p.x);
+            });
+            ref.memorySize = 0x800;
+            snowtools::WriteRef(w, ref);
+        });
+    }
+}
+
+} // namespace snowsample

@@ -1,0 +1,109 @@
+#include "tools/testsupport/EntityWriter.h"
+
+namespace snowtools {
+
+void WriteEntityRef(ChunkFileWriter& w, const EntityRef& ref)
+{
+    w.S16(ref.type);
+    w.S16(1);
+    if (ref.type < 0) {
+        return;
+    }
+    w.Guid(ref.high, ref.low);
+    w.U32(0);
+    // A packed file's references carry no names.
+    if (!w.IsPacked()) {
+        w.Name(ref.name);
+    }
+    w.Bool(ref.load);
+}
+
+void WriteEntityObjectPart(ChunkFileWriter& w, const std::string& name, uint16_t flags)
+{
+    w.BeginBlock(2);
+    w.BeginBlock(1);
+    w.Name(name);
+    w.EndBlock();
+    w.U16(flags);
+    w.EndBlock();
+}
+
+void WriteEntity(ChunkFileWriter& w, const EntityData& d)
+{
+    w.BeginBlock(d.version);
+    WriteEntityObjectPart(w, d.name);
+    WriteEntityRef(w, d.templateRef);
+    w.U8(static_cast<uint8_t>(d.initialPrimaryController));
+    WriteEntityRef(w, d.skin);
+    for (int8_t index : d.skinIndices) {
+        w.U8(static_cast<uint8_t>(index));
+    }
+    w.U32(d.dataWord);
+    if (d.version == 13) {
+        w.U32(0xDEAD0013u);
+    }
+    if (d.version <= 14) {
+        w.U32(0xDEAD0014u);
+    }
+    for (float v : d.frame) {
+        w.F32(v);
+    }
+    w.U32(d.handlerCount);
+    for (int i = 0; i < 2; ++i) {
+        WriteEntityRef(w, d.stateMachines[i]);
+        w.U32(d.states[i]);
+    }
+    w.U32(d.relationshipCount);
+    if (d.version >= 16) {
+        WriteEntityRef(w, d.geomOverride);
+    }
+    WriteDynamicModel(w, d.model);
+    w.EndBlock();
+}
+
+void WriteControllerTemplate(ChunkFileWriter& w, const ControllerTemplateData& d)
+{
+    w.BeginObject(d.typeId, d.version);
+    w.U32(0);
+    WriteEntityRef(w, EntityRef{});
+    WriteEntityRef(w, EntityRef{});
+    w.U32(d.attackSetCount);
+    for (uint32_t i = 0; i < d.attackSetCount; ++i) {
+        w.NoObject();
+    }
+    for (float v : d.smoothing) {
+        w.F32(v);
+    }
+    w.EndBlock();
+}
+
+void WriteEntityTemplate(ChunkFileWriter& w, const EntityTemplateData& d)
+{
+    w.BeginBlock(d.version);
+    WriteEntityObjectPart(w, d.name);
+    w.U8(d.flags);
+    WriteEntityRef(w, d.geomTemplate);
+    w.U32(0); // geometry configurations
+    w.U32(static_cast<uint32_t>(d.controllers.size()));
+    for (const ControllerTemplateData& c : d.controllers) {
+        WriteControllerTemplate(w, c);
+    }
+    w.U32(0); // partial controller templates
+    w.U32(0); // constants
+    w.U32(0); // variables
+    w.U32(d.timerCountOverride >= 0 ? static_cast<uint32_t>(d.timerCountOverride) : 0u);
+    w.U32(0); // sound configurations
+    w.U32(0); // rumble configurations
+    w.U32(0); // relationship-set keys
+    w.U32(0); // categories
+    w.U32(d.blockSize);
+    w.Name("");
+    w.Name("");
+    w.U8(static_cast<uint8_t>(d.defaultPrimaryController));
+    w.S32(d.replicationMode);
+    w.U32(1);
+    w.U32(0); // relationship tables
+    w.EndBlock();
+}
+
+} // namespace snowtools

@@ -1,0 +1,80 @@
+#pragma once
+// Writers of the entity, entity template and controller template blocks, byte for byte as their
+// readers expect, for test fixtures, fuzz seeds and the sample disc.
+
+#include "tools/testsupport/ChunkFileWriter.h"
+#include "tools/testsupport/DynamicModelWriter.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace snowtools {
+
+constexpr int32_t kEntityTypeId = 140;
+constexpr int32_t kEntityTemplateTypeId = 142;
+
+// A reference record (record version 1); type -1 is the empty reference.
+struct EntityRef
+{
+    int16_t type = -1;
+    uint32_t high = 0;
+    uint32_t low = 0;
+    bool load = false;
+    std::string name = "Ref";
+};
+void WriteEntityRef(ChunkFileWriter& w, const EntityRef& ref);
+// The object part: version 2 around the name block, then the flags word.
+void WriteEntityObjectPart(ChunkFileWriter& w, const std::string& name, uint16_t flags = 0);
+
+struct EntityData
+{
+    uint32_t version = 16;
+    std::string name = "Entity";
+    EntityRef templateRef;
+    int8_t initialPrimaryController = -1;
+    EntityRef skin;
+    std::array<int8_t, 3> skinIndices{};
+    uint32_t dataWord = 0;
+    // Position, then the x, y and z axes.
+    std::array<float, 12> frame = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+    // Written as the message-handler count (no handlers follow).
+    uint32_t handlerCount = 0;
+    std::array<EntityRef, 2> stateMachines;
+    std::array<uint32_t, 2> states{};
+    // Written as the relationship table count (empty tables follow).
+    uint32_t relationshipCount = 0;
+    EntityRef geomOverride;
+    DynamicModelData model;
+};
+// The entity block with the model's block inside it.
+void WriteEntity(ChunkFileWriter& w, const EntityData& d);
+
+// A controller template element of typeId, its block of version 6 with empty arrays.
+struct ControllerTemplateData
+{
+    int32_t typeId = 0;
+    uint32_t version = 6;
+    uint32_t attackSetCount = 0;
+    std::array<float, 6> smoothing = {0.85f, 0.85f, 0.85f, 0.85f, 0.85f, 0.0f};
+};
+void WriteControllerTemplate(ChunkFileWriter& w, const ControllerTemplateData& d);
+
+struct EntityTemplateData
+{
+    uint32_t version = 16;
+    std::string name = "Template";
+    uint8_t flags = 0;
+    EntityRef geomTemplate;
+    std::vector<ControllerTemplateData> controllers;
+    // Written as the timer enumeration count when set; none follow.
+    int64_t timerCountOverride = -1;
+    uint32_t blockSize = 0;
+    int8_t defaultPrimaryController = 0;
+    int32_t replicationMode = 0;
+};
+void WriteEntityTemplate(ChunkFileWriter& w, const EntityTemplateData& d);
+
+} // namespace snowtools

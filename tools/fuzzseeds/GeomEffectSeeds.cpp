@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,16 @@ bool WriteGeomEffectSeeds(const std::filesystem::path& root)
         curve.material = Material();
         snowtools::WriteGeomCurveTemplate(w, curve);
         ok = ok && Save(folder, "mixed_out_of_range", 0x24, w);
+    }
+    {
+        // The largest segment count leaves no room for the closing sample.
+        ChunkFileWriter w;
+        w.Header();
+        snowtools::GeomTrailTemplateData trail;
+        trail.segments = std::numeric_limits<int32_t>::max();
+        trail.material = Material();
+        snowtools::WriteGeomTrailTemplate(w, trail);
+        ok = ok && Save(folder, "trail_most_segments", 0, w);
     }
     return ok;
 }

@@ -13,6 +13,7 @@
 #include "math/mBox.h"
 
 #include <algorithm>
+#include <limits>
 
 SNOW_DEFINE_TYPE(eGeomTrailTemplate, eDynamicGeomTemplate, 53)
 SNOW_DEFINE_TYPE(eGeomTrail, eDynamicGeom, 52)
@@ -127,7 +128,8 @@ void eGeomTrail::Reset(cMemPool*, bool)
     }
     const int segments = geomTemplate->GetSegments();
     eGeomTrailParticle empty{};
-    if (!m_samples.SetSize(segments + 1, empty)) {
+    // A template asking for the largest count cannot add its closing sample: no trail then.
+    if (segments == std::numeric_limits<int>::max() || !m_samples.SetSize(segments + 1, empty)) {
         m_samples.RemoveAll();
     }
     // A shorter trail keeps only the samples its array holds.

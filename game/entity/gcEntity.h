@@ -215,6 +215,16 @@ public:
     void ApplyAnimationUpdateEvents(const gcEntityAnimationConfig* current, cTimeValue dt);
     // The rumble of configuration for player; rumbles do not reach the controllers yet.
     static void CalcRumble(const gcEntityRumbleConfig* configuration, gcPlayer* player);
+    // The entity's velocity: the common controller state's; zero without one.
+    void GetVelocity(mVec3* velocity) const;
+    // The launch pitch in degrees that lobs a projectile of the given speed from from onto to under
+    // the current map's gravity times gravityScale; the elevation toward to when no lob reaches it.
+    static float CalcLobAngle(const mVec3& from, const mVec3& to, float speed, float gravityScale, bool high,
+                              bool adjust);
+    // The aim vector from this entity's node to where a projectile of the given speed meets the
+    // target's node; the plain difference when no lead solution exists (zero without a target).
+    void GetLeadingVecToEntity(const cName& node, const gcEntity* target, const cName& targetNode, float speed,
+                               mVec3* aim) const;
     // The world frame of the named node of the model (the model's own frame when it has none).
     void GetNodeToWorld(const cName& node, mOCS* frame, bool searchAttached) const;
     // Queries the triggers along a move from start to end; entities do not query volumes yet.

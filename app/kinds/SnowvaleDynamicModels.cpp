@@ -6,7 +6,7 @@
 
 #include "app/SnowvaleContent.h"
 #include "app/SnowvaleKind.h"
-#include "app/SnowvaleModels.h"
+#include "app/SnowvaleGeoms.h"
 #include "app/SnowvaleText.h"
 #include "engine/model/eAnimation.h"
 #include "engine/model/eDynamicMesh.h"
@@ -63,7 +63,7 @@ class DynamicModels : public SnowvaleKind
 public:
     bool Start(const SnowvaleContent& content) override
     {
-        const std::vector<eDynamicModel*> models = SnowvaleFindDynamicModels(content);
+        const std::vector<eDynamicModel*> models = SnowvaleFindGeoms<eDynamicModel>(content);
         std::vector<eAnimation*> clips;
         content.ForEach<eAnimation>([&clips](eAnimation& clip) { clips.push_back(&clip); });
         std::vector<std::string> templates;
@@ -107,7 +107,7 @@ public:
 
     void Frame(const SnowvaleContent& content, const SnowvaleView& view) override
     {
-        const std::vector<eDynamicModel*> models = SnowvaleFindDynamicModels(content);
+        const std::vector<eDynamicModel*> models = SnowvaleFindGeoms<eDynamicModel>(content);
         // The map culled, skinned and drew this frame before the report; the view's cull of the same frame reuses
         // the skinned vertices and draws nothing.
         m_skinned = eDynamicModel::s_nSkinnedVertexCount - m_lastSkinned;

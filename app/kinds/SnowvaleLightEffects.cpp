@@ -3,6 +3,7 @@
 // fluid's centre finds that centre in fluid and the point just above the fluid's top out of it.
 
 #include "app/SnowvaleContent.h"
+#include "app/SnowvaleGeoms.h"
 #include "app/SnowvaleKind.h"
 #include "app/SnowvaleText.h"
 #include "engine/model/effects/eDynamicLight.h"
@@ -19,46 +20,6 @@
 
 namespace {
 
-// Every geometry of class T in the world: in its geometry bins, among its unplaced geometry, in its rooms, and
-// the geometry of the static instances placed in it.
-template <class T> std::vector<T*> FindGeoms(const SnowvaleContent& content)
-{
-    std::vector<T*> found;
-    const eWorld* world = content.GetWorld();
-    if (world == nullptr) {
-        return found;
-    }
-    const auto add = [&found](eGeom* geom) {
-        T* typed = dcast<T*>(geom);
-        if (typed != nullptr && std::find(found.begin(), found.end(), typed) == found.end()) {
-            found.push_back(typed);
-        }
-    };
-    const auto walk = [&add](eGeom* head) {
-        for (eGeom* geom = head; geom != nullptr;) {
-            add(geom);
-            geom = geom->m_pNextWorld != head ? geom->m_pNextWorld : nullptr;
-        }
-    };
-    for (eGeom* head : world->m_pGeomBins) {
-        walk(head);
-    }
-    walk(world->m_pUnplacedGeom);
-    for (eRoom* room = world->m_pRooms; room != nullptr;) {
-        for (eRoomGeomLink* link = room->m_pGeomLinks; link != nullptr;) {
-            add(link->m_pObject);
-            link = link->m_pNextInRoom != room->m_pGeomLinks ? link->m_pNextInRoom : nullptr;
-        }
-        room = room->m_pNextWorld != world->m_pRooms ? room->m_pNextWorld : nullptr;
-    }
-    content.ForEach<gcStaticInstance>([world, &add](const gcStaticInstance& instance) {
-        if (instance.pGeom != nullptr && instance.pGeom->m_pWorld == world) {
-            add(instance.pGeom);
-        }
-    });
-    return found;
-}
-
 // The distinct texts, in the order first met.
 void AddOnce(std::vector<std::string>* texts, const std::string& text)
 {
@@ -72,8 +33,8 @@ class LightEffects : public SnowvaleKind
 public:
     bool Start(const SnowvaleContent& content) override
     {
-        const std::vector<eDynamicLight*> lights = FindGeoms<eDynamicLight>(content);
-        const std::vector<eDynamicFluid*> fluids = FindGeoms<eDynamicFluid>(content);
+        const std::vector<eDynamicLight*> lights = SnowvaleFindGeoms<eDynamicLight>(content);
+        const std::vector<eDynamicFluid*> fluids = SnowvaleFindGeoms<eDynamicFluid>(content);
         std::vector<std::string> lightTemplates;
         for (const eDynamicLight* light : lights) {
             const eDynamicLightTemplate* t = light->GetLightTemplate();
@@ -115,7 +76,7 @@ public:
         }
         // The fluids as the last frame left them.
         const eWorld* world = content.GetWorld();
-        const std::vector<eDynamicFluid*> fluids = FindGeoms<eDynamicFluid>(content);
+        const std::vector<eDynamicFluid*> fluids = SnowvaleFindGeoms<eDynamicFluid>(content);
         m_fluidCount = static_cast<int>(fluids.size());
         m_wet = 0;
         m_dry = 0;

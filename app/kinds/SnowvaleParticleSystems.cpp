@@ -3,6 +3,7 @@
 // the last frame, how many were emitted in all and how many quads viewport 0's view drew.
 
 #include "app/SnowvaleContent.h"
+#include "app/SnowvaleGeoms.h"
 #include "app/SnowvaleKind.h"
 #include "app/SnowvaleText.h"
 #include "engine/model/eParticleSystem.h"
@@ -22,53 +23,12 @@
 
 namespace {
 
-// Every particle system in the world: in its geometry bins, among its unplaced geometry, in its rooms, and the
-// geometry of the static instances placed in it. A system that has no particles yet has no extent, and the world
-// files no geometry without extent: the instances that placed it still hold it.
-std::vector<eParticleSystem*> FindParticleSystems(const SnowvaleContent& content)
-{
-    std::vector<eParticleSystem*> found;
-    const eWorld* world = content.GetWorld();
-    if (world == nullptr) {
-        return found;
-    }
-    const auto add = [&found](eGeom* geom) {
-        eParticleSystem* system = dcast<eParticleSystem*>(geom);
-        if (system != nullptr && std::find(found.begin(), found.end(), system) == found.end()) {
-            found.push_back(system);
-        }
-    };
-    const auto walk = [&add](eGeom* head) {
-        for (eGeom* geom = head; geom != nullptr;) {
-            add(geom);
-            geom = geom->m_pNextWorld != head ? geom->m_pNextWorld : nullptr;
-        }
-    };
-    for (eGeom* head : world->m_pGeomBins) {
-        walk(head);
-    }
-    walk(world->m_pUnplacedGeom);
-    for (eRoom* room = world->m_pRooms; room != nullptr;) {
-        for (eRoomGeomLink* link = room->m_pGeomLinks; link != nullptr;) {
-            add(link->m_pObject);
-            link = link->m_pNextInRoom != room->m_pGeomLinks ? link->m_pNextInRoom : nullptr;
-        }
-        room = room->m_pNextWorld != world->m_pRooms ? room->m_pNextWorld : nullptr;
-    }
-    content.ForEach<gcStaticInstance>([world, &add](const gcStaticInstance& instance) {
-        if (instance.pGeom != nullptr && instance.pGeom->m_pWorld == world) {
-            add(instance.pGeom);
-        }
-    });
-    return found;
-}
-
 class ParticleSystems : public SnowvaleKind
 {
 public:
     bool Start(const SnowvaleContent& content) override
     {
-        const std::vector<eParticleSystem*> systems = FindParticleSystems(content);
+        const std::vector<eParticleSystem*> systems = SnowvaleFindGeoms<eParticleSystem>(content);
         std::vector<std::string> templates;
         for (const eParticleSystem* system : systems) {
             const eParticleSystemTemplate* t = system->GetParticleTemplate();
@@ -90,7 +50,7 @@ public:
 
     void Frame(const SnowvaleContent& content, const SnowvaleView& view) override
     {
-        const std::vector<eParticleSystem*> systems = FindParticleSystems(content);
+        const std::vector<eParticleSystem*> systems = SnowvaleFindGeoms<eParticleSystem>(content);
         // The map drew this frame before the report: each record in the view stands for a chunk of the set's quads.
         const eCameraBins* bins = view.GetBins();
         for (int i = 0; bins != nullptr && i < bins->GetCount(); ++i) {

@@ -6,7 +6,7 @@
 
 #include "app/SnowvaleContent.h"
 #include "app/SnowvaleKind.h"
-#include "app/SnowvaleModels.h"
+#include "app/SnowvaleGeoms.h"
 #include "app/SnowvaleText.h"
 #include "engine/collision/eRayCast.h"
 #include "engine/collision/eShape.h"
@@ -71,7 +71,7 @@ public:
     {
         m_bodies.clear();
         m_frames = 0;
-        for (eDynamicModel* model : SnowvaleFindDynamicModels(content)) {
+        for (eDynamicModel* model : SnowvaleFindGeoms<eDynamicModel>(content)) {
             eRigidBodyController* controller = RigidBodyOf(*model);
             if (controller == nullptr || !controller->IsUsable()) {
                 continue;

@@ -1,24 +1,23 @@
-#include "app/SnowvaleModels.h"
+#include "app/SnowvaleGeoms.h"
 
 #include "app/SnowvaleContent.h"
-#include "engine/model/eDynamicModel.h"
 #include "engine/world/scene/eRoom.h"
 #include "engine/world/scene/eWorld.h"
 #include "game/core/content/gcStaticInstance.h"
 
-#include <algorithm>
+#include <unordered_set>
 
-std::vector<eDynamicModel*> SnowvaleFindDynamicModels(const SnowvaleContent& content)
+std::vector<eGeom*> SnowvaleFindWorldGeoms(const SnowvaleContent& content)
 {
-    std::vector<eDynamicModel*> found;
+    std::vector<eGeom*> found;
     const eWorld* world = content.GetWorld();
     if (world == nullptr) {
         return found;
     }
-    const auto add = [&found](eGeom* geom) {
-        eDynamicModel* model = dcast<eDynamicModel*>(geom);
-        if (model != nullptr && std::find(found.begin(), found.end(), model) == found.end()) {
-            found.push_back(model);
+    std::unordered_set<eGeom*> seen;
+    const auto add = [&found, &seen](eGeom* geom) {
+        if (geom != nullptr && seen.insert(geom).second) {
+            found.push_back(geom);
         }
     };
     const auto walk = [&add](eGeom* head) {

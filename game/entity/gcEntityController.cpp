@@ -5,6 +5,7 @@
 #include "core/system/cSaturate.h"
 #include "engine/model/eDynamicModel.h"
 #include "game/core/gcGameTypes.h"
+#include "game/entity/gcControllerSlot.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityAnimationConfig.h"
 #include "game/entity/gcEntityAttack.h"
@@ -97,25 +98,7 @@ void gcEntityControllerTemplate::CreateAndResetInstance(cMemPool* pool, gcEntity
                                                         const gcEntityControllerTemplate* tmpl,
                                                         gcEntityController** slot)
 {
-    if (tmpl == nullptr) {
-        delete *slot;
-        *slot = nullptr;
-        return;
-    }
-    if (*slot == nullptr || (*slot)->m_pTemplate != tmpl) {
-        delete *slot;
-        *slot = nullptr;
-        const cType* type = tmpl->GetInstanceType();
-        cNewFunc create = type != nullptr ? type->GetNewFunc() : nullptr;
-        cBase* made = create != nullptr ? create(pool, entity) : nullptr;
-        *slot = dcast<gcEntityController*>(made);
-        if (*slot == nullptr) {
-            delete made;
-            return;
-        }
-        (*slot)->m_pTemplate = tmpl;
-    }
-    (*slot)->Reset(pool, true);
+    gcCreateAndResetController(pool, entity, tmpl, slot);
 }
 
 gcEntityController::gcEntityController(cBase* owner) : cNamed(owner) {}

@@ -2,6 +2,7 @@
 
 #include "core/files/cReadBlock.h"
 #include "game/core/gcGameTypes.h"
+#include "game/entity/gcControllerSlot.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityVisit.h"
 #include "game/script/definitions/gcEnumeration.h"
@@ -48,25 +49,7 @@ void gcPartialEntityControllerTemplate::CreateAndResetInstance(cMemPool* pool, g
                                                                const gcPartialEntityControllerTemplate* tmpl,
                                                                gcPartialEntityController** slot)
 {
-    if (tmpl == nullptr) {
-        delete *slot;
-        *slot = nullptr;
-        return;
-    }
-    if (*slot == nullptr || (*slot)->m_pTemplate != tmpl) {
-        delete *slot;
-        *slot = nullptr;
-        const cType* type = tmpl->GetInstanceType();
-        cNewFunc create = type != nullptr ? type->GetNewFunc() : nullptr;
-        cBase* made = create != nullptr ? create(pool, entity) : nullptr;
-        *slot = dcast<gcPartialEntityController*>(made);
-        if (*slot == nullptr) {
-            delete made;
-            return;
-        }
-        (*slot)->m_pTemplate = tmpl;
-    }
-    (*slot)->Reset(pool, true);
+    gcCreateAndResetController(pool, entity, tmpl, slot);
 }
 
 void gcPartialEntityController::Reset(cMemPool*, bool)

@@ -202,14 +202,14 @@ struct EngineScene
 };
 
 // One iteration: a fresh scene (untimed), then 600 frames.
-void RunEngine(benchmark::State& state, const std::vector<Placement>& placements)
+template <class TScene> void RunScene(benchmark::State& state, const std::vector<Placement>& placements)
 {
     double seconds = 0.0;
     long long frames = 0;
     int awake = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto scene = std::make_unique<EngineScene>(placements);
+        auto scene = std::make_unique<TScene>(placements);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         for (int f = 0; f < kFrames; ++f) {
@@ -228,13 +228,13 @@ void RunEngine(benchmark::State& state, const std::vector<Placement>& placements
 
 void BM_EnginePile1000(benchmark::State& state)
 {
-    RunEngine(state, Pile());
+    RunScene<EngineScene>(state, Pile());
 }
 BENCHMARK(BM_EnginePile1000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 void BM_EngineStack20(benchmark::State& state)
 {
-    RunEngine(state, Stack());
+    RunScene<EngineScene>(state, Stack());
 }
 BENCHMARK(BM_EngineStack20)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
@@ -328,27 +328,7 @@ struct BulletScene
 
 void BM_BulletPile1000(benchmark::State& state)
 {
-    const std::vector<Placement> placements = Pile();
-    double seconds = 0.0;
-    long long frames = 0;
-    int awake = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto scene = std::make_unique<BulletScene>(placements);
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        for (int f = 0; f < kFrames; ++f) {
-            scene->Frame();
-        }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        frames += kFrames;
-        state.PauseTiming();
-        awake = scene->Awake();
-        scene.reset();
-        state.ResumeTiming();
-    }
-    ReportFrames(state, seconds, frames);
-    state.counters["awake at end"] = awake;
+    RunScene<BulletScene>(state, Pile());
 }
 BENCHMARK(BM_BulletPile1000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 #endif

@@ -302,8 +302,8 @@ public:
     // ---- Messages ----
     // Delivers message at once. With handlersFirst the first of the entity's handlers for it runs
     // and may take it; then the primary controller's state machines that which names hear it. The
-    // handler's or the one machine's result; 0.0 when two machines hear it, and for an entity
-    // without a template or not controlled here, which hears nothing.
+    // taking handler's or the one machine's result; when two machines hear it, what a declining
+    // handler left (else 0.0). An entity without a template or not controlled here hears nothing.
     float Send(bool handlersFirst, gcDesiredStateMachine which, const EntryRef& message, const gcEventParams& params,
                const gcEventStackData& data);
     // Send with entry message of the game's system-message enumeration.

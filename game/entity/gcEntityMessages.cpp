@@ -51,11 +51,7 @@ void WriteParams(cOutStream& stream, const gcEventParams& params)
             stream.Write(angle, 9, 2, true);
         }
     }
-    // The length travels in 16 bits: a longer text goes cut so that reader and writer stay in step.
-    int length = params.pText != nullptr ? cStrLength(params.pText) : 0;
-    if (length > 0xFFFF) {
-        length = 0xFFFF;
-    }
+    const int length = params.pText != nullptr ? cStrLength(params.pText) : 0;
     stream.Write(static_cast<unsigned int>(length), 16, true);
     for (int i = 0; i < length; ++i) {
         stream.Write(static_cast<unsigned int>(params.pText[i]), 16, false);

@@ -70,6 +70,9 @@ public:
     {
         s_log.push_back("S" + Index());
         gcEntityController::OnSelected();
+        if (s_onSelected) {
+            s_onSelected(this);
+        }
     }
     void OnDeselected() override
     {
@@ -90,7 +93,9 @@ public:
     }
     static std::function<void(tMsgController*)> s_onUpdate;
     static std::function<void(tMsgController*)> s_onDeselected;
+    static std::function<void(tMsgController*)> s_onSelected;
 };
+std::function<void(tMsgController*)> tMsgController::s_onSelected;
 std::function<void(tMsgController*)> tMsgController::s_onUpdate;
 std::function<void(tMsgController*)> tMsgController::s_onDeselected;
 
@@ -181,6 +186,7 @@ protected:
     {
         tMsgController::s_onUpdate = nullptr;
         tMsgController::s_onDeselected = nullptr;
+        tMsgController::s_onSelected = nullptr;
         for (auto it = m_entities.rbegin(); it != m_entities.rend(); ++it) {
             delete *it;
         }
@@ -864,6 +870,16 @@ TEST_F(gcEntityMessagesTest, PendingPrimaryChangesCancelAndWait)
     e->SetPrimaryController(2, true);
     EXPECT_EQ(e->GetPrimaryControllerIndex(), 0);
     EXPECT_EQ(s_log, (std::vector<std::string>{"D1", "S0"}));
+
+    // Controllers that keep asking for each other: the apply ends, the last request still pending.
+    tMsgController::s_onSelected = [](tMsgController* c) {
+        c->GetEntity()->SetPrimaryController(c->Index() == "0" ? 1 : 0, false);
+    };
+    e->SetPrimaryController(1, true);
+    EXPECT_NE(e->GetFlags() & gcEntity::kFlagPrimaryChangePending, 0u);
+    tMsgController::s_onSelected = nullptr;
+    e->ApplyPrimaryControllerChange();
+    EXPECT_EQ(e->GetFlags() & gcEntity::kFlagPrimaryChangePending, 0u);
 }
 
 TEST_F(gcEntityMessagesTest, PartialControllersAreFoundByCategoryTypeAndAfter)

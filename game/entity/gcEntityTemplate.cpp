@@ -124,6 +124,7 @@ bool gcEntityTemplate::Read(cFile& file, cMemPool* pool)
         return false;
     }
     Reset(pool, false);
+    CalcInstanceSize();
     return true;
 }
 
@@ -206,16 +207,6 @@ void gcEntityTemplate::AssignCopy(const cBase* source)
     m_spawnNode = other->m_spawnNode;
     m_nReplicationMode = other->m_nReplicationMode;
     m_nReserved = other->m_nReserved;
-}
-
-void gcEntityTemplate::FreeDynamicInstance(gcEntity* entity)
-{
-    if (entity == nullptr) {
-        return;
-    }
-    // Frees made inside the entity's own block go back with the block when it closes.
-    cMemBlockAllocation block(entity, false);
-    delete entity;
 }
 
 int gcEntityTemplate::FindRelationshipSetIndex(cHandleT<gcEnumeration> enumeration) const

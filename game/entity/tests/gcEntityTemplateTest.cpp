@@ -10,6 +10,7 @@
 #include "engine/model/eDynamicModelTemplate.h"
 #include "engine/world/scene/eWorld.h"
 #include "game/core/gcGame.h"
+#include "game/core/gcGameGroups.h"
 #include "game/core/gcMap.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityController.h"
@@ -260,6 +261,24 @@ TEST_F(gcEntityTemplateTest, ReadRefusesOtherVersionsAndCountsPastTheBlock)
         EXPECT_LT(t.m_categories.GetSize(), 2);
         EXPECT_LT(t.m_relationshipTables.GetSize(), 2);
     }
+}
+
+TEST_F(gcEntityTemplateTest, AControllerTemplateOfARefusedVersionLeavesTheRestOfTheTemplateRead)
+{
+    snowtools::EntityTemplateData d;
+    d.controllers.resize(2, snowtools::ControllerTemplateData{kControllerTemplateTypeId});
+    d.controllers[0].version = 5;
+    d.timerEnumerations = {Ref(kEnumerationTypeId, 1)};
+    d.blockSize = 0x1800;
+    d.spawnNode = "Muzzle";
+    gcEntityTemplate t(nullptr);
+    bool inStep = false;
+    EXPECT_TRUE(ReadTemplate(t, d, &inStep));
+    EXPECT_TRUE(inStep);
+    EXPECT_EQ(t.m_controllerTemplates.GetSize(), 2);
+    EXPECT_EQ(t.m_timerEnumerations.GetSize(), 1);
+    EXPECT_EQ(t.m_nInstanceBlockSize, 0x1800u);
+    EXPECT_STREQ(t.m_spawnNode.Get(), "Muzzle");
 }
 
 TEST_F(gcEntityTemplateTest, ResetSizesKeptTablesToTheirKeysOrDiscardsThem)
@@ -522,6 +541,28 @@ TEST_F(gcEntityTemplateTest, AGeometryArgumentReplacesTheTemplatesOnlyWhenItReso
     gcEntity* kept = Create(t, cGUID(), -1, -1, goneHandle);
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->GetModel().GetTemplate(), own);
+}
+
+TEST_F(gcEntityTemplateTest, TheGroupManagesTemplatesInTheirOwnFiles)
+{
+    EXPECT_EQ(gcEntityTemplate::Type()->GetTypeId(), 142u);
+    EXPECT_EQ(gcEntityTemplate::Type()->GetFlags(), 5u);
+    EXPECT_STREQ(gcEntityTemplate::Type()->GetDataDirectory(), "EntityTemplates");
+    EXPECT_STREQ(gcEntityTemplate::Type()->GetFileExtension(), "et");
+    EXPECT_TRUE(gcEntityTemplateGroup::IsManagedTypeExternalStatic());
+
+    auto* group = static_cast<cGroup*>(gcEntityTemplateGroup::GetNewFunc()(&m_pool, nullptr));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetType()->GetTypeId(), 143u);
+    EXPECT_EQ(group->GetType()->GetFlags(), 8u);
+    EXPECT_EQ(group->GetManagedType(), gcEntityTemplate::Type());
+    EXPECT_STREQ(group->GetDataDirectory(), "EntityTemplates");
+    EXPECT_STREQ(group->GetFileExtension(), "et");
+    EXPECT_TRUE(group->IsManagedTypeExternal());
+    cObject* object = group->CreateObject(gcEntityTemplate::Type(), cGUID(1, 2), &m_pool, false, false);
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(object->IsExactlyA(gcEntityTemplate::Type()));
+    delete group;
 }
 
 } // namespace

@@ -45,7 +45,7 @@ public:
 };
 
 SNOW_DEFINE_TYPE(fController, gcEntityController, 667)
-SNOW_DEFINE_TYPE(fControllerTemplate, gcEntityControllerTemplate, 666)
+SNOW_DEFINE_TYPE(fControllerTemplate, gcEntityControllerTemplate, 672)
 
 void Check(bool condition)
 {

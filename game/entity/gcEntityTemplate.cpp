@@ -36,8 +36,8 @@ constexpr unsigned int kMinHandleBytes = 4;
 
 // Reads an owned object array. An element whose own record fails keeps its slot (its block was
 // skipped, so the file stays in step); only a count the block cannot hold, or storage that cannot
-// be had, fails.
-bool ReadOwned(cReadBlock& block, cBaseArray& array)
+// be had, fails. Typed, so that an element of another class than the slots' is dropped by the typed read.
+template <typename TPtr> bool ReadOwned(cReadBlock& block, cBaseArrayT<TPtr>& array)
 {
     cFile& file = block.GetFile();
     const unsigned int start = file.GetCurrentPos();

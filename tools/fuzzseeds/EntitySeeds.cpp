@@ -17,7 +17,9 @@ enum Kind : uint8_t
     kControllerTemplate = 2,
     kGroup = 3,
 };
-constexpr int32_t kControllerTemplateTypeId = 666;
+constexpr int32_t kControllerTemplateTypeId = 672;
+// A class the engine knows that is no controller template: the keyframed physics controller.
+constexpr int32_t kForeignTypeId = 570;
 
 // The mode byte, then the file after its header: written after a header, so that the blocks' end offsets are those
 // of the file.
@@ -139,6 +141,15 @@ bool WriteEntitySeeds(const std::filesystem::path& root)
             WriteEntityTemplate(w, d);
         }
         ok = snowseeds::WriteSeed(folder, "template_counts.bin", Seed(kTemplate, w)) && ok;
+    }
+    {
+        // A controller slot naming a class that is no controller template: the slot is left empty.
+        ChunkFileWriter w;
+        w.Header();
+        EntityTemplateData d = Template(2, 0);
+        d.controllers[1].typeId = kForeignTypeId;
+        WriteEntityTemplate(w, d);
+        ok = snowseeds::WriteSeed(folder, "template_foreign_controller.bin", Seed(kTemplate, w)) && ok;
     }
     {
         // Controller templates of the right version, with attack sets, and of a refused version.

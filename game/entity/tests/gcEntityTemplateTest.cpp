@@ -266,8 +266,11 @@ TEST_F(gcEntityTemplateTest, ReadRefusesOtherVersionsAndCountsPastTheBlock)
 TEST_F(gcEntityTemplateTest, AControllerTemplateOfARefusedVersionLeavesTheRestOfTheTemplateRead)
 {
     snowtools::EntityTemplateData d;
-    d.controllers.resize(2, snowtools::ControllerTemplateData{kControllerTemplateTypeId});
+    d.controllers.resize(3, snowtools::ControllerTemplateData{kControllerTemplateTypeId});
     d.controllers[0].version = 5;
+    // A slot naming a class that is no controller template (the keyframed physics controller) is left
+    // empty rather than handed to the controller code as one.
+    d.controllers[2].typeId = 570;
     d.timerEnumerations = {Ref(kEnumerationTypeId, 1)};
     d.blockSize = 0x1800;
     d.spawnNode = "Muzzle";
@@ -275,7 +278,9 @@ TEST_F(gcEntityTemplateTest, AControllerTemplateOfARefusedVersionLeavesTheRestOf
     bool inStep = false;
     EXPECT_TRUE(ReadTemplate(t, d, &inStep));
     EXPECT_TRUE(inStep);
-    EXPECT_EQ(t.m_controllerTemplates.GetSize(), 2);
+    ASSERT_EQ(t.m_controllerTemplates.GetSize(), 3);
+    EXPECT_NE(t.m_controllerTemplates[1], nullptr);
+    EXPECT_EQ(t.m_controllerTemplates[2], nullptr);
     EXPECT_EQ(t.m_timerEnumerations.GetSize(), 1);
     EXPECT_EQ(t.m_nInstanceBlockSize, 0x1800u);
     EXPECT_STREQ(t.m_spawnNode.Get(), "Muzzle");

@@ -1,0 +1,664 @@
+// Animation configurations and their events: the records read from data and copied, the entity's
+// transition step, its frame events and the template's rumble.
+
+#include "core/files/cFile.h"
+#include "core/memory/cMemPool.h"
+#include "core/objects/cManager.h"
+#include "core/system/cRand.h"
+#include "core/tests/DataFileFixture.h"
+#include "engine/model/eAnimation.h"
+#include "engine/model/eModelAnimationState.h"
+#include "engine/platform/input/eInputJoystick.h"
+#include "game/core/gcGame.h"
+#include "game/entity/gcAnimationEvents.h"
+#include "game/entity/gcEntity.h"
+#include "game/entity/gcEntityAnimationConfig.h"
+#include "game/entity/gcEntityAttack.h"
+#include "game/entity/gcEntityController.h"
+#include "game/entity/gcEntitySoundConfig.h"
+#include "game/entity/gcEntityTemplate.h"
+#include "game/entity/gcPlayer.h"
+#include "game/script/core/gcAction.h"
+#include "game/script/core/gcValue.h"
+#include "game/script/definitions/gcEnumeration.h"
+#include "game/script/definitions/gcStateInfo.h"
+#include "game/script/states/gcState.h"
+#include "game/script/states/gcStateHandler.h"
+#include "game/script/states/gcStateMachine.h"
+#include "net/gcNetGame.h"
+#include "tools/testsupport/ChunkFileWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> s_animLog;
+cBase* s_pLastInitiator = nullptr;
+
+} // namespace
+
+// A statement that logs its tag (and the run's initiator) and runs a hook.
+class tAnimStatement : public gcAction
+{
+    SNOW_TYPE(tAnimStatement)
+public:
+    explicit tAnimStatement(cBase* owner) : gcAction(owner) {}
+    void AssignCopy(const cBase* source) override
+    {
+        const auto* other = static_cast<const tAnimStatement*>(source);
+        m_tag = other->m_tag;
+        m_hook = other->m_hook;
+    }
+    float Evaluate() const override
+    {
+        s_animLog.push_back(m_tag);
+        const gcEventParams* params = gcEvent::GetCurParams();
+        s_pLastInitiator = params != nullptr ? params->pObject[0] : nullptr;
+        if (m_hook) {
+            m_hook();
+        }
+        return 0.0f;
+    }
+    std::string m_tag;
+    std::function<void()> m_hook;
+};
+
+// A sound slot expression of a fixed value.
+class tSlotValue : public gcValue
+{
+    SNOW_TYPE(tSlotValue)
+public:
+    explicit tSlotValue(cBase* owner) : gcValue(owner) {}
+    void AssignCopy(const cBase* source) override { m_value = static_cast<const tSlotValue*>(source)->m_value; }
+    float Evaluate() const override
+    {
+        const gcEventParams* params = gcEvent::GetCurParams();
+        s_pLastInitiator = params != nullptr ? params->pObject[0] : nullptr;
+        return m_value;
+    }
+    float m_value = 0.0f;
+};
+
+class tAnimController : public gcEntityController
+{
+    SNOW_TYPE(tAnimController)
+public:
+    explicit tAnimController(cBase* owner) : gcEntityController(owner) {}
+    void AssignCopy(const cBase*) override {}
+    void Move(cTimeValue dt) override { HandleNextAnimation(dt); }
+};
+
+class tSoundData : public eSoundData
+{
+    SNOW_TYPE(tSoundData)
+public:
+    explicit tSoundData(cBase* owner) : eSoundData(owner) {}
+    void AssignCopy(const cBase*) override {}
+};
+
+class tAnimControllerTemplate : public gcEntityControllerTemplate
+{
+    SNOW_TYPE(tAnimControllerTemplate)
+public:
+    explicit tAnimControllerTemplate(cBase* owner) : gcEntityControllerTemplate(owner) {}
+    void AssignCopy(const cBase* source) override { CopyBase(*static_cast<const tAnimControllerTemplate*>(source)); }
+    const cType* GetInstanceType() const override { return tAnimController::Type(); }
+};
+
+SNOW_DEFINE_TYPE(tAnimStatement, gcAction, 710)
+SNOW_DEFINE_TYPE(tSlotValue, gcValue, 711)
+SNOW_DEFINE_TYPE(tAnimController, gcEntityController, 712)
+SNOW_DEFINE_TYPE(tAnimControllerTemplate, gcEntityControllerTemplate, 713)
+SNOW_DEFINE_TYPE(tSoundData, eSoundData, 714)
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+struct SoundPlayed
+{
+    int slot;
+    const eSoundData* sound;
+};
+std::vector<SoundPlayed> s_sounds;
+
+void RecordSound(gcEntity*, int slot, const cHandleT<eSoundData>& sound)
+{
+    s_sounds.push_back({slot, sound.Get()});
+}
+
+tAnimStatement* AddStatement(gcEvent& event, const std::string& tag, std::function<void()> hook = {})
+{
+    auto* statement = new (cMemPool::GetPoolFromPtr(&event)) tAnimStatement(event.GetStatements().GetOwner());
+    statement->m_tag = tag;
+    statement->m_hook = std::move(hook);
+    event.GetStatements().Append(statement);
+    return statement;
+}
+
+void NullRef(snowtools::ChunkFileWriter& w)
+{
+    w.S16(-1);
+    w.S16(0);
+}
+
+void EventRecord(snowtools::ChunkFileWriter& w, uint32_t version = 2)
+{
+    w.BeginBlock(version);
+    w.BeginBlock(1);
+    w.S32(0);
+    w.EndBlock();
+    w.U32(0);
+    w.U32(0);
+    w.EndBlock();
+}
+
+class gcEntityAnimationTest : public DataFileTest
+{
+protected:
+    void SetUp() override
+    {
+        DataFileTest::SetUp();
+        s_animLog.clear();
+        s_sounds.clear();
+        s_pLastInitiator = nullptr;
+        gcEntity::s_pAnimationSoundHandler = &RecordSound;
+        gcEntity::s_nActiveEntities = 0;
+        gcNetGame::s_nFlags = 0;
+        gcNetGame::s_nServerClientId = 0;
+        eAnimation::easeOutTime = 80;
+
+        // The system messages, indexed, through the game's reference.
+        m_system = new (&m_pool) gcEnumeration(nullptr);
+        m_system->SetGUID(cGUID(1, 2));
+        ASSERT_TRUE(cManager::Add(m_system));
+        m_system->nFlags = gcEnumeration::kFlagIndexed;
+        m_system->nCount = 20;
+        m_system->AddFlags(cObject::kFlagLoaded);
+        m_game = new gcGame(nullptr);
+        gcGame::s_pGame = m_game;
+        m_game->SetReference(gcGame::kRefSystemMessages, m_system);
+
+        // One machine whose state logs messages 14 and 15.
+        m_machine = new (&m_pool) gcStateMachine(nullptr);
+        m_machine->SetGUID(cGUID(0x182, 1));
+        ASSERT_TRUE(cManager::Add(m_machine));
+        m_machine->AddFlags(cObject::kFlagLoaded);
+        ASSERT_TRUE(m_machine->pStates.SetSize(1));
+        auto* state = static_cast<gcState*>(gcState::New(&m_pool, m_machine));
+        state->nId = 0x10000;
+        m_machine->pStates[0] = state;
+        for (int message : {14, 15}) {
+            auto* handler = static_cast<gcStateHandler*>(gcStateHandler::New(&m_pool, state));
+            handler->hMessage = m_system->Get(message);
+            handler->nKind = gcStateHandlerBase::kRunActions;
+            auto* actions = new (&m_pool) gcEvent(handler);
+            AddStatement(*actions, "msg" + std::to_string(message));
+            handler->pActions.Store(actions);
+            const int n = state->pHandlers.GetSize();
+            ASSERT_TRUE(state->pHandlers.SetSize(n + 1));
+            state->pHandlers[n] = handler;
+        }
+        for (gcStateInfo& info : m_infos) {
+            info.pMachine = m_machine;
+            info.hCurrentState = gcStateRef(cHandleT<gcStateMachine>(m_machine), cSubHandleT<gcState>(state->nId));
+        }
+
+        m_template = new (&m_pool) gcEntityTemplate(nullptr);
+        ASSERT_TRUE(cManager::Add(m_template));
+        m_template->m_controllerTemplates.SetSize(1);
+        m_template->m_controllerTemplates[0] = new (&m_pool) tAnimControllerTemplate(m_template);
+        m_template->m_soundConfigs.SetSize(1);
+        m_template->m_soundConfigs[0] = new (&m_pool) gcEntitySoundConfig(m_template);
+        m_entity = MakeEntity();
+    }
+
+    void TearDown() override
+    {
+        gcEntity::s_pAnimationSoundHandler = nullptr;
+        gcEvent::s_nEnableEvents = 1;
+        for (auto it = m_entities.rbegin(); it != m_entities.rend(); ++it) {
+            delete *it;
+        }
+        for (gcEntityAnimationConfig* config : m_configs) {
+            delete config;
+        }
+        for (cObject* object : m_objects) {
+            cManager::Remove(object);
+            delete object;
+        }
+        cManager::Remove(m_template);
+        delete m_template;
+        cManager::Remove(m_machine);
+        delete m_machine;
+        gcGame::s_pGame = nullptr;
+        delete m_game;
+        cManager::Remove(m_system);
+        delete m_system;
+        gcNetGame::s_nFlags = 0;
+        for (auto& state : eInputJoystick::s_state) {
+            state.m_rumbleIntensity = 0.0f;
+        }
+        for (int i = 0; i < gcPlayer::kMaxPlayers; ++i) {
+            gcPlayer::Get(i)->SetEntity(cHandleT<gcEntity>());
+            gcPlayer::Get(i)->SetControllerId(0);
+        }
+    }
+
+    gcEntity* MakeEntity()
+    {
+        auto* e = new (&m_pool) gcEntity(nullptr);
+        e->SetTemplate(m_template);
+        e->Reset(&m_pool, false);
+        e->AddToWorld(nullptr);
+        m_entities.push_back(e);
+        return e;
+    }
+
+    eAnimation* MakeClip(int length, bool looping, bool partial = false)
+    {
+        auto* clip = new (&m_pool) eAnimation(nullptr);
+        clip->SetGUID(cGUID(0x300, static_cast<unsigned int>(m_objects.size() + 1)));
+        EXPECT_TRUE(cManager::Add(clip));
+        clip->m_nLength = length;
+        clip->m_bLooping = looping;
+        clip->m_bPartialOnly = partial;
+        m_objects.push_back(clip);
+        return clip;
+    }
+
+    eSoundData* MakeSound()
+    {
+        auto* sound = new (&m_pool) tSoundData(nullptr);
+        sound->SetGUID(cGUID(0x400, static_cast<unsigned int>(m_objects.size() + 1)));
+        EXPECT_TRUE(cManager::Add(sound));
+        m_objects.push_back(sound);
+        return sound;
+    }
+
+    // A configuration of clip whose four events log "<event>:<name>".
+    gcEntityAnimationConfig* MakeConfig(const std::string& name, const eAnimation* clip, int sounds = 1)
+    {
+        auto* config = new (&m_pool) gcEntityAnimationConfig(nullptr);
+        config->m_animation = cHandleT<eAnimation>(clip);
+        config->m_pEvents = new (&m_pool) gcAnimationEvents(config);
+        AddStatement(config->m_pEvents->m_onStarted, "Started:" + name);
+        AddStatement(config->m_pEvents->m_onUpdated, "Updated:" + name);
+        AddStatement(config->m_pEvents->m_onCompleted, "Completed:" + name);
+        AddStatement(config->m_pEvents->m_onStopped, "Stopped:" + name);
+        config->m_sounds.SetSize(sounds, cHandleT<eSoundData>());
+        for (int i = 0; i < sounds; ++i) {
+            config->m_sounds[i] = cHandleT<eSoundData>(MakeSound());
+        }
+        m_configs.push_back(config);
+        return config;
+    }
+
+    // A timed event of config at time that logs tag.
+    void AddTimed(gcEntityAnimationConfig* config, int time, const std::string& tag)
+    {
+        const int n = config->m_timedEvents.GetSize();
+        ASSERT_TRUE(config->m_timedEvents.SetSize(n + 1));
+        auto* event = new (&m_pool) gcAnimationEvent(config);
+        event->m_time = time;
+        AddStatement(event->m_event, tag);
+        config->m_timedEvents[n] = event;
+    }
+
+    static eModelAnimationState State(const eAnimation* clip, int position, int endTime = -1, bool finished = false)
+    {
+        eModelAnimationState state;
+        state.Reset();
+        state.m_animation = cHandleT<eAnimation>(clip);
+        state.SetTime(position);
+        state.SetFinished(finished);
+        state.m_endTime = endTime;
+        return state;
+    }
+
+    int Step(const gcEntityAnimationConfig*& current, const gcEntityAnimationConfig*& next,
+             const eModelAnimationState* state, int dt = 10, gcEntityAttackState* attack = nullptr)
+    {
+        return m_entity->UpdateAnimationState(dt, current, next, state, attack, m_infos, 2);
+    }
+
+    template <class F> bool ReadRecord(cBase& object, F write, bool* atEnd)
+    {
+        snowtools::ChunkFileWriter w;
+        w.BeginFile();
+        write(w);
+        const std::size_t end = w.Position();
+        w.EndFile();
+        cFile file;
+        EXPECT_TRUE(file.Open(Put("Entities/anim.ent", w).c_str()));
+        bool ok = false;
+        {
+            cReadBlock outer(file, 1);
+            ok = object.Read(file, &m_pool);
+        }
+        *atEnd = file.GetCurrentPos() >= end;
+        file.Close(true);
+        return ok;
+    }
+
+    cDynamicMemPool m_pool{"AnimationTest", 0x400000, 0};
+    gcEnumeration* m_system = nullptr;
+    gcGame* m_game = nullptr;
+    gcStateMachine* m_machine = nullptr;
+    gcStateInfo m_infos[2];
+    gcEntityTemplate* m_template = nullptr;
+    gcEntity* m_entity = nullptr;
+    std::vector<gcEntity*> m_entities;
+    std::vector<gcEntityAnimationConfig*> m_configs;
+    std::vector<cObject*> m_objects;
+};
+
+// ---- Records ----
+
+TEST_F(gcEntityAnimationTest, RecordsRegisterWithTheirIdsAndNames)
+{
+    EXPECT_EQ(gcEntityAnimationConfig::Type()->GetTypeId(), 176u);
+    EXPECT_EQ(gcEntityAnimationConfigSet::Type()->GetTypeId(), 177u);
+    EXPECT_EQ(gcEntityAnimationConfigSet::Type()->GetParentType(), gcNamedSet::Type());
+    EXPECT_EQ(gcAnimationEvents::Type()->GetTypeId(), 419u);
+    EXPECT_EQ(gcAnimationEvent::Type()->GetTypeId(), 377u);
+    for (const cType* type : {gcEntityAnimationConfig::Type(), gcEntityAnimationConfigSet::Type(),
+                              gcAnimationEvents::Type(), gcAnimationEvent::Type()}) {
+        EXPECT_NE(type->GetNewFunc(), nullptr);
+    }
+    gcAnimationEvents events(nullptr);
+    EXPECT_STREQ(events.m_onStarted.GetName(), "OnStarted");
+    EXPECT_STREQ(events.m_onUpdated.GetName(), "OnUpdated");
+    EXPECT_STREQ(events.m_onCompleted.GetName(), "OnCompleted");
+    EXPECT_STREQ(events.m_onStopped.GetName(), "OnStopped");
+    gcAnimationEvent timed(nullptr);
+    EXPECT_STREQ(timed.m_event.GetName(), "Animation Event");
+    EXPECT_EQ(static_cast<int>(timed.m_time), 0);
+    gcEntityRumbleConfig rumble(nullptr);
+    EXPECT_EQ(rumble.m_fFalloffDistance, 10.0f);
+    EXPECT_EQ(rumble.m_fStrength, 1.0f);
+    EXPECT_EQ(rumble.m_fShake, 0.0f);
+    gcEntitySoundConfig sound(nullptr);
+    EXPECT_EQ(sound.m_nFlags, 1);
+}
+
+// The configuration's block: clip, sounds, flags, events, timed events, then the expression.
+struct ConfigRecord
+{
+    uint32_t version = 5;
+    uint32_t soundCount = 2;
+    int sounds = 2;
+    uint32_t flags = 0x14;
+    bool events = true;
+    uint32_t eventsVersion = 1;
+    std::vector<int32_t> times = {5, -5};
+    uint32_t expressionVersion = 1;
+};
+
+void WriteConfig(snowtools::ChunkFileWriter& w, const ConfigRecord& r)
+{
+    w.BeginBlock(r.version);
+    NullRef(w);
+    w.U32(r.soundCount);
+    for (int i = 0; i < r.sounds; ++i) {
+        NullRef(w);
+    }
+    w.U32(r.flags);
+    if (r.events) {
+        w.BeginObject(419, r.eventsVersion);
+        for (int i = 0; i < 4; ++i) {
+            EventRecord(w);
+        }
+        w.EndBlock();
+    } else {
+        w.NoObject();
+    }
+    w.U32(static_cast<uint32_t>(r.times.size()));
+    for (int32_t t : r.times) {
+        w.BeginObject(377, 1);
+        w.S32(t);
+        EventRecord(w);
+        w.EndBlock();
+    }
+    w.BeginBlock(r.expressionVersion);
+    w.NoObject();
+    w.EndBlock();
+    w.EndBlock();
+}
+
+TEST_F(gcEntityAnimationTest, ConfigurationReadsVersion5AndFailsOnDamage)
+{
+    struct Case
+    {
+        const char* what;
+        ConfigRecord record;
+        bool ok;
+    };
+    ConfigRecord base;
+    ConfigRecord v4 = base;
+    v4.version = 4;
+    ConfigRecord v6 = base;
+    v6.version = 6;
+    ConfigRecord noEvents = base;
+    noEvents.events = false;
+    ConfigRecord anyExpressionVersion = base;
+    anyExpressionVersion.expressionVersion = 7;
+    ConfigRecord countPastEnd = base;
+    countPastEnd.soundCount = 0x40000000u;
+    ConfigRecord badEvents = base;
+    badEvents.eventsVersion = 2;
+    for (const Case& c :
+         {Case{"v5", base, true}, Case{"v4", v4, false}, Case{"v6", v6, false}, Case{"no events", noEvents, true},
+          Case{"expression block of any version", anyExpressionVersion, true},
+          Case{"sound count past the block", countPastEnd, false},
+          Case{"events of another version", badEvents, false}}) {
+        SCOPED_TRACE(c.what);
+        gcEntityAnimationConfig config(nullptr);
+        config.m_nFlags = 0xABCD;
+        bool atEnd = false;
+        EXPECT_EQ(ReadRecord(
+                      config, [&](snowtools::ChunkFileWriter& w) { WriteConfig(w, c.record); }, &atEnd),
+                  c.ok);
+        EXPECT_TRUE(atEnd) << "the file stays in step";
+        if (c.record.version != 5) {
+            EXPECT_EQ(config.m_nFlags, 0xABCDu);
+            continue;
+        }
+        if (c.record.soundCount != static_cast<uint32_t>(c.record.sounds)) {
+            EXPECT_EQ(config.m_sounds.GetSize(), 0) << "nothing allocated for a damaged count";
+            continue;
+        }
+        EXPECT_EQ(config.m_sounds.GetSize(), 2);
+        EXPECT_EQ(config.m_nFlags, 0x14u);
+        if (c.ok) {
+            EXPECT_EQ(config.m_pEvents != nullptr, c.record.events);
+            ASSERT_EQ(config.m_timedEvents.GetSize(), 2);
+            EXPECT_EQ(static_cast<int>(config.m_timedEvents[0]->m_time), 5);
+            EXPECT_EQ(static_cast<int>(config.m_timedEvents[1]->m_time), -5);
+            EXPECT_EQ(config.m_pSoundSlot, nullptr);
+        }
+    }
+}
+
+TEST_F(gcEntityAnimationTest, SetReadsItsBlocksAndFitsTheEnumeration)
+{
+    struct Case
+    {
+        uint32_t version;
+        uint32_t setVersion;
+        bool ok;
+    };
+    for (const Case c :
+         {Case{1, 1, true}, Case{0, 1, false}, Case{2, 1, false}, Case{1, 0, false}, Case{1, 2, false}}) {
+        SCOPED_TRACE(testing::Message() << c.version << "/" << c.setVersion);
+        gcEntityAnimationConfigSet set(nullptr);
+        bool atEnd = false;
+        const bool ok = ReadRecord(
+            set,
+            [&](snowtools::ChunkFileWriter& w) {
+                w.BeginBlock(c.version);
+                w.BeginBlock(c.setVersion);
+                NullRef(w);
+                w.EndBlock();
+                w.U32(2);
+                w.S32(176);
+                WriteConfig(w, ConfigRecord());
+                w.S32(-1);
+                w.EndBlock();
+            },
+            &atEnd);
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_TRUE(atEnd) << "the file stays in step";
+        // Without an enumeration the set keeps the size its data gave.
+        EXPECT_EQ(set.GetSize(), c.ok ? 2 : 0);
+        if (c.ok) {
+            EXPECT_NE(set.Get(0), nullptr);
+            EXPECT_EQ(set.Get(1), nullptr);
+            EXPECT_EQ(set.Get(2), nullptr);
+        }
+    }
+
+    // With its enumeration the set takes one slot per entry.
+    auto* enumeration = new (&m_pool) gcEnumeration(nullptr);
+    enumeration->SetGUID(cGUID(0x500, 1));
+    ASSERT_TRUE(cManager::Add(enumeration));
+    enumeration->nFlags = gcEnumeration::kFlagIndexed;
+    enumeration->nCount = 3;
+    enumeration->AddFlags(cObject::kFlagLoaded);
+    m_objects.push_back(enumeration);
+    gcEntityAnimationConfigSet set(nullptr);
+    set.SetSize(1);
+    set.m_configs[0] = new (&m_pool) gcEntityAnimationConfig(&set);
+    set.hEnumeration = cHandleT<gcEnumeration>(enumeration);
+    set.Reset(&m_pool, false);
+    EXPECT_EQ(set.GetSize(), 3);
+    EXPECT_NE(set.Get(0), nullptr);
+}
+
+TEST_F(gcEntityAnimationTest, SoundRumbleAndEventRecordsReadTheirVersionsOnly)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<cBase*()> make;
+        std::function<void(snowtools::ChunkFileWriter&, uint32_t)> write;
+        uint32_t good;
+    };
+    const Case cases[] = {
+        {"sound", [this] { return new (&m_pool) gcEntitySoundConfig(nullptr); },
+         [](snowtools::ChunkFileWriter& w, uint32_t v) {
+             w.BeginBlock(v);
+             NullRef(w);
+             w.Name("node");
+             w.S32(120);
+             w.U16(0);
+             w.EndBlock();
+         },
+         2},
+        {"rumble", [this] { return new (&m_pool) gcEntityRumbleConfig(nullptr); },
+         [](snowtools::ChunkFileWriter& w, uint32_t v) {
+             w.BeginBlock(v);
+             w.S32(60);
+             w.S32(600);
+             w.F32(5.0f);
+             w.F32(0.5f);
+             w.F32(0.25f);
+             w.EndBlock();
+         },
+         1},
+        {"events", [this] { return new (&m_pool) gcAnimationEvents(nullptr); },
+         [](snowtools::ChunkFileWriter& w, uint32_t v) {
+             w.BeginBlock(v);
+             EventRecord(w);
+             EventRecord(w, 3); // an event's own failure does not fail the set
+             EventRecord(w);
+             EventRecord(w);
+             w.EndBlock();
+         },
+         1},
+        {"timed event", [this] { return new (&m_pool) gcAnimationEvent(nullptr); },
+         [](snowtools::ChunkFileWriter& w, uint32_t v) {
+             w.BeginBlock(v);
+             w.S32(-30);
+             EventRecord(w, 3);
+             w.EndBlock();
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        for (uint32_t v : {c.good - 1, c.good, c.good + 1}) {
+            SCOPED_TRACE(testing::Message() << c.what << " v" << v);
+            cBase* object = c.make();
+            bool atEnd = false;
+            EXPECT_EQ(ReadRecord(
+                          *object, [&](snowtools::ChunkFileWriter& w) { c.write(w, v); }, &atEnd),
+                      v == c.good);
+            EXPECT_TRUE(atEnd);
+            if (v == c.good) {
+                if (auto* sound = dcast<gcEntitySoundConfig*>(object)) {
+                    EXPECT_STREQ(sound->m_node.Get(), "node");
+                    EXPECT_EQ(static_cast<int>(sound->m_startTime), 120);
+                    EXPECT_EQ(sound->m_nFlags, 0);
+                } else if (auto* rumble = dcast<gcEntityRumbleConfig*>(object)) {
+                    EXPECT_EQ(static_cast<int>(rumble->m_start), 60);
+                    EXPECT_EQ(static_cast<int>(rumble->m_end), 600);
+                    EXPECT_EQ(rumble->m_fFalloffDistance, 5.0f);
+                    EXPECT_EQ(rumble->m_fStrength, 0.5f);
+                    EXPECT_EQ(rumble->m_fShake, 0.25f);
+                } else if (auto* timed = dcast<gcAnimationEvent*>(object)) {
+                    EXPECT_EQ(static_cast<int>(timed->m_time), -30);
+                }
+            }
+            delete object;
+        }
+    }
+}
+
+TEST_F(gcEntityAnimationTest, CopiesAreDeepAndInTheirOwnPool)
+{
+    cDynamicMemPool other{"AnimationCopy", 0x40000, 0};
+    gcEntityAnimationConfig* source = MakeConfig("A", MakeClip(100, true), 2);
+    source->m_nFlags = 0x21;
+    source->m_pSoundSlot = new (&m_pool) tSlotValue(source);
+    static_cast<tSlotValue*>(source->m_pSoundSlot)->m_value = 3.0f;
+    AddTimed(source, 40, "T40");
+
+    auto* copy = new (&other) gcEntityAnimationConfig(nullptr);
+    copy->AssignCopy(source);
+    EXPECT_EQ(copy->m_animation.Get(), source->m_animation.Get());
+    EXPECT_EQ(copy->m_nFlags, 0x21u);
+    ASSERT_EQ(copy->m_sounds.GetSize(), 2);
+    EXPECT_EQ(copy->m_sounds[1].Get(), source->m_sounds[1].Get());
+    ASSERT_NE(copy->m_pEvents, nullptr);
+    ASSERT_NE(copy->m_pSoundSlot, nullptr);
+    ASSERT_EQ(copy->m_timedEvents.GetSize(), 1);
+    for (const void* p : {static_cast<const void*>(copy->m_pEvents), static_cast<const void*>(copy->m_pSoundSlot),
+                          static_cast<const void*>(copy->m_timedEvents[0]),
+                          static_cast<const void*>(copy->m_pEvents->m_onStarted.GetStatements().GetHead()),
+                          static_cast<const void*>(copy->m_timedEvents[0]->m_event.GetStatements().GetHead())}) {
+        EXPECT_EQ(cMemPool::GetPoolFromPtr(p), &other);
+    }
+    EXPECT_EQ(static_cast<tSlotValue*>(copy->m_pSoundSlot)->m_value, 3.0f);
+    EXPECT_EQ(static_cast<int>(copy->m_timedEvents[0]->m_time), 40);
+    EXPECT_STREQ(copy->m_timedEvents[0]->m_event.GetName(), "Animation Event");
+    EXPECT_STREQ(copy->m_pEvents->m_onStopped.GetName(), "OnStopped");
+
+    // An empty source slot empties the copy's.
+    gcEntityAnimationConfig empty(nullptr);
+    copy->AssignCopy(&empty);
+    EXPECT_EQ(copy->m_pEvents, nullptr);
+    EXPECT_EQ(copy->m_pSoundSlot, nullptr);
+    EXPECT_EQ(copy->m_timedEvents.GetSize(), 0);
+    EXPECT_EQ(copy->m_sounds.GetSize(), 0);
+    delete copy;
+}
+
+} // namespace

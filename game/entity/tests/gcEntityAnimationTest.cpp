@@ -661,4 +661,257 @@ TEST_F(gcEntityAnimationTest, CopiesAreDeepAndInTheirOwnPool)
     delete copy;
 }
 
+// ---- Transition step ----
+
+TEST_F(gcEntityAnimationTest, LoopingClipContinuesWithItselfOrSwitchesAtOnce)
+{
+    eAnimation* loop = MakeClip(100, true);
+    gcEntityAnimationConfig* a = MakeConfig("A", loop);
+    gcEntityAnimationConfig* b = MakeConfig("B", MakeClip(50, true));
+    const eModelAnimationState state = State(loop, 30);
+
+    const gcEntityAnimationConfig* current = a;
+    const gcEntityAnimationConfig* next = a;
+    EXPECT_EQ(Step(current, next, &state), 1);
+    EXPECT_EQ(current, a);
+    EXPECT_EQ(next, a) << "nothing to do: the request stays";
+    EXPECT_TRUE(s_animLog.empty());
+    EXPECT_TRUE(s_sounds.empty());
+
+    next = b;
+    EXPECT_EQ(Step(current, next, &state), 0);
+    EXPECT_EQ(current, b);
+    EXPECT_EQ(next, nullptr);
+    EXPECT_EQ(s_animLog, (Log{"Stopped:A", "Started:B"}));
+    EXPECT_EQ(s_pLastInitiator, m_entity);
+    ASSERT_EQ(s_sounds.size(), 1u);
+    EXPECT_EQ(s_sounds[0].slot, 0);
+    EXPECT_EQ(s_sounds[0].sound, b->m_sounds[0].Get());
+
+    // Nothing current, nothing next: unchanged.
+    current = nullptr;
+    next = nullptr;
+    EXPECT_EQ(Step(current, next, &state), 1);
+}
+
+TEST_F(gcEntityAnimationTest, CompletionFiresWhenThePointFallsInsideTheFrame)
+{
+    struct Case
+    {
+        const char* what;
+        int length;
+        bool partial;
+        unsigned int flags;
+        int position;
+        int dt;
+        int endTime;
+        bool finished;
+        bool completes;
+    };
+    // Ease-out is 80 ticks: a clip of 100 completes at 20, or at 100 with flag 0x4.
+    const Case cases[] = {
+        {"point on position", 100, false, 0x4, 100, 10, -1, false, true},
+        {"point on position - dt", 100, false, 0x4, 110, 10, -1, false, true},
+        {"point past position", 100, false, 0x4, 99, 10, -1, false, false},
+        {"point before position - dt", 100, false, 0x4, 111, 10, -1, false, false},
+        {"ease-out taken off", 100, false, 0, 25, 10, -1, false, true},
+        {"ease-out, frame past it", 100, false, 0, 31, 10, -1, false, false},
+        {"ease-out, frame at the end", 100, false, 0, 100, 10, -1, false, false},
+        {"clip shorter than the ease-out completes at 0", 50, false, 0, 5, 10, -1, false, true},
+        {"shorter clip, frame past 0", 50, false, 0, 11, 10, -1, false, false},
+        {"the state's end time", 100, false, 0, 60, 10, 60, false, true},
+        {"the state's end time, not the ease-out point", 100, false, 0, 25, 10, 60, false, false},
+        {"a partial clip ignores the end time", 100, true, 0, 25, 10, 60, false, true},
+        {"finished state", 100, false, 0x4, 100, 10, -1, true, false},
+        {"frame shorter than a tick", 100, false, 0x4, 100, 0, -1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s_animLog.clear();
+        eAnimation* clip = MakeClip(c.length, false, c.partial);
+        gcEntityAnimationConfig* a = MakeConfig("A", clip);
+        a->m_nFlags = c.flags;
+        const eModelAnimationState state = State(clip, c.position, c.endTime, c.finished);
+        const gcEntityAnimationConfig* current = a;
+        const gcEntityAnimationConfig* next = nullptr;
+        EXPECT_EQ(Step(current, next, &state, c.dt), 1);
+        EXPECT_EQ(current, a);
+        EXPECT_EQ(s_animLog, c.completes ? (Log{"Completed:A", "msg14", "msg14"}) : Log{});
+    }
+
+    // Once: the frame after a point on position - dt has left it behind.
+    s_animLog.clear();
+    eAnimation* clip = MakeClip(100, false);
+    gcEntityAnimationConfig* a = MakeConfig("A", clip);
+    const gcEntityAnimationConfig* current = a;
+    const gcEntityAnimationConfig* next = nullptr;
+    int fired = 0;
+    for (int position = 10; position <= 100; position += 10) {
+        const eModelAnimationState state = State(clip, position + 5);
+        s_animLog.clear();
+        Step(current, next, &state);
+        fired += s_animLog.empty() ? 0 : 1;
+    }
+    EXPECT_EQ(fired, 1);
+}
+
+TEST_F(gcEntityAnimationTest, CompletionClearsThePrimaryControllersEndTime)
+{
+    gcEntityController* primary = m_entity->GetPrimaryController();
+    ASSERT_NE(primary, nullptr);
+    for (bool partial : {false, true}) {
+        SCOPED_TRACE(partial);
+        primary->m_animationEndTime = 90;
+        eAnimation* clip = MakeClip(100, false, partial);
+        gcEntityAnimationConfig* a = MakeConfig("A", clip);
+        a->m_nFlags = gcEntityAnimationConfig::kFlagCompleteAtEnd;
+        const eModelAnimationState state = State(clip, 100);
+        const gcEntityAnimationConfig* current = a;
+        const gcEntityAnimationConfig* next = nullptr;
+        Step(current, next, &state);
+        EXPECT_EQ(static_cast<int>(primary->m_animationEndTime), partial ? 90 : -600);
+    }
+}
+
+TEST_F(gcEntityAnimationTest, AttackClipWithoutAChainEndsTheChainOrdinaryClipSwitches)
+{
+    eAnimation* clip = MakeClip(100, false);
+    gcEntityAnimationConfig* a = MakeConfig("A", clip);
+    a->m_nFlags = gcEntityAnimationConfig::kFlagCompleteAtEnd;
+    gcEntityAnimationConfig* b = MakeConfig("B", MakeClip(100, true));
+    const eModelAnimationState state = State(clip, 100);
+    gcEntityAttack attackRecord(nullptr);
+
+    // An attack's clip: the chain has nothing, so the caller's next is dropped and 15 follows 14.
+    gcEntityAttackState attack;
+    attack.m_pCurrentAttack = &attackRecord;
+    const gcEntityAnimationConfig* current = a;
+    const gcEntityAnimationConfig* next = b;
+    EXPECT_EQ(Step(current, next, &state, 10, &attack), 1);
+    EXPECT_EQ(current, a);
+    EXPECT_EQ(next, nullptr);
+    EXPECT_EQ(s_animLog, (Log{"Completed:A", "msg14", "msg14", "msg15", "msg15"}));
+
+    // Not controlled here: the event runs, no messages go.
+    gcNetGame::s_nFlags = gcNetGame::kFlagActive;
+    m_entity->SetNetClientId(3);
+    s_animLog.clear();
+    next = b;
+    EXPECT_EQ(Step(current, next, &state, 10, &attack), 1);
+    EXPECT_EQ(s_animLog, (Log{"Completed:A"}));
+    gcNetGame::s_nFlags = 0;
+
+    // An ordinary clip: 14 only, and the caller's next starts in the same call.
+    s_animLog.clear();
+    s_sounds.clear();
+    next = b;
+    EXPECT_EQ(Step(current, next, &state), 0);
+    EXPECT_EQ(current, b);
+    EXPECT_EQ(s_animLog, (Log{"Completed:A", "msg14", "msg14", "Stopped:A", "Started:B"}));
+    EXPECT_EQ(s_sounds.size(), 1u);
+
+    // The switch takes the pending attack as the current one.
+    gcEntityAttack pending(nullptr);
+    attack.m_pCurrentAttack = nullptr;
+    attack.m_pPendingAttack = &pending;
+    next = a;
+    EXPECT_EQ(Step(current, next, &state, 10, &attack), 0);
+    EXPECT_EQ(attack.m_pCurrentAttack, &pending);
+    EXPECT_EQ(attack.m_pPendingAttack, nullptr);
+}
+
+TEST_F(gcEntityAnimationTest, UnresolvedClipSwitchesAtOnce)
+{
+    gcEntityAnimationConfig* a = MakeConfig("A", nullptr);
+    gcEntityAnimationConfig* b = MakeConfig("B", MakeClip(10, true));
+    const gcEntityAnimationConfig* current = a;
+    const gcEntityAnimationConfig* next = a;
+    EXPECT_EQ(Step(current, next, nullptr), 0) << "a clip that does not resolve is no looping clip";
+    EXPECT_EQ(s_animLog, (Log{"Stopped:A", "Started:A"}));
+    s_animLog.clear();
+    next = b;
+    EXPECT_EQ(Step(current, next, nullptr), 0);
+    EXPECT_EQ(current, b);
+}
+
+TEST_F(gcEntityAnimationTest, ScriptsThatStoreANextConfigurationAreFollowed)
+{
+    gcEntityAnimationConfig* a = MakeConfig("A", MakeClip(100, true));
+    gcEntityAnimationConfig* b = MakeConfig("B", MakeClip(100, true));
+    gcEntityAnimationConfig* c = MakeConfig("C", MakeClip(100, true));
+    const gcEntityAnimationConfig* current = a;
+    const gcEntityAnimationConfig* next = b;
+    // B's start asks for C, as a play-animation action would.
+    AddStatement(b->m_pEvents->m_onStarted, "B asks for C", [&] { next = c; });
+    EXPECT_EQ(Step(current, next, nullptr), 0);
+    EXPECT_EQ(current, c);
+    EXPECT_EQ(next, nullptr);
+    EXPECT_EQ(s_animLog, (Log{"Stopped:A", "Started:B", "B asks for C", "Stopped:B", "Started:C"}));
+    EXPECT_EQ(s_sounds.size(), 2u);
+
+    // Events off: the switch still happens, silently.
+    s_animLog.clear();
+    gcEvent::s_nEnableEvents = 0;
+    next = a;
+    EXPECT_EQ(Step(current, next, nullptr), 0);
+    EXPECT_EQ(current, a);
+    EXPECT_TRUE(s_animLog.empty());
+}
+
+TEST_F(gcEntityAnimationTest, SoundPickStaysInRangeAndTheSlotComesFromTheExpression)
+{
+    gcEntityAnimationConfig* one = MakeConfig("One", MakeClip(10, true), 1);
+    gcEntityAnimationConfig* three = MakeConfig("Three", MakeClip(10, true), 3);
+    cSetRandomSeed(12345, 0);
+    std::map<const eSoundData*, int> picks;
+    for (int i = 0; i < 300; ++i) {
+        for (gcEntityAnimationConfig* config : {one, three}) {
+            const gcEntityAnimationConfig* current = nullptr;
+            const gcEntityAnimationConfig* next = config;
+            Step(current, next, nullptr);
+        }
+    }
+    ASSERT_EQ(s_sounds.size(), 600u);
+    for (std::size_t i = 0; i < s_sounds.size(); i += 2) {
+        EXPECT_EQ(s_sounds[i].sound, one->m_sounds[0].Get()) << "one sound: index 0 always";
+        ++picks[s_sounds[i + 1].sound];
+    }
+    EXPECT_EQ(picks.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_GT(picks[three->m_sounds[k].Get()], 50);
+    }
+
+    // The expression's value, truncated; NaN or a value no integer holds has no slot.
+    struct Case
+    {
+        float value;
+        int slot;
+    };
+    auto* value = new (&m_pool) tSlotValue(one);
+    one->m_pSoundSlot = value;
+    for (const Case c : {Case{2.9f, 2}, Case{-0.5f, 0}, Case{-1.5f, -1}, Case{std::nanf(""), -1}, Case{3.0e9f, -1},
+                         Case{-3.0e9f, -1}, Case{std::numeric_limits<float>::infinity(), -1}}) {
+        SCOPED_TRACE(c.value);
+        s_sounds.clear();
+        s_pLastInitiator = nullptr;
+        value->m_value = c.value;
+        const gcEntityAnimationConfig* current = nullptr;
+        const gcEntityAnimationConfig* next = one;
+        Step(current, next, nullptr);
+        ASSERT_EQ(s_sounds.size(), 1u);
+        EXPECT_EQ(s_sounds[0].slot, c.slot);
+        EXPECT_EQ(s_pLastInitiator, m_entity) << "evaluated in a frame naming the entity";
+    }
+
+    // An entity without sound slots plays nothing.
+    m_template->m_soundConfigs.SetSize(0);
+    m_entity->Reset(&m_pool, false);
+    ASSERT_EQ(m_entity->GetSoundCount(), 0);
+    s_sounds.clear();
+    const gcEntityAnimationConfig* current = nullptr;
+    const gcEntityAnimationConfig* next = one;
+    EXPECT_EQ(Step(current, next, nullptr), 0);
+    EXPECT_TRUE(s_sounds.empty());
+}
+
 } // namespace

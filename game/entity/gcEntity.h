@@ -239,6 +239,8 @@ public:
     // Plays the sound a configuration picked when it became current; until entity sound slots
     // play, the transition step hands slot and sound here (nothing plays when null).
     static void (*s_pAnimationSoundHandler)(gcEntity* entity, int slot, const cHandleT<eSoundData>& sound);
+    // The rumble and the template's timed slots read this; restored state sets it.
+    void SetElapsedActiveTime(cTimeValue time) { m_elapsedActiveTime = time; }
 
     // ---- Accessors ----
     bool IsActive() const { return (m_nFlags & kFlagActive) != 0; }

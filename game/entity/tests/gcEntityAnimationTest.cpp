@@ -35,6 +35,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -912,6 +913,179 @@ TEST_F(gcEntityAnimationTest, SoundPickStaysInRangeAndTheSlotComesFromTheExpress
     const gcEntityAnimationConfig* next = one;
     EXPECT_EQ(Step(current, next, nullptr), 0);
     EXPECT_TRUE(s_sounds.empty());
+}
+
+// ---- Frame events ----
+
+TEST_F(gcEntityAnimationTest, FrameEventsRunTheUpdateThenTheTimedEventsOfTheWindow)
+{
+    eAnimation* loop = MakeClip(100, true);
+    eAnimation* once = MakeClip(100, false);
+    gcEntityAnimationConfig* a = MakeConfig("A", loop);
+    AddTimed(a, 0, "T0");
+    AddTimed(a, 25, "T25");
+    AddTimed(a, -5, "Tneg");
+    AddTimed(a, 99, "T99");
+    ASSERT_TRUE(a->m_timedEvents.SetSize(5)); // a null slot is passed over
+
+    struct Case
+    {
+        const char* what;
+        const eAnimation* clip;
+        int position;
+        int dt;
+        Log log;
+    };
+    const Case cases[] = {
+        {"start inclusive, end exclusive", loop, 25, 10, {"Updated:A", "T25"}},
+        {"window ending on the time", loop, 15, 10, {"Updated:A"}},
+        {"wrapping past the end", loop, 95, 10, {"Updated:A", "T0", "T99"}},
+        {"ending exactly at the duration: 0 waits", loop, 90, 10, {"Updated:A", "T99"}},
+        {"the next frame starts at 0", loop, 0, 10, {"Updated:A", "T0"}},
+        {"a clip that plays once does not wrap", once, 95, 10, {"Updated:A", "T99"}},
+        {"an unresolved clip does not wrap", nullptr, 95, 10, {"Updated:A", "T99"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s_animLog.clear();
+        const eModelAnimationState state = State(c.clip, c.position);
+        m_entity->ApplyAnimationUpdateEvents(a, &state, c.dt);
+        EXPECT_EQ(s_animLog, c.log);
+    }
+
+    // Without a model state only the update runs; without a configuration nothing.
+    s_animLog.clear();
+    m_entity->ApplyAnimationUpdateEvents(a, nullptr, 10);
+    m_entity->ApplyAnimationUpdateEvents(nullptr, nullptr, 10);
+    EXPECT_EQ(s_animLog, (Log{"Updated:A"}));
+}
+
+// Each tick of a looping clip's position lies in exactly one frame's window, however the frames
+// cut the time: a brute-force scan over the ticks must see the same events per frame.
+TEST_F(gcEntityAnimationTest, TimedEventsMatchATickByTickScanOverRandomFrames)
+{
+    std::mt19937 rng(81);
+    for (int round = 0; round < 40; ++round) {
+        const int length = std::uniform_int_distribution<int>(8, 300)(rng);
+        eAnimation* clip = MakeClip(length, true);
+        gcEntityAnimationConfig* a = MakeConfig("A" + std::to_string(round), clip);
+        std::vector<int> times;
+        for (int i = 0; i < 8; ++i) {
+            const int t = i == 0 ? 0 : (i == 1 ? length - 1 : std::uniform_int_distribution<int>(-10, length - 1)(rng));
+            times.push_back(t);
+            AddTimed(a, t, std::to_string(i));
+        }
+        std::vector<int> fired(times.size(), 0);
+        int position = std::uniform_int_distribution<int>(0, length - 1)(rng);
+        long long ticks = 0;
+        while (ticks < 5LL * length) {
+            const int dt = std::uniform_int_distribution<int>(1, length - 1)(rng);
+            s_animLog.clear();
+            const eModelAnimationState state = State(clip, position);
+            m_entity->ApplyAnimationUpdateEvents(a, &state, dt);
+            std::multiset<std::string> got(s_animLog.begin(), s_animLog.end());
+            got.erase("Updated:" + std::string("A") + std::to_string(round));
+            std::multiset<std::string> expected;
+            for (int k = position; k < position + dt; ++k) {
+                for (std::size_t i = 0; i < times.size(); ++i) {
+                    if (times[i] == k % length) {
+                        expected.insert(std::to_string(i));
+                    }
+                }
+            }
+            ASSERT_EQ(got, expected) << "length " << length << " position " << position << " dt " << dt;
+            for (const std::string& tag : got) {
+                ++fired[std::stoul(tag)];
+            }
+            position = (position + dt) % length;
+            ticks += dt;
+        }
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            if (times[i] < 0) {
+                EXPECT_EQ(fired[i], 0) << "a negative time never fires";
+            } else {
+                EXPECT_GE(fired[i], 4) << "once per loop";
+            }
+        }
+    }
+}
+
+// ---- Rumble ----
+
+TEST_F(gcEntityAnimationTest, RumbleFadesOverTimeAndDistance)
+{
+    gcEntity* other = MakeEntity();
+    other->SetGUID(cGUID(0x600, 1));
+    ASSERT_TRUE(cManager::Add(other));
+    gcPlayer* player = gcPlayer::Get(0);
+
+    struct Case
+    {
+        const char* what;
+        int channel;
+        int start;
+        int end;
+        float falloff;
+        int elapsed;
+        float distance; // < 0: no player entity
+        bool otherActive;
+        float rumble;
+    };
+    const Case cases[] = {
+        {"end 0: full strength at any time", 1, 0, 0, 10.0f, 5000, -1.0f, true, 0.8f},
+        {"half way through the fade", 1, 0, 600, 10.0f, 300, -1.0f, true, 0.4f},
+        {"the fade divides by end", 1, 300, 600, 10.0f, 450, -1.0f, true, 0.6f},
+        {"before the start, clamped", 1, 300, 600, 10.0f, 0, -1.0f, true, 0.8f},
+        {"past the end", 1, 0, 600, 10.0f, 601, -1.0f, true, 0.0f},
+        {"half the falloff distance", 1, 0, 0, 10.0f, 0, 5.0f, true, 0.4f},
+        {"at the falloff distance", 1, 0, 0, 10.0f, 0, 10.0f, true, 0.0f},
+        {"beyond the falloff distance", 1, 0, 0, 10.0f, 0, 25.0f, true, 0.0f},
+        {"an inactive player entity is no distance", 1, 0, 0, 10.0f, 0, 5.0f, false, 0.8f},
+        {"falloff 0 at distance 0: full, not 0 / 0", 1, 0, 0, 0.0f, 0, 0.0f, true, 0.8f},
+        {"falloff 0 at a distance: none", 1, 0, 0, 0.0f, 0, 3.0f, true, 0.0f},
+        {"no remote channel", -1, 0, 0, 10.0f, 0, -1.0f, true, 0.0f},
+        {"a channel past the remotes", 4, 0, 0, 10.0f, 0, -1.0f, true, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto& state : eInputJoystick::s_state) {
+            state.m_rumbleIntensity = 0.0f;
+        }
+        gcEntityRumbleConfig config(nullptr);
+        config.m_start = c.start;
+        config.m_end = c.end;
+        config.m_fFalloffDistance = c.falloff;
+        config.m_fStrength = 0.8f;
+        config.m_fShake = 0.5f;
+        player->SetControllerId(c.channel);
+        player->SetEntity(c.distance >= 0.0f ? cHandleT<gcEntity>(other) : cHandleT<gcEntity>());
+        other->SetFlagsOnOff(c.otherActive ? gcEntity::kFlagActive : 0, c.otherActive ? 0 : gcEntity::kFlagActive);
+        const mVec3 at(0.0f, c.distance >= 0.0f ? c.distance : 0.0f, 0.0f);
+        other->GetModel().m_local.origin = at;
+        other->GetModel().m_localToWorld.origin = at;
+        m_entity->SetElapsedActiveTime(c.elapsed);
+        m_entity->CalcRumble(&config, player);
+        const float got = c.channel >= 0 && c.channel < eInputJoystick::kMaxControllers
+                              ? eInputJoystick::s_state[c.channel].m_rumbleIntensity
+                              : 0.0f;
+        EXPECT_NEAR(got, c.rumble, 1e-6f);
+        EXPECT_FALSE(std::isnan(got));
+        for (int i = 0; i < eInputJoystick::kMaxControllers; ++i) {
+            if (i != c.channel) {
+                EXPECT_EQ(eInputJoystick::s_state[i].m_rumbleIntensity, 0.0f) << "only the player's remote";
+            }
+        }
+    }
+
+    // Rumbles add up without a limit.
+    gcEntityRumbleConfig full(nullptr);
+    player->SetControllerId(2);
+    player->SetEntity(cHandleT<gcEntity>());
+    eInputJoystick::s_state[2].m_rumbleIntensity = 0.0f;
+    m_entity->CalcRumble(&full, player);
+    m_entity->CalcRumble(&full, player);
+    EXPECT_EQ(eInputJoystick::s_state[2].m_rumbleIntensity, 2.0f);
+    cManager::Remove(other);
 }
 
 } // namespace

@@ -26,7 +26,7 @@
 #include "game/script/states/gcStateHandler.h"
 #include "game/script/states/gcStateMachine.h"
 #include "net/gcNetGame.h"
-#include "tools/testsupport/ChunkFileWriter.h"
+#include "tools/testsupport/AnimationConfigWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -143,23 +143,6 @@ tAnimStatement* AddStatement(gcEvent& event, const std::string& tag, std::functi
     statement->m_hook = std::move(hook);
     event.GetStatements().Append(statement);
     return statement;
-}
-
-void NullRef(snowtools::ChunkFileWriter& w)
-{
-    w.S16(-1);
-    w.S16(0);
-}
-
-void EventRecord(snowtools::ChunkFileWriter& w, uint32_t version = 2)
-{
-    w.BeginBlock(version);
-    w.BeginBlock(1);
-    w.S32(0);
-    w.EndBlock();
-    w.U32(0);
-    w.U32(0);
-    w.EndBlock();
 }
 
 class gcEntityAnimationTest : public DataFileTest
@@ -391,48 +374,13 @@ TEST_F(gcEntityAnimationTest, RecordsRegisterWithTheirIdsAndNames)
     EXPECT_EQ(sound.m_nFlags, 1);
 }
 
-// The configuration's block: clip, sounds, flags, events, timed events, then the expression.
-struct ConfigRecord
+// A configuration record with two sounds, flags 0x14 and timed events at 5 and -5.
+snowtools::AnimationConfigData BaseConfig()
 {
-    uint32_t version = 5;
-    uint32_t soundCount = 2;
-    int sounds = 2;
-    uint32_t flags = 0x14;
-    bool events = true;
-    uint32_t eventsVersion = 1;
-    std::vector<int32_t> times = {5, -5};
-    uint32_t expressionVersion = 1;
-};
-
-void WriteConfig(snowtools::ChunkFileWriter& w, const ConfigRecord& r)
-{
-    w.BeginBlock(r.version);
-    NullRef(w);
-    w.U32(r.soundCount);
-    for (int i = 0; i < r.sounds; ++i) {
-        NullRef(w);
-    }
-    w.U32(r.flags);
-    if (r.events) {
-        w.BeginObject(419, r.eventsVersion);
-        for (int i = 0; i < 4; ++i) {
-            EventRecord(w);
-        }
-        w.EndBlock();
-    } else {
-        w.NoObject();
-    }
-    w.U32(static_cast<uint32_t>(r.times.size()));
-    for (int32_t t : r.times) {
-        w.BeginObject(377, 1);
-        w.S32(t);
-        EventRecord(w);
-        w.EndBlock();
-    }
-    w.BeginBlock(r.expressionVersion);
-    w.NoObject();
-    w.EndBlock();
-    w.EndBlock();
+    snowtools::AnimationConfigData d;
+    d.flags = 0x14;
+    d.times = {5, -5};
+    return d;
 }
 
 TEST_F(gcEntityAnimationTest, ConfigurationReadsVersion5AndFailsOnDamage)
@@ -440,21 +388,21 @@ TEST_F(gcEntityAnimationTest, ConfigurationReadsVersion5AndFailsOnDamage)
     struct Case
     {
         const char* what;
-        ConfigRecord record;
+        snowtools::AnimationConfigData record;
         bool ok;
     };
-    ConfigRecord base;
-    ConfigRecord v4 = base;
+    snowtools::AnimationConfigData base = BaseConfig();
+    snowtools::AnimationConfigData v4 = base;
     v4.version = 4;
-    ConfigRecord v6 = base;
+    snowtools::AnimationConfigData v6 = base;
     v6.version = 6;
-    ConfigRecord noEvents = base;
+    snowtools::AnimationConfigData noEvents = base;
     noEvents.events = false;
-    ConfigRecord anyExpressionVersion = base;
+    snowtools::AnimationConfigData anyExpressionVersion = base;
     anyExpressionVersion.expressionVersion = 7;
-    ConfigRecord countPastEnd = base;
+    snowtools::AnimationConfigData countPastEnd = base;
     countPastEnd.soundCount = 0x40000000u;
-    ConfigRecord badEvents = base;
+    snowtools::AnimationConfigData badEvents = base;
     badEvents.eventsVersion = 2;
     for (const Case& c :
          {Case{"v5", base, true}, Case{"v4", v4, false}, Case{"v6", v6, false}, Case{"no events", noEvents, true},
@@ -465,9 +413,10 @@ TEST_F(gcEntityAnimationTest, ConfigurationReadsVersion5AndFailsOnDamage)
         gcEntityAnimationConfig config(nullptr);
         config.m_nFlags = 0xABCD;
         bool atEnd = false;
-        EXPECT_EQ(ReadRecord(
-                      config, [&](snowtools::ChunkFileWriter& w) { WriteConfig(w, c.record); }, &atEnd),
-                  c.ok);
+        EXPECT_EQ(
+            ReadRecord(
+                config, [&](snowtools::ChunkFileWriter& w) { snowtools::WriteAnimationConfig(w, c.record); }, &atEnd),
+            c.ok);
         EXPECT_TRUE(atEnd) << "the file stays in step";
         if (c.record.version != 5) {
             EXPECT_EQ(config.m_nFlags, 0xABCDu);
@@ -507,11 +456,11 @@ TEST_F(gcEntityAnimationTest, SetReadsItsBlocksAndFitsTheEnumeration)
             [&](snowtools::ChunkFileWriter& w) {
                 w.BeginBlock(c.version);
                 w.BeginBlock(c.setVersion);
-                NullRef(w);
+                snowtools::WriteNullReference(w);
                 w.EndBlock();
                 w.U32(2);
                 w.S32(176);
-                WriteConfig(w, ConfigRecord());
+                snowtools::WriteAnimationConfig(w, BaseConfig());
                 w.S32(-1);
                 w.EndBlock();
             },
@@ -557,7 +506,7 @@ TEST_F(gcEntityAnimationTest, SoundRumbleAndEventRecordsReadTheirVersionsOnly)
         {"sound", [this] { return new (&m_pool) gcEntitySoundConfig(nullptr); },
          [](snowtools::ChunkFileWriter& w, uint32_t v) {
              w.BeginBlock(v);
-             NullRef(w);
+             snowtools::WriteNullReference(w);
              w.Name("node");
              w.S32(120);
              w.U16(0);
@@ -578,10 +527,10 @@ TEST_F(gcEntityAnimationTest, SoundRumbleAndEventRecordsReadTheirVersionsOnly)
         {"events", [this] { return new (&m_pool) gcAnimationEvents(nullptr); },
          [](snowtools::ChunkFileWriter& w, uint32_t v) {
              w.BeginBlock(v);
-             EventRecord(w);
-             EventRecord(w, 3); // an event's own failure does not fail the set
-             EventRecord(w);
-             EventRecord(w);
+             snowtools::WriteEmptyEventRecord(w);
+             snowtools::WriteEmptyEventRecord(w, 3); // an event's own failure does not fail the set
+             snowtools::WriteEmptyEventRecord(w);
+             snowtools::WriteEmptyEventRecord(w);
              w.EndBlock();
          },
          1},
@@ -589,7 +538,7 @@ TEST_F(gcEntityAnimationTest, SoundRumbleAndEventRecordsReadTheirVersionsOnly)
          [](snowtools::ChunkFileWriter& w, uint32_t v) {
              w.BeginBlock(v);
              w.S32(-30);
-             EventRecord(w, 3);
+             snowtools::WriteEmptyEventRecord(w, 3);
              w.EndBlock();
          },
          1},

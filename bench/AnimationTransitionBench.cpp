@@ -163,7 +163,12 @@ void BM_TickScanPeer(benchmark::State& state)
             const eModelAnimationState& model = scene.states[i];
             const int length = model.m_animation.Get()->m_nLength;
             const int start = model.GetTime();
+            const bool looping = model.m_animation.Get()->m_bLooping;
             for (int tick = start; tick < start + kDt; ++tick) {
+                // A clip that plays once does not come round to its beginning.
+                if (tick >= length && !looping) {
+                    break;
+                }
                 const int position = tick % length;
                 for (int k = 0; k < config->m_timedEvents.GetSize(); ++k) {
                     const gcAnimationEvent* event = config->m_timedEvents[k];

@@ -611,6 +611,54 @@ TEST_F(gcEntityAnimationTest, CopiesAreDeepAndInTheirOwnPool)
     delete copy;
 }
 
+TEST_F(gcEntityAnimationTest, VisitsReachTheClipSoundsAndOwnedRecords)
+{
+    gcEntityAnimationConfig* config = MakeConfig("A", MakeClip(100, true), 2);
+    config->m_pSoundSlot = new (&m_pool) tSlotValue(config);
+    AddTimed(config, 10, "T10");
+    struct Visit
+    {
+        cBase* referrer;
+        cBase* object;
+    };
+    std::vector<Visit> visits;
+    auto note = [](cBase* referrer, cBase* object, void* context) {
+        static_cast<std::vector<Visit>*>(context)->push_back({referrer, object});
+    };
+    config->VisitReferences(0, nullptr, note, &visits, 0);
+    auto seen = [&](const cBase* object, const cBase* referrer) {
+        for (const Visit& v : visits) {
+            if (v.object == object && v.referrer == referrer) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(seen(config, nullptr));
+    EXPECT_TRUE(seen(config->m_animation.Get(), config));
+    EXPECT_TRUE(seen(config->m_sounds[0].Get(), config));
+    EXPECT_TRUE(seen(config->m_sounds[1].Get(), config));
+    EXPECT_TRUE(seen(config->m_pSoundSlot, config));
+    EXPECT_TRUE(seen(config->m_pEvents, config));
+    EXPECT_TRUE(seen(&config->m_pEvents->m_onStopped, config->m_pEvents));
+    EXPECT_TRUE(seen(config->m_timedEvents[0], config));
+    EXPECT_TRUE(seen(&config->m_timedEvents[0]->m_event, config->m_timedEvents[0]));
+
+    gcEntityAnimationConfigSet set(nullptr);
+    set.SetSize(2);
+    set.m_configs[1] = static_cast<gcEntityAnimationConfig*>(config->Copy(&m_pool, &set));
+    visits.clear();
+    set.VisitReferences(0, nullptr, note, &visits, 0);
+    EXPECT_TRUE(seen(set.m_configs[1], &set));
+    EXPECT_TRUE(seen(config->m_animation.Get(), set.m_configs[1]));
+
+    gcEntitySoundConfig sound(nullptr);
+    sound.m_sound = config->m_sounds[0];
+    visits.clear();
+    sound.VisitReferences(0, nullptr, note, &visits, 0);
+    EXPECT_TRUE(seen(config->m_sounds[0].Get(), &sound));
+}
+
 // ---- Transition step ----
 
 TEST_F(gcEntityAnimationTest, LoopingClipContinuesWithItselfOrSwitchesAtOnce)

@@ -13,7 +13,9 @@
 #include "game/core/gcMap.h"
 #include "game/core/gcRegion.h"
 #include "game/core/gcRegionSet.h"
+#include "game/entity/gcAnimationEvents.h"
 #include "game/entity/gcEntity.h"
+#include "game/entity/gcEntityAnimationConfig.h"
 #include "game/entity/gcEntityGeomConfig.h"
 #include "game/entity/gcEntitySoundConfig.h"
 #include "game/entity/gcEntityTemplate.h"
@@ -74,9 +76,9 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {577, 1, nullptr, nullptr, 0, true, nullptr, "gcTableColumn"},
     {237, 1, nullptr, nullptr, 0, false, nullptr, "gcUI"},
     {238, 1, nullptr, nullptr, 0, false, nullptr, "gcViewport"},
-    {377, 1, nullptr, nullptr, 0, false, nullptr, "gcAnimationEvent"},
-    {419, 1, nullptr, nullptr, 0, false, nullptr, "gcAnimationEvents"},
-    {176, 1, nullptr, nullptr, 0, false, nullptr, "gcEntityAnimationConfig"},
+    {377, 1, nullptr, nullptr, 0, false, &gcAnimationEvent::GetNewFunc, "gcAnimationEvent"},
+    {419, 1, nullptr, nullptr, 0, false, &gcAnimationEvents::GetNewFunc, "gcAnimationEvents"},
+    {176, 1, nullptr, nullptr, 0, false, &gcEntityAnimationConfig::GetNewFunc, "gcEntityAnimationConfig"},
     {325, 1, nullptr, nullptr, 0, false, nullptr, "gcEntityAttackHelper"},
     {324, 1, nullptr, nullptr, 0, false, nullptr, "gcEntityAttack"},
     {154, 1, nullptr, nullptr, 0, true, nullptr, "gcEntityControllerTemplate"},
@@ -150,7 +152,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {175, 173, nullptr, nullptr, 0, false, &gcBoolSet::GetNewFunc, "gcBoolSet"},
     {174, 173, nullptr, nullptr, 0, false, &gcFloatSet::GetNewFunc, "gcFloatSet"},
     {493, 173, nullptr, nullptr, 0, false, nullptr, "gcStringSet"},
-    {177, 173, nullptr, nullptr, 0, false, nullptr, "gcEntityAnimationConfigSet"},
+    {177, 173, nullptr, nullptr, 0, false, &gcEntityAnimationConfigSet::GetNewFunc, "gcEntityAnimationConfigSet"},
     {327, 173, nullptr, nullptr, 0, false, nullptr, "gcEntityAttackSet"},
     // under gcDesiredObject (300)
     {511, 300, nullptr, nullptr, 0, false, &gcDesiredCustomAnimation::GetNewFunc, "gcDesiredCustomAnimation"},

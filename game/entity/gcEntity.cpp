@@ -707,22 +707,6 @@ eSound* gcEntity::GetSound(int slot) const
     return slot >= 0 && slot < m_sounds.GetSize() ? m_sounds[slot] : nullptr;
 }
 
-int gcEntity::UpdateAnimationState(cTimeValue, const gcEntityAnimationConfig*& current,
-                                   const gcEntityAnimationConfig*& next, const eModelAnimationState*,
-                                   gcEntityAttackState*, gcStateInfo*, int)
-{
-    if (next == nullptr) {
-        return 1;
-    }
-    current = next;
-    next = nullptr;
-    return 0;
-}
-
-void gcEntity::ApplyAnimationUpdateEvents(const gcEntityAnimationConfig*, cTimeValue) {}
-
-void gcEntity::CalcRumble(const gcEntityRumbleConfig*, gcPlayer*) {}
-
 void gcEntity::GetNodeToWorld(const cName& node, mOCS* frame, bool) const
 {
     eDynamicModel& model = const_cast<eDynamicModel&>(m_model);

@@ -208,15 +208,6 @@ public:
     const gcStateRef& GetStartingState(int i) const { return m_stateMachines[i & 1]; }
     void SetStartingState(int i, const gcStateRef& state) { m_stateMachines[i & 1] = state; }
 
-    // The animation transition step; for now a next choice simply becomes current. 1 when the
-    // current choice is unchanged, 0 when a new one became current.
-    int UpdateAnimationState(cTimeValue dt, const gcEntityAnimationConfig*& current,
-                             const gcEntityAnimationConfig*& next, const eModelAnimationState* state,
-                             gcEntityAttackState* attack, gcStateInfo* states, int count);
-    // The update events of the current choice; none yet.
-    void ApplyAnimationUpdateEvents(const gcEntityAnimationConfig* current, cTimeValue dt);
-    // The rumble of configuration for player; rumbles do not reach the controllers yet.
-    static void CalcRumble(const gcEntityRumbleConfig* configuration, gcPlayer* player);
     // The entity's velocity: the common controller state's; zero without one.
     void GetVelocity(mVec3* velocity) const;
     // The launch pitch in degrees that lobs a projectile of the given speed from from onto to under
@@ -231,6 +222,24 @@ public:
     void GetNodeToWorld(const cName& node, mOCS* frame, bool searchAttached) const;
     // Queries the triggers along a move from start to end; entities do not query volumes yet.
     void QueryTriggers(const mVec3& start, const mVec3& end, int mode);
+
+    // ---- Animation transitions, animation events and rumble ----
+    // The transition step of an animating controller: reports the completion of a clip that plays
+    // once (event, system messages 14 and 15 to states[0 .. count-1], the chained attack) and makes
+    // the next configuration current, firing its events and playing one of its sounds. dt is the
+    // caller's scaled frame time. 1 when the current configuration is unchanged, 0 when a new one
+    // became current (the caller then starts its clip).
+    int UpdateAnimationState(cTimeValue dt, const gcEntityAnimationConfig*& current,
+                             const gcEntityAnimationConfig*& next, const eModelAnimationState* state,
+                             gcEntityAttackState* attack, gcStateInfo* states, int count);
+    // Runs the current configuration's per-frame event and the timed events that the model
+    // state's clip passes in the frame of dt (state may be null).
+    void ApplyAnimationUpdateEvents(const gcEntityAnimationConfig* current, const eModelAnimationState* state,
+                                    cTimeValue dt);
+    // Adds the controller rumble of configuration for player, faded over its time and distance.
+    void CalcRumble(const gcEntityRumbleConfig* configuration, const gcPlayer* player) const;
+    // The rumble and the template's timed slots read this; restored state sets it.
+    void SetElapsedActiveTime(cTimeValue time) { m_elapsedActiveTime = time; }
 
     // ---- Accessors ----
     bool IsActive() const { return (m_nFlags & kFlagActive) != 0; }

@@ -42,7 +42,13 @@ uint32_t Count(int64_t override, std::size_t real)
 
 void WriteCinematicEventObject(ChunkFileWriter& w, const CinematicEventData& event)
 {
-    w.BeginObject(kCinematicEventTypeId, event.version);
+    w.S32(kCinematicEventTypeId);
+    WriteCinematicEventBlock(w, event);
+}
+
+void WriteCinematicEventBlock(ChunkFileWriter& w, const CinematicEventData& event)
+{
+    w.BeginBlock(event.version);
     w.U32(Count(event.labelCountOverride, event.label.size()));
     w.Bytes(event.label.data(), event.label.size());
     w.S32(event.time);

@@ -44,6 +44,8 @@ struct CinematicData
 
 // One event as a polymorphic object: its type id, then its block.
 void WriteCinematicEventObject(ChunkFileWriter& w, const CinematicEventData& event);
+// The event's block alone, as the event's own reader takes it.
+void WriteCinematicEventBlock(ChunkFileWriter& w, const CinematicEventData& event);
 // A cinematic's own block.
 void WriteCinematicBlock(ChunkFileWriter& w, const CinematicData& cinematic);
 // An external cinematic's block (version given) around the embedded cinematic's block.

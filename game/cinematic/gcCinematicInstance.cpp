@@ -607,10 +607,11 @@ void gcCinematicInstance::MemCardReplicate(gcReplicationVisitor& visitor)
         instance->m_playTime = playTime;
         instance->m_lineEndTime = lineEndTime;
         // Damage cannot put the run before its first event.
-        instance->m_nNextEvent = std::max(nextEvent, 0);
+        const int next = std::max(nextEvent, 0);
+        instance->m_nNextEvent = next;
         instance->m_chainedCinematic = chainedCinematic;
         instance->m_chainedInitiator = chainedInitiator;
         instance->m_fChainedParam = chainedParam;
-        instance->PlayVoiceOver(std::max(nextEvent - 1, 0));
+        instance->PlayVoiceOver(next > 0 ? next - 1 : 0);
     }
 }

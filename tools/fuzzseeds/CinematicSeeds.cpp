@@ -10,6 +10,7 @@
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 #include "tools/testsupport/CinematicWriter.h"
 
+#include <climits>
 #include <string>
 
 namespace {
@@ -121,6 +122,7 @@ bool WriteCinematicSeeds(const std::filesystem::path& root)
         Record(out, cGUID(0xDEAD, 1), 100, 0, 1);
         Record(out, cGUID(0xC1, 2), 1300, 1200, 7);
         Record(out, cGUID(0xC1, 2), 0, 0, -3);
+        Record(out, cGUID(0xC1, 1), 0, 0, INT_MIN);
         out.Write(0u, 1, false);
         std::vector<uint8_t> bytes{kSaveRecord};
         bytes.insert(bytes.end(), buffer, buffer + out.GetByteSize());

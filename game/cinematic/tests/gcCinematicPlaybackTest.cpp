@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -619,7 +620,7 @@ TEST_F(CinematicPlaybackTest, ARestoredNextEventOutsideTheEventsReplaysNoLine)
         int lineEnd;
     };
     // The line end as saved (77) stays where no line can be replayed.
-    const Case kCases[] = {{9, 9, 77}, {4, 4, 77}, {3, 3, 100}, {-4, 0, 150}};
+    const Case kCases[] = {{9, 9, 77}, {4, 4, 77}, {3, 3, 100}, {-4, 0, 150}, {INT_MIN, 0, 150}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.next);
         unsigned char buffer[128] = {};

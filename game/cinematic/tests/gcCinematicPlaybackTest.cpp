@@ -531,32 +531,27 @@ TEST_F(StreamedCinematicPlaybackTest, TheSaveRecordHoldsTheOrdinaryRunsAndRestor
     gcCinematic* gone = Make("g", {10});
     gcCinematicInstance* runA = Start(a, cHandle(initiator), 0.25f);
     gcCinematicInstance* runS = Start(MakeStreamed({5000}));
-    gcCinematicInstance* runB = Start(b);
-    gcCinematicInstance* runG = Start(gone);
+    Start(b);
     gcCinematicInstance::UpdateAll(200);
     runA->m_chainedCinematic = cHandle(b);
     runA->m_fChainedParam = 3.0f;
-    // Run g is saved, but its cinematic is gone before the restore.
-    unsigned char buffer[256] = {};
-    cOutStream out(buffer, sizeof(buffer));
-    gcReplicationVisitor writer(&out);
-    gcCinematicInstance::MemCardReplicate(writer);
-    const int written = out.GetPosition();
-    runG = nullptr;
-    delete gone;
 
-    // The layout: marker, cinematic key, then the fields; the records of a and b come first.
+    // Three runs, one streamed: two records, then a 0 bit.
     {
+        unsigned char buffer[256] = {};
+        cOutStream out(buffer, sizeof(buffer));
+        gcReplicationVisitor writer(&out);
+        gcCinematicInstance::MemCardReplicate(writer);
         cInStream in(buffer, out.GetByteSize());
         for (const gcCinematic* expected : {a, b}) {
             unsigned int marker = 0;
             in.Read(marker, 1, false);
             ASSERT_EQ(marker, 1u);
-            cHandle cinematic;
-            cinematic.Read(in);
-            EXPECT_EQ(cinematic.Get(), expected);
             cHandle handle;
             handle.Read(in);
+            EXPECT_EQ(handle.Get(), expected);
+            handle.Read(in);
+            EXPECT_EQ(handle.Get(), expected == a ? initiator : nullptr);
             float value = 0.0f;
             in.Read(value, true);
             cTimeValue time;
@@ -566,10 +561,24 @@ TEST_F(StreamedCinematicPlaybackTest, TheSaveRecordHoldsTheOrdinaryRunsAndRestor
             int index = 0;
             in.Read(index, 32, true);
             handle.Read(in);
+            EXPECT_EQ(handle.Get(), expected == a ? b : nullptr);
             handle.Read(in);
             in.Read(value, true);
         }
+        unsigned int end = 1;
+        in.Read(end, 1, false);
+        EXPECT_EQ(end, 0u);
+        EXPECT_EQ(in.GetPosition(), out.GetPosition());
     }
+
+    // A fourth run is saved too, but its cinematic is gone before the restore.
+    Start(gone);
+    unsigned char buffer[256] = {};
+    cOutStream out(buffer, sizeof(buffer));
+    gcReplicationVisitor writer(&out);
+    gcCinematicInstance::MemCardReplicate(writer);
+    const int written = out.GetPosition();
+    delete gone;
 
     // What plays now gives way; the streamed run stays.
     gcCinematicInstance* later = Start(a);

@@ -22,6 +22,7 @@ SnowvaleKind& SnowvaleInput();
 SnowvaleKind& SnowvaleWeather();
 SnowvaleKind& SnowvaleStateMachines();
 SnowvaleKind& SnowvaleEntities();
+SnowvaleKind& SnowvaleCinematics();
 
 void SnowvaleKind::Frame(const SnowvaleContent&, const SnowvaleView&) {}
 
@@ -38,6 +39,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleWeather(),
         &SnowvaleStateMachines(),
         &SnowvaleEntities(),
+        &SnowvaleCinematics(),
     };
     *count = static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0]));
     return kKinds;

@@ -2,6 +2,11 @@
 // order of registration. A class that is built puts its GetNewFunc here and registers through its
 // row (GC_DEFINE_GAME_TYPE), or with the same values through its own type members.
 
+#include "game/cinematic/gcCinematic.h"
+#include "game/cinematic/gcCinematicEvent.h"
+#include "game/cinematic/gcCinematicInstance.h"
+#include "game/cinematic/gcExternalCinematic.h"
+#include "game/cinematic/gcVoiceOver.h"
 #include "game/core/gcConfig.h"
 #include "game/core/gcConfiguration.h"
 #include "game/core/content/gcSurface.h"
@@ -54,8 +59,8 @@
 // clang-format off
 const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     // under cBase (1)
-    {356, 1, nullptr, nullptr, 0, false, nullptr, "gcCinematicEvent"},
-    {361, 1, nullptr, nullptr, 0, false, nullptr, "gcCinematicInstance"},
+    {356, 1, nullptr, nullptr, 0, false, &gcCinematicEvent::GetNewFunc, "gcCinematicEvent"},
+    {361, 1, nullptr, nullptr, 0, false, &gcCinematicInstance::GetNewFunc, "gcCinematicInstance"},
     {166, 1, nullptr, nullptr, 0, false, &gcDesiredCamera::GetNewFunc, "gcDesiredCamera"},
     {421, 1, nullptr, nullptr, 0, false, &gcDesiredEnumerationEntry::GetNewFunc, "gcDesiredEnumerationEntry"},
     {339, 1, nullptr, nullptr, 0, false, &gcDesiredEventParams::GetNewFunc, "gcDesiredEventParams"},
@@ -99,8 +104,8 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {132, 2, nullptr, nullptr, 0, true, nullptr, "gcUIWidget"},
     {153, 2, nullptr, nullptr, 0, true, nullptr, "gcEntityController"},
     // under cObject (3)
-    {355, 3, "Cinematics", "cin", 0, false, nullptr, "gcCinematic"},
-    {521, 3, "Cinematics", "ecn", 1, false, nullptr, "gcExternalCinematic"},
+    {355, 3, "Cinematics", "cin", 0, false, &gcCinematic::GetNewFunc, "gcCinematic"},
+    {521, 3, "Cinematics", "ecn", 1, false, &gcExternalCinematic::GetNewFunc, "gcExternalCinematic"},
     {123, 3, "Constants", "k", 5, false, &gcConstant::GetNewFunc, "gcConstant"},
     {171, 3, "Enumerations", "enu", 5, false, &gcEnumeration::GetNewFunc, "gcEnumeration"},
     {357, 3, "External Variables", "ekv", 1, false, &gcExternalVariable::GetNewFunc, "gcExternalVariable"},
@@ -228,7 +233,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     // under gcUIWidgetGroup (133)
     {134, 133, nullptr, nullptr, 0, false, nullptr, "gcUIWidgetList"},
     // under eSoundData (38)
-    {354, 38, "VoiceOvers", "vo", 1, false, nullptr, "gcVoiceOver"},
+    {354, 38, "VoiceOvers", "vo", 1, false, &gcVoiceOver::GetNewFunc, "gcVoiceOver"},
     // under gcCreatureControllerTemplate (184)
     {571, 184, nullptr, nullptr, 0, true, nullptr, "gcVehicleControllerTemplate"},
     {186, 184, nullptr, nullptr, 0, true, nullptr, "gcBipedControllerTemplate"},

@@ -355,6 +355,11 @@ public:
     static gcEntity* s_pFirstEntity;
     gcEntity* GetNextEntity() const { return m_pNextEntity; }
 
+    // ---- Full-screen cinematics ----
+    // Told when a full-screen cinematic has ended, after the peers were told. Recorded until the
+    // entities' save state is built.
+    static void OnFullscreenCinematicEnded();
+
 private:
     // Appends the entity to the active-entity table unless it is listed or the table is full.
     void List();

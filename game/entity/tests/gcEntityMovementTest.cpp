@@ -490,6 +490,13 @@ TEST_F(gcEntityMovementTest, TimedMoveVariants)
     e->Move(10);
     EXPECT_NEAR(e->GetLocalToWorld().origin.x, 10.0f, 1e-4f);
 
+    // A zero step on a timed move with no time left lands on the goal instead of dividing by zero.
+    e->SnapTo(At(0, 0, 0), true);
+    e->LerpTo(target, -1, 0, true);
+    e->Move(0);
+    EXPECT_EQ(e->GetLocalToWorld().origin.x, 10.0f);
+    EXPECT_TRUE(std::isfinite(e->GetLocalToWorld().origin.y));
+
     // A snap during the move keeps the snapped frame.
     e->SnapTo(At(0, 0, 0), true);
     e->LerpTo(target, -1, 40, true);

@@ -705,6 +705,14 @@ TEST_F(gcEntityMovementTest, AttachingToAnotherOwnersEntityHandsItOverThroughThe
     EXPECT_EQ(child->GetParent(), parent);
     EXPECT_EQ(parent->GetFirstChild(), child);
     EXPECT_EQ(CountMessages(8), 0) << "the owner attaches the model and tells the scripts";
+
+    // An entity this machine does not control is left alone.
+    gcEntity* other = MakeEntity("o", t);
+    other->SetFlagsOnOff(gcEntity::kFlagOwnerControlled, 0);
+    other->SetNetClientId(3);
+    other->AttachToParent(parent, 1, false);
+    EXPECT_EQ(other->GetParent(), nullptr);
+    EXPECT_EQ(other->GetNetClientId(), 3);
     gcNetGame::s_nFlags = 0;
     child->Detach(false, true);
 }

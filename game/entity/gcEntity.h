@@ -186,10 +186,12 @@ public:
     gcPartialEntityController* GetPartialController(int index) const;
     int GetPartialControllerCount() const { return m_partialControllers.GetSize(); }
     gcSubGeomController* GetSubGeomController(int index) const;
-    // Requests index as the primary controller; applied at once unless the frame's update runs or a
-    // controller holds it.
-    void SetPrimaryController(int index, bool force);
-    // Carries out a pending primary-controller change.
+    // Requests index as the primary controller (the current index cancels a pending change). With
+    // now, applied at once unless the frame's update runs or the current controller is delivering
+    // a message; otherwise the entity's next update applies it.
+    void SetPrimaryController(int index, bool now);
+    // Carries out a pending primary-controller change; one to an index outside the list or to an
+    // empty slot stays pending.
     void ApplyPrimaryControllerChange();
     gcEntityControllerCommonState* GetCommonControllerState() const { return m_pCommonState; }
     signed char GetInitialPrimaryController() const { return m_nInitialPrimaryController; }
@@ -287,20 +289,45 @@ public:
     cArray<cArray<cHandle>>& GetRelationshipTable() { return m_relationships; }
 
     // ---- Messages ----
-    // Sends a built-in system message to the primary controller's state machines (through
-    // s_pSystemMessageHandler instead when one is set); the last handler's result, 0 when none ran.
-    float Send(bool withHandlers, gcDesiredStateMachine which, gcStateMessages::gcSystemMessage message,
+    // Delivers message at once. With handlersFirst the first of the entity's handlers for it runs
+    // and may take it; then the primary controller's state machines that which names hear it. The
+    // taking handler's or the one machine's result; when two machines hear it, what a declining
+    // handler left (else 0.0). An entity without a template or not controlled here hears nothing.
+    float Send(bool handlersFirst, gcDesiredStateMachine which, const EntryRef& message, const gcEventParams& params,
+               const gcEventStackData& data);
+    // Send with entry message of the game's system-message enumeration.
+    float Send(bool handlersFirst, gcDesiredStateMachine which, gcStateMessages::gcSystemMessage message,
                const gcEventParams& params, const gcEventStackData& data);
-    static float (*s_pSystemMessageHandler)(gcEntity* entity, bool withHandlers, gcDesiredStateMachine which,
-                                            gcStateMessages::gcSystemMessage message, const gcEventParams& params,
-                                            const gcEventStackData& data);
-    // Delivers the messages queued since the last frame.
+    // Queues message for the drain at the start of the next frame; a message the current half of
+    // the queue cannot hold is dropped.
+    void Post(bool handlersFirst, gcDesiredStateMachine which, const EntryRef& message, const gcEventParams& params,
+              const gcEventStackData& data);
+    // Delivers the messages queued since the last drain; those posted meanwhile wait for the next.
     static void ProcessQueuedMessages();
+    // The entity's own message handlers, asked in order.
+    cBaseArrayT<gcMessageHandler*>& GetMessageHandlers() { return m_messageHandlers; }
 
-    // The queued messages: two streams, each over one half of the buffer.
+    // The queued messages: two streams, each over one half of the buffer; Post writes s_pMsgQueue,
+    // which holds s_nMsgQueue whole records.
     static unsigned char s_msgQueueBuffer[kMsgQueueBufferSize];
     static cOutStream s_msgQueueStream1;
     static cOutStream s_msgQueueStream2;
+    static cOutStream* s_pMsgQueue;
+    static int s_nMsgQueue;
+
+    // ---- Partial controllers and sound slots ----
+    // The first partial controller of type (gcPartialEntityController when null) after after whose
+    // template's category is entry, or of entry's enumeration when entry names none; null when none.
+    gcPartialEntityController* GetPartialController(const EntryRef& entry, gcPartialEntityController* after,
+                                                    const cType* type, bool) const;
+    // Plays data in sound slot slot; the same looping sound already there is not restarted. An
+    // unknown slot, or a speaker index above 3 when a controller speaker is meant, does nothing.
+    void PlaySound(int slot, cHandleT<eSoundData> data, float volume, float pitch, cTimeValue delay, bool speaker,
+                   short speakerIndex);
+    // Stops and clears sound slot slot of an active entity.
+    void StopSound(int slot);
+    // True while UpdateAll runs: primary-controller changes wait for each entity's next update.
+    static bool s_bInUpdateAll;
 
     // ---- Placement, attachment and triggers ----
     // Hangs the entity on node of parent's model (-1: the model's root), activating it afterwards

@@ -104,6 +104,43 @@ bool WriteEntitySeeds(const std::filesystem::path& root)
         ok = snowseeds::WriteSeed(folder, "template_damaged.bin", Seed(kTemplate, w)) && ok;
     }
     {
+        // Templates that keep their relationship tables (keys, categories and tables that do not
+        // resolve), with a block for their dynamic instances: one of the shared sequence, one local.
+        ChunkFileWriter w;
+        w.Header();
+        for (int32_t mode : {0, 2}) {
+            EntityTemplateData d = Template(1, mode);
+            d.flags = 0x4 | 0x10;
+            EntityRef key;
+            key.type = 172;
+            key.high = 0x7E;
+            key.low = 1;
+            d.timerEnumerations = {key};
+            d.relationshipKeys = {key, key};
+            d.categories = {{key, 0x10002}};
+            d.relationshipTables = {{key, EntityRef{}}, {}, {key}};
+            d.blockSize = mode == 0 ? 0x8000 : 64;
+            d.attachNode = "Hand";
+            d.spawnNode = "Muzzle";
+            WriteEntityTemplate(w, d);
+        }
+        ok = snowseeds::WriteSeed(folder, "template_tables.bin", Seed(kTemplate, w)) && ok;
+    }
+    {
+        // Each list's count run past the block, one template apiece.
+        ChunkFileWriter w;
+        w.Header();
+        for (int64_t EntityTemplateData::*count :
+             {&EntityTemplateData::keyCountOverride, &EntityTemplateData::categoryCountOverride,
+              &EntityTemplateData::tableCountOverride}) {
+            EntityTemplateData d = Template(0, 0);
+            d.flags = 0x4;
+            d.*count = 0x00FFFFFF;
+            WriteEntityTemplate(w, d);
+        }
+        ok = snowseeds::WriteSeed(folder, "template_counts.bin", Seed(kTemplate, w)) && ok;
+    }
+    {
         // Controller templates of the right version, with attack sets, and of a refused version.
         ChunkFileWriter w;
         w.Header();

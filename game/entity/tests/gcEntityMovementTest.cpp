@@ -13,6 +13,7 @@
 #include "engine/world/scene/eWorld.h"
 #include "engine/world/tests/NavTestSupport.h"
 #include "game/core/content/gcTrigger.h"
+#include "game/core/gcGame.h"
 #include "game/core/gcMap.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityAnimationConfig.h"
@@ -21,6 +22,10 @@
 #include "game/entity/gcEntityTemplate.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
+#include "game/script/definitions/gcEnumeration.h"
+#include "game/script/states/gcState.h"
+#include "game/script/states/gcStateHandler.h"
+#include "game/script/states/gcStateMachine.h"
 #include "math/mRandom.h"
 #include "net/gcMsgAttachEntity.h"
 #include "net/gcNetGame.h"
@@ -48,12 +53,19 @@ struct tMessage
 };
 std::vector<tMessage> s_messages;
 
-float NoteMessage(gcEntity* entity, bool, gcEntity::gcDesiredStateMachine, gcStateMessages::gcSystemMessage message,
-                  const gcEventParams& params, const gcEventStackData&)
+// A statement that runs test code.
+class tRun : public gcAction
 {
-    s_messages.push_back({entity, static_cast<int>(message), params.pObject[1]});
-    return 0.0f;
-}
+public:
+    tRun(cBase* owner, std::function<void()> body) : gcAction(owner), m_body(std::move(body)) {}
+    void AssignCopy(const cBase*) override {}
+    float Evaluate() const override
+    {
+        m_body();
+        return 1.0f;
+    }
+    std::function<void()> m_body;
+};
 
 int CountMessages(int message)
 {
@@ -158,14 +170,23 @@ protected:
         gcEntity::s_nActiveEntities = 0;
         gcNetGame::s_nFlags = 0;
         gcNetGame::s_nServerClientId = 0;
-        gcEntity::s_pSystemMessageHandler = &NoteMessage;
         gcEvent::s_nEnableEvents = 1;
+        // Every entity's state machines: both hear every system message, the second notes it, so
+        // that each message sent counts once whichever machines it goes to.
+        m_system =
+            Loaded(new (&m_pool) gcEnumeration(nullptr), cGUID(gcStateMessages::kGuidHigh, gcStateMessages::kGuidLow));
+        m_system->nFlags = gcEnumeration::kFlagIndexed;
+        m_system->nCount = 64;
+        m_game = new gcGame(nullptr);
+        gcGame::s_pGame = m_game;
+        m_game->SetReference(gcGame::kRefSystemMessages, m_system);
+        m_machines[0] = Machine(cGUID(0xA83, 1), false);
+        m_machines[1] = Machine(cGUID(0xA83, 2), true);
         m_map = std::make_unique<gcMap>(nullptr);
         m_map->SetWorld(&m_world);
     }
     void TearDown() override
     {
-        gcEntity::s_pSystemMessageHandler = nullptr;
         s_onEvent = nullptr;
         s_adjust = nullptr;
         for (auto it = m_entities.rbegin(); it != m_entities.rend(); ++it) {
@@ -175,11 +196,13 @@ protected:
         for (gcTrigger* t : m_triggers) {
             delete t;
         }
-        for (cObject* o : m_objects) {
-            cManager::Remove(o);
-            delete o;
-        }
         m_map.reset();
+        gcGame::s_pGame = nullptr;
+        delete m_game;
+        for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
+            cManager::Remove(*it);
+            delete *it;
+        }
         for (eNavMesh* mesh : m_meshes) {
             mesh->Activate(false);
             cManager::Remove(mesh);
@@ -211,8 +234,17 @@ protected:
         e->SetGUID(cGUID(0xA82, m_nextGuid++));
         cManager::Add(e);
         e->SetName(name);
+        e->AddFlags(cObject::kFlagLoaded);
         e->SetTemplate(t);
         e->Reset(&m_pool, false);
+        for (int c = 0; c < e->GetControllerCount(); ++c) {
+            for (int i = 0; i < 2; ++i) {
+                gcStateInfo& info = e->GetController(c)->m_stateInfos[i];
+                info = gcStateInfo();
+                info.pMachine = m_machines[i];
+                info.hCurrentState = gcStateRef(cHandleT<gcStateMachine>(m_machines[i]), cSubHandleT<gcState>(0x10000));
+            }
+        }
         e->GetModel().ApplyLocalToWorld(at);
         e->AddToWorld(&m_world);
         if (active) {
@@ -315,7 +347,45 @@ protected:
         return mesh;
     }
 
+    // A loaded object with a handle, deleted by the fixture.
+    template <class T> T* Loaded(T* object, const cGUID& guid)
+    {
+        object->SetGUID(guid);
+        EXPECT_TRUE(cManager::Add(object));
+        object->AddFlags(cObject::kFlagLoaded);
+        m_objects.push_back(object);
+        return object;
+    }
+    // A machine whose one state hears every system message; with note, it records each.
+    gcStateMachine* Machine(const cGUID& guid, bool note)
+    {
+        auto* machine = Loaded(new (&m_pool) gcStateMachine(nullptr), guid);
+        EXPECT_TRUE(machine->pStates.SetSize(1));
+        auto* state = static_cast<gcState*>(gcState::New(&m_pool, machine));
+        state->nId = 0x10000;
+        machine->pStates[0] = state;
+        EXPECT_TRUE(machine->pDefaultHandlers.SetSize(m_system->nCount));
+        for (int n = 0; n < m_system->nCount; ++n) {
+            auto* handler = static_cast<gcStateDefaultHandler*>(gcStateDefaultHandler::New(&m_pool, machine));
+            handler->hMessage = m_system->Get(n);
+            handler->nKind = gcStateHandlerBase::kRunActions;
+            auto* event = new (&m_pool) gcEvent(handler);
+            event->GetStatements().Append(new (&m_pool) tRun(event, [n, note] {
+                if (note) {
+                    const gcEventParams* params = gcEvent::GetCurParams();
+                    s_messages.push_back({static_cast<const gcEntity*>(params->pObject[0]), n, params->pObject[1]});
+                }
+            }));
+            handler->pActions.Store(event);
+            machine->pDefaultHandlers[n] = handler;
+        }
+        return machine;
+    }
+
     cDynamicMemPool m_pool{"MovementTest", 0x800000, 0};
+    gcEnumeration* m_system = nullptr;
+    gcGame* m_game = nullptr;
+    gcStateMachine* m_machines[2] = {};
     eWorld m_world;
     std::unique_ptr<gcMap> m_map;
     std::vector<gcEntity*> m_entities;
@@ -1035,7 +1105,7 @@ TEST_F(gcEntityMovementTest, SelectionRestartsOnlyAChoiceThatExistsAndStartsWith
     const int before = e->GetModel().GetAnimationState()->GetTime();
     ASSERT_GT(before, 0);
     Common(e).m_targetOrientation[0] = 120.0f;
-    e->SetPrimaryController(1, false);
+    e->SetPrimaryController(1, true);
     ASSERT_EQ(e->GetPrimaryControllerIndex(), 1);
     EXPECT_EQ(e->GetModel().GetAnimationState()->GetTime(), before) << "no choice: the animation runs on";
     EXPECT_NEAR(Common(e).m_targetOrientation[0], 30.0f, 1e-3f);
@@ -1046,7 +1116,7 @@ TEST_F(gcEntityMovementTest, SelectionRestartsOnlyAChoiceThatExistsAndStartsWith
     config.m_animation = cHandleT<eAnimation>(clip);
     e->GetController(0)->m_pCurrentAnimation = &config;
     const int layers = e->GetModel().m_nAnimationLayerCount;
-    e->SetPrimaryController(0, false);
+    e->SetPrimaryController(0, true);
     EXPECT_EQ(e->GetModel().m_nAnimationLayerCount, layers + 1) << "the choice starts again";
     e->GetController(0)->m_pCurrentAnimation = nullptr;
 }

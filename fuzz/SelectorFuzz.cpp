@@ -210,7 +210,7 @@ void MakeScene(cFactory* factory, cMemPool* pool, bool withMap, bool relateToLis
     Check(first->GetRelationshipTable().SetSize(1, cArray<cHandle>()));
     Check(first->GetRelationshipTable()[0].SetSize(2, cHandle()));
     first->GetRelationshipTable()[0][1] = scene.entities[3]->GetHandle();
-    first->SetParent(scene.entities[4]);
+    first->AttachToParent(scene.entities[4], -1, false);
     first->SetOriginator(scene.entities[5]);
     scene.entities[4]->SetOriginator(first);
     for (int i = 0; i < gcPlayer::kMaxPlayers; ++i) {
@@ -224,11 +224,9 @@ void MakeScene(cFactory* factory, cMemPool* pool, bool withMap, bool relateToLis
     // The first entity's children: a ring of 1, 2 and 3, the first and third active, the second of
     // the template.
     gcEntity* ring[3] = {scene.entities[1], scene.entities[2], scene.entities[3]};
-    for (int i = 0; i < 3; ++i) {
-        ring[i]->SetParent(first);
-        ring[i]->SetSiblings(ring[(i + 1) % 3], ring[(i + 2) % 3]);
+    for (gcEntity* child : ring) {
+        child->AttachToParent(first, -1, false);
     }
-    first->SetFirstChild(ring[0]);
     ring[0]->AddToWorld(nullptr);
     ring[2]->AddToWorld(nullptr);
     ring[1]->SetTemplate(scene.tmpl);

@@ -50,6 +50,11 @@ public:
 
     // The connection of a handle on this socket; null when the socket has none such.
     nwConnection* GetConnection(nwConnectionHandle handle) const;
+    // The handle of the connection slot at index; 0 for an empty slot or an index outside the socket.
+    nwConnectionHandle GetConnectionHandle(int index) const
+    {
+        return index >= 0 && index < kMaxConnections ? m_connectionHandles[index] : 0;
+    }
     // Connects (tests do: this console has no transport) and disconnects a handle; false when the
     // socket holds as many connections as it can, or for the null handle.
     bool AddConnection(nwConnectionHandle handle);

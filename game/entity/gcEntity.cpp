@@ -623,15 +623,6 @@ gcEntity* gcEntity::GetActiveEntity(int i)
 
 void gcEntity::MemoryCardReplicateDynamic(gcReplicationVisitor&) {}
 
-void (*gcEntity::s_pTriggerActivationHandler)(const gcTrigger*, bool) = nullptr;
-
-void gcEntity::HandleTriggerActivation(const gcTrigger* trigger, bool on)
-{
-    if (s_pTriggerActivationHandler != nullptr) {
-        s_pTriggerActivationHandler(trigger, on);
-    }
-}
-
 void gcEntity::AddToWorld(eWorld* world)
 {
     if (m_model.m_pWorld != nullptr) {
@@ -707,16 +698,6 @@ eSound* gcEntity::GetSound(int slot) const
     return slot >= 0 && slot < m_sounds.GetSize() ? m_sounds[slot] : nullptr;
 }
 
-void gcEntity::GetNodeToWorld(const cName& node, mOCS* frame, bool) const
-{
-    eDynamicModel& model = const_cast<eDynamicModel&>(m_model);
-    if ((model.GetGeomFlags() & eGeom::kGeomNeedsUpdate) != 0) {
-        model.UpdateLocalToWorld();
-    }
-    model.GetSubObjectToWorld(model.GetSubObjectIndex(node, 0), frame);
-}
-
-void gcEntity::QueryTriggers(const mVec3&, const mVec3&, int) {}
 
 void gcEntity::SetOriginator(gcEntity* originator)
 {

@@ -14,6 +14,7 @@
 #include "game/core/gcReplicationVisitor.h"
 #include "game/entity/gcStateMessages.h"
 #include "game/script/states/gcStateMachine.h"
+#include "net/gcNetGame.h"
 
 class eGeom;
 class eGeomTemplate;
@@ -34,6 +35,7 @@ class gcPlayer;
 class gcStateInfo;
 class gcSubGeomController;
 class gcTrigger;
+class nwMsg;
 struct eModelAnimationState;
 struct gcEventParams;
 struct gcEventStackData;
@@ -157,32 +159,23 @@ public:
     static gcEntity* GetActiveEntity(int i);
     // Writes or reads the dynamic entities of a save capture; nothing yet.
     static void MemoryCardReplicateDynamic(gcReplicationVisitor& visitor);
-    // Re-tests the active entities against trigger after it was switched on or off. Entities do
-    // not query volumes yet: the switch goes to s_pTriggerActivationHandler when one is set.
-    static void HandleTriggerActivation(const gcTrigger* trigger, bool on);
-    static void (*s_pTriggerActivationHandler)(const gcTrigger* trigger, bool on);
 
     // ---- Attachment ----
     // Takes the entity off its parent (and its children off it with children set). keepOwner keeps
     // the network owner.
     void Detach(bool children, bool keepOwner);
     gcEntity* GetParent() const { return m_pParent; }
-    // Links the entity into parent's children ring at node (the model follows once active). Until
-    // attachment grows, the ring is kept by hand by what attaches.
-    void SetParent(gcEntity* parent) { m_pParent = parent; }
-    void SetParentNode(short node) { m_nParentNode = node; }
     short GetParentNode() const { return m_nParentNode; }
     gcEntity* GetFirstChild() const { return m_pFirstChild; }
     gcEntity* GetNextSibling() const { return m_pNextSibling; }
     gcEntity* GetPrevSibling() const { return m_pPrevSibling; }
-    void SetFirstChild(gcEntity* child) { m_pFirstChild = child; }
+    // Raw sibling links, for checking that walks survive a damaged ring; attachment keeps them
+    // itself through AttachToParent and Detach.
     void SetSiblings(gcEntity* next, gcEntity* prev)
     {
         m_pNextSibling = next;
         m_pPrevSibling = prev;
     }
-    // Attaches child to this entity's ring at node: parent link, ring and node change together.
-    void LinkChild(gcEntity* child, short node);
 
     // ---- Controllers ----
     // The controller at index; null outside the list.
@@ -218,10 +211,6 @@ public:
     // target's node; the plain difference when no lead solution exists (zero without a target).
     void GetLeadingVecToEntity(const cName& node, const gcEntity* target, const cName& targetNode, float speed,
                                mVec3* aim) const;
-    // The world frame of the named node of the model (the model's own frame when it has none).
-    void GetNodeToWorld(const cName& node, mOCS* frame, bool searchAttached) const;
-    // Queries the triggers along a move from start to end; entities do not query volumes yet.
-    void QueryTriggers(const mVec3& start, const mVec3& end, int mode);
 
     // ---- Animation transitions, animation events and rumble ----
     // The transition step of an animating controller: reports the completion of a clip that plays
@@ -349,6 +338,29 @@ public:
     // True while UpdateAll runs: primary-controller changes wait for each entity's next update.
     static bool s_bInUpdateAll;
 
+    // ---- Placement, attachment and triggers ----
+    // Hangs the entity on node of parent's model (-1: the model's root), activating it afterwards
+    // with activate. Attaching to itself or to one of its own descendants is refused.
+    void AttachToParent(gcEntity* parent, int node, bool activate);
+    // The same with a node name; an empty name takes the template's attach node.
+    void AttachToParent(gcEntity* parent, const cName& node, bool activate);
+    // Takes over the parent's fade, then tells the children.
+    void HandleParentChange();
+    // Teleports the entity to frame; stop also zeroes its velocity.
+    void SnapTo(const mOCS& frame, bool stop);
+    // Starts a timed move toward node of target over duration; positionOnly keeps the orientation.
+    void LerpTo(const gcEntity* target, short node, cTimeValue duration, bool positionOnly);
+    // The world frame of the named node (the model's own frame for an empty name), searching the
+    // active attached children too with children. False when no one has the node.
+    bool GetNodeToWorld(const cName& node, bool children, mOCS* frame) const;
+    // Routes a message about this entity to the machine that owns it, never back to from.
+    void Deliver(const nwMsg& msg, nwConnectionHandle from);
+    // Runs the trigger events of the volumes a move from start to end meets (only trigger, when
+    // given). Mode 0x1 counts standing inside as entering, 0x2 as leaving.
+    void QueryTriggers(const mVec3& start, const mVec3& end, unsigned int mode, const gcTrigger* trigger);
+    // Re-tests the active entities against trigger after it was switched on or off.
+    static void HandleTriggerActivation(const gcTrigger* trigger, bool on);
+
     // ---- Global lists ----
     static gcEntity* s_pActiveEntities[kMaxActiveEntities];
     static int s_nActiveEntities;
@@ -363,6 +375,8 @@ public:
 private:
     // Appends the entity to the active-entity table unless it is listed or the table is full.
     void List();
+    // Links child into the children ring, at its end.
+    void LinkIntoChildren(gcEntity* child);
     // Collects the children ring into out (at most kMaxChildren); the count.
     int CollectChildren(gcEntity** out) const;
     // The frame time scaled by the common state's time scale, truncated to whole ticks.

@@ -255,7 +255,7 @@ void gcEntityController::HandleNextAnimation(cTimeValue dt)
         for (int i = 0; i < count; ++i) {
             if (const gcEntityAttackHelper* sphere = spheres[i]) {
                 mOCS frame;
-                entity->GetNodeToWorld(sphere->m_node, &frame, sphere->m_bSearchAttached);
+                entity->GetNodeToWorld(sphere->m_node, sphere->m_bSearchAttached, &frame);
                 m_pAttackState->m_nodePositions[i] = frame.origin;
             }
         }
@@ -314,10 +314,21 @@ void gcEntityController::OnDeactivated()
     params.pObject[0] = GetEntity();
     GetEntity()->Send(true, gcEntity::kStateMachinesSecondThenFirst, gcStateMessages::kDeactivated, params,
                       gcEventStackData());
+    ClearCurrentNavMeshPosition();
 }
 
 void gcEntityController::OnSelected()
 {
+    gcEntity* entity = GetEntity();
+    eDynamicModel& model = entity->GetModel();
+    if (m_pCurrentAnimation != nullptr) {
+        model.PlayAnimation(m_pCurrentAnimation->m_animation, 0, 1, -1);
+    }
+    // The newly selected controller starts without turning.
+    if (gcEntityControllerCommonState* common = entity->GetCommonControllerState()) {
+        entity->GetLocalToWorld().GetHPR(&common->m_targetOrientation[0], &common->m_targetOrientation[1],
+                                         &common->m_targetOrientation[2]);
+    }
     gcEventParams params;
     params.pObject[0] = GetEntity();
     GetEntity()->Send(false, gcEntity::kStateMachinesFirstThenSecond, gcStateMessages::kSelected, params,

@@ -16,7 +16,10 @@ class gcEntity;
 class gcEntityAnimationConfig;
 class gcEntityAttackState;
 class gcEntityController;
+class ePath;
+class gcEvent;
 class mOCS;
+class mVec3;
 
 // Shared by every controller made from it; concrete kinds name their controller class.
 class gcEntityControllerTemplate : public cBase
@@ -104,8 +107,9 @@ public:
     virtual void OnDeactivated();
     virtual void OnSelected();
     virtual void OnDeselected();
-    // The entity moved without travel.
-    virtual void OnSnappedTo(const mOCS&, bool) {}
+    // The entity moved without travel to frame: no turn, a fresh nav-mesh search, the physics snapped
+    // (velocities zeroed with zeroVelocity).
+    virtual void OnSnappedTo(const mOCS& frame, bool zeroVelocity);
 
     // The animation step: the next choice becomes current and starts on the model.
     void HandleNextAnimation(cTimeValue dt);
@@ -114,6 +118,25 @@ public:
     // Makes the model's physics controller of exactly type current (none for null) and notes
     // whether one now drives the entity.
     void SetPhysicsController(const cType* type);
+
+    // ---- Movement, paths and the nav-mesh position ----
+    // The entity's next frame from the clip's root motion, the travel direction and the turn toward
+    // the target orientation; hpr (when given) receives the resulting heading, pitch and roll.
+    void UpdateLocalToWorld(cTimeValue dt, mOCS* frame, mVec3* hpr);
+    // One turning step toward the target orientation into hpr (advancing a followed path first).
+    void HandleHPRChange(mVec3* hpr, cTimeValue dt);
+    // Applies frame to the entity: a running timed move first, then the trigger query, the velocity
+    // and the nav-mesh check. Nothing after a snap in the same move.
+    void ApplyMovement(cTimeValue dt, mOCS* frame);
+    // Starts following path between the two fractions of its length.
+    void FollowPath(const ePath* path, float start, float end, bool closest, bool snap, bool ground, bool navMesh,
+                    bool endless, const gcEvent* completion);
+    // Advances path following by one step and completes the path when it is done.
+    void HandleFollowPath(cTimeValue dt);
+    // Keeps the current nav-mesh position under the entity; false when it stands on no mesh.
+    bool ValidateNavMeshPos();
+    // The current nav-mesh position is no longer up to date for script queries.
+    void ClearCurrentNavMeshPosition();
 
     gcEntity* GetEntity() const;
     bool IsPhysicsDriven() const { return (m_nControllerFlags & kFlagPhysics) != 0; }

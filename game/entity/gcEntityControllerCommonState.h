@@ -11,6 +11,7 @@
 
 class gcEntity;
 class gcEvent;
+class mOCS;
 
 class gcEntityControllerCommonState : public cPoolObject
 {
@@ -27,6 +28,25 @@ public:
         kReserved = 0x100,
         kPathNeverCompletes = 0x200,
     };
+
+    // ---- Timed moves and nav-mesh position ----
+    // Advances a running timed move by dt, moving frame toward the goal; ends it when due.
+    void HandleLerpTo(cTimeValue dt, mOCS* frame);
+    // Takes a position chosen by a nav-mesh query as the queried position (the current one with current).
+    void SetNavMeshPos(const eNavMeshPos* pos, bool current);
+    // Whether a move must check that the entity still stands on its nav mesh.
+    bool IsNavMeshValidationDue() const
+    {
+        return (m_nFlags & kNavMeshTracking) != 0 &&
+               ((m_nFlags & kFollowingPath) == 0 || (m_nFlags & kPathStartOnNavMesh) != 0);
+    }
+    // The entity left every nav mesh: the position is emptied and tracking stops.
+    void LoseNavMesh()
+    {
+        m_currentNavMeshPos.m_mesh = cHandleT<eNavMesh>();
+        m_currentNavMeshPos.m_nTri = eNavMesh::kNoTri;
+        m_nFlags &= ~(kNavMeshTracking | kNavMeshPosCurrent);
+    }
 
     mVec3 m_velocity{0.0f, 0.0f, 0.0f};
     mVec3 m_snapPosition{0.0f, 0.0f, 0.0f};

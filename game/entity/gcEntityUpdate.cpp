@@ -79,60 +79,6 @@ cTimeValue gcEntity::ScaleTime(cTimeValue dt) const
     return cSaturateCast<int>(static_cast<double>(static_cast<float>(dt) * m_pCommonState->m_fTimeScale));
 }
 
-void gcEntity::LinkChild(gcEntity* child, short node)
-{
-    if (child == nullptr || child == this || child->m_pParent != nullptr) {
-        return;
-    }
-    child->m_pParent = this;
-    child->m_nParentNode = node;
-    if (m_pFirstChild == nullptr) {
-        m_pFirstChild = child;
-        child->m_pNextSibling = child->m_pPrevSibling = child;
-        return;
-    }
-    child->m_pNextSibling = m_pFirstChild;
-    child->m_pPrevSibling = m_pFirstChild->m_pPrevSibling;
-    child->m_pPrevSibling->m_pNextSibling = child;
-    m_pFirstChild->m_pPrevSibling = child;
-}
-
-void gcEntity::Detach(bool children, bool)
-{
-    if (gcEntity* parent = m_pParent) {
-        if (parent->m_pFirstChild == this) {
-            parent->m_pFirstChild = m_pNextSibling != this ? m_pNextSibling : nullptr;
-        }
-        if (m_pNextSibling != nullptr && m_pNextSibling != this) {
-            m_pNextSibling->m_pPrevSibling = m_pPrevSibling;
-            m_pPrevSibling->m_pNextSibling = m_pNextSibling;
-        }
-        m_pNextSibling = m_pPrevSibling = nullptr;
-        m_pParent = nullptr;
-        m_model.Detach();
-        m_nParentNode = -1;
-        gcEventParams params;
-        params.pObject[0] = this;
-        params.pObject[1] = parent;
-        Send(false, kStateMachinesFirstThenSecond, gcStateMessages::kDetached, params, gcEventStackData());
-        List();
-        HandleActivation();
-        if (IsActive()) {
-            const mVec3 at = GetLocalToWorld().origin;
-            QueryTriggers(at, at, 1);
-        }
-    }
-    if (children) {
-        gcEntity* collected[kMaxChildren];
-        const int n = CollectChildren(collected);
-        for (int i = 0; i < n; ++i) {
-            if (collected[i]->m_pParent == this) {
-                collected[i]->Detach(false, false);
-            }
-        }
-    }
-}
-
 void gcEntity::UpdateAll(cTimeValue dt)
 {
     platform::RecordCall("gcEntity::UpdateAll");
@@ -452,7 +398,7 @@ void gcEntity::HandleActivation()
             controller->OnActivated();
         }
         const mVec3 at = GetLocalToWorld().origin;
-        QueryTriggers(at, at, 1);
+        QueryTriggers(at, at, 1, nullptr);
     }
     gcEntity* children[kMaxChildren];
     const int n = CollectChildren(children);
@@ -588,7 +534,7 @@ void gcEntity::RemoveInactive()
             }
         }
         const mVec3 at = e->GetLocalToWorld().origin;
-        e->QueryTriggers(at, at, 2);
+        e->QueryTriggers(at, at, 2, nullptr);
         if ((e->m_nFlags & (kFlagDestroyed | kFlagDynamic)) == (kFlagDestroyed | kFlagDynamic) &&
             e->m_pParent == nullptr) {
             if ((gcNetGame::s_nFlags & gcNetGame::kFlagBufferedSends) == 0 &&

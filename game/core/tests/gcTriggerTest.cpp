@@ -6,22 +6,13 @@
 #include "engine/world/scene/eWorld.h"
 #include "game/core/content/gcTrigger.h"
 #include "game/core/gcMap.h"
-#include "game/entity/gcEntity.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <utility>
 #include <vector>
 
 namespace {
-
-std::vector<std::pair<const gcTrigger*, bool>> s_retests;
-
-void NoteRetest(const gcTrigger* trigger, bool on)
-{
-    s_retests.emplace_back(trigger, on);
-}
 
 class gcTriggerTest : public DataFileTest
 {
@@ -29,10 +20,7 @@ protected:
     void SetUp() override
     {
         DataFileTest::SetUp();
-        s_retests.clear();
-        gcEntity::s_pTriggerActivationHandler = &NoteRetest;
     }
-    void TearDown() override { gcEntity::s_pTriggerActivationHandler = nullptr; }
 
     gcTrigger* Make()
     {
@@ -89,25 +77,20 @@ TEST_F(gcTriggerTest, SwitchingOnTakesTheMapsWorldAndSetsMaskAndFilterByKind)
         trigger->hActivator = c.activator;
         trigger->volume.m_nCategory = 9;
         trigger->volume.m_pExclusiveQuerier = kPrevious;
-        s_retests.clear();
         trigger->Activate(true);
         EXPECT_TRUE(trigger->IsOn());
         EXPECT_EQ(trigger->volume.m_pWorld, &world);
         EXPECT_EQ(trigger->volume.m_nCategory, c.mask);
         EXPECT_EQ(trigger->volume.m_pExclusiveQuerier, c.filter);
-        EXPECT_EQ(s_retests, (std::vector<std::pair<const gcTrigger*, bool>>{{trigger, true}}));
 
-        // On again: nothing is re-tested or set.
+        // On again: nothing is set.
         trigger->volume.m_nCategory = 33;
         trigger->Activate(true);
         EXPECT_EQ(trigger->volume.m_nCategory, 33u);
-        EXPECT_EQ(s_retests.size(), 1u);
 
         trigger->Activate(false);
         trigger->Activate(false);
         EXPECT_FALSE(trigger->IsOn());
-        EXPECT_EQ(s_retests.size(), 2u);
-        EXPECT_FALSE(s_retests.back().second);
         m_objects.pop_back();
     }
 }
@@ -119,7 +102,6 @@ TEST_F(gcTriggerTest, WithoutACurrentMapSwitchingOnDoesNothing)
     trigger->Activate(true);
     EXPECT_FALSE(trigger->IsOn());
     EXPECT_EQ(trigger->volume.m_nCategory, 0u);
-    EXPECT_TRUE(s_retests.empty());
 }
 
 TEST_F(gcTriggerTest, DestroyingAnOnTriggerTakesItsVolumeOutOfTheWorld)

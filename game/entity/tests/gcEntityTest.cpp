@@ -279,7 +279,7 @@ TEST_F(gcEntityTest, UpdateAllRunsThePassesInOrder)
     gcEntity* a = MakeEntity("a", last);
     gcEntity* b = MakeEntity("b", plain);
     gcEntity* child = MakeEntity("c", plain);
-    b->LinkChild(child, -1);
+    child->AttachToParent(b, -1, false);
     for (gcEntity* e : {a, b, child}) {
         e->Activate(true);
     }
@@ -347,7 +347,7 @@ TEST_F(gcEntityTest, TableLimitsAndChildActivation)
     gcEntityTemplate* t = MakeTemplate(0);
     gcEntity* parent = MakeEntity("p", t);
     gcEntity* child = MakeEntity("c", t);
-    parent->LinkChild(child, -1);
+    child->AttachToParent(parent, -1, false);
     child->Activate(true);
     EXPECT_FALSE(child->IsActive()) << "waits for its parent";
     parent->Activate(true);
@@ -478,7 +478,7 @@ TEST_F(gcEntityTest, EntitiesOfAResetPoolLeaveTheRingAndTheTable)
             e->AddToWorld(nullptr);
             e->Activate(true);
         }
-        kept->LinkChild(entities[1], -1);
+        entities[1]->AttachToParent(kept, -1, false);
         ASSERT_EQ(gcEntity::s_nActiveEntities, 4);
 
         // Also when the first of the ring goes: the walk must still reach every entity.

@@ -113,7 +113,7 @@ TEST_F(gcDesiredCameraTest, AnEntitysCameraByViewportThenPlayerThenFollowingView
     hero->SetPlayerIndex(1);
     gcPlayer::s_players[1].SetViewport(1);
     gcEntity* sword = MakeEntity();
-    sword->SetParent(hero);
+    sword->AttachToParent(hero, -1, false);
     gcEntity* stranger = MakeEntity();
 
     EXPECT_EQ(gcDesiredCamera::GetFromEntity(nullptr, true), nullptr);

@@ -194,8 +194,8 @@ TEST_F(gcDesiredEntityTest, StepsGoToTheParentAndTheOriginator)
     gcEntity* parent = MakeEntity();
     gcEntity* grandparent = MakeEntity();
     gcEntity* originator = MakeEntity();
-    child->SetParent(parent);
-    parent->SetParent(grandparent);
+    child->AttachToParent(parent, -1, false);
+    parent->AttachToParent(grandparent, -1, false);
     parent->SetOriginator(originator);
     run.params.pObject[0] = child;
 

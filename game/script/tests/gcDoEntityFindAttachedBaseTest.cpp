@@ -78,11 +78,10 @@ protected:
         for (gcEntity*& child : m_children) {
             child = MakeEntity();
             child->AddToWorld(nullptr);
+            child->AttachToParent(m_parent, -1, false);
             // Joining a world does not activate; these entities have no template to activate with.
             child->SetFlagsOnOff(gcEntity::kFlagActive | gcEntity::kFlagActivationRequested, 0);
-            child->SetParent(m_parent);
         }
-        Ring(m_parent, {m_children[0], m_children[1], m_children[2]});
         m_walk = new (&m_pool.pool) tFindAttached(nullptr);
         // Both active and inactive, no filter: only the tests' own settings decide.
         m_walk->nActive = 2;
@@ -98,16 +97,6 @@ protected:
         SelectorTest::TearDown();
     }
 
-    // Links entities into parent's ring of children, in this order, the first as its first child.
-    static void Ring(gcEntity* parent, std::initializer_list<gcEntity*> entities)
-    {
-        const std::vector<gcEntity*> ring(entities);
-        const std::size_t n = ring.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            ring[i]->SetSiblings(ring[(i + 1) % n], ring[(i + n - 1) % n]);
-        }
-        parent->SetFirstChild(ring.front());
-    }
     // The entities handed on by one walk, checking each call's start.
     std::vector<gcEntity*> Walk(gcEntity* start)
     {

@@ -258,7 +258,7 @@ TEST_F(ControllerStateTest, TheSelectedEntityDecidesThroughItsPlayer)
     gcEntity playerEntity(nullptr);
     playerEntity.SetPlayerIndex(3);
     gcEntity attached(nullptr);
-    attached.SetParent(&playerEntity);
+    attached.AttachToParent(&playerEntity, -1, false);
     gcEntity beyond(nullptr);
     beyond.SetPlayerIndex(9);
     gcPlayer::s_players[3].SetControllerId(1);

@@ -433,6 +433,9 @@ void gcCinematicInstance::EndLineSound()
         eAudio::StopSound(m_nLineChannel, 0);
         m_nLineChannel = -1;
     } else {
+        if (gcEntity* speaker = dcast<gcEntity*>(m_speaker.Get())) {
+            speaker->StopSound(m_nLineSoundSlot);
+        }
         m_nLineSoundSlot = -1;
     }
     m_bLinePlaying = false;

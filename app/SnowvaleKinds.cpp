@@ -22,6 +22,7 @@ SnowvaleKind& SnowvaleInput();
 SnowvaleKind& SnowvaleWeather();
 SnowvaleKind& SnowvaleStateMachines();
 SnowvaleKind& SnowvaleEntities();
+SnowvaleKind& SnowvaleCamera();
 
 void SnowvaleKind::Frame(const SnowvaleContent&, const SnowvaleView&) {}
 
@@ -30,14 +31,9 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
     static SnowvaleKind* const kKinds[] = {
         &SnowvaleRooms(),          &SnowvaleStaticModels(), &SnowvaleTerrain(),       &SnowvaleLights(),
         &SnowvaleCollision(),      &SnowvaleNavigation(),   &SnowvaleCameraEffects(), &SnowvaleTextures(),
-        &SnowvaleModelMaterials(), &SnowvaleAudio(),        &SnowvaleInput(),
-        &SnowvaleParticleSystems(),
-        &SnowvaleDynamicModels(),
-        &SnowvalePhysics(),
-        &SnowvaleLightEffects(),
-        &SnowvaleWeather(),
-        &SnowvaleStateMachines(),
-        &SnowvaleEntities(),
+        &SnowvaleModelMaterials(), &SnowvaleAudio(),        &SnowvaleInput(),         &SnowvaleParticleSystems(),
+        &SnowvaleDynamicModels(),  &SnowvalePhysics(),      &SnowvaleLightEffects(),  &SnowvaleWeather(),
+        &SnowvaleStateMachines(),  &SnowvaleEntities(),     &SnowvaleCamera(),
     };
     *count = static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0]));
     return kKinds;

@@ -12,6 +12,8 @@
 
 class eHeightmap;
 class eHeightmapTemplate;
+class eRoom;
+class eRoomSet;
 class gcEntity;
 class gcEntityTemplate;
 
@@ -32,6 +34,9 @@ public:
     tCameraScene(const tCameraScene&) = delete;
     tCameraScene& operator=(const tCameraScene&) = delete;
 
+    // count rooms, each a box size wide and 40 high, side by side along x and centred on the origin, in one room
+    // set of the world. Terrains made afterwards are filed in all of them.
+    void Rooms(int count, float size);
     // A terrain of tiles x tiles (4 x 4 samples each, spacing apart) centred on the origin, on collision mask 1.
     eHeightmap* Terrain(HeightFunc height, int tiles = 24, float spacing = 0.25f);
     // Takes the terrain in or out of the collision queries.
@@ -50,6 +55,8 @@ private:
     gcEntityTemplate* m_template = nullptr;
     std::vector<gcEntity*> m_entities;
     std::vector<eHeightmap*> m_terrains;
+    std::vector<eRoom*> m_rooms;
+    eRoomSet* m_pRoomSet = nullptr;
     std::vector<eHeightmapTemplate*> m_terrainTemplates;
     std::vector<std::unique_ptr<gcCamera>> m_cameras;
 };

@@ -260,3 +260,17 @@ TEST(gcCameraFollow, ATeleportRestartsTheFollowOfTheFirstViewportFollowingIt)
         viewport.m_gameCamera = gcCamera();
     }
 }
+
+TEST(gcCameraFollow, SweepsStartFromTheEngineCamerasRoom)
+{
+    tCameraScene scene;
+    scene.Rooms(2, 24.0f);
+    scene.Terrain(WallBehind);
+    gcCamera& camera = scene.Camera();
+    gcEntity* hero = scene.Entity(V3(3, 0, 1.5f));
+    camera.Follow(0, cHandleT<gcEntity>(hero));
+    camera.UpdateMotion(10);
+    EXPECT_NE(camera.GetCamera()->m_pRoom, nullptr);
+    camera.Follow(0, cHandleT<gcEntity>(hero));
+    EXPECT_LT(Distance(camera.GetTopState().position, V3(3, 0, 1.5f)), 2.0f);
+}

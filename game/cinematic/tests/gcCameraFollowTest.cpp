@@ -274,3 +274,43 @@ TEST(gcCameraFollow, SweepsStartFromTheEngineCamerasRoom)
     camera.Follow(0, cHandleT<gcEntity>(hero));
     EXPECT_LT(Distance(camera.GetTopState().position, V3(3, 0, 1.5f)), 2.0f);
 }
+
+TEST(gcCameraFollow, ViewportsDriveTheirActiveCamerasAndLookThroughThem)
+{
+    tCameraScene scene;
+    gcEntity* hero = scene.Entity(V3(0, 10, 1.5f));
+    for (gcViewport& viewport : gcViewport::s_viewports) {
+        viewport.m_bActive = false;
+        viewport.m_gameCamera = gcCamera();
+    }
+    gcViewport& active = gcViewport::s_viewports[0];
+    gcViewport& idle = gcViewport::s_viewports[2];
+    active.m_bActive = true;
+    active.m_gameCamera.FollowWithAvoidance(0, cHandleT<gcEntity>(hero));
+    idle.m_gameCamera.FollowWithAvoidance(0, cHandleT<gcEntity>(hero));
+    EXPECT_TRUE(active.m_gameCamera.m_bSnap);
+
+    gcViewport::UpdateAll(0); // no time, no motion
+    EXPECT_TRUE(active.m_gameCamera.m_bSnap);
+    gcViewport::UpdateAll(10);
+    EXPECT_FALSE(active.m_gameCamera.m_bSnap);
+    EXPECT_EQ(active.m_gameCamera.GetUI().GetUpdateCount(), 1);
+    EXPECT_EQ(idle.m_gameCamera.GetUI().GetUpdateCount(), 0);
+    EXPECT_TRUE(idle.m_gameCamera.m_bSnap);
+    // The viewport looks through its game camera's engine camera: 5 behind the entity, looking at it.
+    EXPECT_NEAR(active.GetCamera().m_cameraToWorld.origin.y, 5.0f - active.m_gameCamera.GetNearDistance(), 1e-4f);
+    EXPECT_NEAR(active.GetCamera().m_cameraToWorld.forward.y, 1.0f, 1e-5f);
+    mOCS listeners[gcViewport::kNumViewports];
+    ASSERT_EQ(gcViewport::GetListeners(listeners, gcViewport::kNumViewports), 1);
+    EXPECT_EQ(listeners[0].origin.y, active.GetCamera().m_cameraToWorld.origin.y);
+
+    // A reset puts the camera back on one fixed state at the origin.
+    gcViewport::ResetAll();
+    EXPECT_EQ(active.m_gameCamera.GetStateCount(), 1);
+    EXPECT_EQ(active.m_gameCamera.GetTopState().mode, gcCamera::kModeLookFromPoint);
+    EXPECT_EQ(active.GetCamera().m_cameraToWorld.origin.y, 0.0f);
+    for (gcViewport& viewport : gcViewport::s_viewports) {
+        viewport.m_bActive = false;
+        viewport.m_gameCamera = gcCamera();
+    }
+}

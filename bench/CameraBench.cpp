@@ -42,7 +42,7 @@ struct bCameraScene
             gcEntity* walker = scene.Entity(Walk(i, 0));
             walkers.push_back(walker);
             gcCamera& camera = scene.Camera();
-            camera.m_viewAngles = V3(72.0f * float(i), -15.0f, 0.0f);
+            camera.m_viewAngles = V3(72.0f * float(i), -5.0f, 0.0f);
             // Six requests half a second apart whose blends never finish: six states stay stacked.
             for (int s = 0; s < gcCamera::kMaxStates; ++s) {
                 camera.FollowWithAvoidance(1 << 30, cHandleT<gcEntity>(walker));
@@ -56,7 +56,7 @@ struct bCameraScene
     static mVec3 Walk(int i, int f)
     {
         const float a = 0.01f * float(f) + 1.3f * float(i);
-        return V3(-30.0f + 14.0f * float(i) + 7.0f * std::cos(a), 7.0f * std::sin(a), 2.5f);
+        return V3(-30.0f + 14.0f * float(i) + 7.0f * std::cos(a), 7.0f * std::sin(a), 1.2f);
     }
 
     void Step()
@@ -78,6 +78,8 @@ void BM_CameraUpdateMotion(benchmark::State& state)
         }
     }
     std::chrono::steady_clock::duration spent{};
+    long long closer = 0;
+    long long views = 0;
     for (auto _ : state) {
         scene.Step();
         const auto start = std::chrono::steady_clock::now();
@@ -86,10 +88,16 @@ void BM_CameraUpdateMotion(benchmark::State& state)
         }
         spent += std::chrono::steady_clock::now() - start;
         benchmark::DoNotOptimize(scene.cameras[0]->m_eyePosition.x);
+        for (const gcCamera* camera : scene.cameras) {
+            closer += camera->GetTopState().follow.distance.current < 4.99f ? 1 : 0;
+            ++views;
+        }
     }
     const double seconds = std::chrono::duration<double>(spent).count() / static_cast<double>(state.iterations());
     state.counters["ms/frame"] = benchmark::Counter(1000.0 * seconds);
     state.counters["frame%"] = benchmark::Counter(100.0 * seconds / kFrameSeconds);
+    // How often the terrain and pillars held a camera closer than its desired distance.
+    state.counters["pulled%"] = benchmark::Counter(100.0 * double(closer) / double(views));
     state.counters["states"] = benchmark::Counter(double(scene.cameras[0]->GetStateCount()));
 }
 BENCHMARK(BM_CameraUpdateMotion)->Unit(benchmark::kMicrosecond);

@@ -23,6 +23,7 @@ SnowvaleKind& SnowvaleWeather();
 SnowvaleKind& SnowvaleStateMachines();
 SnowvaleKind& SnowvaleEntities();
 SnowvaleKind& SnowvaleCamera();
+SnowvaleKind& SnowvaleCinematics();
 
 void SnowvaleKind::Frame(const SnowvaleContent&, const SnowvaleView&) {}
 
@@ -31,9 +32,16 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
     static SnowvaleKind* const kKinds[] = {
         &SnowvaleRooms(),          &SnowvaleStaticModels(), &SnowvaleTerrain(),       &SnowvaleLights(),
         &SnowvaleCollision(),      &SnowvaleNavigation(),   &SnowvaleCameraEffects(), &SnowvaleTextures(),
-        &SnowvaleModelMaterials(), &SnowvaleAudio(),        &SnowvaleInput(),         &SnowvaleParticleSystems(),
-        &SnowvaleDynamicModels(),  &SnowvalePhysics(),      &SnowvaleLightEffects(),  &SnowvaleWeather(),
-        &SnowvaleStateMachines(),  &SnowvaleEntities(),     &SnowvaleCamera(),
+        &SnowvaleModelMaterials(), &SnowvaleAudio(),        &SnowvaleInput(),
+        &SnowvaleParticleSystems(),
+        &SnowvaleDynamicModels(),
+        &SnowvalePhysics(),
+        &SnowvaleLightEffects(),
+        &SnowvaleWeather(),
+        &SnowvaleStateMachines(),
+        &SnowvaleEntities(),
+        &SnowvaleCamera(),
+        &SnowvaleCinematics(),
     };
     *count = static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0]));
     return kKinds;

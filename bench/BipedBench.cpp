@@ -23,6 +23,7 @@
 #include "math/mCollide.h"
 #include "math/mSphere.h"
 #include "math/mTriangle.h"
+#include "tools/testsupport/HeightmapFill.h"
 
 #include <benchmark/benchmark.h>
 
@@ -94,32 +95,10 @@ struct bScene
         terrainTemplate->m_pCollision = new (&pool) eHeightmapShape(terrainTemplate);
         eHeightmapShape* shape = terrainTemplate->m_pCollision;
         shape->m_template = terrainTemplate->GetHandle();
-        shape->m_heights.SetSize(kTiles * kTiles * eHeightmapShape::kTileVerts, 0.0f);
-        float lo = 1e30f;
-        float hi = -1e30f;
-        for (int row = 0; row < kTiles; ++row) {
-            for (int column = 0; column < kTiles; ++column) {
-                const int tile = column + row * kTiles;
-                float tileLo = 1e30f;
-                float tileHi = -1e30f;
-                for (int i = 0; i < 5; ++i) {
-                    for (int j = 0; j < 5; ++j) {
-                        const float h = Height(4.0f * static_cast<float>(column - kTiles / 2) + static_cast<float>(j),
-                                               4.0f * static_cast<float>(row - kTiles / 2) + static_cast<float>(i));
-                        shape->m_heights[25 * tile + 5 * i + j] = h;
-                        tileLo = std::min(tileLo, h);
-                        tileHi = std::max(tileHi, h);
-                    }
-                }
-                terrainTemplate->m_tiles[tile].m_fMinHeight = tileLo - 0.01f;
-                terrainTemplate->m_tiles[tile].m_fMaxHeight = tileHi + 0.01f;
-                terrainTemplate->m_tiles[tile].m_surface = cHandle(&surface);
-                lo = std::min(lo, tileLo);
-                hi = std::max(hi, tileHi);
-            }
-        }
-        terrainTemplate->m_fMinHeight = lo - 0.01f;
-        terrainTemplate->m_fMaxHeight = hi + 0.01f;
+        tHeightRange range;
+        FillHeightmapHeights(terrainTemplate, shape, Height, &range, cHandle(&surface));
+        const float lo = range.lo;
+        const float hi = range.hi;
         terrain = new (&pool) eHeightmap(nullptr);
         terrain->m_pTemplate = terrainTemplate;
         terrain->m_localToWorld = mOCS::Identity();
@@ -312,7 +291,7 @@ void BM_BruteForceSphereSweep(benchmark::State& state)
             move.dir.Scale(1.0f / move.length);
             const mSphere moving(c.start, c.radius);
             bool hit = false;
-            mCollideHit best;
+            mCollideHit best{};
             for (const mTriangle& tri : scene.triangles) {
                 mCollideHit one;
                 mTriangle::mTriColPos pos;

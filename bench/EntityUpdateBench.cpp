@@ -39,7 +39,7 @@ public:
     const cType* GetInstanceType() const override { return bController::Type(); }
 };
 
-SNOW_DEFINE_TYPE(bController, gcEntityController, 666)
+SNOW_DEFINE_TYPE(bController, gcEntityController, 668)
 SNOW_DEFINE_TYPE(bControllerTemplate, gcEntityControllerTemplate, 667)
 
 // The template, its model's template and the entities, built once per benchmark.

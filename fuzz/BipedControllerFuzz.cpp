@@ -24,6 +24,7 @@
 #include "engine/world/static/eHeightmapTemplate.h"
 #include "fuzz/FuzzBlocks.h"
 #include "fuzz/FuzzInput.h"
+#include "tools/testsupport/HeightmapFill.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,33 +109,10 @@ struct Harness
         floorTemplate->m_pCollision = new (&kept) eHeightmapShape(floorTemplate);
         eHeightmapShape* shape = floorTemplate->m_pCollision;
         shape->m_template = floorTemplate->GetHandle();
-        Check(shape->m_heights.SetSize(n * n * eHeightmapShape::kTileVerts, 0.0f));
-        float lo = 1e30f;
-        float hi = -1e30f;
-        for (int row = 0; row < n; ++row) {
-            for (int column = 0; column < n; ++column) {
-                const int tile = column + row * n;
-                float tileLo = 1e30f;
-                float tileHi = -1e30f;
-                for (int i = 0; i < 5; ++i) {
-                    for (int j = 0; j < 5; ++j) {
-                        const float x = 4.0f * static_cast<float>(column - n / 2) + static_cast<float>(j);
-                        const float y = 4.0f * static_cast<float>(row - n / 2) + static_cast<float>(i);
-                        const float h = FloorHeight(x, y);
-                        shape->m_heights[25 * tile + 5 * i + j] = h;
-                        tileLo = std::min(tileLo, h);
-                        tileHi = std::max(tileHi, h);
-                    }
-                }
-                floorTemplate->m_tiles[tile].m_fMinHeight = tileLo - 0.01f;
-                floorTemplate->m_tiles[tile].m_fMaxHeight = tileHi + 0.01f;
-                floorTemplate->m_tiles[tile].m_surface = cHandle(surface);
-                lo = std::min(lo, tileLo);
-                hi = std::max(hi, tileHi);
-            }
-        }
-        floorTemplate->m_fMinHeight = lo - 0.01f;
-        floorTemplate->m_fMaxHeight = hi + 0.01f;
+        tHeightRange range;
+        Check(FillHeightmapHeights(floorTemplate, shape, FloorHeight, &range, cHandle(surface)));
+        const float lo = range.lo;
+        const float hi = range.hi;
         floor = new (&kept) eHeightmap(nullptr);
         floor->m_pTemplate = floorTemplate;
         floor->m_localToWorld = mOCS::Identity();

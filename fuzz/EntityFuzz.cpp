@@ -1,12 +1,15 @@
 // Reads arbitrary bytes as entity blocks: an entity (with its model), an entity template (whose controller
 // list may name the harness's controller template class), a lone controller template and a group of entities.
 // The first byte chooses the reader of each of up to three blocks in a row; the harness writes the file header.
-// What reads is built, put into the world, activated, updated through a frame and a destruction, and freed.
+// What reads is built, put into the world, activated, updated through a frame and a destruction, and freed. A
+// template is also reset with its keep-tables flag flipped both ways, copied, visited, and spawns a dynamic
+// instance that the frame's removal pass releases.
 
 #include "core/memory/cMemPool.h"
 #include "core/objects/cManager.h"
 #include "fuzz/FuzzBlocks.h"
 #include "fuzz/FuzzInput.h"
+#include "game/core/gcGame.h"
 #include "game/core/gcGameGroups.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityController.h"
@@ -42,7 +45,7 @@ public:
 };
 
 SNOW_DEFINE_TYPE(fController, gcEntityController, 667)
-SNOW_DEFINE_TYPE(fControllerTemplate, gcEntityControllerTemplate, 666)
+SNOW_DEFINE_TYPE(fControllerTemplate, gcEntityControllerTemplate, 672)
 
 void Check(bool condition)
 {
@@ -62,6 +65,40 @@ void Run(gcEntity* entity)
     entity->Activate(false);
     gcEntity::RemoveAllInactive();
     Check(gcEntity::s_nActiveEntities == 0);
+}
+
+// The template's own operations: resets that keep and drop its tables, a copy, a visit, and one dynamic
+// instance that comes and goes with all its memory.
+void Exercise(gcEntityTemplate* tmpl, cMemPool& pool)
+{
+    static cDynamicMemPool instances("Dynamic Instances", 0x100000, 0);
+    static gcGame game;
+    gcGame::s_pGame = &game;
+    game.m_pDynamicInstancesPool = &instances;
+
+    const unsigned char flags = tmpl->m_nTemplateFlags;
+    tmpl->m_nTemplateFlags = static_cast<unsigned char>(flags | gcEntityTemplate::kFlagKeepRelationships);
+    tmpl->Reset(&pool, false);
+    cBase* copy = tmpl->Copy(&pool, nullptr);
+    delete copy;
+    tmpl->VisitReferences(0x200, nullptr, nullptr, nullptr, 0);
+    tmpl->m_nTemplateFlags = static_cast<unsigned char>(flags & ~gcEntityTemplate::kFlagKeepRelationships);
+    tmpl->Reset(&pool, false);
+    Check(tmpl->m_relationshipTables.GetSize() == 0);
+    tmpl->m_nTemplateFlags = flags;
+
+    const unsigned int used = instances.GetAllocator()->GetUsedSize();
+    // The block size comes from the data; keep it inside the pool so the spawn is tried.
+    tmpl->m_nInstanceBlockSize &= 0xFFFF;
+    if (gcEntity* entity = tmpl->CreateDynamicInstance(cGUID(), -1, -1, cHandleT<eGeomTemplate>())) {
+        entity->Activate(true);
+        gcEntity::UpdateAll(10);
+        entity->Destroy(0);
+        gcEntity::RemoveAllInactive();
+        Check(gcEntity::s_nActiveEntities == 0);
+    }
+    Check(instances.GetAllocator()->GetUsedSize() == used);
+    gcGame::s_pGame = nullptr;
 }
 
 } // namespace
@@ -103,6 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     entity->Reset(&pool, false);
                 }
                 delete entity;
+                Exercise(tmpl, pool);
                 cManager::Remove(tmpl);
             }
             delete tmpl;

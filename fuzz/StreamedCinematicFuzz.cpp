@@ -16,6 +16,7 @@
 #include "fuzz/FuzzDisc.h"
 #include "fuzz/FuzzInput.h"
 #include "game/cinematic/gcCinematic.h"
+#include "game/cinematic/gcCinematicEvent.h"
 #include "game/cinematic/gcCinematicInstance.h"
 #include "game/cinematic/gcStreamedCinematic.h"
 #include "game/cinematic/gcStreamedCinematicConfig.h"
@@ -33,6 +34,17 @@
 #include <cstdlib>
 
 namespace {
+
+// One event far ahead keeps a run playing until it is stopped: a cinematic without events ends
+// as it starts.
+[[maybe_unused]] gcCinematic* WithLongEvent(gcCinematic* cinematic)
+{
+    cinematic->m_events.SetSize(1);
+    auto* event = static_cast<gcCinematicEvent*>(gcCinematicEvent::New(cMemPool::GetPoolFromPtr(cinematic), cinematic));
+    event->m_time = 600 * 3600;
+    cinematic->m_events[0] = event;
+    return cinematic;
+}
 
 cDynamicMemPool& MapPool()
 {
@@ -55,7 +67,7 @@ gcStreamedCinematic* Build(gcRegionBase* region, const cGUID& guid)
         std::abort();
     }
     streamed->SetGUID(guid);
-    auto* cinematic = new (pool) gcCinematic(streamed);
+    auto* cinematic = WithLongEvent(new (pool) gcCinematic(streamed));
     cinematic->SetStoppable((guid.m_high & 1) != 0);
     streamed->SetCinematic(cinematic);
     auto* group = new (pool) gcEntityGroup(streamed);
@@ -109,7 +121,7 @@ void Capture(const uint8_t* data, size_t size)
     gcGame::ResetLoadingCinematicPools();
     while (gcCinematicInstance::s_pFirstActive != nullptr) {
         gcCinematicInstance* instance = gcCinematicInstance::s_pFirstActive;
-        instance->m_nextCinematic = cHandle();
+        instance->m_chainedCinematic = cHandle();
         instance->Stop(false);
     }
     gcBackgroundLoader::Get().PreLoad();

@@ -1,6 +1,8 @@
 // Entities: the loaded regions' placed entities, activated once the map starts (until a script action does it),
-// then run by the map frame's entity update. The line counts the active entities by template, the updates they
-// got and the active time they ran.
+// and one dynamic instance of each loaded template, created and activated then (until the spawn action does it);
+// all run by the map frame's entity update. The line counts the active entities by template, the updates they
+// got and the active time they ran, then the dynamic instances created and those released when the map's frames
+// end.
 
 #include "app/SnowvaleContent.h"
 #include "app/SnowvaleKind.h"
@@ -31,6 +33,22 @@ public:
             run.entity = cHandleT<gcEntity>(&entity);
             run.templateName = SnowvaleQuoted(tmpl);
             run.lastTime = entity.GetElapsedActiveTime();
+            m_runs.push_back(run);
+        });
+        m_nCreated = 0;
+        m_nReleased = 0;
+        content.ForEach<gcEntityTemplate>([this](gcEntityTemplate& tmpl) {
+            gcEntity* entity = tmpl.CreateDynamicInstance(cGUID(), -1, -1, cHandleT<eGeomTemplate>());
+            if (entity == nullptr) {
+                return;
+            }
+            ++m_nCreated;
+            entity->Activate(true);
+            Run run;
+            run.entity = cHandleT<gcEntity>(entity);
+            run.templateName = SnowvaleQuoted(&tmpl);
+            run.lastTime = entity->GetElapsedActiveTime();
+            run.dynamic = true;
             m_runs.push_back(run);
         });
         return !m_runs.empty();
@@ -71,10 +89,12 @@ public:
             byTemplate.push_back(std::to_string(count) + " of " + name);
             total += count;
         }
-        std::printf("  entities: %s active (%s) after %s; %s; %.2f s of active time\n",
+        ReleaseDynamic();
+        std::printf("  entities: %s active (%s) after %s; %s; %.2f s of active time; %s created, %d released\n",
                     SnowvaleCount(total, "entity", "entities").c_str(), SnowvaleJoin(byTemplate).c_str(),
                     SnowvaleCount(frames, "frame").c_str(), SnowvaleCount(updates, "update").c_str(),
-                    static_cast<double>(ticks) / 600.0);
+                    static_cast<double>(ticks) / 600.0, SnowvaleCount(m_nCreated, "dynamic instance").c_str(),
+                    m_nReleased);
     }
 
 private:
@@ -84,9 +104,27 @@ private:
         std::string templateName;
         cTimeValue lastTime;
         int updates = 0;
+        bool dynamic = false;
     };
 
+    // Destroys the dynamic instances still there and lets the removal pass release them, as the map's removal
+    // does; counts those whose handle no longer resolves.
+    void ReleaseDynamic()
+    {
+        for (const Run& run : m_runs) {
+            if (gcEntity* entity = run.dynamic ? run.entity.Get() : nullptr) {
+                entity->Destroy(0);
+            }
+        }
+        gcEntity::RemoveAllInactive();
+        for (const Run& run : m_runs) {
+            m_nReleased += run.dynamic && run.entity.Get() == nullptr ? 1 : 0;
+        }
+    }
+
     std::vector<Run> m_runs;
+    int m_nCreated = 0;
+    int m_nReleased = 0;
 };
 
 } // namespace

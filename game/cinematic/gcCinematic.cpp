@@ -1,15 +1,84 @@
 #include "game/cinematic/gcCinematic.h"
 
-// Registered with the values of its row in the game's type table; not creatable from data yet.
-SNOW_DEFINE_ABSTRACT_TYPE(gcCinematic, cObject, 355, "Cinematics", "cin")
+#include "core/files/cReadBlock.h"
+#include "core/memory/cMemPool.h"
+#include "game/cinematic/gcCinematicEvent.h"
+#include "game/cinematic/gcCinematicInstance.h"
+#include "game/core/gcGameTypes.h"
+#include "game/entity/gcEntityVisit.h"
 
-gcCinematic::~gcCinematic() = default;
+GC_DEFINE_GAME_TYPE(gcCinematic, 355)
+
+gcCinematic::gcCinematic(cBase* owner) : cObject(owner), m_events(this), m_onEnded(this, "OnEnded") {}
+
+gcCinematic::~gcCinematic()
+{
+    // Each instance unlinks itself as it goes.
+    while (m_pFirstInstance != nullptr) {
+        delete m_pFirstInstance;
+    }
+    gcCinematicInstance::ForgetCinematic(this);
+    m_onEnded.GetStatements().DeleteExpressions();
+    m_events.RemoveAll();
+}
+
+bool gcCinematic::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 5);
+    if (block.GetVersion() != 5 || !cObject::Read(file, pool) || !m_events.Read(block)) {
+        block.Skip();
+        return false;
+    }
+    for (unsigned char& flag : m_flags) {
+        bool on = false;
+        file.Read(on);
+        flag = on ? 1 : 0;
+    }
+    m_subtitleDialog.Read(block, pool);
+    file.Read(m_nSubtitleControl);
+    m_secondDialog.Read(block, pool);
+    file.Read(m_nSecondControl);
+    m_onEnded.Read(file, cMemPool::GetPoolFromPtr(this));
+    return true;
+}
+
+void gcCinematic::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
+                                  unsigned int mode)
+{
+    cObject::VisitReferences(flags, referrer, visit, context, mode);
+    for (int i = 0; i < m_events.GetSize(); ++i) {
+        gcVisitReference(m_events[i], flags, this, visit, context, mode);
+    }
+    gcVisitReference(m_subtitleDialog.Get(), flags, this, visit, context, mode);
+    gcVisitReference(m_secondDialog.Get(), flags, this, visit, context, mode);
+    m_onEnded.VisitReferences(flags, this, visit, context, mode);
+}
 
 void gcCinematic::AssignCopy(const cBase* source)
 {
-    const gcCinematic& other = *static_cast<const gcCinematic*>(source);
-    cObject::operator=(other);
-    for (int i = 0; i < 3; ++i) {
-        m_flags[i] = other.m_flags[i];
+    const auto* other = dcast<const gcCinematic*>(source);
+    if (other == nullptr || other == this) {
+        return;
     }
+    cObject::operator=(*other);
+    m_events = other->m_events;
+    for (int i = 0; i < 3; ++i) {
+        m_flags[i] = other->m_flags[i];
+    }
+    m_subtitleDialog = other->m_subtitleDialog;
+    m_nSubtitleControl = other->m_nSubtitleControl;
+    m_secondDialog = other->m_secondDialog;
+    m_nSecondControl = other->m_nSecondControl;
+    m_onEnded = other->m_onEnded;
+}
+
+gcCinematicEvent* gcCinematic::GetEvent(int i) const
+{
+    return i >= 0 && i < m_events.GetSize() ? m_events[i] : nullptr;
+}
+
+cTimeValue gcCinematic::GetEventTime(int i) const
+{
+    const gcCinematicEvent* event = GetEvent(i);
+    return event != nullptr ? event->m_time : cTimeValue();
 }

@@ -1,137 +1,225 @@
 #include "game/cinematic/gcCinematicInstance.h"
 
+#include "core/files/cInStream.h"
+#include "core/files/cOutStream.h"
+#include "core/files/cReadBlock.h"
+#include "core/memory/cMemPool.h"
+#include "engine/platform/audio/eAudio.h"
+#include "engine/platform/input/eInput.h"
 #include "game/cinematic/gcCinematic.h"
+#include "game/cinematic/gcCinematicEvent.h"
 #include "game/cinematic/gcStreamedCinematic.h"
-#include "platform/os/StandInRecord.h"
+#include "game/cinematic/gcVoiceOver.h"
+#include "game/core/gcGame.h"
+#include "game/core/gcGameTypes.h"
+#include "game/core/gcMap.h"
+#include "game/core/gcReplicationVisitor.h"
+#include "game/entity/gcEntity.h"
+#include "game/entity/gcPlayer.h"
+#include "game/script/core/gcEvent.h"
+#include "game/script/selectors/gcDesiredCamera.h"
+#include "game/ui/gcUI.h"
+#include "game/ui/gcViewport.h"
+#include "net/gcMsgCinematicEnded.h"
+#include "net/gcMsgLoadedState.h"
+#include "net/gcNetGame.h"
+#include "net/nwSocket.h"
 
-#include "platform/os/StandInRecord.h"
+#include <algorithm>
 
-SNOW_DEFINE_ABSTRACT_TYPE(gcCinematicInstance, cBase, 361)
+GC_DEFINE_GAME_TYPE(gcCinematicInstance, 361)
 
 gcCinematicInstance* gcCinematicInstance::s_pFirstActive = nullptr;
-gcCinematicInstance::StreamedEventHook gcCinematicInstance::s_pStreamedEventHook = nullptr;
+int gcCinematicInstance::s_nUpdateDepth = 0;
+unsigned int gcCinematicInstance::s_nWalkMark = 0;
+gcCinematicInstance* gcCinematicInstance::s_pWalkNext = nullptr;
+gcCinematicInstance* gcCinematicInstance::s_pFirstPending = nullptr;
 
-gcCinematicInstance::gcCinematicInstance(cBase* cinematic)
-    : cBase(cinematic), m_pCinematic(dcast<gcCinematic*>(cinematic))
+namespace {
+
+// Half a second before its end a run tells the scripts it is ending.
+constexpr int kEndingLeadTicks = cTimeValue::TICKS_PER_SECOND / 2;
+
+// A voice-over's line length in ticks, through float seconds at pitch 1.0 as the sound's own
+// duration is computed.
+cTimeValue LineTicks(const gcVoiceOver& voiceOver)
 {
+    const float seconds = static_cast<float>(static_cast<int>(voiceOver.m_length)) * cTimeValue::SECONDS_PER_TICK;
+    return cTimeValue::FromSeconds(seconds * 1.0f);
+}
+
+// The interface of the viewport whose camera is camera. Viewports hold no interface of their own
+// yet, so every camera's subtitles go to the full-screen one.
+gcUI* ViewportUI(const gcCamera*)
+{
+    return &gcUI::s_fullscreenUI;
+}
+
+} // namespace
+
+gcCinematicInstance::gcCinematicInstance(cBase* cinematic) : cBase(cinematic)
+{
+    if (gcStreamedCinematic* streamed = GetStreamedCinematic()) {
+        streamed->SetInstance(this);
+    }
 }
 
 gcCinematicInstance::~gcCinematicInstance()
 {
-    LeaveRing();
+    StopVoiceOver();
+    CloseVoiceOverDialog();
+    LeaveRings();
     ReleaseStreamedCinematic();
+    if (m_bDeletePending) {
+        // Deleted by someone else before the queue came to it.
+        for (gcCinematicInstance** link = &s_pFirstPending; *link != nullptr; link = &(*link)->m_pNextPending) {
+            if (*link == this) {
+                *link = m_pNextPending;
+                break;
+            }
+        }
+    }
 }
 
-void gcCinematicInstance::Reset(cMemPool*, bool)
+bool gcCinematicInstance::Read(cFile& file, cMemPool*)
 {
-    LeaveRing();
-    m_initiator = cHandle();
-    m_fParam = 0.0f;
-    m_elapsedTicks = cTimeValue();
-    m_nextCinematic = cHandle();
-    m_nextInitiator = cHandle();
-    m_fNextParam = 0.0f;
+    cReadBlock block(file, 1);
+    if (block.GetVersion() != 1) {
+        block.Skip();
+        return false;
+    }
+    return true;
 }
 
 void gcCinematicInstance::AssignCopy(const cBase* source)
 {
-    const gcCinematicInstance& other = *static_cast<const gcCinematicInstance*>(source);
-    m_nextCinematic = other.m_nextCinematic;
-    m_nextInitiator = other.m_nextInitiator;
-    m_fNextParam = other.m_fNextParam;
+    const auto* other = dcast<const gcCinematicInstance*>(source);
+    if (other == nullptr || other == this) {
+        return;
+    }
+    m_initiator = other->m_initiator;
+    m_fParam = other->m_fParam;
+    m_playTime = other->m_playTime;
+    m_lineEndTime = other->m_lineEndTime;
+    m_nNextEvent = other->m_nNextEvent;
+    m_pSubtitleUI = other->m_pSubtitleUI;
+    m_speaker = other->m_speaker;
+    m_bLinePlaying = other->m_bLinePlaying;
+    m_nLineChannel = other->m_nLineChannel;
+    m_nLineSoundSlot = other->m_nLineSoundSlot;
+    m_pTextControl = other->m_pTextControl;
+    m_pSecondTextControl = other->m_pSecondTextControl;
+    m_bStopping = other->m_bStopping;
+    m_bChainedStart = other->m_bChainedStart;
+    m_chainedCinematic = other->m_chainedCinematic;
+    m_chainedInitiator = other->m_chainedInitiator;
+    m_fChainedParam = other->m_fChainedParam;
+}
+
+gcCinematic* gcCinematicInstance::GetCinematic() const
+{
+    return dcast<gcCinematic*>(GetOwner());
 }
 
 gcStreamedCinematic* gcCinematicInstance::GetStreamedCinematic() const
 {
-    return m_pCinematic != nullptr ? dcast<gcStreamedCinematic*>(m_pCinematic->GetOwner()) : nullptr;
+    const gcCinematic* cinematic = GetCinematic();
+    return cinematic != nullptr ? dcast<gcStreamedCinematic*>(cinematic->GetOwner()) : nullptr;
 }
 
-bool gcCinematicInstance::Play(const cHandle& initiator, float param, bool fireStarted)
+cMemPool* gcCinematicInstance::GetPool()
 {
-    if (m_pCinematic == nullptr) {
-        return false;
-    }
+    return gcGame::s_pGame != nullptr ? gcGame::s_pGame->m_pDynamicInstancesPool : nullptr;
+}
+
+// ---- Starting and stopping ----
+
+bool gcCinematicInstance::Play(const cHandle& initiator, float param, bool notify)
+{
+    JoinRings();
     m_initiator = initiator;
     m_fParam = param;
-    m_elapsedTicks = cTimeValue();
-    JoinRing();
-    if (gcStreamedCinematic* streamed = GetStreamedCinematic()) {
-        streamed->SetInstance(this);
+    m_playTime = 0;
+    m_lineEndTime = 0;
+    m_nNextEvent = 0;
+    m_chainedCinematic = cHandle();
+    m_chainedInitiator = cHandle();
+    ++m_nRun;
+
+    const gcCinematic* cinematic = GetCinematic();
+    m_pSubtitleUI = &gcUI::s_fullscreenUI;
+    if (cinematic != nullptr && !cinematic->IsFullScreen() && !gcViewport::s_bFullscreen) {
+        if (const gcEntity* entity = dcast<const gcEntity*>(static_cast<const cBase*>(initiator.Get()))) {
+            if (const gcCamera* camera = gcDesiredCamera::GetFromEntity(entity, false)) {
+                m_pSubtitleUI = ViewportUI(camera);
+            }
+        }
     }
-    if (fireStarted) {
+
+    if (cinematic == nullptr || cinematic->GetNumEvents() == 0) {
+        return Stop(notify);
+    }
+    if (notify) {
         OnCinematicEvent(kEventStarted);
     }
     return true;
 }
 
-void gcCinematicInstance::Stop(bool fireEnded)
+bool gcCinematicInstance::Stop(bool notify)
 {
-    LeaveRing();
-    if (fireEnded) {
+    if (m_bStopping) {
+        return false;
+    }
+    m_bStopping = true;
+    LeaveRings();
+    StopVoiceOver();
+    CloseVoiceOverDialog();
+    m_lineEndTime = 0;
+    if (notify) {
         OnCinematicEvent(kEventEnded);
     }
-    gcCinematic* next = dcast<gcCinematic*>(static_cast<cBase*>(m_nextCinematic.Get()));
-    if (next == nullptr) {
+    if (gcCinematic* chained = dcast<gcCinematic*>(m_chainedCinematic.Get())) {
+        ReleaseStreamedCinematic();
+        SetOwner(chained);
+        const cHandle initiator = m_chainedInitiator;
+        // Cleared before the successor starts: a successor without events must be able to stop
+        // (and delete) the instance, which would otherwise stay out of both rings for good.
+        m_bStopping = false;
+        return Play(initiator, m_fChainedParam, true);
+    }
+    Release();
+    return false;
+}
+
+void gcCinematicInstance::Release()
+{
+    if (s_nUpdateDepth == 0) {
         delete this;
         return;
     }
-    ReleaseStreamedCinematic();
-    const cHandle initiator = m_nextInitiator;
-    const float param = m_fNextParam;
-    m_nextCinematic = cHandle();
-    m_nextInitiator = cHandle();
-    m_fNextParam = 0.0f;
-    m_pCinematic = next;
-    if (!Play(initiator, param, true)) {
-        delete this;
+    if (!m_bDeletePending) {
+        m_bDeletePending = true;
+        m_pNextPending = s_pFirstPending;
+        s_pFirstPending = this;
     }
 }
 
-bool gcCinematicInstance::Update(cTimeValue time)
+void gcCinematicInstance::DeletePending()
 {
-    platform::RecordCall("gcCinematicInstance::Update");
-    m_elapsedTicks += time;
-    return IsActive();
-}
-
-void gcCinematicInstance::OnCinematicEvent(gcCinematicEventType type)
-{
-    if (GetStreamedCinematic() != nullptr && s_pStreamedEventHook != nullptr) {
-        s_pStreamedEventHook(this, type);
+    while (gcCinematicInstance* instance = s_pFirstPending) {
+        s_pFirstPending = instance->m_pNextPending;
+        instance->m_bDeletePending = false;
+        delete instance;
     }
 }
 
-void gcCinematicInstance::JoinRing()
+void gcCinematicInstance::ForgetCinematic(const gcCinematic* cinematic)
 {
-    if (m_pNextActive != nullptr) {
-        return;
-    }
-    if (s_pFirstActive == nullptr) {
-        m_pNextActive = m_pPrevActive = this;
-        s_pFirstActive = this;
-        return;
-    }
-    m_pNextActive = s_pFirstActive;
-    m_pPrevActive = s_pFirstActive->m_pPrevActive;
-    m_pPrevActive->m_pNextActive = this;
-    s_pFirstActive->m_pPrevActive = this;
-}
-
-void gcCinematicInstance::LeaveRing()
-{
-    if (m_pNextActive == nullptr) {
-        return;
-    }
-    if (m_pNextActive == this) {
-        s_pFirstActive = nullptr;
-    } else {
-        m_pPrevActive->m_pNextActive = m_pNextActive;
-        m_pNextActive->m_pPrevActive = m_pPrevActive;
-        if (s_pFirstActive == this) {
-            s_pFirstActive = m_pNextActive;
+    for (gcCinematicInstance* instance = s_pFirstPending; instance != nullptr; instance = instance->m_pNextPending) {
+        if (instance->GetOwner() == cinematic) {
+            instance->SetOwner(nullptr);
         }
     }
-    m_pNextActive = m_pPrevActive = nullptr;
 }
 
 void gcCinematicInstance::ReleaseStreamedCinematic()
@@ -143,7 +231,387 @@ void gcCinematicInstance::ReleaseStreamedCinematic()
     }
 }
 
-void gcCinematicInstance::MemCardReplicate(gcReplicationVisitor&)
+// ---- The update ----
+
+bool gcCinematicInstance::Update(cTimeValue dt)
 {
-    platform::RecordCall("gcCinematicInstance::MemCardReplicate");
+    if (dt == 0) {
+        return true;
+    }
+    ++s_nUpdateDepth;
+    const unsigned int run = m_nRun;
+    // Statements fired below may stop this run (it is then pending deletion, or plays its
+    // successor as a new run): nothing more is done for the old run.
+    const auto interrupted = [this, run] { return m_bDeletePending || m_nRun != run; };
+    const gcCinematic* cinematic = GetCinematic();
+    const int n = cinematic != nullptr ? cinematic->GetNumEvents() : 0;
+
+    // Before time advances, so that a final line keeps the run alive until its end.
+    if (m_nNextEvent >= n && m_playTime >= m_lineEndTime) {
+        Stop(true);
+    } else {
+        const long long step = dt;
+        const long long lineEnd = m_lineEndTime;
+        const long long before = m_playTime;
+        if (lineEnd >= before && lineEnd < before + step && m_bLinePlaying) {
+            // Subtitle texts are set by lines with text, which are not shown yet: only the sound ends.
+            EndLineSound();
+        }
+        if (!interrupted()) {
+            m_playTime += dt;
+            while (m_nNextEvent >= 0 && m_nNextEvent < n && cinematic->GetEventTime(m_nNextEvent) <= m_playTime) {
+                const int index = m_nNextEvent;
+                PlayVoiceOver(index);
+                if (interrupted()) {
+                    break;
+                }
+                if (const gcCinematicEvent* event = cinematic->GetEvent(index)) {
+                    Fire(&event->m_event, m_initiator.Get(), m_fParam);
+                    if (interrupted()) {
+                        break;
+                    }
+                }
+                m_nNextEvent = index + 1;
+            }
+        }
+        if (!interrupted() && n >= 1) {
+            const long long end = std::max<long long>(cinematic->GetEventTime(n - 1), m_lineEndTime);
+            const long long mark = end - kEndingLeadTicks;
+            const long long now = m_playTime;
+            if (mark > now - step && mark <= now) {
+                OnCinematicEvent(kEventEnding);
+            }
+        }
+    }
+
+    const bool gone = m_bDeletePending;
+    if (--s_nUpdateDepth == 0) {
+        DeletePending();
+    }
+    return !gone;
+}
+
+void gcCinematicInstance::UpdateAll(cTimeValue dt)
+{
+    if (++s_nWalkMark == 0) {
+        s_nWalkMark = 1;
+    }
+    const unsigned int mark = s_nWalkMark;
+    gcCinematicInstance* instance = s_pFirstActive;
+    // The cursor moves on when its instance leaves the ring, so a link is never followed into an
+    // instance that went away; a marked instance means the pass has come round.
+    while (instance != nullptr && instance->m_nWalkMark != mark) {
+        instance->m_nWalkMark = mark;
+        s_pWalkNext = instance->m_pNextActive;
+        instance->Update(dt);
+        instance = s_pWalkNext;
+    }
+    s_pWalkNext = nullptr;
+}
+
+// ---- Notifications ----
+
+void gcCinematicInstance::Fire(const gcEvent* event, cBase* object, float value)
+{
+    if (event == nullptr) {
+        return;
+    }
+    gcEventParams params;
+    params.pObject[0] = object;
+    params.bHandled = true;
+    gcEventStackData data;
+    data.fArg[0] = value;
+    event->Run(params, data);
+}
+
+const gcEvent* gcCinematicInstance::GameEvent(int which)
+{
+    return gcGame::s_pGame != nullptr ? &gcGame::s_pGame->GetEvent(static_cast<gcGame::eEvent>(which)) : nullptr;
+}
+
+void gcCinematicInstance::OnCinematicEvent(gcCinematicEventType type)
+{
+    const gcCinematic* cinematic = GetCinematic();
+    cBase* initiator = m_initiator.Get();
+    if (GetStreamedCinematic() == nullptr) {
+        const bool chained = dcast<gcCinematic*>(m_chainedCinematic.Get()) != nullptr;
+        if (type == kEventStarted) {
+            Fire(GameEvent(gcGame::kEventCinematicStarted), initiator, m_fParam);
+        } else if (type == kEventEnding && !chained) {
+            Fire(GameEvent(gcGame::kEventCinematicEnding), initiator, m_fParam);
+        } else if (type == kEventEnded && !chained) {
+            Fire(GameEvent(gcGame::kEventCinematicEnded), initiator, m_fParam);
+            Fire(cinematic != nullptr ? &cinematic->m_onEnded : nullptr, m_initiator.Get(), m_fParam);
+        }
+        return;
+    }
+
+    gcMap* map = gcMap::Get();
+    const bool chained = map != nullptr && map->IsStreamedCinematicChained();
+    switch (type) {
+    case kEventStarted:
+        if (chained) {
+            m_bChainedStart = true;
+            Fire(GameEvent(gcGame::kEventStreamedCinematicChained), initiator, m_fParam);
+            break;
+        }
+        if (map != nullptr && (map->GetStateFlags() & gcMap::kCinematicFullScreen) != 0) {
+            map->SetStateFlags(map->GetStateFlags() | gcMap::kFullScreenCinematicShowing);
+            // The local player (slot 0) stays; the others sit the cinematic out.
+            for (int slot = 1; slot < gcPlayer::kMaxPlayers && gcPlayer::s_players != nullptr; ++slot) {
+                if (gcEntity* entity = gcPlayer::s_players[slot].GetEntity().Get()) {
+                    entity->Activate(false);
+                }
+            }
+        }
+        Fire(GameEvent(gcGame::kEventStreamedCinematicStarted), initiator, m_fParam);
+        break;
+    case kEventEnding:
+        if (!chained) {
+            Fire(GameEvent(gcGame::kEventStreamedCinematicEnding), initiator, m_fParam);
+        }
+        break;
+    case kEventEnded: {
+        if (chained) {
+            break;
+        }
+        const bool fullScreen = map != nullptr && (map->GetStateFlags() & gcMap::kCinematicFullScreen) != 0;
+        Fire(GameEvent(gcGame::kEventStreamedCinematicEnded), initiator, m_fParam);
+        Fire(cinematic != nullptr ? &cinematic->m_onEnded : nullptr, m_initiator.Get(), m_fParam);
+        if (gcMap* current = gcMap::Get()) {
+            current->SetStateFlags(
+                current->GetStateFlags() &
+                ~(gcMap::kCinematicInProgress | gcMap::kCinematicLoadStarted | gcMap::kFullScreenCinematicShowing));
+        }
+        if (fullScreen) {
+            gcNetGame::SendToAll(nwConnection::kReliable, gcMsgCinematicEnded(), 1, 0);
+            gcNetGame::SendToAll(nwConnection::kReliable, gcMsgLoadedState::CurrentState(true), 1, 0);
+            gcEntity::OnFullscreenCinematicEnded();
+        }
+        eInput::ResetIdleTime();
+        break;
+    }
+    }
+}
+
+// ---- Lines ----
+
+void gcCinematicInstance::PlayVoiceOver(int index)
+{
+    const gcCinematic* cinematic = GetCinematic();
+    const int n = cinematic != nullptr ? cinematic->GetNumEvents() : 0;
+    // A restored index may name no event: then there is no line to show again.
+    if (index < 0 || index >= n) {
+        return;
+    }
+    const gcCinematicEvent* event = cinematic->GetEvent(index);
+    const gcVoiceOver* voiceOver =
+        event != nullptr ? dcast<const gcVoiceOver*>(static_cast<const cBase*>(event->m_voiceOver.Get())) : nullptr;
+    if (voiceOver != nullptr) {
+        m_lineEndTime = m_playTime;
+        m_lineEndTime += LineTicks(*voiceOver);
+        return;
+    }
+    // Without a voice-over the playing line keeps its timing; otherwise the event's own text
+    // stays until the next event.
+    if (m_bLinePlaying) {
+        return;
+    }
+    m_lineEndTime = index < n - 1 ? cinematic->GetEventTime(index + 1) : m_playTime;
+}
+
+void gcCinematicInstance::StopVoiceOver()
+{
+    if (m_bLinePlaying) {
+        EndLineSound();
+    }
+}
+
+void gcCinematicInstance::EndLineSound()
+{
+    if (m_nLineChannel >= 0) {
+        eAudio::StopSound(m_nLineChannel, 0);
+        m_nLineChannel = -1;
+    } else {
+        m_nLineSoundSlot = -1;
+    }
+    m_bLinePlaying = false;
+    Fire(GameEvent(gcGame::kEventCinematicVOEnded), m_speaker.Get(), 0.0f);
+}
+
+void gcCinematicInstance::CloseVoiceOverDialog()
+{
+    // No subtitle dialog opens until lines show text; the controls are only forgotten.
+    m_pTextControl = nullptr;
+    m_pSecondTextControl = nullptr;
+}
+
+// ---- Rings ----
+
+template <gcCinematicInstance::Link Prev, gcCinematicInstance::Link Next>
+void gcCinematicInstance::LinkInto(gcCinematicInstance*& head)
+{
+    if (this->*Next != nullptr) {
+        return;
+    }
+    if (head == nullptr) {
+        this->*Prev = this;
+        this->*Next = this;
+        head = this;
+        return;
+    }
+    // Before the head: walking forward from the head visits the oldest first.
+    gcCinematicInstance* last = head->*Prev;
+    this->*Prev = last;
+    this->*Next = head;
+    last->*Next = this;
+    head->*Prev = this;
+}
+
+template <gcCinematicInstance::Link Prev, gcCinematicInstance::Link Next>
+void gcCinematicInstance::UnlinkFrom(gcCinematicInstance*& head)
+{
+    if (this->*Prev == nullptr || this->*Next == nullptr) {
+        return;
+    }
+    if (head == this) {
+        head = this->*Next;
+    }
+    (this->*Prev)->*Next = this->*Next;
+    (this->*Next)->*Prev = this->*Prev;
+    this->*Prev = nullptr;
+    this->*Next = nullptr;
+    if (head == this) {
+        head = nullptr;
+    }
+}
+
+void gcCinematicInstance::JoinRings()
+{
+    if (gcCinematic* cinematic = GetCinematic()) {
+        LinkInto<&gcCinematicInstance::m_pPrevInCinematic, &gcCinematicInstance::m_pNextInCinematic>(
+            cinematic->m_pFirstInstance);
+    }
+    LinkInto<&gcCinematicInstance::m_pPrevActive, &gcCinematicInstance::m_pNextActive>(s_pFirstActive);
+}
+
+void gcCinematicInstance::LeaveRings()
+{
+    if (gcCinematic* cinematic = GetCinematic()) {
+        UnlinkFrom<&gcCinematicInstance::m_pPrevInCinematic, &gcCinematicInstance::m_pNextInCinematic>(
+            cinematic->m_pFirstInstance);
+    }
+    if (s_pWalkNext == this) {
+        s_pWalkNext = m_pNextActive != this ? m_pNextActive : nullptr;
+    }
+    UnlinkFrom<&gcCinematicInstance::m_pPrevActive, &gcCinematicInstance::m_pNextActive>(s_pFirstActive);
+}
+
+// ---- The save record ----
+
+void gcCinematicInstance::MemCardReplicate(gcReplicationVisitor& visitor)
+{
+    if (visitor.IsWriting()) {
+        cOutStream& out = *visitor.m_pOutStream;
+        gcCinematicInstance* const first = s_pFirstActive;
+        gcCinematicInstance* instance = first;
+        while (instance != nullptr) {
+            // A streamed cinematic saves its own run.
+            if (instance->GetStreamedCinematic() == nullptr) {
+                out.Write(1u, 1, false);
+                cHandle(instance->GetCinematic()).Write(out);
+                instance->m_initiator.Write(out);
+                out.Write(instance->m_fParam, true);
+                instance->m_playTime.Write(out);
+                instance->m_lineEndTime.Write(out);
+                out.Write(instance->m_nNextEvent, 32, true);
+                instance->m_chainedCinematic.Write(out);
+                instance->m_chainedInitiator.Write(out);
+                out.Write(instance->m_fChainedParam, true);
+            }
+            instance = instance->m_pNextActive;
+            if (instance == first) {
+                break;
+            }
+        }
+        out.Write(0u, 1, false);
+        return;
+    }
+    if (!visitor.IsReading()) {
+        return;
+    }
+
+    // The runs playing now give way to the saved ones; one that goes on with a successor is
+    // found again and stopped until none is left.
+    for (;;) {
+        gcCinematicInstance* playing = nullptr;
+        gcCinematicInstance* const first = s_pFirstActive;
+        for (gcCinematicInstance* instance = first; instance != nullptr;) {
+            if (instance->GetStreamedCinematic() == nullptr) {
+                playing = instance;
+                break;
+            }
+            instance = instance->m_pNextActive;
+            if (instance == first) {
+                break;
+            }
+        }
+        if (playing == nullptr) {
+            break;
+        }
+        playing->Stop(false);
+    }
+
+    cInStream& in = *visitor.m_pInStream;
+    for (;;) {
+        unsigned int marker = 0;
+        in.Read(marker, 1, false);
+        if (in.IsOverrun() || marker != 1) {
+            break;
+        }
+        cHandle cinematicHandle;
+        cinematicHandle.Read(in);
+        gcCinematicInstance* instance = nullptr;
+        if (gcCinematic* cinematic = dcast<gcCinematic*>(cinematicHandle.Get())) {
+            cMemPool* pool = GetPool();
+            instance = pool != nullptr ? static_cast<gcCinematicInstance*>(New(pool, cinematic)) : nullptr;
+            if (instance != nullptr) {
+                instance->Reset(pool, true);
+                if (!instance->Play(cHandle(), 0.0f, false)) {
+                    instance = nullptr;
+                }
+            }
+        }
+        // The fields are read in every case, so the stream stays in step.
+        cHandle initiator;
+        initiator.Read(in);
+        float param = 0.0f;
+        in.Read(param, true);
+        cTimeValue playTime;
+        playTime.Read(in);
+        cTimeValue lineEndTime;
+        lineEndTime.Read(in);
+        int nextEvent = 0;
+        in.Read(nextEvent, 32, true);
+        cHandle chainedCinematic;
+        chainedCinematic.Read(in);
+        cHandle chainedInitiator;
+        chainedInitiator.Read(in);
+        float chainedParam = 0.0f;
+        in.Read(chainedParam, true);
+        if (instance == nullptr) {
+            continue;
+        }
+        instance->m_initiator = initiator;
+        instance->m_fParam = param;
+        instance->m_playTime = playTime;
+        instance->m_lineEndTime = lineEndTime;
+        // Damage cannot put the run before its first event.
+        const int next = std::max(nextEvent, 0);
+        instance->m_nNextEvent = next;
+        instance->m_chainedCinematic = chainedCinematic;
+        instance->m_chainedInitiator = chainedInitiator;
+        instance->m_fChainedParam = chainedParam;
+        instance->PlayVoiceOver(next > 0 ? next - 1 : 0);
+    }
 }

@@ -1,13 +1,19 @@
 #pragma once
-// One playing run of a cinematic, in the ring of active instances.
+// One playing run of a cinematic for one initiator: advances in game time, runs the cinematic's events
+// as they come due, tells the game's scripts of its start, ending and end, and at its end goes on with
+// a chained cinematic or deletes itself.
 
 #include "core/objects/cBase.h"
 #include "core/objects/cHandle.h"
 #include "core/system/cTimeValue.h"
 
+class cMemPool;
 class gcCinematic;
+class gcEvent;
 class gcReplicationVisitor;
 class gcStreamedCinematic;
+class gcUI;
+class gcUITextControl;
 
 class gcCinematicInstance : public cBase
 {
@@ -20,65 +26,121 @@ public:
         kEventEnded = 2,
     };
 
-    // Told of the start, ending and end of a streamed cinematic's cinematic (the map installs it).
-    using StreamedEventHook = void (*)(gcCinematicInstance* instance, gcCinematicEventType type);
-
-    // An instance for cinematic, which is also its owner; it plays nothing until Play.
+    // An instance for cinematic, which is also its owner; it plays nothing until Play. The instance of
+    // a streamed cinematic's cinematic becomes that streamed cinematic's current instance.
     explicit gcCinematicInstance(cBase* cinematic);
-    // Leaves the active ring; the streamed cinematic it played is marked for deletion.
+    // Stops the line, closes the subtitles, leaves both rings; the streamed cinematic it played is
+    // marked for deletion.
     ~gcCinematicInstance() override;
-    // cBase: not playing, no next cinematic.
-    void Reset(cMemPool* pool, bool) override;
-    // cBase: the next cinematic, initiator and parameter.
+    // cBase: block version 1 holding nothing; instances are never stored in data files.
+    bool Read(cFile& file, cMemPool* pool) override;
+    // cBase: nothing.
+    void Reset(cMemPool*, bool) override {}
+    // cBase: the fields from the initiator to the chained parameter; the copy joins no ring.
     void AssignCopy(const cBase* source) override;
 
-    // Joins the active ring and starts playback; fireStarted tells the start. False without a
-    // cinematic.
-    bool Play(const cHandle& initiator, float param, bool fireStarted);
-    // Leaves the active ring and tells the end when asked; then plays the next cinematic if one is
-    // set, else deletes itself.
-    void Stop(bool fireEnded);
-    // Advances the instance by time; true while it keeps playing. Until cinematic playback is built
-    // only the elapsed ticks advance: an instance plays until it is stopped.
-    bool Update(cTimeValue time);
-    // Passes a streamed cinematic's events to the hook; other cinematics have none here.
+    // Starts the run; false when it ended at once (no events) and the instance is gone.
+    bool Play(const cHandle& initiator, float param, bool notify);
+    // Ends the run; true when the instance lives on playing its chained cinematic, false when it is
+    // gone or was already stopping.
+    bool Stop(bool notify);
+    // Advances the run by dt; false only when the run ended in this call and the instance is gone.
+    // Allocates nothing. An instance stopped by the statements of an event is deleted only once the
+    // outermost update returns, so the code still running on it stays valid.
+    bool Update(cTimeValue dt);
+    // Fires the notification events of one kind.
     void OnCinematicEvent(gcCinematicEventType type);
-    // The playing instances' part of a save capture or restore. Until instances are saved it
-    // records the call and writes and reads nothing.
-    static void MemCardReplicate(gcReplicationVisitor& visitor);
 
-    gcCinematic* GetCinematic() const { return m_pCinematic; }
+    // Starts the line of event index: fixes when it ends.
+    void PlayVoiceOver(int index);
+    // Stops the playing line's sound.
+    void StopVoiceOver();
+    // Closes the subtitle dialogs and forgets their controls.
+    void CloseVoiceOverDialog();
+
+    // Updates every playing instance once, oldest first: the map's cinematics step. Instances that
+    // the statements of an earlier one stop are passed over; instances started meanwhile are updated
+    // in the same pass.
+    static void UpdateAll(cTimeValue dt);
+    // The save record of every playing instance that does not belong to a streamed cinematic:
+    // written, or read after stopping those playing now.
+    static void MemCardReplicate(gcReplicationVisitor& visitor);
+    // Told by a cinematic that goes away while instances that played it wait for deletion.
+    static void ForgetCinematic(const gcCinematic* cinematic);
+    // The pool instances are made in; null without a game.
+    static cMemPool* GetPool();
+
+    gcCinematic* GetCinematic() const;
     // The streamed cinematic whose cinematic this plays, or null.
     gcStreamedCinematic* GetStreamedCinematic() const;
     const cHandle& GetInitiator() const { return m_initiator; }
     float GetParam() const { return m_fParam; }
+    cTimeValue GetLineEndTime() const { return m_lineEndTime; }
+    int GetNextEventIndex() const { return m_nNextEvent; }
+    gcUI* GetSubtitleUI() const { return m_pSubtitleUI; }
+    bool IsLinePlaying() const { return m_bLinePlaying; }
     bool IsActive() const { return m_pNextActive != nullptr; }
     // The next instance of the active ring (back to s_pFirstActive at the end).
     gcCinematicInstance* GetNextActive() const { return m_pNextActive; }
+    // The next instance of the same cinematic's ring.
+    gcCinematicInstance* GetNextInCinematic() const { return m_pNextInCinematic; }
 
-    // Ticks played since Play, summed by Update; the cinematic skip waits on them.
-    cTimeValue m_elapsedTicks;
-    // The player may skip it at once instead of after the skip delay.
-    bool m_bAllowImmediateSkip = false;
+    // Time played so far; the cinematic skip waits on it.
+    cTimeValue m_playTime;
+    // The run started as a chained continuation: the cinematic skip may cut it at once.
+    bool m_bChainedStart = false;
+    // What plays when this run ends: set by callers, cleared by Play (the parameter stays).
+    cHandle m_chainedCinematic;
+    cHandle m_chainedInitiator;
+    float m_fChainedParam = 0.0f;
 
-    // What plays when the current cinematic stops.
-    cHandle m_nextCinematic;
-    cHandle m_nextInitiator;
-    float m_fNextParam = 0.0f;
-
-    // The first of the active ring, or null.
+    // The oldest playing instance, or null.
     static gcCinematicInstance* s_pFirstActive;
-    static StreamedEventHook s_pStreamedEventHook;
 
 private:
-    void JoinRing();
-    void LeaveRing();
+    using Link = gcCinematicInstance* gcCinematicInstance::*;
+    template <Link Prev, Link Next> void LinkInto(gcCinematicInstance*& head);
+    template <Link Prev, Link Next> void UnlinkFrom(gcCinematicInstance*& head);
+    void JoinRings();
+    void LeaveRings();
+    // Ends the playing line's sound and tells the scripts.
+    void EndLineSound();
+    // Deletes the instance, or queues it while an update runs.
+    void Release();
     // Forgets the streamed cinematic it plays, marking that one for deletion.
     void ReleaseStreamedCinematic();
+    // Fires event with object as the initiator and value in slot 0.
+    static void Fire(const gcEvent* event, cBase* object, float value);
+    // The game's event of the given index; null without a game.
+    static const gcEvent* GameEvent(int which);
+    static void DeletePending();
 
-    gcCinematic* m_pCinematic;
     cHandle m_initiator;
     float m_fParam = 0.0f;
-    gcCinematicInstance* m_pNextActive = nullptr;
+    cTimeValue m_lineEndTime;
+    int m_nNextEvent = -1;
+    gcUI* m_pSubtitleUI = nullptr;
+    cHandle m_speaker;
+    bool m_bLinePlaying = false;
+    int m_nLineChannel = -1;
+    int m_nLineSoundSlot = -1;
+    gcUITextControl* m_pTextControl = nullptr;
+    gcUITextControl* m_pSecondTextControl = nullptr;
+    bool m_bStopping = false;
+    gcCinematicInstance* m_pPrevInCinematic = nullptr;
+    gcCinematicInstance* m_pNextInCinematic = nullptr;
     gcCinematicInstance* m_pPrevActive = nullptr;
+    gcCinematicInstance* m_pNextActive = nullptr;
+
+    // Bookkeeping of the update: the run's serial (a chained start begins a new run), the pass that
+    // last updated the instance, and the queue of instances deleted once the update returns.
+    unsigned int m_nRun = 0;
+    unsigned int m_nWalkMark = 0;
+    bool m_bDeletePending = false;
+    gcCinematicInstance* m_pNextPending = nullptr;
+
+    static int s_nUpdateDepth;
+    static unsigned int s_nWalkMark;
+    static gcCinematicInstance* s_pWalkNext;
+    static gcCinematicInstance* s_pFirstPending;
 };

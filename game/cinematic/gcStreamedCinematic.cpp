@@ -129,8 +129,9 @@ bool gcStreamedCinematic::Replicate(gcReplicationVisitor* visitor)
         cMemPool* pool = cMemPool::GetPoolFromPtr(this);
         gcCinematicInstance* instance =
             pool != nullptr ? new (pool) gcCinematicInstance(m_pCinematic) : new gcCinematicInstance(m_pCinematic);
-        if (instance != nullptr && !instance->Play(initiator, param, false)) {
-            delete instance;
+        // A run that ends at once has deleted itself.
+        if (instance != nullptr) {
+            instance->Play(initiator, param, false);
         }
     }
     return true;

@@ -7,6 +7,8 @@
 #include "core/memory/cMemPool.h"
 #include "core/objects/cGroup.h"
 #include "game/core/gcGameTypes.h"
+#include "game/cinematic/gcCinematic.h"
+#include "game/cinematic/gcExternalCinematic.h"
 #include "game/core/content/gcRoomInstance.h"
 #include "game/core/content/gcStaticInstance.h"
 #include "game/core/content/gcTimer.h"
@@ -143,7 +145,7 @@ public:
 };
 
 // The gcCinematic objects of a factory.
-class gcCinematicGroup : public gcGroupT<gcGameTypeRecord<355>>
+class gcCinematicGroup : public gcGroupT<gcCinematic>
 {
     SNOW_TYPE(gcCinematicGroup)
 public:
@@ -175,7 +177,7 @@ public:
 };
 
 // The gcExternalCinematic objects of a factory.
-class gcExternalCinematicGroup : public gcGroupT<gcGameTypeRecord<521>>
+class gcExternalCinematicGroup : public gcGroupT<gcExternalCinematic>
 {
     SNOW_TYPE(gcExternalCinematicGroup)
 public:

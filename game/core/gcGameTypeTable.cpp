@@ -2,6 +2,11 @@
 // order of registration. A class that is built puts its GetNewFunc here and registers through its
 // row (GC_DEFINE_GAME_TYPE), or with the same values through its own type members.
 
+#include "game/cinematic/gcCinematic.h"
+#include "game/cinematic/gcCinematicEvent.h"
+#include "game/cinematic/gcCinematicInstance.h"
+#include "game/cinematic/gcExternalCinematic.h"
+#include "game/cinematic/gcVoiceOver.h"
 #include "game/core/gcConfig.h"
 #include "game/core/gcConfiguration.h"
 #include "game/core/content/gcSurface.h"
@@ -13,7 +18,9 @@
 #include "game/core/gcMap.h"
 #include "game/core/gcRegion.h"
 #include "game/core/gcRegionSet.h"
+#include "game/entity/gcAnimationEvents.h"
 #include "game/entity/gcEntity.h"
+#include "game/entity/gcEntityAnimationConfig.h"
 #include "game/entity/gcEntityGeomConfig.h"
 #include "game/entity/gcEntitySoundConfig.h"
 #include "game/entity/gcEntityTemplate.h"
@@ -52,8 +59,8 @@
 // clang-format off
 const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     // under cBase (1)
-    {356, 1, nullptr, nullptr, 0, false, nullptr, "gcCinematicEvent"},
-    {361, 1, nullptr, nullptr, 0, false, nullptr, "gcCinematicInstance"},
+    {356, 1, nullptr, nullptr, 0, false, &gcCinematicEvent::GetNewFunc, "gcCinematicEvent"},
+    {361, 1, nullptr, nullptr, 0, false, &gcCinematicInstance::GetNewFunc, "gcCinematicInstance"},
     {166, 1, nullptr, nullptr, 0, false, &gcDesiredCamera::GetNewFunc, "gcDesiredCamera"},
     {421, 1, nullptr, nullptr, 0, false, &gcDesiredEnumerationEntry::GetNewFunc, "gcDesiredEnumerationEntry"},
     {339, 1, nullptr, nullptr, 0, false, &gcDesiredEventParams::GetNewFunc, "gcDesiredEventParams"},
@@ -74,9 +81,9 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {577, 1, nullptr, nullptr, 0, true, nullptr, "gcTableColumn"},
     {237, 1, nullptr, nullptr, 0, false, nullptr, "gcUI"},
     {238, 1, nullptr, nullptr, 0, false, nullptr, "gcViewport"},
-    {377, 1, nullptr, nullptr, 0, false, nullptr, "gcAnimationEvent"},
-    {419, 1, nullptr, nullptr, 0, false, nullptr, "gcAnimationEvents"},
-    {176, 1, nullptr, nullptr, 0, false, nullptr, "gcEntityAnimationConfig"},
+    {377, 1, nullptr, nullptr, 0, false, &gcAnimationEvent::GetNewFunc, "gcAnimationEvent"},
+    {419, 1, nullptr, nullptr, 0, false, &gcAnimationEvents::GetNewFunc, "gcAnimationEvents"},
+    {176, 1, nullptr, nullptr, 0, false, &gcEntityAnimationConfig::GetNewFunc, "gcEntityAnimationConfig"},
     {325, 1, nullptr, nullptr, 0, false, nullptr, "gcEntityAttackHelper"},
     {324, 1, nullptr, nullptr, 0, false, nullptr, "gcEntityAttack"},
     {154, 1, nullptr, nullptr, 0, true, nullptr, "gcEntityControllerTemplate"},
@@ -97,8 +104,8 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {132, 2, nullptr, nullptr, 0, true, nullptr, "gcUIWidget"},
     {153, 2, nullptr, nullptr, 0, true, nullptr, "gcEntityController"},
     // under cObject (3)
-    {355, 3, "Cinematics", "cin", 0, false, nullptr, "gcCinematic"},
-    {521, 3, "Cinematics", "ecn", 1, false, nullptr, "gcExternalCinematic"},
+    {355, 3, "Cinematics", "cin", 0, false, &gcCinematic::GetNewFunc, "gcCinematic"},
+    {521, 3, "Cinematics", "ecn", 1, false, &gcExternalCinematic::GetNewFunc, "gcExternalCinematic"},
     {123, 3, "Constants", "k", 5, false, &gcConstant::GetNewFunc, "gcConstant"},
     {171, 3, "Enumerations", "enu", 5, false, &gcEnumeration::GetNewFunc, "gcEnumeration"},
     {357, 3, "External Variables", "ekv", 1, false, &gcExternalVariable::GetNewFunc, "gcExternalVariable"},
@@ -150,7 +157,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {175, 173, nullptr, nullptr, 0, false, &gcBoolSet::GetNewFunc, "gcBoolSet"},
     {174, 173, nullptr, nullptr, 0, false, &gcFloatSet::GetNewFunc, "gcFloatSet"},
     {493, 173, nullptr, nullptr, 0, false, nullptr, "gcStringSet"},
-    {177, 173, nullptr, nullptr, 0, false, nullptr, "gcEntityAnimationConfigSet"},
+    {177, 173, nullptr, nullptr, 0, false, &gcEntityAnimationConfigSet::GetNewFunc, "gcEntityAnimationConfigSet"},
     {327, 173, nullptr, nullptr, 0, false, nullptr, "gcEntityAttackSet"},
     // under gcDesiredObject (300)
     {511, 300, nullptr, nullptr, 0, false, &gcDesiredCustomAnimation::GetNewFunc, "gcDesiredCustomAnimation"},
@@ -226,7 +233,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     // under gcUIWidgetGroup (133)
     {134, 133, nullptr, nullptr, 0, false, nullptr, "gcUIWidgetList"},
     // under eSoundData (38)
-    {354, 38, "VoiceOvers", "vo", 1, false, nullptr, "gcVoiceOver"},
+    {354, 38, "VoiceOvers", "vo", 1, false, &gcVoiceOver::GetNewFunc, "gcVoiceOver"},
     // under gcCreatureControllerTemplate (184)
     {571, 184, nullptr, nullptr, 0, true, nullptr, "gcVehicleControllerTemplate"},
     {186, 184, nullptr, nullptr, 0, true, nullptr, "gcBipedControllerTemplate"},

@@ -93,33 +93,6 @@ bool IsFullScreen(const gcStreamedCinematicConfig* entry)
     return entry->m_bFullScreen != 0;
 }
 
-// The start and end of a streamed cinematic's cinematic, as the map sees them.
-void OnStreamedCinematicEvent(gcCinematicInstance* instance, gcCinematicInstance::gcCinematicEventType type)
-{
-    gcMap* map = gcMap::Get();
-    if (map == nullptr) {
-        return;
-    }
-    const unsigned int flags = map->GetStateFlags();
-    if (type == gcCinematicInstance::kEventStarted) {
-        if (map->IsStreamedCinematicChained()) {
-            if (gcGame::s_pGame != nullptr) {
-                gcEventParams params;
-                params.pObject[0] = instance->GetInitiator().Get();
-                gcEventStackData data;
-                gcGame::s_pGame->m_onStreamedCinematicChained.Run(params, data);
-            }
-        } else if ((flags & gcMap::kCinematicFullScreen) != 0) {
-            map->SetStateFlags(flags | gcMap::kFullScreenCinematicShowing);
-        }
-    } else if (type == gcCinematicInstance::kEventEnded) {
-        if (!map->IsStreamedCinematicChained()) {
-            map->SetStateFlags(flags & ~(gcMap::kCinematicInProgress | gcMap::kCinematicLoadStarted |
-                                         gcMap::kFullScreenCinematicShowing));
-        }
-    }
-}
-
 } // namespace
 
 gcMap::gcMap(cBase* owner, gcConfig::gcMapRegionPreset preset)
@@ -200,7 +173,6 @@ gcMap::gcMap(cBase* owner, gcConfig::gcMapRegionPreset preset)
     *g++ = gcMakeGroup<gcExternalCinematicGroup>(this);
     *g++ = gcMakeGroup<gcEntityCustomAttackGroup>(this);
     *g++ = gcMakeGroup<eSurfacePropertyTableGroup>(this);
-    gcCinematicInstance::s_pStreamedEventHook = &OnStreamedCinematicEvent;
 }
 
 gcMap::~gcMap()
@@ -606,9 +578,8 @@ void gcMap::PlayStreamedCinematicInstance(gcStreamedCinematic* streamed)
     const gcStreamedCinematicConfig* entry = m_pPendingStreamedCinematic;
     const cHandle initiator = entry != nullptr ? entry->m_initiator : cHandle();
     const float param = entry != nullptr && IsFullScreen(entry) ? 1.0f : 0.0f;
-    if (!instance->Play(initiator, param, true)) {
-        delete instance;
-    }
+    // A run that ends at once has deleted itself.
+    instance->Play(initiator, param, true);
 }
 
 bool gcMap::IsStreamedCinematicChained() const
@@ -634,9 +605,9 @@ gcCinematicInstance* gcMap::PlayCinematic(gcCinematic* cinematic, const cHandle&
             const bool streamed = owner != nullptr && owner->IsA(gcStreamedCinematic::Type());
             if (instance->GetInitiator() == initiator && !streamed) {
                 // It plays the new cinematic when its current one stops.
-                instance->m_nextCinematic = cHandle(cinematic);
-                instance->m_nextInitiator = initiator;
-                instance->m_fNextParam = param;
+                instance->m_chainedCinematic = cHandle(cinematic);
+                instance->m_chainedInitiator = initiator;
+                instance->m_fChainedParam = param;
                 return instance;
             }
             instance = instance->GetNextActive();
@@ -651,11 +622,8 @@ gcCinematicInstance* gcMap::PlayCinematic(gcCinematic* cinematic, const cHandle&
         return nullptr;
     }
     instance->Reset(pool, true);
-    if (!instance->Play(initiator, param, true)) {
-        delete instance;
-        return nullptr;
-    }
-    return instance;
+    // A run that ends at once has deleted itself.
+    return instance->Play(initiator, param, true) ? instance : nullptr;
 }
 
 void gcMap::SetStreamedCinematicIdle()

@@ -110,7 +110,7 @@ void gcMap::HandleCinematicSkip()
     if (instance == nullptr || !SkipPressed()) {
         return;
     }
-    if (!instance->m_bAllowImmediateSkip && instance->m_elapsedTicks < kCinematicSkipDelayTicks) {
+    if (!instance->m_bChainedStart && instance->m_playTime < kCinematicSkipDelayTicks) {
         return;
     }
 

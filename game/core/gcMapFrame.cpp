@@ -93,22 +93,6 @@ bool IsNetworkAuthority()
     return (flags & gcNetGame::kFlagActive) == 0 || (flags & gcNetGame::kFlagServer) != 0;
 }
 
-// Updates the active cinematic instances, walking their ring once from its first entry. Each
-// successor is read before its predecessor updates, since an update may end the instance.
-void UpdateCinematicInstances(cTimeValue time)
-{
-    gcCinematicInstance* const first = gcCinematicInstance::s_pFirstActive;
-    gcCinematicInstance* instance = first;
-    while (instance != nullptr) {
-        gcCinematicInstance* next = instance->GetNextActive();
-        instance->Update(time);
-        if (next == first || next == instance) {
-            break;
-        }
-        instance = next;
-    }
-}
-
 } // namespace
 
 gcMsgLoadMap gcMsgLoadMap::Current()
@@ -286,7 +270,7 @@ bool gcMap::Update(cTimeValue dt, bool force)
         }
         gcTimer::UpdateAll(t);
         if (static_cast<int>(t) != 0) {
-            UpdateCinematicInstances(t);
+            gcCinematicInstance::UpdateAll(t);
         }
         gcEntity::UpdateAll(t);
         gcPlayer::UpdateAll(t);

@@ -707,47 +707,6 @@ eSound* gcEntity::GetSound(int slot) const
     return slot >= 0 && slot < m_sounds.GetSize() ? m_sounds[slot] : nullptr;
 }
 
-void gcEntity::ApplyPrimaryControllerChange()
-{
-    if ((m_nFlags & kFlagPrimaryChangePending) == 0) {
-        return;
-    }
-    gcEntityController* old = GetPrimaryController();
-    // A controller delivering a message keeps its place until the delivery ends.
-    if (old != nullptr && old->IsHeld()) {
-        return;
-    }
-    m_nPrimaryController = m_nPendingPrimaryController;
-    m_nPendingPrimaryController = -1;
-    m_nFlags &= ~kFlagPrimaryChangePending;
-    gcEntityController* now = GetPrimaryController();
-    if (old == now) {
-        return;
-    }
-    if (old != nullptr) {
-        old->OnDeselected();
-    }
-    if (now != nullptr) {
-        now->OnSelected();
-    }
-}
-
-int gcEntity::UpdateAnimationState(cTimeValue, const gcEntityAnimationConfig*& current,
-                                   const gcEntityAnimationConfig*& next, const eModelAnimationState*,
-                                   gcEntityAttackState*, gcStateInfo*, int)
-{
-    if (next == nullptr) {
-        return 1;
-    }
-    current = next;
-    next = nullptr;
-    return 0;
-}
-
-void gcEntity::ApplyAnimationUpdateEvents(const gcEntityAnimationConfig*, cTimeValue) {}
-
-void gcEntity::CalcRumble(const gcEntityRumbleConfig*, gcPlayer*) {}
-
 void gcEntity::GetNodeToWorld(const cName& node, mOCS* frame, bool) const
 {
     eDynamicModel& model = const_cast<eDynamicModel&>(m_model);
@@ -758,47 +717,6 @@ void gcEntity::GetNodeToWorld(const cName& node, mOCS* frame, bool) const
 }
 
 void gcEntity::QueryTriggers(const mVec3&, const mVec3&, int) {}
-
-float (*gcEntity::s_pSystemMessageHandler)(gcEntity*, bool, gcDesiredStateMachine, gcStateMessages::gcSystemMessage,
-                                           const gcEventParams&, const gcEventStackData&) = nullptr;
-
-float gcEntity::Send(bool withHandlers, gcDesiredStateMachine which, gcStateMessages::gcSystemMessage message,
-                     const gcEventParams& params, const gcEventStackData& data)
-{
-    if (s_pSystemMessageHandler != nullptr) {
-        return s_pSystemMessageHandler(this, withHandlers, which, message, params, data);
-    }
-    gcEntityController* controller = GetPrimaryController();
-    if (controller == nullptr) {
-        return 0.0f;
-    }
-    const cHandlePairT<gcEnumeration, gcEnumerationEntry> entry = gcStateMessages::GetEntry(message);
-    int order[2] = {0, 1};
-    int count = 2;
-    switch (which) {
-    case kStateMachineFirst:
-        count = 1;
-        break;
-    case kStateMachineSecond:
-        order[0] = 1;
-        count = 1;
-        break;
-    case kStateMachinesSecondThenFirst:
-        order[0] = 1;
-        order[1] = 0;
-        break;
-    default:
-        break;
-    }
-    float result = 0.0f;
-    for (int i = 0; i < count; ++i) {
-        gcStateInfo& info = controller->m_stateInfos[order[i]];
-        if (info.pMachine != nullptr) {
-            result = info.Send(entry, params, data);
-        }
-    }
-    return result;
-}
 
 void gcEntity::SetOriginator(gcEntity* originator)
 {

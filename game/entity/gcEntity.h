@@ -193,10 +193,12 @@ public:
     gcPartialEntityController* GetPartialController(int index) const;
     int GetPartialControllerCount() const { return m_partialControllers.GetSize(); }
     gcSubGeomController* GetSubGeomController(int index) const;
-    // Requests index as the primary controller; applied at once unless the frame's update runs or a
-    // controller holds it.
-    void SetPrimaryController(int index, bool force);
-    // Carries out a pending primary-controller change.
+    // Requests index as the primary controller (the current index cancels a pending change). With
+    // now, applied at once unless the frame's update runs or the current controller is delivering
+    // a message; otherwise the entity's next update applies it.
+    void SetPrimaryController(int index, bool now);
+    // Carries out a pending primary-controller change; one to an index outside the list or to an
+    // empty slot stays pending.
     void ApplyPrimaryControllerChange();
     gcEntityControllerCommonState* GetCommonControllerState() const { return m_pCommonState; }
     signed char GetInitialPrimaryController() const { return m_nInitialPrimaryController; }
@@ -206,15 +208,6 @@ public:
     const gcStateRef& GetStartingState(int i) const { return m_stateMachines[i & 1]; }
     void SetStartingState(int i, const gcStateRef& state) { m_stateMachines[i & 1] = state; }
 
-    // The animation transition step; for now a next choice simply becomes current. 1 when the
-    // current choice is unchanged, 0 when a new one became current.
-    int UpdateAnimationState(cTimeValue dt, const gcEntityAnimationConfig*& current,
-                             const gcEntityAnimationConfig*& next, const eModelAnimationState* state,
-                             gcEntityAttackState* attack, gcStateInfo* states, int count);
-    // The update events of the current choice; none yet.
-    void ApplyAnimationUpdateEvents(const gcEntityAnimationConfig* current, cTimeValue dt);
-    // The rumble of configuration for player; rumbles do not reach the controllers yet.
-    static void CalcRumble(const gcEntityRumbleConfig* configuration, gcPlayer* player);
     // The entity's velocity: the common controller state's; zero without one.
     void GetVelocity(mVec3* velocity) const;
     // The launch pitch in degrees that lobs a projectile of the given speed from from onto to under
@@ -229,6 +222,24 @@ public:
     void GetNodeToWorld(const cName& node, mOCS* frame, bool searchAttached) const;
     // Queries the triggers along a move from start to end; entities do not query volumes yet.
     void QueryTriggers(const mVec3& start, const mVec3& end, int mode);
+
+    // ---- Animation transitions, animation events and rumble ----
+    // The transition step of an animating controller: reports the completion of a clip that plays
+    // once (event, system messages 14 and 15 to states[0 .. count-1], the chained attack) and makes
+    // the next configuration current, firing its events and playing one of its sounds. dt is the
+    // caller's scaled frame time. 1 when the current configuration is unchanged, 0 when a new one
+    // became current (the caller then starts its clip).
+    int UpdateAnimationState(cTimeValue dt, const gcEntityAnimationConfig*& current,
+                             const gcEntityAnimationConfig*& next, const eModelAnimationState* state,
+                             gcEntityAttackState* attack, gcStateInfo* states, int count);
+    // Runs the current configuration's per-frame event and the timed events that the model
+    // state's clip passes in the frame of dt (state may be null).
+    void ApplyAnimationUpdateEvents(const gcEntityAnimationConfig* current, const eModelAnimationState* state,
+                                    cTimeValue dt);
+    // Adds the controller rumble of configuration for player, faded over its time and distance.
+    void CalcRumble(const gcEntityRumbleConfig* configuration, const gcPlayer* player) const;
+    // The rumble and the template's timed slots read this; restored state sets it.
+    void SetElapsedActiveTime(cTimeValue time) { m_elapsedActiveTime = time; }
 
     // ---- Accessors ----
     bool IsActive() const { return (m_nFlags & kFlagActive) != 0; }
@@ -298,26 +309,56 @@ public:
     cArray<cArray<cHandle>>& GetRelationshipTable() { return m_relationships; }
 
     // ---- Messages ----
-    // Sends a built-in system message to the primary controller's state machines (through
-    // s_pSystemMessageHandler instead when one is set); the last handler's result, 0 when none ran.
-    float Send(bool withHandlers, gcDesiredStateMachine which, gcStateMessages::gcSystemMessage message,
+    // Delivers message at once. With handlersFirst the first of the entity's handlers for it runs
+    // and may take it; then the primary controller's state machines that which names hear it. The
+    // taking handler's or the one machine's result; when two machines hear it, what a declining
+    // handler left (else 0.0). An entity without a template or not controlled here hears nothing.
+    float Send(bool handlersFirst, gcDesiredStateMachine which, const EntryRef& message, const gcEventParams& params,
+               const gcEventStackData& data);
+    // Send with entry message of the game's system-message enumeration.
+    float Send(bool handlersFirst, gcDesiredStateMachine which, gcStateMessages::gcSystemMessage message,
                const gcEventParams& params, const gcEventStackData& data);
-    static float (*s_pSystemMessageHandler)(gcEntity* entity, bool withHandlers, gcDesiredStateMachine which,
-                                            gcStateMessages::gcSystemMessage message, const gcEventParams& params,
-                                            const gcEventStackData& data);
-    // Delivers the messages queued since the last frame.
+    // Queues message for the drain at the start of the next frame; a message the current half of
+    // the queue cannot hold is dropped.
+    void Post(bool handlersFirst, gcDesiredStateMachine which, const EntryRef& message, const gcEventParams& params,
+              const gcEventStackData& data);
+    // Delivers the messages queued since the last drain; those posted meanwhile wait for the next.
     static void ProcessQueuedMessages();
+    // The entity's own message handlers, asked in order.
+    cBaseArrayT<gcMessageHandler*>& GetMessageHandlers() { return m_messageHandlers; }
 
-    // The queued messages: two streams, each over one half of the buffer.
+    // The queued messages: two streams, each over one half of the buffer; Post writes s_pMsgQueue,
+    // which holds s_nMsgQueue whole records.
     static unsigned char s_msgQueueBuffer[kMsgQueueBufferSize];
     static cOutStream s_msgQueueStream1;
     static cOutStream s_msgQueueStream2;
+    static cOutStream* s_pMsgQueue;
+    static int s_nMsgQueue;
+
+    // ---- Partial controllers and sound slots ----
+    // The first partial controller of type (gcPartialEntityController when null) after after whose
+    // template's category is entry, or of entry's enumeration when entry names none; null when none.
+    gcPartialEntityController* GetPartialController(const EntryRef& entry, gcPartialEntityController* after,
+                                                    const cType* type, bool) const;
+    // Plays data in sound slot slot; the same looping sound already there is not restarted. An
+    // unknown slot, or a speaker index above 3 when a controller speaker is meant, does nothing.
+    void PlaySound(int slot, cHandleT<eSoundData> data, float volume, float pitch, cTimeValue delay, bool speaker,
+                   short speakerIndex);
+    // Stops and clears sound slot slot of an active entity.
+    void StopSound(int slot);
+    // True while UpdateAll runs: primary-controller changes wait for each entity's next update.
+    static bool s_bInUpdateAll;
 
     // ---- Global lists ----
     static gcEntity* s_pActiveEntities[kMaxActiveEntities];
     static int s_nActiveEntities;
     static gcEntity* s_pFirstEntity;
     gcEntity* GetNextEntity() const { return m_pNextEntity; }
+
+    // ---- Full-screen cinematics ----
+    // Told when a full-screen cinematic has ended, after the peers were told. Recorded until the
+    // entities' save state is built.
+    static void OnFullscreenCinematicEnded();
 
 private:
     // Appends the entity to the active-entity table unless it is listed or the table is full.

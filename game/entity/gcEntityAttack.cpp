@@ -40,3 +40,8 @@ void gcEntityAttackState::Clear()
 }
 
 void gcEntityAttackState::QueryCollisions(gcEntity*, cTimeValue) {}
+
+const gcEntityAnimationConfig* gcEntityAttackState::HandleNextChainedAttack()
+{
+    return nullptr;
+}

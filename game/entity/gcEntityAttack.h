@@ -52,6 +52,9 @@ public:
     void Clear();
     // The hit query of the running attack at animation time t. Attacks do not hit anything yet.
     void QueryCollisions(gcEntity* attacker, cTimeValue t);
+    // Moves to the attack chained after the completed one and answers its animation configuration;
+    // null (no chain) until attacks chain.
+    const gcEntityAnimationConfig* HandleNextChainedAttack();
 
     const gcEntityAttack* m_pCurrentAttack = nullptr;
     const gcEntityAttack* m_pPendingAttack = nullptr;

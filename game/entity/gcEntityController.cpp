@@ -274,7 +274,7 @@ void gcEntityController::HandleNextAnimation(cTimeValue dt)
         }
     }
 
-    entity->ApplyAnimationUpdateEvents(m_pCurrentAnimation, scaled);
+    entity->ApplyAnimationUpdateEvents(m_pCurrentAnimation, model.GetAnimationState(), scaled);
 }
 
 void gcEntityController::PostUpdateFinal()

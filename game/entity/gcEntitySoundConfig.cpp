@@ -2,6 +2,7 @@
 
 #include "core/files/cReadBlock.h"
 #include "game/core/gcGameTypes.h"
+#include "game/entity/gcEntityVisit.h"
 
 GC_DEFINE_GAME_TYPE(gcEntitySoundConfig, 161)
 GC_DEFINE_GAME_TYPE(gcEntityRumbleConfig, 162)
@@ -32,6 +33,13 @@ void gcEntitySoundConfig::AssignCopy(const cBase* source)
     m_node = other->m_node;
     m_startTime = other->m_startTime;
     m_nFlags = other->m_nFlags;
+}
+
+void gcEntitySoundConfig::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
+                                          unsigned int mode)
+{
+    cBase::VisitReferences(flags, referrer, visit, context, mode);
+    gcVisitReference(m_sound.Get(), flags, this, visit, context, mode);
 }
 
 bool gcEntityRumbleConfig::Read(cFile& file, cMemPool*)

@@ -18,6 +18,9 @@ public:
     bool Read(cFile& file, cMemPool* pool) override;
     // cBase: every field.
     void AssignCopy(const cBase* source) override;
+    // cBase: itself, then its sound.
+    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
+                         unsigned int mode) override;
 
     cHandleT<eSoundData> m_sound;
     cName m_node;

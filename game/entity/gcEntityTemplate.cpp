@@ -34,6 +34,22 @@ int ReadRecordCount(cReadBlock& block, unsigned int minBytes)
 // A handle record is at least its type id and version.
 constexpr unsigned int kMinHandleBytes = 4;
 
+// Reads an owned object array. An element whose own record fails keeps its slot (its block was
+// skipped, so the file stays in step); only a count the block cannot hold, or storage that cannot
+// be had, fails. Typed, so that an element of another class than the slots' is dropped by the typed read.
+template <typename TPtr> bool ReadOwned(cReadBlock& block, cBaseArrayT<TPtr>& array)
+{
+    cFile& file = block.GetFile();
+    const unsigned int start = file.GetCurrentPos();
+    const int count = ReadRecordCount(block, 4);
+    if (count < 0) {
+        return false;
+    }
+    file.SetCurrentPos(start);
+    (void)array.Read(block);
+    return array.GetSize() == count;
+}
+
 // The entry count the table of a key's enumeration takes; -1 when the key keeps its table as it is
 // (unresolved, or a placeholder that was never loaded).
 int TableSize(const cHandleT<gcEnumeration>& key)
@@ -77,11 +93,11 @@ bool gcEntityTemplate::Read(cFile& file, cMemPool* pool)
     }
     block.Read(m_nTemplateFlags);
     m_geomTemplate.Read(block, pool);
-    bool ok = m_geomConfigs.Read(block);
-    ok = ok && m_controllerTemplates.Read(block);
-    ok = ok && m_partialControllerTemplates.Read(block);
-    ok = ok && m_constants.Read(block);
-    ok = ok && m_variables.Read(block);
+    bool ok = ReadOwned(block, m_geomConfigs);
+    ok = ok && ReadOwned(block, m_controllerTemplates);
+    ok = ok && ReadOwned(block, m_partialControllerTemplates);
+    ok = ok && ReadOwned(block, m_constants);
+    ok = ok && ReadOwned(block, m_variables);
 
     int count = ok ? ReadRecordCount(block, kMinHandleBytes) : -1;
     ok = count >= 0 && m_timerEnumerations.SetSize(count, cHandleT<gcEnumeration>());
@@ -89,8 +105,8 @@ bool gcEntityTemplate::Read(cFile& file, cMemPool* pool)
         m_timerEnumerations[i] = cHandleT<gcEnumeration>();
         m_timerEnumerations[i].Read(block, pool);
     }
-    ok = ok && m_soundConfigs.Read(block);
-    ok = ok && m_rumbleConfigs.Read(block);
+    ok = ok && ReadOwned(block, m_soundConfigs);
+    ok = ok && ReadOwned(block, m_rumbleConfigs);
 
     count = ok ? ReadRecordCount(block, kMinHandleBytes) : -1;
     ok = count >= 0 && m_relationshipSetKeys.SetSize(count, cHandleT<gcEnumeration>());
@@ -124,6 +140,7 @@ bool gcEntityTemplate::Read(cFile& file, cMemPool* pool)
         return false;
     }
     Reset(pool, false);
+    CalcInstanceSize();
     return true;
 }
 
@@ -206,16 +223,6 @@ void gcEntityTemplate::AssignCopy(const cBase* source)
     m_spawnNode = other->m_spawnNode;
     m_nReplicationMode = other->m_nReplicationMode;
     m_nReserved = other->m_nReserved;
-}
-
-void gcEntityTemplate::FreeDynamicInstance(gcEntity* entity)
-{
-    if (entity == nullptr) {
-        return;
-    }
-    // Frees made inside the entity's own block go back with the block when it closes.
-    cMemBlockAllocation block(entity, false);
-    delete entity;
 }
 
 int gcEntityTemplate::FindRelationshipSetIndex(cHandleT<gcEnumeration> enumeration) const

@@ -2,8 +2,7 @@
 // The entity archetype: everything entities of one kind share, read from its own data file. At
 // reset an entity takes from it its geometry, controllers, sound slots, variables and timers,
 // relationship defaults and replication behaviour, and consults it at run time for its categories
-// and relationship sets. Dynamic instances are released through it; their creation grows here
-// later.
+// and relationship sets. It also creates and frees the entities spawned from it at run time.
 
 #include "core/containers/cArray.h"
 #include "core/containers/cBaseArray.h"
@@ -52,8 +51,17 @@ public:
     // cBase: the object part, then every field.
     void AssignCopy(const cBase* source) override;
 
+    // ---- Dynamic instances ----
+    // A new active entity of this template in a block of its own in the game's dynamic-instance pool,
+    // added to the current map's world. guid all zero generates one; a negative controller takes the
+    // template's default primary, a negative client this machine; geom, when it resolves, replaces
+    // the template's geometry. Null at the entity limit, without a block, or when the object table
+    // is full.
+    gcEntity* CreateDynamicInstance(const cGUID& guid, int controller, int client, cHandleT<eGeomTemplate> geom);
     // Destroys a dynamic entity and releases the memory block it lives in.
     static void FreeDynamicInstance(gcEntity* entity);
+    // The block size comes from the data; nothing to work out.
+    void CalcInstanceSize() {}
 
     // The index of the set keyed by enumeration (the first one), or -1.
     int FindRelationshipSetIndex(cHandleT<gcEnumeration> enumeration) const;

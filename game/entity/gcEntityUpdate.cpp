@@ -23,9 +23,6 @@
 
 namespace {
 
-// True while UpdateAll runs: primary-controller changes wait until it ends.
-bool s_bInUpdateAll = false;
-
 // The deferred list of the update pass; the passes allocate nothing.
 gcEntity* s_deferred[gcEntity::kMaxActiveEntities];
 
@@ -49,6 +46,8 @@ bool IsPhysicsDriven(const gcEntityController* controller)
 }
 
 } // namespace
+
+bool gcEntity::s_bInUpdateAll = false;
 
 void gcEntity::List()
 {
@@ -78,20 +77,6 @@ cTimeValue gcEntity::ScaleTime(cTimeValue dt) const
         return dt;
     }
     return cSaturateCast<int>(static_cast<double>(static_cast<float>(dt) * m_pCommonState->m_fTimeScale));
-}
-
-void gcEntity::SetPrimaryController(int index, bool force)
-{
-    if (index == m_nPrimaryController && (m_nFlags & kFlagPrimaryChangePending) == 0 && !force) {
-        return;
-    }
-    m_nPreviousPrimaryController = m_nPrimaryController;
-    m_nPendingPrimaryController = static_cast<signed char>(index);
-    m_nFlags |= kFlagPrimaryChangePending;
-    // Inside the frame's passes the change waits for the entity's next update.
-    if (!s_bInUpdateAll) {
-        ApplyPrimaryControllerChange();
-    }
 }
 
 void gcEntity::LinkChild(gcEntity* child, short node)
@@ -697,9 +682,4 @@ void gcEntity::CleanDynamic(unsigned int mask)
         } while (e != first && e != nullptr);
     }
     RemoveInactive();
-}
-
-void gcEntity::ProcessQueuedMessages()
-{
-    platform::RecordCall("gcEntity::ProcessQueuedMessages");
 }

@@ -11,6 +11,7 @@
 
 gcViewport gcViewport::s_viewports[kNumViewports];
 bool gcViewport::s_bInitialized = false;
+bool gcViewport::s_bFullscreen = true;
 int gcViewport::s_nResets = 0;
 int gcViewport::s_nMouseDraws = 0;
 int gcViewport::s_nClears = 0;

@@ -80,6 +80,8 @@ public:
     static int s_nMapEnds;
 
     static gcViewport s_viewports[kNumViewports];
+    // The screen shows at most one view: cinematic subtitles then go to the full-screen interface.
+    static bool s_bFullscreen;
     static bool s_bInitialized;
     static int s_nResets;
     static int s_nMouseDraws;

@@ -17,7 +17,9 @@ enum Kind : uint8_t
     kControllerTemplate = 2,
     kGroup = 3,
 };
-constexpr int32_t kControllerTemplateTypeId = 666;
+constexpr int32_t kControllerTemplateTypeId = 672;
+// A class the engine knows that is no controller template: the keyframed physics controller.
+constexpr int32_t kForeignTypeId = 570;
 
 // The mode byte, then the file after its header: written after a header, so that the blocks' end offsets are those
 // of the file.
@@ -102,6 +104,52 @@ bool WriteEntitySeeds(const std::filesystem::path& root)
         WriteEntityTemplate(w, d);
         WriteEntityTemplate(w, Template(0, 1));
         ok = snowseeds::WriteSeed(folder, "template_damaged.bin", Seed(kTemplate, w)) && ok;
+    }
+    {
+        // Templates that keep their relationship tables (keys, categories and tables that do not
+        // resolve), with a block for their dynamic instances: one of the shared sequence, one local.
+        ChunkFileWriter w;
+        w.Header();
+        for (int32_t mode : {0, 2}) {
+            EntityTemplateData d = Template(1, mode);
+            d.flags = 0x4 | 0x10;
+            EntityRef key;
+            key.type = 172;
+            key.high = 0x7E;
+            key.low = 1;
+            d.timerEnumerations = {key};
+            d.relationshipKeys = {key, key};
+            d.categories = {{key, 0x10002}};
+            d.relationshipTables = {{key, EntityRef{}}, {}, {key}};
+            d.blockSize = mode == 0 ? 0x8000 : 64;
+            d.attachNode = "Hand";
+            d.spawnNode = "Muzzle";
+            WriteEntityTemplate(w, d);
+        }
+        ok = snowseeds::WriteSeed(folder, "template_tables.bin", Seed(kTemplate, w)) && ok;
+    }
+    {
+        // Each list's count run past the block, one template apiece.
+        ChunkFileWriter w;
+        w.Header();
+        for (int64_t EntityTemplateData::*count :
+             {&EntityTemplateData::keyCountOverride, &EntityTemplateData::categoryCountOverride,
+              &EntityTemplateData::tableCountOverride}) {
+            EntityTemplateData d = Template(0, 0);
+            d.flags = 0x4;
+            d.*count = 0x00FFFFFF;
+            WriteEntityTemplate(w, d);
+        }
+        ok = snowseeds::WriteSeed(folder, "template_counts.bin", Seed(kTemplate, w)) && ok;
+    }
+    {
+        // A controller slot naming a class that is no controller template: the slot is left empty.
+        ChunkFileWriter w;
+        w.Header();
+        EntityTemplateData d = Template(2, 0);
+        d.controllers[1].typeId = kForeignTypeId;
+        WriteEntityTemplate(w, d);
+        ok = snowseeds::WriteSeed(folder, "template_foreign_controller.bin", Seed(kTemplate, w)) && ok;
     }
     {
         // Controller templates of the right version, with attack sets, and of a refused version.

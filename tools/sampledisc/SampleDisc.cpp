@@ -9,6 +9,7 @@
 #include "tools/sampledisc/SampleParticleSystems.h"
 #include "tools/sampledisc/SampleMedia.h"
 #include "tools/sampledisc/SampleCameraEffects.h"
+#include "tools/sampledisc/SampleCinematics.h"
 #include "tools/sampledisc/SampleDynamicModels.h"
 #include "tools/sampledisc/SampleEntities.h"
 #include "tools/sampledisc/SampleFallingBody.h"
@@ -371,6 +372,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleNavigation(disc);
     AddSampleWeather(disc);
     AddSampleStateMachines(disc);
+    AddSampleCinematics(disc);
     // Last: the game, the map and the region name what the kinds placed.
     AddSampleGame(disc);
     AddSampleMap(disc);

@@ -14,11 +14,13 @@ constexpr Guid kWalkerA{0x454E5400, 0x11};
 constexpr Guid kWalkerB{0x454E5400, 0x12};
 constexpr Guid kSentry{0x454E5400, 0x13};
 
-// A template without controllers of its own: what the entity looks like comes from the entity's geometry.
+// A template without controllers of its own: what the entity looks like comes from the entity's geometry. Its
+// dynamic instances get a block of their own for the entity and all it allocates.
 void TemplateData(ChunkFileWriter& w, const char* name)
 {
     snowtools::EntityTemplateData d;
     d.name = name;
+    d.blockSize = 0x2000;
     snowtools::WriteEntityTemplate(w, d);
 }
 

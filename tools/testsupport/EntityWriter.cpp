@@ -77,6 +77,15 @@ void WriteControllerTemplate(ChunkFileWriter& w, const ControllerTemplateData& d
     w.EndBlock();
 }
 
+namespace {
+
+uint32_t CountOf(std::size_t size, int64_t override)
+{
+    return override >= 0 ? static_cast<uint32_t>(override) : static_cast<uint32_t>(size);
+}
+
+} // namespace
+
 void WriteEntityTemplate(ChunkFileWriter& w, const EntityTemplateData& d)
 {
     w.BeginBlock(d.version);
@@ -84,25 +93,41 @@ void WriteEntityTemplate(ChunkFileWriter& w, const EntityTemplateData& d)
     w.U8(d.flags);
     WriteEntityRef(w, d.geomTemplate);
     w.U32(0); // geometry configurations
-    w.U32(static_cast<uint32_t>(d.controllers.size()));
+    w.U32(CountOf(d.controllers.size(), d.controllerCountOverride));
     for (const ControllerTemplateData& c : d.controllers) {
         WriteControllerTemplate(w, c);
     }
     w.U32(0); // partial controller templates
     w.U32(0); // constants
     w.U32(0); // variables
-    w.U32(d.timerCountOverride >= 0 ? static_cast<uint32_t>(d.timerCountOverride) : 0u);
+    w.U32(CountOf(d.timerEnumerations.size(), d.timerCountOverride));
+    for (const EntityRef& ref : d.timerEnumerations) {
+        WriteEntityRef(w, ref);
+    }
     w.U32(0); // sound configurations
     w.U32(0); // rumble configurations
-    w.U32(0); // relationship-set keys
-    w.U32(0); // categories
+    w.U32(CountOf(d.relationshipKeys.size(), d.keyCountOverride));
+    for (const EntityRef& ref : d.relationshipKeys) {
+        WriteEntityRef(w, ref);
+    }
+    w.U32(CountOf(d.categories.size(), d.categoryCountOverride));
+    for (const EntityCategoryData& category : d.categories) {
+        WriteEntityRef(w, category.enumeration);
+        w.U32(category.entry);
+    }
     w.U32(d.blockSize);
-    w.Name("");
-    w.Name("");
+    w.Name(d.attachNode);
+    w.Name(d.spawnNode);
     w.U8(static_cast<uint8_t>(d.defaultPrimaryController));
     w.S32(d.replicationMode);
-    w.U32(1);
-    w.U32(0); // relationship tables
+    w.U32(d.reserved);
+    w.U32(CountOf(d.relationshipTables.size(), d.tableCountOverride));
+    for (const std::vector<EntityRef>& table : d.relationshipTables) {
+        w.U32(static_cast<uint32_t>(table.size()));
+        for (const EntityRef& ref : table) {
+            WriteEntityRef(w, ref);
+        }
+    }
     w.EndBlock();
 }
 

@@ -62,6 +62,13 @@ struct ControllerTemplateData
 };
 void WriteControllerTemplate(ChunkFileWriter& w, const ControllerTemplateData& d);
 
+// A category: its enumeration's reference, then the entry's sub-handle word.
+struct EntityCategoryData
+{
+    EntityRef enumeration;
+    uint32_t entry = 0;
+};
+
 struct EntityTemplateData
 {
     uint32_t version = 16;
@@ -69,11 +76,24 @@ struct EntityTemplateData
     uint8_t flags = 0;
     EntityRef geomTemplate;
     std::vector<ControllerTemplateData> controllers;
-    // Written as the timer enumeration count when set; none follow.
+    std::vector<EntityRef> timerEnumerations;
+    std::vector<EntityRef> relationshipKeys;
+    std::vector<EntityCategoryData> categories;
+    // Per relationship set, its related objects.
+    std::vector<std::vector<EntityRef>> relationshipTables;
+    // Each written as its count when set, in place of the list's own size; no more elements follow
+    // than the list holds.
     int64_t timerCountOverride = -1;
+    int64_t keyCountOverride = -1;
+    int64_t categoryCountOverride = -1;
+    int64_t tableCountOverride = -1;
+    int64_t controllerCountOverride = -1;
     uint32_t blockSize = 0;
+    std::string attachNode;
+    std::string spawnNode;
     int8_t defaultPrimaryController = 0;
     int32_t replicationMode = 0;
+    uint32_t reserved = 1;
 };
 void WriteEntityTemplate(ChunkFileWriter& w, const EntityTemplateData& d);
 

@@ -4,6 +4,7 @@
 #include "engine/collision/eSphereShape.h"
 #include "math/mCollide.h"
 #include "math/mTriangle.h"
+#include "tools/testsupport/HeightmapFill.h"
 
 #include <algorithm>
 #include <cmath>
@@ -176,34 +177,7 @@ void FillHeightmap(eHeightmap* heightmap, const std::function<float(float x, flo
     }
     eHeightmapShape* shape = t->m_pCollision;
     shape->m_template = t->GetHandle();
-    const int n = t->m_nTilesPerRow;
-    shape->m_heights.SetSize(n * n * eHeightmapShape::kTileVerts, 0.0f);
-    const float s = t->m_fSpacing;
-    float lo = 1e30f;
-    float hi = -1e30f;
-    for (int row = 0; row < n; ++row) {
-        for (int column = 0; column < n; ++column) {
-            const int tile = column + row * n;
-            float tileLo = 1e30f;
-            float tileHi = -1e30f;
-            for (int i = 0; i < 5; ++i) {
-                for (int j = 0; j < 5; ++j) {
-                    const float x = 4.0f * s * static_cast<float>(column - n / 2) + static_cast<float>(j) * s;
-                    const float y = 4.0f * s * static_cast<float>(row - n / 2) + static_cast<float>(i) * s;
-                    const float h = height(x, y);
-                    shape->m_heights[25 * tile + 5 * i + j] = h;
-                    tileLo = std::min(tileLo, h);
-                    tileHi = std::max(tileHi, h);
-                }
-            }
-            t->m_tiles[tile].m_fMinHeight = tileLo - 0.01f;
-            t->m_tiles[tile].m_fMaxHeight = tileHi + 0.01f;
-            lo = std::min(lo, tileLo);
-            hi = std::max(hi, tileHi);
-        }
-    }
-    t->m_fMinHeight = lo - 0.01f;
-    t->m_fMaxHeight = hi + 0.01f;
+    FillHeightmapHeights(t, shape, height);
 }
 
 // ---- Brute force ----

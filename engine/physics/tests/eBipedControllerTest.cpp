@@ -16,6 +16,7 @@
 #include "engine/world/static/eHeightmap.h"
 #include "engine/world/static/eHeightmapTemplate.h"
 #include "math/mMath.h"
+#include "tools/testsupport/HeightmapFill.h"
 #include "tools/testsupport/PhysicsWriter.h"
 
 #include <cmath>
@@ -231,32 +232,10 @@ protected:
         t->m_pCollision = new eHeightmapShape(t);
         eHeightmapShape* shape = t->m_pCollision;
         shape->m_template = t->GetHandle();
-        shape->m_heights.SetSize(n * n * eHeightmapShape::kTileVerts, 0.0f);
-        float lo = 1e30f;
-        float hi = -1e30f;
-        for (int row = 0; row < n; ++row) {
-            for (int column = 0; column < n; ++column) {
-                const int tile = column + row * n;
-                float tileLo = 1e30f;
-                float tileHi = -1e30f;
-                for (int i = 0; i < 5; ++i) {
-                    for (int j = 0; j < 5; ++j) {
-                        const float h = height(4.0f * static_cast<float>(column - n / 2) + static_cast<float>(j),
-                                               4.0f * static_cast<float>(row - n / 2) + static_cast<float>(i));
-                        shape->m_heights[25 * tile + 5 * i + j] = h;
-                        tileLo = std::min(tileLo, h);
-                        tileHi = std::max(tileHi, h);
-                    }
-                }
-                t->m_tiles[tile].m_fMinHeight = tileLo - 0.01f;
-                t->m_tiles[tile].m_fMaxHeight = tileHi + 0.01f;
-                t->m_tiles[tile].m_surface = cHandle(surface);
-                lo = std::min(lo, tileLo);
-                hi = std::max(hi, tileHi);
-            }
-        }
-        t->m_fMinHeight = lo - 0.01f;
-        t->m_fMaxHeight = hi + 0.01f;
+        tHeightRange range;
+        FillHeightmapHeights(t, shape, height, &range, cHandle(surface));
+        const float lo = range.lo;
+        const float hi = range.hi;
         auto* heightmap = new eHeightmap(nullptr);
         heightmap->m_pTemplate = t;
         heightmap->m_localToWorld = mOCS::Identity();

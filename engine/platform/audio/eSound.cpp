@@ -58,6 +58,7 @@ void eSound::AssignCopy(const cBase* source)
     m_nReserved = other->m_nReserved;
     m_position = other->m_position;
     m_playTime = other->m_playTime;
+    m_startDelay = other->m_startDelay;
     m_soundData = other->m_soundData;
     m_nChannel = other->m_nChannel;
     m_nRemote = other->m_nRemote;

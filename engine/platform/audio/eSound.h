@@ -77,6 +77,8 @@ public:
     mVec3 m_position{0.0f, 0.0f, 0.0f};
     // Time since the emitter was switched on.
     cTimeValue m_playTime = 0;
+    // How long its owner waits before the sound starts; kept for the owner.
+    cTimeValue m_startDelay = 0;
     cHandleT<eSoundData> m_soundData;
     // Channel playing it, -1 for none.
     short m_nChannel = -1;

@@ -4,7 +4,13 @@
 
 #include "game/cinematic/gcCamera.h"
 #include "game/cinematic/tests/CameraTestScene.h"
+#include "core/objects/cManager.h"
+#include "game/core/gcGame.h"
 #include "game/entity/gcEntity.h"
+#include "game/script/core/gcAction.h"
+#include "game/script/core/gcEvent.h"
+#include "game/script/core/gcMessageHandler.h"
+#include "game/script/definitions/gcEnumeration.h"
 #include "game/script/core/gcEventParams.h"
 #include "math/mOCS.h"
 
@@ -31,13 +37,20 @@ struct tMessage
 
 std::vector<tMessage> s_messages;
 
-float Record(gcEntity* entity, bool, gcEntity::gcDesiredStateMachine, gcStateMessages::gcSystemMessage message,
-             const gcEventParams& params, const gcEventStackData& data)
+// A statement that notes the message it runs for.
+class tNote : public gcAction
 {
-    EXPECT_EQ(params.pObject[0], entity);
-    s_messages.push_back({entity, static_cast<int>(message), data.fArg[0], gcCamera::s_pCurCamera});
-    return 0.0f;
-}
+public:
+    tNote(cBase* owner, int message) : gcAction(owner), m_message(message) {}
+    void AssignCopy(const cBase*) override {}
+    float Evaluate() const override
+    {
+        s_messages.push_back({static_cast<gcEntity*>(gcEvent::GetCurParams()->pObject[0]), m_message,
+                              gcEvent::GetCurStackData()->fArg[0], gcCamera::s_pCurCamera});
+        return 1.0f;
+    }
+    int m_message;
+};
 
 class gcCameraStackTest : public ::testing::Test
 {
@@ -45,13 +58,44 @@ protected:
     void SetUp() override
     {
         s_messages.clear();
-        gcEntity::s_pSystemMessageHandler = Record;
         gcCamera::s_pCurCamera = nullptr;
+        gcEvent::s_nEnableEvents = 1;
+        m_system = new (&m_pool) gcEnumeration(nullptr);
+        m_system->SetGUID(cGUID(gcStateMessages::kGuidHigh, gcStateMessages::kGuidLow));
+        ASSERT_TRUE(cManager::Add(m_system));
+        m_system->AddFlags(cObject::kFlagLoaded);
+        m_system->nFlags = gcEnumeration::kFlagIndexed;
+        m_system->nCount = 64;
+        m_game = new (&m_pool) gcGame(nullptr);
+        gcGame::s_pGame = m_game;
+        m_game->SetReference(gcGame::kRefSystemMessages, m_system);
     }
     void TearDown() override
     {
-        gcEntity::s_pSystemMessageHandler = nullptr;
         gcCamera::s_pCurCamera = nullptr;
+        gcGame::s_pGame = nullptr;
+        delete m_game;
+        cManager::Remove(m_system);
+        delete m_system;
+    }
+
+    // An entity whose handlers note the camera's two messages.
+    gcEntity* Listener()
+    {
+        gcEntity* e = m_scene.Entity(V3(0, 0, 0));
+        cBaseArrayT<gcMessageHandler*>& handlers = e->GetMessageHandlers();
+        for (int message : {45, 46}) {
+            auto* handler = new (&m_pool) gcMessageHandler(e);
+            handler->message = m_system->Get(message);
+            handler->nKind = gcMessageHandler::kRunEvent;
+            auto* event = new (&m_pool) gcEvent(handler);
+            event->GetStatements().Append(new (&m_pool) tNote(event, message));
+            handler->pEvent.Store(event);
+            const int n = handlers.GetSize();
+            EXPECT_TRUE(handlers.SetSize(n + 1));
+            handlers[n] = handler;
+        }
+        return e;
     }
 
     // A mode-1 request over blendTime whose view is eye with angles.
@@ -63,7 +107,10 @@ protected:
         return state;
     }
 
+    cDynamicMemPool m_pool{"CameraStackTest", 0x100000, 0};
     tCameraScene m_scene;
+    gcEnumeration* m_system = nullptr;
+    gcGame* m_game = nullptr;
 };
 
 float Smoothstep(float t)
@@ -121,7 +168,7 @@ TEST_F(gcCameraStackTest, EngineCameraBasisIsTheEulerMatrix)
 TEST_F(gcCameraStackTest, SnapsReplacementsAndDelayedStarts)
 {
     gcCamera& camera = m_scene.Camera();
-    gcEntity* hero = m_scene.Entity(V3(0, 0, 0));
+    gcEntity* hero = Listener();
     const cHandleT<gcEntity> handle(hero);
     camera.UpdateMotion(10);
 
@@ -138,7 +185,7 @@ TEST_F(gcCameraStackTest, SnapsReplacementsAndDelayedStarts)
     EXPECT_EQ(gcCamera::s_pCurCamera, nullptr);
 
     // No live recipient, no message; the message entity takes the messages when it is live.
-    gcEntity* director = m_scene.Entity(V3(0, 0, 0));
+    gcEntity* director = Listener();
     camera.NewState(gcCamera::kModeLookFromPoint, 0, cHandleT<gcEntity>());
     EXPECT_EQ(s_messages.size(), 2u);
     camera.m_hEntity = cHandleT<gcEntity>(director);
@@ -314,7 +361,7 @@ TEST_F(gcCameraStackTest, ShakeLastsOneFrameWithinItsStrength)
 TEST_F(gcCameraStackTest, TheTopStateTellsItsEntityEachFrameUnlessScriptsOverride)
 {
     gcCamera& camera = m_scene.Camera();
-    gcEntity* hero = m_scene.Entity(V3(0, 0, 0));
+    gcEntity* hero = Listener();
     camera.NewState(gcCamera::kModeLookFromPoint, 0, cHandleT<gcEntity>(hero));
     s_messages.clear();
     camera.UpdateMotion(10);

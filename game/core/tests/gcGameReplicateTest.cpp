@@ -259,13 +259,14 @@ TEST_F(gcGameReplicateTest, ACaptureRunsAudioTheGameTheMapPlayersAndCinematicsWi
     cOutStream out(capture, sizeof(capture));
     gcReplicationVisitor writer(&out);
     m_game.MemCardReplicate(writer);
-    EXPECT_EQ(out.GetPosition(), audioBits + gameBits);
+    // The playing cinematic runs close the capture: none here, so only their list's end bit.
+    EXPECT_EQ(out.GetPosition(), audioBits + gameBits + 1);
     EXPECT_EQ(map->m_position, audioBits + gameBits);
     EXPECT_EQ(map->m_enableEvents, 0) << "events are off while the map replicates";
     EXPECT_EQ(gcEvent::s_nEnableEvents, 1);
     EXPECT_EQ(platform::GetCallRecord(),
               (std::vector<std::string>{"gcViewport::MemoryCardReplicateDynamic", "map", "gcPlayer::MemCardReplicate",
-                                        "gcViewport::MemCardReplicate", "gcCinematicInstance::MemCardReplicate"}));
+                                        "gcViewport::MemCardReplicate"}));
     cInStream check(capture, sizeof(capture));
     for (int i = 0; i < audioBits; ++i) {
         ASSERT_EQ(Bit(check), static_cast<unsigned int>((audio[i / 8] >> (i % 8)) & 1)) << "audio bit " << i;
@@ -281,7 +282,7 @@ TEST_F(gcGameReplicateTest, ACaptureRunsAudioTheGameTheMapPlayersAndCinematicsWi
     cInStream in(capture, out.GetByteSize());
     gcReplicationVisitor reader(&in);
     m_game.MemCardReplicate(reader);
-    EXPECT_EQ(in.GetPosition(), audioBits + gameBits);
+    EXPECT_EQ(in.GetPosition(), audioBits + gameBits + 1);
     EXPECT_FALSE(in.IsOverrun());
     EXPECT_EQ(gcConfig::s_fUpdateTimeScale, 0.5f);
     EXPECT_EQ(Values(), (std::vector<float>{0.0f, 1.0f, -3.5f, 1000.25f, -0.125f}));
@@ -289,7 +290,7 @@ TEST_F(gcGameReplicateTest, ACaptureRunsAudioTheGameTheMapPlayersAndCinematicsWi
     EXPECT_EQ(gcEvent::s_nEnableEvents, 1);
     EXPECT_EQ(platform::GetCallRecord(),
               (std::vector<std::string>{"gcViewport::MemoryCardReplicateDynamic", "map", "gcPlayer::MemCardReplicate",
-                                        "gcViewport::MemCardReplicate", "gcCinematicInstance::MemCardReplicate"}));
+                                        "gcViewport::MemCardReplicate"}));
     delete map;
 }
 

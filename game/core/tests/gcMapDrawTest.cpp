@@ -19,6 +19,7 @@
 #include "engine/world/scene/eStaticLight.h"
 #include "engine/world/scene/eWorld.h"
 #include "game/cinematic/gcCinematic.h"
+#include "game/cinematic/gcCinematicEvent.h"
 #include "game/cinematic/gcCinematicInstance.h"
 #include "game/cinematic/gcStreamedCinematic.h"
 #include "game/core/gcBackgroundLoader.h"
@@ -46,6 +47,17 @@
 #include <vector>
 
 namespace {
+
+// One event far ahead keeps a run playing until it is stopped: a cinematic without events ends
+// as it starts.
+[[maybe_unused]] gcCinematic* WithLongEvent(gcCinematic* cinematic)
+{
+    cinematic->m_events.SetSize(1);
+    auto* event = static_cast<gcCinematicEvent*>(gcCinematicEvent::New(cMemPool::GetPoolFromPtr(cinematic), cinematic));
+    event->m_time = 600 * 3600;
+    cinematic->m_events[0] = event;
+    return cinematic;
+}
 
 // Where the frame stood when a record was drawn.
 struct tDrawn
@@ -452,11 +464,11 @@ protected:
     {
         auto* streamed = new (&m_cinematicPool) gcStreamedCinematic(nullptr, false);
         gcStreamedCinematic::s_nStreamedCinematic = streamed->GetSlot();
-        auto* cinematic = new (&m_cinematicPool) gcCinematic(streamed);
+        auto* cinematic = WithLongEvent(new (&m_cinematicPool) gcCinematic(streamed));
         streamed->SetCinematic(cinematic);
         auto* instance = new (&m_cinematicPool) gcCinematicInstance(cinematic);
         EXPECT_TRUE(instance->Play(cHandle(), 0.0f, false));
-        instance->m_elapsedTicks = cTimeValue(ticks);
+        instance->m_playTime = cTimeValue(ticks);
         m_map->SetStateFlags(m_map->GetStateFlags() | flags);
         return instance;
     }
@@ -494,7 +506,7 @@ protected:
             ++m_updates;
             m_volumes.push_back(eAudio::s_fMasterVolume);
             m_rumble.push_back(eInputJoystick::s_bMasterRumbleEnabled);
-            if (instance != nullptr && instance->m_elapsedTicks >= endTicks) {
+            if (instance != nullptr && instance->m_playTime >= endTicks) {
                 instance->Stop(true);
                 instance = nullptr;
                 m_endedAt = m_updates;
@@ -545,7 +557,7 @@ TEST_F(gcMapCinematicSkipTest, ASkipNeedsItsInputAndTheDelayUnlessTheInstanceAll
     for (const Case& c : kCases) {
         SCOPED_TRACE(static_cast<int>(&c - kCases));
         gcCinematicInstance* instance = Play(c.played);
-        instance->m_bAllowImmediateSkip = c.immediate;
+        instance->m_bChainedStart = c.immediate;
         m_volumes.clear();
         Watch(instance, c.played + 60);
         Press(c.input, c.controller < 0 ? gcPlayer::s_nDefaultController : c.controller);
@@ -678,7 +690,7 @@ TEST_F(gcMapCinematicSkipTest, NothingIsSkippedWhilePausedEndingOrWithoutAPlayin
         m_map->SetStateFlags(0);
         gcCinematicInstance* instance = Play(900, c.fullscreen ? gcMap::kCinematicInProgress | gcMap::kCinematicFullScreen
                                                                : gcMap::kCinematicInProgress);
-        instance->m_bAllowImmediateSkip = true;
+        instance->m_bChainedStart = true;
         m_map->SetStateFlags(m_map->GetStateFlags() | c.mapFlags);
         if (c.emptySlot) {
             gcStreamedCinematic::s_nStreamedCinematic = 1 - gcStreamedCinematic::s_nStreamedCinematic;

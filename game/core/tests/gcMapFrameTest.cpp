@@ -13,6 +13,7 @@
 #include "engine/render/video/eVideoPlatform.h"
 #include "engine/world/camera/eCamera.h"
 #include "game/cinematic/gcCinematic.h"
+#include "game/cinematic/gcCinematicEvent.h"
 #include "game/cinematic/gcCinematicInstance.h"
 #include "game/cinematic/gcCamera.h"
 #include "game/core/content/gcTimer.h"
@@ -46,6 +47,17 @@
 #include <vector>
 
 namespace {
+
+// One event far ahead keeps a run playing until it is stopped: a cinematic without events ends
+// as it starts.
+[[maybe_unused]] gcCinematic* WithLongEvent(gcCinematic* cinematic)
+{
+    cinematic->m_events.SetSize(1);
+    auto* event = static_cast<gcCinematicEvent*>(gcCinematicEvent::New(cMemPool::GetPoolFromPtr(cinematic), cinematic));
+    event->m_time = 600 * 3600;
+    cinematic->m_events[0] = event;
+    return cinematic;
+}
 
 // What ran, in order: the stand-ins' recorded calls and the tests' statements.
 std::vector<std::string> s_log;
@@ -440,7 +452,7 @@ TEST_F(gcMapFrameTest, ThePauseModeCameraHoldsEntitiesButton12RunsThemEachFrameA
 
 TEST_F(gcMapFrameTest, AtScaledTimeZeroCinematicInstancesStandWhileTimersEntitiesAndPlayersUpdate)
 {
-    auto* cinematic = new (&m_mapPool) gcCinematic(m_map);
+    auto* cinematic = WithLongEvent(new (&m_mapPool) gcCinematic(m_map));
     std::vector<gcCinematicInstance*> instances;
     for (int i = 0; i < 3; ++i) {
         instances.push_back(new (&m_mapPool) gcCinematicInstance(cinematic));
@@ -456,8 +468,10 @@ TEST_F(gcMapFrameTest, AtScaledTimeZeroCinematicInstancesStandWhileTimersEntitie
         ASSERT_TRUE(timer->IsListed());
         s_log.clear();
         m_map->Update(cTimeValue(20), false);
-        // Each instance of the ring once.
-        EXPECT_EQ(Count("gcCinematicInstance::Update"), t != 0 ? 3 : 0);
+        // Each instance of the ring once in the first frame (20 ticks), and not at all at time zero.
+        for (gcCinematicInstance* instance : instances) {
+            EXPECT_EQ(static_cast<int>(instance->m_playTime), 20);
+        }
         EXPECT_FALSE(timer->IsListed());
         EXPECT_EQ(Count("gcEntity::UpdateAll"), 1);
         EXPECT_EQ(Count("gcPlayer::UpdateAll"), 1);

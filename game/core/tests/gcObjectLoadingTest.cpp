@@ -6,13 +6,17 @@
 #include "core/files/cOutStream.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cGroup.h"
+#include "core/objects/cManager.h"
 #include "game/core/gcBackgroundLoader.h"
+#include "game/core/gcGame.h"
 #include "game/core/gcGameGroups.h"
 #include "game/core/gcMap.h"
 #include "game/core/tests/GameCoreFixture.h"
 #include "game/entity/gcEntity.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
+#include "game/script/core/gcMessageHandler.h"
+#include "game/script/definitions/gcEnumeration.h"
 
 #include <gtest/gtest.h>
 
@@ -58,16 +62,32 @@ public:
 };
 std::vector<tNoteLoaded::tRun> tNoteLoaded::s_runs;
 
+// What an entity's message handler heard: the receiver (the first object), the system message and
+// the second object and first number it came with.
 struct tMessage
 {
-    gcEntity* entity;
-    bool withHandlers;
-    int which;
+    cBase* entity;
     int message;
-    cBase* object0;
     cBase* object1;
     float arg;
 };
+
+// The statement of a recording handler's event.
+class tNoteMessage : public gcAction
+{
+public:
+    tNoteMessage(cBase* owner, int message) : gcAction(owner), m_message(message) {}
+    void AssignCopy(const cBase*) override {}
+    float Evaluate() const override
+    {
+        const gcEventParams* params = gcEvent::GetCurParams();
+        s_heard->push_back({params->pObject[0], m_message, params->pObject[1], gcEvent::GetCurStackData()->fArg[0]});
+        return 1.0f;
+    }
+    int m_message;
+    static std::vector<tMessage>* s_heard;
+};
+std::vector<tMessage>* tNoteMessage::s_heard = nullptr;
 
 std::string GuidText(const cGUID& guid)
 {
@@ -105,7 +125,19 @@ protected:
         ResetQueue();
         s_messages.clear();
         tNoteLoaded::s_runs.clear();
-        gcEntity::s_pSystemMessageHandler = &Record;
+        tNoteMessage::s_heard = &s_messages;
+        // The game's system messages, which the map's reports to entities are entries of.
+        m_game = new gcGame(nullptr);
+        gcGame::s_pGame = m_game;
+        m_systemMessages = new (&m_mapPool) gcEnumeration(nullptr);
+        m_systemMessages->SetGUID(cGUID(gcStateMessages::kGuidHigh, gcStateMessages::kGuidLow));
+        ASSERT_TRUE(cManager::Add(m_systemMessages));
+        m_systemMessages->nFlags = gcEnumeration::kFlagIndexed;
+        m_systemMessages->nCount = 64;
+        m_game->SetReference(gcGame::kRefSystemMessages, m_systemMessages);
+        // Entities hear messages only while they have a template.
+        m_entityTemplate = new (&m_mapPool) tObjectTemplate(nullptr);
+        ASSERT_TRUE(cManager::Add(m_entityTemplate));
 
         m_map = new (&m_mapPool) gcMap(nullptr);
         m_templates = FindTemplateGroup();
@@ -117,9 +149,15 @@ protected:
     {
         gcBackgroundLoader::Get().WaitForFinish();
         gcBackgroundLoader::Get().PreLoad();
-        gcEntity::s_pSystemMessageHandler = nullptr;
         // What a test left in the world goes with the pool, as when the map's pools are reset.
         gcEntity::OnMemPoolResetAll(&m_mapPool, 0);
+        gcGame::s_pGame = nullptr;
+        delete m_game;
+        cManager::Remove(m_systemMessages);
+        delete m_systemMessages;
+        cManager::Remove(m_entityTemplate);
+        delete m_entityTemplate;
+        tNoteMessage::s_heard = nullptr;
         delete m_entityGroup;
         delete m_map;
         ResetQueue();
@@ -135,13 +173,22 @@ protected:
         gcMap::s_nObjectDeleteGroup = 0;
     }
 
-    static float Record(gcEntity* entity, bool withHandlers, gcEntity::gcDesiredStateMachine which,
-                        gcStateMessages::gcSystemMessage message, const gcEventParams& params,
-                        const gcEventStackData& data)
+    // Gives entity handlers that record the system messages the map and the world send it.
+    void Listen(gcEntity* entity)
     {
-        s_messages.push_back(
-            {entity, withHandlers, which, message, params.pObject[0], params.pObject[1], data.fArg[0]});
-        return 0.0f;
+        for (gcStateMessages::gcSystemMessage message :
+             {gcStateMessages::kAddedToWorld, gcStateMessages::kDestroyed, gcStateMessages::kDynamicObjectLoaded}) {
+            auto* handler = new (&m_mapPool) gcMessageHandler(entity);
+            handler->message = m_systemMessages->Get(message);
+            handler->nKind = gcMessageHandler::kRunEvent;
+            auto* event = new (&m_mapPool) gcEvent(handler);
+            event->GetStatements().Append(new (&m_mapPool) tNoteMessage(event, message));
+            handler->pEvent.Store(event);
+            cBaseArrayT<gcMessageHandler*>& handlers = entity->GetMessageHandlers();
+            const int n = handlers.GetSize();
+            ASSERT_TRUE(handlers.SetSize(n + 1));
+            handlers[n] = handler;
+        }
     }
 
     cGroup* FindTemplateGroup() const
@@ -160,6 +207,8 @@ protected:
     {
         auto* entity = new (&m_mapPool) gcEntity(m_entityGroup);
         m_entityGroup->AddObject(entity, guid, false, false);
+        entity->SetTemplate(m_entityTemplate);
+        Listen(entity);
         return entity;
     }
 
@@ -208,6 +257,9 @@ protected:
     cGroup* m_templates = nullptr;
     gcEntityGroup* m_entityGroup = nullptr;
     gcEntity* m_requester = nullptr;
+    gcGame* m_game = nullptr;
+    gcEnumeration* m_systemMessages = nullptr;
+    cObject* m_entityTemplate = nullptr;
 };
 std::vector<tMessage> ObjectLoadingTest::s_messages;
 
@@ -257,10 +309,7 @@ TEST_F(ObjectLoadingTest, ABatchReportsEachLoadedObjectThenTheEnd)
     ASSERT_EQ(s_messages.size(), 3u);
     for (const tMessage& m : s_messages) {
         EXPECT_EQ(m.entity, m_requester);
-        EXPECT_TRUE(m.withHandlers);
-        EXPECT_EQ(m.which, 3);
         EXPECT_EQ(m.message, 44);
-        EXPECT_EQ(m.object0, m_requester);
     }
     EXPECT_EQ(s_messages[0].object1, loaded);
     EXPECT_EQ(s_messages[0].arg, 0.0f);
@@ -305,7 +354,7 @@ TEST_F(ObjectLoadingTest, AnAllFailingBatchStillEndsWithANullObject)
     Frames(2);
     ASSERT_EQ(s_messages.size(), 1u);
     EXPECT_EQ(s_messages[0].message, 44);
-    EXPECT_EQ(s_messages[0].object0, m_requester);
+    EXPECT_EQ(s_messages[0].entity, m_requester);
     EXPECT_EQ(s_messages[0].object1, nullptr);
     EXPECT_EQ(ObjectBits(), 0u);
     EXPECT_FALSE(gcBackgroundLoader::Get().IsFailed());
@@ -373,6 +422,7 @@ TEST_F(ObjectLoadingTest, ADeleteDestroysTheEntitiesAFrameBeforeTheTemplates)
     auto newDynamic = [this](cObject* tmpl) {
         auto* entity = new (&m_mapPool) gcEntity(nullptr);
         entity->SetDynamicTemplate(tmpl);
+        Listen(entity);
         entity->AddToWorld(nullptr);
         return entity;
     };
@@ -424,9 +474,6 @@ TEST_F(ObjectLoadingTest, ADeleteDestroysTheEntitiesAFrameBeforeTheTemplates)
     ASSERT_EQ(s_messages.size(), 1u);
     EXPECT_EQ(s_messages[0].entity, m_requester);
     EXPECT_EQ(s_messages[0].message, 7);
-    EXPECT_EQ(s_messages[0].which, 3);
-    EXPECT_TRUE(s_messages[0].withHandlers);
-    EXPECT_EQ(s_messages[0].object0, nullptr);
     EXPECT_TRUE(m_map->GetObjectDeleteRequester().IsNull());
 }
 

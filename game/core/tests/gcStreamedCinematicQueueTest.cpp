@@ -5,6 +5,7 @@
 #include "core/files/cOutStream.h"
 #include "core/memory/cMemPool.h"
 #include "game/cinematic/gcCinematic.h"
+#include "game/cinematic/gcCinematicEvent.h"
 #include "game/cinematic/gcCinematicInstance.h"
 #include "game/cinematic/gcStreamedCinematic.h"
 #include "game/cinematic/gcStreamedCinematicConfig.h"
@@ -30,6 +31,17 @@
 #include <vector>
 
 namespace {
+
+// One event far ahead keeps a run playing until it is stopped: a cinematic without events ends
+// as it starts.
+[[maybe_unused]] gcCinematic* WithLongEvent(gcCinematic* cinematic)
+{
+    cinematic->m_events.SetSize(1);
+    auto* event = static_cast<gcCinematicEvent*>(gcCinematicEvent::New(cMemPool::GetPoolFromPtr(cinematic), cinematic));
+    event->m_time = 600 * 3600;
+    cinematic->m_events[0] = event;
+    return cinematic;
+}
 
 // Sets the run's result; records what the event was given.
 class tResult : public gcAction
@@ -108,7 +120,7 @@ protected:
         gcGame::ResetLoadingCinematicPools();
         while (gcCinematicInstance::s_pFirstActive != nullptr) {
             gcCinematicInstance* instance = gcCinematicInstance::s_pFirstActive;
-            instance->m_nextCinematic = cHandle();
+            instance->m_chainedCinematic = cHandle();
             instance->Stop(false);
         }
         gcBackgroundLoader::Get().PreLoad();
@@ -140,7 +152,7 @@ protected:
         cMemPool* pool = &s_self->m_slotPools[1 - gcStreamedCinematic::s_nStreamedCinematic];
         auto* streamed = new (pool) gcStreamedCinematic(nullptr, entry != nullptr && entry->m_bPreload != 0);
         streamed->SetGUID(guid);
-        auto* cinematic = new (pool) gcCinematic(streamed);
+        auto* cinematic = WithLongEvent(new (pool) gcCinematic(streamed));
         cinematic->SetStoppable(s_stoppable[guid.m_high]);
         streamed->SetCinematic(cinematic);
         auto* group = new (pool) gcEntityGroup(streamed);
@@ -501,20 +513,11 @@ TEST_F(StreamedCinematicQueueTest, AStoppableResultIsDroppedForANextOneThatCameD
 TEST_F(StreamedCinematicQueueTest, ChainedTestTellsAFreshStartFromAContinuation)
 {
     Entry(kA, true);
-    std::vector<bool> seen;
-    // The cinematic runtime asks at the start; note what it answers before the map reacts.
-    static std::vector<bool>* s_seen = nullptr;
-    s_seen = &seen;
-    gcCinematicInstance::s_pStreamedEventHook = [](gcCinematicInstance*,
-                                                   gcCinematicInstance::gcCinematicEventType type) {
-        if (type == gcCinematicInstance::kEventStarted) {
-            s_seen->push_back(gcMap::Get()->IsStreamedCinematicChained());
-        }
-    };
     Queue(kA);
     EXPECT_FALSE(m_map->IsStreamedCinematicChained()) << "a queued start of the same mode is fresh";
     ASSERT_TRUE(AdvanceUntilPlaying(kA));
-    EXPECT_EQ(seen, std::vector<bool>{false});
+    // The run asked at its start: a chained answer would have marked it a continuation.
+    EXPECT_FALSE(Current()->GetInstance()->m_bChainedStart);
     // Nothing follows: not chained.
     EXPECT_FALSE(m_map->IsStreamedCinematicChained());
 }
@@ -535,8 +538,8 @@ TEST_F(StreamedCinematicQueueTest, AFreshFullScreenStartShowsTheFullScreenBitAnd
 TEST_F(StreamedCinematicQueueTest, PlayCinematicChainsBehindARunningInstanceOfTheSameInitiator)
 {
     gcCinematicGroup* group = new (&m_mapPool) gcCinematicGroup(m_map);
-    auto* first = new (&m_mapPool) gcCinematic(group);
-    auto* second = new (&m_mapPool) gcCinematic(group);
+    auto* first = WithLongEvent(new (&m_mapPool) gcCinematic(group));
+    auto* second = WithLongEvent(new (&m_mapPool) gcCinematic(group));
     group->AddObject(first, cGUID(0x5, 1), false, false);
     group->AddObject(second, cGUID(0x5, 2), false, false);
     const cHandle initiator(m_initiator);
@@ -547,9 +550,9 @@ TEST_F(StreamedCinematicQueueTest, PlayCinematicChainsBehindARunningInstanceOfTh
 
     // Without the fresh flag the running one takes the new cinematic as its next.
     EXPECT_EQ(m_map->PlayCinematic(second, initiator, 0.5f, false), running);
-    EXPECT_EQ(running->m_nextCinematic, cHandle(second));
-    EXPECT_EQ(running->m_nextInitiator, initiator);
-    EXPECT_EQ(running->m_fNextParam, 0.5f);
+    EXPECT_EQ(running->m_chainedCinematic, cHandle(second));
+    EXPECT_EQ(running->m_chainedInitiator, initiator);
+    EXPECT_EQ(running->m_fChainedParam, 0.5f);
     running->Stop(true);
     EXPECT_EQ(running->GetCinematic(), second);
     EXPECT_EQ(running->GetParam(), 0.5f);
@@ -571,7 +574,7 @@ TEST_F(StreamedCinematicQueueTest, PlayCinematicChainsBehindARunningInstanceOfTh
     gcCinematicInstance* streamed = Current()->GetInstance();
     gcCinematicInstance* plain = m_map->PlayCinematic(first, initiator, 0.0f, false);
     EXPECT_NE(plain, streamed);
-    EXPECT_TRUE(streamed->m_nextCinematic.IsNull());
+    EXPECT_TRUE(streamed->m_chainedCinematic.IsNull());
     plain->Stop(false);
     delete group;
 }
@@ -582,7 +585,7 @@ TEST_F(StreamedCinematicQueueTest, CancelDeletesAStoppableOneThatNoInstancePlays
     Queue(kA);
     ASSERT_TRUE(AdvanceUntilPlaying(kA));
     gcEntity* entity = static_cast<gcEntity*>(Current()->FindGroup(gcEntity::Type())->GetFirstObject());
-    Current()->GetInstance()->m_nextCinematic = cHandle();
+    Current()->GetInstance()->m_chainedCinematic = cHandle();
     // Detach the instance as a restore in progress would leave it: no instance plays it.
     gcCinematicInstance* instance = Current()->GetInstance();
     Current()->SetInstance(nullptr);

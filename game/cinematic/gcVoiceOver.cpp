@@ -1,0 +1,51 @@
+#include "game/cinematic/gcVoiceOver.h"
+
+#include "core/files/cReadBlock.h"
+#include "game/core/gcGameTypes.h"
+#include "game/entity/gcEntityVisit.h"
+
+GC_DEFINE_GAME_TYPE(gcVoiceOver, 354)
+
+gcVoiceOver::gcVoiceOver(cBase* owner) : eSoundData(owner)
+{
+    m_fMaxDistance = 40.0f;
+    m_fMinDistance = 10.0f;
+}
+
+gcVoiceOver::~gcVoiceOver() = default;
+
+bool gcVoiceOver::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 3);
+    if (block.GetVersion() != 3 || !eSoundData::Read(file, pool)) {
+        block.Skip();
+        return false;
+    }
+    m_firstTextTable.Read(block, pool);
+    file.Read(m_nFirstTextString);
+    m_secondTextTable.Read(block, pool);
+    file.Read(m_nSecondTextString);
+    return true;
+}
+
+void gcVoiceOver::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
+                                  unsigned int mode)
+{
+    cObject::VisitReferences(flags, referrer, visit, context, mode);
+    gcVisitReference(m_firstTextTable.Get(), flags, this, visit, context, mode);
+    gcVisitReference(m_secondTextTable.Get(), flags, this, visit, context, mode);
+}
+
+void gcVoiceOver::AssignCopy(const cBase* source)
+{
+    const auto* other = dcast<const gcVoiceOver*>(source);
+    if (other == nullptr || other == this) {
+        return;
+    }
+    cObject::operator=(*other);
+    CopySoundFields(*other);
+    m_firstTextTable = other->m_firstTextTable;
+    m_nFirstTextString = other->m_nFirstTextString;
+    m_secondTextTable = other->m_secondTextTable;
+    m_nSecondTextString = other->m_nSecondTextString;
+}

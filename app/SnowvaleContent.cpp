@@ -35,7 +35,7 @@ eWorld* SnowvaleContent::GetWorld() const
 
 const eCamera& SnowvaleContent::GetCamera() const
 {
-    return gcViewport::s_viewports[0].m_camera;
+    return gcViewport::s_viewports[0].GetCamera();
 }
 
 SnowvaleView::SnowvaleView(const SnowvaleContent& content)
@@ -47,8 +47,8 @@ SnowvaleView::SnowvaleView(const SnowvaleContent& content)
     }
     // The list is too large for the stack of every host.
     m_bins = std::make_unique<eCameraBins>(kDrawLayerMask, world);
-    m_bins->AddBinCamera(viewport.m_camera);
-    const eCamera& camera = viewport.m_camera;
+    m_bins->AddBinCamera(viewport.GetCamera());
+    const eCamera& camera = viewport.GetCamera();
     world->Cull(camera, camera.m_worldFrustum, camera.m_cameraToWorld.origin, m_bins.get(), 0, nullptr, 1.0f);
 }
 

@@ -81,9 +81,9 @@ void gcMap::Draw()
             break;
         }
         bins.m_nCurrentBin = static_cast<unsigned char>(i);
-        bins.AddBinCamera(viewport.m_camera);
+        bins.AddBinCamera(viewport.GetCamera());
         if (world != nullptr) {
-            const eCamera& camera = viewport.m_camera;
+            const eCamera& camera = viewport.GetCamera();
             world->Cull(camera, camera.m_worldFrustum, camera.m_cameraToWorld.origin, &bins, 0, nullptr, 1.0f);
         }
     }

@@ -41,6 +41,17 @@ void gcUI::CloseDialog(gcUIDialog* dialog, const gcDoUIShowDialog*, float*, bool
     dialog->m_pUI = nullptr;
 }
 
+void gcUI::Reset()
+{
+    CloseAll();
+}
+
+// Dialogs do not animate yet: the update only counts.
+void gcUI::Update(cTimeValue)
+{
+    ++m_nUpdates;
+}
+
 void gcUI::CloseAll()
 {
     while (m_nDialogs > 0) {

@@ -5,6 +5,7 @@
 // later.
 
 #include "core/objects/cHandle.h"
+#include "core/system/cTimeValue.h"
 
 class cBase;
 class gcDoUIShowDialog;
@@ -18,8 +19,15 @@ public:
     // A manager for parent (null for the full-screen one) with the given flags.
     gcUI(cBase* parent, unsigned int flags);
     ~gcUI();
-    gcUI(const gcUI&) = delete;
-    gcUI& operator=(const gcUI&) = delete;
+    // Member-wise: a viewport's camera copies its layer with it.
+    gcUI(const gcUI&) = default;
+    gcUI& operator=(const gcUI&) = default;
+
+    // Closes every open dialog; the owner and flags stay.
+    void Reset();
+    // The layer's per-frame update, after its camera's.
+    void Update(cTimeValue elapsed);
+    int GetUpdateCount() const { return m_nUpdates; }
 
     cBase* GetParent() const { return m_pParent; }
     unsigned int GetFlags() const { return m_flags; }
@@ -55,4 +63,5 @@ private:
     unsigned int m_flags;
     gcUIDialog* m_pDialogs[kMaxDialogs] = {};
     int m_nDialogs = 0;
+    int m_nUpdates = 0;
 };

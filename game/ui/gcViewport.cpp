@@ -50,6 +50,33 @@ void gcViewport::UpdateAll(cTimeValue time)
     for (gcViewport& viewport : s_viewports) {
         ++viewport.m_nUpdates;
         viewport.m_lastUpdateTime = time;
+        if (!viewport.m_bActive || static_cast<int>(time) <= 0) {
+            continue;
+        }
+        gcCamera& camera = viewport.m_gameCamera;
+        eCamera& view = viewport.GetCamera();
+        camera.UpdateMotion(time);
+        view.m_effects.Update(time);
+        const float dt = static_cast<float>(static_cast<int>(time)) * cTimeValue::SECONDS_PER_TICK;
+        if (camera.m_bOrtho) {
+            camera.m_orthoSize.Update(dt, 1.0f / dt);
+            view.SetOrtho(camera.m_orthoSize.current);
+        } else {
+            camera.m_fieldOfView.Update(dt, 1.0f / dt);
+            float nearDist, farDist, left, right, top, bottom;
+            view.m_frustum.GetPerspective(&nearDist, &farDist, &left, &right, &top, &bottom);
+            view.SetFOV(camera.m_fieldOfView.current, nearDist, farDist);
+        }
+        view.Update(time);
+        camera.GetUI().Update(time);
+        camera.m_bSnap = false;
+    }
+}
+
+void gcViewport::OnEntitySnapped(const gcEntity* entity)
+{
+    if (gcViewport* viewport = Get(entity)) {
+        viewport->m_gameCamera.OnEntitySnapped();
     }
 }
 
@@ -67,22 +94,28 @@ void gcViewport::Draw()
         if (!viewport.m_bActive) {
             continue;
         }
-        eVideo::SetViewport(&viewport.m_camera.m_viewport);
+        eVideo::SetViewport(&viewport.GetCamera().m_viewport);
         eCamera ortho;
-        ortho.MakeOrtho(&viewport.m_camera);
+        ortho.MakeOrtho(&viewport.GetCamera());
         eVideo::SetCamera(ortho);
         if (sun != nullptr) {
-            sun->DrawLensFlare(map->GetWorld(), viewport.m_camera, ortho);
+            sun->DrawLensFlare(map->GetWorld(), viewport.GetCamera(), ortho);
         }
     }
     DrawMouse();
 }
 
-void gcViewport::DrawMouse() { ++s_nMouseDraws; }
+void gcViewport::DrawMouse()
+{
+    ++s_nMouseDraws;
+}
 
 // The viewports have no interfaces of their own yet: the full-screen interface is the one that can
 // hold a pausing dialog.
-gcUIDialog* gcViewport::GetPausingDialog() { return gcUI::s_fullscreenUI.GetPausingDialog(); }
+gcUIDialog* gcViewport::GetPausingDialog()
+{
+    return gcUI::s_fullscreenUI.GetPausingDialog();
+}
 
 void gcViewport::AddToWorld(eWorld* world)
 {
@@ -90,7 +123,7 @@ void gcViewport::AddToWorld(eWorld* world)
     const int effects = game != nullptr ? game->GetCameraEffects().GetSize() : 0;
     for (gcViewport& viewport : s_viewports) {
         viewport.m_pWorld = world;
-        eCamera& camera = viewport.m_camera;
+        eCamera& camera = viewport.GetCamera();
         camera.m_pWorld = world;
         camera.m_pRoom = nullptr;
         // The game's camera effects show in every view.
@@ -117,7 +150,10 @@ void gcViewport::CloseAllDialogs()
     platform::RecordCall("gcViewport::CloseAllDialogs");
 }
 
-void gcViewport::Clear() { ++s_nClears; }
+void gcViewport::Clear()
+{
+    ++s_nClears;
+}
 
 int gcViewport::GetListeners(mOCS* frames, int max)
 {
@@ -127,10 +163,13 @@ int gcViewport::GetListeners(mOCS* frames, int max)
             break;
         }
         if (viewport.m_bActive) {
-            frames[count++] = viewport.m_camera.m_cameraToWorld;
+            frames[count++] = viewport.GetCamera().m_cameraToWorld;
         }
     }
     return count;
 }
 
-void gcViewport::OnMapEnded() { ++s_nMapEnds; }
+void gcViewport::OnMapEnded()
+{
+    ++s_nMapEnds;
+}

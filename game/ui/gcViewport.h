@@ -1,8 +1,9 @@
 #pragma once
-// The game's five static viewports, each with its own interface and gameplay camera. For now what
-// the game loop and the waiting loops use of them: initialisation, reset, the per-frame update and
-// draw of all of them (counted until cameras and interfaces draw) and the pausing dialog of their
-// interfaces; and the viewport whose camera follows an entity.
+// The game's five static viewports, each with its own gameplay camera, whose engine camera the map culls
+// through, and the camera's interface layer. For now what the game loop and the waiting loops use of them:
+// initialisation, reset, the per-frame update that drives the active cameras, the draw of all of them (counted
+// until interfaces draw) and the pausing dialog of their interfaces; and the viewport whose camera follows an
+// entity.
 
 #include "core/system/cTimeValue.h"
 #include "engine/world/camera/eCamera.h"
@@ -26,8 +27,11 @@ public:
     static void ResetAll();
     // The first active viewport whose camera's newest state follows entity; null when none.
     static gcViewport* Get(const gcEntity* entity);
-    // Updates every viewport and its interface.
+    // Updates every viewport: each active one with a positive time moves its camera, its camera effects and
+    // projection, then updates the engine camera and the interface layer and clears the camera's snap.
     static void UpdateAll(cTimeValue time);
+    // entity was teleported: the first active viewport whose camera follows it restarts the follow there.
+    static void OnEntitySnapped(const gcEntity* entity);
     // Draws every viewport's interface (over each active view the running map's sun's lens flare) and the
     // full-screen interface, then the mouse pointer.
     static void Draw();
@@ -63,8 +67,9 @@ public:
     gcCamera m_gameCamera;
 
     // ---- What the map frame asks of the viewports ----
-    // The camera the viewport looks through; the map culls the world for it.
-    eCamera m_camera;
+    // The camera the viewport looks through, its gameplay camera's; the map culls the world for it.
+    eCamera& GetCamera() { return *m_gameCamera.GetCamera(); }
+    const eCamera& GetCamera() const { return *m_gameCamera.GetCamera(); }
     // Clears the viewports' render targets before the world is drawn.
     static void Clear();
     // The listener frames of the active viewports, at most max; their count.

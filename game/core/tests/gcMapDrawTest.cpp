@@ -247,16 +247,16 @@ TEST_F(gcMapDrawTest, EnteringTheWorldGivesEveryViewTheGamesCameraEffects)
     }
     eRoom somewhere(nullptr);
     for (gcViewport& viewport : gcViewport::s_viewports) {
-        viewport.m_camera.m_pRoom = &somewhere;
+        viewport.GetCamera().m_pRoom = &somewhere;
     }
 
     gcViewport::AddToWorld(&m_world);
     for (const gcViewport& viewport : gcViewport::s_viewports) {
         EXPECT_EQ(viewport.m_pWorld, &m_world);
-        EXPECT_EQ(viewport.m_camera.m_pWorld, &m_world);
-        EXPECT_EQ(viewport.m_camera.m_pRoom, nullptr);
+        EXPECT_EQ(viewport.GetCamera().m_pWorld, &m_world);
+        EXPECT_EQ(viewport.GetCamera().m_pRoom, nullptr);
         for (int i = 0; i < eCameraEffectMgr::kPermanentCount; ++i) {
-            EXPECT_EQ(viewport.m_camera.m_effects.m_permanent[i].Get(), effects[static_cast<std::size_t>(i)]);
+            EXPECT_EQ(viewport.GetCamera().m_effects.m_permanent[i].Get(), effects[static_cast<std::size_t>(i)]);
         }
     }
 
@@ -264,8 +264,8 @@ TEST_F(gcMapDrawTest, EnteringTheWorldGivesEveryViewTheGamesCameraEffects)
     game->GetCameraEffects().SetSize(0, cHandleT<eCameraEffect>());
     gcViewport::AddToWorld(nullptr);
     for (const gcViewport& viewport : gcViewport::s_viewports) {
-        EXPECT_EQ(viewport.m_camera.m_pWorld, nullptr);
-        for (const cHandleT<eCameraEffect>& effect : viewport.m_camera.m_effects.m_permanent) {
+        EXPECT_EQ(viewport.GetCamera().m_pWorld, nullptr);
+        for (const cHandleT<eCameraEffect>& effect : viewport.GetCamera().m_effects.m_permanent) {
             EXPECT_TRUE(effect.IsNull());
         }
     }
@@ -281,7 +281,7 @@ TEST_F(gcMapDrawTest, EachActiveViewportThatDrawsTheWorldCullsItThenTheFrameIsDr
     Show(2, false, true);  // switched off
     Show(3, true, true);
     eVideo::SetFullscreenViewport(eViewport{5, 5, 10, 10});
-    eVideoPlatform::s_rstate.fogCamera = &gcViewport::s_viewports[0].m_camera;
+    eVideoPlatform::s_rstate.fogCamera = &gcViewport::s_viewports[0].GetCamera();
 
     m_map->Draw();
 
@@ -294,7 +294,7 @@ TEST_F(gcMapDrawTest, EachActiveViewportThatDrawsTheWorldCullsItThenTheFrameIsDr
     // One cull per drawing viewport, in its own bin with its own camera, unscaled and unreplaced.
     ASSERT_EQ(CulledBins(), (std::vector<int>{0, 3}));
     for (const tCulled& cull : tDrawGeom::s_culled) {
-        EXPECT_EQ(cull.camera, &gcViewport::s_viewports[cull.bin].m_camera);
+        EXPECT_EQ(cull.camera, &gcViewport::s_viewports[cull.bin].GetCamera());
         EXPECT_EQ(cull.overrideCount, 0);
         EXPECT_EQ(cull.overrides, nullptr);
         EXPECT_EQ(cull.opacity, 1.0f);

@@ -144,7 +144,7 @@ TEST_F(gcDoCameraModeTest, SwitchesOnlyACameraWhoseFlagMatches)
     EXPECT_EQ(m_mode->Evaluate(), 1.0f);
     EXPECT_EQ(camera->GetTopState().mode, gcCamera::kModeFollow);
     EXPECT_EQ(static_cast<int>(camera->GetTopState().blendTime), 0);
-    EXPECT_EQ(camera->GetTopState().entity.Get(), entity);
+    EXPECT_EQ(camera->GetTopState().follow.entity.Get(), entity);
 
     camera->m_bFlag = true;
     EXPECT_EQ(m_mode->GetTargetCamera(), nullptr);

@@ -13,6 +13,8 @@
 #include "game/ui/gcUI.h"
 #include "math/mVec3.h"
 
+#include <algorithm>
+
 class gcEntity;
 class mOCS;
 
@@ -191,8 +193,8 @@ public:
     void UpdateMotion(cTimeValue elapsed);
     // Applies the one-frame shake to angles and clears it.
     void UpdateShake(mVec3* angles);
-    // Adds to the shake of the next motion update (rumble feedback); lasts one frame.
-    void AddShake(float amount) { m_fShake += amount; }
+    // Adds to the shake of the next motion update (rumble feedback), at most 1.0 in all; lasts one frame.
+    void AddShake(float amount) { m_fShake = std::min(1.0f, m_fShake + amount); }
 
     eCamera* GetCamera() { return &m_camera; }
     const eCamera* GetCamera() const { return &m_camera; }

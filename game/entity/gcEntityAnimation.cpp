@@ -3,6 +3,7 @@
 #include "core/system/cRand.h"
 #include "engine/model/eModelAnimationState.h"
 #include "engine/platform/input/eInputJoystick.h"
+#include "game/cinematic/gcCamera.h"
 #include "game/entity/gcAnimationEvents.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityAnimationConfig.h"
@@ -196,20 +197,24 @@ void gcEntity::CalcRumble(const gcEntityRumbleConfig* configuration, const gcPla
         return;
     }
     float strength = configuration->m_fStrength;
+    float shake = configuration->m_fShake;
     if (end != 0) {
         float f = static_cast<float>(static_cast<long long>(elapsed) - static_cast<int>(configuration->m_start)) /
                   static_cast<float>(end);
         f = f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
         strength *= 1.0f - f;
+        shake *= 1.0f - f;
     }
 
-    // The camera keeps no position yet: without a player entity the distance is 0.
+    // Measured from the player's entity, else from its camera, else at no distance.
     float d = 0.0f;
     gcEntity* other = player->GetEntity().Get();
+    gcCamera* camera = player->GetCamera();
+    const mVec3 here = const_cast<gcEntity*>(this)->GetLocalToWorld().origin;
     if (other != nullptr && other->IsActive()) {
-        const mVec3 here = const_cast<gcEntity*>(this)->GetLocalToWorld().origin;
-        const mVec3 there = other->GetLocalToWorld().origin;
-        d = here.Distance(there);
+        d = here.Distance(other->GetLocalToWorld().origin);
+    } else if (camera != nullptr) {
+        d = here.Distance(camera->GetCamera()->m_cameraToWorld.origin);
     }
     // A falloff distance of 0 at distance 0 is full effect, not 0 / 0.
     const float falloff = configuration->m_fFalloffDistance;
@@ -221,4 +226,7 @@ void gcEntity::CalcRumble(const gcEntityRumbleConfig* configuration, const gcPla
     }
     h = h < 0.0f ? 0.0f : (h > 1.0f ? 1.0f : h);
     eInputJoystick::s_state[channel].m_rumbleIntensity += strength * (1.0f - h);
+    if (camera != nullptr) {
+        camera->AddShake(shake * (1.0f - h));
+    }
 }

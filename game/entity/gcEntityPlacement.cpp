@@ -6,6 +6,7 @@
 #include "game/entity/gcEntityController.h"
 #include "game/entity/gcEntityControllerCommonState.h"
 #include "game/entity/gcEntityTemplate.h"
+#include "game/ui/gcViewport.h"
 #include "net/gcMsgAttachEntity.h"
 #include "net/gcNetGame.h"
 #include "net/nwSocket.h"
@@ -228,7 +229,8 @@ void gcEntity::SnapTo(const mOCS& frame, bool stop)
     if (gcEntityController* controller = GetPrimaryController()) {
         controller->OnSnappedTo(goal, stop);
     }
-    // The camera's jump with the entity waits for the game camera.
+    // A camera following closely jumps with the entity instead of gliding after it.
+    gcViewport::OnEntitySnapped(this);
 }
 
 void gcEntity::LerpTo(const gcEntity* target, short node, cTimeValue duration, bool positionOnly)

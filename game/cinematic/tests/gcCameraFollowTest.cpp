@@ -238,8 +238,10 @@ TEST(gcCameraFollow, ATeleportRestartsTheFollowOfTheFirstViewportFollowingIt)
         camera.m_bSnap = false;
         EXPECT_EQ(camera.GetStateCount(), 3);
     }
-    tCameraScene::Place(hero, V3(50, 0, 1.5f));
-    gcViewport::OnEntitySnapped(hero);
+    // The entity's own snap tells the camera.
+    mOCS goal = mOCS::Identity();
+    goal.origin = V3(50, 0, 1.5f);
+    hero->SnapTo(goal, true);
     EXPECT_EQ(first.m_gameCamera.GetStateCount(), 1);
     EXPECT_EQ(first.m_gameCamera.GetTopState().mode, gcCamera::kModeFollowWithAvoidance);
     EXPECT_EQ(static_cast<int>(first.m_gameCamera.GetTopState().blendTime), 0);

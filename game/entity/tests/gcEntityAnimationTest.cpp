@@ -18,6 +18,7 @@
 #include "game/entity/gcEntitySoundConfig.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/entity/gcPlayer.h"
+#include "game/ui/gcViewport.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcValue.h"
 #include "game/script/definitions/gcEnumeration.h"
@@ -1099,6 +1100,28 @@ TEST_F(gcEntityAnimationTest, RumbleFadesOverTimeAndDistance)
     m_entity->CalcRumble(&full, player);
     m_entity->CalcRumble(&full, player);
     EXPECT_EQ(eInputJoystick::s_state[2].m_rumbleIntensity, 2.0f);
+
+    // The player's camera shakes by the faded amount, weighted by the distance from the camera when
+    // the player has no entity, and never past 1.0 in all.
+    gcCamera& camera = gcViewport::s_viewports[0].m_gameCamera;
+    camera = gcCamera();
+    player->SetViewport(0);
+    camera.GetCamera()->m_cameraToWorld.origin = mVec3(0.0f, 5.0f, 0.0f);
+    gcEntityRumbleConfig shaking(nullptr);
+    shaking.m_end = 600;
+    shaking.m_fShake = 0.8f;
+    shaking.m_fFalloffDistance = 10.0f;
+    m_entity->SetElapsedActiveTime(300);
+    m_entity->CalcRumble(&shaking, player);
+    EXPECT_NEAR(camera.m_fShake, 0.8f * 0.5f * 0.5f, 1e-6f);
+    shaking.m_end = 0;
+    camera.GetCamera()->m_cameraToWorld.origin = mVec3(0.0f, 0.0f, 0.0f);
+    for (int i = 0; i < 3; ++i) {
+        m_entity->CalcRumble(&shaking, player);
+    }
+    EXPECT_EQ(camera.m_fShake, 1.0f);
+    player->SetViewport(-1);
+    camera = gcCamera();
     cManager::Remove(other);
 }
 

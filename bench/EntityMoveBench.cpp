@@ -13,6 +13,7 @@
 #include "game/entity/gcEntityController.h"
 #include "game/entity/gcEntityControllerCommonState.h"
 #include "game/entity/gcEntityTemplate.h"
+#include "tools/testsupport/BoxSegmentOracle.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,6 +34,9 @@ constexpr float kArea = 200.0f;
 // Per entity: its walking step per move.
 std::vector<mVec3> s_steps;
 
+} // namespace
+
+// Outside the anonymous namespace: the type macros define members the type table reaches by id.
 // Walks its entity along a fixed step, turning back at the area's edge.
 class bMoveController : public gcEntityController
 {
@@ -71,11 +75,9 @@ public:
 SNOW_DEFINE_TYPE(bMoveController, gcEntityController, 698)
 SNOW_DEFINE_TYPE(bMoveTemplate, gcEntityControllerTemplate, 699)
 
-struct Box
-{
-    mVec3 centre;
-    mVec3 half;
-};
+namespace {
+
+using Box = tOracleBox;
 
 // The triggers, the template and the entities, built once per benchmark with the same seed.
 struct Scene
@@ -161,36 +163,6 @@ void BM_EntityMoveAmongTriggers(benchmark::State& state)
 }
 BENCHMARK(BM_EntityMoveAmongTriggers)->Unit(benchmark::kMicrosecond);
 
-bool Inside(const Box& b, const mVec3& p)
-{
-    return std::fabs(p.x - b.centre.x) <= b.half.x && std::fabs(p.y - b.centre.y) <= b.half.y &&
-           std::fabs(p.z - b.centre.z) <= b.half.z;
-}
-
-bool Crosses(const Box& b, const mVec3& p, const mVec3& q)
-{
-    float lo = 0.0f;
-    float hi = 1.0f;
-    const float pv[3] = {p.x - b.centre.x, p.y - b.centre.y, p.z - b.centre.z};
-    const float dv[3] = {q.x - p.x, q.y - p.y, q.z - p.z};
-    const float hv[3] = {b.half.x, b.half.y, b.half.z};
-    for (int k = 0; k < 3; ++k) {
-        if (std::fabs(dv[k]) < 1e-9f) {
-            if (std::fabs(pv[k]) > hv[k]) {
-                return false;
-            }
-            continue;
-        }
-        float t0 = (-hv[k] - pv[k]) / dv[k];
-        float t1 = (hv[k] - pv[k]) / dv[k];
-        if (t0 > t1) {
-            std::swap(t0, t1);
-        }
-        lo = std::max(lo, t0);
-        hi = std::min(hi, t1);
-    }
-    return lo <= hi;
-}
 
 // The peer: the same walk of the same segments, each tested against all 64 boxes.
 void BM_BruteForceSegmentsVsEveryVolume(benchmark::State& state)
@@ -209,9 +181,9 @@ void BM_BruteForceSegmentsVsEveryVolume(benchmark::State& state)
                 to.Set(from.x + step.x, from.y + step.y, from.z);
             }
             for (const Box& b : scene.boxes) {
-                const bool f = Inside(b, from);
-                const bool t = Inside(b, to);
-                touched += (f || t || Crosses(b, from, to)) ? 1 : 0;
+                const bool f = OracleInside(b, from);
+                const bool t = OracleInside(b, to);
+                touched += (f || t || OracleCrosses(b, from, to)) ? 1 : 0;
             }
             positions[i] = to;
         }

@@ -11,6 +11,7 @@
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "math/mOCS.h"
+#include "tools/testsupport/HeightmapFill.h"
 
 #include <algorithm>
 
@@ -71,33 +72,10 @@ eHeightmap* tCameraScene::Terrain(HeightFunc height, int tiles, float spacing)
     t->m_pCollision = new eHeightmapShape(t);
     eHeightmapShape* shape = t->m_pCollision;
     shape->m_template = t->GetHandle();
-    shape->m_heights.SetSize(tiles * tiles * eHeightmapShape::kTileVerts, 0.0f);
-    float lo = 1e30f;
-    float hi = -1e30f;
-    for (int row = 0; row < tiles; ++row) {
-        for (int column = 0; column < tiles; ++column) {
-            const int tile = column + row * tiles;
-            float tileLo = 1e30f;
-            float tileHi = -1e30f;
-            for (int i = 0; i < 5; ++i) {
-                for (int j = 0; j < 5; ++j) {
-                    const float x = spacing * static_cast<float>(4 * (column - tiles / 2) + j);
-                    const float y = spacing * static_cast<float>(4 * (row - tiles / 2) + i);
-                    const float h = height(x, y);
-                    shape->m_heights[25 * tile + 5 * i + j] = h;
-                    tileLo = std::min(tileLo, h);
-                    tileHi = std::max(tileHi, h);
-                }
-            }
-            t->m_tiles[tile].m_fMinHeight = tileLo - 0.01f;
-            t->m_tiles[tile].m_fMaxHeight = tileHi + 0.01f;
-            t->m_tiles[tile].m_surface = cHandle(&m_surface);
-            lo = std::min(lo, tileLo);
-            hi = std::max(hi, tileHi);
-        }
-    }
-    t->m_fMinHeight = lo - 0.01f;
-    t->m_fMaxHeight = hi + 0.01f;
+    tHeightRange range;
+    FillHeightmapHeights(t, shape, height, &range, cHandle(&m_surface));
+    const float lo = range.lo;
+    const float hi = range.hi;
     auto* terrain = new eHeightmap(nullptr);
     terrain->m_pTemplate = t;
     terrain->m_localToWorld = mOCS::Identity();

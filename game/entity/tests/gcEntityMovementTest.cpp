@@ -31,6 +31,7 @@
 #include "net/gcNetGame.h"
 #include "net/nwSocket.h"
 #include "tools/testsupport/AnimationWriter.h"
+#include "tools/testsupport/BoxSegmentOracle.h"
 
 #include <gtest/gtest.h>
 
@@ -909,33 +910,8 @@ TEST_F(gcEntityMovementTest, TriggerListsMatchABruteForceClassification)
         boxes.push_back(b);
     }
     gcEntity* e = MakeEntity("e", MakeTemplate());
-    auto inside = [](const Box& b, const mVec3& p) {
-        return std::fabs(p.x - b.c.x) <= b.half.x && std::fabs(p.y - b.c.y) <= b.half.y &&
-               std::fabs(p.z - b.c.z) <= b.half.z;
-    };
-    auto crosses = [](const Box& b, const mVec3& p, const mVec3& q) {
-        float lo = 0.0f;
-        float hi = 1.0f;
-        const float pv[3] = {p.x - b.c.x, p.y - b.c.y, p.z - b.c.z};
-        const float dv[3] = {q.x - p.x, q.y - p.y, q.z - p.z};
-        const float hv[3] = {b.half.x, b.half.y, b.half.z};
-        for (int k = 0; k < 3; ++k) {
-            if (std::fabs(dv[k]) < 1e-9f) {
-                if (std::fabs(pv[k]) > hv[k]) {
-                    return false;
-                }
-                continue;
-            }
-            float t0 = (-hv[k] - pv[k]) / dv[k];
-            float t1 = (hv[k] - pv[k]) / dv[k];
-            if (t0 > t1) {
-                std::swap(t0, t1);
-            }
-            lo = std::max(lo, t0);
-            hi = std::min(hi, t1);
-        }
-        return lo <= hi;
-    };
+    auto inside = [](const Box& b, const mVec3& p) { return OracleInside({b.c, b.half}, p); };
+    auto crosses = [](const Box& b, const mVec3& p, const mVec3& q) { return OracleCrosses({b.c, b.half}, p, q); };
     int checked = 0;
     for (int i = 0; i < 200; ++i) {
         const mVec3 from(coord(rng), coord(rng), coord(rng) * 0.25f);

@@ -65,6 +65,28 @@ public:
         out->Xform(*best, frame);
     }
     using eShape::GetSupport;
+    using eShape::Collide;
+    // Only the support queries are measured: the rest of the shape's interface answers nothing.
+    bool CastRay(const mRay&, const eCollisionInfo&, mVec3*, mVec3*, float*) const override { return false; }
+    bool CastSphere(const mSphere&, const mCollideInfo&, const eCollisionInfo&, mVec3*, mVec3*, float*) const override
+    {
+        return false;
+    }
+    bool GetSweptContacts(int, const mSphere*, const mCollideInfo*, const eCollisionInfo&,
+                          eContactCollector*) const override
+    {
+        return false;
+    }
+    bool GetEmbedContacts(int, const mSphere*, const eCollisionInfo&, eContactCollector*) const override
+    {
+        return false;
+    }
+    bool Collide(const eShape*, int, int, const mOCS&, const mOCS&, eCollisionContactInfo*) const override
+    {
+        return false;
+    }
+    void GetInertialTensor(float, mVec3* out) const override { *out = mVec3(0.0f, 0.0f, 0.0f); }
+    float GetVolume() const override { return 0.0f; }
 
 private:
     std::vector<mVec3> m_points;

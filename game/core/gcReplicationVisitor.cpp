@@ -189,7 +189,7 @@ cInStream* gcReplicationVisitor::BeginRead(gcReplicationGroup* record)
     if (m_nMode == kModeAckRead) {
         unsigned int half = 0;
         in->Read(half, 8, true);
-        if (HasSlot(record)) {
+        if (!m_bDryRun && HasSlot(record)) {
             const unsigned int stored = record->m_nDigest[slot];
             const unsigned int rebuilt =
                 m_bLowHalf ? ((stored & 0xFF00u) | (half & 0xFFu)) : (((half & 0xFFu) << 8) | (stored & 0xFFu));
@@ -199,7 +199,7 @@ cInStream* gcReplicationVisitor::BeginRead(gcReplicationGroup* record)
         }
         return nullptr;
     }
-    if (m_nMode == kModeUpdateRead && HasSlot(record)) {
+    if (m_nMode == kModeUpdateRead && !m_bDryRun && HasSlot(record)) {
         record->m_nUpdateStamp[slot] = static_cast<unsigned char>(Count());
     }
     m_pCurrentGroup = record;

@@ -90,6 +90,9 @@ public:
     gcReplicationGroup* m_pCurrentGroup = nullptr;
     bool m_bForce = true;
     bool m_bLowHalf = false;
+    // A reading pass that only checks that every block reads whole: readers apply nothing and the
+    // records are left as they are.
+    bool m_bDryRun = false;
 
 private:
     // The slot of a connection handle, or -1.

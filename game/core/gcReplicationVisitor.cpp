@@ -4,6 +4,8 @@
 #include "core/files/cOutStream.h"
 #include "net/nwSocket.h"
 
+static_assert(gcReplicationGroup::kNumSlots == nwSocket::kMaxConnections, "one record slot per connection");
+
 unsigned short gcReplicationGroup::s_nUpdateCount = 0;
 
 namespace {
@@ -39,7 +41,7 @@ int gcReplicationVisitor::SlotOf(nwConnectionHandle connection)
     if (socket == nullptr || socket->GetConnection(connection) == nullptr) {
         return -1;
     }
-    // The records hold slot 0 only; any other slot would index past them.
+    // A slot past the records (a handle whose low byte is not an index) has no fields.
     const int slot = static_cast<int>(connection & 0xFFu);
     return slot < gcReplicationGroup::kNumSlots ? slot : -1;
 }

@@ -99,9 +99,12 @@ public:
     virtual void PostPhysicsMove(cTimeValue) {}
     // Writes or reads the controller's replication record (network updates and save captures).
     virtual void Replicate(gcReplicationVisitor* visitor);
-    // The movement record: the entity's position, orientation and velocity.
+    // The movement record: the entity's position, orientation and velocity. While s_bScratchRead is
+    // set a reader reads its record whole and applies nothing (the check that a peer's state reads
+    // whole before any of it is taken).
     virtual void WriteMovement(cOutStream& out, bool forced) const;
     virtual void ReadMovement(cInStream& in, bool forced);
+    static bool s_bScratchRead;
     // The entity was activated or deactivated; this controller became or stopped being primary.
     virtual void OnActivated();
     virtual void OnDeactivated();

@@ -89,6 +89,8 @@ void WriteOutsideCRC(cOutStream& out, unsigned int value, int bits)
 
 } // namespace
 
+bool gcEntityController::s_bScratchRead = false;
+
 void gcEntityController::WriteAnimation(cOutStream& out, const gcEntityAnimationConfig* choice, const cBaseArray& sets,
                                         const gcEntityAttackState* attack)
 {
@@ -365,7 +367,7 @@ void gcEntityController::ReadMovement(cInStream& in, bool)
         in.Read(v, 12, 10, true);
     }
     gcEntity* entity = GetEntity();
-    if (entity == nullptr) {
+    if (entity == nullptr || s_bScratchRead || in.IsOverrun()) {
         return;
     }
     if (gcEntityControllerCommonState* common = entity->GetCommonControllerState()) {

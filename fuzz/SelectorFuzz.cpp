@@ -123,6 +123,7 @@ public:
     {
         return s_target != nullptr && s_target->IsA(type) ? s_target : nullptr;
     }
+    void Set(cObject*) const override {}
 
     unsigned int m_word = 0;
     static cBase* s_target;

@@ -36,9 +36,10 @@ bool nwSocket::AddConnection(nwConnectionHandle handle)
     if (handle == 0 || GetConnection(handle) != nullptr) {
         return handle != 0;
     }
-    for (nwConnectionHandle& slot : m_connectionHandles) {
-        if (slot == 0) {
-            slot = handle;
+    for (int i = 0; i < kMaxConnections; ++i) {
+        if (m_connectionHandles[i] == 0) {
+            m_connectionHandles[i] = handle;
+            m_connections[i].Open();
             return true;
         }
     }
@@ -80,10 +81,14 @@ nwSocketHandle nwNetwork::GetGameSocket()
 nwConnection::SendObserver nwConnection::s_pSendObserver = nullptr;
 void* nwConnection::s_pSendContext = nullptr;
 
-void nwConnection::Send(nwSendMethod method, const nwMsg& msg, int arg)
+void nwConnection::Send(nwSendMethod method, const nwMsg& msg, int sendMask)
 {
+    const unsigned int mask = static_cast<unsigned int>(sendMask);
+    if (!m_bConnected || (mask != 0 && (mask & m_nSendMask) == 0)) {
+        return;
+    }
     ++m_sendCount;
     if (s_pSendObserver != nullptr) {
-        s_pSendObserver(*this, method, msg, arg, s_pSendContext);
+        s_pSendObserver(*this, method, msg, sendMask, s_pSendContext);
     }
 }

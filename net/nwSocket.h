@@ -23,15 +23,31 @@ public:
     using SendObserver = void (*)(const nwConnection& connection, nwSendMethod method, const nwMsg& msg, int arg,
                                   void* context);
 
-    // Sends msg on this connection alone (no transport here: the observer sees it).
-    void Send(nwSendMethod method, const nwMsg& msg, int arg);
+    // Sends msg on this connection alone (no transport here: the observer sees it), while the
+    // connection is connected and when sendMask is 0 or shares a bit with the connection's mask.
+    void Send(nwSendMethod method, const nwMsg& msg, int sendMask);
     int GetSendCount() const { return m_sendCount; }
+
+    // Bit 0x1: the connection accepts game updates.
+    unsigned int GetSendMask() const { return m_nSendMask; }
+    void SetSendMask(unsigned int mask) { m_nSendMask = mask; }
+    bool IsConnected() const { return m_bConnected; }
+    // Closes the connection: nothing more is sent on it.
+    void Close() { m_bConnected = false; }
+    // A freshly connected connection (the socket's connect).
+    void Open()
+    {
+        m_bConnected = true;
+        m_nSendMask = 0xFFFFFFFFu;
+    }
 
     static SendObserver s_pSendObserver;
     static void* s_pSendContext;
 
 private:
     int m_sendCount = 0;
+    unsigned int m_nSendMask = 0xFFFFFFFFu;
+    bool m_bConnected = true;
 };
 
 class nwSocket
@@ -50,6 +66,13 @@ public:
 
     // The connection of a handle on this socket; null when the socket has none such.
     nwConnection* GetConnection(nwConnectionHandle handle) const;
+    // The live connection at index; null for an empty slot or an index outside the socket.
+    nwConnection* GetConnection(int index) const
+    {
+        const nwConnectionHandle handle = GetConnectionHandle(index);
+        return handle != 0 ? GetConnection(handle) : nullptr;
+    }
+    int GetMaxConnections() const { return kMaxConnections; }
     // The handle of the connection slot at index; 0 for an empty slot or an index outside the socket.
     nwConnectionHandle GetConnectionHandle(int index) const
     {

@@ -22,6 +22,7 @@
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityAnimationConfig.h"
 #include "game/entity/gcEntityGeomConfig.h"
+#include "game/entity/gcEntityRelationship.h"
 #include "game/entity/gcEntitySoundConfig.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/script/core/gcAction.h"
@@ -436,8 +437,8 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {504, 469, nullptr, nullptr, 0, false, nullptr, "gcParticleSystemController"},
     {491, 469, nullptr, nullptr, 0, false, nullptr, "gcShadowController"},
     // under gcObjectRelationship (305)
-    {306, 305, nullptr, nullptr, 0, false, nullptr, "gcEntityRelationship"},
-    {518, 305, nullptr, nullptr, 0, false, nullptr, "gcEntityTemplateRelationship"},
+    {306, 305, nullptr, nullptr, 0, false, &gcEntityRelationship::GetNewFunc, "gcEntityRelationship"},
+    {518, 305, nullptr, nullptr, 0, false, &gcEntityTemplateRelationship::GetNewFunc, "gcEntityTemplateRelationship"},
     // under gcPartialEntityControllerTemplate (260)
     {269, 260, nullptr, nullptr, 0, false, nullptr, "gcLookAtControllerTemplate"},
     {262, 260, nullptr, nullptr, 0, false, nullptr, "gcPartialBodyControllerTemplate"},

@@ -4,6 +4,8 @@
 #include "core/files/cOutStream.h"
 #include "net/nwSocket.h"
 
+static_assert(gcReplicationGroup::kNumSlots == nwSocket::kMaxConnections, "one record slot per connection");
+
 unsigned short gcReplicationGroup::s_nUpdateCount = 0;
 
 namespace {
@@ -39,7 +41,7 @@ int gcReplicationVisitor::SlotOf(nwConnectionHandle connection)
     if (socket == nullptr || socket->GetConnection(connection) == nullptr) {
         return -1;
     }
-    // The records hold slot 0 only; any other slot would index past them.
+    // A slot past the records (a handle whose low byte is not an index) has no fields.
     const int slot = static_cast<int>(connection & 0xFFu);
     return slot < gcReplicationGroup::kNumSlots ? slot : -1;
 }
@@ -189,7 +191,7 @@ cInStream* gcReplicationVisitor::BeginRead(gcReplicationGroup* record)
     if (m_nMode == kModeAckRead) {
         unsigned int half = 0;
         in->Read(half, 8, true);
-        if (HasSlot(record)) {
+        if (!m_bDryRun && HasSlot(record)) {
             const unsigned int stored = record->m_nDigest[slot];
             const unsigned int rebuilt =
                 m_bLowHalf ? ((stored & 0xFF00u) | (half & 0xFFu)) : (((half & 0xFFu) << 8) | (stored & 0xFFu));
@@ -199,7 +201,7 @@ cInStream* gcReplicationVisitor::BeginRead(gcReplicationGroup* record)
         }
         return nullptr;
     }
-    if (m_nMode == kModeUpdateRead && HasSlot(record)) {
+    if (m_nMode == kModeUpdateRead && !m_bDryRun && HasSlot(record)) {
         record->m_nUpdateStamp[slot] = static_cast<unsigned char>(Count());
     }
     m_pCurrentGroup = record;

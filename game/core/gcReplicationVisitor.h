@@ -13,8 +13,8 @@ class cInStream;
 // slot, the pending repeats, the update stamp and the digest last sent.
 struct gcReplicationGroup
 {
-    // The records hold the fields of one connection slot.
-    static constexpr int kNumSlots = 1;
+    // One per connection of the game socket, addressed by the connection's slot.
+    static constexpr int kNumSlots = 8;
 
     unsigned char m_nLastSlot = 0;
     signed char m_nRepeatCount[kNumSlots] = {};
@@ -90,6 +90,12 @@ public:
     gcReplicationGroup* m_pCurrentGroup = nullptr;
     bool m_bForce = true;
     bool m_bLowHalf = false;
+    // A reading pass that only checks that every block reads whole: readers apply nothing and the
+    // records are left as they are.
+    bool m_bDryRun = false;
+    // Set by a reader that meets data it cannot take (a record of unknown length): the message
+    // is refused whole.
+    bool m_bRefused = false;
 
 private:
     // The slot of a connection handle, or -1.

@@ -553,7 +553,6 @@ void gcEntity::AssignCopy(const cBase* source)
     *this = blank;
 }
 
-void gcEntity::Replicate(gcReplicationVisitor*) {}
 
 void gcEntity::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context, unsigned int mode)
 {

@@ -82,15 +82,6 @@ public:
         kStateMachinesSecondThenFirst = 3,
     };
 
-    // Per-connection replication state.
-    struct gcReplicationRecord
-    {
-        unsigned char m_nStamp = 0;
-        unsigned char m_nFlags = 0;
-        unsigned short m_nCRC = 0;
-        unsigned int m_nReserved = 0;
-    };
-
     explicit gcEntity(cBase* owner);
     // Leaves the all-entities ring, then deletes the controllers, handlers, tables and live objects.
     ~gcEntity() override;
@@ -112,7 +103,8 @@ public:
     // Copies what the data gives an entity and rebuilds it from the template.
     gcEntity& operator=(const gcEntity& other);
 
-    // Writes or reads the entity's replicated state; nothing yet.
+    // Writes or reads the entity's replicated state (network updates and save captures). A read is
+    // checked whole first: state cut short or malformed is refused and the entity keeps its own.
     virtual void Replicate(gcReplicationVisitor* visitor);
 
     // Places the sub-geometry of slot on its node of the model.
@@ -265,11 +257,13 @@ public:
     // is local-only or simulated everywhere, when a full-screen cinematic shows and nobody owns it,
     // or when this machine owns it.
     bool IsLocallyControlled() const;
-    // The network client that owns the entity (0 the host). For now only stored: telling the peers
-    // and passing it to the children grow with the network session.
+    // The network client that owns the entity (0 the host).
     int GetNetClientId() const { return m_nNetClientId; }
+    // Stores the owner only (an entity being made).
     void SetNetClientId(int id) { m_nNetClientId = static_cast<signed char>(id); }
-    void SetNetClientId(int id, unsigned int) { SetNetClientId(id); }
+    // Gives the entity and its attached children to client id and sends connection (when there is
+    // one) the entity's full state.
+    void SetNetClientId(int id, nwConnectionHandle connection);
 
     // The entity recorded as this one's originator (by handle; null records none).
     void SetOriginator(gcEntity* originator);
@@ -372,7 +366,52 @@ public:
     // entities' save state is built.
     static void OnFullscreenCinematicEnded();
 
+    // ---- Ownership and replication over the network ----
+    // The replicated blocks, by their record.
+    enum eReplicationBlock : int
+    {
+        kStateBlock = 0,
+        kMovementBlock,
+        kTimersBlock,
+        kVariablesBlock,
+        kRelationshipsBlock,
+        kCommonStateBlock,
+        kSubGeomBlock,
+        kSoundsBlock,
+        kNumReplicationBlocks,
+    };
+    gcReplicationGroup& GetReplicationGroup(int block) { return m_replication[block]; }
+    // Tells a newly connected peer of the dynamic entities, the player-driven entities it does not
+    // own and the entities simulated everywhere.
+    static void InitialNetUpdate(nwConnectionHandle connection);
+    // Forgets what every entity's records hold of connection slot.
+    static void ResetNetConnection(int slot);
+    // The payload of the entity-state message for connection to.
+    static void WriteStateMessage(cOutStream& out, const cHandle& entity, bool full, nwConnectionHandle to);
+    // Reads an entity-state message that came from connection from and applies it when from may
+    // change the entity; false when it is dropped or refused.
+    static bool ReadStateMessage(cInStream& in, nwConnectionHandle from);
+    // The payload of the spawn message: the entity's key and its template.
+    static void WriteSpawnMessage(cOutStream& out, const cHandle& entity);
+    // Reads a spawn message's entity key and template; false when cut short.
+    static bool ReadSpawnMessage(cInStream& in, cHandle* entity, cHandle* tmpl);
+
 private:
+    // The blocks of Replicate, written or read (applied unless the visitor only checks them).
+    void ReplicateBlocks(gcReplicationVisitor* visitor);
+    void WriteVariables(cOutStream& out, bool forced) const;
+    void ReadVariables(cInStream& in, bool forced, bool apply);
+    void WriteRelationships(cOutStream& out, bool forced) const;
+    void ReadRelationships(cInStream& in, bool forced, bool apply);
+    void WriteState(cOutStream& out, bool network, bool forced) const;
+    void ReadState(cInStream& in, bool network, bool forced, bool apply);
+    void WriteSounds(cOutStream& out, bool forced) const;
+    void ReadSounds(cInStream& in, bool forced, bool apply);
+    void WriteMovementBlock(cOutStream& out, bool forced);
+    void ReadMovementBlock(gcReplicationVisitor* visitor, cInStream& in, bool forced, bool apply);
+    // Takes the entity off its parent's ring and model, then onto parent's at node (none: -1).
+    void SetReplicatedParent(gcEntity* parent, int node);
+
     // Appends the entity to the active-entity table unless it is listed or the table is full.
     void List();
     // Links child into the children ring, at its end.
@@ -433,7 +472,8 @@ private:
     gcEntity* m_pNextSibling = nullptr;
     gcEntity* m_pNextEntity = nullptr;
     gcEntity* m_pPrevEntity = nullptr;
-    gcReplicationRecord m_replication[8];
+    // One per replicated block, in the order of eReplicationBlock.
+    gcReplicationGroup m_replication[8];
     // Every constructed entity, so that one deleted out of order leaves no link to it behind.
     gcEntity* m_pNextLive = nullptr;
     gcEntity* m_pPrevLive = nullptr;

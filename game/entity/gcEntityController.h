@@ -97,11 +97,14 @@ public:
     virtual void Move(cTimeValue dt) = 0;
     // After the physics step; nothing in the base.
     virtual void PostPhysicsMove(cTimeValue) {}
-    // Network and save state; nothing yet.
-    virtual void Replicate(gcReplicationVisitor*) {}
-    // Movement stream; nothing yet.
-    virtual void WriteMovement(cOutStream&, bool) const {}
-    virtual void ReadMovement(cInStream&, bool) {}
+    // Writes or reads the controller's replication record (network updates and save captures).
+    virtual void Replicate(gcReplicationVisitor* visitor);
+    // The movement record: the entity's position, orientation and velocity. While s_bScratchRead is
+    // set a reader reads its record whole and applies nothing (the check that a peer's state reads
+    // whole before any of it is taken).
+    virtual void WriteMovement(cOutStream& out, bool forced) const;
+    virtual void ReadMovement(cInStream& in, bool forced);
+    static bool s_bScratchRead;
     // The entity was activated or deactivated; this controller became or stopped being primary.
     virtual void OnActivated();
     virtual void OnDeactivated();
@@ -137,6 +140,15 @@ public:
     bool ValidateNavMeshPos();
     // The current nav-mesh position is no longer up to date for script queries.
     void ClearCurrentNavMeshPosition();
+
+    // ---- Replication (the record's and the movement stream's forms) ----
+    // The code of animation choice: a custom animation's handle, its place in sets (the template's
+    // gcEntityAnimationConfigSet elements), the running attack's, or none.
+    static void WriteAnimation(cOutStream& out, const gcEntityAnimationConfig* choice, const cBaseArray& sets,
+                               const gcEntityAttackState* attack);
+    // The choice a code names; null for none and for anything outside the sets or the running attack.
+    static const gcEntityAnimationConfig* ReadAnimation(cInStream& in, const cBaseArray& sets,
+                                                        const gcEntityAttackState* attack);
 
     gcEntity* GetEntity() const;
     bool IsPhysicsDriven() const { return (m_nControllerFlags & kFlagPhysics) != 0; }

@@ -323,9 +323,9 @@ TEST_F(gcReplicationVisitorTest, ASaveCaptureAndRestoreTakeEveryBlockAndLeaveThe
 
 TEST_F(gcReplicationVisitorTest, AConnectionWithoutASlotTouchesNoRecord)
 {
-    // Slot 1 (low 8 bits) has no fields in the records; an unknown connection has no slot at all.
-    nwSocket::GetSocket(nwNetwork::GetGameSocket())->AddConnection(0x0401);
-    for (const nwConnectionHandle connection : {nwConnectionHandle(0x0401), nwConnectionHandle(0x0500)}) {
+    // Slot 9 (low 8 bits) lies past the records' slots; an unknown connection has no slot at all.
+    nwSocket::GetSocket(nwNetwork::GetGameSocket())->AddConnection(0x0409);
+    for (const nwConnectionHandle connection : {nwConnectionHandle(0x0409), nwConnectionHandle(0x0500)}) {
         SCOPED_TRACE(connection);
         gcReplicationGroup record;
         record.m_nDigest[0] = DigestOf(7);
@@ -361,7 +361,7 @@ TEST_F(gcReplicationVisitorTest, AConnectionWithoutASlotTouchesNoRecord)
         EXPECT_EQ(updateRead.BeginRead(&record), &in);
         // A reset of no slot resets nothing.
         gcReplicationVisitor reset(gcReplicationVisitor::kModeResetSlot);
-        reset.SetNetConnection(connection == 0x0401 ? 1 : -1);
+        reset.SetNetConnection(connection == 0x0409 ? 9 : -1);
         EXPECT_EQ(reset.BeginWrite(&record, 30), nullptr);
         EXPECT_EQ(std::memcmp(&record, &before, sizeof(record)), 0);
         gcReplicationGroup::s_nUpdateCount = 0;

@@ -33,6 +33,7 @@ public:
     bool Read(cFile& file, cMemPool* pool) override;
     void AssignCopy(const cBase* source) override;
     cBase* Get(bool bValidate, const cType* type) const override;
+    void Set(cObject*) const override {}
 
     unsigned int m_tag = 0;
     static cBase* s_target;

@@ -1,0 +1,186 @@
+// A network update of 1,000 entities that have not changed since the connection last heard of them,
+// beside the peer: a forced save write of the same entities, which writes every block whatever was sent.
+// "frame_share" is the mean time of one pass over all entities as a share of a 16.7 ms frame;
+// "bits_per_entity" what one pass writes per entity.
+
+#include "core/files/cOutStream.h"
+#include "core/memory/cMemPool.h"
+#include "core/objects/cManager.h"
+#include "engine/model/eDynamicMesh.h"
+#include "engine/model/eDynamicModelTemplate.h"
+#include "engine/world/scene/eWorld.h"
+#include "game/core/gcGame.h"
+#include "game/core/gcMap.h"
+#include "game/entity/gcEntity.h"
+#include "game/entity/gcEntityController.h"
+#include "game/entity/gcEntityControllerCommonState.h"
+#include "game/entity/gcEntityTemplate.h"
+#include "game/script/definitions/gcEnumeration.h"
+#include "game/script/definitions/gcNamedSet.h"
+#include "net/nwSocket.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+constexpr double kFrameMs = 16.7;
+constexpr int kEntities = 1000;
+constexpr nwConnectionHandle kConnection = 0x100; // slot 0
+
+class bRepController : public gcEntityController
+{
+    SNOW_TYPE(bRepController)
+public:
+    explicit bRepController(cBase* owner) : gcEntityController(owner) {}
+    void AssignCopy(const cBase*) override {}
+    void Move(cTimeValue) override {}
+};
+
+class bRepControllerTemplate : public gcEntityControllerTemplate
+{
+    SNOW_TYPE(bRepControllerTemplate)
+public:
+    explicit bRepControllerTemplate(cBase* owner) : gcEntityControllerTemplate(owner) {}
+    void AssignCopy(const cBase*) override {}
+    const cType* GetInstanceType() const override { return bRepController::Type(); }
+};
+
+SNOW_DEFINE_TYPE(bRepController, gcEntityController, 688)
+SNOW_DEFINE_TYPE(bRepControllerTemplate, gcEntityControllerTemplate, 689)
+
+template <class T> T* Managed(T* object, unsigned int n)
+{
+    object->SetGUID(cGUID(0x5E0000 + n, 0x688));
+    object->AddFlags(cObject::kFlagLoaded);
+    cManager::Add(object);
+    return object;
+}
+
+// 1,000 entities of one template with two controllers, variables and timers, in a world.
+struct Scene
+{
+    Scene()
+    {
+        gcGame::s_pGame = &game;
+        map = new (&mapPool) gcMap(nullptr);
+        map->SetWorld(&world);
+        values = Managed(new (&pool) gcEnumeration(nullptr), 1);
+        values->nFlags = gcEnumeration::kFlagIndexed | gcEnumeration::kFlagReplicated;
+        values->nCount = 4;
+        auto* mesh = Managed(new (&pool) eDynamicMesh(nullptr), 2);
+        mesh->m_fRadius = 1.0f;
+        mesh->m_nodes.SetSize(1, eDynamicMeshNode{});
+        mesh->m_nodes[0].m_nParent = -1;
+        mesh->m_nodes[0].m_localFrame = mOCS::Identity();
+        auto* model = Managed(new (&pool) eDynamicModelTemplate(nullptr), 3);
+        model->m_mesh = cHandleT<eDynamicMesh>(mesh);
+        model->Reset(&pool, false);
+        tmpl = Managed(new (&pool) gcEntityTemplate(nullptr), 4);
+        tmpl->m_geomTemplate = cHandleT<eGeomTemplate>(model);
+        tmpl->m_variables.SetSize(1);
+        auto* defaults = new (&pool) gcFloatSet(tmpl);
+        defaults->hEnumeration = cHandleT<gcEnumeration>(values);
+        defaults->values.SetSize(4, 0.0f);
+        tmpl->m_variables[0] = defaults;
+        tmpl->m_timerEnumerations.SetSize(1, cHandleT<gcEnumeration>(values));
+        tmpl->m_controllerTemplates.SetSize(2);
+        for (int c = 0; c < 2; ++c) {
+            tmpl->m_controllerTemplates[c] = new (&pool) bRepControllerTemplate(tmpl);
+        }
+        for (int i = 0; i < kEntities; ++i) {
+            auto* e = Managed(new (&pool) gcEntity(nullptr), 100 + i);
+            e->SetTemplate(tmpl);
+            e->Reset(&pool, false);
+            e->AddToWorld(&world);
+            mOCS frame = mOCS::Identity();
+            frame.origin = mVec3(static_cast<float>(i % 40), static_cast<float>(i / 40), 0.0f);
+            e->SnapTo(frame, true);
+            e->GetVariables()[0][i % 4] = 1.0f;
+            entities.push_back(e);
+        }
+        nwSocket::OpenGameSocket(nullptr, nullptr);
+        nwSocket::GetSocket(nwNetwork::GetGameSocket())->AddConnection(kConnection);
+    }
+
+    // One update pass to the connection; the bits written.
+    int Update()
+    {
+        ++gcReplicationGroup::s_nUpdateCount;
+        int bits = 0;
+        for (gcEntity* e : entities) {
+            cOutStream out(buffer, sizeof(buffer));
+            gcReplicationVisitor visitor(gcReplicationVisitor::kModeUpdateWrite);
+            visitor.SetNetStream(&out, kConnection, false, false);
+            e->Replicate(&visitor);
+            bits += out.GetPosition();
+        }
+        return bits;
+    }
+    int Save()
+    {
+        int bits = 0;
+        for (gcEntity* e : entities) {
+            cOutStream out(buffer, sizeof(buffer));
+            gcReplicationVisitor visitor(&out);
+            e->Replicate(&visitor);
+            bits += out.GetPosition();
+        }
+        return bits;
+    }
+
+    cDynamicMemPool pool{"ReplicationBench", 0x2000000, 0};
+    cDynamicMemPool mapPool{"ReplicationBenchMap", 0x40000, 0};
+    gcGame game;
+    eWorld world;
+    gcMap* map = nullptr;
+    gcEnumeration* values = nullptr;
+    gcEntityTemplate* tmpl = nullptr;
+    std::vector<gcEntity*> entities;
+    unsigned char buffer[4096] = {};
+};
+
+Scene& Shared()
+{
+    static Scene scene;
+    return scene;
+}
+
+void Report(benchmark::State& state, int bits)
+{
+    state.counters["bits_per_entity"] = static_cast<double>(bits) / kEntities;
+    // Seconds per frame over seconds per iteration, inverted: the mean iteration's share of a frame.
+    state.counters["frame_share"] = benchmark::Counter(
+        kFrameMs / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_NetworkUpdateUnchanged(benchmark::State& state)
+{
+    Scene& scene = Shared();
+    // Until the repeats of the first sends are used up the blocks still go out.
+    for (int i = 0; i < 8; ++i) {
+        scene.Update();
+    }
+    int bits = 0;
+    for (auto _ : state) {
+        bits = scene.Update();
+        benchmark::DoNotOptimize(bits);
+    }
+    Report(state, bits);
+}
+BENCHMARK(BM_NetworkUpdateUnchanged)->Unit(benchmark::kMicrosecond);
+
+void BM_ForcedSaveWrite(benchmark::State& state)
+{
+    Scene& scene = Shared();
+    int bits = 0;
+    for (auto _ : state) {
+        bits = scene.Save();
+        benchmark::DoNotOptimize(bits);
+    }
+    Report(state, bits);
+}
+BENCHMARK(BM_ForcedSaveWrite)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,20 @@
+#pragma once
+// An entity's replicated state, sent by the machine that controls it; full updates carry every
+// block. The game writes and reads its payload over the message's bit stream.
+
+#include "core/objects/cHandle.h"
+#include "net/nwMsg.h"
+
+class gcMsgUpdateEntityState : public nwMsg
+{
+public:
+    static constexpr unsigned char kTypeId = 17;
+
+    explicit gcMsgUpdateEntityState(const cHandle& entity = cHandle(), bool full = false)
+        : nwMsg(kTypeId), m_entity(entity), m_bFull(full)
+    {
+    }
+
+    cHandle m_entity;
+    bool m_bFull;
+};

@@ -18,8 +18,8 @@
 namespace {
 
 // Animation configuration bits: keep the clip's own root direction; turn by the clip's root rotation.
-constexpr unsigned int kAnimRootMotionLocal = 0x10;
-constexpr unsigned int kAnimRootRotation = 0x20;
+constexpr unsigned int kAnimRootMotionLocal = gcEntityAnimationConfig::kFlagRootMotionOwnAxes;
+constexpr unsigned int kAnimRootRotation = gcEntityAnimationConfig::kFlagRootRotation;
 
 constexpr float kRadToDeg = 57.29578f;
 constexpr float kDegToRad = 0.017453292f;

@@ -16,8 +16,8 @@ GC_DEFINE_GAME_TYPE(gcPCBipedController, 189)
 namespace {
 
 // Animation configuration bits copied to the biped physics for the move.
-constexpr unsigned int kAnimIgnoreGravity = 0x1;
-constexpr unsigned int kAnimNoCollision = 0x2;
+constexpr unsigned int kAnimIgnoreGravity = gcEntityAnimationConfig::kFlagNoGravity;
+constexpr unsigned int kAnimNoCollision = gcEntityAnimationConfig::kFlagNoCollision;
 
 } // namespace
 
@@ -107,7 +107,8 @@ void gcPCBipedController::PostPhysicsMove(cTimeValue dt)
         return;
     }
     eDynamicModel& model = entity->GetModel();
-    mOCS frame;
+    // A biped without a placed body leaves the frame as it is.
+    mOCS frame = model.GetLocalToWorld();
     biped->PostUpdate(&frame, &model);
     const gcBipedControllerTemplate* tmpl = GetBipedTemplate();
     if (tmpl != nullptr && tmpl->m_bOwnOrientation) {

@@ -22,6 +22,7 @@ SnowvaleKind& SnowvaleInput();
 SnowvaleKind& SnowvaleWeather();
 SnowvaleKind& SnowvaleStateMachines();
 SnowvaleKind& SnowvaleEntities();
+SnowvaleKind& SnowvaleBipeds();
 SnowvaleKind& SnowvaleCinematics();
 
 void SnowvaleKind::Frame(const SnowvaleContent&, const SnowvaleView&) {}
@@ -39,6 +40,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleWeather(),
         &SnowvaleStateMachines(),
         &SnowvaleEntities(),
+        &SnowvaleBipeds(),
         &SnowvaleCinematics(),
     };
     *count = static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0]));

@@ -117,10 +117,9 @@ void cOutStream::Write(float value, bool compact)
 void cOutStream::Write(float value, int intBits, int fracBits, bool compact)
 {
     fracBits = fracBits < 0 ? 0 : (fracBits > 31 ? 31 : fracBits);
-    // Rounded in double: in float, adding the half to a value of 2^23 units or more rounds an odd
-    // count up, which turns the last step below a field's top into its bottom.
-    double scaled = std::ldexp(static_cast<double>(value), fracBits);
-    scaled = scaled >= 0.0 ? scaled + 0.5 : scaled - 0.5;
+    const float scale = std::ldexp(1.0f, fracBits);
+    float scaled = value * scale;
+    scaled = scaled >= 0.0f ? scaled + 0.5f : scaled - 0.5f;
     // Saturates like the console's conversion; out-of-range values then lose their upper bits.
     const int n = cSaturateCast<int>(scaled);
     if (compact) {

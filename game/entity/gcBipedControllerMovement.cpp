@@ -61,8 +61,9 @@ float WrapAngle(float a)
 // The value a reader of a fixed-point field of intBits + fracBits gets back for value.
 float AsWritten(float value, int intBits, int fracBits)
 {
-    const double scaled = std::ldexp(static_cast<double>(value), fracBits);
-    const int n = cSaturateCast<int>(scaled >= 0.0 ? scaled + 0.5 : scaled - 0.5);
+    // In single precision, as the stream rounds.
+    const float scaled = std::ldexp(value, fracBits);
+    const int n = cSaturateCast<int>(scaled >= 0.0f ? scaled + 0.5f : scaled - 0.5f);
     const int bits = intBits + fracBits;
     unsigned int raw = static_cast<unsigned int>(n) & ((1u << bits) - 1u);
     if ((raw & (1u << (bits - 1))) != 0) {

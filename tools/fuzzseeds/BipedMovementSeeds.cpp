@@ -85,7 +85,8 @@ bool WriteBipedMovementSeeds(const std::filesystem::path& root)
              folder, "forced.bin",
              Record(0x81, {{0.0f, 0.0f, 0.0f}, {45, 0, 0}, 0.0f, {0, 0}, true, false, -8, 1, {180, 0}})) &&
          ok;
-    // The last step below the top of the position field, which must be written back as itself.
+    // The last step below the top of the position field, which the stream's single-precision rounding writes back
+    // as the field's bottom.
     ok = snowseeds::WriteSeed(
              folder, "top_of_range.bin",
              Record(0x80,

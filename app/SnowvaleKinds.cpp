@@ -22,6 +22,7 @@ SnowvaleKind& SnowvaleInput();
 SnowvaleKind& SnowvaleWeather();
 SnowvaleKind& SnowvaleStateMachines();
 SnowvaleKind& SnowvaleEntities();
+SnowvaleKind& SnowvaleBipeds();
 SnowvaleKind& SnowvaleCamera();
 SnowvaleKind& SnowvaleCinematics();
 
@@ -40,6 +41,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleWeather(),
         &SnowvaleStateMachines(),
         &SnowvaleEntities(),
+        &SnowvaleBipeds(),
         &SnowvaleCamera(),
         &SnowvaleCinematics(),
     };

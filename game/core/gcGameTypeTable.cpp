@@ -25,6 +25,7 @@
 #include "game/entity/gcEntityRelationship.h"
 #include "game/entity/gcEntitySoundConfig.h"
 #include "game/entity/gcEntityTemplate.h"
+#include "game/entity/gcPCBipedController.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcMessageHandler.h"
@@ -447,10 +448,10 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {263, 261, nullptr, nullptr, 0, false, nullptr, "gcPartialBodyController"},
     // under gcBipedControllerTemplate (186)
     {256, 186, nullptr, nullptr, 0, false, nullptr, "gcNPCBipedControllerTemplate"},
-    {188, 186, nullptr, nullptr, 0, false, nullptr, "gcPCBipedControllerTemplate"},
+    {188, 186, nullptr, nullptr, 0, false, &gcPCBipedControllerTemplate::GetNewFunc, "gcPCBipedControllerTemplate"},
     // under gcBipedController (187)
     {257, 187, nullptr, nullptr, 0, false, nullptr, "gcNPCBipedController"},
-    {189, 187, nullptr, nullptr, 0, false, nullptr, "gcPCBipedController"},
+    {189, 187, nullptr, nullptr, 0, false, &gcPCBipedController::GetNewFunc, "gcPCBipedController"},
     // under gcFlyingControllerTemplate (428)
     {430, 428, nullptr, nullptr, 0, false, nullptr, "gcNPCFlyingControllerTemplate"},
     // under gcFlyingController (429)

@@ -18,6 +18,7 @@
 #include "tools/sampledisc/SampleStateMachines.h"
 #include "tools/sampledisc/SampleStaticModels.h"
 #include "tools/sampledisc/SampleTextures.h"
+#include "tools/sampledisc/SampleWalker.h"
 
 #include <cstdio>
 #include <cstring>
@@ -366,6 +367,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleHeightmap(disc);
     AddSampleParticleSystems(disc);
     AddSampleDynamicModels(disc);
+    AddSampleWalker(disc);
     AddSampleEntities(disc);
     AddSampleFallingBody(disc);
     AddSampleLightEffects(disc);

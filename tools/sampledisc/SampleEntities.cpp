@@ -2,6 +2,7 @@
 
 #include "tools/sampledisc/SampleDynamicModels.h"
 #include "tools/sampledisc/SampleMap.h"
+#include "tools/sampledisc/SampleWalker.h"
 #include "tools/testsupport/EntityWriter.h"
 
 namespace snowsample {
@@ -14,19 +15,31 @@ constexpr Guid kWalkerA{0x454E5400, 0x11};
 constexpr Guid kWalkerB{0x454E5400, 0x12};
 constexpr Guid kSentry{0x454E5400, 0x13};
 
-// A template without controllers of its own: what the entity looks like comes from the entity's geometry. Its
-// dynamic instances get a block of their own for the entity and all it allocates.
-void TemplateData(ChunkFileWriter& w, const char* name)
+// The sentry: a template without controllers of its own, what the entity looks like coming from the entity's
+// geometry. The walker: the walking model and a player biped controller whose one animation set holds the walk.
+// Dynamic instances get a block of their own for the entity and all it allocates.
+void TemplateData(ChunkFileWriter& w, const char* name, bool walker)
 {
     snowtools::EntityTemplateData d;
     d.name = name;
     d.blockSize = 0x2000;
+    if (walker) {
+        d.geomTemplate.type = static_cast<int16_t>(kDynamicModelTemplateId);
+        d.geomTemplate.high = kWalkerModel.high;
+        d.geomTemplate.low = kWalkerModel.low;
+        d.geomTemplate.name = "Walker";
+        snowtools::ControllerTemplateData c;
+        c.typeId = snowtools::kPCBipedControllerTemplateTypeId;
+        c.kinds = snowtools::PCBipedKinds(false);
+        c.animationSets = WriteWalkerAnimationSets;
+        d.controllers = {c};
+    }
     snowtools::WriteEntityTemplate(w, d);
 }
 
-// An entity of template at x along the banner's row; the banner's template (loaded by the region's static
-// instance before its entities) is its geometry.
-void EntityData(ChunkFileWriter& w, const char* name, const Guid& tmpl, const char* tmplName, float x)
+// An entity of template at x along the banner's row. A sentry wears the banner's template (loaded by the region's
+// static instance before its entities); a walker its template's own model.
+void EntityData(ChunkFileWriter& w, const char* name, const Guid& tmpl, const char* tmplName, float x, bool banner)
 {
     snowtools::EntityData d;
     d.name = name;
@@ -34,10 +47,12 @@ void EntityData(ChunkFileWriter& w, const char* name, const Guid& tmpl, const ch
     d.templateRef.high = tmpl.high;
     d.templateRef.low = tmpl.low;
     d.templateRef.name = tmplName;
-    d.geomOverride.type = static_cast<int16_t>(kDynamicModelTemplateId);
-    d.geomOverride.high = kBannerTemplate.high;
-    d.geomOverride.low = kBannerTemplate.low;
-    d.geomOverride.name = "Banner";
+    if (banner) {
+        d.geomOverride.type = static_cast<int16_t>(kDynamicModelTemplateId);
+        d.geomOverride.high = kBannerTemplate.high;
+        d.geomOverride.low = kBannerTemplate.low;
+        d.geomOverride.name = "Banner";
+    }
     d.frame = {x, 6.0f, 0.0f, 1, 0, 0, 0, 1, 0, 0, 0, 1};
     d.model.hasColors = false;
     snowtools::WriteEntity(w, d);
@@ -49,11 +64,11 @@ void AddSampleEntities(SampleDisc& disc)
 {
     disc.PlaceInMap(kMapEntityTemplateGroup, [](ChunkFileWriter& w) {
         snowtools::WriteRef(w, Embed(snowtools::kEntityTemplateTypeId, kWalkerTemplate, "Walker",
-                                     [](ChunkFileWriter& data) { TemplateData(data, "Walker"); }));
+                                     [](ChunkFileWriter& data) { TemplateData(data, "Walker", true); }));
     });
     disc.PlaceInMap(kMapEntityTemplateGroup, [](ChunkFileWriter& w) {
         snowtools::WriteRef(w, Embed(snowtools::kEntityTemplateTypeId, kSentryTemplate, "Sentry",
-                                     [](ChunkFileWriter& data) { TemplateData(data, "Sentry"); }));
+                                     [](ChunkFileWriter& data) { TemplateData(data, "Sentry", false); }));
     });
     struct Placed
     {
@@ -68,7 +83,7 @@ void AddSampleEntities(SampleDisc& disc)
                             Placed{kSentry, "Sentry", kSentryTemplate, "Sentry", 0.0f}}) {
         disc.PlaceInRegion(kRegionEntityGroup, [p](ChunkFileWriter& w) {
             snowtools::RefData ref = Embed(snowtools::kEntityTypeId, p.guid, p.name, [p](ChunkFileWriter& data) {
-                EntityData(data, p.name, p.tmpl, p.tmplName, p.x);
+                EntityData(data, p.name, p.tmpl, p.tmplName, p.x, p.tmpl.low == kSentryTemplate.low);
             });
             ref.memorySize = 0x800;
             snowtools::WriteRef(w, ref);

@@ -1,6 +1,7 @@
 #pragma once
 // The sample disc's entities: two entity templates in the map ("Walker" and "Sentry") and three entities placed
-// in the region, two walkers and a sentry around the banner, each wearing the banner's animated model.
+// in the region, two walkers and a sentry around the banner. The sentry wears the banner's animated model; the
+// walkers their template's walking model, moved by its player biped controller.
 
 #include "tools/sampledisc/SampleDisc.h"
 #include "tools/sampledisc/SampleDiscLayout.h"

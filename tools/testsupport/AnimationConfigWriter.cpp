@@ -39,7 +39,11 @@ void WriteTimedEvent(ChunkFileWriter& w, int32_t time, uint32_t version)
 void WriteAnimationConfig(ChunkFileWriter& w, const AnimationConfigData& d)
 {
     w.BeginBlock(d.version);
-    WriteNullReference(w);
+    if (d.animation) {
+        d.animation(w);
+    } else {
+        WriteNullReference(w);
+    }
     w.U32(d.soundCount);
     for (int i = 0; i < d.sounds; ++i) {
         WriteNullReference(w);

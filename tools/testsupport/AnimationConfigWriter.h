@@ -6,6 +6,7 @@
 #include "tools/testsupport/ChunkFileWriter.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace snowtools {
@@ -29,6 +30,8 @@ void WriteTimedEvent(ChunkFileWriter& w, int32_t time, uint32_t version = 1);
 struct AnimationConfigData
 {
     uint32_t version = 5;
+    // Writes the clip's reference; an empty reference when not set.
+    std::function<void(ChunkFileWriter&)> animation;
     // Written as the sound count; the sounds written are empty references.
     uint32_t soundCount = 2;
     int sounds = 2;

@@ -63,8 +63,20 @@ void WriteEntity(ChunkFileWriter& w, const EntityData& d)
 
 void WriteControllerTemplate(ChunkFileWriter& w, const ControllerTemplateData& d)
 {
-    w.BeginObject(d.typeId, d.version);
-    w.U32(0);
+    if (d.kinds.empty()) {
+        w.BeginObject(d.typeId, d.version);
+    } else {
+        w.BeginObject(d.typeId, d.kinds[0].version);
+        for (std::size_t i = 1; i < d.kinds.size(); ++i) {
+            w.BeginBlock(d.kinds[i].version);
+        }
+        w.BeginBlock(d.version);
+    }
+    if (d.animationSets) {
+        d.animationSets(w);
+    } else {
+        w.U32(0);
+    }
     WriteEntityRef(w, EntityRef{});
     WriteEntityRef(w, EntityRef{});
     w.U32(d.attackSetCount);
@@ -75,6 +87,17 @@ void WriteControllerTemplate(ChunkFileWriter& w, const ControllerTemplateData& d
         w.F32(v);
     }
     w.EndBlock();
+    for (std::size_t i = d.kinds.size(); i-- > 0;) {
+        for (uint8_t b : d.kinds[i].tail) {
+            w.U8(b);
+        }
+        w.EndBlock();
+    }
+}
+
+std::vector<ControllerKindBlock> PCBipedKinds(bool ownOrientation)
+{
+    return {{1, {}}, {2, {static_cast<uint8_t>(ownOrientation ? 1 : 0)}}, {2, {}}};
 }
 
 namespace {

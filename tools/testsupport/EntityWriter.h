@@ -52,14 +52,30 @@ struct EntityData
 // The entity block with the model's block inside it.
 void WriteEntity(ChunkFileWriter& w, const EntityData& d);
 
-// A controller template element of typeId, its block of version 6 with empty arrays.
+// The block of one controller kind around its parent kind's block, and the bytes of the kind's own
+// fields after it.
+struct ControllerKindBlock
+{
+    uint32_t version = 1;
+    std::vector<uint8_t> tail;
+};
+
+// A controller template element of typeId: the blocks of its kinds (outermost first) around the
+// base block of version 6, whose arrays are empty unless animationSets writes the first one (its
+// count and elements).
 struct ControllerTemplateData
 {
     int32_t typeId = 0;
     uint32_t version = 6;
     uint32_t attackSetCount = 0;
     std::array<float, 6> smoothing = {0.85f, 0.85f, 0.85f, 0.85f, 0.85f, 0.0f};
+    std::vector<ControllerKindBlock> kinds;
+    std::function<void(ChunkFileWriter&)> animationSets;
 };
+// The player biped's kinds: its own block of version 1, the biped's of version 2 with the
+// own-orientation byte, the creature's of version 2.
+std::vector<ControllerKindBlock> PCBipedKinds(bool ownOrientation);
+constexpr int32_t kPCBipedControllerTemplateTypeId = 188;
 void WriteControllerTemplate(ChunkFileWriter& w, const ControllerTemplateData& d);
 
 // A category: its enumeration's reference, then the entry's sub-handle word.

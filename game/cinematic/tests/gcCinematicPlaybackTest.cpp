@@ -282,10 +282,10 @@ TEST_F(CinematicPlaybackTest, ALineTimesItsEndFromTheVoiceOverOrTheNextEvent)
     run->Update(1199);
     EXPECT_EQ(static_cast<int>(run->GetLineEndTime()), 1800) << "a voice-over of 600 ticks at 1200";
     run->Update(300);
-    EXPECT_EQ(static_cast<int>(run->GetLineEndTime()), 1500) << "the last event without a line: its own time";
+    EXPECT_EQ(static_cast<int>(run->GetLineEndTime()), 1800) << "an event without a line keeps the playing one";
     run->PlayVoiceOver(7);
     run->PlayVoiceOver(-1);
-    EXPECT_EQ(static_cast<int>(run->GetLineEndTime()), 1500) << "an index outside the events plays no line";
+    EXPECT_EQ(static_cast<int>(run->GetLineEndTime()), 1800) << "an index outside the events plays no line";
 }
 
 TEST_F(CinematicPlaybackTest, AChainedSuccessorStartsInTheSameStopOnTheSameObject)

@@ -155,9 +155,8 @@ void gcCinematicInstance::ShowLineText(const gcCinematic& cinematic, const gcCin
 {
     const TextRef text = voiceOver != nullptr ? Text(voiceOver->m_firstTextTable, voiceOver->m_nFirstTextString)
                                               : Text(event.m_textTable, event.m_nTextString);
-    const TextRef second = voiceOver != nullptr
-                               ? Text(voiceOver->m_secondTextTable, voiceOver->m_nSecondTextString)
-                               : TextRef();
+    const TextRef second =
+        voiceOver != nullptr ? Text(voiceOver->m_secondTextTable, voiceOver->m_nSecondTextString) : TextRef();
 
     // The dialogs are open for the rest of the run: later lines only change the texts.
     if (m_pTextControl != nullptr) {

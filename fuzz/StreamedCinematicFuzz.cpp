@@ -62,16 +62,14 @@ gcStreamedCinematic* Build(gcRegionBase* region, const cGUID& guid)
 {
     const gcStreamedCinematicConfig* entry = region->FindStreamedCinematic(cGUIDT<gcStreamedCinematic>(guid));
     cMemPool* pool = &SlotPool(1 - gcStreamedCinematic::s_nStreamedCinematic);
-    auto* streamed = new (pool) gcStreamedCinematic(nullptr, entry != nullptr && entry->m_bPreload != 0);
+    auto* streamed = new (pool) gcStreamedCinematic(nullptr, entry != nullptr && entry->m_bChain != 0);
     if (streamed == nullptr) {
         std::abort();
     }
     streamed->SetGUID(guid);
-    auto* cinematic = WithLongEvent(new (pool) gcCinematic(streamed));
+    gcCinematic* cinematic = WithLongEvent(streamed->GetCinematic());
     cinematic->SetStoppable((guid.m_high & 1) != 0);
-    streamed->SetCinematic(cinematic);
-    auto* group = new (pool) gcEntityGroup(streamed);
-    streamed->AdoptGroup(group);
+    cGroup* group = streamed->FindGroup(gcEntity::Type());
     group->AddObject(new (pool) gcEntity(group), cGUID(guid.m_high, 0x100), false, false);
     return streamed;
 }

@@ -7,7 +7,9 @@
 #include "core/objects/cHandle.h"
 #include "core/system/cTimeValue.h"
 
+class cInStream;
 class cMemPool;
+class cOutStream;
 class gcCinematic;
 class gcCinematicEvent;
 class gcEvent;
@@ -105,6 +107,25 @@ public:
 
     // The oldest playing instance, or null.
     static gcCinematicInstance* s_pFirstActive;
+
+    // The fields of a run that a save record holds after its cinematic, in record order.
+    struct RunFields
+    {
+        cHandle initiator;
+        float param = 0.0f;
+        cTimeValue playTime;
+        cTimeValue lineEndTime;
+        int nextEvent = 0;
+        cHandle chainedCinematic;
+        cHandle chainedInitiator;
+        float chainedParam = 0.0f;
+    };
+    // Writes this run's fields as RunFields orders them.
+    void WriteRunFields(cOutStream& out) const;
+    // Reads the fields of one record; a short stream leaves the rest at their defaults.
+    static void ReadRunFields(cInStream& in, RunFields& fields);
+    // Takes the fields into the run as they are.
+    void SetRunFields(const RunFields& fields);
 
 private:
     using Link = gcCinematicInstance* gcCinematicInstance::*;

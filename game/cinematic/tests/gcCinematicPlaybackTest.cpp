@@ -466,9 +466,8 @@ protected:
     gcCinematic* MakeStreamed(const std::vector<int>& times)
     {
         m_streamed = new (&m_pool) gcStreamedCinematic(nullptr, false);
-        auto* cinematic = new (&m_pool) gcCinematic(m_streamed);
+        gcCinematic* cinematic = m_streamed->GetCinematic();
         AddEvents(cinematic, "s", times);
-        m_streamed->SetCinematic(cinematic);
         return cinematic;
     }
 

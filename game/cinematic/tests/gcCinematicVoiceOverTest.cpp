@@ -151,8 +151,7 @@ protected:
         gcCinematic* cinematic = nullptr;
         if (streamed) {
             m_streamed = new (&m_pool) gcStreamedCinematic(nullptr, false);
-            cinematic = new (&m_pool) gcCinematic(m_streamed);
-            m_streamed->SetCinematic(cinematic);
+            cinematic = m_streamed->GetCinematic();
         } else {
             cinematic = new (&m_pool) gcCinematic(m_cinematics);
             m_cinematics->AddObject(cinematic, cGUID(0xC1, ++m_nGuids), false, false);

@@ -158,9 +158,8 @@ TEST_F(StreamedCinematicTest, TheFullScreenTestsReadTheMapsStateWord)
         bool inProgress;
     };
     const Case kCases[] = {
-        {0x4000, false, false},         {0x4000 | 0x1000, true, false}, {0x4000 | 0x2000, false, true},
-        {0x200000, true, false},        {0x1000 | 0x2000, false, false}, {0,
-                                                                         false, false},
+        {0x4000, false, false},  {0x4000 | 0x1000, true, false},  {0x4000 | 0x2000, false, true},
+        {0x200000, true, false}, {0x1000 | 0x2000, false, false}, {0, false, false},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.flags);
@@ -183,13 +182,10 @@ TEST_F(StreamedCinematicTest, APackageTakesTheOtherSlotItsPoolAndTwentySevenGrou
     int count = 0;
     cGroup** groups = streamed->GetGroups(&count);
     ASSERT_EQ(count, 27);
-    const std::pair<int, const cType*> kSome[] = {{0, gcStringTableGroup::Type()},
-                                                  {13, gcConstantGroup::Type()},
-                                                  {16, gcUIDialogGroup::Type()},
-                                                  {19, gcEntityTemplateGroup::Type()},
-                                                  {24, gcEntityGroup::Type()},
-                                                  {25, gcExternalCinematicGroup::Type()},
-                                                  {26, gcEntityCustomAttackGroup::Type()}};
+    const std::pair<int, const cType*> kSome[] = {
+        {0, gcStringTableGroup::Type()},        {13, gcConstantGroup::Type()}, {16, gcUIDialogGroup::Type()},
+        {19, gcEntityTemplateGroup::Type()},    {24, gcEntityGroup::Type()},   {25, gcExternalCinematicGroup::Type()},
+        {26, gcEntityCustomAttackGroup::Type()}};
     for (const auto& [index, type] : kSome) {
         ASSERT_NE(groups[index], nullptr) << index;
         EXPECT_EQ(groups[index]->GetType(), type) << index;
@@ -327,7 +323,7 @@ TEST_F(StreamedCinematicTest, EntitiesTravelInSaveCapturesOnly)
         unsigned int mode;
         bool entities;
     };
-    const Case kCases[] = {{0x2001, true}, {0x4002, true}, {0x101, false}, {0x802, false},
+    const Case kCases[] = {{0x2001, true}, {0x4002, true},  {0x101, false}, {0x802, false},
                            {0x201, false}, {0x1002, false}, {0x401, false}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.mode);
@@ -460,7 +456,9 @@ TEST_F(StreamedCinematicReadTest, EntriesReadVersionThreeAndListsVersionOne)
         SCOPED_TRACE(version);
         auto* list = new (&m_pool) gcStreamedCinematicConfigGroup(nullptr);
         const bool ok = ReadBack(
-            [&](ChunkFileWriter& w) { snowtools::WriteStreamedCinematicListBlock(w, "Main", {data, data}, version); },
+            [&](ChunkFileWriter& w) {
+                snowtools::WriteStreamedCinematicListBlock(w, "Main", {data, data}, version);
+            },
             [&](cFile& file) { return list->Read(file, &m_pool); });
         EXPECT_EQ(ok, version == 1);
         EXPECT_EQ(list->GetNumEntries(), ok ? 2 : 0);

@@ -1,6 +1,7 @@
 #include "core/memory/cMemPool.h"
 #include "core/objects/cManager.h"
 #include "engine/platform/audio/eAudio.h"
+#include "engine/platform/audio/eAudioChannel.h"
 #include "engine/platform/audio/eSoundDataGroup.h"
 #include "game/cinematic/gcCinematic.h"
 #include "game/cinematic/gcCinematicEvent.h"
@@ -266,14 +267,18 @@ TEST_F(CinematicVoiceOverTest, ALineWithoutSpeakerPlaysOnTheVoiceOverChannelsUnt
 TEST_F(CinematicVoiceOverTest, ASecondLineStopsTheFirstBeforeItStarts)
 {
     gcCinematic* cinematic = Make({0, 300});
-    cinematic->GetEvent(0)->m_voiceOver = cHandle(MakeVoiceOver(600));
+    gcVoiceOver* firstLine = MakeVoiceOver(600);
+    cinematic->GetEvent(0)->m_voiceOver = cHandle(firstLine);
     cinematic->GetEvent(1)->m_voiceOver = cHandle(MakeVoiceOver(300));
     gcCinematicInstance* run = Start(cinematic);
     run->Update(1);
-    const int first = run->GetLineChannel();
     TakeHeard();
     run->Update(299);
-    EXPECT_FALSE(eAudio::IsPlayingSound(first) && run->GetLineChannel() != first);
+    for (int channel = 0; channel < eAudio::s_nChannels; ++channel) {
+        const bool first = eAudio::s_channels[channel].m_soundData.Get() == firstLine;
+        EXPECT_FALSE(first && eAudio::IsPlayingSound(channel)) << "the first line still sounds on " << channel;
+    }
+    EXPECT_TRUE(eAudio::IsPlayingSound(run->GetLineChannel()));
     EXPECT_EQ(static_cast<int>(run->GetLineEndTime()), 600);
     const std::vector<Heard> heard = TakeHeard();
     ASSERT_EQ(heard.size(), 2u);

@@ -182,7 +182,7 @@ public:
     const cHandle& GetSubtitleDialog(eReference which) const { return m_references[which]; }
     unsigned int GetSubtitleControl(eReference which) const
     {
-        return which == kRefCinematicVODialog ? m_nCinematicVOSubIndex
+        return which == kRefCinematicVODialog  ? m_nCinematicVOSubIndex
                : which == kRefStreamedVODialog ? m_nStreamedVOSubIndex
                                                : 0u;
     }

@@ -40,14 +40,6 @@ namespace {
 // Half a second before its end a run tells the scripts it is ending.
 constexpr int kEndingLeadTicks = cTimeValue::TICKS_PER_SECOND / 2;
 
-// A voice-over's line length in ticks, through float seconds at pitch 1.0 as the sound's own
-// duration is computed.
-cTimeValue LineTicks(const gcVoiceOver& voiceOver)
-{
-    const float seconds = static_cast<float>(static_cast<int>(voiceOver.m_length)) * cTimeValue::SECONDS_PER_TICK;
-    return cTimeValue::FromSeconds(seconds * 1.0f);
-}
-
 // The interface of the viewport whose camera is camera. Viewports hold no interface of their own
 // yet, so every camera's subtitles go to the full-screen one.
 gcUI* ViewportUI(const gcCamera*)
@@ -136,6 +128,8 @@ cMemPool* gcCinematicInstance::GetPool()
 
 bool gcCinematicInstance::Play(const cHandle& initiator, float param, bool notify)
 {
+    // A run restarted while it plays (a restored package run) is linked once, as the newest.
+    LeaveRings();
     JoinRings();
     m_initiator = initiator;
     m_fParam = param;
@@ -253,9 +247,11 @@ bool gcCinematicInstance::Update(cTimeValue dt)
         const long long step = dt;
         const long long lineEnd = m_lineEndTime;
         const long long before = m_playTime;
-        if (lineEnd >= before && lineEnd < before + step && m_bLinePlaying) {
-            // Subtitle texts are set by lines with text, which are not shown yet: only the sound ends.
-            EndLineSound();
+        if (lineEnd >= before && lineEnd < before + step) {
+            ClearLineTexts();
+            if (m_bLinePlaying) {
+                EndLineSound();
+            }
         }
         if (!interrupted()) {
             m_playTime += dt;
@@ -313,11 +309,16 @@ void gcCinematicInstance::UpdateAll(cTimeValue dt)
 
 void gcCinematicInstance::Fire(const gcEvent* event, cBase* object, float value)
 {
+    gcEventParams params;
+    params.pObject[0] = object;
+    Fire(event, params, value);
+}
+
+void gcCinematicInstance::Fire(const gcEvent* event, gcEventParams& params, float value)
+{
     if (event == nullptr) {
         return;
     }
-    gcEventParams params;
-    params.pObject[0] = object;
     params.bHandled = true;
     gcEventStackData data;
     data.fArg[0] = value;
@@ -392,61 +393,6 @@ void gcCinematicInstance::OnCinematicEvent(gcCinematicEventType type)
         break;
     }
     }
-}
-
-// ---- Lines ----
-
-void gcCinematicInstance::PlayVoiceOver(int index)
-{
-    const gcCinematic* cinematic = GetCinematic();
-    const int n = cinematic != nullptr ? cinematic->GetNumEvents() : 0;
-    // A restored index may name no event: then there is no line to show again.
-    if (index < 0 || index >= n) {
-        return;
-    }
-    const gcCinematicEvent* event = cinematic->GetEvent(index);
-    const gcVoiceOver* voiceOver =
-        event != nullptr ? dcast<const gcVoiceOver*>(static_cast<const cBase*>(event->m_voiceOver.Get())) : nullptr;
-    if (voiceOver != nullptr) {
-        m_lineEndTime = m_playTime;
-        m_lineEndTime += LineTicks(*voiceOver);
-        return;
-    }
-    // Without a voice-over the playing line keeps its timing; otherwise the event's own text
-    // stays until the next event.
-    if (m_bLinePlaying) {
-        return;
-    }
-    m_lineEndTime = index < n - 1 ? cinematic->GetEventTime(index + 1) : m_playTime;
-}
-
-void gcCinematicInstance::StopVoiceOver()
-{
-    if (m_bLinePlaying) {
-        EndLineSound();
-    }
-}
-
-void gcCinematicInstance::EndLineSound()
-{
-    if (m_nLineChannel >= 0) {
-        eAudio::StopSound(m_nLineChannel, 0);
-        m_nLineChannel = -1;
-    } else {
-        if (gcEntity* speaker = dcast<gcEntity*>(m_speaker.Get())) {
-            speaker->StopSound(m_nLineSoundSlot);
-        }
-        m_nLineSoundSlot = -1;
-    }
-    m_bLinePlaying = false;
-    Fire(GameEvent(gcGame::kEventCinematicVOEnded), m_speaker.Get(), 0.0f);
-}
-
-void gcCinematicInstance::CloseVoiceOverDialog()
-{
-    // No subtitle dialog opens until lines show text; the controls are only forgotten.
-    m_pTextControl = nullptr;
-    m_pSecondTextControl = nullptr;
 }
 
 // ---- Rings ----

@@ -7,9 +7,14 @@
 #include "core/objects/cHandle.h"
 #include "core/system/cTimeValue.h"
 
+class cInStream;
 class cMemPool;
+class cOutStream;
 class gcCinematic;
+class gcCinematicEvent;
 class gcEvent;
+class gcVoiceOver;
+struct gcEventParams;
 class gcReplicationVisitor;
 class gcStreamedCinematic;
 class gcUI;
@@ -79,6 +84,12 @@ public:
     int GetNextEventIndex() const { return m_nNextEvent; }
     gcUI* GetSubtitleUI() const { return m_pSubtitleUI; }
     bool IsLinePlaying() const { return m_bLinePlaying; }
+    // The line's speaker, channel (-1 none), speaker sound slot (-1 none) and subtitle controls.
+    const cHandle& GetSpeaker() const { return m_speaker; }
+    int GetLineChannel() const { return m_nLineChannel; }
+    int GetLineSoundSlot() const { return m_nLineSoundSlot; }
+    gcUITextControl* GetTextControl() const { return m_pTextControl; }
+    gcUITextControl* GetSecondTextControl() const { return m_pSecondTextControl; }
     bool IsActive() const { return m_pNextActive != nullptr; }
     // The next instance of the active ring (back to s_pFirstActive at the end).
     gcCinematicInstance* GetNextActive() const { return m_pNextActive; }
@@ -97,6 +108,25 @@ public:
     // The oldest playing instance, or null.
     static gcCinematicInstance* s_pFirstActive;
 
+    // The fields of a run that a save record holds after its cinematic, in record order.
+    struct RunFields
+    {
+        cHandle initiator;
+        float param = 0.0f;
+        cTimeValue playTime;
+        cTimeValue lineEndTime;
+        int nextEvent = 0;
+        cHandle chainedCinematic;
+        cHandle chainedInitiator;
+        float chainedParam = 0.0f;
+    };
+    // Writes this run's fields as RunFields orders them.
+    void WriteRunFields(cOutStream& out) const;
+    // Reads the fields of one record; a short stream leaves the rest at their defaults.
+    static void ReadRunFields(cInStream& in, RunFields& fields);
+    // Takes the fields into the run as they are.
+    void SetRunFields(const RunFields& fields);
+
 private:
     using Link = gcCinematicInstance* gcCinematicInstance::*;
     template <Link Prev, Link Next> void LinkInto(gcCinematicInstance*& head);
@@ -114,6 +144,14 @@ private:
     // The game's event of the given index; null without a game.
     static const gcEvent* GameEvent(int which);
     static void DeletePending();
+
+    // The line's sound and subtitles.
+    void StartLineSound(const gcCinematicEvent& event, const gcVoiceOver& voiceOver);
+    void ShowLineText(const gcCinematic& cinematic, const gcCinematicEvent& event, const gcVoiceOver* voiceOver);
+    // Empties the subtitle texts at a line's end; the dialogs stay open.
+    void ClearLineTexts();
+    // Fires event with params (the initiator and the other objects) and value in slot 0.
+    static void Fire(const gcEvent* event, gcEventParams& params, float value);
 
     cHandle m_initiator;
     float m_fParam = 0.0f;

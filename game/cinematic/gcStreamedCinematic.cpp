@@ -2,64 +2,150 @@
 
 #include "core/files/cInStream.h"
 #include "core/files/cOutStream.h"
+#include "core/files/cReadBlock.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cGroup.h"
-#include "game/cinematic/gcCinematic.h"
+#include "engine/model/eAnimationGroup.h"
+#include "engine/physics/eSurfaceGroups.h"
+#include "engine/platform/audio/eSoundDataGroup.h"
+#include "engine/render/material/eMaterialGroups.h"
+#include "engine/render/text/eFont.h"
+#include "engine/render/text/eSprite.h"
+#include "engine/render/texture/eTextureGroup.h"
+#include "engine/render/video/eGraphicsData.h"
+#include "engine/world/scene/eSceneGroups.h"
 #include "game/cinematic/gcCinematicInstance.h"
+#include "game/core/gcGameGroups.h"
+#include "game/core/gcGameTypes.h"
 #include "game/core/gcMap.h"
 #include "game/core/gcReplicationVisitor.h"
 #include "game/entity/gcEntity.h"
+#include "game/entity/gcEntityVisit.h"
 
-// Registered with the values of its row in the game's type table; not creatable from data yet.
-SNOW_DEFINE_ABSTRACT_TYPE(gcStreamedCinematic, cFactory, 363, "Cinematics", "cin", 0x01)
+#include <algorithm>
+
+GC_DEFINE_GAME_TYPE(gcStreamedCinematic, 363)
 
 gcStreamedCinematic* gcStreamedCinematic::s_pStreamedCinematics[kNumSlots] = {};
 int gcStreamedCinematic::s_nStreamedCinematic = 0;
 
-gcStreamedCinematic::gcStreamedCinematic(cBase* owner, bool preload)
-    : cFactory(owner), m_nSlot(1 - s_nStreamedCinematic), m_bPreload(preload)
+namespace {
+
+// The video pool a pool names, or null.
+cMemPool* VideoPool(const cMemPool* pool)
+{
+    void* value = nullptr;
+    return pool != nullptr && pool->GetValue(eGraphicsData::kPoolKey, &value) ? static_cast<cMemPool*>(value) : nullptr;
+}
+
+} // namespace
+
+gcStreamedCinematic::gcStreamedCinematic(cBase* owner, bool chain)
+    : cFactory(owner), m_cinematic(this), m_bChain(chain), m_nSlot(s_nStreamedCinematic == 0 ? 1 : 0)
 {
     s_pStreamedCinematics[m_nSlot] = this;
+
+    // Entities and references read into these pools find the package as their factory.
+    cMemPool* pool = cMemPool::GetPoolFromPtr(this);
+    for (cMemPool* own : {pool, VideoPool(pool)}) {
+        if (own != nullptr) {
+            own->SetOwner(static_cast<cFactory*>(this));
+        }
+    }
+
+    cGroup** g = m_groups;
+    *g++ = gcMakeGroup<gcStringTableGroup>(this);
+    *g++ = gcMakeGroup<eSoundDataGroup>(this);
+    *g++ = gcMakeGroup<eAnimationGroup>(this);
+    *g++ = gcMakeGroup<gcEntityCustomAnimationGroup>(this);
+    *g++ = gcMakeGroup<eTextureGroup>(this);
+    *g++ = gcMakeGroup<eMaterialGroup>(this);
+    *g++ = gcMakeGroup<eMaterialSetGroup>(this);
+    *g++ = gcMakeGroup<eMeshGroup>(this);
+    *g++ = gcMakeGroup<eSpriteGroup>(this);
+    *g++ = gcMakeGroup<eFontGroup>(this);
+    *g++ = gcMakeGroup<eSurfaceGroup>(this);
+    *g++ = gcMakeGroup<eSurfaceSetGroup>(this);
+    *g++ = gcMakeGroup<eSkinGroup>(this);
+    *g++ = gcMakeGroup<gcConstantGroup>(this);
+    *g++ = gcMakeGroup<gcEnumerationGroup>(this);
+    *g++ = gcMakeGroup<gcFunctionGroup>(this);
+    *g++ = gcMakeGroup<gcUIDialogGroup>(this);
+    *g++ = gcMakeGroup<gcStateMachineGroup>(this);
+    *g++ = gcMakeGroup<eGeomTemplateGroup>(this);
+    *g++ = gcMakeGroup<gcEntityTemplateGroup>(this);
+    *g++ = gcMakeGroup<eCameraEffectGroup>(this);
+    *g++ = gcMakeGroup<eLensFlareGroup>(this);
+    *g++ = gcMakeGroup<ePathGroup>(this);
+    *g++ = gcMakeGroup<ePointGroup>(this);
+    *g++ = gcMakeGroup<gcEntityGroup>(this);
+    *g++ = gcMakeGroup<gcExternalCinematicGroup>(this);
+    *g++ = gcMakeGroup<gcEntityCustomAttackGroup>(this);
 }
 
 gcStreamedCinematic::~gcStreamedCinematic()
 {
-    if (m_pInstance != nullptr) {
-        // The instance lets go of this object as it stops (and deletes itself or moves on).
-        m_pInstance->Stop(false);
-        m_pInstance = nullptr;
-    }
-    if (s_pStreamedCinematics[m_nSlot] == this) {
+    // The runs go with the cinematic below; this package is past marking itself finished.
+    m_pInstance = nullptr;
+    DeleteGroups();
+    if (m_nSlot >= 0 && m_nSlot < kNumSlots && s_pStreamedCinematics[m_nSlot] == this) {
         s_pStreamedCinematics[m_nSlot] = nullptr;
     }
-    delete m_pCinematic;
-    m_pCinematic = nullptr;
-    DeleteGroups();
+    while (m_cinematic.m_pFirstInstance != nullptr) {
+        delete m_cinematic.m_pFirstInstance;
+    }
+    // A pool that outlives the package must not lead handle look-ups or entity clean-up to it.
+    cMemPool* pool = cMemPool::GetPoolFromPtr(this);
+    for (cMemPool* own : {pool, VideoPool(pool)}) {
+        if (own != nullptr && own->GetOwner() == static_cast<cFactory*>(this)) {
+            own->SetOwner(nullptr);
+        }
+    }
+}
+
+bool gcStreamedCinematic::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 2);
+    const unsigned int version = block.GetVersion();
+    if (version < 1 || version > 2 || !cFactory::Read(file, pool)) {
+        block.Skip();
+        return false;
+    }
+    if (version >= 2 && !ReadGroups(block, pool)) {
+        block.Skip();
+        return false;
+    }
+    if (!m_cinematic.Read(file, pool) || file.GetCurrentPos() > block.GetEnd()) {
+        block.Skip();
+        return false;
+    }
+    return true;
+}
+
+void gcStreamedCinematic::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
+                                          unsigned int mode)
+{
+    cFactory::VisitReferences(flags, referrer, visit, context, mode);
+    gcVisitReference(&m_cinematic, flags, this, visit, context, mode);
+}
+
+void gcStreamedCinematic::AssignCopy(const cBase* source)
+{
+    const auto* other = dcast<const gcStreamedCinematic*>(source);
+    if (other == nullptr || other == this) {
+        return;
+    }
+    cFactory::operator=(*other);
+    m_cinematic.AssignCopy(&other->m_cinematic);
+    m_bChain = other->m_bChain;
+    m_bNeedsDelete = other->m_bNeedsDelete;
+    m_nSlot = other->m_nSlot;
 }
 
 cGroup** gcStreamedCinematic::GetGroups(int* count)
 {
-    *count = m_nGroups;
+    *count = kNumGroups;
     return m_groups;
-}
-
-bool gcStreamedCinematic::AdoptGroup(cGroup* group)
-{
-    if (m_nGroups >= kMaxGroups) {
-        return false;
-    }
-    group->SetOwner(this);
-    m_groups[m_nGroups++] = group;
-    return true;
-}
-
-void gcStreamedCinematic::SetCinematic(gcCinematic* cinematic)
-{
-    delete m_pCinematic;
-    m_pCinematic = cinematic;
-    if (cinematic != nullptr) {
-        cinematic->SetOwner(this);
-    }
 }
 
 void gcStreamedCinematic::NeedsDelete()
@@ -70,29 +156,27 @@ void gcStreamedCinematic::NeedsDelete()
 
 void gcStreamedCinematic::RemoveFromWorld()
 {
-    cGroup* group = FindGroup(gcEntity::Type());
-    if (group == nullptr || group->GetFirstObject() == nullptr) {
-        return;
-    }
-    cObject* first = group->GetFirstObject();
-    cObject* object = first;
-    do {
-        if (gcEntity* entity = dcast<gcEntity*>(object)) {
-            entity->RemoveFromWorld();
-        }
-        object = object->GetNextInGroup();
-    } while (object != first);
+    gcEntity::DestroyAll(cMemPool::GetPoolFromPtr(this));
 }
 
 void gcStreamedCinematic::Delete(cBase* owner)
 {
+    const auto remove = [](gcStreamedCinematic* streamed) {
+        if (gcCinematicInstance* instance = streamed->m_pInstance) {
+            instance->Stop(true);
+        }
+        delete streamed;
+    };
     if (owner == nullptr) {
-        delete s_pStreamedCinematics[s_nStreamedCinematic];
+        if (gcStreamedCinematic* current = GetCurrent()) {
+            remove(current);
+        }
         return;
     }
-    for (gcStreamedCinematic* streamed : s_pStreamedCinematics) {
+    for (int slot = 0; slot < kNumSlots; ++slot) {
+        gcStreamedCinematic* streamed = s_pStreamedCinematics[slot];
         if (streamed != nullptr && streamed->GetOwner() == owner) {
-            delete streamed;
+            remove(streamed);
         }
     }
 }
@@ -104,34 +188,59 @@ bool gcStreamedCinematic::Replicate(gcReplicationVisitor* visitor)
     }
     if (visitor->IsWriting()) {
         cOutStream& out = *visitor->m_pOutStream;
-        const bool playing = m_pInstance != nullptr;
-        out.Write(playing ? 1u : 0u, 1, false);
-        if (playing) {
-            m_pInstance->GetInitiator().Write(out);
-            out.Write(m_pInstance->GetParam(), true);
+        out.Write(m_pInstance != nullptr ? 1u : 0u, 1, false);
+        if (m_pInstance != nullptr) {
+            m_pInstance->WriteRunFields(out);
         }
-        return true;
-    }
-    if (!visitor->IsReading()) {
+    } else if (visitor->IsReading()) {
+        cInStream& in = *visitor->m_pInStream;
+        unsigned int playing = 0;
+        in.Read(playing, 1, false);
+        if (playing == 1) {
+            if (m_pInstance == nullptr) {
+                if (cMemPool* pool = gcCinematicInstance::GetPool()) {
+                    // The constructor makes it the current run.
+                    if (auto* instance =
+                            static_cast<gcCinematicInstance*>(gcCinematicInstance::New(pool, &m_cinematic))) {
+                        instance->Reset(pool, true);
+                    }
+                }
+            }
+            // A cinematic without events ends in Play: the record is read all the same, so that the
+            // stream stays in step.
+            gcCinematicInstance* instance = m_pInstance;
+            if (instance != nullptr && !instance->Play(cHandle(), 0.0f, false)) {
+                instance = nullptr;
+            }
+            gcCinematicInstance::RunFields fields;
+            gcCinematicInstance::ReadRunFields(in, fields);
+            if (instance != nullptr && !in.IsOverrun()) {
+                // Damage cannot put the run before its first event or past its last.
+                fields.nextEvent = std::clamp(fields.nextEvent, 0, m_cinematic.GetNumEvents());
+                instance->SetRunFields(fields);
+                instance->PlayVoiceOver(std::max(fields.nextEvent - 1, 0));
+            }
+        } else if (m_pInstance != nullptr) {
+            // Its destructor marks the package finished.
+            delete m_pInstance;
+            m_pInstance = nullptr;
+        }
+    } else {
         return false;
     }
-    cInStream& in = *visitor->m_pInStream;
-    unsigned int playing = 0;
-    in.Read(playing, 1, false);
-    if (playing == 0) {
-        return true;
-    }
-    cHandle initiator;
-    initiator.Read(in);
-    float param = 0.0f;
-    in.Read(param, true);
-    if (m_pInstance == nullptr && m_pCinematic != nullptr) {
-        cMemPool* pool = cMemPool::GetPoolFromPtr(this);
-        gcCinematicInstance* instance =
-            pool != nullptr ? new (pool) gcCinematicInstance(m_pCinematic) : new gcCinematicInstance(m_pCinematic);
-        // A run that ends at once has deleted itself.
-        if (instance != nullptr) {
-            instance->Play(initiator, param, false);
+
+    // A package's entities travel in save captures only.
+    if (!visitor->IsNetworkMode()) {
+        if (cGroup* group = FindGroup(gcEntity::Type())) {
+            if (cObject* first = group->GetFirstObject()) {
+                cObject* object = first;
+                do {
+                    if (gcEntity* entity = dcast<gcEntity*>(object)) {
+                        entity->Replicate(visitor);
+                    }
+                    object = object->GetNextInGroup();
+                } while (object != first && object != nullptr);
+            }
         }
     }
     return true;
@@ -146,6 +255,16 @@ bool gcStreamedCinematic::IsFullscreenPlaying()
     const unsigned int flags = map->GetStateFlags();
     return ((flags & gcMap::kCinematicFullScreen) != 0 && (flags & gcMap::kCinematicInProgress) != 0) ||
            (flags & gcMap::kNextCinematicFullScreen) != 0;
+}
+
+bool gcStreamedCinematic::IsFullscreenInProgress()
+{
+    const gcMap* map = gcMap::Get();
+    if (map == nullptr) {
+        return false;
+    }
+    const unsigned int flags = map->GetStateFlags();
+    return (flags & gcMap::kCinematicFullScreen) != 0 && (flags & gcMap::kCinematicLoadStarted) != 0;
 }
 
 gcStreamedCinematic* gcStreamedCinematic::GetCurrent()

@@ -177,6 +177,24 @@ public:
     // Points reference i at object (null: none), for code that builds a game without its data.
     void SetReference(eReference which, const cObject* object) { m_references[which] = cHandle(object); }
 
+    // Default cinematic subtitles: the dialog handle (reference kRefCinematicVODialog or
+    // kRefStreamedVODialog) and the control sub-handle read with it; 0 for any other reference.
+    const cHandle& GetSubtitleDialog(eReference which) const { return m_references[which]; }
+    unsigned int GetSubtitleControl(eReference which) const
+    {
+        return which == kRefCinematicVODialog  ? m_nCinematicVOSubIndex
+               : which == kRefStreamedVODialog ? m_nStreamedVOSubIndex
+                                               : 0u;
+    }
+    void SetSubtitleControl(eReference which, unsigned int control)
+    {
+        if (which == kRefCinematicVODialog) {
+            m_nCinematicVOSubIndex = control;
+        } else if (which == kRefStreamedVODialog) {
+            m_nStreamedVOSubIndex = control;
+        }
+    }
+
     const cArray<cGUIDT<gcMap>>& GetMaps() const { return m_maps; }
     const cGUIDT<gcMap>& GetStartMap() const { return m_startMap; }
     const cGUIDT<gcLoadingScreen>& GetDefaultLoadingScreen() const { return m_defaultLoadingScreen; }

@@ -6,6 +6,8 @@
 #include "game/cinematic/gcCinematicEvent.h"
 #include "game/cinematic/gcCinematicInstance.h"
 #include "game/cinematic/gcExternalCinematic.h"
+#include "game/cinematic/gcStreamedCinematic.h"
+#include "game/cinematic/gcStreamedCinematicConfig.h"
 #include "game/cinematic/gcVoiceOver.h"
 #include "game/core/gcConfig.h"
 #include "game/core/gcConfiguration.h"
@@ -77,7 +79,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {305, 1, nullptr, nullptr, 0, true, nullptr, "gcObjectRelationship"},
     {254, 1, nullptr, nullptr, 0, false, &gcRegionSet::GetNewFunc, "gcRegionSet"},
     {217, 1, nullptr, nullptr, 0, false, &gcStateHandlerBase::GetNewFunc, "gcStateHandlerBase"},
-    {446, 1, nullptr, nullptr, 0, false, nullptr, "gcStreamedCinematicConfig"},
+    {446, 1, nullptr, nullptr, 0, false, &gcStreamedCinematicConfig::GetNewFunc, "gcStreamedCinematicConfig"},
     {135, 1, nullptr, nullptr, 0, false, nullptr, "gcString"},
     {368, 1, nullptr, nullptr, 0, true, nullptr, "gcStringValue"},
     {577, 1, nullptr, nullptr, 0, true, nullptr, "gcTableColumn"},
@@ -102,7 +104,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {275, 2, nullptr, nullptr, 0, false, &gcRegionSetGroup::GetNewFunc, "gcRegionSetGroup"},
     {181, 2, nullptr, nullptr, 0, false, &gcState::GetNewFunc, "gcState"},
     {200, 2, nullptr, nullptr, 0, false, &gcStateFunction::GetNewFunc, "gcStateFunction"},
-    {276, 2, nullptr, nullptr, 0, false, nullptr, "gcStreamedCinematicConfigGroup"},
+    {276, 2, nullptr, nullptr, 0, false, &gcStreamedCinematicConfigGroup::GetNewFunc, "gcStreamedCinematicConfigGroup"},
     {132, 2, nullptr, nullptr, 0, true, nullptr, "gcUIWidget"},
     {153, 2, nullptr, nullptr, 0, true, nullptr, "gcEntityController"},
     // under cObject (3)
@@ -130,7 +132,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {100, 5, "Games", "gam", 1, false, &gcGame::GetNewFunc, "gcGame"},
     {399, 5, "LoadingScreens", "ls", 1, false, &gcLoadingScreen::GetNewFunc, "gcLoadingScreen"},
     {179, 5, nullptr, nullptr, 0, true, nullptr, "gcRegionBase"},
-    {363, 5, "Cinematics", "cin", 1, false, nullptr, "gcStreamedCinematic"},
+    {363, 5, "Cinematics", "cin", 1, false, &gcStreamedCinematic::GetNewFunc, "gcStreamedCinematic"},
     // under cGroup (4)
     {360, 4, nullptr, nullptr, 8, false, &gcCinematicGroup::GetNewFunc, "gcCinematicGroup"},
     {522, 4, nullptr, nullptr, 8, false, &gcExternalCinematicGroup::GetNewFunc, "gcExternalCinematicGroup"},

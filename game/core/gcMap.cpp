@@ -517,7 +517,7 @@ void gcMap::HandleNextStreamedCinematic()
     const gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent();
     if (current != nullptr) {
         const bool sameMode = IsFullScreen(entry) == ((m_nStateFlags & kCinematicFullScreen) != 0);
-        if (!current->IsPreload() || entry->m_bPreload == 0 || !sameMode) {
+        if (!current->IsChain() || entry->m_bChain == 0 || !sameMode) {
             return;
         }
     } else if ((m_nStateFlags & kCinematicInProgress) == 0) {

@@ -441,7 +441,7 @@ gcStreamedCinematic* gcRegionBase::LoadStreamedCinematic(const cGUIDT<gcStreamed
         }
         // A cinematic that is not full-screen lives in the loading pools the slots lie on.
         current = gcStreamedCinematic::s_pStreamedCinematics[index];
-        if (current != nullptr && !current->IsPreload()) {
+        if (current != nullptr && !current->IsChain()) {
             gcGame::ResetLoadingCinematicPools();
         }
         // The slots' pools lie on the loading pools: addresses there now belong to the slots.

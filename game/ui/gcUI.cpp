@@ -59,6 +59,16 @@ void gcUI::CloseAll()
     }
 }
 
+bool gcUI::IsDialogOpen(const gcUIDialog* dialog) const
+{
+    for (int i = m_nDialogs - 1; i >= 0; --i) {
+        if (m_pDialogs[i] == dialog) {
+            return dialog != nullptr;
+        }
+    }
+    return false;
+}
+
 gcUIDialog* gcUI::GetFocusedDialog() const
 {
     for (int i = m_nDialogs - 1; i >= 0; --i) {

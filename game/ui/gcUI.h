@@ -42,6 +42,8 @@ public:
     // Closes every open dialog.
     void CloseAll();
     int GetNumOpenDialogs() const { return m_nDialogs; }
+    // Whether dialog is on this manager's stack, searched from the topmost entry down.
+    bool IsDialogOpen(const gcUIDialog* dialog) const;
     // The topmost open dialog that can hold the focus; null when none.
     gcUIDialog* GetFocusedDialog() const;
     // The topmost open dialog that pauses the game; null when none.

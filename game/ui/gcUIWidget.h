@@ -31,6 +31,8 @@ public:
     cSubHandleT<gcUIWidget> GetId() const { return m_id; }
     // Sets the id without moving the widget (spawned copies keep their template's ids).
     void SetId(cSubHandleT<gcUIWidget> id) { m_id = id; }
+    // The handle that finds it again in its dialog (or a spawned copy of it): its id.
+    cSubHandleT<gcUIWidget> GetHandle() const { return m_id; }
 
     // Padding added around every cell of a widget list: left and top, right and bottom.
     static mVec2 s_extraCellPadLeftTop;

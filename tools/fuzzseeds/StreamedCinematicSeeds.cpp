@@ -1,14 +1,20 @@
 // Seeds of the streamed-cinematic fuzz target: capture streams (load part, then state part) for
-// the GUIDs the target's map knows, and controller-state value records of both versions.
+// the GUIDs the target's map knows, controller-state value records of both versions, package
+// records, and package, entry and list blocks of every version.
 
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 
 #include "core/files/cOutStream.h"
 #include "core/objects/cGUID.h"
+#include "core/objects/cHandle.h"
+#include "core/system/cTimeValue.h"
 #include "tools/testsupport/ChunkFileWriter.h"
+#include "tools/testsupport/CinematicWriter.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <tuple>
 #include <vector>
 
 using snowtools::ChunkFileWriter;
@@ -36,6 +42,20 @@ struct CaptureState
     cGUID next;
 };
 
+// A package run's fields: initiator, parameter, play time, line end, next event, the chained
+// cinematic, its initiator and parameter.
+void RunFields(cOutStream& out, int nextEvent)
+{
+    cHandle().Write(out);
+    out.Write(1.0f, true);
+    cTimeValue(150).Write(out);
+    cTimeValue(300).Write(out);
+    out.Write(nextEvent, 32, true);
+    cHandle().Write(out);
+    cHandle().Write(out);
+    out.Write(0.0f, true);
+}
+
 std::vector<uint8_t> Capture(const CaptureState& c)
 {
     unsigned char buffer[256] = {};
@@ -45,11 +65,10 @@ std::vector<uint8_t> Capture(const CaptureState& c)
     for (int slot = 0; slot < 2; ++slot) {
         out.Write(c.present[slot] ? 1u : 0u, 1, false);
         if (c.present[slot]) {
-            // The streamed cinematic's own record: playing, then initiator key and parameter.
+            // The streamed cinematic's own record: playing, then the run's fields.
             out.Write(c.playing[slot] ? 1u : 0u, 1, false);
             if (c.playing[slot]) {
-                out.Write(0u, 32, true);
-                out.Write(1.0f, true);
+                RunFields(out, 1);
             }
         }
     }
@@ -167,6 +186,52 @@ bool WriteStreamedCinematicSeeds(const std::filesystem::path& root)
     ok = Save(folder, "controller_v3_all.bin", 0x01, ControllerRecord(3, 3, 10, 14, 0, 0.0f)) && ok;
     ok = Save(folder, "controller_v3_rumble.bin", 0x01, ControllerRecord(3, 0, 11, 14, 0, 0.0f)) && ok;
     ok = Save(folder, "controller_v2.bin", 0x01, ControllerRecord(2, 0, 7, 41, 1, 0.0f)) && ok;
+    // A package's own record (mode byte 2: after it, bit 0 starts a run first, bits 1-2 choose
+    // the replication mode), and data blocks (mode byte 3: then the kind).
+    for (auto [name, first, playing, next] :
+         {std::tuple{"record_restart.bin", 0x01, true, 2}, std::tuple{"record_new.bin", 0x00, true, 1},
+          std::tuple{"record_far.bin", 0x00, true, 99}, std::tuple{"record_end.bin", 0x01, false, 0},
+          std::tuple{"record_net.bin", 0x02, true, 3}}) {
+        unsigned char buffer[128] = {};
+        cOutStream out(buffer, sizeof(buffer));
+        out.Write(playing ? 1u : 0u, 1, false);
+        if (playing) {
+            RunFields(out, next);
+        }
+        std::vector<uint8_t> body{static_cast<uint8_t>(first)};
+        body.insert(body.end(), buffer, buffer + out.GetByteSize());
+        ok = Save(folder, name, 0x02, body) && ok;
+    }
+    snowtools::CinematicData cinematic;
+    cinematic.events = {{5, "", 30}, {5, "line", 60, 2}};
+    snowtools::StreamedCinematicEntryData entry;
+    entry.guid[0] = 1;
+    entry.guid[1] = 1;
+    entry.fullScreen = true;
+    entry.chain = true;
+    entry.secondGuid[1] = 7;
+    const auto block = [](uint8_t kind, const ChunkFileWriter& w) {
+        std::vector<uint8_t> body{kind};
+        body.insert(body.end(), w.Data().begin(), w.Data().end());
+        return body;
+    };
+    for (uint32_t version : {1u, 2u, 3u}) {
+        ChunkFileWriter w;
+        snowtools::WriteStreamedCinematicBlock(w, "Package", cinematic, version);
+        ok = Save(folder, ("package_v" + std::to_string(version) + ".bin").c_str(), 0x03, block(0, w)) && ok;
+    }
+    for (uint32_t version : {2u, 3u}) {
+        entry.version = version;
+        ChunkFileWriter w;
+        snowtools::WriteStreamedCinematicEntryBlock(w, entry);
+        ok = Save(folder, ("entry_v" + std::to_string(version) + ".bin").c_str(), 0x03, block(1, w)) && ok;
+    }
+    entry.version = 3;
+    for (uint32_t version : {1u, 2u}) {
+        ChunkFileWriter w;
+        snowtools::WriteStreamedCinematicListBlock(w, "Main", {entry, entry}, version);
+        ok = Save(folder, ("list_v" + std::to_string(version) + ".bin").c_str(), 0x03, block(2, w)) && ok;
+    }
     return ok;
 }
 

@@ -98,4 +98,44 @@ void WriteExternalCinematicBlock(ChunkFileWriter& w, const std::string& name, co
     w.EndBlock();
 }
 
+void WriteStreamedCinematicBlock(ChunkFileWriter& w, const std::string& name, const CinematicData& cinematic,
+                                 uint32_t version)
+{
+    w.BeginBlock(version);
+    w.BeginBlock(1);
+    ObjectPart(w, name);
+    w.EndBlock();
+    if (version >= 2) {
+        w.U32(0);
+    }
+    WriteCinematicBlock(w, cinematic);
+    w.EndBlock();
+}
+
+void WriteStreamedCinematicEntryBlock(ChunkFileWriter& w, const StreamedCinematicEntryData& entry)
+{
+    w.BeginBlock(entry.version);
+    w.Guid(entry.guid[0], entry.guid[1]);
+    NoRef(w);
+    w.Bool(entry.fullScreen);
+    w.Guid(entry.secondGuid[0], entry.secondGuid[1]);
+    w.Bool(entry.chain);
+    w.EndBlock();
+}
+
+void WriteStreamedCinematicListBlock(ChunkFileWriter& w, const std::string& name,
+                                     const std::vector<StreamedCinematicEntryData>& entries, uint32_t version)
+{
+    w.BeginBlock(version);
+    w.BeginBlock(1);
+    w.Name(name);
+    w.EndBlock();
+    w.U32(static_cast<uint32_t>(entries.size()));
+    for (const StreamedCinematicEntryData& entry : entries) {
+        w.S32(kStreamedCinematicConfigTypeId);
+        WriteStreamedCinematicEntryBlock(w, entry);
+    }
+    w.EndBlock();
+}
+
 } // namespace snowtools

@@ -15,6 +15,8 @@ constexpr int32_t kCinematicTypeId = 355;
 constexpr int32_t kCinematicEventTypeId = 356;
 constexpr int32_t kCinematicGroupTypeId = 360;
 constexpr int32_t kExternalCinematicTypeId = 521;
+constexpr int32_t kStreamedCinematicConfigTypeId = 446;
+constexpr int32_t kStreamedCinematicConfigGroupTypeId = 276;
 
 struct CinematicEventData
 {
@@ -51,5 +53,25 @@ void WriteCinematicBlock(ChunkFileWriter& w, const CinematicData& cinematic);
 // An external cinematic's block (version given) around the embedded cinematic's block.
 void WriteExternalCinematicBlock(ChunkFileWriter& w, const std::string& name, const CinematicData& cinematic,
                                  uint32_t version = 1);
+
+// A streamed cinematic's block (version given): its factory part, from version 2 an empty group
+// record list, then the embedded cinematic's block.
+void WriteStreamedCinematicBlock(ChunkFileWriter& w, const std::string& name, const CinematicData& cinematic,
+                                 uint32_t version = 2);
+
+struct StreamedCinematicEntryData
+{
+    uint32_t version = 3;
+    uint32_t guid[2] = {0, 0};
+    bool fullScreen = false;
+    uint32_t secondGuid[2] = {0, 0};
+    bool chain = false;
+};
+
+// A configuration entry's block, the initiator reference written empty.
+void WriteStreamedCinematicEntryBlock(ChunkFileWriter& w, const StreamedCinematicEntryData& entry);
+// A list of entries: its block (version given) with the name and the entries as polymorphic objects.
+void WriteStreamedCinematicListBlock(ChunkFileWriter& w, const std::string& name,
+                                     const std::vector<StreamedCinematicEntryData>& entries, uint32_t version = 1);
 
 } // namespace snowtools

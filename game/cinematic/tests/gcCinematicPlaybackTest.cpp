@@ -282,10 +282,10 @@ TEST_F(CinematicPlaybackTest, ALineTimesItsEndFromTheVoiceOverOrTheNextEvent)
     run->Update(1199);
     EXPECT_EQ(static_cast<int>(run->GetLineEndTime()), 1800) << "a voice-over of 600 ticks at 1200";
     run->Update(300);
-    EXPECT_EQ(static_cast<int>(run->GetLineEndTime()), 1500) << "the last event without a line: its own time";
+    EXPECT_EQ(static_cast<int>(run->GetLineEndTime()), 1800) << "an event without a line keeps the playing one";
     run->PlayVoiceOver(7);
     run->PlayVoiceOver(-1);
-    EXPECT_EQ(static_cast<int>(run->GetLineEndTime()), 1500) << "an index outside the events plays no line";
+    EXPECT_EQ(static_cast<int>(run->GetLineEndTime()), 1800) << "an index outside the events plays no line";
 }
 
 TEST_F(CinematicPlaybackTest, AChainedSuccessorStartsInTheSameStopOnTheSameObject)
@@ -466,9 +466,8 @@ protected:
     gcCinematic* MakeStreamed(const std::vector<int>& times)
     {
         m_streamed = new (&m_pool) gcStreamedCinematic(nullptr, false);
-        auto* cinematic = new (&m_pool) gcCinematic(m_streamed);
+        gcCinematic* cinematic = m_streamed->GetCinematic();
         AddEvents(cinematic, "s", times);
-        m_streamed->SetCinematic(cinematic);
         return cinematic;
     }
 

@@ -464,8 +464,7 @@ protected:
     {
         auto* streamed = new (&m_cinematicPool) gcStreamedCinematic(nullptr, false);
         gcStreamedCinematic::s_nStreamedCinematic = streamed->GetSlot();
-        auto* cinematic = WithLongEvent(new (&m_cinematicPool) gcCinematic(streamed));
-        streamed->SetCinematic(cinematic);
+        gcCinematic* cinematic = WithLongEvent(streamed->GetCinematic());
         auto* instance = new (&m_cinematicPool) gcCinematicInstance(cinematic);
         EXPECT_TRUE(instance->Play(cHandle(), 0.0f, false));
         instance->m_playTime = cTimeValue(ticks);

@@ -10,6 +10,7 @@
 #include "game/core/gcMap.h"
 #include "game/core/gcRegion.h"
 #include "game/core/tests/GameCoreFixture.h"
+#include "tools/testsupport/CinematicWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -44,13 +45,13 @@ void FactoryBlock(ChunkFileWriter& w, const std::string& name, unsigned int vers
     w.EndBlock();
 }
 
-// A streamed cinematic's file: until it reads more, its factory part.
-ChunkFileWriter CinematicFile(unsigned int version = 1)
+// A streamed cinematic's file: its block of the given version around an empty cinematic.
+ChunkFileWriter CinematicFile(unsigned int version = 2)
 {
     ChunkFileWriter w;
     w.BeginFile();
     gctest::ObjectHeader(w, "Streamed");
-    FactoryBlock(w, "Streamed", version);
+    snowtools::WriteStreamedCinematicBlock(w, "Streamed", snowtools::CinematicData(), version);
     w.EndFile();
     return w;
 }
@@ -101,7 +102,7 @@ protected:
         ASSERT_TRUE(Put("Cinematics/" + GuidText(kFull) + ".cin", CinematicFile()));
         ASSERT_TRUE(Put("Cinematics/" + GuidText(kFull2) + ".cin", CinematicFile()));
         ASSERT_TRUE(Put("Cinematics/" + GuidText(kPlain) + ".cin", CinematicFile()));
-        ASSERT_TRUE(Put("Cinematics/" + GuidText(kDamaged) + ".cin", CinematicFile(2)));
+        ASSERT_TRUE(Put("Cinematics/" + GuidText(kDamaged) + ".cin", CinematicFile(3)));
     }
     void TearDown() override
     {
@@ -194,7 +195,7 @@ TEST_F(gcRegionStreamedCinematicTest, AFullScreenOneLoadsIntoTheOtherSlotsPoolsO
     EXPECT_EQ(Slot(0), nullptr);
     EXPECT_EQ(full->GetGUID(), kFull);
     EXPECT_EQ(full->GetOwner(), m_map);
-    EXPECT_TRUE(full->IsPreload()) << "it keeps the entry's full-screen flag";
+    EXPECT_TRUE(full->IsChain()) << "it keeps the entry's full-screen flag";
     EXPECT_TRUE(LoadingPoolsInactive());
     EXPECT_TRUE(SlotPoolsActive(1));
     EXPECT_EQ(cMemPool::GetPoolFromPtr(full), &m_game->GetCinematicPool(1));
@@ -224,7 +225,7 @@ TEST_F(gcRegionStreamedCinematicTest, OneThatIsNotFullScreenTakesTheEmptiedLoadi
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(Slot(1), nullptr);
     EXPECT_EQ(Slot(0), plain);
-    EXPECT_FALSE(plain->IsPreload());
+    EXPECT_FALSE(plain->IsChain());
     EXPECT_EQ(cMemPool::GetPoolFromPtr(plain), &m_game->GetLoadingPool());
     EXPECT_FALSE(LoadingPoolsInactive());
     EXPECT_TRUE(Inactive(m_game->GetCinematicPool(1)));

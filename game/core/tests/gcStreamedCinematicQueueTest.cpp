@@ -150,13 +150,11 @@ protected:
         }
         const gcStreamedCinematicConfig* entry = region->FindStreamedCinematic(cGUIDT<gcStreamedCinematic>(guid));
         cMemPool* pool = &s_self->m_slotPools[1 - gcStreamedCinematic::s_nStreamedCinematic];
-        auto* streamed = new (pool) gcStreamedCinematic(nullptr, entry != nullptr && entry->m_bPreload != 0);
+        auto* streamed = new (pool) gcStreamedCinematic(nullptr, entry != nullptr && entry->m_bChain != 0);
         streamed->SetGUID(guid);
-        auto* cinematic = WithLongEvent(new (pool) gcCinematic(streamed));
+        gcCinematic* cinematic = WithLongEvent(streamed->GetCinematic());
         cinematic->SetStoppable(s_stoppable[guid.m_high]);
-        streamed->SetCinematic(cinematic);
-        auto* group = new (pool) gcEntityGroup(streamed);
-        streamed->AdoptGroup(group);
+        cGroup* group = streamed->FindGroup(gcEntity::Type());
         auto* entity = new (pool) gcEntity(group);
         group->AddObject(entity, cGUID(guid.m_high, 0x100), false, false);
         return streamed;

@@ -23,6 +23,7 @@ SnowvaleKind& SnowvaleWeather();
 SnowvaleKind& SnowvaleStateMachines();
 SnowvaleKind& SnowvaleEntities();
 SnowvaleKind& SnowvaleCamera();
+SnowvaleKind& SnowvaleEnvironment();
 SnowvaleKind& SnowvaleCinematics();
 
 void SnowvaleKind::Frame(const SnowvaleContent&, const SnowvaleView&) {}
@@ -41,6 +42,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleStateMachines(),
         &SnowvaleEntities(),
         &SnowvaleCamera(),
+        &SnowvaleEnvironment(),
         &SnowvaleCinematics(),
     };
     *count = static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0]));

@@ -14,10 +14,11 @@ namespace {
 // Fog counts as off while its start lies this close to the far distance.
 constexpr float kFogOffMargin = 0.001f;
 
-// Moves a scalar to x over ticks, at the speed that arrives in that time; 0 ticks: at once.
+// Moves a scalar to x over ticks, at the speed that arrives in that time; 0 ticks: at once. A negative time from
+// a damaged environment would make a negative speed limit that drives the value away for ever: it counts as 0.
 void MoveTo(gcCamera::gcScalarMotion& motion, float x, int ticks)
 {
-    if (ticks == 0) {
+    if (ticks <= 0) {
         motion.Snap(x);
         return;
     }
@@ -35,7 +36,7 @@ void SetTo(gcCamera::gcXYZMotion& motion, const mVec3& x)
 
 void MoveTo(gcCamera::gcXYZMotion& motion, const mVec3& x, int ticks)
 {
-    if (ticks == 0) {
+    if (ticks <= 0) {
         SetTo(motion, x);
         return;
     }
@@ -95,7 +96,7 @@ void gcCamera::UpdateEnvironment(cTimeValue elapsed, bool roomChanged)
                 MoveTo(m_fogStart, environment->m_fFogStart, ticks);
                 MoveTo(m_fogEnd, environment->m_fFogEnd, ticks);
                 // The colour fades only while fog was already visible; fog coming in shows its own colour.
-                if (fogWasOff || ticks == 0) {
+                if (fogWasOff || ticks <= 0) {
                     SetTo(m_fogColor, color);
                 } else {
                     MoveTo(m_fogColor, color, ticks);

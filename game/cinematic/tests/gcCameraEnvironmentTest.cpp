@@ -184,11 +184,18 @@ TEST_F(gcCameraEnvironmentTest, SnapsNoEnvironmentAndInstantTransitionsApplyAtOn
         EXPECT_EQ(camera.GetCamera()->m_fWeatherOpacity, 0.0f);
     }
 
-    // A transition time of 0 is immediate as well.
-    Enter(camera, Room(Environment(true, 5.0f, 7.0f, 0u, true, 0)));
-    EXPECT_EQ(camera.m_fogStart.current, 5.0f);
-    EXPECT_EQ(camera.m_fogEnd.current, 7.0f);
-    EXPECT_EQ(camera.m_weather.current, 1.0f);
+    // A transition time of 0 is immediate as well, and so is a negative one from damaged data, instead of a
+    // negative speed limit that would drive the values away.
+    for (int ticks : {0, -600}) {
+        Enter(camera, nullptr);
+        Enter(camera, Room(Environment(true, 5.0f, 7.0f, 0u, true, ticks)));
+        for (int i = 0; i < 10; ++i) {
+            camera.UpdateEnvironment(kFrame, false);
+        }
+        EXPECT_EQ(camera.m_fogStart.current, 5.0f) << ticks;
+        EXPECT_EQ(camera.m_fogEnd.current, 7.0f) << ticks;
+        EXPECT_EQ(camera.m_weather.current, 1.0f) << ticks;
+    }
 }
 
 TEST_F(gcCameraEnvironmentTest, TheAmbientTintIsQuantisedToEightBitsAndWrapsAboveOne)

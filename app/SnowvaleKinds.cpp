@@ -24,6 +24,7 @@ SnowvaleKind& SnowvaleStateMachines();
 SnowvaleKind& SnowvaleEntities();
 SnowvaleKind& SnowvaleBipeds();
 SnowvaleKind& SnowvaleCamera();
+SnowvaleKind& SnowvaleEnvironment();
 SnowvaleKind& SnowvaleCinematics();
 
 void SnowvaleKind::Frame(const SnowvaleContent&, const SnowvaleView&) {}
@@ -43,6 +44,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleEntities(),
         &SnowvaleBipeds(),
         &SnowvaleCamera(),
+        &SnowvaleEnvironment(),
         &SnowvaleCinematics(),
     };
     *count = static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0]));

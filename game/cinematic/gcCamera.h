@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+class cInStream;
+class cOutStream;
 class gcEntity;
 class mOCS;
 
@@ -136,6 +138,12 @@ public:
         // Advances the height offset and the target height and gives the smoothed target point; true when the
         // hold-height probe met ground in this update.
         bool UpdateZ(const gcCamera& camera, float dt, float invDt, mVec3* point);
+
+        // ---- Save stream ----
+        // The follow part of a saved camera state; the minimum distance is not stored.
+        void Write(cOutStream& stream) const;
+        // Reads what Write wrote; a followed entity that is not loaded reads as none.
+        void Read(cInStream& stream);
     };
 
     // One camera state of the stack.
@@ -289,6 +297,20 @@ public:
     static gcCamera* s_pCurCamera;
     // Set by a console script operation; off by default.
     static bool s_bPauseModeEnabled;
+
+    // ---- Environment, pause view and save stream ----
+    // The frame's fog, weather and ambient update; roomChanged re-reads the engine camera's room.
+    void UpdateEnvironment(cTimeValue elapsed, bool roomChanged);
+    // Takes the current room's fog and weather at once.
+    void SnapEnvironment();
+    // The pause free-look; true when it drove the view this frame and the camera's own update must not run.
+    bool HandlePausedState();
+    // The engine camera's far distance (its frustum's far plane).
+    float GetFarDistance() const;
+    // Settings, environment motions and the newest state of a save capture.
+    void Write(cOutStream& stream) const;
+    // Reads what Write wrote into a one-state stack and puts the engine camera straight on the restored view.
+    void Read(cInStream& stream);
 
     // A mode's per-frame update, by mode.
     using UpdateFunc = void (*)(gcCamera& camera, gcState& state, cTimeValue elapsed);

@@ -8,6 +8,8 @@
 #include "core/system/cTimeValue.h"
 
 class cBase;
+class cInStream;
+class cOutStream;
 class gcDoUIShowDialog;
 class gcUIDialog;
 
@@ -53,6 +55,12 @@ public:
     // stack made from dialog. dialog itself when there is no such copy or no current manager; null
     // for null.
     static gcUIDialog* GetActiveSpawnedDialog(const gcUIDialog* dialog);
+
+    // ---- Save stream ----
+    // The layer's part of a saved camera; the layer keeps no state of its own yet, so nothing is written.
+    void Write(cOutStream& stream) const;
+    // Reads what Write wrote.
+    void Read(cInStream& stream);
 
     // The manager of the viewport being served; null when none is.
     static gcUI* s_pCurUI;

@@ -55,7 +55,13 @@ void gcViewport::UpdateAll(cTimeValue time)
         }
         gcCamera& camera = viewport.m_gameCamera;
         eCamera& view = viewport.GetCamera();
+        // The free-look owns the view while it runs; the snap waits for the camera's own update.
+        if (camera.HandlePausedState()) {
+            continue;
+        }
+        const eRoom* room = view.m_pRoom;
         camera.UpdateMotion(time);
+        camera.UpdateEnvironment(time, view.m_pRoom != room);
         view.m_effects.Update(time);
         const float dt = static_cast<float>(static_cast<int>(time)) * cTimeValue::SECONDS_PER_TICK;
         if (camera.m_bOrtho) {

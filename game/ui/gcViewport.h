@@ -27,8 +27,9 @@ public:
     static void ResetAll();
     // The first active viewport whose camera's newest state follows entity; null when none.
     static gcViewport* Get(const gcEntity* entity);
-    // Updates every viewport: each active one with a positive time moves its camera, its camera effects and
-    // projection, then updates the engine camera and the interface layer and clears the camera's snap.
+    // Updates every viewport: each active one with a positive time runs its camera's pause free-look, and when
+    // that did not drive the view moves its camera and environment, its camera effects and projection, then
+    // updates the engine camera and the interface layer and clears the camera's snap.
     static void UpdateAll(cTimeValue time);
     // entity was teleported: the first active viewport whose camera follows it restarts the follow there.
     static void OnEntitySnapped(const gcEntity* entity);

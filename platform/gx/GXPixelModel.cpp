@@ -629,6 +629,35 @@ struct Fragment
     float tc[kTexCoords][2];
 };
 
+// Linear fog: the eye distance the screen depth stands for (through the fog unit's own near and far), placed
+// between fog start and end, blends the colour towards the fog colour. Alpha is left alone.
+void ApplyFog(const State& s, std::uint32_t depth, Rgba* colour)
+{
+    if (s.fogType != GX_FOG_PERSP_LIN && s.fogType != GX_FOG_ORTHO_LIN) {
+        return;
+    }
+    const double nearZ = s.fogNear;
+    const double farZ = s.fogFar;
+    const double zs = static_cast<double>(depth) / static_cast<double>(kMaxDepth);
+    double eye;
+    if (s.fogType == GX_FOG_PERSP_LIN) {
+        eye = farZ * nearZ / ((farZ - nearZ) * (farZ / (farZ - nearZ) - zs));
+    } else {
+        eye = nearZ + zs * (farZ - nearZ);
+    }
+    double amount = (eye - s.fogStart) / (static_cast<double>(s.fogEnd) - s.fogStart);
+    // Degenerate ranges give infinities or NaN: no fog rather than garbage.
+    if (!(amount > 0.0)) {
+        amount = 0.0;
+    } else if (amount > 1.0) {
+        amount = 1.0;
+    }
+    const int fog[3] = {s.fogColor.r, s.fogColor.g, s.fogColor.b};
+    for (int k = 0; k < 3; ++k) {
+        colour->c[k] = static_cast<int>(std::lround(colour->c[k] * (1.0 - amount) + fog[k] * amount));
+    }
+}
+
 void ShadePixel(const State& s, int x, int y, const Fragment& f)
 {
     const int index = y * kEfbWidth + x;
@@ -701,6 +730,8 @@ void ShadePixel(const State& s, int x, int y, const Fragment& f)
         const std::uint32_t texel = SampleDepth(s.texMaps[last->texMap].contents, s.zTexFormat, u, v);
         z = s.zTexOp == GX_ZT_REPLACE ? (texel + s.zTexBias) & kMaxDepth : (z + texel + s.zTexBias) & kMaxDepth;
     }
+
+    ApplyFog(s, f.depth, &src);
 
     if (!AlphaPasses(s, src.c[3])) {
         return;

@@ -163,18 +163,19 @@ void RoomSet(ChunkFileWriter& w)
     w.EndBlock();
 }
 
-// The hall's still air: no fog, no weather.
-void StillAir(ChunkFileWriter& w)
+// The hall's air: a pale blue mist thickening from 20 to 150 units, with the snow falling; a camera coming in
+// takes it at once.
+void SnowMist(ChunkFileWriter& w)
 {
     w.BeginBlock(2);
-    snowtools::WriteObjectPart(w, "StillAir");
-    w.Bool(false);
-    w.F32(50.0f);
-    w.F32(400.0f);
+    snowtools::WriteObjectPart(w, "SnowMist");
+    w.Bool(true);
+    w.F32(20.0f);
+    w.F32(150.0f);
     w.U32(0xFFC0D0E0u);
     snowtools::WriteNoRef(w); // sky
-    w.Bool(false);
-    w.S32(300);
+    w.Bool(true);
+    w.S32(0);
     w.EndBlock();
 }
 
@@ -184,7 +185,7 @@ void HallInstance(ChunkFileWriter& w)
     w.BeginBlock(1);
     snowtools::WriteObjectPart(w, "HallInstance");
     snowtools::WriteRef(w, Embed(kRoomId, kHall, "Hall", Hall));
-    snowtools::WriteRef(w, Embed(kRoomEnvironmentId, kStillAir, "StillAir", StillAir));
+    snowtools::WriteRef(w, Embed(kRoomEnvironmentId, kSnowMist, "SnowMist", SnowMist));
     snowtools::EmptyEvent(w);
     snowtools::EmptyEvent(w);
     w.EndBlock();
@@ -199,7 +200,7 @@ void AddSampleStaticModels(SampleDisc& disc)
     });
     // Loaded with the room instance already: the entry lists it (its data is passed over).
     disc.PlaceInRegion(kRegionRoomEnvironmentGroup, [](ChunkFileWriter& w) {
-        snowtools::WriteRef(w, Embed(kRoomEnvironmentId, kStillAir, "StillAir", StillAir));
+        snowtools::WriteRef(w, Embed(kRoomEnvironmentId, kSnowMist, "SnowMist", SnowMist));
     });
     disc.regionRoomSet = [](ChunkFileWriter& w) {
         snowtools::WriteRef(w, Embed(kRoomSetId, kRooms, "Rooms", RoomSet));

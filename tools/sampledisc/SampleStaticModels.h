@@ -28,7 +28,7 @@ constexpr Guid kHall{0x524F4F4D, 6};
 constexpr Guid kGallery{0x524F4F4D, 7};
 constexpr Guid kRooms{0x524F4F4D, 8};
 constexpr Guid kHallInstance{0x524F4F4D, 9};
-constexpr Guid kStillAir{0x524F4F4D, 10};
+constexpr Guid kSnowMist{0x524F4F4D, 10};
 // The hall lies south of the gallery (y below 5), both 10 x 10 units with the floor 2 units below the origin,
 // where viewport 0's camera stands looking north. The doorway in the wall between them is 4 x 4 units; the quad
 // (3 x 3 units, facing south) stands in the gallery, low enough that the view toward the sun passes over it.

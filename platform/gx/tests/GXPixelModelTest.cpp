@@ -205,6 +205,34 @@ TEST_F(GXPixelModel, UnlitChannelIsMaterialTimesVertexPlusLightZero)
     EXPECT_EQ(Text(gx::ReadColor(1, 1)), Text(GXColor{120, 100, 255, 128}));
 }
 
+TEST_F(GXPixelModel, LinearFogBlendsTowardsTheFogColourByEyeDistance)
+{
+    // Perspective fog reads the screen depth back through its near and far: with near 1 and far 100, an eye
+    // distance e lies at depth 100/99 - 100/(99 e).
+    auto perspective = [](double e) { return static_cast<float>(100.0 / 99.0 - 100.0 / (99.0 * e)); };
+    const struct
+    {
+        _GXFogType type;
+        float nearZ, farZ;
+        float depth;
+        GXColor expected;
+    } cases[] = {
+        {GX_FOG_NONE, 0, 100, 0.5f, GXColor{200, 100, 0, 255}},
+        {GX_FOG_ORTHO_LIN, 0, 100, 0.1f, GXColor{200, 100, 0, 255}},   // before the start
+        {GX_FOG_ORTHO_LIN, 0, 100, 0.5f, GXColor{100, 100, 100, 255}}, // half way
+        {GX_FOG_ORTHO_LIN, 0, 100, 0.9f, GXColor{0, 100, 200, 255}},   // past the end
+        {GX_FOG_PERSP_LIN, 1, 100, perspective(50.0), GXColor{100, 100, 100, 255}},
+        {GX_FOG_PERSP_LIN, 1, 100, perspective(10.0), GXColor{200, 100, 0, 255}},
+        {GX_FOG_ORTHO_LIN, 5, 5, 0.5f, GXColor{200, 100, 0, 255}}, // no range: no fog
+    };
+    for (const auto& c : cases) {
+        GXSetFog(c.type, 25.0f, 75.0f, c.nearZ, c.farZ, GXColor{0, 100, 200, 0});
+        list.Rect(0, 0, 4, 4, c.depth, GXColor{200, 100, 0, 255});
+        list.Call();
+        EXPECT_EQ(Text(gx::ReadColor(1, 1)), Text(c.expected)) << c.type << " at " << c.depth;
+    }
+}
+
 TEST_F(GXPixelModel, TevCombinesTextureRasterisedColourRegistersAndSwapTables)
 {
     // A 2 x 2 RGBA8 texture in the back-end's layout: red, green / blue, white half transparent.

@@ -23,6 +23,22 @@ namespace {
 // Within this distance of its target the smoothed root-motion scale takes the target exactly.
 constexpr float kRootMotionSnap = 0.001f;
 
+// The attack-set record, a class of its own that the set slots hold.
+constexpr int kAttackSetTypeId = 327;
+
+// Data may name any class in a set slot: what is not of the slots' class is deleted and its slot left
+// empty, so that the controllers never take another object (a game, a map) for a set.
+void DropForeign(cBaseArray& array, const cType* type)
+{
+    for (int i = 0; i < array.GetSize(); ++i) {
+        cBase*& slot = array.GetData()[i];
+        if (slot != nullptr && (type == nullptr || !slot->IsA(type))) {
+            delete slot;
+            slot = nullptr;
+        }
+    }
+}
+
 } // namespace
 
 gcEntityControllerTemplate::gcEntityControllerTemplate(cBase* owner)
@@ -47,6 +63,8 @@ bool gcEntityControllerTemplate::Read(cFile& file, cMemPool* pool)
     m_stateMachines[0].Read(block, pool);
     m_stateMachines[1].Read(block, pool);
     ok = m_attackSets.Read(block) && ok;
+    DropForeign(m_animationSets, gcEntityAnimationConfigSet::Type());
+    DropForeign(m_attackSets, cType::FromId(kAttackSetTypeId));
     for (int i = 0; i < 3; ++i) {
         block.Read(m_orientationSmoothing[i]);
     }

@@ -606,7 +606,8 @@ void gcEntity::ReadSounds(cInStream& in, bool forced, bool apply)
             continue;
         }
         if (playing) {
-            const int ahead = static_cast<int>(sound->m_playTime) - static_cast<int>(time);
+            // Wide: a peer's time may be any 32-bit value.
+            const long long ahead = static_cast<long long>(static_cast<int>(sound->m_playTime)) - static_cast<int>(time);
             if (!sound->IsOn() || sound->m_soundData != data || ahead > kSoundRestartTicks) {
                 const cTimeValue start = static_cast<int>(time) >= kSoundRestartTicks ? time : cTimeValue(0);
                 PlaySound(i, data, volume, pitch, start, false, -1);

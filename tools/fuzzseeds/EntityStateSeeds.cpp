@@ -45,6 +45,13 @@ bool WriteEntityStateSeeds(const std::filesystem::path& root)
         ok = snowseeds::WriteSeed(folder, name + "_empty.bin", Blocks(kind, false, 0)) && ok;
         ok = snowseeds::WriteSeed(folder, name + "_other.bin", Blocks(static_cast<uint8_t>(kind | 4), true, 3)) && ok;
     }
+    // A playing sound slot whose peer time is the lowest 32-bit value: the restart test's distance
+    // must not overflow.
+    const std::vector<uint8_t> lowestTime = {0x13, 0x13, 0x02, 0x01, 0x02, 0x02, 0x00, 0x2B, 0x00, 0x00, 0x00, 0x00,
+                                             0x01, 0x00, 0x13, 0x06, 0x01, 0x44, 0x0E, 0x42, 0x20, 0x2E, 0x00, 0x00,
+                                             0x00, 0x00, 0x40, 0x00, 0xB0, 0x03, 0xE4, 0x05, 0xE4, 0x18, 0x00, 0x00,
+                                             0x20, 0x04, 0x12, 0x52, 0x60, 0x21, 0x06, 0x00, 0x04, 0x00};
+    ok = snowseeds::WriteSeed(folder, "sound_time_lowest.bin", lowestTime) && ok;
     return ok;
 }
 

@@ -1,6 +1,8 @@
 #include "game/entity/gcEntityController.h"
 
+#include "core/files/cFile.h"
 #include "core/files/cReadBlock.h"
+#include "core/memory/cMemPool.h"
 #include "core/objects/cObject.h"
 #include "core/system/cSaturate.h"
 #include "engine/model/eDynamicModel.h"
@@ -26,17 +28,44 @@ constexpr float kRootMotionSnap = 0.001f;
 // The attack-set record, a class of its own that the set slots hold.
 constexpr int kAttackSetTypeId = 327;
 
-// Data may name any class in a set slot: what is not of the slots' class is deleted and its slot left
-// empty, so that the controllers never take another object (a game, a map) for a set.
-void DropForeign(cBaseArray& array, const cType* type)
+// Reads a set array as cBaseArray::Read does, except that an element naming a class other than the
+// slots' is skipped unmade and its slot left empty: data may name any class, and some (a game, a map)
+// take over shared state the moment they are made.
+bool ReadSets(cReadBlock& block, cBaseArray& array, const cType* type)
 {
-    for (int i = 0; i < array.GetSize(); ++i) {
+    cFile& file = block.GetFile();
+    unsigned int word = 0;
+    if (!file.Read(word)) {
+        return false;
+    }
+    const unsigned int position = file.GetCurrentPos();
+    if (position > block.GetEnd() || word > (block.GetEnd() - position) / 4) {
+        return false;
+    }
+    const int n = static_cast<int>(word);
+    if (!array.SetSize(n)) {
+        return false;
+    }
+    cMemPool* pool = cMemPool::GetPoolFromPtr(&array);
+    bool ok = true;
+    for (int i = 0; i < n; ++i) {
         cBase*& slot = array.GetData()[i];
-        if (slot != nullptr && (type == nullptr || !slot->IsA(type))) {
+        const unsigned int start = file.GetCurrentPos();
+        int id = -1;
+        file.Read(id);
+        file.SetCurrentPos(start);
+        const cType* named = id != -1 ? cType::FromId(id) : nullptr;
+        if (id != -1 && (type == nullptr || named == nullptr || !named->IsDerivedFrom(type))) {
+            block.SkipBase();
             delete slot;
             slot = nullptr;
+            continue;
+        }
+        if (!block.ReadBase(pool, array.GetOwner(), slot)) {
+            ok = false;
         }
     }
+    return ok;
 }
 
 } // namespace
@@ -59,12 +88,10 @@ bool gcEntityControllerTemplate::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    bool ok = m_animationSets.Read(block);
+    bool ok = ReadSets(block, m_animationSets, gcEntityAnimationConfigSet::Type());
     m_stateMachines[0].Read(block, pool);
     m_stateMachines[1].Read(block, pool);
-    ok = m_attackSets.Read(block) && ok;
-    DropForeign(m_animationSets, gcEntityAnimationConfigSet::Type());
-    DropForeign(m_attackSets, cType::FromId(kAttackSetTypeId));
+    ok = ReadSets(block, m_attackSets, cType::FromId(kAttackSetTypeId)) && ok;
     for (int i = 0; i < 3; ++i) {
         block.Read(m_orientationSmoothing[i]);
     }

@@ -111,6 +111,25 @@ bool WriteBipedMovementSeeds(const std::filesystem::path& root)
         ok = snowseeds::WriteSeed(folder, "templates.bin", Blocks(0x10, w)) && ok;
     }
     {
+        // Animation-set slots naming a game and then a map: classes that take over shared state when
+        // made, so a set slot must never make them.
+        ChunkFileWriter w;
+        w.Header();
+        ControllerTemplateData d;
+        d.typeId = kPCBipedControllerTemplateTypeId;
+        d.kinds = PCBipedKinds(false);
+        d.animationSets = [](ChunkFileWriter& sets) {
+            sets.U32(2);
+            for (const int32_t id : {100, 101}) {
+                sets.S32(id);
+                sets.BeginBlock(1);
+                sets.EndBlock();
+            }
+        };
+        WriteControllerTemplate(w, d);
+        ok = snowseeds::WriteSeed(folder, "foreign_sets.bin", Blocks(0x10, w)) && ok;
+    }
+    {
         // A controller block of each level, then one refused at the base.
         ChunkFileWriter w;
         w.Header();

@@ -5,6 +5,7 @@
 
 #include "engine/collision/eCollision.h"
 #include "engine/collision/eShape.h"
+#include "engine/collision/tests/NarrowTestShapes.h"
 #include "math/mBox.h"
 #include "math/mOCS.h"
 
@@ -27,10 +28,10 @@ constexpr int kDirections = 256;
 
 // A convex hull of points in its own space, answering support queries the way a hull shape does: the
 // direction into the hull's space, the furthest vertex (the first on ties), that vertex back out.
-class bHullShape : public eShape
+class bHullShape : public tNarrowShape
 {
 public:
-    explicit bHullShape(std::vector<mVec3> points) : eShape(nullptr), m_points(std::move(points)) {}
+    explicit bHullShape(std::vector<mVec3> points) : m_points(std::move(points)) {}
     void AssignCopy(const cBase*) override {}
     void GetAABB(mBox* box, const mOCS& frame) const override
     {
@@ -65,28 +66,6 @@ public:
         out->Xform(*best, frame);
     }
     using eShape::GetSupport;
-    using eShape::Collide;
-    // Only the support queries are measured: the rest of the shape's interface answers nothing.
-    bool CastRay(const mRay&, const eCollisionInfo&, mVec3*, mVec3*, float*) const override { return false; }
-    bool CastSphere(const mSphere&, const mCollideInfo&, const eCollisionInfo&, mVec3*, mVec3*, float*) const override
-    {
-        return false;
-    }
-    bool GetSweptContacts(int, const mSphere*, const mCollideInfo*, const eCollisionInfo&,
-                          eContactCollector*) const override
-    {
-        return false;
-    }
-    bool GetEmbedContacts(int, const mSphere*, const eCollisionInfo&, eContactCollector*) const override
-    {
-        return false;
-    }
-    bool Collide(const eShape*, int, int, const mOCS&, const mOCS&, eCollisionContactInfo*) const override
-    {
-        return false;
-    }
-    void GetInertialTensor(float, mVec3* out) const override { *out = mVec3(0.0f, 0.0f, 0.0f); }
-    float GetVolume() const override { return 0.0f; }
 
 private:
     std::vector<mVec3> m_points;

@@ -24,6 +24,10 @@
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityAnimationConfig.h"
 #include "game/entity/gcEntityGeomConfig.h"
+#include "game/entity/gcDynamicModelController.h"
+#include "game/entity/gcGeomTrailController.h"
+#include "game/entity/gcParticleSystemController.h"
+#include "game/entity/gcShadowController.h"
 #include "game/entity/gcEntityRelationship.h"
 #include "game/entity/gcEntitySoundConfig.h"
 #include "game/entity/gcEntityTemplate.h"
@@ -428,17 +432,17 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {244, 153, nullptr, nullptr, 0, false, nullptr, "gcSimpleController"},
     {259, 153, nullptr, nullptr, 0, false, nullptr, "gcStationaryController"},
     // under gcEntityGeomConfig (160)
-    {225, 160, nullptr, nullptr, 0, false, nullptr, "gcDynamicModelConfig"},
+    {225, 160, nullptr, nullptr, 0, false, &gcDynamicModelConfig::GetNewFunc, "gcDynamicModelConfig"},
     {470, 160, nullptr, nullptr, 0, false, nullptr, "gcGeomCurveConfig"},
-    {597, 160, nullptr, nullptr, 0, false, nullptr, "gcGeomTrailConfig"},
-    {505, 160, nullptr, nullptr, 0, false, nullptr, "gcParticleSystemConfig"},
-    {490, 160, nullptr, nullptr, 0, false, nullptr, "gcShadowConfig"},
+    {597, 160, nullptr, nullptr, 0, false, &gcGeomTrailConfig::GetNewFunc, "gcGeomTrailConfig"},
+    {505, 160, nullptr, nullptr, 0, false, &gcParticleSystemConfig::GetNewFunc, "gcParticleSystemConfig"},
+    {490, 160, nullptr, nullptr, 0, false, &gcShadowConfig::GetNewFunc, "gcShadowConfig"},
     // under gcSubGeomController (469)
-    {226, 469, nullptr, nullptr, 0, false, nullptr, "gcDynamicModelController"},
+    {226, 469, nullptr, nullptr, 0, false, &gcDynamicModelController::GetNewFunc, "gcDynamicModelController"},
     {471, 469, nullptr, nullptr, 0, false, nullptr, "gcGeomCurveController"},
-    {596, 469, nullptr, nullptr, 0, false, nullptr, "gcGeomTrailController"},
-    {504, 469, nullptr, nullptr, 0, false, nullptr, "gcParticleSystemController"},
-    {491, 469, nullptr, nullptr, 0, false, nullptr, "gcShadowController"},
+    {596, 469, nullptr, nullptr, 0, false, &gcGeomTrailController::GetNewFunc, "gcGeomTrailController"},
+    {504, 469, nullptr, nullptr, 0, false, &gcParticleSystemController::GetNewFunc, "gcParticleSystemController"},
+    {491, 469, nullptr, nullptr, 0, false, &gcShadowController::GetNewFunc, "gcShadowController"},
     // under gcObjectRelationship (305)
     {306, 305, nullptr, nullptr, 0, false, &gcEntityRelationship::GetNewFunc, "gcEntityRelationship"},
     {518, 305, nullptr, nullptr, 0, false, &gcEntityTemplateRelationship::GetNewFunc, "gcEntityTemplateRelationship"},

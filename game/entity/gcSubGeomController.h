@@ -1,14 +1,18 @@
 #pragma once
-// The controller of one sub-geometry of an entity: made for its configuration, it updates the
-// sub-geometry in the entity's final update. The fade and the concrete controllers grow here later.
+// The controller of one sub-geometry of an entity: made for its configuration, it stands in for the
+// sub-geometry in the entity's final update (the geometry's own update, a fade over its opacity and
+// the work of its kind) and replicates what a peer needs of it.
 
 #include "core/objects/cBase.h"
+#include "core/objects/cHandle.h"
 #include "core/system/cTimeValue.h"
 #include "game/core/gcReplicationVisitor.h"
 
 class eDynamicGeom;
+class ePoint;
 class gcEntity;
 class gcEntityGeomConfig;
+class mOCS;
 
 class gcSubGeomController : public cBase
 {
@@ -23,9 +27,9 @@ public:
     // cBase: every field after the owner.
     void AssignCopy(const cBase* source) override;
 
-    // Writes or reads the fade; nothing yet.
-    virtual void Replicate(gcReplicationVisitor*) {}
-    // Updates the sub-geometry by the entity's scaled time.
+    // Writes or reads the fade block.
+    virtual void Replicate(gcReplicationVisitor* visitor);
+    // The sub-geometry's own update by the entity's scaled time, then the fade over its opacity.
     virtual void Update(cTimeValue dt);
 
     // Makes *slot the controller of configuration for geometry, then resets it: a null configuration
@@ -34,11 +38,37 @@ public:
     static void CreateAndResetInstance(cMemPool* pool, gcEntity* entity, const gcEntityGeomConfig* configuration,
                                        eDynamicGeom* geometry, gcSubGeomController** slot);
 
+    gcEntity* GetEntity() const;
+
     const gcEntityGeomConfig* m_pConfiguration = nullptr;
     // Owned by the entity's sub-geometry list.
     eDynamicGeom* m_pGeometry = nullptr;
     float m_fFade = 1.0f;
     float m_fFadeTarget = 1.0f;
+    // Change of the fade per update; 0.0 while no fade runs.
     float m_fFadeStep = 0.0f;
     gcReplicationGroup m_fadeGroup;
+};
+
+// What a sub-geometry aims at, set by scripts: a node of another entity's model (mode 0) or a point
+// object (mode 1). Held alike by the particle-system and curve controllers.
+struct gcSubGeomTarget
+{
+    enum eMode : unsigned short
+    {
+        kModeEntityNode = 0,
+        kModePoint = 1,
+    };
+
+    cHandleT<ePoint> m_point;
+    cHandleT<gcEntity> m_entity;
+    unsigned short m_nMode = kModeEntityNode;
+    // -1 is the model's own frame.
+    short m_nNodeIndex = -1;
+    gcReplicationGroup m_group;
+
+    // The target block: the mode, then the node index and the entity, or the point.
+    void Replicate(gcReplicationVisitor* visitor);
+    // A peer's node index that the target entity's model does not have stands for its own frame.
+    static short CheckedNode(const gcEntity* entity, int node);
 };

@@ -25,6 +25,7 @@
 #include "game/entity/gcEntityAnimationConfig.h"
 #include "game/entity/gcEntityGeomConfig.h"
 #include "game/entity/gcDynamicModelController.h"
+#include "game/entity/gcGeomCurveController.h"
 #include "game/entity/gcGeomTrailController.h"
 #include "game/entity/gcParticleSystemController.h"
 #include "game/entity/gcShadowController.h"
@@ -433,13 +434,13 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {259, 153, nullptr, nullptr, 0, false, nullptr, "gcStationaryController"},
     // under gcEntityGeomConfig (160)
     {225, 160, nullptr, nullptr, 0, false, &gcDynamicModelConfig::GetNewFunc, "gcDynamicModelConfig"},
-    {470, 160, nullptr, nullptr, 0, false, nullptr, "gcGeomCurveConfig"},
+    {470, 160, nullptr, nullptr, 0, false, &gcGeomCurveConfig::GetNewFunc, "gcGeomCurveConfig"},
     {597, 160, nullptr, nullptr, 0, false, &gcGeomTrailConfig::GetNewFunc, "gcGeomTrailConfig"},
     {505, 160, nullptr, nullptr, 0, false, &gcParticleSystemConfig::GetNewFunc, "gcParticleSystemConfig"},
     {490, 160, nullptr, nullptr, 0, false, &gcShadowConfig::GetNewFunc, "gcShadowConfig"},
     // under gcSubGeomController (469)
     {226, 469, nullptr, nullptr, 0, false, &gcDynamicModelController::GetNewFunc, "gcDynamicModelController"},
-    {471, 469, nullptr, nullptr, 0, false, nullptr, "gcGeomCurveController"},
+    {471, 469, nullptr, nullptr, 0, false, &gcGeomCurveController::GetNewFunc, "gcGeomCurveController"},
     {596, 469, nullptr, nullptr, 0, false, &gcGeomTrailController::GetNewFunc, "gcGeomTrailController"},
     {504, 469, nullptr, nullptr, 0, false, &gcParticleSystemController::GetNewFunc, "gcParticleSystemController"},
     {491, 469, nullptr, nullptr, 0, false, &gcShadowController::GetNewFunc, "gcShadowController"},

@@ -33,6 +33,7 @@
 #include "game/entity/gcEntitySoundConfig.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/entity/gcPCBipedController.h"
+#include "game/entity/gcPartialEntityController.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcMessageHandler.h"
@@ -100,7 +101,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {162, 1, nullptr, nullptr, 0, false, &gcEntityRumbleConfig::GetNewFunc, "gcEntityRumbleConfig"},
     {161, 1, nullptr, nullptr, 0, false, &gcEntitySoundConfig::GetNewFunc, "gcEntitySoundConfig"},
     {260, 1, nullptr, nullptr, 0, true, nullptr, "gcPartialEntityControllerTemplate"},
-    {261, 1, nullptr, nullptr, 0, false, nullptr, "gcPartialEntityController"},
+    {261, 1, nullptr, nullptr, 0, false, &gcPartialEntityController::GetNewFunc, "gcPartialEntityController"},
     {190, 1, nullptr, nullptr, 0, false, nullptr, "gcPlayer"},
     {469, 1, nullptr, nullptr, 0, true, nullptr, "gcSubGeomController"},
     // under cNamed (2)

@@ -12,6 +12,7 @@
 #include "game/entity/gcEntityControllerCommonState.h"
 #include "game/entity/gcEntitySoundConfig.h"
 #include "game/entity/gcEntityTemplate.h"
+#include "game/entity/gcPartialEntityController.h"
 #include "game/entity/gcSubGeomController.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/definitions/gcEnumeration.h"
@@ -208,6 +209,11 @@ void gcEntity::ReplicateBlocks(gcReplicationVisitor* visitor)
     for (int i = 0; i < m_controllers.GetSize(); ++i) {
         if (m_controllers[i] != nullptr) {
             m_controllers[i]->Replicate(visitor);
+        }
+    }
+    for (int i = 0; i < m_partialControllers.GetSize(); ++i) {
+        if (m_partialControllers[i] != nullptr) {
+            m_partialControllers[i]->Replicate(visitor);
         }
     }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Partial controllers: controllers that run beside an entity's primary controller, each with a
 // state machine of its own, made from the partial-controller templates of the entity template.
-// For now the template's record and the framework the entity drives; the concrete kinds
-// (partial-body animation, look-at) grow here later.
+// They never move the entity; each concrete kind drives one part of it (a partial-body animation,
+// a look-at).
 
 #include "core/objects/cBase.h"
 #include "core/objects/cHandle.h"
@@ -52,20 +52,40 @@ public:
 
     explicit gcPartialEntityController(cBase* owner) : cBase(owner) {}
 
-    // cBase: both flags on; the state machine from the template.
-    void Reset(cMemPool* pool, bool) override;
-    // cBase: the template, the flags and the replication group.
+    // cBase: one block of version 1 without fields.
+    bool Read(cFile& file, cMemPool* pool) override;
+    // cBase: inactive with the start message due; the machine from the template, waiting to enter
+    // its initial state.
+    void Reset(cMemPool* pool, bool full) override;
+    // cBase: every field after the owner.
     void AssignCopy(const cBase* source) override;
 
-    // The controller's per-frame update by the entity's scaled time; nothing in the base.
-    virtual void Update(cTimeValue) {}
+    // The per-frame tick of the own state machine (locally controlled entities only).
+    virtual void Update(cTimeValue dt);
     // After the entity's final update; nothing in the base.
     virtual void PostUpdateFinal() {}
+    // Writes or reads the activation bits and, on full updates, the state record.
+    virtual void Replicate(gcReplicationVisitor* visitor);
+    // Called after the controller was switched on.
+    virtual void OnActivated() {}
+    // Called before the controller is switched off.
+    virtual void OnDeactivated() {}
+
+    // Switches the controller on or off; the state machine hears start (once per reset), activated
+    // and deactivated only where the entity is controlled.
+    void Activate(bool on);
 
     bool IsSwitchedOff() const { return (m_nFlags & kFlagInactive) != 0; }
+    bool IsActive() const { return (m_nFlags & kFlagInactive) == 0; }
+    // The entity that owns the controller (null for a controller made without one).
+    gcEntity* GetEntity() const;
 
     const gcPartialEntityControllerTemplate* m_pTemplate = nullptr;
     gcStateInfo m_state;
     unsigned short m_nFlags = kFlagInactive | kFlagStartDue;
     gcReplicationGroup m_group;
+
+protected:
+    // Sends system message n to the controller's own state, the entity as object 0.
+    void SendSystemMessage(int n);
 };

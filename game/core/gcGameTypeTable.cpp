@@ -26,6 +26,7 @@
 #include "game/entity/gcEntityGeomConfig.h"
 #include "game/entity/gcDynamicModelController.h"
 #include "game/entity/gcGeomCurveController.h"
+#include "game/entity/gcLookAtController.h"
 #include "game/entity/gcGeomTrailController.h"
 #include "game/entity/gcParticleSystemController.h"
 #include "game/entity/gcShadowController.h"
@@ -449,10 +450,10 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {306, 305, nullptr, nullptr, 0, false, &gcEntityRelationship::GetNewFunc, "gcEntityRelationship"},
     {518, 305, nullptr, nullptr, 0, false, &gcEntityTemplateRelationship::GetNewFunc, "gcEntityTemplateRelationship"},
     // under gcPartialEntityControllerTemplate (260)
-    {269, 260, nullptr, nullptr, 0, false, nullptr, "gcLookAtControllerTemplate"},
+    {269, 260, nullptr, nullptr, 0, false, &gcLookAtControllerTemplate::GetNewFunc, "gcLookAtControllerTemplate"},
     {262, 260, nullptr, nullptr, 0, false, nullptr, "gcPartialBodyControllerTemplate"},
     // under gcPartialEntityController (261)
-    {270, 261, nullptr, nullptr, 0, false, nullptr, "gcLookAtController"},
+    {270, 261, nullptr, nullptr, 0, false, &gcLookAtController::GetNewFunc, "gcLookAtController"},
     {263, 261, nullptr, nullptr, 0, false, nullptr, "gcPartialBodyController"},
     // under gcBipedControllerTemplate (186)
     {256, 186, nullptr, nullptr, 0, false, nullptr, "gcNPCBipedControllerTemplate"},

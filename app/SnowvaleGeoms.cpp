@@ -4,6 +4,7 @@
 #include "engine/world/scene/eRoom.h"
 #include "engine/world/scene/eWorld.h"
 #include "game/core/content/gcStaticInstance.h"
+#include "game/entity/gcEntity.h"
 
 #include <unordered_set>
 
@@ -40,6 +41,15 @@ std::vector<eGeom*> SnowvaleFindWorldGeoms(const SnowvaleContent& content)
     content.ForEach<gcStaticInstance>([world, &add](const gcStaticInstance& instance) {
         if (instance.pGeom != nullptr && instance.pGeom->m_pWorld == world) {
             add(instance.pGeom);
+        }
+    });
+    // An entity's sub-geometries are in its world from the start, placed once they have an extent.
+    content.ForEach<gcEntity>([world, &add](const gcEntity& entity) {
+        for (int i = 0; i < entity.GetSubGeomCount(); ++i) {
+            eGeom* geom = entity.GetSubGeom(i);
+            if (geom != nullptr && geom->m_pWorld == world) {
+                add(geom);
+            }
         }
     });
     return found;

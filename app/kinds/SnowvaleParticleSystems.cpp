@@ -1,6 +1,6 @@
 // Particle systems: the world's particle systems (found by class among its geometry and its static instances'), their
-// templates and materials, updated every map frame until entity controllers drive effects; how many particles lived at
-// the last frame, how many were emitted in all and how many quads viewport 0's view drew.
+// templates and materials; the game updates them (an entity's particle-system controller drives the one it carries).
+// How many particles lived at the last frame, how many were emitted in all and how many quads viewport 0's view drew.
 
 #include "app/SnowvaleContent.h"
 #include "app/SnowvaleGeoms.h"
@@ -9,7 +9,6 @@
 #include "engine/model/eParticleSystem.h"
 #include "engine/model/eParticleSystemTemplate.h"
 #include "engine/render/material/eMaterial.h"
-#include "engine/render/video/eVideo.h"
 #include "engine/world/scene/eCameraBins.h"
 #include "engine/world/scene/eRoom.h"
 #include "engine/world/scene/eWorld.h"
@@ -17,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,7 +44,7 @@ public:
         m_alive = 0;
         m_emitted = 0;
         m_quads = 0;
-        m_lastTime = eVideo::s_engineTime;
+        m_lastAge.clear();
         return !systems.empty();
     }
 
@@ -60,18 +60,14 @@ public:
                 m_quads += count <= kMaxQuads ? count : 0;
             }
         }
-        const cTimeValue now = eVideo::s_engineTime;
-        const cTimeValue elapsed = static_cast<int>(now) - static_cast<int>(m_lastTime);
-        m_lastTime = now;
-        // A set advances once however many systems show it; particles born in an update are the ones of age 0.
+        // A set that advanced since the last frame holds its newborn particles at age 0.
         std::set<const eParticleSystemUpdateInfo*> advanced;
-        for (eParticleSystem* system : systems) {
+        for (const eParticleSystem* system : systems) {
             const eParticleSystemUpdateInfo* info = system->GetUpdateInfo();
-            const int age = info->m_age;
-            if (elapsed > 0) {
-                system->Update(elapsed);
-            }
-            if (info->m_age != age && advanced.insert(info).second) {
+            auto last = m_lastAge.find(info);
+            const bool moved = last == m_lastAge.end() || last->second != info->m_age;
+            m_lastAge[info] = info->m_age;
+            if (moved && advanced.insert(info).second) {
                 const cArrayBase<eParticle>* particles = system->GetParticles();
                 for (int p = 0; p < info->m_nCount; ++p) {
                     m_emitted += (*particles)[p].m_age == 0 ? 1 : 0;
@@ -101,7 +97,8 @@ private:
     int m_alive = 0;
     long long m_emitted = 0;
     long long m_quads = 0;
-    cTimeValue m_lastTime;
+    // The age of each set when last seen.
+    std::map<const eParticleSystemUpdateInfo*, cTimeValue> m_lastAge;
 };
 
 } // namespace

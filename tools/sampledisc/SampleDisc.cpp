@@ -365,10 +365,11 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleLights(disc);
     AddSampleStaticModels(disc);
     AddSampleHeightmap(disc);
-    AddSampleParticleSystems(disc);
     AddSampleDynamicModels(disc);
     AddSampleWalker(disc);
     AddSampleEntities(disc);
+    // After the entities: the emitter is an entity too, and the program's camera follows the first one placed.
+    AddSampleParticleSystems(disc);
     AddSampleFallingBody(disc);
     AddSampleLightEffects(disc);
     AddSampleNavigation(disc);

@@ -1,11 +1,13 @@
 #include "tools/sampledisc/SampleParticleSystems.h"
 
 #include "tools/sampledisc/SampleDisc.h"
+#include "tools/sampledisc/SampleEntities.h"
 #include "tools/sampledisc/SampleHeightmap.h"
 #include "tools/sampledisc/SampleMap.h"
 #include "tools/sampledisc/SampleTextures.h"
 #include "tools/testsupport/ParticleSystemWriter.h"
 #include "tools/testsupport/RenderKindWriter.h"
+#include "tools/testsupport/SubGeomWriter.h"
 
 using snowtools::ChunkFileWriter;
 
@@ -52,26 +54,51 @@ void Template(ChunkFileWriter& w)
     snowtools::WriteParticleSystemTemplate(w, t);
 }
 
-// The static instance: its template, the particle system (its class's id, then its block), scale 1 and the
-// display switch on, which puts it in the world's always-drawn bin.
-void Instance(ChunkFileWriter& w)
+// The emitter's entity template: no model of its own, one particle-system configuration whose controller
+// drives the sparks from the entity's first update on.
+void EmitterTemplate(ChunkFileWriter& w)
 {
-    w.BeginBlock(10);
-    snowtools::WriteObjectPart(w, "Sparks");
-    snowtools::WriteRef(w, Embed(kParticleSystemTemplateId, kSparksTemplate, "Sparks", Template));
-    w.S32(kParticleSystemId);
-    snowtools::WriteParticleSystem(w);
-    w.F32(1.0f);
-    w.Bool(true);
-    w.EndBlock();
+    snowtools::EntityTemplateData d;
+    d.name = "Sparks";
+    d.geomConfigs = {[](ChunkFileWriter& out) {
+        snowtools::GeomConfigData config;
+        config.geomTemplateRef = [](ChunkFileWriter& ref) {
+            snowtools::WriteRef(ref, Embed(kParticleSystemTemplateId, kSparksTemplate, "Sparks", Template));
+        };
+        config.hasController = true;
+        out.S32(snowtools::kParticleSystemConfigTypeId);
+        snowtools::WriteSubGeomConfigBlock(out, config);
+    }};
+    snowtools::WriteEntityTemplate(w, d);
+}
+
+// The emitter at the origin, where viewport 0's camera stands.
+void Emitter(ChunkFileWriter& w)
+{
+    snowtools::EntityData d;
+    d.name = "Sparks";
+    d.templateRef.type = snowtools::kEntityTemplateTypeId;
+    d.templateRef.high = kSparksEmitterTemplate.high;
+    d.templateRef.low = kSparksEmitterTemplate.low;
+    d.templateRef.name = "Sparks";
+    d.frame = {0.0f, 0.0f, 0.0f, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+    d.model.hasColors = false;
+    snowtools::WriteEntity(w, d);
 }
 
 } // namespace
 
 void AddSampleParticleSystems(SampleDisc& disc)
 {
-    disc.PlaceInRegion(kRegionStaticInstanceGroup, [](ChunkFileWriter& w) {
-        snowtools::WriteRef(w, Embed(kStaticInstanceId, kSparksInstance, "Sparks", Instance));
+    disc.PlaceInMap(kMapEntityTemplateGroup, [](ChunkFileWriter& w) {
+        snowtools::WriteRef(w,
+                            Embed(snowtools::kEntityTemplateTypeId, kSparksEmitterTemplate, "Sparks", EmitterTemplate));
+    });
+    disc.PlaceInRegion(kRegionEntityGroup, [](ChunkFileWriter& w) {
+        snowtools::RefData ref = Embed(snowtools::kEntityTypeId, kSparksInstance, "Sparks", Emitter);
+        // The entity's block also holds the particle system and its particles.
+        ref.memorySize = 0x4000;
+        snowtools::WriteRef(w, ref);
     });
 }
 

@@ -115,7 +115,10 @@ void WriteEntityTemplate(ChunkFileWriter& w, const EntityTemplateData& d)
     WriteEntityObjectPart(w, d.name);
     w.U8(d.flags);
     WriteEntityRef(w, d.geomTemplate);
-    w.U32(0); // geometry configurations
+    w.U32(static_cast<uint32_t>(d.geomConfigs.size()));
+    for (const auto& config : d.geomConfigs) {
+        config(w);
+    }
     w.U32(CountOf(d.controllers.size(), d.controllerCountOverride));
     for (const ControllerTemplateData& c : d.controllers) {
         WriteControllerTemplate(w, c);

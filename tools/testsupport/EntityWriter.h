@@ -110,6 +110,8 @@ struct EntityTemplateData
     int8_t defaultPrimaryController = 0;
     int32_t replicationMode = 0;
     uint32_t reserved = 1;
+    // Each writes one geometry configuration: its class's type id, then its block.
+    std::vector<std::function<void(ChunkFileWriter&)>> geomConfigs;
 };
 void WriteEntityTemplate(ChunkFileWriter& w, const EntityTemplateData& d);
 

@@ -7,7 +7,11 @@ namespace snowtools {
 void WriteGeomConfigBlock(ChunkFileWriter& w, const GeomConfigData& d)
 {
     w.BeginBlock(d.version);
-    WriteEntityRef(w, d.geomTemplate);
+    if (d.geomTemplateRef) {
+        d.geomTemplateRef(w);
+    } else {
+        WriteEntityRef(w, d.geomTemplate);
+    }
     w.Name(d.node);
     w.S32(d.startTime);
     for (float v : d.offset) {

@@ -7,6 +7,7 @@
 #include "tools/testsupport/EntityWriter.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct GeomConfigData
 {
     uint32_t version = 2;
     EntityRef geomTemplate;
+    // Written in place of geomTemplate when set (a reference that carries its object's data).
+    std::function<void(ChunkFileWriter&)> geomTemplateRef;
     std::string node;
     int32_t startTime = 0;
     float offset[3] = {0.0f, 0.0f, 0.0f};

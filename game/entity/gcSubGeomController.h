@@ -12,7 +12,6 @@ class eDynamicGeom;
 class ePoint;
 class gcEntity;
 class gcEntityGeomConfig;
-class mOCS;
 
 class gcSubGeomController : public cBase
 {

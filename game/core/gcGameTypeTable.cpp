@@ -424,7 +424,8 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {241, 154, nullptr, nullptr, 0, false, nullptr, "gcProjectileControllerTemplate"},
     {322, 154, nullptr, nullptr, 0, false, nullptr, "gcRigidBodyControllerTemplate"},
     {243, 154, nullptr, nullptr, 0, false, &gcSimpleControllerTemplate::GetNewFunc, "gcSimpleControllerTemplate"},
-    {258, 154, nullptr, nullptr, 0, false, &gcStationaryControllerTemplate::GetNewFunc, "gcStationaryControllerTemplate"},
+    {258, 154, nullptr, nullptr, 0, false, &gcStationaryControllerTemplate::GetNewFunc,
+     "gcStationaryControllerTemplate"},
     // under gcEntityController (153)
     {185, 153, nullptr, nullptr, 0, true, nullptr, "gcCreatureController"},
     {242, 153, nullptr, nullptr, 0, false, nullptr, "gcProjectileController"},

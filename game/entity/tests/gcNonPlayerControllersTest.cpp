@@ -13,6 +13,7 @@
 #include "engine/model/eDynamicModelTemplate.h"
 #include "engine/physics/eBipedController.h"
 #include "engine/physics/eBipedControllerTemplate.h"
+#include "engine/physics/ePhysics.h"
 #include "engine/physics/eRigidBodyState.h"
 #include "engine/world/navigation/ePath.h"
 #include "engine/world/scene/eWorld.h"
@@ -700,6 +701,40 @@ TEST_F(gcNonPlayerControllersTest, AfterThePhysicsTheBipedTakesTheBodysFrame)
     Controller<gcNPCBipedController>(plain)->PostPhysicsMove(10);
     EXPECT_EQ(Controller<gcNPCBipedController>(plain)->m_fVerticalSpeed, 2.0f);
     EXPECT_EQ(plain->GetLocalToWorld().origin.x, 4.0f);
+}
+
+TEST_F(gcNonPlayerControllersTest, InFullFramesTheBipedWalksByItsRootMotionThroughThePhysics)
+{
+    auto* physics = new (&m_pool) ePhysics();
+    ASSERT_NE(physics, nullptr);
+    ePhysics::s_pPhysics = physics;
+    {
+        gcEntity* e = MakeEntity(MakeTemplate(tKind::kNPCBiped));
+        gcNPCBipedController* c = Controller<gcNPCBipedController>(e);
+        ASSERT_TRUE(c->IsPhysicsDriven());
+        c->m_fRootMotionScale = 1.0f;
+        gcEntityAnimationConfig walk(nullptr);
+        walk.m_animation = cHandleT<eAnimation>(MakeWalk(100, 1.0f));
+        // Nothing to stand on: the walk keeps the body from falling.
+        walk.m_nFlags = gcEntityAnimationConfig::kFlagNoGravity;
+        Play(e, &walk);
+        float last = e->GetLocalToWorld().origin.y;
+        for (int frame = 0; frame < 5; ++frame) {
+            gcEntity::UpdateAll(10);
+            const float y = e->GetLocalToWorld().origin.y;
+            if (frame > 0) {
+                EXPECT_NEAR(y - last, 0.1f, 1e-3f) << frame;
+            }
+            last = y;
+        }
+        EXPECT_GT(last, 0.35f);
+        EXPECT_NEAR(e->GetLocalToWorld().origin.z, 0.0f, 1e-4f);
+        EXPECT_NEAR(Common(e).m_velocity.y, 6.0f, 0.1f);
+        e->Activate(false);
+        Stop(e);
+    }
+    ePhysics::s_pPhysics = nullptr;
+    delete physics;
 }
 
 TEST_F(gcNonPlayerControllersTest, AfterThePhysicsATrackedNavMeshPositionIsCurrent)

@@ -33,8 +33,12 @@
 #include "game/entity/gcEntityRelationship.h"
 #include "game/entity/gcEntitySoundConfig.h"
 #include "game/entity/gcEntityTemplate.h"
+#include "game/entity/gcNPCBipedController.h"
+#include "game/entity/gcNPCFlyingController.h"
 #include "game/entity/gcPCBipedController.h"
 #include "game/entity/gcPartialEntityController.h"
+#include "game/entity/gcSimpleController.h"
+#include "game/entity/gcStationaryController.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcMessageHandler.h"
@@ -426,14 +430,15 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {184, 154, nullptr, nullptr, 0, true, nullptr, "gcCreatureControllerTemplate"},
     {241, 154, nullptr, nullptr, 0, false, nullptr, "gcProjectileControllerTemplate"},
     {322, 154, nullptr, nullptr, 0, false, nullptr, "gcRigidBodyControllerTemplate"},
-    {243, 154, nullptr, nullptr, 0, false, nullptr, "gcSimpleControllerTemplate"},
-    {258, 154, nullptr, nullptr, 0, false, nullptr, "gcStationaryControllerTemplate"},
+    {243, 154, nullptr, nullptr, 0, false, &gcSimpleControllerTemplate::GetNewFunc, "gcSimpleControllerTemplate"},
+    {258, 154, nullptr, nullptr, 0, false, &gcStationaryControllerTemplate::GetNewFunc,
+     "gcStationaryControllerTemplate"},
     // under gcEntityController (153)
     {185, 153, nullptr, nullptr, 0, true, nullptr, "gcCreatureController"},
     {242, 153, nullptr, nullptr, 0, false, nullptr, "gcProjectileController"},
     {323, 153, nullptr, nullptr, 0, false, nullptr, "gcRigidBodyController"},
-    {244, 153, nullptr, nullptr, 0, false, nullptr, "gcSimpleController"},
-    {259, 153, nullptr, nullptr, 0, false, nullptr, "gcStationaryController"},
+    {244, 153, nullptr, nullptr, 0, false, &gcSimpleController::GetNewFunc, "gcSimpleController"},
+    {259, 153, nullptr, nullptr, 0, false, &gcStationaryController::GetNewFunc, "gcStationaryController"},
     // under gcEntityGeomConfig (160)
     {225, 160, nullptr, nullptr, 0, false, &gcDynamicModelConfig::GetNewFunc, "gcDynamicModelConfig"},
     {470, 160, nullptr, nullptr, 0, false, &gcGeomCurveConfig::GetNewFunc, "gcGeomCurveConfig"},
@@ -456,15 +461,15 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {270, 261, nullptr, nullptr, 0, false, &gcLookAtController::GetNewFunc, "gcLookAtController"},
     {263, 261, nullptr, nullptr, 0, false, nullptr, "gcPartialBodyController"},
     // under gcBipedControllerTemplate (186)
-    {256, 186, nullptr, nullptr, 0, false, nullptr, "gcNPCBipedControllerTemplate"},
+    {256, 186, nullptr, nullptr, 0, false, &gcNPCBipedControllerTemplate::GetNewFunc, "gcNPCBipedControllerTemplate"},
     {188, 186, nullptr, nullptr, 0, false, &gcPCBipedControllerTemplate::GetNewFunc, "gcPCBipedControllerTemplate"},
     // under gcBipedController (187)
-    {257, 187, nullptr, nullptr, 0, false, nullptr, "gcNPCBipedController"},
+    {257, 187, nullptr, nullptr, 0, false, &gcNPCBipedController::GetNewFunc, "gcNPCBipedController"},
     {189, 187, nullptr, nullptr, 0, false, &gcPCBipedController::GetNewFunc, "gcPCBipedController"},
     // under gcFlyingControllerTemplate (428)
-    {430, 428, nullptr, nullptr, 0, false, nullptr, "gcNPCFlyingControllerTemplate"},
+    {430, 428, nullptr, nullptr, 0, false, &gcNPCFlyingControllerTemplate::GetNewFunc, "gcNPCFlyingControllerTemplate"},
     // under gcFlyingController (429)
-    {431, 429, nullptr, nullptr, 0, false, nullptr, "gcNPCFlyingController"},
+    {431, 429, nullptr, nullptr, 0, false, &gcNPCFlyingController::GetNewFunc, "gcNPCFlyingController"},
     // under gcLValue (109)
     {216, 109, nullptr, nullptr, 0, false, nullptr, "gcValBipedControllerVariable"},
     {202, 109, nullptr, nullptr, 0, false, nullptr, "gcValCameraFollowEntity3rdVariable"},

@@ -57,6 +57,11 @@ public:
     // the network correction of a remote entity; hpr receives the orientation of the frame.
     void UpdateLocalToWorld(cTimeValue dt, mOCS* frame, mVec3* hpr);
 
+    // ---- Handing a move to the biped physics ----
+    // Sets the biped physics' flags from the current animation choice and its target velocity and
+    // orientation toward next and m_hpr over dt; nothing without a biped physics controller.
+    void SetPhysicsTarget(cTimeValue dt, const mOCS& next);
+
     // The model's current physics controller when it is a biped; null otherwise.
     eBipedController* GetBipedPhysics() const;
     const gcBipedControllerTemplate* GetBipedTemplate() const;

@@ -28,6 +28,7 @@
 #include "game/entity/gcEntitySoundConfig.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/entity/gcPCBipedController.h"
+#include "game/entity/gcProjectileController.h"
 #include "game/entity/gcRigidBodyController.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
@@ -418,13 +419,13 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {453, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyFriendInfo"},
     // under gcEntityControllerTemplate (154)
     {184, 154, nullptr, nullptr, 0, true, nullptr, "gcCreatureControllerTemplate"},
-    {241, 154, nullptr, nullptr, 0, false, nullptr, "gcProjectileControllerTemplate"},
+    {241, 154, nullptr, nullptr, 0, false, &gcProjectileControllerTemplate::GetNewFunc, "gcProjectileControllerTemplate"},
     {322, 154, nullptr, nullptr, 0, false, &gcRigidBodyControllerTemplate::GetNewFunc, "gcRigidBodyControllerTemplate"},
     {243, 154, nullptr, nullptr, 0, false, nullptr, "gcSimpleControllerTemplate"},
     {258, 154, nullptr, nullptr, 0, false, nullptr, "gcStationaryControllerTemplate"},
     // under gcEntityController (153)
     {185, 153, nullptr, nullptr, 0, true, nullptr, "gcCreatureController"},
-    {242, 153, nullptr, nullptr, 0, false, nullptr, "gcProjectileController"},
+    {242, 153, nullptr, nullptr, 0, false, &gcProjectileController::GetNewFunc, "gcProjectileController"},
     {323, 153, nullptr, nullptr, 0, false, &gcRigidBodyController::GetNewFunc, "gcRigidBodyController"},
     {244, 153, nullptr, nullptr, 0, false, nullptr, "gcSimpleController"},
     {259, 153, nullptr, nullptr, 0, false, nullptr, "gcStationaryController"},

@@ -7,7 +7,6 @@
 
 #include "app/SnowvaleContent.h"
 #include "app/SnowvaleKind.h"
-#include "app/SnowvaleGeoms.h"
 #include "app/SnowvaleText.h"
 #include "engine/collision/eRayCast.h"
 #include "engine/collision/eShape.h"

@@ -6,11 +6,14 @@
 #include "core/memory/cMemPool.h"
 #include "core/objects/cManager.h"
 #include "core/tests/DataFileFixture.h"
+#include "engine/collision/eHeightmapShape.h"
 #include "engine/collision/eRayCast.h"
 #include "engine/model/eDynamicMesh.h"
 #include "engine/model/eDynamicModelTemplate.h"
 #include "engine/world/geometry/eGeom.h"
 #include "engine/world/scene/eWorld.h"
+#include "engine/world/static/eHeightmap.h"
+#include "engine/world/static/eHeightmapTemplate.h"
 #include "game/core/content/gcSurface.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcMap.h"
@@ -24,6 +27,7 @@
 #include "game/script/definitions/gcEnumeration.h"
 #include "net/gcNetGame.h"
 #include "tools/testsupport/EntityWriter.h"
+#include "tools/testsupport/HeightmapFill.h"
 #include "tools/testsupport/PhysicsWriter.h"
 
 #include <gtest/gtest.h>
@@ -603,6 +607,43 @@ TEST_F(gcProjectileControllerTest, TheAttractorPullsTowardItsNode)
         EXPECT_NEAR(Velocity(p).x, 0.0f, 1e-6f) << atNode;
         EXPECT_NEAR(Velocity(p).y, 10.0f, 1e-5f) << atNode;
     }
+}
+
+TEST_F(gcProjectileControllerTest, ASphereStopsWithItsCentreOnTheSurface)
+{
+    // Flat ground at z = 0 in the world, cast against for real.
+    eRayCast::s_pIntersectHook = nullptr;
+    gcSurface* ground = MakeSurface(false);
+    ground->m_nCollisionMask = 1;
+    auto* terrain = Loaded(new (&m_pool) eHeightmapTemplate(nullptr), cGUID(0xC12, 1));
+    terrain->m_nTilesPerRow = 4;
+    terrain->m_fSpacing = 1.0f;
+    terrain->m_tiles.SetSize(16, eHeightmapTile());
+    terrain->m_pCollision = new (&m_pool) eHeightmapShape(terrain);
+    terrain->m_pCollision->m_template = terrain->GetHandle();
+    ASSERT_TRUE(FillHeightmapHeights(
+        terrain, terrain->m_pCollision, [](float, float) { return 0.0f; }, nullptr, cHandle(ground)));
+    eHeightmap floor(nullptr);
+    floor.m_pTemplate = terrain;
+    floor.m_localToWorld = mOCS::Identity();
+    floor.m_fRadius = 20.0f;
+    floor.m_nGeomFlags |= eGeom::kGeomCollidable;
+    floor.m_pWorld = &m_world;
+    eGeom::AppendToList(m_world.m_pUnplacedGeom, &floor);
+
+    gcProjectileControllerTemplate settings(nullptr);
+    settings.m_nProjectileFlags = gcProjectileControllerTemplate::kSweepSphere;
+    settings.m_fSphereRadius = 0.5f;
+    settings.m_fBounceFactor = 0.5f;
+    gcEntity* e = MakeEntity(&settings, At(0.5f, 0.5f, 3.0f));
+    Velocity(e).Set(0.0f, 0.0f, -60.0f);
+    Shot(e)->Move(60);
+    EXPECT_NEAR(Position(e).z, 0.5f, 1e-3f) << "the centre where the sphere touches";
+    EXPECT_NEAR(Velocity(e).z, 30.0f, 1e-3f);
+    ASSERT_EQ(s_hits.size(), 1u);
+    EXPECT_NEAR(s_hits[0].point.z, 0.0f, 1e-3f) << "the event is told the point on the surface";
+    eGeom::RemoveFromList(m_world.m_pUnplacedGeom, &floor);
+    floor.m_pWorld = nullptr;
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "engine/physics/eRigidBodyController.h"
 #include "engine/physics/eRigidBodyState.h"
 #include "engine/physics/eSurfacePropertyTable.h"
+#include "engine/world/scene/eRoomLinkMgr.h"
 #include "engine/world/scene/eWorld.h"
 #include "engine/world/static/eHeightmap.h"
 #include "engine/world/static/eHeightmapTemplate.h"
@@ -99,9 +100,12 @@ struct bScene
     gcMap* map = nullptr;
     eHeightmapTemplate* terrainTemplate = nullptr;
     eHeightmap* terrain = nullptr;
+    eBoxShape* groundShape = nullptr;
+    eRigidBodyState ground;
     std::vector<bLaunch> launches = Launches();
     std::vector<gcEntity*> projectiles;
     std::vector<gcEntity*> crates;
+    std::vector<eRoomGeomLink> roomLinks;
     unsigned int nextGuid = 1;
 
     bScene()
@@ -160,6 +164,21 @@ struct bScene
         terrain->m_nGeomFlags |= eGeom::kGeomCollidable;
         terrain->m_pWorld = &world;
         eGeom::AppendToList(world.m_pUnplacedGeom, terrain);
+
+        // The bodies meet the snow as a fixed box in the physics world (a sleeping body), the top at the floor:
+        // outside rooms the world's static shapes are not paired with bodies.
+        groundShape = new (&pool) eBoxShape(nullptr);
+        groundShape->SetHalfExtents(mVec3(128.0f, 128.0f, 1.0f));
+        ground.m_pShape = groundShape;
+        ground.m_pGeom = terrain;
+        ground.m_localToWorld = mOCS::Identity();
+        ground.m_localToWorld.origin.Set(0.0f, 0.0f, kFloor - 1.0f);
+        ground.m_nFlags = eRigidBodyState::kFlagAsleep;
+        ground.m_nSiblingMask = ~0u;
+        ground.m_nCollisionMask = 1;
+        ground.m_surface = cHandleT<eSurface>(snow);
+        physics->m_broadphase.m_tree.AddObject(&ground, true);
+        ground.Update();
     }
 
     template <class T> T* Loaded(T* object)
@@ -248,8 +267,21 @@ struct bScene
         t->m_geomTemplate = cHandleT<eGeomTemplate>(ModelTemplate(box, true));
         t->m_controllerTemplates.SetSize(1);
         t->m_controllerTemplates[0] = new (&pool) gcRigidBodyControllerTemplate(t);
+        roomLinks.resize(kCrates);
         for (int i = 0; i < kCrates; ++i) {
             gcEntity* e = Entity(t, Drop(i));
+            // The world here has no rooms; bodies are simulated only inside one, so each model gets a link of its
+            // own as if it lay in a room.
+            eRoomGeomLink& link = roomLinks[i];
+            link.m_pObject = &e->GetModel();
+            link.m_pPrevInObject = &link;
+            link.m_pNextInObject = &link;
+            e->GetModel().m_pRoomLinks = &link;
+            // A world with rooms files its models' bodies in the physics world's tree; here that is done by hand.
+            auto* controller = static_cast<gcRigidBodyController*>(e->GetPrimaryController());
+            if (eSimulatedController* simulated = controller->GetSimulatedPhysics()) {
+                physics->m_broadphase.m_tree.AddObject(simulated->GetLiveState(0)->m_pBody, true);
+            }
             crates.push_back(e);
         }
         DropCrates();
@@ -292,6 +324,17 @@ struct bScene
         at.origin = launches[i].start;
         e->GetModel().ApplyLocalToWorld(at);
         e->GetCommonControllerState()->m_velocity = launches[i].velocity;
+    }
+
+    // Crates whose centre lies on the snow (within a tenth of its half extent), as a check that they land.
+    int Landed()
+    {
+        int landed = 0;
+        for (gcEntity* e : crates) {
+            const float z = e->GetLocalToWorld().origin.z;
+            landed += std::fabs(z - (kFloor + 0.5f)) < 0.05f ? 1 : 0;
+        }
+        return landed;
     }
 
     int Awake() const
@@ -376,6 +419,8 @@ void BM_RigidBodyEntities(benchmark::State& state)
     scene.DropCrates();
     int frame = 0;
     int awake = 0;
+    int landed = 0;
+    int samples = 0;
     const cTimeValue dt(kFrameTicks);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -389,10 +434,16 @@ void BM_RigidBodyEntities(benchmark::State& state)
         for (gcEntity* e : scene.crates) {
             e->GetPrimaryController()->PostPhysicsMove(dt);
         }
-        awake += frame % kDropEvery == kDropEvery / 2 ? scene.Awake() : 0;
+        // Just before the next drop every crate should lie on the snow.
+        if (frame % kDropEvery == kDropEvery - 1) {
+            awake += scene.Awake();
+            landed += scene.Landed();
+            ++samples;
+        }
     }
     Report(state, std::chrono::steady_clock::now() - start);
-    state.counters["awake"] = benchmark::Counter(awake);
+    state.counters["awake"] = benchmark::Counter(samples > 0 ? awake / samples : 0);
+    state.counters["landed"] = benchmark::Counter(samples > 0 ? landed / samples : 0);
 }
 
 void BM_BarePhysicsStep(benchmark::State& state)

@@ -452,6 +452,13 @@ TEST_F(gcRigidBodyControllerTest, TheAnimationChoiceSwitchesGravityAndDrivesTheB
             EXPECT_EQ(w.z, angular.z);
         }
     }
+    // A step of no time pushes nothing rather than infinitely.
+    config->m_nFlags = 0x10;
+    c->m_pCurrentAnimation = config;
+    Body(e)->m_linearVelocity = linear;
+    c->Move(0);
+    EXPECT_EQ(Body(e)->m_linearVelocity.x, linear.x);
+
     c->m_pCurrentAnimation = nullptr;
     Physics(e)->m_bGravityOff = true;
     c->Move(10);

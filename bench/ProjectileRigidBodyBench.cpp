@@ -4,8 +4,10 @@
 // run, BM_BareRayCasts, casts 1,000 rays per frame along the same kind of flights without any controller.
 // BM_RigidBodyEntities runs 200 crate entities through their rigid-body controllers' Move, the physics step and
 // PostPhysicsMove; its peer, BM_BarePhysicsStep, runs the same bodies through the step alone, the models taking their
-// bodies' frames. The crates are dropped again every 90 frames so that they keep falling and landing. Counters:
-// milliseconds per frame and the share of a 16.7 ms frame.
+// bodies' frames. The crates land on a fixed box whose top is the snow (the world here has no rooms, and outside
+// rooms the physics world pairs bodies only with the bodies of its tree) and are dropped again every 90 frames, so
+// that they keep falling, landing and going to sleep. Counters: milliseconds per frame and the share of a 16.7 ms
+// frame; the crates' counters, taken just before each drop, show them landed and asleep.
 
 #include "core/memory/cMemPool.h"
 #include "core/objects/cManager.h"

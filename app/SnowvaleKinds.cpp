@@ -13,7 +13,6 @@ SnowvaleKind& SnowvaleNavigation();
 SnowvaleKind& SnowvaleCameraEffects();
 SnowvaleKind& SnowvaleParticleSystems();
 SnowvaleKind& SnowvaleDynamicModels();
-SnowvaleKind& SnowvalePhysics();
 SnowvaleKind& SnowvaleLightEffects();
 SnowvaleKind& SnowvaleTextures();
 SnowvaleKind& SnowvaleModelMaterials();
@@ -23,6 +22,7 @@ SnowvaleKind& SnowvaleWeather();
 SnowvaleKind& SnowvaleStateMachines();
 SnowvaleKind& SnowvaleEntities();
 SnowvaleKind& SnowvaleBipeds();
+SnowvaleKind& SnowvalePhysics();
 SnowvaleKind& SnowvaleCamera();
 SnowvaleKind& SnowvaleEnvironment();
 SnowvaleKind& SnowvaleCinematics();
@@ -37,12 +37,12 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleModelMaterials(), &SnowvaleAudio(),        &SnowvaleInput(),
         &SnowvaleParticleSystems(),
         &SnowvaleDynamicModels(),
-        &SnowvalePhysics(),
         &SnowvaleLightEffects(),
         &SnowvaleWeather(),
         &SnowvaleStateMachines(),
         &SnowvaleEntities(),
         &SnowvaleBipeds(),
+        &SnowvalePhysics(),
         &SnowvaleCamera(),
         &SnowvaleEnvironment(),
         &SnowvaleCinematics(),

@@ -1,22 +1,23 @@
-// Physics: the world's simulated bodies. Until entities drive their models' controllers, each dynamic model
-// (found by class) that has a rigid-body controller makes it current and lets its body go from where the model
-// places it; the map frames step the physics world, and after each the model takes the frame its body gives it. The
-// line tells where each body came to rest: its centre, the gap between its lowest point and the ground below it, and
-// the frame it fell asleep in.
+// Physics: the world's simulated bodies, those of the active entities whose primary controller is a rigid-body
+// controller (found by class). Activation made each model's rigid body current, asleep where the model placed it;
+// when the map starts each is let go. The map frames step the physics world, and after each step the controller
+// moves its entity to the frame the body gives it. The line tells where each body came to rest (its centre, the
+// gap between its lowest point and the ground below it, and the frame it fell asleep in) and where the entity's
+// frame went with it.
 
 #include "app/SnowvaleContent.h"
 #include "app/SnowvaleKind.h"
-#include "app/SnowvaleGeoms.h"
 #include "app/SnowvaleText.h"
 #include "engine/collision/eRayCast.h"
 #include "engine/collision/eShape.h"
 #include "engine/model/eDynamicModel.h"
-#include "engine/model/eDynamicModelTemplate.h"
-#include "engine/physics/eRigidBodyController.h"
 #include "engine/physics/eRigidBodyState.h"
+#include "engine/physics/eSimulatedController.h"
 #include "engine/physics/eSurface.h"
-#include "engine/render/material/eSkin.h"
 #include "engine/world/scene/eWorld.h"
+#include "game/entity/gcEntity.h"
+#include "game/entity/gcEntityTemplate.h"
+#include "game/entity/gcRigidBodyController.h"
 #include "math/mBox.h"
 
 #include <cmath>
@@ -28,71 +29,64 @@ namespace {
 
 // How far below a body the ground is looked for.
 constexpr float kGroundSearch = 1000.0f;
+// Walks over all entities stop here, as the game's own do.
+constexpr int kMaxEntities = 1000;
 
-bool SameFrame(const mOCS& a, const mOCS& b)
+gcRigidBodyController* RigidBodyOf(gcEntity* entity)
 {
-    const mVec3* rowsA[] = {&a.right, &a.forward, &a.up, &a.origin};
-    const mVec3* rowsB[] = {&b.right, &b.forward, &b.up, &b.origin};
-    for (int i = 0; i < 4; ++i) {
-        if (rowsA[i]->x != rowsB[i]->x || rowsA[i]->y != rowsB[i]->y || rowsA[i]->z != rowsB[i]->z) {
-            return false;
-        }
-    }
-    return true;
+    return dcast<gcRigidBodyController*>(entity->GetPrimaryController());
 }
 
-// The rigid-body controller of the model; null when it has none.
-eRigidBodyController* RigidBodyOf(eDynamicModel& model)
+// A point to two decimals; a coordinate that rounds to nothing prints without a sign.
+std::string Point(const mVec3& p)
 {
-    for (int i = 0; i < model.m_physicsControllers.GetSize(); ++i) {
-        if (auto* controller = dcast<eRigidBodyController*>(model.m_physicsControllers[i])) {
-            return controller;
-        }
+    double c[3] = {p.x, p.y, p.z};
+    for (double& v : c) {
+        v = std::fabs(v) < 0.005 ? 0.0 : v;
     }
-    return nullptr;
+    return SnowvaleFormat("(%.2f, %.2f, %.2f)", c[0], c[1], c[2]);
 }
 
 struct Body
 {
-    eDynamicModel* model = nullptr;
-    eRigidBodyController* controller = nullptr;
+    cHandleT<gcEntity> entity;
     std::string name;
     // The frame since which the body has slept; -1 while it is awake.
     int restFrame = -1;
-    // Its centre after the last frame, and the gap between its lowest point and the ground below.
+    // Its centre after the last frame, the gap between its lowest point and the ground below, and the entity's
+    // position then.
     std::string centre;
     std::string ground;
+    std::string frame;
 };
 
 class Physics : public SnowvaleKind
 {
 public:
-    bool Start(const SnowvaleContent& content) override
+    bool Start(const SnowvaleContent&) override
     {
         m_bodies.clear();
         m_frames = 0;
-        for (eDynamicModel* model : SnowvaleFindGeoms<eDynamicModel>(content)) {
-            eRigidBodyController* controller = RigidBodyOf(*model);
-            if (controller == nullptr || !controller->IsUsable()) {
+        int n = 0;
+        // The list is a ring.
+        for (gcEntity* entity = gcEntity::s_pFirstEntity; entity != nullptr && n < kMaxEntities;
+             entity = entity->GetNextEntity() != gcEntity::s_pFirstEntity ? entity->GetNextEntity() : nullptr, ++n) {
+            gcRigidBodyController* controller = RigidBodyOf(entity);
+            if (controller == nullptr || !entity->IsActive()) {
                 continue;
             }
-            // The body's surface comes from the skin: without one the ground would have no contact values for it.
-            const eDynamicModelTemplate* t = model->GetModelTemplate();
-            if (model->m_skin.Get() == nullptr && t != nullptr && t->m_skins.GetSize() > 0) {
-                model->SetSkin(0, 0, 0, cTimeValue(0));
-            }
-            // The body starts where the model places it, at rest.
-            model->SnapControllerTo(model->GetLocalToWorld(), true);
-            model->Update(cTimeValue(0));
-            if (!model->SetPhysicsController(eRigidBodyController::Type())) {
+            eSimulatedController* physics = controller->GetSimulatedPhysics();
+            if (physics == nullptr || physics->GetLiveState(0) == nullptr) {
                 continue;
             }
             // Bodies are made asleep; this one is let go.
-            controller->ForceSleepState(false);
+            physics->ForceSleepState(false);
             Body body;
-            body.model = model;
-            body.controller = controller;
-            body.name = "dynamic model of template " + SnowvaleQuoted(t);
+            body.entity = cHandleT<gcEntity>(entity);
+            // A dynamic instance's name is made at run time: it goes by its template.
+            body.name = (entity->GetFlags() & gcEntity::kFlagDynamic) != 0
+                            ? "an instance of " + SnowvaleQuoted(entity->GetEntityTemplate())
+                            : "entity " + SnowvaleQuoted(entity);
             m_bodies.push_back(body);
         }
         return !m_bodies.empty();
@@ -102,18 +96,10 @@ public:
     {
         ++m_frames;
         for (Body& body : m_bodies) {
-            eDynamicModel* model = body.model;
-            if (model->GetCurrentPhysicsController() != body.controller) {
-                continue;
-            }
-            mOCS frame = model->GetLocalToWorld();
-            body.controller->PostUpdate(&frame, model);
-            if (!SameFrame(frame, model->GetLocalToWorld())) {
-                model->ApplyLocalToWorld(frame);
-                // The nodes follow at once, so that what the view draws is where the body is.
-                model->Update(cTimeValue(0));
-            }
-            const eSimulatedState* state = body.controller->GetLiveState(0);
+            gcEntity* entity = body.entity.Get();
+            gcRigidBodyController* controller = entity != nullptr ? RigidBodyOf(entity) : nullptr;
+            eSimulatedController* physics = controller != nullptr ? controller->GetSimulatedPhysics() : nullptr;
+            const eSimulatedState* state = physics != nullptr ? physics->GetLiveState(0) : nullptr;
             if (state == nullptr) {
                 continue;
             }
@@ -124,7 +110,8 @@ public:
             } else if (body.restFrame < 0) {
                 body.restFrame = m_frames;
             }
-            Place(content, *model, *rigid, &body.centre, &body.ground);
+            Place(content, entity->GetModel(), *rigid, &body.centre, &body.ground);
+            body.frame = Point(entity->GetLocalToWorld().origin);
         }
     }
 
@@ -138,7 +125,7 @@ public:
             } else {
                 text += " still moving at " + body.centre + SnowvaleFormat(" after %d frames", m_frames);
             }
-            parts.push_back(text + ", " + body.ground);
+            parts.push_back(text + ", its frame at " + body.frame + ", " + body.ground);
         }
         std::printf("  physics: %s: %s\n",
                     SnowvaleCount(static_cast<int>(m_bodies.size()), "simulated body", "simulated bodies").c_str(),
@@ -151,8 +138,7 @@ private:
                       std::string* where, std::string* ground)
     {
         const mVec3& centre = rigid.GetPosition();
-        *where = SnowvaleFormat("(%.2f, %.2f, %.2f)", static_cast<double>(centre.x), static_cast<double>(centre.y),
-                                static_cast<double>(centre.z));
+        *where = Point(centre);
         *ground = "no ground below";
         const eWorld* world = content.GetWorld();
         if (world == nullptr || rigid.m_pShape == nullptr) {

@@ -39,6 +39,8 @@
 #include "game/entity/gcPartialEntityController.h"
 #include "game/entity/gcSimpleController.h"
 #include "game/entity/gcStationaryController.h"
+#include "game/entity/gcProjectileController.h"
+#include "game/entity/gcRigidBodyController.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcMessageHandler.h"
@@ -428,15 +430,15 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {453, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyFriendInfo"},
     // under gcEntityControllerTemplate (154)
     {184, 154, nullptr, nullptr, 0, true, nullptr, "gcCreatureControllerTemplate"},
-    {241, 154, nullptr, nullptr, 0, false, nullptr, "gcProjectileControllerTemplate"},
-    {322, 154, nullptr, nullptr, 0, false, nullptr, "gcRigidBodyControllerTemplate"},
+    {241, 154, nullptr, nullptr, 0, false, &gcProjectileControllerTemplate::GetNewFunc, "gcProjectileControllerTemplate"},
+    {322, 154, nullptr, nullptr, 0, false, &gcRigidBodyControllerTemplate::GetNewFunc, "gcRigidBodyControllerTemplate"},
     {243, 154, nullptr, nullptr, 0, false, &gcSimpleControllerTemplate::GetNewFunc, "gcSimpleControllerTemplate"},
     {258, 154, nullptr, nullptr, 0, false, &gcStationaryControllerTemplate::GetNewFunc,
      "gcStationaryControllerTemplate"},
     // under gcEntityController (153)
     {185, 153, nullptr, nullptr, 0, true, nullptr, "gcCreatureController"},
-    {242, 153, nullptr, nullptr, 0, false, nullptr, "gcProjectileController"},
-    {323, 153, nullptr, nullptr, 0, false, nullptr, "gcRigidBodyController"},
+    {242, 153, nullptr, nullptr, 0, false, &gcProjectileController::GetNewFunc, "gcProjectileController"},
+    {323, 153, nullptr, nullptr, 0, false, &gcRigidBodyController::GetNewFunc, "gcRigidBodyController"},
     {244, 153, nullptr, nullptr, 0, false, &gcSimpleController::GetNewFunc, "gcSimpleController"},
     {259, 153, nullptr, nullptr, 0, false, &gcStationaryController::GetNewFunc, "gcStationaryController"},
     // under gcEntityGeomConfig (160)

@@ -95,6 +95,6 @@ public:
     cName m_attachNode;
     cName m_spawnNode;
     int m_nReplicationMode = 0;
-    // Read and copied; nothing interprets it.
+    // Read and copied; projectile templates of the old versions take their collision mask from it.
     unsigned int m_nReserved = 1;
 };

@@ -1,10 +1,13 @@
 #include "tools/sampledisc/SampleFallingBody.h"
 
 #include "tools/sampledisc/SampleDynamicModels.h"
+#include "tools/sampledisc/SampleEntities.h"
 #include "tools/sampledisc/SampleHeightmap.h"
 #include "tools/sampledisc/SampleMap.h"
 #include "tools/sampledisc/SampleSurfaces.h"
+#include "tools/sampledisc/SampleWalker.h"
 #include "tools/testsupport/DynamicModelWriter.h"
+#include "tools/testsupport/EntityWriter.h"
 #include "tools/testsupport/PhysicsWriter.h"
 #include "tools/testsupport/RenderKindWriter.h"
 #include "tools/testsupport/ShapeWriter.h"
@@ -18,6 +21,7 @@ namespace {
 
 // The shape's name is what the controller's configuration matches its body by.
 constexpr const char* kBodyName = "Crate";
+constexpr int32_t kRigidBodyControllerTemplateId = 322;
 
 // One node at the model's frame; the box on it, placed where the crate starts, on the skin's surface 0. The
 // radius reaches the box from the model's frame, so that the world files the model in the hall.
@@ -72,32 +76,55 @@ void Template(ChunkFileWriter& w)
     snowtools::WriteDynamicModelTemplate(w, t);
 }
 
-// The static instance: its template, the model (without vertex colours), scale 1 and the display switch off,
-// which files it in the rooms it reaches (the always-drawn bin is never collided).
-void Instance(ChunkFileWriter& w)
+// The entity template: the crate's model and one rigid-body controller, which hands the entity's motion to the
+// model's body.
+void EntityTemplate(ChunkFileWriter& w)
 {
-    w.BeginBlock(10);
-    snowtools::WriteObjectPart(w, "Crate");
-    snowtools::RefData t = Embed(kDynamicModelTemplateId, kCrateTemplate, "Crate", Template);
-    t.memorySize = 0x1000;
-    snowtools::WriteRef(w, t);
-    w.S32(kDynamicModelId);
-    snowtools::DynamicModelData model;
-    model.hasColors = false;
-    snowtools::WriteDynamicModel(w, model);
-    w.F32(1.0f);
-    w.Bool(false);
-    w.EndBlock();
+    snowtools::EntityTemplateData d;
+    d.name = "Crate";
+    d.blockSize = 0x2000;
+    d.geomTemplate.type = static_cast<int16_t>(kDynamicModelTemplateId);
+    d.geomTemplate.high = kCrateTemplate.high;
+    d.geomTemplate.low = kCrateTemplate.low;
+    d.geomTemplate.name = "Crate";
+    snowtools::ControllerTemplateData c;
+    c.typeId = kRigidBodyControllerTemplateId;
+    c.kinds = {{1, {}}};
+    d.controllers = {c};
+    snowtools::WriteEntityTemplate(w, d);
+}
+
+// The placed crate: its frame three units south of the origin, the box where the mesh puts it from there. (The
+// template's dynamic instance, at the origin, drops its box three units to the north.)
+void Entity(ChunkFileWriter& w)
+{
+    snowtools::EntityData d;
+    d.name = "Crate";
+    d.templateRef.type = snowtools::kEntityTemplateTypeId;
+    d.templateRef.high = kCrateEntityTemplate.high;
+    d.templateRef.low = kCrateEntityTemplate.low;
+    d.templateRef.name = "Crate";
+    d.frame = {0.0f, -3.0f, 0.0f, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+    d.model.hasColors = false;
+    snowtools::WriteEntity(w, d);
 }
 
 } // namespace
 
 void AddSampleFallingBody(SampleDisc& disc)
 {
-    disc.PlaceInRegion(kRegionStaticInstanceGroup, [](ChunkFileWriter& w) {
-        snowtools::RefData instance = Embed(kStaticInstanceId, kCrateInstance, "Crate", Instance);
-        instance.memorySize = 0x1000;
-        snowtools::WriteRef(w, instance);
+    disc.PlaceInMap(kMapGeomTemplateGroup, [](ChunkFileWriter& w) {
+        snowtools::RefData t = Embed(kDynamicModelTemplateId, kCrateTemplate, "Crate", Template);
+        t.memorySize = 0x1000;
+        snowtools::WriteRef(w, t);
+    });
+    disc.PlaceInMap(kMapEntityTemplateGroup, [](ChunkFileWriter& w) {
+        snowtools::WriteRef(w, Embed(snowtools::kEntityTemplateTypeId, kCrateEntityTemplate, "Crate", EntityTemplate));
+    });
+    disc.PlaceInRegion(kRegionEntityGroup, [](ChunkFileWriter& w) {
+        snowtools::RefData ref = Embed(snowtools::kEntityTypeId, kCrateEntity, "Crate", Entity);
+        ref.memorySize = 0x800;
+        snowtools::WriteRef(w, ref);
     });
 }
 

@@ -23,6 +23,7 @@
 #include "game/entity/gcAnimationEvents.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityAnimationConfig.h"
+#include "game/entity/gcEntityAttack.h"
 #include "game/entity/gcEntityGeomConfig.h"
 #include "game/entity/gcEntityRelationship.h"
 #include "game/entity/gcEntitySoundConfig.h"
@@ -89,8 +90,8 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {377, 1, nullptr, nullptr, 0, false, &gcAnimationEvent::GetNewFunc, "gcAnimationEvent"},
     {419, 1, nullptr, nullptr, 0, false, &gcAnimationEvents::GetNewFunc, "gcAnimationEvents"},
     {176, 1, nullptr, nullptr, 0, false, &gcEntityAnimationConfig::GetNewFunc, "gcEntityAnimationConfig"},
-    {325, 1, nullptr, nullptr, 0, false, nullptr, "gcEntityAttackHelper"},
-    {324, 1, nullptr, nullptr, 0, false, nullptr, "gcEntityAttack"},
+    {325, 1, nullptr, nullptr, 0, false, &gcEntityAttackHelper::GetNewFunc, "gcEntityAttackHelper"},
+    {324, 1, nullptr, nullptr, 0, false, &gcEntityAttack::GetNewFunc, "gcEntityAttack"},
     {154, 1, nullptr, nullptr, 0, true, nullptr, "gcEntityControllerTemplate"},
     {160, 1, nullptr, nullptr, 0, false, &gcEntityGeomConfig::GetNewFunc, "gcEntityGeomConfig"},
     {162, 1, nullptr, nullptr, 0, false, &gcEntityRumbleConfig::GetNewFunc, "gcEntityRumbleConfig"},
@@ -163,7 +164,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {174, 173, nullptr, nullptr, 0, false, &gcFloatSet::GetNewFunc, "gcFloatSet"},
     {493, 173, nullptr, nullptr, 0, false, nullptr, "gcStringSet"},
     {177, 173, nullptr, nullptr, 0, false, &gcEntityAnimationConfigSet::GetNewFunc, "gcEntityAnimationConfigSet"},
-    {327, 173, nullptr, nullptr, 0, false, nullptr, "gcEntityAttackSet"},
+    {327, 173, nullptr, nullptr, 0, false, &gcEntityAttackSet::GetNewFunc, "gcEntityAttackSet"},
     // under gcDesiredObject (300)
     {511, 300, nullptr, nullptr, 0, false, &gcDesiredCustomAnimation::GetNewFunc, "gcDesiredCustomAnimation"},
     {463, 300, nullptr, nullptr, 0, false, &gcDesiredCustomAttack::GetNewFunc, "gcDesiredCustomAttack"},

@@ -29,6 +29,7 @@
 #include "game/entity/gcEntitySoundConfig.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/entity/gcPCBipedController.h"
+#include "game/entity/gcPartialBodyController.h"
 #include "game/entity/gcPartialEntityController.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
@@ -446,10 +447,10 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {518, 305, nullptr, nullptr, 0, false, &gcEntityTemplateRelationship::GetNewFunc, "gcEntityTemplateRelationship"},
     // under gcPartialEntityControllerTemplate (260)
     {269, 260, nullptr, nullptr, 0, false, nullptr, "gcLookAtControllerTemplate"},
-    {262, 260, nullptr, nullptr, 0, false, nullptr, "gcPartialBodyControllerTemplate"},
+    {262, 260, nullptr, nullptr, 0, false, &gcPartialBodyControllerTemplate::GetNewFunc, "gcPartialBodyControllerTemplate"},
     // under gcPartialEntityController (261)
     {270, 261, nullptr, nullptr, 0, false, nullptr, "gcLookAtController"},
-    {263, 261, nullptr, nullptr, 0, false, nullptr, "gcPartialBodyController"},
+    {263, 261, nullptr, nullptr, 0, false, &gcPartialBodyController::GetNewFunc, "gcPartialBodyController"},
     // under gcBipedControllerTemplate (186)
     {256, 186, nullptr, nullptr, 0, false, nullptr, "gcNPCBipedControllerTemplate"},
     {188, 186, nullptr, nullptr, 0, false, &gcPCBipedControllerTemplate::GetNewFunc, "gcPCBipedControllerTemplate"},

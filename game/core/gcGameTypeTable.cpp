@@ -24,6 +24,8 @@
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityAnimationConfig.h"
 #include "game/entity/gcEntityAttack.h"
+#include "game/entity/gcEntityCustomAnimation.h"
+#include "game/entity/gcEntityCustomAttack.h"
 #include "game/entity/gcEntityGeomConfig.h"
 #include "game/entity/gcEntityRelationship.h"
 #include "game/entity/gcEntitySoundConfig.h"
@@ -128,8 +130,8 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {121, 3, "Variables", "kv", 4, false, &gcVariable::GetNewFunc, "gcVariable"},
     {544, 3, "RoomInstances", "rmi", 2, false, &gcRoomInstance::GetNewFunc, "gcRoomInstance"},
     {140, 3, "Entities", "ent", 0, false, &gcEntity::GetNewFunc, "gcEntity"},
-    {406, 3, "CustomAnimations", "can", 5, false, nullptr, "gcEntityCustomAnimation"},
-    {461, 3, "CustomAttacks", "cat", 5, false, nullptr, "gcEntityCustomAttack"},
+    {406, 3, "CustomAnimations", "can", 5, false, &gcEntityCustomAnimation::GetNewFunc, "gcEntityCustomAnimation"},
+    {461, 3, "CustomAttacks", "cat", 5, false, &gcEntityCustomAttack::GetNewFunc, "gcEntityCustomAttack"},
     {142, 3, "EntityTemplates", "et", 5, false, &gcEntityTemplate::GetNewFunc, "gcEntityTemplate"},
     // under cFactory (5)
     {100, 5, "Games", "gam", 1, false, &gcGame::GetNewFunc, "gcGame"},

@@ -10,6 +10,7 @@
 #include "game/core/content/gcSurface.h"
 #include "game/core/gcGameTypes.h"
 #include "game/entity/gcEntity.h"
+#include "game/entity/gcEntityCustomAttack.h"
 #include "game/entity/gcEntityVisit.h"
 #include "game/entity/gcTypedArrayRead.h"
 #include "game/script/core/gcExpression.h"
@@ -22,9 +23,6 @@ GC_DEFINE_GAME_TYPE(gcEntityAttack, 324)
 GC_DEFINE_GAME_TYPE(gcEntityAttackSet, 327)
 
 namespace {
-
-// gcEntityCustomAttack: its attack travels by the custom attack's key.
-using tCustomAttackType = gcGameTypeRecord<461>;
 
 bool Bit(cInStream& in)
 {
@@ -327,7 +325,7 @@ void gcEntityAttackState::WriteAttack(cOutStream& out, const gcEntityAttack* att
         return;
     }
     const cBase* owner = attack->GetOwner();
-    const bool custom = owner != nullptr && owner->IsExactlyA(tCustomAttackType::Type());
+    const bool custom = owner != nullptr && owner->IsExactlyA(gcEntityCustomAttack::Type());
     out.Write(custom ? 1u : 0u, 1, false);
     if (custom) {
         cHandle(static_cast<const cObject*>(owner)).Write(out);
@@ -351,10 +349,11 @@ const gcEntityAttack* gcEntityAttackState::ReadAttack(cInStream& in, const cBase
         return nullptr;
     }
     if (Bit(in)) {
-        cHandle custom;
+        // A key naming anything but a custom attack names no attack.
+        cHandleT<gcEntityCustomAttack> custom;
         custom.Read(in);
-        // Custom attacks are not held by this build: the attack they name reads as none.
-        return nullptr;
+        const gcEntityCustomAttack* object = custom.Get();
+        return object != nullptr ? object->GetAttack() : nullptr;
     }
     if (!Bit(in)) {
         return nullptr;

@@ -9,12 +9,10 @@
 #include "game/entity/gcEntityAttack.h"
 #include "game/entity/gcEntityController.h"
 #include "game/entity/gcEntityControllerCommonState.h"
+#include "game/entity/gcEntityCustomAnimation.h"
 #include "math/mOCS.h"
 
 namespace {
-
-// gcEntityCustomAnimation: its animation travels by the custom animation's handle.
-using tCustomAnimationType = gcGameTypeRecord<406>;
 
 constexpr int kSetBits = 5;
 constexpr int kEntryBits = 6;
@@ -77,7 +75,7 @@ void gcEntityController::WriteAnimation(cOutStream& out, const gcEntityAnimation
                                         const gcEntityAttackState* attack)
 {
     const cBase* owner = choice != nullptr ? choice->GetOwner() : nullptr;
-    const bool custom = owner != nullptr && owner->IsExactlyA(tCustomAnimationType::Type());
+    const bool custom = owner != nullptr && owner->IsExactlyA(gcEntityCustomAnimation::Type());
     out.Write(custom ? 1u : 0u, 1, false);
     if (custom) {
         cHandle(static_cast<const cObject*>(owner)).Write(out);
@@ -110,10 +108,11 @@ const gcEntityAnimationConfig* gcEntityController::ReadAnimation(cInStream& in, 
                                                                  const gcEntityAttackState* attack)
 {
     if (Bit(in)) {
-        // Custom animations are not held by this build: the choice they name reads as none.
-        cHandle custom;
+        // A key naming anything but a custom animation names no choice.
+        cHandleT<gcEntityCustomAnimation> custom;
         custom.Read(in);
-        return nullptr;
+        const gcEntityCustomAnimation* object = custom.Get();
+        return object != nullptr ? object->GetAnimation() : nullptr;
     }
     if (Bit(in)) {
         unsigned int set = 0;

@@ -6,6 +6,23 @@
 #include "core/memory/cMemPool.h"
 #include "core/objects/cType.h"
 
+bool gcReadTypedBase(cReadBlock& block, cMemPool* pool, cBase* owner, cBase*& slot, const cType* type)
+{
+    cFile& file = block.GetFile();
+    const unsigned int start = file.GetCurrentPos();
+    int id = -1;
+    file.Read(id);
+    file.SetCurrentPos(start);
+    const cType* named = id != -1 ? cType::FromId(id) : nullptr;
+    if (id != -1 && (type == nullptr || named == nullptr || !named->IsDerivedFrom(type))) {
+        block.SkipBase();
+        delete slot;
+        slot = nullptr;
+        return true;
+    }
+    return block.ReadBase(pool, owner, slot);
+}
+
 bool gcReadTypedArray(cReadBlock& block, cBaseArray& array, const cType* type)
 {
     cFile& file = block.GetFile();
@@ -25,19 +42,7 @@ bool gcReadTypedArray(cReadBlock& block, cBaseArray& array, const cType* type)
     cMemPool* pool = cMemPool::GetPoolFromPtr(&array);
     bool ok = true;
     for (int i = 0; i < n; ++i) {
-        cBase*& slot = array.GetData()[i];
-        const unsigned int start = file.GetCurrentPos();
-        int id = -1;
-        file.Read(id);
-        file.SetCurrentPos(start);
-        const cType* named = id != -1 ? cType::FromId(id) : nullptr;
-        if (id != -1 && (type == nullptr || named == nullptr || !named->IsDerivedFrom(type))) {
-            block.SkipBase();
-            delete slot;
-            slot = nullptr;
-            continue;
-        }
-        if (!block.ReadBase(pool, array.GetOwner(), slot)) {
+        if (!gcReadTypedBase(block, pool, array.GetOwner(), array.GetData()[i], type)) {
             ok = false;
         }
     }

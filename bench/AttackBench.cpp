@@ -14,6 +14,7 @@
 #include "engine/physics/eSurface.h"
 #include "engine/physics/eSurfaceSet.h"
 #include "engine/world/scene/eWorld.h"
+#include "game/core/content/gcSurface.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityAttack.h"
 #include "game/entity/gcEntityTemplate.h"
@@ -58,7 +59,7 @@ struct Arena
     Arena()
     {
         eDynamicModel::InstallColliderAccess();
-        surface = Add(new (&pool) eSurface(nullptr));
+        surface = Add(static_cast<eSurface*>(gcSurface::New(&pool, nullptr)));
         surfaces = Add(new (&pool) eSurfaceSet(nullptr));
         surfaces->m_surfaces.SetSize(1, cHandleT<eSurface>());
         surfaces->m_surfaces[0] = cHandleT<eSurface>(surface);

@@ -27,6 +27,7 @@
 #include "game/script/definitions/gcEnumeration.h"
 #include "net/gcNetGame.h"
 #include "tools/testsupport/AttackWriter.h"
+#include "tools/testsupport/EntityWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -594,6 +595,38 @@ TEST_F(gcEntityAttackTest, TheControllerRecordCarriesTheAttackState)
         EXPECT_EQ(to->m_pAttackState->m_pChainedAttacks[0], full ? set->Get(1) : nullptr);
         EXPECT_EQ(to->m_pAttackState->m_nChainFlags, full ? 1u : 0u);
     }
+}
+
+TEST_F(gcEntityAttackTest, ControllerTemplatesMakeTheirAttackSetsFromData)
+{
+    snowtools::ControllerTemplateData d;
+    d.typeId = 632;
+    d.attackSets = [](snowtools::ChunkFileWriter& w) {
+        w.U32(2);
+        w.S32(snowtools::kAttackSetTypeId);
+        snowtools::WriteAttackSet(w, {snowtools::AttackData{}});
+        w.S32(snowtools::kAttackTypeId); // not a set: skipped unmade
+        snowtools::WriteAttack(w, {});
+    };
+    snowtools::ChunkFileWriter w;
+    w.Header();
+    snowtools::WriteControllerTemplate(w, d);
+    w.U32(kMarker);
+    cFile file;
+    ASSERT_TRUE(file.Open(Put("controller.bin", w).c_str()));
+    int32_t id = 0;
+    file.Read(id);
+    tAttackControllerTemplate c(nullptr);
+    EXPECT_TRUE(c.Read(file, &m_pool));
+    uint32_t marker = 0;
+    file.Read(marker);
+    EXPECT_EQ(marker, kMarker);
+    file.Close(true);
+    ASSERT_EQ(c.m_attackSets.GetSize(), 2);
+    const auto* set = dcast<const gcEntityAttackSet*>(c.m_attackSets.GetData()[0]);
+    ASSERT_NE(set, nullptr);
+    EXPECT_NE(set->Get(0), nullptr);
+    EXPECT_EQ(c.m_attackSets.GetData()[1], nullptr);
 }
 
 } // namespace

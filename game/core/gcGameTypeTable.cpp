@@ -23,6 +23,9 @@
 #include "game/entity/gcAnimationEvents.h"
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityAnimationConfig.h"
+#include "game/entity/gcEntityAttack.h"
+#include "game/entity/gcEntityCustomAnimation.h"
+#include "game/entity/gcEntityCustomAttack.h"
 #include "game/entity/gcEntityGeomConfig.h"
 #include "game/entity/gcDynamicModelController.h"
 #include "game/entity/gcGeomCurveController.h"
@@ -36,6 +39,7 @@
 #include "game/entity/gcNPCBipedController.h"
 #include "game/entity/gcNPCFlyingController.h"
 #include "game/entity/gcPCBipedController.h"
+#include "game/entity/gcPartialBodyController.h"
 #include "game/entity/gcPartialEntityController.h"
 #include "game/entity/gcSimpleController.h"
 #include "game/entity/gcStationaryController.h"
@@ -101,8 +105,8 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {377, 1, nullptr, nullptr, 0, false, &gcAnimationEvent::GetNewFunc, "gcAnimationEvent"},
     {419, 1, nullptr, nullptr, 0, false, &gcAnimationEvents::GetNewFunc, "gcAnimationEvents"},
     {176, 1, nullptr, nullptr, 0, false, &gcEntityAnimationConfig::GetNewFunc, "gcEntityAnimationConfig"},
-    {325, 1, nullptr, nullptr, 0, false, nullptr, "gcEntityAttackHelper"},
-    {324, 1, nullptr, nullptr, 0, false, nullptr, "gcEntityAttack"},
+    {325, 1, nullptr, nullptr, 0, false, &gcEntityAttackHelper::GetNewFunc, "gcEntityAttackHelper"},
+    {324, 1, nullptr, nullptr, 0, false, &gcEntityAttack::GetNewFunc, "gcEntityAttack"},
     {154, 1, nullptr, nullptr, 0, true, nullptr, "gcEntityControllerTemplate"},
     {160, 1, nullptr, nullptr, 0, false, &gcEntityGeomConfig::GetNewFunc, "gcEntityGeomConfig"},
     {162, 1, nullptr, nullptr, 0, false, &gcEntityRumbleConfig::GetNewFunc, "gcEntityRumbleConfig"},
@@ -138,8 +142,8 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {121, 3, "Variables", "kv", 4, false, &gcVariable::GetNewFunc, "gcVariable"},
     {544, 3, "RoomInstances", "rmi", 2, false, &gcRoomInstance::GetNewFunc, "gcRoomInstance"},
     {140, 3, "Entities", "ent", 0, false, &gcEntity::GetNewFunc, "gcEntity"},
-    {406, 3, "CustomAnimations", "can", 5, false, nullptr, "gcEntityCustomAnimation"},
-    {461, 3, "CustomAttacks", "cat", 5, false, nullptr, "gcEntityCustomAttack"},
+    {406, 3, "CustomAnimations", "can", 5, false, &gcEntityCustomAnimation::GetNewFunc, "gcEntityCustomAnimation"},
+    {461, 3, "CustomAttacks", "cat", 5, false, &gcEntityCustomAttack::GetNewFunc, "gcEntityCustomAttack"},
     {142, 3, "EntityTemplates", "et", 5, false, &gcEntityTemplate::GetNewFunc, "gcEntityTemplate"},
     // under cFactory (5)
     {100, 5, "Games", "gam", 1, false, &gcGame::GetNewFunc, "gcGame"},
@@ -175,7 +179,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {174, 173, nullptr, nullptr, 0, false, &gcFloatSet::GetNewFunc, "gcFloatSet"},
     {493, 173, nullptr, nullptr, 0, false, nullptr, "gcStringSet"},
     {177, 173, nullptr, nullptr, 0, false, &gcEntityAnimationConfigSet::GetNewFunc, "gcEntityAnimationConfigSet"},
-    {327, 173, nullptr, nullptr, 0, false, nullptr, "gcEntityAttackSet"},
+    {327, 173, nullptr, nullptr, 0, false, &gcEntityAttackSet::GetNewFunc, "gcEntityAttackSet"},
     // under gcDesiredObject (300)
     {511, 300, nullptr, nullptr, 0, false, &gcDesiredCustomAnimation::GetNewFunc, "gcDesiredCustomAnimation"},
     {463, 300, nullptr, nullptr, 0, false, &gcDesiredCustomAttack::GetNewFunc, "gcDesiredCustomAttack"},
@@ -458,10 +462,10 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {518, 305, nullptr, nullptr, 0, false, &gcEntityTemplateRelationship::GetNewFunc, "gcEntityTemplateRelationship"},
     // under gcPartialEntityControllerTemplate (260)
     {269, 260, nullptr, nullptr, 0, false, &gcLookAtControllerTemplate::GetNewFunc, "gcLookAtControllerTemplate"},
-    {262, 260, nullptr, nullptr, 0, false, nullptr, "gcPartialBodyControllerTemplate"},
+    {262, 260, nullptr, nullptr, 0, false, &gcPartialBodyControllerTemplate::GetNewFunc, "gcPartialBodyControllerTemplate"},
     // under gcPartialEntityController (261)
     {270, 261, nullptr, nullptr, 0, false, &gcLookAtController::GetNewFunc, "gcLookAtController"},
-    {263, 261, nullptr, nullptr, 0, false, nullptr, "gcPartialBodyController"},
+    {263, 261, nullptr, nullptr, 0, false, &gcPartialBodyController::GetNewFunc, "gcPartialBodyController"},
     // under gcBipedControllerTemplate (186)
     {256, 186, nullptr, nullptr, 0, false, &gcNPCBipedControllerTemplate::GetNewFunc, "gcNPCBipedControllerTemplate"},
     {188, 186, nullptr, nullptr, 0, false, &gcPCBipedControllerTemplate::GetNewFunc, "gcPCBipedControllerTemplate"},

@@ -9,12 +9,10 @@
 #include "game/entity/gcEntityAttack.h"
 #include "game/entity/gcEntityController.h"
 #include "game/entity/gcEntityControllerCommonState.h"
+#include "game/entity/gcEntityCustomAnimation.h"
 #include "math/mOCS.h"
 
 namespace {
-
-// gcEntityCustomAnimation: its animation travels by the custom animation's handle.
-using tCustomAnimationType = gcGameTypeRecord<406>;
 
 constexpr int kSetBits = 5;
 constexpr int kEntryBits = 6;
@@ -56,24 +54,6 @@ bool Bit(cInStream& in)
     return bit != 0;
 }
 
-// An attack reference: read whole and dropped, since this controller keeps no attack from a peer.
-void SkipAttackRef(cInStream& in)
-{
-    if (!Bit(in)) {
-        return;
-    }
-    if (Bit(in)) {
-        cHandle custom;
-        custom.Read(in);
-        return;
-    }
-    if (Bit(in)) {
-        unsigned int index = 0;
-        in.Read(index, kSetBits, true);
-        in.Read(index, kEntryBits, true);
-    }
-}
-
 // Writes bits of value that must not count as a change of the open block.
 void WriteOutsideCRC(cOutStream& out, unsigned int value, int bits)
 {
@@ -95,7 +75,7 @@ void gcEntityController::WriteAnimation(cOutStream& out, const gcEntityAnimation
                                         const gcEntityAttackState* attack)
 {
     const cBase* owner = choice != nullptr ? choice->GetOwner() : nullptr;
-    const bool custom = owner != nullptr && owner->IsExactlyA(tCustomAnimationType::Type());
+    const bool custom = owner != nullptr && owner->IsExactlyA(gcEntityCustomAnimation::Type());
     out.Write(custom ? 1u : 0u, 1, false);
     if (custom) {
         cHandle(static_cast<const cObject*>(owner)).Write(out);
@@ -128,10 +108,11 @@ const gcEntityAnimationConfig* gcEntityController::ReadAnimation(cInStream& in, 
                                                                  const gcEntityAttackState* attack)
 {
     if (Bit(in)) {
-        // Custom animations are not held by this build: the choice they name reads as none.
-        cHandle custom;
+        // A key naming anything but a custom animation names no choice.
+        cHandleT<gcEntityCustomAnimation> custom;
         custom.Read(in);
-        return nullptr;
+        const gcEntityCustomAnimation* object = custom.Get();
+        return object != nullptr ? object->GetAnimation() : nullptr;
     }
     if (Bit(in)) {
         unsigned int set = 0;
@@ -161,6 +142,7 @@ void gcEntityController::Replicate(gcReplicationVisitor* visitor)
     gcEntityControllerCommonState* common = entity->GetCommonControllerState();
     static const cBaseArray kNoSets(nullptr);
     const cBaseArray& sets = m_pTemplate != nullptr ? m_pTemplate->m_animationSets : kNoSets;
+    const cBaseArray& attackSets = m_pTemplate != nullptr ? m_pTemplate->m_attackSets : kNoSets;
 
     if ((visitor->m_nMode & gcReplicationVisitor::kWrite) != 0) {
         cOutStream* out = visitor->BeginWrite(&m_group, 1);
@@ -174,8 +156,10 @@ void gcEntityController::Replicate(gcReplicationVisitor* visitor)
                 WriteStateInfo(*out, m_stateInfos[0]);
                 WriteStateInfo(*out, m_stateInfos[1]);
             }
-            // The attack state's form comes with attacks; until then no attack part is sent.
-            out->Write(0u, 1, false);
+            out->Write(m_pAttackState != nullptr ? 1u : 0u, 1, false);
+            if (m_pAttackState != nullptr) {
+                m_pAttackState->Write(*out, attackSets, forced);
+            }
             out->Write(m_pCurrentAnimation != nullptr ? 1u : 0u, 1, false);
             if (m_pCurrentAnimation != nullptr) {
                 out->Write(m_nAnimationSerial & 0x7u, kSerialBits, true);
@@ -239,16 +223,14 @@ void gcEntityController::Replicate(gcReplicationVisitor* visitor)
             }
         }
     }
-    if (Bit(*in)) {
-        // The attack references are read whole; without attacks of their own they are dropped.
-        SkipAttackRef(*in);
-        SkipAttackRef(*in);
-        if (forced) {
-            SkipAttackRef(*in);
-            SkipAttackRef(*in);
-            unsigned int chain = 0;
-            in->Read(chain, 2, false);
-        }
+    // A controller without an attack state reads the part whole and drops it.
+    const bool hasAttack = Bit(*in);
+    gcEntityAttackState attack;
+    if (m_pAttackState != nullptr) {
+        attack = *m_pAttackState;
+    }
+    if (hasAttack) {
+        attack.Read(*in, attackSets, forced);
     }
     const bool hasChoice = Bit(*in);
     unsigned int serial = 0;
@@ -257,7 +239,7 @@ void gcEntityController::Replicate(gcReplicationVisitor* visitor)
     if (hasChoice) {
         in->Read(serial, kSerialBits, true);
         in->Read(time, kTimeBits, true);
-        choice = ReadAnimation(*in, sets, m_pAttackState);
+        choice = ReadAnimation(*in, sets, m_pAttackState != nullptr ? &attack : nullptr);
     }
     bool hasNext = false;
     unsigned int nextStart = 0;
@@ -266,7 +248,7 @@ void gcEntityController::Replicate(gcReplicationVisitor* visitor)
         hasNext = Bit(*in);
         if (hasNext) {
             in->Read(nextStart, kTimeBits, true);
-            next = ReadAnimation(*in, sets, m_pAttackState);
+            next = ReadAnimation(*in, sets, m_pAttackState != nullptr ? &attack : nullptr);
         }
     }
     float timeScale = 0.0f;
@@ -284,6 +266,9 @@ void gcEntityController::Replicate(gcReplicationVisitor* visitor)
         return;
     }
 
+    if (hasAttack && m_pAttackState != nullptr) {
+        *m_pAttackState = attack;
+    }
     eDynamicModel& model = entity->GetModel();
     if (hasChoice) {
         const cTimeValue start = static_cast<int>(time);

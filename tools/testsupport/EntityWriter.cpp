@@ -79,9 +79,13 @@ void WriteControllerTemplate(ChunkFileWriter& w, const ControllerTemplateData& d
     }
     WriteEntityRef(w, EntityRef{});
     WriteEntityRef(w, EntityRef{});
-    w.U32(d.attackSetCount);
-    for (uint32_t i = 0; i < d.attackSetCount; ++i) {
-        w.NoObject();
+    if (d.attackSets) {
+        d.attackSets(w);
+    } else {
+        w.U32(d.attackSetCount);
+        for (uint32_t i = 0; i < d.attackSetCount; ++i) {
+            w.NoObject();
+        }
     }
     for (float v : d.smoothing) {
         w.F32(v);

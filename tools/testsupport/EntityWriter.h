@@ -71,6 +71,8 @@ struct ControllerTemplateData
     std::array<float, 6> smoothing = {0.85f, 0.85f, 0.85f, 0.85f, 0.85f, 0.0f};
     std::vector<ControllerKindBlock> kinds;
     std::function<void(ChunkFileWriter&)> animationSets;
+    // When set, writes the attack set array (its count and elements) in place of attackSetCount empty slots.
+    std::function<void(ChunkFileWriter&)> attackSets;
 };
 // The player biped's kinds: its own block of version 1, the biped's of version 2 with the
 // own-orientation byte, the creature's of version 2.

@@ -310,7 +310,7 @@ TEST_F(gcGameTypesFileTest, ANestedRecordOfEachBuiltClassCreatesIt)
 TEST_F(gcGameTypesFileTest, DataNamingAClassNotBuiltYetIsSkipped)
 {
     cDynamicMemPool pool("Nested", 0x4000, 0);
-    for (int id : {327, 324, 300, 190}) {
+    for (int id : {493, 300, 190}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(Create(id, &pool), nullptr);
     }

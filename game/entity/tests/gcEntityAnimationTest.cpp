@@ -801,11 +801,13 @@ TEST_F(gcEntityAnimationTest, AttackClipWithoutAChainEndsTheChainOrdinaryClipSwi
     EXPECT_EQ(current, a);
     EXPECT_EQ(next, nullptr);
     EXPECT_EQ(s_animLog, (Log{"Completed:A", "msg14", "msg14", "msg15", "msg15"}));
+    EXPECT_EQ(attack.m_pCurrentAttack, nullptr) << "the ended chain leaves the state empty";
 
     // Not controlled here: the event runs, no messages go.
     gcNetGame::s_nFlags = gcNetGame::kFlagActive;
     m_entity->SetNetClientId(3);
     s_animLog.clear();
+    attack.m_pCurrentAttack = &attackRecord;
     next = b;
     EXPECT_EQ(Step(current, next, &state, 10, &attack), 1);
     EXPECT_EQ(s_animLog, (Log{"Completed:A"}));

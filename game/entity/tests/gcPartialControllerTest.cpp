@@ -404,4 +404,22 @@ TEST_F(gcPartialControllerTest, WithoutAMachineTheRecordIsTheTwoBits)
     EXPECT_EQ(out.GetPosition(), 3) << "the presence bit and the two activation bits";
 }
 
+TEST_F(gcPartialControllerTest, EntitiesCarryTheirPartialControllersInTheirState)
+{
+    gcEntity* from = Entity();
+    gcEntity* to = Entity();
+    Partial(from)->Activate(true);
+    unsigned char buffer[1024] = {};
+    cOutStream out(buffer, sizeof(buffer));
+    gcReplicationVisitor save(&out);
+    from->Replicate(&save);
+    ASSERT_FALSE(out.HasOverflowed());
+    cInStream in(buffer, out.GetByteSize());
+    gcReplicationVisitor load(&in);
+    to->Replicate(&load);
+    EXPECT_FALSE(load.m_bRefused);
+    EXPECT_TRUE(Partial(to)->IsActive());
+    EXPECT_EQ(Partial(to)->m_nFlags & gcPartialEntityController::kFlagStartDue, 0);
+}
+
 } // namespace

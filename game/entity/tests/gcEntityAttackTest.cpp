@@ -1,0 +1,632 @@
+// Attacks: the records read from data, the hit query with its window and hit slots, chaining, the
+// attack reference form and the controller record's attack part.
+
+#include "core/files/cFile.h"
+#include "core/files/cInStream.h"
+#include "core/files/cOutStream.h"
+#include "core/memory/cMemPool.h"
+#include "core/objects/cManager.h"
+#include "core/objects/eConfigBase.h"
+#include "core/tests/DataFileFixture.h"
+#include "engine/collision/eSphereShape.h"
+#include "engine/model/eDynamicMesh.h"
+#include "engine/model/eDynamicModel.h"
+#include "engine/model/eDynamicModelTemplate.h"
+#include "engine/physics/eSurfaceSet.h"
+#include "engine/world/scene/eWorld.h"
+#include "game/core/content/gcSurface.h"
+#include "game/core/gcGame.h"
+#include "game/core/gcMap.h"
+#include "game/entity/gcEntity.h"
+#include "game/entity/gcEntityAttack.h"
+#include "game/entity/gcEntityController.h"
+#include "game/entity/gcEntityTemplate.h"
+#include "game/entity/gcStateMessages.h"
+#include "game/script/core/gcAction.h"
+#include "game/script/core/gcEvent.h"
+#include "game/script/definitions/gcEnumeration.h"
+#include "net/gcNetGame.h"
+#include "tools/testsupport/AttackWriter.h"
+#include "tools/testsupport/EntityWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A controller whose template names attack sets.
+class tAttackController : public gcEntityController
+{
+    SNOW_TYPE(tAttackController)
+public:
+    explicit tAttackController(cBase* owner) : gcEntityController(owner) {}
+    void AssignCopy(const cBase*) override {}
+    void Move(cTimeValue) override {}
+};
+
+class tAttackControllerTemplate : public gcEntityControllerTemplate
+{
+    SNOW_TYPE(tAttackControllerTemplate)
+public:
+    explicit tAttackControllerTemplate(cBase* owner) : gcEntityControllerTemplate(owner) {}
+    void AssignCopy(const cBase* source) override { CopyBase(*static_cast<const tAttackControllerTemplate*>(source)); }
+    const cType* GetInstanceType() const override { return tAttackController::Type(); }
+};
+
+SNOW_DEFINE_TYPE(tAttackController, gcEntityController, 631)
+SNOW_DEFINE_TYPE(tAttackControllerTemplate, gcEntityControllerTemplate, 632)
+
+namespace {
+
+constexpr uint32_t kMarker = 0x5EA1ED02u;
+
+// A statement that runs test code.
+class tAttackRun : public gcAction
+{
+public:
+    tAttackRun(cBase* owner, std::function<void()> body) : gcAction(owner), m_body(std::move(body)) {}
+    void AssignCopy(const cBase*) override {}
+    float Evaluate() const override
+    {
+        m_body();
+        return 1.0f;
+    }
+    std::function<void()> m_body;
+};
+
+struct tHit
+{
+    std::string event;
+    const cBase* attacker;
+    const cBase* victim;
+    mVec3 at;
+    gcEnumeration::EntryRef entry;
+};
+
+class gcEntityAttackTest : public DataFileTest
+{
+protected:
+    void SetUp() override
+    {
+        DataFileTest::SetUp();
+        gcEntity::s_nActiveEntities = 0;
+        gcNetGame::s_nFlags = 0;
+        gcNetGame::s_nServerClientId = 0;
+        gcEvent::s_nEnableEvents = 1;
+        m_savedUpdateTime = eConfigBase::s_updateTime;
+        eConfigBase::s_updateTime = 10;
+        eDynamicModel::InstallColliderAccess();
+        m_system =
+            Loaded(new (&m_pool) gcEnumeration(nullptr), cGUID(gcStateMessages::kGuidHigh, gcStateMessages::kGuidLow));
+        m_system->nFlags = gcEnumeration::kFlagIndexed;
+        m_system->nCount = 64;
+        m_game = new gcGame(nullptr);
+        gcGame::s_pGame = m_game;
+        m_game->SetReference(gcGame::kRefSystemMessages, m_system);
+        m_map = std::make_unique<gcMap>(nullptr);
+        m_map->SetWorld(&m_world);
+        // Every model's collision sphere gives this surface.
+        m_surface = Loaded(static_cast<gcSurface*>(gcSurface::New(&m_pool, nullptr)), cGUID(0xA7D, 1));
+        m_surfaceSet = Loaded(new (&m_pool) eSurfaceSet(nullptr), cGUID(0xA7D, 2));
+        m_surfaceSet->m_surfaces.SetSize(1, cHandleT<eSurface>());
+        m_surfaceSet->m_surfaces[0] = cHandleT<eSurface>(m_surface);
+        m_attacker = MakeEntity(mVec3(0.0f, 0.0f, 0.0f));
+    }
+
+    void TearDown() override
+    {
+        for (auto it = m_entities.rbegin(); it != m_entities.rend(); ++it) {
+            (*it)->Activate(false);
+        }
+        for (auto it = m_entities.rbegin(); it != m_entities.rend(); ++it) {
+            cManager::Remove(*it);
+            delete *it;
+        }
+        m_map.reset();
+        gcGame::s_pGame = nullptr;
+        delete m_game;
+        for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
+            cManager::Remove(*it);
+            delete *it;
+        }
+        gcNetGame::s_nFlags = 0;
+        eConfigBase::s_updateTime = m_savedUpdateTime;
+    }
+
+    template <class T> T* Loaded(T* object, const cGUID& guid)
+    {
+        object->SetGUID(guid);
+        EXPECT_TRUE(cManager::Add(object));
+        object->AddFlags(cObject::kFlagLoaded);
+        m_objects.push_back(object);
+        return object;
+    }
+
+    // A model of one node carrying a collision sphere of radius 0.5.
+    cHandleT<eGeomTemplate> MakeModel()
+    {
+        auto* mesh = Loaded(new (&m_pool) eDynamicMesh(nullptr), cGUID(0xA7A, m_nextGuid++));
+        mesh->m_fRadius = 1.0f;
+        mesh->m_nodes.SetSize(1, eDynamicMeshNode{});
+        mesh->m_nodes[0].m_localFrame = mOCS::Identity();
+        mesh->m_nodes[0].m_nParent = -1;
+        mesh->m_collisionShapes.SetSize(1);
+        auto* ball = new (&m_pool) eSphereShape(mesh);
+        ball->m_name.SetText("Body");
+        ball->SetRadius(0.5f);
+        ball->m_localFrame = mOCS::Identity();
+        mesh->m_collisionShapes[0] = ball;
+        auto* t = Loaded(new (&m_pool) eDynamicModelTemplate(nullptr), cGUID(0xA7A, m_nextGuid++));
+        t->m_mesh = cHandleT<eDynamicMesh>(mesh);
+        t->Reset(&m_pool, false);
+        return cHandleT<eGeomTemplate>(t);
+    }
+
+    gcEntity* MakeEntity(const mVec3& at)
+    {
+        auto* t = Loaded(new (&m_pool) gcEntityTemplate(nullptr), cGUID(0xA7B, m_nextGuid++));
+        t->m_geomTemplate = MakeModel();
+        auto* e = new (&m_pool) gcEntity(nullptr);
+        e->SetGUID(cGUID(0xA7C, m_nextGuid++));
+        cManager::Add(e);
+        e->AddFlags(cObject::kFlagLoaded);
+        e->SetTemplate(t);
+        e->Reset(&m_pool, false);
+        mOCS frame = mOCS::Identity();
+        frame.origin = at;
+        e->GetModel().ApplyLocalToWorld(frame);
+        e->AddToWorld(&m_world);
+        e->Activate(true);
+        // As the first update makes it.
+        e->GetModel().SetGeomFlagsOnOff(eGeom::kGeomActive | eGeom::kGeomCollidable, 0);
+        e->GetModel().m_surfaceSet = cHandleT<eSurfaceSet>(m_surfaceSet);
+        e->GetModel().Update(1); // places the colliders
+        m_entities.push_back(e);
+        return e;
+    }
+
+    // An attack with count spheres on the attacker's own frame, its window (10, 100] once rounded.
+    gcEntityAttack* MakeAttack(int count, float radius = 0.1f)
+    {
+        auto* attack = new (&m_pool) gcEntityAttack(nullptr);
+        m_attacks.emplace_back(attack);
+        attack->m_windowStart = 10;
+        attack->m_windowEnd = 100;
+        attack->m_hitSpheres.SetSize(count);
+        for (int i = 0; i < count; ++i) {
+            auto* sphere = new (&m_pool) gcEntityAttackHelper(attack);
+            sphere->m_fRadius = radius;
+            attack->m_hitSpheres[i] = sphere;
+        }
+        attack->m_onHit.GetStatements().Append(new (&m_pool) tAttackRun(&attack->m_onHit, [this] { Note("OnHit"); }));
+        return attack;
+    }
+
+    void Note(const char* event)
+    {
+        const gcEventParams* p = gcEvent::GetCurParams();
+        m_hits.push_back(
+            {event, p->pObject[0], p->pObject[1], p->pTransform->origin, gcEvent::GetCurStackData()->enumParams[0]});
+        EXPECT_EQ(p->pObject[2], nullptr);
+    }
+
+    std::vector<const cBase*> Victims() const
+    {
+        std::vector<const cBase*> v;
+        for (const tHit& h : m_hits) {
+            v.push_back(h.victim);
+        }
+        return v;
+    }
+
+    template <class T> bool ReadBack(T& object, snowtools::ChunkFileWriter& w)
+    {
+        w.U32(kMarker);
+        cFile file;
+        EXPECT_TRUE(file.Open(Put("attack" + std::to_string(m_nextGuid++) + ".bin", w).c_str()));
+        const bool ok = object.Read(file, &m_pool);
+        uint32_t marker = 0;
+        file.Read(marker);
+        EXPECT_EQ(marker, kMarker) << "the reader stays in step with the file";
+        file.Close(true);
+        return ok;
+    }
+
+    cDynamicMemPool m_pool{"AttackTest", 0x800000, 0};
+    gcEnumeration* m_system = nullptr;
+    gcGame* m_game = nullptr;
+    eWorld m_world;
+    std::unique_ptr<gcMap> m_map;
+    gcEntity* m_attacker = nullptr;
+    gcSurface* m_surface = nullptr;
+    eSurfaceSet* m_surfaceSet = nullptr;
+    std::vector<gcEntity*> m_entities;
+    std::vector<cObject*> m_objects;
+    std::vector<std::unique_ptr<gcEntityAttack>> m_attacks;
+    std::vector<tHit> m_hits;
+    cTimeValue m_savedUpdateTime;
+    unsigned int m_nextGuid = 1;
+    unsigned char m_buffer[256] = {};
+};
+
+TEST_F(gcEntityAttackTest, RecordsReadTheirVersions)
+{
+    // The hit sphere: version 2 only.
+    for (uint32_t version : {1u, 2u, 3u}) {
+        snowtools::ChunkFileWriter w;
+        w.Header();
+        snowtools::WriteAttackHelper(w, {version, "Hand", 0.75f, true});
+        gcEntityAttackHelper sphere(nullptr);
+        EXPECT_EQ(ReadBack(sphere, w), version == 2) << version;
+        if (version == 2) {
+            EXPECT_STREQ(sphere.m_node.Get(), "Hand");
+            EXPECT_EQ(sphere.m_fRadius, 0.75f);
+            EXPECT_TRUE(sphere.m_bSearchAttached);
+        }
+    }
+    EXPECT_EQ(gcEntityAttackHelper(nullptr).m_fRadius, 0.1f);
+
+    // The attack: versions 5 and 6; 5 leaves the newer fields at their defaults.
+    for (uint32_t version : {4u, 5u, 6u, 7u}) {
+        snowtools::AttackData d;
+        d.version = version;
+        d.windowStart = 15;
+        d.windowEnd = 45;
+        d.spheres = {{2, "A", 0.5f, false}, {2, "B", 0.25f, true}};
+        d.mask = 0x30;
+        d.castOption = true;
+        d.surfaceEvents = true;
+        d.entryKind = 0;
+        snowtools::ChunkFileWriter w;
+        w.Header();
+        snowtools::WriteAttack(w, d);
+        gcEntityAttack attack(nullptr);
+        EXPECT_EQ(ReadBack(attack, w), version == 5 || version == 6) << version;
+        if (version == 5 || version == 6) {
+            EXPECT_EQ(static_cast<int>(attack.m_windowStart), 15);
+            EXPECT_EQ(static_cast<int>(attack.m_windowEnd), 45);
+            ASSERT_EQ(attack.m_hitSpheres.GetSize(), 2);
+            EXPECT_EQ(attack.m_hitSpheres[1]->m_fRadius, 0.25f);
+            EXPECT_EQ(attack.m_nCollisionMask, 0x30u);
+            EXPECT_EQ(attack.m_bCastOption, version == 6);
+            EXPECT_EQ(attack.m_bSurfaceEvents, version == 6);
+            EXPECT_EQ(attack.m_attackEntry.m_record.nKind, version == 6 ? 0 : 1);
+            EXPECT_STREQ(attack.m_onHit.GetName(), "OnHit");
+        }
+    }
+
+    // The set: sized by its reset; a slot naming another class is left empty.
+    snowtools::ChunkFileWriter w;
+    w.Header();
+    w.BeginBlock(1);
+    w.BeginBlock(1);
+    snowtools::WriteNullReference(w);
+    w.EndBlock();
+    w.U32(2);
+    w.S32(snowtools::kAttackHelperTypeId);
+    snowtools::WriteAttackHelper(w, {});
+    w.S32(snowtools::kAttackTypeId);
+    snowtools::WriteAttack(w, {});
+    w.EndBlock();
+    gcEntityAttackSet set(nullptr);
+    EXPECT_TRUE(ReadBack(set, w));
+    ASSERT_EQ(set.GetSize(), 2);
+    EXPECT_EQ(set.Get(0), nullptr);
+    EXPECT_NE(set.Get(1), nullptr);
+}
+
+TEST_F(gcEntityAttackTest, TheWindowIsRoundedToTheUpdateTime)
+{
+    gcEntity* victim = MakeEntity(mVec3(0.0f, 5.0f, 0.0f));
+    gcEntityAttack* attack = MakeAttack(1);
+    gcEntityAttackState state;
+    struct Case
+    {
+        int start, end, t;
+        bool hits;
+    } cases[] = {
+        {0, 0, 0, false},  {0, 0, 1, false},   {15, 100, 20, false}, {15, 100, 21, true},
+        {0, 14, 10, true}, {0, 14, 11, false}, {0, 15, 20, true},
+    };
+    for (const Case& c : cases) {
+        attack->m_windowStart = c.start;
+        attack->m_windowEnd = c.end;
+        state.Clear();
+        state.m_pCurrentAttack = attack;
+        state.m_nodePositions[0].Set(0.0f, 10.0f, 0.0f);
+        m_hits.clear();
+        state.QueryCollisions(m_attacker, c.t);
+        EXPECT_EQ(Victims(), c.hits ? std::vector<const cBase*>{victim} : std::vector<const cBase*>{})
+            << c.start << ".." << c.end << " at " << c.t;
+    }
+
+    // Spheres past the eighth have no previous position: they are not swept.
+    gcEntityAttack* many = MakeAttack(9);
+    auto heap = std::make_unique<gcEntityAttackState>();
+    heap->m_pCurrentAttack = many;
+    for (mVec3& p : heap->m_nodePositions) {
+        p.Set(0.0f, 0.0f, 0.0f); // where the spheres are: nothing moves
+    }
+    m_hits.clear();
+    heap->QueryCollisions(m_attacker, 50);
+    EXPECT_TRUE(m_hits.empty());
+
+    // A peer's attacker casts nothing.
+    gcNetGame::s_nFlags = gcNetGame::kFlagActive | gcNetGame::kFlagClient;
+    gcNetGame::s_nServerClientId = 1;
+    m_attacker->SetNetClientId(0);
+    state.Clear();
+    state.m_pCurrentAttack = attack;
+    m_hits.clear();
+    state.QueryCollisions(m_attacker, 20);
+    EXPECT_TRUE(m_hits.empty());
+}
+
+TEST_F(gcEntityAttackTest, EachVictimIsHitOncePerActivationInFourSlots)
+{
+    // Five victims around the attacker, sphere i sweeping in from beyond victim i.
+    gcEntity* victims[5];
+    gcEntityAttack* attack = MakeAttack(5);
+    gcEntityAttackState state;
+    for (int i = 0; i < 5; ++i) {
+        const float a = 0.6f * static_cast<float>(i);
+        victims[i] = MakeEntity(mVec3(5.0f * std::sin(a), 5.0f * std::cos(a), 0.0f));
+        state.m_nodePositions[i].Set(10.0f * std::sin(a), 10.0f * std::cos(a), 0.0f);
+    }
+    state.m_pCurrentAttack = attack;
+    state.QueryCollisions(m_attacker, 50);
+    EXPECT_EQ(Victims(), (std::vector<const cBase*>{victims[0], victims[1], victims[2], victims[3], victims[4]}));
+    EXPECT_EQ(m_hits[0].attacker, m_attacker);
+    EXPECT_EQ(state.m_pHitEntities[0], victims[4]) << "the fifth takes slot 0";
+    // The contact lies one sphere radius inside the sphere's centre, on the victim's surface.
+    EXPECT_NEAR(m_hits[0].at.y, 5.5f, 1e-3f);
+    EXPECT_NEAR(m_hits[0].at.x, 0.0f, 1e-3f);
+
+    // The next frame: the first victim counts again (and takes slot 0), as does the fifth after it.
+    m_hits.clear();
+    state.QueryCollisions(m_attacker, 60);
+    EXPECT_EQ(Victims(), (std::vector<const cBase*>{victims[0], victims[4]}));
+
+    // Two spheres striking one victim in a frame give one hit.
+    gcEntityAttack* pair = MakeAttack(2);
+    state.Clear();
+    state.m_pCurrentAttack = pair;
+    state.m_nodePositions[0].Set(0.0f, 10.0f, 0.0f);
+    state.m_nodePositions[1].Set(0.0f, 10.0f, 0.0f);
+    m_hits.clear();
+    state.QueryCollisions(m_attacker, 50);
+    EXPECT_EQ(Victims(), std::vector<const cBase*>{victims[0]});
+}
+
+TEST_F(gcEntityAttackTest, AnAttackEndedByItsHitStopsTheRemainingSpheres)
+{
+    gcEntity* first = MakeEntity(mVec3(0.0f, 5.0f, 0.0f));
+    MakeEntity(mVec3(5.0f, 0.0f, 0.0f));
+    gcEntityAttack* attack = MakeAttack(2);
+    gcEntityAttackState state;
+    attack->m_onHit.GetStatements().Append(
+        new (&m_pool) tAttackRun(&attack->m_onHit, [&state] { state.m_pCurrentAttack = nullptr; }));
+    state.m_pCurrentAttack = attack;
+    state.m_nodePositions[0].Set(0.0f, 10.0f, 0.0f);
+    state.m_nodePositions[1].Set(10.0f, 0.0f, 0.0f);
+    state.QueryCollisions(m_attacker, 50);
+    EXPECT_EQ(Victims(), std::vector<const cBase*>{first});
+}
+
+TEST_F(gcEntityAttackTest, SurfaceEventsRunFirstAndHandTheirEntryToTheHit)
+{
+    gcEntity* victim = MakeEntity(mVec3(0.0f, 5.0f, 0.0f));
+    m_surface->OnTouchedAttack.GetStatements().Append(
+        new (&m_pool) tAttackRun(&m_surface->OnTouchedAttack, [this] { Note("OnTouchedAttack"); }));
+    gcEnumeration* kinds = Loaded(new (&m_pool) gcEnumeration(nullptr), cGUID(0xA7D, 3));
+    kinds->nFlags = gcEnumeration::kFlagIndexed;
+    kinds->nCount = 4;
+
+    gcEntityAttack* attack = MakeAttack(1);
+    attack->m_attackEntry.m_record.fixedEntry = kinds->Get(2);
+    gcEntityAttackState state;
+    for (bool events : {false, true}) {
+        attack->m_bSurfaceEvents = events;
+        state.Clear();
+        state.m_pCurrentAttack = attack;
+        state.m_nodePositions[0].Set(0.0f, 10.0f, 0.0f);
+        m_hits.clear();
+        state.QueryCollisions(m_attacker, 50);
+        if (!events) {
+            ASSERT_EQ(m_hits.size(), 1u);
+            EXPECT_EQ(m_hits[0].entry, gcEnumeration::EntryRef());
+            continue;
+        }
+        ASSERT_EQ(m_hits.size(), 2u);
+        EXPECT_EQ(m_hits[0].event, "OnTouchedAttack");
+        EXPECT_EQ(m_hits[1].event, "OnHit");
+        EXPECT_EQ(m_hits[0].entry, kinds->Get(2));
+        EXPECT_EQ(m_hits[1].entry, kinds->Get(2)) << "the hit sees the surface event's entry";
+    }
+
+    // Non-solid surfaces are struck only with the cast option set.
+    m_surface->m_nFlags |= eSurface::kNonSolid;
+    attack->m_bSurfaceEvents = false;
+    for (bool option : {false, true}) {
+        attack->m_bCastOption = option;
+        state.Clear();
+        state.m_pCurrentAttack = attack;
+        state.m_nodePositions[0].Set(0.0f, 10.0f, 0.0f);
+        m_hits.clear();
+        state.QueryCollisions(m_attacker, 50);
+        EXPECT_EQ(Victims(), option ? std::vector<const cBase*>{victim} : std::vector<const cBase*>{}) << option;
+    }
+}
+
+TEST_F(gcEntityAttackTest, ChainsTakeTheFirstOpenSlot)
+{
+    gcEntityAttack* a = MakeAttack(0);
+    gcEntityAttack* b = MakeAttack(0);
+    struct Case
+    {
+        unsigned int flags;
+        const gcEntityAttack* follower;
+    } cases[] = {{0, a}, {1, b}, {2, a}, {3, nullptr}};
+    for (const Case& c : cases) {
+        gcEntityAttackState state;
+        state.m_pCurrentAttack = a;
+        state.m_pChainedAttacks[0] = a;
+        state.m_pChainedAttacks[1] = b;
+        state.m_nChainFlags = c.flags;
+        state.m_pHitEntities[0] = m_attacker;
+        const gcEntityAnimationConfig* next = state.HandleNextChainedAttack(m_attacker);
+        EXPECT_EQ(next, c.follower != nullptr ? &c.follower->m_animation : nullptr) << c.flags;
+        EXPECT_EQ(state.m_pPendingAttack, c.follower);
+        EXPECT_EQ(state.m_pCurrentAttack, nullptr);
+        EXPECT_EQ(state.m_pChainedAttacks[0], nullptr);
+        EXPECT_EQ(state.m_nChainFlags, 0u);
+        EXPECT_EQ(state.m_pHitEntities[0], nullptr);
+    }
+}
+
+TEST_F(gcEntityAttackTest, ReferencesRoundTripThroughTheSets)
+{
+    // Four sets of 18 attacks: set 3, attack 17 names the last.
+    cBaseArrayT<gcEntityAttackSet*> sets(nullptr);
+    sets.SetSize(4);
+    for (int i = 0; i < 4; ++i) {
+        auto* set = new (&m_pool) gcEntityAttackSet(nullptr);
+        set->SetSize(18);
+        for (int j = 0; j < 18; ++j) {
+            set->m_attacks[j] = new (&m_pool) gcEntityAttack(set);
+        }
+        sets[i] = set;
+    }
+    const gcEntityAttack* target = sets[3]->Get(17);
+    int set = 0;
+    int index = 0;
+    EXPECT_TRUE(gcEntityAttackSet::GetAttackIndex(sets, target, &set, &index));
+    EXPECT_EQ(set, 3);
+    EXPECT_EQ(index, 17);
+    gcEntityAttack stranger(nullptr);
+    EXPECT_FALSE(gcEntityAttackSet::GetAttackIndex(sets, &stranger, &set, &index));
+    EXPECT_EQ(set, -1);
+    EXPECT_EQ(index, -1);
+
+    gcEntityAttackState state;
+    state.m_pCurrentAttack = target;
+    state.m_pPendingAttack = &stranger;
+    state.m_pChainedAttacks[1] = sets[0]->Get(0);
+    state.m_nChainFlags = 2;
+    cOutStream out(m_buffer, sizeof(m_buffer));
+    state.Write(out, sets, true);
+
+    gcEntityAttackState back;
+    cInStream in(m_buffer, out.GetByteSize());
+    back.Read(in, sets, true);
+    EXPECT_EQ(back.m_pCurrentAttack, target);
+    EXPECT_EQ(back.m_pPendingAttack, nullptr) << "not found in the sets";
+    EXPECT_EQ(back.m_pChainedAttacks[0], nullptr);
+    EXPECT_EQ(back.m_pChainedAttacks[1], sets[0]->Get(0));
+    EXPECT_EQ(back.m_nChainFlags, 2u);
+    EXPECT_EQ(in.GetPosition(), out.GetPosition());
+
+    // Against fewer sets the reference names nothing.
+    cBaseArrayT<gcEntityAttackSet*> fewer(nullptr);
+    fewer.SetSize(3);
+    for (int i = 0; i < 3; ++i) {
+        fewer[i] = sets[i];
+    }
+    cInStream again(m_buffer, out.GetByteSize());
+    EXPECT_EQ(gcEntityAttackState::ReadAttack(again, fewer), nullptr);
+    for (int i = 0; i < 3; ++i) {
+        fewer[i] = nullptr;
+    }
+}
+
+TEST_F(gcEntityAttackTest, TheControllerRecordCarriesTheAttackState)
+{
+    // Two entities of one template whose controller has one set of two attacks.
+    auto* t = Loaded(new (&m_pool) gcEntityTemplate(nullptr), cGUID(0xA7B, m_nextGuid++));
+    t->m_controllerTemplates.SetSize(1);
+    auto* c = new (&m_pool) tAttackControllerTemplate(t);
+    auto* set = new (&m_pool) gcEntityAttackSet(c);
+    set->SetSize(2);
+    set->m_attacks[0] = new (&m_pool) gcEntityAttack(set);
+    set->m_attacks[1] = new (&m_pool) gcEntityAttack(set);
+    c->m_attackSets.SetSize(1);
+    c->m_attackSets.GetData()[0] = set;
+    t->m_controllerTemplates[0] = c;
+    gcEntity* entities[2];
+    for (gcEntity*& e : entities) {
+        e = new (&m_pool) gcEntity(nullptr);
+        e->SetGUID(cGUID(0xA7C, m_nextGuid++));
+        cManager::Add(e);
+        e->AddFlags(cObject::kFlagLoaded);
+        e->SetTemplate(t);
+        e->Reset(&m_pool, false);
+        e->AddToWorld(&m_world);
+        e->Activate(true);
+        m_entities.push_back(e);
+    }
+    gcEntityController* from = entities[0]->GetPrimaryController();
+    gcEntityController* to = entities[1]->GetPrimaryController();
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(to, nullptr);
+    ASSERT_NE(from->m_pAttackState, nullptr);
+    ASSERT_NE(to->m_pAttackState, nullptr);
+    from->m_pAttackState->m_pCurrentAttack = set->Get(1);
+    from->m_pAttackState->m_pPendingAttack = set->Get(0);
+    from->m_pAttackState->m_pChainedAttacks[0] = set->Get(1);
+    from->m_pAttackState->m_nChainFlags = 1;
+
+    for (bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full" : "incremental");
+        to->m_pAttackState->Clear();
+        cOutStream out(m_buffer, sizeof(m_buffer));
+        gcReplicationVisitor writer(gcReplicationVisitor::kModeUpdateWrite);
+        writer.SetNetStream(&out, 0, full, false);
+        from->Replicate(&writer);
+        cInStream in(m_buffer, out.GetByteSize());
+        gcReplicationVisitor reader(gcReplicationVisitor::kModeUpdateRead);
+        reader.SetNetStream(&in, 0, full, false);
+        to->Replicate(&reader);
+        EXPECT_EQ(in.GetPosition(), out.GetPosition());
+        EXPECT_EQ(to->m_pAttackState->m_pCurrentAttack, set->Get(1));
+        EXPECT_EQ(to->m_pAttackState->m_pPendingAttack, set->Get(0));
+        EXPECT_EQ(to->m_pAttackState->m_pChainedAttacks[0], full ? set->Get(1) : nullptr);
+        EXPECT_EQ(to->m_pAttackState->m_nChainFlags, full ? 1u : 0u);
+    }
+}
+
+TEST_F(gcEntityAttackTest, ControllerTemplatesMakeTheirAttackSetsFromData)
+{
+    snowtools::ControllerTemplateData d;
+    d.typeId = 632;
+    d.attackSets = [](snowtools::ChunkFileWriter& w) {
+        w.U32(2);
+        w.S32(snowtools::kAttackSetTypeId);
+        snowtools::WriteAttackSet(w, {snowtools::AttackData{}});
+        w.S32(snowtools::kAttackTypeId); // not a set: skipped unmade
+        snowtools::WriteAttack(w, {});
+    };
+    snowtools::ChunkFileWriter w;
+    w.Header();
+    snowtools::WriteControllerTemplate(w, d);
+    w.U32(kMarker);
+    cFile file;
+    ASSERT_TRUE(file.Open(Put("controller.bin", w).c_str()));
+    int32_t id = 0;
+    file.Read(id);
+    tAttackControllerTemplate c(nullptr);
+    EXPECT_TRUE(c.Read(file, &m_pool));
+    uint32_t marker = 0;
+    file.Read(marker);
+    EXPECT_EQ(marker, kMarker);
+    file.Close(true);
+    ASSERT_EQ(c.m_attackSets.GetSize(), 2);
+    const auto* set = dcast<const gcEntityAttackSet*>(c.m_attackSets.GetData()[0]);
+    ASSERT_NE(set, nullptr);
+    EXPECT_NE(set->Get(0), nullptr);
+    EXPECT_EQ(c.m_attackSets.GetData()[1], nullptr);
+}
+
+} // namespace

@@ -86,7 +86,7 @@ cBaseArray& cBaseArray::operator=(const cBaseArray& other)
     return *this;
 }
 
-bool cBaseArray::Read(cReadBlock& block)
+bool cBaseArray::Read(cReadBlock& block, const cType* required)
 {
     cFile& file = block.GetFile();
     unsigned int word = 0;
@@ -104,7 +104,7 @@ bool cBaseArray::Read(cReadBlock& block)
     cMemPool* pool = cMemPool::GetPoolFromPtr(this);
     bool ok = true;
     for (int i = 0; i < n; ++i) {
-        if (!block.ReadBase(pool, m_pOwner, m_pData[i])) {
+        if (!block.ReadBase(pool, m_pOwner, m_pData[i], required)) {
             ok = false;
         }
     }

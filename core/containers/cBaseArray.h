@@ -9,6 +9,7 @@
 
 class cMemPool;
 class cReadBlock;
+class cType;
 
 // The polymorphic children of a data object. Lives inside its owner, so its slot table comes from
 // the owner's pool; every element it makes or copies gets the owner as its owner. Null slots are
@@ -35,8 +36,10 @@ public:
     // and the object's blocks; objects are made in this array's pool with its owner, and an object of
     // exactly the stored class is read over in place. A count that the block cannot hold (every slot
     // takes at least its 4-byte id) or whose table cannot be had fails the read and leaves the array
-    // unchanged. False also when an element's read failed; the other slots are still read.
-    bool Read(cReadBlock& block);
+    // unchanged. False also when an element's read failed; the other slots are still read. With a
+    // required class, an element naming a class not derived from it is skipped unmade (as
+    // cReadBlock::CreateBase refuses it) and its slot left empty.
+    bool Read(cReadBlock& block, const cType* required = nullptr);
     // Resets every element, in index order.
     void Reset(cMemPool* pool);
 
@@ -60,21 +63,12 @@ public:
     // Slot i as a pointer to the element class; no bounds check.
     TPtr& operator[](int i) { return reinterpret_cast<TPtr&>(m_pData[i]); }
     TPtr operator[](int i) const { return static_cast<TPtr>(m_pData[i]); }
-    // As cBaseArray::Read; data may name any class, so an element that is not of the slots' class is
-    // deleted and its slot left empty: a typed slot never names an object of another class.
+    // As cBaseArray::Read with the slots' class required; data may name any class, so an element that
+    // is not of it is never made and its slot is left empty.
     bool Read(cReadBlock& block)
     {
-        const bool ok = cBaseArray::Read(block);
         using Element = std::remove_cv_t<std::remove_pointer_t<TPtr>>;
-        const int n = GetSize();
-        for (int i = 0; i < n; ++i) {
-            cBase*& slot = m_pData[i];
-            if (slot != nullptr && !slot->IsA(Element::Type())) {
-                delete slot;
-                slot = nullptr;
-            }
-        }
-        return ok;
+        return cBaseArray::Read(block, Element::Type());
     }
     // As cBaseArray::operator=.
     cBaseArrayT& operator=(const cBaseArrayT& other)

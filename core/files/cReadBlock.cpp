@@ -54,26 +54,27 @@ void cReadBlock::SkipObjectData()
     data.Skip();
 }
 
-void cReadBlock::CreateBase(cMemPool* pool, cBase* owner, cBase*& object)
+bool cReadBlock::CreateBase(cMemPool* pool, cBase* owner, cBase*& object, const cType* required)
 {
     int id = -1;
     m_pFile->Read(id);
     if (id == -1) {
         delete object;
         object = nullptr;
-        return;
+        return false;
     }
     // Ids outside the table read like classes without a creation function.
     const cType* type = cType::FromId(id);
-    cNewFunc newFunc = type != nullptr ? type->GetNewFunc() : nullptr;
+    const bool refused = required != nullptr && (type == nullptr || !type->IsDerivedFrom(required));
+    cNewFunc newFunc = type != nullptr && !refused ? type->GetNewFunc() : nullptr;
     if (newFunc == nullptr) {
         SkipObjectData();
         delete object;
         object = nullptr;
-        return;
+        return refused;
     }
     if (object != nullptr && object->GetType() == type) {
-        return;
+        return false;
     }
     delete object;
     object = newFunc(pool, owner);
@@ -81,11 +82,12 @@ void cReadBlock::CreateBase(cMemPool* pool, cBase* owner, cBase*& object)
         // Nothing to read the data into: skip it so the next field reads from the right place.
         SkipObjectData();
     }
+    return false;
 }
 
-bool cReadBlock::ReadBase(cMemPool* pool, cBase* owner, cBase*& object)
+bool cReadBlock::ReadBase(cMemPool* pool, cBase* owner, cBase*& object, const cType* required)
 {
-    CreateBase(pool, owner, object);
+    CreateBase(pool, owner, object, required);
     if (object == nullptr) {
         return true;
     }

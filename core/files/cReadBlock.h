@@ -5,6 +5,7 @@
 #include "core/files/cFile.h"
 
 class cMemPool;
+class cType;
 
 // Opened on the reader's stack at the current file position; closed (alignment and trailer) when
 // it goes out of scope. A reader reads the payload exactly or calls Skip first.
@@ -39,12 +40,16 @@ public:
 
     // Reads a type id and makes object an object of that class: -1 deletes it; a class that cannot
     // be created (or an id outside the type table) has its data skipped and deletes it; an object of
-    // exactly that class is kept to be read over; otherwise it is replaced by a new one.
-    void CreateBase(cMemPool* pool, cBase* owner, cBase*& object);
-    // CreateBase, then the object's Read; true when no object was read or its Read succeeded.
-    bool ReadBase(cMemPool* pool, cBase* owner, cBase*& object);
-    // ReadBase into a typed field: an object of a class that is not a T is read in full (so the
-    // reader stays in step) and then deleted.
+    // exactly that class is kept to be read over; otherwise it is replaced by a new one. With a
+    // required class, a class not derived from it is refused the same way before anything is made:
+    // data may name any class, and some (a game, a map) take over shared state once made. True when
+    // the record was refused for its class.
+    bool CreateBase(cMemPool* pool, cBase* owner, cBase*& object, const cType* required = nullptr);
+    // CreateBase, then the object's Read; true when no object was read or its Read succeeded. A
+    // record refused for its class leaves the slot empty and still reads as true.
+    bool ReadBase(cMemPool* pool, cBase* owner, cBase*& object, const cType* required = nullptr);
+    // ReadBase into a typed field: a record of a class that is not a T is skipped unmade, the field
+    // emptied, and the read fails.
     template <class T> bool ReadBase(cMemPool* pool, cBase* owner, T*& object);
     // Reads a type id and skips the object's data.
     void SkipBase();
@@ -70,11 +75,10 @@ private:
 template <class T> bool cReadBlock::ReadBase(cMemPool* pool, cBase* owner, T*& object)
 {
     cBase* base = object;
-    const bool ok = ReadBase(pool, owner, base);
-    object = dcast<T*>(base);
-    if (object == nullptr && base != nullptr) {
-        delete base;
+    const bool refused = CreateBase(pool, owner, base, T::Type());
+    object = static_cast<T*>(base);
+    if (refused) {
         return false;
     }
-    return ok;
+    return object == nullptr || object->Read(*m_pFile, pool);
 }

@@ -204,7 +204,8 @@ protected:
         m_path = Put("Data/objects.dat", w);
     }
 
-    bool ReadInto(cBaseArray& array)
+    // Templated so that a typed array reads as its own class's Read.
+    template <typename Array> bool ReadInto(Array& array)
     {
         cFile file;
         EXPECT_TRUE(file.Open(m_path.c_str()));
@@ -241,7 +242,69 @@ protected:
     std::string m_path;
 };
 
+// A class outside the slots' branch that counts how often it is made: some classes take over shared
+// state in their constructor, so refusing them after the fact is too late.
+class tIntruder : public cBase
+{
+    SNOW_TYPE(tIntruder)
+public:
+    explicit tIntruder(cBase* owner) : cBase(owner) { ++s_made; }
+    bool Read(cFile& file, cMemPool*) override
+    {
+        cReadBlock block(file, 1);
+        block.Skip();
+        return true;
+    }
+    void AssignCopy(const cBase*) override {}
+    static int s_made;
+};
+int tIntruder::s_made = 0;
+SNOW_DEFINE_TYPE(tIntruder, cBase, 739)
+
 } // namespace
+
+TEST_F(cBaseArrayReadTest, ElementsOfAnotherBranchAreSkippedWithoutBeingMade)
+{
+    tIntruder::Type();
+    const int madeBefore = tIntruder::s_made;
+    PoolWithOwner p("BaseArrayReadIntruder");
+    cBaseArrayT<tBase*>& a = p.owner->m_children;
+    ASSERT_TRUE(a.SetSize(1));
+    a[0] = p.Make(3);
+    Make([](snowtools::ChunkFileWriter& w) {
+        w.U32(3);
+        w.BeginObject(739, 1);
+        w.U32(0xBAD);
+        w.EndBlock();
+        WriteDerived(w, 5, 6);
+        WriteBase(w, 7);
+    });
+    ASSERT_TRUE(ReadInto(a));
+    ASSERT_EQ(a.GetSize(), 3);
+    EXPECT_EQ(a[0], nullptr);
+    ASSERT_NE(a[1], nullptr);
+    EXPECT_EQ(a[1]->m_value, 5u);
+    ASSERT_NE(a[2], nullptr);
+    EXPECT_EQ(a[2]->m_value, 7u);
+    EXPECT_EQ(tIntruder::s_made, madeBefore);
+
+    // The untyped array takes any class it is not told to refuse.
+    cBaseArray& untyped = a;
+    Make([](snowtools::ChunkFileWriter& w) {
+        w.U32(1);
+        w.BeginObject(739, 1);
+        w.EndBlock();
+    });
+    {
+        cFile file;
+        ASSERT_TRUE(file.Open(m_path.c_str()));
+        cReadBlock outer(file, 1);
+        cReadBlock block(file, 1);
+        EXPECT_TRUE(untyped.Read(block, tBase::Type()));
+    }
+    EXPECT_EQ(a[0], nullptr);
+    EXPECT_EQ(tIntruder::s_made, madeBefore);
+}
 
 TEST_F(cBaseArrayReadTest, SlotsAreCreatedKeptReplacedOrEmptiedAsTheFileSays)
 {

@@ -12,7 +12,6 @@
 #include "game/entity/gcEntity.h"
 #include "game/entity/gcEntityCustomAttack.h"
 #include "game/entity/gcEntityVisit.h"
-#include "game/entity/gcTypedArrayRead.h"
 #include "game/script/core/gcExpression.h"
 #include "game/script/core/gcValue.h"
 #include "game/script/definitions/gcEnumeration.h"
@@ -101,7 +100,7 @@ bool gcEntityAttack::Read(cFile& file, cMemPool* pool)
     block.Read(end);
     m_windowStart = start;
     m_windowEnd = end;
-    ok = gcReadTypedArray(block, m_hitSpheres, gcEntityAttackHelper::Type()) && ok;
+    ok = m_hitSpheres.Read(block) && ok;
     ok = m_onHit.Read(file, pool) && ok;
     block.Read(m_nCollisionMask);
     if (version == 6) {
@@ -147,8 +146,7 @@ void gcEntityAttack::VisitReferences(unsigned int flags, cBase* referrer, VisitF
 bool gcEntityAttackSet::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcNamedSet::Read(file, pool) ||
-        !gcReadTypedArray(block, m_attacks, gcEntityAttack::Type())) {
+    if (block.GetVersion() != 1 || !gcNamedSet::Read(file, pool) || !m_attacks.Read(block)) {
         block.Skip();
         return false;
     }

@@ -25,49 +25,6 @@ namespace {
 // Within this distance of its target the smoothed root-motion scale takes the target exactly.
 constexpr float kRootMotionSnap = 0.001f;
 
-// The attack-set record, a class of its own that the set slots hold.
-constexpr int kAttackSetTypeId = 327;
-
-// Reads a set array as cBaseArray::Read does, except that an element naming a class other than the
-// slots' is skipped unmade and its slot left empty: data may name any class, and some (a game, a map)
-// take over shared state the moment they are made.
-bool ReadSets(cReadBlock& block, cBaseArray& array, const cType* type)
-{
-    cFile& file = block.GetFile();
-    unsigned int word = 0;
-    if (!file.Read(word)) {
-        return false;
-    }
-    const unsigned int position = file.GetCurrentPos();
-    if (position > block.GetEnd() || word > (block.GetEnd() - position) / 4) {
-        return false;
-    }
-    const int n = static_cast<int>(word);
-    if (!array.SetSize(n)) {
-        return false;
-    }
-    cMemPool* pool = cMemPool::GetPoolFromPtr(&array);
-    bool ok = true;
-    for (int i = 0; i < n; ++i) {
-        cBase*& slot = array.GetData()[i];
-        const unsigned int start = file.GetCurrentPos();
-        int id = -1;
-        file.Read(id);
-        file.SetCurrentPos(start);
-        const cType* named = id != -1 ? cType::FromId(id) : nullptr;
-        if (id != -1 && (type == nullptr || named == nullptr || !named->IsDerivedFrom(type))) {
-            block.SkipBase();
-            delete slot;
-            slot = nullptr;
-            continue;
-        }
-        if (!block.ReadBase(pool, array.GetOwner(), slot)) {
-            ok = false;
-        }
-    }
-    return ok;
-}
-
 } // namespace
 
 gcEntityControllerTemplate::gcEntityControllerTemplate(cBase* owner)
@@ -88,10 +45,10 @@ bool gcEntityControllerTemplate::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    bool ok = ReadSets(block, m_animationSets, gcEntityAnimationConfigSet::Type());
+    bool ok = m_animationSets.Read(block, gcEntityAnimationConfigSet::Type());
     m_stateMachines[0].Read(block, pool);
     m_stateMachines[1].Read(block, pool);
-    ok = ReadSets(block, m_attackSets, cType::FromId(kAttackSetTypeId)) && ok;
+    ok = m_attackSets.Read(block, gcEntityAttackSet::Type()) && ok;
     for (int i = 0; i < 3; ++i) {
         block.Read(m_orientationSmoothing[i]);
     }

@@ -5,7 +5,6 @@
 #include "engine/model/eAnimation.h"
 #include "game/core/gcGameTypes.h"
 #include "game/entity/gcEntityAnimationConfig.h"
-#include "game/entity/gcTypedArrayRead.h"
 #include "game/script/core/gcExpression.h"
 
 GC_DEFINE_GAME_TYPE(gcEntityCustomAnimation, 406)
@@ -29,7 +28,7 @@ bool gcEntityCustomAnimation::Read(cFile& file, cMemPool* pool)
         return false;
     }
     cBase* held = m_pAnimation;
-    const bool ok = gcReadTypedBase(block, pool, this, held, gcEntityAnimationConfig::Type());
+    const bool ok = block.ReadBase(pool, this, held, gcEntityAnimationConfig::Type());
     m_pAnimation = static_cast<gcEntityAnimationConfig*>(held);
     return ok;
 }

@@ -5,7 +5,6 @@
 #include "engine/model/eAnimation.h"
 #include "game/core/gcGameTypes.h"
 #include "game/entity/gcEntityAttack.h"
-#include "game/entity/gcTypedArrayRead.h"
 #include "game/script/core/gcExpression.h"
 
 GC_DEFINE_GAME_TYPE(gcEntityCustomAttack, 461)
@@ -29,7 +28,7 @@ bool gcEntityCustomAttack::Read(cFile& file, cMemPool* pool)
         return false;
     }
     cBase* held = m_pAttack;
-    const bool ok = gcReadTypedBase(block, pool, this, held, gcEntityAttack::Type());
+    const bool ok = block.ReadBase(pool, this, held, gcEntityAttack::Type());
     m_pAttack = static_cast<gcEntityAttack*>(held);
     return ok;
 }

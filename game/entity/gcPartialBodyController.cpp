@@ -14,7 +14,6 @@
 #include "game/entity/gcEntityController.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/entity/gcEntityVisit.h"
-#include "game/entity/gcTypedArrayRead.h"
 #include "game/script/core/gcEvent.h"
 
 GC_DEFINE_GAME_TYPE(gcPartialBodyControllerTemplate, 262)
@@ -68,9 +67,9 @@ bool gcPartialBodyControllerTemplate::Read(cFile& file, cMemPool* pool)
         return false;
     }
     bool ok = gcPartialEntityControllerTemplate::Read(file, pool);
-    ok = ok && gcReadTypedArray(block, m_animationSets, gcEntityAnimationConfigSet::Type());
+    ok = ok && m_animationSets.Read(block);
     ok = ok && block.Read(m_nSlot);
-    ok = ok && gcReadTypedArray(block, m_attackSets, gcEntityAttackSet::Type());
+    ok = ok && m_attackSets.Read(block);
     if (!ok) {
         block.Skip();
     }

@@ -1,5 +1,6 @@
 // Seeds of the region content fuzz target (fuzz/RegionContentFuzz.cpp): timers, triggers of both
-// versions, room instances and surfaces of every version, with null references and empty events.
+// versions, room instances and surfaces of every version, with null references and empty events, and
+// an event whose statement list names a map.
 
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 #include "tools/testsupport/ChunkFileWriter.h"
@@ -45,6 +46,22 @@ void EmptyEvent(ChunkFileWriter& w)
     w.EndBlock();
 }
 
+// An event whose statement list names a map record: only statements may be made from it.
+void EventNamingAMap(ChunkFileWriter& w)
+{
+    constexpr int32_t kMapTypeId = 101;
+    w.BeginBlock(2);
+    w.BeginBlock(1);
+    w.S32(1);
+    w.S32(kMapTypeId);
+    w.BeginBlock(1);
+    w.EndBlock();
+    w.EndBlock();
+    w.U32(0);
+    w.U32(0);
+    w.EndBlock();
+}
+
 void NullRef(ChunkFileWriter& w)
 {
     w.S16(-1);
@@ -63,13 +80,17 @@ void Timer(ChunkFileWriter& w, uint32_t flags, int32_t duration)
     w.EndBlock();
 }
 
-void Trigger(ChunkFileWriter& w, uint32_t version, uint32_t kind, int32_t categories)
+void Trigger(ChunkFileWriter& w, uint32_t version, uint32_t kind, int32_t categories, bool mapInEvent = false)
 {
     w.BeginBlock(version);
     ObjectPart(w, "Gate");
     w.Bool(true);
     for (int i = 0; i < 3; ++i) {
-        EmptyEvent(w);
+        if (mapInEvent && i == 0) {
+            EventNamingAMap(w);
+        } else {
+            EmptyEvent(w);
+        }
     }
     w.BeginBlock(1);
     w.U32(1);
@@ -163,6 +184,7 @@ bool WriteRegionContentSeeds(const std::filesystem::path& root)
     seed("timer_oneshot.bin", kTimer | kTwice, [](ChunkFileWriter& w) { Timer(w, 0x0, 0); });
     seed("trigger_v4.bin", kTrigger, [](ChunkFileWriter& w) { Trigger(w, 4, 2, 2); });
     seed("trigger_v3.bin", kTrigger | kTwice, [](ChunkFileWriter& w) { Trigger(w, 3, 4, 0); });
+    seed("trigger_event_naming_a_map.bin", kTrigger, [](ChunkFileWriter& w) { Trigger(w, 4, 2, 0, true); });
     seed("room_instance.bin", kRoomInstance, [](ChunkFileWriter& w) { RoomInstance(w); });
     seed("surface_v2.bin", kSurface, [](ChunkFileWriter& w) { Surface(w, 2, 7); });
     seed("surface_v3.bin", kSurface, [](ChunkFileWriter& w) { Surface(w, 3, 11); });

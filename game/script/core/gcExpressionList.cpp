@@ -77,18 +77,15 @@ bool gcExpressionList::Read(cReadBlock& outer)
     gcAction* tail = nullptr;
     for (int i = 0; i < count; ++i) {
         cBase* object = nullptr;
-        if (!block.ReadBase(pool, m_pOwner, object)) {
+        // Only statements are made: a value has no link (kept in the list it would cut off every
+        // statement after it), and other classes (a game, a map) take over shared state once made.
+        if (!block.ReadBase(pool, m_pOwner, object, gcAction::Type())) {
             ok = false;
         }
         if (object == nullptr) {
             continue;
         }
-        gcAction* statement = dcast<gcAction*>(object);
-        if (statement == nullptr) {
-            // A value has no link: kept in the list it would cut off every statement after it.
-            delete object;
-            continue;
-        }
+        auto* statement = static_cast<gcAction*>(object);
         statement->SetNext(nullptr);
         if (tail == nullptr) {
             m_pHead = statement;

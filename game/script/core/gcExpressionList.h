@@ -21,7 +21,7 @@ public:
 
     // Reads the list record from inside the owner's block: a nested block holding a 32-bit count and
     // that many polymorphic objects. The old statements are deleted first. Entries without an object
-    // or of a class that cannot be created are left out; entries that are not statements are deleted.
+    // or of a class that cannot be created are left out; entries that are not statements are skipped unmade.
     // A count the block cannot hold is refused: the list stays empty and the read fails. False also
     // when a statement's own read failed (the statement is kept).
     bool Read(cReadBlock& block);

@@ -28,6 +28,7 @@
 #include "game/entity/gcEntitySoundConfig.h"
 #include "game/entity/gcEntityTemplate.h"
 #include "game/entity/gcPCBipedController.h"
+#include "game/entity/gcPlayer.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcMessageHandler.h"
@@ -96,7 +97,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {161, 1, nullptr, nullptr, 0, false, &gcEntitySoundConfig::GetNewFunc, "gcEntitySoundConfig"},
     {260, 1, nullptr, nullptr, 0, true, nullptr, "gcPartialEntityControllerTemplate"},
     {261, 1, nullptr, nullptr, 0, false, nullptr, "gcPartialEntityController"},
-    {190, 1, nullptr, nullptr, 0, false, nullptr, "gcPlayer"},
+    {190, 1, nullptr, nullptr, 0, false, &gcPlayer::GetNewFunc, "gcPlayer"},
     {469, 1, nullptr, nullptr, 0, true, nullptr, "gcSubGeomController"},
     // under cNamed (2)
     {170, 2, nullptr, nullptr, 0, false, &gcEnumerationEntry::GetNewFunc, "gcEnumerationEntry"},

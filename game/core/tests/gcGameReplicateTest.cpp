@@ -37,9 +37,8 @@ public:
     {
         platform::RecordCall("map");
         m_enableEvents = gcEvent::s_nEnableEvents;
-        m_position = visitor.m_pOutStream != nullptr
-                         ? visitor.m_pOutStream->GetPosition()
-                         : (visitor.m_pInStream != nullptr ? visitor.m_pInStream->GetPosition() : -1);
+        m_position = visitor.m_pOutStream != nullptr ? visitor.m_pOutStream->GetPosition()
+                                                     : (visitor.m_pInStream != nullptr ? visitor.m_pInStream->GetPosition() : -1);
     }
     int m_enableEvents = 0;
     int m_position = -1;

@@ -102,9 +102,13 @@ void gcEntity::MemoryCardReplicateDynamic(gcReplicationVisitor& visitor)
     for (int i = 0; i < count && !in->IsOverrun(); ++i) {
         cHandle handle;
         handle.Read(*in);
-        if (gcEntity* e = dcast<gcEntity*>(handle.Get())) {
-            e->Replicate(&visitor);
+        gcEntity* e = dcast<gcEntity*>(handle.Get());
+        if (e == nullptr) {
+            // The capture wrote this entity's state, whose length only its template knows: the
+            // states after it cannot be found, and reading on would hand them another's bits.
+            break;
         }
+        e->Replicate(&visitor);
     }
     ++gcEvent::s_nEnableEvents;
 }

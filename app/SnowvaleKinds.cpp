@@ -23,6 +23,7 @@ SnowvaleKind& SnowvaleWeather();
 SnowvaleKind& SnowvaleStateMachines();
 SnowvaleKind& SnowvaleEntities();
 SnowvaleKind& SnowvaleBipeds();
+SnowvaleKind& SnowvalePlayers();
 SnowvaleKind& SnowvaleCamera();
 SnowvaleKind& SnowvaleEnvironment();
 SnowvaleKind& SnowvaleCinematics();
@@ -43,6 +44,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleStateMachines(),
         &SnowvaleEntities(),
         &SnowvaleBipeds(),
+        &SnowvalePlayers(),
         &SnowvaleCamera(),
         &SnowvaleEnvironment(),
         &SnowvaleCinematics(),

@@ -45,11 +45,11 @@ protected:
         return n;
     }
     // The host's full state of e reaching this client from its server.
-    bool HostState(gcEntity* e)
+    bool HostState(gcEntity* e, bool full)
     {
         unsigned char buffer[2048] = {};
         cOutStream out(buffer, sizeof(buffer));
-        gcEntity::WriteStateMessage(out, cHandle(e), true, gcNetGame::s_hClientConnection);
+        gcEntity::WriteStateMessage(out, cHandle(e), full, gcNetGame::s_hClientConnection);
         cInStream in(buffer, out.GetByteSize());
         return gcEntity::ReadStateMessage(in, gcNetGame::s_hClientConnection);
     }
@@ -166,21 +166,24 @@ TEST_F(gcEntitySaveStateTest, TheStartHooksChangeNothingOfflineOrOnTheHost)
 TEST_F(gcEntitySaveStateTest, OnAClientOnlyHostEntitiesWithAFullStateBetweenTheStartHooksSurvive)
 {
     gcEntity* updated = Spawn(nullptr, 0);
+    gcEntity* partly = Spawn(nullptr, 0);
     gcEntity* silent = Spawn(nullptr, 0);
     gcEntity* own = Spawn(nullptr, 2);
-    for (gcEntity* e : {updated, silent, own}) {
+    for (gcEntity* e : {updated, partly, silent, own}) {
         e->SetFlagsOnOff(gcEntity::kFlagStateReplicated, 0);
     }
     Client(kConnA);
     gcNetGame::s_nServerClientId = 2;
 
     gcEntity::OnFullscreenCinematicStarting();
-    for (gcEntity* e : {updated, silent, own}) {
+    for (gcEntity* e : {updated, partly, silent, own}) {
         EXPECT_EQ(e->GetFlags() & gcEntity::kFlagStateReplicated, 0u);
     }
-    ASSERT_TRUE(HostState(updated));
+    ASSERT_TRUE(HostState(updated, true));
+    ASSERT_TRUE(HostState(partly, false));
     gcEntity::OnFullscreenCinematicStarted();
     EXPECT_EQ(updated->GetFlags() & gcEntity::kFlagDestroyed, 0u);
+    EXPECT_NE(partly->GetFlags() & gcEntity::kFlagDestroyed, 0u) << "only a full state keeps a host entity";
     EXPECT_NE(silent->GetFlags() & gcEntity::kFlagDestroyed, 0u);
     EXPECT_EQ(own->GetFlags() & gcEntity::kFlagDestroyed, 0u) << "this client's own entity";
 }

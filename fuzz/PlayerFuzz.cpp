@@ -52,8 +52,8 @@ constexpr unsigned int kTemplateGuidHigh = 0x7F0001;
 constexpr unsigned int kPlacedGuidHigh = 0x7F0002;
 constexpr unsigned int kGuidLow = 0x616;
 
-constexpr nwConnectionHandle kServer = 0x200;  // slot 0
-constexpr nwConnectionHandle kClient = 0x301;  // slot 1
+constexpr nwConnectionHandle kServer = 0x200; // slot 0
+constexpr nwConnectionHandle kClient = 0x301; // slot 1
 
 void Check(bool condition)
 {
@@ -109,7 +109,8 @@ Fixture& Shared()
 void CheckNames()
 {
     for (int i = 0; i < gcPlayer::kMaxPlayers; ++i) {
-        Check(strnlen(gcPlayer::Get(i)->GetName(), gcPlayer::kNameSize) < static_cast<std::size_t>(gcPlayer::kNameSize));
+        Check(strnlen(gcPlayer::Get(i)->GetName(), gcPlayer::kNameSize) <
+              static_cast<std::size_t>(gcPlayer::kNameSize));
     }
 }
 

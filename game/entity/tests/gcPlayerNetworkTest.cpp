@@ -404,3 +404,31 @@ TEST_F(gcPlayerNetworkTest, ASaveKeepsEachSlotsEntityButNotItsName)
     EXPECT_EQ(spawned->GetPlayerIndex(), 3);
     EXPECT_STREQ(gcPlayer::Get(3)->GetName(), "Other");
 }
+
+TEST_F(gcPlayerNetworkTest, GameAndMapStateReachOnlyAClientFromItsServerForItsOwnMap)
+{
+    unsigned char game[256] = {};
+    unsigned char map[256] = {};
+    cOutStream gameOut(game, sizeof(game));
+    cOutStream mapOut(map, sizeof(map));
+    Host();
+    gcGame::WriteStateMessage(gameOut, true, kConnA);
+    gcGame::WriteMapStateMessage(mapOut, true, kConnA);
+    auto readGame = [&](nwConnectionHandle from) {
+        cInStream in(game, gameOut.GetByteSize());
+        return gcGame::ReadStateMessage(in, from);
+    };
+    auto readMap = [&](nwConnectionHandle from) {
+        cInStream in(map, mapOut.GetByteSize());
+        return gcGame::ReadMapStateMessage(in, from);
+    };
+    EXPECT_FALSE(readGame(kConnA)) << "the host takes no game state from a client";
+    EXPECT_FALSE(readMap(kConnA));
+    Client(kConnA);
+    EXPECT_FALSE(readGame(kConnB));
+    EXPECT_FALSE(readMap(kConnB));
+    EXPECT_TRUE(readGame(kConnA));
+    EXPECT_TRUE(readMap(kConnA));
+    m_map->SetGUID(cGUID(0x4D41, 0x51));
+    EXPECT_FALSE(readMap(kConnA)) << "another map's state";
+}

@@ -23,6 +23,7 @@ SnowvaleKind& SnowvaleStateMachines();
 SnowvaleKind& SnowvaleEntities();
 SnowvaleKind& SnowvaleBipeds();
 SnowvaleKind& SnowvalePhysics();
+SnowvaleKind& SnowvalePlayers();
 SnowvaleKind& SnowvaleCamera();
 SnowvaleKind& SnowvaleEnvironment();
 SnowvaleKind& SnowvaleCinematics();
@@ -43,6 +44,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleEntities(),
         &SnowvaleBipeds(),
         &SnowvalePhysics(),
+        &SnowvalePlayers(),
         &SnowvaleCamera(),
         &SnowvaleEnvironment(),
         &SnowvaleCinematics(),

@@ -159,6 +159,16 @@ public:
     void MemCardReplicate(gcReplicationVisitor& visitor);
     gcReplicationGroup m_replication[kNumReplicationBlocks];
 
+    // ---- The host's game and map state for a client ----
+    // The payloads of the game-state and map-state messages for connection to: the full flag (and
+    // the map's GUID), then the current game's or map's replicated blocks.
+    static void WriteStateMessage(cOutStream& out, bool full, nwConnectionHandle to);
+    static void WriteMapStateMessage(cOutStream& out, bool full, nwConnectionHandle to);
+    // A client takes them from its server alone, the map state only for its current map; false when
+    // dropped.
+    static bool ReadStateMessage(cInStream& in, nwConnectionHandle from);
+    static bool ReadMapStateMessage(cInStream& in, nwConnectionHandle from);
+
     // Deletes the current map.
     void DeleteMap();
     // The map of guid, loaded into freshly sized map pools; the current map when it already is

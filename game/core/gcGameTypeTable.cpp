@@ -45,6 +45,7 @@
 #include "game/entity/gcStationaryController.h"
 #include "game/entity/gcProjectileController.h"
 #include "game/entity/gcRigidBodyController.h"
+#include "game/entity/gcPlayer.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcMessageHandler.h"
@@ -113,7 +114,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {161, 1, nullptr, nullptr, 0, false, &gcEntitySoundConfig::GetNewFunc, "gcEntitySoundConfig"},
     {260, 1, nullptr, nullptr, 0, true, nullptr, "gcPartialEntityControllerTemplate"},
     {261, 1, nullptr, nullptr, 0, false, &gcPartialEntityController::GetNewFunc, "gcPartialEntityController"},
-    {190, 1, nullptr, nullptr, 0, false, nullptr, "gcPlayer"},
+    {190, 1, nullptr, nullptr, 0, false, &gcPlayer::GetNewFunc, "gcPlayer"},
     {469, 1, nullptr, nullptr, 0, true, nullptr, "gcSubGeomController"},
     // under cNamed (2)
     {170, 2, nullptr, nullptr, 0, false, &gcEnumerationEntry::GetNewFunc, "gcEnumerationEntry"},

@@ -620,8 +620,6 @@ gcEntity* gcEntity::GetActiveEntity(int i)
     return i >= 0 && i < s_nActiveEntities ? s_pActiveEntities[i] : nullptr;
 }
 
-void gcEntity::MemoryCardReplicateDynamic(gcReplicationVisitor&) {}
-
 void gcEntity::AddToWorld(eWorld* world)
 {
     if (m_model.m_pWorld != nullptr) {

@@ -149,7 +149,8 @@ public:
     static void OnMemPoolResetAll(const cMemPool* pool, unsigned int flags);
     // Entry i of the active-entity table; null outside it.
     static gcEntity* GetActiveEntity(int i);
-    // Writes or reads the dynamic entities of a save capture; nothing yet.
+    // Writes or reads this machine's dynamic entities of a save capture: the list of templates and
+    // keys, then each entity's state. Restored entities keep their keys, so saved handles find them.
     static void MemoryCardReplicateDynamic(gcReplicationVisitor& visitor);
 
     // ---- Attachment ----
@@ -362,8 +363,12 @@ public:
     gcEntity* GetNextEntity() const { return m_pNextEntity; }
 
     // ---- Full-screen cinematics ----
-    // Told when a full-screen cinematic has ended, after the peers were told. Recorded until the
-    // entities' save state is built.
+    // A client: the host announced a full-screen cinematic; forget which host entities were heard of.
+    static void OnFullscreenCinematicStarting();
+    // A client: the host started it; its dynamic entities not heard of since the announcement go.
+    static void OnFullscreenCinematicStarted();
+    // Told when a full-screen cinematic has ended, after the peers were told: entities spawned
+    // meanwhile stay only where their owner chain allows.
     static void OnFullscreenCinematicEnded();
 
     // ---- Ownership and replication over the network ----

@@ -824,7 +824,10 @@ bool gcEntity::ReadStateMessage(cInStream& in, nwConnectionHandle from)
     if (visitor.m_bRefused) {
         return false;
     }
-    e->SetFlagsOnOff(kFlagStateReplicated, 0);
+    // Only a full state proves the host still has the entity (the full-screen cinematic hooks ask).
+    if (full) {
+        e->SetFlagsOnOff(kFlagStateReplicated, 0);
+    }
     return true;
 }
 

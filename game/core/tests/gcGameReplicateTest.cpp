@@ -10,6 +10,7 @@
 #include "engine/platform/audio/eAudio.h"
 #include "game/core/gcConfig.h"
 #include "game/core/gcGame.h"
+#include "game/entity/gcPlayer.h"
 #include "game/core/gcMap.h"
 #include "game/core/gcReplicationVisitor.h"
 #include "game/script/core/gcEvent.h"
@@ -253,6 +254,12 @@ TEST_F(gcGameReplicateTest, ACaptureRunsAudioTheGameTheMapPlayersAndCinematicsWi
     const int audioBits = audioOut.GetPosition();
     const int gameBits = Write(gcReplicationVisitor::kModeSaveWrite);
     std::vector<unsigned char> game(m_buffer, m_buffer + (gameBits + 7) / 8);
+    // Then the eight player slots, empty here.
+    unsigned char players[64] = {};
+    cOutStream playersOut(players, sizeof(players));
+    gcReplicationVisitor playerWriter(&playersOut);
+    gcPlayer::MemCardReplicate(playerWriter);
+    const int playerBits = playersOut.GetPosition();
 
     platform::ClearCallRecord();
     unsigned char capture[1024] = {};
@@ -260,7 +267,7 @@ TEST_F(gcGameReplicateTest, ACaptureRunsAudioTheGameTheMapPlayersAndCinematicsWi
     gcReplicationVisitor writer(&out);
     m_game.MemCardReplicate(writer);
     // The playing cinematic runs close the capture: none here, so only their list's end bit.
-    EXPECT_EQ(out.GetPosition(), audioBits + gameBits + 1);
+    EXPECT_EQ(out.GetPosition(), audioBits + gameBits + playerBits + 1);
     EXPECT_EQ(map->m_position, audioBits + gameBits);
     EXPECT_EQ(map->m_enableEvents, 0) << "events are off while the map replicates";
     EXPECT_EQ(gcEvent::s_nEnableEvents, 1);
@@ -282,7 +289,7 @@ TEST_F(gcGameReplicateTest, ACaptureRunsAudioTheGameTheMapPlayersAndCinematicsWi
     cInStream in(capture, out.GetByteSize());
     gcReplicationVisitor reader(&in);
     m_game.MemCardReplicate(reader);
-    EXPECT_EQ(in.GetPosition(), audioBits + gameBits + 1);
+    EXPECT_EQ(in.GetPosition(), audioBits + gameBits + playerBits + 1);
     EXPECT_FALSE(in.IsOverrun());
     EXPECT_EQ(gcConfig::s_fUpdateTimeScale, 0.5f);
     EXPECT_EQ(Values(), (std::vector<float>{0.0f, 1.0f, -3.5f, 1000.25f, -0.125f}));

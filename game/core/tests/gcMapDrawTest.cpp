@@ -408,6 +408,8 @@ protected:
         m_savedPal60 = eVideoPlatform::s_bPal60;
         eVideoPlatform::s_bPal60 = true;
         ASSERT_TRUE(eInput::Initialize());
+        // The controller the game loop picks when it starts outside the start map.
+        gcPlayer::s_nDefaultController = 0;
         gcViewport::Initialize();
         gcBackgroundLoader::SetSynchronous(true);
         m_savedTime = eConfigBase::s_updateTime;

@@ -25,6 +25,7 @@
 #include "game/core/gcMap.h"
 #include "game/core/gcRegion.h"
 #include "game/core/tests/GameCoreFixture.h"
+#include "game/entity/gcPlayer.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/ui/gcUI.h"
@@ -32,6 +33,7 @@
 #include "game/ui/gcViewport.h"
 #include "net/gcMsgLoadMap.h"
 #include "net/gcMsgLoadedState.h"
+#include "net/gcMsgRequestPlayerId.h"
 #include "net/gcMsgRequestLoadedState.h"
 #include "net/gcNetGame.h"
 #include "net/nwSocket.h"
@@ -601,13 +603,19 @@ TEST_F(gcMapFrameTest, ANetworkClientWaitsForItsServerAServerOrALocalGameDoesNot
          0,
          {{gcMsgRequestLoadedState::kTypeId, kReliable, 0, false, false},
           {gcMsgLoadedState::kTypeId, kReliable, 1, false, false}}},
+        // Then the client asks its server for a player for its default controller.
         {"a client",
          gcNetGame::kFlagActive | gcNetGame::kFlagClient,
          3,
-         {{gcMsgLoadedState::kTypeId, kReliable, 0, true, true}}},
+         {{gcMsgLoadedState::kTypeId, kReliable, 0, true, true},
+          {gcMsgRequestPlayerId::kTypeId, kReliable, 0, true, false}}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
+        gcPlayer::s_nDefaultController = 0;
+        for (int& id : gcPlayer::s_nLocalControllerId) {
+            id = -1;
+        }
         m_map->RemoveFromWorld();
         ResetNetwork();
         if (c.flags != 0) {

@@ -1,0 +1,45 @@
+// Players: after the map's start has given the bound local controllers their slots, one line lists each bound
+// slot with its controller, the entity it drives and its play time, as the map's last frame left them.
+
+#include "app/SnowvaleContent.h"
+#include "app/SnowvaleKind.h"
+#include "app/SnowvaleText.h"
+#include "game/entity/gcEntity.h"
+#include "game/entity/gcPlayer.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Players : public SnowvaleKind
+{
+public:
+    bool Start(const SnowvaleContent&) override { return gcPlayer::Get(0) != nullptr; }
+
+    void Report(int) override
+    {
+        std::vector<std::string> slots;
+        for (int i = 0; i < gcPlayer::kMaxPlayers; ++i) {
+            const gcPlayer* player = gcPlayer::Get(i);
+            if (player == nullptr || player->GetControllerId() < 0) {
+                continue;
+            }
+            const gcEntity* entity = player->GetEntity().Get();
+            slots.push_back(SnowvaleFormat(
+                "slot %d (controller %d, %s, played %.2f s)", i, player->GetControllerId(),
+                entity != nullptr ? ("entity " + SnowvaleQuoted(entity)).c_str() : "no entity",
+                static_cast<double>(static_cast<int>(player->GetPlayTime())) / cTimeValue::TICKS_PER_SECOND));
+        }
+        std::printf("  players: %s\n", slots.empty() ? "no slot bound" : SnowvaleJoin(slots).c_str());
+    }
+};
+
+} // namespace
+
+SnowvaleKind& SnowvalePlayers()
+{
+    static Players s_kind;
+    return s_kind;
+}

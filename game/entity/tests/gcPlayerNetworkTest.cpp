@@ -1,0 +1,434 @@
+// Players in a network game: the host's assignment of slots to clients, the player block, the
+// player messages and who may send them.
+
+#include "PlayerTestSupport.h"
+
+#include "core/objects/cObjectKey.h"
+#include "game/script/definitions/gcEnumeration.h"
+#include "net/gcMsgEntitySpawn.h"
+#include "net/gcMsgUpdateEntityState.h"
+#include "net/gcMsgUpdateGameState.h"
+#include "net/gcMsgUpdateMapState.h"
+
+#include <cstring>
+
+namespace {
+
+class gcPlayerNetworkTest : public tPlayerFixture
+{
+protected:
+    // The request a client on from sends for its controller, read by the host.
+    bool Request(nwConnectionHandle from, int controller, const char* name, float join, unsigned int loadTag)
+    {
+        gcMsgRequestPlayerId msg;
+        msg.m_nControllerId = controller;
+        std::snprintf(msg.m_name, sizeof(msg.m_name), "%s", name);
+        msg.m_fJoinParam = join;
+        msg.m_nMapLoadTag = loadTag;
+        unsigned char buffer[256] = {};
+        cOutStream out(buffer, sizeof(buffer));
+        gcPlayer::WriteRequestMessage(out, msg);
+        cInStream in(buffer, out.GetByteSize());
+        return gcPlayer::ReadRequestMessage(in, from);
+    }
+    static bool ReadUpdate(const std::vector<unsigned char>& bytes, nwConnectionHandle from)
+    {
+        cInStream in(bytes.data(), static_cast<int>(bytes.size()));
+        return gcPlayer::ReadUpdateMessage(in, from);
+    }
+    // Join scripts that spawn the joining slot's entity.
+    void SpawnOnJoin()
+    {
+        Note(m_game.GetEvent(gcGame::kEventPlayerJoining), "game joining", [this] {
+            const int slot = static_cast<int>(gcEvent::GetCurStackData()->fArg[0]);
+            gcPlayer::Get(slot)->SetEntity(cHandleT<gcEntity>(Spawn()));
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(gcPlayerNetworkTest, ATestClientGetsItsPlayerFromATestHost)
+{
+    // ---- The client asks ----
+    Client(kConnB);
+    gcPlayer::s_nLocalControllerId[0] = 2;
+    gcPlayer::s_fLocalJoinParam[0] = 0.25f;
+    gcPlayer::AssignLocalController(0, true);
+    const auto requests = SentOf(gcMsgRequestPlayerId::kTypeId);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0]->to, kConnB);
+    EXPECT_EQ(requests[0]->method, nwConnection::kReliable);
+    EXPECT_EQ(requests[0]->mask, 0) << "sent whatever the connection's mask";
+    EXPECT_EQ(gcPlayer::Get(0)->GetControllerId(), -1) << "a client binds nothing itself";
+    const std::vector<unsigned char> request = requests[0]->payload;
+
+    // ---- The host answers on a later frame ----
+    gcNetGame::s_nFlags = gcNetGame::kFlagActive | gcNetGame::kFlagServer;
+    gcNetGame::s_hClientConnection = 0;
+    gcPlayer::Reset();
+    m_sent.clear();
+    SpawnOnJoin();
+    Note(m_map->m_onPlayerJoined, "map joined");
+    {
+        cInStream in(request.data(), static_cast<int>(request.size()));
+        // The client on slot 2 of the host's socket.
+        ASSERT_TRUE(gcPlayer::ReadRequestMessage(in, kConnC));
+    }
+    gcPlayer* slot0 = gcPlayer::Get(0);
+    EXPECT_TRUE(slot0->IsAssignmentPending());
+    EXPECT_FALSE(slot0->IsLocal());
+    EXPECT_EQ(slot0->GetRemoteControllerId(), 2);
+    EXPECT_FLOAT_EQ(slot0->GetJoinParam(), 0.25f);
+    gcPlayer::UpdateAll(1);
+
+    gcEntity* entity = slot0->GetEntity().Get();
+    ASSERT_NE(entity, nullptr);
+    EXPECT_FALSE(slot0->IsAssignmentPending());
+    EXPECT_EQ(entity->GetNetClientId(), 3) << "the connection slot plus one";
+    EXPECT_EQ(m_log, (std::vector<std::string>{"game joining 0 0.25 null", "map joined 0 0.25 entity"}));
+    std::vector<unsigned char> types;
+    for (const Sent& s : m_sent) {
+        if (s.to == kConnC) {
+            types.push_back(s.type);
+        }
+    }
+    ASSERT_GE(types.size(), 4u);
+    EXPECT_EQ(types[0], gcMsgUpdateGameState::kTypeId);
+    EXPECT_EQ(types[1], gcMsgUpdateMapState::kTypeId);
+    EXPECT_EQ(types[2], gcMsgEntitySpawn::kTypeId) << "the new client hears of the dynamic entities first";
+    const auto assigns = SentOf(gcMsgAssignPlayerId::kTypeId);
+    ASSERT_EQ(assigns.size(), 1u);
+    EXPECT_EQ(assigns[0]->to, kConnC);
+    EXPECT_EQ(assigns[0]->method, nwConnection::kReliable);
+    EXPECT_EQ(assigns[0]->mask, 1);
+    // The forced player updates went to every connection but never slot 0's to its own client.
+    for (const Sent* s : SentOf(gcMsgUpdatePlayerState::kTypeId)) {
+        EXPECT_FALSE(s->to == kConnC && s->slot == 0);
+        EXPECT_EQ(s->method, nwConnection::kUnreliable);
+        EXPECT_EQ(s->mask, 1);
+    }
+    EXPECT_EQ(SentOf(gcMsgUpdatePlayerState::kTypeId).size(), 4u * 8u - 1u);
+    const std::vector<unsigned char> assign = assigns[0]->payload;
+
+    // ---- The client takes its player from its server only ----
+    m_log.clear();
+    Client(kConnB);
+    gcPlayer::Reset();
+    NoteAllPlayerEvents();
+    {
+        cInStream in(assign.data(), static_cast<int>(assign.size()));
+        EXPECT_FALSE(gcPlayer::ReadAssignMessage(in, kConnD)) << "not the server";
+    }
+    EXPECT_EQ(gcPlayer::Get(0)->GetEntity().Get(), nullptr);
+    {
+        cInStream in(assign.data(), static_cast<int>(assign.size()));
+        ASSERT_TRUE(gcPlayer::ReadAssignMessage(in, kConnB));
+    }
+    EXPECT_EQ(gcPlayer::Get(0)->GetEntity().Get(), entity);
+    EXPECT_EQ(gcPlayer::Get(0)->GetControllerId(), 2);
+    EXPECT_TRUE(gcPlayer::Get(0)->IsLocal());
+    EXPECT_STREQ(gcPlayer::Get(0)->GetName(), "") << "no lobby names the client's player";
+    EXPECT_EQ(m_log, (std::vector<std::string>{"game assigned 0 2 entity", "map assigned 0 2 entity"}))
+        << "a client runs only the assigned events";
+}
+
+TEST_F(gcPlayerNetworkTest, RequestsForAnotherMapAreIgnoredAndAFullHostClosesTheConnection)
+{
+    Host();
+    EXPECT_FALSE(Request(kConnA, 1, "Late", 0.0f, 6));
+    EXPECT_TRUE(Connection(kConnA)->IsConnected()) << "a stale request leaves the connection open";
+    EXPECT_EQ(gcPlayer::FindAvailablePlayer(), 0);
+
+    for (int i = 0; i < gcPlayer::kMaxPlayers; ++i) {
+        gcPlayer::Get(i)->SetControllerId(0);
+    }
+    EXPECT_FALSE(Request(kConnA, 1, "Full", 0.0f, 7));
+    EXPECT_FALSE(Connection(kConnA)->IsConnected());
+}
+
+TEST_F(gcPlayerNetworkTest, HandleClientAssignmentWaitsForTheMapAndTheConnection)
+{
+    Host();
+    SpawnOnJoin();
+    ASSERT_TRUE(Request(kConnA, 1, "Wait", 0.0f, 7));
+    gcPlayer* player = gcPlayer::Get(0);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> hold;
+        std::function<void()> release;
+    };
+    const Case cases[] = {
+        {"map not loaded", [&] { m_map->SetFlags(m_map->GetFlags() & ~cObject::kFlagLoaded); },
+         [&] { m_map->AddFlags(cObject::kFlagLoaded); }},
+        {"connection takes no game updates", [&] { Connection(kConnA)->SetSendMask(0x2); },
+         [&] { Connection(kConnA)->SetSendMask(0xFFFFFFFFu); }},
+        {"full-screen cinematic queued",
+         [&] { m_map->SetStateFlags(gcMap::kCinematicFullScreen | gcMap::kCinematicInProgress); },
+         [&] { m_map->SetStateFlags(0); }},
+        {"full-screen cinematic next", [&] { m_map->SetStateFlags(gcMap::kNextCinematicFullScreen); },
+         [&] { m_map->SetStateFlags(0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.hold();
+        gcPlayer::UpdateAll(1);
+        gcPlayer::UpdateAll(1);
+        c.release();
+        EXPECT_TRUE(player->IsAssignmentPending());
+        EXPECT_TRUE(m_sent.empty());
+        EXPECT_TRUE(m_log.empty());
+    }
+    gcPlayer::UpdateAll(1);
+    EXPECT_FALSE(player->IsAssignmentPending());
+    EXPECT_NE(player->GetEntity().Get(), nullptr);
+}
+
+TEST_F(gcPlayerNetworkTest, JoinScriptsLeavingNoEntityCloseTheConnection)
+{
+    Host();
+    NoteAllPlayerEvents();
+    ASSERT_TRUE(Request(kConnA, 1, "Nobody", 0.0f, 7));
+    gcPlayer::UpdateAll(1);
+    EXPECT_FALSE(Connection(kConnA)->IsConnected());
+    EXPECT_FALSE(gcPlayer::Get(0)->IsAssignmentPending());
+    EXPECT_TRUE(SentOf(gcMsgAssignPlayerId::kTypeId).empty());
+    EXPECT_EQ(m_log, (std::vector<std::string>{"game joining 0 0 null", "map joining 0 0 null"}));
+    // The vanished client's reserved slot is free again.
+    gcPlayer::UpdateAll(1);
+    EXPECT_EQ(gcPlayer::FindAvailablePlayer(), 0);
+}
+
+TEST_F(gcPlayerNetworkTest, ASlotsEarlierPlacedEntityIsRebuiltForTheHostAndInactive)
+{
+    Host();
+    gcEntity* placed = Place();
+    placed->Activate(true);
+    placed->HandleActivation();
+    placed->SetNetClientId(4);
+    placed->SetPrimaryController(0, true);
+    placed->ApplyPrimaryControllerChange();
+    gcPlayer::Get(0)->SetEntity(cHandleT<gcEntity>(placed));
+    SpawnOnJoin();
+    // The slot is not free while its controller is set: the client takes slot 0 after a reset.
+    ASSERT_TRUE(gcPlayer::AssignClientPlayerId(kConnA, 1, "Again", 0.0f));
+    gcPlayer::UpdateAll(1);
+
+    EXPECT_EQ(placed->GetNetClientId(), 0);
+    EXPECT_FALSE(placed->IsActive());
+    EXPECT_EQ(placed->GetFlags() & gcEntity::kFlagDestroyed, 0u) << "rebuilt from its data";
+    EXPECT_EQ(placed->GetPrimaryControllerIndex(), 1) << "the template's default primary";
+    EXPECT_EQ(placed->GetPlayerIndex(), -1);
+    EXPECT_NE(gcPlayer::Get(0)->GetEntity().Get(), placed);
+}
+
+TEST_F(gcPlayerNetworkTest, PlayerUpdatesSkipTheOwnerAndClientsAcknowledgeAboutOneSlotInEight)
+{
+    Host();
+    ASSERT_TRUE(gcPlayer::AssignClientPlayerId(kConnA, 1, "Own", 0.0f));
+    gcPlayer::Get(0)->SetControllerId(1);
+    gcPlayer::NetReplicateAll(false);
+    int toA = 0;
+    for (const Sent& s : m_sent) {
+        EXPECT_EQ(s.type, gcMsgUpdatePlayerState::kTypeId);
+        EXPECT_FALSE(s.to == kConnA && s.slot == 0);
+        toA += s.to == kConnA ? 1 : 0;
+    }
+    EXPECT_EQ(toA, 7);
+    EXPECT_EQ(m_sent.size(), 31u) << "every live connection, more than three of them";
+
+    m_sent.clear();
+    Client(kConnA);
+    nwConnectionHandle server = kConnA;
+    constexpr int kCalls = 400;
+    for (int i = 0; i < kCalls; ++i) {
+        gcPlayer::NetReplicate(1, &server, false);
+    }
+    for (const Sent& s : m_sent) {
+        EXPECT_EQ(s.type, gcMsgAckPlayerState::kTypeId);
+        EXPECT_EQ(s.method, nwConnection::kReliable);
+        EXPECT_EQ(s.mask, 1);
+    }
+    const int expected = kCalls * gcPlayer::kMaxPlayers / 8;
+    EXPECT_GT(static_cast<int>(m_sent.size()), expected / 2);
+    EXPECT_LT(static_cast<int>(m_sent.size()), expected * 2);
+
+    // A client's acknowledgement reaches the host; one naming slot 8 or above changes nothing.
+    gcNetGame::s_nFlags = gcNetGame::kFlagActive | gcNetGame::kFlagServer;
+    ASSERT_FALSE(m_sent.empty());
+    {
+        const std::vector<unsigned char>& bytes = m_sent[0].payload;
+        cInStream in(bytes.data(), static_cast<int>(bytes.size()));
+        EXPECT_TRUE(gcPlayer::ReadAckMessage(in, kConnA));
+    }
+    const gcReplicationGroup before = gcPlayer::Get(0)->GetReplicationGroup();
+    unsigned char buffer[16] = {};
+    cOutStream out(buffer, sizeof(buffer));
+    out.Write(9u, 4, true);
+    out.Write(1u, 1, false);
+    out.Write(0xFFu, 8, true);
+    cInStream in(buffer, out.GetByteSize());
+    EXPECT_FALSE(gcPlayer::ReadAckMessage(in, kConnA));
+    EXPECT_EQ(std::memcmp(&before, &gcPlayer::Get(0)->GetReplicationGroup(), sizeof(before)), 0);
+}
+
+TEST_F(gcPlayerNetworkTest, TheHostDropsPlayerStateFromClientsAndClientsTakeItOnlyFromTheServer)
+{
+    gcEntity* e = Place();
+    gcPlayer::Get(1)->SetEntity(cHandleT<gcEntity>(e));
+    gcPlayer::Get(1)->SetName("Hosted");
+    Host();
+    std::vector<unsigned char> bytes;
+    {
+        unsigned char buffer[512] = {};
+        cOutStream out(buffer, sizeof(buffer));
+        gcPlayer::WriteUpdateMessage(out, 1, true, kConnA);
+        bytes.assign(buffer, buffer + out.GetByteSize());
+    }
+    gcPlayer::Get(1)->SetEntity(cHandleT<gcEntity>());
+    gcPlayer::Get(1)->SetName("Before");
+
+    // A client's copy of the slot arriving at the host: every slot stays as it is.
+    EXPECT_FALSE(ReadUpdate(bytes, kConnA));
+    EXPECT_EQ(gcPlayer::Get(1)->GetEntity().Get(), nullptr);
+    EXPECT_STREQ(gcPlayer::Get(1)->GetName(), "Before");
+
+    Client(kConnA);
+    EXPECT_FALSE(ReadUpdate(bytes, kConnB)) << "a client takes slots from its server alone";
+    EXPECT_EQ(gcPlayer::Get(1)->GetEntity().Get(), nullptr);
+    EXPECT_TRUE(ReadUpdate(bytes, kConnA));
+    EXPECT_EQ(gcPlayer::Get(1)->GetEntity().Get(), e);
+    EXPECT_EQ(e->GetPlayerIndex(), 1);
+    EXPECT_STREQ(gcPlayer::Get(1)->GetName(), "Hosted");
+
+    // Requests reach only a host; assignments only a client.
+    EXPECT_FALSE(Request(kConnA, 1, "Client", 0.0f, 7));
+    EXPECT_LT(gcPlayer::Get(0)->GetRemoteControllerId(), 0);
+}
+
+TEST_F(gcPlayerNetworkTest, ABlockReadsNamesCutTo19AndNeverTakesANonEntityForTheSlot)
+{
+    Client(kConnA);
+    struct Case
+    {
+        const char* what;
+        bool dynamic;
+        bool keyOfTemplate;
+        int nameLength;
+        const char* name;
+        bool entity;
+    };
+    const Case cases[] = {
+        {"a 25-character name", false, false, 25, "ABCDEFGHIJKLMNOPQRS", false},
+        {"an empty name", false, false, 0, "", false},
+        {"a key naming the template itself", true, true, 3, "ABC", false},
+        {"a key of no object", true, false, 3, "ABC", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gcPlayer::Get(2)->SetEntity(cHandleT<gcEntity>());
+        unsigned char buffer[256] = {};
+        cOutStream out(buffer, sizeof(buffer));
+        out.Write(1u, 1, false); // force
+        out.Write(2u, 4, true);  // slot
+        out.Write(1u, 1, false); // the block is present
+        out.Write(c.dynamic ? 1u : 0u, 1, false);
+        if (c.dynamic) {
+            cHandle(m_tmpl).Write(out);
+            cObjectKey(c.keyOfTemplate ? m_tmpl->GetGUID() : cGUID(0x7777, 0x1)).Write(out);
+        } else {
+            cHandle().Write(out);
+        }
+        out.Write(static_cast<unsigned int>(c.nameLength), 16, true);
+        for (int i = 0; i < c.nameLength; ++i) {
+            out.Write('A' + i, 8, false);
+        }
+        cInStream in(buffer, out.GetByteSize());
+        EXPECT_TRUE(gcPlayer::ReadUpdateMessage(in, kConnA));
+        EXPECT_STREQ(gcPlayer::Get(2)->GetName(), c.name);
+        gcEntity* e = gcPlayer::Get(2)->GetEntity().Get();
+        EXPECT_EQ(e != nullptr, c.entity);
+        if (e != nullptr) {
+            EXPECT_EQ(cObjectKey(e->GetGUID()).m_key, 0x7776u) << "created under the block's key";
+            EXPECT_EQ(e->GetNetClientId(), 0) << "a client's copy belongs to the host";
+        }
+    }
+}
+
+TEST_F(gcPlayerNetworkTest, ADynamicEntityTravelsAsTemplateAndKeyAndIsRebuiltUnderItsKey)
+{
+    Host();
+    gcEntity* e = Spawn(nullptr, 1);
+    const cObjectKey key(e->GetGUID());
+    gcPlayer::Get(4)->SetEntity(cHandleT<gcEntity>(e));
+    unsigned char buffer[512] = {};
+    cOutStream out(buffer, sizeof(buffer));
+    gcPlayer::WriteUpdateMessage(out, 4, true, kConnA);
+    gcPlayer::Get(4)->SetEntity(cHandleT<gcEntity>());
+    gcEntityTemplate::FreeDynamicInstance(e);
+
+    Client(kConnA);
+    cInStream in(buffer, out.GetByteSize());
+    ASSERT_TRUE(gcPlayer::ReadUpdateMessage(in, kConnA));
+    gcEntity* rebuilt = gcPlayer::Get(4)->GetEntity().Get();
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_TRUE(cObjectKey(rebuilt->GetGUID()) == key);
+    EXPECT_NE(rebuilt->GetFlags() & gcEntity::kFlagDynamic, 0u);
+    EXPECT_EQ(rebuilt->GetPlayerIndex(), 4);
+}
+
+TEST_F(gcPlayerNetworkTest, ASaveKeepsEachSlotsEntityButNotItsName)
+{
+    gcEntity* placed = Place();
+    gcEntity* spawned = Spawn();
+    gcPlayer::Get(0)->SetEntity(cHandleT<gcEntity>(placed));
+    gcPlayer::Get(3)->SetEntity(cHandleT<gcEntity>(spawned));
+    gcPlayer::Get(3)->SetName("Saved");
+    unsigned char buffer[512] = {};
+    cOutStream out(buffer, sizeof(buffer));
+    {
+        gcReplicationVisitor visitor(&out);
+        gcPlayer::MemCardReplicate(visitor);
+    }
+    for (int i = 0; i < gcPlayer::kMaxPlayers; ++i) {
+        gcPlayer::Get(i)->SetEntity(cHandleT<gcEntity>());
+    }
+    gcPlayer::Get(3)->SetName("Other");
+    cInStream in(buffer, out.GetByteSize());
+    gcReplicationVisitor visitor(&in);
+    gcPlayer::MemCardReplicate(visitor);
+    EXPECT_FALSE(in.IsOverrun());
+    EXPECT_EQ(gcPlayer::Get(0)->GetEntity().Get(), placed);
+    EXPECT_EQ(gcPlayer::Get(3)->GetEntity().Get(), spawned);
+    EXPECT_EQ(spawned->GetPlayerIndex(), 3);
+    EXPECT_STREQ(gcPlayer::Get(3)->GetName(), "Other");
+}
+
+TEST_F(gcPlayerNetworkTest, GameAndMapStateReachOnlyAClientFromItsServerForItsOwnMap)
+{
+    unsigned char game[256] = {};
+    unsigned char map[256] = {};
+    cOutStream gameOut(game, sizeof(game));
+    cOutStream mapOut(map, sizeof(map));
+    Host();
+    gcGame::WriteStateMessage(gameOut, true, kConnA);
+    gcGame::WriteMapStateMessage(mapOut, true, kConnA);
+    auto readGame = [&](nwConnectionHandle from) {
+        cInStream in(game, gameOut.GetByteSize());
+        return gcGame::ReadStateMessage(in, from);
+    };
+    auto readMap = [&](nwConnectionHandle from) {
+        cInStream in(map, mapOut.GetByteSize());
+        return gcGame::ReadMapStateMessage(in, from);
+    };
+    EXPECT_FALSE(readGame(kConnA)) << "the host takes no game state from a client";
+    EXPECT_FALSE(readMap(kConnA));
+    Client(kConnA);
+    EXPECT_FALSE(readGame(kConnB));
+    EXPECT_FALSE(readMap(kConnB));
+    EXPECT_TRUE(readGame(kConnA));
+    EXPECT_TRUE(readMap(kConnA));
+    m_map->SetGUID(cGUID(0x4D41, 0x51));
+    EXPECT_FALSE(readMap(kConnA)) << "another map's state";
+}

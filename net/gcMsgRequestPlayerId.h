@@ -1,0 +1,22 @@
+#pragma once
+// A client asks the host for a player for one of its local controllers; the game writes and reads
+// its payload.
+
+#include "net/nwMsg.h"
+
+class gcMsgRequestPlayerId : public nwMsg
+{
+public:
+    static constexpr unsigned char kTypeId = 10;
+    static constexpr int kNameSize = 20;
+
+    gcMsgRequestPlayerId() : nwMsg(kTypeId) {}
+
+    // The device id on the client (5 bits on the wire).
+    int m_nControllerId = 0;
+    // Terminated; at most kNameSize - 1 characters.
+    char m_name[kNameSize] = {};
+    float m_fJoinParam = 0.0f;
+    // The client's map load number: a request for another map is ignored.
+    unsigned int m_nMapLoadTag = 0;
+};

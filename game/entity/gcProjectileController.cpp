@@ -47,6 +47,22 @@ const eDynamicGeom* Topmost(const eDynamicGeom* geom)
 
 // ---- Template ----
 
+void gcProjectileControllerTemplate::TakeOwnersMask()
+{
+    if (!m_bMaskFromOwner) {
+        return;
+    }
+    if (const auto* owner = dcast<const gcEntityTemplate*>(GetOwner())) {
+        m_nCollisionMask = owner->m_nReserved;
+    }
+}
+
+void gcProjectileControllerTemplate::Reset(cMemPool* pool, bool full)
+{
+    gcEntityControllerTemplate::Reset(pool, full);
+    TakeOwnersMask();
+}
+
 bool gcProjectileControllerTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 12);
@@ -56,12 +72,8 @@ bool gcProjectileControllerTemplate::Read(cFile& file, cMemPool* pool)
         return false;
     }
     bool ok = block.Read(m_nCollisionMask);
-    if (version < 12) {
-        // Older data kept the mask on the entity template.
-        if (const auto* owner = dcast<const gcEntityTemplate*>(GetOwner())) {
-            m_nCollisionMask = owner->m_nReserved;
-        }
-    }
+    m_bMaskFromOwner = version < 12;
+    TakeOwnersMask();
     ok = ok && block.Read(m_nProjectileFlags);
     ok = ok && block.Read(m_fGravityScale);
     ok = ok && block.Read(m_fBounceFactor);
@@ -89,6 +101,7 @@ void gcProjectileControllerTemplate::AssignCopy(const cBase* source)
     m_fAttractionStrength = other->m_fAttractionStrength;
     m_fSphereRadius = other->m_fSphereRadius;
     m_nCollisionMask = other->m_nCollisionMask;
+    m_bMaskFromOwner = other->m_bMaskFromOwner;
     m_bTouchPassThrough = other->m_bTouchPassThrough;
 }
 

@@ -25,6 +25,9 @@ public:
     bool Read(cFile& file, cMemPool* pool) override;
     // cBase: the base fields, then the projectile's in order.
     void AssignCopy(const cBase* source) override;
+    // cBase: the base's reset; older data takes the owning entity template's mask here, as that
+    // template reads its word after its controllers and resets them once it has.
+    void Reset(cMemPool* pool, bool full) override;
     // gcEntityControllerTemplate: gcProjectileController.
     const cType* GetInstanceType() const override;
 
@@ -40,6 +43,11 @@ public:
     // False: the casts cannot hit non-solid surfaces. True: they report them, and the projectile
     // passes through after the hit handling.
     bool m_bTouchPassThrough = false;
+    // Data older than version 12 keeps the mask on the owning entity template.
+    bool m_bMaskFromOwner = false;
+
+private:
+    void TakeOwnersMask();
 };
 
 class gcProjectileController : public gcEntityController

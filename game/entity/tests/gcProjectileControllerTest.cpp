@@ -357,6 +357,36 @@ TEST_F(gcProjectileControllerTest, TemplateVersionsTenToTwelveAndTheOwnersMask)
     }
 }
 
+// The entity template reads its word after its controllers: older projectile templates inside one
+// take the word the file gives, not the one the template held before.
+TEST_F(gcProjectileControllerTest, OlderTemplatesInsideAnEntityTemplateTakeItsWordFromTheFile)
+{
+    for (const uint32_t version : {10u, 12u}) {
+        SCOPED_TRACE(version);
+        snowtools::ControllerTemplateData projectile;
+        projectile.typeId = 241;
+        std::vector<uint8_t> fields = {0, 0, 0x12, 0x34, 0, 0, 0, 0};
+        fields.resize(fields.size() + 5 * 4, 0);
+        if (version >= 11) {
+            fields.push_back(0);
+        }
+        projectile.kinds = {{version, fields}};
+        snowtools::EntityTemplateData d;
+        d.controllers = {projectile};
+        d.reserved = 0x00F0;
+        snowtools::ChunkFileWriter w;
+        w.Header();
+        w.S32(static_cast<int32_t>(gcEntityTemplate::Type()->GetTypeId()));
+        snowtools::WriteEntityTemplate(w, d);
+        gcEntityTemplate owner(nullptr);
+        ASSERT_TRUE(ReadBack(&owner, w));
+        ASSERT_EQ(owner.m_controllerTemplates.GetSize(), 1);
+        const auto* tmpl = dcast<const gcProjectileControllerTemplate*>(owner.m_controllerTemplates[0]);
+        ASSERT_NE(tmpl, nullptr);
+        EXPECT_EQ(tmpl->m_nCollisionMask, version == 12 ? 0x1234u : 0x00F0u);
+    }
+}
+
 // ---- Flight ----
 
 TEST_F(gcProjectileControllerTest, ARestingProjectileAndAShortStepMakeNoCast)

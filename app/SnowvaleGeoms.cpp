@@ -4,7 +4,7 @@
 #include "engine/world/scene/eRoom.h"
 #include "engine/world/scene/eWorld.h"
 #include "game/core/content/gcStaticInstance.h"
-#include "game/entity/gcEntity.h"
+#include "game/entity/core/gcEntity.h"
 
 #include <unordered_set>
 

@@ -7,10 +7,10 @@
 #include "core/objects/cManager.h"
 #include "engine/model/eAnimation.h"
 #include "engine/model/eModelAnimationState.h"
-#include "game/entity/gcAnimationEvents.h"
-#include "game/entity/gcEntity.h"
-#include "game/entity/gcEntityAnimationConfig.h"
-#include "game/entity/gcEntityTemplate.h"
+#include "game/entity/animation/gcAnimationEvents.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/animation/gcEntityAnimationConfig.h"
+#include "game/entity/templates/gcEntityTemplate.h"
 #include "game/script/core/gcAction.h"
 
 #include <benchmark/benchmark.h>

@@ -15,9 +15,9 @@
 #include "engine/physics/eSurfaceSet.h"
 #include "engine/world/scene/eWorld.h"
 #include "game/core/content/gcSurface.h"
-#include "game/entity/gcEntity.h"
-#include "game/entity/gcEntityAttack.h"
-#include "game/entity/gcEntityTemplate.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/attacks/gcEntityAttack.h"
+#include "game/entity/templates/gcEntityTemplate.h"
 
 #include <benchmark/benchmark.h>
 

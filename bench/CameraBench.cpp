@@ -4,7 +4,7 @@
 
 #include "game/cinematic/gcCamera.h"
 #include "game/cinematic/tests/CameraTestScene.h"
-#include "game/entity/gcEntity.h"
+#include "game/entity/core/gcEntity.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,9 +6,9 @@
 
 #include "core/memory/cMemPool.h"
 #include "core/objects/cManager.h"
-#include "game/entity/gcEntity.h"
-#include "game/entity/gcEntityController.h"
-#include "game/entity/gcEntityTemplate.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/controllers/gcEntityController.h"
+#include "game/entity/templates/gcEntityTemplate.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcEventParams.h"
 #include "game/script/definitions/gcEnumeration.h"

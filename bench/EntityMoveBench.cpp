@@ -9,10 +9,10 @@
 #include "engine/world/scene/eWorld.h"
 #include "game/core/content/gcTrigger.h"
 #include "game/core/gcMap.h"
-#include "game/entity/gcEntity.h"
-#include "game/entity/gcEntityController.h"
-#include "game/entity/gcEntityControllerCommonState.h"
-#include "game/entity/gcEntityTemplate.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/controllers/gcEntityController.h"
+#include "game/entity/controllers/gcEntityControllerCommonState.h"
+#include "game/entity/templates/gcEntityTemplate.h"
 #include "tools/testsupport/BoxSegmentOracle.h"
 
 #include <benchmark/benchmark.h>
@@ -162,7 +162,6 @@ void BM_EntityMoveAmongTriggers(benchmark::State& state)
         kFrameMs / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EntityMoveAmongTriggers)->Unit(benchmark::kMicrosecond);
-
 
 // The peer: the same walk of the same segments, each tested against all 64 boxes.
 void BM_BruteForceSegmentsVsEveryVolume(benchmark::State& state)

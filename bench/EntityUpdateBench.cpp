@@ -7,9 +7,9 @@
 #include "core/objects/cManager.h"
 #include "engine/model/eDynamicModel.h"
 #include "engine/model/eDynamicModelTemplate.h"
-#include "game/entity/gcEntity.h"
-#include "game/entity/gcEntityController.h"
-#include "game/entity/gcEntityTemplate.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/controllers/gcEntityController.h"
+#include "game/entity/templates/gcEntityTemplate.h"
 
 #include <benchmark/benchmark.h>
 

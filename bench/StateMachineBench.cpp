@@ -8,7 +8,7 @@
 
 #include "core/objects/cManager.h"
 #include "game/core/gcGame.h"
-#include "game/entity/gcStateMessages.h"
+#include "game/entity/core/gcStateMessages.h"
 #include "game/script/definitions/gcEnumeration.h"
 #include "game/script/definitions/gcStateInfo.h"
 #include "game/script/states/gcState.h"

@@ -11,11 +11,11 @@
 #include "engine/platform/input/eInputJoystick.h"
 #include "fuzz/FuzzBlocks.h"
 #include "fuzz/FuzzInput.h"
-#include "game/entity/gcAnimationEvents.h"
-#include "game/entity/gcEntity.h"
-#include "game/entity/gcEntityAnimationConfig.h"
-#include "game/entity/gcEntitySoundConfig.h"
-#include "game/entity/gcPlayer.h"
+#include "game/entity/animation/gcAnimationEvents.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/animation/gcEntityAnimationConfig.h"
+#include "game/entity/templates/gcEntitySoundConfig.h"
+#include "game/entity/players/gcPlayer.h"
 
 #include <cstdint>
 #include <cstdlib>

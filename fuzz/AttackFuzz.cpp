@@ -15,13 +15,13 @@
 #include "fuzz/FuzzBlocks.h"
 #include "fuzz/FuzzInput.h"
 #include "game/core/gcReplicationVisitor.h"
-#include "game/entity/gcEntity.h"
-#include "game/entity/gcEntityAnimationConfig.h"
-#include "game/entity/gcEntityAttack.h"
-#include "game/entity/gcEntityCustomAnimation.h"
-#include "game/entity/gcEntityCustomAttack.h"
-#include "game/entity/gcEntityTemplate.h"
-#include "game/entity/gcPartialBodyController.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/animation/gcEntityAnimationConfig.h"
+#include "game/entity/attacks/gcEntityAttack.h"
+#include "game/entity/attacks/gcEntityCustomAnimation.h"
+#include "game/entity/attacks/gcEntityCustomAttack.h"
+#include "game/entity/templates/gcEntityTemplate.h"
+#include "game/entity/partial/gcPartialBodyController.h"
 
 #include <cstdint>
 #include <cstdlib>

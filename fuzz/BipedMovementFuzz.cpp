@@ -16,10 +16,10 @@
 #include "engine/physics/eBipedControllerTemplate.h"
 #include "fuzz/FuzzBlocks.h"
 #include "fuzz/FuzzInput.h"
-#include "game/entity/gcEntity.h"
-#include "game/entity/gcEntityControllerCommonState.h"
-#include "game/entity/gcEntityTemplate.h"
-#include "game/entity/gcPCBipedController.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/controllers/gcEntityControllerCommonState.h"
+#include "game/entity/templates/gcEntityTemplate.h"
+#include "game/entity/controllers/gcPCBipedController.h"
 #include "net/gcNetGame.h"
 
 #include <cmath>

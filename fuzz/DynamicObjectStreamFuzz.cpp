@@ -15,7 +15,7 @@
 #include "fuzz/FuzzInput.h"
 #include "game/core/gcGameGroups.h"
 #include "game/core/gcMap.h"
-#include "game/entity/gcEntity.h"
+#include "game/entity/core/gcEntity.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -11,9 +11,9 @@
 #include "fuzz/FuzzInput.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcGameGroups.h"
-#include "game/entity/gcEntity.h"
-#include "game/entity/gcEntityController.h"
-#include "game/entity/gcEntityTemplate.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/controllers/gcEntityController.h"
+#include "game/entity/templates/gcEntityTemplate.h"
 
 #include <cstdint>
 #include <cstdlib>

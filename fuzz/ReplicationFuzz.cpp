@@ -29,7 +29,7 @@
 #include "game/core/gcRegion.h"
 #include "game/core/gcRegionSet.h"
 #include "game/core/gcReplicationVisitor.h"
-#include "game/entity/gcEntity.h"
+#include "game/entity/core/gcEntity.h"
 #include "game/script/definitions/gcExternalVariable.h"
 #include "game/script/definitions/gcVariable.h"
 

@@ -16,10 +16,10 @@
 #include "engine/physics/eRigidBodyState.h"
 #include "fuzz/FuzzBlocks.h"
 #include "fuzz/FuzzInput.h"
-#include "game/entity/gcEntity.h"
-#include "game/entity/gcEntityTemplate.h"
-#include "game/entity/gcProjectileController.h"
-#include "game/entity/gcRigidBodyController.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/templates/gcEntityTemplate.h"
+#include "game/entity/controllers/gcProjectileController.h"
+#include "game/entity/controllers/gcRigidBodyController.h"
 
 #include <cmath>
 #include <cstdint>

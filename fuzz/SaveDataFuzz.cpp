@@ -21,7 +21,7 @@
 #include "game/core/gcGame.h"
 #include "game/core/gcGameSettings.h"
 #include "game/core/gcMap.h"
-#include "game/entity/gcPlayer.h"
+#include "game/entity/players/gcPlayer.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/definitions/gcNamedSet.h"
 #include "game/script/definitions/gcExternalVariable.h"

@@ -20,7 +20,7 @@
 #include "fuzz/FuzzInput.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcGameGroups.h"
-#include "game/entity/gcStateMessages.h"
+#include "game/entity/core/gcStateMessages.h"
 #include "game/script/definitions/gcEnumeration.h"
 #include "game/script/definitions/gcStateInfo.h"
 #include "game/script/states/gcState.h"

@@ -29,7 +29,7 @@
 #include "game/core/gcGameGroups.h"
 #include "game/core/gcMap.h"
 #include "game/core/gcReplicationVisitor.h"
-#include "game/entity/gcEntity.h"
+#include "game/entity/core/gcEntity.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/values/gcValControllerState.h"
 

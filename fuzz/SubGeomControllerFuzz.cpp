@@ -20,14 +20,14 @@
 #include "engine/model/effects/eShadow.h"
 #include "fuzz/FuzzBlocks.h"
 #include "fuzz/FuzzInput.h"
-#include "game/entity/gcDynamicModelController.h"
-#include "game/entity/gcEntity.h"
-#include "game/entity/gcEntityTemplate.h"
-#include "game/entity/gcGeomCurveController.h"
-#include "game/entity/gcGeomTrailController.h"
-#include "game/entity/gcLookAtController.h"
-#include "game/entity/gcParticleSystemController.h"
-#include "game/entity/gcShadowController.h"
+#include "game/entity/subgeom/gcDynamicModelController.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/templates/gcEntityTemplate.h"
+#include "game/entity/subgeom/gcGeomCurveController.h"
+#include "game/entity/subgeom/gcGeomTrailController.h"
+#include "game/entity/partial/gcLookAtController.h"
+#include "game/entity/subgeom/gcParticleSystemController.h"
+#include "game/entity/subgeom/gcShadowController.h"
 
 #include <cstdint>
 #include <cstdlib>

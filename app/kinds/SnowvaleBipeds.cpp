@@ -8,11 +8,11 @@
 #include "app/SnowvaleKind.h"
 #include "app/SnowvaleText.h"
 #include "engine/physics/eBipedController.h"
-#include "game/entity/gcBipedController.h"
-#include "game/entity/gcEntity.h"
-#include "game/entity/gcEntityAnimationConfig.h"
-#include "game/entity/gcEntityControllerCommonState.h"
-#include "game/entity/gcEntityTemplate.h"
+#include "game/entity/controllers/gcBipedController.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/animation/gcEntityAnimationConfig.h"
+#include "game/entity/controllers/gcEntityControllerCommonState.h"
+#include "game/entity/templates/gcEntityTemplate.h"
 
 #include <cmath>
 #include <cstdio>

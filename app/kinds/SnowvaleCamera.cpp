@@ -6,8 +6,8 @@
 #include "app/SnowvaleKind.h"
 #include "app/SnowvaleText.h"
 #include "game/cinematic/gcCamera.h"
-#include "game/entity/gcEntity.h"
-#include "game/entity/gcEntityTemplate.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/templates/gcEntityTemplate.h"
 #include "game/ui/gcViewport.h"
 
 #include <cstdio>

@@ -15,9 +15,9 @@
 #include "engine/physics/eSimulatedController.h"
 #include "engine/physics/eSurface.h"
 #include "engine/world/scene/eWorld.h"
-#include "game/entity/gcEntity.h"
-#include "game/entity/gcEntityTemplate.h"
-#include "game/entity/gcRigidBodyController.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/templates/gcEntityTemplate.h"
+#include "game/entity/controllers/gcRigidBodyController.h"
 #include "math/mBox.h"
 
 #include <cmath>

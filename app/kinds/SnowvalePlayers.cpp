@@ -4,8 +4,8 @@
 #include "app/SnowvaleContent.h"
 #include "app/SnowvaleKind.h"
 #include "app/SnowvaleText.h"
-#include "game/entity/gcEntity.h"
-#include "game/entity/gcPlayer.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/players/gcPlayer.h"
 
 #include <cstdio>
 #include <string>

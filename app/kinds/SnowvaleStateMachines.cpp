@@ -6,7 +6,7 @@
 #include "app/SnowvaleKind.h"
 #include "app/SnowvaleText.h"
 #include "game/core/gcConfig.h"
-#include "game/entity/gcStateMessages.h"
+#include "game/entity/core/gcStateMessages.h"
 #include "game/script/definitions/gcStateInfo.h"
 #include "game/script/states/gcState.h"
 

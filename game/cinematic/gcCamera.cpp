@@ -5,7 +5,7 @@
 #include "core/objects/eConfigBase.h"
 #include "core/system/cRand.h"
 #include "game/cinematic/gcCameraModes.h"
-#include "game/entity/gcEntity.h"
+#include "game/entity/core/gcEntity.h"
 #include "game/script/core/gcEventParams.h"
 #include "math/mOCS.h"
 

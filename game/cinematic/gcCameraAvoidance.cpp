@@ -3,7 +3,7 @@
 
 #include "game/cinematic/gcCameraModes.h"
 
-#include "game/entity/gcEntity.h"
+#include "game/entity/core/gcEntity.h"
 #include "math/mMath.h"
 
 #include <algorithm>

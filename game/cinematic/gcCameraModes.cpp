@@ -4,7 +4,7 @@
 #include "game/cinematic/gcCameraModes.h"
 
 #include "engine/collision/eSphereCast.h"
-#include "game/entity/gcEntity.h"
+#include "game/entity/core/gcEntity.h"
 #include "math/mMath.h"
 #include "math/mOCS.h"
 

@@ -3,8 +3,8 @@
 #include "game/cinematic/gcCamera.h"
 
 #include "game/cinematic/gcStreamedCinematic.h"
-#include "game/entity/gcEntity.h"
-#include "game/entity/gcPlayer.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/players/gcPlayer.h"
 #include "game/script/values/gcValControllerState.h"
 #include "math/mOCS.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/files/cInStream.h"
 #include "core/files/cOutStream.h"
-#include "game/entity/gcEntity.h"
+#include "game/entity/core/gcEntity.h"
 #include "math/mOCS.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "game/cinematic/gcCinematicEvent.h"
 #include "game/cinematic/gcCinematicInstance.h"
 #include "game/core/gcGameTypes.h"
-#include "game/entity/gcEntityVisit.h"
+#include "game/entity/core/gcEntityVisit.h"
 
 GC_DEFINE_GAME_TYPE(gcCinematic, 355)
 

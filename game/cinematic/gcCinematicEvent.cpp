@@ -3,7 +3,7 @@
 #include "core/files/cReadBlock.h"
 #include "core/memory/cMemPool.h"
 #include "game/core/gcGameTypes.h"
-#include "game/entity/gcEntityVisit.h"
+#include "game/entity/core/gcEntityVisit.h"
 
 GC_DEFINE_GAME_TYPE(gcCinematicEvent, 356)
 

@@ -10,7 +10,7 @@
 #include "game/cinematic/gcVoiceOver.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcGameSettings.h"
-#include "game/entity/gcEntity.h"
+#include "game/entity/core/gcEntity.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/definitions/gcEnumeration.h"
 #include "game/script/text/gcString.h"

@@ -19,8 +19,8 @@
 #include "game/core/gcGameTypes.h"
 #include "game/core/gcMap.h"
 #include "game/core/gcReplicationVisitor.h"
-#include "game/entity/gcEntity.h"
-#include "game/entity/gcEntityVisit.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/core/gcEntityVisit.h"
 
 #include <algorithm>
 

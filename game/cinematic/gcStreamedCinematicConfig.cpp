@@ -5,7 +5,7 @@
 #include "core/objects/cName.h"
 #include "game/cinematic/gcStreamedCinematic.h"
 #include "game/core/gcGameTypes.h"
-#include "game/entity/gcEntityVisit.h"
+#include "game/entity/core/gcEntityVisit.h"
 
 #include <cstring>
 

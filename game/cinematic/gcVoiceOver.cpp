@@ -2,7 +2,7 @@
 
 #include "core/files/cReadBlock.h"
 #include "game/core/gcGameTypes.h"
-#include "game/entity/gcEntityVisit.h"
+#include "game/entity/core/gcEntityVisit.h"
 
 GC_DEFINE_GAME_TYPE(gcVoiceOver, 354)
 

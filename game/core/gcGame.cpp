@@ -35,7 +35,7 @@
 #include "game/core/gcLoadingScreen.h"
 #include "game/core/gcMap.h"
 #include "game/core/gcRenderLoop.h"
-#include "game/entity/gcPlayer.h"
+#include "game/entity/players/gcPlayer.h"
 #include "game/cinematic/gcCinematicInstance.h"
 #include "game/ui/gcUI.h"
 #include "game/ui/gcUIDialog.h"
@@ -59,7 +59,41 @@ GC_DEFINE_GAME_TYPE(gcGame, 100)
 
 gcGame* gcGame::s_pGame = nullptr;
 
-const char* const gcGame::s_eventNames[kNumEvents] = {"OnGameStarted", "OnMapStarted", "OnMapEnded", "OnUIFocusedChanged", "OnUIConfirm", "OnUIBack", "OnControllerChanged", "OnControllerBatteryLow", "OnPlayerAssigned", "OnGameCanSave", "OnGameSaved", "OnGameRestored", "OnProfileReset", "OnConsoleUserChanged", "OnConsoleUI", "OnStreamedCinematicCanPlay", "OnStreamedCinematicPlayed", "OnStreamedCinematicStarted", "OnStreamedCinematicEnding", "OnStreamedCinematicEnded", "OnStreamedCinematicChained", "OnCinematicStarted", "OnCinematicEnding", "OnCinematicEnded", "OnCinematicChained", "OnCinematicVOStarted", "OnCinematicVOEnded", "OnInGameLobbyStarted", "OnConnectionError", "OnLobbyNotification", "OnNetworkError", "OnNetworkConnectionEstablished", "OnPlayerJoining", "OnPlayerJoined", "OnPlayerLeft"};
+const char* const gcGame::s_eventNames[kNumEvents] = {"OnGameStarted",
+                                                      "OnMapStarted",
+                                                      "OnMapEnded",
+                                                      "OnUIFocusedChanged",
+                                                      "OnUIConfirm",
+                                                      "OnUIBack",
+                                                      "OnControllerChanged",
+                                                      "OnControllerBatteryLow",
+                                                      "OnPlayerAssigned",
+                                                      "OnGameCanSave",
+                                                      "OnGameSaved",
+                                                      "OnGameRestored",
+                                                      "OnProfileReset",
+                                                      "OnConsoleUserChanged",
+                                                      "OnConsoleUI",
+                                                      "OnStreamedCinematicCanPlay",
+                                                      "OnStreamedCinematicPlayed",
+                                                      "OnStreamedCinematicStarted",
+                                                      "OnStreamedCinematicEnding",
+                                                      "OnStreamedCinematicEnded",
+                                                      "OnStreamedCinematicChained",
+                                                      "OnCinematicStarted",
+                                                      "OnCinematicEnding",
+                                                      "OnCinematicEnded",
+                                                      "OnCinematicChained",
+                                                      "OnCinematicVOStarted",
+                                                      "OnCinematicVOEnded",
+                                                      "OnInGameLobbyStarted",
+                                                      "OnConnectionError",
+                                                      "OnLobbyNotification",
+                                                      "OnNetworkError",
+                                                      "OnNetworkConnectionEstablished",
+                                                      "OnPlayerJoining",
+                                                      "OnPlayerJoined",
+                                                      "OnPlayerLeft"};
 
 namespace {
 
@@ -109,7 +143,19 @@ template <class T> bool ReadGUIDs(cReadBlock& block, cArray<cGUIDT<T>>& array)
 } // namespace
 
 gcGame::gcGame(cBase* owner)
-    : cFactory(owner), m_events{gcEvent(this, s_eventNames[0]), gcEvent(this, s_eventNames[1]), gcEvent(this, s_eventNames[2]), gcEvent(this, s_eventNames[3]), gcEvent(this, s_eventNames[4]), gcEvent(this, s_eventNames[5]), gcEvent(this, s_eventNames[6]), gcEvent(this, s_eventNames[7]), gcEvent(this, s_eventNames[8]), gcEvent(this, s_eventNames[9]), gcEvent(this, s_eventNames[10]), gcEvent(this, s_eventNames[11]), gcEvent(this, s_eventNames[12]), gcEvent(this, s_eventNames[13]), gcEvent(this, s_eventNames[14]), gcEvent(this, s_eventNames[15]), gcEvent(this, s_eventNames[16]), gcEvent(this, s_eventNames[17]), gcEvent(this, s_eventNames[18]), gcEvent(this, s_eventNames[19]), gcEvent(this, s_eventNames[20]), gcEvent(this, s_eventNames[21]), gcEvent(this, s_eventNames[22]), gcEvent(this, s_eventNames[23]), gcEvent(this, s_eventNames[24]), gcEvent(this, s_eventNames[25]), gcEvent(this, s_eventNames[26]), gcEvent(this, s_eventNames[27]), gcEvent(this, s_eventNames[28]), gcEvent(this, s_eventNames[29]), gcEvent(this, s_eventNames[30]), gcEvent(this, s_eventNames[31]), gcEvent(this, s_eventNames[32]), gcEvent(this, s_eventNames[33]), gcEvent(this, s_eventNames[34])},
+    : cFactory(owner),
+      m_events{gcEvent(this, s_eventNames[0]),  gcEvent(this, s_eventNames[1]),  gcEvent(this, s_eventNames[2]),
+               gcEvent(this, s_eventNames[3]),  gcEvent(this, s_eventNames[4]),  gcEvent(this, s_eventNames[5]),
+               gcEvent(this, s_eventNames[6]),  gcEvent(this, s_eventNames[7]),  gcEvent(this, s_eventNames[8]),
+               gcEvent(this, s_eventNames[9]),  gcEvent(this, s_eventNames[10]), gcEvent(this, s_eventNames[11]),
+               gcEvent(this, s_eventNames[12]), gcEvent(this, s_eventNames[13]), gcEvent(this, s_eventNames[14]),
+               gcEvent(this, s_eventNames[15]), gcEvent(this, s_eventNames[16]), gcEvent(this, s_eventNames[17]),
+               gcEvent(this, s_eventNames[18]), gcEvent(this, s_eventNames[19]), gcEvent(this, s_eventNames[20]),
+               gcEvent(this, s_eventNames[21]), gcEvent(this, s_eventNames[22]), gcEvent(this, s_eventNames[23]),
+               gcEvent(this, s_eventNames[24]), gcEvent(this, s_eventNames[25]), gcEvent(this, s_eventNames[26]),
+               gcEvent(this, s_eventNames[27]), gcEvent(this, s_eventNames[28]), gcEvent(this, s_eventNames[29]),
+               gcEvent(this, s_eventNames[30]), gcEvent(this, s_eventNames[31]), gcEvent(this, s_eventNames[32]),
+               gcEvent(this, s_eventNames[33]), gcEvent(this, s_eventNames[34])},
       m_gameVideoPool("Game Video", ConfigSize(&gcConfig::m_gameVideoSize), cMemAllocator::kFlagVideo),
       m_gameAudioPool("Game Audio", AudioSize(&gcConfig::m_gameAudioUnits), cMemAllocator::kFlagMem1),
       m_loadingPool("Loading/Cinematic", ConfigSize(&gcConfig::m_loadingSize), 0),
@@ -118,7 +164,8 @@ gcGame::gcGame(cBase* owner)
       m_loadingAudioPool("Loading/Cinematic Audio", AudioSize(&gcConfig::m_loadingAudioUnits),
                          cMemAllocator::kFlagMem1),
       m_cinematicPools(), m_cinematicVideoPools(), m_cinematicAudioPools(), m_mapPool("Map", 0, 0),
-      m_mapAudioPool("Map Audio", 0, cMemAllocator::kFlagMem1), m_mapVideoPool("Map Video", 0, cMemAllocator::kFlagVideo),
+      m_mapAudioPool("Map Audio", 0, cMemAllocator::kFlagMem1),
+      m_mapVideoPool("Map Video", 0, cMemAllocator::kFlagVideo),
       m_dynamicInstancesPool("Dynamic Instances", ConfigSize(&gcConfig::m_dynamicInstanceSize), 0), m_settings(this)
 {
     s_pGame = this;
@@ -449,12 +496,14 @@ bool gcGame::Read(cFile& file, cMemPool* pool)
         m_events[kEventConsoleUI].Read(file, pool);
     }
     static constexpr eEvent kMiddle[] = {
-        kEventStreamedCinematicCanPlay, kEventStreamedCinematicPlayed, kEventStreamedCinematicStarted,
-        kEventStreamedCinematicEnding,  kEventStreamedCinematicEnded,  kEventCinematicStarted,
-        kEventCinematicEnding,          kEventCinematicEnded,          kEventStreamedCinematicChained,
-        kEventCinematicChained,         kEventCinematicVOStarted,      kEventCinematicVOEnded,
-        kEventInGameLobbyStarted,       kEventConnectionError,         kEventLobbyNotification,
-        kEventNetworkError,
+        kEventStreamedCinematicCanPlay, kEventStreamedCinematicPlayed,
+        kEventStreamedCinematicStarted, kEventStreamedCinematicEnding,
+        kEventStreamedCinematicEnded,   kEventCinematicStarted,
+        kEventCinematicEnding,          kEventCinematicEnded,
+        kEventStreamedCinematicChained, kEventCinematicChained,
+        kEventCinematicVOStarted,       kEventCinematicVOEnded,
+        kEventInGameLobbyStarted,       kEventConnectionError,
+        kEventLobbyNotification,        kEventNetworkError,
     };
     for (eEvent event : kMiddle) {
         m_events[event].Read(file, pool);
@@ -554,8 +603,7 @@ gcLoadingScreen* gcGame::LoadLoadingScreen(const cGUIDT<gcLoadingScreen>& guid)
 // ---- The game run ----
 
 void (*gcGame::s_pOnGameLoaded)(gcGame* game) = nullptr;
-gcCinematic* const gcGame::kCurrentStreamedCinematic =
-    reinterpret_cast<gcCinematic*>(~static_cast<std::uintptr_t>(0));
+gcCinematic* const gcGame::kCurrentStreamedCinematic = reinterpret_cast<gcCinematic*>(~static_cast<std::uintptr_t>(0));
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "game/script/definitions/gcFunction.h"
 #include "game/script/definitions/gcVariable.h"
 #include "game/script/states/gcStateMachine.h"
-#include "game/entity/gcEntity.h"
-#include "game/entity/gcEntityTemplate.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/templates/gcEntityTemplate.h"
 
 // A new group of class G owned by factory, in the factory's pool (the heap when it has none).
 template <class G> cGroup* gcMakeGroup(cBase* factory)

@@ -11,7 +11,7 @@
 #include "core/text/cStringUtil.h"
 #include "engine/platform/eMemCard.h"
 #include "game/core/gcMap.h"
-#include "game/entity/gcPlayer.h"
+#include "game/entity/players/gcPlayer.h"
 #include "game/script/core/gcExpression.h"
 #include "platform/os/StandInRecord.h"
 

@@ -11,7 +11,7 @@
 #include "game/core/gcGameSettings.h"
 #include "game/core/gcMap.h"
 #include "game/core/gcReplicationVisitor.h"
-#include "game/entity/gcPlayer.h"
+#include "game/entity/players/gcPlayer.h"
 #include "game/script/core/gcEvent.h"
 #include "game/ui/gcViewport.h"
 #include "net/gcMsgLoadRegions.h"

@@ -33,7 +33,7 @@
 #include "game/core/gcGameSettings.h"
 #include "game/core/gcGameTypes.h"
 #include "game/core/gcReplicationVisitor.h"
-#include "game/entity/gcEntity.h"
+#include "game/entity/core/gcEntity.h"
 #include "game/script/core/gcExpression.h"
 #include "game/script/definitions/gcVariable.h"
 #include "game/ui/gcViewport.h"
@@ -194,8 +194,8 @@ gcMap::~gcMap()
     }
     // References read into the game's map pools later must not resolve through a map that is gone.
     if (gcGame* game = gcGame::s_pGame) {
-        for (cMemPool* pool : {static_cast<cMemPool*>(&game->GetMapVideoPool()),
-                               static_cast<cMemPool*>(&game->GetMapAudioPool())}) {
+        for (cMemPool* pool :
+             {static_cast<cMemPool*>(&game->GetMapVideoPool()), static_cast<cMemPool*>(&game->GetMapAudioPool())}) {
             if (pool->GetOwner() == this) {
                 pool->SetOwner(nullptr);
             }

@@ -14,7 +14,7 @@
 #include "game/cinematic/gcCinematicInstance.h"
 #include "game/cinematic/gcStreamedCinematic.h"
 #include "game/core/gcGame.h"
-#include "game/entity/gcPlayer.h"
+#include "game/entity/players/gcPlayer.h"
 #include "game/script/values/gcValControllerState.h"
 #include "game/ui/gcUIDialog.h"
 #include "game/ui/gcUIStackDialog.h"
@@ -47,8 +47,7 @@ bool SkipPressed()
         return gcValControllerState::Evaluate(gcValControllerState::kJustPressed, button, controller) > 0.0f;
     };
     return pressed(eInputJoystick::kCopyHome) ||
-           eInputKeyboard::s_state.m_keys[eInputKeyboard::kSkipCinematic].m_pressed ||
-           pressed(eInputJoystick::kCopyA);
+           eInputKeyboard::s_state.m_keys[eInputKeyboard::kSkipCinematic].m_pressed || pressed(eInputJoystick::kCopyA);
 }
 
 } // namespace

@@ -26,8 +26,8 @@
 #include "game/core/gcMap.h"
 #include "game/core/gcRegion.h"
 #include "game/core/gcRenderLoop.h"
-#include "game/entity/gcEntity.h"
-#include "game/entity/gcPlayer.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/players/gcPlayer.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcEventParams.h"
 #include "game/script/values/gcValControllerState.h"
@@ -332,4 +332,7 @@ void gcMap::WaitForBackgroundLoad()
     }
 }
 
-void gcMap::FinishBackgroundLoading() { WaitForBackgroundLoad(); }
+void gcMap::FinishBackgroundLoading()
+{
+    WaitForBackgroundLoad();
+}

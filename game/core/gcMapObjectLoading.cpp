@@ -10,7 +10,7 @@
 #include "game/core/gcBackgroundLoader.h"
 #include "game/core/gcGameGroups.h"
 #include "game/core/gcMap.h"
-#include "game/entity/gcEntity.h"
+#include "game/entity/core/gcEntity.h"
 #include "game/script/core/gcEvent.h"
 
 #include <algorithm>

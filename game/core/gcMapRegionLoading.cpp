@@ -14,7 +14,7 @@
 #include "game/core/gcRegionSet.h"
 #include "game/core/gcRenderLoop.h"
 #include "game/core/gcReplicationVisitor.h"
-#include "game/entity/gcEntity.h"
+#include "game/entity/core/gcEntity.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcEventParams.h"
 #include "game/ui/gcUI.h"
@@ -34,8 +34,8 @@ namespace {
 
 constexpr unsigned int kMapRunning = 0x1;
 // Flags that hold back the single-region path, and the multi-region path without force.
-constexpr unsigned int kRegionLoadBlockers = gcMap::kCinematicLoadRunning | gcMap::kObjectLoadRunning |
-                                             gcMap::kObjectLoadRunning2 | gcMap::kObjectLoadRunning3;
+constexpr unsigned int kRegionLoadBlockers =
+    gcMap::kCinematicLoadRunning | gcMap::kObjectLoadRunning | gcMap::kObjectLoadRunning2 | gcMap::kObjectLoadRunning3;
 // Network game flags: playing over the network, and this machine serves.
 constexpr unsigned int kNetActive = 0x1;
 constexpr unsigned int kNetServer = 0x4;
@@ -160,8 +160,8 @@ void gcMap::ClearRegionRequest()
     m_regionRequest[1] = cGUIDT<gcRegion>();
 }
 
-bool gcMap::LoadRegionsBackground(const cGUIDT<gcRegion>* regions, const gcEvent* startEvent,
-                                  const gcEvent* endEvent, bool multi, bool reloadAll)
+bool gcMap::LoadRegionsBackground(const cGUIDT<gcRegion>* regions, const gcEvent* startEvent, const gcEvent* endEvent,
+                                  bool multi, bool reloadAll)
 {
     if (m_nRegionRequestCount != 0) {
         gcBackgroundLoader::Get().WaitForFinish();
@@ -171,8 +171,7 @@ bool gcMap::LoadRegionsBackground(const cGUIDT<gcRegion>* regions, const gcEvent
 
     for (int slot = 0; slot < kNumRegionSlots; ++slot) {
         const gcRegion* region = GetRegionInSlot(slot);
-        const bool kept =
-            region != nullptr && (region->GetGUID() == regions[0] || region->GetGUID() == regions[1]);
+        const bool kept = region != nullptr && (region->GetGUID() == regions[0] || region->GetGUID() == regions[1]);
         if (reloadAll || !kept) {
             m_freeSlots[m_nFreeSlotCount++] = slot;
         }
@@ -382,9 +381,9 @@ void gcMap::HandleMultiRegionLoading(bool force, bool fireEvents)
         if (gcGame::s_pGame != nullptr) {
             dialog = dcast<gcUIDialog*>(gcGame::s_pGame->GetReference(gcGame::kRefRegionLoadingDialog));
         }
-        gcUIDialog* opened = dialog != nullptr ? gcUI::s_fullscreenUI.OpenDialog(dialog, nullptr, cHandle(), cHandle(),
-                                                                                0.0f, 0.0f, 0.0f)
-                                               : nullptr;
+        gcUIDialog* opened =
+            dialog != nullptr ? gcUI::s_fullscreenUI.OpenDialog(dialog, nullptr, cHandle(), cHandle(), 0.0f, 0.0f, 0.0f)
+                              : nullptr;
         gcBackgroundLoaderRunningCheck check;
         gcUIFullscreenRenderLoopT<gcBackgroundLoaderRunningCheck> loop(&check, nullptr);
         gcRenderLoopT(&loop);

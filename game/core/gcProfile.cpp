@@ -13,7 +13,7 @@
 #include "game/core/gcGameSettings.h"
 #include "game/core/gcGameTypes.h"
 #include "game/core/gcMap.h"
-#include "game/entity/gcPlayer.h"
+#include "game/entity/players/gcPlayer.h"
 #include "game/script/definitions/gcTableTemplate.h"
 
 #include <algorithm>

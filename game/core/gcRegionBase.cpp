@@ -18,7 +18,7 @@
 #include "game/core/gcGameTypes.h"
 #include "game/core/gcLoadingScreen.h"
 #include "game/core/gcMap.h"
-#include "game/entity/gcEntity.h"
+#include "game/entity/core/gcEntity.h"
 #include "game/script/core/gcExpression.h"
 
 // Never created by itself: no creation function.

@@ -8,8 +8,8 @@
 #include "engine/world/scene/eRoomLinkMgr.h"
 #include "engine/world/scene/eRoomSet.h"
 #include "math/mBox.h"
-#include "game/entity/gcEntity.h"
-#include "game/entity/gcEntityTemplate.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/templates/gcEntityTemplate.h"
 #include "math/mOCS.h"
 #include "tools/testsupport/HeightmapFill.h"
 

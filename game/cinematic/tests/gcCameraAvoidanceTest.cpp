@@ -5,7 +5,7 @@
 #include "engine/world/static/eHeightmap.h"
 #include "game/cinematic/gcCamera.h"
 #include "game/cinematic/tests/CameraTestScene.h"
-#include "game/entity/gcEntity.h"
+#include "game/entity/core/gcEntity.h"
 
 #include <gtest/gtest.h>
 

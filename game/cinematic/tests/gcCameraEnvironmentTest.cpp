@@ -7,8 +7,8 @@
 #include "engine/platform/input/eInputJoystick.h"
 #include "engine/world/scene/eRoom.h"
 #include "engine/world/scene/eRoomEnvironment.h"
-#include "game/entity/gcEntity.h"
-#include "game/entity/gcPlayer.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/players/gcPlayer.h"
 #include "game/ui/gcViewport.h"
 #include "math/mOCS.h"
 

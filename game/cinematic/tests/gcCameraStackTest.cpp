@@ -6,7 +6,7 @@
 #include "game/cinematic/tests/CameraTestScene.h"
 #include "core/objects/cManager.h"
 #include "game/core/gcGame.h"
-#include "game/entity/gcEntity.h"
+#include "game/entity/core/gcEntity.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcMessageHandler.h"

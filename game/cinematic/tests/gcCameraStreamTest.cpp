@@ -6,7 +6,7 @@
 #include "core/files/cInStream.h"
 #include "core/files/cOutStream.h"
 #include "core/objects/cManager.h"
-#include "game/entity/gcEntity.h"
+#include "game/entity/core/gcEntity.h"
 #include "math/mOCS.h"
 
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 #include "game/core/gcGameGroups.h"
 #include "game/core/gcMap.h"
 #include "game/core/gcReplicationVisitor.h"
-#include "game/entity/gcEntity.h"
+#include "game/entity/core/gcEntity.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "platform/os/StandInRecord.h"

@@ -6,7 +6,7 @@
 #include "engine/world/scene/eWorld.h"
 #include "game/core/gcGameTypes.h"
 #include "game/core/gcMap.h"
-#include "game/entity/gcEntity.h"
+#include "game/entity/core/gcEntity.h"
 #include "game/script/core/gcExpression.h"
 
 GC_DEFINE_GAME_TYPE(gcTrigger, 155)

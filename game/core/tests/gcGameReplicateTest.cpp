@@ -10,7 +10,7 @@
 #include "engine/platform/audio/eAudio.h"
 #include "game/core/gcConfig.h"
 #include "game/core/gcGame.h"
-#include "game/entity/gcPlayer.h"
+#include "game/entity/players/gcPlayer.h"
 #include "game/core/gcMap.h"
 #include "game/core/gcReplicationVisitor.h"
 #include "game/script/core/gcEvent.h"
@@ -37,8 +37,9 @@ public:
     {
         platform::RecordCall("map");
         m_enableEvents = gcEvent::s_nEnableEvents;
-        m_position = visitor.m_pOutStream != nullptr ? visitor.m_pOutStream->GetPosition()
-                                                     : (visitor.m_pInStream != nullptr ? visitor.m_pInStream->GetPosition() : -1);
+        m_position = visitor.m_pOutStream != nullptr
+                         ? visitor.m_pOutStream->GetPosition()
+                         : (visitor.m_pInStream != nullptr ? visitor.m_pInStream->GetPosition() : -1);
     }
     int m_enableEvents = 0;
     int m_position = -1;

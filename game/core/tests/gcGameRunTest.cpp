@@ -20,7 +20,7 @@
 #include "game/core/gcMap.h"
 #include "game/core/gcRegion.h"
 #include "game/core/tests/GameCoreFixture.h"
-#include "game/entity/gcPlayer.h"
+#include "game/entity/players/gcPlayer.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/values/gcValControllerState.h"
 #include "game/ui/gcUI.h"
@@ -46,8 +46,8 @@
 
 namespace {
 
-using snowtools::ChunkFileWriter;
 using gctest::FactoryPart;
+using snowtools::ChunkFileWriter;
 
 constexpr cGUID kStart{0x4D415000, 1};
 constexpr cGUID kOther{0x4D415000, 2};
@@ -226,8 +226,8 @@ protected:
 TEST_F(gcGameRunTest, TheUpdateTurnsControllerAndConsoleUserChangesIntoEvents)
 {
     gcGame& game = LoadGame();
-    for (gcGame::eEvent event : {gcGame::kEventControllerChanged, gcGame::kEventControllerBatteryLow,
-                                 gcGame::kEventConsoleUserChanged}) {
+    for (gcGame::eEvent event :
+         {gcGame::kEventControllerChanged, gcGame::kEventControllerBatteryLow, gcGame::kEventConsoleUserChanged}) {
         Note(game, event);
     }
     struct Case
@@ -237,12 +237,12 @@ TEST_F(gcGameRunTest, TheUpdateTurnsControllerAndConsoleUserChangesIntoEvents)
         std::vector<std::string> fired;
     };
     const Case kCases[] = {
-        {"a controller's presence changed", [] { eInputJoystick::s_state[2].m_presenceChanged = true; },
+        {"a controller's presence changed",
+         [] { eInputJoystick::s_state[2].m_presenceChanged = true; },
          {"OnControllerChanged 0"}},
         {"a controller's battery warning",
          [] {
-             eInputJoystick::s_state[1].m_batteryWarningTime =
-                 cTimeValue(gcValControllerState::kBatteryWarningTicks);
+             eInputJoystick::s_state[1].m_batteryWarningTime = cTimeValue(gcValControllerState::kBatteryWarningTicks);
          },
          {"OnControllerBatteryLow 0"}},
         {"users 1 and 3 changed",
@@ -777,8 +777,8 @@ TEST_F(gcGameRunLoopTest, AnEndOfRunRequestAfterAMapFrameUnwindsTheMapTheGameLoo
     static tFrames s_frames;
     s_frames = {};
     gcMap::s_pOnFrameDrawn = [](gcMap* drawn) {
-        s_frames.regionInSlot = drawn != nullptr && drawn->GetRegionInSlot(0) != nullptr &&
-                                drawn->GetRegionInSlot(0)->GetGUID() == kRegion;
+        s_frames.regionInSlot =
+            drawn != nullptr && drawn->GetRegionInSlot(0) != nullptr && drawn->GetRegionInSlot(0)->GetGUID() == kRegion;
         if (++s_frames.drawn == 3) {
             platform::os::RequestEndOfRun(true);
         }

@@ -11,8 +11,8 @@
 #include "game/core/gcGameTypes.h"
 #include "game/core/gcMap.h"
 #include "game/core/tests/GameCoreFixture.h"
-#include "game/entity/gcEntity.h"
-#include "game/entity/gcPlayer.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/players/gcPlayer.h"
 #include "game/script/core/gcValNumber.h"
 #include "game/ui/gcUI.h"
 #include "game/ui/gcUIWidget.h"
@@ -280,12 +280,11 @@ protected:
 TEST_F(gcGameTypesFileTest, ANestedRecordOfEachBuiltClassCreatesIt)
 {
     // The classes built so far; a class built later joins them.
-    const std::set<unsigned int> kBuilt = {105, 110, 111, 112, 114, 137, 252, 399, 440, 653, 104, 117, 122,
-                                           124, 139, 141, 143, 156, 172, 183, 222, 136, 360, 359, 407, 462,
-                                           522, 535, 545, 116, 121, 123, 170, 171, 174, 175, 357, 221, 155, 544,
-                                           103, 126, 100, 101, 301, 421, 705, 118, 120, 208, 214, 215, 465,
-                                           278, 339, 422, 166, 176, 177, 377, 419, 354, 355, 356, 361, 521,
-                                           306, 518, 190};
+    const std::set<unsigned int> kBuilt = {105, 110, 111, 112, 114, 137, 252, 399, 440, 653, 104, 117, 122, 124,
+                                           139, 141, 143, 156, 172, 183, 222, 136, 360, 359, 407, 462, 522, 535,
+                                           545, 116, 121, 123, 170, 171, 174, 175, 357, 221, 155, 544, 103, 126,
+                                           100, 101, 301, 421, 705, 118, 120, 208, 214, 215, 465, 278, 339, 422,
+                                           166, 176, 177, 377, 419, 354, 355, 356, 361, 521, 306, 518, 190};
     cDynamicMemPool pool("Nested", 0x40000, 0);
     std::set<unsigned int> creatable;
     for (int i = 0; i < gcGameTypes::kNumTypes; ++i) {

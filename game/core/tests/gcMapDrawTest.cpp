@@ -28,7 +28,7 @@
 #include "game/core/gcGame.h"
 #include "game/core/gcMap.h"
 #include "game/core/tests/GameCoreFixture.h"
-#include "game/entity/gcPlayer.h"
+#include "game/entity/players/gcPlayer.h"
 #include "game/script/core/gcEvent.h"
 #include "game/ui/gcUI.h"
 #include "game/ui/gcUIDialog.h"
@@ -91,8 +91,8 @@ public:
         SetGeomFlagsOnOff(kGeomActive, 0);
     }
     void AssignCopy(const cBase*) override {}
-    void Cull(unsigned int, const eCamera& camera, const mFrustum&, eCameraBins* bins, unsigned int,
-              int overrideCount, const cHandleT<eMaterial>* overrides, float opacity) const override
+    void Cull(unsigned int, const eCamera& camera, const mFrustum&, eCameraBins* bins, unsigned int, int overrideCount,
+              const cHandleT<eMaterial>* overrides, float opacity) const override
     {
         s_culled.push_back({bins->m_nCurrentBin, &camera, overrideCount, overrides, opacity});
         eDrawInfo* info = bins->AddLayerDrawInfo(2, 0);
@@ -111,8 +111,8 @@ public:
     }
     void Draw(const eDrawInfo& info) const override
     {
-        s_drawn.push_back({info.m_nBin, platform::gx::Log().size(), gcViewport::s_nClears,
-                           gcViewport::s_viewports[0].m_nDraws});
+        s_drawn.push_back(
+            {info.m_nBin, platform::gx::Log().size(), gcViewport::s_nClears, gcViewport::s_viewports[0].m_nDraws});
     }
 
     static inline std::vector<tCulled> s_culled;
@@ -277,8 +277,8 @@ TEST_F(gcMapDrawTest, EnteringTheWorldGivesEveryViewTheGamesCameraEffects)
 TEST_F(gcMapDrawTest, EachActiveViewportThatDrawsTheWorldCullsItThenTheFrameIsDrawnInOrder)
 {
     Show(0, true, true);
-    Show(1, true, false);  // its interface only
-    Show(2, false, true);  // switched off
+    Show(1, true, false); // its interface only
+    Show(2, false, true); // switched off
     Show(3, true, true);
     eVideo::SetFullscreenViewport(eViewport{5, 5, 10, 10});
     eVideoPlatform::s_rstate.fogCamera = &gcViewport::s_viewports[0].GetCamera();
@@ -600,7 +600,8 @@ TEST_F(gcMapCinematicSkipTest, ASkipRunsTheCinematicToItsEndSilentlyThenFourUpda
         m_rumble.clear();
         gcUIStackDialog::s_nDraws = 0;
         eAudio::s_fMasterVolume = 0.75f;
-        gcCinematicInstance* instance = Play(900, gcMap::kCinematicInProgress | gcMap::kCinematicFullScreen | c.extraFlags);
+        gcCinematicInstance* instance =
+            Play(900, gcMap::kCinematicInProgress | gcMap::kCinematicFullScreen | c.extraFlags);
         // Ends within the fifth update.
         Watch(instance, 900 + 5 * 20);
         Press(tInput::kButton33);
@@ -680,17 +681,16 @@ TEST_F(gcMapCinematicSkipTest, NothingIsSkippedWhilePausedEndingOrWithoutAPlayin
         bool stopped;
     };
     const Case kCases[] = {
-        {"paused", gcMap::kPaused, true, false, false},
-        {"end requested", gcMap::kEndRequested, true, false, false},
-        {"not full screen", 0, false, false, false},
-        {"empty slot", 0, true, true, false},
+        {"paused", gcMap::kPaused, true, false, false}, {"end requested", gcMap::kEndRequested, true, false, false},
+        {"not full screen", 0, false, false, false},    {"empty slot", 0, true, true, false},
         {"no playing instance", 0, true, false, true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         m_map->SetStateFlags(0);
-        gcCinematicInstance* instance = Play(900, c.fullscreen ? gcMap::kCinematicInProgress | gcMap::kCinematicFullScreen
-                                                               : gcMap::kCinematicInProgress);
+        gcCinematicInstance* instance =
+            Play(900, c.fullscreen ? gcMap::kCinematicInProgress | gcMap::kCinematicFullScreen
+                                   : gcMap::kCinematicInProgress);
         instance->m_bChainedStart = true;
         m_map->SetStateFlags(m_map->GetStateFlags() | c.mapFlags);
         if (c.emptySlot) {

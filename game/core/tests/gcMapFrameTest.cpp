@@ -25,7 +25,7 @@
 #include "game/core/gcMap.h"
 #include "game/core/gcRegion.h"
 #include "game/core/tests/GameCoreFixture.h"
-#include "game/entity/gcPlayer.h"
+#include "game/entity/players/gcPlayer.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/ui/gcUI.h"
@@ -122,11 +122,17 @@ std::vector<std::string> Only(const std::vector<std::string>& names)
     return out;
 }
 
-int Count(const std::string& name) { return static_cast<int>(std::count(s_log.begin(), s_log.end(), name)); }
+int Count(const std::string& name)
+{
+    return static_cast<int>(std::count(s_log.begin(), s_log.end(), name));
+}
 
 // The steps of the game world, as the stand-ins record them.
-const std::vector<std::string> kWorldSteps = {"gcGameSettings::SaveGameCapture", "eWeatherSystem::Update",
-                                              "eDecalSystem::Update", "timer 0", "gcEntity::UpdateAll",
+const std::vector<std::string> kWorldSteps = {"gcGameSettings::SaveGameCapture",
+                                              "eWeatherSystem::Update",
+                                              "eDecalSystem::Update",
+                                              "timer 0",
+                                              "gcEntity::UpdateAll",
                                               "gcPlayer::UpdateAll"};
 
 // What the game socket and the server connection were handed.
@@ -143,15 +149,15 @@ std::vector<tSent> s_sent;
 void SeeSocketSend(const nwSocket&, nwConnection::nwSendMethod method, const nwMsg& msg, unsigned int mask,
                    nwConnectionHandle, void*)
 {
-    const bool wants = msg.GetTypeId() == gcMsgLoadedState::kTypeId &&
-                       static_cast<const gcMsgLoadedState&>(msg).m_bWantsReply;
+    const bool wants =
+        msg.GetTypeId() == gcMsgLoadedState::kTypeId && static_cast<const gcMsgLoadedState&>(msg).m_bWantsReply;
     s_sent.push_back({msg.GetTypeId(), static_cast<int>(method), mask, false, wants});
 }
 
 void SeeConnectionSend(const nwConnection&, nwConnection::nwSendMethod method, const nwMsg& msg, int arg, void*)
 {
-    const bool wants = msg.GetTypeId() == gcMsgLoadedState::kTypeId &&
-                       static_cast<const gcMsgLoadedState&>(msg).m_bWantsReply;
+    const bool wants =
+        msg.GetTypeId() == gcMsgLoadedState::kTypeId && static_cast<const gcMsgLoadedState&>(msg).m_bWantsReply;
     s_sent.push_back({msg.GetTypeId(), static_cast<int>(method), static_cast<unsigned int>(arg), true, wants});
 }
 
@@ -425,7 +431,7 @@ TEST_F(gcMapFrameTest, ThePauseModeCameraHoldsEntitiesButton12RunsThemEachFrameA
         bool updated;
     };
     const Frame kFrames[] = {
-        {0.0f, false, false}, {1.0f, false, true}, {0.5f, false, true}, {0.0f, false, false},
+        {0.0f, false, false}, {1.0f, false, true},  {0.5f, false, true}, {0.0f, false, false},
         {0.0f, true, true},   {0.0f, false, false}, {0.0f, true, true},
     };
     int frame = 0;
@@ -695,8 +701,7 @@ TEST_F(gcMapFrameTest, TheRunRunsFramesUntilTheUpdateSaysEndThenEndsTheMapInOrde
     EXPECT_EQ(Only({"OnRegionLoaded 0", "map OnMapEnded 0", "in world", "out of world", "requests kept",
                     "game OnMapEnded 0", "OnRegionUnloading 0", "gcNetGame::ResetAllNetworkConnections"}),
               (std::vector<std::string>{"OnRegionLoaded 0", "map OnMapEnded 0", "in world", "requests kept",
-                                        "game OnMapEnded 0", "gcNetGame::ResetAllNetworkConnections",
-                                        "out of world"}));
+                                        "game OnMapEnded 0", "gcNetGame::ResetAllNetworkConnections", "out of world"}));
     EXPECT_EQ(gcEvent::s_nEnableEvents, 1);
     EXPECT_EQ(Settings().m_nStateFlags, static_cast<unsigned int>(gcGameSettings::kRestorePending));
     EXPECT_EQ(gcViewport::s_nMapEnds, mapEnds + 1);
@@ -731,8 +736,8 @@ TEST_F(gcMapFrameTest, OnlyTheServerOrALocalGameSendsTheNextMapAsAMapEnds)
         m_map->SetStateFlags(gcMap::kEndRequested);
         s_sent.clear();
         m_map->Run();
-        const bool sent = std::any_of(s_sent.begin(), s_sent.end(),
-                                      [](const tSent& s) { return s.typeId == gcMsgLoadMap::kTypeId; });
+        const bool sent =
+            std::any_of(s_sent.begin(), s_sent.end(), [](const tSent& s) { return s.typeId == gcMsgLoadMap::kTypeId; });
         EXPECT_EQ(sent, c.sends);
         EXPECT_EQ(gcNetGame::s_nSendMask & 0xFFFFu, 0u);
     }

@@ -12,7 +12,7 @@
 #include "game/core/gcGameGroups.h"
 #include "game/core/gcMap.h"
 #include "game/core/tests/GameCoreFixture.h"
-#include "game/entity/gcEntity.h"
+#include "game/entity/core/gcEntity.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcMessageHandler.h"
@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "game/entity/gcEntityTemplate.h"
+#include "game/entity/templates/gcEntityTemplate.h"
 
 // An entity template as the map's entity-template group holds it: its own data file, whose flags
 // word may carry the property flag.

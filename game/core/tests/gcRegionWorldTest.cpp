@@ -21,7 +21,7 @@
 #include "game/core/gcRegionSet.h"
 #include "game/core/gcReplicationVisitor.h"
 #include "game/core/tests/GameCoreFixture.h"
-#include "game/entity/gcEntity.h"
+#include "game/entity/core/gcEntity.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 
@@ -549,8 +549,8 @@ TEST_F(gcRegionWorldTest, RegionSetsKeepTwoRegionsAndFillListsOnce)
     EXPECT_EQ(set.m_secondRegion, cGUID(0, 2));
 
     gcRegionSetGroup group(nullptr);
-    const cGUID kRegions[][2] = {{cGUID(0, 1), cGUID(0, 2)}, {cGUID(0, 2), cGUID()}, {cGUID(0, 3), cGUID(0, 1)},
-                                 {cGUID(0, 4), cGUID(0, 5)}};
+    const cGUID kRegions[][2] = {
+        {cGUID(0, 1), cGUID(0, 2)}, {cGUID(0, 2), cGUID()}, {cGUID(0, 3), cGUID(0, 1)}, {cGUID(0, 4), cGUID(0, 5)}};
     group.m_regionSets.SetSize(5);
     for (int i = 0; i < 4; ++i) {
         gcRegionSet* s = new gcRegionSet(&group);

@@ -20,7 +20,7 @@
 #include "game/core/gcGameSettings.h"
 #include "game/core/gcMap.h"
 #include "game/core/tests/GameCoreFixture.h"
-#include "game/entity/gcPlayer.h"
+#include "game/entity/players/gcPlayer.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/definitions/gcNamedSet.h"

@@ -16,7 +16,7 @@
 #include "engine/world/scene/eWorld.h"
 #include "game/core/gcMap.h"
 #include "game/core/gcReplicationVisitor.h"
-#include "game/entity/gcEntity.h"
+#include "game/entity/core/gcEntity.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "net/gcMsgPlayCinematic.h"

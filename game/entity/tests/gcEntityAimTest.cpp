@@ -3,9 +3,9 @@
 #include "core/memory/cMemPool.h"
 #include "core/objects/cManager.h"
 #include "game/core/gcMap.h"
-#include "game/entity/gcEntity.h"
-#include "game/entity/gcEntityControllerCommonState.h"
-#include "game/entity/gcEntityTemplate.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/controllers/gcEntityControllerCommonState.h"
+#include "game/entity/templates/gcEntityTemplate.h"
 #include "math/mOCS.h"
 
 #include <gtest/gtest.h>

@@ -8,11 +8,11 @@
 #include "core/objects/cManager.h"
 #include "core/tests/DataFileFixture.h"
 #include "engine/model/eAnimation.h"
-#include "game/entity/gcEntityAnimationConfig.h"
-#include "game/entity/gcEntityAttack.h"
-#include "game/entity/gcEntityController.h"
-#include "game/entity/gcEntityCustomAnimation.h"
-#include "game/entity/gcEntityCustomAttack.h"
+#include "game/entity/animation/gcEntityAnimationConfig.h"
+#include "game/entity/attacks/gcEntityAttack.h"
+#include "game/entity/controllers/gcEntityController.h"
+#include "game/entity/attacks/gcEntityCustomAnimation.h"
+#include "game/entity/attacks/gcEntityCustomAttack.h"
 #include "tools/testsupport/AttackWriter.h"
 
 #include <gtest/gtest.h>

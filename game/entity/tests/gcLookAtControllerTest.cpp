@@ -13,9 +13,9 @@
 #include "engine/model/eDynamicModelLookAtTemplate.h"
 #include "engine/model/eDynamicModelTemplate.h"
 #include "engine/world/navigation/ePoint.h"
-#include "game/entity/gcEntity.h"
-#include "game/entity/gcEntityTemplate.h"
-#include "game/entity/gcLookAtController.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/templates/gcEntityTemplate.h"
+#include "game/entity/partial/gcLookAtController.h"
 #include "tools/testsupport/SubGeomWriter.h"
 
 #include <gtest/gtest.h>

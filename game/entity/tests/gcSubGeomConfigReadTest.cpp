@@ -5,11 +5,11 @@
 #include "core/files/cReadBlock.h"
 #include "core/memory/cMemPool.h"
 #include "core/tests/DataFileFixture.h"
-#include "game/entity/gcDynamicModelController.h"
-#include "game/entity/gcGeomCurveController.h"
-#include "game/entity/gcGeomTrailController.h"
-#include "game/entity/gcParticleSystemController.h"
-#include "game/entity/gcShadowController.h"
+#include "game/entity/subgeom/gcDynamicModelController.h"
+#include "game/entity/subgeom/gcGeomCurveController.h"
+#include "game/entity/subgeom/gcGeomTrailController.h"
+#include "game/entity/subgeom/gcParticleSystemController.h"
+#include "game/entity/subgeom/gcShadowController.h"
 #include "tools/testsupport/SubGeomWriter.h"
 
 #include <cstring>

@@ -10,12 +10,12 @@
 #include "engine/model/eParticleSystem.h"
 #include "engine/model/eParticleSystemTemplate.h"
 #include "engine/world/navigation/ePoint.h"
-#include "game/entity/gcDynamicModelController.h"
-#include "game/entity/gcEntity.h"
-#include "game/entity/gcEntityTemplate.h"
-#include "game/entity/gcGeomTrailController.h"
-#include "game/entity/gcParticleSystemController.h"
-#include "game/entity/gcShadowController.h"
+#include "game/entity/subgeom/gcDynamicModelController.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/templates/gcEntityTemplate.h"
+#include "game/entity/subgeom/gcGeomTrailController.h"
+#include "game/entity/subgeom/gcParticleSystemController.h"
+#include "game/entity/subgeom/gcShadowController.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "game/script/definitions/gcStateInfo.h"
 
 #include "core/files/cInStream.h"
-#include "game/entity/gcStateMessages.h"
+#include "game/entity/core/gcStateMessages.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/definitions/gcEnumeration.h"
 #include "game/script/states/gcState.h"

@@ -3,8 +3,8 @@
 #include "core/files/cReadBlock.h"
 #include "core/memory/cMemPool.h"
 #include "game/cinematic/gcCamera.h"
-#include "game/entity/gcEntity.h"
-#include "game/entity/gcPlayer.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/players/gcPlayer.h"
 #include "game/ui/gcViewport.h"
 
 SNOW_DEFINE_TYPE(gcDesiredCamera, cBase, 166)

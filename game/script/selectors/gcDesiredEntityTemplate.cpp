@@ -4,8 +4,8 @@
 #include "core/memory/cMemPool.h"
 #include "core/objects/cObject.h"
 #include "core/text/cStringUtil.h"
-#include "game/entity/gcEntity.h"
-#include "game/entity/gcEntityTemplate.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/templates/gcEntityTemplate.h"
 #include "game/script/core/gcExpression.h"
 #include "game/script/definitions/gcEnumeration.h"
 

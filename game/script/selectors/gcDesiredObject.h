@@ -6,7 +6,7 @@
 #include "core/objects/cBase.h"
 #include "core/objects/cBasePtr.h"
 #include "core/objects/cHandle.h"
-#include "game/entity/gcObjectRelationship.h"
+#include "game/entity/relationships/gcObjectRelationship.h"
 
 class cObject;
 class gcEnumeration;

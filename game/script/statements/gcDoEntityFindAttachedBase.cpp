@@ -2,8 +2,8 @@
 
 #include "core/files/cReadBlock.h"
 #include "core/memory/cMemPool.h"
-#include "game/entity/gcEntity.h"
-#include "game/entity/gcEntityTemplate.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/templates/gcEntityTemplate.h"
 #include "game/script/core/gcExpression.h"
 
 SNOW_DEFINE_ABSTRACT_TYPE(gcDoEntityFindAttachedBase, gcAction, 343)

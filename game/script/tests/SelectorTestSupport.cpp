@@ -2,7 +2,7 @@
 
 #include "core/files/cReadBlock.h"
 #include "core/objects/cManager.h"
-#include "game/entity/gcPlayer.h"
+#include "game/entity/players/gcPlayer.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // The selectors' tests: a running event to resolve in, relationship objects of the tests' own,
 // entities with handles, and writers of the selectors' records.
 
-#include "game/entity/gcEntity.h"
-#include "game/entity/gcObjectRelationship.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/relationships/gcObjectRelationship.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/tests/DefinitionTestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "game/cinematic/gcCamera.h"
 #include "game/core/gcMap.h"
-#include "game/entity/gcPlayer.h"
+#include "game/entity/players/gcPlayer.h"
 #include "game/script/selectors/gcDesiredCamera.h"
 #include "game/script/tests/SelectorTestSupport.h"
 #include "game/ui/gcViewport.h"

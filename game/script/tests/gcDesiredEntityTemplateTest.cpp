@@ -1,4 +1,4 @@
-#include "game/entity/gcEntityTemplate.h"
+#include "game/entity/templates/gcEntityTemplate.h"
 #include "game/script/selectors/gcDesiredEntityTemplate.h"
 #include "game/script/tests/SelectorTestSupport.h"
 

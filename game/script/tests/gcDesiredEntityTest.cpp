@@ -1,6 +1,6 @@
 #include "game/core/gcMap.h"
-#include "game/entity/gcEntityTemplate.h"
-#include "game/entity/gcPlayer.h"
+#include "game/entity/templates/gcEntityTemplate.h"
+#include "game/entity/players/gcPlayer.h"
 #include "game/script/core/gcValNumber.h"
 #include "game/script/selectors/gcDesiredEntity.h"
 #include "game/script/tests/SelectorTestSupport.h"

@@ -3,8 +3,8 @@
 
 #include "engine/platform/input/eInputJoystick.h"
 #include "game/core/gcMap.h"
-#include "game/entity/gcEntity.h"
-#include "game/entity/gcPlayer.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/players/gcPlayer.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcValNumber.h"
 #include "game/script/selectors/gcDesiredValue.h"

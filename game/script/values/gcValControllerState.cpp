@@ -4,8 +4,8 @@
 #include "core/system/cSaturate.h"
 #include "game/cinematic/gcStreamedCinematic.h"
 #include "game/core/gcMap.h"
-#include "game/entity/gcEntity.h"
-#include "game/entity/gcPlayer.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/players/gcPlayer.h"
 
 SNOW_DEFINE_TYPE(gcValControllerState, gcValue, 137)
 

@@ -1,0 +1,365 @@
+// The controller's replication record, its movement record and the animation choice code.
+
+#include "core/files/cInStream.h"
+#include "core/files/cOutStream.h"
+#include "engine/model/eDynamicModel.h"
+#include "game/core/gcGameTypes.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/animation/gcEntityAnimationConfig.h"
+#include "game/entity/attacks/gcEntityAttack.h"
+#include "game/entity/controllers/gcEntityController.h"
+#include "game/entity/controllers/gcEntityControllerCommonState.h"
+#include "game/entity/attacks/gcEntityCustomAnimation.h"
+#include "math/mOCS.h"
+
+namespace {
+
+constexpr int kSetBits = 5;
+constexpr int kEntryBits = 6;
+constexpr int kSerialBits = 3;
+constexpr int kTimeBits = 16;
+
+void WriteStateRef(cOutStream& out, const gcStateRef& ref)
+{
+    ref.GetOwnerHandle().Write(out);
+    out.Write(ref.GetSubHandle().GetWord(), 32, true);
+}
+
+// The replicated form of a state info; nothing without a machine.
+void WriteStateInfo(cOutStream& out, const gcStateInfo& info)
+{
+    const gcStateMachine* machine = info.pMachine;
+    if (machine == nullptr) {
+        return;
+    }
+    const bool initial = info.hCurrentState == machine->hInitialState;
+    out.Write(initial ? 1u : 0u, 1, false);
+    if (!initial) {
+        WriteStateRef(out, info.hCurrentState);
+    }
+    WriteStateRef(out, info.hPendingState);
+    for (const cTimeValue& timer : {info.timer, info.pendingTimer}) {
+        const bool none = timer == cTimeValue(-1);
+        out.Write(none ? 1u : 0u, 1, false);
+        if (!none) {
+            timer.Write(out);
+        }
+    }
+}
+
+bool Bit(cInStream& in)
+{
+    unsigned int bit = 0;
+    in.Read(bit, 1, false);
+    return bit != 0;
+}
+
+// Writes bits of value that must not count as a change of the open block.
+void WriteOutsideCRC(cOutStream& out, unsigned int value, int bits)
+{
+    const bool tracking = out.IsCRCEnabled();
+    out.GetCRC();
+    out.EnableCRC(false);
+    out.Write(value, bits, true);
+    if (tracking) {
+        out.SetCRCPosition(out.GetPosition());
+        out.EnableCRC(true);
+    }
+}
+
+} // namespace
+
+bool gcEntityController::s_bScratchRead = false;
+
+void gcEntityController::WriteAnimation(cOutStream& out, const gcEntityAnimationConfig* choice, const cBaseArray& sets,
+                                        const gcEntityAttackState* attack)
+{
+    const cBase* owner = choice != nullptr ? choice->GetOwner() : nullptr;
+    const bool custom = owner != nullptr && owner->IsExactlyA(gcEntityCustomAnimation::Type());
+    out.Write(custom ? 1u : 0u, 1, false);
+    if (custom) {
+        cHandle(static_cast<const cObject*>(owner)).Write(out);
+        return;
+    }
+    int found = -1;
+    int entry = -1;
+    for (int i = 0; choice != nullptr && found < 0 && i < sets.GetSize(); ++i) {
+        const auto* set = dcast<const gcEntityAnimationConfigSet*>(sets.GetData()[i]);
+        for (int j = 0; set != nullptr && j < set->GetSize(); ++j) {
+            if (set->Get(j) == choice) {
+                found = i;
+                entry = j;
+                break;
+            }
+        }
+    }
+    out.Write(found >= 0 ? 1u : 0u, 1, false);
+    if (found >= 0) {
+        out.Write(static_cast<unsigned int>(found), kSetBits, true);
+        out.Write(static_cast<unsigned int>(entry), kEntryBits, true);
+        return;
+    }
+    const bool attacking = choice != nullptr && attack != nullptr && attack->m_pCurrentAttack != nullptr &&
+                           &attack->m_pCurrentAttack->m_animation == choice;
+    out.Write(attacking ? 1u : 0u, 1, false);
+}
+
+const gcEntityAnimationConfig* gcEntityController::ReadAnimation(cInStream& in, const cBaseArray& sets,
+                                                                 const gcEntityAttackState* attack)
+{
+    if (Bit(in)) {
+        // A key naming anything but a custom animation names no choice.
+        cHandleT<gcEntityCustomAnimation> custom;
+        custom.Read(in);
+        const gcEntityCustomAnimation* object = custom.Get();
+        return object != nullptr ? object->GetAnimation() : nullptr;
+    }
+    if (Bit(in)) {
+        unsigned int set = 0;
+        unsigned int entry = 0;
+        in.Read(set, kSetBits, true);
+        in.Read(entry, kEntryBits, true);
+        if (set >= static_cast<unsigned int>(sets.GetSize())) {
+            return nullptr;
+        }
+        const auto* configs = dcast<const gcEntityAnimationConfigSet*>(sets.GetData()[set]);
+        return configs != nullptr ? configs->Get(static_cast<int>(entry)) : nullptr;
+    }
+    if (Bit(in) && attack != nullptr && attack->m_pCurrentAttack != nullptr) {
+        return &attack->m_pCurrentAttack->m_animation;
+    }
+    return nullptr;
+}
+
+void gcEntityController::Replicate(gcReplicationVisitor* visitor)
+{
+    gcEntity* entity = GetEntity();
+    if (visitor == nullptr || entity == nullptr) {
+        return;
+    }
+    const bool forced = visitor->m_bForce;
+    const bool primary = entity->GetPrimaryController() == this;
+    gcEntityControllerCommonState* common = entity->GetCommonControllerState();
+    static const cBaseArray kNoSets(nullptr);
+    const cBaseArray& sets = m_pTemplate != nullptr ? m_pTemplate->m_animationSets : kNoSets;
+    const cBaseArray& attackSets = m_pTemplate != nullptr ? m_pTemplate->m_attackSets : kNoSets;
+
+    if ((visitor->m_nMode & gcReplicationVisitor::kWrite) != 0) {
+        cOutStream* out = visitor->BeginWrite(&m_group, 1);
+        if (out == nullptr) {
+            return;
+        }
+        const bool whole = forced || primary;
+        out->Write(whole ? 1u : 0u, 1, false);
+        if (whole) {
+            if (forced) {
+                WriteStateInfo(*out, m_stateInfos[0]);
+                WriteStateInfo(*out, m_stateInfos[1]);
+            }
+            out->Write(m_pAttackState != nullptr ? 1u : 0u, 1, false);
+            if (m_pAttackState != nullptr) {
+                m_pAttackState->Write(*out, attackSets, forced);
+            }
+            out->Write(m_pCurrentAnimation != nullptr ? 1u : 0u, 1, false);
+            if (m_pCurrentAnimation != nullptr) {
+                out->Write(m_nAnimationSerial & 0x7u, kSerialBits, true);
+                const eModelAnimationState* state = entity->GetModel().GetAnimationState();
+                const unsigned int time = state != nullptr ? static_cast<unsigned int>(state->GetTime()) : 0u;
+                // The clip's position moves every frame: it must not make the block look changed.
+                WriteOutsideCRC(*out, time & 0xFFFFu, kTimeBits);
+                WriteAnimation(*out, m_pCurrentAnimation, sets, m_pAttackState);
+            }
+            if (forced) {
+                out->Write(m_pNextAnimation != nullptr ? 1u : 0u, 1, false);
+                if (m_pNextAnimation != nullptr) {
+                    out->Write(static_cast<unsigned int>(static_cast<int>(m_nextStartTime)) & 0xFFFFu, kTimeBits, true);
+                    WriteAnimation(*out, m_pNextAnimation, sets, m_pAttackState);
+                }
+            }
+            out->Write(common != nullptr ? common->m_fTimeScale : 1.0f, 3, 8, true);
+            for (int axis = 0; axis < 3; ++axis) {
+                const float value = common != nullptr ? common->m_orientationSmoothing[axis] : 0.0f;
+                const float base = m_pTemplate != nullptr ? m_pTemplate->m_orientationSmoothing[axis] : 0.0f;
+                const bool same = value == base;
+                out->Write(same ? 1u : 0u, 1, false);
+                if (!same) {
+                    out->Write(value, 2, 8, true);
+                }
+            }
+        }
+        visitor->EndWrite();
+        return;
+    }
+
+    if ((visitor->m_nMode & gcReplicationVisitor::kRead) == 0) {
+        return;
+    }
+    cInStream* in = visitor->BeginRead(&m_group);
+    if (in == nullptr) {
+        return;
+    }
+    // Everything is read into locals first; a dry run (the check that a peer's message reads whole)
+    // applies nothing.
+    const bool apply = !visitor->m_bDryRun;
+    if (!Bit(*in)) {
+        visitor->EndRead();
+        return;
+    }
+    if (forced) {
+        for (gcStateInfo& info : m_stateInfos) {
+            gcStateInfo scratch;
+            scratch.pMachine = info.pMachine;
+            scratch.hCurrentState = info.hCurrentState;
+            scratch.hPendingState = info.hPendingState;
+            scratch.timer = info.timer;
+            scratch.pendingTimer = info.pendingTimer;
+            scratch.Read(*in);
+            if (apply) {
+                info.hCurrentState = scratch.hCurrentState;
+                info.hPendingState = scratch.hPendingState;
+                info.timer = scratch.timer;
+                info.pendingTimer = scratch.pendingTimer;
+                info.nFlags &= static_cast<unsigned char>(~gcStateInfo::kFlagUpdateUnhandled);
+            }
+        }
+    }
+    // A controller without an attack state reads the part whole and drops it.
+    const bool hasAttack = Bit(*in);
+    gcEntityAttackState attack;
+    if (m_pAttackState != nullptr) {
+        attack = *m_pAttackState;
+    }
+    if (hasAttack) {
+        attack.Read(*in, attackSets, forced);
+    }
+    const bool hasChoice = Bit(*in);
+    unsigned int serial = 0;
+    unsigned int time = 0;
+    const gcEntityAnimationConfig* choice = nullptr;
+    if (hasChoice) {
+        in->Read(serial, kSerialBits, true);
+        in->Read(time, kTimeBits, true);
+        choice = ReadAnimation(*in, sets, m_pAttackState != nullptr ? &attack : nullptr);
+    }
+    bool hasNext = false;
+    unsigned int nextStart = 0;
+    const gcEntityAnimationConfig* next = nullptr;
+    if (forced) {
+        hasNext = Bit(*in);
+        if (hasNext) {
+            in->Read(nextStart, kTimeBits, true);
+            next = ReadAnimation(*in, sets, m_pAttackState != nullptr ? &attack : nullptr);
+        }
+    }
+    float timeScale = 0.0f;
+    in->Read(timeScale, 3, 8, true);
+    float smoothing[3] = {};
+    bool keep[3] = {};
+    for (int axis = 0; axis < 3; ++axis) {
+        keep[axis] = Bit(*in);
+        if (!keep[axis]) {
+            in->Read(smoothing[axis], 2, 8, true);
+        }
+    }
+    visitor->EndRead();
+    if (!apply) {
+        return;
+    }
+
+    if (hasAttack && m_pAttackState != nullptr) {
+        *m_pAttackState = attack;
+    }
+    eDynamicModel& model = entity->GetModel();
+    if (hasChoice) {
+        const cTimeValue start = static_cast<int>(time);
+        if (primary && forced) {
+            model.ResetAnimationState();
+            if (choice != nullptr) {
+                model.PlayAnimation(choice->m_animation, start, 1, -1);
+            }
+            m_pCurrentAnimation = choice;
+        } else if (primary) {
+            if (m_pCurrentAnimation != nullptr && choice == nullptr) {
+                model.ResetAnimationState();
+                m_pCurrentAnimation = nullptr;
+            }
+            if (choice != nullptr && (serial != m_nAnimationSerial || choice != m_pCurrentAnimation)) {
+                if (m_pAttackState != nullptr) {
+                    m_pAttackState->Clear();
+                }
+                if (choice != m_pNextAnimation) {
+                    m_pNextAnimation = choice;
+                    m_nextStartTime = start;
+                    m_animationEndTime = -600;
+                }
+            }
+        }
+        m_nAnimationSerial = static_cast<unsigned char>(serial);
+    } else {
+        m_pCurrentAnimation = nullptr;
+        if (primary) {
+            model.ResetAnimationState();
+        }
+    }
+    if (forced) {
+        m_pNextAnimation = hasNext ? next : nullptr;
+        m_nextStartTime = hasNext ? cTimeValue(static_cast<int>(nextStart)) : cTimeValue(0);
+    }
+    if (common != nullptr) {
+        common->m_fTimeScale = timeScale;
+        for (int axis = 0; axis < 3; ++axis) {
+            if (!keep[axis]) {
+                common->m_orientationSmoothing[axis] = smoothing[axis];
+            }
+        }
+    }
+}
+
+void gcEntityController::WriteMovement(cOutStream& out, bool) const
+{
+    gcEntity* entity = GetEntity();
+    if (entity == nullptr) {
+        return;
+    }
+    const mOCS& frame = entity->GetLocalToWorld();
+    out.Write(frame.origin.x, 14, 11, false);
+    out.Write(frame.origin.y, 14, 11, false);
+    out.Write(frame.origin.z, 14, 11, false);
+    float hpr[3] = {};
+    frame.GetHPR(&hpr[0], &hpr[1], &hpr[2]);
+    for (float angle : hpr) {
+        out.Write(angle, 9, 2, true);
+    }
+    mVec3 velocity(0.0f, 0.0f, 0.0f);
+    entity->GetVelocity(&velocity);
+    out.Write(velocity.x, 12, 10, true);
+    out.Write(velocity.y, 12, 10, true);
+    out.Write(velocity.z, 12, 10, true);
+}
+
+void gcEntityController::ReadMovement(cInStream& in, bool)
+{
+    float position[3] = {};
+    float hpr[3] = {};
+    float velocity[3] = {};
+    for (float& v : position) {
+        in.Read(v, 14, 11, false);
+    }
+    for (float& v : hpr) {
+        in.Read(v, 9, 2, true);
+    }
+    for (float& v : velocity) {
+        in.Read(v, 12, 10, true);
+    }
+    gcEntity* entity = GetEntity();
+    if (entity == nullptr || s_bScratchRead || in.IsOverrun()) {
+        return;
+    }
+    if (gcEntityControllerCommonState* common = entity->GetCommonControllerState()) {
+        common->m_velocity = mVec3(velocity[0], velocity[1], velocity[2]);
+    }
+    mOCS frame;
+    frame.SetHPR(hpr[0], hpr[1], hpr[2]);
+    frame.origin = mVec3(position[0], position[1], position[2]);
+    entity->SnapTo(frame, false);
+}

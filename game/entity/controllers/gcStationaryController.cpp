@@ -1,0 +1,47 @@
+#include "game/entity/controllers/gcStationaryController.h"
+
+#include "core/files/cReadBlock.h"
+#include "game/core/gcGameTypes.h"
+
+GC_DEFINE_GAME_TYPE(gcStationaryControllerTemplate, 258)
+GC_DEFINE_GAME_TYPE(gcStationaryController, 259)
+
+bool gcStationaryControllerTemplate::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 1);
+    if (block.GetVersion() != 1 || !gcEntityControllerTemplate::Read(file, pool)) {
+        block.Skip();
+        return false;
+    }
+    return true;
+}
+
+void gcStationaryControllerTemplate::AssignCopy(const cBase* source)
+{
+    CopyBase(*static_cast<const gcEntityControllerTemplate*>(source));
+}
+
+const cType* gcStationaryControllerTemplate::GetInstanceType() const
+{
+    return gcStationaryController::Type();
+}
+
+bool gcStationaryController::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 1);
+    if (block.GetVersion() != 1 || !gcEntityController::Read(file, pool)) {
+        block.Skip();
+        return false;
+    }
+    return true;
+}
+
+void gcStationaryController::AssignCopy(const cBase* source)
+{
+    cNamed::AssignCopy(source);
+}
+
+void gcStationaryController::Move(cTimeValue dt)
+{
+    HandleNextAnimation(dt);
+}

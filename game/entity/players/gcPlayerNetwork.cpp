@@ -1,0 +1,499 @@
+// The player slots in a network game: the host reserves slots for clients and completes their
+// assignment, the slots' replicated block, and the payloads of the player messages. Only the host
+// assigns and replicates players; each reader checks where its message came from.
+
+#include "core/files/cInStream.h"
+#include "core/files/cOutStream.h"
+#include "core/memory/cMemPool.h"
+#include "core/objects/cManager.h"
+#include "core/objects/cObjectKey.h"
+#include "core/system/cRand.h"
+#include "game/core/gcBackgroundLoader.h"
+#include "game/core/gcGame.h"
+#include "game/core/gcMap.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/templates/gcEntityTemplate.h"
+#include "game/entity/players/gcPlayer.h"
+#include "game/script/core/gcEvent.h"
+#include "net/gcMsgAckPlayerState.h"
+#include "net/gcMsgAssignPlayerId.h"
+#include "net/gcMsgRequestPlayerId.h"
+#include "net/gcMsgUpdateGameState.h"
+#include "net/gcMsgUpdateMapState.h"
+#include "net/gcMsgUpdatePlayerState.h"
+#include "net/nwSocket.h"
+#include "platform/os/StandInRecord.h"
+
+#include <cstring>
+
+namespace {
+
+nwSocket* GameSocket()
+{
+    return nwSocket::GetSocket(nwNetwork::GetGameSocket());
+}
+
+nwConnection* LiveConnection(nwConnectionHandle handle)
+{
+    nwSocket* socket = GameSocket();
+    nwConnection* connection = socket != nullptr && handle != 0 ? socket->GetConnection(handle) : nullptr;
+    return connection != nullptr && connection->IsConnected() ? connection : nullptr;
+}
+
+bool IsHost()
+{
+    const unsigned int net = gcNetGame::s_nFlags;
+    return (net & gcNetGame::kFlagActive) != 0 && (net & gcNetGame::kFlagServer) != 0 &&
+           (net & gcNetGame::kFlagClient) == 0;
+}
+
+bool IsClient()
+{
+    const unsigned int net = gcNetGame::s_nFlags;
+    return (net & gcNetGame::kFlagActive) != 0 && (net & gcNetGame::kFlagClient) != 0;
+}
+
+// Whether a message from from reached this client from its server.
+bool FromServer(nwConnectionHandle from)
+{
+    return IsClient() && from != 0 && from == gcNetGame::s_hClientConnection && LiveConnection(from) != nullptr;
+}
+
+// The map is current, loaded, and no background load is replacing it.
+bool MapReady()
+{
+    const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
+    if (loader != nullptr && loader->IsRunning() && !loader->GetMapJob().IsNull()) {
+        return false;
+    }
+    const gcMap* map = gcMap::Get();
+    return map != nullptr && map->HasFlags(cObject::kFlagLoaded);
+}
+
+void PutBit(cOutStream& out, bool bit)
+{
+    out.Write(bit ? 1u : 0u, 1, false);
+}
+
+bool Bit(cInStream& in)
+{
+    unsigned int bit = 0;
+    in.Read(bit, 1, false);
+    return bit != 0;
+}
+
+void WriteName(cOutStream& out, const char* name, int size)
+{
+    const int length = static_cast<int>(strnlen(name, static_cast<std::size_t>(size)));
+    out.Write(static_cast<unsigned int>(length), 16, true);
+    for (int i = 0; i < length; ++i) {
+        out.Write(static_cast<int>(static_cast<signed char>(name[i])), 8, false);
+    }
+}
+
+// Reads a name of any announced length, keeping what fits in size characters with the terminator.
+void ReadName(cInStream& in, char* name, int size)
+{
+    unsigned int length = 0;
+    in.Read(length, 16, true);
+    int kept = 0;
+    for (unsigned int i = 0; i < length && !in.IsOverrun(); ++i) {
+        int c = 0;
+        in.Read(c, 8, false);
+        if (kept < size - 1) {
+            name[kept++] = static_cast<char>(c);
+        }
+    }
+    name[kept] = '\0';
+}
+
+} // namespace
+
+bool gcPlayer::ConnectionExists(nwConnectionHandle connection)
+{
+    return LiveConnection(connection) != nullptr;
+}
+
+// ---- Assignment ----
+
+bool gcPlayer::AssignClientPlayerId(nwConnectionHandle connection, int controllerId, const char* name, float joinParam)
+{
+    for (int i = 0; i < kMaxPlayers; ++i) {
+        gcPlayer* player = Get(i);
+        if (player == nullptr || player->m_nControllerId >= 0 || ConnectionExists(player->m_connection)) {
+            continue;
+        }
+        player->m_connection = connection;
+        player->m_bLocal = 0;
+        player->m_bAssignmentPending = 1;
+        player->m_nRemoteControllerId = controllerId;
+        player->SetName(name);
+        player->m_fJoinParam = joinParam;
+        return true;
+    }
+    return false;
+}
+
+void gcPlayer::HandleClientAssignment()
+{
+    gcMap* map = gcMap::Get();
+    if (map == nullptr || !map->HasFlags(cObject::kFlagLoaded)) {
+        return;
+    }
+    const unsigned int mapFlags = map->GetStateFlags();
+    constexpr unsigned int kQueuedFullScreen = gcMap::kCinematicFullScreen | gcMap::kCinematicInProgress;
+    if ((mapFlags & kQueuedFullScreen) == kQueuedFullScreen || (mapFlags & gcMap::kNextCinematicFullScreen) != 0) {
+        return;
+    }
+    nwConnection* connection = LiveConnection(m_connection);
+    if (connection == nullptr || (connection->GetSendMask() & 0x1u) == 0) {
+        return;
+    }
+
+    // What the slot drove before goes back to its starting state.
+    if (gcEntity* old = m_entity.Get()) {
+        if ((old->GetFlags() & gcEntity::kFlagDynamic) != 0) {
+            old->Destroy(0);
+            SetEntity(cHandleT<gcEntity>());
+        } else {
+            old->SetNetClientId(0, 0);
+            old->Destroy(0);
+            old->Reset(cMemPool::GetPoolFromPtr(old), false);
+            if (old->GetControllerCount() > 0) {
+                int primary = old->GetInitialPrimaryController();
+                if (primary == -1) {
+                    const gcEntityTemplate* tmpl = old->GetEntityTemplate();
+                    primary = tmpl != nullptr ? tmpl->m_nDefaultPrimaryController : 0;
+                }
+                old->SetPrimaryController(primary, false);
+                old->ApplyPrimaryControllerChange();
+            }
+            old->Activate(false);
+        }
+    }
+
+    const int connectionSlot = static_cast<int>(m_connection & 0xFFu);
+    gcGame* game = gcGame::s_pGame;
+    gcReplicationVisitor reset(gcReplicationVisitor::kModeResetSlot);
+    reset.SetNetConnection(connectionSlot);
+    reset.m_bForce = true;
+    if (game != nullptr) {
+        game->Replicate(&reset);
+    }
+    ResetNetConnection(connectionSlot);
+    map->Replicate(&reset);
+    gcEntity::ResetNetConnection(connectionSlot);
+
+    const unsigned int net = gcNetGame::s_nFlags;
+    if ((net & gcNetGame::kFlagBufferedSends) == 0) {
+        connection->Send(nwConnection::kReliable, gcMsgUpdateGameState(true), 0x1);
+        connection->Send(nwConnection::kReliable, gcMsgUpdateMapState(true, map->GetGUID()), 0x1);
+    }
+
+    m_bAssigning = 1;
+    const float slot = static_cast<float>(GetIndex());
+    if (game != nullptr) {
+        RunEvent(game->GetEvent(gcGame::kEventPlayerJoining), slot, m_fJoinParam);
+    }
+    if ((map = gcMap::Get()) != nullptr) {
+        RunEvent(map->m_onPlayerJoining, slot, m_fJoinParam);
+    }
+
+    // The join scripts may have dropped the connection.
+    connection = LiveConnection(m_connection);
+    gcEntity* entity = m_entity.Get();
+    if (entity != nullptr && connection != nullptr) {
+        if ((net & gcNetGame::kFlagBufferedSends) == 0) {
+            gcEntity::InitialNetUpdate(m_connection);
+        }
+        entity->SetNetClientId(connectionSlot + 1, m_connection);
+        gcMsgAssignPlayerId assign;
+        assign.m_nControllerId = m_nRemoteControllerId;
+        assign.m_nSlot = GetIndex();
+        assign.m_entity = cHandle(entity);
+        std::memcpy(assign.m_name, m_name, sizeof(assign.m_name));
+        connection->Send(nwConnection::kReliable, assign, 0x1);
+        NetReplicateAll(true);
+        if (game != nullptr) {
+            RunEvent(game->GetEvent(gcGame::kEventPlayerJoined), slot, m_fJoinParam);
+        }
+        if ((map = gcMap::Get()) != nullptr) {
+            RunEvent(map->m_onPlayerJoined, slot, m_fJoinParam);
+        }
+    } else if (connection != nullptr) {
+        // A client whose join gave it nothing to drive cannot play.
+        connection->Close();
+    }
+    m_bAssigning = 0;
+    m_bAssignmentPending = 0;
+}
+
+// ---- Replication ----
+
+void gcPlayer::Replicate(gcReplicationVisitor* visitor)
+{
+    if (visitor == nullptr) {
+        return;
+    }
+    const bool writing = (visitor->m_nMode & gcReplicationVisitor::kWrite) != 0;
+    const bool reading = (visitor->m_nMode & gcReplicationVisitor::kRead) != 0;
+    const bool network = visitor->IsNetworkMode();
+    const bool owners = network && (gcNetGame::s_nFlags & gcNetGame::kFlagBufferedSends) != 0;
+
+    // Replicated state arrives as facts, not as script-visible events.
+    --gcEvent::s_nEnableEvents;
+    if (writing) {
+        if (cOutStream* out = visitor->BeginWrite(&m_replication, kReplicationInterval)) {
+            const gcEntity* entity = m_entity.Get();
+            const bool dynamic = entity != nullptr && (entity->GetFlags() & gcEntity::kFlagDynamic) != 0;
+            PutBit(*out, dynamic);
+            if (dynamic) {
+                cHandle(entity->GetTemplate()).Write(*out);
+                cObjectKey(entity->GetGUID()).Write(*out);
+            } else {
+                m_entity.Write(*out);
+            }
+            if (network) {
+                WriteName(*out, m_name, kNameSize);
+                if (owners) {
+                    out->Write(entity != nullptr ? entity->GetNetClientId() : 0, 8, true);
+                }
+            }
+            visitor->EndWrite();
+        }
+    } else if (reading) {
+        if (cInStream* in = visitor->BeginRead(&m_replication)) {
+            const bool dynamic = Bit(*in);
+            cHandle tmplHandle;
+            cObjectKey key;
+            cHandleT<gcEntity> placed;
+            if (dynamic) {
+                tmplHandle.Read(*in);
+                key.Read(*in);
+            } else {
+                placed.Read(*in);
+            }
+            char name[kNameSize] = {};
+            int owner = 0;
+            if (network) {
+                ReadName(*in, name, kNameSize);
+                if (owners) {
+                    in->Read(owner, 8, true);
+                }
+            }
+            // A block cut short changes nothing.
+            if (!in->IsOverrun() && !visitor->m_bDryRun) {
+                cHandleT<gcEntity> entity = placed;
+                if (dynamic) {
+                    entity = cHandleT<gcEntity>();
+                    auto* tmpl = dcast<gcEntityTemplate*>(tmplHandle.Get());
+                    if (MapReady() && tmpl != nullptr) {
+                        if (cObject* existing = cManager::Find(key)) {
+                            // A key naming anything but an entity gives the slot none.
+                            entity = cHandleT<gcEntity>(dcast<gcEntity*>(existing));
+                        } else {
+                            const int client = IsClient() ? 0 : static_cast<int>(m_connection & 0xFFu) + 1;
+                            entity = cHandleT<gcEntity>(tmpl->CreateDynamicInstance(cGUID(key.m_key, 0), -1, client,
+                                                                                    cHandleT<eGeomTemplate>()));
+                        }
+                    }
+                }
+                if (network) {
+                    SetName(name);
+                    if (owners) {
+                        if (gcEntity* e = entity.Get()) {
+                            e->SetNetClientId(owner, 0);
+                        }
+                    }
+                }
+                SetEntity(entity);
+            }
+        }
+        visitor->EndRead();
+    }
+    ++gcEvent::s_nEnableEvents;
+}
+
+void gcPlayer::NetReplicate(int count, nwConnectionHandle* connections, bool force)
+{
+    const unsigned int net = gcNetGame::s_nFlags;
+    const bool client = (net & gcNetGame::kFlagClient) != 0;
+    for (int c = 0; c < count && connections != nullptr; ++c) {
+        const nwConnectionHandle handle = connections[c];
+        nwConnection* connection = LiveConnection(handle);
+        if (connection == nullptr || (connection->GetSendMask() & 0x1u) == 0) {
+            continue;
+        }
+        for (int i = 0; i < kMaxPlayers && LiveConnection(handle) != nullptr; ++i) {
+            const gcPlayer* player = Get(i);
+            if (player == nullptr) {
+                break;
+            }
+            if (client) {
+                // Acknowledgements trickle: about one slot in eight per call.
+                if ((net & gcNetGame::kFlagBufferedSends) == 0 && (cIRand() & 7u) == 7u) {
+                    connection->Send(nwConnection::kReliable, gcMsgAckPlayerState(i), 0x1);
+                }
+            } else if (player->m_connection != handle) {
+                // A client is never told about its own player.
+                connection->Send(nwConnection::kUnreliable, gcMsgUpdatePlayerState(i, force), 0x1);
+            }
+        }
+    }
+}
+
+void gcPlayer::NetReplicateAll(bool force)
+{
+    const nwSocket* socket = GameSocket();
+    if (socket == nullptr) {
+        return;
+    }
+    // Every live connection: a game with more clients than a fixed list holds still reaches all.
+    nwConnectionHandle connections[nwSocket::kMaxConnections];
+    int count = 0;
+    for (int i = 0; i < socket->GetMaxConnections() && count < nwSocket::kMaxConnections; ++i) {
+        if (socket->GetConnection(i) != nullptr) {
+            connections[count++] = socket->GetConnectionHandle(i);
+        }
+    }
+    NetReplicate(count, connections, force);
+}
+
+void gcPlayer::ResetNetConnection(int slot)
+{
+    gcReplicationVisitor visitor(gcReplicationVisitor::kModeResetSlot);
+    visitor.SetNetConnection(slot);
+    visitor.m_bForce = true;
+    for (int i = 0; i < kMaxPlayers; ++i) {
+        if (gcPlayer* player = Get(i)) {
+            player->Replicate(&visitor);
+        }
+    }
+}
+
+void gcPlayer::MemCardReplicate(gcReplicationVisitor& visitor)
+{
+    platform::RecordCall("gcPlayer::MemCardReplicate");
+    for (int i = 0; i < kMaxPlayers; ++i) {
+        if (gcPlayer* player = Get(i)) {
+            player->Replicate(&visitor);
+        }
+    }
+}
+
+// ---- Message payloads ----
+
+void gcPlayer::WriteRequestMessage(cOutStream& out, const gcMsgRequestPlayerId& msg)
+{
+    out.Write(static_cast<unsigned int>(msg.m_nControllerId) & 0x1Fu, 5, false);
+    WriteName(out, msg.m_name, gcMsgRequestPlayerId::kNameSize);
+    out.Write(msg.m_fJoinParam, false);
+    out.Write(msg.m_nMapLoadTag, 32, false);
+}
+
+bool gcPlayer::ReadRequestMessage(cInStream& in, nwConnectionHandle from)
+{
+    unsigned int controller = 0;
+    in.Read(controller, 5, false);
+    char name[kNameSize] = {};
+    ReadName(in, name, kNameSize);
+    float joinParam = 0.0f;
+    in.Read(joinParam, false);
+    unsigned int loadTag = 0;
+    in.Read(loadTag, 32, false);
+    // Only the host hands out players, and only to a live client connection.
+    if (in.IsOverrun() || !IsHost() || LiveConnection(from) == nullptr) {
+        return false;
+    }
+    const gcMap* map = gcMap::Get();
+    if (map == nullptr || map->GetLoadTag() != loadTag) {
+        // A request for another map is stale, not hostile: the connection stays.
+        return false;
+    }
+    if (!AssignClientPlayerId(from, static_cast<int>(controller), name, joinParam)) {
+        if (nwConnection* connection = LiveConnection(from)) {
+            connection->Close();
+        }
+        return false;
+    }
+    return true;
+}
+
+void gcPlayer::WriteAssignMessage(cOutStream& out, const gcMsgAssignPlayerId& msg)
+{
+    out.Write(static_cast<unsigned int>(msg.m_nControllerId) & 0x1Fu, 5, false);
+    out.Write(static_cast<unsigned int>(msg.m_nSlot) & 0x1Fu, 5, false);
+    msg.m_entity.Write(out);
+    WriteName(out, msg.m_name, gcMsgAssignPlayerId::kNameSize);
+}
+
+bool gcPlayer::ReadAssignMessage(cInStream& in, nwConnectionHandle from)
+{
+    unsigned int controller = 0;
+    unsigned int slot = 0;
+    in.Read(controller, 5, false);
+    in.Read(slot, 5, false);
+    cHandleT<gcEntity> entity;
+    entity.Read(in);
+    char name[kNameSize] = {};
+    ReadName(in, name, kNameSize);
+    gcPlayer* player = Get(static_cast<int>(slot));
+    if (in.IsOverrun() || player == nullptr || !FromServer(from) || !MapReady()) {
+        return false;
+    }
+    player->SetName(name);
+    player->SetEntity(entity);
+    player->AssignController(static_cast<int>(controller), true);
+    return true;
+}
+
+void gcPlayer::WriteUpdateMessage(cOutStream& out, int slot, bool force, nwConnectionHandle to)
+{
+    PutBit(out, force);
+    out.Write(static_cast<unsigned int>(slot) & 0xFu, 4, true);
+    if (gcPlayer* player = Get(slot)) {
+        gcReplicationVisitor visitor(gcReplicationVisitor::kModeUpdateWrite);
+        visitor.SetNetStream(&out, to, force, false);
+        player->Replicate(&visitor);
+    }
+}
+
+bool gcPlayer::ReadUpdateMessage(cInStream& in, nwConnectionHandle from)
+{
+    const bool force = Bit(in);
+    unsigned int slot = 0;
+    in.Read(slot, 4, true);
+    gcPlayer* player = Get(static_cast<int>(slot));
+    // The host owns the slots: it never takes their state from a client.
+    if (in.IsOverrun() || player == nullptr || !FromServer(from)) {
+        return false;
+    }
+    gcReplicationVisitor visitor(gcReplicationVisitor::kModeUpdateRead);
+    visitor.SetNetStream(&in, from, force, false);
+    player->Replicate(&visitor);
+    return !in.IsOverrun();
+}
+
+void gcPlayer::WriteAckMessage(cOutStream& out, int slot, nwConnectionHandle to)
+{
+    out.Write(static_cast<unsigned int>(slot) & 0xFu, 4, true);
+    if (gcPlayer* player = Get(slot)) {
+        gcReplicationVisitor visitor(gcReplicationVisitor::kModeAckWrite);
+        visitor.SetNetStream(&out, to, false, false);
+        player->Replicate(&visitor);
+    }
+}
+
+bool gcPlayer::ReadAckMessage(cInStream& in, nwConnectionHandle from)
+{
+    unsigned int slot = 0;
+    in.Read(slot, 4, true);
+    gcPlayer* player = Get(static_cast<int>(slot));
+    if (in.IsOverrun() || player == nullptr || !IsHost() || LiveConnection(from) == nullptr) {
+        return false;
+    }
+    gcReplicationVisitor visitor(gcReplicationVisitor::kModeAckRead);
+    visitor.SetNetStream(&in, from, false, false);
+    player->Replicate(&visitor);
+    return !in.IsOverrun();
+}

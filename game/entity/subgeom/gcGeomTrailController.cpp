@@ -1,0 +1,32 @@
+#include "game/entity/subgeom/gcGeomTrailController.h"
+
+#include "core/files/cReadBlock.h"
+#include "game/core/gcGameTypes.h"
+
+GC_DEFINE_GAME_TYPE(gcGeomTrailConfig, 597)
+GC_DEFINE_GAME_TYPE(gcGeomTrailController, 596)
+
+bool gcGeomTrailConfig::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 1);
+    if (block.GetVersion() != 1) {
+        block.Skip();
+        return false;
+    }
+    return gcEntityGeomConfig::Read(file, pool);
+}
+
+const cType* gcGeomTrailConfig::GetControllerType() const
+{
+    return gcGeomTrailController::Type();
+}
+
+bool gcGeomTrailController::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 1);
+    if (block.GetVersion() != 1) {
+        block.Skip();
+        return false;
+    }
+    return gcSubGeomController::Read(file, pool);
+}

@@ -1,0 +1,32 @@
+#include "game/entity/subgeom/gcShadowController.h"
+
+#include "core/files/cReadBlock.h"
+#include "game/core/gcGameTypes.h"
+
+GC_DEFINE_GAME_TYPE(gcShadowConfig, 490)
+GC_DEFINE_GAME_TYPE(gcShadowController, 491)
+
+bool gcShadowConfig::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 1);
+    if (block.GetVersion() != 1) {
+        block.Skip();
+        return false;
+    }
+    return gcEntityGeomConfig::Read(file, pool);
+}
+
+const cType* gcShadowConfig::GetControllerType() const
+{
+    return gcShadowController::Type();
+}
+
+bool gcShadowController::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 1);
+    if (block.GetVersion() != 1) {
+        block.Skip();
+        return false;
+    }
+    return gcSubGeomController::Read(file, pool);
+}

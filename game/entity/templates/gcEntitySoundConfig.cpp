@@ -1,0 +1,75 @@
+#include "game/entity/templates/gcEntitySoundConfig.h"
+
+#include "core/files/cReadBlock.h"
+#include "game/core/gcGameTypes.h"
+#include "game/entity/core/gcEntityVisit.h"
+
+GC_DEFINE_GAME_TYPE(gcEntitySoundConfig, 161)
+GC_DEFINE_GAME_TYPE(gcEntityRumbleConfig, 162)
+
+bool gcEntitySoundConfig::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 2);
+    if (block.GetVersion() != 2) {
+        block.Skip();
+        return false;
+    }
+    m_sound.Read(block, pool);
+    m_node.Read(block);
+    int start = 0;
+    block.Read(start);
+    m_startTime = start;
+    block.Read(m_nFlags);
+    return true;
+}
+
+void gcEntitySoundConfig::AssignCopy(const cBase* source)
+{
+    const auto* other = dcast<const gcEntitySoundConfig*>(source);
+    if (other == nullptr) {
+        return;
+    }
+    m_sound = other->m_sound;
+    m_node = other->m_node;
+    m_startTime = other->m_startTime;
+    m_nFlags = other->m_nFlags;
+}
+
+void gcEntitySoundConfig::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
+                                          unsigned int mode)
+{
+    cBase::VisitReferences(flags, referrer, visit, context, mode);
+    gcVisitReference(m_sound.Get(), flags, this, visit, context, mode);
+}
+
+bool gcEntityRumbleConfig::Read(cFile& file, cMemPool*)
+{
+    cReadBlock block(file, 1);
+    if (block.GetVersion() != 1) {
+        block.Skip();
+        return false;
+    }
+    int start = 0;
+    int end = 0;
+    block.Read(start);
+    block.Read(end);
+    m_start = start;
+    m_end = end;
+    block.Read(m_fFalloffDistance);
+    block.Read(m_fStrength);
+    block.Read(m_fShake);
+    return true;
+}
+
+void gcEntityRumbleConfig::AssignCopy(const cBase* source)
+{
+    const auto* other = dcast<const gcEntityRumbleConfig*>(source);
+    if (other == nullptr) {
+        return;
+    }
+    m_start = other->m_start;
+    m_end = other->m_end;
+    m_fFalloffDistance = other->m_fFalloffDistance;
+    m_fStrength = other->m_fStrength;
+    m_fShake = other->m_fShake;
+}

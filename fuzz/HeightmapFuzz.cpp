@@ -88,7 +88,8 @@ void Exercise(eHeightmap& heightmap)
             heightmap.Draw(bins.GetDrawInfo(i));
         }
         // Records past the data draw nothing and read nothing.
-        eDrawInfo info = overrideCount == 0 ? eDrawInfo{} : bins.GetDrawInfo(0);
+        // Only a record the cull added is taken: the table's unused entries hold nothing meaningful.
+        eDrawInfo info = overrideCount == 0 || bins.GetCount() == 0 ? eDrawInfo{} : bins.GetDrawInfo(0);
         info.m_pCamera = &camera;
         for (unsigned short sub : {0x7FFF, 0xFFFF, 255, 0x8000}) {
             info.m_nSubObject = sub;

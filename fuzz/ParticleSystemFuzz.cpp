@@ -23,6 +23,7 @@
 #include "math/mRandomControl.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -41,12 +42,14 @@ unsigned int NextRandom()
     return s_random;
 }
 
-void Check(bool condition)
+void CheckAt(bool condition, int line)
 {
     if (!condition) {
+        std::fprintf(stderr, "ParticleSystemFuzz: check on line %d failed\n", line);
         std::abort();
     }
 }
+#define Check(condition) CheckAt((condition), __LINE__)
 
 eIVideoRegisterInit* DisplayLists()
 {
@@ -108,7 +111,11 @@ void Exercise(Harness& h, eParticleSystemTemplate& t, uint8_t mode)
     }
     auto* a = dcast<eParticleSystem*>(first);
     auto* b = dcast<eParticleSystem*>(second);
-    Check(a != nullptr);
+    if (a == nullptr) {
+        // The pool is kept small on purpose: a template can leave no room for an instance.
+        delete second;
+        return;
+    }
     mOCS frame = mOCS::Identity();
     frame.origin.Set(1.0f, 2.0f, 0.5f);
     a->ApplyLocalToWorld(frame);

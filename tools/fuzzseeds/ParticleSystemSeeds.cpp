@@ -85,6 +85,13 @@ bool WriteParticleSystemSeeds(const std::filesystem::path& root)
         d.emissionRate = 0x7FFFFFFF;
         ok = snowseeds::WriteSeed(folder, "huge_rate.bin", Seed(0x03, d)) && ok;
     }
+    for (const int32_t particles : {1000, 1139, 1300}) {
+        // A shared set so large that the harness's pool holds the template but not an instance beside it.
+        ParticleSystemTemplateData d = Base(7);
+        d.maxParticles = particles;
+        d.sharedSimulation = 1;
+        ok = snowseeds::WriteSeed(folder, "no_room_shared_" + std::to_string(particles) + ".bin", Seed(0x00, d)) && ok;
+    }
     return ok;
 }
 

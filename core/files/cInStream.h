@@ -19,6 +19,8 @@ public:
     void Read(float& value, bool compact);
     // A fixed-point float of intBits + fracBits signed bits, divided by 2^fracBits.
     void Read(float& value, int intBits, int fracBits, bool compact);
+    // One bit as a flag.
+    bool ReadBit() { return TakeBits(1) != 0; }
     // Aligns to the next byte and copies count bytes.
     void ReadRaw(int count, void* destination);
 

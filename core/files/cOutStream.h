@@ -23,6 +23,19 @@ public:
 
     // Brings the CRC up to the current position (when enabled) and returns it.
     unsigned int GetCRC() const;
+    // Runs write with the CRC off, so that what it writes does not count as a change of the digest
+    // (a clock that only advances); the CRC goes on from after it when it was on.
+    template <class Fn> void WriteOutsideCRC(Fn write)
+    {
+        const bool tracking = m_bCRCEnabled;
+        GetCRC();
+        m_bCRCEnabled = false;
+        write();
+        if (tracking) {
+            m_crcPosition = m_position;
+            m_bCRCEnabled = true;
+        }
+    }
 
     unsigned char* GetBuffer() const { return m_pBuffer; }
     int GetCapacity() const { return m_capacity; }

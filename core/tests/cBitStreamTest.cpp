@@ -414,6 +414,28 @@ TEST(cOutStream, CrcFollowsTheWritesLazily)
     EXPECT_NE(second, cCRC::Calc(buffer, 0, 36, 0xFFFFFFFFu));
 }
 
+TEST(cOutStream, BitsWrittenOutsideTheCrcDoNotChangeIt)
+{
+    // Same counted fields around different uncounted ones: one digest. A stream whose CRC was off
+    // stays off.
+    auto digest = [](unsigned int uncounted, bool enabled, int* position) {
+        unsigned char buffer[16] = {};
+        cOutStream out(buffer, sizeof(buffer));
+        out.EnableCRC(enabled);
+        out.Write(0x5u, 3, false);
+        out.WriteOutsideCRC([&]() { out.Write(uncounted, 12, false); });
+        EXPECT_EQ(out.IsCRCEnabled(), enabled);
+        out.Write(0x9u, 4, false);
+        *position = out.GetPosition();
+        return out.GetCRC();
+    };
+    int position = 0;
+    const unsigned int a = digest(0x123u, true, &position);
+    EXPECT_EQ(position, 19);
+    EXPECT_EQ(digest(0xFEDu, true, &position), a);
+    EXPECT_EQ(digest(0x123u, false, &position), 0u);
+}
+
 TEST(cOutStream, CrcAfterAnOverflowCoversOnlyTheStoredBits)
 {
     unsigned char buffer[2] = {0xA5, 0x5A};

@@ -304,14 +304,7 @@ void gcRegionBase::ReplicateTimers(gcReplicationVisitor& visitor)
                 out->Write(timer.IsRunning() ? 1u : 0u, 1, false);
                 timer.duration.Write(*out);
                 // The elapsed time stays out of the digest: a timer that only advances is no change.
-                out->GetCRC();
-                const bool crc = out->IsCRCEnabled();
-                out->EnableCRC(false);
-                timer.elapsed.Write(*out);
-                out->EnableCRC(crc);
-                if (crc) {
-                    out->SetCRCPosition(out->GetPosition());
-                }
+                out->WriteOutsideCRC([&]() { timer.elapsed.Write(*out); });
             });
             visitor.EndWrite();
         }

@@ -23,13 +23,6 @@ GC_DEFINE_GAME_TYPE(gcEntityAttackSet, 327)
 
 namespace {
 
-bool Bit(cInStream& in)
-{
-    unsigned int bit = 0;
-    in.Read(bit, 1, false);
-    return bit != 0;
-}
-
 // The entry the surface event receives: the selector's pair moved on by its index expression.
 gcEnumeration::EntryRef AttackEntry(const gcDesiredEnumerationEntry& selector)
 {
@@ -343,17 +336,17 @@ void gcEntityAttackState::WriteAttack(cOutStream& out, const gcEntityAttack* att
 
 const gcEntityAttack* gcEntityAttackState::ReadAttack(cInStream& in, const cBaseArray& sets)
 {
-    if (!Bit(in)) {
+    if (!in.ReadBit()) {
         return nullptr;
     }
-    if (Bit(in)) {
+    if (in.ReadBit()) {
         // A key naming anything but a custom attack names no attack.
         cHandleT<gcEntityCustomAttack> custom;
         custom.Read(in);
         const gcEntityCustomAttack* object = custom.Get();
         return object != nullptr ? object->GetAttack() : nullptr;
     }
-    if (!Bit(in)) {
+    if (!in.ReadBit()) {
         return nullptr;
     }
     unsigned int set = 0;

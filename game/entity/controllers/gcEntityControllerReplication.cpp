@@ -47,26 +47,6 @@ void WriteStateInfo(cOutStream& out, const gcStateInfo& info)
     }
 }
 
-bool Bit(cInStream& in)
-{
-    unsigned int bit = 0;
-    in.Read(bit, 1, false);
-    return bit != 0;
-}
-
-// Writes bits of value that must not count as a change of the open block.
-void WriteOutsideCRC(cOutStream& out, unsigned int value, int bits)
-{
-    const bool tracking = out.IsCRCEnabled();
-    out.GetCRC();
-    out.EnableCRC(false);
-    out.Write(value, bits, true);
-    if (tracking) {
-        out.SetCRCPosition(out.GetPosition());
-        out.EnableCRC(true);
-    }
-}
-
 } // namespace
 
 bool gcEntityController::s_bScratchRead = false;
@@ -107,14 +87,14 @@ void gcEntityController::WriteAnimation(cOutStream& out, const gcEntityAnimation
 const gcEntityAnimationConfig* gcEntityController::ReadAnimation(cInStream& in, const cBaseArray& sets,
                                                                  const gcEntityAttackState* attack)
 {
-    if (Bit(in)) {
+    if (in.ReadBit()) {
         // A key naming anything but a custom animation names no choice.
         cHandleT<gcEntityCustomAnimation> custom;
         custom.Read(in);
         const gcEntityCustomAnimation* object = custom.Get();
         return object != nullptr ? object->GetAnimation() : nullptr;
     }
-    if (Bit(in)) {
+    if (in.ReadBit()) {
         unsigned int set = 0;
         unsigned int entry = 0;
         in.Read(set, kSetBits, true);
@@ -125,7 +105,7 @@ const gcEntityAnimationConfig* gcEntityController::ReadAnimation(cInStream& in, 
         const auto* configs = dcast<const gcEntityAnimationConfigSet*>(sets.GetData()[set]);
         return configs != nullptr ? configs->Get(static_cast<int>(entry)) : nullptr;
     }
-    if (Bit(in) && attack != nullptr && attack->m_pCurrentAttack != nullptr) {
+    if (in.ReadBit() && attack != nullptr && attack->m_pCurrentAttack != nullptr) {
         return &attack->m_pCurrentAttack->m_animation;
     }
     return nullptr;
@@ -166,7 +146,7 @@ void gcEntityController::Replicate(gcReplicationVisitor* visitor)
                 const eModelAnimationState* state = entity->GetModel().GetAnimationState();
                 const unsigned int time = state != nullptr ? static_cast<unsigned int>(state->GetTime()) : 0u;
                 // The clip's position moves every frame: it must not make the block look changed.
-                WriteOutsideCRC(*out, time & 0xFFFFu, kTimeBits);
+                out->WriteOutsideCRC([&]() { out->Write(time & 0xFFFFu, kTimeBits, true); });
                 WriteAnimation(*out, m_pCurrentAnimation, sets, m_pAttackState);
             }
             if (forced) {
@@ -201,7 +181,7 @@ void gcEntityController::Replicate(gcReplicationVisitor* visitor)
     // Everything is read into locals first; a dry run (the check that a peer's message reads whole)
     // applies nothing.
     const bool apply = !visitor->m_bDryRun;
-    if (!Bit(*in)) {
+    if (!in->ReadBit()) {
         visitor->EndRead();
         return;
     }
@@ -224,7 +204,7 @@ void gcEntityController::Replicate(gcReplicationVisitor* visitor)
         }
     }
     // A controller without an attack state reads the part whole and drops it.
-    const bool hasAttack = Bit(*in);
+    const bool hasAttack = in->ReadBit();
     gcEntityAttackState attack;
     if (m_pAttackState != nullptr) {
         attack = *m_pAttackState;
@@ -232,7 +212,7 @@ void gcEntityController::Replicate(gcReplicationVisitor* visitor)
     if (hasAttack) {
         attack.Read(*in, attackSets, forced);
     }
-    const bool hasChoice = Bit(*in);
+    const bool hasChoice = in->ReadBit();
     unsigned int serial = 0;
     unsigned int time = 0;
     const gcEntityAnimationConfig* choice = nullptr;
@@ -245,7 +225,7 @@ void gcEntityController::Replicate(gcReplicationVisitor* visitor)
     unsigned int nextStart = 0;
     const gcEntityAnimationConfig* next = nullptr;
     if (forced) {
-        hasNext = Bit(*in);
+        hasNext = in->ReadBit();
         if (hasNext) {
             in->Read(nextStart, kTimeBits, true);
             next = ReadAnimation(*in, sets, m_pAttackState != nullptr ? &attack : nullptr);
@@ -256,7 +236,7 @@ void gcEntityController::Replicate(gcReplicationVisitor* visitor)
     float smoothing[3] = {};
     bool keep[3] = {};
     for (int axis = 0; axis < 3; ++axis) {
-        keep[axis] = Bit(*in);
+        keep[axis] = in->ReadBit();
         if (!keep[axis]) {
             in->Read(smoothing[axis], 2, 8, true);
         }

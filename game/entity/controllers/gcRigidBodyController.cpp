@@ -114,13 +114,6 @@ bool ReadFrame(cInStream& in, bool exact, mOCS* frame)
     return finite;
 }
 
-bool ReadBit(cInStream& in)
-{
-    unsigned int bit = 0;
-    in.Read(bit, 1, false);
-    return bit != 0;
-}
-
 struct tBodyRecord
 {
     mOCS frame;
@@ -136,7 +129,7 @@ void ReadBody(cInStream& in, bool exact, tBodyRecord* r)
     r->linear = ReadVec(in, exact, kVelocityInt, kVelocityFrac);
     r->angular = ReadVec(in, exact, kVelocityInt, kVelocityFrac);
     r->finite = r->finite && IsFinite(r->linear) && IsFinite(r->angular);
-    r->asleep = ReadBit(in);
+    r->asleep = in.ReadBit();
 }
 
 // Takes a received body state over: frame and velocities, sleep state, bounds and broadphase.
@@ -358,7 +351,7 @@ void gcRigidBodyController::WriteMovement(cOutStream& out, bool exact) const
 
 void gcRigidBodyController::ReadMovement(cInStream& in, bool exact)
 {
-    if (!ReadBit(in)) {
+    if (!in.ReadBit()) {
         return;
     }
     // The record is read through once before anything is taken, so that a truncated one (or the
@@ -381,7 +374,7 @@ void gcRigidBodyController::ReadMovement(cInStream& in, bool exact)
         unsigned int count = 0;
         in.Read(count, kCountBits, true);
         for (unsigned int i = 0; i < count; ++i) {
-            if (!ReadBit(in)) {
+            if (!in.ReadBit()) {
                 continue;
             }
             tBodyRecord record;

@@ -33,13 +33,6 @@ constexpr int kSoundRestartTicks = 120;
 constexpr int kSoundFinishTicks = 300;
 constexpr float kMinScale = 0.00001f;
 
-bool Bit(cInStream& in)
-{
-    unsigned int bit = 0;
-    in.Read(bit, 1, false);
-    return bit != 0;
-}
-
 void PutBit(cOutStream& out, bool bit)
 {
     out.Write(bit ? 1u : 0u, 1, false);
@@ -50,19 +43,6 @@ int ReadInt(cInStream& in, int bits)
     int value = 0;
     in.Read(value, bits, true);
     return value;
-}
-
-// Runs write with the stream's CRC off: what it writes does not count as a change of the block.
-template <class Fn> void OutsideCRC(cOutStream& out, Fn write)
-{
-    const bool tracking = out.IsCRCEnabled();
-    out.GetCRC();
-    out.EnableCRC(false);
-    write();
-    if (tracking) {
-        out.SetCRCPosition(out.GetPosition());
-        out.EnableCRC(true);
-    }
 }
 
 bool IsHost()
@@ -233,7 +213,7 @@ void gcEntity::ReplicateBlocks(gcReplicationVisitor* visitor)
                 if (m_subGeoms[i] == nullptr) {
                     continue;
                 }
-                const bool attached = Bit(in);
+                const bool attached = in.ReadBit();
                 if (!apply) {
                     continue;
                 }
@@ -335,7 +315,7 @@ void gcEntity::ReadVariables(cInStream& in, bool forced, bool apply)
                 continue;
             }
             float value = j < defaults->values.GetSize() ? defaults->values[j] : 0.0f;
-            if (Bit(in)) {
+            if (in.ReadBit()) {
                 in.Read(value, 17, 11, true);
             }
             if (apply) {
@@ -419,16 +399,16 @@ void gcEntity::WriteState(cOutStream& out, bool network, bool forced) const
     }
     if ((m_nFlags & kFlagDestroyed) != 0) {
         // The fade's length is no reason to send the block again.
-        OutsideCRC(out, [&]() { out.Write(static_cast<int>(m_fadeDuration), 16, true); });
+        out.WriteOutsideCRC([&]() { out.Write(static_cast<int>(m_fadeDuration), 16, true); });
     }
 }
 
 void gcEntity::ReadState(cInStream& in, bool network, bool forced, bool apply)
 {
-    const bool active = Bit(in);
-    const bool requested = Bit(in);
-    const bool destroyed = Bit(in);
-    const bool resetPending = Bit(in);
+    const bool active = in.ReadBit();
+    const bool requested = in.ReadBit();
+    const bool destroyed = in.ReadBit();
+    const bool resetPending = in.ReadBit();
     cHandleT<gcEntity> originator;
     originator.Read(in);
     int owner = m_nNetClientId;
@@ -441,14 +421,14 @@ void gcEntity::ReadState(cInStream& in, bool network, bool forced, bool apply)
     }
     const int primary = ReadInt(in, 4);
     const int pending = ReadInt(in, 4) - 1;
-    const bool hasParent = Bit(in);
+    const bool hasParent = in.ReadBit();
     cHandleT<gcEntity> parent;
     int node = -1;
     if (hasParent) {
         parent.Read(in);
         node = ReadInt(in, 8);
     }
-    const bool skinned = Bit(in);
+    const bool skinned = in.ReadBit();
     cHandleT<eSkin> skin;
     int materialSet = 0;
     int surfaceSet = 0;
@@ -457,7 +437,7 @@ void gcEntity::ReadState(cInStream& in, bool network, bool forced, bool apply)
         materialSet = ReadInt(in, 6);
         surfaceSet = ReadInt(in, 4);
     }
-    const bool scaled = Bit(in);
+    const bool scaled = in.ReadBit();
     unsigned int scaleBits = 0;
     float scale = 1.0f;
     if (scaled) {
@@ -578,7 +558,7 @@ void gcEntity::WriteSounds(cOutStream& out, bool forced) const
             sound->m_soundData.Write(out);
         }
         // Where the sound is and how it plays moves on by itself: not a change of the block.
-        OutsideCRC(out, [&]() {
+        out.WriteOutsideCRC([&]() {
             sound->m_playTime.Write(out);
             out.Write(sound->m_fVolumeFactor, 2, 10, true);
             out.Write(sound->m_fFrequencyRatio, 4, 10, true);
@@ -595,13 +575,13 @@ void gcEntity::ReadSounds(cInStream& in, bool forced, bool apply)
         if (config == nullptr || sound == nullptr || (config->m_nFlags & 0x1) == 0) {
             continue;
         }
-        const bool playing = Bit(in);
+        const bool playing = in.ReadBit();
         cHandleT<eSoundData> data = config->m_sound;
         cTimeValue time = 0;
         float volume = 1.0f;
         float pitch = 1.0f;
         if (playing || forced) {
-            if (!Bit(in)) {
+            if (!in.ReadBit()) {
                 data.Read(in);
             }
             time.Read(in);
@@ -670,7 +650,7 @@ void gcEntity::WriteMovementBlock(cOutStream& out, bool forced)
 
 void gcEntity::ReadMovementBlock(gcReplicationVisitor* visitor, cInStream& in, bool forced, bool apply)
 {
-    if (!Bit(in)) {
+    if (!in.ReadBit()) {
         return;
     }
     const int index = ReadInt(in, 4);
@@ -794,10 +774,10 @@ void gcEntity::WriteStateMessage(cOutStream& out, const cHandle& entity, bool fu
 
 bool gcEntity::ReadStateMessage(cInStream& in, nwConnectionHandle from)
 {
-    const bool full = Bit(in);
+    const bool full = in.ReadBit();
     cHandleT<gcEntity> handle;
     handle.Read(in);
-    if (Bit(in)) {
+    if (in.ReadBit()) {
         cHandle tmpl;
         tmpl.Read(in);
     }

@@ -24,26 +24,6 @@ namespace {
 constexpr int kSerialBits = 3;
 constexpr int kTimeBits = 16;
 
-bool Bit(cInStream& in)
-{
-    unsigned int bit = 0;
-    in.Read(bit, 1, false);
-    return bit != 0;
-}
-
-// Writes bits of value that must not count as a change of the open block.
-void WriteOutsideCRC(cOutStream& out, unsigned int value, int bits)
-{
-    const bool tracking = out.IsCRCEnabled();
-    out.GetCRC();
-    out.EnableCRC(false);
-    out.Write(value, bits, true);
-    if (tracking) {
-        out.SetCRCPosition(out.GetPosition());
-        out.EnableCRC(true);
-    }
-}
-
 } // namespace
 
 // ---- Template ----
@@ -316,7 +296,7 @@ void gcPartialBodyController::Replicate(gcReplicationVisitor* visitor)
                 const eModelAnimationState* state = GetSlotState();
                 const unsigned int time = state != nullptr ? static_cast<unsigned int>(state->GetTime()) : 0u;
                 // The clip's position moves every frame: it must not make the block look changed.
-                WriteOutsideCRC(*out, time & 0xFFFFu, kTimeBits);
+                out->WriteOutsideCRC([&]() { out->Write(time & 0xFFFFu, kTimeBits, true); });
                 gcEntityController::WriteAnimation(*out, m_pCurrentChoice, sets, m_pAttackState);
                 out->Write(m_fWeight, 1, 10, true);
             }
@@ -338,13 +318,13 @@ void gcPartialBodyController::Replicate(gcReplicationVisitor* visitor)
     if (in == nullptr) {
         return;
     }
-    if (!Bit(*in)) {
+    if (!in->ReadBit()) {
         visitor->EndRead();
         return;
     }
     // Everything is read into locals first; a dry run applies nothing. A controller without an
     // attack state reads the attack part whole and drops it.
-    const bool hasAttack = Bit(*in);
+    const bool hasAttack = in->ReadBit();
     gcEntityAttackState attack;
     if (m_pAttackState != nullptr) {
         attack = *m_pAttackState;
@@ -353,7 +333,7 @@ void gcPartialBodyController::Replicate(gcReplicationVisitor* visitor)
         attack.Read(*in, attackSets, full);
     }
     const gcEntityAttackState* attackRef = m_pAttackState != nullptr ? &attack : nullptr;
-    const bool hasChoice = Bit(*in);
+    const bool hasChoice = in->ReadBit();
     unsigned int serial = 0;
     unsigned int time = 0;
     float weight = 0.0f;
@@ -367,7 +347,7 @@ void gcPartialBodyController::Replicate(gcReplicationVisitor* visitor)
     bool hasNext = false;
     const gcEntityAnimationConfig* next = nullptr;
     if (full) {
-        hasNext = Bit(*in);
+        hasNext = in->ReadBit();
         if (hasNext) {
             next = gcEntityController::ReadAnimation(*in, sets, attackRef);
         }

@@ -15,13 +15,6 @@ GC_DEFINE_GAME_TYPE(gcPartialEntityController, 261)
 
 namespace {
 
-bool Bit(cInStream& in)
-{
-    unsigned int bit = 0;
-    in.Read(bit, 1, false);
-    return bit != 0;
-}
-
 void WriteStateRef(cOutStream& out, const gcStateRef& ref)
 {
     ref.GetOwnerHandle().Write(out);
@@ -222,8 +215,8 @@ void gcPartialEntityController::Replicate(gcReplicationVisitor* visitor)
     if (in == nullptr) {
         return;
     }
-    const bool active = Bit(*in);
-    const bool startDue = Bit(*in);
+    const bool active = in->ReadBit();
+    const bool startDue = in->ReadBit();
     // Read into a scratch record first: a dry run only checks that the block reads whole.
     gcStateInfo scratch;
     if (full) {

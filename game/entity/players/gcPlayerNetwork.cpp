@@ -75,13 +75,6 @@ void PutBit(cOutStream& out, bool bit)
     out.Write(bit ? 1u : 0u, 1, false);
 }
 
-bool Bit(cInStream& in)
-{
-    unsigned int bit = 0;
-    in.Read(bit, 1, false);
-    return bit != 0;
-}
-
 void WriteName(cOutStream& out, const char* name, int size)
 {
     const int length = static_cast<int>(strnlen(name, static_cast<std::size_t>(size)));
@@ -263,7 +256,7 @@ void gcPlayer::Replicate(gcReplicationVisitor* visitor)
         }
     } else if (reading) {
         if (cInStream* in = visitor->BeginRead(&m_replication)) {
-            const bool dynamic = Bit(*in);
+            const bool dynamic = in->ReadBit();
             cHandle tmplHandle;
             cObjectKey key;
             cHandleT<gcEntity> placed;
@@ -460,7 +453,7 @@ void gcPlayer::WriteUpdateMessage(cOutStream& out, int slot, bool force, nwConne
 
 bool gcPlayer::ReadUpdateMessage(cInStream& in, nwConnectionHandle from)
 {
-    const bool force = Bit(in);
+    const bool force = in.ReadBit();
     unsigned int slot = 0;
     in.Read(slot, 4, true);
     gcPlayer* player = Get(static_cast<int>(slot));

@@ -30,22 +30,8 @@ constexpr float kSnapBelow = 0.0009765625f;
 constexpr float kSnapAbove = 1.5f;
 constexpr signed char kCorrectionMoves = 3;
 
-// Field codings: positions, angles, the root-motion scale target.
-constexpr int kPosInt = 14;
-constexpr int kPosFrac = 11;
-constexpr int kAngleInt = 9;
-constexpr int kAngleFrac = 2;
-constexpr int kScaleInt = 3;
-constexpr int kScaleFrac = 8;
+// Field coding of the biped body's shape index.
 constexpr int kShapeBits = 4;
-
-const mOCS& RefreshedFrame(eDynamicModel& model)
-{
-    if ((model.GetGeomFlags() & eGeom::kGeomNeedsUpdate) != 0) {
-        model.UpdateLocalToWorld();
-    }
-    return model.m_localToWorld;
-}
 
 float WrapAngle(float a)
 {
@@ -56,20 +42,6 @@ float WrapAngle(float a)
         return a + 360.0f;
     }
     return a;
-}
-
-// The value a reader of a fixed-point field of intBits + fracBits gets back for value.
-float AsWritten(float value, int intBits, int fracBits)
-{
-    // In single precision, as the stream rounds.
-    const float scaled = std::ldexp(value, fracBits);
-    const int n = cSaturateCast<int>(scaled >= 0.0f ? scaled + 0.5f : scaled - 0.5f);
-    const int bits = intBits + fracBits;
-    unsigned int raw = static_cast<unsigned int>(n) & ((1u << bits) - 1u);
-    if ((raw & (1u << (bits - 1))) != 0) {
-        raw |= ~((1u << bits) - 1u);
-    }
-    return std::ldexp(static_cast<float>(static_cast<int>(raw)), -fracBits);
 }
 
 } // namespace
@@ -153,31 +125,7 @@ void gcBipedController::UpdateLocalToWorld(cTimeValue dt, mOCS* frame, mVec3* hp
 
 void gcBipedController::WriteMovement(cOutStream& out, bool force) const
 {
-    const gcEntity* entity = GetEntity();
-    eDynamicModel& model = const_cast<gcEntity*>(entity)->GetModel();
-    const mOCS& frame = RefreshedFrame(model);
-    const gcEntityControllerCommonState* common = entity->GetCommonControllerState();
-
-    out.Write(frame.origin.x, kPosInt, kPosFrac, false);
-    out.Write(frame.origin.y, kPosInt, kPosFrac, false);
-    out.Write(frame.origin.z, kPosInt, kPosFrac, false);
-    float hpr[3] = {0.0f, 0.0f, 0.0f};
-    if (force || common == nullptr) {
-        frame.GetHPR(&hpr[0], &hpr[1], &hpr[2]);
-    } else {
-        for (int i = 0; i < 3; ++i) {
-            hpr[i] = common->m_targetOrientation[i];
-        }
-    }
-    for (const float a : hpr) {
-        out.Write(a, kAngleInt, kAngleFrac, true);
-    }
-    const float scale = common != nullptr ? common->m_fRootMotionScaleTarget : 1.0f;
-    out.Write(scale, kScaleInt, kScaleFrac, true);
-    if (AsWritten(scale, kScaleInt, kScaleFrac) != 0.0f) {
-        out.Write(common != nullptr ? common->m_fTravelHeading : 0.0f, kAngleInt, kAngleFrac, true);
-        out.Write(common != nullptr ? common->m_fTravelPitch : 0.0f, kAngleInt, kAngleFrac, true);
-    }
+    WriteFrameRecord(out, force);
 
     const eBipedController* biped = GetBipedPhysics();
     out.Write(biped != nullptr ? 1u : 0u, 1, false);
@@ -205,21 +153,12 @@ void gcBipedController::ReadMovement(cInStream& in, bool force)
     gcEntityControllerCommonState* common = entity->GetCommonControllerState();
 
     // Every field is read before anything changes, so that a truncated record changes nothing.
-    mVec3 position(0.0f, 0.0f, 0.0f);
-    in.Read(position.x, kPosInt, kPosFrac, false);
-    in.Read(position.y, kPosInt, kPosFrac, false);
-    in.Read(position.z, kPosInt, kPosFrac, false);
-    float hpr[3] = {0.0f, 0.0f, 0.0f};
-    for (float& a : hpr) {
-        in.Read(a, kAngleInt, kAngleFrac, true);
-    }
-    float scale = 0.0f;
-    in.Read(scale, kScaleInt, kScaleFrac, true);
-    float travel[2] = {0.0f, 0.0f};
-    if (scale != 0.0f) {
-        in.Read(travel[0], kAngleInt, kAngleFrac, true);
-        in.Read(travel[1], kAngleInt, kAngleFrac, true);
-    }
+    tFrameRecord record;
+    ReadFrameRecord(in, &record);
+    const mVec3& position = record.position;
+    const float* hpr = record.hpr;
+    const float scale = record.scale;
+    const float* travel = record.travel;
     unsigned int hasBiped = 0;
     in.Read(hasBiped, 1, false);
     unsigned int wallWalk = 0;

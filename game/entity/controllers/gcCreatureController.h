@@ -3,6 +3,7 @@
 // flying controllers, and the vehicle, from which nothing derives yet.
 
 #include "game/entity/controllers/gcEntityController.h"
+#include "math/mVec3.h"
 
 // Template of every character-like controller; adds nothing to the base.
 class gcCreatureControllerTemplate : public gcEntityControllerTemplate
@@ -28,6 +29,26 @@ public:
     bool Read(cFile& file, cMemPool* pool) override;
     // cBase: the cNamed copy.
     void AssignCopy(const cBase* source) override;
+
+protected:
+    // The part the bipeds' and the flyers' movement records start with.
+    struct tFrameRecord
+    {
+        mVec3 position;
+        float hpr[3];
+        float scale;
+        // Heading and pitch of travel; in the record only when the scale is not zero.
+        float travel[2];
+    };
+    // Writes the entity's position, its orientation (the target one from the common state unless
+    // force), the root-motion scale target and, when the scale as read back is not zero, the travel
+    // angles.
+    void WriteFrameRecord(cOutStream& out, bool force) const;
+    // Reads the record into record and changes nothing else.
+    static void ReadFrameRecord(cInStream& in, tFrameRecord* record);
+    // Field codings of the record; the bipeds code their own angles as its angles.
+    static constexpr int kAngleInt = 9;
+    static constexpr int kAngleFrac = 2;
 };
 
 // Template of the vehicle controller.

@@ -16,6 +16,7 @@ class gcEntity;
 class gcEntityAnimationConfig;
 class gcEntityAttackState;
 class gcEntityController;
+class eDynamicModel;
 class ePath;
 class gcEvent;
 class mOCS;
@@ -151,6 +152,8 @@ public:
                                                         const gcEntityAttackState* attack);
 
     gcEntity* GetEntity() const;
+    // The model's frame, brought up to date first when the model has a change pending.
+    static const mOCS& RefreshedFrame(eDynamicModel& model);
     bool IsPhysicsDriven() const { return (m_nControllerFlags & kFlagPhysics) != 0; }
     // While a message is delivered to either machine, primary-controller changes wait.
     bool IsHeld() const { return m_stateInfos[0].nSendDepth != 0 || m_stateInfos[1].nSendDepth != 0; }

@@ -59,14 +59,6 @@ bool Differs(const mOCS& a, const mOCS& b)
     return false;
 }
 
-const mOCS& RefreshedFrame(eDynamicModel& model)
-{
-    if ((model.GetGeomFlags() & eGeom::kGeomNeedsUpdate) != 0) {
-        model.UpdateLocalToWorld();
-    }
-    return model.m_localToWorld;
-}
-
 void ApplyIfChanged(eDynamicModel& model, const mOCS& frame)
 {
     if ((model.GetGeomFlags() & eGeom::kGeomNeedsUpdate) != 0 || Differs(frame, model.m_localToWorld)) {
@@ -81,6 +73,14 @@ cTimeValue Scaled(const gcEntityControllerCommonState* common, cTimeValue dt)
 }
 
 } // namespace
+
+const mOCS& gcEntityController::RefreshedFrame(eDynamicModel& model)
+{
+    if ((model.GetGeomFlags() & eGeom::kGeomNeedsUpdate) != 0) {
+        model.UpdateLocalToWorld();
+    }
+    return model.m_localToWorld;
+}
 
 void gcEntityController::UpdateLocalToWorld(cTimeValue dt, mOCS* frame, mVec3* hpr)
 {
@@ -262,7 +262,7 @@ void gcEntityControllerCommonState::HandleLerpTo(cTimeValue dt, mOCS* frame)
     mOCS goal;
     if (target != nullptr) {
         eDynamicModel& model = const_cast<eDynamicModel&>(target->GetModel());
-        RefreshedFrame(model);
+        gcEntityController::RefreshedFrame(model);
         // A node the target's model does not have stands for the model's own frame.
         int node = m_nTimedMoveNode;
         if (node >= model.m_nodeMatrices.GetSize()) {

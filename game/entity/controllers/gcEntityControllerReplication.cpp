@@ -19,34 +19,6 @@ constexpr int kEntryBits = 6;
 constexpr int kSerialBits = 3;
 constexpr int kTimeBits = 16;
 
-void WriteStateRef(cOutStream& out, const gcStateRef& ref)
-{
-    ref.GetOwnerHandle().Write(out);
-    out.Write(ref.GetSubHandle().GetWord(), 32, true);
-}
-
-// The replicated form of a state info; nothing without a machine.
-void WriteStateInfo(cOutStream& out, const gcStateInfo& info)
-{
-    const gcStateMachine* machine = info.pMachine;
-    if (machine == nullptr) {
-        return;
-    }
-    const bool initial = info.hCurrentState == machine->hInitialState;
-    out.Write(initial ? 1u : 0u, 1, false);
-    if (!initial) {
-        WriteStateRef(out, info.hCurrentState);
-    }
-    WriteStateRef(out, info.hPendingState);
-    for (const cTimeValue& timer : {info.timer, info.pendingTimer}) {
-        const bool none = timer == cTimeValue(-1);
-        out.Write(none ? 1u : 0u, 1, false);
-        if (!none) {
-            timer.Write(out);
-        }
-    }
-}
-
 } // namespace
 
 bool gcEntityController::s_bScratchRead = false;
@@ -133,8 +105,8 @@ void gcEntityController::Replicate(gcReplicationVisitor* visitor)
         out->Write(whole ? 1u : 0u, 1, false);
         if (whole) {
             if (forced) {
-                WriteStateInfo(*out, m_stateInfos[0]);
-                WriteStateInfo(*out, m_stateInfos[1]);
+                m_stateInfos[0].Write(*out);
+                m_stateInfos[1].Write(*out);
             }
             out->Write(m_pAttackState != nullptr ? 1u : 0u, 1, false);
             if (m_pAttackState != nullptr) {

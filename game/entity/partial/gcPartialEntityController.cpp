@@ -13,38 +13,6 @@
 GC_DEFINE_ABSTRACT_GAME_TYPE(gcPartialEntityControllerTemplate, 260)
 GC_DEFINE_GAME_TYPE(gcPartialEntityController, 261)
 
-namespace {
-
-void WriteStateRef(cOutStream& out, const gcStateRef& ref)
-{
-    ref.GetOwnerHandle().Write(out);
-    out.Write(ref.GetSubHandle().GetWord(), 32, true);
-}
-
-// The form gcStateInfo::Read takes; nothing without a machine.
-void WriteStateInfo(cOutStream& out, const gcStateInfo& info)
-{
-    const gcStateMachine* machine = info.pMachine;
-    if (machine == nullptr) {
-        return;
-    }
-    const bool initial = info.hCurrentState == machine->hInitialState;
-    out.Write(initial ? 1u : 0u, 1, false);
-    if (!initial) {
-        WriteStateRef(out, info.hCurrentState);
-    }
-    WriteStateRef(out, info.hPendingState);
-    for (const cTimeValue& timer : {info.timer, info.pendingTimer}) {
-        const bool none = timer == cTimeValue(-1);
-        out.Write(none ? 1u : 0u, 1, false);
-        if (!none) {
-            timer.Write(out);
-        }
-    }
-}
-
-} // namespace
-
 bool gcPartialEntityControllerTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 2);
@@ -203,7 +171,7 @@ void gcPartialEntityController::Replicate(gcReplicationVisitor* visitor)
         out->Write(IsActive() ? 1u : 0u, 1, false);
         out->Write((m_nFlags & kFlagStartDue) != 0 ? 1u : 0u, 1, false);
         if (full) {
-            WriteStateInfo(*out, m_state);
+            m_state.Write(*out);
         }
         visitor->EndWrite();
         return;

@@ -1,6 +1,7 @@
 #include "game/script/definitions/gcStateInfo.h"
 
 #include "core/files/cInStream.h"
+#include "core/files/cOutStream.h"
 #include "game/entity/core/gcStateMessages.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/definitions/gcEnumeration.h"
@@ -23,6 +24,12 @@ gcStateRef ReadRef(cInStream& stream)
     unsigned int sub = 0;
     stream.Read(sub, 32, true);
     return gcStateRef(machine, cSubHandleT<gcState>(sub));
+}
+
+void WriteRef(cOutStream& stream, const gcStateRef& ref)
+{
+    ref.GetOwnerHandle().Write(stream);
+    stream.Write(ref.GetSubHandle().GetWord(), 32, true);
 }
 
 } // namespace
@@ -239,4 +246,24 @@ void gcStateInfo::Read(cInStream& stream)
         pendingTimer.Read(stream);
     }
     nFlags &= ~kFlagUpdateUnhandled;
+}
+
+void gcStateInfo::Write(cOutStream& stream) const
+{
+    if (pMachine == nullptr) {
+        return;
+    }
+    const bool initial = hCurrentState == pMachine->hInitialState;
+    stream.Write(initial ? 1u : 0u, 1, false);
+    if (!initial) {
+        WriteRef(stream, hCurrentState);
+    }
+    WriteRef(stream, hPendingState);
+    for (const cTimeValue& t : {timer, pendingTimer}) {
+        const bool none = t == cTimeValue(-1);
+        stream.Write(none ? 1u : 0u, 1, false);
+        if (!none) {
+            t.Write(stream);
+        }
+    }
 }

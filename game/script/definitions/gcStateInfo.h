@@ -10,6 +10,7 @@
 #include "math/mOCS.h"
 
 class cInStream;
+class cOutStream;
 class gcEnumeration;
 class gcEnumerationEntry;
 class gcState;
@@ -59,6 +60,8 @@ public:
     // Reads the replicated fields; nothing without a machine. References that name anything but a
     // state machine read as none.
     void Read(cInStream& stream);
+    // Writes the fields Read takes; nothing without a machine.
+    void Write(cOutStream& stream) const;
 
     bool IsUpdateUnhandled() const { return (nFlags & kFlagUpdateUnhandled) != 0; }
 

@@ -7,6 +7,7 @@
 #include "core/memory/cMemPool.h"
 #include "core/objects/cManager.h"
 #include "core/tests/DataFileFixture.h"
+#include "game/entity/tests/EntityGameTest.h"
 #include "engine/collision/eSphereShape.h"
 #include "engine/model/eAnimation.h"
 #include "engine/model/eDynamicMesh.h"
@@ -96,54 +97,18 @@ void WriteControllerBlocks(snowtools::ChunkFileWriter& w, const std::vector<uint
     }
 }
 
-class gcNonPlayerControllersTest : public DataFileTest
+class gcNonPlayerControllersTest : public EntityGameTest
 {
 protected:
+    gcNonPlayerControllersTest() : EntityGameTest("NonPlayerTest") {}
+
     void SetUp() override
     {
         DataFileTest::SetUp();
-        gcEntity::s_nActiveEntities = 0;
-        gcNetGame::s_nFlags = 0;
-        gcNetGame::s_nServerClientId = 0;
         eDynamicModel::InstallColliderAccess();
-        m_system =
-            Loaded(new (&m_pool) gcEnumeration(nullptr), cGUID(gcStateMessages::kGuidHigh, gcStateMessages::kGuidLow));
-        m_system->nFlags = gcEnumeration::kFlagIndexed;
-        m_system->nCount = 64;
-        m_game = new gcGame(nullptr);
-        gcGame::s_pGame = m_game;
-        m_game->SetReference(gcGame::kRefSystemMessages, m_system);
-        m_map = std::make_unique<gcMap>(nullptr);
-        m_map->SetWorld(&m_world);
+        SetUpGame();
     }
-    void TearDown() override
-    {
-        for (auto it = m_entities.rbegin(); it != m_entities.rend(); ++it) {
-            (*it)->Activate(false);
-        }
-        for (auto it = m_entities.rbegin(); it != m_entities.rend(); ++it) {
-            cManager::Remove(*it);
-            delete *it;
-        }
-        m_map.reset();
-        gcGame::s_pGame = nullptr;
-        delete m_game;
-        for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
-            cManager::Remove(*it);
-            delete *it;
-        }
-        gcNetGame::s_nFlags = 0;
-        EXPECT_EQ(gcEntity::s_nActiveEntities, 0);
-    }
-
-    template <class T> T* Loaded(T* object, const cGUID& guid)
-    {
-        object->SetGUID(guid);
-        EXPECT_TRUE(cManager::Add(object));
-        object->AddFlags(cObject::kFlagLoaded);
-        m_objects.push_back(object);
-        return object;
-    }
+    void TearDown() override { TearDownGame(); }
 
     // A model of one node standing on a sphere of radius 1; with biped, a biped physics controller.
     cHandleT<eGeomTemplate> MakeModel(bool biped)
@@ -323,15 +288,6 @@ protected:
         file.Close(true);
         return ok;
     }
-
-    cDynamicMemPool m_pool{"NonPlayerTest", 0x800000, 0};
-    gcEnumeration* m_system = nullptr;
-    gcGame* m_game = nullptr;
-    eWorld m_world;
-    std::unique_ptr<gcMap> m_map;
-    std::vector<gcEntity*> m_entities;
-    std::vector<cObject*> m_objects;
-    uint32_t m_nextGuid = 1;
 };
 
 // ---- Kinds and blocks ----

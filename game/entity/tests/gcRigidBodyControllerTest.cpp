@@ -8,6 +8,7 @@
 #include "core/memory/cMemPool.h"
 #include "core/objects/cManager.h"
 #include "core/tests/DataFileFixture.h"
+#include "game/entity/tests/EntityGameTest.h"
 #include "engine/collision/eSphereShape.h"
 #include "engine/model/eDynamicMesh.h"
 #include "engine/model/eDynamicModelTemplate.h"
@@ -88,57 +89,19 @@ mOCS At(float x, float y, float z)
     return f;
 }
 
-class gcRigidBodyControllerTest : public DataFileTest
+class gcRigidBodyControllerTest : public EntityGameTest
 {
 protected:
+    gcRigidBodyControllerTest() : EntityGameTest("RigidBodyTest") {}
+
     void SetUp() override
     {
         DataFileTest::SetUp();
         s_bodyTouches.clear();
-        gcEntity::s_nActiveEntities = 0;
-        gcNetGame::s_nFlags = 0;
-        gcNetGame::s_nServerClientId = 0;
-        gcEvent::s_nEnableEvents = 1;
         eDynamicModel::InstallColliderAccess();
-        m_system =
-            Loaded(new (&m_pool) gcEnumeration(nullptr), cGUID(gcStateMessages::kGuidHigh, gcStateMessages::kGuidLow));
-        m_system->nFlags = gcEnumeration::kFlagIndexed;
-        m_system->nCount = 64;
-        m_game = new gcGame(nullptr);
-        gcGame::s_pGame = m_game;
-        m_game->SetReference(gcGame::kRefSystemMessages, m_system);
-        m_map = std::make_unique<gcMap>(nullptr);
-        m_map->SetWorld(&m_world);
+        SetUpGame();
     }
-    void TearDown() override
-    {
-        for (auto it = m_entities.rbegin(); it != m_entities.rend(); ++it) {
-            (*it)->Activate(false);
-        }
-        for (auto it = m_entities.rbegin(); it != m_entities.rend(); ++it) {
-            cManager::Remove(*it);
-            delete *it;
-        }
-        m_map.reset();
-        gcGame::s_pGame = nullptr;
-        delete m_game;
-        for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
-            cManager::Remove(*it);
-            delete *it;
-        }
-        gcNetGame::s_nFlags = 0;
-        gcEvent::s_nEnableEvents = 1;
-        EXPECT_EQ(gcEntity::s_nActiveEntities, 0);
-    }
-
-    template <class T> T* Loaded(T* object, const cGUID& guid)
-    {
-        object->SetGUID(guid);
-        EXPECT_TRUE(cManager::Add(object));
-        object->AddFlags(cObject::kFlagLoaded);
-        m_objects.push_back(object);
-        return object;
-    }
+    void TearDown() override { TearDownGame(); }
 
     // A model of one node with a ball; with rigid, a rigid-body physics controller for the ball.
     cHandleT<eGeomTemplate> MakeModel(bool rigid)
@@ -299,16 +262,8 @@ protected:
         return s;
     }
 
-    cDynamicMemPool m_pool{"RigidBodyTest", 0x800000, 0};
-    gcEnumeration* m_system = nullptr;
-    gcGame* m_game = nullptr;
-    eWorld m_world;
-    std::unique_ptr<gcMap> m_map;
-    std::vector<gcEntity*> m_entities;
-    std::vector<cObject*> m_objects;
     std::vector<std::unique_ptr<eRigidBodyState>> m_extraBodies;
     eSimulatedState m_savedFirst{};
-    uint32_t m_nextGuid = 1;
 };
 
 // ---- Types and blocks ----

@@ -16,6 +16,7 @@
 #include "engine/physics/eBipedControllerTemplate.h"
 #include "fuzz/FuzzBlocks.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzModels.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/controllers/gcEntityControllerCommonState.h"
 #include "game/entity/templates/gcEntityTemplate.h"
@@ -46,23 +47,7 @@ gcEntity* Walker()
     }
     static cDynamicMemPool walkerPool("BipedMovementWalker", 0x40000, 0);
     eDynamicModel::InstallColliderAccess();
-    auto* mesh = new eDynamicMesh(nullptr);
-    mesh->SetGUID(cGUID(0x0B1D, 1));
-    Check(cManager::Add(mesh));
-    mesh->m_fRadius = 1.0f;
-    mesh->m_nodes.SetSize(1, eDynamicMeshNode{});
-    mesh->m_nodes[0].m_localFrame = mOCS::Identity();
-    mesh->m_nodes[0].m_nParent = -1;
-    mesh->m_collisionShapes.SetSize(1);
-    auto* ball = new eSphereShape(mesh);
-    ball->m_name.SetText("Stand");
-    ball->SetRadius(0.5f);
-    ball->m_localFrame = mOCS::Identity();
-    mesh->m_collisionShapes[0] = ball;
-    auto* model = new eDynamicModelTemplate(nullptr);
-    model->SetGUID(cGUID(0x0B1D, 2));
-    Check(cManager::Add(model));
-    model->m_mesh = cHandleT<eDynamicMesh>(mesh);
+    auto* model = FuzzSphereModel(0x0B1D, "Stand");
     auto* physics = new eBipedControllerTemplate(model);
     physics->m_configs.SetSize(1);
     auto* config = new eBipedControllerConfig(physics);

@@ -15,6 +15,7 @@
 #include "engine/model/eDynamicModelTemplate.h"
 #include "fuzz/FuzzBlocks.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzModels.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/controllers/gcEntityControllerCommonState.h"
 #include "game/entity/templates/gcEntityTemplate.h"
@@ -53,23 +54,7 @@ gcEntity* Flyer()
     }
     static cDynamicMemPool flyerPool("NonPlayerFlyer", 0x40000, 0);
     eDynamicModel::InstallColliderAccess();
-    auto* mesh = new eDynamicMesh(nullptr);
-    mesh->SetGUID(cGUID(0x0F1E, 1));
-    Check(cManager::Add(mesh));
-    mesh->m_fRadius = 1.0f;
-    mesh->m_nodes.SetSize(1, eDynamicMeshNode{});
-    mesh->m_nodes[0].m_localFrame = mOCS::Identity();
-    mesh->m_nodes[0].m_nParent = -1;
-    mesh->m_collisionShapes.SetSize(1);
-    auto* ball = new eSphereShape(mesh);
-    ball->m_name.SetText("Body");
-    ball->SetRadius(0.5f);
-    ball->m_localFrame = mOCS::Identity();
-    mesh->m_collisionShapes[0] = ball;
-    auto* model = new eDynamicModelTemplate(nullptr);
-    model->SetGUID(cGUID(0x0F1E, 2));
-    Check(cManager::Add(model));
-    model->m_mesh = cHandleT<eDynamicMesh>(mesh);
+    auto* model = FuzzSphereModel(0x0F1E, "Body");
     model->Reset(&flyerPool, false);
 
     auto* tmpl = new gcEntityTemplate(nullptr);

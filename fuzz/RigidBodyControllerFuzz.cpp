@@ -16,6 +16,7 @@
 #include "engine/physics/eRigidBodyState.h"
 #include "fuzz/FuzzBlocks.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzModels.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/templates/gcEntityTemplate.h"
 #include "game/entity/controllers/gcProjectileController.h"
@@ -55,23 +56,7 @@ gcEntityTemplate* Template()
     }
     static cDynamicMemPool keptPool("RigidBodyFuzzKept", 0x40000, 0);
     eDynamicModel::InstallColliderAccess();
-    auto* mesh = new eDynamicMesh(nullptr);
-    mesh->SetGUID(cGUID(0x0B0D, 1));
-    Check(cManager::Add(mesh));
-    mesh->m_fRadius = 1.0f;
-    mesh->m_nodes.SetSize(1, eDynamicMeshNode{});
-    mesh->m_nodes[0].m_localFrame = mOCS::Identity();
-    mesh->m_nodes[0].m_nParent = -1;
-    mesh->m_collisionShapes.SetSize(1);
-    auto* ball = new eSphereShape(mesh);
-    ball->m_name.SetText("Ball");
-    ball->SetRadius(0.5f);
-    ball->m_localFrame = mOCS::Identity();
-    mesh->m_collisionShapes[0] = ball;
-    auto* model = new eDynamicModelTemplate(nullptr);
-    model->SetGUID(cGUID(0x0B0D, 2));
-    Check(cManager::Add(model));
-    model->m_mesh = cHandleT<eDynamicMesh>(mesh);
+    auto* model = FuzzSphereModel(0x0B0D, "Ball");
     auto* physics = new eRigidBodyControllerTemplate(model);
     physics->m_configs.SetSize(1);
     auto* config = new eRigidBodyControllerConfig(physics);

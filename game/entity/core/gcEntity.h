@@ -421,6 +421,8 @@ private:
     void List();
     // Links child into the children ring, at its end.
     void LinkIntoChildren(gcEntity* child);
+    // Takes the entity out of its parent's children ring and clears its parent; the model is left.
+    void UnlinkFromParent();
     // Collects the children ring into out (at most kMaxChildren); the count.
     int CollectChildren(gcEntity** out) const;
     // The frame time scaled by the common state's time scale, truncated to whole ticks.

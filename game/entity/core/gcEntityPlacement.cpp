@@ -142,18 +142,27 @@ void gcEntity::LinkIntoChildren(gcEntity* child)
     m_pFirstChild->m_pPrevSibling = child;
 }
 
+void gcEntity::UnlinkFromParent()
+{
+    gcEntity* parent = m_pParent;
+    if (parent == nullptr) {
+        return;
+    }
+    if (parent->m_pFirstChild == this) {
+        parent->m_pFirstChild = m_pNextSibling != this ? m_pNextSibling : nullptr;
+    }
+    if (m_pNextSibling != nullptr && m_pNextSibling != this) {
+        m_pNextSibling->m_pPrevSibling = m_pPrevSibling;
+        m_pPrevSibling->m_pNextSibling = m_pNextSibling;
+    }
+    m_pNextSibling = m_pPrevSibling = nullptr;
+    m_pParent = nullptr;
+}
+
 void gcEntity::Detach(bool children, bool keepOwner)
 {
     if (gcEntity* parent = m_pParent) {
-        if (parent->m_pFirstChild == this) {
-            parent->m_pFirstChild = m_pNextSibling != this ? m_pNextSibling : nullptr;
-        }
-        if (m_pNextSibling != nullptr && m_pNextSibling != this) {
-            m_pNextSibling->m_pPrevSibling = m_pPrevSibling;
-            m_pPrevSibling->m_pNextSibling = m_pNextSibling;
-        }
-        m_pNextSibling = m_pPrevSibling = nullptr;
-        m_pParent = nullptr;
+        UnlinkFromParent();
         m_model.Detach();
         m_nParentNode = -1;
         Send(false, kStateMachinesFirstThenSecond, gcStateMessages::kDetached, Naming(this, parent),

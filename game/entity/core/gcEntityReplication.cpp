@@ -510,17 +510,7 @@ void gcEntity::ReadState(cInStream& in, bool network, bool forced, bool apply)
 
 void gcEntity::SetReplicatedParent(gcEntity* parent, int node)
 {
-    if (gcEntity* old = m_pParent) {
-        if (old->m_pFirstChild == this) {
-            old->m_pFirstChild = m_pNextSibling != this ? m_pNextSibling : nullptr;
-        }
-        if (m_pNextSibling != nullptr && m_pNextSibling != this) {
-            m_pNextSibling->m_pPrevSibling = m_pPrevSibling;
-            m_pPrevSibling->m_pNextSibling = m_pNextSibling;
-        }
-        m_pNextSibling = m_pPrevSibling = nullptr;
-        m_pParent = nullptr;
-    }
+    UnlinkFromParent();
     m_model.Detach();
     m_nParentNode = -1;
     if (parent != nullptr) {

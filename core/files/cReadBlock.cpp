@@ -48,6 +48,15 @@ void cReadBlock::Skip()
     m_pFile->SetCurrentPos(m_end);
 }
 
+bool cReadBlock::CheckVersion(unsigned int lowest, unsigned int highest)
+{
+    if (m_version < lowest || m_version > highest) {
+        Skip();
+        return false;
+    }
+    return true;
+}
+
 void cReadBlock::SkipObjectData()
 {
     cReadBlock data(*m_pFile, 0);

@@ -38,6 +38,18 @@ public:
     // Moves the file position to the end of the payload (to the end of the file for a damaged block).
     void Skip();
 
+    // The read prelude of a versioned record: true when the block's version lies in lowest..highest;
+    // otherwise the block is skipped and false.
+    bool CheckVersion(unsigned int lowest, unsigned int highest);
+    bool CheckVersion(unsigned int version) { return CheckVersion(version, version); }
+    // The same, then the base class's own blocks (self->Base::Read); a base that fails skips this
+    // block too. Called as block.CheckVersion<gcAction>(this, pool, 1, 3).
+    template <class Base> bool CheckVersion(Base* self, cMemPool* pool, unsigned int lowest, unsigned int highest);
+    template <class Base> bool CheckVersion(Base* self, cMemPool* pool, unsigned int version)
+    {
+        return CheckVersion<Base>(self, pool, version, version);
+    }
+
     // Reads a type id and makes object an object of that class: -1 deletes it; a class that cannot
     // be created (or an id outside the type table) has its data skipped and deletes it; an object of
     // exactly that class is kept to be read over; otherwise it is replaced by a new one. With a
@@ -71,6 +83,19 @@ private:
     bool m_flag;
     bool m_bValid;
 };
+
+template <class Base>
+bool cReadBlock::CheckVersion(Base* self, cMemPool* pool, unsigned int lowest, unsigned int highest)
+{
+    if (!CheckVersion(lowest, highest)) {
+        return false;
+    }
+    if (!self->Base::Read(*m_pFile, pool)) {
+        Skip();
+        return false;
+    }
+    return true;
+}
 
 template <class T> bool cReadBlock::ReadBase(cMemPool* pool, cBase* owner, T*& object)
 {

@@ -119,6 +119,22 @@ template <class TPtr> TPtr dcast(const cBase* object)
     return static_cast<TPtr>(object);
 }
 
+// The source of an AssignCopy as the copying class: null when it is of another class or the object
+// itself, so that an override copies only from a real peer.
+template <class T> const T* cCopySource(const T* self, const cBase* source)
+{
+    const T* other = dcast<const T*>(source);
+    return other == self ? nullptr : other;
+}
+
+// The whole AssignCopy of a class whose fields copy plainly: T's copy assignment from a peer source.
+template <class T> void cAssignCopyFields(T* self, const cBase* source)
+{
+    if (const T* other = cCopySource(self, source)) {
+        *self = *other;
+    }
+}
+
 // Per-class type members, first in the body of every registered class:
 //     class cNamed : public cBase
 //     {

@@ -51,8 +51,7 @@ void tDerived::AssignCopy(const cBase* source)
 bool tBase::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !cBase::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<cBase>(this, pool, 1)) {
         return false;
     }
     block.Read(m_value);
@@ -62,8 +61,7 @@ bool tBase::Read(cFile& file, cMemPool* pool)
 bool tDerived::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 2);
-    if ((block.GetVersion() != 1 && block.GetVersion() != 2) || !tBase::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<tBase>(this, pool, 1, 2)) {
         return false;
     }
     block.Read(m_extra);
@@ -76,8 +74,7 @@ bool tDerived::Read(cFile& file, cMemPool* pool)
 bool tNode::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     block.Read(m_value);

@@ -156,3 +156,25 @@ TEST(cBase, CopyIsNullWithoutACreationFunctionOrWhenCreationFails)
     EXPECT_EQ(local.Copy(&pool, nullptr), nullptr);
     EXPECT_EQ(pool.GetAllocator()->GetUsedSize(), before);
 }
+
+TEST(cBase, CopyHelpersTakeOnlyAPeerOfTheClassOtherThanItself)
+{
+    tDerived a(nullptr);
+    tDerived b(nullptr);
+    tBase base(nullptr);
+    b.m_value = 5;
+    b.m_extra = 6;
+    EXPECT_EQ(cCopySource(&a, &b), &b);
+    EXPECT_EQ(cCopySource(&a, &a), nullptr);
+    EXPECT_EQ(cCopySource(&a, &base), nullptr);
+    EXPECT_EQ(cCopySource(&a, nullptr), nullptr);
+    // A base-class copy may take a derived source.
+    EXPECT_EQ(cCopySource<tBase>(&base, &b), &b);
+
+    cAssignCopyFields(&a, &b);
+    EXPECT_EQ(a.m_extra, 6u);
+    EXPECT_EQ(a.m_value, 5u);
+    a.m_extra = 9;
+    cAssignCopyFields(&a, &base); // another class: nothing
+    EXPECT_EQ(a.m_extra, 9u);
+}

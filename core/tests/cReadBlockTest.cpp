@@ -381,3 +381,43 @@ TEST_F(cReadBlockTest, TruncatedFileLeavesThePresetsThatFailTheRead)
         m_file.Close(true);
     }
 }
+
+TEST_F(cReadBlockTest, CheckVersionAcceptsItsRangeAndSkipsTheBlockOtherwiseOrWhenTheBaseFails)
+{
+    // tDerived reads versions 1-2 around tBase's block (version 1 only); each record is followed by a
+    // marker that must be read in place whatever happened to the record.
+    struct Case
+    {
+        uint32_t version;
+        uint32_t baseVersion;
+        bool ok;
+    };
+    for (const Case& c : {Case{0, 1, false}, Case{1, 1, true}, Case{2, 1, true}, Case{3, 1, false},
+                          Case{2, 2, false}}) {
+        ChunkFileWriter w;
+        w.BeginFile();
+        w.BeginObject(745, c.version);
+        w.BeginBlock(c.baseVersion);
+        w.U32(11);
+        w.EndBlock();
+        w.U32(22);
+        if (c.version != 1) {
+            w.U32(33);
+        }
+        w.EndBlock();
+        w.U32(kNext);
+        w.EndFile();
+        ASSERT_TRUE(OpenFile(w));
+        cReadBlock outer(m_file, 1);
+        cBase* object = nullptr;
+        EXPECT_EQ(outer.ReadBase(&m_pool, nullptr, object), c.ok) << c.version << " " << c.baseVersion;
+        ASSERT_NE(object, nullptr);
+        const auto* derived = static_cast<tDerived*>(object);
+        EXPECT_EQ(derived->m_extra, c.ok ? 22u : 0u);
+        EXPECT_EQ(derived->m_extra2, c.ok && c.version == 2 ? 33u : 0u);
+        uint32_t next = 0;
+        outer.Read(next);
+        EXPECT_EQ(next, kNext);
+        delete object;
+    }
+}

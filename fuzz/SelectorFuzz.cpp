@@ -57,10 +57,10 @@
 #include "game/script/statements/gcDoEntityFindAttachedBase.h"
 #include "game/script/text/gcString.h"
 #include "game/script/text/gcStringTable.h"
-#include "game/ui/gcUI.h"
-#include "game/ui/gcUIDialog.h"
-#include "game/ui/gcUIWidget.h"
-#include "game/ui/gcViewport.h"
+#include "game/ui/managers/gcUI.h"
+#include "game/ui/dialogs/gcUIDialog.h"
+#include "game/ui/widgets/gcUIWidget.h"
+#include "game/ui/managers/gcViewport.h"
 #include "net/gcNetGame.h"
 
 #include <cstdint>

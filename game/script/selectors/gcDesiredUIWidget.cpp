@@ -5,9 +5,9 @@
 #include "core/text/cStringUtil.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcExpression.h"
-#include "game/ui/gcUI.h"
-#include "game/ui/gcUIDialog.h"
-#include "game/ui/gcUIWidget.h"
+#include "game/ui/managers/gcUI.h"
+#include "game/ui/dialogs/gcUIDialog.h"
+#include "game/ui/widgets/gcUIWidget.h"
 
 GC_DEFINE_GAME_TYPE(gcDesiredUIWidget, 489)
 

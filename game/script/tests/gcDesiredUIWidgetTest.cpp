@@ -1,9 +1,9 @@
 #include "core/objects/cManager.h"
 #include "game/script/selectors/gcDesiredUIWidget.h"
 #include "game/script/tests/SelectorTestSupport.h"
-#include "game/ui/gcUI.h"
-#include "game/ui/gcUIDialog.h"
-#include "game/ui/gcUIWidget.h"
+#include "game/ui/managers/gcUI.h"
+#include "game/ui/dialogs/gcUIDialog.h"
+#include "game/ui/widgets/gcUIWidget.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // later.
 
 #include "core/objects/cHandle.h"
-#include "game/ui/gcUIWidget.h"
+#include "game/ui/widgets/gcUIWidget.h"
 
 class gcString;
 class gcStringTable;

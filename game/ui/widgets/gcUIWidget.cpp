@@ -1,6 +1,6 @@
-#include "game/ui/gcUIWidget.h"
+#include "game/ui/widgets/gcUIWidget.h"
 
-#include "game/ui/gcUIDialog.h"
+#include "game/ui/dialogs/gcUIDialog.h"
 
 SNOW_DEFINE_ABSTRACT_TYPE(gcUIWidget, cNamed, 132)
 

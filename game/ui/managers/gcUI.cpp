@@ -1,6 +1,6 @@
-#include "game/ui/gcUI.h"
+#include "game/ui/managers/gcUI.h"
 
-#include "game/ui/gcUIDialog.h"
+#include "game/ui/dialogs/gcUIDialog.h"
 
 gcUI* gcUI::s_pCurUI = nullptr;
 

@@ -1,8 +1,8 @@
-#include "game/ui/gcUIDialog.h"
+#include "game/ui/dialogs/gcUIDialog.h"
 
 #include "core/objects/cType.h"
-#include "game/ui/gcUI.h"
-#include "game/ui/gcUIWidget.h"
+#include "game/ui/managers/gcUI.h"
+#include "game/ui/widgets/gcUIWidget.h"
 
 SNOW_DEFINE_ABSTRACT_TYPE(gcUIDialog, cObject, 129, "Dialogs", "dlg", 5)
 

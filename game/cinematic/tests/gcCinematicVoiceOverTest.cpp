@@ -201,7 +201,7 @@ protected:
         m_widgets.push_back(text);
         text->InsertIntoDialog(dialog);
         *dialogHandle = cHandle(dialog);
-        *control = text->GetId().GetWord();
+        *control = text->GetHandle().GetWord();
         return text;
     }
     static void SetText(gcCinematicEvent* event, const TextRef& text)

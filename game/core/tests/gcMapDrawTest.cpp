@@ -633,7 +633,7 @@ TEST_F(gcMapCinematicSkipTest, TheFastForwardStopsWhenTheMapEndsPausesOrTheRunEn
         std::function<void()> act;
     };
     gcUIDialog pausing;
-    pausing.m_bPausing = true;
+    pausing.m_nFlags |= gcUIDialog::kFlagPausesGame;
     const Case kCases[] = {
         {"end requested", [this] { m_map->SetStateFlags(m_map->GetStateFlags() | gcMap::kEndRequested); }},
         {"paused",

@@ -80,12 +80,12 @@ cBase* gcDesiredUIWidgetHelper::GetEventObject() const
             return nullptr;
         }
         // The id is the focused dialog's; the control is taken from its active copy.
-        const cSubHandleT<gcUIWidget> id = focused->m_focusedControlId;
+        const cSubHandleT<gcUIWidget> id = focused->m_focusedControl;
         return Active(focused)->GetControl(id, 0);
     }
     case kMouseOverControl: {
         const gcUIDialog* focused = FocusedDialog();
-        return focused != nullptr ? focused->m_pMouseOverControl : nullptr;
+        return focused != nullptr ? focused->GetPointer(-1)->pOver : nullptr;
     }
     default:
         return nullptr;

@@ -20,6 +20,7 @@
 #include "fuzz/FuzzBlocks.h"
 #include "fuzz/FuzzDisc.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzReader.h"
 #include "game/core/gcGame.h"
 #include "game/ui/dialogs/gcUIDialog.h"
 #include "game/ui/managers/gcUI.h"
@@ -70,16 +71,6 @@ constexpr int kMaxInstances = 4;
 // whole table, so a dialog with a larger one is only read and deleted.
 constexpr int kMaxDrivenControls = 512;
 
-struct Reader
-{
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-
-    bool Has(size_t n) const { return size - at >= n; }
-    uint8_t Byte() { return Has(1) ? data[at++] : 0; }
-};
-
 void ReadRecord(const char* path, gcUIDialog* dialog, cMemPool* pool, bool twice)
 {
     for (int pass = 0; pass < (twice ? 2 : 1); ++pass) {
@@ -117,7 +108,7 @@ void CountVisit(cBase*, cBase*, void* context)
     ++*static_cast<int*>(context);
 }
 
-void Drive(Reader& in, gcUIDialog* dialog, gcUIDialog* copy, gcUI& ui)
+void Drive(FuzzByteReader& in, gcUIDialog* dialog, gcUIDialog* copy, gcUI& ui)
 {
     gcUIDialog* instances[kMaxInstances] = {};
     int spawned = 0;
@@ -206,9 +197,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 3) {
         return 0;
     }
-    Reader in{data, size};
+    FuzzByteReader in{data, size};
     const uint8_t mode = in.Byte();
-    const size_t length = (static_cast<size_t>(in.Byte()) << 8) | in.Byte();
+    const size_t length = in.Size16();
     if (!in.Has(length) || !FuzzWriteDataFile(disc, "/Dialogs/fuzz.dlg", data + in.at, length)) {
         return 0;
     }

@@ -238,6 +238,13 @@ TEST_F(gcUIWidgetGroupTest, InsertingAndRemovingKeepTheDrawingOrder)
     root.RemoveCellWidget(gcUICell(0, 0), a);
     EXPECT_EQ(Ring(root, 0), (std::vector<gcUIWidget*>{b, w})) << "the second became the first";
     delete a;
+
+    // A widget without a slot leaves its cell when it moves: it is found by address, not by sub-handle.
+    auto* loose = new (&m_pool) tWidget(dialog);
+    root.InsertInDrawOrder(1, loose, nullptr);
+    root.InsertInDrawOrder(0, loose, w);
+    EXPECT_EQ(root.GetCellWidget(1), nullptr);
+    EXPECT_EQ(Ring(root, 0), (std::vector<gcUIWidget*>{b, w, loose}));
 }
 
 TEST_F(gcUIWidgetGroupTest, InsertsThatWouldBreakTheTreeAreRefused)

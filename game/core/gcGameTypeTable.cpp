@@ -77,6 +77,8 @@
 #include "game/script/statements/gcDoSwitch.h"
 #include "game/script/statements/gcDoWhile.h"
 #include "game/script/values/gcValControllerState.h"
+#include "game/ui/dialogs/gcUIDialog.h"
+#include "game/ui/widgets/gcUIWidgetGroup.h"
 
 // clang-format off
 const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
@@ -139,7 +141,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {534, 3, "TableTemplates", "tt", 5, false, nullptr, "gcTableTemplate"},
     {221, 3, "Timers", "tim", 4, false, &gcTimer::GetNewFunc, "gcTimer"},
     {155, 3, "Triggers", "trg", 0, false, &gcTrigger::GetNewFunc, "gcTrigger"},
-    {129, 3, "Dialogs", "dlg", 5, false, nullptr, "gcUIDialog"},
+    {129, 3, "Dialogs", "dlg", 5, false, &gcUIDialog::GetNewFunc, "gcUIDialog"},
     {121, 3, "Variables", "kv", 4, false, &gcVariable::GetNewFunc, "gcVariable"},
     {544, 3, "RoomInstances", "rmi", 2, false, &gcRoomInstance::GetNewFunc, "gcRoomInstance"},
     {140, 3, "Entities", "ent", 0, false, &gcEntity::GetNewFunc, "gcEntity"},
@@ -245,7 +247,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {191, 512, nullptr, nullptr, 0, false, nullptr, "gcUIMarqueeControl"},
     // under gcUIWidget (132)
     {513, 132, nullptr, nullptr, 0, false, nullptr, "gcUIControl"},
-    {133, 132, nullptr, nullptr, 0, false, nullptr, "gcUIWidgetGroup"},
+    {133, 132, nullptr, nullptr, 0, false, &gcUIWidgetGroup::GetNewFunc, "gcUIWidgetGroup"},
     // under eDynamicGeom (23)
     {130, 23, nullptr, nullptr, 0, false, nullptr, "gcUIGeom"},
     // under eDynamicGeomTemplate (34)

@@ -10,6 +10,7 @@
 #include "tools/sampledisc/SampleMedia.h"
 #include "tools/sampledisc/SampleCameraEffects.h"
 #include "tools/sampledisc/SampleCinematics.h"
+#include "tools/sampledisc/SampleDialogs.h"
 #include "tools/sampledisc/SampleDynamicModels.h"
 #include "tools/sampledisc/SampleEntities.h"
 #include "tools/sampledisc/SampleFallingBody.h"
@@ -376,6 +377,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleWeather(disc);
     AddSampleStateMachines(disc);
     AddSampleCinematics(disc);
+    AddSampleDialogs(disc);
     // Last: the game, the map and the region name what the kinds placed.
     AddSampleGame(disc);
     AddSampleMap(disc);

@@ -18,9 +18,9 @@
 #include "game/script/definitions/gcEnumeration.h"
 #include "game/script/text/gcString.h"
 #include "game/script/text/gcStringTable.h"
-#include "game/ui/gcUI.h"
-#include "game/ui/gcUIDialog.h"
-#include "game/ui/gcUITextControl.h"
+#include "game/ui/managers/gcUI.h"
+#include "game/ui/dialogs/gcUIDialog.h"
+#include "game/ui/controls/gcUITextControl.h"
 #include "platform/os/StandInRecord.h"
 
 #include <gtest/gtest.h>
@@ -201,7 +201,7 @@ protected:
         m_widgets.push_back(text);
         text->InsertIntoDialog(dialog);
         *dialogHandle = cHandle(dialog);
-        *control = text->GetId().GetWord();
+        *control = text->GetHandle().GetWord();
         return text;
     }
     static void SetText(gcCinematicEvent* event, const TextRef& text)

@@ -5,7 +5,7 @@
 #include "game/cinematic/gcCamera.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/players/gcPlayer.h"
-#include "game/ui/gcViewport.h"
+#include "game/ui/managers/gcViewport.h"
 
 SNOW_DEFINE_TYPE(gcDesiredCamera, cBase, 166)
 

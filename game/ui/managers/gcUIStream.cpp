@@ -1,6 +1,6 @@
 // gcUI: the layer's part of a saved camera.
 
-#include "game/ui/gcUI.h"
+#include "game/ui/managers/gcUI.h"
 
 void gcUI::Write(cOutStream&) const {}
 

@@ -1,4 +1,4 @@
-#include "game/ui/gcUITextControl.h"
+#include "game/ui/controls/gcUITextControl.h"
 
 #include "game/core/gcGameTypes.h"
 

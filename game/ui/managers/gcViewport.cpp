@@ -1,4 +1,4 @@
-#include "game/ui/gcViewport.h"
+#include "game/ui/managers/gcViewport.h"
 
 #include "engine/render/video/eVideo.h"
 #include "engine/world/camera/eCameraEffectMgr.h"
@@ -6,7 +6,7 @@
 #include "game/core/gcBackgroundLoader.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcMap.h"
-#include "game/ui/gcUI.h"
+#include "game/ui/managers/gcUI.h"
 #include "platform/os/StandInRecord.h"
 
 gcViewport gcViewport::s_viewports[kNumViewports];

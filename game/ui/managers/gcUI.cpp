@@ -1,6 +1,6 @@
-#include "game/ui/gcUI.h"
+#include "game/ui/managers/gcUI.h"
 
-#include "game/ui/gcUIDialog.h"
+#include "game/ui/dialogs/gcUIDialog.h"
 
 gcUI* gcUI::s_pCurUI = nullptr;
 
@@ -26,6 +26,13 @@ gcUIDialog* gcUI::OpenDialog(gcUIDialog* dialog, const gcDoUIShowDialog*, const 
 
 void gcUI::CloseDialog(gcUIDialog* dialog, const gcDoUIShowDialog*, float*, bool)
 {
+    // A template stands for its instance open here.
+    if (dialog != nullptr && dialog->IsSpawnable()) {
+        gcUI* saved = s_pCurUI;
+        s_pCurUI = this;
+        dialog = GetActiveSpawnedDialog(dialog);
+        s_pCurUI = saved;
+    }
     if (dialog == nullptr || dialog->m_pUI != this) {
         return;
     }
@@ -72,7 +79,7 @@ bool gcUI::IsDialogOpen(const gcUIDialog* dialog) const
 gcUIDialog* gcUI::GetFocusedDialog() const
 {
     for (int i = m_nDialogs - 1; i >= 0; --i) {
-        if (m_pDialogs[i]->m_bFocusable) {
+        if (m_pDialogs[i]->IsFocusable()) {
             return m_pDialogs[i];
         }
     }
@@ -82,7 +89,7 @@ gcUIDialog* gcUI::GetFocusedDialog() const
 gcUIDialog* gcUI::GetPausingDialog() const
 {
     for (int i = m_nDialogs - 1; i >= 0; --i) {
-        if (m_pDialogs[i]->m_bPausing) {
+        if (m_pDialogs[i]->PausesGame()) {
             return m_pDialogs[i];
         }
     }
@@ -91,14 +98,16 @@ gcUIDialog* gcUI::GetPausingDialog() const
 
 gcUIDialog* gcUI::GetActiveSpawnedDialog(const gcUIDialog* dialog)
 {
-    if (dialog == nullptr) {
-        return nullptr;
+    const gcUI* ui = s_pCurUI;
+    if (ui == nullptr || dialog == nullptr) {
+        return const_cast<gcUIDialog*>(dialog);
     }
-    if (const gcUI* ui = s_pCurUI) {
-        for (int i = ui->m_nDialogs - 1; i >= 0; --i) {
-            if (ui->m_pDialogs[i]->m_hSpawnTemplate.Get() == dialog && ui->m_pDialogs[i] != dialog) {
-                return ui->m_pDialogs[i];
-            }
+    if (gcUIDialog* current = gcUIDialog::s_pCurDialog; current != nullptr && current->GetOwner() == dialog) {
+        return current;
+    }
+    for (int i = ui->m_nDialogs - 1; i >= 0; --i) {
+        if (ui->m_pDialogs[i]->GetOwner() == dialog) {
+            return ui->m_pDialogs[i];
         }
     }
     return const_cast<gcUIDialog*>(dialog);

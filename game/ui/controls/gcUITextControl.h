@@ -4,7 +4,7 @@
 // later.
 
 #include "core/objects/cHandle.h"
-#include "game/ui/gcUIWidget.h"
+#include "game/ui/widgets/gcUIWidget.h"
 
 class gcString;
 class gcStringTable;
@@ -19,6 +19,8 @@ public:
     ~gcUITextControl() override;
 
     void AssignCopy(const cBase*) override {}
+    // gcUIWidget: the text is drawn once text controls lay it out.
+    void Draw(const eCamera&, const eRect&, const eRect&, float, float, float, unsigned int) override {}
 
     // Shows text (a null pair shows nothing) with a parameter and an index into a list text.
     void SetText(const TextRef& text, int param, int index);

@@ -1,7 +1,7 @@
-#include "game/ui/gcUIStackDialog.h"
+#include "game/ui/managers/gcUIStackDialog.h"
 
 #include "engine/render/video/eVideo.h"
-#include "game/ui/gcUIDialog.h"
+#include "game/ui/dialogs/gcUIDialog.h"
 
 int gcUIStackDialog::s_nDraws = 0;
 

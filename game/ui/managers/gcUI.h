@@ -39,7 +39,7 @@ public:
     // used yet.
     gcUIDialog* OpenDialog(gcUIDialog* dialog, const gcDoUIShowDialog* action, const cHandle& a, const cHandle& b,
                            float t0, float t1, float t2);
-    // Takes dialog off the stack when it is open here.
+    // Takes dialog (a template: its instance open here) off the stack when it is open here.
     void CloseDialog(gcUIDialog* dialog, const gcDoUIShowDialog* action, float* time, bool flag);
     // Closes every open dialog.
     void CloseAll();
@@ -51,9 +51,9 @@ public:
     // The topmost open dialog that pauses the game; null when none.
     gcUIDialog* GetPausingDialog() const;
 
-    // The spawned copy of dialog that is active on the current manager: the topmost dialog of its
-    // stack made from dialog. dialog itself when there is no such copy or no current manager; null
-    // for null.
+    // The spawned instance of template dialog that is active on the current manager: the dialog
+    // being worked on when it is one, else the topmost of the stack. dialog itself when there is no
+    // such instance or no current manager.
     static gcUIDialog* GetActiveSpawnedDialog(const gcUIDialog* dialog);
 
     // ---- Save stream ----

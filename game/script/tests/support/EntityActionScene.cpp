@@ -146,7 +146,7 @@ gcEntityTemplate* EntityActionScene::MakeTemplate(const char* name, bool rigidBo
     auto* tmpl = new (&m_pool) gcEntityTemplate(nullptr);
     cGroup* group = m_pMap->FindGroup(gcEntityTemplate::Type());
     if (tmpl == nullptr || group == nullptr ||
-        !group->AddObject(tmpl, cGUID(kGuidHigh + 4, m_nextGuid++), false, false)) {
+        !group->AddObject(tmpl, cGUID(kTemplateGuid, m_nextTemplate++), false, false)) {
         delete tmpl;
         return nullptr;
     }
@@ -176,7 +176,7 @@ gcEntity* EntityActionScene::Place(cFactory* factory, gcEntityTemplate* tmpl, co
         return nullptr;
     }
     auto* e = new (&m_pool) gcEntity(nullptr);
-    if (e == nullptr || !group->AddObject(e, cGUID(kGuidHigh + 2, m_nextGuid++), false, false)) {
+    if (e == nullptr || !group->AddObject(e, cGUID(kEntityGuid, m_nextEntity++), false, false)) {
         delete e;
         return nullptr;
     }
@@ -199,7 +199,7 @@ ePoint* EntityActionScene::AddPoint(const mOCS& frame)
     cGroup* group = m_pMap->FindGroup(ePoint::Type());
     auto* point = new (&m_pool) ePoint(nullptr);
     if (point == nullptr || group == nullptr ||
-        !group->AddObject(point, cGUID(kGuidHigh + 3, m_nextGuid++), false, false)) {
+        !group->AddObject(point, cGUID(kPointGuid, m_nextPoint++), false, false)) {
         delete point;
         return nullptr;
     }

@@ -36,6 +36,11 @@ public:
     static constexpr int kPropDefaultPrimary = 1;
     // Radius of the ball the prop's and the body's meshes collide with.
     static constexpr float kBallRadius = 0.5f;
+    // GUIDs (high word; the low word counts from 1 in order of making): the templates (the prop 1, the body
+    // 2), the placed entities and the points, so that records written elsewhere can name them.
+    static constexpr unsigned int kTemplateGuid = 0xAC7104;
+    static constexpr unsigned int kEntityGuid = 0xAC7102;
+    static constexpr unsigned int kPointGuid = 0xAC7103;
 
     // Offline, no entity active, events on; then the game, the map with its two regions and the templates.
     EntityActionScene();
@@ -102,4 +107,7 @@ private:
     // Objects with handles the scene made itself, released newest first.
     std::vector<cObject*> m_objects;
     unsigned int m_nextGuid = 1;
+    unsigned int m_nextTemplate = 1;
+    unsigned int m_nextEntity = 1;
+    unsigned int m_nextPoint = 1;
 };

@@ -15,6 +15,7 @@
 #include "tools/sampledisc/SampleFallingBody.h"
 #include "tools/sampledisc/SampleWeather.h"
 #include "tools/sampledisc/SampleModelMaterials.h"
+#include "tools/sampledisc/SampleScripts.h"
 #include "tools/sampledisc/SampleStateMachines.h"
 #include "tools/sampledisc/SampleStaticModels.h"
 #include "tools/sampledisc/SampleTextures.h"
@@ -376,6 +377,8 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleWeather(disc);
     AddSampleStateMachines(disc);
     AddSampleCinematics(disc);
+    // After every entity template: the map's started event spawns one of each.
+    AddSampleScripts(disc);
     // Last: the game, the map and the region name what the kinds placed.
     AddSampleGame(disc);
     AddSampleMap(disc);

@@ -36,8 +36,8 @@ template <class T> T* EntityActionScene::Keep(T* object)
     return object;
 }
 
-EntityActionScene::EntityActionScene()
-    : m_pool("ActionScene", 0x400000, 0), m_mapPool("ActionSceneMap", 0x100000, 0),
+EntityActionScene::EntityActionScene(unsigned int poolSize)
+    : m_pool("ActionScene", poolSize, 0), m_mapPool("ActionSceneMap", 0x100000, 0),
       m_regionPool("ActionSceneRegions", 0x100000, 0), m_instancePool("Dynamic Instances", kInstancePoolSize, 0)
 {
     gcEntity::s_nActiveEntities = 0;

@@ -43,7 +43,8 @@ public:
     static constexpr unsigned int kPointGuid = 0xAC7103;
 
     // Offline, no entity active, events on; then the game, the map with its two regions and the templates.
-    EntityActionScene();
+    // The placed entities and points come from a pool of poolSize bytes.
+    explicit EntityActionScene(unsigned int poolSize = 0x400000);
     // Releases the dynamic entities, the map (with its placed entities and points), the regions, the
     // templates and the game, and puts the globals back.
     ~EntityActionScene();

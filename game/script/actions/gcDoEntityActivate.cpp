@@ -18,13 +18,16 @@ namespace {
 // link after fn ran on the entity (the operations never unlink one).
 template <class Fn> void ForEachEntity(cFactory* factory, Fn fn)
 {
-    cGroup* group = factory != nullptr ? factory->FindGroup(gcEntity::Type()) : nullptr;
+    const cType* entityType = gcEntity::Type();
+    cGroup* group = factory != nullptr ? factory->FindGroup(entityType) : nullptr;
     if (group == nullptr) {
         return;
     }
+    // A group of entities holds nothing else; a group of a base class is asked object by object.
+    const bool entitiesOnly = group->GetManagedType()->IsDerivedFrom(entityType);
     for (cObject* object : cRing(group->GetFirstObject(), [](cObject* o) { return o->GetNextInGroup(); })) {
-        if (gcEntity* entity = dcast<gcEntity*>(object)) {
-            fn(entity);
+        if (entitiesOnly || object->IsA(entityType)) {
+            fn(static_cast<gcEntity*>(object));
         }
     }
 }

@@ -21,7 +21,8 @@ int gcEntityAction::GetInt(const gcDesiredValue& argument, int fallback)
 
 cTimeValue gcEntityAction::GetTicks(const gcDesiredValue& argument)
 {
-    return cTimeValue::FromSeconds(GetFloat(argument));
+    const gcValue* value = argument.Get();
+    return value != nullptr ? cTimeValue::FromSeconds(value->Evaluate()) : cTimeValue(0);
 }
 
 gcEntity* gcEntityAction::GetLocalEntity(const gcDesiredEntity& selector)

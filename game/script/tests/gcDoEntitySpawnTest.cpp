@@ -151,43 +151,53 @@ TEST_F(gcDoEntitySpawnTest, TheRecordReadsEveryFieldInOrderAcrossVersions)
         d.forwardOffset = Arg(20.0f);
         d.raiseByColliderHeight = 1;
         d.geomTemplate = RefOf(geom);
-        gcDoEntitySpawn* s = ReadSpawn(d);
-        ASSERT_NE(s, nullptr);
-        {
-            EntityActionScene::Run run;
-            EXPECT_EQ(s->entityTemplate.Get(true), Scene().GetPropTemplate());
-            EXPECT_EQ(s->spawnPoint.Get(true), point);
-            EXPECT_EQ(s->sourceEntity.Get(true), placed);
+        gcDoEntitySpawn* read = ReadSpawn(d);
+        ASSERT_NE(read, nullptr);
+        // The copy carries every field, with argument values and selectors of its own.
+        cBase* copied = read->Copy(&m_actionPool, nullptr);
+        m_actions.emplace_back(copied);
+        auto* copy = dcast<gcDoEntitySpawn*>(copied);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_NE(copy->speed.Get(), read->speed.Get());
+        EXPECT_EQ(copy->speed.Get()->GetOwner(), copy);
+        for (gcDoEntitySpawn* s : {read, copy}) {
+            SCOPED_TRACE(s == read ? "read" : "copy");
+            {
+                EntityActionScene::Run run;
+                EXPECT_EQ(s->entityTemplate.Get(true), Scene().GetPropTemplate());
+                EXPECT_EQ(s->spawnPoint.Get(true), point);
+                EXPECT_EQ(s->sourceEntity.Get(true), placed);
+            }
+            EXPECT_EQ(s->nPlacement, 2);
+            EXPECT_STREQ(s->sourceNode.Get(), "Muzzle");
+            EXPECT_STREQ(s->aimNode.Get(), "Hand");
+            EXPECT_EQ(s->aimEntity.m_record.nPrimary, gcDesiredEntityHelper::kTempObject5);
+            EXPECT_EQ(s->aimPoint.m_record.nPrimary, gcDesiredObjectHelper::kTempObject1);
+            EXPECT_TRUE(s->bFailBeyondLimits);
+            EXPECT_FALSE(s->bActivate);
+            EXPECT_TRUE(s->bStoreResult);
+            EXPECT_EQ(s->nTempObject, 6);
+            EXPECT_EQ(s->nLeadTarget, 9);
+            EXPECT_EQ(s->nAim, 2);
+            EXPECT_TRUE(s->bHighLob);
+            EXPECT_TRUE(s->bLobCorrection);
+            const gcDesiredValue* values[] = {
+                &s->sourceNodeIndex, &s->speed,         &s->aimNodeIndex, &s->maxHeadingTurn, &s->maxPitchTurn,
+                &s->headingSpread,   &s->pitchSpread,   &s->lobGravity,   &s->headingOffset,  &s->pitchOffset,
+                &s->rollOffset,      &s->entityHeading, &s->entityPitch,  &s->fadeInTime,     &s->forwardOffset,
+            };
+            const float expected[] = {1, 2, 3, 4, 5, 7, 8, 10, 11, 12, 13, 14, 15, 19, 20};
+            for (int i = 0; i < 15; ++i) {
+                EXPECT_EQ(gcEntityAction::GetFloat(*values[i], -1.0f), expected[i]) << "value " << i;
+            }
+            EXPECT_EQ(gcEntityAction::GetInt(s->primaryController, -1), 1);
+            // Version 17 brought the last orientation fields, 16 the raise, 18 the geometry template.
+            EXPECT_EQ(gcEntityAction::GetFloat(s->entityRoll, -1.0f), version >= 17 ? 16.0f : -1.0f);
+            EXPECT_EQ(gcEntityAction::GetFloat(s->launchHeading, -1.0f), version >= 17 ? 17.0f : -1.0f);
+            EXPECT_EQ(gcEntityAction::GetFloat(s->launchPitch, -1.0f), version >= 17 ? 18.0f : -1.0f);
+            EXPECT_EQ(s->bRaiseByColliderHeight, version >= 16);
+            EXPECT_EQ(s->hGeomTemplate.Get(), version >= 18 ? geom : nullptr);
         }
-        EXPECT_EQ(s->nPlacement, 2);
-        EXPECT_STREQ(s->sourceNode.Get(), "Muzzle");
-        EXPECT_STREQ(s->aimNode.Get(), "Hand");
-        EXPECT_EQ(s->aimEntity.m_record.nPrimary, gcDesiredEntityHelper::kTempObject5);
-        EXPECT_EQ(s->aimPoint.m_record.nPrimary, gcDesiredObjectHelper::kTempObject1);
-        EXPECT_TRUE(s->bFailBeyondLimits);
-        EXPECT_FALSE(s->bActivate);
-        EXPECT_TRUE(s->bStoreResult);
-        EXPECT_EQ(s->nTempObject, 6);
-        EXPECT_EQ(s->nLeadTarget, 9);
-        EXPECT_EQ(s->nAim, 2);
-        EXPECT_TRUE(s->bHighLob);
-        EXPECT_TRUE(s->bLobCorrection);
-        const gcDesiredValue* values[] = {
-            &s->sourceNodeIndex, &s->speed,         &s->aimNodeIndex, &s->maxHeadingTurn, &s->maxPitchTurn,
-            &s->headingSpread,   &s->pitchSpread,   &s->lobGravity,   &s->headingOffset,  &s->pitchOffset,
-            &s->rollOffset,      &s->entityHeading, &s->entityPitch,  &s->fadeInTime,     &s->forwardOffset,
-        };
-        const float expected[] = {1, 2, 3, 4, 5, 7, 8, 10, 11, 12, 13, 14, 15, 19, 20};
-        for (int i = 0; i < 15; ++i) {
-            EXPECT_EQ(gcEntityAction::GetFloat(*values[i], -1.0f), expected[i]) << "value " << i;
-        }
-        EXPECT_EQ(gcEntityAction::GetInt(s->primaryController, -1), 1);
-        // Version 17 brought the last orientation fields, 16 the raise, 18 the geometry template.
-        EXPECT_EQ(gcEntityAction::GetFloat(s->entityRoll, -1.0f), version >= 17 ? 16.0f : -1.0f);
-        EXPECT_EQ(gcEntityAction::GetFloat(s->launchHeading, -1.0f), version >= 17 ? 17.0f : -1.0f);
-        EXPECT_EQ(gcEntityAction::GetFloat(s->launchPitch, -1.0f), version >= 17 ? 18.0f : -1.0f);
-        EXPECT_EQ(s->bRaiseByColliderHeight, version >= 16);
-        EXPECT_EQ(s->hGeomTemplate.Get(), version >= 18 ? geom : nullptr);
     }
 
     // What New leaves.

@@ -55,29 +55,34 @@ void WriteEntitySelector(ChunkFileWriter& w, const EntitySelectorData& d)
     w.EndBlock();
 }
 
-void WriteObjectSelector(ChunkFileWriter& w, const ObjectSelectorData& d)
+namespace {
+
+// What the typed selectors and the template selector start with: the selector base without a relationship,
+// then the record block with the primary and the object chosen in data.
+void BaseAndRecord(ChunkFileWriter& w, uint32_t primary, const EntityRef& object)
 {
-    w.BeginBlock(d.version);
     w.BeginBlock(1);
     w.NoObject();
     w.EndBlock();
     w.BeginBlock(1);
-    w.U32(d.primary);
-    WriteEntityRef(w, d.object);
+    w.U32(primary);
+    WriteEntityRef(w, object);
     w.EndBlock();
+}
+
+} // namespace
+
+void WriteObjectSelector(ChunkFileWriter& w, const ObjectSelectorData& d)
+{
+    w.BeginBlock(d.version);
+    BaseAndRecord(w, d.primary, d.object);
     w.EndBlock();
 }
 
 void WriteTemplateSelector(ChunkFileWriter& w, const TemplateSelectorData& d)
 {
     w.BeginBlock(d.version);
-    w.BeginBlock(1);
-    w.NoObject();
-    w.EndBlock();
-    w.BeginBlock(1);
-    w.U32(d.primary);
-    WriteEntityRef(w, d.object);
-    w.EndBlock();
+    BaseAndRecord(w, d.primary, d.object);
     if (d.byEntity) {
         w.S32(301);
         WriteEntitySelector(w, d.entity);

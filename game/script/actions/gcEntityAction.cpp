@@ -3,7 +3,10 @@
 #include "core/system/cSaturate.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/script/core/gcEvent.h"
+#include "game/script/core/gcEventParams.h"
 #include "game/script/selectors/gcDesiredEntity.h"
+
+static_assert(gcEntityAction::kNumTempObjects == gcEventStackData::kNumObjects, "scripts name ten temp objects");
 
 gcEntityAction::~gcEntityAction() = default;
 

@@ -10,8 +10,10 @@
 #include "game/script/actions/gcEntityAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcValNumber.h"
+#include "game/script/selectors/gcDesiredEntity.h"
 #include "game/script/tests/EntityActionTest.h"
 #include "game/script/tests/ScriptTestClasses.h"
+#include "tools/testsupport/StateMachineWriter.h"
 #include "net/gcNetGame.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,34 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+// An entity action of the tests' own, built on the frame: an owned selector of any class and an argument.
+// Record: own block 1 or 2 { statement blocks, selector object, argument block }.
+class tSelectorAction : public gcEntityAction
+{
+    SNOW_TYPE(tSelectorAction)
+public:
+    static constexpr gcEntityActionRow kRow{728, kActionParentId, 0, 2, 1, "tSelectorAction"};
+
+    explicit tSelectorAction(cBase* owner) : gcEntityAction(owner), selector(this), argument(this) {}
+    bool Read(cFile& file, cMemPool* pool) override
+    {
+        cReadBlock block(file, kRow.version);
+        if (!ReadFrame(block, pool, kRow)) {
+            return false;
+        }
+        ReadOwned(block, selector);
+        argument.Read(block);
+        return true;
+    }
+    void AssignCopy(const cBase*) override {}
+    float Evaluate() const override { return selector != nullptr ? kDone : kMissing; }
+
+    cBasePtrT<gcDesiredObject> selector;
+    gcDesiredValue argument;
+};
+
+SNOW_DEFINE_TYPE(tSelectorAction, gcAction, 728)
 
 namespace {
 
@@ -253,6 +283,57 @@ TEST_F(gcEntityActionFrameTest, ArgumentBlocksOfAnyVersionHoldAValueOrNothing)
     }
     file.Close(true);
     EXPECT_FALSE(gcEntityAction::IsGiven(a->time));
+}
+
+TEST_F(gcEntityActionFrameTest, OwnedSelectorsAreHeldDirectlyInTheOwnBlock)
+{
+    // Registered before data names it.
+    ASSERT_EQ(tSelectorAction::Type()->GetTypeId(), tSelectorAction::kRow.id);
+    struct Case
+    {
+        const char* what;
+        uint32_t version;
+        int selector; // 0 none, 1 an entity selector, 2 a value (not a selector)
+        bool held;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"an entity selector", 2, 1, true, true},
+        {"none", 1, 0, false, true},
+        {"a value in a selector's place", 2, 2, false, true},
+        {"a version above the range", 3, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool ok = false;
+        auto* a = Read<tSelectorAction>(
+            [&](ChunkFileWriter& w) {
+                snowtools::BeginActionRecord(w, tSelectorAction::kRow.id, {c.version});
+                if (c.selector == 1) {
+                    w.S32(301);
+                    snowtools::WriteEntitySelector(w, snowtools::EntitySelector(11));
+                } else if (c.selector == 2) {
+                    snowtools::WriteNumberValue(w, 1.0f);
+                } else {
+                    w.NoObject();
+                }
+                snowtools::WriteArgument(w, Arg(4.0f));
+                w.EndBlock();
+            },
+            &ok);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(ok, c.ok);
+        gcDesiredObject* held = a->selector;
+        EXPECT_EQ(held != nullptr, c.held);
+        if (held != nullptr) {
+            EXPECT_EQ(held->GetOwner(), a);
+            EXPECT_EQ(cMemPool::GetPoolFromPtr(held), &m_actionPool);
+            EXPECT_EQ(static_cast<gcDesiredEntity*>(held)->m_record.nPrimary, gcDesiredEntityHelper::kTempObject1);
+        }
+        // The argument after the selector reads in step whatever the selector slot held.
+        EXPECT_EQ(gcEntityAction::GetFloat(a->argument, -1.0f), c.ok ? 4.0f : -1.0f);
+        EXPECT_EQ(a->Evaluate(), c.held ? 1.0f : 0.0f);
+    }
 }
 
 TEST_F(gcEntityActionFrameTest, TempObjectSlotsOutsideTheTenStoreNothing)

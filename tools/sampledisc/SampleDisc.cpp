@@ -372,13 +372,13 @@ std::vector<DiscFile> SampleDiscFiles()
     // After the entities: the emitter is an entity too, and the program's camera follows the first one placed.
     AddSampleParticleSystems(disc);
     AddSampleFallingBody(disc);
+    // The map's started event switches on the entities above and spawns one of each of their templates.
+    AddSampleScripts(disc);
     AddSampleLightEffects(disc);
     AddSampleNavigation(disc);
     AddSampleWeather(disc);
     AddSampleStateMachines(disc);
     AddSampleCinematics(disc);
-    // After every entity template: the map's started event spawns one of each.
-    AddSampleScripts(disc);
     // Last: the game, the map and the region name what the kinds placed.
     AddSampleGame(disc);
     AddSampleMap(disc);

@@ -44,40 +44,42 @@ public:
     static constexpr int kNumActions = 32;
     static constexpr unsigned int kActionParentId = 107;
     static constexpr unsigned int kFindAttachedParentId = 343;
+    // The type flag some actions register with, the one values register with; no action reads it.
+    static constexpr unsigned int kValueFlag = 0x80;
 
-    // Every entity action, by class name.
+    // Every entity action, in type-id order.
     static constexpr gcEntityActionRow s_rows[kNumActions] = {
         {125, kActionParentId, 0, 2, 2, "gcDoEntityAssignPath"},
         {165, kActionParentId, 0, 3, 3, "gcDoDecalSpawn"},
-        {192, kActionParentId, 0x80, 7, 6, "gcDoEntitySendMessage"},
-        {193, kActionParentId, 0x80, 6, 5, "gcDoEntityPlayAnimation"},
+        {192, kActionParentId, kValueFlag, 7, 6, "gcDoEntitySendMessage"},
+        {193, kActionParentId, kValueFlag, 6, 5, "gcDoEntityPlayAnimation"},
         {195, kActionParentId, 0, 3, 3, "gcDoEntityActivate"},
         {205, kActionParentId, 0, 4, 4, "gcDoEntitySetScale"},
         {220, kActionParentId, 0, 7, 5, "gcDoEntityMoveToPoint"},
         {224, kActionParentId, 0, 18, 15, "gcDoEntitySpawn"},
         {266, kActionParentId, 0, 2, 2, "gcDoEntityActivatePartialController"},
-        {267, kActionParentId, 0x80, 3, 3, "gcDoEntitySendPartialControllerMessage"},
-        {268, kActionParentId, 0x80, 4, 4, "gcDoEntityPlayPartialBodyAnimation"},
-        {281, kActionParentId, 0x80, 19, 16, "gcDoEntityCastRay"},
+        {267, kActionParentId, kValueFlag, 3, 3, "gcDoEntitySendPartialControllerMessage"},
+        {268, kActionParentId, kValueFlag, 4, 4, "gcDoEntityPlayPartialBodyAnimation"},
+        {281, kActionParentId, kValueFlag, 19, 16, "gcDoEntityCastRay"},
         {283, kActionParentId, 0, 2, 2, "gcDoEntitySetLookAtTarget"},
         {285, kActionParentId, 0, 4, 4, "gcDoEntitySetPrimaryController"},
         {308, kActionParentId, 0, 8, 6, "gcDoEntitySetSkin"},
         {310, kActionParentId, 0, 4, 4, "gcDoEntityForEach"},
-        {328, kActionParentId, 0x80, 4, 3, "gcDoEntityAttack"},
-        {329, kActionParentId, 0x80, 4, 3, "gcDoEntityPartialBodyAttack"},
+        {328, kActionParentId, kValueFlag, 4, 3, "gcDoEntityAttack"},
+        {329, kActionParentId, kValueFlag, 4, 3, "gcDoEntityPartialBodyAttack"},
         {332, kActionParentId, 0, 7, 7, "gcDoEntitySetCollisionMask"},
-        {335, kActionParentId, 0x80, 5, 3, "gcDoEntityPlaySound"},
+        {335, kActionParentId, kValueFlag, 5, 3, "gcDoEntityPlaySound"},
         {342, kActionParentId, 0, 5, 5, "gcDoEntityAttach"},
         {345, kFindAttachedParentId, 0, 1, 1, "gcDoEntityFindAttached"},
         {346, kFindAttachedParentId, 0, 1, 1, "gcDoEntityForEachAttached"},
         {393, kActionParentId, 0, 4, 1, "gcDoEntityBipedSetShape"},
-        {413, kActionParentId, 0x80, 1, 1, "gcDoQueryNavMesh"},
+        {413, kActionParentId, kValueFlag, 1, 1, "gcDoQueryNavMesh"},
         {448, kActionParentId, 0, 2, 2, "gcDoEntitySubGeomOp"},
         {450, kActionParentId, 0, 5, 4, "gcDoEntityApplyRigidBodyImpulse"},
         {472, kActionParentId, 0, 3, 3, "gcDoEntitySetGeomCurveTarget"},
         {507, kActionParentId, 0, 1, 1, "gcDoEntitySetAttractor"},
         {612, kActionParentId, 0, 1, 1, "gcDoPhysicsOp"},
-        {625, kActionParentId, 0x80, 1, 1, "gcDoCylinderBallCollision"},
+        {625, kActionParentId, kValueFlag, 1, 1, "gcDoCylinderBallCollision"},
         {666, kActionParentId, 0, 4, 4, "gcDoEntitySetOpacity"},
     };
 

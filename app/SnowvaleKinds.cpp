@@ -21,6 +21,7 @@ SnowvaleKind& SnowvaleInput();
 SnowvaleKind& SnowvaleWeather();
 SnowvaleKind& SnowvaleStateMachines();
 SnowvaleKind& SnowvaleEntities();
+SnowvaleKind& SnowvaleEntityActions();
 SnowvaleKind& SnowvaleBipeds();
 SnowvaleKind& SnowvalePhysics();
 SnowvaleKind& SnowvalePlayers();
@@ -43,6 +44,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleWeather(),
         &SnowvaleStateMachines(),
         &SnowvaleEntities(),
+        &SnowvaleEntityActions(),
         &SnowvaleBipeds(),
         &SnowvalePhysics(),
         &SnowvalePlayers(),

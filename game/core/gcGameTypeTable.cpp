@@ -46,6 +46,8 @@
 #include "game/entity/controllers/gcProjectileController.h"
 #include "game/entity/controllers/gcRigidBodyController.h"
 #include "game/entity/players/gcPlayer.h"
+#include "game/script/actions/gcDoEntityActivate.h"
+#include "game/script/actions/gcDoEntitySpawn.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcMessageHandler.h"
@@ -276,7 +278,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {194, 107, nullptr, nullptr, 0, false, nullptr, "gcDoChangeState"},
     {479, 107, nullptr, nullptr, 0, false, nullptr, "gcDoConsoleOp"},
     {165, 107, nullptr, nullptr, 0, false, nullptr, "gcDoDecalSpawn"},
-    {195, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntityActivate"},
+    {195, 107, nullptr, nullptr, 0, false, &gcDoEntityActivate::GetNewFunc, "gcDoEntityActivate"},
     {266, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntityActivatePartialController"},
     {450, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntityApplyRigidBodyImpulse"},
     {342, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntityAttach"},
@@ -301,7 +303,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {205, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntitySetScale"},
     {666, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntitySetOpacity"},
     {308, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntitySetSkin"},
-    {224, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntitySpawn"},
+    {224, 107, nullptr, nullptr, 0, false, &gcDoEntitySpawn::GetNewFunc, "gcDoEntitySpawn"},
     {448, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntitySubGeomOp"},
     {118, 107, nullptr, nullptr, 0, false, &gcDoEvaluation::GetNewFunc, "gcDoEvaluation"},
     {115, 107, nullptr, nullptr, 128, false, nullptr, "gcDoFunction"},

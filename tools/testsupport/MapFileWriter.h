@@ -61,6 +61,9 @@ struct MapRecord
     float windHeadingRange = 45.0f;
     float windPitchRange = 30.0f;
     float gravity[3] = {0.0f, 0.0f, -9.8f};
+    // The statements of the map's "OnMapStarted" event (read after the groups, so their references find the map's
+    // objects); none when empty.
+    std::vector<FieldWriter> onMapStarted;
     // The map's own content: its group records and its sun light (an empty reference when not given).
     std::vector<GroupRecord> groupRecords;
     FieldWriter sunLight;
@@ -93,6 +96,8 @@ void MapBlock(ChunkFileWriter& w, const MapRecord& map);
 ChunkFileWriter MapFile(const MapRecord& map);
 // An event block without statements; word is the block's word after the statements.
 void EmptyEvent(ChunkFileWriter& w, uint32_t word = 0);
+// An event block holding statements, each written with its type id by its writer.
+void WriteEvent(ChunkFileWriter& w, const std::vector<FieldWriter>& statements, uint32_t word = 0);
 // A whole region file (block version 4) with no content and empty events.
 ChunkFileWriter RegionFile(const std::string& name);
 // A whole region file with the record's content.

@@ -123,10 +123,6 @@ void ExpressionTest::TearDown()
         delete *it;
     }
     m_objects.clear();
-    for (gcFunction* function : m_functions) {
-        delete function;
-    }
-    m_functions.clear();
     m_info = gcStateInfo();
     StateMachineTest::TearDown();
 }
@@ -193,13 +189,27 @@ tVisits ExpressionTest::Visit(cBase& object)
 
 gcFunction* ExpressionTest::Function(const std::vector<ScriptObject>& body)
 {
-    auto* function = new (&m_pool.pool) gcFunction(nullptr);
-    function->SetGUID(cGUID(0x116, static_cast<unsigned int>(m_functions.size()) + 1));
-    EXPECT_TRUE(cManager::Add(function));
-    function->AddFlags(cObject::kFlagLoaded);
-    m_functions.push_back(function);
-    ReadStatements(function->event.GetStatements(), body);
+    const cGUID guid(snowtools::kFunctionTypeId, ++m_nFunctions);
+    auto* function = static_cast<gcFunction*>(m_factory->CreateObject(gcFunction::Type(), guid, false, 0, false));
+    EXPECT_NE(function, nullptr);
+    if (function != nullptr) {
+        function->AddFlags(cObject::kFlagLoaded);
+        ReadStatements(function->event.GetStatements(), body);
+    }
     return function;
+}
+
+snowtools::RefData ExpressionTest::FunctionRef(const gcFunction* function)
+{
+    if (function == nullptr) {
+        return snowtools::RefData{};
+    }
+    snowtools::RefData ref;
+    ref.typeId = static_cast<int16_t>(snowtools::kFunctionTypeId);
+    ref.high = function->GetGUID().m_high;
+    ref.low = function->GetGUID().m_low;
+    ref.name = "Function";
+    return ref;
 }
 
 void ExpressionTest::ReadStatements(gcExpressionList& list, const std::vector<ScriptObject>& records)

@@ -100,8 +100,11 @@ protected:
     // Every object visit reports for object, in order (referrer, object).
     static tVisits Visit(cBase& object);
 
-    // A loaded function with a handle whose body the records write; deleted at the end of the test.
+    // A loaded function of the test's factory (GUID 0x74:n) whose body the records write.
     gcFunction* Function(const std::vector<ScriptObject>& body);
+    // A reference to function that records resolve through the test's factory; the empty reference for
+    // null.
+    static snowtools::RefData FunctionRef(const gcFunction* function);
     // A statement list read from records into owner's list.
     void ReadStatements(gcExpressionList& list, const std::vector<ScriptObject>& records);
 
@@ -140,5 +143,5 @@ private:
     cBase* Keep(cBase* object);
 
     std::vector<cBase*> m_objects;
-    std::vector<gcFunction*> m_functions;
+    unsigned int m_nFunctions = 0;
 };

@@ -231,18 +231,24 @@ void ExpressionTest::MakeMachines()
     Start(m_info, M, A);
 }
 
-gcStateHandler* ExpressionTest::Handle(gcState* state, const std::vector<ScriptObject>& records, int message)
+gcStateHandler* ExpressionTest::Handle(gcState* state, const std::vector<ScriptObject>& records)
 {
-    gcStateHandler* handler = On(state, User(message), gcStateHandlerBase::kRunActions);
+    return Handle(state, User(0), records);
+}
+
+gcStateHandler* ExpressionTest::Handle(gcState* state, const EntryRef& message,
+                                       const std::vector<ScriptObject>& records)
+{
+    gcStateHandler* handler = On(state, message, gcStateHandlerBase::kRunActions);
     auto* event = new (&m_pool.pool) gcEvent(handler);
     ReadStatements(event->GetStatements(), records);
     handler->pActions.Store(event);
     return handler;
 }
 
-float ExpressionTest::Deliver(int message)
+float ExpressionTest::Deliver()
 {
-    return m_info.Send(User(message), m_params, m_data);
+    return m_info.Send(User(0), m_params, m_data);
 }
 
 void ExpressionTest::ExpectFrameRefusals(int32_t typeId, uint32_t version, ScriptBase base, const ScriptObject& fields)

@@ -111,10 +111,17 @@ protected:
     // The delivery machine: M (GUID 0x182:0x70) with states A (slot 0, tag 1), B (1) and C (2), and D
     // (0x182:0x71) deriving from it with X (slot 0, tag 2) overriding M.B. m_info runs M in A.
     void MakeMachines();
-    // A handler of state for user message 0 whose actions run the statements records write.
-    gcStateHandler* Handle(gcState* state, const std::vector<ScriptObject>& records, int message = 0);
-    // Sends user message 0 (or message) to m_info with params and data; the delivery's result.
-    float Deliver(int message = 0);
+    // A handler of state for message (user message 0 when not given) whose actions run the statements
+    // records write.
+    gcStateHandler* Handle(gcState* state, const std::vector<ScriptObject>& records);
+    gcStateHandler* Handle(gcState* state, const EntryRef& message, const std::vector<ScriptObject>& records);
+    // The first statement of handler's actions.
+    template <class T> static T* FirstStatement(const gcStateHandler* handler)
+    {
+        return dcast<T*>(static_cast<cBase*>(handler->pActions->GetStatements().GetHead()));
+    }
+    // Sends user message 0 to m_info with m_params and m_data; the delivery's result.
+    float Deliver();
 
     // The checks of the record frame for a class of the families: a record whose own block, base block,
     // expression block (or an assignable value's inner value block) has another version is skipped whole,

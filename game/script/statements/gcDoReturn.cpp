@@ -26,6 +26,14 @@ void gcDoReturn::AssignCopy(const cBase* source)
     cAssignCopyFields(this, source);
 }
 
+void gcDoReturn::SetValue(gcValue* value)
+{
+    gcValue* old = m_pValue;
+    m_pValue.Store(nullptr);
+    delete old;
+    m_pValue.Store(value);
+}
+
 float gcDoReturn::Evaluate() const
 {
     gcEventStackData* data = gcEvent::GetCurStackData();

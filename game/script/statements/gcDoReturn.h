@@ -29,6 +29,8 @@ public:
     float Evaluate() const override;
 
     gcValue* GetValue() const { return m_pValue; }
+    // Deletes the value and takes value (built by code) in its place.
+    void SetValue(gcValue* value);
 
 private:
     cBasePtrT<gcValue> m_pValue;

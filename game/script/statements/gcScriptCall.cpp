@@ -50,11 +50,8 @@ void gcScriptCall::EvaluateArguments(gcEventStackData& data) const
     }
 }
 
-void gcScriptCall::Prepare(gcFrame& frame, bool bKeepData, bool bFetchText) const
+void gcScriptCall::Prepare(gcFrame& frame, bool bFetchText) const
 {
-    if (!bKeepData) {
-        frame.data = gcEventStackData();
-    }
     EvaluateArguments(frame.data);
     gcEventParams* caller = gcEvent::GetCurParams();
     const gcDesiredEventParams* selector = pParams;
@@ -67,6 +64,8 @@ void gcScriptCall::Prepare(gcFrame& frame, bool bKeepData, bool bFetchText) cons
     }
     selector->Get(&frame.params, &frame.data, bFetchText ? frame.text : nullptr,
                   bFetchText ? gcEventParams::kTextSize : 0);
+    // At most 127 characters arrive, whatever the text value wrote.
+    frame.text[gcEventParams::kTextSize - 1] = 0;
     frame.pParams = &frame.params;
 }
 
@@ -88,7 +87,7 @@ float gcScriptCall::Call(const gcEvent& body) const
         return 0.0f;
     }
     gcFrame frame;
-    Prepare(frame, false, true);
+    Prepare(frame, true);
     {
         gcNesting nesting;
         body.Run(*frame.pParams, frame.data);

@@ -30,8 +30,13 @@ public:
         gcEventParams* pParams = nullptr;
         // The call's copy of the caller's parameters, filled by the selector.
         gcEventParams params;
+        // A fresh record: flags clear, slots empty.
         gcEventStackData data;
-        char16_t text[gcEventParams::kTextSize] = {};
+        // Written only by a selector's text: a call that passes none pays for no more than the
+        // first terminator.
+        char16_t text[gcEventParams::kTextSize];
+
+        gcFrame() { text[0] = 0; }
     };
 
     // Eight empty arguments (when a table can be had) and no selector, owned by owner.
@@ -53,11 +58,11 @@ public:
     // Evaluates the present arguments in order 0 to 7 (in the running frame) into data's argument
     // slots; an empty argument leaves its slot as it is.
     void EvaluateArguments(gcEventStackData& data) const;
-    // Fills frame for a callee in the running frame: fresh stack data unless bKeepData (which then
-    // holds the caller's copy already) with the arguments stored, and the parameters: the caller's
-    // own record without a selector (an empty one outside any run), else a copy of it that the
-    // selector fills, its text fetched into frame.text only with bFetchText.
-    void Prepare(gcFrame& frame, bool bKeepData, bool bFetchText) const;
+    // Fills frame (fresh, or holding a copy of the caller's stack data) for a callee in the running
+    // frame: the arguments go into its stack data, and its parameters are the caller's own record
+    // without a selector (an empty one outside any run), else a copy of it that the selector fills,
+    // its text fetched into frame.text only with bFetchText.
+    void Prepare(gcFrame& frame, bool bFetchText) const;
     // After the callee: with a selector, the handled flag of the copy goes back to the caller.
     void Finish(const gcFrame& frame) const;
     // The function call: prepares a frame, runs body in it (nothing runs while body is empty or

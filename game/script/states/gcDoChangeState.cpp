@@ -60,7 +60,7 @@ float gcDoChangeState::Evaluate() const
     const gcValue* seconds = delay.Get();
     const cTimeValue ticks = seconds != nullptr ? cTimeValue::FromSeconds(seconds->Evaluate()) : cTimeValue(-1);
     gcScriptCall::gcFrame frame;
-    call.Prepare(frame, false, false);
+    call.Prepare(frame, false);
     info->ChangeState(target, *frame.pParams, frame.data, ticks, bForce);
     ++s_nRequests;
     return 1.0f;

@@ -93,7 +93,7 @@ float gcDoStateParentHandler::Evaluate() const
     if (const gcEventStackData* running = gcEvent::GetCurStackData()) {
         frame.data = *running;
     }
-    call.Prepare(frame, true, true);
+    call.Prepare(frame, true);
     // A copy: the delivery sets the current message for its own length and puts it back.
     const gcStateInfo::EntryRef message = gcStateInfo::s_hCurMessage;
     float result = 0.0f;

@@ -20,6 +20,7 @@ SnowvaleKind& SnowvaleAudio();
 SnowvaleKind& SnowvaleInput();
 SnowvaleKind& SnowvaleWeather();
 SnowvaleKind& SnowvaleStateMachines();
+SnowvaleKind& SnowvaleScripts();
 SnowvaleKind& SnowvaleEntities();
 SnowvaleKind& SnowvaleBipeds();
 SnowvaleKind& SnowvalePhysics();
@@ -41,6 +42,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleLightEffects(),
         &SnowvaleWeather(),
         &SnowvaleStateMachines(),
+        &SnowvaleScripts(),
         &SnowvaleEntities(),
         &SnowvaleBipeds(),
         &SnowvalePhysics(),

@@ -15,6 +15,7 @@
 #include "tools/sampledisc/SampleFallingBody.h"
 #include "tools/sampledisc/SampleWeather.h"
 #include "tools/sampledisc/SampleModelMaterials.h"
+#include "tools/sampledisc/SampleScripts.h"
 #include "tools/sampledisc/SampleStateMachines.h"
 #include "tools/sampledisc/SampleStaticModels.h"
 #include "tools/sampledisc/SampleTextures.h"
@@ -375,6 +376,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleNavigation(disc);
     AddSampleWeather(disc);
     AddSampleStateMachines(disc);
+    AddSampleScripts(disc);
     AddSampleCinematics(disc);
     // Last: the game, the map and the region name what the kinds placed.
     AddSampleGame(disc);

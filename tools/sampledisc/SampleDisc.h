@@ -51,6 +51,8 @@ struct SampleDisc
     // The map's sun light and the region's room set (references, with data where it travels with them).
     snowtools::FieldWriter mapSunLight;
     snowtools::FieldWriter regionRoomSet;
+    // The statements of the map's OnMapStarted (objects: type id, then record).
+    std::vector<snowtools::FieldWriter> mapOnMapStarted;
     // The map's weather effect templates.
     std::vector<snowtools::FieldWriter> mapWeatherEffects;
     // The game's camera effects, which every viewport's camera shows.

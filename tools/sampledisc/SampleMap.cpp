@@ -50,10 +50,11 @@ void AddSampleMap(SampleDisc& disc)
     set.first[0] = kRegion.high;
     set.first[1] = kRegion.low;
     map.groups = {{kSampleRegionSetGroupName, {set}}};
-    // The events carry no statements.
+    // Only OnMapStarted carries statements.
     for (uint32_t& word : map.eventWords) {
         word = 0;
     }
+    map.onMapStarted = disc.mapOnMapStarted;
     map.groupRecords = disc.mapGroups;
     map.sunLight = disc.mapSunLight;
     map.weatherEffects = disc.mapWeatherEffects;

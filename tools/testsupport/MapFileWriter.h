@@ -55,6 +55,8 @@ struct MapRecord
     // OnObjectLoaded (versions 14 on), OnPlayerAssigned, onPlayerJoining, OnPlayerLeft,
     // onPlayerJoined.
     uint32_t eventWords[7] = {1, 2, 3, 4, 5, 6, 7};
+    // The statements of OnMapStarted, each an object (its type id, then its record); none by default.
+    std::vector<FieldWriter> onMapStarted;
     int32_t lightingSetting1 = 8;
     float windStrength = 5.0f;
     // Half-widths of the wind's heading and pitch ranges; 0 keeps the wind on its centre.

@@ -97,12 +97,12 @@ void WriteStatementList(ChunkFileWriter& w, const std::vector<ScriptObject>& sta
     w.EndBlock();
 }
 
-void WriteEventBlock(ChunkFileWriter& w, const std::vector<ScriptObject>& statements)
+void WriteEventBlock(ChunkFileWriter& w, const std::vector<ScriptObject>& statements, uint32_t word0, uint32_t word1)
 {
     w.BeginBlock(2);
     WriteStatementList(w, statements);
-    w.U32(0);
-    w.U32(0);
+    w.U32(word0);
+    w.U32(word1);
     w.EndBlock();
 }
 

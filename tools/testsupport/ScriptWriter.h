@@ -71,7 +71,8 @@ void WriteObjectArray(ChunkFileWriter& w, const std::vector<ScriptObject>& objec
 // A statement list: a nested block with the count and the statements.
 void WriteStatementList(ChunkFileWriter& w, const std::vector<ScriptObject>& statements);
 // An event's block (version 2): the statement list, then its two stored words.
-void WriteEventBlock(ChunkFileWriter& w, const std::vector<ScriptObject>& statements);
+void WriteEventBlock(ChunkFileWriter& w, const std::vector<ScriptObject>& statements, uint32_t word0 = 0,
+                     uint32_t word1 = 0);
 // A function resource's block (version 1): the object part named name, then the body's event block.
 void WriteFunctionBlock(ChunkFileWriter& w, const std::string& name, const std::vector<ScriptObject>& body);
 

@@ -66,6 +66,19 @@ void SetFrameShare(benchmark::State& state)
         benchmark::Counter(kFrameSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The running frame the calls are made from, for as long as it lives.
+struct Caller
+{
+    Caller() { gcEvent::gcStack::s_pCurStackItem = &item; }
+    ~Caller() { gcEvent::gcStack::s_pCurStackItem = nullptr; }
+    Caller(const Caller&) = delete;
+    Caller& operator=(const Caller&) = delete;
+
+    gcEventParams params;
+    gcEventStackData data;
+    gcEvent::gcStackItem item{nullptr, nullptr, nullptr, &params, &data};
+};
+
 gcValue* Number(cBase* owner, float value)
 {
     auto* n = new gcValNumber(owner);
@@ -125,15 +138,11 @@ void BM_ScriptStatementList(benchmark::State& state)
     done->SetValue(Number(done, 1.0f));
     body->event.GetStatements().Append(done);
     std::unique_ptr<gcDoFunction> call(Functions::Call(nullptr, body));
-    gcEventParams params;
-    params.pObject[0] = body;
-    gcEventStackData data;
-    gcEvent::gcStackItem item{nullptr, nullptr, nullptr, &params, &data};
-    gcEvent::gcStack::s_pCurStackItem = &item;
+    Caller caller;
+    caller.params.pObject[0] = body;
     for (auto _ : state) {
         benchmark::DoNotOptimize(call->Evaluate());
     }
-    gcEvent::gcStack::s_pCurStackItem = nullptr;
     SetFrameShare(state);
 }
 BENCHMARK(BM_ScriptStatementList);
@@ -186,14 +195,10 @@ void BM_ScriptEightArguments(benchmark::State& state)
     for (int i = 0; i < 8; ++i) {
         call->GetCall().arguments[i] = Number(call.get(), static_cast<float>(i + 1));
     }
-    gcEventParams params;
-    gcEventStackData data;
-    gcEvent::gcStackItem item{nullptr, nullptr, nullptr, &params, &data};
-    gcEvent::gcStack::s_pCurStackItem = &item;
+    Caller caller;
     for (auto _ : state) {
         benchmark::DoNotOptimize(call->Evaluate());
     }
-    gcEvent::gcStack::s_pCurStackItem = nullptr;
     if (call->Evaluate() != 9.0f) {
         state.SkipWithError("the call did not return 9");
     }
@@ -232,10 +237,7 @@ void BM_ScriptNestedCalls(benchmark::State& state)
     done->SetValue(Number(done, 1.0f));
     chain.back()->event.GetStatements().Append(done);
     std::unique_ptr<gcDoFunction> call(Functions::Call(nullptr, chain.front()));
-    gcEventParams params;
-    gcEventStackData data;
-    gcEvent::gcStackItem item{nullptr, nullptr, nullptr, &params, &data};
-    gcEvent::gcStack::s_pCurStackItem = &item;
+    Caller caller;
     const int before = gcDoFunction::s_nCalls;
     call->Evaluate();
     if (gcDoFunction::s_nCalls - before != kNestedCalls) {
@@ -244,7 +246,6 @@ void BM_ScriptNestedCalls(benchmark::State& state)
     for (auto _ : state) {
         benchmark::DoNotOptimize(call->Evaluate());
     }
-    gcEvent::gcStack::s_pCurStackItem = nullptr;
     SetFrameShare(state);
 }
 BENCHMARK(BM_ScriptNestedCalls);

@@ -19,6 +19,7 @@
 #include "core/objects/cFactory.h"
 #include "fuzz/FuzzDisc.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzScriptWork.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcGameGroups.h"
 #include "game/script/core/gcEvent.h"
@@ -39,7 +40,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <unordered_map>
 
 namespace {
 
@@ -240,42 +240,24 @@ struct World
     World& operator=(const World&) = delete;
 };
 
-// Evaluations an object may need at worst: each object counts once, times 10000 under every while and 100
-// under every call (whose callee the visit does not see).
+// Evaluations an object may need at worst: each object counts once, a call 100 times (its callee is out
+// of the visit's sight), all of it times 10000 under every while.
 constexpr double kWorkBudget = 200000.0;
 
-struct Work
+double Passes(const cBase* holder)
 {
-    std::unordered_map<const cBase*, double> weights;
-    double total = 0.0;
-};
+    return dcast<const gcDoWhile*>(holder) != nullptr ? gcDoWhile::kMaxPasses : 1.0;
+}
 
-void Weigh(cBase* referrer, cBase* object, void* context)
+double Cost(const cBase* object)
 {
-    Work& work = *static_cast<Work*>(context);
-    double weight = 1.0;
-    if (const auto found = work.weights.find(referrer); found != work.weights.end()) {
-        weight = found->second;
-        if (dcast<gcDoWhile*>(referrer) != nullptr) {
-            weight *= gcDoWhile::kMaxPasses;
-        }
-    }
-    if (dcast<cObject*>(object) == nullptr && dcast<gcAction*>(object) != nullptr) {
-        // Calls run bodies the visit does not reach.
-        const unsigned int id = object->GetType()->GetTypeId();
-        if (id == 115 || id == 201 || id == 694) {
-            weight *= 100.0;
-        }
-    }
-    work.weights[object] = weight;
-    work.total += weight;
+    const unsigned int id = object->GetType()->GetTypeId();
+    return id == 115 || id == 201 || id == 694 ? 100.0 : 1.0;
 }
 
 bool Affordable(cBase& object)
 {
-    Work work;
-    object.VisitReferences(0x2000, nullptr, Weigh, &work, 1);
-    return work.total <= kWorkBudget;
+    return FuzzScriptWork(object, Passes, Cost) <= kWorkBudget;
 }
 
 void CheckQuiet()

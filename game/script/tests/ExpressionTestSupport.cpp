@@ -110,8 +110,18 @@ void ExpressionTest::SetUp()
 {
     StateMachineTest::SetUp();
     xPick::s_calls = 0;
+    tProbe::s_evaluations = 0;
     m_params = gcEventParams();
     m_data = gcEventStackData();
+    // Hooks of handlers made by Actions run their own code; hooks read from records run m_hook.
+    tHook::s_hook = [this](const tHook* hook) {
+        if (auto it = m_hooks.find(hook); it != m_hooks.end()) {
+            it->second();
+        } else if (m_hook) {
+            m_hook();
+        }
+        return 1.0f;
+    };
 }
 
 void ExpressionTest::TearDown()
@@ -124,6 +134,8 @@ void ExpressionTest::TearDown()
     }
     m_objects.clear();
     m_info = gcStateInfo();
+    m_hook = nullptr;
+    gcEvent::s_nEnableEvents = 1;
     StateMachineTest::TearDown();
 }
 
@@ -210,6 +222,14 @@ snowtools::RefData ExpressionTest::FunctionRef(const gcFunction* function)
     ref.low = function->GetGUID().m_low;
     ref.name = "Function";
     return ref;
+}
+
+void ExpressionTest::Run(const std::vector<ScriptObject>& records)
+{
+    auto* event = new (&m_pool.pool) gcEvent(nullptr);
+    ReadStatements(event->GetStatements(), records);
+    event->Run(m_params, m_data);
+    delete event;
 }
 
 void ExpressionTest::ReadStatements(gcExpressionList& list, const std::vector<ScriptObject>& records)
@@ -305,10 +325,8 @@ void ExpressionTest::ExpectDisabledFlag(int32_t typeId, uint32_t version, const 
     statement->SetNext(nullptr);
     // A list passes the statement over: the hook after it runs, the statement does not.
     int hooks = 0;
-    tHook::s_hook = [&hooks](const tHook*) {
-        ++hooks;
-        return 1.0f;
-    };
+    const std::function<void()> saved = m_hook;
+    m_hook = [&hooks] { ++hooks; };
     gcEvent event(nullptr);
     auto* hook = new (&m_pool.pool) tHook(&event);
     event.GetStatements().Append(copy);
@@ -317,7 +335,7 @@ void ExpressionTest::ExpectDisabledFlag(int32_t typeId, uint32_t version, const 
     gcEventStackData data;
     event.Run(m_params, data);
     EXPECT_EQ(hooks, 1);
-    tHook::s_hook = nullptr;
+    m_hook = saved;
 }
 
 void ExpressionTest::ExpectCopyOutlivesSource(cBase* source, const std::function<void(cBase* copy)>& check)

@@ -105,6 +105,9 @@ protected:
     // A reference to function that records resolve through the test's factory; the empty reference for
     // null.
     static snowtools::RefData FunctionRef(const gcFunction* function);
+    // Runs an event holding the statements records write, on m_params and m_data. The event lives in the
+    // test's pool, so that references in the records resolve through the test's factory.
+    void Run(const std::vector<ScriptObject>& records);
     // A statement list read from records into owner's list.
     void ReadStatements(gcExpressionList& list, const std::vector<ScriptObject>& records);
 
@@ -135,6 +138,8 @@ protected:
     // the source is deleted (visits of the copy never name the source's objects).
     void ExpectCopyOutlivesSource(cBase* source, const std::function<void(cBase* copy)>& check);
 
+    // What a hook statement read from a record (xWrite::Hook) runs; nothing when empty.
+    std::function<void()> m_hook;
     gcEventParams m_params;
     gcEventStackData m_data;
     gcStateMachine* M = nullptr;

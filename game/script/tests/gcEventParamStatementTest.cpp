@@ -39,15 +39,6 @@ protected:
         return e;
     }
 
-    // Runs the statements records write in a frame of m_params and m_data (an event in the test's pool).
-    void Run(const std::vector<ScriptObject>& records)
-    {
-        auto* event = new (&m_pool.pool) gcEvent(nullptr);
-        ReadStatements(event->GetStatements(), records);
-        event->Run(m_params, m_data);
-        delete event;
-    }
-
     gcEnumeration* m_list = nullptr;
 };
 

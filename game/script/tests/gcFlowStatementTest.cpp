@@ -24,35 +24,6 @@ ScriptObject One()
 class gcFlowStatementTest : public ExpressionTest
 {
 protected:
-    void SetUp() override
-    {
-        ExpressionTest::SetUp();
-        tProbe::s_evaluations = 0;
-        tHook::s_hook = [this](const tHook*) {
-            if (m_hook) {
-                m_hook();
-            }
-            return 1.0f;
-        };
-    }
-    void TearDown() override
-    {
-        tHook::s_hook = nullptr;
-        m_hook = nullptr;
-        gcEvent::s_nEnableEvents = 1;
-        ExpressionTest::TearDown();
-    }
-
-    // Runs an event holding the statements that records write, on m_params and m_data. The event lives in
-    // the test's pool, so that references in the records resolve through the test's factory.
-    void Run(const std::vector<ScriptObject>& records)
-    {
-        auto* event = new (&m_pool.pool) gcEvent(nullptr);
-        ReadStatements(event->GetStatements(), records);
-        event->Run(m_params, m_data);
-        delete event;
-    }
-
     // A call statement read from its record, evaluated by the tests as a value.
     gcDoFunction* Call(const gcFunction* function, const ScriptCallData& call = {})
     {
@@ -71,7 +42,6 @@ protected:
         };
     }
 
-    std::function<void()> m_hook;
     std::vector<float> m_args;
 };
 

@@ -23,19 +23,6 @@ protected:
     {
         ExpressionTest::SetUp();
         MakeMachines();
-        tProbe::s_evaluations = 0;
-        tHook::s_hook = [this](const tHook*) {
-            if (m_hook) {
-                m_hook();
-            }
-            return 1.0f;
-        };
-    }
-    void TearDown() override
-    {
-        tHook::s_hook = nullptr;
-        m_hook = nullptr;
-        ExpressionTest::TearDown();
     }
 
     void LogChanges()
@@ -70,8 +57,6 @@ protected:
         ReadStatements(function->event.GetStatements(), body);
         return function;
     }
-
-    std::function<void()> m_hook;
 };
 
 TEST_F(gcStateStatementTest, TheDelayBecomesTicksAndNoneIsMinusOne)

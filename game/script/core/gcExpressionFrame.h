@@ -13,6 +13,8 @@
 #include "core/system/cSaturate.h"
 #include "game/script/core/gcExpression.h"
 
+#include <type_traits>
+
 namespace gcExpressionFrame {
 
 // Reads one polymorphic object into slot, made in the pool that owns the slot's address with the

@@ -129,6 +129,29 @@ TEST_F(gcExpressionFrameTest, ARecordRefusedAtAnyLevelIsSkippedWholeAndTheNextOn
     }
 }
 
+TEST_F(gcExpressionFrameTest, AnArrayCountTheBlockCannotHoldRefusesTheRecord)
+{
+    ScriptCallData damaged;
+    damaged.arguments = {NumberObject(1.0f)};
+    damaged.argumentCount = 0x40000000;
+    const ScriptObject list = SetEventObjectArrayObject(1, {}, {});
+    const ScriptObject badList = ScriptRecord(kSetEventObjectArrayTypeId, 1, Base::kAction, [](ChunkFileWriter& w) {
+        w.S32(1);
+        w.U32(0x7FFFFFFF);
+    });
+    for (const ScriptObject& record :
+         {FunctionCallObject(RefData{}, damaged), ChangeStateObject(SubRefData{}, {}, damaged),
+          StateFunctionCallObject(SubRefData{}, damaged), ParentHandlerObject(damaged), badList}) {
+        const std::vector<Result> results = ReadAll({record, NumberObject(3.0f)});
+        EXPECT_FALSE(results[0].ok);
+        ASSERT_NE(results[1].object, nullptr) << "the record after the damaged one was not read";
+        EXPECT_EQ(static_cast<gcValue*>(results[1].object)->Evaluate(), 3.0f);
+    }
+    bool ok = false;
+    Read<gcDoSetEventObjectArray>(list, &ok);
+    EXPECT_TRUE(ok) << "an empty list reads";
+}
+
 TEST_F(gcExpressionFrameTest, ADisabledStatementNeverRunsAndItsCopyKeepsTheFlagNotTheLink)
 {
     for (const FlowClass& c : FlowClasses()) {

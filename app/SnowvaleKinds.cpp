@@ -20,6 +20,7 @@ SnowvaleKind& SnowvaleAudio();
 SnowvaleKind& SnowvaleInput();
 SnowvaleKind& SnowvaleWeather();
 SnowvaleKind& SnowvaleStateMachines();
+SnowvaleKind& SnowvaleScripts();
 SnowvaleKind& SnowvaleEntities();
 SnowvaleKind& SnowvaleEntityActions();
 SnowvaleKind& SnowvaleBipeds();
@@ -43,6 +44,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleLightEffects(),
         &SnowvaleWeather(),
         &SnowvaleStateMachines(),
+        &SnowvaleScripts(),
         &SnowvaleEntities(),
         &SnowvaleEntityActions(),
         &SnowvaleBipeds(),

@@ -72,9 +72,17 @@
 #include "game/script/selectors/gcDesiredObjectT.h"
 #include "game/script/selectors/gcDesiredString.h"
 #include "game/script/selectors/gcDesiredUIWidget.h"
+#include "game/script/states/gcDoChangeState.h"
+#include "game/script/states/gcDoStateFunction.h"
 #include "game/script/states/gcState.h"
 #include "game/script/states/gcStateHandler.h"
+#include "game/script/statements/gcDoBreak.h"
 #include "game/script/statements/gcDoEvaluation.h"
+#include "game/script/statements/gcDoFunction.h"
+#include "game/script/statements/gcDoLog.h"
+#include "game/script/statements/gcDoReturn.h"
+#include "game/script/statements/gcDoSetEventEnumParam.h"
+#include "game/script/statements/gcDoSetEventObject.h"
 #include "game/script/statements/gcDoSetValue.h"
 #include "game/script/statements/gcDoSwitch.h"
 #include "game/script/statements/gcDoWhile.h"
@@ -272,10 +280,10 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {107, 106, nullptr, nullptr, 0, true, &gcAction::GetNewFunc, "gcAction"},
     {108, 106, nullptr, nullptr, 128, true, &gcValue::GetNewFunc, "gcValue"},
     // under gcAction (107)
-    {245, 107, nullptr, nullptr, 0, false, nullptr, "gcDoBreak"},
+    {245, 107, nullptr, nullptr, 0, false, &gcDoBreak::GetNewFunc, "gcDoBreak"},
     {591, 107, nullptr, nullptr, 0, true, nullptr, "gcDoCameraMode"},
     {589, 107, nullptr, nullptr, 0, false, nullptr, "gcDoCameraOp"},
-    {194, 107, nullptr, nullptr, 0, false, nullptr, "gcDoChangeState"},
+    {194, 107, nullptr, nullptr, 0, false, &gcDoChangeState::GetNewFunc, "gcDoChangeState"},
     {479, 107, nullptr, nullptr, 0, false, nullptr, "gcDoConsoleOp"},
     {165, 107, nullptr, nullptr, 0, false, nullptr, "gcDoDecalSpawn"},
     {195, 107, nullptr, nullptr, 0, false, &gcDoEntityActivate::GetNewFunc, "gcDoEntityActivate"},
@@ -306,7 +314,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {224, 107, nullptr, nullptr, 0, false, &gcDoEntitySpawn::GetNewFunc, "gcDoEntitySpawn"},
     {448, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntitySubGeomOp"},
     {118, 107, nullptr, nullptr, 0, false, &gcDoEvaluation::GetNewFunc, "gcDoEvaluation"},
-    {115, 107, nullptr, nullptr, 128, false, nullptr, "gcDoFunction"},
+    {115, 107, nullptr, nullptr, 128, false, &gcDoFunction::GetNewFunc, "gcDoFunction"},
     {529, 107, nullptr, nullptr, 0, false, nullptr, "gcDoInputOp"},
     {178, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLoadMap"},
     {180, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLoadRegionSet"},
@@ -316,7 +324,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {385, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLobbyOp"},
     {291, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLobbyScoreboardOp"},
     {459, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLobbyUserOp"},
-    {113, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLog"},
+    {113, 107, nullptr, nullptr, 0, false, &gcDoLog::GetNewFunc, "gcDoLog"},
     {524, 107, nullptr, nullptr, 0, false, nullptr, "gcDoMouseOp"},
     {424, 107, nullptr, nullptr, 0, false, nullptr, "gcDoNetworkOp"},
     {420, 107, nullptr, nullptr, 0, false, nullptr, "gcDoObjectForEachRelationship"},
@@ -331,16 +339,16 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {476, 107, nullptr, nullptr, 0, false, nullptr, "gcDoPlayerWarp"},
     {338, 107, nullptr, nullptr, 0, false, nullptr, "gcDoPlayMovie"},
     {413, 107, nullptr, nullptr, 128, false, nullptr, "gcDoQueryNavMesh"},
-    {119, 107, nullptr, nullptr, 0, false, nullptr, "gcDoReturn"},
+    {119, 107, nullptr, nullptr, 0, false, &gcDoReturn::GetNewFunc, "gcDoReturn"},
     {423, 107, nullptr, nullptr, 0, false, nullptr, "gcDoSaveGameOp"},
-    {340, 107, nullptr, nullptr, 0, false, nullptr, "gcDoSetEventEnumParam"},
-    {246, 107, nullptr, nullptr, 0, false, nullptr, "gcDoSetEventObject"},
-    {509, 107, nullptr, nullptr, 0, false, nullptr, "gcDoSetEventObjectArray"},
+    {340, 107, nullptr, nullptr, 0, false, &gcDoSetEventEnumParam::GetNewFunc, "gcDoSetEventEnumParam"},
+    {246, 107, nullptr, nullptr, 0, false, &gcDoSetEventObject::GetNewFunc, "gcDoSetEventObject"},
+    {509, 107, nullptr, nullptr, 0, false, &gcDoSetEventObjectArray::GetNewFunc, "gcDoSetEventObjectArray"},
     {312, 107, nullptr, nullptr, 0, false, nullptr, "gcDoSetObjectRelationship"},
     {384, 107, nullptr, nullptr, 0, false, nullptr, "gcDoSetStringValue"},
     {120, 107, nullptr, nullptr, 0, false, &gcDoSetValue::GetNewFunc, "gcDoSetValue"},
-    {201, 107, nullptr, nullptr, 128, false, nullptr, "gcDoStateFunction"},
-    {694, 107, nullptr, nullptr, 128, false, nullptr, "gcDoStateParentHandler"},
+    {201, 107, nullptr, nullptr, 128, false, &gcDoStateFunction::GetNewFunc, "gcDoStateFunction"},
+    {694, 107, nullptr, nullptr, 128, false, &gcDoStateParentHandler::GetNewFunc, "gcDoStateParentHandler"},
     {231, 107, nullptr, nullptr, 128, false, nullptr, "gcDoStatsTrackingOp"},
     {215, 107, nullptr, nullptr, 0, false, &gcDoSwitchCase::GetNewFunc, "gcDoSwitchCase"},
     {214, 107, nullptr, nullptr, 0, false, &gcDoSwitch::GetNewFunc, "gcDoSwitch"},

@@ -16,6 +16,7 @@
 #include "tools/sampledisc/SampleFallingBody.h"
 #include "tools/sampledisc/SampleWeather.h"
 #include "tools/sampledisc/SampleModelMaterials.h"
+#include "tools/sampledisc/SampleFunctions.h"
 #include "tools/sampledisc/SampleScripts.h"
 #include "tools/sampledisc/SampleStateMachines.h"
 #include "tools/sampledisc/SampleStaticModels.h"
@@ -379,6 +380,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleNavigation(disc);
     AddSampleWeather(disc);
     AddSampleStateMachines(disc);
+    AddSampleFunctions(disc);
     AddSampleCinematics(disc);
     AddSampleDialogs(disc);
     // Last: the game, the map and the region name what the kinds placed.

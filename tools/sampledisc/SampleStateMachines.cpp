@@ -1,6 +1,7 @@
 #include "tools/sampledisc/SampleStateMachines.h"
 
 #include "tools/sampledisc/SampleDisc.h"
+#include "tools/testsupport/ScriptWriter.h"
 #include "tools/testsupport/StateMachineWriter.h"
 
 using snowtools::ChunkFileWriter;
@@ -22,7 +23,7 @@ constexpr GroupSlot kMapStateMachineGroup{18, 183};
 constexpr const char* kMessageNames[] = {"Enter", "Exit", "Update", "Timer", "NoState"};
 constexpr uint32_t kUpdate = 2;
 constexpr uint32_t kTimer = 3;
-constexpr uint32_t kChangeState = 2;
+constexpr uint32_t kRunActions = 1;
 
 // The lamp's states: Off, On and Dim in slots 0 to 2 (tag 1); the village lamp's Flicker in slot 0 (tag 2).
 constexpr uint32_t kOff = 0x10000;
@@ -73,14 +74,18 @@ snowtools::RefData LampRef()
     return Embed(snowtools::kStateMachineTypeId, kLampMachine, "Lamp", Lamp);
 }
 
-// On message, change to the lamp's state target, which then times out after seconds.
+// On message, a change-state statement moves to the lamp's state target, which then times out after
+// seconds.
 StateHandlerData ChangeOn(uint32_t message, uint32_t target, float seconds)
 {
     StateHandlerData h;
     h.message = SubRefData{Messages(), 0x10000u | message};
-    h.kind = kChangeState;
-    h.target = SubRefData{LampRef(), target};
-    h.delay = [seconds](ChunkFileWriter& d) { snowtools::WriteNumberValue(d, seconds); };
+    h.kind = kRunActions;
+    h.actions = [target, seconds](ChunkFileWriter& w) {
+        w.S32(snowtools::kEventTypeId);
+        snowtools::WriteEventBlock(
+            w, {snowtools::ChangeStateObject(SubRefData{LampRef(), target}, snowtools::NumberObject(seconds))});
+    };
     return h;
 }
 

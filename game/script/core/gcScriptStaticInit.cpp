@@ -25,9 +25,17 @@
 #include "game/script/selectors/gcDesiredObjectT.h"
 #include "game/script/selectors/gcDesiredString.h"
 #include "game/script/selectors/gcDesiredUIWidget.h"
+#include "game/script/states/gcDoChangeState.h"
+#include "game/script/states/gcDoStateFunction.h"
+#include "game/script/statements/gcDoBreak.h"
 #include "game/script/statements/gcDoCameraMode.h"
 #include "game/script/statements/gcDoEntityFindAttachedBase.h"
 #include "game/script/statements/gcDoEvaluation.h"
+#include "game/script/statements/gcDoFunction.h"
+#include "game/script/statements/gcDoLog.h"
+#include "game/script/statements/gcDoReturn.h"
+#include "game/script/statements/gcDoSetEventEnumParam.h"
+#include "game/script/statements/gcDoSetEventObject.h"
 #include "game/script/statements/gcDoSetValue.h"
 #include "game/script/statements/gcDoSwitch.h"
 #include "game/script/statements/gcDoWhile.h"
@@ -62,6 +70,22 @@ static void gcRegisterScriptStatementTypes()
     gcDoWhile::Type();
     gcDoEntityFindAttachedBase::Type();
     gcDoCameraMode::Type();
+}
+
+// The statements that steer the interpreter: calls, returns, state changes and the running
+// frame's parameters.
+static void gcRegisterScriptFlowTypes()
+{
+    gcDoBreak::Type();
+    gcDoReturn::Type();
+    gcDoFunction::Type();
+    gcDoLog::Type();
+    gcDoChangeState::Type();
+    gcDoStateFunction::Type();
+    gcDoStateParentHandler::Type();
+    gcDoSetEventEnumParam::Type();
+    gcDoSetEventObject::Type();
+    gcDoSetEventObjectArray::Type();
 }
 
 // The definitions that scripts share.
@@ -116,6 +140,7 @@ void gcScriptStaticInit()
     cCoreStaticInit();
     gcRegisterScriptCoreTypes();
     gcRegisterScriptStatementTypes();
+    gcRegisterScriptFlowTypes();
     gcRegisterScriptDefinitionTypes();
     gcRegisterScriptSelectorTypes();
 }

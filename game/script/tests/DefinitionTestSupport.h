@@ -18,17 +18,19 @@ public:
     using cGroupT::cGroupT;
 };
 
-// A factory ("DefinitionTests"/"dtf", id 749) holding one group of enumerations.
+// A factory ("DefinitionTests"/"dtf", id 749) holding a group of enumerations and one of functions.
 class tDefinitionFactory : public cFactory
 {
     SNOW_TYPE(tDefinitionFactory)
 public:
+    static constexpr int kNumGroups = 2;
+
     explicit tDefinitionFactory(cBase* owner);
     ~tDefinitionFactory() override;
     void AssignCopy(const cBase*) override {}
     cGroup** GetGroups(int* count) override;
 
-    cGroup* m_groups[1] = {};
+    cGroup* m_groups[kNumGroups] = {};
 };
 
 // Writers of the definitions' records, byte for byte as the readers expect.

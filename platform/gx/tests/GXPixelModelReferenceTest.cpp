@@ -6,6 +6,7 @@
 
 #include "platform/gx/tests/GXPixelModelFixture.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -359,14 +360,17 @@ TEST_F(GXPixelModelReference, ARunWithoutRasterisingCountsAsOneWithIt)
         SetUp();
         gx::SetRasterizing(rasterizing);
         DrawScene();
-        std::vector<std::uint8_t> texture(64u * 64u * 4u);
+        std::vector<std::uint8_t> texture(64u * 64u * 4u, 0xCD);
         GXSetTexCopySrc(0, 0, 64, 64);
         GXSetTexCopyDst(64, 64, GX_TF_RGBA8, GX_FALSE);
         GXCopyTex(texture.data(), GX_TRUE);
+        // Without rasterising nothing is drawn, and the copies move no pixels.
+        EXPECT_EQ(std::count(texture.begin(), texture.end(), 0xCD) == static_cast<long>(texture.size()), !rasterizing);
         GXSetDispCopySrc(0, 0, 640, 528);
         GXCopyDisp(nullptr, GX_TRUE);
         DrawScene();
         GXCopyDisp(nullptr, GX_TRUE);
+        EXPECT_EQ(gx::LastDisplayCopy().pixels.empty(), !rasterizing);
         const gx::State& s = gx::GetState();
         // The calls by name: the log's arguments hold addresses that differ from run to run.
         std::string names;

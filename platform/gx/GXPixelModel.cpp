@@ -1811,6 +1811,17 @@ void ReadColours(void* out, const GXColor* in, int n, bool forceAlpha)
     }
 }
 
+// Writes the bits of value that mask selects over n pixels, a word each, which the compiler widens.
+void MaskWords(GXColor* row, int n, std::uint32_t value, std::uint32_t mask)
+{
+    for (int x = 0; x < n; ++x) {
+        std::uint32_t v;
+        std::memcpy(&v, row + x, sizeof v);
+        v = (v & ~mask) | (value & mask);
+        std::memcpy(row + x, &v, sizeof v);
+    }
+}
+
 // A copy's clear goes through the same write masks as drawing: colour, alpha and depth are cleared only where
 // their updates are on, so a pass that turns depth writes off before copying keeps the scene's depth.
 void ClearRect(const State& s, int left, int top, int width, int height)
@@ -1826,19 +1837,11 @@ void ClearRect(const State& s, int left, int top, int width, int height)
     const std::uint32_t mask = (s.colorUpdate ? ~kAlphaBits : 0u) | (s.alphaUpdate ? kAlphaBits : 0u);
     const std::uint32_t depth = s.copyClearZ & kMaxDepth;
     for (int y = y0; y < y1; ++y) {
-        GXColor* row = g_color + y * kEfbWidth;
-        if (mask == ~0u) {
-            std::fill(row + x0, row + x1, s.copyClearColor);
-        } else if (mask != 0) {
-            for (int x = x0; x < x1; ++x) {
-                std::uint32_t v;
-                std::memcpy(&v, row + x, sizeof v);
-                v = (v & ~mask) | (clear & mask);
-                std::memcpy(row + x, &v, sizeof v);
-            }
+        if (mask != 0) {
+            MaskWords(g_color + y * kEfbWidth + x0, x1 - x0, clear, mask);
         }
         if (s.zUpdate) {
-            std::fill(g_depth + y * kEfbWidth + x0, g_depth + y * kEfbWidth + x1, depth);
+            std::fill_n(g_depth + y * kEfbWidth + x0, x1 - x0, depth);
         }
     }
 }
@@ -1855,22 +1858,56 @@ void EncodeRGBA8(std::uint8_t* out, const GXColor* colours, const std::uint32_t*
 
 void EncodeRGB565(std::uint8_t* out, const GXColor* colours, const std::uint32_t*, int n, bool)
 {
-    for (int i = 0; i < n; ++i) {
-        const GXColor& c = colours[i];
-        const unsigned word = ((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3);
-        out[2 * i] = static_cast<std::uint8_t>(word >> 8);
-        out[2 * i + 1] = static_cast<std::uint8_t>(word);
+    if constexpr (std::endian::native == std::endian::little) {
+        // Whole words, so that the compiler works several pixels at once: red is the word's low byte, and the
+        // big-endian texel is the 16-bit word with its bytes swapped.
+        for (int i = 0; i < n; ++i) {
+            std::uint32_t v;
+            std::memcpy(&v, colours + i, sizeof v);
+            const std::uint32_t word = ((v & 0xF8u) << 8) | (((v >> 8) & 0xFCu) << 3) | ((v >> 19) & 0x1Fu);
+            const auto texel = static_cast<std::uint16_t>(((word & 0xFFu) << 8) | (word >> 8));
+            std::memcpy(out + 2 * i, &texel, sizeof texel);
+        }
+    } else {
+        for (int i = 0; i < n; ++i) {
+            const GXColor& c = colours[i];
+            const unsigned word = ((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3);
+            out[2 * i] = static_cast<std::uint8_t>(word >> 8);
+            out[2 * i + 1] = static_cast<std::uint8_t>(word);
+        }
     }
 }
 
 void EncodeZ24X8(std::uint8_t* out, const GXColor*, const std::uint32_t* depths, int n, bool)
 {
-    for (int i = 0; i < n; ++i) {
-        const std::uint32_t z = depths[i];
-        out[4 * i] = 0;
-        out[4 * i + 1] = static_cast<std::uint8_t>(z >> 16);
-        out[4 * i + 2] = static_cast<std::uint8_t>(z >> 8);
-        out[4 * i + 3] = static_cast<std::uint8_t>(z);
+    if constexpr (std::endian::native == std::endian::little) {
+        // The big-endian word 0, depth high, middle and low byte: the depth's bytes swapped, four at a time
+        // through the compilers' vector extension (a byte swap of single words does not widen).
+        using Words = std::uint32_t __attribute__((vector_size(16)));
+        const auto swap = [](auto z) {
+            const auto depth = z & 0xFFFFFFu;
+            const auto halves = ((depth & 0x00FF00FFu) << 8) | ((depth >> 8) & 0x00FF00FFu);
+            return (halves << 16) | (halves >> 16);
+        };
+        int i = 0;
+        for (; i + 4 <= n; i += 4) {
+            Words z;
+            std::memcpy(&z, depths + i, sizeof z);
+            const Words texels = swap(z);
+            std::memcpy(out + 4 * i, &texels, sizeof texels);
+        }
+        for (; i < n; ++i) {
+            const std::uint32_t texel = swap(depths[i]);
+            std::memcpy(out + 4 * i, &texel, sizeof texel);
+        }
+    } else {
+        for (int i = 0; i < n; ++i) {
+            const std::uint32_t z = depths[i];
+            out[4 * i] = 0;
+            out[4 * i + 1] = static_cast<std::uint8_t>(z >> 16);
+            out[4 * i + 2] = static_cast<std::uint8_t>(z >> 8);
+            out[4 * i + 3] = static_cast<std::uint8_t>(z);
+        }
     }
 }
 

@@ -4,8 +4,9 @@
 // Geometry: positions go through the current position matrix and the projection into clip space, are
 // clipped against the near and far planes and a guard band, mapped through the viewport and snapped to
 // sixteenths of a pixel; triangles are filled by exact edge functions at pixel centres with a top-left rule,
-// so that triangles sharing an edge never draw a pixel twice. Front faces run counter-clockwise as seen on
-// the screen, as the engine's screen quads do.
+// so that triangles sharing an edge never draw a pixel twice. Front faces run clockwise as seen on the screen:
+// the engine's geometry turns the faces it shows counter-clockwise towards the viewer (its screen quads too),
+// and the culling of ordinary geometry (GX_CULL_FRONT) removes those turned away.
 //
 // Speed: what depends only on the state is resolved once per drawn primitive list (texture readers, TEV
 // arguments, the alpha test, fog and depth set-up), each row of a triangle is cut to the span its edges let
@@ -1475,14 +1476,14 @@ void DrawTriangle(const State& s, const DrawSetup& d, const ClipVertex& a, const
         sv[i] = ScreenVertex{std::clamp(SafeFloor(xw * 16.0 + 0.5), -kLimit, kLimit),
                              std::clamp(SafeFloor(yw * 16.0 + 0.5), -kLimit, kLimit), p.clip[2] / w, 1.0 / w, &p};
     }
-    // Facing from the whole clipped polygon: with y down, a negative area runs counter-clockwise as seen.
+    // Facing from the whole clipped polygon: with y down, a positive area runs clockwise as seen, a front face.
     long long area = 0;
     for (std::size_t i = 1; i + 1 < corners; ++i) {
         area += (sv[i].x - sv[0].x) * (sv[i + 1].y - sv[0].y) - (sv[i].y - sv[0].y) * (sv[i + 1].x - sv[0].x);
     }
     ++g_counts.triangles;
-    const bool culled = area == 0 || s.cullMode == GX_CULL_ALL || (s.cullMode == GX_CULL_BACK && area > 0) ||
-                        (s.cullMode == GX_CULL_FRONT && area < 0);
+    const bool culled = area == 0 || s.cullMode == GX_CULL_ALL || (s.cullMode == GX_CULL_FRONT && area > 0) ||
+                        (s.cullMode == GX_CULL_BACK && area < 0);
     if (culled) {
         ++g_counts.culled;
         return;

@@ -288,22 +288,36 @@ TEST_F(GXPixelModel, DepthTextureReplacesTheDepth)
 
 TEST_F(GXPixelModel, FacesAreCulledByWindingAndNearPlaneClipped)
 {
-    GXSetCullMode(GX_CULL_FRONT);
-    // Counter-clockwise on the screen: a front face.
-    list.Begin(GX_TRIANGLES, 3);
-    list.Vertex(0, 0, 0, GXColor{9, 0, 0, 255});
-    list.Vertex(0, 10, 0, GXColor{9, 0, 0, 255});
-    list.Vertex(10, 0, 0, GXColor{9, 0, 0, 255});
-    list.Call();
-    EXPECT_EQ(gx::ReadColor(2, 2).r, 0);
-    EXPECT_EQ(gx::Raster().culled, 1u);
-    GXSetCullMode(GX_CULL_BACK);
-    list.Begin(GX_TRIANGLES, 3);
-    list.Vertex(0, 0, 0, GXColor{9, 0, 0, 255});
-    list.Vertex(0, 10, 0, GXColor{9, 0, 0, 255});
-    list.Vertex(10, 0, 0, GXColor{9, 0, 0, 255});
-    list.Call();
-    EXPECT_EQ(gx::ReadColor(2, 2).r, 9);
+    // Front faces run clockwise on the screen. The engine's geometry turns what it shows counter-clockwise
+    // towards the viewer, and the culling of ordinary geometry (front) keeps exactly that, as it keeps the
+    // engine's screen quads.
+    const struct
+    {
+        _GXCullMode mode;
+        bool clockwiseDrawn;
+        bool counterClockwiseDrawn;
+    } cases[] = {
+        {GX_CULL_NONE, true, true},
+        {GX_CULL_FRONT, false, true},
+        {GX_CULL_BACK, true, false},
+        {GX_CULL_ALL, false, false},
+    };
+    for (const auto& c : cases) {
+        GXSetCullMode(c.mode);
+        for (const bool clockwise : {true, false}) {
+            gx::FillColor(0, 0, 16, 16, GXColor{0, 0, 0, 0});
+            const float corner = clockwise ? 1.0f : 0.0f;
+            list.Begin(GX_TRIANGLES, 3);
+            list.Vertex(0, 0, 0, GXColor{9, 0, 0, 255});
+            list.Vertex(10 * corner, 10 * (1 - corner), 0, GXColor{9, 0, 0, 255});
+            list.Vertex(10 * (1 - corner), 10 * corner, 0, GXColor{9, 0, 0, 255});
+            list.Call();
+            const bool drawn = clockwise ? c.clockwiseDrawn : c.counterClockwiseDrawn;
+            EXPECT_EQ(gx::ReadColor(2, 2).r, drawn ? 9 : 0) << c.mode << (clockwise ? " clockwise" : " counter");
+        }
+    }
+    EXPECT_EQ(gx::Raster().triangles, 8u);
+    EXPECT_EQ(gx::Raster().culled, 4u);
 
     // A perspective view of a quad reaching behind the eye: only what lies past the near plane is drawn.
     GXSetCullMode(GX_CULL_NONE);

@@ -187,8 +187,9 @@ std::vector<std::uint8_t> TriangleList()
         }
     };
     const int count = kColumns * kRows * 3;
-    bytes.insert(bytes.end(), {static_cast<std::uint8_t>(GX_TRIANGLES | GX_VTXFMT2),
-                               static_cast<std::uint8_t>(count >> 8), static_cast<std::uint8_t>(count)});
+    for (const int byte : {static_cast<int>(GX_TRIANGLES) | static_cast<int>(GX_VTXFMT2), count >> 8, count}) {
+        bytes.push_back(static_cast<std::uint8_t>(byte));
+    }
     const float w = static_cast<float>(gx::kEfbWidth) / kColumns;
     const float h = static_cast<float>(gx::kEfbHeight) / kRows;
     for (int row = 0; row < kRows; ++row) {
@@ -200,8 +201,9 @@ std::vector<std::uint8_t> TriangleList()
                 put(corner[0]);
                 put(corner[1]);
                 put(0.0f);
-                bytes.insert(bytes.end(),
-                             {200, static_cast<std::uint8_t>(column * 2), static_cast<std::uint8_t>(row * 2), 255});
+                for (const int byte : {200, column * 2, row * 2, 255}) {
+                    bytes.push_back(static_cast<std::uint8_t>(byte));
+                }
                 put(corner[0] / 80.0f);
                 put(corner[1] / 66.0f);
             }

@@ -14,46 +14,22 @@ namespace {
 // A one-pass model material drawing a texture map in the background layer.
 void Material(ChunkFileWriter& w, const char* name, const snowtools::RefData& texture)
 {
-    w.BeginBlock(5);
-    w.BeginBlock(1); // model material
-    w.BeginBlock(7); // geometry material
-    w.BeginBlock(1); // material
-    snowtools::WriteObjectPart(w, name);
-    w.S32(0); // opaque
-    w.EndBlock();
-    w.U8(0); // layer
-    w.U8(0);
-    w.U8(1); // pass mask
-    w.U8(0);
-    w.U32(0);
-    w.U32(0);
-    w.EndBlock();
-    w.U32(0xFFFFFFFFu); // colour
-    w.U32(0);           // ambient
-    w.EndBlock();
-    snowtools::WriteRef(w, texture);
-    w.U32(0);  // texture coordinates from the mesh
-    w.S32(-1); // no generator
-    w.BeginBlock(1);
-    w.EndBlock();
-    w.EndBlock();
+    snowtools::MaterialKindData d;
+    d.name = name;
+    d.layer = 0;
+    d.textures = {texture};
+    snowtools::WriteMaterialKind(w, kOnePassModelMtlId, d);
 }
 
 // The blue of the sky, and the snow of the plain below it.
 void MaterialSet(ChunkFileWriter& w)
 {
-    w.BeginBlock(1);
-    w.BeginBlock(1);
-    w.BeginBlock(1);
-    snowtools::WriteObjectPart(w, "SkyMaterials");
-    w.U32(2);
-    snowtools::WriteRef(w, Embed(kOnePassModelMtlId, kSkyMaterial, "SkyBlue",
-                                 [](ChunkFileWriter& data) { Material(data, "SkyBlue", SkyTexture()); }));
-    snowtools::WriteRef(w, Embed(kOnePassModelMtlId, kSkyGroundMaterial, "SkyGround",
-                                 [](ChunkFileWriter& data) { Material(data, "SkyGround", SnowTexture()); }));
-    w.EndBlock();
-    w.EndBlock();
-    w.EndBlock();
+    snowtools::WriteModelMaterialSet(
+        w, "SkyMaterials",
+        {Embed(kOnePassModelMtlId, kSkyMaterial, "SkyBlue",
+               [](ChunkFileWriter& data) { Material(data, "SkyBlue", SkyTexture()); }),
+         Embed(kOnePassModelMtlId, kSkyGroundMaterial, "SkyGround",
+               [](ChunkFileWriter& data) { Material(data, "SkyGround", SnowTexture()); })});
 }
 
 // A box about the camera seen from inside, each face counter-clockwise as seen from there: its sides and top the

@@ -18,42 +18,16 @@ namespace {
 // A one-pass model material drawing the stone texture map.
 void QuadMaterial(ChunkFileWriter& w)
 {
-    w.BeginBlock(5);
-    w.BeginBlock(1); // model material
-    w.BeginBlock(7); // geometry material
-    w.BeginBlock(1); // material
-    snowtools::WriteObjectPart(w, "QuadStone");
-    w.S32(0); // opaque
-    w.EndBlock();
-    w.U8(2); // layer
-    w.U8(0);
-    w.U8(1); // pass mask
-    w.U8(0);
-    w.U32(0);
-    w.U32(0);
-    w.EndBlock();
-    w.U32(0xFFFFFFFFu); // colour
-    w.U32(0);           // ambient
-    w.EndBlock();
-    snowtools::WriteRef(w, StoneTexture());
-    w.U32(0);  // texture coordinates from the mesh
-    w.S32(-1); // no generator
-    w.BeginBlock(1);
-    w.EndBlock();
-    w.EndBlock();
+    snowtools::MaterialKindData d;
+    d.name = "QuadStone";
+    d.textures = {StoneTexture()};
+    snowtools::WriteMaterialKind(w, kOnePassModelMtlId, d);
 }
 
 void MaterialSet(ChunkFileWriter& w)
 {
-    w.BeginBlock(1);
-    w.BeginBlock(1);
-    w.BeginBlock(1);
-    snowtools::WriteObjectPart(w, "QuadMaterials");
-    w.U32(1);
-    snowtools::WriteRef(w, Embed(kOnePassModelMtlId, kQuadMaterial, "QuadStone", QuadMaterial));
-    w.EndBlock();
-    w.EndBlock();
-    w.EndBlock();
+    snowtools::WriteModelMaterialSet(w, "QuadMaterials",
+                                     {Embed(kOnePassModelMtlId, kQuadMaterial, "QuadStone", QuadMaterial)});
 }
 
 // The quad's two triangles run counter-clockwise as the hall sees them, facing it.

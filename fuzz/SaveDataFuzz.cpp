@@ -126,7 +126,7 @@ struct Fixture
     {
         auto* set = static_cast<gcStringSet*>(cNewObject<gcStringSet>(&gamePool, &game->m_settings));
         Check(set != nullptr);
-        set->values.SetSize(count, cStrW(u"default"));
+        set->SetSize(count);
         sets.SetSize(sets.GetSize() + 1);
         sets[sets.GetSize() - 1] = set;
     }

@@ -145,7 +145,7 @@ template <class TValues, class TSets> bool SameShape(const TValues& values, cons
         return false;
     }
     for (int i = 0; i < sets.GetSize(); ++i) {
-        if (values[i].GetSize() != sets[i]->values.GetSize()) {
+        if (values[i].GetSize() != sets[i]->GetSize()) {
             return false;
         }
     }

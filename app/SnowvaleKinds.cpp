@@ -27,6 +27,7 @@ SnowvaleKind& SnowvalePlayers();
 SnowvaleKind& SnowvaleCamera();
 SnowvaleKind& SnowvaleEnvironment();
 SnowvaleKind& SnowvaleCinematics();
+SnowvaleKind& SnowvaleTexts();
 
 void SnowvaleKind::Frame(const SnowvaleContent&, const SnowvaleView&) {}
 
@@ -48,6 +49,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleCamera(),
         &SnowvaleEnvironment(),
         &SnowvaleCinematics(),
+        &SnowvaleTexts(),
     };
     *count = static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0]));
     return kKinds;

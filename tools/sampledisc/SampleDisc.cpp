@@ -17,6 +17,7 @@
 #include "tools/sampledisc/SampleModelMaterials.h"
 #include "tools/sampledisc/SampleStateMachines.h"
 #include "tools/sampledisc/SampleStaticModels.h"
+#include "tools/sampledisc/SampleTexts.h"
 #include "tools/sampledisc/SampleTextures.h"
 #include "tools/sampledisc/SampleWalker.h"
 
@@ -376,6 +377,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleWeather(disc);
     AddSampleStateMachines(disc);
     AddSampleCinematics(disc);
+    AddSampleTexts(disc);
     // Last: the game, the map and the region name what the kinds placed.
     AddSampleGame(disc);
     AddSampleMap(disc);

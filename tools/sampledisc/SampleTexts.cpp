@@ -1,14 +1,12 @@
 #include "tools/sampledisc/SampleTexts.h"
 
 #include "tools/sampledisc/SampleDisc.h"
-#include "tools/sampledisc/SampleStateMachines.h"
-#include "tools/testsupport/RenderKindWriter.h"
+#include "tools/testsupport/EnumerationWriter.h"
 #include "tools/testsupport/TextWriter.h"
 
 #include <string>
 
 using snowtools::ChunkFileWriter;
-using snowtools::StringEntryData;
 
 namespace snowsample {
 
@@ -58,24 +56,7 @@ ChunkFileWriter Localisation()
 // The profile strings' enumeration: one entry per string.
 void ProfileTexts(ChunkFileWriter& w)
 {
-    w.BeginBlock(3);
-    snowtools::WriteObjectPart(w, "ProfileTexts");
-    const char* const kNames[] = {"PlayerName", "Motto"};
-    w.U32(2);
-    for (uint32_t i = 0; i < 2; ++i) {
-        w.BeginObject(170, 2);
-        w.BeginBlock(1);
-        w.Name(kNames[i]);
-        w.EndBlock();
-        w.U32(0x10000u | i);
-        w.U8(0);
-        w.EndBlock();
-    }
-    w.U8(0);
-    w.S32(0);
-    w.S16(-1);
-    w.S16(1);
-    w.EndBlock();
+    snowtools::WriteEnumerationBlock(w, "ProfileTexts", {"PlayerName", "Motto"});
 }
 
 } // namespace
@@ -94,7 +75,7 @@ void AddSampleTexts(SampleDisc& disc)
 
     disc.settingsTitle = snowtools::SubRefData{TextsRef(), kTitle};
     snowtools::StringSetData set;
-    set.enumeration = Embed(kEnumerationTypeId, kProfileTexts, "ProfileTexts", ProfileTexts);
+    set.enumeration = Embed(snowtools::kEnumerationTypeId, kProfileTexts, "ProfileTexts", ProfileTexts);
     set.texts = {{TextsRef(), kPlayerName}, {TextsRef(), kMotto}};
     disc.profileStringSets.push_back([set](ChunkFileWriter& w) {
         w.S32(snowtools::kStringSetTypeId);

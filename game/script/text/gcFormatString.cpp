@@ -9,6 +9,8 @@
 #include "game/script/text/gcString.h"
 #include "game/script/text/gcStringTable.h"
 
+#include <cstring>
+
 GC_DEFINE_GAME_TYPE(gcFormatString, 234)
 
 namespace {
@@ -59,12 +61,19 @@ void gcFormatString::Get(char16_t* buffer, int capacity) const
 
     cStringBufferW out(buffer, capacity);
     cParser parser(format);
+    const int numbers = m_numberArguments.GetSize();
+    const int texts = m_textArguments.GetSize();
     while (!parser.AtEnd()) {
-        const char c = parser.Get();
-        if (c != '{') {
-            out << cWidenByte(c);
+        // The characters up to the next placeholder go in one piece.
+        const char* run = parser.GetPosition();
+        const char* brace = std::strchr(run, '{');
+        const int length = brace != nullptr ? static_cast<int>(brace - run) : static_cast<int>(std::strlen(run));
+        if (length > 0) {
+            out.AppendBytes(run, length);
+            parser.SetPosition(run + length);
             continue;
         }
+        parser.Get(); // the "{" that opens a placeholder
         // A blank after the digits makes the index text no number, which reads as index 0.
         char indexText[kIndexSize];
         parser.ValueAny(indexText, kIndexSize, ":", kBlanks);
@@ -72,8 +81,7 @@ void gcFormatString::Get(char16_t* buffer, int capacity) const
         const int index = cAtoI(indexText);
         const char type = parser.NextAny("is}", kBlanks);
         if (type == 'i') {
-            const gcValue* argument =
-                index >= 0 && index < m_numberArguments.GetSize() ? m_numberArguments[index] : nullptr;
+            const gcValue* argument = index >= 0 && index < numbers ? m_numberArguments[index] : nullptr;
             if (argument != nullptr) {
                 char16_t number[kNumberSize];
                 cItoA(gcTruncateToInt(argument->Evaluate()), number);
@@ -81,8 +89,7 @@ void gcFormatString::Get(char16_t* buffer, int capacity) const
             }
             parser.NextAny("}");
         } else if (type == 's') {
-            const gcStringValue* argument =
-                index >= 0 && index < m_textArguments.GetSize() ? m_textArguments[index] : nullptr;
+            const gcStringValue* argument = index >= 0 && index < texts ? m_textArguments[index] : nullptr;
             if (argument != nullptr) {
                 // The argument writes in place, into the room that is left.
                 argument->Get(out.GetPosition(), out.GetRoom());

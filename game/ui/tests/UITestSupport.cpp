@@ -36,7 +36,7 @@ void UITest::SetUp()
 
 void UITest::TearDown()
 {
-    m_ui.CloseAll();
+    m_ui.CloseAllDialogs();
     for (auto it = m_dialogs.rbegin(); it != m_dialogs.rend(); ++it) {
         delete *it;
     }

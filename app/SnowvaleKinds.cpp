@@ -20,7 +20,9 @@ SnowvaleKind& SnowvaleAudio();
 SnowvaleKind& SnowvaleInput();
 SnowvaleKind& SnowvaleWeather();
 SnowvaleKind& SnowvaleStateMachines();
+SnowvaleKind& SnowvaleScripts();
 SnowvaleKind& SnowvaleEntities();
+SnowvaleKind& SnowvaleEntityActions();
 SnowvaleKind& SnowvaleBipeds();
 SnowvaleKind& SnowvalePhysics();
 SnowvaleKind& SnowvalePlayers();
@@ -28,6 +30,7 @@ SnowvaleKind& SnowvaleCamera();
 SnowvaleKind& SnowvaleEnvironment();
 SnowvaleKind& SnowvaleCinematics();
 SnowvaleKind& SnowvaleDialogs();
+SnowvaleKind& SnowvaleTexts();
 
 void SnowvaleKind::Frame(const SnowvaleContent&, const SnowvaleView&) {}
 
@@ -42,7 +45,9 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleLightEffects(),
         &SnowvaleWeather(),
         &SnowvaleStateMachines(),
+        &SnowvaleScripts(),
         &SnowvaleEntities(),
+        &SnowvaleEntityActions(),
         &SnowvaleBipeds(),
         &SnowvalePhysics(),
         &SnowvalePlayers(),
@@ -50,6 +55,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleEnvironment(),
         &SnowvaleCinematics(),
         &SnowvaleDialogs(),
+        &SnowvaleTexts(),
     };
     *count = static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0]));
     return kKinds;

@@ -55,6 +55,10 @@ void gcUI::Read(cInStream& stream)
             gcUIDialog::SkipState(stream);
             continue;
         }
+        // An instance still waiting to be freed would be freed from under the stack.
+        if ((dialog->m_nRunTimeFlags & gcUIDialog::kRunQueuedForFree) != 0 && dialog->m_pFreeQueueUI != nullptr) {
+            dialog->m_pFreeQueueUI->Dequeue(dialog);
+        }
         m_pDialogs[++m_nTopIndex] = dialog;
         dialog->m_pUI = this;
         dialog->Read(stream);

@@ -190,6 +190,26 @@ TEST_F(gcUIStreamTest, SpawnedInstancesAreMadeAgainWithTheirKeysAndTheStackFinds
     EXPECT_EQ(m_instancePool.GetAllocator()->GetUsedSize(), bytes);
 }
 
+TEST_F(gcUIStreamTest, AnInstanceWaitingToBeFreedThatIsReadBackLeavesTheQueue)
+{
+    gcUIDialog* notice = Loaded("Notice", cGUID(0x4E, 1));
+    notice->m_nFlags |= gcUIDialog::kFlagSpawnable;
+    gcUIDialog* instance = Open(notice, 5.0f);
+    ASSERT_NE(instance, nullptr);
+    const std::vector<unsigned char> bytes = Written([this](cOutStream& out) { m_ui.Write(out); });
+    m_ui.CloseAllDialogs();
+    ASSERT_EQ(m_ui.GetNumQueuedDialogs(), 1);
+
+    cInStream in(bytes.data(), static_cast<int>(bytes.size()));
+    m_other.Read(in);
+    EXPECT_EQ(m_ui.GetNumQueuedDialogs(), 0);
+    m_ui.Update(cTimeValue(10));
+    m_other.Update(cTimeValue(10));
+    EXPECT_EQ(Stack(m_other), (std::vector<gcUIDialog*>{instance}));
+    EXPECT_EQ(instance->m_variables[0], 5.0f) << "still alive";
+    EXPECT_EQ(m_ui.GetFreedCount() + m_other.GetFreedCount(), 0);
+}
+
 TEST_F(gcUIStreamTest, TheDialogGroupReadsItsBlockOfVersionOne)
 {
     gcUIDialogGroup group(nullptr);

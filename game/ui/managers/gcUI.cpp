@@ -118,6 +118,15 @@ int gcUI::FindDialog(const gcUIDialog* dialog) const
     return -1;
 }
 
+int gcUI::CopyStack(gcUIDialog* (&out)[kMaxDialogs]) const
+{
+    const int count = m_nTopIndex + 1;
+    for (int i = 0; i < count; ++i) {
+        out[i] = m_pDialogs[i];
+    }
+    return count;
+}
+
 void gcUI::RemoveAt(int index)
 {
     for (int i = index; i < m_nTopIndex; ++i) {
@@ -324,10 +333,7 @@ void gcUI::CloseAllDialogs()
 {
     for (int pass = 0; pass < kCloseAllPasses && m_nTopIndex >= 0; ++pass) {
         gcUIDialog* open[kMaxDialogs];
-        const int count = m_nTopIndex + 1;
-        for (int i = 0; i < count; ++i) {
-            open[i] = m_pDialogs[i];
-        }
+        const int count = CopyStack(open);
         for (int i = 0; i < count; ++i) {
             if (open[i] != nullptr) {
                 open[i]->OnClosed(nullptr, nullptr, false);
@@ -415,10 +421,7 @@ void gcUI::Update(cTimeValue elapsed)
     // Dialogs opened meanwhile start next frame; those closed meanwhile still run this frame, since the
     // queue is freed only afterwards.
     gcUIDialog* open[kMaxDialogs];
-    const int count = m_nTopIndex + 1;
-    for (int i = 0; i < count; ++i) {
-        open[i] = m_pDialogs[i];
-    }
+    const int count = CopyStack(open);
     for (int i = 0; i < count; ++i) {
         if (open[i] != nullptr) {
             open[i]->Update(elapsed);

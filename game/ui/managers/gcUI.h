@@ -140,6 +140,8 @@ public:
 private:
     // The stack index of dialog, searched from the top; -1 when absent.
     int FindDialog(const gcUIDialog* dialog) const;
+    // Copies entries 0 to the top into out, for walks during which dialogs open and close; their count.
+    int CopyStack(gcUIDialog* (&out)[kMaxDialogs]) const;
     // Removes entry index: the entries above move down one slot.
     void RemoveAt(int index);
     // Queues a spawned instance that is not queued yet; a full queue leaves it out.

@@ -78,26 +78,28 @@ protected:
         return dialog;
     }
     gcUIDialog* Open(gcUIDialog* dialog) { return m_ui.OpenDialog(dialog, nullptr, cHandle(), cHandle(), 0, 0, 0); }
-    // The manager drawn over the whole 640 x 480 screen.
+    // The whole 640 x 480 screen made current, and its rectangle.
+    static void Screen(eCamera* screen, eRect* rect)
+    {
+        screen->MakeOrtho(nullptr);
+        eVideo::SetViewport(nullptr);
+        eVideo::SetCamera(*screen);
+        screen->GetOrthoRect(rect);
+    }
+    // The manager drawn over the whole screen.
     void Draw()
     {
         eCamera screen;
-        screen.MakeOrtho(nullptr);
-        eVideo::SetViewport(nullptr);
-        eVideo::SetCamera(screen);
         eRect rect;
-        screen.GetOrthoRect(&rect);
+        Screen(&screen, &rect);
         m_ui.Draw(screen, mOCS::Identity(), 1.0f, rect);
     }
     // How many graphics calls the manager's draw made.
     std::size_t DrawCalls()
     {
         eCamera screen;
-        screen.MakeOrtho(nullptr);
-        eVideo::SetViewport(nullptr);
-        eVideo::SetCamera(screen);
         eRect rect;
-        screen.GetOrthoRect(&rect);
+        Screen(&screen, &rect);
         const std::size_t before = gx::Log().size();
         m_ui.Draw(screen, mOCS::Identity(), 1.0f, rect);
         return gx::Log().size() - before;

@@ -30,6 +30,7 @@ SnowvaleKind& SnowvaleCamera();
 SnowvaleKind& SnowvaleEnvironment();
 SnowvaleKind& SnowvaleCinematics();
 SnowvaleKind& SnowvaleDialogs();
+SnowvaleKind& SnowvaleInterfaces();
 SnowvaleKind& SnowvaleTexts();
 
 void SnowvaleKind::Frame(const SnowvaleContent&, const SnowvaleView&) {}
@@ -55,6 +56,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleEnvironment(),
         &SnowvaleCinematics(),
         &SnowvaleDialogs(),
+        &SnowvaleInterfaces(),
         &SnowvaleTexts(),
     };
     *count = static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0]));

@@ -177,7 +177,7 @@ void Drive(FuzzByteReader& in, gcUIDialog* dialog, gcUIDialog* copy, gcUI& ui)
     int visits = 0;
     dialog->VisitReferences(0x200, nullptr, &CountVisit, &visits, 0);
     dialog->ClearFlags(0x200);
-    ui.CloseAll();
+    ui.CloseAllDialogs();
     while (spawned > 0) {
         gcUIDialog::FreeDynamicInstance(instances[--spawned]);
     }

@@ -634,7 +634,7 @@ struct TypedScene
     ~TypedScene()
     {
         gcUI::s_pCurUI = nullptr;
-        ui.CloseAll();
+        ui.CloseAllDialogs();
         for (int i = 0; i < kWidgets; ++i) {
             delete widgets[i];
             delete copies[i];

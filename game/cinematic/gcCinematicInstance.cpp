@@ -40,11 +40,11 @@ namespace {
 // Half a second before its end a run tells the scripts it is ending.
 constexpr int kEndingLeadTicks = cTimeValue::TICKS_PER_SECOND / 2;
 
-// The interface of the viewport whose camera is camera. Viewports hold no interface of their own
-// yet, so every camera's subtitles go to the full-screen one.
-gcUI* ViewportUI(const gcCamera*)
+// The interface of the viewport whose camera is camera: each camera holds its viewport's manager.
+gcUI* ViewportUI(const gcCamera* camera)
 {
-    return &gcUI::s_fullscreenUI;
+    // The selector hands out the viewports' cameras read-only; their managers are the viewports' own.
+    return &const_cast<gcCamera*>(camera)->GetUI();
 }
 
 } // namespace

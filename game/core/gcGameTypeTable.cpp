@@ -93,6 +93,8 @@
 #include "game/script/text/gcStringTableValue.h"
 #include "game/script/values/gcValControllerState.h"
 #include "game/ui/dialogs/gcUIDialog.h"
+#include "game/ui/managers/gcUI.h"
+#include "game/ui/managers/gcViewport.h"
 #include "game/ui/widgets/gcUIWidgetGroup.h"
 
 // clang-format off
@@ -118,8 +120,8 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {135, 1, nullptr, nullptr, 0, false, &gcString::GetNewFunc, "gcString"},
     {368, 1, nullptr, nullptr, 0, true, nullptr, "gcStringValue"},
     {577, 1, nullptr, nullptr, 0, true, nullptr, "gcTableColumn"},
-    {237, 1, nullptr, nullptr, 0, false, nullptr, "gcUI"},
-    {238, 1, nullptr, nullptr, 0, false, nullptr, "gcViewport"},
+    {237, 1, nullptr, nullptr, 0, false, &gcUI::GetNewFunc, "gcUI"},
+    {238, 1, nullptr, nullptr, 0, false, &gcViewport::GetNewFunc, "gcViewport"},
     {377, 1, nullptr, nullptr, 0, false, &gcAnimationEvent::GetNewFunc, "gcAnimationEvent"},
     {419, 1, nullptr, nullptr, 0, false, &gcAnimationEvents::GetNewFunc, "gcAnimationEvents"},
     {176, 1, nullptr, nullptr, 0, false, &gcEntityAnimationConfig::GetNewFunc, "gcEntityAnimationConfig"},

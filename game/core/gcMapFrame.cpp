@@ -246,7 +246,7 @@ bool gcMap::Update(cTimeValue dt, bool force)
     HandlePaused();
 
     bool held = (m_nStateFlags & kPaused) != 0;
-    if (!held && gcCamera::s_bPauseModeEnabled && gcViewport::s_viewports[0].m_bPaused) {
+    if (!held && gcCamera::s_bPauseModeEnabled && gcViewport::s_viewports[0].IsPaused()) {
         const bool running = gcValControllerState::Evaluate(gcValControllerState::kAnalog, kRunWorldButton, -1) > 0.0f;
         const bool stepped =
             gcValControllerState::Evaluate(gcValControllerState::kJustPressed, kStepWorldButton, -1) != 0.0f;

@@ -1,5 +1,6 @@
 // Seeds of fuzz/CameraStreamFuzz.cpp: the frame-count byte, then a camera's save record written field by field
-// with the engine's stream writer: a reset camera, a foggy following camera, and one with values out of range.
+// with the engine's stream writer, its interface's open dialogs last: a reset camera, a foggy following camera
+// with a saved dialog that does not exist, and one with values out of range.
 
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 
@@ -22,6 +23,8 @@ struct CameraSeed
     float pitch;
     unsigned int entityKey;
     int nodeIndex;
+    // The manager's stack after the camera: a record of a dialog that does not exist, read and dropped.
+    bool dialog;
 };
 
 void F(cOutStream& s, float v)
@@ -110,6 +113,20 @@ std::vector<uint8_t> Camera(const CameraSeed& c)
     Bit(s, true);
     Bit(s, false);
     s.Write(0u, 32, true); // message entity
+    // The camera's interface: its open dialogs, each a 1 bit, the dialog's key and its state; then a 0 bit.
+    if (c.dialog) {
+        Bit(s, true);
+        s.Write(0x44494101u, 32, true); // the dialog's key
+        s.Write(0u, 32, true);          // its two objects: none
+        s.Write(0u, 32, true);
+        s.Write(0x400u, 32, true); // flags
+        F(s, 1.0f);                // opacity
+        for (int i = 0; i < 7; ++i) {
+            F(s, static_cast<float>(i));
+        }
+        s.Write(600, 32, true); // time open
+    }
+    Bit(s, false);
     bytes.resize(static_cast<std::size_t>(s.GetByteSize()));
     bytes.insert(bytes.begin(), c.frames);
     return bytes;
@@ -124,9 +141,9 @@ bool WriteCameraStreamSeeds(const std::filesystem::path& root)
         return false;
     }
     const CameraSeed seeds[] = {
-        {"reset.bin", 1, 1, 2048.0f, 600.0f, 0.0f, 0.0f, 0u, -1},
-        {"follow.bin", 3, 5, 10.0f, 600.0f, 4.0f, 20.0f, 0x1234u, 2},
-        {"outofrange.bin", 2, 99, -5.0f, -1.0f, 1e30f, 400.0f, 0xFFFFFFFFu, 1 << 30},
+        {"reset.bin", 1, 1, 2048.0f, 600.0f, 0.0f, 0.0f, 0u, -1, false},
+        {"follow.bin", 3, 5, 10.0f, 600.0f, 4.0f, 20.0f, 0x1234u, 2, true},
+        {"outofrange.bin", 2, 99, -5.0f, -1.0f, 1e30f, 400.0f, 0xFFFFFFFFu, 1 << 30, false},
     };
     bool ok = true;
     for (const CameraSeed& seed : seeds) {

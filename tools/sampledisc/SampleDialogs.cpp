@@ -3,6 +3,7 @@
 #include "tools/sampledisc/SampleDisc.h"
 #include "tools/sampledisc/SampleLights.h"
 #include "tools/testsupport/DialogWriter.h"
+#include "tools/testsupport/MapFileWriter.h"
 #include "tools/testsupport/RenderKindWriter.h"
 
 using snowtools::ChunkFileWriter;
@@ -82,6 +83,42 @@ void Notice(ChunkFileWriter& w)
     snowtools::WriteDialogBlock(w, d);
 }
 
+// A dialog over the whole screen holding one message group in slot 0 (serial 7).
+void Message(ChunkFileWriter& w, const char* name, uint32_t flags)
+{
+    snowtools::DialogData d;
+    d.name = name;
+    d.flags = 0x400 | flags;
+    d.numControls = 1;
+    snowtools::WidgetGroupData message = snowtools::MakeWidgetGroup(1, 1, {}, 0x70000);
+    message.widget.name = "Message";
+    d.root = snowtools::MakeWidgetGroup(1, 1, {{snowtools::WidgetGroup(message)}});
+    snowtools::WriteDialogBlock(w, d);
+}
+
+// The loading screen the game names: no resources of its own, its dialog is the game's.
+ChunkFileWriter LoadingScreenFile()
+{
+    ChunkFileWriter w;
+    w.BeginFile();
+    snowtools::MapHeader(w, "LoadingScreen", 0);
+    w.BeginBlock(2);
+    w.BeginBlock(1); // factory
+    w.BeginBlock(1); // object
+    w.BeginBlock(1); // name
+    w.Name("LoadingScreen");
+    w.EndBlock();
+    w.EndBlock();
+    w.EndBlock();
+    w.U32(0); // groups
+    RefData dialog = Ref(snowtools::kDialogTypeId, kLoadingDialog, "Loading");
+    dialog.load = true;
+    snowtools::WriteRef(w, dialog);
+    w.EndBlock();
+    w.EndFile();
+    return w;
+}
+
 } // namespace
 
 void AddSampleDialogs(SampleDisc& disc)
@@ -92,6 +129,19 @@ void AddSampleDialogs(SampleDisc& disc)
     disc.PlaceInGame(kGameDialogGroup, [](ChunkFileWriter& w) {
         snowtools::WriteRef(w, Embed(snowtools::kDialogTypeId, kNoticeDialog, "Notice", Notice));
     });
+    disc.PlaceInGame(kGameDialogGroup, [](ChunkFileWriter& w) {
+        snowtools::WriteRef(w, Embed(snowtools::kDialogTypeId, kLoadingDialog, "Loading",
+                                     [](ChunkFileWriter& d) { Message(d, "Loading", 0); }));
+    });
+    // Shown while regions load; it never takes the focus.
+    disc.PlaceInGame(kGameDialogGroup, [](ChunkFileWriter& w) {
+        snowtools::WriteRef(w, Embed(snowtools::kDialogTypeId, kRegionLoadingDialog, "RegionLoading",
+                                     [](ChunkFileWriter& d) { Message(d, "RegionLoading", 0x10000); }));
+    });
+    disc.gameRegionLoadingDialog = [](ChunkFileWriter& w) {
+        snowtools::WriteRef(w, Ref(snowtools::kDialogTypeId, kRegionLoadingDialog, "RegionLoading"));
+    };
+    disc.AddFile("LoadingScreens/" + GuidText(kLoadingScreen) + ".ls", LoadingScreenFile());
 }
 
 } // namespace snowsample

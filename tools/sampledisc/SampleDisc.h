@@ -61,6 +61,8 @@ struct SampleDisc
     // The game's own group records, by slot, and its reference to the system-message enumeration.
     std::vector<snowtools::GroupRecord> gameGroups;
     snowtools::FieldWriter gameSystemMessages;
+    // The game's reference to the dialog shown while regions load.
+    snowtools::FieldWriter gameRegionLoadingDialog;
     // The game settings' save title (no table: none) and profile string sets (each with its type id).
     snowtools::SubRefData settingsTitle;
     std::vector<snowtools::FieldWriter> profileStringSets;

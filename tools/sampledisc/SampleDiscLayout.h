@@ -34,8 +34,8 @@ constexpr Guid kFarewell{0x54455854, 2};
 constexpr Guid kHint{0x54455854, 3};
 constexpr Guid kCounter{0x56414C55, 1};
 // The game is the platform's one game: GUID 1:1. It names two maps (the first is the start map)
-// and a default loading screen; the start map and its one region are on the disc, the second map
-// and the loading screen not yet.
+// and a default loading screen; the start map with its one region and the loading screen are on the
+// disc, the second map not yet.
 constexpr Guid kGame{1, 1};
 constexpr Guid kMaps[] = {{0x4D415000, 1}, {0x4D415000, 2}};
 constexpr Guid kLoadingScreen{0x4C530000, 1};

@@ -86,6 +86,8 @@ ChunkFileWriter GameFile(const SampleDisc& disc)
     for (int i = 0; i < 9; ++i) {
         if (i == 0 && disc.gameSystemMessages) {
             disc.gameSystemMessages(w);
+        } else if (i == 5 && disc.gameRegionLoadingDialog) { // shown while regions load
+            disc.gameRegionLoadingDialog(w);
         } else {
             NullReference(w);
         }
@@ -111,8 +113,8 @@ ChunkFileWriter GameFile(const SampleDisc& disc)
 void GameConfigRecord(ChunkFileWriter& w)
 {
     w.BeginObject(kGameConfigId, 1);
-    const int32_t kValues[] = {0x300000, 0x200000, 100, 0x60000, 0x60000, 30, 0x400000,
-                               0xC00000, 100,      0x60000, 0x60000, 0x4000, 0x18000, 4096};
+    const int32_t kValues[] = {0x300000, 0x200000, 100,     0x60000, 0x60000, 30,      0x400000,
+                               0xC00000, 100,      0x60000, 0x60000, 0x4000,  0x18000, 4096};
     for (int32_t value : kValues) {
         w.S32(value);
     }

@@ -22,8 +22,8 @@ constexpr eColor kDragGreen(0xFF00FF00u);
 } // namespace
 
 eInputMouse::eInputState::eInputState()
-    : m_lastPressedButton(0), m_present(true), m_presenceChanged(false), m_dragging(false), m_moveX(0), m_moveY(0),
-      m_posX(0), m_posY(0), m_dragStart(0.0f, 0.0f), m_dragEnd(0.0f, 0.0f), m_dragColour(0u)
+    : m_lastPressedButton(0), m_present(true), m_presenceChanged(false), m_dragging(false), m_hideCount(0), m_moveX(0),
+      m_moveY(0), m_posX(0), m_posY(0), m_dragStart(0.0f, 0.0f), m_dragEnd(0.0f, 0.0f), m_dragColour(0u)
 {
 }
 
@@ -36,6 +36,7 @@ void eInputMouse::eInputState::Reset()
     m_present = true;
     m_presenceChanged = false;
     m_dragging = false;
+    m_hideCount = 0;
     m_moveX = 0;
     m_moveY = 0;
     m_idleTime = 0;

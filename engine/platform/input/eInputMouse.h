@@ -34,6 +34,8 @@ public:
         bool m_present;
         bool m_presenceChanged;
         bool m_dragging;
+        // The cursor is drawn only while this is 0 or less; the interface moves it a step a frame.
+        int m_hideCount;
         // This frame's movement, written by the platform layer.
         int m_moveX;
         int m_moveY;
@@ -64,7 +66,7 @@ public:
     static void RecheckPresent();
     static void Update(cTimeValue dt, bool readDevices, bool countIdle);
 
-    // The cursor, then the drag box.
+    // The cursor (unless hidden by the hide count), then the drag box.
     static void Draw(const eCamera& camera);
     static void DrawCursor(const eCamera& camera);
     static void DrawDragBox(const eCamera& camera);

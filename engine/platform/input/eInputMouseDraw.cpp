@@ -8,7 +8,7 @@
 
 void eInputMouse::DrawCursor(const eCamera& camera)
 {
-    if (!s_state.m_present) {
+    if (!s_state.m_present || s_state.m_hideCount > 0) {
         return;
     }
     const eSprite* sprite = s_state.m_cursorSprite.Get();

@@ -111,7 +111,7 @@ protected:
             instance->m_chainedCinematic = cHandle();
             instance->Stop(false);
         }
-        gcUI::s_fullscreenUI.CloseAll();
+        gcUI::s_fullscreenUI.CloseAllDialogs();
         delete m_streamed;
         delete m_cinematics;
         delete m_entities;
@@ -449,7 +449,7 @@ TEST_F(CinematicVoiceOverTest, WithoutItsOwnDialogARunUsesTheGameDefaultForItsKi
     TakeHeard();
 }
 
-TEST_F(CinematicVoiceOverTest, ADialogOpenElsewhereShowsNoText)
+TEST_F(CinematicVoiceOverTest, ADialogOpenElsewhereMovesToTheSubtitleInterface)
 {
     gcCinematic* cinematic = Make({0, 1000});
     gcUITextControl* text = MakeDialog(&cinematic->m_subtitleDialog, &cinematic->m_nSubtitleControl);
@@ -458,11 +458,12 @@ TEST_F(CinematicVoiceOverTest, ADialogOpenElsewhereShowsNoText)
     ASSERT_NE(other.OpenDialog(text->GetDialog(), nullptr, cHandle(), cHandle(), 0.0f, 0.0f, 0.0f), nullptr);
     gcCinematicInstance* run = Start(cinematic);
     run->Update(1);
-    EXPECT_EQ(run->GetTextControl(), nullptr);
-    EXPECT_EQ(text->GetNumSetText(), 0);
+    EXPECT_EQ(run->GetTextControl(), text);
+    EXPECT_EQ(text->GetText(), Line(1));
+    EXPECT_FALSE(other.IsDialogOpen(text->GetDialog())) << "closed where it was open first";
+    EXPECT_EQ(text->GetDialog()->m_pUI, &gcUI::s_fullscreenUI);
     run->Stop(false);
-    EXPECT_TRUE(other.IsDialogOpen(text->GetDialog())) << "a dialog the run did not open stays open";
-    other.CloseAll();
+    EXPECT_FALSE(text->GetDialog()->IsOpen());
 }
 
 } // namespace

@@ -306,7 +306,7 @@ protected:
         loader.OnExit();
         loader.PreLoad();
         gcBackgroundLoader::SetSynchronous(true);
-        gcUI::s_fullscreenUI.CloseAll();
+        gcUI::s_fullscreenUI.CloseAllDialogs();
         if (m_ownMap) {
             delete gcMap::Get();
         }

@@ -17,6 +17,7 @@
 #include "game/script/definitions/gcExternalVariable.h"
 #include "game/script/definitions/gcVariable.h"
 #include "game/ui/managers/gcUI.h"
+#include "game/ui/managers/gcViewport.h"
 #include "game/ui/dialogs/gcUIDialog.h"
 #include "net/gcNetGame.h"
 #include "platform/os/StandInRecord.h"
@@ -255,26 +256,37 @@ TEST_F(gcGameReplicateTest, ACaptureRunsAudioTheGameTheMapPlayersAndCinematicsWi
     const int audioBits = audioOut.GetPosition();
     const int gameBits = Write(gcReplicationVisitor::kModeSaveWrite);
     std::vector<unsigned char> game(m_buffer, m_buffer + (gameBits + 7) / 8);
+    // The interfaces' spawned dialogs (none: an end bit for each of the six managers).
+    unsigned char dynamic[64] = {};
+    cOutStream dynamicOut(dynamic, sizeof(dynamic));
+    gcReplicationVisitor dynamicWriter(&dynamicOut);
+    gcViewport::MemoryCardReplicateDynamic(dynamicWriter);
+    const int dynamicBits = dynamicOut.GetPosition();
+    EXPECT_EQ(dynamicBits, 6);
     // Then the eight player slots, empty here.
     unsigned char players[64] = {};
     cOutStream playersOut(players, sizeof(players));
     gcReplicationVisitor playerWriter(&playersOut);
     gcPlayer::MemCardReplicate(playerWriter);
     const int playerBits = playersOut.GetPosition();
+    // Then the full-screen interface and the five cameras with theirs.
+    std::vector<unsigned char> views(16384);
+    cOutStream viewsOut(views.data(), static_cast<int>(views.size()));
+    gcReplicationVisitor viewsWriter(&viewsOut);
+    gcViewport::MemCardReplicate(viewsWriter);
+    const int viewBits = viewsOut.GetPosition();
 
     platform::ClearCallRecord();
-    unsigned char capture[1024] = {};
+    unsigned char capture[16384] = {};
     cOutStream out(capture, sizeof(capture));
     gcReplicationVisitor writer(&out);
     m_game.MemCardReplicate(writer);
     // The playing cinematic runs close the capture: none here, so only their list's end bit.
-    EXPECT_EQ(out.GetPosition(), audioBits + gameBits + playerBits + 1);
-    EXPECT_EQ(map->m_position, audioBits + gameBits);
+    EXPECT_EQ(out.GetPosition(), audioBits + dynamicBits + gameBits + playerBits + viewBits + 1);
+    EXPECT_EQ(map->m_position, audioBits + gameBits + dynamicBits);
     EXPECT_EQ(map->m_enableEvents, 0) << "events are off while the map replicates";
     EXPECT_EQ(gcEvent::s_nEnableEvents, 1);
-    EXPECT_EQ(platform::GetCallRecord(),
-              (std::vector<std::string>{"gcViewport::MemoryCardReplicateDynamic", "map", "gcPlayer::MemCardReplicate",
-                                        "gcViewport::MemCardReplicate"}));
+    EXPECT_EQ(platform::GetCallRecord(), (std::vector<std::string>{"map", "gcPlayer::MemCardReplicate"}));
     cInStream check(capture, sizeof(capture));
     for (int i = 0; i < audioBits; ++i) {
         ASSERT_EQ(Bit(check), static_cast<unsigned int>((audio[i / 8] >> (i % 8)) & 1)) << "audio bit " << i;
@@ -290,15 +302,13 @@ TEST_F(gcGameReplicateTest, ACaptureRunsAudioTheGameTheMapPlayersAndCinematicsWi
     cInStream in(capture, out.GetByteSize());
     gcReplicationVisitor reader(&in);
     m_game.MemCardReplicate(reader);
-    EXPECT_EQ(in.GetPosition(), audioBits + gameBits + playerBits + 1);
+    EXPECT_EQ(in.GetPosition(), audioBits + dynamicBits + gameBits + playerBits + viewBits + 1);
     EXPECT_FALSE(in.IsOverrun());
     EXPECT_EQ(gcConfig::s_fUpdateTimeScale, 0.5f);
     EXPECT_EQ(Values(), (std::vector<float>{0.0f, 1.0f, -3.5f, 1000.25f, -0.125f}));
     EXPECT_EQ(map->m_enableEvents, 0);
     EXPECT_EQ(gcEvent::s_nEnableEvents, 1);
-    EXPECT_EQ(platform::GetCallRecord(),
-              (std::vector<std::string>{"gcViewport::MemoryCardReplicateDynamic", "map", "gcPlayer::MemCardReplicate",
-                                        "gcViewport::MemCardReplicate"}));
+    EXPECT_EQ(platform::GetCallRecord(), (std::vector<std::string>{"map", "gcPlayer::MemCardReplicate"}));
     delete map;
 }
 
@@ -311,7 +321,7 @@ TEST_F(gcGameReplicateTest, ARestoreClosesTheCinematicSkipDialogACaptureLeavesIt
     m_game.m_references[gcGame::kRefCinematicSkipDialog] = cHandle(&dialog);
     ASSERT_EQ(gcUI::s_fullscreenUI.OpenDialog(&dialog, nullptr, cHandle(), cHandle(), 0.0f, 0.0f, 0.0f), &dialog);
 
-    unsigned char capture[1024] = {};
+    unsigned char capture[16384] = {};
     cOutStream out(capture, sizeof(capture));
     gcReplicationVisitor writer(&out);
     m_game.MemCardReplicate(writer);
@@ -323,7 +333,7 @@ TEST_F(gcGameReplicateTest, ARestoreClosesTheCinematicSkipDialogACaptureLeavesIt
     EXPECT_FALSE(dialog.IsOpen());
     EXPECT_EQ(gcUI::s_fullscreenUI.GetNumOpenDialogs(), 0);
     m_game.m_references[gcGame::kRefCinematicSkipDialog] = cHandle();
-    gcUI::s_fullscreenUI.CloseAll();
+    gcUI::s_fullscreenUI.CloseAllDialogs();
 }
 
 } // namespace

@@ -190,7 +190,7 @@ protected:
         cFileSystem::s_errorDisplay = nullptr;
         nwNetwork::s_errorNotify = nullptr;
         nwNetwork::s_networkConnEst = nullptr;
-        gcUI::s_fullscreenUI.CloseAll();
+        gcUI::s_fullscreenUI.CloseAllDialogs();
         gcEvent::s_nEnableEvents = 1;
         eUser::s_nUserChangedMask = 0;
         eUser::s_nSigninChangedMask = 0;

@@ -386,7 +386,7 @@ TEST(gcGameTypes, TheStaticObjectsExistBeforeMain)
         EXPECT_EQ(load.nVisitMask, 0u);
     }
     EXPECT_EQ(gcNetGame::s_hClientConnection, 0u);
-    EXPECT_EQ(gcUI::s_fullscreenUI.GetParent(), nullptr);
+    EXPECT_EQ(gcUI::s_fullscreenUI.GetOwner(), nullptr);
     EXPECT_EQ(gcUI::s_fullscreenUI.GetFlags(), 0u);
     EXPECT_EQ(gcUIWidget::s_extraCellPadLeftTop.x, 0.0f);
     EXPECT_EQ(gcUIWidget::s_extraCellPadRightBottom.y, 0.0f);

@@ -252,7 +252,6 @@ TEST_F(gcMapDrawTest, EnteringTheWorldGivesEveryViewTheGamesCameraEffects)
 
     gcViewport::AddToWorld(&m_world);
     for (const gcViewport& viewport : gcViewport::s_viewports) {
-        EXPECT_EQ(viewport.m_pWorld, &m_world);
         EXPECT_EQ(viewport.GetCamera().m_pWorld, &m_world);
         EXPECT_EQ(viewport.GetCamera().m_pRoom, nullptr);
         for (int i = 0; i < eCameraEffectMgr::kPermanentCount; ++i) {
@@ -438,7 +437,7 @@ protected:
         platform::SetCallObserver(nullptr);
         s_onCall = nullptr;
         platform::os::RequestEndOfRun(false);
-        gcUI::s_fullscreenUI.CloseAll();
+        gcUI::s_fullscreenUI.CloseAllDialogs();
         // A streamed cinematic stops its instance as it goes.
         for (gcStreamedCinematic*& streamed : gcStreamedCinematic::s_pStreamedCinematics) {
             delete streamed;
@@ -662,7 +661,7 @@ TEST_F(gcMapCinematicSkipTest, TheFastForwardStopsWhenTheMapEndsPausesOrTheRunEn
         EXPECT_TRUE(Skipped());
         s_onCall = nullptr;
         platform::os::RequestEndOfRun(false);
-        gcUI::s_fullscreenUI.CloseAll();
+        gcUI::s_fullscreenUI.CloseAllDialogs();
         for (gcStreamedCinematic*& streamed : gcStreamedCinematic::s_pStreamedCinematics) {
             delete streamed;
             streamed = nullptr;

@@ -204,7 +204,7 @@ protected:
         platform::SetCallObserver(nullptr);
         s_onCall = nullptr;
         s_feed = nullptr;
-        gcUI::s_fullscreenUI.CloseAll();
+        gcUI::s_fullscreenUI.CloseAllDialogs();
         if (m_map != nullptr) {
             for (int slot = 0; slot < gcMap::kNumRegionSlots; ++slot) {
                 m_map->SetRegion(slot, nullptr);
@@ -373,7 +373,7 @@ TEST_F(gcMapFrameTest, AHeldWorldStandsWhileViewportsAudioAndTheNetworkGoOnForci
         {"the pause-mode camera over a paused first viewport",
          [] {
              gcCamera::s_bPauseModeEnabled = true;
-             gcViewport::s_viewports[0].m_bPaused = true;
+             gcViewport::s_viewports[0].m_gameCamera.m_bFreeLook = true;
          }},
     };
     for (const Case& c : kCases) {
@@ -396,9 +396,9 @@ TEST_F(gcMapFrameTest, AHeldWorldStandsWhileViewportsAudioAndTheNetworkGoOnForci
             EXPECT_EQ(gcNetGame::s_nUpdateCalls, networkUpdates + 1);
             EXPECT_TRUE(FadeMoved());
 
-            gcUI::s_fullscreenUI.CloseAll();
+            gcUI::s_fullscreenUI.CloseAllDialogs();
             gcCamera::s_bPauseModeEnabled = false;
-            gcViewport::s_viewports[0].m_bPaused = false;
+            gcViewport::s_viewports[0].m_gameCamera.m_bFreeLook = false;
             m_map->Update(cTimeValue(20), false);
             EXPECT_EQ(m_map->GetStateFlags() & gcMap::kPaused, 0u);
         }
@@ -422,7 +422,7 @@ TEST_F(gcMapFrameTest, AnEndRequestedUnderAPausingDialogKeepsTheMapUntilTheDialo
 TEST_F(gcMapFrameTest, ThePauseModeCameraHoldsEntitiesButton12RunsThemEachFrameAPressOf13StepsOne)
 {
     gcCamera::s_bPauseModeEnabled = true;
-    gcViewport::s_viewports[0].m_bPaused = true;
+    gcViewport::s_viewports[0].m_gameCamera.m_bFreeLook = true;
     // Per frame: button 12's value on remote 2, whether remote 3 pressed button 13.
     struct Frame
     {
@@ -451,7 +451,7 @@ TEST_F(gcMapFrameTest, ThePauseModeCameraHoldsEntitiesButton12RunsThemEachFrameA
     for (bool camera : {false, true}) {
         SCOPED_TRACE(camera);
         gcCamera::s_bPauseModeEnabled = camera;
-        gcViewport::s_viewports[0].m_bPaused = !camera;
+        gcViewport::s_viewports[0].m_gameCamera.m_bFreeLook = !camera;
         s_log.clear();
         m_map->Update(cTimeValue(20), false);
         EXPECT_EQ(Count("gcEntity::UpdateAll"), 1);
@@ -503,7 +503,7 @@ TEST_F(gcMapFrameTest, APausingDialogPausesTheMapUntilItCloses)
     m_map->HandlePaused();
     EXPECT_NE(m_map->GetStateFlags() & gcMap::kPaused, 0u);
     // A dialog that does not pause leaves the map running.
-    gcUI::s_fullscreenUI.CloseAll();
+    gcUI::s_fullscreenUI.CloseAllDialogs();
     m_map->HandlePaused();
     EXPECT_EQ(m_map->GetStateFlags() & gcMap::kPaused, 0u);
     m_dialog.m_nFlags &= ~gcUIDialog::kFlagPausesGame;

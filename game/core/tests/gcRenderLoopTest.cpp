@@ -95,7 +95,7 @@ protected:
     }
     void TearDown() override
     {
-        gcUI::s_fullscreenUI.CloseAll();
+        gcUI::s_fullscreenUI.CloseAllDialogs();
         platform::disc::ClearDriveScript();
         eConfigBase::s_updateTime = m_savedTime;
         gcNetGame::s_nFlags = 0;

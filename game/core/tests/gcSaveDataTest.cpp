@@ -25,6 +25,7 @@
 #include "game/script/core/gcEvent.h"
 #include "game/script/definitions/gcNamedSet.h"
 #include "game/script/definitions/gcStringSet.h"
+#include "game/ui/dialogs/gcUIDialog.h"
 #include "game/ui/managers/gcUI.h"
 #include "game/ui/managers/gcViewport.h"
 #include "net/gcMsgLoadRegions.h"
@@ -164,7 +165,7 @@ protected:
         gcConfig::s_updateTimeScaled = m_savedScaled;
         gcEvent::s_nEnableEvents = 1;
         ResetNetwork();
-        gcUI::s_fullscreenUI.CloseAll();
+        gcUI::s_fullscreenUI.CloseAllDialogs();
         gcViewport::Initialize();
         eAudio::Reset();
         eInput::Uninitialize();
@@ -661,7 +662,8 @@ TEST_F(gcSaveDataTest, ACaptureFillsItsBytesAndTheDiskCaptureIsExtendedWithZeros
         --length;
     }
     ASSERT_GT(length, 0u);
-    ASSERT_LT(length, 1000u);
+    // The cameras' records (five of them) are the bulk.
+    ASSERT_LT(length, 8000u);
     EXPECT_TRUE(std::equal(buffer, buffer + length, file.begin() + 4));
     EXPECT_TRUE(std::all_of(file.begin() + 4 + static_cast<std::ptrdiff_t>(length), file.end(),
                             [](unsigned char b) { return b == 0; }));
@@ -706,7 +708,9 @@ TEST_F(gcSaveDataTest, ARestoreOnTheSameMapGivesBackTheCapturedState)
     int restored = 0;
     int enabledWhenRestored = 0;
     m_game->GetEvent(gcGame::kEventGameRestored).GetStatements().Append(new tAnswer(1.0f, &restored));
-    platform::ClearCallRecord();
+    // A dialog opened since the capture is closed.
+    gcUIDialog dialog(nullptr);
+    ASSERT_EQ(gcViewport::s_viewports[1].GetUI().OpenDialog(&dialog, nullptr, cHandle(), cHandle(), 0, 0, 0), &dialog);
     s.SaveGameRestore(5);
     enabledWhenRestored = gcEvent::s_nEnableEvents;
     EXPECT_EQ(restored, 1);
@@ -716,8 +720,7 @@ TEST_F(gcSaveDataTest, ARestoreOnTheSameMapGivesBackTheCapturedState)
     EXPECT_EQ(Current().m_saveGameStrings[0][0], cStrW(u"cave"));
     EXPECT_EQ(s.m_nStateFlags, 0u);
     EXPECT_EQ((m_map->GetStateFlags() & gcMap::kEndRequested), 0u);
-    const std::vector<std::string> calls = platform::GetCallRecord();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "gcViewport::CloseAllDialogs"), calls.end());
+    EXPECT_FALSE(dialog.IsOpen());
 }
 
 TEST_F(gcSaveDataTest, ARestoreOnAnotherMapEndsItAndFinishesOnTheCapturedMapFromTheSameIndex)
@@ -791,15 +794,16 @@ TEST_F(gcSaveDataTest, ARestoreOfAnIndexWithoutACaptureChangesNothing)
     s.SaveGameCapture(0);
     const cArray<unsigned char> before = s.m_captures[0];
     Current().m_saveGameVariables[0][0] = 77.0f;
-    platform::ClearCallRecord();
+    gcUIDialog dialog(nullptr);
+    ASSERT_EQ(gcUI::s_fullscreenUI.OpenDialog(&dialog, nullptr, cHandle(), cHandle(), 0, 0, 0), &dialog);
     for (int index : {1, 49, 50, 99, -2}) {
         s.SaveGameRestore(index);
     }
     EXPECT_EQ(Current().m_saveGameVariables[0][0], 77.0f);
     EXPECT_EQ(s.m_nStateFlags, 0u);
     EXPECT_TRUE(std::equal(before.GetData(), before.GetData() + before.GetSize(), s.m_captures[0].GetData()));
-    const std::vector<std::string> calls = platform::GetCallRecord();
-    EXPECT_EQ(std::find(calls.begin(), calls.end(), "gcViewport::CloseAllDialogs"), calls.end());
+    EXPECT_TRUE(dialog.IsOpen()) << "no dialog is closed for a restore that does not happen";
+    gcUI::s_fullscreenUI.CloseAllDialogs();
 }
 
 TEST_F(gcSaveDataTest, TheDiskReaderTakesFilesWhoseCountFitsThem)

@@ -97,7 +97,7 @@ protected:
             delete widget;
         }
         m_widgets.clear();
-        m_ui.CloseAll();
+        m_ui.CloseAllDialogs();
         gcUI::s_pCurUI = m_savedUI;
         SelectorTest::TearDown();
     }

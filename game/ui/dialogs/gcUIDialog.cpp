@@ -7,6 +7,10 @@
 #include "core/memory/cMemPool.h"
 #include "engine/render/material/eMaterial.h"
 #include "engine/render/text/eSprite.h"
+#include "engine/render/video/eRect.h"
+#include "engine/render/video/eVideo.h"
+#include "engine/world/camera/eCamera.h"
+#include "math/mOCS.h"
 #include "game/core/gcGameTypes.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
@@ -25,9 +29,26 @@ gcUIDialog::gcUIDialog(cBase* owner)
 
 gcUIDialog::~gcUIDialog()
 {
-    // A template is never on a stack itself: its open instance stands for it.
     if (m_pUI != nullptr && !IsSpawnedInstance()) {
-        m_pUI->CloseDialog(this, nullptr, nullptr, false);
+        gcUI* saved = gcUI::s_pCurUI;
+        gcUI::s_pCurUI = m_pUI;
+        // A template stands for its open instance.
+        gcUIDialog* open = IsSpawnable() ? gcUI::GetActiveSpawnedDialog(this) : this;
+        if (open != nullptr) {
+            open->OnClosed(nullptr, nullptr, false);
+        }
+        // A template open itself (spawn limit 0) must not stay on a stack either.
+        if (open != this && m_pUI != nullptr) {
+            OnClosed(nullptr, nullptr, false);
+        }
+        gcUI::s_pCurUI = saved;
+    }
+    // A spawned instance destroyed while a manager still lists it is dropped there unannounced.
+    if (m_pUI != nullptr) {
+        m_pUI->ForgetDialog(this);
+    }
+    if (m_pFreeQueueUI != nullptr) {
+        m_pFreeQueueUI->ForgetDialog(this);
     }
     if (s_pCurDialog == this) {
         s_pCurDialog = nullptr;
@@ -325,7 +346,43 @@ void gcUIDialog::Update(cTimeValue time)
     m_lastUpdateTime = time;
 }
 
-void gcUIDialog::Draw(unsigned int)
+void gcUIDialog::Draw(const eCamera& camera, const eRect& rect, unsigned int)
 {
     ++m_nDraws;
+    if ((m_nFlags & kFlagHidden) != 0) {
+        return;
+    }
+    const float progress = m_progress;
+    const float alpha = m_opacity * (m_nTransitionKindInUse == kTransitionOpacity ? progress : 1.0f);
+    const float scale = m_nTransitionKindInUse == kTransitionScale ? progress : 1.0f;
+    if (alpha <= 0.0f || scale <= 0.0f) {
+        return;
+    }
+    // The backdrop lies over the whole rectangle, whatever the dialog's layout, scale or slide.
+    if ((m_nFlags & kFlagBackdrop) != 0 && m_backdrop.Get() != nullptr) {
+        const float backdrop =
+            (m_nTransitionKindInUse != kTransitionNone ? progress : 1.0f) * m_opacity * m_backdropOpacity;
+        if (backdrop != 0.0f) {
+            eSprite sprite(nullptr);
+            sprite.m_material = m_backdrop;
+            const mVec2 size(rect.width, rect.height);
+            mOCS transform;
+            eSprite::CalcPivotTransform(mVec2(rect.x, rect.y), size, 0.0f, 1.0f, nullptr, &transform);
+            sprite.Draw(camera, transform, &size, backdrop, 1.0f);
+        }
+    }
+}
+
+void gcUIDialog::Draw(unsigned int flags)
+{
+    eCamera camera;
+    camera.MakeOrtho(nullptr);
+    eVideo::SetViewport(nullptr);
+    eVideo::SetCamera(camera);
+    eRect rect;
+    camera.GetOrthoRect(&rect);
+    const mOCS saved = eSprite::s_extraTransform;
+    eSprite::s_extraTransform = mOCS::Identity();
+    Draw(camera, rect, flags);
+    eSprite::s_extraTransform = saved;
 }

@@ -15,9 +15,12 @@
 
 class cInStream;
 class cOutStream;
+class eCamera;
 class eMaterial;
+class eRect;
 class eSprite;
 class gcAction;
+class gcDoUIShowDialog;
 class gcEvent;
 class gcMessageHandler;
 class gcUI;
@@ -70,6 +73,16 @@ public:
         kRunOpenedWithoutFocus = 0x200,
         kRunTransitionShows = 0x400,
         kRunTransitionEased = 0x800,
+    };
+
+    // Transition kinds, driven by one progress between 0 (hidden) and 1 (shown).
+    enum eTransition : unsigned char
+    {
+        kTransitionNone = 0,
+        kTransitionFade = 1,
+        kTransitionOpacity = 2,
+        kTransitionScale = 3,
+        kTransitionSlide = 4,
     };
 
     // What the dialog knows of one pointer: the widget it treats as under the pointer, the one this
@@ -176,14 +189,41 @@ public:
     void Write(cOutStream& stream) const;
     // Reads what Write wrote (open objects only when they still exist), then enables and shows the tree.
     void Read(cInStream& stream);
+    // Reads what Write wrote and drops it: a saved dialog that cannot be taken back.
+    static void SkipState(cInStream& stream);
+
+    // ---- Opening and closing, as the interface manager runs them ----
+    // (For now without transitions, messages, events or the show action's settings: a dialog is shown
+    // and taken away at once.)
+    // Takes the open objects and values; unless it already holds the focus, the manager places it on its
+    // stack and a dialog new there is shown.
+    void OnOpened(const gcDoUIShowDialog* action, const cHandle& first, const cHandle& second, float a, float b,
+                  float c);
+    // Closes a dialog that stands on its manager's stack, value (when given) as its closing value;
+    // whether it stood there.
+    bool OnClosed(const gcDoUIShowDialog* action, float* value, bool transition);
+    // Shown: waits for its first update, its tree enabled and shown, told of the focus when it holds it.
+    // Hidden: its events dropped, its tree hidden, told it lost the focus.
+    void OnShown(bool shown);
+    // Gains or loses its manager's focus (counted until dialog messages are built).
+    void OnFocused(bool focused);
+    // The end of a closing: off the stack.
+    void OnFinalClose(bool notify);
+    // Forgets the show actions and events that opened and closed it.
+    void ClearEvents();
 
     // The per-frame update (counted until the dialog's update is built).
     void Update(cTimeValue time);
-    // The full-screen draw (counted until the dialog draws its tree).
+    // Draws the dialog into rect: for now only its backdrop over the whole rectangle, faded by its
+    // opacity and transition; nothing while hidden.
+    void Draw(const eCamera& camera, const eRect& rect, unsigned int flags);
+    // Draws the dialog over the whole screen.
     void Draw(unsigned int flags);
 
     // The interface whose stack it stands on; null while not open.
     gcUI* m_pUI = nullptr;
+    // The manager whose freeing queue holds it (run-time flag 0x8); that may no longer be its interface.
+    gcUI* m_pFreeQueueUI = nullptr;
     // The two objects it was opened with.
     cHandle m_firstObject;
     cHandle m_secondObject;
@@ -236,6 +276,8 @@ public:
     int m_nUpdates = 0;
     cTimeValue m_lastUpdateTime;
     int m_nDraws = 0;
+    int m_nFocusGains = 0;
+    int m_nFocusLosses = 0;
 
     // The dialog sending, updating or running an event; null when none.
     static gcUIDialog* s_pCurDialog;
@@ -246,6 +288,9 @@ private:
 
     // Destroys every widget still in the table and frees it.
     void FreeControls();
+    // The saved fields, in their order, into the given places.
+    static void ReadState(cInStream& stream, cHandle& first, cHandle& second, unsigned int& flags, float& opacity,
+                          float (&variables)[kNumVariables], cTimeValue& timeOpen);
 
     HandlerArray m_handlers;
     const HandlerArray* m_pHandlers;

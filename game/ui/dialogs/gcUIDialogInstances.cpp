@@ -109,16 +109,33 @@ void gcUIDialog::Write(cOutStream& stream) const
     m_timeOpen.Write(stream);
 }
 
-void gcUIDialog::Read(cInStream& stream)
+void gcUIDialog::ReadState(cInStream& stream, cHandle& first, cHandle& second, unsigned int& flags, float& opacity,
+                           float (&variables)[kNumVariables], cTimeValue& timeOpen)
 {
-    m_firstObject.Read(stream);
-    m_secondObject.Read(stream);
-    stream.Read(m_nFlags, 32, true);
-    stream.Read(m_opacity, true);
-    for (float& value : m_variables) {
+    first.Read(stream);
+    second.Read(stream);
+    stream.Read(flags, 32, true);
+    stream.Read(opacity, true);
+    for (float& value : variables) {
         stream.Read(value, true);
     }
-    m_timeOpen.Read(stream);
+    timeOpen.Read(stream);
+}
+
+void gcUIDialog::Read(cInStream& stream)
+{
+    ReadState(stream, m_firstObject, m_secondObject, m_nFlags, m_opacity, m_variables, m_timeOpen);
     m_root.HandleEnable(true);
     m_root.Show(true);
+}
+
+void gcUIDialog::SkipState(cInStream& stream)
+{
+    cHandle first;
+    cHandle second;
+    unsigned int flags = 0;
+    float opacity = 0.0f;
+    float variables[kNumVariables];
+    cTimeValue timeOpen;
+    ReadState(stream, first, second, flags, opacity, variables, timeOpen);
 }

@@ -36,7 +36,8 @@ void UITest::SetUp()
 
 void UITest::TearDown()
 {
-    m_ui.CloseAll();
+    m_ui.CloseAllDialogs();
+    m_ui.FreeQueuedDialogs();
     for (auto it = m_dialogs.rbegin(); it != m_dialogs.rend(); ++it) {
         delete *it;
     }

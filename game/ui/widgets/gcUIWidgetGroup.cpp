@@ -415,3 +415,10 @@ mVec2 gcUIWidgetGroup::GetCellPos(gcUICell cell) const
     }
     return pos;
 }
+
+int gcUIWidgetGroup::GetNumShownChildren() const
+{
+    int shown = 0;
+    ForEachChild([&shown](const gcUIWidget* child) { shown += child->GetWidgetFlag(kFlagEffectivelyShown) ? 1 : 0; });
+    return shown;
+}

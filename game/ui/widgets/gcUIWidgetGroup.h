@@ -93,6 +93,9 @@ public:
     // below it; (0, 0) outside the grid.
     mVec2 GetCellPos(gcUICell cell) const;
 
+    // How many of its children are shown (effectively shown, every enclosing group included).
+    int GetNumShownChildren() const;
+
     // Calls fn(widget) for every child: cells row by row, each ring from its first widget; the next
     // link is read before fn runs.
     template <class Fn> void ForEachChild(Fn fn) const

@@ -1,0 +1,306 @@
+// The manager's drawing, read back from the graphics stand-in's pixels: the passes and the covering rule,
+// the letterbox bars and the screen overlay, a manager with nothing to draw; and where pointers land on a
+// surface in the world.
+
+#include "core/objects/cManager.h"
+#include "engine/platform/input/eInputJoystick.h"
+#include "engine/platform/input/eInputMouse.h"
+#include "engine/render/tests/RenderTestSupport.h"
+#include "engine/render/tests/SpriteMtlDouble.h"
+#include "engine/render/text/eSprite.h"
+#include "engine/render/video/eRect.h"
+#include "engine/world/camera/eCamera.h"
+#include "game/ui/tests/UITestSupport.h"
+#include "math/mOCS.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace gx = platform::gx;
+
+namespace {
+
+class gcUIDrawTest : public UITest
+{
+protected:
+    void SetUp() override
+    {
+        UITest::SetUp();
+        gx::Reset();
+        platform::settings::Reset();
+        eVideoPlatform::ResetState();
+        ASSERT_TRUE(eVideoPlatform::Preinitialize());
+        eVideoPlatform::ResetState();
+        m_lists = std::make_unique<ScopedDisplayLists>(4000);
+        ASSERT_TRUE(m_lists->Ok());
+        eVideoPlatform::s_viewport = eViewport{};
+        eVideoPlatform::s_scissor = eViewport{};
+        eVideo::SetViewport(nullptr);
+        eVideo::SetFullscreenViewport(eViewport{0, 0, 640, 480});
+        m_texture = std::make_unique<tWhiteTexture>();
+        ASSERT_TRUE(cManager::Add(m_texture.get()));
+        Clear();
+    }
+    void TearDown() override
+    {
+        m_lists.reset();
+        eVideoPlatform::Uninitialize();
+        eVideoPlatform::s_pRenderMode = nullptr;
+        gx::Reset();
+        eInputMouse::s_state.Reset();
+        for (eInputJoystick::eInputState& remote : eInputJoystick::s_state) {
+            remote.Reset();
+        }
+        m_materials.clear();
+        UITest::TearDown();
+    }
+    static void Clear() { gx::FillColor(0, 0, gx::kEfbWidth, gx::kEfbHeight, GXColor{0, 0, 0, 255}); }
+    // An alpha-blended material of one colour (0xRRGGBB, opaque).
+    cHandleT<eMaterial> Material(unsigned int rgb)
+    {
+        auto* material = new tSpriteMtl();
+        material->m_blendMode = eMaterial::kBlendModeAlpha2;
+        material->m_textures[0] = cHandleT<eTexture>(m_texture.get());
+        material->m_color = eColor(0xFF000000u | rgb);
+        EXPECT_TRUE(cManager::Add(material));
+        m_materials.emplace_back(material);
+        return cHandleT<eMaterial>(material);
+    }
+    // A dialog drawn as its backdrop alone, over the whole surface at the given strength.
+    gcUIDialog* Backdrop(const char* name, unsigned int rgb, float opacity, unsigned int flags = 0)
+    {
+        gcUIDialog* dialog = MakeDialog(name);
+        dialog->m_nFlags = gcUIDialog::kDefaultFlags | gcUIDialog::kFlagBackdrop | flags;
+        dialog->m_backdrop = Material(rgb);
+        dialog->m_backdropOpacity = opacity;
+        return dialog;
+    }
+    gcUIDialog* Open(gcUIDialog* dialog) { return m_ui.OpenDialog(dialog, nullptr, cHandle(), cHandle(), 0, 0, 0); }
+    // The whole 640 x 480 screen made current, and its rectangle.
+    static void Screen(eCamera* screen, eRect* rect)
+    {
+        screen->MakeOrtho(nullptr);
+        eVideo::SetViewport(nullptr);
+        eVideo::SetCamera(*screen);
+        screen->GetOrthoRect(rect);
+    }
+    // The manager drawn over the whole screen.
+    void Draw()
+    {
+        eCamera screen;
+        eRect rect;
+        Screen(&screen, &rect);
+        m_ui.Draw(screen, mOCS::Identity(), 1.0f, rect);
+    }
+    // How many graphics calls the manager's draw made.
+    std::size_t DrawCalls()
+    {
+        eCamera screen;
+        eRect rect;
+        Screen(&screen, &rect);
+        const std::size_t before = gx::Log().size();
+        m_ui.Draw(screen, mOCS::Identity(), 1.0f, rect);
+        return gx::Log().size() - before;
+    }
+    // The colour at the screen's centre.
+    static GXColor Centre() { return gx::ReadColor(320, 240); }
+
+    std::unique_ptr<ScopedDisplayLists> m_lists;
+    std::unique_ptr<tWhiteTexture> m_texture;
+    std::vector<std::unique_ptr<tSpriteMtl>> m_materials;
+};
+
+TEST_F(gcUIDrawTest, ACoveringDialogHidesOnlyTheOneDirectlyBelowAndNotALateDrawOne)
+{
+    // Half-strength red, green and blue, bottom to top: each channel tells whether its dialog was drawn.
+    gcUIDialog* red = Backdrop("Red", 0xFF0000, 0.5f);
+    gcUIDialog* green = Backdrop("Green", 0x00FF00, 0.5f);
+    gcUIDialog* blue = Backdrop("Blue", 0x0000FF, 0.5f, gcUIDialog::kFlagCoversBelow);
+    for (gcUIDialog* d : {red, green, blue}) {
+        ASSERT_EQ(Open(d), d);
+    }
+    Draw();
+    GXColor c = Centre();
+    EXPECT_NEAR(c.r, 64, 2) << "red is drawn";
+    EXPECT_EQ(c.g, 0) << "green lies directly below the covering blue";
+    EXPECT_NEAR(c.b, 127, 2);
+    EXPECT_EQ(green->m_nDraws, 0);
+
+    // A late-draw dialog beneath the cover is drawn, after the others.
+    green->m_nFlags |= gcUIDialog::kFlagLateDraw;
+    Clear();
+    Draw();
+    c = Centre();
+    EXPECT_NEAR(c.r, 32, 2);
+    EXPECT_NEAR(c.g, 127, 2) << "drawn late, over blue";
+    EXPECT_NEAR(c.b, 64, 2);
+}
+
+TEST_F(gcUIDrawTest, TheScreenOverlayLiesOverTheFirstPassesAndUnderAboveFadeDialogs)
+{
+    gcUIDialog* below = Backdrop("Below", 0xFF0000, 1.0f);
+    gcUIDialog* above = Backdrop("Above", 0x0000FF, 0.5f, gcUIDialog::kFlagAboveFader);
+    ASSERT_EQ(Open(below), below);
+    ASSERT_EQ(Open(above), above);
+    gcUIFader& fader = m_ui.GetScreenFader();
+    fader.Fade(true, true, Material(0x00FF00), 0.0f, 100, nullptr, cHandle(), 0.0f);
+    fader.m_level = 0.5f;
+    Draw();
+    const GXColor c = Centre();
+    EXPECT_NEAR(c.r, 64, 2) << "red, half covered by the overlay, then half by blue";
+    EXPECT_NEAR(c.g, 64, 2);
+    EXPECT_NEAR(c.b, 127, 2) << "the above-fade dialog is drawn over the overlay";
+
+    // Without a running fade an above-fade dialog draws in the first pass, under nothing.
+    fader.Reset();
+    Clear();
+    Draw();
+    EXPECT_EQ(Centre().g, 0);
+}
+
+TEST_F(gcUIDrawTest, LetterboxBarsTakeATenthOfTheHeightOrTheirSizeUpToTheWholeHeight)
+{
+    gcUIFader& bars = m_ui.GetLetterboxFader();
+    struct Case
+    {
+        float size;
+        int height;
+    };
+    for (const Case& c : {Case{0.0f, 48}, Case{-5.0f, 48}, Case{100.0f, 100}, Case{1000.0f, 480}}) {
+        SCOPED_TRACE(c.size);
+        bars.Fade(true, true, Material(0xFFFFFF), c.size, 100, nullptr, cHandle(), 0.0f);
+        bars.m_level = 1.0f;
+        Clear();
+        Draw();
+        // The frame buffer is 528 rows for the screen's 480.
+        const float rows = static_cast<float>(gx::kEfbHeight) / 480.0f;
+        int top = 0;
+        while (top < gx::kEfbHeight && gx::ReadColor(320, top).r > 128) {
+            ++top;
+        }
+        int bottom = 0;
+        while (bottom < gx::kEfbHeight && gx::ReadColor(320, gx::kEfbHeight - 1 - bottom).r > 128) {
+            ++bottom;
+        }
+        EXPECT_NEAR(top, c.height * rows, 1.0f);
+        EXPECT_NEAR(bottom, c.height * rows, 1.0f);
+        EXPECT_EQ(gx::ReadColor(5, gx::kEfbHeight / 2).r, c.height * 2 >= 480 ? 255 : 0) << "the middle stays clear";
+    }
+}
+
+TEST_F(gcUIDrawTest, NothingVisibleDrawsNothingAndLeavesThePointersWhereTheyWere)
+{
+    gcUIDialog* empty = MakeDialog("Empty");
+    gcUIDialog* fading = Backdrop("Fading", 0xFFFFFF, 1.0f, gcUIDialog::kFlagHidden);
+    ASSERT_EQ(Open(empty), empty);
+    ASSERT_EQ(Open(fading), fading);
+    fading->m_nFlags |= gcUIDialog::kFlagHidden;
+    eInputMouse::s_state.m_present = true;
+    eInputMouse::s_state.m_posX = 40;
+    eInputMouse::s_state.m_posY = -30;
+    m_ui.GetMouseAvailable();
+    EXPECT_EQ(DrawCalls(), 0u) << "no drawing at all";
+    EXPECT_EQ(empty->m_nDraws + fading->m_nDraws, 0);
+    EXPECT_EQ(m_ui.GetMousePos().x, 0.0f) << "not refreshed";
+
+    // Something to draw: the pointers are placed as well.
+    fading->m_nFlags &= ~gcUIDialog::kFlagHidden;
+    Draw();
+    EXPECT_EQ(m_ui.GetMousePos().x, 40.0f);
+    EXPECT_EQ(m_ui.GetMousePos().y, -30.0f);
+    EXPECT_EQ(fading->m_nDraws, 1);
+    EXPECT_EQ(empty->m_nDraws, 0);
+    EXPECT_EQ(Centre().r, 255);
+}
+
+TEST_F(gcUIDrawTest, ThePointerIsAvailableFromTheMouseOrARemoteWithItsPointerOn)
+{
+    for (eInputJoystick::eInputState& remote : eInputJoystick::s_state) {
+        remote.m_present = false;
+    }
+    struct Case
+    {
+        bool mouse;
+        bool dragging;
+        bool remote;
+        bool pointer;
+        bool available;
+    };
+    const Case kCases[] = {
+        {true, false, false, false, true}, {true, true, false, false, false}, {false, false, true, false, false},
+        {false, false, true, true, true},  {true, true, true, true, true},    {false, false, false, true, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.mouse << c.dragging << c.remote << c.pointer);
+        eInputMouse::s_state.m_present = c.mouse;
+        eInputMouse::s_state.m_dragging = c.dragging;
+        eInputJoystick::s_state[2].m_present = c.remote;
+        eInputJoystick::s_state[2].m_pointerEnabled = c.pointer;
+        m_ui.GetMouseAvailable();
+        EXPECT_EQ((m_ui.GetFlags() & gcUI::kFlagPointerAvailable) != 0, c.available);
+    }
+}
+
+TEST_F(gcUIDrawTest, APointerOnASurfaceInTheWorldMeetsItsPlaneOverItsScale)
+{
+    // A camera 10 units before the origin looking along +y at the frame's x-z plane.
+    eCamera camera;
+    camera.SetFOV(90.0f, 1.0f, 100.0f);
+    mOCS view = mOCS::Identity();
+    view.origin = mVec3(0.0f, -10.0f, 0.0f);
+    camera.SetCameraToWorld(view, true);
+    mVec3 corner;
+    camera.XformScreenToWorld(mVec2(100.0f, 50.0f), &corner);
+    // The near-plane point lies 1 unit out: the ray reaches the plane 10 times as far across.
+    const float x = 10.0f * corner.x;
+    const float z = 10.0f * corner.z;
+
+    mVec2 out(-1.0f, -1.0f);
+    ASSERT_TRUE(gcUI::CalcMousePos(mVec2(100.0f, 50.0f), camera, mOCS::Identity(), 1.0f, &out));
+    EXPECT_NEAR(out.x, x, 1e-3f);
+    EXPECT_NEAR(out.y, z, 1e-3f);
+    ASSERT_TRUE(gcUI::CalcMousePos(mVec2(100.0f, 50.0f), camera, mOCS::Identity(), 4.0f, &out));
+    EXPECT_NEAR(out.x, x / 4.0f, 1e-3f);
+    EXPECT_NEAR(out.y, z / 4.0f, 1e-3f);
+
+    // A frame moved along x by 2 and facing the same way: the same ray in its coordinates.
+    mOCS moved = mOCS::Identity();
+    moved.origin = mVec3(2.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(gcUI::CalcMousePos(mVec2(100.0f, 50.0f), camera, moved, 1.0f, &out));
+    EXPECT_NEAR(out.x, x - 2.0f, 1e-3f);
+
+    // Misses leave the point: a plane behind the eye, and one the view runs along.
+    mOCS behind = mOCS::Identity();
+    behind.origin = mVec3(0.0f, -20.0f, 0.0f);
+    mVec2 kept(7.0f, 8.0f);
+    EXPECT_FALSE(gcUI::CalcMousePos(mVec2(100.0f, 50.0f), camera, behind, 1.0f, &kept));
+    EXPECT_EQ(kept.x, 7.0f);
+    EXPECT_EQ(kept.y, 8.0f);
+    mOCS along = mOCS::Identity();
+    along.origin = mVec3(0.0f, 0.0f, 0.0f);
+    std::swap(along.forward, along.up);
+    EXPECT_FALSE(gcUI::CalcMousePos(mVec2(0.0f, 0.0f), camera, along, 1.0f, &kept));
+    EXPECT_EQ(kept.x, 7.0f);
+
+    // A manager in the world places its pointers through it; a miss keeps the screen position.
+    gcUI world(nullptr, gcUI::kFlagWorldSpace);
+    eInputMouse::s_state.m_present = true;
+    eInputMouse::s_state.m_posX = 100;
+    eInputMouse::s_state.m_posY = 50;
+    eInputJoystick::s_state[1].m_present = true;
+    eInputJoystick::s_state[1].m_pointerEnabled = true;
+    eInputJoystick::s_state[1].m_buttons[eInputJoystick::kPointerScreenX].m_value = 3.0f;
+    eInputJoystick::s_state[1].m_buttons[eInputJoystick::kPointerScreenY].m_value = 4.0f;
+    world.GetMouseAvailable();
+    world.GetMousePositions(camera, mOCS::Identity(), 1.0f);
+    EXPECT_NEAR(world.GetMousePos().x, x, 1e-3f);
+    EXPECT_NEAR(world.GetMousePos().y, z, 1e-3f);
+    world.GetMousePositions(camera, behind, 1.0f);
+    EXPECT_EQ(world.GetMousePos().x, 100.0f);
+    EXPECT_EQ(world.GetPointerPos(1).x, 3.0f);
+    EXPECT_EQ(world.GetPointerPos(0).x, 0.0f) << "an absent remote";
+}
+
+} // namespace

@@ -1,5 +1,7 @@
 #include "tools/testsupport/DataValueWriter.h"
 
+#include "tools/testsupport/RenderKindWriter.h"
+
 namespace snowtools {
 
 namespace {
@@ -107,6 +109,23 @@ ScriptObject ValStringIndexObject(const RefData& table, uint32_t sub, uint32_t v
         WriteRef(w, table);
         w.U32(sub);
     });
+}
+
+ScriptObject SetValueObject(int32_t op, ScriptObject target, ScriptObject value)
+{
+    return ScriptRecord(kSetValueTypeId, 2, ScriptBase::kAction, [=](ChunkFileWriter& w) {
+        w.S32(op);
+        WriteScriptObject(w, target);
+        WriteScriptObject(w, value);
+    });
+}
+
+void WriteFloatDefinitionBlock(ChunkFileWriter& w, const std::string& name, float value)
+{
+    w.BeginBlock(1);
+    WriteObjectPart(w, name);
+    w.F32(value);
+    w.EndBlock();
 }
 
 } // namespace snowtools

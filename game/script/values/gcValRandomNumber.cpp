@@ -11,6 +11,10 @@
 
 GC_DEFINE_GAME_TYPE(gcValRandomNumber, 282)
 
+int gcValRandomNumber::s_nDraws = 0;
+float gcValRandomNumber::s_fLowestDrawn = 0.0f;
+float gcValRandomNumber::s_fHighestDrawn = 0.0f;
+
 namespace {
 
 // 32-bit two's-complement arithmetic: bounds near the limits wrap instead of overflowing.
@@ -49,7 +53,15 @@ float gcValRandomNumber::Compute() const
     if (m_nMode != kRange && m_nMode != kSpread) {
         return 0.0f;
     }
-    return Draw(m_nMode, m_bInteger, a, b, cRand());
+    const float number = Draw(m_nMode, m_bInteger, a, b, cRand());
+    if (s_nDraws == 0 || number < s_fLowestDrawn) {
+        s_fLowestDrawn = number;
+    }
+    if (s_nDraws == 0 || number > s_fHighestDrawn) {
+        s_fHighestDrawn = number;
+    }
+    ++s_nDraws;
+    return number;
 }
 
 float gcValRandomNumber::Unit(unsigned int r)

@@ -42,6 +42,11 @@ public:
     // The factor of a draw: r * 2^-32, rounded so that it is less than 1.
     static float Unit(unsigned int r);
 
+    // Draws since start-up and the lowest and highest number they gave, for the program's report.
+    static int s_nDraws;
+    static float s_fLowestDrawn;
+    static float s_fHighestDrawn;
+
     int m_nMode = kRange;
     bool m_bInteger = false;
     gcDesiredValue m_first;

@@ -6,6 +6,8 @@
 
 GC_DEFINE_GAME_TYPE(gcValStateTimer, 279)
 
+int gcValStateTimer::s_nArmed = 0;
+
 float gcValStateTimer::Compute() const
 {
     const gcStateInfo* info = gcStateInfo::s_pCurStateInfo;
@@ -22,5 +24,6 @@ void gcValStateTimer::Set(float seconds)
 {
     if (gcStateInfo* info = gcStateInfo::s_pCurStateInfo) {
         info->timer = ToTicks(seconds);
+        ++s_nArmed;
     }
 }

@@ -24,4 +24,7 @@ public:
 
     // The ticks Set stores for seconds.
     static int ToTicks(float seconds);
+
+    // Timers Set armed since start-up, for the program's report.
+    static int s_nArmed;
 };

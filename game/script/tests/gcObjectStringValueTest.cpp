@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -314,22 +315,25 @@ TEST_F(gcStringValueTest, RecordsOfBothVersionsHoldTheirTexts)
 
 TEST_F(gcStringValueTest, AnIndexIsTheSlotWhileTheTableIsLoaded)
 {
-    gcStringTable* table = MakeTable(3, {{0x10000, u"A"}, {0, nullptr}, {0x00450002u, u"C"}});
+    std::vector<Slot> slots(8, Slot{0, nullptr});
+    slots[0] = {0x10000, u"A"};
+    slots[7] = {0x00450007u, u"H"};
+    gcStringTable* table = MakeTable(3, slots);
     cBase* made = nullptr;
-    ASSERT_TRUE(ReadObject(sw::ValStringIndexObject(TableRef(3), 0x00450002u), made));
+    ASSERT_TRUE(ReadObject(sw::ValStringIndexObject(TableRef(3), 0x00450007u), made));
     auto* index = dcast<gcValStringIndex*>(made);
     ASSERT_NE(index, nullptr);
-    EXPECT_EQ(index->Evaluate(), 2.0f);
+    EXPECT_EQ(index->Evaluate(), 7.0f);
     tVisits visits;
     index->VisitReferences(0x2000, nullptr, tNoteVisit, &visits, 1);
     // The value, then the table (which goes on with its entries).
     ASSERT_GE(visits.size(), 2u);
     EXPECT_EQ(visits[1].second, table);
 
-    // The slot is not looked at: it stays 2.0 after its entry went.
-    delete table->m_strings[2];
-    table->m_strings[2] = nullptr;
-    EXPECT_EQ(index->Evaluate(), 2.0f);
+    // The slot is not looked at: it stays 7.0 after its entry went.
+    delete table->m_strings[7];
+    table->m_strings[7] = nullptr;
+    EXPECT_EQ(index->Evaluate(), 7.0f);
 
     // A handle that no longer names the table gives 0.0, as does the empty reference.
     index->m_entry = gcStringValue::gcStringEntry(

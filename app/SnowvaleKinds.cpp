@@ -21,6 +21,7 @@ SnowvaleKind& SnowvaleInput();
 SnowvaleKind& SnowvaleWeather();
 SnowvaleKind& SnowvaleStateMachines();
 SnowvaleKind& SnowvaleScripts();
+SnowvaleKind& SnowvaleValues();
 SnowvaleKind& SnowvaleEntities();
 SnowvaleKind& SnowvaleEntityActions();
 SnowvaleKind& SnowvaleBipeds();
@@ -47,6 +48,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleWeather(),
         &SnowvaleStateMachines(),
         &SnowvaleScripts(),
+        &SnowvaleValues(),
         &SnowvaleEntities(),
         &SnowvaleEntityActions(),
         &SnowvaleBipeds(),

@@ -3,8 +3,8 @@
 // number arguments) into a 256-character buffer, beside swprintf writing the same text from the
 // same values.
 
+#include "bench/BenchRunningEvent.h"
 #include "core/objects/cManager.h"
-#include "game/script/core/gcEvent.h"
 #include "game/script/core/gcValNumber.h"
 #include "game/script/text/gcFormatString.h"
 #include "game/script/text/gcString.h"
@@ -49,15 +49,9 @@ struct Scene
         name->m_selector.m_record.hTable = cHandleT<gcStringTable>(table);
         name->m_selector.m_record.stringId = table->GetString(1)->GetHandle();
         format->m_textArguments[0] = name;
-
-        item.pParams = &params;
-        item.pStackData = &data;
-        item.pPrev = gcEvent::gcStack::s_pCurStackItem;
-        gcEvent::gcStack::s_pCurStackItem = &item;
     }
     ~Scene()
     {
-        gcEvent::gcStack::s_pCurStackItem = item.pPrev;
         delete format;
         delete table;
     }
@@ -66,9 +60,7 @@ struct Scene
 
     gcStringTable* table = nullptr;
     gcFormatString* format = nullptr;
-    gcEventParams params;
-    gcEventStackData data;
-    gcEvent::gcStackItem item{};
+    BenchRunningEvent run;
 };
 
 void BM_FormatStringGet(benchmark::State& state)

@@ -49,6 +49,10 @@ constexpr int32_t kClasses[] = {
     245, 119, 115, 113, // break, return, function call, log
     194, 201, 694,      // state change, state function, parent handler
     340, 246, 509,      // entry parameter, object slot, object slot from a list
+    158, 157, 358, 159, // data values: constant, variable, external variable, event variable
+    341, 282, 279,      // enumeration entry, random number, state timer
+    444, 320, 307, 321, // object valid, relation, category, compare
+    492, 527,           // string compare, string index
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 

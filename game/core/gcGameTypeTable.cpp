@@ -92,6 +92,14 @@
 #include "game/script/text/gcStringTable.h"
 #include "game/script/text/gcStringTableValue.h"
 #include "game/script/values/gcValControllerState.h"
+#include "game/script/values/gcValEnumerationEntry.h"
+#include "game/script/values/gcValEventVar.h"
+#include "game/script/values/gcValObjectTests.h"
+#include "game/script/values/gcValRandomNumber.h"
+#include "game/script/values/gcValStateTimer.h"
+#include "game/script/values/gcValStringCompare.h"
+#include "game/script/values/gcValStringIndex.h"
+#include "game/script/values/gcValVariable.h"
 #include "game/ui/dialogs/gcUIDialog.h"
 #include "game/ui/managers/gcUI.h"
 #include "game/ui/managers/gcViewport.h"
@@ -397,7 +405,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {207, 108, nullptr, nullptr, 0, false, nullptr, "gcValCameraValue"},
     {477, 108, nullptr, nullptr, 0, false, nullptr, "gcValCinematicInfo"},
     {480, 108, nullptr, nullptr, 0, false, nullptr, "gcValConsoleInfo"},
-    {158, 108, nullptr, nullptr, 0, false, nullptr, "gcValConstant"},
+    {158, 108, nullptr, nullptr, 0, false, &gcValConstant::GetNewFunc, "gcValConstant"},
     {137, 108, nullptr, nullptr, 0, false, &gcValControllerState::GetNewFunc, "gcValControllerState"},
     {523, 108, nullptr, nullptr, 0, false, nullptr, "gcValDriveStatus"},
     {212, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityConstant"},
@@ -417,7 +425,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {457, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityPrimaryController"},
     {364, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityScreenValue"},
     {311, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityVelocity"},
-    {341, 108, nullptr, nullptr, 0, false, nullptr, "gcValEnumerationEntry"},
+    {341, 108, nullptr, nullptr, 0, false, &gcValEnumerationEntry::GetNewFunc, "gcValEnumerationEntry"},
     {456, 108, nullptr, nullptr, 0, false, nullptr, "gcValHasPartialController"},
     {525, 108, nullptr, nullptr, 0, false, nullptr, "gcValKeyboardState"},
     {386, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyConnectionStatus"},
@@ -435,15 +443,15 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {250, 108, nullptr, nullptr, 0, false, nullptr, "gcValNavMeshDirection"},
     {330, 108, nullptr, nullptr, 0, false, nullptr, "gcValNetworkState"},
     {114, 108, nullptr, nullptr, 0, false, &gcValNumber::GetNewFunc, "gcValNumber"},
-    {321, 108, nullptr, nullptr, 0, false, nullptr, "gcValObjectCompare"},
-    {307, 108, nullptr, nullptr, 0, false, nullptr, "gcValObjectHasCategory"},
-    {320, 108, nullptr, nullptr, 0, false, nullptr, "gcValObjectHasRelation"},
-    {444, 108, nullptr, nullptr, 0, false, nullptr, "gcValObjectIsValid"},
+    {321, 108, nullptr, nullptr, 0, false, &gcValObjectCompare::GetNewFunc, "gcValObjectCompare"},
+    {307, 108, nullptr, nullptr, 0, false, &gcValObjectHasCategory::GetNewFunc, "gcValObjectHasCategory"},
+    {320, 108, nullptr, nullptr, 0, false, &gcValObjectHasRelation::GetNewFunc, "gcValObjectHasRelation"},
+    {444, 108, nullptr, nullptr, 0, false, &gcValObjectIsValid::GetNewFunc, "gcValObjectIsValid"},
     {520, 108, nullptr, nullptr, 0, false, nullptr, "gcValPointValue"},
-    {282, 108, nullptr, nullptr, 0, false, nullptr, "gcValRandomNumber"},
+    {282, 108, nullptr, nullptr, 0, false, &gcValRandomNumber::GetNewFunc, "gcValRandomNumber"},
     {438, 108, nullptr, nullptr, 0, false, nullptr, "gcValSaveGame"},
-    {492, 108, nullptr, nullptr, 0, false, nullptr, "gcValStringCompare"},
-    {527, 108, nullptr, nullptr, 0, false, nullptr, "gcValStringIndex"},
+    {492, 108, nullptr, nullptr, 0, false, &gcValStringCompare::GetNewFunc, "gcValStringCompare"},
+    {527, 108, nullptr, nullptr, 0, false, &gcValStringIndex::GetNewFunc, "gcValStringIndex"},
     {584, 108, nullptr, nullptr, 0, false, nullptr, "gcValTableInfo"},
     {112, 108, nullptr, nullptr, 0, false, &gcValTrinaryOp::GetNewFunc, "gcValTrinaryOp"},
     {109, 108, nullptr, nullptr, 0, true, &gcLValue::GetNewFunc, "gcLValue"},
@@ -506,14 +514,14 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {482, 109, nullptr, nullptr, 0, false, nullptr, "gcValEntitySoundFrequency"},
     {272, 109, nullptr, nullptr, 0, false, nullptr, "gcValEntityTimeSince"},
     {210, 109, nullptr, nullptr, 0, false, nullptr, "gcValEntityVariable"},
-    {159, 109, nullptr, nullptr, 0, false, nullptr, "gcValEventVar"},
-    {358, 109, nullptr, nullptr, 0, false, nullptr, "gcValExternalVariable"},
+    {159, 109, nullptr, nullptr, 0, false, &gcValEventVar::GetNewFunc, "gcValEventVar"},
+    {358, 109, nullptr, nullptr, 0, false, &gcValExternalVariable::GetNewFunc, "gcValExternalVariable"},
     {432, 109, nullptr, nullptr, 0, false, nullptr, "gcValFlyingControllerVariable"},
     {436, 109, nullptr, nullptr, 0, false, nullptr, "gcValGameSetting"},
     {510, 109, nullptr, nullptr, 0, false, nullptr, "gcValHeadset"},
     {484, 109, nullptr, nullptr, 0, false, nullptr, "gcValLobbyOptions"},
     {417, 109, nullptr, nullptr, 0, false, nullptr, "gcValRigidBodyControllerVariable"},
-    {279, 109, nullptr, nullptr, 0, false, nullptr, "gcValStateTimer"},
+    {279, 109, nullptr, nullptr, 0, false, &gcValStateTimer::GetNewFunc, "gcValStateTimer"},
     {232, 109, nullptr, nullptr, 0, false, nullptr, "gcValStatsTracking"},
     {536, 109, nullptr, nullptr, 0, false, nullptr, "gcValTableEntry"},
     {144, 109, nullptr, nullptr, 0, false, nullptr, "gcValUIChecked"},
@@ -528,7 +536,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {148, 109, nullptr, nullptr, 0, false, nullptr, "gcValUIVisible"},
     {199, 109, nullptr, nullptr, 0, false, nullptr, "gcValUIGroupWrap"},
     {219, 109, nullptr, nullptr, 0, false, nullptr, "gcValUIScrollable"},
-    {157, 109, nullptr, nullptr, 0, false, nullptr, "gcValVariable"},
+    {157, 109, nullptr, nullptr, 0, false, &gcValVariable::GetNewFunc, "gcValVariable"},
 };
 
 const gcGameMessageRow gcGameTypes::s_messageRows[gcGameTypes::kNumMessageTypes] = {

@@ -3,7 +3,9 @@
 // and a few records the reader refuses. Each family that joins the target's table adds its seeds here.
 
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
+#include "tools/testsupport/DataValueWriter.h"
 #include "tools/testsupport/ScriptWriter.h"
+#include "tools/testsupport/TextWriter.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -27,6 +29,19 @@ enum ClassIndex : uint8_t
     kEntryParameter,
     kObjectSlot,
     kObjectList,
+    kConstant,
+    kVariable,
+    kExternalVariable,
+    kEventVar,
+    kEnumerationEntry,
+    kRandomNumber,
+    kStateTimer,
+    kObjectIsValid,
+    kObjectHasRelation,
+    kObjectHasCategory,
+    kObjectCompare,
+    kStringCompare,
+    kStringIndex,
 };
 
 // Mode bits of the harness.
@@ -91,6 +106,17 @@ EntrySelectorData Message(uint32_t index, ScriptObject offset = {})
     return e;
 }
 
+// A string-table text naming entry sub of a table the harness does not have.
+ScriptObject Text(uint32_t sub)
+{
+    return [=](ChunkFileWriter& w) {
+        StringTableValueData value;
+        value.table = Harness(kStringTableTypeId, 0x284, 1);
+        value.entry = sub;
+        WriteStringTableValue(w, value);
+    };
+}
+
 struct NamedSeed
 {
     const char* name;
@@ -138,6 +164,42 @@ std::vector<NamedSeed> Seeds()
                                                            NumberObject(2.0f)))},
         {"object_list_outside.bin",
          Seed(kObjectList, kReadTwice, SetEventObjectArrayObject(0, {EntitySelectorObject(1)}, NumberObject(-1.5f)))},
+        // Data values. Event variables and the state timer are set inside the delivery with what they read.
+        {"constant.bin", Seed(kConstant, 0, ValConstantObject(Harness(123, 0x123, 1)))},
+        {"variable.bin", Seed(kVariable, kReadTwice, ValVariableObject(RefData{}))},
+        {"external_variable.bin", Seed(kExternalVariable, 0, ValExternalVariableObject(Harness(357, 0x357, 1)))},
+        {"event_argument.bin", Seed(kEventVar, 0, ValEventVarObject(0, 12))},
+        {"event_local.bin", Seed(kEventVar, kReadTwice, ValEventVarObject(1, -3))},
+        {"event_handled.bin", Seed(kEventVar, kEventsOff, ValEventVarObject(2, 99))},
+        {"event_other.bin", Seed(kEventVar, 0, ValEventVarObject(7, 3))},
+        {"enumeration_entry.bin",
+         Seed(kEnumerationEntry, 0, ValEnumerationEntryObject(Message(2, NumberObject(2.9f))))},
+        {"enumeration_entry_past.bin",
+         Seed(kEnumerationEntry, 0, ValEnumerationEntryObject(Message(6, NumberObject(5.0f))))},
+        {"enumeration_entry_param.bin", Seed(kEnumerationEntry, 0, ValEnumerationEntryObject(EntrySelectorData{2}))},
+        {"random_range.bin",
+         Seed(kRandomNumber, 0, ValRandomNumberObject(1, true, NumberObject(2.0f), NumberObject(5.0f)))},
+        {"random_spread.bin",
+         Seed(kRandomNumber, kReadTwice, ValRandomNumberObject(2, false, NumberObject(10.0f), NumberObject(2.0f)))},
+        {"random_limits.bin",
+         Seed(kRandomNumber, 0,
+              ValRandomNumberObject(2, true, NumberObject(2147483648.0f), NumberObject(-2147483648.0f)))},
+        {"random_nested.bin",
+         Seed(kRandomNumber, 0,
+              ValRandomNumberObject(1, false, ValRandomNumberObject(2, true, {}, NumberObject(3.0f)), {}))},
+        {"state_timer.bin", Seed(kStateTimer, 0, ValStateTimerObject())},
+        {"object_valid.bin", Seed(kObjectIsValid, 0, ValObjectIsValidObject(EntitySelectorObject(1)))},
+        {"object_relation.bin",
+         Seed(kObjectHasRelation, 0, ValObjectHasRelationObject(EntitySelectorObject(2), Message(1), true))},
+        {"object_category.bin",
+         Seed(kObjectHasCategory, kReadTwice, ValObjectHasCategoryObject(EntitySelectorObject(1), Message(3)))},
+        {"object_compare.bin",
+         Seed(kObjectCompare, 0, ValObjectCompareObject(EntitySelectorObject(1), EntitySelectorObject(11)))},
+        {"object_compare_v2.bin", Seed(kObjectCompare, 0, ValObjectCompareObject({}, {}, 2))},
+        {"string_compare.bin", Seed(kStringCompare, kWithText, ValStringCompareObject(Text(1), Text(2), true, false))},
+        {"string_compare_v1.bin",
+         Seed(kStringCompare, kReadTwice, ValStringCompareObject(Text(1), {}, false, true, 1))},
+        {"string_index.bin", Seed(kStringIndex, 0, ValStringIndexObject(Harness(284, 0x284, 1), 0x10007))},
         // Refused records: another own version, a statement block of version 2, an array the block cannot hold.
         {"refused_version.bin", Seed(kReturn, 0, ScriptRecord(kReturnTypeId, 2, ScriptBase::kAction, {}))},
         {"refused_base.bin",

@@ -1,6 +1,7 @@
 #include "tools/sampledisc/SampleStateMachines.h"
 
 #include "tools/sampledisc/SampleDisc.h"
+#include "tools/testsupport/DataValueWriter.h"
 #include "tools/testsupport/ScriptWriter.h"
 #include "tools/testsupport/EnumerationWriter.h"
 #include "tools/testsupport/StateMachineWriter.h"
@@ -21,9 +22,11 @@ namespace {
 constexpr GroupSlot kGameEnumerationGroup{10, 172};
 constexpr GroupSlot kGameStateMachineGroup{11, 183};
 constexpr GroupSlot kMapStateMachineGroup{18, 183};
+constexpr GroupSlot kGameVariableGroup{6, 122};
 
 // The system messages by index: enter, exit, update, state timer, no state.
 constexpr const char* kMessageNames[] = {"Enter", "Exit", "Update", "Timer", "NoState"};
+constexpr uint32_t kEnter = 0;
 constexpr uint32_t kUpdate = 2;
 constexpr uint32_t kTimer = 3;
 constexpr uint32_t kRunActions = 1;
@@ -46,13 +49,23 @@ snowtools::RefData Messages()
 
 void Lamp(ChunkFileWriter& w);
 
+void LampSwitches(ChunkFileWriter& w)
+{
+    snowtools::WriteFloatDefinitionBlock(w, "LampSwitches", 0.0f);
+}
+
+snowtools::RefData LampSwitchesRef()
+{
+    return Embed(snowtools::kVariableTypeId, kLampSwitches, "LampSwitches", LampSwitches);
+}
+
 snowtools::RefData LampRef()
 {
     return Embed(snowtools::kStateMachineTypeId, kLampMachine, "Lamp", Lamp);
 }
 
 // On message, a change-state statement moves to the lamp's state target, which then times out after
-// seconds.
+// seconds (a negative number: without a delay of its own).
 StateHandlerData ChangeOn(uint32_t message, uint32_t target, float seconds)
 {
     StateHandlerData h;
@@ -60,8 +73,23 @@ StateHandlerData ChangeOn(uint32_t message, uint32_t target, float seconds)
     h.kind = kRunActions;
     h.actions = [target, seconds](ChunkFileWriter& w) {
         w.S32(snowtools::kEventTypeId);
-        snowtools::WriteEventBlock(
-            w, {snowtools::ChangeStateObject(SubRefData{LampRef(), target}, snowtools::NumberObject(seconds))});
+        const snowtools::ScriptObject delay = seconds >= 0.0f ? snowtools::NumberObject(seconds) : nullptr;
+        snowtools::WriteEventBlock(w, {snowtools::ChangeStateObject(SubRefData{LampRef(), target}, delay)});
+    };
+    return h;
+}
+
+// On entering a state: the state timer is set to what seconds gives, and the lamps' switch count goes up by one.
+StateHandlerData ArmOnEnter(snowtools::ScriptObject seconds)
+{
+    StateHandlerData h;
+    h.message = SubRefData{Messages(), 0x10000u | kEnter};
+    h.kind = kRunActions;
+    h.actions = [seconds](ChunkFileWriter& w) {
+        w.S32(snowtools::kEventTypeId);
+        snowtools::WriteEventBlock(w, {snowtools::SetValueObject(0, snowtools::ValStateTimerObject(), seconds),
+                                       snowtools::SetValueObject(1, snowtools::ValVariableObject(LampSwitchesRef()),
+                                                                 snowtools::NumberObject(1.0f))});
     };
     return h;
 }
@@ -80,8 +108,12 @@ void Lamp(ChunkFileWriter& w)
     StateMachineData m;
     m.name = "Lamp";
     m.initial = SubRefData{LampRef(), kOff};
-    m.states = {State("Off", kOff, {ChangeOn(kUpdate, kOn, 1.0f)}), State("On", kOn, {ChangeOn(kTimer, kDim, 0.5f)}),
-                State("Dim", kDim, {ChangeOn(kTimer, kOn, 1.0f)})};
+    // On and Dim arm their own timers when entered: On for half a second, Dim for a drawn time.
+    const snowtools::ScriptObject dimTime =
+        snowtools::ValRandomNumberObject(1, false, snowtools::NumberObject(0.5f), snowtools::NumberObject(1.5f));
+    m.states = {State("Off", kOff, {ChangeOn(kUpdate, kOn, 1.0f)}),
+                State("On", kOn, {ArmOnEnter(snowtools::NumberObject(0.5f)), ChangeOn(kTimer, kDim, -1.0f)}),
+                State("Dim", kDim, {ArmOnEnter(dimTime), ChangeOn(kTimer, kOn, -1.0f)})};
     snowtools::WriteStateMachineBlock(w, m);
 }
 
@@ -91,7 +123,8 @@ void VillageLamp(ChunkFileWriter& w)
     m.name = "VillageLamp";
     m.parent = LampRef();
     m.initial = SubRefData{LampRef(), kOff};
-    StateData flicker = State("Flicker", kFlicker, {ChangeOn(kTimer, kOn, 0.25f)});
+    // Flicker takes Dim's drawn time, then goes back on.
+    StateData flicker = State("Flicker", kFlicker, {ChangeOn(kTimer, kOn, -1.0f)});
     flicker.base = SubRefData{LampRef(), kDim};
     m.states = {flicker};
     snowtools::WriteStateMachineBlock(w, m);
@@ -102,6 +135,7 @@ void VillageLamp(ChunkFileWriter& w)
 void AddSampleStateMachines(SampleDisc& disc)
 {
     disc.PlaceInGame(kGameEnumerationGroup, [](ChunkFileWriter& w) { snowtools::WriteRef(w, Messages()); });
+    disc.PlaceInGame(kGameVariableGroup, [](ChunkFileWriter& w) { snowtools::WriteRef(w, LampSwitchesRef()); });
     disc.PlaceInGame(kGameStateMachineGroup, [](ChunkFileWriter& w) { snowtools::WriteRef(w, LampRef()); });
     disc.gameSystemMessages = [](ChunkFileWriter& w) {
         snowtools::WriteRef(w, Ref(kEnumerationTypeId, kSystemMessages, "SystemMessages"));

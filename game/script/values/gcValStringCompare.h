@@ -1,0 +1,40 @@
+#pragma once
+// The data value that compares the texts of two text values.
+
+#include "core/objects/cBasePtr.h"
+#include "game/script/core/gcStringValue.h"
+#include "game/script/values/gcValueFrame.h"
+
+class gcValStringCompare : public gcValueFrame<gcValStringCompare>
+{
+    SNOW_TYPE(gcValStringCompare)
+public:
+    // Version 1 has no equality flag.
+    static constexpr unsigned int kLowestVersion = 1;
+    static constexpr unsigned int kVersion = 2;
+    // Characters a text is fetched into, and characters (terminator included) of the narrow copy
+    // that is compared: at most the first 255 take part, each by its low byte.
+    static constexpr int kWideSize = 4096;
+    static constexpr int kNarrowSize = 256;
+
+    // No texts, case ignored, equality result.
+    explicit gcValStringCompare(cBase* owner) : gcValueFrame(owner), m_pFirst(this), m_pSecond(this) {}
+    gcValStringCompare(const gcValStringCompare&) = delete;
+    // The flags and deep copies of both texts.
+    gcValStringCompare& operator=(const gcValStringCompare&) = default;
+
+    // The data-value frame: the first and second text objects directly in the own block, the
+    // ignore-case flag, and from version 2 the equality flag.
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    // The data-value frame: the first text, then the second.
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
+    // With the equality flag 1.0 when the texts compare equal, else 0.0; without it the comparison
+    // (cStrCompare with the ignore-case flag) as a float. An empty slot, or a text value that writes
+    // nothing, takes part as the empty text. Works in fixed buffers.
+    float Compute() const;
+
+    cBasePtrT<gcStringValue> m_pFirst;
+    cBasePtrT<gcStringValue> m_pSecond;
+    bool m_bIgnoreCase = true;
+    bool m_bEquality = true;
+};

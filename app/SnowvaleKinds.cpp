@@ -30,6 +30,7 @@ SnowvaleKind& SnowvaleCamera();
 SnowvaleKind& SnowvaleEnvironment();
 SnowvaleKind& SnowvaleCinematics();
 SnowvaleKind& SnowvaleDialogs();
+SnowvaleKind& SnowvaleTexts();
 
 void SnowvaleKind::Frame(const SnowvaleContent&, const SnowvaleView&) {}
 
@@ -54,6 +55,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleEnvironment(),
         &SnowvaleCinematics(),
         &SnowvaleDialogs(),
+        &SnowvaleTexts(),
     };
     *count = static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0]));
     return kKinds;

@@ -62,6 +62,7 @@
 #include "game/script/definitions/gcExternalVariable.h"
 #include "game/script/definitions/gcFunction.h"
 #include "game/script/definitions/gcNamedSet.h"
+#include "game/script/definitions/gcStringSet.h"
 #include "game/script/definitions/gcVariable.h"
 #include "game/script/selectors/gcDesiredCamera.h"
 #include "game/script/selectors/gcDesiredEntity.h"
@@ -88,6 +89,10 @@
 #include "game/script/statements/gcDoSetValue.h"
 #include "game/script/statements/gcDoSwitch.h"
 #include "game/script/statements/gcDoWhile.h"
+#include "game/script/text/gcFormatString.h"
+#include "game/script/text/gcString.h"
+#include "game/script/text/gcStringTable.h"
+#include "game/script/text/gcStringTableValue.h"
 #include "game/script/values/gcValControllerState.h"
 #include "game/script/values/gcValEntityHasVariables.h"
 #include "game/script/values/gcValEntityIsValid.h"
@@ -117,7 +122,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {254, 1, nullptr, nullptr, 0, false, &gcRegionSet::GetNewFunc, "gcRegionSet"},
     {217, 1, nullptr, nullptr, 0, false, &gcStateHandlerBase::GetNewFunc, "gcStateHandlerBase"},
     {446, 1, nullptr, nullptr, 0, false, &gcStreamedCinematicConfig::GetNewFunc, "gcStreamedCinematicConfig"},
-    {135, 1, nullptr, nullptr, 0, false, nullptr, "gcString"},
+    {135, 1, nullptr, nullptr, 0, false, &gcString::GetNewFunc, "gcString"},
     {368, 1, nullptr, nullptr, 0, true, nullptr, "gcStringValue"},
     {577, 1, nullptr, nullptr, 0, true, nullptr, "gcTableColumn"},
     {237, 1, nullptr, nullptr, 0, false, nullptr, "gcUI"},
@@ -154,7 +159,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {440, 3, "Configurations", "cfg", 1, false, &gcConfiguration::GetNewFunc, "gcConfiguration"},
     {182, 3, "StateMachines", "sm", 5, false, &gcStateMachine::GetNewFunc, "gcStateMachine"},
     {103, 3, "StaticInstances", "sti", 0, false, &gcStaticInstance::GetNewFunc, "gcStaticInstance"},
-    {284, 3, "StringTables", "stb", 5, false, nullptr, "gcStringTable"},
+    {284, 3, "StringTables", "stb", 5, false, &gcStringTable::GetNewFunc, "gcStringTable"},
     {534, 3, "TableTemplates", "tt", 5, false, nullptr, "gcTableTemplate"},
     {221, 3, "Timers", "tim", 4, false, &gcTimer::GetNewFunc, "gcTimer"},
     {155, 3, "Triggers", "trg", 0, false, &gcTrigger::GetNewFunc, "gcTrigger"},
@@ -197,7 +202,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     // under gcNamedSet (173)
     {175, 173, nullptr, nullptr, 0, false, &gcBoolSet::GetNewFunc, "gcBoolSet"},
     {174, 173, nullptr, nullptr, 0, false, &gcFloatSet::GetNewFunc, "gcFloatSet"},
-    {493, 173, nullptr, nullptr, 0, false, nullptr, "gcStringSet"},
+    {493, 173, nullptr, nullptr, 0, false, &gcStringSet::GetNewFunc, "gcStringSet"},
     {177, 173, nullptr, nullptr, 0, false, &gcEntityAnimationConfigSet::GetNewFunc, "gcEntityAnimationConfigSet"},
     {327, 173, nullptr, nullptr, 0, false, &gcEntityAttackSet::GetNewFunc, "gcEntityAttackSet"},
     // under gcDesiredObject (300)
@@ -221,7 +226,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {549, 300, nullptr, nullptr, 0, false, &gcDesiredPortal::GetNewFunc, "gcDesiredPortal"},
     // under gcStringValue (368)
     {587, 368, nullptr, nullptr, 0, false, nullptr, "gcEventString"},
-    {234, 368, nullptr, nullptr, 0, false, nullptr, "gcFormatString"},
+    {234, 368, nullptr, nullptr, 0, false, &gcFormatString::GetNewFunc, "gcFormatString"},
     {460, 368, nullptr, nullptr, 0, false, nullptr, "gcGameStrings"},
     {425, 368, nullptr, nullptr, 0, false, nullptr, "gcLanguageStrings"},
     {255, 368, nullptr, nullptr, 0, false, nullptr, "gcLobbyAccountStrings"},
@@ -231,7 +236,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {296, 368, nullptr, nullptr, 0, false, nullptr, "gcLobbyScoreboardRowStrings"},
     {396, 368, nullptr, nullptr, 0, false, nullptr, "gcLobbyUserStrings"},
     {248, 368, nullptr, nullptr, 0, false, nullptr, "gcNetworkConfigStrings"},
-    {379, 368, nullptr, nullptr, 0, false, nullptr, "gcStringTableValue"},
+    {379, 368, nullptr, nullptr, 0, false, &gcStringTableValue::GetNewFunc, "gcStringTableValue"},
     {369, 368, nullptr, nullptr, 0, true, &gcStringLValue::GetNewFunc, "gcStringLValue"},
     {163, 368, nullptr, nullptr, 0, false, nullptr, "gcUserStrings"},
     // under gcStringLValue (369)

@@ -20,6 +20,7 @@
 #include "tools/sampledisc/SampleScripts.h"
 #include "tools/sampledisc/SampleStateMachines.h"
 #include "tools/sampledisc/SampleStaticModels.h"
+#include "tools/sampledisc/SampleTexts.h"
 #include "tools/sampledisc/SampleTextures.h"
 #include "tools/sampledisc/SampleWalker.h"
 
@@ -383,6 +384,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleFunctions(disc);
     AddSampleCinematics(disc);
     AddSampleDialogs(disc);
+    AddSampleTexts(disc);
     // Last: the game, the map and the region name what the kinds placed.
     AddSampleGame(disc);
     AddSampleMap(disc);

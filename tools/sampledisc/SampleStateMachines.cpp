@@ -2,7 +2,10 @@
 
 #include "tools/sampledisc/SampleDisc.h"
 #include "tools/testsupport/ScriptWriter.h"
+#include "tools/testsupport/EnumerationWriter.h"
 #include "tools/testsupport/StateMachineWriter.h"
+
+#include <iterator>
 
 using snowtools::ChunkFileWriter;
 using snowtools::StateData;
@@ -31,35 +34,9 @@ constexpr uint32_t kOn = 0x10001;
 constexpr uint32_t kDim = 0x10002;
 constexpr uint32_t kFlicker = 0x20000;
 
-void ObjectPart(ChunkFileWriter& w, const char* name)
-{
-    w.BeginBlock(2);
-    w.BeginBlock(1);
-    w.Name(name);
-    w.EndBlock();
-    w.U16(0);
-    w.EndBlock();
-}
-
 void SystemMessages(ChunkFileWriter& w)
 {
-    w.BeginBlock(3);
-    ObjectPart(w, "SystemMessages");
-    w.U32(5);
-    for (uint32_t i = 0; i < 5; ++i) {
-        w.BeginObject(170, 2);
-        w.BeginBlock(1);
-        w.Name(kMessageNames[i]);
-        w.EndBlock();
-        w.U32(0x10000u | i);
-        w.U8(0);
-        w.EndBlock();
-    }
-    w.U8(0);
-    w.S32(0);
-    w.S16(-1);
-    w.S16(1);
-    w.EndBlock();
+    snowtools::WriteEnumerationBlock(w, "SystemMessages", {std::begin(kMessageNames), std::end(kMessageNames)});
 }
 
 snowtools::RefData Messages()

@@ -15,6 +15,7 @@
 #include "game/script/definitions/gcExternalVariable.h"
 #include "game/script/definitions/gcFunction.h"
 #include "game/script/definitions/gcNamedSet.h"
+#include "game/script/definitions/gcStringSet.h"
 #include "game/script/definitions/gcVariable.h"
 #include "game/script/selectors/gcDesiredCamera.h"
 #include "game/script/selectors/gcDesiredEntity.h"
@@ -41,6 +42,10 @@
 #include "game/script/statements/gcDoSetValue.h"
 #include "game/script/statements/gcDoSwitch.h"
 #include "game/script/statements/gcDoWhile.h"
+#include "game/script/text/gcFormatString.h"
+#include "game/script/text/gcString.h"
+#include "game/script/text/gcStringTable.h"
+#include "game/script/text/gcStringTableValue.h"
 #include "game/script/values/gcValControllerState.h"
 #include "game/script/values/gcValEntityHasVariables.h"
 #include "game/script/values/gcValEntityIsValid.h"
@@ -129,6 +134,16 @@ static void gcRegisterScriptDefinitionTypes()
     gcNamedSet::Type();
     gcBoolSet::Type();
     gcFloatSet::Type();
+    gcStringSet::Type();
+}
+
+// String tables and the text values built on them.
+static void gcRegisterScriptTextTypes()
+{
+    gcString::Type();
+    gcStringTable::Type();
+    gcStringTableValue::Type();
+    gcFormatString::Type();
 }
 
 // The selectors through which statements name what they act on.
@@ -173,6 +188,7 @@ void gcScriptStaticInit()
     gcRegisterScriptDefinitionTypes();
     gcRegisterScriptSelectorTypes();
     gcRegisterScriptEntityStateTypes();
+    gcRegisterScriptTextTypes();
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
-// The script definitions' tests: a factory with an enumeration group, so that references to
-// enumerations read from data resolve, and writers of the definitions' records.
+// The script definitions' tests: a factory with enumeration and string-table groups, so that
+// references to enumerations and tables read from data resolve, and writers of the definitions'
+// records.
 
 #include "core/objects/cFactory.h"
 #include "core/objects/cGroup.h"
@@ -18,12 +19,13 @@ public:
     using cGroupT::cGroupT;
 };
 
-// A factory ("DefinitionTests"/"dtf", id 749) holding a group of enumerations and one of functions.
+// A factory ("DefinitionTests"/"dtf", id 749) holding a group of enumerations, one of functions and one of
+// string tables.
 class tDefinitionFactory : public cFactory
 {
     SNOW_TYPE(tDefinitionFactory)
 public:
-    static constexpr int kNumGroups = 2;
+    static constexpr int kNumGroups = 3;
 
     explicit tDefinitionFactory(cBase* owner);
     ~tDefinitionFactory() override;

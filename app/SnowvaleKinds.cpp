@@ -23,6 +23,7 @@ SnowvaleKind& SnowvaleStateMachines();
 SnowvaleKind& SnowvaleScripts();
 SnowvaleKind& SnowvaleEntities();
 SnowvaleKind& SnowvaleEntityActions();
+SnowvaleKind& SnowvaleEntityValues();
 SnowvaleKind& SnowvaleBipeds();
 SnowvaleKind& SnowvalePhysics();
 SnowvaleKind& SnowvalePlayers();
@@ -48,6 +49,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleScripts(),
         &SnowvaleEntities(),
         &SnowvaleEntityActions(),
+        &SnowvaleEntityValues(),
         &SnowvaleBipeds(),
         &SnowvalePhysics(),
         &SnowvalePlayers(),

@@ -68,7 +68,11 @@ float* gcValEntityVariable::Find(gcEntity* e) const
 
 float gcValEntityVariable::Evaluate() const
 {
-    gcEntity* e = entity.Get(true);
+    return EvaluateOn(entity.Get(true));
+}
+
+float gcValEntityVariable::EvaluateOn(gcEntity* e) const
+{
     const float* number = e != nullptr ? Find(e) : nullptr;
     return number != nullptr ? *number : 0.0f;
 }
@@ -163,7 +167,11 @@ cTimeValue* gcValEntityTimeSince::Find(gcEntity* e) const
 
 float gcValEntityTimeSince::Evaluate() const
 {
-    gcEntity* e = entity.Get(true);
+    return EvaluateOn(entity.Get(true));
+}
+
+float gcValEntityTimeSince::EvaluateOn(gcEntity* e) const
+{
     const cTimeValue* ticks = e != nullptr ? Find(e) : nullptr;
     return ticks != nullptr ? ticks->GetSeconds() : 0.0f;
 }

@@ -60,6 +60,8 @@ public:
                          unsigned int mode) override;
     // gcExpression: the entity's variable.
     float Evaluate() const override;
+    // The variable on e (null gives 0.0), whichever entity the selector would name.
+    float EvaluateOn(gcEntity* e) const;
     // gcLValue: stores value in the entity's variable; the template's value stays. Nothing for an entity
     // another machine controls, or when the variable is missing.
     void Set(float value) override;
@@ -114,6 +116,8 @@ public:
                          unsigned int mode) override;
     // gcExpression: the counter's ticks in seconds; 0.0 when missing.
     float Evaluate() const override;
+    // The counter on e in seconds (null gives 0.0), whichever entity the selector would name.
+    float EvaluateOn(gcEntity* e) const;
     // gcLValue: stores seconds as whole ticks (times 600, truncated toward zero; saturating, NaN 0).
     // Nothing for an entity another machine controls, or when the counter is missing.
     void Set(float seconds) override;

@@ -1,5 +1,6 @@
 #include "app/SnowvaleClock.h"
 #include "core/system/cRand.h"
+#include "core/system/cRandControl.h"
 
 #include "platform/audio/AXControl.h"
 #include "platform/os/OS.h"
@@ -17,8 +18,9 @@ void SnowvaleStartClock(bool realtime)
 {
     platform::os::SetVirtualClock(!realtime);
     if (!realtime) {
-        // The game's generator starts from the same seed too, so that a run repeats itself.
+        // Both generators start from the same seed too, so that a run repeats itself.
         cSetRandomSeed(1, 0);
+        cRandControl::SetIRandSeed(1);
     }
     s_start = OSGetTime();
     s_bFramed = false;

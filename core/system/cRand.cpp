@@ -13,11 +13,33 @@ namespace {
 // A scripted source installed by a test; null for the clock-seeded generator.
 std::atomic<cRandControl::Source> s_iRandSource{nullptr};
 
+// The clock-seeded generator's state. The loader thread draws from it too: the counter is taken atomically so
+// that no two calls share a value. The seed is the clock's time at the first call unless a fixed one was set.
+std::atomic<unsigned int> s_iRandCounter{0};
+std::atomic<unsigned int> s_iRandFixedSeed{0};
+std::atomic<bool> s_bIRandFixed{false};
+
+unsigned int IRandSeed()
+{
+    if (s_bIRandFixed.load(std::memory_order_acquire)) {
+        return s_iRandFixedSeed.load(std::memory_order_relaxed);
+    }
+    static const unsigned int clockSeed = static_cast<unsigned int>(cDateTime::Now());
+    return clockSeed;
+}
+
 } // namespace
 
 cRandControl::Source cRandControl::SetIRandSource(Source source)
 {
     return s_iRandSource.exchange(source);
+}
+
+void cRandControl::SetIRandSeed(unsigned int seed)
+{
+    s_iRandFixedSeed.store(seed, std::memory_order_relaxed);
+    s_iRandCounter.store(0, std::memory_order_relaxed);
+    s_bIRandFixed.store(true, std::memory_order_release);
 }
 
 unsigned int cRandStep(unsigned int seed, unsigned int counter)
@@ -32,11 +54,7 @@ unsigned int cIRand()
     if (const cRandControl::Source source = s_iRandSource.load(std::memory_order_relaxed)) {
         return source();
     }
-    // The loader thread draws from it too: the counter is taken atomically so that no two
-    // calls share a value, and the seed is set once under the language's static-init guard.
-    static const unsigned int seed = static_cast<unsigned int>(cDateTime::Now());
-    static std::atomic<unsigned int> nIRandCounter{0};
-    return cRandStep(seed, nIRandCounter.fetch_add(1, std::memory_order_relaxed));
+    return cRandStep(IRandSeed(), s_iRandCounter.fetch_add(1, std::memory_order_relaxed));
 }
 
 unsigned int cRand()

@@ -99,3 +99,17 @@ TEST(cIRand, AScriptedSourceReplacesTheGeneratorUntilRemoved)
     EXPECT_EQ(s_next, 0u) << "the clock-seeded generator is back";
     EXPECT_NE(a, b);
 }
+
+TEST(cIRand, AFixedSeedReplaysTheSameNumbersFromItsStart)
+{
+    cRandControl::SetIRandSeed(7);
+    std::vector<unsigned int> first;
+    for (unsigned int i = 0; i < 8; ++i) {
+        first.push_back(cIRand());
+        EXPECT_EQ(first.back(), cRandStep(7, i));
+    }
+    cRandControl::SetIRandSeed(7);
+    for (unsigned int i = 0; i < 8; ++i) {
+        EXPECT_EQ(cIRand(), first[i]) << "draw " << i;
+    }
+}

@@ -24,6 +24,7 @@ SnowvaleKind& SnowvaleScripts();
 SnowvaleKind& SnowvaleValues();
 SnowvaleKind& SnowvaleEntities();
 SnowvaleKind& SnowvaleEntityActions();
+SnowvaleKind& SnowvaleEntityValues();
 SnowvaleKind& SnowvaleBipeds();
 SnowvaleKind& SnowvalePhysics();
 SnowvaleKind& SnowvalePlayers();
@@ -51,6 +52,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleValues(),
         &SnowvaleEntities(),
         &SnowvaleEntityActions(),
+        &SnowvaleEntityValues(),
         &SnowvaleBipeds(),
         &SnowvalePhysics(),
         &SnowvalePlayers(),

@@ -4,6 +4,8 @@
 #include "engine/render/texture/eFilteredTexture.h"
 #include "engine/render/texture/eRenderTarget.h"
 #include "engine/render/texture/eTextureMap.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/templates/gcEntityTemplate.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -71,6 +73,14 @@ std::string SnowvaleTexture(const eTexture* texture)
                        : dcast<const eFilteredTexture*>(texture) ? "filtered texture"
                                                                  : "texture";
     return std::string(kind) + " " + SnowvaleQuoted(texture);
+}
+
+std::string SnowvaleEntity(const gcEntity* entity)
+{
+    if (entity != nullptr && (entity->GetFlags() & gcEntity::kFlagDynamic) != 0) {
+        return "an instance of " + SnowvaleQuoted(entity->GetEntityTemplate());
+    }
+    return SnowvaleQuoted(entity);
 }
 
 std::string SnowvaleFormat(const char* format, ...)

@@ -6,6 +6,7 @@
 
 class cObject;
 class eTexture;
+class gcEntity;
 
 // The object's name in double quotes; "(none)" for no object.
 std::string SnowvaleQuoted(const cObject* object);
@@ -17,5 +18,8 @@ std::string SnowvaleCount(int count, const char* noun, const char* plural = null
 std::string SnowvaleJoin(const std::vector<std::string>& parts);
 // A texture by its class and name: texture map "Snow", render target "Haze", ...
 std::string SnowvaleTexture(const eTexture* texture);
+// A placed entity by its name; a dynamic instance, whose name is made at run time, by its template: "an
+// instance of "Walker"".
+std::string SnowvaleEntity(const gcEntity* entity);
 // printf into a string.
 std::string SnowvaleFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -13,6 +13,16 @@
 // two machines: M (0x182:1, states A 0x10000, B 0x10001 and C 0x10002, state function 0x10000 returning 3)
 // and D (0x182:2, deriving from M, state X 0x20000 overriding M.B). Each input runs D in X; X's handler of
 // message 5 evaluates the record's object, B's returns 1.
+//
+// The entity classes read an entity made once (the entity-action scene's prop, equipped by the entity values'
+// scene), the run's third object (primary kind 3), standing in water at the origin, attacking on its primary
+// controller, half-way through its clip, moving at (3, 4, 12); the fourth object (kind 4) is a dry neighbour.
+// Their sets are keyed by enumerations of a factory of their own, the parent of each input's factory, which a
+// reference with its load flag set reaches: numbers 0x171:0x20 (3 entries; variables and constants), clocks
+// 0x21 (2; time since), moves 0x22 (3; animations for entries 0 and 1), arms 0x23 (2; the partial-body
+// controller's category is entry 0), links 0x24 (3 relationship slots: the neighbour, none, the body
+// template) and crowd 0x25 (150 slots, the neighbour in each); 0x26 (3) is listed nowhere. The entities'
+// numbers and relationships are put back after each input.
 
 #include "core/files/cFile.h"
 #include "core/memory/cMemPool.h"
@@ -22,6 +32,9 @@
 #include "fuzz/FuzzScriptWork.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcGameGroups.h"
+#include "game/entity/controllers/gcEntityControllerCommonState.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/templates/gcEntityTemplate.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcValNumber.h"
 #include "game/script/core/gcValue.h"
@@ -32,14 +45,18 @@
 #include "game/script/states/gcStateHandler.h"
 #include "game/script/statements/gcDoBreak.h"
 #include "game/script/statements/gcDoFunction.h"
+#include "game/script/statements/gcDoObjectForEachRelationship.h"
 #include "game/script/statements/gcDoReturn.h"
 #include "game/script/statements/gcDoWhile.h"
 #include "game/script/statements/gcScriptCall.h"
+#include "game/script/tests/support/EntityActionScene.h"
+#include "game/script/tests/support/EntityValueScene.h"
 #include "math/mOCS.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -53,6 +70,11 @@ constexpr int32_t kClasses[] = {
     341, 282, 279,      // enumeration entry, random number, state timer
     444, 320, 307, 321, // object valid, relation, category, compare
     492, 527,           // string compare, string index
+    228, 344, 415, 439, // entity valid, active, locally controlled, attacking
+    590, 457, 273, 626, // entity in fluid, primary controller, has animation, animation offset
+    311, 210, 212, 272, // entity velocity, variable, constant, time since
+    211, 213, 274,      // entity has variables, constants, time since
+    312, 420,           // set relationship, for each relationship
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 
@@ -177,10 +199,10 @@ struct World
     gcEvent* home = nullptr;
     gcEvent* away = nullptr;
 
-    World(cDynamicMemPool& memory, gcGame* theGame) : pool(memory), game(theGame)
+    World(cDynamicMemPool& memory, gcGame* theGame, cFactory* parent) : pool(memory), game(theGame)
     {
         gcGame::s_pGame = game;
-        factory = new (&pool) fExpressionFactory(nullptr);
+        factory = new (&pool) fExpressionFactory(parent);
         pool.SetOwner(factory);
 
         messages = Make<gcEnumeration>(factory, 0x171, 1);
@@ -250,6 +272,9 @@ constexpr double kWorkBudget = 200000.0;
 
 double Passes(const cBase* holder)
 {
+    if (dcast<const gcDoObjectForEachRelationship*>(holder) != nullptr) {
+        return gcDoObjectForEachRelationship::kMaxObjects;
+    }
     return dcast<const gcDoWhile*>(holder) != nullptr ? gcDoWhile::kMaxPasses : 1.0;
 }
 
@@ -271,8 +296,61 @@ void CheckQuiet()
     Check(gcScriptCall::CanNest());
 }
 
+// The entities the entity classes read, made once (see the top).
+struct EntityWorld
+{
+    explicit EntityWorld(cDynamicMemPool& pool) : keys(new (&pool) fExpressionFactory(nullptr))
+    {
+        EntityValueScene::Keys k;
+        gcEnumeration** slots[] = {&k.numbers, &k.clocks, &k.moves, &k.arms, &k.links, &k.crowd};
+        const int sizes[] = {3, 2, 3, 2, 3, 150};
+        for (int i = 0; i < 6; ++i) {
+            *slots[i] = Indexed(0x20 + static_cast<unsigned int>(i), sizes[i]);
+        }
+        Indexed(0x26, 3);
+        values = std::make_unique<EntityValueScene>(scene, k);
+        entity = values->Place(EntityActionScene::At(0.0f, 0.0f, 0.0f));
+        neighbour = values->Place(EntityActionScene::At(3.0f, 0.0f, 5.0f));
+        Check(entity != nullptr && neighbour != nullptr);
+        cArray<cArray<cHandle>>& tables = values->GetTemplate()->m_relationshipTables;
+        tables[0][0] = cHandle(neighbour);
+        tables[0][2] = cHandle(scene.GetBodyTemplate());
+        for (int i = 0; i < tables[1].GetSize(); ++i) {
+            tables[1][i] = cHandle(neighbour);
+        }
+        values->SetAttacking(entity, false, true);
+        Check(EntityValueScene::PlayAnimation(entity, 0, EntityValueScene::kClipLength / 2));
+        // The previous primary controller is controller 0.
+        entity->SetPrimaryController(0, true);
+        entity->SetPrimaryController(EntityValueScene::kPrimary, true);
+        entity->GetCommonControllerState()->m_velocity = mVec3(3.0f, 4.0f, 12.0f);
+    }
+    EntityWorld(const EntityWorld&) = delete;
+    EntityWorld& operator=(const EntityWorld&) = delete;
+
+    gcEnumeration* Indexed(unsigned int low, int count)
+    {
+        auto* e = Make<gcEnumeration>(keys, 0x171, low);
+        e->nFlags = gcEnumeration::kFlagIndexed;
+        e->nCount = count;
+        return e;
+    }
+    // What the statements may have changed goes back.
+    void Restore()
+    {
+        EntityValueScene::Restore(entity);
+        EntityValueScene::Restore(neighbour);
+    }
+
+    EntityActionScene scene;
+    fExpressionFactory* keys;
+    std::unique_ptr<EntityValueScene> values;
+    gcEntity* entity = nullptr;
+    gcEntity* neighbour = nullptr;
+};
+
 // Evaluates subject outside any run, in a frame of its own and inside D's delivery of message 5 in X.
-void Evaluate(World& world, const gcExpression* subject, bool withText)
+void Evaluate(World& world, const EntityWorld& entities, const gcExpression* subject, bool withText)
 {
     s_pSubject = subject;
     char16_t text[gcEventParams::kTextSize] = u"fuzz";
@@ -280,6 +358,8 @@ void Evaluate(World& world, const gcExpression* subject, bool withText)
     gcEventParams params;
     params.pObject[0] = world.messages;
     params.pObject[1] = world.d;
+    params.pObject[2] = entities.entity;
+    params.pObject[3] = entities.neighbour;
     params.pTransform = &frame;
     params.pText = withText ? text : nullptr;
     gcEventStackData data;
@@ -304,7 +384,7 @@ void Evaluate(World& world, const gcExpression* subject, bool withText)
 }
 
 // Reads the record of the class typeId, evaluates the object and its copy, and deletes both.
-void ReadAndRun(World& world, int32_t typeId, uint8_t mode)
+void ReadAndRun(World& world, const EntityWorld& entities, int32_t typeId, uint8_t mode)
 {
     const cType* type = cType::FromId(typeId);
     Check(type != nullptr && type->GetNewFunc() != nullptr);
@@ -323,14 +403,14 @@ void ReadAndRun(World& world, int32_t typeId, uint8_t mode)
         if ((mode & 2) != 0) {
             --gcEvent::s_nEnableEvents;
         }
-        Evaluate(world, static_cast<gcExpression*>(object), (mode & 4) != 0);
+        Evaluate(world, entities, static_cast<gcExpression*>(object), (mode & 4) != 0);
         cBase* copy = object->Copy(&world.pool, world.away);
         if (copy != nullptr) {
             int visits = 0;
             copy->VisitReferences(
                 0x2000, nullptr, [](cBase*, cBase*, void* context) { ++*static_cast<int*>(context); }, &visits, 1);
             Check(visits >= 1);
-            Evaluate(world, static_cast<gcExpression*>(copy), (mode & 4) != 0);
+            Evaluate(world, entities, static_cast<gcExpression*>(copy), (mode & 4) != 0);
             delete copy;
         }
         if ((mode & 2) != 0) {
@@ -347,6 +427,7 @@ struct Harness
     cDynamicMemPool pool{"ExpressionFuzz", 0x400000, 0};
     // The game names the system messages; each input's factory supplies the enumeration.
     gcGame* game = new gcGame(nullptr);
+    EntityWorld entities{pool};
 };
 
 Harness& TheHarness()
@@ -376,9 +457,10 @@ void Run(const uint8_t* data, size_t size)
 
     const unsigned int usedBefore = pool.GetAllocator()->GetUsedSize();
     {
-        World world(pool, game);
-        ReadAndRun(world, typeId, mode);
+        World world(pool, game, harness.entities.keys);
+        ReadAndRun(world, harness.entities, typeId, mode);
     }
+    harness.entities.Restore();
     Check(pool.GetAllocator()->GetUsedSize() == usedBefore);
 }
 

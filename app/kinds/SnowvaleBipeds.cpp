@@ -59,10 +59,7 @@ public:
             }
             Walker walker;
             walker.entity = cHandleT<gcEntity>(entity);
-            const gcEntityTemplate* tmpl = entity->GetEntityTemplate();
-            // A dynamic instance's name is made at run time: it goes by its template.
-            walker.name = (entity->GetFlags() & gcEntity::kFlagDynamic) != 0 ? "an instance of " + SnowvaleQuoted(tmpl)
-                                                                             : SnowvaleQuoted(entity);
+            walker.name = SnowvaleEntity(entity);
             walker.last = entity->GetLocalToWorld().origin;
             m_walkers.push_back(walker);
         }

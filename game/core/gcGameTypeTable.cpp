@@ -81,9 +81,11 @@
 #include "game/script/statements/gcDoEvaluation.h"
 #include "game/script/statements/gcDoFunction.h"
 #include "game/script/statements/gcDoLog.h"
+#include "game/script/statements/gcDoObjectForEachRelationship.h"
 #include "game/script/statements/gcDoReturn.h"
 #include "game/script/statements/gcDoSetEventEnumParam.h"
 #include "game/script/statements/gcDoSetEventObject.h"
+#include "game/script/statements/gcDoSetObjectRelationship.h"
 #include "game/script/statements/gcDoSetValue.h"
 #include "game/script/statements/gcDoSwitch.h"
 #include "game/script/statements/gcDoWhile.h"
@@ -100,6 +102,11 @@
 #include "game/script/values/gcValStringCompare.h"
 #include "game/script/values/gcValStringIndex.h"
 #include "game/script/values/gcValVariable.h"
+#include "game/script/values/gcValEntityHasVariables.h"
+#include "game/script/values/gcValEntityIsValid.h"
+#include "game/script/values/gcValEntityPrimaryController.h"
+#include "game/script/values/gcValEntityVariable.h"
+#include "game/script/values/gcValEntityVelocity.h"
 #include "game/ui/dialogs/gcUIDialog.h"
 #include "game/ui/managers/gcUI.h"
 #include "game/ui/managers/gcViewport.h"
@@ -342,7 +349,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {113, 107, nullptr, nullptr, 0, false, &gcDoLog::GetNewFunc, "gcDoLog"},
     {524, 107, nullptr, nullptr, 0, false, nullptr, "gcDoMouseOp"},
     {424, 107, nullptr, nullptr, 0, false, nullptr, "gcDoNetworkOp"},
-    {420, 107, nullptr, nullptr, 0, false, nullptr, "gcDoObjectForEachRelationship"},
+    {420, 107, nullptr, nullptr, 0, false, &gcDoObjectForEachRelationship::GetNewFunc, "gcDoObjectForEachRelationship"},
     {586, 107, nullptr, nullptr, 0, false, nullptr, "gcDoObjectLoad"},
     {625, 107, nullptr, nullptr, 128, false, nullptr, "gcDoCylinderBallCollision"},
     {612, 107, nullptr, nullptr, 0, false, nullptr, "gcDoPhysicsOp"},
@@ -359,7 +366,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {340, 107, nullptr, nullptr, 0, false, &gcDoSetEventEnumParam::GetNewFunc, "gcDoSetEventEnumParam"},
     {246, 107, nullptr, nullptr, 0, false, &gcDoSetEventObject::GetNewFunc, "gcDoSetEventObject"},
     {509, 107, nullptr, nullptr, 0, false, &gcDoSetEventObjectArray::GetNewFunc, "gcDoSetEventObjectArray"},
-    {312, 107, nullptr, nullptr, 0, false, nullptr, "gcDoSetObjectRelationship"},
+    {312, 107, nullptr, nullptr, 0, false, &gcDoSetObjectRelationship::GetNewFunc, "gcDoSetObjectRelationship"},
     {384, 107, nullptr, nullptr, 0, false, nullptr, "gcDoSetStringValue"},
     {120, 107, nullptr, nullptr, 0, false, &gcDoSetValue::GetNewFunc, "gcDoSetValue"},
     {201, 107, nullptr, nullptr, 128, false, &gcDoStateFunction::GetNewFunc, "gcDoStateFunction"},
@@ -408,23 +415,23 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {158, 108, nullptr, nullptr, 0, false, &gcValConstant::GetNewFunc, "gcValConstant"},
     {137, 108, nullptr, nullptr, 0, false, &gcValControllerState::GetNewFunc, "gcValControllerState"},
     {523, 108, nullptr, nullptr, 0, false, nullptr, "gcValDriveStatus"},
-    {212, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityConstant"},
+    {212, 108, nullptr, nullptr, 0, false, &gcValEntityConstant::GetNewFunc, "gcValEntityConstant"},
     {240, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityDirection"},
     {229, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityDistance"},
-    {273, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityHasAnimation"},
-    {213, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityHasConstants"},
-    {274, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityHasTimeSince"},
-    {211, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityHasVariables"},
-    {344, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityIsActive"},
-    {439, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityIsAttacking"},
-    {590, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityIsInFluid"},
-    {415, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityIsLocallyControlled"},
-    {228, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityIsValid"},
+    {273, 108, nullptr, nullptr, 0, false, &gcValEntityHasAnimation::GetNewFunc, "gcValEntityHasAnimation"},
+    {213, 108, nullptr, nullptr, 0, false, &gcValEntityHasConstants::GetNewFunc, "gcValEntityHasConstants"},
+    {274, 108, nullptr, nullptr, 0, false, &gcValEntityHasTimeSince::GetNewFunc, "gcValEntityHasTimeSince"},
+    {211, 108, nullptr, nullptr, 0, false, &gcValEntityHasVariables::GetNewFunc, "gcValEntityHasVariables"},
+    {344, 108, nullptr, nullptr, 0, false, &gcValEntityIsActive::GetNewFunc, "gcValEntityIsActive"},
+    {439, 108, nullptr, nullptr, 0, false, &gcValEntityIsAttacking::GetNewFunc, "gcValEntityIsAttacking"},
+    {590, 108, nullptr, nullptr, 0, false, &gcValEntityIsInFluid::GetNewFunc, "gcValEntityIsInFluid"},
+    {415, 108, nullptr, nullptr, 0, false, &gcValEntityIsLocallyControlled::GetNewFunc, "gcValEntityIsLocallyControlled"},
+    {228, 108, nullptr, nullptr, 0, false, &gcValEntityIsValid::GetNewFunc, "gcValEntityIsValid"},
     {164, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityPathDirection"},
     {227, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityPathDistance"},
-    {457, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityPrimaryController"},
+    {457, 108, nullptr, nullptr, 0, false, &gcValEntityPrimaryController::GetNewFunc, "gcValEntityPrimaryController"},
     {364, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityScreenValue"},
-    {311, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityVelocity"},
+    {311, 108, nullptr, nullptr, 0, false, &gcValEntityVelocity::GetNewFunc, "gcValEntityVelocity"},
     {341, 108, nullptr, nullptr, 0, false, &gcValEnumerationEntry::GetNewFunc, "gcValEnumerationEntry"},
     {456, 108, nullptr, nullptr, 0, false, nullptr, "gcValHasPartialController"},
     {525, 108, nullptr, nullptr, 0, false, nullptr, "gcValKeyboardState"},
@@ -458,7 +465,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {497, 108, nullptr, nullptr, 0, false, nullptr, "gcValUIListInfo"},
     {110, 108, nullptr, nullptr, 0, false, &gcValUnaryOp::GetNewFunc, "gcValUnaryOp"},
     {649, 108, nullptr, nullptr, 0, false, nullptr, "gcValUserStatus"},
-    {626, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityCurrAnimOffset"},
+    {626, 108, nullptr, nullptr, 0, false, &gcValEntityCurrAnimOffset::GetNewFunc, "gcValEntityCurrAnimOffset"},
     {453, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyFriendInfo"},
     // under gcEntityControllerTemplate (154)
     {184, 154, nullptr, nullptr, 0, true, nullptr, "gcCreatureControllerTemplate"},
@@ -512,8 +519,8 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {271, 109, nullptr, nullptr, 0, false, nullptr, "gcValLookAtControllerVariable"},
     {519, 109, nullptr, nullptr, 0, false, nullptr, "gcValEntityPartialControllerVariable"},
     {482, 109, nullptr, nullptr, 0, false, nullptr, "gcValEntitySoundFrequency"},
-    {272, 109, nullptr, nullptr, 0, false, nullptr, "gcValEntityTimeSince"},
-    {210, 109, nullptr, nullptr, 0, false, nullptr, "gcValEntityVariable"},
+    {272, 109, nullptr, nullptr, 0, false, &gcValEntityTimeSince::GetNewFunc, "gcValEntityTimeSince"},
+    {210, 109, nullptr, nullptr, 0, false, &gcValEntityVariable::GetNewFunc, "gcValEntityVariable"},
     {159, 109, nullptr, nullptr, 0, false, &gcValEventVar::GetNewFunc, "gcValEventVar"},
     {358, 109, nullptr, nullptr, 0, false, &gcValExternalVariable::GetNewFunc, "gcValExternalVariable"},
     {432, 109, nullptr, nullptr, 0, false, nullptr, "gcValFlyingControllerVariable"},

@@ -4,6 +4,7 @@
 
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 #include "tools/testsupport/DataValueWriter.h"
+#include "tools/testsupport/EntityValueWriter.h"
 #include "tools/testsupport/ScriptWriter.h"
 #include "tools/testsupport/TextWriter.h"
 
@@ -42,6 +43,23 @@ enum ClassIndex : uint8_t
     kObjectCompare,
     kStringCompare,
     kStringIndex,
+    kEntityIsValid,
+    kEntityIsActive,
+    kEntityIsLocallyControlled,
+    kEntityIsAttacking,
+    kEntityIsInFluid,
+    kEntityPrimaryController,
+    kEntityHasAnimation,
+    kEntityCurrAnimOffset,
+    kEntityVelocity,
+    kEntityVariable,
+    kEntityConstant,
+    kEntityTimeSince,
+    kEntityHasVariables,
+    kEntityHasConstants,
+    kEntityHasTimeSince,
+    kSetRelationship,
+    kForEachRelationship,
 };
 
 // Mode bits of the harness.
@@ -115,6 +133,40 @@ ScriptObject Text(uint32_t sub)
         value.entry = sub;
         WriteStringTableValue(w, value);
     };
+}
+
+// The entity classes' enumerations (load flag set: they live in the input factory's parent) and entities.
+RefData Keys(uint32_t low)
+{
+    RefData ref = Harness(171, 0x171, low);
+    ref.load = true;
+    return ref;
+}
+constexpr uint32_t kNumbers = 0x20;
+constexpr uint32_t kClocks = 0x21;
+constexpr uint32_t kMoves = 0x22;
+constexpr uint32_t kArms = 0x23;
+constexpr uint32_t kLinks = 0x24;
+constexpr uint32_t kCrowd = 0x25;
+constexpr uint32_t kUnlisted = 0x26;
+
+EntrySelectorData Key(uint32_t low, int entry, ScriptObject offset = {})
+{
+    EntrySelectorData e;
+    e.enumeration = Keys(low);
+    e.sub = entry >= 0 ? 0x10000u | static_cast<uint32_t>(entry) : 0;
+    e.offset = offset;
+    return e;
+}
+
+// The equipped entity (the run's third object) and its neighbour (the fourth).
+EntitySelectorData Equipped()
+{
+    return EntitySelector(3);
+}
+EntitySelectorData Neighbour()
+{
+    return EntitySelector(4);
 }
 
 struct NamedSeed
@@ -209,6 +261,84 @@ std::vector<NamedSeed> Seeds()
     };
 }
 
+std::vector<NamedSeed> EntitySeeds()
+{
+    TemplateSelectorData ownTemplate;
+    ownTemplate.byEntity = true;
+    ownTemplate.entity = Equipped();
+    EntrySelectorData none;
+    none.kind = 0;
+    const ScriptObject loopBody = SetEventObjectObject(2, EntitySelectorObject(10));
+    return {
+        {"entity_valid.bin", Seed(kEntityIsValid, 0, EntityIsValidObject(Equipped(), TemplateSelectorData{}, 1))},
+        {"entity_valid_template.bin",
+         Seed(kEntityIsValid, kReadTwice, EntityIsValidObject(Equipped(), ownTemplate, 1))},
+        {"entity_active.bin", Seed(kEntityIsActive, 0, EntityIsActiveObject(Neighbour()))},
+        {"entity_local.bin", Seed(kEntityIsLocallyControlled, 0, EntityIsLocallyControlledObject(Equipped()))},
+        {"entity_attacking.bin", Seed(kEntityIsAttacking, 0, EntityIsAttackingObject(Equipped(), Key(kArms, 0), 1))},
+        {"entity_attacking_partial.bin",
+         Seed(kEntityIsAttacking, 0, EntityIsAttackingObject(Equipped(), Key(kArms, -1), 2))},
+        {"entity_attacking_no_key.bin", Seed(kEntityIsAttacking, 0, EntityIsAttackingObject(Equipped(), none, 3))},
+        {"entity_fluid.bin", Seed(kEntityIsInFluid, 0, EntityIsInFluidObject(Equipped(), ""))},
+        {"entity_fluid_node.bin", Seed(kEntityIsInFluid, kReadTwice, EntityIsInFluidObject(Equipped(), "Muzzle"))},
+        {"entity_fluid_unknown_node.bin", Seed(kEntityIsInFluid, 0, EntityIsInFluidObject(Neighbour(), "Fin"))},
+        {"entity_primary.bin", Seed(kEntityPrimaryController, 0, EntityPrimaryControllerObject(Equipped(), 0))},
+        {"entity_primary_previous.bin",
+         Seed(kEntityPrimaryController, 0, EntityPrimaryControllerObject(Equipped(), 1))},
+        {"entity_primary_other.bin", Seed(kEntityPrimaryController, 0, EntityPrimaryControllerObject(Equipped(), 2))},
+        {"entity_animation.bin", Seed(kEntityHasAnimation, 0, EntityHasAnimationObject(Equipped(), Key(kMoves, 0)))},
+        {"entity_animation_any.bin",
+         Seed(kEntityHasAnimation, 0, EntityHasAnimationObject(Equipped(), Key(kMoves, -1)))},
+        {"entity_animation_moved.bin",
+         Seed(kEntityHasAnimation, 0, EntityHasAnimationObject(Equipped(), Key(kMoves, 0, NumberObject(2.5f))))},
+        {"entity_animation_offset.bin", Seed(kEntityCurrAnimOffset, 0, EntityCurrAnimOffsetObject(Equipped()))},
+        {"entity_velocity_heading.bin", Seed(kEntityVelocity, 0, EntityVelocityObject(Equipped(), 3))},
+        {"entity_velocity_pitch.bin", Seed(kEntityVelocity, 0, EntityVelocityObject(Equipped(), 4))},
+        {"entity_velocity_forward.bin", Seed(kEntityVelocity, kReadTwice, EntityVelocityObject(Equipped(), 6))},
+        {"entity_velocity_outside.bin", Seed(kEntityVelocity, 0, EntityVelocityObject(Equipped(), 10))},
+        {"entity_variable.bin", Seed(kEntityVariable, 0, EntityVariableObject(Equipped(), Key(kNumbers, 1)))},
+        {"entity_variable_moved.bin",
+         Seed(kEntityVariable, 0, EntityVariableObject(Equipped(), Key(kNumbers, 0, NumberObject(2.0f))))},
+        {"entity_variable_unlisted.bin", Seed(kEntityVariable, 0, EntityVariableObject(Equipped(), Key(kUnlisted, 0)))},
+        {"entity_constant.bin", Seed(kEntityConstant, kReadTwice, EntityConstantObject(Equipped(), Key(kNumbers, 2)))},
+        {"entity_time_since.bin", Seed(kEntityTimeSince, 0, EntityTimeSinceObject(Equipped(), Key(kClocks, 1)))},
+        {"entity_time_since_none.bin", Seed(kEntityTimeSince, 0, EntityTimeSinceObject(Neighbour(), Key(kClocks, -1)))},
+        {"entity_has_variables.bin",
+         Seed(kEntityHasVariables, 0, EntityHasVariablesObject(Equipped(), Keys(kNumbers)))},
+        {"entity_has_variables_none.bin",
+         Seed(kEntityHasVariables, 0, EntityHasVariablesObject(Equipped(), RefData{}))},
+        {"entity_has_constants.bin",
+         Seed(kEntityHasConstants, 0, EntityHasConstantsObject(Equipped(), Keys(kNumbers)))},
+        {"entity_has_time_since.bin",
+         Seed(kEntityHasTimeSince, 0, EntityHasTimeSinceObject(Equipped(), Key(kClocks, -1)))},
+        {"relationship_set.bin", Seed(kSetRelationship, 0,
+                                      SetObjectRelationshipObject(EntityRelationshipObject(Equipped(), Key(kLinks, 1)),
+                                                                  EntitySelectorObject(Neighbour())))},
+        {"relationship_clear.bin",
+         Seed(kSetRelationship, kReadTwice,
+              SetObjectRelationshipObject(EntityRelationshipObject(Equipped(), Key(kLinks, 0)), {}))},
+        {"relationship_template.bin",
+         Seed(kSetRelationship, 0,
+              SetObjectRelationshipObject(EntityTemplateRelationshipObject(7, EntityRef{}, Key(kLinks, 2)),
+                                          EntitySelectorObject(Equipped())))},
+        {"relationship_loop.bin",
+         Seed(kForEachRelationship, 0,
+              ObjectForEachRelationshipObject(EntitySelectorObject(Equipped()), Key(kLinks, 0), {loopBody}))},
+        {"relationship_loop_v1.bin",
+         Seed(kForEachRelationship, 0,
+              ObjectForEachRelationshipObject(EntitySelectorObject(Equipped()), Key(kLinks, 0), {loopBody}, 1))},
+        {"relationship_loop_crowd.bin",
+         Seed(kForEachRelationship, kEventsOff,
+              ObjectForEachRelationshipObject(EntitySelectorObject(Equipped()), Key(kCrowd, 0),
+                                              {loopBody, BreakObject(true), ReturnObject(NumberObject(4.0f))}))},
+        {"relationship_loop_template.bin",
+         Seed(kForEachRelationship, kReadTwice,
+              ObjectForEachRelationshipObject(TemplateSelectorObject(ownTemplate), Key(kLinks, 1), {BreakObject()}))},
+        {"refused_entity_value.bin",
+         Seed(kEntityVariable, 0, ScriptRecord(kEntityVariableTypeId, 1, ScriptBase::kLValue, {}))},
+    };
+}
+
 bool WriteExpressionSeeds(const std::filesystem::path& root)
 {
     const std::filesystem::path folder = root / "ExpressionFuzz";
@@ -218,8 +348,10 @@ bool WriteExpressionSeeds(const std::filesystem::path& root)
         return false;
     }
     bool ok = true;
-    for (const NamedSeed& seed : Seeds()) {
-        ok = snowseeds::WriteSeed(folder, seed.name, seed.bytes) && ok;
+    for (const auto& seeds : {Seeds(), EntitySeeds()}) {
+        for (const NamedSeed& seed : seeds) {
+            ok = snowseeds::WriteSeed(folder, seed.name, seed.bytes) && ok;
+        }
     }
     return ok;
 }

@@ -23,6 +23,7 @@
 #include "tools/sampledisc/SampleTexts.h"
 #include "tools/sampledisc/SampleTextures.h"
 #include "tools/sampledisc/SampleWalker.h"
+#include "tools/sampledisc/SampleEntityValues.h"
 
 #include <cstdio>
 #include <cstring>
@@ -377,6 +378,8 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleFallingBody(disc);
     // The map's started event switches on the entities above and spawns one of each of their templates.
     AddSampleScripts(disc);
+    // Then it sets a walker's numbers and loops over its relationships.
+    AddSampleEntityValues(disc);
     AddSampleLightEffects(disc);
     AddSampleNavigation(disc);
     AddSampleWeather(disc);

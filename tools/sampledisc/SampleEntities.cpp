@@ -1,6 +1,7 @@
 #include "tools/sampledisc/SampleEntities.h"
 
 #include "tools/sampledisc/SampleDynamicModels.h"
+#include "tools/sampledisc/SampleEntityValues.h"
 #include "tools/sampledisc/SampleMap.h"
 #include "tools/sampledisc/SampleWalker.h"
 #include "tools/sampledisc/SampleScripts.h"
@@ -34,6 +35,7 @@ void TemplateData(ChunkFileWriter& w, const char* name, bool walker)
         c.kinds = snowtools::PCBipedKinds(false);
         c.animationSets = WriteWalkerAnimationSets;
         d.controllers = {c};
+        AddWalkerNumbers(d);
     }
     snowtools::WriteEntityTemplate(w, d);
 }

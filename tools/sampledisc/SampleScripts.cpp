@@ -56,12 +56,16 @@ void AddSampleScripts(SampleDisc& disc)
     disc.mapStartedStatements.push_back(
         [activate](ChunkFileWriter& w) { snowtools::WriteEntityActivate(w, activate); });
 
-    // One of each template at the spawn point, switched on.
+    // One of each template at the spawn point, switched on. The walker and the sentry stay in the event's first
+    // two temp-object slots for the statements after these.
+    int slot = 0;
     for (const Guid& tmpl : {kWalkerTemplate, kSentryTemplate, kSparksEmitterTemplate, kCrateEntityTemplate}) {
         snowtools::EntitySpawnData spawn;
         spawn.entityTemplate.object = Reference(snowtools::kEntityTemplateTypeId, tmpl);
         spawn.placement = 1;
         spawn.spawnPoint.object = Reference(kPointId, kSpawnPoint);
+        spawn.storeResult = slot < kSpawnedSlots ? 1 : 0;
+        spawn.tempObject = slot++;
         disc.mapStartedStatements.push_back([spawn](ChunkFileWriter& w) { snowtools::WriteEntitySpawn(w, spawn); });
     }
 }

@@ -6,11 +6,10 @@
 // overrides Dim. Every reference carries the data of what it names, so the map's references find the game's
 // objects instead.
 
+#include "tools/sampledisc/SampleDisc.h"
 #include "tools/sampledisc/SampleDiscLayout.h"
 
 namespace snowsample {
-
-struct SampleDisc;
 
 constexpr int32_t kEnumerationTypeId = 171;
 constexpr Guid kSystemMessages{1, 2};
@@ -18,6 +17,8 @@ constexpr Guid kLampMachine{0x534D0000, 1};
 constexpr Guid kVillageLampMachine{0x534D0000, 2};
 // The game's variable counting the lamps' switches on and to dim.
 constexpr Guid kLampSwitches{0x534D0000, 3};
+// The game's group of enumerations.
+constexpr GroupSlot kGameEnumerationGroup{10, 172};
 
 // Places the enumeration and the lamp in the game and the village lamp in the start map.
 void AddSampleStateMachines(SampleDisc& disc);

@@ -4,13 +4,24 @@ namespace snowtools {
 
 void WriteEntityRef(ChunkFileWriter& w, const EntityRef& ref)
 {
+    if (ref.data) {
+        RefData r;
+        r.typeId = ref.type;
+        r.high = ref.high;
+        r.low = ref.low;
+        r.name = ref.name;
+        r.memorySize = ref.memorySize;
+        r.data = ref.data;
+        WriteRef(w, r);
+        return;
+    }
     w.S16(ref.type);
     w.S16(1);
     if (ref.type < 0) {
         return;
     }
     w.Guid(ref.high, ref.low);
-    w.U32(0);
+    w.U32(ref.memorySize);
     // A packed file's references carry no names.
     if (!w.IsPacked()) {
         w.Name(ref.name);
@@ -111,6 +122,26 @@ uint32_t CountOf(std::size_t size, int64_t override)
     return override >= 0 ? static_cast<uint32_t>(override) : static_cast<uint32_t>(size);
 }
 
+constexpr int32_t kFloatSetTypeId = 174;
+
+// An owned list of float sets: the count, then each set's type id and block (the named set's block with the
+// enumeration, the count, the floats).
+void WriteFloatSets(ChunkFileWriter& w, const std::vector<FloatSetData>& sets)
+{
+    w.U32(static_cast<uint32_t>(sets.size()));
+    for (const FloatSetData& set : sets) {
+        w.BeginObject(kFloatSetTypeId, 1);
+        w.BeginBlock(1);
+        WriteEntityRef(w, set.enumeration);
+        w.EndBlock();
+        w.U32(static_cast<uint32_t>(set.values.size()));
+        for (float value : set.values) {
+            w.F32(value);
+        }
+        w.EndBlock();
+    }
+}
+
 } // namespace
 
 void WriteEntityTemplate(ChunkFileWriter& w, const EntityTemplateData& d)
@@ -128,8 +159,8 @@ void WriteEntityTemplate(ChunkFileWriter& w, const EntityTemplateData& d)
         WriteControllerTemplate(w, c);
     }
     w.U32(0); // partial controller templates
-    w.U32(0); // constants
-    w.U32(0); // variables
+    WriteFloatSets(w, d.constants);
+    WriteFloatSets(w, d.variables);
     w.U32(CountOf(d.timerEnumerations.size(), d.timerCountOverride));
     for (const EntityRef& ref : d.timerEnumerations) {
         WriteEntityRef(w, ref);

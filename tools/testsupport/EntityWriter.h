@@ -24,6 +24,9 @@ struct EntityRef
     uint32_t low = 0;
     bool load = false;
     std::string name = "Ref";
+    uint32_t memorySize = 0;
+    // The object's data, carried as RefData's is (the reference then loads the object, or finds it loaded).
+    std::function<void(ChunkFileWriter& w)> data;
 };
 void WriteEntityRef(ChunkFileWriter& w, const EntityRef& ref);
 // The object part: version 2 around the name block, then the flags word.
@@ -87,6 +90,13 @@ struct EntityCategoryData
     uint32_t entry = 0;
 };
 
+// A float set of a template (its variables or constants): the enumeration it is keyed by and a value per entry.
+struct FloatSetData
+{
+    EntityRef enumeration;
+    std::vector<float> values;
+};
+
 struct EntityTemplateData
 {
     uint32_t version = 16;
@@ -94,6 +104,8 @@ struct EntityTemplateData
     uint8_t flags = 0;
     EntityRef geomTemplate;
     std::vector<ControllerTemplateData> controllers;
+    std::vector<FloatSetData> constants;
+    std::vector<FloatSetData> variables;
     std::vector<EntityRef> timerEnumerations;
     std::vector<EntityRef> relationshipKeys;
     std::vector<EntityCategoryData> categories;

@@ -151,6 +151,15 @@ ScriptObject WhileObject(ScriptObject condition, const std::vector<ScriptObject>
     });
 }
 
+ScriptObject SetValueObject(int32_t op, ScriptObject target, ScriptObject value)
+{
+    return ScriptRecord(kSetValueTypeId, 2, ScriptBase::kAction, [=](ChunkFileWriter& w) {
+        w.S32(op);
+        WriteScriptObject(w, target);
+        WriteScriptObject(w, value);
+    });
+}
+
 ScriptObject BreakObject(bool disabled)
 {
     return ScriptRecord(kBreakTypeId, 1, ScriptBase::kAction, {}, disabled);

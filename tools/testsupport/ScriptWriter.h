@@ -24,6 +24,7 @@ constexpr int32_t kNumberTypeId = 114;
 constexpr int32_t kFunctionCallTypeId = 115;
 constexpr int32_t kFunctionTypeId = 116;
 constexpr int32_t kIfTypeId = 118;
+constexpr int32_t kSetValueTypeId = 120;
 constexpr int32_t kReturnTypeId = 119;
 constexpr int32_t kChangeStateTypeId = 194;
 constexpr int32_t kStateFunctionCallTypeId = 201;
@@ -82,6 +83,8 @@ ScriptObject BinaryObject(int32_t op, ScriptObject a, ScriptObject b);
 ScriptObject IfObject(ScriptObject condition, const std::vector<ScriptObject>& then,
                       const std::vector<ScriptObject>& otherwise = {});
 ScriptObject WhileObject(ScriptObject condition, const std::vector<ScriptObject>& body);
+// The assignment: its operation code (0 set, 1 add, 2 subtract, 3 multiply, 4 divide), target and value.
+ScriptObject SetValueObject(int32_t op, ScriptObject target, ScriptObject value);
 
 // The arguments and event-parameter selector a calling statement passes.
 struct ScriptCallData

@@ -190,6 +190,8 @@ public:
     signed char GetInitialPrimaryController() const { return m_nInitialPrimaryController; }
     void SetInitialPrimaryController(signed char index) { m_nInitialPrimaryController = index; }
     signed char GetPrimaryControllerIndex() const { return m_nPrimaryController; }
+    // The index that was primary when the latest primary-controller change was requested; -1 for none.
+    signed char GetPreviousPrimaryControllerIndex() const { return m_nPreviousPrimaryController; }
     // The entity's own starting state of machine i (0 or 1).
     const gcStateRef& GetStartingState(int i) const { return m_stateMachines[i & 1]; }
     void SetStartingState(int i, const gcStateRef& state) { m_stateMachines[i & 1] = state; }

@@ -34,9 +34,11 @@
 #include "game/script/statements/gcDoEvaluation.h"
 #include "game/script/statements/gcDoFunction.h"
 #include "game/script/statements/gcDoLog.h"
+#include "game/script/statements/gcDoObjectForEachRelationship.h"
 #include "game/script/statements/gcDoReturn.h"
 #include "game/script/statements/gcDoSetEventEnumParam.h"
 #include "game/script/statements/gcDoSetEventObject.h"
+#include "game/script/statements/gcDoSetObjectRelationship.h"
 #include "game/script/statements/gcDoSetValue.h"
 #include "game/script/statements/gcDoSwitch.h"
 #include "game/script/statements/gcDoWhile.h"
@@ -45,6 +47,11 @@
 #include "game/script/text/gcStringTable.h"
 #include "game/script/text/gcStringTableValue.h"
 #include "game/script/values/gcValControllerState.h"
+#include "game/script/values/gcValEntityHasVariables.h"
+#include "game/script/values/gcValEntityIsValid.h"
+#include "game/script/values/gcValEntityPrimaryController.h"
+#include "game/script/values/gcValEntityVariable.h"
+#include "game/script/values/gcValEntityVelocity.h"
 
 // Every class of the script core, so that data files can name them by id from the start.
 static void gcRegisterScriptCoreTypes()
@@ -91,6 +98,28 @@ static void gcRegisterScriptFlowTypes()
     gcDoSetEventEnumParam::Type();
     gcDoSetEventObject::Type();
     gcDoSetEventObjectArray::Type();
+}
+
+// The values that read an entity's state, numbers and velocity, and the relationship statements.
+static void gcRegisterScriptEntityStateTypes()
+{
+    gcValEntityIsValid::Type();
+    gcValEntityIsActive::Type();
+    gcValEntityIsLocallyControlled::Type();
+    gcValEntityIsAttacking::Type();
+    gcValEntityIsInFluid::Type();
+    gcValEntityPrimaryController::Type();
+    gcValEntityHasAnimation::Type();
+    gcValEntityCurrAnimOffset::Type();
+    gcValEntityVelocity::Type();
+    gcValEntityVariable::Type();
+    gcValEntityConstant::Type();
+    gcValEntityTimeSince::Type();
+    gcValEntityHasVariables::Type();
+    gcValEntityHasConstants::Type();
+    gcValEntityHasTimeSince::Type();
+    gcDoSetObjectRelationship::Type();
+    gcDoObjectForEachRelationship::Type();
 }
 
 // The definitions that scripts share.
@@ -158,6 +187,7 @@ void gcScriptStaticInit()
     gcRegisterScriptFlowTypes();
     gcRegisterScriptDefinitionTypes();
     gcRegisterScriptSelectorTypes();
+    gcRegisterScriptEntityStateTypes();
     gcRegisterScriptTextTypes();
 }
 

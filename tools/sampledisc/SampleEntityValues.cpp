@@ -1,0 +1,105 @@
+#include "tools/sampledisc/SampleEntityValues.h"
+
+#include "tools/sampledisc/SampleScripts.h"
+#include "tools/sampledisc/SampleStateMachines.h"
+#include "tools/testsupport/EntityValueWriter.h"
+#include "tools/testsupport/EnumerationWriter.h"
+#include "tools/testsupport/ScriptWriter.h"
+
+#include <string>
+#include <vector>
+
+namespace snowsample {
+
+namespace {
+
+using snowtools::ChunkFileWriter;
+using snowtools::ScriptObject;
+
+struct Keyed
+{
+    Guid guid;
+    const char* name;
+    std::vector<std::string> entries;
+};
+
+const Keyed kNumbers{kWalkerNumbers, "WalkerNumbers", {"Steps", "Passes"}};
+const Keyed kTraits{kWalkerTraits, "WalkerTraits", {"Stride"}};
+const Keyed kClocks{kWalkerClocks, "WalkerClocks", {"Started"}};
+const Keyed kLinks{kWalkerLinks, "WalkerLinks", {"Partner", "Guard", "Spare"}};
+
+// Entries of the written enumerations: the slot with the writer's tag 1 above it.
+constexpr uint32_t Entry(uint32_t slot)
+{
+    return 0x10000u | slot;
+}
+
+// A reference carrying the enumeration's data, so that a reference read before the game's finds it instead.
+snowtools::RefData Embedded(const Keyed& key)
+{
+    return Embed(kEnumerationTypeId, key.guid, key.name,
+                 [&key](ChunkFileWriter& w) { snowtools::WriteEnumerationBlock(w, key.name, key.entries); });
+}
+
+snowtools::EntityRef Handle(const Keyed& key)
+{
+    const snowtools::RefData ref = Embedded(key);
+    snowtools::EntityRef handle;
+    handle.type = ref.typeId;
+    handle.high = ref.high;
+    handle.low = ref.low;
+    handle.name = ref.name;
+    handle.memorySize = ref.memorySize;
+    handle.data = ref.data;
+    return handle;
+}
+
+snowtools::EntrySelectorData Select(const Keyed& key, uint32_t slot)
+{
+    snowtools::EntrySelectorData e;
+    e.enumeration = Embedded(key);
+    e.sub = Entry(slot);
+    return e;
+}
+
+// The entity in temp-object slot 0 (the spawned walker) or 1 (the spawned sentry).
+snowtools::EntitySelectorData Spawned(int slot)
+{
+    return snowtools::EntitySelector(static_cast<int8_t>(11 + slot));
+}
+
+} // namespace
+
+void AddWalkerNumbers(snowtools::EntityTemplateData& d)
+{
+    d.variables = {{Handle(kNumbers), {0.0f, 0.0f}}};
+    d.constants = {{Handle(kTraits), {0.5f}}};
+    d.timerEnumerations = {Handle(kClocks)};
+    d.relationshipKeys = {Handle(kLinks)};
+    d.relationshipTables = {{{}, {}, {}}};
+}
+
+void AddSampleEntityValues(SampleDisc& disc)
+{
+    for (const Keyed* key : {&kNumbers, &kTraits, &kClocks, &kLinks}) {
+        disc.PlaceInGame(kGameEnumerationGroup, [key](ChunkFileWriter& w) { snowtools::WriteRef(w, Embedded(*key)); });
+    }
+
+    const ScriptObject steps = snowtools::EntityVariableObject(Spawned(0), Select(kNumbers, 0));
+    const ScriptObject passes = snowtools::EntityVariableObject(Spawned(0), Select(kNumbers, 1));
+    const ScriptObject started = snowtools::EntityTimeSinceObject(Spawned(0), Select(kClocks, 0));
+    const ScriptObject partner = snowtools::EntityRelationshipObject(Spawned(0), Select(kLinks, 0));
+    const std::vector<ScriptObject> statements = {
+        snowtools::SetValueObject(0, steps, snowtools::NumberObject(7.0f)),
+        snowtools::SetObjectRelationshipObject(partner, snowtools::EntitySelectorObject(Spawned(1))),
+        snowtools::SetValueObject(0, started, snowtools::NumberObject(0.0f)),
+        snowtools::ObjectForEachRelationshipObject(
+            snowtools::EntitySelectorObject(Spawned(0)), Select(kLinks, 0),
+            {snowtools::SetValueObject(1, passes, snowtools::NumberObject(1.0f))}),
+    };
+    for (const ScriptObject& statement : statements) {
+        disc.mapStartedStatements.push_back(statement);
+    }
+}
+
+} // namespace snowsample

@@ -1,0 +1,73 @@
+#pragma once
+// Writers of the entity state values (tests, existence, controllers, animation, velocity), the entity
+// number values (variables, constants, time-since counters and their set tests) and the relationship
+// statements with the relationship records they hold, byte for byte as their readers expect, for test
+// fixtures, fuzz seeds and the sample disc. Each returns a writer of a polymorphic object (type id, then
+// the record).
+
+#include "tools/testsupport/EntityActionWriter.h"
+#include "tools/testsupport/ScriptWriter.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace snowtools {
+
+constexpr int32_t kEntityVariableTypeId = 210;
+constexpr int32_t kEntityHasVariablesTypeId = 211;
+constexpr int32_t kEntityConstantTypeId = 212;
+constexpr int32_t kEntityHasConstantsTypeId = 213;
+constexpr int32_t kEntityIsValidTypeId = 228;
+constexpr int32_t kEntityTimeSinceTypeId = 272;
+constexpr int32_t kEntityHasAnimationTypeId = 273;
+constexpr int32_t kEntityHasTimeSinceTypeId = 274;
+constexpr int32_t kEntityRelationshipTypeId = 306;
+constexpr int32_t kEntityVelocityTypeId = 311;
+constexpr int32_t kSetObjectRelationshipTypeId = 312;
+constexpr int32_t kEntityIsActiveTypeId = 344;
+constexpr int32_t kEntityIsLocallyControlledTypeId = 415;
+constexpr int32_t kObjectForEachRelationshipTypeId = 420;
+constexpr int32_t kTemplateSelectorTypeId = 422;
+constexpr int32_t kEntityIsAttackingTypeId = 439;
+constexpr int32_t kEntityPrimaryControllerTypeId = 457;
+constexpr int32_t kEntityTemplateRelationshipTypeId = 518;
+constexpr int32_t kEntityIsInFluidTypeId = 590;
+constexpr int32_t kEntityCurrAnimOffsetTypeId = 626;
+
+// ---- Entity state values ----
+ScriptObject EntityIsValidObject(const EntitySelectorData& entity, const TemplateSelectorData& entityTemplate,
+                                 uint8_t testTemplate);
+ScriptObject EntityIsActiveObject(const EntitySelectorData& entity);
+ScriptObject EntityIsLocallyControlledObject(const EntitySelectorData& entity);
+ScriptObject EntityIsAttackingObject(const EntitySelectorData& entity, const EntrySelectorData& category,
+                                     uint32_t flags);
+ScriptObject EntityIsInFluidObject(const EntitySelectorData& entity, const std::string& node);
+ScriptObject EntityPrimaryControllerObject(const EntitySelectorData& entity, int32_t choice);
+ScriptObject EntityHasAnimationObject(const EntitySelectorData& entity, const EntrySelectorData& animation);
+ScriptObject EntityCurrAnimOffsetObject(const EntitySelectorData& entity);
+ScriptObject EntityVelocityObject(const EntitySelectorData& entity, int32_t form);
+
+// ---- Entity numbers ----
+ScriptObject EntityVariableObject(const EntitySelectorData& entity, const EntrySelectorData& variable);
+ScriptObject EntityConstantObject(const EntitySelectorData& entity, const EntrySelectorData& constant);
+ScriptObject EntityTimeSinceObject(const EntitySelectorData& entity, const EntrySelectorData& counter);
+ScriptObject EntityHasTimeSinceObject(const EntitySelectorData& entity, const EntrySelectorData& counter);
+ScriptObject EntityHasVariablesObject(const EntitySelectorData& entity, const RefData& enumeration);
+ScriptObject EntityHasConstantsObject(const EntitySelectorData& entity, const RefData& enumeration);
+
+// ---- Relationships ----
+// An entity selector or a template selector as a polymorphic object.
+ScriptObject EntitySelectorObject(const EntitySelectorData& entity);
+ScriptObject TemplateSelectorObject(const TemplateSelectorData& entityTemplate);
+// The relationship records: the entry (block 2 around the entry selector), then the entity selector's
+// bytes and handle, or the template's primary and handle.
+ScriptObject EntityRelationshipObject(const EntitySelectorData& entity, const EntrySelectorData& entry);
+ScriptObject EntityTemplateRelationshipObject(uint32_t primary, const EntityRef& entityTemplate,
+                                              const EntrySelectorData& entry);
+ScriptObject SetObjectRelationshipObject(ScriptObject relationship, ScriptObject object);
+// Version 2 writes the entry selector; version 1 only the reference of set's enumeration.
+ScriptObject ObjectForEachRelationshipObject(ScriptObject source, const EntrySelectorData& set,
+                                             const std::vector<ScriptObject>& statements, uint32_t version = 2);
+
+} // namespace snowtools

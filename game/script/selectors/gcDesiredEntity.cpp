@@ -253,15 +253,7 @@ gcEntity* gcDesiredEntity::Get(bool bValidate) const
     if (entity == nullptr) {
         return nullptr;
     }
-    EntryRef entry;
-    if (m_relationshipEntry.m_record.nKind != gcDesiredEnumerationEntryHelper::kNone) {
-        m_relationshipEntry.m_record.Get(&entry);
-        if (const gcValue* offset = m_relationshipEntry.m_offset.Get()) {
-            const int places = cSaturateCast<int>(offset->Evaluate());
-            const gcEnumeration* enumeration = entry.Get();
-            entry = enumeration != nullptr ? enumeration->GetSubObjectHandle(entry.GetSubHandle(), places) : EntryRef();
-        }
-    }
+    const EntryRef entry = m_relationshipEntry.Get();
     if (entry.Get() == nullptr) {
         return entity;
     }

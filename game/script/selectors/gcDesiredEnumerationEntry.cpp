@@ -2,6 +2,7 @@
 
 #include "core/files/cReadBlock.h"
 #include "core/memory/cMemPool.h"
+#include "core/system/cSaturate.h"
 #include "core/text/cStringUtil.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcExpression.h"
@@ -181,4 +182,19 @@ bool gcDesiredEnumerationEntry::GetTextEx(char* out, int size, bool bComma, bool
         cStrAppend(out, size, " + ");
     }
     return true;
+}
+
+EntryRef gcDesiredEnumerationEntry::Get() const
+{
+    EntryRef entry;
+    if (m_record.nKind == gcDesiredEnumerationEntryHelper::kNone) {
+        return entry;
+    }
+    m_record.Get(&entry);
+    if (const gcValue* offset = m_offset.Get()) {
+        const int places = cSaturateCast<int>(offset->Evaluate());
+        const gcEnumeration* enumeration = entry.Get();
+        entry = enumeration != nullptr ? enumeration->GetSubObjectHandle(entry.GetSubHandle(), places) : EntryRef();
+    }
+    return entry;
 }

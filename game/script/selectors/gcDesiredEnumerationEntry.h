@@ -77,6 +77,9 @@ public:
     // text, then " + " when an offset is held) and returns true; appends nothing and returns false
     // for kind 0 and for a fixed, unmodified entry that is not valid.
     bool GetTextEx(char* out, int size, bool bComma, bool bEnumPrefix) const;
+    // The entry the selector names in the running event, moved on by the offset (truncated toward zero):
+    // the empty reference for kind 0, and when an offset is held but the enumeration does not resolve.
+    gcDesiredEnumerationEntryHelper::EntryRef Get() const;
 
     gcDesiredEnumerationEntryHelper m_record;
     // Moves the entry on by its value, truncated toward zero.

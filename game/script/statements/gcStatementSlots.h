@@ -2,6 +2,8 @@
 // What the control-flow statements share about their owned value slots: reading one in place and
 // evaluating one that data may have left empty.
 
+#include "core/containers/cBaseArray.h"
+#include "core/files/cFile.h"
 #include "core/files/cReadBlock.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cBasePtr.h"
@@ -37,6 +39,25 @@ template <class Array> bool ReadElement(cReadBlock& block, cBase* owner, Array& 
         delete object;
     }
     return ok;
+}
+
+// Reads an array record whose count the block can hold; false, with nothing read after the count check,
+// when it cannot or when the array finds no table for it. An element that fails its own read is no
+// failure of the record.
+template <class TPtr> bool ReadArray(cReadBlock& block, cBaseArrayT<TPtr>& array)
+{
+    cFile& file = block.GetFile();
+    const unsigned int start = file.GetCurrentPos();
+    unsigned int count = 0;
+    if (!file.Read(count)) {
+        return false;
+    }
+    file.SetCurrentPos(start);
+    const unsigned int left = start + 4 <= block.GetEnd() ? block.GetEnd() - start - 4 : 0;
+    if (count > left / 4) {
+        return false;
+    }
+    return array.Read(block) || array.GetSize() == static_cast<int>(count);
 }
 
 // The value's result; a slot that data left empty counts as 0.0.

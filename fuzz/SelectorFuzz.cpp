@@ -603,7 +603,7 @@ struct TypedScene
             }
             auto* string = static_cast<gcString*>(gcString::New(pool, table));
             Check(string != nullptr && string->SetText(i == 0 ? u"A line of text" : u"\u4100\u0041"));
-            string->SetId(
+            string->SetHandle(
                 cSubHandleT<gcString>(0x10000u * static_cast<unsigned int>(i + 1) + static_cast<unsigned int>(i)));
             table->m_strings[i] = string;
         }

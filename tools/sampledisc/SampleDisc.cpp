@@ -16,9 +16,11 @@
 #include "tools/sampledisc/SampleFallingBody.h"
 #include "tools/sampledisc/SampleWeather.h"
 #include "tools/sampledisc/SampleModelMaterials.h"
+#include "tools/sampledisc/SampleFunctions.h"
 #include "tools/sampledisc/SampleScripts.h"
 #include "tools/sampledisc/SampleStateMachines.h"
 #include "tools/sampledisc/SampleStaticModels.h"
+#include "tools/sampledisc/SampleTexts.h"
 #include "tools/sampledisc/SampleTextures.h"
 #include "tools/sampledisc/SampleWalker.h"
 
@@ -379,8 +381,10 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleNavigation(disc);
     AddSampleWeather(disc);
     AddSampleStateMachines(disc);
+    AddSampleFunctions(disc);
     AddSampleCinematics(disc);
     AddSampleDialogs(disc);
+    AddSampleTexts(disc);
     // Last: the game, the map and the region name what the kinds placed.
     AddSampleGame(disc);
     AddSampleMap(disc);

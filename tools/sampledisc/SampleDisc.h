@@ -8,6 +8,7 @@
 #include "tools/sampledisc/SampleDiscLayout.h"
 #include "tools/testsupport/ChunkFileWriter.h"
 #include "tools/testsupport/MapFileWriter.h"
+#include "tools/testsupport/StateMachineWriter.h"
 #include "tools/testsupport/StaticModelWriter.h"
 
 #include <cstdint>
@@ -60,6 +61,9 @@ struct SampleDisc
     // The game's own group records, by slot, and its reference to the system-message enumeration.
     std::vector<snowtools::GroupRecord> gameGroups;
     snowtools::FieldWriter gameSystemMessages;
+    // The game settings' save title (no table: none) and profile string sets (each with its type id).
+    snowtools::SubRefData settingsTitle;
+    std::vector<snowtools::FieldWriter> profileStringSets;
 
     void AddFile(const std::string& path, snowtools::ChunkFileWriter data);
     // Adds an entry (a reference record, with the object's data where it travels with it) to a group.

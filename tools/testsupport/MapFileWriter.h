@@ -96,8 +96,6 @@ void MapBlock(ChunkFileWriter& w, const MapRecord& map);
 ChunkFileWriter MapFile(const MapRecord& map);
 // An event block without statements; word is the block's word after the statements.
 void EmptyEvent(ChunkFileWriter& w, uint32_t word = 0);
-// An event block holding statements, each written with its type id by its writer.
-void WriteEvent(ChunkFileWriter& w, const std::vector<FieldWriter>& statements, uint32_t word = 0);
 // A whole region file (block version 4) with no content and empty events.
 ChunkFileWriter RegionFile(const std::string& name);
 // A whole region file with the record's content.

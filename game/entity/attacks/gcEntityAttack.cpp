@@ -4,6 +4,7 @@
 #include "core/files/cOutStream.h"
 #include "core/files/cReadBlock.h"
 #include "core/objects/eConfigBase.h"
+#include "core/system/cSaturate.h"
 #include "engine/collision/eSphereCast.h"
 #include "engine/model/eDynamicModel.h"
 #include "game/core/content/gcSurface.h"
@@ -261,7 +262,7 @@ void gcEntityAttackState::QueryCollisions(gcEntity* attacker, cTimeValue t)
         gcEventStackData data;
         if (attack->m_bSurfaceEvents) {
             if (const auto* surface = dcast<const gcSurface*>(cast.m_result.surface.Get())) {
-                data.enumParams[0] = attack->m_attackEntry.Get();
+                data.enumParams[0] = attack->m_attackEntry.GetKey();
                 surface->OnTouchedAttack.Run(params, data);
             }
         }

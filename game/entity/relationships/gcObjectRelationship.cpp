@@ -39,5 +39,5 @@ void gcObjectRelationship::VisitReferences(unsigned int flags, cBase* referrer, 
 
 gcObjectRelationship::EntryRef gcObjectRelationship::GetEntry() const
 {
-    return m_entry.Get();
+    return m_entry.GetKey();
 }

@@ -56,7 +56,7 @@ float gcDoEntityActivatePartialController::Evaluate() const
     if (target == nullptr) {
         return kMissing;
     }
-    const gcEntity::EntryRef matching = category.Get();
+    const gcEntity::EntryRef matching = category.GetKey();
     for (gcPartialEntityController* controller = target->GetPartialController(matching, nullptr, nullptr, true);
          controller != nullptr; controller = target->GetPartialController(matching, controller, nullptr, true)) {
         controller->Activate(nSwitchOff == 0);

@@ -59,7 +59,7 @@ float gcDoEntityPartialBodyAttack::Evaluate() const
         return kMissing;
     }
     auto* controller = static_cast<gcPartialBodyController*>(
-        target->GetPartialController(category.Get(), nullptr, gcPartialBodyController::Type(), true));
+        target->GetPartialController(category.GetKey(), nullptr, gcPartialBodyController::Type(), true));
     if (controller == nullptr) {
         return kMissing;
     }

@@ -74,7 +74,7 @@ float gcDoEntitySendMessage::Evaluate() const
     gcEventStackData data;
     char16_t text[kTextSize];
     Prepare(&params, &data, text, true);
-    const EntryRef entry = message.Get();
+    const EntryRef entry = message.GetKey();
     const auto machines = static_cast<gcEntity::gcDesiredStateMachine>(nStateMachine);
 
     if (nDelivery == kPostAndForward && (gcNetGame::s_nFlags & gcNetGame::kFlagActive) != 0 && Forwards(*target)) {

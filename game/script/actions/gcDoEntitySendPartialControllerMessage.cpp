@@ -52,8 +52,8 @@ float gcDoEntitySendPartialControllerMessage::Evaluate() const
     gcEventStackData data;
     char16_t text[kTextSize];
     Prepare(&params, &data, text, false);
-    const EntryRef matching = category.Get();
-    const EntryRef entry = message.Get();
+    const EntryRef matching = category.GetKey();
+    const EntryRef entry = message.GetKey();
 
     float result = kDone;
     for (gcPartialEntityController* controller = target->GetPartialController(matching, nullptr, nullptr, true);

@@ -34,7 +34,7 @@ void gcEntityAnimationAction::VisitReferences(unsigned int flags, cBase* referre
 const gcEntityAnimationConfig* gcEntityAnimationAction::Choose(const gcEntityAnimationRequest& request) const
 {
     if (nUseCustom == 0) {
-        return request.ChooseAnimation(animation.Get());
+        return request.ChooseAnimation(animation.GetKey());
     }
     const auto* custom = dcast<const gcEntityCustomAnimation*>(static_cast<cBase*>(customAnimation.Get(true)));
     return custom != nullptr ? custom->GetAnimation() : nullptr;

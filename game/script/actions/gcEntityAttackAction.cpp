@@ -40,7 +40,7 @@ void gcEntityAttackAction::VisitReferences(unsigned int flags, cBase* referrer, 
 const gcEntityAttack* gcEntityAttackAction::Choose(const gcEntityAnimationRequest& request) const
 {
     if (nUseCustom == 0) {
-        return request.ChooseAttack(attack.Get());
+        return request.ChooseAttack(attack.GetKey());
     }
     const auto* custom = dcast<const gcEntityCustomAttack*>(static_cast<cBase*>(customAttack.Get(true)));
     return custom != nullptr ? custom->GetAttack() : nullptr;

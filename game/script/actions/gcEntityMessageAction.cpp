@@ -3,7 +3,7 @@
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcOperands.h"
 #include "game/script/core/gcValue.h"
-#include "game/script/statements/gcStatementSlots.h"
+#include "game/script/core/gcExpressionFrame.h"
 
 gcEntityMessageAction::gcEntityMessageAction(cBase* owner)
     : gcEntityAction(owner), entity(this), message(this), arguments(this), eventParams(this)
@@ -37,7 +37,7 @@ void gcEntityMessageAction::VisitReferences(unsigned int flags, cBase* referrer,
 
 bool gcEntityMessageAction::ReadArguments(cReadBlock& own)
 {
-    const bool ok = gcStatementSlots::ReadArray(own, arguments);
+    const bool ok = gcExpressionFrame::ReadArray(own, arguments);
     // Receivers have eight argument slots: further values are dropped, missing ones are empty.
     arguments.SetSize(kNumArguments);
     if (!ok) {

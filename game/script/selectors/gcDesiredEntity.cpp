@@ -253,7 +253,7 @@ gcEntity* gcDesiredEntity::Get(bool bValidate) const
     if (entity == nullptr) {
         return nullptr;
     }
-    const EntryRef entry = m_relationshipEntry.Get();
+    const EntryRef entry = m_relationshipEntry.GetKey();
     if (entry.Get() == nullptr) {
         return entity;
     }
@@ -261,6 +261,12 @@ gcEntity* gcDesiredEntity::Get(bool bValidate) const
     int index = -1;
     entity->FindRelationshipSet(entry, true, &set, &index);
     return AsEntity(entity->GetRelationship(set, index));
+}
+
+gcEntity* gcDesiredEntity::GetLocallyControlled(bool bValidate) const
+{
+    gcEntity* entity = Get(bValidate);
+    return entity != nullptr && entity->IsLocallyControlled() ? entity : nullptr;
 }
 
 void gcDesiredEntity::GetText(char* buffer, int size) const

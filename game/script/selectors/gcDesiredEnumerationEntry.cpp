@@ -162,6 +162,26 @@ void gcDesiredEnumerationEntry::VisitReferences(unsigned int flags, cBase* refer
     m_offset.VisitReferences(flags, this, visit, context, mode);
 }
 
+EntryRef gcDesiredEnumerationEntry::GetKey() const
+{
+    EntryRef key;
+    if (m_record.nKind == gcDesiredEnumerationEntryHelper::kNone) {
+        return key;
+    }
+    m_record.Get(&key);
+    if (const gcValue* offset = m_offset.Get()) {
+        const int places = cSaturateCast<int>(offset->Evaluate());
+        const gcEnumeration* enumeration = key.Get();
+        key = enumeration != nullptr ? enumeration->GetSubObjectHandle(key.GetSubHandle(), places) : EntryRef();
+    }
+    return key;
+}
+
+int gcDesiredEnumerationEntry::GetEntryIndex(const EntryRef& key)
+{
+    return gcEnumeration::IsValidEntry(key) ? key.GetSubHandle().GetIndex() : -1;
+}
+
 bool gcDesiredEnumerationEntry::GetTextEx(char* out, int size, bool bComma, bool bEnumPrefix) const
 {
     if (m_record.nKind == gcDesiredEnumerationEntryHelper::kNone) {
@@ -182,19 +202,4 @@ bool gcDesiredEnumerationEntry::GetTextEx(char* out, int size, bool bComma, bool
         cStrAppend(out, size, " + ");
     }
     return true;
-}
-
-EntryRef gcDesiredEnumerationEntry::Get() const
-{
-    EntryRef entry;
-    if (m_record.nKind == gcDesiredEnumerationEntryHelper::kNone) {
-        return entry;
-    }
-    m_record.Get(&entry);
-    if (const gcValue* offset = m_offset.Get()) {
-        const int places = cSaturateCast<int>(offset->Evaluate());
-        const gcEnumeration* enumeration = entry.Get();
-        entry = enumeration != nullptr ? enumeration->GetSubObjectHandle(entry.GetSubHandle(), places) : EntryRef();
-    }
-    return entry;
 }

@@ -4,11 +4,11 @@
 #include "core/memory/cMemPool.h"
 #include "game/script/core/gcEventParams.h"
 #include "game/script/core/gcExpression.h"
+#include "game/script/core/gcExpressionFrame.h"
 #include "game/script/core/gcStringValue.h"
 #include "game/script/definitions/gcEnumeration.h"
 #include "game/script/selectors/gcDesiredEnumerationEntry.h"
 #include "game/script/selectors/gcDesiredObject.h"
-#include "game/script/statements/gcStatementSlots.h"
 
 SNOW_DEFINE_TYPE(gcDesiredEventParams, cBase, 339)
 
@@ -27,9 +27,9 @@ bool gcDesiredEventParams::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 3);
     const unsigned int version = block.GetVersion();
-    bool ok = version >= 1 && version <= 3 && gcStatementSlots::ReadArray(block, objectSelectors);
+    bool ok = version >= 1 && version <= 3 && gcExpressionFrame::ReadArray(block, objectSelectors);
     if (ok && version == 3) {
-        ok = gcStatementSlots::ReadArray(block, entrySelectors);
+        ok = gcExpressionFrame::ReadArray(block, entrySelectors);
     } else if (ok) {
         // The older records hold one entry selector's own record, without a type id.
         auto* entry = static_cast<gcDesiredEnumerationEntry*>(gcDesiredEnumerationEntry::New(pool, this));
@@ -48,11 +48,7 @@ bool gcDesiredEventParams::Read(cFile& file, cMemPool* pool)
         }
     }
     if (ok && version >= 2) {
-        // Taken out first: the read may delete the old value, which the slot must not name then.
-        gcStringValue* value = pTextValue;
-        pTextValue.Store(nullptr);
-        block.ReadBase(cMemPool::GetPoolFromPtr(&pTextValue), this, value);
-        pTextValue.Store(value);
+        gcExpressionFrame::ReadSlot(block, pTextValue);
     }
     if (!ok) {
         block.Skip();
@@ -98,7 +94,7 @@ void gcDesiredEventParams::Get(gcEventParams* params, gcEventStackData* stack, c
     for (int i = 0; i < entries; ++i) {
         if (const gcDesiredEnumerationEntry* selector = entrySelectors[i]) {
             // Resolved before it is stored: the sender's parameter may be the very one it replaces.
-            stack->enumParams[i] = selector->Get();
+            stack->enumParams[i] = selector->GetKey();
         }
     }
     // A buffer without room for the terminator cannot take a text.

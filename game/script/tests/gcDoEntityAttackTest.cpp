@@ -92,18 +92,18 @@ TEST_F(gcDoEntityAttackTest, TheRecordsReadTheirFieldsAndVersionThreeNamesNoCust
     EXPECT_TRUE(ok);
     EXPECT_EQ(a->nMode, 3);
     EXPECT_EQ(gcEntityAction::GetInt(a->chainSlot), 1);
-    EXPECT_EQ(a->attack.Get(), Fighter().Attack(Fighter_::kAttackSynced));
+    EXPECT_EQ(a->attack.GetKey(), Fighter().Attack(Fighter_::kAttackSynced));
     EXPECT_EQ(a->nUseCustom, 5);
     EXPECT_EQ(a->customAttack.m_record.nPrimary, gcDesiredObjectHelper::kParticipant1);
     gcDoEntityPartialBodyAttack* p = PartialAction(d, &ok);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(p->category.Get(), Fighter().Category(1));
+    EXPECT_EQ(p->category.GetKey(), Fighter().Category(1));
     EXPECT_EQ(p->nUseCustom, 5);
 
     auto* c = dcast<gcDoEntityPartialBodyAttack*>(p->Copy(&m_actionPool, nullptr));
     m_actions.emplace_back(c);
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->category.Get(), Fighter().Category(1));
+    EXPECT_EQ(c->category.GetKey(), Fighter().Category(1));
     EXPECT_NE(c->chainSlot.Get(), p->chainSlot.Get());
     EXPECT_EQ(gcEntityAction::GetInt(c->chainSlot), 1);
     EXPECT_EQ(c->nMode, 3);
@@ -113,7 +113,7 @@ TEST_F(gcDoEntityAttackTest, TheRecordsReadTheirFieldsAndVersionThreeNamesNoCust
     EXPECT_TRUE(ok);
     EXPECT_EQ(a->nUseCustom, 0);
     EXPECT_EQ(a->customAttack.m_record.nPrimary, gcDesiredObjectHelper::kHandle);
-    EXPECT_EQ(PartialAction(d, &ok)->category.Get(), Fighter().Category(1));
+    EXPECT_EQ(PartialAction(d, &ok)->category.GetKey(), Fighter().Category(1));
     EXPECT_TRUE(ok);
     for (uint32_t version : {2u, 5u}) {
         d.frame.version = version;

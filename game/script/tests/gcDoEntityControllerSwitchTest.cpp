@@ -61,7 +61,7 @@ TEST_F(gcDoEntityControllerSwitchTest, TheRecordsReadTheirFieldsAndTheRestoreByt
     ASSERT_NE(s, nullptr);
     EXPECT_TRUE(ok);
     EXPECT_EQ(s->nSwitchOff, -3);
-    EXPECT_EQ(s->category.Get(), Fighter().Category(1));
+    EXPECT_EQ(s->category.GetKey(), Fighter().Category(1));
     EXPECT_EQ(Switch(0, {}, &ok, 3)->nSwitchOff, 0);
     EXPECT_FALSE(ok);
 

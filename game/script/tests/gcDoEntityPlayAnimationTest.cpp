@@ -89,7 +89,7 @@ TEST_F(gcDoEntityPlayAnimationTest, TheRecordsReadTheirFieldsAndVersionFiveHasNo
     gcDoEntityPlayAnimation* a = Action(d, &ok);
     ASSERT_NE(a, nullptr);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(a->animation.Get(), Fighter().Animation(Fighter_::kAnimation1200));
+    EXPECT_EQ(a->animation.GetKey(), Fighter().Animation(Fighter_::kAnimation1200));
     EXPECT_EQ(a->nUseCustom, 9);
     EXPECT_EQ(a->customAnimation.m_record.nPrimary, gcDesiredObjectHelper::kInitiator);
     EXPECT_EQ(gcEntityAction::GetFloat(a->start), 0.5f);
@@ -119,8 +119,8 @@ TEST_F(gcDoEntityPlayAnimationTest, TheRecordsReadTheirFieldsAndVersionFiveHasNo
     p.useCustom = 1;
     gcDoEntityPlayPartialBodyAnimation* partial = PartialAction(p, &ok);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(partial->category.Get(), Fighter().Category(1));
-    EXPECT_EQ(partial->animation.Get(), Fighter().Animation(Fighter_::kAnimation600));
+    EXPECT_EQ(partial->category.GetKey(), Fighter().Category(1));
+    EXPECT_EQ(partial->animation.GetKey(), Fighter().Animation(Fighter_::kAnimation600));
     EXPECT_EQ(partial->nUseCustom, 1);
     p.frame.version = 5;
     PartialAction(p, &ok);

@@ -136,7 +136,7 @@ TEST_F(gcDoEntitySendMessageTest, TheRecordsKeepEightArgumentsAndReadTheDelivery
         EXPECT_TRUE(ok);
         EXPECT_EQ(a->nDelivery, c.expected);
         EXPECT_EQ(a->nStateMachine, 3);
-        EXPECT_EQ(a->message.Get(), Fighter().Message(1));
+        EXPECT_EQ(a->message.GetKey(), Fighter().Message(1));
         ASSERT_EQ(a->arguments.GetSize(), 8);
         EXPECT_EQ(a->arguments[2], nullptr);
         EXPECT_EQ(a->arguments[7]->Evaluate(), 8.0f);

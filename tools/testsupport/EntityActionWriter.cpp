@@ -41,11 +41,11 @@ void WriteEntitySelector(ChunkFileWriter& w, const EntitySelectorData& d)
     WriteEntityRef(w, d.entity);
     w.EndBlock();
     // The relationship entry: a fixed, empty entry and no offset.
-    WriteEntrySelector(w, EntrySelectorData{});
+    WriteEntityEntry(w, EntityEntryData{});
     w.EndBlock();
 }
 
-void WriteEntrySelector(ChunkFileWriter& w, const EntrySelectorData& d)
+void WriteEntityEntry(ChunkFileWriter& w, const EntityEntryData& d)
 {
     w.BeginBlock(5);
     w.BeginBlock(1);

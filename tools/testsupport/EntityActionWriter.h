@@ -43,9 +43,9 @@ inline ArgumentData Arg(float value)
 }
 void WriteArgument(ChunkFileWriter& w, const ArgumentData& argument);
 
-// The entry selector's record (version 5): the kind (1 a fixed entry), the modifier, the enumeration and the
-// entry's sub-handle, then the offset's argument block.
-struct EntrySelectorData
+// An entry selector's record (version 5) as the entity statements name entries: the kind (1 a fixed entry), the
+// modifier, the enumeration and the entry's sub-handle, then the offset's argument block.
+struct EntityEntryData
 {
     uint8_t kind = 1;
     int8_t modifier = 0;
@@ -53,7 +53,7 @@ struct EntrySelectorData
     uint32_t sub = 0;
     ArgumentData offset;
 };
-void WriteEntrySelector(ChunkFileWriter& w, const EntrySelectorData& d);
+void WriteEntityEntry(ChunkFileWriter& w, const EntityEntryData& d);
 
 // The entity selector's record: the primary, the two steps and the entity chosen in data; no relationship
 // object and an empty relationship entry.

@@ -44,10 +44,10 @@ void WriteEventParams(ChunkFileWriter& w, const EventParamsData& d)
         }
     }
     w.U32(static_cast<uint32_t>(d.entries.size()));
-    for (const std::optional<EntrySelectorData>& entry : d.entries) {
+    for (const std::optional<EntityEntryData>& entry : d.entries) {
         if (entry) {
             w.S32(kEntrySelectorTypeId);
-            WriteEntrySelector(w, *entry);
+            WriteEntityEntry(w, *entry);
         } else {
             w.NoObject();
         }
@@ -60,7 +60,7 @@ void WriteEntitySendMessage(ChunkFileWriter& w, const EntityMessageData& d)
 {
     BeginActionRecord(w, kEntitySendMessageTypeId, d.frame);
     WriteEntitySelector(w, d.entity);
-    WriteEntrySelector(w, d.message);
+    WriteEntityEntry(w, d.message);
     WriteArgumentsAndParams(w, d);
     w.S32(d.stateMachine);
     if (d.frame.version >= 7) {
@@ -78,8 +78,8 @@ void WriteEntitySendPartialControllerMessage(ChunkFileWriter& w, EntityMessageDa
     }
     BeginActionRecord(w, kEntitySendPartialControllerMessageTypeId, d.frame);
     WriteEntitySelector(w, d.entity);
-    WriteEntrySelector(w, d.category);
-    WriteEntrySelector(w, d.message);
+    WriteEntityEntry(w, d.category);
+    WriteEntityEntry(w, d.message);
     WriteArgumentsAndParams(w, d);
     w.EndBlock();
 }
@@ -89,7 +89,7 @@ void WriteEntityActivatePartialController(ChunkFileWriter& w, const EntityActiva
     BeginActionRecord(w, kEntityActivatePartialControllerTypeId, d.frame);
     WriteEntitySelector(w, d.entity);
     w.S32(d.switchOff);
-    WriteEntrySelector(w, d.category);
+    WriteEntityEntry(w, d.category);
     w.EndBlock();
 }
 
@@ -107,7 +107,7 @@ void WriteEntityPlayAnimation(ChunkFileWriter& w, const EntityAnimationData& d)
 {
     BeginActionRecord(w, kEntityPlayAnimationTypeId, d.frame);
     WriteEntitySelector(w, d.entity);
-    WriteEntrySelector(w, d.animation);
+    WriteEntityEntry(w, d.animation);
     w.S32(d.useCustom);
     WriteObjectSelector(w, d.custom);
     WriteArgument(w, d.start);
@@ -124,8 +124,8 @@ void WriteEntityPlayPartialBodyAnimation(ChunkFileWriter& w, EntityAnimationData
     }
     BeginActionRecord(w, kEntityPlayPartialBodyAnimationTypeId, d.frame);
     WriteEntitySelector(w, d.entity);
-    WriteEntrySelector(w, d.category);
-    WriteEntrySelector(w, d.animation);
+    WriteEntityEntry(w, d.category);
+    WriteEntityEntry(w, d.animation);
     w.S32(d.useCustom);
     WriteObjectSelector(w, d.custom);
     w.EndBlock();
@@ -138,10 +138,10 @@ void WriteAttack(ChunkFileWriter& w, int32_t typeId, const EntityAttackData& d, 
     BeginActionRecord(w, typeId, d.frame);
     WriteEntitySelector(w, d.entity);
     WriteArgument(w, d.chainSlot);
-    WriteEntrySelector(w, d.attack);
+    WriteEntityEntry(w, d.attack);
     w.S32(d.mode);
     if (partial) {
-        WriteEntrySelector(w, d.category);
+        WriteEntityEntry(w, d.category);
     }
     if (d.frame.version >= 4) {
         w.S32(d.useCustom);

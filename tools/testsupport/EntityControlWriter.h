@@ -34,7 +34,7 @@ inline ObjectSelectorData CustomSelector(const EntityRef& object = EntityRef{}, 
 struct EventParamsData
 {
     std::vector<std::optional<EntitySelectorData>> objects = std::vector<std::optional<EntitySelectorData>>(4);
-    std::vector<std::optional<EntrySelectorData>> entries = std::vector<std::optional<EntrySelectorData>>(2);
+    std::vector<std::optional<EntityEntryData>> entries = std::vector<std::optional<EntityEntryData>>(2);
 };
 void WriteEventParams(ChunkFileWriter& w, const EventParamsData& d);
 
@@ -45,8 +45,8 @@ struct EntityMessageData
 {
     ActionFrameData frame{7};
     EntitySelectorData entity;
-    EntrySelectorData category;
-    EntrySelectorData message;
+    EntityEntryData category;
+    EntityEntryData message;
     std::vector<ArgumentData> arguments;
     std::optional<EventParamsData> eventParams;
     int32_t stateMachine = 0;
@@ -62,7 +62,7 @@ struct EntityActivatePartialControllerData
     ActionFrameData frame{2};
     EntitySelectorData entity;
     int32_t switchOff = 0;
-    EntrySelectorData category;
+    EntityEntryData category;
 };
 void WriteEntityActivatePartialController(ChunkFileWriter& w, const EntityActivatePartialControllerData& d);
 
@@ -82,8 +82,8 @@ struct EntityAnimationData
 {
     ActionFrameData frame{6};
     EntitySelectorData entity;
-    EntrySelectorData category;
-    EntrySelectorData animation;
+    EntityEntryData category;
+    EntityEntryData animation;
     int32_t useCustom = 0;
     ObjectSelectorData custom = CustomSelector();
     ArgumentData start;
@@ -100,9 +100,9 @@ struct EntityAttackData
     ActionFrameData frame{4};
     EntitySelectorData entity;
     ArgumentData chainSlot;
-    EntrySelectorData attack;
+    EntityEntryData attack;
     int32_t mode = 0;
-    EntrySelectorData category;
+    EntityEntryData category;
     // From version 4 on.
     int32_t useCustom = 0;
     ObjectSelectorData custom = CustomSelector();

@@ -31,9 +31,9 @@ protected:
     EntityActionFighter& Fighter() const { return *m_fighter; }
 
     // The record of a fixed entry selector naming entry.
-    static snowtools::EntrySelectorData Entry(const EntryRef& entry)
+    static snowtools::EntityEntryData Entry(const EntryRef& entry)
     {
-        snowtools::EntrySelectorData d;
+        snowtools::EntityEntryData d;
         if (const gcEnumeration* enumeration = entry.Get()) {
             d.enumeration = RefOf(enumeration);
         }
@@ -41,9 +41,9 @@ protected:
         return d;
     }
     // An entry selector of kind 0, which selects nothing.
-    static snowtools::EntrySelectorData KindNone()
+    static snowtools::EntityEntryData KindNone()
     {
-        snowtools::EntrySelectorData d;
+        snowtools::EntityEntryData d;
         d.kind = 0;
         return d;
     }

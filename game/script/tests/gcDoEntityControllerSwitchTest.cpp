@@ -17,7 +17,7 @@ using snowtools::ChunkFileWriter;
 class gcDoEntityControllerSwitchTest : public FighterActionTest
 {
 protected:
-    gcDoEntityActivatePartialController* Switch(int switchOff, const snowtools::EntrySelectorData& category,
+    gcDoEntityActivatePartialController* Switch(int switchOff, const snowtools::EntityEntryData& category,
                                                 bool* ok = nullptr, uint32_t version = 2)
     {
         snowtools::EntityActivatePartialControllerData d;
@@ -94,13 +94,13 @@ TEST_F(gcDoEntityControllerSwitchTest, MatchingPartialControllersSwitchOnAndOff)
     EXPECT_EQ(On(), (std::vector<bool>{false, false, false}));
 
     // A pair naming only the enumeration matches all of it; an empty category and one of no controller none.
-    snowtools::EntrySelectorData enumeration = Entry(Fighter().Category(0));
+    snowtools::EntityEntryData enumeration = Entry(Fighter().Category(0));
     enumeration.sub = 0;
     EXPECT_EQ(RunOn(Switch(0, enumeration), m_entity), 1.0f);
     EXPECT_EQ(On(), (std::vector<bool>{true, true, true}));
     AllOff();
-    for (const snowtools::EntrySelectorData& none :
-         {snowtools::EntrySelectorData{}, KindNone(), Entry(Fighter().Category(2))}) {
+    for (const snowtools::EntityEntryData& none :
+         {snowtools::EntityEntryData{}, KindNone(), Entry(Fighter().Category(2))}) {
         EXPECT_EQ(RunOn(Switch(0, none), m_entity), 1.0f);
     }
     EXPECT_EQ(On(), (std::vector<bool>{false, false, false}));

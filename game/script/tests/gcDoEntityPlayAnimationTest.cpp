@@ -194,12 +194,12 @@ TEST_F(gcDoEntityPlayAnimationTest, TheSameConfigurationKeepsItsTimesButTheAttac
 
 TEST_F(gcDoEntityPlayAnimationTest, NothingToPlayGivesOneTickAndChangesNothing)
 {
-    snowtools::EntrySelectorData outside = Entry(Fighter().Animation(0));
+    snowtools::EntityEntryData outside = Entry(Fighter().Animation(0));
     outside.sub = gcEnumeration::kIndexedTag | 9;
     const struct
     {
         const char* name;
-        snowtools::EntrySelectorData entry;
+        snowtools::EntityEntryData entry;
         int useCustom;
         uint32_t customPrimary; // 1 the initiator, an entity; 7 the handle given below
         const cObject* custom;
@@ -208,7 +208,7 @@ TEST_F(gcDoEntityPlayAnimationTest, NothingToPlayGivesOneTickAndChangesNothing)
         {"a clip that does not resolve", Entry(Fighter().Animation(Fighter_::kAnimationNoClip)), 0, 7, nullptr},
         {"an entry outside the enumeration", outside, 0, 7, nullptr},
         {"an entry no set is keyed by", Entry(Fighter().Attack(0)), 0, 7, nullptr},
-        {"an empty entry", snowtools::EntrySelectorData{}, 0, 7, nullptr},
+        {"an empty entry", snowtools::EntityEntryData{}, 0, 7, nullptr},
         {"a custom animation selecting an entity", Entry(Fighter().Animation(0)), 1, 1, nullptr},
         {"a custom attack as the custom animation", Entry(Fighter().Animation(0)), -1, 7, Fighter().GetCustomAttack()},
         {"no custom animation", Entry(Fighter().Animation(0)), 1, 7, nullptr},

@@ -250,7 +250,7 @@ TEST_F(gcDoEntitySendMessageTest, TheDescriptionFillsTheFrameAndItsLongTextLives
     EntityMessageData d = Message(0);
     snowtools::EventParamsData params;
     params.objects[3] = snowtools::EntitySelector(1);
-    snowtools::EntrySelectorData entry = Entry(Fighter().Message(0));
+    snowtools::EntityEntryData entry = Entry(Fighter().Message(0));
     entry.offset = Arg(2.7f);
     params.entries[1] = entry;
     d.eventParams = params;
@@ -344,8 +344,8 @@ TEST_F(gcDoEntitySendMessageTest, PartialControllersOfTheCategoryEachHearTheSame
 
     // No controller of the category, or an empty category: 1.0 and nobody hears it.
     Fighter().heard.clear();
-    for (const snowtools::EntrySelectorData& category :
-         {Entry(Fighter().Category(2)), snowtools::EntrySelectorData{}, KindNone()}) {
+    for (const snowtools::EntityEntryData& category :
+         {Entry(Fighter().Category(2)), snowtools::EntityEntryData{}, KindNone()}) {
         d.category = category;
         EXPECT_EQ(RunOn(SendPartial(d), m_prop), 1.0f);
     }

@@ -23,6 +23,7 @@ SnowvaleKind& SnowvaleStateMachines();
 SnowvaleKind& SnowvaleScripts();
 SnowvaleKind& SnowvaleEntities();
 SnowvaleKind& SnowvaleEntityActions();
+SnowvaleKind& SnowvaleControllerActions();
 SnowvaleKind& SnowvaleBipeds();
 SnowvaleKind& SnowvalePhysics();
 SnowvaleKind& SnowvalePlayers();
@@ -39,23 +40,11 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
     static SnowvaleKind* const kKinds[] = {
         &SnowvaleRooms(),          &SnowvaleStaticModels(), &SnowvaleTerrain(),       &SnowvaleLights(),
         &SnowvaleCollision(),      &SnowvaleNavigation(),   &SnowvaleCameraEffects(), &SnowvaleTextures(),
-        &SnowvaleModelMaterials(), &SnowvaleAudio(),        &SnowvaleInput(),
-        &SnowvaleParticleSystems(),
-        &SnowvaleDynamicModels(),
-        &SnowvaleLightEffects(),
-        &SnowvaleWeather(),
-        &SnowvaleStateMachines(),
-        &SnowvaleScripts(),
-        &SnowvaleEntities(),
-        &SnowvaleEntityActions(),
-        &SnowvaleBipeds(),
-        &SnowvalePhysics(),
-        &SnowvalePlayers(),
-        &SnowvaleCamera(),
-        &SnowvaleEnvironment(),
-        &SnowvaleCinematics(),
-        &SnowvaleDialogs(),
-        &SnowvaleTexts(),
+        &SnowvaleModelMaterials(), &SnowvaleAudio(),        &SnowvaleInput(),         &SnowvaleParticleSystems(),
+        &SnowvaleDynamicModels(),  &SnowvaleLightEffects(), &SnowvaleWeather(),       &SnowvaleStateMachines(),
+        &SnowvaleScripts(),        &SnowvaleEntities(),     &SnowvaleEntityActions(), &SnowvaleControllerActions(),
+        &SnowvaleBipeds(),         &SnowvalePhysics(),      &SnowvalePlayers(),       &SnowvaleCamera(),
+        &SnowvaleEnvironment(),    &SnowvaleCinematics(),   &SnowvaleDialogs(),       &SnowvaleTexts(),
     };
     *count = static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0]));
     return kKinds;

@@ -1,19 +1,30 @@
 #pragma once
 // The sample disc's state machines: the game's system-message enumeration (GUID 1:2, which the game names), a
 // lamp machine in the game whose states the update message and the state timer move on (Off, then On and Dim in
-// turn) through change-state statements with a delay, and a machine in the start map deriving from it whose Flicker overrides Dim with a shorter On. Every
-// reference carries the data of what it names, so the map's references find the game's objects instead.
+// turn) through change-state statements with a delay, and a machine in the start map deriving from it whose Flicker
+// overrides Dim with a shorter On. Every reference carries the data of what it names, so the map's references find the
+// game's objects instead.
 
+#include "tools/sampledisc/SampleDisc.h"
 #include "tools/sampledisc/SampleDiscLayout.h"
+#include "tools/testsupport/StaticModelWriter.h"
 
 namespace snowsample {
-
-struct SampleDisc;
 
 constexpr int32_t kEnumerationTypeId = 171;
 constexpr Guid kSystemMessages{1, 2};
 constexpr Guid kLampMachine{0x534D0000, 1};
 constexpr Guid kVillageLampMachine{0x534D0000, 2};
+
+// The game's groups of enumerations and state machines, in their factories' group order.
+constexpr GroupSlot kGameEnumerationGroup{10, 172};
+constexpr GroupSlot kGameStateMachineGroup{11, 183};
+// The system messages by index: enter, exit, update, state timer, no state.
+constexpr uint32_t kUpdateMessage = 2;
+constexpr uint32_t kTimerMessage = 3;
+
+// The game's system-message enumeration, its data travelling with the reference.
+snowtools::RefData SystemMessagesRef();
 
 // Places the enumeration and the lamp in the game and the village lamp in the start map.
 void AddSampleStateMachines(SampleDisc& disc);

@@ -4,6 +4,7 @@
 // their readers expect, for test fixtures, fuzz seeds and the sample disc.
 
 #include "tools/testsupport/EntityActionWriter.h"
+#include "tools/testsupport/ScriptWriter.h"
 
 #include <cstdint>
 #include <optional>
@@ -19,9 +20,6 @@ constexpr int32_t kEntityPlayPartialBodyAnimationTypeId = 268;
 constexpr int32_t kEntitySetPrimaryControllerTypeId = 285;
 constexpr int32_t kEntityAttackTypeId = 328;
 constexpr int32_t kEntityPartialBodyAttackTypeId = 329;
-constexpr int32_t kEventParamsTypeId = 339;
-constexpr int32_t kEntitySelectorTypeId = 301;
-constexpr int32_t kEntrySelectorTypeId = 421;
 
 // A custom animation's or custom attack's selector record (version 2).
 inline ObjectSelectorData CustomSelector(const EntityRef& object = EntityRef{}, uint32_t primary = 7)

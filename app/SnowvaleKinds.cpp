@@ -25,6 +25,7 @@ SnowvaleKind& SnowvaleValues();
 SnowvaleKind& SnowvaleEntities();
 SnowvaleKind& SnowvaleEntityActions();
 SnowvaleKind& SnowvaleEntityValues();
+SnowvaleKind& SnowvaleControllerActions();
 SnowvaleKind& SnowvaleBipeds();
 SnowvaleKind& SnowvalePhysics();
 SnowvaleKind& SnowvalePlayers();
@@ -52,6 +53,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleValues(),
         &SnowvaleEntities(),
         &SnowvaleEntityActions(),
+        &SnowvaleControllerActions(),
         &SnowvaleEntityValues(),
         &SnowvaleBipeds(),
         &SnowvalePhysics(),

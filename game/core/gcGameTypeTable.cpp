@@ -47,6 +47,14 @@
 #include "game/entity/controllers/gcRigidBodyController.h"
 #include "game/entity/players/gcPlayer.h"
 #include "game/script/actions/gcDoEntityActivate.h"
+#include "game/script/actions/gcDoEntityActivatePartialController.h"
+#include "game/script/actions/gcDoEntityAttack.h"
+#include "game/script/actions/gcDoEntityPartialBodyAttack.h"
+#include "game/script/actions/gcDoEntityPlayAnimation.h"
+#include "game/script/actions/gcDoEntityPlayPartialBodyAnimation.h"
+#include "game/script/actions/gcDoEntitySendMessage.h"
+#include "game/script/actions/gcDoEntitySendPartialControllerMessage.h"
+#include "game/script/actions/gcDoEntitySetPrimaryController.h"
 #include "game/script/actions/gcDoEntitySpawn.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
@@ -309,27 +317,27 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {479, 107, nullptr, nullptr, 0, false, nullptr, "gcDoConsoleOp"},
     {165, 107, nullptr, nullptr, 0, false, nullptr, "gcDoDecalSpawn"},
     {195, 107, nullptr, nullptr, 0, false, &gcDoEntityActivate::GetNewFunc, "gcDoEntityActivate"},
-    {266, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntityActivatePartialController"},
+    {266, 107, nullptr, nullptr, 0, false, &gcDoEntityActivatePartialController::GetNewFunc, "gcDoEntityActivatePartialController"},
     {450, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntityApplyRigidBodyImpulse"},
     {342, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntityAttach"},
-    {328, 107, nullptr, nullptr, 128, false, nullptr, "gcDoEntityAttack"},
+    {328, 107, nullptr, nullptr, 128, false, &gcDoEntityAttack::GetNewFunc, "gcDoEntityAttack"},
     {393, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntityBipedSetShape"},
     {281, 107, nullptr, nullptr, 128, false, nullptr, "gcDoEntityCastRay"},
     {343, 107, nullptr, nullptr, 0, true, nullptr, "gcDoEntityFindAttachedBase"},
     {125, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntityAssignPath"},
     {310, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntityForEach"},
     {220, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntityMoveToPoint"},
-    {329, 107, nullptr, nullptr, 128, false, nullptr, "gcDoEntityPartialBodyAttack"},
-    {193, 107, nullptr, nullptr, 128, false, nullptr, "gcDoEntityPlayAnimation"},
-    {268, 107, nullptr, nullptr, 128, false, nullptr, "gcDoEntityPlayPartialBodyAnimation"},
+    {329, 107, nullptr, nullptr, 128, false, &gcDoEntityPartialBodyAttack::GetNewFunc, "gcDoEntityPartialBodyAttack"},
+    {193, 107, nullptr, nullptr, 128, false, &gcDoEntityPlayAnimation::GetNewFunc, "gcDoEntityPlayAnimation"},
+    {268, 107, nullptr, nullptr, 128, false, &gcDoEntityPlayPartialBodyAnimation::GetNewFunc, "gcDoEntityPlayPartialBodyAnimation"},
     {335, 107, nullptr, nullptr, 128, false, nullptr, "gcDoEntityPlaySound"},
-    {192, 107, nullptr, nullptr, 128, false, nullptr, "gcDoEntitySendMessage"},
-    {267, 107, nullptr, nullptr, 128, false, nullptr, "gcDoEntitySendPartialControllerMessage"},
+    {192, 107, nullptr, nullptr, 128, false, &gcDoEntitySendMessage::GetNewFunc, "gcDoEntitySendMessage"},
+    {267, 107, nullptr, nullptr, 128, false, &gcDoEntitySendPartialControllerMessage::GetNewFunc, "gcDoEntitySendPartialControllerMessage"},
     {507, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntitySetAttractor"},
     {332, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntitySetCollisionMask"},
     {472, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntitySetGeomCurveTarget"},
     {283, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntitySetLookAtTarget"},
-    {285, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntitySetPrimaryController"},
+    {285, 107, nullptr, nullptr, 0, false, &gcDoEntitySetPrimaryController::GetNewFunc, "gcDoEntitySetPrimaryController"},
     {205, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntitySetScale"},
     {666, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntitySetOpacity"},
     {308, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntitySetSkin"},

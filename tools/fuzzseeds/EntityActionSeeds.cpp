@@ -50,11 +50,7 @@ template <class Data, class Write> std::vector<uint8_t> Seed(uint8_t mode, const
     ChunkFileWriter w;
     w.Header();
     write(w, d);
-    const std::vector<uint8_t>& bytes = w.Data();
-    std::vector<uint8_t> seed{mode};
-    // The header (8 bytes) and the type id (4): the record's blocks keep their 4-byte alignment.
-    seed.insert(seed.end(), bytes.begin() + 12, bytes.end());
-    return seed;
+    return snowseeds::RecordSeed(mode, w.Data());
 }
 
 EntitySpawnData Spawn(int placement, uint32_t tmpl = 1)

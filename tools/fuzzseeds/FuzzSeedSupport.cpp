@@ -47,6 +47,17 @@ bool WriteSeed(const std::filesystem::path& folder, const std::string& name, con
     return !error && static_cast<bool>(out);
 }
 
+std::vector<uint8_t> RecordSeed(uint8_t mode, const std::vector<uint8_t>& file)
+{
+    // The header (8 bytes) and the type id (4).
+    constexpr std::size_t kSkipped = 12;
+    std::vector<uint8_t> seed{mode};
+    if (file.size() > kSkipped) {
+        seed.insert(seed.end(), file.begin() + kSkipped, file.end());
+    }
+    return seed;
+}
+
 bool WriteDictionary(const std::filesystem::path& path, const std::vector<std::vector<uint8_t>>& entries)
 {
     std::ofstream out(path, std::ios::trunc);

@@ -13,6 +13,11 @@ namespace snowseeds {
 // Writes bytes as folder/name; false when the file cannot be written.
 bool WriteSeed(const std::filesystem::path& folder, const std::string& name, const std::vector<uint8_t>& bytes);
 
+// The input of a target that takes a mode byte and then one object's record from its own block on, its harness
+// writing the file header and the type id: mode, then file (as a writer holds it, header and type id first)
+// without them. The record's blocks keep their 4-byte alignment.
+std::vector<uint8_t> RecordSeed(uint8_t mode, const std::vector<uint8_t>& file);
+
 // Writes a libFuzzer dictionary: one quoted entry per line, every byte escaped.
 bool WriteDictionary(const std::filesystem::path& path, const std::vector<std::vector<uint8_t>>& entries);
 

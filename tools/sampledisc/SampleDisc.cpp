@@ -17,6 +17,7 @@
 #include "tools/sampledisc/SampleWeather.h"
 #include "tools/sampledisc/SampleModelMaterials.h"
 #include "tools/sampledisc/SampleFunctions.h"
+#include "tools/sampledisc/SampleSentry.h"
 #include "tools/sampledisc/SampleScripts.h"
 #include "tools/sampledisc/SampleStateMachines.h"
 #include "tools/sampledisc/SampleStaticModels.h"
@@ -384,6 +385,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleNavigation(disc);
     AddSampleWeather(disc);
     AddSampleStateMachines(disc);
+    AddSampleSentry(disc);
     AddSampleFunctions(disc);
     AddSampleCinematics(disc);
     AddSampleDialogs(disc);

@@ -5,6 +5,7 @@
 #include "tools/sampledisc/SampleMap.h"
 #include "tools/sampledisc/SampleWalker.h"
 #include "tools/sampledisc/SampleScripts.h"
+#include "tools/sampledisc/SampleSentry.h"
 #include "tools/testsupport/EntityWriter.h"
 
 namespace snowsample {
@@ -17,9 +18,9 @@ constexpr Guid kWalkerA{0x454E5400, 0x11};
 constexpr Guid kWalkerB{0x454E5400, 0x12};
 constexpr Guid kSentry{0x454E5400, 0x13};
 
-// The sentry: a template without controllers of its own, what the entity looks like coming from the entity's
-// geometry. The walker: the walking model and a player biped controller whose one animation set holds the walk.
-// Dynamic instances get a block of their own for the entity and all it allocates.
+// The sentry: a stationary controller with the sentry's sets and machine, what the entity looks like coming from
+// the entity's geometry. The walker: the walking model and a player biped controller whose one animation set holds the
+// walk. Dynamic instances get a block of their own for the entity and all it allocates.
 void TemplateData(ChunkFileWriter& w, const char* name, bool walker)
 {
     snowtools::EntityTemplateData d;
@@ -36,6 +37,9 @@ void TemplateData(ChunkFileWriter& w, const char* name, bool walker)
         c.animationSets = WriteWalkerAnimationSets;
         d.controllers = {c};
         AddWalkerNumbers(d);
+    } else {
+        d.blockSize = 0x4000;
+        d.controllers = {SentryController()};
     }
     snowtools::WriteEntityTemplate(w, d);
 }

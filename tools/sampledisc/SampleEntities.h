@@ -1,7 +1,8 @@
 #pragma once
 // The sample disc's entities: two entity templates in the map ("Walker" and "Sentry") and three entities placed
 // in the region, two walkers and a sentry around the banner. The sentry wears the banner's animated model; the
-// walkers their template's walking model, moved by its player biped controller.
+// walkers their template's walking model, moved by its player biped controller. The sentry's stationary controller
+// runs its machine (SampleSentry).
 
 #include "tools/sampledisc/SampleDisc.h"
 #include "tools/sampledisc/SampleDiscLayout.h"

@@ -18,16 +18,15 @@ namespace snowsample {
 
 namespace {
 
-// The game's and the map's groups that hold them, in their factories' group order.
-constexpr GroupSlot kGameStateMachineGroup{11, 183};
+// The map's group that holds them, in its factory's group order.
 constexpr GroupSlot kMapStateMachineGroup{18, 183};
 constexpr GroupSlot kGameVariableGroup{6, 122};
 
 // The system messages by index: enter, exit, update, state timer, no state.
 constexpr const char* kMessageNames[] = {"Enter", "Exit", "Update", "Timer", "NoState"};
 constexpr uint32_t kEnter = 0;
-constexpr uint32_t kUpdate = 2;
-constexpr uint32_t kTimer = 3;
+constexpr uint32_t kUpdate = kUpdateMessage;
+constexpr uint32_t kTimer = kTimerMessage;
 constexpr uint32_t kRunActions = 1;
 
 // The lamp's states: Off, On and Dim in slots 0 to 2 (tag 1); the village lamp's Flicker in slot 0 (tag 2).
@@ -41,9 +40,18 @@ void SystemMessages(ChunkFileWriter& w)
     snowtools::WriteEnumerationBlock(w, "SystemMessages", {std::begin(kMessageNames), std::end(kMessageNames)});
 }
 
-snowtools::RefData Messages()
+} // namespace
+
+snowtools::RefData SystemMessagesRef()
 {
     return Embed(kEnumerationTypeId, kSystemMessages, "SystemMessages", SystemMessages);
+}
+
+namespace {
+
+snowtools::RefData Messages()
+{
+    return SystemMessagesRef();
 }
 
 void Lamp(ChunkFileWriter& w);

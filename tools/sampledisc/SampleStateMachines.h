@@ -8,6 +8,7 @@
 
 #include "tools/sampledisc/SampleDisc.h"
 #include "tools/sampledisc/SampleDiscLayout.h"
+#include "tools/testsupport/StaticModelWriter.h"
 
 namespace snowsample {
 
@@ -19,6 +20,16 @@ constexpr Guid kVillageLampMachine{0x534D0000, 2};
 constexpr Guid kLampSwitches{0x534D0000, 3};
 // The game's group of enumerations.
 constexpr GroupSlot kGameEnumerationGroup{10, 172};
+
+// The game's groups of enumerations and state machines, in their factories' group order.
+constexpr GroupSlot kGameEnumerationGroup{10, 172};
+constexpr GroupSlot kGameStateMachineGroup{11, 183};
+// The system messages by index: enter, exit, update, state timer, no state.
+constexpr uint32_t kUpdateMessage = 2;
+constexpr uint32_t kTimerMessage = 3;
+
+// The game's system-message enumeration, its data travelling with the reference.
+snowtools::RefData SystemMessagesRef();
 
 // Places the enumeration and the lamp in the game and the village lamp in the start map.
 void AddSampleStateMachines(SampleDisc& disc);

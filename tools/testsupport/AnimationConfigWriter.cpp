@@ -67,11 +67,15 @@ void WriteAnimationConfig(ChunkFileWriter& w, const AnimationConfigData& d)
 }
 
 void WriteAnimationConfigSet(ChunkFileWriter& w, const std::vector<AnimationConfigData>& configs, uint32_t version,
-                             uint32_t setVersion)
+                             uint32_t setVersion, const std::function<void(ChunkFileWriter&)>& enumeration)
 {
     w.BeginBlock(version);
     w.BeginBlock(setVersion);
-    WriteNullReference(w);
+    if (enumeration) {
+        enumeration(w);
+    } else {
+        WriteNullReference(w);
+    }
     w.EndBlock();
     w.U32(static_cast<uint32_t>(configs.size()));
     for (const AnimationConfigData& d : configs) {

@@ -44,10 +44,10 @@ struct AnimationConfigData
 };
 // The configuration's block (no type id in front).
 void WriteAnimationConfig(ChunkFileWriter& w, const AnimationConfigData& d);
-// A set's block with an empty enumeration reference and the configurations, an empty slot for each
-// version of 0.
+// A set's block with its enumeration's reference (written by enumeration; an empty reference when not set) and
+// the configurations, an empty slot for each version of 0.
 void WriteAnimationConfigSet(ChunkFileWriter& w, const std::vector<AnimationConfigData>& configs, uint32_t version = 1,
-                             uint32_t setVersion = 1);
+                             uint32_t setVersion = 1, const std::function<void(ChunkFileWriter&)>& enumeration = {});
 // The sound configuration's block: an empty sound, the node, the start time and the flags.
 void WriteSoundConfig(ChunkFileWriter& w, const char* node, int32_t start, uint16_t flags, uint32_t version = 2);
 // The rumble configuration's block.

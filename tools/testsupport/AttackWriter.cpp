@@ -42,11 +42,16 @@ void WriteAttack(ChunkFileWriter& w, const AttackData& d)
     w.EndBlock();
 }
 
-void WriteAttackSet(ChunkFileWriter& w, const std::vector<AttackData>& attacks, uint32_t version, uint32_t setVersion)
+void WriteAttackSet(ChunkFileWriter& w, const std::vector<AttackData>& attacks, uint32_t version, uint32_t setVersion,
+                    const std::function<void(ChunkFileWriter&)>& enumeration)
 {
     w.BeginBlock(version);
     w.BeginBlock(setVersion);
-    WriteNullReference(w);
+    if (enumeration) {
+        enumeration(w);
+    } else {
+        WriteNullReference(w);
+    }
     w.EndBlock();
     w.U32(static_cast<uint32_t>(attacks.size()));
     for (const AttackData& d : attacks) {

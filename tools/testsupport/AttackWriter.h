@@ -45,9 +45,10 @@ struct AttackData
 };
 // The attack's block (no type id in front).
 void WriteAttack(ChunkFileWriter& w, const AttackData& d);
-// An attack set's blocks: an empty enumeration reference, then the attacks (typed elements).
+// An attack set's blocks: its enumeration's reference (written by enumeration; an empty reference when not set),
+// then the attacks (typed elements).
 void WriteAttackSet(ChunkFileWriter& w, const std::vector<AttackData>& attacks, uint32_t version = 1,
-                    uint32_t setVersion = 1);
+                    uint32_t setVersion = 1, const std::function<void(ChunkFileWriter&)>& enumeration = {});
 
 // A custom animation's or attack's block: the object part named name, then the held object's type
 // id and block written by held (no object when held is empty).

@@ -41,17 +41,20 @@ void WriteEntitySelector(ChunkFileWriter& w, const EntitySelectorData& d)
     WriteEntityRef(w, d.entity);
     w.EndBlock();
     // The relationship entry: a fixed, empty entry and no offset.
+    WriteEntityEntry(w, EntityEntryData{});
+    w.EndBlock();
+}
+
+void WriteEntityEntry(ChunkFileWriter& w, const EntityEntryData& d)
+{
     w.BeginBlock(5);
     w.BeginBlock(1);
-    w.U8(1);
-    w.U8(0);
-    WriteEntityRef(w, EntityRef{});
-    w.U32(0);
+    w.U8(d.kind);
+    w.U8(static_cast<uint8_t>(d.modifier));
+    WriteEntityRef(w, d.enumeration);
+    w.U32(d.sub);
     w.EndBlock();
-    w.BeginBlock(1);
-    w.NoObject();
-    w.EndBlock();
-    w.EndBlock();
+    WriteArgument(w, d.offset);
     w.EndBlock();
 }
 

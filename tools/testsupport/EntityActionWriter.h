@@ -43,6 +43,18 @@ inline ArgumentData Arg(float value)
 }
 void WriteArgument(ChunkFileWriter& w, const ArgumentData& argument);
 
+// An entry selector's record (version 5) as the entity statements name entries: the kind (1 a fixed entry), the
+// modifier, the enumeration and the entry's sub-handle, then the offset's argument block.
+struct EntityEntryData
+{
+    uint8_t kind = 1;
+    int8_t modifier = 0;
+    EntityRef enumeration;
+    uint32_t sub = 0;
+    ArgumentData offset;
+};
+void WriteEntityEntry(ChunkFileWriter& w, const EntityEntryData& d);
+
 // The entity selector's record: the primary, the two steps and the entity chosen in data; no relationship
 // object and an empty relationship entry.
 struct EntitySelectorData

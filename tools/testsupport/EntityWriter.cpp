@@ -88,8 +88,13 @@ void WriteControllerTemplate(ChunkFileWriter& w, const ControllerTemplateData& d
     } else {
         w.U32(0);
     }
-    WriteEntityRef(w, EntityRef{});
-    WriteEntityRef(w, EntityRef{});
+    for (const std::function<void(ChunkFileWriter&)>& machine : d.stateMachines) {
+        if (machine) {
+            machine(w);
+        } else {
+            WriteEntityRef(w, EntityRef{});
+        }
+    }
     if (d.attackSets) {
         d.attackSets(w);
     } else {

@@ -76,6 +76,8 @@ struct ControllerTemplateData
     std::function<void(ChunkFileWriter&)> animationSets;
     // When set, writes the attack set array (its count and elements) in place of attackSetCount empty slots.
     std::function<void(ChunkFileWriter&)> attackSets;
+    // When set, each writes its state machine's reference in place of an empty one.
+    std::array<std::function<void(ChunkFileWriter&)>, 2> stateMachines;
 };
 // The player biped's kinds: its own block of version 1, the biped's of version 2 with the
 // own-orientation byte, the creature's of version 2.

@@ -190,8 +190,10 @@ public:
     signed char GetInitialPrimaryController() const { return m_nInitialPrimaryController; }
     void SetInitialPrimaryController(signed char index) { m_nInitialPrimaryController = index; }
     signed char GetPrimaryControllerIndex() const { return m_nPrimaryController; }
-    // The index that was primary when the latest primary-controller change was requested; -1 for none.
-    signed char GetPreviousPrimaryControllerIndex() const { return m_nPreviousPrimaryController; }
+    // The primary index when the last change was requested (-1: none), which a restore goes back to and
+    // then forgets so that a second restore does nothing.
+    signed char GetPreviousPrimaryController() const { return m_nPreviousPrimaryController; }
+    void ClearPreviousPrimaryController() { m_nPreviousPrimaryController = -1; }
     // The entity's own starting state of machine i (0 or 1).
     const gcStateRef& GetStartingState(int i) const { return m_stateMachines[i & 1]; }
     void SetStartingState(int i, const gcStateRef& state) { m_stateMachines[i & 1] = state; }

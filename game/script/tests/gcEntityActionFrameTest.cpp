@@ -95,7 +95,7 @@ TEST(gcEntityActionFrame, RegistryRowsCarryTheTablesIdsParentsAndFlags)
     EXPECT_EQ(gcDoEntityActivate::kRow.version, 3u);
     EXPECT_EQ(gcDoEntitySpawn::kRow.lowest, 15u);
     cDynamicMemPool pool("FrameRows", 0x10000, 0);
-    for (unsigned int id : {195u, 224u}) {
+    for (unsigned int id : {192u, 193u, 195u, 224u, 266u, 267u, 268u, 285u, 328u, 329u}) {
         cNewFunc make = gcGameTypes::Register(id)->GetNewFunc();
         ASSERT_NE(make, nullptr);
         cBase* made = make(&pool, nullptr);

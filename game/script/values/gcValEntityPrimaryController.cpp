@@ -45,7 +45,7 @@ float gcValEntityPrimaryController::Evaluate() const
         index = e->GetPrimaryControllerIndex();
         break;
     case kPrevious:
-        index = e->GetPreviousPrimaryControllerIndex();
+        index = e->GetPreviousPrimaryController();
         break;
     default:
         return -1.0f;

@@ -21,19 +21,21 @@
 namespace {
 
 constexpr unsigned int kGuidHigh = 0xAC7100;
+// Objects the scene keeps by handle only. Their keys (the exclusive or of the GUID's halves) stay clear of the
+// placed entities', templates' and points', which queued messages and peers name by key.
+constexpr unsigned int kKeptGuidHigh = 0xAC7000;
 // Room for a few hundred dynamic instances of the scene's templates, each in a block of its own.
 constexpr unsigned int kInstanceBlockSize = 0x4000;
 constexpr unsigned int kInstancePoolSize = 0x800000;
 
 } // namespace
 
-template <class T> T* EntityActionScene::Keep(T* object)
+void EntityActionScene::KeepObject(cObject* object)
 {
-    object->SetGUID(cGUID(kGuidHigh, m_nextGuid++));
+    object->SetGUID(cGUID(kKeptGuidHigh, m_nextGuid++));
     cManager::Add(object);
     object->AddFlags(cObject::kFlagLoaded);
     m_objects.push_back(object);
-    return object;
 }
 
 EntityActionScene::EntityActionScene(unsigned int poolSize)

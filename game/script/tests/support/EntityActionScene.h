@@ -90,9 +90,16 @@ public:
         gcEvent::gcStackItem item{};
     };
 
+    // Gives object (made in the scene's pool) the scene's next GUID and a handle; released with the scene.
+    template <class T> T* Keep(T* object)
+    {
+        KeepObject(object);
+        return object;
+    }
+    void KeepObject(cObject* object);
+
 private:
     gcEntityTemplate* MakeTemplate(const char* name, bool rigidBody);
-    template <class T> T* Keep(T* object);
 
     cDynamicMemPool m_pool;
     cDynamicMemPool m_mapPool;

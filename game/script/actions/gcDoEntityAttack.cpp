@@ -1,0 +1,56 @@
+#include "game/script/actions/gcDoEntityAttack.h"
+
+#include "game/core/gcGameTypes.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/script/actions/gcEntityAnimationRequest.h"
+
+GC_DEFINE_GAME_TYPE(gcDoEntityAttack, 328)
+
+gcDoEntityAttack& gcDoEntityAttack::operator=(const gcDoEntityAttack& source)
+{
+    gcEntityAttackAction::operator=(source);
+    return *this;
+}
+
+gcDoEntityAttack::~gcDoEntityAttack() = default;
+
+bool gcDoEntityAttack::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, kRow.version);
+    if (!ReadFrame(block, pool, kRow)) {
+        return false;
+    }
+    entity.Read(block);
+    chainSlot.Read(block);
+    attack.Read(block);
+    block.Read(nMode);
+    if (block.GetVersion() >= kVersionCustom) {
+        block.Read(nUseCustom);
+        customAttack.Read(file, pool);
+    }
+    return true;
+}
+
+void gcDoEntityAttack::AssignCopy(const cBase* source)
+{
+    cAssignCopyFields(this, source);
+}
+
+float gcDoEntityAttack::Evaluate() const
+{
+    const int slot = GetInt(chainSlot);
+    gcEntity* target = GetLocalEntity(entity);
+    if (target == nullptr) {
+        return kMissing;
+    }
+    // Any index outside the controllers, negative ones included, names none.
+    gcEntityController* primary = target->GetPrimaryController();
+    if (primary == nullptr) {
+        return kMissing;
+    }
+    // The state has two chain slots: a slot outside them changes nothing.
+    if ((nMode == kQueue || nMode == kBlock) && (slot < 0 || slot >= kNumChainSlots)) {
+        return kMissing;
+    }
+    return Run(gcEntityAnimationRequest(primary), slot, nullptr);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The primary-controller statement: asks an entity to change the movement controller that drives it, to an
+// index or back to the one that drove it before the last change.
+
+#include "game/script/actions/gcEntityAction.h"
+#include "game/script/selectors/gcDesiredEntity.h"
+
+// Acts only on an entity this machine controls. The entity applies the change itself, at once when asked and
+// it can, else at its next update.
+class gcDoEntitySetPrimaryController : public gcEntityAction
+{
+    SNOW_TYPE(gcDoEntitySetPrimaryController)
+public:
+    static constexpr gcEntityActionRow kRow = Row(285);
+
+    // The selector as made, an empty index (controller 0), neither applying now nor restoring.
+    explicit gcDoEntitySetPrimaryController(cBase* owner);
+    gcDoEntitySetPrimaryController(const gcDoEntitySetPrimaryController&) = delete;
+    // The flag bits, the selector, a deep copy of the index and the two flags.
+    gcDoEntitySetPrimaryController& operator=(const gcDoEntitySetPrimaryController& source);
+    ~gcDoEntitySetPrimaryController() override;
+
+    // cBase: own block version 4 only: the statement blocks, the entity selector, the index's argument block,
+    // then the restore byte before the apply byte.
+    bool Read(cFile& file, cMemPool* pool) override;
+    // cBase: itself, the entity selector, then the index.
+    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
+                         unsigned int mode) override;
+    // cBase: operator= from another primary-controller statement.
+    void AssignCopy(const cBase* source) override;
+    // gcExpression: kDone once asked (also for a restore that had nothing to go back to); kMissing without a
+    // locally controlled target.
+    float Evaluate() const override;
+
+    gcDesiredEntity entity;
+    gcDesiredValue index;
+    bool bApplyNow = false;
+    // Goes back to the previous controller, ignoring the index; the entity then forgets it.
+    bool bRestorePrevious = false;
+};

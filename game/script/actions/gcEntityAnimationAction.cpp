@@ -1,0 +1,41 @@
+#include "game/script/actions/gcEntityAnimationAction.h"
+
+#include "game/entity/attacks/gcEntityCustomAnimation.h"
+#include "game/script/actions/gcEntityAnimationRequest.h"
+
+gcEntityAnimationAction::gcEntityAnimationAction(cBase* owner)
+    : gcEntityAction(owner), entity(this), animation(this), customAnimation(this)
+{
+}
+
+gcEntityAnimationAction& gcEntityAnimationAction::operator=(const gcEntityAnimationAction& source)
+{
+    if (this != &source) {
+        gcEntityAction::operator=(source);
+        entity = source.entity;
+        animation = source.animation;
+        nUseCustom = source.nUseCustom;
+        customAnimation = source.customAnimation;
+    }
+    return *this;
+}
+
+gcEntityAnimationAction::~gcEntityAnimationAction() = default;
+
+void gcEntityAnimationAction::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
+                                              unsigned int mode)
+{
+    gcEntityAction::VisitReferences(flags, referrer, visit, context, mode);
+    gcVisitChild(&entity, flags, this, visit, context, mode);
+    gcVisitChild(&animation, flags, this, visit, context, mode);
+    gcVisitChild(&customAnimation, flags, this, visit, context, mode);
+}
+
+const gcEntityAnimationConfig* gcEntityAnimationAction::Choose(const gcEntityAnimationRequest& request) const
+{
+    if (nUseCustom == 0) {
+        return request.ChooseAnimation(animation.GetKey());
+    }
+    const auto* custom = dcast<const gcEntityCustomAnimation*>(static_cast<cBase*>(customAnimation.Get(true)));
+    return custom != nullptr ? custom->GetAnimation() : nullptr;
+}

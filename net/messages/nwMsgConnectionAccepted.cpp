@@ -1,0 +1,26 @@
+#include "net/messages/nwMsgConnectionAccepted.h"
+
+#include "net/messages/nwMsgType.h"
+#include "net/socket/nwSocket.h"
+
+nwMsgType* nwMsgConnectionAccepted::s_pType = nullptr;
+
+const nwMsgType& nwMsgConnectionAccepted::GetType() const
+{
+    if (s_pType == nullptr) {
+        s_pType = nwMsgType::InitializeType(kTypeId, 0, "nwMsgConnectionAccepted", &New);
+    }
+    return *s_pType;
+}
+
+void nwMsgConnectionAccepted::Read(cInStream&, nwSocketHandle, const nwAddress&, nwConnectionHandle connection)
+{
+    if (nwConnection* accepted = nwSocket::GetConnection(connection)) {
+        accepted->OnAccepted();
+    }
+}
+
+nwMsg* nwMsgConnectionAccepted::New(nwMsgBuffer& buffer)
+{
+    return buffer.New<nwMsgConnectionAccepted>();
+}

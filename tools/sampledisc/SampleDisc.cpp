@@ -19,6 +19,7 @@
 #include "tools/sampledisc/SampleStaticModels.h"
 #include "tools/sampledisc/SampleTextures.h"
 #include "tools/sampledisc/SampleWalker.h"
+#include "tools/testsupport/NetworkConfigWriter.h"
 
 #include <cstdio>
 #include <cstring>
@@ -204,8 +205,15 @@ void EngineRecord(ChunkFileWriter& w)
     w.EndBlock();
 }
 
-// The configuration root: the object part, then the core, engine, network and game configurations
-// (the network one is not on the disc yet; the root fills an empty slot with defaults).
+// The network record: the engine's defaults, with the game's own name on the online service.
+void NetworkRecord(ChunkFileWriter& w)
+{
+    snowtools::NetworkConfigData network;
+    network.gameName = "Snowvale";
+    snowtools::WriteNetworkConfig(w, network);
+}
+
+// The configuration root: the object part, then the core, engine, network and game configurations.
 ChunkFileWriter ConfigurationFile()
 {
     ChunkFileWriter w;
@@ -215,7 +223,7 @@ ChunkFileWriter ConfigurationFile()
     ObjectPart(w, "gc");
     ConsoleRecord(w);
     EngineRecord(w);
-    w.NoObject();
+    NetworkRecord(w);
     GameConfigRecord(w);
     w.EndBlock();
     w.EndFile();

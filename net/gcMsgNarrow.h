@@ -12,9 +12,11 @@ public:
 
     // nwMsg: the record the game's static initialiser registered (registered here without a factory when
     // a message is sent before it ran).
-    const nwMsgType& GetType() const override { return *nwMsgType::InitializeType(Id, 0, "gcMsg", nullptr); }
+    const nwMsgType& GetType() const override { return nwMsgType::Registered(s_pType, Id, 0, "gcMsg", nullptr); }
     // nwMsg: no payload yet.
     void Write(cOutStream&, nwSocketHandle, const nwAddress&, nwConnectionHandle) const override {}
     // nwMsg: no effect yet.
     void Read(cInStream&, nwSocketHandle, const nwAddress&, nwConnectionHandle) override {}
+
+    static inline nwMsgType* s_pType = nullptr;
 };

@@ -7,10 +7,7 @@ nwMsgType* nwMsgConnectionAccepted::s_pType = nullptr;
 
 const nwMsgType& nwMsgConnectionAccepted::GetType() const
 {
-    if (s_pType == nullptr) {
-        s_pType = nwMsgType::InitializeType(kTypeId, 0, "nwMsgConnectionAccepted", &New);
-    }
-    return *s_pType;
+    return nwMsgType::Registered(s_pType, kTypeId, 0, "nwMsgConnectionAccepted", &New);
 }
 
 void nwMsgConnectionAccepted::Read(cInStream&, nwSocketHandle, const nwAddress&, nwConnectionHandle connection)

@@ -44,6 +44,16 @@ nwMsgType* nwMsgType::InitializeType(unsigned char id, unsigned char flag, const
     return &record;
 }
 
+const nwMsgType& nwMsgType::Registered(nwMsgType*& slot, unsigned char id, unsigned char flag, const char* name,
+                                       NewFunc newFunc)
+{
+    if (slot == nullptr) {
+        slot = InitializeType(id, flag, name, newFunc);
+    }
+    // Only an id outside the table leaves the slot empty; such a class reads as the base message.
+    return slot != nullptr ? *slot : GetRecord(0);
+}
+
 const nwMsgType* nwMsgType::FromId(int id)
 {
     EnsureInitialized();

@@ -40,6 +40,10 @@ public:
     // Registers id unless its record already carries it, and returns the record: the first registration
     // stays. Null for an id outside the table.
     static nwMsgType* InitializeType(unsigned char id, unsigned char flag, const char* name, NewFunc newFunc);
+    // A message class's record, kept in its static slot: registered with these values on the first call (the
+    // first registration of the id stays), then returned from the slot.
+    static const nwMsgType& Registered(nwMsgType*& slot, unsigned char id, unsigned char flag, const char* name,
+                                       NewFunc newFunc);
     // The registered record of an id; null when the id is outside the table or not registered.
     static const nwMsgType* FromId(int id);
     // The record at index (0 to 63), registered or not.

@@ -22,10 +22,7 @@ nwMsgVoice::nwMsgVoice(int talker, const char* data, int length)
 
 const nwMsgType& nwMsgVoice::GetType() const
 {
-    if (s_pType == nullptr) {
-        s_pType = nwMsgType::InitializeType(kTypeId, 0, "nwMsgVoice", &New);
-    }
-    return *s_pType;
+    return nwMsgType::Registered(s_pType, kTypeId, 0, "nwMsgVoice", &New);
 }
 
 void nwMsgVoice::Write(cOutStream& stream, nwSocketHandle, const nwAddress&, nwConnectionHandle) const

@@ -12,10 +12,7 @@ nwMsgType* nwMsgVoiceUpdateStatus::s_pType = nullptr;
 
 const nwMsgType& nwMsgVoiceUpdateStatus::GetType() const
 {
-    if (s_pType == nullptr) {
-        s_pType = nwMsgType::InitializeType(kTypeId, 0, "nwMsgVoiceUpdateStatus", &New);
-    }
-    return *s_pType;
+    return nwMsgType::Registered(s_pType, kTypeId, 0, "nwMsgVoiceUpdateStatus", &New);
 }
 
 void nwMsgVoiceUpdateStatus::Write(cOutStream& stream, nwSocketHandle, const nwAddress&, nwConnectionHandle) const

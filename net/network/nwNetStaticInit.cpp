@@ -24,11 +24,9 @@ void nwNetStaticInit()
     nwConnection::InitializeTimings();
     // Record 0 stays the base message's, never registered; then the framework messages.
     nwMsgType::GetRecord(0);
-    nwMsgConnectionAccepted::s_pType = nwMsgType::InitializeType(
-        nwMsgConnectionAccepted::kTypeId, 0, "nwMsgConnectionAccepted", &nwMsgConnectionAccepted::New);
-    nwMsgVoice::s_pType = nwMsgType::InitializeType(nwMsgVoice::kTypeId, 0, "nwMsgVoice", &nwMsgVoice::New);
-    nwMsgVoiceUpdateStatus::s_pType = nwMsgType::InitializeType(nwMsgVoiceUpdateStatus::kTypeId, 0,
-                                                                "nwMsgVoiceUpdateStatus", &nwMsgVoiceUpdateStatus::New);
+    nwMsgConnectionAccepted().GetType();
+    nwMsgVoice().GetType();
+    nwMsgVoiceUpdateStatus().GetType();
     for (nwVoiceLimitStatus& limit : nwHeadset::s_voiceLimit) {
         limit = nwVoiceLimitStatus();
     }

@@ -17,7 +17,9 @@
 #include "game/core/gcGame.h"
 #include "game/core/gcGameCore.h"
 #include "game/core/gcGameTypes.h"
-#include "net/nwMsgType.h"
+#include "net/messages/nwMsgType.h"
+#include "net/network/nwConfigBase.h"
+#include "net/network/nwNetwork.h"
 #include "platform/audio/MIX.h"
 #include "platform/disc/DVDControl.h"
 
@@ -83,6 +85,29 @@ void ReportTypes()
         messages += nwMsgType::FromId(gcGameTypes::GetMessageRows()[i].id) != nullptr ? 1 : 0;
     }
     std::printf("  game types: %d registered (%d creatable so far), %d message types\n", types, creatable, messages);
+}
+
+// The network configuration the root loaded, the network pool, the game transport the platform offers and the
+// network layer's own message types.
+void ReportNetwork()
+{
+    const nwConfigBase* config = nwConfigBase::s_pInstance;
+    if (config == nullptr) {
+        return;
+    }
+    static const char* const kTransports[] = {"none", "UDP on the loopback address", "the in-memory link"};
+    const int transport = nwNetwork::PlatformGetGameTransport();
+    int framework = 0;
+    for (int id = 1; id <= 4; ++id) {
+        framework += nwMsgType::FromId(id) != nullptr ? 1 : 0;
+    }
+    std::printf("  network: game version %d, port %u, reliable buffers of %d bytes, networked session %s, "
+                "platform memory %d bytes, game \"%s\"; pool \"%s\" %u bytes; transport %s; %d framework message "
+                "types\n",
+                config->m_nGameVersion, static_cast<unsigned int>(config->m_nPort), config->m_nReliableBufferSize,
+                config->m_bNetworkedSession ? "on" : "off", config->m_nPlatformNetworkMemory, config->m_gameName,
+                nwNetwork::GetMemPool()->GetName(), nwNetwork::GetMemPool()->GetAllocator()->GetRequestedSize(),
+                transport >= 0 && transport <= 2 ? kTransports[transport] : "unknown", framework);
 }
 
 // How the audio system came up (the sound mode comes from the console's settings), and input.
@@ -168,6 +193,7 @@ void SnowvaleReportStart(const gcGame& game, const std::string& disc)
                 cLanguage::GetLanguageName(cLanguage::GetTextLanguage()),
                 cLanguage::GetLanguageName(cLanguage::GetVoiceLanguage()),
                 cLanguage::GetLanguageName(cLanguage::GetSystemLanguage()));
+    ReportNetwork();
     ReportServices();
     ReportMedia();
     ReportGame(game);

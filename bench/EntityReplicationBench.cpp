@@ -17,7 +17,8 @@
 #include "game/entity/templates/gcEntityTemplate.h"
 #include "game/script/definitions/gcEnumeration.h"
 #include "game/script/definitions/gcNamedSet.h"
-#include "net/nwSocket.h"
+#include "net/socket/nwSocket.h"
+#include "tools/testsupport/NetTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +28,6 @@ namespace {
 
 constexpr double kFrameMs = 16.7;
 constexpr int kEntities = 1000;
-constexpr nwConnectionHandle kConnection = 0x100; // slot 0
 
 class bRepController : public gcEntityController
 {
@@ -100,8 +100,8 @@ struct Scene
             e->GetVariables()[0][i % 4] = 1.0f;
             entities.push_back(e);
         }
-        nwSocket::OpenGameSocket(nullptr, nullptr);
-        nwSocket::GetSocket(nwNetwork::GetGameSocket())->AddConnection(kConnection);
+        snowtools::OpenGameSocket();
+        connection = snowtools::AddConnection();
     }
 
     // One update pass to the connection; the bits written.
@@ -112,7 +112,7 @@ struct Scene
         for (gcEntity* e : entities) {
             cOutStream out(buffer, sizeof(buffer));
             gcReplicationVisitor visitor(gcReplicationVisitor::kModeUpdateWrite);
-            visitor.SetNetStream(&out, kConnection, false, false);
+            visitor.SetNetStream(&out, connection, false, false);
             e->Replicate(&visitor);
             bits += out.GetPosition();
         }
@@ -138,6 +138,8 @@ struct Scene
     gcEnumeration* values = nullptr;
     gcEntityTemplate* tmpl = nullptr;
     std::vector<gcEntity*> entities;
+    // The connection in slot 0 of the game socket.
+    nwConnectionHandle connection = 0;
     unsigned char buffer[4096] = {};
 };
 

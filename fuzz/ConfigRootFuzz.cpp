@@ -21,7 +21,7 @@
 #include "game/core/gcConfig.h"
 #include "game/core/gcConfiguration.h"
 #include "game/core/gcLoadingScreen.h"
-#include "net/nwConfigBase.h"
+#include "net/network/nwConfigBase.h"
 #include "tools/sampledisc/SampleObjects.h"
 
 #include <cstdint>

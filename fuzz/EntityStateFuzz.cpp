@@ -25,7 +25,8 @@
 #include "game/script/definitions/gcEnumeration.h"
 #include "game/script/definitions/gcNamedSet.h"
 #include "net/gcNetGame.h"
-#include "net/nwSocket.h"
+#include "net/socket/nwSocket.h"
+#include "tools/testsupport/NetTestSupport.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -62,8 +63,6 @@ SNOW_DEFINE_TYPE(fStateController, gcEntityController, 685)
 SNOW_DEFINE_TYPE(fStateControllerTemplate, gcEntityControllerTemplate, 686)
 SNOW_DEFINE_TYPE(fStateSoundData, eSoundData, 687)
 
-constexpr nwConnectionHandle kOwnerConnection = 0x501; // slot 1: client 2
-constexpr nwConnectionHandle kOtherConnection = 0x300; // slot 0: client 1
 
 void Check(bool condition)
 {
@@ -197,10 +196,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     gcReplicationGroup::s_nUpdateCount = 0;
     gcNetGame::s_nFlags = 0;
     gcNetGame::s_nServerClientId = 0;
-    nwSocket::OpenGameSocket(nullptr, nullptr);
-    nwSocket* socket = nwSocket::GetSocket(nwNetwork::GetGameSocket());
-    socket->AddConnection(kOtherConnection);
-    socket->AddConnection(kOwnerConnection);
+    snowtools::OpenGameSocket();
+    const nwConnectionHandle kOtherConnection = snowtools::AddConnection(); // slot 0: client 1
+    const nwConnectionHandle kOwnerConnection = snowtools::AddConnection(); // slot 1: client 2
 
     gcEntity* parent = fixture.Make(0);
     gcEntity* e = fixture.Make(1);
@@ -248,6 +246,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Fixture::Free(e);
     Fixture::Free(parent);
     gcEntity::RemoveAllInactive();
-    nwSocket::CloseGameSocket();
+    snowtools::CloseGameSocket();
     return 0;
 }

@@ -17,7 +17,8 @@
 #include "game/entity/players/gcPlayer.h"
 #include "game/script/core/gcEvent.h"
 #include "net/gcNetGame.h"
-#include "net/nwSocket.h"
+#include "net/socket/nwSocket.h"
+#include "tools/testsupport/NetTestSupport.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -51,9 +52,6 @@ SNOW_DEFINE_TYPE(fPlayerControllerTemplate, gcEntityControllerTemplate, 617)
 constexpr unsigned int kTemplateGuidHigh = 0x7F0001;
 constexpr unsigned int kPlacedGuidHigh = 0x7F0002;
 constexpr unsigned int kGuidLow = 0x616;
-
-constexpr nwConnectionHandle kServer = 0x200; // slot 0
-constexpr nwConnectionHandle kClient = 0x301; // slot 1
 
 void Check(bool condition)
 {
@@ -151,10 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     gcNetGame::s_nFlags = 0;
     gcNetGame::s_nServerClientId = 0;
     gcNetGame::s_hClientConnection = 0;
-    nwSocket::OpenGameSocket(nullptr, nullptr);
-    nwSocket* socket = nwSocket::GetSocket(nwNetwork::GetGameSocket());
-    socket->AddConnection(kServer);
-    socket->AddConnection(kClient);
+    snowtools::OpenGameSocket();
+    const nwConnectionHandle kServer = snowtools::AddConnection(); // slot 0
+    const nwConnectionHandle kClient = snowtools::AddConnection(); // slot 1
     gcPlayer::Get(2)->SetEntity(cHandleT<gcEntity>(fixture.placed));
 
     const uint8_t* body = data + 1;
@@ -217,6 +214,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     gcPlayer::MemCardReplicate(save);
 
     Clean();
-    nwSocket::CloseGameSocket();
+    snowtools::CloseGameSocket();
     return 0;
 }

@@ -1,14 +1,12 @@
 #pragma once
 // A client acknowledges what it holds of one player slot; the game writes and reads its payload.
 
-#include "net/nwMsg.h"
+#include "net/gcMsgNarrow.h"
 
-class gcMsgAckPlayerState : public nwMsg
+class gcMsgAckPlayerState final : public gcMsgNarrow<8>
 {
 public:
-    static constexpr unsigned char kTypeId = 8;
-
-    explicit gcMsgAckPlayerState(int slot = 0) : nwMsg(kTypeId), m_nSlot(slot) {}
+    explicit gcMsgAckPlayerState(int slot = 0) : m_nSlot(slot) {}
 
     int m_nSlot;
 };

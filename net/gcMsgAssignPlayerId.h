@@ -3,15 +3,14 @@
 // reads its payload.
 
 #include "core/objects/cHandle.h"
-#include "net/nwMsg.h"
+#include "net/gcMsgNarrow.h"
 
-class gcMsgAssignPlayerId : public nwMsg
+class gcMsgAssignPlayerId final : public gcMsgNarrow<11>
 {
 public:
-    static constexpr unsigned char kTypeId = 11;
     static constexpr int kNameSize = 20;
 
-    gcMsgAssignPlayerId() : nwMsg(kTypeId) {}
+    gcMsgAssignPlayerId() {}
 
     // The client's own controller id and the player slot, 5 bits each on the wire.
     int m_nControllerId = 0;

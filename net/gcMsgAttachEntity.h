@@ -2,18 +2,17 @@
 // Asks the owner of a parent entity to attach a child to one of its nodes (-1: the model's root).
 
 #include "core/objects/cHandle.h"
-#include "net/nwMsg.h"
+#include "net/gcMsgNarrow.h"
 
-class gcMsgAttachEntity : public nwMsg
+class gcMsgAttachEntity final : public gcMsgNarrow<26>
 {
 public:
-    static constexpr unsigned char kTypeId = 26;
     // The node travels as a signed 9-bit integer.
     static constexpr int kNodeBits = 9;
 
     gcMsgAttachEntity(const cHandle& child = cHandle(), bool attach = false, const cHandle& parent = cHandle(),
                       short node = -1, bool activate = false)
-        : nwMsg(kTypeId), m_child(child), m_bAttach(attach), m_parent(parent), m_nNode(node), m_bActivate(activate)
+        : m_child(child), m_bAttach(attach), m_parent(parent), m_nNode(node), m_bActivate(activate)
     {
     }
 

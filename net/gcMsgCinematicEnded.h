@@ -1,12 +1,10 @@
 #pragma once
 // The cinematic-ended message: tells peers that a full-screen cinematic has ended. No payload.
 
-#include "net/nwMsg.h"
+#include "net/gcMsgNarrow.h"
 
-class gcMsgCinematicEnded : public nwMsg
+class gcMsgCinematicEnded final : public gcMsgNarrow<30>
 {
 public:
-    static constexpr unsigned char kTypeId = 30;
-
-    gcMsgCinematicEnded() : nwMsg(kTypeId) {}
+    gcMsgCinematicEnded() {}
 };

@@ -1,14 +1,12 @@
 #pragma once
 // Tells peers that an entity is gone: its object key (the exclusive or of its GUID's halves).
 
-#include "net/nwMsg.h"
+#include "net/gcMsgNarrow.h"
 
-class gcMsgEntityDestroy : public nwMsg
+class gcMsgEntityDestroy final : public gcMsgNarrow<22>
 {
 public:
-    static constexpr unsigned char kTypeId = 22;
-
-    explicit gcMsgEntityDestroy(unsigned int key = 0) : nwMsg(kTypeId), m_nKey(key) {}
+    explicit gcMsgEntityDestroy(unsigned int key = 0) : m_nKey(key) {}
 
     unsigned int m_nKey;
 };

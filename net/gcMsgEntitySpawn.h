@@ -2,14 +2,12 @@
 // Tells a peer that a dynamic entity exists; the game writes and reads its payload.
 
 #include "core/objects/cHandle.h"
-#include "net/nwMsg.h"
+#include "net/gcMsgNarrow.h"
 
-class gcMsgEntitySpawn : public nwMsg
+class gcMsgEntitySpawn final : public gcMsgNarrow<6>
 {
 public:
-    static constexpr unsigned char kTypeId = 6;
-
-    explicit gcMsgEntitySpawn(const cHandle& entity = cHandle()) : nwMsg(kTypeId), m_entity(entity) {}
+    explicit gcMsgEntitySpawn(const cHandle& entity = cHandle()) : m_entity(entity) {}
 
     cHandle m_entity;
 };

@@ -3,16 +3,15 @@
 // the regions it starts with. The server sends it to all as each of its maps ends.
 
 #include "core/objects/cGUID.h"
-#include "net/nwMsg.h"
+#include "net/gcMsgNarrow.h"
 
-class gcMsgLoadMap : public nwMsg
+class gcMsgLoadMap final : public gcMsgNarrow<12>
 {
 public:
-    static constexpr unsigned char kTypeId = 12;
     static constexpr int kNumRegions = 2;
 
     // Everything empty.
-    gcMsgLoadMap() : nwMsg(kTypeId) {}
+    gcMsgLoadMap() {}
 
     // The game's next-map request (map, load tag, loading screen); the regions are the current
     // map's slots when that map is the one named and no longer runs, else empty. Filled from the

@@ -3,18 +3,17 @@
 // being restored from a save. For now what a sender fills; its wire form grows with the messages.
 
 #include "core/objects/cGUID.h"
-#include "net/nwMsg.h"
+#include "net/gcMsgNarrow.h"
 
-class gcMsgLoadRegions : public nwMsg
+class gcMsgLoadRegions final : public gcMsgNarrow<27>
 {
 public:
-    static constexpr unsigned char kTypeId = 27;
     static constexpr int kNumRegions = 2;
 
     // Nothing to load.
-    gcMsgLoadRegions() : nwMsg(kTypeId) {}
+    gcMsgLoadRegions() {}
     // The two regions of regions (null: none), and the flag.
-    template <class TGUID> gcMsgLoadRegions(const TGUID* regions, bool flag) : nwMsg(kTypeId), m_bFlag(flag)
+    template <class TGUID> gcMsgLoadRegions(const TGUID* regions, bool flag) : m_bFlag(flag)
     {
         for (int i = 0; regions != nullptr && i < kNumRegions; ++i) {
             m_regions[i] = regions[i];

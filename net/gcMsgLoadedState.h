@@ -3,16 +3,15 @@
 // client sends it to its server after each region load and when a request needs no load.
 
 #include "core/objects/cGUID.h"
-#include "net/nwMsg.h"
+#include "net/gcMsgNarrow.h"
 
-class gcMsgLoadedState : public nwMsg
+class gcMsgLoadedState final : public gcMsgNarrow<13>
 {
 public:
-    static constexpr unsigned char kTypeId = 13;
     static constexpr int kNumRegions = 2;
 
     // Everything empty.
-    gcMsgLoadedState() : nwMsg(kTypeId) {}
+    gcMsgLoadedState() {}
 
     // The current map's state, asking for the receiver's own state with wantsReply: its load tag
     // and GUID, and while it runs what its slots hold once the pending region request is done.

@@ -3,15 +3,13 @@
 
 #include "core/objects/cGUID.h"
 #include "core/objects/cHandle.h"
-#include "net/nwMsg.h"
+#include "net/gcMsgNarrow.h"
 
-class gcMsgPlayCinematic : public nwMsg
+class gcMsgPlayCinematic final : public gcMsgNarrow<29>
 {
 public:
-    static constexpr unsigned char kTypeId = 29;
-
     // Phase 0, every other field empty.
-    gcMsgPlayCinematic() : nwMsg(kTypeId) {}
+    gcMsgPlayCinematic() {}
 
     // 0: a full-screen cinematic is starting (receivers prepare their dynamic entities); non-zero:
     // it started.

@@ -1,12 +1,10 @@
 #pragma once
 // Asks every peer for its loaded state (a server or local game does as its map starts).
 
-#include "net/nwMsg.h"
+#include "net/gcMsgNarrow.h"
 
-class gcMsgRequestLoadedState : public nwMsg
+class gcMsgRequestLoadedState final : public gcMsgNarrow<31>
 {
 public:
-    static constexpr unsigned char kTypeId = 31;
-
-    gcMsgRequestLoadedState() : nwMsg(kTypeId) {}
+    gcMsgRequestLoadedState() {}
 };

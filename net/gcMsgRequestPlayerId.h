@@ -2,15 +2,14 @@
 // A client asks the host for a player for one of its local controllers; the game writes and reads
 // its payload.
 
-#include "net/nwMsg.h"
+#include "net/gcMsgNarrow.h"
 
-class gcMsgRequestPlayerId : public nwMsg
+class gcMsgRequestPlayerId final : public gcMsgNarrow<10>
 {
 public:
-    static constexpr unsigned char kTypeId = 10;
     static constexpr int kNameSize = 20;
 
-    gcMsgRequestPlayerId() : nwMsg(kTypeId) {}
+    gcMsgRequestPlayerId() {}
 
     // The device id on the client (5 bits on the wire).
     int m_nControllerId = 0;

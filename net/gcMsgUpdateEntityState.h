@@ -3,15 +3,13 @@
 // block. The game writes and reads its payload over the message's bit stream.
 
 #include "core/objects/cHandle.h"
-#include "net/nwMsg.h"
+#include "net/gcMsgNarrow.h"
 
-class gcMsgUpdateEntityState : public nwMsg
+class gcMsgUpdateEntityState final : public gcMsgNarrow<17>
 {
 public:
-    static constexpr unsigned char kTypeId = 17;
-
     explicit gcMsgUpdateEntityState(const cHandle& entity = cHandle(), bool full = false)
-        : nwMsg(kTypeId), m_entity(entity), m_bFull(full)
+        : m_entity(entity), m_bFull(full)
     {
     }
 

@@ -3,15 +3,13 @@
 // entity-state message, full by default.
 
 #include "core/objects/cHandle.h"
-#include "net/nwMsg.h"
+#include "net/gcMsgNarrow.h"
 
-class gcMsgUpdateEntityStateSimulated : public nwMsg
+class gcMsgUpdateEntityStateSimulated final : public gcMsgNarrow<23>
 {
 public:
-    static constexpr unsigned char kTypeId = 23;
-
     explicit gcMsgUpdateEntityStateSimulated(const cHandle& entity = cHandle(), bool full = true)
-        : nwMsg(kTypeId), m_entity(entity), m_bFull(full)
+        : m_entity(entity), m_bFull(full)
     {
     }
 

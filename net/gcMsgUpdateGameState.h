@@ -1,14 +1,12 @@
 #pragma once
 // The host's replicated game state; the game writes and reads its payload.
 
-#include "net/nwMsg.h"
+#include "net/gcMsgNarrow.h"
 
-class gcMsgUpdateGameState : public nwMsg
+class gcMsgUpdateGameState final : public gcMsgNarrow<14>
 {
 public:
-    static constexpr unsigned char kTypeId = 14;
-
-    explicit gcMsgUpdateGameState(bool full = false) : nwMsg(kTypeId), m_bFull(full) {}
+    explicit gcMsgUpdateGameState(bool full = false) : m_bFull(full) {}
 
     bool m_bFull;
 };

@@ -1,16 +1,12 @@
 #pragma once
 // The host's replicated block of one player slot; the game writes and reads its payload.
 
-#include "net/nwMsg.h"
+#include "net/gcMsgNarrow.h"
 
-class gcMsgUpdatePlayerState : public nwMsg
+class gcMsgUpdatePlayerState final : public gcMsgNarrow<9>
 {
 public:
-    static constexpr unsigned char kTypeId = 9;
-
-    explicit gcMsgUpdatePlayerState(int slot = 0, bool force = false) : nwMsg(kTypeId), m_nSlot(slot), m_bForce(force)
-    {
-    }
+    explicit gcMsgUpdatePlayerState(int slot = 0, bool force = false) : m_nSlot(slot), m_bForce(force) {}
 
     int m_nSlot;
     // Every block is written, whatever the connection already has.

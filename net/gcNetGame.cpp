@@ -1,12 +1,14 @@
 #include "net/gcNetGame.h"
 
-#include "net/nwMsg.h"
-#include "net/nwSocket.h"
+#include "net/messages/nwMsg.h"
+#include "net/network/nwNetwork.h"
+#include "net/socket/nwSocket.h"
 #include "platform/os/StandInRecord.h"
 
 #include <cstdio>
 
 unsigned int gcNetGame::s_nFlags = 0;
+nwConnectionHandle gcNetGame::s_hClientConnection = 0;
 int gcNetGame::s_nServerClientId = 0;
 int gcNetGame::s_nMaxConnections = 0;
 
@@ -30,9 +32,15 @@ bool gcNetGame::s_bServerReady = false;
 int gcNetGame::s_nSendBufferedCalls = 0;
 int gcNetGame::s_nUpdateCalls = 0;
 
-bool gcNetGame::IsServerReady() { return s_hClientConnection != 0 && s_bServerReady; }
+bool gcNetGame::IsServerReady()
+{
+    return s_hClientConnection != 0 && s_bServerReady;
+}
 
-void gcNetGame::SendAllBufferedMessages() { ++s_nSendBufferedCalls; }
+void gcNetGame::SendAllBufferedMessages()
+{
+    ++s_nSendBufferedCalls;
+}
 
 void gcNetGame::SendToAll(int method, const nwMsg& msg, unsigned int sendMask, nwConnectionHandle except)
 {
@@ -44,7 +52,10 @@ void gcNetGame::SendToAll(int method, const nwMsg& msg, unsigned int sendMask, n
     }
 }
 
-void gcNetGame::Update(cTimeValue) { ++s_nUpdateCalls; }
+void gcNetGame::Update(cTimeValue)
+{
+    ++s_nUpdateCalls;
+}
 void gcNetGame::HandleCommandLine()
 {
     platform::RecordCall("gcNetGame::HandleCommandLine");
@@ -54,7 +65,7 @@ void gcNetGame::Stop()
 {
     platform::RecordCall("gcNetGame::Stop");
     s_nFlags = 0;
-    nwSocket::CloseGameSocket();
+    nwNetwork::DestroyGameSocket();
 }
 
 void gcNetGame::ResetAllNetworkConnections()
@@ -64,6 +75,5 @@ void gcNetGame::ResetAllNetworkConnections()
 
 nwConnection* gcNetGame::GetClientConnection()
 {
-    const nwSocket* socket = nwSocket::GetSocket(nwNetwork::GetGameSocket());
-    return socket != nullptr ? socket->GetConnection(s_hClientConnection) : nullptr;
+    return nwSocket::GetConnection(s_hClientConnection);
 }

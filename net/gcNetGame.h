@@ -3,9 +3,7 @@
 // clients' region check; the session grows here later.
 
 #include "core/system/cTimeValue.h"
-
-// A connection of the game socket; 0 for none.
-using nwConnectionHandle = unsigned int;
+#include "net/socket/nwHandle.h"
 
 class nwConnection;
 class nwMsg;

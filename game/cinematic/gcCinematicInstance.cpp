@@ -23,7 +23,7 @@
 #include "net/gcMsgCinematicEnded.h"
 #include "net/gcMsgLoadedState.h"
 #include "net/gcNetGame.h"
-#include "net/nwSocket.h"
+#include "net/socket/nwSocket.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "core/objects/eConfigBase.h"
 #include "core/system/cSaturate.h"
 #include "game/core/gcGameTypes.h"
-#include "net/nwConfigBase.h"
+#include "net/network/nwConfigBase.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #include "core/objects/eConfigBase.h"
 #include "game/core/gcConfig.h"
 #include "game/core/gcGameTypes.h"
-#include "net/nwConfigBase.h"
+#include "net/network/nwConfigBase.h"
 
 GC_DEFINE_GAME_TYPE(gcConfiguration, 440)
 

@@ -16,7 +16,7 @@
 #include "game/ui/managers/gcViewport.h"
 #include "net/gcMsgLoadRegions.h"
 #include "net/gcNetGame.h"
-#include "net/nwSocket.h"
+#include "net/socket/nwSocket.h"
 #include "platform/os/StandInRecord.h"
 
 #include <algorithm>

@@ -5,7 +5,8 @@
 #include "core/files/cOutStream.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcMap.h"
-#include "net/nwSocket.h"
+#include "net/network/nwNetwork.h"
+#include "net/socket/nwSocket.h"
 
 namespace {
 

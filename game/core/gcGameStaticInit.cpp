@@ -11,7 +11,6 @@
 #include "game/script/definitions/gcStateInfo.h"
 #include "game/ui/managers/gcUI.h"
 #include "game/ui/widgets/gcUIWidget.h"
-#include "net/gcNetGame.h"
 
 void gcGameStaticInit()
 {
@@ -40,7 +39,6 @@ cStaticMemPool gcGame::s_gamePool("Game", 0, 0);
 float gcConfig::s_fUpdateTimeScale = 1.0f;
 cTimeValue gcConfig::s_updateTimeScaled;
 cGUIDT<gcRegion> gcMap::s_initialRegionsToLoad[gcMap::kNumInitialRegions];
-nwConnectionHandle gcNetGame::s_hClientConnection = 0;
 cHandlePairT<gcEnumeration, gcEnumerationEntry> gcStateInfo::s_hCurMessage;
 gcUI gcUI::s_fullscreenUI(nullptr, 0);
 mVec2 gcUIWidget::s_extraCellPadLeftTop(0.0f, 0.0f);

@@ -9,7 +9,7 @@
 #include "engine/platform/audio/eSoundData.h"
 #include "engine/world/geometry/eDynamicGeom.h"
 #include "engine/world/geometry/eDynamicGeomTemplate.h"
-#include "net/nwMsgType.h"
+#include "net/messages/nwMsgType.h"
 
 const cType* gcGameTypes::s_records[gcGameTypes::kNumTypes] = {};
 const nwMsgType* gcGameTypes::s_messageTypes[gcGameTypes::kNumMessageTypes] = {};

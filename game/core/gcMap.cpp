@@ -39,7 +39,8 @@
 #include "game/ui/managers/gcViewport.h"
 #include "net/gcMsgPlayCinematic.h"
 #include "net/gcNetGame.h"
-#include "net/nwSocket.h"
+#include "net/network/nwNetwork.h"
+#include "net/socket/nwSocket.h"
 
 #include <cstdint>
 #include <cstdio>

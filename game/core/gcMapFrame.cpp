@@ -38,7 +38,8 @@
 #include "net/gcMsgLoadedState.h"
 #include "net/gcMsgRequestLoadedState.h"
 #include "net/gcNetGame.h"
-#include "net/nwSocket.h"
+#include "net/network/nwNetwork.h"
+#include "net/socket/nwSocket.h"
 
 #include <cstdio>
 

@@ -21,7 +21,7 @@
 #include "game/ui/dialogs/gcUIDialog.h"
 #include "net/gcMsgLoadedState.h"
 #include "net/gcNetGame.h"
-#include "net/nwSocket.h"
+#include "net/socket/nwSocket.h"
 
 #include <algorithm>
 #include <cstdio>

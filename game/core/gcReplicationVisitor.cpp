@@ -2,7 +2,8 @@
 
 #include "core/files/cInStream.h"
 #include "core/files/cOutStream.h"
-#include "net/nwSocket.h"
+#include "net/network/nwNetwork.h"
+#include "net/socket/nwSocket.h"
 
 static_assert(gcReplicationGroup::kNumSlots == nwSocket::kMaxConnections, "one record slot per connection");
 

@@ -5,6 +5,7 @@
 
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 #include "tools/testsupport/ChunkFileWriter.h"
+#include "tools/testsupport/NetworkConfigWriter.h"
 
 #include <cstring>
 #include <functional>
@@ -14,6 +15,8 @@ namespace {
 
 using snowseeds::WriteSeed;
 using snowtools::ChunkFileWriter;
+using snowtools::NetworkConfigData;
+using snowtools::WriteNetworkConfig;
 using Record = std::function<void(ChunkFileWriter&)>;
 
 void Text256(ChunkFileWriter& w, const std::string& text)
@@ -77,17 +80,10 @@ void EngineRecord(ChunkFileWriter& w)
     w.EndBlock();
 }
 
-// The network record: game version, port, reliable buffer, session flag, platform memory, names.
+// The network record with its defaults.
 void NetworkRecord(ChunkFileWriter& w)
 {
-    w.BeginObject(652, 1);
-    w.S32(101);
-    w.U16(9876);
-    w.S32(0x4000);
-    w.Bool(false);
-    w.S32(0x29000);
-    w.Zeros(64); // game name and service key
-    w.EndBlock();
+    WriteNetworkConfig(w, NetworkConfigData());
 }
 
 // The game record: the fourteen sizes.

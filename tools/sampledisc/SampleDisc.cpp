@@ -25,6 +25,7 @@
 #include "tools/sampledisc/SampleTextures.h"
 #include "tools/sampledisc/SampleWalker.h"
 #include "tools/sampledisc/SampleEntityValues.h"
+#include "tools/testsupport/NetworkConfigWriter.h"
 
 #include <cstdio>
 #include <cstring>
@@ -210,8 +211,15 @@ void EngineRecord(ChunkFileWriter& w)
     w.EndBlock();
 }
 
-// The configuration root: the object part, then the core, engine, network and game configurations
-// (the network one is not on the disc yet; the root fills an empty slot with defaults).
+// The network record: the engine's defaults, with the game's own name on the online service.
+void NetworkRecord(ChunkFileWriter& w)
+{
+    snowtools::NetworkConfigData network;
+    network.gameName = "Snowvale";
+    snowtools::WriteNetworkConfig(w, network);
+}
+
+// The configuration root: the object part, then the core, engine, network and game configurations.
 ChunkFileWriter ConfigurationFile()
 {
     ChunkFileWriter w;
@@ -221,7 +229,7 @@ ChunkFileWriter ConfigurationFile()
     ObjectPart(w, "gc");
     ConsoleRecord(w);
     EngineRecord(w);
-    w.NoObject();
+    NetworkRecord(w);
     GameConfigRecord(w);
     w.EndBlock();
     w.EndFile();

@@ -9,7 +9,7 @@
 #include "game/core/gcConfiguration.h"
 #include "game/core/gcLightingConfig.h"
 #include "game/core/tests/GameCoreFixture.h"
-#include "net/nwConfigBase.h"
+#include "net/network/nwConfigBase.h"
 
 using gctest::RootFile;
 

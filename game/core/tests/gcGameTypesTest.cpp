@@ -17,7 +17,7 @@
 #include "game/ui/managers/gcUI.h"
 #include "game/ui/widgets/gcUIWidget.h"
 #include "net/gcNetGame.h"
-#include "net/nwMsgType.h"
+#include "net/messages/nwMsgType.h"
 
 #include <cstring>
 #include <map>

@@ -36,9 +36,10 @@
 #include "net/gcMsgRequestPlayerId.h"
 #include "net/gcMsgRequestLoadedState.h"
 #include "net/gcNetGame.h"
-#include "net/nwSocket.h"
+#include "net/socket/nwSocket.h"
 #include "platform/os/OSControl.h"
 #include "platform/os/StandInRecord.h"
+#include "tools/testsupport/NetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -161,7 +162,8 @@ void SeeConnectionSend(const nwConnection&, nwConnection::nwSendMethod method, c
     s_sent.push_back({msg.GetTypeId(), static_cast<int>(method), static_cast<unsigned int>(arg), true, wants});
 }
 
-constexpr nwConnectionHandle kServerConnection = 7;
+// The server's connection on the game socket, once OpenNetwork made it.
+nwConnectionHandle s_hServerConnection = 0;
 
 } // namespace
 
@@ -236,19 +238,19 @@ protected:
         gcNetGame::s_hClientConnection = 0;
         gcNetGame::s_bServerReady = false;
         gcNetGame::s_nSendMask = 0xFFFFFFFFu;
-        nwSocket::CloseGameSocket();
-        nwConnection::s_pSendObserver = nullptr;
+        snowtools::CloseGameSocket();
     }
 
     // The game socket with the server's connection, both watched.
     static void OpenNetwork(unsigned int flags)
     {
         gcNetGame::s_nFlags = flags;
-        nwSocket::OpenGameSocket(SeeSocketSend, nullptr);
-        ASSERT_TRUE(nwSocket::GetSocket(nwNetwork::GetGameSocket())->AddConnection(kServerConnection));
+        ASSERT_TRUE(snowtools::OpenGameSocket(SeeSocketSend, nullptr));
+        s_hServerConnection = snowtools::AddConnection();
+        ASSERT_NE(s_hServerConnection, 0u);
         nwConnection::s_pSendObserver = SeeConnectionSend;
         if ((flags & gcNetGame::kFlagClient) != 0) {
-            gcNetGame::s_hClientConnection = kServerConnection;
+            gcNetGame::s_hClientConnection = s_hServerConnection;
         }
     }
 

@@ -19,10 +19,11 @@
 #include "game/script/core/gcEvent.h"
 #include "net/gcMsgLoadedState.h"
 #include "net/gcNetGame.h"
-#include "net/nwSocket.h"
+#include "net/socket/nwSocket.h"
 #include "platform/disc/DVDControl.h"
 #include "platform/os/OSControl.h"
 #include "tools/testsupport/MapFileWriter.h"
+#include "tools/testsupport/NetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -152,7 +153,7 @@ protected:
         }
         nwConnection::s_pSendObserver = nullptr;
         nwConnection::s_pSendContext = nullptr;
-        nwSocket::CloseGameSocket();
+        snowtools::CloseGameSocket();
         gcNetGame::s_nFlags = 0;
         gcNetGame::s_hClientConnection = 0;
     }
@@ -214,9 +215,9 @@ protected:
     // A client connected to its server: loaded-state sends are recorded.
     void BecomeClient()
     {
-        nwSocket::OpenGameSocket(nullptr, nullptr);
-        ASSERT_TRUE(nwSocket::GetSocket(nwNetwork::GetGameSocket())->AddConnection(7));
-        gcNetGame::s_hClientConnection = 7;
+        ASSERT_TRUE(snowtools::OpenGameSocket());
+        gcNetGame::s_hClientConnection = snowtools::AddConnection();
+        ASSERT_NE(gcNetGame::s_hClientConnection, 0u);
         gcNetGame::s_nFlags = 0x1;
     }
 

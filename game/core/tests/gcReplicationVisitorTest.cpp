@@ -2,7 +2,9 @@
 #include "core/files/cInStream.h"
 #include "core/files/cOutStream.h"
 #include "game/core/gcReplicationVisitor.h"
-#include "net/nwSocket.h"
+#include "net/network/nwNetwork.h"
+#include "net/socket/nwSocket.h"
+#include "tools/testsupport/NetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +12,8 @@
 
 namespace {
 
-// The connection every networked visitor here uses: slot 0 on the game socket.
-constexpr nwConnectionHandle kConnection = 0x0300;
+// The connection every networked visitor here uses: slot 0 on the game socket, made by each test's set-up.
+nwConnectionHandle kConnection = 0;
 
 class gcReplicationVisitorTest : public ::testing::Test
 {
@@ -19,13 +21,14 @@ protected:
     void SetUp() override
     {
         gcReplicationGroup::s_nUpdateCount = 0;
-        nwSocket::OpenGameSocket(nullptr, nullptr);
-        nwSocket::GetSocket(nwNetwork::GetGameSocket())->AddConnection(kConnection);
+        ASSERT_TRUE(snowtools::OpenGameSocket());
+        kConnection = snowtools::AddConnection();
+        ASSERT_NE(kConnection, 0u);
         std::memset(m_buffer, 0, sizeof(m_buffer));
     }
     void TearDown() override
     {
-        nwSocket::CloseGameSocket();
+        snowtools::CloseGameSocket();
         gcReplicationGroup::s_nUpdateCount = 0;
     }
 
@@ -323,9 +326,11 @@ TEST_F(gcReplicationVisitorTest, ASaveCaptureAndRestoreTakeEveryBlockAndLeaveThe
 
 TEST_F(gcReplicationVisitorTest, AConnectionWithoutASlotTouchesNoRecord)
 {
-    // Slot 9 (low 8 bits) lies past the records' slots; an unknown connection has no slot at all.
-    nwSocket::GetSocket(nwNetwork::GetGameSocket())->AddConnection(0x0409);
-    for (const nwConnectionHandle connection : {nwConnectionHandle(0x0409), nwConnectionHandle(0x0500)}) {
+    // A connection that is gone, and a handle that never named one, have no slot at all.
+    const nwConnectionHandle gone = snowtools::AddConnection();
+    ASSERT_NE(gone, 0u);
+    nwSocket::GetSocket(nwNetwork::GetGameSocket())->DestroyConnection(gone);
+    for (const nwConnectionHandle connection : {gone, nwConnectionHandle(0x0500)}) {
         SCOPED_TRACE(connection);
         gcReplicationGroup record;
         record.m_nDigest[0] = DigestOf(7);

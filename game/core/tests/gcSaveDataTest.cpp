@@ -30,9 +30,10 @@
 #include "game/ui/managers/gcViewport.h"
 #include "net/gcMsgLoadRegions.h"
 #include "net/gcNetGame.h"
-#include "net/nwSocket.h"
+#include "net/socket/nwSocket.h"
 #include "platform/flash/NANDControl.h"
 #include "platform/os/StandInRecord.h"
+#include "tools/testsupport/NetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -179,7 +180,7 @@ protected:
         gcNetGame::s_nFlags = 0;
         gcNetGame::s_hClientConnection = 0;
         gcNetGame::s_nSendBufferedCalls = 0;
-        nwSocket::CloseGameSocket();
+        snowtools::CloseGameSocket();
     }
 
     gcGameSettings& Settings() { return m_game->m_settings; }
@@ -774,7 +775,7 @@ TEST_F(gcSaveDataTest, ARestoreTellsPeersOfItsRegionsUnlessThisMachineIsAClient)
         SCOPED_TRACE(c.what);
         ResetNetwork();
         gcNetGame::s_nFlags = c.flags;
-        nwSocket::OpenGameSocket(SeeSocketSend, nullptr);
+        snowtools::OpenGameSocket(SeeSocketSend, nullptr);
         s_sentRegions.clear();
         s_flushesBeforeSend.clear();
         s.SaveGameRestore(0);

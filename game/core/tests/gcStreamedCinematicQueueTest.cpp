@@ -21,7 +21,8 @@
 #include "game/script/core/gcEvent.h"
 #include "net/gcMsgPlayCinematic.h"
 #include "net/gcNetGame.h"
-#include "net/nwSocket.h"
+#include "net/socket/nwSocket.h"
+#include "tools/testsupport/NetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,7 @@ protected:
         delete m_map;
         gcRegionBase::s_pStreamedCinematicBuilder = nullptr;
         gcGame::s_pGame = nullptr;
-        nwSocket::CloseGameSocket();
+        snowtools::CloseGameSocket();
         gcNetGame::s_nFlags = 0;
         gcEvent::s_nEnableEvents = 1;
         gcBackgroundLoader::SetSynchronous(true);
@@ -337,7 +338,7 @@ TEST_F(StreamedCinematicQueueTest, ARequestWhileOneIsInProgressBecomesTheNextOne
 TEST_F(StreamedCinematicQueueTest, LoadStartsOneAdvanceAfterAZeroCounterAndIsHandedOverAfterThirty)
 {
     std::vector<tSent> sent;
-    nwSocket::OpenGameSocket(&Record, &sent);
+    snowtools::OpenGameSocket(&Record, &sent);
     Entry(kB, true);
     Queue(kB);
 
@@ -401,9 +402,9 @@ TEST_F(StreamedCinematicQueueTest, PeersHearOfALoadUnlessNetworkPlayRunsWithoutT
         SCOPED_TRACE(c.netFlags);
         std::vector<tSent> sent;
         if (c.socket) {
-            nwSocket::OpenGameSocket(&Record, &sent);
+            snowtools::OpenGameSocket(&Record, &sent);
         } else {
-            nwSocket::CloseGameSocket();
+            snowtools::CloseGameSocket();
         }
         gcNetGame::s_nFlags = c.netFlags;
         Queue(kA);

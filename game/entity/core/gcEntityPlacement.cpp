@@ -9,7 +9,8 @@
 #include "game/ui/managers/gcViewport.h"
 #include "net/gcMsgAttachEntity.h"
 #include "net/gcNetGame.h"
-#include "net/nwSocket.h"
+#include "net/network/nwNetwork.h"
+#include "net/socket/nwSocket.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ void gcEntity::AttachToParent(gcEntity* parent, int node, bool activate)
         }
         const int owner = parent->m_nNetClientId;
         const nwConnectionHandle connection =
-            socket->GetConnectionHandle((net & gcNetGame::kFlagClient) != 0 ? 0 : owner - 1);
+            socket->GetConnection((net & gcNetGame::kFlagClient) != 0 ? 0 : owner - 1);
         SetNetClientId(owner, 0);
         Detach(false, false);
         SetNetClientId(owner, connection);
@@ -298,7 +299,7 @@ void gcEntity::Deliver(const nwMsg& msg, nwConnectionHandle from)
         return;
     }
     if (m_nNetClientId >= 1 && socket != nullptr) {
-        const nwConnectionHandle handle = socket->GetConnectionHandle(m_nNetClientId - 1);
+        const nwConnectionHandle handle = socket->GetConnection(m_nNetClientId - 1);
         nwConnection* connection = socket->GetConnection(handle);
         if (connection != nullptr && handle != from) {
             connection->Send(nwConnection::kReliable, msg, 1);

@@ -20,7 +20,8 @@
 #include "net/gcMsgEntitySpawn.h"
 #include "net/gcMsgUpdateEntityState.h"
 #include "net/gcMsgUpdateEntityStateSimulated.h"
-#include "net/nwSocket.h"
+#include "net/network/nwNetwork.h"
+#include "net/socket/nwSocket.h"
 
 namespace {
 

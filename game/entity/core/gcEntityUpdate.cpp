@@ -18,7 +18,7 @@
 #include "net/gcMsgEntityDestroy.h"
 #include "net/gcMsgUpdateEntityStateSimulated.h"
 #include "net/gcNetGame.h"
-#include "net/nwSocket.h"
+#include "net/socket/nwSocket.h"
 #include "platform/os/StandInRecord.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "game/script/core/gcEvent.h"
 #include "game/ui/managers/gcViewport.h"
 #include "net/gcMsgRequestPlayerId.h"
-#include "net/nwSocket.h"
+#include "net/socket/nwSocket.h"
 #include "platform/os/StandInRecord.h"
 
 #include <cstdint>

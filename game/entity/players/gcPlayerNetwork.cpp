@@ -21,7 +21,8 @@
 #include "net/gcMsgUpdateGameState.h"
 #include "net/gcMsgUpdateMapState.h"
 #include "net/gcMsgUpdatePlayerState.h"
-#include "net/nwSocket.h"
+#include "net/network/nwNetwork.h"
+#include "net/socket/nwSocket.h"
 #include "platform/os/StandInRecord.h"
 
 #include <cstring>
@@ -345,8 +346,8 @@ void gcPlayer::NetReplicateAll(bool force)
     nwConnectionHandle connections[nwSocket::kMaxConnections];
     int count = 0;
     for (int i = 0; i < socket->GetMaxConnections() && count < nwSocket::kMaxConnections; ++i) {
-        if (socket->GetConnection(i) != nullptr) {
-            connections[count++] = socket->GetConnectionHandle(i);
+        if (const nwConnectionHandle handle = socket->GetConnection(i)) {
+            connections[count++] = handle;
         }
     }
     NetReplicate(count, connections, force);

@@ -23,7 +23,9 @@
 #include "net/gcMsgAssignPlayerId.h"
 #include "net/gcMsgRequestPlayerId.h"
 #include "net/gcMsgUpdatePlayerState.h"
-#include "net/nwSocket.h"
+#include "net/network/nwNetwork.h"
+#include "net/socket/nwSocket.h"
+#include "tools/testsupport/NetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -80,10 +82,11 @@ public:
 class tPlayerFixture : public ::testing::Test
 {
 protected:
-    static constexpr nwConnectionHandle kConnA = 0x200; // slot 0
-    static constexpr nwConnectionHandle kConnB = 0x301; // slot 1
-    static constexpr nwConnectionHandle kConnC = 0x402; // slot 2
-    static constexpr nwConnectionHandle kConnD = 0x503; // slot 3
+    // The connections in slots 0 to 3 of the game socket, once it is open.
+    static inline nwConnectionHandle kConnA = 0;
+    static inline nwConnectionHandle kConnB = 0;
+    static inline nwConnectionHandle kConnC = 0;
+    static inline nwConnectionHandle kConnD = 0;
 
     // What a connection was sent, with the payload written for it when the game has a writer.
     struct Sent
@@ -104,6 +107,7 @@ protected:
         gcNetGame::s_nFlags = 0;
         gcNetGame::s_nServerClientId = 0;
         gcNetGame::s_hClientConnection = 0;
+        kConnA = kConnB = kConnC = kConnD = 0;
         gcReplicationGroup::s_nUpdateCount = 0;
         gcGame::s_pGame = &m_game;
         m_game.m_pDynamicInstancesPool = &m_instancePool;
@@ -135,8 +139,7 @@ protected:
         gcNetGame::s_nFlags = 0;
         gcNetGame::s_nServerClientId = 0;
         gcNetGame::s_hClientConnection = 0;
-        nwConnection::s_pSendObserver = nullptr;
-        nwSocket::CloseGameSocket();
+        snowtools::CloseGameSocket();
         FreeAllDynamic();
         for (auto it = m_placed.rbegin(); it != m_placed.rend(); ++it) {
             cManager::Remove(*it);
@@ -243,9 +246,10 @@ protected:
     // A game socket with connections on slots 0 to 3; every send is noted.
     void OpenSocket()
     {
-        nwSocket::OpenGameSocket(nullptr, nullptr);
-        for (nwConnectionHandle h : {kConnA, kConnB, kConnC, kConnD}) {
-            ASSERT_TRUE(Socket()->AddConnection(h));
+        ASSERT_TRUE(snowtools::OpenGameSocket());
+        for (nwConnectionHandle* h : {&kConnA, &kConnB, &kConnC, &kConnD}) {
+            *h = snowtools::AddConnection();
+            ASSERT_NE(*h, 0u);
         }
         nwConnection::s_pSendObserver = &NoteSend;
         nwConnection::s_pSendContext = this;
@@ -255,7 +259,8 @@ protected:
         OpenSocket();
         gcNetGame::s_nFlags = gcNetGame::kFlagActive | gcNetGame::kFlagServer;
     }
-    void Client(nwConnectionHandle server = kConnA)
+    // By reference: the handle is read once the socket (and so the connection) exists.
+    void Client(const nwConnectionHandle& server = kConnA)
     {
         if (nwSocket::GetSocket(nwNetwork::GetGameSocket()) == nullptr) {
             OpenSocket();
@@ -270,12 +275,7 @@ protected:
                          void* self)
     {
         auto* test = static_cast<tPlayerFixture*>(self);
-        nwConnectionHandle to = 0;
-        for (int i = 0; i < nwSocket::kMaxConnections; ++i) {
-            if (Socket()->GetConnection(i) == &c) {
-                to = Socket()->GetConnectionHandle(i);
-            }
-        }
+        const nwConnectionHandle to = c.GetHandle();
         Sent sent{to, method, mask, msg.GetTypeId(), -1, {}};
         unsigned char buffer[2048] = {};
         cOutStream out(buffer, sizeof(buffer));

@@ -29,9 +29,10 @@
 #include "math/mRandom.h"
 #include "net/gcMsgAttachEntity.h"
 #include "net/gcNetGame.h"
-#include "net/nwSocket.h"
+#include "net/socket/nwSocket.h"
 #include "tools/testsupport/AnimationWriter.h"
 #include "tools/testsupport/BoxSegmentOracle.h"
+#include "tools/testsupport/NetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -209,7 +210,7 @@ protected:
             cManager::Remove(mesh);
             delete mesh;
         }
-        nwSocket::CloseGameSocket();
+        snowtools::CloseGameSocket();
         gcNetGame::s_nFlags = 0;
         EXPECT_EQ(gcEntity::s_nActiveEntities, 0);
         EXPECT_EQ(gcEntity::s_pFirstEntity, nullptr);
@@ -743,11 +744,9 @@ TEST_F(gcEntityMovementTest, AttachingToAnotherOwnersEntityHandsItOverThroughThe
         bool activate = false;
         int sends = 0;
     } seen;
-    nwSocket::OpenGameSocket(nullptr, nullptr);
-    nwSocket* socket = nwSocket::GetSocket(nwNetwork::GetGameSocket());
-    ASSERT_NE(socket, nullptr);
-    ASSERT_TRUE(socket->AddConnection(11));
-    ASSERT_TRUE(socket->AddConnection(12));
+    ASSERT_TRUE(snowtools::OpenGameSocket());
+    ASSERT_NE(snowtools::AddConnection(), 0u);
+    ASSERT_NE(snowtools::AddConnection(), 0u);
     nwConnection::s_pSendContext = &seen;
     nwConnection::s_pSendObserver = [](const nwConnection&, nwConnection::nwSendMethod, const nwMsg& msg, int,
                                        void* context) {

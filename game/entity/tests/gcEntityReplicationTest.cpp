@@ -25,8 +25,9 @@
 #include "net/gcMsgUpdateEntityState.h"
 #include "net/gcMsgUpdateEntityStateSimulated.h"
 #include "net/gcNetGame.h"
-#include "net/nwMsg.h"
-#include "net/nwSocket.h"
+#include "net/messages/nwMsg.h"
+#include "net/socket/nwSocket.h"
+#include "tools/testsupport/NetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +145,7 @@ protected:
             cManager::Remove(*it);
             delete *it;
         }
-        nwSocket::CloseGameSocket();
+        snowtools::CloseGameSocket();
         gcNetGame::s_nFlags = 0;
         gcNetGame::s_nServerClientId = 0;
         gcNetGame::s_hClientConnection = 0;
@@ -195,10 +196,11 @@ protected:
     // A game socket with connections at indexes 0 and 1 (slots 0 and 1), every send noted.
     void OpenSocket()
     {
-        nwSocket::OpenGameSocket(&NoteSocketSend, this);
-        nwSocket* socket = nwSocket::GetSocket(nwNetwork::GetGameSocket());
-        ASSERT_TRUE(socket->AddConnection(kSlot0));
-        ASSERT_TRUE(socket->AddConnection(kSlot1));
+        ASSERT_TRUE(snowtools::OpenGameSocket(&NoteSocketSend, this));
+        kSlot0 = snowtools::AddConnection();
+        kSlot1 = snowtools::AddConnection();
+        ASSERT_NE(kSlot0, 0u);
+        ASSERT_NE(kSlot1, 0u);
         nwConnection::s_pSendObserver = &NoteSend;
         nwConnection::s_pSendContext = this;
     }
@@ -224,7 +226,7 @@ protected:
     }
     nwConnection* Connection(nwConnectionHandle h)
     {
-        return nwSocket::GetSocket(nwNetwork::GetGameSocket())->GetConnection(h);
+        return nwSocket::GetConnection(h);
     }
     // The entity-state message of e for connection to, as bytes.
     std::vector<unsigned char> StateMessage(gcEntity* e, bool full, nwConnectionHandle to = 0)
@@ -241,8 +243,9 @@ protected:
         return gcEntity::ReadStateMessage(in, from);
     }
 
-    static constexpr nwConnectionHandle kSlot0 = 0x300;
-    static constexpr nwConnectionHandle kSlot1 = 0x501;
+    // The connections in slots 0 and 1, once OpenSocket made them.
+    nwConnectionHandle kSlot0 = 0;
+    nwConnectionHandle kSlot1 = 0;
     const gcEntityAnimationConfig* Config(int set, int entry) const
     {
         const auto* s = static_cast<const gcEntityAnimationConfigSet*>(
@@ -422,9 +425,9 @@ TEST_F(gcEntityReplicationTest, ForcedRecordRestoresChoicesAndANewSerialQueuesTh
 
 TEST_F(gcEntityReplicationTest, TheAnimationTimeAloneLeavesTheBlockUnchanged)
 {
-    nwSocket::OpenGameSocket(nullptr, nullptr);
-    const nwConnectionHandle connection = 0x100; // slot 0
-    ASSERT_TRUE(nwSocket::GetSocket(nwNetwork::GetGameSocket())->AddConnection(connection));
+    ASSERT_TRUE(snowtools::OpenGameSocket());
+    const nwConnectionHandle connection = snowtools::AddConnection();
+    ASSERT_NE(connection, 0u);
     gcEntity* e = MakeEntity();
     gcEntityController* c = e->GetPrimaryController();
     e->GetModel().PlayAnimation(cHandleT<eAnimation>(m_clip), 10, 1, -1);

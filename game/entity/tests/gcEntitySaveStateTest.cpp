@@ -4,6 +4,7 @@
 #include "PlayerTestSupport.h"
 
 #include "core/objects/cObjectKey.h"
+#include "tools/testsupport/NetTestSupport.h"
 
 #include <cstring>
 
@@ -238,7 +239,7 @@ TEST_F(gcEntitySaveStateTest, AtTheEndSpawnedEntitiesStayOnlyWhereTheirOwnerChai
         }
         gcNetGame::s_nFlags = 0;
         nwConnection::s_pSendObserver = nullptr;
-        nwSocket::CloseGameSocket();
+        snowtools::CloseGameSocket();
         FreeAllDynamic();
     }
 }

@@ -15,9 +15,10 @@
 #include "game/entity/subgeom/gcSubGeomController.h"
 #include "engine/model/eDynamicModelTemplate.h"
 #include "net/gcNetGame.h"
-#include "net/nwMsg.h"
-#include "net/nwSocket.h"
+#include "net/messages/nwMsg.h"
+#include "net/socket/nwSocket.h"
 #include "tools/testsupport/EntityWriter.h"
+#include "tools/testsupport/NetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -134,7 +135,7 @@ protected:
             cManager::Remove(t);
             delete t;
         }
-        nwSocket::CloseGameSocket();
+        snowtools::CloseGameSocket();
         gcNetGame::s_nFlags = 0;
         EXPECT_EQ(gcEntity::s_nActiveEntities, 0);
         EXPECT_EQ(gcEntity::s_pFirstEntity, nullptr);
@@ -317,7 +318,7 @@ TEST_F(gcEntityTest, DestroyAndRemoval)
     // A mode-0 dynamic entity is released by the removal pass with one destroy message.
     static int s_sent;
     s_sent = 0;
-    nwSocket::OpenGameSocket([](const nwSocket&, nwConnection::nwSendMethod, const nwMsg& msg, unsigned int,
+    snowtools::OpenGameSocket([](const nwSocket&, nwConnection::nwSendMethod, const nwMsg& msg, unsigned int,
                                 nwConnectionHandle, void*) { s_sent += msg.GetTypeId() == 22 ? 1 : 0; },
                              nullptr);
     auto* dyn = new (&m_pool) gcEntity(nullptr);

@@ -25,7 +25,7 @@
 #include "net/gcMsgUpdateGameState.h"
 #include "net/gcMsgUpdateMapState.h"
 #include "net/gcMsgUpdatePlayerState.h"
-#include "net/nwSocket.h"
+#include "net/socket/nwSocket.h"
 
 #include <gtest/gtest.h>
 
@@ -223,7 +223,7 @@ TEST_F(tPlayerTest, AHostWhoseClientVanishedRunsTheLeftEventsAndDestroysTheEntit
     gcPlayer::UpdateAll(1);
     EXPECT_TRUE(m_log.empty()) << "the client is still there";
 
-    Socket()->RemoveConnection(kConnA);
+    Socket()->DestroyConnection(kConnA);
     gcPlayer::UpdateAll(1);
     EXPECT_EQ(m_log, (std::vector<std::string>{"map left 1 0 entity", "game left 1 0 entity"}));
     EXPECT_NE(e->GetFlags() & gcEntity::kFlagDestroyed, 0u);

@@ -1,3 +1,0 @@
-#include "net/nwMsg.h"
-
-nwMsg::~nwMsg() = default;

@@ -1,0 +1,3 @@
+#include "net/services/nwStatsTracking.h"
+
+nwStatsTracking* nwStatsTracking::s_pPlatformService = nullptr;

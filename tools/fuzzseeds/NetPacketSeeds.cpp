@@ -1,0 +1,205 @@
+// Seeds of the network packet fuzz target: packets of every block type from the connected peer (a close, a
+// ping with an ack and a pong, data blocks of framework, registered and unregistered messages, out-of-band
+// messages with right and wrong check values, rejects), a stranger's connects (accepted, with a wrong check
+// value, another name, a name longer than a socket keeps) and out-of-band messages, and network configuration
+// records (the defaults, another version, one cut short, texts without their terminator).
+
+#include "tools/fuzzseeds/FuzzSeedSupport.h"
+#include "tools/testsupport/ChunkFileWriter.h"
+#include "tools/testsupport/NetworkConfigWriter.h"
+
+#include "core/files/cOutStream.h"
+#include "net/socket/nwSocket.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The target's socket version, and its modes.
+constexpr unsigned int kVersion = 101;
+constexpr uint8_t kFromPeer = 0;
+constexpr uint8_t kFromStranger = 1;
+constexpr uint8_t kRecord = 2;
+constexpr uint8_t kFromBoth = 3;
+
+std::vector<uint8_t> Packet(uint8_t mode, int ticks, const std::function<void(cOutStream&)>& write)
+{
+    unsigned char buffer[1200] = {};
+    cOutStream out(buffer, sizeof(buffer));
+    write(out);
+    std::vector<uint8_t> bytes{static_cast<uint8_t>(mode | (ticks << 2))};
+    bytes.insert(bytes.end(), buffer, buffer + out.GetByteSize());
+    return bytes;
+}
+
+void Align(cOutStream& out)
+{
+    out.SetPosition(out.GetByteSize() * 8);
+}
+
+// One message's framing and payload, at the next byte.
+void Message(cOutStream& out, unsigned int id, const std::vector<uint8_t>& payload)
+{
+    Align(out);
+    out.Write(id, 6, false);
+    out.Write(static_cast<unsigned int>(payload.size()), 10, false);
+    if (!payload.empty()) {
+        out.WriteRaw(static_cast<int>(payload.size()), payload.data());
+    }
+}
+
+std::vector<uint8_t> Payload(const std::function<void(cOutStream&)>& write)
+{
+    unsigned char buffer[1200] = {};
+    cOutStream out(buffer, sizeof(buffer));
+    write(out);
+    return std::vector<uint8_t>(buffer, buffer + out.GetByteSize());
+}
+
+std::vector<uint8_t> Voice(int talker, unsigned int length)
+{
+    return Payload([&](cOutStream& out) {
+        out.Write(talker, 4, true);
+        out.Write(length, 10, true);
+        const std::vector<uint8_t> data(length, 0x5A);
+        out.WriteRaw(static_cast<int>(length), data.data());
+    });
+}
+
+std::vector<uint8_t> VoiceStatus(int talker, unsigned int kind, int field)
+{
+    return Payload([&](cOutStream& out) {
+        out.Write(talker, 4, true);
+        out.Write(kind, 2, false);
+        if (kind == 0 || kind == 2) {
+            out.Write(field, 4, true);
+        }
+        out.Write(1u, kind == 1 ? 2 : 1, false);
+    });
+}
+
+// A data block of method (0 to 2) holding the messages.
+void Data(cOutStream& out, unsigned int method, unsigned int sequence,
+          const std::vector<std::pair<unsigned int, std::vector<uint8_t>>>& messages)
+{
+    unsigned int length = 0;
+    for (const auto& message : messages) {
+        length += 2 + static_cast<unsigned int>(message.second.size());
+    }
+    out.Write(7u + method, 4, false);
+    out.Write(sequence, 10, false);
+    out.Write(length, 10, false);
+    for (const auto& message : messages) {
+        Message(out, message.first, message.second);
+    }
+}
+
+void OutOfBand(cOutStream& out, bool checkRight, unsigned int id, const std::vector<uint8_t>& payload)
+{
+    const unsigned int nonce = 0xC0FFEE;
+    out.Write(2u, 4, false);
+    out.Write(nonce, 32, true);
+    out.Write(checkRight ? nonce ^ nwSocket::kCheckConstant ^ kVersion : nonce, 32, true);
+    Message(out, id, payload);
+}
+
+void Connect(cOutStream& out, bool checkRight, const std::string& name)
+{
+    const unsigned int nonce = 0xABCDEF;
+    out.Write(0u, 4, false);
+    out.Write(nonce, 32, true);
+    out.Write(checkRight ? nonce ^ nwSocket::kCheckConstant ^ kVersion : ~nonce, 32, true);
+    out.Write(static_cast<unsigned int>(name.size()), 16, true);
+    for (char c : name) {
+        out.Write(static_cast<unsigned int>(static_cast<unsigned char>(c)), 8, false);
+    }
+}
+
+void Reject(cOutStream& out, int reason)
+{
+    out.Write(1u, 4, false);
+    out.Write(reason, 32, true);
+}
+
+std::vector<uint8_t> Record(const snowtools::NetworkConfigData& d, std::size_t cut = 0)
+{
+    snowtools::ChunkFileWriter w;
+    snowtools::WriteNetworkConfigBlock(w, d);
+    std::vector<uint8_t> bytes{kRecord};
+    bytes.insert(bytes.end(), w.Data().begin(), w.Data().end() - static_cast<std::ptrdiff_t>(cut));
+    return bytes;
+}
+
+bool WriteNetPacketSeeds(const std::filesystem::path& root)
+{
+    const std::filesystem::path folder = root / "NetPacketFuzz";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    bool ok = true;
+    auto seed = [&](const char* name, const std::vector<uint8_t>& bytes) {
+        ok = snowseeds::WriteSeed(folder, name, bytes) && ok;
+    };
+    seed("peer_close.bin", Packet(kFromPeer, 1, [](cOutStream& out) { out.Write(5u, 4, false); }));
+    seed("peer_ping_ack_pong.bin", Packet(kFromPeer, 10, [](cOutStream& out) {
+             out.Write(6u, 4, false);
+             out.Write(0u, 10, false);
+             out.Write(3u, 4, false);
+             out.Write(12u, 12, false);
+             out.Write(4u, 4, false);
+             out.Write(11u, 12, false);
+         }));
+    seed("peer_data_framework.bin", Packet(kFromPeer, 2, [](cOutStream& out) {
+             Data(out, 2, 1, {{1, {}}, {3, Voice(2, 40)}, {4, VoiceStatus(-1, 0, 2)}, {4, VoiceStatus(-1, 1, 0)}});
+             Data(out, 0, 1, {{2, {9, 9}}, {41, {1, 2, 3}}, {18, {4}}});
+         }));
+    seed("peer_data_long_voice.bin", Packet(kFromPeer, 0, [](cOutStream& out) {
+             Data(out, 1, 5, {{3, Voice(-1, 600)}});
+         }));
+    seed("peer_out_of_band.bin", Packet(kFromPeer, 3, [](cOutStream& out) {
+             OutOfBand(out, true, 4, VoiceStatus(-1, 0, 0));
+             OutOfBand(out, true, 18, {7});
+             OutOfBand(out, true, 4, VoiceStatus(0, 3, 0));
+         }));
+    seed("peer_out_of_band_wrong_check.bin",
+         Packet(kFromPeer, 0, [](cOutStream& out) { OutOfBand(out, false, 41, {1}); }));
+    seed("peer_reject.bin", Packet(kFromPeer, 1, [](cOutStream& out) { Reject(out, 2); }));
+    seed("peer_reject_unknown_reason.bin", Packet(kFromPeer, 1, [](cOutStream& out) { Reject(out, 99); }));
+    seed("stranger_connect.bin", Packet(kFromStranger, 5, [](cOutStream& out) { Connect(out, true, ""); }));
+    seed("stranger_connect_wrong_check.bin",
+         Packet(kFromStranger, 0, [](cOutStream& out) { Connect(out, false, ""); }));
+    seed("stranger_connect_other_name.bin",
+         Packet(kFromStranger, 0, [](cOutStream& out) { Connect(out, true, "abc"); }));
+    seed("stranger_connect_long_name.bin",
+         Packet(kFromStranger, 0, [](cOutStream& out) { Connect(out, true, std::string(300, 'n')); }));
+    seed("stranger_out_of_band.bin", Packet(kFromStranger, 0, [](cOutStream& out) {
+             OutOfBand(out, true, 18, {1, 2});
+             OutOfBand(out, true, 41, {3});
+             OutOfBand(out, true, 1, {});
+         }));
+    seed("both_connect_then_data.bin", Packet(kFromBoth, 4, [](cOutStream& out) {
+             Connect(out, true, "");
+             Data(out, 2, 1, {{4, VoiceStatus(-1, 1, 0)}});
+         }));
+    snowtools::NetworkConfigData d;
+    seed("record_defaults.bin", Record(d));
+    d.gameName = "Snowvale";
+    d.port = 0xFFFF;
+    d.networkedSession = 2;
+    seed("record_fields.bin", Record(d));
+    d.fill = 'q';
+    seed("record_unterminated.bin", Record(d));
+    d.fill = -1;
+    d.version = 2;
+    seed("record_version_2.bin", Record(d));
+    d.version = 1;
+    seed("record_cut_short.bin", Record(d, 40));
+    return ok;
+}
+
+} // namespace
+
+SNOW_FUZZ_SEEDS(NetPacket, WriteNetPacketSeeds);

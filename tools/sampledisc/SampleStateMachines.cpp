@@ -14,7 +14,6 @@ namespace snowsample {
 namespace {
 
 // The game's and the map's groups that hold them, in their factories' group order.
-constexpr GroupSlot kGameEnumerationGroup{10, 172};
 constexpr GroupSlot kGameStateMachineGroup{11, 183};
 constexpr GroupSlot kMapStateMachineGroup{18, 183};
 

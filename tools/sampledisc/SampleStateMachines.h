@@ -4,13 +4,14 @@
 // turn), and a machine in the start map deriving from it whose Flicker overrides Dim with a shorter On. Every
 // reference carries the data of what it names, so the map's references find the game's objects instead.
 
+#include "tools/sampledisc/SampleDisc.h"
 #include "tools/sampledisc/SampleDiscLayout.h"
 
 namespace snowsample {
 
-struct SampleDisc;
-
 constexpr int32_t kEnumerationTypeId = 171;
+// The game's group of enumerations.
+constexpr GroupSlot kGameEnumerationGroup{10, 172};
 constexpr Guid kSystemMessages{1, 2};
 constexpr Guid kLampMachine{0x534D0000, 1};
 constexpr Guid kVillageLampMachine{0x534D0000, 2};

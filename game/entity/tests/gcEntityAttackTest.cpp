@@ -401,6 +401,33 @@ TEST_F(gcEntityAttackTest, EachVictimIsHitOncePerActivationInFourSlots)
     EXPECT_EQ(Victims(), std::vector<const cBase*>{victims[0]});
 }
 
+TEST_F(gcEntityAttackTest, GeometryWithoutAnOwnerCountsAsHitUntilFourVictimsFillTheSlots)
+{
+    gcEntity* loose = MakeEntity(mVec3(0.0f, 5.0f, 0.0f));
+    loose->GetModel().SetOwner(nullptr);
+    gcEntityAttack* attack = MakeAttack(1);
+    gcEntityAttackState state;
+    state.m_pCurrentAttack = attack;
+    state.m_nodePositions[0].Set(0.0f, 10.0f, 0.0f);
+    // The struck geometry names no victim, and an empty slot holds none: the hit counts as made already.
+    state.QueryCollisions(m_attacker, 50);
+    EXPECT_TRUE(m_hits.empty());
+    EXPECT_EQ(state.m_pHitEntities[0], nullptr);
+
+    // With four victims in the slots the hit takes the first one's and runs with no victim.
+    gcEntity* others[4];
+    for (int i = 0; i < 4; ++i) {
+        others[i] = MakeEntity(mVec3(50.0f + 5.0f * static_cast<float>(i), 0.0f, 0.0f));
+        state.m_pHitEntities[i] = others[i];
+    }
+    state.QueryCollisions(m_attacker, 60);
+    EXPECT_EQ(Victims(), std::vector<const cBase*>{nullptr});
+    EXPECT_EQ(m_hits[0].attacker, m_attacker);
+    EXPECT_EQ(state.m_pHitEntities[0], nullptr);
+    EXPECT_EQ(state.m_pHitEntities[1], others[1]);
+    loose->GetModel().SetOwner(loose);
+}
+
 TEST_F(gcEntityAttackTest, AnAttackEndedByItsHitStopsTheRemainingSpheres)
 {
     gcEntity* first = MakeEntity(mVec3(0.0f, 5.0f, 0.0f));

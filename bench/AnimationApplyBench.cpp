@@ -1,7 +1,8 @@
 // Sampling a clip into a pose: eAnimation::Apply of a 255-node clip of 30 key frames blended at weight 0.5 into a
 // working pose, with its keys straight in the pools and with every channel through an index array, beside a plain
-// loop of glm::slerp and glm::mix over the same keys already dequantised (interpolate between the two key frames,
-// then blend into the pose). Each iteration samples the next time, 7 ticks on, so the fraction changes every call.
+// loop of glm::slerp and glm::mix over the same 16-bit keys, decoded per sample as Apply does (a clip keeps its keys
+// quantised: converting them once per clip would take twice their memory). Each iteration samples the next time,
+// 7 ticks on, so the fraction changes every call.
 
 #include "engine/model/eAnimation.h"
 #include "engine/model/eAnimationKey.h"
@@ -143,40 +144,49 @@ void BM_ApplyIndexArrays(benchmark::State& state)
     ApplyClip(state, true);
 }
 
-// The same keys dequantised once, per node and frame, and blended with GLM.
-void BM_GlmSlerpMixLoop(benchmark::State& state)
+// The same blend written with GLM over the same 16-bit key streams, decoded per sample as Apply decodes them
+// (interpolate between the two key frames, then blend into the pose). Real is GLM's arithmetic: float, as
+// GLM is mostly used, or double, whose trigonometry is the precision Apply's rotations are computed in
+// (the C runtime's double sine and arc cosine, rounded to float).
+template <typename Real> void GlmQuantisedLoop(benchmark::State& state)
 {
+    using Quat = glm::qua<Real>;
+    using Vec3 = glm::vec<3, Real>;
     const Source& s = GetSource();
-    std::vector<glm::quat> rotations;
-    std::vector<glm::vec3> translations;
-    std::vector<glm::vec3> scales;
+    std::vector<eAnimationQuat> rotations;
+    std::vector<eAnimationVec3> translations;
+    std::vector<eAnimationVec3> scales;
     for (unsigned short k : s.pick) {
-        const eAnimationQuat& q = s.pool.rotations[k];
-        const float u = eAnimation::kRotationUnit;
-        rotations.emplace_back(q.w * u, q.x * u, q.y * u, q.z * u);
-        const eAnimationVec3& t = s.pool.translations[k];
-        translations.emplace_back(t.x * kTranslationUnit, t.y * kTranslationUnit, t.z * kTranslationUnit);
-        const eAnimationVec3& c = s.pool.scales[k];
-        scales.emplace_back(c.x * kScaleUnit, c.y * kScaleUnit, c.z * kScaleUnit);
+        rotations.push_back(s.pool.rotations[k]);
+        translations.push_back(s.pool.translations[k]);
+        scales.push_back(s.pool.scales[k]);
     }
+    const auto rotation = [](const eAnimationQuat& q) {
+        const Real u = eAnimation::kRotationUnit;
+        return Quat(Real(q.w) * u, Real(q.x) * u, Real(q.y) * u, Real(q.z) * u);
+    };
+    const auto vector = [](const eAnimationVec3& v, Real unit) {
+        return Vec3(Real(v.x) * unit, Real(v.y) * unit, Real(v.z) * unit);
+    };
     std::vector<glm::quat> poseRotations(kNodes, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     std::vector<glm::vec3> poseTranslations(kNodes, glm::vec3(0.0f));
     std::vector<glm::vec3> poseScales(kNodes, glm::vec3(1.0f));
+    const Real weight = kWeight;
     int time = 0;
     for (auto _ : state) {
         const float position = static_cast<float>(time) / static_cast<float>(kTicksPerFrame);
         const int frame = static_cast<int>(position);
-        const float fraction = position - static_cast<float>(frame);
+        const Real fraction = position - static_cast<float>(frame);
         for (int n = 0; n < kNodes; ++n) {
             const std::size_t a = static_cast<std::size_t>(n * kFrames + frame);
-            const glm::quat q = glm::slerp(rotations[a], rotations[a + 1], fraction);
-            poseRotations[static_cast<std::size_t>(n)] =
-                glm::slerp(poseRotations[static_cast<std::size_t>(n)], q, kWeight);
-            const glm::vec3 t = glm::mix(translations[a], translations[a + 1], fraction);
-            poseTranslations[static_cast<std::size_t>(n)] =
-                glm::mix(poseTranslations[static_cast<std::size_t>(n)], t, kWeight);
-            const glm::vec3 c = glm::mix(scales[a], scales[a + 1], fraction);
-            poseScales[static_cast<std::size_t>(n)] = glm::mix(poseScales[static_cast<std::size_t>(n)], c, kWeight);
+            const std::size_t i = static_cast<std::size_t>(n);
+            const Quat q = glm::slerp(rotation(rotations[a]), rotation(rotations[a + 1]), fraction);
+            poseRotations[i] = glm::quat(glm::slerp(Quat(poseRotations[i]), q, weight));
+            const Vec3 t = glm::mix(vector(translations[a], kTranslationUnit),
+                                    vector(translations[a + 1], kTranslationUnit), fraction);
+            poseTranslations[i] = glm::vec3(glm::mix(Vec3(poseTranslations[i]), t, weight));
+            const Vec3 c = glm::mix(vector(scales[a], kScaleUnit), vector(scales[a + 1], kScaleUnit), fraction);
+            poseScales[i] = glm::vec3(glm::mix(Vec3(poseScales[i]), c, weight));
         }
         benchmark::DoNotOptimize(poseRotations.data());
         benchmark::DoNotOptimize(poseTranslations.data());
@@ -187,8 +197,19 @@ void BM_GlmSlerpMixLoop(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kNodes);
 }
 
+void BM_GlmQuantisedKeysFloat(benchmark::State& state)
+{
+    GlmQuantisedLoop<float>(state);
+}
+
+void BM_GlmQuantisedKeysDouble(benchmark::State& state)
+{
+    GlmQuantisedLoop<double>(state);
+}
+
 } // namespace
 
 BENCHMARK(BM_ApplyDirectKeys);
 BENCHMARK(BM_ApplyIndexArrays);
-BENCHMARK(BM_GlmSlerpMixLoop);
+BENCHMARK(BM_GlmQuantisedKeysFloat);
+BENCHMARK(BM_GlmQuantisedKeysDouble);

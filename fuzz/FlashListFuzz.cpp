@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory_resource>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -47,6 +48,7 @@ bool SetUp()
     std::atexit(RemoveRoot);
     platform::flash::SetHomeFolder((g_root / "nand").string());
     fs::create_directories(g_root / "nand");
+    fs::create_directories(g_root / "nand_many");
     if (!eMemCard::Initialize()) {
         std::abort();
     }
@@ -95,11 +97,20 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     // The home holds exactly the input's entries (names the host cannot make are left out). Entries the
     // input before left that this one names again as the same kind are kept rather than made anew: the
     // listing sorts what it reads, so what the home held before cannot show, and the host's folder work
-    // was most of each input's time.
-    const fs::path home = g_root / "nand";
+    // was most of each input's time. What the home holds is remembered rather than listed again.
+    // Inputs that fill the listing get a home of their own, where the next such input changes only the
+    // last few folders. What each home holds comes from a pool of its own, so that an input allocates as
+    // much as it frees (the fuzzer looks for a leak in every input that does not).
+    static std::pmr::unsynchronized_pool_resource s_homeMemory;
+    static std::pmr::map<std::pmr::string, bool> s_homes[2] = {
+        std::pmr::map<std::pmr::string, bool>(&s_homeMemory),
+        std::pmr::map<std::pmr::string, bool>(&s_homeMemory)}; // name, whether a folder
+    const bool many = input.ConsumeIntegralInRange<int>(0, 63) == 0;
+    std::pmr::map<std::pmr::string, bool>& s_home = s_homes[many ? 1 : 0];
+    const fs::path home = g_root / (many ? "nand_many" : "nand");
+    platform::flash::SetHomeFolder(home.string());
     std::error_code ec;
     std::map<std::string, bool> wanted; // name, whether a folder
-    const bool many = input.ConsumeIntegralInRange<int>(0, 63) == 0;
     const int count = many ? eMemCardPlatform::kMaxFindNames + input.ConsumeIntegralInRange<int>(-2, 2)
                            : input.ConsumeIntegralInRange<int>(0, 12);
     for (int i = 0; i < count; ++i) {
@@ -111,36 +122,39 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         const bool folder = many || input.ConsumeBool();
         wanted.emplace(std::move(name), folder); // the first entry of a name is the one made
     }
-    std::set<std::string> kept;
-    for (const fs::directory_entry& entry : fs::directory_iterator(home, ec)) {
-        std::string name = entry.path().filename().string();
-        const auto found = wanted.find(name);
-        const bool folder = entry.is_directory(ec);
-        if (found == wanted.end() || found->second != folder) {
+    for (auto it = s_home.begin(); it != s_home.end();) {
+        const auto found = wanted.find(std::string(it->first));
+        if (found == wanted.end() || found->second != it->second) {
             // A file, or a folder this harness made and left empty.
-            (folder ? rmdir : unlink)(entry.path().c_str());
+            (it->second ? rmdir : unlink)((home / it->first).c_str());
+            it = s_home.erase(it);
         } else {
-            kept.insert(std::move(name));
+            ++it;
         }
     }
     std::set<std::string> folders;
-    for (const auto& [name, folder] : wanted) {
-        if (kept.count(name) != 0) {
-            if (folder && FlashName(name)) {
-                folders.insert(name);
-            }
-        } else if (folder) {
-            fs::create_directory(home / name, ec);
-            if (!ec && FlashName(name)) {
-                folders.insert(name);
-            }
-        } else {
-            std::ofstream(home / name) << "x";
-        }
-    }
     std::size_t entries = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(home, ec)) {
-        entries += FlashName(entry.path().filename().string()) ? 1 : 0;
+    for (const auto& [name, folder] : wanted) {
+        if (s_home.count(std::pmr::string(name, &s_homeMemory)) == 0) {
+            if (folder) {
+                fs::create_directory(home / name, ec);
+                if (ec) {
+                    continue;
+                }
+            } else {
+                std::ofstream file(home / name);
+                if (!(file << "x")) {
+                    continue;
+                }
+            }
+            s_home.emplace(std::pmr::string(name, &s_homeMemory), folder);
+        }
+        if (FlashName(name)) {
+            ++entries;
+            if (folder) {
+                folders.insert(name);
+            }
+        }
     }
 
     // Maybe a fault in one of the listing's calls.

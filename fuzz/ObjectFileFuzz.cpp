@@ -101,6 +101,10 @@ void LoadGameObject(const Disc& disc, uint8_t mode, const uint8_t* data, size_t 
             }
         }
         delete game;
+        // Everything the game made went back to the pool it was made in.
+        if (pool.GetAllocator()->GetUsedSize() != 0) {
+            std::abort();
+        }
     }
     if (LiveObjects() != liveBefore || gcGame::s_pGame != nullptr || gcLoadingScreen::s_pLoadingScreen != nullptr ||
         gcMap::Get() != nullptr) {

@@ -65,7 +65,8 @@ public:
         // (right half the time) runs ahead; that made the queue half as fast.
         while (child + 1 < count) {
             int up = child;
-            if (Compare::Compare(m_slots[child], m_slots[child + 1]) < 0) {
+            // Asked as "the right child's key is smaller", which the comparison answers in one test.
+            if (Compare::Compare(m_slots[child + 1], m_slots[child]) > 0) {
                 up = child + 1;
                 if (Compare::Compare(m_slots[up], last) <= 0) {
                     break;

@@ -348,6 +348,14 @@ void* cDynamicMemAllocator::Malloc(unsigned int size, int alignment, const char*
             const auto a = static_cast<std::uintptr_t>(alignment);
             return reinterpret_cast<void*>((base + a - 1) & ~(a - 1));
         }
+        // The object itself (a block's first allocation) does not fit the size its data recorded:
+        // the chunk would not start at the object's address, so removing the object could not give
+        // back what was carved after it, and those pieces would reach the free lists without
+        // headers. The chunk goes back now and all of the object comes from the free lists.
+        if (block->m_pMemory != nullptr && block->m_size == 0 && !block->m_bBorrowed) {
+            FreeData(block->m_pMemory);
+            block->m_pMemory = nullptr;
+        }
     }
     return MallocData(reserved, alignment);
 }

@@ -10,6 +10,7 @@
 
 cMemPool* cMemPool::s_pPoolList = nullptr;
 cMemPool* cMemPool::s_pGlobalPool = nullptr;
+cMemPool* cMemPool::s_pLastFound = nullptr;
 
 namespace {
 
@@ -134,6 +135,9 @@ cMemPool::~cMemPool()
     if (s_pPoolList == this) {
         s_pPoolList = nullptr;
     }
+    if (s_pLastFound == this) {
+        s_pLastFound = nullptr;
+    }
     if (s_pGlobalPool == this) {
         s_pGlobalPool = nullptr;
     }
@@ -146,20 +150,32 @@ cMemPool* cMemPool::AllocGlobalPool()
     return s_pGlobalPool;
 }
 
+bool cMemPool::Owns(const cMemPool* pool, const void* p)
+{
+    const cMemAllocator* allocator = pool->m_pAllocator;
+    if (allocator == nullptr) {
+        return false;
+    }
+    cAllocatorGuard allocatorGuard(*allocator);
+    return (allocator->GetFlags() & cMemAllocator::kFlagInactive) == 0 && allocator->Contains(p);
+}
+
 cMemPool* cMemPool::GetPoolFromPtr(const void* p)
 {
     cLockRef guard(GetLock(), true);
+    // Frees come in runs from one pool, so the pool found last is asked first. The ranges of active
+    // pools do not overlap: a pool that holds p is the one the walk would find first.
+    if (s_pLastFound != nullptr && Owns(s_pLastFound, p)) {
+        return s_pLastFound;
+    }
     cMemPool* pool = s_pPoolList;
     if (pool == nullptr) {
         return nullptr;
     }
     do {
-        const cMemAllocator* allocator = pool->m_pAllocator;
-        if (allocator != nullptr) {
-            cAllocatorGuard allocatorGuard(*allocator);
-            if ((allocator->GetFlags() & cMemAllocator::kFlagInactive) == 0 && allocator->Contains(p)) {
-                return pool;
-            }
+        if (Owns(pool, p)) {
+            s_pLastFound = pool;
+            return pool;
         }
         pool = pool->m_pNext;
     } while (pool != s_pPoolList);

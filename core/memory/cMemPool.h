@@ -46,6 +46,11 @@ public:
     static cMemPool* s_pGlobalPool;
 
 protected:
+    // Whether the pool's allocator is active and its range holds p; under the pool lock.
+    static bool Owns(const cMemPool* pool, const void* p);
+    // The pool the last look-up found; under the pool lock.
+    static cMemPool* s_pLastFound;
+
     unsigned int m_nameHash;
     char m_name[kNameLength];
     cMemAllocator* m_pAllocator;

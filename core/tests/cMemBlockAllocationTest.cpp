@@ -74,6 +74,40 @@ TEST(cMemBlockAllocation, ReleasingBlockFreesTheWholeChunk)
     EXPECT_EQ(a->GetUsedSize(), 0u);
 }
 
+TEST(cMemBlockAllocation, AnObjectLargerThanItsRecordedSizeTakesNothingFromItsChunk)
+{
+    cDynamicMemPool pool("Blocks", 0x4000, 0);
+    cMemAllocator* a = pool.GetAllocator();
+    void* object = nullptr;
+    void* pieces[3] = {};
+    {
+        // The data recorded 127 bytes; the object takes 128. Its pieces would fit what is left.
+        cMemBlockAllocation load(&pool, 127);
+        ASSERT_NE(load.GetMemory(), nullptr);
+        object = a->Malloc(128, 16, "t", 1);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(load.GetMemory(), nullptr) << "a chunk not at the object's address went back at once";
+        for (void*& piece : pieces) {
+            piece = a->Malloc(32, 16, "t", 1);
+            ASSERT_NE(piece, nullptr);
+            std::memset(piece, 0xEE, 32);
+        }
+        EXPECT_EQ(load.GetSize(), 0u);
+    }
+    // Removing the object frees each piece through the free lists, where each has its own header.
+    {
+        cMemBlockAllocation release(object);
+        for (void* piece : pieces) {
+            a->Free(piece);
+        }
+        a->Free(object);
+    }
+    EXPECT_EQ(a->GetUsedSize(), 0u);
+    // The range is one free block again.
+    const unsigned int whole = a->GetActualSize() - 8;
+    EXPECT_EQ(pool.Allocator().FirstFreeBlockSize(cDynamicMemAllocator::FreeBin(whole)), whole);
+}
+
 TEST(cMemBlockAllocation, BlocksNestAndInnerChunksComeFromThePool)
 {
     cDynamicMemPool pool("Blocks", 0x4000, 0);

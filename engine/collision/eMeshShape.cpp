@@ -142,7 +142,8 @@ bool IsSound(const eMeshShape& shape)
 
 // Version 3 data keeps its triangles in any corner order; each is turned to the order whose barycentric
 // weights rebuild its centroid nearest, the first order tried winning ties. Each step takes corners
-// (c0, c1, c2) to (c2, c0, c1), and the flags follow their edges and corners.
+// (c0, c1, c2) to (c2, c0, c1), and the flags follow their edges and corners. Only the six edge and
+// corner bits are kept, whichever order wins: the rest must not depend on how a centroid rounds.
 void CanonicalizeTriangles(eMeshShape* shape)
 {
     const float third = 1.0f / 3.0f;
@@ -156,6 +157,7 @@ void CanonicalizeTriangles(eMeshShape* shape)
         eMeshShapeTriangle best = tri;
         float bestDistance = 0.0f;
         eMeshShapeTriangle turn = tri;
+        turn.m_nFlags = static_cast<unsigned short>(turn.m_nFlags & 0x3F);
         for (int step = 0; step < 3; ++step) {
             mTriangle t;
             t.c0 = shape->m_vertices[turn.m_nCorners[0]];

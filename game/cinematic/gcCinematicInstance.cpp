@@ -287,12 +287,18 @@ bool gcCinematicInstance::Update(cTimeValue dt)
     return !gone;
 }
 
-void gcCinematicInstance::UpdateAll(cTimeValue dt)
+unsigned int gcCinematicInstance::NextWalkMark()
 {
+    // 0 is what a new instance holds: no pass uses it.
     if (++s_nWalkMark == 0) {
         s_nWalkMark = 1;
     }
-    const unsigned int mark = s_nWalkMark;
+    return s_nWalkMark;
+}
+
+void gcCinematicInstance::UpdateAll(cTimeValue dt)
+{
+    const unsigned int mark = NextWalkMark();
     gcCinematicInstance* instance = s_pFirstActive;
     // The cursor moves on when its instance leaves the ring, so a link is never followed into an
     // instance that went away; a marked instance means the pass has come round.
@@ -490,13 +496,15 @@ void gcCinematicInstance::MemCardReplicate(gcReplicationVisitor& visitor)
         return;
     }
 
-    // The runs playing now give way to the saved ones; one that goes on with a successor is
-    // found again and stopped until none is left.
+    // The runs playing now give way to the saved ones: each is stopped once and is deleted or goes on
+    // with its chained cinematic, which keeps playing. A stop may end other runs too (the statements
+    // of a line's end), so every search starts at the head and passes the runs already stopped.
+    const unsigned int mark = NextWalkMark();
     for (;;) {
         gcCinematicInstance* playing = nullptr;
         gcCinematicInstance* const first = s_pFirstActive;
         for (gcCinematicInstance* instance = first; instance != nullptr;) {
-            if (instance->GetStreamedCinematic() == nullptr) {
+            if (instance->GetStreamedCinematic() == nullptr && instance->m_nWalkMark != mark) {
                 playing = instance;
                 break;
             }
@@ -508,6 +516,7 @@ void gcCinematicInstance::MemCardReplicate(gcReplicationVisitor& visitor)
         if (playing == nullptr) {
             break;
         }
+        playing->m_nWalkMark = mark;
         playing->Stop(false);
     }
 

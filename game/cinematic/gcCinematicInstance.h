@@ -177,6 +177,9 @@ private:
     bool m_bDeletePending = false;
     gcCinematicInstance* m_pNextPending = nullptr;
 
+    // A mark no instance holds yet, for a pass that visits each instance once.
+    static unsigned int NextWalkMark();
+
     static int s_nUpdateDepth;
     static unsigned int s_nWalkMark;
     static gcCinematicInstance* s_pWalkNext;

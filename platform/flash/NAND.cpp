@@ -3,6 +3,9 @@
 #include "platform/flash/NANDControl.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -131,7 +134,7 @@ bool ValidName(std::string_view name)
 
 // Maps a flash path (absolute below the home directory, or relative to it) to the host path.
 // Components "." and ".." and absolute paths elsewhere are refused: nothing leaves the home folder.
-std::int32_t Resolve(const char* path, fs::path* host, bool* isHome = nullptr)
+std::int32_t Resolve(const char* path, std::string* host, bool* isHome = nullptr)
 {
     if (path == nullptr) {
         return NAND_RESULT_INVALID;
@@ -181,8 +184,36 @@ std::int32_t Resolve(const char* path, fs::path* host, bool* isHome = nullptr)
     if (isHome != nullptr) {
         *isHome = rel.empty();
     }
-    *host = fs::path(std::move(result));
+    *host = std::move(result);
     return NAND_RESULT_OK;
+}
+
+std::int32_t Resolve(const char* path, fs::path* host, bool* isHome = nullptr)
+{
+    std::string result;
+    const std::int32_t status = Resolve(path, &result, isHome);
+    if (status == NAND_RESULT_OK) {
+        *host = fs::path(std::move(result));
+    }
+    return status;
+}
+
+// The host entry's kind without following a link, through the host's own call: the listing asks this of
+// every entry it looks at, and a path object costs more than the call.
+enum class HostKind
+{
+    kNone,
+    kFolder,
+    kFile,
+    kOther
+};
+HostKind KindOf(const std::string& host)
+{
+    struct stat info;
+    if (lstat(host.c_str(), &info) != 0) {
+        return HostKind::kNone;
+    }
+    return S_ISDIR(info.st_mode) ? HostKind::kFolder : S_ISREG(info.st_mode) ? HostKind::kFile : HostKind::kOther;
 }
 
 std::uint64_t BlocksOf(std::uint64_t bytes)
@@ -679,36 +710,40 @@ std::int32_t NANDReadDir(const char* path, char* nameList, std::uint32_t* count)
     if (count == nullptr) {
         return NAND_RESULT_INVALID;
     }
-    fs::path host;
+    std::string host;
     const std::int32_t result = Resolve(path, &host);
     if (result != NAND_RESULT_OK) {
         return result;
     }
-    std::error_code ec;
-    const fs::file_status status = fs::symlink_status(host, ec);
-    if (!fs::exists(status)) {
+    const HostKind kind = KindOf(host);
+    if (kind == HostKind::kNone) {
         return NAND_RESULT_NOEXISTS;
     }
-    if (!fs::is_directory(status)) {
+    if (kind != HostKind::kFolder) {
         return NAND_RESULT_INVALID;
     }
-    // Read with the host's own calls: the engine lists the home folder twice for every listing, and a counting
-    // call keeps no names.
-    DIR* folder = opendir(host.c_str());
+    // Read with the host's own calls into a buffer on the stack: the engine lists the home folder twice for
+    // every listing, and a counting call keeps no names.
     std::vector<std::string> names;
     std::uint32_t valid = 0;
-    while (const dirent* found = folder != nullptr ? readdir(folder) : nullptr) {
-        const std::string_view name = found->d_name;
-        // Host entries the flash could not hold are not part of it.
-        if (ValidName(name) && name != "." && name != "..") {
-            ++valid;
-            if (nameList != nullptr) {
-                names.emplace_back(name);
+    const int folder = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    alignas(dirent64) char buffer[8192];
+    for (ssize_t n; folder >= 0 && (n = getdents64(folder, buffer, sizeof(buffer))) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* found = reinterpret_cast<const dirent64*>(buffer + at);
+            at += found->d_reclen;
+            const std::string_view name = found->d_name;
+            // Host entries the flash could not hold are not part of it.
+            if (ValidName(name) && name != "." && name != "..") {
+                ++valid;
+                if (nameList != nullptr) {
+                    names.emplace_back(name);
+                }
             }
         }
     }
-    if (folder != nullptr) {
-        closedir(folder);
+    if (folder >= 0) {
+        close(folder);
     }
     if (nameList == nullptr) {
         *count = valid;
@@ -734,20 +769,21 @@ std::int32_t NANDGetType(const char* path, std::uint8_t* type)
     if (type == nullptr) {
         return NAND_RESULT_INVALID;
     }
-    fs::path host;
+    std::string host;
     const std::int32_t result = Resolve(path, &host);
     if (result != NAND_RESULT_OK) {
         return result;
     }
-    std::error_code ec;
-    const fs::file_status status = fs::symlink_status(host, ec);
-    if (fs::is_directory(status)) {
+    switch (KindOf(host)) {
+    case HostKind::kFolder:
         *type = NAND_TYPE_DIR;
-    } else if (fs::is_regular_file(status)) {
+        break;
+    case HostKind::kFile:
         *type = NAND_TYPE_FILE;
-    } else if (fs::exists(status)) {
+        break;
+    case HostKind::kOther:
         return NAND_RESULT_INVALID;
-    } else {
+    case HostKind::kNone:
         return NAND_RESULT_NOEXISTS;
     }
     return NAND_RESULT_OK;

@@ -3,7 +3,11 @@
 
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 #include "tools/sampledisc/SampleDisc.h"
+#include "tools/sampledisc/SampleGame.h"
+#include "tools/sampledisc/SampleStateMachines.h"
 #include "tools/testsupport/ChunkFileWriter.h"
+#include "tools/testsupport/RenderKindWriter.h"
+#include "tools/testsupport/StaticModelWriter.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -263,6 +267,41 @@ bool ConfigSeeds(const std::filesystem::path& folder)
     return ok;
 }
 
+// A game file whose one enumeration records less memory than the enumeration object takes: the
+// object comes from the free lists while its entries would still fit the chunk its loading block
+// opened. Deleting the game then frees each entry on its own.
+std::vector<uint8_t> ShortMemoryGameFile()
+{
+    snowsample::SampleDisc disc;
+    disc.PlaceInGame(snowsample::kGameEnumerationGroup, [](ChunkFileWriter& w) {
+        snowtools::RefData ref = snowsample::Ref(snowsample::kEnumerationTypeId, {0x454E0000, 1}, "Short");
+        ref.load = true;
+        ref.memorySize = 127;
+        ref.data = [](ChunkFileWriter& data) {
+            data.BeginBlock(3);
+            snowtools::WriteObjectPart(data, "Short");
+            data.U32(5);
+            for (uint32_t i = 0; i < 5; ++i) {
+                data.BeginObject(170, 2);
+                data.BeginBlock(1);
+                data.Name("Entry" + std::to_string(i));
+                data.EndBlock();
+                data.U32(0x10000u | i);
+                data.U8(0);
+                data.EndBlock();
+            }
+            data.U8(0);
+            data.S32(0);
+            data.S16(-1);
+            data.S16(1);
+            data.EndBlock();
+        };
+        snowtools::WriteRef(w, ref);
+    });
+    snowsample::AddSampleGame(disc);
+    return disc.files.front().data.Data();
+}
+
 // The ObjectFileFuzz harness takes a mode byte, a 16-bit split, the factory's file and a second
 // file (localisation or text), each without the magic and format version it writes itself. The
 // seeds are the sample disc's game file (packed) and the sample factories' files.
@@ -325,8 +364,10 @@ bool ObjectFileSeeds(const std::filesystem::path& folder)
         w.EndFile();
         screens[version - 1] = w.Data();
     }
+    const std::vector<uint8_t> shortMemoryGame = ShortMemoryGameFile();
     const Seed seeds[] = {
         {"game.bin", 0x41, find("Games/", ".gam"), find("SampleTexts/" + farewell, ".stx")},
+        {"game_short_memory.bin", 0x41, &shortMemoryGame, find("SampleTexts/" + farewell, ".stx")},
         {"screen1.bin", 0x80, &screens[0], find("SampleTexts/" + farewell, ".stx")},
         {"screen2.bin", 0x80, &screens[1], find("SampleTexts/" + farewell, ".stx")},
         {"ordinary.bin", 0x18, find("Samples/" + sample, ".smp"), find("SampleTexts/" + farewell, ".stx")},

@@ -13,6 +13,8 @@
 namespace snowsample {
 
 constexpr int32_t kEnumerationTypeId = 171;
+// The game's group of enumerations.
+constexpr GroupSlot kGameEnumerationGroup{10, 172};
 constexpr Guid kSystemMessages{1, 2};
 constexpr Guid kLampMachine{0x534D0000, 1};
 constexpr Guid kVillageLampMachine{0x534D0000, 2};

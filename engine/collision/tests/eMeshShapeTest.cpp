@@ -114,7 +114,7 @@ TEST_F(MeshShapeTest, Version3TurnsEachTriangleToItsBestOrderWithItsFlags)
         }
         d.planes.push_back({0, 0, 1, 0});
         // Each triangle flags one edge and the corner opposite it, edge 0 (corners 0-1) and corner 2, and a bit
-        // beyond the six, which a turned triangle drops.
+        // beyond the six, which every order drops.
         d.triangles.push_back({static_cast<uint16_t>(3 * i), static_cast<uint16_t>(3 * i + 1),
                                static_cast<uint16_t>(3 * i + 2), static_cast<uint16_t>(i), 0x01 | 0x20 | 0x40});
     }
@@ -141,20 +141,31 @@ TEST_F(MeshShapeTest, Version3TurnsEachTriangleToItsBestOrderWithItsFlags)
         // The flagged edge still joins the same two corners and the flagged corner is the one opposite; bits
         // beyond the six are dropped.
         const int edge = (3 - shift) % 3;
-        EXPECT_EQ(b.m_nFlags, shift == 0 ? 0x61 : (1 << edge) | (8 << ((edge + 2) % 3))) << i;
+        EXPECT_EQ(b.m_nFlags, (1 << edge) | (8 << ((edge + 2) % 3))) << i;
         EXPECT_EQ(b.m_nPlane, a.m_nPlane);
     }
     EXPECT_GT(moved, 0) << "no triangle was turned";
     EXPECT_LT(moved, 200) << "every triangle was turned";
 
-    // Exact data keeps its order: the first order tried wins a tie.
-    MeshShapeData exact = TwoFloors();
-    exact.version = 3;
-    exact.triangles[0][4] = 0x09;
-    eMeshShape kept(nullptr);
-    ASSERT_TRUE(Read(exact, &kept));
-    EXPECT_EQ(kept.m_triangles[0].m_nCorners[0], 0);
-    EXPECT_EQ(kept.m_triangles[0].m_nFlags, 0x09);
+    // Exact data keeps its order (the first order tried wins a tie) and, like a turned triangle, only the six
+    // edge and corner bits of its flags.
+    const struct
+    {
+        uint16_t stored;
+        uint16_t kept;
+    } kFlags[] = {{0x09, 0x09}, {0x3F, 0x3F}, {0x40, 0x00}, {0xFFFF, 0x3F}, {0x8012, 0x12}, {0x0C24, 0x24}};
+    for (const auto& c : kFlags) {
+        MeshShapeData exact = TwoFloors();
+        exact.version = 3;
+        exact.triangles[0][4] = c.stored;
+        exact.triangles[1][4] = c.stored;
+        eMeshShape kept(nullptr);
+        ASSERT_TRUE(Read(exact, &kept));
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(kept.m_triangles[i].m_nCorners[0], exact.triangles[i][0]) << c.stored;
+            EXPECT_EQ(kept.m_triangles[i].m_nFlags, c.kept) << c.stored;
+        }
+    }
 }
 
 TEST_F(MeshShapeTest, BlocksItCannotTrustFailAndLeaveTheShape)

@@ -413,7 +413,7 @@ void eGeomCurve::Draw(const eDrawInfo& info) const
         chunk.AddVertex(b.x, b.y, b.z, colour, u, 1.0f);
     }
     chunk.End(nullptr);
-    if (eGeomEffectUtil::ApplyDynamic(info.m_pMaterial, *info.m_pCamera, mOCS::Identity(), m_fScale, 1.0f)) {
+    if (eGeomMtl::ApplyWorldDynamic(info.m_pMaterial, *info.m_pCamera, mOCS::Identity(), m_fScale, 1.0f)) {
         chunk.Draw();
     }
 }

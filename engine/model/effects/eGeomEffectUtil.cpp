@@ -1,7 +1,6 @@
 #include "engine/model/effects/eGeomEffectUtil.h"
 
-#include "engine/render/material/eMaterialFamily.h"
-#include "engine/render/material/eProjectedDynamicMtl.h"
+#include "engine/render/material/eGeomMtl.h"
 #include "engine/world/camera/eCamera.h"
 #include "engine/world/geometry/eDynamicGeom.h"
 #include "engine/world/scene/eCameraBins.h"
@@ -24,24 +23,6 @@ void eGeomEffectUtil::AddDrawInfo(const eDynamicGeom* geom, const eGeomMtl* mate
     const float depth = camera.IsOrtho() ? 0.0f : camera.m_cameraToWorld.origin.Distance(frame.origin);
     bins->AddDrawInfo(material, material->m_pVertexShader, material->m_nPassMask, eDrawInfo::kFlagDepthSort, &camera,
                       geom, 0, depth, o, 1.0f);
-}
-
-bool eGeomEffectUtil::ApplyDynamic(const eMaterial* material, const eCamera& camera, const mOCS& frame, float scale,
-                                   float opacity)
-{
-    if (const eGeomTrailMtl* trail = dcast<const eGeomTrailMtl*>(material)) {
-        trail->ApplyDynamic(camera, frame, scale, opacity);
-        return true;
-    }
-    if (const eParticleSystemMtl* particles = dcast<const eParticleSystemMtl*>(material)) {
-        particles->ApplyDynamic(camera, frame, scale, opacity);
-        return true;
-    }
-    if (const eProjectedDynamicMtl* projected = dcast<const eProjectedDynamicMtl*>(material)) {
-        projected->ApplyDynamic(camera, frame, scale, opacity);
-        return true;
-    }
-    return false;
 }
 
 float eGeomEffectUtil::BoundingRadius(const mBox& box, const mVec3& centre)

@@ -1,6 +1,5 @@
 #pragma once
-// What the strip effects (trails, wakes, curves) share: the one-record cull of an effect geometry, the
-// per-draw material set-up of the material families that take a camera, frame, scale and opacity, and the
+// What the strip effects (trails, wakes, curves) share: the one-record cull of an effect geometry and the
 // small vector sums their updates and draws are written with.
 
 #include "core/objects/cHandle.h"
@@ -24,11 +23,6 @@ public:
     // 0), depth 0 for an orthographic camera, else the camera's distance to the geometry.
     static void AddDrawInfo(const eDynamicGeom* geom, const eGeomMtl* material, const eCamera& camera,
                             eCameraBins* bins, float opacity);
-
-    // The per-draw set-up of the families drawn in world space with a uniform scale (trail, particle and
-    // projected dynamic materials); false for a material of another family, which is then not applied.
-    static bool ApplyDynamic(const eMaterial* material, const eCamera& camera, const mOCS& frame, float scale,
-                             float opacity);
 
     // The largest distance from centre to a corner of the box; -1 for an empty box or a zero distance.
     static float BoundingRadius(const mBox& box, const mVec3& centre);

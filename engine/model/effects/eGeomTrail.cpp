@@ -330,7 +330,7 @@ void eGeomTrail::Draw(const eDrawInfo& info) const
         }
     }
     chunk.End(nullptr);
-    if (eGeomEffectUtil::ApplyDynamic(info.m_pMaterial, *info.m_pCamera, mOCS::Identity(), m_fScale, 1.0f)) {
+    if (eGeomMtl::ApplyWorldDynamic(info.m_pMaterial, *info.m_pCamera, mOCS::Identity(), m_fScale, 1.0f)) {
         chunk.Draw();
     }
 }

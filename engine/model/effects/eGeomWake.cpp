@@ -362,7 +362,7 @@ void eGeomWake::Draw(const eDrawInfo& info) const
     if (info.m_nSubObject != 0 || geomTemplate == nullptr || info.m_pCamera == nullptr) {
         return;
     }
-    if (!eGeomEffectUtil::ApplyDynamic(info.m_pMaterial, *info.m_pCamera, mOCS::Identity(), m_fScale, 1.0f)) {
+    if (!eGeomMtl::ApplyWorldDynamic(info.m_pMaterial, *info.m_pCamera, mOCS::Identity(), m_fScale, 1.0f)) {
         return;
     }
     for (int i = 0; i < m_segments.GetSize(); ++i) {

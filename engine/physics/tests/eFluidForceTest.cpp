@@ -182,6 +182,30 @@ TEST_F(FluidTest, ASlopedBoundaryPushesTheBodyOutThroughIt)
     EXPECT_FLOAT_EQ(Force().z, 1.3f * 2.0f * kGravity);
 }
 
+TEST_F(FluidTest, AVerticalSidePushesTheBodyOutAlongItsNormal)
+{
+    // The fluid fills x < 0: its side is vertical, n = (1, 0, 0), so the push lies along n at full size.
+    SetPlanes({{1.0f, 0.0f, 0.0f, 0.0f}});
+    m_pBody->m_localToWorld.origin = V(-5.0f, 0.0f, 0.0f);
+    const mVec3 g = V(0.0f, 0.0f, -kGravity);
+    ASSERT_TRUE(AddFluidForces(g));
+    const float b = -m_sphere.GetVolume() * Density();
+    const float side = kPi * b * b * b * b;
+    EXPECT_NEAR(Force().x, side, side * 1e-5f);
+    EXPECT_EQ(Force().y, 0.0f);
+    EXPECT_FLOAT_EQ(Force().z, 1.3f * 2.0f * kGravity);
+}
+
+TEST_F(FluidTest, AShapeWithoutVolumeIsNotInTheFluid)
+{
+    // Inside the fluid, but nothing of it lies under the surface.
+    m_sphere.SetRadius(0.0f);
+    const mVec3 g = V(0.0f, 0.0f, -kGravity);
+    EXPECT_FALSE(AddFluidForces(g));
+    EXPECT_EQ(Force().x, 0.0f);
+    EXPECT_EQ(Force().z, 0.0f);
+}
+
 TEST_F(FluidTest, BodiesApartFromTheFluidOrInAFluidWithoutARegionGetNothing)
 {
     const mVec3 g = V(0.0f, 0.0f, -kGravity);

@@ -116,17 +116,29 @@ void eAudioStreamer::Run()
             DCStoreRange(destination + n, m_readSize - n);
             m_bStopRequest.store(true);
         } else {
-            // Wraps to the start of the data, as often as a short stream needs to fill the chunk.
+            // Wraps to the start of the data, as often as a short stream needs to fill the chunk. The data is
+            // read once; further turns copy that read, so a stream of a few bytes costs no more file reads
+            // than a long one.
             std::uint32_t filled = n;
+            std::uint32_t firstTurn = 0;
+            bool read = false;
             while (filled < m_readSize) {
                 const std::uint32_t wanted = m_readSize - filled;
                 const std::uint32_t m = wanted < m_dataLength ? wanted : m_dataLength;
-                cFileSystem::SetCurrentPos(m_pFile, kHeaderSize);
-                cFileSystem::Read(m_pFile, destination + filled, m);
-                DCStoreRange(destination + filled, m);
+                if (!read) {
+                    read = true;
+                    firstTurn = filled;
+                    cFileSystem::SetCurrentPos(m_pFile, kHeaderSize);
+                    cFileSystem::Read(m_pFile, destination + filled, m);
+                } else {
+                    std::memcpy(destination + filled, destination + firstTurn, m);
+                }
                 filled += m;
                 m_readPosition = m;
             }
+            // The next chunk goes on from the last turn's end.
+            cFileSystem::SetCurrentPos(m_pFile, kHeaderSize + m_readPosition);
+            DCStoreRange(destination + n, m_readSize - n);
         }
     }
     m_bDataReady.store(true);

@@ -94,7 +94,8 @@ void eSound::SetSoundFlagsOnOff(unsigned int on, unsigned int off)
 
 void eSound::Play()
 {
-    if (m_nChannel != -1) {
+    // Still waiting out its start delay: the sound starts from its beginning once the delay is over.
+    if (m_nChannel != -1 || static_cast<int>(m_startDelay) > 0) {
         return;
     }
     const int channel = eAudio::PlaySound(m_soundData, this, 0, m_playTime, true, m_fFrequencyRatio, m_nRemote);
@@ -127,6 +128,13 @@ void eSound::Update(cTimeValue dt)
     }
     if ((m_flags & kFlagSkipStep) != 0) {
         m_flags &= static_cast<unsigned short>(~kFlagSkipStep);
+    } else if (static_cast<int>(m_startDelay) > 0) {
+        // The delay runs out first; what the step has left over is already play time.
+        const long long left = static_cast<long long>(static_cast<int>(m_startDelay)) - static_cast<int>(dt);
+        m_startDelay = left > 0 ? static_cast<int>(left) : 0;
+        if (left < 0) {
+            m_playTime += static_cast<int>(-left);
+        }
     } else {
         m_playTime += dt;
     }

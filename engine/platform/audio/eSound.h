@@ -52,11 +52,12 @@ public:
     // Sets and clears flags; switching on needs resolvable sound data and joins the world's list,
     // switching off leaves it and clears the frequency offset.
     void SetSoundFlagsOnOff(unsigned int on, unsigned int off);
-    // Starts the sound on a world channel when it has none.
+    // Starts the sound on a world channel when it has none and its start delay is over.
     void Play();
     // Releases its channel at once.
     void Stop();
-    // Advances the play time (not in the step after switching on) and passes offset and volume on.
+    // Counts down the start delay, then advances the play time (neither in the step after switching on),
+    // and passes offset and volume on.
     void Update(cTimeValue dt);
 
     bool IsOn() const { return (m_flags & kFlagOn) != 0; }
@@ -77,7 +78,7 @@ public:
     mVec3 m_position{0.0f, 0.0f, 0.0f};
     // Time since the emitter was switched on.
     cTimeValue m_playTime = 0;
-    // How long its owner waits before the sound starts; kept for the owner.
+    // What is left of the wait before the sound starts, counted down by Update while the emitter is on.
     cTimeValue m_startDelay = 0;
     cHandleT<eSoundData> m_soundData;
     // Channel playing it, -1 for none.

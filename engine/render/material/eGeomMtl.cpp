@@ -1,6 +1,8 @@
 #include "engine/render/material/eGeomMtl.h"
 
 #include "core/files/cReadBlock.h"
+#include "engine/render/material/eMaterialFamily.h"
+#include "engine/render/material/eProjectedDynamicMtl.h"
 #include "engine/render/text/eHandleVisit.h"
 
 SNOW_DEFINE_ABSTRACT_TYPE(eGeomMtl, eMaterial, 18)
@@ -73,4 +75,22 @@ eMaterial* eGeomMtl::GetOverrideMaterial(const cType*, int index, const eGeomMtl
         return nullptr;
     }
     return material->m_overrideMaterials[index].Get();
+}
+
+bool eGeomMtl::ApplyWorldDynamic(const eMaterial* material, const eCamera& camera, const mOCS& frame, float scale,
+                                 float opacity)
+{
+    if (const eGeomTrailMtl* trail = dcast<const eGeomTrailMtl*>(material)) {
+        trail->ApplyDynamic(camera, frame, scale, opacity);
+        return true;
+    }
+    if (const eParticleSystemMtl* particles = dcast<const eParticleSystemMtl*>(material)) {
+        particles->ApplyDynamic(camera, frame, scale, opacity);
+        return true;
+    }
+    if (const eProjectedDynamicMtl* projected = dcast<const eProjectedDynamicMtl*>(material)) {
+        projected->ApplyDynamic(camera, frame, scale, opacity);
+        return true;
+    }
+    return false;
 }

@@ -5,6 +5,9 @@
 #include "core/containers/cArray.h"
 #include "engine/render/material/eMaterial.h"
 
+class eCamera;
+class mOCS;
+
 class eGeomMtl : public eMaterial
 {
     SNOW_TYPE(eGeomMtl)
@@ -39,6 +42,10 @@ public:
     // type is not consulted.
     static eMaterial* GetOverrideMaterial(const cType* type, int index, const eGeomMtl* material,
                                           const eGeomMtl* explicitOverride);
+    // The per-draw set-up of the families drawn in world space with a uniform scale (trail, particle and
+    // projected dynamic materials); false for a material of another family, which is then not applied.
+    static bool ApplyWorldDynamic(const eMaterial* material, const eCamera& camera, const mOCS& frame, float scale,
+                                  float opacity);
 
     // Fields, in order.
     unsigned char m_nFlags;

@@ -3,7 +3,6 @@
 #include "core/files/cReadBlock.h"
 #include "core/system/cRand.h"
 #include "engine/render/material/eGeomMtl.h"
-#include "engine/render/material/eMaterialFamily.h"
 #include "engine/render/video/eDynamicVertChunk.h"
 #include "engine/world/scene/eCameraBins.h"
 #include "engine/world/scene/eWorld.h"
@@ -237,7 +236,11 @@ void eDecalSystem::Update(cTimeValue dt)
         eDecalList& list = m_lists[listIndex];
         --list.m_nCount;
         Unlink(list, decal);
-        if (list.m_nCount <= 0) {
+    }
+    // Every list left empty is free for a new material, whether or not a decal of its expired now.
+    for (int i = 0; i < kMaxLists; ++i) {
+        eDecalList& list = m_lists[i];
+        if (list.m_nCount <= 0 && list.m_material.Get() != nullptr) {
             list.m_nCount = 0;
             list.m_material = cHandleT<eMaterial>();
             list.m_pHead = nullptr;
@@ -309,12 +312,8 @@ void eDecalSystem::Draw(const eDrawInfo& info) const
         decal = decal != nullptr ? decal->m_pNext : nullptr;
     }
     chunk.End(nullptr);
-    const mOCS& identity = mOCS::Identity();
-    if (const eParticleSystemMtl* particles = dcast<const eParticleSystemMtl*>(material)) {
-        particles->ApplyDynamic(*info.m_pCamera, identity, 1.0f, 1.0f);
-    } else if (const eGeomTrailMtl* trail = dcast<const eGeomTrailMtl*>(material)) {
-        trail->ApplyDynamic(*info.m_pCamera, identity, 1.0f, 1.0f);
-    }
+    // The corners are in world space.
+    eGeomMtl::ApplyWorldDynamic(material, *info.m_pCamera, mOCS::Identity(), 1.0f, 1.0f);
     chunk.Draw();
 }
 

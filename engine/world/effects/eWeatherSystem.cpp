@@ -153,8 +153,9 @@ void eWeatherSystem::AddToWorld(eWorld* world)
         }
         if (geom->m_pWorld != world) {
             geom->m_pWorld = world;
-            // With its world set, the needs-update flag queues it for placement.
             geom->SetGeomFlagsOnOff(eGeom::kGeomNeedsUpdate, 0);
+            // Queued also when the flag was set already, which the flag change alone would not do.
+            geom->Queue();
             geom->OnAddedToWorld();
         }
         if (world != nullptr) {

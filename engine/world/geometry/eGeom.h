@@ -101,6 +101,8 @@ public:
     static void CleanNeedsUpdateList();
     // Whether the geometry is on the needs-update ring.
     bool IsQueued() const { return m_pPrevUpdate != nullptr && m_pNextUpdate != nullptr; }
+    // Inserts the geometry at the tail of the needs-update ring when it belongs to a world and is not queued yet.
+    void Queue();
 
     // Circular world lists linked through the geometry's world-list links: appending inserts before the
     // head (at the tail) and leaves a geometry already on a list where it is; removing a geometry that is
@@ -137,8 +139,6 @@ public:
     unsigned char m_nCullFlags;
 
 protected:
-    // Inserts the geometry at the tail of the ring when it belongs to a world and is not queued yet.
-    void Queue();
     void Unqueue();
     // Takes the geometry out of its rooms or its world list.
     void Unfile();

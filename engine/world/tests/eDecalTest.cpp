@@ -2,6 +2,7 @@
 // culling one record per list, and the quads Draw writes.
 
 #include "core/objects/cManager.h"
+#include "engine/render/material/eProjectedDynamicMtl.h"
 #include "engine/render/material/eStandardParticleSystemMtl.h"
 #include "engine/render/tests/RenderTestSupport.h"
 #include "engine/render/video/eDynamicVertChunk.h"
@@ -135,6 +136,22 @@ TEST_F(DecalTest, ListsAreTakenFreedAndRefused)
     EXPECT_EQ(m_decals->m_ring[16].m_nListIndex, 0);
 }
 
+TEST_F(DecalTest, AnUpdateFreesEveryEmptyList)
+{
+    // A list left holding a material without decals (as a copied or hand-set system may hold it) is freed
+    // by the next update, though none of its decals expires there; a list with decals keeps its material.
+    m_decals->m_lists[3].m_material = Material(3);
+    Spawn(0);
+    m_decals->Update(cTimeValue(1));
+    EXPECT_TRUE(m_decals->m_lists[3].m_material.IsNull());
+    EXPECT_EQ(m_decals->m_lists[0].m_material, Material(0));
+    // Without live decals the update does nothing at all.
+    m_decals->Update(cTimeValue(6000));
+    m_decals->m_lists[3].m_material = Material(3);
+    m_decals->Update(cTimeValue(1));
+    EXPECT_EQ(m_decals->m_lists[3].m_material, Material(3));
+}
+
 TEST_F(DecalTest, DecalsOfALostMaterialAgeOnTheRingUndrawn)
 {
     Spawn(0);
@@ -256,6 +273,48 @@ protected:
 };
 
 } // namespace
+
+namespace {
+
+// A projected dynamic material that notes each per-draw set-up.
+class tProjectedDecalMtl : public eProjectedDynamicMtl
+{
+public:
+    tProjectedDecalMtl() : eProjectedDynamicMtl(nullptr) {}
+    void ApplyDynamic(const eCamera&, const mOCS& placement, float scale, float opacity) const override
+    {
+        m_placements.push_back(placement.origin);
+        m_scales.push_back(scale);
+        m_opacities.push_back(opacity);
+    }
+    mutable std::vector<mVec3> m_placements;
+    mutable std::vector<float> m_scales;
+    mutable std::vector<float> m_opacities;
+};
+
+} // namespace
+
+TEST_F(DecalDrawTest, AProjectedDynamicMaterialGetsItsPerDrawSetUp)
+{
+    tProjectedDecalMtl material;
+    ASSERT_TRUE(cManager::Add(&material));
+    m_decals->SpawnDecal(mOCS::Identity(), 1.0f, false, 0.0f, cHandleT<eMaterial>(&material));
+    eCamera camera;
+    camera.Reset();
+    mFrustum frustum;
+    auto bins = std::make_unique<eCameraBins>(0xFF, nullptr);
+    m_decals->Cull(1, camera, frustum, bins.get(), 0, 0, nullptr, 1.0f);
+    ASSERT_EQ(bins->GetCount(), 1);
+    m_decals->Draw(bins->GetDrawInfo(0));
+    // Once, in world space: the identity frame, scale 1 and full opacity.
+    ASSERT_EQ(material.m_placements.size(), 1u);
+    EXPECT_EQ(material.m_placements[0].x, 0.0f);
+    EXPECT_EQ(material.m_placements[0].z, 0.0f);
+    EXPECT_EQ(material.m_scales[0], 1.0f);
+    EXPECT_EQ(material.m_opacities[0], 1.0f);
+    m_decals->Reset(nullptr, true);
+    cManager::Remove(&material);
+}
 
 TEST_F(DecalDrawTest, QuadsRunCornersOneThreeFourTwoWithTheDecalsAlpha)
 {

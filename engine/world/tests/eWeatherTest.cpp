@@ -251,6 +251,17 @@ TEST_F(WeatherTest, TheSystemMakesFilesAndBlowsItsEffects)
     EXPECT_EQ(effect->m_pWorld, nullptr);
     EXPECT_EQ(weather->GetWorld(), nullptr);
 
+    // An effect whose needs-update flag is set already (out of a world, which queues nothing) joins the ring
+    // all the same when it is added again.
+    eGeom::CleanNeedsUpdateList();
+    effect->SetGeomFlagsOnOff(eGeom::kGeomNeedsUpdate, 0);
+    ASSERT_FALSE(effect->IsQueued());
+    ASSERT_NE(effect->GetGeomFlags() & eGeom::kGeomNeedsUpdate, 0u);
+    weather->AddToWorld(&world);
+    EXPECT_TRUE(effect->IsQueued());
+    weather->RemoveFromWorld();
+    eGeom::CleanNeedsUpdateList();
+
     // A copy gets its own effects.
     eWeatherSystem copy(nullptr);
     copy.AssignCopy(weather.get());

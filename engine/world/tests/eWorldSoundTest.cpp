@@ -175,6 +175,32 @@ TEST_F(eWorldSoundTest, EmitterSwitchedOnAndUpdatedInOneFrameKeepsPlayTimeZero)
     EXPECT_EQ(static_cast<int>(emitter->m_playTime), 10);
 }
 
+TEST_F(eWorldSoundTest, AStartDelayHoldsTheSoundBackForItsTicksAndNoLonger)
+{
+    sndfile::Options looping;
+    looping.loop = true;
+    looping.length = 6000;
+    const mOCS listener = ListenerAt(0.0f);
+    eSound* emitter = Emitter(MakeSound(1, looping), 5.0f, false);
+    emitter->m_startDelay = 100;
+    emitter->SetSoundFlagsOnOff(eSound::kFlagOn, 0);
+    // Frames of 30 ticks, the owner's update before the audio's: the switch-on frame counts nothing, then
+    // 90 ticks are not enough; the fifth frame passes the delay by 20 ticks, which the sound has played.
+    for (int frame = 1; frame <= 5; ++frame) {
+        emitter->Update(30);
+        Frame(30, 1, &listener, &m_world);
+        if (frame < 5) {
+            EXPECT_EQ(emitter->m_nChannel, -1) << "frame " << frame;
+            EXPECT_EQ(static_cast<int>(emitter->m_playTime), 0);
+        }
+    }
+    ASSERT_NE(emitter->m_nChannel, -1);
+    EXPECT_EQ(static_cast<int>(emitter->m_startDelay), 0);
+    EXPECT_EQ(static_cast<int>(emitter->m_playTime), 20);
+    // Started at 20 ticks into the sound, then moved on by the frame that started it.
+    EXPECT_EQ(static_cast<int>(Channel(emitter->m_nChannel).m_playTime), 20 + 30);
+}
+
 TEST_F(eWorldSoundTest, WithoutListenersNothingIsReportedOrStopped)
 {
     const mOCS listener = ListenerAt(0.0f);

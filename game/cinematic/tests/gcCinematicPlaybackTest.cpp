@@ -520,6 +520,25 @@ TEST_F(StreamedCinematicPlaybackTest, AFullScreenRunTakesOverThePlayersAndTellsT
     }
 }
 
+TEST_F(StreamedCinematicPlaybackTest, ARunThatGoesOnToAChainedCinematicLeavesItsPackage)
+{
+    gcCinematic* next = Make("n", {10});
+    gcCinematicInstance* run = Start(MakeStreamed({10}));
+    ASSERT_EQ(m_streamed->GetInstance(), run);
+    run->m_chainedCinematic = cHandle(next);
+    EXPECT_TRUE(run->Stop(true));
+    EXPECT_EQ(run->GetCinematic(), next);
+    // The package's own run is over. Were the package still to name the instance, nothing would clear
+    // that once the successor ends, since the instance no longer plays the package's cinematic.
+    EXPECT_EQ(m_streamed->GetInstance(), nullptr);
+    EXPECT_TRUE(m_streamed->GetNeedsDelete());
+    delete m_streamed;
+    m_streamed = nullptr;
+    EXPECT_EQ(gcCinematicInstance::s_pFirstActive, run);
+    Take();
+    EXPECT_EQ(RunOut(run, 100).back(), (Log{"OnCinematicEnded", "OnEnded n"}));
+}
+
 // ---- The save record ----
 
 TEST_F(StreamedCinematicPlaybackTest, TheSaveRecordHoldsTheOrdinaryRunsAndRestoresThemInPlaceOfThePlaying)
@@ -587,7 +606,7 @@ TEST_F(StreamedCinematicPlaybackTest, TheSaveRecordHoldsTheOrdinaryRunsAndRestor
     gcReplicationVisitor reader(&in);
     gcCinematicInstance::MemCardReplicate(reader);
     EXPECT_EQ(in.GetPosition(), written) << "the record of the cinematic that is gone was read past";
-    // Stopped without notifications; the two with a successor start it (and are stopped again).
+    // Each is stopped once, without notifications; the two with a successor go on with it and keep playing.
     EXPECT_EQ(Take(), (Log{"OnCinematicStarted", "OnCinematicStarted"}));
     EXPECT_EQ(m_streamed->GetInstance(), runS);
 
@@ -599,10 +618,16 @@ TEST_F(StreamedCinematicPlaybackTest, TheSaveRecordHoldsTheOrdinaryRunsAndRestor
             break;
         }
     }
-    ASSERT_EQ(runs.size(), 3u);
+    ASSERT_EQ(runs.size(), 5u);
     EXPECT_EQ(runs[0], runS);
-    const gcCinematicInstance* restoredA = runs[1];
-    const gcCinematicInstance* restoredB = runs[2];
+    for (const gcCinematicInstance* successor : {runs[1], runs[2]}) {
+        EXPECT_EQ(successor->GetCinematic(), b);
+        EXPECT_EQ(successor->GetNextEventIndex(), 0);
+    }
+    EXPECT_EQ(runs[1], runA);
+    EXPECT_EQ(runs[2], later);
+    const gcCinematicInstance* restoredA = runs[3];
+    const gcCinematicInstance* restoredB = runs[4];
     EXPECT_EQ(restoredA->GetCinematic(), a);
     EXPECT_EQ(restoredA->GetInitiator().Get(), initiator);
     EXPECT_EQ(restoredA->GetParam(), 0.25f);

@@ -230,10 +230,9 @@ void gcEntityAttackState::QueryCollisions(gcEntity* attacker, cTimeValue t)
         if (!cast.Intersect(model.m_pWorld, model.m_pRoom)) {
             continue;
         }
+        // Geometry without an owner gives no victim, which an empty slot already holds: such a hit counts as
+        // made, unless four victims fill the slots and it takes the first one's.
         cBase* victim = cast.m_result.geom != nullptr ? cast.m_result.geom->GetOwner() : nullptr;
-        if (victim == nullptr) {
-            continue;
-        }
         // One hit per victim and activation; a fifth victim takes the first one's slot.
         int slot = -1;
         bool already = false;

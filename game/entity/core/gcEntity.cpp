@@ -55,11 +55,8 @@ void PutIntoWorld(eGeom* geom, eWorld* world)
     }
     geom->m_pWorld = world;
     geom->SetGeomFlagsOnOff(eGeom::kGeomNeedsUpdate, 0);
-    if (!geom->IsQueued()) {
-        // Already flagged: switching the flag off and on again links it into the needs-update ring.
-        geom->SetGeomFlagsOnOff(0, eGeom::kGeomNeedsUpdate);
-        geom->SetGeomFlagsOnOff(eGeom::kGeomNeedsUpdate, 0);
-    }
+    // Also when the flag was set already, which the flag change alone would not queue.
+    geom->Queue();
     geom->OnAddedToWorld();
 }
 

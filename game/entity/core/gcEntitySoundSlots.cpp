@@ -26,6 +26,8 @@ void gcEntity::PlaySound(int slot, cHandleT<eSoundData> data, float volume, floa
         return;
     }
     sound->Stop();
+    // The new sound starts from its beginning once the delay is over, not where the slot's last sound was.
+    sound->m_playTime = 0;
     sound->m_startDelay = delay;
     sound->m_soundData = data;
     sound->SetSoundFlagsOnOff(eSound::kFlagSkipStep, 0);

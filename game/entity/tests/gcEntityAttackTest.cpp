@@ -9,9 +9,11 @@
 #include "core/objects/eConfigBase.h"
 #include "core/tests/DataFileFixture.h"
 #include "engine/collision/eSphereShape.h"
+#include "engine/model/eAnimation.h"
 #include "engine/model/eDynamicMesh.h"
 #include "engine/model/eDynamicModel.h"
 #include "engine/model/eDynamicModelTemplate.h"
+#include "engine/model/eModelAnimationState.h"
 #include "engine/physics/eSurfaceSet.h"
 #include "engine/world/scene/eWorld.h"
 #include "game/core/content/gcSurface.h"
@@ -20,6 +22,7 @@
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/attacks/gcEntityAttack.h"
 #include "game/entity/controllers/gcEntityController.h"
+#include "game/entity/partial/gcPartialBodyController.h"
 #include "game/entity/templates/gcEntityTemplate.h"
 #include "game/entity/core/gcStateMessages.h"
 #include "game/script/core/gcAction.h"
@@ -37,15 +40,24 @@
 #include <string>
 #include <vector>
 
-// A controller whose template names attack sets.
+// A controller whose template names attack sets. Its move runs the animation step, then carries the
+// entity by s_step, as a movement controller moves it after the step.
 class tAttackController : public gcEntityController
 {
     SNOW_TYPE(tAttackController)
 public:
     explicit tAttackController(cBase* owner) : gcEntityController(owner) {}
     void AssignCopy(const cBase*) override {}
-    void Move(cTimeValue) override {}
+    void Move(cTimeValue dt) override
+    {
+        HandleNextAnimation(dt);
+        mOCS frame = GetEntity()->GetLocalToWorld();
+        frame.origin.AddScaled(frame.origin, s_step, 1.0f);
+        GetEntity()->GetModel().ApplyLocalToWorld(frame);
+    }
+    static mVec3 s_step;
 };
+mVec3 tAttackController::s_step(0.0f, 0.0f, 0.0f);
 
 class tAttackControllerTemplate : public gcEntityControllerTemplate
 {
@@ -399,6 +411,156 @@ TEST_F(gcEntityAttackTest, EachVictimIsHitOncePerActivationInFourSlots)
     m_hits.clear();
     state.QueryCollisions(m_attacker, 50);
     EXPECT_EQ(Victims(), std::vector<const cBase*>{victims[0]});
+}
+
+TEST_F(gcEntityAttackTest, TheControllerStoresTheNodesAfterTheSwitchAndTheFinalUpdateSweepsFromThem)
+{
+    // The attacker walks along -y a unit a frame, its attack pending until the first transition step. A decoy
+    // lies between the origin (where unstored node positions stand) and its start; the victim lies ahead.
+    auto* t = Loaded(new (&m_pool) gcEntityTemplate(nullptr), cGUID(0xA7B, m_nextGuid++));
+    t->m_geomTemplate = MakeModel();
+    t->m_controllerTemplates.SetSize(1);
+    auto* c = new (&m_pool) tAttackControllerTemplate(t);
+    auto* set = new (&m_pool) gcEntityAttackSet(c);
+    set->SetSize(1);
+    gcEntityAttack* attack = MakeAttack(1);
+    attack->m_windowStart = 0;
+    attack->m_windowEnd = 600;
+    // A clip of the model's one node, held still.
+    auto* clip = Loaded(new (&m_pool) eAnimation(nullptr), cGUID(0xA7E, m_nextGuid++));
+    clip->m_nLength = 600;
+    clip->m_nTicksPerFrame = 20;
+    clip->m_nFrameCount = 31;
+    clip->m_nNodeCount = 1;
+    clip->m_bLooping = false;
+    clip->m_nodeFlags.SetSize(1,
+                              eAnimation::kConstantRotation | eAnimation::kConstantTranslation | eAnimation::kNoScale);
+    clip->m_rotationKeys.SetSize(1, eAnimationQuat{0, 0, 0, 16384});
+    clip->m_translationKeys.SetSize(1, eAnimationVec3{0, 0, 0});
+    attack->m_animation.m_animation = cHandleT<eAnimation>(clip);
+    c->m_attackSets.SetSize(1);
+    c->m_attackSets.GetData()[0] = set;
+    t->m_controllerTemplates[0] = c;
+    auto* e = new (&m_pool) gcEntity(nullptr);
+    e->SetGUID(cGUID(0xA7C, m_nextGuid++));
+    cManager::Add(e);
+    e->AddFlags(cObject::kFlagLoaded);
+    e->SetTemplate(t);
+    e->Reset(&m_pool, false);
+    mOCS start = mOCS::Identity();
+    start.origin.Set(0.0f, -10.0f, 0.0f);
+    e->GetModel().ApplyLocalToWorld(start);
+    e->AddToWorld(&m_world);
+    e->Activate(true);
+    m_entities.push_back(e);
+    gcEntity* decoy = MakeEntity(mVec3(0.0f, -5.0f, 0.0f));
+    gcEntity* victim = MakeEntity(mVec3(0.0f, -13.5f, 0.0f));
+    (void)decoy;
+
+    gcEntityController* controller = e->GetPrimaryController();
+    ASSERT_NE(controller, nullptr);
+    gcEntityAttackState* state = controller->m_pAttackState;
+    ASSERT_NE(state, nullptr);
+    state->m_pPendingAttack = attack;
+    controller->m_pNextAnimation = &attack->m_animation;
+    controller->m_animationEndTime = -600; // no end time: the clip runs on
+    tAttackController::s_step.Set(0.0f, -1.0f, 0.0f);
+    std::vector<int> hitFrames;
+    for (int frame = 1; frame <= 6; ++frame) {
+        const std::size_t before = m_hits.size();
+        gcEntity::UpdateAll(10);
+        if (frame == 1) {
+            // Stored in the frame the attack became current, before the move: where the walk began.
+            EXPECT_EQ(state->m_pCurrentAttack, attack);
+            EXPECT_NEAR(state->m_nodePositions[0].y, -10.0f, 1e-5f);
+        }
+        if (m_hits.size() > before) {
+            hitFrames.push_back(frame);
+        }
+    }
+    tAttackController::s_step.Set(0.0f, 0.0f, 0.0f);
+    // Only the sweep from -12 to -13 reaches the victim's sphere; nothing swept from the origin.
+    EXPECT_EQ(Victims(), std::vector<const cBase*>{victim});
+    EXPECT_EQ(hitFrames, std::vector<int>{3});
+}
+
+TEST_F(gcEntityAttackTest, APartialBodyAttackIsTestedAtItsSlotsTime)
+{
+    // An attacker whose partial-body controller drives slot 1 of its model and runs the attack.
+    cHandleT<eGeomTemplate> model = MakeModel();
+    auto* modelTemplate = static_cast<eDynamicModelTemplate*>(model.Get());
+    modelTemplate->m_nPartialSlotCount = 2;
+    modelTemplate->Reset(&m_pool, false);
+    auto* t = Loaded(new (&m_pool) gcEntityTemplate(nullptr), cGUID(0xA7B, m_nextGuid++));
+    t->m_geomTemplate = model;
+    auto* body = new (&m_pool) gcPartialBodyControllerTemplate(t);
+    body->m_nSlot = 1;
+    auto* set = new (&m_pool) gcEntityAttackSet(body);
+    set->SetSize(1);
+    body->m_attackSets.SetSize(1);
+    body->m_attackSets[0] = set;
+    t->m_partialControllerTemplates.SetSize(1);
+    t->m_partialControllerTemplates[0] = body;
+    auto* e = new (&m_pool) gcEntity(nullptr);
+    e->SetGUID(cGUID(0xA7C, m_nextGuid++));
+    cManager::Add(e);
+    e->AddFlags(cObject::kFlagLoaded);
+    e->SetTemplate(t);
+    e->Reset(&m_pool, false);
+    e->AddToWorld(&m_world);
+    e->Activate(true);
+    m_entities.push_back(e);
+    gcEntity* victim = MakeEntity(mVec3(0.0f, 5.0f, 0.0f));
+
+    auto* partial = dcast<gcPartialBodyController*>(e->GetPartialController(0));
+    ASSERT_NE(partial, nullptr);
+    ASSERT_NE(partial->m_pAttackState, nullptr);
+    auto* clip = Loaded(new (&m_pool) eAnimation(nullptr), cGUID(0xA7E, m_nextGuid++));
+    clip->m_nLength = 600;
+    clip->m_bLooping = false;
+    clip->m_bPartialOnly = true;
+    e->GetModel().PlayPartialAnimation(cHandleT<eAnimation>(clip), 1, 0);
+    eModelAnimationState* slot = e->GetModel().GetPartialAnimationState(1);
+    ASSERT_NE(slot, nullptr);
+    // The window (10, 100]; the model's own animation has no time of its own here.
+    gcEntityAttack* attack = MakeAttack(1);
+    const std::pair<int, bool> kTimes[] = {{5, false}, {10, false}, {50, true}, {100, true}, {150, false}};
+    for (const auto& [time, hits] : kTimes) {
+        partial->m_pAttackState->Clear();
+        partial->m_pAttackState->m_pCurrentAttack = attack;
+        partial->m_pAttackState->m_nodePositions[0].Set(0.0f, 10.0f, 0.0f);
+        slot->SetTime(time);
+        m_hits.clear();
+        partial->PostUpdateFinal();
+        EXPECT_EQ(Victims(), hits ? std::vector<const cBase*>{victim} : std::vector<const cBase*>{}) << time;
+    }
+}
+
+TEST_F(gcEntityAttackTest, GeometryWithoutAnOwnerCountsAsHitUntilFourVictimsFillTheSlots)
+{
+    gcEntity* loose = MakeEntity(mVec3(0.0f, 5.0f, 0.0f));
+    loose->GetModel().SetOwner(nullptr);
+    gcEntityAttack* attack = MakeAttack(1);
+    gcEntityAttackState state;
+    state.m_pCurrentAttack = attack;
+    state.m_nodePositions[0].Set(0.0f, 10.0f, 0.0f);
+    // The struck geometry names no victim, and an empty slot holds none: the hit counts as made already.
+    state.QueryCollisions(m_attacker, 50);
+    EXPECT_TRUE(m_hits.empty());
+    EXPECT_EQ(state.m_pHitEntities[0], nullptr);
+
+    // With four victims in the slots the hit takes the first one's and runs with no victim.
+    gcEntity* others[4];
+    for (int i = 0; i < 4; ++i) {
+        others[i] = MakeEntity(mVec3(50.0f + 5.0f * static_cast<float>(i), 0.0f, 0.0f));
+        state.m_pHitEntities[i] = others[i];
+    }
+    state.QueryCollisions(m_attacker, 60);
+    EXPECT_EQ(Victims(), std::vector<const cBase*>{nullptr});
+    EXPECT_EQ(m_hits[0].attacker, m_attacker);
+    EXPECT_EQ(state.m_pHitEntities[0], nullptr);
+    EXPECT_EQ(state.m_pHitEntities[1], others[1]);
+    loose->GetModel().SetOwner(loose);
 }
 
 TEST_F(gcEntityAttackTest, AnAttackEndedByItsHitStopsTheRemainingSpheres)

@@ -964,18 +964,28 @@ TEST_F(gcEntityMessagesTest, SoundSlots)
     EXPECT_EQ(slot->m_fVolume, 0.25f);
     EXPECT_EQ(slot->m_fVolumeFactor, 0.5f);
 
-    // Another sound restarts the slot, on at once for a running entity.
+    // Another sound restarts the slot from its beginning, on at once for a running entity.
     e->PlaySound(1, hOnce, 0.9f, 1.5f, 0, false, -1);
     EXPECT_EQ(slot->m_soundData.Get(), once);
     EXPECT_TRUE(slot->IsOn());
+    EXPECT_EQ(static_cast<int>(slot->m_playTime), 0);
     EXPECT_EQ(slot->m_fVolume, 1.0f);
     EXPECT_EQ(slot->m_fVolumeFactor, 0.9f);
     EXPECT_EQ(slot->m_nRemote, -1);
 
+    // A start delay runs out in the entity's own updates (not in the one that switched the emitter on):
+    // until then the emitter starts nothing and its sound time stands still.
+    e->PlaySound(1, hLoop, 1.0f, 1.0f, 25, false, -1);
+    for (int expected : {25, 15, 5, 0}) {
+        gcEntity::UpdateAll(10);
+        EXPECT_EQ(static_cast<int>(slot->m_startDelay), expected);
+        EXPECT_EQ(static_cast<int>(slot->m_playTime), expected == 0 ? 5 : 0);
+    }
+
     // An inactive entity's slot is left as it is; an active one's is cleared.
     e->Activate(false);
     e->StopSound(1);
-    EXPECT_EQ(slot->m_soundData.Get(), once);
+    EXPECT_EQ(slot->m_soundData.Get(), loop);
     e->Activate(true);
     e->StopSound(1);
     e->StopSound(5);

@@ -357,6 +357,37 @@ TEST_F(gcPartialBodyControllerTest, ReadsRestartOnFullUpdatesAndKeepTheClipOnUnc
     EXPECT_EQ(target->m_pCurrentChoice, nullptr);
 }
 
+TEST_F(gcPartialBodyControllerTest, TheSlotTimeTravelsOutsideTheBlocksDigest)
+{
+    gcEntity* e = Entity();
+    gcPartialBodyController* c = Body(e);
+    c->Activate(true);
+    c->m_pNextChoice = Choice(e, 1);
+    c->Update(10);
+    ASSERT_NE(Slot(e), nullptr);
+    // The digest of the controller's own block (the last one written) and the bits written.
+    auto write = [&](int slotTime, float weight, std::vector<unsigned char>* bits) {
+        Slot(e)->SetTime(slotTime);
+        c->m_fWeight = weight;
+        cOutStream out(m_buffer, sizeof(m_buffer));
+        gcReplicationVisitor writer(gcReplicationVisitor::kModeUpdateWrite);
+        writer.SetNetStream(&out, 0, false, false);
+        c->Replicate(&writer);
+        bits->assign(m_buffer, m_buffer + out.GetByteSize());
+        return out.GetCRC();
+    };
+    std::vector<unsigned char> early;
+    std::vector<unsigned char> late;
+    std::vector<unsigned char> lighter;
+    const unsigned int a = write(20, 0.5f, &early);
+    const unsigned int b = write(90, 0.5f, &late);
+    const unsigned int d = write(20, 0.25f, &lighter);
+    // A running clip alone changes the bits sent, not the digest that says whether the block changed.
+    EXPECT_NE(early, late);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, d);
+}
+
 TEST_F(gcPartialBodyControllerTest, AttackSetsMakeTheAttackStateThatTravels)
 {
     gcEntity* from = Entity(1, true);

@@ -35,6 +35,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -52,6 +53,8 @@ struct tHitNote
     float cosine;
 };
 std::vector<tHitNote> s_hits;
+// Run by the hit message after it is noted, with the projectile entity.
+std::function<void(cBase*)> s_onHitMessage;
 
 } // namespace
 
@@ -67,6 +70,9 @@ public:
         const gcEventStackData* d = gcEvent::GetCurStackData();
         s_hits.push_back({m_bMessage, p->pObject[0], p->pObject[1],
                           p->pTransform != nullptr ? p->pTransform->origin : mVec3(0.0f, 0.0f, 0.0f), d->fArg[0]});
+        if (m_bMessage && s_onHitMessage) {
+            s_onHitMessage(p->pObject[0]);
+        }
         return 1.0f;
     }
     bool m_bMessage = false;
@@ -94,12 +100,15 @@ struct tWall
     cHandleT<eSurface> surface;
     const eGeom* geom = nullptr;
     int casts = 0;
+    // The last cast's ignore list.
+    std::vector<const eDynamicGeom*> ignored;
 };
 tWall s_wall;
 
 bool WallHook(eRayCast* cast, const eWorld*, const eRoom*)
 {
     ++s_wall.casts;
+    s_wall.ignored.assign(cast->m_pIgnoreList, cast->m_pIgnoreList + cast->m_nIgnoreCount);
     if (!s_wall.on) {
         return false;
     }
@@ -142,6 +151,7 @@ protected:
     }
     void TearDown() override
     {
+        s_onHitMessage = nullptr;
         eRayCast::s_pIntersectHook = nullptr;
         TearDownGame();
         s_wall = tWall();
@@ -488,6 +498,53 @@ TEST_F(gcProjectileControllerTest, AWallStopsAndBouncesTheProjectile)
     EXPECT_TRUE(s_hits.empty());
     EXPECT_EQ(Position(remote).x, 5.0f - 0.0005f);
     gcNetGame::s_nFlags = 0;
+}
+
+TEST_F(gcProjectileControllerTest, AProjectileDestroyedByItsHitStopsThere)
+{
+    gcSurface* wall = MakeSurface(false);
+    s_wall.on = true;
+    s_wall.point.Set(5.0f, 0.0f, 0.0f);
+    s_wall.surface = cHandleT<eSurface>(wall);
+    gcProjectileControllerTemplate settings(nullptr);
+    settings.m_fBounceFactor = 0.5f;
+    gcEntity* e = MakeEntity(&settings);
+    HearHits(e);
+    // The hit's handler destroys the projectile: it would bounce back at 50 otherwise.
+    s_onHitMessage = [](cBase* entity) { static_cast<gcEntity*>(entity)->Destroy(); };
+    Velocity(e).Set(100.0f, 0.0f, 0.0f);
+    Shot(e)->Move(60);
+    ASSERT_NE(e->GetFlags() & gcEntity::kFlagDestroyed, 0u);
+    EXPECT_EQ(Position(e).x, 5.0f - 0.0005f);
+    EXPECT_EQ(Velocity(e).x, 0.0f);
+    EXPECT_EQ(Velocity(e).y, 0.0f);
+    // At rest: the next moves cast nothing.
+    const int casts = s_wall.casts;
+    Shot(e)->Move(60);
+    EXPECT_EQ(s_wall.casts, casts);
+}
+
+TEST_F(gcProjectileControllerTest, TheCastPassesTheOriginatorsTopGeometryThenTheProjectilesOwn)
+{
+    gcProjectileControllerTemplate settings(nullptr);
+    // The originator's model hangs below another's: the top of its hierarchy is the carrier's model.
+    gcEntity* carrier = MakeEntity(nullptr, At(0, 10, 0));
+    gcEntity* originator = MakeEntity(nullptr, At(0, 11, 0));
+    ASSERT_TRUE(carrier->GetModel().AddChild(&originator->GetModel(), -1));
+    ASSERT_EQ(originator->GetModel().GetParent(), &carrier->GetModel());
+    gcEntity* shot = MakeEntity(&settings);
+    gcEntity* loose = MakeEntity(&settings);
+    shot->SetOriginator(originator);
+    for (gcEntity* e : {shot, loose}) {
+        Velocity(e).Set(100.0f, 0.0f, 0.0f);
+        Shot(e)->Move(60);
+    }
+    // Without an originator the projectile's own model stands first too.
+    EXPECT_EQ(s_wall.ignored, (std::vector<const eDynamicGeom*>{&loose->GetModel(), &loose->GetModel()}));
+    Velocity(shot).Set(100.0f, 0.0f, 0.0f);
+    Shot(shot)->Move(60);
+    EXPECT_EQ(s_wall.ignored, (std::vector<const eDynamicGeom*>{&carrier->GetModel(), &shot->GetModel()}));
+    originator->GetModel().Detach();
 }
 
 TEST_F(gcProjectileControllerTest, PassThroughSurfacesAndTheIgnoreFlag)

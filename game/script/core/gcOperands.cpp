@@ -40,11 +40,3 @@ void gcSetOperand(cBaseArrayT<gcValue*>& operands, int i, gcValue* operand)
     delete operands[i];
     operands[i] = operand;
 }
-
-float gcEvaluateOperand(const cBaseArrayT<gcValue*>& operands, int i)
-{
-    // The entries are all there or, when their table could not be had, none is.
-    cBase* const* entries = operands.GetData();
-    const gcValue* operand = entries != nullptr ? static_cast<const gcValue*>(entries[i]) : nullptr;
-    return operand != nullptr ? operand->Evaluate() : 0.0f;
-}

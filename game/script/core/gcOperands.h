@@ -18,5 +18,12 @@ void gcVisitOperands(const cBaseArrayT<gcValue*>& operands, unsigned int flags, 
 gcValue* gcGetOperand(const cBaseArrayT<gcValue*>& operands, int i);
 // Deletes operand i and takes operand in its place; an index out of range deletes operand instead.
 void gcSetOperand(cBaseArrayT<gcValue*>& operands, int i, gcValue* operand);
-// The value of operand i (below count), 0.0 for an empty entry or a list with no entries.
-float gcEvaluateOperand(const cBaseArrayT<gcValue*>& operands, int i);
+// The value of operand i (below count), 0.0 for an empty entry or a list with no entries. Inline: every
+// operator value of every statement comes through here.
+inline float gcEvaluateOperand(const cBaseArrayT<gcValue*>& operands, int i)
+{
+    // The entries are all there or, when their table could not be had, none is.
+    cBase* const* entries = operands.GetData();
+    const gcValue* operand = entries != nullptr ? static_cast<const gcValue*>(entries[i]) : nullptr;
+    return operand != nullptr ? operand->Evaluate() : 0.0f;
+}

@@ -16,6 +16,8 @@
 
 #include "platform/gx/GXPixelModel.h"
 
+#include "platform/gx/GXBandWorkers.h"
+
 #include "platform/os/OS.h"
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <vector>
 
@@ -843,6 +846,7 @@ struct StageSetup
 {
     bool textured; // a texture map is loaded for it (an empty one samples as transparent black)
     Sampler texture;
+    int sameTexel;  // an earlier stage that samples the same texture at the same coordinate, or -1
     int texCoord;   // the generated coordinate it samples at; -1 samples at (0, 0)
     int channel;    // the rasterised colour channel, 0 or 1; -1 for none (zero)
     int texSwap[4]; // the swap tables' components, clamped
@@ -929,6 +933,17 @@ void BuildDrawSetup(const State& s, DrawSetup* out)
         static std::vector<GXColor> decoded[16];
         ss.texture = SamplerOf(ss.textured ? s.texMaps[st.texMap].contents : GXTexObj{}, &decoded[i]);
         ss.texCoord = GeneratedCoordinate(d, st.texCoord);
+        // Stages that read one texture at one place, as multi-stage materials do, share the sample.
+        ss.sameTexel = -1;
+        for (int j = 0; j < i && ss.textured && ss.sameTexel < 0; ++j) {
+            const StageSetup& o = d.stage[j];
+            const Sampler& a = o.texture;
+            const Sampler& b = ss.texture;
+            if (o.textured && o.texCoord == ss.texCoord && a.image == b.image && a.sample == b.sample &&
+                a.width == b.width && a.height == b.height && a.wrapS == b.wrapS && a.wrapT == b.wrapT) {
+                ss.sameTexel = j;
+            }
+        }
         if (ss.textured && ss.texCoord >= 0) {
             d.texCoordUsed[ss.texCoord] = true;
         }
@@ -1073,17 +1088,21 @@ inline int CombineLane(const Lane& l, const int* v)
 
 // Everything after the early depth test: TEV, depth texture, fog, alpha test, late depth test, blending and
 // the writes.
-void ShadePixel(const DrawSetup& d, int index, const Fragment& f, int* v)
+void ShadePixel(const DrawSetup& d, int index, const Fragment& f, int* v, std::uint64_t& pixels)
 {
     // The value table v holds the constants already; each pixel starts from the registers as set.
     std::memcpy(v, d.registers, sizeof d.registers);
+    GXColor texels[16];
     for (int i = 0; i < d.stages; ++i) {
         const StageSetup& st = d.stage[i];
         GXColor texel{0, 0, 0, 0};
-        if (st.textured) {
+        if (st.sameTexel >= 0) {
+            texel = texels[st.sameTexel];
+        } else if (st.textured) {
             const float* tc = st.texCoord >= 0 ? f.tc[st.texCoord] : nullptr;
             texel = st.texture.sample(st.texture, tc != nullptr ? tc[0] : 0.0f, tc != nullptr ? tc[1] : 0.0f);
         }
+        texels[i] = texel;
         const int tex[4] = {texel.r, texel.g, texel.b, texel.a};
         static constexpr int kNone[4] = {0, 0, 0, 0};
         const int* ras = st.channel >= 0 ? f.ras[st.channel] : kNone;
@@ -1134,7 +1153,7 @@ void ShadePixel(const DrawSetup& d, int index, const Fragment& f, int* v)
             g_depth[index] = z;
         }
     }
-    ++g_counts.pixels;
+    ++pixels;
     if (!d.colorUpdate && !d.alphaUpdate) {
         return;
     }
@@ -1205,12 +1224,25 @@ bool Flat(float a, float b, float c)
            std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(c);
 }
 
-void FillTriangle(const State& s, const DrawSetup& d, ScreenVertex a, ScreenVertex b, ScreenVertex c, long long area)
+// A triangle ready to fill: its corners on the screen, turned so that twice its area is positive.
+struct ScreenTriangle
 {
-    if (area < 0) {
-        std::swap(b, c);
-        area = -area;
-    }
+    ScreenVertex a, b, c;
+    long long area;
+};
+
+// Rows go to the bands in blocks of this many, dealt out in turn, so that every band gets a share of the
+// screen's busy parts.
+constexpr int kBandRowsShift = 3;
+
+// Fills the rows of the triangle that belong to band (of bands), counting the pixels that reach the writes.
+void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, int band, int bands,
+                  std::uint64_t& pixels)
+{
+    const ScreenVertex& a = t.a;
+    const ScreenVertex& b = t.b;
+    const ScreenVertex& c = t.c;
+    const long long area = t.area;
     // Pixel range: the bounding box inside the scissor box and the buffer.
     const long long minX = std::min({a.x, b.x, c.x});
     const long long maxX = std::max({a.x, b.x, c.x});
@@ -1281,6 +1313,15 @@ void FillTriangle(const State& s, const DrawSetup& d, ScreenVertex a, ScreenVert
     }
 
     for (int y = y0; y < y1; ++y) {
+        if (bands > 1) {
+            const int block = y >> kBandRowsShift;
+            const int owner = block % bands;
+            if (owner != band) {
+                // On to the first row of the band's next block.
+                y = ((block + (band - owner + bands) % bands) << kBandRowsShift) - 1;
+                continue;
+            }
+        }
         const long long py = 16LL * y + 8;
         // Each edge function along the row from x0, falling by 16 ey a pixel, cuts the row to the span where
         // it lets pixels in.
@@ -1357,7 +1398,7 @@ void FillTriangle(const State& s, const DrawSetup& d, ScreenVertex a, ScreenVert
                     }
                 }
             }
-            ShadePixel(d, index, f, table);
+            ShadePixel(d, index, f, table, pixels);
         }
     }
 }
@@ -1412,7 +1453,18 @@ void PutOnPlane(ClipVertex& v, int plane)
     }
 }
 
-void DrawTriangle(const State& s, const DrawSetup& d, const ClipVertex& a, const ClipVertex& b, const ClipVertex& c)
+// The triangles of the primitive list being drawn, filled once the whole list is set up, and the corners that
+// clipping made for them (a deque keeps them in place as it grows).
+std::vector<ScreenTriangle> g_pending;
+std::deque<ClipVertex> g_clipped;
+// The pixels the pending triangles' boxes cover on the screen: a list worth more than a few thousand is
+// filled in bands on the workers.
+long long g_pendingBoxes = 0;
+constexpr long long kBandedPixels = 4096;
+int g_bands = 0; // 0: the default
+
+// Clips, projects, culls and counts the triangle, and queues what is left of it for filling.
+void DrawTriangle(const State& s, const ClipVertex& a, const ClipVertex& b, const ClipVertex& c)
 {
     // Each of the six planes adds at most one corner to the convex polygon, so nine hold it; the corners live
     // on the stack because text and terrain draw many thousands of triangles a frame. A polygon that rounding
@@ -1461,6 +1513,12 @@ void DrawTriangle(const State& s, const DrawSetup& d, const ClipVertex& a, const
         ++g_counts.culled;
         return;
     }
+    if (!inside && g_shading) {
+        for (std::size_t i = 0; i < corners; ++i) {
+            g_clipped.push_back(*corner[i]);
+            corner[i] = &g_clipped.back();
+        }
+    }
     const float* vp = s.viewport;
     ScreenVertex sv[kMaxCorners];
     for (std::size_t i = 0; i < corners; ++i) {
@@ -1492,9 +1550,51 @@ void DrawTriangle(const State& s, const DrawSetup& d, const ClipVertex& a, const
         const long long a2 =
             (sv[i].x - sv[0].x) * (sv[i + 1].y - sv[0].y) - (sv[i].y - sv[0].y) * (sv[i + 1].x - sv[0].x);
         if (a2 != 0 && g_shading) {
-            FillTriangle(s, d, sv[0], sv[i], sv[i + 1], a2);
+            ScreenTriangle t{sv[0], sv[i], sv[i + 1], a2};
+            if (t.area < 0) {
+                std::swap(t.b, t.c);
+                t.area = -t.area;
+            }
+            const long long w = std::clamp(std::max({t.a.x, t.b.x, t.c.x}) / 16 + 2, 0LL, 1LL * kEfbWidth) -
+                                std::clamp(std::min({t.a.x, t.b.x, t.c.x}) / 16 - 1, 0LL, 1LL * kEfbWidth);
+            const long long h = std::clamp(std::max({t.a.y, t.b.y, t.c.y}) / 16 + 2, 0LL, 1LL * kEfbHeight) -
+                                std::clamp(std::min({t.a.y, t.b.y, t.c.y}) / 16 - 1, 0LL, 1LL * kEfbHeight);
+            g_pendingBoxes += w * h;
+            g_pending.push_back(t);
         }
     }
+}
+
+struct FillJob
+{
+    const State* state;
+    const DrawSetup* setup;
+    std::uint64_t pixels[8];
+};
+
+void FillBand(void* context, int band, int bands)
+{
+    auto& job = *static_cast<FillJob*>(context);
+    std::uint64_t pixels = 0;
+    for (const ScreenTriangle& t : g_pending) {
+        FillTriangle(*job.state, *job.setup, t, band, bands, pixels);
+    }
+    job.pixels[band] = pixels;
+}
+
+// Fills the queued triangles in their order, in bands when they cover enough of the screen.
+void FillPending(const State& s, const DrawSetup& d)
+{
+    static GXBandWorkers workers;
+    FillJob job{&s, &d, {}};
+    const int bands = g_pendingBoxes < kBandedPixels ? 1 : (g_bands > 0 ? g_bands : GXBandWorkers::DefaultBands());
+    workers.Run(std::min(bands, 8), FillBand, &job);
+    for (const std::uint64_t p : job.pixels) {
+        g_counts.pixels += p;
+    }
+    g_pending.clear();
+    g_clipped.clear();
+    g_pendingBoxes = 0;
 }
 
 void DrawPrimitive(const State& s, int primitive, const std::vector<InVertex>& in)
@@ -1520,29 +1620,32 @@ void DrawPrimitive(const State& s, int primitive, const std::vector<InVertex>& i
     switch (primitive) {
     case GX_QUADS:
         for (std::size_t i = 0; i + 3 < n; i += 4) {
-            DrawTriangle(s, setup, v[i], v[i + 1], v[i + 2]);
-            DrawTriangle(s, setup, v[i], v[i + 2], v[i + 3]);
+            DrawTriangle(s, v[i], v[i + 1], v[i + 2]);
+            DrawTriangle(s, v[i], v[i + 2], v[i + 3]);
         }
         break;
     case GX_TRIANGLES:
         for (std::size_t i = 0; i + 2 < n; i += 3) {
-            DrawTriangle(s, setup, v[i], v[i + 1], v[i + 2]);
+            DrawTriangle(s, v[i], v[i + 1], v[i + 2]);
         }
         break;
     case GX_TRIANGLESTRIP:
         for (std::size_t i = 0; i + 2 < n; ++i) {
             if ((i & 1) == 0) {
-                DrawTriangle(s, setup, v[i], v[i + 1], v[i + 2]);
+                DrawTriangle(s, v[i], v[i + 1], v[i + 2]);
             } else {
-                DrawTriangle(s, setup, v[i + 1], v[i], v[i + 2]);
+                DrawTriangle(s, v[i + 1], v[i], v[i + 2]);
             }
         }
         break;
     default:
         for (std::size_t i = 1; i + 1 < n; ++i) {
-            DrawTriangle(s, setup, v[0], v[i], v[i + 1]);
+            DrawTriangle(s, v[0], v[i], v[i + 1]);
         }
         break;
+    }
+    if (!g_pending.empty()) {
+        FillPending(s, setup);
     }
 }
 
@@ -2132,6 +2235,11 @@ void SetShading(bool on)
     g_shading = on;
 }
 
+void SetRasterBands(int bands)
+{
+    g_bands = std::clamp(bands, 0, 8);
+}
+
 const RasterCounts& Raster()
 {
     return g_counts;
@@ -2148,6 +2256,7 @@ void Reset()
     g_displayCopy = Image{};
     g_rasterizing = true;
     g_shading = true;
+    g_bands = 0;
     g_counts = RasterCounts{};
     g_immediate = Immediate{};
 }

@@ -291,6 +291,22 @@ TEST_F(GXPixelModelReference, TheSceneDrawsTheSameBytes)
     EXPECT_EQ(FrameDigest(), 16004071417566815293u);
 }
 
+// Rows filled in bands on worker threads draw what one thread draws, for any number of bands, the count of
+// bands not dividing the rows' blocks among them.
+TEST_F(GXPixelModelReference, BandedFillingDrawsTheSameBytes)
+{
+    for (const int bands : {1, 2, 3, 8}) {
+        SCOPED_TRACE(bands);
+        gx::Reset();
+        SetUp();
+        gx::SetRasterBands(bands);
+        DrawScene();
+        EXPECT_EQ(gx::Raster().triangles, 42u);
+        EXPECT_EQ(gx::Raster().pixels, 285714u);
+        EXPECT_EQ(FrameDigest(), 11928948825119183831u);
+    }
+}
+
 TEST_F(GXPixelModelReference, TextureCopiesOfEveryFormatWriteTheSameBytes)
 {
     for (int y = 0; y < gx::kEfbHeight; ++y) {

@@ -29,6 +29,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform::gx {
 namespace {
 
@@ -360,21 +364,35 @@ template <TexelReader Read> GXColor SampleNearest(const Sampler& t, float s, flo
                 Wrap(SafeFloor(v), t.height, t.wrapT));
 }
 
-template <TexelReader Read> GXColor SampleLinear(const Sampler& t, float s, float tc)
+// The four texels a linear sample mixes, and the weights of the right and lower ones.
+struct LinearTaps
 {
-    const auto width = static_cast<std::size_t>(t.width);
+    int xa, xb, ya, yb;
+    double ax, ay;
+};
+
+inline LinearTaps TapsOf(const Sampler& t, float s, float tc)
+{
     const double u = static_cast<double>(s) * t.width;
     const double v = static_cast<double>(tc) * t.height;
     const double fu = std::isfinite(u) ? u - 0.5 : 0.0;
     const double fv = std::isfinite(v) ? v - 0.5 : 0.0;
     const long long x0 = SafeFloor(fu);
     const long long y0 = SafeFloor(fv);
-    const double ax = std::clamp(fu - static_cast<double>(x0), 0.0, 1.0);
-    const double ay = std::clamp(fv - static_cast<double>(y0), 0.0, 1.0);
-    const int xa = Wrap(x0, t.width, t.wrapS);
-    const int xb = Wrap(x0 + 1, t.width, t.wrapS);
-    const int ya = Wrap(y0, t.height, t.wrapT);
-    const int yb = Wrap(y0 + 1, t.height, t.wrapT);
+    return LinearTaps{Wrap(x0, t.width, t.wrapS),
+                      Wrap(x0 + 1, t.width, t.wrapS),
+                      Wrap(y0, t.height, t.wrapT),
+                      Wrap(y0 + 1, t.height, t.wrapT),
+                      std::clamp(fu - static_cast<double>(x0), 0.0, 1.0),
+                      std::clamp(fv - static_cast<double>(y0), 0.0, 1.0)};
+}
+
+template <TexelReader Read> GXColor SampleLinear(const Sampler& t, float s, float tc)
+{
+    const auto width = static_cast<std::size_t>(t.width);
+    const LinearTaps taps = TapsOf(t, s, tc);
+    const int xa = taps.xa, xb = taps.xb, ya = taps.ya, yb = taps.yb;
+    const double ax = taps.ax, ay = taps.ay;
     const GXColor c00 = Read(t.image, width, xa, ya);
     const GXColor c10 = Read(t.image, width, xb, ya);
     const GXColor c01 = Read(t.image, width, xa, yb);
@@ -392,8 +410,56 @@ template <TexelReader Read> GXColor SampleLinear(const Sampler& t, float s, floa
                    mix(c00.a, c10.a, c01.a, c11.a)};
 }
 
+#if defined(__SSE2__)
+// RGBA8, the common case, with its four components in two pairs of doubles: every lane does SampleLinear's
+// operations in SampleLinear's order, so the bytes are the same.
+GXColor SampleLinearRGBA8(const Sampler& t, float s, float tc)
+{
+    const auto width = static_cast<std::size_t>(t.width);
+    const LinearTaps taps = TapsOf(t, s, tc);
+    const __m128i zero = _mm_setzero_si128();
+    const auto texel = [&](int x, int y) {
+        std::int32_t word;
+        std::memcpy(&word, t.image + 4 * TexelIndex(width, x, y), sizeof word);
+        return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero);
+    };
+    const __m128i p00 = texel(taps.xa, taps.ya);
+    const __m128i p10 = texel(taps.xb, taps.ya);
+    const __m128i p01 = texel(taps.xa, taps.yb);
+    const __m128i p11 = texel(taps.xb, taps.yb);
+    const __m128i d10 = _mm_sub_epi32(p10, p00);
+    const __m128i d11 = _mm_sub_epi32(p11, p01);
+    const __m128d ax = _mm_set1_pd(taps.ax);
+    const __m128d ay = _mm_set1_pd(taps.ay);
+    const __m128d half = _mm_set1_pd(0.5);
+    // Components 0 and 1 from the low lanes, 2 and 3 from the high ones.
+    const auto pair = [&](auto lanes) {
+        const __m128d top = _mm_add_pd(_mm_cvtepi32_pd(lanes(p00)), _mm_mul_pd(_mm_cvtepi32_pd(lanes(d10)), ax));
+        const __m128d bottom = _mm_add_pd(_mm_cvtepi32_pd(lanes(p01)), _mm_mul_pd(_mm_cvtepi32_pd(lanes(d11)), ax));
+        const __m128d mixed = _mm_add_pd(top, _mm_mul_pd(_mm_sub_pd(bottom, top), ay));
+        const __m128i whole = _mm_cvttpd_epi32(mixed);
+        const __m128d up = _mm_cmpge_pd(_mm_sub_pd(mixed, _mm_cvtepi32_pd(whole)), half);
+        // The all-ones masks of the two lanes as two 32-bit minus ones, subtracted to round up.
+        return _mm_sub_epi32(whole, _mm_shuffle_epi32(_mm_castpd_si128(up), _MM_SHUFFLE(3, 3, 2, 0)));
+    };
+    const __m128i low = pair([](__m128i v) { return v; });
+    const __m128i high = pair([](__m128i v) { return _mm_unpackhi_epi64(v, v); });
+    const __m128i words = _mm_unpacklo_epi64(low, high);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(words, zero), zero);
+    GXColor c;
+    const std::int32_t packed = _mm_cvtsi128_si32(bytes);
+    std::memcpy(&c, &packed, sizeof c);
+    return c;
+}
+#endif
+
 template <TexelReader Read> SampleFn SampleOf(bool linear)
 {
+#if defined(__SSE2__)
+    if constexpr (Read == TexelRGBA8) {
+        return linear ? SampleLinearRGBA8 : SampleNearest<Read>;
+    }
+#endif
     return linear ? SampleLinear<Read> : SampleNearest<Read>;
 }
 
@@ -1963,9 +2029,31 @@ void EncodeRGBA8(std::uint8_t* out, const GXColor* colours, const std::uint32_t*
 void EncodeRGB565(std::uint8_t* out, const GXColor* colours, const std::uint32_t*, int n, bool)
 {
     if constexpr (std::endian::native == std::endian::little) {
-        // Whole words, so that the compiler works several pixels at once: red is the word's low byte, and the
-        // big-endian texel is the 16-bit word with its bytes swapped.
-        for (int i = 0; i < n; ++i) {
+        // Whole words: red is the word's low byte, and the big-endian texel is the 16-bit word with its bytes
+        // swapped.
+        int i = 0;
+#if defined(__SSE2__)
+        // Eight pixels at once, in 16-bit lanes: each pixel's low half holds red and green, its high half blue
+        // (and alpha); the texel's first byte is red's top five bits and green's top three, its second green's
+        // next three and blue's top five.
+        const auto halves = [](__m128i a, __m128i b, bool high) {
+            return high ? _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(b, 16))
+                        : _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16),
+                                          _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
+        };
+        for (; i + 8 <= n; i += 8) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours + i + 4));
+            const __m128i rg = halves(a, b, false);
+            const __m128i ba = halves(a, b, true);
+            const __m128i first = _mm_or_si128(_mm_and_si128(rg, _mm_set1_epi16(0xF8)), _mm_srli_epi16(rg, 13));
+            const __m128i second =
+                _mm_or_si128(_mm_and_si128(_mm_slli_epi16(rg, 3), _mm_set1_epi16(static_cast<short>(0xE000))),
+                             _mm_and_si128(_mm_slli_epi16(ba, 5), _mm_set1_epi16(0x1F00)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_or_si128(first, second));
+        }
+#endif
+        for (; i < n; ++i) {
             std::uint32_t v;
             std::memcpy(&v, colours + i, sizeof v);
             const std::uint32_t word = ((v & 0xF8u) << 8) | (((v >> 8) & 0xFCu) << 3) | ((v >> 19) & 0x1Fu);

@@ -11,8 +11,10 @@
 // Speed: what depends only on the state is resolved once per drawn primitive list (texture readers, TEV
 // arguments, the alpha test, fog and depth set-up), each row of a triangle is cut to the span its edges let
 // through with integer arithmetic, and copies and clears go row by row. Per pixel the attributes are still
-// evaluated from the exact edge values with the same double arithmetic as always, so that every texel
-// choice and rounding, and with them the pictures, stay exactly as they were.
+// evaluated from the exact edge values with the same double arithmetic as always (paired lanes where two sums
+// run side by side), so that every texel choice and rounding, and with them the pictures, stay exactly as they
+// were. A list's triangles are set up first, then filled in bands of rows on worker threads: a pixel belongs to
+// one band and sees the triangles in their order, so any number of bands draws the same picture.
 
 #include "platform/gx/GXPixelModel.h"
 
@@ -371,7 +373,7 @@ struct LinearTaps
     double ax, ay;
 };
 
-inline LinearTaps TapsOf(const Sampler& t, float s, float tc)
+[[gnu::always_inline]] inline LinearTaps TapsOf(const Sampler& t, float s, float tc)
 {
     const double u = static_cast<double>(s) * t.width;
     const double v = static_cast<double>(tc) * t.height;
@@ -1260,6 +1262,9 @@ void ShadePixel(const DrawSetup& d, int index, const Fragment& f, int* v, std::u
 
 // ---- Triangles ------------------------------------------------------------------------------------
 
+// Two doubles worked on together, lane by lane, with the compilers' vector extension.
+using Double2 = double __attribute__((vector_size(16)));
+
 bool TopLeft(long long dx, long long dy)
 {
     return dy < 0 || (dy == 0 && dx > 0);
@@ -1328,6 +1333,14 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
     if (x0 >= x1 || y0 >= y1) {
         return;
     }
+    if (bands > 1) {
+        // Small triangles often have no row in the band at all.
+        const int block = y0 >> kBandRowsShift;
+        const int first = std::max(y0, (block + (band - block % bands + bands) % bands) << kBandRowsShift);
+        if (first >= y1) {
+            return;
+        }
+    }
 
     const ScreenVertex* v[3] = {&a, &b, &c};
     // Edge i runs from v[i] to v[i + 1]; its function is positive inside. A pixel is inside when every edge
@@ -1362,11 +1375,23 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
             }
         }
     }
-    int coords[kTexCoords];
+    // The used coordinates' corners, s and t paired: each lane of a pair does what the single sums did, so the
+    // values are the same.
+    struct CoordCorners
+    {
+        int g;
+        Double2 a, b, c; // s and t
+        double qa, qb, qc;
+    };
+    CoordCorners coords[kTexCoords];
     int coordCount = 0;
     for (int g = 0; g < d.texCoords; ++g) {
         if (d.texCoordUsed[g]) {
-            coords[coordCount++] = g;
+            const float* ta = a.v->tc[g];
+            const float* tb = b.v->tc[g];
+            const float* tc = c.v->tc[g];
+            coords[coordCount++] = CoordCorners{
+                g, Double2{ta[0], ta[1]}, Double2{tb[0], tb[1]}, Double2{tc[0], tc[1]}, ta[2], tb[2], tc[2]};
         }
     }
     const bool needWeights = varyingCount > 0 || coordCount > 0;
@@ -1420,7 +1445,9 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
             // Edge 1 (b to c) faces a, edge 2 (c to a) faces b, edge 0 (a to b) faces c.
             const double w[3] = {static_cast<double>(e[1]) * inv, static_cast<double>(e[2]) * inv,
                                  static_cast<double>(e[0]) * inv};
-            const double invW = 0.0 + w[0] * invWs[0] + w[1] * invWs[1] + w[2] * invWs[2];
+            const Double2 products = Double2{w[0], w[1]} * Double2{invWs[0], invWs[1]};
+            const double product2 = w[2] * invWs[2];
+            const double invW = 0.0 + products[0] + products[1] + product2;
             if (!(invW > 0.0)) {
                 continue;
             }
@@ -1439,29 +1466,27 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
                 }
             }
             if (needWeights) {
-                const double pw[3] = {w[0] * invWs[0] / invW, w[1] * invWs[1] / invW, w[2] * invWs[2] / invW};
+                const Double2 pw01 = products / Double2{invW, invW};
+                const double pw[3] = {pw01[0], pw01[1], product2 / invW};
                 for (int n = 0; n < varyingCount; ++n) {
                     const int ch = varying[n][0];
                     const int k = varying[n][1];
                     f.ras[ch][k] = RasterComponent(static_cast<float>(
                         pw[0] * a.v->chan[ch][k] + pw[1] * b.v->chan[ch][k] + pw[2] * c.v->chan[ch][k]));
                 }
+                const Double2 pw0{pw[0], pw[0]};
+                const Double2 pw1{pw[1], pw[1]};
+                const Double2 pw2{pw[2], pw[2]};
                 for (int n = 0; n < coordCount; ++n) {
-                    const int g = coords[n];
-                    const float* ta = a.v->tc[g];
-                    const float* tb = b.v->tc[g];
-                    const float* tcc = c.v->tc[g];
-                    const double t0 = pw[0] * ta[0] + pw[1] * tb[0] + pw[2] * tcc[0];
-                    const double t1 = pw[0] * ta[1] + pw[1] * tb[1] + pw[2] * tcc[1];
-                    const double t2 = pw[0] * ta[2] + pw[1] * tb[2] + pw[2] * tcc[2];
+                    const CoordCorners& cc = coords[n];
+                    Double2 st = pw0 * cc.a + pw1 * cc.b + pw2 * cc.c;
+                    const double q = pw[0] * cc.qa + pw[1] * cc.qb + pw[2] * cc.qc;
                     // Dividing by exactly one changes nothing: only other q pay for the divisions.
-                    if (t2 == 1.0 || t2 == 0.0) {
-                        f.tc[g][0] = static_cast<float>(t0);
-                        f.tc[g][1] = static_cast<float>(t1);
-                    } else {
-                        f.tc[g][0] = static_cast<float>(t0 / t2);
-                        f.tc[g][1] = static_cast<float>(t1 / t2);
+                    if (q != 1.0 && q != 0.0) {
+                        st = st / Double2{q, q};
                     }
+                    f.tc[cc.g][0] = static_cast<float>(st[0]);
+                    f.tc[cc.g][1] = static_cast<float>(st[1]);
                 }
             }
             ShadePixel(d, index, f, table, pixels);
@@ -1523,10 +1548,10 @@ void PutOnPlane(ClipVertex& v, int plane)
 // clipping made for them (a deque keeps them in place as it grows).
 std::vector<ScreenTriangle> g_pending;
 std::deque<ClipVertex> g_clipped;
-// The pixels the pending triangles' boxes cover on the screen: a list worth more than a few thousand is
-// filled in bands on the workers.
+// The pixels the pending triangles' boxes cover on the screen: a band is worth waking a worker for from this
+// many.
 long long g_pendingBoxes = 0;
-constexpr long long kBandedPixels = 4096;
+constexpr long long kBandPixels = 16384;
 int g_bands = 0; // 0: the default
 
 // Clips, projects, culls and counts the triangle, and queues what is left of it for filling.
@@ -1653,8 +1678,10 @@ void FillPending(const State& s, const DrawSetup& d)
 {
     static GXBandWorkers workers;
     FillJob job{&s, &d, {}};
-    const int bands = g_pendingBoxes < kBandedPixels ? 1 : (g_bands > 0 ? g_bands : GXBandWorkers::DefaultBands());
-    workers.Run(std::min(bands, 8), FillBand, &job);
+    const int bands = g_bands > 0 ? g_bands
+                                  : static_cast<int>(std::clamp(g_pendingBoxes / kBandPixels, 1LL,
+                                                                static_cast<long long>(GXBandWorkers::DefaultBands())));
+    workers.Run(bands, FillBand, &job);
     for (const std::uint64_t p : job.pixels) {
         g_counts.pixels += p;
     }

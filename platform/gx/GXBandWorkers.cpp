@@ -27,48 +27,50 @@ void GXBandWorkers::Run(int bands, Job job, void* context)
         job(context, 0, 1);
         return;
     }
-    {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        while (static_cast<int>(m_threads.size()) < bands - 1) {
-            const int band = static_cast<int>(m_threads.size()) + 1;
-            m_threads.emplace_back([this, band] { Work(band); });
-        }
-        m_job = job;
-        m_context = context;
-        m_bands = bands;
-        m_remaining = bands - 1;
-        ++m_generation;
-    }
-    m_wake.notify_all();
-    job(context, 0, bands);
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_done.wait(lock, [this] { return m_remaining == 0; });
+    while (static_cast<int>(m_threads.size()) < bands - 1) {
+        m_threads.emplace_back([this] { Work(); });
+    }
+    m_job = job;
+    m_context = context;
+    m_bands = bands;
+    m_next = 0;
+    m_finished = 0;
+    ++m_generation;
+    m_wake.notify_all();
+    // The caller takes bands too: on a busy machine it may end up filling all of them itself.
+    FillClaimed(lock);
+    m_done.wait(lock, [this] { return m_finished == m_bands; });
 }
 
-void GXBandWorkers::Work(int band)
+void GXBandWorkers::FillClaimed(std::unique_lock<std::mutex>& lock)
 {
-    std::uint64_t seen = 0;
-    std::unique_lock<std::mutex> lock(m_mutex);
-    // A worker started for this run still owes its band: it starts from the generation before.
-    seen = m_generation - 1;
-    for (;;) {
-        m_wake.wait(lock, [&] { return m_stop || m_generation != seen; });
-        if (m_stop) {
-            return;
-        }
-        seen = m_generation;
-        if (band >= m_bands) {
-            continue;
-        }
+    while (m_next < m_bands) {
+        const int band = m_next++;
         const Job job = m_job;
         void* context = m_context;
         const int bands = m_bands;
         lock.unlock();
         job(context, band, bands);
         lock.lock();
-        if (--m_remaining == 0) {
+        if (++m_finished == m_bands) {
             m_done.notify_one();
         }
+    }
+}
+
+void GXBandWorkers::Work()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    // A worker started for this run may still find bands to take.
+    std::uint64_t seen = m_generation - 1;
+    for (;;) {
+        m_wake.wait(lock, [&] { return m_stop || m_generation != seen; });
+        if (m_stop) {
+            return;
+        }
+        seen = m_generation;
+        FillClaimed(lock);
     }
 }
 

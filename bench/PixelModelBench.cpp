@@ -254,6 +254,7 @@ void BM_SmallTexturedTriangles(benchmark::State& state)
     GXInitTexObj(&texture, texels.data(), 8, 8, GX_TF_RGBA8, GX_REPEAT, GX_REPEAT, GX_FALSE);
     GXInitTexObjLOD(&texture, GX_LINEAR, GX_LINEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
     TriangleState(&texture);
+    gx::SetRasterBands(static_cast<int>(state.range(0)));
     const std::vector<std::uint8_t> list = TriangleList();
     for (auto _ : state) {
         GXCallDisplayList(list.data(), static_cast<std::uint32_t>(list.size()));
@@ -262,7 +263,8 @@ void BM_SmallTexturedTriangles(benchmark::State& state)
     state.counters["triangles"] = static_cast<double>(gx::Raster().triangles / state.iterations());
     gx::Reset();
 }
-BENCHMARK(BM_SmallTexturedTriangles)->Unit(benchmark::kMillisecond);
+// With rows in one band, and in one band per core (0).
+BENCHMARK(BM_SmallTexturedTriangles)->ArgName("bands")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The peer: a plain loop writing as many pixels as the triangles cover.
 void BM_PlainPixelLoop(benchmark::State& state)

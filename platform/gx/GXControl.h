@@ -291,6 +291,10 @@ bool IsRasterizing();
 // decoded, transformed, clipped, culled and counted, and a texture copy writes zeroes over its whole
 // destination instead of the frame's pixels. The fuzz targets draw and copy whole frames for every input.
 void SetShading(bool on);
+// Bands of rows the rasteriser fills at once on worker threads: 1 to 8 for every primitive list, or 0 (the
+// default after Reset) for as many as a list's size is worth, up to one per core and eight. The picture and
+// the counts are the same for any number.
+void SetRasterBands(int bands);
 
 // What the rasteriser did since Reset.
 struct RasterCounts

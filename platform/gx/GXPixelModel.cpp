@@ -11,10 +11,14 @@
 // Speed: what depends only on the state is resolved once per drawn primitive list (texture readers, TEV
 // arguments, the alpha test, fog and depth set-up), each row of a triangle is cut to the span its edges let
 // through with integer arithmetic, and copies and clears go row by row. Per pixel the attributes are still
-// evaluated from the exact edge values with the same double arithmetic as always, so that every texel
-// choice and rounding, and with them the pictures, stay exactly as they were.
+// evaluated from the exact edge values with the same double arithmetic as always (paired lanes where two sums
+// run side by side), so that every texel choice and rounding, and with them the pictures, stay exactly as they
+// were. A list's triangles are set up first, then filled in bands of rows on worker threads: a pixel belongs to
+// one band and sees the triangles in their order, so any number of bands draws the same picture.
 
 #include "platform/gx/GXPixelModel.h"
+
+#include "platform/gx/GXBandWorkers.h"
 
 #include "platform/os/OS.h"
 
@@ -23,8 +27,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform::gx {
 namespace {
@@ -357,21 +366,35 @@ template <TexelReader Read> GXColor SampleNearest(const Sampler& t, float s, flo
                 Wrap(SafeFloor(v), t.height, t.wrapT));
 }
 
-template <TexelReader Read> GXColor SampleLinear(const Sampler& t, float s, float tc)
+// The four texels a linear sample mixes, and the weights of the right and lower ones.
+struct LinearTaps
 {
-    const auto width = static_cast<std::size_t>(t.width);
+    int xa, xb, ya, yb;
+    double ax, ay;
+};
+
+[[gnu::always_inline]] inline LinearTaps TapsOf(const Sampler& t, float s, float tc)
+{
     const double u = static_cast<double>(s) * t.width;
     const double v = static_cast<double>(tc) * t.height;
     const double fu = std::isfinite(u) ? u - 0.5 : 0.0;
     const double fv = std::isfinite(v) ? v - 0.5 : 0.0;
     const long long x0 = SafeFloor(fu);
     const long long y0 = SafeFloor(fv);
-    const double ax = std::clamp(fu - static_cast<double>(x0), 0.0, 1.0);
-    const double ay = std::clamp(fv - static_cast<double>(y0), 0.0, 1.0);
-    const int xa = Wrap(x0, t.width, t.wrapS);
-    const int xb = Wrap(x0 + 1, t.width, t.wrapS);
-    const int ya = Wrap(y0, t.height, t.wrapT);
-    const int yb = Wrap(y0 + 1, t.height, t.wrapT);
+    return LinearTaps{Wrap(x0, t.width, t.wrapS),
+                      Wrap(x0 + 1, t.width, t.wrapS),
+                      Wrap(y0, t.height, t.wrapT),
+                      Wrap(y0 + 1, t.height, t.wrapT),
+                      std::clamp(fu - static_cast<double>(x0), 0.0, 1.0),
+                      std::clamp(fv - static_cast<double>(y0), 0.0, 1.0)};
+}
+
+template <TexelReader Read> GXColor SampleLinear(const Sampler& t, float s, float tc)
+{
+    const auto width = static_cast<std::size_t>(t.width);
+    const LinearTaps taps = TapsOf(t, s, tc);
+    const int xa = taps.xa, xb = taps.xb, ya = taps.ya, yb = taps.yb;
+    const double ax = taps.ax, ay = taps.ay;
     const GXColor c00 = Read(t.image, width, xa, ya);
     const GXColor c10 = Read(t.image, width, xb, ya);
     const GXColor c01 = Read(t.image, width, xa, yb);
@@ -389,8 +412,56 @@ template <TexelReader Read> GXColor SampleLinear(const Sampler& t, float s, floa
                    mix(c00.a, c10.a, c01.a, c11.a)};
 }
 
+#if defined(__SSE2__)
+// RGBA8, the common case, with its four components in two pairs of doubles: every lane does SampleLinear's
+// operations in SampleLinear's order, so the bytes are the same.
+GXColor SampleLinearRGBA8(const Sampler& t, float s, float tc)
+{
+    const auto width = static_cast<std::size_t>(t.width);
+    const LinearTaps taps = TapsOf(t, s, tc);
+    const __m128i zero = _mm_setzero_si128();
+    const auto texel = [&](int x, int y) {
+        std::int32_t word;
+        std::memcpy(&word, t.image + 4 * TexelIndex(width, x, y), sizeof word);
+        return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero);
+    };
+    const __m128i p00 = texel(taps.xa, taps.ya);
+    const __m128i p10 = texel(taps.xb, taps.ya);
+    const __m128i p01 = texel(taps.xa, taps.yb);
+    const __m128i p11 = texel(taps.xb, taps.yb);
+    const __m128i d10 = _mm_sub_epi32(p10, p00);
+    const __m128i d11 = _mm_sub_epi32(p11, p01);
+    const __m128d ax = _mm_set1_pd(taps.ax);
+    const __m128d ay = _mm_set1_pd(taps.ay);
+    const __m128d half = _mm_set1_pd(0.5);
+    // Components 0 and 1 from the low lanes, 2 and 3 from the high ones.
+    const auto pair = [&](auto lanes) {
+        const __m128d top = _mm_add_pd(_mm_cvtepi32_pd(lanes(p00)), _mm_mul_pd(_mm_cvtepi32_pd(lanes(d10)), ax));
+        const __m128d bottom = _mm_add_pd(_mm_cvtepi32_pd(lanes(p01)), _mm_mul_pd(_mm_cvtepi32_pd(lanes(d11)), ax));
+        const __m128d mixed = _mm_add_pd(top, _mm_mul_pd(_mm_sub_pd(bottom, top), ay));
+        const __m128i whole = _mm_cvttpd_epi32(mixed);
+        const __m128d up = _mm_cmpge_pd(_mm_sub_pd(mixed, _mm_cvtepi32_pd(whole)), half);
+        // The all-ones masks of the two lanes as two 32-bit minus ones, subtracted to round up.
+        return _mm_sub_epi32(whole, _mm_shuffle_epi32(_mm_castpd_si128(up), _MM_SHUFFLE(3, 3, 2, 0)));
+    };
+    const __m128i low = pair([](__m128i v) { return v; });
+    const __m128i high = pair([](__m128i v) { return _mm_unpackhi_epi64(v, v); });
+    const __m128i words = _mm_unpacklo_epi64(low, high);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(words, zero), zero);
+    GXColor c;
+    const std::int32_t packed = _mm_cvtsi128_si32(bytes);
+    std::memcpy(&c, &packed, sizeof c);
+    return c;
+}
+#endif
+
 template <TexelReader Read> SampleFn SampleOf(bool linear)
 {
+#if defined(__SSE2__)
+    if constexpr (Read == TexelRGBA8) {
+        return linear ? SampleLinearRGBA8 : SampleNearest<Read>;
+    }
+#endif
     return linear ? SampleLinear<Read> : SampleNearest<Read>;
 }
 
@@ -843,6 +914,7 @@ struct StageSetup
 {
     bool textured; // a texture map is loaded for it (an empty one samples as transparent black)
     Sampler texture;
+    int sameTexel;  // an earlier stage that samples the same texture at the same coordinate, or -1
     int texCoord;   // the generated coordinate it samples at; -1 samples at (0, 0)
     int channel;    // the rasterised colour channel, 0 or 1; -1 for none (zero)
     int texSwap[4]; // the swap tables' components, clamped
@@ -929,6 +1001,17 @@ void BuildDrawSetup(const State& s, DrawSetup* out)
         static std::vector<GXColor> decoded[16];
         ss.texture = SamplerOf(ss.textured ? s.texMaps[st.texMap].contents : GXTexObj{}, &decoded[i]);
         ss.texCoord = GeneratedCoordinate(d, st.texCoord);
+        // Stages that read one texture at one place, as multi-stage materials do, share the sample.
+        ss.sameTexel = -1;
+        for (int j = 0; j < i && ss.textured && ss.sameTexel < 0; ++j) {
+            const StageSetup& o = d.stage[j];
+            const Sampler& a = o.texture;
+            const Sampler& b = ss.texture;
+            if (o.textured && o.texCoord == ss.texCoord && a.image == b.image && a.sample == b.sample &&
+                a.width == b.width && a.height == b.height && a.wrapS == b.wrapS && a.wrapT == b.wrapT) {
+                ss.sameTexel = j;
+            }
+        }
         if (ss.textured && ss.texCoord >= 0) {
             d.texCoordUsed[ss.texCoord] = true;
         }
@@ -1073,17 +1156,21 @@ inline int CombineLane(const Lane& l, const int* v)
 
 // Everything after the early depth test: TEV, depth texture, fog, alpha test, late depth test, blending and
 // the writes.
-void ShadePixel(const DrawSetup& d, int index, const Fragment& f, int* v)
+void ShadePixel(const DrawSetup& d, int index, const Fragment& f, int* v, std::uint64_t& pixels)
 {
     // The value table v holds the constants already; each pixel starts from the registers as set.
     std::memcpy(v, d.registers, sizeof d.registers);
+    GXColor texels[16];
     for (int i = 0; i < d.stages; ++i) {
         const StageSetup& st = d.stage[i];
         GXColor texel{0, 0, 0, 0};
-        if (st.textured) {
+        if (st.sameTexel >= 0) {
+            texel = texels[st.sameTexel];
+        } else if (st.textured) {
             const float* tc = st.texCoord >= 0 ? f.tc[st.texCoord] : nullptr;
             texel = st.texture.sample(st.texture, tc != nullptr ? tc[0] : 0.0f, tc != nullptr ? tc[1] : 0.0f);
         }
+        texels[i] = texel;
         const int tex[4] = {texel.r, texel.g, texel.b, texel.a};
         static constexpr int kNone[4] = {0, 0, 0, 0};
         const int* ras = st.channel >= 0 ? f.ras[st.channel] : kNone;
@@ -1134,7 +1221,7 @@ void ShadePixel(const DrawSetup& d, int index, const Fragment& f, int* v)
             g_depth[index] = z;
         }
     }
-    ++g_counts.pixels;
+    ++pixels;
     if (!d.colorUpdate && !d.alphaUpdate) {
         return;
     }
@@ -1175,6 +1262,9 @@ void ShadePixel(const DrawSetup& d, int index, const Fragment& f, int* v)
 
 // ---- Triangles ------------------------------------------------------------------------------------
 
+// Two doubles worked on together, lane by lane, with the compilers' vector extension.
+using Double2 = double __attribute__((vector_size(16)));
+
 bool TopLeft(long long dx, long long dy)
 {
     return dy < 0 || (dy == 0 && dx > 0);
@@ -1205,12 +1295,25 @@ bool Flat(float a, float b, float c)
            std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(c);
 }
 
-void FillTriangle(const State& s, const DrawSetup& d, ScreenVertex a, ScreenVertex b, ScreenVertex c, long long area)
+// A triangle ready to fill: its corners on the screen, turned so that twice its area is positive.
+struct ScreenTriangle
 {
-    if (area < 0) {
-        std::swap(b, c);
-        area = -area;
-    }
+    ScreenVertex a, b, c;
+    long long area;
+};
+
+// Rows go to the bands in blocks of this many, dealt out in turn, so that every band gets a share of the
+// screen's busy parts.
+constexpr int kBandRowsShift = 3;
+
+// Fills the rows of the triangle that belong to band (of bands), counting the pixels that reach the writes.
+void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, int band, int bands,
+                  std::uint64_t& pixels)
+{
+    const ScreenVertex& a = t.a;
+    const ScreenVertex& b = t.b;
+    const ScreenVertex& c = t.c;
+    const long long area = t.area;
     // Pixel range: the bounding box inside the scissor box and the buffer.
     const long long minX = std::min({a.x, b.x, c.x});
     const long long maxX = std::max({a.x, b.x, c.x});
@@ -1229,6 +1332,14 @@ void FillTriangle(const State& s, const DrawSetup& d, ScreenVertex a, ScreenVert
     const int y1 = static_cast<int>(std::min({height, sy1, maxY / 16 + 2}));
     if (x0 >= x1 || y0 >= y1) {
         return;
+    }
+    if (bands > 1) {
+        // Small triangles often have no row in the band at all.
+        const int block = y0 >> kBandRowsShift;
+        const int first = std::max(y0, (block + (band - block % bands + bands) % bands) << kBandRowsShift);
+        if (first >= y1) {
+            return;
+        }
     }
 
     const ScreenVertex* v[3] = {&a, &b, &c};
@@ -1264,11 +1375,23 @@ void FillTriangle(const State& s, const DrawSetup& d, ScreenVertex a, ScreenVert
             }
         }
     }
-    int coords[kTexCoords];
+    // The used coordinates' corners, s and t paired: each lane of a pair does what the single sums did, so the
+    // values are the same.
+    struct CoordCorners
+    {
+        int g;
+        Double2 a, b, c; // s and t
+        double qa, qb, qc;
+    };
+    CoordCorners coords[kTexCoords];
     int coordCount = 0;
     for (int g = 0; g < d.texCoords; ++g) {
         if (d.texCoordUsed[g]) {
-            coords[coordCount++] = g;
+            const float* ta = a.v->tc[g];
+            const float* tb = b.v->tc[g];
+            const float* tc = c.v->tc[g];
+            coords[coordCount++] = CoordCorners{
+                g, Double2{ta[0], ta[1]}, Double2{tb[0], tb[1]}, Double2{tc[0], tc[1]}, ta[2], tb[2], tc[2]};
         }
     }
     const bool needWeights = varyingCount > 0 || coordCount > 0;
@@ -1281,6 +1404,15 @@ void FillTriangle(const State& s, const DrawSetup& d, ScreenVertex a, ScreenVert
     }
 
     for (int y = y0; y < y1; ++y) {
+        if (bands > 1) {
+            const int block = y >> kBandRowsShift;
+            const int owner = block % bands;
+            if (owner != band) {
+                // On to the first row of the band's next block.
+                y = ((block + (band - owner + bands) % bands) << kBandRowsShift) - 1;
+                continue;
+            }
+        }
         const long long py = 16LL * y + 8;
         // Each edge function along the row from x0, falling by 16 ey a pixel, cuts the row to the span where
         // it lets pixels in.
@@ -1313,7 +1445,9 @@ void FillTriangle(const State& s, const DrawSetup& d, ScreenVertex a, ScreenVert
             // Edge 1 (b to c) faces a, edge 2 (c to a) faces b, edge 0 (a to b) faces c.
             const double w[3] = {static_cast<double>(e[1]) * inv, static_cast<double>(e[2]) * inv,
                                  static_cast<double>(e[0]) * inv};
-            const double invW = 0.0 + w[0] * invWs[0] + w[1] * invWs[1] + w[2] * invWs[2];
+            const Double2 products = Double2{w[0], w[1]} * Double2{invWs[0], invWs[1]};
+            const double product2 = w[2] * invWs[2];
+            const double invW = 0.0 + products[0] + products[1] + product2;
             if (!(invW > 0.0)) {
                 continue;
             }
@@ -1332,32 +1466,30 @@ void FillTriangle(const State& s, const DrawSetup& d, ScreenVertex a, ScreenVert
                 }
             }
             if (needWeights) {
-                const double pw[3] = {w[0] * invWs[0] / invW, w[1] * invWs[1] / invW, w[2] * invWs[2] / invW};
+                const Double2 pw01 = products / Double2{invW, invW};
+                const double pw[3] = {pw01[0], pw01[1], product2 / invW};
                 for (int n = 0; n < varyingCount; ++n) {
                     const int ch = varying[n][0];
                     const int k = varying[n][1];
                     f.ras[ch][k] = RasterComponent(static_cast<float>(
                         pw[0] * a.v->chan[ch][k] + pw[1] * b.v->chan[ch][k] + pw[2] * c.v->chan[ch][k]));
                 }
+                const Double2 pw0{pw[0], pw[0]};
+                const Double2 pw1{pw[1], pw[1]};
+                const Double2 pw2{pw[2], pw[2]};
                 for (int n = 0; n < coordCount; ++n) {
-                    const int g = coords[n];
-                    const float* ta = a.v->tc[g];
-                    const float* tb = b.v->tc[g];
-                    const float* tcc = c.v->tc[g];
-                    const double t0 = pw[0] * ta[0] + pw[1] * tb[0] + pw[2] * tcc[0];
-                    const double t1 = pw[0] * ta[1] + pw[1] * tb[1] + pw[2] * tcc[1];
-                    const double t2 = pw[0] * ta[2] + pw[1] * tb[2] + pw[2] * tcc[2];
+                    const CoordCorners& cc = coords[n];
+                    Double2 st = pw0 * cc.a + pw1 * cc.b + pw2 * cc.c;
+                    const double q = pw[0] * cc.qa + pw[1] * cc.qb + pw[2] * cc.qc;
                     // Dividing by exactly one changes nothing: only other q pay for the divisions.
-                    if (t2 == 1.0 || t2 == 0.0) {
-                        f.tc[g][0] = static_cast<float>(t0);
-                        f.tc[g][1] = static_cast<float>(t1);
-                    } else {
-                        f.tc[g][0] = static_cast<float>(t0 / t2);
-                        f.tc[g][1] = static_cast<float>(t1 / t2);
+                    if (q != 1.0 && q != 0.0) {
+                        st = st / Double2{q, q};
                     }
+                    f.tc[cc.g][0] = static_cast<float>(st[0]);
+                    f.tc[cc.g][1] = static_cast<float>(st[1]);
                 }
             }
-            ShadePixel(d, index, f, table);
+            ShadePixel(d, index, f, table, pixels);
         }
     }
 }
@@ -1412,7 +1544,18 @@ void PutOnPlane(ClipVertex& v, int plane)
     }
 }
 
-void DrawTriangle(const State& s, const DrawSetup& d, const ClipVertex& a, const ClipVertex& b, const ClipVertex& c)
+// The triangles of the primitive list being drawn, filled once the whole list is set up, and the corners that
+// clipping made for them (a deque keeps them in place as it grows).
+std::vector<ScreenTriangle> g_pending;
+std::deque<ClipVertex> g_clipped;
+// The pixels the pending triangles' boxes cover on the screen: a band is worth waking a worker for from this
+// many.
+long long g_pendingBoxes = 0;
+constexpr long long kBandPixels = 16384;
+int g_bands = 0; // 0: the default
+
+// Clips, projects, culls and counts the triangle, and queues what is left of it for filling.
+void DrawTriangle(const State& s, const ClipVertex& a, const ClipVertex& b, const ClipVertex& c)
 {
     // Each of the six planes adds at most one corner to the convex polygon, so nine hold it; the corners live
     // on the stack because text and terrain draw many thousands of triangles a frame. A polygon that rounding
@@ -1461,6 +1604,12 @@ void DrawTriangle(const State& s, const DrawSetup& d, const ClipVertex& a, const
         ++g_counts.culled;
         return;
     }
+    if (!inside && g_shading) {
+        for (std::size_t i = 0; i < corners; ++i) {
+            g_clipped.push_back(*corner[i]);
+            corner[i] = &g_clipped.back();
+        }
+    }
     const float* vp = s.viewport;
     ScreenVertex sv[kMaxCorners];
     for (std::size_t i = 0; i < corners; ++i) {
@@ -1492,9 +1641,53 @@ void DrawTriangle(const State& s, const DrawSetup& d, const ClipVertex& a, const
         const long long a2 =
             (sv[i].x - sv[0].x) * (sv[i + 1].y - sv[0].y) - (sv[i].y - sv[0].y) * (sv[i + 1].x - sv[0].x);
         if (a2 != 0 && g_shading) {
-            FillTriangle(s, d, sv[0], sv[i], sv[i + 1], a2);
+            ScreenTriangle t{sv[0], sv[i], sv[i + 1], a2};
+            if (t.area < 0) {
+                std::swap(t.b, t.c);
+                t.area = -t.area;
+            }
+            const long long w = std::clamp(std::max({t.a.x, t.b.x, t.c.x}) / 16 + 2, 0LL, 1LL * kEfbWidth) -
+                                std::clamp(std::min({t.a.x, t.b.x, t.c.x}) / 16 - 1, 0LL, 1LL * kEfbWidth);
+            const long long h = std::clamp(std::max({t.a.y, t.b.y, t.c.y}) / 16 + 2, 0LL, 1LL * kEfbHeight) -
+                                std::clamp(std::min({t.a.y, t.b.y, t.c.y}) / 16 - 1, 0LL, 1LL * kEfbHeight);
+            g_pendingBoxes += w * h;
+            g_pending.push_back(t);
         }
     }
+}
+
+struct FillJob
+{
+    const State* state;
+    const DrawSetup* setup;
+    std::uint64_t pixels[8];
+};
+
+void FillBand(void* context, int band, int bands)
+{
+    auto& job = *static_cast<FillJob*>(context);
+    std::uint64_t pixels = 0;
+    for (const ScreenTriangle& t : g_pending) {
+        FillTriangle(*job.state, *job.setup, t, band, bands, pixels);
+    }
+    job.pixels[band] = pixels;
+}
+
+// Fills the queued triangles in their order, in bands when they cover enough of the screen.
+void FillPending(const State& s, const DrawSetup& d)
+{
+    static GXBandWorkers workers;
+    FillJob job{&s, &d, {}};
+    const int bands = g_bands > 0 ? g_bands
+                                  : static_cast<int>(std::clamp(g_pendingBoxes / kBandPixels, 1LL,
+                                                                static_cast<long long>(GXBandWorkers::DefaultBands())));
+    workers.Run(bands, FillBand, &job);
+    for (const std::uint64_t p : job.pixels) {
+        g_counts.pixels += p;
+    }
+    g_pending.clear();
+    g_clipped.clear();
+    g_pendingBoxes = 0;
 }
 
 void DrawPrimitive(const State& s, int primitive, const std::vector<InVertex>& in)
@@ -1520,29 +1713,32 @@ void DrawPrimitive(const State& s, int primitive, const std::vector<InVertex>& i
     switch (primitive) {
     case GX_QUADS:
         for (std::size_t i = 0; i + 3 < n; i += 4) {
-            DrawTriangle(s, setup, v[i], v[i + 1], v[i + 2]);
-            DrawTriangle(s, setup, v[i], v[i + 2], v[i + 3]);
+            DrawTriangle(s, v[i], v[i + 1], v[i + 2]);
+            DrawTriangle(s, v[i], v[i + 2], v[i + 3]);
         }
         break;
     case GX_TRIANGLES:
         for (std::size_t i = 0; i + 2 < n; i += 3) {
-            DrawTriangle(s, setup, v[i], v[i + 1], v[i + 2]);
+            DrawTriangle(s, v[i], v[i + 1], v[i + 2]);
         }
         break;
     case GX_TRIANGLESTRIP:
         for (std::size_t i = 0; i + 2 < n; ++i) {
             if ((i & 1) == 0) {
-                DrawTriangle(s, setup, v[i], v[i + 1], v[i + 2]);
+                DrawTriangle(s, v[i], v[i + 1], v[i + 2]);
             } else {
-                DrawTriangle(s, setup, v[i + 1], v[i], v[i + 2]);
+                DrawTriangle(s, v[i + 1], v[i], v[i + 2]);
             }
         }
         break;
     default:
         for (std::size_t i = 1; i + 1 < n; ++i) {
-            DrawTriangle(s, setup, v[0], v[i], v[i + 1]);
+            DrawTriangle(s, v[0], v[i], v[i + 1]);
         }
         break;
+    }
+    if (!g_pending.empty()) {
+        FillPending(s, setup);
     }
 }
 
@@ -1860,9 +2056,31 @@ void EncodeRGBA8(std::uint8_t* out, const GXColor* colours, const std::uint32_t*
 void EncodeRGB565(std::uint8_t* out, const GXColor* colours, const std::uint32_t*, int n, bool)
 {
     if constexpr (std::endian::native == std::endian::little) {
-        // Whole words, so that the compiler works several pixels at once: red is the word's low byte, and the
-        // big-endian texel is the 16-bit word with its bytes swapped.
-        for (int i = 0; i < n; ++i) {
+        // Whole words: red is the word's low byte, and the big-endian texel is the 16-bit word with its bytes
+        // swapped.
+        int i = 0;
+#if defined(__SSE2__)
+        // Eight pixels at once, in 16-bit lanes: each pixel's low half holds red and green, its high half blue
+        // (and alpha); the texel's first byte is red's top five bits and green's top three, its second green's
+        // next three and blue's top five.
+        const auto halves = [](__m128i a, __m128i b, bool high) {
+            return high ? _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(b, 16))
+                        : _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16),
+                                          _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
+        };
+        for (; i + 8 <= n; i += 8) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours + i + 4));
+            const __m128i rg = halves(a, b, false);
+            const __m128i ba = halves(a, b, true);
+            const __m128i first = _mm_or_si128(_mm_and_si128(rg, _mm_set1_epi16(0xF8)), _mm_srli_epi16(rg, 13));
+            const __m128i second =
+                _mm_or_si128(_mm_and_si128(_mm_slli_epi16(rg, 3), _mm_set1_epi16(static_cast<short>(0xE000))),
+                             _mm_and_si128(_mm_slli_epi16(ba, 5), _mm_set1_epi16(0x1F00)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_or_si128(first, second));
+        }
+#endif
+        for (; i < n; ++i) {
             std::uint32_t v;
             std::memcpy(&v, colours + i, sizeof v);
             const std::uint32_t word = ((v & 0xF8u) << 8) | (((v >> 8) & 0xFCu) << 3) | ((v >> 19) & 0x1Fu);
@@ -2132,6 +2350,11 @@ void SetShading(bool on)
     g_shading = on;
 }
 
+void SetRasterBands(int bands)
+{
+    g_bands = std::clamp(bands, 0, 8);
+}
+
 const RasterCounts& Raster()
 {
     return g_counts;
@@ -2148,6 +2371,7 @@ void Reset()
     g_displayCopy = Image{};
     g_rasterizing = true;
     g_shading = true;
+    g_bands = 0;
     g_counts = RasterCounts{};
     g_immediate = Immediate{};
 }

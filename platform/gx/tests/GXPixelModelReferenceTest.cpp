@@ -291,6 +291,69 @@ TEST_F(GXPixelModelReference, TheSceneDrawsTheSameBytes)
     EXPECT_EQ(FrameDigest(), 16004071417566815293u);
 }
 
+// Rows filled in bands on worker threads draw what one thread draws, for any number of bands, the count of
+// bands not dividing the rows' blocks among them.
+TEST_F(GXPixelModelReference, BandedFillingDrawsTheSameBytes)
+{
+    for (const int bands : {1, 2, 3, 8}) {
+        SCOPED_TRACE(bands);
+        gx::Reset();
+        SetUp();
+        gx::SetRasterBands(bands);
+        DrawScene();
+        EXPECT_EQ(gx::Raster().triangles, 42u);
+        EXPECT_EQ(gx::Raster().pixels, 285714u);
+        EXPECT_EQ(FrameDigest(), 11928948825119183831u);
+    }
+}
+
+// Linearly filtered RGBA8 textures mix their four components together; each component must come out as an I8
+// texture of that component's bytes alone mixes it, wrapping at the edges included.
+TEST_F(GXPixelModelReference, LinearRGBA8MixesEachComponentAsAnIntensityTextureDoes)
+{
+    PatternTexture rgba(GX_TF_RGBA8, 8, 8, 9, GX_REPEAT, GX_MIRROR, GX_LINEAR);
+    const auto draw = [this](GXTexObj* tex) {
+        gx::Reset();
+        SetUp();
+        GXLoadTexObj(tex, GX_TEXMAP0);
+        GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+        // Texture coordinates -0.3 to 1.7 over 73 x 61 pixels: magnified, with taps past every edge.
+        list.Begin(GX_QUADS, 4);
+        list.Vertex(10, 10, -0.5f, GXColor{255, 255, 255, 255}, -0.3f, -0.3f);
+        list.Vertex(83, 10, -0.5f, GXColor{255, 255, 255, 255}, 1.7f, -0.3f);
+        list.Vertex(83, 71, -0.5f, GXColor{255, 255, 255, 255}, 1.7f, 1.7f);
+        list.Vertex(10, 71, -0.5f, GXColor{255, 255, 255, 255}, -0.3f, 1.7f);
+        list.Call();
+        std::vector<GXColor> pixels;
+        for (int y = 10; y < 71; ++y) {
+            for (int x = 10; x < 83; ++x) {
+                pixels.push_back(gx::ReadColor(x, y));
+            }
+        }
+        return pixels;
+    };
+    const std::vector<GXColor> mixed = draw(&rgba.object);
+    ASSERT_EQ(mixed.size(), 73u * 61u);
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        std::vector<std::uint8_t> component(64);
+        for (std::size_t i = 0; i < component.size(); ++i) {
+            component[i] = rgba.bytes[4 * i + static_cast<std::size_t>(k)];
+        }
+        GXTexObj intensity;
+        GXInitTexObj(&intensity, component.data(), 8, 8, GX_TF_I8, GX_REPEAT, GX_MIRROR, GX_FALSE);
+        GXInitTexObjLOD(&intensity, GX_LINEAR, GX_LINEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+        const std::vector<GXColor> alone = draw(&intensity);
+        int differing = 0;
+        for (std::size_t i = 0; i < mixed.size(); ++i) {
+            const std::uint8_t m[4] = {mixed[i].r, mixed[i].g, mixed[i].b, mixed[i].a};
+            differing += m[k] != alone[i].r ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST_F(GXPixelModelReference, TextureCopiesOfEveryFormatWriteTheSameBytes)
 {
     for (int y = 0; y < gx::kEfbHeight; ++y) {

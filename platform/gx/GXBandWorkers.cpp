@@ -1,0 +1,77 @@
+#include "platform/gx/GXBandWorkers.h"
+
+#include <algorithm>
+
+namespace platform::gx {
+
+int GXBandWorkers::DefaultBands()
+{
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
+
+GXBandWorkers::~GXBandWorkers()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& t : m_threads) {
+        t.join();
+    }
+}
+
+void GXBandWorkers::Run(int bands, Job job, void* context)
+{
+    if (bands <= 1) {
+        job(context, 0, 1);
+        return;
+    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (static_cast<int>(m_threads.size()) < bands - 1) {
+        m_threads.emplace_back([this] { Work(); });
+    }
+    m_job = job;
+    m_context = context;
+    m_bands = bands;
+    m_next = 0;
+    m_finished = 0;
+    ++m_generation;
+    m_wake.notify_all();
+    // The caller takes bands too: on a busy machine it may end up filling all of them itself.
+    FillClaimed(lock);
+    m_done.wait(lock, [this] { return m_finished == m_bands; });
+}
+
+void GXBandWorkers::FillClaimed(std::unique_lock<std::mutex>& lock)
+{
+    while (m_next < m_bands) {
+        const int band = m_next++;
+        const Job job = m_job;
+        void* context = m_context;
+        const int bands = m_bands;
+        lock.unlock();
+        job(context, band, bands);
+        lock.lock();
+        if (++m_finished == m_bands) {
+            m_done.notify_one();
+        }
+    }
+}
+
+void GXBandWorkers::Work()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    // A worker started for this run may still find bands to take.
+    std::uint64_t seen = m_generation - 1;
+    for (;;) {
+        m_wake.wait(lock, [&] { return m_stop || m_generation != seen; });
+        if (m_stop) {
+            return;
+        }
+        seen = m_generation;
+        FillClaimed(lock);
+    }
+}
+
+} // namespace platform::gx

@@ -1,0 +1,49 @@
+#pragma once
+// Worker threads that fill the pixel model's rows in bands (internal to platform/gx). Each band owns a fixed
+// set of rows, so a pixel is only ever touched by one thread and in the order the triangles were drawn: the
+// picture and every count are the same with any number of bands, whichever thread fills which.
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform::gx {
+
+class GXBandWorkers
+{
+public:
+    using Job = void (*)(void* context, int band, int bands);
+
+    // Bands the model uses by default: the host's cores, at most eight.
+    static int DefaultBands();
+
+    GXBandWorkers() = default;
+    GXBandWorkers(const GXBandWorkers&) = delete;
+    GXBandWorkers& operator=(const GXBandWorkers&) = delete;
+    ~GXBandWorkers();
+
+    // Runs job for bands 0 to bands - 1 and returns when all have finished. The calling thread and the workers
+    // take bands in turn; workers are started on first need and kept.
+    void Run(int bands, Job job, void* context);
+
+private:
+    void Work();
+    // Fills bands not yet taken; called and returning with the lock held.
+    void FillClaimed(std::unique_lock<std::mutex>& lock);
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::vector<std::thread> m_threads;
+    std::uint64_t m_generation = 0;
+    int m_bands = 0;
+    int m_next = 0;     // the next band to take
+    int m_finished = 0; // bands filled
+    Job m_job = nullptr;
+    void* m_context = nullptr;
+    bool m_stop = false;
+};
+
+} // namespace platform::gx

@@ -13,15 +13,11 @@
 namespace snowsample {
 
 constexpr int32_t kEnumerationTypeId = 171;
-// The game's group of enumerations.
-constexpr GroupSlot kGameEnumerationGroup{10, 172};
 constexpr Guid kSystemMessages{1, 2};
 constexpr Guid kLampMachine{0x534D0000, 1};
 constexpr Guid kVillageLampMachine{0x534D0000, 2};
 // The game's variable counting the lamps' switches on and to dim.
 constexpr Guid kLampSwitches{0x534D0000, 3};
-// The game's group of enumerations.
-constexpr GroupSlot kGameEnumerationGroup{10, 172};
 
 // The game's groups of enumerations and state machines, in their factories' group order.
 constexpr GroupSlot kGameEnumerationGroup{10, 172};

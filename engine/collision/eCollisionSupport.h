@@ -42,12 +42,14 @@ public:
     unsigned int edgeMask;
 
     // The state a pair routine gives the record before asking a shape: a point with no indices, every edge
-    // enabled.
+    // enabled, feature number 0. A mesh or heightmap triangle names no number of its own, and its contacts'
+    // feature words must not carry whatever the stack held.
     void Prepare()
     {
         kind = kPoint;
         indexCount = 0;
         edgeMask = ~0u;
+        featureId = 0;
     }
 
     // The feature word of a contact: kind in bits 13-15, first index in bits 7-12, second in bits 1-6; bit 0

@@ -68,7 +68,7 @@ const eSurface* SurfaceOf(const eCollisionInfo& info)
 
 } // namespace
 
-eBoxShape::eBoxShape(cBase* owner) : eShape(owner), m_halfExtents(0.0f, 0.0f, 0.0f)
+eBoxShape::eBoxShape(cBase* owner) : eShape(owner, kBox), m_halfExtents(0.0f, 0.0f, 0.0f)
 {
     m_halfExtents.w = 0.0f;
 }
@@ -183,90 +183,6 @@ void eBoxShape::GetAABB(mBox* box, const mOCS& frame) const
         box->min[w] = frame.origin[w] - extent;
         box->max[w] = frame.origin[w] + extent;
     }
-}
-
-bool eBoxShape::Collide(const eShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                        eCollisionContactInfo* info) const
-{
-    return other->Collide(this, b, a, frameB, frameA, info);
-}
-
-// The box comes first in every pair routine but its own, so the routines' normals point from this box
-// towards the other shape and are turned round.
-bool eBoxShape::Collide(const eBoxShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                        eCollisionContactInfo* info) const
-{
-    return eCollision::BoxBox(*other, *this, frameB, frameA, info);
-}
-
-bool eBoxShape::Collide(const eSphereShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                        eCollisionContactInfo* info) const
-{
-    if (!eCollision::BoxSphere(*this, *other, frameA, frameB, info)) {
-        return false;
-    }
-    NegateNormals(info);
-    return true;
-}
-
-bool eBoxShape::Collide(const eMultiSphereShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                        eCollisionContactInfo* info) const
-{
-    if (!eCollision::BoxMultiSphere(*this, *other, frameA, frameB, info)) {
-        return false;
-    }
-    NegateNormals(info);
-    return true;
-}
-
-bool eBoxShape::Collide(const eCapsuleShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                        eCollisionContactInfo* info) const
-{
-    if (!eCollision::BoxCapsule(*this, *other, frameA, frameB, info)) {
-        return false;
-    }
-    NegateNormals(info);
-    return true;
-}
-
-bool eBoxShape::Collide(const eConvexHullShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                        eCollisionContactInfo* info) const
-{
-    if (!eCollision::BoxConvexHull(*this, *other, frameA, frameB, info)) {
-        return false;
-    }
-    NegateNormals(info);
-    return true;
-}
-
-bool eBoxShape::Collide(const eCompoundShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                        eCollisionContactInfo* info) const
-{
-    if (!eCollision::BoxCompound(*this, *other, frameA, frameB, info)) {
-        return false;
-    }
-    NegateNormals(info);
-    return true;
-}
-
-bool eBoxShape::Collide(const eMeshShape* other, int, int b, const mOCS& frameA, const mOCS& frameB,
-                        eCollisionContactInfo* info) const
-{
-    if (!eCollision::BoxMesh(*this, *other, b, frameA, frameB, info)) {
-        return false;
-    }
-    NegateNormals(info);
-    return true;
-}
-
-bool eBoxShape::Collide(const eHeightmapShape* other, int, int b, const mOCS& frameA, const mOCS& frameB,
-                        eCollisionContactInfo* info) const
-{
-    if (!eCollision::BoxHeightmap(*this, *other, b, frameA, frameB, info)) {
-        return false;
-    }
-    NegateNormals(info);
-    return true;
 }
 
 void eBoxShape::GetInertialTensor(float mass, mVec3* out) const

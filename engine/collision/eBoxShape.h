@@ -43,27 +43,6 @@ public:
                           eContactCollector* collector) const override;
     void GetAABB(mBox* box, const mOCS& frame) const override;
 
-    // The cylinder slot stays the base's: a cylinder meets a box in the generic convex routine.
-    using eShape::Collide;
-    bool Collide(const eShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eBoxShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eSphereShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eMultiSphereShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eCapsuleShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eConvexHullShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eCompoundShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eMeshShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eHeightmapShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-
     // Principal moments about the box's axes.
     void GetInertialTensor(float mass, mVec3* out) const override;
     float GetVolume() const override;

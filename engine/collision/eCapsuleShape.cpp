@@ -56,7 +56,7 @@ cBase* eCapsuleShape::New(cMemPool* pool, cBase* owner)
     return capsule;
 }
 
-eCapsuleShape::eCapsuleShape(cBase* owner) : eShape(owner), m_fRadius(0.0f), m_fHalfLength(0.0f) {}
+eCapsuleShape::eCapsuleShape(cBase* owner) : eShape(owner, kCapsule), m_fRadius(0.0f), m_fHalfLength(0.0f) {}
 
 void eCapsuleShape::SetSize(float radius, float halfLength)
 {
@@ -210,78 +210,6 @@ void eCapsuleShape::GetAABB(mBox* box, const mOCS& frame) const
         box->min[w] = lo - r;
         box->max[w] = hi + r;
     }
-}
-
-bool eCapsuleShape::Collide(const eShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                            eCollisionContactInfo* info) const
-{
-    return other->Collide(this, b, a, frameB, frameA, info);
-}
-
-// The routines named with the other class first report normals from it towards this capsule, as the slots
-// must; those named with the capsule first are turned round.
-bool eCapsuleShape::Collide(const eBoxShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                            eCollisionContactInfo* info) const
-{
-    return eCollision::BoxCapsule(*other, *this, frameB, frameA, info);
-}
-
-bool eCapsuleShape::Collide(const eSphereShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                            eCollisionContactInfo* info) const
-{
-    return eCollision::SphereCapsule(*other, *this, frameB, frameA, info);
-}
-
-bool eCapsuleShape::Collide(const eMultiSphereShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                            eCollisionContactInfo* info) const
-{
-    return eCollision::MultiSphereCapsule(*other, *this, frameB, frameA, info);
-}
-
-bool eCapsuleShape::Collide(const eCapsuleShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                            eCollisionContactInfo* info) const
-{
-    return eCollision::CapsuleCapsule(*other, *this, frameB, frameA, info);
-}
-
-bool eCapsuleShape::Collide(const eConvexHullShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                            eCollisionContactInfo* info) const
-{
-    if (!eCollision::CapsuleConvexHull(*this, *other, frameA, frameB, info)) {
-        return false;
-    }
-    NegateNormals(info);
-    return true;
-}
-
-bool eCapsuleShape::Collide(const eCompoundShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                            eCollisionContactInfo* info) const
-{
-    if (!eCollision::CapsuleCompound(*this, *other, frameA, frameB, info)) {
-        return false;
-    }
-    NegateNormals(info);
-    return true;
-}
-
-bool eCapsuleShape::Collide(const eMeshShape* other, int, int b, const mOCS& frameA, const mOCS& frameB,
-                            eCollisionContactInfo* info) const
-{
-    if (!eCollision::CapsuleMesh(*this, *other, b, frameA, frameB, info)) {
-        return false;
-    }
-    NegateNormals(info);
-    return true;
-}
-
-bool eCapsuleShape::Collide(const eHeightmapShape* other, int, int b, const mOCS& frameA, const mOCS& frameB,
-                            eCollisionContactInfo* info) const
-{
-    if (!eCollision::CapsuleHeightmap(*this, *other, b, frameA, frameB, info)) {
-        return false;
-    }
-    NegateNormals(info);
-    return true;
 }
 
 void eCapsuleShape::GetInertialTensor(float mass, mVec3* out) const

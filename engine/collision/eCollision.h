@@ -1,11 +1,13 @@
 #pragma once
 // The narrow phase: static functions that decide whether two shapes overlap and turn the features they show
-// each other into contact points. Pair routines find a normal and a depth, ask each shape for its support
-// feature against that normal and hand both to GenerateContacts, which picks a feature routine by the two
-// feature kinds. Shapes without a routine of their own go through GJK and EPA on their support points.
+// each other into contact points. A pair of shapes reaches its routine through the pair table, by the two
+// shapes' kinds. Pair routines find a normal and a depth, ask each shape for its support feature against that
+// normal and hand both to GenerateContacts, which picks a feature routine by the two feature kinds. Shapes
+// without a routine of their own go through GJK and EPA on their support points.
 
 #include "engine/collision/eCollisionContactInfo.h"
 #include "engine/collision/eCollisionSupport.h"
+#include "engine/collision/eShape.h"
 
 class eBoxShape;
 class eCapsuleShape;
@@ -15,7 +17,6 @@ class eConvexHullShape;
 class eHeightmapShape;
 class eMeshShape;
 class eMultiSphereShape;
-class eShape;
 class eSphereShape;
 class mOCS;
 class mPlane;
@@ -40,6 +41,18 @@ public:
 
     // Fills s_contactFunc (engine start-up).
     static void InitContactFunctions();
+
+    // A cell of the pair table: shape a (sub-part partA, at frameA) against shape b (sub-part partB, at frameB);
+    // appends contacts whose normals point from a towards b and answers whether the shapes touch.
+    using PairFunc = bool (*)(const eShape& a, const eShape& b, int partA, int partB, const mOCS& frameA,
+                              const mOCS& frameB, eCollisionContactInfo* info);
+    // The pair table's cell for a first shape of kind a and a second of kind b; never null. The table is built
+    // once, at compile time: each pair routine in its own cell, its mirrored cell the same routine with the
+    // shapes exchanged and the normals turned round.
+    static PairFunc GetPairFunc(eShape::eKind a, eShape::eKind b);
+    // The pair test of any two shapes: their cell of the pair table.
+    static bool CollideShapes(const eShape& a, const eShape& b, int partA, int partB, const mOCS& frameA,
+                              const mOCS& frameB, eCollisionContactInfo* info);
 
     // One candidate axis of a separating-axis test with the shapes' intervals [minA, maxA] and [minB, maxB]
     // along it. False when the intervals are apart: the axis, normalised, is recorded in info. With keepBest,

@@ -102,8 +102,8 @@ int KeepLabel(int)
     return kKeepLabels;
 }
 
-// A child's typed slot for meshes or heightmaps, its normals turned back and its triangle kept under the
-// child's number.
+// The mesh or heightmap against each child, its normals turned back to point from the compound and its
+// triangle kept under the child's number.
 template <typename Other>
 bool ChildrenOn(const eCompoundShape& compound, const Other& other, int part, const mOCS& compoundFrame,
                 const mOCS& otherFrame, eCollisionContactInfo* info)
@@ -117,7 +117,7 @@ bool ChildrenOn(const eCompoundShape& compound, const Other& other, int part, co
         mOCS childFrame;
         compound.GetChildFrame(i, compoundFrame, &childFrame);
         eCollisionContactInfo local;
-        if (!child->Collide(&other, 0, part, childFrame, otherFrame, &local)) {
+        if (!eCollision::CollideShapes(other, *child, part, 0, otherFrame, childFrame, &local)) {
             continue;
         }
         for (int c = 0; c < local.contactCount; ++c) {

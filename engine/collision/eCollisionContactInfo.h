@@ -40,6 +40,15 @@ public:
         }
     }
 
+    // Turns the normal of every held contact round: the pair's shapes taken in the other order.
+    void NegateNormals()
+    {
+        for (int i = 0; i < contactCount && i < kMaxContacts; ++i) {
+            mVec3& n = contacts[i].normal;
+            n.Set(-n.x, -n.y, -n.z);
+        }
+    }
+
     // Ready for the next pair test: not separated, no contacts.
     void Clear()
     {

@@ -367,7 +367,7 @@ bool HullOn(const eConvexHullShape& hull, const Other& other, int part, const mO
     return info->contactCount > 0;
 }
 
-// Each sphere of the multi-sphere as a temporary sphere through the sphere's slot, labelled with its index.
+// Each sphere of the multi-sphere as a temporary sphere through the sphere's routine, labelled with its index.
 template <typename Other>
 bool MultiSphereOn(const eMultiSphereShape& multi, const Other& other, int part, const mOCS& multiFrame,
                    const mOCS& otherFrame, eCollisionContactInfo* info)
@@ -381,14 +381,13 @@ bool MultiSphereOn(const eMultiSphereShape& multi, const Other& other, int part,
         mOCS frame = multiFrame;
         frame.origin.AddScaled(multiFrame.up, multi.m_spheres[s].GetCenter().z);
         eCollisionContactInfo local;
-        if (!sphere.Collide(&other, 0, part, frame, otherFrame, &local)) {
+        if (!SphereOn(sphere, other, part, frame, otherFrame, &local)) {
             continue;
         }
         any = true;
         for (int i = 0; i < local.contactCount; ++i) {
             eCollisionContactInfo::eContactEntry entry = local.contacts[i];
             entry.subShapes = static_cast<unsigned short>(s);
-            entry.normal.Scale(-1.0f);
             info->Append(entry);
         }
     }

@@ -20,13 +20,16 @@ void MakeSphere(const eMultiSphereShape& multi, int k, const mOCS& frame, eSpher
     sphereFrame->origin.AddScaled(frame.up, multi.m_spheres[k].GetCenter().z);
 }
 
-// The inner test's contacts, labelled and turned to point from the routine's first shape to its second.
-void Gather(const eCollisionContactInfo& local, unsigned short label, eCollisionContactInfo* info)
+// The inner test's contacts, labelled; with turn, their normals point towards the routine's first shape and
+// are turned round.
+void Gather(const eCollisionContactInfo& local, unsigned short label, bool turn, eCollisionContactInfo* info)
 {
     for (int i = 0; i < local.contactCount; ++i) {
         eCollisionContactInfo::eContactEntry entry = local.contacts[i];
         entry.subShapes = label;
-        entry.normal.Scale(-1.0f);
+        if (turn) {
+            entry.normal.Scale(-1.0f);
+        }
         info->Append(entry);
     }
 }
@@ -38,10 +41,10 @@ int SphereCount(const eMultiSphereShape& multi)
 }
 
 // Each sphere k of the multi-sphere against the other shape through test(sphere, frame, local); contacts are
-// labelled high | k.
+// labelled high | k, and turned round when the test's normals point towards the sphere.
 template <typename Test>
-bool EachSphere(const eMultiSphereShape& multi, const mOCS& multiFrame, eCollisionContactInfo* info, Test test,
-                int high = 0)
+bool EachSphere(const eMultiSphereShape& multi, const mOCS& multiFrame, eCollisionContactInfo* info, bool turn,
+                Test test, int high = 0)
 {
     bool any = false;
     for (int k = 0; k < SphereCount(multi); ++k) {
@@ -51,7 +54,7 @@ bool EachSphere(const eMultiSphereShape& multi, const mOCS& multiFrame, eCollisi
         eCollisionContactInfo local;
         if (test(sphere, frame, &local)) {
             any = true;
-            Gather(local, static_cast<unsigned short>(high | k), info);
+            Gather(local, static_cast<unsigned short>(high | k), turn, info);
         }
     }
     return any;
@@ -62,45 +65,45 @@ bool EachSphere(const eMultiSphereShape& multi, const mOCS& multiFrame, eCollisi
 bool eCollision::SphereMultiSphere(const eSphereShape& sphere, const eMultiSphereShape& multi, const mOCS& sphereFrame,
                                    const mOCS& multiFrame, eCollisionContactInfo* info)
 {
-    return EachSphere(multi, multiFrame, info,
+    return EachSphere(multi, multiFrame, info, true,
                       [&](const eSphereShape& piece, const mOCS& frame, eCollisionContactInfo* local) {
-                          return sphere.Collide(&piece, 0, 0, sphereFrame, frame, local);
+                          return SphereSphere(piece, sphere, frame, sphereFrame, local);
                       });
 }
 
 bool eCollision::BoxMultiSphere(const eBoxShape& box, const eMultiSphereShape& multi, const mOCS& boxFrame,
                                 const mOCS& multiFrame, eCollisionContactInfo* info)
 {
-    return EachSphere(multi, multiFrame, info,
+    return EachSphere(multi, multiFrame, info, false,
                       [&](const eSphereShape& piece, const mOCS& frame, eCollisionContactInfo* local) {
-                          return box.Collide(&piece, 0, 0, boxFrame, frame, local);
+                          return BoxSphere(box, piece, boxFrame, frame, local);
                       });
 }
 
 bool eCollision::ShapeMultiSphere(const eShape& shape, const eMultiSphereShape& multi, const mOCS& shapeFrame,
                                   const mOCS& multiFrame, eCollisionContactInfo* info)
 {
-    return EachSphere(multi, multiFrame, info,
+    return EachSphere(multi, multiFrame, info, true,
                       [&](const eSphereShape& piece, const mOCS& frame, eCollisionContactInfo* local) {
-                          return piece.Collide(&shape, 0, 0, frame, shapeFrame, local);
+                          return CollideShapes(piece, shape, 0, 0, frame, shapeFrame, local);
                       });
 }
 
 bool eCollision::MultiSphereCapsule(const eMultiSphereShape& multi, const eCapsuleShape& capsule,
                                     const mOCS& multiFrame, const mOCS& capsuleFrame, eCollisionContactInfo* info)
 {
-    return EachSphere(multi, multiFrame, info,
+    return EachSphere(multi, multiFrame, info, false,
                       [&](const eSphereShape& piece, const mOCS& frame, eCollisionContactInfo* local) {
-                          return piece.Collide(&capsule, 0, 0, frame, capsuleFrame, local);
+                          return SphereCapsule(piece, capsule, frame, capsuleFrame, local);
                       });
 }
 
 bool eCollision::MultiSphereConvexHull(const eMultiSphereShape& multi, const eConvexHullShape& hull,
                                        const mOCS& multiFrame, const mOCS& hullFrame, eCollisionContactInfo* info)
 {
-    return EachSphere(multi, multiFrame, info,
+    return EachSphere(multi, multiFrame, info, false,
                       [&](const eSphereShape& piece, const mOCS& frame, eCollisionContactInfo* local) {
-                          return piece.Collide(&hull, 0, 0, frame, hullFrame, local);
+                          return SphereConvexHull(piece, hull, frame, hullFrame, local);
                       });
 }
 
@@ -113,9 +116,9 @@ bool eCollision::MultiSphereMultiSphere(const eMultiSphereShape& a, const eMulti
         mOCS outerFrame;
         MakeSphere(a, i, frameA, &outer, &outerFrame);
         const bool hit = EachSphere(
-            b, frameB, info,
+            b, frameB, info, true,
             [&](const eSphereShape& inner, const mOCS& innerFrame, eCollisionContactInfo* local) {
-                return outer.Collide(&inner, 0, 0, outerFrame, innerFrame, local);
+                return SphereSphere(inner, outer, innerFrame, outerFrame, local);
             },
             i << 8);
         any = any || hit;

@@ -34,7 +34,7 @@ mVec3 IntoFrame(const mVec3& p, const mOCS& frame)
 } // namespace
 
 eCompoundShape::eCompoundShape(cBase* owner)
-    : eShape(owner), m_children(this), m_boxCentre(0.0f, 0.0f, 0.0f), m_boxHalfExtents(0.0f, 0.0f, 0.0f)
+    : eShape(owner, kCompound), m_children(this), m_boxCentre(0.0f, 0.0f, 0.0f), m_boxHalfExtents(0.0f, 0.0f, 0.0f)
 {
 }
 
@@ -343,73 +343,4 @@ bool eCompoundShape::GetEmbedContacts(int count, const mSphere* spheres, const e
     }
     collector->shapeToWorld = saved;
     return any;
-}
-
-bool eCompoundShape::Collide(const eShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                             eCollisionContactInfo* info) const
-{
-    return other->Collide(this, b, a, frameB, frameA, info);
-}
-
-// The routines take the argument first, so their normals already point from it towards this compound.
-bool eCompoundShape::Collide(const eBoxShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                             eCollisionContactInfo* info) const
-{
-    return eCollision::BoxCompound(*other, *this, frameB, frameA, info);
-}
-
-bool eCompoundShape::Collide(const eSphereShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                             eCollisionContactInfo* info) const
-{
-    return eCollision::SphereCompound(*other, *this, frameB, frameA, info);
-}
-
-bool eCompoundShape::Collide(const eMultiSphereShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                             eCollisionContactInfo* info) const
-{
-    return eCollision::MultiSphereCompound(*other, *this, frameB, frameA, info);
-}
-
-bool eCompoundShape::Collide(const eCapsuleShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                             eCollisionContactInfo* info) const
-{
-    return eCollision::CapsuleCompound(*other, *this, frameB, frameA, info);
-}
-
-bool eCompoundShape::Collide(const eCylinderShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                             eCollisionContactInfo* info) const
-{
-    return eCollision::ShapeCompound(*other, *this, frameB, frameA, info);
-}
-
-bool eCompoundShape::Collide(const eConvexHullShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                             eCollisionContactInfo* info) const
-{
-    return eCollision::ConvexHullCompound(*other, *this, frameB, frameA, info);
-}
-
-bool eCompoundShape::Collide(const eCompoundShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                             eCollisionContactInfo* info) const
-{
-    return eCollision::CompoundCompound(*other, *this, frameB, frameA, info);
-}
-
-bool eCompoundShape::Collide(const eMeshShape* other, int, int b, const mOCS& frameA, const mOCS& frameB,
-                             eCollisionContactInfo* info) const
-{
-    if (!eCollision::CompoundMesh(*this, *other, b, frameA, frameB, info)) {
-        return false;
-    }
-    NegateNormals(info);
-    return true;
-}
-
-bool eCompoundShape::Collide(const eHeightmapShape* other, int, int b, const mOCS& frameA, const mOCS& frameB,
-                             eCollisionContactInfo* info) const
-{
-    if (!eCollision::CompoundHeightmap(*this, *other, b, frameA, frameB, info)) {
-        return false;
-    }
-    NegateNormals(info);
-    return true;
 }

@@ -59,7 +59,8 @@ const float kRing[10][2] = {{0.309f, 0.951f},  {0.809f, 0.588f},   {1.0f, 0.0f},
 } // namespace
 
 eConvexHullShape::eConvexHullShape(cBase* owner)
-    : eShape(owner), m_nFaceCount(0), m_pFaces(nullptr), m_nEdgeCount(0), m_pEdges(nullptr), m_fVolumeCache(0.0f)
+    : eShape(owner, kConvexHull), m_nFaceCount(0), m_pFaces(nullptr), m_nEdgeCount(0), m_pEdges(nullptr),
+      m_fVolumeCache(0.0f)
 {
 }
 
@@ -699,74 +700,6 @@ void eConvexHullShape::GetAABB(mBox* box, const mOCS& frame) const
         box->min[w] = lo + frame.origin[w];
         box->max[w] = hi + frame.origin[w];
     }
-}
-
-bool eConvexHullShape::Collide(const eShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                               eCollisionContactInfo* info) const
-{
-    return other->Collide(this, b, a, frameB, frameA, info);
-}
-
-// The routines named with the other class first report normals from it towards this hull, as the slots must;
-// those named with the hull first are turned round.
-bool eConvexHullShape::Collide(const eBoxShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                               eCollisionContactInfo* info) const
-{
-    return eCollision::BoxConvexHull(*other, *this, frameB, frameA, info);
-}
-
-bool eConvexHullShape::Collide(const eSphereShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                               eCollisionContactInfo* info) const
-{
-    return eCollision::SphereConvexHull(*other, *this, frameB, frameA, info);
-}
-
-bool eConvexHullShape::Collide(const eMultiSphereShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                               eCollisionContactInfo* info) const
-{
-    return eCollision::MultiSphereConvexHull(*other, *this, frameB, frameA, info);
-}
-
-bool eConvexHullShape::Collide(const eCapsuleShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                               eCollisionContactInfo* info) const
-{
-    return eCollision::CapsuleConvexHull(*other, *this, frameB, frameA, info);
-}
-
-bool eConvexHullShape::Collide(const eConvexHullShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                               eCollisionContactInfo* info) const
-{
-    return eCollision::ConvexHullConvexHull(*other, *this, frameB, frameA, info);
-}
-
-bool eConvexHullShape::Collide(const eCompoundShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                               eCollisionContactInfo* info) const
-{
-    if (!eCollision::ConvexHullCompound(*this, *other, frameA, frameB, info)) {
-        return false;
-    }
-    NegateNormals(info);
-    return true;
-}
-
-bool eConvexHullShape::Collide(const eMeshShape* other, int, int b, const mOCS& frameA, const mOCS& frameB,
-                               eCollisionContactInfo* info) const
-{
-    if (!eCollision::ConvexHullMesh(*this, *other, b, frameA, frameB, info)) {
-        return false;
-    }
-    NegateNormals(info);
-    return true;
-}
-
-bool eConvexHullShape::Collide(const eHeightmapShape* other, int, int b, const mOCS& frameA, const mOCS& frameB,
-                               eCollisionContactInfo* info) const
-{
-    if (!eCollision::ConvexHullHeightmap(*this, *other, b, frameA, frameB, info)) {
-        return false;
-    }
-    NegateNormals(info);
-    return true;
 }
 
 void eConvexHullShape::GetInertialTensor(float mass, mVec3* out) const

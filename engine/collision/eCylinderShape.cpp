@@ -24,7 +24,10 @@ float Length(const mVec3& v)
 
 } // namespace
 
-eCylinderShape::eCylinderShape(cBase* owner) : eShape(owner), m_fRadius(1.0f), m_fHalfHeight(1.0f), m_pHull(nullptr) {}
+eCylinderShape::eCylinderShape(cBase* owner)
+    : eShape(owner, kCylinder), m_fRadius(1.0f), m_fHalfHeight(1.0f), m_pHull(nullptr)
+{
+}
 
 eCylinderShape::~eCylinderShape()
 {
@@ -146,12 +149,6 @@ void eCylinderShape::GetAABB(mBox* box, const mOCS& frame) const
         box->min[k] = lo - reach;
         box->max[k] = hi + reach;
     }
-}
-
-bool eCylinderShape::Collide(const eShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                             eCollisionContactInfo* info) const
-{
-    return other->Collide(this, b, a, frameB, frameA, info);
 }
 
 void eCylinderShape::GetInertialTensor(float mass, mVec3* out) const

@@ -36,12 +36,6 @@ public:
     // The exact box of the cylinder, not of its prism.
     void GetAABB(mBox* box, const mOCS& frame) const override;
 
-    // The typed slots stay the base's: whatever collides with a cylinder runs the generic convex routine or a
-    // shared one with the cylinder as the receiving shape.
-    using eShape::Collide;
-    bool Collide(const eShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-
     void GetInertialTensor(float mass, mVec3* out) const override;
     float GetVolume() const override;
     void GetVolumeUnderPlane(eDragAreaUtil* drag, const mPlane& plane, const mOCS& frame, float* volume,

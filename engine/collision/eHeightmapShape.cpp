@@ -295,64 +295,6 @@ void eHeightmapShape::GetAABB(mBox* box, const mOCS& frame) const
     }
 }
 
-bool eHeightmapShape::Collide(const eShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                              eCollisionContactInfo* info) const
-{
-    return other->Collide(this, b, a, frameB, frameA, info);
-}
-
-bool eHeightmapShape::Collide(const eBoxShape* other, int a, int, const mOCS& frameA, const mOCS& frameB,
-                              eCollisionContactInfo* info) const
-{
-    return eCollision::BoxHeightmap(*other, *this, a, frameB, frameA, info);
-}
-
-bool eHeightmapShape::Collide(const eSphereShape* other, int a, int, const mOCS& frameA, const mOCS& frameB,
-                              eCollisionContactInfo* info) const
-{
-    return eCollision::SphereHeightmap(*other, *this, a, frameB, frameA, info);
-}
-
-bool eHeightmapShape::Collide(const eMultiSphereShape* other, int a, int, const mOCS& frameA, const mOCS& frameB,
-                              eCollisionContactInfo* info) const
-{
-    return eCollision::MultiSphereHeightmap(*other, *this, a, frameB, frameA, info);
-}
-
-bool eHeightmapShape::Collide(const eCapsuleShape* other, int a, int, const mOCS& frameA, const mOCS& frameB,
-                              eCollisionContactInfo* info) const
-{
-    return eCollision::CapsuleHeightmap(*other, *this, a, frameB, frameA, info);
-}
-
-bool eHeightmapShape::Collide(const eCylinderShape* other, int a, int, const mOCS& frameA, const mOCS& frameB,
-                              eCollisionContactInfo* info) const
-{
-    return eCollision::ShapeHeightmap(*AsShape(other), *this, a, frameB, frameA, info);
-}
-
-bool eHeightmapShape::Collide(const eConvexHullShape* other, int a, int, const mOCS& frameA, const mOCS& frameB,
-                              eCollisionContactInfo* info) const
-{
-    return eCollision::ConvexHullHeightmap(*other, *this, a, frameB, frameA, info);
-}
-
-bool eHeightmapShape::Collide(const eCompoundShape* other, int a, int, const mOCS& frameA, const mOCS& frameB,
-                              eCollisionContactInfo* info) const
-{
-    return eCollision::CompoundHeightmap(*other, *this, a, frameB, frameA, info);
-}
-
-bool eHeightmapShape::Collide(const eMeshShape*, int, int, const mOCS&, const mOCS&, eCollisionContactInfo*) const
-{
-    return false;
-}
-
-bool eHeightmapShape::Collide(const eHeightmapShape*, int, int, const mOCS&, const mOCS&, eCollisionContactInfo*) const
-{
-    return false;
-}
-
 void eHeightmapShape::GetInertialTensor(float, mVec3* out) const
 {
     out->Set(0.0f, 0.0f, 0.0f);

@@ -20,7 +20,7 @@ public:
     static constexpr int kTileTris = 32;
 
     // The shape part's defaults, no heights, no template.
-    explicit eHeightmapShape(cBase* owner) : eShape(owner) {}
+    explicit eHeightmapShape(cBase* owner) : eShape(owner, kHeightmap) {}
     // Releases the heights.
     ~eHeightmapShape() override;
 
@@ -43,29 +43,6 @@ public:
     // The grid's box (the template's height range) oriented by the frame; the box is left as it is while the
     // template does not resolve.
     void GetAABB(mBox* box, const mOCS& frame) const override;
-
-    // The other shape meets a heightmap in its own routine for a heightmap, taking the other shape first and
-    // this shape's tile; a heightmap never touches a mesh or another heightmap.
-    bool Collide(const eShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eBoxShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eSphereShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eMultiSphereShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eCapsuleShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eCylinderShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eConvexHullShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eCompoundShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eMeshShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eHeightmapShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
 
     // Terrain has no mass: zero inertia and volume.
     void GetInertialTensor(float mass, mVec3* out) const override;

@@ -188,7 +188,7 @@ void CanonicalizeTriangles(eMeshShape* shape)
 
 } // namespace
 
-eMeshShape::eMeshShape(cBase* owner) : eShape(owner), m_nKeptValue(0)
+eMeshShape::eMeshShape(cBase* owner) : eShape(owner, kMesh), m_nKeptValue(0)
 {
     m_keptBox.min.Set(0.0f, 0.0f, 0.0f);
     m_keptBox.max.Set(0.0f, 0.0f, 0.0f);
@@ -484,64 +484,6 @@ void eMeshShape::GetAABB(mBox* box, const mOCS& frame) const
         box->min[axis] = c[axis] - e;
         box->max[axis] = c[axis] + e;
     }
-}
-
-bool eMeshShape::Collide(const eShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                         eCollisionContactInfo* info) const
-{
-    return other->Collide(this, b, a, frameB, frameA, info);
-}
-
-bool eMeshShape::Collide(const eBoxShape* other, int a, int, const mOCS& frameA, const mOCS& frameB,
-                         eCollisionContactInfo* info) const
-{
-    return eCollision::BoxMesh(*other, *this, a, frameB, frameA, info);
-}
-
-bool eMeshShape::Collide(const eSphereShape* other, int a, int, const mOCS& frameA, const mOCS& frameB,
-                         eCollisionContactInfo* info) const
-{
-    return eCollision::SphereMesh(*other, *this, a, frameB, frameA, info);
-}
-
-bool eMeshShape::Collide(const eMultiSphereShape* other, int a, int, const mOCS& frameA, const mOCS& frameB,
-                         eCollisionContactInfo* info) const
-{
-    return eCollision::MultiSphereMesh(*other, *this, a, frameB, frameA, info);
-}
-
-bool eMeshShape::Collide(const eCapsuleShape* other, int a, int, const mOCS& frameA, const mOCS& frameB,
-                         eCollisionContactInfo* info) const
-{
-    return eCollision::CapsuleMesh(*other, *this, a, frameB, frameA, info);
-}
-
-bool eMeshShape::Collide(const eCylinderShape* other, int a, int, const mOCS& frameA, const mOCS& frameB,
-                         eCollisionContactInfo* info) const
-{
-    return eCollision::ShapeMesh(*AsShape(other), *this, a, frameB, frameA, info);
-}
-
-bool eMeshShape::Collide(const eConvexHullShape* other, int a, int, const mOCS& frameA, const mOCS& frameB,
-                         eCollisionContactInfo* info) const
-{
-    return eCollision::ConvexHullMesh(*other, *this, a, frameB, frameA, info);
-}
-
-bool eMeshShape::Collide(const eCompoundShape* other, int a, int, const mOCS& frameA, const mOCS& frameB,
-                         eCollisionContactInfo* info) const
-{
-    return eCollision::CompoundMesh(*other, *this, a, frameB, frameA, info);
-}
-
-bool eMeshShape::Collide(const eMeshShape*, int, int, const mOCS&, const mOCS&, eCollisionContactInfo*) const
-{
-    return false;
-}
-
-bool eMeshShape::Collide(const eHeightmapShape*, int, int, const mOCS&, const mOCS&, eCollisionContactInfo*) const
-{
-    return false;
 }
 
 void eMeshShape::GetInertialTensor(float, mVec3* out) const

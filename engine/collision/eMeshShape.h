@@ -92,29 +92,6 @@ public:
     // The box tree's root box, oriented by the frame; an empty box at the frame's origin without a tree.
     void GetAABB(mBox* box, const mOCS& frame) const override;
 
-    // The other shape meets a mesh in its own routine for a mesh, taking the other shape first and this
-    // shape's sub-part; two meshes, or a mesh and a heightmap, never touch.
-    bool Collide(const eShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eBoxShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eSphereShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eMultiSphereShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eCapsuleShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eCylinderShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eConvexHullShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eCompoundShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eMeshShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eHeightmapShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-
     // A mesh has no mass: zero inertia and volume.
     void GetInertialTensor(float mass, mVec3* out) const override;
     float GetVolume() const override;

@@ -29,7 +29,7 @@ const unsigned char s_boxCounts[6] = {4, 4, 4, 4, 4, 4};
 } // namespace
 
 eMultiSphereShape::eMultiSphereShape(cBase* owner)
-    : eShape(owner), m_fRadius(1.0f), m_fHalfLength(1.0f), m_nSphereCount(0)
+    : eShape(owner, kMultiSphere), m_fRadius(1.0f), m_fHalfLength(1.0f), m_nSphereCount(0)
 {
     for (mSphere& sphere : m_spheres) {
         sphere = mSphere(mVec3(0.0f, 0.0f, 0.0f), 0.0f);
@@ -230,89 +230,6 @@ void eMultiSphereShape::GetAABB(mBox* box, const mOCS& frame) const
         box->min[k] = lo - r;
         box->max[k] = hi + r;
     }
-}
-
-bool eMultiSphereShape::Collide(const eShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                                eCollisionContactInfo* info) const
-{
-    return other->Collide(this, b, a, frameB, frameA, info);
-}
-
-// The routines named with the other class first report normals from it towards this shape, as the slots must;
-// those named with the multi-sphere first are turned round. A cylinder has no routine of its own: the shared
-// one takes it first.
-bool eMultiSphereShape::Collide(const eBoxShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                                eCollisionContactInfo* info) const
-{
-    return eCollision::BoxMultiSphere(*other, *this, frameB, frameA, info);
-}
-
-bool eMultiSphereShape::Collide(const eSphereShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                                eCollisionContactInfo* info) const
-{
-    return eCollision::SphereMultiSphere(*other, *this, frameB, frameA, info);
-}
-
-bool eMultiSphereShape::Collide(const eMultiSphereShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                                eCollisionContactInfo* info) const
-{
-    return eCollision::MultiSphereMultiSphere(*other, *this, frameB, frameA, info);
-}
-
-bool eMultiSphereShape::Collide(const eCapsuleShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                                eCollisionContactInfo* info) const
-{
-    if (!eCollision::MultiSphereCapsule(*this, *other, frameA, frameB, info)) {
-        return false;
-    }
-    NegateNormals(info);
-    return true;
-}
-
-bool eMultiSphereShape::Collide(const eCylinderShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                                eCollisionContactInfo* info) const
-{
-    return eCollision::ShapeMultiSphere(*AsShape(other), *this, frameB, frameA, info);
-}
-
-bool eMultiSphereShape::Collide(const eConvexHullShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                                eCollisionContactInfo* info) const
-{
-    if (!eCollision::MultiSphereConvexHull(*this, *other, frameA, frameB, info)) {
-        return false;
-    }
-    NegateNormals(info);
-    return true;
-}
-
-bool eMultiSphereShape::Collide(const eCompoundShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                                eCollisionContactInfo* info) const
-{
-    if (!eCollision::MultiSphereCompound(*this, *other, frameA, frameB, info)) {
-        return false;
-    }
-    NegateNormals(info);
-    return true;
-}
-
-bool eMultiSphereShape::Collide(const eMeshShape* other, int, int b, const mOCS& frameA, const mOCS& frameB,
-                                eCollisionContactInfo* info) const
-{
-    if (!eCollision::MultiSphereMesh(*this, *other, b, frameA, frameB, info)) {
-        return false;
-    }
-    NegateNormals(info);
-    return true;
-}
-
-bool eMultiSphereShape::Collide(const eHeightmapShape* other, int, int b, const mOCS& frameA, const mOCS& frameB,
-                                eCollisionContactInfo* info) const
-{
-    if (!eCollision::MultiSphereHeightmap(*this, *other, b, frameA, frameB, info)) {
-        return false;
-    }
-    NegateNormals(info);
-    return true;
 }
 
 void eMultiSphereShape::GetInertialTensor(float mass, mVec3* out) const

@@ -47,27 +47,6 @@ public:
     // The capsule's box.
     void GetAABB(mBox* box, const mOCS& frame) const override;
 
-    bool Collide(const eShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eBoxShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eSphereShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eMultiSphereShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eCapsuleShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eCylinderShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eConvexHullShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eCompoundShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eMeshShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-    bool Collide(const eHeightmapShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-
     // A cylinder plus one whole sphere at the centre, sharing the mass by their volumes.
     void GetInertialTensor(float mass, mVec3* out) const override;
     float GetVolume() const override;

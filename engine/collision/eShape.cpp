@@ -2,8 +2,6 @@
 
 #include "core/files/cReadBlock.h"
 #include "engine/collision/eCollision.h"
-#include "engine/collision/eCollisionContactInfo.h"
-#include "engine/collision/eSphereShape.h"
 #include "math/mBox.h"
 
 SNOW_DEFINE_ABSTRACT_TYPE(eShape, cBase, 551)
@@ -25,9 +23,9 @@ bool ReadVec(cReadBlock& block, mVec3* v)
 
 } // namespace
 
-eShape::eShape(cBase* owner)
+eShape::eShape(cBase* owner, eKind kind)
     : cBase(owner), m_nSurfaceIndex(0), m_nNodeIndex(0), m_localFrame(mOCS::Identity()), m_fBoundingRadius(-1.0f),
-      m_fMinAxis(0.0f)
+      m_fMinAxis(0.0f), m_eKind(kind)
 {
 }
 
@@ -100,78 +98,10 @@ eCollisionHandler* eShape::GetCollisionHandler(const mVec3&) const
     return nullptr;
 }
 
-// The convex classes without a routine against this shape meet it in the generic convex routine, which,
-// given this shape first, reports normals from other towards this shape as the slot must.
-bool eShape::Collide(const eBoxShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
+bool eShape::Collide(const eShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
                      eCollisionContactInfo* info) const
 {
-    return eCollision::GenericConvexCollide(this, AsShape(other), frameA, frameB, info);
-}
-
-bool eShape::Collide(const eSphereShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                     eCollisionContactInfo* info) const
-{
-    return eCollision::GenericConvexCollide(this, other, frameA, frameB, info);
-}
-
-bool eShape::Collide(const eCapsuleShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                     eCollisionContactInfo* info) const
-{
-    return eCollision::GenericConvexCollide(this, AsShape(other), frameA, frameB, info);
-}
-
-bool eShape::Collide(const eCylinderShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                     eCollisionContactInfo* info) const
-{
-    return eCollision::GenericConvexCollide(this, AsShape(other), frameA, frameB, info);
-}
-
-bool eShape::Collide(const eConvexHullShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                     eCollisionContactInfo* info) const
-{
-    return eCollision::GenericConvexCollide(this, AsShape(other), frameA, frameB, info);
-}
-
-// The routines for a multi-sphere, compound, mesh or heightmap take this shape first, so their normals point
-// from this shape towards other and are turned round.
-bool eShape::Collide(const eMultiSphereShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                     eCollisionContactInfo* info) const
-{
-    if (!eCollision::ShapeMultiSphere(*this, *other, frameA, frameB, info)) {
-        return false;
-    }
-    NegateNormals(info);
-    return true;
-}
-
-bool eShape::Collide(const eCompoundShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                     eCollisionContactInfo* info) const
-{
-    if (!eCollision::ShapeCompound(*this, *other, frameA, frameB, info)) {
-        return false;
-    }
-    NegateNormals(info);
-    return true;
-}
-
-bool eShape::Collide(const eMeshShape* other, int, int b, const mOCS& frameA, const mOCS& frameB,
-                     eCollisionContactInfo* info) const
-{
-    if (!eCollision::ShapeMesh(*this, *other, b, frameA, frameB, info)) {
-        return false;
-    }
-    NegateNormals(info);
-    return true;
-}
-
-bool eShape::Collide(const eHeightmapShape* other, int, int b, const mOCS& frameA, const mOCS& frameB,
-                     eCollisionContactInfo* info) const
-{
-    if (!eCollision::ShapeHeightmap(*this, *other, b, frameA, frameB, info)) {
-        return false;
-    }
-    NegateNormals(info);
-    return true;
+    return eCollision::CollideShapes(*this, *other, a, b, frameA, frameB, info);
 }
 
 void eShape::GetVolumeUnderPlane(eDragAreaUtil*, const mPlane&, const mOCS&, float* volume, mVec3*) const
@@ -196,14 +126,4 @@ bool eShape::NeedsRollingFriction(float* radius) const
 {
     *radius = 0.0f;
     return false;
-}
-
-void eShape::NegateNormals(eCollisionContactInfo* info)
-{
-    const int count = info->contactCount < eCollisionContactInfo::kMaxContacts ? info->contactCount
-                                                                               : eCollisionContactInfo::kMaxContacts;
-    for (int i = 0; i < count; ++i) {
-        mVec3& n = info->contacts[i].normal;
-        n.Set(-n.x, -n.y, -n.z);
-    }
 }

@@ -8,21 +8,12 @@
 #include "core/objects/cName.h"
 #include "math/mOCS.h"
 
-class eBoxShape;
-class eCapsuleShape;
 class eCollisionContactInfo;
 class eCollisionHandler;
 class eCollisionInfo;
 class eCollisionSupport;
-class eCompoundShape;
 class eContactCollector;
-class eConvexHullShape;
-class eCylinderShape;
 class eDragAreaUtil;
-class eHeightmapShape;
-class eMeshShape;
-class eMultiSphereShape;
-class eSphereShape;
 class mBox;
 class mCollideInfo;
 class mPlane;
@@ -34,8 +25,26 @@ class eShape : public cBase
 {
     SNOW_TYPE(eShape)
 public:
-    // Empty name, both data words 0, bounding radius -1, identity local frame.
-    explicit eShape(cBase* owner);
+    // The shape classes by their row and column of the pair table, in the order the pair routines name them.
+    // kOther is every class without routines of its own (the triangle among them): it never starts a pair, and
+    // the other shape meets it in the routines that serve any shape.
+    enum eKind
+    {
+        kBox,
+        kSphere,
+        kMultiSphere,
+        kCapsule,
+        kCylinder,
+        kConvexHull,
+        kCompound,
+        kMesh,
+        kHeightmap,
+        kOther,
+        kNumKinds,
+    };
+
+    // Empty name, both data words 0, bounding radius -1, identity local frame; the kind is the class's.
+    explicit eShape(cBase* owner, eKind kind = kOther);
     ~eShape() override;
     // Copies the name, both data words, the local frame, the bounding radius and the minimum axis; the owner
     // stays.
@@ -70,29 +79,9 @@ public:
     virtual void GetAABB(mBox* box, const mOCS& frame) const = 0;
 
     // Collides this shape (sub-part a, at frameA) with other (sub-part b, at frameB) and appends the contacts,
-    // whose normals point from this shape towards other. Every concrete shape hands the pair to other's typed
-    // slot for its own class, with the shapes, parts and frames exchanged.
+    // whose normals point from this shape towards other: the pair table's entry for the two kinds
+    // (eCollision::CollideShapes). Virtual only so that a shape made outside the engine can answer for itself.
     virtual bool Collide(const eShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                         eCollisionContactInfo* info) const = 0;
-    // Typed slots: other (sub-part b, at frameB) collides with this shape (sub-part a, at frameA); the contacts'
-    // normals point from other towards this shape. The base runs the routines that serve any shape.
-    virtual bool Collide(const eBoxShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                         eCollisionContactInfo* info) const;
-    virtual bool Collide(const eSphereShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                         eCollisionContactInfo* info) const;
-    virtual bool Collide(const eMultiSphereShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                         eCollisionContactInfo* info) const;
-    virtual bool Collide(const eCapsuleShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                         eCollisionContactInfo* info) const;
-    virtual bool Collide(const eCylinderShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                         eCollisionContactInfo* info) const;
-    virtual bool Collide(const eConvexHullShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                         eCollisionContactInfo* info) const;
-    virtual bool Collide(const eCompoundShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                         eCollisionContactInfo* info) const;
-    virtual bool Collide(const eMeshShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                         eCollisionContactInfo* info) const;
-    virtual bool Collide(const eHeightmapShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
                          eCollisionContactInfo* info) const;
 
     // The diagonal of the inertia tensor about the shape's origin for a mass.
@@ -112,6 +101,7 @@ public:
     virtual bool NeedsRollingFriction(float* radius) const;
 
     const cName& GetName() const { return m_name; }
+    eKind GetKind() const { return m_eKind; }
 
     // Fields, in order.
     cName m_name;
@@ -126,10 +116,7 @@ public:
     // 0.49 times the smallest edge of the shape's own box; the simulated controller limits speed by it.
     float m_fMinAxis;
 
-protected:
-    // Every shape class derives from eShape alone, so a pointer to one points at its eShape part. Spelled out
-    // for the classes that a file knows only by name.
-    template <class T> static const eShape* AsShape(const T* shape) { return reinterpret_cast<const eShape*>(shape); }
-    // Negates the normal of every contact the info holds: for typed slots whose routine takes this shape first.
-    static void NegateNormals(eCollisionContactInfo* info);
+private:
+    // Not data: fixed by the class, so assignment leaves it.
+    eKind m_eKind;
 };

@@ -32,7 +32,7 @@ mSphere LocalSphere(float r)
 
 } // namespace
 
-eSphereShape::eSphereShape(cBase* owner) : eShape(owner) {}
+eSphereShape::eSphereShape(cBase* owner) : eShape(owner, kSphere) {}
 
 void eSphereShape::SetRadius(float radius)
 {
@@ -182,86 +182,6 @@ void eSphereShape::GetAABB(mBox* box, const mOCS& frame) const
     const float r = m_fBoundingRadius;
     box->min.Set(c.x - r, c.y - r, c.z - r);
     box->max.Set(c.x + r, c.y + r, c.z + r);
-}
-
-bool eSphereShape::Collide(const eShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                           eCollisionContactInfo* info) const
-{
-    return other->Collide(this, b, a, frameB, frameA, info);
-}
-
-// The routines named with the other class first report normals from it towards this sphere, as the slots must;
-// those named with the sphere first are turned round.
-bool eSphereShape::Collide(const eBoxShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                           eCollisionContactInfo* info) const
-{
-    return eCollision::BoxSphere(*other, *this, frameB, frameA, info);
-}
-
-bool eSphereShape::Collide(const eSphereShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                           eCollisionContactInfo* info) const
-{
-    return eCollision::SphereSphere(*other, *this, frameB, frameA, info);
-}
-
-bool eSphereShape::Collide(const eMultiSphereShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                           eCollisionContactInfo* info) const
-{
-    if (!eCollision::SphereMultiSphere(*this, *other, frameA, frameB, info)) {
-        return false;
-    }
-    NegateNormals(info);
-    return true;
-}
-
-bool eSphereShape::Collide(const eCapsuleShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                           eCollisionContactInfo* info) const
-{
-    if (!eCollision::SphereCapsule(*this, *other, frameA, frameB, info)) {
-        return false;
-    }
-    NegateNormals(info);
-    return true;
-}
-
-bool eSphereShape::Collide(const eConvexHullShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                           eCollisionContactInfo* info) const
-{
-    if (!eCollision::SphereConvexHull(*this, *other, frameA, frameB, info)) {
-        return false;
-    }
-    NegateNormals(info);
-    return true;
-}
-
-bool eSphereShape::Collide(const eCompoundShape* other, int, int, const mOCS& frameA, const mOCS& frameB,
-                           eCollisionContactInfo* info) const
-{
-    if (!eCollision::SphereCompound(*this, *other, frameA, frameB, info)) {
-        return false;
-    }
-    NegateNormals(info);
-    return true;
-}
-
-bool eSphereShape::Collide(const eMeshShape* other, int, int b, const mOCS& frameA, const mOCS& frameB,
-                           eCollisionContactInfo* info) const
-{
-    if (!eCollision::SphereMesh(*this, *other, b, frameA, frameB, info)) {
-        return false;
-    }
-    NegateNormals(info);
-    return true;
-}
-
-bool eSphereShape::Collide(const eHeightmapShape* other, int, int b, const mOCS& frameA, const mOCS& frameB,
-                           eCollisionContactInfo* info) const
-{
-    if (!eCollision::SphereHeightmap(*this, *other, b, frameA, frameB, info)) {
-        return false;
-    }
-    NegateNormals(info);
-    return true;
 }
 
 void eSphereShape::GetInertialTensor(float mass, mVec3* out) const

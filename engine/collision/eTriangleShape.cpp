@@ -18,7 +18,7 @@ constexpr float kFeatureTolerance = 5e-5f;
 
 } // namespace
 
-eTriangleShape::eTriangleShape(cBase* owner) : eShape(owner), m_nEdgeFlags(0)
+eTriangleShape::eTriangleShape(cBase* owner) : eShape(owner, kOther), m_nEdgeFlags(0)
 {
     for (mVec3& corner : m_corners) {
         corner.Set(0.0f, 0.0f, 0.0f);
@@ -96,11 +96,6 @@ void eTriangleShape::GetAABB(mBox* box, const mOCS& frame) const
             }
         }
     }
-}
-
-bool eTriangleShape::Collide(const eShape*, int, int, const mOCS&, const mOCS&, eCollisionContactInfo*) const
-{
-    return false;
 }
 
 void eTriangleShape::GetInertialTensor(float mass, mVec3* out) const

@@ -30,12 +30,6 @@ public:
                           eContactCollector* collector) const override;
     void GetAABB(mBox* box, const mOCS& frame) const override;
 
-    // A triangle never starts a collision: false, the info untouched. The typed slots stay the base's, so a
-    // shape colliding with a triangle reaches the routines that serve any shape.
-    using eShape::Collide;
-    bool Collide(const eShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override;
-
     // 0.4 x mass x the bounding radius squared on each axis.
     void GetInertialTensor(float mass, mVec3* out) const override;
     float GetVolume() const override;

@@ -14,6 +14,8 @@
 #include <random>
 #include <vector>
 
+class eSphereShape;
+
 // A triangle by its corners, counter-clockwise seen from its front.
 struct tTri
 {

@@ -405,7 +405,7 @@ TEST_F(eCollisionPrimitives, LargeHullsGoTheGenericWay)
     EXPECT_EQ(info.contactCount, 0);
 }
 
-// The typed slots send every pair to its routine and turn the normals round where the receiver's class comes
+// The pair table sends every pair to its routine and turns the normals round where the other shape's class comes
 // first, so the normals always point from the shape that made the call towards the other.
 TEST_F(eCollisionPrimitives, CollideNormalsPointFromTheCaller)
 {

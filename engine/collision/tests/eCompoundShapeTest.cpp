@@ -274,7 +274,7 @@ TEST_F(CompoundTest, ChildrenOnAMeshKeepTheTriangleUnderTheChildNumber)
     for (int i = 0; i < info.contactCount; ++i) {
         EXPECT_VEC_NEAR(info.contacts[i].normal, mVec3(0, 0, -1), 1e-4f);
     }
-    // Through the mesh's slot for compounds, as the broadphase pair calls it.
+    // Through the pair table with the mesh first, as the broadphase pair calls it.
     eCollisionContactInfo slot = FreshInfo();
     ASSERT_TRUE(mesh.Collide(&compound, 0, 0, mOCS::Identity(), At(0, 0, 0.4f), &slot));
     EXPECT_EQ(slot.contactCount, info.contactCount);

@@ -102,6 +102,19 @@ int KeepLabel(int)
     return kKeepLabels;
 }
 
+// The shape against every child; when none touched, the fallback's search for an axis that separates the shape
+// from the compound's box.
+using Fallback = void (*)(const eShape&, const mOCS&, const eCompoundShape&, const mOCS&, eCollisionContactInfo*);
+bool ChildrenElseAxis(const eShape& shape, const mOCS& shapeFrame, const eCompoundShape& compound,
+                      const mOCS& compoundFrame, eCollisionContactInfo* info, int (*label)(int), Fallback fallback)
+{
+    if (EachChild(shape, shapeFrame, compound, compoundFrame, info, label)) {
+        return true;
+    }
+    fallback(shape, shapeFrame, compound, compoundFrame, info);
+    return false;
+}
+
 // The mesh or heightmap against each child, its normals turned back to point from the compound and its
 // triangle kept under the child's number.
 template <typename Other>
@@ -135,51 +148,31 @@ bool ChildrenOn(const eCompoundShape& compound, const Other& other, int part, co
 bool eCollision::BoxCompound(const eBoxShape& box, const eCompoundShape& compound, const mOCS& boxFrame,
                              const mOCS& compoundFrame, eCollisionContactInfo* info)
 {
-    if (EachChild(box, boxFrame, compound, compoundFrame, info, ChildLabel)) {
-        return true;
-    }
-    BoxFallback(box, boxFrame, compound, compoundFrame, info);
-    return false;
+    return ChildrenElseAxis(box, boxFrame, compound, compoundFrame, info, ChildLabel, BoxFallback);
 }
 
 bool eCollision::CapsuleCompound(const eCapsuleShape& capsule, const eCompoundShape& compound, const mOCS& capsuleFrame,
                                  const mOCS& compoundFrame, eCollisionContactInfo* info)
 {
-    if (EachChild(capsule, capsuleFrame, compound, compoundFrame, info, ChildLabel)) {
-        return true;
-    }
-    BoxFallback(capsule, capsuleFrame, compound, compoundFrame, info);
-    return false;
+    return ChildrenElseAxis(capsule, capsuleFrame, compound, compoundFrame, info, ChildLabel, BoxFallback);
 }
 
 bool eCollision::ConvexHullCompound(const eConvexHullShape& hull, const eCompoundShape& compound, const mOCS& hullFrame,
                                     const mOCS& compoundFrame, eCollisionContactInfo* info)
 {
-    if (EachChild(hull, hullFrame, compound, compoundFrame, info, KeepLabel)) {
-        return true;
-    }
-    BoxFallback(hull, hullFrame, compound, compoundFrame, info);
-    return false;
+    return ChildrenElseAxis(hull, hullFrame, compound, compoundFrame, info, KeepLabel, BoxFallback);
 }
 
 bool eCollision::SphereCompound(const eSphereShape& sphere, const eCompoundShape& compound, const mOCS& sphereFrame,
                                 const mOCS& compoundFrame, eCollisionContactInfo* info)
 {
-    if (EachChild(sphere, sphereFrame, compound, compoundFrame, info, ChildLabel)) {
-        return true;
-    }
-    GJKFallback(sphere, sphereFrame, compound, compoundFrame, info);
-    return false;
+    return ChildrenElseAxis(sphere, sphereFrame, compound, compoundFrame, info, ChildLabel, GJKFallback);
 }
 
 bool eCollision::ShapeCompound(const eShape& shape, const eCompoundShape& compound, const mOCS& shapeFrame,
                                const mOCS& compoundFrame, eCollisionContactInfo* info)
 {
-    if (EachChild(shape, shapeFrame, compound, compoundFrame, info, KeepLabel)) {
-        return true;
-    }
-    GJKFallback(shape, shapeFrame, compound, compoundFrame, info);
-    return false;
+    return ChildrenElseAxis(shape, shapeFrame, compound, compoundFrame, info, KeepLabel, GJKFallback);
 }
 
 bool eCollision::MultiSphereCompound(const eMultiSphereShape& multi, const eCompoundShape& compound,

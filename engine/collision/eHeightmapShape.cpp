@@ -1,22 +1,17 @@
 #include "engine/collision/eHeightmapShape.h"
 
 #include "core/files/cReadBlock.h"
-#include "engine/collision/eCollision.h"
 #include "engine/collision/eCollisionInfo.h"
-#include "engine/collision/eContactCollector.h"
 #include "engine/collision/eMeshShape.h"
 #include "engine/physics/eSurface.h"
-#include "engine/world/geometry/eGeom.h"
 #include "engine/world/static/eHeightmapTemplate.h"
 #include "math/mBox.h"
-#include "math/mCollide.h"
 #include "math/mOCS.h"
 #include "math/mRay.h"
 
-#include <cfloat>
-#include <cmath>
-
 SNOW_DEFINE_TYPE(eHeightmapShape, eShape, 743)
+
+static_assert(eHeightmapShape::kTileTris <= eStaticShape::kMaxPieceTriangles, "a tile is one piece");
 
 namespace {
 
@@ -164,110 +159,30 @@ bool eHeightmapShape::CastRay(const mRay& ray, const eCollisionInfo& info, mVec3
     return true;
 }
 
-namespace {
-
-// Triangle k of a tile: the normal from its corners and every edge and corner able to make contact.
-mTriangle TileTriangle(const mVec3* verts, const unsigned short* indices, int k)
-{
-    const unsigned short* tri = indices + 3 * k;
-    return mTriangle(verts[tri[0]], verts[tri[1]], verts[tri[2]], mTriangle::kFlagsAll);
-}
-
-} // namespace
-
-bool eHeightmapShape::CastSphere(const mSphere& sphere, const mCollideInfo& move, const eCollisionInfo& info,
-                                 mVec3* point, mVec3* normal, float* t) const
+bool eHeightmapShape::GetPiece(const eCollisionInfo& info, ePiece* piece) const
 {
     mVec3 verts[kTileVerts];
     const unsigned short* indices = nullptr;
     if (GetTriangles(info.m_nSubPartIndex, verts, &indices) == 0) {
         return false;
     }
-    *t = FLT_MAX;
-    bool any = false;
+    // The normal from the corners; every edge and corner may make contact.
     for (int k = 0; k < kTileTris; ++k) {
-        const mTriangle tri = TileTriangle(verts, indices, k);
-        mCollideHit hit;
-        mTriangle::mTriColPos pos;
-        if (!sphere.Collide(move, tri, &hit, &pos)) {
-            continue;
-        }
-        any = true;
-        if (hit.distance < *t) {
-            const mVec3& centre = hit.sphere.GetCenter();
-            point->Set(centre.x, centre.y, centre.z);
-            *normal = hit.normal;
-            *t = hit.distance;
-        }
+        const unsigned short* tri = indices + 3 * k;
+        piece->triangles[k] = mTriangle(verts[tri[0]], verts[tri[1]], verts[tri[2]], mTriangle::kFlagsAll);
     }
-    return any;
+    piece->count = kTileTris;
+    return true;
 }
 
-namespace {
-
-// The surface of a tile's contacts: the template's tile record's, null when it is gone.
-const eSurface* TileSurface(const eHeightmapTemplate* t, int tile)
+const eSurface* eHeightmapShape::GetPieceSurface(const eCollisionInfo& info) const
 {
+    const eHeightmapTemplate* t = GetTemplate();
+    const int tile = info.m_nSubPartIndex;
     if (t == nullptr || tile < 0 || tile >= t->m_tiles.GetSize()) {
         return nullptr;
     }
     return dcast<const eSurface*>(t->m_tiles[tile].m_surface.Get());
-}
-
-} // namespace
-
-bool eHeightmapShape::GetSweptContacts(int count, const mSphere* spheres, const mCollideInfo* moves,
-                                       const eCollisionInfo& info, eContactCollector* collector) const
-{
-    mVec3 verts[kTileVerts];
-    const unsigned short* indices = nullptr;
-    if (GetTriangles(info.m_nSubPartIndex, verts, &indices) == 0) {
-        return false;
-    }
-    const eGeom* geom = info.m_pGeom;
-    const cBase* owner = geom != nullptr ? geom->GetOwner() : nullptr;
-    const eSurface* surface = TileSurface(GetTemplate(), info.m_nSubPartIndex);
-    bool any = false;
-    for (int k = 0; k < kTileTris; ++k) {
-        const mTriangle tri = TileTriangle(verts, indices, k);
-        for (int i = 0; i < count; ++i) {
-            mCollideHit hit;
-            mTriangle::mTriColPos pos;
-            if (spheres[i].Collide(moves[i], tri, &hit, &pos)) {
-                collector->AddContactPoint(eContactCollector::CONTACT_SWEPT, hit.point, hit.normal, hit.distance, geom,
-                                           info.m_nColliderIndex, owner, surface, pos, tri, false);
-                any = true;
-            }
-        }
-    }
-    return any;
-}
-
-bool eHeightmapShape::GetEmbedContacts(int count, const mSphere* spheres, const eCollisionInfo& info,
-                                       eContactCollector* collector) const
-{
-    mVec3 verts[kTileVerts];
-    const unsigned short* indices = nullptr;
-    if (GetTriangles(info.m_nSubPartIndex, verts, &indices) == 0) {
-        return false;
-    }
-    const eGeom* geom = info.m_pGeom;
-    const cBase* owner = geom != nullptr ? geom->GetOwner() : nullptr;
-    const eSurface* surface = TileSurface(GetTemplate(), info.m_nSubPartIndex);
-    bool any = false;
-    for (int k = 0; k < kTileTris; ++k) {
-        const mTriangle tri = TileTriangle(verts, indices, k);
-        for (int i = 0; i < count; ++i) {
-            mCollideHit hit;
-            mTriangle::mTriColPos pos;
-            if (spheres[i].CalcEmbeddedContact(tri, &hit, &pos)) {
-                collector->AddContactPoint(eContactCollector::CONTACT_EMBED, hit.point, hit.normal, hit.distance, geom,
-                                           info.m_nColliderIndex, owner, surface, pos, tri, false);
-                any = true;
-            }
-        }
-    }
-    return any;
 }
 
 void eHeightmapShape::GetLocalSupport(const mVec3* corners, const mVec3* edges, const mVec3& normal,
@@ -276,49 +191,12 @@ void eHeightmapShape::GetLocalSupport(const mVec3* corners, const mVec3* edges, 
     eMeshShape::GetLocalSupport(corners, edges, normal, featureFlags, direction, out);
 }
 
-void eHeightmapShape::GetAABB(mBox* box, const mOCS& frame) const
+bool eHeightmapShape::GetBox(mVec3* centre, mVec3* half) const
 {
     const eHeightmapTemplate* t = GetTemplate();
     if (t == nullptr) {
-        return;
+        return false;
     }
-    mVec3 centre;
-    mVec3 half;
-    GridBox(*t, &centre, &half);
-    mVec3 c;
-    c.Xform(centre, frame);
-    for (int axis = 0; axis < 3; ++axis) {
-        const float e = std::fabs(frame.right[axis]) * half.x + std::fabs(frame.forward[axis]) * half.y +
-                        std::fabs(frame.up[axis]) * half.z;
-        box->min[axis] = c[axis] - e;
-        box->max[axis] = c[axis] + e;
-    }
-}
-
-void eHeightmapShape::GetInertialTensor(float, mVec3* out) const
-{
-    out->Set(0.0f, 0.0f, 0.0f);
-}
-
-float eHeightmapShape::GetVolume() const
-{
-    return 0.0f;
-}
-
-void eHeightmapShape::GetProjectedMinMax(const mVec3& axis, const mOCS& frame, float* min, float* max) const
-{
-    const eHeightmapTemplate* t = GetTemplate();
-    if (t == nullptr) {
-        return;
-    }
-    mVec3 centre;
-    mVec3 half;
-    GridBox(*t, &centre, &half);
-    mVec3 c;
-    c.Xform(centre, frame);
-    const float d = c.Dot(axis);
-    const float e = std::fabs(axis.Dot(frame.right)) * half.x + std::fabs(axis.Dot(frame.forward)) * half.y +
-                    std::fabs(axis.Dot(frame.up)) * half.z;
-    *min = d - e;
-    *max = d + e;
+    GridBox(*t, centre, half);
+    return true;
 }

@@ -7,12 +7,12 @@
 
 #include "core/containers/cArray.h"
 #include "core/objects/cHandle.h"
-#include "engine/collision/eShape.h"
+#include "engine/collision/eStaticShape.h"
 
 class eCollisionSupport;
 class eHeightmapTemplate;
 
-class eHeightmapShape : public eShape
+class eHeightmapShape : public eStaticShape
 {
     SNOW_TYPE(eHeightmapShape)
 public:
@@ -20,7 +20,7 @@ public:
     static constexpr int kTileTris = 32;
 
     // The shape part's defaults, no heights, no template.
-    explicit eHeightmapShape(cBase* owner) : eShape(owner, kHeightmap) {}
+    explicit eHeightmapShape(cBase* owner) : eStaticShape(owner, kHeightmap) {}
     // Releases the heights.
     ~eHeightmapShape() override;
 
@@ -33,24 +33,6 @@ public:
 
     // The front faces of the tile named by the info's sub-part, nearest hit within the ray's length.
     bool CastRay(const mRay& ray, const eCollisionInfo& info, mVec3* point, mVec3* normal, float* t) const override;
-    // The nearest contact of the sphere along the move with the tile's triangles; true when any was touched.
-    bool CastSphere(const mSphere& sphere, const mCollideInfo& move, const eCollisionInfo& info, mVec3* point,
-                    mVec3* normal, float* t) const override;
-    bool GetSweptContacts(int count, const mSphere* spheres, const mCollideInfo* moves, const eCollisionInfo& info,
-                          eContactCollector* collector) const override;
-    bool GetEmbedContacts(int count, const mSphere* spheres, const eCollisionInfo& info,
-                          eContactCollector* collector) const override;
-    // The grid's box (the template's height range) oriented by the frame; the box is left as it is while the
-    // template does not resolve.
-    void GetAABB(mBox* box, const mOCS& frame) const override;
-
-    // Terrain has no mass: zero inertia and volume.
-    void GetInertialTensor(float mass, mVec3* out) const override;
-    float GetVolume() const override;
-    // The oriented grid box's extent along the axis; the limits are left as they are while the template does
-    // not resolve.
-    void GetProjectedMinMax(const mVec3& axis, const mOCS& frame, float* min, float* max) const override;
-
     // The template, while its handle resolves.
     const eHeightmapTemplate* GetTemplate() const;
     // The 25 lattice points of the tile at column and row, row-major by lattice row (along y); false, leaving
@@ -71,4 +53,12 @@ public:
     // 25 heights per tile, tiles in index order (column + row x tiles per side), row-major within a tile.
     cArray<float> m_heights;
     cHandle m_template;
+
+protected:
+    // The 32 triangles of the tile named by the info's sub-part, every edge and corner able to make contact.
+    bool GetPiece(const eCollisionInfo& info, ePiece* piece) const override;
+    // The template's tile record's surface.
+    const eSurface* GetPieceSurface(const eCollisionInfo& info) const override;
+    // The grid's extent and the template's height range, while the template resolves.
+    bool GetBox(mVec3* centre, mVec3* half) const override;
 };

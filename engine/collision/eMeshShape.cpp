@@ -1,15 +1,11 @@
 #include "engine/collision/eMeshShape.h"
 
 #include "core/files/cReadBlock.h"
-#include "engine/collision/eCollision.h"
 #include "engine/collision/eCollisionInfo.h"
 #include "engine/collision/eCollisionSupport.h"
-#include "engine/collision/eContactCollector.h"
-#include "engine/collision/eSphereShape.h"
 #include "engine/physics/eSurface.h"
 #include "engine/world/geometry/eGeom.h"
 #include "math/mBox.h"
-#include "math/mCollide.h"
 #include "math/mMath.h"
 #include "math/mOCS.h"
 #include "math/mRay.h"
@@ -18,6 +14,8 @@
 #include <cmath>
 
 SNOW_DEFINE_TYPE(eMeshShape, eShape, 556)
+
+static_assert(eMeshShapeTriList::kCountMask <= eStaticShape::kMaxPieceTriangles, "a triangle list is one piece");
 
 namespace {
 
@@ -188,7 +186,7 @@ void CanonicalizeTriangles(eMeshShape* shape)
 
 } // namespace
 
-eMeshShape::eMeshShape(cBase* owner) : eShape(owner, kMesh), m_nKeptValue(0)
+eMeshShape::eMeshShape(cBase* owner) : eStaticShape(owner, kMesh), m_nKeptValue(0)
 {
     m_keptBox.min.Set(0.0f, 0.0f, 0.0f);
     m_keptBox.max.Set(0.0f, 0.0f, 0.0f);
@@ -317,97 +315,27 @@ bool eMeshShape::CastSphere(const mSphere& sphere, const mCollideInfo& move, con
                             mVec3* normal, float* t) const
 {
     *t = FLT_MAX;
+    return eStaticShape::CastSphere(sphere, move, info, point, normal, t);
+}
+
+bool eMeshShape::GetPiece(const eCollisionInfo& info, ePiece* piece) const
+{
     const eMeshShapeTriList* list = GetTriList(info.m_nSubPartIndex);
     if (list == nullptr) {
         return false;
     }
-    bool any = false;
-    const int end = list->m_nFirstTriangle + list->GetTriangleCount();
-    for (int i = list->m_nFirstTriangle; i < end; ++i) {
-        mTriangle tri;
-        GetTriangle(i, &tri);
-        mCollideHit hit;
-        mTriangle::mTriColPos pos;
-        if (!sphere.Collide(move, tri, &hit, &pos)) {
-            continue;
-        }
-        // A touch answers true even when an earlier triangle was touched sooner.
-        any = true;
-        if (hit.distance < *t) {
-            const mVec3& centre = hit.sphere.GetCenter();
-            point->Set(centre.x, centre.y, centre.z);
-            *normal = hit.normal;
-            *t = hit.distance;
-        }
+    // Read keeps every list within the triangles.
+    piece->count = list->GetTriangleCount();
+    for (int k = 0; k < piece->count; ++k) {
+        GetTriangle(list->m_nFirstTriangle + k, &piece->triangles[k]);
     }
-    return any;
+    return true;
 }
 
-namespace {
-
-// The surface that contacts with a piece report: the geometry's surface for the piece's surface index.
-const eSurface* ContactSurface(const eCollisionInfo& info)
+const eSurface* eMeshShape::GetPieceSurface(const eCollisionInfo& info) const
 {
     const eGeom* geom = info.m_pGeom;
     return geom != nullptr ? dcast<const eSurface*>(geom->GetSurface(info.m_nSurfaceIndex).Get()) : nullptr;
-}
-
-} // namespace
-
-bool eMeshShape::GetSweptContacts(int count, const mSphere* spheres, const mCollideInfo* moves,
-                                  const eCollisionInfo& info, eContactCollector* collector) const
-{
-    const eMeshShapeTriList* list = GetTriList(info.m_nSubPartIndex);
-    if (list == nullptr) {
-        return false;
-    }
-    const eGeom* geom = info.m_pGeom;
-    const cBase* owner = geom != nullptr ? geom->GetOwner() : nullptr;
-    const eSurface* surface = ContactSurface(info);
-    bool any = false;
-    const int end = list->m_nFirstTriangle + list->GetTriangleCount();
-    for (int i = list->m_nFirstTriangle; i < end; ++i) {
-        mTriangle tri;
-        GetTriangle(i, &tri);
-        for (int k = 0; k < count; ++k) {
-            mCollideHit hit;
-            mTriangle::mTriColPos pos;
-            if (spheres[k].Collide(moves[k], tri, &hit, &pos)) {
-                collector->AddContactPoint(eContactCollector::CONTACT_SWEPT, hit.point, hit.normal, hit.distance, geom,
-                                           info.m_nColliderIndex, owner, surface, pos, tri, false);
-                any = true;
-            }
-        }
-    }
-    return any;
-}
-
-bool eMeshShape::GetEmbedContacts(int count, const mSphere* spheres, const eCollisionInfo& info,
-                                  eContactCollector* collector) const
-{
-    const eMeshShapeTriList* list = GetTriList(info.m_nSubPartIndex);
-    if (list == nullptr) {
-        return false;
-    }
-    const eGeom* geom = info.m_pGeom;
-    const cBase* owner = geom != nullptr ? geom->GetOwner() : nullptr;
-    const eSurface* surface = ContactSurface(info);
-    bool any = false;
-    const int end = list->m_nFirstTriangle + list->GetTriangleCount();
-    for (int i = list->m_nFirstTriangle; i < end; ++i) {
-        mTriangle tri;
-        GetTriangle(i, &tri);
-        for (int k = 0; k < count; ++k) {
-            mCollideHit hit;
-            mTriangle::mTriColPos pos;
-            if (spheres[k].CalcEmbeddedContact(tri, &hit, &pos)) {
-                collector->AddContactPoint(eContactCollector::CONTACT_EMBED, hit.point, hit.normal, hit.distance, geom,
-                                           info.m_nColliderIndex, owner, surface, pos, tri, false);
-                any = true;
-            }
-        }
-    }
-    return any;
 }
 
 void eMeshShape::GetLocalSupport(const mVec3* corners, const mVec3* edges, const mVec3& normal,
@@ -451,66 +379,29 @@ void eMeshShape::GetLocalSupport(const mVec3* corners, const mVec3* edges, const
     out->indexCount = 1;
 }
 
-namespace {
-
-// The root box's centre and half-extents in the shape's space; false without a tree.
-bool RootBox(const eMeshShape& shape, mVec3* centre, mVec3* half)
+bool eMeshShape::GetBox(mVec3* centre, mVec3* half) const
 {
-    if (shape.m_nodes.GetSize() == 0 || shape.m_nodes[0].m_nBox >= shape.m_boxes.GetSize()) {
+    if (m_nodes.GetSize() == 0 || m_nodes[0].m_nBox >= m_boxes.GetSize()) {
         return false;
     }
-    const mBox& box = shape.m_boxes[shape.m_nodes[0].m_nBox];
+    const mBox& box = m_boxes[m_nodes[0].m_nBox];
     centre->Set((box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f, (box.min.z + box.max.z) * 0.5f);
     half->Set((box.max.x - box.min.x) * 0.5f, (box.max.y - box.min.y) * 0.5f, (box.max.z - box.min.z) * 0.5f);
     return true;
 }
 
-} // namespace
-
+// Without a tree the mesh is a point at its frame's origin; with one, the base overwrites it.
 void eMeshShape::GetAABB(mBox* box, const mOCS& frame) const
 {
-    mVec3 centre;
-    mVec3 half;
-    if (!RootBox(*this, &centre, &half)) {
-        box->min = frame.origin;
-        box->max = frame.origin;
-        return;
-    }
-    mVec3 c;
-    c.Xform(centre, frame);
-    for (int axis = 0; axis < 3; ++axis) {
-        const float e = std::fabs(frame.right[axis]) * half.x + std::fabs(frame.forward[axis]) * half.y +
-                        std::fabs(frame.up[axis]) * half.z;
-        box->min[axis] = c[axis] - e;
-        box->max[axis] = c[axis] + e;
-    }
-}
-
-void eMeshShape::GetInertialTensor(float, mVec3* out) const
-{
-    out->Set(0.0f, 0.0f, 0.0f);
-}
-
-float eMeshShape::GetVolume() const
-{
-    return 0.0f;
+    box->min = frame.origin;
+    box->max = frame.origin;
+    eStaticShape::GetAABB(box, frame);
 }
 
 void eMeshShape::GetProjectedMinMax(const mVec3& axis, const mOCS& frame, float* min, float* max) const
 {
-    mVec3 centre;
-    mVec3 half;
-    if (!RootBox(*this, &centre, &half)) {
-        const float d = frame.origin.Dot(axis);
-        *min = d;
-        *max = d;
-        return;
-    }
-    mVec3 c;
-    c.Xform(centre, frame);
-    const float d = c.Dot(axis);
-    const float e = std::fabs(axis.Dot(frame.right)) * half.x + std::fabs(axis.Dot(frame.forward)) * half.y +
-                    std::fabs(axis.Dot(frame.up)) * half.z;
-    *min = d - e;
-    *max = d + e;
+    const float d = frame.origin.Dot(axis);
+    *min = d;
+    *max = d;
+    eStaticShape::GetProjectedMinMax(axis, frame, min, max);
 }

@@ -5,7 +5,7 @@
 // collision walks pick through the box tree and name in the collision info.
 
 #include "core/containers/cArray.h"
-#include "engine/collision/eShape.h"
+#include "engine/collision/eStaticShape.h"
 #include "math/mBox.h"
 #include "math/mPlane.h"
 #include "math/mTriangle.h"
@@ -57,7 +57,7 @@ struct eMeshShapeTriList
     int GetTriangleCount() const { return m_nCountAndLast & kCountMask; }
 };
 
-class eMeshShape : public eShape
+class eMeshShape : public eStaticShape
 {
     SNOW_TYPE(eMeshShape)
 public:
@@ -81,21 +81,12 @@ public:
 
     // The front faces of the list named by the info's sub-part, nearest hit.
     bool CastRay(const mRay& ray, const eCollisionInfo& info, mVec3* point, mVec3* normal, float* t) const override;
-    // The nearest contact of the sphere along the move with the list's triangles; true when any triangle was
-    // touched.
+    // The list's triangles; t is the largest float even when the list does not exist.
     bool CastSphere(const mSphere& sphere, const mCollideInfo& move, const eCollisionInfo& info, mVec3* point,
                     mVec3* normal, float* t) const override;
-    bool GetSweptContacts(int count, const mSphere* spheres, const mCollideInfo* moves, const eCollisionInfo& info,
-                          eContactCollector* collector) const override;
-    bool GetEmbedContacts(int count, const mSphere* spheres, const eCollisionInfo& info,
-                          eContactCollector* collector) const override;
     // The box tree's root box, oriented by the frame; an empty box at the frame's origin without a tree.
     void GetAABB(mBox* box, const mOCS& frame) const override;
-
-    // A mesh has no mass: zero inertia and volume.
-    void GetInertialTensor(float mass, mVec3* out) const override;
-    float GetVolume() const override;
-    // The oriented root box's extent along the axis.
+    // The oriented root box's extent along the axis; the frame's origin without a tree.
     void GetProjectedMinMax(const mVec3& axis, const mOCS& frame, float* min, float* max) const override;
 
     // The support feature of one triangle (corners, unit edge directions from corner i to i + 1, normal and
@@ -124,4 +115,12 @@ public:
     // Kept with the shape from the data; the collision queries do not read them.
     unsigned short m_nKeptValue;
     mBox m_keptBox;
+
+protected:
+    // The triangle list named by the info's sub-part.
+    bool GetPiece(const eCollisionInfo& info, ePiece* piece) const override;
+    // The geometry's surface for the info's surface index.
+    const eSurface* GetPieceSurface(const eCollisionInfo& info) const override;
+    // The box tree's root box.
+    bool GetBox(mVec3* centre, mVec3* half) const override;
 };

@@ -433,6 +433,8 @@ void eConvexHullShape::GetLocalSupport(const mVec3& dir, eCollisionSupport* supp
         }
     }
 
+    // Edges square with dir are ranked by their lower end, so that which end an edge names first cannot matter;
+    // a vertex must lie strictly lower to replace one.
     int bestEdge = -1;
     float best = 0.0f;
     for (int e = 0; e < m_nEdgeCount; ++e) {
@@ -440,7 +442,9 @@ void eConvexHullShape::GetLocalSupport(const mVec3& dir, eCollisionSupport* supp
         if (std::fabs(m_edgeDirections[edge.direction].Dot(dir)) > kFeatureTolerance) {
             continue;
         }
-        const float value = m_vertices[edge.b].Dot(dir);
+        const float va = m_vertices[edge.a].Dot(dir);
+        const float vb = m_vertices[edge.b].Dot(dir);
+        const float value = va < vb ? va : vb;
         if (bestEdge < 0 || value < best) {
             bestEdge = e;
             best = value;
@@ -506,62 +510,11 @@ void eConvexHullShape::GetSupport(const mVec3& dir, const mOCS& frame, eCollisio
         support->pointCount = 1;
         return;
     }
-    // The search runs in the hull's space; the feature's points go to the caller's space at the end.
-    const mVec3 local(dir.Dot(frame.right), dir.Dot(frame.forward), dir.Dot(frame.up));
+    // The search runs in the hull's space; the feature's points go to the caller's space after it.
+    GetLocalSupport(mVec3(dir.Dot(frame.right), dir.Dot(frame.forward), dir.Dot(frame.up)), support);
     for (int i = 0; i < vertexCount; ++i) {
-        support->points[i].Xform(m_vertices[i], frame);
+        support->points[i].Xform(support->points[i], frame);
     }
-    support->pointCount = vertexCount;
-
-    for (int f = 0; f < m_nFaceCount; ++f) {
-        if (std::fabs(GetFaceNormal(f).Dot(local) + 1.0f) <= kFeatureTolerance) {
-            const eFace& face = m_pFaces[f];
-            support->kind = eCollisionSupport::kFace;
-            support->indexCount = face.count;
-            for (int k = 0; k < face.count; ++k) {
-                support->indices[k] = m_faceIndices[face.first + k];
-            }
-            support->featureId = f;
-            return;
-        }
-    }
-
-    // Edges square with dir are ranked by their lower end; a vertex must lie strictly lower to replace one.
-    int bestEdge = -1;
-    float best = 0.0f;
-    for (int e = 0; e < m_nEdgeCount; ++e) {
-        const eEdge& edge = m_pEdges[e];
-        if (std::fabs(m_edgeDirections[edge.direction].Dot(local)) > kFeatureTolerance) {
-            continue;
-        }
-        const float va = local.Dot(m_vertices[edge.a]);
-        const float vb = local.Dot(m_vertices[edge.b]);
-        const float value = va < vb ? va : vb;
-        if (bestEdge < 0 || value < best) {
-            bestEdge = e;
-            best = value;
-        }
-    }
-    int bestVertex = -1;
-    for (int i = 0; i < vertexCount; ++i) {
-        const float value = local.Dot(m_vertices[i]);
-        if ((bestEdge < 0 && bestVertex < 0) || value < best) {
-            best = value;
-            bestVertex = i;
-        }
-    }
-    if (bestVertex >= 0) {
-        support->kind = eCollisionSupport::kPoint;
-        support->indexCount = 1;
-        support->indices[0] = bestVertex;
-        return;
-    }
-    const eEdge& edge = m_pEdges[bestEdge];
-    support->kind = eCollisionSupport::kEdge;
-    support->indexCount = 2;
-    support->indices[0] = edge.a;
-    support->indices[1] = edge.b;
-    support->edgeMask = ~0u;
 }
 
 bool eConvexHullShape::CastRay(const mRay& ray, const eCollisionInfo&, mVec3* point, mVec3* normal, float* t) const

@@ -66,8 +66,9 @@ public:
     // Frees the tables and records: an empty hull.
     void Clear();
 
-    // The feature of the hull against dir in its own space: a face facing against dir, else an edge across it
-    // at the lowest, else a vertex strictly lower; the support's points are all the vertices.
+    // The feature of the hull against dir in its own space: a face facing against dir, else the edge square with
+    // dir whose lower end lies lowest, else a vertex strictly lower; every edge mask bit set, and the support's
+    // points are all the vertices.
     void GetLocalSupport(const mVec3& dir, eCollisionSupport* support) const;
 
     // From the front of the faces only; t is the largest float when nothing is hit.
@@ -93,8 +94,8 @@ public:
     void GetProjectedMinMax(const mVec3& dir, const mOCS& frame, float* min, float* max) const override;
     // The vertex farthest along dir, the first of equals; an empty hull answers its frame's position.
     void GetSupport(const mVec3& dir, const mOCS& frame, mVec3* point) const override;
-    // The face facing against dir, else the lowest edge square with it, else a vertex strictly lower; its
-    // points are all the vertices in the caller's space. An empty hull answers a point at its frame's position.
+    // The local feature of dir seen from the hull, its points placed in the caller's space. An empty hull
+    // answers a point at its frame's position.
     void GetSupport(const mVec3& dir, const mOCS& frame, eCollisionSupport* support) const override;
 
     int GetVertexCount() const { return m_vertices.GetSize(); }

@@ -21,8 +21,6 @@ SNOW_DEFINE_TYPE_MEMBERS_(eCapsuleShape, eShape, 554, &eCapsuleShape::New)
 
 namespace {
 
-constexpr float kPi = 3.14159274f;
-constexpr float kUnitSphereVolume = 4.1887903f;
 // How close to square with the axis a direction must be to take the side line.
 constexpr float kFeatureTolerance = 0.00005f;
 
@@ -214,23 +212,12 @@ void eCapsuleShape::GetAABB(mBox* box, const mOCS& frame) const
 
 void eCapsuleShape::GetInertialTensor(float mass, mVec3* out) const
 {
-    const float r = m_fRadius;
-    const float length = 2.0f * m_fHalfLength;
-    const float cylinder = length * kPi * r * r;
-    const float sphere = kUnitSphereVolume * r * r * r;
-    const float total = cylinder + sphere;
-    // A capsule of no volume has no share to give its parts.
-    const float mc = total > 0.0f ? mass * cylinder / total : 0.0f;
-    const float ms = total > 0.0f ? mass * sphere / total : 0.0f;
-    const float caps = 0.4f * ms * r * r;
-    const float across = mc * (3.0f * r * r + length * length) / 12.0f + caps;
-    out->Set(across, across, 0.5f * mc * r * r + caps);
+    mCapsule::GetInertia(m_fRadius, m_fHalfLength, mass, out);
 }
 
 float eCapsuleShape::GetVolume() const
 {
-    const float r = m_fRadius;
-    return 2.0f * m_fHalfLength * kPi * r * r + kUnitSphereVolume * r * r * r;
+    return mCapsule::Volume(m_fRadius, m_fHalfLength);
 }
 
 void eCapsuleShape::GetVolumeUnderPlane(eDragAreaUtil* drag, const mPlane& plane, const mOCS& frame, float* volume,

@@ -40,7 +40,7 @@ public:
     void GetAABB(mBox* box, const mOCS& frame) const override;
 
     // A cylinder plus the two caps counted as one whole sphere at the centre, sharing the mass by their
-    // volumes.
+    // volumes; zero for a capsule of no volume.
     void GetInertialTensor(float mass, mVec3* out) const override;
     float GetVolume() const override;
     // Measured as the capsule's bounding box (r, r, h + r) in the same frame.

@@ -5,6 +5,7 @@
 #include "engine/collision/eCollisionSupport.h"
 #include "engine/collision/eConvexHullShape.h"
 #include "math/mBox.h"
+#include "math/mMath.h"
 
 #include <cfloat>
 #include <cmath>
@@ -13,7 +14,6 @@ SNOW_DEFINE_TYPE(eCylinderShape, eShape, 555)
 
 namespace {
 
-constexpr float kPi = 3.14159274f;
 // How close to the axis, or to square with it, a direction must be to take a cap or the side line.
 constexpr float kFeatureTolerance = 5e-5f;
 
@@ -161,7 +161,7 @@ void eCylinderShape::GetInertialTensor(float mass, mVec3* out) const
 
 float eCylinderShape::GetVolume() const
 {
-    return 2.0f * m_fHalfHeight * kPi * m_fRadius * m_fRadius;
+    return 2.0f * m_fHalfHeight * mPI * m_fRadius * m_fRadius;
 }
 
 void eCylinderShape::GetVolumeUnderPlane(eDragAreaUtil* drag, const mPlane& plane, const mOCS& frame, float* volume,

@@ -9,6 +9,7 @@
 #include "engine/collision/eSphereShape.h"
 #include "engine/collision/eSweptMultiSphereCollisionHandler.h"
 #include "math/mBox.h"
+#include "math/mCapsule.h"
 #include "math/mCollide.h"
 #include "math/mPlane.h"
 #include "math/mRay.h"
@@ -18,9 +19,6 @@
 SNOW_DEFINE_TYPE(eMultiSphereShape, eShape, 475)
 
 namespace {
-
-constexpr float kPi = 3.14159274f;
-constexpr float kUnitSphereVolume = 4.18879032f;
 
 // The faces of the shape's box, counter-clockwise from outside, by mBox::GetCorners' corner numbers.
 const unsigned char s_boxIndices[24] = {5, 1, 0, 4, 3, 7, 6, 2, 1, 3, 2, 0, 7, 5, 4, 6, 7, 3, 1, 5, 2, 6, 4, 0};
@@ -234,22 +232,12 @@ void eMultiSphereShape::GetAABB(mBox* box, const mOCS& frame) const
 
 void eMultiSphereShape::GetInertialTensor(float mass, mVec3* out) const
 {
-    const float r = m_fRadius;
-    const float length = 2.0f * m_fHalfLength;
-    const float cylinderVolume = length * kPi * r * r;
-    const float sphereVolume = kUnitSphereVolume * r * r * r;
-    const float total = cylinderVolume + sphereVolume;
-    const float cylinderMass = mass * cylinderVolume / total;
-    const float sphereMass = mass * sphereVolume / total;
-    const float sphereMoment = 0.4f * sphereMass * r * r;
-    const float across = 0.0833333f * cylinderMass * (3.0f * r * r + length * length) + sphereMoment;
-    out->Set(across, across, 0.5f * cylinderMass * r * r + sphereMoment);
+    mCapsule::GetInertia(m_fRadius, m_fHalfLength, mass, out);
 }
 
 float eMultiSphereShape::GetVolume() const
 {
-    const float r = m_fRadius;
-    return 2.0f * m_fHalfLength * kPi * r * r + kUnitSphereVolume * r * r * r;
+    return mCapsule::Volume(m_fRadius, m_fHalfLength);
 }
 
 void eMultiSphereShape::GetVolumeUnderPlane(eDragAreaUtil* drag, const mPlane& plane, const mOCS& frame, float* volume,

@@ -47,7 +47,8 @@ public:
     // The capsule's box.
     void GetAABB(mBox* box, const mOCS& frame) const override;
 
-    // A cylinder plus one whole sphere at the centre, sharing the mass by their volumes.
+    // The capsule's: a cylinder plus one whole sphere at the centre, sharing the mass by their volumes; zero for
+    // a shape of no volume.
     void GetInertialTensor(float mass, mVec3* out) const override;
     float GetVolume() const override;
     // Measured on the shape's box and scaled by the capsule's share of the box's volume; the box's submerged

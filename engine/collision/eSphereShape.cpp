@@ -20,7 +20,6 @@ SNOW_DEFINE_TYPE(eSphereShape, eShape, 552)
 
 namespace {
 
-constexpr float kPi = 3.14159274f;
 constexpr float kUnitSphereVolume = 4.18879032f;
 
 // The shape's own sphere: radius r about the origin of its space.
@@ -211,13 +210,13 @@ void eSphereShape::GetVolumeUnderPlane(eDragAreaUtil* drag, const mPlane& plane,
     if (s + r <= d) {
         *volume = GetVolume();
         if (drag != nullptr) {
-            drag->m_fExtraArea += kPi * r * r;
+            drag->m_fExtraArea += mPI * r * r;
         }
         return;
     }
     // A cap of height h under the plane.
     const float h = d - (s - r);
-    *volume = kPi * h * (3.0f * r * h - h * h) / 3.0f;
+    *volume = mPI * h * (3.0f * r * h - h * h) / 3.0f;
     const float below = 2.0f * r - h;
     centroid->z -= 3.0f * below * below / (4.0f * (3.0f * r - h));
     if (drag != nullptr) {

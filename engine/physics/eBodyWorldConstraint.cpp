@@ -4,6 +4,7 @@
 #include "engine/physics/eBodyWorldConstraintConfig.h"
 #include "engine/physics/eRigidBodyState.h"
 #include "engine/physics/eSimulatedController.h"
+#include "math/mMath.h"
 
 #include <cmath>
 
@@ -11,7 +12,6 @@ SNOW_DEFINE_TYPE(eBodyWorldConstraint, eSimulatedConstraint, 607)
 
 namespace {
 
-constexpr float kDegreesPerRadian = 57.29578f;
 // How far from the pivot the cone's lever point lies.
 constexpr float kConeLever = 100.0f;
 
@@ -156,7 +156,7 @@ bool eBodyWorldConstraint::Apply(float h)
         const mVec3 aw = ToWorld(a, frame);
         float c = a.Dot(aw);
         c = c < -1.0f ? -1.0f : (c > 1.0f ? 1.0f : c);
-        const float angle = std::acos(c) * kDegreesPerRadian;
+        const float angle = std::acos(c) * mRAD_TO_DEG;
         const float limit = m_pConfig->m_fConeLimit;
         if (angle >= -limit && angle <= limit) {
             return true;

@@ -6,7 +6,7 @@
 #include "game/core/gcGame.h"
 #include "game/core/gcMap.h"
 #include "game/core/gcRegion.h"
-#include "game/ui/gcViewport.h"
+#include "game/ui/managers/gcViewport.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "game/core/gcGame.h"
 #include "game/core/gcMap.h"
 #include "game/core/gcRegion.h"
-#include "game/ui/gcViewport.h"
+#include "game/ui/managers/gcViewport.h"
 #include "platform/gx/GXControl.h"
 #include "platform/os/OSControl.h"
 #include "platform/os/StandInRecord.h"

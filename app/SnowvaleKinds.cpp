@@ -20,13 +20,17 @@ SnowvaleKind& SnowvaleAudio();
 SnowvaleKind& SnowvaleInput();
 SnowvaleKind& SnowvaleWeather();
 SnowvaleKind& SnowvaleStateMachines();
+SnowvaleKind& SnowvaleScripts();
 SnowvaleKind& SnowvaleEntities();
+SnowvaleKind& SnowvaleEntityActions();
 SnowvaleKind& SnowvaleBipeds();
 SnowvaleKind& SnowvalePhysics();
 SnowvaleKind& SnowvalePlayers();
 SnowvaleKind& SnowvaleCamera();
 SnowvaleKind& SnowvaleEnvironment();
 SnowvaleKind& SnowvaleCinematics();
+SnowvaleKind& SnowvaleDialogs();
+SnowvaleKind& SnowvaleTexts();
 
 void SnowvaleKind::Frame(const SnowvaleContent&, const SnowvaleView&) {}
 
@@ -41,13 +45,17 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleLightEffects(),
         &SnowvaleWeather(),
         &SnowvaleStateMachines(),
+        &SnowvaleScripts(),
         &SnowvaleEntities(),
+        &SnowvaleEntityActions(),
         &SnowvaleBipeds(),
         &SnowvalePhysics(),
         &SnowvalePlayers(),
         &SnowvaleCamera(),
         &SnowvaleEnvironment(),
         &SnowvaleCinematics(),
+        &SnowvaleDialogs(),
+        &SnowvaleTexts(),
     };
     *count = static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0]));
     return kKinds;

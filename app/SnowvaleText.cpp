@@ -13,6 +13,37 @@ std::string SnowvaleQuoted(const cObject* object)
     return object != nullptr ? "\"" + std::string(object->GetName().Get()) + "\"" : "(none)";
 }
 
+std::string SnowvaleQuoted(const char16_t* text)
+{
+    std::string out = "\"";
+    for (const char16_t* c = text; c != nullptr && *c != 0; ++c) {
+        char32_t code = *c;
+        // A surrogate pair is one character; a lone surrogate shows as the replacement character.
+        if (code >= 0xD800 && code < 0xDC00 && c[1] >= 0xDC00 && c[1] < 0xE000) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (c[1] - 0xDC00);
+            ++c;
+        } else if (code >= 0xD800 && code < 0xE000) {
+            code = 0xFFFD;
+        }
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (code >> 18));
+            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return out + "\"";
+}
+
 std::string SnowvaleCount(int count, const char* noun, const char* plural)
 {
     if (count != 1 && plural != nullptr) {

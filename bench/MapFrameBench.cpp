@@ -13,7 +13,7 @@
 #include "game/core/gcConfiguration.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcMap.h"
-#include "game/ui/gcViewport.h"
+#include "game/ui/managers/gcViewport.h"
 #include "platform/disc/DVDControl.h"
 #include "platform/gx/GXControl.h"
 #include "tools/testsupport/MapFileWriter.h"

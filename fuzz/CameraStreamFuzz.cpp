@@ -6,7 +6,7 @@
 #include "core/files/cOutStream.h"
 #include "fuzz/FuzzInput.h"
 #include "game/cinematic/gcCamera.h"
-#include "game/ui/gcViewport.h"
+#include "game/ui/managers/gcViewport.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -126,7 +126,7 @@ struct Fixture
     {
         auto* set = static_cast<gcStringSet*>(cNewObject<gcStringSet>(&gamePool, &game->m_settings));
         Check(set != nullptr);
-        set->values.SetSize(count, cStrW(u"default"));
+        set->SetSize(count);
         sets.SetSize(sets.GetSize() + 1);
         sets[sets.GetSize() - 1] = set;
     }
@@ -145,7 +145,7 @@ template <class TValues, class TSets> bool SameShape(const TValues& values, cons
         return false;
     }
     for (int i = 0; i < sets.GetSize(); ++i) {
-        if (values[i].GetSize() != sets[i]->values.GetSize()) {
+        if (values[i].GetSize() != sets[i]->GetSize()) {
             return false;
         }
     }

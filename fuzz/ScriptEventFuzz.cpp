@@ -19,6 +19,7 @@
 #include "core/objects/cManager.h"
 #include "fuzz/FuzzDisc.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzScriptWork.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcMessageHandler.h"
@@ -36,7 +37,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 
 namespace {
 
@@ -474,34 +474,17 @@ SNOW_DEFINE_TYPE(fBreak, gcAction, 748)
 // times 10000 under every while that holds it and 3 under every fuzz loop.
 constexpr double kWorkBudget = 100000.0;
 
-struct Work
+double Passes(const cBase* holder)
 {
-    std::unordered_map<const cBase*, double> weights;
-    double total = 0.0;
-};
-
-void Weigh(cBase* referrer, cBase* object, void* context)
-{
-    Work& work = *static_cast<Work*>(context);
-    double weight = 1.0;
-    const auto found = work.weights.find(referrer);
-    if (found != work.weights.end()) {
-        weight = found->second;
-        if (dcast<gcDoWhile*>(referrer) != nullptr) {
-            weight *= gcDoWhile::kMaxPasses;
-        } else if (dcast<fLoop*>(referrer) != nullptr) {
-            weight *= 3.0;
-        }
+    if (dcast<const gcDoWhile*>(holder) != nullptr) {
+        return gcDoWhile::kMaxPasses;
     }
-    work.weights[object] = weight;
-    work.total += weight;
+    return dcast<const fLoop*>(holder) != nullptr ? 3.0 : 1.0;
 }
 
 bool Affordable(gcEvent& event)
 {
-    Work work;
-    event.VisitReferences(0x2000, nullptr, Weigh, &work, 1);
-    return work.total <= kWorkBudget;
+    return FuzzScriptWork(event, Passes, nullptr) <= kWorkBudget;
 }
 
 // An enumeration of three entries with a handle, made once in a pool of its own and only read by the

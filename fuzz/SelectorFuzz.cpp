@@ -57,10 +57,10 @@
 #include "game/script/statements/gcDoEntityFindAttachedBase.h"
 #include "game/script/text/gcString.h"
 #include "game/script/text/gcStringTable.h"
-#include "game/ui/gcUI.h"
-#include "game/ui/gcUIDialog.h"
-#include "game/ui/gcUIWidget.h"
-#include "game/ui/gcViewport.h"
+#include "game/ui/managers/gcUI.h"
+#include "game/ui/dialogs/gcUIDialog.h"
+#include "game/ui/widgets/gcUIWidget.h"
+#include "game/ui/managers/gcViewport.h"
 #include "net/gcNetGame.h"
 
 #include <cstdint>
@@ -577,6 +577,7 @@ class fWidget : public gcUIWidget
 public:
     explicit fWidget(cBase* owner) : gcUIWidget(owner) {}
     void AssignCopy(const cBase*) override {}
+    void Draw(const eCamera&, const eRect&, const eRect&, float, float, float, unsigned int) override {}
 };
 
 SNOW_DEFINE_TYPE(fWidget, gcUIWidget, 741)
@@ -602,31 +603,32 @@ struct TypedScene
             }
             auto* string = static_cast<gcString*>(gcString::New(pool, table));
             Check(string != nullptr && string->SetText(i == 0 ? u"A line of text" : u"\u4100\u0041"));
-            string->SetId(
+            string->SetHandle(
                 cSubHandleT<gcString>(0x10000u * static_cast<unsigned int>(i + 1) + static_cast<unsigned int>(i)));
             table->m_strings[i] = string;
         }
         spawnable = Managed(new (pool) gcUIDialog(nullptr));
         spawnable->SetName("Popup");
         spawnable->m_nFlags = gcUIDialog::kFlagSpawnable;
-        copy = Managed(new (pool) gcUIDialog(nullptr));
-        copy->m_hSpawnTemplate = cHandleT<gcUIDialog>(spawnable);
+        // A spawned instance of the template: its widgets take the template widgets' ids.
+        copy = Managed(new (pool) gcUIDialog(spawnable));
+        copy->m_nRunTimeFlags |= gcUIDialog::kRunSpawned;
+        Check(copy->SetNumControls(kWidgets));
         plain = Managed(new (pool) gcUIDialog(nullptr));
         plain->SetName("Hud");
         for (int i = 0; i < kWidgets; ++i) {
-            widgets[i] = new (pool) fWidget(nullptr);
+            widgets[i] = new (pool) fWidget(spawnable);
             widgets[i]->SetName(i == 0 ? "Ok" : "");
             widgets[i]->InsertIntoDialog(spawnable);
-            copies[i] = new (pool) fWidget(nullptr);
-            copies[i]->InsertIntoDialog(copy);
-            copies[i]->SetId(widgets[i]->GetId());
-            others[i] = new (pool) fWidget(nullptr);
+            copies[i] = new (pool) fWidget(&copy->GetRoot());
+            *copies[i] = *widgets[i];
+            others[i] = new (pool) fWidget(plain);
             others[i]->InsertIntoDialog(plain);
         }
         Check(ui.OpenDialog(plain, nullptr, cHandle(), cHandle(), 0.0f, 0.0f, 0.0f) == plain);
         Check(ui.OpenDialog(copy, nullptr, cHandle(), cHandle(), 0.0f, 0.0f, 0.0f) == copy);
-        copy->m_focusedControlId = widgets[1]->GetId();
-        copy->m_pMouseOverControl = copies[2];
+        copy->m_focusedControl = widgets[1]->GetHandle();
+        copy->GetPointer(-1)->pOver = copies[2];
         gcUI::s_pCurUI = &ui;
     }
     ~TypedScene()

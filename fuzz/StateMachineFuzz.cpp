@@ -18,6 +18,7 @@
 #include "core/objects/cFactory.h"
 #include "fuzz/FuzzDisc.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzReader.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcGameGroups.h"
 #include "game/entity/core/gcStateMessages.h"
@@ -66,21 +67,6 @@ public:
 SNOW_DEFINE_TYPE(fStateMachineFactory, cFactory, 749, "StateMachineFuzz", "smz", cType::kFlagExternal)
 
 constexpr int kMaxOperations = 32;
-
-struct Reader
-{
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-
-    bool Has(size_t n) const { return size - at >= n; }
-    uint8_t Byte() { return Has(1) ? data[at++] : 0; }
-    size_t Size16()
-    {
-        const size_t high = Byte();
-        return (high << 8) | Byte();
-    }
-};
 
 gcEnumeration* MakeMessages(cFactory* factory)
 {
@@ -138,8 +124,8 @@ gcStateRef PickState(const gcStateMachine* machine, uint8_t operand, uint8_t ext
     return r;
 }
 
-void Drive(Reader& in, gcStateInfo& info, gcStateMachine* parent, gcStateMachine* child, const gcEnumeration* messages,
-           cFactory* factory)
+void Drive(FuzzByteReader& in, gcStateInfo& info, gcStateMachine* parent, gcStateMachine* child,
+           const gcEnumeration* messages, cFactory* factory)
 {
     int visits = 0;
     bool copied = false;
@@ -230,7 +216,7 @@ void Run(const uint8_t* data, size_t size)
     static cDynamicMemPool pool("StateMachineFuzz", 0x400000, 0);
     // The game names the system messages; each input's factory supplies the enumeration.
     static gcGame* const game = new gcGame(nullptr);
-    Reader in{data, size};
+    FuzzByteReader in{data, size};
     const uint8_t mode = in.Byte();
     const size_t parentSize = in.Size16();
     if (!in.Has(parentSize)) {

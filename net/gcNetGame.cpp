@@ -8,6 +8,7 @@
 
 unsigned int gcNetGame::s_nFlags = 0;
 int gcNetGame::s_nServerClientId = 0;
+int gcNetGame::s_nMaxConnections = 0;
 
 bool gcNetGame::AreClientsInSync()
 {

@@ -51,6 +51,8 @@ public:
     static nwConnection* GetClientConnection();
     // The session flags (eFlags).
     static unsigned int s_nFlags;
+    // The most clients a host accepts; 0 until the session reads its command line.
+    static int s_nMaxConnections;
     // This machine's client id: 0 on the host and offline; on a client -1 until the host assigns
     // one. Entities owned by this machine carry it.
     static int s_nServerClientId;

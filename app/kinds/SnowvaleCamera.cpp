@@ -8,7 +8,7 @@
 #include "game/cinematic/gcCamera.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/templates/gcEntityTemplate.h"
-#include "game/ui/gcViewport.h"
+#include "game/ui/managers/gcViewport.h"
 
 #include <cstdio>
 #include <string>

@@ -1,8 +1,7 @@
-// Entities: the loaded regions' placed entities, activated once the map starts (until a script action does it),
-// and one dynamic instance of each loaded template, created and activated then (until the spawn action does it);
-// all run by the map frame's entity update. The line counts the active entities by template, the updates they
-// got and the active time they ran, then the dynamic instances created and those released when the map's frames
-// end.
+// Entities: the loaded regions' placed entities and the dynamic instances, which the map's scripts switch on and
+// spawn when the map starts, all run by the map frame's entity update. The line counts the active entities by
+// template, the updates they got and the active time they ran, then the dynamic instances there were at the map's
+// first frame and those released when the map's frames end.
 
 #include "app/SnowvaleContent.h"
 #include "app/SnowvaleKind.h"
@@ -23,34 +22,15 @@ public:
     bool Start(const SnowvaleContent& content) override
     {
         m_runs.clear();
-        content.ForEach<gcEntity>([this](gcEntity& entity) {
-            const gcEntityTemplate* tmpl = entity.GetEntityTemplate();
-            if (tmpl == nullptr) {
-                return;
-            }
-            entity.Activate(true);
-            Run run;
-            run.entity = cHandleT<gcEntity>(&entity);
-            run.templateName = SnowvaleQuoted(tmpl);
-            run.lastTime = entity.GetElapsedActiveTime();
-            m_runs.push_back(run);
-        });
         m_nCreated = 0;
         m_nReleased = 0;
-        content.ForEach<gcEntityTemplate>([this](gcEntityTemplate& tmpl) {
-            gcEntity* entity = tmpl.CreateDynamicInstance(cGUID(), -1, -1, cHandleT<eGeomTemplate>());
-            if (entity == nullptr) {
-                return;
+        content.ForEach<gcEntity>([this](gcEntity& entity) { Track(entity, false); });
+        for (gcEntity* e = gcEntity::s_pFirstEntity; e != nullptr;) {
+            if ((e->GetFlags() & gcEntity::kFlagDynamic) != 0 && Track(*e, true)) {
+                ++m_nCreated;
             }
-            ++m_nCreated;
-            entity->Activate(true);
-            Run run;
-            run.entity = cHandleT<gcEntity>(entity);
-            run.templateName = SnowvaleQuoted(&tmpl);
-            run.lastTime = entity->GetElapsedActiveTime();
-            run.dynamic = true;
-            m_runs.push_back(run);
-        });
+            e = e->GetNextEntity() != gcEntity::s_pFirstEntity ? e->GetNextEntity() : nullptr;
+        }
         return !m_runs.empty();
     }
 
@@ -98,6 +78,22 @@ public:
     }
 
 private:
+    // Follows entity from now on; false for one without a template.
+    bool Track(gcEntity& entity, bool dynamic)
+    {
+        const gcEntityTemplate* tmpl = entity.GetEntityTemplate();
+        if (tmpl == nullptr) {
+            return false;
+        }
+        Run run;
+        run.entity = cHandleT<gcEntity>(&entity);
+        run.templateName = SnowvaleQuoted(tmpl);
+        run.lastTime = entity.GetElapsedActiveTime();
+        run.dynamic = dynamic;
+        m_runs.push_back(run);
+        return true;
+    }
+
     struct Run
     {
         cHandleT<gcEntity> entity;

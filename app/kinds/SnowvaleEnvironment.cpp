@@ -7,7 +7,7 @@
 #include "engine/world/camera/eCamera.h"
 #include "engine/world/scene/eRoom.h"
 #include "engine/world/scene/eRoomEnvironment.h"
-#include "game/ui/gcViewport.h"
+#include "game/ui/managers/gcViewport.h"
 
 #include <cstdio>
 #include <string>

@@ -1,9 +1,8 @@
 // Checks a frame that `snowvale /dump_frame=FILE` wrote from the sample disc: a binary PPM of the frame buffer's
-// size (640 x 528) in which the snow texture's shades cover a visible share of the image, as the terrain seen
-// through the map's camera shows them: not a blank or flat frame.
+// size (640 x 528) in colour, readable at a glance: a blue sky over the snow, not a blank, flat or grey frame.
 //   snowvale_frame_check FILE
-// The sample world's sky is the map's clear colour, white like the snow's light shade; the camera effect's haze
-// tints both alike, so the sky gives the tint under which the snow's shades are looked for.
+// The sky is clearly blue (blue well above red); the snow is bright, its blue at least its red, as the light
+// shade of the snow texture is, under the mist and the camera effect's haze that tint everything a little.
 
 #include "tools/sampledisc/SampleTextures.h"
 
@@ -36,11 +35,6 @@ Rgb Expand565(unsigned v)
                static_cast<int>((b << 3) | (b >> 2))};
 }
 
-bool Near(int a, int b, int tolerance)
-{
-    return a - b <= tolerance && b - a <= tolerance;
-}
-
 int Fail(const char* why)
 {
     std::fprintf(stderr, "snowvale_frame_check: %s\n", why);
@@ -62,38 +56,37 @@ int main(int argc, char** argv)
         return Fail("not a binary PPM of the frame buffer's size");
     }
     const unsigned char* pixels = bytes.data() + header.size();
-    const auto at = [pixels](int x, int y) {
-        const unsigned char* p = pixels + 3 * (static_cast<std::size_t>(y) * kWidth + x);
-        return Rgb{p[0], p[1], p[2]};
-    };
 
-    const Rgb sky = at(kWidth / 2, 16);
+    // The snow's light shade is a bluish white: bright, its blue not below its red.
     const Rgb light = Expand565(snowsample::kSnowLight);
-    const Rgb dark = Expand565(snowsample::kSnowDark);
-    const Rgb tintedDark{dark.r * sky.r / light.r, dark.g * sky.g / light.g, dark.b * sky.b / light.b};
-    int darkShade = 0;
-    int shades = 0;
+    if (light.b < light.r || light.r < 200) {
+        return Fail("the snow texture's light shade is not a bluish white");
+    }
+    int sky = 0;
+    int snow = 0;
+    int coloured = 0;
     std::set<int> colours;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            const Rgb p = at(x, y);
-            colours.insert((p.r << 16) | (p.g << 8) | p.b);
-            darkShade += Near(p.r, tintedDark.r, 4) && Near(p.g, tintedDark.g, 4) && Near(p.b, tintedDark.b, 4) ? 1 : 0;
-            // From the dark shade up to, not including, the light one: the texture and its filtered blends.
-            const bool between = p.r >= tintedDark.r - 4 && p.r < sky.r && p.g >= tintedDark.g - 4 && p.g < sky.g &&
-                                 p.b >= tintedDark.b - 4 && p.b < sky.b;
-            shades += between && Near(p.r, p.b, 4) && Near(p.r, p.g, 6) ? 1 : 0;
-        }
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        const unsigned char* p = pixels + 3 * static_cast<std::size_t>(i);
+        const Rgb c{p[0], p[1], p[2]};
+        colours.insert((c.r << 16) | (c.g << 8) | c.b);
+        sky += c.b >= c.r + 40 && c.b >= c.g + 10 && c.b < 230 ? 1 : 0;
+        snow += c.r >= 190 && c.g >= 190 && c.b >= 190 && c.b >= c.r ? 1 : 0;
+        const int high = c.r > c.g ? (c.r > c.b ? c.r : c.b) : (c.g > c.b ? c.g : c.b);
+        const int low = c.r < c.g ? (c.r < c.b ? c.r : c.b) : (c.g < c.b ? c.g : c.b);
+        coloured += high - low >= 24 ? 1 : 0;
     }
     const double total = static_cast<double>(kWidth) * kHeight;
-    std::printf("snowvale_frame_check: %zu colours; sky %d %d %d; the snow's dark shade on %.1f%% of the image, its "
-                "shades on %.1f%%\n",
-                colours.size(), sky.r, sky.g, sky.b, 100.0 * darkShade / total, 100.0 * shades / total);
+    std::printf("snowvale_frame_check: %zu colours; sky on %.1f%% of the image, snow on %.1f%%, %.1f%% in colour\n",
+                colours.size(), 100.0 * sky / total, 100.0 * snow / total, 100.0 * coloured / total);
     if (colours.size() < 16) {
         return Fail("the frame is flat");
     }
-    if (darkShade < total / 100 || shades < total / 4) {
-        return Fail("the snow texture's shades cover too little of the image");
+    if (coloured < total / 4) {
+        return Fail("the frame is grey");
+    }
+    if (sky < total / 10 || snow < total / 10) {
+        return Fail("the sky or the snow covers too little of the image");
     }
     return EXIT_SUCCESS;
 }

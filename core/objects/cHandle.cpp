@@ -42,6 +42,11 @@ void SkipObjectData(cFile& file)
 
 } // namespace
 
+bool cReadSubHandleWord(cReadBlock& block, unsigned int& word)
+{
+    return block.Read(word);
+}
+
 bool cReadArrayElement(cReadBlock& block, cHandle& handle)
 {
     handle = cHandle();

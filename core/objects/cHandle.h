@@ -140,12 +140,27 @@ concept cSubObjectOwner = requires(const TOwner& owner, cSubHandleT<TSub> sub, i
         } -> std::convertible_to<bool>;
 };
 
+// The 32-bit sub-handle word that follows an owner's reference record in data; false on a short read.
+bool cReadSubHandleWord(cReadBlock& block, unsigned int& word);
+
 // An owner handle and a sub handle: a sub-object of a managed object.
 template <class TOwner, class TSub> class cHandlePairT
 {
 public:
     constexpr cHandlePairT() = default;
     cHandlePairT(const cHandleT<TOwner>& owner, const cSubHandleT<TSub>& sub) : m_owner(owner), m_sub(sub) {}
+
+    // The data form: the owner's reference record (read into an empty handle, so a record without
+    // an object gives the empty owner) and the 32-bit sub-handle. False on a short read.
+    bool Read(cReadBlock& block, cMemPool* pool)
+    {
+        m_owner = cHandleT<TOwner>();
+        m_owner.Read(block, pool);
+        unsigned int word = 0;
+        const bool ok = cReadSubHandleWord(block, word);
+        m_sub = cSubHandleT<TSub>(word);
+        return ok;
+    }
 
     const cHandleT<TOwner>& GetOwnerHandle() const { return m_owner; }
     const cSubHandleT<TSub>& GetSubHandle() const { return m_sub; }
@@ -195,6 +210,11 @@ template <typename T> bool cReadArrayElement(cReadBlock& block, cHandleT<T>& han
     handle = cHandleT<T>();
     handle.Read(block, cMemPool::GetPoolFromPtr(&handle));
     return true;
+}
+// Array elements that are handle pairs: each reads its data form in the pool that owns the slot.
+template <class TOwner, class TSub> bool cReadArrayElement(cReadBlock& block, cHandlePairT<TOwner, TSub>& pair)
+{
+    return pair.Read(block, cMemPool::GetPoolFromPtr(&pair));
 }
 
 // The inline resolution needs cObject's layout; cObject.h includes this header first.

@@ -1,11 +1,24 @@
 #include "core/system/cRand.h"
 
 #include "core/system/cDateTime.h"
+#include "core/system/cRandControl.h"
 
 #include <atomic>
 
 unsigned int s_nRandSeed = 0;
 unsigned int s_nRandCounter = 0;
+
+namespace {
+
+// A scripted source installed by a test; null for the clock-seeded generator.
+std::atomic<cRandControl::Source> s_iRandSource{nullptr};
+
+} // namespace
+
+cRandControl::Source cRandControl::SetIRandSource(Source source)
+{
+    return s_iRandSource.exchange(source);
+}
 
 unsigned int cRandStep(unsigned int seed, unsigned int counter)
 {
@@ -16,6 +29,9 @@ unsigned int cRandStep(unsigned int seed, unsigned int counter)
 
 unsigned int cIRand()
 {
+    if (const cRandControl::Source source = s_iRandSource.load(std::memory_order_relaxed)) {
+        return source();
+    }
     // The loader thread draws from it too: the counter is taken atomically so that no two
     // calls share a value, and the seed is set once under the language's static-init guard.
     static const unsigned int seed = static_cast<unsigned int>(cDateTime::Now());

@@ -1,5 +1,6 @@
 #include "core/system/cDateTime.h"
 #include "core/system/cRand.h"
+#include "core/system/cRandControl.h"
 
 #include <gtest/gtest.h>
 
@@ -81,4 +82,20 @@ TEST(cIRand, SharedBetweenThreadsWithoutRepeatingACounter)
     std::set<unsigned int> distinct(all.begin(), all.end());
     EXPECT_GE(distinct.size(), all.size() - 1);
     EXPECT_GT(cDateTime::Now(), 0);
+}
+
+TEST(cIRand, AScriptedSourceReplacesTheGeneratorUntilRemoved)
+{
+    static unsigned int s_next = 0;
+    const cRandControl::Source previous = cRandControl::SetIRandSource([] { return s_next++; });
+    EXPECT_EQ(previous, nullptr);
+    s_next = 40;
+    EXPECT_EQ(cIRand(), 40u);
+    EXPECT_EQ(cIRand(), 41u);
+    EXPECT_NE(cRandControl::SetIRandSource(nullptr), nullptr);
+    s_next = 0;
+    const unsigned int a = cIRand();
+    const unsigned int b = cIRand();
+    EXPECT_EQ(s_next, 0u) << "the clock-seeded generator is back";
+    EXPECT_NE(a, b);
 }

@@ -67,3 +67,14 @@ TEST(cStringBufferW, EmptyOrMissingBufferIsNeverWritten)
     single << u"abc";
     EXPECT_EQ(one, 0);
 }
+
+TEST(cStringBufferW, BytesWidenByValueAndStopAtTheSize)
+{
+    char16_t buffer[6] = {u'#', u'#', u'#', u'#', u'#', u'#'};
+    cStringBufferW writer(buffer, 5);
+    writer.AppendBytes(nullptr, 3);
+    EXPECT_EQ(buffer[0], u'#') << "null writes nothing";
+    writer.AppendBytes("a\xE9", 2).AppendBytes("bcdef", 5);
+    EXPECT_EQ(std::u16string(buffer), u"a\u00E9bc");
+    EXPECT_EQ(buffer[5], u'#');
+}

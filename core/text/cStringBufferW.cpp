@@ -1,5 +1,7 @@
 #include "core/text/cStringBufferW.h"
 
+#include "core/text/cStringUtil.h"
+
 cStringBufferW::cStringBufferW(char16_t* buffer, int size)
     : m_pPos(buffer), m_pEnd(buffer != nullptr && size > 0 ? buffer + size : buffer)
 {
@@ -24,6 +26,20 @@ cStringBufferW& cStringBufferW::operator<<(char16_t c)
 {
     if (m_pEnd - m_pPos > 1) {
         *m_pPos++ = c;
+    }
+    if (m_pEnd - m_pPos > 0) {
+        *m_pPos = 0;
+    }
+    return *this;
+}
+
+cStringBufferW& cStringBufferW::AppendBytes(const char* text, int count)
+{
+    if (text == nullptr) {
+        return *this;
+    }
+    for (int i = 0; i < count && m_pEnd - m_pPos > 1; ++i) {
+        *m_pPos++ = cWidenByte(text[i]);
     }
     if (m_pEnd - m_pPos > 0) {
         *m_pPos = 0;

@@ -12,6 +12,9 @@ public:
     cStringBufferW& operator<<(const char16_t* text);
     // Appends one character if it fits, then terminates.
     cStringBufferW& operator<<(char16_t c);
+    // Appends count bytes of text, each widened to the character of the same code (0x00-0xFF to
+    // U+0000-U+00FF), as far as they fit, then terminates; null appends and writes nothing.
+    cStringBufferW& AppendBytes(const char* text, int count);
     // Moves past text already written at the position (never past the last slot) and terminates there.
     void SkipToEnd();
 

@@ -72,6 +72,12 @@ inline char16_t cWiden(char c)
 {
     return static_cast<char16_t>(static_cast<signed char>(c));
 }
+// A byte as the character of the same code (0x00-0xFF to U+0000-U+00FF), for texts whose data
+// stores one 8-bit character per byte.
+inline char16_t cWidenByte(char c)
+{
+    return static_cast<char16_t>(static_cast<unsigned char>(c));
+}
 
 // printf-style formatting into dst of size characters (terminator included). Returns the number of
 // characters written, not counting the terminator.

@@ -10,7 +10,7 @@
 #include "core/objects/cHandle.h"
 #include "core/system/cTimeValue.h"
 #include "engine/world/camera/eCamera.h"
-#include "game/ui/gcUI.h"
+#include "game/ui/managers/gcUI.h"
 #include "math/mVec3.h"
 
 #include <algorithm>

@@ -15,9 +15,9 @@
 #include "game/script/definitions/gcEnumeration.h"
 #include "game/script/text/gcString.h"
 #include "game/script/text/gcStringTable.h"
-#include "game/ui/gcUI.h"
-#include "game/ui/gcUIDialog.h"
-#include "game/ui/gcUITextControl.h"
+#include "game/ui/managers/gcUI.h"
+#include "game/ui/dialogs/gcUIDialog.h"
+#include "game/ui/controls/gcUITextControl.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "game/core/gcRegion.h"
 #include "game/core/gcRegionBase.h"
 #include "game/core/gcRenderLoop.h"
-#include "game/ui/gcUI.h"
-#include "game/ui/gcUIDialog.h"
+#include "game/ui/managers/gcUI.h"
+#include "game/ui/dialogs/gcUIDialog.h"
 
 #include <cstring>
 

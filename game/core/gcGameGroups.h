@@ -19,6 +19,7 @@
 #include "game/script/definitions/gcFunction.h"
 #include "game/script/definitions/gcVariable.h"
 #include "game/script/states/gcStateMachine.h"
+#include "game/script/text/gcStringTable.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/templates/gcEntityTemplate.h"
 
@@ -137,7 +138,7 @@ public:
 };
 
 // The gcStringTable objects of a factory.
-class gcStringTableGroup : public gcGroupT<gcGameTypeRecord<284>>
+class gcStringTableGroup : public gcGroupT<gcStringTable>
 {
     SNOW_TYPE(gcStringTableGroup)
 public:

@@ -13,6 +13,7 @@
 #include "game/core/gcMap.h"
 #include "game/entity/players/gcPlayer.h"
 #include "game/script/core/gcExpression.h"
+#include "game/script/text/gcString.h"
 #include "platform/os/StandInRecord.h"
 
 #include <algorithm>
@@ -147,16 +148,6 @@ bool ReadTables(cReadBlock& block, cMemPool* pool, cArray<cHandleT<gcTableTempla
     return true;
 }
 
-// A string reference: the string table's record, then the string's sub-handle.
-gcGameSettings::gcStringRef ReadStringRef(cReadBlock& block, cMemPool* pool)
-{
-    const cHandle table = ReadHandleOf(block, pool, 284);
-    unsigned int sub = 0;
-    block.Read(sub);
-    using Sub = std::remove_cvref_t<decltype(gcGameSettings::gcStringRef().GetSubHandle())>;
-    return gcGameSettings::gcStringRef(cHandleT<gcStringTable>(table), Sub(sub));
-}
-
 // Sets the wide title text from an 8-bit one, zero-filling the rest.
 void SetTitle(char16_t (&title)[gcProfile::kTextLength], const char* text)
 {
@@ -267,8 +258,8 @@ bool gcGameSettings::ReadBlock(cReadBlock& block, unsigned int version, cMemPool
         }
     }
     if (version >= 6) {
-        m_title = ReadStringRef(block, pool);
-        m_secondString = ReadStringRef(block, pool);
+        m_title.Read(block, pool);
+        m_secondString.Read(block, pool);
     }
     if (version >= 9) {
         ok = m_globalVariableSets.Read(block) && m_globalStringSets.Read(block);
@@ -322,8 +313,9 @@ gcProfile* gcGameSettings::GetCurrentProfile() const
 
 const char16_t* gcGameSettings::GetSaveTitle() const
 {
-    // String tables are not built yet, so the title string never resolves: the product's title.
-    return u"Snowvale";
+    const gcStringTable* table = m_title.Get();
+    const gcString* title = table != nullptr ? table->GetSubObject(m_title.GetSubHandle(), 0) : nullptr;
+    return title != nullptr ? title->Get() : u"Snowvale";
 }
 
 int gcGameSettings::GetProfileSize()

@@ -61,7 +61,7 @@ public:
     };
 
     using gcEntryRef = cHandlePairT<gcEnumeration, gcEnumerationEntry>;
-    using gcStringRef = cHandlePairT<gcStringTable, gcString>;
+    using gcStringRef = gcStringTable::gcStringRef;
 
     // Found-profile headers after a reset, and the most a listing finds.
     static constexpr int kNumProfileHeaders = 12;
@@ -180,7 +180,8 @@ public:
     bool IsRestoring() const { return (m_nStateFlags & kRestoring) != 0; }
     // The profile at the current index; null when there is none.
     gcProfile* GetCurrentProfile() const;
-    // The text every save file is titled with.
+    // The text every save file is titled with: the title entry's text (empty when it has none);
+    // "Snowvale" when its table does not resolve or holds no such entry.
     const char16_t* GetSaveTitle() const;
     // The configured size of a profile file (4096 without a configuration).
     static int GetProfileSize();

@@ -13,7 +13,7 @@
 #include "game/core/gcReplicationVisitor.h"
 #include "game/entity/players/gcPlayer.h"
 #include "game/script/core/gcEvent.h"
-#include "game/ui/gcViewport.h"
+#include "game/ui/managers/gcViewport.h"
 #include "net/gcMsgLoadRegions.h"
 #include "net/gcNetGame.h"
 #include "net/nwSocket.h"

@@ -9,8 +9,8 @@
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/players/gcPlayer.h"
 #include "game/script/definitions/gcStateInfo.h"
-#include "game/ui/gcUI.h"
-#include "game/ui/gcUIWidget.h"
+#include "game/ui/managers/gcUI.h"
+#include "game/ui/widgets/gcUIWidget.h"
 #include "net/gcNetGame.h"
 
 void gcGameStaticInit()

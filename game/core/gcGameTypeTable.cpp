@@ -46,6 +46,8 @@
 #include "game/entity/controllers/gcProjectileController.h"
 #include "game/entity/controllers/gcRigidBodyController.h"
 #include "game/entity/players/gcPlayer.h"
+#include "game/script/actions/gcDoEntityActivate.h"
+#include "game/script/actions/gcDoEntitySpawn.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcMessageHandler.h"
@@ -60,6 +62,7 @@
 #include "game/script/definitions/gcExternalVariable.h"
 #include "game/script/definitions/gcFunction.h"
 #include "game/script/definitions/gcNamedSet.h"
+#include "game/script/definitions/gcStringSet.h"
 #include "game/script/definitions/gcVariable.h"
 #include "game/script/selectors/gcDesiredCamera.h"
 #include "game/script/selectors/gcDesiredEntity.h"
@@ -70,13 +73,27 @@
 #include "game/script/selectors/gcDesiredObjectT.h"
 #include "game/script/selectors/gcDesiredString.h"
 #include "game/script/selectors/gcDesiredUIWidget.h"
+#include "game/script/states/gcDoChangeState.h"
+#include "game/script/states/gcDoStateFunction.h"
 #include "game/script/states/gcState.h"
 #include "game/script/states/gcStateHandler.h"
+#include "game/script/statements/gcDoBreak.h"
 #include "game/script/statements/gcDoEvaluation.h"
+#include "game/script/statements/gcDoFunction.h"
+#include "game/script/statements/gcDoLog.h"
+#include "game/script/statements/gcDoReturn.h"
+#include "game/script/statements/gcDoSetEventEnumParam.h"
+#include "game/script/statements/gcDoSetEventObject.h"
 #include "game/script/statements/gcDoSetValue.h"
 #include "game/script/statements/gcDoSwitch.h"
 #include "game/script/statements/gcDoWhile.h"
+#include "game/script/text/gcFormatString.h"
+#include "game/script/text/gcString.h"
+#include "game/script/text/gcStringTable.h"
+#include "game/script/text/gcStringTableValue.h"
 #include "game/script/values/gcValControllerState.h"
+#include "game/ui/dialogs/gcUIDialog.h"
+#include "game/ui/widgets/gcUIWidgetGroup.h"
 
 // clang-format off
 const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
@@ -98,7 +115,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {254, 1, nullptr, nullptr, 0, false, &gcRegionSet::GetNewFunc, "gcRegionSet"},
     {217, 1, nullptr, nullptr, 0, false, &gcStateHandlerBase::GetNewFunc, "gcStateHandlerBase"},
     {446, 1, nullptr, nullptr, 0, false, &gcStreamedCinematicConfig::GetNewFunc, "gcStreamedCinematicConfig"},
-    {135, 1, nullptr, nullptr, 0, false, nullptr, "gcString"},
+    {135, 1, nullptr, nullptr, 0, false, &gcString::GetNewFunc, "gcString"},
     {368, 1, nullptr, nullptr, 0, true, nullptr, "gcStringValue"},
     {577, 1, nullptr, nullptr, 0, true, nullptr, "gcTableColumn"},
     {237, 1, nullptr, nullptr, 0, false, nullptr, "gcUI"},
@@ -135,11 +152,11 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {440, 3, "Configurations", "cfg", 1, false, &gcConfiguration::GetNewFunc, "gcConfiguration"},
     {182, 3, "StateMachines", "sm", 5, false, &gcStateMachine::GetNewFunc, "gcStateMachine"},
     {103, 3, "StaticInstances", "sti", 0, false, &gcStaticInstance::GetNewFunc, "gcStaticInstance"},
-    {284, 3, "StringTables", "stb", 5, false, nullptr, "gcStringTable"},
+    {284, 3, "StringTables", "stb", 5, false, &gcStringTable::GetNewFunc, "gcStringTable"},
     {534, 3, "TableTemplates", "tt", 5, false, nullptr, "gcTableTemplate"},
     {221, 3, "Timers", "tim", 4, false, &gcTimer::GetNewFunc, "gcTimer"},
     {155, 3, "Triggers", "trg", 0, false, &gcTrigger::GetNewFunc, "gcTrigger"},
-    {129, 3, "Dialogs", "dlg", 5, false, nullptr, "gcUIDialog"},
+    {129, 3, "Dialogs", "dlg", 5, false, &gcUIDialog::GetNewFunc, "gcUIDialog"},
     {121, 3, "Variables", "kv", 4, false, &gcVariable::GetNewFunc, "gcVariable"},
     {544, 3, "RoomInstances", "rmi", 2, false, &gcRoomInstance::GetNewFunc, "gcRoomInstance"},
     {140, 3, "Entities", "ent", 0, false, &gcEntity::GetNewFunc, "gcEntity"},
@@ -178,7 +195,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     // under gcNamedSet (173)
     {175, 173, nullptr, nullptr, 0, false, &gcBoolSet::GetNewFunc, "gcBoolSet"},
     {174, 173, nullptr, nullptr, 0, false, &gcFloatSet::GetNewFunc, "gcFloatSet"},
-    {493, 173, nullptr, nullptr, 0, false, nullptr, "gcStringSet"},
+    {493, 173, nullptr, nullptr, 0, false, &gcStringSet::GetNewFunc, "gcStringSet"},
     {177, 173, nullptr, nullptr, 0, false, &gcEntityAnimationConfigSet::GetNewFunc, "gcEntityAnimationConfigSet"},
     {327, 173, nullptr, nullptr, 0, false, &gcEntityAttackSet::GetNewFunc, "gcEntityAttackSet"},
     // under gcDesiredObject (300)
@@ -202,7 +219,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {549, 300, nullptr, nullptr, 0, false, &gcDesiredPortal::GetNewFunc, "gcDesiredPortal"},
     // under gcStringValue (368)
     {587, 368, nullptr, nullptr, 0, false, nullptr, "gcEventString"},
-    {234, 368, nullptr, nullptr, 0, false, nullptr, "gcFormatString"},
+    {234, 368, nullptr, nullptr, 0, false, &gcFormatString::GetNewFunc, "gcFormatString"},
     {460, 368, nullptr, nullptr, 0, false, nullptr, "gcGameStrings"},
     {425, 368, nullptr, nullptr, 0, false, nullptr, "gcLanguageStrings"},
     {255, 368, nullptr, nullptr, 0, false, nullptr, "gcLobbyAccountStrings"},
@@ -212,7 +229,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {296, 368, nullptr, nullptr, 0, false, nullptr, "gcLobbyScoreboardRowStrings"},
     {396, 368, nullptr, nullptr, 0, false, nullptr, "gcLobbyUserStrings"},
     {248, 368, nullptr, nullptr, 0, false, nullptr, "gcNetworkConfigStrings"},
-    {379, 368, nullptr, nullptr, 0, false, nullptr, "gcStringTableValue"},
+    {379, 368, nullptr, nullptr, 0, false, &gcStringTableValue::GetNewFunc, "gcStringTableValue"},
     {369, 368, nullptr, nullptr, 0, true, &gcStringLValue::GetNewFunc, "gcStringLValue"},
     {163, 368, nullptr, nullptr, 0, false, nullptr, "gcUserStrings"},
     // under gcStringLValue (369)
@@ -245,7 +262,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {191, 512, nullptr, nullptr, 0, false, nullptr, "gcUIMarqueeControl"},
     // under gcUIWidget (132)
     {513, 132, nullptr, nullptr, 0, false, nullptr, "gcUIControl"},
-    {133, 132, nullptr, nullptr, 0, false, nullptr, "gcUIWidgetGroup"},
+    {133, 132, nullptr, nullptr, 0, false, &gcUIWidgetGroup::GetNewFunc, "gcUIWidgetGroup"},
     // under eDynamicGeom (23)
     {130, 23, nullptr, nullptr, 0, false, nullptr, "gcUIGeom"},
     // under eDynamicGeomTemplate (34)
@@ -268,13 +285,13 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {107, 106, nullptr, nullptr, 0, true, &gcAction::GetNewFunc, "gcAction"},
     {108, 106, nullptr, nullptr, 128, true, &gcValue::GetNewFunc, "gcValue"},
     // under gcAction (107)
-    {245, 107, nullptr, nullptr, 0, false, nullptr, "gcDoBreak"},
+    {245, 107, nullptr, nullptr, 0, false, &gcDoBreak::GetNewFunc, "gcDoBreak"},
     {591, 107, nullptr, nullptr, 0, true, nullptr, "gcDoCameraMode"},
     {589, 107, nullptr, nullptr, 0, false, nullptr, "gcDoCameraOp"},
-    {194, 107, nullptr, nullptr, 0, false, nullptr, "gcDoChangeState"},
+    {194, 107, nullptr, nullptr, 0, false, &gcDoChangeState::GetNewFunc, "gcDoChangeState"},
     {479, 107, nullptr, nullptr, 0, false, nullptr, "gcDoConsoleOp"},
     {165, 107, nullptr, nullptr, 0, false, nullptr, "gcDoDecalSpawn"},
-    {195, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntityActivate"},
+    {195, 107, nullptr, nullptr, 0, false, &gcDoEntityActivate::GetNewFunc, "gcDoEntityActivate"},
     {266, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntityActivatePartialController"},
     {450, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntityApplyRigidBodyImpulse"},
     {342, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntityAttach"},
@@ -299,10 +316,10 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {205, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntitySetScale"},
     {666, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntitySetOpacity"},
     {308, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntitySetSkin"},
-    {224, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntitySpawn"},
+    {224, 107, nullptr, nullptr, 0, false, &gcDoEntitySpawn::GetNewFunc, "gcDoEntitySpawn"},
     {448, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntitySubGeomOp"},
     {118, 107, nullptr, nullptr, 0, false, &gcDoEvaluation::GetNewFunc, "gcDoEvaluation"},
-    {115, 107, nullptr, nullptr, 128, false, nullptr, "gcDoFunction"},
+    {115, 107, nullptr, nullptr, 128, false, &gcDoFunction::GetNewFunc, "gcDoFunction"},
     {529, 107, nullptr, nullptr, 0, false, nullptr, "gcDoInputOp"},
     {178, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLoadMap"},
     {180, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLoadRegionSet"},
@@ -312,7 +329,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {385, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLobbyOp"},
     {291, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLobbyScoreboardOp"},
     {459, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLobbyUserOp"},
-    {113, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLog"},
+    {113, 107, nullptr, nullptr, 0, false, &gcDoLog::GetNewFunc, "gcDoLog"},
     {524, 107, nullptr, nullptr, 0, false, nullptr, "gcDoMouseOp"},
     {424, 107, nullptr, nullptr, 0, false, nullptr, "gcDoNetworkOp"},
     {420, 107, nullptr, nullptr, 0, false, nullptr, "gcDoObjectForEachRelationship"},
@@ -327,16 +344,16 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {476, 107, nullptr, nullptr, 0, false, nullptr, "gcDoPlayerWarp"},
     {338, 107, nullptr, nullptr, 0, false, nullptr, "gcDoPlayMovie"},
     {413, 107, nullptr, nullptr, 128, false, nullptr, "gcDoQueryNavMesh"},
-    {119, 107, nullptr, nullptr, 0, false, nullptr, "gcDoReturn"},
+    {119, 107, nullptr, nullptr, 0, false, &gcDoReturn::GetNewFunc, "gcDoReturn"},
     {423, 107, nullptr, nullptr, 0, false, nullptr, "gcDoSaveGameOp"},
-    {340, 107, nullptr, nullptr, 0, false, nullptr, "gcDoSetEventEnumParam"},
-    {246, 107, nullptr, nullptr, 0, false, nullptr, "gcDoSetEventObject"},
-    {509, 107, nullptr, nullptr, 0, false, nullptr, "gcDoSetEventObjectArray"},
+    {340, 107, nullptr, nullptr, 0, false, &gcDoSetEventEnumParam::GetNewFunc, "gcDoSetEventEnumParam"},
+    {246, 107, nullptr, nullptr, 0, false, &gcDoSetEventObject::GetNewFunc, "gcDoSetEventObject"},
+    {509, 107, nullptr, nullptr, 0, false, &gcDoSetEventObjectArray::GetNewFunc, "gcDoSetEventObjectArray"},
     {312, 107, nullptr, nullptr, 0, false, nullptr, "gcDoSetObjectRelationship"},
     {384, 107, nullptr, nullptr, 0, false, nullptr, "gcDoSetStringValue"},
     {120, 107, nullptr, nullptr, 0, false, &gcDoSetValue::GetNewFunc, "gcDoSetValue"},
-    {201, 107, nullptr, nullptr, 128, false, nullptr, "gcDoStateFunction"},
-    {694, 107, nullptr, nullptr, 128, false, nullptr, "gcDoStateParentHandler"},
+    {201, 107, nullptr, nullptr, 128, false, &gcDoStateFunction::GetNewFunc, "gcDoStateFunction"},
+    {694, 107, nullptr, nullptr, 128, false, &gcDoStateParentHandler::GetNewFunc, "gcDoStateParentHandler"},
     {231, 107, nullptr, nullptr, 128, false, nullptr, "gcDoStatsTrackingOp"},
     {215, 107, nullptr, nullptr, 0, false, &gcDoSwitchCase::GetNewFunc, "gcDoSwitchCase"},
     {214, 107, nullptr, nullptr, 0, false, &gcDoSwitch::GetNewFunc, "gcDoSwitch"},

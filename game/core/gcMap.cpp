@@ -36,7 +36,7 @@
 #include "game/entity/core/gcEntity.h"
 #include "game/script/core/gcExpression.h"
 #include "game/script/definitions/gcVariable.h"
-#include "game/ui/gcViewport.h"
+#include "game/ui/managers/gcViewport.h"
 #include "net/gcMsgPlayCinematic.h"
 #include "net/gcNetGame.h"
 #include "net/nwSocket.h"

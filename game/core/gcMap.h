@@ -212,6 +212,8 @@ public:
     int GetFreeSlot(int i) const { return m_freeSlots[i]; }
     const gcEvent* GetRegionStartEvent() const { return m_pRegionStartEvent; }
     const gcEvent* GetRegionEndEvent() const { return m_pRegionEndEvent; }
+    // The map's own "OnMapStarted" event, run as the map starts.
+    const gcEvent& GetStartedEvent() const { return m_onMapStarted; }
     int GetQueuedRegionSetGroup() const { return m_nQueuedRegionSetGroup; }
     int GetQueuedRegionSet() const { return m_nQueuedRegionSet; }
     int GetRegionStateOffset(int index) const;

@@ -16,9 +16,9 @@
 #include "game/core/gcGame.h"
 #include "game/entity/players/gcPlayer.h"
 #include "game/script/values/gcValControllerState.h"
-#include "game/ui/gcUIDialog.h"
-#include "game/ui/gcUIStackDialog.h"
-#include "game/ui/gcViewport.h"
+#include "game/ui/dialogs/gcUIDialog.h"
+#include "game/ui/managers/gcUIStackDialog.h"
+#include "game/ui/managers/gcViewport.h"
 #include "platform/os/OS.h"
 
 namespace {

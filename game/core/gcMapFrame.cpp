@@ -31,7 +31,7 @@
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcEventParams.h"
 #include "game/script/values/gcValControllerState.h"
-#include "game/ui/gcViewport.h"
+#include "game/ui/managers/gcViewport.h"
 #include "math/mMath.h"
 #include "math/mOCS.h"
 #include "net/gcMsgLoadMap.h"

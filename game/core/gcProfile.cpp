@@ -299,10 +299,15 @@ void gcProfile::ResetStrings(cArray<cArray<cStrW>>& values, const cBaseArrayT<gc
     const int n = sets.GetSize();
     values.SetSize(n, cArray<cStrW>());
     for (int i = 0; i < values.GetSize(); ++i) {
-        if (sets[i] != nullptr) {
-            values[i] = sets[i]->values;
-        } else {
+        const gcStringSet* set = sets[i];
+        if (set == nullptr) {
             values[i].RemoveAll();
+            continue;
+        }
+        // Each string takes its entry's text, cut to a profile string's 255 characters.
+        values[i].SetSize(set->GetSize(), cStrW());
+        for (int k = 0; k < values[i].GetSize(); ++k) {
+            values[i][k].Set(set->GetText(k));
         }
     }
 }

@@ -9,9 +9,9 @@
 #include "game/core/gcBackgroundLoader.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcMap.h"
-#include "game/ui/gcUI.h"
-#include "game/ui/gcUIDialog.h"
-#include "game/ui/gcViewport.h"
+#include "game/ui/managers/gcUI.h"
+#include "game/ui/dialogs/gcUIDialog.h"
+#include "game/ui/managers/gcViewport.h"
 #include "net/gcNetGame.h"
 
 namespace {

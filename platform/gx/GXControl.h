@@ -282,8 +282,9 @@ bool WriteDisplayCopyPPM(const char* path);
 // transparent black.
 GXColor ReadTexel(const void* image, int width, int height, int format, int x, int y);
 
-// Turns drawing into the frame buffer off (on by default); display lists are then only logged and
-// counted. Copies and clears still work.
+// Turns the pixel model off (on by default): display lists are then only logged and counted, and copies are
+// logged and counted but move no pixels: nothing is drawn, so nothing would read them. The frame buffer, the
+// last display copy and the copies' destinations keep what they hold.
 void SetRasterizing(bool on);
 bool IsRasterizing();
 // Turns the shading and writing of the drawn triangles' pixels off (on by default): primitives are still

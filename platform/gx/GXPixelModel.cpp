@@ -4,17 +4,26 @@
 // Geometry: positions go through the current position matrix and the projection into clip space, are
 // clipped against the near and far planes and a guard band, mapped through the viewport and snapped to
 // sixteenths of a pixel; triangles are filled by exact edge functions at pixel centres with a top-left rule,
-// so that triangles sharing an edge never draw a pixel twice. Front faces run counter-clockwise as seen on
-// the screen, as the engine's screen quads do.
+// so that triangles sharing an edge never draw a pixel twice. Front faces run clockwise as seen on the screen:
+// the engine's geometry turns the faces it shows counter-clockwise towards the viewer (its screen quads too),
+// and the culling of ordinary geometry (GX_CULL_FRONT) removes those turned away.
+//
+// Speed: what depends only on the state is resolved once per drawn primitive list (texture readers, TEV
+// arguments, the alpha test, fog and depth set-up), each row of a triangle is cut to the span its edges let
+// through with integer arithmetic, and copies and clears go row by row. Per pixel the attributes are still
+// evaluated from the exact edge values with the same double arithmetic as always, so that every texel
+// choice and rounding, and with them the pictures, stay exactly as they were.
 
 #include "platform/gx/GXPixelModel.h"
 
 #include "platform/os/OS.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace platform::gx {
@@ -28,6 +37,9 @@ Image g_displayCopy;
 bool g_rasterizing = true;
 bool g_shading = true;
 RasterCounts g_counts;
+
+// The alpha byte of a colour seen as one 32-bit word, whatever the host's byte order.
+constexpr std::uint32_t kAlphaBits = std::bit_cast<std::uint32_t>(GXColor{0, 0, 0, 255});
 
 bool HasAlpha(const State& s)
 {
@@ -66,7 +78,23 @@ long long SafeFloor(double v)
         return 0;
     }
     v = std::clamp(v, -1.0e12, 1.0e12);
-    return static_cast<long long>(std::floor(v));
+    // The floor without a library call: truncation, one lower for a negative fraction.
+    const auto i = static_cast<long long>(v);
+    return static_cast<double>(i) > v ? i - 1 : i;
+}
+
+// std::lround to the last bit without the library call: half-way cases away from zero; NaN, the infinities
+// and values past the 64-bit range give the lowest 64-bit value, as the C library's does.
+long long RoundHalfAway(double v)
+{
+    if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0)) {
+        return std::numeric_limits<long long>::min();
+    }
+    const auto i = static_cast<long long>(v);
+    // Exact: v and its truncation share their sign and differ by less than one. No branches: the fractions
+    // are as good as random.
+    const double fraction = v - static_cast<double>(i);
+    return i + static_cast<long long>(fraction >= 0.5) - static_cast<long long>(fraction <= -0.5);
 }
 
 // ---- Textures ------------------------------------------------------------------------------------
@@ -136,58 +164,125 @@ GXColor CompressedTexel(const std::uint8_t* image, int width, int x, int y)
                    static_cast<std::uint8_t>(rgb[2]), alpha};
 }
 
-// Texel (x, y), both inside the image.
-GXColor Texel(const GXTexObj& t, int x, int y)
+// Reads texel (x, y), both inside the image, of an image whose rows are width texels long: one reader per
+// format, chosen once per texture and draw.
+using TexelReader = GXColor (*)(const std::uint8_t* image, std::size_t width, int x, int y);
+
+std::size_t TexelIndex(std::size_t width, int x, int y)
 {
-    const auto* image = static_cast<const std::uint8_t*>(t.image);
-    const std::size_t i = static_cast<std::size_t>(y) * t.width + static_cast<std::size_t>(x);
-    switch (t.format) {
-    case GX_TF_I4: {
-        const std::uint8_t b = image[i / 2];
-        const std::uint8_t v = Expand((i % 2) == 0 ? (b >> 4) : (b & 0xF), 4);
-        return GXColor{v, v, v, v};
+    return static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
+}
+
+GXColor TexelI4(const std::uint8_t* image, std::size_t width, int x, int y)
+{
+    const std::size_t i = TexelIndex(width, x, y);
+    const std::uint8_t b = image[i / 2];
+    const std::uint8_t v = Expand((i % 2) == 0 ? (b >> 4) : (b & 0xF), 4);
+    return GXColor{v, v, v, v};
+}
+
+GXColor TexelI8(const std::uint8_t* image, std::size_t width, int x, int y)
+{
+    const std::uint8_t v = image[TexelIndex(width, x, y)];
+    return GXColor{v, v, v, v};
+}
+
+GXColor TexelIA4(const std::uint8_t* image, std::size_t width, int x, int y)
+{
+    const std::uint8_t b = image[TexelIndex(width, x, y)];
+    const std::uint8_t v = Expand(b & 0xF, 4);
+    return GXColor{v, v, v, Expand(b >> 4, 4)};
+}
+
+GXColor TexelIA8(const std::uint8_t* image, std::size_t width, int x, int y)
+{
+    const std::uint8_t* p = image + 2 * TexelIndex(width, x, y);
+    return GXColor{p[1], p[1], p[1], p[0]};
+}
+
+GXColor TexelRGB565(const std::uint8_t* image, std::size_t width, int x, int y)
+{
+    const std::uint16_t w = Be16(image + 2 * TexelIndex(width, x, y));
+    return GXColor{Expand(w >> 11, 5), Expand((w >> 5) & 0x3F, 6), Expand(w & 0x1F, 5), 255};
+}
+
+GXColor TexelRGB5A3(const std::uint8_t* image, std::size_t width, int x, int y)
+{
+    const std::uint16_t w = Be16(image + 2 * TexelIndex(width, x, y));
+    if ((w & 0x8000) != 0) {
+        return GXColor{Expand((w >> 10) & 0x1F, 5), Expand((w >> 5) & 0x1F, 5), Expand(w & 0x1F, 5), 255};
     }
+    return GXColor{Expand((w >> 8) & 0xF, 4), Expand((w >> 4) & 0xF, 4), Expand(w & 0xF, 4),
+                   Expand((w >> 12) & 0x7, 3)};
+}
+
+GXColor TexelRGBA8(const std::uint8_t* image, std::size_t width, int x, int y)
+{
+    const std::uint8_t* p = image + 4 * TexelIndex(width, x, y);
+    return GXColor{p[0], p[1], p[2], p[3]};
+}
+
+GXColor TexelZ8(const std::uint8_t* image, std::size_t width, int x, int y)
+{
+    const std::uint8_t v = image[TexelIndex(width, x, y)];
+    return GXColor{v, v, v, 255};
+}
+
+GXColor TexelZ16(const std::uint8_t* image, std::size_t width, int x, int y)
+{
+    const std::uint16_t w = Be16(image + 2 * TexelIndex(width, x, y));
+    return GXColor{static_cast<std::uint8_t>(w >> 8), static_cast<std::uint8_t>(w), 0, 255};
+}
+
+GXColor TexelZ24X8(const std::uint8_t* image, std::size_t width, int x, int y)
+{
+    const std::uint32_t w = Be32(image + 4 * TexelIndex(width, x, y));
+    return GXColor{static_cast<std::uint8_t>(w >> 16), static_cast<std::uint8_t>(w >> 8), static_cast<std::uint8_t>(w),
+                   255};
+}
+
+GXColor TexelCompressed(const std::uint8_t* image, std::size_t width, int x, int y)
+{
+    return CompressedTexel(image, static_cast<int>(width), x, y);
+}
+
+GXColor TexelNone(const std::uint8_t*, std::size_t, int, int)
+{
+    return GXColor{0, 0, 0, 0};
+}
+
+TexelReader ReaderOf(int format)
+{
+    switch (format) {
+    case GX_TF_I4:
+        return TexelI4;
     case GX_TF_I8:
-        return GXColor{image[i], image[i], image[i], image[i]};
-    case GX_TF_IA4: {
-        const std::uint8_t v = Expand(image[i] & 0xF, 4);
-        return GXColor{v, v, v, Expand(image[i] >> 4, 4)};
-    }
+        return TexelI8;
+    case GX_TF_IA4:
+        return TexelIA4;
     case GX_TF_IA8:
-        return GXColor{image[2 * i + 1], image[2 * i + 1], image[2 * i + 1], image[2 * i]};
-    case GX_TF_RGB565: {
-        const std::uint16_t w = Be16(image + 2 * i);
-        return GXColor{Expand(w >> 11, 5), Expand((w >> 5) & 0x3F, 6), Expand(w & 0x1F, 5), 255};
-    }
-    case GX_TF_RGB5A3: {
-        const std::uint16_t w = Be16(image + 2 * i);
-        if ((w & 0x8000) != 0) {
-            return GXColor{Expand((w >> 10) & 0x1F, 5), Expand((w >> 5) & 0x1F, 5), Expand(w & 0x1F, 5), 255};
-        }
-        return GXColor{Expand((w >> 8) & 0xF, 4), Expand((w >> 4) & 0xF, 4), Expand(w & 0xF, 4),
-                       Expand((w >> 12) & 0x7, 3)};
-    }
+        return TexelIA8;
+    case GX_TF_RGB565:
+        return TexelRGB565;
+    case GX_TF_RGB5A3:
+        return TexelRGB5A3;
     case GX_TF_RGBA8:
-        return GXColor{image[4 * i], image[4 * i + 1], image[4 * i + 2], image[4 * i + 3]};
+        return TexelRGBA8;
     case GX_TF_Z8:
-        return GXColor{image[i], image[i], image[i], 255};
-    case GX_TF_Z16: {
-        const std::uint16_t w = Be16(image + 2 * i);
-        return GXColor{static_cast<std::uint8_t>(w >> 8), static_cast<std::uint8_t>(w), 0, 255};
-    }
-    case GX_TF_Z24X8: {
-        const std::uint32_t w = Be32(image + 4 * i);
-        return GXColor{static_cast<std::uint8_t>(w >> 16), static_cast<std::uint8_t>(w >> 8),
-                       static_cast<std::uint8_t>(w), 255};
-    }
+        return TexelZ8;
+    case GX_TF_Z16:
+        return TexelZ16;
+    case GX_TF_Z24X8:
+        return TexelZ24X8;
     case GX_TF_CMPR:
-        return CompressedTexel(image, t.width, x, y);
+        return TexelCompressed;
     default:
-        return GXColor{0, 0, 0, 0};
+        return TexelNone;
     }
 }
 
-int Wrap(long long v, int n, int mode)
+// The wrap of a coordinate outside the image: a division for the repeating modes.
+int WrapOutside(long long v, int n, int mode)
 {
     if (n <= 0) {
         return 0;
@@ -209,22 +304,64 @@ int Wrap(long long v, int n, int mode)
     }
 }
 
+// Inside the image every mode keeps the coordinate; outside, an image whose side is a power of two needs no
+// division, as the repeating modes' remainders are the coordinate's low bits.
+inline int Wrap(long long v, int n, int mode)
+{
+    if (v >= 0 && v < n) {
+        return static_cast<int>(v);
+    }
+    if (n > 0 && (n & (n - 1)) == 0) {
+        if (mode == GX_REPEAT) {
+            return static_cast<int>(v & (n - 1));
+        }
+        if (mode == GX_MIRROR) {
+            const auto m = static_cast<int>(v & (2LL * n - 1));
+            return m < n ? m : 2 * n - 1 - m;
+        }
+    }
+    return WrapOutside(v, n, mode);
+}
+
 bool Linear(int filter)
 {
     return filter == GX_LINEAR || filter == GX_LIN_MIP_NEAR || filter == GX_LIN_MIP_LIN;
 }
 
-// The texture at normalised (s, t); level 0 only, filtered by the magnification filter.
-GXColor Sample(const GXTexObj& t, float s, float tc)
+struct Sampler;
+// Samples a texture at normalised (s, t): one function per format and filter, chosen once per texture and draw.
+using SampleFn = GXColor (*)(const Sampler& t, float s, float tc);
+
+// A loaded texture as the sampler reads it, resolved once per draw.
+struct Sampler
 {
-    if (t.image == nullptr || t.width == 0 || t.height == 0) {
-        return GXColor{0, 0, 0, 0};
-    }
+    const std::uint8_t* image = nullptr; // null for no image or an empty one: every sample is transparent black
+    SampleFn sample = nullptr;
+    int width = 0;
+    int height = 0;
+    int wrapS = 0;
+    int wrapT = 0;
+};
+
+GXColor SampleNothing(const Sampler&, float, float)
+{
+    return GXColor{0, 0, 0, 0};
+}
+
+// Level 0 only, filtered by the magnification filter.
+template <TexelReader Read> GXColor SampleNearest(const Sampler& t, float s, float tc)
+{
     const double u = static_cast<double>(s) * t.width;
     const double v = static_cast<double>(tc) * t.height;
-    if (!Linear(t.magFilter)) {
-        return Texel(t, Wrap(SafeFloor(u), t.width, t.wrapS), Wrap(SafeFloor(v), t.height, t.wrapT));
-    }
+    return Read(t.image, static_cast<std::size_t>(t.width), Wrap(SafeFloor(u), t.width, t.wrapS),
+                Wrap(SafeFloor(v), t.height, t.wrapT));
+}
+
+template <TexelReader Read> GXColor SampleLinear(const Sampler& t, float s, float tc)
+{
+    const auto width = static_cast<std::size_t>(t.width);
+    const double u = static_cast<double>(s) * t.width;
+    const double v = static_cast<double>(tc) * t.height;
     const double fu = std::isfinite(u) ? u - 0.5 : 0.0;
     const double fv = std::isfinite(v) ? v - 0.5 : 0.0;
     const long long x0 = SafeFloor(fu);
@@ -235,36 +372,108 @@ GXColor Sample(const GXTexObj& t, float s, float tc)
     const int xb = Wrap(x0 + 1, t.width, t.wrapS);
     const int ya = Wrap(y0, t.height, t.wrapT);
     const int yb = Wrap(y0 + 1, t.height, t.wrapT);
-    const GXColor c00 = Texel(t, xa, ya);
-    const GXColor c10 = Texel(t, xb, ya);
-    const GXColor c01 = Texel(t, xa, yb);
-    const GXColor c11 = Texel(t, xb, yb);
+    const GXColor c00 = Read(t.image, width, xa, ya);
+    const GXColor c10 = Read(t.image, width, xb, ya);
+    const GXColor c01 = Read(t.image, width, xa, yb);
+    const GXColor c11 = Read(t.image, width, xb, yb);
+    // Weights within 0 and 1 keep every sum within the texels' range, 0 to 255: the rounding needs no range
+    // check, and half way rounds up.
     auto mix = [&](std::uint8_t p00, std::uint8_t p10, std::uint8_t p01, std::uint8_t p11) {
         const double top = p00 + (p10 - p00) * ax;
         const double bottom = p01 + (p11 - p01) * ax;
-        return Byte(static_cast<int>(std::lround(top + (bottom - top) * ay)));
+        const double mixed = top + (bottom - top) * ay;
+        const int whole = static_cast<int>(mixed);
+        return static_cast<std::uint8_t>(whole + static_cast<int>(mixed - whole >= 0.5));
     };
     return GXColor{mix(c00.r, c10.r, c01.r, c11.r), mix(c00.g, c10.g, c01.g, c11.g), mix(c00.b, c10.b, c01.b, c11.b),
                    mix(c00.a, c10.a, c01.a, c11.a)};
 }
 
-// The raw depth texel at (s, t), nearest, in the depth texture's format.
-std::uint32_t SampleDepth(const GXTexObj& t, int format, float s, float tc)
+template <TexelReader Read> SampleFn SampleOf(bool linear)
 {
+    return linear ? SampleLinear<Read> : SampleNearest<Read>;
+}
+
+SampleFn SampleFunction(int format, bool linear)
+{
+    switch (format) {
+    case GX_TF_I4:
+        return SampleOf<TexelI4>(linear);
+    case GX_TF_I8:
+        return SampleOf<TexelI8>(linear);
+    case GX_TF_IA4:
+        return SampleOf<TexelIA4>(linear);
+    case GX_TF_IA8:
+        return SampleOf<TexelIA8>(linear);
+    case GX_TF_RGB565:
+        return SampleOf<TexelRGB565>(linear);
+    case GX_TF_RGB5A3:
+        return SampleOf<TexelRGB5A3>(linear);
+    case GX_TF_RGBA8:
+        return SampleOf<TexelRGBA8>(linear);
+    case GX_TF_Z8:
+        return SampleOf<TexelZ8>(linear);
+    case GX_TF_Z16:
+        return SampleOf<TexelZ16>(linear);
+    case GX_TF_Z24X8:
+        return SampleOf<TexelZ24X8>(linear);
+    case GX_TF_CMPR:
+        return SampleOf<TexelCompressed>(linear);
+    default:
+        // Formats the model does not decode read as transparent black, filtered or not.
+        return SampleNothing;
+    }
+}
+
+// Compressed textures up to this many texels are decoded whole once per draw, then read as RGBA8: a texel of
+// a compressed block costs the decoding of its block's colours on every read.
+constexpr int kDecodedTexels = 64 * 64;
+
+// The sampler of a texture; decoded, when it is a small compressed one, into the given scratch image.
+Sampler SamplerOf(const GXTexObj& t, std::vector<GXColor>* decoded = nullptr)
+{
+    Sampler s;
+    s.sample = SampleNothing;
     if (t.image == nullptr || t.width == 0 || t.height == 0) {
+        return s;
+    }
+    s.image = static_cast<const std::uint8_t*>(t.image);
+    s.sample = SampleFunction(t.format, Linear(t.magFilter));
+    s.width = t.width;
+    s.height = t.height;
+    s.wrapS = t.wrapS;
+    s.wrapT = t.wrapT;
+    if (t.format == GX_TF_CMPR && decoded != nullptr && s.width * s.height <= kDecodedTexels) {
+        decoded->resize(static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height));
+        for (int y = 0; y < s.height; ++y) {
+            for (int x = 0; x < s.width; ++x) {
+                (*decoded)[TexelIndex(static_cast<std::size_t>(s.width), x, y)] =
+                    CompressedTexel(s.image, s.width, x, y);
+            }
+        }
+        // Colours are stored red, green, blue, alpha: the bytes of RGBA8 texels.
+        s.image = reinterpret_cast<const std::uint8_t*>(decoded->data());
+        s.sample = SampleFunction(GX_TF_RGBA8, Linear(t.magFilter));
+    }
+    return s;
+}
+
+// The raw depth texel at (s, t), nearest, in the depth texture's format.
+std::uint32_t SampleDepth(const Sampler& t, int format, float s, float tc)
+{
+    if (t.image == nullptr) {
         return 0;
     }
     const int x = Wrap(SafeFloor(static_cast<double>(s) * t.width), t.width, t.wrapS);
     const int y = Wrap(SafeFloor(static_cast<double>(tc) * t.height), t.height, t.wrapT);
-    const auto* image = static_cast<const std::uint8_t*>(t.image);
-    const std::size_t i = static_cast<std::size_t>(y) * t.width + static_cast<std::size_t>(x);
+    const std::size_t i = TexelIndex(static_cast<std::size_t>(t.width), x, y);
     switch (format) {
     case GX_TF_Z8:
-        return image[i];
+        return t.image[i];
     case GX_TF_Z16:
-        return Be16(image + 2 * i);
+        return Be16(t.image + 2 * i);
     default:
-        return Be32(image + 4 * i) & kMaxDepth;
+        return Be32(t.image + 4 * i) & kMaxDepth;
     }
 }
 
@@ -464,104 +673,7 @@ Rgba ToRgba(const GXColor& c)
     return Rgba{{c.r, c.g, c.b, c.a}};
 }
 
-Rgba Swap(const Rgba& in, const int table[4])
-{
-    Rgba out;
-    for (int i = 0; i < 4; ++i) {
-        out.c[i] = in.c[Clamp(table[i], 0, 3)];
-    }
-    return out;
-}
-
-int ColorArg(int arg, int k, const Rgba reg[4], const Rgba& tex, const Rgba& ras)
-{
-    switch (arg) {
-    case GX_CC_CPREV:
-        return reg[0].c[k];
-    case GX_CC_APREV:
-        return reg[0].c[3];
-    case GX_CC_C0:
-        return reg[1].c[k];
-    case GX_CC_A0:
-        return reg[1].c[3];
-    case GX_CC_C1:
-        return reg[2].c[k];
-    case GX_CC_A1:
-        return reg[2].c[3];
-    case GX_CC_C2:
-        return reg[3].c[k];
-    case GX_CC_A2:
-        return reg[3].c[3];
-    case GX_CC_TEXC:
-        return tex.c[k];
-    case GX_CC_TEXA:
-        return tex.c[3];
-    case GX_CC_RASC:
-        return ras.c[k];
-    case GX_CC_RASA:
-        return ras.c[3];
-    case GX_CC_ONE:
-    case GX_CC_KONST: // the constant as the platform initialises it: 1.0
-        return 255;
-    case GX_CC_HALF:
-        return 128;
-    default:
-        return 0;
-    }
-}
-
-int AlphaArg(int arg, const Rgba reg[4], const Rgba& tex, const Rgba& ras)
-{
-    switch (arg) {
-    case GX_CA_APREV:
-        return reg[0].c[3];
-    case GX_CA_A0:
-        return reg[1].c[3];
-    case GX_CA_A1:
-        return reg[2].c[3];
-    case GX_CA_A2:
-        return reg[3].c[3];
-    case GX_CA_TEXA:
-        return tex.c[3];
-    case GX_CA_RASA:
-        return ras.c[3];
-    case GX_CA_KONST:
-        return 255;
-    default:
-        return 0;
-    }
-}
-
-// d op ((1 - c) a + c b), biased, scaled and clamped; a, b and c are 8-bit, d keeps its signed range.
-int Combine(int a, int b, int c, int d, int op, int bias, int scale, bool clamp)
-{
-    a = Clamp(a, 0, 255);
-    b = Clamp(b, 0, 255);
-    c = Clamp(c, 0, 255);
-    const int mix = (a * (255 - c) + b * c + 127) / 255;
-    int v = op == GX_TEV_SUB ? d - mix : d + mix;
-    if (bias == GX_TB_ADDHALF) {
-        v += 128;
-    } else if (bias == GX_TB_SUBHALF) {
-        v -= 128;
-    }
-    switch (scale) {
-    case GX_CS_SCALE_2:
-        v *= 2;
-        break;
-    case GX_CS_SCALE_4:
-        v *= 4;
-        break;
-    case GX_CS_DIVIDE_2:
-        v /= 2;
-        break;
-    default:
-        break;
-    }
-    return clamp ? Clamp(v, 0, 255) : Clamp(v, -1024, 1023);
-}
-
-int BlendFactor(int factor, bool source, const Rgba& src, const Rgba& dst, int k)
+inline int BlendFactor(int factor, bool source, const Rgba& src, const Rgba& dst, int k)
 {
     switch (factor) {
     case GX_BL_ONE:
@@ -621,165 +733,443 @@ int LogicOp(int op, int s, int d)
     }
 }
 
-// Interpolated attributes at one pixel.
+// A pixel's TEV works on a table of values: the four registers (the previous-result register, then colour
+// registers 0 to 2), the stage's texture and rasterised colours, and the constants one, a half and zero.
+enum ValueRow : std::uint8_t
+{
+    kPrev,
+    kReg0,
+    kReg1,
+    kReg2,
+    kTex,
+    kRas,
+    kOne,
+    kHalf,
+    kZero,
+    kValueRows,
+};
+
+// What one TEV input reads: a row of the value table, and whether its alpha stands for every component.
+struct Input
+{
+    std::uint8_t row;
+    bool alpha;
+};
+
+Input ColorInput(int arg)
+{
+    switch (arg) {
+    case GX_CC_CPREV:
+        return {kPrev, false};
+    case GX_CC_APREV:
+        return {kPrev, true};
+    case GX_CC_C0:
+        return {kReg0, false};
+    case GX_CC_A0:
+        return {kReg0, true};
+    case GX_CC_C1:
+        return {kReg1, false};
+    case GX_CC_A1:
+        return {kReg1, true};
+    case GX_CC_C2:
+        return {kReg2, false};
+    case GX_CC_A2:
+        return {kReg2, true};
+    case GX_CC_TEXC:
+        return {kTex, false};
+    case GX_CC_TEXA:
+        return {kTex, true};
+    case GX_CC_RASC:
+        return {kRas, false};
+    case GX_CC_RASA:
+        return {kRas, true};
+    case GX_CC_ONE:
+    case GX_CC_KONST: // the constant as the platform initialises it: 1.0
+        return {kOne, false};
+    case GX_CC_HALF:
+        return {kHalf, false};
+    default:
+        return {kZero, false};
+    }
+}
+
+Input AlphaInput(int arg)
+{
+    switch (arg) {
+    case GX_CA_APREV:
+        return {kPrev, true};
+    case GX_CA_A0:
+        return {kReg0, true};
+    case GX_CA_A1:
+        return {kReg1, true};
+    case GX_CA_A2:
+        return {kReg2, true};
+    case GX_CA_TEXA:
+        return {kTex, true};
+    case GX_CA_RASA:
+        return {kRas, true};
+    case GX_CA_KONST:
+        return {kOne, true};
+    default:
+        return {kZero, true};
+    }
+}
+
+// One lane of a TEV stage: lanes 0 to 2 are the colour combiner's red, green and blue, lane 3 the alpha
+// combiner. Inputs are offsets into the pixel's value table.
+// How a lane works its inputs out: d alone (d an 8-bit input, nothing mixed, biased or scaled), the product of
+// b and c alone (a and d zero, added, unbiased, unscaled, both 8-bit), or the whole formula.
+enum LaneKind : std::uint8_t
+{
+    kPassD,
+    kProduct,
+    kFormula,
+};
+
+struct Lane
+{
+    LaneKind kind;
+    int in[4];
+    bool mixes;     // a, b or c can be other than zero, so that the mix has to be worked out
+    bool registers; // a, b or c reads a register, which may hold values outside 0 to 255
+    int sign;       // +1 adds the mix to d, -1 subtracts it
+    int bias;       // 0, +128 or -128
+    int scale;      // 1, 2 or 4; 0 halves
+    int lo, hi;     // the clamp: 0 to 255, or the signed range
+};
+
+// One TEV stage with everything that depends only on the state resolved.
+struct StageSetup
+{
+    bool textured; // a texture map is loaded for it (an empty one samples as transparent black)
+    Sampler texture;
+    int texCoord;   // the generated coordinate it samples at; -1 samples at (0, 0)
+    int channel;    // the rasterised colour channel, 0 or 1; -1 for none (zero)
+    int texSwap[4]; // the swap tables' components, clamped
+    int rasSwap[4];
+    bool straight; // both swap tables keep every component in its place
+    Lane lane[4];
+    int colorOut, alphaOut; // rows of the registers they write
+};
+
+// Everything a drawn primitive list's pixels depend on besides their own attributes, resolved once per list:
+// the state cannot change while a list is drawn.
+struct DrawSetup
+{
+    int stages;
+    StageSetup stage[16];
+    int registers[4][4]; // the TEV registers each pixel starts from
+    bool channelUsed[2];
+    bool texCoordUsed[kTexCoords];
+    int texCoords; // generated coordinates the pixels have; the others read as (0, 0)
+
+    double vpNear, vpRange;
+    bool needDepth; // a depth test or fog reads the pixel's depth
+    bool earlyZ, zCompare, zUpdate;
+    int zFunc;
+    bool depthTexture; // the last stage's texture replaces or offsets the depth
+    Sampler depthSampler;
+    int depthTexCoord;
+    int zTexFormat, zTexOp;
+    std::uint32_t zTexBias;
+
+    int fog;                               // 0 none, else the fog type
+    double fogProduct, fogRange, fogRatio; // far x near, far - near, far / (far - near)
+    double fogNear, fogStart, fogSpan;
+    int fogColor[3];
+
+    bool alphaPass[256];
+    bool colorUpdate, alphaUpdate, hasAlpha, dstAlphaEnable;
+    std::uint8_t dstAlpha;
+    int blendMode, blendSrc, blendDst, logicOp;
+    bool alphaBlend; // blending by the source alpha and its inverse
+};
+
+int GeneratedCoordinate(const DrawSetup& d, int texCoord)
+{
+    return texCoord >= 0 && texCoord < d.texCoords ? texCoord : -1;
+}
+
+Lane LaneOf(const Input in[4], int lane, int op, int bias, int scale, bool clamp)
+{
+    Lane l;
+    for (int a = 0; a < 4; ++a) {
+        l.in[a] = in[a].row * 4 + (in[a].alpha ? 3 : lane);
+    }
+    l.mixes = in[0].row != kZero || in[1].row != kZero || in[2].row != kZero;
+    l.registers = in[0].row <= kReg2 || in[1].row <= kReg2 || in[2].row <= kReg2;
+    l.sign = op == GX_TEV_SUB ? -1 : 1;
+    l.bias = bias == GX_TB_ADDHALF ? 128 : (bias == GX_TB_SUBHALF ? -128 : 0);
+    l.scale = scale == GX_CS_SCALE_2 ? 2 : (scale == GX_CS_SCALE_4 ? 4 : (scale == GX_CS_DIVIDE_2 ? 0 : 1));
+    l.lo = clamp ? 0 : -1024;
+    l.hi = clamp ? 255 : 1023;
+    const bool plain = l.bias == 0 && l.scale == 1;
+    if (!l.mixes && plain && in[3].row > kReg2) {
+        l.kind = kPassD;
+    } else if (in[0].row == kZero && in[3].row == kZero && !l.registers && l.sign == 1 && plain) {
+        l.kind = kProduct;
+    } else {
+        l.kind = kFormula;
+    }
+    return l;
+}
+
+void BuildDrawSetup(const State& s, DrawSetup* out)
+{
+    DrawSetup& d = *out;
+    d.stages = std::clamp(s.numTevStages, 1, 16);
+    d.texCoords = std::min(s.numTexGens, kTexCoords);
+    d.channelUsed[0] = d.channelUsed[1] = false;
+    std::fill(std::begin(d.texCoordUsed), std::end(d.texCoordUsed), false);
+    for (int i = 0; i < d.stages; ++i) {
+        const TevStage& st = s.tev[i];
+        StageSetup& ss = d.stage[i];
+        ss.textured = st.texMap >= 0 && st.texMap < 8 && s.texMaps[st.texMap].object != nullptr;
+        // Scratch images for decoded textures, one per stage, kept from draw to draw.
+        static std::vector<GXColor> decoded[16];
+        ss.texture = SamplerOf(ss.textured ? s.texMaps[st.texMap].contents : GXTexObj{}, &decoded[i]);
+        ss.texCoord = GeneratedCoordinate(d, st.texCoord);
+        if (ss.textured && ss.texCoord >= 0) {
+            d.texCoordUsed[ss.texCoord] = true;
+        }
+        ss.channel = st.channel == GX_COLOR0A0 ? 0 : (st.channel == GX_COLOR1A1 ? 1 : -1);
+        if (ss.channel >= 0) {
+            d.channelUsed[ss.channel] = true;
+        }
+        const int* texTable = s.swapTable[Clamp(st.texSwap, 0, 3)];
+        const int* rasTable = s.swapTable[Clamp(st.rasSwap, 0, 3)];
+        Input colorIn[4];
+        Input alphaIn[4];
+        for (int k = 0; k < 4; ++k) {
+            ss.texSwap[k] = Clamp(texTable[k], 0, 3);
+            ss.rasSwap[k] = Clamp(rasTable[k], 0, 3);
+            colorIn[k] = ColorInput(st.colorIn[k]);
+            alphaIn[k] = AlphaInput(st.alphaIn[k]);
+        }
+        ss.straight = true;
+        for (int k = 0; k < 4; ++k) {
+            ss.straight = ss.straight && ss.texSwap[k] == k && ss.rasSwap[k] == k;
+        }
+        for (int k = 0; k < 3; ++k) {
+            ss.lane[k] = LaneOf(colorIn, k, st.colorOp, st.colorBias, st.colorScale, st.colorClamp);
+        }
+        ss.lane[3] = LaneOf(alphaIn, 3, st.alphaOp, st.alphaBias, st.alphaScale, st.alphaClamp);
+        ss.colorOut = Clamp(st.colorOut, 0, 3);
+        ss.alphaOut = Clamp(st.alphaOut, 0, 3);
+    }
+    for (int r = 0; r < 4; ++r) {
+        const Rgba reg = ToRgba(s.tevColor[r]);
+        std::copy(std::begin(reg.c), std::end(reg.c), d.registers[r]);
+    }
+
+    d.vpNear = s.viewport[4];
+    d.vpRange = static_cast<double>(s.viewport[5]) - d.vpNear;
+    d.earlyZ = s.zCompBeforeTex;
+    d.zCompare = s.zCompare;
+    d.zUpdate = s.zUpdate;
+    d.zFunc = s.zFunc;
+    const TevStage& last = s.tev[d.stages - 1];
+    // The depth texture only matters to a depth test after texturing.
+    d.depthTexture = !d.earlyZ && d.zCompare && s.zTexOp != GX_ZT_DISABLE && last.texMap >= 0 && last.texMap < 8 &&
+                     s.texMaps[last.texMap].object != nullptr;
+    d.depthSampler = d.depthTexture ? SamplerOf(s.texMaps[last.texMap].contents) : Sampler{};
+    d.depthTexCoord = GeneratedCoordinate(d, last.texCoord);
+    if (d.depthTexture && d.depthTexCoord >= 0) {
+        d.texCoordUsed[d.depthTexCoord] = true;
+    }
+    d.zTexFormat = s.zTexFormat;
+    d.zTexOp = s.zTexOp;
+    d.zTexBias = s.zTexBias;
+
+    d.fog = s.fogType == GX_FOG_PERSP_LIN || s.fogType == GX_FOG_ORTHO_LIN ? s.fogType : 0;
+    const double nearZ = s.fogNear;
+    const double farZ = s.fogFar;
+    d.fogProduct = farZ * nearZ;
+    d.fogRange = farZ - nearZ;
+    d.fogRatio = farZ / (farZ - nearZ);
+    d.fogNear = nearZ;
+    d.fogStart = s.fogStart;
+    d.fogSpan = static_cast<double>(s.fogEnd) - s.fogStart;
+    d.fogColor[0] = s.fogColor.r;
+    d.fogColor[1] = s.fogColor.g;
+    d.fogColor[2] = s.fogColor.b;
+    d.needDepth = d.zCompare || d.fog != 0;
+
+    for (int a = 0; a < 256; ++a) {
+        d.alphaPass[a] = AlphaPasses(s, a);
+    }
+    d.colorUpdate = s.colorUpdate;
+    d.alphaUpdate = s.alphaUpdate;
+    d.hasAlpha = HasAlpha(s);
+    d.dstAlphaEnable = s.dstAlphaEnable;
+    d.dstAlpha = s.dstAlpha;
+    d.blendMode = s.blendMode;
+    d.blendSrc = s.blendSrc;
+    d.blendDst = s.blendDst;
+    d.logicOp = s.logicOp;
+    d.alphaBlend = d.blendMode == GX_BM_BLEND && d.blendSrc == GX_BL_SRCALPHA && d.blendDst == GX_BL_INVSRCALPHA;
+}
+
+// Interpolated attributes at one pixel: the colour channels the stages read (rounded to 8 bits and clamped)
+// and the generated coordinates they sample at.
 struct Fragment
 {
     std::uint32_t depth;
-    float chan[2][4];
+    int ras[2][4];
     float tc[kTexCoords][2];
 };
 
 // Linear fog: the eye distance the screen depth stands for (through the fog unit's own near and far), placed
 // between fog start and end, blends the colour towards the fog colour. Alpha is left alone.
-void ApplyFog(const State& s, std::uint32_t depth, Rgba* colour)
+void ApplyFog(const DrawSetup& d, std::uint32_t depth, int colour[4])
 {
-    if (s.fogType != GX_FOG_PERSP_LIN && s.fogType != GX_FOG_ORTHO_LIN) {
-        return;
-    }
-    const double nearZ = s.fogNear;
-    const double farZ = s.fogFar;
     const double zs = static_cast<double>(depth) / static_cast<double>(kMaxDepth);
     double eye;
-    if (s.fogType == GX_FOG_PERSP_LIN) {
-        eye = farZ * nearZ / ((farZ - nearZ) * (farZ / (farZ - nearZ) - zs));
+    if (d.fog == GX_FOG_PERSP_LIN) {
+        eye = d.fogProduct / (d.fogRange * (d.fogRatio - zs));
     } else {
-        eye = nearZ + zs * (farZ - nearZ);
+        eye = d.fogNear + zs * d.fogRange;
     }
-    double amount = (eye - s.fogStart) / (static_cast<double>(s.fogEnd) - s.fogStart);
+    double amount = (eye - d.fogStart) / d.fogSpan;
     // Degenerate ranges give infinities or NaN: no fog rather than garbage.
     if (!(amount > 0.0)) {
         amount = 0.0;
     } else if (amount > 1.0) {
         amount = 1.0;
     }
-    const int fog[3] = {s.fogColor.r, s.fogColor.g, s.fogColor.b};
     for (int k = 0; k < 3; ++k) {
-        colour->c[k] = static_cast<int>(std::lround(colour->c[k] * (1.0 - amount) + fog[k] * amount));
+        colour[k] = static_cast<int>(RoundHalfAway(colour[k] * (1.0 - amount) + d.fogColor[k] * amount));
     }
 }
 
-void ShadePixel(const State& s, int x, int y, const Fragment& f)
+// d op ((1 - c) a + c b), biased, scaled and clamped; a, b and c are 8-bit, d keeps its signed range.
+inline int CombineLane(const Lane& l, const int* v)
 {
-    const int index = y * kEfbWidth + x;
-    std::uint32_t z = f.depth;
-    const bool earlyZ = s.zCompBeforeTex;
-    if (earlyZ && s.zCompare && !Compare(s.zFunc, z, g_depth[index])) {
-        return;
+    // The short forms give what the formula would: an 8-bit d passes its clamp, and the product of two 8-bit
+    // values over 255 stays within 0 to 255.
+    if (l.kind == kPassD) {
+        return v[l.in[3]];
     }
-    if (earlyZ && s.zCompare && s.zUpdate) {
-        g_depth[index] = z;
+    if (l.kind == kProduct) {
+        return (v[l.in[1]] * v[l.in[2]] + 127) / 255;
     }
-
-    // TEV: register 0 is the previous-result register; 1 to 3 the colour registers 0 to 2.
-    Rgba reg[4];
-    for (int r = 0; r < 4; ++r) {
-        reg[r] = ToRgba(s.tevColor[r]);
-    }
-    const int stages = std::clamp(s.numTevStages, 1, 16);
-    const TevStage* last = nullptr;
-    for (int i = 0; i < stages; ++i) {
-        const TevStage& st = s.tev[i];
-        Rgba tex{{0, 0, 0, 0}};
-        if (st.texMap >= 0 && st.texMap < 8 && s.texMaps[st.texMap].object != nullptr) {
-            float u = 0.0f;
-            float v = 0.0f;
-            if (st.texCoord >= 0 && st.texCoord < kTexCoords) {
-                u = f.tc[st.texCoord][0];
-                v = f.tc[st.texCoord][1];
-            }
-            tex = ToRgba(Sample(s.texMaps[st.texMap].contents, u, v));
+    int mix = 0;
+    if (l.mixes) {
+        // Textures, rasterised colours and constants are 8-bit already; registers are clamped.
+        int a = v[l.in[0]];
+        int b = v[l.in[1]];
+        int c = v[l.in[2]];
+        if (l.registers) {
+            a = Clamp(a, 0, 255);
+            b = Clamp(b, 0, 255);
+            c = Clamp(c, 0, 255);
         }
-        Rgba ras{{0, 0, 0, 0}};
-        if (st.channel == GX_COLOR0A0 || st.channel == GX_COLOR1A1) {
-            const int c = st.channel == GX_COLOR0A0 ? 0 : 1;
+        mix = (a * (255 - c) + b * c + 127) / 255;
+    }
+    int r = v[l.in[3]] + l.sign * mix + l.bias;
+    r = l.scale == 0 ? r / 2 : r * l.scale;
+    return Clamp(r, l.lo, l.hi);
+}
+
+// Everything after the early depth test: TEV, depth texture, fog, alpha test, late depth test, blending and
+// the writes.
+void ShadePixel(const DrawSetup& d, int index, const Fragment& f, int* v)
+{
+    // The value table v holds the constants already; each pixel starts from the registers as set.
+    std::memcpy(v, d.registers, sizeof d.registers);
+    for (int i = 0; i < d.stages; ++i) {
+        const StageSetup& st = d.stage[i];
+        GXColor texel{0, 0, 0, 0};
+        if (st.textured) {
+            const float* tc = st.texCoord >= 0 ? f.tc[st.texCoord] : nullptr;
+            texel = st.texture.sample(st.texture, tc != nullptr ? tc[0] : 0.0f, tc != nullptr ? tc[1] : 0.0f);
+        }
+        const int tex[4] = {texel.r, texel.g, texel.b, texel.a};
+        static constexpr int kNone[4] = {0, 0, 0, 0};
+        const int* ras = st.channel >= 0 ? f.ras[st.channel] : kNone;
+        if (st.straight) {
+            std::memcpy(v + kTex * 4, tex, sizeof tex);
+            std::memcpy(v + kRas * 4, ras, sizeof tex);
+        } else {
             for (int k = 0; k < 4; ++k) {
-                ras.c[k] = Clamp(static_cast<int>(std::lround(f.chan[c][k])), 0, 255);
+                v[kTex * 4 + k] = tex[st.texSwap[k]];
+                v[kRas * 4 + k] = ras[st.rasSwap[k]];
             }
         }
-        tex = Swap(tex, s.swapTable[Clamp(st.texSwap, 0, 3)]);
-        ras = Swap(ras, s.swapTable[Clamp(st.rasSwap, 0, 3)]);
-        Rgba out = reg[Clamp(st.colorOut, 0, 3)];
-        for (int k = 0; k < 3; ++k) {
-            out.c[k] = Combine(ColorArg(st.colorIn[0], k, reg, tex, ras), ColorArg(st.colorIn[1], k, reg, tex, ras),
-                               ColorArg(st.colorIn[2], k, reg, tex, ras), ColorArg(st.colorIn[3], k, reg, tex, ras),
-                               st.colorOp, st.colorBias, st.colorScale, st.colorClamp);
-        }
-        const int alpha = Combine(AlphaArg(st.alphaIn[0], reg, tex, ras), AlphaArg(st.alphaIn[1], reg, tex, ras),
-                                  AlphaArg(st.alphaIn[2], reg, tex, ras), AlphaArg(st.alphaIn[3], reg, tex, ras),
-                                  st.alphaOp, st.alphaBias, st.alphaScale, st.alphaClamp);
-        Rgba& colourReg = reg[Clamp(st.colorOut, 0, 3)];
-        for (int k = 0; k < 3; ++k) {
-            colourReg.c[k] = out.c[k];
-        }
-        reg[Clamp(st.alphaOut, 0, 3)].c[3] = alpha;
-        last = &st;
+        // Every lane reads the registers as the stage found them.
+        const int r = CombineLane(st.lane[0], v);
+        const int g = CombineLane(st.lane[1], v);
+        const int b = CombineLane(st.lane[2], v);
+        const int a = CombineLane(st.lane[3], v);
+        v[st.colorOut * 4] = r;
+        v[st.colorOut * 4 + 1] = g;
+        v[st.colorOut * 4 + 2] = b;
+        v[st.alphaOut * 4 + 3] = a;
     }
-    Rgba src = reg[0];
+    int src[4];
     for (int k = 0; k < 4; ++k) {
-        src.c[k] = Clamp(src.c[k], 0, 255);
+        src[k] = Clamp(v[kPrev * 4 + k], 0, 255);
     }
 
-    if (!earlyZ && s.zTexOp != GX_ZT_DISABLE && last != nullptr && last->texMap >= 0 && last->texMap < 8 &&
-        s.texMaps[last->texMap].object != nullptr) {
-        float u = 0.0f;
-        float v = 0.0f;
-        if (last->texCoord >= 0 && last->texCoord < kTexCoords) {
-            u = f.tc[last->texCoord][0];
-            v = f.tc[last->texCoord][1];
-        }
-        const std::uint32_t texel = SampleDepth(s.texMaps[last->texMap].contents, s.zTexFormat, u, v);
-        z = s.zTexOp == GX_ZT_REPLACE ? (texel + s.zTexBias) & kMaxDepth : (z + texel + s.zTexBias) & kMaxDepth;
+    std::uint32_t z = f.depth;
+    if (d.depthTexture) {
+        const float* tc = d.depthTexCoord >= 0 ? f.tc[d.depthTexCoord] : nullptr;
+        const std::uint32_t texel =
+            SampleDepth(d.depthSampler, d.zTexFormat, tc != nullptr ? tc[0] : 0.0f, tc != nullptr ? tc[1] : 0.0f);
+        z = d.zTexOp == GX_ZT_REPLACE ? (texel + d.zTexBias) & kMaxDepth : (z + texel + d.zTexBias) & kMaxDepth;
     }
 
-    ApplyFog(s, f.depth, &src);
+    if (d.fog != 0) {
+        ApplyFog(d, f.depth, src);
+    }
 
-    if (!AlphaPasses(s, src.c[3])) {
+    if (!d.alphaPass[src[3]]) {
         return;
     }
-    if (!earlyZ && s.zCompare) {
-        if (!Compare(s.zFunc, z, g_depth[index])) {
+    if (!d.earlyZ && d.zCompare) {
+        if (!Compare(d.zFunc, z, g_depth[index])) {
             return;
         }
-        if (s.zUpdate) {
+        if (d.zUpdate) {
             g_depth[index] = z;
         }
     }
     ++g_counts.pixels;
-    if (!s.colorUpdate && !s.alphaUpdate) {
+    if (!d.colorUpdate && !d.alphaUpdate) {
         return;
     }
 
-    const Rgba dst = ToRgba(EffectiveColor(s, index));
-    Rgba result = src;
-    switch (s.blendMode) {
-    case GX_BM_BLEND:
-        for (int k = 0; k < 3; ++k) {
-            const int sf = BlendFactor(s.blendSrc, true, src, dst, k);
-            const int df = BlendFactor(s.blendDst, false, src, dst, k);
-            result.c[k] = Clamp((src.c[k] * sf + dst.c[k] * df + 127) / 255, 0, 255);
-        }
-        break;
-    case GX_BM_SUBTRACT:
-        for (int k = 0; k < 3; ++k) {
-            result.c[k] = Clamp(dst.c[k] - src.c[k], 0, 255);
-        }
-        break;
-    case GX_BM_LOGIC:
-        for (int k = 0; k < 3; ++k) {
-            result.c[k] = LogicOp(s.logicOp, src.c[k], dst.c[k]) & 0xFF;
-        }
-        break;
-    default:
-        break;
-    }
     GXColor& out = g_color[index];
-    if (s.colorUpdate) {
-        out.r = Byte(result.c[0]);
-        out.g = Byte(result.c[1]);
-        out.b = Byte(result.c[2]);
+    int result[3] = {src[0], src[1], src[2]};
+    if (d.alphaBlend) {
+        // The usual blend by the source's alpha, whose factors are the same for every component.
+        const int dst[3] = {out.r, out.g, out.b};
+        for (int k = 0; k < 3; ++k) {
+            result[k] = (src[k] * src[3] + dst[k] * (255 - src[3]) + 127) / 255;
+        }
+    } else if (d.blendMode == GX_BM_BLEND || d.blendMode == GX_BM_SUBTRACT || d.blendMode == GX_BM_LOGIC) {
+        const Rgba dst{{out.r, out.g, out.b, d.hasAlpha ? out.a : 255}};
+        const Rgba source{{src[0], src[1], src[2], src[3]}};
+        for (int k = 0; k < 3; ++k) {
+            if (d.blendMode == GX_BM_BLEND) {
+                const int sf = BlendFactor(d.blendSrc, true, source, dst, k);
+                const int df = BlendFactor(d.blendDst, false, source, dst, k);
+                result[k] = Clamp((src[k] * sf + dst.c[k] * df + 127) / 255, 0, 255);
+            } else if (d.blendMode == GX_BM_SUBTRACT) {
+                result[k] = Clamp(dst.c[k] - src[k], 0, 255);
+            } else {
+                result[k] = LogicOp(d.logicOp, src[k], dst.c[k]) & 0xFF;
+            }
+        }
     }
-    if (s.alphaUpdate && HasAlpha(s)) {
-        out.a = s.dstAlphaEnable ? s.dstAlpha : Byte(src.c[3]);
+    // Every path above leaves 8-bit values.
+    if (d.colorUpdate) {
+        out.r = static_cast<std::uint8_t>(result[0]);
+        out.g = static_cast<std::uint8_t>(result[1]);
+        out.b = static_cast<std::uint8_t>(result[2]);
+    }
+    if (d.alphaUpdate && d.hasAlpha) {
+        out.a = d.dstAlphaEnable ? d.dstAlpha : static_cast<std::uint8_t>(src[3]);
     }
 }
 
@@ -790,7 +1180,32 @@ bool TopLeft(long long dx, long long dy)
     return dy < 0 || (dy == 0 && dx > 0);
 }
 
-void FillTriangle(const State& s, ScreenVertex a, ScreenVertex b, ScreenVertex c, long long area)
+long long FloorDiv(long long n, long long d) // d > 0
+{
+    return n >= 0 ? n / d : -((-n + d - 1) / d);
+}
+
+long long CeilDiv(long long n, long long d) // d > 0
+{
+    return -FloorDiv(-n, d);
+}
+
+// A colour channel's component as the stages read it: the interpolated value rounded and clamped to 8 bits.
+int RasterComponent(float v)
+{
+    return Clamp(static_cast<int>(RoundHalfAway(v)), 0, 255);
+}
+
+// Whether all three corners hold the same finite value, which the perspective-correct sums give back exactly:
+// the weights are never negative inside the triangle and add up to one but for rounding far below a float's
+// precision.
+bool Flat(float a, float b, float c)
+{
+    return std::isfinite(a) && std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b) &&
+           std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(c);
+}
+
+void FillTriangle(const State& s, const DrawSetup& d, ScreenVertex a, ScreenVertex b, ScreenVertex c, long long area)
 {
     if (area < 0) {
         std::swap(b, c);
@@ -812,74 +1227,137 @@ void FillTriangle(const State& s, ScreenVertex a, ScreenVertex b, ScreenVertex c
     const int x1 = static_cast<int>(std::min({width, sx1, maxX / 16 + 2}));
     const int y0 = static_cast<int>(std::min(height, std::max({0LL, sy0, (minY - 8 + 15) / 16 - 1})));
     const int y1 = static_cast<int>(std::min({height, sy1, maxY / 16 + 2}));
+    if (x0 >= x1 || y0 >= y1) {
+        return;
+    }
 
     const ScreenVertex* v[3] = {&a, &b, &c};
-    // Edge i runs from v[i] to v[i + 1]; its function is positive inside.
+    // Edge i runs from v[i] to v[i + 1]; its function is positive inside. A pixel is inside when every edge
+    // function is at least its bias there: 0 on a top or left edge, which owns its pixels, else 1.
     long long ex[3];
     long long ey[3];
-    bool tl[3];
+    long long bias[3];
     for (int i = 0; i < 3; ++i) {
         const ScreenVertex& p = *v[i];
         const ScreenVertex& q = *v[(i + 1) % 3];
         ex[i] = q.x - p.x;
         ey[i] = q.y - p.y;
-        tl[i] = TopLeft(ex[i], ey[i]);
+        bias[i] = TopLeft(ex[i], ey[i]) ? 0 : 1;
     }
     const double inv = 1.0 / static_cast<double>(area);
+    const double z[3] = {a.z, b.z, c.z};
+    const double invWs[3] = {a.invW, b.invW, c.invW};
+
+    // The channel components that vary across the triangle; the others are worked out once.
+    Fragment f{};
+    int varying[8][2];
+    int varyingCount = 0;
+    for (int ch = 0; ch < 2; ++ch) {
+        for (int k = 0; k < 4 && d.channelUsed[ch]; ++k) {
+            const float ca = a.v->chan[ch][k];
+            if (Flat(ca, b.v->chan[ch][k], c.v->chan[ch][k])) {
+                f.ras[ch][k] = RasterComponent(ca);
+            } else {
+                varying[varyingCount][0] = ch;
+                varying[varyingCount][1] = k;
+                ++varyingCount;
+            }
+        }
+    }
+    int coords[kTexCoords];
+    int coordCount = 0;
+    for (int g = 0; g < d.texCoords; ++g) {
+        if (d.texCoordUsed[g]) {
+            coords[coordCount++] = g;
+        }
+    }
+    const bool needWeights = varyingCount > 0 || coordCount > 0;
+    // The pixels' TEV value table, its constant rows filled once.
+    int table[kValueRows * 4];
+    for (int k = 0; k < 4; ++k) {
+        table[kOne * 4 + k] = 255;
+        table[kHalf * 4 + k] = 128;
+        table[kZero * 4 + k] = 0;
+    }
+
     for (int y = y0; y < y1; ++y) {
         const long long py = 16LL * y + 8;
-        for (int x = x0; x < x1; ++x) {
-            const long long px = 16LL * x + 8;
-            long long e[3];
-            bool in = true;
-            for (int i = 0; i < 3 && in; ++i) {
-                const ScreenVertex& p = *v[i];
-                e[i] = ex[i] * (py - p.y) - ey[i] * (px - p.x);
-                in = e[i] > 0 || (e[i] == 0 && tl[i]);
+        // Each edge function along the row from x0, falling by 16 ey a pixel, cuts the row to the span where
+        // it lets pixels in.
+        long long e[3];
+        long long step[3];
+        long long lo = x0;
+        long long hi = x1 - 1;
+        for (int i = 0; i < 3; ++i) {
+            const ScreenVertex& p = *v[i];
+            e[i] = ex[i] * (py - p.y) - ey[i] * (16LL * x0 + 8 - p.x);
+            step[i] = -16 * ey[i];
+            if (step[i] == 0) {
+                if (e[i] < bias[i]) {
+                    hi = lo - 1;
+                }
+            } else if (step[i] > 0) {
+                lo = std::max(lo, x0 + CeilDiv(bias[i] - e[i], step[i]));
+            } else {
+                hi = std::min(hi, x0 + FloorDiv(e[i] - bias[i], -step[i]));
             }
-            if (!in) {
-                continue;
-            }
+        }
+        if (lo > hi) {
+            continue;
+        }
+        for (int i = 0; i < 3; ++i) {
+            e[i] += step[i] * (lo - x0);
+        }
+        const int row = y * kEfbWidth;
+        for (auto x = static_cast<int>(lo); x <= hi; ++x, e[0] += step[0], e[1] += step[1], e[2] += step[2]) {
             // Edge 1 (b to c) faces a, edge 2 (c to a) faces b, edge 0 (a to b) faces c.
             const double w[3] = {static_cast<double>(e[1]) * inv, static_cast<double>(e[2]) * inv,
                                  static_cast<double>(e[0]) * inv};
-            double zn = 0.0;
-            double invW = 0.0;
-            for (int i = 0; i < 3; ++i) {
-                zn += w[i] * v[i]->z;
-                invW += w[i] * v[i]->invW;
-            }
+            const double invW = 0.0 + w[0] * invWs[0] + w[1] * invWs[1] + w[2] * invWs[2];
             if (!(invW > 0.0)) {
                 continue;
             }
-            const double vpNear = s.viewport[4];
-            const double vpFar = s.viewport[5];
-            const double zw = std::clamp(vpNear + zn * (vpFar - vpNear), 0.0, 1.0);
-            Fragment f;
-            f.depth = static_cast<std::uint32_t>(std::lround(zw * static_cast<double>(kMaxDepth)));
-            double pw[3];
-            for (int i = 0; i < 3; ++i) {
-                pw[i] = w[i] * v[i]->invW / invW;
-            }
-            for (int ch = 0; ch < 2; ++ch) {
-                for (int k = 0; k < 4; ++k) {
-                    f.chan[ch][k] = static_cast<float>(pw[0] * v[0]->v->chan[ch][k] + pw[1] * v[1]->v->chan[ch][k] +
-                                                       pw[2] * v[2]->v->chan[ch][k]);
+            const int index = row + x;
+            if (d.needDepth) {
+                const double zn = 0.0 + w[0] * z[0] + w[1] * z[1] + w[2] * z[2];
+                const double zw = std::clamp(d.vpNear + zn * d.vpRange, 0.0, 1.0);
+                f.depth = static_cast<std::uint32_t>(RoundHalfAway(zw * static_cast<double>(kMaxDepth)));
+                if (d.earlyZ && d.zCompare) {
+                    if (!Compare(d.zFunc, f.depth, g_depth[index])) {
+                        continue;
+                    }
+                    if (d.zUpdate) {
+                        g_depth[index] = f.depth;
+                    }
                 }
             }
-            for (int g = 0; g < kTexCoords && g < s.numTexGens; ++g) {
-                double t[3];
-                for (int k = 0; k < 3; ++k) {
-                    t[k] = pw[0] * v[0]->v->tc[g][k] + pw[1] * v[1]->v->tc[g][k] + pw[2] * v[2]->v->tc[g][k];
+            if (needWeights) {
+                const double pw[3] = {w[0] * invWs[0] / invW, w[1] * invWs[1] / invW, w[2] * invWs[2] / invW};
+                for (int n = 0; n < varyingCount; ++n) {
+                    const int ch = varying[n][0];
+                    const int k = varying[n][1];
+                    f.ras[ch][k] = RasterComponent(static_cast<float>(
+                        pw[0] * a.v->chan[ch][k] + pw[1] * b.v->chan[ch][k] + pw[2] * c.v->chan[ch][k]));
                 }
-                const double q = t[2] != 0.0 ? t[2] : 1.0;
-                f.tc[g][0] = static_cast<float>(t[0] / q);
-                f.tc[g][1] = static_cast<float>(t[1] / q);
+                for (int n = 0; n < coordCount; ++n) {
+                    const int g = coords[n];
+                    const float* ta = a.v->tc[g];
+                    const float* tb = b.v->tc[g];
+                    const float* tcc = c.v->tc[g];
+                    const double t0 = pw[0] * ta[0] + pw[1] * tb[0] + pw[2] * tcc[0];
+                    const double t1 = pw[0] * ta[1] + pw[1] * tb[1] + pw[2] * tcc[1];
+                    const double t2 = pw[0] * ta[2] + pw[1] * tb[2] + pw[2] * tcc[2];
+                    // Dividing by exactly one changes nothing: only other q pay for the divisions.
+                    if (t2 == 1.0 || t2 == 0.0) {
+                        f.tc[g][0] = static_cast<float>(t0);
+                        f.tc[g][1] = static_cast<float>(t1);
+                    } else {
+                        f.tc[g][0] = static_cast<float>(t0 / t2);
+                        f.tc[g][1] = static_cast<float>(t1 / t2);
+                    }
+                }
             }
-            for (int g = s.numTexGens; g < kTexCoords; ++g) {
-                f.tc[g][0] = f.tc[g][1] = 0.0f;
-            }
-            ShadePixel(s, x, y, f);
+            ShadePixel(d, index, f, table);
         }
     }
 }
@@ -934,7 +1412,7 @@ void PutOnPlane(ClipVertex& v, int plane)
     }
 }
 
-void DrawTriangle(const State& s, const ClipVertex& a, const ClipVertex& b, const ClipVertex& c)
+void DrawTriangle(const State& s, const DrawSetup& d, const ClipVertex& a, const ClipVertex& b, const ClipVertex& c)
 {
     // Each of the six planes adds at most one corner to the convex polygon, so nine hold it; the corners live
     // on the stack because text and terrain draw many thousands of triangles a frame. A polygon that rounding
@@ -998,14 +1476,14 @@ void DrawTriangle(const State& s, const ClipVertex& a, const ClipVertex& b, cons
         sv[i] = ScreenVertex{std::clamp(SafeFloor(xw * 16.0 + 0.5), -kLimit, kLimit),
                              std::clamp(SafeFloor(yw * 16.0 + 0.5), -kLimit, kLimit), p.clip[2] / w, 1.0 / w, &p};
     }
-    // Facing from the whole clipped polygon: with y down, a negative area runs counter-clockwise as seen.
+    // Facing from the whole clipped polygon: with y down, a positive area runs clockwise as seen, a front face.
     long long area = 0;
     for (std::size_t i = 1; i + 1 < corners; ++i) {
         area += (sv[i].x - sv[0].x) * (sv[i + 1].y - sv[0].y) - (sv[i].y - sv[0].y) * (sv[i + 1].x - sv[0].x);
     }
     ++g_counts.triangles;
-    const bool culled = area == 0 || s.cullMode == GX_CULL_ALL || (s.cullMode == GX_CULL_BACK && area > 0) ||
-                        (s.cullMode == GX_CULL_FRONT && area < 0);
+    const bool culled = area == 0 || s.cullMode == GX_CULL_ALL || (s.cullMode == GX_CULL_FRONT && area > 0) ||
+                        (s.cullMode == GX_CULL_BACK && area < 0);
     if (culled) {
         ++g_counts.culled;
         return;
@@ -1014,7 +1492,7 @@ void DrawTriangle(const State& s, const ClipVertex& a, const ClipVertex& b, cons
         const long long a2 =
             (sv[i].x - sv[0].x) * (sv[i + 1].y - sv[0].y) - (sv[i].y - sv[0].y) * (sv[i + 1].x - sv[0].x);
         if (a2 != 0 && g_shading) {
-            FillTriangle(s, sv[0], sv[i], sv[i + 1], a2);
+            FillTriangle(s, d, sv[0], sv[i], sv[i + 1], a2);
         }
     }
 }
@@ -1031,33 +1509,38 @@ void DrawPrimitive(const State& s, int primitive, const std::vector<InVertex>& i
     // each would cost more than drawing them.
     static std::vector<ClipVertex> v;
     v.resize(n);
+    // The state holds still for the whole list: resolve what the pixels need of it once.
+    static DrawSetup setup;
+    if (g_shading) {
+        BuildDrawSetup(s, &setup);
+    }
     for (std::size_t i = 0; i < n; ++i) {
         v[i] = Transform(s, in[i]);
     }
     switch (primitive) {
     case GX_QUADS:
         for (std::size_t i = 0; i + 3 < n; i += 4) {
-            DrawTriangle(s, v[i], v[i + 1], v[i + 2]);
-            DrawTriangle(s, v[i], v[i + 2], v[i + 3]);
+            DrawTriangle(s, setup, v[i], v[i + 1], v[i + 2]);
+            DrawTriangle(s, setup, v[i], v[i + 2], v[i + 3]);
         }
         break;
     case GX_TRIANGLES:
         for (std::size_t i = 0; i + 2 < n; i += 3) {
-            DrawTriangle(s, v[i], v[i + 1], v[i + 2]);
+            DrawTriangle(s, setup, v[i], v[i + 1], v[i + 2]);
         }
         break;
     case GX_TRIANGLESTRIP:
         for (std::size_t i = 0; i + 2 < n; ++i) {
             if ((i & 1) == 0) {
-                DrawTriangle(s, v[i], v[i + 1], v[i + 2]);
+                DrawTriangle(s, setup, v[i], v[i + 1], v[i + 2]);
             } else {
-                DrawTriangle(s, v[i + 1], v[i], v[i + 2]);
+                DrawTriangle(s, setup, v[i + 1], v[i], v[i + 2]);
             }
         }
         break;
     default:
         for (std::size_t i = 1; i + 1 < n; ++i) {
-            DrawTriangle(s, v[0], v[i], v[i + 1]);
+            DrawTriangle(s, setup, v[0], v[i], v[i + 1]);
         }
         break;
     }
@@ -1305,27 +1788,215 @@ struct Immediate
     std::vector<InVertex> vertices;
 } g_immediate;
 
+// ---- Copies and clears ----------------------------------------------------------------------------
+
+// How many columns of a rectangle's row, from its left edge (never negative), lie in the buffer.
+int ColumnsInside(int left, int width)
+{
+    return left >= kEfbWidth ? 0 : std::clamp(kEfbWidth - left, 0, width);
+}
+
+// n colours as the current format reads them, to any memory: as they are, or with alpha read as 255.
+void ReadColours(void* out, const GXColor* in, int n, bool forceAlpha)
+{
+    if (!forceAlpha) {
+        std::memcpy(out, in, static_cast<std::size_t>(n) * sizeof(GXColor));
+        return;
+    }
+    auto* bytes = static_cast<std::uint8_t*>(out);
+    for (int i = 0; i < n; ++i) {
+        std::uint32_t v;
+        std::memcpy(&v, in + i, sizeof v);
+        v |= kAlphaBits;
+        std::memcpy(bytes + 4 * i, &v, sizeof v);
+    }
+}
+
+// Writes the bits of value that mask selects over n pixels, a word each, which the compiler widens.
+void MaskWords(GXColor* row, int n, std::uint32_t value, std::uint32_t mask)
+{
+    for (int x = 0; x < n; ++x) {
+        std::uint32_t v;
+        std::memcpy(&v, row + x, sizeof v);
+        v = (v & ~mask) | (value & mask);
+        std::memcpy(row + x, &v, sizeof v);
+    }
+}
+
 // A copy's clear goes through the same write masks as drawing: colour, alpha and depth are cleared only where
 // their updates are on, so a pass that turns depth writes off before copying keeps the scene's depth.
 void ClearRect(const State& s, int left, int top, int width, int height)
 {
+    const int x0 = std::max(left, 0);
     const int x1 = std::min(left + width, kEfbWidth);
+    const int y0 = std::max(top, 0);
     const int y1 = std::min(top + height, kEfbHeight);
-    for (int y = std::max(top, 0); y < y1; ++y) {
-        for (int x = std::max(left, 0); x < x1; ++x) {
-            GXColor& c = g_color[y * kEfbWidth + x];
-            if (s.colorUpdate) {
-                c.r = s.copyClearColor.r;
-                c.g = s.copyClearColor.g;
-                c.b = s.copyClearColor.b;
+    if (x0 >= x1 || y0 >= y1) {
+        return;
+    }
+    const std::uint32_t clear = std::bit_cast<std::uint32_t>(s.copyClearColor);
+    const std::uint32_t mask = (s.colorUpdate ? ~kAlphaBits : 0u) | (s.alphaUpdate ? kAlphaBits : 0u);
+    const std::uint32_t depth = s.copyClearZ & kMaxDepth;
+    for (int y = y0; y < y1; ++y) {
+        if (mask != 0) {
+            MaskWords(g_color + y * kEfbWidth + x0, x1 - x0, clear, mask);
+        }
+        if (s.zUpdate) {
+            std::fill_n(g_depth + y * kEfbWidth + x0, x1 - x0, depth);
+        }
+    }
+}
+
+// Writes n texels of a texture copy's row from colours (as the format reads them) and depths: one routine per
+// copied format, chosen once per copy.
+using RowEncoder = void (*)(std::uint8_t* out, const GXColor* colours, const std::uint32_t* depths, int n,
+                            bool forceAlpha);
+
+void EncodeRGBA8(std::uint8_t* out, const GXColor* colours, const std::uint32_t*, int n, bool forceAlpha)
+{
+    ReadColours(out, colours, n, forceAlpha);
+}
+
+void EncodeRGB565(std::uint8_t* out, const GXColor* colours, const std::uint32_t*, int n, bool)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        // Whole words, so that the compiler works several pixels at once: red is the word's low byte, and the
+        // big-endian texel is the 16-bit word with its bytes swapped.
+        for (int i = 0; i < n; ++i) {
+            std::uint32_t v;
+            std::memcpy(&v, colours + i, sizeof v);
+            const std::uint32_t word = ((v & 0xF8u) << 8) | (((v >> 8) & 0xFCu) << 3) | ((v >> 19) & 0x1Fu);
+            const auto texel = static_cast<std::uint16_t>(((word & 0xFFu) << 8) | (word >> 8));
+            std::memcpy(out + 2 * i, &texel, sizeof texel);
+        }
+    } else {
+        for (int i = 0; i < n; ++i) {
+            const GXColor& c = colours[i];
+            const unsigned word = ((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3);
+            out[2 * i] = static_cast<std::uint8_t>(word >> 8);
+            out[2 * i + 1] = static_cast<std::uint8_t>(word);
+        }
+    }
+}
+
+void EncodeZ24X8(std::uint8_t* out, const GXColor*, const std::uint32_t* depths, int n, bool)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        // The big-endian word 0, depth high, middle and low byte: the depth's bytes swapped, four at a time
+        // through the compilers' vector extension (a byte swap of single words does not widen).
+        using Words = std::uint32_t __attribute__((vector_size(16)));
+        const auto swap = [](auto z) {
+            const auto depth = z & 0xFFFFFFu;
+            const auto halves = ((depth & 0x00FF00FFu) << 8) | ((depth >> 8) & 0x00FF00FFu);
+            return (halves << 16) | (halves >> 16);
+        };
+        int i = 0;
+        for (; i + 4 <= n; i += 4) {
+            Words z;
+            std::memcpy(&z, depths + i, sizeof z);
+            const Words texels = swap(z);
+            std::memcpy(out + 4 * i, &texels, sizeof texels);
+        }
+        for (; i < n; ++i) {
+            const std::uint32_t texel = swap(depths[i]);
+            std::memcpy(out + 4 * i, &texel, sizeof texel);
+        }
+    } else {
+        for (int i = 0; i < n; ++i) {
+            const std::uint32_t z = depths[i];
+            out[4 * i] = 0;
+            out[4 * i + 1] = static_cast<std::uint8_t>(z >> 16);
+            out[4 * i + 2] = static_cast<std::uint8_t>(z >> 8);
+            out[4 * i + 3] = static_cast<std::uint8_t>(z);
+        }
+    }
+}
+
+// The texel size and the row writer of a copied format; a zero size for formats the copies do not write.
+std::size_t CopyTexelSize(int format, RowEncoder* encoder)
+{
+    switch (format) {
+    case GX_TF_RGBA8:
+        *encoder = EncodeRGBA8;
+        return 4;
+    case GX_TF_RGB565:
+        *encoder = EncodeRGB565;
+        return 2;
+    case GX_TF_Z24X8:
+        *encoder = EncodeZ24X8;
+        return 4;
+    default:
+        *encoder = nullptr;
+        return 0;
+    }
+}
+
+// A texture copy's texels: texel (x, y) is the source pixel (x, y) of the source rectangle, or with halving
+// the rounded average of the up to 2 x 2 pixels (2x, 2y) to (2x + 1, 2y + 1) of it that lie inside both the
+// rectangle and the buffer; texels without a source pixel are zero.
+void CopyTexels(const State& s, std::uint8_t* out, std::size_t texel, RowEncoder encode)
+{
+    const int left = s.texCopySrc[0];
+    const int top = s.texCopySrc[1];
+    const int srcW = s.texCopySrc[2];
+    const int srcH = s.texCopySrc[3];
+    const int w = s.texCopyDst[0];
+    const int h = s.texCopyDst[1];
+    const bool forceAlpha = !HasAlpha(s);
+    const int columns = ColumnsInside(left, srcW);
+    const auto rowBytes = texel * static_cast<std::size_t>(w);
+    const auto sourceRow = [&](int sy) { return sy < srcH && top + sy < kEfbHeight; };
+    if (!s.texCopyMipmap) {
+        const int n = std::min(w, columns);
+        for (int y = 0; y < h; ++y) {
+            std::uint8_t* o = out + rowBytes * static_cast<std::size_t>(y);
+            const int written = sourceRow(y) ? n : 0;
+            if (written > 0) {
+                const int index = (top + y) * kEfbWidth + left;
+                encode(o, g_color + index, g_depth + index, written, forceAlpha);
             }
-            if (s.alphaUpdate) {
-                c.a = s.copyClearColor.a;
-            }
-            if (s.zUpdate) {
-                g_depth[y * kEfbWidth + x] = s.copyClearZ & kMaxDepth;
+            std::memset(o + texel * static_cast<std::size_t>(written), 0,
+                        texel * static_cast<std::size_t>(w - written));
+        }
+        return;
+    }
+    // Halving: each row's averages go through a scratch row, then the format's writer.
+    static std::vector<GXColor> colours;
+    static std::vector<std::uint32_t> depths;
+    const int texels = std::min(w, (columns + 1) / 2);
+    colours.resize(static_cast<std::size_t>(std::max(texels, 0)));
+    depths.resize(colours.size());
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* o = out + rowBytes * static_cast<std::size_t>(y);
+        int rows[2];
+        int rowCount = 0;
+        for (int j = 0; j < 2; ++j) {
+            if (sourceRow(2 * y + j)) {
+                rows[rowCount++] = (top + 2 * y + j) * kEfbWidth + left;
             }
         }
+        const int written = rowCount > 0 ? texels : 0;
+        for (int x = 0; x < written; ++x) {
+            const int cols = 2 * x + 1 < columns ? 2 : 1;
+            int sum[4] = {0, 0, 0, 0};
+            long long depth = 0;
+            for (int j = 0; j < rowCount; ++j) {
+                for (int i = 0; i < cols; ++i) {
+                    const int index = rows[j] + 2 * x + i;
+                    const GXColor& c = g_color[index];
+                    sum[0] += c.r, sum[1] += c.g, sum[2] += c.b, sum[3] += forceAlpha ? 255 : c.a;
+                    depth += g_depth[index];
+                }
+            }
+            const int n = rowCount * cols;
+            colours[static_cast<std::size_t>(x)] = GXColor{Byte((sum[0] + n / 2) / n), Byte((sum[1] + n / 2) / n),
+                                                           Byte((sum[2] + n / 2) / n), Byte((sum[3] + n / 2) / n)};
+            depths[static_cast<std::size_t>(x)] = static_cast<std::uint32_t>((depth + n / 2) / n);
+        }
+        if (written > 0) {
+            encode(o, colours.data(), depths.data(), written, false);
+        }
+        std::memset(o + texel * static_cast<std::size_t>(written), 0, texel * static_cast<std::size_t>(w - written));
     }
 }
 
@@ -1367,19 +2038,19 @@ std::uint32_t ReadDepth(int x, int y)
 
 void FillColor(int x, int y, int width, int height, GXColor color)
 {
-    for (int j = std::max(y, 0); j < std::min(y + height, kEfbHeight); ++j) {
-        for (int i = std::max(x, 0); i < std::min(x + width, kEfbWidth); ++i) {
-            g_color[j * kEfbWidth + i] = color;
-        }
+    const int x0 = std::max(x, 0);
+    const int x1 = std::min(x + width, kEfbWidth);
+    for (int j = std::max(y, 0); j < std::min(y + height, kEfbHeight) && x0 < x1; ++j) {
+        std::fill(g_color + j * kEfbWidth + x0, g_color + j * kEfbWidth + x1, color);
     }
 }
 
 void FillDepth(int x, int y, int width, int height, std::uint32_t depth)
 {
-    for (int j = std::max(y, 0); j < std::min(y + height, kEfbHeight); ++j) {
-        for (int i = std::max(x, 0); i < std::min(x + width, kEfbWidth); ++i) {
-            g_depth[j * kEfbWidth + i] = depth & kMaxDepth;
-        }
+    const int x0 = std::max(x, 0);
+    const int x1 = std::min(x + width, kEfbWidth);
+    for (int j = std::max(y, 0); j < std::min(y + height, kEfbHeight) && x0 < x1; ++j) {
+        std::fill(g_depth + j * kEfbWidth + x0, g_depth + j * kEfbWidth + x1, depth & kMaxDepth);
     }
 }
 
@@ -1443,12 +2114,7 @@ GXColor ReadTexel(const void* image, int width, int height, int format, int x, i
         x >= width || y >= height) {
         return GXColor{0, 0, 0, 0};
     }
-    GXTexObj object{};
-    object.image = const_cast<void*>(image);
-    object.width = static_cast<std::uint16_t>(width);
-    object.height = static_cast<std::uint16_t>(height);
-    object.format = format;
-    return Texel(object, x, y);
+    return ReaderOf(format)(static_cast<const std::uint8_t*>(image), static_cast<std::size_t>(width), x, y);
 }
 
 void SetRasterizing(bool on)
@@ -1488,20 +2154,27 @@ void Reset()
 
 void CopyDisplay(const State& s, bool clear)
 {
+    // Without rasterising nothing is drawn, and nothing reads the picture: the copy and its clear would only
+    // move the clear colour about. The call is still logged and counted.
+    if (!g_rasterizing) {
+        return;
+    }
     const int left = s.copySrc[0];
     const int top = s.copySrc[1];
     const int width = s.copySrc[2];
     const int height = s.copySrc[3];
     g_displayCopy.width = width;
     g_displayCopy.height = height;
-    g_displayCopy.pixels.assign(static_cast<std::size_t>(width) * height, GXColor{0, 0, 0, 0});
+    g_displayCopy.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    const int columns = ColumnsInside(left, width);
+    const bool forceAlpha = !HasAlpha(s);
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            if (Inside(left + x, top + y)) {
-                g_displayCopy.pixels[static_cast<std::size_t>(y) * width + x] =
-                    EffectiveColor(s, (top + y) * kEfbWidth + left + x);
-            }
+        GXColor* out = g_displayCopy.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        const int n = top + y < kEfbHeight ? columns : 0;
+        if (n > 0) {
+            ReadColours(out, g_color + (top + y) * kEfbWidth + left, n, forceAlpha);
         }
+        std::fill(out + n, out + width, GXColor{0, 0, 0, 0});
     }
     if (clear) {
         ClearRect(s, left, top, width, height);
@@ -1510,67 +2183,22 @@ void CopyDisplay(const State& s, bool clear)
 
 void CopyTexture(const State& s, void* dest, bool clear)
 {
-    const int left = s.texCopySrc[0];
-    const int top = s.texCopySrc[1];
-    const int srcW = s.texCopySrc[2];
-    const int srcH = s.texCopySrc[3];
-    const int w = s.texCopyDst[0];
-    const int h = s.texCopyDst[1];
-    const int step = s.texCopyMipmap ? 2 : 1;
+    // As for the display copy: a run that draws nothing copies and clears no pixels.
+    if (!g_rasterizing) {
+        return;
+    }
     auto* out = static_cast<std::uint8_t*>(dest);
-    const bool known =
-        s.texCopyFormat == GX_TF_RGBA8 || s.texCopyFormat == GX_TF_RGB565 || s.texCopyFormat == GX_TF_Z24X8;
-    if (out != nullptr && known && !g_shading) {
+    RowEncoder encode = nullptr;
+    const std::size_t texel = CopyTexelSize(s.texCopyFormat, &encode);
+    if (out != nullptr && texel > 0 && !g_shading) {
         // Nothing was shaded to copy; the whole destination is still written, so that a texture too small for
         // the copy shows all the same.
-        const std::size_t texel = s.texCopyFormat == GX_TF_RGB565 ? 2 : 4;
-        std::memset(out, 0, texel * static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    } else if (out != nullptr && known) {
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                // The average of the step x step source pixels inside the source rectangle.
-                int sum[4] = {0, 0, 0, 0};
-                long long depth = 0;
-                int n = 0;
-                for (int j = 0; j < step; ++j) {
-                    for (int i = 0; i < step; ++i) {
-                        const int sx = x * step + i;
-                        const int sy = y * step + j;
-                        if (sx >= srcW || sy >= srcH || !Inside(left + sx, top + sy)) {
-                            continue;
-                        }
-                        const int index = (top + sy) * kEfbWidth + left + sx;
-                        const GXColor c = EffectiveColor(s, index);
-                        sum[0] += c.r, sum[1] += c.g, sum[2] += c.b, sum[3] += c.a;
-                        depth += g_depth[index];
-                        ++n;
-                    }
-                }
-                GXColor c{0, 0, 0, 0};
-                std::uint32_t z = 0;
-                if (n > 0) {
-                    c = GXColor{Byte((sum[0] + n / 2) / n), Byte((sum[1] + n / 2) / n), Byte((sum[2] + n / 2) / n),
-                                Byte((sum[3] + n / 2) / n)};
-                    z = static_cast<std::uint32_t>((depth + n / 2) / n);
-                }
-                const std::size_t i = static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x);
-                if (s.texCopyFormat == GX_TF_RGBA8) {
-                    out[4 * i] = c.r, out[4 * i + 1] = c.g, out[4 * i + 2] = c.b, out[4 * i + 3] = c.a;
-                } else if (s.texCopyFormat == GX_TF_RGB565) {
-                    const unsigned word = ((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3);
-                    out[2 * i] = static_cast<std::uint8_t>(word >> 8);
-                    out[2 * i + 1] = static_cast<std::uint8_t>(word);
-                } else {
-                    out[4 * i] = 0;
-                    out[4 * i + 1] = static_cast<std::uint8_t>(z >> 16);
-                    out[4 * i + 2] = static_cast<std::uint8_t>(z >> 8);
-                    out[4 * i + 3] = static_cast<std::uint8_t>(z);
-                }
-            }
-        }
+        std::memset(out, 0, texel * static_cast<std::size_t>(s.texCopyDst[0]) * s.texCopyDst[1]);
+    } else if (out != nullptr && texel > 0) {
+        CopyTexels(s, out, texel, encode);
     }
     if (clear) {
-        ClearRect(s, left, top, srcW, srcH);
+        ClearRect(s, s.texCopySrc[0], s.texCopySrc[1], s.texCopySrc[2], s.texCopySrc[3]);
     }
 }
 

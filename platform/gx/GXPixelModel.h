@@ -12,9 +12,11 @@ namespace platform::gx::model {
 // Power-on: buffer cleared to transparent black at depth 0, no display copy, rasterising on, counts zero.
 void Reset();
 
-// GXCopyDisp: keeps the copy source rectangle as the last display copy; with clear, clears it.
+// GXCopyDisp: keeps the copy source rectangle as the last display copy; with clear, clears it. Nothing while
+// rasterising is off.
 void CopyDisplay(const State& state, bool clear);
 // GXCopyTex: writes the texture copy source into dest in the texel layout of GX.h; with clear, clears it.
+// Nothing while rasterising is off.
 void CopyTexture(const State& state, void* dest, bool clear);
 
 // Bytes of one vertex of the vertex format under the current descriptors; drawable is cleared when any

@@ -10,13 +10,17 @@
 #include "tools/sampledisc/SampleMedia.h"
 #include "tools/sampledisc/SampleCameraEffects.h"
 #include "tools/sampledisc/SampleCinematics.h"
+#include "tools/sampledisc/SampleDialogs.h"
 #include "tools/sampledisc/SampleDynamicModels.h"
 #include "tools/sampledisc/SampleEntities.h"
 #include "tools/sampledisc/SampleFallingBody.h"
 #include "tools/sampledisc/SampleWeather.h"
 #include "tools/sampledisc/SampleModelMaterials.h"
+#include "tools/sampledisc/SampleFunctions.h"
+#include "tools/sampledisc/SampleScripts.h"
 #include "tools/sampledisc/SampleStateMachines.h"
 #include "tools/sampledisc/SampleStaticModels.h"
+#include "tools/sampledisc/SampleTexts.h"
 #include "tools/sampledisc/SampleTextures.h"
 #include "tools/sampledisc/SampleWalker.h"
 
@@ -371,11 +375,16 @@ std::vector<DiscFile> SampleDiscFiles()
     // After the entities: the emitter is an entity too, and the program's camera follows the first one placed.
     AddSampleParticleSystems(disc);
     AddSampleFallingBody(disc);
+    // The map's started event switches on the entities above and spawns one of each of their templates.
+    AddSampleScripts(disc);
     AddSampleLightEffects(disc);
     AddSampleNavigation(disc);
     AddSampleWeather(disc);
     AddSampleStateMachines(disc);
+    AddSampleFunctions(disc);
     AddSampleCinematics(disc);
+    AddSampleDialogs(disc);
+    AddSampleTexts(disc);
     // Last: the game, the map and the region name what the kinds placed.
     AddSampleGame(disc);
     AddSampleMap(disc);

@@ -8,6 +8,7 @@
 #include "tools/sampledisc/SampleDiscLayout.h"
 #include "tools/testsupport/ChunkFileWriter.h"
 #include "tools/testsupport/MapFileWriter.h"
+#include "tools/testsupport/StateMachineWriter.h"
 #include "tools/testsupport/StaticModelWriter.h"
 
 #include <cstdint>
@@ -53,11 +54,16 @@ struct SampleDisc
     snowtools::FieldWriter regionRoomSet;
     // The map's weather effect templates.
     std::vector<snowtools::FieldWriter> mapWeatherEffects;
+    // The statements of the map's "OnMapStarted" event, each with its type id.
+    std::vector<snowtools::FieldWriter> mapStartedStatements;
     // The game's camera effects, which every viewport's camera shows.
     std::vector<snowtools::RefData> gameCameraEffects;
     // The game's own group records, by slot, and its reference to the system-message enumeration.
     std::vector<snowtools::GroupRecord> gameGroups;
     snowtools::FieldWriter gameSystemMessages;
+    // The game settings' save title (no table: none) and profile string sets (each with its type id).
+    snowtools::SubRefData settingsTitle;
+    std::vector<snowtools::FieldWriter> profileStringSets;
 
     void AddFile(const std::string& path, snowtools::ChunkFileWriter data);
     // Adds an entry (a reference record, with the object's data where it travels with it) to a group.

@@ -133,16 +133,9 @@ snowtools::DynamicMeshData Mesh()
 // Slot 0 draws the cloth and the cap, slot 1 the extruded shadow volume.
 void Materials(ChunkFileWriter& w)
 {
-    w.BeginBlock(1);
-    w.BeginBlock(1);
-    w.BeginBlock(1);
-    snowtools::WriteObjectPart(w, "Banner");
-    w.U32(2);
-    snowtools::WriteRef(w, MaterialRef(kOnePassModelMtlId, kBannerCloth, "BannerCloth"));
-    snowtools::WriteRef(w, MaterialRef(kExtrudedShadowMtlId, kBannerShadow, "BannerShadow"));
-    w.EndBlock();
-    w.EndBlock();
-    w.EndBlock();
+    snowtools::WriteModelMaterialSet(w, "Banner",
+                                     {MaterialRef(kOnePassModelMtlId, kBannerCloth, "BannerCloth"),
+                                      MaterialRef(kExtrudedShadowMtlId, kBannerShadow, "BannerShadow")});
 }
 
 void Skin(ChunkFileWriter& w)

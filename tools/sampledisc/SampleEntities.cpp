@@ -3,6 +3,7 @@
 #include "tools/sampledisc/SampleDynamicModels.h"
 #include "tools/sampledisc/SampleMap.h"
 #include "tools/sampledisc/SampleWalker.h"
+#include "tools/sampledisc/SampleScripts.h"
 #include "tools/testsupport/EntityWriter.h"
 
 namespace snowsample {
@@ -42,6 +43,7 @@ void TemplateData(ChunkFileWriter& w, const char* name, bool walker)
 void EntityData(ChunkFileWriter& w, const char* name, const Guid& tmpl, const char* tmplName, float x, bool banner)
 {
     snowtools::EntityData d;
+    d.dataWord = kPlacedEntityCategory;
     d.name = name;
     d.templateRef.type = snowtools::kEntityTemplateTypeId;
     d.templateRef.high = tmpl.high;

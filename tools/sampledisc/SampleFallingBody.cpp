@@ -6,6 +6,7 @@
 #include "tools/sampledisc/SampleMap.h"
 #include "tools/sampledisc/SampleSurfaces.h"
 #include "tools/sampledisc/SampleWalker.h"
+#include "tools/sampledisc/SampleScripts.h"
 #include "tools/testsupport/DynamicModelWriter.h"
 #include "tools/testsupport/EntityWriter.h"
 #include "tools/testsupport/PhysicsWriter.h"
@@ -99,6 +100,7 @@ void EntityTemplate(ChunkFileWriter& w)
 void Entity(ChunkFileWriter& w)
 {
     snowtools::EntityData d;
+    d.dataWord = kPlacedEntityCategory;
     d.name = "Crate";
     d.templateRef.type = snowtools::kEntityTemplateTypeId;
     d.templateRef.high = kCrateEntityTemplate.high;

@@ -21,23 +21,30 @@ void NullReference(ChunkFileWriter& w)
     w.S16(0);
 }
 
-// The settings: four profiles, three save-game slots, one capture buffer; no sets, tables or
-// header variables yet.
-void SettingsBlock(ChunkFileWriter& w)
+// The settings: four profiles, three save-game slots, one capture buffer; the save title and the
+// profile string sets the content gives; no other sets, tables or header variables yet.
+void SettingsBlock(ChunkFileWriter& w, const SampleDisc& disc)
 {
     w.BeginBlock(9);
     w.U32(4);
     w.U32(3);
     w.U32(1);
     w.U32(0); // profile variable sets
-    w.U32(0); // profile string sets
+    w.U32(static_cast<uint32_t>(disc.profileStringSets.size()));
+    for (const snowtools::FieldWriter& set : disc.profileStringSets) {
+        set(w);
+    }
     w.U32(0); // profile tables
     w.U32(0); // save-game variable sets
     w.U32(0); // save-game string sets
     w.U32(0); // save-game tables
     w.U32(0); // header variables
-    NullReference(w); // title
-    w.U32(0);
+    if (disc.settingsTitle.owner.typeId >= 0) {
+        snowtools::WriteSubRef(w, disc.settingsTitle);
+    } else {
+        NullReference(w);
+        w.U32(0);
+    }
     NullReference(w); // second string
     w.U32(0);
     w.U32(0); // global variable sets
@@ -86,7 +93,7 @@ ChunkFileWriter GameFile(const SampleDisc& disc)
             w.U32(0); // subtitle widget
         }
     }
-    SettingsBlock(w);
+    SettingsBlock(w, disc);
     for (int i = 0; i < 35; ++i) {
         EmptyEvent(w);
     }

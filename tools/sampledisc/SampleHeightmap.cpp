@@ -67,10 +67,10 @@ snowtools::HeightmapData Heightmap()
     const uint16_t southEast = corner(tiles - 1, tiles / 2, 1, 4);
     const uint16_t northWest = corner(0, tiles - 1, 4, 0);
     const uint16_t northEast = corner(tiles - 1, tiles - 1, 4, 4);
-    // Normal 0 of the normal table points up; seen from above, the strip's first triangle runs clockwise.
+    // Normal 0 of the normal table points up; seen from above, the strip's triangles run counter-clockwise.
     heightmap.lists[0].displayList = snowtools::FormatOneList(0x98, {{southWest, 0, southWest, southWest},
-                                                                     {northWest, 0, northWest, northWest},
                                                                      {southEast, 0, southEast, southEast},
+                                                                     {northWest, 0, northWest, northWest},
                                                                      {northEast, 0, northEast, northEast}});
     return heightmap;
 }

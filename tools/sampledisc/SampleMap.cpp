@@ -50,13 +50,14 @@ void AddSampleMap(SampleDisc& disc)
     set.first[0] = kRegion.high;
     set.first[1] = kRegion.low;
     map.groups = {{kSampleRegionSetGroupName, {set}}};
-    // The events carry no statements.
+    // The events' stored words; only OnMapStarted carries statements.
     for (uint32_t& word : map.eventWords) {
         word = 0;
     }
     map.groupRecords = disc.mapGroups;
     map.sunLight = disc.mapSunLight;
     map.weatherEffects = disc.mapWeatherEffects;
+    map.onMapStarted = disc.mapStartedStatements;
     // A steady wind: the program's runs repeat themselves.
     map.windHeadingRange = 0.0f;
     map.windPitchRange = 0.0f;

@@ -5,6 +5,7 @@
 #include "tools/sampledisc/SampleHeightmap.h"
 #include "tools/sampledisc/SampleMap.h"
 #include "tools/sampledisc/SampleTextures.h"
+#include "tools/sampledisc/SampleScripts.h"
 #include "tools/testsupport/ParticleSystemWriter.h"
 #include "tools/testsupport/RenderKindWriter.h"
 #include "tools/testsupport/SubGeomWriter.h"
@@ -76,6 +77,7 @@ void EmitterTemplate(ChunkFileWriter& w)
 void Emitter(ChunkFileWriter& w)
 {
     snowtools::EntityData d;
+    d.dataWord = kPlacedEntityCategory;
     d.name = "Sparks";
     d.templateRef.type = snowtools::kEntityTemplateTypeId;
     d.templateRef.high = kSparksEmitterTemplate.high;

@@ -1,7 +1,11 @@
 #include "tools/sampledisc/SampleStateMachines.h"
 
 #include "tools/sampledisc/SampleDisc.h"
+#include "tools/testsupport/ScriptWriter.h"
+#include "tools/testsupport/EnumerationWriter.h"
 #include "tools/testsupport/StateMachineWriter.h"
+
+#include <iterator>
 
 using snowtools::ChunkFileWriter;
 using snowtools::StateData;
@@ -22,7 +26,7 @@ constexpr GroupSlot kMapStateMachineGroup{18, 183};
 constexpr const char* kMessageNames[] = {"Enter", "Exit", "Update", "Timer", "NoState"};
 constexpr uint32_t kUpdate = 2;
 constexpr uint32_t kTimer = 3;
-constexpr uint32_t kChangeState = 2;
+constexpr uint32_t kRunActions = 1;
 
 // The lamp's states: Off, On and Dim in slots 0 to 2 (tag 1); the village lamp's Flicker in slot 0 (tag 2).
 constexpr uint32_t kOff = 0x10000;
@@ -30,35 +34,9 @@ constexpr uint32_t kOn = 0x10001;
 constexpr uint32_t kDim = 0x10002;
 constexpr uint32_t kFlicker = 0x20000;
 
-void ObjectPart(ChunkFileWriter& w, const char* name)
-{
-    w.BeginBlock(2);
-    w.BeginBlock(1);
-    w.Name(name);
-    w.EndBlock();
-    w.U16(0);
-    w.EndBlock();
-}
-
 void SystemMessages(ChunkFileWriter& w)
 {
-    w.BeginBlock(3);
-    ObjectPart(w, "SystemMessages");
-    w.U32(5);
-    for (uint32_t i = 0; i < 5; ++i) {
-        w.BeginObject(170, 2);
-        w.BeginBlock(1);
-        w.Name(kMessageNames[i]);
-        w.EndBlock();
-        w.U32(0x10000u | i);
-        w.U8(0);
-        w.EndBlock();
-    }
-    w.U8(0);
-    w.S32(0);
-    w.S16(-1);
-    w.S16(1);
-    w.EndBlock();
+    snowtools::WriteEnumerationBlock(w, "SystemMessages", {std::begin(kMessageNames), std::end(kMessageNames)});
 }
 
 snowtools::RefData Messages()
@@ -73,14 +51,18 @@ snowtools::RefData LampRef()
     return Embed(snowtools::kStateMachineTypeId, kLampMachine, "Lamp", Lamp);
 }
 
-// On message, change to the lamp's state target, which then times out after seconds.
+// On message, a change-state statement moves to the lamp's state target, which then times out after
+// seconds.
 StateHandlerData ChangeOn(uint32_t message, uint32_t target, float seconds)
 {
     StateHandlerData h;
     h.message = SubRefData{Messages(), 0x10000u | message};
-    h.kind = kChangeState;
-    h.target = SubRefData{LampRef(), target};
-    h.delay = [seconds](ChunkFileWriter& d) { snowtools::WriteNumberValue(d, seconds); };
+    h.kind = kRunActions;
+    h.actions = [target, seconds](ChunkFileWriter& w) {
+        w.S32(snowtools::kEventTypeId);
+        snowtools::WriteEventBlock(
+            w, {snowtools::ChangeStateObject(SubRefData{LampRef(), target}, snowtools::NumberObject(seconds))});
+    };
     return h;
 }
 

@@ -3,6 +3,7 @@
 #include "tools/sampledisc/SampleDisc.h"
 #include "tools/sampledisc/SampleMap.h"
 #include "tools/sampledisc/SampleSurfaces.h"
+#include "tools/sampledisc/SampleSky.h"
 #include "tools/sampledisc/SampleTextures.h"
 #include "tools/testsupport/MapFileWriter.h"
 #include "tools/testsupport/RenderKindWriter.h"
@@ -14,54 +15,26 @@ namespace snowsample {
 
 namespace {
 
-// A one-pass model material drawing the snow texture map.
+// A one-pass model material drawing the stone texture map.
 void QuadMaterial(ChunkFileWriter& w)
 {
-    w.BeginBlock(5);
-    w.BeginBlock(1); // model material
-    w.BeginBlock(7); // geometry material
-    w.BeginBlock(1); // material
-    snowtools::WriteObjectPart(w, "QuadSnow");
-    w.S32(0); // opaque
-    w.EndBlock();
-    w.U8(2); // layer
-    w.U8(0);
-    w.U8(1); // pass mask
-    w.U8(0);
-    w.U32(0);
-    w.U32(0);
-    w.EndBlock();
-    w.U32(0xFFFFFFFFu); // colour
-    w.U32(0);           // ambient
-    w.EndBlock();
-    snowtools::WriteRef(w, SnowTexture());
-    w.U32(0);  // texture coordinates from the mesh
-    w.S32(-1); // no generator
-    w.BeginBlock(1);
-    w.EndBlock();
-    w.EndBlock();
+    snowtools::MaterialKindData d;
+    d.name = "QuadStone";
+    d.textures = {StoneTexture()};
+    snowtools::WriteMaterialKind(w, kOnePassModelMtlId, d);
 }
 
 void MaterialSet(ChunkFileWriter& w)
 {
-    w.BeginBlock(1);
-    w.BeginBlock(1);
-    w.BeginBlock(1);
-    snowtools::WriteObjectPart(w, "QuadMaterials");
-    w.U32(1);
-    snowtools::WriteRef(w, Embed(kOnePassModelMtlId, kQuadMaterial, "QuadSnow", QuadMaterial));
-    w.EndBlock();
-    w.EndBlock();
-    w.EndBlock();
+    snowtools::WriteModelMaterialSet(w, "QuadMaterials",
+                                     {Embed(kOnePassModelMtlId, kQuadMaterial, "QuadStone", QuadMaterial)});
 }
 
-// The quad's two triangles run clockwise as the hall sees them, facing it.
+// The quad's two triangles run counter-clockwise as the hall sees them, facing it.
 void Mesh(ChunkFileWriter& w)
 {
     snowtools::StaticMeshData mesh = snowtools::QuadMesh(kQuadHalfSize);
     mesh.name = "Quad";
-    mesh.lists[0].bytes = snowtools::FormatOneList(
-        0x90, {{0, 0, 0, 0}, {2, 0, 2, 2}, {1, 0, 1, 1}, {0, 0, 0, 0}, {3, 0, 3, 3}, {2, 0, 2, 2}});
     // Its collision shape: the same two triangles, facing the hall, on the template's surface 0.
     const float h = kQuadHalfSize;
     mesh.collisionShape = snowtools::TriangleMesh({{-h, 0, -h, h, 0, -h, h, 0, h}, {-h, 0, -h, h, 0, h, -h, 0, h}});
@@ -163,32 +136,44 @@ void RoomSet(ChunkFileWriter& w)
     w.EndBlock();
 }
 
-// The hall's air: a pale blue mist thickening from 20 to 150 units, with the snow falling; a camera coming in
-// takes it at once.
+// The hall's air: a sky-blue mist thickening from 30 to 400 units, under the sky, with the snow falling; a camera
+// coming in takes it at once.
 void SnowMist(ChunkFileWriter& w)
 {
     w.BeginBlock(2);
     snowtools::WriteObjectPart(w, "SnowMist");
     w.Bool(true);
-    w.F32(20.0f);
-    w.F32(150.0f);
-    w.U32(0xFFC0D0E0u);
-    snowtools::WriteNoRef(w); // sky
+    w.F32(30.0f);
+    w.F32(400.0f);
+    w.U32(0xFF90B8E8u);
+    snowtools::WriteRef(w, SampleSky());
     w.Bool(true);
     w.S32(0);
     w.EndBlock();
 }
 
-// The room instance that gives the hall its environment; the room loads with it.
-void HallInstance(ChunkFileWriter& w)
+// A room instance that gives a room the snow mist (and with it the sky); the room loads with it.
+void RoomInstance(ChunkFileWriter& w, const char* name, const Guid& room, const char* roomName,
+                  void (*roomData)(ChunkFileWriter&))
 {
     w.BeginBlock(1);
-    snowtools::WriteObjectPart(w, "HallInstance");
-    snowtools::WriteRef(w, Embed(kRoomId, kHall, "Hall", Hall));
+    snowtools::WriteObjectPart(w, name);
+    snowtools::WriteRef(w, Embed(kRoomId, room, roomName, roomData));
     snowtools::WriteRef(w, Embed(kRoomEnvironmentId, kSnowMist, "SnowMist", SnowMist));
     snowtools::EmptyEvent(w);
     snowtools::EmptyEvent(w);
     w.EndBlock();
+}
+
+void HallInstance(ChunkFileWriter& w)
+{
+    RoomInstance(w, "HallInstance", kHall, "Hall", Hall);
+}
+
+// The gallery shares the hall's air and sky: a camera looking in from the doorway sees them still.
+void GalleryInstance(ChunkFileWriter& w)
+{
+    RoomInstance(w, "GalleryInstance", kGallery, "Gallery", Gallery);
 }
 
 } // namespace
@@ -197,6 +182,9 @@ void AddSampleStaticModels(SampleDisc& disc)
 {
     disc.PlaceInRegion(kRegionRoomInstanceGroup, [](ChunkFileWriter& w) {
         snowtools::WriteRef(w, Embed(kRoomInstanceId, kHallInstance, "HallInstance", HallInstance));
+    });
+    disc.PlaceInRegion(kRegionRoomInstanceGroup, [](ChunkFileWriter& w) {
+        snowtools::WriteRef(w, Embed(kRoomInstanceId, kGalleryInstance, "GalleryInstance", GalleryInstance));
     });
     // Loaded with the room instance already: the entry lists it (its data is passed over).
     disc.PlaceInRegion(kRegionRoomEnvironmentGroup, [](ChunkFileWriter& w) {

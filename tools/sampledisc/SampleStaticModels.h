@@ -1,7 +1,7 @@
 #pragma once
 // The sample disc's rooms: two rooms of one room set joined by a doorway, the far room's static model a textured
-// quad (a one-level mesh, its template, a one-pass model material over the snow texture map in a material set),
-// and a room instance that gives the near room its environment. The region names the room set and holds the
+// quad (a one-level mesh, its template, a one-pass model material over the stone texture map in a material set),
+// and room instances that give both rooms one environment, under the sky. The region names the room set and holds the
 // room instance and the environment; their objects' data travels in the region's file.
 
 #include "tools/sampledisc/SampleDiscLayout.h"
@@ -29,6 +29,7 @@ constexpr Guid kGallery{0x524F4F4D, 7};
 constexpr Guid kRooms{0x524F4F4D, 8};
 constexpr Guid kHallInstance{0x524F4F4D, 9};
 constexpr Guid kSnowMist{0x524F4F4D, 10};
+constexpr Guid kGalleryInstance{0x524F4F4D, 11};
 // The hall lies south of the gallery (y below 5), both 10 x 10 units with the floor 2 units below the origin,
 // where viewport 0's camera stands looking north. The doorway in the wall between them is 4 x 4 units; the quad
 // (3 x 3 units, facing south) stands in the gallery, low enough that the view toward the sun passes over it.

@@ -1,7 +1,7 @@
 #pragma once
-// The sample disc's textures: an image texture map (the snow that the terrain, the rooms' quad, the model
-// materials and the camera effect's blur draw) and a render target. The snow texture map comes with the
-// game's camera effect; the map's texture group holds the render target.
+// The sample disc's textures: image texture maps (the snow that the terrain, the model materials and the camera
+// effect's blur draw, the stone of the gallery's quad, the sky's blues) and a render target. The texture maps come
+// with what draws them; the map's texture group holds the render target.
 
 #include "tools/sampledisc/SampleDiscLayout.h"
 #include "tools/testsupport/StaticModelWriter.h"
@@ -16,16 +16,23 @@ constexpr int16_t kRenderTargetId = 13;
 
 constexpr Guid kSnowTexture{0x54585452, 1};
 constexpr Guid kFrostTarget{0x54585452, 2};
+constexpr Guid kStoneTexture{0x54585452, 3};
+constexpr Guid kSkyTexture{0x54585452, 4};
 
-// Size of both: the texture map's image (one compressed block) and the render target.
+// Size of the texture maps' images (one compressed block each) and of the render target.
 constexpr int16_t kSnowTextureSide = 8;
 constexpr int16_t kFrostTargetSide = 64;
-// The snow's two colours (RGB565): its texels are these, alternating.
-constexpr uint16_t kSnowLight = 0xFFFF;
-constexpr uint16_t kSnowDark = 0xC618;
+// The snow's two colours (RGB565), bluish white and a blue-grey shade: its texels are these, alternating.
+constexpr uint16_t kSnowLight = 0xEF9F;
+constexpr uint16_t kSnowDark = 0x9D9A;
+// The stone's two colours, a light and a dark brick red, alternating alike.
+constexpr uint16_t kStoneLight = 0xC389;
+constexpr uint16_t kStoneDark = 0x8206;
 
-// A reference to the snow texture map that loads it where nothing has yet.
+// References to the texture maps that load them where nothing has yet.
 snowtools::RefData SnowTexture();
+snowtools::RefData StoneTexture();
+snowtools::RefData SkyTexture();
 
 // Places the render target in the map's texture group.
 void AddSampleTextures(SampleDisc& disc);

@@ -1,5 +1,7 @@
 #include "tools/testsupport/MapFileWriter.h"
 
+#include "tools/testsupport/ScriptWriter.h"
+
 namespace snowtools {
 
 namespace {
@@ -82,13 +84,7 @@ void WriteGroupRecords(ChunkFileWriter& w, const std::vector<GroupRecord>& slots
 
 void EmptyEvent(ChunkFileWriter& w, uint32_t word)
 {
-    w.BeginBlock(2);
-    w.BeginBlock(1);
-    w.S32(0);
-    w.EndBlock();
-    w.U32(word);
-    w.U32(0);
-    w.EndBlock();
+    WriteEventBlock(w, {}, word);
 }
 
 void MapHeader(ChunkFileWriter& w, const std::string& name, uint32_t preset)
@@ -121,7 +117,7 @@ void MapBlock(ChunkFileWriter& w, const MapRecord& map)
     } else {
         Sets(w, map.groups.empty() ? std::vector<MapRegionSetRecord>() : map.groups.front().sets, map.countOverride);
     }
-    EmptyEvent(w, map.eventWords[0]);
+    WriteEventBlock(w, map.onMapStarted, map.eventWords[0]);
     EmptyEvent(w, map.eventWords[1]);
     if (map.version >= 14) {
         EmptyEvent(w, map.eventWords[2]);

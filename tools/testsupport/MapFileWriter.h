@@ -61,6 +61,9 @@ struct MapRecord
     float windHeadingRange = 45.0f;
     float windPitchRange = 30.0f;
     float gravity[3] = {0.0f, 0.0f, -9.8f};
+    // The statements of the map's "OnMapStarted" event (read after the groups, so their references find the map's
+    // objects); none when empty.
+    std::vector<FieldWriter> onMapStarted;
     // The map's own content: its group records and its sun light (an empty reference when not given).
     std::vector<GroupRecord> groupRecords;
     FieldWriter sunLight;

@@ -95,6 +95,21 @@ void ShadowVolume(ChunkFileWriter& w, const MaterialKindData& d, uint32_t versio
 
 } // namespace
 
+void WriteModelMaterialSet(ChunkFileWriter& w, const std::string& name, const std::vector<RefData>& materials)
+{
+    w.BeginBlock(1);
+    w.BeginBlock(1);
+    w.BeginBlock(1);
+    WriteObjectPart(w, name);
+    w.U32(static_cast<uint32_t>(materials.size()));
+    for (const RefData& material : materials) {
+        WriteRef(w, material);
+    }
+    w.EndBlock();
+    w.EndBlock();
+    w.EndBlock();
+}
+
 void WriteObjectPart(ChunkFileWriter& w, const std::string& name)
 {
     w.BeginBlock(2);
@@ -133,8 +148,8 @@ void WriteTexCoordGen(ChunkFileWriter& w, uint32_t version, uint8_t mode)
 
 const std::vector<int>& MaterialKindIds()
 {
-    static const std::vector<int> ids = {27, 83, 73, 287, 314, 94, 531, 92, 298, 128, 96,
-                                         82, 95, 9,  51, 55, 404, 588, 66};
+    static const std::vector<int> ids = {27, 83, 73, 287, 314, 94, 531, 92,  298, 128,
+                                         96, 82, 95, 9,   51,  55, 404, 588, 66};
     return ids;
 }
 

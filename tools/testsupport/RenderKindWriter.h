@@ -54,6 +54,9 @@ struct MaterialKindData
     std::vector<RefData> textures;
 };
 
+// A model material set: the name and the references of its materials, in order.
+void WriteModelMaterialSet(ChunkFileWriter& w, const std::string& name, const std::vector<RefData>& materials);
+
 // The object part of a resource block: version 2 around the name block, then the flags word.
 void WriteObjectPart(ChunkFileWriter& w, const std::string& name);
 // An empty reference record.

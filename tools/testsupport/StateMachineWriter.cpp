@@ -1,5 +1,7 @@
 #include "tools/testsupport/StateMachineWriter.h"
 
+#include "tools/testsupport/ScriptWriter.h"
+
 namespace snowtools {
 
 namespace {
@@ -40,24 +42,12 @@ void WriteSubRef(ChunkFileWriter& w, const SubRefData& ref)
 
 void WriteEmptyEventBlock(ChunkFileWriter& w)
 {
-    w.BeginBlock(2);
-    w.BeginBlock(1);
-    w.U32(0);
-    w.EndBlock();
-    w.U32(0);
-    w.U32(0);
-    w.EndBlock();
+    WriteEventBlock(w, {});
 }
 
 void WriteNumberValue(ChunkFileWriter& w, float value)
 {
-    w.BeginObject(114, 1);
-    w.BeginBlock(1);
-    w.BeginBlock(1);
-    w.EndBlock();
-    w.EndBlock();
-    w.F32(value);
-    w.EndBlock();
+    NumberObject(value)(w);
 }
 
 void WriteStateHandler(ChunkFileWriter& w, const StateHandlerData& h)

@@ -211,6 +211,19 @@ TEST_F(RenderTargetTest, NestedSelectionsStackTheirSavesAndLeaveTheFrameAsItWas)
     EXPECT_TRUE(Framing::Now() == before);
 }
 
+TEST_F(RenderTargetTest, TheAreaComesBackUnderTheCullingOfOrdinaryGeometry)
+{
+    // Render targets are selected in the middle of the draw bins, with the last model material's culling still
+    // set; the quad that puts the area back faces the viewer as all geometry shown does.
+    eRenderTarget* a = MakeTarget("A", 64, 64);
+    FillPattern();
+    eVideoPlatform::SetCullMode(GX_CULL_FRONT, false);
+    Select(a, 0xFF000000u);
+    EXPECT_EQ(Text(gx::ReadColor(5, 5)), Text(GXColor{0, 0, 0, 255}));
+    a->Unselect();
+    EXPECT_EQ(PatternMismatch(), "");
+}
+
 TEST_F(RenderTargetTest, AViewportGivenToSelectFollowsTheTargetsOwn)
 {
     eRenderTarget* target = MakeTarget("T", 64, 32);

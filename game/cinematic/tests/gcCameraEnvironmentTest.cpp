@@ -9,7 +9,7 @@
 #include "engine/world/scene/eRoomEnvironment.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/players/gcPlayer.h"
-#include "game/ui/gcViewport.h"
+#include "game/ui/managers/gcViewport.h"
 #include "math/mOCS.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "game/cinematic/gcCamera.h"
 #include "game/cinematic/tests/CameraTestScene.h"
 #include "game/entity/core/gcEntity.h"
-#include "game/ui/gcViewport.h"
+#include "game/ui/managers/gcViewport.h"
 #include "math/mOCS.h"
 
 #include <gtest/gtest.h>

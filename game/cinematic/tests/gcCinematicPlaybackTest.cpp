@@ -16,7 +16,7 @@
 #include "game/entity/players/gcPlayer.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
-#include "game/ui/gcUI.h"
+#include "game/ui/managers/gcUI.h"
 #include "platform/os/StandInRecord.h"
 
 #include <gtest/gtest.h>

@@ -18,9 +18,9 @@
 #include "game/script/definitions/gcEnumeration.h"
 #include "game/script/text/gcString.h"
 #include "game/script/text/gcStringTable.h"
-#include "game/ui/gcUI.h"
-#include "game/ui/gcUIDialog.h"
-#include "game/ui/gcUITextControl.h"
+#include "game/ui/managers/gcUI.h"
+#include "game/ui/dialogs/gcUIDialog.h"
+#include "game/ui/controls/gcUITextControl.h"
 #include "platform/os/StandInRecord.h"
 
 #include <gtest/gtest.h>
@@ -100,7 +100,7 @@ protected:
         for (int slot = 0; slot < 4; ++slot) {
             auto* string = static_cast<gcString*>(gcString::New(&m_pool, m_table));
             string->SetText(u"line");
-            string->SetId(cSubHandleT<gcString>((0x40u << 16) | static_cast<unsigned int>(slot)));
+            string->SetHandle(cSubHandleT<gcString>((0x40u << 16) | static_cast<unsigned int>(slot)));
             m_table->m_strings[slot] = string;
         }
     }
@@ -143,7 +143,7 @@ protected:
     // The string in slot of the fixture's table.
     TextRef Line(int slot) const
     {
-        return TextRef(cHandleT<gcStringTable>(m_table), m_table->m_strings[slot]->GetId());
+        return TextRef(cHandleT<gcStringTable>(m_table), m_table->m_strings[slot]->GetHandle());
     }
 
     // A cinematic with one event per time, held by the streamed cinematic when streamed.
@@ -201,7 +201,7 @@ protected:
         m_widgets.push_back(text);
         text->InsertIntoDialog(dialog);
         *dialogHandle = cHandle(dialog);
-        *control = text->GetId().GetWord();
+        *control = text->GetHandle().GetWord();
         return text;
     }
     static void SetText(gcCinematicEvent* event, const TextRef& text)

@@ -16,8 +16,8 @@
 #include "game/core/tests/GameCoreFixture.h"
 #include "game/script/definitions/gcConstant.h"
 #include "game/script/definitions/gcVariable.h"
-#include "game/ui/gcUI.h"
-#include "game/ui/gcUIDialog.h"
+#include "game/ui/managers/gcUI.h"
+#include "game/ui/dialogs/gcUIDialog.h"
 #include "platform/disc/DVDControl.h"
 #include "tools/testsupport/MapFileWriter.h"
 

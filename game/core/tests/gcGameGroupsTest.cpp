@@ -57,6 +57,26 @@ TEST(gcGameGroups, TheScriptDefinitionGroupsManageTheirClasses)
     EXPECT_EQ(pool.GetAllocator()->GetUsedSize(), 0u);
 }
 
+// The string tables' group manages the tables themselves, each a file of its own per language.
+TEST(gcGameGroups, TheStringTableGroupManagesLocalisedTables)
+{
+    cDynamicMemPool pool("String table group", 0x8000, 0);
+    auto* group = static_cast<cGroup*>(gcStringTableGroup::GetNewFunc()(&pool, nullptr));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetType()->GetTypeId(), 136u);
+    EXPECT_EQ(group->GetManagedType(), gcStringTable::Type());
+    EXPECT_STREQ(group->GetDataDirectory(), "StringTables");
+    EXPECT_STREQ(group->GetFileExtension(), "stb");
+    EXPECT_TRUE(group->IsManagedTypeExternal());
+    EXPECT_TRUE(gcStringTableGroup::IsManagedTypeExternalStatic());
+    cObject* table = group->CreateObject(gcStringTable::Type(), cGUID(1, 2), &pool, false, false);
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(table->IsExactlyA(gcStringTable::Type()));
+    EXPECT_TRUE(table->HasFlags(cObject::kFlagLocalized));
+    delete group;
+    EXPECT_EQ(pool.GetAllocator()->GetUsedSize(), 0u);
+}
+
 // The groups of a region's placed content manage their classes, each embedded in the region's file.
 TEST(gcGameGroups, ThePlacedContentGroupsManageTheirClasses)
 {

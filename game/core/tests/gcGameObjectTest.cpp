@@ -42,14 +42,7 @@ public:
 };
 SNOW_DEFINE_TYPE(tTableTemplate, gcGameTypeRecord<534>, 744)
 
-class tStringTable : public cObject
-{
-    SNOW_TYPE(tStringTable)
-public:
-    explicit tStringTable(cBase* owner) : cObject(owner) {}
-    void AssignCopy(const cBase*) override {}
-};
-SNOW_DEFINE_TYPE(tStringTable, gcGameTypeRecord<284>, 745)
+using tStringTable = gcStringTable;
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "game/script/core/gcEvent.h"
 #include "game/script/definitions/gcExternalVariable.h"
 #include "game/script/definitions/gcVariable.h"
-#include "game/ui/gcUI.h"
-#include "game/ui/gcUIDialog.h"
+#include "game/ui/managers/gcUI.h"
+#include "game/ui/dialogs/gcUIDialog.h"
 #include "net/gcNetGame.h"
 #include "platform/os/StandInRecord.h"
 

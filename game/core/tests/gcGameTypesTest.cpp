@@ -14,8 +14,8 @@
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/players/gcPlayer.h"
 #include "game/script/core/gcValNumber.h"
-#include "game/ui/gcUI.h"
-#include "game/ui/gcUIWidget.h"
+#include "game/ui/managers/gcUI.h"
+#include "game/ui/widgets/gcUIWidget.h"
 #include "net/gcNetGame.h"
 #include "net/nwMsgType.h"
 
@@ -284,7 +284,9 @@ TEST_F(gcGameTypesFileTest, ANestedRecordOfEachBuiltClassCreatesIt)
                                            139, 141, 143, 156, 172, 183, 222, 136, 360, 359, 407, 462, 522, 535,
                                            545, 116, 121, 123, 170, 171, 174, 175, 357, 221, 155, 544, 103, 126,
                                            100, 101, 301, 421, 705, 118, 120, 208, 214, 215, 465, 278, 339, 422,
-                                           166, 176, 177, 377, 419, 354, 355, 356, 361, 521, 306, 518, 190};
+                                           166, 176, 177, 377, 419, 354, 355, 356, 361, 521, 306, 518, 190,
+                                           129, 133,
+                                           135, 284, 493, 379, 234};
     cDynamicMemPool pool("Nested", 0x40000, 0);
     std::set<unsigned int> creatable;
     for (int i = 0; i < gcGameTypes::kNumTypes; ++i) {
@@ -309,7 +311,7 @@ TEST_F(gcGameTypesFileTest, ANestedRecordOfEachBuiltClassCreatesIt)
 TEST_F(gcGameTypesFileTest, DataNamingAClassNotBuiltYetIsSkipped)
 {
     cDynamicMemPool pool("Nested", 0x4000, 0);
-    for (int id : {493, 300}) {
+    for (int id : {163, 300}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(Create(id, &pool), nullptr);
     }

@@ -30,10 +30,10 @@
 #include "game/core/tests/GameCoreFixture.h"
 #include "game/entity/players/gcPlayer.h"
 #include "game/script/core/gcEvent.h"
-#include "game/ui/gcUI.h"
-#include "game/ui/gcUIDialog.h"
-#include "game/ui/gcUIStackDialog.h"
-#include "game/ui/gcViewport.h"
+#include "game/ui/managers/gcUI.h"
+#include "game/ui/dialogs/gcUIDialog.h"
+#include "game/ui/managers/gcUIStackDialog.h"
+#include "game/ui/managers/gcViewport.h"
 #include "platform/gx/GXControl.h"
 #include "platform/os/OS.h"
 #include "platform/os/OSControl.h"
@@ -633,7 +633,7 @@ TEST_F(gcMapCinematicSkipTest, TheFastForwardStopsWhenTheMapEndsPausesOrTheRunEn
         std::function<void()> act;
     };
     gcUIDialog pausing;
-    pausing.m_bPausing = true;
+    pausing.m_nFlags |= gcUIDialog::kFlagPausesGame;
     const Case kCases[] = {
         {"end requested", [this] { m_map->SetStateFlags(m_map->GetStateFlags() | gcMap::kEndRequested); }},
         {"paused",

@@ -28,9 +28,9 @@
 #include "game/entity/players/gcPlayer.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
-#include "game/ui/gcUI.h"
-#include "game/ui/gcUIDialog.h"
-#include "game/ui/gcViewport.h"
+#include "game/ui/managers/gcUI.h"
+#include "game/ui/dialogs/gcUIDialog.h"
+#include "game/ui/managers/gcViewport.h"
 #include "net/gcMsgLoadMap.h"
 #include "net/gcMsgLoadedState.h"
 #include "net/gcMsgRequestPlayerId.h"
@@ -281,7 +281,7 @@ protected:
 
     gcUIDialog* OpenPausingDialog()
     {
-        m_dialog.m_bPausing = true;
+        m_dialog.m_nFlags |= gcUIDialog::kFlagPausesGame;
         return gcUI::s_fullscreenUI.OpenDialog(&m_dialog, nullptr, cHandle(), cHandle(), 0.0f, 0.0f, 0.0f);
     }
 
@@ -506,7 +506,7 @@ TEST_F(gcMapFrameTest, APausingDialogPausesTheMapUntilItCloses)
     gcUI::s_fullscreenUI.CloseAll();
     m_map->HandlePaused();
     EXPECT_EQ(m_map->GetStateFlags() & gcMap::kPaused, 0u);
-    m_dialog.m_bPausing = false;
+    m_dialog.m_nFlags &= ~gcUIDialog::kFlagPausesGame;
     gcUI::s_fullscreenUI.OpenDialog(&m_dialog, nullptr, cHandle(), cHandle(), 0.0f, 0.0f, 0.0f);
     m_map->HandlePaused();
     EXPECT_EQ(m_map->GetStateFlags() & gcMap::kPaused, 0u);

@@ -8,9 +8,9 @@
 #include "game/core/gcBackgroundLoader.h"
 #include "game/core/gcMap.h"
 #include "game/core/gcRenderLoop.h"
-#include "game/ui/gcUI.h"
-#include "game/ui/gcUIDialog.h"
-#include "game/ui/gcViewport.h"
+#include "game/ui/managers/gcUI.h"
+#include "game/ui/dialogs/gcUIDialog.h"
+#include "game/ui/managers/gcViewport.h"
 #include "net/gcNetGame.h"
 #include "platform/disc/DVD.h"
 #include "platform/disc/DVDControl.h"
@@ -196,7 +196,7 @@ TEST_F(gcRenderLoopTest, TheLoaderLoopWaitsForThePausingDialogTheRunningLoopDoes
 
     // A pausing dialog holds the loader's loop; the frame it closes in is the last.
     gcUIDialog pausing;
-    pausing.m_bPausing = true;
+    pausing.m_nFlags |= gcUIDialog::kFlagPausesGame;
     ASSERT_EQ(gcUI::s_fullscreenUI.OpenDialog(&pausing, nullptr, cHandle(), cHandle(), 0, 0, 0), &pausing);
     struct tCloser
     {
@@ -253,7 +253,7 @@ TEST_F(gcRenderLoopTest, TheServerReadyCheckLeavesOnTheServerOutsideANetworkGame
     gcMap map(nullptr);
     const unsigned int flags = map.GetStateFlags();
     gcUIDialog pausing;
-    pausing.m_bPausing = true;
+    pausing.m_nFlags |= gcUIDialog::kFlagPausesGame;
     for (const auto& c : kCases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.flags << " " << c.connection << c.ready << c.endRequested
                                         << c.pausing);
@@ -283,7 +283,7 @@ TEST_F(gcRenderLoopTest, TheServerReadyCheckLeavesOnTheServerOutsideANetworkGame
 TEST_F(gcRenderLoopTest, TheOpenDialogLoopRunsUntilNoDialogHasTheFocus)
 {
     gcUIDialog unfocusable;
-    unfocusable.m_bFocusable = false;
+    unfocusable.m_nFlags |= gcUIDialog::kFlagNeverFocused;
     gcUI::s_fullscreenUI.OpenDialog(&unfocusable, nullptr, cHandle(), cHandle(), 0, 0, 0);
     EXPECT_TRUE(gcUIOpenDialogExitCheck().ExitRenderLoop());
     gcUIDialog focused;

@@ -25,8 +25,8 @@
 #include "game/script/core/gcEvent.h"
 #include "game/script/definitions/gcNamedSet.h"
 #include "game/script/definitions/gcStringSet.h"
-#include "game/ui/gcUI.h"
-#include "game/ui/gcViewport.h"
+#include "game/ui/managers/gcUI.h"
+#include "game/ui/managers/gcViewport.h"
 #include "net/gcMsgLoadRegions.h"
 #include "net/gcNetGame.h"
 #include "net/nwSocket.h"
@@ -141,9 +141,9 @@ protected:
         s.m_saveGameHeaders.SetSize(2, gcSaveGameHeader());
         s.m_captures.SetSize(1, cArray<unsigned char>());
         AddFloatSet(s.m_profileVariableSets, {1.0f, 2.0f, 3.0f});
-        AddStringSet(s.m_profileStringSets, {u"red", u"blue"});
+        AddStringSet(s.m_profileStringSets, 2);
         AddFloatSet(s.m_saveGameVariableSets, {10.0f, 20.0f});
-        AddStringSet(s.m_saveGameStringSets, {u"start"});
+        AddStringSet(s.m_saveGameStringSets, 1);
         AddFloatSet(s.m_globalVariableSets, {0.5f});
         s.Reset(&m_gamePool, false);
         s.m_nCurrentProfile = 1;
@@ -194,14 +194,11 @@ protected:
         sets[n] = set;
     }
 
-    void AddStringSet(cBaseArrayT<gcStringSet*>& sets, std::initializer_list<const char16_t*> values)
+    // A set of count texts, none naming an entry: the profile strings it seeds start empty.
+    void AddStringSet(cBaseArrayT<gcStringSet*>& sets, int count)
     {
         auto* set = static_cast<gcStringSet*>(cNewObject<gcStringSet>(&m_gamePool, &Settings()));
-        set->values.SetSize(static_cast<int>(values.size()), cStrW());
-        int i = 0;
-        for (const char16_t* v : values) {
-            set->values[i++] = cStrW(v);
-        }
+        set->SetSize(count);
         const int n = sets.GetSize();
         sets.SetSize(n + 1);
         sets[n] = set;

@@ -23,23 +23,6 @@ GC_DEFINE_GAME_TYPE(gcEntityAttackSet, 327)
 
 namespace {
 
-// The entry the surface event receives: the selector's pair moved on by its index expression.
-gcEnumeration::EntryRef AttackEntry(const gcDesiredEnumerationEntry& selector)
-{
-    gcEnumeration::EntryRef entry;
-    if (selector.m_record.nKind == gcDesiredEnumerationEntryHelper::kNone) {
-        return entry;
-    }
-    selector.m_record.Get(&entry);
-    if (const gcValue* index = selector.m_offset.Get()) {
-        const int places = cSaturateCast<int>(index->Evaluate());
-        const gcEnumeration* enumeration = entry.Get();
-        entry = enumeration != nullptr ? enumeration->GetSubObjectHandle(entry.GetSubHandle(), places)
-                                       : gcEnumeration::EntryRef();
-    }
-    return entry;
-}
-
 // Rounds a window edge to the nearest multiple of the update time u (halves away from zero's
 // neighbour as integer division gives them).
 long long RoundToUpdate(int edge, int u)
@@ -279,7 +262,7 @@ void gcEntityAttackState::QueryCollisions(gcEntity* attacker, cTimeValue t)
         gcEventStackData data;
         if (attack->m_bSurfaceEvents) {
             if (const auto* surface = dcast<const gcSurface*>(cast.m_result.surface.Get())) {
-                data.enumParams[0] = AttackEntry(attack->m_attackEntry);
+                data.enumParams[0] = attack->m_attackEntry.GetKey();
                 surface->OnTouchedAttack.Run(params, data);
             }
         }

@@ -239,7 +239,10 @@ public:
     cTimeValue GetElapsedActiveTime() const { return m_elapsedActiveTime; }
     cTimeValue GetFadeLevel() const { return m_fadeLevel; }
     cTimeValue GetFadeDuration() const { return m_fadeDuration; }
+    // The data word: the entity's category bits, which actions that walk the map test against a mask.
     unsigned int GetDataWord() const { return m_nDataWord; }
+    // For entities built by code; read entities take it from their data.
+    void SetDataWord(unsigned int word) { m_nDataWord = word; }
     eGeom* GetSubGeom(int slot) const;
     int GetSubGeomCount() const { return m_subGeoms.GetSize(); }
     eSound* GetSound(int slot) const;

@@ -6,7 +6,7 @@
 #include "game/entity/controllers/gcEntityController.h"
 #include "game/entity/controllers/gcEntityControllerCommonState.h"
 #include "game/entity/templates/gcEntityTemplate.h"
-#include "game/ui/gcViewport.h"
+#include "game/ui/managers/gcViewport.h"
 #include "net/gcMsgAttachEntity.h"
 #include "net/gcNetGame.h"
 #include "net/nwSocket.h"

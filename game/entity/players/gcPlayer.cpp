@@ -13,7 +13,7 @@
 #include "game/core/gcMap.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/script/core/gcEvent.h"
-#include "game/ui/gcViewport.h"
+#include "game/ui/managers/gcViewport.h"
 #include "net/gcMsgRequestPlayerId.h"
 #include "net/nwSocket.h"
 #include "platform/os/StandInRecord.h"

@@ -1,9 +1,7 @@
 #include "game/entity/relationships/gcObjectRelationship.h"
 
 #include "core/files/cReadBlock.h"
-#include "core/system/cSaturate.h"
 #include "game/script/core/gcExpression.h"
-#include "game/script/core/gcValue.h"
 #include "game/script/definitions/gcEnumeration.h"
 
 // Registered with the values of its row in the game's type table; never created by itself.
@@ -41,15 +39,5 @@ void gcObjectRelationship::VisitReferences(unsigned int flags, cBase* referrer, 
 
 gcObjectRelationship::EntryRef gcObjectRelationship::GetEntry() const
 {
-    EntryRef entry;
-    if (m_entry.m_record.nKind == gcDesiredEnumerationEntryHelper::kNone) {
-        return entry;
-    }
-    m_entry.m_record.Get(&entry);
-    if (const gcValue* index = m_entry.m_offset.Get()) {
-        const int places = cSaturateCast<int>(index->Evaluate());
-        const gcEnumeration* enumeration = entry.Get();
-        entry = enumeration != nullptr ? enumeration->GetSubObjectHandle(entry.GetSubHandle(), places) : EntryRef();
-    }
-    return entry;
+    return m_entry.GetKey();
 }

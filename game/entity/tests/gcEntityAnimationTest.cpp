@@ -18,7 +18,7 @@
 #include "game/entity/templates/gcEntitySoundConfig.h"
 #include "game/entity/templates/gcEntityTemplate.h"
 #include "game/entity/players/gcPlayer.h"
-#include "game/ui/gcViewport.h"
+#include "game/ui/managers/gcViewport.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcValue.h"
 #include "game/script/definitions/gcEnumeration.h"

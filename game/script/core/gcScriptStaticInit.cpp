@@ -15,6 +15,7 @@
 #include "game/script/definitions/gcExternalVariable.h"
 #include "game/script/definitions/gcFunction.h"
 #include "game/script/definitions/gcNamedSet.h"
+#include "game/script/definitions/gcStringSet.h"
 #include "game/script/definitions/gcVariable.h"
 #include "game/script/selectors/gcDesiredCamera.h"
 #include "game/script/selectors/gcDesiredEntity.h"
@@ -25,12 +26,24 @@
 #include "game/script/selectors/gcDesiredObjectT.h"
 #include "game/script/selectors/gcDesiredString.h"
 #include "game/script/selectors/gcDesiredUIWidget.h"
+#include "game/script/states/gcDoChangeState.h"
+#include "game/script/states/gcDoStateFunction.h"
+#include "game/script/statements/gcDoBreak.h"
 #include "game/script/statements/gcDoCameraMode.h"
 #include "game/script/statements/gcDoEntityFindAttachedBase.h"
 #include "game/script/statements/gcDoEvaluation.h"
+#include "game/script/statements/gcDoFunction.h"
+#include "game/script/statements/gcDoLog.h"
+#include "game/script/statements/gcDoReturn.h"
+#include "game/script/statements/gcDoSetEventEnumParam.h"
+#include "game/script/statements/gcDoSetEventObject.h"
 #include "game/script/statements/gcDoSetValue.h"
 #include "game/script/statements/gcDoSwitch.h"
 #include "game/script/statements/gcDoWhile.h"
+#include "game/script/text/gcFormatString.h"
+#include "game/script/text/gcString.h"
+#include "game/script/text/gcStringTable.h"
+#include "game/script/text/gcStringTableValue.h"
 #include "game/script/values/gcValControllerState.h"
 
 // Every class of the script core, so that data files can name them by id from the start.
@@ -64,6 +77,22 @@ static void gcRegisterScriptStatementTypes()
     gcDoCameraMode::Type();
 }
 
+// The statements that steer the interpreter: calls, returns, state changes and the running
+// frame's parameters.
+static void gcRegisterScriptFlowTypes()
+{
+    gcDoBreak::Type();
+    gcDoReturn::Type();
+    gcDoFunction::Type();
+    gcDoLog::Type();
+    gcDoChangeState::Type();
+    gcDoStateFunction::Type();
+    gcDoStateParentHandler::Type();
+    gcDoSetEventEnumParam::Type();
+    gcDoSetEventObject::Type();
+    gcDoSetEventObjectArray::Type();
+}
+
 // The definitions that scripts share.
 static void gcRegisterScriptDefinitionTypes()
 {
@@ -76,6 +105,16 @@ static void gcRegisterScriptDefinitionTypes()
     gcNamedSet::Type();
     gcBoolSet::Type();
     gcFloatSet::Type();
+    gcStringSet::Type();
+}
+
+// String tables and the text values built on them.
+static void gcRegisterScriptTextTypes()
+{
+    gcString::Type();
+    gcStringTable::Type();
+    gcStringTableValue::Type();
+    gcFormatString::Type();
 }
 
 // The selectors through which statements name what they act on.
@@ -116,8 +155,10 @@ void gcScriptStaticInit()
     cCoreStaticInit();
     gcRegisterScriptCoreTypes();
     gcRegisterScriptStatementTypes();
+    gcRegisterScriptFlowTypes();
     gcRegisterScriptDefinitionTypes();
     gcRegisterScriptSelectorTypes();
+    gcRegisterScriptTextTypes();
 }
 
 namespace {

@@ -36,31 +36,6 @@ void gcNamedSet::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc 
     gcVisitChild(hEnumeration.Get(), flags, this, visit, context, mode);
 }
 
-template <class TArray>
-bool gcNamedSet::ReadValues(cFile& file, cMemPool* pool, TArray& values, unsigned int elementSize)
-{
-    cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcNamedSet::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    // The array itself only knows that a value takes a byte; a float count is held to four.
-    const unsigned int start = file.GetCurrentPos();
-    unsigned int count = 0;
-    if (!file.Read(count)) {
-        block.Skip();
-        return false;
-    }
-    file.SetCurrentPos(start);
-    const unsigned int left = start + 4 <= block.GetEnd() ? block.GetEnd() - start - 4 : 0;
-    if (count > left / elementSize || !values.Read(block)) {
-        block.Skip();
-        return false;
-    }
-    Reset(pool, false);
-    return true;
-}
-
 bool gcBoolSet::Read(cFile& file, cMemPool* pool)
 {
     return ReadValues(file, pool, values, 1);

@@ -2,6 +2,7 @@
 // Named sets: one value per entry of an enumeration, the enumeration naming the slots.
 
 #include "core/containers/cArray.h"
+#include "core/files/cReadBlock.h"
 #include "core/objects/cHandle.h"
 #include "game/script/definitions/gcEnumeration.h"
 
@@ -74,3 +75,29 @@ public:
 
     cArray<float> values;
 };
+
+template <class TArray>
+bool gcNamedSet::ReadValues(cFile& file, cMemPool* pool, TArray& values, unsigned int elementSize)
+{
+    cReadBlock block(file, 1);
+    if (block.GetVersion() != 1 || !gcNamedSet::Read(file, pool)) {
+        block.Skip();
+        return false;
+    }
+    // The array itself only knows that a value takes a byte; the count is held to what the block
+    // can hold at elementSize bytes a value.
+    const unsigned int start = file.GetCurrentPos();
+    unsigned int count = 0;
+    if (!file.Read(count)) {
+        block.Skip();
+        return false;
+    }
+    file.SetCurrentPos(start);
+    const unsigned int left = start + 4 <= block.GetEnd() ? block.GetEnd() - start - 4 : 0;
+    if (count > left / elementSize || !values.Read(block)) {
+        block.Skip();
+        return false;
+    }
+    Reset(pool, false);
+    return true;
+}

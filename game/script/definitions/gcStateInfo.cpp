@@ -11,6 +11,7 @@
 
 gcStateInfo* gcStateInfo::s_pCurStateInfo = nullptr;
 gcState* gcStateInfo::s_pCurState = nullptr;
+int gcStateInfo::s_nChangesMade = 0;
 
 namespace {
 
@@ -214,6 +215,7 @@ void gcStateInfo::HandleChangeState(const gcEventParams& params, const gcEventSt
         // An exit handler may have replaced the pending state.
         hCurrentState = hPendingState;
         hPendingState = kNoStateRef;
+        ++s_nChangesMade;
         timer = pendingTimer;
         pendingTimer = -1;
         nFlags &= ~kFlagUpdateUnhandled;

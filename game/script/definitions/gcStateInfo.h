@@ -80,6 +80,8 @@ public:
     static gcState* s_pCurState;
     // The message of the send under way (an enumeration entry); empty outside a send.
     static cHandlePairT<gcEnumeration, gcEnumerationEntry> s_hCurMessage;
+    // Changes carried out by every record since start-up, for the program's report.
+    static int s_nChangesMade;
 
 private:
     // Whether machine is pMachine or one of its ancestors.

@@ -5,7 +5,7 @@
 #include "game/cinematic/gcCamera.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/players/gcPlayer.h"
-#include "game/ui/gcViewport.h"
+#include "game/ui/managers/gcViewport.h"
 
 SNOW_DEFINE_TYPE(gcDesiredCamera, cBase, 166)
 
@@ -59,11 +59,8 @@ gcCamera* gcDesiredCamera::Get(bool bValidate) const
     static constexpr int kViewportOfKind[] = {-1, 0, 0, 1, 2, 3, -1, 4};
     switch (nKind) {
     case kEntity: {
-        const gcEntity* entity = entitySelector.Get(true);
-        if (entity == nullptr || !entity->IsLocallyControlled()) {
-            return nullptr;
-        }
-        return GetFromEntity(entity, bValidate);
+        const gcEntity* entity = entitySelector.GetLocallyControlled(true);
+        return entity != nullptr ? GetFromEntity(entity, bValidate) : nullptr;
     }
     case kCurrent:
         return gcCamera::s_pCurCamera;

@@ -253,15 +253,7 @@ gcEntity* gcDesiredEntity::Get(bool bValidate) const
     if (entity == nullptr) {
         return nullptr;
     }
-    EntryRef entry;
-    if (m_relationshipEntry.m_record.nKind != gcDesiredEnumerationEntryHelper::kNone) {
-        m_relationshipEntry.m_record.Get(&entry);
-        if (const gcValue* offset = m_relationshipEntry.m_offset.Get()) {
-            const int places = cSaturateCast<int>(offset->Evaluate());
-            const gcEnumeration* enumeration = entry.Get();
-            entry = enumeration != nullptr ? enumeration->GetSubObjectHandle(entry.GetSubHandle(), places) : EntryRef();
-        }
-    }
+    const EntryRef entry = m_relationshipEntry.GetKey();
     if (entry.Get() == nullptr) {
         return entity;
     }
@@ -269,6 +261,12 @@ gcEntity* gcDesiredEntity::Get(bool bValidate) const
     int index = -1;
     entity->FindRelationshipSet(entry, true, &set, &index);
     return AsEntity(entity->GetRelationship(set, index));
+}
+
+gcEntity* gcDesiredEntity::GetLocallyControlled(bool bValidate) const
+{
+    gcEntity* entity = Get(bValidate);
+    return entity != nullptr && entity->IsLocallyControlled() ? entity : nullptr;
 }
 
 void gcDesiredEntity::GetText(char* buffer, int size) const

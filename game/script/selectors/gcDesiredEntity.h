@@ -139,6 +139,9 @@ public:
     // when the relationship entry names an entry, the entity it relates to under that entry (null
     // when it relates to none, or to an object that is not an entity).
     gcEntity* Get(bool bValidate) const;
+    // The selected entity for a writer that changes it: Get(bValidate), but null when this peer
+    // does not control the entity (in a network game each entity is changed by its owner alone).
+    gcEntity* GetLocallyControlled(bool bValidate) const;
     // gcDesiredObject: nothing with a relationship; else the relationship entry's text in "[...]"
     // when it has one. The primary does not show.
     void GetText(char* buffer, int size) const override;

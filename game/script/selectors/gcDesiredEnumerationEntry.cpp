@@ -2,6 +2,7 @@
 
 #include "core/files/cReadBlock.h"
 #include "core/memory/cMemPool.h"
+#include "core/system/cSaturate.h"
 #include "core/text/cStringUtil.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcExpression.h"
@@ -159,6 +160,26 @@ void gcDesiredEnumerationEntry::VisitReferences(unsigned int flags, cBase* refer
     }
     gcVisitChild(m_record.fixedEntry.Get(), flags, this, visit, context, mode);
     m_offset.VisitReferences(flags, this, visit, context, mode);
+}
+
+EntryRef gcDesiredEnumerationEntry::GetKey() const
+{
+    EntryRef key;
+    if (m_record.nKind == gcDesiredEnumerationEntryHelper::kNone) {
+        return key;
+    }
+    m_record.Get(&key);
+    if (const gcValue* offset = m_offset.Get()) {
+        const int places = cSaturateCast<int>(offset->Evaluate());
+        const gcEnumeration* enumeration = key.Get();
+        key = enumeration != nullptr ? enumeration->GetSubObjectHandle(key.GetSubHandle(), places) : EntryRef();
+    }
+    return key;
+}
+
+int gcDesiredEnumerationEntry::GetEntryIndex(const EntryRef& key)
+{
+    return gcEnumeration::IsValidEntry(key) ? key.GetSubHandle().GetIndex() : -1;
 }
 
 bool gcDesiredEnumerationEntry::GetTextEx(char* out, int size, bool bComma, bool bEnumPrefix) const

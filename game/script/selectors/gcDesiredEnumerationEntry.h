@@ -54,6 +54,8 @@ class gcDesiredEnumerationEntry : public cBase
 {
     SNOW_TYPE(gcDesiredEnumerationEntry)
 public:
+    using EntryRef = gcDesiredEnumerationEntryHelper::EntryRef;
+
     // Kind 1, modifier 0, empty entry, empty offset (whose empty slot keeps owner).
     explicit gcDesiredEnumerationEntry(cBase* owner);
     gcDesiredEnumerationEntry(const gcDesiredEnumerationEntry&) = delete;
@@ -72,6 +74,16 @@ public:
     // cBase: itself, then the enumeration of fixedEntry (whatever the kind) and the offset.
     void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
                          unsigned int mode) override;
+
+    // The entry key in the running event: the empty pair for kind 0; otherwise the record's pair,
+    // moved on by the offset's value truncated toward zero when an offset is held (the empty pair
+    // when that pair's enumeration does not resolve). Evaluated afresh on every call.
+    EntryRef GetKey() const;
+    // The index of key's entry in its enumeration: the sub-handle's low 16 bits when the enumeration
+    // resolves and has the entry, else -1.
+    static int GetEntryIndex(const EntryRef& key);
+    // GetEntryIndex of GetKey().
+    int GetEntryIndex() const { return GetEntryIndex(GetKey()); }
 
     // Appends the display text (", " first with bComma, "Enum=" with bEnumPrefix, then the record's
     // text, then " + " when an offset is held) and returns true; appends nothing and returns false

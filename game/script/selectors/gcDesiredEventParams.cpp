@@ -2,56 +2,15 @@
 
 #include "core/files/cReadBlock.h"
 #include "core/memory/cMemPool.h"
-#include "core/system/cSaturate.h"
 #include "game/script/core/gcEventParams.h"
 #include "game/script/core/gcExpression.h"
+#include "game/script/core/gcExpressionFrame.h"
 #include "game/script/core/gcStringValue.h"
 #include "game/script/definitions/gcEnumeration.h"
 #include "game/script/selectors/gcDesiredEnumerationEntry.h"
 #include "game/script/selectors/gcDesiredObject.h"
 
 SNOW_DEFINE_TYPE(gcDesiredEventParams, cBase, 339)
-
-namespace {
-
-using EntryRef = gcEnumeration::EntryRef;
-
-// Reads an array record whose count the block can hold; false, with nothing read after the count
-// check, when it cannot or when the array finds no table for it. An element that fails its own
-// read is no failure of the record.
-template <class TPtr> bool ReadArray(cReadBlock& block, cBaseArrayT<TPtr>& array)
-{
-    cFile& file = block.GetFile();
-    const unsigned int start = file.GetCurrentPos();
-    unsigned int count = 0;
-    if (!file.Read(count)) {
-        return false;
-    }
-    file.SetCurrentPos(start);
-    const unsigned int left = start + 4 <= block.GetEnd() ? block.GetEnd() - start - 4 : 0;
-    if (count > left / 4) {
-        return false;
-    }
-    return array.Read(block) || array.GetSize() == static_cast<int>(count);
-}
-
-// The entry that selector resolves to in the running event, moved on by its offset expression.
-EntryRef Resolve(const gcDesiredEnumerationEntry& selector)
-{
-    EntryRef entry;
-    if (selector.m_record.nKind == gcDesiredEnumerationEntryHelper::kNone) {
-        return entry;
-    }
-    selector.m_record.Get(&entry);
-    if (const gcValue* offset = selector.m_offset.Get()) {
-        const int places = cSaturateCast<int>(offset->Evaluate());
-        const gcEnumeration* enumeration = entry.Get();
-        entry = enumeration != nullptr ? enumeration->GetSubObjectHandle(entry.GetSubHandle(), places) : EntryRef();
-    }
-    return entry;
-}
-
-} // namespace
 
 gcDesiredEventParams::gcDesiredEventParams(cBase* owner)
     : cBase(owner), objectSelectors(this), entrySelectors(this), pTextValue(this)
@@ -68,9 +27,9 @@ bool gcDesiredEventParams::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 3);
     const unsigned int version = block.GetVersion();
-    bool ok = version >= 1 && version <= 3 && ReadArray(block, objectSelectors);
+    bool ok = version >= 1 && version <= 3 && gcExpressionFrame::ReadArray(block, objectSelectors);
     if (ok && version == 3) {
-        ok = ReadArray(block, entrySelectors);
+        ok = gcExpressionFrame::ReadArray(block, entrySelectors);
     } else if (ok) {
         // The older records hold one entry selector's own record, without a type id.
         auto* entry = static_cast<gcDesiredEnumerationEntry*>(gcDesiredEnumerationEntry::New(pool, this));
@@ -89,11 +48,7 @@ bool gcDesiredEventParams::Read(cFile& file, cMemPool* pool)
         }
     }
     if (ok && version >= 2) {
-        // Taken out first: the read may delete the old value, which the slot must not name then.
-        gcStringValue* value = pTextValue;
-        pTextValue.Store(nullptr);
-        block.ReadBase(cMemPool::GetPoolFromPtr(&pTextValue), this, value);
-        pTextValue.Store(value);
+        gcExpressionFrame::ReadSlot(block, pTextValue);
     }
     if (!ok) {
         block.Skip();
@@ -139,7 +94,7 @@ void gcDesiredEventParams::Get(gcEventParams* params, gcEventStackData* stack, c
     for (int i = 0; i < entries; ++i) {
         if (const gcDesiredEnumerationEntry* selector = entrySelectors[i]) {
             // Resolved before it is stored: the sender's parameter may be the very one it replaces.
-            stack->enumParams[i] = Resolve(*selector);
+            stack->enumParams[i] = selector->GetKey();
         }
     }
     // A buffer without room for the terminator cannot take a text.

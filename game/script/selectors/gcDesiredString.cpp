@@ -61,10 +61,9 @@ void gcDesiredStringHelper::GetText(char* buffer, int size) const
         return;
     }
     char text[kMaxShownText + 1] = {};
-    if (const char16_t* wide = string->GetText()) {
-        for (int i = 0; i < kMaxShownText && wide[i] != 0; ++i) {
-            text[i] = static_cast<char>(wide[i] & 0xFF);
-        }
+    const char16_t* wide = string->Get();
+    for (int i = 0; i < kMaxShownText && wide[i] != 0; ++i) {
+        text[i] = static_cast<char>(wide[i] & 0xFF);
     }
     cStrAppend(buffer, size, "%s.%s", cHandleT<gcStringTable>(table).GetName(), text);
 }
@@ -154,7 +153,11 @@ int gcDesiredString::GetOffset() const
 gcString* gcDesiredString::Get(bool bValidate) const
 {
     // The offset expression runs whichever way the string is found.
-    const int offset = GetOffset();
+    return GetAt(GetOffset(), bValidate);
+}
+
+gcString* gcDesiredString::GetAt(int offset, bool bValidate) const
+{
     if (const gcObjectRelationship* relationship = GetRelationship()) {
         const gcStringTable* table = dcast<gcStringTable*>(relationship->Get(bValidate, gcStringTable::Type()));
         return table != nullptr ? table->GetString(offset) : nullptr;

@@ -71,6 +71,8 @@ public:
     // without one; then the string at that position of the table the relationship yields when one
     // is held, else the record's string with that offset.
     gcString* Get(bool bValidate) const;
+    // The same resolution with an offset of the caller's own in place of the offset expression's.
+    gcString* GetAt(int offset, bool bValidate) const;
     // The offset as Get computes it.
     int GetOffset() const;
     // gcDesiredObject: Get.

@@ -5,9 +5,9 @@
 #include "core/text/cStringUtil.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcExpression.h"
-#include "game/ui/gcUI.h"
-#include "game/ui/gcUIDialog.h"
-#include "game/ui/gcUIWidget.h"
+#include "game/ui/managers/gcUI.h"
+#include "game/ui/dialogs/gcUIDialog.h"
+#include "game/ui/widgets/gcUIWidget.h"
 
 GC_DEFINE_GAME_TYPE(gcDesiredUIWidget, 489)
 
@@ -80,12 +80,12 @@ cBase* gcDesiredUIWidgetHelper::GetEventObject() const
             return nullptr;
         }
         // The id is the focused dialog's; the control is taken from its active copy.
-        const cSubHandleT<gcUIWidget> id = focused->m_focusedControlId;
+        const cSubHandleT<gcUIWidget> id = focused->m_focusedControl;
         return Active(focused)->GetControl(id, 0);
     }
     case kMouseOverControl: {
         const gcUIDialog* focused = FocusedDialog();
-        return focused != nullptr ? focused->m_pMouseOverControl : nullptr;
+        return focused != nullptr ? focused->GetPointer(-1)->pOver : nullptr;
     }
     default:
         return nullptr;

@@ -3,6 +3,7 @@
 #include "core/files/cReadBlock.h"
 #include "core/memory/cMemPool.h"
 #include "core/text/cStringUtil.h"
+#include "game/script/core/gcTruncateToInt.h"
 
 gcDesiredValue& gcDesiredValue::operator=(const gcDesiredValue& source)
 {
@@ -45,4 +46,10 @@ void gcDesiredValue::Set(gcValue* value)
     m_pValue.Store(nullptr);
     delete old;
     m_pValue.Store(value);
+}
+
+int gcDesiredValue::EvaluateToInt() const
+{
+    const gcValue* value = Get();
+    return value != nullptr ? gcTruncateToInt(value->Evaluate()) : 0;
 }

@@ -34,6 +34,8 @@ public:
 
     // The held expression, or null.
     gcValue* Get() const { return m_pValue; }
+    // The held expression's value as an integer argument (gcTruncateToInt); 0 when empty.
+    int EvaluateToInt() const;
     // Deletes the held expression and takes value (built by code) in its place.
     void Set(gcValue* value);
     // The held expression's owner, or the remembered owner when empty.

@@ -5,21 +5,16 @@
 #include "core/files/cReadBlock.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cBasePtr.h"
+#include "game/script/core/gcExpressionFrame.h"
 #include "game/script/core/gcValue.h"
 
 namespace gcStatementSlots {
 
-// Reads one polymorphic object into slot, made in the pool that holds the slot with owner: an
-// object of the held class is read over, another replaces it, "none" empties the slot, and an
-// object that is not a T is read in full and dropped. The read's result.
-template <class T> bool Read(cReadBlock& block, cBase* owner, cBasePtrT<T>& slot)
+// Reads one polymorphic object into slot (gcExpressionFrame::ReadSlot); owner is the slot's own,
+// which the frame takes from the slot.
+template <class T> bool Read(cReadBlock& block, [[maybe_unused]] cBase* owner, cBasePtrT<T>& slot)
 {
-    // Taken out first: the read may delete the old object, which the slot must not name then.
-    T* object = slot;
-    slot.Store(nullptr);
-    const bool ok = block.ReadBase(cMemPool::GetPoolFromPtr(&slot), owner, object);
-    slot.Store(object);
-    return ok;
+    return gcExpressionFrame::ReadSlot(block, slot);
 }
 
 // The same for slot i of a fixed-size array of values; an array without that slot (its table could
@@ -42,7 +37,7 @@ template <class Array> bool ReadElement(cReadBlock& block, cBase* owner, Array& 
 // The value's result; a slot that data left empty counts as 0.0.
 inline float Evaluate(const gcValue* value)
 {
-    return value != nullptr ? value->Evaluate() : 0.0f;
+    return gcExpressionFrame::Evaluate(value);
 }
 
 } // namespace gcStatementSlots

@@ -20,29 +20,6 @@ void Write(float* result, float value)
     }
 }
 
-// Reads a machine handle and a 32-bit sub-handle; the handle starts from what ref holds, since a
-// record without an object leaves it as it was.
-template <class TSub> bool ReadPair(cReadBlock& block, cMemPool* pool, cHandlePairT<gcStateMachine, TSub>& ref)
-{
-    cHandleT<gcStateMachine> machine = ref.GetOwnerHandle();
-    machine.Read(block, pool);
-    unsigned int sub = 0;
-    const bool ok = block.Read(sub);
-    ref = cHandlePairT<gcStateMachine, TSub>(machine, cSubHandleT<TSub>(sub));
-    return ok;
-}
-
-// A reference into from's own machine names the same sub-object of to's machine after a copy.
-template <class TSub> void Rehome(cHandlePairT<gcStateMachine, TSub>& ref, const cBase& from, const cBase& to)
-{
-    const cBase* source = from.GetFirstOwner(gcStateMachine::Type());
-    if (source == nullptr || ref.GetOwnerHandle().cHandle::Get() != source) {
-        return;
-    }
-    const auto* target = static_cast<const gcStateMachine*>(to.GetFirstOwner(gcStateMachine::Type()));
-    ref = cHandlePairT<gcStateMachine, TSub>(cHandleT<gcStateMachine>(target), ref.GetSubHandle());
-}
-
 } // namespace
 
 gcStateHandlerBase::gcStateHandlerBase(cBase* owner) : cBase(owner), nKind(kConsume), pActions(this), pDelay(this) {}
@@ -57,8 +34,8 @@ gcStateHandlerBase& gcStateHandlerBase::operator=(const gcStateHandlerBase& sour
     pActions = source.pActions;
     hTargetState = source.hTargetState;
     pDelay = source.pDelay;
-    Rehome(hFunction, source, *this);
-    Rehome(hTargetState, source, *this);
+    gcStateMachine::Rehome(hFunction, source, *this);
+    gcStateMachine::Rehome(hTargetState, source, *this);
     return *this;
 }
 
@@ -80,7 +57,7 @@ bool gcStateHandlerBase::ReadBase(cFile& file, cMemPool* pool)
     hMessage = EntryRef(enumeration, cSubHandleT<gcEnumerationEntry>(entry));
     nKind = kind;
     hFunction = gcStateFunctionRef();
-    if (!ReadPair(block, pool, hFunction)) {
+    if (!gcStateMachine::ReadRef(block, pool, hFunction)) {
         block.Skip();
         return false;
     }
@@ -91,7 +68,7 @@ bool gcStateHandlerBase::ReadBase(cFile& file, cMemPool* pool)
     bool ok = block.ReadBase(own, this, actions);
     pActions.Store(actions);
     hTargetState = gcStateRef();
-    if (!ReadPair(block, pool, hTargetState)) {
+    if (!gcStateMachine::ReadRef(block, pool, hTargetState)) {
         block.Skip();
         return false;
     }
@@ -236,7 +213,7 @@ bool gcStateDefaultHandler::ReadList(cReadBlock& block, cMemPool* pool, cArray<g
         return false;
     }
     for (int i = 0; i < static_cast<int>(count); ++i) {
-        if (!ReadPair(block, pool, list[i])) {
+        if (!gcStateMachine::ReadRef(block, pool, list[i])) {
             return false;
         }
     }

@@ -4,6 +4,7 @@
 
 #include "core/containers/cArray.h"
 #include "core/containers/cBaseArray.h"
+#include "core/files/cReadBlock.h"
 #include "core/objects/cHandle.h"
 #include "core/objects/cObject.h"
 
@@ -112,6 +113,17 @@ public:
 
     // The state r refers to, or null.
     static gcState* Resolve(const gcStateRef& r);
+    // Reads a reference record: the machine's handle record, then the 32-bit sub-handle. The handle
+    // starts from what ref holds, since a record without an object leaves it as it was. False when
+    // the sub-handle could not be read.
+    template <class TSub>
+    static bool ReadRef(cReadBlock& block, cMemPool* pool, cHandlePairT<gcStateMachine, TSub>& ref);
+    // After copy was made from source: a reference that named source's own machine (the first of
+    // its owners that is a machine) names the same sub-object of copy's own machine instead (the
+    // null handle when copy has none), so that a copied script keeps meaning "this machine". Other
+    // references stay.
+    template <class TSub>
+    static void Rehome(cHandlePairT<gcStateMachine, TSub>& ref, const cBase& source, const cBase& copy);
     // Whether the walk from s along the base states reaches t (both words compared).
     static bool DerivesFrom(const gcStateRef& s, const gcStateRef& t);
     // The parent machine, or null.
@@ -136,3 +148,25 @@ private:
     // Sets the table to n entries, keeping the first ones; false when no storage can be had.
     bool ResizeVTable(int n);
 };
+
+template <class TSub>
+void gcStateMachine::Rehome(cHandlePairT<gcStateMachine, TSub>& ref, const cBase& source, const cBase& copy)
+{
+    const cBase* own = source.GetFirstOwner(Type());
+    if (own == nullptr || ref.GetOwnerHandle().cHandle::Get() != own) {
+        return;
+    }
+    const auto* target = static_cast<const gcStateMachine*>(copy.GetFirstOwner(Type()));
+    ref = cHandlePairT<gcStateMachine, TSub>(cHandleT<gcStateMachine>(target), ref.GetSubHandle());
+}
+
+template <class TSub>
+bool gcStateMachine::ReadRef(cReadBlock& block, cMemPool* pool, cHandlePairT<gcStateMachine, TSub>& ref)
+{
+    cHandleT<gcStateMachine> machine = ref.GetOwnerHandle();
+    machine.Read(block, pool);
+    unsigned int sub = 0;
+    const bool ok = block.Read(sub);
+    ref = cHandlePairT<gcStateMachine, TSub>(machine, cSubHandleT<TSub>(sub));
+    return ok;
+}

@@ -1,5 +1,7 @@
 #include "game/script/tests/DefinitionTestSupport.h"
 
+#include "game/core/gcGameGroups.h"
+
 SNOW_DEFINE_TYPE(tEnumerationGroup, cGroup, 748, nullptr, nullptr, cGroup::kGroupTypeFlags)
 SNOW_DEFINE_TYPE(tDefinitionFactory, cFactory, 749, "DefinitionTests", "dtf", cType::kFlagExternal)
 
@@ -14,6 +16,8 @@ const bool s_registered = [] {
 tDefinitionFactory::tDefinitionFactory(cBase* owner) : cFactory(owner)
 {
     m_groups[0] = static_cast<cGroup*>(tEnumerationGroup::New(GetPool(), this));
+    m_groups[1] = static_cast<cGroup*>(gcFunctionGroup::New(GetPool(), this));
+    m_groups[2] = static_cast<cGroup*>(gcStringTableGroup::New(GetPool(), this));
 }
 
 tDefinitionFactory::~tDefinitionFactory()
@@ -23,7 +27,7 @@ tDefinitionFactory::~tDefinitionFactory()
 
 cGroup** tDefinitionFactory::GetGroups(int* count)
 {
-    *count = 1;
+    *count = kNumGroups;
     return m_groups;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The script definitions' tests: a factory with an enumeration group, so that references to
-// enumerations read from data resolve, and writers of the definitions' records.
+// The script definitions' tests: a factory with enumeration and string-table groups, so that
+// references to enumerations and tables read from data resolve, and writers of the definitions'
+// records.
 
 #include "core/objects/cFactory.h"
 #include "core/objects/cGroup.h"
@@ -18,17 +19,20 @@ public:
     using cGroupT::cGroupT;
 };
 
-// A factory ("DefinitionTests"/"dtf", id 749) holding one group of enumerations.
+// A factory ("DefinitionTests"/"dtf", id 749) holding a group of enumerations, one of functions and one of
+// string tables.
 class tDefinitionFactory : public cFactory
 {
     SNOW_TYPE(tDefinitionFactory)
 public:
+    static constexpr int kNumGroups = 3;
+
     explicit tDefinitionFactory(cBase* owner);
     ~tDefinitionFactory() override;
     void AssignCopy(const cBase*) override {}
     cGroup** GetGroups(int* count) override;
 
-    cGroup* m_groups[1] = {};
+    cGroup* m_groups[kNumGroups] = {};
 };
 
 // Writers of the definitions' records, byte for byte as the readers expect.

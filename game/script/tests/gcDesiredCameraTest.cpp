@@ -3,7 +3,7 @@
 #include "game/entity/players/gcPlayer.h"
 #include "game/script/selectors/gcDesiredCamera.h"
 #include "game/script/tests/SelectorTestSupport.h"
-#include "game/ui/gcViewport.h"
+#include "game/ui/managers/gcViewport.h"
 #include "net/gcNetGame.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "game/script/selectors/gcDesiredObjectT.h"
 #include "game/script/selectors/gcDesiredUIWidget.h"
 #include "game/script/tests/SelectorTestSupport.h"
-#include "game/ui/gcUIDialog.h"
+#include "game/ui/dialogs/gcUIDialog.h"
 
 #include <gtest/gtest.h>
 

@@ -74,7 +74,7 @@ protected:
         for (const char16_t* text : texts) {
             auto* string = static_cast<gcString*>(gcString::New(&m_pool.pool, table));
             EXPECT_TRUE(string->SetText(text));
-            string->SetId(cSubHandleT<gcString>(IdOf(slot)));
+            string->SetHandle(cSubHandleT<gcString>(IdOf(slot)));
             table->m_strings[slot++] = string;
         }
         return table;
@@ -375,11 +375,15 @@ TEST_F(gcDesiredStringTest, CopiesAreDeepAndVisitsReachTableAndOffset)
     tThing parent(nullptr);
     tVisits seen;
     source->VisitReferences(0x2000, &parent, tNoteVisit, &seen, 1);
-    ASSERT_EQ(seen.size(), 4u);
+    // The table reports its four strings after itself.
+    ASSERT_EQ(seen.size(), 8u);
     EXPECT_EQ(seen[0], (std::pair<cBase*, cBase*>{&parent, source}));
     EXPECT_EQ(seen[1], (std::pair<cBase*, cBase*>{source, relationship}));
     EXPECT_EQ(seen[2], (std::pair<cBase*, cBase*>{source, m_table}));
-    EXPECT_EQ(seen[3], (std::pair<cBase*, cBase*>{source, source->m_offset.Get()}));
+    for (int slot = 0; slot < 4; ++slot) {
+        EXPECT_EQ(seen[static_cast<std::size_t>(3 + slot)], (std::pair<cBase*, cBase*>{m_table, At(slot)}));
+    }
+    EXPECT_EQ(seen[7], (std::pair<cBase*, cBase*>{source, source->m_offset.Get()}));
 
     // Assigning an emptier selector empties the offset and the relationship.
     auto* empty = Make<gcDesiredString>();

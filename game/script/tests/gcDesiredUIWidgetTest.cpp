@@ -1,9 +1,9 @@
 #include "core/objects/cManager.h"
 #include "game/script/selectors/gcDesiredUIWidget.h"
 #include "game/script/tests/SelectorTestSupport.h"
-#include "game/ui/gcUI.h"
-#include "game/ui/gcUIDialog.h"
-#include "game/ui/gcUIWidget.h"
+#include "game/ui/managers/gcUI.h"
+#include "game/ui/dialogs/gcUIDialog.h"
+#include "game/ui/widgets/gcUIWidget.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,13 @@ class tControl : public gcUIWidget
     SNOW_TYPE(tControl)
 public:
     explicit tControl(cBase* owner) : gcUIWidget(owner) {}
-    void AssignCopy(const cBase*) override {}
+    void AssignCopy(const cBase* source) override
+    {
+        if (const tControl* other = cCopySource(this, source)) {
+            gcUIWidget::operator=(*other);
+        }
+    }
+    void Draw(const eCamera&, const eRect&, const eRect&, float, float, float, unsigned int) override {}
 };
 
 class tButton : public tControl
@@ -106,11 +112,13 @@ protected:
         dialog->m_nFlags = spawnable ? gcUIDialog::kFlagSpawnable : 0;
         return dialog;
     }
-    // A widget of class T named name inserted into dialog.
+    // A widget of class T named name in dialog's tree (the root's one cell) and control table.
     template <class T> T* MakeWidget(gcUIDialog* dialog, const char* name)
     {
-        auto* widget = new (&m_pool.pool) T(nullptr);
+        auto* widget = new (&m_pool.pool) T(dialog);
         widget->SetName(name);
+        EXPECT_TRUE(dialog->GetRoot().SetDimensions(1, 1));
+        dialog->GetRoot().InsertInDrawOrder(0, widget, nullptr);
         widget->InsertIntoDialog(dialog);
         m_widgets.push_back(widget);
         return widget;
@@ -120,16 +128,21 @@ protected:
         m_widgets.erase(std::remove(m_widgets.begin(), m_widgets.end(), widget), m_widgets.end());
         delete widget;
     }
-    // A spawned copy of spawnable, open in the interface, with copies of the given widgets under
-    // their template ids.
+    // A spawned copy of spawnable, open in the interface: its widgets are copies of the template's
+    // under their template ids, the given ones renamed with a prime.
     gcUIDialog* Spawn(gcUIDialog* spawnable, std::initializer_list<gcUIWidget*> widgets)
     {
         gcUIDialog* copy = MakeDialog("Copy");
-        copy->m_hSpawnTemplate = cHandleT<gcUIDialog>(spawnable);
+        copy->SetOwner(spawnable);
+        copy->m_nRunTimeFlags |= gcUIDialog::kRunSpawned;
+        *copy = *spawnable;
         for (gcUIWidget* widget : widgets) {
             std::string name = std::string(widget->GetName().Get()) + "'";
-            gcUIWidget* twin = MakeWidget<tControl>(copy, name.c_str());
-            twin->SetId(widget->GetId());
+            gcUIWidget* twin = copy->GetControl(widget->GetHandle(), 0);
+            EXPECT_NE(twin, nullptr);
+            if (twin != nullptr) {
+                twin->SetName(name.c_str());
+            }
         }
         EXPECT_EQ(m_ui.OpenDialog(copy, nullptr, cHandle(), cHandle(), 0.0f, 0.0f, 0.0f), copy);
         return copy;
@@ -144,7 +157,7 @@ protected:
         gcDesiredUIWidgetHelper helper;
         helper.nPrimary = K(kind);
         helper.hDialog = cHandleT<gcUIDialog>(dialog);
-        helper.widgetId = widget != nullptr ? widget->GetId() : cSubHandleT<gcUIWidget>();
+        helper.widgetId = widget != nullptr ? widget->GetHandle() : cSubHandleT<gcUIWidget>();
         return helper;
     }
     static std::string Text(const gcDesiredUIWidgetHelper& helper, int size = 128)
@@ -171,33 +184,33 @@ TEST_F(gcDesiredUIWidgetTest, WidgetsTakeSlotsAndTaggedIdsInTheirDialog)
     tControl* a = MakeWidget<tControl>(dialog, "A");
     tButton* b = MakeWidget<tButton>(dialog, "B");
     EXPECT_EQ(a->GetDialog(), dialog);
-    EXPECT_EQ(a->GetId().GetIndex(), 0);
-    EXPECT_EQ(b->GetId().GetIndex(), 1);
-    EXPECT_NE(a->GetId().GetWord() >> 16, 0u) << "a nonzero tag";
-    EXPECT_EQ(dialog->GetControl(b->GetId(), 0), b);
-    EXPECT_EQ(dialog->GetControl(a->GetId(), 1), b) << "with an offset the id is not compared";
-    EXPECT_EQ(dialog->GetControl(cSubHandleT<gcUIWidget>(a->GetId().GetWord() ^ 0x10000u), 0), nullptr);
+    EXPECT_EQ(a->GetHandle().GetIndex(), 0);
+    EXPECT_EQ(b->GetHandle().GetIndex(), 1);
+    EXPECT_NE(a->GetHandle().GetWord() >> 16, 0u) << "a nonzero tag";
+    EXPECT_EQ(dialog->GetControl(b->GetHandle(), 0), b);
+    EXPECT_EQ(dialog->GetControl(a->GetHandle(), 1), b) << "with an offset the id is not compared";
+    EXPECT_EQ(dialog->GetControl(cSubHandleT<gcUIWidget>(a->GetHandle().GetWord() ^ 0x20000u), 0), nullptr);
     EXPECT_EQ(dialog->GetControl(cSubHandleT<gcUIWidget>(), 1), nullptr);
     for (int offset : {2, -1, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
-        EXPECT_EQ(dialog->GetControl(a->GetId(), offset), nullptr) << offset;
+        EXPECT_EQ(dialog->GetControl(a->GetHandle(), offset), nullptr) << offset;
     }
 
-    // Moving leaves the old slot empty; a deleted widget leaves its slot; a deleted dialog leaves
-    // its widgets in none.
+    // Moving leaves the old slot empty; a deleted widget leaves its slot and its cell; a deleted
+    // dialog takes its controls with it.
     gcUIDialog* other = MakeDialog("Other");
-    const cSubHandleT<gcUIWidget> oldId = a->GetId();
+    const cSubHandleT<gcUIWidget> oldId = a->GetHandle();
     a->InsertIntoDialog(other);
     EXPECT_EQ(a->GetDialog(), other);
     EXPECT_EQ(dialog->GetControl(oldId, 0), nullptr);
-    EXPECT_EQ(other->GetControl(a->GetId(), 0), a);
-    const cSubHandleT<gcUIWidget> bId = b->GetId();
+    EXPECT_EQ(other->GetControl(a->GetHandle(), 0), a);
+    const cSubHandleT<gcUIWidget> bId = b->GetHandle();
     DeleteWidget(b);
     EXPECT_EQ(dialog->GetControl(bId, 0), nullptr);
+    EXPECT_EQ(dialog->GetRoot().GetCellWidget(0), a);
+    EXPECT_EQ(a->GetNextZWidget(), a);
+    m_widgets.erase(std::remove(m_widgets.begin(), m_widgets.end(), a), m_widgets.end());
     Destroy(other);
-    EXPECT_EQ(a->GetDialog(), nullptr);
-    EXPECT_EQ(a->GetId().GetWord(), 0u);
-    a->InsertIntoDialog(nullptr);
-    EXPECT_EQ(a->GetDialog(), nullptr);
+    EXPECT_EQ(dialog->GetRoot().GetCellWidget(0), nullptr);
 }
 
 TEST_F(gcDesiredUIWidgetTest, EachKindNamesItsEventObjectAndText)
@@ -266,14 +279,14 @@ TEST_F(gcDesiredUIWidgetTest, TheFocusedControlComesFromTheFocusedDialog)
     gcUIDialog* dialog = MakeDialog("Menu");
     tControl* a = MakeWidget<tControl>(dialog, "A");
     tButton* b = MakeWidget<tButton>(dialog, "B");
-    dialog->m_bFocusable = false;
+    dialog->m_nFlags |= gcUIDialog::kFlagNeverFocused;
     Open(dialog);
-    dialog->m_focusedControlId = a->GetId();
+    dialog->m_focusedControl = a->GetHandle();
     EXPECT_EQ(focused.GetEventObject(), nullptr) << "no dialog can take the focus";
-    dialog->m_bFocusable = true;
-    dialog->m_focusedControlId = cSubHandleT<gcUIWidget>();
+    dialog->m_nFlags &= ~gcUIDialog::kFlagNeverFocused;
+    dialog->m_focusedControl = cSubHandleT<gcUIWidget>();
     EXPECT_EQ(focused.GetEventObject(), nullptr) << "no control has the focus";
-    dialog->m_focusedControlId = a->GetId();
+    dialog->m_focusedControl = a->GetHandle();
     EXPECT_EQ(focused.GetEventObject(), a);
     EXPECT_EQ(focused.GetWidget(tControl::Type(), false), a);
     EXPECT_EQ(focused.GetDialog(false), dialog);
@@ -281,7 +294,7 @@ TEST_F(gcDesiredUIWidgetTest, TheFocusedControlComesFromTheFocusedDialog)
     // The control under the pointer, while another has the focus.
     const gcDesiredUIWidgetHelper over = Helper(gcDesiredUIWidgetHelper::kMouseOverControl);
     EXPECT_EQ(over.GetEventObject(), nullptr);
-    dialog->m_pMouseOverControl = b;
+    dialog->GetPointer(-1)->pOver = b;
     EXPECT_EQ(over.GetEventObject(), b);
     EXPECT_EQ(focused.GetEventObject(), a);
     DeleteWidget(b);
@@ -307,7 +320,7 @@ TEST_F(gcDesiredUIWidgetTest, SpawnableDialogsLeadToTheirActiveCopy)
     gcUIDialog* older = Spawn(spawnable, {ok, cancel});
     gcUIDialog* copy = Spawn(spawnable, {ok, cancel});
     EXPECT_EQ(gcUI::GetActiveSpawnedDialog(spawnable), copy) << "the most recent copy";
-    gcUIWidget* cancelCopy = copy->GetControl(cancel->GetId(), 0);
+    gcUIWidget* cancelCopy = copy->GetControl(cancel->GetHandle(), 0);
     ASSERT_NE(cancelCopy, nullptr);
     ASSERT_NE(cancelCopy, cancel);
 
@@ -322,8 +335,8 @@ TEST_F(gcDesiredUIWidgetTest, SpawnableDialogsLeadToTheirActiveCopy)
     run.params.pObject[0] = ok;
     EXPECT_EQ(Helper(1).GetDialog(false), copy);
     // The focused control's id is the focused dialog's, read in its active copy.
-    copy->m_focusedControlId = ok->GetId();
-    EXPECT_EQ(Helper(9).GetEventObject(), copy->GetControl(ok->GetId(), 0));
+    copy->m_focusedControl = ok->GetHandle();
+    EXPECT_EQ(Helper(9).GetEventObject(), copy->GetControl(ok->GetHandle(), 0));
 
     // The dialog record does not move on.
     auto* selector = Make<gcDesiredUIDialog>();
@@ -390,7 +403,7 @@ TEST_F(gcDesiredUIWidgetTest, DialogsOfWidgetsAndOfHandles)
     // A handle to an object of another class is no dialog.
     gcDesiredUIWidgetHelper wrong = Helper(7);
     wrong.hDialog = cHandleT<gcUIDialog>(MakeThing()->GetHandle());
-    wrong.widgetId = widget->GetId();
+    wrong.widgetId = widget->GetHandle();
     EXPECT_EQ(wrong.GetDialog(false), nullptr);
     EXPECT_EQ(wrong.GetWidget(gcUIWidget::Type(), false), nullptr);
     EXPECT_EQ(Text(wrong), "<none>.???");
@@ -473,11 +486,12 @@ TEST_F(gcDesiredUIWidgetTest, TheRecordReadsCopiesAndVisits)
     *copy = same;
     EXPECT_EQ(copy->m_record.widgetId.GetWord(), 0x00090001u);
 
-    // Visits: itself, the relationship, the dialog whatever the kind.
+    // Visits: itself, the relationship, the dialog whatever the kind (which goes on with its widget tree).
     tThing parent(nullptr);
     tVisits seen;
     selector->VisitReferences(0x2000, &parent, tNoteVisit, &seen, 1);
-    EXPECT_EQ(seen, (tVisits{{&parent, selector}, {selector, relationship}, {selector, dialog}}));
+    EXPECT_EQ(seen, (tVisits{{&parent, selector}, {selector, relationship}, {selector, dialog},
+                             {dialog, &dialog->GetRoot()}}));
     delete copy;
     delete selector;
 }

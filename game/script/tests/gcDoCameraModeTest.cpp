@@ -2,7 +2,7 @@
 #include "game/script/core/gcValNumber.h"
 #include "game/script/statements/gcDoCameraMode.h"
 #include "game/script/tests/SelectorTestSupport.h"
-#include "game/ui/gcViewport.h"
+#include "game/ui/managers/gcViewport.h"
 
 #include <gtest/gtest.h>
 

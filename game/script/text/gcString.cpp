@@ -1,43 +1,89 @@
 #include "game/script/text/gcString.h"
 
-#include "core/memory/cMemPool.h"
+#include "core/files/cReadBlock.h"
 #include "core/text/cStringUtil.h"
 #include "game/core/gcGameTypes.h"
 
 GC_DEFINE_GAME_TYPE(gcString, 135)
 
-gcString::~gcString()
-{
-    SetText(nullptr);
-}
+gcString::~gcString() = default;
 
 void gcString::AssignCopy(const cBase* source)
 {
-    const gcString* other = dcast<const gcString*>(source);
-    if (other == nullptr || other == this) {
-        return;
+    if (const gcString* other = cCopySource(this, source)) {
+        m_text = other->m_text;
+        m_handle = other->m_handle;
     }
-    SetText(other->m_pText);
-    m_id = other->m_id;
+}
+
+const char16_t* gcString::Get() const
+{
+    return m_text.GetSize() > 0 ? m_text.GetData() : u"";
 }
 
 bool gcString::SetText(const char16_t* text)
 {
-    if (m_pText != nullptr) {
-        cPoolDelete(m_pText);
-        m_pText = nullptr;
-    }
     if (text == nullptr) {
+        m_text.RemoveAll();
         return true;
     }
-    const std::size_t bytes = (static_cast<std::size_t>(cStrLength(text)) + 1) * sizeof(char16_t);
-    cMemPool* pool = cMemPool::GetPoolFromPtr(this);
-    void* memory = pool != nullptr ? cPoolNew(pool, bytes, alignof(char16_t), "gcString", __LINE__)
-                                   : cPoolNewMainHeap(bytes, alignof(char16_t));
-    if (memory == nullptr) {
+    const int count = cStrLength(text) + 1;
+    if (!m_text.SetSize(count, 0)) {
+        m_text.RemoveAll();
         return false;
     }
-    m_pText = static_cast<char16_t*>(memory);
-    cStrCopy(m_pText, text);
+    cStrCopy(m_text.GetData(), text, count);
+    return true;
+}
+
+void gcString::Clear()
+{
+    m_text.RemoveAll();
+    m_handle = cSubHandleT<gcString>();
+}
+
+bool gcString::Read(cFile& file, cMemPool*)
+{
+    cReadBlock block(file, kVersion);
+    if (!block.CheckVersion(kLowestVersion, kVersion)) {
+        return false;
+    }
+    const bool wide = block.GetVersion() == 4;
+    int count = 0;
+    block.Read(count);
+    // The count is checked against the block before anything is sized by it.
+    const unsigned int position = file.GetCurrentPos();
+    const unsigned int left = position <= block.GetEnd() ? block.GetEnd() - position : 0;
+    if (count > 0 && static_cast<unsigned int>(count) > left / (wide ? 2u : 1u)) {
+        Clear();
+        block.Skip();
+        return false;
+    }
+    if (count <= 0) {
+        m_text.RemoveAll();
+    } else if (!m_text.SetSize(count, 0)) {
+        Clear();
+        block.Skip();
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (wide) {
+            unsigned short c = 0;
+            block.Read(c);
+            m_text[i] = static_cast<char16_t>(c);
+        } else {
+            char c = 0;
+            block.Read(c);
+            m_text[i] = cWidenByte(c);
+        }
+    }
+    // Every text ends in 0, whatever the data held: the last character makes way when no room
+    // for a terminator can be had.
+    if (count > 0 && m_text[count - 1] != 0 && !m_text.SetSize(count + 1, 0)) {
+        m_text[count - 1] = 0;
+    }
+    unsigned int handle = 0;
+    block.Read(handle);
+    m_handle = cSubHandleT<gcString>(handle);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// One string of a string table: its wide text and the id by which scripts name it.
+// One entry of a string table: its wide text and the sub-handle by which references name it.
 
+#include "core/containers/cArray.h"
 #include "core/objects/cBase.h"
 #include "core/objects/cHandle.h"
 
@@ -8,26 +9,39 @@ class gcString : public cBase
 {
     SNOW_TYPE(gcString)
 public:
-    explicit gcString(cBase* owner) : cBase(owner) {}
+    // Versions of the record block that Read accepts; 3 stores a byte per character, 4 16 bits.
+    static constexpr unsigned int kLowestVersion = 3;
+    static constexpr unsigned int kVersion = 4;
+
+    // No text, sub-handle 0.
+    explicit gcString(cBase* owner) : cBase(owner), m_text() {}
     // Frees the text.
     ~gcString() override;
     gcString(const gcString&) = delete;
     gcString& operator=(const gcString&) = delete;
 
-    // cBase: the text and the id of a gcString source.
+    // cBase: a block of version 3 or 4: the character count (the terminator included; 0 or less is
+    // no text), the characters and the sub-handle. A count the block cannot hold leaves the entry
+    // empty (no text, sub-handle 0) and fails; a text that does not end in 0 gets a terminator.
+    bool Read(cFile& file, cMemPool* pool) override;
+    // cBase: the text and the sub-handle of a gcString source.
     void AssignCopy(const cBase* source) override;
 
-    // The text; null when the string has none.
-    const char16_t* GetText() const { return m_pText; }
-    // Replaces the text by a copy of text, made in the pool that holds the string (the main heap
-    // when none does); null clears it. False, with no text, when the copy cannot be had.
+    // The characters; the empty text when the entry has none, never null.
+    const char16_t* Get() const;
+    // Whether the entry holds characters at all.
+    bool HasText() const { return m_text.GetSize() > 0; }
+    // This entry's own sub-handle: its slot in the low 16 bits, a tag in the high 16.
+    cSubHandleT<gcString> GetHandle() const { return m_handle; }
+    void SetHandle(cSubHandleT<gcString> handle) { m_handle = handle; }
+    // Makes the text a copy of text, its length + 1 characters (storage is replaced only when that
+    // count changes); null leaves no text. False, with no text, when storage cannot be had.
     bool SetText(const char16_t* text);
 
-    // The slot in its table in the low 16 bits, a tag in the high 16 bits; 0 for none.
-    cSubHandleT<gcString> GetId() const { return m_id; }
-    void SetId(cSubHandleT<gcString> id) { m_id = id; }
-
 private:
-    char16_t* m_pText = nullptr;
-    cSubHandleT<gcString> m_id;
+    // No text and sub-handle 0: what a damaged record leaves.
+    void Clear();
+
+    cArray<char16_t> m_text;
+    cSubHandleT<gcString> m_handle;
 };

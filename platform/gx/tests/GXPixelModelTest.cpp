@@ -1,8 +1,4 @@
-#include "platform/gx/GX.h"
-#include "platform/gx/GXControl.h"
-#include "platform/gx/MTX.h"
-
-#include <gtest/gtest.h>
+#include "platform/gx/tests/GXPixelModelFixture.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,122 +8,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-
-namespace gx = platform::gx;
-
-namespace {
-
-// Builds display lists of vertex format 2 (position f32, colour RGBA8, texture f32; big-endian).
-class ListWriter
-{
-public:
-    void Begin(_GXPrimitive primitive, int count)
-    {
-        m_bytes.push_back(0x00);
-        m_bytes.push_back(static_cast<std::uint8_t>(static_cast<int>(primitive) | static_cast<int>(GX_VTXFMT2)));
-        m_bytes.push_back(static_cast<std::uint8_t>(count >> 8));
-        m_bytes.push_back(static_cast<std::uint8_t>(count));
-    }
-    void Vertex(float x, float y, float z, GXColor c, float s = 0.0f, float t = 0.0f)
-    {
-        Float(x);
-        Float(y);
-        Float(z);
-        m_bytes.insert(m_bytes.end(), {c.r, c.g, c.b, c.a});
-        Float(s);
-        Float(t);
-    }
-    // A screen rectangle at depth d: corners (x0, y0) top left to (x1, y1), texture (0, 0) to (1, 1).
-    void Rect(float x0, float y0, float x1, float y1, float d, GXColor c)
-    {
-        Begin(GX_QUADS, 4);
-        Vertex(x0, y0, -d, c, 0, 0);
-        Vertex(x1, y0, -d, c, 1, 0);
-        Vertex(x1, y1, -d, c, 1, 1);
-        Vertex(x0, y1, -d, c, 0, 1);
-    }
-    void Call()
-    {
-        while (m_bytes.size() % 32 != 0) {
-            m_bytes.push_back(0);
-        }
-        GXCallDisplayList(m_bytes.data(), static_cast<std::uint32_t>(m_bytes.size()));
-        m_bytes.clear();
-    }
-    std::vector<std::uint8_t>& Bytes() { return m_bytes; }
-
-private:
-    void Float(float f)
-    {
-        std::uint32_t bits;
-        std::memcpy(&bits, &f, sizeof bits);
-        for (int shift = 24; shift >= 0; shift -= 8) {
-            m_bytes.push_back(static_cast<std::uint8_t>(bits >> shift));
-        }
-    }
-    std::vector<std::uint8_t> m_bytes;
-};
-
-bool Same(GXColor a, GXColor b)
-{
-    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-}
-
-std::string Text(GXColor c)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "(%u, %u, %u, %u)", c.r, c.g, c.b, c.a);
-    return text;
-}
-
-} // namespace
-
-// Pixel space: x and y are frame-buffer pixels (y down), depth d is given as z = -d.
-class GXPixelModel : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        gx::Reset();
-        Mtx44 p;
-        C_MTXOrtho(p, 0, 528, 0, 640, 0, 1);
-        GXSetProjection(p, GX_ORTHOGRAPHIC);
-        const Mtx identity = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-        GXLoadPosMtxImm(identity, GX_PNMTX0);
-        GXSetCurrentMtx(GX_PNMTX0);
-        GXSetViewport(0, 0, 640, 528, 0, 1);
-        GXSetScissor(0, 0, 640, 528);
-        GXClearVtxDesc();
-        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-        GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
-        GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
-        GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
-        GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
-        GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
-        GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
-        GXSetCullMode(GX_CULL_NONE);
-        GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
-        // Vertex colour straight through stage 0.
-        GXSetNumChans(1);
-        GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
-        GXSetNumTexGens(1);
-        GXSetTexCoordGen2(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY, GX_FALSE, GX_PTIDENTITY);
-        GXSetNumTevStages(1);
-        GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
-        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
-    }
-    void TearDown() override { gx::Reset(); }
-
-    // Stage 0 = rasterised colour x texture, alpha alike, from texture map 0 on coordinate 0.
-    void ModulateTexture(GXTexObj* tex)
-    {
-        GXLoadTexObj(tex, GX_TEXMAP0);
-        GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
-        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
-    }
-
-    ListWriter list;
-};
 
 TEST_F(GXPixelModel, QuadCoversExactlyItsPixelsAndItsDiagonalOnce)
 {
@@ -408,22 +288,36 @@ TEST_F(GXPixelModel, DepthTextureReplacesTheDepth)
 
 TEST_F(GXPixelModel, FacesAreCulledByWindingAndNearPlaneClipped)
 {
-    GXSetCullMode(GX_CULL_FRONT);
-    // Counter-clockwise on the screen: a front face.
-    list.Begin(GX_TRIANGLES, 3);
-    list.Vertex(0, 0, 0, GXColor{9, 0, 0, 255});
-    list.Vertex(0, 10, 0, GXColor{9, 0, 0, 255});
-    list.Vertex(10, 0, 0, GXColor{9, 0, 0, 255});
-    list.Call();
-    EXPECT_EQ(gx::ReadColor(2, 2).r, 0);
-    EXPECT_EQ(gx::Raster().culled, 1u);
-    GXSetCullMode(GX_CULL_BACK);
-    list.Begin(GX_TRIANGLES, 3);
-    list.Vertex(0, 0, 0, GXColor{9, 0, 0, 255});
-    list.Vertex(0, 10, 0, GXColor{9, 0, 0, 255});
-    list.Vertex(10, 0, 0, GXColor{9, 0, 0, 255});
-    list.Call();
-    EXPECT_EQ(gx::ReadColor(2, 2).r, 9);
+    // Front faces run clockwise on the screen. The engine's geometry turns what it shows counter-clockwise
+    // towards the viewer, and the culling of ordinary geometry (front) keeps exactly that, as it keeps the
+    // engine's screen quads.
+    const struct
+    {
+        _GXCullMode mode;
+        bool clockwiseDrawn;
+        bool counterClockwiseDrawn;
+    } cases[] = {
+        {GX_CULL_NONE, true, true},
+        {GX_CULL_FRONT, false, true},
+        {GX_CULL_BACK, true, false},
+        {GX_CULL_ALL, false, false},
+    };
+    for (const auto& c : cases) {
+        GXSetCullMode(c.mode);
+        for (const bool clockwise : {true, false}) {
+            gx::FillColor(0, 0, 16, 16, GXColor{0, 0, 0, 0});
+            const float corner = clockwise ? 1.0f : 0.0f;
+            list.Begin(GX_TRIANGLES, 3);
+            list.Vertex(0, 0, 0, GXColor{9, 0, 0, 255});
+            list.Vertex(10 * corner, 10 * (1 - corner), 0, GXColor{9, 0, 0, 255});
+            list.Vertex(10 * (1 - corner), 10 * corner, 0, GXColor{9, 0, 0, 255});
+            list.Call();
+            const bool drawn = clockwise ? c.clockwiseDrawn : c.counterClockwiseDrawn;
+            EXPECT_EQ(gx::ReadColor(2, 2).r, drawn ? 9 : 0) << c.mode << (clockwise ? " clockwise" : " counter");
+        }
+    }
+    EXPECT_EQ(gx::Raster().triangles, 8u);
+    EXPECT_EQ(gx::Raster().culled, 4u);
 
     // A perspective view of a quad reaching behind the eye: only what lies past the near plane is drawn.
     GXSetCullMode(GX_CULL_NONE);

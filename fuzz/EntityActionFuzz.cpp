@@ -1,0 +1,166 @@
+// Reads arbitrary bytes as a spawn or an activation record and runs it on a map with entities and points:
+// the record is read into a fresh action, evaluated, copied, the copy evaluated and visited, and both are
+// deleted; what the spawns made is freed and the placed entities are put back, so that every input starts
+// from the same map. The first byte chooses: bit 0 the class (clear: spawn, set: activation), bit 1 an
+// event transform, bit 2 a network game (in which the fifth placed entity belongs to another client), bits
+// 3 to 5 the event's initiator (0 none, 1 to 6 the placed entities in the order below). The rest is the
+// record from the class's own block on (the harness writes the file header).
+//
+// The map (GUIDs as the seeds name them): templates 0xAC7104:1 (a prop with the nodes "Root", "Muzzle" and
+// "Hand") and :2 (a rigid body); entities 0xAC7102:1 (a prop, categories 0x1), :2 (an inactive prop, 0x2)
+// and :3 (the body, 0x3) in the map, :4 (a prop, 0x4) and :5 (a prop of client 2, 0x1) in region 0, :6 (a
+// prop, 0x6) in region 1; points 0xAC7103:1 at (0, 10, 0) and :2 at (5, 5, 2) turned by 45 degrees.
+
+#include "core/files/cFile.h"
+#include "core/memory/cMemPool.h"
+#include "engine/world/navigation/ePoint.h"
+#include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzObjects.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/templates/gcEntityTemplate.h"
+#include "game/core/gcMap.h"
+#include "game/core/gcRegion.h"
+#include "game/script/actions/gcDoEntityActivate.h"
+#include "game/script/actions/gcDoEntitySpawn.h"
+#include "game/script/tests/support/EntityActionScene.h"
+#include "net/gcNetGame.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void CheckAt(bool condition, int line)
+{
+    if (!condition) {
+        std::fprintf(stderr, "EntityActionFuzz: check on line %d failed\n", line);
+        std::abort();
+    }
+}
+#define Check(condition) CheckAt((condition), __LINE__)
+
+constexpr int kPlaced = 6;
+
+struct Placed
+{
+    gcEntity* entity;
+    bool active;
+};
+
+// The map, made once: the scene, its placed entities and points, and the objects records may name.
+struct Map
+{
+    Map()
+    {
+        const struct
+        {
+            cFactory* factory;
+            gcEntityTemplate* tmpl;
+            unsigned int categories;
+            bool active;
+            float x;
+        } layout[kPlaced] = {
+            {scene.GetMap(), scene.GetPropTemplate(), 0x1, true, 0.0f},
+            {scene.GetMap(), scene.GetPropTemplate(), 0x2, false, 2.0f},
+            {scene.GetMap(), scene.GetBodyTemplate(), 0x3, true, 4.0f},
+            {scene.GetRegion(0), scene.GetPropTemplate(), 0x4, true, 6.0f},
+            {scene.GetRegion(0), scene.GetPropTemplate(), 0x1, true, 8.0f},
+            {scene.GetRegion(1), scene.GetPropTemplate(), 0x6, true, 10.0f},
+        };
+        for (int i = 0; i < kPlaced; ++i) {
+            const auto& l = layout[i];
+            gcEntity* e =
+                scene.Place(l.factory, l.tmpl, EntityActionScene::At(l.x, 0.0f, 0.0f), l.categories, l.active);
+            Check(e != nullptr);
+            placed[i] = {e, l.active};
+            known.objects.push_back(e);
+        }
+        placed[4].entity->SetNetClientId(2);
+        known.objects.push_back(scene.GetPropTemplate());
+        known.objects.push_back(scene.GetBodyTemplate());
+        known.objects.push_back(scene.AddPoint(EntityActionScene::At(0.0f, 10.0f, 0.0f)));
+        known.objects.push_back(scene.AddPoint(EntityActionScene::At(5.0f, 5.0f, 2.0f, 45.0f)));
+        known.Use(pool);
+    }
+
+    // Puts the placed entities back as they were made: not destroyed, not fading, on or off.
+    void Restore()
+    {
+        for (const Placed& p : placed) {
+            p.entity->SetFlagsOnOff(0, gcEntity::kFlagDestroyed);
+            p.entity->FadeIn(0, false);
+            p.entity->Activate(p.active);
+        }
+    }
+
+    EntityActionScene scene;
+    Placed placed[kPlaced] = {};
+    FuzzKnownObjects known;
+    cDynamicMemPool pool{"EntityActionFuzz", 0x80000, 0};
+};
+
+template <class T> void Run(Map& map, const char* path, uint8_t mode)
+{
+    const unsigned int usedBefore = map.pool.GetAllocator()->GetUsedSize();
+    const unsigned int sceneBefore = map.scene.GetPool().GetAllocator()->GetUsedSize();
+    auto* action = static_cast<T*>(T::New(&map.pool, nullptr));
+    Check(action != nullptr);
+    cFile file;
+    Check(file.Open(path));
+    action->Read(file, &map.pool);
+    Check(file.GetCurrentPos() <= file.GetSize());
+    file.Close(false);
+
+    const int initiator = (mode >> 3) & 7;
+    EntityActionScene::Run run((mode & 2) != 0 ? &map.placed[0].entity->GetLocalToWorld() : nullptr);
+    run.params.pObject[0] = initiator >= 1 && initiator <= kPlaced ? map.placed[initiator - 1].entity : nullptr;
+    gcNetGame::s_nFlags = (mode & 4) != 0 ? gcNetGame::kFlagActive : 0;
+    const float result = action->Evaluate();
+    Check(result == 0.0f || result == 1.0f);
+
+    cBase* copy = action->Copy(&map.pool, nullptr);
+    Check(copy != nullptr && copy->GetType() == action->GetType());
+    static_cast<T*>(copy)->Evaluate();
+    int visited = 0;
+    copy->VisitReferences(
+        0, nullptr, [](cBase*, cBase*, void* context) { ++*static_cast<int*>(context); }, &visited, 0);
+    Check(visited > 0);
+    delete copy;
+    delete action;
+    gcNetGame::s_nFlags = 0;
+    Check(map.pool.GetAllocator()->GetUsedSize() == usedBefore);
+
+    map.scene.FreeDynamic();
+    Check(EntityActionScene::CountDynamic() == 0);
+    Check(map.scene.GetInstancePool().GetAllocator()->GetUsedSize() == 0);
+    map.Restore();
+    // Resetting a placed entity rebuilds it in place: the scene's pool holds what it held.
+    Check(map.scene.GetPool().GetAllocator()->GetUsedSize() == sceneBefore);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static FuzzDisc disc("entityaction");
+    static Map map;
+    const FuzzInput scope;
+    if (size < 1 || size > 0x10000) {
+        return 0;
+    }
+    std::FILE* out = disc.Create("/Scripts/action.dat");
+    if (out == nullptr) {
+        return 0;
+    }
+    FuzzPutFileHeader(out, false);
+    std::fwrite(data + 1, 1, size - 1, out);
+    std::fclose(out);
+    if ((data[0] & 1) == 0) {
+        Run<gcDoEntitySpawn>(map, "/Scripts/action.dat", data[0]);
+    } else {
+        Run<gcDoEntityActivate>(map, "/Scripts/action.dat", data[0]);
+    }
+    return 0;
+}

@@ -1,0 +1,394 @@
+// Reads arbitrary bytes as the record of one class of the game-flow values and statements, then evaluates
+// it outside any run, in a plain frame and inside a state machine's delivery, copies it into another
+// machine's statement list, visits and deletes everything. The pool, the interpreter's stack, the current
+// delivery and the call nesting must be empty again after each input.
+//
+// Input: a byte choosing the class from kClasses (its index modulo the table's size), a mode byte (bit 0:
+// the record is read twice, the second read over the first object; bit 1: events are disabled while it
+// runs; bit 2: the run's parameters carry a text), then the record from the class's own block on; the
+// harness writes the file header and the class's type id before it (so that the record's blocks stand where
+// a data file puts them) and makes the object of the class that reads it. References in the record resolve
+// through the harness's factory: the messages (enumeration 0x171:1, entries 0 to 4 the system messages,
+// 5 to 7 user messages), two functions (0x116:1 loops, breaks and returns 2; 0x116:2 calls itself) and
+// two machines: M (0x182:1, states A 0x10000, B 0x10001 and C 0x10002, state function 0x10000 returning 3)
+// and D (0x182:2, deriving from M, state X 0x20000 overriding M.B). Each input runs D in X; X's handler of
+// message 5 evaluates the record's object, B's returns 1.
+
+#include "core/files/cFile.h"
+#include "core/memory/cMemPool.h"
+#include "core/objects/cFactory.h"
+#include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzScriptWork.h"
+#include "game/core/gcGame.h"
+#include "game/core/gcGameGroups.h"
+#include "game/script/core/gcEvent.h"
+#include "game/script/core/gcValNumber.h"
+#include "game/script/core/gcValue.h"
+#include "game/script/definitions/gcEnumeration.h"
+#include "game/script/definitions/gcFunction.h"
+#include "game/script/definitions/gcStateInfo.h"
+#include "game/script/states/gcState.h"
+#include "game/script/states/gcStateHandler.h"
+#include "game/script/statements/gcDoBreak.h"
+#include "game/script/statements/gcDoFunction.h"
+#include "game/script/statements/gcDoReturn.h"
+#include "game/script/statements/gcDoWhile.h"
+#include "game/script/statements/gcScriptCall.h"
+#include "math/mOCS.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The classes an input may name, by type id. Each family of the game-flow values and statements adds
+// its classes here (and its seeds in tools/fuzzseeds/ExpressionSeeds.cpp).
+constexpr int32_t kClasses[] = {
+    245, 119, 115, 113, // break, return, function call, log
+    194, 201, 694,      // state change, state function, parent handler
+    340, 246, 509,      // entry parameter, object slot, object slot from a list
+};
+constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
+
+void CheckAt(bool condition, int line)
+{
+    if (!condition) {
+        std::fprintf(stderr, "ExpressionFuzz: check on line %d failed\n", line);
+        std::abort();
+    }
+}
+#define Check(condition) CheckAt((condition), __LINE__)
+
+// The object under test, evaluated by X's handler.
+const gcExpression* s_pSubject = nullptr;
+
+// Evaluates the subject (and sets it when it is assignable) in the running frame.
+class fEvaluate : public gcAction
+{
+    SNOW_TYPE(fEvaluate)
+public:
+    explicit fEvaluate(cBase* owner) : gcAction(owner) {}
+    void AssignCopy(const cBase*) override {}
+    float Evaluate() const override
+    {
+        if (s_pSubject == nullptr) {
+            return 0.0f;
+        }
+        const float value = s_pSubject->Evaluate();
+        if (const auto* assignable = dcast<const gcLValue*>(static_cast<const cBase*>(s_pSubject))) {
+            const_cast<gcLValue*>(assignable)->Set(value);
+        }
+        return value;
+    }
+};
+
+class fExpressionFactory : public cFactory
+{
+    SNOW_TYPE(fExpressionFactory)
+public:
+    static constexpr int kGroups = 3;
+
+    explicit fExpressionFactory(cBase* owner) : cFactory(owner)
+    {
+        m_groups[0] = static_cast<cGroup*>(gcEnumerationGroup::New(GetPool(), this));
+        m_groups[1] = static_cast<cGroup*>(gcStateMachineGroup::New(GetPool(), this));
+        m_groups[2] = static_cast<cGroup*>(gcFunctionGroup::New(GetPool(), this));
+    }
+    ~fExpressionFactory() override { DeleteGroups(); }
+    void AssignCopy(const cBase*) override {}
+    cGroup** GetGroups(int* count) override
+    {
+        *count = kGroups;
+        return m_groups;
+    }
+
+    cGroup* m_groups[kGroups] = {};
+};
+
+// Made by the harness only: data that names it finds no creation function (it would evaluate the subject
+// inside itself).
+SNOW_DEFINE_ABSTRACT_TYPE(fEvaluate, gcAction, 748)
+SNOW_DEFINE_TYPE(fExpressionFactory, cFactory, 749, "ExpressionFuzz", "exz", cType::kFlagExternal)
+
+template <class T> T* Make(cFactory* factory, unsigned int high, unsigned int low)
+{
+    auto* object = static_cast<T*>(factory->CreateObject(T::Type(), cGUID(high, low), false, 0, false));
+    Check(object != nullptr);
+    object->AddFlags(cObject::kFlagLoaded);
+    return object;
+}
+
+template <class T> T* Add(cBase* owner)
+{
+    auto* object = static_cast<T*>(T::New(cMemPool::GetPoolFromPtr(owner), owner));
+    Check(object != nullptr);
+    return object;
+}
+
+gcValue* Number(cBase* owner, float value)
+{
+    auto* number = Add<gcValNumber>(owner);
+    number->SetValue(value);
+    return number;
+}
+
+gcState* AddState(gcStateMachine* machine, int slot, unsigned int id)
+{
+    auto* state = Add<gcState>(machine);
+    state->nId = id;
+    if (machine->pStates.GetSize() <= slot) {
+        Check(machine->pStates.SetSize(slot + 1));
+    }
+    machine->pStates[slot] = state;
+    return state;
+}
+
+// A handler of state for message running the statement it returns the list of.
+gcExpressionList& Handle(gcState* state, const gcEnumeration::EntryRef& message)
+{
+    auto* handler = Add<gcStateHandler>(state);
+    handler->hMessage = message;
+    handler->nKind = gcStateHandlerBase::kRunActions;
+    auto* event = Add<gcEvent>(handler);
+    handler->pActions.Store(event);
+    const int n = state->pHandlers.GetSize();
+    Check(state->pHandlers.SetSize(n + 1));
+    state->pHandlers[n] = handler;
+    return event->GetStatements();
+}
+
+// Made for each input: references in the records may add objects to the factory, which go with it.
+struct World
+{
+    cDynamicMemPool& pool;
+    gcGame* game = nullptr;
+    fExpressionFactory* factory = nullptr;
+    gcEnumeration* messages = nullptr;
+    gcStateMachine* m = nullptr;
+    gcStateMachine* d = nullptr;
+    gcState* x = nullptr;
+    // Owners of the subject and of its copy: statement lists that D's and M's states hold.
+    gcEvent* home = nullptr;
+    gcEvent* away = nullptr;
+
+    World(cDynamicMemPool& memory, gcGame* theGame) : pool(memory), game(theGame)
+    {
+        gcGame::s_pGame = game;
+        factory = new (&pool) fExpressionFactory(nullptr);
+        pool.SetOwner(factory);
+
+        messages = Make<gcEnumeration>(factory, 0x171, 1);
+        Check(messages->pEntries.SetSize(8));
+        for (int i = 0; i < 8; ++i) {
+            auto* entry = Add<gcEnumerationEntry>(messages);
+            entry->nId = 0x10000u | static_cast<unsigned int>(i);
+            messages->pEntries[i] = entry;
+        }
+        messages->Reset(&pool, false);
+        game->SetReference(gcGame::kRefSystemMessages, messages);
+
+        // 0x116:1: while 1 { break }; return 2. 0x116:2: call itself.
+        auto* loops = Make<gcFunction>(factory, 0x116, 1);
+        auto* loop = Add<gcDoWhile>(&loops->event);
+        loop->SetCondition(Number(loop, 1.0f));
+        loop->GetStatements().Append(Add<gcDoBreak>(loop));
+        loops->event.GetStatements().Append(loop);
+        auto* ret = Add<gcDoReturn>(&loops->event);
+        ret->SetValue(Number(ret, 2.0f));
+        loops->event.GetStatements().Append(ret);
+        auto* recursive = Make<gcFunction>(factory, 0x116, 2);
+        auto* call = Add<gcDoFunction>(&recursive->event);
+        call->GetFunction() = cHandleT<gcFunction>(recursive);
+        recursive->event.GetStatements().Append(call);
+
+        m = Make<gcStateMachine>(factory, 0x182, 1);
+        AddState(m, 0, 0x10000);
+        gcState* b = AddState(m, 1, 0x10001);
+        AddState(m, 2, 0x10002);
+        auto* function = Add<gcStateFunction>(m);
+        function->nId = 0x10000;
+        Check(m->pFunctions.SetSize(1));
+        m->pFunctions[0] = function;
+        auto* three = Add<gcDoReturn>(&function->event);
+        three->SetValue(Number(three, 3.0f));
+        function->event.GetStatements().Append(three);
+        d = Make<gcStateMachine>(factory, 0x182, 2);
+        d->hParent = cHandleT<gcStateMachine>(m);
+        x = AddState(d, 0, 0x20000);
+        x->hBaseState = gcStateRef(cHandleT<gcStateMachine>(m), cSubHandleT<gcState>(0x10001));
+        m->BuildVTable();
+        d->BuildVTable();
+
+        Handle(x, messages->Get(5)).Append(new (&pool) fEvaluate(x));
+        auto* one = Add<gcDoReturn>(b);
+        one->SetValue(Number(one, 1.0f));
+        Handle(b, messages->Get(5)).Append(one);
+        home = Add<gcEvent>(x->pHandlers[0]);
+        away = Add<gcEvent>(b->pHandlers[0]);
+    }
+    ~World()
+    {
+        delete away;
+        delete home;
+        game->SetReference(gcGame::kRefSystemMessages, nullptr);
+        pool.SetOwner(nullptr);
+        delete factory;
+    }
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+};
+
+// Evaluations an object may need at worst: each object counts once, a call 100 times (its callee is out
+// of the visit's sight), all of it times 10000 under every while.
+constexpr double kWorkBudget = 200000.0;
+
+double Passes(const cBase* holder)
+{
+    return dcast<const gcDoWhile*>(holder) != nullptr ? gcDoWhile::kMaxPasses : 1.0;
+}
+
+double Cost(const cBase* object)
+{
+    const unsigned int id = object->GetType()->GetTypeId();
+    return id == 115 || id == 201 || id == 694 ? 100.0 : 1.0;
+}
+
+bool Affordable(cBase& object)
+{
+    return FuzzScriptWork(object, Passes, Cost) <= kWorkBudget;
+}
+
+void CheckQuiet()
+{
+    Check(gcEvent::gcStack::s_pCurStackItem == nullptr);
+    Check(gcStateInfo::s_pCurStateInfo == nullptr);
+    Check(gcScriptCall::CanNest());
+}
+
+// Evaluates subject outside any run, in a frame of its own and inside D's delivery of message 5 in X.
+void Evaluate(World& world, const gcExpression* subject, bool withText)
+{
+    s_pSubject = subject;
+    char16_t text[gcEventParams::kTextSize] = u"fuzz";
+    mOCS frame = mOCS::Identity();
+    gcEventParams params;
+    params.pObject[0] = world.messages;
+    params.pObject[1] = world.d;
+    params.pTransform = &frame;
+    params.pText = withText ? text : nullptr;
+    gcEventStackData data;
+    data.pObjects[0] = world.messages;
+    data.enumParams[0] = world.messages->Get(6);
+
+    fEvaluate direct(nullptr);
+    direct.Evaluate();
+    CheckQuiet();
+    gcEvent::EvaluateInStackItem(&direct, params, data);
+    CheckQuiet();
+
+    gcStateInfo info;
+    info.pMachine = world.d;
+    info.hCurrentState = gcStateRef(cHandleT<gcStateMachine>(world.d), cSubHandleT<gcState>(0x20000));
+    gcEventStackData sent;
+    info.Send(world.messages->Get(5), params, sent);
+    CheckQuiet();
+    Check(info.nSendDepth == 0 && info.pDeferredChange == nullptr);
+    Check(text[gcEventParams::kTextSize - 1] == 0);
+    s_pSubject = nullptr;
+}
+
+// Reads the record of the class typeId, evaluates the object and its copy, and deletes both.
+void ReadAndRun(World& world, int32_t typeId, uint8_t mode)
+{
+    const cType* type = cType::FromId(typeId);
+    Check(type != nullptr && type->GetNewFunc() != nullptr);
+    cBase* object = type->GetNewFunc()(&world.pool, world.home);
+    Check(object != nullptr);
+    for (int pass = 0; pass < ((mode & 1) != 0 ? 2 : 1); ++pass) {
+        cFile file;
+        Check(file.Open("/Scripts/expression.dat"));
+        int32_t written = 0;
+        file.Read(written);
+        object->Read(file, &world.pool);
+        Check(file.GetCurrentPos() <= file.GetSize());
+        file.Close(false);
+    }
+    if (Affordable(*object)) {
+        if ((mode & 2) != 0) {
+            --gcEvent::s_nEnableEvents;
+        }
+        Evaluate(world, static_cast<gcExpression*>(object), (mode & 4) != 0);
+        cBase* copy = object->Copy(&world.pool, world.away);
+        if (copy != nullptr) {
+            int visits = 0;
+            copy->VisitReferences(
+                0x2000, nullptr, [](cBase*, cBase*, void* context) { ++*static_cast<int*>(context); }, &visits, 1);
+            Check(visits >= 1);
+            Evaluate(world, static_cast<gcExpression*>(copy), (mode & 4) != 0);
+            delete copy;
+        }
+        if ((mode & 2) != 0) {
+            ++gcEvent::s_nEnableEvents;
+        }
+    }
+    delete object;
+}
+
+// What lives across inputs, made before the first input's scope opens.
+struct Harness
+{
+    FuzzDisc disc{"expressions"};
+    cDynamicMemPool pool{"ExpressionFuzz", 0x400000, 0};
+    // The game names the system messages; each input's factory supplies the enumeration.
+    gcGame* game = new gcGame(nullptr);
+};
+
+Harness& TheHarness()
+{
+    static Harness* const s_harness = new Harness();
+    return *s_harness;
+}
+
+void Run(const uint8_t* data, size_t size)
+{
+    Harness& harness = TheHarness();
+    const FuzzDisc& disc = harness.disc;
+    cDynamicMemPool& pool = harness.pool;
+    gcGame* const game = harness.game;
+    const int32_t typeId = kClasses[data[0] % kNumClasses];
+    const uint8_t mode = data[1];
+    std::FILE* out = disc.Create("/Scripts/expression.dat");
+    if (out == nullptr) {
+        return;
+    }
+    FuzzPutFileHeader(out, false);
+    const uint8_t id[4] = {static_cast<uint8_t>(typeId >> 24), static_cast<uint8_t>(typeId >> 16),
+                           static_cast<uint8_t>(typeId >> 8), static_cast<uint8_t>(typeId)};
+    std::fwrite(id, 1, sizeof(id), out);
+    std::fwrite(data + 2, 1, size - 2, out);
+    std::fclose(out);
+
+    const unsigned int usedBefore = pool.GetAllocator()->GetUsedSize();
+    {
+        World world(pool, game);
+        ReadAndRun(world, typeId, mode);
+    }
+    Check(pool.GetAllocator()->GetUsedSize() == usedBefore);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fEvaluate::Type();
+    fExpressionFactory::Type();
+    TheHarness();
+    const FuzzInput scope;
+    if (size < 2 || size > 0x10000) {
+        return 0;
+    }
+    Run(data, size);
+    return 0;
+}

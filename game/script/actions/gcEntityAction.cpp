@@ -1,0 +1,59 @@
+#include "game/script/actions/gcEntityAction.h"
+
+#include "core/system/cSaturate.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/script/core/gcEvent.h"
+#include "game/script/core/gcEventParams.h"
+#include "game/script/selectors/gcDesiredEntity.h"
+
+static_assert(gcEntityAction::kNumTempObjects == gcEventStackData::kNumObjects, "scripts name ten temp objects");
+
+gcEntityAction::~gcEntityAction() = default;
+
+float gcEntityAction::GetFloat(const gcDesiredValue& argument, float fallback)
+{
+    const gcValue* value = argument.Get();
+    return value != nullptr ? value->Evaluate() : fallback;
+}
+
+int gcEntityAction::GetInt(const gcDesiredValue& argument, int fallback)
+{
+    const gcValue* value = argument.Get();
+    return value != nullptr ? cSaturateCast<int>(static_cast<double>(value->Evaluate())) : fallback;
+}
+
+cTimeValue gcEntityAction::GetTicks(const gcDesiredValue& argument)
+{
+    const gcValue* value = argument.Get();
+    return value != nullptr ? cTimeValue::FromSeconds(value->Evaluate()) : cTimeValue(0);
+}
+
+gcEntity* gcEntityAction::GetLocalEntity(const gcDesiredEntity& selector)
+{
+    gcEntity* entity = selector.Get(true);
+    return entity != nullptr && entity->IsLocallyControlled() ? entity : nullptr;
+}
+
+void gcEntityAction::StoreTempObject(int slot, cBase* object)
+{
+    gcEventStackData* data = gcEvent::GetCurStackData();
+    // Records hold 0-9; any other index from damaged data must not reach past the ten slots.
+    if (data == nullptr || slot < 0 || slot >= kNumTempObjects) {
+        return;
+    }
+    data->pObjects[slot] = object;
+}
+
+bool gcEntityAction::RunEvent(const gcEvent& event, const gcEventParams& params, gcEventStackData& data)
+{
+    if (gcEvent::s_nEnableEvents != 1) {
+        return false;
+    }
+    event.Run(params, data);
+    return true;
+}
+
+bool gcEntityAction::ReadFrame(cReadBlock& own, cMemPool* pool, const gcEntityActionRow& row)
+{
+    return own.CheckVersion<gcAction>(this, pool, row.lowest, row.version);
+}

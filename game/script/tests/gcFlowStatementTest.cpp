@@ -1,0 +1,312 @@
+#include "game/script/selectors/gcDesiredEventParams.h"
+#include "game/script/statements/gcDoBreak.h"
+#include "game/script/statements/gcDoFunction.h"
+#include "game/script/statements/gcDoLog.h"
+#include "game/script/statements/gcDoReturn.h"
+#include "game/script/statements/gcScriptCall.h"
+#include "game/script/tests/ExpressionTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace snowtools;
+using Log = std::vector<unsigned int>;
+
+ScriptObject One()
+{
+    return NumberObject(1.0f);
+}
+
+class gcFlowStatementTest : public ExpressionTest
+{
+protected:
+    // A call statement read from its record, evaluated by the tests as a value.
+    gcDoFunction* Call(const gcFunction* function, const ScriptCallData& call = {})
+    {
+        auto* statement = Read<gcDoFunction>(FunctionCallObject(FunctionRef(function), call));
+        EXPECT_NE(statement, nullptr);
+        return statement;
+    }
+
+    // The argument slots the running frame holds whenever the hook runs.
+    std::vector<float> ArgsSeen() const { return m_args; }
+    void NoteArgs()
+    {
+        m_hook = [this] {
+            const gcEventStackData* data = gcEvent::GetCurStackData();
+            m_args.assign(data->fArg, data->fArg + gcEventStackData::kNumArgs);
+        };
+    }
+
+    std::vector<float> m_args;
+};
+
+TEST_F(gcFlowStatementTest, BreakEndsOnlyTheInnermostLoopAndTheStatementsAfterItRun)
+{
+    Run({WhileObject(One(), {WhileObject(One(), {xWrite::Record(1), BreakObject(), xWrite::Record(99)}),
+                             xWrite::Record(2), BreakObject(), xWrite::Record(98)}),
+         xWrite::Record(3)});
+    EXPECT_EQ(tRecord::s_log, (Log{1, 2, 3}));
+    EXPECT_EQ(m_data.nFlags, 0u) << "each loop clears the break flag when it ends";
+}
+
+TEST_F(gcFlowStatementTest, BreakOutsideEveryLoopEndsTheFrameAndKeepsItsResult)
+{
+    m_data.fResult = 3.0f;
+    Run({xWrite::Record(1), IfObject(One(), {BreakObject(), xWrite::Record(99)}), xWrite::Record(98)});
+    EXPECT_EQ(tRecord::s_log, (Log{1}));
+    EXPECT_EQ(m_data.fResult, 3.0f);
+    EXPECT_EQ(m_data.nFlags, static_cast<unsigned int>(gcEventStackData::kBreak));
+}
+
+TEST_F(gcFlowStatementTest, ReturnStoresItsValueAndEndsTheFrame)
+{
+    const struct
+    {
+        ScriptObject value;
+        float result;
+    } cases[] = {{NumberObject(4.5f), 4.5f}, {{}, 0.0f}};
+    for (const auto& c : cases) {
+        m_data = gcEventStackData();
+        m_data.fResult = 8.0f;
+        tRecord::s_log.clear();
+        Run({xWrite::Record(1), WhileObject(One(), {ReturnObject(c.value), xWrite::Record(99)}), xWrite::Record(98)});
+        EXPECT_EQ(tRecord::s_log, (Log{1}));
+        EXPECT_EQ(m_data.fResult, c.result);
+        EXPECT_EQ(m_data.nFlags, static_cast<unsigned int>(gcEventStackData::kReturn)) << "a loop keeps the return";
+    }
+    // As a value the statement gives what it stored.
+    auto* statement = Read<gcDoReturn>(ReturnObject(NumberObject(-2.0f)));
+    tRun run;
+    EXPECT_EQ(statement->Evaluate(), -2.0f);
+    EXPECT_EQ(run.data.fResult, -2.0f);
+}
+
+TEST_F(gcFlowStatementTest, AReturnInALoopOfAFunctionEndsBothAndTheCallerGoesOnWithTheValue)
+{
+    gcFunction* function =
+        Function({xWrite::Record(10), WhileObject(One(), {ReturnObject(NumberObject(5.0f)), xWrite::Record(99)}),
+                  xWrite::Record(98)});
+    m_data.fResult = 2.0f;
+    gcDoFunction::s_nCalls = 0;
+    Run({xWrite::Record(1), FunctionCallObject(FunctionRef(function)), xWrite::Record(2)});
+    EXPECT_EQ(tRecord::s_log, (Log{1, 10, 2}));
+    EXPECT_EQ(gcDoFunction::s_nCalls, 1);
+    EXPECT_EQ(gcDoFunction::s_fLastResult, 5.0f);
+    EXPECT_EQ(m_data.nFlags, 0u) << "the callee's flags vanish with its frame";
+    EXPECT_EQ(m_data.fResult, 2.0f) << "the caller's result stays its own";
+    // Evaluated as a value the call gives the function's result; a body without a return gives 0.0.
+    tRun run;
+    EXPECT_EQ(Call(function)->Evaluate(), 5.0f);
+    EXPECT_EQ(Call(Function({xWrite::Record(3)}))->Evaluate(), 0.0f);
+    EXPECT_EQ(run.data.fResult, 0.0f);
+}
+
+TEST_F(gcFlowStatementTest, EightArgumentsAreEvaluatedInOrderAndTheRestAreZero)
+{
+    gcFunction* function = Function({xWrite::Hook()});
+    NoteArgs();
+    struct Case
+    {
+        int listed;
+        std::vector<float> seen;
+    };
+    const Case cases[] = {
+        {10, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {3, {1, 2, 3, 0, 0, 0, 0, 0}},
+        {0, {0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    tRun run;
+    run.data.fArg[5] = 42.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listed);
+        ScriptCallData call;
+        for (int i = 0; i < c.listed; ++i) {
+            call.arguments.push_back(xWrite::Probe(static_cast<float>(i + 1)));
+        }
+        gcDoFunction* statement = Call(function, call);
+        EXPECT_EQ(statement->GetCall().arguments.GetSize(), gcScriptCall::kNumArgs);
+        tProbe::s_evaluations = 0;
+        m_args.clear();
+        statement->Evaluate();
+        EXPECT_EQ(ArgsSeen(), c.seen) << "the callee's own slots, not the caller's";
+        EXPECT_EQ(tProbe::s_evaluations, c.listed < 8 ? c.listed : 8);
+    }
+    // An empty argument in the middle counts as 0.0.
+    ScriptCallData gap;
+    gap.arguments = {NumberObject(1.0f), {}, NumberObject(3.0f)};
+    Call(function, gap)->Evaluate();
+    EXPECT_EQ(ArgsSeen(), (std::vector<float>{1, 0, 3, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(gcFlowStatementTest, AFunctionThatIsNotLoadedGivesZeroWithoutEvaluatingItsArguments)
+{
+    ScriptCallData call;
+    call.arguments = {xWrite::Probe(1.0f), xWrite::Probe(2.0f)};
+    call.params = EventParamsObject({xWrite::Pick(1)});
+    gcDoFunction* statement = Call(nullptr, call);
+    tRun run;
+    EXPECT_EQ(statement->Evaluate(), 0.0f);
+    EXPECT_EQ(tProbe::s_evaluations, 0);
+    EXPECT_EQ(xPick::s_calls, 0);
+}
+
+TEST_F(gcFlowStatementTest, WithEventsDisabledTheArgumentsAreEvaluatedAndNothingRuns)
+{
+    gcFunction* function = Function({xWrite::Record(1), ReturnObject(NumberObject(6.0f))});
+    ScriptCallData call;
+    call.arguments = {xWrite::Probe(1.0f)};
+    call.params = EventParamsObject({xWrite::Pick(1)});
+    gcDoFunction* statement = Call(function, call);
+    tRun run;
+    run.params.bHandled = false;
+    gcEvent::s_nEnableEvents = 0;
+    EXPECT_EQ(statement->Evaluate(), 0.0f);
+    EXPECT_EQ(tProbe::s_evaluations, 1);
+    EXPECT_EQ(xPick::s_calls, 1) << "the selector ran";
+    EXPECT_TRUE(tRecord::s_log.empty());
+    EXPECT_FALSE(run.params.bHandled) << "the copy's handled flag came back";
+    gcEvent::s_nEnableEvents = 1;
+    EXPECT_EQ(statement->Evaluate(), 6.0f);
+    EXPECT_EQ(tRecord::s_log, (Log{1}));
+}
+
+TEST_F(gcFlowStatementTest, ParametersAreSharedWithoutASelectorAndCopiedWithOne)
+{
+    tThing a(nullptr);
+    tThing b(nullptr);
+    tThing c(nullptr);
+    // The body clears the handled flag and replaces parameter object 2.
+    gcFunction* function = Function({xWrite::Hook()});
+    m_hook = [&] {
+        gcEventParams* params = gcEvent::GetCurParams();
+        params->bHandled = false;
+        params->pObject[2] = &c;
+    };
+    tRun run;
+    run.params.pObject[0] = &a;
+    // Shared: every change reaches the caller.
+    Call(function)->Evaluate();
+    EXPECT_FALSE(run.params.bHandled);
+    EXPECT_EQ(run.params.pObject[2], &c);
+    // Copied: the selector fills the copy (object 1 from the caller's object 0); only the handled
+    // flag comes back.
+    run.params.bHandled = true;
+    run.params.pObject[2] = &b;
+    ScriptCallData call;
+    call.params = EventParamsObject({{}, xWrite::Pick(1)});
+    cBase* seen = nullptr;
+    m_hook = [&] {
+        gcEventParams* params = gcEvent::GetCurParams();
+        seen = params->pObject[1];
+        params->bHandled = false;
+        params->pObject[2] = &c;
+    };
+    Call(function, call)->Evaluate();
+    EXPECT_EQ(seen, &a);
+    EXPECT_FALSE(run.params.bHandled);
+    EXPECT_EQ(run.params.pObject[2], &b);
+    EXPECT_EQ(run.params.pObject[1], nullptr);
+}
+
+TEST_F(gcFlowStatementTest, AParameterTextArrivesCutTo127Characters)
+{
+    gcFunction* function = Function({xWrite::Hook()});
+    std::u16string seen;
+    m_hook = [&] { seen = gcEvent::GetCurParams()->pText; };
+    ScriptCallData call;
+    call.params = EventParamsObject({});
+    gcDoFunction* statement = Call(function, call);
+    auto* text = new (&m_pool.pool) tText(statement->GetCall().pParams);
+    text->m_text = std::u16string(200, u'x');
+    statement->GetCall().pParams->pTextValue.Store(text);
+    tRun run;
+    statement->Evaluate();
+    EXPECT_EQ(seen, std::u16string(127, u'x'));
+    EXPECT_EQ(run.params.pText, nullptr) << "the caller keeps its own text";
+}
+
+TEST_F(gcFlowStatementTest, WithoutARunningFrameTheStatementsDoNothing)
+{
+    gcFunction* function = Function({xWrite::Record(1), ReturnObject(NumberObject(2.0f))});
+    EXPECT_EQ(Read<gcDoBreak>(BreakObject())->Evaluate(), 0.0f);
+    EXPECT_EQ(Read<gcDoReturn>(ReturnObject(xWrite::Probe(1.0f)))->Evaluate(), 0.0f);
+    EXPECT_EQ(tProbe::s_evaluations, 0);
+    ScriptCallData call;
+    call.params = EventParamsObject({xWrite::Pick(1)});
+    call.arguments = {xWrite::Probe(1.0f)};
+    EXPECT_EQ(Call(function, call)->Evaluate(), 0.0f);
+    EXPECT_EQ(tProbe::s_evaluations, 0);
+    EXPECT_TRUE(tRecord::s_log.empty());
+    // Without a selector the body runs on empty parameters.
+    tThing sentinel(nullptr);
+    cBase* initiator = &sentinel;
+    m_hook = [&] { initiator = gcEvent::GetCurParams()->pObject[0]; };
+    EXPECT_EQ(Call(Function({xWrite::Hook(), ReturnObject(NumberObject(2.0f))}))->Evaluate(), 2.0f);
+    EXPECT_EQ(initiator, nullptr);
+    EXPECT_EQ(gcEvent::gcStack::s_pCurStackItem, nullptr);
+}
+
+TEST_F(gcFlowStatementTest, RecursionStopsAtTheNestingLimit)
+{
+    gcFunction* function = Function({});
+    int depth = 0;
+    int deepest = 0;
+    m_hook = [&] { deepest = ++depth > deepest ? depth : deepest; };
+    // The body: note the depth, call itself, return 1.
+    ReadStatements(function->event.GetStatements(),
+                   {xWrite::Hook(), FunctionCallObject(FunctionRef(function)), ReturnObject(NumberObject(1.0f))});
+    tRun run;
+    EXPECT_EQ(Call(function)->Evaluate(), 1.0f);
+    EXPECT_EQ(deepest, gcScriptCall::kMaxDepth);
+    EXPECT_TRUE(gcScriptCall::CanNest());
+    EXPECT_EQ(gcEvent::gcStack::s_pCurStackItem, &run.item);
+}
+
+TEST_F(gcFlowStatementTest, ALogKeepsItsDataAndDoesNothing)
+{
+    auto* made = static_cast<gcDoLog*>(gcDoLog::New(&m_pool.pool, nullptr));
+    EXPECT_TRUE(made->IsDisabled()) << "made disabled";
+    Delete(made);
+
+    auto* log = Read<gcDoLog>(LogObject("hello", 7, {xWrite::Probe(1.0f), {}, xWrite::Probe(3.0f)}));
+    ASSERT_NE(log, nullptr);
+    EXPECT_FALSE(log->IsDisabled()) << "the record's byte clears it";
+    EXPECT_EQ(std::string(log->GetText().GetData(), 5), "hello");
+    EXPECT_EQ(log->GetText().GetSize(), 5) << "no terminator added";
+    EXPECT_EQ(log->GetWord(), 7u);
+    tRun run;
+    EXPECT_EQ(log->Evaluate(), 0.0f);
+    EXPECT_EQ(tProbe::s_evaluations, 0);
+    EXPECT_EQ(run.data.nFlags, 0u);
+
+    // A length of 0 or less empties the text and reads no bytes.
+    const ScriptObject negative = ScriptRecord(kLogTypeId, 1, ScriptBase::kAction, [](ChunkFileWriter& w) {
+        w.S32(-4);
+        w.U32(1);
+        for (int i = 0; i < 3; ++i) {
+            w.NoObject();
+        }
+    });
+    EXPECT_TRUE(ReadOver(*log, negative));
+    EXPECT_EQ(log->GetText().GetSize(), 0);
+    EXPECT_EQ(log->GetWord(), 1u);
+    EXPECT_EQ(log->GetValue(0), nullptr);
+
+    // A length past the block's end is refused; the record after it still reads.
+    const ScriptObject past = ScriptRecord(kLogTypeId, 1, ScriptBase::kAction, [](ChunkFileWriter& w) {
+        w.S32(1000);
+        w.Bytes("abc", 3);
+    });
+    const std::vector<Result> results = ReadAll({past, NumberObject(4.0f)});
+    EXPECT_FALSE(results[0].ok);
+    EXPECT_EQ(static_cast<gcDoLog*>(results[0].object)->GetText().GetSize(), 0);
+    ASSERT_NE(results[1].object, nullptr);
+    EXPECT_EQ(static_cast<gcValue*>(results[1].object)->Evaluate(), 4.0f);
+}
+
+} // namespace

@@ -1,0 +1,255 @@
+#pragma once
+// A dialog: one screen of the user interface read from data ("Dialogs", "dlg"). It holds a tree of
+// widgets under its root group and a control table through which sub-handles name them, its
+// background and backdrop, the message handlers its script answers with, and its focus, pointer and
+// transition state. A spawnable dialog is a template: opening it shows a spawned instance, a copy in
+// the game's "Dynamic Instances" pool owned by the template.
+
+#include "core/containers/cArray.h"
+#include "core/containers/cBaseArray.h"
+#include "core/objects/cObject.h"
+#include "core/system/cTimeValue.h"
+#include "game/script/selectors/gcDesiredValue.h"
+#include "game/ui/widgets/gcUIWidgetGroup.h"
+#include "math/mVec2.h"
+
+class cInStream;
+class cOutStream;
+class eMaterial;
+class eSprite;
+class gcAction;
+class gcEvent;
+class gcMessageHandler;
+class gcUI;
+
+class gcUIDialog : public cObject
+{
+    SNOW_TYPE(gcUIDialog)
+public:
+    // The game layer's type id of dialogs.
+    static constexpr unsigned int kTypeId = 129;
+
+    // Data flags.
+    enum eFlags : unsigned int
+    {
+        kFlagPointerOnlyWhenFocused = 0x1,
+        kFlagPausesGame = 0x2,
+        kFlagCoversBelow = 0x4,
+        kFlagBackdrop = 0x8,
+        kFlagHidden = 0x10,
+        kFlagNoConfirmEvent = 0x20,
+        kFlagNoBackEvent = 0x40,
+        kFlagNoFocusedChangedEvent = 0x80,
+        kFlagAboveFader = 0x100,
+        kFlagSpawnable = 0x200,
+        kFlagFillsRect = 0x400,
+        kFlagBorder = 0x800,
+        kFlagIgnoresSafeArea = 0x1000,
+        kFlagBorderArgument = 0x2000,
+        kFlagPausesOnlyAlone = 0x4000,
+        kFlagLateDraw = 0x8000,
+        kFlagNeverFocused = 0x10000,
+        kFlagStaysOnTop = 0x20000,
+        kFlagIgnoresPointers = 0x40000,
+        kFlagOwnTransition = 0x80000,
+        kFlagEasedTransition = 0x100000,
+        kFlagControllerFromFirstObject = 0x20000000,
+    };
+    static constexpr unsigned int kDefaultFlags = kFlagFillsRect;
+
+    // Run-time flags, never stored.
+    enum eRunTimeFlags : unsigned int
+    {
+        kRunShownWaiting = 0x1,
+        kRunSpawned = 0x4,
+        kRunQueuedForFree = 0x8,
+        kRunClosing = 0x10,
+        kRunFocusedWhileWaiting = 0x20,
+        kRunNoUpdateHandler = 0x40,
+        kRunUpdatingUI = 0x100,
+        kRunOpenedWithoutFocus = 0x200,
+        kRunTransitionShows = 0x400,
+        kRunTransitionEased = 0x800,
+    };
+
+    // What the dialog knows of one pointer: the widget it treats as under the pointer, the one this
+    // frame's hit test found, the one the primary button went down on, and the position relative to
+    // the rectangle hit.
+    struct gcPointer
+    {
+        gcUIWidget* pOver = nullptr;
+        gcUIWidget* pNext = nullptr;
+        gcUIWidget* pPressed = nullptr;
+        float x = 0.0f;
+        float y = 0.0f;
+    };
+    // The mouse (pointer -1) and the four remotes.
+    static constexpr int kNumPointers = 5;
+    static constexpr int kNumVariables = 7;
+    // Sub-handles hold the slot in 16 bits.
+    static constexpr int kMaxControls = 0x10000;
+
+    using SpriteArray = gcUIWidget::SpriteArray;
+    using HandlerArray = gcUIWidget::HandlerArray;
+
+    explicit gcUIDialog(cBase* owner = nullptr);
+    // Closes an open dialog first (a template's open instance), then deletes the widget tree with
+    // every control, the duration value, the handlers and the sprite arrays.
+    ~gcUIDialog() override;
+    gcUIDialog(const gcUIDialog&) = delete;
+    // The copy of a dialog's data and widget tree; run-time state stays. A spawned instance shares the
+    // source's handlers and is never spawnable itself.
+    gcUIDialog& operator=(const gcUIDialog& source);
+
+    // cBase: a block of version 7 to 10 around the object part (see the record's layout in the
+    // source). Another version or an object part that fails skips the block: false. Damage in the
+    // rest (negative sizes, counts the block cannot hold, memory that cannot be had, a widget that
+    // fails) fails the read too.
+    bool Read(cFile& file, cMemPool* pool) override;
+    // cBase: nothing.
+    void Reset(cMemPool* pool, bool) override;
+    // cBase: forgets the actions and events that go away with pool.
+    void OnMemPoolReset(const cMemPool* pool, unsigned int mask) override;
+    // cBase: the object part, then the sprites, the handlers, the widget tree, the backdrop, the
+    // duration value and the fade material.
+    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
+                         unsigned int mode) override;
+    // cBase: operator= from a dialog; other sources are ignored.
+    void AssignCopy(const cBase* source) override;
+
+    // The dialog that handle names; null when it names none or something else.
+    static gcUIDialog* FromHandle(const cHandle& handle);
+
+    // ---- Spawned instances ----
+    // A spawned instance of this template in the game's "Dynamic Instances" pool with guid (random
+    // when zero); null when the dialog is not spawnable, its memory block cannot be had or the
+    // instance table is full.
+    gcUIDialog* CreateDynamicInstance(const cGUID& guid);
+    // Destroys a spawned instance with everything it allocated.
+    static void FreeDynamicInstance(gcUIDialog* dialog);
+    // Finishes a new instance: a name made from the template's, loaded, its block size noted.
+    void OnSpawned(cMemPool* pool, const cName& templateName);
+    // Nothing: an instance's block size comes from data.
+    void CalcInstanceSize();
+    // The dialog whose controls a lookup uses: the open spawned instance of a spawnable template in the
+    // current interface (the template itself when none is open); any other dialog itself.
+    gcUIDialog* GetActive();
+    // The template of a spawned instance.
+    gcUIDialog* GetTemplate() const;
+
+    // ---- Controls ----
+    // The widget in slot (handle's index + offset): null for an empty handle, a slot outside the table
+    // or empty, and, with offset 0, a widget whose own sub-handle is not handle.
+    gcUIWidget* GetControl(cSubHandleT<gcUIWidget> handle, int offset) const;
+    int GetNumControls() const;
+    // The widget in a slot of the table, whatever its sub-handle; null outside the table or for an empty slot.
+    gcUIWidget* GetControlInSlot(int slot) const;
+    // Resizes the table to n slots: widgets in slots at or above n are destroyed, new slots are empty.
+    // False, with the table as it was but for the destroyed widgets, when the slots cannot be had.
+    bool SetNumControls(int n);
+    // Detaches and destroys the control handle names in the active dialog (a group with its widgets),
+    // then shrinks that dialog's table past its trailing empty slots.
+    void DestroyControl(cSubHandleT<gcUIWidget> handle);
+
+    // Whether the dialog pauses the game while open.
+    bool PausesGame() const;
+    // Whether the dialog may hold its interface's focus.
+    bool IsFocusable() const
+    {
+        return (m_nFlags & kFlagNeverFocused) == 0 && (m_nRunTimeFlags & kRunOpenedWithoutFocus) == 0;
+    }
+    bool IsOpen() const { return m_pUI != nullptr; }
+    bool IsSpawnable() const { return (m_nFlags & kFlagSpawnable) != 0; }
+    bool IsSpawnedInstance() const { return (m_nRunTimeFlags & kRunSpawned) != 0; }
+
+    gcUIWidgetGroup& GetRoot() { return m_root; }
+    const gcUIWidgetGroup& GetRoot() const { return m_root; }
+    // The handlers messages go to: its own, or in a spawned instance its template's.
+    const HandlerArray& GetHandlers() const { return *m_pHandlers; }
+    HandlerArray& GetOwnHandlers() { return m_handlers; }
+    // Pointer -1 is the mouse, 0 to 3 the remotes; null for others.
+    gcPointer* GetPointer(int pointer);
+    const gcPointer* GetPointer(int pointer) const;
+
+    // ---- Saved state ----
+    // The open objects, flags, opacity, variables and time open.
+    void Write(cOutStream& stream) const;
+    // Reads what Write wrote (open objects only when they still exist), then enables and shows the tree.
+    void Read(cInStream& stream);
+
+    // The per-frame update (counted until the dialog's update is built).
+    void Update(cTimeValue time);
+    // The full-screen draw (counted until the dialog draws its tree).
+    void Draw(unsigned int flags);
+
+    // The interface whose stack it stands on; null while not open.
+    gcUI* m_pUI = nullptr;
+    // The two objects it was opened with.
+    cHandle m_firstObject;
+    cHandle m_secondObject;
+    unsigned int m_nFlags = kDefaultFlags;
+    unsigned int m_nRunTimeFlags = 0;
+    // How many instances of a template one interface shows at once.
+    int m_nSpawnLimit = 1;
+    float m_opacity = 1.0f;
+    // Placement: anchor (an eSprite::eOrigin), offset and size.
+    int m_anchor = 5;
+    mVec2 m_pos{0.0f, 0.0f};
+    mVec2 m_size{640.0f, 480.0f};
+    unsigned char m_nBackgroundRows = 0;
+    unsigned char m_nBackgroundCols = 0;
+    // Row-major background grid, the border's nine pieces (flag 0x800), the widgets' default frames.
+    SpriteArray m_backgroundSprites;
+    SpriteArray m_borderSprites;
+    SpriteArray m_frameSprites;
+    cSubHandleT<gcUIWidget> m_firstControl;
+    cSubHandleT<gcUIWidget> m_focusedControl;
+    gcPointer m_pointers[kNumPointers];
+    cHandleT<eMaterial> m_backdrop;
+    float m_backdropOpacity = 0.5f;
+    // The memory block of each spawned instance.
+    int m_nInstanceBlockSize = 0;
+    // Three opening values, the closing value, three free ones.
+    float m_variables[kNumVariables] = {};
+    cTimeValue m_timeOpen;
+    // Transition.
+    mVec2 m_slideStart{0.0f, 0.0f};
+    mVec2 m_slideEnd{0.0f, 0.0f};
+    unsigned char m_nTransitionStage = 0;
+    unsigned char m_nTransitionKindInUse = 0;
+    unsigned char m_nTransitionKind = 0;
+    float m_progress = 0.0f;
+    cTimeValue m_remainingTime;
+    cTimeValue m_duration;
+    // Seconds, when given.
+    gcDesiredValue m_durationValue;
+    cHandleT<eMaterial> m_fadeMaterial;
+    // The show actions that last opened and closed it and their events; not owned.
+    const gcAction* m_pOpeningAction = nullptr;
+    const gcAction* m_pClosingAction = nullptr;
+    const gcEvent* m_pShownEvent = nullptr;
+    const gcEvent* m_pHiddenEvent = nullptr;
+    const gcEvent* m_pClosingHiddenEvent = nullptr;
+    // The controller that drives it; -1 any.
+    int m_nController = -1;
+
+    int m_nUpdates = 0;
+    cTimeValue m_lastUpdateTime;
+    int m_nDraws = 0;
+
+    // The dialog sending, updating or running an event; null when none.
+    static gcUIDialog* s_pCurDialog;
+
+private:
+    friend class gcUIWidget;
+    friend class gcUIWidgetGroup;
+
+    // Destroys every widget still in the table and frees it.
+    void FreeControls();
+
+    HandlerArray m_handlers;
+    const HandlerArray* m_pHandlers;
+    // One pointer per slot; null when empty. Owned with the widgets in it.
+    gcUIWidget** m_ppControls = nullptr;
+    gcUIWidgetGroup m_root;
+};

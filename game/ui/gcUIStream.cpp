@@ -1,7 +1,0 @@
-// gcUI: the layer's part of a saved camera.
-
-#include "game/ui/gcUI.h"
-
-void gcUI::Write(cOutStream&) const {}
-
-void gcUI::Read(cInStream&) {}

@@ -1,0 +1,78 @@
+#pragma once
+// The interface's tests: a widget of the tests' own that stands for controls, and a fixture with a
+// pool for dialogs, the game's "Dynamic Instances" pool, an interface manager, and helpers that read
+// dialog records written with the chunked-format writer.
+
+#include "core/memory/cMemPool.h"
+#include "core/tests/DataFileFixture.h"
+#include "game/core/gcGame.h"
+#include "game/ui/dialogs/gcUIDialog.h"
+#include "game/ui/managers/gcUI.h"
+#include "tools/testsupport/DialogWriter.h"
+#include "tools/testsupport/RenderKindWriter.h"
+
+#include <functional>
+#include <vector>
+
+// A plain widget (type snowtools::kTestWidgetTypeId): its record is one block of version 1 around the
+// widget part. Counts the live ones, so that tests see every widget go.
+class tWidget : public gcUIWidget
+{
+    SNOW_TYPE(tWidget)
+public:
+    explicit tWidget(cBase* owner) : gcUIWidget(owner) { ++s_live; }
+    ~tWidget() override { --s_live; }
+    bool Read(cFile& file, cMemPool* pool) override;
+    void AssignCopy(const cBase* source) override;
+    void Draw(const eCamera&, const eRect&, const eRect&, float, float, float, unsigned int) override {}
+
+    static int s_live;
+};
+
+class UITest : public DataFileTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A dialog in the test's pool with a handle; destroyed at the end of the test unless Destroy
+    // took it first.
+    gcUIDialog* MakeDialog(const char* name = "Dialog", const cGUID& guid = cGUID());
+    void Destroy(gcUIDialog* dialog);
+    // Reads what body writes (a dialog block) into dialog; the read's result. Checks that the file is
+    // left at the end of what was written.
+    bool ReadDialog(gcUIDialog* dialog, const std::function<void(snowtools::ChunkFileWriter&)>& body);
+    bool ReadDialog(gcUIDialog* dialog, const snowtools::DialogData& data);
+    // A dialog read from data; null when the read fails (the dialog is still destroyed at the end).
+    gcUIDialog* LoadDialog(const snowtools::DialogData& data);
+    // A test widget of dialog's tree: appended to cell index of group (the root when null), with a
+    // slot in the dialog's table.
+    tWidget* AddWidget(gcUIDialog* dialog, int index = 0, gcUIWidgetGroup* group = nullptr);
+
+    cDynamicMemPool m_pool{"UI", 0x100000, 0};
+    cDynamicMemPool m_instancePool{"Dynamic Instances", 0x40000, 0};
+    gcGame m_game;
+    gcUI m_ui{nullptr, 0};
+    std::vector<gcUIDialog*> m_dialogs;
+    gcUI* m_savedUI = nullptr;
+    unsigned int m_instanceUsed = 0;
+};
+
+// Records the tests write, built from the writer's defaults.
+namespace uiWrite {
+
+// A test widget with sub-handle handle.
+inline snowtools::FieldWriter Widget(uint32_t handle, const char* name = "Widget")
+{
+    return snowtools::TestWidget(handle, name);
+}
+// A group of rows x cols whose cells hold the given records.
+inline snowtools::WidgetGroupData Group(int32_t rows, int32_t cols,
+                                        std::vector<std::vector<snowtools::FieldWriter>> cells, uint32_t handle = 0)
+{
+    return snowtools::MakeWidgetGroup(rows, cols, std::move(cells), handle);
+}
+// A kind-2 handler of message entry.
+snowtools::MessageHandlerData Handler(uint32_t entry);
+
+} // namespace uiWrite

@@ -1,0 +1,397 @@
+// Reference images of the pixel model: a fixed scene that goes through every drawing path (perspective-correct
+// texturing, every sampled texel format and wrap mode, fog, alpha test and blending, depth test before and after
+// texturing, depth textures, the scissor, lighting channels, logic operations, write masks, immediate mode) and
+// texture copies of every copied format. Their digests were taken from the model as it was first written; a
+// faster model must draw and copy exactly the same bytes.
+
+#include "platform/gx/tests/GXPixelModelFixture.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+std::uint8_t Byte(int v)
+{
+    return static_cast<std::uint8_t>(v & 0xFF);
+}
+
+// Bytes a width x height image of a sampled format takes.
+std::size_t ImageBytes(int format, int width, int height)
+{
+    const std::size_t texels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    switch (format) {
+    case GX_TF_I4:
+        return (texels + 1) / 2;
+    case GX_TF_I8:
+    case GX_TF_IA4:
+    case GX_TF_Z8:
+        return texels;
+    case GX_TF_IA8:
+    case GX_TF_RGB565:
+    case GX_TF_RGB5A3:
+    case GX_TF_Z16:
+        return 2 * texels;
+    case GX_TF_CMPR:
+        return static_cast<std::size_t>((width + 7) / 8) * static_cast<std::size_t>((height + 7) / 8) * 32;
+    default:
+        return 4 * texels;
+    }
+}
+
+// A texture over an image of fixed, seed-dependent bytes.
+struct PatternTexture
+{
+    PatternTexture(int format, int width, int height, unsigned seed, _GXTexWrapMode wrapS, _GXTexWrapMode wrapT,
+                   _GXTexFilter filter)
+        : bytes(ImageBytes(format, width, height))
+    {
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = Byte(static_cast<int>(i * 73 + seed * 151 + (i >> 3) * 29 + ((i * i) >> 5)));
+        }
+        GXInitTexObj(&object, bytes.data(), static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height),
+                     static_cast<_GXTexFmt>(format), wrapS, wrapT, GX_FALSE);
+        GXInitTexObjLOD(&object, filter, filter, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    }
+    std::vector<std::uint8_t> bytes;
+    GXTexObj object;
+};
+
+} // namespace
+
+class GXPixelModelReference : public GXPixelModel
+{
+protected:
+    // A background of blocks of colour and alpha over a depth that grows down the screen.
+    static void Background()
+    {
+        for (int by = 0; by < 33; ++by) {
+            for (int bx = 0; bx < 40; ++bx) {
+                gx::FillColor(bx * 16, by * 16, 16, 16,
+                              GXColor{Byte(bx * 6), Byte(by * 7), Byte((bx ^ by) * 5), Byte(120 + (bx + by) % 100)});
+            }
+        }
+        for (int y = 0; y < gx::kEfbHeight; ++y) {
+            gx::FillDepth(0, y, gx::kEfbWidth, 1, 0x800000u + static_cast<std::uint32_t>(y) * 0x3C00u);
+        }
+    }
+
+    // A perspective view: a fogged, textured floor running into the distance and a translucent wall standing in
+    // it, inside a scissor box.
+    void PerspectivePart()
+    {
+        Mtx44 p;
+        C_MTXFrustum(p, 1, -1, -1.25f, 1.25f, 1, 100);
+        GXSetProjection(p, GX_PERSPECTIVE);
+
+        PatternTexture floor(GX_TF_RGB5A3, 16, 16, 1, GX_REPEAT, GX_REPEAT, GX_LINEAR);
+        ModulateTexture(&floor.object);
+        GXSetFog(GX_FOG_PERSP_LIN, 5.0f, 50.0f, 1.0f, 100.0f, GXColor{40, 60, 200, 0});
+        GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+        list.Begin(GX_QUADS, 4);
+        list.Vertex(-6, -1, -1.5f, GXColor{255, 255, 255, 255}, 0, 0);
+        list.Vertex(6, -1, -1.5f, GXColor{255, 200, 160, 230}, 6, 0);
+        list.Vertex(6, -1, -60, GXColor{120, 255, 200, 180}, 6, 20);
+        list.Vertex(-6, -1, -60, GXColor{200, 180, 255, 255}, 0, 20);
+        list.Call();
+
+        GXSetScissor(40, 30, 560, 400);
+        PatternTexture wall(GX_TF_RGBA8, 8, 8, 2, GX_MIRROR, GX_CLAMP, GX_NEAR);
+        ModulateTexture(&wall.object);
+        GXSetFog(GX_FOG_NONE, 0, 0, 0, 0, GXColor{0, 0, 0, 0});
+        GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_NOOP);
+        GXSetAlphaCompare(GX_GREATER, 30, GX_AOP_AND, GX_ALWAYS, 0);
+        GXSetZMode(GX_TRUE, GX_LESS, GX_FALSE);
+        list.Begin(GX_QUADS, 4);
+        list.Vertex(-3, -2, -3, GXColor{255, 255, 255, 200}, -1, -0.5f);
+        list.Vertex(3, -0.5f, -12, GXColor{255, 128, 64, 90}, 2, -0.5f);
+        list.Vertex(3, 3, -12, GXColor{64, 255, 128, 255}, 2, 1.5f);
+        list.Vertex(-3, 2, -3, GXColor{200, 200, 255, 40}, -1, 1.5f);
+        list.Call();
+
+        // Triangles crossing the near plane, clipped.
+        GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
+        GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+        GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+        list.Begin(GX_TRIANGLESTRIP, 4);
+        list.Vertex(0.5f, 0.2f, 2, GXColor{250, 10, 10, 255}, 0, 0);
+        list.Vertex(2, 0.2f, -20, GXColor{10, 250, 10, 255}, 1, 0);
+        list.Vertex(0.5f, 1.5f, 2, GXColor{10, 10, 250, 255}, 0, 1);
+        list.Vertex(2, 1.5f, -20, GXColor{250, 250, 10, 255}, 1, 1);
+        list.Call();
+        GXSetScissor(0, 0, 640, 528);
+    }
+
+    // The screen's pixel space: a row of quads, one per sampled texel format, through two TEV stages and a
+    // different blend each.
+    void FormatRow()
+    {
+        Mtx44 p;
+        C_MTXOrtho(p, 0, 528, 0, 640, 0, 1);
+        GXSetProjection(p, GX_ORTHOGRAPHIC);
+        const int formats[] = {GX_TF_I4,    GX_TF_I8,   GX_TF_IA4, GX_TF_IA8, GX_TF_RGB565, GX_TF_RGB5A3,
+                               GX_TF_RGBA8, GX_TF_CMPR, GX_TF_Z8,  GX_TF_Z16, GX_TF_Z24X8,  0x7};
+        const _GXTexWrapMode wraps[] = {GX_REPEAT, GX_MIRROR, GX_CLAMP};
+        struct Blend
+        {
+            _GXBlendMode mode;
+            _GXBlendFactor src, dst;
+            _GXLogicOp op;
+        };
+        const Blend blends[] = {
+            {GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP},
+            {GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_NOOP},
+            {GX_BM_BLEND, GX_BL_DSTALPHA, GX_BL_INVSRCCLR, GX_LO_NOOP},
+            {GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_ONE, GX_LO_NOOP},
+            {GX_BM_LOGIC, GX_BL_ONE, GX_BL_ZERO, GX_LO_XOR},
+            {GX_BM_LOGIC, GX_BL_ONE, GX_BL_ZERO, GX_LO_NAND},
+            {GX_BM_BLEND, GX_BL_SRCCLR, GX_BL_INVDSTALPHA, GX_LO_NOOP},
+        };
+        GXSetNumTevStages(2);
+        GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+        GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+        GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_CPREV, GX_CC_C1, GX_CC_TEXA, GX_CC_HALF);
+        GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_SUBHALF, GX_CS_SCALE_2, GX_TRUE, GX_TEVPREV);
+        GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_APREV, GX_CA_TEXA, GX_CA_RASA);
+        GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_SUB, GX_TB_ZERO, GX_CS_DIVIDE_2, GX_FALSE, GX_TEVREG0);
+        GXSetTevSwapMode(GX_TEVSTAGE1, GX_TEV_SWAP0, GX_TEV_SWAP2);
+        GXSetTevSwapModeTable(GX_TEV_SWAP2, GX_CH_BLUE, GX_CH_GREEN, GX_CH_RED, GX_CH_RED);
+        GXSetTevColor(GX_TEVREG1, GXColor{30, 140, 250, 60});
+        GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+        for (int i = 0; i < 12; ++i) {
+            const int side = formats[i] == GX_TF_CMPR ? 16 : 8;
+            PatternTexture tex(formats[i], side, side / 2 + 1, 10 + static_cast<unsigned>(i), wraps[i % 3],
+                               wraps[(i + 1) % 3], i % 2 == 0 ? GX_LINEAR : GX_NEAR);
+            GXLoadTexObj(&tex.object, GX_TEXMAP0);
+            const Blend& b = blends[i % 7];
+            GXSetBlendMode(b.mode, b.src, b.dst, b.op);
+            const float x0 = 6.0f + 52.5f * static_cast<float>(i);
+            const float d = 0.1f + 0.05f * static_cast<float>(i);
+            list.Begin(GX_QUADS, 4);
+            list.Vertex(x0, 440, -d, GXColor{255, 255, 255, 255}, -0.7f, -0.4f);
+            list.Vertex(x0 + 47.3f, 440, -d, GXColor{255, 0, 128, 200}, 1.6f, -0.4f);
+            list.Vertex(x0 + 47.3f, 505.5f, -d, GXColor{0, 255, 255, 100}, 1.6f, 2.3f);
+            list.Vertex(x0, 505.5f, -d, GXColor{128, 128, 0, 20}, -0.7f, 2.3f);
+            list.Call();
+        }
+        GXSetNumTevStages(1);
+        GXSetTevSwapMode(GX_TEVSTAGE1, GX_TEV_SWAP0, GX_TEV_SWAP0);
+    }
+
+    // Depth compared before texturing, a depth texture adding to the depth, lit channels, a projective texture
+    // matrix from positions, immediate mode, write masks and a pixel format without alpha.
+    void DepthAndChannels()
+    {
+        GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+        GXSetZCompLoc(GX_TRUE);
+        GXSetZMode(GX_TRUE, GX_LESS, GX_TRUE);
+        GXSetNumChans(2);
+        GXSetChanCtrl(GX_COLOR0A0, GX_TRUE, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT1 | GX_LIGHT3, GX_DF_NONE, GX_AF_NONE);
+        GXSetChanAmbColor(GX_COLOR0A0, GXColor{20, 40, 60, 80});
+        GXSetChanCtrl(GX_COLOR1A1, GX_FALSE, GX_SRC_REG, GX_SRC_REG, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
+        GXSetChanMatColor(GX_COLOR1A1, GXColor{90, 10, 200, 150});
+        GXLightObj light;
+        GXInitLightColor(&light, GXColor{60, 30, 10, 40});
+        GXLoadLightObjImm(&light, GX_LIGHT1);
+        GXInitLightColor(&light, GXColor{5, 100, 7, 9});
+        GXLoadLightObjImm(&light, GX_LIGHT3);
+        PatternTexture tex(GX_TF_IA8, 8, 8, 5, GX_REPEAT, GX_MIRROR, GX_LINEAR);
+        GXLoadTexObj(&tex.object, GX_TEXMAP1);
+        // Texture coordinates from the position, with q varying across the screen.
+        const Mtx m = {{0.01f, 0.002f, 0, 0.1f}, {0.001f, 0.015f, 0, -0.2f}, {0.002f, 0.001f, 0, 0.5f}};
+        GXLoadTexMtxImm(m, GX_TEXMTX1, GX_MTX3x4);
+        GXSetTexCoordGen2(GX_TEXCOORD1, GX_TG_MTX3x4, GX_TG_POS, GX_TEXMTX1, GX_FALSE, GX_PTIDENTITY);
+        GXSetNumTexGens(2);
+        GXSetNumTevStages(2);
+        GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD1, GX_TEXMAP1, GX_COLOR0A0);
+        GXSetTevOp(GX_TEVSTAGE1, GX_BLEND);
+        GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD0, GX_TEXMAP_NULL, GX_COLOR1A1);
+        GXBegin(GX_TRIANGLEFAN, GX_VTXFMT2, 5);
+        const float fan[5][2] = {{320, 200}, {180, 60}, {470, 90}, {520, 330}, {150, 380}};
+        for (int i = 0; i < 5; ++i) {
+            GXPosition3f32(fan[i][0], fan[i][1], -0.2f - 0.1f * static_cast<float>(i));
+            GXColor4u8(Byte(200 - 30 * i), Byte(60 * i), Byte(255 - 20 * i), Byte(255 - 40 * i));
+            GXTexCoord2f32(0, 0);
+        }
+        GXEnd();
+
+        // The depth texture adds to the drawn depth; compared after texturing.
+        PatternTexture depth(GX_TF_Z16, 4, 4, 6, GX_REPEAT, GX_REPEAT, GX_NEAR);
+        GXLoadTexObj(&depth.object, GX_TEXMAP2);
+        GXSetNumChans(1);
+        GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
+        GXSetNumTexGens(1);
+        GXSetNumTevStages(2);
+        GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+        GXSetTevOp(GX_TEVSTAGE1, GX_PASSCLR);
+        GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD0, GX_TEXMAP2, GX_COLOR_NULL);
+        GXSetZCompLoc(GX_FALSE);
+        GXSetZTexture(GX_ZT_ADD, GX_TF_Z16, 0x1234);
+        GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+        GXSetFog(GX_FOG_ORTHO_LIN, 0.2f, 0.9f, 0.0f, 1.0f, GXColor{250, 240, 10, 0});
+        list.Begin(GX_TRIANGLES, 3);
+        list.Vertex(400, 150, -0.1f, GXColor{0, 0, 0, 255}, 0, 0);
+        list.Vertex(630, 420, -0.8f, GXColor{0, 200, 0, 255}, 3, 5);
+        list.Vertex(380, 430, -0.5f, GXColor{200, 0, 200, 255}, -2, 4);
+        list.Call();
+        GXSetZTexture(GX_ZT_DISABLE, GX_TF_Z24X8, 0);
+        GXSetFog(GX_FOG_NONE, 0, 0, 0, 0, GXColor{0, 0, 0, 0});
+        GXSetNumTevStages(1);
+
+        // Colour writes off, then alpha writes off with a constant destination alpha, then no alpha at all.
+        GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+        GXSetColorUpdate(GX_FALSE);
+        list.Rect(20, 20, 140, 100, 0, GXColor{9, 9, 9, 33});
+        GXSetColorUpdate(GX_TRUE);
+        GXSetAlphaUpdate(GX_FALSE);
+        list.Rect(60, 60, 200, 140, 0, GXColor{19, 29, 39, 49});
+        GXSetAlphaUpdate(GX_TRUE);
+        GXSetDstAlpha(GX_TRUE, 77);
+        list.Rect(100, 100, 240, 180, 0, GXColor{59, 69, 79, 89});
+        list.Call();
+        GXSetDstAlpha(GX_FALSE, 0);
+        GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+        GXSetBlendMode(GX_BM_BLEND, GX_BL_DSTALPHA, GX_BL_INVDSTALPHA, GX_LO_NOOP);
+        list.Rect(500, 10, 630, 200, 0, GXColor{210, 220, 230, 5});
+        list.Call();
+        GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+    }
+
+    void DrawScene()
+    {
+        Background();
+        PerspectivePart();
+        FormatRow();
+        DepthAndChannels();
+    }
+};
+
+TEST_F(GXPixelModelReference, TheSceneDrawsTheSameBytes)
+{
+    DrawScene();
+    EXPECT_EQ(gx::Raster().triangles, 42u);
+    EXPECT_EQ(gx::Raster().pixels, 285714u);
+    EXPECT_EQ(FrameDigest(), 11928948825119183831u);
+
+    // The display copy of a part of it, clearing colour and depth but not alpha.
+    GXSetCopyClear(GXColor{11, 22, 33, 44}, 0x00ABCD);
+    GXSetAlphaUpdate(GX_FALSE);
+    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+    GXSetDispCopySrc(100, 80, 300, 200);
+    GXCopyDisp(nullptr, GX_TRUE);
+    GXSetAlphaUpdate(GX_TRUE);
+    const gx::Image& copy = gx::LastDisplayCopy();
+    ASSERT_EQ(copy.pixels.size(), 300u * 200u);
+    Digest d;
+    d.Add(copy.pixels.data(), copy.pixels.size() * sizeof(GXColor));
+    EXPECT_EQ(d.Value(), 15535537625970089373u);
+    EXPECT_EQ(FrameDigest(), 16004071417566815293u);
+}
+
+TEST_F(GXPixelModelReference, TextureCopiesOfEveryFormatWriteTheSameBytes)
+{
+    for (int y = 0; y < gx::kEfbHeight; ++y) {
+        for (int x = 0; x < gx::kEfbWidth; ++x) {
+            gx::FillColor(x, y, 1, 1, GXColor{Byte(x * 7 + y), Byte(x ^ y), Byte(y * 3), Byte(x + y * 5)});
+            gx::FillDepth(x, y, 1, 1, static_cast<std::uint32_t>(x * 977 + y * 31337) & 0xFFFFFFu);
+        }
+    }
+    struct Rect
+    {
+        std::uint16_t left, top, width, height;
+    };
+    // Inside the buffer, reaching past its corner, and odd sizes.
+    const Rect sources[] = {{0, 0, 64, 48}, {600, 500, 64, 48}, {3, 5, 37, 21}};
+    const int formats[] = {GX_TF_RGBA8, GX_TF_RGB565, GX_TF_Z24X8, GX_TF_I8};
+    Digest all;
+    for (const _GXPixelFmt pixelFormat : {GX_PF_RGBA6_Z24, GX_PF_RGB8_Z24}) {
+        GXSetPixelFmt(pixelFormat, GX_ZC_LINEAR);
+        for (const int format : formats) {
+            for (const GXBool mipmap : {GX_FALSE, GX_TRUE}) {
+                for (const Rect& r : sources) {
+                    // A destination a little larger than the copy: what lies past it stays as it was.
+                    const int step = mipmap ? 2 : 1;
+                    const int w = r.width / step + 1;
+                    const int h = r.height / step + 1;
+                    std::vector<std::uint8_t> dest(4u * static_cast<std::size_t>(w) * static_cast<std::size_t>(h) + 16u,
+                                                   0xCD);
+                    GXSetTexCopySrc(r.left, r.top, r.width, r.height);
+                    GXSetTexCopyDst(static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h),
+                                    static_cast<_GXTexFmt>(format), mipmap);
+                    GXCopyTex(dest.data(), GX_FALSE);
+                    all.Add(dest.data(), dest.size());
+                    if (format == GX_TF_RGBA8 && !mipmap && pixelFormat == GX_PF_RGBA6_Z24) {
+                        // The copy reads back texel for pixel.
+                        EXPECT_EQ(Text(gx::ReadTexel(dest.data(), w, h, format, 2, 3)),
+                                  Text(gx::ReadColor(r.left + 2, r.top + 3)));
+                    }
+                }
+            }
+        }
+    }
+    GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+    EXPECT_EQ(all.Value(), 2247043568134560637u);
+
+    // A clearing copy clears its source rectangle, within the buffer, through the write masks.
+    std::vector<std::uint8_t> dest(4u * 64u * 48u);
+    GXSetCopyClear(GXColor{1, 2, 3, 4}, 0x00ABCD);
+    GXSetColorUpdate(GX_FALSE);
+    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+    GXSetTexCopySrc(600, 500, 64, 48);
+    GXSetTexCopyDst(64, 48, GX_TF_RGBA8, GX_FALSE);
+    GXCopyTex(dest.data(), GX_TRUE);
+    GXSetColorUpdate(GX_TRUE);
+    EXPECT_EQ(FrameDigest(), 2587796417446976370u);
+}
+
+TEST_F(GXPixelModelReference, ARunWithoutRasterisingCountsAsOneWithIt)
+{
+    struct Counts
+    {
+        std::uint64_t commands, frames, displayCopies, textureCopies;
+        gx::FrameCounts last;
+        std::string log;
+    };
+    const auto run = [this](bool rasterizing) {
+        gx::Reset();
+        SetUp();
+        gx::SetRasterizing(rasterizing);
+        DrawScene();
+        std::vector<std::uint8_t> texture(64u * 64u * 4u, 0xCD);
+        GXSetTexCopySrc(0, 0, 64, 64);
+        GXSetTexCopyDst(64, 64, GX_TF_RGBA8, GX_FALSE);
+        GXCopyTex(texture.data(), GX_TRUE);
+        // Without rasterising nothing is drawn, and the copies move no pixels.
+        EXPECT_EQ(std::count(texture.begin(), texture.end(), 0xCD) == static_cast<long>(texture.size()), !rasterizing);
+        GXSetDispCopySrc(0, 0, 640, 528);
+        GXCopyDisp(nullptr, GX_TRUE);
+        DrawScene();
+        GXCopyDisp(nullptr, GX_TRUE);
+        EXPECT_EQ(gx::LastDisplayCopy().pixels.empty(), !rasterizing);
+        const gx::State& s = gx::GetState();
+        // The calls by name: the log's arguments hold addresses that differ from run to run.
+        std::string names;
+        for (const gx::Call& call : gx::Log()) {
+            names += call.name;
+            names += '\n';
+        }
+        return Counts{gx::TotalCommands(), gx::FrameCount(), s.displayCopies, s.textureCopies, gx::LastFrame(), names};
+    };
+    const Counts drawn = run(true);
+    const Counts counted = run(false);
+    EXPECT_EQ(counted.commands, drawn.commands);
+    EXPECT_EQ(counted.frames, 2u);
+    EXPECT_EQ(counted.frames, drawn.frames);
+    EXPECT_EQ(counted.displayCopies, drawn.displayCopies);
+    EXPECT_EQ(counted.textureCopies, drawn.textureCopies);
+    EXPECT_EQ(counted.last.commands, drawn.last.commands);
+    EXPECT_EQ(counted.last.vertices, drawn.last.vertices);
+    EXPECT_EQ(counted.last.primitives, drawn.last.primitives);
+    EXPECT_EQ(counted.last.displayLists, drawn.last.displayLists);
+    EXPECT_EQ(counted.last.listPrimitives, drawn.last.listPrimitives);
+    EXPECT_EQ(counted.last.listVertices, drawn.last.listVertices);
+    EXPECT_EQ(counted.log, drawn.log);
+}

@@ -1,0 +1,122 @@
+// Seeds of the dialog fuzz target (fuzz/DialogFuzz.cpp): a dialog with nested groups, the harness's widgets and
+// message handlers worked by copies, spawns, destroyed and moved controls, a resized table and the saved state;
+// also a version 7 record, a record with a border and a duration value, two widgets sharing a slot, a record
+// read twice, and damaged counts.
+
+#include "tools/fuzzseeds/FuzzSeedSupport.h"
+#include "tools/testsupport/DialogWriter.h"
+#include "tools/testsupport/StateMachineWriter.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+using namespace snowtools;
+
+namespace {
+
+enum Op : uint8_t
+{
+    kCopy = 0,
+    kSpawn = 1,
+    kDestroy = 2,
+    kDeleteCell = 3,
+    kMove = 4,
+    kResize = 5,
+    kSaveState = 6,
+    kFree = 7,
+};
+
+uint8_t Operation(Op op, unsigned int operand)
+{
+    return static_cast<uint8_t>(op | (operand << 3));
+}
+
+FieldWriter Widget(uint32_t handle, const char* name)
+{
+    WidgetData d;
+    d.name = name;
+    d.handle = handle;
+    d.neighbors = {0, 0x30001, 0, 0x50002};
+    d.handlers = {MessageHandlerData{}};
+    return TestWidget(d);
+}
+
+DialogData Tree()
+{
+    DialogData d;
+    d.name = "Menu1";
+    d.numControls = 7;
+    d.firstControl = 0x10000;
+    WidgetGroupData inner =
+        MakeWidgetGroup(2, 1, {{Widget(0x30001, "B"), Widget(0x50002, "C")}, {Widget(0x70003, "D")}}, 0x90004);
+    inner.groupFlags = 0x18;
+    inner.frameSprites = std::vector<RefData>(9);
+    d.root = MakeWidgetGroup(1, 3, {{Widget(0x10000, "A")}, {WidgetGroup(inner)}, {Widget(0xB0005, "E")}}, 0);
+    d.handlers = {MessageHandlerData{}, MessageHandlerData{}};
+    d.instanceBlockSize = 0x2000;
+    return d;
+}
+
+std::vector<uint8_t> Input(uint8_t mode, const DialogData& d, const std::vector<uint8_t>& operations)
+{
+    ChunkFileWriter w;
+    WriteDialogBlock(w, d);
+    const std::vector<uint8_t>& record = w.Data();
+    std::vector<uint8_t> bytes{mode, static_cast<uint8_t>(record.size() >> 8), static_cast<uint8_t>(record.size())};
+    bytes.insert(bytes.end(), record.begin(), record.end());
+    bytes.insert(bytes.end(), operations.begin(), operations.end());
+    return bytes;
+}
+
+bool WriteDialogSeeds(const std::filesystem::path& root)
+{
+    const std::filesystem::path folder = root / "DialogFuzz";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const std::vector<uint8_t> run = {
+        Operation(kSpawn, 1),      Operation(kCopy, 0),      Operation(kSpawn, 0),
+        Operation(kDestroy, 2),    Operation(kMove, 0),      0x09,
+        Operation(kDeleteCell, 8), Operation(kSaveState, 0), Operation(kDestroy, 3),
+        Operation(kFree, 0),       Operation(kResize, 3),    Operation(kSpawn, 1),
+        Operation(kDestroy, 0),    Operation(kCopy, 0),
+    };
+    bool ok = true;
+    ok = snowseeds::WriteSeed(folder, "tree.bin", Input(2, Tree(), run)) && ok;
+    ok = snowseeds::WriteSeed(folder, "tree_twice.bin", Input(3, Tree(), run)) && ok;
+
+    DialogData old = Tree();
+    old.version = 7;
+    ok = snowseeds::WriteSeed(folder, "version7.bin", Input(2, old, run)) && ok;
+
+    DialogData framed = Tree();
+    framed.flags = 0x400 | 0x800 | 0x200;
+    framed.borderSprites = std::vector<RefData>(9);
+    framed.backgroundRows = 1;
+    framed.backgroundCols = 2;
+    framed.backgroundSprites = std::vector<RefData>(2);
+    framed.transitionKind = 3;
+    framed.duration = [](ChunkFileWriter& w) { WriteNumberValue(w, 0.5f); };
+    ok = snowseeds::WriteSeed(folder, "border_duration.bin", Input(0, framed, run)) && ok;
+
+    // Two widgets with one index: the later takes the slot.
+    DialogData shared = Tree();
+    shared.root = MakeWidgetGroup(1, 2, {{Widget(0x10001, "Earlier")}, {Widget(0x30001, "Later")}}, 0);
+    shared.numControls = 2;
+    const std::vector<uint8_t> deletes = {Operation(kDeleteCell, 0), Operation(kSpawn, 0), Operation(kDeleteCell, 2),
+                                          Operation(kFree, 0)};
+    ok = snowseeds::WriteSeed(folder, "shared_slot.bin", Input(2, shared, deletes)) && ok;
+
+    DialogData damaged = Tree();
+    damaged.numControls = -1;
+    ok = snowseeds::WriteSeed(folder, "negative_table.bin", Input(0, damaged, run)) && ok;
+    DialogData grid = Tree();
+    grid.root.rows = 0x10000;
+    grid.root.cols = 0x10000;
+    ok = snowseeds::WriteSeed(folder, "huge_grid.bin", Input(0, grid, run)) && ok;
+    return ok;
+}
+
+} // namespace
+
+SNOW_FUZZ_SEEDS(Dialog, WriteDialogSeeds);

@@ -1,0 +1,224 @@
+// Seeds of EntityActionFuzz: spawn records of every placement, aim mode and accepted version with their
+// options, and activation records of every operation on the selected entity and by category mask, plus
+// records the frame refuses. Each is a mode byte (bit 0 the class, bit 1 an event transform, bit 2 a
+// network game, bits 3 to 5 the initiator), then the record from its own block on. The records name the
+// harness's map: templates 0xAC7104:1 (the prop) and :2 (the body), entities 0xAC7102:1 to 6, points
+// 0xAC7103:1 and 2.
+
+#include "tools/fuzzseeds/FuzzSeedSupport.h"
+#include "tools/testsupport/EntityActionWriter.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace snowtools;
+
+constexpr uint8_t kActivate = 0x01;
+constexpr uint8_t kTransform = 0x02;
+constexpr uint8_t kNetwork = 0x04;
+constexpr uint8_t Initiator(int placed)
+{
+    return static_cast<uint8_t>(placed << 3);
+}
+
+EntityRef Ref(int32_t type, uint32_t high, uint32_t low)
+{
+    EntityRef ref;
+    ref.type = static_cast<int16_t>(type);
+    ref.high = high;
+    ref.low = low;
+    return ref;
+}
+EntityRef Template(uint32_t low)
+{
+    return Ref(kEntityTemplateTypeId, 0xAC7104, low);
+}
+EntityRef Point(uint32_t low)
+{
+    return Ref(kPointTypeId, 0xAC7103, low);
+}
+EntityRef Entity(uint32_t low)
+{
+    return Ref(kEntityTypeId, 0xAC7102, low);
+}
+
+// The seed: the mode byte, then the record without the header and the type id the harness supplies.
+template <class Data, class Write> std::vector<uint8_t> Seed(uint8_t mode, const Data& d, Write write)
+{
+    ChunkFileWriter w;
+    w.Header();
+    write(w, d);
+    const std::vector<uint8_t>& bytes = w.Data();
+    std::vector<uint8_t> seed{mode};
+    // The header (8 bytes) and the type id (4): the record's blocks keep their 4-byte alignment.
+    seed.insert(seed.end(), bytes.begin() + 12, bytes.end());
+    return seed;
+}
+
+EntitySpawnData Spawn(int placement, uint32_t tmpl = 1)
+{
+    EntitySpawnData d;
+    d.entityTemplate.object = Template(tmpl);
+    d.placement = placement;
+    d.storeResult = 1;
+    return d;
+}
+
+bool WriteEntityActionSeeds(const std::filesystem::path& root)
+{
+    const std::filesystem::path folder = root / "EntityActionFuzz";
+    bool ok = true;
+    auto spawn = [&](const std::string& name, uint8_t mode, const EntitySpawnData& d) {
+        ok = snowseeds::WriteSeed(folder, name + ".bin", Seed(mode, d, WriteEntitySpawn)) && ok;
+    };
+    auto activate = [&](const std::string& name, uint8_t mode, const EntityActivateData& d) {
+        ok = snowseeds::WriteSeed(folder, name + ".bin", Seed(mode | kActivate, d, WriteEntityActivate)) && ok;
+    };
+
+    // Placements.
+    spawn("spawn_transform", kTransform, Spawn(0));
+    spawn("spawn_transform_missing", 0, Spawn(0));
+    for (uint32_t version : {15u, 16u, 17u, 18u}) {
+        EntitySpawnData d = Spawn(1, version == 16 ? 2 : 1);
+        d.frame.version = version;
+        d.spawnPoint.object = Point(version == 15 ? 1 : 2);
+        d.forwardOffset = Arg(1.5f);
+        d.raiseByColliderHeight = 1;
+        d.entityRoll = Arg(20.0f);
+        d.launchHeading = Arg(-30.0f);
+        d.launchPitch = Arg(10.0f);
+        spawn("spawn_point_v" + std::to_string(version), 0, d);
+    }
+    {
+        EntitySpawnData d = Spawn(2);
+        d.sourceNode = "Muzzle";
+        spawn("spawn_attach_inactive", Initiator(2), d);
+        d.sourceNode = "";
+        d.activate = 0;
+        spawn("spawn_attach_default_node", Initiator(1), d);
+    }
+    {
+        EntitySpawnData d = Spawn(3);
+        d.sourceNode = "Hand";
+        d.speed = Arg(5.0f);
+        spawn("spawn_node", Initiator(1), d);
+        d.sourceNode = "Muzz";
+        d.sourceNodeIndex = Arg(0.0f);
+        spawn("spawn_node_unknown", Initiator(1), d);
+        d.sourceNode = "";
+        d.sourceNodeIndex = {};
+        spawn("spawn_node_attach_default", Initiator(3), d);
+        spawn("spawn_node_inactive", Initiator(2), d);
+    }
+    for (int placement : {4, -1}) {
+        spawn("spawn_placement_" + std::to_string(placement + 10), kTransform, Spawn(placement));
+    }
+    // Aims.
+    {
+        EntitySpawnData d = Spawn(0);
+        d.aim = 1;
+        d.aimEntity = EntitySelector(1);
+        d.aimNode = "Muzzle";
+        d.leadTarget = 1;
+        d.speed = Arg(10.0f);
+        d.maxHeadingTurn = Arg(180.0f);
+        d.maxPitchTurn = Arg(90.0f);
+        spawn("aim_entity_lead", kTransform | Initiator(6), d);
+        d.aimEntity = EntitySelector(9);
+        d.aimEntity.entity = Entity(3);
+        d.aimNodeIndex = Arg(2.0f);
+        spawn("aim_entity_by_handle", kTransform, d);
+    }
+    {
+        EntitySpawnData d = Spawn(1);
+        d.spawnPoint.object = Point(1);
+        d.aim = 2;
+        d.aimPoint.object = Point(2);
+        d.lobGravity = Arg(1.0f);
+        d.highLob = 1;
+        d.lobCorrection = 1;
+        d.speed = Arg(12.0f);
+        d.maxHeadingTurn = Arg(90.0f);
+        d.maxPitchTurn = Arg(90.0f);
+        spawn("aim_point_lob", 0, d);
+    }
+    {
+        EntitySpawnData d = Spawn(1);
+        d.spawnPoint.object = Point(2);
+        d.aim = 3;
+        d.failBeyondLimits = 1;
+        d.maxHeadingTurn = Arg(5.0f);
+        spawn("aim_transform_beyond", kTransform, d);
+        d.aim = 7;
+        d.headingOffset = Arg(270.0f);
+        d.pitchOffset = Arg(-15.0f);
+        d.rollOffset = Arg(30.0f);
+        spawn("aim_unknown_offsets", 0, d);
+    }
+    {
+        EntitySpawnData d = Spawn(0);
+        d.speed = Arg(8.0f);
+        d.headingSpread = Arg(30.0f);
+        d.pitchSpread = Arg(10.0f);
+        d.entityHeading = Arg(90.0f);
+        d.entityPitch = Arg(-5.0f);
+        d.primaryController = Arg(0.0f);
+        d.fadeInTime = Arg(0.5f);
+        d.tempObject = 4;
+        spawn("spread_overrides", kTransform, d);
+        d.tempObject = 12;
+        spawn("slot_outside", kTransform, d);
+        spawn("network", kTransform | kNetwork | Initiator(5), d);
+    }
+    {
+        EntitySpawnData d = Spawn(0);
+        d.frame.version = 19;
+        spawn("refused_version", kTransform, d);
+        d = Spawn(0);
+        d.frame.actionVersion = 2;
+        spawn("refused_statement", kTransform, d);
+        d = Spawn(0);
+        d.frame.flag = 2;
+        d.entityTemplate.object = EntityRef{};
+        spawn("disabled_no_template", kTransform, d);
+    }
+
+    // Activation of the selected entity, each operation.
+    for (int op = -1; op <= 6; ++op) {
+        EntityActivateData d;
+        d.entity = EntitySelector(1);
+        d.operation = op;
+        d.time = Arg(op == 1 ? 0.5f : 0.0009f);
+        d.targetMode = 0;
+        activate("activate_selected_op" + std::to_string(op + 1), Initiator(op == 4 || op == 5 ? 3 : 1), d);
+    }
+    {
+        EntityActivateData d;
+        d.entity = EntitySelector(1);
+        d.operation = 2;
+        d.targetMode = 0;
+        activate("activate_remote", kNetwork | Initiator(5), d);
+        d.frame.version = 4;
+        activate("activate_refused", Initiator(1), d);
+    }
+    // By category mask.
+    const struct
+    {
+        uint32_t mask;
+        int op;
+    } masks[] = {{0, 0}, {0x1, 1}, {0x6, 2}, {0xFFFFFFFFu, 3}, {0x3, 4}, {0x2, 5}, {0x4, 0}};
+    for (const auto& m : masks) {
+        EntityActivateData d;
+        d.categoryMask = m.mask;
+        d.operation = m.op;
+        d.time = Arg(0.25f);
+        activate("activate_mask_" + std::to_string(m.mask & 0xFF) + "_op" + std::to_string(m.op), kNetwork, d);
+    }
+    return ok;
+}
+
+} // namespace
+
+SNOW_FUZZ_SEEDS(EntityAction, WriteEntityActionSeeds);

@@ -1,0 +1,155 @@
+// Seeds of the string-table fuzz target (fuzz/StringTableFuzz.cpp): string tables of both record
+// versions and both character forms, damaged entries, string-table values of both record forms and
+// several kinds, formatted texts with number and text arguments (a nested one among them) and string
+// sets over the target's prepared enumeration (0x171:1) and table (0x284:1).
+
+#include "tools/fuzzseeds/FuzzSeedSupport.h"
+#include "tools/testsupport/ChunkFileWriter.h"
+#include "tools/testsupport/TextWriter.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+using snowtools::ChunkFileWriter;
+
+namespace {
+
+// The mode byte's classes and flags.
+enum Mode : uint8_t
+{
+    kTable = 0,
+    kTableValue = 1,
+    kFormat = 2,
+    kSet = 3,
+    kTwice = 4,
+    kPacked = 8,
+};
+
+// The prepared table's entries: slot i carries 0x10000 * (i + 1) + i; slot 2 is empty.
+constexpr uint32_t kFormatEntry = 0x00010000u;
+constexpr uint32_t kNameEntry = 0x00020001u;
+constexpr uint32_t kLongEntry = 0x00040003u;
+
+snowtools::RefData Prepared(int16_t typeId, uint32_t high, uint32_t low)
+{
+    snowtools::RefData ref;
+    ref.typeId = typeId;
+    ref.high = high;
+    ref.low = low;
+    ref.name = "Target";
+    return ref;
+}
+
+snowtools::RefData Table(uint32_t low = 1)
+{
+    return Prepared(snowtools::kStringTableTypeId, 0x284, low);
+}
+
+std::function<void(ChunkFileWriter&)> Number(float value)
+{
+    return [=](ChunkFileWriter& w) { snowtools::WriteNumberValue(w, value); };
+}
+
+std::function<void(ChunkFileWriter&)> TableValue(const snowtools::StringTableValueData& v)
+{
+    return [=](ChunkFileWriter& w) { snowtools::WriteStringTableValue(w, v); };
+}
+
+bool Save(const std::filesystem::path& folder, const std::string& name, uint8_t mode, const ChunkFileWriter& w)
+{
+    std::vector<uint8_t> bytes{mode};
+    bytes.insert(bytes.end(), w.Data().begin(), w.Data().end());
+    return snowseeds::WriteSeed(folder, name, bytes);
+}
+
+bool WriteStringTableSeeds(const std::filesystem::path& root)
+{
+    const std::filesystem::path folder = root / "StringTableFuzz";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        return false;
+    }
+    bool ok = true;
+    // Written behind the header the harness writes, so that block ends fall where the target reads
+    // them (and a packed file's references carry no names); the header itself is left out.
+    auto seed = [&](const std::string& name, uint8_t mode, const std::function<void(ChunkFileWriter&)>& body) {
+        ChunkFileWriter w;
+        w.Header((mode & kPacked) != 0);
+        const std::size_t header = w.Position();
+        body(w);
+        ChunkFileWriter bare;
+        bare.Bytes(w.Data().data() + header, w.Data().size() - header);
+        ok = Save(folder, name, mode, bare) && ok;
+    };
+
+    snowtools::StringTableData table;
+    table.entries = {{u"{0:i} of {1:i}", 0x00010000u},
+                     {u"caf\u00E9", 0x00020001u, 3},
+                     {u"", 0, 4, false},
+                     {u"open", 0x00040003u, 4, true, false}};
+    seed("table_v2.bin", kTable, [&](ChunkFileWriter& w) { snowtools::WriteStringTableBlock(w, table); });
+    seed("table_v2_packed_twice.bin", kTable | kTwice | kPacked,
+         [&](ChunkFileWriter& w) { snowtools::WriteStringTableBlock(w, table); });
+    snowtools::StringTableData old = table;
+    old.version = 1;
+    seed("table_v1.bin", kTable, [&](ChunkFileWriter& w) { snowtools::WriteStringTableBlock(w, old); });
+    snowtools::StringTableData damaged;
+    damaged.entries = {{u"bad", 0x00010000u, 5}, {u"long", 0x00030001u, 4, true, true, 5000}, {u"ok", 0x00050002u}};
+    seed("table_damaged.bin", kTable, [&](ChunkFileWriter& w) { snowtools::WriteStringTableBlock(w, damaged); });
+
+    snowtools::StringTableValueData stored;
+    stored.table = Table();
+    stored.entry = kFormatEntry;
+    stored.index = Number(1.9f);
+    seed("value_v3.bin", kTableValue, TableValue(stored));
+    snowtools::StringTableValueData inline2 = stored;
+    inline2.version = 2;
+    inline2.index = Number(-0.5f);
+    seed("value_v2_twice.bin", kTableValue | kTwice, TableValue(inline2));
+    snowtools::StringTableValueData parameter;
+    parameter.kind = 1;
+    parameter.index = Number(3.0f);
+    seed("value_kind1.bin", kTableValue, TableValue(parameter));
+    snowtools::StringTableValueData temp = parameter;
+    temp.kind = 9;
+    temp.index = Number(std::numeric_limits<float>::quiet_NaN());
+    seed("value_temp_nan.bin", kTableValue | kPacked, TableValue(temp));
+
+    snowtools::StringTableValueData name;
+    name.table = Table();
+    name.entry = kNameEntry;
+    snowtools::FormatStringData inner;
+    inner.table = Table();
+    inner.entry = kNameEntry;
+    inner.texts = {TableValue(name)};
+    snowtools::FormatStringData format;
+    format.table = Table();
+    format.entry = kFormatEntry;
+    format.numbers = {Number(3.7f), Number(std::numeric_limits<float>::quiet_NaN()), nullptr};
+    format.texts = {TableValue(name), [=](ChunkFileWriter& w) { snowtools::WriteFormatString(w, inner); }};
+    seed("format.bin", kFormat, [&](ChunkFileWriter& w) { snowtools::WriteFormatString(w, format); });
+    snowtools::FormatStringData longFormat = format;
+    longFormat.entry = kLongEntry;
+    seed("format_long_twice.bin", kFormat | kTwice,
+         [&](ChunkFileWriter& w) { snowtools::WriteFormatString(w, longFormat); });
+
+    snowtools::StringSetData set;
+    set.enumeration = Prepared(171, 0x171, 1);
+    set.texts = {{Table(), kFormatEntry}, {Table(), kNameEntry}};
+    seed("set.bin", kSet, [&](ChunkFileWriter& w) { snowtools::WriteStringSetBlock(w, set); });
+    snowtools::StringSetData unresolved = set;
+    unresolved.enumeration = Prepared(171, 0x171, 9);
+    unresolved.texts.push_back({Table(), 0x00990002u});
+    unresolved.texts.push_back({snowtools::RefData{}, 0});
+    seed("set_unresolved.bin", kSet, [&](ChunkFileWriter& w) { snowtools::WriteStringSetBlock(w, unresolved); });
+    return ok;
+}
+
+} // namespace
+
+SNOW_FUZZ_SEEDS(StringTable, WriteStringTableSeeds);

@@ -1,0 +1,97 @@
+#include "tools/sampledisc/SampleDialogs.h"
+
+#include "tools/sampledisc/SampleDisc.h"
+#include "tools/sampledisc/SampleLights.h"
+#include "tools/testsupport/DialogWriter.h"
+#include "tools/testsupport/RenderKindWriter.h"
+
+using snowtools::ChunkFileWriter;
+using snowtools::RefData;
+
+namespace snowsample {
+
+namespace {
+
+constexpr GroupSlot kGameDialogGroup{8, 139};
+// Enabled, shown, focusable, with a resizable frame; pointers are taken.
+constexpr uint32_t kFramedFlags = 0x02000000u | 0x1 | 0x2 | 0x8 | 0x100;
+
+RefData Sprite(const Guid& guid, const char* name, float size)
+{
+    return Embed(kSpriteId, guid, name, [name, size](ChunkFileWriter& w) {
+        snowtools::WriteSprite(w, 4, name, 0, size, size, 0.0f, 0.0f, 1.0f, 1.0f);
+    });
+}
+
+RefData Backdrop()
+{
+    return Embed(kSpriteMtlId, kBackdropMaterial, "Backdrop", [](ChunkFileWriter& w) {
+        snowtools::MaterialKindData backdrop;
+        backdrop.name = "Backdrop";
+        backdrop.blendMode = 1;
+        snowtools::WriteMaterialKind(w, kSpriteMtlId, backdrop);
+    });
+}
+
+// A framed, focusable group of one empty cell in slot, linked to the slots above and below (0: none).
+snowtools::FieldWriter Item(const char* name, uint32_t slot, uint32_t up, uint32_t down)
+{
+    snowtools::WidgetGroupData g = snowtools::MakeWidgetGroup(1, 1, {}, slot);
+    g.widget.name = name;
+    g.widget.flags = kFramedFlags;
+    g.widget.neighbors = {0, 0, up, down};
+    g.widget.padding = {4, 4, 4, 4};
+    return snowtools::WidgetGroup(g);
+}
+
+void Title(ChunkFileWriter& w)
+{
+    // Slots 0 to 2 with odd serials 1, 3 and 5.
+    constexpr uint32_t kStart = 0x10000, kOptions = 0x30001, kQuit = 0x50002;
+    snowtools::DialogData d;
+    d.name = "Title";
+    d.flags = 0x400 | 0x8;
+    d.numControls = 3;
+    d.firstControl = kStart;
+    d.root = snowtools::MakeWidgetGroup(3, 1,
+                                        {{Item("Start", kStart, 0, kOptions)},
+                                         {Item("Options", kOptions, kStart, kQuit)},
+                                         {Item("Quit", kQuit, kOptions, 0)}});
+    d.backgroundRows = 2;
+    d.backgroundCols = 2;
+    d.backgroundSprites = std::vector<RefData>(4, Sprite(kTileSprite, "Tile", 64.0f));
+    d.frameSprites = std::vector<RefData>(9, Sprite(kFrameSprite, "Frame", 8.0f));
+    d.backdrop = Backdrop();
+    d.backdropOpacity = 0.75f;
+    snowtools::WriteDialogBlock(w, d);
+}
+
+void Notice(ChunkFileWriter& w)
+{
+    snowtools::DialogData d;
+    d.name = "Notice";
+    d.flags = 0x400 | 0x200 | 0x2 | 0x4000;
+    d.spawnLimit = 2;
+    d.numControls = 1;
+    snowtools::WidgetGroupData message = snowtools::MakeWidgetGroup(1, 1, {}, 0x70000);
+    message.widget.name = "Message";
+    d.root = snowtools::MakeWidgetGroup(1, 1, {{snowtools::WidgetGroup(message)}});
+    d.size[0] = 320.0f;
+    d.size[1] = 120.0f;
+    d.instanceBlockSize = 0x4000;
+    snowtools::WriteDialogBlock(w, d);
+}
+
+} // namespace
+
+void AddSampleDialogs(SampleDisc& disc)
+{
+    disc.PlaceInGame(kGameDialogGroup, [](ChunkFileWriter& w) {
+        snowtools::WriteRef(w, Embed(snowtools::kDialogTypeId, kTitleDialog, "Title", Title));
+    });
+    disc.PlaceInGame(kGameDialogGroup, [](ChunkFileWriter& w) {
+        snowtools::WriteRef(w, Embed(snowtools::kDialogTypeId, kNoticeDialog, "Notice", Notice));
+    });
+}
+
+} // namespace snowsample

@@ -1,0 +1,20 @@
+#pragma once
+// The sample disc's texts: one string table (GUID 0x53544200:1) in the English and the German folder,
+// which the game's localisation file of each language loads; the game settings' save title names its
+// first entry, and a string set over a two-entry enumeration that the game carries seeds the profiles'
+// strings from its next two entries.
+
+#include "tools/sampledisc/SampleDiscLayout.h"
+
+namespace snowsample {
+
+struct SampleDisc;
+
+constexpr Guid kTexts{0x53544200, 1};
+constexpr Guid kProfileTexts{0x454E5500, 1};
+
+// Writes the table's files and the game's localisation files, and fills the game settings' title and
+// string sets.
+void AddSampleTexts(SampleDisc& disc);
+
+} // namespace snowsample

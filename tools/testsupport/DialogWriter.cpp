@@ -1,0 +1,182 @@
+#include "tools/testsupport/DialogWriter.h"
+
+#include "tools/testsupport/RenderKindWriter.h"
+
+namespace snowtools {
+
+void WriteMessageHandler(ChunkFileWriter& w, const MessageHandlerData& h)
+{
+    if (h.replacement) {
+        h.replacement(w);
+        return;
+    }
+    w.BeginObject(kMessageHandlerTypeId, 2);
+    WriteRef(w, h.enumeration);
+    w.U32(h.entry);
+    w.S32(h.kind);
+    WriteRef(w, h.function);
+    if (h.event) {
+        h.event(w);
+    } else {
+        w.NoObject();
+    }
+    w.EndBlock();
+}
+
+void WriteMessageHandlers(ChunkFileWriter& w, const std::vector<MessageHandlerData>& handlers)
+{
+    w.U32(static_cast<uint32_t>(handlers.size()));
+    for (const MessageHandlerData& h : handlers) {
+        WriteMessageHandler(w, h);
+    }
+}
+
+void WriteSpriteList(ChunkFileWriter& w, const std::vector<RefData>& sprites)
+{
+    w.U32(static_cast<uint32_t>(sprites.size()));
+    for (const RefData& sprite : sprites) {
+        WriteRef(w, sprite);
+    }
+}
+
+void WriteWidgetPart(ChunkFileWriter& w, const WidgetData& d)
+{
+    w.BeginBlock(d.version);
+    w.BeginBlock(1);
+    w.Name(d.name);
+    w.EndBlock();
+    w.U32(d.flags);
+    w.U32(d.handle);
+    for (uint32_t neighbor : d.neighbors) {
+        WriteRef(w, RefData{});
+        w.U32(neighbor);
+    }
+    w.S32(d.anchor);
+    w.S16(d.posX);
+    w.S16(d.posY);
+    for (int16_t pad : d.padding) {
+        w.S16(pad);
+    }
+    if (d.version >= 6) {
+        w.F32(d.angle);
+    }
+    WriteMessageHandlers(w, d.handlers);
+    w.EndBlock();
+}
+
+void WriteTestWidget(ChunkFileWriter& w, const WidgetData& d)
+{
+    w.BeginObject(kTestWidgetTypeId, 1);
+    WriteWidgetPart(w, d);
+    w.EndBlock();
+}
+
+FieldWriter TestWidget(const WidgetData& d)
+{
+    return [d](ChunkFileWriter& w) { WriteTestWidget(w, d); };
+}
+
+FieldWriter TestWidget(uint32_t handle, const std::string& name)
+{
+    WidgetData d;
+    d.name = name;
+    d.handle = handle;
+    return TestWidget(d);
+}
+
+WidgetGroupData MakeWidgetGroup(int32_t rows, int32_t cols, std::vector<std::vector<FieldWriter>> cells,
+                                uint32_t handle)
+{
+    WidgetGroupData g;
+    g.widget.name = "Group";
+    g.widget.handle = handle;
+    g.rows = rows;
+    g.cols = cols;
+    g.cells = std::move(cells);
+    if (rows > 0 && cols > 0) {
+        g.cells.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
+    }
+    return g;
+}
+
+void WriteWidgetGroupBlock(ChunkFileWriter& w, const WidgetGroupData& d)
+{
+    w.BeginBlock(d.version);
+    WriteWidgetPart(w, d.widget);
+    w.U32(d.groupFlags);
+    w.S32(d.rows);
+    w.S32(d.cols);
+    for (const std::vector<FieldWriter>& cell : d.cells) {
+        for (const FieldWriter& widget : cell) {
+            widget(w);
+        }
+        w.NoObject();
+    }
+    w.U8(d.opacity);
+    WriteSpriteList(w, d.frameSprites);
+    w.S16(d.scrollX);
+    w.S16(d.scrollY);
+    w.F32(d.width);
+    w.F32(d.height);
+    w.EndBlock();
+}
+
+void WriteWidgetGroup(ChunkFileWriter& w, const WidgetGroupData& d)
+{
+    w.S32(kWidgetGroupTypeId);
+    WriteWidgetGroupBlock(w, d);
+}
+
+FieldWriter WidgetGroup(const WidgetGroupData& d)
+{
+    return [d](ChunkFileWriter& w) { WriteWidgetGroup(w, d); };
+}
+
+void WriteDialogBlock(ChunkFileWriter& w, const DialogData& d)
+{
+    w.BeginBlock(d.version);
+    WriteObjectPart(w, d.name);
+    w.U32(d.flags);
+    if (d.version >= 10) {
+        w.S32(d.spawnLimit);
+    }
+    w.S32(d.numControls);
+    w.U32(d.firstControl);
+    WriteWidgetGroupBlock(w, d.root);
+    w.U8(d.backgroundRows);
+    w.U8(d.backgroundCols);
+    WriteSpriteList(w, d.backgroundSprites);
+    if ((d.flags & 0x800) != 0) {
+        WriteSpriteList(w, d.borderSprites);
+    }
+    WriteSpriteList(w, d.frameSprites);
+    w.S32(d.anchor);
+    w.F32(d.pos[0]);
+    w.F32(d.pos[1]);
+    w.F32(d.size[0]);
+    w.F32(d.size[1]);
+    WriteRef(w, d.backdrop);
+    w.F32(d.backdropOpacity);
+    WriteMessageHandlers(w, d.handlers);
+    if (d.version >= 8) {
+        w.U8(d.transitionKind);
+        w.BeginBlock(1);
+        if (d.duration) {
+            d.duration(w);
+        } else {
+            w.NoObject();
+        }
+        w.EndBlock();
+        w.F32(d.slideStart[0]);
+        w.F32(d.slideStart[1]);
+        w.F32(d.slideEnd[0]);
+        w.F32(d.slideEnd[1]);
+    }
+    if (d.version >= 9) {
+        WriteRef(w, d.fadeMaterial);
+    }
+    w.S32(d.instanceBlockSize);
+    w.EndBlock();
+}
+
+} // namespace snowtools

@@ -1,0 +1,126 @@
+#pragma once
+// Writers of dialog records (dialog, widget group, widget part and message handler), byte for byte as
+// their readers expect, for test fixtures, fuzz seeds and the sample disc. Tests stand a widget of their
+// own (type kTestWidgetTypeId: one block of version 1 around the widget part) for the controls.
+
+#include "tools/testsupport/ChunkFileWriter.h"
+#include "tools/testsupport/MapFileWriter.h"
+#include "tools/testsupport/StaticModelWriter.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace snowtools {
+
+constexpr int32_t kDialogTypeId = 129;
+constexpr int32_t kWidgetGroupTypeId = 133;
+constexpr int32_t kMessageHandlerTypeId = 278;
+// The widget class that tests and fuzz targets define for themselves.
+constexpr int32_t kTestWidgetTypeId = 736;
+
+// A message handler: the message (enumeration reference and entry), the kind, the function and the
+// event object (none when not given).
+struct MessageHandlerData
+{
+    RefData enumeration;
+    uint32_t entry = 0;
+    int32_t kind = 2;
+    RefData function;
+    FieldWriter event;
+    // When given, written in the handler's place (a record of another class, say).
+    FieldWriter replacement;
+};
+
+// The widget part of every widget record.
+struct WidgetData
+{
+    std::string name = "Widget";
+    uint32_t version = 6;
+    uint32_t flags = 0x02001003;
+    uint32_t handle = 0;
+    // The neighbours' sub-handles, left, right, up, down; each after an empty dialog reference.
+    std::array<uint32_t, 4> neighbors = {};
+    int32_t anchor = 5;
+    int16_t posX = 0;
+    int16_t posY = 0;
+    std::array<int16_t, 4> padding = {};
+    float angle = 0.0f;
+    std::vector<MessageHandlerData> handlers;
+};
+
+// A widget group. cells holds rows x cols lists (row-major); each entry writes one typed widget record.
+struct WidgetGroupData
+{
+    WidgetData widget;
+    uint32_t version = 9;
+    uint32_t groupFlags = 0x21;
+    int32_t rows = 0;
+    int32_t cols = 0;
+    std::vector<std::vector<FieldWriter>> cells;
+    uint8_t opacity = 255;
+    std::vector<RefData> frameSprites;
+    int16_t scrollX = 0;
+    int16_t scrollY = 0;
+    float width = 0.0f;
+    float height = 0.0f;
+};
+
+struct DialogData
+{
+    std::string name = "Dialog";
+    uint32_t version = 10;
+    uint32_t flags = 0x400;
+    int32_t spawnLimit = 1;
+    int32_t numControls = 0;
+    uint32_t firstControl = 0;
+    WidgetGroupData root;
+    uint8_t backgroundRows = 0;
+    uint8_t backgroundCols = 0;
+    std::vector<RefData> backgroundSprites;
+    // Written only with flag 0x800.
+    std::vector<RefData> borderSprites;
+    std::vector<RefData> frameSprites;
+    int32_t anchor = 5;
+    float pos[2] = {0.0f, 0.0f};
+    float size[2] = {640.0f, 480.0f};
+    RefData backdrop;
+    float backdropOpacity = 0.5f;
+    std::vector<MessageHandlerData> handlers;
+    // Version 8 on.
+    uint8_t transitionKind = 0;
+    // The duration value: one typed value record; none when not given.
+    FieldWriter duration;
+    float slideStart[2] = {0.0f, 0.0f};
+    float slideEnd[2] = {0.0f, 0.0f};
+    // Version 9 on.
+    RefData fadeMaterial;
+    int32_t instanceBlockSize = 0;
+};
+
+// A handler as a typed object.
+void WriteMessageHandler(ChunkFileWriter& w, const MessageHandlerData& h);
+// A count and the handlers.
+void WriteMessageHandlers(ChunkFileWriter& w, const std::vector<MessageHandlerData>& handlers);
+// A count and the sprite references.
+void WriteSpriteList(ChunkFileWriter& w, const std::vector<RefData>& sprites);
+// The widget part's block (named part, fields, handlers).
+void WriteWidgetPart(ChunkFileWriter& w, const WidgetData& d);
+// A test widget as a typed object.
+void WriteTestWidget(ChunkFileWriter& w, const WidgetData& d);
+FieldWriter TestWidget(const WidgetData& d);
+// A test widget of the defaults with a name and a sub-handle.
+FieldWriter TestWidget(uint32_t handle, const std::string& name);
+// A group of the defaults named "Group" with a sub-handle, of rows x cols cells holding the given records
+// (missing cells empty).
+WidgetGroupData MakeWidgetGroup(int32_t rows, int32_t cols, std::vector<std::vector<FieldWriter>> cells,
+                                uint32_t handle = 0);
+// A group's block, and a group as a typed object.
+void WriteWidgetGroupBlock(ChunkFileWriter& w, const WidgetGroupData& d);
+void WriteWidgetGroup(ChunkFileWriter& w, const WidgetGroupData& d);
+FieldWriter WidgetGroup(const WidgetGroupData& d);
+// The dialog's block (the object part first).
+void WriteDialogBlock(ChunkFileWriter& w, const DialogData& d);
+
+} // namespace snowtools

@@ -1,0 +1,147 @@
+#pragma once
+// Writers of entity action records (the statement frame, argument values, the selectors they embed, the
+// spawn and activation statements), byte for byte as their readers expect, for test fixtures, fuzz seeds
+// and the sample disc.
+
+#include "tools/testsupport/ChunkFileWriter.h"
+#include "tools/testsupport/EntityWriter.h"
+
+#include <cstdint>
+#include <string>
+
+namespace snowtools {
+
+constexpr int32_t kEntityActivateTypeId = 195;
+constexpr int32_t kEntitySpawnTypeId = 224;
+constexpr int16_t kPointTypeId = 67;
+
+// The frame every action record starts with: the own block's version, then the statement block with the
+// expression block inside and the flag byte (non-zero disables).
+struct ActionFrameData
+{
+    uint32_t version = 0;
+    uint32_t actionVersion = 3;
+    uint32_t expressionVersion = 1;
+    uint8_t flag = 0;
+};
+// Writes typeId, opens the own block and writes the statement block; the caller writes the class's fields
+// and closes the own block.
+void BeginActionRecord(ChunkFileWriter& w, int32_t typeId, const ActionFrameData& frame);
+
+// An argument value: its nested block holding a number value, or nothing (type id -1). typeId other than the
+// number's writes that id with an empty block.
+struct ArgumentData
+{
+    bool given = false;
+    float value = 0.0f;
+    uint32_t blockVersion = 1;
+    int32_t typeId = 114;
+};
+inline ArgumentData Arg(float value)
+{
+    return ArgumentData{true, value};
+}
+void WriteArgument(ChunkFileWriter& w, const ArgumentData& argument);
+
+// The entity selector's record: the primary, the two steps and the entity chosen in data; no relationship
+// object and an empty relationship entry.
+struct EntitySelectorData
+{
+    int8_t primary = 1;
+    int8_t step1 = 0;
+    int8_t step2 = 0;
+    EntityRef entity;
+    uint32_t version = 3;
+};
+void WriteEntitySelector(ChunkFileWriter& w, const EntitySelectorData& d);
+// A selector of primary kind primary, without steps.
+inline EntitySelectorData EntitySelector(int8_t primary)
+{
+    EntitySelectorData d;
+    d.primary = primary;
+    return d;
+}
+
+// A typed object selector's record (a point's: version 1, object type 67): the primary (7 names the object
+// chosen in data) and that object.
+struct ObjectSelectorData
+{
+    uint32_t primary = 7;
+    EntityRef object;
+    uint32_t version = 1;
+};
+void WriteObjectSelector(ChunkFileWriter& w, const ObjectSelectorData& d);
+
+// The entity-template selector's record: the primary and the template chosen in data; with
+// byEntity, an entity selector whose entity's template is taken instead.
+struct TemplateSelectorData
+{
+    uint32_t primary = 7;
+    EntityRef object;
+    bool byEntity = false;
+    EntitySelectorData entity;
+    uint32_t version = 2;
+};
+void WriteTemplateSelector(ChunkFileWriter& w, const TemplateSelectorData& d);
+
+// The spawn statement's fields, in the order of its record.
+struct EntitySpawnData
+{
+    ActionFrameData frame{18};
+    TemplateSelectorData entityTemplate;
+    int32_t placement = 3;
+    ObjectSelectorData spawnPoint;
+    EntitySelectorData source;
+    std::string sourceNode;
+    ArgumentData sourceNodeIndex;
+    ArgumentData speed;
+    EntitySelectorData aimEntity = EntitySelector(0);
+    std::string aimNode;
+    ArgumentData aimNodeIndex;
+    ArgumentData maxHeadingTurn;
+    ArgumentData maxPitchTurn;
+    uint8_t failBeyondLimits = 0;
+    uint8_t activate = 1;
+    uint8_t storeResult = 0;
+    int32_t tempObject = 0;
+    ArgumentData headingSpread;
+    ArgumentData pitchSpread;
+    int32_t leadTarget = 0;
+    ArgumentData lobGravity;
+    ArgumentData headingOffset;
+    ArgumentData pitchOffset;
+    ArgumentData rollOffset;
+    int32_t aim = 0;
+    ObjectSelectorData aimPoint;
+    uint8_t highLob = 0;
+    uint8_t lobCorrection = 0;
+    ArgumentData primaryController;
+    ArgumentData entityHeading;
+    ArgumentData entityPitch;
+    // From version 17 on.
+    ArgumentData entityRoll;
+    ArgumentData launchHeading;
+    ArgumentData launchPitch;
+    ArgumentData fadeInTime;
+    ArgumentData forwardOffset;
+    // From version 16 on.
+    uint8_t raiseByColliderHeight = 0;
+    // From version 18 on.
+    EntityRef geomTemplate;
+};
+// The spawn statement as a polymorphic object: type id, then its record.
+void WriteEntitySpawn(ChunkFileWriter& w, const EntitySpawnData& d);
+
+// The activation statement's fields, in the order of its record.
+struct EntityActivateData
+{
+    ActionFrameData frame{3};
+    EntitySelectorData entity;
+    uint32_t categoryMask = 0;
+    int32_t operation = 0;
+    ArgumentData time;
+    int32_t targetMode = 1;
+};
+void WriteEntityActivate(ChunkFileWriter& w, const EntityActivateData& d);
+
+} // namespace snowtools

@@ -11,8 +11,6 @@ namespace {
 
 // EPA stops when a support point lies this little beyond the face it was asked for.
 constexpr float kConvergence = 1e-5f;
-// The flood fill's stack and the horizon list.
-constexpr int kMaxFill = 64;
 // A start tetrahedron whose volume is below this share of its longest edge cubed counts as flat.
 constexpr float kFlatness = 1e-6f;
 
@@ -261,6 +259,115 @@ bool eCollisionPolytope::MakeFace(eEdge* e0, mVec3* p0, mVec3* p1, mVec3* p2)
     return true;
 }
 
+void eCollisionPolytope::StartTetrahedron(const mVec3* simplex)
+{
+    mVec3* corners[4];
+    for (int i = 0; i < 4; ++i) {
+        corners[i] = AddVertex(simplex[i]);
+    }
+    // The four faces of the tetrahedron, each wound to face outwards.
+    static constexpr int kStartFaces[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {3, 2, 1}};
+    for (const auto& f : kStartFaces) {
+        MakeFace(nullptr, corners[f[0]], corners[f[1]], corners[f[2]]);
+    }
+}
+
+eCollisionPolytope::eFace* eCollisionPolytope::PopNearest(float best)
+{
+    // Faces are invalidated in place; stale entries and faces beyond the best point are dropped here.
+    while (faceQueue.GetSize() > 0) {
+        eFace* top = faceQueue.Pop().face;
+        if (top->valid && !(top->distance * top->distance > best)) {
+            return top;
+        }
+    }
+    return nullptr;
+}
+
+bool eCollisionPolytope::CutHole(eFace* f, const mVec3& w, eEdge** horizon, int* horizonCount)
+{
+    eFace* stack[kMaxFill];
+    int stackCount = 0;
+    *horizonCount = 0;
+    stack[stackCount++] = f;
+    f->visited = true;
+    while (stackCount > 0) {
+        eFace* g = stack[--stackCount];
+        if (!g->valid) {
+            continue;
+        }
+        g->valid = false;
+        g->visited = false;
+        eEdge* sides[3] = {g->edges[0], g->edges[1], g->edges[2]};
+        for (int i = 0; i < 3; ++i) {
+            if (sides[i]->face1 == g) {
+                sides[i]->face1 = nullptr;
+            }
+            if (sides[i]->face2 == g) {
+                sides[i]->face2 = nullptr;
+            }
+            g->edges[i] = nullptr;
+        }
+        for (int i = 0; i < 3; ++i) {
+            eEdge* e = sides[i];
+            // A degenerate face may name one edge twice; it is handled once.
+            if ((i > 0 && e == sides[0]) || (i > 1 && e == sides[1])) {
+                continue;
+            }
+            if (e->face1 == nullptr && e->face2 == nullptr) {
+                edgeTree.Remove(*e);
+                continue;
+            }
+            eFace* n = e->face1 != nullptr ? e->face1 : e->face2;
+            if (n->visited) {
+                continue;
+            }
+            if (n->normal.Dot(w) - n->distance > 0.0f) {
+                if (stackCount == kMaxFill) {
+                    return false;
+                }
+                n->visited = true;
+                stack[stackCount++] = n;
+            } else if (*horizonCount == kMaxFill) {
+                return false;
+            } else {
+                horizon[(*horizonCount)++] = e;
+            }
+        }
+    }
+    return true;
+}
+
+void eCollisionPolytope::CloseHole(const mVec3& w, eEdge* const* horizon, int horizonCount)
+{
+    mVec3* apex = AddVertex(w);
+    for (int i = 0; i < horizonCount && apex != nullptr; ++i) {
+        eEdge* e = horizon[i];
+        if (e->face1 != nullptr) {
+            MakeFace(e, e->end, e->start, apex);
+        } else {
+            MakeFace(e, e->start, e->end, apex);
+        }
+    }
+}
+
+int eCollisionPolytope::GetTriangles(mTriangle* triangles, int maxTriangles) const
+{
+    int written = 0;
+    for (int i = 0; i < faceArrayCount && written < maxTriangles; ++i) {
+        const eFace& face = faceArray[i];
+        if (!face.valid) {
+            continue;
+        }
+        mTriangle& tri = triangles[written++];
+        tri.c0 = *face.corners[0];
+        tri.c1 = *face.corners[1];
+        tri.c2 = *face.corners[2];
+        tri.flags = mTriangle::kFlagsAll;
+    }
+    return written;
+}
+
 void eCollision::EPA(const eShape* a, const eShape* b, const mOCS& frameA, const mOCS& frameB, const mVec3* simplex,
                      mVec3* normal, float* depth, int maxIterations, int maxTriangles, mTriangle* triangles,
                      int* iterations)
@@ -290,16 +397,7 @@ void eCollision::EPA(const eShape* a, const eShape* b, const mOCS& frameA, const
         start[2] = t;
     }
     simplex = start;
-
-    mVec3* corners[4];
-    for (int i = 0; i < 4; ++i) {
-        corners[i] = poly.AddVertex(simplex[i]);
-    }
-    // The four faces of the tetrahedron, each wound to face outwards.
-    static constexpr int kStartFaces[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {3, 2, 1}};
-    for (const auto& f : kStartFaces) {
-        poly.MakeFace(nullptr, corners[f[0]], corners[f[1]], corners[f[2]]);
-    }
+    poly.StartTetrahedron(simplex);
     mVec3 bestPoint = simplex[0];
     float best = simplex[0].Dot(simplex[0]);
     for (int i = 1; i < 4; ++i) {
@@ -312,15 +410,7 @@ void eCollision::EPA(const eShape* a, const eShape* b, const mOCS& frameA, const
     int queries = 0;
     const eFace* result = nullptr;
     for (;;) {
-        // Faces are invalidated in place; stale entries and faces beyond the best point are dropped here.
-        eFace* f = nullptr;
-        while (poly.faceQueue.GetSize() > 0) {
-            eFace* top = poly.faceQueue.Pop().face;
-            if (top->valid && !(top->distance * top->distance > best)) {
-                f = top;
-                break;
-            }
-        }
+        eFace* f = poly.PopNearest(best);
         if (f == nullptr || queries >= maxIterations || poly.faceQueue.GetSize() == 0) {
             break;
         }
@@ -335,75 +425,12 @@ void eCollision::EPA(const eShape* a, const eShape* b, const mOCS& frameA, const
             best = w.Dot(w);
             bestPoint = w;
         }
-
-        // Remove every face w sees, walking from f across shared edges; the edges where the walk stops
-        // bound the hole.
-        eFace* stack[kMaxFill];
-        int stackCount = 0;
-        eEdge* horizon[kMaxFill];
+        eEdge* horizon[eCollisionPolytope::kMaxFill];
         int horizonCount = 0;
-        bool full = false;
-        stack[stackCount++] = f;
-        f->visited = true;
-        while (stackCount > 0 && !full) {
-            eFace* g = stack[--stackCount];
-            if (!g->valid) {
-                continue;
-            }
-            g->valid = false;
-            g->visited = false;
-            eEdge* sides[3] = {g->edges[0], g->edges[1], g->edges[2]};
-            for (int i = 0; i < 3; ++i) {
-                if (sides[i]->face1 == g) {
-                    sides[i]->face1 = nullptr;
-                }
-                if (sides[i]->face2 == g) {
-                    sides[i]->face2 = nullptr;
-                }
-                g->edges[i] = nullptr;
-            }
-            for (int i = 0; i < 3 && !full; ++i) {
-                eEdge* e = sides[i];
-                // A degenerate face may name one edge twice; it is handled once.
-                if ((i > 0 && e == sides[0]) || (i > 1 && e == sides[1])) {
-                    continue;
-                }
-                if (e->face1 == nullptr && e->face2 == nullptr) {
-                    poly.edgeTree.Remove(*e);
-                    continue;
-                }
-                eFace* n = e->face1 != nullptr ? e->face1 : e->face2;
-                if (n->visited) {
-                    continue;
-                }
-                if (n->normal.Dot(w) - n->distance > 0.0f) {
-                    if (stackCount == kMaxFill) {
-                        full = true;
-                    } else {
-                        n->visited = true;
-                        stack[stackCount++] = n;
-                    }
-                } else if (horizonCount == kMaxFill) {
-                    full = true;
-                } else {
-                    horizon[horizonCount++] = e;
-                }
-            }
-        }
-        if (full) {
+        if (!poly.CutHole(f, w, horizon, &horizonCount)) {
             break;
         }
-
-        // Close the hole with faces from each horizon edge to w, wound like the face that is gone.
-        mVec3* apex = poly.AddVertex(w);
-        for (int i = 0; i < horizonCount && apex != nullptr; ++i) {
-            eEdge* e = horizon[i];
-            if (e->face1 != nullptr) {
-                poly.MakeFace(e, e->end, e->start, apex);
-            } else {
-                poly.MakeFace(e, e->start, e->end, apex);
-            }
-        }
+        poly.CloseHole(w, horizon, horizonCount);
         if (poly.faceQueue.GetSize() == 0) {
             break;
         }
@@ -417,18 +444,7 @@ void eCollision::EPA(const eShape* a, const eShape* b, const mOCS& frameA, const
         *depth = normal->Normalize();
     }
     if (triangles != nullptr) {
-        int written = 0;
-        for (int i = 0; i < poly.faceArrayCount && written < maxTriangles; ++i) {
-            const eFace& face = poly.faceArray[i];
-            if (!face.valid) {
-                continue;
-            }
-            mTriangle& tri = triangles[written++];
-            tri.c0 = *face.corners[0];
-            tri.c1 = *face.corners[1];
-            tri.c2 = *face.corners[2];
-            tri.flags = mTriangle::kFlagsAll;
-        }
+        poly.GetTriangles(triangles, maxTriangles);
     }
     if (iterations != nullptr) {
         *iterations = queries;

@@ -8,6 +8,8 @@
 #include "core/memory/cFixedSizeAllocator.h"
 #include "math/mVec3.h"
 
+class mTriangle;
+
 class eCollisionPolytope
 {
 public:
@@ -15,6 +17,8 @@ public:
     static constexpr int kMaxEdges = 200;
     static constexpr int kMaxFaces = 200;
     static constexpr int kMaxQueued = 1000;
+    // The hole cut's stack and the horizon list.
+    static constexpr int kMaxFill = 64;
 
     class eFace;
 
@@ -85,6 +89,18 @@ public:
     // changed, at the face limit, when the edge pool has no room for its new sides, or when a side already
     // has a face running the same way.
     bool MakeFace(eEdge* e0, mVec3* p0, mVec3* p1, mVec3* p2);
+    // Starts the polytope as the tetrahedron of the four points, taken as wound to face outwards.
+    void StartTetrahedron(const mVec3* simplex);
+    // Pops the queued face nearest the origin that is still valid and no farther than the squared distance best;
+    // null when the queue runs out first.
+    eFace* PopNearest(float best);
+    // Removes every face w sees, walking from the visible face f across shared edges; the edges where the walk
+    // stops bound the hole and go to horizon (room for kMaxFill). False when the walk outgrows kMaxFill.
+    bool CutHole(eFace* f, const mVec3& w, eEdge** horizon, int* horizonCount);
+    // Closes the hole with faces from each horizon edge to w, wound like the face that is gone.
+    void CloseHole(const mVec3& w, eEdge* const* horizon, int horizonCount);
+    // Writes the valid faces as triangles, at most maxTriangles; returns how many.
+    int GetTriangles(mTriangle* triangles, int maxTriangles) const;
 
     VertexTree vertexTree;
     EdgeTree edgeTree;

@@ -317,50 +317,80 @@ bool eCollisionPair::Collide(unsigned short frame, eConstraintSolver* solver)
     if (surfacePair == nullptr) {
         return false;
     }
-
-    if (a->HasFlags(eRigidBodyState::kFlagReportsContacts) ||
-        (b != nullptr && b->HasFlags(eRigidBodyState::kFlagReportsContacts))) {
-        mVec3 point = Vec(0.0f, 0.0f, 0.0f);
-        mVec3 normal = Vec(0.0f, 0.0f, 0.0f);
-        for (int i = 0; i < n; ++i) {
-            point = Vec(point.x + info.contacts[i].pointA.x, point.y + info.contacts[i].pointA.y,
-                        point.z + info.contacts[i].pointA.z);
-            normal = Vec(normal.x + info.contacts[i].normal.x, normal.y + info.contacts[i].normal.y,
-                         normal.z + info.contacts[i].normal.z);
-        }
-        const float inv = 1.0f / static_cast<float>(n);
-        point = Vec(point.x * inv, point.y * inv, point.z * inv);
-        normal.Normalize();
-        const mVec3 vA = BodyVelocityAt(a, point);
-        const mVec3 vB = BodyVelocityAt(b, point);
-        mVec3 d = Vec(vA.x - vB.x, vA.y - vB.y, vA.z - vB.z);
-        const float speed = d.Normalize();
-        const float cosine = std::fabs(d.Dot(normal));
-        if (a->HasFlags(eRigidBodyState::kFlagReportsContacts)) {
-            if (eSimulatedController* controller = dcast<eSimulatedController*>(a->m_pController)) {
-                cBase* other = b != nullptr && b->m_pGeom != nullptr ? b->m_pGeom->GetOwner() : nullptr;
-                controller->AddContact(point, normal, other, cHandleT<eSurface>(surfaceB),
-                                       b != nullptr ? b->m_nSubObjectIndex : 0, speed, cosine);
-            }
-        }
-        if (b != nullptr && b->HasFlags(eRigidBodyState::kFlagReportsContacts)) {
-            if (eSimulatedController* controller = dcast<eSimulatedController*>(b->m_pController)) {
-                cBase* other = a->m_pGeom != nullptr ? a->m_pGeom->GetOwner() : nullptr;
-                controller->AddContact(point, Vec(-normal.x, -normal.y, -normal.z), other, cHandleT<eSurface>(surfaceA),
-                                       a->m_nSubObjectIndex, speed, cosine);
-            }
-        }
-    }
+    ReportContacts(info, n, surfaceA, surfaceB);
     if ((m_nFlags & kFlagReportOnly) != 0) {
         return false;
     }
 
+    eCollisionConstraint* records[eCollisionContactInfo::kMaxContacts];
+    ContactPatch patch;
+    const int recordCount = AddContactRows(info, n, surfacePair, solver, records, &patch);
+    const mVec3 pushed = Vec(-patch.normal.x, -patch.normal.y, -patch.normal.z);
+    solver->AddErrorCorrectionConstraint(a, b, pushed, patch.pointA, patch.pointB, patch.depth);
+    AddRollingRow(shapeA, shapeB, info, n, surfacePair, patch, solver);
+    solver->AddFrictionConstraint(a, b, surfacePair, pushed, patch.pointA, patch.pointB, m_savedImpulses, patch.radius,
+                                  patch.linked, patch.linkedCount);
+
+    // The previous records go; the new ones are attached head first, so the list runs from the last contact.
+    RemoveContacts();
+    for (int i = 0; i < recordCount; ++i) {
+        records[i]->m_pNext = m_pFirstContact;
+        m_pFirstContact = records[i];
+        ++m_nContactCount;
+    }
+    m_nFlags &= static_cast<unsigned short>(~kFlagSeparatingAxis);
+    return true;
+}
+
+void eCollisionPair::ReportContacts(const eCollisionContactInfo& info, int n, eSurface* surfaceA,
+                                    eSurface* surfaceB) const
+{
+    eRigidBodyState* a = m_pBodyA;
+    eRigidBodyState* b = m_pBodyB;
+    if (!a->HasFlags(eRigidBodyState::kFlagReportsContacts) &&
+        (b == nullptr || !b->HasFlags(eRigidBodyState::kFlagReportsContacts))) {
+        return;
+    }
+    mVec3 point = Vec(0.0f, 0.0f, 0.0f);
+    mVec3 normal = Vec(0.0f, 0.0f, 0.0f);
+    for (int i = 0; i < n; ++i) {
+        point = Vec(point.x + info.contacts[i].pointA.x, point.y + info.contacts[i].pointA.y,
+                    point.z + info.contacts[i].pointA.z);
+        normal = Vec(normal.x + info.contacts[i].normal.x, normal.y + info.contacts[i].normal.y,
+                     normal.z + info.contacts[i].normal.z);
+    }
+    const float inv = 1.0f / static_cast<float>(n);
+    point = Vec(point.x * inv, point.y * inv, point.z * inv);
+    normal.Normalize();
+    const mVec3 vA = BodyVelocityAt(a, point);
+    const mVec3 vB = BodyVelocityAt(b, point);
+    mVec3 d = Vec(vA.x - vB.x, vA.y - vB.y, vA.z - vB.z);
+    const float speed = d.Normalize();
+    const float cosine = std::fabs(d.Dot(normal));
+    if (a->HasFlags(eRigidBodyState::kFlagReportsContacts)) {
+        if (eSimulatedController* controller = dcast<eSimulatedController*>(a->m_pController)) {
+            cBase* other = b != nullptr && b->m_pGeom != nullptr ? b->m_pGeom->GetOwner() : nullptr;
+            controller->AddContact(point, normal, other, cHandleT<eSurface>(surfaceB),
+                                   b != nullptr ? b->m_nSubObjectIndex : 0, speed, cosine);
+        }
+    }
+    if (b != nullptr && b->HasFlags(eRigidBodyState::kFlagReportsContacts)) {
+        if (eSimulatedController* controller = dcast<eSimulatedController*>(b->m_pController)) {
+            cBase* other = a->m_pGeom != nullptr ? a->m_pGeom->GetOwner() : nullptr;
+            controller->AddContact(point, Vec(-normal.x, -normal.y, -normal.z), other, cHandleT<eSurface>(surfaceA),
+                                   a->m_nSubObjectIndex, speed, cosine);
+        }
+    }
+}
+
+int eCollisionPair::AddContactRows(const eCollisionContactInfo& info, int n, const eSurfacePropertyPair* surfacePair,
+                                   eConstraintSolver* solver, eCollisionConstraint** records, ContactPatch* patch) const
+{
     // One record and one non-penetration row per contact; a contact found again by its keys keeps its impulse.
     const float w = 1.0f / static_cast<float>(n);
-    eCollisionConstraint* records[eCollisionContactInfo::kMaxContacts];
     int recordCount = 0;
-    eSolverRow* linked = nullptr;
-    int linkedCount = 0;
+    patch->linked = nullptr;
+    patch->linkedCount = 0;
     mVec3 averageA = Vec(0.0f, 0.0f, 0.0f);
     mVec3 averageB = Vec(0.0f, 0.0f, 0.0f);
     mVec3 averageNormal = Vec(0.0f, 0.0f, 0.0f);
@@ -380,13 +410,13 @@ bool eCollisionPair::Collide(unsigned short frame, eConstraintSolver* solver)
             }
             records[recordCount++] = record;
             const mVec3 pushed = Vec(-contact.normal.x, -contact.normal.y, -contact.normal.z);
-            eSolverRow* row = solver->AddNonPenetrationConstraint(a, b, surfacePair, pushed, contact.pointA,
-                                                                  contact.pointB, &record->m_fImpulse);
+            eSolverRow* row = solver->AddNonPenetrationConstraint(m_pBodyA, m_pBodyB, surfacePair, pushed,
+                                                                  contact.pointA, contact.pointB, &record->m_fImpulse);
             if (row != nullptr) {
-                if (linked == nullptr) {
-                    linked = row;
+                if (patch->linked == nullptr) {
+                    patch->linked = row;
                 }
-                ++linkedCount;
+                ++patch->linkedCount;
             }
         }
         averageA = Vec(averageA.x + w * contact.pointA.x, averageA.y + w * contact.pointA.y,
@@ -408,50 +438,50 @@ bool eCollisionPair::Collide(unsigned short frame, eConstraintSolver* solver)
     if (patchRadius <= surfacePair->m_fMinContactRadius) {
         patchRadius = surfacePair->m_fMinContactRadius;
     }
-    const mVec3 pushed = Vec(-averageNormal.x, -averageNormal.y, -averageNormal.z);
-    solver->AddErrorCorrectionConstraint(a, b, pushed, averageA, averageB, averageDepth);
+    patch->pointA = averageA;
+    patch->pointB = averageB;
+    patch->normal = averageNormal;
+    patch->depth = averageDepth;
+    patch->radius = patchRadius;
+    return recordCount;
+}
 
+void eCollisionPair::AddRollingRow(const eShape* shapeA, const eShape* shapeB, const eCollisionContactInfo& info, int n,
+                                   const eSurfacePropertyPair* surfacePair, const ContactPatch& patch,
+                                   eConstraintSolver* solver)
+{
     // Round shapes also resist rolling; the axis comes from the spin, or from the two points of a held pair.
+    eRigidBodyState* a = m_pBodyA;
+    eRigidBodyState* b = m_pBodyB;
     float radiusA = 0.0f;
     float radiusB = 0.0f;
     bool rolls = shapeA->NeedsRollingFriction(&radiusA);
     if (!rolls && b != nullptr) {
         rolls = shapeB->NeedsRollingFriction(&radiusB);
     }
-    if (rolls) {
-        mVec3 axis = Vec(0.0f, 0.0f, 0.0f);
-        if (n == 1) {
-            axis = ToWorld(a->m_angularVelocity, a->m_localToWorld);
-            if (b != nullptr) {
-                const mVec3 spinB = ToWorld(b->m_angularVelocity, b->m_localToWorld);
-                axis = Vec(axis.x - spinB.x, axis.y - spinB.y, axis.z - spinB.z);
-            }
-        } else if (m_nContactCount == 2) {
-            const mVec3& p0 = info.contacts[0].pointA;
-            const mVec3& p1 = info.contacts[1].pointA;
-            axis = Vec(p0.x - p1.x, p0.y - p1.y, p0.z - p1.z);
-        }
-        if (axis.Dot(axis) > 0.0f) {
-            axis.Normalize();
-            axis.w = 0.0f;
-            const float sum = radiusA + radiusB;
-            const float scale = sum <= surfacePair->m_fMinContactRadius ? surfacePair->m_fMinContactRadius : sum;
-            solver->AddRollingFrictionConstraint(a, b, surfacePair, axis, averageA, averageB,
-                                                 &m_savedImpulses[kRolling], scale, linked, linkedCount);
-        }
+    if (!rolls) {
+        return;
     }
-    solver->AddFrictionConstraint(a, b, surfacePair, pushed, averageA, averageB, m_savedImpulses, patchRadius, linked,
-                                  linkedCount);
-
-    // The previous records go; the new ones are attached head first, so the list runs from the last contact.
-    RemoveContacts();
-    for (int i = 0; i < recordCount; ++i) {
-        records[i]->m_pNext = m_pFirstContact;
-        m_pFirstContact = records[i];
-        ++m_nContactCount;
+    mVec3 axis = Vec(0.0f, 0.0f, 0.0f);
+    if (n == 1) {
+        axis = ToWorld(a->m_angularVelocity, a->m_localToWorld);
+        if (b != nullptr) {
+            const mVec3 spinB = ToWorld(b->m_angularVelocity, b->m_localToWorld);
+            axis = Vec(axis.x - spinB.x, axis.y - spinB.y, axis.z - spinB.z);
+        }
+    } else if (m_nContactCount == 2) {
+        const mVec3& p0 = info.contacts[0].pointA;
+        const mVec3& p1 = info.contacts[1].pointA;
+        axis = Vec(p0.x - p1.x, p0.y - p1.y, p0.z - p1.z);
     }
-    m_nFlags &= static_cast<unsigned short>(~kFlagSeparatingAxis);
-    return true;
+    if (axis.Dot(axis) > 0.0f) {
+        axis.Normalize();
+        axis.w = 0.0f;
+        const float sum = radiusA + radiusB;
+        const float scale = sum <= surfacePair->m_fMinContactRadius ? surfacePair->m_fMinContactRadius : sum;
+        solver->AddRollingFrictionConstraint(a, b, surfacePair, axis, patch.pointA, patch.pointB,
+                                             &m_savedImpulses[kRolling], scale, patch.linked, patch.linkedCount);
+    }
 }
 
 bool eCollisionPair::AddExternalContact(const mVec3& point, const mVec3& normal, eConstraintSolver* solver)

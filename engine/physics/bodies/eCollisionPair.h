@@ -14,7 +14,9 @@ class eConstraintSolver;
 class eGeom;
 class eRigidBodyState;
 class eShape;
+class eSolverRow;
 class eSurface;
+struct eSurfacePropertyPair;
 
 class eCollisionPair
 {
@@ -116,8 +118,31 @@ public:
     float m_savedImpulses[4];
 
 private:
+    // What the friction and error-correction rows take from a pair's contacts: their average points, normal and
+    // depth, the mean distance from the average (at least the surfaces' minimum contact radius), and the first
+    // non-penetration row with the number of rows added.
+    struct ContactPatch
+    {
+        mVec3 pointA;
+        mVec3 pointB;
+        mVec3 normal;
+        float depth;
+        float radius;
+        eSolverRow* linked;
+        int linkedCount;
+    };
+
     // Wakes the sleeping simulated bodies of the pair.
     void WakeBodies();
+    // Tells the simulated controllers that report contacts where, how fast and how squarely the bodies met.
+    void ReportContacts(const eCollisionContactInfo& info, int n, eSurface* surfaceA, eSurface* surfaceB) const;
+    // Takes a record and adds a non-penetration row for each of the first n contacts; fills the patch and returns
+    // how many records it took into records.
+    int AddContactRows(const eCollisionContactInfo& info, int n, const eSurfacePropertyPair* surfacePair,
+                       eConstraintSolver* solver, eCollisionConstraint** records, ContactPatch* patch) const;
+    // The rolling-friction row of round shapes.
+    void AddRollingRow(const eShape* shapeA, const eShape* shapeB, const eCollisionContactInfo& info, int n,
+                       const eSurfacePropertyPair* surfacePair, const ContactPatch& patch, eConstraintSolver* solver);
 };
 
 // The pair set's order: body A's address, body B's, the static geom's, then the sub-object index; one pair per

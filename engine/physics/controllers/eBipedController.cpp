@@ -639,14 +639,8 @@ void eBipedController::Update(cTimeValue dt, float gravity)
     eRigidBodyState* body = state->m_pBody;
     const eShape* shape = body->m_pShape;
     eDynamicModel* model = m_pModel;
-    const eWorld* world = nullptr;
-    const eRoom* room = nullptr;
-    if (model != nullptr) {
-        if ((model->GetGeomFlags() & eGeom::kGeomNeedsUpdate) != 0) {
-            model->UpdateLocalToWorld();
-        }
-        world = model->m_pWorld;
-        room = model->m_pRoom;
+    if (model != nullptr && (model->GetGeomFlags() & eGeom::kGeomNeedsUpdate) != 0) {
+        model->UpdateLocalToWorld();
     }
     m_savedContacts.m_nCount = 0;
     if (!body->HasFlags(eRigidBodyState::kFlagPlaced) || body->HasFlags(eRigidBodyState::kFlagPlacementPending)) {
@@ -676,69 +670,98 @@ void eBipedController::Update(cTimeValue dt, float gravity)
     mVec3 ownMove;
     ownMove.Sub(target, position);
     ownMove.w = 0.0f;
-
-    if (m_bHovering) {
-        if (rideMove.z > 0.0f && ownMove.z > 0.0f) {
-            // Ground and character rising together: the character's own rise is what the ground does not
-            // already make up over the gap.
-            const float excess = std::max(0.0f, rideMove.z - m_fGroundGap);
-            ownMove.z = std::max(0.0f, ownMove.z - excess);
-            m_bHovering = false;
-            rideMove.z = 0.0f;
-        } else {
-            rideMove = Zero();
-        }
-    }
+    ShareRiseWithGround(&rideMove, &ownMove);
 
     // One cull serves every sweep of the frame.
     eCollisionCullBins bins;
-    {
-        mVec3 estimate = ownMove;
-        estimate.AddScaled(m_downDirection, m_fFallSpeed * t + gravity * t);
-        mVec3 centre;
-        centre.AddScaled(position, estimate, 1.0f);
-        const mSphere cull(centre, 2.0f * Length(estimate) + shape->m_fBoundingRadius);
-        if (world != nullptr) {
-            eCollisionIterator<eSphereCullCollisionIterator, 0> query(world, room, m_nCollisionMask, 0, &bins, cull);
-            query.m_ignore.Add(model, -1, true);
-            query.PreTraverse();
-            query.TraverseWorld();
+    CullAround(shape, position, ownMove, t, gravity, &bins);
+    RideGround(shape, &bins, rideMove, &work);
+    LeaveEmbedding(shape, &bins, &work);
+    mVec3 fall;
+    MoveAndFall(shape, &bins, ownMove, t, gravity, &work, &fall);
+    ProbeGround(shape, &bins, work);
+    WriteBack(body, position, work, fall, rideTurn, t);
+}
+
+void eBipedController::ShareRiseWithGround(mVec3* rideMove, mVec3* ownMove)
+{
+    if (!m_bHovering) {
+        return;
+    }
+    if (rideMove->z > 0.0f && ownMove->z > 0.0f) {
+        // Ground and character rising together: the character's own rise is what the ground does not already
+        // make up over the gap.
+        const float excess = std::max(0.0f, rideMove->z - m_fGroundGap);
+        ownMove->z = std::max(0.0f, ownMove->z - excess);
+        m_bHovering = false;
+        rideMove->z = 0.0f;
+    } else {
+        *rideMove = Zero();
+    }
+}
+
+void eBipedController::CullAround(const eShape* shape, const mVec3& position, const mVec3& ownMove, float t,
+                                  float gravity, eCollisionCullBins* bins) const
+{
+    if (m_pModel == nullptr || m_pModel->m_pWorld == nullptr) {
+        return;
+    }
+    mVec3 estimate = ownMove;
+    estimate.AddScaled(m_downDirection, m_fFallSpeed * t + gravity * t);
+    mVec3 centre;
+    centre.AddScaled(position, estimate, 1.0f);
+    const mSphere cull(centre, 2.0f * Length(estimate) + shape->m_fBoundingRadius);
+    eCollisionIterator<eSphereCullCollisionIterator, 0> query(m_pModel->m_pWorld, m_pModel->m_pRoom, m_nCollisionMask,
+                                                              0, bins, cull);
+    query.m_ignore.Add(m_pModel, -1, true);
+    query.PreTraverse();
+    query.TraverseWorld();
+}
+
+void eBipedController::RideGround(const eShape* shape, eCollisionCullBins* bins, const mVec3& rideMove, mVec3* work)
+{
+    if (Length(rideMove) <= 0.0f) {
+        return;
+    }
+    const eDynamicGeom* top = nullptr;
+    if (IsPlainModel(m_pGround)) {
+        top = static_cast<const eDynamicModel*>(m_pGround);
+        while (top->GetParent() != nullptr) {
+            top = top->GetParent();
         }
     }
+    SweepShape(shape, m_pModel, top, m_nGroundColliderIndex, bins, *work, rideMove, work,
+               eSweptVolumeCollisionHandler::kSlide, &ProcessContactCallBack);
+}
 
-    // Ride along with the ground.
-    if (Length(rideMove) > 0.0f) {
-        const eDynamicGeom* top = nullptr;
-        if (IsPlainModel(m_pGround)) {
-            top = static_cast<const eDynamicModel*>(m_pGround);
-            while (top->GetParent() != nullptr) {
-                top = top->GetParent();
-            }
-        }
-        SweepShape(shape, model, top, m_nGroundColliderIndex, &bins, work, rideMove, &work,
-                   eSweptVolumeCollisionHandler::kSlide, &ProcessContactCallBack);
+void eBipedController::LeaveEmbedding(const eShape* shape, eCollisionCullBins* bins, mVec3* work)
+{
+    auto* embed = dynamic_cast<eEmbedVolumeCollisionHandler*>(shape->GetCollisionHandler(*work));
+    if (embed == nullptr) {
+        return;
     }
-
-    // Get out of dynamic geometry that moved into the character.
-    if (auto* embed = dynamic_cast<eEmbedVolumeCollisionHandler*>(shape->GetCollisionHandler(work))) {
-        embed->m_pBins = &bins;
-        embed->m_nFlags = eCollisionHandler::kSkipStatic;
-        embed->m_pCallback = &CollectContactCallBack;
-        embed->m_pUserData = this;
-        embed->m_bHit = false;
-        embed->m_ignore.Clear();
-        embed->m_ignore.Add(model, -1, true);
-        embed->Run();
-        if (embed->m_bHit) {
-            mVec3 resolve;
-            embed->GetResolveVector(&resolve);
-            if (resolve.Dot(resolve) > 1e-6f) {
-                SweepShape(shape, model, nullptr, 0, &bins, work, resolve, &work, eSweptVolumeCollisionHandler::kSlide,
-                           &ProcessContactCallBack);
-            }
-        }
+    embed->m_pBins = bins;
+    embed->m_nFlags = eCollisionHandler::kSkipStatic;
+    embed->m_pCallback = &CollectContactCallBack;
+    embed->m_pUserData = this;
+    embed->m_bHit = false;
+    embed->m_ignore.Clear();
+    embed->m_ignore.Add(m_pModel, -1, true);
+    embed->Run();
+    if (!embed->m_bHit) {
+        return;
     }
+    mVec3 resolve;
+    embed->GetResolveVector(&resolve);
+    if (resolve.Dot(resolve) > 1e-6f) {
+        SweepShape(shape, m_pModel, nullptr, 0, bins, *work, resolve, work, eSweptVolumeCollisionHandler::kSlide,
+                   &ProcessContactCallBack);
+    }
+}
 
+void eBipedController::MoveAndFall(const eShape* shape, eCollisionCullBins* bins, const mVec3& ownMove, float t,
+                                   float gravity, mVec3* work, mVec3* fall)
+{
     m_pGround = nullptr;
     mVec3 wallSum = Zero();
     if (m_bWallWalk) {
@@ -747,14 +770,42 @@ void eBipedController::Update(cTimeValue dt, float gravity)
 
     // The character's own move; none on a slide surface.
     if (!m_bOnSlideSurface) {
-        SweepShape(shape, model, nullptr, 0, &bins, work, ownMove, &work, eSweptVolumeCollisionHandler::kSlide,
+        SweepShape(shape, m_pModel, nullptr, 0, bins, *work, ownMove, work, eSweptVolumeCollisionHandler::kSlide,
                    &ProcessContactCallBack);
     }
     if (m_bWallWalk) {
         wallSum.AddScaled(m_wallNormalSum, 1.0f);
     }
 
-    // The fall.
+    AccelerateFall(t, gravity);
+    *fall = m_downDirection;
+    fall->Scale(m_fFallSpeed * t);
+    fall->w = 0.0f;
+    const mVec3 fallStart = *work;
+    if (m_bWallWalk) {
+        m_wallNormalSum = Zero();
+    }
+    SweepShape(shape, m_pModel, nullptr, 0, bins, *work, *fall, work, eSweptVolumeCollisionHandler::kSlide,
+               &ProcessContactCallBack);
+
+    if (m_bWallWalk) {
+        wallSum.AddScaled(m_wallNormalSum, 1.0f);
+        const float length = Length(wallSum);
+        if (length > 0.0f) {
+            m_downDirection.Set(-wallSum.x / length, -wallSum.y / length, -wallSum.z / length);
+        }
+    }
+
+    // The fall speed becomes what was actually fallen; a frame of no time measures nothing and keeps it.
+    if (!m_bNoGravity && t > 0.0f) {
+        mVec3 fallen;
+        fallen.Sub(*work, fallStart);
+        m_fFallSpeed = std::fabs(fallen.Dot(m_downDirection)) / t;
+    }
+}
+
+void eBipedController::AccelerateFall(float t, float gravity)
+{
     if (m_bNoGravity) {
         m_fFallSpeed = 0.0f;
     } else {
@@ -770,46 +821,28 @@ void eBipedController::Update(cTimeValue dt, float gravity)
     m_pSlideSurface = nullptr;
     m_bOnSlideSurface = false;
     m_surfaceVelocity = Zero();
-    mVec3 fall = m_downDirection;
-    fall.Scale(m_fFallSpeed * t);
-    fall.w = 0.0f;
-    const mVec3 fallStart = work;
-    if (m_bWallWalk) {
-        m_wallNormalSum = Zero();
-    }
-    SweepShape(shape, model, nullptr, 0, &bins, work, fall, &work, eSweptVolumeCollisionHandler::kSlide,
-               &ProcessContactCallBack);
+}
 
-    if (m_bWallWalk) {
-        wallSum.AddScaled(m_wallNormalSum, 1.0f);
-        const float length = Length(wallSum);
-        if (length > 0.0f) {
-            m_downDirection.Set(-wallSum.x / length, -wallSum.y / length, -wallSum.z / length);
-        }
-    }
-
-    // The fall speed becomes what was actually fallen; a frame of no time measures nothing and keeps it.
-    if (!m_bNoGravity && t > 0.0f) {
-        mVec3 fallen;
-        fallen.Sub(work, fallStart);
-        m_fFallSpeed = std::fabs(fallen.Dot(m_downDirection)) / t;
-    }
-
-    // Without ground touched, look for it just below.
+void eBipedController::ProbeGround(const eShape* shape, eCollisionCullBins* bins, const mVec3& work)
+{
     m_bHovering = false;
     m_fGroundGap = 0.0f;
-    if (m_pGround == nullptr) {
-        mVec3 probe(0.0f, 0.0f, -shape->m_fBoundingRadius);
-        probe.w = 0.0f;
-        mVec3 probeEnd;
-        SweepShape(shape, model, nullptr, 0, &bins, work, probe, &probeEnd, 0, &ProcessGroundOnlyContactCallBack);
-        if (m_pGround != nullptr) {
-            m_fGroundGap = work.z - probeEnd.z;
-            m_bHovering = true;
-        }
+    if (m_pGround != nullptr) {
+        return;
     }
+    mVec3 probe(0.0f, 0.0f, -shape->m_fBoundingRadius);
+    probe.w = 0.0f;
+    mVec3 probeEnd;
+    SweepShape(shape, m_pModel, nullptr, 0, bins, work, probe, &probeEnd, 0, &ProcessGroundOnlyContactCallBack);
+    if (m_pGround != nullptr) {
+        m_fGroundGap = work.z - probeEnd.z;
+        m_bHovering = true;
+    }
+}
 
-    // Write back.
+void eBipedController::WriteBack(eRigidBodyState* body, const mVec3& position, const mVec3& work, const mVec3& fall,
+                                 const mBasis& rideTurn, float t) const
+{
     mVec3 moved;
     moved.Sub(work, position);
     if (moved.Dot(moved) <= 1e-6f) {
@@ -828,7 +861,7 @@ void eBipedController::Update(cTimeValue dt, float gravity)
     basis.Xform(rideTurn, m_desiredOrientation);
     if (!m_bWallWalk) {
         // Only the heading survives: the character stays upright.
-        float h = mAtan2(-basis.forward.x, basis.forward.y) * 57.29578f;
+        float h = mAtan2(-basis.forward.x, basis.forward.y) * mRAD_TO_DEG;
         if (h <= -180.0f) {
             h += 360.0f;
         }

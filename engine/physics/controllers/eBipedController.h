@@ -171,6 +171,29 @@ public:
     eBipedController* m_pNext;
 
 private:
+    // The phases of Update, in order.
+    // A hovering character rising with its ground takes only the rise the gap does not already make up; a
+    // hovering one that is not rising does not ride.
+    void ShareRiseWithGround(mVec3* rideMove, mVec3* ownMove);
+    // Gathers into bins what the frame's sweeps may meet: a sphere round the estimated move.
+    void CullAround(const eShape* shape, const mVec3& position, const mVec3& ownMove, float t, float gravity,
+                    eCollisionCullBins* bins) const;
+    // Carries the character along with the ground, through everything but the ground's own collider.
+    void RideGround(const eShape* shape, eCollisionCullBins* bins, const mVec3& rideMove, mVec3* work);
+    // Moves the character out of dynamic geometry that moved into it.
+    void LeaveEmbedding(const eShape* shape, eCollisionCullBins* bins, mVec3* work);
+    // The character's own move, then the fall (which goes to fall); wall walking turns down against the walls
+    // met, and the fall speed becomes what was actually fallen.
+    void MoveAndFall(const eShape* shape, eCollisionCullBins* bins, const mVec3& ownMove, float t, float gravity,
+                     mVec3* work, mVec3* fall);
+    // Gravity (scaled on a slide surface) speeds the fall; the surface state of the last frame is cleared.
+    void AccelerateFall(float t, float gravity);
+    // Without ground touched, looks for it just below: found, the character hovers over the gap.
+    void ProbeGround(const eShape* shape, eCollisionCullBins* bins, const mVec3& work);
+    // Places the body where the moves ended, with its velocity and the ground's turn on the desired heading.
+    void WriteBack(eRigidBodyState* body, const mVec3& position, const mVec3& work, const mVec3& fall,
+                   const mBasis& rideTurn, float t) const;
+
     // Gives a body to a controller (null: back to the model), as the model would.
     void SetBodyController(eRigidBodyState* body, ePhysicsController* controller, unsigned int flags);
     // Makes the contact's geometry the ground.

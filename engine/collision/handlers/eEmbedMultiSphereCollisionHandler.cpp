@@ -26,6 +26,17 @@ void eEmbedMultiSphereCollisionHandler::SetSegment(const mVec3& a, const mVec3& 
     m_nSphereCount = eMultiSphereShape::BuildSpheres(a, b, radius, m_worldSpheres);
 }
 
+eEmbedMultiSphereCollisionHandler* eEmbedMultiSphereCollisionHandler::TakeUpright(const mVec3& position,
+                                                                                  float halfLength, float radius)
+{
+    if (IsRunning()) {
+        return nullptr;
+    }
+    const mVec3& p = position;
+    SetSegment(mVec3(p.x, p.y, p.z - halfLength), mVec3(p.x, p.y, p.z + halfLength), radius);
+    return this;
+}
+
 void eEmbedMultiSphereCollisionHandler::ProcessCollision(const eCollisionInfo& info)
 {
     if (info.m_pShape != nullptr) {

@@ -15,6 +15,9 @@ public:
 
     // Stores the segment and the radius and lays the row out along it by the multi-sphere rule.
     void SetSegment(const mVec3& a, const mVec3& b, float radius);
+    // Describes an upright capsule of the half length and radius about the position; null while the handler
+    // runs, for a handler shared by every shape of a class.
+    eEmbedMultiSphereCollisionHandler* TakeUpright(const mVec3& position, float halfLength, float radius);
 
     // The piece's embedded contacts for every sphere.
     void ProcessCollision(const eCollisionInfo& info) override;

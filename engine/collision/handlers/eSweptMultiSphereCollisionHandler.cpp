@@ -27,6 +27,18 @@ void eSweptMultiSphereCollisionHandler::SetSegment(const mVec3& a, const mVec3& 
     m_nSphereCount = eMultiSphereShape::BuildSpheres(a, b, radius, m_worldSpheres);
 }
 
+eSweptMultiSphereCollisionHandler* eSweptMultiSphereCollisionHandler::TakeUpright(const mCollideInfo& move,
+                                                                                  float halfLength, float radius)
+{
+    if (IsRunning()) {
+        return nullptr;
+    }
+    const mVec3& p = move.start;
+    SetSegment(mVec3(p.x, p.y, p.z - halfLength), mVec3(p.x, p.y, p.z + halfLength), radius);
+    SetMove(move);
+    return this;
+}
+
 void eSweptMultiSphereCollisionHandler::SetMove(const mCollideInfo& move)
 {
     m_worldMove = move;

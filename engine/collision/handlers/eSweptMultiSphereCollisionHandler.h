@@ -17,6 +17,9 @@ public:
     void SetSegment(const mVec3& a, const mVec3& b, float radius);
     // The move of the row's reference point, with the saved direction set to its direction.
     void SetMove(const mCollideInfo& move);
+    // Describes an upright capsule of the half length and radius standing on the move's start, with the move;
+    // null while the handler runs, for a handler shared by every shape of a class.
+    eSweptMultiSphereCollisionHandler* TakeUpright(const mCollideInfo& move, float halfLength, float radius);
 
     // The piece's swept contacts for every sphere along its local move.
     void ProcessCollision(const eCollisionInfo& info) override;

@@ -188,26 +188,13 @@ bool eMultiSphereShape::GetEmbedContacts(int count, const mSphere* spheres, cons
 eCollisionHandler* eMultiSphereShape::GetCollisionHandler(const mCollideInfo& move) const
 {
     static eSweptMultiSphereCollisionHandler s_sweptCapsuleCollisionHandler;
-    if (s_sweptCapsuleCollisionHandler.IsRunning()) {
-        return nullptr;
-    }
-    const mVec3& p = move.start;
-    s_sweptCapsuleCollisionHandler.SetSegment(mVec3(p.x, p.y, p.z - m_fHalfLength),
-                                              mVec3(p.x, p.y, p.z + m_fHalfLength), m_fRadius);
-    s_sweptCapsuleCollisionHandler.SetMove(move);
-    return &s_sweptCapsuleCollisionHandler;
+    return s_sweptCapsuleCollisionHandler.TakeUpright(move, m_fHalfLength, m_fRadius);
 }
 
 eCollisionHandler* eMultiSphereShape::GetCollisionHandler(const mVec3& position) const
 {
     static eEmbedMultiSphereCollisionHandler s_embedCapsuleCollisionHandler;
-    if (s_embedCapsuleCollisionHandler.IsRunning()) {
-        return nullptr;
-    }
-    const mVec3& p = position;
-    s_embedCapsuleCollisionHandler.SetSegment(mVec3(p.x, p.y, p.z - m_fHalfLength),
-                                              mVec3(p.x, p.y, p.z + m_fHalfLength), m_fRadius);
-    return &s_embedCapsuleCollisionHandler;
+    return s_embedCapsuleCollisionHandler.TakeUpright(position, m_fHalfLength, m_fRadius);
 }
 
 void eMultiSphereShape::GetSegment(const mOCS& frame, mVec3* p1, mVec3* p2) const

@@ -26,19 +26,6 @@ unsigned int Room(const cReadBlock& block)
     return position > block.GetEnd() ? 0 : block.GetEnd() - position;
 }
 
-bool ReadVec3(cReadBlock& block, mVec3* v)
-{
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
-    if (!block.Read(x) || !block.Read(y) || !block.Read(z)) {
-        return false;
-    }
-    v->Set(x, y, z);
-    v->w = 0.0f;
-    return true;
-}
-
 // A count, then that many elements of at least elementSize bytes each, read by readElement. A count the block
 // cannot hold fails before anything is allocated.
 template <typename T, typename F>

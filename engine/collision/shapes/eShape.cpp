@@ -6,9 +6,15 @@
 
 SNOW_DEFINE_ABSTRACT_TYPE(eShape, cBase, 551)
 
-namespace {
+eShape::eShape(cBase* owner, eKind kind)
+    : cBase(owner), m_nSurfaceIndex(0), m_nNodeIndex(0), m_localFrame(mOCS::Identity()), m_fBoundingRadius(-1.0f),
+      m_fMinAxis(0.0f), m_eKind(kind)
+{
+}
 
-bool ReadVec(cReadBlock& block, mVec3* v)
+eShape::~eShape() = default;
+
+bool eShape::ReadVec3(cReadBlock& block, mVec3* v)
 {
     float x = 0.0f;
     float y = 0.0f;
@@ -20,16 +26,6 @@ bool ReadVec(cReadBlock& block, mVec3* v)
     v->w = 0.0f;
     return true;
 }
-
-} // namespace
-
-eShape::eShape(cBase* owner, eKind kind)
-    : cBase(owner), m_nSurfaceIndex(0), m_nNodeIndex(0), m_localFrame(mOCS::Identity()), m_fBoundingRadius(-1.0f),
-      m_fMinAxis(0.0f), m_eKind(kind)
-{
-}
-
-eShape::~eShape() = default;
 
 eShape& eShape::operator=(const eShape& other)
 {
@@ -55,8 +51,8 @@ bool eShape::Read(cFile& file, cMemPool*)
     unsigned int nodeIndex = 0;
     mOCS frame;
     const bool ok = name.Read(block) && block.Read(surfaceIndex) && block.Read(nodeIndex) &&
-                    ReadVec(block, &frame.origin) && ReadVec(block, &frame.right) && ReadVec(block, &frame.forward) &&
-                    ReadVec(block, &frame.up);
+                    ReadVec3(block, &frame.origin) && ReadVec3(block, &frame.right) && ReadVec3(block, &frame.forward) &&
+                    ReadVec3(block, &frame.up);
     // A block too short for its fields would have them read from whatever follows it.
     if (!ok || file.GetCurrentPos() > block.GetEnd()) {
         block.Skip();

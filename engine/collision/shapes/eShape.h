@@ -8,6 +8,7 @@
 #include "core/objects/cName.h"
 #include "math/mOCS.h"
 
+class cReadBlock;
 class eCollisionContactInfo;
 class eCollisionHandler;
 class eCollisionInfo;
@@ -115,6 +116,10 @@ public:
     float m_fBoundingRadius;
     // 0.49 times the smallest edge of the shape's own box; the simulated controller limits speed by it.
     float m_fMinAxis;
+
+protected:
+    // Reads three floats into v with w cleared; false, with v unchanged, when the block runs out.
+    static bool ReadVec3(cReadBlock& block, mVec3* v);
 
 private:
     // Not data: fixed by the class, so assignment leaves it.

@@ -73,6 +73,29 @@ bool RefreshAndInRoom(const eRigidBodyState* body)
     return geom->m_pRoomLinks != nullptr;
 }
 
+// Puts in each slot a new instance of the class its configuration names, set up from the configuration; a slot
+// whose configuration names no class that makes one keeps what it holds.
+template <class tConfig, class tInstance>
+void MakeInstances(const cBaseArrayT<tConfig*>& configs, cBaseArrayT<tInstance*>* instances, cMemPool* pool,
+                   eSimulatedController* controller)
+{
+    for (int i = 0; i < instances->GetSize(); ++i) {
+        tConfig* config = configs[i];
+        const cType* type = config != nullptr ? config->GetInstanceType() : nullptr;
+        cNewFunc newFunc = type != nullptr ? type->GetNewFunc() : nullptr;
+        if (newFunc == nullptr) {
+            continue;
+        }
+        auto* instance = dcast<tInstance*>(newFunc(pool, controller));
+        if (instance == nullptr) {
+            continue;
+        }
+        delete (*instances)[i];
+        (*instances)[i] = instance;
+        instance->Initialize(config, controller);
+    }
+}
+
 } // namespace
 
 void eSimulatedState::Sleep()
@@ -199,36 +222,8 @@ void eSimulatedController::Reset(cMemPool* pool, bool)
             state.m_pBody->m_nCollisionMask = m_nCollisionMask;
         }
     }
-    for (int j = 0; j < m_constraints.GetSize(); ++j) {
-        ePhysicsConstraintConfig* config = tmpl->m_constraintConfigs[j];
-        const cType* type = config != nullptr ? config->GetInstanceType() : nullptr;
-        cNewFunc newFunc = type != nullptr ? type->GetNewFunc() : nullptr;
-        if (newFunc == nullptr) {
-            continue;
-        }
-        auto* instance = dcast<eSimulatedConstraint*>(newFunc(pool, this));
-        if (instance == nullptr) {
-            continue;
-        }
-        delete m_constraints[j];
-        m_constraints[j] = instance;
-        instance->Initialize(config, this);
-    }
-    for (int k = 0; k < m_motors.GetSize(); ++k) {
-        ePhysicsMotorConfig* config = tmpl->m_motorConfigs[k];
-        const cType* type = config != nullptr ? config->GetInstanceType() : nullptr;
-        cNewFunc newFunc = type != nullptr ? type->GetNewFunc() : nullptr;
-        if (newFunc == nullptr) {
-            continue;
-        }
-        auto* instance = dcast<eSimulatedMotor*>(newFunc(pool, this));
-        if (instance == nullptr) {
-            continue;
-        }
-        delete m_motors[k];
-        m_motors[k] = instance;
-        instance->Initialize(config, this);
-    }
+    MakeInstances(tmpl->m_constraintConfigs, &m_constraints, pool, this);
+    MakeInstances(tmpl->m_motorConfigs, &m_motors, pool, this);
     if (motorsLinked) {
         if (ePhysics* world = ePhysics::Get()) {
             for (int k = 0; k < m_motors.GetSize(); ++k) {

@@ -80,23 +80,38 @@ float InverseOf(float k)
     return k == 0.0f ? 0.0f : 1.0f / k;
 }
 
-// A row along world direction d through the contact points.
-RowVectors LinearRow(eRigidBodyState* a, eRigidBodyState* b, const mVec3& d, const mVec3& pointA, const mVec3& pointB)
+// What both kinds of row take of their bodies: the levers (into the row), the direction in each body's axes, and
+// the inverse masses and inertias.
+struct BodyVectors
 {
-    RowVectors r;
     mVec3 dA;
     mVec3 dB;
     mVec3 invInertiaA;
     mVec3 invInertiaB;
     float invMassA = 0.0f;
     float invMassB = 0.0f;
-    eConstraintSolver::GetBodyVectors(a, b, d, pointA, pointB, &r.leverA, &r.leverB, &dA, &dB, &invInertiaA,
-                                      &invInertiaB, &invMassA, &invMassB);
-    r.linearA = Scaled(d, invMassA);
-    r.linearB = Scaled(d, invMassB);
-    r.angularA = Product(invInertiaA, Cross(r.leverA, dA));
-    r.angularB = Product(invInertiaB, Cross(r.leverB, dB));
-    const float k = invMassA + invMassB + dA.Dot(Cross(r.angularA, r.leverA)) + dB.Dot(Cross(r.angularB, r.leverB));
+};
+
+BodyVectors GetRowBodies(eRigidBodyState* a, eRigidBodyState* b, const mVec3& d, const mVec3& pointA,
+                         const mVec3& pointB, RowVectors* r)
+{
+    BodyVectors v;
+    eConstraintSolver::GetBodyVectors(a, b, d, pointA, pointB, &r->leverA, &r->leverB, &v.dA, &v.dB, &v.invInertiaA,
+                                      &v.invInertiaB, &v.invMassA, &v.invMassB);
+    return v;
+}
+
+// A row along world direction d through the contact points.
+RowVectors LinearRow(eRigidBodyState* a, eRigidBodyState* b, const mVec3& d, const mVec3& pointA, const mVec3& pointB)
+{
+    RowVectors r;
+    const BodyVectors v = GetRowBodies(a, b, d, pointA, pointB, &r);
+    r.linearA = Scaled(d, v.invMassA);
+    r.linearB = Scaled(d, v.invMassB);
+    r.angularA = Product(v.invInertiaA, Cross(r.leverA, v.dA));
+    r.angularB = Product(v.invInertiaB, Cross(r.leverB, v.dB));
+    const float k =
+        v.invMassA + v.invMassB + v.dA.Dot(Cross(r.angularA, r.leverA)) + v.dB.Dot(Cross(r.angularB, r.leverB));
     r.effectiveMass = InverseOf(k);
     return r;
 }
@@ -105,19 +120,12 @@ RowVectors LinearRow(eRigidBodyState* a, eRigidBodyState* b, const mVec3& d, con
 RowVectors AngularRow(eRigidBodyState* a, eRigidBodyState* b, const mVec3& d, const mVec3& pointA, const mVec3& pointB)
 {
     RowVectors r;
-    mVec3 dA;
-    mVec3 dB;
-    mVec3 invInertiaA;
-    mVec3 invInertiaB;
-    float invMassA = 0.0f;
-    float invMassB = 0.0f;
-    eConstraintSolver::GetBodyVectors(a, b, d, pointA, pointB, &r.leverA, &r.leverB, &dA, &dB, &invInertiaA,
-                                      &invInertiaB, &invMassA, &invMassB);
+    const BodyVectors v = GetRowBodies(a, b, d, pointA, pointB, &r);
     r.linearA = Zero();
     r.linearB = Zero();
-    r.angularA = Product(dA, invInertiaA);
-    r.angularB = Product(dB, invInertiaB);
-    r.effectiveMass = InverseOf(std::fabs(dA.Dot(r.angularA)) + std::fabs(dB.Dot(r.angularB)));
+    r.angularA = Product(v.dA, v.invInertiaA);
+    r.angularB = Product(v.dB, v.invInertiaB);
+    r.effectiveMass = InverseOf(std::fabs(v.dA.Dot(r.angularA)) + std::fabs(v.dB.Dot(r.angularB)));
     return r;
 }
 

@@ -1,5 +1,6 @@
 #include "math/mCapsule.h"
 
+#include "math/mBox.h"
 #include "math/mMath.h"
 
 namespace {
@@ -8,6 +9,16 @@ namespace {
 constexpr float kUnitSphereVolume = 4.18879032f;
 
 } // namespace
+
+void mCapsule::GetAABB(mBox* box) const
+{
+    for (int w = 0; w < 3; ++w) {
+        const float lo = a[w] < b[w] ? a[w] : b[w];
+        const float hi = a[w] < b[w] ? b[w] : a[w];
+        box->min[w] = lo - radius;
+        box->max[w] = hi + radius;
+    }
+}
 
 float mCapsule::Volume(float radius, float halfLength)
 {

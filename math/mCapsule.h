@@ -4,6 +4,8 @@
 
 #include "math/mVec3.h"
 
+class mBox;
+
 class mCapsule
 {
 public:
@@ -14,6 +16,9 @@ public:
     // Leaves the contents uninitialised.
     mCapsule() = default;
     mCapsule(const mVec3& a_, const mVec3& b_, float radius_) : a(a_), b(b_), radius(radius_) {}
+
+    // The axis-aligned box that holds the capsule: the core's box grown by the radius.
+    void GetAABB(mBox* box) const;
 
     // The cylinder round the core and one whole sphere for the two caps.
     static float Volume(float radius, float halfLength);

@@ -1,3 +1,4 @@
+#include "math/mBox.h"
 #include "math/mCapsule.h"
 
 #include <gtest/gtest.h>
@@ -44,5 +45,30 @@ TEST(mCapsule, NoVolumeHasNoInertia)
         EXPECT_EQ(inertia.y, 0.0f);
         EXPECT_EQ(inertia.z, 0.0f);
         EXPECT_EQ(mCapsule::Volume(0.0f, halfLength), 0.0f);
+    }
+}
+
+// The box holds the core grown by the radius whichever way the core runs.
+TEST(mCapsule, BoxHoldsTheCoreGrownByTheRadius)
+{
+    const struct
+    {
+        mVec3 a;
+        mVec3 b;
+        float radius;
+        mVec3 min;
+        mVec3 max;
+    } cases[] = {
+        {mVec3(0, 0, -1), mVec3(0, 0, 1), 0.5f, mVec3(-0.5f, -0.5f, -1.5f), mVec3(0.5f, 0.5f, 1.5f)},
+        {mVec3(2, -1, 3), mVec3(-1, 4, 0), 1.0f, mVec3(-2, -2, -1), mVec3(3, 5, 4)},
+        {mVec3(1, 1, 1), mVec3(1, 1, 1), 0.0f, mVec3(1, 1, 1), mVec3(1, 1, 1)},
+    };
+    for (const auto& c : cases) {
+        mBox box;
+        mCapsule(c.a, c.b, c.radius).GetAABB(&box);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(box.min[i], c.min[i]) << i;
+            EXPECT_EQ(box.max[i], c.max[i]) << i;
+        }
     }
 }

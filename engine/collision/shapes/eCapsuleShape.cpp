@@ -188,13 +188,7 @@ void eCapsuleShape::GetAABB(mBox* box, const mOCS& frame) const
     mVec3 p1;
     mVec3 p2;
     GetSegment(frame, &p1, &p2);
-    const float r = m_fRadius;
-    for (int w = 0; w < 3; ++w) {
-        const float lo = p1[w] < p2[w] ? p1[w] : p2[w];
-        const float hi = p1[w] < p2[w] ? p2[w] : p1[w];
-        box->min[w] = lo - r;
-        box->max[w] = hi + r;
-    }
+    mCapsule(p1, p2, m_fRadius).GetAABB(box);
 }
 
 void eCapsuleShape::GetInertialTensor(float mass, mVec3* out) const

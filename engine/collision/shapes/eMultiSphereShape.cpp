@@ -208,13 +208,7 @@ void eMultiSphereShape::GetAABB(mBox* box, const mOCS& frame) const
     mVec3 p1;
     mVec3 p2;
     GetSegment(frame, &p1, &p2);
-    const float r = m_fRadius;
-    for (int k = 0; k < 3; ++k) {
-        const float lo = p1[k] < p2[k] ? p1[k] : p2[k];
-        const float hi = p1[k] < p2[k] ? p2[k] : p1[k];
-        box->min[k] = lo - r;
-        box->max[k] = hi + r;
-    }
+    mCapsule(p1, p2, m_fRadius).GetAABB(box);
 }
 
 void eMultiSphereShape::GetInertialTensor(float mass, mVec3* out) const

@@ -6,10 +6,10 @@
 // "frame%" counter gives it in percent of a 16.7 ms frame.
 
 #include "core/objects/eConfigBase.h"
-#include "engine/collision/eSphereShape.h"
+#include "engine/collision/shapes/eSphereShape.h"
 #include "engine/model/eDynamicModel.h"
+#include "engine/physics/bodies/eRigidBodyState.h"
 #include "engine/physics/ePhysics.h"
-#include "engine/physics/eRigidBodyState.h"
 #include "engine/world/scene/eWorld.h"
 #include "math/mBox.h"
 

@@ -6,17 +6,17 @@
 
 #include "core/memory/cMemPool.h"
 #include "core/objects/cManager.h"
-#include "engine/collision/eSphereCast.h"
-#include "engine/collision/eSphereShape.h"
+#include "engine/collision/queries/eSphereCast.h"
+#include "engine/collision/shapes/eSphereShape.h"
+#include "engine/collision/surface/eSurface.h"
+#include "engine/collision/surface/eSurfaceSet.h"
 #include "engine/model/eDynamicMesh.h"
 #include "engine/model/eDynamicModel.h"
 #include "engine/model/eDynamicModelTemplate.h"
-#include "engine/physics/eSurface.h"
-#include "engine/physics/eSurfaceSet.h"
 #include "engine/world/scene/eWorld.h"
 #include "game/core/content/gcSurface.h"
-#include "game/entity/core/gcEntity.h"
 #include "game/entity/attacks/gcEntityAttack.h"
+#include "game/entity/core/gcEntity.h"
 #include "game/entity/templates/gcEntityTemplate.h"
 
 #include <benchmark/benchmark.h>

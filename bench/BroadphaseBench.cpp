@@ -8,10 +8,10 @@
 
 #include "core/objects/cManager.h"
 #include "core/objects/eConfigBase.h"
-#include "engine/collision/eSphereShape.h"
+#include "engine/collision/shapes/eSphereShape.h"
 #include "engine/model/eDynamicModel.h"
+#include "engine/physics/bodies/eRigidBodyState.h"
 #include "engine/physics/ePhysics.h"
-#include "engine/physics/eRigidBodyState.h"
 #include "engine/world/scene/eWorld.h"
 #include "game/core/content/gcSurface.h"
 #include "math/mBox.h"

@@ -7,7 +7,7 @@
 // - Curves of 10 and 409 points a span to a moving target: 100 and 4090 strip vertices a frame.
 
 #include "core/objects/eConfigBase.h"
-#include "engine/collision/eRayCast.h"
+#include "engine/collision/queries/eRayCast.h"
 #include "engine/model/effects/eGeomCurve.h"
 #include "engine/model/effects/eGeomTrail.h"
 #include "engine/model/effects/eGeomWake.h"

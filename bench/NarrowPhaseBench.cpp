@@ -3,8 +3,8 @@
 // libccd (when installed), the GJK/EPA library most engines use, asked through its support callbacks on the
 // same pairs. libccd has no distance query: its boolean GJK answers the separated pairs instead.
 
-#include "engine/collision/eCollision.h"
-#include "engine/collision/eShape.h"
+#include "engine/collision/narrow/eCollision.h"
+#include "engine/collision/shapes/eShape.h"
 #include "engine/collision/tests/NarrowTestShapes.h"
 #include "math/mBox.h"
 #include "math/mOCS.h"

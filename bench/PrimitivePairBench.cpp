@@ -3,12 +3,12 @@
 // apart and measures every sample against the other shape; and a full static cull bin of 500 mixed pair tests,
 // whose time is also given as a share of a 16.7 ms frame.
 
-#include "engine/collision/eBoxShape.h"
-#include "engine/collision/eCapsuleShape.h"
-#include "engine/collision/eCollision.h"
-#include "engine/collision/eCollisionContactInfo.h"
-#include "engine/collision/eConvexHullShape.h"
-#include "engine/collision/eSphereShape.h"
+#include "engine/collision/narrow/eCollision.h"
+#include "engine/collision/narrow/eCollisionContactInfo.h"
+#include "engine/collision/shapes/eBoxShape.h"
+#include "engine/collision/shapes/eCapsuleShape.h"
+#include "engine/collision/shapes/eConvexHullShape.h"
+#include "engine/collision/shapes/eSphereShape.h"
 #include "math/mBasis.h"
 #include "math/mOCS.h"
 

@@ -4,7 +4,7 @@
 #include "core/objects/cGUID.h"
 #include "core/objects/cHandle.h"
 #include "core/objects/cManager.h"
-#include "engine/collision/eSphereShape.h"
+#include "engine/collision/shapes/eSphereShape.h"
 #include "engine/model/eDynamicMesh.h"
 #include "engine/model/eDynamicModelTemplate.h"
 #include "math/mOCS.h"

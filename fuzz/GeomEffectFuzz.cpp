@@ -11,7 +11,7 @@
 #include "core/memory/cMemPool.h"
 #include "core/objects/cManager.h"
 #include "core/objects/eConfigBase.h"
-#include "engine/collision/eRayCast.h"
+#include "engine/collision/queries/eRayCast.h"
 #include "engine/model/effects/eGeomCurve.h"
 #include "engine/model/effects/eGeomTrail.h"
 #include "engine/model/effects/eGeomWake.h"

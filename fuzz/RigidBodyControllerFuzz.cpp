@@ -9,18 +9,18 @@
 #include "core/files/cOutStream.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cManager.h"
-#include "engine/collision/eSphereShape.h"
+#include "engine/collision/shapes/eSphereShape.h"
 #include "engine/model/eDynamicMesh.h"
 #include "engine/model/eDynamicModelTemplate.h"
-#include "engine/physics/eRigidBodyController.h"
-#include "engine/physics/eRigidBodyState.h"
+#include "engine/physics/bodies/eRigidBodyState.h"
+#include "engine/physics/controllers/eRigidBodyController.h"
 #include "fuzz/FuzzBlocks.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzModels.h"
-#include "game/entity/core/gcEntity.h"
-#include "game/entity/templates/gcEntityTemplate.h"
 #include "game/entity/controllers/gcProjectileController.h"
 #include "game/entity/controllers/gcRigidBodyController.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/templates/gcEntityTemplate.h"
 
 #include <cmath>
 #include <cstdint>

@@ -5,9 +5,9 @@
 
 #include "core/files/cReadBlock.h"
 #include "core/memory/cMemPool.h"
+#include "engine/collision/shapes/eSphereShape.h"
 #include "engine/world/geometry/eBspTree.h"
 #include "engine/world/geometry/eDynamicGeomTemplate.h"
-#include "engine/collision/eSphereShape.h"
 #include "engine/world/scene/eRoomEnvironment.h"
 #include "fuzz/FuzzBlocks.h"
 #include "fuzz/FuzzInput.h"

@@ -6,6 +6,9 @@
 
 #include <cmath>
 
+// Pi in single precision; every module takes it from here.
+constexpr float mPI = 3.14159274f;
+
 // Degrees to radians and back; every angle that crosses an interface is in degrees.
 constexpr float mDEG_TO_RAD = 0.017453292f;
 constexpr float mRAD_TO_DEG = 57.29578f;

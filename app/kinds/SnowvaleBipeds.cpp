@@ -7,11 +7,11 @@
 #include "app/SnowvaleContent.h"
 #include "app/SnowvaleKind.h"
 #include "app/SnowvaleText.h"
-#include "engine/physics/eBipedController.h"
-#include "game/entity/controllers/gcBipedController.h"
-#include "game/entity/core/gcEntity.h"
+#include "engine/physics/controllers/eBipedController.h"
 #include "game/entity/animation/gcEntityAnimationConfig.h"
+#include "game/entity/controllers/gcBipedController.h"
 #include "game/entity/controllers/gcEntityControllerCommonState.h"
+#include "game/entity/core/gcEntity.h"
 #include "game/entity/templates/gcEntityTemplate.h"
 
 #include <cmath>

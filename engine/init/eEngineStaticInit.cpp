@@ -1,6 +1,7 @@
 #include "engine/init/eEngineStaticInit.h"
 
 #include "core/system/cCoreStaticInit.h"
+#include "engine/collision/narrow/eCollision.h"
 #include "engine/init/eEngineTypes.h"
 #include "engine/model/eDynamicModel.h"
 #include "engine/physics/ePhysics.h"
@@ -10,7 +11,6 @@
 #include "engine/render/video/eDynamicVertCache.h"
 #include "engine/render/video/eRenderStaticInit.h"
 #include "engine/world/eWorldStaticInit.h"
-#include "engine/collision/eCollision.h"
 #include "engine/world/scene/eRoomLinkMgr.h"
 #include "math/mOCS.h"
 

@@ -3,7 +3,7 @@
 #include "core/files/cReadBlock.h"
 #include "core/memory/cMemAllocator.h"
 #include "core/memory/cMemPool.h"
-#include "engine/collision/eShape.h"
+#include "engine/collision/shapes/eShape.h"
 #include "engine/model/eDynamicMeshExtrudedShadow.h"
 #include "engine/model/eDynamicMeshVisData.h"
 #include "engine/render/video/eGraphicsData.h"

@@ -10,7 +10,7 @@
 #include "engine/model/eAnimationKey.h"
 #include "engine/model/eModelAnimationState.h"
 #include "engine/model/eModelLookAtController.h"
-#include "engine/physics/eRigidBodyState.h"
+#include "engine/physics/bodies/eRigidBodyState.h"
 #include "engine/render/video/eDynamicVertChunk.h"
 #include "engine/world/geometry/eDynamicGeom.h"
 

@@ -5,7 +5,7 @@
 #include "engine/model/eDynamicMesh.h"
 #include "engine/model/eDynamicModel.h"
 #include "engine/model/eDynamicModelLookAtTemplate.h"
-#include "engine/physics/eKeyframedControllerTemplate.h"
+#include "engine/physics/controllers/eKeyframedControllerTemplate.h"
 #include "engine/render/material/eSkin.h"
 #include "engine/render/text/eHandleVisit.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/memory/cPoolObject.h"
 #include "core/system/cTimeValue.h"
-#include "engine/physics/eBroadphase.h"
+#include "engine/physics/bodies/eBroadphase.h"
 #include "math/mVec3.h"
 
 class cMemPool;

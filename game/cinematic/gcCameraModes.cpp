@@ -3,7 +3,7 @@
 
 #include "game/cinematic/gcCameraModes.h"
 
-#include "engine/collision/eSphereCast.h"
+#include "engine/collision/queries/eSphereCast.h"
 #include "game/entity/core/gcEntity.h"
 #include "math/mMath.h"
 #include "math/mOCS.h"

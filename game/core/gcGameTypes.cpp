@@ -5,7 +5,7 @@
 #include "core/objects/cNamed.h"
 #include "core/objects/cObject.h"
 #include "core/text/cListSubscriber.h"
-#include "engine/physics/eSurface.h"
+#include "engine/collision/surface/eSurface.h"
 #include "engine/platform/audio/eSoundData.h"
 #include "engine/world/geometry/eDynamicGeom.h"
 #include "engine/world/geometry/eDynamicGeomTemplate.h"

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "core/objects/cHandle.h"
-#include "engine/collision/eHeightmapShape.h"
+#include "engine/collision/shapes/eHeightmapShape.h"
 #include "engine/world/static/eHeightmapTemplate.h"
 
 // The lowest and highest height written, before the bounds' margin.

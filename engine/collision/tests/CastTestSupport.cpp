@@ -1,7 +1,7 @@
 #include "engine/collision/tests/CastTestSupport.h"
 
-#include "engine/collision/eCastCollisionIterators.h"
-#include "engine/collision/eSphereShape.h"
+#include "engine/collision/queries/eCastCollisionIterators.h"
+#include "engine/collision/shapes/eSphereShape.h"
 #include "math/mCollide.h"
 #include "math/mTriangle.h"
 #include "tools/testsupport/HeightmapFill.h"

@@ -3,9 +3,9 @@
 // heightmaps whose shapes can be cast against, and a brute-force cast that tests every triangle and sphere
 // placed in the world without any tree, room or portal.
 
-#include "engine/collision/eHeightmapShape.h"
-#include "engine/collision/eMeshShape.h"
-#include "engine/collision/eRayHit.h"
+#include "engine/collision/queries/eRayHit.h"
+#include "engine/collision/shapes/eHeightmapShape.h"
+#include "engine/collision/shapes/eMeshShape.h"
 #include "engine/collision/tests/CullTestSupport.h"
 #include "math/mOCS.h"
 #include "math/mRay.h"
@@ -13,6 +13,8 @@
 #include <functional>
 #include <random>
 #include <vector>
+
+class eSphereShape;
 
 // A triangle by its corners, counter-clockwise seen from its front.
 struct tTri

@@ -1,9 +1,9 @@
 #include "engine/collision/tests/CullTestSupport.h"
 
-#include "engine/collision/eColliderAccess.h"
-#include "engine/collision/eCollisionInfo.h"
-#include "engine/collision/eHeightmapShape.h"
-#include "engine/physics/eSurfaceSet.h"
+#include "engine/collision/queries/eColliderAccess.h"
+#include "engine/collision/queries/eCollisionInfo.h"
+#include "engine/collision/shapes/eHeightmapShape.h"
+#include "engine/collision/surface/eSurfaceSet.h"
 #include "engine/world/scene/eRoomLinkMgr.h"
 #include "engine/world/static/eStaticMesh.h"
 #include "engine/world/static/eStaticModelTemplate.h"

@@ -5,8 +5,8 @@
 // exactly which rooms hold what. The stand-in model takes type id 748, which no engine class uses.
 
 #include "core/objects/cManager.h"
-#include "engine/collision/eCollisionCullBins.h"
-#include "engine/collision/eMeshShape.h"
+#include "engine/collision/queries/eCollisionCullBins.h"
+#include "engine/collision/shapes/eMeshShape.h"
 #include "engine/collision/tests/ShapeTestSupport.h"
 #include "engine/world/geometry/eDynamicGeom.h"
 #include "engine/world/scene/ePortal.h"

@@ -2,8 +2,8 @@
 // Convex shapes with analytic supports for the narrow-phase tests, and the brute-force geometry the oracles
 // compare against: sampled surfaces, a brute-force hull and the extent of a Minkowski difference.
 
-#include "engine/collision/eCollisionSupport.h"
-#include "engine/collision/eShape.h"
+#include "engine/collision/narrow/eCollisionSupport.h"
+#include "engine/collision/shapes/eShape.h"
 #include "math/mOCS.h"
 
 #include <random>

@@ -1,8 +1,8 @@
 #pragma once
 // Support features built by hand for the contact-routine tests, and vector comparisons.
 
-#include "engine/collision/eCollision.h"
-#include "engine/collision/eCollisionSupport.h"
+#include "engine/collision/narrow/eCollision.h"
+#include "engine/collision/narrow/eCollisionSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 #pragma once
-// What the shape tests share: a disc for data files, a probe shape that records which of its typed collision
-// slots is reached and with what, a geometry that answers one surface, and that surface.
+// What the shape tests share: a disc for data files, a probe shape of no class the pair table knows, a geometry
+// that answers one surface, and that surface.
 
 #include "core/files/cFile.h"
 #include "core/files/cFileSystem.h"
 #include "core/objects/cManager.h"
-#include "engine/collision/eCollisionContactInfo.h"
-#include "engine/collision/eCollisionInfo.h"
-#include "engine/collision/eContactCollector.h"
-#include "engine/collision/eShape.h"
-#include "engine/physics/eSurface.h"
+#include "engine/collision/handlers/eContactCollector.h"
+#include "engine/collision/narrow/eCollisionContactInfo.h"
+#include "engine/collision/queries/eCollisionInfo.h"
+#include "engine/collision/shapes/eShape.h"
+#include "engine/collision/surface/eSurface.h"
 #include "engine/world/geometry/eGeom.h"
 #include "math/mBox.h"
 #include "math/mOCS.h"
@@ -46,34 +46,7 @@ protected:
     snowtools::TempFolder m_disc{"snow_shape"};
 };
 
-// One call that reached a probe's typed slot.
-struct tSlotCall
-{
-    // Which slot: the other shape's class, by the order of the slots.
-    enum eSlot
-    {
-        kNone,
-        kBox,
-        kSphere,
-        kMultiSphere,
-        kCapsule,
-        kCylinder,
-        kConvexHull,
-        kCompound,
-        kMesh,
-        kHeightmap,
-    };
-    eSlot slot = kNone;
-    const eShape* other = nullptr;
-    int a = -1;
-    int b = -1;
-    const mOCS* frameA = nullptr;
-    const mOCS* frameB = nullptr;
-    const eCollisionContactInfo* info = nullptr;
-};
-
-// A box-bounded shape with the base's answers everywhere the base has them. Its typed slots for the shape
-// classes that exist record the call and answer what the test sets.
+// A box-bounded shape with the base's answers everywhere the base has them, of no kind of its own.
 class tProbeShape : public eShape
 {
     SNOW_TYPE(tProbeShape)
@@ -105,61 +78,10 @@ public:
         box->min.Set(c.x - m_halfExtents.x, c.y - m_halfExtents.y, c.z - m_halfExtents.z);
         box->max.Set(c.x + m_halfExtents.x, c.y + m_halfExtents.y, c.z + m_halfExtents.z);
     }
-    bool Collide(const eShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override
-    {
-        return other->Collide(this, b, a, frameB, frameA, info);
-    }
-    using eShape::Collide;
-    bool Collide(const eSphereShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override
-    {
-        return Record(tSlotCall::kSphere, AsShape(other), a, b, frameA, frameB, info);
-    }
-    bool Collide(const eMultiSphereShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override
-    {
-        return Record(tSlotCall::kMultiSphere, AsShape(other), a, b, frameA, frameB, info);
-    }
-    bool Collide(const eCylinderShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override
-    {
-        return Record(tSlotCall::kCylinder, AsShape(other), a, b, frameA, frameB, info);
-    }
-    bool Collide(const eConvexHullShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override
-    {
-        return Record(tSlotCall::kConvexHull, AsShape(other), a, b, frameA, frameB, info);
-    }
-    bool Collide(const eMeshShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override
-    {
-        return Record(tSlotCall::kMesh, AsShape(other), a, b, frameA, frameB, info);
-    }
-    bool Collide(const eHeightmapShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override
-    {
-        return Record(tSlotCall::kHeightmap, AsShape(other), a, b, frameA, frameB, info);
-    }
     void GetInertialTensor(float, mVec3* out) const override { out->Set(0.0f, 0.0f, 0.0f); }
     float GetVolume() const override { return 0.0f; }
 
-    // Reads the base's helper for the tests.
-    static void Negate(eCollisionContactInfo* info) { NegateNormals(info); }
-
     mVec3 m_halfExtents;
-    bool m_bAnswer = false;
-    mutable tSlotCall m_last;
-    mutable int m_nCalls = 0;
-
-private:
-    bool Record(tSlotCall::eSlot slot, const eShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                eCollisionContactInfo* info) const
-    {
-        m_last = {slot, other, a, b, &frameA, &frameB, info};
-        ++m_nCalls;
-        return m_bAnswer;
-    }
 };
 
 // A surface a test can make solid or not.

@@ -2,11 +2,11 @@
 // flags and the ignore list leave out, when line of sight stops, the hit record in world space, and random
 // casts against a brute-force test of every triangle and sphere.
 
-#include "engine/collision/eCastCollisionIterators.h"
-#include "engine/collision/eCollisionInfo.h"
-#include "engine/collision/eRayCast.h"
-#include "engine/collision/eSphereCast.h"
-#include "engine/collision/eSphereShape.h"
+#include "engine/collision/queries/eCastCollisionIterators.h"
+#include "engine/collision/queries/eCollisionInfo.h"
+#include "engine/collision/queries/eRayCast.h"
+#include "engine/collision/queries/eSphereCast.h"
+#include "engine/collision/shapes/eSphereShape.h"
 #include "engine/collision/tests/CastTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "NarrowTestSupport.h"
 
-#include "engine/collision/eCollision.h"
+#include "engine/collision/narrow/eCollision.h"
 #include "math/mOCS.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "engine/collision/eCollisionIterator.h"
-#include "engine/collision/eCullCollisionIterators.h"
-#include "engine/collision/eSphereShape.h"
+#include "engine/collision/queries/eCollisionIterator.h"
+#include "engine/collision/queries/eCullCollisionIterators.h"
+#include "engine/collision/shapes/eSphereShape.h"
 #include "engine/collision/tests/CullTestSupport.h"
 #include "engine/world/geometry/eBspTree.h"
 

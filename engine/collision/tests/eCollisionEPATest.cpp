@@ -1,10 +1,10 @@
 #include "NarrowTestShapes.h"
 #include "NarrowTestSupport.h"
 
-#include "engine/collision/eCollision.h"
-#include "engine/collision/eCollisionPolytope.h"
-#include "engine/collision/eCylinderShape.h"
-#include "engine/collision/eSphereShape.h"
+#include "engine/collision/narrow/eCollision.h"
+#include "engine/collision/narrow/eCollisionPolytope.h"
+#include "engine/collision/shapes/eCylinderShape.h"
+#include "engine/collision/shapes/eSphereShape.h"
 #include "math/mOCS.h"
 #include "math/mTriangle.h"
 

@@ -1,7 +1,7 @@
 #include "NarrowTestShapes.h"
 #include "NarrowTestSupport.h"
 
-#include "engine/collision/eCollision.h"
+#include "engine/collision/narrow/eCollision.h"
 #include "math/mOCS.h"
 
 #include <gtest/gtest.h>

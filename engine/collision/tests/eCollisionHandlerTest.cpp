@@ -1,6 +1,6 @@
-#include "engine/collision/eCollisionHandler.h"
-#include "engine/collision/eCollisionInfo.h"
-#include "engine/collision/eSphereShape.h"
+#include "engine/collision/handlers/eCollisionHandler.h"
+#include "engine/collision/queries/eCollisionInfo.h"
+#include "engine/collision/shapes/eSphereShape.h"
 #include "engine/collision/tests/CullTestSupport.h"
 
 #include <string>

@@ -1,11 +1,11 @@
 // The primitive pair routines: the axis cases that decide them, the choice between the axis test and the generic
 // path for large hulls, and an oracle that samples the shapes' surfaces for seeded random poses of every pair.
 
-#include "engine/collision/eBoxShape.h"
-#include "engine/collision/eCapsuleShape.h"
-#include "engine/collision/eCollision.h"
-#include "engine/collision/eConvexHullShape.h"
-#include "engine/collision/eSphereShape.h"
+#include "engine/collision/narrow/eCollision.h"
+#include "engine/collision/shapes/eBoxShape.h"
+#include "engine/collision/shapes/eCapsuleShape.h"
+#include "engine/collision/shapes/eConvexHullShape.h"
+#include "engine/collision/shapes/eSphereShape.h"
 #include "engine/collision/tests/NarrowTestShapes.h"
 #include "engine/collision/tests/ShapeTestSupport.h"
 
@@ -405,7 +405,7 @@ TEST_F(eCollisionPrimitives, LargeHullsGoTheGenericWay)
     EXPECT_EQ(info.contactCount, 0);
 }
 
-// The typed slots send every pair to its routine and turn the normals round where the receiver's class comes
+// The pair table sends every pair to its routine and turns the normals round where the other shape's class comes
 // first, so the normals always point from the shape that made the call towards the other.
 TEST_F(eCollisionPrimitives, CollideNormalsPointFromTheCaller)
 {

@@ -1,13 +1,13 @@
 // The compound shape: its block, bounds, mass properties and fluid volume, and its pairs: child labels, the
 // bounding-box fallback and children on mesh lists.
 
-#include "engine/collision/eBoxShape.h"
-#include "engine/collision/eCollision.h"
-#include "engine/collision/eCompoundShape.h"
-#include "engine/collision/eConvexHullShape.h"
-#include "engine/collision/eDragAreaUtil.h"
-#include "engine/collision/eMultiSphereShape.h"
-#include "engine/collision/eSphereShape.h"
+#include "engine/collision/narrow/eCollision.h"
+#include "engine/collision/shapes/eBoxShape.h"
+#include "engine/collision/shapes/eCompoundShape.h"
+#include "engine/collision/shapes/eConvexHullShape.h"
+#include "engine/collision/shapes/eDragAreaUtil.h"
+#include "engine/collision/shapes/eMultiSphereShape.h"
+#include "engine/collision/shapes/eSphereShape.h"
 #include "engine/collision/tests/CastTestSupport.h"
 #include "engine/collision/tests/ShapeTestSupport.h"
 #include "math/mBox.h"
@@ -274,7 +274,7 @@ TEST_F(CompoundTest, ChildrenOnAMeshKeepTheTriangleUnderTheChildNumber)
     for (int i = 0; i < info.contactCount; ++i) {
         EXPECT_VEC_NEAR(info.contacts[i].normal, mVec3(0, 0, -1), 1e-4f);
     }
-    // Through the mesh's slot for compounds, as the broadphase pair calls it.
+    // Through the pair table with the mesh first, as the broadphase pair calls it.
     eCollisionContactInfo slot = FreshInfo();
     ASSERT_TRUE(mesh.Collide(&compound, 0, 0, mOCS::Identity(), At(0, 0, 0.4f), &slot));
     EXPECT_EQ(slot.contactCount, info.contactCount);

@@ -1,5 +1,5 @@
-#include "engine/collision/eContactCollector.h"
-#include "engine/collision/eSphereShape.h"
+#include "engine/collision/handlers/eContactCollector.h"
+#include "engine/collision/shapes/eSphereShape.h"
 #include "engine/collision/tests/CullTestSupport.h"
 #include "math/mMath.h"
 

@@ -1,5 +1,5 @@
-#include "engine/collision/eContactCollector.h"
-#include "engine/collision/eContactForceSolver.h"
+#include "engine/collision/handlers/eContactCollector.h"
+#include "engine/collision/handlers/eContactForceSolver.h"
 #include "engine/collision/tests/CullTestSupport.h"
 
 #include <Eigen/Dense>

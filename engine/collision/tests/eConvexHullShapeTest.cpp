@@ -1,7 +1,7 @@
 #include "core/memory/cMemPool.h"
-#include "engine/collision/eCollisionSupport.h"
-#include "engine/collision/eConvexHullShape.h"
-#include "engine/collision/eDragAreaUtil.h"
+#include "engine/collision/narrow/eCollisionSupport.h"
+#include "engine/collision/shapes/eConvexHullShape.h"
+#include "engine/collision/shapes/eDragAreaUtil.h"
 #include "engine/collision/tests/ShapeTestSupport.h"
 #include "math/mBasis.h"
 #include "math/mCollide.h"
@@ -444,89 +444,98 @@ TEST(eConvexHullShape, SupportsAnswerInTheCallersSpace)
     EXPECT_VEC_NEAR(support.points[support.indices[0]], frame.origin, 0.0f);
 }
 
-// For turned and moved boxes and prisms the caller's-space feature is the local one of the direction seen from
-// the hull, and the point is the vertex farthest along it (the first of equals), both placed by the frame.
-TEST(eConvexHullShape, SupportsAgreeWithTheLocalSearch)
+// An edge square to the direction within the tolerance stays the feature whichever of its ends lies a hair
+// lower: the search ranks an edge by its lower end, so no end of it lies strictly below it.
+TEST(eConvexHullShape, AnEdgeSquareWithinTheToleranceStaysAnEdge)
 {
-    std::mt19937 random(558);
-    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
-    std::uniform_real_distribution<float> size(0.3f, 3.0f);
-    int kinds[5] = {0, 0, 0, 0, 0};
-    for (int round = 0; round < 20; ++round) {
-        eConvexHullShape hull(nullptr);
-        if (round % 2 == 0) {
-            const mVec3 half(size(random), size(random), size(random));
-            ASSERT_TRUE(BoxInput(mVec3(-half.x, -half.y, -half.z), half).Make(&hull));
-        } else {
-            ASSERT_TRUE(hull.MakeCylinder(size(random), size(random)));
-        }
-        mOCS frame = At(5.0f * unit(random), 5.0f * unit(random), 5.0f * unit(random));
-        frame.SetHPR(180.0f * unit(random), 90.0f * unit(random), 180.0f * unit(random));
+    eConvexHullShape hull(nullptr);
+    ASSERT_TRUE(UnitCube().Make(&hull));
+    mOCS frame = At(2.0f, -1.0f, 0.5f);
+    frame.SetHPR(40.0f, -25.0f, 15.0f);
+    // The edge along z at x = y = 0 runs from corner 0 (z = 0) to corner 1 (z = 1); a tilt of 2e-5 towards +z
+    // puts corner 0 lower, one towards -z corner 1.
+    for (const float tilt : {2e-5f, -2e-5f, 0.0f}) {
+        mVec3 dir(1.0f, 1.0f, tilt);
+        dir.Normalize();
+        eCollisionSupport local = FreshSupport();
+        local.Prepare();
+        hull.GetLocalSupport(dir, &local);
+        EXPECT_EQ(local.kind, eCollisionSupport::kEdge) << tilt;
+        ASSERT_EQ(local.indexCount, 2) << tilt;
+        EXPECT_EQ(local.indices[0], 0) << tilt;
+        EXPECT_EQ(local.indices[1], 1) << tilt;
 
-        // Random directions, the faces' normals and directions square to an edge, all in the world.
-        std::vector<mVec3> locals;
-        for (int i = 0; i < 10; ++i) {
-            locals.emplace_back(unit(random), unit(random), unit(random));
-        }
-        for (int f = 0; f < hull.GetFaceCount(); ++f) {
-            const mVec3 n = hull.GetFaceNormal(f);
-            locals.emplace_back(-n.x, -n.y, -n.z);
-        }
-        for (int e = 0; e < hull.GetEdgeCount(); ++e) {
-            mVec3 d;
-            d.Cross(hull.m_edgeDirections[hull.GetEdge(e).direction], mVec3(unit(random), unit(random), unit(random)));
-            locals.push_back(d);
-        }
-        for (mVec3 local : locals) {
-            if (local.Normalize() == 0.0f) {
-                continue;
-            }
+        mVec3 world;
+        world.XformVec(dir, frame);
+        eCollisionSupport placed = FreshSupport();
+        placed.Prepare();
+        hull.GetSupport(world, frame, &placed);
+        EXPECT_EQ(placed.kind, eCollisionSupport::kEdge) << tilt;
+    }
+}
+
+// The caller's-space support is the hull-space search of the direction as the hull sees it, its points placed
+// by the frame; the point support is the vertex farthest along it, the first of equals. On a table of
+// directions: faces, edges square to the direction, corners, and edges a hair off square.
+TEST(eConvexHullShape, BothSupportEntriesAnswerAlikeOnATableOfDirections)
+{
+    eConvexHullShape box(nullptr);
+    ASSERT_TRUE(BoxInput(mVec3(-1.0f, -0.5f, -0.25f), mVec3(1.0f, 0.5f, 0.25f)).Make(&box));
+    eConvexHullShape prism(nullptr);
+    ASSERT_TRUE(prism.MakeCylinder(0.8f, 0.6f));
+    const mVec3 directions[] = {
+        {0.0f, 0.0f, 1.0f},      {0.0f, 0.0f, -1.0f}, {1.0f, 0.0f, 0.0f},   {0.0f, -1.0f, 0.0f},
+        {1.0f, 1.0f, 0.0f},      {1.0f, 0.0f, 1.0f},  {0.0f, -1.0f, 1.0f},  {1.0f, 1.0f, 1.0f},
+        {-1.0f, 2.0f, -3.0f},    {1.0f, 1.0f, 2e-5f}, {1.0f, 1.0f, -2e-5f}, {0.309f, 0.951f, 0.0f},
+        {-0.809f, 0.588f, 0.0f}, {0.2f, -0.7f, 0.4f},
+    };
+    int kinds[5] = {0, 0, 0, 0, 0};
+    for (const eConvexHullShape* hull : {&box, &prism}) {
+        mOCS frame = At(1.0f, 2.0f, 3.0f);
+        frame.SetHPR(30.0f, 20.0f, 10.0f);
+        for (mVec3 local : directions) {
+            local.Normalize();
             mVec3 dir;
             dir.XformVec(local, frame);
             // The direction as the hull sees it, computed as the support computes it.
             const mVec3 seen(dir.Dot(frame.right), dir.Dot(frame.forward), dir.Dot(frame.up));
+            SCOPED_TRACE(testing::Message() << local.x << " " << local.y << " " << local.z);
 
             eCollisionSupport expected = FreshSupport();
             expected.Prepare();
-            hull.GetLocalSupport(seen, &expected);
+            hull->GetLocalSupport(seen, &expected);
             eCollisionSupport support = FreshSupport();
             support.Prepare();
-            hull.GetSupport(dir, frame, &support);
+            hull->GetSupport(dir, frame, &support);
             ASSERT_GE(support.kind, 0);
-            ASSERT_LE(support.kind, 3);
+            ASSERT_LE(support.kind, 4);
             ++kinds[support.kind];
-            if (support.kind == eCollisionSupport::kEdge && expected.kind == eCollisionSupport::kPoint) {
-                // The local search ranks an edge by its second end, this one by its lower end: where rounding
-                // puts the first end a hair below the second, only the local search takes that end instead.
-                ASSERT_EQ(support.indexCount, 2);
-                EXPECT_EQ(expected.indices[0], support.indices[0]) << "round " << round;
-            } else {
-                ASSERT_EQ(support.kind, expected.kind) << "round " << round;
-                ASSERT_EQ(support.indexCount, expected.indexCount) << "round " << round;
-                for (int k = 0; k < support.indexCount; ++k) {
-                    EXPECT_EQ(support.indices[k], expected.indices[k]) << "round " << round;
-                }
+            EXPECT_EQ(support.kind, expected.kind);
+            ASSERT_EQ(support.indexCount, expected.indexCount);
+            for (int k = 0; k < support.indexCount; ++k) {
+                EXPECT_EQ(support.indices[k], expected.indices[k]);
             }
             if (support.kind == eCollisionSupport::kFace) {
                 EXPECT_EQ(support.featureId, expected.featureId);
             }
-            ASSERT_EQ(support.pointCount, hull.GetVertexCount());
+            EXPECT_EQ(support.edgeMask, expected.edgeMask);
+            ASSERT_EQ(support.pointCount, hull->GetVertexCount());
             for (int i = 0; i < support.pointCount; ++i) {
                 mVec3 placed;
-                placed.Xform(hull.m_vertices[i], frame);
+                placed.Xform(hull->m_vertices[i], frame);
                 EXPECT_VEC_NEAR(support.points[i], placed, 0.0f);
             }
 
             int farthest = 0;
-            for (int i = 1; i < hull.GetVertexCount(); ++i) {
-                if (hull.m_vertices[i].Dot(seen) > hull.m_vertices[farthest].Dot(seen)) {
+            for (int i = 1; i < hull->GetVertexCount(); ++i) {
+                if (hull->m_vertices[i].Dot(seen) > hull->m_vertices[farthest].Dot(seen)) {
                     farthest = i;
                 }
             }
             mVec3 point;
-            hull.GetSupport(dir, frame, &point);
+            hull->GetSupport(dir, frame, &point);
             mVec3 placed;
-            placed.Xform(hull.m_vertices[farthest], frame);
+            placed.Xform(hull->m_vertices[farthest], frame);
             EXPECT_VEC_NEAR(point, placed, 0.0f);
         }
     }

@@ -1,5 +1,5 @@
-#include "engine/collision/eConvexHullUtil.h"
-#include "engine/collision/eDragAreaUtil.h"
+#include "engine/collision/shapes/eConvexHullUtil.h"
+#include "engine/collision/shapes/eDragAreaUtil.h"
 #include "math/mBasis.h"
 #include "math/mPlane.h"
 

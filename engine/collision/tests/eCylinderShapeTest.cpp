@@ -1,11 +1,12 @@
 #include "core/memory/cMemPool.h"
-#include "engine/collision/eCollision.h"
-#include "engine/collision/eCollisionSupport.h"
-#include "engine/collision/eConvexHullShape.h"
-#include "engine/collision/eCylinderShape.h"
-#include "engine/collision/eDragAreaUtil.h"
+#include "engine/collision/narrow/eCollision.h"
+#include "engine/collision/narrow/eCollisionSupport.h"
+#include "engine/collision/shapes/eConvexHullShape.h"
+#include "engine/collision/shapes/eCylinderShape.h"
+#include "engine/collision/shapes/eDragAreaUtil.h"
 #include "engine/collision/tests/ShapeTestSupport.h"
 #include "math/mCollide.h"
+#include "math/mMath.h"
 #include "math/mPlane.h"
 #include "math/mRay.h"
 #include "tools/testsupport/ShapeWriter.h"
@@ -18,8 +19,6 @@
 using snowtools::ChunkFileWriter;
 
 namespace {
-
-constexpr float kPi = 3.14159274f;
 
 class tCylinder : public eCylinderShape
 {
@@ -114,7 +113,7 @@ TEST(eCylinderShape, BoundsAreTheRimsExtremes)
         float low = FLT_MAX;
         float high = -FLT_MAX;
         for (int i = 0; i < kRim; ++i) {
-            const float angle = 2.0f * kPi * static_cast<float>(i) / kRim;
+            const float angle = 2.0f * mPI * static_cast<float>(i) / kRim;
             for (const float z : {-cylinder.m_fHalfHeight, cylinder.m_fHalfHeight}) {
                 const mVec3 local(cylinder.m_fRadius * std::cos(angle), cylinder.m_fRadius * std::sin(angle), z);
                 mVec3 p;

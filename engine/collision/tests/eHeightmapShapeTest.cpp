@@ -1,9 +1,9 @@
 // The heightmap shape: where its tiles' lattice points lie, the triangle table, its block, its casts and
 // contacts on one tile, its bounds, and what it answers once its template is gone.
 
-#include "engine/collision/eCollisionInfo.h"
-#include "engine/collision/eContactCollector.h"
-#include "engine/collision/eHeightmapShape.h"
+#include "engine/collision/handlers/eContactCollector.h"
+#include "engine/collision/queries/eCollisionInfo.h"
+#include "engine/collision/shapes/eHeightmapShape.h"
 #include "engine/collision/tests/CastTestSupport.h"
 #include "engine/collision/tests/ShapeTestSupport.h"
 #include "math/mCollide.h"

@@ -1,10 +1,10 @@
 // The mesh shape: its block of versions 3 and 4 with the data it cannot trust, the corner order of version 3
 // triangles, its casts and contacts over one triangle list, the support feature of a triangle, its bounds.
 
-#include "engine/collision/eCollisionInfo.h"
-#include "engine/collision/eCollisionSupport.h"
-#include "engine/collision/eContactCollector.h"
-#include "engine/collision/eMeshShape.h"
+#include "engine/collision/handlers/eContactCollector.h"
+#include "engine/collision/narrow/eCollisionSupport.h"
+#include "engine/collision/queries/eCollisionInfo.h"
+#include "engine/collision/shapes/eMeshShape.h"
 #include "engine/collision/tests/CastTestSupport.h"
 #include "engine/collision/tests/ShapeTestSupport.h"
 #include "math/mCollide.h"

@@ -1,8 +1,8 @@
-#include "engine/collision/eCollisionSupport.h"
-#include "engine/collision/eDragAreaUtil.h"
-#include "engine/collision/eEmbedMultiSphereCollisionHandler.h"
-#include "engine/collision/eMultiSphereShape.h"
-#include "engine/collision/eSweptMultiSphereCollisionHandler.h"
+#include "engine/collision/handlers/eEmbedMultiSphereCollisionHandler.h"
+#include "engine/collision/handlers/eSweptMultiSphereCollisionHandler.h"
+#include "engine/collision/narrow/eCollisionSupport.h"
+#include "engine/collision/shapes/eDragAreaUtil.h"
+#include "engine/collision/shapes/eMultiSphereShape.h"
 #include "engine/collision/tests/ShapeTestSupport.h"
 #include "math/mCollide.h"
 #include "math/mPlane.h"
@@ -109,6 +109,19 @@ TEST(eMultiSphereShape, BoundsVolumeAndInertiaAreTheCapsules)
     shape.GetProjectedMinMax(mVec3(0.0f, 0.0f, 1.0f), frame, &min, &max);
     EXPECT_NEAR(min, 2.5f, 1e-5f);
     EXPECT_NEAR(max, 3.5f, 1e-5f);
+}
+
+// A shape of no volume (radius 0, as data may give it) has no mass to share between its parts: zero moments,
+// not the zero over zero that would put not-a-number into a body's inertia.
+TEST(eMultiSphereShape, NoVolumeHasNoInertia)
+{
+    const tMultiSphere flat(0.0f, 1.0f);
+    mVec3 inertia(7.0f, 7.0f, 7.0f);
+    flat.GetInertialTensor(2.0f, &inertia);
+    EXPECT_EQ(inertia.x, 0.0f);
+    EXPECT_EQ(inertia.y, 0.0f);
+    EXPECT_EQ(inertia.z, 0.0f);
+    EXPECT_EQ(flat.GetVolume(), 0.0f);
 }
 
 using eMultiSphereShapeRead = ShapeDataTest;

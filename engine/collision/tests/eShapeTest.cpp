@@ -1,15 +1,20 @@
 #include "core/files/cReadBlock.h"
 #include "core/memory/cMemPool.h"
-#include "engine/collision/eCollision.h"
-#include "engine/collision/eCollisionSupport.h"
-#include "engine/collision/eConvexHullShape.h"
-#include "engine/collision/eCylinderShape.h"
-#include "engine/collision/eDragAreaUtil.h"
-#include "engine/collision/eHeightmapShape.h"
-#include "engine/collision/eMeshShape.h"
-#include "engine/collision/eMultiSphereShape.h"
-#include "engine/collision/eSphereShape.h"
-#include "engine/collision/eTriangleShape.h"
+#include "engine/collision/narrow/eCollision.h"
+#include "engine/collision/narrow/eCollisionSupport.h"
+#include "engine/collision/shapes/eBoxShape.h"
+#include "engine/collision/shapes/eCapsuleShape.h"
+#include "engine/collision/shapes/eCompoundShape.h"
+#include "engine/collision/shapes/eConvexHullShape.h"
+#include "engine/collision/shapes/eCylinderShape.h"
+#include "engine/collision/shapes/eDragAreaUtil.h"
+#include "engine/collision/shapes/eHeightmapShape.h"
+#include "engine/collision/shapes/eMeshShape.h"
+#include "engine/collision/shapes/eMultiSphereShape.h"
+#include "engine/collision/shapes/eSphereShape.h"
+#include "engine/collision/shapes/eTriangleShape.h"
+#include "engine/collision/tests/CastTestSupport.h"
+#include "engine/collision/tests/NarrowTestShapes.h"
 #include "engine/collision/tests/ShapeTestSupport.h"
 #include "math/mCollide.h"
 #include "math/mPlane.h"
@@ -17,6 +22,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -315,44 +321,28 @@ TEST(eShape, BaseAnswersForWhatAShapeDoesNotGive)
     EXPECT_EQ(radius, 0.0f);
 }
 
-// Asked through its general slot, a shape hands the pair to the other shape's typed slot for its own class,
-// with the shapes, sub-parts and frames exchanged.
-TEST(eShape, GeneralSlotCallsTheOtherShapesTypedSlotWithEverythingExchanged)
+// Each shape's sub-part goes with it in either order: a sphere with a mesh reaches the triangle list that the
+// mesh's part names, never the one the sphere's part would.
+TEST(eShape, EachSubPartStaysWithItsShapeInEitherOrder)
 {
     eSphereShape sphere(nullptr);
-    sphere.SetRadius(1.0f);
+    sphere.SetRadius(0.5f);
     eMeshShape mesh(nullptr);
-    eHeightmapShape heightmap(nullptr);
-    eMultiSphereShape multi(nullptr);
-    multi.SetSize(0.5f, 1.0f);
-    eCylinderShape cylinder(nullptr);
-    ASSERT_TRUE(cylinder.SetSize(1.0f, 1.0f, nullptr));
-    eConvexHullShape hull(nullptr);
-    ASSERT_TRUE(hull.MakeCylinder(1.0f, 1.0f));
-    const struct
-    {
-        const eShape* shape;
-        tSlotCall::eSlot slot;
-    } starters[] = {
-        {&sphere, tSlotCall::kSphere},   {&multi, tSlotCall::kMultiSphere}, {&cylinder, tSlotCall::kCylinder},
-        {&hull, tSlotCall::kConvexHull}, {&mesh, tSlotCall::kMesh},         {&heightmap, tSlotCall::kHeightmap},
-    };
-    const mOCS frameA = At(1.0f, 0.0f, 0.0f);
-    const mOCS frameB = At(0.0f, 2.0f, 0.0f);
-    for (const auto& s : starters) {
-        for (const bool answer : {false, true}) {
-            tProbeShape probe(nullptr);
-            probe.m_bAnswer = answer;
-            eCollisionContactInfo info = FreshInfo();
-            EXPECT_EQ(s.shape->Collide(&probe, 3, 9, frameA, frameB, &info), answer);
-            ASSERT_EQ(probe.m_nCalls, 1);
-            EXPECT_EQ(probe.m_last.slot, s.slot);
-            EXPECT_EQ(probe.m_last.other, s.shape);
-            EXPECT_EQ(probe.m_last.a, 9);
-            EXPECT_EQ(probe.m_last.b, 3);
-            EXPECT_EQ(probe.m_last.frameA, &frameB);
-            EXPECT_EQ(probe.m_last.frameB, &frameA);
-            EXPECT_EQ(probe.m_last.info, &info);
+    std::mt19937 random(556);
+    // One triangle a list: list 1 lies under the sphere, list 0 far off.
+    FillMesh(&mesh, {{V(10, 10, 0), V(12, 10, 0), V(10, 12, 0)}, {V(-2, -2, 0), V(2, -2, 0), V(0, 2, 0)}}, 1, 4,
+             &random);
+    const mOCS sphereFrame = At(0.0f, 0.0f, 0.4f);
+    const mOCS meshFrame = mOCS::Identity();
+    for (const int part : {0, 1}) {
+        eCollisionContactInfo forward = FreshInfo();
+        eCollisionContactInfo backward = FreshInfo();
+        EXPECT_EQ(sphere.Collide(&mesh, 1 - part, part, sphereFrame, meshFrame, &forward), part == 1);
+        EXPECT_EQ(mesh.Collide(&sphere, part, 1 - part, meshFrame, sphereFrame, &backward), part == 1);
+        ASSERT_EQ(forward.contactCount, backward.contactCount) << part;
+        for (int c = 0; c < forward.contactCount; ++c) {
+            EXPECT_VEC_NEAR(forward.contacts[c].normal, mVec3(0.0f, 0.0f, -1.0f), 1e-5f);
+            EXPECT_VEC_NEAR(backward.contacts[c].normal, mVec3(0.0f, 0.0f, 1.0f), 1e-5f);
         }
     }
 }
@@ -364,8 +354,8 @@ TEST(eShape, TriangleNeverStartsACollision)
     triangle.m_corners[0].Set(0, 0, 0);
     triangle.m_corners[1].Set(1, 0, 0);
     triangle.m_corners[2].Set(0, 1, 0);
+    EXPECT_EQ(triangle.GetKind(), eShape::kOther);
     tProbeShape probe(nullptr);
-    probe.m_bAnswer = true;
     eSphereShape sphere(nullptr);
     sphere.SetRadius(1.0f);
     for (const eShape* other : {static_cast<const eShape*>(&probe), static_cast<const eShape*>(&sphere)}) {
@@ -378,44 +368,115 @@ TEST(eShape, TriangleNeverStartsACollision)
         EXPECT_FALSE(info.separated);
         EXPECT_EQ(info.separatingAxis.x, 7.0f);
     }
-    EXPECT_EQ(probe.m_nCalls, 0);
 }
 
-// A triangle that records which of its typed slots a sphere reaches; it keeps the base's slot underneath.
-class tRecordingTriangle : public eTriangleShape
+// Whatever collides with a triangle meets it in the generic convex routine, the triangle given first.
+TEST(eShape, ShapesMeetATriangleInTheGenericRoutine)
 {
-public:
-    tRecordingTriangle() : eTriangleShape(nullptr) {}
-    using eTriangleShape::Collide;
-    bool Collide(const eSphereShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
-                 eCollisionContactInfo* info) const override
-    {
-        ++m_nSphereCalls;
-        m_nA = a;
-        m_nB = b;
-        return eTriangleShape::Collide(other, a, b, frameA, frameB, info);
-    }
-    mutable int m_nSphereCalls = 0;
-    mutable int m_nA = -1;
-    mutable int m_nB = -1;
-};
-
-TEST(eShape, SphereAgainstTriangleReachesTheTrianglesSphereSlot)
-{
-    tRecordingTriangle triangle;
+    eTriangleShape triangle(nullptr);
     triangle.m_corners[0].Set(0, 0, 0);
     triangle.m_corners[1].Set(1, 0, 0);
     triangle.m_corners[2].Set(0, 1, 0);
     eSphereShape sphere(nullptr);
     sphere.SetRadius(1.0f);
+    const mOCS sphereFrame = At(0.2f, 0.2f, 0.5f);
+    const mOCS triangleFrame = At(0, 0, 0);
     eCollisionContactInfo info = FreshInfo();
-    // The triangle keeps the base's slot, the generic convex routine; whatever it finds is what the sphere
-    // reports.
-    const bool touched = sphere.Collide(&triangle, 1, 2, At(0, 0, 0.5f), At(0, 0, 0), &info);
-    EXPECT_EQ(triangle.m_nSphereCalls, 1);
-    EXPECT_EQ(triangle.m_nA, 2);
-    EXPECT_EQ(triangle.m_nB, 1);
-    EXPECT_EQ(touched, info.contactCount > 0);
+    eCollisionContactInfo expected = FreshInfo();
+    const bool touched = sphere.Collide(&triangle, 1, 2, sphereFrame, triangleFrame, &info);
+    EXPECT_EQ(touched, eCollision::GenericConvexCollide(&triangle, &sphere, triangleFrame, sphereFrame, &expected));
+    EXPECT_TRUE(touched);
+    ASSERT_EQ(info.contactCount, expected.contactCount);
+    for (int c = 0; c < info.contactCount; ++c) {
+        EXPECT_VEC_NEAR(info.contacts[c].normal, expected.contacts[c].normal, 0.0f);
+        EXPECT_VEC_NEAR(info.contacts[c].pointA, expected.contacts[c].pointA, 0.0f);
+        EXPECT_VEC_NEAR(info.contacts[c].pointB, expected.contacts[c].pointB, 0.0f);
+    }
+}
+
+// Every pair of kinds with a routine of its own runs that one routine in both orders: the contacts are the same
+// to the bit, with the normals turned round.
+TEST(eShape, PairsWithARoutineMirrorExactly)
+{
+    eCollision::InitContactFunctions();
+    eBoxShape box(nullptr);
+    box.SetHalfExtents(mVec3(0.4f, 0.3f, 0.5f));
+    eSphereShape sphere(nullptr);
+    sphere.SetRadius(0.5f);
+    eMultiSphereShape multi(nullptr);
+    multi.SetSize(0.3f, 0.4f);
+    eCapsuleShape capsule(nullptr);
+    capsule.SetSize(0.3f, 0.4f);
+    eCylinderShape cylinder(nullptr);
+    ASSERT_TRUE(cylinder.SetSize(0.4f, 0.4f, nullptr));
+    eConvexHullShape hull(nullptr);
+    ASSERT_TRUE(hull.MakeCylinder(0.5f, 0.3f));
+    eCompoundShape compound(nullptr);
+    eSphereShape* child = new eSphereShape(nullptr);
+    child->SetRadius(0.4f);
+    ASSERT_TRUE(compound.m_children.SetSize(1));
+    compound.m_children[0] = child;
+    compound.UpdateBounds();
+    eMeshShape mesh(nullptr);
+    std::mt19937 random(557);
+    FillMesh(&mesh, {{V(-3, -3, 0), V(3, -3, 0), V(0, 3, 0)}}, 1, 4, &random);
+
+    const struct
+    {
+        const eShape* shape;
+        mOCS frame;
+    } shapes[] = {
+        {&box, MakeFrame(mVec3(0.1f, 0.0f, 0.3f), 20.0f, 10.0f)},
+        {&sphere, At(-0.2f, 0.1f, 0.35f)},
+        {&multi, MakeFrame(mVec3(0.0f, -0.2f, 0.4f), 0.0f, 70.0f)},
+        {&capsule, MakeFrame(mVec3(0.2f, 0.2f, 0.25f), 40.0f, 80.0f)},
+        {&cylinder, At(0.0f, 0.1f, 0.3f)},
+        {&hull, MakeFrame(mVec3(-0.1f, -0.1f, 0.2f), 30.0f, 15.0f, 5.0f)},
+        {&compound, At(0.15f, -0.05f, 0.3f)},
+        {&mesh, mOCS::Identity()},
+    };
+    // The kinds without routines for each other meet in the generic routine, whose two orders differ.
+    const auto hasRoutine = [](eShape::eKind a, eShape::eKind b) {
+        if (a == b) {
+            return false;
+        }
+        if (a == eShape::kCylinder || b == eShape::kCylinder) {
+            const eShape::eKind other = a == eShape::kCylinder ? b : a;
+            return other == eShape::kMultiSphere || other == eShape::kCompound || other == eShape::kMesh;
+        }
+        return true;
+    };
+    int pairs = 0;
+    for (const auto& first : shapes) {
+        for (const auto& second : shapes) {
+            if (!hasRoutine(first.shape->GetKind(), second.shape->GetKind())) {
+                continue;
+            }
+            ++pairs;
+            eCollisionContactInfo ab = FreshInfo();
+            eCollisionContactInfo ba = FreshInfo();
+            const bool forward = first.shape->Collide(second.shape, 0, 0, first.frame, second.frame, &ab);
+            const bool backward = second.shape->Collide(first.shape, 0, 0, second.frame, first.frame, &ba);
+            const int a = first.shape->GetKind();
+            const int b = second.shape->GetKind();
+            SCOPED_TRACE(testing::Message() << "kinds " << a << " " << b);
+            ASSERT_TRUE(forward);
+            ASSERT_EQ(forward, backward);
+            ASSERT_EQ(ab.contactCount, ba.contactCount);
+            for (int c = 0; c < ab.contactCount; ++c) {
+                const auto& x = ab.contacts[c];
+                const auto& y = ba.contacts[c];
+                EXPECT_VEC_NEAR(x.normal, mVec3(-y.normal.x, -y.normal.y, -y.normal.z), 0.0f);
+                EXPECT_VEC_NEAR(x.pointA, y.pointA, 0.0f);
+                EXPECT_VEC_NEAR(x.pointB, y.pointB, 0.0f);
+                EXPECT_EQ(x.depth, y.depth);
+                EXPECT_EQ(x.featureA, y.featureA);
+                EXPECT_EQ(x.featureB, y.featureB);
+                EXPECT_EQ(x.subShapes, y.subShapes);
+            }
+        }
+    }
+    EXPECT_EQ(pairs, 2 * (21 + 3));
 }
 
 // Every ordered pair of the shape classes that exist: A with B and B with A agree on whether they touch, and
@@ -507,7 +568,7 @@ TEST(eShape, NegatingNormalsTurnsEveryHeldContactRound)
         info.contacts[c].normal.Set(1.0f, -2.0f, static_cast<float>(c));
         info.contacts[c].pointA.Set(5.0f, 5.0f, 5.0f);
     }
-    tProbeShape::Negate(&info);
+    info.NegateNormals();
     for (int c = 0; c < 3; ++c) {
         EXPECT_EQ(info.contacts[c].normal.x, -1.0f);
         EXPECT_EQ(info.contacts[c].normal.y, 2.0f);

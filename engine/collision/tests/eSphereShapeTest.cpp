@@ -1,10 +1,11 @@
-#include "engine/collision/eCollisionInfo.h"
-#include "engine/collision/eCollisionSupport.h"
-#include "engine/collision/eContactCollector.h"
-#include "engine/collision/eDragAreaUtil.h"
-#include "engine/collision/eSphereShape.h"
+#include "engine/collision/handlers/eContactCollector.h"
+#include "engine/collision/narrow/eCollisionSupport.h"
+#include "engine/collision/queries/eCollisionInfo.h"
+#include "engine/collision/shapes/eDragAreaUtil.h"
+#include "engine/collision/shapes/eSphereShape.h"
 #include "engine/collision/tests/ShapeTestSupport.h"
 #include "math/mCollide.h"
+#include "math/mMath.h"
 #include "math/mPlane.h"
 #include "math/mRay.h"
 #include "tools/testsupport/ShapeWriter.h"
@@ -14,8 +15,6 @@
 using snowtools::ChunkFileWriter;
 
 namespace {
-
-constexpr float kPi = 3.14159274f;
 
 // A sphere of radius r, at its frame's origin.
 class tSphere : public eSphereShape
@@ -161,15 +160,15 @@ TEST(eSphereShape, VolumeUnderAPlane)
         float dragArea;
     } cases[] = {
         {"wholly above", ground, mVec3(0, 0, 1.0f), 0.0f, mVec3(0, 0, 1.0f), -1.0f},
-        {"half under", ground, mVec3(0, 0, 0), 2.0944f, mVec3(0, 0, -0.375f), kPi / 2.0f},
-        {"touching from below", ground, mVec3(0, 0, -1.0f), 4.18879f, mVec3(0, 0, -1.0f), kPi},
+        {"half under", ground, mVec3(0, 0, 0), 2.0944f, mVec3(0, 0, -0.375f), mPI / 2.0f},
+        {"touching from below", ground, mVec3(0, 0, -1.0f), 4.18879f, mVec3(0, 0, -1.0f), mPI},
         // h = 1.5: a cap of pi h^2 (3r - h) / 3, lowered by 3 (2r - h)^2 / (4 (3r - h)); the silhouette's part
         // under the surface is the circle less its segment above a chord at 0.5.
-        {"three quarters under", ground, mVec3(2.0f, 3.0f, -0.5f), kPi * 2.25f * 1.5f / 3.0f,
-         mVec3(2.0f, 3.0f, -0.625f), kPi - (kPi / 3.0f - 0.5f * std::sqrt(0.75f))},
+        {"three quarters under", ground, mVec3(2.0f, 3.0f, -0.5f), mPI * 2.25f * 1.5f / 3.0f,
+         mVec3(2.0f, 3.0f, -0.625f), mPI - (mPI / 3.0f - 0.5f * std::sqrt(0.75f))},
         {"a quarter under a raised surface", mPlane(0.0f, 0.0f, 1.0f, 4.5f), mVec3(0, 0, 5.0f),
-         kPi * 0.25f * 2.5f / 3.0f, mVec3(0, 0, 5.0f - 3.0f * 1.5f * 1.5f / 10.0f),
-         kPi / 3.0f - 0.5f * std::sqrt(0.75f)},
+         mPI * 0.25f * 2.5f / 3.0f, mVec3(0, 0, 5.0f - 3.0f * 1.5f * 1.5f / 10.0f),
+         mPI / 3.0f - 0.5f * std::sqrt(0.75f)},
     };
     for (const auto& c : cases) {
         eDragAreaUtil drag;

@@ -1,14 +1,14 @@
 // Swept and embedded volume handlers over pieces gathered by a sphere cull: one pass and sliding runs, blocked
 // passes, walls met at an angle and corners, non-solid surfaces, the resolve vector, and the shared handlers.
 
-#include "engine/collision/eCullCollisionIterators.h"
-#include "engine/collision/eEmbedMultiSphereCollisionHandler.h"
-#include "engine/collision/eEmbedSphereCollisionHandler.h"
-#include "engine/collision/eSphereShape.h"
-#include "engine/collision/eSweptMultiSphereCollisionHandler.h"
-#include "engine/collision/eSweptSphereCollisionHandler.h"
+#include "engine/collision/handlers/eEmbedMultiSphereCollisionHandler.h"
+#include "engine/collision/handlers/eEmbedSphereCollisionHandler.h"
+#include "engine/collision/handlers/eSweptMultiSphereCollisionHandler.h"
+#include "engine/collision/handlers/eSweptSphereCollisionHandler.h"
+#include "engine/collision/queries/eCullCollisionIterators.h"
+#include "engine/collision/shapes/eSphereShape.h"
+#include "engine/collision/surface/eSurface.h"
 #include "engine/collision/tests/CastTestSupport.h"
-#include "engine/physics/eSurface.h"
 #include "math/mMath.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,10 @@
 
 #include "core/memory/cMemPool.h"
 #include "core/objects/eConfigBase.h"
+#include "engine/collision/narrow/eCollision.h"
+#include "engine/collision/queries/eColliderAccess.h"
+#include "engine/model/eAnimation.h"
+#include "engine/model/eDynamicModel.h"
 #include "engine/physics/ePhysics.h"
 #include "engine/platform/audio/eAudio.h"
 #include "engine/platform/audio/eSoundDataMap.h"
@@ -12,10 +16,6 @@
 #include "engine/render/video/eDynamicVertCache.h"
 #include "engine/render/video/eVideo.h"
 #include "engine/world/camera/eCamera.h"
-#include "engine/collision/eColliderAccess.h"
-#include "engine/collision/eCollision.h"
-#include "engine/model/eAnimation.h"
-#include "engine/model/eDynamicModel.h"
 #include "platform/os/OSControl.h"
 
 #include <gtest/gtest.h>

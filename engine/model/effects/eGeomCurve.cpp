@@ -3,7 +3,7 @@
 #include "core/files/cReadBlock.h"
 #include "core/system/cRand.h"
 #include "core/system/cSaturate.h"
-#include "engine/collision/eRayCast.h"
+#include "engine/collision/queries/eRayCast.h"
 #include "engine/model/effects/eGeomEffectUtil.h"
 #include "engine/render/material/eGeomMtl.h"
 #include "engine/render/text/eHandleVisit.h"

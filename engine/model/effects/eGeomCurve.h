@@ -6,7 +6,7 @@
 
 #include "core/objects/cHandle.h"
 #include "core/system/cTimeValue.h"
-#include "engine/physics/eSurface.h"
+#include "engine/collision/surface/eSurface.h"
 #include "engine/world/geometry/eDynamicGeom.h"
 #include "engine/world/geometry/eDynamicGeomTemplate.h"
 #include "math/mOCS.h"

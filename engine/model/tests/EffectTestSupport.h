@@ -6,7 +6,7 @@
 
 #include "ModelTestSupport.h"
 
-#include "engine/collision/eRayCast.h"
+#include "engine/collision/queries/eRayCast.h"
 #include "engine/render/material/eMaterialFamily.h"
 #include "engine/render/tests/RenderTestSupport.h"
 #include "engine/render/video/eDynamicVertChunk.h"

@@ -3,7 +3,7 @@
 #include "core/files/cFileSystem.h"
 #include "core/files/cReadBlock.h"
 #include "engine/model/eDynamicModelLookAtTemplate.h"
-#include "engine/physics/eKeyframedControllerTemplate.h"
+#include "engine/physics/controllers/eKeyframedControllerTemplate.h"
 #include "engine/render/material/eSkin.h"
 #include "math/mBox.h"
 #include "platform/disc/DVDControl.h"

@@ -2,14 +2,14 @@
 // controller template, controlled nodes, look-at templates, copies, reference visits and instances.
 
 #include "core/files/cReadBlock.h"
+#include "engine/collision/shapes/eBoxShape.h"
 #include "engine/model/eDynamicMeshVisData.h"
 #include "engine/model/eDynamicModel.h"
 #include "engine/model/eDynamicModelLookAtTemplate.h"
 #include "engine/model/tests/ModelTestSupport.h"
-#include "engine/collision/eBoxShape.h"
-#include "engine/physics/eKeyframedControllerTemplate.h"
-#include "engine/physics/eRigidBodyController.h"
-#include "engine/physics/eRigidBodyState.h"
+#include "engine/physics/bodies/eRigidBodyState.h"
+#include "engine/physics/controllers/eKeyframedControllerTemplate.h"
+#include "engine/physics/controllers/eRigidBodyController.h"
 #include "engine/render/material/eSkin.h"
 #include "engine/world/geometry/eGeom.h"
 

@@ -1,10 +1,10 @@
 #include "core/objects/cManager.h"
-#include "engine/collision/eMeshShape.h"
-#include "engine/physics/eCollisionConstraint.h"
-#include "engine/physics/eCollisionPair.h"
-#include "engine/physics/eConstraintSolver.h"
-#include "engine/physics/eSavedContactList.h"
-#include "engine/physics/eSurfacePropertyTable.h"
+#include "engine/collision/shapes/eMeshShape.h"
+#include "engine/collision/surface/eSurfacePropertyTable.h"
+#include "engine/physics/bodies/eCollisionPair.h"
+#include "engine/physics/bodies/eSavedContactList.h"
+#include "engine/physics/constraints/eCollisionConstraint.h"
+#include "engine/physics/constraints/eConstraintSolver.h"
 #include "engine/physics/tests/PhysicsTestSupport.h"
 
 #include <cmath>

@@ -1,11 +1,11 @@
 // Body-world constraints and simple motors: their configurations' blocks, the pin with its slack, the cone, the
 // motor's two modes, and instances whose configuration names no body.
 
-#include "engine/physics/eBodyWorldConstraint.h"
-#include "engine/physics/eBodyWorldConstraintConfig.h"
-#include "engine/physics/eRigidBodyController.h"
-#include "engine/physics/eSimpleMotor.h"
-#include "engine/physics/eSimpleMotorConfig.h"
+#include "engine/physics/constraints/eBodyWorldConstraint.h"
+#include "engine/physics/constraints/eBodyWorldConstraintConfig.h"
+#include "engine/physics/constraints/eSimpleMotor.h"
+#include "engine/physics/constraints/eSimpleMotorConfig.h"
+#include "engine/physics/controllers/eRigidBodyController.h"
 #include "engine/physics/tests/PhysicsTestSupport.h"
 #include "engine/world/scene/eRoomLinkMgr.h"
 #include "tools/testsupport/PhysicsWriter.h"

@@ -1,5 +1,5 @@
-#include "engine/physics/eConstraintSolver.h"
-#include "engine/physics/eSurfacePropertyTable.h"
+#include "engine/collision/surface/eSurfacePropertyTable.h"
+#include "engine/physics/constraints/eConstraintSolver.h"
 #include "engine/physics/tests/PhysicsTestSupport.h"
 #include "math/mBasis.h"
 

@@ -2,9 +2,9 @@
 // collapsing and removing nodes, sorting a ring, the exhausted node pool, and an oracle that checks box queries
 // through the tree against a scan of every box while bodies are inserted, moved, removed and collapsed.
 
-#include "engine/physics/eBroadphase.h"
-#include "engine/physics/eDynamicAABBTree.h"
-#include "engine/physics/eRigidBodyState.h"
+#include "engine/physics/bodies/eBroadphase.h"
+#include "engine/physics/bodies/eDynamicAABBTree.h"
+#include "engine/physics/bodies/eRigidBodyState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Fluid forces on simulated bodies: buoyancy, drag and the push out through a sloped boundary, the rooms' fluids
 // in the step, and a floating sphere coming to rest where its analytic cap holds its share of the volume.
 
-#include "engine/collision/eSphereShape.h"
-#include "engine/physics/eRigidBodyController.h"
-#include "engine/physics/tests/PhysicsTestSupport.h"
 #include "core/files/cReadBlock.h"
+#include "engine/collision/shapes/eSphereShape.h"
+#include "engine/physics/controllers/eRigidBodyController.h"
+#include "engine/physics/tests/PhysicsTestSupport.h"
 #include "engine/world/geometry/eBspTree.h"
 #include "engine/world/scene/eFluidVolume.h"
 #include "engine/world/scene/eRoom.h"

@@ -2,12 +2,12 @@
 // bodies (free fall, speed and spin limits, bodies in no room), external contacts, the sleep check by islands,
 // the per-body actions with their thresholds, and the rigid-body controller's usable rule and activation.
 
-#include "engine/physics/eCollisionConstraint.h"
-#include "engine/physics/eCollisionPair.h"
-#include "engine/physics/eConstraintSolver.h"
-#include "engine/physics/ePhysicsMotorConfig.h"
-#include "engine/physics/eRigidBodyController.h"
-#include "engine/physics/eSimulatedMotor.h"
+#include "engine/physics/bodies/eCollisionPair.h"
+#include "engine/physics/constraints/eCollisionConstraint.h"
+#include "engine/physics/constraints/eConstraintSolver.h"
+#include "engine/physics/constraints/ePhysicsMotorConfig.h"
+#include "engine/physics/constraints/eSimulatedMotor.h"
+#include "engine/physics/controllers/eRigidBodyController.h"
 #include "engine/physics/tests/PhysicsTestSupport.h"
 #include "engine/world/scene/eRoomLinkMgr.h"
 #include "math/mBox.h"

@@ -1,6 +1,6 @@
-#include "core/objects/eConfigBase.h"
 #include "core/memory/cMemPool.h"
-#include "engine/physics/eCollisionConstraint.h"
+#include "core/objects/eConfigBase.h"
+#include "engine/physics/constraints/eCollisionConstraint.h"
 #include "engine/physics/ePhysics.h"
 
 #include <gtest/gtest.h>

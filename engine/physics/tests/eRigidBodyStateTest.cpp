@@ -1,7 +1,7 @@
 // Rigid-body state: a fresh body, its bounds (margin, sweep along the velocity, exact while asleep), Update's
 // early return and refresh, and the refiling of its pairs between the broadphase's rings.
 
-#include "engine/physics/eCollisionPair.h"
+#include "engine/physics/bodies/eCollisionPair.h"
 #include "engine/physics/tests/PhysicsTestSupport.h"
 
 #include <cfloat>

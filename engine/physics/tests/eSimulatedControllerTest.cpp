@@ -3,10 +3,10 @@
 // words, and the inverse mass and inertia that SetMesh derives from the mesh's shapes.
 
 #include "core/objects/cManager.h"
-#include "engine/collision/eMeshShape.h"
-#include "engine/collision/eSphereShape.h"
+#include "engine/collision/shapes/eMeshShape.h"
+#include "engine/collision/shapes/eSphereShape.h"
 #include "engine/model/eDynamicMesh.h"
-#include "engine/physics/eRigidBodyController.h"
+#include "engine/physics/controllers/eRigidBodyController.h"
 #include "engine/physics/tests/PhysicsTestSupport.h"
 #include "tools/testsupport/PhysicsWriter.h"
 

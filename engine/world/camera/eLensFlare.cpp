@@ -1,9 +1,9 @@
 #include "engine/world/camera/eLensFlare.h"
 
 #include "core/files/cReadBlock.h"
+#include "engine/collision/queries/eRayCast.h"
 #include "engine/render/text/eHandleVisit.h"
 #include "engine/world/camera/eCamera.h"
-#include "engine/collision/eRayCast.h"
 #include "math/mMath.h"
 #include "math/mOCS.h"
 #include "math/mVec2.h"

@@ -2,7 +2,7 @@
 
 #include "core/files/cReadBlock.h"
 #include "core/memory/cMemAllocator.h"
-#include "engine/collision/eShape.h"
+#include "engine/collision/shapes/eShape.h"
 #include "math/mBox.h"
 #include "math/mOCS.h"
 

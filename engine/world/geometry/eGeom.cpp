@@ -2,8 +2,8 @@
 
 #include "core/files/cReadBlock.h"
 #include "core/memory/cMemPool.h"
-#include "engine/collision/eCollisionInfo.h"
-#include "engine/collision/eShape.h"
+#include "engine/collision/queries/eCollisionInfo.h"
+#include "engine/collision/shapes/eShape.h"
 #include "engine/world/geometry/eGeomTemplate.h"
 #include "engine/world/scene/eRoom.h"
 #include "engine/world/scene/eWorld.h"

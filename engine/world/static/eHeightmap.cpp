@@ -2,10 +2,10 @@
 
 #include "core/files/cReadBlock.h"
 #include "core/memory/cMemPool.h"
+#include "engine/collision/queries/eCollisionInfo.h"
+#include "engine/collision/shapes/eShape.h"
 #include "engine/render/material/eGeomMtl.h"
 #include "engine/render/video/eGraphicsData.h"
-#include "engine/collision/eCollisionInfo.h"
-#include "engine/collision/eShape.h"
 #include "engine/world/static/eHeightmapTemplate.h"
 #include "engine/world/static/eStaticModel.h"
 #include "math/mCollide.h"

@@ -3,11 +3,11 @@
 #include "core/files/cFilename.h"
 #include "core/files/cReadBlock.h"
 #include "core/memory/cMemPool.h"
+#include "engine/collision/shapes/eHeightmapShape.h"
 #include "engine/render/material/eMaterial.h"
 #include "engine/render/text/eHandleVisit.h"
 #include "engine/render/texture/eTexture.h"
 #include "engine/render/video/eGraphicsData.h"
-#include "engine/collision/eHeightmapShape.h"
 #include "engine/world/static/eHeightmap.h"
 
 #include <climits>

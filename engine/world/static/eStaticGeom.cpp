@@ -1,8 +1,8 @@
 #include "engine/world/static/eStaticGeom.h"
 
 #include "core/files/cReadBlock.h"
-#include "engine/collision/eCollisionInfo.h"
-#include "engine/collision/eShape.h"
+#include "engine/collision/queries/eCollisionInfo.h"
+#include "engine/collision/shapes/eShape.h"
 #include "math/mCollide.h"
 #include "math/mRay.h"
 

@@ -2,9 +2,9 @@
 // Concrete geometry, templates and a sphere shape for the scene tests, on ids 733 to 739, which no engine
 // class takes. Each geometry records what was asked of it.
 
+#include "engine/collision/shapes/eSphereShape.h"
 #include "engine/world/geometry/eDynamicGeom.h"
 #include "engine/world/geometry/eDynamicGeomTemplate.h"
-#include "engine/collision/eSphereShape.h"
 
 #include <vector>
 

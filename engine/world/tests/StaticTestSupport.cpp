@@ -1,7 +1,7 @@
 #include "engine/world/tests/StaticTestSupport.h"
 
 #include "core/objects/cHandle.h"
-#include "engine/physics/eSurfaceSet.h"
+#include "engine/collision/surface/eSurfaceSet.h"
 
 SNOW_DEFINE_TYPE(tModelMtl, eModelMtl, 745)
 SNOW_DEFINE_TYPE(tPlainMtl, eGeomMtl, 746)

@@ -2,8 +2,8 @@
 // surfaces, culling once per pass, batched lists, the tile range and indices, override passes, and drawing a
 // list or a tile's four strips.
 
+#include "engine/collision/shapes/eHeightmapShape.h"
 #include "engine/render/material/eMaterialFamily.h"
-#include "engine/collision/eHeightmapShape.h"
 #include "engine/world/static/eHeightmap.h"
 #include "engine/world/static/eHeightmapTemplate.h"
 #include "engine/world/tests/StaticTestSupport.h"

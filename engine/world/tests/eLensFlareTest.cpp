@@ -5,8 +5,8 @@
 
 #include "core/files/cReadBlock.h"
 #include "core/objects/cManager.h"
-#include "engine/collision/eMeshShape.h"
-#include "engine/physics/eSurfaceSet.h"
+#include "engine/collision/shapes/eMeshShape.h"
+#include "engine/collision/surface/eSurfaceSet.h"
 #include "engine/render/material/eMaterialFamily.h"
 #include "engine/world/camera/eCamera.h"
 #include "engine/world/scene/eStaticLight.h"

@@ -2,8 +2,8 @@
 // counts and trees that data cannot be trusted with, templates' level distances and models' colours, copies.
 
 #include "core/files/cReadBlock.h"
-#include "engine/physics/eSurfaceSet.h"
-#include "engine/collision/eMeshShape.h"
+#include "engine/collision/shapes/eMeshShape.h"
+#include "engine/collision/surface/eSurfaceSet.h"
 #include "engine/world/tests/StaticTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // function (walls are steep steps of it), live entities placed by hand, and a camera looking into the world.
 
 #include "core/memory/cMemPool.h"
-#include "engine/physics/eSurface.h"
+#include "engine/collision/surface/eSurface.h"
 #include "engine/world/scene/eWorld.h"
 #include "game/cinematic/gcCamera.h"
 

@@ -2,7 +2,7 @@
 // The game's collision surface: the engine's surface with the script events raised when
 // something touches a surface of this kind.
 
-#include "engine/physics/eSurface.h"
+#include "engine/collision/surface/eSurface.h"
 #include "game/script/core/gcEvent.h"
 
 class gcSurface : public eSurface

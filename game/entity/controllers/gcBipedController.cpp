@@ -3,10 +3,10 @@
 #include "core/files/cReadBlock.h"
 #include "core/system/cSaturate.h"
 #include "engine/model/eDynamicModel.h"
-#include "engine/physics/eBipedController.h"
+#include "engine/physics/controllers/eBipedController.h"
 #include "game/core/gcGameTypes.h"
-#include "game/entity/core/gcEntity.h"
 #include "game/entity/controllers/gcEntityControllerCommonState.h"
+#include "game/entity/core/gcEntity.h"
 
 GC_DEFINE_ABSTRACT_GAME_TYPE(gcBipedControllerTemplate, 186)
 GC_DEFINE_ABSTRACT_GAME_TYPE(gcBipedController, 187)

@@ -2,10 +2,10 @@
 // physics' target, which the physics step then moves the body toward with its collisions.
 
 #include "engine/model/eDynamicModel.h"
-#include "engine/physics/eBipedController.h"
+#include "engine/physics/controllers/eBipedController.h"
+#include "game/entity/animation/gcEntityAnimationConfig.h"
 #include "game/entity/controllers/gcBipedController.h"
 #include "game/entity/core/gcEntity.h"
-#include "game/entity/animation/gcEntityAnimationConfig.h"
 
 namespace {
 

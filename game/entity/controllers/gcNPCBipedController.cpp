@@ -2,11 +2,11 @@
 
 #include "core/files/cReadBlock.h"
 #include "engine/model/eDynamicModel.h"
-#include "engine/physics/eBipedController.h"
+#include "engine/physics/controllers/eBipedController.h"
 #include "game/core/gcGameTypes.h"
-#include "game/entity/core/gcEntity.h"
 #include "game/entity/controllers/gcEntityControllerCommonState.h"
 #include "game/entity/controllers/gcSimpleController.h"
+#include "game/entity/core/gcEntity.h"
 
 GC_DEFINE_GAME_TYPE(gcNPCBipedControllerTemplate, 256)
 GC_DEFINE_GAME_TYPE(gcNPCBipedController, 257)

@@ -2,12 +2,12 @@
 
 #include "core/files/cReadBlock.h"
 #include "engine/model/eDynamicModel.h"
-#include "engine/physics/eBipedController.h"
+#include "engine/physics/controllers/eBipedController.h"
 #include "game/core/content/gcSurface.h"
 #include "game/core/gcGameTypes.h"
-#include "game/entity/core/gcEntity.h"
 #include "game/entity/animation/gcEntityAnimationConfig.h"
 #include "game/entity/controllers/gcEntityControllerCommonState.h"
+#include "game/entity/core/gcEntity.h"
 #include "game/script/core/gcEvent.h"
 
 GC_DEFINE_GAME_TYPE(gcPCBipedControllerTemplate, 188)

@@ -3,7 +3,7 @@
 #include "core/containers/cRing.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cGroup.h"
-#include "engine/physics/eSimulatedController.h"
+#include "engine/physics/controllers/eSimulatedController.h"
 #include "game/core/gcGameTypes.h"
 #include "game/core/gcMap.h"
 #include "game/entity/core/gcEntity.h"

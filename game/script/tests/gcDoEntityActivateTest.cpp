@@ -1,7 +1,7 @@
 // The activation statement: its record, each operation on the selected entity, the local-control rule, and
 // the walk over the map's and the regions' entities by category mask.
 
-#include "engine/physics/eSimulatedController.h"
+#include "engine/physics/controllers/eSimulatedController.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/script/actions/gcDoEntityActivate.h"
 #include "game/script/core/gcValNumber.h"

@@ -2,10 +2,10 @@
 
 #include "core/objects/cGroup.h"
 #include "core/objects/cManager.h"
-#include "engine/collision/eSphereShape.h"
+#include "engine/collision/shapes/eSphereShape.h"
 #include "engine/model/eDynamicMesh.h"
 #include "engine/model/eDynamicModelTemplate.h"
-#include "engine/physics/eRigidBodyController.h"
+#include "engine/physics/controllers/eRigidBodyController.h"
 #include "engine/world/navigation/ePoint.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcMap.h"

@@ -1,9 +1,0 @@
-#include "engine/collision/eSweptTest.h"
-
-void eSweptTest::AddIgnoreGeom(const eDynamicGeom* geom)
-{
-    if (m_nIgnoreCount >= kMaxIgnoreGeoms) {
-        return;
-    }
-    m_pIgnoreList[m_nIgnoreCount++] = geom;
-}

@@ -9,7 +9,6 @@
 #include "core/files/cOutStream.h"
 #include "core/text/cStr.h"
 #include "core/text/cStringUtil.h"
-#include "engine/platform/eMemCard.h"
 #include "game/core/gcMap.h"
 #include "game/entity/players/gcPlayer.h"
 #include "game/script/core/gcExpression.h"

@@ -23,6 +23,9 @@ public:
     // The shared identity rotation.
     static const mBasis& Identity();
 
+    // Exact comparison of the three rows.
+    bool operator==(const mBasis& b) const { return right == b.right && forward == b.forward && up == b.up; }
+
     // Row i (0 = right, 1 = forward, 2 = up); i is not checked.
     mVec3& operator[](int i) { return i == 0 ? right : (i == 1 ? forward : up); }
     const mVec3& operator[](int i) const { return i == 0 ? right : (i == 1 ? forward : up); }

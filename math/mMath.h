@@ -6,8 +6,9 @@
 
 #include <cmath>
 
-// Pi in single precision; every module takes it from here.
+// Pi in single precision, and in double for tables built once.
 constexpr float mPI = 3.14159274f;
+constexpr double mPI_DOUBLE = 3.14159265358979323846;
 
 // Degrees to radians and back; every angle that crosses an interface is in degrees.
 constexpr float mDEG_TO_RAD = 0.017453292f;

@@ -20,6 +20,9 @@ public:
     mOCS(const mVec3& origin_, const mBasis& basis) : mBasis(basis), origin(origin_) {}
     void Set(const mOCS& f) { *this = f; }
 
+    // Exact comparison of the basis and the origin.
+    bool operator==(const mOCS& f) const { return mBasis::operator==(f) && origin == f.origin; }
+
     // The shared identity frame: identity basis, origin (0, 0, 0).
     static const mOCS& Identity();
 

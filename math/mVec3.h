@@ -33,6 +33,9 @@ public:
     // Copies all four words.
     void Set(const mVec3& v) { *this = v; }
 
+    // Exact comparison of x, y and z; the fourth word is not part of the vector.
+    bool operator==(const mVec3& v) const { return x == v.x && y == v.y && z == v.z; }
+
     // Component i (0 = x, 1 = y, 2 = z); i is not checked.
     float& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
     float operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }

@@ -35,17 +35,6 @@ namespace {
 
 constexpr const char* kTag = "eDynamicModel.cpp";
 
-// The twelve position and basis values, compared exactly.
-bool SameFrame(const mOCS& a, const mOCS& b)
-{
-    for (int row = 0; row < 3; ++row) {
-        if (a[row].x != b[row].x || a[row].y != b[row].y || a[row].z != b[row].z) {
-            return false;
-        }
-    }
-    return a.origin.x == b.origin.x && a.origin.y == b.origin.y && a.origin.z == b.origin.z;
-}
-
 void SetEmptyBounds(eRigidBodyState& state)
 {
     state.m_bounds.min.Set(FLT_MAX, FLT_MAX, FLT_MAX);
@@ -819,7 +808,7 @@ void eDynamicModel::UpdateColliders(const eDynamicMesh* mesh, cTimeValue elapsed
         mOCS target;
         if (collider.HasFlags(eRigidBodyState::kFlagPlacementPending)) {
             GetShapeToWorld(shape, &target);
-            if (!SameFrame(target, collider.m_localToWorld)) {
+            if (target != collider.m_localToWorld) {
                 collider.m_localToWorld = target;
                 collider.Update();
             }

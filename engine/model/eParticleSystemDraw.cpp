@@ -1,6 +1,7 @@
 // Culling and drawing of particle systems: one draw record per cull pass, one chunk of quads per draw.
 
 #include "core/system/cSaturate.h"
+#include "math/mMath.h"
 #include "engine/model/eParticleSystem.h"
 #include "engine/model/eParticleSystemTemplate.h"
 #include "engine/render/material/eMaterialFamily.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr float kRadToDeg = 57.29578f;
 // Draw-record flag of particle systems.
 constexpr unsigned short kDrawFlags = 0x80;
 
@@ -158,7 +158,7 @@ bool eParticleSystem::FillVertChunk(eDynamicVertChunk* chunk, const eDrawInfo& i
         mVec3 v = r2;
         if (!stretched) {
             const float angle =
-                t->m_bAlignToVelocity ? std::atan2(velocity.Dot(r0), velocity.Dot(r2)) * kRadToDeg : p.m_fAngle;
+                t->m_bAlignToVelocity ? std::atan2(velocity.Dot(r0), velocity.Dot(r2)) * mRAD_TO_DEG : p.m_fAngle;
             if (t->m_bAlignToVelocity || angle != 0.0f) {
                 mBasis rotation;
                 rotation.SetAxisAngle(r1, angle);

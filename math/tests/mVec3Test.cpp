@@ -280,3 +280,25 @@ TEST(mVec3, TreesOrderVectorsByXThenYThenZ)
     walk(tree.GetRoot());
     EXPECT_EQ(order, (std::vector<float>{-45.0f, 1.0f, 10.0f}));
 }
+
+TEST(mVec3, EqualityIsExactOnXYZAndIgnoresTheFourthWord)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    mVec3 a(1.0f, -0.0f, 3.0f);
+    mVec3 b(1.0f, 0.0f, 3.0f);
+    a.w = 1.0f;
+    b.w = 2.0f;
+    EXPECT_TRUE(a == b) << "-0 equals 0 and w is not compared";
+    EXPECT_TRUE(a != mVec3(1.0f, 0.0f, 3.00001f));
+    EXPECT_FALSE(mVec3(nan, 0, 0) == mVec3(nan, 0, 0)) << "a NaN component never compares equal";
+
+    mOCS f = mOCS::Identity();
+    mOCS g = f;
+    EXPECT_TRUE(f == g);
+    g.origin.x = 1.0f;
+    EXPECT_FALSE(f == g) << "the origin counts";
+    g = f;
+    g.up.z = 0.5f;
+    EXPECT_FALSE(f == g) << "each basis row counts";
+    EXPECT_TRUE(static_cast<const mBasis&>(f) == mBasis::Identity());
+}

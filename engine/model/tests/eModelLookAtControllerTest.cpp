@@ -2,6 +2,7 @@
 // smoothing, the aim and frame bases around the turn, and the blend in and out against GLM's slerp.
 
 #include "engine/model/eDynamicMesh.h"
+#include "math/mMath.h"
 #include "engine/model/eDynamicModelLookAtTemplate.h"
 #include "engine/model/eModelLookAtController.h"
 #include "math/mBasis.h"
@@ -14,8 +15,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr float kDegrees = 0.017453292f;
 
 mOCS Frame(const mBasis& basis, const mVec3& origin)
 {
@@ -246,7 +245,7 @@ TEST_F(LookAtTest, AScaledFrameTakesTheTargetThroughItsInverse)
     // Without clip scale the rows are taken as they are: the stretch counts twice.
     m_controller.m_fHeading = 0.0f;
     Call(20, false);
-    EXPECT_NEAR(m_controller.m_fHeading, std::atan2(4.0f, 1.0f) / kDegrees, 1e-3f);
+    EXPECT_NEAR(m_controller.m_fHeading, std::atan2(4.0f, 1.0f) / mDEG_TO_RAD, 1e-3f);
 }
 
 TEST_F(LookAtTest, TheAimBasisTurnsFirstAndTheFrameLast)

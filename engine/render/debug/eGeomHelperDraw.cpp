@@ -2,6 +2,7 @@
 // position, colour and texture coordinate. A chunk that does not fit the frame's buffer skips the shape.
 
 #include "engine/render/debug/eGeomHelper.h"
+#include "math/mMath.h"
 
 #include "engine/render/video/eDynamicVertChunk.h"
 #include "math/mBasis.h"
@@ -10,8 +11,6 @@
 #include <cstddef>
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 mVec3 V(float x, float y, float z)
 {
@@ -78,8 +77,8 @@ mVec3 Place(const mBasis& b, const mVec3& v, const mVec3& m)
 }
 
 // Writes a triangle table over already placed points, one shaded colour per triangle.
-void WriteTriangles(const eGeomHelper& h, eDynamicVertChunk& chunk, const mVec3* points,
-                    const std::uint16_t* indices, int count, bool flip = false)
+void WriteTriangles(const eGeomHelper& h, eDynamicVertChunk& chunk, const mVec3* points, const std::uint16_t* indices,
+                    int count, bool flip = false)
 {
     for (int t = 0; t < count; ++t) {
         const mVec3& a = points[indices[3 * t] - 1];
@@ -239,7 +238,7 @@ void eCircleHelper::DrawWireframe(const eCamera&)
     }
     for (int k = 0; k < 32; ++k) {
         for (int e = k; e <= k + 1; ++e) {
-            const float a = static_cast<float>(e) * 11.25f * kPi / 180.0f;
+            const float a = static_cast<float>(e) * 11.25f * mPI / 180.0f;
             Vertex(chunk, V(m_fRadius * std::cos(a), m_fRadius * std::sin(a), 0.0f), m_color);
         }
     }
@@ -255,7 +254,7 @@ void eCircleHelper::DrawSolid(const eCamera&)
     Vertex(chunk, kOrigin, m_color);
     for (int k = 0; k <= 32; ++k) {
         // The last rim point closes the fan exactly on the first.
-        const float a = static_cast<float>(k % 32) * 11.25f * kPi / 180.0f;
+        const float a = static_cast<float>(k % 32) * 11.25f * mPI / 180.0f;
         const float c = std::cos(a);
         const float s = std::sin(a);
         Vertex(chunk, V(m_fRadius * c, m_fRadius * s, 0.0f), m_color, c, s);
@@ -266,7 +265,8 @@ void eCircleHelper::DrawSolid(const eCamera&)
 void eGridHelper::DrawHelper(const eCamera&)
 {
     // Counts come from the creator; a grid too large for one chunk is not drawn (Begin refuses it too).
-    if (m_nColumns < 0 || m_nRows < 0 || static_cast<long long>(m_nColumns) + m_nRows + 2 > eDynamicVertChunk::kMaxCount) {
+    if (m_nColumns < 0 || m_nRows < 0 ||
+        static_cast<long long>(m_nColumns) + m_nRows + 2 > eDynamicVertChunk::kMaxCount) {
         return;
     }
     eDynamicVertChunk chunk;
@@ -465,7 +465,8 @@ void eTriangleListHelper::DrawHelper(const eCamera&)
 
 void eMeshHelper::DrawHelper(const eCamera&)
 {
-    if (m_pTriangles == nullptr || m_nTriangleCount <= 0 || (m_pCompressedPositions == nullptr && m_pPositions == nullptr)) {
+    if (m_pTriangles == nullptr || m_nTriangleCount <= 0 ||
+        (m_pCompressedPositions == nullptr && m_pPositions == nullptr)) {
         return;
     }
     eDynamicVertChunk chunk;
@@ -481,7 +482,8 @@ void eMeshHelper::DrawHelper(const eCamera&)
             return V(p[0] * m_fPositionScale, p[1] * m_fPositionScale, p[2] * m_fPositionScale);
         }
         const std::size_t stride = m_nStride > 0 ? static_cast<std::size_t>(m_nStride) : sizeof(mVec3);
-        const mVec3* p = reinterpret_cast<const mVec3*>(reinterpret_cast<const unsigned char*>(m_pPositions) + stride * index);
+        const mVec3* p =
+            reinterpret_cast<const mVec3*>(reinterpret_cast<const unsigned char*>(m_pPositions) + stride * index);
         return V(p->x, p->y, p->z);
     };
     for (std::int32_t t = 0; t < m_nTriangleCount; ++t) {

@@ -1,6 +1,7 @@
 // The unit shape tables of the debug helpers and the triangle tables over them.
 
 #include "engine/render/debug/eGeomHelper.h"
+#include "math/mMath.h"
 
 #include <cmath>
 
@@ -16,11 +17,9 @@ std::uint16_t eGeomHelper::s_sphereIndices[kSphereTris * 3];
 const std::uint8_t eGeomHelper::s_boxIndices[24] = {0, 2, 2, 6, 6, 4, 4, 0, 0, 1, 1, 5,
                                                     5, 7, 7, 3, 3, 1, 3, 2, 7, 6, 5, 4};
 const std::uint8_t eGeomHelper::s_boxFaces[24] = {0, 4, 1, 5, 6, 2, 7, 3, 2, 0, 3, 1,
-                                                   4, 6, 5, 7, 1, 5, 3, 7, 4, 0, 6, 2};
+                                                  4, 6, 5, 7, 1, 5, 3, 7, 4, 0, 6, 2};
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 void SetPoint(mVec3& v, double x, double y, double z)
 {
@@ -39,10 +38,16 @@ void Tri(std::uint16_t* table, int& n, int a, int b, int c)
 // The twelve icosahedron vertices, as stored (four decimals).
 const float kIcosahedron[12][3] = {
     {0.0f, 0.0f, 1.0f},
-    {0.8944f, 0.0f, 0.4472f},    {0.2764f, 0.8507f, 0.4472f},   {-0.7236f, 0.5257f, 0.4472f},
-    {-0.7236f, -0.5257f, 0.4472f}, {0.2764f, -0.8507f, 0.4472f},
-    {0.7236f, 0.5257f, -0.4472f}, {-0.2764f, 0.8507f, -0.4472f}, {-0.8944f, 0.0f, -0.4472f},
-    {-0.2764f, -0.8507f, -0.4472f}, {0.7236f, -0.5257f, -0.4472f},
+    {0.8944f, 0.0f, 0.4472f},
+    {0.2764f, 0.8507f, 0.4472f},
+    {-0.7236f, 0.5257f, 0.4472f},
+    {-0.7236f, -0.5257f, 0.4472f},
+    {0.2764f, -0.8507f, 0.4472f},
+    {0.7236f, 0.5257f, -0.4472f},
+    {-0.2764f, 0.8507f, -0.4472f},
+    {-0.8944f, 0.0f, -0.4472f},
+    {-0.2764f, -0.8507f, -0.4472f},
+    {0.7236f, -0.5257f, -0.4472f},
     {0.0f, 0.0f, -1.0f},
 };
 
@@ -113,8 +118,10 @@ void BuildSphere()
                     const int lo = u < v ? u : v;
                     const int hi = u < v ? v : u;
                     if (edgePoint[lo][hi][0] < 0) {
-                        edgePoint[lo][hi][0] = AddSpherePoint(next, ico[lo], ico[hi], ico[lo], 2.0 / 3.0, 1.0 / 3.0, 0.0);
-                        edgePoint[lo][hi][1] = AddSpherePoint(next, ico[lo], ico[hi], ico[lo], 1.0 / 3.0, 2.0 / 3.0, 0.0);
+                        edgePoint[lo][hi][0] =
+                            AddSpherePoint(next, ico[lo], ico[hi], ico[lo], 2.0 / 3.0, 1.0 / 3.0, 0.0);
+                        edgePoint[lo][hi][1] =
+                            AddSpherePoint(next, ico[lo], ico[hi], ico[lo], 1.0 / 3.0, 2.0 / 3.0, 0.0);
                     }
                     const int stepFromLo = u == lo ? s : 3 - s;
                     return edgePoint[lo][hi][stepFromLo - 1];
@@ -150,7 +157,7 @@ void BuildSphere()
 void BuildCylinders()
 {
     for (int k = 0; k < 16; ++k) {
-        const double a = k * 22.5 * kPi / 180.0;
+        const double a = k * 22.5 * mPI_DOUBLE / 180.0;
         SetPoint(eGeomHelper::s_capsuleCylVerts[k], std::cos(a), std::sin(a), -0.5);
         SetPoint(eGeomHelper::s_capsuleCylVerts[16 + k], std::cos(a), std::sin(a), 0.5);
         SetPoint(eGeomHelper::s_cylinderVerts[1 + k], std::cos(a), std::sin(a), -1.0);
@@ -179,12 +186,12 @@ void BuildCap()
 {
     SetPoint(eGeomHelper::s_capsuleCapVerts[0], 0.0, 0.0, 1.0);
     for (int ring = 1; ring <= 4; ++ring) {
-        const double polar = ring * 22.5 * kPi / 180.0;
+        const double polar = ring * 22.5 * mPI_DOUBLE / 180.0;
         const double r = std::sin(polar);
         const double z = ring == 4 ? 0.0 : std::cos(polar);
         for (int k = 0; k < 16; ++k) {
             // Each ring starts at (0, r) and turns toward -x.
-            const double a = (90.0 + k * 22.5) * kPi / 180.0;
+            const double a = (90.0 + k * 22.5) * mPI_DOUBLE / 180.0;
             SetPoint(eGeomHelper::s_capsuleCapVerts[1 + 16 * (ring - 1) + k], r * std::cos(a), r * std::sin(a), z);
         }
     }

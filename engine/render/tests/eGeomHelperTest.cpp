@@ -14,20 +14,9 @@
 
 namespace {
 
-bool SameVec(const mVec3& a, const mVec3& b)
-{
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-
-bool SameFrame(const mOCS& a, const mOCS& b)
-{
-    return SameVec(a.right, b.right) && SameVec(a.forward, b.forward) && SameVec(a.up, b.up) &&
-           SameVec(a.origin, b.origin);
-}
-
 bool SamePlane(const mPlane& a, const mPlane& b)
 {
-    return SameVec(a.normal, b.normal) && a.GetD() == b.GetD();
+    return a.normal == b.normal && a.GetD() == b.GetD();
 }
 
 // Gives the base part values no default has.
@@ -41,7 +30,7 @@ void Mark(eGeomHelper& h)
 void ExpectBaseCopied(const eGeomHelper& copy, const eGeomHelper& source)
 {
     EXPECT_EQ(copy.m_nFlags, source.m_nFlags);
-    EXPECT_TRUE(SameFrame(copy.m_frame, source.m_frame));
+    EXPECT_TRUE(copy.m_frame == source.m_frame);
     EXPECT_EQ(copy.m_color, source.m_color);
     // Clones live on the platform heap, outside every pool.
     EXPECT_EQ(cMemPool::GetPoolFromPtr(&copy), nullptr);
@@ -73,15 +62,15 @@ TEST(eGeomHelper, DefaultsAreTheDocumentedOnes)
     const eBoxHelper box;
     EXPECT_EQ(box.m_nFlags, 0u);
     EXPECT_EQ(box.m_color, eColor(0xFFFFFFFFu));
-    EXPECT_TRUE(SameFrame(box.m_frame, mOCS::Identity()));
+    EXPECT_TRUE(box.m_frame == mOCS::Identity());
     EXPECT_EQ(box.m_box.min.x, FLT_MAX);
     EXPECT_EQ(box.m_box.max.z, -FLT_MAX);
     EXPECT_TRUE(box.m_box.IsEmpty());
 
     EXPECT_EQ(eOCSHelper().m_fAxisLength, 0.1f);
     const eRayHelper ray;
-    EXPECT_TRUE(SameVec(ray.m_origin, mVec3(0, 0, 0)));
-    EXPECT_TRUE(SameVec(ray.m_direction, mVec3(0, 1, 0)));
+    EXPECT_TRUE(ray.m_origin == mVec3(0, 0, 0));
+    EXPECT_TRUE(ray.m_direction == mVec3(0, 1, 0));
     EXPECT_EQ(ray.m_direction.w, 0.0f);
     EXPECT_EQ(ray.m_fLength, 1.0f);
     EXPECT_EQ(ray.m_tipColor, ray.m_color);
@@ -137,7 +126,7 @@ TEST(eGeomHelper, DefaultsAreTheDocumentedOnes)
 
     const eSphereHelper sphere;
     EXPECT_EQ(sphere.m_fRadius, -1.0f);
-    EXPECT_TRUE(SameVec(sphere.m_scale, mVec3(1, 1, 1)));
+    EXPECT_TRUE(sphere.m_scale == mVec3(1, 1, 1));
     const eTriangleListHelper list;
     EXPECT_EQ(list.m_triangles.m_pData, nullptr);
     EXPECT_EQ(list.m_colors.m_nCapacity, 0);
@@ -150,8 +139,8 @@ TEST(eGeomHelper, ClonesCarryEveryParameter)
     box.m_box.min.Set(-1, -2, -3);
     box.m_box.max.Set(4, 5, 6);
     auto boxCopy = CloneChecked(box);
-    EXPECT_TRUE(SameVec(boxCopy->m_box.min, box.m_box.min));
-    EXPECT_TRUE(SameVec(boxCopy->m_box.max, box.m_box.max));
+    EXPECT_TRUE(boxCopy->m_box.min == box.m_box.min);
+    EXPECT_TRUE(boxCopy->m_box.max == box.m_box.max);
 
     eRayHelper ray;
     Mark(ray);
@@ -161,8 +150,8 @@ TEST(eGeomHelper, ClonesCarryEveryParameter)
     ray.m_fLength = -1.0f;
     ray.m_tipColor = eColor(0xFF0000FFu);
     auto rayCopy = CloneChecked(ray);
-    EXPECT_TRUE(SameVec(rayCopy->m_origin, ray.m_origin));
-    EXPECT_TRUE(SameVec(rayCopy->m_direction, ray.m_direction));
+    EXPECT_TRUE(rayCopy->m_origin == ray.m_origin);
+    EXPECT_TRUE(rayCopy->m_direction == ray.m_direction);
     EXPECT_EQ(rayCopy->m_direction.w, 7.0f);
     EXPECT_EQ(rayCopy->m_fLength, -1.0f);
     EXPECT_EQ(rayCopy->m_tipColor, ray.m_tipColor);
@@ -173,7 +162,7 @@ TEST(eGeomHelper, ClonesCarryEveryParameter)
     capsule.m_b.Set(4, 5, 6);
     capsule.m_fRadius = 0.5f;
     auto capsuleCopy = CloneChecked(capsule);
-    EXPECT_TRUE(SameVec(capsuleCopy->m_b, capsule.m_b));
+    EXPECT_TRUE(capsuleCopy->m_b == capsule.m_b);
     EXPECT_EQ(capsuleCopy->m_fRadius, 0.5f);
 
     eFrustumHelper frustum;
@@ -239,15 +228,15 @@ TEST(eGeomHelper, ClonesCarryEveryParameter)
     sphere.m_fRadius = 4.0f;
     sphere.m_scale.Set(1, 2, 1);
     auto sphereCopy = CloneChecked(sphere);
-    EXPECT_TRUE(SameVec(sphereCopy->m_center, sphere.m_center));
+    EXPECT_TRUE(sphereCopy->m_center == sphere.m_center);
     EXPECT_EQ(sphereCopy->m_fRadius, 4.0f);
-    EXPECT_TRUE(SameVec(sphereCopy->m_scale, sphere.m_scale));
+    EXPECT_TRUE(sphereCopy->m_scale == sphere.m_scale);
 
     eTriangleHelper triangle;
     Mark(triangle);
     triangle.m_triangle = Triangle(2.0f);
     auto triangleCopy = CloneChecked(triangle);
-    EXPECT_TRUE(SameVec(triangleCopy->m_triangle.c1, triangle.m_triangle.c1));
+    EXPECT_TRUE(triangleCopy->m_triangle.c1 == triangle.m_triangle.c1);
     EXPECT_TRUE(SamePlane(triangleCopy->m_triangle.plane, triangle.m_triangle.plane));
     EXPECT_EQ(triangleCopy->m_triangle.flags, triangle.m_triangle.flags);
 
@@ -259,7 +248,7 @@ TEST(eGeomHelper, ClonesCarryEveryParameter)
     eLineHelper line;
     Mark(line);
     line.m_end.Set(9, 8, 7);
-    EXPECT_TRUE(SameVec(CloneChecked(line)->m_end, line.m_end));
+    EXPECT_TRUE(CloneChecked(line)->m_end == line.m_end);
     eCylinderHelper cylinder;
     Mark(cylinder);
     cylinder.m_fRadius = 2.0f;
@@ -301,7 +290,7 @@ TEST(eGeomHelper, TriangleListClonesAreDeepWithRoundedCapacity)
             EXPECT_NE(copy->m_colors.m_pData, list.m_colors.m_pData);
         }
         for (int i = 0; i < t.count; ++i) {
-            EXPECT_TRUE(SameVec(copy->m_triangles.m_pData[i].c2, list.m_triangles.m_pData[i].c2));
+            EXPECT_TRUE(copy->m_triangles.m_pData[i].c2 == list.m_triangles.m_pData[i].c2);
             EXPECT_EQ(copy->m_colors.m_pData[i], list.m_colors.m_pData[i]);
         }
     }

@@ -1,4 +1,5 @@
 #include "engine/render/texture/eTextureFilter.h"
+#include "math/mMath.h"
 
 #include "core/files/cReadBlock.h"
 #include "core/system/cSaturate.h"
@@ -27,11 +28,9 @@ SNOW_DEFINE_TYPE(eWaterFilter, eTextureFilter, 585)
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
-
 float SinDegrees(float degrees)
 {
-    return std::sin(degrees * (kPi / 180.0f));
+    return std::sin(degrees * (mPI / 180.0f));
 }
 
 // The per-draw set-up of the material families that take a camera, a frame and two factors.
@@ -244,10 +243,7 @@ void eSpriteFilter::Apply(cHandleT<eTexture> target, const eCamera* camera, cons
     RestoreCamera(*camera);
 }
 
-eWaterFilter::eWaterFilter(cBase* owner)
-    : eTextureFilter(owner), m_fExponent(1.0f), m_fBias(0.0f), m_fOffset(0.0f)
-{
-}
+eWaterFilter::eWaterFilter(cBase* owner) : eTextureFilter(owner), m_fExponent(1.0f), m_fBias(0.0f), m_fOffset(0.0f) {}
 
 bool eWaterFilter::Read(cFile& file, cMemPool* pool)
 {
@@ -322,7 +318,7 @@ void eWaterFilter::BuildGrid(const eCamera& camera, Grid& grid) const
     for (int s = 0; s < kSpokes; ++s) {
         const float angle = 22.5f * static_cast<float>(s);
         const float dx = SinDegrees(angle);
-        const float dy = std::cos(angle * (kPi / 180.0f));
+        const float dy = std::cos(angle * (mPI / 180.0f));
         for (int i = 0; i < kRings; ++i) {
             const float f = static_cast<float>(i) / 40.0f;
             const float r = farDist * f * f * f;

@@ -1,4 +1,5 @@
 #include "engine/world/effects/eWeatherSystem.h"
+#include "math/mMath.h"
 
 #include "core/files/cReadBlock.h"
 #include "core/objects/cObject.h"
@@ -18,7 +19,6 @@ eWeatherSystem* eWeatherSystem::s_pWeatherSystem = nullptr;
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kRandScale = 2.328306e-10f;
 // The wind keeps this much of itself each frame and takes the rest (a hair under 0.02) from its target.
 constexpr float kKeep = 0.98f;
@@ -60,8 +60,8 @@ mVec3 eWeatherSystem::GetWind() const
 
 mVec3 eWeatherSystem::Direction(float heading, float pitch)
 {
-    const float h = heading * kDegreesToRadians;
-    const float p = pitch * kDegreesToRadians;
+    const float h = heading * mDEG_TO_RAD;
+    const float p = pitch * mDEG_TO_RAD;
     return mVec3(-std::cos(p) * std::sin(h), std::cos(p) * std::cos(h), std::sin(p));
 }
 

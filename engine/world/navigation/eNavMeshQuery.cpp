@@ -2,6 +2,7 @@
 // steering directions from the route tables. None of them allocates.
 
 #include "core/system/cRand.h"
+#include "math/mMath.h"
 #include "engine/world/navigation/eNavMesh.h"
 #include "engine/world/navigation/eNavMeshPos.h"
 
@@ -353,7 +354,7 @@ bool eNavMesh::FindRandomPos(eNavMeshPos* pos, float distance, mVec3* direction,
         pos->m_point.AddScaled(*direction, distance);
     } else {
         const float r = Random01();
-        const float heading = 179.9f * (1.0f - 2.0f * r) * 0.017453292f;
+        const float heading = 179.9f * (1.0f - 2.0f * r) * mDEG_TO_RAD;
         pos->m_point.x += -std::sin(heading) * distance;
         pos->m_point.y += std::cos(heading) * distance;
     }
@@ -416,8 +417,8 @@ void FunnelEdge(const eNavMesh& mesh, unsigned char tri, eNavMesh::eNavEdge edge
 
 } // namespace
 
-bool eNavMesh::InitializeTestRays(unsigned char tri, eNavEdge edge, const mVec3& point, mVec3& bisector,
-                                  float& cosine, mVec3* rays, float radius) const
+bool eNavMesh::InitializeTestRays(unsigned char tri, eNavEdge edge, const mVec3& point, mVec3& bisector, float& cosine,
+                                  mVec3* rays, float radius) const
 {
     int solid[2];
     if (!GetSolidVerts(tri, edge, solid)) {
@@ -453,8 +454,8 @@ bool eNavMesh::InitializeTestRays(unsigned char tri, eNavEdge edge, const mVec3&
     return true;
 }
 
-bool eNavMesh::ConstrainTestRays(unsigned char tri, eNavEdge edge, const mVec3& point, mVec3& bisector,
-                                 float& cosine, mVec3* rays, float radius) const
+bool eNavMesh::ConstrainTestRays(unsigned char tri, eNavEdge edge, const mVec3& point, mVec3& bisector, float& cosine,
+                                 mVec3* rays, float radius) const
 {
     int solid[2];
     if (!GetSolidVerts(tri, edge, solid)) {

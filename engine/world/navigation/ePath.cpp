@@ -1,4 +1,5 @@
 #include "engine/world/navigation/ePath.h"
+#include "math/mMath.h"
 
 #include "core/files/cInStream.h"
 #include "core/files/cOutStream.h"
@@ -11,8 +12,6 @@
 SNOW_DEFINE_TYPE(ePath, cObject, 24, "Paths", "pth", 0)
 
 namespace {
-
-constexpr float kDegrees = 57.29578f;
 
 // Truncation toward zero of a parameter already limited to the path.
 int Trunc(float t)
@@ -261,12 +260,12 @@ bool ePath::GetBasisAt(float t, mBasis* out, bool backward) const
         const float vx = (pb.m_pos.x - pa.m_pos.x) / scale;
         const float vy = (pb.m_pos.y - pa.m_pos.y) / scale;
         float vz = (pb.m_pos.z - pa.m_pos.z) / scale;
-        heading = std::atan2(-vx, vy) * kDegrees;
+        heading = std::atan2(-vx, vy) * mRAD_TO_DEG;
         if (heading <= -180.0f) {
             heading += 360.0f;
         }
         vz = vz < -1.0f ? -1.0f : (vz > 1.0f ? 1.0f : vz);
-        pitch = std::asin(vz) * kDegrees;
+        pitch = std::asin(vz) * mRAD_TO_DEG;
     }
     // The bank turns the short way round between the two points.
     float r = pb.m_fRoll - pa.m_fRoll;
@@ -282,8 +281,7 @@ bool ePath::GetBasisAt(float t, mBasis* out, bool backward) const
 
 // ---- Controller ----
 
-void ePathController::Reset(cHandleT<ePath> path, const mVec3& position, float start, float end, bool keep,
-                            bool use3D)
+void ePathController::Reset(cHandleT<ePath> path, const mVec3& position, float start, float end, bool keep, bool use3D)
 {
     const bool same = path == m_path;
     m_path = path;

@@ -39,11 +39,6 @@ bool ReadVec(cReadBlock& block, mVec3* v)
     return true;
 }
 
-bool SameVec(const mVec3& a, const mVec3& b)
-{
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-
 // Whether a geometry's passes match the bins, or every layer is culled.
 bool MatchesBins(const eGeom* geom, const eCameraBins* bins)
 {
@@ -203,8 +198,7 @@ void eRoom::Reset(cMemPool* pool, bool)
     // The static model follows the room's frame exactly.
     const mOCS& a = model->m_localToWorld;
     const mOCS& b = m_localToWorld;
-    const bool differs = !SameVec(a.origin, b.origin) || !SameVec(a.right, b.right) || !SameVec(a.forward, b.forward) ||
-                         !SameVec(a.up, b.up);
+    const bool differs = a != b;
     if ((model->GetGeomFlags() & eGeom::kGeomNeedsUpdate) != 0 || differs) {
         model->ApplyLocalToWorld(m_localToWorld);
     }
@@ -398,35 +392,63 @@ unsigned short eRoom::GetPortalEntry(int i) const
 
 // ---- Filing ----
 
-void eRoom::BuildRoomGeomList(unsigned int id, eGeom* geom, const mSphere& sphere, cHandleT<eRoom> parent,
-                              unsigned int* count)
+namespace {
+
+// What the portal flood of a geometry and of a volume differ in: the link records, the room limit and whether
+// a portal must face the sphere's centre.
+struct GeomFlood
 {
-    if (m_nLastPassId == id || *count >= eWorld::kGeomRoomLimit) {
+    using Object = eGeom;
+    static constexpr unsigned int kLimit = eWorld::kGeomRoomLimit;
+    static constexpr bool kFacingOnly = true;
+    static eRoomGeomLink* Take() { return eRoomGeomLinkMgr::s_pLinkMgr->Take(); }
+    static eRoomGeomLink*& RoomLinks(eRoom* room) { return room->m_pGeomLinks; }
+    using RoomRing = GeomRoomRing;
+    using ObjectRing = eRoomGeomLink::ObjectRing;
+};
+
+struct VolumeFlood
+{
+    using Object = eVolume;
+    static constexpr unsigned int kLimit = eWorld::kVolumeRoomLimit;
+    static constexpr bool kFacingOnly = false;
+    static eRoomVolumeLink* Take() { return eRoomVolumeLinkMgr::s_pLinkMgr->Take(); }
+    static eRoomVolumeLink*& RoomLinks(eRoom* room) { return room->m_pVolumeLinks; }
+    using RoomRing = VolumeRoomRing;
+    using ObjectRing = eRoomVolumeLink::ObjectRing;
+};
+
+// Files the object in the room and spreads it through the portals its sphere overlaps.
+template <class Kind>
+void Flood(eRoom* room, unsigned int id, typename Kind::Object* object, const mSphere& sphere, cHandleT<eRoom> parent,
+           unsigned int* count)
+{
+    if (room->m_nLastPassId == id || *count >= Kind::kLimit) {
         return;
     }
-    m_nLastPassId = id;
-    eRoomGeomLink* link = eRoomGeomLinkMgr::s_pLinkMgr->Take();
+    room->m_nLastPassId = id;
+    auto* link = Kind::Take();
     if (link == nullptr) {
-        // An exhausted pool counts as too many rooms: the world keeps the geometry unplaced.
-        *count = eWorld::kGeomRoomLimit;
+        // An exhausted pool counts as too many rooms: the world keeps the object unplaced.
+        *count = Kind::kLimit;
         return;
     }
-    link->m_pObject = geom;
-    link->m_pRoom = this;
-    GeomRoomRing::Append(m_pGeomLinks, link);
-    eRoomGeomLink::ObjectRing::Append(geom->m_pRoomLinks, link);
-    if (++*count >= eWorld::kGeomRoomLimit) {
+    link->m_pObject = object;
+    link->m_pRoom = room;
+    Kind::RoomRing::Append(Kind::RoomLinks(room), link);
+    Kind::ObjectRing::Append(object->m_pRoomLinks, link);
+    if (++*count >= Kind::kLimit) {
         return;
     }
-    const cHandleT<eRoom> self(this);
-    for (int i = 0; i < m_portals.GetSize(); ++i) {
-        const ePortal* portal = m_portals[i].Get();
+    const cHandleT<eRoom> self(room);
+    for (int i = 0; i < room->m_portals.GetSize(); ++i) {
+        const ePortal* portal = room->m_portals[i].Get();
         if (portal == nullptr) {
             continue;
         }
-        const bool reversed = IsPortalReverse(i);
-        // Only through portals whose plane has the centre on this room's side.
-        if (!portal->IsFacing(sphere.center, reversed) || !portal->Clip(sphere)) {
+        const bool reversed = room->IsPortalReverse(i);
+        // A geometry goes only through portals whose plane has the centre on this room's side.
+        if ((Kind::kFacingOnly && !portal->IsFacing(sphere.center, reversed)) || !portal->Clip(sphere)) {
             continue;
         }
         const cHandleT<eRoom> next = portal->GetConnectedRoom(reversed);
@@ -434,54 +456,28 @@ void eRoom::BuildRoomGeomList(unsigned int id, eGeom* geom, const mSphere& spher
         if (neighbour == nullptr) {
             continue;
         }
-        if (IsChild() && parent == next) {
+        if (room->IsChild() && parent == next) {
             continue;
         }
-        if (HasChildren()) {
+        if (room->HasChildren()) {
             parent = self;
         }
-        neighbour->BuildRoomGeomList(id, geom, sphere, parent, count);
+        Flood<Kind>(neighbour, id, object, sphere, parent, count);
     }
+}
+
+} // namespace
+
+void eRoom::BuildRoomGeomList(unsigned int id, eGeom* geom, const mSphere& sphere, cHandleT<eRoom> parent,
+                              unsigned int* count)
+{
+    Flood<GeomFlood>(this, id, geom, sphere, parent, count);
 }
 
 void eRoom::BuildRoomVolumeList(unsigned int id, eVolume* volume, const mSphere& sphere, cHandleT<eRoom> parent,
                                 unsigned int* count)
 {
-    if (m_nLastPassId == id || *count >= eWorld::kVolumeRoomLimit) {
-        return;
-    }
-    m_nLastPassId = id;
-    eRoomVolumeLink* link = eRoomVolumeLinkMgr::s_pLinkMgr->Take();
-    if (link == nullptr) {
-        *count = eWorld::kVolumeRoomLimit;
-        return;
-    }
-    link->m_pObject = volume;
-    link->m_pRoom = this;
-    VolumeRoomRing::Append(m_pVolumeLinks, link);
-    eRoomVolumeLink::ObjectRing::Append(volume->m_pRoomLinks, link);
-    if (++*count >= eWorld::kVolumeRoomLimit) {
-        return;
-    }
-    const cHandleT<eRoom> self(this);
-    for (int i = 0; i < m_portals.GetSize(); ++i) {
-        const ePortal* portal = m_portals[i].Get();
-        if (portal == nullptr || !portal->Clip(sphere)) {
-            continue;
-        }
-        const cHandleT<eRoom> next = portal->GetConnectedRoom(IsPortalReverse(i));
-        eRoom* neighbour = next.Get();
-        if (neighbour == nullptr) {
-            continue;
-        }
-        if (IsChild() && parent == next) {
-            continue;
-        }
-        if (HasChildren()) {
-            parent = self;
-        }
-        neighbour->BuildRoomVolumeList(id, volume, sphere, parent, count);
-    }
+    Flood<VolumeFlood>(this, id, volume, sphere, parent, count);
 }
 
 void eRoom::ClearRoomGeomList(eGeom* geom)

@@ -18,18 +18,6 @@ void SetScaleAxes(eGeom* geom)
     geom->m_nGeomFlags = static_cast<unsigned char>((geom->m_nGeomFlags & 0x1F) | kScaleAxes);
 }
 
-bool SameFrame(const mOCS& a, const mOCS& b)
-{
-    for (int row = 0; row < 3; ++row) {
-        for (int k = 0; k < 3; ++k) {
-            if (a[row][k] != b[row][k]) {
-                return false;
-            }
-        }
-    }
-    return a.origin.x == b.origin.x && a.origin.y == b.origin.y && a.origin.z == b.origin.z;
-}
-
 void VisitResource(cBase* self, cObject* resource, unsigned int flags, cBase::VisitFunc visit, void* context,
                    unsigned int mode)
 {
@@ -144,7 +132,7 @@ void eSky::Reset(cMemPool* pool, bool)
         mOCS frame;
         frame.SetHP(entry->m_fHeading, entry->m_fPitch);
         frame.origin = entry->m_position;
-        if ((geom->m_nGeomFlags & eGeom::kGeomNeedsUpdate) != 0 || !SameFrame(frame, geom->m_localToWorld)) {
+        if ((geom->m_nGeomFlags & eGeom::kGeomNeedsUpdate) != 0 || frame != geom->m_localToWorld) {
             geom->ApplyLocalToWorld(frame);
         }
     }

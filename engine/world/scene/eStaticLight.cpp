@@ -20,8 +20,6 @@ SNOW_DEFINE_TYPE(eStaticSunLight, eStaticLight, 79)
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
-constexpr float kDegToRad = kPi / 180.0f;
 // Just below 2^-32 (0x2F7FFFFD), so that a generator value that rounds up to 2^32 in single precision still
 // gives a number below 1.
 constexpr float kRandScale = 2.328306e-10f;
@@ -69,15 +67,15 @@ void RayAlong(mRay* ray, const mVec3& point, const mVec3& direction)
 // The direction (x, y, z) of an elevation and azimuth in degrees, azimuth 0 along +y.
 mVec3 FromAngles(float elevation, float azimuth)
 {
-    const float e = elevation * kDegToRad;
-    const float a = azimuth * kDegToRad;
+    const float e = elevation * mDEG_TO_RAD;
+    const float a = azimuth * mDEG_TO_RAD;
     return Vec(-mCos(e) * mSin(a), mCos(e) * mCos(a), mSin(e));
 }
 
 // A light whose falloff follows the squared distance: c x factor / (pi x len^2).
 void InverseSquare(mVec3* light, const mVec3& c, float factor, float len)
 {
-    const float scale = factor / (kPi * len * len);
+    const float scale = factor / (mPI * len * len);
     *light = Vec(c.x * scale, c.y * scale, c.z * scale);
 }
 
@@ -204,7 +202,7 @@ void eStaticSpotLight::GetDirectLight(mVec3* light, const mVec3&, const mVec3& n
     const float cosN = ray.dir.Dot(normal);
     // A hard edge: on the cone itself is outside.
     const float cosAxis = -ray.dir.Dot(m_frame.forward);
-    if (cosN <= 0.0f || !(cosAxis > mCos(m_fConeAngle / 2.0f * kDegToRad))) {
+    if (cosN <= 0.0f || !(cosAxis > mCos(m_fConeAngle / 2.0f * mDEG_TO_RAD))) {
         SetZero(light);
         return;
     }
@@ -312,7 +310,7 @@ void eStaticSkyLight::GetSampleRay(mRay* ray, mVec3*, const mVec3& point, const 
     const float u1 = Uniform();
     const float u2 = Uniform();
     const float t = std::clamp(mSqrt((static_cast<float>(column) + u1) / 2.0f), -1.0f, 1.0f);
-    const float elevation = 90.0f - (m_fConeAngle / 180.0f) * (mAsin(t) / kDegToRad);
+    const float elevation = 90.0f - (m_fConeAngle / 180.0f) * (mAsin(t) / mDEG_TO_RAD);
     const float azimuth = 360.0f * (static_cast<float>(row) + u2) / 4.0f;
     // In world axes: the light's frame plays no part.
     RayAlong(ray, point, FromAngles(elevation, azimuth));
@@ -369,8 +367,8 @@ void eStaticSunLight::GetDirectLight(mVec3* light, const mVec3&, const mVec3& no
 
 mVec3 eStaticSunLight::GetSunDirection() const
 {
-    const float h = m_fHeading * kDegToRad;
-    const float p = m_fPitch * kDegToRad;
+    const float h = m_fHeading * mDEG_TO_RAD;
+    const float p = m_fPitch * mDEG_TO_RAD;
     return Vec(-mCos(p) * mSin(h), mCos(p) * mCos(h), mSin(p));
 }
 

@@ -12,17 +12,15 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 double Degrees(double radians)
 {
-    return radians * 180.0 / kPi;
+    return radians * 180.0 / mPI_DOUBLE;
 }
 
 // 2 atan(tan(fov / 2) x ratio), the other angle of a view whose larger side spans fov.
 double OtherAngle(double fov, double ratio)
 {
-    return 2.0 * Degrees(std::atan(std::tan(fov * kPi / 360.0) * ratio));
+    return 2.0 * Degrees(std::atan(std::tan(fov * mPI_DOUBLE / 360.0) * ratio));
 }
 
 mOCS FrameAt(float x, float y, float z, float heading = 0.0f)

@@ -178,7 +178,7 @@ TEST_F(CameraTest, WorldToScreenBoundsAreInclusiveAndBehindIsOff)
     EXPECT_NE(screen.z, 99.0f);
 
     // The right edge of the 75-degree view is the edge of the 2D screen, and still on it.
-    const float x = 10.0f * static_cast<float>(std::tan(37.5 * 3.14159265358979323846 / 180.0));
+    const float x = 10.0f * static_cast<float>(std::tan(37.5 * mPI_DOUBLE / 180.0));
     bool onScreen = camera.XformWorldToScreen(mVec3(x, 10.0f, 0.0f), &screen, -1, -1);
     EXPECT_FLOAT_EQ(screen.x, 427.0f);
     EXPECT_TRUE(onScreen);

@@ -2,6 +2,7 @@
 // sun light that draws its flare toward the sun, and the blocks of flares and their elements.
 
 #include "engine/world/camera/eLensFlare.h"
+#include "math/mMath.h"
 
 #include "core/files/cReadBlock.h"
 #include "core/objects/cManager.h"
@@ -241,7 +242,7 @@ protected:
     // A world point in front of the camera that lands on the 2D screen at about (x, y).
     static mVec3 OnScreen(float x, float y, float depth = 50.0f)
     {
-        const float k = static_cast<float>(std::tan(37.5 * 3.14159265358979323846 / 180.0)) / 427.0f;
+        const float k = static_cast<float>(std::tan(37.5 * mPI_DOUBLE / 180.0)) / 427.0f;
         return P(x * k * depth, depth, y * k * depth);
     }
 

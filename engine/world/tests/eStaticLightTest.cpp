@@ -54,8 +54,8 @@ void ExpectRGB(const mVec3& v, float r, float g, float b, const char* what)
 // The sky cell (row * 2 + column) a sample direction of a full-hemisphere sky lies in.
 int SkyCell(const mVec3& d)
 {
-    const float elevation = std::asin(d.z) * 57.29578f;
-    float azimuth = std::atan2(-d.x, d.y) * 57.29578f;
+    const float elevation = std::asin(d.z) * mRAD_TO_DEG;
+    float azimuth = std::atan2(-d.x, d.y) * mRAD_TO_DEG;
     if (azimuth < 0.0f) {
         azimuth += 360.0f;
     }
@@ -118,7 +118,7 @@ TEST(eStaticLight, PointAndSpotFallOffWithTheSquaredDistance)
     eStaticPointLight same(nullptr);
     same.m_frame.origin = spot.m_frame.origin;
     for (float degrees : {0.0f, 20.0f, 40.0f, 44.9f, 45.1f, 50.0f, 80.0f}) {
-        const mVec3 floor = P(5.0f * std::tan(degrees * 0.017453292f), 0, 0);
+        const mVec3 floor = P(5.0f * std::tan(degrees * mDEG_TO_RAD), 0, 0);
         const mVec3 lit = Light(spot, floor, kUp);
         const mVec3 expected = degrees < 45.0f ? Light(same, floor, kUp) : P(0, 0, 0);
         EXPECT_NEAR(lit.x, expected.x, 1e-4f) << degrees << " degrees off the axis";
@@ -209,18 +209,18 @@ TEST(eStaticLight, SkySamplesWalkTheEightCells)
     }
     cSetRandomSeed(0xC0FFEEu, 5);
     sky.GetSampleRay(&ray, nullptr, P(0, 0, 0), kUp);
-    const float elevation = 90.0f - std::asin(std::sqrt((1.0f + u1) / 2.0f)) * 57.29578f;
+    const float elevation = 90.0f - std::asin(std::sqrt((1.0f + u1) / 2.0f)) * mRAD_TO_DEG;
     const float azimuth = 360.0f * (1.0f + u2) / 4.0f;
-    EXPECT_NEAR(ray.dir.z, std::sin(elevation * 0.017453292f), 1e-5f);
-    EXPECT_NEAR(ray.dir.x, -std::cos(elevation * 0.017453292f) * std::sin(azimuth * 0.017453292f), 1e-5f);
-    EXPECT_NEAR(ray.dir.y, std::cos(elevation * 0.017453292f) * std::cos(azimuth * 0.017453292f), 1e-5f);
+    EXPECT_NEAR(ray.dir.z, std::sin(elevation * mDEG_TO_RAD), 1e-5f);
+    EXPECT_NEAR(ray.dir.x, -std::cos(elevation * mDEG_TO_RAD) * std::sin(azimuth * mDEG_TO_RAD), 1e-5f);
+    EXPECT_NEAR(ray.dir.y, std::cos(elevation * mDEG_TO_RAD) * std::cos(azimuth * mDEG_TO_RAD), 1e-5f);
     cSetRandomSeed(seed, counter);
 
     // A cone of 90 keeps every sample at least 45 degrees up.
     sky.m_fConeAngle = 90.0f;
     for (int i = 0; i < 64; ++i) {
         sky.GetSampleRay(&ray, nullptr, P(0, 0, 0), kUp);
-        EXPECT_GE(ray.dir.z, std::sin(45.0f * 0.017453292f) - 1e-6f);
+        EXPECT_GE(ray.dir.z, std::sin(45.0f * mDEG_TO_RAD) - 1e-6f);
     }
 }
 

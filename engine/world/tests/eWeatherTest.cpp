@@ -2,6 +2,7 @@
 // culling and which copy of the tile each drawn particle comes from.
 
 #include "core/files/cReadBlock.h"
+#include "math/mMath.h"
 #include "core/objects/cManager.h"
 #include "core/system/cRand.h"
 #include "engine/render/material/eStandardWeatherEffectMtl.h"
@@ -23,16 +24,14 @@ using snowtools::ChunkFileWriter;
 
 namespace {
 
-constexpr float kRadiansToDegrees = 57.29578f;
-
 float PitchOf(const mVec3& d)
 {
-    return std::asin(std::fmax(-1.0f, std::fmin(1.0f, d.z))) * kRadiansToDegrees;
+    return std::asin(std::fmax(-1.0f, std::fmin(1.0f, d.z))) * mRAD_TO_DEG;
 }
 
 float HeadingOf(const mVec3& d)
 {
-    return std::atan2(-d.x, d.y) * kRadiansToDegrees;
+    return std::atan2(-d.x, d.y) * mRAD_TO_DEG;
 }
 
 class WeatherTest : public WorldDataTest

@@ -21,8 +21,6 @@ namespace {
 constexpr unsigned int kAnimRootMotionLocal = gcEntityAnimationConfig::kFlagRootMotionOwnAxes;
 constexpr unsigned int kAnimRootRotation = gcEntityAnimationConfig::kFlagRootRotation;
 
-constexpr float kRadToDeg = 57.29578f;
-constexpr float kDegToRad = 0.017453292f;
 // Scales this close to 1 are left alone, so that a smoothed scale does not jitter the motion.
 constexpr float kScaleTolerance = 0.00001f;
 // Errors below this are rounding of the stream's positions; above the limit the gap is too wide to close.
@@ -66,11 +64,11 @@ void gcBipedController::UpdateLocalToWorld(cTimeValue dt, mOCS* frame, mVec3* hp
     if ((animFlags & kAnimRootMotionLocal) == 0) {
         if (common != nullptr) {
             const float length = mSqrt(delta.x * delta.x + delta.y * delta.y);
-            float heading = mAtan2(-frame->forward.x, frame->forward.y) * kRadToDeg;
+            float heading = mAtan2(-frame->forward.x, frame->forward.y) * mRAD_TO_DEG;
             if (heading <= -180.0f) {
                 heading += 360.0f;
             }
-            const float a = WrapAngle(common->m_fTravelHeading - heading) * kDegToRad;
+            const float a = WrapAngle(common->m_fTravelHeading - heading) * mDEG_TO_RAD;
             delta.x = -mSin(a) * length;
             delta.y = mCos(a) * length;
         }
@@ -136,11 +134,11 @@ void gcBipedController::WriteMovement(cOutStream& out, bool force) const
     out.Write(biped->m_nShapeIndex, kShapeBits, true);
     out.Write(biped->GetCollisionMask(), 32, true);
     const mVec3& d = biped->m_downDirection;
-    float heading = mAtan2(-d.x, d.y) * kRadToDeg;
+    float heading = mAtan2(-d.x, d.y) * mRAD_TO_DEG;
     if (heading <= -180.0f) {
         heading += 360.0f;
     }
-    const float pitch = mAsin(mClamp<float>(d.z, -1.0f, 1.0f)) * kRadToDeg;
+    const float pitch = mAsin(mClamp<float>(d.z, -1.0f, 1.0f)) * mRAD_TO_DEG;
     out.Write(heading, kAngleInt, kAngleFrac, true);
     out.Write(pitch, kAngleInt, kAngleFrac, true);
 }
@@ -216,8 +214,8 @@ void gcBipedController::ReadMovement(cInStream& in, bool force)
         zero.w = 0.0f;
         biped->ChangeShape(shape, zero);
         biped->SetCollisionMask(mask);
-        const float h = up[0] * kDegToRad;
-        const float p = up[1] * kDegToRad;
+        const float h = up[0] * mDEG_TO_RAD;
+        const float p = up[1] * mDEG_TO_RAD;
         biped->m_downDirection.Set(-mSin(h) * mCos(p), mCos(h) * mCos(p), mSin(p));
     }
 }

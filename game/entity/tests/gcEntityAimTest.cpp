@@ -1,6 +1,7 @@
 // Aiming: the lob angle onto a point and the lead vector onto a moving entity.
 
 #include "core/memory/cMemPool.h"
+#include "math/mMath.h"
 #include "core/objects/cManager.h"
 #include "game/core/gcMap.h"
 #include "game/entity/core/gcEntity.h"
@@ -19,7 +20,7 @@ namespace {
 double HeightAtTarget(const mVec3& d, double speed, double g, double pitch)
 {
     const double h = std::sqrt(double(d.x) * d.x + double(d.y) * d.y);
-    const double rad = pitch * 3.14159265358979323846 / 180.0;
+    const double rad = pitch * mPI_DOUBLE / 180.0;
     const double t = h / (speed * std::cos(rad));
     return speed * std::sin(rad) * t + 0.5 * g * t * t;
 }
@@ -30,8 +31,8 @@ TEST(gcEntityAim, LobAnglesAndTheirFallbacks)
     map.m_gravity = mVec3(0.0f, 0.0f, -10.0f);
     const float v = std::sqrt(200.0f); // -g*D/v^2 = 0.5 at D = 10
     const float adjusted =
-        std::asin(std::sin(0.2617994f) / std::sqrt(1.0f + std::sin(0.2617994f) * std::sin(0.2617994f))) * 57.29578f;
-    const float rising = std::asin(0.6f) * 57.29578f; // elevation of (0, 8, 6)
+        std::asin(std::sin(0.2617994f) / std::sqrt(1.0f + std::sin(0.2617994f) * std::sin(0.2617994f))) * mRAD_TO_DEG;
+    const float rising = std::asin(0.6f) * mRAD_TO_DEG; // elevation of (0, 8, 6)
     struct Case
     {
         const char* what;

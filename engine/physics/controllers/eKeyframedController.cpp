@@ -13,16 +13,6 @@ SNOW_DEFINE_TYPE(eKeyframedController, ePhysicsController, 570)
 
 namespace {
 
-bool SameFrame(const mOCS& a, const mOCS& b)
-{
-    for (int row = 0; row < 3; ++row) {
-        if (a[row].x != b[row].x || a[row].y != b[row].y || a[row].z != b[row].z) {
-            return false;
-        }
-    }
-    return a.origin.x == b.origin.x && a.origin.y == b.origin.y && a.origin.z == b.origin.z;
-}
-
 // Wakes the sleeping simulated bodies paired with body. They are gathered first and woken afterwards, since each
 // wake refiles pairs of the ring being walked; one woken earlier may already have woken a later one.
 void WakeSleepingPartners(eRigidBodyState* body)
@@ -181,7 +171,7 @@ void eKeyframedController::SetLocalToWorld(int index, const mOCS& frame, cTimeVa
     if (body == nullptr) {
         return;
     }
-    if (SameFrame(frame, body->m_localToWorld)) {
+    if (frame == body->m_localToWorld) {
         body->m_linearVelocity.Set(0.0f, 0.0f, 0.0f);
         body->m_angularVelocity.Set(0.0f, 0.0f, 0.0f);
         body->m_localToWorld = frame;

@@ -10,22 +10,6 @@
 
 GC_DEFINE_GAME_TYPE(gcStaticInstance, 103)
 
-namespace {
-
-bool SameVec(const mVec3& a, const mVec3& b)
-{
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-
-// Exact comparison: the position first, then the three basis rows.
-bool SameFrame(const mOCS& a, const mOCS& b)
-{
-    return SameVec(a.origin, b.origin) && SameVec(a.right, b.right) && SameVec(a.forward, b.forward) &&
-           SameVec(a.up, b.up);
-}
-
-} // namespace
-
 gcStaticInstance::gcStaticInstance(cBase* owner) : cObject(owner) {}
 
 gcStaticInstance::~gcStaticInstance()
@@ -96,7 +80,7 @@ void gcStaticInstance::Reset(cMemPool* pool, bool)
         pGeom->SetTemplate(hTemplate, true);
     }
     if (pGeom != nullptr) {
-        if ((pGeom->GetGeomFlags() & eGeom::kGeomNeedsUpdate) != 0 || !SameFrame(pGeom->m_localToWorld, kept)) {
+        if ((pGeom->GetGeomFlags() & eGeom::kGeomNeedsUpdate) != 0 || pGeom->m_localToWorld != kept) {
             pGeom->ApplyLocalToWorld(kept);
         }
         // Not "<=": a NaN scale becomes the least one too.
@@ -168,7 +152,7 @@ void gcStaticInstance::AssignCopy(const cBase* source)
             other.pGeom->UpdateLocalToWorld();
         }
         if ((pGeom->GetGeomFlags() & eGeom::kGeomNeedsUpdate) != 0 ||
-            !SameFrame(pGeom->m_localToWorld, other.pGeom->m_localToWorld)) {
+            pGeom->m_localToWorld != other.pGeom->m_localToWorld) {
             pGeom->ApplyLocalToWorld(other.pGeom->m_localToWorld);
         }
     }

@@ -33,7 +33,8 @@
 #include "game/script/tests/support/EntityActionFighter.h"
 #include "game/script/tests/support/EntityActionScene.h"
 #include "net/gcNetGame.h"
-#include "net/nwSocket.h"
+#include "net/socket/nwSocket.h"
+#include "tools/testsupport/NetTestSupport.h"
 
 #include <cmath>
 #include <cstdint>
@@ -81,9 +82,8 @@ struct Map
             known.objects.push_back(entry.Get());
         }
         known.Use(pool);
-        nwSocket::OpenGameSocket(nullptr, nullptr);
-        nwSocket* socket = nwSocket::GetSocket(nwNetwork::GetGameSocket());
-        Check(socket->AddConnection(11) && socket->AddConnection(12));
+        Check(snowtools::OpenGameSocket());
+        Check(snowtools::AddConnection() != 0 && snowtools::AddConnection() != 0);
     }
 
     // Puts the fighter back as it was made: its requests, attacks, controllers, flags and owner; no message

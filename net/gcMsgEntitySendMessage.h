@@ -5,15 +5,14 @@
 
 #include "core/objects/cHandle.h"
 #include "math/mOCS.h"
-#include "net/nwMsg.h"
+#include "net/gcMsgNarrow.h"
 
 class gcEnumeration;
 class gcEnumerationEntry;
 
-class gcMsgEntitySendMessage : public nwMsg
+class gcMsgEntitySendMessage final : public gcMsgNarrow<24>
 {
 public:
-    static constexpr unsigned char kTypeId = 24;
     static constexpr int kNumArgs = 8;
     static constexpr int kNumVars = 8;
     static constexpr int kNumObjects = 10;
@@ -24,7 +23,7 @@ public:
 
     using EntryRef = cHandlePairT<gcEnumeration, gcEnumerationEntry>;
 
-    gcMsgEntitySendMessage() : nwMsg(kTypeId) {}
+    gcMsgEntitySendMessage() {}
 
     cHandle m_entity;
     EntryRef m_message;

@@ -47,7 +47,6 @@
 #include "game/script/core/gcExpression.h"
 #include "game/script/values/gcValControllerState.h"
 #include "game/script/values/gcValUserStatus.h"
-#include "net/nwSocket.h"
 
 #include "platform/os/OS.h"
 #include "platform/os/StandInRecord.h"

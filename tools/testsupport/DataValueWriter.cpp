@@ -111,15 +111,6 @@ ScriptObject ValStringIndexObject(const RefData& table, uint32_t sub, uint32_t v
     });
 }
 
-ScriptObject SetValueObject(int32_t op, ScriptObject target, ScriptObject value)
-{
-    return ScriptRecord(kSetValueTypeId, 2, ScriptBase::kAction, [=](ChunkFileWriter& w) {
-        w.S32(op);
-        WriteScriptObject(w, target);
-        WriteScriptObject(w, value);
-    });
-}
-
 void WriteFloatDefinitionBlock(ChunkFileWriter& w, const std::string& name, float value)
 {
     w.BeginBlock(1);

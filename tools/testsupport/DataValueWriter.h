@@ -23,7 +23,6 @@ constexpr int32_t kValExternalVariableTypeId = 358;
 constexpr int32_t kValObjectIsValidTypeId = 444;
 constexpr int32_t kValStringCompareTypeId = 492;
 constexpr int32_t kValStringIndexTypeId = 527;
-constexpr int32_t kSetValueTypeId = 120;
 
 // The definitions' type ids, for references to them.
 constexpr int16_t kConstantTypeId = 123;
@@ -51,8 +50,6 @@ ScriptObject ValStringCompareObject(ScriptObject first, ScriptObject second, boo
                                     bool equality = true, uint32_t version = 2);
 ScriptObject ValStringIndexObject(const RefData& table, uint32_t sub, uint32_t version = 1);
 
-// The assignment statement (version 2): the code (0 set, 1 add, ...), the target, then the value.
-ScriptObject SetValueObject(int32_t op, ScriptObject target, ScriptObject value);
 // A constant's, variable's or external variable's block: the object part named name, then the number.
 void WriteFloatDefinitionBlock(ChunkFileWriter& w, const std::string& name, float value);
 

@@ -9,7 +9,9 @@
 #include "game/script/tests/FighterActionTest.h"
 #include "net/gcMsgEntitySendMessage.h"
 #include "net/gcNetGame.h"
-#include "net/nwSocket.h"
+#include "net/network/nwNetwork.h"
+#include "net/socket/nwSocket.h"
+#include "tools/testsupport/NetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -53,27 +55,25 @@ protected:
     {
         FighterActionTest::SetUp();
         s_sent.clear();
-        nwSocket::OpenGameSocket([](const nwSocket&, nwConnection::nwSendMethod method, const nwMsg& msg, unsigned int,
-                                    nwConnectionHandle, void*) { Note(-1, method, msg); },
-                                 nullptr);
+        ASSERT_TRUE(snowtools::OpenGameSocket([](const nwSocket&, nwConnection::nwSendMethod method, const nwMsg& msg,
+                                                 unsigned int, nwConnectionHandle, void*) { Note(-1, method, msg); },
+                                              nullptr));
         nwConnection::s_pSendObserver = [](const nwConnection& connection, nwConnection::nwSendMethod method,
                                            const nwMsg& msg, int, void*) {
-            nwSocket* socket = nwSocket::GetSocket(nwNetwork::GetGameSocket());
+            const nwSocket* socket = nwSocket::GetSocket(nwNetwork::GetGameSocket());
             int slot = -2;
             for (int i = 0; i < nwSocket::kMaxConnections; ++i) {
-                slot = socket->GetConnection(i) == &connection ? i : slot;
+                slot = nwSocket::GetConnection(socket->GetConnection(i)) == &connection ? i : slot;
             }
             Note(slot, method, msg);
         };
-        nwSocket* socket = nwSocket::GetSocket(nwNetwork::GetGameSocket());
-        ASSERT_TRUE(socket->AddConnection(11));
-        ASSERT_TRUE(socket->AddConnection(12));
+        ASSERT_NE(snowtools::AddConnection(), 0u);
+        ASSERT_NE(snowtools::AddConnection(), 0u);
         m_prop = Scene().Place(Scene().GetMap(), Scene().GetPropTemplate(), EntityActionScene::At(2, 0, 0), 0);
     }
     void TearDown() override
     {
-        nwConnection::s_pSendObserver = nullptr;
-        nwSocket::CloseGameSocket();
+        snowtools::CloseGameSocket();
         gcNetGame::s_nFlags = 0;
         FighterActionTest::TearDown();
     }

@@ -182,16 +182,20 @@ TEST_F(FluidTest, ASlopedBoundaryPushesTheBodyOutThroughIt)
     EXPECT_FLOAT_EQ(Force().z, 1.3f * 2.0f * kGravity);
 }
 
-TEST_F(FluidTest, AVerticalSidePushesTheBodyOutAlongItsNormal)
+TEST_F(FluidTest, AVerticalSideIsNeverTheSurfaceSeenFromAbove)
 {
-    // The fluid fills x < 0: its side is vertical, n = (1, 0, 0), so the push lies along n at full size.
-    SetPlanes({{1.0f, 0.0f, 0.0f, 0.0f}});
-    m_pBody->m_localToWorld.origin = V(-5.0f, 0.0f, 0.0f);
+    // The fluid's surface is the highest boundary met looking down through the body: a vertical side is never met,
+    // so a region bounded by a side alone has no surface and holds nothing.
+    m_pBody->m_localToWorld.origin = V(-5.0f, 0.0f, -5.0f);
     const mVec3 g = V(0.0f, 0.0f, -kGravity);
+    SetPlanes({{1.0f, 0.0f, 0.0f, 0.0f}});
+    EXPECT_FALSE(AddFluidForces(g));
+    EXPECT_EQ(Force().x, 0.0f);
+
+    // With a level top as well, the body deep inside beside the side floats straight up: no push through the side.
+    SetPlanes({{0.0f, 0.0f, 1.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}});
     ASSERT_TRUE(AddFluidForces(g));
-    const float b = -m_sphere.GetVolume() * Density();
-    const float side = kPi * b * b * b * b;
-    EXPECT_NEAR(Force().x, side, side * 1e-5f);
+    EXPECT_EQ(Force().x, 0.0f);
     EXPECT_EQ(Force().y, 0.0f);
     EXPECT_FLOAT_EQ(Force().z, 1.3f * 2.0f * kGravity);
 }

@@ -10,6 +10,7 @@
 #include "engine/render/video/eVideo.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcGameTypes.h"
+#include "game/core/gcBackgroundLoader.h"
 #include "game/core/gcMap.h"
 #include "game/core/gcReplicationVisitor.h"
 #include "game/ui/dialogs/gcUIDialog.h"
@@ -30,9 +31,14 @@ int gcViewport::s_nMapEnds = 0;
 
 namespace {
 
-// The map's paused bit: a pausing dialog holds the world, and the cameras with it.
+// The map's paused bit: a pausing dialog holds the world, and the cameras with it. While the loader thread runs,
+// the map may be half made on it: the cameras hold then too, and nothing reads the map.
 bool MapPaused()
 {
+    const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
+    if (loader != nullptr && loader->IsRunning()) {
+        return true;
+    }
     const gcMap* map = gcMap::Get();
     return map != nullptr && (map->GetStateFlags() & gcMap::kPaused) != 0;
 }

@@ -3,6 +3,7 @@
 // made well-formed must load back exactly.
 
 #include "core/files/cFileSystem.h"
+#include "core/system/cByteOrder.h"
 #include "engine/platform/eMemCard.h"
 #include "engine/platform/eMemCardPlatform.h"
 #include "engine/platform/eTPL.h"
@@ -53,19 +54,6 @@ void WriteFile(const fs::path& path, const std::uint8_t* data, std::size_t size)
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
-std::uint32_t Get32(const std::uint8_t* p)
-{
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-
-void Put32(std::uint8_t* p, std::uint32_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v >> 24);
-    p[1] = static_cast<std::uint8_t>(v >> 16);
-    p[2] = static_cast<std::uint8_t>(v >> 8);
-    p[3] = static_cast<std::uint8_t>(v);
-}
-
 int LoadFile(std::uint32_t kind, std::vector<std::uint8_t>& dest)
 {
     eMemCard::eLoadParams params{"fuzz", "f.sav", kind, dest.data(), static_cast<std::uint32_t>(dest.size())};
@@ -92,10 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // payload and CRC are reached) and with a fixed expectation.
         WriteFile(g_root / "nand" / "fuzz" / "f.sav", data, size);
         if (size >= 32) {
-            const std::uint32_t claimed = Get32(data + 8);
+            const std::uint32_t claimed = cLoadBE32(data + 8);
             if (claimed <= 0x20000) {
                 std::vector<std::uint8_t> dest(claimed);
-                LoadFile(Get32(data + 4), dest);
+                LoadFile(cLoadBE32(data + 4), dest);
             }
         }
         std::vector<std::uint8_t> dest(64);
@@ -103,12 +91,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (mode == 1) {
         // The bytes as a payload behind a correct header: must come back exactly.
         std::vector<std::uint8_t> file(32 + ((size + 31) & ~std::size_t{31}), 0);
-        Put32(file.data() + 4, 9);
-        Put32(file.data() + 8, static_cast<std::uint32_t>(size));
+        cStoreBE32(file.data() + 4, 9);
+        cStoreBE32(file.data() + 8, static_cast<std::uint32_t>(size));
         if (size != 0) {
             std::memcpy(file.data() + 32, data, size);
         }
-        Put32(file.data(), eMemCardPlatform::CalcCRC(file.data(), file.data() + 32, static_cast<std::uint32_t>(size)));
+        cStoreBE32(file.data(),
+                   eMemCardPlatform::CalcCRC(file.data(), file.data() + 32, static_cast<std::uint32_t>(size)));
         WriteFile(g_root / "nand" / "fuzz" / "f.sav", file.data(), file.size());
         std::vector<std::uint8_t> dest(size);
         if (LoadFile(9, dest) != eMemCard::kStatusOK || (size != 0 && std::memcmp(dest.data(), data, size) != 0)) {

@@ -2,6 +2,7 @@
 
 #include "core/files/cCRC.h"
 #include "core/files/cFileSystem.h"
+#include "core/system/cByteOrder.h"
 #include "core/system/cReset.h"
 #include "core/text/cStr.h"
 #include "engine/platform/eTPL.h"
@@ -40,19 +41,6 @@ char s_findNames[eMemCardPlatform::kMaxFindNames * (NAND_MAX_NAME_LENGTH + 1)];
 std::uint32_t RoundUp32(std::uint32_t n)
 {
     return (n + 31u) & ~31u;
-}
-
-void Put32(unsigned char* p, std::uint32_t v)
-{
-    p[0] = static_cast<unsigned char>(v >> 24);
-    p[1] = static_cast<unsigned char>(v >> 16);
-    p[2] = static_cast<unsigned char>(v >> 8);
-    p[3] = static_cast<unsigned char>(v);
-}
-
-std::uint32_t Get32(const unsigned char* p)
-{
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
 
 std::uint32_t CRCStep(std::uint32_t crc, const unsigned char* bytes, std::uint32_t size)
@@ -240,7 +228,7 @@ std::uint32_t eMemCardPlatform::CalcCRC(const unsigned char* header, const void*
 {
     unsigned char zeroed[kHeaderSize];
     std::memcpy(zeroed, header, kHeaderSize);
-    Put32(zeroed, 0);
+    cStoreBE32(zeroed, 0);
     const std::uint32_t first = ~CRCStep(0xFFFFFFFFu, zeroed, kHeaderSize);
     // The second pass starts from the first pass's result itself, not its complement.
     return ~CRCStep(first, static_cast<const unsigned char*>(payload), size);
@@ -271,9 +259,9 @@ void eMemCardPlatform::Save(const eMemCard::eSaveParams& params)
     }
 
     alignas(32) unsigned char header[kHeaderSize] = {};
-    Put32(header + 4, params.kind);
-    Put32(header + 8, params.size);
-    Put32(header, CalcCRC(header, params.data, params.size));
+    cStoreBE32(header + 4, params.kind);
+    cStoreBE32(header + 8, params.size);
+    cStoreBE32(header, CalcCRC(header, params.data, params.size));
 
     if (!WriteWhole(file, temp, header, kHeaderSize, static_cast<const unsigned char*>(params.data), params.size)) {
         return;
@@ -304,7 +292,7 @@ void eMemCardPlatform::Load(const eMemCard::eLoadParams& params)
         NANDClose(&info);
         return;
     }
-    if (Get32(header + 4) != params.kind || Get32(header + 8) != params.size) {
+    if (cLoadBE32(header + 4) != params.kind || cLoadBE32(header + 8) != params.size) {
         eMemCard::s_status = eMemCard::kStatusDataDamaged;
         NANDClose(&info);
         return;
@@ -325,7 +313,7 @@ void eMemCardPlatform::Load(const eMemCard::eLoadParams& params)
     if (UpdateStatus(NANDClose(&info)) != eMemCard::kStatusOK) {
         return;
     }
-    if (CalcCRC(header, params.data, params.size) != Get32(header)) {
+    if (CalcCRC(header, params.data, params.size) != cLoadBE32(header)) {
         eMemCard::s_status = eMemCard::kStatusDataDamaged;
     }
 }

@@ -1,20 +1,8 @@
 #include "engine/platform/eTPL.h"
 
+#include "core/system/cByteOrder.h"
+
 #include <cstring>
-
-namespace {
-
-std::uint16_t Get16(const unsigned char* p)
-{
-    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
-}
-
-std::uint32_t Get32(const unsigned char* p)
-{
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-
-} // namespace
 
 bool eTPLMemorySource::Read(std::uint32_t offset, void* dest, std::uint32_t count)
 {
@@ -29,17 +17,17 @@ bool eTPLMemorySource::Read(std::uint32_t offset, void* dest, std::uint32_t coun
 
 eTPL::FileHeader eTPL::DecodeFileHeader(const unsigned char* bytes)
 {
-    return FileHeader{Get32(bytes), Get32(bytes + 4), Get32(bytes + 8)};
+    return FileHeader{cLoadBE32(bytes), cLoadBE32(bytes + 4), cLoadBE32(bytes + 8)};
 }
 
 eTPL::ImageEntry eTPL::DecodeImageEntry(const unsigned char* bytes)
 {
-    return ImageEntry{Get32(bytes), Get32(bytes + 4)};
+    return ImageEntry{cLoadBE32(bytes), cLoadBE32(bytes + 4)};
 }
 
 eTPL::ImageHeader eTPL::DecodeImageHeader(const unsigned char* bytes)
 {
-    return ImageHeader{Get16(bytes), Get16(bytes + 2), Get32(bytes + 4), Get32(bytes + 8)};
+    return ImageHeader{cLoadBE16(bytes), cLoadBE16(bytes + 2), cLoadBE32(bytes + 4), cLoadBE32(bytes + 8)};
 }
 
 bool eTPL::ReadRGB5A3(eTPLSource& source, int width, int height, void* dest)

@@ -4,6 +4,7 @@
 #include "core/files/cInStream.h"
 #include "core/files/cOutStream.h"
 #include "core/files/cReadBlock.h"
+#include "core/system/cByteOrder.h"
 #include "core/system/cThread.h"
 #include "core/text/cStr.h"
 #include "engine/platform/eMemCard.h"
@@ -33,20 +34,6 @@ constexpr int kMaxTitleLength = gcProfile::kTextLength - 1;
 // load raises before it reads the file cannot reach (main thread only).
 unsigned char s_buffer[gcProfile::kMaxFileSize];
 unsigned char s_loadBuffer[gcProfile::kMaxFileSize];
-
-void Put32(unsigned char* p, unsigned int v)
-{
-    p[0] = static_cast<unsigned char>(v >> 24);
-    p[1] = static_cast<unsigned char>(v >> 16);
-    p[2] = static_cast<unsigned char>(v >> 8);
-    p[3] = static_cast<unsigned char>(v);
-}
-
-unsigned int Get32(const unsigned char* p)
-{
-    return (static_cast<unsigned int>(p[0]) << 24) | (static_cast<unsigned int>(p[1]) << 16) |
-           (static_cast<unsigned int>(p[2]) << 8) | p[3];
-}
 
 // Copies at most max characters of text into a field of size bytes, zero-filling the rest.
 void CopyField(char* field, int size, const char* text, int max)
@@ -173,9 +160,9 @@ void gcProfileHeader::Encode(unsigned char (&bytes)[kSize]) const
     for (int i = 0; i < 2; ++i) {
         unsigned int word = 0;
         std::memcpy(&word, &fHeaderValues[i], sizeof(word));
-        Put32(bytes + 24 + 4 * i, word);
+        cStoreBE32(bytes + 24 + 4 * i, word);
     }
-    Put32(bytes + 32, static_cast<unsigned int>(nPlayTime));
+    cStoreBE32(bytes + 32, static_cast<unsigned int>(nPlayTime));
 }
 
 void gcProfileHeader::Decode(const unsigned char* bytes)
@@ -186,10 +173,10 @@ void gcProfileHeader::Decode(const unsigned char* bytes)
     std::memcpy(label, bytes + 12, kLabelSize);
     label[kLabelSize - 1] = '\0';
     for (int i = 0; i < 2; ++i) {
-        const unsigned int word = Get32(bytes + 24 + 4 * i);
+        const unsigned int word = cLoadBE32(bytes + 24 + 4 * i);
         std::memcpy(&fHeaderValues[i], &word, sizeof(word));
     }
-    nPlayTime = static_cast<int>(Get32(bytes + 32));
+    nPlayTime = static_cast<int>(cLoadBE32(bytes + 32));
 }
 
 gcProfile::gcProfile(cBase* owner) : cNamed(owner)

@@ -1,5 +1,6 @@
 #include "EffectTestSupport.h"
 
+#include "core/system/cByteOrder.h"
 #include "engine/world/geometry/eDynamicGeom.h"
 #include "engine/world/geometry/eGeomTemplate.h"
 
@@ -12,15 +13,9 @@ tRayWorld* tRayWorld::s_pCurrent = nullptr;
 
 namespace {
 
-std::uint32_t Be32(const unsigned char* p)
-{
-    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-           (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
-}
-
 float BeFloat(const unsigned char* p)
 {
-    const std::uint32_t bits = Be32(p);
+    const std::uint32_t bits = cLoadBE32(p);
     float f;
     std::memcpy(&f, &bits, sizeof f);
     return f;
@@ -74,7 +69,7 @@ std::vector<std::vector<tDrawnVertex>> DrawnChunks()
         for (int i = 0; i < count; ++i) {
             const unsigned char* v = p + 4 + 24 * i;
             chunk.push_back(
-                {BeFloat(v), BeFloat(v + 4), BeFloat(v + 8), Be32(v + 12), BeFloat(v + 16), BeFloat(v + 20)});
+                {BeFloat(v), BeFloat(v + 4), BeFloat(v + 8), cLoadBE32(v + 12), BeFloat(v + 16), BeFloat(v + 20)});
         }
         out.push_back(chunk);
         p += eDynamicVertChunk::GetBlockSize(count);

@@ -1,24 +1,11 @@
 #include "engine/platform/audio/eAudioStreamer.h"
 
 #include "core/files/cFileSystem.h"
+#include "core/system/cByteOrder.h"
 #include "engine/platform/audio/eAudioPlatform.h"
 #include "platform/os/OS.h"
 
 #include <cstring>
-
-namespace {
-
-std::uint16_t Get16(const unsigned char* p)
-{
-    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
-}
-
-std::uint32_t Get32(const unsigned char* p)
-{
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-
-} // namespace
 
 eAudioStreamer::eAudioStreamer() : cThread(kPriorityLow, kStackSize) {}
 
@@ -80,7 +67,7 @@ void eAudioStreamer::Run()
         const bool whole = cFileSystem::GetSize(m_pFile) >= kHeaderSize;
         if (whole) {
             cFileSystem::Read(m_pFile, header, kHeaderSize);
-            m_dataLength = Get32(header + kAdpcmSize);
+            m_dataLength = cLoadBE32(header + kAdpcmSize);
         }
         // A file without a whole header or without data is taken as missing.
         if (!whole || m_dataLength == 0) {
@@ -91,7 +78,7 @@ void eAudioStreamer::Run()
         }
         std::uint16_t words[kAdpcmSize / 2];
         for (std::uint32_t i = 0; i < kAdpcmSize / 2; ++i) {
-            words[i] = Get16(header + 2 * i);
+            words[i] = cLoadBE16(header + 2 * i);
         }
         for (int i = 0; i < 8; ++i) {
             m_adpcmHeader.a[i][0] = words[2 * i];

@@ -3,6 +3,7 @@
 
 #include "core/memory/cMemPool.h"
 #include "core/objects/cManager.h"
+#include "core/system/cByteOrder.h"
 #include "engine/platform/tests/support/InputFixture.h"
 #include "engine/render/material/eMaterialFamily.h"
 #include "engine/render/tests/RenderTestSupport.h"
@@ -66,15 +67,9 @@ struct Block
     std::vector<Vertex> vertices;
 };
 
-std::uint32_t Be32(const unsigned char* p)
-{
-    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-           (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
-}
-
 float BeFloat(const unsigned char* p)
 {
-    const std::uint32_t bits = Be32(p);
+    const std::uint32_t bits = cLoadBE32(p);
     float f;
     std::memcpy(&f, &bits, sizeof f);
     return f;
@@ -93,7 +88,7 @@ std::vector<Block> Blocks()
         for (int i = 0; i < count; ++i) {
             const unsigned char* v = p + 4 + eDynamicVertChunk::kVertexSize * i;
             block.vertices.push_back(
-                {BeFloat(v), BeFloat(v + 4), BeFloat(v + 8), Be32(v + 12), BeFloat(v + 16), BeFloat(v + 20)});
+                {BeFloat(v), BeFloat(v + 4), BeFloat(v + 8), cLoadBE32(v + 12), BeFloat(v + 16), BeFloat(v + 20)});
         }
         blocks.push_back(block);
         p += eDynamicVertChunk::GetBlockSize(count);

@@ -1,5 +1,6 @@
 #include "engine/model/eDynamicModel.h"
 
+#include "core/containers/cRing.h"
 #include "core/files/cFile.h"
 #include "core/files/cReadBlock.h"
 #include "core/memory/cMemPool.h"
@@ -758,14 +759,10 @@ void eDynamicModel::RemoveFromBroadphase()
     for (int i = 0; i < m_colliders.GetSize(); ++i) {
         broadphase.RemoveRigidBody(&m_colliders[i]);
         // A character must not keep standing on geometry that left the world.
-        if (eBipedController* first = world->m_pFirstBiped) {
-            eBipedController* biped = first;
-            do {
-                if (biped->m_pGround == this) {
-                    biped->ClearGround();
-                }
-                biped = biped->m_pPrev;
-            } while (biped != nullptr && biped != first);
+        for (eBipedController* biped : cRing(world->m_pFirstBiped, &eBipedController::m_pPrev)) {
+            if (biped->m_pGround == this) {
+                biped->ClearGround();
+            }
         }
         broadphase.RemoveGeomPairs(this);
     }

@@ -1,6 +1,7 @@
 // The animation playback of dynamic models: the full-body layer stack, the partial-body slots, node overrides,
 // look-ats and the composition of the node frames.
 
+#include "core/containers/cRing.h"
 #include "engine/model/eAnimation.h"
 #include "engine/model/eAnimationKey.h"
 #include "engine/model/eDynamicMesh.h"
@@ -203,19 +204,13 @@ void eDynamicModel::ResetPartialAnimationController(int slot)
 
 void eDynamicModel::MarkAttachedForUpdate()
 {
-    eDynamicGeom* first = GetFirstChild();
-    if (first == nullptr) {
-        return;
-    }
-    eDynamicGeom* child = first;
-    do {
+    for (eDynamicGeom* child : cRing(GetFirstChild(), [](eDynamicGeom* g) { return g->GetNextSibling(); })) {
         if ((child->GetGeomFlags() & kGeomNeedsUpdate) == 0) {
             // Only the flag and the ring: the child's own children follow when it is brought up to date.
             child->eGeom::SetGeomFlagsOnOff(kGeomNeedsUpdate, 0);
         }
         child->SetDynamicGeomFlagsOnOff(kDynMoved, 0);
-        child = child->GetNextSibling();
-    } while (child != nullptr && child != first);
+    }
 }
 
 void eDynamicModel::UpdateDynamic(const eDynamicMesh* mesh, cTimeValue dt)

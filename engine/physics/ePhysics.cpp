@@ -1,5 +1,6 @@
 #include "engine/physics/ePhysics.h"
 
+#include "core/containers/cRing.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/eConfigBase.h"
 #include "engine/physics/bodies/eCollisionPair.h"
@@ -53,15 +54,9 @@ template <class T> void Unlink(T*& head, T* member)
 // it is given.
 template <class T, class F> void WalkRing(T* head, F&& visit)
 {
-    if (head == nullptr) {
-        return;
-    }
-    T* member = head;
-    do {
-        T* prev = member->m_pPrev;
+    for (T* member : cRingSafe(head, &T::m_pPrev)) {
         visit(member);
-        member = prev;
-    } while (member != nullptr && member != head);
+    }
 }
 
 // Storage of the step calls: one world steps at a time, on the main thread.

@@ -339,9 +339,7 @@ void ePhysics::BuildIslandForSleep(eRigidBodyState* body, int* count, eSimulated
     if (first == nullptr) {
         return;
     }
-    eCollisionPair* pair = first;
-    do {
-        eCollisionPair* next = pair->GetNextOf(body);
+    for (eCollisionPair* pair : cRingSafe(first, [body](eCollisionPair* p) { return p->GetNextOf(body); })) {
         if (pair->m_nContactCount != 0) {
             eRigidBodyState* other = pair->m_pBodyA == body ? pair->m_pBodyB : pair->m_pBodyA;
             if (other != nullptr && other->HasFlags(eRigidBodyState::kFlagSimulated) &&
@@ -349,8 +347,7 @@ void ePhysics::BuildIslandForSleep(eRigidBodyState* body, int* count, eSimulated
                 BuildIslandForSleep(other, count, island, canSleep);
             }
         }
-        pair = next;
-    } while (pair != nullptr && pair != first);
+    }
 }
 
 void ePhysics::ReduceSleepingCullVolumes()

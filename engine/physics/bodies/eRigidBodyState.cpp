@@ -1,5 +1,6 @@
 #include "engine/physics/bodies/eRigidBodyState.h"
 
+#include "core/containers/cRing.h"
 #include "engine/collision/shapes/eShape.h"
 #include "engine/physics/bodies/eCollisionPair.h"
 #include "engine/physics/ePhysics.h"
@@ -90,16 +91,13 @@ void eRigidBodyState::UpdatePairs()
         return;
     }
     eBroadphase& broadphase = world->m_broadphase;
-    eCollisionPair* pair = first;
-    do {
-        eCollisionPair* next = pair->GetNextOf(this);
+    for (eCollisionPair* pair : cRingSafe(first, [this](eCollisionPair* p) { return p->GetNextOf(this); })) {
         const bool filedAsleep = (pair->m_nFlags & eCollisionPair::kFlagSleepingRing) != 0;
         if (filedAsleep != pair->BodiesSleeping()) {
             broadphase.UnlinkPair(pair);
             broadphase.LinkPair(pair);
         }
-        pair = next;
-    } while (pair != nullptr && pair != first);
+    }
 }
 
 void eRigidBodyState::ReduceVolume()

@@ -1,5 +1,6 @@
 #include "engine/physics/controllers/eSimulatedController.h"
 
+#include "core/containers/cRing.h"
 #include "core/files/cReadBlock.h"
 #include "core/objects/cName.h"
 #include "engine/collision/shapes/eDragAreaUtil.h"
@@ -135,9 +136,7 @@ void eSimulatedState::WakeUp()
     if (first == nullptr) {
         return;
     }
-    eCollisionPair* pair = first;
-    do {
-        eCollisionPair* next = pair->GetNextOf(body);
+    for (eCollisionPair* pair : cRingSafe(first, [body](eCollisionPair* p) { return p->GetNextOf(body); })) {
         if (world != nullptr && world->m_bInStep && world->m_pSolver != nullptr) {
             pair->Collide(ePhysics::s_nPhysicsFrame, world->m_pSolver);
         }
@@ -150,8 +149,7 @@ void eSimulatedState::WakeUp()
                 }
             }
         }
-        pair = next;
-    } while (pair != nullptr && pair != first);
+    }
 }
 
 eSimulatedController::eSimulatedController(cBase* owner)

@@ -1,6 +1,7 @@
 // eVideo: the flip with its frame pacing, the per-flip bookkeeping, the two-frame flush and the virtual
 // screen size, which read the engine configuration.
 
+#include "core/containers/cRing.h"
 #include "engine/render/video/eVideo.h"
 
 #include "core/system/cThread.h"
@@ -107,15 +108,12 @@ void eVideo::Flip()
 
 void eVideo::FlipRegistered(cTimeValue frameTime)
 {
-    eIVideoRegisterInit* head = s_pRegisterInit;
-    if (head == nullptr) {
+    if (s_pRegisterInit == nullptr) {
         return;
     }
-    eIVideoRegisterInit* hook = head;
-    do {
+    for (eIVideoRegisterInit* hook : cRing(s_pRegisterInit, &eIVideoRegisterInit::next)) {
         hook->Flip();
-        hook = hook->next;
-    } while (hook != head);
+    }
     s_nRenderedStaticTris = 0;
     s_nRenderedDynamicTris = 0;
     s_nRenderedLines = 0;

@@ -1,5 +1,6 @@
 // The video device's start-up (television mode, frame buffers, command FIFOs) and shut-down.
 
+#include "core/containers/cRing.h"
 #include "engine/render/video/eVideoPlatform.h"
 
 #include "core/memory/cMemPool.h"
@@ -204,28 +205,18 @@ bool eVideoPlatform::Preinitialize()
 
 bool eVideoPlatform::Initialize()
 {
-    eIVideoRegisterInit* head = eVideo::s_pRegisterInit;
-    if (head == nullptr) {
-        return true;
-    }
-    eIVideoRegisterInit* hook = head;
-    do {
+    for (eIVideoRegisterInit* hook : cRing(eVideo::s_pRegisterInit, &eIVideoRegisterInit::next)) {
         if (!hook->Initialize()) {
             return false;
         }
-        hook = hook->next;
-    } while (hook != head);
+    }
     return true;
 }
 
 void eVideoPlatform::Uninitialize()
 {
-    if (eIVideoRegisterInit* head = eVideo::s_pRegisterInit) {
-        eIVideoRegisterInit* hook = head;
-        do {
-            hook->Uninitialize();
-            hook = hook->next;
-        } while (hook != head);
+    for (eIVideoRegisterInit* hook : cRing(eVideo::s_pRegisterInit, &eIVideoRegisterInit::next)) {
+        hook->Uninitialize();
     }
     FreeBuffers();
 }

@@ -1,5 +1,6 @@
 #include "engine/physics/bodies/eBroadphase.h"
 
+#include "core/containers/cRing.h"
 #include "core/memory/cMemPool.h"
 #include "engine/collision/queries/eCollisionCullBins.h"
 #include "engine/collision/queries/eCollisionIterator.h"
@@ -295,12 +296,8 @@ void eBroadphase::UpdatePairs(eRigidBodyState* body)
     if (body == nullptr || !body->HasFlags(eRigidBodyState::kFlagPlaced)) {
         return;
     }
-    if (eCollisionPair* first = body->m_pFirstPair) {
-        eCollisionPair* pair = first;
-        do {
-            pair->m_nFlags |= eCollisionPair::kFlagStale;
-            pair = pair->GetNextOf(body);
-        } while (pair != nullptr && pair != first);
+    for (eCollisionPair* pair : cRing(body->m_pFirstPair, [body](eCollisionPair* p) { return p->GetNextOf(body); })) {
+        pair->m_nFlags |= eCollisionPair::kFlagStale;
     }
     if (body->m_bounds.IsEmpty()) {
         body->UpdateAABB();
@@ -325,20 +322,15 @@ void eBroadphase::UpdatePairs(eRigidBodyState* body)
                     continue;
                 }
             }
-            if (eRigidBodyState* first = node->GetFirstObject()) {
-                eRigidBodyState* other = first;
-                do {
-                    eRigidBodyState* next = other->m_pNextInNode;
-                    if (other != body) {
-                        if (other->m_bounds.IsEmpty()) {
-                            other->UpdateAABB();
-                        }
-                        if (!Disjoint(query, other->m_bounds)) {
-                            AddDynamicPair(body, other);
-                        }
+            for (eRigidBodyState* other : cRingSafe(node->GetFirstObject(), &eRigidBodyState::m_pNextInNode)) {
+                if (other != body) {
+                    if (other->m_bounds.IsEmpty()) {
+                        other->UpdateAABB();
                     }
-                    other = next;
-                } while (other != nullptr && other != first);
+                    if (!Disjoint(query, other->m_bounds)) {
+                        AddDynamicPair(body, other);
+                    }
+                }
             }
             for (int i = 0; i < node->GetChildCount(); ++i) {
                 node->Balance(m_pTreeAllocator);
@@ -472,15 +464,11 @@ void eBroadphase::InvalidateAllPairs()
     stack[depth++] = WalkEntry{root, 1};
     while (depth > 0) {
         TreeNode* node = stack[--depth].node;
-        if (eRigidBodyState* first = node->GetFirstObject()) {
-            eRigidBodyState* body = first;
-            do {
-                if (count < kMaxInvalidatedBodies) {
-                    body->m_bounds.SetEmpty();
-                    list[count++] = body;
-                }
-                body = body->m_pNextInNode;
-            } while (body != nullptr && body != first);
+        for (eRigidBodyState* body : cRing(node->GetFirstObject(), &eRigidBodyState::m_pNextInNode)) {
+            if (count < kMaxInvalidatedBodies) {
+                body->m_bounds.SetEmpty();
+                list[count++] = body;
+            }
         }
         for (int i = 0; i < node->GetChildCount(); ++i) {
             if (TreeNode* child = node->GetChild(i); child != nullptr && depth < capacity) {
@@ -575,14 +563,12 @@ void eBroadphase::MakeDeterministic()
         if (head == nullptr) {
             continue;
         }
-        eCollisionPair* pair = head;
-        do {
+        for (eCollisionPair* pair : cRing(head, &eCollisionPair::m_pRingNext)) {
             for (float& impulse : pair->m_savedImpulses) {
                 impulse = 0.0f;
             }
             pair->RemoveContacts();
             pair->m_nFlags &= static_cast<unsigned short>(~eCollisionPair::kFlagSeparatingAxis);
-            pair = pair->m_pRingNext;
-        } while (pair != head);
+        }
     }
 }

@@ -1,11 +1,16 @@
 // The physics world's frame: a pile of 1,000 unit cubes dropped onto fixed ground and a stack of 20, each run
 // for 600 frames of 1/60 s in 2 sub-steps (one iteration is the whole run, set up afresh outside the timing),
-// and a frame in which everything sleeps. Bullet's discrete dynamics world (when installed) runs the same pile:
+// and a frame in which everything sleeps. Bullet's discrete dynamics world (when installed) runs the same scenes:
 // cubes of the same size, mass and friction, the same restitution, 2 fixed sub-steps of 1/120 s and 10 solver
-// iterations. Counters: "ms/frame", and "frame%" in percent of a 16.7 ms frame.
+// iterations. Sleeping is compared three ways: ours as built (a body rests below 0.05 m/s and 0.02 rad/s, an
+// island sleeps once every member rested 4 sub-steps); Bullet with its defaults (0.8 m/s, 1.0 rad/s, 2 s) and
+// Bullet with ours (0.05, 0.02, 4 sub-steps); and both with sleeping off. Counters: "ms/frame", "frame%" in
+// percent of a 16.7 ms frame, "awake at end", "frames to rest" (the first frame after which every cube slept;
+// -1 when that never happened) and "ground depth" (the deepest cube corner below the ground at the end).
 
 #include "core/objects/cManager.h"
 #include "core/objects/eConfigBase.h"
+#include "engine/collision/narrow/eCollision.h"
 #include "engine/collision/shapes/eBoxShape.h"
 #include "engine/collision/surface/eSurfacePropertyTable.h"
 #include "engine/model/eDynamicModel.h"
@@ -48,17 +53,17 @@ struct Placement
     float yaw;
 };
 
-// A 10 x 10 x 10 block of cubes, 1.25 apart with some jitter and turn, dropped from just above the ground.
-std::vector<Placement> Pile()
+// A side x side x side block of cubes, 1.25 apart with some jitter and turn, dropped from just above the ground.
+std::vector<Placement> Pile(int side)
 {
     std::vector<Placement> out;
     std::mt19937 random(1000);
     std::uniform_real_distribution<float> jitter(-0.1f, 0.1f);
     std::uniform_real_distribution<float> turn(0.0f, 1.5f);
-    for (int layer = 0; layer < 10; ++layer) {
-        for (int i = 0; i < 100; ++i) {
-            out.push_back({1.25f * static_cast<float>(i % 10 - 5) + jitter(random),
-                           1.25f * static_cast<float>(i / 10 - 5) + jitter(random),
+    for (int layer = 0; layer < side; ++layer) {
+        for (int i = 0; i < side * side; ++i) {
+            out.push_back({1.25f * static_cast<float>(i % side - side / 2) + jitter(random),
+                           1.25f * static_cast<float>(i / side - side / 2) + jitter(random),
                            0.6f + 1.25f * static_cast<float>(layer), turn(random)});
         }
     }
@@ -86,9 +91,11 @@ void ReportFrames(benchmark::State& state, double seconds, long long frames)
 // in one model lying in a room.
 struct EngineScene
 {
-    explicit EngineScene(const std::vector<Placement>& placements)
+    explicit EngineScene(const std::vector<Placement>& placements, bool sleeping = true)
     {
         const int n = static_cast<int>(placements.size());
+        // The feature routines the narrow phase picks from, as engine start-up fills them.
+        eCollision::InitContactFunctions();
         eCollisionConstraint::CreatePool(16 * n + 64, nullptr);
         table.m_properties.SetSize(1);
         table.m_properties[0] = new eSurfaceProperty(&table);
@@ -129,6 +136,9 @@ struct EngineScene
             const Placement& p = placements[i];
             eRigidBodyState* body = &bodies[i];
             Body(body, &boxShape, mVec3(p.x, p.y, p.z), p.yaw);
+            if (!sleeping) {
+                body->m_nFlags |= eRigidBodyState::kFlagNeverRests;
+            }
             physics->m_broadphase.m_tree.AddObject(body, true);
             auto controller = std::make_unique<eRigidBodyController>(nullptr);
             controller->m_pTemplate = &tmpl;
@@ -184,6 +194,19 @@ struct EngineScene
         return awake;
     }
 
+    // The deepest corner below z = 0 of any cube.
+    float GroundDepth() const
+    {
+        float depth = 0.0f;
+        for (size_t i = 0; i < controllers.size(); ++i) {
+            const mOCS& f = bodies[i].m_localToWorld;
+            const float lowest =
+                f.origin.z - kHalf * (std::fabs(f.right.z) + std::fabs(f.forward.z) + std::fabs(f.up.z));
+            depth = std::max(depth, -lowest);
+        }
+        return depth;
+    }
+
     void Frame() { physics->Update(cTimeValue(kFrameTicks)); }
 
     eConfigBase config{nullptr};
@@ -202,41 +225,77 @@ struct EngineScene
 };
 
 // One iteration: a fresh scene (untimed), then 600 frames.
-template <class TScene> void RunScene(benchmark::State& state, const std::vector<Placement>& placements)
+template <class TScene, class... Args>
+void RunScene(benchmark::State& state, const std::vector<Placement>& placements, Args... args)
 {
     double seconds = 0.0;
     long long frames = 0;
     int awake = 0;
+    int toRest = -1;
+    float depth = 0.0f;
     for (auto _ : state) {
         state.PauseTiming();
-        auto scene = std::make_unique<TScene>(placements);
+        auto scene = std::make_unique<TScene>(placements, args...);
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
+        toRest = -1;
+        double run = 0.0;
         for (int f = 0; f < kFrames; ++f) {
+            const auto start = std::chrono::steady_clock::now();
             scene->Frame();
+            run += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (toRest < 0 && scene->Awake() == 0) {
+                toRest = f + 1;
+            }
         }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += run;
         frames += kFrames;
         state.PauseTiming();
         awake = scene->Awake();
+        depth = scene->GroundDepth();
         scene.reset();
         state.ResumeTiming();
     }
     ReportFrames(state, seconds, frames);
     state.counters["awake at end"] = awake;
+    state.counters["frames to rest"] = toRest;
+    state.counters["ground depth"] = depth;
 }
 
 void BM_EnginePile1000(benchmark::State& state)
 {
-    RunScene<EngineScene>(state, Pile());
+    RunScene<EngineScene>(state, Pile(10), true);
 }
-BENCHMARK(BM_EnginePile1000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_EnginePile1000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_EnginePile1000NoSleep(benchmark::State& state)
+{
+    RunScene<EngineScene>(state, Pile(10), false);
+}
+BENCHMARK(BM_EnginePile1000NoSleep)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_EnginePile64(benchmark::State& state)
+{
+    RunScene<EngineScene>(state, Pile(4), true);
+}
+BENCHMARK(BM_EnginePile64)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_EnginePile64NoSleep(benchmark::State& state)
+{
+    RunScene<EngineScene>(state, Pile(4), false);
+}
+BENCHMARK(BM_EnginePile64NoSleep)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_EngineStack20(benchmark::State& state)
 {
-    RunScene<EngineScene>(state, Stack());
+    RunScene<EngineScene>(state, Stack(), true);
 }
-BENCHMARK(BM_EngineStack20)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_EngineStack20)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_EngineStack20NoSleep(benchmark::State& state)
+{
+    RunScene<EngineScene>(state, Stack(), false);
+}
+BENCHMARK(BM_EngineStack20NoSleep)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The stack once it has gone to sleep: a frame with nothing awake.
 void BM_EngineAllAsleep(benchmark::State& state)
@@ -262,9 +321,16 @@ BENCHMARK(BM_EngineAllAsleep)->Unit(benchmark::kNanosecond);
 #if SNOW_HAVE_BULLET
 // Bullet's side of the pile. Bullet multiplies the two bodies' friction and restitution, so each body carries
 // the square root of the pair's value.
+enum class BulletSleep
+{
+    kDefaults,
+    kOurs,
+    kOff
+};
+
 struct BulletScene
 {
-    explicit BulletScene(const std::vector<Placement>& placements)
+    BulletScene(const std::vector<Placement>& placements, BulletSleep sleep)
         : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration),
           groundShape(btVector3(100.0f, 100.0f, 1.0f)), boxShape(btVector3(kHalf, kHalf, kHalf))
     {
@@ -291,9 +357,17 @@ struct BulletScene
             body->setWorldTransform(t);
             body->setFriction(friction);
             body->setRestitution(restitution);
+            if (sleep == BulletSleep::kOurs) {
+                body->setSleepingThresholds(0.05f, 0.02f);
+            } else if (sleep == BulletSleep::kOff) {
+                body->setActivationState(DISABLE_DEACTIVATION);
+            }
             world.addRigidBody(body.get());
             bodies.push_back(std::move(body));
         }
+        // Bullet's rest time is one global: ours is 4 sub-steps of 1/120 s.
+        savedDeactivationTime = gDeactivationTime;
+        gDeactivationTime = sleep == BulletSleep::kOurs ? 4.0f / 120.0f : 2.0f;
     }
 
     ~BulletScene()
@@ -302,9 +376,23 @@ struct BulletScene
             world.removeRigidBody(body.get());
         }
         world.removeRigidBody(ground.get());
+        gDeactivationTime = savedDeactivationTime;
     }
 
     void Frame() { world.stepSimulation(1.0f / 60.0f, 2, 1.0f / 120.0f); }
+
+    float GroundDepth() const
+    {
+        float depth = 0.0f;
+        for (const auto& body : bodies) {
+            const btTransform& t = body->getWorldTransform();
+            const btVector3 zRow = t.getBasis().getRow(2);
+            const float lowest =
+                t.getOrigin().z() - kHalf * (std::fabs(zRow.x()) + std::fabs(zRow.y()) + std::fabs(zRow.z()));
+            depth = std::max(depth, -lowest);
+        }
+        return depth;
+    }
 
     int Awake() const
     {
@@ -324,13 +412,62 @@ struct BulletScene
     btBoxShape boxShape;
     std::unique_ptr<btRigidBody> ground;
     std::vector<std::unique_ptr<btRigidBody>> bodies;
+    btScalar savedDeactivationTime = 2.0f;
 };
 
 void BM_BulletPile1000(benchmark::State& state)
 {
-    RunScene<BulletScene>(state, Pile());
+    RunScene<BulletScene>(state, Pile(10), BulletSleep::kDefaults);
 }
-BENCHMARK(BM_BulletPile1000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_BulletPile1000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_BulletPile1000OurSleep(benchmark::State& state)
+{
+    RunScene<BulletScene>(state, Pile(10), BulletSleep::kOurs);
+}
+BENCHMARK(BM_BulletPile1000OurSleep)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_BulletPile1000NoSleep(benchmark::State& state)
+{
+    RunScene<BulletScene>(state, Pile(10), BulletSleep::kOff);
+}
+BENCHMARK(BM_BulletPile1000NoSleep)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_BulletPile64(benchmark::State& state)
+{
+    RunScene<BulletScene>(state, Pile(4), BulletSleep::kDefaults);
+}
+BENCHMARK(BM_BulletPile64)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_BulletPile64OurSleep(benchmark::State& state)
+{
+    RunScene<BulletScene>(state, Pile(4), BulletSleep::kOurs);
+}
+BENCHMARK(BM_BulletPile64OurSleep)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_BulletPile64NoSleep(benchmark::State& state)
+{
+    RunScene<BulletScene>(state, Pile(4), BulletSleep::kOff);
+}
+BENCHMARK(BM_BulletPile64NoSleep)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_BulletStack20(benchmark::State& state)
+{
+    RunScene<BulletScene>(state, Stack(), BulletSleep::kDefaults);
+}
+BENCHMARK(BM_BulletStack20)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_BulletStack20OurSleep(benchmark::State& state)
+{
+    RunScene<BulletScene>(state, Stack(), BulletSleep::kOurs);
+}
+BENCHMARK(BM_BulletStack20OurSleep)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_BulletStack20NoSleep(benchmark::State& state)
+{
+    RunScene<BulletScene>(state, Stack(), BulletSleep::kOff);
+}
+BENCHMARK(BM_BulletStack20NoSleep)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 #endif
 
 } // namespace

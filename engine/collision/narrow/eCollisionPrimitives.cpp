@@ -327,6 +327,18 @@ bool eCollision::BoxCapsule(const eBoxShape& box, const eCapsuleShape& capsule, 
             return false;
         }
     }
+    // A corner nearest the segment's middle: without its axis a capsule passing a corner is found overlapping along
+    // a face it does not reach, and the features give no contact.
+    for (int corner = 0; corner < 8; ++corner) {
+        mVec3 v = boxFrame.origin;
+        v.AddScaled(boxFrame.right, (corner & 1) != 0 ? h.x : -h.x);
+        v.AddScaled(boxFrame.forward, (corner & 2) != 0 ? h.y : -h.y);
+        v.AddScaled(boxFrame.up, (corner & 4) != 0 ? h.z : -h.z);
+        mVec3 u = Minus(ClosestOnSegment(v, p1, p2), v);
+        if (NormaliseLong(&u) && !test.Test(BoxInterval(boxFrame, h, u), CapsuleInterval(p1, p2, r, u), u)) {
+            return false;
+        }
+    }
     return Finish(box, capsule, boxFrame, capsuleFrame, test);
 }
 

@@ -215,10 +215,11 @@ tPairRun CheckPair(const char* name, const A& a, const B& b, Routine routine, fl
         ++run.overlaps;
         EXPECT_LT(gap, kStep) << where;
         EXPECT_FALSE(info.separated) << where;
-        // An overlap may give no contact: a capsule's side found against a face it only overhangs (the
-        // oracle's poses meet one, its side within a hundredth of a radian of the face).
+        // Every overlap gives contacts (a capsule passing a box corner once gave none: the corner's axis was
+        // missing, and the face it was found against lies beside the segment).
         if (info.contactCount == 0) {
             ++run.withoutContacts;
+            ADD_FAILURE() << where << ": overlapping by " << -gap << " without contacts";
             continue;
         }
         const mVec3 normal = info.contacts[0].normal;
@@ -243,7 +244,7 @@ tPairRun CheckPair(const char* name, const A& a, const B& b, Routine routine, fl
     }
     EXPECT_GT(run.overlaps, 5) << name;
     EXPECT_GT(run.apart, 5) << name;
-    EXPECT_LE(run.withoutContacts, 1) << name;
+    EXPECT_EQ(run.withoutContacts, 0) << name;
     return run;
 }
 

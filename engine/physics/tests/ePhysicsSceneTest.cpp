@@ -376,3 +376,54 @@ TEST_F(SceneTest, AnAnimatedColliderPushesARestingBoxThroughContactAndIsNotPushe
     EXPECT_NEAR(box->GetPosition().y, rest.y, 0.05f) << "a straight push stays straight";
     EXPECT_GT(box->m_localToWorld.up.z, 0.9f) << "the box slides rather than tipping over";
 }
+
+
+TEST_F(SceneTest, ARestingPileFallsAsleepAndWakesWhenStruck)
+{
+    // Three dozen cubes of mixed masses dropped from a jittered, turned and tilted grid.
+    std::mt19937 random(68);
+    std::uniform_real_distribution<float> jitter(-0.2f, 0.2f);
+    std::uniform_real_distribution<float> turn(0.0f, 1.5f);
+    std::uniform_real_distribution<float> tilt(-0.5f, 0.5f);
+    for (int layer = 0; layer < 4; ++layer) {
+        for (int i = 0; i < 9; ++i) {
+            const float x = 1.3f * static_cast<float>(i % 3 - 1) + jitter(random);
+            const float y = 1.3f * static_cast<float>(i / 3 - 1) + jitter(random);
+            const float z = 1.0f + 1.5f * static_cast<float>(layer);
+            AddBox(mVec3(x, y, z), 0.5f, 1.0f + static_cast<float>(i % 3), turn(random), tilt(random));
+        }
+    }
+    int frame = 0;
+    for (; frame < 900 && !AllAsleep(); ++frame) {
+        m_pWorld->Update(cTimeValue(kFrameTicks));
+    }
+    ASSERT_TRUE(AllAsleep()) << "still awake after " << frame << " frames";
+    EXPECT_EQ(m_pWorld->m_pFirstAwake, nullptr);
+    for (const Box& box : m_boxes) {
+        EXPECT_EQ(box.body->m_linearVelocity, mVec3(0.0f, 0.0f, 0.0f)) << "a sleeper keeps no velocity";
+    }
+
+    // Strike the box resting highest: it wakes, and so do the boxes it knocks on the way down.
+    Box* top = &m_boxes.front();
+    for (Box& box : m_boxes) {
+        top = box.body->GetPosition().z > top->body->GetPosition().z ? &box : top;
+    }
+    const mVec3 before = top->body->GetPosition();
+    top->controller->ApplyImpulse(0, mVec3(4.0f, 0.0f, 1.0f), mVec3(0.0f, 0.0f, 0.0f));
+    EXPECT_FALSE(top->body->HasFlags(eRigidBodyState::kFlagAsleep)) << "the blow wakes it at once";
+    bool othersWoke = false;
+    for (int i = 0; i < 60; ++i) {
+        m_pWorld->Update(cTimeValue(kFrameTicks));
+        for (const Box& box : m_boxes) {
+            othersWoke |= &box != top && !box.body->HasFlags(eRigidBodyState::kFlagAsleep);
+        }
+    }
+    EXPECT_GT(top->body->GetPosition().Distance(before), 0.5f) << "it moved";
+    EXPECT_TRUE(othersWoke) << "what it touched woke with it";
+
+    // And the pile settles again.
+    for (frame = 0; frame < 900 && !AllAsleep(); ++frame) {
+        m_pWorld->Update(cTimeValue(kFrameTicks));
+    }
+    EXPECT_TRUE(AllAsleep()) << "still awake " << frame << " frames after the blow";
+}

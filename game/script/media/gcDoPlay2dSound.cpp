@@ -53,7 +53,8 @@ float gcDoPlay2dSound::Evaluate() const
         eAudio::PlaySound(cHandleT<eSoundData>(sound), nullptr, fade, cTimeValue(0), false, ratio, -1);
         ++s_nPlayed;
         s_fLastRatio = ratio;
-        return static_cast<float>(static_cast<int>(sound->m_length)) * cTimeValue::SECONDS_PER_TICK / ratio;
+        s_fLastSeconds = static_cast<float>(static_cast<int>(sound->m_length)) * cTimeValue::SECONDS_PER_TICK / ratio;
+        return s_fLastSeconds;
     }
     case kStopSound:
         if (sound != nullptr) {

@@ -47,7 +47,8 @@ public:
     // Semitones.
     gcDesiredValue m_pitch;
 
-    // Sounds the statement started, for the program's report, and the last one's frequency ratio.
+    // Sounds the statement started, and the last one's frequency ratio and result, for the program's report.
     static inline int s_nPlayed = 0;
     static inline float s_fLastRatio = 0.0f;
+    static inline float s_fLastSeconds = 0.0f;
 };

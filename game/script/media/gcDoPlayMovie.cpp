@@ -150,7 +150,7 @@ float gcDoPlayMovie::Evaluate() const
     const float param = gcExpressionFrame::Evaluate(m_param.Get());
     if (gcGame::s_pGame != nullptr) {
         ++s_nPlayed;
-        gcGame::s_pGame->PlayMovie(name, m_bSkippable, cinematic, initiator, param);
+        s_nLastResult = gcGame::s_pGame->PlayMovie(name, m_bSkippable, cinematic, initiator, param);
     }
     return 0.0f;
 }

@@ -69,8 +69,10 @@ public:
     gcDesiredValue m_configEntry;
     cBasePtrT<gcStringValue> m_pText;
 
-    // Movies the statement handed to the game, for the program's report.
+    // Movies the statement handed to the game and what the last one gave (gcGame::PlayMovie), for the
+    // program's report.
     static inline int s_nPlayed = 0;
+    static inline int s_nLastResult = 0;
 
 private:
     // The accompanying cinematic by the mode, queuing a streamed one now; false when the mode's

@@ -448,6 +448,31 @@ TEST_F(gcMediaActionTest, TheMovieNameComesFromTheTextWhenThereIsOneAndMayNotLea
     }
 }
 
+TEST_F(gcMediaActionTest, AModeWhoseCinematicCannotBeHadPlaysNoMovie)
+{
+    const struct
+    {
+        const char* what;
+        int mode;
+        bool plays;
+    } kCases[] = {
+        {"no cinematic", gcDoPlayMovie::kNoCinematic, true},
+        {"an unlisted mode counts as none", 9, true},
+        {"an external cinematic that names nothing", gcDoPlayMovie::kExternalCinematic, false},
+        {"a zero streamed GUID", gcDoPlayMovie::kStreamedCinematic, false},
+        {"no configuration entry", gcDoPlayMovie::kConfigEntry, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        platform::movie::Reset();
+        snowtools::PlayMovieData d;
+        d.name = "Intro";
+        d.mode = c.mode;
+        Read<gcDoPlayMovie>(snowtools::PlayMovieObject(d))->Evaluate();
+        EXPECT_EQ(platform::movie::CountCalls("THPSimpleOpen") > 0, c.plays);
+    }
+}
+
 TEST_F(gcMediaActionTest, NarrowNamesStopAt255Characters)
 {
     std::u16string longText(300, u'a');

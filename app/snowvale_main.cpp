@@ -51,6 +51,9 @@ void EndProgram(platform::os::ExitRequest request, std::uint32_t code)
     case platform::os::ExitRequest::ReturnToDataManager:
         what = "return to the data manager";
         break;
+    case platform::os::ExitRequest::Execl:
+        what = "start of another program";
+        break;
     default:
         break;
     }

@@ -75,6 +75,8 @@ constexpr int32_t kClasses[] = {
     311, 210, 212, 272, // entity velocity, variable, constant, time since
     211, 213, 274,      // entity has variables, constants, time since
     312, 420,           // set relationship, for each relationship
+    362, 338, 249,      // play cinematic, play movie, 2-D sound
+    479, 480, 523, 678, // console op, console info, drive status, snapshot
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 

@@ -1,6 +1,6 @@
-// Cinematics: until a script action plays them, every cinematic of the map is played from the map's start; the
-// map's frames run it. A listener statement on the game's ending and ended events notes the play time at which
-// each run heard them; one line per run tells how many events ran and when its ending and its end came.
+// Cinematics: the map's scripts play them (its "OnMapStarted" among them); the map's frames run them. A listener
+// statement on the game's ending and ended events notes the play time at which each run heard them; one line per
+// cinematic tells how many events ran and when its ending and its end came, or that no script played it.
 
 #include "app/SnowvaleContent.h"
 #include "app/SnowvaleKind.h"
@@ -28,16 +28,37 @@ struct Run
     int endingAt = -1;
     int endedAt = -1;
     int playTime = 0;
+    bool played = false;
 };
 
 std::vector<Run> s_runs;
 
-// The runs carry their index + 1 as their parameter, which every event they fire hands on.
+// Every event a run fires hands on its parameter: the first live run with that parameter heard it.
 Run* RunOfEvent()
 {
     const gcEventStackData* data = gcEvent::GetCurStackData();
-    const int index = data != nullptr ? static_cast<int>(data->fArg[0]) - 1 : -1;
-    return index >= 0 && index < static_cast<int>(s_runs.size()) ? &s_runs[index] : nullptr;
+    for (Run& run : s_runs) {
+        if (data != nullptr && run.instance != nullptr && run.instance->GetParam() == data->fArg[0]) {
+            return &run;
+        }
+    }
+    return nullptr;
+}
+
+// The active run of cinematic, or null.
+gcCinematicInstance* RunOf(const gcCinematic* cinematic)
+{
+    gcCinematicInstance* first = gcCinematicInstance::s_pFirstActive;
+    for (gcCinematicInstance* i = first; i != nullptr;) {
+        if (i->GetCinematic() == cinematic) {
+            return i;
+        }
+        i = i->GetNextActive();
+        if (i == first) {
+            break;
+        }
+    }
+    return nullptr;
 }
 
 void Observe(Run& run)
@@ -111,8 +132,8 @@ public:
             s_runs.push_back(run);
         }
         for (std::size_t i = 0; i < cinematics.size(); ++i) {
-            const float param = static_cast<float>(i + 1);
-            s_runs[i].instance = content.GetMap().PlayCinematic(cinematics[i], cHandle(), param, true);
+            s_runs[i].instance = RunOf(cinematics[i]);
+            s_runs[i].played = s_runs[i].instance != nullptr;
         }
         return true;
     }
@@ -128,6 +149,11 @@ public:
     {
         for (Run& run : s_runs) {
             Observe(run);
+            if (!run.played) {
+                std::printf("  cinematic: %s (%s%s) not played\n", run.name.c_str(),
+                            SnowvaleCount(run.events, "event").c_str(), run.times.c_str());
+                continue;
+            }
             std::printf("  cinematic: %s (%s%s) played from the map's start: %d of %d events run, %s, %s\n",
                         run.name.c_str(), SnowvaleCount(run.events, "event").c_str(), run.times.c_str(), run.eventsRun,
                         run.events,

@@ -56,6 +56,13 @@
 #include "game/script/actions/gcDoEntitySendPartialControllerMessage.h"
 #include "game/script/actions/gcDoEntitySetPrimaryController.h"
 #include "game/script/actions/gcDoEntitySpawn.h"
+#include "game/script/console/gcDoConsoleOp.h"
+#include "game/script/media/gcDoPlay2dSound.h"
+#include "game/script/media/gcDoPlayCinematic.h"
+#include "game/script/media/gcDoPlayMovie.h"
+#include "game/script/console/gcValConsoleInfo.h"
+#include "game/script/console/gcValDriveStatus.h"
+#include "game/script/console/gcValWiiSnapshot.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcMessageHandler.h"
@@ -314,7 +321,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {591, 107, nullptr, nullptr, 0, true, nullptr, "gcDoCameraMode"},
     {589, 107, nullptr, nullptr, 0, false, nullptr, "gcDoCameraOp"},
     {194, 107, nullptr, nullptr, 0, false, &gcDoChangeState::GetNewFunc, "gcDoChangeState"},
-    {479, 107, nullptr, nullptr, 0, false, nullptr, "gcDoConsoleOp"},
+    {479, 107, nullptr, nullptr, 0, false, &gcDoConsoleOp::GetNewFunc, "gcDoConsoleOp"},
     {165, 107, nullptr, nullptr, 0, false, nullptr, "gcDoDecalSpawn"},
     {195, 107, nullptr, nullptr, 0, false, &gcDoEntityActivate::GetNewFunc, "gcDoEntityActivate"},
     {266, 107, nullptr, nullptr, 0, false, &gcDoEntityActivatePartialController::GetNewFunc, "gcDoEntityActivatePartialController"},
@@ -361,13 +368,13 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {586, 107, nullptr, nullptr, 0, false, nullptr, "gcDoObjectLoad"},
     {625, 107, nullptr, nullptr, 128, false, nullptr, "gcDoCylinderBallCollision"},
     {612, 107, nullptr, nullptr, 0, false, nullptr, "gcDoPhysicsOp"},
-    {249, 107, nullptr, nullptr, 128, false, nullptr, "gcDoPlay2dSound"},
-    {362, 107, nullptr, nullptr, 0, false, nullptr, "gcDoPlayCinematic"},
+    {249, 107, nullptr, nullptr, 128, false, &gcDoPlay2dSound::GetNewFunc, "gcDoPlay2dSound"},
+    {362, 107, nullptr, nullptr, 0, false, &gcDoPlayCinematic::GetNewFunc, "gcDoPlayCinematic"},
     {331, 107, nullptr, nullptr, 128, false, nullptr, "gcDoPlayerAssignController"},
     {167, 107, nullptr, nullptr, 0, false, nullptr, "gcDoPlayerSetEntity"},
     {168, 107, nullptr, nullptr, 0, false, nullptr, "gcDoPlayerSetViewport"},
     {476, 107, nullptr, nullptr, 0, false, nullptr, "gcDoPlayerWarp"},
-    {338, 107, nullptr, nullptr, 0, false, nullptr, "gcDoPlayMovie"},
+    {338, 107, nullptr, nullptr, 0, false, &gcDoPlayMovie::GetNewFunc, "gcDoPlayMovie"},
     {413, 107, nullptr, nullptr, 128, false, nullptr, "gcDoQueryNavMesh"},
     {119, 107, nullptr, nullptr, 0, false, &gcDoReturn::GetNewFunc, "gcDoReturn"},
     {423, 107, nullptr, nullptr, 0, false, nullptr, "gcDoSaveGameOp"},
@@ -405,7 +412,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {627, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUISetResizableSprite"},
     {628, 107, nullptr, nullptr, 0, false, nullptr, "gcDoSetControllerCustomBasis"},
     {550, 107, nullptr, nullptr, 0, false, nullptr, "gcDoPortalActivate"},
-    {678, 107, nullptr, nullptr, 0, false, nullptr, "gcValWiiSnapshot"},
+    {678, 107, nullptr, nullptr, 0, false, &gcValWiiSnapshot::GetNewFunc, "gcValWiiSnapshot"},
     // under gcDoCameraMode (591)
     {593, 591, nullptr, nullptr, 0, false, nullptr, "gcDoCameraFollowEntity"},
     {594, 591, nullptr, nullptr, 0, false, nullptr, "gcDoCameraLookFromEntityNode"},
@@ -419,10 +426,10 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {455, 108, nullptr, nullptr, 0, false, nullptr, "gcValCameraIsValid"},
     {207, 108, nullptr, nullptr, 0, false, nullptr, "gcValCameraValue"},
     {477, 108, nullptr, nullptr, 0, false, nullptr, "gcValCinematicInfo"},
-    {480, 108, nullptr, nullptr, 0, false, nullptr, "gcValConsoleInfo"},
+    {480, 108, nullptr, nullptr, 0, false, &gcValConsoleInfo::GetNewFunc, "gcValConsoleInfo"},
     {158, 108, nullptr, nullptr, 0, false, &gcValConstant::GetNewFunc, "gcValConstant"},
     {137, 108, nullptr, nullptr, 0, false, &gcValControllerState::GetNewFunc, "gcValControllerState"},
-    {523, 108, nullptr, nullptr, 0, false, nullptr, "gcValDriveStatus"},
+    {523, 108, nullptr, nullptr, 0, false, &gcValDriveStatus::GetNewFunc, "gcValDriveStatus"},
     {212, 108, nullptr, nullptr, 0, false, &gcValEntityConstant::GetNewFunc, "gcValEntityConstant"},
     {240, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityDirection"},
     {229, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityDistance"},

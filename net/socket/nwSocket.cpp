@@ -6,6 +6,7 @@
 #include "net/messages/nwMsg.h"
 #include "net/network/nwNetwork.h"
 #include "net/transport/nwPacket.h"
+#include "platform/os/StandInRecord.h"
 
 #include <cstring>
 
@@ -378,6 +379,7 @@ void nwSocket::ReceivePackets()
 
 void nwSocket::FlushAll()
 {
+    platform::RecordCall("nwSocket::FlushAll");
     for (int slot = 0; slot < m_nMaxConnections; ++slot) {
         if (nwConnection* connection = SlotConnection(slot)) {
             connection->FlushAll();

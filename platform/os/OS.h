@@ -68,6 +68,9 @@ void OSShutdownSystem();
 void OSReturnToMenu();
 // Leaves for the data-management screen (recorded and handed on like OSRestart).
 void OSReturnToDataManager();
+// Starts another program of the console from path with the arguments that follow, up to a null one;
+// the game ends (recorded with the path and arguments and handed on like OSRestart).
+void OSExecl(const char* path, const char* arg0, ...);
 
 // ---- Threads -------------------------------------------------------------------------------
 

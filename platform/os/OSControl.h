@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/os/MEMHeap.h"
 #include "platform/os/OS.h"
@@ -45,11 +47,15 @@ enum class ExitRequest
     Shutdown,
     ReturnToMenu,
     ReturnToDataManager,
+    Execl,
 };
 // The last request, the number of requests and the last restart code since start or ClearExitRequests.
 ExitRequest LastExitRequest();
 int ExitRequestCount();
 std::uint32_t LastRestartCode();
+// The path and the arguments of the last OSExecl (empty before any).
+std::string LastExeclPath();
+std::vector<std::string> LastExeclArgs();
 // Forgets the recorded requests and the registered save region.
 void ClearExitRequests();
 

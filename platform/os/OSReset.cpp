@@ -6,6 +6,10 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdarg>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -30,6 +34,11 @@ void Record(platform::os::ExitRequest request, std::uint32_t code)
         handler(request, code);
     }
 }
+
+// The last OSExecl's program and arguments; not touched by signal handlers.
+std::mutex g_execlLock;
+std::string g_execlPath;
+std::vector<std::string> g_execlArgs;
 
 extern "C" void PowerSignalHandler(int signal)
 {
@@ -85,6 +94,34 @@ void OSReturnToDataManager()
     Record(platform::os::ExitRequest::ReturnToDataManager, 0);
 }
 
+void OSExecl(const char* path, const char* arg0, ...)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_execlLock);
+        g_execlPath = path != nullptr ? path : "";
+        g_execlArgs.clear();
+        va_list args;
+        va_start(args, arg0);
+        for (const char* arg = arg0; arg != nullptr; arg = va_arg(args, const char*)) {
+            g_execlArgs.emplace_back(arg);
+        }
+        va_end(args);
+    }
+    Record(platform::os::ExitRequest::Execl, 0);
+}
+
+std::string platform::os::LastExeclPath()
+{
+    std::lock_guard<std::mutex> lock(g_execlLock);
+    return g_execlPath;
+}
+
+std::vector<std::string> platform::os::LastExeclArgs()
+{
+    std::lock_guard<std::mutex> lock(g_execlLock);
+    return g_execlArgs;
+}
+
 void platform::os::FireResetCallback()
 {
     if (OSResetCallback callback = g_resetCallback.load()) {
@@ -129,6 +166,9 @@ void platform::os::ClearExitRequests()
     g_restartCode.store(0);
     g_saveStart.store(nullptr);
     g_saveEnd.store(nullptr);
+    std::lock_guard<std::mutex> lock(g_execlLock);
+    g_execlPath.clear();
+    g_execlArgs.clear();
 }
 
 void platform::os::SetExitHandler(ExitHandler handler)

@@ -5,6 +5,7 @@
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 #include "tools/testsupport/DataValueWriter.h"
 #include "tools/testsupport/EntityValueWriter.h"
+#include "tools/testsupport/MediaConsoleWriter.h"
 #include "tools/testsupport/ScriptWriter.h"
 #include "tools/testsupport/TextWriter.h"
 
@@ -60,6 +61,13 @@ enum ClassIndex : uint8_t
     kEntityHasTimeSince,
     kSetRelationship,
     kForEachRelationship,
+    kPlayCinematic,
+    kPlayMovie,
+    kPlay2dSound,
+    kConsoleOp,
+    kConsoleInfo,
+    kDriveStatus,
+    kWiiSnapshot,
 };
 
 // Mode bits of the harness.
@@ -171,7 +179,7 @@ EntitySelectorData Neighbour()
 
 struct NamedSeed
 {
-    const char* name;
+    std::string name;
     std::vector<uint8_t> bytes;
 };
 
@@ -339,6 +347,69 @@ std::vector<NamedSeed> EntitySeeds()
     };
 }
 
+// The cinematic, movie and 2-D sound statements and the console services: every version each reader takes.
+std::vector<NamedSeed> MediaConsoleSeeds()
+{
+    std::vector<NamedSeed> seeds;
+    for (uint32_t version = 2; version <= 5; ++version) {
+        PlayCinematicData d;
+        d.operation = static_cast<int32_t>(version) - 2;
+        d.streamedHigh = 0x5C;
+        d.streamedLow = version;
+        d.initiator = EntitySelectorObject(1);
+        d.params = {NumberObject(0.5f), {}};
+        d.configGroup = NumberObject(0.0f);
+        d.configEntry = NumberObject(1.0f);
+        seeds.push_back({"cinematic_v" + std::to_string(version) + ".bin",
+                         Seed(kPlayCinematic, 0, PlayCinematicObject(d, version))});
+    }
+    for (uint32_t version = 1; version <= 4; ++version) {
+        PlayMovieData d;
+        d.name = "Intro";
+        d.mode = static_cast<int32_t>(version) % 5;
+        d.param = NumberObject(1.0f);
+        d.configEntry = NumberObject(0.0f);
+        d.text = [](ChunkFileWriter& w) { WriteStringTableValue(w, StringTableValueData{}); };
+        seeds.push_back({"movie_v" + std::to_string(version) + ".bin",
+                         Seed(kPlayMovie, version == 4 ? kEventsOff : 0, PlayMovieObject(d, version))});
+    }
+    for (uint32_t version = 8; version <= 9; ++version) {
+        for (int32_t op = 0; op <= 2; ++op) {
+            Play2dSoundData d;
+            d.operation = op;
+            d.fade = NumberObject(0.5f);
+            d.pitch = NumberObject(12.0f);
+            seeds.push_back({"sound_v" + std::to_string(version) + "_op" + std::to_string(op) + ".bin",
+                             Seed(kPlay2dSound, 0, Play2dSoundObject(d, version))});
+        }
+    }
+    for (uint32_t version = 1; version <= 5; ++version) {
+        ConsoleOpData d;
+        d.operation = version == 5 ? 32 : 31;
+        d.a = NumberObject(1.0f);
+        d.b = NumberObject(0.5f);
+        d.c = NumberObject(0.25f);
+        if (version == 3) {
+            d.trailing = {0, 0, 0, 7};
+        }
+        seeds.push_back({"console_op_v" + std::to_string(version) + ".bin",
+                         Seed(kConsoleOp, version == 5 ? kReadTwice : 0, ConsoleOpObject(d, version))});
+    }
+    for (int32_t query : {7, 8, 27, 28}) {
+        seeds.push_back({"console_info_" + std::to_string(query) + ".bin",
+                         Seed(kConsoleInfo, 0, ConsoleInfoObject(query, NumberObject(1.0f)))});
+    }
+    seeds.push_back({"console_info_v1.bin", Seed(kConsoleInfo, 0, ConsoleInfoObject(26, {}, 1))});
+    seeds.push_back({"drive_status.bin", Seed(kDriveStatus, 0, DriveStatusObject(5))});
+    for (uint32_t version = 1; version <= 3; ++version) {
+        seeds.push_back({"snapshot_v" + std::to_string(version) + ".bin",
+                         Seed(kWiiSnapshot, 0,
+                              WiiSnapshotObject(static_cast<int32_t>(version) * 3 - 1, NumberObject(2.0f),
+                                                [](ChunkFileWriter& w) { WriteStringTableValue(w, StringTableValueData{}); }, version))});
+    }
+    return seeds;
+}
+
 bool WriteExpressionSeeds(const std::filesystem::path& root)
 {
     const std::filesystem::path folder = root / "ExpressionFuzz";
@@ -348,7 +419,7 @@ bool WriteExpressionSeeds(const std::filesystem::path& root)
         return false;
     }
     bool ok = true;
-    for (const auto& seeds : {Seeds(), EntitySeeds()}) {
+    for (const auto& seeds : {Seeds(), EntitySeeds(), MediaConsoleSeeds()}) {
         for (const NamedSeed& seed : seeds) {
             ok = snowseeds::WriteSeed(folder, seed.name, seed.bytes) && ok;
         }

@@ -10,6 +10,7 @@
 #include "tools/sampledisc/SampleMedia.h"
 #include "tools/sampledisc/SampleCameraEffects.h"
 #include "tools/sampledisc/SampleCinematics.h"
+#include "tools/sampledisc/SampleMediaActions.h"
 #include "tools/sampledisc/SampleDialogs.h"
 #include "tools/sampledisc/SampleDynamicModels.h"
 #include "tools/sampledisc/SampleEntities.h"
@@ -396,6 +397,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleSentry(disc);
     AddSampleFunctions(disc);
     AddSampleCinematics(disc);
+    AddSampleMediaActions(disc);
     AddSampleDialogs(disc);
     AddSampleTexts(disc);
     // Last: the game, the map and the region name what the kinds placed.

@@ -24,6 +24,7 @@ int eVideo::s_nDrawnLights = 0;
 int eVideo::s_nVertexShaderSwitch = 0;
 int eVideo::s_nCurFrame = 1;
 eColor eVideo::s_nClearColor{};
+int eVideo::s_videoMode = 1;
 
 namespace {
 

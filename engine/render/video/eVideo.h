@@ -43,7 +43,8 @@ class eVideo
 {
 public:
     // Display modes; the mode is fixed at start-up on this console.
-    enum eVideoMode
+    // Modes 0 to 2 as scripts name them; any int is a mode.
+    enum eVideoMode : int
     {
         kVideoModeDefault = 0,
     };
@@ -139,4 +140,6 @@ public:
     // The frame number: starts at 1, never 0 or negative.
     static int s_nCurFrame;
     static eColor s_nClearColor;
+    // The video mode chosen at start-up; nothing changes it.
+    static int s_videoMode;
 };

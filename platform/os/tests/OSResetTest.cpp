@@ -91,6 +91,24 @@ TEST(OSReset, RequestsAreRecordedAndHandedToTheExitHandler)
     platform::os::ClearExitRequests();
 }
 
+TEST(OSReset, ExeclIsRecordedWithItsProgramAndArgumentsAndHandedOn)
+{
+    platform::os::ClearExitRequests();
+    platform::os::SetExitHandler(OnExit);
+    g_handled = platform::os::ExitRequest::None;
+    OSExecl("/sys/tool.dol", "a", "", "c", nullptr);
+    EXPECT_EQ(platform::os::LastExitRequest(), platform::os::ExitRequest::Execl);
+    EXPECT_EQ(g_handled, platform::os::ExitRequest::Execl);
+    EXPECT_EQ(platform::os::LastExeclPath(), "/sys/tool.dol");
+    EXPECT_EQ(platform::os::LastExeclArgs(), (std::vector<std::string>{"a", "", "c"}));
+    // Arguments end at the first null one.
+    OSExecl("/sys/other.dol", nullptr);
+    EXPECT_TRUE(platform::os::LastExeclArgs().empty());
+    platform::os::SetExitHandler(nullptr);
+    platform::os::ClearExitRequests();
+    EXPECT_EQ(platform::os::LastExeclPath(), "");
+}
+
 TEST(OSReset, SaveRegionIsKeptInMemory)
 {
     auto* area = static_cast<unsigned char*>(OSGetSaveRegionArea());

@@ -21,6 +21,7 @@ cTimeValue nwConnection::s_pingDelay;
 cTimeValue nwConnection::s_timeoutDelay;
 nwConnection::SendObserver nwConnection::s_pSendObserver = nullptr;
 void* nwConnection::s_pSendContext = nullptr;
+void (*nwConnection::s_pEndObserver)(const nwConnection&) = nullptr;
 
 namespace {
 
@@ -92,6 +93,9 @@ nwConnection::nwConnection(nwSocket* socket, nwConnectionHandle handle, int reli
 
 nwConnection::~nwConnection()
 {
+    if (s_pEndObserver != nullptr) {
+        s_pEndObserver(*this);
+    }
     cPoolDelete(m_pInOrderBuffer);
     cPoolDelete(m_pResendBuffer);
 }
@@ -150,6 +154,7 @@ bool nwConnection::Accept()
         return false;
     }
     m_state = kStateConnected;
+    m_bWasConnected = true;
     Send(kReliable, nwMsgConnectionAccepted(), 0);
     m_lastPongReceived = m_clock;
     return true;
@@ -568,6 +573,7 @@ float nwConnection::QualityOf(float latency)
 void nwConnection::OnAccepted()
 {
     m_state = kStateConnected;
+    m_bWasConnected = true;
     m_lastPongReceived = m_clock;
 }
 

@@ -166,6 +166,8 @@ public:
     nwConnectionError GetError() const { return m_error; }
     nwState GetState() const { return m_state; }
     bool IsConnected() const { return m_state == kStateConnected; }
+    // Whether the connection was ever connected.
+    bool WasConnected() const { return m_bWasConnected; }
     const char* GetName() const { return m_name; }
     cTimeValue GetClock() const { return m_clock; }
     int GetReliableBufferSize() const { return m_nReliableBufferSize; }
@@ -207,6 +209,8 @@ public:
 
     static SendObserver s_pSendObserver;
     static void* s_pSendContext;
+    // Sees every connection as it is destroyed, with its error and what went over it (reports).
+    static void (*s_pEndObserver)(const nwConnection& connection);
 
 private:
     // One outgoing queue: the block being filled and the method's sequence numbers.
@@ -271,6 +275,7 @@ private:
     int m_nResendUsed = 0;
     int m_nSendCount = 0;
     int m_nResendCount = 0;
+    bool m_bWasConnected = false;
     tPending m_pending[kNumMethods];
     tStats m_stats = {};
 };

@@ -289,9 +289,6 @@ void gcNetGame::HandleCommandLine()
     if (!cGetCommandLineValue("connect", &text)) {
         return;
     }
-    if (s_hooks.prepareJoin != nullptr) {
-        s_hooks.prepareJoin();
-    }
     StartInterface(mode);
     nwSocket* socket = nwSocket::GetSocket(nwNetwork::CreateGameSocket(0, 0));
     if (socket == nullptr) {
@@ -305,5 +302,9 @@ void gcNetGame::HandleCommandLine()
         return;
     }
     nwNetwork::DestroyGameSocket();
-    StartClient(false, server, "");
+    // The game gives up its first map only for a join that started: without a session no map could ever
+    // come, and its loop would wait for one for good.
+    if (StartClient(false, server, "") && s_hooks.prepareJoin != nullptr) {
+        s_hooks.prepareJoin();
+    }
 }

@@ -157,8 +157,9 @@ TEST_F(gcNetGameTest, TheCommandLinePicksTheModeAndHostsOrJoins)
         EXPECT_EQ(nwNetwork::s_gameMode, c.mode);
         EXPECT_EQ(gcNetGame::s_nFlags, c.flags);
         EXPECT_EQ(gcNetGame::s_nMaxConnections, c.maxConnections);
-        joins += std::string(c.line).find("/connect") != std::string::npos ? 1 : 0;
-        EXPECT_EQ(s_established, std::string(c.line).find("/connect") != std::string::npos ? 1 : 0);
+        // Only a join that started makes the game give up its first map.
+        joins += s_established;
+        EXPECT_EQ(s_established, (c.flags & gcNetGame::kFlagClient) != 0 ? 1 : 0);
         nwSocket* socket = nwSocket::GetSocket(nwNetwork::GetGameSocket());
         if ((c.flags & gcNetGame::kFlagHost) != 0) {
             ASSERT_NE(socket, nullptr);
@@ -175,7 +176,7 @@ TEST_F(gcNetGameTest, TheCommandLinePicksTheModeAndHostsOrJoins)
         gcNetGame::Stop();
         nwNetwork::DestroyGameSocket();
     }
-    EXPECT_EQ(joins, 3);
+    EXPECT_EQ(joins, 1);
 }
 
 TEST_F(gcNetGameTest, AHostAcceptsAClientAndTracksItsMaskAndErrors)

@@ -11,14 +11,18 @@ out=$4
 expected=$5
 rm -f "${out}_host.out" "${out}_client.out" "${out}_relay.out"
 
+# Prints the port FILE names after TEXT once it appears, waiting up to TENTHS tenths of a second.
+port_after() {
+    for i in $(seq 1 "$3"); do
+        found=$(sed -n "s/.*$2 127\.0\.0\.1:\([0-9][0-9]*\).*/\1/p" "$1")
+        [ -n "$found" ] && echo "$found" && return 0
+        sleep 0.1
+    done
+}
+
 "$snowvale" /disc="$disc" /server /net_port=0 /net_wait=240 /frames=120 > "${out}_host.out" 2>&1 &
 host=$!
-port=
-for i in $(seq 1 2400); do
-    port=$(sed -n 's/.*network: hosting on 127\.0\.0\.1:\([0-9][0-9]*\).*/\1/p' "${out}_host.out")
-    [ -n "$port" ] && break
-    sleep 0.1
-done
+port=$(port_after "${out}_host.out" "network: hosting on" 2400)
 if [ -z "$port" ]; then
     kill "$host" 2> /dev/null
     cat "${out}_host.out"
@@ -28,12 +32,7 @@ fi
 
 "$relay" "$port" --seed 5 --drop 10 --duplicate 5 --reorder 10 --delay 0-30 --seconds 600 > "${out}_relay.out" 2>&1 &
 relaypid=$!
-relayport=
-for i in $(seq 1 100); do
-    relayport=$(sed -n 's/.*clients send to 127\.0\.0\.1:\([0-9][0-9]*\).*/\1/p' "${out}_relay.out")
-    [ -n "$relayport" ] && break
-    sleep 0.1
-done
+relayport=$(port_after "${out}_relay.out" "clients send to" 100)
 
 "$snowvale" /disc="$disc" /connect=127.0.0.1 /net_port="$relayport" > "${out}_client.out" 2>&1
 client_status=$?

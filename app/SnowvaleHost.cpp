@@ -4,6 +4,7 @@
 #include "app/SnowvaleContent.h"
 #include "app/SnowvaleKind.h"
 #include "app/SnowvaleStartReport.h"
+#include "app/kinds/SnowvaleNetwork.h"
 #include "core/system/cThread.h"
 #include "core/text/cStr.h"
 #include "engine/render/video/eVideo.h"
@@ -195,6 +196,11 @@ void OnFrameDrawn(gcMap* map)
     if (map == nullptr) {
         return;
     }
+    // A host's frames count once its clients are in.
+    if (!SnowvaleNetworkFrame(&s_bFailed)) {
+        SnowvaleClockFrame();
+        return;
+    }
     if (map != s_pCurrentMap) {
         MapStarted(*map);
     }
@@ -237,6 +243,7 @@ void OnGameLoaded(gcGame* game)
     platform::gx::SetRasterizing(!s_options.dumpFile.empty());
     SnowvaleReportStart(*game, s_options.disc);
     SnowvaleReportPools();
+    SnowvaleNetworkGameLoaded();
     // The one player's view: viewport 0, looking into the world from where its camera's reset put it.
     gcViewport& viewport = gcViewport::s_viewports[0];
     viewport.m_bActive = true;
@@ -251,6 +258,8 @@ void NoteCall(const char* name)
 {
     if (std::strcmp(name, "gcGame::Run") == 0) {
         SnowvaleGameRunStarted();
+    } else if (std::strcmp(name, "gcNetGame::OnConnectionError") == 0 && s_bGameLoaded) {
+        SnowvaleNetworkConnectionError(s_nFrames, &s_bFailed);
     } else if (std::strcmp(name, "gcNetGame::Stop") == 0 && s_bGameLoaded) {
         if (platform::os::EndOfRunRequested()) {
             std::printf("  game loop: the run was asked to end; the game ends\n");
@@ -284,6 +293,7 @@ void SnowvaleInstallHost(const SnowvaleOptions& options)
     gcMap::s_pOnFrameDrawn = OnFrameDrawn;
     gcMap::s_pOnRegionRead = OnRegionRead;
     platform::SetCallObserver(NoteCall);
+    SnowvaleNetworkInstall(options);
 }
 
 bool SnowvaleRunSucceeded()

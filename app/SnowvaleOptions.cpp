@@ -49,6 +49,22 @@ int FrameCount(int argc, char** argv)
     return static_cast<int>(frames);
 }
 
+// A whole number from lowest to highest, else fallback (with a note).
+int Number(int argc, char** argv, const char* name, int lowest, int highest, int fallback)
+{
+    const std::string text = HostOption(argc, argv, name, "");
+    if (text.empty()) {
+        return fallback;
+    }
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != '\0' || value < lowest || value > highest) {
+        std::printf("snowvale: ignoring %s=%s (not a number from %d to %d)\n", name, text.c_str(), lowest, highest);
+        return fallback;
+    }
+    return static_cast<int>(value);
+}
+
 } // namespace
 
 SnowvaleOptions SnowvaleOptions::Parse(int argc, char** argv, const char* defaultDisc)
@@ -57,6 +73,11 @@ SnowvaleOptions SnowvaleOptions::Parse(int argc, char** argv, const char* defaul
     options.disc = HostOption(argc, argv, "/disc", defaultDisc);
     options.dumpFile = HostOption(argc, argv, "/dump_frame", "");
     options.frames = FrameCount(argc, argv);
-    options.realtime = HasOption(argc, argv, "/realtime");
+    options.server = HasOption(argc, argv, "/server");
+    options.connect = options.server ? "" : HostOption(argc, argv, "/connect", "");
+    options.netPort = Number(argc, argv, "/net_port", 0, 65535, -1);
+    options.netWait = Number(argc, argv, "/net_wait", 1, 3600, kDefaultNetWait);
+    // A peer's time-outs count real time: a session runs on the host's clock.
+    options.realtime = HasOption(argc, argv, "/realtime") || options.IsNetworked();
     return options;
 }

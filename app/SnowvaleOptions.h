@@ -14,6 +14,14 @@ struct SnowvaleOptions
     int frames = kDefaultFrames;
     // Frames paced by the host's clock instead of the virtual clock.
     bool realtime = false;
+    // A network session over UDP on the loopback address: hosting (/server) or joining the host /connect
+    // names, on port /net_port (-1: the configured one); a host waits /net_wait seconds for its clients.
+    bool server = false;
+    std::string connect;
+    int netPort = -1;
+    int netWait = kDefaultNetWait;
+    static constexpr int kDefaultNetWait = 60;
+    bool IsNetworked() const { return server || !connect.empty(); }
 
     // Reads the options; notes on stdout what it ignores. defaultDisc is the folder played without /disc.
     static SnowvaleOptions Parse(int argc, char** argv, const char* defaultDisc);

@@ -12,12 +12,18 @@
 //   /sc_eurgb60=N     1 for the 60 Hz mode
 //   /sc_sound=N       0 mono, 1 stereo, 2 surround
 //   /language=NAME    the game's language by its English name (english, french, german, ...)
+//   /server           hosts a network session over UDP on the loopback address (paced by the host's clock)
+//   /connect=HOST     joins the session of HOST (a 127.a.b.c address or localhost)
+//   /max_connections=N, /net_mode=NAME   the session's clients (1) and mode (lan, adhoc, internet)
+//   /net_port=N       the configured port (0: a host takes a free one and prints it)
+//   /net_wait=SECONDS how long a host waits for its clients before its map frames count (default 60)
 // SIGINT and SIGTERM press the power button.
 
 #include "app/SnowvaleClock.h"
 #include "app/SnowvaleHost.h"
 #include "app/SnowvaleOptions.h"
 #include "app/SnowvaleStartReport.h"
+#include "app/kinds/SnowvaleNetwork.h"
 #include "core/objects/cPlatform.h"
 #include "core/system/cBuildInfo.h"
 #include "game/core/gcGameCore.h"
@@ -93,6 +99,7 @@ int main(int argc, char** argv)
         SnowvaleReportFailedStart();
         return EXIT_FAILURE;
     }
+    SnowvaleNetworkReport();
     if (!SnowvaleRunSucceeded()) {
         return EXIT_FAILURE;
     }

@@ -2,7 +2,9 @@
 // network stand-in's in-memory link, from the address of its connected peer or from a stranger's, and as
 // network configuration records. Whatever arrives, the socket stays, every connection it holds resolves by its
 // handle within the socket's maximum with a known state and error, and a record read or refused leaves its
-// texts terminated and the file read no further than its end.
+// texts terminated and the file read no further than its end. The peer's connection is a live one: it has sent
+// three reliable blocks that wait for their ack, so data, ack, ping, pong and close blocks at any sequence meet
+// real records; a packet the socket refuses leaves that connection exactly as it was.
 //
 // Input: a mode byte, then the bytes. Mode bits 0-1: 0 a packet from the connected peer, 1 from a stranger,
 // 2 a configuration record (the harness writes the file header), 3 the packet from the peer and then from the
@@ -103,6 +105,50 @@ struct Harness
         peer->Send(hostAddress, packet);
         host->ReceivePackets();
         Check(host->GetConnection(0) != 0);
+        // Three reliable blocks (the accepted message rides in the first) wait for their ack.
+        nwConnection* connection = nwSocket::GetConnection(host->GetConnection(0));
+        Check(connection != nullptr);
+        for (int i = 0; i < 3; ++i) {
+            connection->Send(nwConnection::kReliable, fReadMsg(), 0);
+            connection->Flush(nwConnection::kReliable);
+        }
+        Check(connection->GetResendCount() == 3 && connection->GetOutSequence(nwConnection::kReliable) == 3);
+    }
+    // What a packet can change of the peer's connection.
+    struct Snapshot
+    {
+        int state = -1;
+        int error = -1;
+        int sequences[6] = {};
+        int resendCount = 0;
+        int resendUsed = 0;
+        int inOrderUsed = 0;
+        int roundTrip = 0;
+        bool operator==(const Snapshot& other) const
+        {
+            return state == other.state && error == other.error && resendCount == other.resendCount &&
+                   resendUsed == other.resendUsed && inOrderUsed == other.inOrderUsed && roundTrip == other.roundTrip &&
+                   std::memcmp(sequences, other.sequences, sizeof(sequences)) == 0;
+        }
+    };
+    Snapshot Peer() const
+    {
+        Snapshot snapshot;
+        const nwConnection* connection = nwSocket::GetConnection(host->GetConnection(0));
+        if (connection == nullptr) {
+            return snapshot;
+        }
+        snapshot.state = connection->GetState();
+        snapshot.error = connection->GetError();
+        for (int m = 0; m < nwConnection::kNumMethods; ++m) {
+            snapshot.sequences[2 * m] = connection->GetOutSequence(static_cast<nwConnection::nwSendMethod>(m));
+            snapshot.sequences[2 * m + 1] = connection->GetInSequence(static_cast<nwConnection::nwSendMethod>(m));
+        }
+        snapshot.resendCount = connection->GetResendCount();
+        snapshot.resendUsed = connection->GetResendUsed();
+        snapshot.inOrderUsed = connection->GetInOrderUsed();
+        snapshot.roundTrip = connection->GetRoundTripTime();
+        return snapshot;
     }
     // What the socket answered is read and dropped, so that nothing piles up on the link.
     void Drain()
@@ -189,9 +235,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     h.Drain();
     const int bytes = size < static_cast<size_t>(nwOutPacket::kSize) ? static_cast<int>(size) : nwOutPacket::kSize;
     if ((mode & 3) != 1) {
+        const bool framed = nwConnection::IsWellFramed(cInStream(data, bytes));
+        const Harness::Snapshot before = h.Peer();
         h.Send(h.peer, data, bytes);
         h.host->ReceivePackets();
         h.CheckSocket();
+        Check(framed || h.Peer() == before);
     }
     if ((mode & 3) != 0) {
         h.Send(h.stranger, data, bytes);

@@ -1,7 +1,17 @@
 #include "net/gcNetGame.h"
 
+#include "core/objects/eConfigBase.h"
+#include "core/system/cCommandLine.h"
+#include "core/system/cRand.h"
+#include "core/system/cThread.h"
+#include "core/text/cStr.h"
+#include "core/text/cStringUtil.h"
+#include "net/messages/nwHeadset.h"
 #include "net/messages/nwMsg.h"
+#include "net/network/nwConfigBase.h"
 #include "net/network/nwNetwork.h"
+#include "net/services/nwLobby.h"
+#include "net/services/nwLobbyRecords.h"
 #include "net/socket/nwSocket.h"
 #include "platform/os/StandInRecord.h"
 
@@ -10,70 +20,291 @@
 unsigned int gcNetGame::s_nFlags = 0;
 nwConnectionHandle gcNetGame::s_hClientConnection = 0;
 int gcNetGame::s_nServerClientId = 0;
-int gcNetGame::s_nMaxConnections = 0;
+int gcNetGame::s_nMaxConnections = 1;
+int gcNetGame::s_nUpdateCalls = 0;
+int gcNetGame::s_nSendBufferedCalls = 0;
+bool gcNetGame::s_bClientReported = false;
+gcNetGame::tHooks gcNetGame::s_hooks;
+
+namespace {
+
+nwSocket* GameSocket()
+{
+    return nwSocket::GetSocket(nwNetwork::GetGameSocket());
+}
+
+bool NetworkedSession()
+{
+    return nwConfigBase::s_pInstance != nullptr && nwConfigBase::s_pInstance->m_bNetworkedSession;
+}
+
+unsigned short ConfiguredPort()
+{
+    return nwConfigBase::s_pInstance != nullptr ? nwConfigBase::s_pInstance->m_nPort : nwConfigBase::kDefaultPort;
+}
+
+} // namespace
+
+unsigned int gcNetGame::RegionBit(int index)
+{
+    // A shift past bit 31 is undefined: regions beyond the 31 that fit set no bit.
+    return index >= 0 && index <= 30 ? 2u << index : 0u;
+}
+
+nwConnection* gcNetGame::GetClientConnection()
+{
+    return nwSocket::GetConnection(s_hClientConnection);
+}
+
+bool gcNetGame::StartClient(bool throughLobby, const nwAddress& address, const char* name)
+{
+    StopSession();
+    s_nFlags = (s_nFlags & ~kFlagNetworkedSession) | kFlagActive | kFlagClient |
+               (NetworkedSession() ? kFlagNetworkedSession : 0u);
+    s_bClientReported = false;
+    nwSocket* socket = nwSocket::GetSocket(nwNetwork::CreateGameSocket(1, 0));
+    if (socket == nullptr) {
+        StopSession();
+        return false;
+    }
+    s_hClientConnection = socket->Connect(address, name, throughLobby, &gcNetGame::OnConnectionError);
+    if (GetClientConnection() == nullptr) {
+        StopSession();
+        return false;
+    }
+    s_nServerClientId = -1;
+    nwHeadset::AddLocalTalker();
+    return true;
+}
+
+bool gcNetGame::StartHost()
+{
+    StopSession();
+    s_nFlags = (s_nFlags & ~kFlagNetworkedSession) | kFlagActive | kFlagHost |
+               (NetworkedSession() ? kFlagNetworkedSession : 0u);
+    nwSocket* socket = nwSocket::GetSocket(nwNetwork::CreateGameSocket(s_nMaxConnections, 0xFFFF));
+    if (socket == nullptr) {
+        StopSession();
+        return false;
+    }
+    socket->SetAcceptsConnections(true);
+    socket->SetAcceptFilter(nullptr);
+    socket->SetAcceptedCallback(&gcNetGame::OnAccepted);
+    socket->SetIncomingErrorCallback(&gcNetGame::OnConnectionError);
+    s_nServerClientId = 0;
+    nwHeadset::AddLocalTalker();
+    return true;
+}
+
+void gcNetGame::Stop()
+{
+    platform::RecordCall("gcNetGame::Stop");
+    StopSession();
+}
+
+void gcNetGame::StopSession()
+{
+    if ((s_nFlags & kFlagActive) == 0) {
+        return;
+    }
+    nwHeadset::RemoveLocalTalker();
+    if (nwLobby* lobby = nwNetwork::GetLobby()) {
+        lobby->LeaveSession();
+    }
+    nwNetwork::DestroyGameSocket();
+    s_nServerClientId = 0;
+    s_nFlags &= ~kStopFlags;
+}
+
+void gcNetGame::Update(cTimeValue dt)
+{
+    ++s_nUpdateCalls;
+    nwNetwork::Update(dt);
+    nwLobby* lobby = nwNetwork::GetLobby();
+    if (lobby != nullptr && lobby->HasNotification() && s_hooks.lobbyNotification != nullptr) {
+        s_hooks.lobbyNotification();
+    }
+    nwSocket* socket = GameSocket();
+    if ((s_nFlags & kFlagActive) != 0 && socket != nullptr && lobby != nullptr && socket->AcceptsConnections()) {
+        nwLobbyGame settings;
+        lobby->GetSessionSettings(settings);
+        settings.m_nPlayerCount = GetNumActiveConnections() + 1;
+        settings.m_nMapIndex = s_hooks.currentMapIndex != nullptr ? s_hooks.currentMapIndex() : -1;
+        lobby->SetSessionSettings(settings);
+    }
+    const nwConnection* server = GetClientConnection();
+    if (server != nullptr && server->IsConnected() && !s_bClientReported) {
+        s_bClientReported = true;
+        if (nwNetwork::s_networkConnEst != nullptr) {
+            nwNetwork::s_networkConnEst();
+        }
+    }
+}
+
+void gcNetGame::OnAccepted(nwConnectionHandle)
+{
+    if (nwNetwork::s_networkConnEst != nullptr) {
+        nwNetwork::s_networkConnEst();
+    }
+}
+
+void gcNetGame::SendAllBufferedMessages()
+{
+    ++s_nSendBufferedCalls;
+    if (nwSocket* socket = GameSocket()) {
+        socket->FlushAll();
+    }
+}
+
+bool gcNetGame::SendToAll(nwConnection::nwSendMethod method, const nwMsg& msg, unsigned int mask,
+                          nwConnectionHandle except)
+{
+    char name[48];
+    std::snprintf(name, sizeof(name), "gcNetGame::SendToAll(%u)", static_cast<unsigned int>(msg.GetTypeId()));
+    platform::RecordCall(name);
+    nwSocket* socket = GameSocket();
+    if (socket == nullptr) {
+        return false;
+    }
+    socket->SendToAll(method, msg, mask, except);
+    return true;
+}
+
+void gcNetGame::SendToServer(nwConnection::nwSendMethod method, const nwMsg& msg, unsigned int mask)
+{
+    if (nwConnection* server = GetClientConnection()) {
+        server->Send(method, msg, mask);
+    }
+}
+
+void gcNetGame::SetAllSendMaskOnOff(unsigned int on, unsigned int off)
+{
+    if (nwConnection* server = GetClientConnection()) {
+        server->SetSendMask((server->GetSendMask() | on) & ~off);
+    }
+    nwSocket* socket = GameSocket();
+    for (int slot = 0; socket != nullptr && slot < socket->GetMaxConnections(); ++slot) {
+        if (nwConnection* connection = nwSocket::GetConnection(socket->GetConnection(slot))) {
+            if (connection != GetClientConnection()) {
+                connection->SetSendMask((connection->GetSendMask() | on) & ~off);
+            }
+        }
+    }
+}
+
+int gcNetGame::GetNumActiveConnections(unsigned int)
+{
+    if (GetClientConnection() != nullptr) {
+        return 1;
+    }
+    nwSocket* socket = GameSocket();
+    int count = 0;
+    for (int slot = 0; socket != nullptr && slot < socket->GetMaxConnections(); ++slot) {
+        const nwConnection* connection = nwSocket::GetConnection(socket->GetConnection(slot));
+        count += connection != nullptr && connection->GetState() != nwConnection::kStateClosed ? 1 : 0;
+    }
+    return count;
+}
+
+bool gcNetGame::IsServerReady()
+{
+    const nwConnection* server = GetClientConnection();
+    return server != nullptr && (server->GetSendMask() & kMaskReady) != 0;
+}
 
 bool gcNetGame::AreClientsInSync()
 {
     if ((s_nFlags & kFlagActive) == 0 || (s_nFlags & kFlagClient) != 0) {
         return true;
     }
-    // Serving: the clients' region lists join with the session; none can differ before then.
-    return true;
-}
-
-unsigned int gcNetGame::s_nSendMask = 0xFFFFFFFFu;
-
-void gcNetGame::SetAllSendMaskOnOff(unsigned int on, unsigned int off)
-{
-    s_nSendMask = (s_nSendMask | on) & ~off;
-}
-
-bool gcNetGame::s_bServerReady = false;
-int gcNetGame::s_nSendBufferedCalls = 0;
-int gcNetGame::s_nUpdateCalls = 0;
-
-bool gcNetGame::IsServerReady()
-{
-    return s_hClientConnection != 0 && s_bServerReady;
-}
-
-void gcNetGame::SendAllBufferedMessages()
-{
-    ++s_nSendBufferedCalls;
-}
-
-void gcNetGame::SendToAll(int method, const nwMsg& msg, unsigned int sendMask, nwConnectionHandle except)
-{
-    char name[48];
-    std::snprintf(name, sizeof(name), "gcNetGame::SendToAll(%u)", static_cast<unsigned int>(msg.GetTypeId()));
-    platform::RecordCall(name);
-    if (nwSocket* socket = nwSocket::GetSocket(nwNetwork::GetGameSocket())) {
-        socket->SendToAll(static_cast<nwConnection::nwSendMethod>(method), msg, sendMask, except);
+    unsigned int required = kMaskReady;
+    for (int which = 0; which < 2 && s_hooks.currentRegionIndex != nullptr; ++which) {
+        required |= RegionBit(s_hooks.currentRegionIndex(which));
     }
-}
-
-void gcNetGame::Update(cTimeValue)
-{
-    ++s_nUpdateCalls;
-}
-void gcNetGame::HandleCommandLine()
-{
-    platform::RecordCall("gcNetGame::HandleCommandLine");
-}
-
-void gcNetGame::Stop()
-{
-    platform::RecordCall("gcNetGame::Stop");
-    s_nFlags = 0;
-    nwNetwork::DestroyGameSocket();
+    nwSocket* socket = GameSocket();
+    if (s_nMaxConnections == 0 || socket == nullptr) {
+        return true;
+    }
+    for (int slot = 0; slot < socket->GetMaxConnections(); ++slot) {
+        const nwConnection* connection = nwSocket::GetConnection(socket->GetConnection(slot));
+        if (connection != nullptr && (connection->GetSendMask() & kMaskReady) != 0 &&
+            (connection->GetSendMask() & required) != required) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void gcNetGame::ResetAllNetworkConnections()
 {
     platform::RecordCall("gcNetGame::ResetAllNetworkConnections");
+    if (s_hooks.resetConnection != nullptr) {
+        s_hooks.resetConnection(0);
+    }
 }
 
-nwConnection* gcNetGame::GetClientConnection()
+void gcNetGame::OnConnectionError(nwConnectionHandle connection, nwConnection::nwConnectionError error)
 {
-    return nwSocket::GetConnection(s_hClientConnection);
+    if (connection == s_hClientConnection && (s_nFlags & kFlagActive) != 0) {
+        StopSession();
+    }
+    if (s_hooks.connectionError != nullptr) {
+        s_hooks.connectionError(connection, error);
+    }
+    platform::RecordCall("gcNetGame::OnConnectionError");
+}
+
+void gcNetGame::StartInterface(int mode)
+{
+    nwNetwork::SetGameMode(static_cast<nwNetwork::nwGameMode>(mode));
+    nwNetwork::ListInterfaces();
+    nwNetwork::SetInterface(nwNetwork::GetSelectedInterface());
+    nwNetwork::StartInterface();
+    while (nwNetwork::IsInterfaceStarting() && !nwNetwork::IsInterfaceStarted()) {
+        nwNetwork::Update(eConfigBase::s_updateTime);
+        cThread::Yield();
+    }
+}
+
+void gcNetGame::HandleCommandLine()
+{
+    platform::RecordCall("gcNetGame::HandleCommandLine");
+    cStr text;
+    if (cGetCommandLineValue("max_connections", &text)) {
+        s_nMaxConnections = cAtoI(text.c_str());
+    }
+    int mode = nwNetwork::kModeLocal;
+    if (cGetCommandLineValue("net_mode", &text)) {
+        if (stricmp(text.c_str(), "adhoc") == 0) {
+            mode = nwNetwork::kModeAdHoc;
+        } else if (stricmp(text.c_str(), "internet") == 0) {
+            mode = nwNetwork::kModeInternet;
+        }
+    }
+    if (cGetCommandLineValue("server", nullptr)) {
+        StartInterface(mode);
+        StartHost();
+        return;
+    }
+    if (!cGetCommandLineValue("connect", &text)) {
+        return;
+    }
+    StartInterface(mode);
+    nwSocket* socket = nwSocket::GetSocket(nwNetwork::CreateGameSocket(0, 0));
+    if (socket == nullptr) {
+        return;
+    }
+    // A host name too long for the text is no address rather than a cut one.
+    char address[96];
+    const int written = std::snprintf(address, sizeof(address), "%s:%i", text.c_str(), ConfiguredPort());
+    nwAddress server;
+    if (written < 0 || written >= static_cast<int>(sizeof(address)) || !socket->AddressFromString(address, &server)) {
+        return;
+    }
+    nwNetwork::DestroyGameSocket();
+    // The game gives up its first map only for a join that started: without a session no map could ever
+    // come, and its loop would wait for one for good.
+    if (StartClient(false, server, "") && s_hooks.prepareJoin != nullptr) {
+        s_hooks.prepareJoin();
+    }
 }

@@ -1,11 +1,14 @@
 #pragma once
-// The network game session. For now the client's connection handle, the session flags and the
-// clients' region check; the session grows here later.
+// The network game session: starts and stops a client (or a host) on the game socket, keeps the session
+// flags the game layer tests, routes messages to every peer or to the server, keeps the connections' send
+// masks, runs the network update each frame and flushes the queued messages at the end of it, applies the
+// network values of the command line and turns connection errors into game events.
 
 #include "core/system/cTimeValue.h"
+#include "net/socket/nwConnection.h"
 #include "net/socket/nwHandle.h"
+#include "net/transport/nwAddress.h"
 
-class nwConnection;
 class nwMsg;
 
 class gcNetGame
@@ -13,62 +16,104 @@ class gcNetGame
 public:
     enum eFlags : unsigned int
     {
-        kFlagActive = 0x1, // network play active
+        kFlagActive = 0x1, // a network session is active
         kFlagClient = 0x2, // this machine is a client
-        // Peers already follow this machine's cinematics: loads are not announced to them.
-        kFlagNoAnnounce = 0x4,
-        // Waiting loops and the game loop: the server bit (the same bit as above) and buffered sends.
-        kFlagServer = 0x4,
-        kFlagBufferedSends = 0x8,
+        kFlagHost = 0x4,   // this machine is the host
+        // Copy of the configuration's networked-session flag: peers share random seeds and queued messages
+        // leave at the end of each frame.
+        kFlagNetworkedSession = 0x8,
+        kFlagSeedSent = 0x10, // the shared random seed went to the peers
+        // The host bit as the loading code and the game loop name it: peers follow this machine's loads,
+        // so they are not announced to it; it serves.
+        kFlagNoAnnounce = kFlagHost,
+        kFlagServer = kFlagHost,
+        kFlagBufferedSends = kFlagNetworkedSession,
     };
+    // What Stop and the loss of the server connection clear: all but the networked-session bit.
+    static constexpr unsigned int kStopFlags = kFlagActive | kFlagClient | kFlagHost | kFlagSeedSent;
+    // Send-mask bits: the peer is ready; the low half (readiness and the first regions) that resets clear.
+    static constexpr unsigned int kMaskReady = 0x1;
+    static constexpr unsigned int kMaskResettable = 0xFFFF;
 
-    // Whether every connected client reports the regions this machine has loaded. True when
-    // network play is off or this machine is a client; no client connects in this build, so a
-    // server has none out of step either.
-    static bool AreClientsInSync();
+    // What the session needs of the game above it, installed by the game while it runs.
+    struct tHooks
+    {
+        // Raises "OnConnectionError" for the connection's player with the error's entry.
+        void (*connectionError)(nwConnectionHandle connection, nwConnection::nwConnectionError error) = nullptr;
+        // Raises "OnLobbyNotification".
+        void (*lobbyNotification)() = nullptr;
+        // The current map's index in the game's map list; -1 when it is empty or not listed.
+        int (*currentMapIndex)() = nullptr;
+        // The index in the map's region list of the current map's current region which (0 or 1); -1 when
+        // there is none or it is not listed.
+        int (*currentRegionIndex)(int which) = nullptr;
+        // Forgets what the game, the current map, the players and the entities remember of a connection slot.
+        void (*resetConnection)(int slot) = nullptr;
+        // A join: the default controller, no current map, loading screen or initial regions, a new map
+        // instance id.
+        void (*prepareJoin)() = nullptr;
+    };
+    static tHooks s_hooks;
 
-    // Waiting loops and the game loop. Until the session is built these only count their calls;
-    // the server's readiness is set by whoever plays the server.
-    // True when the client's server connection exists and the server reports ready.
-    static bool IsServerReady();
-    // Sends the buffered messages of the game socket.
-    static void SendAllBufferedMessages();
-    // Hands msg with a send method (an nwConnection::nwSendMethod), a send mask and a connection
-    // to skip (0: none) to the game socket for every connection; nothing without a game socket. Each
-    // send is noted in the call record with the message type id.
-    static void SendToAll(int method, const nwMsg& msg, unsigned int sendMask, nwConnectionHandle except);
-    // The network game's per-frame update.
-    static void Update(cTimeValue time);
-    static bool s_bServerReady;
-    static int s_nSendBufferedCalls;
-    static int s_nUpdateCalls;
-
-    // On a client, the connection to the server; 0 for none.
-    static nwConnectionHandle s_hClientConnection;
-    // That connection on the game socket; null without one.
-    static nwConnection* GetClientConnection();
-    // The session flags (eFlags).
-    static unsigned int s_nFlags;
-    // The most clients a host accepts; 0 until the session reads its command line.
-    static int s_nMaxConnections;
-    // This machine's client id: 0 on the host and offline; on a client -1 until the host assigns
-    // one. Entities owned by this machine carry it.
-    static int s_nServerClientId;
-
-    // ---- The game loop's start and end of the session ----
-    // Applies the network command-line options. Until the session is built this only notes the
-    // call: no client starts and the next-map request stays.
-    static void HandleCommandLine();
-    // Stops the network game: the flags are cleared and the game socket closed.
+    // Starts a client session connected to address with name; false, and no session, when the game socket
+    // or the connection cannot be made.
+    static bool StartClient(bool throughLobby, const nwAddress& address, const char* name);
+    // Starts a host session: a game socket on the configured port accepting up to s_nMaxConnections
+    // peers; false, and no session, without a socket.
+    static bool StartHost();
+    // Ends an active session: the game socket goes, the client id is 0 and every flag but the
+    // networked-session bit is cleared.
     static void Stop();
-
-    // Send masks: bit 2 << i of a connection's mask lets region i's state go to it. Every
-    // connection shares one mask until connections keep their own.
+    // Once a frame and in the waiting loops: the network update, lobby notifications and settings, and
+    // the established-connection hook when a client's connection comes up.
+    static void Update(cTimeValue dt);
+    // Every connection sends what it has queued.
+    static void SendAllBufferedMessages();
+    // Queues msg on every connection of the game socket but except (0: none); false without a socket.
+    static bool SendToAll(nwConnection::nwSendMethod method, const nwMsg& msg, unsigned int mask,
+                          nwConnectionHandle except);
+    static bool SendToAll(int method, const nwMsg& msg, unsigned int mask, nwConnectionHandle except)
+    {
+        return SendToAll(static_cast<nwConnection::nwSendMethod>(method), msg, mask, except);
+    }
+    // Queues msg on the client's connection to its server, when there is one.
+    static void SendToServer(nwConnection::nwSendMethod method, const nwMsg& msg, unsigned int mask);
+    // mask = (mask | on) & ~off on the server connection and on every connection of the game socket.
     static void SetAllSendMaskOnOff(unsigned int on, unsigned int off);
-    static unsigned int s_nSendMask;
-
-    // ---- The end of a map ----
-    // Forgets what every connection was sent of the replicated objects, players and entities.
-    // Recorded until connections keep such records.
+    // 1 on a client with its server connection; else the game socket's connections that are not closed.
+    static int GetNumActiveConnections(unsigned int mask = 0);
+    // The server connection exists and its peer is ready.
+    static bool IsServerReady();
+    // On a host: every ready connection holds the current map's regions.
+    static bool AreClientsInSync();
+    // Forgets what the replication code remembers of connection slot 0 (at the end of a map).
     static void ResetAllNetworkConnections();
+    // The network values of the command line: connection limit, game mode, then a host or a join.
+    static void HandleCommandLine();
+    // The error callback of every connection of the session.
+    static void OnConnectionError(nwConnectionHandle connection, nwConnection::nwConnectionError error);
+    // The send-mask bit of a region index: 2 << n for 0 <= n <= 30, else none.
+    static unsigned int RegionBit(int index);
+
+    // The client's connection to its server; null without one.
+    static nwConnection* GetClientConnection();
+
+    static unsigned int s_nFlags;
+    static nwConnectionHandle s_hClientConnection;
+    // This machine's client id: 0 on the host and offline; on a client -1 until the host assigns one.
+    static int s_nServerClientId;
+    // The connection limit; 0 means no peers are expected.
+    static int s_nMaxConnections;
+    // Calls of the per-frame update and of the end-of-frame send, for the loops' tests.
+    static int s_nUpdateCalls;
+    static int s_nSendBufferedCalls;
+
+private:
+    // What Stop does, without noting the call (the starts begin with it).
+    static void StopSession();
+    // The established-connection hook when a host accepts a peer.
+    static void OnAccepted(nwConnectionHandle connection);
+    // The interface start and its wait, before a host or a join.
+    static void StartInterface(int mode);
+    static bool s_bClientReported;
 };

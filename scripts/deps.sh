@@ -6,7 +6,7 @@ snow_install_deps() {
     local packages=(cmake ninja-build g++ pkg-config zlib1g-dev ccache)
     if [ "$mode" = test ]; then
         packages+=(libgtest-dev libgmock-dev libbenchmark-dev libeigen3-dev libglm-dev
-                   clang lld libclang-rt-dev liblua5.4-dev libccd-dev libbullet-dev)
+                   clang lld libclang-rt-dev liblua5.4-dev libccd-dev libbullet-dev libenet-dev)
     fi
     local missing=()
     local p

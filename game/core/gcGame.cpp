@@ -819,6 +819,7 @@ void gcGame::Loop()
     nwNetwork::s_errorNotify = NetworkError;
     cFileSystem::s_errorNotify = FileSystemError;
     nwNetwork::s_networkConnEst = OnNetworkConnectionEstablished;
+    InstallNetGameHooks(true);
 
     // The first map: the start map unless the command line names an entry of the map list.
     cGUIDT<gcMap> map = m_startMap;
@@ -916,6 +917,7 @@ void gcGame::Loop()
     }
 
     gcNetGame::Stop();
+    InstallNetGameHooks(false);
     gcBackgroundLoader::Get().OnExit();
     nwNetwork::s_errorNotify = nullptr;
     cFileSystem::s_errorNotify = nullptr;

@@ -112,6 +112,9 @@ public:
     static void FileSystemError(cFileSystem::cFileStatus status);
     // The network callbacks: fire "OnNetworkError" and "OnNetworkConnectionEstablished".
     static void NetworkError();
+    // Installs (or with false removes) what the network session asks of the game: its events, the
+    // current map's and regions' indexes, the reset of a connection's replication records, a join.
+    static void InstallNetGameHooks(bool install);
     static void OnNetworkConnectionEstablished();
     // Plays a full-screen movie: 0 when it cannot be opened, 1 when it ran to its end, 2 when the
     // player skipped it. cinematic, when given, plays alongside; kCurrentStreamedCinematic stands

@@ -279,7 +279,9 @@ bool gcMap::Update(cTimeValue dt, bool force)
 
     gcViewport::UpdateAll(dt);
     gcEntity::RemoveAllInactive();
-    if ((gcNetGame::s_nFlags & gcNetGame::kFlagBufferedSends) != 0) {
+    // Queued messages, acks and resends leave while a session is active, whatever the networked-session
+    // bit says: held back, they would let every connection time out.
+    if ((gcNetGame::s_nFlags & (gcNetGame::kFlagBufferedSends | gcNetGame::kFlagActive)) != 0) {
         gcNetGame::SendAllBufferedMessages();
     }
 

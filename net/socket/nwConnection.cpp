@@ -12,6 +12,7 @@
 #include "net/transport/nwPacket.h"
 #include "net/transport/nwTransport.h"
 
+#include <algorithm>
 #include <cstring>
 
 cTimeValue nwConnection::s_ackDelay;
@@ -20,6 +21,7 @@ cTimeValue nwConnection::s_pingDelay;
 cTimeValue nwConnection::s_timeoutDelay;
 nwConnection::SendObserver nwConnection::s_pSendObserver = nullptr;
 void* nwConnection::s_pSendContext = nullptr;
+void (*nwConnection::s_pEndObserver)(const nwConnection&) = nullptr;
 
 namespace {
 
@@ -31,6 +33,45 @@ constexpr int kLastGameMessage = 35;
 int BytesOf(int bits)
 {
     return (bits + 7) / 8;
+}
+
+constexpr int kStampMask = (1 << nwConnection::kStampBits) - 1;
+constexpr int kRoundTripMask = 4095;
+
+// Records of the two reliable buffers: sequence (32 bits), length (16 bits), fill (16 bits), then for a
+// resend record the time of its last send (32 bits); the payload follows, filled to a multiple of 4.
+constexpr int kInOrderHeader = 8;
+constexpr int kResendHeader = 12;
+
+int RecordSize(int header, int length)
+{
+    return header + ((length + 3) & ~3);
+}
+
+void StoreWord(unsigned char* at, int value)
+{
+    std::memcpy(at, &value, sizeof(value));
+}
+
+int LoadWord(const unsigned char* at)
+{
+    int value = 0;
+    std::memcpy(&value, at, sizeof(value));
+    return value;
+}
+
+int LoadHalf(const unsigned char* at)
+{
+    unsigned short value = 0;
+    std::memcpy(&value, at, sizeof(value));
+    return value;
+}
+
+void StoreRecordHeader(unsigned char* at, int sequence, int length)
+{
+    StoreWord(at, sequence);
+    const unsigned short half[2] = {static_cast<unsigned short>(length), 0};
+    std::memcpy(at + 4, half, sizeof(half));
 }
 
 } // namespace
@@ -52,6 +93,9 @@ nwConnection::nwConnection(nwSocket* socket, nwConnectionHandle handle, int reli
 
 nwConnection::~nwConnection()
 {
+    if (s_pEndObserver != nullptr) {
+        s_pEndObserver(*this);
+    }
     cPoolDelete(m_pInOrderBuffer);
     cPoolDelete(m_pResendBuffer);
 }
@@ -110,6 +154,7 @@ bool nwConnection::Accept()
         return false;
     }
     m_state = kStateConnected;
+    m_bWasConnected = true;
     Send(kReliable, nwMsgConnectionAccepted(), 0);
     m_lastPongReceived = m_clock;
     return true;
@@ -156,7 +201,7 @@ bool nwConnection::TransportSend(const nwAddress& address, const nwOutPacket& pa
 
 void nwConnection::Send(nwSendMethod method, const nwMsg& msg, unsigned int mask, cOutStream* built)
 {
-    if (m_state != kStateConnected || (mask != 0 && (mask & m_nSendMask) == 0)) {
+    if (method < 0 || method >= kNumMethods || m_state != kStateConnected || (mask != 0 && (mask & m_nSendMask) == 0)) {
         return;
     }
     unsigned char scratch[nwOutPacket::kSize] = {};
@@ -168,7 +213,8 @@ void nwConnection::Send(nwSendMethod method, const nwMsg& msg, unsigned int mask
         }
         stream = &own;
     }
-    if (stream->HasOverflowed() || stream->GetByteSize() > kMaxPayload) {
+    const int length = stream->GetByteSize();
+    if (stream->HasOverflowed() || length > kMaxPayload) {
         SetError(kErrorTooLong);
         return;
     }
@@ -176,13 +222,263 @@ void nwConnection::Send(nwSendMethod method, const nwMsg& msg, unsigned int mask
     if (built == nullptr && s_pSendObserver != nullptr) {
         s_pSendObserver(*this, method, msg, static_cast<int>(mask), s_pSendContext);
     }
-    // The blocks that carry queued messages to the peer are the reliable connection's packet format; until
-    // it is in place a message passes these checks and goes no further.
+    if (length + GetPendingBytes(method) > kMaxPayload) {
+        Flush(method);
+        if (m_state != kStateConnected) {
+            return;
+        }
+    }
+    cOutStream& block = m_pending[method].m_stream;
+    block.Write(static_cast<unsigned int>(msg.GetTypeId()), kIdBits, false);
+    block.Write(static_cast<unsigned int>(length), kLengthBits, false);
+    block.WriteRaw(length, stream->GetBuffer());
+    block.SetPosition(block.GetByteSize() * 8);
+}
+
+void nwConnection::WriteBlock(int method, cOutStream& packet, int sequence, int length, const unsigned char* bytes)
+{
+    packet.Write(static_cast<unsigned int>(kBlockData + method), 4, false);
+    packet.Write(static_cast<unsigned int>(sequence), kSequenceBits, false);
+    packet.Write(static_cast<unsigned int>(length), kLengthBits, false);
+    packet.WriteRaw(length, bytes);
+}
+
+int nwConnection::BlockSize(int method) const
+{
+    const int pending = m_pending[method].m_stream.GetByteSize();
+    return pending > 0 ? pending + kBlockHeaderBytes : 0;
+}
+
+void nwConnection::Flush(nwSendMethod method, nwOutPacket& packet)
+{
+    tPending& pending = m_pending[method];
+    const int length = pending.m_stream.GetByteSize();
+    if (length == 0) {
+        return;
+    }
+    const int sequence = (pending.m_nOutSequence + 1) % kNumSequences;
+    if (method == kReliable && !BufferOutBlock(sequence, length, pending.m_bytes)) {
+        return;
+    }
+    pending.m_nOutSequence = sequence;
+    WriteBlock(method, packet, pending.m_nOutSequence, length, pending.m_bytes);
+    pending.m_stream.SetPosition(0);
+}
+
+bool nwConnection::BufferOutBlock(int sequence, int length, const unsigned char* bytes)
+{
+    const int size = RecordSize(kResendHeader, length);
+    if (m_pResendBuffer == nullptr || m_nResendUsed + size > m_nReliableBufferSize ||
+        m_nResendCount >= kMaxUnacknowledged) {
+        SetError(kErrorResendFull);
+        return false;
+    }
+    unsigned char* record = m_pResendBuffer + m_nResendUsed;
+    StoreRecordHeader(record, sequence, length);
+    StoreWord(record + 8, static_cast<int>(m_clock));
+    std::memcpy(record + kResendHeader, bytes, static_cast<size_t>(length));
+    m_nResendUsed += size;
+    ++m_nResendCount;
+    return true;
+}
+
+void nwConnection::SendAckAndPing(nwOutPacket& packet)
+{
+    if (Since(m_lastAckSent) >= s_ackDelay) {
+        packet.Write(static_cast<unsigned int>(kBlockAck), 4, false);
+        packet.Write(static_cast<unsigned int>(m_pending[kReliable].m_nInSequence), kSequenceBits, false);
+        m_lastAckSent = m_clock;
+    }
+    if (Since(m_lastPingSent) > s_pingDelay) {
+        packet.Write(static_cast<unsigned int>(kBlockPing), 4, false);
+        packet.Write(static_cast<unsigned int>(static_cast<int>(m_clock) / kStampTicks) & kStampMask, kStampBits,
+                     false);
+        m_lastPingSent = m_clock;
+    }
+    if (m_pendingPong >= 0) {
+        packet.Write(static_cast<unsigned int>(kBlockPong), 4, false);
+        packet.Write(static_cast<unsigned int>(static_cast<int>(m_pendingPong) / kStampTicks) & kStampMask, kStampBits,
+                     false);
+        m_pendingPong = -1;
+    }
+}
+
+int nwConnection::ResendReliable(nwOutPacket& packet, int budget)
+{
+    int resent = 0;
+    for (int at = 0; at < m_nResendUsed;) {
+        unsigned char* record = m_pResendBuffer + at;
+        const int sequence = LoadWord(record);
+        const int length = LoadHalf(record + 4);
+        if (Since(LoadWord(record + 8)) >= s_resendDelay && budget >= length + kBlockHeaderBytes) {
+            WriteBlock(kReliable, packet, sequence, length, record + kResendHeader);
+            StoreWord(record + 8, static_cast<int>(m_clock));
+            budget -= length + kBlockHeaderBytes;
+            ++resent;
+        }
+        at += RecordSize(kResendHeader, length);
+    }
+    m_stats.resends += resent;
+    return resent;
+}
+
+bool nwConnection::SendPacket(const nwOutPacket& packet, int headerBits)
+{
+    if (packet.HasOverflowed() || packet.GetPosition() <= headerBits || m_state != kStateConnected) {
+        return false;
+    }
+    if (!TransportSend(m_address, packet)) {
+        return false;
+    }
+    ++m_stats.packetsSent;
+    m_stats.bytesSent += packet.GetByteSize();
+    return true;
+}
+
+void nwConnection::Flush(nwSendMethod method)
+{
+    if (method < 0 || method >= kNumMethods) {
+        return;
+    }
+    nwOutPacket packet;
+    m_pSocket->GetTransport()->BeginPacket(packet);
+    const int header = packet.GetPosition();
+    SendAckAndPing(packet);
+    ResendReliable(packet, nwOutPacket::kSize - packet.GetByteSize() - BlockSize(method));
+    // The flushed method's block always goes; the others only where they leave it room.
+    auto fits = [&](int other) {
+        return other == method || packet.GetByteSize() + BlockSize(method) + BlockSize(other) <= nwOutPacket::kSize;
+    };
+    if (fits(kReliable)) {
+        Flush(kReliable, packet);
+    }
+    if (fits(kUnreliable)) {
+        Flush(kUnreliable, packet);
+    }
+    m_pSocket->GetTransport()->PacketHook(packet);
+    if (fits(kSequenced)) {
+        Flush(kSequenced, packet);
+    }
+    SendPacket(packet, header);
 }
 
 void nwConnection::FlushAll()
 {
-    // Nothing is queued before the reliable connection's packet format is in place.
+    if (m_state != kStateConnected) {
+        return;
+    }
+    for (nwSendMethod method : {kUnreliable, kSequenced, kReliable}) {
+        Flush(method);
+    }
+    while (m_state == kStateConnected) {
+        nwOutPacket packet;
+        m_pSocket->GetTransport()->BeginPacket(packet);
+        const int header = packet.GetPosition();
+        if (ResendReliable(packet, nwOutPacket::kSize - packet.GetByteSize()) == 0 || !SendPacket(packet, header)) {
+            return;
+        }
+    }
+}
+
+void nwConnection::RemoveAcknowledged(int ack)
+{
+    const int last = m_pending[kReliable].m_nOutSequence;
+    int kept = 0;
+    int count = 0;
+    for (int at = 0; at < m_nResendUsed;) {
+        unsigned char* record = m_pResendBuffer + at;
+        const int sequence = LoadWord(record);
+        const int size = RecordSize(kResendHeader, LoadHalf(record + 4));
+        // Cumulative over the circular sequence space: everything from after the last block sent, round
+        // through the wrap, up to the ack.
+        const bool acknowledged =
+            last >= ack ? (sequence <= ack || sequence > last) : (sequence > last && sequence <= ack);
+        if (!acknowledged) {
+            if (kept != at) {
+                std::memmove(m_pResendBuffer + kept, record, static_cast<size_t>(size));
+            }
+            kept += size;
+            ++count;
+        }
+        at += size;
+    }
+    m_nResendUsed = kept;
+    m_nResendCount = count;
+}
+
+bool nwConnection::Dispatch(const unsigned char* payload, int n)
+{
+    const nwConnectionHandle self = m_hHandle;
+    // The block's bytes are copied out: what a message does may destroy the packet's connection, and
+    // early blocks are removed from the buffer that holds them.
+    unsigned char bytes[kBlockBufferSize];
+    std::memcpy(bytes, payload, static_cast<size_t>(n));
+    DispatchMessages(bytes, n, m_pSocket->GetHandle(), m_address, self);
+    return nwSocket::GetConnection(self) == this;
+}
+
+bool nwConnection::ReceiveReliable(int s, const unsigned char* payload, int n)
+{
+    int& last = m_pending[kReliable].m_nInSequence;
+    if (s != (last + 1) % kNumSequences) {
+        const int d = (s - last + kNumSequences) % kNumSequences;
+        if (d >= 1 && d <= kSequenceWindow) {
+            BufferInBlock(s, payload, n);
+        }
+        return true;
+    }
+    last = s;
+    if (!Dispatch(payload, n)) {
+        return false;
+    }
+    for (int at = 0; at < m_nInOrderUsed;) {
+        unsigned char* record = m_pInOrderBuffer + at;
+        const int sequence = LoadWord(record);
+        const int length = LoadHalf(record + 4);
+        const int size = RecordSize(kInOrderHeader, length);
+        const int next = (last + 1) % kNumSequences;
+        if (sequence > next) {
+            break;
+        }
+        if (sequence < next) {
+            at += size;
+            continue;
+        }
+        unsigned char bytes[kBlockBufferSize];
+        std::memcpy(bytes, record + kInOrderHeader, static_cast<size_t>(length));
+        std::memmove(record, record + size, static_cast<size_t>(m_nInOrderUsed - at - size));
+        m_nInOrderUsed -= size;
+        last = sequence;
+        if (!Dispatch(bytes, length)) {
+            return false;
+        }
+        at = 0;
+    }
+    return true;
+}
+
+void nwConnection::BufferInBlock(int s, const unsigned char* payload, int n)
+{
+    const int size = RecordSize(kInOrderHeader, n);
+    if (m_pInOrderBuffer == nullptr || m_nInOrderUsed + size > m_nReliableBufferSize) {
+        return;
+    }
+    int at = 0;
+    while (at < m_nInOrderUsed) {
+        const int sequence = LoadWord(m_pInOrderBuffer + at);
+        if (sequence == s) {
+            return;
+        }
+        if (sequence > s) {
+            break;
+        }
+        at += RecordSize(kInOrderHeader, LoadHalf(m_pInOrderBuffer + at + 4));
+    }
+    unsigned char* record = m_pInOrderBuffer + at;
+    std::memmove(record + size, record, static_cast<size_t>(m_nInOrderUsed - at));
+    StoreRecordHeader(record, s, n);
+    std::memcpy(record + kInOrderHeader, payload, static_cast<size_t>(n));
+    m_nInOrderUsed += size;
 }
 
 bool nwConnection::Receive(int blockType, nwInPacket& packet)
@@ -191,25 +487,77 @@ bool nwConnection::Receive(int blockType, nwInPacket& packet)
         packet.SetPosition(packet.GetSize() * 8);
         return false;
     }
+    const nwConnectionHandle self = m_hHandle;
+    unsigned int value = 0;
     switch (blockType) {
+    case kBlockData:
+    case kBlockData + 1:
+    case kBlockData + 2: {
+        const int method = blockType - kBlockData;
+        unsigned int s = 0;
+        unsigned int n = 0;
+        packet.Read(s, kSequenceBits, false);
+        packet.Read(n, kLengthBits, false);
+        const int start = BytesOf(packet.GetPosition());
+        // The socket refuses packets whose blocks run past their end; this keeps a payload inside anyway.
+        const int length = std::max(0, std::min(static_cast<int>(n), packet.GetSize() - start));
+        const unsigned char* payload = packet.GetBuffer() + std::min(start, packet.GetSize());
+        packet.SetPosition((start + length) * 8);
+        if (method == kReliable) {
+            if (!ReceiveReliable(static_cast<int>(s), payload, length)) {
+                return true;
+            }
+        } else {
+            int& last = m_pending[method].m_nInSequence;
+            const int d = (static_cast<int>(s) - last + kNumSequences) % kNumSequences;
+            if (d >= 1 && d <= kSequenceWindow) {
+                last = static_cast<int>(s);
+                if (length > 0 && !Dispatch(payload, length)) {
+                    return true;
+                }
+            }
+        }
+        break;
+    }
+    case kBlockPing:
+        packet.Read(value, kStampBits, false);
+        m_pendingPong = static_cast<int>(value) * kStampTicks;
+        break;
+    case kBlockPong:
+        packet.Read(value, kStampBits, false);
+        m_lastPongReceived = m_clock;
+        m_nRoundTripTime = Since(static_cast<int>(value) * kStampTicks) & kRoundTripMask;
+        break;
+    case kBlockAck:
+        packet.Read(value, kSequenceBits, false);
+        RemoveAcknowledged(static_cast<int>(value));
+        break;
     case kBlockClose:
         SetError(kErrorClosed);
         break;
     default:
         return false;
     }
-    m_lastBlockReceived = m_clock;
+    if (nwSocket::GetConnection(self) == this) {
+        m_lastBlockReceived = m_clock;
+    }
     return true;
 }
 
 void nwConnection::Update(cTimeValue dt)
 {
     m_clock += dt;
-    if (m_state == kStateConnecting && m_clock - m_lastConnectSent > s_resendDelay) {
+    if (m_state == kStateConnecting && Since(m_lastConnectSent) > s_resendDelay) {
         m_pSocket->SendConnect(m_address, m_name);
         m_lastConnectSent = m_clock;
     }
-    if (m_clock - m_lastBlockReceived > s_timeoutDelay) {
+    if (m_state == kStateConnected && dt > 0) {
+        const int overdue = Since(m_lastPongReceived) - s_pingDelay;
+        const int sample = std::min(overdue > 0 ? m_nRoundTripTime + overdue : m_nRoundTripTime, kMaxLatencySample);
+        const float k = overdue > 0 ? 0.97f : 0.99f;
+        m_fLatency = m_fLatency * k + (1.0f - k) * static_cast<float>(sample) * cTimeValue::SECONDS_PER_TICK;
+    }
+    if (Since(m_lastBlockReceived) > s_timeoutDelay) {
         SetError(kErrorTimeout);
     }
     if (m_error != kErrorNone && m_pErrorCallback != nullptr) {
@@ -217,9 +565,15 @@ void nwConnection::Update(cTimeValue dt)
     }
 }
 
+float nwConnection::QualityOf(float latency)
+{
+    return 1.0f - std::min(1.0f, std::max(0.0f, latency - 0.25f) / 0.35f);
+}
+
 void nwConnection::OnAccepted()
 {
     m_state = kStateConnected;
+    m_bWasConnected = true;
     m_lastPongReceived = m_clock;
 }
 

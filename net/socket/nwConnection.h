@@ -1,7 +1,9 @@
 #pragma once
-// One peer-to-peer link of a socket: its state and first error, the connect handshake's client side,
-// close, the building and dispatch of messages, and its clock with the connect repeats and the time-out.
+// One peer-to-peer link of a socket: its state and first error, the connect handshake's client side, close,
+// three outgoing queues packed into packets of at most 1,200 bytes, reliable delivery by sequence numbers,
+// cumulative acks and timed resends, round-trip measurement, the time-out, and the dispatch of messages.
 
+#include "core/files/cOutStream.h"
 #include "core/memory/cPoolObject.h"
 #include "core/system/cTimeValue.h"
 #include "net/socket/nwHandle.h"
@@ -74,6 +76,22 @@ public:
     static constexpr int kIdBits = 6;
     static constexpr int kLengthBits = 10;
     static constexpr int kSequenceBits = 10;
+    static constexpr int kNumSequences = 1 << kSequenceBits;
+    static constexpr int kNumMethods = 3;
+    // A pending block's buffer; a block never grows past kMaxBlock bytes.
+    static constexpr int kBlockBufferSize = 1024;
+    // A data block's header in a packet: 4-bit type, 10-bit sequence, 10-bit length, rounded up.
+    static constexpr int kBlockHeaderBytes = 3;
+    // Blocks further ahead than this are taken for repeats.
+    static constexpr int kSequenceWindow = 255;
+    // Unacknowledged reliable blocks kept at most: one more and an ack could no longer tell old
+    // numbers from new ones.
+    static constexpr int kMaxUnacknowledged = 1022;
+    // Ping and pong stamps: the clock in tens of ticks, 12 bits.
+    static constexpr int kStampBits = 12;
+    static constexpr int kStampTicks = 10;
+    // A latency sample never counts more than this many ticks.
+    static constexpr int kMaxLatencySample = 600;
 
     // Timing, in ticks, computed at start-up (InitializeTimings).
     static cTimeValue s_ackDelay;
@@ -111,13 +129,19 @@ public:
     // holds the payload (one payload written for many connections). A payload over kMaxPayload bytes is
     // error 8.
     void Send(nwSendMethod method, const nwMsg& msg, unsigned int mask, cOutStream* built = nullptr);
-    // Sends what is queued, while connected.
+    // Builds and sends one packet: ack, ping and pong, due resends, then the pending blocks of the three
+    // methods as they fit, the flushed method's first.
+    void Flush(nwSendMethod method);
+    // While connected: flushes the three methods, then sends packets of due resends until none is left.
     void FlushAll();
     // Takes one block of a received packet whose type the socket has read; false for a type the connection
     // does not handle, and for every block once it is closed.
     bool Receive(int blockType, nwInPacket& packet);
-    // Clock, connect repeats while connecting, time-out, and the error report while an error stands.
+    // Clock, connect repeats while connecting, latency, time-out, and the error report while an error stands.
     void Update(cTimeValue dt);
+    // Link quality from 1.0 (latency up to 0.25 s) falling linearly to 0.0 (0.6 s and more).
+    float GetQuality() const { return QualityOf(m_fLatency); }
+    static float QualityOf(float latency);
 
     // Sets the stream's send flag and lets msg write itself; false when it withdrew (cleared the flag).
     static bool BuildMessage(const nwMsg& msg, cOutStream& stream, nwSocketHandle socket, const nwAddress& address,
@@ -142,6 +166,8 @@ public:
     nwConnectionError GetError() const { return m_error; }
     nwState GetState() const { return m_state; }
     bool IsConnected() const { return m_state == kStateConnected; }
+    // Whether the connection was ever connected.
+    bool WasConnected() const { return m_bWasConnected; }
     const char* GetName() const { return m_name; }
     cTimeValue GetClock() const { return m_clock; }
     int GetReliableBufferSize() const { return m_nReliableBufferSize; }
@@ -151,11 +177,80 @@ public:
     // Bits of the send mask: bit 0 the peer is ready, bits 1 to 31 the regions it holds.
     unsigned int GetSendMask() const { return m_nSendMask; }
     void SetSendMask(unsigned int mask) { m_nSendMask = mask; }
+    // Smoothed latency in seconds and the last round trip in ticks.
+    float GetLatency() const { return m_fLatency; }
+    int GetRoundTripTime() const { return m_nRoundTripTime; }
+    // Bytes queued on a method and not yet placed in a packet.
+    int GetPendingBytes(nwSendMethod method) const { return m_pending[method].m_stream.GetByteSize(); }
+    // Sequence numbers: the method's last block sent, and its last block taken in (for method 2, in order).
+    int GetOutSequence(nwSendMethod method) const { return m_pending[method].m_nOutSequence; }
+    int GetInSequence(nwSendMethod method) const { return m_pending[method].m_nInSequence; }
+    // Reliable blocks sent and not yet acknowledged, and early blocks held back, with their bytes used.
+    int GetResendCount() const { return m_nResendCount; }
+    int GetResendUsed() const { return m_nResendUsed; }
+    int GetInOrderUsed() const { return m_nInOrderUsed; }
+
+    // What went over the link, for reports.
+    struct tStats
+    {
+        int packetsSent;
+        int bytesSent;
+        int packetsReceived;
+        int bytesReceived;
+        int resends;
+    };
+    const tStats& GetStats() const { return m_stats; }
+    // The socket routed a packet of size bytes to this connection.
+    void CountReceived(int size)
+    {
+        ++m_stats.packetsReceived;
+        m_stats.bytesReceived += size;
+    }
 
     static SendObserver s_pSendObserver;
     static void* s_pSendContext;
+    // Sees every connection as it is destroyed, with its error and what went over it (reports).
+    static void (*s_pEndObserver)(const nwConnection& connection);
 
 private:
+    // One outgoing queue: the block being filled and the method's sequence numbers.
+    struct tPending
+    {
+        tPending() : m_stream(m_bytes, kBlockBufferSize) {}
+        tPending(const tPending&) = delete;
+        tPending& operator=(const tPending&) = delete;
+
+        unsigned char m_bytes[kBlockBufferSize] = {};
+        cOutStream m_stream;
+        int m_nOutSequence = 0;
+        int m_nInSequence = 0;
+    };
+
+    // Ticks from then to the clock, with the clock's wrap-around.
+    int Since(cTimeValue then) const
+    {
+        return static_cast<int>(static_cast<unsigned int>(static_cast<int>(m_clock)) -
+                                static_cast<unsigned int>(static_cast<int>(then)));
+    }
+    // Places the method's pending block into packet (a resend record first for method 2) and empties it.
+    void Flush(nwSendMethod method, nwOutPacket& packet);
+    static void WriteBlock(int method, cOutStream& packet, int sequence, int length, const unsigned char* bytes);
+    void SendAckAndPing(nwOutPacket& packet);
+    // Keeps a reliable block until it is acknowledged; error 9 when it does not fit.
+    bool BufferOutBlock(int sequence, int length, const unsigned char* bytes);
+    // Writes the due records that fit budget bytes; how many it wrote.
+    int ResendReliable(nwOutPacket& packet, int budget);
+    // Sends a built packet while connected and it holds more than the header; false when it was not sent.
+    bool SendPacket(const nwOutPacket& packet, int headerBits);
+    // A pending block's size in a packet: its bytes and a block header, 0 when nothing is pending.
+    int BlockSize(int method) const;
+    void RemoveAcknowledged(int ack);
+    // A reliable block s of n bytes; false when its messages took the connection away.
+    bool ReceiveReliable(int s, const unsigned char* payload, int n);
+    void BufferInBlock(int s, const unsigned char* payload, int n);
+    // Dispatches a payload on this connection; false when that destroyed the connection.
+    bool Dispatch(const unsigned char* payload, int n);
+
     nwSocket* m_pSocket;
     nwConnectionHandle m_hHandle;
     nwAddress m_address;
@@ -179,4 +274,8 @@ private:
     unsigned char* m_pResendBuffer = nullptr;
     int m_nResendUsed = 0;
     int m_nSendCount = 0;
+    int m_nResendCount = 0;
+    bool m_bWasConnected = false;
+    tPending m_pending[kNumMethods];
+    tStats m_stats = {};
 };

@@ -118,6 +118,13 @@ void nwSocket::UpdateAll(cTimeValue dt)
     }
 }
 
+nwSocket* nwSocket::Exchange(nwSocket* socket)
+{
+    nwSocket* previous = s_pSockets[0];
+    s_pSockets[0] = socket;
+    return previous;
+}
+
 nwSocket::nwSocket(nwTransport* transport, nwSocketHandle handle, unsigned int version, int maxConnections,
                    int bufferSize)
     : m_pTransport(transport), m_nReliableBufferSize(bufferSize), m_nMaxConnections(maxConnections), m_hHandle(handle),
@@ -337,6 +344,9 @@ void nwSocket::ReceivePackets()
                 handle = connection->GetHandle();
             }
         }
+        if (nwConnection* connection = GetConnection(handle)) {
+            connection->CountReceived(size);
+        }
         while (BytesOf(packet.GetPosition()) < size) {
             unsigned int type = 0;
             packet.Read(type, 4, false);
@@ -346,6 +356,10 @@ void nwSocket::ReceivePackets()
                     break;
                 }
                 if (connection->Receive(static_cast<int>(type), packet)) {
+                    // A message's effect may have taken the socket away.
+                    if (GetSocket(self) == nullptr) {
+                        return;
+                    }
                     continue;
                 }
             }

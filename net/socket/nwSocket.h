@@ -39,6 +39,9 @@ public:
     static nwConnection* GetConnection(nwConnectionHandle handle);
     // Once a frame: receives and dispatches packets, updates every connection and destroys those left closed.
     static void UpdateAll(cTimeValue dt);
+    // Puts socket into the table's slot and returns the one that was there (null for none), so that one
+    // process can drive both ends of a link: tests, benchmarks and fuzz targets.
+    static nwSocket* Exchange(nwSocket* socket);
 
     // Use Create(type, ...); the socket takes the transport over.
     nwSocket(nwTransport* transport, nwSocketHandle handle, unsigned int version, int maxConnections, int bufferSize);

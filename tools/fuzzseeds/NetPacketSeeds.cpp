@@ -168,6 +168,34 @@ bool WriteNetPacketSeeds(const std::filesystem::path& root)
          Packet(kFromPeer, 0, [](cOutStream& out) { OutOfBand(out, false, 41, {1}); }));
     seed("peer_reject.bin", Packet(kFromPeer, 1, [](cOutStream& out) { Reject(out, 2); }));
     seed("peer_reject_unknown_reason.bin", Packet(kFromPeer, 1, [](cOutStream& out) { Reject(out, 99); }));
+    // The peer's connection has sent reliable blocks 1 to 3: acks around them and past them, blocks at the
+    // edges of the window on every method, an early reliable block before the one it waits for, a pong.
+    seed("peer_acks_around_the_records.bin", Packet(kFromPeer, 0, [](cOutStream& out) {
+             for (unsigned int ack : {0u, 1023u, 2u, 5u, 3u}) {
+                 out.Write(6u, 4, false);
+                 out.Write(ack, 10, false);
+             }
+         }));
+    seed("peer_data_at_the_window_edges.bin", Packet(kFromPeer, 1, [](cOutStream& out) {
+             for (unsigned int method : {0u, 1u, 2u}) {
+                 for (unsigned int sequence : {255u, 256u, 0u, 1023u, 510u}) {
+                     Data(out, method, sequence, {{41, {static_cast<uint8_t>(sequence)}}});
+                 }
+             }
+         }));
+    seed("peer_reliable_early_then_in_order.bin", Packet(kFromPeer, 60, [](cOutStream& out) {
+             Data(out, 2, 3, {{41, {3}}});
+             Data(out, 2, 2, {{41, {2}}});
+             Data(out, 2, 3, {{41, {3}}});
+             Data(out, 2, 1, {{1, {}}, {41, {1}}});
+             out.Write(4u, 4, false);
+             out.Write(0u, 12, false);
+         }));
+    seed("peer_data_then_close.bin", Packet(kFromPeer, 63, [](cOutStream& out) {
+             Data(out, 2, 1, {{41, {1}}});
+             out.Write(5u, 4, false);
+             Data(out, 0, 1, {{41, {2}}});
+         }));
     seed("stranger_connect.bin", Packet(kFromStranger, 5, [](cOutStream& out) { Connect(out, true, ""); }));
     seed("stranger_connect_wrong_check.bin",
          Packet(kFromStranger, 0, [](cOutStream& out) { Connect(out, false, ""); }));

@@ -1,6 +1,11 @@
 #include "tools/testsupport/NetTestSupport.h"
 
 #include "net/network/nwNetwork.h"
+#include "platform/net/NETRelay.h"
+#include "platform/net/NetControl.h"
+
+#include <chrono>
+#include <thread>
 
 namespace snowtools {
 
@@ -58,6 +63,91 @@ void CloseGameSocket()
     nwSocket::s_pSendContext = nullptr;
     nwConnection::s_pSendObserver = nullptr;
     nwConnection::s_pSendContext = nullptr;
+}
+
+bool SocketPair::Open(nwTransportType type, int bufferSize, NETRelay* relay, const platform::net::Faults* faults)
+{
+    Close();
+    nwNetwork::DestroyGameSocket();
+    m_type = type;
+    for (Side side : {kHost, kClient}) {
+        nwSocket::Exchange(nullptr);
+        const nwSocketHandle handle = nwSocket::Create(type, 0, nwNetwork::GetGameVersion(), 1, bufferSize);
+        m_pSockets[side] = nwSocket::GetSocket(handle);
+        if (m_pSockets[side] == nullptr) {
+            Close();
+            return false;
+        }
+    }
+    m_pSockets[kHost]->SetAcceptsConnections(true);
+    nwAddress host;
+    m_pSockets[kHost]->GetTransport()->GetLocalAddress(&host);
+    if (relay != nullptr && type == kTransportUdp) {
+        const NETAddress server{host.m_words[0], static_cast<unsigned short>(host.m_words[1])};
+        if (!relay->Start(server, faults != nullptr ? *faults : platform::net::Faults())) {
+            Close();
+            return false;
+        }
+        host.m_words[1] = relay->GetClientPort();
+    }
+    Activate(kClient);
+    m_hConnections[kClient] = m_pSockets[kClient]->Connect(host, "", false, nullptr);
+    // Connect blocks and the accepted message are repeated every 240 ticks until they arrive.
+    for (int frame = 0; frame < 2000 && m_hConnections[kClient] != 0; ++frame) {
+        Step(10);
+        nwConnection* client = Activate(kClient);
+        if (client != nullptr && client->IsConnected() && m_hConnections[kHost] != 0) {
+            return true;
+        }
+    }
+    Close();
+    return false;
+}
+
+void SocketPair::Close()
+{
+    if (m_pSockets[kHost] == nullptr && m_pSockets[kClient] == nullptr) {
+        return;
+    }
+    for (Side side : {kHost, kClient}) {
+        if (m_pSockets[side] != nullptr) {
+            nwSocket::Exchange(m_pSockets[side]);
+            m_pSockets[side]->Destroy();
+            m_pSockets[side] = nullptr;
+        }
+        m_hConnections[side] = 0;
+    }
+    nwNetwork::s_hGameSocket = 0;
+}
+
+nwConnection* SocketPair::Activate(Side side)
+{
+    nwSocket::Exchange(m_pSockets[side]);
+    nwNetwork::s_hGameSocket = m_pSockets[side] != nullptr ? m_pSockets[side]->GetHandle() : 0;
+    return nwSocket::GetConnection(m_hConnections[side]);
+}
+
+void SocketPair::Step(int ticks)
+{
+    if (m_type == kTransportLink) {
+        platform::net::AdvanceLink(ticks);
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (Side side : {kHost, kClient}) {
+        if (m_pSockets[side] == nullptr) {
+            continue;
+        }
+        Activate(side);
+        nwSocket::UpdateAll(ticks);
+        // A host takes its connection when the client's connect block arrives.
+        if (side == kHost && m_hConnections[kHost] == 0) {
+            m_hConnections[kHost] = m_pSockets[kHost]->GetConnection(0);
+        }
+        if (nwSocket::GetSocket(m_pSockets[side]->GetHandle()) != nullptr) {
+            m_pSockets[side]->FlushAll();
+        }
+    }
 }
 
 } // namespace snowtools

@@ -5,6 +5,11 @@
 
 #include "net/socket/nwSocket.h"
 
+class NETRelay;
+namespace platform::net {
+struct Faults;
+}
+
 namespace snowtools {
 
 // Reliable buffers of this many bytes: eight connections fit the network pool with room to spare.
@@ -18,5 +23,46 @@ bool OpenGameSocket(nwSocket::SendObserver observer = nullptr, void* context = n
 nwConnectionHandle AddConnection();
 // Destroys the game socket and clears both send observers.
 void CloseGameSocket();
+
+// Two sockets of one process, a host and a client joined by one connection each, over the in-memory link
+// or real UDP on the loopback address. The socket table has one slot: the pair puts a side's socket into it
+// (and makes it the game socket) before anything is done to that side.
+class SocketPair
+{
+public:
+    enum Side : int
+    {
+        kHost = 0,
+        kClient = 1,
+    };
+
+    SocketPair() = default;
+    ~SocketPair() { Close(); }
+    SocketPair(const SocketPair&) = delete;
+    SocketPair& operator=(const SocketPair&) = delete;
+
+    // Opens both sockets and runs the handshake until the client is connected; false when either socket
+    // cannot be made or the handshake does not finish. The game socket before is destroyed. Over UDP, a
+    // relay, when given, is started with faults between the client and the host.
+    bool Open(nwTransportType type, int bufferSize = kTestReliableBufferSize, NETRelay* relay = nullptr,
+              const platform::net::Faults* faults = nullptr);
+    // Destroys both sockets; the game socket is then none.
+    void Close();
+
+    // Makes side's socket the game socket; its connection, null once it is gone.
+    nwConnection* Activate(Side side);
+    nwSocket* Socket(Side side) const { return m_pSockets[side]; }
+    nwConnectionHandle Handle(Side side) const { return m_hConnections[side]; }
+    nwConnection* Connection(Side side) { return Activate(side); }
+
+    // One frame of both sides, the host first: each receives, updates its connections by ticks and flushes.
+    // The link's clock moves by ticks first; over UDP the frame waits a little for datagrams on their way.
+    void Step(int ticks);
+
+private:
+    nwTransportType m_type = kTransportNone;
+    nwSocket* m_pSockets[2] = {};
+    nwConnectionHandle m_hConnections[2] = {};
+};
 
 } // namespace snowtools

@@ -36,6 +36,7 @@
 #include "net/gcMsgRequestPlayerId.h"
 #include "net/gcMsgRequestLoadedState.h"
 #include "net/gcNetGame.h"
+#include "net/network/nwNetwork.h"
 #include "net/socket/nwSocket.h"
 #include "platform/os/OSControl.h"
 #include "platform/os/StandInRecord.h"
@@ -236,9 +237,20 @@ protected:
     {
         gcNetGame::s_nFlags = 0;
         gcNetGame::s_hClientConnection = 0;
-        gcNetGame::s_bServerReady = false;
-        gcNetGame::s_nSendMask = 0xFFFFFFFFu;
         snowtools::CloseGameSocket();
+    }
+
+    // The server connection's peer reports ready (send-mask bit 0), or not.
+    static void SetServerReady(bool ready)
+    {
+        if (nwConnection* server = nwSocket::GetConnection(s_hServerConnection)) {
+            server->SetSendMask(ready ? server->GetSendMask() | 1u : server->GetSendMask() & ~1u);
+        }
+    }
+    static unsigned int ServerMask()
+    {
+        const nwConnection* server = nwSocket::GetConnection(s_hServerConnection);
+        return server != nullptr ? server->GetSendMask() : 0u;
     }
 
     // The game socket with the server's connection, both watched.
@@ -251,6 +263,7 @@ protected:
         nwConnection::s_pSendObserver = SeeConnectionSend;
         if ((flags & gcNetGame::kFlagClient) != 0) {
             gcNetGame::s_hClientConnection = s_hServerConnection;
+            SetServerReady(false);
         }
     }
 
@@ -333,11 +346,16 @@ TEST_F(gcMapFrameTest, TheUpdateRunsItsStepsInOrder)
     EXPECT_EQ(seen["gcEntity::RemoveAllInactive"].viewportUpdates, 1);
     EXPECT_EQ(gcViewport::s_viewports[0].m_lastUpdateTime, cTimeValue(20));
     EXPECT_TRUE(FadeMoved());
-    // Buffered sends go only when the network game buffers them.
+    // Buffered sends go when the network game buffers them, and whenever a session is active: held back,
+    // acks and resends would stop and every connection would time out.
     EXPECT_EQ(gcNetGame::s_nSendBufferedCalls, 0);
     gcNetGame::s_nFlags = gcNetGame::kFlagBufferedSends;
     m_map->Update(cTimeValue(20), false);
     EXPECT_EQ(gcNetGame::s_nSendBufferedCalls, 1);
+    gcNetGame::s_nFlags = gcNetGame::kFlagActive | gcNetGame::kFlagClient;
+    m_map->Update(cTimeValue(20), false);
+    EXPECT_EQ(gcNetGame::s_nSendBufferedCalls, 2);
+    gcNetGame::s_nFlags = 0;
 
     // A capture request goes before a restore request. Without a current profile neither can be
     // honoured, so its request bit stays and is asked for again next frame.
@@ -638,7 +656,7 @@ TEST_F(gcMapFrameTest, ANetworkClientWaitsForItsServerAServerOrALocalGameDoesNot
         s_feed = [&] {
             waitingSeen = waitingSeen && (m_map->GetStateFlags() & gcMap::kWaitingForPeers) != 0;
             if (++frames == 3) {
-                gcNetGame::s_bServerReady = true;
+                SetServerReady(true);
             }
         };
         m_map->OnMapStarted();
@@ -664,6 +682,19 @@ TEST_F(gcMapFrameTest, ANetworkClientWaitsForItsServerAServerOrALocalGameDoesNot
 
 // ---- The run and the end ----
 
+TEST_F(gcMapFrameTest, AClientThatLosesItsServerStopsAndTheGameHearsWhoseConnectionItWas)
+{
+    Note(m_game->GetEvent(gcGame::kEventConnectionError), "OnConnectionError");
+    gcGame::InstallNetGameHooks(true);
+    OpenNetwork(gcNetGame::kFlagActive | gcNetGame::kFlagClient);
+    // A connection no player is bound to: the event's number is -1.
+    gcNetGame::OnConnectionError(s_hServerConnection, nwConnection::kErrorTimeout);
+    gcGame::InstallNetGameHooks(false);
+    EXPECT_EQ(Count("OnConnectionError -1"), 1);
+    EXPECT_EQ(gcNetGame::s_nFlags & (gcNetGame::kFlagActive | gcNetGame::kFlagClient), 0u);
+    EXPECT_EQ(nwSocket::GetSocket(nwNetwork::GetGameSocket()), nullptr);
+}
+
 TEST_F(gcMapFrameTest, TheRunRunsFramesUntilTheUpdateSaysEndThenEndsTheMapInOrder)
 {
     Note(m_map->m_onMapEnded, "map OnMapEnded", [this] {
@@ -674,7 +705,6 @@ TEST_F(gcMapFrameTest, TheRunRunsFramesUntilTheUpdateSaysEndThenEndsTheMapInOrde
     Note(m_game->GetEvent(gcGame::kEventMapEnded), "game OnMapEnded");
     PutRegion();
     OpenNetwork(0);
-    gcNetGame::s_nSendMask = 0xFFFFFFFFu;
     const int mapEnds = gcViewport::s_nMapEnds;
     const int resets = gcViewport::s_nResets;
 
@@ -708,7 +738,7 @@ TEST_F(gcMapFrameTest, TheRunRunsFramesUntilTheUpdateSaysEndThenEndsTheMapInOrde
     EXPECT_EQ(Settings().m_nStateFlags, static_cast<unsigned int>(gcGameSettings::kRestorePending));
     EXPECT_EQ(gcViewport::s_nMapEnds, mapEnds + 1);
     EXPECT_GT(gcViewport::s_nResets, resets);
-    EXPECT_EQ(gcNetGame::s_nSendMask, 0xFFFF0000u);
+    EXPECT_EQ(ServerMask(), 0xFFFF0000u);
     // A local game tells peers the next map.
     ASSERT_EQ(s_sent.size(), 1u);
     EXPECT_EQ(s_sent[0].typeId, gcMsgLoadMap::kTypeId);
@@ -734,14 +764,14 @@ TEST_F(gcMapFrameTest, OnlyTheServerOrALocalGameSendsTheNextMapAsAMapEnds)
         ResetNetwork();
         OpenNetwork(c.flags);
         // Ready at once: the client's wait at the start ends at its first check.
-        gcNetGame::s_bServerReady = true;
+        SetServerReady(true);
         m_map->SetStateFlags(gcMap::kEndRequested);
         s_sent.clear();
         m_map->Run();
         const bool sent =
             std::any_of(s_sent.begin(), s_sent.end(), [](const tSent& s) { return s.typeId == gcMsgLoadMap::kTypeId; });
         EXPECT_EQ(sent, c.sends);
-        EXPECT_EQ(gcNetGame::s_nSendMask & 0xFFFFu, 0u);
+        EXPECT_EQ(ServerMask() & 0xFFFFu, 0u);
     }
 }
 

@@ -126,7 +126,6 @@ protected:
         DataFileTest::SetUp();
         gcEvent::s_nEnableEvents = 1;
         gcNetGame::s_nFlags = 0;
-        gcNetGame::s_nSendMask = 0xFFFFFFFFu;
         gcNetGame::s_hClientConnection = 0;
         tRegionLogStatement::s_log.clear();
         m_map = new (&m_pool) gcMap(nullptr, gcConfig::kPresetMapWithRegions);
@@ -325,9 +324,16 @@ TEST_F(gcRegionLoadingTest, LoadRegionFillsTheSlotWithItsVisitBit)
 
 TEST_F(gcRegionLoadingTest, DeleteRegionClearsItsSendMaskBitAndRenewsThePool)
 {
+    // A peer holding every region: its connection's mask loses a region's bit when the region goes.
+    ASSERT_TRUE(snowtools::OpenGameSocket());
+    const nwConnectionHandle peer = snowtools::AddConnection();
+    auto mask = [peer] {
+        const nwConnection* connection = nwSocket::GetConnection(peer);
+        return connection != nullptr ? connection->GetSendMask() : 0u;
+    };
     m_map->DeleteRegion(0); // empty: nothing
     m_map->DeleteRegion(5);
-    EXPECT_EQ(gcNetGame::s_nSendMask, 0xFFFFFFFFu);
+    EXPECT_EQ(mask(), 0xFFFFFFFFu);
 
     LoadSlots(3, 2); // indices 2 and 1
     cStaticMemPool& pool = m_map->GetRegionPool(0);
@@ -335,13 +341,13 @@ TEST_F(gcRegionLoadingTest, DeleteRegionClearsItsSendMaskBitAndRenewsThePool)
     pool.SetName("Renamed");
     m_map->DeleteRegion(0);
     EXPECT_EQ(m_map->GetRegionInSlot(0), nullptr);
-    EXPECT_EQ(gcNetGame::s_nSendMask, ~(2u << 2));
+    EXPECT_EQ(mask(), ~(2u << 2));
     EXPECT_EQ(pool.GetAllocator()->GetUsedSize(), 0u);
     EXPECT_STREQ(pool.GetName(), "Region 1");
     const cStaticMemPool named("Region 1", 0, 0);
     EXPECT_EQ(pool.GetNameHash(), named.GetNameHash());
     m_map->UnloadAllRegions();
-    EXPECT_EQ(gcNetGame::s_nSendMask, ~((2u << 2) | (2u << 1)));
+    EXPECT_EQ(mask(), ~((2u << 2) | (2u << 1)));
     EXPECT_STREQ(m_map->GetRegionPool(1).GetName(), "Region 2");
 
     // Only indices 0 to 30 have a bit: add 32 more regions so that one lands at index 31.
@@ -353,13 +359,13 @@ TEST_F(gcRegionLoadingTest, DeleteRegionClearsItsSendMaskBitAndRenewsThePool)
     ASSERT_EQ(m_map->GetRegionIndex(Guid(35)), 30);
     PutRegion(35, 0);
     PutRegion(36, 0);
-    gcNetGame::s_nSendMask = 0xFFFFFFFFu;
+    nwSocket::GetConnection(peer)->SetSendMask(0xFFFFFFFFu);
     const cGUIDT<gcRegion> regions[2] = {Guid(36), Guid(35)};
     m_map->LoadRegionSet(regions);
     m_map->DeleteRegion(0);
-    EXPECT_EQ(gcNetGame::s_nSendMask, 0xFFFFFFFFu);
+    EXPECT_EQ(mask(), 0xFFFFFFFFu);
     m_map->DeleteRegion(1);
-    EXPECT_EQ(gcNetGame::s_nSendMask, ~(2u << 30));
+    EXPECT_EQ(mask(), ~(2u << 30));
 }
 
 TEST_F(gcRegionLoadingTest, LoadRegionSetByIndexLoadsBothOrNothing)

@@ -12,9 +12,11 @@
 #include "game/ui/dialogs/gcUIDialog.h"
 #include "game/ui/managers/gcViewport.h"
 #include "net/gcNetGame.h"
+#include "net/socket/nwSocket.h"
 #include "platform/disc/DVD.h"
 #include "platform/disc/DVDControl.h"
 #include "platform/gx/GXControl.h"
+#include "tools/testsupport/NetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +86,6 @@ protected:
         gcViewport::Initialize();
         gcNetGame::s_nFlags = 0;
         gcNetGame::s_hClientConnection = 0;
-        gcNetGame::s_bServerReady = false;
         gcNetGame::s_nUpdateCalls = 0;
         gcNetGame::s_nSendBufferedCalls = 0;
         cFileSystem::s_errorNotify = nullptr;
@@ -100,7 +101,7 @@ protected:
         eConfigBase::s_updateTime = m_savedTime;
         gcNetGame::s_nFlags = 0;
         gcNetGame::s_hClientConnection = 0;
-        gcNetGame::s_bServerReady = false;
+        snowtools::CloseGameSocket();
         eVideoPlatform::Uninitialize();
     }
 
@@ -252,14 +253,18 @@ TEST_F(gcRenderLoopTest, TheServerReadyCheckLeavesOnTheServerOutsideANetworkGame
     };
     gcMap map(nullptr);
     const unsigned int flags = map.GetStateFlags();
+    // The server's connection; its peer is ready when its send-mask bit 0 is set.
+    ASSERT_TRUE(snowtools::OpenGameSocket());
+    const nwConnectionHandle server = snowtools::AddConnection();
+    ASSERT_NE(server, 0u);
     gcUIDialog pausing;
     pausing.m_nFlags |= gcUIDialog::kFlagPausesGame;
     for (const auto& c : kCases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.flags << " " << c.connection << c.ready << c.endRequested
                                         << c.pausing);
         gcNetGame::s_nFlags = c.flags;
-        gcNetGame::s_hClientConnection = c.connection ? 7 : 0;
-        gcNetGame::s_bServerReady = c.ready;
+        gcNetGame::s_hClientConnection = c.connection ? server : 0;
+        nwSocket::GetConnection(server)->SetSendMask(c.ready ? 1u : 0u);
         map.SetStateFlags(c.endRequested ? flags | 0x2 : flags);
         if (c.pausing) {
             gcUI::s_fullscreenUI.OpenDialog(&pausing, nullptr, cHandle(), cHandle(), 0, 0, 0);

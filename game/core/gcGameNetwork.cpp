@@ -1,0 +1,109 @@
+// What the network session asks of the game: it sits below the game, so the game installs these.
+
+#include "core/system/cRand.h"
+#include "engine/platform/input/eInputJoystick.h"
+#include "game/core/gcGame.h"
+#include "game/core/gcMap.h"
+#include "game/core/gcRegion.h"
+#include "game/core/gcReplicationVisitor.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/players/gcPlayer.h"
+#include "game/script/core/gcEvent.h"
+#include "game/script/core/gcEventParams.h"
+#include "game/script/definitions/gcEnumeration.h"
+#include "net/gcNetGame.h"
+
+namespace {
+
+void OnConnectionError(nwConnectionHandle connection, nwConnection::nwConnectionError error)
+{
+    gcGame* game = gcGame::s_pGame;
+    if (game == nullptr) {
+        return;
+    }
+    gcEventParams params;
+    gcEventStackData data;
+    const gcPlayer* player = gcPlayer::GetPlayerForConnection(connection);
+    data.fArg[0] = player != nullptr ? static_cast<float>(player->GetIndex() + 1) : -1.0f;
+    if (const gcEnumeration* errors =
+            dcast<const gcEnumeration*>(static_cast<const cBase*>(game->GetReference(gcGame::kRefConnectionErrors)))) {
+        data.enumParams[0] = errors->Get(static_cast<int>(error));
+    }
+    game->GetEvent(gcGame::kEventConnectionError).Run(params, data);
+}
+
+void OnLobbyNotification()
+{
+    if (gcGame* game = gcGame::s_pGame) {
+        gcEventParams params;
+        gcEventStackData data;
+        game->GetEvent(gcGame::kEventLobbyNotification).Run(params, data);
+    }
+}
+
+int CurrentMapIndex()
+{
+    const gcGame* game = gcGame::s_pGame;
+    const gcMap* map = gcMap::Get();
+    if (game == nullptr || map == nullptr) {
+        return -1;
+    }
+    const cArray<cGUIDT<gcMap>>& maps = game->GetMaps();
+    for (int i = 0; i < maps.GetSize(); ++i) {
+        if (maps[i] == cGUIDT<gcMap>(map->GetGUID())) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int CurrentRegionIndex(int which)
+{
+    const gcMap* map = gcMap::Get();
+    const gcRegion* region = map != nullptr ? map->GetRegionInSlot(which) : nullptr;
+    return region != nullptr ? map->GetRegionIndex(cGUIDT<gcRegion>(region->GetGUID())) : -1;
+}
+
+void ResetConnection(int slot)
+{
+    gcReplicationVisitor visitor(gcReplicationVisitor::kModeResetSlot);
+    visitor.SetNetConnection(slot);
+    if (gcGame::s_pGame != nullptr) {
+        gcGame::s_pGame->Replicate(&visitor);
+    }
+    if (gcMap* map = gcMap::Get()) {
+        map->Replicate(&visitor);
+    }
+    gcPlayer::ResetNetConnection(slot);
+    gcEntity::ResetNetConnection(slot);
+}
+
+void PrepareJoin()
+{
+    const int controller = eInputJoystick::GetFirstPresentController();
+    gcPlayer::s_nDefaultController = controller >= 0 ? controller : 0;
+    if (gcGame* game = gcGame::s_pGame) {
+        game->m_nextMap = cGUIDT<gcMap>();
+        game->m_nextLoadingScreen = cGUIDT<gcLoadingScreen>();
+        // Odd, so that a set id is never 0.
+        game->m_nMapLoadTag = cIRand() | 1u;
+    }
+    for (cGUIDT<gcRegion>& region : gcMap::s_initialRegionsToLoad) {
+        region = cGUIDT<gcRegion>();
+    }
+}
+
+} // namespace
+
+void gcGame::InstallNetGameHooks(bool install)
+{
+    gcNetGame::s_hooks = gcNetGame::tHooks();
+    if (install) {
+        gcNetGame::s_hooks.connectionError = &OnConnectionError;
+        gcNetGame::s_hooks.lobbyNotification = &OnLobbyNotification;
+        gcNetGame::s_hooks.currentMapIndex = &CurrentMapIndex;
+        gcNetGame::s_hooks.currentRegionIndex = &CurrentRegionIndex;
+        gcNetGame::s_hooks.resetConnection = &ResetConnection;
+        gcNetGame::s_hooks.prepareJoin = &PrepareJoin;
+    }
+}

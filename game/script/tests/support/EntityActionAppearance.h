@@ -67,6 +67,7 @@ public:
     gcEntity* Place(cFactory* factory, const mOCS& frame, bool active = true);
 
     EntryRef Category(int i) const;
+    gcEnumeration* GetCategories() const { return m_pCategories; }
     gcEntityTemplate* GetTemplate() const { return m_pTemplate; }
     eDynamicModelTemplate* GetModelTemplate() const { return m_pModel; }
     eSkin* GetSkin(int i) const { return m_pSkins[i]; }

@@ -10,6 +10,7 @@
 #include "engine/render/material/eMaterialSet.h"
 #include "engine/render/material/eOnePassModelMtl.h"
 #include "engine/render/material/eSkin.h"
+#include "engine/world/navigation/ePoint.h"
 #include "game/core/gcMap.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/partial/gcLookAtController.h"
@@ -129,9 +130,53 @@ gcEntity* EntityActionAppearance::Place(cFactory* factory, const mOCS& frame, bo
 {
     gcEntity* e = m_scene.Place(factory, m_pTemplate, frame, 0, active);
     if (e != nullptr) {
-        e->GetModel().SetSkin(0, 0, 0, 0);
+        Restore(e);
     }
     return e;
+}
+
+void EntityActionAppearance::Restore(gcEntity* entity)
+{
+    const auto putBack = [](eGeom* geometry) {
+        geometry->m_fScale = 1.0f;
+        geometry->eGeom::SetGeomFlagsOnOff(gcDynamicModelController::kScaleBits, 0);
+        if (auto* model = dcast<eDynamicModel*>(geometry)) {
+            model->m_fOpacity = 1.0f;
+            model->SetSkin(0, 0, 0, 0);
+        }
+        if (auto* curve = dcast<eGeomCurve*>(geometry)) {
+            curve->m_bHasTarget = false;
+            curve->m_bReady = false;
+        }
+    };
+    putBack(&entity->GetModel());
+    for (int i = 0; i < entity->GetSubGeomCount(); ++i) {
+        if (eGeom* geometry = entity->GetSubGeom(i)) {
+            putBack(geometry);
+        }
+        if (gcSubGeomController* controller = entity->GetSubGeomController(i)) {
+            controller->m_fFade = 1.0f;
+            controller->m_fFadeTarget = 1.0f;
+            controller->m_fFadeStep = 0.0f;
+            gcSubGeomTarget* target = nullptr;
+            if (auto* particles = dcast<gcParticleSystemController*>(controller)) {
+                target = &particles->m_target;
+            } else if (auto* curve = dcast<gcGeomCurveController*>(controller)) {
+                target = &curve->m_target;
+            }
+            if (target != nullptr) {
+                target->SetEntityNode(nullptr, cName());
+            }
+        }
+    }
+    for (int i = 0; i < entity->GetPartialControllerCount(); ++i) {
+        if (auto* lookAt = dcast<gcLookAtController*>(entity->GetPartialController(i))) {
+            lookAt->m_nMode = gcLookAtController::kModeAngles;
+            lookAt->m_pointTarget = cHandleT<ePoint>();
+            lookAt->m_entityTarget = cHandleT<gcEntity>();
+            lookAt->m_nNodeIndex = -1;
+        }
+    }
 }
 
 EntityActionAppearance::EntryRef EntityActionAppearance::Category(int i) const

@@ -63,8 +63,13 @@ public:
     EntityActionAppearance(const EntityActionAppearance&) = delete;
     EntityActionAppearance& operator=(const EntityActionAppearance&) = delete;
 
-    // A dressed entity placed in factory at frame, on skin 0 with material set 0 and surface set 0.
+    // A dressed entity placed in factory at frame, its model and sub-model on skin 0 with material set 0 and
+    // surface set 0.
     gcEntity* Place(cFactory* factory, const mOCS& frame, bool active = true);
+    // Puts back what the statements change on an entity, dressed or not, as Place leaves it: the model's and
+    // the sub-geometries' scale, scale axes, opacity and skin, the sub-geometry controllers' fades and targets,
+    // the curves' target flags and the look-at controllers' targets.
+    static void Restore(gcEntity* entity);
 
     EntryRef Category(int i) const;
     gcEnumeration* GetCategories() const { return m_pCategories; }

@@ -9,6 +9,7 @@
 
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 #include "tools/testsupport/EntityActionWriter.h"
+#include "tools/testsupport/SkinWriter.h"
 
 #include <string>
 #include <vector>
@@ -244,7 +245,7 @@ bool WriteEntityActionSeeds(const std::filesystem::path& root)
         d.blendTime = Arg(0.5f);
         d.source = EntitySelector(2);
         d.skin.primary = 7;
-        d.skin.object = Ref(kSkinTypeId, 0xAC7301, 2);
+        d.skin.object = Ref(static_cast<int32_t>(kSkinTypeId), 0xAC7301, 2);
         seed("skin_mode" + std::to_string(mode), Seed(kSetSkin, dressed, d, WriteEntitySetSkin));
     }
     for (uint32_t version : {6u, 7u, 9u}) {
@@ -252,7 +253,7 @@ bool WriteEntityActionSeeds(const std::filesystem::path& root)
         d.frame.version = version;
         d.mode = 2;
         d.skin.primary = 7;
-        d.skin.object = Ref(kSkinTypeId, 0xAC7301, 1);
+        d.skin.object = Ref(static_cast<int32_t>(kSkinTypeId), 0xAC7301, 1);
         seed("skin_v" + std::to_string(version), Seed(kSetSkin, dressed, d, WriteEntitySetSkin));
     }
     for (float sub : {0.0f, 1.0f, 4.0f}) {

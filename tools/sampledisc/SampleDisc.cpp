@@ -18,6 +18,7 @@
 #include "tools/sampledisc/SampleModelMaterials.h"
 #include "tools/sampledisc/SampleFunctions.h"
 #include "tools/sampledisc/SampleSentry.h"
+#include "tools/sampledisc/SampleAppearance.h"
 #include "tools/sampledisc/SampleScripts.h"
 #include "tools/sampledisc/SampleStateMachines.h"
 #include "tools/sampledisc/SampleStaticModels.h"
@@ -395,6 +396,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleStateMachines(disc);
     AddSampleSentry(disc);
     AddSampleFunctions(disc);
+    AddSampleAppearance(disc);
     AddSampleCinematics(disc);
     AddSampleDialogs(disc);
     AddSampleTexts(disc);

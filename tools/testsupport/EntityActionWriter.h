@@ -165,7 +165,6 @@ constexpr int32_t kEntitySetSkinTypeId = 308;
 constexpr int32_t kEntitySubGeomOpTypeId = 448;
 constexpr int32_t kEntitySetGeomCurveTargetTypeId = 472;
 constexpr int32_t kEntitySetOpacityTypeId = 666;
-constexpr int16_t kSkinTypeId = 69;
 
 // The skin statement's fields, in the order of its record. Version 6 writes the skin as a plain reference
 // (skin.object), later versions the skin selector's record; the sub-geometry comes from version 8 on.

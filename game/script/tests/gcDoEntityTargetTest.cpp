@@ -10,8 +10,7 @@
 #include "game/script/actions/gcDoEntitySetGeomCurveTarget.h"
 #include "game/script/actions/gcDoEntitySetLookAtTarget.h"
 #include "game/script/definitions/gcEnumeration.h"
-#include "game/script/tests/EntityActionTest.h"
-#include "game/script/tests/support/EntityActionAppearance.h"
+#include "game/script/tests/EntityAppearanceTest.h"
 #include "net/gcNetGame.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +28,6 @@ SNOW_DEFINE_TYPE(tCurveController, gcGeomCurveController, 747)
 namespace {
 
 using snowtools::ChunkFileWriter;
-using Dress = EntityActionAppearance;
 
 // A curve configuration whose controller is the derived class.
 class tCurveConfig : public gcGeomCurveConfig
@@ -39,33 +37,9 @@ public:
     const cType* GetControllerType() const override { return tCurveController::Type(); }
 };
 
-class gcDoEntityTargetTest : public EntityActionTest
+class gcDoEntityTargetTest : public EntityAppearanceTest
 {
 protected:
-    void SetUp() override
-    {
-        EntityActionTest::SetUp();
-        m_dress = std::make_unique<EntityActionAppearance>(Scene());
-        m_entity = m_dress->Place(Scene().GetMap(), EntityActionScene::At(0, 0, 0));
-        m_other = m_dress->Place(Scene().GetMap(), EntityActionScene::At(5, 0, 0));
-        ASSERT_NE(m_entity, nullptr);
-        ASSERT_NE(m_other, nullptr);
-    }
-    void TearDown() override
-    {
-        gcNetGame::s_nFlags = 0;
-        gcNetGame::s_nServerClientId = 0;
-        EntityActionTest::TearDown();
-        m_dress.reset();
-    }
-
-    float Run(const gcAction* a)
-    {
-        EntityActionScene::Run run;
-        run.params.pObject[0] = m_entity;
-        run.params.pObject[1] = m_other;
-        return a->Evaluate();
-    }
     gcLookAtController* LookAt(int i) const { return dcast<gcLookAtController*>(m_entity->GetPartialController(i)); }
     // The look-at statement on the dressed entity's controllers of category.
     gcDoEntitySetLookAtTarget* LookAtAction(int mode, int category = 0, const char* node = "")
@@ -96,18 +70,6 @@ protected:
         d.target = snowtools::EntitySelector(2);
         return d;
     }
-    void MakeRemote(gcEntity* e)
-    {
-        gcNetGame::s_nFlags = gcNetGame::kFlagActive;
-        gcNetGame::s_nServerClientId = 1;
-        (e == m_entity ? m_other : m_entity)->SetNetClientId(1);
-        e->SetNetClientId(2);
-        ASSERT_FALSE(e->IsLocallyControlled());
-    }
-
-    std::unique_ptr<EntityActionAppearance> m_dress;
-    gcEntity* m_entity = nullptr;
-    gcEntity* m_other = nullptr;
 };
 
 // ---- Look-at targets ----

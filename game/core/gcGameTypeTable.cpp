@@ -122,6 +122,7 @@
 #include "game/script/values/gcValEntityPrimaryController.h"
 #include "game/script/values/gcValEntityVariable.h"
 #include "game/script/values/gcValEntityVelocity.h"
+#include "game/script/values/gcValPointValue.h"
 #include "game/ui/dialogs/gcUIDialog.h"
 #include "game/ui/managers/gcUI.h"
 #include "game/ui/managers/gcViewport.h"
@@ -469,7 +470,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {307, 108, nullptr, nullptr, 0, false, &gcValObjectHasCategory::GetNewFunc, "gcValObjectHasCategory"},
     {320, 108, nullptr, nullptr, 0, false, &gcValObjectHasRelation::GetNewFunc, "gcValObjectHasRelation"},
     {444, 108, nullptr, nullptr, 0, false, &gcValObjectIsValid::GetNewFunc, "gcValObjectIsValid"},
-    {520, 108, nullptr, nullptr, 0, false, nullptr, "gcValPointValue"},
+    {520, 108, nullptr, nullptr, 0, false, &gcValPointValue::GetNewFunc, "gcValPointValue"},
     {282, 108, nullptr, nullptr, 0, false, &gcValRandomNumber::GetNewFunc, "gcValRandomNumber"},
     {438, 108, nullptr, nullptr, 0, false, nullptr, "gcValSaveGame"},
     {492, 108, nullptr, nullptr, 0, false, &gcValStringCompare::GetNewFunc, "gcValStringCompare"},

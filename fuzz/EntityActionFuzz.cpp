@@ -1,15 +1,21 @@
-// Reads arbitrary bytes as a spawn or an activation record and runs it on a map with entities and points:
-// the record is read into a fresh action, evaluated, copied, the copy evaluated and visited, and both are
-// deleted; what the spawns made is freed and the placed entities are put back, so that every input starts
-// from the same map. The first byte chooses: bit 0 the class (clear: spawn, set: activation), bit 1 an
-// event transform, bit 2 a network game (in which the fifth placed entity belongs to another client), bits
-// 3 to 5 the event's initiator (0 none, 1 to 6 the placed entities in the order below). The rest is the
-// record from the class's own block on (the harness writes the file header).
+// Reads arbitrary bytes as the record of a spawn, activation, appearance, look-at, curve-target or decal
+// statement and runs it on a map with entities and points: the record is read into a fresh action, evaluated,
+// copied, the copy evaluated and visited, and both are deleted; what the spawns made is freed and the placed
+// entities are put back, so that every input starts from the same map. The first byte chooses the class (in
+// the order of kClasses, modulo their number). The second is the mode: bit 1 an event transform, bit 2 a
+// network game (in which the fifth placed entity belongs to another client), bits 3 to 5 the event's
+// initiator (0 none, 1 to 7 the placed entities in the order below). The dressed entity is always the event's
+// first participant. The rest is the record from the class's own block on (the harness writes the file
+// header).
 //
 // The map (GUIDs as the seeds name them): templates 0xAC7104:1 (a prop with the nodes "Root", "Muzzle" and
-// "Hand") and :2 (a rigid body); entities 0xAC7102:1 (a prop, categories 0x1), :2 (an inactive prop, 0x2)
-// and :3 (the body, 0x3) in the map, :4 (a prop, 0x4) and :5 (a prop of client 2, 0x1) in region 0, :6 (a
-// prop, 0x6) in region 1; points 0xAC7103:1 at (0, 10, 0) and :2 at (5, 5, 2) turned by 45 degrees.
+// "Hand"), :2 (a rigid body) and :0x100 (the dressed template); entities 0xAC7102:1 (a prop, categories 0x1),
+// :2 (an inactive prop, 0x2) and :3 (the body, 0x3) in the map, :4 (a prop, 0x4) and :5 (a prop of client 2,
+// 0x1) in region 0, :6 (a prop, 0x6) in region 1, :7 (the dressed entity: a model of the nodes "Root", "Head"
+// and "Tip" with two skins, sub-geometries 0 a model, 1 a particle system, 2 a curve, 3 a bare particle
+// system, and five look-at controllers of categories 0xAC7300:1 entries 0 and 1) in the map; points
+// 0xAC7103:1 at (0, 10, 0) and :2 at (5, 5, 2) turned by 45 degrees; skins 0xAC7301:1 and :2; the decal
+// material 0xAC7302:1.
 
 #include "core/files/cFile.h"
 #include "core/memory/cMemPool.h"
@@ -21,8 +27,20 @@
 #include "game/entity/templates/gcEntityTemplate.h"
 #include "game/core/gcMap.h"
 #include "game/core/gcRegion.h"
+#include "game/script/actions/gcDoDecalSpawn.h"
 #include "game/script/actions/gcDoEntityActivate.h"
+#include "game/script/actions/gcDoEntitySetGeomCurveTarget.h"
+#include "game/script/actions/gcDoEntitySetLookAtTarget.h"
+#include "game/script/actions/gcDoEntitySetOpacity.h"
+#include "game/script/actions/gcDoEntitySetScale.h"
+#include "game/script/actions/gcDoEntitySetSkin.h"
 #include "game/script/actions/gcDoEntitySpawn.h"
+#include "game/script/actions/gcDoEntitySubGeomOp.h"
+#include "game/script/definitions/gcEnumeration.h"
+#include "engine/render/material/eMaterial.h"
+#include "engine/render/material/eSkin.h"
+#include "engine/world/effects/eDecalSystem.h"
+#include "game/script/tests/support/EntityActionAppearance.h"
 #include "game/script/tests/support/EntityActionScene.h"
 #include "net/gcNetGame.h"
 
@@ -41,7 +59,16 @@ void CheckAt(bool condition, int line)
 }
 #define Check(condition) CheckAt((condition), __LINE__)
 
-constexpr int kPlaced = 6;
+// A statement's creation function by the class byte.
+const cNewFunc kClasses[] = {
+    &gcDoEntitySpawn::New,           &gcDoEntityActivate::New,           &gcDoEntitySetSkin::New,
+    &gcDoEntitySetScale::New,        &gcDoEntitySetOpacity::New,         &gcDoEntitySubGeomOp::New,
+    &gcDoEntitySetLookAtTarget::New, &gcDoEntitySetGeomCurveTarget::New, &gcDoDecalSpawn::New,
+};
+constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
+
+constexpr int kPlaced = 7;
+constexpr int kDressed = 6;
 
 struct Placed
 {
@@ -61,7 +88,7 @@ struct Map
             unsigned int categories;
             bool active;
             float x;
-        } layout[kPlaced] = {
+        } layout[kDressed] = {
             {scene.GetMap(), scene.GetPropTemplate(), 0x1, true, 0.0f},
             {scene.GetMap(), scene.GetPropTemplate(), 0x2, false, 2.0f},
             {scene.GetMap(), scene.GetBodyTemplate(), 0x3, true, 4.0f},
@@ -69,7 +96,7 @@ struct Map
             {scene.GetRegion(0), scene.GetPropTemplate(), 0x1, true, 8.0f},
             {scene.GetRegion(1), scene.GetPropTemplate(), 0x6, true, 10.0f},
         };
-        for (int i = 0; i < kPlaced; ++i) {
+        for (int i = 0; i < kDressed; ++i) {
             const auto& l = layout[i];
             gcEntity* e =
                 scene.Place(l.factory, l.tmpl, EntityActionScene::At(l.x, 0.0f, 0.0f), l.categories, l.active);
@@ -77,7 +104,17 @@ struct Map
             placed[i] = {e, l.active};
             known.objects.push_back(e);
         }
+        gcEntity* dressed = dress.Place(scene.GetMap(), EntityActionScene::At(12.0f, 0.0f, 0.0f));
+        Check(dressed != nullptr);
+        placed[kDressed] = {dressed, true};
+        known.objects.push_back(dressed);
         placed[4].entity->SetNetClientId(2);
+        known.objects.push_back(dress.GetTemplate());
+        known.objects.push_back(dress.GetCategories());
+        for (int i = 0; i < EntityActionAppearance::kNumSkins; ++i) {
+            known.objects.push_back(dress.GetSkin(i));
+        }
+        known.objects.push_back(dress.GetDecalMaterial());
         known.objects.push_back(scene.GetPropTemplate());
         known.objects.push_back(scene.GetBodyTemplate());
         known.objects.push_back(scene.AddPoint(EntityActionScene::At(0.0f, 10.0f, 0.0f)));
@@ -85,27 +122,31 @@ struct Map
         known.Use(pool);
     }
 
-    // Puts the placed entities back as they were made: not destroyed, not fading, on or off.
+    // Puts the placed entities back as they were made: not destroyed, not fading, on or off, looking as they
+    // did; the map's decals gone.
     void Restore()
     {
         for (const Placed& p : placed) {
             p.entity->SetFlagsOnOff(0, gcEntity::kFlagDestroyed);
             p.entity->FadeIn(0, false);
             p.entity->Activate(p.active);
+            EntityActionAppearance::Restore(p.entity);
         }
+        scene.GetMap()->GetDecalSystem()->Reset(nullptr, false);
     }
 
     EntityActionScene scene;
+    EntityActionAppearance dress{scene};
     Placed placed[kPlaced] = {};
     FuzzKnownObjects known;
     cDynamicMemPool pool{"EntityActionFuzz", 0x80000, 0};
 };
 
-template <class T> void Run(Map& map, const char* path, uint8_t mode)
+void Run(Map& map, const char* path, uint8_t cls, uint8_t mode)
 {
     const unsigned int usedBefore = map.pool.GetAllocator()->GetUsedSize();
     const unsigned int sceneBefore = map.scene.GetPool().GetAllocator()->GetUsedSize();
-    auto* action = static_cast<T*>(T::New(&map.pool, nullptr));
+    auto* action = static_cast<gcAction*>(kClasses[cls % kNumClasses](&map.pool, nullptr));
     Check(action != nullptr);
     cFile file;
     Check(file.Open(path));
@@ -116,13 +157,14 @@ template <class T> void Run(Map& map, const char* path, uint8_t mode)
     const int initiator = (mode >> 3) & 7;
     EntityActionScene::Run run((mode & 2) != 0 ? &map.placed[0].entity->GetLocalToWorld() : nullptr);
     run.params.pObject[0] = initiator >= 1 && initiator <= kPlaced ? map.placed[initiator - 1].entity : nullptr;
+    run.params.pObject[1] = map.placed[kDressed].entity;
     gcNetGame::s_nFlags = (mode & 4) != 0 ? gcNetGame::kFlagActive : 0;
     const float result = action->Evaluate();
     Check(result == 0.0f || result == 1.0f);
 
     cBase* copy = action->Copy(&map.pool, nullptr);
     Check(copy != nullptr && copy->GetType() == action->GetType());
-    static_cast<T*>(copy)->Evaluate();
+    static_cast<gcAction*>(copy)->Evaluate();
     int visited = 0;
     copy->VisitReferences(
         0, nullptr, [](cBase*, cBase*, void* context) { ++*static_cast<int*>(context); }, &visited, 0);
@@ -147,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static FuzzDisc disc("entityaction");
     static Map map;
     const FuzzInput scope;
-    if (size < 1 || size > 0x10000) {
+    if (size < 2 || size > 0x10000) {
         return 0;
     }
     std::FILE* out = disc.Create("/Scripts/action.dat");
@@ -155,12 +197,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     FuzzPutFileHeader(out, false);
-    std::fwrite(data + 1, 1, size - 1, out);
+    std::fwrite(data + 2, 1, size - 2, out);
     std::fclose(out);
-    if ((data[0] & 1) == 0) {
-        Run<gcDoEntitySpawn>(map, "/Scripts/action.dat", data[0]);
-    } else {
-        Run<gcDoEntityActivate>(map, "/Scripts/action.dat", data[0]);
-    }
+    Run(map, "/Scripts/action.dat", data[0], data[1]);
     return 0;
 }

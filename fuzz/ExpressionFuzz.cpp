@@ -77,6 +77,7 @@ constexpr int32_t kClasses[] = {
     312, 420,           // set relationship, for each relationship
     362, 338, 249,      // play cinematic, play movie, 2-D sound
     479, 480, 523, 678, // console op, console info, drive status, snapshot
+    520,                // point value
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 

@@ -1,19 +1,30 @@
 // Entity actions: the statements of the map's "OnMapStarted" event that act on entities, found by class, which ran
-// as the map started (before its first frame). The line counts them, the entities the activations by category
-// mask switched on (placed entities whose bits meet a mask, active at the first frame) and the entities the spawns
-// made (the dynamic instances there were at the first frame, by template).
+// as the map started (before its first frame), and those of the loaded regions' "OnRegionLoaded". The line counts
+// them, the entities the activations by category mask switched on (placed entities whose bits meet a mask, active
+// at the first frame), the entities the spawns made (the dynamic instances there were at the first frame, by
+// template), and what the appearance statements left: entities scaled or made see-through, sub-geometries fading,
+// decals placed (seen at every frame).
 
 #include "app/SnowvaleContent.h"
 #include "app/SnowvaleKind.h"
 #include "app/SnowvaleText.h"
+#include "engine/world/effects/eDecalSystem.h"
 #include "game/core/gcMap.h"
+#include "game/core/gcRegion.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/templates/gcEntityTemplate.h"
+#include "game/entity/subgeom/gcSubGeomController.h"
+#include "game/script/actions/gcDoDecalSpawn.h"
 #include "game/script/actions/gcDoEntityActivate.h"
+#include "game/script/actions/gcDoEntitySetOpacity.h"
+#include "game/script/actions/gcDoEntitySetScale.h"
+#include "game/script/actions/gcDoEntitySetSkin.h"
+#include "game/script/actions/gcDoEntitySubGeomOp.h"
 #include "game/script/actions/gcDoEntitySpawn.h"
 #include "game/script/core/gcEvent.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,7 +41,20 @@ public:
         m_nActivations = 0;
         m_nSpawns = 0;
         m_points.clear();
+        m_nAppearance = 0;
+        m_nFades = 0;
+        m_nDecals = 0;
+        m_scaled.clear();
+        m_seeThrough.clear();
+        m_fading.clear();
+        m_nDecalsPlaced = 0;
+        for (int slot = 0; slot < gcMap::kNumRegionSlots; ++slot) {
+            if (const gcRegion* region = content.GetMap().GetRegionInSlot(slot)) {
+                CountAppearance(region->m_onRegionLoaded, false);
+            }
+        }
         const gcEvent& started = content.GetMap().GetStartedEvent();
+        CountAppearance(started, true);
         for (const gcExpression* e = started.GetStatements().GetHead(); e != nullptr; e = e->GetNext()) {
             const auto* statement = static_cast<const gcAction*>(e);
             if (statement->IsDisabled()) {
@@ -62,6 +86,7 @@ public:
         if (m_nActions == 0) {
             return false;
         }
+        Observe(content);
 
         m_nSwitchedOn = 0;
         content.ForEach<gcEntity>([this](gcEntity& entity) {
@@ -84,6 +109,8 @@ public:
         return true;
     }
 
+    void Frame(const SnowvaleContent& content, const SnowvaleView&) override { Observe(content); }
+
     void Report(int) override
     {
         std::vector<std::string> masks;
@@ -95,16 +122,104 @@ public:
             byTemplate.push_back(std::to_string(count) + " of " + name);
         }
         std::printf(
-            "  entity actions: %s run by the map's \"OnMapStarted\": %s%s switched on %s, %s%s made %s%s\n",
+            "  entity actions: %s run by the map's \"OnMapStarted\": %s%s switched on %s, %s%s made %s%s%s\n",
             SnowvaleCount(m_nActions, "entity action").c_str(), SnowvaleCount(m_nActivations, "activation").c_str(),
             masks.empty() ? "" : (" by category mask " + SnowvaleJoin(masks)).c_str(),
             SnowvaleCount(m_nSwitchedOn, "entity", "entities").c_str(), SnowvaleCount(m_nSpawns, "spawn").c_str(),
             m_points.empty() ? "" : (" at " + SnowvaleJoin(m_points)).c_str(),
             SnowvaleCount(m_nSpawned, "entity", "entities").c_str(),
-            byTemplate.empty() ? "" : (" (" + SnowvaleJoin(byTemplate) + ")").c_str());
+            byTemplate.empty() ? "" : (" (" + SnowvaleJoin(byTemplate) + ")").c_str(), AppearanceText().c_str());
     }
 
 private:
+    // Counts the appearance statements of event, and with started among the started event's actions.
+    void CountAppearance(const gcEvent& event, bool started)
+    {
+        for (const gcExpression* e = event.GetStatements().GetHead(); e != nullptr; e = e->GetNext()) {
+            const auto* statement = static_cast<const gcAction*>(e);
+            if (statement->IsDisabled()) {
+                continue;
+            }
+            const auto* op = dcast<const gcDoEntitySubGeomOp*>(statement);
+            const bool appearance = dcast<const gcDoEntitySetScale*>(statement) != nullptr ||
+                                    dcast<const gcDoEntitySetOpacity*>(statement) != nullptr ||
+                                    dcast<const gcDoEntitySetSkin*>(statement) != nullptr ||
+                                    (op != nullptr && op->nOperation != gcDoEntitySubGeomOp::kFade);
+            const bool fade = op != nullptr && op->nOperation == gcDoEntitySubGeomOp::kFade;
+            const bool decal = dcast<const gcDoDecalSpawn*>(statement) != nullptr;
+            m_nAppearance += appearance ? 1 : 0;
+            m_nFades += fade ? 1 : 0;
+            m_nDecals += decal ? 1 : 0;
+            m_nActions += started && (appearance || fade || decal) ? 1 : 0;
+        }
+    }
+
+    // Notes the entities scaled or see-through, the sub-geometries fading toward a target below full and the
+    // decals the map holds.
+    void Observe(const SnowvaleContent& content)
+    {
+        if (m_nAppearance + m_nFades + m_nDecals == 0) {
+            return;
+        }
+        for (gcEntity* e = gcEntity::s_pFirstEntity; e != nullptr;) {
+            const eDynamicModel& model = e->GetModel();
+            if (model.m_fScale != 1.0f) {
+                m_scaled[e] = model.m_fScale;
+            }
+            if (model.GetOpacity() < 1.0f) {
+                m_seeThrough[e] = model.GetOpacity();
+            }
+            for (int i = 0; i < e->GetSubGeomCount(); ++i) {
+                const gcSubGeomController* controller = e->GetSubGeomController(i);
+                if (controller != nullptr && controller->m_fFadeTarget < 1.0f) {
+                    m_fading[controller] = controller->m_fFadeTarget;
+                }
+            }
+            e = e->GetNextEntity() != gcEntity::s_pFirstEntity ? e->GetNextEntity() : nullptr;
+        }
+        if (const eDecalSystem* decals = content.GetMap().GetDecalSystem()) {
+            m_nDecalsPlaced = decals->m_nLiveCount > m_nDecalsPlaced ? decals->m_nLiveCount : m_nDecalsPlaced;
+        }
+    }
+
+    // "; ..." for the appearance statements, or nothing without them.
+    std::string AppearanceText() const
+    {
+        const auto values = [](const auto& byObject) {
+            std::vector<std::string> texts;
+            for (const auto& [object, value] : byObject) {
+                texts.push_back(SnowvaleFormat("%.2f", value));
+            }
+            std::sort(texts.begin(), texts.end());
+            return texts.empty() ? std::string() : " (" + SnowvaleJoin(texts) + ")";
+        };
+        std::string text;
+        if (m_nAppearance != 0) {
+            text += "; " + SnowvaleCount(m_nAppearance, "appearance change") + " left " +
+                    SnowvaleCount(static_cast<int>(m_scaled.size()), "entity", "entities") + " scaled" +
+                    values(m_scaled) + " and " +
+                    SnowvaleCount(static_cast<int>(m_seeThrough.size()), "entity", "entities") + " see-through" +
+                    values(m_seeThrough);
+        }
+        if (m_nFades != 0) {
+            text += "; " + SnowvaleCount(m_nFades, "fade") + " left " +
+                    SnowvaleCount(static_cast<int>(m_fading.size()), "sub-geometry", "sub-geometries") + " fading" +
+                    values(m_fading);
+        }
+        if (m_nDecals != 0) {
+            text += "; " + SnowvaleCount(m_nDecals, "decal statement") + " placed " +
+                    SnowvaleCount(m_nDecalsPlaced, "decal");
+        }
+        return text;
+    }
+
+    int m_nAppearance = 0;
+    int m_nFades = 0;
+    int m_nDecals = 0;
+    std::map<const gcEntity*, float> m_scaled;
+    std::map<const gcEntity*, float> m_seeThrough;
+    std::map<const gcSubGeomController*, float> m_fading;
+    int m_nDecalsPlaced = 0;
     int m_nActions = 0;
     int m_nActivations = 0;
     int m_nSpawns = 0;

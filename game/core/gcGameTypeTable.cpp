@@ -46,6 +46,7 @@
 #include "game/entity/controllers/gcProjectileController.h"
 #include "game/entity/controllers/gcRigidBodyController.h"
 #include "game/entity/players/gcPlayer.h"
+#include "game/script/actions/gcDoDecalSpawn.h"
 #include "game/script/actions/gcDoEntityActivate.h"
 #include "game/script/actions/gcDoEntityActivatePartialController.h"
 #include "game/script/actions/gcDoEntityAttack.h"
@@ -54,7 +55,12 @@
 #include "game/script/actions/gcDoEntityPlayPartialBodyAnimation.h"
 #include "game/script/actions/gcDoEntitySendMessage.h"
 #include "game/script/actions/gcDoEntitySendPartialControllerMessage.h"
+#include "game/script/actions/gcDoEntitySetGeomCurveTarget.h"
+#include "game/script/actions/gcDoEntitySetLookAtTarget.h"
+#include "game/script/actions/gcDoEntitySetOpacity.h"
 #include "game/script/actions/gcDoEntitySetPrimaryController.h"
+#include "game/script/actions/gcDoEntitySetScale.h"
+#include "game/script/actions/gcDoEntitySetSkin.h"
 #include "game/script/actions/gcDoEntitySpawn.h"
 #include "game/script/console/gcDoConsoleOp.h"
 #include "game/script/media/gcDoPlay2dSound.h"
@@ -63,6 +69,7 @@
 #include "game/script/console/gcValConsoleInfo.h"
 #include "game/script/console/gcValDriveStatus.h"
 #include "game/script/console/gcValWiiSnapshot.h"
+#include "game/script/actions/gcDoEntitySubGeomOp.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcMessageHandler.h"
@@ -122,6 +129,7 @@
 #include "game/script/values/gcValEntityPrimaryController.h"
 #include "game/script/values/gcValEntityVariable.h"
 #include "game/script/values/gcValEntityVelocity.h"
+#include "game/script/values/gcValPointValue.h"
 #include "game/ui/dialogs/gcUIDialog.h"
 #include "game/ui/managers/gcUI.h"
 #include "game/ui/managers/gcViewport.h"
@@ -322,7 +330,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {589, 107, nullptr, nullptr, 0, false, nullptr, "gcDoCameraOp"},
     {194, 107, nullptr, nullptr, 0, false, &gcDoChangeState::GetNewFunc, "gcDoChangeState"},
     {479, 107, nullptr, nullptr, 0, false, &gcDoConsoleOp::GetNewFunc, "gcDoConsoleOp"},
-    {165, 107, nullptr, nullptr, 0, false, nullptr, "gcDoDecalSpawn"},
+    {165, 107, nullptr, nullptr, 0, false, &gcDoDecalSpawn::GetNewFunc, "gcDoDecalSpawn"},
     {195, 107, nullptr, nullptr, 0, false, &gcDoEntityActivate::GetNewFunc, "gcDoEntityActivate"},
     {266, 107, nullptr, nullptr, 0, false, &gcDoEntityActivatePartialController::GetNewFunc, "gcDoEntityActivatePartialController"},
     {450, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntityApplyRigidBodyImpulse"},
@@ -342,14 +350,14 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {267, 107, nullptr, nullptr, 128, false, &gcDoEntitySendPartialControllerMessage::GetNewFunc, "gcDoEntitySendPartialControllerMessage"},
     {507, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntitySetAttractor"},
     {332, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntitySetCollisionMask"},
-    {472, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntitySetGeomCurveTarget"},
-    {283, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntitySetLookAtTarget"},
+    {472, 107, nullptr, nullptr, 0, false, &gcDoEntitySetGeomCurveTarget::GetNewFunc, "gcDoEntitySetGeomCurveTarget"},
+    {283, 107, nullptr, nullptr, 0, false, &gcDoEntitySetLookAtTarget::GetNewFunc, "gcDoEntitySetLookAtTarget"},
     {285, 107, nullptr, nullptr, 0, false, &gcDoEntitySetPrimaryController::GetNewFunc, "gcDoEntitySetPrimaryController"},
-    {205, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntitySetScale"},
-    {666, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntitySetOpacity"},
-    {308, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntitySetSkin"},
+    {205, 107, nullptr, nullptr, 0, false, &gcDoEntitySetScale::GetNewFunc, "gcDoEntitySetScale"},
+    {666, 107, nullptr, nullptr, 0, false, &gcDoEntitySetOpacity::GetNewFunc, "gcDoEntitySetOpacity"},
+    {308, 107, nullptr, nullptr, 0, false, &gcDoEntitySetSkin::GetNewFunc, "gcDoEntitySetSkin"},
     {224, 107, nullptr, nullptr, 0, false, &gcDoEntitySpawn::GetNewFunc, "gcDoEntitySpawn"},
-    {448, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntitySubGeomOp"},
+    {448, 107, nullptr, nullptr, 0, false, &gcDoEntitySubGeomOp::GetNewFunc, "gcDoEntitySubGeomOp"},
     {118, 107, nullptr, nullptr, 0, false, &gcDoEvaluation::GetNewFunc, "gcDoEvaluation"},
     {115, 107, nullptr, nullptr, 128, false, &gcDoFunction::GetNewFunc, "gcDoFunction"},
     {529, 107, nullptr, nullptr, 0, false, nullptr, "gcDoInputOp"},
@@ -469,7 +477,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {307, 108, nullptr, nullptr, 0, false, &gcValObjectHasCategory::GetNewFunc, "gcValObjectHasCategory"},
     {320, 108, nullptr, nullptr, 0, false, &gcValObjectHasRelation::GetNewFunc, "gcValObjectHasRelation"},
     {444, 108, nullptr, nullptr, 0, false, &gcValObjectIsValid::GetNewFunc, "gcValObjectIsValid"},
-    {520, 108, nullptr, nullptr, 0, false, nullptr, "gcValPointValue"},
+    {520, 108, nullptr, nullptr, 0, false, &gcValPointValue::GetNewFunc, "gcValPointValue"},
     {282, 108, nullptr, nullptr, 0, false, &gcValRandomNumber::GetNewFunc, "gcValRandomNumber"},
     {438, 108, nullptr, nullptr, 0, false, nullptr, "gcValSaveGame"},
     {492, 108, nullptr, nullptr, 0, false, &gcValStringCompare::GetNewFunc, "gcValStringCompare"},

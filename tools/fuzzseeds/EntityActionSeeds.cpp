@@ -1,12 +1,15 @@
 // Seeds of EntityActionFuzz: spawn records of every placement, aim mode and accepted version with their
-// options, and activation records of every operation on the selected entity and by category mask, plus
-// records the frame refuses. Each is a mode byte (bit 0 the class, bit 1 an event transform, bit 2 a
-// network game, bits 3 to 5 the initiator), then the record from its own block on. The records name the
-// harness's map: templates 0xAC7104:1 (the prop) and :2 (the body), entities 0xAC7102:1 to 6, points
-// 0xAC7103:1 and 2.
+// options; activation records of every operation on the selected entity and by category mask; skin, scale,
+// opacity and sub-geometry records of every mode and operation; look-at and curve-target records of every mode;
+// decal records; plus records the frame refuses. Each is a class byte (the order of the harness's classes),
+// a mode byte (bit 1 an event transform, bit 2 a network game, bits 3 to 5 the initiator), then the record
+// from its own block on. The records name the harness's map: templates 0xAC7104:1 (the prop) and :2 (the
+// body), entities 0xAC7102:1 to 7 (7 the dressed entity), points 0xAC7103:1 and 2, the look-at categories
+// 0xAC7300:1, skins 0xAC7301:1 and 2, the decal material 0xAC7302:1.
 
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 #include "tools/testsupport/EntityActionWriter.h"
+#include "tools/testsupport/SkinWriter.h"
 
 #include <string>
 #include <vector>
@@ -15,7 +18,20 @@ namespace {
 
 using namespace snowtools;
 
-constexpr uint8_t kActivate = 0x01;
+// The class bytes, in the order of the harness's classes.
+enum Class : uint8_t
+{
+    kSpawn = 0,
+    kActivate = 1,
+    kSetSkin = 2,
+    kSetScale = 3,
+    kSetOpacity = 4,
+    kSubGeomOp = 5,
+    kSetLookAtTarget = 6,
+    kSetGeomCurveTarget = 7,
+    kDecalSpawn = 8,
+};
+
 constexpr uint8_t kTransform = 0x02;
 constexpr uint8_t kNetwork = 0x04;
 constexpr uint8_t Initiator(int placed)
@@ -44,13 +60,17 @@ EntityRef Entity(uint32_t low)
     return Ref(kEntityTypeId, 0xAC7102, low);
 }
 
-// The seed: the mode byte, then the record without the header and the type id the harness supplies.
-template <class Data, class Write> std::vector<uint8_t> Seed(uint8_t mode, const Data& d, Write write)
+// The seed: the class and mode bytes, then the record without the header and the type id the harness
+// supplies.
+template <class Data, class Write> std::vector<uint8_t> Seed(uint8_t cls, uint8_t mode, const Data& d, Write write)
 {
     ChunkFileWriter w;
     w.Header();
     write(w, d);
-    return snowseeds::RecordSeed(mode, w.Data());
+    std::vector<uint8_t> seed{cls};
+    const std::vector<uint8_t> record = snowseeds::RecordSeed(mode, w.Data());
+    seed.insert(seed.end(), record.begin(), record.end());
+    return seed;
 }
 
 EntitySpawnData Spawn(int placement, uint32_t tmpl = 1)
@@ -67,10 +87,10 @@ bool WriteEntityActionSeeds(const std::filesystem::path& root)
     const std::filesystem::path folder = root / "EntityActionFuzz";
     bool ok = true;
     auto spawn = [&](const std::string& name, uint8_t mode, const EntitySpawnData& d) {
-        ok = snowseeds::WriteSeed(folder, name + ".bin", Seed(mode, d, WriteEntitySpawn)) && ok;
+        ok = snowseeds::WriteSeed(folder, name + ".bin", Seed(kSpawn, mode, d, WriteEntitySpawn)) && ok;
     };
     auto activate = [&](const std::string& name, uint8_t mode, const EntityActivateData& d) {
-        ok = snowseeds::WriteSeed(folder, name + ".bin", Seed(mode | kActivate, d, WriteEntityActivate)) && ok;
+        ok = snowseeds::WriteSeed(folder, name + ".bin", Seed(kActivate, mode, d, WriteEntityActivate)) && ok;
     };
 
     // Placements.
@@ -211,6 +231,108 @@ bool WriteEntityActionSeeds(const std::filesystem::path& root)
         d.operation = m.op;
         d.time = Arg(0.25f);
         activate("activate_mask_" + std::to_string(m.mask & 0xFF) + "_op" + std::to_string(m.op), kNetwork, d);
+    }
+    // The appearance statements on the dressed entity (initiator 7) and on a prop, local and remote.
+    const uint8_t dressed = Initiator(7);
+    auto seed = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+        ok = snowseeds::WriteSeed(folder, name + ".bin", bytes) && ok;
+    };
+    for (int mode = 0; mode <= 3; ++mode) {
+        EntitySetSkinData d;
+        d.mode = mode;
+        d.skinIndex = Arg(mode == 0 ? 1.0f : -1.0f);
+        d.materialSetIndex = Arg(2.0f);
+        d.blendTime = Arg(0.5f);
+        d.source = EntitySelector(2);
+        d.skin.primary = 7;
+        d.skin.object = Ref(static_cast<int32_t>(kSkinTypeId), 0xAC7301, 2);
+        seed("skin_mode" + std::to_string(mode), Seed(kSetSkin, dressed, d, WriteEntitySetSkin));
+    }
+    for (uint32_t version : {6u, 7u, 9u}) {
+        EntitySetSkinData d;
+        d.frame.version = version;
+        d.mode = 2;
+        d.skin.primary = 7;
+        d.skin.object = Ref(static_cast<int32_t>(kSkinTypeId), 0xAC7301, 1);
+        seed("skin_v" + std::to_string(version), Seed(kSetSkin, dressed, d, WriteEntitySetSkin));
+    }
+    for (float sub : {0.0f, 1.0f, 4.0f}) {
+        EntitySetSkinData d;
+        d.subGeom = Arg(sub);
+        d.skinIndex = Arg(1.0f);
+        seed("skin_subgeom" + std::to_string(static_cast<int>(sub)), Seed(kSetSkin, dressed, d, WriteEntitySetSkin));
+    }
+    for (int mode = -1; mode <= 7; ++mode) {
+        EntitySetScaleData d;
+        d.mode = mode;
+        d.scale = mode == 0 ? ArgumentData{} : Arg(0.5f * static_cast<float>(mode));
+        seed("scale_mode" + std::to_string(mode + 1),
+             Seed(kSetScale, Initiator(mode & 1 ? 7 : 1), d, WriteEntitySetScale));
+    }
+    {
+        EntitySetOpacityData d;
+        d.opacity = Arg(1.7f);
+        seed("opacity_above", Seed(kSetOpacity, dressed, d, WriteEntitySetOpacity));
+        d.opacity = Arg(-0.5f);
+        seed("opacity_remote", Seed(kSetOpacity, kNetwork | Initiator(5), d, WriteEntitySetOpacity));
+    }
+    for (int op = -1; op <= 7; ++op) {
+        EntitySubGeomOpData d;
+        d.operation = op;
+        d.subGeom = Arg(op == 1 || op == 2 ? 1.0f : 0.0f);
+        d.point.object = Point(1);
+        d.attractor = EntitySelector(1);
+        d.node = "Tip";
+        d.value = Arg(0.25f);
+        d.fadeTime = Arg(op == 0 ? 0.5f : 0.0f);
+        seed("subgeom_op" + std::to_string(op + 1), Seed(kSubGeomOp, dressed, d, WriteEntitySubGeomOp));
+    }
+    for (float sub : {2.0f, 3.0f, -1.0f}) {
+        EntitySubGeomOpData d;
+        d.subGeom = Arg(sub);
+        d.value = Arg(0.0f);
+        seed("subgeom_index" + std::to_string(static_cast<int>(sub) + 1),
+             Seed(kSubGeomOp, dressed, d, WriteEntitySubGeomOp));
+    }
+    for (int mode = 0; mode <= 3; ++mode) {
+        for (uint32_t entry : {0u, 1u}) {
+            EntitySetLookAtTargetData d;
+            d.category.enumeration = Ref(171, 0xAC7300, 1);
+            d.category.sub = 0x10000u | entry;
+            d.mode = mode;
+            d.object = Point(2);
+            d.target = EntitySelector(2);
+            d.node = mode == 2 ? "Head" : "Tip";
+            seed("lookat_mode" + std::to_string(mode) + "_entry" + std::to_string(entry),
+                 Seed(kSetLookAtTarget, dressed, d, WriteEntitySetLookAtTarget));
+        }
+    }
+    for (int mode = 0; mode <= 2; ++mode) {
+        for (int sub : {2, 1}) {
+            EntitySetGeomCurveTargetData d;
+            d.mode = mode;
+            d.subGeom = sub;
+            d.point.object = Point(2);
+            d.target = EntitySelector(1);
+            d.node = "Head";
+            seed("curve_mode" + std::to_string(mode) + "_sub" + std::to_string(sub),
+                 Seed(kSetGeomCurveTarget, sub == 2 ? dressed : kNetwork | Initiator(5), d,
+                      WriteEntitySetGeomCurveTarget));
+        }
+    }
+    for (uint8_t random : {0, 1}) {
+        DecalSpawnData d;
+        d.randomRotation = random;
+        d.size = 0.5f;
+        d.material = Ref(27, 0xAC7302, 1);
+        d.angle = Arg(45.0f);
+        seed("decal_random" + std::to_string(random), Seed(kDecalSpawn, kTransform, d, WriteDecalSpawn));
+        seed("decal_no_transform" + std::to_string(random), Seed(kDecalSpawn, 0, d, WriteDecalSpawn));
+    }
+    {
+        DecalSpawnData d;
+        d.frame.version = 4;
+        seed("decal_refused", Seed(kDecalSpawn, kTransform, d, WriteDecalSpawn));
     }
     return ok;
 }

@@ -68,6 +68,7 @@ enum ClassIndex : uint8_t
     kConsoleInfo,
     kDriveStatus,
     kWiiSnapshot,
+    kPointValue,
 };
 
 // Mode bits of the harness.
@@ -304,6 +305,10 @@ std::vector<NamedSeed> EntitySeeds()
         {"entity_velocity_pitch.bin", Seed(kEntityVelocity, 0, EntityVelocityObject(Equipped(), 4))},
         {"entity_velocity_forward.bin", Seed(kEntityVelocity, kReadTwice, EntityVelocityObject(Equipped(), 6))},
         {"entity_velocity_outside.bin", Seed(kEntityVelocity, 0, EntityVelocityObject(Equipped(), 10))},
+        {"point_value_heading.bin", Seed(kPointValue, 0, PointValueObject(0, 0))},
+        {"point_value_participant_z.bin", Seed(kPointValue, kReadTwice, PointValueObject(0, 5, ObjectSelectorData{3}))},
+        {"point_value_transform_roll.bin", Seed(kPointValue, 0, PointValueObject(1, 2))},
+        {"point_value_outside.bin", Seed(kPointValue, 0, PointValueObject(2, 7))},
         {"entity_variable.bin", Seed(kEntityVariable, 0, EntityVariableObject(Equipped(), Key(kNumbers, 1)))},
         {"entity_variable_moved.bin",
          Seed(kEntityVariable, 0, EntityVariableObject(Equipped(), Key(kNumbers, 0, NumberObject(2.0f))))},

@@ -19,6 +19,7 @@
 #include "tools/sampledisc/SampleModelMaterials.h"
 #include "tools/sampledisc/SampleFunctions.h"
 #include "tools/sampledisc/SampleSentry.h"
+#include "tools/sampledisc/SampleAppearance.h"
 #include "tools/sampledisc/SampleScripts.h"
 #include "tools/sampledisc/SampleStateMachines.h"
 #include "tools/sampledisc/SampleStaticModels.h"
@@ -396,6 +397,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleStateMachines(disc);
     AddSampleSentry(disc);
     AddSampleFunctions(disc);
+    AddSampleAppearance(disc);
     AddSampleCinematics(disc);
     AddSampleMediaActions(disc);
     AddSampleDialogs(disc);

@@ -56,6 +56,8 @@ struct SampleDisc
     std::vector<snowtools::FieldWriter> mapWeatherEffects;
     // The statements of the map's "OnMapStarted" event, each with its type id.
     std::vector<snowtools::FieldWriter> mapStartedStatements;
+    // The statements of the region's "OnRegionLoaded" event, each with its type id.
+    std::vector<snowtools::FieldWriter> regionLoadedStatements;
     // The game's camera effects, which every viewport's camera shows.
     std::vector<snowtools::RefData> gameCameraEffects;
     // The game's own group records, by slot, and its reference to the system-message enumeration.

@@ -68,6 +68,7 @@ void AddSampleMap(SampleDisc& disc)
     region.name = kSampleRegionName;
     region.groupRecords = disc.regionGroups;
     region.roomSet = disc.regionRoomSet;
+    region.onRegionLoaded = disc.regionLoadedStatements;
     region.packed = true;
     disc.AddFile("Regions/" + GuidText(kRegion) + ".rgn", snowtools::RegionFile(region));
 }

@@ -155,4 +155,90 @@ void WriteEntityActivate(ChunkFileWriter& w, const EntityActivateData& d)
     w.EndBlock();
 }
 
+void WriteEntitySetSkin(ChunkFileWriter& w, const EntitySetSkinData& d)
+{
+    BeginActionRecord(w, kEntitySetSkinTypeId, d.frame);
+    WriteEntitySelector(w, d.entity);
+    WriteArgument(w, d.skinIndex);
+    WriteArgument(w, d.materialSetIndex);
+    WriteArgument(w, d.surfaceSetIndex);
+    WriteEntitySelector(w, d.source);
+    if (d.frame.version >= 7) {
+        WriteObjectSelector(w, d.skin);
+    } else {
+        WriteEntityRef(w, d.skin.object);
+    }
+    w.S32(d.mode);
+    WriteArgument(w, d.blendTime);
+    if (d.frame.version >= 8) {
+        WriteArgument(w, d.subGeom);
+    }
+    w.EndBlock();
+}
+
+void WriteEntitySetScale(ChunkFileWriter& w, const EntitySetScaleData& d)
+{
+    BeginActionRecord(w, kEntitySetScaleTypeId, d.frame);
+    WriteEntitySelector(w, d.entity);
+    WriteArgument(w, d.scale);
+    w.S32(d.mode);
+    w.EndBlock();
+}
+
+void WriteEntitySetOpacity(ChunkFileWriter& w, const EntitySetOpacityData& d)
+{
+    BeginActionRecord(w, kEntitySetOpacityTypeId, d.frame);
+    WriteEntitySelector(w, d.entity);
+    WriteArgument(w, d.opacity);
+    w.EndBlock();
+}
+
+void WriteEntitySubGeomOp(ChunkFileWriter& w, const EntitySubGeomOpData& d)
+{
+    BeginActionRecord(w, kEntitySubGeomOpTypeId, d.frame);
+    WriteEntitySelector(w, d.entity);
+    WriteArgument(w, d.subGeom);
+    WriteObjectSelector(w, d.point);
+    WriteEntitySelector(w, d.attractor);
+    w.Name(d.node);
+    w.S32(d.operation);
+    WriteArgument(w, d.value);
+    WriteArgument(w, d.fadeTime);
+    w.EndBlock();
+}
+
+void WriteEntitySetLookAtTarget(ChunkFileWriter& w, const EntitySetLookAtTargetData& d)
+{
+    BeginActionRecord(w, kEntitySetLookAtTargetTypeId, d.frame);
+    WriteEntitySelector(w, d.entity);
+    WriteEntityEntry(w, d.category);
+    w.S32(d.mode);
+    WriteEntityRef(w, d.object);
+    WriteEntitySelector(w, d.target);
+    w.Name(d.node);
+    w.EndBlock();
+}
+
+void WriteEntitySetGeomCurveTarget(ChunkFileWriter& w, const EntitySetGeomCurveTargetData& d)
+{
+    BeginActionRecord(w, kEntitySetGeomCurveTargetTypeId, d.frame);
+    WriteEntitySelector(w, d.entity);
+    w.S32(d.subGeom);
+    w.S32(d.mode);
+    WriteObjectSelector(w, d.point);
+    WriteEntitySelector(w, d.target);
+    w.Name(d.node);
+    w.EndBlock();
+}
+
+void WriteDecalSpawn(ChunkFileWriter& w, const DecalSpawnData& d)
+{
+    BeginActionRecord(w, kDecalSpawnTypeId, d.frame);
+    w.U8(d.randomRotation);
+    w.F32(d.size);
+    WriteEntityRef(w, d.material);
+    WriteArgument(w, d.angle);
+    w.EndBlock();
+}
+
 } // namespace snowtools

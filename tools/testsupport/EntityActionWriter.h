@@ -156,4 +156,96 @@ struct EntityActivateData
 };
 void WriteEntityActivate(ChunkFileWriter& w, const EntityActivateData& d);
 
+// ---- Appearance, look-at, curve-target and decal statements ----
+
+constexpr int32_t kDecalSpawnTypeId = 165;
+constexpr int32_t kEntitySetScaleTypeId = 205;
+constexpr int32_t kEntitySetLookAtTargetTypeId = 283;
+constexpr int32_t kEntitySetSkinTypeId = 308;
+constexpr int32_t kEntitySubGeomOpTypeId = 448;
+constexpr int32_t kEntitySetGeomCurveTargetTypeId = 472;
+constexpr int32_t kEntitySetOpacityTypeId = 666;
+
+// The skin statement's fields, in the order of its record. Version 6 writes the skin as a plain reference
+// (skin.object), later versions the skin selector's record; the sub-geometry comes from version 8 on.
+struct EntitySetSkinData
+{
+    ActionFrameData frame{8};
+    EntitySelectorData entity;
+    ArgumentData skinIndex;
+    ArgumentData materialSetIndex;
+    ArgumentData surfaceSetIndex;
+    EntitySelectorData source;
+    ObjectSelectorData skin{1, {}, 2};
+    int32_t mode = 0;
+    ArgumentData blendTime;
+    ArgumentData subGeom;
+};
+void WriteEntitySetSkin(ChunkFileWriter& w, const EntitySetSkinData& d);
+
+struct EntitySetScaleData
+{
+    ActionFrameData frame{4};
+    EntitySelectorData entity;
+    ArgumentData scale;
+    int32_t mode = 0;
+};
+void WriteEntitySetScale(ChunkFileWriter& w, const EntitySetScaleData& d);
+
+struct EntitySetOpacityData
+{
+    ActionFrameData frame{4};
+    EntitySelectorData entity;
+    ArgumentData opacity;
+};
+void WriteEntitySetOpacity(ChunkFileWriter& w, const EntitySetOpacityData& d);
+
+struct EntitySubGeomOpData
+{
+    ActionFrameData frame{2};
+    EntitySelectorData entity;
+    ArgumentData subGeom;
+    ObjectSelectorData point;
+    EntitySelectorData attractor;
+    std::string node;
+    int32_t operation = 0;
+    ArgumentData value;
+    ArgumentData fadeTime;
+};
+void WriteEntitySubGeomOp(ChunkFileWriter& w, const EntitySubGeomOpData& d);
+
+struct EntitySetLookAtTargetData
+{
+    ActionFrameData frame{2};
+    EntitySelectorData entity;
+    EntityEntryData category;
+    int32_t mode = 0;
+    EntityRef object;
+    EntitySelectorData target;
+    std::string node;
+};
+void WriteEntitySetLookAtTarget(ChunkFileWriter& w, const EntitySetLookAtTargetData& d);
+
+struct EntitySetGeomCurveTargetData
+{
+    ActionFrameData frame{3};
+    EntitySelectorData entity;
+    int32_t subGeom = 0;
+    int32_t mode = 0;
+    ObjectSelectorData point;
+    EntitySelectorData target;
+    std::string node;
+};
+void WriteEntitySetGeomCurveTarget(ChunkFileWriter& w, const EntitySetGeomCurveTargetData& d);
+
+struct DecalSpawnData
+{
+    ActionFrameData frame{3};
+    uint8_t randomRotation = 1;
+    float size = 0.1f;
+    EntityRef material;
+    ArgumentData angle;
+};
+void WriteDecalSpawn(ChunkFileWriter& w, const DecalSpawnData& d);
+
 } // namespace snowtools

@@ -187,4 +187,13 @@ ScriptObject ObjectForEachRelationshipObject(ScriptObject source, const EntrySel
     });
 }
 
+ScriptObject PointValueObject(int32_t source, int32_t quantity, const ObjectSelectorData& point)
+{
+    return ScriptRecord(kPointValueTypeId, 1, ScriptBase::kValue, [=](ChunkFileWriter& w) {
+        w.S32(source);
+        w.S32(quantity);
+        WriteObjectSelector(w, point);
+    });
+}
+
 } // namespace snowtools

@@ -70,4 +70,12 @@ ScriptObject SetObjectRelationshipObject(ScriptObject relationship, ScriptObject
 ScriptObject ObjectForEachRelationshipObject(ScriptObject source, const EntrySelectorData& set,
                                              const std::vector<ScriptObject>& statements, uint32_t version = 2);
 
+// ---- World values ----
+
+constexpr int32_t kPointValueTypeId = 520;
+
+// The point value: source (0 the point, 1 the event's transform), quantity (0-2 heading, pitch, roll; 3-5 x, y,
+// z), then the point selector's record.
+ScriptObject PointValueObject(int32_t source, int32_t quantity, const ObjectSelectorData& point = {});
+
 } // namespace snowtools

@@ -185,7 +185,7 @@ ChunkFileWriter RegionFile(const RegionRecord& region)
     MapHeader(w, region.name, 0);
     w.BeginBlock(4);
     RegionBase(w, region.name, region.groupRecords, region.roomSet, region.roomEnvironment);
-    EmptyEvent(w, 0);
+    WriteEventBlock(w, region.onRegionLoaded, 0);
     EmptyEvent(w, 0);
     w.EndBlock();
     w.EndFile();

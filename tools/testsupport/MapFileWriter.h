@@ -82,6 +82,8 @@ struct RegionRecord
     FieldWriter roomSet;
     FieldWriter roomEnvironment;
     bool packed = false;
+    // The statements of the region's "OnRegionLoaded" event, each with its type id.
+    std::vector<FieldWriter> onRegionLoaded;
 };
 
 // The type ids the map block names.

@@ -153,6 +153,21 @@ short gcSubGeomTarget::CheckedNode(const gcEntity* entity, int node)
     return static_cast<short>(node);
 }
 
+void gcSubGeomTarget::SetEntityNode(const gcEntity* entity, const cName& node)
+{
+    m_nMode = kModeEntityNode;
+    m_entity = entity != nullptr ? cHandleT<gcEntity>(entity) : cHandleT<gcEntity>();
+    m_nNodeIndex = static_cast<short>(entity != nullptr ? entity->GetModel().GetSubObjectIndex(node, 0) : -1);
+    m_point = cHandleT<ePoint>();
+}
+
+void gcSubGeomTarget::SetPoint(const ePoint* point)
+{
+    m_nMode = kModePoint;
+    m_point = point != nullptr ? cHandleT<ePoint>(point) : cHandleT<ePoint>();
+    m_entity = cHandleT<gcEntity>();
+}
+
 void gcSubGeomTarget::Replicate(gcReplicationVisitor* visitor)
 {
     if (visitor == nullptr) {

@@ -8,6 +8,7 @@
 #include "core/system/cTimeValue.h"
 #include "game/core/gcReplicationVisitor.h"
 
+class cName;
 class eDynamicGeom;
 class ePoint;
 class gcEntity;
@@ -66,6 +67,10 @@ struct gcSubGeomTarget
     short m_nNodeIndex = -1;
     gcReplicationGroup m_group;
 
+    // Aims at node of entity (its own frame for a name its model lacks; nothing, node -1, for no entity), or
+    // at point (nothing for none); the other target is cleared.
+    void SetEntityNode(const gcEntity* entity, const cName& node);
+    void SetPoint(const ePoint* point);
     // The target block: the mode, then the node index and the entity, or the point.
     void Replicate(gcReplicationVisitor* visitor);
     // A peer's node index that the target entity's model does not have stands for its own frame.

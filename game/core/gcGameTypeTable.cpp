@@ -115,6 +115,10 @@
 #include "game/script/values/gcValEntityPrimaryController.h"
 #include "game/script/values/gcValEntityVariable.h"
 #include "game/script/values/gcValEntityVelocity.h"
+#include "game/script/saves/gcDoSaveGameOp.h"
+#include "game/script/saves/gcValGameSetting.h"
+#include "game/script/saves/gcValMemCardStatus.h"
+#include "game/script/saves/gcValSaveGame.h"
 #include "game/ui/dialogs/gcUIDialog.h"
 #include "game/ui/managers/gcUI.h"
 #include "game/ui/managers/gcViewport.h"
@@ -370,7 +374,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {338, 107, nullptr, nullptr, 0, false, nullptr, "gcDoPlayMovie"},
     {413, 107, nullptr, nullptr, 128, false, nullptr, "gcDoQueryNavMesh"},
     {119, 107, nullptr, nullptr, 0, false, &gcDoReturn::GetNewFunc, "gcDoReturn"},
-    {423, 107, nullptr, nullptr, 0, false, nullptr, "gcDoSaveGameOp"},
+    {423, 107, nullptr, nullptr, 0, false, &gcDoSaveGameOp::GetNewFunc, "gcDoSaveGameOp"},
     {340, 107, nullptr, nullptr, 0, false, &gcDoSetEventEnumParam::GetNewFunc, "gcDoSetEventEnumParam"},
     {246, 107, nullptr, nullptr, 0, false, &gcDoSetEventObject::GetNewFunc, "gcDoSetEventObject"},
     {509, 107, nullptr, nullptr, 0, false, &gcDoSetEventObjectArray::GetNewFunc, "gcDoSetEventObjectArray"},
@@ -453,7 +457,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {496, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyStatus"},
     {458, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyUserInfo"},
     {400, 108, nullptr, nullptr, 0, false, nullptr, "gcValMapLoading"},
-    {449, 108, nullptr, nullptr, 0, false, nullptr, "gcValMemCardStatus"},
+    {449, 108, nullptr, nullptr, 0, false, &gcValMemCardStatus::GetNewFunc, "gcValMemCardStatus"},
     {526, 108, nullptr, nullptr, 0, false, nullptr, "gcValMouseState"},
     {250, 108, nullptr, nullptr, 0, false, nullptr, "gcValNavMeshDirection"},
     {330, 108, nullptr, nullptr, 0, false, nullptr, "gcValNetworkState"},
@@ -464,7 +468,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {444, 108, nullptr, nullptr, 0, false, &gcValObjectIsValid::GetNewFunc, "gcValObjectIsValid"},
     {520, 108, nullptr, nullptr, 0, false, nullptr, "gcValPointValue"},
     {282, 108, nullptr, nullptr, 0, false, &gcValRandomNumber::GetNewFunc, "gcValRandomNumber"},
-    {438, 108, nullptr, nullptr, 0, false, nullptr, "gcValSaveGame"},
+    {438, 108, nullptr, nullptr, 0, false, &gcValSaveGame::GetNewFunc, "gcValSaveGame"},
     {492, 108, nullptr, nullptr, 0, false, &gcValStringCompare::GetNewFunc, "gcValStringCompare"},
     {527, 108, nullptr, nullptr, 0, false, &gcValStringIndex::GetNewFunc, "gcValStringIndex"},
     {584, 108, nullptr, nullptr, 0, false, nullptr, "gcValTableInfo"},
@@ -532,7 +536,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {159, 109, nullptr, nullptr, 0, false, &gcValEventVar::GetNewFunc, "gcValEventVar"},
     {358, 109, nullptr, nullptr, 0, false, &gcValExternalVariable::GetNewFunc, "gcValExternalVariable"},
     {432, 109, nullptr, nullptr, 0, false, nullptr, "gcValFlyingControllerVariable"},
-    {436, 109, nullptr, nullptr, 0, false, nullptr, "gcValGameSetting"},
+    {436, 109, nullptr, nullptr, 0, false, &gcValGameSetting::GetNewFunc, "gcValGameSetting"},
     {510, 109, nullptr, nullptr, 0, false, nullptr, "gcValHeadset"},
     {484, 109, nullptr, nullptr, 0, false, nullptr, "gcValLobbyOptions"},
     {417, 109, nullptr, nullptr, 0, false, nullptr, "gcValRigidBodyControllerVariable"},

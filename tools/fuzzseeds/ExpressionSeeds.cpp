@@ -5,6 +5,7 @@
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 #include "tools/testsupport/DataValueWriter.h"
 #include "tools/testsupport/EntityValueWriter.h"
+#include "tools/testsupport/SaveGameWriter.h"
 #include "tools/testsupport/ScriptWriter.h"
 #include "tools/testsupport/TextWriter.h"
 
@@ -60,6 +61,10 @@ enum ClassIndex : uint8_t
     kEntityHasTimeSince,
     kSetRelationship,
     kForEachRelationship,
+    kSaveGameOp,
+    kSaveGameValue,
+    kMemCardStatus,
+    kGameSetting,
 };
 
 // Mode bits of the harness.
@@ -339,6 +344,35 @@ std::vector<NamedSeed> EntitySeeds()
     };
 }
 
+std::vector<NamedSeed> SaveGameSeeds()
+{
+    const ScriptObject one = NumberObject(1.0f);
+    return {
+        {"save_op_lock.bin", Seed(kSaveGameOp, 0, DoSaveGameOpObject(10))},
+        {"save_op_test_lock.bin", Seed(kSaveGameOp, kReadTwice, DoSaveGameOpObject(11))},
+        {"save_op_profile_save.bin", Seed(kSaveGameOp, 0, DoSaveGameOpObject(16, {}, NumberObject(0.0f)))},
+        {"save_op_profile_load.bin", Seed(kSaveGameOp, 0, DoSaveGameOpObject(3, {}, {}, NumberObject(-1.0f)))},
+        {"save_op_delete.bin", Seed(kSaveGameOp, 0, DoSaveGameOpObject(12, {}, {}, NumberObject(0.0f)))},
+        {"save_op_region_set.bin",
+         Seed(kSaveGameOp, 0, DoSaveGameOpObject(20, NumberObject(0.0f), {}, {}, NumberObject(1.0f)))},
+        {"save_op_globals.bin", Seed(kSaveGameOp, 0, DoSaveGameOpObject(25))},
+        {"save_op_globals_reset.bin", Seed(kSaveGameOp, 0, DoSaveGameOpObject(28))},
+        {"save_op_damaged.bin", Seed(kSaveGameOp, 0, DoSaveGameOpObject(29))},
+        {"save_op_capture_v5.bin", Seed(kSaveGameOp, kReadTwice, DoSaveGameOpObject(27, one, one, one, {}, 5))},
+        {"save_op_unknown.bin", Seed(kSaveGameOp, 0, DoSaveGameOpObject(35, one, one, one, one))},
+        {"save_value_name.bin", Seed(kSaveGameValue, 0, ValSaveGameObject(16, {}, {}, Text(1)))},
+        {"save_value_space.bin", Seed(kSaveGameValue, kReadTwice, ValSaveGameObject(8, {}, {}, Text(2)))},
+        {"save_value_header.bin", Seed(kSaveGameValue, 0, ValSaveGameObject(14, one, NumberObject(2.0f)))},
+        {"save_value_shared.bin", Seed(kSaveGameValue, 0, ValSaveGameObject(20))},
+        {"storage_status.bin", Seed(kMemCardStatus, 0, ValMemCardStatusObject(0, 10))},
+        {"storage_free.bin", Seed(kMemCardStatus, kReadTwice, ValMemCardStatusObject(3))},
+        {"setting_volume.bin", Seed(kGameSetting, 0, ValGameSettingObject(1, {}, {}, 2))},
+        {"setting_time_scale.bin", Seed(kGameSetting, 0, ValGameSettingObject(8, NumberObject(0.0f)))},
+        {"setting_variable.bin", Seed(kGameSetting, kReadTwice, ValGameSettingObject(0, one, Message(2)))},
+        {"setting_fader_outside.bin", Seed(kGameSetting, 0, ValGameSettingObject(5, {}, {}, 7))},
+    };
+}
+
 bool WriteExpressionSeeds(const std::filesystem::path& root)
 {
     const std::filesystem::path folder = root / "ExpressionFuzz";
@@ -348,7 +382,7 @@ bool WriteExpressionSeeds(const std::filesystem::path& root)
         return false;
     }
     bool ok = true;
-    for (const auto& seeds : {Seeds(), EntitySeeds()}) {
+    for (const auto& seeds : {Seeds(), EntitySeeds(), SaveGameSeeds()}) {
         for (const NamedSeed& seed : seeds) {
             ok = snowseeds::WriteSeed(folder, seed.name, seed.bytes) && ok;
         }

@@ -128,6 +128,7 @@ float gcValGameSetting::Compute() const
 
 void gcValGameSetting::Set(float value)
 {
+    ++s_nSets;
     const gcGameSettings* settings = gcGameSettings::Get();
     int position = -1;
     gcProfile* profile = settings != nullptr ? ChooseProfile(*settings, &position) : nullptr;

@@ -50,6 +50,9 @@ public:
     // game or without the profile it names.
     void Set(float value) override;
 
+    // Sets since start-up, for the program's report.
+    static inline int s_nSets = 0;
+
     int m_nSetting = kVariable;
     gcDesiredValue m_profile;
     // The profile variable of settings 0 and 10.

@@ -12,6 +12,16 @@ bool gcValMemCardStatus::ReadFields(cReadBlock& block, cMemPool*)
 
 float gcValMemCardStatus::Compute() const
 {
+    const float answer = Answer();
+    if (m_nQuery >= 0 && m_nQuery < kNumQueries) {
+        s_fLastAnswers[m_nQuery] = answer;
+        ++s_nAnswers[m_nQuery];
+    }
+    return answer;
+}
+
+float gcValMemCardStatus::Answer() const
+{
     switch (m_nQuery) {
     case kStatusIs:
         return eMemCard::s_status == m_nCode ? 1.0f : 0.0f;

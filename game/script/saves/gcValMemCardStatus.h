@@ -17,6 +17,7 @@ public:
         kFreeBlocks = 3,
         kClusterSize = 4,
         kCardDifferent = 5,
+        kNumQueries = 6,
     };
 
     // Query 0 against code 0.
@@ -29,7 +30,14 @@ public:
     // The query's answer; queries 1 to 5 set eMemCard::s_status themselves. 0.0 for an unknown query.
     float Compute() const;
 
+    // The last answer to each query and how often it was asked, for the program's report.
+    static inline float s_fLastAnswers[kNumQueries] = {};
+    static inline int s_nAnswers[kNumQueries] = {};
+
     int m_nQuery = kStatusIs;
     // The status query 0 compares with.
     int m_nCode = 0;
+
+private:
+    float Answer() const;
 };

@@ -108,10 +108,16 @@ float gcValSaveGame::SpaceNeeded(const gcGameSettings& s) const
 float gcValSaveGame::Compute() const
 {
     const gcGameSettings* settings = gcGameSettings::Get();
-    if (settings == nullptr) {
-        return 0.0f;
+    const float answer = settings != nullptr ? Answer(*settings) : 0.0f;
+    if (gcExpressionFrame::InRange(m_nQuery, kNumQueries)) {
+        s_fLastAnswers[m_nQuery] = answer;
+        ++s_nAnswers[m_nQuery];
     }
-    const gcGameSettings& s = *settings;
+    return answer;
+}
+
+float gcValSaveGame::Answer(const gcGameSettings& s) const
+{
     switch (m_nQuery) {
     case kCaptureOnDisk: {
         const int slot = m_A.EvaluateToInt();

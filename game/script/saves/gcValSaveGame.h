@@ -39,6 +39,7 @@ public:
         kHeaderPlayTime = 18,
         kNamePlayTime = 19,
         kSharedProfileExists = 20,
+        kNumQueries = 21,
     };
 
     // Query 0, every argument empty.
@@ -55,6 +56,10 @@ public:
     // The query's answer; 0.0 without a game and for an unknown query.
     float Compute() const;
 
+    // The last answer to each query and how often it was asked, for the program's report.
+    static inline float s_fLastAnswers[kNumQueries] = {};
+    static inline int s_nAnswers[kNumQueries] = {};
+
     int m_nQuery = kCaptureOnDisk;
     gcDesiredValue m_A;
     gcDesiredValue m_B;
@@ -65,4 +70,5 @@ private:
     // The found header the text names; -1 when none.
     int FindText(const gcGameSettings& settings) const;
     float SpaceNeeded(const gcGameSettings& settings) const;
+    float Answer(const gcGameSettings& settings) const;
 };

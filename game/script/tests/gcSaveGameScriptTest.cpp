@@ -975,3 +975,46 @@ TEST_F(gcSaveGameScriptTest, ChangedReadsOneAfterAVariableChangeAndZeroAfterASav
     EXPECT_EQ(Run(Op::kProfileSaveOverwrite), 1.0f);
     EXPECT_EQ(changed->Evaluate(), 0.0f);
 }
+
+TEST_F(gcSaveGameScriptTest, VariableSettingsReadAndSetTheChosenProfilesVariable)
+{
+    gcEnumeration* keys = MakeIndexed(0x60, 2);
+    gcGameSettings& s = Settings();
+    s.m_profileVariableSets[0]->hEnumeration = cHandleT<gcEnumeration>(keys);
+    auto* global = static_cast<gcFloatSet*>(cNewObject<gcFloatSet>(&m_gamePool, &s));
+    global->hEnumeration = cHandleT<gcEnumeration>(keys);
+    global->values.SetSize(2, 4.0f);
+    s.m_globalVariableSets.SetSize(1);
+    s.m_globalVariableSets[0] = global;
+    s.m_globalProfile.Reset(false);
+
+    struct Case
+    {
+        const char* name;
+        int setting;
+        ScriptObject profile;
+        gcProfile* target;
+    };
+    const Case kCases[] = {
+        {"second profile", Setting::kVariable, N(1.0f), &Profile(1)},
+        {"current profile", Setting::kVariable, {}, &Profile(0)},
+        {"shared profile, value ignored", Setting::kSharedVariable, N(7.0f), &s.m_globalProfile},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        gcValGameSetting* value = Setting(c.setting, c.profile);
+        ASSERT_NE(value, nullptr);
+        value->m_entry.m_record.fixedEntry = keys->Get(1);
+        const float before = c.target->m_variables[0][1];
+        EXPECT_EQ(value->Evaluate(), before);
+        value->Set(2.5f);
+        EXPECT_EQ(c.target->m_variables[0][1], 2.5f);
+        EXPECT_EQ(value->Evaluate(), 2.5f);
+        // An entry the profile keeps nothing for reads 0.0 and takes nothing.
+        value->m_entry.m_record.fixedEntry = gcDesiredEnumerationEntry::EntryRef();
+        EXPECT_EQ(value->Evaluate(), 0.0f);
+        value->Set(9.0f);
+        EXPECT_EQ(c.target->m_variables[0][0], c.target == &s.m_globalProfile ? 4.0f : 1.0f);
+        EXPECT_EQ(c.target->m_variables[0][1], 2.5f);
+    }
+}

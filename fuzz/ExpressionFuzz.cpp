@@ -80,6 +80,8 @@ constexpr int32_t kClasses[] = {
     211, 213, 274,      // entity has variables, constants, time since
     312, 420,           // set relationship, for each relationship
     423, 438, 449, 436, // save-game operation, save-game value, storage status, game setting
+    648, 649,           // user operation, user status
+    331, 167, 168, 476, // player controller, entity, viewport, warp
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 

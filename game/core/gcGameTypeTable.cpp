@@ -115,6 +115,8 @@
 #include "game/script/values/gcValEntityPrimaryController.h"
 #include "game/script/values/gcValEntityVariable.h"
 #include "game/script/values/gcValEntityVelocity.h"
+#include "game/script/values/gcValUserStatus.h"
+#include "game/script/players/gcPlayerActions.h"
 #include "game/script/saves/gcDoSaveGameOp.h"
 #include "game/script/saves/gcValGameSetting.h"
 #include "game/script/saves/gcValMemCardStatus.h"
@@ -367,10 +369,10 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {612, 107, nullptr, nullptr, 0, false, nullptr, "gcDoPhysicsOp"},
     {249, 107, nullptr, nullptr, 128, false, nullptr, "gcDoPlay2dSound"},
     {362, 107, nullptr, nullptr, 0, false, nullptr, "gcDoPlayCinematic"},
-    {331, 107, nullptr, nullptr, 128, false, nullptr, "gcDoPlayerAssignController"},
-    {167, 107, nullptr, nullptr, 0, false, nullptr, "gcDoPlayerSetEntity"},
-    {168, 107, nullptr, nullptr, 0, false, nullptr, "gcDoPlayerSetViewport"},
-    {476, 107, nullptr, nullptr, 0, false, nullptr, "gcDoPlayerWarp"},
+    {331, 107, nullptr, nullptr, 128, false, &gcDoPlayerAssignController::GetNewFunc, "gcDoPlayerAssignController"},
+    {167, 107, nullptr, nullptr, 0, false, &gcDoPlayerSetEntity::GetNewFunc, "gcDoPlayerSetEntity"},
+    {168, 107, nullptr, nullptr, 0, false, &gcDoPlayerSetViewport::GetNewFunc, "gcDoPlayerSetViewport"},
+    {476, 107, nullptr, nullptr, 0, false, &gcDoPlayerWarp::GetNewFunc, "gcDoPlayerWarp"},
     {338, 107, nullptr, nullptr, 0, false, nullptr, "gcDoPlayMovie"},
     {413, 107, nullptr, nullptr, 128, false, nullptr, "gcDoQueryNavMesh"},
     {119, 107, nullptr, nullptr, 0, false, &gcDoReturn::GetNewFunc, "gcDoReturn"},
@@ -403,7 +405,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {506, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUISetTextColor"},
     {138, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUIShowDialog"},
     {466, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUIWidgetForEach"},
-    {648, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUserOp"},
+    {648, 107, nullptr, nullptr, 0, false, &gcDoUserOp::GetNewFunc, "gcDoUserOp"},
     {169, 107, nullptr, nullptr, 0, false, nullptr, "gcDoViewportSetConfig"},
     {465, 107, nullptr, nullptr, 0, false, &gcDoWhile::GetNewFunc, "gcDoWhile"},
     {627, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUISetResizableSprite"},
@@ -476,7 +478,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {109, 108, nullptr, nullptr, 0, true, &gcLValue::GetNewFunc, "gcLValue"},
     {497, 108, nullptr, nullptr, 0, false, nullptr, "gcValUIListInfo"},
     {110, 108, nullptr, nullptr, 0, false, &gcValUnaryOp::GetNewFunc, "gcValUnaryOp"},
-    {649, 108, nullptr, nullptr, 0, false, nullptr, "gcValUserStatus"},
+    {649, 108, nullptr, nullptr, 0, false, &gcValUserStatus::GetNewFunc, "gcValUserStatus"},
     {626, 108, nullptr, nullptr, 0, false, &gcValEntityCurrAnimOffset::GetNewFunc, "gcValEntityCurrAnimOffset"},
     {453, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyFriendInfo"},
     // under gcEntityControllerTemplate (154)

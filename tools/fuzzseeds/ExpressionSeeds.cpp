@@ -5,6 +5,7 @@
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 #include "tools/testsupport/DataValueWriter.h"
 #include "tools/testsupport/EntityValueWriter.h"
+#include "tools/testsupport/PlayerScriptWriter.h"
 #include "tools/testsupport/SaveGameWriter.h"
 #include "tools/testsupport/ScriptWriter.h"
 #include "tools/testsupport/TextWriter.h"
@@ -65,6 +66,12 @@ enum ClassIndex : uint8_t
     kSaveGameValue,
     kMemCardStatus,
     kGameSetting,
+    kUserOp,
+    kUserStatus,
+    kPlayerController,
+    kPlayerEntity,
+    kPlayerViewport,
+    kPlayerWarp,
 };
 
 // Mode bits of the harness.
@@ -344,7 +351,7 @@ std::vector<NamedSeed> EntitySeeds()
     };
 }
 
-std::vector<NamedSeed> SaveGameSeeds()
+std::vector<NamedSeed> SaveUserAndPlayerSeeds()
 {
     const ScriptObject one = NumberObject(1.0f);
     return {
@@ -370,6 +377,25 @@ std::vector<NamedSeed> SaveGameSeeds()
         {"setting_time_scale.bin", Seed(kGameSetting, 0, ValGameSettingObject(8, NumberObject(0.0f)))},
         {"setting_variable.bin", Seed(kGameSetting, kReadTwice, ValGameSettingObject(0, one, Message(2)))},
         {"setting_fader_outside.bin", Seed(kGameSetting, 0, ValGameSettingObject(5, {}, {}, 7))},
+        {"user_sign_in.bin", Seed(kUserOp, 0, DoUserOpObject(0, NumberObject(4.0f)))},
+        {"user_current.bin", Seed(kUserOp, kReadTwice, DoUserOpObject(1, NumberObject(-1.0f)))},
+        {"user_status.bin", Seed(kUserStatus, 0, ValUserStatusObject(0, NumberObject(-1.0f)))},
+        {"user_status_current.bin", Seed(kUserStatus, kReadTwice, ValUserStatusObject(6))},
+        {"user_status_outside.bin", Seed(kUserStatus, 0, ValUserStatusObject(15, NumberObject(16.0f)))},
+        {"player_probe.bin", Seed(kPlayerController, 0, DoPlayerAssignControllerObject(0))},
+        {"player_bind.bin", Seed(kPlayerController, kReadTwice, DoPlayerAssignControllerObject(1))},
+        {"player_release.bin", Seed(kPlayerController, 0, DoPlayerAssignControllerObject(2))},
+        {"player_join_param.bin",
+         Seed(kPlayerController, 0, DoPlayerAssignControllerObject(3, NumberObject(9.0f), NumberObject(0.5f)))},
+        {"player_assign.bin",
+         Seed(kPlayerController, 0, DoPlayerAssignControllerObject(5, NumberObject(1.0f), NumberObject(2.0f)))},
+        {"player_find.bin", Seed(kPlayerController, 0, DoPlayerAssignControllerObject(7, NumberObject(-1.0f)))},
+        {"player_entity.bin", Seed(kPlayerEntity, 0, DoPlayerSetEntityObject(NumberObject(0.0f), Equipped()))},
+        {"player_entity_none.bin",
+         Seed(kPlayerEntity, kReadTwice, DoPlayerSetEntityObject(NumberObject(8.0f), EntitySelector(0)))},
+        {"player_viewport.bin",
+         Seed(kPlayerViewport, 0, DoPlayerSetViewportObject(NumberObject(1.0f), NumberObject(4.0f)))},
+        {"player_warp.bin", Seed(kPlayerWarp, 0, DoPlayerWarpObject())},
     };
 }
 
@@ -382,7 +408,7 @@ bool WriteExpressionSeeds(const std::filesystem::path& root)
         return false;
     }
     bool ok = true;
-    for (const auto& seeds : {Seeds(), EntitySeeds(), SaveGameSeeds()}) {
+    for (const auto& seeds : {Seeds(), EntitySeeds(), SaveUserAndPlayerSeeds()}) {
         for (const NamedSeed& seed : seeds) {
             ok = snowseeds::WriteSeed(folder, seed.name, seed.bytes) && ok;
         }

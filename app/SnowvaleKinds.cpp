@@ -36,6 +36,7 @@ SnowvaleKind& SnowvaleDialogs();
 SnowvaleKind& SnowvaleInterfaces();
 SnowvaleKind& SnowvaleTexts();
 SnowvaleKind& SnowvaleMediaActions();
+SnowvaleKind& SnowvaleSaves();
 
 void SnowvaleKind::Frame(const SnowvaleContent&, const SnowvaleView&) {}
 
@@ -66,6 +67,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleInterfaces(),
         &SnowvaleTexts(),
         &SnowvaleMediaActions(),
+        &SnowvaleSaves(),
     };
     *count = static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0]));
     return kKinds;

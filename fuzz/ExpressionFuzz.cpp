@@ -27,6 +27,7 @@
 #include "core/files/cFile.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cFactory.h"
+#include "engine/platform/eMemCard.h"
 #include "fuzz/FuzzDisc.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzScriptWork.h"
@@ -52,11 +53,14 @@
 #include "game/script/tests/support/EntityActionScene.h"
 #include "game/script/tests/support/EntityValueScene.h"
 #include "math/mOCS.h"
+#include "platform/flash/NANDControl.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -78,6 +82,9 @@ constexpr int32_t kClasses[] = {
     362, 338, 249,      // play cinematic, play movie, 2-D sound
     479, 480, 523, 678, // console op, console info, drive status, snapshot
     520,                // point value
+    423, 438, 449, 436, // save-game operation, save-game value, storage status, game setting
+    648, 649,           // user operation, user status
+    331, 167, 168, 476, // player controller, entity, viewport, warp
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 
@@ -424,9 +431,28 @@ void ReadAndRun(World& world, const EntityWorld& entities, int32_t typeId, uint8
 }
 
 // What lives across inputs, made before the first input's scope opens.
+// The save-game classes write, list and delete in a flash home of the target's own, removed at exit (the
+// harness itself is never destroyed).
+struct FlashHome
+{
+    std::string root = FuzzTempFolder("expressions_flash");
+    FlashHome()
+    {
+        static std::string s_root;
+        s_root = root;
+        std::atexit([] {
+            std::error_code error;
+            std::filesystem::remove_all(s_root, error);
+        });
+        platform::flash::SetHomeFolder(root);
+        eMemCard::Initialize();
+    }
+};
+
 struct Harness
 {
     FuzzDisc disc{"expressions"};
+    FlashHome flash;
     cDynamicMemPool pool{"ExpressionFuzz", 0x400000, 0};
     // The game names the system messages; each input's factory supplies the enumeration.
     gcGame* game = new gcGame(nullptr);

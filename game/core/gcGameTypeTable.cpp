@@ -130,6 +130,12 @@
 #include "game/script/values/gcValEntityVariable.h"
 #include "game/script/values/gcValEntityVelocity.h"
 #include "game/script/values/gcValPointValue.h"
+#include "game/script/values/gcValUserStatus.h"
+#include "game/script/players/gcPlayerActions.h"
+#include "game/script/saves/gcDoSaveGameOp.h"
+#include "game/script/saves/gcValGameSetting.h"
+#include "game/script/saves/gcValMemCardStatus.h"
+#include "game/script/saves/gcValSaveGame.h"
 #include "game/ui/dialogs/gcUIDialog.h"
 #include "game/ui/managers/gcUI.h"
 #include "game/ui/managers/gcViewport.h"
@@ -378,14 +384,14 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {612, 107, nullptr, nullptr, 0, false, nullptr, "gcDoPhysicsOp"},
     {249, 107, nullptr, nullptr, 128, false, &gcDoPlay2dSound::GetNewFunc, "gcDoPlay2dSound"},
     {362, 107, nullptr, nullptr, 0, false, &gcDoPlayCinematic::GetNewFunc, "gcDoPlayCinematic"},
-    {331, 107, nullptr, nullptr, 128, false, nullptr, "gcDoPlayerAssignController"},
-    {167, 107, nullptr, nullptr, 0, false, nullptr, "gcDoPlayerSetEntity"},
-    {168, 107, nullptr, nullptr, 0, false, nullptr, "gcDoPlayerSetViewport"},
-    {476, 107, nullptr, nullptr, 0, false, nullptr, "gcDoPlayerWarp"},
+    {331, 107, nullptr, nullptr, 128, false, &gcDoPlayerAssignController::GetNewFunc, "gcDoPlayerAssignController"},
+    {167, 107, nullptr, nullptr, 0, false, &gcDoPlayerSetEntity::GetNewFunc, "gcDoPlayerSetEntity"},
+    {168, 107, nullptr, nullptr, 0, false, &gcDoPlayerSetViewport::GetNewFunc, "gcDoPlayerSetViewport"},
+    {476, 107, nullptr, nullptr, 0, false, &gcDoPlayerWarp::GetNewFunc, "gcDoPlayerWarp"},
     {338, 107, nullptr, nullptr, 0, false, &gcDoPlayMovie::GetNewFunc, "gcDoPlayMovie"},
     {413, 107, nullptr, nullptr, 128, false, nullptr, "gcDoQueryNavMesh"},
     {119, 107, nullptr, nullptr, 0, false, &gcDoReturn::GetNewFunc, "gcDoReturn"},
-    {423, 107, nullptr, nullptr, 0, false, nullptr, "gcDoSaveGameOp"},
+    {423, 107, nullptr, nullptr, 0, false, &gcDoSaveGameOp::GetNewFunc, "gcDoSaveGameOp"},
     {340, 107, nullptr, nullptr, 0, false, &gcDoSetEventEnumParam::GetNewFunc, "gcDoSetEventEnumParam"},
     {246, 107, nullptr, nullptr, 0, false, &gcDoSetEventObject::GetNewFunc, "gcDoSetEventObject"},
     {509, 107, nullptr, nullptr, 0, false, &gcDoSetEventObjectArray::GetNewFunc, "gcDoSetEventObjectArray"},
@@ -414,7 +420,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {506, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUISetTextColor"},
     {138, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUIShowDialog"},
     {466, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUIWidgetForEach"},
-    {648, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUserOp"},
+    {648, 107, nullptr, nullptr, 0, false, &gcDoUserOp::GetNewFunc, "gcDoUserOp"},
     {169, 107, nullptr, nullptr, 0, false, nullptr, "gcDoViewportSetConfig"},
     {465, 107, nullptr, nullptr, 0, false, &gcDoWhile::GetNewFunc, "gcDoWhile"},
     {627, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUISetResizableSprite"},
@@ -468,7 +474,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {496, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyStatus"},
     {458, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyUserInfo"},
     {400, 108, nullptr, nullptr, 0, false, nullptr, "gcValMapLoading"},
-    {449, 108, nullptr, nullptr, 0, false, nullptr, "gcValMemCardStatus"},
+    {449, 108, nullptr, nullptr, 0, false, &gcValMemCardStatus::GetNewFunc, "gcValMemCardStatus"},
     {526, 108, nullptr, nullptr, 0, false, nullptr, "gcValMouseState"},
     {250, 108, nullptr, nullptr, 0, false, nullptr, "gcValNavMeshDirection"},
     {330, 108, nullptr, nullptr, 0, false, nullptr, "gcValNetworkState"},
@@ -479,7 +485,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {444, 108, nullptr, nullptr, 0, false, &gcValObjectIsValid::GetNewFunc, "gcValObjectIsValid"},
     {520, 108, nullptr, nullptr, 0, false, &gcValPointValue::GetNewFunc, "gcValPointValue"},
     {282, 108, nullptr, nullptr, 0, false, &gcValRandomNumber::GetNewFunc, "gcValRandomNumber"},
-    {438, 108, nullptr, nullptr, 0, false, nullptr, "gcValSaveGame"},
+    {438, 108, nullptr, nullptr, 0, false, &gcValSaveGame::GetNewFunc, "gcValSaveGame"},
     {492, 108, nullptr, nullptr, 0, false, &gcValStringCompare::GetNewFunc, "gcValStringCompare"},
     {527, 108, nullptr, nullptr, 0, false, &gcValStringIndex::GetNewFunc, "gcValStringIndex"},
     {584, 108, nullptr, nullptr, 0, false, nullptr, "gcValTableInfo"},
@@ -487,7 +493,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {109, 108, nullptr, nullptr, 0, true, &gcLValue::GetNewFunc, "gcLValue"},
     {497, 108, nullptr, nullptr, 0, false, nullptr, "gcValUIListInfo"},
     {110, 108, nullptr, nullptr, 0, false, &gcValUnaryOp::GetNewFunc, "gcValUnaryOp"},
-    {649, 108, nullptr, nullptr, 0, false, nullptr, "gcValUserStatus"},
+    {649, 108, nullptr, nullptr, 0, false, &gcValUserStatus::GetNewFunc, "gcValUserStatus"},
     {626, 108, nullptr, nullptr, 0, false, &gcValEntityCurrAnimOffset::GetNewFunc, "gcValEntityCurrAnimOffset"},
     {453, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyFriendInfo"},
     // under gcEntityControllerTemplate (154)
@@ -547,7 +553,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {159, 109, nullptr, nullptr, 0, false, &gcValEventVar::GetNewFunc, "gcValEventVar"},
     {358, 109, nullptr, nullptr, 0, false, &gcValExternalVariable::GetNewFunc, "gcValExternalVariable"},
     {432, 109, nullptr, nullptr, 0, false, nullptr, "gcValFlyingControllerVariable"},
-    {436, 109, nullptr, nullptr, 0, false, nullptr, "gcValGameSetting"},
+    {436, 109, nullptr, nullptr, 0, false, &gcValGameSetting::GetNewFunc, "gcValGameSetting"},
     {510, 109, nullptr, nullptr, 0, false, nullptr, "gcValHeadset"},
     {484, 109, nullptr, nullptr, 0, false, nullptr, "gcValLobbyOptions"},
     {417, 109, nullptr, nullptr, 0, false, nullptr, "gcValRigidBodyControllerVariable"},

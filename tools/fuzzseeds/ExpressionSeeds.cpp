@@ -6,6 +6,8 @@
 #include "tools/testsupport/DataValueWriter.h"
 #include "tools/testsupport/EntityValueWriter.h"
 #include "tools/testsupport/MediaConsoleWriter.h"
+#include "tools/testsupport/PlayerScriptWriter.h"
+#include "tools/testsupport/SaveGameWriter.h"
 #include "tools/testsupport/ScriptWriter.h"
 #include "tools/testsupport/TextWriter.h"
 
@@ -69,6 +71,16 @@ enum ClassIndex : uint8_t
     kDriveStatus,
     kWiiSnapshot,
     kPointValue,
+    kSaveGameOp,
+    kSaveGameValue,
+    kMemCardStatus,
+    kGameSetting,
+    kUserOp,
+    kUserStatus,
+    kPlayerController,
+    kPlayerEntity,
+    kPlayerViewport,
+    kPlayerWarp,
 };
 
 // Mode bits of the harness.
@@ -413,6 +425,52 @@ std::vector<NamedSeed> MediaConsoleSeeds()
                                                 [](ChunkFileWriter& w) { WriteStringTableValue(w, StringTableValueData{}); }, version))});
     }
     return seeds;
+std::vector<NamedSeed> SaveUserAndPlayerSeeds()
+{
+    const ScriptObject one = NumberObject(1.0f);
+    return {
+        {"save_op_lock.bin", Seed(kSaveGameOp, 0, DoSaveGameOpObject(10))},
+        {"save_op_test_lock.bin", Seed(kSaveGameOp, kReadTwice, DoSaveGameOpObject(11))},
+        {"save_op_profile_save.bin", Seed(kSaveGameOp, 0, DoSaveGameOpObject(16, {}, NumberObject(0.0f)))},
+        {"save_op_profile_load.bin", Seed(kSaveGameOp, 0, DoSaveGameOpObject(3, {}, {}, NumberObject(-1.0f)))},
+        {"save_op_delete.bin", Seed(kSaveGameOp, 0, DoSaveGameOpObject(12, {}, {}, NumberObject(0.0f)))},
+        {"save_op_region_set.bin",
+         Seed(kSaveGameOp, 0, DoSaveGameOpObject(20, NumberObject(0.0f), {}, {}, NumberObject(1.0f)))},
+        {"save_op_globals.bin", Seed(kSaveGameOp, 0, DoSaveGameOpObject(25))},
+        {"save_op_globals_reset.bin", Seed(kSaveGameOp, 0, DoSaveGameOpObject(28))},
+        {"save_op_damaged.bin", Seed(kSaveGameOp, 0, DoSaveGameOpObject(29))},
+        {"save_op_capture_v5.bin", Seed(kSaveGameOp, kReadTwice, DoSaveGameOpObject(27, one, one, one, {}, 5))},
+        {"save_op_unknown.bin", Seed(kSaveGameOp, 0, DoSaveGameOpObject(35, one, one, one, one))},
+        {"save_value_name.bin", Seed(kSaveGameValue, 0, ValSaveGameObject(16, {}, {}, Text(1)))},
+        {"save_value_space.bin", Seed(kSaveGameValue, kReadTwice, ValSaveGameObject(8, {}, {}, Text(2)))},
+        {"save_value_header.bin", Seed(kSaveGameValue, 0, ValSaveGameObject(14, one, NumberObject(2.0f)))},
+        {"save_value_shared.bin", Seed(kSaveGameValue, 0, ValSaveGameObject(20))},
+        {"storage_status.bin", Seed(kMemCardStatus, 0, ValMemCardStatusObject(0, 10))},
+        {"storage_free.bin", Seed(kMemCardStatus, kReadTwice, ValMemCardStatusObject(3))},
+        {"setting_volume.bin", Seed(kGameSetting, 0, ValGameSettingObject(1, {}, {}, 2))},
+        {"setting_time_scale.bin", Seed(kGameSetting, 0, ValGameSettingObject(8, NumberObject(0.0f)))},
+        {"setting_variable.bin", Seed(kGameSetting, kReadTwice, ValGameSettingObject(0, one, Message(2)))},
+        {"setting_fader_outside.bin", Seed(kGameSetting, 0, ValGameSettingObject(5, {}, {}, 7))},
+        {"user_sign_in.bin", Seed(kUserOp, 0, DoUserOpObject(0, NumberObject(4.0f)))},
+        {"user_current.bin", Seed(kUserOp, kReadTwice, DoUserOpObject(1, NumberObject(-1.0f)))},
+        {"user_status.bin", Seed(kUserStatus, 0, ValUserStatusObject(0, NumberObject(-1.0f)))},
+        {"user_status_current.bin", Seed(kUserStatus, kReadTwice, ValUserStatusObject(6))},
+        {"user_status_outside.bin", Seed(kUserStatus, 0, ValUserStatusObject(15, NumberObject(16.0f)))},
+        {"player_probe.bin", Seed(kPlayerController, 0, DoPlayerAssignControllerObject(0))},
+        {"player_bind.bin", Seed(kPlayerController, kReadTwice, DoPlayerAssignControllerObject(1))},
+        {"player_release.bin", Seed(kPlayerController, 0, DoPlayerAssignControllerObject(2))},
+        {"player_join_param.bin",
+         Seed(kPlayerController, 0, DoPlayerAssignControllerObject(3, NumberObject(9.0f), NumberObject(0.5f)))},
+        {"player_assign.bin",
+         Seed(kPlayerController, 0, DoPlayerAssignControllerObject(5, NumberObject(1.0f), NumberObject(2.0f)))},
+        {"player_find.bin", Seed(kPlayerController, 0, DoPlayerAssignControllerObject(7, NumberObject(-1.0f)))},
+        {"player_entity.bin", Seed(kPlayerEntity, 0, DoPlayerSetEntityObject(NumberObject(0.0f), Equipped()))},
+        {"player_entity_none.bin",
+         Seed(kPlayerEntity, kReadTwice, DoPlayerSetEntityObject(NumberObject(8.0f), EntitySelector(0)))},
+        {"player_viewport.bin",
+         Seed(kPlayerViewport, 0, DoPlayerSetViewportObject(NumberObject(1.0f), NumberObject(4.0f)))},
+        {"player_warp.bin", Seed(kPlayerWarp, 0, DoPlayerWarpObject())},
+    };
 }
 
 bool WriteExpressionSeeds(const std::filesystem::path& root)
@@ -424,7 +482,7 @@ bool WriteExpressionSeeds(const std::filesystem::path& root)
         return false;
     }
     bool ok = true;
-    for (const auto& seeds : {Seeds(), EntitySeeds(), MediaConsoleSeeds()}) {
+    for (const auto& seeds : {Seeds(), EntitySeeds(), MediaConsoleSeeds(), SaveUserAndPlayerSeeds()}) {
         for (const NamedSeed& seed : seeds) {
             ok = snowseeds::WriteSeed(folder, seed.name, seed.bytes) && ok;
         }

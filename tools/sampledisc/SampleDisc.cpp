@@ -23,6 +23,7 @@
 #include "tools/sampledisc/SampleScripts.h"
 #include "tools/sampledisc/SampleStateMachines.h"
 #include "tools/sampledisc/SampleStaticModels.h"
+#include "tools/sampledisc/SampleSaves.h"
 #include "tools/sampledisc/SampleTexts.h"
 #include "tools/sampledisc/SampleTextures.h"
 #include "tools/sampledisc/SampleWalker.h"
@@ -402,6 +403,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleMediaActions(disc);
     AddSampleDialogs(disc);
     AddSampleTexts(disc);
+    AddSampleSaves(disc);
     // Last: the game, the map and the region name what the kinds placed.
     AddSampleGame(disc);
     AddSampleMap(disc);

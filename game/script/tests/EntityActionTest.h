@@ -45,8 +45,8 @@ protected:
 
     // The object write writes (type id, then record), read as a statement of a list would be. ok receives the
     // read's result; the file must stand at the record's end whatever the result. Null when the type id makes
-    // no T.
-    template <class T> T* Read(const Body& write, bool* ok = nullptr)
+    // no T. The object is made with owner (none by default), as a region's or the map's script makes it.
+    template <class T> T* Read(const Body& write, bool* ok = nullptr, cBase* owner = nullptr)
     {
         snowtools::ChunkFileWriter w;
         w.BeginFile();
@@ -59,7 +59,7 @@ protected:
         bool read = false;
         {
             cReadBlock outer(file, 1);
-            read = outer.ReadBase(&m_actionPool, nullptr, action);
+            read = outer.ReadBase(&m_actionPool, owner, action);
             EXPECT_EQ(file.GetCurrentPos(), end) << "the reader is out of step";
         }
         file.Close(true);

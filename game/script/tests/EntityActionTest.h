@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class EntityActionTest : public DataFileTest
@@ -45,7 +46,8 @@ protected:
 
     // The object write writes (type id, then record), read as a statement of a list would be. ok receives the
     // read's result; the file must stand at the record's end whatever the result. Null when the type id makes
-    // no T. The object is made with owner (none by default), as a region's or the map's script makes it.
+    // no T. The object is made with owner (none by default), as a region's or the map's script makes it; a
+    // statement's record is read as a statement, a value's as an expression.
     template <class T> T* Read(const Body& write, bool* ok = nullptr, cBase* owner = nullptr)
     {
         snowtools::ChunkFileWriter w;
@@ -55,7 +57,8 @@ protected:
         w.EndFile();
         cFile file;
         EXPECT_TRUE(file.Open(Put("Scripts/action" + std::to_string(m_files++) + ".dat", w).c_str()));
-        gcAction* action = nullptr;
+        using Slot = std::conditional_t<std::is_base_of_v<gcAction, T>, gcAction, gcExpression>;
+        Slot* action = nullptr;
         bool read = false;
         {
             cReadBlock outer(file, 1);

@@ -9,6 +9,7 @@
 #include "tools/sampledisc/SampleParticleSystems.h"
 #include "tools/sampledisc/SampleMedia.h"
 #include "tools/sampledisc/SampleCameraEffects.h"
+#include "tools/sampledisc/SampleCameraScripts.h"
 #include "tools/sampledisc/SampleCinematics.h"
 #include "tools/sampledisc/SampleDialogs.h"
 #include "tools/sampledisc/SampleDynamicModels.h"
@@ -395,6 +396,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleStateMachines(disc);
     AddSampleSentry(disc);
     AddSampleFunctions(disc);
+    AddSampleCameraScripts(disc);
     AddSampleCinematics(disc);
     AddSampleDialogs(disc);
     AddSampleTexts(disc);

@@ -1,6 +1,9 @@
 #include "tools/testsupport/CameraActionWriter.h"
 
+#include "tools/testsupport/RenderKindWriter.h"
 #include "tools/testsupport/ScriptWriter.h"
+
+#include <cmath>
 
 namespace snowtools {
 
@@ -154,6 +157,30 @@ void WriteViewportSetConfig(ChunkFileWriter& w, const ViewportSetConfigData& d)
     w.S32(d.configuration);
     WriteEntityRef(w, d.renderTarget);
     WriteArgument(w, d.viewport);
+    w.EndBlock();
+}
+
+void WriteTriggerBlock(ChunkFileWriter& w, const TriggerData& d)
+{
+    w.BeginBlock(3);
+    WriteObjectPart(w, d.name);
+    w.U8(d.enabledAtLoad);
+    for (int i = 0; i < 3; ++i) {
+        WriteEventBlock(w, {});
+    }
+    // The volume: a box (kind 1) with its bounding radius, size, position and an identity basis.
+    w.BeginBlock(1);
+    w.U32(1);
+    w.F32(0.5f * std::sqrt(d.size[0] * d.size[0] + d.size[1] * d.size[1] + d.size[2] * d.size[2]));
+    w.Vec3(d.size[0], d.size[1], d.size[2]);
+    w.Vec3(d.position[0], d.position[1], d.position[2]);
+    w.Vec3(1.0f, 0.0f, 0.0f);
+    w.Vec3(0.0f, 1.0f, 0.0f);
+    w.Vec3(0.0f, 0.0f, 1.0f);
+    w.EndBlock();
+    w.U32(d.activator);
+    WriteNoRef(w);
+    w.S32(0);
     w.EndBlock();
 }
 

@@ -143,4 +143,17 @@ struct ViewportSetConfigData
 };
 void WriteViewportSetConfig(ChunkFileWriter& w, const ViewportSetConfigData& d);
 
+// The record of a trigger the trigger statement switches (version 3): the object part, the enabled-at-load byte,
+// three events without statements, a box volume of size at position, the activator kind, no activator and no
+// categories.
+struct TriggerData
+{
+    std::string name = "Trigger";
+    uint8_t enabledAtLoad = 0;
+    float size[3] = {2.0f, 2.0f, 2.0f};
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    uint32_t activator = 2; // every entity
+};
+void WriteTriggerBlock(ChunkFileWriter& w, const TriggerData& d);
+
 } // namespace snowtools

@@ -5,9 +5,18 @@
 
 #include "game/cinematic/gcCamera.h"
 #include "game/script/tests/EntityActionTest.h"
+#include "game/script/tests/SelectorTestSupport.h"
 #include "game/ui/managers/gcUI.h"
 #include "game/ui/managers/gcViewport.h"
 #include "tools/testsupport/CameraActionWriter.h"
+
+// A relationship that hands out its target whatever class was asked for: the selectors must test the class.
+class tLooseRelationship : public tRelationship
+{
+public:
+    using tRelationship::tRelationship;
+    cBase* Get(bool, const cType*) const override { return s_target; }
+};
 
 class CameraActionTest : public EntityActionTest
 {

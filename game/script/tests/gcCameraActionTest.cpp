@@ -6,7 +6,6 @@
 #include "game/script/camera/gcDoCameraFollowEntity.h"
 #include "game/script/camera/gcDoCameraOp.h"
 #include "game/script/tests/CameraActionTest.h"
-#include "game/script/tests/SelectorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +16,6 @@ namespace {
 
 using snowtools::Arg;
 
-// A relationship that hands out its target whatever class was asked for.
-class tLooseRelationship : public tRelationship
-{
-public:
-    using tRelationship::tRelationship;
-    cBase* Get(bool, const cType*) const override { return s_target; }
-};
 using snowtools::ChunkFileWriter;
 
 class gcCameraActionTest : public CameraActionTest

@@ -7,7 +7,6 @@
 #include "game/core/content/gcTrigger.h"
 #include "game/core/gcMap.h"
 #include "game/script/tests/CameraActionTest.h"
-#include "game/script/tests/SelectorTestSupport.h"
 #include "game/script/world/gcDoTriggerActivate.h"
 #include "game/script/world/gcDoViewportSetConfig.h"
 #include "net/gcNetGame.h"
@@ -18,14 +17,6 @@ namespace {
 
 using snowtools::Arg;
 using snowtools::ChunkFileWriter;
-
-// A relationship that hands out its target whatever class was asked for.
-class tLooseRelationship : public tRelationship
-{
-public:
-    using tRelationship::tRelationship;
-    cBase* Get(bool, const cType*) const override { return s_target; }
-};
 
 class gcWorldActionTest : public CameraActionTest
 {

@@ -142,7 +142,7 @@ float gcDoCameraLookFromPoint::Evaluate() const
     if (cam == nullptr) {
         return 0.0f;
     }
-    const ePoint* from = point.Get(true);
+    const ePoint* from = point.Get(false);
     const mVec3 position = from != nullptr ? from->GetFrame().origin : cam->m_eyePosition;
     if (const gcEntity* aim = target.Get(false)) {
         cam->LookFromPointAtEntity(GetBlendTime(), position, cHandleT<gcEntity>(aim));

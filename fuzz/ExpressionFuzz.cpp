@@ -27,11 +27,13 @@
 // The camera and world classes act on the five viewports' cameras (camera kinds 1 to 5 and 7), a trigger (the
 // frame's object slot 1, primary kind 8; switched off), a portal (slot 2, kind 9; open) and a point (slot 3,
 // kind 10, at (2, 3, 4) turned by 30 degrees). The viewports, their cameras, the full-screen faders, the trigger
-// and the portal are put back after each input.
+// and the portal are put back after each input. The entities have three sound slots, whose offsets, volumes and
+// ramp bits are put back too.
 
 #include "core/files/cFile.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cFactory.h"
+#include "engine/platform/audio/eSound.h"
 #include "engine/world/navigation/ePoint.h"
 #include "engine/world/scene/ePortal.h"
 #include "fuzz/FuzzDisc.h"
@@ -90,6 +92,7 @@ constexpr int32_t kClasses[] = {
     595, 455, 207, 202, // camera variable, camera valid, the two retired camera values
     477,                // cinematic info
     251, 550, 169,      // trigger, portal, viewport operation
+    482,                // entity sound frequency
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 
@@ -324,6 +327,8 @@ struct EntityWorld
         }
         Indexed(0x26, 3);
         values = std::make_unique<EntityValueScene>(scene, k);
+        // Three sound slots with their emitters for the sound-slot value.
+        Check(values->GetTemplate()->m_soundConfigs.SetSize(kSoundSlots));
         entity = values->Place(EntityActionScene::At(0.0f, 0.0f, 0.0f));
         neighbour = values->Place(EntityActionScene::At(3.0f, 0.0f, 5.0f));
         Check(entity != nullptr && neighbour != nullptr);
@@ -366,6 +371,14 @@ struct EntityWorld
         EntityValueScene::Restore(neighbour);
         trigger->Activate(false);
         portal->Activate(true);
+        for (gcEntity* e : {entity, neighbour}) {
+            for (int i = 0; i < e->GetSoundCount(); ++i) {
+                eSound* sound = e->GetSound(i);
+                sound->m_fFrequencyOffset = 0.0f;
+                sound->m_fVolume = 1.0f;
+                sound->SetSoundFlagsOnOff(0, eSound::kFlagSmoothVolume | eSound::kFlagSmoothOffset);
+            }
+        }
         RestoreViewports();
     }
     static void RestoreViewports()
@@ -392,6 +405,7 @@ struct EntityWorld
     std::unique_ptr<EntityValueScene> values;
     gcEntity* entity = nullptr;
     gcEntity* neighbour = nullptr;
+    static constexpr int kSoundSlots = 3;
     gcTrigger* trigger = nullptr;
     ePortal* portal = nullptr;
     ePoint* point = nullptr;

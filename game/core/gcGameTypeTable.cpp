@@ -60,6 +60,7 @@
 #include "game/script/camera/gcDoCameraOp.h"
 #include "game/script/camera/gcValCameraVariable.h"
 #include "game/script/camera/gcValCinematicInfo.h"
+#include "game/script/controllers/gcValEntitySoundFrequency.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcMessageHandler.h"
@@ -532,7 +533,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {203, 109, nullptr, nullptr, 0, false, nullptr, "gcValEntityControllerVariable"},
     {271, 109, nullptr, nullptr, 0, false, nullptr, "gcValLookAtControllerVariable"},
     {519, 109, nullptr, nullptr, 0, false, nullptr, "gcValEntityPartialControllerVariable"},
-    {482, 109, nullptr, nullptr, 0, false, nullptr, "gcValEntitySoundFrequency"},
+    {482, 109, nullptr, nullptr, 0, false, &gcValEntitySoundFrequency::GetNewFunc, "gcValEntitySoundFrequency"},
     {272, 109, nullptr, nullptr, 0, false, &gcValEntityTimeSince::GetNewFunc, "gcValEntityTimeSince"},
     {210, 109, nullptr, nullptr, 0, false, &gcValEntityVariable::GetNewFunc, "gcValEntityVariable"},
     {159, 109, nullptr, nullptr, 0, false, &gcValEventVar::GetNewFunc, "gcValEventVar"},

@@ -4,6 +4,7 @@
 
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 #include "tools/testsupport/CameraActionWriter.h"
+#include "tools/testsupport/ControllerValueWriter.h"
 #include "tools/testsupport/DataValueWriter.h"
 #include "tools/testsupport/EntityValueWriter.h"
 #include "tools/testsupport/ScriptWriter.h"
@@ -73,6 +74,7 @@ enum ClassIndex : uint8_t
     kTriggerActivate,
     kPortalActivate,
     kViewportSetConfig,
+    kEntitySoundFrequency,
 };
 
 // Mode bits of the harness.
@@ -479,6 +481,25 @@ std::vector<NamedSeed> CameraSeeds()
         }
         seeds.push_back({"viewport_" + std::to_string(op) + ".bin",
                          Seed(kViewportSetConfig, 0, Written(&WriteViewportSetConfig, d))});
+    }
+    for (uint32_t version : {1u, 2u, 3u, 4u}) {
+        EntitySoundFrequencyData d;
+        d.version = version;
+        d.entity = Equipped();
+        d.slot = Arg(version == 2 ? 2.9f : version == 3 ? -1.0f : 1.0f);
+        d.volume = version == 2 ? 1 : 0;
+        d.semitones = 1;
+        d.ramp = 0;
+        seeds.push_back(
+            {"sound_frequency_v" + std::to_string(version) + ".bin",
+             Seed(kEntitySoundFrequency, version == 1 ? kReadTwice : 0, Written(&WriteEntitySoundFrequency, d))});
+    }
+    {
+        EntitySoundFrequencyData raw;
+        raw.entity = Neighbour();
+        raw.semitones = 0;
+        seeds.push_back(
+            {"sound_frequency_raw.bin", Seed(kEntitySoundFrequency, 0, Written(&WriteEntitySoundFrequency, raw))});
     }
     ViewportSetConfigData refused;
     refused.version = 2;

@@ -30,6 +30,7 @@ SnowvaleKind& SnowvaleBipeds();
 SnowvaleKind& SnowvalePhysics();
 SnowvaleKind& SnowvalePlayers();
 SnowvaleKind& SnowvaleCamera();
+SnowvaleKind& SnowvaleCameraActions();
 SnowvaleKind& SnowvaleEnvironment();
 SnowvaleKind& SnowvaleCinematics();
 SnowvaleKind& SnowvaleDialogs();
@@ -61,6 +62,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvalePhysics(),
         &SnowvalePlayers(),
         &SnowvaleCamera(),
+        &SnowvaleCameraActions(),
         &SnowvaleEnvironment(),
         &SnowvaleCinematics(),
         &SnowvaleDialogs(),

@@ -23,14 +23,25 @@
 // controller's category is entry 0), links 0x24 (3 relationship slots: the neighbour, none, the body
 // template) and crowd 0x25 (150 slots, the neighbour in each); 0x26 (3) is listed nowhere. The entities'
 // numbers and relationships are put back after each input.
+//
+// The camera and world classes act on the five viewports' cameras (camera kinds 1 to 5 and 7), a trigger (the
+// frame's object slot 1, primary kind 8; switched off), a portal (slot 2, kind 9; open) and a point (slot 3,
+// kind 10, at (2, 3, 4) turned by 30 degrees). The viewports, their cameras, the full-screen faders, the trigger
+// and the portal are put back after each input. The entities have three sound slots, whose offsets, volumes and
+// ramp bits are put back too.
 
 #include "core/files/cFile.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cFactory.h"
 #include "engine/platform/eMemCard.h"
+#include "engine/platform/audio/eSound.h"
+#include "engine/world/navigation/ePoint.h"
+#include "engine/world/scene/ePortal.h"
 #include "fuzz/FuzzDisc.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzScriptWork.h"
+#include "game/cinematic/gcCamera.h"
+#include "game/core/content/gcTrigger.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcGameGroups.h"
 #include "game/entity/controllers/gcEntityControllerCommonState.h"
@@ -52,6 +63,8 @@
 #include "game/script/statements/gcScriptCall.h"
 #include "game/script/tests/support/EntityActionScene.h"
 #include "game/script/tests/support/EntityValueScene.h"
+#include "game/ui/managers/gcUI.h"
+#include "game/ui/managers/gcViewport.h"
 #include "math/mOCS.h"
 #include "platform/flash/NANDControl.h"
 
@@ -85,6 +98,11 @@ constexpr int32_t kClasses[] = {
     423, 438, 449, 436, // save-game operation, save-game value, storage status, game setting
     648, 649,           // user operation, user status
     331, 167, 168, 476, // player controller, entity, viewport, warp
+    593, 594, 592, 589, // camera follow, look from a node, look from a point, camera operation
+    595, 455, 207, 202, // camera variable, camera valid, the two retired camera values
+    477,                // cinematic info
+    251, 550, 169,      // trigger, portal, viewport operation
+    482,                // entity sound frequency
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 
@@ -319,6 +337,8 @@ struct EntityWorld
         }
         Indexed(0x26, 3);
         values = std::make_unique<EntityValueScene>(scene, k);
+        // Three sound slots with their emitters for the sound-slot value.
+        Check(values->GetTemplate()->m_soundConfigs.SetSize(kSoundSlots));
         entity = values->Place(EntityActionScene::At(0.0f, 0.0f, 0.0f));
         neighbour = values->Place(EntityActionScene::At(3.0f, 0.0f, 5.0f));
         Check(entity != nullptr && neighbour != nullptr);
@@ -334,6 +354,15 @@ struct EntityWorld
         entity->SetPrimaryController(0, true);
         entity->SetPrimaryController(EntityValueScene::kPrimary, true);
         entity->GetCommonControllerState()->m_velocity = mVec3(3.0f, 4.0f, 12.0f);
+
+        trigger = scene.Keep(static_cast<gcTrigger*>(gcTrigger::New(&scene.GetPool(), nullptr)));
+        trigger->volume.m_nShape = eVolume::kBox;
+        trigger->volume.m_size = mVec3(2.0f, 2.0f, 2.0f);
+        trigger->volume.m_fRadius = 1.8f;
+        trigger->volume.m_localToWorld = mOCS::Identity();
+        portal = scene.Keep(new (&scene.GetPool()) ePortal(nullptr));
+        point = scene.AddPoint(EntityActionScene::At(2.0f, 3.0f, 4.0f, 30.0f));
+        RestoreViewports();
     }
     EntityWorld(const EntityWorld&) = delete;
     EntityWorld& operator=(const EntityWorld&) = delete;
@@ -350,6 +379,35 @@ struct EntityWorld
     {
         EntityValueScene::Restore(entity);
         EntityValueScene::Restore(neighbour);
+        trigger->Activate(false);
+        portal->Activate(true);
+        for (gcEntity* e : {entity, neighbour}) {
+            for (int i = 0; i < e->GetSoundCount(); ++i) {
+                eSound* sound = e->GetSound(i);
+                sound->m_fFrequencyOffset = 0.0f;
+                sound->m_fVolume = 1.0f;
+                sound->SetSoundFlagsOnOff(0, eSound::kFlagSmoothVolume | eSound::kFlagSmoothOffset);
+            }
+        }
+        RestoreViewports();
+    }
+    static void RestoreViewports()
+    {
+        for (gcViewport& viewport : gcViewport::s_viewports) {
+            gcCamera& camera = viewport.m_gameCamera;
+            camera.Reset();
+            camera.m_hEntity = cHandleT<gcEntity>();
+            camera.m_ambientTint = gcCamera::gcXYZMotion();
+            viewport.GetCamera().m_renderTarget = cHandle();
+            viewport.m_bActive = false;
+            viewport.m_bDrawWorld = true;
+            viewport.m_bListener = true;
+        }
+        gcViewport::s_curConfig = gcViewport::kConfigSingle;
+        gcViewport::s_prevConfig = gcViewport::kConfigSingle;
+        gcViewport::s_bFullscreen = true;
+        gcUI::s_fullscreenUI.GetLetterboxFader().Reset();
+        gcUI::s_fullscreenUI.GetScreenFader().Reset();
     }
 
     EntityActionScene scene;
@@ -357,6 +415,10 @@ struct EntityWorld
     std::unique_ptr<EntityValueScene> values;
     gcEntity* entity = nullptr;
     gcEntity* neighbour = nullptr;
+    static constexpr int kSoundSlots = 3;
+    gcTrigger* trigger = nullptr;
+    ePortal* portal = nullptr;
+    ePoint* point = nullptr;
 };
 
 // Evaluates subject outside any run, in a frame of its own and inside D's delivery of message 5 in X.
@@ -374,6 +436,9 @@ void Evaluate(World& world, const EntityWorld& entities, const gcExpression* sub
     params.pText = withText ? text : nullptr;
     gcEventStackData data;
     data.pObjects[0] = world.messages;
+    data.pObjects[1] = entities.trigger;
+    data.pObjects[2] = entities.portal;
+    data.pObjects[3] = entities.point;
     data.enumParams[0] = world.messages->Get(6);
 
     fEvaluate direct(nullptr);

@@ -1,6 +1,6 @@
-// Game camera: viewport 0's gameplay camera. The view the disc places is its fixed first state; until camera
-// actions exist, the program makes it follow the first active entity with avoidance over a one-second blend.
-// The line gives the camera's mode, the followed entity, its distance and the blends completed.
+// Game camera: viewport 0's gameplay camera. The view the disc places is its fixed first state; the disc's scripts
+// move it on. The line gives the camera's mode, the entity its newest state follows, its distance and the blends
+// completed.
 
 #include "app/SnowvaleContent.h"
 #include "app/SnowvaleKind.h"
@@ -29,47 +29,46 @@ public:
     // Only a map with entities has one to follow.
     bool Start(const SnowvaleContent& content) override
     {
-        m_followed = cHandleT<gcEntity>();
+        m_mode = gcViewport::s_viewports[0].m_gameCamera.GetTopState().mode;
+        m_blends = 0;
         m_name.clear();
         bool entities = false;
         content.ForEach<gcEntity>([&entities](gcEntity&) { entities = true; });
         return entities && gcViewport::s_viewports[0].m_bActive;
     }
 
+    // Noted every frame: the map's end releases the spawned entities before the report.
     void Frame(const SnowvaleContent&, const SnowvaleView&) override
     {
-        gcCamera& camera = gcViewport::s_viewports[0].m_gameCamera;
-        if (m_followed.Get() != nullptr) {
-            return;
+        const gcCamera& camera = gcViewport::s_viewports[0].m_gameCamera;
+        const gcCamera::gcState& top = camera.GetTopState();
+        m_mode = top.mode;
+        m_blends = camera.GetCompletedBlendCount();
+        m_name.clear();
+        if (const gcEntity* followed = top.follow.entity.Get()) {
+            const gcEntityTemplate* tmpl = followed->GetEntityTemplate();
+            m_name = tmpl != nullptr ? "an entity of " + SnowvaleQuoted(tmpl) : "an entity";
+            m_distance = top.follow.distance.current;
         }
-        gcEntity* first = gcEntity::GetActiveEntity(0);
-        if (first == nullptr || !first->IsActive()) {
-            return;
-        }
-        m_followed = cHandleT<gcEntity>(first);
-        const gcEntityTemplate* tmpl = first->GetEntityTemplate();
-        m_name = tmpl != nullptr ? "an entity of " + SnowvaleQuoted(tmpl) : "an entity";
-        camera.FollowWithAvoidance(cTimeValue::TICKS_PER_SECOND, m_followed);
     }
 
     void Report(int) override
     {
-        const gcCamera& camera = gcViewport::s_viewports[0].m_gameCamera;
-        const gcCamera::gcState& top = camera.GetTopState();
-        const int mode = top.mode;
-        if (top.follow.entity.Get() != nullptr) {
-            std::printf("  camera: viewport 0 in mode %d (%s) on %s at %.2f units; %s\n", mode, ModeName(mode),
-                        m_name.c_str(), static_cast<double>(top.follow.distance.current),
-                        SnowvaleCount(camera.GetCompletedBlendCount(), "blend completed", "blends completed").c_str());
+        const std::string blends = SnowvaleCount(m_blends, "blend completed", "blends completed");
+        if (!m_name.empty()) {
+            std::printf("  camera: viewport 0 in mode %d (%s) on %s at %.2f units; %s\n", m_mode, ModeName(m_mode),
+                        m_name.c_str(), static_cast<double>(m_distance), blends.c_str());
         } else {
-            std::printf("  camera: viewport 0 in mode %d (%s), no entity followed; %s\n", mode, ModeName(mode),
-                        SnowvaleCount(camera.GetCompletedBlendCount(), "blend completed", "blends completed").c_str());
+            std::printf("  camera: viewport 0 in mode %d (%s), no entity followed; %s\n", m_mode, ModeName(m_mode),
+                        blends.c_str());
         }
     }
 
 private:
-    cHandleT<gcEntity> m_followed;
+    int m_mode = 0;
+    int m_blends = 0;
     std::string m_name;
+    float m_distance = 0.0f;
 };
 
 } // namespace

@@ -138,6 +138,26 @@ gcCamera& gcCamera::operator=(const gcCamera& other)
     return *this;
 }
 
+void gcCamera::SetOrthographic(bool on)
+{
+    if (m_bOrtho == on) {
+        return;
+    }
+    m_bOrtho = on;
+    if (on) {
+        if (!m_camera.IsOrtho()) {
+            m_camera.SetOrtho(m_orthoSize.current);
+        }
+        return;
+    }
+    if (m_camera.IsOrtho()) {
+        // An orthographic frustum keeps no perspective near and far: the configured ones come back.
+        const eConfigBase* config = eConfigBase::s_pInstance;
+        m_camera.SetFOV(m_fieldOfView.current, config != nullptr ? config->m_nearPlane : eCamera::kDefaultNear,
+                        config != nullptr ? config->m_farPlane : eCamera::kDefaultFar);
+    }
+}
+
 void gcCamera::Reset()
 {
     const eConfigBase* config = eConfigBase::s_pInstance;

@@ -227,6 +227,12 @@ public:
     // Mode 6: orbits entity, sliding around obstacles.
     void FollowWithAvoidance(cTimeValue blendTime, cHandleT<gcEntity> entity);
 
+    // ---- Projection switches of the scripts ----
+    // Sets or clears the orthographic flag. Only a change of the flag touches the engine camera, and only when
+    // its frustum is not yet of the kind asked for: the current orthographic size, or the current field of
+    // view between the configured near and far distances. The motions stay as they are.
+    void SetOrthographic(bool on);
+
     // ---- Script camera variables of the top state, by index ----
     float GetVariable(int index) const;
     // Writes only when override equals the script override flag and the index names a writable field.

@@ -70,6 +70,11 @@
 #include "game/script/console/gcValDriveStatus.h"
 #include "game/script/console/gcValWiiSnapshot.h"
 #include "game/script/actions/gcDoEntitySubGeomOp.h"
+#include "game/script/camera/gcDoCameraFollowEntity.h"
+#include "game/script/camera/gcDoCameraOp.h"
+#include "game/script/camera/gcValCameraVariable.h"
+#include "game/script/camera/gcValCinematicInfo.h"
+#include "game/script/controllers/gcValEntitySoundFrequency.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcMessageHandler.h"
@@ -136,6 +141,8 @@
 #include "game/script/saves/gcValGameSetting.h"
 #include "game/script/saves/gcValMemCardStatus.h"
 #include "game/script/saves/gcValSaveGame.h"
+#include "game/script/world/gcDoTriggerActivate.h"
+#include "game/script/world/gcDoViewportSetConfig.h"
 #include "game/ui/dialogs/gcUIDialog.h"
 #include "game/ui/managers/gcUI.h"
 #include "game/ui/managers/gcViewport.h"
@@ -333,7 +340,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     // under gcAction (107)
     {245, 107, nullptr, nullptr, 0, false, &gcDoBreak::GetNewFunc, "gcDoBreak"},
     {591, 107, nullptr, nullptr, 0, true, nullptr, "gcDoCameraMode"},
-    {589, 107, nullptr, nullptr, 0, false, nullptr, "gcDoCameraOp"},
+    {589, 107, nullptr, nullptr, 0, false, &gcDoCameraOp::GetNewFunc, "gcDoCameraOp"},
     {194, 107, nullptr, nullptr, 0, false, &gcDoChangeState::GetNewFunc, "gcDoChangeState"},
     {479, 107, nullptr, nullptr, 0, false, &gcDoConsoleOp::GetNewFunc, "gcDoConsoleOp"},
     {165, 107, nullptr, nullptr, 0, false, &gcDoDecalSpawn::GetNewFunc, "gcDoDecalSpawn"},
@@ -405,7 +412,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {214, 107, nullptr, nullptr, 0, false, &gcDoSwitch::GetNewFunc, "gcDoSwitch"},
     {538, 107, nullptr, nullptr, 0, false, nullptr, "gcDoTableQuery"},
     {223, 107, nullptr, nullptr, 0, false, nullptr, "gcDoTimerActivate"},
-    {251, 107, nullptr, nullptr, 0, false, nullptr, "gcDoTriggerActivate"},
+    {251, 107, nullptr, nullptr, 0, false, &gcDoTriggerActivate::GetNewFunc, "gcDoTriggerActivate"},
     {372, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUIEditBoxOp"},
     {516, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUIEffect"},
     {353, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUIFade"},
@@ -421,25 +428,25 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {138, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUIShowDialog"},
     {466, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUIWidgetForEach"},
     {648, 107, nullptr, nullptr, 0, false, &gcDoUserOp::GetNewFunc, "gcDoUserOp"},
-    {169, 107, nullptr, nullptr, 0, false, nullptr, "gcDoViewportSetConfig"},
+    {169, 107, nullptr, nullptr, 0, false, &gcDoViewportSetConfig::GetNewFunc, "gcDoViewportSetConfig"},
     {465, 107, nullptr, nullptr, 0, false, &gcDoWhile::GetNewFunc, "gcDoWhile"},
     {627, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUISetResizableSprite"},
     {628, 107, nullptr, nullptr, 0, false, nullptr, "gcDoSetControllerCustomBasis"},
-    {550, 107, nullptr, nullptr, 0, false, nullptr, "gcDoPortalActivate"},
+    {550, 107, nullptr, nullptr, 0, false, &gcDoPortalActivate::GetNewFunc, "gcDoPortalActivate"},
     {678, 107, nullptr, nullptr, 0, false, &gcValWiiSnapshot::GetNewFunc, "gcValWiiSnapshot"},
     // under gcDoCameraMode (591)
-    {593, 591, nullptr, nullptr, 0, false, nullptr, "gcDoCameraFollowEntity"},
-    {594, 591, nullptr, nullptr, 0, false, nullptr, "gcDoCameraLookFromEntityNode"},
-    {592, 591, nullptr, nullptr, 0, false, nullptr, "gcDoCameraLookFromPoint"},
+    {593, 591, nullptr, nullptr, 0, false, &gcDoCameraFollowEntity::GetNewFunc, "gcDoCameraFollowEntity"},
+    {594, 591, nullptr, nullptr, 0, false, &gcDoCameraLookFromEntityNode::GetNewFunc, "gcDoCameraLookFromEntityNode"},
+    {592, 591, nullptr, nullptr, 0, false, &gcDoCameraLookFromPoint::GetNewFunc, "gcDoCameraLookFromPoint"},
     // under gcDoEntityFindAttachedBase (343)
     {345, 343, nullptr, nullptr, 0, false, nullptr, "gcDoEntityFindAttached"},
     {346, 343, nullptr, nullptr, 0, false, nullptr, "gcDoEntityForEachAttached"},
     // under gcValue (108)
     {208, 108, nullptr, nullptr, 0, false, &gcValCaseRange::GetNewFunc, "gcValCaseRange"},
     {111, 108, nullptr, nullptr, 0, false, &gcValBinaryOp::GetNewFunc, "gcValBinaryOp"},
-    {455, 108, nullptr, nullptr, 0, false, nullptr, "gcValCameraIsValid"},
-    {207, 108, nullptr, nullptr, 0, false, nullptr, "gcValCameraValue"},
-    {477, 108, nullptr, nullptr, 0, false, nullptr, "gcValCinematicInfo"},
+    {455, 108, nullptr, nullptr, 0, false, &gcValCameraIsValid::GetNewFunc, "gcValCameraIsValid"},
+    {207, 108, nullptr, nullptr, 0, false, &gcValCameraValue::GetNewFunc, "gcValCameraValue"},
+    {477, 108, nullptr, nullptr, 0, false, &gcValCinematicInfo::GetNewFunc, "gcValCinematicInfo"},
     {480, 108, nullptr, nullptr, 0, false, &gcValConsoleInfo::GetNewFunc, "gcValConsoleInfo"},
     {158, 108, nullptr, nullptr, 0, false, &gcValConstant::GetNewFunc, "gcValConstant"},
     {137, 108, nullptr, nullptr, 0, false, &gcValControllerState::GetNewFunc, "gcValControllerState"},
@@ -542,12 +549,12 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {431, 429, nullptr, nullptr, 0, false, &gcNPCFlyingController::GetNewFunc, "gcNPCFlyingController"},
     // under gcLValue (109)
     {216, 109, nullptr, nullptr, 0, false, nullptr, "gcValBipedControllerVariable"},
-    {202, 109, nullptr, nullptr, 0, false, nullptr, "gcValCameraFollowEntity3rdVariable"},
-    {595, 109, nullptr, nullptr, 0, false, nullptr, "gcValCameraVariable"},
+    {202, 109, nullptr, nullptr, 0, false, &gcValCameraFollowEntity3rdVariable::GetNewFunc, "gcValCameraFollowEntity3rdVariable"},
+    {595, 109, nullptr, nullptr, 0, false, &gcValCameraVariable::GetNewFunc, "gcValCameraVariable"},
     {203, 109, nullptr, nullptr, 0, false, nullptr, "gcValEntityControllerVariable"},
     {271, 109, nullptr, nullptr, 0, false, nullptr, "gcValLookAtControllerVariable"},
     {519, 109, nullptr, nullptr, 0, false, nullptr, "gcValEntityPartialControllerVariable"},
-    {482, 109, nullptr, nullptr, 0, false, nullptr, "gcValEntitySoundFrequency"},
+    {482, 109, nullptr, nullptr, 0, false, &gcValEntitySoundFrequency::GetNewFunc, "gcValEntitySoundFrequency"},
     {272, 109, nullptr, nullptr, 0, false, &gcValEntityTimeSince::GetNewFunc, "gcValEntityTimeSince"},
     {210, 109, nullptr, nullptr, 0, false, &gcValEntityVariable::GetNewFunc, "gcValEntityVariable"},
     {159, 109, nullptr, nullptr, 0, false, &gcValEventVar::GetNewFunc, "gcValEventVar"},

@@ -3,6 +3,8 @@
 // and a few records the reader refuses. Each family that joins the target's table adds its seeds here.
 
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
+#include "tools/testsupport/CameraActionWriter.h"
+#include "tools/testsupport/ControllerValueWriter.h"
 #include "tools/testsupport/DataValueWriter.h"
 #include "tools/testsupport/EntityValueWriter.h"
 #include "tools/testsupport/MediaConsoleWriter.h"
@@ -81,6 +83,19 @@ enum ClassIndex : uint8_t
     kPlayerEntity,
     kPlayerViewport,
     kPlayerWarp,
+    kCameraFollow,
+    kCameraNode,
+    kCameraPoint,
+    kCameraOp,
+    kCameraVariable,
+    kCameraIsValid,
+    kCameraValue,
+    kCameraFollow3rd,
+    kCinematicInfo,
+    kTriggerActivate,
+    kPortalActivate,
+    kViewportSetConfig,
+    kEntitySoundFrequency,
 };
 
 // Mode bits of the harness.
@@ -471,6 +486,157 @@ std::vector<NamedSeed> SaveUserAndPlayerSeeds()
          Seed(kPlayerViewport, 0, DoPlayerSetViewportObject(NumberObject(1.0f), NumberObject(4.0f)))},
         {"player_warp.bin", Seed(kPlayerWarp, 0, DoPlayerWarpObject())},
     };
+// The camera and world classes: viewport 0's camera (kind 1) unless a seed names another, the harness's
+// trigger (primary 8), portal (9) and point (10).
+CameraSelectorData ViewportCamera(int32_t kind = 1)
+{
+    CameraSelectorData d;
+    d.kind = kind;
+    d.entity = Equipped();
+    return d;
+}
+
+template <class Data> ScriptObject Written(void (*write)(ChunkFileWriter&, const Data&), const Data& d)
+{
+    return [=](ChunkFileWriter& w) { write(w, d); };
+}
+
+std::vector<NamedSeed> CameraSeeds()
+{
+    std::vector<NamedSeed> seeds;
+    for (uint32_t version : {1u, 2u, 3u}) {
+        CameraFollowData d;
+        d.version = version;
+        d.mode.camera = ViewportCamera();
+        d.mode.blend = Arg(0.5f);
+        d.entity = Equipped();
+        d.kind = version == 3 ? 0 : 1;
+        seeds.push_back({version == 3   ? "camera_follow_refused.bin"
+                         : version == 1 ? "camera_follow_v1.bin"
+                                        : "camera_follow_v2.bin",
+                         Seed(kCameraFollow, 0, Written(&WriteCameraFollowEntity, d))});
+    }
+    {
+        CameraFollowData d;
+        d.mode.camera = ViewportCamera(0);
+        d.mode.lock = 1;
+        d.entity = Equipped();
+        d.kind = 2;
+        seeds.push_back(
+            {"camera_follow_entity_camera.bin", Seed(kCameraFollow, kReadTwice, Written(&WriteCameraFollowEntity, d))});
+        d.mode.version = 2;
+        seeds.push_back(
+            {"camera_follow_mode_refused.bin", Seed(kCameraFollow, 0, Written(&WriteCameraFollowEntity, d))});
+    }
+    for (uint32_t version : {1u, 2u, 3u}) {
+        CameraNodeData d;
+        d.version = version;
+        d.mode.camera = ViewportCamera(version + 1);
+        d.mode.blend = Arg(0.25f);
+        d.entity = Equipped();
+        d.node = version == 2 ? "Missing" : "Hand";
+        d.pullBack = 1;
+        d.number = Arg(2.7f);
+        seeds.push_back({"camera_node_v" + std::to_string(version) + ".bin",
+                         Seed(kCameraNode, version == 3 ? kReadTwice : 0, Written(&WriteCameraLookFromEntityNode, d))});
+    }
+    for (int i = 0; i < 3; ++i) {
+        CameraPointData d;
+        d.mode.camera = ViewportCamera(i == 2 ? 7 : 1);
+        d.mode.blend = Arg(i == 1 ? -1.0f : 0.5f);
+        d.point.primary = i == 2 ? 7 : 10;
+        d.target = i == 1 ? Equipped() : EntitySelector(0);
+        seeds.push_back({"camera_point_" + std::to_string(i) + ".bin",
+                         Seed(kCameraPoint, 0, Written(&WriteCameraLookFromPoint, d))});
+    }
+    for (int32_t op : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, -1}) {
+        CameraOpData d;
+        d.version = op == 11 ? 1 : 2;
+        d.camera = ViewportCamera(op % 7 == 6 ? 6 : 1);
+        d.operation = op;
+        d.a = Arg(op == 8 || op == 9 ? 2.0f : 35.0f);
+        d.b = Arg(op == 2 ? -0.5f : 0.75f);
+        d.mask = 0x30;
+        d.color = 0xFF808040u;
+        d.owner = op == 11 ? EntitySelector(0) : Neighbour();
+        seeds.push_back({"camera_op_" + std::to_string(op) + ".bin",
+                         Seed(kCameraOp, op == 3 ? kReadTwice : 0, Written(&WriteCameraOp, d))});
+    }
+    for (int32_t property : {0, 3, 8, 12, 13, 21, 32, 33, -1}) {
+        CameraVariableData d;
+        d.camera = ViewportCamera(property == 12 ? 0 : 2);
+        d.lock = property == 8 ? 1 : 0;
+        d.property = property;
+        seeds.push_back({"camera_variable_" + std::to_string(property) + ".bin",
+                         Seed(kCameraVariable, 0, Written(&WriteCameraVariable, d))});
+    }
+    for (int32_t kind : {0, 1, 6, 7, 8}) {
+        const CameraSelectorData camera = ViewportCamera(kind);
+        seeds.push_back({"camera_valid_" + std::to_string(kind) + ".bin",
+                         Seed(kCameraIsValid, 0, [=](ChunkFileWriter& w) { WriteCameraIsValid(w, camera); })});
+    }
+    seeds.push_back({"camera_value.bin", Seed(kCameraValue, 0, [](ChunkFileWriter& w) { WriteCameraValue(w); })});
+    seeds.push_back(
+        {"camera_value_refused.bin", Seed(kCameraValue, 0, [](ChunkFileWriter& w) { WriteCameraValue(w, 2); })});
+    seeds.push_back({"camera_follow_3rd.bin",
+                     Seed(kCameraFollow3rd, 0, [](ChunkFileWriter& w) { WriteCameraFollowEntity3rdVariable(w); })});
+    for (int i = 0; i < 4; ++i) {
+        CinematicInfoData d;
+        d.version = i == 0 ? 1 : 2;
+        d.query = i == 3 ? 1 : i - 1;
+        d.a = Arg(i == 3 ? -1.0f : 0.0f);
+        d.b = Arg(0.0f);
+        seeds.push_back(
+            {"cinematic_info_" + std::to_string(i) + ".bin", Seed(kCinematicInfo, 0, Written(&WriteCinematicInfo, d))});
+    }
+    for (int i = 0; i < 3; ++i) {
+        TriggerActivateData d;
+        d.trigger.primary = i == 2 ? 9 : 8;
+        d.activate = i == 1 ? 0 : 1;
+        seeds.push_back(
+            {"trigger_" + std::to_string(i) + ".bin", Seed(kTriggerActivate, 0, Written(&WriteTriggerActivate, d))});
+        PortalActivateData p;
+        p.portal.primary = i == 2 ? 8 : 9;
+        p.activate = i == 1 ? 1 : 0;
+        seeds.push_back(
+            {"portal_" + std::to_string(i) + ".bin", Seed(kPortalActivate, 0, Written(&WritePortalActivate, p))});
+    }
+    for (int32_t op : {0, 1, 2, 3, 4, 5, 6, 7, 8, -1}) {
+        ViewportSetConfigData d;
+        d.operation = op;
+        d.configuration = op == 0 ? 3 : 0;
+        d.viewport = Arg(op == 4 ? 5.0f : 1.0f);
+        if (op == 3) {
+            d.renderTarget.type = kRenderTargetTypeId;
+            d.renderTarget.high = 0x5E;
+            d.renderTarget.low = 1;
+        }
+        seeds.push_back({"viewport_" + std::to_string(op) + ".bin",
+                         Seed(kViewportSetConfig, 0, Written(&WriteViewportSetConfig, d))});
+    }
+    for (uint32_t version : {1u, 2u, 3u, 4u}) {
+        EntitySoundFrequencyData d;
+        d.version = version;
+        d.entity = Equipped();
+        d.slot = Arg(version == 2 ? 2.9f : version == 3 ? -1.0f : 1.0f);
+        d.volume = version == 2 ? 1 : 0;
+        d.semitones = 1;
+        d.ramp = 0;
+        seeds.push_back(
+            {"sound_frequency_v" + std::to_string(version) + ".bin",
+             Seed(kEntitySoundFrequency, version == 1 ? kReadTwice : 0, Written(&WriteEntitySoundFrequency, d))});
+    }
+    {
+        EntitySoundFrequencyData raw;
+        raw.entity = Neighbour();
+        raw.semitones = 0;
+        seeds.push_back(
+            {"sound_frequency_raw.bin", Seed(kEntitySoundFrequency, 0, Written(&WriteEntitySoundFrequency, raw))});
+    }
+    ViewportSetConfigData refused;
+    refused.version = 2;
+    seeds.push_back({"viewport_refused.bin", Seed(kViewportSetConfig, 0, Written(&WriteViewportSetConfig, refused))});
+    return seeds;
 }
 
 bool WriteExpressionSeeds(const std::filesystem::path& root)
@@ -482,7 +648,7 @@ bool WriteExpressionSeeds(const std::filesystem::path& root)
         return false;
     }
     bool ok = true;
-    for (const auto& seeds : {Seeds(), EntitySeeds(), MediaConsoleSeeds(), SaveUserAndPlayerSeeds()}) {
+    for (const auto& seeds : {Seeds(), EntitySeeds(), MediaConsoleSeeds(), SaveUserAndPlayerSeeds(), CameraSeeds()}) {
         for (const NamedSeed& seed : seeds) {
             ok = snowseeds::WriteSeed(folder, seed.name, seed.bytes) && ok;
         }

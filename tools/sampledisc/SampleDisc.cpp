@@ -9,6 +9,7 @@
 #include "tools/sampledisc/SampleParticleSystems.h"
 #include "tools/sampledisc/SampleMedia.h"
 #include "tools/sampledisc/SampleCameraEffects.h"
+#include "tools/sampledisc/SampleCameraScripts.h"
 #include "tools/sampledisc/SampleCinematics.h"
 #include "tools/sampledisc/SampleMediaActions.h"
 #include "tools/sampledisc/SampleDialogs.h"
@@ -399,6 +400,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleSentry(disc);
     AddSampleFunctions(disc);
     AddSampleAppearance(disc);
+    AddSampleCameraScripts(disc);
     AddSampleCinematics(disc);
     AddSampleMediaActions(disc);
     AddSampleDialogs(disc);

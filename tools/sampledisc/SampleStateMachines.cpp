@@ -1,6 +1,8 @@
 #include "tools/sampledisc/SampleStateMachines.h"
 
 #include "tools/sampledisc/SampleDisc.h"
+#include "tools/sampledisc/SampleStaticModels.h"
+#include "tools/testsupport/CameraActionWriter.h"
 #include "tools/testsupport/DataValueWriter.h"
 #include "tools/testsupport/ScriptWriter.h"
 #include "tools/testsupport/EnumerationWriter.h"
@@ -29,11 +31,13 @@ constexpr uint32_t kUpdate = kUpdateMessage;
 constexpr uint32_t kTimer = kTimerMessage;
 constexpr uint32_t kRunActions = 1;
 
-// The lamp's states: Off, On and Dim in slots 0 to 2 (tag 1); the village lamp's Flicker in slot 0 (tag 2).
+// The lamp's states: Off, On and Dim in slots 0 to 2 (tag 1); the village lamp's Flicker and Glow in slots 0 and 1
+// (tag 2).
 constexpr uint32_t kOff = 0x10000;
 constexpr uint32_t kOn = 0x10001;
 constexpr uint32_t kDim = 0x10002;
 constexpr uint32_t kFlicker = 0x20000;
+constexpr uint32_t kGlow = 0x20001;
 
 void SystemMessages(ChunkFileWriter& w)
 {
@@ -124,16 +128,41 @@ void Lamp(ChunkFileWriter& w)
     snowtools::WriteStateMachineBlock(w, m);
 }
 
+// On entering a state: the doorway between the rooms opens or closes, then the state it stands for enters.
+StateHandlerData DoorwayOnEnter(bool open)
+{
+    StateHandlerData h;
+    h.message = SubRefData{Messages(), 0x10000u | kEnter};
+    h.kind = kRunActions;
+    h.actions = [open](ChunkFileWriter& w) {
+        snowtools::PortalActivateData portal;
+        portal.activate = open ? 1 : 0;
+        const snowtools::RefData doorway = DoorwayRef();
+        portal.portal.object.type = doorway.typeId;
+        portal.portal.object.high = doorway.high;
+        portal.portal.object.low = doorway.low;
+        portal.portal.object.name = doorway.name;
+        portal.portal.object.memorySize = doorway.memorySize;
+        portal.portal.object.data = doorway.data;
+        w.S32(snowtools::kEventTypeId);
+        snowtools::WriteEventBlock(w, {[portal](ChunkFileWriter& out) { snowtools::WritePortalActivate(out, portal); },
+                                       snowtools::ParentHandlerObject()});
+    };
+    return h;
+}
+
 void VillageLamp(ChunkFileWriter& w)
 {
     StateMachineData m;
     m.name = "VillageLamp";
     m.parent = LampRef();
     m.initial = SubRefData{LampRef(), kOff};
-    // Flicker takes Dim's drawn time, then goes back on.
-    StateData flicker = State("Flicker", kFlicker, {ChangeOn(kTimer, kOn, -1.0f)});
+    // Flicker takes Dim's drawn time, then goes back on; it closes the doorway, and Glow, standing for On, opens it.
+    StateData flicker = State("Flicker", kFlicker, {DoorwayOnEnter(false), ChangeOn(kTimer, kOn, -1.0f)});
     flicker.base = SubRefData{LampRef(), kDim};
-    m.states = {flicker};
+    StateData glow = State("Glow", kGlow, {DoorwayOnEnter(true)});
+    glow.base = SubRefData{LampRef(), kOn};
+    m.states = {flicker, glow};
     snowtools::WriteStateMachineBlock(w, m);
 }
 

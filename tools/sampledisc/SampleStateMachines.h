@@ -3,7 +3,7 @@
 // lamp machine in the game whose states the update message and the state timer move on (Off, then On and Dim in
 // turn) through change-state statements, On and Dim arming their timers when entered (Dim for a random time) and
 // counting the switches in a game variable, and a machine in the start map deriving from it whose Flicker
-// overrides Dim. Every reference carries the data of what it names, so the map's references find the game's
+// overrides Dim and closes the rooms' doorway, and whose Glow overrides On and opens it. Every reference carries the data of what it names, so the map's references find the game's
 // objects instead.
 
 #include "tools/sampledisc/SampleDisc.h"

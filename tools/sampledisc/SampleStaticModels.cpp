@@ -178,6 +178,11 @@ void GalleryInstance(ChunkFileWriter& w)
 
 } // namespace
 
+snowtools::RefData DoorwayRef()
+{
+    return Embed(kPortalId, kDoorway, "Doorway", Doorway);
+}
+
 void AddSampleStaticModels(SampleDisc& disc)
 {
     disc.PlaceInRegion(kRegionRoomInstanceGroup, [](ChunkFileWriter& w) {

@@ -5,6 +5,7 @@
 // room instance and the environment; their objects' data travels in the region's file.
 
 #include "tools/sampledisc/SampleDiscLayout.h"
+#include "tools/testsupport/StaticModelWriter.h"
 
 namespace snowsample {
 
@@ -41,5 +42,8 @@ constexpr float kQuadHalfSize = 1.5f;
 
 // Places the room set, the room instance and its environment in the region.
 void AddSampleStaticModels(SampleDisc& disc);
+// A reference that loads the doorway with its data, for scripts of the map that switch it (the map, read first,
+// then holds it, and the region's rooms find it there).
+snowtools::RefData DoorwayRef();
 
 } // namespace snowsample

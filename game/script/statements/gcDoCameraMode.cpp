@@ -41,6 +41,11 @@ void gcDoCameraMode::VisitReferences(unsigned int flags, cBase* referrer, VisitF
     if (visit != nullptr) {
         visit(referrer, this, context);
     }
+    VisitModeFields(flags, visit, context, mode);
+}
+
+void gcDoCameraMode::VisitModeFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
+{
     gcVisitChild(&camera, flags, this, visit, context, mode);
     blendTime.VisitReferences(flags, this, visit, context, mode);
 }

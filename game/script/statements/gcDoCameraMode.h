@@ -30,6 +30,9 @@ public:
     void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
                          unsigned int mode) override;
 
+    // The camera selector, then the blend time's value, with this statement as their holder.
+    void VisitModeFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
+
     // The camera to switch: the selected one when its flag byte equals bCameraFlag, else null.
     gcCamera* GetTargetCamera() const;
     // The blend time in ticks: the value's seconds (0 when empty) times 600, truncated toward zero

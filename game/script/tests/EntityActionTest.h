@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class EntityActionTest : public DataFileTest
@@ -45,8 +46,9 @@ protected:
 
     // The object write writes (type id, then record), read as a statement of a list would be. ok receives the
     // read's result; the file must stand at the record's end whatever the result. Null when the type id makes
-    // no T.
-    template <class T> T* Read(const Body& write, bool* ok = nullptr)
+    // no T. The object is made with owner (none by default), as a region's or the map's script makes it; a
+    // statement's record is read as a statement, a value's as an expression.
+    template <class T> T* Read(const Body& write, bool* ok = nullptr, cBase* owner = nullptr)
     {
         snowtools::ChunkFileWriter w;
         w.BeginFile();
@@ -55,11 +57,12 @@ protected:
         w.EndFile();
         cFile file;
         EXPECT_TRUE(file.Open(Put("Scripts/action" + std::to_string(m_files++) + ".dat", w).c_str()));
-        gcAction* action = nullptr;
+        using Slot = std::conditional_t<std::is_base_of_v<gcAction, T>, gcAction, gcExpression>;
+        Slot* action = nullptr;
         bool read = false;
         {
             cReadBlock outer(file, 1);
-            read = outer.ReadBase(&m_actionPool, nullptr, action);
+            read = outer.ReadBase(&m_actionPool, owner, action);
             EXPECT_EQ(file.GetCurrentPos(), end) << "the reader is out of step";
         }
         file.Close(true);

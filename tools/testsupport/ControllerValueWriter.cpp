@@ -1,0 +1,23 @@
+#include "tools/testsupport/ControllerValueWriter.h"
+
+#include "tools/testsupport/ScriptWriter.h"
+
+namespace snowtools {
+
+void WriteEntitySoundFrequency(ChunkFileWriter& w, const EntitySoundFrequencyData& d)
+{
+    w.BeginObject(kEntitySoundFrequencyTypeId, d.version);
+    WriteLValueRecord(w);
+    WriteEntitySelector(w, d.entity);
+    WriteArgument(w, d.slot);
+    if (d.version >= 2) {
+        w.U8(d.volume);
+    }
+    if (d.version >= 3) {
+        w.U8(d.semitones);
+        w.U8(d.ramp);
+    }
+    w.EndBlock();
+}
+
+} // namespace snowtools

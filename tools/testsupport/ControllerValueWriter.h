@@ -1,0 +1,25 @@
+#pragma once
+// Writers of the values that read and set an entity's controllers and sound slots, byte for byte as their readers
+// expect, for test fixtures, fuzz seeds and the sample disc. Each Write function writes the type id and the whole
+// record.
+
+#include "tools/testsupport/EntityActionWriter.h"
+
+#include <cstdint>
+
+namespace snowtools {
+
+constexpr int32_t kEntitySoundFrequencyTypeId = 482;
+
+struct EntitySoundFrequencyData
+{
+    uint32_t version = 3;
+    EntitySelectorData entity;
+    ArgumentData slot;
+    uint8_t volume = 0;    // written from version 2
+    uint8_t semitones = 1; // written in version 3
+    uint8_t ramp = 1;      // written in version 3
+};
+void WriteEntitySoundFrequency(ChunkFileWriter& w, const EntitySoundFrequencyData& d);
+
+} // namespace snowtools

@@ -286,7 +286,8 @@ TEST_F(gcGameTypesFileTest, ANestedRecordOfEachBuiltClassCreatesIt)
                                            100, 101, 301, 421, 705, 118, 120, 208, 214, 215, 465, 278, 339, 422,
                                            166, 176, 177, 377, 419, 354, 355, 356, 361, 521, 306, 518, 190,
                                            129, 133,
-                                           135, 284, 493, 379, 234};
+                                           135, 284, 493, 379, 234,
+                                           362, 338, 249, 479, 480, 523, 678};
     cDynamicMemPool pool("Nested", 0x40000, 0);
     std::set<unsigned int> creatable;
     for (int i = 0; i < gcGameTypes::kNumTypes; ++i) {

@@ -46,6 +46,7 @@
 #include "game/entity/controllers/gcProjectileController.h"
 #include "game/entity/controllers/gcRigidBodyController.h"
 #include "game/entity/players/gcPlayer.h"
+#include "game/script/actions/gcDoCylinderBallCollision.h"
 #include "game/script/actions/gcDoEntityActivate.h"
 #include "game/script/actions/gcDoEntityActivatePartialController.h"
 #include "game/script/actions/gcDoEntityAttack.h"
@@ -359,7 +360,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {424, 107, nullptr, nullptr, 0, false, nullptr, "gcDoNetworkOp"},
     {420, 107, nullptr, nullptr, 0, false, &gcDoObjectForEachRelationship::GetNewFunc, "gcDoObjectForEachRelationship"},
     {586, 107, nullptr, nullptr, 0, false, nullptr, "gcDoObjectLoad"},
-    {625, 107, nullptr, nullptr, 128, false, nullptr, "gcDoCylinderBallCollision"},
+    {625, 107, nullptr, nullptr, 128, false, &gcDoCylinderBallCollision::GetNewFunc, "gcDoCylinderBallCollision"},
     {612, 107, nullptr, nullptr, 0, false, nullptr, "gcDoPhysicsOp"},
     {249, 107, nullptr, nullptr, 128, false, nullptr, "gcDoPlay2dSound"},
     {362, 107, nullptr, nullptr, 0, false, nullptr, "gcDoPlayCinematic"},

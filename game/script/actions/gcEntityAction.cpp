@@ -5,6 +5,8 @@
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcEventParams.h"
 #include "game/script/selectors/gcDesiredEntity.h"
+#include "game/script/selectors/gcDesiredEventParams.h"
+#include "math/mOCS.h"
 
 static_assert(gcEntityAction::kNumTempObjects == gcEventStackData::kNumObjects, "scripts name ten temp objects");
 
@@ -28,10 +30,38 @@ cTimeValue gcEntityAction::GetTicks(const gcDesiredValue& argument)
     return value != nullptr ? cTimeValue::FromSeconds(value->Evaluate()) : cTimeValue(0);
 }
 
+void gcEntityAction::GetNode(cName* out, const cName& name, const gcDesiredValue& index)
+{
+    if (IsGiven(index)) {
+        out->Set("%s%i", name.Get(), GetInt(index));
+    } else {
+        *out = name;
+    }
+}
+
 gcEntity* gcEntityAction::GetLocalEntity(const gcDesiredEntity& selector)
 {
     gcEntity* entity = selector.Get(true);
     return entity != nullptr && entity->IsLocallyControlled() ? entity : nullptr;
+}
+
+mOCS gcEntityAction::GetNodeFrame(gcEntity& entity, const cName& node)
+{
+    // Node frames follow the model's frame.
+    entity.GetLocalToWorld();
+    const eDynamicModel& model = entity.GetModel();
+    mOCS frame;
+    model.GetSubObjectToWorld(model.GetSubObjectIndex(node, 0), &frame);
+    return frame;
+}
+
+void gcEntityAction::Describe(const gcDesiredEventParams* description, gcEventParams* params, gcEventStackData* data,
+                              char16_t* text)
+{
+    if (description != nullptr) {
+        text[0] = 0;
+        description->Get(params, data, text, kDescribedTextSize);
+    }
 }
 
 void gcEntityAction::StoreTempObject(int slot, cBase* object)

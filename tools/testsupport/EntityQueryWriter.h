@@ -1,0 +1,71 @@
+#pragma once
+// Writers of the entity statements that move entities and ask the world about them (moves to points, path
+// assignment, navigation-mesh queries, ray casts, the cylinder-ball test), byte for byte as their readers
+// expect, for test fixtures, fuzz seeds and the sample disc.
+
+#include "tools/testsupport/EntityActionWriter.h"
+#include "tools/testsupport/ScriptWriter.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace snowtools {
+
+constexpr int32_t kEntityAssignPathTypeId = 125;
+constexpr int32_t kEntityMoveToPointTypeId = 220;
+constexpr int32_t kEntityCastRayTypeId = 281;
+constexpr int32_t kQueryNavMeshTypeId = 413;
+constexpr int32_t kCylinderBallCollisionTypeId = 625;
+constexpr int32_t kPathSelectorTypeId = 319;
+constexpr int32_t kTriggerSelectorTypeId = 302;
+constexpr int32_t kPointSelectorTypeId = 333;
+
+// An owned selector stored directly in a record: an entity selector (type 301), a point, path or trigger
+// selector (333, 319, 302) naming an object chosen in data; or -1 for none.
+struct OwnedSelectorData
+{
+    int32_t typeId = -1;
+    EntitySelectorData entity;
+    ObjectSelectorData object;
+};
+void WriteOwnedSelector(ChunkFileWriter& w, const OwnedSelectorData& d);
+inline OwnedSelectorData OwnedEntity(const EntitySelectorData& entity)
+{
+    OwnedSelectorData d;
+    d.typeId = kEntitySelectorTypeId;
+    d.entity = entity;
+    return d;
+}
+inline OwnedSelectorData OwnedObject(int32_t typeId, const EntityRef& object)
+{
+    OwnedSelectorData d;
+    d.typeId = typeId;
+    d.object.object = object;
+    return d;
+}
+// A camera selector's record: the viewport kind (1-7 a viewport, 0 the entity's camera), the entity selector.
+struct CameraSelectorData
+{
+    int32_t kind = 1;
+    EntitySelectorData entity;
+    uint32_t version = 1;
+};
+void WriteCameraSelector(ChunkFileWriter& w, const CameraSelectorData& d);
+
+// The cylinder-ball statement's fields, in record order.
+struct CylinderBallData
+{
+    ActionFrameData frame{1};
+    std::vector<ScriptObject> onCollide;
+    ScriptObject eventParams;
+    // Cylinder end 1, cylinder end 2, ball start, ball end.
+    std::array<EntitySelectorData, 4> ends;
+    std::array<std::string, 4> nodes;
+    std::array<ArgumentData, 4> nodeIndices;
+    ArgumentData cylinderRadius;
+    ArgumentData ballRadius;
+};
+void WriteCylinderBall(ChunkFileWriter& w, const CylinderBallData& d);
+
+} // namespace snowtools

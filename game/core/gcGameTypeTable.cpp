@@ -50,6 +50,7 @@
 #include "game/script/actions/gcDoEntityActivate.h"
 #include "game/script/actions/gcDoEntityActivatePartialController.h"
 #include "game/script/actions/gcDoEntityAttack.h"
+#include "game/script/actions/gcDoEntityCastRay.h"
 #include "game/script/actions/gcDoEntityPartialBodyAttack.h"
 #include "game/script/actions/gcDoEntityPlayAnimation.h"
 #include "game/script/actions/gcDoEntityPlayPartialBodyAnimation.h"
@@ -323,7 +324,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {342, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntityAttach"},
     {328, 107, nullptr, nullptr, 128, false, &gcDoEntityAttack::GetNewFunc, "gcDoEntityAttack"},
     {393, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntityBipedSetShape"},
-    {281, 107, nullptr, nullptr, 128, false, nullptr, "gcDoEntityCastRay"},
+    {281, 107, nullptr, nullptr, 128, false, &gcDoEntityCastRay::GetNewFunc, "gcDoEntityCastRay"},
     {343, 107, nullptr, nullptr, 0, true, nullptr, "gcDoEntityFindAttachedBase"},
     {125, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntityAssignPath"},
     {310, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntityForEach"},

@@ -43,4 +43,51 @@ void WriteCylinderBall(ChunkFileWriter& w, const CylinderBallData& d)
     w.EndBlock();
 }
 
+void WriteCastRay(ChunkFileWriter& w, const CastRayData& d)
+{
+    BeginActionRecord(w, kEntityCastRayTypeId, d.frame);
+    WriteEntitySelector(w, d.caster);
+    w.Name(d.sourceNode);
+    WriteCameraSelector(w, d.camera);
+    WriteArgument(w, d.length);
+    WriteEventBlock(w, d.onCollide);
+    w.S32(d.source);
+    WriteArgument(w, d.headingOffset);
+    WriteArgument(w, d.pitchOffset);
+    WriteOwnedSelector(w, d.target);
+    w.Name(d.targetNode);
+    WriteScriptObject(w, d.eventParams);
+    // The ignore list: a count, then each helper's record block.
+    w.U32(static_cast<uint32_t>(d.ignore.size()));
+    for (const EntitySelectorData& e : d.ignore) {
+        w.BeginBlock(2);
+        w.U8(static_cast<uint8_t>(e.primary));
+        w.U8(static_cast<uint8_t>(e.step1));
+        w.U8(static_cast<uint8_t>(e.step2));
+        WriteEntityRef(w, e.entity);
+        w.EndBlock();
+    }
+    for (const ArgumentData& offset : d.startOffsets) {
+        WriteArgument(w, offset);
+    }
+    for (const ArgumentData& offset : d.targetOffsets) {
+        WriteArgument(w, offset);
+    }
+    w.U32(d.collisionMask);
+    w.U8(d.surfaceEvent);
+    w.U8(d.lineOfSight);
+    WriteEntityEntry(w, d.messageEntry);
+    WriteArgument(w, d.sourceNodeIndex);
+    WriteArgument(w, d.targetNodeIndex);
+    if (d.frame.version >= 18) {
+        WriteArgument(w, d.sphereRadius);
+        WriteArgument(w, d.sphereMode);
+        w.U8(d.contactPoint);
+    }
+    if (d.frame.version >= 19) {
+        w.U8(d.includeFlagged);
+    }
+    w.EndBlock();
+}
+
 } // namespace snowtools

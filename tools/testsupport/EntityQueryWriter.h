@@ -68,4 +68,37 @@ struct CylinderBallData
 };
 void WriteCylinderBall(ChunkFileWriter& w, const CylinderBallData& d);
 
+// The ray-cast statement's fields, in record order.
+struct CastRayData
+{
+    ActionFrameData frame{19};
+    EntitySelectorData caster;
+    std::string sourceNode;
+    CameraSelectorData camera;
+    ArgumentData length;
+    std::vector<ScriptObject> onCollide;
+    int32_t source = 1;
+    ArgumentData headingOffset;
+    ArgumentData pitchOffset;
+    OwnedSelectorData target;
+    std::string targetNode;
+    ScriptObject eventParams;
+    std::vector<EntitySelectorData> ignore;
+    std::array<ArgumentData, 3> startOffsets;
+    std::array<ArgumentData, 3> targetOffsets;
+    uint32_t collisionMask = 0xFFFFFFFFu;
+    uint8_t surfaceEvent = 0;
+    uint8_t lineOfSight = 0;
+    EntityEntryData messageEntry;
+    ArgumentData sourceNodeIndex;
+    ArgumentData targetNodeIndex;
+    // From version 18 on.
+    ArgumentData sphereRadius;
+    ArgumentData sphereMode;
+    uint8_t contactPoint = 0;
+    // From version 19 on.
+    uint8_t includeFlagged = 0;
+};
+void WriteCastRay(ChunkFileWriter& w, const CastRayData& d);
+
 } // namespace snowtools

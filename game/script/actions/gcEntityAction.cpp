@@ -1,6 +1,8 @@
 #include "game/script/actions/gcEntityAction.h"
 
 #include "core/system/cSaturate.h"
+#include "engine/world/navigation/ePoint.h"
+#include "game/core/content/gcTrigger.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcEventParams.h"
@@ -53,6 +55,23 @@ mOCS gcEntityAction::GetNodeFrame(gcEntity& entity, const cName& node)
     mOCS frame;
     model.GetSubObjectToWorld(model.GetSubObjectIndex(node, 0), &frame);
     return frame;
+}
+
+bool gcEntityAction::GetObjectFrame(cBase* object, const cName& node, mOCS* frame)
+{
+    if (auto* entity = dcast<gcEntity*>(object)) {
+        *frame = GetNodeFrame(*entity, node);
+        return true;
+    }
+    if (const auto* point = dcast<const ePoint*>(object)) {
+        *frame = point->GetFrame();
+        return true;
+    }
+    if (const auto* trigger = dcast<const gcTrigger*>(object)) {
+        *frame = trigger->GetVolume().GetLocalToWorld();
+        return true;
+    }
+    return false;
 }
 
 void gcEntityAction::Describe(const gcDesiredEventParams* description, gcEventParams* params, gcEventStackData* data,

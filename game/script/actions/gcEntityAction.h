@@ -132,6 +132,9 @@ public:
     // The world frame of entity's node of that name, the model brought up to date first; an empty name, or one
     // the model lacks, gives the model's own frame.
     static mOCS GetNodeFrame(gcEntity& entity, const cName& node);
+    // The frame of a placed object a statement aims at or asks about: an entity's (or its node's, as
+    // GetNodeFrame), a point's, a trigger volume's. False, frame untouched, for anything else or null.
+    static bool GetObjectFrame(cBase* object, const cName& node, mOCS* frame);
     // The frame an owned event runs in: the description, when present, fills params and data (its text at most
     // kDescribedTextSize characters into text, which must outlive the run).
     static constexpr int kDescribedTextSize = 256;

@@ -49,8 +49,10 @@
 #include "game/script/actions/gcDoCylinderBallCollision.h"
 #include "game/script/actions/gcDoEntityActivate.h"
 #include "game/script/actions/gcDoEntityActivatePartialController.h"
+#include "game/script/actions/gcDoEntityAssignPath.h"
 #include "game/script/actions/gcDoEntityAttack.h"
 #include "game/script/actions/gcDoEntityCastRay.h"
+#include "game/script/actions/gcDoEntityMoveToPoint.h"
 #include "game/script/actions/gcDoEntityPartialBodyAttack.h"
 #include "game/script/actions/gcDoEntityPlayAnimation.h"
 #include "game/script/actions/gcDoEntityPlayPartialBodyAnimation.h"
@@ -326,9 +328,9 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {393, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntityBipedSetShape"},
     {281, 107, nullptr, nullptr, 128, false, &gcDoEntityCastRay::GetNewFunc, "gcDoEntityCastRay"},
     {343, 107, nullptr, nullptr, 0, true, nullptr, "gcDoEntityFindAttachedBase"},
-    {125, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntityAssignPath"},
+    {125, 107, nullptr, nullptr, 0, false, &gcDoEntityAssignPath::GetNewFunc, "gcDoEntityAssignPath"},
     {310, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntityForEach"},
-    {220, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntityMoveToPoint"},
+    {220, 107, nullptr, nullptr, 0, false, &gcDoEntityMoveToPoint::GetNewFunc, "gcDoEntityMoveToPoint"},
     {329, 107, nullptr, nullptr, 128, false, &gcDoEntityPartialBodyAttack::GetNewFunc, "gcDoEntityPartialBodyAttack"},
     {193, 107, nullptr, nullptr, 128, false, &gcDoEntityPlayAnimation::GetNewFunc, "gcDoEntityPlayAnimation"},
     {268, 107, nullptr, nullptr, 128, false, &gcDoEntityPlayPartialBodyAnimation::GetNewFunc, "gcDoEntityPlayPartialBodyAnimation"},

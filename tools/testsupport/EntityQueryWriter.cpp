@@ -90,4 +90,47 @@ void WriteCastRay(ChunkFileWriter& w, const CastRayData& d)
     w.EndBlock();
 }
 
+void WriteMoveToPoint(ChunkFileWriter& w, const MoveToPointData& d)
+{
+    BeginActionRecord(w, kEntityMoveToPointTypeId, d.frame);
+    WriteEntitySelector(w, d.mover);
+    WriteObjectSelector(w, d.point);
+    WriteEntitySelector(w, d.entity);
+    WriteArgument(w, d.moveTime);
+    WriteArgument(w, d.offsetHeading);
+    WriteArgument(w, d.offsetPitch);
+    WriteArgument(w, d.rightOffset);
+    WriteArgument(w, d.forwardOffset);
+    WriteArgument(w, d.upOffset);
+    w.S32(d.destination);
+    w.S32(d.flags);
+    w.Name(d.node);
+    WriteArgument(w, d.nodeIndex);
+    w.U8(d.forward);
+    if (d.frame.version >= 6) {
+        w.S32(d.offsetOrientation);
+        w.S32(d.finalOrientation);
+        WriteArgument(w, d.offsetRoll);
+        WriteArgument(w, d.finalHeading);
+        WriteArgument(w, d.finalPitch);
+        WriteArgument(w, d.finalRoll);
+    }
+    if (d.frame.version >= 7) {
+        WriteCameraSelector(w, d.camera);
+    }
+    w.EndBlock();
+}
+
+void WriteAssignPath(ChunkFileWriter& w, const AssignPathData& d)
+{
+    BeginActionRecord(w, kEntityAssignPathTypeId, d.frame);
+    w.S32(d.flags);
+    WriteEntitySelector(w, d.entity);
+    WriteObjectSelector(w, d.path);
+    WriteArgument(w, d.startFraction);
+    WriteArgument(w, d.endFraction);
+    WriteEventBlock(w, d.onCompleted);
+    w.EndBlock();
+}
+
 } // namespace snowtools

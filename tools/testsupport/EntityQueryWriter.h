@@ -101,4 +101,47 @@ struct CastRayData
 };
 void WriteCastRay(ChunkFileWriter& w, const CastRayData& d);
 
+// The move statement's fields, in record order.
+struct MoveToPointData
+{
+    ActionFrameData frame{7};
+    EntitySelectorData mover;
+    ObjectSelectorData point;
+    EntitySelectorData entity = EntitySelector(0);
+    ArgumentData moveTime;
+    ArgumentData offsetHeading;
+    ArgumentData offsetPitch;
+    ArgumentData rightOffset;
+    ArgumentData forwardOffset;
+    ArgumentData upOffset;
+    int32_t destination = 0;
+    int32_t flags = 0;
+    std::string node;
+    ArgumentData nodeIndex;
+    uint8_t forward = 0;
+    // From version 6 on.
+    int32_t offsetOrientation = 1;
+    int32_t finalOrientation = 2;
+    ArgumentData offsetRoll;
+    ArgumentData finalHeading;
+    ArgumentData finalPitch;
+    ArgumentData finalRoll;
+    // From version 7 on.
+    CameraSelectorData camera;
+};
+void WriteMoveToPoint(ChunkFileWriter& w, const MoveToPointData& d);
+
+// The path statement's fields, in record order; the path selector is a typed object selector of type 319.
+struct AssignPathData
+{
+    ActionFrameData frame{2};
+    int32_t flags = 6;
+    EntitySelectorData entity;
+    ObjectSelectorData path;
+    ArgumentData startFraction;
+    ArgumentData endFraction;
+    std::vector<ScriptObject> onCompleted;
+};
+void WriteAssignPath(ChunkFileWriter& w, const AssignPathData& d);
+
 } // namespace snowtools

@@ -60,6 +60,7 @@
 #include "game/script/actions/gcDoEntitySendPartialControllerMessage.h"
 #include "game/script/actions/gcDoEntitySetPrimaryController.h"
 #include "game/script/actions/gcDoEntitySpawn.h"
+#include "game/script/actions/gcDoQueryNavMesh.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcMessageHandler.h"
@@ -372,7 +373,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {168, 107, nullptr, nullptr, 0, false, nullptr, "gcDoPlayerSetViewport"},
     {476, 107, nullptr, nullptr, 0, false, nullptr, "gcDoPlayerWarp"},
     {338, 107, nullptr, nullptr, 0, false, nullptr, "gcDoPlayMovie"},
-    {413, 107, nullptr, nullptr, 128, false, nullptr, "gcDoQueryNavMesh"},
+    {413, 107, nullptr, nullptr, 128, false, &gcDoQueryNavMesh::GetNewFunc, "gcDoQueryNavMesh"},
     {119, 107, nullptr, nullptr, 0, false, &gcDoReturn::GetNewFunc, "gcDoReturn"},
     {423, 107, nullptr, nullptr, 0, false, nullptr, "gcDoSaveGameOp"},
     {340, 107, nullptr, nullptr, 0, false, &gcDoSetEventEnumParam::GetNewFunc, "gcDoSetEventEnumParam"},

@@ -133,4 +133,17 @@ void WriteAssignPath(ChunkFileWriter& w, const AssignPathData& d)
     w.EndBlock();
 }
 
+void WriteQueryNavMesh(ChunkFileWriter& w, const QueryNavMeshData& d)
+{
+    BeginActionRecord(w, kQueryNavMeshTypeId, d.frame);
+    WriteOwnedSelector(w, d.source);
+    WriteOwnedSelector(w, d.target);
+    WriteArgument(w, d.headingOffset);
+    WriteArgument(w, d.distance);
+    w.Name(d.sourceNode);
+    w.Name(d.targetNode);
+    w.S32(d.mode);
+    w.EndBlock();
+}
+
 } // namespace snowtools

@@ -144,4 +144,18 @@ struct AssignPathData
 };
 void WriteAssignPath(ChunkFileWriter& w, const AssignPathData& d);
 
+// The navigation-mesh query's fields, in record order.
+struct QueryNavMeshData
+{
+    ActionFrameData frame{1};
+    OwnedSelectorData source;
+    OwnedSelectorData target;
+    ArgumentData headingOffset;
+    ArgumentData distance;
+    std::string sourceNode;
+    std::string targetNode;
+    int32_t mode = 0;
+};
+void WriteQueryNavMesh(ChunkFileWriter& w, const QueryNavMeshData& d);
+
 } // namespace snowtools

@@ -1,7 +1,8 @@
-// Reads arbitrary bytes as a spawn or an activation record and runs it on a map with entities and points:
-// the record is read into a fresh action, evaluated, copied, the copy evaluated and visited, and both are
+// Reads arbitrary bytes as an entity statement's record and runs it on a map with entities and points: the
+// record is read into a fresh action, evaluated, copied, the copy evaluated and visited, and both are
 // deleted; what the spawns made is freed and the placed entities are put back, so that every input starts
-// from the same map. The first byte chooses: bit 0 the class (clear: spawn, set: activation), bit 1 an
+// from the same map. The first byte chooses: bits 6 and 7 with bit 0 the class (0 with bit 0 clear: spawn,
+// set: activation; 1: ray cast or move, 2: path or navigation query, 3: cylinder-ball or ray cast), bit 1 an
 // event transform, bit 2 a network game (in which the fifth placed entity belongs to another client), bits
 // 3 to 5 the event's initiator (0 none, 1 to 6 the placed entities in the order below). The rest is the
 // record from the class's own block on (the harness writes the file header).
@@ -21,8 +22,14 @@
 #include "game/entity/templates/gcEntityTemplate.h"
 #include "game/core/gcMap.h"
 #include "game/core/gcRegion.h"
+#include "game/entity/controllers/gcEntityControllerCommonState.h"
+#include "game/script/actions/gcDoCylinderBallCollision.h"
 #include "game/script/actions/gcDoEntityActivate.h"
+#include "game/script/actions/gcDoEntityAssignPath.h"
+#include "game/script/actions/gcDoEntityCastRay.h"
+#include "game/script/actions/gcDoEntityMoveToPoint.h"
 #include "game/script/actions/gcDoEntitySpawn.h"
+#include "game/script/actions/gcDoQueryNavMesh.h"
 #include "game/script/tests/support/EntityActionScene.h"
 #include "net/gcNetGame.h"
 
@@ -47,6 +54,7 @@ struct Placed
 {
     gcEntity* entity;
     bool active;
+    mOCS frame;
 };
 
 // The map, made once: the scene, its placed entities and points, and the objects records may name.
@@ -74,7 +82,7 @@ struct Map
             gcEntity* e =
                 scene.Place(l.factory, l.tmpl, EntityActionScene::At(l.x, 0.0f, 0.0f), l.categories, l.active);
             Check(e != nullptr);
-            placed[i] = {e, l.active};
+            placed[i] = {e, l.active, EntityActionScene::At(l.x, 0.0f, 0.0f)};
             known.objects.push_back(e);
         }
         placed[4].entity->SetNetClientId(2);
@@ -85,13 +93,22 @@ struct Map
         known.Use(pool);
     }
 
-    // Puts the placed entities back as they were made: not destroyed, not fading, on or off.
+    // Puts the placed entities back as they were made: not destroyed, not fading, on or off, where they stood,
+    // following no path (whose end event went with the action).
     void Restore()
     {
         for (const Placed& p : placed) {
             p.entity->SetFlagsOnOff(0, gcEntity::kFlagDestroyed);
             p.entity->FadeIn(0, false);
             p.entity->Activate(p.active);
+            p.entity->SnapTo(p.frame, true);
+            if (gcEntityControllerCommonState* state = p.entity->GetCommonControllerState()) {
+                state->m_nFlags &= ~(gcEntityControllerCommonState::kFollowingPath |
+                                     gcEntityControllerCommonState::kPathStartOnNavMesh);
+                state->m_pathController = ePathController();
+                state->m_pPathCompletionEvent = nullptr;
+                state->m_queriedNavMeshPos = eNavMeshPos();
+            }
         }
     }
 
@@ -101,7 +118,8 @@ struct Map
     cDynamicMemPool pool{"EntityActionFuzz", 0x80000, 0};
 };
 
-template <class T> void Run(Map& map, const char* path, uint8_t mode)
+// measures: the class returns a measure of its own rather than 1.0 or 0.0.
+template <class T> void Run(Map& map, const char* path, uint8_t mode, bool measures = false)
 {
     const unsigned int usedBefore = map.pool.GetAllocator()->GetUsedSize();
     const unsigned int sceneBefore = map.scene.GetPool().GetAllocator()->GetUsedSize();
@@ -118,7 +136,7 @@ template <class T> void Run(Map& map, const char* path, uint8_t mode)
     run.params.pObject[0] = initiator >= 1 && initiator <= kPlaced ? map.placed[initiator - 1].entity : nullptr;
     gcNetGame::s_nFlags = (mode & 4) != 0 ? gcNetGame::kFlagActive : 0;
     const float result = action->Evaluate();
-    Check(result == 0.0f || result == 1.0f);
+    Check(measures || result == 0.0f || result == 1.0f);
 
     cBase* copy = action->Copy(&map.pool, nullptr);
     Check(copy != nullptr && copy->GetType() == action->GetType());
@@ -157,10 +175,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzPutFileHeader(out, false);
     std::fwrite(data + 1, 1, size - 1, out);
     std::fclose(out);
-    if ((data[0] & 1) == 0) {
-        Run<gcDoEntitySpawn>(map, "/Scripts/action.dat", data[0]);
-    } else {
-        Run<gcDoEntityActivate>(map, "/Scripts/action.dat", data[0]);
+    const char* path = "/Scripts/action.dat";
+    switch (((data[0] >> 5) & 6) | (data[0] & 1)) {
+    case 0:
+        Run<gcDoEntitySpawn>(map, path, data[0]);
+        break;
+    case 1:
+        Run<gcDoEntityActivate>(map, path, data[0]);
+        break;
+    case 2:
+    case 7:
+        Run<gcDoEntityCastRay>(map, path, data[0], true);
+        break;
+    case 3:
+        Run<gcDoEntityMoveToPoint>(map, path, data[0]);
+        break;
+    case 4:
+        Run<gcDoEntityAssignPath>(map, path, data[0]);
+        break;
+    case 5:
+        Run<gcDoQueryNavMesh>(map, path, data[0], true);
+        break;
+    default:
+        Run<gcDoCylinderBallCollision>(map, path, data[0], true);
+        break;
     }
     return 0;
 }

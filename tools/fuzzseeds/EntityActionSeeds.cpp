@@ -1,12 +1,14 @@
 // Seeds of EntityActionFuzz: spawn records of every placement, aim mode and accepted version with their
 // options, and activation records of every operation on the selected entity and by category mask, plus
-// records the frame refuses. Each is a mode byte (bit 0 the class, bit 1 an event transform, bit 2 a
-// network game, bits 3 to 5 the initiator), then the record from its own block on. The records name the
+// records the frame refuses; ray casts, moves, paths, navigation queries and cylinder-ball tests of each
+// source, destination and mode. Each is a mode byte (bits 6 and 7 with bit 0 the class, bit 1 an event
+// transform, bit 2 a network game, bits 3 to 5 the initiator), then the record from its own block on. The records name the
 // harness's map: templates 0xAC7104:1 (the prop) and :2 (the body), entities 0xAC7102:1 to 6, points
 // 0xAC7103:1 and 2.
 
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 #include "tools/testsupport/EntityActionWriter.h"
+#include "tools/testsupport/EntityQueryWriter.h"
 
 #include <string>
 #include <vector>
@@ -16,6 +18,11 @@ namespace {
 using namespace snowtools;
 
 constexpr uint8_t kActivate = 0x01;
+constexpr uint8_t kCastRay = 0x40;
+constexpr uint8_t kMove = 0x41;
+constexpr uint8_t kPath = 0x80;
+constexpr uint8_t kQuery = 0x81;
+constexpr uint8_t kCylinder = 0xC0;
 constexpr uint8_t kTransform = 0x02;
 constexpr uint8_t kNetwork = 0x04;
 constexpr uint8_t Initiator(int placed)
@@ -60,6 +67,91 @@ EntitySpawnData Spawn(int placement, uint32_t tmpl = 1)
     d.placement = placement;
     d.storeResult = 1;
     return d;
+}
+
+EntitySelectorData Placed(uint32_t low)
+{
+    EntitySelectorData d = EntitySelector(9);
+    d.entity = Entity(low);
+    return d;
+}
+
+// The statements that move entities and ask the world about them.
+void WriteQuerySeeds(const std::filesystem::path& folder, bool& ok)
+{
+    auto put = [&](const std::string& name, uint8_t mode, const auto& d, auto write) {
+        ok = snowseeds::WriteSeed(folder, name + ".bin", Seed(mode, d, write)) && ok;
+    };
+    for (int source = 1; source <= 6; ++source) {
+        CastRayData d;
+        d.caster = Placed(1);
+        d.source = source;
+        d.length = Arg(source == 6 ? -1.0f : 20.0f);
+        d.headingOffset = Arg(100.0f);
+        d.pitchOffset = Arg(95.0f);
+        d.target = OwnedObject(kPointSelectorTypeId, Point(1));
+        d.ignore = {Placed(1), Placed(3)};
+        d.startOffsets = {Arg(0.5f), Arg(0.5f), Arg(1.0f)};
+        d.onCollide = {ReturnObject(NumberObject(2.0f))};
+        d.sphereRadius = Arg(source == 3 ? 0.25f : 0.0f);
+        d.contactPoint = 1;
+        put("cast_source" + std::to_string(source), static_cast<uint8_t>(kCastRay | Initiator(1)), d, WriteCastRay);
+    }
+    {
+        CastRayData d;
+        d.caster = Placed(1);
+        d.frame.version = 17;
+        d.length = Arg(5.0f);
+        put("cast_v17", kCastRay, d, WriteCastRay);
+        d.frame.version = 15;
+        put("cast_refused", kCastRay, d, WriteCastRay);
+    }
+    for (int destination = 0; destination <= 3; ++destination) {
+        for (int flags : {0, 0x1, 0x9, 0x16}) {
+            MoveToPointData d;
+            d.mover = Placed(4);
+            d.point.object = Point(2);
+            d.entity = Placed(1);
+            d.destination = destination;
+            d.flags = flags;
+            d.moveTime = Arg(0.5f);
+            d.node = "Hand";
+            d.rightOffset = Arg(1.0f);
+            d.finalHeading = Arg(45.0f);
+            d.forward = 1;
+            d.frame.version = flags == 0x16 ? 5 : 7;
+            put("move_to" + std::to_string(destination) + "_flags" + std::to_string(flags),
+                static_cast<uint8_t>(kMove | kTransform | (flags == 0x1 ? kNetwork : 0)), d, WriteMoveToPoint);
+        }
+    }
+    for (int flags : {0x1, 0x6, 0x8, 0x21}) {
+        AssignPathData d;
+        d.flags = flags;
+        d.entity = Placed(1);
+        d.startFraction = Arg(0.5f);
+        d.onCompleted = {ReturnObject(NumberObject(1.0f))};
+        put("path_flags" + std::to_string(flags), kPath, d, WriteAssignPath);
+    }
+    for (int mode : {0, 1, 2, 3, 4}) {
+        QueryNavMeshData d;
+        d.source = OwnedEntity(Placed(1));
+        d.target = mode == 2 ? OwnedEntity(Placed(4)) : OwnedObject(kPointSelectorTypeId, Point(1));
+        d.distance = Arg(2.0f);
+        d.headingOffset = Arg(mode == 0 ? 90.0f : 0.0f);
+        d.mode = mode;
+        put("query_mode" + std::to_string(mode), kQuery, d, WriteQueryNavMesh);
+    }
+    {
+        CylinderBallData d;
+        d.ends = {Placed(1), Placed(4), Placed(3), Placed(6)};
+        d.nodes = {"Hand", "", "Muzzle", ""};
+        d.cylinderRadius = Arg(1.0f);
+        d.ballRadius = Arg(0.5f);
+        d.onCollide = {ReturnObject(NumberObject(3.0f))};
+        put("cylinder", kCylinder, d, WriteCylinderBall);
+        d.ends[2] = EntitySelector(0);
+        put("cylinder_missing", kCylinder, d, WriteCylinderBall);
+    }
 }
 
 bool WriteEntityActionSeeds(const std::filesystem::path& root)
@@ -212,6 +304,7 @@ bool WriteEntityActionSeeds(const std::filesystem::path& root)
         d.time = Arg(0.25f);
         activate("activate_mask_" + std::to_string(m.mask & 0xFF) + "_op" + std::to_string(m.op), kNetwork, d);
     }
+    WriteQuerySeeds(folder, ok);
     return ok;
 }
 

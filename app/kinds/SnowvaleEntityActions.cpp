@@ -1,7 +1,9 @@
 // Entity actions: the statements of the map's "OnMapStarted" event that act on entities, found by class, which ran
 // as the map started (before its first frame). The line counts them, the entities the activations by category
 // mask switched on (placed entities whose bits meet a mask, active at the first frame) and the entities the spawns
-// made (the dynamic instances there were at the first frame, by template).
+// made (the dynamic instances there were at the first frame, by template); then the ray casts made and hit (with
+// the mean hit distance), the paths assigned and how many of their entities reached the end by the last frame,
+// the moves done and the navigation queries answered (with the last answer).
 
 #include "app/SnowvaleContent.h"
 #include "app/SnowvaleKind.h"
@@ -9,8 +11,14 @@
 #include "game/core/gcMap.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/templates/gcEntityTemplate.h"
+#include "engine/world/navigation/ePath.h"
+#include "game/entity/controllers/gcEntityControllerCommonState.h"
 #include "game/script/actions/gcDoEntityActivate.h"
+#include "game/script/actions/gcDoEntityAssignPath.h"
+#include "game/script/actions/gcDoEntityCastRay.h"
+#include "game/script/actions/gcDoEntityMoveToPoint.h"
 #include "game/script/actions/gcDoEntitySpawn.h"
+#include "game/script/actions/gcDoQueryNavMesh.h"
 #include "game/script/core/gcEvent.h"
 
 #include <cstdio>
@@ -30,6 +38,7 @@ public:
         m_nActivations = 0;
         m_nSpawns = 0;
         m_points.clear();
+        m_paths.clear();
         const gcEvent& started = content.GetMap().GetStartedEvent();
         for (const gcExpression* e = started.GetStatements().GetHead(); e != nullptr; e = e->GetNext()) {
             const auto* statement = static_cast<const gcAction*>(e);
@@ -43,6 +52,15 @@ public:
                     activate->nOperation == gcDoEntityActivate::kActivate) {
                     m_masks.push_back(activate->nCategoryMask);
                 }
+            } else if (const auto* path = dcast<const gcDoEntityAssignPath*>(statement)) {
+                ++m_nActions;
+                if ((path->nFlags & gcDoEntityAssignPath::kFlagStop) == 0) {
+                    m_paths.push_back(path->path.m_record.hObject.GetWord());
+                }
+            } else if (dcast<const gcDoEntityCastRay*>(statement) != nullptr ||
+                       dcast<const gcDoEntityMoveToPoint*>(statement) != nullptr ||
+                       dcast<const gcDoQueryNavMesh*>(statement) != nullptr) {
+                ++m_nActions;
             } else if (const auto* spawn = dcast<const gcDoEntitySpawn*>(statement)) {
                 ++m_nActions;
                 ++m_nSpawns;
@@ -86,6 +104,17 @@ public:
 
     void Report(int) override
     {
+        // An entity that followed one of the assigned paths and follows it no longer reached its end.
+        int completed = 0;
+        for (gcEntity* e = gcEntity::s_pFirstEntity; e != nullptr;) {
+            const gcEntityControllerCommonState* state = e->GetCommonControllerState();
+            if (state != nullptr && (state->m_nFlags & gcEntityControllerCommonState::kFollowingPath) == 0) {
+                for (unsigned int path : m_paths) {
+                    completed += state->m_pathController.m_path.GetWord() == path && path != 0 ? 1 : 0;
+                }
+            }
+            e = e->GetNextEntity() != gcEntity::s_pFirstEntity ? e->GetNextEntity() : nullptr;
+        }
         std::vector<std::string> masks;
         for (unsigned int mask : m_masks) {
             masks.push_back(SnowvaleFormat("0x%X", mask));
@@ -95,13 +124,31 @@ public:
             byTemplate.push_back(std::to_string(count) + " of " + name);
         }
         std::printf(
-            "  entity actions: %s run by the map's \"OnMapStarted\": %s%s switched on %s, %s%s made %s%s\n",
+            "  entity actions: %s run by the map's \"OnMapStarted\": %s%s switched on %s, %s%s made %s%s",
             SnowvaleCount(m_nActions, "entity action").c_str(), SnowvaleCount(m_nActivations, "activation").c_str(),
             masks.empty() ? "" : (" by category mask " + SnowvaleJoin(masks)).c_str(),
             SnowvaleCount(m_nSwitchedOn, "entity", "entities").c_str(), SnowvaleCount(m_nSpawns, "spawn").c_str(),
             m_points.empty() ? "" : (" at " + SnowvaleJoin(m_points)).c_str(),
             SnowvaleCount(m_nSpawned, "entity", "entities").c_str(),
             byTemplate.empty() ? "" : (" (" + SnowvaleJoin(byTemplate) + ")").c_str());
+        if (gcDoEntityCastRay::s_nCasts > 0 || !m_paths.empty() || gcDoEntityMoveToPoint::s_nMoves > 0 ||
+            gcDoQueryNavMesh::s_nAnswers > 0) {
+            const int hits = gcDoEntityCastRay::s_nHits;
+            std::printf(
+                "; %s, %s%s; %s, %d completed; %s; %s%s",
+                SnowvaleCount(gcDoEntityCastRay::s_nCasts, "ray cast").c_str(), SnowvaleCount(hits, "hit").c_str(),
+                hits > 0 ? SnowvaleFormat(" at %.2f units on average",
+                                          static_cast<double>(gcDoEntityCastRay::s_fHitDistance / hits))
+                               .c_str()
+                         : "",
+                SnowvaleCount(static_cast<int>(m_paths.size()), "path assigned", "paths assigned").c_str(), completed,
+                SnowvaleCount(gcDoEntityMoveToPoint::s_nMoves, "move").c_str(),
+                SnowvaleCount(gcDoQueryNavMesh::s_nAnswers, "navigation answer").c_str(),
+                gcDoQueryNavMesh::s_nAnswers > 0
+                    ? SnowvaleFormat(", the last %.2f", static_cast<double>(gcDoQueryNavMesh::s_fLastAnswer)).c_str()
+                    : "");
+        }
+        std::printf("\n");
     }
 
 private:
@@ -113,6 +160,8 @@ private:
     int m_nSwitchedOn = 0;
     int m_nSpawned = 0;
     std::map<std::string, int> m_spawned;
+    // The handle words of the paths assigned.
+    std::vector<unsigned int> m_paths;
 };
 
 } // namespace

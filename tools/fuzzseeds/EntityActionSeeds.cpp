@@ -2,9 +2,9 @@
 // options, and activation records of every operation on the selected entity and by category mask, plus
 // records the frame refuses; ray casts, moves, paths, navigation queries and cylinder-ball tests of each
 // source, destination and mode. Each is a mode byte (bits 6 and 7 with bit 0 the class, bit 1 an event
-// transform, bit 2 a network game, bits 3 to 5 the initiator), then the record from its own block on. The records name the
-// harness's map: templates 0xAC7104:1 (the prop) and :2 (the body), entities 0xAC7102:1 to 6, points
-// 0xAC7103:1 and 2.
+// transform, bit 2 a network game, bits 3 to 5 the initiator), then the record from its own block on. The records name
+// the harness's map: templates 0xAC7104:1 (the prop) and :2 (the body), entities 0xAC7102:1 to 6, points 0xAC7103:1
+// and 2.
 
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 #include "tools/testsupport/EntityActionWriter.h"

@@ -60,4 +60,14 @@ void CloseGameSocket()
     nwConnection::s_pSendContext = nullptr;
 }
 
+int GameConnectionSlot(const nwConnection& connection)
+{
+    const nwSocket* socket = nwSocket::GetSocket(nwNetwork::GetGameSocket());
+    int slot = -2;
+    for (int i = 0; socket != nullptr && i < nwSocket::kMaxConnections; ++i) {
+        slot = nwSocket::GetConnection(socket->GetConnection(i)) == &connection ? i : slot;
+    }
+    return slot;
+}
+
 } // namespace snowtools

@@ -18,5 +18,7 @@ bool OpenGameSocket(nwSocket::SendObserver observer = nullptr, void* context = n
 nwConnectionHandle AddConnection();
 // Destroys the game socket and clears both send observers.
 void CloseGameSocket();
+// The slot of connection on the game socket; -2 when it is none of the socket's.
+int GameConnectionSlot(const nwConnection& connection);
 
 } // namespace snowtools

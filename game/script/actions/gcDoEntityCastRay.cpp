@@ -17,6 +17,10 @@
 
 GC_DEFINE_GAME_TYPE(gcDoEntityCastRay, 281)
 
+int gcDoEntityCastRay::s_nCasts = 0;
+int gcDoEntityCastRay::s_nHits = 0;
+float gcDoEntityCastRay::s_fHitDistance = 0.0f;
+
 namespace {
 
 // Normals within this of straight along y take another auxiliary axis for the hit frame's right axis.
@@ -323,6 +327,7 @@ float gcDoEntityCastRay::Evaluate() const
     if (world == nullptr) {
         return 0.0f;
     }
+    ++s_nCasts;
     const bool hit = sweep ? sphere.Intersect(world, room) : ray.Intersect(world, room);
     if (!hit) {
         return 0.0f;
@@ -335,6 +340,8 @@ float gcDoEntityCastRay::Evaluate() const
         point.AddScaled(result.normal, -radius);
         distance = point.Distance(origin);
     }
+    ++s_nHits;
+    s_fHitDistance += distance;
     frame = HitFrame(point, result.normal);
     params.pObject[0] = initiator;
     params.pObject[1] = result.geom != nullptr ? dcast<gcEntity*>(result.geom->GetOwner()) : nullptr;

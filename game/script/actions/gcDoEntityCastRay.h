@@ -66,6 +66,11 @@ public:
     // nothing and gives the event's result, 0.0 without one.
     float Evaluate() const override;
 
+    // Casts made, hits and the sum of their distances since start-up, for the program's report.
+    static int s_nCasts;
+    static int s_nHits;
+    static float s_fHitDistance;
+
     gcDesiredEntity caster;
     cName sourceNode;
     gcDesiredValue sourceNodeIndex;

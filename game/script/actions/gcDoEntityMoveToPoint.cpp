@@ -16,6 +16,8 @@
 
 GC_DEFINE_GAME_TYPE(gcDoEntityMoveToPoint, 220)
 
+int gcDoEntityMoveToPoint::s_nMoves = 0;
+
 namespace {
 
 // Peers marked ready.
@@ -223,6 +225,7 @@ float gcDoEntityMoveToPoint::Evaluate() const
         return kMissing;
     }
     const bool local = entity->IsLocallyControlled();
+    ++s_nMoves;
     const bool keepOrientation = (nFlags & kFlagKeepOrientation) != 0;
 
     if (nDestination == kToEntity && (nFlags & kFlagTimed) != 0 && (nFlags & kFlagEntityNow) == 0) {

@@ -70,6 +70,9 @@ public:
     // The destination node's name, the index appended when given.
     void GetEntityNode(cName* out) const;
 
+    // Moves done since start-up, for the program's report.
+    static int s_nMoves;
+
     gcDesiredEntity mover;
     gcDesiredPoint destinationPoint;
     gcDesiredEntity destinationEntity;

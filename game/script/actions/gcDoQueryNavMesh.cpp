@@ -13,6 +13,9 @@
 
 GC_DEFINE_GAME_TYPE(gcDoQueryNavMesh, 413)
 
+int gcDoQueryNavMesh::s_nAnswers = 0;
+float gcDoQueryNavMesh::s_fLastAnswer = 0.0f;
+
 namespace {
 
 cObject* Resolve(const gcDesiredObject* selector)
@@ -104,6 +107,13 @@ bool gcDoQueryNavMesh::FindCurrentNavMesh(cObject* object, eNavMeshPos& position
 }
 
 float gcDoQueryNavMesh::Evaluate() const
+{
+    ++s_nAnswers;
+    s_fLastAnswer = Answer();
+    return s_fLastAnswer;
+}
+
+float gcDoQueryNavMesh::Answer() const
 {
     cObject* from = Resolve(source);
     cObject* to = Resolve(target);

@@ -55,6 +55,10 @@ public:
     // object has no place.
     bool FindCurrentNavMesh(cObject* object, eNavMeshPos& position, const cName& node) const;
 
+    // Queries answered since start-up and the last answer, for the program's report.
+    static int s_nAnswers;
+    static float s_fLastAnswer;
+
     cBasePtrT<gcDesiredObject> source;
     cBasePtrT<gcDesiredObject> target;
     gcDesiredValue headingOffset;
@@ -62,4 +66,8 @@ public:
     cName sourceNode;
     cName targetNode;
     int nMode = kWalk;
+
+private:
+    // Evaluate's answer.
+    float Answer() const;
 };

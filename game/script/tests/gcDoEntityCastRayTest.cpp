@@ -374,20 +374,8 @@ TEST_F(gcDoEntityCastRayTest, ASphereSweepReportsTheSurfacePointWithContactPoint
     auto* ground = Scene().Keep(static_cast<gcSurface*>(gcSurface::New(&Scene().GetPool(), nullptr)));
     ground->m_nCollisionMask = 1;
     auto* terrain = Scene().Keep(new (&Scene().GetPool()) eHeightmapTemplate(nullptr));
-    terrain->m_nTilesPerRow = 4;
-    terrain->m_fSpacing = 1.0f;
-    terrain->m_tiles.SetSize(16, eHeightmapTile());
-    terrain->m_pCollision = new (&Scene().GetPool()) eHeightmapShape(terrain);
-    terrain->m_pCollision->m_template = terrain->GetHandle();
-    ASSERT_TRUE(FillHeightmapHeights(
-        terrain, terrain->m_pCollision, [](float, float) { return 0.0f; }, nullptr, cHandle(ground)));
-    eHeightmap floor(nullptr);
-    floor.m_pTemplate = terrain;
-    floor.m_localToWorld = mOCS::Identity();
-    floor.m_fRadius = 20.0f;
-    floor.m_nGeomFlags |= eGeom::kGeomCollidable;
-    floor.m_pWorld = &Scene().GetWorld();
-    eGeom::AppendToList(Scene().GetWorld().m_pUnplacedGeom, &floor);
+    const FlatGround floor(terrain, &Scene().GetPool(), cHandle(ground), &Scene().GetWorld());
+    ASSERT_TRUE(floor.filled);
 
     gcCamera view;
     gcCamera::s_pCurCamera = &view;
@@ -421,8 +409,6 @@ TEST_F(gcDoEntityCastRayTest, ASphereSweepReportsTheSurfacePointWithContactPoint
         ExpectNear(frame.forward, mVec3(0, 0, 1), 1e-3f);
         ExpectNear(frame.right, mVec3(1, 0, 0), 1e-3f);
     }
-    eGeom::RemoveFromList(Scene().GetWorld().m_pUnplacedGeom, &floor);
-    floor.m_pWorld = nullptr;
 }
 
 TEST_F(gcDoEntityCastRayTest, AScreenPointWithoutACastPutsTheTransformAlongThePickRay)

@@ -11,7 +11,6 @@
 #include "game/script/tests/ScriptTestClasses.h"
 #include "net/gcMsgEntityMoveTo.h"
 #include "net/gcNetGame.h"
-#include "net/network/nwNetwork.h"
 #include "tools/testsupport/EntityQueryWriter.h"
 #include "tools/testsupport/NetTestSupport.h"
 
@@ -313,14 +312,8 @@ TEST_F(MoveTest, AMoveOfARemoteMoverGoesToItsControllerByTheNetworkFlags)
                                              unsigned int, nwConnectionHandle, void*) { Note(-1, method, msg); },
                                           nullptr));
             nwConnection::s_pSendObserver = [](const nwConnection& connection, nwConnection::nwSendMethod method,
-                                               const nwMsg& msg, int, void*) {
-                const nwSocket* socket = nwSocket::GetSocket(nwNetwork::GetGameSocket());
-                int slot = -2;
-                for (int i = 0; i < nwSocket::kMaxConnections; ++i) {
-                    slot = nwSocket::GetConnection(socket->GetConnection(i)) == &connection ? i : slot;
-                }
-                Note(slot, method, msg);
-            };
+                                               const nwMsg& msg, int,
+                                               void*) { Note(snowtools::GameConnectionSlot(connection), method, msg); };
             gcNetGame::s_hClientConnection = snowtools::AddConnection();
             ASSERT_NE(snowtools::AddConnection(), 0u);
         }

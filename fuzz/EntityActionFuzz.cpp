@@ -1,5 +1,5 @@
-// Reads arbitrary bytes as the record of a spawn, activation, appearance, look-at, curve-target or decal
-// statement and runs it on a map with entities and points: the record is read into a fresh action, evaluated,
+// Reads arbitrary bytes as the record of a spawn, activation, appearance, look-at, curve-target, decal, ray-cast,
+// move, path, navigation-query or cylinder-ball statement and runs it on a map with entities and points: the record is read into a fresh action, evaluated,
 // copied, the copy evaluated and visited, and both are deleted; what the spawns made is freed and the placed
 // entities are put back, so that every input starts from the same map. The first byte chooses the class (in
 // the order of kClasses, modulo their number). The second is the mode: bit 1 an event transform, bit 2 a
@@ -27,8 +27,13 @@
 #include "game/entity/templates/gcEntityTemplate.h"
 #include "game/core/gcMap.h"
 #include "game/core/gcRegion.h"
+#include "game/entity/controllers/gcEntityControllerCommonState.h"
+#include "game/script/actions/gcDoCylinderBallCollision.h"
 #include "game/script/actions/gcDoDecalSpawn.h"
 #include "game/script/actions/gcDoEntityActivate.h"
+#include "game/script/actions/gcDoEntityAssignPath.h"
+#include "game/script/actions/gcDoEntityCastRay.h"
+#include "game/script/actions/gcDoEntityMoveToPoint.h"
 #include "game/script/actions/gcDoEntitySetGeomCurveTarget.h"
 #include "game/script/actions/gcDoEntitySetLookAtTarget.h"
 #include "game/script/actions/gcDoEntitySetOpacity.h"
@@ -36,6 +41,7 @@
 #include "game/script/actions/gcDoEntitySetSkin.h"
 #include "game/script/actions/gcDoEntitySpawn.h"
 #include "game/script/actions/gcDoEntitySubGeomOp.h"
+#include "game/script/actions/gcDoQueryNavMesh.h"
 #include "game/script/definitions/gcEnumeration.h"
 #include "engine/render/material/eMaterial.h"
 #include "engine/render/material/eSkin.h"
@@ -59,11 +65,21 @@ void CheckAt(bool condition, int line)
 }
 #define Check(condition) CheckAt((condition), __LINE__)
 
-// A statement's creation function by the class byte.
-const cNewFunc kClasses[] = {
-    &gcDoEntitySpawn::New,           &gcDoEntityActivate::New,           &gcDoEntitySetSkin::New,
-    &gcDoEntitySetScale::New,        &gcDoEntitySetOpacity::New,         &gcDoEntitySubGeomOp::New,
-    &gcDoEntitySetLookAtTarget::New, &gcDoEntitySetGeomCurveTarget::New, &gcDoDecalSpawn::New,
+// A statement's creation function by the class byte, and whether it answers with a measure of its own rather
+// than 1.0 or 0.0.
+struct Class
+{
+    cNewFunc create;
+    bool measures;
+};
+const Class kClasses[] = {
+    {&gcDoEntitySpawn::New, false},           {&gcDoEntityActivate::New, false},
+    {&gcDoEntitySetSkin::New, false},         {&gcDoEntitySetScale::New, false},
+    {&gcDoEntitySetOpacity::New, false},      {&gcDoEntitySubGeomOp::New, false},
+    {&gcDoEntitySetLookAtTarget::New, false}, {&gcDoEntitySetGeomCurveTarget::New, false},
+    {&gcDoDecalSpawn::New, false},            {&gcDoEntityCastRay::New, true},
+    {&gcDoEntityMoveToPoint::New, false},     {&gcDoEntityAssignPath::New, false},
+    {&gcDoQueryNavMesh::New, true},           {&gcDoCylinderBallCollision::New, true},
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 
@@ -74,6 +90,7 @@ struct Placed
 {
     gcEntity* entity;
     bool active;
+    mOCS frame;
 };
 
 // The map, made once: the scene, its placed entities and points, and the objects records may name.
@@ -101,12 +118,12 @@ struct Map
             gcEntity* e =
                 scene.Place(l.factory, l.tmpl, EntityActionScene::At(l.x, 0.0f, 0.0f), l.categories, l.active);
             Check(e != nullptr);
-            placed[i] = {e, l.active};
+            placed[i] = {e, l.active, EntityActionScene::At(l.x, 0.0f, 0.0f)};
             known.objects.push_back(e);
         }
         gcEntity* dressed = dress.Place(scene.GetMap(), EntityActionScene::At(12.0f, 0.0f, 0.0f));
         Check(dressed != nullptr);
-        placed[kDressed] = {dressed, true};
+        placed[kDressed] = {dressed, true, EntityActionScene::At(12.0f, 0.0f, 0.0f)};
         known.objects.push_back(dressed);
         placed[4].entity->SetNetClientId(2);
         known.objects.push_back(dress.GetTemplate());
@@ -123,7 +140,7 @@ struct Map
     }
 
     // Puts the placed entities back as they were made: not destroyed, not fading, on or off, looking as they
-    // did; the map's decals gone.
+    // did, where they stood, following no path (whose end event went with the action); the map's decals gone.
     void Restore()
     {
         for (const Placed& p : placed) {
@@ -131,6 +148,14 @@ struct Map
             p.entity->FadeIn(0, false);
             p.entity->Activate(p.active);
             EntityActionAppearance::Restore(p.entity);
+            p.entity->SnapTo(p.frame, true);
+            if (gcEntityControllerCommonState* state = p.entity->GetCommonControllerState()) {
+                state->m_nFlags &= ~(gcEntityControllerCommonState::kFollowingPath |
+                                     gcEntityControllerCommonState::kPathStartOnNavMesh);
+                state->m_pathController = ePathController();
+                state->m_pPathCompletionEvent = nullptr;
+                state->m_queriedNavMeshPos = eNavMeshPos();
+            }
         }
         scene.GetMap()->GetDecalSystem()->Reset(nullptr, false);
     }
@@ -146,7 +171,8 @@ void Run(Map& map, const char* path, uint8_t cls, uint8_t mode)
 {
     const unsigned int usedBefore = map.pool.GetAllocator()->GetUsedSize();
     const unsigned int sceneBefore = map.scene.GetPool().GetAllocator()->GetUsedSize();
-    auto* action = static_cast<gcAction*>(kClasses[cls % kNumClasses](&map.pool, nullptr));
+    const Class& chosen = kClasses[cls % kNumClasses];
+    auto* action = static_cast<gcAction*>(chosen.create(&map.pool, nullptr));
     Check(action != nullptr);
     cFile file;
     Check(file.Open(path));
@@ -160,7 +186,7 @@ void Run(Map& map, const char* path, uint8_t cls, uint8_t mode)
     run.params.pObject[1] = map.placed[kDressed].entity;
     gcNetGame::s_nFlags = (mode & 4) != 0 ? gcNetGame::kFlagActive : 0;
     const float result = action->Evaluate();
-    Check(result == 0.0f || result == 1.0f);
+    Check(chosen.measures || result == 0.0f || result == 1.0f);
 
     cBase* copy = action->Copy(&map.pool, nullptr);
     Check(copy != nullptr && copy->GetType() == action->GetType());

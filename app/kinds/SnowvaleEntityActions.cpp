@@ -2,7 +2,9 @@
 // as the map started (before its first frame), and those of the loaded regions' "OnRegionLoaded". The line counts
 // them, the entities the activations by category mask switched on (placed entities whose bits meet a mask, active
 // at the first frame), the entities the spawns made (the dynamic instances there were at the first frame, by
-// template), and what the appearance statements left: entities scaled or made see-through, sub-geometries fading,
+// template); then the ray casts made and hit (with the mean hit distance), the paths assigned and how many of their
+// entities reached the end by the last frame, the moves done and the navigation queries answered (with the last
+// answer); and what the appearance statements left: entities scaled or made see-through, sub-geometries fading,
 // decals placed (seen at every frame).
 
 #include "app/SnowvaleContent.h"
@@ -20,7 +22,14 @@
 #include "game/script/actions/gcDoEntitySetScale.h"
 #include "game/script/actions/gcDoEntitySetSkin.h"
 #include "game/script/actions/gcDoEntitySubGeomOp.h"
+#include "engine/world/navigation/ePath.h"
+#include "game/entity/controllers/gcEntityControllerCommonState.h"
+#include "game/script/actions/gcDoEntityActivate.h"
+#include "game/script/actions/gcDoEntityAssignPath.h"
+#include "game/script/actions/gcDoEntityCastRay.h"
+#include "game/script/actions/gcDoEntityMoveToPoint.h"
 #include "game/script/actions/gcDoEntitySpawn.h"
+#include "game/script/actions/gcDoQueryNavMesh.h"
 #include "game/script/core/gcEvent.h"
 
 #include <cstdio>
@@ -53,6 +62,7 @@ public:
                 CountAppearance(region->m_onRegionLoaded, false);
             }
         }
+        m_paths.clear();
         const gcEvent& started = content.GetMap().GetStartedEvent();
         CountAppearance(started, true);
         for (const gcExpression* e = started.GetStatements().GetHead(); e != nullptr; e = e->GetNext()) {
@@ -67,6 +77,15 @@ public:
                     activate->nOperation == gcDoEntityActivate::kActivate) {
                     m_masks.push_back(activate->nCategoryMask);
                 }
+            } else if (const auto* path = dcast<const gcDoEntityAssignPath*>(statement)) {
+                ++m_nActions;
+                if ((path->nFlags & gcDoEntityAssignPath::kFlagStop) == 0) {
+                    m_paths.push_back(path->path.m_record.hObject.GetWord());
+                }
+            } else if (dcast<const gcDoEntityCastRay*>(statement) != nullptr ||
+                       dcast<const gcDoEntityMoveToPoint*>(statement) != nullptr ||
+                       dcast<const gcDoQueryNavMesh*>(statement) != nullptr) {
+                ++m_nActions;
             } else if (const auto* spawn = dcast<const gcDoEntitySpawn*>(statement)) {
                 ++m_nActions;
                 ++m_nSpawns;
@@ -113,6 +132,17 @@ public:
 
     void Report(int) override
     {
+        // An entity that followed one of the assigned paths and follows it no longer reached its end.
+        int completed = 0;
+        for (gcEntity* e = gcEntity::s_pFirstEntity; e != nullptr;) {
+            const gcEntityControllerCommonState* state = e->GetCommonControllerState();
+            if (state != nullptr && (state->m_nFlags & gcEntityControllerCommonState::kFollowingPath) == 0) {
+                for (unsigned int path : m_paths) {
+                    completed += state->m_pathController.m_path.GetWord() == path && path != 0 ? 1 : 0;
+                }
+            }
+            e = e->GetNextEntity() != gcEntity::s_pFirstEntity ? e->GetNextEntity() : nullptr;
+        }
         std::vector<std::string> masks;
         for (unsigned int mask : m_masks) {
             masks.push_back(SnowvaleFormat("0x%X", mask));
@@ -122,13 +152,31 @@ public:
             byTemplate.push_back(std::to_string(count) + " of " + name);
         }
         std::printf(
-            "  entity actions: %s run by the map's \"OnMapStarted\": %s%s switched on %s, %s%s made %s%s%s\n",
+            "  entity actions: %s run by the map's \"OnMapStarted\": %s%s switched on %s, %s%s made %s%s",
             SnowvaleCount(m_nActions, "entity action").c_str(), SnowvaleCount(m_nActivations, "activation").c_str(),
             masks.empty() ? "" : (" by category mask " + SnowvaleJoin(masks)).c_str(),
             SnowvaleCount(m_nSwitchedOn, "entity", "entities").c_str(), SnowvaleCount(m_nSpawns, "spawn").c_str(),
             m_points.empty() ? "" : (" at " + SnowvaleJoin(m_points)).c_str(),
             SnowvaleCount(m_nSpawned, "entity", "entities").c_str(),
-            byTemplate.empty() ? "" : (" (" + SnowvaleJoin(byTemplate) + ")").c_str(), AppearanceText().c_str());
+            byTemplate.empty() ? "" : (" (" + SnowvaleJoin(byTemplate) + ")").c_str());
+        if (gcDoEntityCastRay::s_nCasts > 0 || !m_paths.empty() || gcDoEntityMoveToPoint::s_nMoves > 0 ||
+            gcDoQueryNavMesh::s_nAnswers > 0) {
+            const int hits = gcDoEntityCastRay::s_nHits;
+            std::printf(
+                "; %s, %s%s; %s, %d completed; %s; %s%s",
+                SnowvaleCount(gcDoEntityCastRay::s_nCasts, "ray cast").c_str(), SnowvaleCount(hits, "hit").c_str(),
+                hits > 0 ? SnowvaleFormat(" at %.2f units on average",
+                                          static_cast<double>(gcDoEntityCastRay::s_fHitDistance / hits))
+                               .c_str()
+                         : "",
+                SnowvaleCount(static_cast<int>(m_paths.size()), "path assigned", "paths assigned").c_str(), completed,
+                SnowvaleCount(gcDoEntityMoveToPoint::s_nMoves, "move").c_str(),
+                SnowvaleCount(gcDoQueryNavMesh::s_nAnswers, "navigation answer").c_str(),
+                gcDoQueryNavMesh::s_nAnswers > 0
+                    ? SnowvaleFormat(", the last %.2f", static_cast<double>(gcDoQueryNavMesh::s_fLastAnswer)).c_str()
+                    : "");
+        }
+        std::printf("%s\n", AppearanceText().c_str());
     }
 
 private:
@@ -228,6 +276,8 @@ private:
     int m_nSwitchedOn = 0;
     int m_nSpawned = 0;
     std::map<std::string, int> m_spawned;
+    // The handle words of the paths assigned.
+    std::vector<unsigned int> m_paths;
 };
 
 } // namespace

@@ -47,9 +47,13 @@
 #include "game/entity/controllers/gcRigidBodyController.h"
 #include "game/entity/players/gcPlayer.h"
 #include "game/script/actions/gcDoDecalSpawn.h"
+#include "game/script/actions/gcDoCylinderBallCollision.h"
 #include "game/script/actions/gcDoEntityActivate.h"
 #include "game/script/actions/gcDoEntityActivatePartialController.h"
+#include "game/script/actions/gcDoEntityAssignPath.h"
 #include "game/script/actions/gcDoEntityAttack.h"
+#include "game/script/actions/gcDoEntityCastRay.h"
+#include "game/script/actions/gcDoEntityMoveToPoint.h"
 #include "game/script/actions/gcDoEntityPartialBodyAttack.h"
 #include "game/script/actions/gcDoEntityPlayAnimation.h"
 #include "game/script/actions/gcDoEntityPlayPartialBodyAnimation.h"
@@ -75,6 +79,7 @@
 #include "game/script/camera/gcValCameraVariable.h"
 #include "game/script/camera/gcValCinematicInfo.h"
 #include "game/script/controllers/gcValEntitySoundFrequency.h"
+#include "game/script/actions/gcDoQueryNavMesh.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcMessageHandler.h"
@@ -350,11 +355,11 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {342, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntityAttach"},
     {328, 107, nullptr, nullptr, 128, false, &gcDoEntityAttack::GetNewFunc, "gcDoEntityAttack"},
     {393, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntityBipedSetShape"},
-    {281, 107, nullptr, nullptr, 128, false, nullptr, "gcDoEntityCastRay"},
+    {281, 107, nullptr, nullptr, 128, false, &gcDoEntityCastRay::GetNewFunc, "gcDoEntityCastRay"},
     {343, 107, nullptr, nullptr, 0, true, nullptr, "gcDoEntityFindAttachedBase"},
-    {125, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntityAssignPath"},
+    {125, 107, nullptr, nullptr, 0, false, &gcDoEntityAssignPath::GetNewFunc, "gcDoEntityAssignPath"},
     {310, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntityForEach"},
-    {220, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntityMoveToPoint"},
+    {220, 107, nullptr, nullptr, 0, false, &gcDoEntityMoveToPoint::GetNewFunc, "gcDoEntityMoveToPoint"},
     {329, 107, nullptr, nullptr, 128, false, &gcDoEntityPartialBodyAttack::GetNewFunc, "gcDoEntityPartialBodyAttack"},
     {193, 107, nullptr, nullptr, 128, false, &gcDoEntityPlayAnimation::GetNewFunc, "gcDoEntityPlayAnimation"},
     {268, 107, nullptr, nullptr, 128, false, &gcDoEntityPlayPartialBodyAnimation::GetNewFunc, "gcDoEntityPlayPartialBodyAnimation"},
@@ -387,7 +392,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {424, 107, nullptr, nullptr, 0, false, nullptr, "gcDoNetworkOp"},
     {420, 107, nullptr, nullptr, 0, false, &gcDoObjectForEachRelationship::GetNewFunc, "gcDoObjectForEachRelationship"},
     {586, 107, nullptr, nullptr, 0, false, nullptr, "gcDoObjectLoad"},
-    {625, 107, nullptr, nullptr, 128, false, nullptr, "gcDoCylinderBallCollision"},
+    {625, 107, nullptr, nullptr, 128, false, &gcDoCylinderBallCollision::GetNewFunc, "gcDoCylinderBallCollision"},
     {612, 107, nullptr, nullptr, 0, false, nullptr, "gcDoPhysicsOp"},
     {249, 107, nullptr, nullptr, 128, false, &gcDoPlay2dSound::GetNewFunc, "gcDoPlay2dSound"},
     {362, 107, nullptr, nullptr, 0, false, &gcDoPlayCinematic::GetNewFunc, "gcDoPlayCinematic"},
@@ -396,7 +401,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {168, 107, nullptr, nullptr, 0, false, &gcDoPlayerSetViewport::GetNewFunc, "gcDoPlayerSetViewport"},
     {476, 107, nullptr, nullptr, 0, false, &gcDoPlayerWarp::GetNewFunc, "gcDoPlayerWarp"},
     {338, 107, nullptr, nullptr, 0, false, &gcDoPlayMovie::GetNewFunc, "gcDoPlayMovie"},
-    {413, 107, nullptr, nullptr, 128, false, nullptr, "gcDoQueryNavMesh"},
+    {413, 107, nullptr, nullptr, 128, false, &gcDoQueryNavMesh::GetNewFunc, "gcDoQueryNavMesh"},
     {119, 107, nullptr, nullptr, 0, false, &gcDoReturn::GetNewFunc, "gcDoReturn"},
     {423, 107, nullptr, nullptr, 0, false, &gcDoSaveGameOp::GetNewFunc, "gcDoSaveGameOp"},
     {340, 107, nullptr, nullptr, 0, false, &gcDoSetEventEnumParam::GetNewFunc, "gcDoSetEventEnumParam"},

@@ -1,7 +1,8 @@
 // Seeds of EntityActionFuzz: spawn records of every placement, aim mode and accepted version with their
 // options; activation records of every operation on the selected entity and by category mask; skin, scale,
 // opacity and sub-geometry records of every mode and operation; look-at and curve-target records of every mode;
-// decal records; plus records the frame refuses. Each is a class byte (the order of the harness's classes),
+// decal records; ray casts, moves, paths, navigation queries and cylinder-ball tests of each source,
+// destination and mode; plus records the frame refuses. Each is a class byte (the order of the harness's classes),
 // a mode byte (bit 1 an event transform, bit 2 a network game, bits 3 to 5 the initiator), then the record
 // from its own block on. The records name the harness's map: templates 0xAC7104:1 (the prop) and :2 (the
 // body), entities 0xAC7102:1 to 7 (7 the dressed entity), points 0xAC7103:1 and 2, the look-at categories
@@ -9,6 +10,7 @@
 
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 #include "tools/testsupport/EntityActionWriter.h"
+#include "tools/testsupport/EntityQueryWriter.h"
 #include "tools/testsupport/SkinWriter.h"
 
 #include <string>
@@ -30,6 +32,11 @@ enum Class : uint8_t
     kSetLookAtTarget = 6,
     kSetGeomCurveTarget = 7,
     kDecalSpawn = 8,
+    kCastRay = 9,
+    kMove = 10,
+    kPath = 11,
+    kQuery = 12,
+    kCylinder = 13,
 };
 
 constexpr uint8_t kTransform = 0x02;
@@ -80,6 +87,91 @@ EntitySpawnData Spawn(int placement, uint32_t tmpl = 1)
     d.placement = placement;
     d.storeResult = 1;
     return d;
+}
+
+EntitySelectorData Placed(uint32_t low)
+{
+    EntitySelectorData d = EntitySelector(9);
+    d.entity = Entity(low);
+    return d;
+}
+
+// The statements that move entities and ask the world about them.
+void WriteQuerySeeds(const std::filesystem::path& folder, bool& ok)
+{
+    auto put = [&](const std::string& name, uint8_t cls, uint8_t mode, const auto& d, auto write) {
+        ok = snowseeds::WriteSeed(folder, name + ".bin", Seed(cls, mode, d, write)) && ok;
+    };
+    for (int source = 1; source <= 6; ++source) {
+        CastRayData d;
+        d.caster = Placed(1);
+        d.source = source;
+        d.length = Arg(source == 6 ? -1.0f : 20.0f);
+        d.headingOffset = Arg(100.0f);
+        d.pitchOffset = Arg(95.0f);
+        d.target = OwnedObject(kPointSelectorTypeId, Point(1));
+        d.ignore = {Placed(1), Placed(3)};
+        d.startOffsets = {Arg(0.5f), Arg(0.5f), Arg(1.0f)};
+        d.onCollide = {ReturnObject(NumberObject(2.0f))};
+        d.sphereRadius = Arg(source == 3 ? 0.25f : 0.0f);
+        d.contactPoint = 1;
+        put("cast_source" + std::to_string(source), kCastRay, Initiator(1), d, WriteCastRay);
+    }
+    {
+        CastRayData d;
+        d.caster = Placed(1);
+        d.frame.version = 17;
+        d.length = Arg(5.0f);
+        put("cast_v17", kCastRay, 0, d, WriteCastRay);
+        d.frame.version = 15;
+        put("cast_refused", kCastRay, 0, d, WriteCastRay);
+    }
+    for (int destination = 0; destination <= 3; ++destination) {
+        for (int flags : {0, 0x1, 0x9, 0x16}) {
+            MoveToPointData d;
+            d.mover = Placed(4);
+            d.point.object = Point(2);
+            d.entity = Placed(1);
+            d.destination = destination;
+            d.flags = flags;
+            d.moveTime = Arg(0.5f);
+            d.node = "Hand";
+            d.rightOffset = Arg(1.0f);
+            d.finalHeading = Arg(45.0f);
+            d.forward = 1;
+            d.frame.version = flags == 0x16 ? 5 : 7;
+            put("move_to" + std::to_string(destination) + "_flags" + std::to_string(flags),
+                kMove, static_cast<uint8_t>(kTransform | (flags == 0x1 ? kNetwork : 0)), d, WriteMoveToPoint);
+        }
+    }
+    for (int flags : {0x1, 0x6, 0x8, 0x21}) {
+        AssignPathData d;
+        d.flags = flags;
+        d.entity = Placed(1);
+        d.startFraction = Arg(0.5f);
+        d.onCompleted = {ReturnObject(NumberObject(1.0f))};
+        put("path_flags" + std::to_string(flags), kPath, 0, d, WriteAssignPath);
+    }
+    for (int mode : {0, 1, 2, 3, 4}) {
+        QueryNavMeshData d;
+        d.source = OwnedEntity(Placed(1));
+        d.target = mode == 2 ? OwnedEntity(Placed(4)) : OwnedObject(kPointSelectorTypeId, Point(1));
+        d.distance = Arg(2.0f);
+        d.headingOffset = Arg(mode == 0 ? 90.0f : 0.0f);
+        d.mode = mode;
+        put("query_mode" + std::to_string(mode), kQuery, 0, d, WriteQueryNavMesh);
+    }
+    {
+        CylinderBallData d;
+        d.ends = {Placed(1), Placed(4), Placed(3), Placed(6)};
+        d.nodes = {"Hand", "", "Muzzle", ""};
+        d.cylinderRadius = Arg(1.0f);
+        d.ballRadius = Arg(0.5f);
+        d.onCollide = {ReturnObject(NumberObject(3.0f))};
+        put("cylinder", kCylinder, 0, d, WriteCylinderBall);
+        d.ends[2] = EntitySelector(0);
+        put("cylinder_missing", kCylinder, 0, d, WriteCylinderBall);
+    }
 }
 
 bool WriteEntityActionSeeds(const std::filesystem::path& root)
@@ -334,6 +426,7 @@ bool WriteEntityActionSeeds(const std::filesystem::path& root)
         d.frame.version = 4;
         seed("decal_refused", Seed(kDecalSpawn, kTransform, d, WriteDecalSpawn));
     }
+    WriteQuerySeeds(folder, ok);
     return ok;
 }
 

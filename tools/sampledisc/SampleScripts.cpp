@@ -4,7 +4,9 @@
 #include "tools/sampledisc/SampleFallingBody.h"
 #include "tools/sampledisc/SampleMap.h"
 #include "tools/sampledisc/SampleParticleSystems.h"
+#include "tools/sampledisc/SampleNavigation.h"
 #include "tools/testsupport/EntityActionWriter.h"
+#include "tools/testsupport/EntityQueryWriter.h"
 
 namespace snowsample {
 
@@ -68,6 +70,41 @@ void AddSampleScripts(SampleDisc& disc)
         spawn.tempObject = slot++;
         disc.mapStartedStatements.push_back([spawn](ChunkFileWriter& w) { snowtools::WriteEntitySpawn(w, spawn); });
     }
+
+    // The spawned walker and sentry, from the temp-object slots.
+    const snowtools::EntitySelectorData walker = snowtools::EntitySelector(11);
+    const snowtools::EntitySelectorData sentry = snowtools::EntitySelector(12);
+
+    // The sentry looks straight down for the ground, passing through both spawned entities.
+    snowtools::CastRayData cast;
+    cast.caster = sentry;
+    cast.length = snowtools::Arg(50.0f);
+    cast.pitchOffset = snowtools::Arg(-90.0f);
+    cast.ignore = {walker, sentry};
+    disc.mapStartedStatements.push_back([cast](ChunkFileWriter& w) { snowtools::WriteCastRay(w, cast); });
+
+    // The walker follows "Crossing" from its nearest point; at the end its event returns.
+    snowtools::AssignPathData path;
+    path.entity = walker;
+    path.path.object = Reference(kPathId, kCrossing);
+    path.onCompleted = {snowtools::ReturnObject(snowtools::NumberObject(1.0f))};
+    disc.mapStartedStatements.push_back([path](ChunkFileWriter& w) { snowtools::WriteAssignPath(w, path); });
+
+    // How far the walker could walk two units on the floors, turned 60 degrees to its right.
+    snowtools::QueryNavMeshData walk;
+    walk.source = snowtools::OwnedEntity(walker);
+    walk.distance = snowtools::Arg(2.0f);
+    walk.headingOffset = snowtools::Arg(-60.0f);
+    disc.mapStartedStatements.push_back([walk](ChunkFileWriter& w) { snowtools::WriteQueryNavMesh(w, walk); });
+
+    // The sentry moves over two seconds to two units ahead of the spawn point, keeping its orientation.
+    snowtools::MoveToPointData move;
+    move.mover = sentry;
+    move.point.object = Reference(kPointId, kSpawnPoint);
+    move.forwardOffset = snowtools::Arg(2.0f);
+    move.moveTime = snowtools::Arg(2.0f);
+    move.flags = 0x1 | 0x4;
+    disc.mapStartedStatements.push_back([move](ChunkFileWriter& w) { snowtools::WriteMoveToPoint(w, move); });
 }
 
 } // namespace snowsample

@@ -7,6 +7,8 @@
 
 #include "core/objects/cHandle.h"
 #include "engine/collision/shapes/eHeightmapShape.h"
+#include "engine/world/scene/eWorld.h"
+#include "engine/world/static/eHeightmap.h"
 #include "engine/world/static/eHeightmapTemplate.h"
 
 // The lowest and highest height written, before the bounds' margin.
@@ -62,3 +64,40 @@ inline bool FillHeightmapHeights(eHeightmapTemplate* t, eHeightmapShape* shape,
     }
     return true;
 }
+
+// Flat, castable ground at height 0 for tests of what casts against the world: terrain (a template with a handle,
+// made in pool) becomes four tiles a row of unit spacing on surface, and floor, a heightmap of it, is filed in
+// world as collidable geometry until the ground goes.
+struct FlatGround
+{
+    FlatGround(eHeightmapTemplate* terrain, cMemPool* pool, const cHandle& surface, eWorld* world)
+        : floor(nullptr), m_pWorld(world)
+    {
+        terrain->m_nTilesPerRow = 4;
+        terrain->m_fSpacing = 1.0f;
+        terrain->m_tiles.SetSize(16, eHeightmapTile());
+        terrain->m_pCollision = new (pool) eHeightmapShape(terrain);
+        terrain->m_pCollision->m_template = terrain->GetHandle();
+        filled = FillHeightmapHeights(
+            terrain, terrain->m_pCollision, [](float, float) { return 0.0f; }, nullptr, surface);
+        floor.m_pTemplate = terrain;
+        floor.m_localToWorld = mOCS::Identity();
+        floor.m_fRadius = 20.0f;
+        floor.m_nGeomFlags |= eGeom::kGeomCollidable;
+        floor.m_pWorld = world;
+        eGeom::AppendToList(world->m_pUnplacedGeom, &floor);
+    }
+    ~FlatGround()
+    {
+        eGeom::RemoveFromList(m_pWorld->m_pUnplacedGeom, &floor);
+        floor.m_pWorld = nullptr;
+    }
+    FlatGround(const FlatGround&) = delete;
+    FlatGround& operator=(const FlatGround&) = delete;
+
+    eHeightmap floor;
+    bool filled = false;
+
+private:
+    eWorld* m_pWorld;
+};

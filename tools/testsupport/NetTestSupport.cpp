@@ -148,6 +148,14 @@ void SocketPair::Step(int ticks)
             m_pSockets[side]->FlushAll();
         }
     }
+int GameConnectionSlot(const nwConnection& connection)
+{
+    const nwSocket* socket = nwSocket::GetSocket(nwNetwork::GetGameSocket());
+    int slot = -2;
+    for (int i = 0; socket != nullptr && i < nwSocket::kMaxConnections; ++i) {
+        slot = nwSocket::GetConnection(socket->GetConnection(i)) == &connection ? i : slot;
+    }
+    return slot;
 }
 
 } // namespace snowtools

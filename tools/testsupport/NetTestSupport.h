@@ -23,6 +23,8 @@ bool OpenGameSocket(nwSocket::SendObserver observer = nullptr, void* context = n
 nwConnectionHandle AddConnection();
 // Destroys the game socket and clears both send observers.
 void CloseGameSocket();
+// The slot of connection on the game socket; -2 when it is none of the socket's.
+int GameConnectionSlot(const nwConnection& connection);
 
 // Two sockets of one process, a host and a client joined by one connection each, over the in-memory link
 // or real UDP on the loopback address. The socket table has one slot: the pair puts a side's socket into it

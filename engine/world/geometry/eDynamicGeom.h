@@ -72,6 +72,17 @@ public:
 
     unsigned int GetDynamicGeomFlags() const { return m_nDynamicFlags; }
     eDynamicGeom* GetParent() const { return m_pParent; }
+    // The top of the parent chain (this geometry when it has no parent): what a cast ignores to pass through a
+    // whole attached hierarchy.
+    const eDynamicGeom* GetTopmost() const
+    {
+        const eDynamicGeom* geom = this;
+        // Parent chains are short; the bound only guards against a damaged one.
+        for (int i = 0; i < 1000 && geom->m_pParent != nullptr; ++i) {
+            geom = geom->m_pParent;
+        }
+        return geom;
+    }
     eDynamicGeom* GetFirstChild() const { return m_pFirstChild; }
     eDynamicGeom* GetNextSibling() const { return m_pNextSibling; }
     int GetSubObject() const { return m_nSubObject; }

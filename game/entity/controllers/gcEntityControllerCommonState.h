@@ -7,11 +7,11 @@
 #include "core/system/cTimeValue.h"
 #include "engine/world/navigation/eNavMeshPos.h"
 #include "engine/world/navigation/ePath.h"
+#include "math/mOCS.h"
 #include "math/mVec3.h"
 
 class gcEntity;
 class gcEvent;
-class mOCS;
 
 class gcEntityControllerCommonState : public cPoolObject
 {
@@ -25,13 +25,22 @@ public:
         kPathStartOnNavMesh = 0x10,
         kTimedMove = 0x20,
         kTimedMovePositionOnly = 0x40,
-        kReserved = 0x100,
+        // A timed move to the goal frame rather than onto an entity's node.
+        kTimedMoveToFrame = 0x100,
         kPathNeverCompletes = 0x200,
     };
 
     // ---- Timed moves and nav-mesh position ----
-    // Advances a running timed move by dt, moving frame toward the goal; ends it when due.
+    // The timed-move bits: onto an entity's node, position only, to the goal frame.
+    static constexpr unsigned int kTimedMoveBits = kTimedMove | kTimedMovePositionOnly | kTimedMoveToFrame;
+    // Advances a running timed move by dt, moving frame toward the goal (the target entity's node, or the goal
+    // frame); ends it when due.
     void HandleLerpTo(cTimeValue dt, mOCS* frame);
+    // Starts a timed move to goal over duration at the pace and with the end of a move onto an entity's node;
+    // with positionOnly the orientation stays. Any running timed move ends.
+    void StartTimedMoveTo(const mOCS& goal, cTimeValue duration, bool positionOnly);
+    // Whether a timed move of either kind runs.
+    bool IsTimedMoveRunning() const { return (m_nFlags & (kTimedMove | kTimedMoveToFrame)) != 0; }
     // Takes a position chosen by a nav-mesh query as the queried position (the current one with current).
     void SetNavMeshPos(const eNavMeshPos* pos, bool current);
     // Whether a move must check that the entity still stands on its nav mesh.
@@ -61,6 +70,8 @@ public:
     short m_nTimedMoveNode = -1;
     cHandleT<gcEntity> m_timedMoveTarget;
     cTimeValue m_timedMoveTimeLeft;
+    // Where a timed move to a frame ends.
+    mOCS m_timedMoveGoal = mOCS::Identity();
     ePathController m_pathController;
     const gcEvent* m_pPathCompletionEvent = nullptr;
     eNavMeshPos m_currentNavMeshPos;

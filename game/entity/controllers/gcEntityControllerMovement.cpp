@@ -211,7 +211,7 @@ void gcEntityController::ApplyMovement(cTimeValue dt, mOCS* frame)
     const mVec3 from = RefreshedFrame(model).origin;
     gcEntityControllerCommonState* common = entity->GetCommonControllerState();
 
-    if (common != nullptr && (common->m_nFlags & gcEntityControllerCommonState::kTimedMove) != 0) {
+    if (common != nullptr && common->IsTimedMoveRunning()) {
         common->HandleLerpTo(dt, frame);
         ApplyIfChanged(model, *frame);
         // The timed move carries its own orientation goal; the snap's must not replace it.
@@ -258,8 +258,9 @@ void gcEntityControllerCommonState::HandleLerpTo(cTimeValue dt, mOCS* frame)
 {
     m_timedMoveTimeLeft = static_cast<int>(static_cast<unsigned int>(static_cast<int>(m_timedMoveTimeLeft)) -
                                            static_cast<unsigned int>(static_cast<int>(dt)));
-    const gcEntity* target = m_timedMoveTarget.Get();
-    mOCS goal;
+    const bool toFrame = (m_nFlags & kTimedMoveToFrame) != 0;
+    const gcEntity* target = toFrame ? nullptr : m_timedMoveTarget.Get();
+    mOCS goal = m_timedMoveGoal;
     if (target != nullptr) {
         eDynamicModel& model = const_cast<eDynamicModel&>(target->GetModel());
         gcEntityController::RefreshedFrame(model);
@@ -270,9 +271,10 @@ void gcEntityControllerCommonState::HandleLerpTo(cTimeValue dt, mOCS* frame)
         }
         model.GetSubObjectToWorld(node, &goal);
     }
+    const bool hasGoal = toFrame || target != nullptr;
     const bool positionOnly = (m_nFlags & kTimedMovePositionOnly) != 0;
 
-    if (m_timedMoveTimeLeft >= dt && target != nullptr) {
+    if (m_timedMoveTimeLeft >= dt && hasGoal) {
         const float left = static_cast<float>(m_timedMoveTimeLeft);
         const float t = left > 0.0f ? static_cast<float>(dt) / left : 1.0f;
         frame->origin.Set(frame->origin.x + (goal.origin.x - frame->origin.x) * t,
@@ -290,12 +292,22 @@ void gcEntityControllerCommonState::HandleLerpTo(cTimeValue dt, mOCS* frame)
         return;
     }
 
-    if (target != nullptr) {
+    if (hasGoal) {
         if (positionOnly) {
             frame->origin = goal.origin;
         } else {
             *frame = goal;
         }
     }
-    m_nFlags &= ~(kTimedMove | kTimedMovePositionOnly);
+    m_nFlags &= ~kTimedMoveBits;
+}
+
+void gcEntityControllerCommonState::StartTimedMoveTo(const mOCS& goal, cTimeValue duration, bool positionOnly)
+{
+    m_nFlags &= ~kTimedMoveBits;
+    m_timedMoveTarget = cHandleT<gcEntity>();
+    m_nTimedMoveNode = -1;
+    m_timedMoveGoal = goal;
+    m_timedMoveTimeLeft = duration;
+    m_nFlags |= kTimedMoveToFrame | (positionOnly ? kTimedMovePositionOnly : 0u);
 }

@@ -32,9 +32,7 @@ void CancelTimedMove(gcEntityControllerCommonState* common)
     if (common == nullptr) {
         return;
     }
-    common->m_nFlags &=
-        ~(gcEntityControllerCommonState::kTimedMove | gcEntityControllerCommonState::kTimedMovePositionOnly |
-          gcEntityControllerCommonState::kReserved);
+    common->m_nFlags &= ~gcEntityControllerCommonState::kTimedMoveBits;
     common->m_nTimedMoveNode = -1;
     common->m_timedMoveTarget = cHandleT<gcEntity>();
     common->m_timedMoveTimeLeft = 0;

@@ -257,7 +257,9 @@ void gcEntity::ReplicateBlocks(gcReplicationVisitor* visitor)
                 in.Read(spare, 8, 10, true);
                 in.Read(lookAhead, 3, 10, true);
                 if (apply) {
-                    common->m_nFlags = flags;
+                    // The goal frame is not in the record: a restored move to a frame ends rather than heading
+                    // for a stale goal.
+                    common->m_nFlags = flags & ~gcEntityControllerCommonState::kTimedMoveToFrame;
                     common->m_pathController = path;
                     common->m_currentNavMeshPos = current;
                     common->m_queriedNavMeshPos = queried;

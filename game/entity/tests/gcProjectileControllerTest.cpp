@@ -660,20 +660,8 @@ TEST_F(gcProjectileControllerTest, ASphereStopsWithItsCentreOnTheSurface)
     gcSurface* ground = MakeSurface(false);
     ground->m_nCollisionMask = 1;
     auto* terrain = Loaded(new (&m_pool) eHeightmapTemplate(nullptr), cGUID(0xC12, 1));
-    terrain->m_nTilesPerRow = 4;
-    terrain->m_fSpacing = 1.0f;
-    terrain->m_tiles.SetSize(16, eHeightmapTile());
-    terrain->m_pCollision = new (&m_pool) eHeightmapShape(terrain);
-    terrain->m_pCollision->m_template = terrain->GetHandle();
-    ASSERT_TRUE(FillHeightmapHeights(
-        terrain, terrain->m_pCollision, [](float, float) { return 0.0f; }, nullptr, cHandle(ground)));
-    eHeightmap floor(nullptr);
-    floor.m_pTemplate = terrain;
-    floor.m_localToWorld = mOCS::Identity();
-    floor.m_fRadius = 20.0f;
-    floor.m_nGeomFlags |= eGeom::kGeomCollidable;
-    floor.m_pWorld = &m_world;
-    eGeom::AppendToList(m_world.m_pUnplacedGeom, &floor);
+    const FlatGround floor(terrain, &m_pool, cHandle(ground), &m_world);
+    ASSERT_TRUE(floor.filled);
 
     gcProjectileControllerTemplate settings(nullptr);
     settings.m_nProjectileFlags = gcProjectileControllerTemplate::kSweepSphere;
@@ -686,8 +674,6 @@ TEST_F(gcProjectileControllerTest, ASphereStopsWithItsCentreOnTheSurface)
     EXPECT_NEAR(Velocity(e).z, 30.0f, 1e-3f);
     ASSERT_EQ(s_hits.size(), 1u);
     EXPECT_NEAR(s_hits[0].point.z, 0.0f, 1e-3f) << "the event is told the point on the surface";
-    eGeom::RemoveFromList(m_world.m_pUnplacedGeom, &floor);
-    floor.m_pWorld = nullptr;
 }
 
 } // namespace

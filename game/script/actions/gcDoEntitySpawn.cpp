@@ -374,12 +374,3 @@ bool gcDoEntitySpawn::GetAimPoint(const mVec3& from, float launchSpeed, const mV
         return false;
     }
 }
-
-void gcDoEntitySpawn::GetNode(cName* out, const cName& name, const gcDesiredValue& index) const
-{
-    if (IsGiven(index)) {
-        out->Set("%s%i", name.Get(), GetInt(index));
-    } else {
-        *out = name;
-    }
-}

@@ -64,8 +64,6 @@ public:
     // source's, used only to lead the aim. False when the aim target is missing or beyond the turn limits
     // with the fail flag set.
     bool SpawnFromPos(gcEntity* entity, const mOCS& frame, const mVec3& velocity) const;
-    // The node name to use: name followed by the index ("%s%i", truncated) when the index is given, else name.
-    void GetNode(cName* out, const cName& name, const gcDesiredValue& index) const;
 
     gcDesiredEntityTemplate entityTemplate;
     int nPlacement = kPlaceAtEntityNode;

@@ -1,10 +1,14 @@
 #include "game/script/actions/gcEntityAction.h"
 
 #include "core/system/cSaturate.h"
+#include "engine/world/navigation/ePoint.h"
+#include "game/core/content/gcTrigger.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcEventParams.h"
 #include "game/script/selectors/gcDesiredEntity.h"
+#include "game/script/selectors/gcDesiredEventParams.h"
+#include "math/mOCS.h"
 
 static_assert(gcEntityAction::kNumTempObjects == gcEventStackData::kNumObjects, "scripts name ten temp objects");
 
@@ -28,10 +32,55 @@ cTimeValue gcEntityAction::GetTicks(const gcDesiredValue& argument)
     return value != nullptr ? cTimeValue::FromSeconds(value->Evaluate()) : cTimeValue(0);
 }
 
+void gcEntityAction::GetNode(cName* out, const cName& name, const gcDesiredValue& index)
+{
+    if (IsGiven(index)) {
+        out->Set("%s%i", name.Get(), GetInt(index));
+    } else {
+        *out = name;
+    }
+}
+
 gcEntity* gcEntityAction::GetLocalEntity(const gcDesiredEntity& selector)
 {
     gcEntity* entity = selector.Get(true);
     return entity != nullptr && entity->IsLocallyControlled() ? entity : nullptr;
+}
+
+mOCS gcEntityAction::GetNodeFrame(gcEntity& entity, const cName& node)
+{
+    // Node frames follow the model's frame.
+    entity.GetLocalToWorld();
+    const eDynamicModel& model = entity.GetModel();
+    mOCS frame;
+    model.GetSubObjectToWorld(model.GetSubObjectIndex(node, 0), &frame);
+    return frame;
+}
+
+bool gcEntityAction::GetObjectFrame(cBase* object, const cName& node, mOCS* frame)
+{
+    if (auto* entity = dcast<gcEntity*>(object)) {
+        *frame = GetNodeFrame(*entity, node);
+        return true;
+    }
+    if (const auto* point = dcast<const ePoint*>(object)) {
+        *frame = point->GetFrame();
+        return true;
+    }
+    if (const auto* trigger = dcast<const gcTrigger*>(object)) {
+        *frame = trigger->GetVolume().GetLocalToWorld();
+        return true;
+    }
+    return false;
+}
+
+void gcEntityAction::Describe(const gcDesiredEventParams* description, gcEventParams* params, gcEventStackData* data,
+                              char16_t* text)
+{
+    if (description != nullptr) {
+        text[0] = 0;
+        description->Get(params, data, text, kDescribedTextSize);
+    }
 }
 
 void gcEntityAction::StoreTempObject(int slot, cBase* object)

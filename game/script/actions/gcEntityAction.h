@@ -5,13 +5,16 @@
 
 #include "core/files/cReadBlock.h"
 #include "core/objects/cBasePtr.h"
+#include "core/objects/cName.h"
 #include "core/system/cTimeValue.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/selectors/gcDesiredValue.h"
 #include "game/script/statements/gcStatementSlots.h"
 
 class gcDesiredEntity;
+class gcDesiredEventParams;
 class gcEntity;
+class mOCS;
 class gcEvent;
 struct gcEventParams;
 struct gcEventStackData;
@@ -116,6 +119,8 @@ public:
     // The argument in seconds as whole ticks: times 600 in single precision, truncated (saturating, NaN 0).
     // An empty argument is 0 seconds.
     static cTimeValue GetTicks(const gcDesiredValue& argument);
+    // The node name to use: name followed by the index ("%s%i", truncated) when the index is given, else name.
+    static void GetNode(cName* out, const cName& name, const gcDesiredValue& index);
 
     // ---- Targets and results ----
     // The local-control rule: the entity the selector names when this machine controls it; null when it
@@ -124,6 +129,17 @@ public:
     // Writes object (null clears) into temp-object slot 0-9 of the running event, where scripts find it as
     // "<TempObject1>" to "<TempObject10>". A slot outside the ten, or no running event, stores nothing.
     static void StoreTempObject(int slot, cBase* object);
+    // The world frame of entity's node of that name, the model brought up to date first; an empty name, or one
+    // the model lacks, gives the model's own frame.
+    static mOCS GetNodeFrame(gcEntity& entity, const cName& node);
+    // The frame of a placed object a statement aims at or asks about: an entity's (or its node's, as
+    // GetNodeFrame), a point's, a trigger volume's. False, frame untouched, for anything else or null.
+    static bool GetObjectFrame(cBase* object, const cName& node, mOCS* frame);
+    // The frame an owned event runs in: the description, when present, fills params and data (its text at most
+    // kDescribedTextSize characters into text, which must outlive the run).
+    static constexpr int kDescribedTextSize = 256;
+    static void Describe(const gcDesiredEventParams* description, gcEventParams* params, gcEventStackData* data,
+                         char16_t* text);
     // Runs an event the action owns with the parameters and stack data it filled; false, running nothing,
     // while events are not enabled.
     static bool RunEvent(const gcEvent& event, const gcEventParams& params, gcEventStackData& data);

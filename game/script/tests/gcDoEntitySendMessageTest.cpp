@@ -59,14 +59,8 @@ protected:
                                                  unsigned int, nwConnectionHandle, void*) { Note(-1, method, msg); },
                                               nullptr));
         nwConnection::s_pSendObserver = [](const nwConnection& connection, nwConnection::nwSendMethod method,
-                                           const nwMsg& msg, int, void*) {
-            const nwSocket* socket = nwSocket::GetSocket(nwNetwork::GetGameSocket());
-            int slot = -2;
-            for (int i = 0; i < nwSocket::kMaxConnections; ++i) {
-                slot = nwSocket::GetConnection(socket->GetConnection(i)) == &connection ? i : slot;
-            }
-            Note(slot, method, msg);
-        };
+                                           const nwMsg& msg, int,
+                                           void*) { Note(snowtools::GameConnectionSlot(connection), method, msg); };
         ASSERT_NE(snowtools::AddConnection(), 0u);
         ASSERT_NE(snowtools::AddConnection(), 0u);
         m_prop = Scene().Place(Scene().GetMap(), Scene().GetPropTemplate(), EntityActionScene::At(2, 0, 0), 0);

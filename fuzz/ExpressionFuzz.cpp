@@ -82,6 +82,7 @@ constexpr int32_t kClasses[] = {
     423, 438, 449, 436, // save-game operation, save-game value, storage status, game setting
     648, 649,           // user operation, user status
     331, 167, 168, 476, // player controller, entity, viewport, warp
+    525, 526,           // keyboard state, mouse state
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 

@@ -117,6 +117,7 @@
 #include "game/script/values/gcValEntityVelocity.h"
 #include "game/script/values/gcValUserStatus.h"
 #include "game/script/players/gcPlayerActions.h"
+#include "game/script/players/gcInputValues.h"
 #include "game/script/saves/gcDoSaveGameOp.h"
 #include "game/script/saves/gcValGameSetting.h"
 #include "game/script/saves/gcValMemCardStatus.h"
@@ -448,7 +449,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {311, 108, nullptr, nullptr, 0, false, &gcValEntityVelocity::GetNewFunc, "gcValEntityVelocity"},
     {341, 108, nullptr, nullptr, 0, false, &gcValEnumerationEntry::GetNewFunc, "gcValEnumerationEntry"},
     {456, 108, nullptr, nullptr, 0, false, nullptr, "gcValHasPartialController"},
-    {525, 108, nullptr, nullptr, 0, false, nullptr, "gcValKeyboardState"},
+    {525, 108, nullptr, nullptr, 0, false, &gcValKeyboardState::GetNewFunc, "gcValKeyboardState"},
     {386, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyConnectionStatus"},
     {390, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyGameInfo"},
     {389, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyInfo"},
@@ -460,7 +461,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {458, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyUserInfo"},
     {400, 108, nullptr, nullptr, 0, false, nullptr, "gcValMapLoading"},
     {449, 108, nullptr, nullptr, 0, false, &gcValMemCardStatus::GetNewFunc, "gcValMemCardStatus"},
-    {526, 108, nullptr, nullptr, 0, false, nullptr, "gcValMouseState"},
+    {526, 108, nullptr, nullptr, 0, false, &gcValMouseState::GetNewFunc, "gcValMouseState"},
     {250, 108, nullptr, nullptr, 0, false, nullptr, "gcValNavMeshDirection"},
     {330, 108, nullptr, nullptr, 0, false, nullptr, "gcValNetworkState"},
     {114, 108, nullptr, nullptr, 0, false, &gcValNumber::GetNewFunc, "gcValNumber"},

@@ -72,6 +72,8 @@ enum ClassIndex : uint8_t
     kPlayerEntity,
     kPlayerViewport,
     kPlayerWarp,
+    kKeyboardState,
+    kMouseState,
 };
 
 // Mode bits of the harness.
@@ -396,6 +398,10 @@ std::vector<NamedSeed> SaveUserAndPlayerSeeds()
         {"player_viewport.bin",
          Seed(kPlayerViewport, 0, DoPlayerSetViewportObject(NumberObject(1.0f), NumberObject(4.0f)))},
         {"player_warp.bin", Seed(kPlayerWarp, 0, DoPlayerWarpObject())},
+        {"keyboard_held.bin", Seed(kKeyboardState, 0, ValKeyboardStateObject(5, 61))},
+        {"keyboard_outside.bin", Seed(kKeyboardState, kReadTwice, ValKeyboardStateObject(0, 107))},
+        {"mouse_cursor.bin", Seed(kMouseState, 0, ValMouseStateObject(16))},
+        {"mouse_outside.bin", Seed(kMouseState, 0, ValMouseStateObject(1, -1))},
     };
 }
 

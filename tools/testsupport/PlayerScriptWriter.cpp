@@ -48,4 +48,20 @@ ScriptObject ValUserStatusObject(int32_t status, ScriptObject user, uint32_t ver
     });
 }
 
+ScriptObject ValKeyboardStateObject(int32_t state, int32_t key, uint32_t version)
+{
+    return ScriptRecord(kValKeyboardStateTypeId, version, ScriptBase::kValue, [=](ChunkFileWriter& w) {
+        w.S32(state);
+        w.S32(key);
+    });
+}
+
+ScriptObject ValMouseStateObject(int32_t state, int32_t button, uint32_t version)
+{
+    return ScriptRecord(kValMouseStateTypeId, version, ScriptBase::kValue, [=](ChunkFileWriter& w) {
+        w.S32(state);
+        w.S32(button);
+    });
+}
+
 } // namespace snowtools

@@ -14,6 +14,8 @@ constexpr int32_t kDoPlayerSetEntityTypeId = 167;
 constexpr int32_t kDoPlayerSetViewportTypeId = 168;
 constexpr int32_t kDoPlayerAssignControllerTypeId = 331;
 constexpr int32_t kDoPlayerWarpTypeId = 476;
+constexpr int32_t kValKeyboardStateTypeId = 525;
+constexpr int32_t kValMouseStateTypeId = 526;
 constexpr int32_t kDoUserOpTypeId = 648;
 constexpr int32_t kValUserStatusTypeId = 649;
 
@@ -28,5 +30,10 @@ ScriptObject DoPlayerWarpObject(uint32_t version = 1);
 ScriptObject DoUserOpObject(int32_t op, ScriptObject user = {}, uint32_t version = 1);
 // The status, then the user value in a nested block.
 ScriptObject ValUserStatusObject(int32_t status, ScriptObject user = {}, uint32_t version = 1);
+
+// The state, then the key.
+ScriptObject ValKeyboardStateObject(int32_t state, int32_t key = 72, uint32_t version = 1);
+// The state, then the button.
+ScriptObject ValMouseStateObject(int32_t state, int32_t button = 1, uint32_t version = 1);
 
 } // namespace snowtools

@@ -83,6 +83,7 @@ constexpr int32_t kClasses[] = {
     648, 649,           // user operation, user status
     331, 167, 168, 476, // player controller, entity, viewport, warp
     525, 526,           // keyboard state, mouse state
+    529, 628, 524,      // input operation, custom basis, mouse operation
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 

@@ -117,6 +117,7 @@
 #include "game/script/values/gcValEntityVelocity.h"
 #include "game/script/values/gcValUserStatus.h"
 #include "game/script/players/gcPlayerActions.h"
+#include "game/script/players/gcInputActions.h"
 #include "game/script/players/gcInputValues.h"
 #include "game/script/saves/gcDoSaveGameOp.h"
 #include "game/script/saves/gcValGameSetting.h"
@@ -352,7 +353,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {448, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntitySubGeomOp"},
     {118, 107, nullptr, nullptr, 0, false, &gcDoEvaluation::GetNewFunc, "gcDoEvaluation"},
     {115, 107, nullptr, nullptr, 128, false, &gcDoFunction::GetNewFunc, "gcDoFunction"},
-    {529, 107, nullptr, nullptr, 0, false, nullptr, "gcDoInputOp"},
+    {529, 107, nullptr, nullptr, 0, false, &gcDoInputOp::GetNewFunc, "gcDoInputOp"},
     {178, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLoadMap"},
     {180, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLoadRegionSet"},
     {394, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLobbyConfigureGame"},
@@ -362,7 +363,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {291, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLobbyScoreboardOp"},
     {459, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLobbyUserOp"},
     {113, 107, nullptr, nullptr, 0, false, &gcDoLog::GetNewFunc, "gcDoLog"},
-    {524, 107, nullptr, nullptr, 0, false, nullptr, "gcDoMouseOp"},
+    {524, 107, nullptr, nullptr, 0, false, &gcDoMouseOp::GetNewFunc, "gcDoMouseOp"},
     {424, 107, nullptr, nullptr, 0, false, nullptr, "gcDoNetworkOp"},
     {420, 107, nullptr, nullptr, 0, false, &gcDoObjectForEachRelationship::GetNewFunc, "gcDoObjectForEachRelationship"},
     {586, 107, nullptr, nullptr, 0, false, nullptr, "gcDoObjectLoad"},
@@ -410,7 +411,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {169, 107, nullptr, nullptr, 0, false, nullptr, "gcDoViewportSetConfig"},
     {465, 107, nullptr, nullptr, 0, false, &gcDoWhile::GetNewFunc, "gcDoWhile"},
     {627, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUISetResizableSprite"},
-    {628, 107, nullptr, nullptr, 0, false, nullptr, "gcDoSetControllerCustomBasis"},
+    {628, 107, nullptr, nullptr, 0, false, &gcDoSetControllerCustomBasis::GetNewFunc, "gcDoSetControllerCustomBasis"},
     {550, 107, nullptr, nullptr, 0, false, nullptr, "gcDoPortalActivate"},
     {678, 107, nullptr, nullptr, 0, false, nullptr, "gcValWiiSnapshot"},
     // under gcDoCameraMode (591)

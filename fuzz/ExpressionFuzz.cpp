@@ -103,6 +103,8 @@ constexpr int32_t kClasses[] = {
     477,                // cinematic info
     251, 550, 169,      // trigger, portal, viewport operation
     482,                // entity sound frequency
+    525, 526,           // keyboard state, mouse state
+    529, 628, 524,      // input operation, custom basis, mouse operation
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 

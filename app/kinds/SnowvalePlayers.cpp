@@ -1,9 +1,12 @@
 // Players: after the map's start has given the bound local controllers their slots, one line lists each bound
-// slot with its controller, the entity it drives and its play time, as the map's last frame left them.
+// slot with its controller, the entity it drives and its play time, as the map's last frame left them; a second
+// line gives remote 0's pointer opacity and the current user, as the scripts set them.
 
 #include "app/SnowvaleContent.h"
 #include "app/SnowvaleKind.h"
 #include "app/SnowvaleText.h"
+#include "engine/platform/eUser.h"
+#include "engine/platform/input/eInputJoystick.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/players/gcPlayer.h"
 
@@ -33,6 +36,9 @@ public:
                 static_cast<double>(static_cast<int>(player->GetPlayTime())) / cTimeValue::TICKS_PER_SECOND));
         }
         std::printf("  players: %s\n", slots.empty() ? "no slot bound" : SnowvaleJoin(slots).c_str());
+        std::printf("  remotes and users: remote 0 pointer opacity %.2f, current user %d\n",
+                    static_cast<double>(eInputJoystick::s_state[0].m_pointerAlpha),
+                    static_cast<int>(eUser::s_nCurUserId));
     }
 };
 

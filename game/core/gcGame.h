@@ -187,6 +187,8 @@ public:
     gcEvent& GetEvent(eEvent which) { return m_events[which]; }
     // Reference i (see eReference) when it resolves, else null.
     cObject* GetReference(eReference which) const { return m_references[which].Get(); }
+    // Reference i's handle, resolved or not.
+    const cHandle& GetReferenceHandle(eReference which) const { return m_references[which]; }
     // Points reference i at object (null: none), for code that builds a game without its data.
     void SetReference(eReference which, const cObject* object) { m_references[which] = cHandle(object); }
 

@@ -142,6 +142,8 @@
 #include "game/script/values/gcValPointValue.h"
 #include "game/script/values/gcValUserStatus.h"
 #include "game/script/players/gcPlayerActions.h"
+#include "game/script/players/gcInputActions.h"
+#include "game/script/players/gcInputValues.h"
 #include "game/script/saves/gcDoSaveGameOp.h"
 #include "game/script/saves/gcValGameSetting.h"
 #include "game/script/saves/gcValMemCardStatus.h"
@@ -378,7 +380,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {448, 107, nullptr, nullptr, 0, false, &gcDoEntitySubGeomOp::GetNewFunc, "gcDoEntitySubGeomOp"},
     {118, 107, nullptr, nullptr, 0, false, &gcDoEvaluation::GetNewFunc, "gcDoEvaluation"},
     {115, 107, nullptr, nullptr, 128, false, &gcDoFunction::GetNewFunc, "gcDoFunction"},
-    {529, 107, nullptr, nullptr, 0, false, nullptr, "gcDoInputOp"},
+    {529, 107, nullptr, nullptr, 0, false, &gcDoInputOp::GetNewFunc, "gcDoInputOp"},
     {178, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLoadMap"},
     {180, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLoadRegionSet"},
     {394, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLobbyConfigureGame"},
@@ -388,7 +390,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {291, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLobbyScoreboardOp"},
     {459, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLobbyUserOp"},
     {113, 107, nullptr, nullptr, 0, false, &gcDoLog::GetNewFunc, "gcDoLog"},
-    {524, 107, nullptr, nullptr, 0, false, nullptr, "gcDoMouseOp"},
+    {524, 107, nullptr, nullptr, 0, false, &gcDoMouseOp::GetNewFunc, "gcDoMouseOp"},
     {424, 107, nullptr, nullptr, 0, false, nullptr, "gcDoNetworkOp"},
     {420, 107, nullptr, nullptr, 0, false, &gcDoObjectForEachRelationship::GetNewFunc, "gcDoObjectForEachRelationship"},
     {586, 107, nullptr, nullptr, 0, false, nullptr, "gcDoObjectLoad"},
@@ -436,7 +438,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {169, 107, nullptr, nullptr, 0, false, &gcDoViewportSetConfig::GetNewFunc, "gcDoViewportSetConfig"},
     {465, 107, nullptr, nullptr, 0, false, &gcDoWhile::GetNewFunc, "gcDoWhile"},
     {627, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUISetResizableSprite"},
-    {628, 107, nullptr, nullptr, 0, false, nullptr, "gcDoSetControllerCustomBasis"},
+    {628, 107, nullptr, nullptr, 0, false, &gcDoSetControllerCustomBasis::GetNewFunc, "gcDoSetControllerCustomBasis"},
     {550, 107, nullptr, nullptr, 0, false, &gcDoPortalActivate::GetNewFunc, "gcDoPortalActivate"},
     {678, 107, nullptr, nullptr, 0, false, &gcValWiiSnapshot::GetNewFunc, "gcValWiiSnapshot"},
     // under gcDoCameraMode (591)
@@ -475,7 +477,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {311, 108, nullptr, nullptr, 0, false, &gcValEntityVelocity::GetNewFunc, "gcValEntityVelocity"},
     {341, 108, nullptr, nullptr, 0, false, &gcValEnumerationEntry::GetNewFunc, "gcValEnumerationEntry"},
     {456, 108, nullptr, nullptr, 0, false, nullptr, "gcValHasPartialController"},
-    {525, 108, nullptr, nullptr, 0, false, nullptr, "gcValKeyboardState"},
+    {525, 108, nullptr, nullptr, 0, false, &gcValKeyboardState::GetNewFunc, "gcValKeyboardState"},
     {386, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyConnectionStatus"},
     {390, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyGameInfo"},
     {389, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyInfo"},
@@ -487,7 +489,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {458, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyUserInfo"},
     {400, 108, nullptr, nullptr, 0, false, nullptr, "gcValMapLoading"},
     {449, 108, nullptr, nullptr, 0, false, &gcValMemCardStatus::GetNewFunc, "gcValMemCardStatus"},
-    {526, 108, nullptr, nullptr, 0, false, nullptr, "gcValMouseState"},
+    {526, 108, nullptr, nullptr, 0, false, &gcValMouseState::GetNewFunc, "gcValMouseState"},
     {250, 108, nullptr, nullptr, 0, false, nullptr, "gcValNavMeshDirection"},
     {330, 108, nullptr, nullptr, 0, false, nullptr, "gcValNetworkState"},
     {114, 108, nullptr, nullptr, 0, false, &gcValNumber::GetNewFunc, "gcValNumber"},

@@ -96,6 +96,11 @@ enum ClassIndex : uint8_t
     kPortalActivate,
     kViewportSetConfig,
     kEntitySoundFrequency,
+    kKeyboardState,
+    kMouseState,
+    kInputOp,
+    kCustomBasis,
+    kMouseOp,
 };
 
 // Mode bits of the harness.
@@ -120,6 +125,19 @@ const RefData kMachineD = Harness(182, 0x182, 2);
 const RefData kMessages = Harness(171, 0x171, 1);
 
 // The seed: class and mode, then the record as it stands after the file header and the type id.
+// An input operation of a version on the channel a value gives, B 1.0.
+ScriptObject InputOp(uint32_t version, int32_t op, float channel = 2.0f)
+{
+    InputOpData d;
+    d.version = version;
+    d.op = op;
+    d.channelSource = 2;
+    d.channel = NumberObject(channel);
+    d.b = NumberObject(1.0f);
+    d.c = NumberObject(0.5f);
+    return DoInputOpObject(d);
+}
+
 std::vector<uint8_t> Seed(ClassIndex index, uint8_t mode, const ScriptObject& record)
 {
     ChunkFileWriter w;
@@ -485,6 +503,26 @@ std::vector<NamedSeed> SaveUserAndPlayerSeeds()
         {"player_viewport.bin",
          Seed(kPlayerViewport, 0, DoPlayerSetViewportObject(NumberObject(1.0f), NumberObject(4.0f)))},
         {"player_warp.bin", Seed(kPlayerWarp, 0, DoPlayerWarpObject())},
+        {"keyboard_held.bin", Seed(kKeyboardState, 0, ValKeyboardStateObject(5, 61))},
+        {"keyboard_outside.bin", Seed(kKeyboardState, kReadTwice, ValKeyboardStateObject(0, 107))},
+        {"mouse_cursor.bin", Seed(kMouseState, 0, ValMouseStateObject(16))},
+        {"mouse_outside.bin", Seed(kMouseState, 0, ValMouseStateObject(1, -1))},
+        {"input_op_v2.bin", Seed(kInputOp, 0, InputOp(2, 9))},
+        {"input_op_v3.bin", Seed(kInputOp, kReadTwice, InputOp(3, 11))},
+        {"input_op_v4.bin", Seed(kInputOp, 0, InputOp(4, 13))},
+        {"input_op_v5.bin", Seed(kInputOp, 0, InputOp(5, 15))},
+        {"input_op_v6.bin", Seed(kInputOp, 0, InputOp(6, 22))},
+        {"input_op_all.bin", Seed(kInputOp, 0, InputOp(6, 15, -1.0f))},
+        {"basis_v2.bin",
+         Seed(kCustomBasis, 0, DoSetControllerCustomBasisObject(2, 0, 0, {NumberObject(1.0f)}, NumberObject(0.0f), 2))},
+        {"basis_v3.bin", Seed(kCustomBasis, 0, DoSetControllerCustomBasisObject(2, 1, 0, {}, NumberObject(1.0f), 3))},
+        {"basis_v4.bin", Seed(kCustomBasis, 0, DoSetControllerCustomBasisObject(0, 1, 1, {}, {}, 4))},
+        {"basis_v5.bin", Seed(kCustomBasis, kReadTwice, DoSetControllerCustomBasisObject(1, 1, 2, {}, {}, 5))},
+        {"basis_v6.bin", Seed(kCustomBasis, 0,
+                              DoSetControllerCustomBasisObject(
+                                  2, 0, 0, std::vector<ScriptObject>(9, NumberObject(2.0f)), NumberObject(3.0f), 6))},
+        {"mouse_op_v1.bin", Seed(kMouseOp, 0, DoMouseOpObject(0, 0xFFFFFFFFu, {}, 1))},
+        {"mouse_op_v2.bin", Seed(kMouseOp, kReadTwice, DoMouseOpObject(3))},
     };
 // The camera and world classes: viewport 0's camera (kind 1) unless a seed names another, the harness's
 // trigger (primary 8), portal (9) and point (10).

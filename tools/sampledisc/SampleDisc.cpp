@@ -25,6 +25,7 @@
 #include "tools/sampledisc/SampleStateMachines.h"
 #include "tools/sampledisc/SampleStaticModels.h"
 #include "tools/sampledisc/SampleSaves.h"
+#include "tools/sampledisc/SamplePlayers.h"
 #include "tools/sampledisc/SampleTexts.h"
 #include "tools/sampledisc/SampleTextures.h"
 #include "tools/sampledisc/SampleWalker.h"
@@ -406,6 +407,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleDialogs(disc);
     AddSampleTexts(disc);
     AddSampleSaves(disc);
+    AddSamplePlayers(disc);
     // Last: the game, the map and the region name what the kinds placed.
     AddSampleGame(disc);
     AddSampleMap(disc);

@@ -9,6 +9,7 @@
 eInputJoystick::eInputState eInputJoystick::s_state[kMaxControllers];
 eInputJoystick::eInputState eInputJoystick::s_savedState[kMaxControllers];
 bool eInputJoystick::s_bMasterRumbleEnabled = true;
+bool eInputJoystick::s_bSimulatedPointer = false;
 
 namespace {
 

@@ -250,6 +250,8 @@ public:
     // The records kept with a saved game state.
     static eInputState s_savedState[kMaxControllers];
     static bool s_bMasterRumbleEnabled;
+    // Scripts switch it; nothing reads it on this console.
+    static bool s_bSimulatedPointer;
 
     // The status used this frame; its wpad_err doubles as the skip mark (0 use, -1 skip).
     static KPADStatus s_pKPadStatus[kMaxControllers];

@@ -22,7 +22,7 @@ constexpr eColor kDragGreen(0xFF00FF00u);
 } // namespace
 
 eInputMouse::eInputState::eInputState()
-    : m_lastPressedButton(0), m_present(true), m_presenceChanged(false), m_dragging(false), m_hideCount(0), m_moveX(0),
+    : m_lastPressedButton(0), m_present(true), m_presenceChanged(false), m_dragging(false), m_updated(false), m_hideCount(0), m_moveX(0),
       m_moveY(0), m_posX(0), m_posY(0), m_dragStart(0.0f, 0.0f), m_dragEnd(0.0f, 0.0f), m_dragColour(0u)
 {
 }
@@ -36,6 +36,7 @@ void eInputMouse::eInputState::Reset()
     m_present = true;
     m_presenceChanged = false;
     m_dragging = false;
+    m_updated = false;
     m_hideCount = 0;
     m_moveX = 0;
     m_moveY = 0;
@@ -94,6 +95,7 @@ void eInputMouse::Update(cTimeValue dt, bool readDevices, bool countIdle)
     eInputState& state = s_state;
     const eInputState previous = state;
     PlatformPreUpdate();
+    state.m_updated = true;
 
     if (readDevices) {
         for (eInput::eButtonState& button : state.m_buttons) {

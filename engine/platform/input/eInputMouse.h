@@ -34,6 +34,8 @@ public:
         bool m_present;
         bool m_presenceChanged;
         bool m_dragging;
+        // Set by every update, cleared by a reset.
+        bool m_updated;
         // The cursor is drawn only while this is 0 or less; the interface moves it a step a frame.
         int m_hideCount;
         // This frame's movement, written by the platform layer.

@@ -97,6 +97,10 @@
 #include "game/script/statements/gcDoSetValue.h"
 #include "game/script/statements/gcDoSwitch.h"
 #include "game/script/statements/gcDoWhile.h"
+#include "game/script/tables/gcTableColumn.h"
+#include "game/script/tables/gcTableTemplate.h"
+#include "game/script/tables/gcValTableEntry.h"
+#include "game/script/tables/gcValTableInfo.h"
 #include "game/script/text/gcFormatString.h"
 #include "game/script/text/gcString.h"
 #include "game/script/text/gcStringTable.h"
@@ -178,7 +182,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {182, 3, "StateMachines", "sm", 5, false, &gcStateMachine::GetNewFunc, "gcStateMachine"},
     {103, 3, "StaticInstances", "sti", 0, false, &gcStaticInstance::GetNewFunc, "gcStaticInstance"},
     {284, 3, "StringTables", "stb", 5, false, &gcStringTable::GetNewFunc, "gcStringTable"},
-    {534, 3, "TableTemplates", "tt", 5, false, nullptr, "gcTableTemplate"},
+    {534, 3, "TableTemplates", "tt", 5, false, &gcTableTemplate::GetNewFunc, "gcTableTemplate"},
     {221, 3, "Timers", "tim", 4, false, &gcTimer::GetNewFunc, "gcTimer"},
     {155, 3, "Triggers", "trg", 0, false, &gcTrigger::GetNewFunc, "gcTrigger"},
     {129, 3, "Dialogs", "dlg", 5, false, &gcUIDialog::GetNewFunc, "gcUIDialog"},
@@ -274,12 +278,12 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     // under eSurface (57)
     {126, 57, nullptr, nullptr, 0, false, &gcSurface::GetNewFunc, "gcSurface"},
     // under gcTableColumn (577)
-    {578, 577, nullptr, nullptr, 0, false, nullptr, "gcTableColumnByte"},
-    {579, 577, nullptr, nullptr, 0, false, nullptr, "gcTableColumnShort"},
-    {580, 577, nullptr, nullptr, 0, false, nullptr, "gcTableColumnFloat"},
-    {581, 577, nullptr, nullptr, 0, false, nullptr, "gcTableColumnStringTable"},
-    {582, 577, nullptr, nullptr, 0, false, nullptr, "gcTableColumnStringBuffer"},
-    {583, 577, nullptr, nullptr, 0, false, nullptr, "gcTableColumnGUID"},
+    {578, 577, nullptr, nullptr, 0, false, &gcTableColumnByte::GetNewFunc, "gcTableColumnByte"},
+    {579, 577, nullptr, nullptr, 0, false, &gcTableColumnShort::GetNewFunc, "gcTableColumnShort"},
+    {580, 577, nullptr, nullptr, 0, false, &gcTableColumnFloat::GetNewFunc, "gcTableColumnFloat"},
+    {581, 577, nullptr, nullptr, 0, false, &gcTableColumnStringTable::GetNewFunc, "gcTableColumnStringTable"},
+    {582, 577, nullptr, nullptr, 0, false, &gcTableColumnStringBuffer::GetNewFunc, "gcTableColumnStringBuffer"},
+    {583, 577, nullptr, nullptr, 0, false, &gcTableColumnGUID::GetNewFunc, "gcTableColumnGUID"},
     // under gcUITextControl (512)
     {517, 512, nullptr, nullptr, 0, false, nullptr, "gcUIButton"},
     {127, 512, nullptr, nullptr, 0, false, nullptr, "gcUICheckBox"},
@@ -467,7 +471,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {438, 108, nullptr, nullptr, 0, false, nullptr, "gcValSaveGame"},
     {492, 108, nullptr, nullptr, 0, false, &gcValStringCompare::GetNewFunc, "gcValStringCompare"},
     {527, 108, nullptr, nullptr, 0, false, &gcValStringIndex::GetNewFunc, "gcValStringIndex"},
-    {584, 108, nullptr, nullptr, 0, false, nullptr, "gcValTableInfo"},
+    {584, 108, nullptr, nullptr, 0, false, &gcValTableInfo::GetNewFunc, "gcValTableInfo"},
     {112, 108, nullptr, nullptr, 0, false, &gcValTrinaryOp::GetNewFunc, "gcValTrinaryOp"},
     {109, 108, nullptr, nullptr, 0, true, &gcLValue::GetNewFunc, "gcLValue"},
     {497, 108, nullptr, nullptr, 0, false, nullptr, "gcValUIListInfo"},
@@ -538,7 +542,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {417, 109, nullptr, nullptr, 0, false, nullptr, "gcValRigidBodyControllerVariable"},
     {279, 109, nullptr, nullptr, 0, false, &gcValStateTimer::GetNewFunc, "gcValStateTimer"},
     {232, 109, nullptr, nullptr, 0, false, nullptr, "gcValStatsTracking"},
-    {536, 109, nullptr, nullptr, 0, false, nullptr, "gcValTableEntry"},
+    {536, 109, nullptr, nullptr, 0, false, &gcValTableEntry::GetNewFunc, "gcValTableEntry"},
     {144, 109, nullptr, nullptr, 0, false, nullptr, "gcValUIChecked"},
     {147, 109, nullptr, nullptr, 0, false, nullptr, "gcValUIEnabled"},
     {198, 109, nullptr, nullptr, 0, false, nullptr, "gcValUIMouseOver"},

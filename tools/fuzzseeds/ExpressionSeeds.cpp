@@ -6,6 +6,7 @@
 #include "tools/testsupport/DataValueWriter.h"
 #include "tools/testsupport/EntityValueWriter.h"
 #include "tools/testsupport/ScriptWriter.h"
+#include "tools/testsupport/TableWriter.h"
 #include "tools/testsupport/TextWriter.h"
 
 #include <cstdint>
@@ -60,6 +61,8 @@ enum ClassIndex : uint8_t
     kEntityHasTimeSince,
     kSetRelationship,
     kForEachRelationship,
+    kTableEntry,
+    kTableInfo,
 };
 
 // Mode bits of the harness.
@@ -92,6 +95,19 @@ std::vector<uint8_t> Seed(ClassIndex index, uint8_t mode, const ScriptObject& re
     std::vector<uint8_t> bytes{static_cast<uint8_t>(index), mode};
     bytes.insert(bytes.end(), w.Data().begin() + 12, w.Data().end());
     return bytes;
+}
+
+// A table value naming its table by primary kind (the harness has no tables, so nothing resolves).
+TableValueData TableValue(uint32_t version, uint32_t primary, ScriptObject number, int32_t kind = 0)
+{
+    TableValueData v;
+    v.version = version;
+    v.primary = primary;
+    v.row = number;
+    v.column = NumberObject(0.0f);
+    v.kind = kind;
+    v.index = number;
+    return v;
 }
 
 ScriptCallData Arguments(int count, ScriptObject params = {})
@@ -336,6 +352,10 @@ std::vector<NamedSeed> EntitySeeds()
               ObjectForEachRelationshipObject(TemplateSelectorObject(ownTemplate), Key(kLinks, 1), {BreakObject()}))},
         {"refused_entity_value.bin",
          Seed(kEntityVariable, 0, ScriptRecord(kEntityVariableTypeId, 1, ScriptBase::kLValue, {}))},
+        {"table_entry_v2.bin", Seed(kTableEntry, 0, TableEntryObject(TableValue(2, 3, NumberObject(1.9f))))},
+        {"table_entry_v1.bin", Seed(kTableEntry, kReadTwice, TableEntryObject(TableValue(1, 7, NumberObject(-1.0f))))},
+        {"table_info_v2.bin", Seed(kTableInfo, 0, TableInfoObject(TableValue(2, 2, NumberObject(0.0f), 1)))},
+        {"table_info_v1.bin", Seed(kTableInfo, kEventsOff, TableInfoObject(TableValue(1, 7, NumberObject(2.0f), 2)))},
     };
 }
 

@@ -35,6 +35,7 @@ SnowvaleKind& SnowvaleCinematics();
 SnowvaleKind& SnowvaleDialogs();
 SnowvaleKind& SnowvaleInterfaces();
 SnowvaleKind& SnowvaleTexts();
+SnowvaleKind& SnowvaleTables();
 
 void SnowvaleKind::Frame(const SnowvaleContent&, const SnowvaleView&) {}
 
@@ -64,6 +65,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleDialogs(),
         &SnowvaleInterfaces(),
         &SnowvaleTexts(),
+        &SnowvaleTables(),
     };
     *count = static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0]));
     return kKinds;

@@ -21,6 +21,7 @@
 #include "tools/sampledisc/SampleScripts.h"
 #include "tools/sampledisc/SampleStateMachines.h"
 #include "tools/sampledisc/SampleStaticModels.h"
+#include "tools/sampledisc/SampleTables.h"
 #include "tools/sampledisc/SampleTexts.h"
 #include "tools/sampledisc/SampleTextures.h"
 #include "tools/sampledisc/SampleWalker.h"
@@ -398,6 +399,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleCinematics(disc);
     AddSampleDialogs(disc);
     AddSampleTexts(disc);
+    AddSampleTables(disc);
     // Last: the game, the map and the region name what the kinds placed.
     AddSampleGame(disc);
     AddSampleMap(disc);

@@ -75,7 +75,7 @@ constexpr int32_t kClasses[] = {
     311, 210, 212, 272, // entity velocity, variable, constant, time since
     211, 213, 274,      // entity has variables, constants, time since
     312, 420,           // set relationship, for each relationship
-    536, 584,           // table entry, table info
+    536, 584, 538,      // table entry, table info, table query
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 

@@ -97,6 +97,7 @@
 #include "game/script/statements/gcDoSetValue.h"
 #include "game/script/statements/gcDoSwitch.h"
 #include "game/script/statements/gcDoWhile.h"
+#include "game/script/tables/gcDoTableQuery.h"
 #include "game/script/tables/gcTableColumn.h"
 #include "game/script/tables/gcTableTemplate.h"
 #include "game/script/tables/gcValTableEntry.h"
@@ -386,7 +387,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {231, 107, nullptr, nullptr, 128, false, nullptr, "gcDoStatsTrackingOp"},
     {215, 107, nullptr, nullptr, 0, false, &gcDoSwitchCase::GetNewFunc, "gcDoSwitchCase"},
     {214, 107, nullptr, nullptr, 0, false, &gcDoSwitch::GetNewFunc, "gcDoSwitch"},
-    {538, 107, nullptr, nullptr, 0, false, nullptr, "gcDoTableQuery"},
+    {538, 107, nullptr, nullptr, 0, false, &gcDoTableQuery::GetNewFunc, "gcDoTableQuery"},
     {223, 107, nullptr, nullptr, 0, false, nullptr, "gcDoTimerActivate"},
     {251, 107, nullptr, nullptr, 0, false, nullptr, "gcDoTriggerActivate"},
     {372, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUIEditBoxOp"},

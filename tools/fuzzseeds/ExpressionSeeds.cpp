@@ -63,6 +63,7 @@ enum ClassIndex : uint8_t
     kForEachRelationship,
     kTableEntry,
     kTableInfo,
+    kTableQuery,
 };
 
 // Mode bits of the harness.
@@ -108,6 +109,20 @@ TableValueData TableValue(uint32_t version, uint32_t primary, ScriptObject numbe
     v.kind = kind;
     v.index = number;
     return v;
+}
+
+// A table query naming the run's first object, with a key, both filters and (from version 2) a compare event.
+TableQueryData TableQuery(uint32_t version)
+{
+    TableQueryData q;
+    q.version = version;
+    q.primary = 1;
+    q.columns = {NumberObject(0.0f), NumberObject(1.0f)};
+    q.directions = {NumberObject(-1.0f)};
+    q.rowFilter = {ReturnObject(NumberObject(1.0f))};
+    q.resultFilter = {ReturnObject(NumberObject(1.0f))};
+    q.compare = {ReturnObject(NumberObject(-1.0f))};
+    return q;
 }
 
 ScriptCallData Arguments(int count, ScriptObject params = {})
@@ -356,6 +371,8 @@ std::vector<NamedSeed> EntitySeeds()
         {"table_entry_v1.bin", Seed(kTableEntry, kReadTwice, TableEntryObject(TableValue(1, 7, NumberObject(-1.0f))))},
         {"table_info_v2.bin", Seed(kTableInfo, 0, TableInfoObject(TableValue(2, 2, NumberObject(0.0f), 1)))},
         {"table_info_v1.bin", Seed(kTableInfo, kEventsOff, TableInfoObject(TableValue(1, 7, NumberObject(2.0f), 2)))},
+        {"table_query_v3.bin", Seed(kTableQuery, 0, TableQueryObject(TableQuery(3)))},
+        {"table_query_v1.bin", Seed(kTableQuery, kReadTwice, TableQueryObject(TableQuery(1)))},
     };
 }
 

@@ -185,4 +185,22 @@ ScriptObject TableInfoObject(const TableValueData& v)
     });
 }
 
+ScriptObject TableQueryObject(const TableQueryData& q)
+{
+    return ScriptRecord(kTableQueryTypeId, q.version, ScriptBase::kAction, [q](ChunkFileWriter& w) {
+        if (q.version >= 3) {
+            WriteTableSelector(w, q.primary, q.table);
+        } else {
+            WriteRef(w, q.table);
+        }
+        WriteObjectArray(w, q.columns);
+        WriteObjectArray(w, q.directions);
+        WriteEventBlock(w, q.rowFilter);
+        WriteEventBlock(w, q.resultFilter);
+        if (q.version >= 2) {
+            WriteEventBlock(w, q.compare);
+        }
+    });
+}
+
 } // namespace snowtools

@@ -14,6 +14,7 @@ namespace snowtools {
 
 constexpr int32_t kTableTemplateTypeId = 534;
 constexpr int32_t kTableEntryValueTypeId = 536;
+constexpr int32_t kTableQueryTypeId = 538;
 constexpr int32_t kTableColumnByteTypeId = 578;
 constexpr int32_t kTableColumnShortTypeId = 579;
 constexpr int32_t kTableColumnFloatTypeId = 580;
@@ -86,5 +87,20 @@ struct TableValueData
 };
 ScriptObject TableEntryObject(const TableValueData& v);
 ScriptObject TableInfoObject(const TableValueData& v);
+
+// The table query statement. Versions 1 and 2 write the table as a bare reference; version 1 has no compare
+// event.
+struct TableQueryData
+{
+    uint32_t version = 3;
+    uint32_t primary = 7;
+    RefData table;
+    std::vector<ScriptObject> columns;
+    std::vector<ScriptObject> directions;
+    std::vector<ScriptObject> rowFilter;
+    std::vector<ScriptObject> resultFilter;
+    std::vector<ScriptObject> compare;
+};
+ScriptObject TableQueryObject(const TableQueryData& q);
 
 } // namespace snowtools

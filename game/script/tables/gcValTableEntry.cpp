@@ -7,9 +7,9 @@
 
 GC_DEFINE_GAME_TYPE(gcValTableEntry, 536)
 
-bool gcReadTableSelector(cReadBlock& block, cMemPool* pool, gcDesiredTableTemplate& selector)
+bool gcReadTableSelector(cReadBlock& block, cMemPool* pool, gcDesiredTableTemplate& selector, bool bWhole)
 {
-    if (block.GetVersion() >= 2) {
+    if (bWhole) {
         return selector.Read(block.GetFile(), pool);
     }
     selector.m_record.nPrimary = gcDesiredObjectHelper::kHandle;
@@ -20,7 +20,7 @@ bool gcReadTableSelector(cReadBlock& block, cMemPool* pool, gcDesiredTableTempla
 
 bool gcValTableEntry::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-    if (!gcReadTableSelector(block, pool, m_table)) {
+    if (!gcReadTableSelector(block, pool, m_table, block.GetVersion() >= 2)) {
         return false;
     }
     m_row.Read(block);

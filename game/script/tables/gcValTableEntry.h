@@ -41,6 +41,6 @@ private:
     gcTableColumn* Find(int& row) const;
 };
 
-// Reads a table selector in the form a table value's version gives: a bare handle (the kind then
-// names the handle) before version 2, the selector's own record from it on.
-bool gcReadTableSelector(cReadBlock& block, cMemPool* pool, gcDesiredTableTemplate& selector);
+// Reads a table selector as records store it: its own record when bWhole is set, else a bare handle (the kind
+// then names the handle).
+bool gcReadTableSelector(cReadBlock& block, cMemPool* pool, gcDesiredTableTemplate& selector, bool bWhole);

@@ -102,6 +102,7 @@
 #include "game/script/tables/gcTableTemplate.h"
 #include "game/script/tables/gcValTableEntry.h"
 #include "game/script/tables/gcValTableInfo.h"
+#include "game/script/text/gcDoSetStringValue.h"
 #include "game/script/text/gcFormatString.h"
 #include "game/script/text/gcString.h"
 #include "game/script/text/gcStringTable.h"
@@ -380,7 +381,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {246, 107, nullptr, nullptr, 0, false, &gcDoSetEventObject::GetNewFunc, "gcDoSetEventObject"},
     {509, 107, nullptr, nullptr, 0, false, &gcDoSetEventObjectArray::GetNewFunc, "gcDoSetEventObjectArray"},
     {312, 107, nullptr, nullptr, 0, false, &gcDoSetObjectRelationship::GetNewFunc, "gcDoSetObjectRelationship"},
-    {384, 107, nullptr, nullptr, 0, false, nullptr, "gcDoSetStringValue"},
+    {384, 107, nullptr, nullptr, 0, false, &gcDoSetStringValue::GetNewFunc, "gcDoSetStringValue"},
     {120, 107, nullptr, nullptr, 0, false, &gcDoSetValue::GetNewFunc, "gcDoSetValue"},
     {201, 107, nullptr, nullptr, 128, false, &gcDoStateFunction::GetNewFunc, "gcDoStateFunction"},
     {694, 107, nullptr, nullptr, 128, false, &gcDoStateParentHandler::GetNewFunc, "gcDoStateParentHandler"},

@@ -64,6 +64,7 @@ enum ClassIndex : uint8_t
     kTableEntry,
     kTableInfo,
     kTableQuery,
+    kSetStringValue,
 };
 
 // Mode bits of the harness.
@@ -373,6 +374,9 @@ std::vector<NamedSeed> EntitySeeds()
         {"table_info_v1.bin", Seed(kTableInfo, kEventsOff, TableInfoObject(TableValue(1, 7, NumberObject(2.0f), 2)))},
         {"table_query_v3.bin", Seed(kTableQuery, 0, TableQueryObject(TableQuery(3)))},
         {"table_query_v1.bin", Seed(kTableQuery, kReadTwice, TableQueryObject(TableQuery(1)))},
+        // No assignable text class is made by data yet: a text value in the target slot is refused.
+        {"set_string_value_v1.bin", Seed(kSetStringValue, 0, SetStringValueObject(Text(0x10000), Text(0x20001)))},
+        {"set_string_value_empty.bin", Seed(kSetStringValue, kReadTwice, SetStringValueObject({}, {}))},
     };
 }
 

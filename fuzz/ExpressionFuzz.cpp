@@ -76,7 +76,7 @@ constexpr int32_t kClasses[] = {
     211, 213, 274,      // entity has variables, constants, time since
     312, 420,           // set relationship, for each relationship
     536, 584, 538,      // table entry, table info, table query
-    384,                // set string value
+    384, 223,           // set string value, timer activate
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 

@@ -72,6 +72,7 @@
 #include "game/script/definitions/gcNamedSet.h"
 #include "game/script/definitions/gcStringSet.h"
 #include "game/script/definitions/gcVariable.h"
+#include "game/script/flow/gcDoTimerActivate.h"
 #include "game/script/selectors/gcDesiredCamera.h"
 #include "game/script/selectors/gcDesiredEntity.h"
 #include "game/script/selectors/gcDesiredEntityTemplate.h"
@@ -389,7 +390,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {215, 107, nullptr, nullptr, 0, false, &gcDoSwitchCase::GetNewFunc, "gcDoSwitchCase"},
     {214, 107, nullptr, nullptr, 0, false, &gcDoSwitch::GetNewFunc, "gcDoSwitch"},
     {538, 107, nullptr, nullptr, 0, false, &gcDoTableQuery::GetNewFunc, "gcDoTableQuery"},
-    {223, 107, nullptr, nullptr, 0, false, nullptr, "gcDoTimerActivate"},
+    {223, 107, nullptr, nullptr, 0, false, &gcDoTimerActivate::GetNewFunc, "gcDoTimerActivate"},
     {251, 107, nullptr, nullptr, 0, false, nullptr, "gcDoTriggerActivate"},
     {372, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUIEditBoxOp"},
     {516, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUIEffect"},

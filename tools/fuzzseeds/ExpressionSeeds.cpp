@@ -5,6 +5,7 @@
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 #include "tools/testsupport/DataValueWriter.h"
 #include "tools/testsupport/EntityValueWriter.h"
+#include "tools/testsupport/FlowWriter.h"
 #include "tools/testsupport/ScriptWriter.h"
 #include "tools/testsupport/TableWriter.h"
 #include "tools/testsupport/TextWriter.h"
@@ -65,6 +66,7 @@ enum ClassIndex : uint8_t
     kTableInfo,
     kTableQuery,
     kSetStringValue,
+    kTimerActivate,
 };
 
 // Mode bits of the harness.
@@ -377,6 +379,8 @@ std::vector<NamedSeed> EntitySeeds()
         // No assignable text class is made by data yet: a text value in the target slot is refused.
         {"set_string_value_v1.bin", Seed(kSetStringValue, 0, SetStringValueObject(Text(0x10000), Text(0x20001)))},
         {"set_string_value_empty.bin", Seed(kSetStringValue, kReadTwice, SetStringValueObject({}, {}))},
+        {"timer_activate_start.bin", Seed(kTimerActivate, 0, TimerActivateObject(TimerSelector(1), 1, 1))},
+        {"timer_activate_stop.bin", Seed(kTimerActivate, kReadTwice, TimerActivateObject(TimerSelector(7), 0, 2))},
     };
 }
 

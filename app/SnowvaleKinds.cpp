@@ -38,6 +38,7 @@ SnowvaleKind& SnowvaleInterfaces();
 SnowvaleKind& SnowvaleTexts();
 SnowvaleKind& SnowvaleMediaActions();
 SnowvaleKind& SnowvaleSaves();
+SnowvaleKind& SnowvaleTables();
 
 void SnowvaleKind::Frame(const SnowvaleContent&, const SnowvaleView&) {}
 
@@ -70,6 +71,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleTexts(),
         &SnowvaleMediaActions(),
         &SnowvaleSaves(),
+        &SnowvaleTables(),
     };
     *count = static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0]));
     return kKinds;

@@ -105,6 +105,8 @@ constexpr int32_t kClasses[] = {
     482,                // entity sound frequency
     525, 526,           // keyboard state, mouse state
     529, 628, 524,      // input operation, custom basis, mouse operation
+    536, 584, 538,      // table entry, table info, table query
+    384, 223,           // set string value, timer activate
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 

@@ -96,6 +96,7 @@
 #include "game/script/definitions/gcNamedSet.h"
 #include "game/script/definitions/gcStringSet.h"
 #include "game/script/definitions/gcVariable.h"
+#include "game/script/flow/gcDoTimerActivate.h"
 #include "game/script/selectors/gcDesiredCamera.h"
 #include "game/script/selectors/gcDesiredEntity.h"
 #include "game/script/selectors/gcDesiredEntityTemplate.h"
@@ -121,6 +122,12 @@
 #include "game/script/statements/gcDoSetValue.h"
 #include "game/script/statements/gcDoSwitch.h"
 #include "game/script/statements/gcDoWhile.h"
+#include "game/script/tables/gcDoTableQuery.h"
+#include "game/script/tables/gcTableColumn.h"
+#include "game/script/tables/gcTableTemplate.h"
+#include "game/script/tables/gcValTableEntry.h"
+#include "game/script/tables/gcValTableInfo.h"
+#include "game/script/text/gcDoSetStringValue.h"
 #include "game/script/text/gcFormatString.h"
 #include "game/script/text/gcString.h"
 #include "game/script/text/gcStringTable.h"
@@ -213,7 +220,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {182, 3, "StateMachines", "sm", 5, false, &gcStateMachine::GetNewFunc, "gcStateMachine"},
     {103, 3, "StaticInstances", "sti", 0, false, &gcStaticInstance::GetNewFunc, "gcStaticInstance"},
     {284, 3, "StringTables", "stb", 5, false, &gcStringTable::GetNewFunc, "gcStringTable"},
-    {534, 3, "TableTemplates", "tt", 5, false, nullptr, "gcTableTemplate"},
+    {534, 3, "TableTemplates", "tt", 5, false, &gcTableTemplate::GetNewFunc, "gcTableTemplate"},
     {221, 3, "Timers", "tim", 4, false, &gcTimer::GetNewFunc, "gcTimer"},
     {155, 3, "Triggers", "trg", 0, false, &gcTrigger::GetNewFunc, "gcTrigger"},
     {129, 3, "Dialogs", "dlg", 5, false, &gcUIDialog::GetNewFunc, "gcUIDialog"},
@@ -309,12 +316,12 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     // under eSurface (57)
     {126, 57, nullptr, nullptr, 0, false, &gcSurface::GetNewFunc, "gcSurface"},
     // under gcTableColumn (577)
-    {578, 577, nullptr, nullptr, 0, false, nullptr, "gcTableColumnByte"},
-    {579, 577, nullptr, nullptr, 0, false, nullptr, "gcTableColumnShort"},
-    {580, 577, nullptr, nullptr, 0, false, nullptr, "gcTableColumnFloat"},
-    {581, 577, nullptr, nullptr, 0, false, nullptr, "gcTableColumnStringTable"},
-    {582, 577, nullptr, nullptr, 0, false, nullptr, "gcTableColumnStringBuffer"},
-    {583, 577, nullptr, nullptr, 0, false, nullptr, "gcTableColumnGUID"},
+    {578, 577, nullptr, nullptr, 0, false, &gcTableColumnByte::GetNewFunc, "gcTableColumnByte"},
+    {579, 577, nullptr, nullptr, 0, false, &gcTableColumnShort::GetNewFunc, "gcTableColumnShort"},
+    {580, 577, nullptr, nullptr, 0, false, &gcTableColumnFloat::GetNewFunc, "gcTableColumnFloat"},
+    {581, 577, nullptr, nullptr, 0, false, &gcTableColumnStringTable::GetNewFunc, "gcTableColumnStringTable"},
+    {582, 577, nullptr, nullptr, 0, false, &gcTableColumnStringBuffer::GetNewFunc, "gcTableColumnStringBuffer"},
+    {583, 577, nullptr, nullptr, 0, false, &gcTableColumnGUID::GetNewFunc, "gcTableColumnGUID"},
     // under gcUITextControl (512)
     {517, 512, nullptr, nullptr, 0, false, nullptr, "gcUIButton"},
     {127, 512, nullptr, nullptr, 0, false, nullptr, "gcUICheckBox"},
@@ -410,15 +417,15 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {246, 107, nullptr, nullptr, 0, false, &gcDoSetEventObject::GetNewFunc, "gcDoSetEventObject"},
     {509, 107, nullptr, nullptr, 0, false, &gcDoSetEventObjectArray::GetNewFunc, "gcDoSetEventObjectArray"},
     {312, 107, nullptr, nullptr, 0, false, &gcDoSetObjectRelationship::GetNewFunc, "gcDoSetObjectRelationship"},
-    {384, 107, nullptr, nullptr, 0, false, nullptr, "gcDoSetStringValue"},
+    {384, 107, nullptr, nullptr, 0, false, &gcDoSetStringValue::GetNewFunc, "gcDoSetStringValue"},
     {120, 107, nullptr, nullptr, 0, false, &gcDoSetValue::GetNewFunc, "gcDoSetValue"},
     {201, 107, nullptr, nullptr, 128, false, &gcDoStateFunction::GetNewFunc, "gcDoStateFunction"},
     {694, 107, nullptr, nullptr, 128, false, &gcDoStateParentHandler::GetNewFunc, "gcDoStateParentHandler"},
     {231, 107, nullptr, nullptr, 128, false, nullptr, "gcDoStatsTrackingOp"},
     {215, 107, nullptr, nullptr, 0, false, &gcDoSwitchCase::GetNewFunc, "gcDoSwitchCase"},
     {214, 107, nullptr, nullptr, 0, false, &gcDoSwitch::GetNewFunc, "gcDoSwitch"},
-    {538, 107, nullptr, nullptr, 0, false, nullptr, "gcDoTableQuery"},
-    {223, 107, nullptr, nullptr, 0, false, nullptr, "gcDoTimerActivate"},
+    {538, 107, nullptr, nullptr, 0, false, &gcDoTableQuery::GetNewFunc, "gcDoTableQuery"},
+    {223, 107, nullptr, nullptr, 0, false, &gcDoTimerActivate::GetNewFunc, "gcDoTimerActivate"},
     {251, 107, nullptr, nullptr, 0, false, &gcDoTriggerActivate::GetNewFunc, "gcDoTriggerActivate"},
     {372, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUIEditBoxOp"},
     {516, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUIEffect"},
@@ -502,7 +509,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {438, 108, nullptr, nullptr, 0, false, &gcValSaveGame::GetNewFunc, "gcValSaveGame"},
     {492, 108, nullptr, nullptr, 0, false, &gcValStringCompare::GetNewFunc, "gcValStringCompare"},
     {527, 108, nullptr, nullptr, 0, false, &gcValStringIndex::GetNewFunc, "gcValStringIndex"},
-    {584, 108, nullptr, nullptr, 0, false, nullptr, "gcValTableInfo"},
+    {584, 108, nullptr, nullptr, 0, false, &gcValTableInfo::GetNewFunc, "gcValTableInfo"},
     {112, 108, nullptr, nullptr, 0, false, &gcValTrinaryOp::GetNewFunc, "gcValTrinaryOp"},
     {109, 108, nullptr, nullptr, 0, true, &gcLValue::GetNewFunc, "gcLValue"},
     {497, 108, nullptr, nullptr, 0, false, nullptr, "gcValUIListInfo"},
@@ -573,7 +580,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {417, 109, nullptr, nullptr, 0, false, nullptr, "gcValRigidBodyControllerVariable"},
     {279, 109, nullptr, nullptr, 0, false, &gcValStateTimer::GetNewFunc, "gcValStateTimer"},
     {232, 109, nullptr, nullptr, 0, false, nullptr, "gcValStatsTracking"},
-    {536, 109, nullptr, nullptr, 0, false, nullptr, "gcValTableEntry"},
+    {536, 109, nullptr, nullptr, 0, false, &gcValTableEntry::GetNewFunc, "gcValTableEntry"},
     {144, 109, nullptr, nullptr, 0, false, nullptr, "gcValUIChecked"},
     {147, 109, nullptr, nullptr, 0, false, nullptr, "gcValUIEnabled"},
     {198, 109, nullptr, nullptr, 0, false, nullptr, "gcValUIMouseOver"},

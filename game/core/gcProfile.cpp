@@ -15,7 +15,7 @@
 #include "game/core/gcGameTypes.h"
 #include "game/core/gcMap.h"
 #include "game/entity/players/gcPlayer.h"
-#include "game/script/definitions/gcTableTemplate.h"
+#include "game/script/tables/gcTableTemplate.h"
 
 #include <algorithm>
 #include <chrono>
@@ -435,7 +435,10 @@ void gcProfile::ReadTables(cInStream& stream, cArray<cHandleT<gcTableTemplate>>&
             // The contents of a table the game does not have cannot be passed over.
             return;
         }
-        table->Read(stream);
+        if (!table->Read(stream)) {
+            // A damaged table leaves the stream where nothing after it can be found.
+            return;
+        }
     }
 }
 

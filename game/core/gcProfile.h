@@ -87,8 +87,8 @@ public:
     static void ReadStrings(cInStream& stream, cArray<cArray<cStrW>>& values);
     // A presence bit per table (set when the reference resolves), then the table's contents.
     static void WriteTables(cOutStream& stream, const cArray<cHandleT<gcTableTemplate>>& tables);
-    // Stops at the first present table that tables has no resolving reference for: its contents
-    // cannot be passed over.
+    // Stops at the first present table that tables has no resolving reference for, or whose contents
+    // fail to read: what follows cannot be found.
     static void ReadTables(cInStream& stream, cArray<cHandleT<gcTableTemplate>>& tables);
 
     // The save-game part (variables, strings, the settings' save-game tables) for save captures.

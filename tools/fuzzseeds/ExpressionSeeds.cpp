@@ -10,7 +10,9 @@
 #include "tools/testsupport/MediaConsoleWriter.h"
 #include "tools/testsupport/PlayerScriptWriter.h"
 #include "tools/testsupport/SaveGameWriter.h"
+#include "tools/testsupport/FlowWriter.h"
 #include "tools/testsupport/ScriptWriter.h"
+#include "tools/testsupport/TableWriter.h"
 #include "tools/testsupport/TextWriter.h"
 
 #include <cstdint>
@@ -101,6 +103,11 @@ enum ClassIndex : uint8_t
     kInputOp,
     kCustomBasis,
     kMouseOp,
+    kTableEntry,
+    kTableInfo,
+    kTableQuery,
+    kSetStringValue,
+    kTimerActivate,
 };
 
 // Mode bits of the harness.
@@ -146,6 +153,33 @@ std::vector<uint8_t> Seed(ClassIndex index, uint8_t mode, const ScriptObject& re
     std::vector<uint8_t> bytes{static_cast<uint8_t>(index), mode};
     bytes.insert(bytes.end(), w.Data().begin() + 12, w.Data().end());
     return bytes;
+}
+
+// A table value naming its table by primary kind (the harness has no tables, so nothing resolves).
+TableValueData TableValue(uint32_t version, uint32_t primary, ScriptObject number, int32_t kind = 0)
+{
+    TableValueData v;
+    v.version = version;
+    v.primary = primary;
+    v.row = number;
+    v.column = NumberObject(0.0f);
+    v.kind = kind;
+    v.index = number;
+    return v;
+}
+
+// A table query naming the run's first object, with a key, both filters and (from version 2) a compare event.
+TableQueryData TableQuery(uint32_t version)
+{
+    TableQueryData q;
+    q.version = version;
+    q.primary = 1;
+    q.columns = {NumberObject(0.0f), NumberObject(1.0f)};
+    q.directions = {NumberObject(-1.0f)};
+    q.rowFilter = {ReturnObject(NumberObject(1.0f))};
+    q.resultFilter = {ReturnObject(NumberObject(1.0f))};
+    q.compare = {ReturnObject(NumberObject(-1.0f))};
+    return q;
 }
 
 ScriptCallData Arguments(int count, ScriptObject params = {})
@@ -394,6 +428,17 @@ std::vector<NamedSeed> EntitySeeds()
               ObjectForEachRelationshipObject(TemplateSelectorObject(ownTemplate), Key(kLinks, 1), {BreakObject()}))},
         {"refused_entity_value.bin",
          Seed(kEntityVariable, 0, ScriptRecord(kEntityVariableTypeId, 1, ScriptBase::kLValue, {}))},
+        {"table_entry_v2.bin", Seed(kTableEntry, 0, TableEntryObject(TableValue(2, 3, NumberObject(1.9f))))},
+        {"table_entry_v1.bin", Seed(kTableEntry, kReadTwice, TableEntryObject(TableValue(1, 7, NumberObject(-1.0f))))},
+        {"table_info_v2.bin", Seed(kTableInfo, 0, TableInfoObject(TableValue(2, 2, NumberObject(0.0f), 1)))},
+        {"table_info_v1.bin", Seed(kTableInfo, kEventsOff, TableInfoObject(TableValue(1, 7, NumberObject(2.0f), 2)))},
+        {"table_query_v3.bin", Seed(kTableQuery, 0, TableQueryObject(TableQuery(3)))},
+        {"table_query_v1.bin", Seed(kTableQuery, kReadTwice, TableQueryObject(TableQuery(1)))},
+        // No assignable text class is made by data yet: a text value in the target slot is refused.
+        {"set_string_value_v1.bin", Seed(kSetStringValue, 0, SetStringValueObject(Text(0x10000), Text(0x20001)))},
+        {"set_string_value_empty.bin", Seed(kSetStringValue, kReadTwice, SetStringValueObject({}, {}))},
+        {"timer_activate_start.bin", Seed(kTimerActivate, 0, TimerActivateObject(TimerSelector(1), 1, 1))},
+        {"timer_activate_stop.bin", Seed(kTimerActivate, kReadTwice, TimerActivateObject(TimerSelector(7), 0, 2))},
     };
 }
 

@@ -26,6 +26,7 @@
 #include "tools/sampledisc/SampleStaticModels.h"
 #include "tools/sampledisc/SampleSaves.h"
 #include "tools/sampledisc/SamplePlayers.h"
+#include "tools/sampledisc/SampleTables.h"
 #include "tools/sampledisc/SampleTexts.h"
 #include "tools/sampledisc/SampleTextures.h"
 #include "tools/sampledisc/SampleWalker.h"
@@ -408,6 +409,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleTexts(disc);
     AddSampleSaves(disc);
     AddSamplePlayers(disc);
+    AddSampleTables(disc);
     // Last: the game, the map and the region name what the kinds placed.
     AddSampleGame(disc);
     AddSampleMap(disc);

@@ -68,6 +68,8 @@ struct SampleDisc
     // The game settings' save title (no table: none) and profile string sets (each with its type id).
     snowtools::SubRefData settingsTitle;
     std::vector<snowtools::FieldWriter> profileStringSets;
+    // The game settings' profile tables (references with the tables' data).
+    std::vector<snowtools::RefData> profileTables;
 
     void AddFile(const std::string& path, snowtools::ChunkFileWriter data);
     // Adds an entry (a reference record, with the object's data where it travels with it) to a group.

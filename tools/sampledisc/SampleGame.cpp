@@ -21,8 +21,8 @@ void NullReference(ChunkFileWriter& w)
     w.S16(0);
 }
 
-// The settings: four profiles, three save-game slots, one capture buffer; the save title and the
-// profile string sets the content gives; no other sets, tables or header variables yet.
+// The settings: four profiles, three save-game slots, one capture buffer; the save title, the profile
+// string sets and the profile tables the content gives; no other sets, tables or header variables yet.
 void SettingsBlock(ChunkFileWriter& w, const SampleDisc& disc)
 {
     w.BeginBlock(9);
@@ -34,7 +34,10 @@ void SettingsBlock(ChunkFileWriter& w, const SampleDisc& disc)
     for (const snowtools::FieldWriter& set : disc.profileStringSets) {
         set(w);
     }
-    w.U32(0); // profile tables
+    w.U32(static_cast<uint32_t>(disc.profileTables.size()));
+    for (const snowtools::RefData& table : disc.profileTables) {
+        snowtools::WriteRef(w, table);
+    }
     w.U32(0); // save-game variable sets
     w.U32(0); // save-game string sets
     w.U32(0); // save-game tables

@@ -123,4 +123,12 @@ void WriteStringSetBlock(ChunkFileWriter& w, const StringSetData& s)
     w.EndBlock();
 }
 
+ScriptObject SetStringValueObject(ScriptObject target, ScriptObject source, uint32_t version)
+{
+    return ScriptRecord(kDoSetStringValueTypeId, version, ScriptBase::kAction, [=](ChunkFileWriter& w) {
+        WriteScriptObject(w, target);
+        WriteScriptObject(w, source);
+    });
+}
+
 } // namespace snowtools

@@ -3,6 +3,7 @@
 // byte as their readers expect, for test fixtures, fuzz seeds and the sample disc.
 
 #include "tools/testsupport/ChunkFileWriter.h"
+#include "tools/testsupport/ScriptWriter.h"
 #include "tools/testsupport/StateMachineWriter.h"
 
 #include <cstdint>
@@ -17,6 +18,7 @@ constexpr int16_t kStringTableTypeId = 284;
 constexpr int32_t kStringTableValueTypeId = 379;
 constexpr int32_t kFormatStringTypeId = 234;
 constexpr int32_t kStringSetTypeId = 493;
+constexpr int32_t kDoSetStringValueTypeId = 384;
 
 // A slot of a table's entry list.
 struct StringEntryData
@@ -89,5 +91,8 @@ void WriteStringTableValue(ChunkFileWriter& w, const StringTableValueData& v);
 void WriteFormatString(ChunkFileWriter& w, const FormatStringData& f);
 // The set's own block (a list of sets writes kStringSetTypeId before each).
 void WriteStringSetBlock(ChunkFileWriter& w, const StringSetData& s);
+// The set-text statement: the target and source objects directly in its own block (version 1 unless
+// given); an empty writer writes -1.
+ScriptObject SetStringValueObject(ScriptObject target, ScriptObject source, uint32_t version = 1);
 
 } // namespace snowtools

@@ -9,6 +9,7 @@
 #include "engine/world/scene/ePortal.h"
 #include "game/core/content/gcTimer.h"
 #include "game/core/content/gcTrigger.h"
+#include "game/script/tables/gcTableTemplate.h"
 #include "game/script/text/gcStringTable.h"
 
 // ---- gcDesiredObjectRecord ----
@@ -40,7 +41,7 @@ template class gcDesiredObjectT<gcDesiredPoint, gcDesiredPointHelper, ePoint>;
 template class gcDesiredObjectT<gcDesiredSoundData, gcDesiredSoundDataHelper, eSoundData>;
 template class gcDesiredObjectT<gcDesiredSprite, gcDesiredSpriteHelper, eSprite>;
 template class gcDesiredObjectT<gcDesiredStringTable, gcDesiredStringTableHelper, gcStringTable>;
-template class gcDesiredObjectT<gcDesiredTableTemplate, gcDesiredTableTemplateHelper, gcGameTypeRecord<534>>;
+template class gcDesiredObjectT<gcDesiredTableTemplate, gcDesiredTableTemplateHelper, gcTableTemplate>;
 template class gcDesiredObjectT<gcDesiredTimer, gcDesiredTimerHelper, gcTimer>;
 template class gcDesiredObjectT<gcDesiredTrigger, gcDesiredTriggerHelper, gcTrigger>;
 template class gcDesiredObjectT<gcDesiredSkin, gcDesiredSkinHelper, eSkin>;

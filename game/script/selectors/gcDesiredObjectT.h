@@ -18,6 +18,7 @@ class eSkin;
 class eSoundData;
 class eSprite;
 class gcStringTable;
+class gcTableTemplate;
 class gcTimer;
 class gcTrigger;
 
@@ -240,7 +241,7 @@ extern template class gcDesiredObjectT<gcDesiredPoint, gcDesiredPointHelper, ePo
 extern template class gcDesiredObjectT<gcDesiredSoundData, gcDesiredSoundDataHelper, eSoundData>;
 extern template class gcDesiredObjectT<gcDesiredSprite, gcDesiredSpriteHelper, eSprite>;
 extern template class gcDesiredObjectT<gcDesiredStringTable, gcDesiredStringTableHelper, gcStringTable>;
-extern template class gcDesiredObjectT<gcDesiredTableTemplate, gcDesiredTableTemplateHelper, gcGameTypeRecord<534>>;
+extern template class gcDesiredObjectT<gcDesiredTableTemplate, gcDesiredTableTemplateHelper, gcTableTemplate>;
 extern template class gcDesiredObjectT<gcDesiredTimer, gcDesiredTimerHelper, gcTimer>;
 extern template class gcDesiredObjectT<gcDesiredTrigger, gcDesiredTriggerHelper, gcTrigger>;
 extern template class gcDesiredObjectT<gcDesiredSkin, gcDesiredSkinHelper, eSkin>;
@@ -295,7 +296,7 @@ public:
 
 // Names a data table's template (kInitiator at first).
 class gcDesiredTableTemplate
-    : public gcDesiredObjectT<gcDesiredTableTemplate, gcDesiredTableTemplateHelper, gcGameTypeRecord<534>>
+    : public gcDesiredObjectT<gcDesiredTableTemplate, gcDesiredTableTemplateHelper, gcTableTemplate>
 {
     SNOW_TYPE(gcDesiredTableTemplate)
 public:

@@ -18,6 +18,7 @@ tDefinitionFactory::tDefinitionFactory(cBase* owner) : cFactory(owner)
     m_groups[0] = static_cast<cGroup*>(tEnumerationGroup::New(GetPool(), this));
     m_groups[1] = static_cast<cGroup*>(gcFunctionGroup::New(GetPool(), this));
     m_groups[2] = static_cast<cGroup*>(gcStringTableGroup::New(GetPool(), this));
+    m_groups[3] = static_cast<cGroup*>(gcTableTemplateGroup::New(GetPool(), this));
 }
 
 tDefinitionFactory::~tDefinitionFactory()

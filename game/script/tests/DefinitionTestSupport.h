@@ -19,13 +19,13 @@ public:
     using cGroupT::cGroupT;
 };
 
-// A factory ("DefinitionTests"/"dtf", id 749) holding a group of enumerations, one of functions and one of
-// string tables.
+// A factory ("DefinitionTests"/"dtf", id 749) holding a group of enumerations, one of functions, one of
+// string tables and one of data tables.
 class tDefinitionFactory : public cFactory
 {
     SNOW_TYPE(tDefinitionFactory)
 public:
-    static constexpr int kNumGroups = 3;
+    static constexpr int kNumGroups = 4;
 
     explicit tDefinitionFactory(cBase* owner);
     ~tDefinitionFactory() override;

@@ -24,6 +24,8 @@ class gcDoUIShowDialog;
 class gcEvent;
 class gcMessageHandler;
 class gcUI;
+struct gcEventParams;
+struct gcEventStackData;
 
 class gcUIDialog : public cObject
 {
@@ -212,8 +214,65 @@ public:
     // Forgets the show actions and events that opened and closed it.
     void ClearEvents();
 
-    // The per-frame update (counted until the dialog's update is built).
-    void Update(cTimeValue time);
+    // ---- Messages and the update ----
+    using MessageRef = gcUIWidget::MessageRef;
+
+    // Sets the current interface and dialog and puts the previous ones back when it goes.
+    class ScopedCurrent
+    {
+    public:
+        ScopedCurrent(gcUI* ui, gcUIDialog* dialog);
+        ~ScopedCurrent();
+        ScopedCurrent(const ScopedCurrent&) = delete;
+        ScopedCurrent& operator=(const ScopedCurrent&) = delete;
+
+    private:
+        gcUI* m_pSavedUI;
+        gcUIDialog* m_pSavedDialog;
+    };
+
+    // Offers message to the handlers in use, in order, with this dialog and its interface current;
+    // the first that reports it handled ends the walk. 0.0 when none ran.
+    float Send(const MessageRef& message, const gcEventParams& params, const gcEventStackData& stack) const;
+    // Sends system message n with the dialog's event parameters; arg0 is float argument 0.
+    float SendSystem(int n, float arg0 = 0.0f) const;
+    // Whether a handler of message does something (any kind but an empty 0 or an unresolved 1).
+    bool ProcessesMessage(const MessageRef& message) const;
+    // Whether nothing answers the user-interface update (ui) or the update.
+    bool IsUpdateEmpty(bool ui) const;
+    // The parameters of every dialog message: the dialog, its two open objects, handled.
+    void MakeEventParams(gcEventParams* params) const;
+
+    // The per-frame update: the controller, the transition, then the focused dialog's update with its
+    // input, or else only the user-interface update and the pointers; time open grows.
+    void Update(cTimeValue dt);
+    // The focused dialog's update: the first-update message, the update message, the tree's update,
+    // confirm, back and the direction step. True when it ran the user-interface update itself (the
+    // first update took the focus away).
+    bool HandleOnUpdate(cTimeValue dt, const gcEventParams& params);
+    // Message 26 and the tree's user-interface update; never nested.
+    void HandleOnUpdateUI(cTimeValue dt, const gcEventParams& params);
+    // Confirm and back: the focused control first, then its group when it passes them on, then the
+    // dialog's message, then the game's "OnUIConfirm" / "OnUIBack" event.
+    void HandleOnConfirm(const gcEventParams& params);
+    void HandleOnBack(const gcEventParams& params);
+    // Whether the update treats the dialog as focused: its interface's focused dialog, unless a
+    // pausing dialog holds the full-screen interface's focus.
+    bool IsFocusedForUpdate() const;
+    // The focused control in the active dialog; null when none.
+    gcUIWidget* GetFocusedControl();
+
+    // A widget's state flags changed (for now only counted; the focus follows with focus navigation).
+    void OnControlChanged(gcUIWidget* widget, unsigned int before, unsigned int after);
+    // The pointers' part of the update: whether a pointer confirmed a control (none until pointer
+    // handling lands).
+    bool HandleMouse();
+    // The direction the input asks for this frame, or -1 (none until focus navigation lands).
+    int CheckNextNeighbor();
+    // Moves the focus one step in direction; whether it moved.
+    bool FocusNextControl(int direction, gcUIWidget* from);
+    // Advances the opening or closing transition (none yet: dialogs show at once).
+    void TransitionUpdate(cTimeValue dt);
     // Draws the dialog into rect: for now only its backdrop over the whole rectangle, faded by its
     // opacity and transition; nothing while hidden.
     void Draw(const eCamera& camera, const eRect& rect, unsigned int flags);
@@ -278,6 +337,9 @@ public:
     int m_nDraws = 0;
     int m_nFocusGains = 0;
     int m_nFocusLosses = 0;
+    int m_nControlChanges = 0;
+    // The first update's message was sent since the last showing, and when (time open).
+    int m_nFirstUpdates = 0;
 
     // The dialog sending, updating or running an event; null when none.
     static gcUIDialog* s_pCurDialog;

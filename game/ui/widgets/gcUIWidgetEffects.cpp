@@ -84,14 +84,18 @@ void gcUIWidget::UpdateEffect(cTimeValue dt)
 {
     switch (m_effect) {
     case kEffectSettle: {
+        // Rounding stalls the last steps a unit or two short of normal; a step that would not move
+        // lands on normal instead, so the settle always ends.
         const float a = m_effectOpacity / 255.0f;
         if (a != 1.0f) {
-            m_effectOpacity = ToByte(0.8f * a + 0.2f);
+            const unsigned char next = ToByte(0.8f * a + 0.2f);
+            m_effectOpacity = next != m_effectOpacity ? next : 255;
             return;
         }
         const float s = m_effectScale / kScaleOne;
         if (s != 1.0f) {
-            m_effectScale = ToScale(0.8f * s + 0.2f);
+            const unsigned short next = ToScale(0.8f * s + 0.2f);
+            m_effectScale = next != m_effectScale ? next : gcUIWidget::kEffectScaleOne;
             SetSizeDirty();
             return;
         }

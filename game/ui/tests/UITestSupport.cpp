@@ -32,6 +32,7 @@ void tNote::AssignCopy(const cBase* source)
         m_return = other->m_return;
         m_result = other->m_result;
         m_clearHandled = other->m_clearHandled;
+        m_do = other->m_do;
     }
 }
 
@@ -41,6 +42,9 @@ float tNote::Evaluate() const
     gcEventStackData* stack = gcEvent::GetCurStackData();
     s_log.push_back({m_tag, params != nullptr ? params->pObject[0] : nullptr, stack != nullptr ? stack->fArg[0] : 0.0f,
                      gcUIDialog::s_pCurDialog, gcUI::s_pCurUI});
+    if (m_do) {
+        m_do();
+    }
     if (m_clearHandled && params != nullptr) {
         params->bHandled = false;
     }

@@ -58,6 +58,8 @@ public:
     bool m_return = false;
     float m_result = 0.0f;
     bool m_clearHandled = false;
+    // Run after logging, when set.
+    std::function<void()> m_do;
     static std::vector<tNoteEntry> s_log;
 };
 

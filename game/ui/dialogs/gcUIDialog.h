@@ -338,8 +338,9 @@ public:
     int m_nFocusGains = 0;
     int m_nFocusLosses = 0;
     int m_nControlChanges = 0;
-    // The first update's message was sent since the last showing, and when (time open).
+    // How often the first update's message was sent, and the time open when it last was.
     int m_nFirstUpdates = 0;
+    cTimeValue m_firstUpdateAt;
 
     // The dialog sending, updating or running an event; null when none.
     static gcUIDialog* s_pCurDialog;

@@ -140,6 +140,7 @@ bool gcUIDialog::HandleOnUpdate(cTimeValue dt, const gcEventParams& params)
     if ((m_nRunTimeFlags & kRunShownWaiting) != 0 && m_remainingTime <= 0) {
         SendSystem(gcStateMessages::kFirstUpdate);
         ++m_nFirstUpdates;
+        m_firstUpdateAt = m_timeOpen;
         m_nRunTimeFlags &= ~kRunShownWaiting;
         if (IsUpdateEmpty(false)) {
             m_nRunTimeFlags |= kRunNoUpdateHandler;

@@ -15,45 +15,14 @@
 #include "game/script/definitions/gcEnumeration.h"
 #include "game/ui/dialogs/gcUIDialog.h"
 #include "game/ui/managers/gcUI.h"
-#include "platform/os/OSControl.h"
+
+#include "bench/BenchAllocations.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
-
-namespace {
-
-std::atomic<unsigned long long> g_hostAllocations{0};
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    g_hostAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -90,12 +59,6 @@ public:
 
 SNOW_DEFINE_TYPE(bNop, gcAction, 737)
 SNOW_DEFINE_TYPE(bLeaf, gcUIWidget, 738)
-
-unsigned long long Allocations()
-{
-    return g_hostAllocations.load() + platform::os::HeapAllocationCount(cPlatformHeap(true)) +
-           platform::os::HeapAllocationCount(cPlatformHeap(false));
-}
 
 struct Scene
 {
@@ -190,7 +153,7 @@ void BM_DialogUpdate200Widgets(benchmark::State& state)
 {
     Scene scene;
     const unsigned int used = scene.pool.GetAllocator()->GetUsedSize();
-    const unsigned long long before = Allocations();
+    const unsigned long long before = BenchAllocations();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         scene.dialog->Update(10);
@@ -198,7 +161,7 @@ void BM_DialogUpdate200Widgets(benchmark::State& state)
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     const unsigned long long allocations =
-        Allocations() - before + (scene.pool.GetAllocator()->GetUsedSize() != used ? 1 : 0);
+        BenchAllocations() - before + (scene.pool.GetAllocator()->GetUsedSize() != used ? 1 : 0);
     state.counters["allocations"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     const double perUpdate = elapsed.count() / static_cast<double>(state.iterations());

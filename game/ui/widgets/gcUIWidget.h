@@ -290,6 +290,8 @@ public:
 protected:
     // Whether group is this widget or encloses it: a group may not be put inside itself.
     bool IsSelfOrAncestor(const gcUIWidget* group) const;
+    // The effective state an own flag gives: the flag, and the enclosing group's effective flag.
+    bool EffectiveState(unsigned int own, unsigned int effective) const;
 
 private:
     friend class gcUIWidgetGroup;

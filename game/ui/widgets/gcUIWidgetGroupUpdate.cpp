@@ -75,9 +75,7 @@ void gcUIWidgetGroup::Focus(bool focus, bool notify)
 
 bool gcUIWidgetGroup::HandleEnable(bool notify)
 {
-    const gcUIWidgetGroup* owner = GetParentGroup();
-    const bool effective =
-        GetWidgetFlag(kFlagEnabled) && (owner == nullptr || owner->GetWidgetFlag(kFlagEffectivelyEnabled));
+    const bool effective = EffectiveState(kFlagEnabled, kFlagEffectivelyEnabled);
     if (effective == GetWidgetFlag(kFlagEffectivelyEnabled)) {
         return false;
     }

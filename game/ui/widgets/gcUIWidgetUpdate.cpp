@@ -188,11 +188,15 @@ void gcUIWidget::Show(bool show)
     HandleShow(true);
 }
 
-bool gcUIWidget::HandleEnable(bool notify)
+bool gcUIWidget::EffectiveState(unsigned int own, unsigned int effective) const
 {
     const gcUIWidgetGroup* group = GetParentGroup();
-    const bool effective =
-        GetWidgetFlag(kFlagEnabled) && (group == nullptr || group->GetWidgetFlag(kFlagEffectivelyEnabled));
+    return GetWidgetFlag(own) && (group == nullptr || group->GetWidgetFlag(effective));
+}
+
+bool gcUIWidget::HandleEnable(bool notify)
+{
+    const bool effective = EffectiveState(kFlagEnabled, kFlagEffectivelyEnabled);
     if (effective == GetWidgetFlag(kFlagEffectivelyEnabled)) {
         return false;
     }
@@ -206,9 +210,7 @@ bool gcUIWidget::HandleEnable(bool notify)
 
 bool gcUIWidget::HandleShow(bool notify)
 {
-    const gcUIWidgetGroup* group = GetParentGroup();
-    const bool effective =
-        GetWidgetFlag(kFlagShown) && (group == nullptr || group->GetWidgetFlag(kFlagEffectivelyShown));
+    const bool effective = EffectiveState(kFlagShown, kFlagEffectivelyShown);
     if (effective == GetWidgetFlag(kFlagEffectivelyShown)) {
         return false;
     }

@@ -262,15 +262,29 @@ public:
     // The focused control in the active dialog; null when none.
     gcUIWidget* GetFocusedControl();
 
-    // A widget's state flags changed (for now only counted; the focus follows with focus navigation).
+    // ---- Focus ----
+    // Focuses the control handle names in the active dialog; whether it holds the focus afterwards. An
+    // unfocusable control changes nothing; an empty or stale handle takes the focus away.
+    bool FocusControl(cSubHandleT<gcUIWidget> handle);
+    // Moves the focus one step in direction from from (null: the focused control), on past
+    // unfocusable neighbours; whether it moved.
+    bool FocusNextControl(int direction, gcUIWidget* from);
+    // The first step that works of down, up, right and left.
+    bool FocusNearestNeighbor(gcUIWidget* from);
+    // Focuses the focused control again (the first control when force is set or none is focused), or
+    // its nearest focusable neighbour.
+    bool FocusFirstControl(bool force);
+    // A widget's state flags changed: a focused control that stops being focusable hands the focus
+    // on; one that becomes focusable while nothing is focused brings the first control's focus.
     void OnControlChanged(gcUIWidget* widget, unsigned int before, unsigned int after);
+    // Announces a change of focus: message 28, the game's "OnUIFocusedChanged" event when nothing
+    // answered it, and the two controls' effects.
+    void OnFocusChanged(gcUIWidget* now, gcUIWidget* before);
+    // The direction the input asks for this frame (0 left, 1 right, 2 up, 3 down), or -1.
+    int CheckNextNeighbor();
     // The pointers' part of the update: whether a pointer confirmed a control (none until pointer
     // handling lands).
     bool HandleMouse();
-    // The direction the input asks for this frame, or -1 (none until focus navigation lands).
-    int CheckNextNeighbor();
-    // Moves the focus one step in direction; whether it moved.
-    bool FocusNextControl(int direction, gcUIWidget* from);
     // Advances the opening or closing transition (none yet: dialogs show at once).
     void TransitionUpdate(cTimeValue dt);
     // Draws the dialog into rect: for now only its backdrop over the whole rectangle, faded by its

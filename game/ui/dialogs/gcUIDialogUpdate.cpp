@@ -253,26 +253,9 @@ void gcUIDialog::HandleOnBack(const gcEventParams& params)
     Answer(*this, params, kBack);
 }
 
-// ---- Stand-ins until focus navigation, pointer handling and transitions land ----
-
-void gcUIDialog::OnControlChanged(gcUIWidget*, unsigned int, unsigned int)
-{
-    if ((m_nRunTimeFlags & kRunClosing) == 0) {
-        ++m_nControlChanges;
-    }
-}
+// ---- Stand-ins until pointer handling and transitions land ----
 
 bool gcUIDialog::HandleMouse()
-{
-    return false;
-}
-
-int gcUIDialog::CheckNextNeighbor()
-{
-    return -1;
-}
-
-bool gcUIDialog::FocusNextControl(int, gcUIWidget*)
 {
     return false;
 }

@@ -41,7 +41,8 @@ float tNote::Evaluate() const
     gcEventParams* params = gcEvent::GetCurParams();
     gcEventStackData* stack = gcEvent::GetCurStackData();
     s_log.push_back({m_tag, params != nullptr ? params->pObject[0] : nullptr, stack != nullptr ? stack->fArg[0] : 0.0f,
-                     gcUIDialog::s_pCurDialog, gcUI::s_pCurUI});
+                     gcUIDialog::s_pCurDialog, gcUI::s_pCurUI, params != nullptr ? params->pObject[2] : nullptr,
+                     params != nullptr ? params->pObject[3] : nullptr});
     if (m_do) {
         m_do();
     }

@@ -42,6 +42,9 @@ struct tNoteEntry
     float arg0;
     gcUIDialog* curDialog;
     gcUI* curUI;
+    // Objects 2 and 3 of the event parameters.
+    cBase* object2 = nullptr;
+    cBase* object3 = nullptr;
 };
 
 // A statement of the tests' handlers (built by code, never read): logs what it saw; optionally returns

@@ -18,56 +18,19 @@
 #include "platform/os/OSControl.h"
 #include "tools/testsupport/TempFolder.h"
 
+#include "bench/BenchAllocations.h"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
-
-namespace {
-
-std::atomic<unsigned long long> g_hostAllocations{0};
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    g_hostAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-// GCC takes the free below for a mismatch with the operator new it cannot see is this one.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
 constexpr int kEmitters = 24;
 constexpr int kListeners = 4;
 constexpr int kFrameTicks = 10; // 1/60 s
-
-unsigned long long Allocations()
-{
-    return g_hostAllocations.load() + platform::os::HeapAllocationCount(cPlatformHeap(true)) +
-           platform::os::HeapAllocationCount(cPlatformHeap(false));
-}
 
 // Every channel of the static layout busy, the world's emitters within reach of the listeners.
 struct Scene
@@ -180,14 +143,14 @@ void BM_AudioUpdate32Channels(benchmark::State& state)
         state.SkipWithError("not every channel plays");
         return;
     }
-    const unsigned long long before = Allocations();
+    const unsigned long long before = BenchAllocations();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         scene.Frame();
         benchmark::ClobberMemory();
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    const unsigned long long allocations = Allocations() - before;
+    const unsigned long long allocations = BenchAllocations() - before;
     state.counters["playing"] = scene.Playing();
     state.counters["allocations"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);

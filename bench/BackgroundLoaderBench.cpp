@@ -55,8 +55,14 @@ void BM_AllocFree(benchmark::State& state, bool locked)
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_AllocFreeUnlocked(benchmark::State& state) { BM_AllocFree(state, false); }
-void BM_AllocFreeLocked(benchmark::State& state) { BM_AllocFree(state, true); }
+void BM_AllocFreeUnlocked(benchmark::State& state)
+{
+    BM_AllocFree(state, false);
+}
+void BM_AllocFreeLocked(benchmark::State& state)
+{
+    BM_AllocFree(state, true);
+}
 
 // A disc with 100 object files and a map to load them into.
 struct ObjectDisc
@@ -142,8 +148,14 @@ void BM_LoadObjects(benchmark::State& state, bool onLoader)
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
 
-void BM_LoadObjectsOnCallingThread(benchmark::State& state) { BM_LoadObjects(state, false); }
-void BM_LoadObjectsOnLoaderThread(benchmark::State& state) { BM_LoadObjects(state, true); }
+void BM_LoadObjectsOnCallingThread(benchmark::State& state)
+{
+    BM_LoadObjects(state, false);
+}
+void BM_LoadObjectsOnLoaderThread(benchmark::State& state)
+{
+    BM_LoadObjects(state, true);
+}
 
 } // namespace
 

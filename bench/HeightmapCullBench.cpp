@@ -93,8 +93,7 @@ Terrain& GetTerrain()
     return terrain;
 }
 
-template <typename Cull>
-void RunCull(benchmark::State& state, Cull cull)
+template <typename Cull> void RunCull(benchmark::State& state, Cull cull)
 {
     Terrain& t = GetTerrain();
     auto storage = std::make_unique<std::aligned_storage_t<sizeof(eCameraBins), alignof(eCameraBins)>>();

@@ -14,7 +14,12 @@
 
 namespace {
 
-enum class Order { kLifo, kFifo, kRandom };
+enum class Order
+{
+    kLifo,
+    kFifo,
+    kRandom
+};
 
 constexpr int kOperations = 1000000;
 constexpr int kLive = 512;
@@ -22,7 +27,7 @@ constexpr int kLive = 512;
 struct Workload
 {
     std::vector<unsigned int> sizes;
-    std::vector<int> freeSlot;  // which live slot each free takes
+    std::vector<int> freeSlot; // which live slot each free takes
 };
 
 const Workload& MakeWorkload(Order order)
@@ -41,8 +46,7 @@ const Workload& MakeWorkload(Order order)
 }
 
 // Allocates in batches of kLive and frees each batch in the chosen order: 1e6 operations in all.
-template <typename Alloc, typename Free>
-void RunWorkload(Order order, Alloc alloc, Free free)
+template <typename Alloc, typename Free> void RunWorkload(Order order, Alloc alloc, Free free)
 {
     const Workload& w = MakeWorkload(order);
     std::vector<void*> live;
@@ -82,7 +86,8 @@ void BM_DynamicAllocator(benchmark::State& state)
     cDynamicMemPool pool("Bench", 8u * 1024 * 1024, 0);
     cMemAllocator* a = pool.GetAllocator();
     for (auto _ : state) {
-        RunWorkload(order, [a](unsigned int n) { return a->Malloc(n, 8, "bench", 1); }, [a](void* p) { a->Free(p); });
+        RunWorkload(
+            order, [a](unsigned int n) { return a->Malloc(n, 8, "bench", 1); }, [a](void* p) { a->Free(p); });
     }
     state.SetItemsProcessed(state.iterations() * kOperations);
 }
@@ -91,7 +96,8 @@ void BM_GlibcMalloc(benchmark::State& state)
 {
     const auto order = static_cast<Order>(state.range(0));
     for (auto _ : state) {
-        RunWorkload(order, [](unsigned int n) { return std::malloc(n); }, [](void* p) { std::free(p); });
+        RunWorkload(
+            order, [](unsigned int n) { return std::malloc(n); }, [](void* p) { std::free(p); });
     }
     state.SetItemsProcessed(state.iterations() * kOperations);
 }
@@ -180,7 +186,12 @@ void BM_GetPoolFromPtr30Pools(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_DynamicAllocator)->Arg(0)->Arg(1)->Arg(2)->ArgNames({"lifo0_fifo1_random2"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DynamicAllocator)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgNames({"lifo0_fifo1_random2"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GlibcMalloc)->Arg(0)->Arg(1)->Arg(2)->ArgNames({"lifo0_fifo1_random2"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FastAllocator);
 BENCHMARK(BM_PmrMonotonic);

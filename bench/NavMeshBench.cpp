@@ -150,8 +150,8 @@ void BM_ClampMovement(benchmark::State& state)
     for (auto _ : state) {
         eNavMeshPos pos = t.positions[i];
         const float heading = static_cast<float>(i) * 0.7f;
-        const mVec3 target = V(pos.m_point.x + 3.0f * std::cos(heading), pos.m_point.y + 3.0f * std::sin(heading),
-                               pos.m_point.z);
+        const mVec3 target =
+            V(pos.m_point.x + 3.0f * std::cos(heading), pos.m_point.y + 3.0f * std::sin(heading), pos.m_point.z);
         benchmark::DoNotOptimize(eNavMesh::ClampMovement(&pos, &target, 0.0f, false));
         i = (i + 1) % t.positions.size();
         ++queries;
@@ -174,8 +174,8 @@ PathCase MakeCase(int portals)
     eNavMesh::FindNavMeshFromPoint(&c.from);
     for (int i = 0; i < 16; ++i) {
         eNavMeshPos to;
-        to.m_point = V(static_cast<float>(portals * kGridW) + 1.3f + static_cast<float>(i), 0.4f + 0.25f * (i % 16),
-                       0.5f);
+        to.m_point =
+            V(static_cast<float>(portals * kGridW) + 1.3f + static_cast<float>(i), 0.4f + 0.25f * (i % 16), 0.5f);
         eNavMesh::FindNavMeshFromPoint(&to);
         c.to.push_back(to);
     }

@@ -27,8 +27,8 @@ struct BenchRegion
         cGroup** groups = region->GetGroups(&count);
         for (int i = 0; i < n; ++i) {
             groups[4]->CreateObject(gcTrigger::Type(), cGUID(4, i + 1), &pool, false, true);
-            auto* timer = static_cast<gcTimer*>(
-                groups[5]->CreateObject(gcTimer::Type(), cGUID(5, i + 1), &pool, false, true));
+            auto* timer =
+                static_cast<gcTimer*>(groups[5]->CreateObject(gcTimer::Type(), cGUID(5, i + 1), &pool, false, true));
             timer->duration = 600 + i;
             timer->elapsed = 3 * i;
             timers.push_back(timer);

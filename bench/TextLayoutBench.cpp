@@ -74,8 +74,9 @@ void FillFont(eFont& font)
 
 std::u16string Paragraph()
 {
-    const char* words[] = {"snow", "falls", "over", "the", "quiet", "Valley,", "and", "every", "roof", "turns",
-                           "white.", "Lanterns", "glow", "at", "dusk", "-", "far-off", "bells", "ring", "twice."};
+    const char* words[] = {"snow",  "falls", "over",    "the",    "quiet",    "Valley,", "and",
+                           "every", "roof",  "turns",   "white.", "Lanterns", "glow",    "at",
+                           "dusk",  "-",     "far-off", "bells",  "ring",     "twice."};
     std::u16string text;
     for (int i = 0; text.size() < 1000; ++i) {
         const char* w = words[i % 20];
@@ -128,9 +129,8 @@ void BM_PrintParagraph(benchmark::State& state)
             eMaterial::s_pLastMaterial = nullptr;
         }
     }
-    state.counters["frame_pct"] =
-        benchmark::Counter(kFrameSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
+    state.counters["frame_pct"] = benchmark::Counter(
+        kFrameSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     font.m_pageMaterials.RemoveAll();
     cManager::Remove(&page);
     hook->Uninitialize();

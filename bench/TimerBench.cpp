@@ -95,7 +95,8 @@ void BM_PlainCounters(benchmark::State& state)
             }
             t.elapsed += 10;
             if (t.elapsed <= t.duration) {
-                hook(&t, static_cast<float>(t.elapsed) * (1.0f / 600.0f), static_cast<float>(t.duration) * (1.0f / 600.0f));
+                hook(&t, static_cast<float>(t.elapsed) * (1.0f / 600.0f),
+                     static_cast<float>(t.duration) * (1.0f / 600.0f));
             } else {
                 t.elapsed = 0;
                 hook(&t, 0.0f, static_cast<float>(t.duration) * (1.0f / 600.0f));

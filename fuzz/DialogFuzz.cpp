@@ -3,12 +3,16 @@
 // controls, moves widgets, resizes its control table, saves and restores its state, visits it, frees the
 // instances and deletes everything, checking that every widget and every byte of both pools went.
 //
-// Input: a mode byte (bit 0: the record is read twice; bit 1: the dialog is made spawnable after reading),
+// Input: a mode byte (bit 0: the record is read twice; bit 1: the dialog is made spawnable after reading; bit 2:
+// the tree is made effectively enabled and shown and every operation is followed by a focus step),
 // then the record, whose first 16 bits (big-endian) give its size, then at most 32 operations, each a byte
 // whose low three bits choose it and whose high bits are its operand: 0 a copy into the second dialog, 1 a
 // spawned instance (at most four), 2 DestroyControl of the control in the operand's slot (odd operand: a raw
 // sub-handle), 3 deleting a cell's widgets of a group through the dialog, 4 moving a control into a cell of a
 // group behind another, 5 resizing the control table, 6 the saved state round trip, 7 freeing an instance.
+// A focus step is a byte: the low two bits a direction, the next three the step (0 the next control, 1 the
+// nearest neighbour, 2 and 3 the first control unforced and forced, 4 focusing a control, 5 and 6 toggling a
+// control's enabled and shown flags, 7 the next control from a given one), the top three bits pick the control.
 // The harness writes the record into a data file after its header. A dialog whose control table holds more than
 // 512 slots is only read and deleted.
 
@@ -108,7 +112,47 @@ void CountVisit(cBase*, cBase*, void* context)
     ++*static_cast<int*>(context);
 }
 
-void Drive(FuzzByteReader& in, gcUIDialog* dialog, gcUIDialog* copy, gcUI& ui)
+// Every walk along the neighbour links has to end, whatever loops the record's links form.
+void FocusStep(gcUIDialog* dialog, uint8_t step)
+{
+    const int direction = step & 3;
+    const auto pick = static_cast<uint8_t>((step >> 5) << 1);
+    gcUIWidget* control = dialog->GetControl(PickControl(dialog, pick), 0);
+    switch ((step >> 2) & 7) {
+    case 0:
+        dialog->FocusNextControl(direction, nullptr);
+        break;
+    case 1:
+        dialog->FocusNearestNeighbor(nullptr);
+        break;
+    case 2:
+    case 3:
+        dialog->FocusFirstControl((step & 4) != 0);
+        break;
+    case 4:
+        dialog->FocusControl(PickControl(dialog, pick));
+        break;
+    case 5:
+        if (control != nullptr) {
+            control->Enable(!control->GetWidgetFlag(gcUIWidget::kFlagEnabled));
+        }
+        break;
+    case 6:
+        if (control != nullptr) {
+            control->Show(!control->GetWidgetFlag(gcUIWidget::kFlagShown));
+        }
+        break;
+    default:
+        if (control != nullptr) {
+            dialog->FocusNextControl(direction, control);
+        }
+        break;
+    }
+    const gcUIWidget* focused = dialog->GetFocusedControl();
+    Check(focused == nullptr || focused->GetWidgetFlag(gcUIWidget::kFlagFocused));
+}
+
+void Drive(FuzzByteReader& in, gcUIDialog* dialog, gcUIDialog* copy, gcUI& ui, bool focus)
 {
     gcUIDialog* instances[kMaxInstances] = {};
     int spawned = 0;
@@ -173,6 +217,9 @@ void Drive(FuzzByteReader& in, gcUIDialog* dialog, gcUIDialog* copy, gcUI& ui)
             }
             break;
         }
+        if (focus && in.Has(1)) {
+            FocusStep(dialog, in.Byte());
+        }
     }
     int visits = 0;
     dialog->VisitReferences(0x200, nullptr, &CountVisit, &visits, 0);
@@ -219,8 +266,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if ((mode & 2) != 0) {
             dialog->m_nFlags |= gcUIDialog::kFlagSpawnable;
         }
+        const bool focus = (mode & 4) != 0;
+        if (focus) {
+            gcUIWidgetGroup& root = dialog->GetRoot();
+            root.SetWidgetFlag(gcUIWidget::kFlagEffectivelyEnabled | gcUIWidget::kFlagEffectivelyShown, false);
+            root.HandleEnable(true);
+            root.HandleShow(true);
+        }
         if (dialog->GetNumControls() <= kMaxDrivenControls) {
-            Drive(in, dialog, copy, ui);
+            Drive(in, dialog, copy, ui, focus);
         }
         delete copy;
         delete dialog;

@@ -1,7 +1,7 @@
 // Interfaces: the full-screen interface manager and each viewport's, with the dialogs each opened, closed and
-// freed and how often it was updated (the full-screen one since the program started: it shows the loading
-// screens; viewports neither active nor used are named together as idle); then the split-screen configuration and
-// the rectangles of the active viewports.
+// freed (each open one with its time open and its first update) and how often it was updated (the full-screen one since
+// the program started: it shows the loading screens; viewports neither active nor used are named together as idle);
+// then the split-screen configuration and the rectangles of the active viewports.
 
 #include "app/SnowvaleContent.h"
 #include "app/SnowvaleKind.h"
@@ -16,11 +16,30 @@
 
 namespace {
 
+// Each open dialog's time open and when its first update came.
+std::string OpenDialogs(const gcUI& ui)
+{
+    std::string open;
+    for (int i = 0; i < ui.GetNumOpenDialogs(); ++i) {
+        const gcUIDialog* dialog = ui.GetDialog(i);
+        if (dialog == nullptr) {
+            continue;
+        }
+        std::string text = SnowvaleQuoted(dialog) + SnowvaleFormat(" open %.2f s, ", dialog->m_timeOpen.GetSeconds());
+        text += dialog->m_nFirstUpdates > 0
+                    ? SnowvaleFormat("first update at %.2f s", dialog->m_firstUpdateAt.GetSeconds())
+                    : std::string("no first update yet");
+        open += " (" + text + ")";
+    }
+    return open;
+}
+
 std::string Manager(const std::string& name, const gcUI& ui)
 {
-    return SnowvaleFormat("%s: %s opened, %d closed, %d freed, %d open, %s", name.c_str(),
+    return SnowvaleFormat("%s: %s opened, %d closed, %d freed, %d open%s, %s", name.c_str(),
                           SnowvaleCount(ui.GetOpenedCount(), "dialog").c_str(), ui.GetClosedCount(), ui.GetFreedCount(),
-                          ui.GetNumOpenDialogs(), SnowvaleCount(ui.GetUpdateCount(), "update").c_str());
+                          ui.GetNumOpenDialogs(), OpenDialogs(ui).c_str(),
+                          SnowvaleCount(ui.GetUpdateCount(), "update").c_str());
 }
 
 class Interfaces : public SnowvaleKind

@@ -1,12 +1,13 @@
 // Seeds of the dialog fuzz target (fuzz/DialogFuzz.cpp): a dialog with nested groups, the harness's widgets and
 // message handlers worked by copies, spawns, destroyed and moved controls, a resized table and the saved state;
 // also a version 7 record, a record with a border and a duration value, two widgets sharing a slot, a record
-// read twice, and damaged counts.
+// read twice, and damaged counts; focus steps over a tree whose links form a loop of unfocusable widgets.
 
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 #include "tools/testsupport/DialogWriter.h"
 #include "tools/testsupport/StateMachineWriter.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -40,6 +41,23 @@ FieldWriter Widget(uint32_t handle, const char* name)
     d.neighbors = {0, 0x30001, 0, 0x50002};
     d.handlers = {MessageHandlerData{}};
     return TestWidget(d);
+}
+
+// A widget with its own flags and neighbour links (left, right, up, down).
+FieldWriter Linked(uint32_t handle, const char* name, uint32_t flags, std::array<uint32_t, 4> neighbors)
+{
+    WidgetData d;
+    d.name = name;
+    d.handle = handle;
+    d.flags = flags;
+    d.neighbors = neighbors;
+    return TestWidget(d);
+}
+
+// Focus steps: a direction in the low two bits, the step in the next three, the control in the top three.
+uint8_t Step(unsigned int kind, unsigned int direction, unsigned int control = 0)
+{
+    return static_cast<uint8_t>(direction | (kind << 2) | (control << 5));
 }
 
 DialogData Tree()
@@ -114,6 +132,27 @@ bool WriteDialogSeeds(const std::filesystem::path& root)
     grid.root.rows = 0x10000;
     grid.root.cols = 0x10000;
     ok = snowseeds::WriteSeed(folder, "huge_grid.bin", Input(0, grid, run)) && ok;
+
+    // A focusable A whose right link leads into B -> C -> D -> C, none of them focusable, and E below A.
+    constexpr uint32_t kFocusable = 0x0200100B;
+    constexpr uint32_t kDisabled = 0x0200100A;
+    DialogData ring = Tree();
+    ring.numControls = 5;
+    ring.root = MakeWidgetGroup(1, 5,
+                                {{Linked(0x10000, "A", kFocusable, {0, 0x30001, 0, 0x90004})},
+                                 {Linked(0x30001, "B", kDisabled, {0, 0x50002, 0, 0})},
+                                 {Linked(0x50002, "C", kDisabled, {0, 0x70003, 0, 0})},
+                                 {Linked(0x70003, "D", kDisabled, {0, 0x50002, 0, 0})},
+                                 {Linked(0x90004, "E", kFocusable, {0, 0, 0x10000, 0})}},
+                                0);
+    const std::vector<uint8_t> walks = {
+        Operation(kSaveState, 0), Step(2, 0),    Operation(kSaveState, 0), Step(0, 1),
+        Operation(kSaveState, 0), Step(0, 3),    Operation(kSaveState, 0), Step(6, 0, 4),
+        Operation(kSaveState, 0), Step(5, 0, 1), Operation(kSaveState, 0), Step(7, 1, 0),
+        Operation(kSaveState, 0), Step(4, 0, 2), Operation(kDestroy, 0),   Step(1, 0),
+        Operation(kSaveState, 0), Step(3, 0),
+    };
+    ok = snowseeds::WriteSeed(folder, "focus_walks.bin", Input(4, ring, walks)) && ok;
     return ok;
 }
 

@@ -2,6 +2,7 @@
 
 #include "tools/sampledisc/SampleDisc.h"
 #include "tools/sampledisc/SampleLights.h"
+#include "tools/sampledisc/SampleStateMachines.h"
 #include "tools/testsupport/DialogWriter.h"
 #include "tools/testsupport/MapFileWriter.h"
 #include "tools/testsupport/RenderKindWriter.h"
@@ -83,12 +84,26 @@ void Notice(ChunkFileWriter& w)
     snowtools::WriteDialogBlock(w, d);
 }
 
-// A dialog over the whole screen holding one message group in slot 0 (serial 7).
-void Message(ChunkFileWriter& w, const char* name, uint32_t flags)
+// A handler of system message n that only marks it handled.
+snowtools::MessageHandlerData Handled(uint32_t n)
+{
+    snowtools::MessageHandlerData h;
+    h.enumeration = SystemMessagesRef();
+    h.entry = SystemMessageEntry(n);
+    h.kind = 2;
+    return h;
+}
+
+// A dialog over the whole screen holding one message group in slot 0 (serial 7), answering the given
+// system messages.
+void Message(ChunkFileWriter& w, const char* name, uint32_t flags, const std::vector<uint32_t>& answers = {})
 {
     snowtools::DialogData d;
     d.name = name;
     d.flags = 0x400 | flags;
+    for (uint32_t n : answers) {
+        d.handlers.push_back(Handled(n));
+    }
     d.numControls = 1;
     snowtools::WidgetGroupData message = snowtools::MakeWidgetGroup(1, 1, {}, 0x70000);
     message.widget.name = "Message";
@@ -130,8 +145,9 @@ void AddSampleDialogs(SampleDisc& disc)
         snowtools::WriteRef(w, Embed(snowtools::kDialogTypeId, kNoticeDialog, "Notice", Notice));
     });
     disc.PlaceInGame(kGameDialogGroup, [](ChunkFileWriter& w) {
-        snowtools::WriteRef(w, Embed(snowtools::kDialogTypeId, kLoadingDialog, "Loading",
-                                     [](ChunkFileWriter& d) { Message(d, "Loading", 0); }));
+        snowtools::WriteRef(w, Embed(snowtools::kDialogTypeId, kLoadingDialog, "Loading", [](ChunkFileWriter& d) {
+                                Message(d, "Loading", 0, {12, 26});
+                            }));
     });
     // Shown while regions load; it never takes the focus.
     disc.PlaceInGame(kGameDialogGroup, [](ChunkFileWriter& w) {

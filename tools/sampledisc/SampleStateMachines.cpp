@@ -24,8 +24,57 @@ namespace {
 constexpr GroupSlot kMapStateMachineGroup{18, 183};
 constexpr GroupSlot kGameVariableGroup{6, 122};
 
-// The system messages by index: enter, exit, update, state timer, no state.
-constexpr const char* kMessageNames[] = {"Enter", "Exit", "Update", "Timer", "NoState"};
+// The system messages by index: enter, exit, update, state timer, no state; then the rest up to the
+// interface's (first update 12, confirm 20 to pointer left 48).
+constexpr const char* kMessageNames[] = {"Enter",
+                                         "Exit",
+                                         "Update",
+                                         "Timer",
+                                         "NoState",
+                                         "Deselected",
+                                         "AddedToWorld",
+                                         "Destroyed",
+                                         "Attached",
+                                         "Detached",
+                                         "Activated",
+                                         "Deactivated",
+                                         "FirstUpdate",
+                                         "System13",
+                                         "System14",
+                                         "System15",
+                                         "System16",
+                                         "System17",
+                                         "System18",
+                                         "System19",
+                                         "UIConfirm",
+                                         "UIBack",
+                                         "UIShown",
+                                         "UIHidden",
+                                         "UIFocused",
+                                         "UIUnfocused",
+                                         "UIUpdateUI",
+                                         "UIUpdate",
+                                         "UIFocusChanged",
+                                         "UIItemSelected",
+                                         "UICheckChanged",
+                                         "UIPrimaryPressed",
+                                         "UIPrimaryReleased",
+                                         "UIPrimaryDoublePressed",
+                                         "UISecondaryPressed",
+                                         "UISecondaryReleased",
+                                         "UISecondaryDoublePressed",
+                                         "UIThirdPressed",
+                                         "UIThirdReleased",
+                                         "UIThirdDoublePressed",
+                                         "UIFourthPressed",
+                                         "UIPrimaryHeld",
+                                         "UISecondaryHeld",
+                                         "UIThirdHeld",
+                                         "DynamicObjectLoaded",
+                                         "System45",
+                                         "System46",
+                                         "UIPointerEntered",
+                                         "UIPointerLeft"};
 constexpr uint32_t kEnter = 0;
 constexpr uint32_t kUpdate = kUpdateMessage;
 constexpr uint32_t kTimer = kTimerMessage;

@@ -25,6 +25,11 @@ constexpr GroupSlot kGameStateMachineGroup{11, 183};
 // The system messages by index: enter, exit, update, state timer, no state.
 constexpr uint32_t kUpdateMessage = 2;
 constexpr uint32_t kTimerMessage = 3;
+// The sub-handle of system message n (tag 1).
+constexpr uint32_t SystemMessageEntry(uint32_t n)
+{
+    return 0x10000 | n;
+}
 
 // The game's system-message enumeration, its data travelling with the reference.
 snowtools::RefData SystemMessagesRef();

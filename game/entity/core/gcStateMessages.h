@@ -27,6 +27,33 @@ struct gcStateMessages
         kDeactivated = 11,
         kFirstUpdate = 12, // an entity's first update after its reset
         kDynamicObjectLoaded = 44,
+        // The interface's messages to dialogs and widgets.
+        kUIConfirm = 20,
+        kUIBack = 21,
+        kUIShown = 22,
+        kUIHidden = 23,
+        kUIFocused = 24,
+        kUIUnfocused = 25,
+        kUIUpdateUI = 26,
+        kUIUpdate = 27,
+        kUIFocusChanged = 28,
+        kUIItemSelected = 29,
+        kUICheckChanged = 30,
+        kUIPrimaryPressed = 31,
+        kUIPrimaryReleased = 32,
+        kUIPrimaryDoublePressed = 33,
+        kUISecondaryPressed = 34,
+        kUISecondaryReleased = 35,
+        kUISecondaryDoublePressed = 36,
+        kUIThirdPressed = 37,
+        kUIThirdReleased = 38,
+        kUIThirdDoublePressed = 39,
+        kUIFourthPressed = 40,
+        kUIPrimaryHeld = 41,
+        kUISecondaryHeld = 42,
+        kUIThirdHeld = 43,
+        kUIPointerEntered = 47,
+        kUIPointerLeft = 48,
     };
 
     // The enumeration GUID's words.

@@ -338,13 +338,7 @@ void gcUIDialog::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc 
     gcVisitChild(m_fadeMaterial.Get(), flags, this, visit, context, mode);
 }
 
-// ---- The narrow update and draw ----
-
-void gcUIDialog::Update(cTimeValue time)
-{
-    ++m_nUpdates;
-    m_lastUpdateTime = time;
-}
+// ---- The narrow draw ----
 
 void gcUIDialog::Draw(const eCamera& camera, const eRect& rect, unsigned int)
 {

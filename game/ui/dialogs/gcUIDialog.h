@@ -24,6 +24,8 @@ class gcDoUIShowDialog;
 class gcEvent;
 class gcMessageHandler;
 class gcUI;
+struct gcEventParams;
+struct gcEventStackData;
 
 class gcUIDialog : public cObject
 {
@@ -212,8 +214,79 @@ public:
     // Forgets the show actions and events that opened and closed it.
     void ClearEvents();
 
-    // The per-frame update (counted until the dialog's update is built).
-    void Update(cTimeValue time);
+    // ---- Messages and the update ----
+    using MessageRef = gcUIWidget::MessageRef;
+
+    // Sets the current interface and dialog and puts the previous ones back when it goes.
+    class ScopedCurrent
+    {
+    public:
+        ScopedCurrent(gcUI* ui, gcUIDialog* dialog);
+        ~ScopedCurrent();
+        ScopedCurrent(const ScopedCurrent&) = delete;
+        ScopedCurrent& operator=(const ScopedCurrent&) = delete;
+
+    private:
+        gcUI* m_pSavedUI;
+        gcUIDialog* m_pSavedDialog;
+    };
+
+    // Offers message to the handlers in use, in order, with this dialog and its interface current;
+    // the first that reports it handled ends the walk. 0.0 when none ran.
+    float Send(const MessageRef& message, const gcEventParams& params, const gcEventStackData& stack) const;
+    // Sends system message n with the dialog's event parameters; arg0 is float argument 0.
+    float SendSystem(int n, float arg0 = 0.0f) const;
+    // Whether a handler of message does something (any kind but an empty 0 or an unresolved 1).
+    bool ProcessesMessage(const MessageRef& message) const;
+    // Whether nothing answers the user-interface update (ui) or the update.
+    bool IsUpdateEmpty(bool ui) const;
+    // The parameters of every dialog message: the dialog, its two open objects, handled.
+    void MakeEventParams(gcEventParams* params) const;
+
+    // The per-frame update: the controller, the transition, then the focused dialog's update with its
+    // input, or else only the user-interface update and the pointers; time open grows.
+    void Update(cTimeValue dt);
+    // The focused dialog's update: the first-update message, the update message, the tree's update,
+    // confirm, back and the direction step. True when it ran the user-interface update itself (the
+    // first update took the focus away).
+    bool HandleOnUpdate(cTimeValue dt, const gcEventParams& params);
+    // Message 26 and the tree's user-interface update; never nested.
+    void HandleOnUpdateUI(cTimeValue dt, const gcEventParams& params);
+    // Confirm and back: the focused control first, then its group when it passes them on, then the
+    // dialog's message, then the game's "OnUIConfirm" / "OnUIBack" event.
+    void HandleOnConfirm(const gcEventParams& params);
+    void HandleOnBack(const gcEventParams& params);
+    // Whether the update treats the dialog as focused: its interface's focused dialog, unless a
+    // pausing dialog holds the full-screen interface's focus.
+    bool IsFocusedForUpdate() const;
+    // The focused control in the active dialog; null when none.
+    gcUIWidget* GetFocusedControl();
+
+    // ---- Focus ----
+    // Focuses the control handle names in the active dialog; whether it holds the focus afterwards. An
+    // unfocusable control changes nothing; an empty or stale handle takes the focus away.
+    bool FocusControl(cSubHandleT<gcUIWidget> handle);
+    // Moves the focus one step in direction from from (null: the focused control), on past
+    // unfocusable neighbours; whether it moved.
+    bool FocusNextControl(int direction, gcUIWidget* from);
+    // The first step that works of down, up, right and left.
+    bool FocusNearestNeighbor(gcUIWidget* from);
+    // Focuses the focused control again (the first control when force is set or none is focused), or
+    // its nearest focusable neighbour.
+    bool FocusFirstControl(bool force);
+    // A widget's state flags changed: a focused control that stops being focusable hands the focus
+    // on; one that becomes focusable while nothing is focused brings the first control's focus.
+    void OnControlChanged(gcUIWidget* widget, unsigned int before, unsigned int after);
+    // Announces a change of focus: message 28, the game's "OnUIFocusedChanged" event when nothing
+    // answered it, and the two controls' effects.
+    void OnFocusChanged(gcUIWidget* now, gcUIWidget* before);
+    // The direction the input asks for this frame (0 left, 1 right, 2 up, 3 down), or -1.
+    int CheckNextNeighbor();
+    // The pointers' part of the update: whether a pointer confirmed a control (none until pointer
+    // handling lands).
+    bool HandleMouse();
+    // Advances the opening or closing transition (none yet: dialogs show at once).
+    void TransitionUpdate(cTimeValue dt);
     // Draws the dialog into rect: for now only its backdrop over the whole rectangle, faded by its
     // opacity and transition; nothing while hidden.
     void Draw(const eCamera& camera, const eRect& rect, unsigned int flags);
@@ -278,6 +351,10 @@ public:
     int m_nDraws = 0;
     int m_nFocusGains = 0;
     int m_nFocusLosses = 0;
+    int m_nControlChanges = 0;
+    // How often the first update's message was sent, and the time open when it last was.
+    int m_nFirstUpdates = 0;
+    cTimeValue m_firstUpdateAt;
 
     // The dialog sending, updating or running an event; null when none.
     static gcUIDialog* s_pCurDialog;

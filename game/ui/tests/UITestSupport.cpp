@@ -3,12 +3,58 @@
 #include "core/files/cFile.h"
 #include "core/files/cReadBlock.h"
 #include "core/objects/cManager.h"
+#include "game/entity/core/gcStateMessages.h"
+#include "game/script/core/gcEvent.h"
+#include "game/script/core/gcMessageHandler.h"
+#include "game/script/definitions/gcEnumeration.h"
 
 #include <algorithm>
 
 SNOW_DEFINE_TYPE(tWidget, gcUIWidget, 736)
+SNOW_DEFINE_TYPE(tNote, gcAction, 737)
 
 int tWidget::s_live = 0;
+std::vector<tNoteEntry> tNote::s_log;
+
+void tWidget::OnGetSize(mVec2* size, mVec2* content, unsigned int) const
+{
+    size->x += m_content.x;
+    size->y += m_content.y;
+    content->x += m_content.x;
+    content->y += m_content.y;
+}
+
+void tNote::AssignCopy(const cBase* source)
+{
+    if (const tNote* other = cCopySource(this, source)) {
+        gcAction::operator=(*other);
+        m_tag = other->m_tag;
+        m_return = other->m_return;
+        m_result = other->m_result;
+        m_clearHandled = other->m_clearHandled;
+        m_do = other->m_do;
+    }
+}
+
+float tNote::Evaluate() const
+{
+    gcEventParams* params = gcEvent::GetCurParams();
+    gcEventStackData* stack = gcEvent::GetCurStackData();
+    s_log.push_back({m_tag, params != nullptr ? params->pObject[0] : nullptr, stack != nullptr ? stack->fArg[0] : 0.0f,
+                     gcUIDialog::s_pCurDialog, gcUI::s_pCurUI, params != nullptr ? params->pObject[2] : nullptr,
+                     params != nullptr ? params->pObject[3] : nullptr});
+    if (m_do) {
+        m_do();
+    }
+    if (m_clearHandled && params != nullptr) {
+        params->bHandled = false;
+    }
+    if (m_return && stack != nullptr) {
+        stack->fResult = m_result;
+        stack->nFlags |= gcEventStackData::kReturn;
+    }
+    return 1.0f;
+}
 
 bool tWidget::Read(cFile& file, cMemPool* pool)
 {
@@ -27,7 +73,15 @@ void UITest::SetUp()
 {
     DataFileTest::SetUp();
     tWidget::Type();
+    tNote::Type();
+    tNote::s_log.clear();
     gcGame::s_pGame = &m_game;
+    m_system = new (&m_scriptPool) gcEnumeration(nullptr);
+    m_system->SetGUID(cGUID(gcStateMessages::kGuidHigh, gcStateMessages::kGuidLow));
+    EXPECT_TRUE(cManager::Add(m_system));
+    m_system->nFlags = gcEnumeration::kFlagIndexed;
+    m_system->nCount = 64;
+    m_game.SetReference(gcGame::kRefSystemMessages, m_system);
     m_game.m_pDynamicInstancesPool = &m_instancePool;
     m_instanceUsed = m_instancePool.GetAllocator()->GetUsedSize();
     m_savedUI = gcUI::s_pCurUI;
@@ -46,6 +100,12 @@ void UITest::TearDown()
     EXPECT_EQ(m_instancePool.GetAllocator()->GetUsedSize(), m_instanceUsed) << "an instance was not freed";
     EXPECT_EQ(m_pool.GetAllocator()->GetUsedSize(), 0u) << "the dialogs left memory behind";
     tWidget::s_live = 0;
+    m_game.SetReference(gcGame::kRefSystemMessages, nullptr);
+    cManager::Remove(m_system);
+    delete m_system;
+    m_system = nullptr;
+    tNote::s_log.clear();
+    gcEvent::s_nEnableEvents = 1;
     gcUI::s_pCurUI = m_savedUI;
     gcUIDialog::s_pCurDialog = nullptr;
     gcGame::s_pGame = nullptr;
@@ -108,6 +168,59 @@ tWidget* UITest::AddWidget(gcUIDialog* dialog, int index, gcUIWidgetGroup* group
     into.InsertInDrawOrder(index, widget, nullptr);
     widget->InsertIntoDialog(dialog);
     return widget;
+}
+
+gcUIWidgetGroup* UITest::AddGroup(gcUIDialog* dialog, int rows, int cols, int index, gcUIWidgetGroup* into)
+{
+    gcUIWidgetGroup& parent = into != nullptr ? *into : dialog->GetRoot();
+    if (parent.GetNumCells() <= index) {
+        EXPECT_TRUE(parent.SetDimensions(1, index + 1));
+    }
+    auto* group = new (&m_pool) gcUIWidgetGroup(dialog);
+    EXPECT_TRUE(group->SetDimensions(rows, cols));
+    parent.InsertInDrawOrder(index, group, nullptr);
+    group->InsertIntoDialog(dialog);
+    return group;
+}
+
+gcMessageHandler* UITest::On(gcUIWidget::HandlerArray& handlers, int n, int kind)
+{
+    auto* handler = new (&m_pool) gcMessageHandler(handlers.GetOwner());
+    handler->message = gcStateMessages::GetEntry(static_cast<gcStateMessages::gcSystemMessage>(n));
+    handler->nKind = kind;
+    handler->pEvent.Store(new (&m_pool) gcEvent(handler));
+    const int count = handlers.GetSize();
+    EXPECT_TRUE(handlers.SetSize(count + 1));
+    handlers[count] = handler;
+    return handler;
+}
+
+tNote* UITest::Note(gcMessageHandler* handler, int tag)
+{
+    gcEvent* event = handler->pEvent;
+    auto* note = new (&m_pool) tNote(event);
+    note->m_tag = tag;
+    event->GetStatements().Append(note);
+    return note;
+}
+
+tNote* UITest::Note(gcMessageHandler* handler, int tag, float result, bool clearHandled)
+{
+    tNote* note = Note(handler, tag);
+    note->m_return = true;
+    note->m_result = result;
+    note->m_clearHandled = clearHandled;
+    return note;
+}
+
+std::vector<int> UITest::Tags()
+{
+    std::vector<int> tags;
+    for (const tNoteEntry& entry : tNote::s_log) {
+        tags.push_back(entry.tag);
+    }
+    tNote::s_log.clear();
+    return tags;
 }
 
 namespace uiWrite {

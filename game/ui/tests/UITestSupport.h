@@ -4,6 +4,7 @@
 // dialog records written with the chunked-format writer.
 
 #include "core/memory/cMemPool.h"
+#include "game/script/core/gcAction.h"
 #include "core/tests/DataFileFixture.h"
 #include "game/core/gcGame.h"
 #include "game/ui/dialogs/gcUIDialog.h"
@@ -25,8 +26,44 @@ public:
     bool Read(cFile& file, cMemPool* pool) override;
     void AssignCopy(const cBase* source) override;
     void Draw(const eCamera&, const eRect&, const eRect&, float, float, float, unsigned int) override {}
+    // Adds m_content to both sizes, as a control adds its sprite and text.
+    void OnGetSize(mVec2* size, mVec2* content, unsigned int options) const override;
 
+    mVec2 m_content{0.0f, 0.0f};
     static int s_live;
+};
+
+// What a tNote statement saw when it ran.
+struct tNoteEntry
+{
+    int tag;
+    // Object 0 of the event parameters, and float argument 0.
+    cBase* receiver;
+    float arg0;
+    gcUIDialog* curDialog;
+    gcUI* curUI;
+    // Objects 2 and 3 of the event parameters.
+    cBase* object2 = nullptr;
+    cBase* object3 = nullptr;
+};
+
+// A statement of the tests' handlers (built by code, never read): logs what it saw; optionally returns
+// a result and clears the handled flag.
+class tNote : public gcAction
+{
+    SNOW_TYPE(tNote)
+public:
+    explicit tNote(cBase* owner) : gcAction(owner) {}
+    void AssignCopy(const cBase* source) override;
+    float Evaluate() const override;
+
+    int m_tag = 0;
+    bool m_return = false;
+    float m_result = 0.0f;
+    bool m_clearHandled = false;
+    // Run after logging, when set.
+    std::function<void()> m_do;
+    static std::vector<tNoteEntry> s_log;
 };
 
 class UITest : public DataFileTest
@@ -48,9 +85,24 @@ protected:
     // A test widget of dialog's tree: appended to cell index of group (the root when null), with a
     // slot in the dialog's table.
     tWidget* AddWidget(gcUIDialog* dialog, int index = 0, gcUIWidgetGroup* group = nullptr);
+    // A group of rows x cols in cell index of into, with a slot in the dialog's table, enabled and shown.
+    gcUIWidgetGroup* AddGroup(gcUIDialog* dialog, int rows, int cols, int index = 0, gcUIWidgetGroup* into = nullptr);
+
+    // A handler of system message n appended to handlers (a widget's or a dialog's own), of kind, with
+    // an empty statement list.
+    gcMessageHandler* On(gcUIWidget::HandlerArray& handlers, int n, int kind = 0);
+    // A logging statement with tag appended to handler's statements; returns a result when given one.
+    tNote* Note(gcMessageHandler* handler, int tag);
+    tNote* Note(gcMessageHandler* handler, int tag, float result, bool clearHandled = false);
+    // The tags the notes logged since the last call, in order; the log is emptied.
+    std::vector<int> Tags();
+
+    // The game's system-message enumeration (indexed, 64 entries).
+    gcEnumeration* m_system = nullptr;
 
     cDynamicMemPool m_pool{"UI", 0x100000, 0};
     cDynamicMemPool m_instancePool{"Dynamic Instances", 0x40000, 0};
+    cDynamicMemPool m_scriptPool{"Scripts", 0x10000, 0};
     gcGame m_game;
     gcUI m_ui{nullptr, 0};
     std::vector<gcUIDialog*> m_dialogs;

@@ -304,3 +304,79 @@ TEST_F(gcUIDrawTest, APointerOnASurfaceInTheWorldMeetsItsPlaneOverItsScale)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(gcUIDrawTest, AResizableFrameLaysItsRowsFromTheBottomAndTurnsAboutItsCentre)
+{
+    // Corners of 20 x 20: red top left, green top right, blue bottom left, white bottom right; a grey
+    // centre.
+    std::vector<std::unique_ptr<eSprite>> sprites;
+    gcUIWidget::SpriteArray set;
+    ASSERT_TRUE(set.SetSize(9, cHandleT<eSprite>()));
+    auto piece = [&](int index, unsigned int rgb) {
+        auto sprite = std::make_unique<eSprite>(nullptr);
+        sprite->m_size = mVec2(20.0f, 20.0f);
+        sprite->m_material = Material(rgb);
+        ASSERT_TRUE(cManager::Add(sprite.get()));
+        set[index] = cHandleT<eSprite>(sprite.get());
+        sprites.push_back(std::move(sprite));
+    };
+    piece(0, 0xFF0000);
+    piece(2, 0x00FF00);
+    piece(6, 0x0000FF);
+    piece(8, 0xFFFFFF);
+    piece(4, 0x808080);
+    eCamera screen;
+    eRect rect;
+    Screen(&screen, &rect);
+    // Interface units from the screen's centre, y up, to frame-buffer pixels.
+    auto at = [](float x, float y) {
+        return gx::ReadColor(static_cast<int>(320.0f + x),
+                             static_cast<int>((240.0f - y) * static_cast<float>(gx::kEfbHeight) / 480.0f));
+    };
+    auto rgb = [](GXColor c) { return (unsigned(c.r) << 16) | (unsigned(c.g) << 8) | unsigned(c.b); };
+    const eRect outer(-100.0f, -50.0f, 200.0f, 100.0f);
+    const eRect inner(-80.0f, -30.0f, 160.0f, 60.0f);
+
+    struct Case
+    {
+        const char* what;
+        float scale;
+        float angle;
+        // Where the red and white corners end up, and a point the frame leaves clear.
+        mVec2 red;
+        mVec2 white;
+        mVec2 clear;
+    };
+    const Case cases[] = {
+        {"as laid", 1.0f, 0.0f, {-90, 40}, {90, -40}, {0, 45}},
+        {"turned half round", 1.0f, 180.0f, {90, -40}, {-90, 40}, {0, 45}},
+        {"at half size", 0.5f, 0.0f, {-45, 20}, {45, -20}, {-90, 40}},
+    };
+    for (const Case& c : cases) {
+        Clear();
+        gcUIWidget::DrawResizable(screen, outer, inner, set, 1.0f, c.scale, c.angle, false);
+        EXPECT_EQ(rgb(at(c.red.x, c.red.y)), 0xFF0000u) << c.what;
+        EXPECT_EQ(rgb(at(c.white.x, c.white.y)), 0xFFFFFFu) << c.what;
+        EXPECT_EQ(rgb(at(0.0f, 0.0f)), 0x808080u) << c.what << ": the centre fills the inner rectangle";
+        EXPECT_EQ(rgb(at(c.clear.x, c.clear.y)), 0u) << c.what << ": no edge pieces";
+    }
+    // The green and blue corners sit on the other diagonal, rows counted from the bottom. Tiling needs
+    // the texture's size.
+    m_texture->m_nWidth = 16;
+    m_texture->m_nHeight = 16;
+    Clear();
+    gcUIWidget::DrawResizable(screen, outer, inner, set, 1.0f, 1.0f, 0.0f, true);
+    EXPECT_EQ(rgb(at(90.0f, 40.0f)), 0x00FF00u);
+    EXPECT_EQ(rgb(at(-90.0f, -40.0f)), 0x0000FFu);
+    EXPECT_EQ(rgb(at(70.0f, 20.0f)), 0x808080u) << "the tiled centre reaches its corner";
+
+    // An empty set draws nothing.
+    Clear();
+    const std::size_t before = gx::Log().size();
+    gcUIWidget::DrawResizable(screen, outer, inner, gcUIWidget::SpriteArray(), 1.0f, 1.0f, 0.0f, false);
+    EXPECT_EQ(gx::Log().size(), before);
+}
+
+} // namespace

@@ -127,8 +127,6 @@ void gcUIWidget::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc 
     }
 }
 
-// ---- Virtual operations whose behaviour comes with layout, effects and messages ----
-
 void gcUIWidget::InsertIntoDialog(gcUIDialog* dialog)
 {
     LeaveSlot();
@@ -153,104 +151,6 @@ void gcUIWidget::InsertIntoDialog(gcUIDialog* dialog)
 const gcUIWidget::SpriteArray* gcUIWidget::GetResizableSprites() const
 {
     return m_pDialog != nullptr ? &m_pDialog->m_frameSprites : nullptr;
-}
-
-bool gcUIWidget::NeedsEffectUpdate() const
-{
-    return GetWidgetFlag(kFlagEffectRunning);
-}
-
-void gcUIWidget::PlayEffect(gcUIEffect, float) {}
-
-void gcUIWidget::InitialUpdate() {}
-
-void gcUIWidget::InitialUpdateUI() {}
-
-void gcUIWidget::Update(cTimeValue, const gcEventStackData&) {}
-
-void gcUIWidget::UpdateUI(cTimeValue, const gcEventStackData&) {}
-
-float gcUIWidget::OnConfirm(const gcEventStackData&)
-{
-    return GetWidgetFlag(kFlagConfirmWithoutMessage) ? 1.0f : 0.0f;
-}
-
-float gcUIWidget::OnBack(const gcEventStackData&)
-{
-    return 0.0f;
-}
-
-void gcUIWidget::Enable(bool enable)
-{
-    if (GetWidgetFlag(kFlagEnabled) == enable) {
-        return;
-    }
-    SetWidgetFlag(kFlagEnabled, enable);
-    SetSizeDirty();
-    HandleEnable(true);
-}
-
-void gcUIWidget::Focus(bool focus, bool)
-{
-    if (GetWidgetFlag(kFlagFocused) == focus) {
-        return;
-    }
-    const unsigned int needed = kFlagFocusable | kFlagEffectivelyEnabled | kFlagEffectivelyShown;
-    if (focus && (m_nFlags & needed) != needed) {
-        return;
-    }
-    SetWidgetFlag(kFlagFocused, focus);
-}
-
-bool gcUIWidget::HandleEnable(bool)
-{
-    const gcUIWidgetGroup* group = GetParentGroup();
-    const bool effective =
-        GetWidgetFlag(kFlagEnabled) && (group == nullptr || group->GetWidgetFlag(kFlagEffectivelyEnabled));
-    if (effective == GetWidgetFlag(kFlagEffectivelyEnabled)) {
-        return false;
-    }
-    SetWidgetFlag(kFlagEffectivelyEnabled, effective);
-    return true;
-}
-
-bool gcUIWidget::HandleShow(bool)
-{
-    const gcUIWidgetGroup* group = GetParentGroup();
-    const bool effective =
-        GetWidgetFlag(kFlagShown) && (group == nullptr || group->GetWidgetFlag(kFlagEffectivelyShown));
-    if (effective == GetWidgetFlag(kFlagEffectivelyShown)) {
-        return false;
-    }
-    SetWidgetFlag(kFlagEffectivelyShown, effective);
-    return true;
-}
-
-void gcUIWidget::Show(bool show)
-{
-    if (GetWidgetFlag(kFlagShown) == show) {
-        return;
-    }
-    SetWidgetFlag(kFlagShown, show);
-    SetSizeDirty();
-    HandleShow(true);
-}
-
-void gcUIWidget::OnGetSize(mVec2*, mVec2*, unsigned int) const {}
-
-void gcUIWidget::GetScreenPos(const eCamera*, const eRect&, unsigned int, mVec2* pos, mVec2* size, mVec2* innerPos,
-                              mVec2* content) const
-{
-    for (mVec2* out : {pos, size, innerPos, content}) {
-        if (out != nullptr) {
-            *out = mVec2(0.0f, 0.0f);
-        }
-    }
-}
-
-bool gcUIWidget::IsUpdateEmpty(bool, bool) const
-{
-    return true;
 }
 
 // ---- The tree ----
@@ -294,13 +194,6 @@ bool gcUIWidget::IsSelfOrAncestor(const gcUIWidget* group) const
         }
     }
     return false;
-}
-
-void gcUIWidget::SetSizeDirty()
-{
-    for (gcUIWidget* widget = this; widget != nullptr; widget = widget->GetParentGroup()) {
-        widget->m_nFlags |= kFlagSizeDirty;
-    }
 }
 
 // ---- Neighbours ----

@@ -14,9 +14,13 @@
 class eCamera;
 class eRect;
 class eSprite;
+class gcEnumeration;
+class gcEnumerationEntry;
 class gcMessageHandler;
+class gcUI;
 class gcUIDialog;
 class gcUIWidgetGroup;
+struct gcEventParams;
 struct gcEventStackData;
 
 // Abstract: groups, lists and controls derive from it and draw themselves.
@@ -81,6 +85,16 @@ public:
     using NeighborRef = cHandlePairT<gcUIDialog, gcUIWidget>;
     using HandlerArray = cBaseArrayT<gcMessageHandler*>;
     using SpriteArray = cArray<cHandleT<eSprite>>;
+    using MessageRef = cHandlePairT<gcEnumeration, gcEnumerationEntry>;
+
+    // Layout options handed through sizing and drawing.
+    enum eLayoutOptions : unsigned int
+    {
+        kLayoutNoPadding = 0x1,
+        kLayoutIgnoreRunTime = 0x2,
+        kLayoutMeasureText = 0x4,
+        kLayoutPaddingOnly = 0x8,
+    };
 
     // The defaults; the parent dialog from the owner chain, each neighbour naming that dialog and no
     // widget.
@@ -139,6 +153,66 @@ public:
     // Whether the widget needs no user-interface update (ui) or no update; groups ask their children
     // too when children is set.
     virtual bool IsUpdateEmpty(bool ui, bool children) const;
+
+    // ---- Messages ----
+    // Offers message to the handlers in use, in order, with the current interface and dialog set to
+    // the widget's; the first that reports it handled ends the walk. What the handlers wrote, 0.0 when
+    // none ran.
+    float Send(const MessageRef& message, const gcEventParams& params, const gcEventStackData& stack) const;
+    // Sends system message n with the widget's event parameters and stack (a fresh one when null).
+    float SendSystem(int n, const gcEventStackData* stack) const;
+    // A pointer message: to the widget with the handled flag cleared, then, while unhandled, up through
+    // the enclosing groups and finally to the dialog.
+    float SendRecursive(const MessageRef& message, const gcEventStackData& stack);
+    // The parameters of every widget message: the widget, its dialog's two open objects, handled.
+    void MakeEventParams(gcEventParams* params) const;
+    // Whether handlers holds a handler of message that does something: its entry valid, and a kind 0
+    // with statements, a kind 1 whose function resolves, or a kind 2; other kinds count when
+    // otherKinds is set.
+    static bool HasWorkingHandler(const HandlerArray& handlers, const MessageRef& message, bool otherKinds);
+    // The walk of Send over handlers, with ui and dialog current for its duration.
+    static float SendToHandlers(const HandlerArray& handlers, gcUI* ui, gcUIDialog* dialog, const MessageRef& message,
+                                const gcEventParams& params, const gcEventStackData& stack);
+
+    // Takes (or gives up) the direction input; only a focused widget can take it.
+    void CaptureFocus(bool capture);
+    // Whether pointers are tested against it.
+    bool UsesMouse() const { return !GetWidgetFlag(kFlagIgnoresPointers); }
+    // Whether the pointers count as one for entering and leaving.
+    bool UsesOnlyOneMouse() const { return GetWidgetFlag(kFlagOneMouse); }
+    // The pointer test with the widget's outer screen rectangle (left, bottom, width, height): each
+    // pointer over it, edges included, records it as its next widget in the dialog.
+    void MouseOver(const eRect& rect);
+
+    // ---- Size and layout ----
+    // The outer size (padding, frame and content, rotated) and the content size, from the cache
+    // while it is clean, whatever the options, unless option 0x2 asks for a fresh measure.
+    void GetSize(mVec2* size, mVec2* content, unsigned int options) const;
+    // Grows each given size (null skipped) to the bounds of its rectangle turned by angle degrees.
+    static void RotateSize(mVec2* size, mVec2* content, float angle);
+    // Whether the widget or an enclosing group keeps its size while hidden.
+    bool KeepsVisibleSize() const;
+    mVec2 GetCellPadLeftTop() const { return mVec2(m_padLeft, m_padTop); }
+    mVec2 GetCellPadRightBottom() const { return mVec2(m_padRight, m_padBottom); }
+    // The three column widths and row heights of a nine-piece frame: the largest sprite of each outer
+    // column and row, centre for the middle ones.
+    static void GetResizableSizes(const SpriteArray& sprites, const mVec2& centre, float* widths, float* heights);
+    // Draws a nine-piece frame over outer around inner, rows from the bottom, turned and scaled about
+    // its centre; the edges and centre tiled when asked.
+    static void DrawResizable(const eCamera& camera, const eRect& outer, const eRect& inner, const SpriteArray& sprites,
+                              float opacity, float scale, float angle, bool tiled);
+    // The pixel rectangle of rect on the screen (y down from the viewport's top), clamped to the
+    // video viewport.
+    static void GetScissor(const eCamera& camera, const eRect& rect, eRect* out);
+
+    // ---- Effects ----
+    // Advances the running effect by one user-interface update of dt ticks.
+    void UpdateEffect(cTimeValue dt);
+    // Moves the widget one place earlier (push) or later in its cell's drawing order; whether it
+    // moved.
+    bool PushPull(bool push);
+    // (opacity byte / 255) x (effect opacity byte / 255).
+    float GetCurrentOpacity() const { return (m_opacity / 255.0f) * (m_effectOpacity / 255.0f); }
 
     // ---- The tree ----
     // The dialog the owner chain leads to: through the enclosing groups to the dialog that owns the
@@ -216,6 +290,8 @@ public:
 protected:
     // Whether group is this widget or encloses it: a group may not be put inside itself.
     bool IsSelfOrAncestor(const gcUIWidget* group) const;
+    // The effective state an own flag gives: the flag, and the enclosing group's effective flag.
+    bool EffectiveState(unsigned int own, unsigned int effective) const;
 
 private:
     friend class gcUIWidgetGroup;
@@ -226,6 +302,8 @@ private:
     void TakeSlotOf(cSubHandleT<gcUIWidget> handle);
     // Empties the own slot of the dialog's table when it holds this widget.
     void LeaveSlot();
+    // Whether the widget is highlighted in its interface's focused dialog (the focus pulse runs).
+    bool IsHighlighted() const;
 
     gcUIDialog* m_pDialog;
     unsigned int m_nFlags = kDefaultFlags;

@@ -25,6 +25,9 @@ public:
     enum eGroupFlags : unsigned int
     {
         kGroupKeepColumnWidths = 0x1,
+        // Confirm and back on a focused child also reach the group's own handlers.
+        kGroupPassConfirm = 0x2,
+        kGroupPassBack = 0x4,
         kGroupOwnFrameSprites = 0x8,
         kGroupFixedSize = 0x10,
         kGroupKeepRowHeights = 0x20,
@@ -60,6 +63,27 @@ public:
     const SpriteArray* GetResizableSprites() const override;
     // gcUIWidget: also while a child runs an effect (group flag 0x20000000).
     bool NeedsEffectUpdate() const override;
+    // gcUIWidget: the group itself (when asked, with its children) or any child needs the update.
+    bool IsUpdateEmpty(bool ui, bool withSelf) const override;
+    // gcUIWidget: the own initial update, then whether any child needs the update at all.
+    void InitialUpdate() override;
+    void InitialUpdateUI() override;
+    // gcUIWidget: the own update, then every child's unless none needs it.
+    void Update(cTimeValue dt, const gcEventStackData& stack) override;
+    // gcUIWidget: the own user-interface update, then, while shown, every child's, noting whether a
+    // child still runs an effect.
+    void UpdateUI(cTimeValue dt, const gcEventStackData& stack) override;
+    // gcUIWidget: the children first, then the group.
+    void Focus(bool focus, bool notify) override;
+    // gcUIWidget: the effective state, carried on to the children when it changed.
+    bool HandleEnable(bool notify) override;
+    bool HandleShow(bool notify) override;
+    // gcUIWidget: the children's answers summed, then the group's own.
+    float OnConfirm(const gcEventStackData& stack) override;
+    float OnBack(const gcEventStackData& stack) override;
+    // Advances the effects of the children that run one, while any does.
+    void UpdateChildEffects(cTimeValue dt);
+
     // gcUIWidget: the drawing comes with the group's layout.
     void Draw(const eCamera& camera, const eRect& rect, const eRect& clip, float opacity, float scale, float angle,
               unsigned int options) override;

@@ -18,6 +18,13 @@ public:
     // game, so the game core defines it.
     static gcMsgLoadMap Current();
 
+    // nwMsg: the fields in wire order.
+    void Write(cOutStream& stream, nwSocketHandle socket, const nwAddress& address,
+               nwConnectionHandle connection) const override;
+    // nwMsg: the fields in wire order; a payload too short for them leaves the message as it was.
+    void Read(cInStream& stream, nwSocketHandle socket, const nwAddress& address,
+              nwConnectionHandle connection) override;
+
     cGUID m_map;
     unsigned int m_nLoadTag = 0;
     cGUID m_loadingScreen;

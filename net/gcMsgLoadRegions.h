@@ -1,6 +1,6 @@
 #pragma once
 // The load-regions message: the two regions peers are to load, and whether the sender's game is
-// being restored from a save. For now what a sender fills; its wire form grows with the messages.
+// being restored from a save.
 
 #include "core/objects/cGUID.h"
 #include "net/gcMsgNarrow.h"
@@ -19,6 +19,13 @@ public:
             m_regions[i] = regions[i];
         }
     }
+
+    // nwMsg: the fields in wire order.
+    void Write(cOutStream& stream, nwSocketHandle socket, const nwAddress& address,
+               nwConnectionHandle connection) const override;
+    // nwMsg: the fields in wire order; a payload too short for them leaves the message as it was.
+    void Read(cInStream& stream, nwSocketHandle socket, const nwAddress& address,
+              nwConnectionHandle connection) override;
 
     cGUID m_regions[kNumRegions];
     bool m_bFlag = false;

@@ -18,6 +18,13 @@ public:
     // Empty without a map. Filled from the map, so the game core defines it.
     static gcMsgLoadedState CurrentState(bool wantsReply);
 
+    // nwMsg: the fields in wire order.
+    void Write(cOutStream& stream, nwSocketHandle socket, const nwAddress& address,
+               nwConnectionHandle connection) const override;
+    // nwMsg: the fields in wire order; a payload too short for them leaves the message as it was.
+    void Read(cInStream& stream, nwSocketHandle socket, const nwAddress& address,
+              nwConnectionHandle connection) override;
+
     bool m_bWantsReply = false;
     // The load tag of the sender's map; the receiver compares it with its own.
     unsigned int m_nLoadTag = 0;

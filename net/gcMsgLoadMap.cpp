@@ -13,7 +13,7 @@ void gcMsgLoadMap::Write(cOutStream& stream, nwSocketHandle, const nwAddress&, n
     }
 }
 
-void gcMsgLoadMap::Read(cInStream& stream, nwSocketHandle, const nwAddress&, nwConnectionHandle)
+void gcMsgLoadMap::Read(cInStream& stream, nwSocketHandle, const nwAddress&, nwConnectionHandle from)
 {
     gcMsgLoadMap read;
     read.m_map.Read(stream);
@@ -22,7 +22,11 @@ void gcMsgLoadMap::Read(cInStream& stream, nwSocketHandle, const nwAddress&, nwC
     for (cGUID& region : read.m_regions) {
         region.Read(stream);
     }
-    if (!stream.IsOverrun()) {
-        *this = read;
+    if (stream.IsOverrun()) {
+        return;
+    }
+    *this = read;
+    if (s_pReceived != nullptr) {
+        s_pReceived(*this, from);
     }
 }

@@ -11,14 +11,18 @@ void gcMsgLoadRegions::Write(cOutStream& stream, nwSocketHandle, const nwAddress
     stream.Write(m_bFlag ? 1u : 0u, 1, false);
 }
 
-void gcMsgLoadRegions::Read(cInStream& stream, nwSocketHandle, const nwAddress&, nwConnectionHandle)
+void gcMsgLoadRegions::Read(cInStream& stream, nwSocketHandle, const nwAddress&, nwConnectionHandle from)
 {
     gcMsgLoadRegions read;
     for (cGUID& region : read.m_regions) {
         region.Read(stream);
     }
     read.m_bFlag = stream.ReadBit();
-    if (!stream.IsOverrun()) {
-        *this = read;
+    if (stream.IsOverrun()) {
+        return;
+    }
+    *this = read;
+    if (s_pReceived != nullptr) {
+        s_pReceived(*this, from);
     }
 }

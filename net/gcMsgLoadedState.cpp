@@ -14,7 +14,7 @@ void gcMsgLoadedState::Write(cOutStream& stream, nwSocketHandle, const nwAddress
     stream.Write(m_bRunning ? 1u : 0u, 1, false);
 }
 
-void gcMsgLoadedState::Read(cInStream& stream, nwSocketHandle, const nwAddress&, nwConnectionHandle)
+void gcMsgLoadedState::Read(cInStream& stream, nwSocketHandle, const nwAddress&, nwConnectionHandle from)
 {
     gcMsgLoadedState read;
     read.m_bWantsReply = stream.ReadBit();
@@ -24,7 +24,11 @@ void gcMsgLoadedState::Read(cInStream& stream, nwSocketHandle, const nwAddress&,
         region.Read(stream);
     }
     read.m_bRunning = stream.ReadBit();
-    if (!stream.IsOverrun()) {
-        *this = read;
+    if (stream.IsOverrun()) {
+        return;
+    }
+    *this = read;
+    if (s_pReceived != nullptr) {
+        s_pReceived(*this, from);
     }
 }

@@ -21,7 +21,8 @@ public:
     // nwMsg: the fields in wire order.
     void Write(cOutStream& stream, nwSocketHandle socket, const nwAddress& address,
                nwConnectionHandle connection) const override;
-    // nwMsg: the fields in wire order; a payload too short for them leaves the message as it was.
+    // nwMsg: the fields in wire order, then the receipt; a payload too short for them leaves the message as it
+    // was and has no effect.
     void Read(cInStream& stream, nwSocketHandle socket, const nwAddress& address,
               nwConnectionHandle connection) override;
 
@@ -32,4 +33,7 @@ public:
     // By slot: what the slots hold once the pending region request is done.
     cGUID m_regions[kNumRegions];
     bool m_bRunning = false;
+
+    // The receipt of a message read from connection from; the game installs it, since the effect is the game's.
+    static inline void (*s_pReceived)(const gcMsgLoadedState& msg, nwConnectionHandle from) = nullptr;
 };

@@ -18,8 +18,19 @@ public:
     // game, so the game core defines it.
     static gcMsgLoadMap Current();
 
+    // nwMsg: the fields in wire order.
+    void Write(cOutStream& stream, nwSocketHandle socket, const nwAddress& address,
+               nwConnectionHandle connection) const override;
+    // nwMsg: the fields in wire order, then the receipt; a payload too short for them leaves the message as it
+    // was and has no effect.
+    void Read(cInStream& stream, nwSocketHandle socket, const nwAddress& address,
+              nwConnectionHandle connection) override;
+
     cGUID m_map;
     unsigned int m_nLoadTag = 0;
     cGUID m_loadingScreen;
     cGUID m_regions[kNumRegions];
+
+    // The receipt of a message read from connection from; the game installs it, since the effect is the game's.
+    static inline void (*s_pReceived)(const gcMsgLoadMap& msg, nwConnectionHandle from) = nullptr;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // The load-regions message: the two regions peers are to load, and whether the sender's game is
-// being restored from a save. For now what a sender fills; its wire form grows with the messages.
+// being restored from a save.
 
 #include "core/objects/cGUID.h"
 #include "net/gcMsgNarrow.h"
@@ -20,6 +20,17 @@ public:
         }
     }
 
+    // nwMsg: the fields in wire order.
+    void Write(cOutStream& stream, nwSocketHandle socket, const nwAddress& address,
+               nwConnectionHandle connection) const override;
+    // nwMsg: the fields in wire order, then the receipt; a payload too short for them leaves the message as it
+    // was and has no effect.
+    void Read(cInStream& stream, nwSocketHandle socket, const nwAddress& address,
+              nwConnectionHandle connection) override;
+
     cGUID m_regions[kNumRegions];
     bool m_bFlag = false;
+
+    // The receipt of a message read from connection from; the game installs it, since the effect is the game's.
+    static inline void (*s_pReceived)(const gcMsgLoadRegions& msg, nwConnectionHandle from) = nullptr;
 };

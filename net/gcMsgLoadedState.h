@@ -18,6 +18,14 @@ public:
     // Empty without a map. Filled from the map, so the game core defines it.
     static gcMsgLoadedState CurrentState(bool wantsReply);
 
+    // nwMsg: the fields in wire order.
+    void Write(cOutStream& stream, nwSocketHandle socket, const nwAddress& address,
+               nwConnectionHandle connection) const override;
+    // nwMsg: the fields in wire order, then the receipt; a payload too short for them leaves the message as it
+    // was and has no effect.
+    void Read(cInStream& stream, nwSocketHandle socket, const nwAddress& address,
+              nwConnectionHandle connection) override;
+
     bool m_bWantsReply = false;
     // The load tag of the sender's map; the receiver compares it with its own.
     unsigned int m_nLoadTag = 0;
@@ -25,4 +33,7 @@ public:
     // By slot: what the slots hold once the pending region request is done.
     cGUID m_regions[kNumRegions];
     bool m_bRunning = false;
+
+    // The receipt of a message read from connection from; the game installs it, since the effect is the game's.
+    static inline void (*s_pReceived)(const gcMsgLoadedState& msg, nwConnectionHandle from) = nullptr;
 };

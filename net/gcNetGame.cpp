@@ -138,6 +138,9 @@ void gcNetGame::Update(cTimeValue dt)
         if (nwNetwork::s_networkConnEst != nullptr) {
             nwNetwork::s_networkConnEst();
         }
+        if (s_hooks.clientConnected != nullptr) {
+            s_hooks.clientConnected();
+        }
     }
 }
 

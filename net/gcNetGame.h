@@ -52,6 +52,8 @@ public:
         // A join: the default controller, no current map, loading screen or initial regions, a new map
         // instance id.
         void (*prepareJoin)() = nullptr;
+        // A client's connection to its server has come up.
+        void (*clientConnected)() = nullptr;
     };
     static tHooks s_hooks;
 

@@ -4,6 +4,7 @@
 #include "engine/platform/input/eInputJoystick.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcMap.h"
+#include "game/core/gcMapHandshake.h"
 #include "game/core/gcRegion.h"
 #include "game/core/gcReplicationVisitor.h"
 #include "game/entity/core/gcEntity.h"
@@ -106,4 +107,5 @@ void gcGame::InstallNetGameHooks(bool install)
         gcNetGame::s_hooks.resetConnection = &ResetConnection;
         gcNetGame::s_hooks.prepareJoin = &PrepareJoin;
     }
+    gcMapHandshake::Install(install);
 }

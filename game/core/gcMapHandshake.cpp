@@ -1,0 +1,169 @@
+#include "game/core/gcMapHandshake.h"
+
+#include "core/system/cRand.h"
+#include "game/cinematic/gcStreamedCinematic.h"
+#include "game/core/gcBackgroundLoader.h"
+#include "game/core/gcGame.h"
+#include "game/core/gcMap.h"
+#include "game/ui/managers/gcViewport.h"
+#include "net/gcMsgLoadMap.h"
+#include "net/gcMsgLoadRegions.h"
+#include "net/gcMsgLoadedState.h"
+#include "net/gcMsgRequestLoadedState.h"
+#include "net/gcNetGame.h"
+#include "net/network/nwNetwork.h"
+#include "net/socket/nwSocket.h"
+
+void gcMapHandshake::Install(bool install)
+{
+    gcMsgLoadMap::s_pReceived = install ? &OnLoadMap : nullptr;
+    gcMsgRequestLoadedState::s_pReceived = install ? &OnRequestLoadedState : nullptr;
+    gcMsgLoadedState::s_pReceived = install ? &OnLoadedState : nullptr;
+    gcMsgLoadRegions::s_pReceived = install ? &OnLoadRegions : nullptr;
+    gcNetGame::s_hooks.clientConnected = install ? &OnClientConnected : nullptr;
+}
+
+bool gcMapHandshake::IsMapReady()
+{
+    const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
+    if (loader != nullptr && loader->IsRunning() && !loader->GetMapJob().IsNull()) {
+        return false;
+    }
+    const gcMap* map = gcMap::Get();
+    return map != nullptr && map->HasFlags(cObject::kFlagLoaded);
+}
+
+bool gcMapHandshake::IsMapRunning()
+{
+    return IsMapReady() && (gcMap::Get()->GetStateFlags() & gcMap::kRunning) != 0;
+}
+
+bool gcMapHandshake::IsAuthority()
+{
+    const unsigned int net = gcNetGame::s_nFlags;
+    return (net & gcNetGame::kFlagActive) == 0 ||
+           ((net & gcNetGame::kFlagHost) != 0 && (net & gcNetGame::kFlagClient) == 0);
+}
+
+bool gcMapHandshake::IsClient()
+{
+    const unsigned int net = gcNetGame::s_nFlags;
+    return (net & gcNetGame::kFlagActive) != 0 && (net & gcNetGame::kFlagClient) != 0;
+}
+
+nwConnection* gcMapHandshake::LiveConnection(nwConnectionHandle handle)
+{
+    nwSocket* socket = nwSocket::GetSocket(nwNetwork::GetGameSocket());
+    nwConnection* connection = socket != nullptr && handle != 0 ? socket->GetConnection(handle) : nullptr;
+    return connection != nullptr && connection->IsConnected() ? connection : nullptr;
+}
+
+bool gcMapHandshake::FromServer(nwConnectionHandle from)
+{
+    return IsClient() && from != 0 && from == gcNetGame::s_hClientConnection && LiveConnection(from) != nullptr;
+}
+
+void gcMapHandshake::OnLoadMap(const gcMsgLoadMap& msg, nwConnectionHandle from)
+{
+    gcGame* game = gcGame::s_pGame;
+    // Only a server names the map: the authority ignores clients, a client any other peer.
+    if (game == nullptr || !FromServer(from)) {
+        return;
+    }
+    game->m_nextMap = cGUIDT<gcMap>(msg.m_map);
+    game->m_nextLoadingScreen = cGUIDT<gcLoadingScreen>(msg.m_loadingScreen);
+    // Odd, so that a set id is never 0.
+    game->m_nMapLoadTag = msg.m_nLoadTag != 0 ? msg.m_nLoadTag : (cIRand() | 1u);
+    for (int i = 0; i < gcMsgLoadMap::kNumRegions && i < gcMap::kNumInitialRegions; ++i) {
+        gcMap::s_initialRegionsToLoad[i] = cGUIDT<gcRegion>(msg.m_regions[i]);
+    }
+    gcMap* map = gcMap::Get();
+    if (IsMapReady() && !gcStreamedCinematic::IsFullscreenInProgress() && map->GetLoadTag() != msg.m_nLoadTag) {
+        map->SetStateFlags(map->GetStateFlags() | gcMap::kEndRequested);
+        gcViewport::CloseAllDialogs();
+    }
+    if (nwConnection* server = LiveConnection(from)) {
+        server->SetSendMask(server->GetSendMask() & ~gcNetGame::kMaskResettable);
+    }
+}
+
+void gcMapHandshake::OnRequestLoadedState(nwConnectionHandle from)
+{
+    if (gcStreamedCinematic::IsFullscreenPlaying()) {
+        return;
+    }
+    nwConnection* connection = LiveConnection(from);
+    if (connection == nullptr || !IsMapReady() || gcMap::Get()->GetLoadTag() == 0) {
+        return;
+    }
+    connection->Send(nwConnection::kReliable, gcMsgLoadedState::CurrentState(IsClient()), 0);
+}
+
+void gcMapHandshake::OnLoadedState(const gcMsgLoadedState& msg, nwConnectionHandle from)
+{
+    nwConnection* connection = LiveConnection(from);
+    const gcGame* game = gcGame::s_pGame;
+    if (connection != nullptr && IsAuthority() && msg.m_bWantsReply && game != nullptr &&
+        msg.m_nLoadTag != game->m_nMapLoadTag) {
+        connection->Send(nwConnection::kReliable, gcMsgLoadMap::Current(), 0);
+        return;
+    }
+    if (connection == nullptr || !IsMapReady() || gcStreamedCinematic::IsFullscreenInProgress()) {
+        return;
+    }
+    gcMap* map = gcMap::Get();
+    const bool client = IsClient();
+    unsigned int mask = connection->GetSendMask() & ~gcNetGame::kMaskResettable;
+    const bool sameMap = msg.m_map == map->GetGUID();
+    if (!client) {
+        if (!sameMap) {
+            connection->SetSendMask(mask);
+            return;
+        }
+        mask |= gcNetGame::kMaskReady;
+        for (const cGUID& region : msg.m_regions) {
+            if (!region.IsNull()) {
+                mask |= gcNetGame::RegionBit(map->GetRegionIndex(cGUIDT<gcRegion>(region)));
+            }
+        }
+    } else {
+        mask |= gcNetGame::kMaskReady;
+    }
+    connection->SetSendMask(mask);
+    if (client && sameMap) {
+        cGUIDT<gcRegion> regions[gcMsgLoadedState::kNumRegions];
+        for (int i = 0; i < gcMsgLoadedState::kNumRegions; ++i) {
+            regions[i] = cGUIDT<gcRegion>(msg.m_regions[i]);
+        }
+        map->LoadRegionsBackground(regions, nullptr, nullptr, true, false);
+        const unsigned int flags = map->GetStateFlags() & ~gcMap::kJoinedRunningMap;
+        map->SetStateFlags(flags | (msg.m_bRunning ? gcMap::kJoinedRunningMap : 0u));
+    }
+    const unsigned int state = map->GetStateFlags();
+    if ((msg.m_bWantsReply && (state & gcMap::kRunning) != 0) || (client && (state & gcMap::kWaitingForPeers) != 0)) {
+        connection->Send(nwConnection::kReliable, gcMsgLoadedState::CurrentState(false), 1);
+    }
+}
+
+void gcMapHandshake::OnLoadRegions(const gcMsgLoadRegions& msg, nwConnectionHandle)
+{
+    if (!IsMapRunning()) {
+        return;
+    }
+    cGUIDT<gcRegion> regions[gcMsgLoadRegions::kNumRegions];
+    for (int i = 0; i < gcMsgLoadRegions::kNumRegions; ++i) {
+        regions[i] = cGUIDT<gcRegion>(msg.m_regions[i]);
+    }
+    gcMap::Get()->LoadRegionsBackground(regions, nullptr, nullptr, msg.m_bFlag, false);
+}
+
+void gcMapHandshake::OnClientConnected()
+{
+    const gcGame* game = gcGame::s_pGame;
+    if (game == nullptr || !game->m_nextMap.IsNull() || gcMap::Get() != nullptr) {
+        return;
+    }
+    if (nwConnection* server = gcNetGame::GetClientConnection()) {
+        server->Send(nwConnection::kReliable, gcMsgLoadedState::CurrentState(true), 0);
+    }
+}

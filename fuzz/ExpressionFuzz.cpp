@@ -27,6 +27,8 @@
 #include "core/files/cFile.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cFactory.h"
+#include "core/objects/cManager.h"
+#include "engine/world/navigation/ePath.h"
 #include "fuzz/FuzzDisc.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzScriptWork.h"
@@ -76,6 +78,7 @@ constexpr int32_t kClasses[] = {
     211, 213, 274,      // entity has variables, constants, time since
     312, 420,           // set relationship, for each relationship
     520,                // point value
+    164, 227,           // path direction, distance
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 
@@ -325,6 +328,22 @@ struct EntityWorld
         entity->SetPrimaryController(0, true);
         entity->SetPrimaryController(EntityValueScene::kPrimary, true);
         entity->GetCommonControllerState()->m_velocity = mVec3(3.0f, 4.0f, 12.0f);
+        // A short banked path, followed back toward its start.
+        path = std::make_unique<ePath>(nullptr);
+        path->SetGUID(cGUID(0xF0A7, 1));
+        cManager::Add(path.get());
+        path->m_points.SetSize(4, ePathPoint());
+        for (int i = 0; i < 4; ++i) {
+            path->m_points[i].m_pos.Set(2.0f * static_cast<float>(i), 5.0f, 1.0f);
+            path->m_points[i].m_fDistance = 2.0f * static_cast<float>(i);
+            path->m_points[i].m_fRoll = 10.0f * static_cast<float>(i);
+        }
+        path->m_fLength = 6.0f;
+        ePathController& follower = entity->GetCommonControllerState()->m_pathController;
+        follower.m_path = cHandleT<ePath>(path.get());
+        follower.m_fTarget = 1.5f;
+        follower.m_fCurrent = 2.0f;
+        follower.m_fEnd = 0.0f;
     }
     EntityWorld(const EntityWorld&) = delete;
     EntityWorld& operator=(const EntityWorld&) = delete;
@@ -346,6 +365,7 @@ struct EntityWorld
     EntityActionScene scene;
     fExpressionFactory* keys;
     std::unique_ptr<EntityValueScene> values;
+    std::unique_ptr<ePath> path;
     gcEntity* entity = nullptr;
     gcEntity* neighbour = nullptr;
 };

@@ -121,6 +121,8 @@
 #include "game/script/values/gcValEntityIsValid.h"
 #include "game/script/values/gcValEntityPrimaryController.h"
 #include "game/script/values/gcValEntityVariable.h"
+#include "game/script/values/gcValEntityPathDirection.h"
+#include "game/script/values/gcValEntityPathDistance.h"
 #include "game/script/values/gcValEntityVelocity.h"
 #include "game/script/values/gcValPointValue.h"
 #include "game/ui/dialogs/gcUIDialog.h"
@@ -443,8 +445,8 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {590, 108, nullptr, nullptr, 0, false, &gcValEntityIsInFluid::GetNewFunc, "gcValEntityIsInFluid"},
     {415, 108, nullptr, nullptr, 0, false, &gcValEntityIsLocallyControlled::GetNewFunc, "gcValEntityIsLocallyControlled"},
     {228, 108, nullptr, nullptr, 0, false, &gcValEntityIsValid::GetNewFunc, "gcValEntityIsValid"},
-    {164, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityPathDirection"},
-    {227, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityPathDistance"},
+    {164, 108, nullptr, nullptr, 0, false, &gcValEntityPathDirection::GetNewFunc, "gcValEntityPathDirection"},
+    {227, 108, nullptr, nullptr, 0, false, &gcValEntityPathDistance::GetNewFunc, "gcValEntityPathDistance"},
     {457, 108, nullptr, nullptr, 0, false, &gcValEntityPrimaryController::GetNewFunc, "gcValEntityPrimaryController"},
     {364, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityScreenValue"},
     {311, 108, nullptr, nullptr, 0, false, &gcValEntityVelocity::GetNewFunc, "gcValEntityVelocity"},

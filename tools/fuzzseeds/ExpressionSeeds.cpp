@@ -61,6 +61,8 @@ enum ClassIndex : uint8_t
     kSetRelationship,
     kForEachRelationship,
     kPointValue,
+    kEntityPathDirection,
+    kEntityPathDistance,
 };
 
 // Mode bits of the harness.
@@ -301,6 +303,15 @@ std::vector<NamedSeed> EntitySeeds()
         {"point_value_participant_z.bin", Seed(kPointValue, kReadTwice, PointValueObject(0, 5, ObjectSelectorData{3}))},
         {"point_value_transform_roll.bin", Seed(kPointValue, 0, PointValueObject(1, 2))},
         {"point_value_outside.bin", Seed(kPointValue, 0, PointValueObject(2, 7))},
+        {"path_direction_heading.bin", Seed(kEntityPathDirection, 0, EntityPathDirectionObject(Equipped(), 0, 1))},
+        {"path_direction_roll_back.bin",
+         Seed(kEntityPathDirection, kReadTwice, EntityPathDirectionObject(Equipped(), 2, 0, 9))},
+        {"path_direction_no_path.bin", Seed(kEntityPathDirection, 0, EntityPathDirectionObject(Neighbour(), 3, 5))},
+        {"path_distance_given.bin",
+         Seed(kEntityPathDistance, 0, EntityPathDistanceObject(Equipped(), 3, 3, NumberObject(2.5f)))},
+        {"path_distance_horizontal.bin",
+         Seed(kEntityPathDistance, kReadTwice, EntityPathDistanceObject(Equipped(), 1, 0))},
+        {"path_distance_outside.bin", Seed(kEntityPathDistance, 0, EntityPathDistanceObject(Neighbour(), 7, 9))},
         {"entity_variable.bin", Seed(kEntityVariable, 0, EntityVariableObject(Equipped(), Key(kNumbers, 1)))},
         {"entity_variable_moved.bin",
          Seed(kEntityVariable, 0, EntityVariableObject(Equipped(), Key(kNumbers, 0, NumberObject(2.0f))))},

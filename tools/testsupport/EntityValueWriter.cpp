@@ -196,4 +196,25 @@ ScriptObject PointValueObject(int32_t source, int32_t quantity, const ObjectSele
     });
 }
 
+ScriptObject EntityPathDirectionObject(const EntitySelectorData& entity, int32_t result, int32_t parameter,
+                                       int32_t reserved)
+{
+    return EntityValue(kEntityPathDirectionTypeId, 2, ScriptBase::kValue, entity, [=](ChunkFileWriter& w) {
+        w.S32(result);
+        w.S32(reserved);
+        w.S32(parameter);
+    });
+}
+
+ScriptObject EntityPathDistanceObject(const EntitySelectorData& entity, int32_t measure, int32_t parameter,
+                                      ScriptObject value, int32_t reserved)
+{
+    return EntityValue(kEntityPathDistanceTypeId, 1, ScriptBase::kValue, entity, [=](ChunkFileWriter& w) {
+        w.S32(reserved);
+        w.S32(measure);
+        w.S32(parameter);
+        WriteDesiredValue(w, value);
+    });
+}
+
 } // namespace snowtools

@@ -78,4 +78,15 @@ constexpr int32_t kPointValueTypeId = 520;
 // z), then the point selector's record.
 ScriptObject PointValueObject(int32_t source, int32_t quantity, const ObjectSelectorData& point = {});
 
+constexpr int32_t kEntityPathDirectionTypeId = 164;
+constexpr int32_t kEntityPathDistanceTypeId = 227;
+
+// The path direction value: the entity selector, the result (0-4), the reserved word, the path parameter.
+ScriptObject EntityPathDirectionObject(const EntitySelectorData& entity, int32_t result, int32_t parameter,
+                                       int32_t reserved = 0);
+// The path distance value: the entity selector, the reserved word, the measure (0-3), the path parameter (0-3),
+// then the parameter value (none when empty).
+ScriptObject EntityPathDistanceObject(const EntitySelectorData& entity, int32_t measure, int32_t parameter,
+                                      ScriptObject value = {}, int32_t reserved = 0);
+
 } // namespace snowtools

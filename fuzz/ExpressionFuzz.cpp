@@ -29,6 +29,7 @@
 #include "core/objects/cFactory.h"
 #include "core/objects/cManager.h"
 #include "engine/world/navigation/ePath.h"
+#include "engine/world/tests/NavTestSupport.h"
 #include "fuzz/FuzzDisc.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzScriptWork.h"
@@ -79,6 +80,7 @@ constexpr int32_t kClasses[] = {
     312, 420,           // set relationship, for each relationship
     520,                // point value
     164, 227,           // path direction, distance
+    229,                // entity distance
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 
@@ -344,7 +346,13 @@ struct EntityWorld
         follower.m_fTarget = 1.5f;
         follower.m_fCurrent = 2.0f;
         follower.m_fEnd = 0.0f;
+        // A floor half a unit under the entity.
+        cManager::Add(&floor);
+        navtest::Fill(&floor, {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}, {{0, 1, 2}, {0, 2, 3}}, -2.5f, -2.0f,
+                      -0.5f);
+        floor.Activate(true);
     }
+    ~EntityWorld() { floor.Activate(false); }
     EntityWorld(const EntityWorld&) = delete;
     EntityWorld& operator=(const EntityWorld&) = delete;
 
@@ -366,6 +374,7 @@ struct EntityWorld
     fExpressionFactory* keys;
     std::unique_ptr<EntityValueScene> values;
     std::unique_ptr<ePath> path;
+    eNavMesh floor{nullptr};
     gcEntity* entity = nullptr;
     gcEntity* neighbour = nullptr;
 };

@@ -63,6 +63,7 @@ enum ClassIndex : uint8_t
     kPointValue,
     kEntityPathDirection,
     kEntityPathDistance,
+    kEntityDistance,
 };
 
 // Mode bits of the harness.
@@ -170,6 +171,30 @@ EntitySelectorData Equipped()
 EntitySelectorData Neighbour()
 {
     return EntitySelector(4);
+}
+
+// The equipped entity's hand, indexed, to its neighbour's muzzle, in its model's frame.
+EntityDistanceData DistanceNodes()
+{
+    EntityDistanceData d;
+    d.source = Equipped();
+    d.target = Neighbour();
+    d.sourceNode = "Hand";
+    d.sourceIndex = NumberObject(-1.0f);
+    d.targetNode = "Muzzle";
+    d.modelFrame = true;
+    return d;
+}
+// From the equipped entity to the fourth object as a point (target 1), the transform (2) or the mesh (3).
+EntityDistanceData DistanceTo(int32_t target, int32_t measure, bool squared)
+{
+    EntityDistanceData d;
+    d.source = Equipped();
+    d.point.primary = 4;
+    d.targetKind = target;
+    d.measure = measure;
+    d.squared = squared;
+    return d;
 }
 
 struct NamedSeed
@@ -311,6 +336,11 @@ std::vector<NamedSeed> EntitySeeds()
          Seed(kEntityPathDistance, 0, EntityPathDistanceObject(Equipped(), 3, 3, NumberObject(2.5f)))},
         {"path_distance_horizontal.bin",
          Seed(kEntityPathDistance, kReadTwice, EntityPathDistanceObject(Equipped(), 1, 0))},
+        {"distance_nodes_model_frame.bin", Seed(kEntityDistance, 0, EntityDistanceObject(DistanceNodes()))},
+        {"distance_point_squared.bin", Seed(kEntityDistance, kReadTwice, EntityDistanceObject(DistanceTo(1, 4, true)))},
+        {"distance_transform_z.bin", Seed(kEntityDistance, 0, EntityDistanceObject(DistanceTo(2, 2, false)))},
+        {"distance_mesh_height.bin", Seed(kEntityDistance, 0, EntityDistanceObject(DistanceTo(3, 3, true)))},
+        {"distance_outside.bin", Seed(kEntityDistance, 0, EntityDistanceObject(DistanceTo(8, 11, false)))},
         {"path_distance_outside.bin", Seed(kEntityPathDistance, 0, EntityPathDistanceObject(Neighbour(), 7, 9))},
         {"entity_variable.bin", Seed(kEntityVariable, 0, EntityVariableObject(Equipped(), Key(kNumbers, 1)))},
         {"entity_variable_moved.bin",

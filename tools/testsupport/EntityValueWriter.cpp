@@ -196,6 +196,22 @@ ScriptObject PointValueObject(int32_t source, int32_t quantity, const ObjectSele
     });
 }
 
+ScriptObject EntityDistanceObject(const EntityDistanceData& d, uint32_t version)
+{
+    return EntityValue(kEntityDistanceTypeId, version, ScriptBase::kValue, d.source, [=](ChunkFileWriter& w) {
+        WriteEntitySelector(w, d.target);
+        WriteObjectSelector(w, d.point);
+        w.S32(d.targetKind);
+        w.Name(d.sourceNode);
+        w.Name(d.targetNode);
+        w.Bool(d.squared);
+        w.S32(d.measure);
+        w.Bool(d.modelFrame);
+        WriteDesiredValue(w, d.sourceIndex);
+        WriteDesiredValue(w, d.targetIndex);
+    });
+}
+
 ScriptObject EntityPathDirectionObject(const EntitySelectorData& entity, int32_t result, int32_t parameter,
                                        int32_t reserved)
 {

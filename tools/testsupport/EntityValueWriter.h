@@ -78,6 +78,25 @@ constexpr int32_t kPointValueTypeId = 520;
 // z), then the point selector's record.
 ScriptObject PointValueObject(int32_t source, int32_t quantity, const ObjectSelectorData& point = {});
 
+constexpr int32_t kEntityDistanceTypeId = 229;
+
+// The entity distance value's fields after the value record.
+struct EntityDistanceData
+{
+    EntitySelectorData source = EntitySelector(1);
+    EntitySelectorData target = EntitySelector(1);
+    ObjectSelectorData point;
+    int32_t targetKind = 0;
+    std::string sourceNode;
+    std::string targetNode;
+    bool squared = false;
+    int32_t measure = 3;
+    bool modelFrame = false;
+    ScriptObject sourceIndex;
+    ScriptObject targetIndex;
+};
+ScriptObject EntityDistanceObject(const EntityDistanceData& d, uint32_t version = 7);
+
 constexpr int32_t kEntityPathDirectionTypeId = 164;
 constexpr int32_t kEntityPathDistanceTypeId = 227;
 

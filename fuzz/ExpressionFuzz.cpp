@@ -35,6 +35,7 @@
 #include "fuzz/FuzzScriptWork.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcGameGroups.h"
+#include "game/cinematic/gcCamera.h"
 #include "game/entity/controllers/gcEntityControllerCommonState.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/templates/gcEntityTemplate.h"
@@ -80,7 +81,7 @@ constexpr int32_t kClasses[] = {
     312, 420,           // set relationship, for each relationship
     520,                // point value
     164, 227,           // path direction, distance
-    229,                // entity distance
+    229, 240,           // entity distance, direction
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 
@@ -351,8 +352,15 @@ struct EntityWorld
         navtest::Fill(&floor, {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}, {{0, 1, 2}, {0, 2, 3}}, -2.5f, -2.0f,
                       -0.5f);
         floor.Activate(true);
+        // The current camera, above and behind.
+        camera.m_eyePosition = mVec3(0.0f, -6.0f, 4.0f);
+        gcCamera::s_pCurCamera = &camera;
     }
-    ~EntityWorld() { floor.Activate(false); }
+    ~EntityWorld()
+    {
+        gcCamera::s_pCurCamera = nullptr;
+        floor.Activate(false);
+    }
     EntityWorld(const EntityWorld&) = delete;
     EntityWorld& operator=(const EntityWorld&) = delete;
 
@@ -375,6 +383,7 @@ struct EntityWorld
     std::unique_ptr<EntityValueScene> values;
     std::unique_ptr<ePath> path;
     eNavMesh floor{nullptr};
+    gcCamera camera;
     gcEntity* entity = nullptr;
     gcEntity* neighbour = nullptr;
 };

@@ -121,6 +121,7 @@
 #include "game/script/values/gcValEntityIsValid.h"
 #include "game/script/values/gcValEntityPrimaryController.h"
 #include "game/script/values/gcValEntityVariable.h"
+#include "game/script/values/gcValEntityDirection.h"
 #include "game/script/values/gcValEntityDistance.h"
 #include "game/script/values/gcValEntityPathDirection.h"
 #include "game/script/values/gcValEntityPathDistance.h"
@@ -435,7 +436,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {137, 108, nullptr, nullptr, 0, false, &gcValControllerState::GetNewFunc, "gcValControllerState"},
     {523, 108, nullptr, nullptr, 0, false, nullptr, "gcValDriveStatus"},
     {212, 108, nullptr, nullptr, 0, false, &gcValEntityConstant::GetNewFunc, "gcValEntityConstant"},
-    {240, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityDirection"},
+    {240, 108, nullptr, nullptr, 0, false, &gcValEntityDirection::GetNewFunc, "gcValEntityDirection"},
     {229, 108, nullptr, nullptr, 0, false, &gcValEntityDistance::GetNewFunc, "gcValEntityDistance"},
     {273, 108, nullptr, nullptr, 0, false, &gcValEntityHasAnimation::GetNewFunc, "gcValEntityHasAnimation"},
     {213, 108, nullptr, nullptr, 0, false, &gcValEntityHasConstants::GetNewFunc, "gcValEntityHasConstants"},

@@ -64,6 +64,7 @@ enum ClassIndex : uint8_t
     kEntityPathDirection,
     kEntityPathDistance,
     kEntityDistance,
+    kEntityDirection,
 };
 
 // Mode bits of the harness.
@@ -194,6 +195,49 @@ EntityDistanceData DistanceTo(int32_t target, int32_t measure, bool squared)
     d.targetKind = target;
     d.measure = measure;
     d.squared = squared;
+    return d;
+}
+
+// The equipped entity's hand, indexed, to its neighbour's muzzle, lobbed high.
+EntityDirectionData DirectionLob()
+{
+    EntityDirectionData d;
+    d.result = 1;
+    d.source = Equipped();
+    d.target = Neighbour();
+    d.targetKind = 1;
+    d.sourceNode = "Hand";
+    d.sourceIndex = NumberObject(2.7f);
+    d.targetNode = "Muzzle";
+    d.speed = NumberObject(20.0f);
+    d.gravityScale = NumberObject(1.0f);
+    d.highArc = true;
+    d.lobAdjust = true;
+    return d;
+}
+// Led toward the neighbour, aimed beside it by its radius.
+EntityDirectionData DirectionLed()
+{
+    EntityDirectionData d = DirectionLob();
+    d.result = 0;
+    d.lead = 1;
+    d.gravityScale = {};
+    d.offsetKind = 2;
+    d.offsetAngle = NumberObject(90.0f);
+    return d;
+}
+// From the equipped entity toward a target kind, the fourth object as the point, the current camera.
+EntityDirectionData DirectionAt(int32_t target, int32_t result, bool local)
+{
+    EntityDirectionData d;
+    d.result = result;
+    d.source = Equipped();
+    d.targetKind = target;
+    d.point.primary = 4;
+    d.localFrame = local;
+    d.offsetKind = 1;
+    d.offset = NumberObject(2.0f);
+    d.cameraKind = 6;
     return d;
 }
 
@@ -341,6 +385,12 @@ std::vector<NamedSeed> EntitySeeds()
         {"distance_transform_z.bin", Seed(kEntityDistance, 0, EntityDistanceObject(DistanceTo(2, 2, false)))},
         {"distance_mesh_height.bin", Seed(kEntityDistance, 0, EntityDistanceObject(DistanceTo(3, 3, true)))},
         {"distance_outside.bin", Seed(kEntityDistance, 0, EntityDistanceObject(DistanceTo(8, 11, false)))},
+        {"direction_lob_v11.bin", Seed(kEntityDirection, 0, EntityDirectionObject(DirectionLob()))},
+        {"direction_led_radius_v10.bin", Seed(kEntityDirection, kReadTwice, EntityDirectionObject(DirectionLed(), 10))},
+        {"direction_camera_local.bin", Seed(kEntityDirection, 0, EntityDirectionObject(DirectionAt(4, 0, true)))},
+        {"direction_point_v9.bin", Seed(kEntityDirection, 0, EntityDirectionObject(DirectionAt(2, 1, false), 9))},
+        {"direction_transform_gravity.bin", Seed(kEntityDirection, 0, EntityDirectionObject(DirectionAt(3, 4, true)))},
+        {"direction_roll.bin", Seed(kEntityDirection, 0, EntityDirectionObject(DirectionAt(7, 2, false)))},
         {"path_distance_outside.bin", Seed(kEntityPathDistance, 0, EntityPathDistanceObject(Neighbour(), 7, 9))},
         {"entity_variable.bin", Seed(kEntityVariable, 0, EntityVariableObject(Equipped(), Key(kNumbers, 1)))},
         {"entity_variable_moved.bin",

@@ -196,6 +196,42 @@ ScriptObject PointValueObject(int32_t source, int32_t quantity, const ObjectSele
     });
 }
 
+void WriteEntityDirectionFields(ChunkFileWriter& w, const EntityDirectionData& d, uint32_t version)
+{
+    w.S32(d.result);
+    WriteEntitySelector(w, d.source);
+    WriteEntitySelector(w, d.target);
+    w.Name(d.sourceNode);
+    w.Name(d.targetNode);
+    WriteDesiredValue(w, d.targetIndex);
+    w.S32(d.lead);
+    WriteDesiredValue(w, d.speed);
+    WriteDesiredValue(w, d.gravityScale);
+    w.S32(d.targetKind);
+    WriteObjectSelector(w, d.point);
+    w.Bool(d.localFrame);
+    WriteDesiredValue(w, d.offset);
+    w.Bool(d.highArc);
+    w.Bool(d.lobAdjust);
+    w.S32(d.offsetKind);
+    WriteDesiredValue(w, d.offsetAngle);
+    if (version >= 10) {
+        w.BeginBlock(1);
+        w.S32(d.cameraKind);
+        WriteEntitySelector(w, d.cameraEntity);
+        w.EndBlock();
+    }
+    if (version >= 11) {
+        WriteDesiredValue(w, d.sourceIndex);
+    }
+}
+
+ScriptObject EntityDirectionObject(const EntityDirectionData& d, uint32_t version)
+{
+    return ScriptRecord(kEntityDirectionTypeId, version, ScriptBase::kValue,
+                        [=](ChunkFileWriter& w) { WriteEntityDirectionFields(w, d, version); });
+}
+
 ScriptObject EntityDistanceObject(const EntityDistanceData& d, uint32_t version)
 {
     return EntityValue(kEntityDistanceTypeId, version, ScriptBase::kValue, d.source, [=](ChunkFileWriter& w) {

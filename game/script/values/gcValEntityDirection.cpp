@@ -117,11 +117,7 @@ void gcValEntityDirection::VisitReferences(unsigned int flags, cBase* referrer, 
 
 void gcValEntityDirection::GetNodeName(const cName& base, const gcDesiredValue& index, cName* out) const
 {
-    if (index.Get() != nullptr) {
-        out->Set("%s%i", base.Get(), index.EvaluateToInt());
-    } else {
-        *out = base;
-    }
+    MakeNodeName(base, index, out);
 }
 
 bool gcValEntityDirection::GetAim(const gcEntity* source, const mOCS& node, float s, mVec3* v) const

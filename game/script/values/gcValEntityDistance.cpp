@@ -78,13 +78,7 @@ void gcValEntityDistance::VisitReferences(unsigned int flags, cBase* referrer, V
 
 void gcValEntityDistance::GetNodeName(cName* out, bool ofTarget) const
 {
-    const cName& base = ofTarget ? targetNode : sourceNode;
-    const gcDesiredValue& index = ofTarget ? targetIndex : sourceIndex;
-    if (index.Get() != nullptr) {
-        out->Set("%s%i", base.Get(), index.EvaluateToInt());
-    } else {
-        *out = base;
-    }
+    MakeNodeName(ofTarget ? targetNode : sourceNode, ofTarget ? targetIndex : sourceIndex, out);
 }
 
 float gcValEntityDistance::NavMeshHeight(gcEntity* source) const

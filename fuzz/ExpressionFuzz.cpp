@@ -37,6 +37,9 @@
 #include "engine/platform/audio/eSound.h"
 #include "engine/world/navigation/ePoint.h"
 #include "engine/world/scene/ePortal.h"
+#include "core/objects/cManager.h"
+#include "engine/world/navigation/ePath.h"
+#include "engine/world/tests/NavTestSupport.h"
 #include "fuzz/FuzzDisc.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzScriptWork.h"
@@ -44,6 +47,7 @@
 #include "game/core/content/gcTrigger.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcGameGroups.h"
+#include "game/cinematic/gcCamera.h"
 #include "game/entity/controllers/gcEntityControllerCommonState.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/templates/gcEntityTemplate.h"
@@ -107,6 +111,8 @@ constexpr int32_t kClasses[] = {
     529, 628, 524,      // input operation, custom basis, mouse operation
     536, 584, 538,      // table entry, table info, table query
     384, 223,           // set string value, timer activate
+    164, 227,           // path direction, distance
+    229, 240,           // entity distance, direction
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 
@@ -367,6 +373,35 @@ struct EntityWorld
         portal = scene.Keep(new (&scene.GetPool()) ePortal(nullptr));
         point = scene.AddPoint(EntityActionScene::At(2.0f, 3.0f, 4.0f, 30.0f));
         RestoreViewports();
+        // A short banked path, followed back toward its start.
+        path = std::make_unique<ePath>(nullptr);
+        path->SetGUID(cGUID(0xF0A7, 1));
+        cManager::Add(path.get());
+        path->m_points.SetSize(4, ePathPoint());
+        for (int i = 0; i < 4; ++i) {
+            path->m_points[i].m_pos.Set(2.0f * static_cast<float>(i), 5.0f, 1.0f);
+            path->m_points[i].m_fDistance = 2.0f * static_cast<float>(i);
+            path->m_points[i].m_fRoll = 10.0f * static_cast<float>(i);
+        }
+        path->m_fLength = 6.0f;
+        ePathController& follower = entity->GetCommonControllerState()->m_pathController;
+        follower.m_path = cHandleT<ePath>(path.get());
+        follower.m_fTarget = 1.5f;
+        follower.m_fCurrent = 2.0f;
+        follower.m_fEnd = 0.0f;
+        // A floor half a unit under the entity.
+        cManager::Add(&floor);
+        navtest::Fill(&floor, {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}, {{0, 1, 2}, {0, 2, 3}}, -2.5f, -2.0f,
+                      -0.5f);
+        floor.Activate(true);
+        // The current camera, above and behind.
+        camera.m_eyePosition = mVec3(0.0f, -6.0f, 4.0f);
+        gcCamera::s_pCurCamera = &camera;
+    }
+    ~EntityWorld()
+    {
+        gcCamera::s_pCurCamera = nullptr;
+        floor.Activate(false);
     }
     EntityWorld(const EntityWorld&) = delete;
     EntityWorld& operator=(const EntityWorld&) = delete;
@@ -417,6 +452,9 @@ struct EntityWorld
     EntityActionScene scene;
     fExpressionFactory* keys;
     std::unique_ptr<EntityValueScene> values;
+    std::unique_ptr<ePath> path;
+    eNavMesh floor{nullptr};
+    gcCamera camera;
     gcEntity* entity = nullptr;
     gcEntity* neighbour = nullptr;
     static constexpr int kSoundSlots = 3;

@@ -145,6 +145,10 @@
 #include "game/script/values/gcValEntityIsValid.h"
 #include "game/script/values/gcValEntityPrimaryController.h"
 #include "game/script/values/gcValEntityVariable.h"
+#include "game/script/values/gcValEntityDirection.h"
+#include "game/script/values/gcValEntityDistance.h"
+#include "game/script/values/gcValEntityPathDirection.h"
+#include "game/script/values/gcValEntityPathDistance.h"
 #include "game/script/values/gcValEntityVelocity.h"
 #include "game/script/values/gcValPointValue.h"
 #include "game/script/values/gcValUserStatus.h"
@@ -466,8 +470,8 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {137, 108, nullptr, nullptr, 0, false, &gcValControllerState::GetNewFunc, "gcValControllerState"},
     {523, 108, nullptr, nullptr, 0, false, &gcValDriveStatus::GetNewFunc, "gcValDriveStatus"},
     {212, 108, nullptr, nullptr, 0, false, &gcValEntityConstant::GetNewFunc, "gcValEntityConstant"},
-    {240, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityDirection"},
-    {229, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityDistance"},
+    {240, 108, nullptr, nullptr, 0, false, &gcValEntityDirection::GetNewFunc, "gcValEntityDirection"},
+    {229, 108, nullptr, nullptr, 0, false, &gcValEntityDistance::GetNewFunc, "gcValEntityDistance"},
     {273, 108, nullptr, nullptr, 0, false, &gcValEntityHasAnimation::GetNewFunc, "gcValEntityHasAnimation"},
     {213, 108, nullptr, nullptr, 0, false, &gcValEntityHasConstants::GetNewFunc, "gcValEntityHasConstants"},
     {274, 108, nullptr, nullptr, 0, false, &gcValEntityHasTimeSince::GetNewFunc, "gcValEntityHasTimeSince"},
@@ -477,8 +481,8 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {590, 108, nullptr, nullptr, 0, false, &gcValEntityIsInFluid::GetNewFunc, "gcValEntityIsInFluid"},
     {415, 108, nullptr, nullptr, 0, false, &gcValEntityIsLocallyControlled::GetNewFunc, "gcValEntityIsLocallyControlled"},
     {228, 108, nullptr, nullptr, 0, false, &gcValEntityIsValid::GetNewFunc, "gcValEntityIsValid"},
-    {164, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityPathDirection"},
-    {227, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityPathDistance"},
+    {164, 108, nullptr, nullptr, 0, false, &gcValEntityPathDirection::GetNewFunc, "gcValEntityPathDirection"},
+    {227, 108, nullptr, nullptr, 0, false, &gcValEntityPathDistance::GetNewFunc, "gcValEntityPathDistance"},
     {457, 108, nullptr, nullptr, 0, false, &gcValEntityPrimaryController::GetNewFunc, "gcValEntityPrimaryController"},
     {364, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityScreenValue"},
     {311, 108, nullptr, nullptr, 0, false, &gcValEntityVelocity::GetNewFunc, "gcValEntityVelocity"},

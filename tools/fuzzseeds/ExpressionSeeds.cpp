@@ -108,6 +108,10 @@ enum ClassIndex : uint8_t
     kTableQuery,
     kSetStringValue,
     kTimerActivate,
+    kEntityPathDirection,
+    kEntityPathDistance,
+    kEntityDistance,
+    kEntityDirection,
 };
 
 // Mode bits of the harness.
@@ -257,6 +261,73 @@ EntitySelectorData Neighbour()
     return EntitySelector(4);
 }
 
+// The equipped entity's hand, indexed, to its neighbour's muzzle, in its model's frame.
+EntityDistanceData DistanceNodes()
+{
+    EntityDistanceData d;
+    d.source = Equipped();
+    d.target = Neighbour();
+    d.sourceNode = "Hand";
+    d.sourceIndex = NumberObject(-1.0f);
+    d.targetNode = "Muzzle";
+    d.modelFrame = true;
+    return d;
+}
+// From the equipped entity to the fourth object as a point (target 1), the transform (2) or the mesh (3).
+EntityDistanceData DistanceTo(int32_t target, int32_t measure, bool squared)
+{
+    EntityDistanceData d;
+    d.source = Equipped();
+    d.point.primary = 4;
+    d.targetKind = target;
+    d.measure = measure;
+    d.squared = squared;
+    return d;
+}
+
+// The equipped entity's hand, indexed, to its neighbour's muzzle, lobbed high.
+EntityDirectionData DirectionLob()
+{
+    EntityDirectionData d;
+    d.result = 1;
+    d.source = Equipped();
+    d.target = Neighbour();
+    d.targetKind = 1;
+    d.sourceNode = "Hand";
+    d.sourceIndex = NumberObject(2.7f);
+    d.targetNode = "Muzzle";
+    d.speed = NumberObject(20.0f);
+    d.gravityScale = NumberObject(1.0f);
+    d.highArc = true;
+    d.lobAdjust = true;
+    return d;
+}
+// Led toward the neighbour, aimed beside it by its radius.
+EntityDirectionData DirectionLed()
+{
+    EntityDirectionData d = DirectionLob();
+    d.result = 0;
+    d.lead = 1;
+    d.gravityScale = {};
+    d.offsetKind = 2;
+    d.offsetAngle = NumberObject(90.0f);
+    return d;
+}
+// From the equipped entity toward a target kind, the fourth object as the point, the current camera.
+EntityDirectionData DirectionAt(int32_t target, int32_t result, bool local)
+{
+    EntityDirectionData d;
+    d.result = result;
+    d.source = Equipped();
+    d.targetKind = target;
+    d.point.primary = 4;
+    d.localFrame = local;
+    d.offsetKind = 1;
+    d.offset = NumberObject(2.0f);
+    d.cameraKind = 6;
+    return d;
+}
+
 struct NamedSeed
 {
     std::string name;
@@ -388,6 +459,26 @@ std::vector<NamedSeed> EntitySeeds()
         {"point_value_participant_z.bin", Seed(kPointValue, kReadTwice, PointValueObject(0, 5, ObjectSelectorData{3}))},
         {"point_value_transform_roll.bin", Seed(kPointValue, 0, PointValueObject(1, 2))},
         {"point_value_outside.bin", Seed(kPointValue, 0, PointValueObject(2, 7))},
+        {"path_direction_heading.bin", Seed(kEntityPathDirection, 0, EntityPathDirectionObject(Equipped(), 0, 1))},
+        {"path_direction_roll_back.bin",
+         Seed(kEntityPathDirection, kReadTwice, EntityPathDirectionObject(Equipped(), 2, 0, 9))},
+        {"path_direction_no_path.bin", Seed(kEntityPathDirection, 0, EntityPathDirectionObject(Neighbour(), 3, 5))},
+        {"path_distance_given.bin",
+         Seed(kEntityPathDistance, 0, EntityPathDistanceObject(Equipped(), 3, 3, NumberObject(2.5f)))},
+        {"path_distance_horizontal.bin",
+         Seed(kEntityPathDistance, kReadTwice, EntityPathDistanceObject(Equipped(), 1, 0))},
+        {"distance_nodes_model_frame.bin", Seed(kEntityDistance, 0, EntityDistanceObject(DistanceNodes()))},
+        {"distance_point_squared.bin", Seed(kEntityDistance, kReadTwice, EntityDistanceObject(DistanceTo(1, 4, true)))},
+        {"distance_transform_z.bin", Seed(kEntityDistance, 0, EntityDistanceObject(DistanceTo(2, 2, false)))},
+        {"distance_mesh_height.bin", Seed(kEntityDistance, 0, EntityDistanceObject(DistanceTo(3, 3, true)))},
+        {"distance_outside.bin", Seed(kEntityDistance, 0, EntityDistanceObject(DistanceTo(8, 11, false)))},
+        {"direction_lob_v11.bin", Seed(kEntityDirection, 0, EntityDirectionObject(DirectionLob()))},
+        {"direction_led_radius_v10.bin", Seed(kEntityDirection, kReadTwice, EntityDirectionObject(DirectionLed(), 10))},
+        {"direction_camera_local.bin", Seed(kEntityDirection, 0, EntityDirectionObject(DirectionAt(4, 0, true)))},
+        {"direction_point_v9.bin", Seed(kEntityDirection, 0, EntityDirectionObject(DirectionAt(2, 1, false), 9))},
+        {"direction_transform_gravity.bin", Seed(kEntityDirection, 0, EntityDirectionObject(DirectionAt(3, 4, true)))},
+        {"direction_roll.bin", Seed(kEntityDirection, 0, EntityDirectionObject(DirectionAt(7, 2, false)))},
+        {"path_distance_outside.bin", Seed(kEntityPathDistance, 0, EntityPathDistanceObject(Neighbour(), 7, 9))},
         {"entity_variable.bin", Seed(kEntityVariable, 0, EntityVariableObject(Equipped(), Key(kNumbers, 1)))},
         {"entity_variable_moved.bin",
          Seed(kEntityVariable, 0, EntityVariableObject(Equipped(), Key(kNumbers, 0, NumberObject(2.0f))))},

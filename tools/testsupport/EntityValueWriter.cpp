@@ -196,4 +196,77 @@ ScriptObject PointValueObject(int32_t source, int32_t quantity, const ObjectSele
     });
 }
 
+void WriteEntityDirectionFields(ChunkFileWriter& w, const EntityDirectionData& d, uint32_t version)
+{
+    w.S32(d.result);
+    WriteEntitySelector(w, d.source);
+    WriteEntitySelector(w, d.target);
+    w.Name(d.sourceNode);
+    w.Name(d.targetNode);
+    WriteDesiredValue(w, d.targetIndex);
+    w.S32(d.lead);
+    WriteDesiredValue(w, d.speed);
+    WriteDesiredValue(w, d.gravityScale);
+    w.S32(d.targetKind);
+    WriteObjectSelector(w, d.point);
+    w.Bool(d.localFrame);
+    WriteDesiredValue(w, d.offset);
+    w.Bool(d.highArc);
+    w.Bool(d.lobAdjust);
+    w.S32(d.offsetKind);
+    WriteDesiredValue(w, d.offsetAngle);
+    if (version >= 10) {
+        w.BeginBlock(1);
+        w.S32(d.cameraKind);
+        WriteEntitySelector(w, d.cameraEntity);
+        w.EndBlock();
+    }
+    if (version >= 11) {
+        WriteDesiredValue(w, d.sourceIndex);
+    }
+}
+
+ScriptObject EntityDirectionObject(const EntityDirectionData& d, uint32_t version)
+{
+    return ScriptRecord(kEntityDirectionTypeId, version, ScriptBase::kValue,
+                        [=](ChunkFileWriter& w) { WriteEntityDirectionFields(w, d, version); });
+}
+
+ScriptObject EntityDistanceObject(const EntityDistanceData& d, uint32_t version)
+{
+    return EntityValue(kEntityDistanceTypeId, version, ScriptBase::kValue, d.source, [=](ChunkFileWriter& w) {
+        WriteEntitySelector(w, d.target);
+        WriteObjectSelector(w, d.point);
+        w.S32(d.targetKind);
+        w.Name(d.sourceNode);
+        w.Name(d.targetNode);
+        w.Bool(d.squared);
+        w.S32(d.measure);
+        w.Bool(d.modelFrame);
+        WriteDesiredValue(w, d.sourceIndex);
+        WriteDesiredValue(w, d.targetIndex);
+    });
+}
+
+ScriptObject EntityPathDirectionObject(const EntitySelectorData& entity, int32_t result, int32_t parameter,
+                                       int32_t reserved)
+{
+    return EntityValue(kEntityPathDirectionTypeId, 2, ScriptBase::kValue, entity, [=](ChunkFileWriter& w) {
+        w.S32(result);
+        w.S32(reserved);
+        w.S32(parameter);
+    });
+}
+
+ScriptObject EntityPathDistanceObject(const EntitySelectorData& entity, int32_t measure, int32_t parameter,
+                                      ScriptObject value, int32_t reserved)
+{
+    return EntityValue(kEntityPathDistanceTypeId, 1, ScriptBase::kValue, entity, [=](ChunkFileWriter& w) {
+        w.S32(reserved);
+        w.S32(measure);
+        w.S32(parameter);
+        WriteDesiredValue(w, value);
+    });
+}
+
 } // namespace snowtools

@@ -78,4 +78,65 @@ constexpr int32_t kPointValueTypeId = 520;
 // z), then the point selector's record.
 ScriptObject PointValueObject(int32_t source, int32_t quantity, const ObjectSelectorData& point = {});
 
+constexpr int32_t kEntityDirectionTypeId = 240;
+
+// The entity direction value's fields after the value record; the camera is written from version 10, the
+// source node index from version 11.
+struct EntityDirectionData
+{
+    int32_t result = 0;
+    EntitySelectorData source = EntitySelector(1);
+    EntitySelectorData target = EntitySelector(1);
+    std::string sourceNode;
+    std::string targetNode;
+    ScriptObject targetIndex;
+    int32_t lead = 0;
+    ScriptObject speed;
+    ScriptObject gravityScale;
+    int32_t targetKind = 0;
+    ObjectSelectorData point;
+    bool localFrame = false;
+    ScriptObject offset;
+    bool highArc = false;
+    bool lobAdjust = false;
+    int32_t offsetKind = 0;
+    ScriptObject offsetAngle;
+    int32_t cameraKind = 0;
+    EntitySelectorData cameraEntity = EntitySelector(1);
+    ScriptObject sourceIndex;
+};
+ScriptObject EntityDirectionObject(const EntityDirectionData& d, uint32_t version = 11);
+// The same fields alone, as a record of version writes them.
+void WriteEntityDirectionFields(ChunkFileWriter& w, const EntityDirectionData& d, uint32_t version = 11);
+
+constexpr int32_t kEntityDistanceTypeId = 229;
+
+// The entity distance value's fields after the value record.
+struct EntityDistanceData
+{
+    EntitySelectorData source = EntitySelector(1);
+    EntitySelectorData target = EntitySelector(1);
+    ObjectSelectorData point;
+    int32_t targetKind = 0;
+    std::string sourceNode;
+    std::string targetNode;
+    bool squared = false;
+    int32_t measure = 3;
+    bool modelFrame = false;
+    ScriptObject sourceIndex;
+    ScriptObject targetIndex;
+};
+ScriptObject EntityDistanceObject(const EntityDistanceData& d, uint32_t version = 7);
+
+constexpr int32_t kEntityPathDirectionTypeId = 164;
+constexpr int32_t kEntityPathDistanceTypeId = 227;
+
+// The path direction value: the entity selector, the result (0-4), the reserved word, the path parameter.
+ScriptObject EntityPathDirectionObject(const EntitySelectorData& entity, int32_t result, int32_t parameter,
+                                       int32_t reserved = 0);
+// The path distance value: the entity selector, the reserved word, the measure (0-3), the path parameter (0-3),
+// then the parameter value (none when empty).
+ScriptObject EntityPathDistanceObject(const EntitySelectorData& entity, int32_t measure, int32_t parameter,
+                                      ScriptObject value = {}, int32_t reserved = 0);
+
 } // namespace snowtools

@@ -3,6 +3,8 @@
 // read (by default the running event's initiator), its place first in their records, and its visit.
 
 #include "core/files/cReadBlock.h"
+#include "core/objects/cName.h"
+#include "game/script/selectors/gcDesiredValue.h"
 #include "game/script/core/gcValue.h"
 #include "game/script/selectors/gcDesiredEntity.h"
 
@@ -34,6 +36,16 @@ protected:
         }
         entity.Read(block);
         return true;
+    }
+    // A node's name: base followed by the truncated index when one is held ("Hand" and 2.7 give "Hand2", -1
+    // gives "Hand-1"); the index is evaluated on every use.
+    static void MakeNodeName(const cName& base, const gcDesiredValue& index, cName* out)
+    {
+        if (index.Get() != nullptr) {
+            out->Set("%s%i", base.Get(), index.EvaluateToInt());
+        } else {
+            *out = base;
+        }
     }
     // The visit's start: the value itself, then its entity selector.
     void VisitEntity(unsigned int flags, cBase* referrer, cBase::VisitFunc visit, void* context, unsigned int mode)

@@ -60,6 +60,7 @@
 #include "game/script/camera/gcDoCameraOp.h"
 #include "game/script/camera/gcValCameraVariable.h"
 #include "game/script/camera/gcValCinematicInfo.h"
+#include "game/script/controllers/gcValEntityControllerVariable.h"
 #include "game/script/controllers/gcValEntitySoundFrequency.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
@@ -530,7 +531,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {216, 109, nullptr, nullptr, 0, false, nullptr, "gcValBipedControllerVariable"},
     {202, 109, nullptr, nullptr, 0, false, &gcValCameraFollowEntity3rdVariable::GetNewFunc, "gcValCameraFollowEntity3rdVariable"},
     {595, 109, nullptr, nullptr, 0, false, &gcValCameraVariable::GetNewFunc, "gcValCameraVariable"},
-    {203, 109, nullptr, nullptr, 0, false, nullptr, "gcValEntityControllerVariable"},
+    {203, 109, nullptr, nullptr, 0, false, &gcValEntityControllerVariable::GetNewFunc, "gcValEntityControllerVariable"},
     {271, 109, nullptr, nullptr, 0, false, nullptr, "gcValLookAtControllerVariable"},
     {519, 109, nullptr, nullptr, 0, false, nullptr, "gcValEntityPartialControllerVariable"},
     {482, 109, nullptr, nullptr, 0, false, &gcValEntitySoundFrequency::GetNewFunc, "gcValEntitySoundFrequency"},

@@ -75,6 +75,7 @@ enum ClassIndex : uint8_t
     kPortalActivate,
     kViewportSetConfig,
     kEntitySoundFrequency,
+    kEntityControllerVariable,
 };
 
 // Mode bits of the harness.
@@ -500,6 +501,19 @@ std::vector<NamedSeed> CameraSeeds()
         raw.semitones = 0;
         seeds.push_back(
             {"sound_frequency_raw.bin", Seed(kEntitySoundFrequency, 0, Written(&WriteEntitySoundFrequency, raw))});
+    }
+    for (int32_t code : {0, 5, 11, 13, 15}) {
+        EntityControllerVariableData d;
+        d.entity = code == 5 ? Neighbour() : Equipped();
+        d.code = code;
+        seeds.push_back({"controller_variable_" + std::to_string(code) + ".bin",
+                         Seed(kEntityControllerVariable, 0, Written(&WriteEntityControllerVariable, d))});
+    }
+    {
+        EntityControllerVariableData refused;
+        refused.version = 1;
+        seeds.push_back({"controller_variable_v1.bin",
+                         Seed(kEntityControllerVariable, 0, Written(&WriteEntityControllerVariable, refused))});
     }
     ViewportSetConfigData refused;
     refused.version = 2;

@@ -20,4 +20,13 @@ void WriteEntitySoundFrequency(ChunkFileWriter& w, const EntitySoundFrequencyDat
     w.EndBlock();
 }
 
+void WriteEntityControllerVariable(ChunkFileWriter& w, const EntityControllerVariableData& d)
+{
+    w.BeginObject(kEntityControllerVariableTypeId, d.version);
+    WriteLValueRecord(w);
+    WriteEntitySelector(w, d.entity);
+    w.S32(d.code);
+    w.EndBlock();
+}
+
 } // namespace snowtools

@@ -10,6 +10,7 @@
 namespace snowtools {
 
 constexpr int32_t kEntitySoundFrequencyTypeId = 482;
+constexpr int32_t kEntityControllerVariableTypeId = 203;
 
 struct EntitySoundFrequencyData
 {
@@ -21,5 +22,13 @@ struct EntitySoundFrequencyData
     uint8_t ramp = 1;      // written in version 3
 };
 void WriteEntitySoundFrequency(ChunkFileWriter& w, const EntitySoundFrequencyData& d);
+
+struct EntityControllerVariableData
+{
+    uint32_t version = 2;
+    EntitySelectorData entity;
+    int32_t code = 0;
+};
+void WriteEntityControllerVariable(ChunkFileWriter& w, const EntityControllerVariableData& d);
 
 } // namespace snowtools

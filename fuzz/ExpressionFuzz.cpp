@@ -93,7 +93,7 @@ constexpr int32_t kClasses[] = {
     477,                // cinematic info
     251, 550, 169,      // trigger, portal, viewport operation
     482,                // entity sound frequency
-    203,                // entity controller variable
+    203, 216, 432, 417, // entity, biped, flying and rigid-body controller variables
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 

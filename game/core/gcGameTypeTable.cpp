@@ -60,6 +60,7 @@
 #include "game/script/camera/gcDoCameraOp.h"
 #include "game/script/camera/gcValCameraVariable.h"
 #include "game/script/camera/gcValCinematicInfo.h"
+#include "game/script/controllers/gcValControllerVariables.h"
 #include "game/script/controllers/gcValEntityControllerVariable.h"
 #include "game/script/controllers/gcValEntitySoundFrequency.h"
 #include "game/script/core/gcAction.h"
@@ -528,7 +529,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     // under gcFlyingController (429)
     {431, 429, nullptr, nullptr, 0, false, &gcNPCFlyingController::GetNewFunc, "gcNPCFlyingController"},
     // under gcLValue (109)
-    {216, 109, nullptr, nullptr, 0, false, nullptr, "gcValBipedControllerVariable"},
+    {216, 109, nullptr, nullptr, 0, false, &gcValBipedControllerVariable::GetNewFunc, "gcValBipedControllerVariable"},
     {202, 109, nullptr, nullptr, 0, false, &gcValCameraFollowEntity3rdVariable::GetNewFunc, "gcValCameraFollowEntity3rdVariable"},
     {595, 109, nullptr, nullptr, 0, false, &gcValCameraVariable::GetNewFunc, "gcValCameraVariable"},
     {203, 109, nullptr, nullptr, 0, false, &gcValEntityControllerVariable::GetNewFunc, "gcValEntityControllerVariable"},
@@ -539,11 +540,11 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {210, 109, nullptr, nullptr, 0, false, &gcValEntityVariable::GetNewFunc, "gcValEntityVariable"},
     {159, 109, nullptr, nullptr, 0, false, &gcValEventVar::GetNewFunc, "gcValEventVar"},
     {358, 109, nullptr, nullptr, 0, false, &gcValExternalVariable::GetNewFunc, "gcValExternalVariable"},
-    {432, 109, nullptr, nullptr, 0, false, nullptr, "gcValFlyingControllerVariable"},
+    {432, 109, nullptr, nullptr, 0, false, &gcValFlyingControllerVariable::GetNewFunc, "gcValFlyingControllerVariable"},
     {436, 109, nullptr, nullptr, 0, false, nullptr, "gcValGameSetting"},
     {510, 109, nullptr, nullptr, 0, false, nullptr, "gcValHeadset"},
     {484, 109, nullptr, nullptr, 0, false, nullptr, "gcValLobbyOptions"},
-    {417, 109, nullptr, nullptr, 0, false, nullptr, "gcValRigidBodyControllerVariable"},
+    {417, 109, nullptr, nullptr, 0, false, &gcValRigidBodyControllerVariable::GetNewFunc, "gcValRigidBodyControllerVariable"},
     {279, 109, nullptr, nullptr, 0, false, &gcValStateTimer::GetNewFunc, "gcValStateTimer"},
     {232, 109, nullptr, nullptr, 0, false, nullptr, "gcValStatsTracking"},
     {536, 109, nullptr, nullptr, 0, false, nullptr, "gcValTableEntry"},

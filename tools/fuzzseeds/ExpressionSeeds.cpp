@@ -76,6 +76,9 @@ enum ClassIndex : uint8_t
     kViewportSetConfig,
     kEntitySoundFrequency,
     kEntityControllerVariable,
+    kBipedControllerVariable,
+    kFlyingControllerVariable,
+    kRigidBodyControllerVariable,
 };
 
 // Mode bits of the harness.
@@ -514,6 +517,31 @@ std::vector<NamedSeed> CameraSeeds()
         refused.version = 1;
         seeds.push_back({"controller_variable_v1.bin",
                          Seed(kEntityControllerVariable, 0, Written(&WriteEntityControllerVariable, refused))});
+    }
+    for (int32_t code : {6, 8, 12, 13}) {
+        ControllerVariableData d;
+        d.entity = Equipped();
+        d.code = code;
+        seeds.push_back({"biped_variable_" + std::to_string(code) + ".bin",
+                         Seed(kBipedControllerVariable, 0, Written(&WriteControllerVariable, d))});
+    }
+    {
+        ControllerVariableData d;
+        d.typeId = kFlyingControllerVariableTypeId;
+        d.entity = Neighbour();
+        d.code = 0;
+        seeds.push_back({"flying_variable_0.bin", Seed(kFlyingControllerVariable, 0, Written(&WriteControllerVariable, d))});
+    }
+    for (uint32_t version : {1u, 2u, 3u}) {
+        for (int32_t code : {1, 5, 6}) {
+            RigidBodyControllerVariableData d;
+            d.version = version;
+            d.entity = Neighbour();
+            d.code = code;
+            d.part = "Ball";
+            seeds.push_back({"rigid_body_variable_v" + std::to_string(version) + "_" + std::to_string(code) + ".bin",
+                             Seed(kRigidBodyControllerVariable, 0, Written(&WriteRigidBodyControllerVariable, d))});
+        }
     }
     ViewportSetConfigData refused;
     refused.version = 2;

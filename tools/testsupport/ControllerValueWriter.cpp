@@ -29,4 +29,25 @@ void WriteEntityControllerVariable(ChunkFileWriter& w, const EntityControllerVar
     w.EndBlock();
 }
 
+void WriteControllerVariable(ChunkFileWriter& w, const ControllerVariableData& d)
+{
+    w.BeginObject(d.typeId, d.version);
+    WriteLValueRecord(w);
+    WriteEntitySelector(w, d.entity);
+    w.S32(d.code);
+    w.EndBlock();
+}
+
+void WriteRigidBodyControllerVariable(ChunkFileWriter& w, const RigidBodyControllerVariableData& d)
+{
+    w.BeginObject(kRigidBodyControllerVariableTypeId, d.version);
+    WriteLValueRecord(w);
+    WriteEntitySelector(w, d.entity);
+    w.S32(d.code);
+    if (d.version >= 2) {
+        w.Name(d.part);
+    }
+    w.EndBlock();
+}
+
 } // namespace snowtools

@@ -6,11 +6,15 @@
 #include "tools/testsupport/EntityActionWriter.h"
 
 #include <cstdint>
+#include <string>
 
 namespace snowtools {
 
 constexpr int32_t kEntitySoundFrequencyTypeId = 482;
 constexpr int32_t kEntityControllerVariableTypeId = 203;
+constexpr int32_t kBipedControllerVariableTypeId = 216;
+constexpr int32_t kFlyingControllerVariableTypeId = 432;
+constexpr int32_t kRigidBodyControllerVariableTypeId = 417;
 
 struct EntitySoundFrequencyData
 {
@@ -30,5 +34,24 @@ struct EntityControllerVariableData
     int32_t code = 0;
 };
 void WriteEntityControllerVariable(ChunkFileWriter& w, const EntityControllerVariableData& d);
+
+// The biped's and the flyer's records: the entity selector and the code (typeId 216 or 432, version 1).
+struct ControllerVariableData
+{
+    int32_t typeId = kBipedControllerVariableTypeId;
+    uint32_t version = 1;
+    EntitySelectorData entity;
+    int32_t code = 6;
+};
+void WriteControllerVariable(ChunkFileWriter& w, const ControllerVariableData& d);
+
+struct RigidBodyControllerVariableData
+{
+    uint32_t version = 2;
+    EntitySelectorData entity;
+    int32_t code = 3;
+    std::string part; // written from version 2
+};
+void WriteRigidBodyControllerVariable(ChunkFileWriter& w, const RigidBodyControllerVariableData& d);
 
 } // namespace snowtools

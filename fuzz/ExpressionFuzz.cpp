@@ -94,6 +94,7 @@ constexpr int32_t kClasses[] = {
     251, 550, 169,      // trigger, portal, viewport operation
     482,                // entity sound frequency
     203, 216, 432, 417, // entity, biped, flying and rigid-body controller variables
+    519, 271, 456,      // partial-body weight, look-at angles, has a partial controller
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 

@@ -63,6 +63,7 @@
 #include "game/script/controllers/gcValControllerVariables.h"
 #include "game/script/controllers/gcValEntityControllerVariable.h"
 #include "game/script/controllers/gcValEntitySoundFrequency.h"
+#include "game/script/controllers/gcValPartialControllerValues.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcMessageHandler.h"
@@ -450,7 +451,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {364, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityScreenValue"},
     {311, 108, nullptr, nullptr, 0, false, &gcValEntityVelocity::GetNewFunc, "gcValEntityVelocity"},
     {341, 108, nullptr, nullptr, 0, false, &gcValEnumerationEntry::GetNewFunc, "gcValEnumerationEntry"},
-    {456, 108, nullptr, nullptr, 0, false, nullptr, "gcValHasPartialController"},
+    {456, 108, nullptr, nullptr, 0, false, &gcValHasPartialController::GetNewFunc, "gcValHasPartialController"},
     {525, 108, nullptr, nullptr, 0, false, nullptr, "gcValKeyboardState"},
     {386, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyConnectionStatus"},
     {390, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyGameInfo"},
@@ -533,8 +534,8 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {202, 109, nullptr, nullptr, 0, false, &gcValCameraFollowEntity3rdVariable::GetNewFunc, "gcValCameraFollowEntity3rdVariable"},
     {595, 109, nullptr, nullptr, 0, false, &gcValCameraVariable::GetNewFunc, "gcValCameraVariable"},
     {203, 109, nullptr, nullptr, 0, false, &gcValEntityControllerVariable::GetNewFunc, "gcValEntityControllerVariable"},
-    {271, 109, nullptr, nullptr, 0, false, nullptr, "gcValLookAtControllerVariable"},
-    {519, 109, nullptr, nullptr, 0, false, nullptr, "gcValEntityPartialControllerVariable"},
+    {271, 109, nullptr, nullptr, 0, false, &gcValLookAtControllerVariable::GetNewFunc, "gcValLookAtControllerVariable"},
+    {519, 109, nullptr, nullptr, 0, false, &gcValEntityPartialControllerVariable::GetNewFunc, "gcValEntityPartialControllerVariable"},
     {482, 109, nullptr, nullptr, 0, false, &gcValEntitySoundFrequency::GetNewFunc, "gcValEntitySoundFrequency"},
     {272, 109, nullptr, nullptr, 0, false, &gcValEntityTimeSince::GetNewFunc, "gcValEntityTimeSince"},
     {210, 109, nullptr, nullptr, 0, false, &gcValEntityVariable::GetNewFunc, "gcValEntityVariable"},

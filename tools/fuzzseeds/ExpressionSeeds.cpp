@@ -79,6 +79,9 @@ enum ClassIndex : uint8_t
     kBipedControllerVariable,
     kFlyingControllerVariable,
     kRigidBodyControllerVariable,
+    kPartialControllerVariable,
+    kLookAtControllerVariable,
+    kHasPartialController,
 };
 
 // Mode bits of the harness.
@@ -530,7 +533,8 @@ std::vector<NamedSeed> CameraSeeds()
         d.typeId = kFlyingControllerVariableTypeId;
         d.entity = Neighbour();
         d.code = 0;
-        seeds.push_back({"flying_variable_0.bin", Seed(kFlyingControllerVariable, 0, Written(&WriteControllerVariable, d))});
+        seeds.push_back(
+            {"flying_variable_0.bin", Seed(kFlyingControllerVariable, 0, Written(&WriteControllerVariable, d))});
     }
     for (uint32_t version : {1u, 2u, 3u}) {
         for (int32_t code : {1, 5, 6}) {
@@ -542,6 +546,46 @@ std::vector<NamedSeed> CameraSeeds()
             seeds.push_back({"rigid_body_variable_v" + std::to_string(version) + "_" + std::to_string(code) + ".bin",
                              Seed(kRigidBodyControllerVariable, 0, Written(&WriteRigidBodyControllerVariable, d))});
         }
+    }
+    // The partial-controller values on the arms category (entry 0 the partial-body controller's; -1 the whole
+    // enumeration).
+    const auto arms = [](int entry) {
+        const RefData ref = Keys(kArms);
+        EntityEntryData d;
+        d.enumeration.type = ref.typeId;
+        d.enumeration.high = ref.high;
+        d.enumeration.low = ref.low;
+        d.enumeration.load = ref.load;
+        d.enumeration.name = ref.name;
+        d.sub = entry >= 0 ? 0x10000u | static_cast<uint32_t>(entry) : 0;
+        return d;
+    };
+    const struct
+    {
+        const char* name;
+        ClassIndex index;
+        int32_t typeId;
+        uint32_t version;
+        int entry;
+        int32_t code;
+    } kPartials[] = {
+        {"partial_weight.bin", kPartialControllerVariable, kPartialControllerVariableTypeId, 1, 0, 0},
+        {"partial_weight_any.bin", kPartialControllerVariable, kPartialControllerVariableTypeId, 1, -1, 0},
+        {"look_at_heading.bin", kLookAtControllerVariable, kLookAtControllerVariableTypeId, 2, 0, 0},
+        {"look_at_pitch.bin", kLookAtControllerVariable, kLookAtControllerVariableTypeId, 2, -1, 1},
+        {"has_partial.bin", kHasPartialController, kHasPartialControllerTypeId, 2, 0, 0},
+        {"has_partial_active.bin", kHasPartialController, kHasPartialControllerTypeId, 2, -1, 1},
+        {"has_partial_v1.bin", kHasPartialController, kHasPartialControllerTypeId, 1, 0, 1},
+    };
+    for (const auto& c : kPartials) {
+        PartialControllerValueData d;
+        d.typeId = c.typeId;
+        d.version = c.version;
+        d.entity = Equipped();
+        d.category = arms(c.entry);
+        d.code = c.code;
+        d.activeOnly = static_cast<uint8_t>(c.code);
+        seeds.push_back({c.name, Seed(c.index, 0, Written(&WritePartialControllerValue, d))});
     }
     ViewportSetConfigData refused;
     refused.version = 2;

@@ -50,4 +50,22 @@ void WriteRigidBodyControllerVariable(ChunkFileWriter& w, const RigidBodyControl
     w.EndBlock();
 }
 
+void WritePartialControllerValue(ChunkFileWriter& w, const PartialControllerValueData& d)
+{
+    w.BeginObject(d.typeId, d.version);
+    if (d.typeId == kHasPartialControllerTypeId) {
+        WriteValueRecord(w);
+    } else {
+        WriteLValueRecord(w);
+    }
+    WriteEntitySelector(w, d.entity);
+    WriteEntityEntry(w, d.category);
+    if (d.typeId == kHasPartialControllerTypeId) {
+        w.U8(d.activeOnly);
+    } else {
+        w.S32(d.code);
+    }
+    w.EndBlock();
+}
+
 } // namespace snowtools

@@ -15,6 +15,9 @@ constexpr int32_t kEntityControllerVariableTypeId = 203;
 constexpr int32_t kBipedControllerVariableTypeId = 216;
 constexpr int32_t kFlyingControllerVariableTypeId = 432;
 constexpr int32_t kRigidBodyControllerVariableTypeId = 417;
+constexpr int32_t kPartialControllerVariableTypeId = 519;
+constexpr int32_t kLookAtControllerVariableTypeId = 271;
+constexpr int32_t kHasPartialControllerTypeId = 456;
 
 struct EntitySoundFrequencyData
 {
@@ -53,5 +56,18 @@ struct RigidBodyControllerVariableData
     std::string part; // written from version 2
 };
 void WriteRigidBodyControllerVariable(ChunkFileWriter& w, const RigidBodyControllerVariableData& d);
+
+// The partial-controller values' records: the entity and category selectors, then the code (519 version 1, 271
+// version 2), or for 456 (version 2) the active-only byte.
+struct PartialControllerValueData
+{
+    int32_t typeId = kPartialControllerVariableTypeId;
+    uint32_t version = 1;
+    EntitySelectorData entity;
+    EntityEntryData category;
+    int32_t code = 0;
+    uint8_t activeOnly = 0;
+};
+void WritePartialControllerValue(ChunkFileWriter& w, const PartialControllerValueData& d);
 
 } // namespace snowtools

@@ -113,6 +113,8 @@ constexpr int32_t kClasses[] = {
     384, 223,           // set string value, timer activate
     164, 227,           // path direction, distance
     229, 240,           // entity distance, direction
+    203, 216, 432, 417, // entity, biped, flying and rigid-body controller variables
+    519, 271, 456,      // partial-body weight, look-at angles, has a partial controller
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 

@@ -78,8 +78,11 @@
 #include "game/script/camera/gcDoCameraOp.h"
 #include "game/script/camera/gcValCameraVariable.h"
 #include "game/script/camera/gcValCinematicInfo.h"
+#include "game/script/controllers/gcValControllerVariables.h"
+#include "game/script/controllers/gcValEntityControllerVariable.h"
 #include "game/script/controllers/gcValEntitySoundFrequency.h"
 #include "game/script/actions/gcDoQueryNavMesh.h"
+#include "game/script/controllers/gcValPartialControllerValues.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcMessageHandler.h"
@@ -487,7 +490,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {364, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityScreenValue"},
     {311, 108, nullptr, nullptr, 0, false, &gcValEntityVelocity::GetNewFunc, "gcValEntityVelocity"},
     {341, 108, nullptr, nullptr, 0, false, &gcValEnumerationEntry::GetNewFunc, "gcValEnumerationEntry"},
-    {456, 108, nullptr, nullptr, 0, false, nullptr, "gcValHasPartialController"},
+    {456, 108, nullptr, nullptr, 0, false, &gcValHasPartialController::GetNewFunc, "gcValHasPartialController"},
     {525, 108, nullptr, nullptr, 0, false, &gcValKeyboardState::GetNewFunc, "gcValKeyboardState"},
     {386, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyConnectionStatus"},
     {390, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyGameInfo"},
@@ -566,22 +569,22 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     // under gcFlyingController (429)
     {431, 429, nullptr, nullptr, 0, false, &gcNPCFlyingController::GetNewFunc, "gcNPCFlyingController"},
     // under gcLValue (109)
-    {216, 109, nullptr, nullptr, 0, false, nullptr, "gcValBipedControllerVariable"},
+    {216, 109, nullptr, nullptr, 0, false, &gcValBipedControllerVariable::GetNewFunc, "gcValBipedControllerVariable"},
     {202, 109, nullptr, nullptr, 0, false, &gcValCameraFollowEntity3rdVariable::GetNewFunc, "gcValCameraFollowEntity3rdVariable"},
     {595, 109, nullptr, nullptr, 0, false, &gcValCameraVariable::GetNewFunc, "gcValCameraVariable"},
-    {203, 109, nullptr, nullptr, 0, false, nullptr, "gcValEntityControllerVariable"},
-    {271, 109, nullptr, nullptr, 0, false, nullptr, "gcValLookAtControllerVariable"},
-    {519, 109, nullptr, nullptr, 0, false, nullptr, "gcValEntityPartialControllerVariable"},
+    {203, 109, nullptr, nullptr, 0, false, &gcValEntityControllerVariable::GetNewFunc, "gcValEntityControllerVariable"},
+    {271, 109, nullptr, nullptr, 0, false, &gcValLookAtControllerVariable::GetNewFunc, "gcValLookAtControllerVariable"},
+    {519, 109, nullptr, nullptr, 0, false, &gcValEntityPartialControllerVariable::GetNewFunc, "gcValEntityPartialControllerVariable"},
     {482, 109, nullptr, nullptr, 0, false, &gcValEntitySoundFrequency::GetNewFunc, "gcValEntitySoundFrequency"},
     {272, 109, nullptr, nullptr, 0, false, &gcValEntityTimeSince::GetNewFunc, "gcValEntityTimeSince"},
     {210, 109, nullptr, nullptr, 0, false, &gcValEntityVariable::GetNewFunc, "gcValEntityVariable"},
     {159, 109, nullptr, nullptr, 0, false, &gcValEventVar::GetNewFunc, "gcValEventVar"},
     {358, 109, nullptr, nullptr, 0, false, &gcValExternalVariable::GetNewFunc, "gcValExternalVariable"},
-    {432, 109, nullptr, nullptr, 0, false, nullptr, "gcValFlyingControllerVariable"},
+    {432, 109, nullptr, nullptr, 0, false, &gcValFlyingControllerVariable::GetNewFunc, "gcValFlyingControllerVariable"},
     {436, 109, nullptr, nullptr, 0, false, &gcValGameSetting::GetNewFunc, "gcValGameSetting"},
     {510, 109, nullptr, nullptr, 0, false, nullptr, "gcValHeadset"},
     {484, 109, nullptr, nullptr, 0, false, nullptr, "gcValLobbyOptions"},
-    {417, 109, nullptr, nullptr, 0, false, nullptr, "gcValRigidBodyControllerVariable"},
+    {417, 109, nullptr, nullptr, 0, false, &gcValRigidBodyControllerVariable::GetNewFunc, "gcValRigidBodyControllerVariable"},
     {279, 109, nullptr, nullptr, 0, false, &gcValStateTimer::GetNewFunc, "gcValStateTimer"},
     {232, 109, nullptr, nullptr, 0, false, nullptr, "gcValStatsTracking"},
     {536, 109, nullptr, nullptr, 0, false, &gcValTableEntry::GetNewFunc, "gcValTableEntry"},

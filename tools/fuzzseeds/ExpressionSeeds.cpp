@@ -112,6 +112,13 @@ enum ClassIndex : uint8_t
     kEntityPathDistance,
     kEntityDistance,
     kEntityDirection,
+    kEntityControllerVariable,
+    kBipedControllerVariable,
+    kFlyingControllerVariable,
+    kRigidBodyControllerVariable,
+    kPartialControllerVariable,
+    kLookAtControllerVariable,
+    kHasPartialController,
 };
 
 // Mode bits of the harness.
@@ -806,6 +813,85 @@ std::vector<NamedSeed> CameraSeeds()
         raw.semitones = 0;
         seeds.push_back(
             {"sound_frequency_raw.bin", Seed(kEntitySoundFrequency, 0, Written(&WriteEntitySoundFrequency, raw))});
+    }
+    for (int32_t code : {0, 5, 11, 13, 15}) {
+        EntityControllerVariableData d;
+        d.entity = code == 5 ? Neighbour() : Equipped();
+        d.code = code;
+        seeds.push_back({"controller_variable_" + std::to_string(code) + ".bin",
+                         Seed(kEntityControllerVariable, 0, Written(&WriteEntityControllerVariable, d))});
+    }
+    {
+        EntityControllerVariableData refused;
+        refused.version = 1;
+        seeds.push_back({"controller_variable_v1.bin",
+                         Seed(kEntityControllerVariable, 0, Written(&WriteEntityControllerVariable, refused))});
+    }
+    for (int32_t code : {6, 8, 12, 13}) {
+        ControllerVariableData d;
+        d.entity = Equipped();
+        d.code = code;
+        seeds.push_back({"biped_variable_" + std::to_string(code) + ".bin",
+                         Seed(kBipedControllerVariable, 0, Written(&WriteControllerVariable, d))});
+    }
+    {
+        ControllerVariableData d;
+        d.typeId = kFlyingControllerVariableTypeId;
+        d.entity = Neighbour();
+        d.code = 0;
+        seeds.push_back(
+            {"flying_variable_0.bin", Seed(kFlyingControllerVariable, 0, Written(&WriteControllerVariable, d))});
+    }
+    for (uint32_t version : {1u, 2u, 3u}) {
+        for (int32_t code : {1, 5, 6}) {
+            RigidBodyControllerVariableData d;
+            d.version = version;
+            d.entity = Neighbour();
+            d.code = code;
+            d.part = "Ball";
+            seeds.push_back({"rigid_body_variable_v" + std::to_string(version) + "_" + std::to_string(code) + ".bin",
+                             Seed(kRigidBodyControllerVariable, 0, Written(&WriteRigidBodyControllerVariable, d))});
+        }
+    }
+    // The partial-controller values on the arms category (entry 0 the partial-body controller's; -1 the whole
+    // enumeration).
+    const auto arms = [](int entry) {
+        const RefData ref = Keys(kArms);
+        EntityEntryData d;
+        d.enumeration.type = ref.typeId;
+        d.enumeration.high = ref.high;
+        d.enumeration.low = ref.low;
+        d.enumeration.load = ref.load;
+        d.enumeration.name = ref.name;
+        d.sub = entry >= 0 ? 0x10000u | static_cast<uint32_t>(entry) : 0;
+        return d;
+    };
+    const struct
+    {
+        const char* name;
+        ClassIndex index;
+        int32_t typeId;
+        uint32_t version;
+        int entry;
+        int32_t code;
+    } kPartials[] = {
+        {"partial_weight.bin", kPartialControllerVariable, kPartialControllerVariableTypeId, 1, 0, 0},
+        {"partial_weight_any.bin", kPartialControllerVariable, kPartialControllerVariableTypeId, 1, -1, 0},
+        {"look_at_heading.bin", kLookAtControllerVariable, kLookAtControllerVariableTypeId, 2, 0, 0},
+        {"look_at_pitch.bin", kLookAtControllerVariable, kLookAtControllerVariableTypeId, 2, -1, 1},
+        {"has_partial.bin", kHasPartialController, kHasPartialControllerTypeId, 2, 0, 0},
+        {"has_partial_active.bin", kHasPartialController, kHasPartialControllerTypeId, 2, -1, 1},
+        {"has_partial_v1.bin", kHasPartialController, kHasPartialControllerTypeId, 1, 0, 1},
+    };
+    for (const auto& c : kPartials) {
+        PartialControllerValueData d;
+        d.typeId = c.typeId;
+        d.version = c.version;
+        d.entity = Equipped();
+        d.category = arms(c.entry);
+        d.code = c.code;
+        d.activeOnly = static_cast<uint8_t>(c.code);
+        seeds.push_back({c.name, Seed(c.index, 0, Written(&WritePartialControllerValue, d))});
     }
     ViewportSetConfigData refused;
     refused.version = 2;

@@ -16,14 +16,6 @@ void WriteOwnedSelector(ChunkFileWriter& w, const OwnedSelectorData& d)
     }
 }
 
-void WriteCameraSelector(ChunkFileWriter& w, const CameraSelectorData& d)
-{
-    w.BeginBlock(d.version);
-    w.S32(d.kind);
-    WriteEntitySelector(w, d.entity);
-    w.EndBlock();
-}
-
 void WriteCylinderBall(ChunkFileWriter& w, const CylinderBallData& d)
 {
     BeginActionRecord(w, kCylinderBallCollisionTypeId, d.frame);

@@ -3,6 +3,7 @@
 // assignment, navigation-mesh queries, ray casts, the cylinder-ball test), byte for byte as their readers
 // expect, for test fixtures, fuzz seeds and the sample disc.
 
+#include "tools/testsupport/CameraActionWriter.h"
 #include "tools/testsupport/EntityActionWriter.h"
 #include "tools/testsupport/ScriptWriter.h"
 
@@ -44,14 +45,6 @@ inline OwnedSelectorData OwnedObject(int32_t typeId, const EntityRef& object)
     d.object.object = object;
     return d;
 }
-// A camera selector's record: the viewport kind (1-7 a viewport, 0 the entity's camera), the entity selector.
-struct CameraSelectorData
-{
-    int32_t kind = 1;
-    EntitySelectorData entity;
-    uint32_t version = 1;
-};
-void WriteCameraSelector(ChunkFileWriter& w, const CameraSelectorData& d);
 
 // The cylinder-ball statement's fields, in record order.
 struct CylinderBallData
@@ -74,7 +67,8 @@ struct CastRayData
     ActionFrameData frame{19};
     EntitySelectorData caster;
     std::string sourceNode;
-    CameraSelectorData camera;
+    // The first viewport's camera unless a record names another.
+    CameraSelectorData camera{.kind = 1};
     ArgumentData length;
     std::vector<ScriptObject> onCollide;
     int32_t source = 1;
@@ -127,7 +121,8 @@ struct MoveToPointData
     ArgumentData finalPitch;
     ArgumentData finalRoll;
     // From version 7 on.
-    CameraSelectorData camera;
+    // The first viewport's camera unless a record names another.
+    CameraSelectorData camera{.kind = 1};
 };
 void WriteMoveToPoint(ChunkFileWriter& w, const MoveToPointData& d);
 

@@ -601,6 +601,8 @@ std::vector<NamedSeed> MediaConsoleSeeds()
                                                 [](ChunkFileWriter& w) { WriteStringTableValue(w, StringTableValueData{}); }, version))});
     }
     return seeds;
+}
+
 std::vector<NamedSeed> SaveUserAndPlayerSeeds()
 {
     const ScriptObject one = NumberObject(1.0f);
@@ -667,6 +669,8 @@ std::vector<NamedSeed> SaveUserAndPlayerSeeds()
         {"mouse_op_v1.bin", Seed(kMouseOp, 0, DoMouseOpObject(0, 0xFFFFFFFFu, {}, 1))},
         {"mouse_op_v2.bin", Seed(kMouseOp, kReadTwice, DoMouseOpObject(3))},
     };
+}
+
 // The camera and world classes: viewport 0's camera (kind 1) unless a seed names another, the harness's
 // trigger (primary 8), portal (9) and point (10).
 CameraSelectorData ViewportCamera(int32_t kind = 1)

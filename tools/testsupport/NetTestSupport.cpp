@@ -148,6 +148,8 @@ void SocketPair::Step(int ticks)
             m_pSockets[side]->FlushAll();
         }
     }
+}
+
 int GameConnectionSlot(const nwConnection& connection)
 {
     const nwSocket* socket = nwSocket::GetSocket(nwNetwork::GetGameSocket());

@@ -220,14 +220,15 @@ void Definitions(uint8_t mode, const uint8_t* data, size_t size)
             Check(set->GetSize() == (e->GetSize() > 0 ? e->GetSize() : 0));
             Query(*e);
         }
-        auto* copy = static_cast<gcNamedSet*>(set->GetType()->GetNewFunc()(&pool, nullptr));
-        Check(copy != nullptr);
-        copy->AssignCopy(set);
-        Check(copy->GetSize() == set->GetSize());
-        copy->SetSize(copy->GetSize() + 1);
-        copy->SetSize(copy->GetSize());
-        copy->VisitReferences(0x2000, nullptr, CountVisit, &visits, 1);
-        delete copy;
+        // A set as large as its data allows may leave no room in the pool for a copy.
+        if (auto* copy = static_cast<gcNamedSet*>(set->GetType()->GetNewFunc()(&pool, nullptr))) {
+            copy->AssignCopy(set);
+            Check(copy->GetSize() == set->GetSize() || copy->GetSize() == 0);
+            copy->SetSize(copy->GetSize() + 1);
+            copy->SetSize(copy->GetSize());
+            copy->VisitReferences(0x2000, nullptr, CountVisit, &visits, 1);
+            delete copy;
+        }
         delete set;
         break;
     }

@@ -1,12 +1,11 @@
 // Reads arbitrary bytes as the record of a spawn, activation, appearance, look-at, curve-target, decal, ray-cast,
-// move, path, navigation-query or cylinder-ball statement and runs it on a map with entities and points: the record is read into a fresh action, evaluated,
-// copied, the copy evaluated and visited, and both are deleted; what the spawns made is freed and the placed
-// entities are put back, so that every input starts from the same map. The first byte chooses the class (in
-// the order of kClasses, modulo their number). The second is the mode: bit 1 an event transform, bit 2 a
-// network game (in which the fifth placed entity belongs to another client), bits 3 to 5 the event's
-// initiator (0 none, 1 to 7 the placed entities in the order below). The dressed entity is always the event's
-// first participant. The rest is the record from the class's own block on (the harness writes the file
-// header).
+// move, path, navigation-query or cylinder-ball statement and runs it on a map with entities and points: the record is
+// read into a fresh action, evaluated, copied, the copy evaluated and visited, and both are deleted; what the spawns
+// made is freed and the placed entities are put back, so that every input starts from the same map. The first byte
+// chooses the class (in the order of kClasses, modulo their number). The second is the mode: bit 1 an event transform,
+// bit 2 a network game (in which the fifth placed entity belongs to another client), bits 3 to 5 the event's initiator
+// (0 none, 1 to 7 the placed entities in the order below). The dressed entity is always the event's first participant.
+// The rest is the record from the class's own block on (the harness writes the file header).
 //
 // The map (GUIDs as the seeds name them): templates 0xAC7104:1 (a prop with the nodes "Root", "Muzzle" and
 // "Hand"), :2 (a rigid body) and :0x100 (the dressed template); entities 0xAC7102:1 (a prop, categories 0x1),
@@ -73,13 +72,20 @@ struct Class
     bool measures;
 };
 const Class kClasses[] = {
-    {&gcDoEntitySpawn::New, false},           {&gcDoEntityActivate::New, false},
-    {&gcDoEntitySetSkin::New, false},         {&gcDoEntitySetScale::New, false},
-    {&gcDoEntitySetOpacity::New, false},      {&gcDoEntitySubGeomOp::New, false},
-    {&gcDoEntitySetLookAtTarget::New, false}, {&gcDoEntitySetGeomCurveTarget::New, false},
-    {&gcDoDecalSpawn::New, false},            {&gcDoEntityCastRay::New, true},
-    {&gcDoEntityMoveToPoint::New, false},     {&gcDoEntityAssignPath::New, false},
-    {&gcDoQueryNavMesh::New, true},           {&gcDoCylinderBallCollision::New, true},
+    {&gcDoEntitySpawn::New, false},
+    {&gcDoEntityActivate::New, false},
+    {&gcDoEntitySetSkin::New, false},
+    {&gcDoEntitySetScale::New, false},
+    {&gcDoEntitySetOpacity::New, false},
+    {&gcDoEntitySubGeomOp::New, false},
+    {&gcDoEntitySetLookAtTarget::New, false},
+    {&gcDoEntitySetGeomCurveTarget::New, false},
+    {&gcDoDecalSpawn::New, false},
+    {&gcDoEntityCastRay::New, true},
+    {&gcDoEntityMoveToPoint::New, false},
+    {&gcDoEntityAssignPath::New, false},
+    {&gcDoQueryNavMesh::New, true},
+    {&gcDoCylinderBallCollision::New, true},
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 

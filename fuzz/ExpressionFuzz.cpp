@@ -47,7 +47,6 @@
 #include "game/core/content/gcTrigger.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcGameGroups.h"
-#include "game/cinematic/gcCamera.h"
 #include "game/entity/controllers/gcEntityControllerCommonState.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/templates/gcEntityTemplate.h"

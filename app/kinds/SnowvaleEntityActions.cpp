@@ -24,7 +24,6 @@
 #include "game/script/actions/gcDoEntitySubGeomOp.h"
 #include "engine/world/navigation/ePath.h"
 #include "game/entity/controllers/gcEntityControllerCommonState.h"
-#include "game/script/actions/gcDoEntityActivate.h"
 #include "game/script/actions/gcDoEntityAssignPath.h"
 #include "game/script/actions/gcDoEntityCastRay.h"
 #include "game/script/actions/gcDoEntityMoveToPoint.h"

@@ -140,8 +140,8 @@ void WriteQuerySeeds(const std::filesystem::path& folder, bool& ok)
             d.finalHeading = Arg(45.0f);
             d.forward = 1;
             d.frame.version = flags == 0x16 ? 5 : 7;
-            put("move_to" + std::to_string(destination) + "_flags" + std::to_string(flags),
-                kMove, static_cast<uint8_t>(kTransform | (flags == 0x1 ? kNetwork : 0)), d, WriteMoveToPoint);
+            put("move_to" + std::to_string(destination) + "_flags" + std::to_string(flags), kMove,
+                static_cast<uint8_t>(kTransform | (flags == 0x1 ? kNetwork : 0)), d, WriteMoveToPoint);
         }
     }
     for (int flags : {0x1, 0x6, 0x8, 0x21}) {

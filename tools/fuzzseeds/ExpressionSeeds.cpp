@@ -595,10 +595,12 @@ std::vector<NamedSeed> MediaConsoleSeeds()
     seeds.push_back({"console_info_v1.bin", Seed(kConsoleInfo, 0, ConsoleInfoObject(26, {}, 1))});
     seeds.push_back({"drive_status.bin", Seed(kDriveStatus, 0, DriveStatusObject(5))});
     for (uint32_t version = 1; version <= 3; ++version) {
-        seeds.push_back({"snapshot_v" + std::to_string(version) + ".bin",
-                         Seed(kWiiSnapshot, 0,
-                              WiiSnapshotObject(static_cast<int32_t>(version) * 3 - 1, NumberObject(2.0f),
-                                                [](ChunkFileWriter& w) { WriteStringTableValue(w, StringTableValueData{}); }, version))});
+        seeds.push_back(
+            {"snapshot_v" + std::to_string(version) + ".bin",
+             Seed(kWiiSnapshot, 0,
+                  WiiSnapshotObject(
+                      static_cast<int32_t>(version) * 3 - 1, NumberObject(2.0f),
+                      [](ChunkFileWriter& w) { WriteStringTableValue(w, StringTableValueData{}); }, version))});
     }
     return seeds;
 }

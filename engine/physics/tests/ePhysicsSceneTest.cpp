@@ -148,6 +148,24 @@ protected:
         return m_boxes.back().controller;
     }
 
+    // Cubes of mixed masses dropped from a jittered grid, four layers of 3 x 3, turned and tilted at random so that
+    // they land on edges and corners too.
+    void AddPile()
+    {
+        std::mt19937 random(68);
+        std::uniform_real_distribution<float> jitter(-0.2f, 0.2f);
+        std::uniform_real_distribution<float> turn(0.0f, 1.5f);
+        std::uniform_real_distribution<float> tilt(-0.5f, 0.5f);
+        for (int layer = 0; layer < 4; ++layer) {
+            for (int i = 0; i < 9; ++i) {
+                const float x = 1.3f * static_cast<float>(i % 3 - 1) + jitter(random);
+                const float y = 1.3f * static_cast<float>(i / 3 - 1) + jitter(random);
+                const float z = 1.0f + 1.5f * static_cast<float>(layer);
+                AddBox(mVec3(x, y, z), 0.5f, 1.0f + static_cast<float>(i % 3), turn(random), tilt(random));
+            }
+        }
+    }
+
     // Kinetic energy, linear and rotational, plus potential energy above z = 0 of every box.
     double Energy() const
     {
@@ -292,20 +310,7 @@ TEST_F(SceneTest, AStackNeverGainsEnergyAndComesToRest)
 
 TEST_F(SceneTest, APileNeverGainsEnergy)
 {
-    // Cubes of mixed masses dropped from a jittered grid, four layers of 3 x 3, turned and tilted at random so that
-    // they land on edges and corners too.
-    std::mt19937 random(68);
-    std::uniform_real_distribution<float> jitter(-0.2f, 0.2f);
-    std::uniform_real_distribution<float> turn(0.0f, 1.5f);
-    std::uniform_real_distribution<float> tilt(-0.5f, 0.5f);
-    for (int layer = 0; layer < 4; ++layer) {
-        for (int i = 0; i < 9; ++i) {
-            const float x = 1.3f * static_cast<float>(i % 3 - 1) + jitter(random);
-            const float y = 1.3f * static_cast<float>(i / 3 - 1) + jitter(random);
-            const float z = 1.0f + 1.5f * static_cast<float>(layer);
-            AddBox(mVec3(x, y, z), 0.5f, 1.0f + static_cast<float>(i % 3), turn(random), tilt(random));
-        }
-    }
+    AddPile();
     RunWithoutGain(600);
     for (const Box& box : m_boxes) {
         EXPECT_GE(Bottom(box.body.get()), -0.01f) << "no box sank into the ground";
@@ -377,22 +382,9 @@ TEST_F(SceneTest, AnAnimatedColliderPushesARestingBoxThroughContactAndIsNotPushe
     EXPECT_GT(box->m_localToWorld.up.z, 0.9f) << "the box slides rather than tipping over";
 }
 
-
 TEST_F(SceneTest, ARestingPileFallsAsleepAndWakesWhenStruck)
 {
-    // Three dozen cubes of mixed masses dropped from a jittered, turned and tilted grid.
-    std::mt19937 random(68);
-    std::uniform_real_distribution<float> jitter(-0.2f, 0.2f);
-    std::uniform_real_distribution<float> turn(0.0f, 1.5f);
-    std::uniform_real_distribution<float> tilt(-0.5f, 0.5f);
-    for (int layer = 0; layer < 4; ++layer) {
-        for (int i = 0; i < 9; ++i) {
-            const float x = 1.3f * static_cast<float>(i % 3 - 1) + jitter(random);
-            const float y = 1.3f * static_cast<float>(i / 3 - 1) + jitter(random);
-            const float z = 1.0f + 1.5f * static_cast<float>(layer);
-            AddBox(mVec3(x, y, z), 0.5f, 1.0f + static_cast<float>(i % 3), turn(random), tilt(random));
-        }
-    }
+    AddPile();
     int frame = 0;
     for (; frame < 900 && !AllAsleep(); ++frame) {
         m_pWorld->Update(cTimeValue(kFrameTicks));

@@ -25,6 +25,7 @@ SnowvaleKind& SnowvaleValues();
 SnowvaleKind& SnowvaleEntities();
 SnowvaleKind& SnowvaleEntityActions();
 SnowvaleKind& SnowvaleEntityValues();
+SnowvaleKind& SnowvaleControllerValues();
 SnowvaleKind& SnowvaleControllerActions();
 SnowvaleKind& SnowvaleBipeds();
 SnowvaleKind& SnowvalePhysics();
@@ -59,6 +60,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleEntityActions(),
         &SnowvaleControllerActions(),
         &SnowvaleEntityValues(),
+        &SnowvaleControllerValues(),
         &SnowvaleBipeds(),
         &SnowvalePhysics(),
         &SnowvalePlayers(),

@@ -2,10 +2,10 @@
 // as the map started (before its first frame), and those of the loaded regions' "OnRegionLoaded". The line counts
 // them, the entities the activations by category mask switched on (placed entities whose bits meet a mask, active
 // at the first frame), the entities the spawns made (the dynamic instances there were at the first frame, by
-// template); then the ray casts made and hit (with the mean hit distance), the paths assigned and how many of their
-// entities reached the end by the last frame, the moves done and the navigation queries answered (with the last
-// answer); and what the appearance statements left: entities scaled or made see-through, sub-geometries fading,
-// decals placed (seen at every frame).
+// template); then the ray casts made and hit (with the mean hit distance), the paths assigned (by either event) and
+// how many of their entities reached the end by the last frame, the moves done and the navigation queries answered
+// (with the last answer); and what the appearance statements (of either event, or of a ray cast's "OnCollide")
+// left: entities scaled or made see-through, sub-geometries fading, decals placed (seen at every frame).
 
 #include "app/SnowvaleContent.h"
 #include "app/SnowvaleKind.h"
@@ -56,14 +56,16 @@ public:
         m_seeThrough.clear();
         m_fading.clear();
         m_nDecalsPlaced = 0;
+        m_paths.clear();
         for (int slot = 0; slot < gcMap::kNumRegionSlots; ++slot) {
             if (const gcRegion* region = content.GetMap().GetRegionInSlot(slot)) {
                 CountAppearance(region->m_onRegionLoaded, false);
+                NotePaths(region->m_onRegionLoaded);
             }
         }
-        m_paths.clear();
         const gcEvent& started = content.GetMap().GetStartedEvent();
         CountAppearance(started, true);
+        NotePaths(started);
         for (const gcExpression* e = started.GetStatements().GetHead(); e != nullptr; e = e->GetNext()) {
             const auto* statement = static_cast<const gcAction*>(e);
             if (statement->IsDisabled()) {
@@ -76,11 +78,8 @@ public:
                     activate->nOperation == gcDoEntityActivate::kActivate) {
                     m_masks.push_back(activate->nCategoryMask);
                 }
-            } else if (const auto* path = dcast<const gcDoEntityAssignPath*>(statement)) {
+            } else if (dcast<const gcDoEntityAssignPath*>(statement) != nullptr) {
                 ++m_nActions;
-                if ((path->nFlags & gcDoEntityAssignPath::kFlagStop) == 0) {
-                    m_paths.push_back(path->path.m_record.hObject.GetWord());
-                }
             } else if (dcast<const gcDoEntityCastRay*>(statement) != nullptr ||
                        dcast<const gcDoEntityMoveToPoint*>(statement) != nullptr ||
                        dcast<const gcDoQueryNavMesh*>(statement) != nullptr) {
@@ -179,13 +178,28 @@ public:
     }
 
 private:
-    // Counts the appearance statements of event, and with started among the started event's actions.
+    // Notes the paths that event's statements assign (the handle words; a path that did not resolve gives 0).
+    void NotePaths(const gcEvent& event)
+    {
+        for (const gcExpression* e = event.GetStatements().GetHead(); e != nullptr; e = e->GetNext()) {
+            const auto* path = dcast<const gcDoEntityAssignPath*>(e);
+            if (path != nullptr && !path->IsDisabled() && (path->nFlags & gcDoEntityAssignPath::kFlagStop) == 0) {
+                m_paths.push_back(path->path.m_record.hObject.GetWord());
+            }
+        }
+    }
+
+    // Counts the appearance statements of event and of its ray casts' "OnCollide", and with started those of
+    // the event itself among the started event's actions.
     void CountAppearance(const gcEvent& event, bool started)
     {
         for (const gcExpression* e = event.GetStatements().GetHead(); e != nullptr; e = e->GetNext()) {
             const auto* statement = static_cast<const gcAction*>(e);
             if (statement->IsDisabled()) {
                 continue;
+            }
+            if (const auto* cast = dcast<const gcDoEntityCastRay*>(statement)) {
+                CountAppearance(cast->onCollide, false);
             }
             const auto* op = dcast<const gcDoEntitySubGeomOp*>(statement);
             const bool appearance = dcast<const gcDoEntitySetScale*>(statement) != nullptr ||

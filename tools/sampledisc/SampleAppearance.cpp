@@ -2,6 +2,7 @@
 
 #include "tools/sampledisc/SampleDisc.h"
 #include "tools/sampledisc/SampleParticleSystems.h"
+#include "tools/sampledisc/SampleScripts.h"
 #include "tools/testsupport/EntityActionWriter.h"
 
 namespace snowsample {
@@ -12,8 +13,6 @@ using snowtools::ChunkFileWriter;
 
 // The spawned sentry, which the started event keeps in its second temp-object slot.
 constexpr int8_t kSpawnedSentry = 12;
-// An entity selector's primary naming the entity chosen in data.
-constexpr int8_t kByHandle = 9;
 
 } // namespace
 
@@ -32,11 +31,7 @@ void AddSampleAppearance(SampleDisc& disc)
 
     // The region's own emitter, named by its reference: the region reads its entities before its events.
     snowtools::EntitySubGeomOpData fade;
-    fade.entity = snowtools::EntitySelector(kByHandle);
-    fade.entity.entity.type = static_cast<int16_t>(snowtools::kEntityTypeId);
-    fade.entity.entity.high = kSparksInstance.high;
-    fade.entity.entity.low = kSparksInstance.low;
-    fade.entity.entity.name = "Sparks";
+    fade.entity = PlacedEntity(kSparksInstance, "Sparks");
     fade.subGeom = snowtools::Arg(0.0f);
     fade.value = snowtools::Arg(0.5f);
     fade.fadeTime = snowtools::Arg(2.0f);

@@ -14,10 +14,6 @@ namespace {
 
 using snowtools::ChunkFileWriter;
 
-constexpr Guid kWalkerA{0x454E5400, 0x11};
-constexpr Guid kWalkerB{0x454E5400, 0x12};
-constexpr Guid kSentry{0x454E5400, 0x13};
-
 // The sentry: a stationary controller with the sentry's sets and machine, what the entity looks like coming from
 // the entity's geometry. The walker: the walking model and a player biped controller whose one animation set holds the
 // walk. Dynamic instances get a block of their own for the entity and all it allocates.

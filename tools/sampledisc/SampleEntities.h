@@ -11,6 +11,10 @@ namespace snowsample {
 
 constexpr Guid kWalkerTemplate{0x454E5400, 1};
 constexpr Guid kSentryTemplate{0x454E5400, 2};
+// The entities placed in the region.
+constexpr Guid kWalkerA{0x454E5400, 0x11};
+constexpr Guid kWalkerB{0x454E5400, 0x12};
+constexpr Guid kSentry{0x454E5400, 0x13};
 
 // The map's entity template group and the region's entity group.
 constexpr GroupSlot kMapEntityTemplateGroup{15, 143};

@@ -3,8 +3,8 @@
 #include "tools/sampledisc/SampleEntities.h"
 #include "tools/sampledisc/SampleFallingBody.h"
 #include "tools/sampledisc/SampleMap.h"
+#include "tools/sampledisc/SampleModelMaterials.h"
 #include "tools/sampledisc/SampleParticleSystems.h"
-#include "tools/sampledisc/SampleNavigation.h"
 #include "tools/testsupport/EntityActionWriter.h"
 #include "tools/testsupport/EntityQueryWriter.h"
 
@@ -32,6 +32,8 @@ void SpawnPoint(ChunkFileWriter& w)
     w.EndBlock();
 }
 
+} // namespace
+
 snowtools::EntityRef Reference(int32_t typeId, const Guid& guid)
 {
     snowtools::EntityRef ref;
@@ -41,7 +43,16 @@ snowtools::EntityRef Reference(int32_t typeId, const Guid& guid)
     return ref;
 }
 
-} // namespace
+snowtools::EntitySelectorData PlacedEntity(const Guid& guid, const char* name)
+{
+    constexpr int8_t kByHandle = 9;
+    snowtools::EntitySelectorData d = snowtools::EntitySelector(kByHandle);
+    d.entity.type = static_cast<int16_t>(snowtools::kEntityTypeId);
+    d.entity.high = guid.high;
+    d.entity.low = guid.low;
+    d.entity.name = name;
+    return d;
+}
 
 void AddSampleScripts(SampleDisc& disc)
 {
@@ -81,14 +92,15 @@ void AddSampleScripts(SampleDisc& disc)
     cast.length = snowtools::Arg(50.0f);
     cast.pitchOffset = snowtools::Arg(-90.0f);
     cast.ignore = {walker, sentry};
+    // Where it hits, the snow keeps a mark, turned by a fixed angle.
+    snowtools::DecalSpawnData mark;
+    mark.randomRotation = 0;
+    mark.size = 0.5f;
+    const SampleModelMaterial& snow = kSampleModelMaterials[0];
+    mark.material = Reference(snow.typeId, snow.guid);
+    mark.angle = snowtools::Arg(45.0f);
+    cast.onCollide = {[mark](ChunkFileWriter& w) { snowtools::WriteDecalSpawn(w, mark); }};
     disc.mapStartedStatements.push_back([cast](ChunkFileWriter& w) { snowtools::WriteCastRay(w, cast); });
-
-    // The walker follows "Crossing" from its nearest point; at the end its event returns.
-    snowtools::AssignPathData path;
-    path.entity = walker;
-    path.path.object = Reference(kPathId, kCrossing);
-    path.onCompleted = {snowtools::ReturnObject(snowtools::NumberObject(1.0f))};
-    disc.mapStartedStatements.push_back([path](ChunkFileWriter& w) { snowtools::WriteAssignPath(w, path); });
 
     // How far the walker could walk two units on the floors, turned 60 degrees to its right.
     snowtools::QueryNavMeshData walk;

@@ -104,6 +104,11 @@ void gcValEntityControllerVariable::Set(float x)
     const bool nan = std::isnan(x);
     switch (code) {
     case kDesiredHeading:
+        if (!nan) {
+            s->m_targetOrientation[code] = mAdjustHeading(x);
+            s_lastTurned = cHandleT<gcEntity>(e);
+        }
+        break;
     case kDesiredRoll:
         if (!nan) {
             s->m_targetOrientation[code] = mAdjustHeading(x);

@@ -53,4 +53,7 @@ public:
 
     gcDesiredEntity entity;
     int32_t code = kDesiredHeading;
+
+    // The entity whose desired heading a script wrote last, for the program's report.
+    static inline cHandleT<gcEntity> s_lastTurned;
 };

@@ -29,13 +29,15 @@ template <class Self, class Base = gcValue> class gcValueFrame : public gcRecord
 public:
     explicit gcValueFrame(cBase* owner) : gcRecordFrame<Self, Base>(owner) {}
 
-    // gcExpression: Self::Compute, counted.
+    // gcExpression: Self::Compute, counted and kept.
     float Evaluate() const final
     {
         ++s_nEvaluations;
-        return static_cast<const Self*>(this)->Compute();
+        s_fLastValue = static_cast<const Self*>(this)->Compute();
+        return s_fLastValue;
     }
 
-    // Evaluations of the class since start-up, for the program's report.
+    // Evaluations of the class since start-up and the last value evaluated, for the program's report.
     static inline int s_nEvaluations = 0;
+    static inline float s_fLastValue = 0.0f;
 };

@@ -29,6 +29,11 @@
 // kind 10, at (2, 3, 4) turned by 30 degrees). The viewports, their cameras, the full-screen faders, the trigger
 // and the portal are put back after each input. The entities have three sound slots, whose offsets, volumes and
 // ramp bits are put back too.
+//
+// The controller values also read three props of their own in the frame's object slots 4 to 6 (primary kinds 18,
+// 22 and 23): a walker (a player biped whose model walks on its ball), a flyer, and a watcher whose look-at
+// controller (arms entry 1) drives the look-at entry on its model's root, tracking the neighbour. The walker's
+// vertical motion scale and wall walking and the watcher's tracking are put back after each input.
 
 #include "core/files/cFile.h"
 #include "core/memory/cMemPool.h"
@@ -38,6 +43,11 @@
 #include "engine/world/navigation/ePoint.h"
 #include "engine/world/scene/ePortal.h"
 #include "core/objects/cManager.h"
+#include "engine/model/eDynamicMesh.h"
+#include "engine/model/eDynamicModelLookAtTemplate.h"
+#include "engine/model/eDynamicModelTemplate.h"
+#include "engine/physics/controllers/eBipedController.h"
+#include "engine/physics/controllers/eBipedControllerTemplate.h"
 #include "engine/world/navigation/ePath.h"
 #include "engine/world/tests/NavTestSupport.h"
 #include "fuzz/FuzzDisc.h"
@@ -47,7 +57,11 @@
 #include "game/core/content/gcTrigger.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcGameGroups.h"
+#include "game/core/gcMap.h"
 #include "game/entity/controllers/gcEntityControllerCommonState.h"
+#include "game/entity/controllers/gcNPCFlyingController.h"
+#include "game/entity/controllers/gcPCBipedController.h"
+#include "game/entity/partial/gcLookAtController.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/templates/gcEntityTemplate.h"
 #include "game/script/core/gcEvent.h"
@@ -398,6 +412,42 @@ struct EntityWorld
         // The current camera, above and behind.
         camera.m_eyePosition = mVec3(0.0f, -6.0f, 4.0f);
         gcCamera::s_pCurCamera = &camera;
+
+        cMemPool& own = scene.GetPool();
+        gcEntityTemplate* walks = Driven("Walker", new (&own) gcPCBipedControllerTemplate(nullptr));
+        auto* walkModel = Model(walks);
+        auto* physics = new (&own) eBipedControllerTemplate(walkModel);
+        Check(physics->m_configs.SetSize(1));
+        auto* config = new (&own) eBipedControllerConfig(physics);
+        config->m_name.SetText("Ball");
+        physics->m_configs[0] = config;
+        Check(walkModel->m_physicsControllerTemplates.SetSize(1));
+        walkModel->m_physicsControllerTemplates[0] = physics;
+        walkModel->Reset(&own, false);
+        walker = scene.Place(scene.GetMap(), walks, EntityActionScene::At(-3.0f, 0.0f, 0.0f), 0);
+        flyer = scene.Place(scene.GetMap(), Driven("Flyer", new (&own) gcNPCFlyingControllerTemplate(nullptr)),
+                            EntityActionScene::At(0.0f, -3.0f, 2.0f), 0);
+
+        gcEntityTemplate* watches = scene.AddPropTemplate("Watcher");
+        Check(watches != nullptr);
+        auto* watchModel = Model(watches);
+        eDynamicMesh* mesh = watchModel->m_mesh.Get();
+        Check(mesh != nullptr && mesh->m_lookAts.SetSize(1, eDynamicMeshLookAt{}));
+        mesh->m_lookAts[0].m_nNode = 0;
+        Check(watchModel->m_lookAtTemplates.SetSize(1));
+        watchModel->m_lookAtTemplates[0] = new (&own) eDynamicModelLookAtTemplate(watchModel);
+        watchModel->Reset(&own, false);
+        auto* looks = new (&own) gcLookAtControllerTemplate(watches);
+        looks->m_nLookAtIndex = 0;
+        looks->m_category = k.arms->Get(1);
+        Check(watches->m_partialControllerTemplates.SetSize(1));
+        watches->m_partialControllerTemplates[0] = looks;
+        watcher = scene.Place(scene.GetMap(), watches, EntityActionScene::At(0.0f, 3.0f, 0.0f), 0);
+        Check(walker != nullptr && flyer != nullptr && watcher != nullptr);
+        Check(dcast<gcPCBipedController*>(walker->GetPrimaryController()) != nullptr);
+        Check(dcast<gcNPCFlyingController*>(flyer->GetPrimaryController()) != nullptr);
+        Check(LookAt() != nullptr && LookAt()->GetLookAt() != nullptr);
+        LookAt()->SetEntityTarget(neighbour, cName());
     }
     ~EntityWorld()
     {
@@ -406,6 +456,23 @@ struct EntityWorld
     }
     EntityWorld(const EntityWorld&) = delete;
     EntityWorld& operator=(const EntityWorld&) = delete;
+
+    // A prop of its own whose primary controller is controller.
+    gcEntityTemplate* Driven(const char* name, gcEntityControllerTemplate* controller)
+    {
+        gcEntityTemplate* t = scene.AddPropTemplate(name);
+        Check(t != nullptr && controller != nullptr);
+        delete t->m_controllerTemplates[EntityActionScene::kPropDefaultPrimary];
+        t->m_controllerTemplates[EntityActionScene::kPropDefaultPrimary] = controller;
+        return t;
+    }
+    static eDynamicModelTemplate* Model(const gcEntityTemplate* t)
+    {
+        auto* model = dcast<eDynamicModelTemplate*>(t->m_geomTemplate.Get());
+        Check(model != nullptr);
+        return model;
+    }
+    gcLookAtController* LookAt() const { return dcast<gcLookAtController*>(watcher->GetPartialController(0)); }
 
     gcEnumeration* Indexed(unsigned int low, int count)
     {
@@ -419,6 +486,12 @@ struct EntityWorld
     {
         EntityValueScene::Restore(entity);
         EntityValueScene::Restore(neighbour);
+        auto* biped = static_cast<gcPCBipedController*>(walker->GetPrimaryController());
+        biped->m_fVerticalRootMotionScale = 1.0f;
+        if (eBipedController* physics = biped->GetBipedPhysics()) {
+            physics->EnableWallWalk(false);
+        }
+        LookAt()->SetEntityTarget(neighbour, cName());
         trigger->Activate(false);
         portal->Activate(true);
         for (gcEntity* e : {entity, neighbour}) {
@@ -458,6 +531,9 @@ struct EntityWorld
     gcCamera camera;
     gcEntity* entity = nullptr;
     gcEntity* neighbour = nullptr;
+    gcEntity* walker = nullptr;
+    gcEntity* flyer = nullptr;
+    gcEntity* watcher = nullptr;
     static constexpr int kSoundSlots = 3;
     gcTrigger* trigger = nullptr;
     ePortal* portal = nullptr;
@@ -482,6 +558,9 @@ void Evaluate(World& world, const EntityWorld& entities, const gcExpression* sub
     data.pObjects[1] = entities.trigger;
     data.pObjects[2] = entities.portal;
     data.pObjects[3] = entities.point;
+    data.pObjects[4] = entities.walker;
+    data.pObjects[5] = entities.flyer;
+    data.pObjects[6] = entities.watcher;
     data.enumParams[0] = world.messages->Get(6);
 
     fEvaluate direct(nullptr);

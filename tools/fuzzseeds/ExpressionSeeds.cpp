@@ -267,6 +267,19 @@ EntitySelectorData Neighbour()
 {
     return EntitySelector(4);
 }
+// The walker, the flyer and the watcher in the frame's object slots 4 to 6.
+EntitySelectorData Walker()
+{
+    return EntitySelector(18);
+}
+EntitySelectorData Flyer()
+{
+    return EntitySelector(22);
+}
+EntitySelectorData Watcher()
+{
+    return EntitySelector(23);
+}
 
 // The equipped entity's hand, indexed, to its neighbour's muzzle, in its model's frame.
 EntityDistanceData DistanceNodes()
@@ -898,6 +911,50 @@ std::vector<NamedSeed> CameraSeeds()
         d.code = c.code;
         d.activeOnly = static_cast<uint8_t>(c.code);
         seeds.push_back({c.name, Seed(c.index, 0, Written(&WritePartialControllerValue, d))});
+    }
+    // The controller values on the controllers they are made for: the walker's footing, airborne time and wall
+    // walking, the flyer's word, the watcher's look-at angles (arms entry 1), and a move heading on each.
+    for (int32_t code : {6, 7, 8, 9, 10, 11, 12}) {
+        ControllerVariableData d;
+        d.entity = Walker();
+        d.code = code;
+        seeds.push_back({"walker_variable_" + std::to_string(code) + ".bin",
+                         Seed(kBipedControllerVariable, 0, Written(&WriteControllerVariable, d))});
+    }
+    {
+        ControllerVariableData d;
+        d.typeId = kFlyingControllerVariableTypeId;
+        d.entity = Flyer();
+        d.code = 0;
+        seeds.push_back(
+            {"flyer_variable_0.bin", Seed(kFlyingControllerVariable, 0, Written(&WriteControllerVariable, d))});
+    }
+    for (int32_t code : {0, 1}) {
+        PartialControllerValueData d;
+        d.typeId = kLookAtControllerVariableTypeId;
+        d.version = 2;
+        d.entity = Watcher();
+        d.category = arms(1);
+        d.code = code;
+        seeds.push_back({"watcher_look_at_" + std::to_string(code) + ".bin",
+                         Seed(kLookAtControllerVariable, 0, Written(&WritePartialControllerValue, d))});
+    }
+    {
+        PartialControllerValueData d;
+        d.typeId = kHasPartialControllerTypeId;
+        d.version = 2;
+        d.entity = Watcher();
+        d.category = arms(1);
+        d.activeOnly = 1;
+        seeds.push_back(
+            {"watcher_has_look_at.bin", Seed(kHasPartialController, 0, Written(&WritePartialControllerValue, d))});
+    }
+    for (const EntitySelectorData& driven : {Walker(), Flyer(), Watcher()}) {
+        EntityControllerVariableData d;
+        d.entity = driven;
+        d.code = 3;
+        seeds.push_back({"controller_variable_3_" + std::to_string(driven.primary) + ".bin",
+                         Seed(kEntityControllerVariable, 0, Written(&WriteEntityControllerVariable, d))});
     }
     ViewportSetConfigData refused;
     refused.version = 2;

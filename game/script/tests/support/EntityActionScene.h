@@ -57,6 +57,9 @@ public:
                     bool active = true);
     // A point of the map at frame.
     ePoint* AddPoint(const mOCS& frame);
+    // Another template like the prop, with a model of its own (so that its physics and look-at entries can
+    // change alone) in the map's group; released with the scene. Null when the group is missing.
+    gcEntityTemplate* AddPropTemplate(const char* name) { return MakeTemplate(name, false); }
 
     // Frees every dynamic entity (what spawns made); the count freed.
     int FreeDynamic();

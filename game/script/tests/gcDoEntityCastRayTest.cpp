@@ -4,14 +4,18 @@
 // walk through the ray cast's hook; sphere sweeps meet a placed entity's ball in the real world.
 
 #include "engine/collision/queries/eRayCast.h"
+#include "engine/render/material/eMaterial.h"
+#include "engine/world/effects/eDecalSystem.h"
 #include "engine/world/static/eHeightmap.h"
 #include "tools/testsupport/HeightmapFill.h"
 #include "game/cinematic/gcCamera.h"
 #include "game/core/content/gcSurface.h"
+#include "game/core/gcMap.h"
 #include "game/script/actions/gcDoEntityCastRay.h"
 #include "game/script/definitions/gcEnumeration.h"
 #include "game/script/tests/EntityActionTest.h"
 #include "game/script/tests/ScriptTestClasses.h"
+#include "game/script/tests/support/EntityActionAppearance.h"
 #include "math/mMath.h"
 #include "math/mVec2.h"
 #include "tools/testsupport/DataValueWriter.h"
@@ -364,6 +368,32 @@ TEST_F(gcDoEntityCastRayTest, AHitRunsTheSurfaceEventThenOnCollideWithTheHitFram
         cast->Evaluate();
         EXPECT_EQ(m_actionPool.GetAllocator()->GetUsedSize(), used) << "a cast allocates nothing";
     }
+}
+
+TEST_F(gcDoEntityCastRayTest, ADecalFromOnCollideLiesOnTheSurfaceAtTheHit)
+{
+    EntityActionAppearance dress(Scene());
+    eDecalSystem* decals = Scene().GetMap()->GetDecalSystem();
+    ASSERT_NE(decals, nullptr);
+    snowtools::DecalSpawnData mark;
+    mark.randomRotation = 0;
+    mark.size = 2.0f;
+    mark.material = RefOf(dress.GetDecalMaterial());
+    CastRayData d = Data();
+    d.onCollide = {[mark](ChunkFileWriter& w) { snowtools::WriteDecalSpawn(w, mark); }};
+    EXPECT_EQ(Run(d), 0.0f) << "\"OnCollide\" ran and returned nothing";
+    ASSERT_EQ(decals->m_nLiveCount, 1);
+
+    // The wall faces -y at y = 10: the decal lies in it, lifted toward the caster, centred on the hit point.
+    mVec3 centre(0.0f, 0.0f, 0.0f);
+    for (const mVec3& corner : decals->m_ring[0].m_corners) {
+        EXPECT_NEAR(corner.y, kWallY - eDecalSystem::kLift, 1e-5f);
+        centre.AddScaled(corner, 0.25f);
+    }
+    ExpectNear(centre, mVec3(0.0f, kWallY - eDecalSystem::kLift, 0.0f));
+    const mVec3* corners = decals->m_ring[0].m_corners;
+    EXPECT_NEAR(corners[0].Distance(corners[1]), 2.0f, 1e-4f) << "edges of the decal's size";
+    EXPECT_NEAR(corners[0].Distance(corners[2]), 2.0f, 1e-4f);
 }
 
 TEST_F(gcDoEntityCastRayTest, ASphereSweepReportsTheSurfacePointWithContactPointSet)

@@ -846,20 +846,34 @@ std::vector<NamedSeed> CameraSeeds()
         seeds.push_back({"controller_variable_v1.bin",
                          Seed(kEntityControllerVariable, 0, Written(&WriteEntityControllerVariable, refused))});
     }
-    for (int32_t code : {6, 8, 12, 13}) {
-        ControllerVariableData d;
-        d.entity = Equipped();
-        d.code = code;
-        seeds.push_back({"biped_variable_" + std::to_string(code) + ".bin",
-                         Seed(kBipedControllerVariable, 0, Written(&WriteControllerVariable, d))});
-    }
+    // The biped's and the flyer's values on the props, which have no such controller, and on the walker and the
+    // flyer made for them (the walker's footing, shape, airborne time, speed and wall walking, the flyer's word).
+    const struct
     {
-        ControllerVariableData d;
-        d.typeId = kFlyingControllerVariableTypeId;
-        d.entity = Neighbour();
-        d.code = 0;
-        seeds.push_back(
-            {"flying_variable_0.bin", Seed(kFlyingControllerVariable, 0, Written(&WriteControllerVariable, d))});
+        const char* name;
+        ClassIndex index;
+        int32_t typeId;
+        EntitySelectorData (*entity)();
+        std::vector<int32_t> codes;
+    } kDriven[] = {
+        {"biped_variable_", kBipedControllerVariable, kBipedControllerVariableTypeId, &Equipped, {6, 8, 12, 13}},
+        {"walker_variable_",
+         kBipedControllerVariable,
+         kBipedControllerVariableTypeId,
+         &Walker,
+         {6, 7, 8, 9, 10, 11, 12}},
+        {"flying_variable_", kFlyingControllerVariable, kFlyingControllerVariableTypeId, &Neighbour, {0}},
+        {"flyer_variable_", kFlyingControllerVariable, kFlyingControllerVariableTypeId, &Flyer, {0}},
+    };
+    for (const auto& c : kDriven) {
+        for (int32_t code : c.codes) {
+            ControllerVariableData d;
+            d.typeId = c.typeId;
+            d.entity = c.entity();
+            d.code = code;
+            seeds.push_back(
+                {c.name + std::to_string(code) + ".bin", Seed(c.index, 0, Written(&WriteControllerVariable, d))});
+        }
     }
     for (uint32_t version : {1u, 2u, 3u}) {
         for (int32_t code : {1, 5, 6}) {
@@ -872,8 +886,8 @@ std::vector<NamedSeed> CameraSeeds()
                              Seed(kRigidBodyControllerVariable, 0, Written(&WriteRigidBodyControllerVariable, d))});
         }
     }
-    // The partial-controller values on the arms category (entry 0 the partial-body controller's; -1 the whole
-    // enumeration).
+    // The partial-controller values on the arms category (entry 0 the partial-body controller's, entry 1 the
+    // watcher's look-at controller's; -1 the whole enumeration).
     const auto arms = [](int entry) {
         const RefData ref = Keys(kArms);
         EntityEntryData d;
@@ -893,6 +907,7 @@ std::vector<NamedSeed> CameraSeeds()
         uint32_t version;
         int entry;
         int32_t code;
+        EntitySelectorData (*entity)() = &Equipped;
     } kPartials[] = {
         {"partial_weight.bin", kPartialControllerVariable, kPartialControllerVariableTypeId, 1, 0, 0},
         {"partial_weight_any.bin", kPartialControllerVariable, kPartialControllerVariableTypeId, 1, -1, 0},
@@ -901,54 +916,21 @@ std::vector<NamedSeed> CameraSeeds()
         {"has_partial.bin", kHasPartialController, kHasPartialControllerTypeId, 2, 0, 0},
         {"has_partial_active.bin", kHasPartialController, kHasPartialControllerTypeId, 2, -1, 1},
         {"has_partial_v1.bin", kHasPartialController, kHasPartialControllerTypeId, 1, 0, 1},
+        {"watcher_look_at_0.bin", kLookAtControllerVariable, kLookAtControllerVariableTypeId, 2, 1, 0, &Watcher},
+        {"watcher_look_at_1.bin", kLookAtControllerVariable, kLookAtControllerVariableTypeId, 2, 1, 1, &Watcher},
+        {"watcher_has_look_at.bin", kHasPartialController, kHasPartialControllerTypeId, 2, 1, 1, &Watcher},
     };
     for (const auto& c : kPartials) {
         PartialControllerValueData d;
         d.typeId = c.typeId;
         d.version = c.version;
-        d.entity = Equipped();
+        d.entity = c.entity();
         d.category = arms(c.entry);
         d.code = c.code;
         d.activeOnly = static_cast<uint8_t>(c.code);
         seeds.push_back({c.name, Seed(c.index, 0, Written(&WritePartialControllerValue, d))});
     }
-    // The controller values on the controllers they are made for: the walker's footing, airborne time and wall
-    // walking, the flyer's word, the watcher's look-at angles (arms entry 1), and a move heading on each.
-    for (int32_t code : {6, 7, 8, 9, 10, 11, 12}) {
-        ControllerVariableData d;
-        d.entity = Walker();
-        d.code = code;
-        seeds.push_back({"walker_variable_" + std::to_string(code) + ".bin",
-                         Seed(kBipedControllerVariable, 0, Written(&WriteControllerVariable, d))});
-    }
-    {
-        ControllerVariableData d;
-        d.typeId = kFlyingControllerVariableTypeId;
-        d.entity = Flyer();
-        d.code = 0;
-        seeds.push_back(
-            {"flyer_variable_0.bin", Seed(kFlyingControllerVariable, 0, Written(&WriteControllerVariable, d))});
-    }
-    for (int32_t code : {0, 1}) {
-        PartialControllerValueData d;
-        d.typeId = kLookAtControllerVariableTypeId;
-        d.version = 2;
-        d.entity = Watcher();
-        d.category = arms(1);
-        d.code = code;
-        seeds.push_back({"watcher_look_at_" + std::to_string(code) + ".bin",
-                         Seed(kLookAtControllerVariable, 0, Written(&WritePartialControllerValue, d))});
-    }
-    {
-        PartialControllerValueData d;
-        d.typeId = kHasPartialControllerTypeId;
-        d.version = 2;
-        d.entity = Watcher();
-        d.category = arms(1);
-        d.activeOnly = 1;
-        seeds.push_back(
-            {"watcher_has_look_at.bin", Seed(kHasPartialController, 0, Written(&WritePartialControllerValue, d))});
-    }
+    // A move heading on each of the props made for the controller values.
     for (const EntitySelectorData& driven : {Walker(), Flyer(), Watcher()}) {
         EntityControllerVariableData d;
         d.entity = driven;

@@ -45,7 +45,11 @@
 #include "fuzz/FuzzScriptWork.h"
 #include "game/cinematic/gcCamera.h"
 #include "game/core/content/gcTrigger.h"
+#include "game/core/gcBackgroundLoader.h"
 #include "game/core/gcGame.h"
+#include "game/core/gcMap.h"
+#include "game/core/gcRegion.h"
+#include "game/core/gcRegionSet.h"
 #include "game/core/gcGameGroups.h"
 #include "game/entity/controllers/gcEntityControllerCommonState.h"
 #include "game/entity/core/gcEntity.h"
@@ -114,6 +118,7 @@ constexpr int32_t kClasses[] = {
     229, 240,           // entity distance, direction
     203, 216, 432, 417, // entity, biped, flying and rigid-body controller variables
     519, 271, 456,      // partial-body weight, look-at angles, has a partial controller
+    178, 180, 586, 400, // load map, load region set, object load, map loading
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 
@@ -398,6 +403,28 @@ struct EntityWorld
         // The current camera, above and behind.
         camera.m_eyePosition = mVec3(0.0f, -6.0f, 4.0f);
         gcCamera::s_pCurCamera = &camera;
+        // The loading classes: two maps in the game's list; the map's region sets 0x5E7:1 (its two loaded
+        // regions) and 0x5E7:2 (a loaded one and one on no disc), a null set and a null group.
+        gcGame* game = gcGame::s_pGame;
+        Check(game->GetMaps().SetSize(2, cGUIDT<gcMap>(cGUID(0x1A0, 1))));
+        game->GetMaps()[1] = cGUIDT<gcMap>(cGUID(0x1A0, 2));
+        game->SetStartMap(game->GetMaps()[1]);
+        game->m_nextMap = game->GetMaps()[0];
+        gcMap* map = scene.GetMap();
+        cBaseArrayT<gcRegionSetGroup*>& groups = map->GetRegionSetGroups();
+        Check(groups.SetSize(2));
+        auto* group = new (&scene.GetPool()) gcRegionSetGroup(map);
+        groups[0] = group;
+        Check(group->m_regionSets.SetSize(3));
+        for (unsigned int i = 0; i < 2; ++i) {
+            auto* set = new (&scene.GetPool()) gcRegionSet(group);
+            set->m_nId = 0x5E7 + i;
+            set->m_firstRegion = cGUIDT<gcRegion>(scene.GetRegion(0)->GetGUID());
+            set->m_secondRegion =
+                i == 0 ? cGUIDT<gcRegion>(scene.GetRegion(1)->GetGUID()) : cGUIDT<gcRegion>(cGUID(0x1A1, 9));
+            group->m_regionSets[static_cast<int>(i)] = set;
+        }
+        SaveLoadingState();
     }
     ~EntityWorld()
     {
@@ -430,6 +457,41 @@ struct EntityWorld
             }
         }
         RestoreViewports();
+        RestoreLoadingState();
+    }
+    // The game's next-map request, the map's flags and the statics the loading classes write.
+    void SaveLoadingState()
+    {
+        const gcGame* game = gcGame::s_pGame;
+        nextMap = game->m_nextMap;
+        nextLoadingScreen = game->m_nextLoadingScreen;
+        mapLoadTag = game->m_nMapLoadTag;
+        mapFlags = scene.GetMap()->GetStateFlags();
+    }
+    void RestoreLoadingState()
+    {
+        gcGame* game = gcGame::s_pGame;
+        game->m_nextMap = nextMap;
+        game->m_nextLoadingScreen = nextLoadingScreen;
+        game->m_nMapLoadTag = mapLoadTag;
+        gcMap* map = scene.GetMap();
+        // Forgets a request (and the statement's events it names) by asking for what is loaded.
+        cGUIDT<gcRegion> loaded[gcMap::kNumRegionSlots];
+        map->GetLoadedRegions(loaded);
+        map->LoadRegionsBackground(loaded, nullptr, nullptr, false, false);
+        map->QueueRegionSet(-1, -1, nullptr, nullptr, false);
+        map->SetStateFlags(mapFlags);
+        map->SetObjectLoadRequester(cHandleT<gcEntity>());
+        if (gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated()) {
+            loader->SetRegionWait(false);
+        }
+        for (cGUIDT<gcRegion>& region : gcMap::s_initialRegionsToLoad) {
+            region = cGUIDT<gcRegion>();
+        }
+        gcMap::s_nInitialRegionSetGroup = -1;
+        gcMap::s_nInitialRegionSetIndex = -1;
+        gcMap::s_nObjectsToLoad = 0;
+        gcMap::s_nObjectDeleteGroup = 0;
     }
     static void RestoreViewports()
     {
@@ -462,6 +524,10 @@ struct EntityWorld
     gcTrigger* trigger = nullptr;
     ePortal* portal = nullptr;
     ePoint* point = nullptr;
+    cGUIDT<gcMap> nextMap;
+    cGUIDT<gcLoadingScreen> nextLoadingScreen;
+    unsigned int mapLoadTag = 0;
+    unsigned int mapFlags = 0;
 };
 
 // Evaluates subject outside any run, in a frame of its own and inside D's delivery of message 5 in X.

@@ -11,6 +11,7 @@
 #include "tools/testsupport/PlayerScriptWriter.h"
 #include "tools/testsupport/SaveGameWriter.h"
 #include "tools/testsupport/FlowWriter.h"
+#include "tools/testsupport/LoadingWriter.h"
 #include "tools/testsupport/ScriptWriter.h"
 #include "tools/testsupport/TableWriter.h"
 #include "tools/testsupport/TextWriter.h"
@@ -119,6 +120,10 @@ enum ClassIndex : uint8_t
     kPartialControllerVariable,
     kLookAtControllerVariable,
     kHasPartialController,
+    kLoadMap,
+    kLoadRegionSet,
+    kObjectLoad,
+    kMapLoading,
 };
 
 // Mode bits of the harness.
@@ -905,6 +910,64 @@ std::vector<NamedSeed> CameraSeeds()
     return seeds;
 }
 
+// The loading statements and value: every version each reader takes, on the harness's map list and region sets.
+std::vector<NamedSeed> LoadingSeeds()
+{
+    std::vector<NamedSeed> seeds;
+    const auto map = [](uint32_t version, int32_t op, bool byIndex, float index) {
+        LoadMapData d;
+        d.version = version;
+        d.operation = op;
+        d.mapByIndex = byIndex;
+        d.mapIndex = NumberObject(index);
+        d.map = {0x1A0, 2};
+        d.loadingScreenByIndex = op == 2;
+        d.group = NumberObject(0.0f);
+        d.index = NumberObject(1.0f);
+        return LoadMapObject(d);
+    };
+    seeds.push_back({"load_map_v8_change.bin", Seed(kLoadMap, 0, map(8, 0, false, 0.0f))});
+    seeds.push_back({"load_map_v8_index.bin", Seed(kLoadMap, kReadTwice, map(8, 1, true, 1.0f))});
+    seeds.push_back({"load_map_v7_restart.bin", Seed(kLoadMap, 0, map(7, 2, false, 0.0f))});
+    seeds.push_back({"load_map_v6_end.bin", Seed(kLoadMap, 0, map(6, 3, true, 9.0f))});
+    seeds.push_back({"load_map_v8_start.bin", Seed(kLoadMap, 0, map(8, 4, false, 0.0f))});
+    const auto regionSet = [](uint32_t version, uint32_t id, bool byIndex, float index, bool blocking) {
+        LoadRegionSetData d;
+        d.version = version;
+        d.id = id;
+        d.byIndex = byIndex;
+        d.group = NumberObject(0.0f);
+        d.index = NumberObject(index);
+        d.preLoad = {LogObject("pre")};
+        d.postLoad = {LogObject("post")};
+        d.blocking = blocking;
+        return LoadRegionSetObject(d);
+    };
+    seeds.push_back({"load_region_set_loaded.bin", Seed(kLoadRegionSet, 0, regionSet(5, 0x5E7, false, 0.0f, false))});
+    seeds.push_back({"load_region_set_index.bin", Seed(kLoadRegionSet, kReadTwice, regionSet(5, 0, true, 1.0f, true))});
+    seeds.push_back({"load_region_set_v4.bin", Seed(kLoadRegionSet, 0, regionSet(4, 0x5E8, false, 2.0f, false))});
+    seeds.push_back({"load_region_set_v3.bin", Seed(kLoadRegionSet, kEventsOff, regionSet(3, 77, false, 0.0f, true))});
+    const auto objects = [](uint32_t version, int32_t op, float group) {
+        ObjectLoadData d;
+        d.version = version;
+        d.operation = op;
+        d.row = NumberObject(0.0f);
+        d.column = NumberObject(0.0f);
+        d.group = NumberObject(group);
+        d.entity = EntitySelector(3);
+        return ObjectLoadObject(d);
+    };
+    seeds.push_back({"object_load_add.bin", Seed(kObjectLoad, 0, objects(3, 0, 1.0f))});
+    seeds.push_back({"object_load_delete.bin", Seed(kObjectLoad, kReadTwice, objects(3, 1, -1.0f))});
+    seeds.push_back({"object_load_batch_v2.bin", Seed(kObjectLoad, 0, objects(2, 2, 0.0f))});
+    seeds.push_back({"object_load_cancel_v1.bin", Seed(kObjectLoad, 0, objects(1, 3, 0.0f))});
+    for (int32_t mode = 0; mode <= 7; ++mode) {
+        const std::string name = "map_loading_" + std::to_string(mode) + ".bin";
+        seeds.push_back({name, Seed(kMapLoading, 0, MapLoadingObject(mode, (mode & 1) != 0))});
+    }
+    return seeds;
+}
+
 bool WriteExpressionSeeds(const std::filesystem::path& root)
 {
     const std::filesystem::path folder = root / "ExpressionFuzz";
@@ -914,7 +977,8 @@ bool WriteExpressionSeeds(const std::filesystem::path& root)
         return false;
     }
     bool ok = true;
-    for (const auto& seeds : {Seeds(), EntitySeeds(), MediaConsoleSeeds(), SaveUserAndPlayerSeeds(), CameraSeeds()}) {
+    for (const auto& seeds :
+         {Seeds(), EntitySeeds(), MediaConsoleSeeds(), SaveUserAndPlayerSeeds(), CameraSeeds(), LoadingSeeds()}) {
         for (const NamedSeed& seed : seeds) {
             ok = snowseeds::WriteSeed(folder, seed.name, seed.bytes) && ok;
         }

@@ -51,6 +51,8 @@
 #include "game/script/loading/gcDoLoadRegionSet.h"
 #include "game/script/loading/gcDoObjectLoad.h"
 #include "game/script/loading/gcValMapLoading.h"
+#include "game/script/values/gcValEntityScreenValue.h"
+#include "game/script/values/gcValNavMeshDirection.h"
 #include "game/script/actions/gcDoCylinderBallCollision.h"
 #include "game/script/actions/gcDoEntityActivate.h"
 #include "game/script/actions/gcDoEntityActivatePartialController.h"
@@ -491,7 +493,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {164, 108, nullptr, nullptr, 0, false, &gcValEntityPathDirection::GetNewFunc, "gcValEntityPathDirection"},
     {227, 108, nullptr, nullptr, 0, false, &gcValEntityPathDistance::GetNewFunc, "gcValEntityPathDistance"},
     {457, 108, nullptr, nullptr, 0, false, &gcValEntityPrimaryController::GetNewFunc, "gcValEntityPrimaryController"},
-    {364, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityScreenValue"},
+    {364, 108, nullptr, nullptr, 0, false, &gcValEntityScreenValue::GetNewFunc, "gcValEntityScreenValue"},
     {311, 108, nullptr, nullptr, 0, false, &gcValEntityVelocity::GetNewFunc, "gcValEntityVelocity"},
     {341, 108, nullptr, nullptr, 0, false, &gcValEnumerationEntry::GetNewFunc, "gcValEnumerationEntry"},
     {456, 108, nullptr, nullptr, 0, false, &gcValHasPartialController::GetNewFunc, "gcValHasPartialController"},
@@ -508,7 +510,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {400, 108, nullptr, nullptr, 0, false, &gcValMapLoading::GetNewFunc, "gcValMapLoading"},
     {449, 108, nullptr, nullptr, 0, false, &gcValMemCardStatus::GetNewFunc, "gcValMemCardStatus"},
     {526, 108, nullptr, nullptr, 0, false, &gcValMouseState::GetNewFunc, "gcValMouseState"},
-    {250, 108, nullptr, nullptr, 0, false, nullptr, "gcValNavMeshDirection"},
+    {250, 108, nullptr, nullptr, 0, false, &gcValNavMeshDirection::GetNewFunc, "gcValNavMeshDirection"},
     {330, 108, nullptr, nullptr, 0, false, nullptr, "gcValNetworkState"},
     {114, 108, nullptr, nullptr, 0, false, &gcValNumber::GetNewFunc, "gcValNumber"},
     {321, 108, nullptr, nullptr, 0, false, &gcValObjectCompare::GetNewFunc, "gcValObjectCompare"},

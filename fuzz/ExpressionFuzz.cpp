@@ -28,7 +28,9 @@
 // frame's object slot 1, primary kind 8; switched off), a portal (slot 2, kind 9; open) and a point (slot 3,
 // kind 10, at (2, 3, 4) turned by 30 degrees). The viewports, their cameras, the full-screen faders, the trigger
 // and the portal are put back after each input. The entities have three sound slots, whose offsets, volumes and
-// ramp bits are put back too.
+// ramp bits are put back too. The game lists two maps and the map two region sets (its two regions; one of them
+// with a region on no disc) for the loading classes; the game's next-map request, the map's flags, region request
+// and object queue, and the entities' remembered navigation positions are put back after each input.
 
 #include "core/files/cFile.h"
 #include "core/memory/cMemPool.h"
@@ -38,6 +40,7 @@
 #include "engine/world/navigation/ePoint.h"
 #include "engine/world/scene/ePortal.h"
 #include "core/objects/cManager.h"
+#include "engine/world/navigation/eNavMeshPos.h"
 #include "engine/world/navigation/ePath.h"
 #include "engine/world/tests/NavTestSupport.h"
 #include "fuzz/FuzzDisc.h"
@@ -119,6 +122,7 @@ constexpr int32_t kClasses[] = {
     203, 216, 432, 417, // entity, biped, flying and rigid-body controller variables
     519, 271, 456,      // partial-body weight, look-at angles, has a partial controller
     178, 180, 586, 400, // load map, load region set, object load, map loading
+    364, 250,           // entity screen value, navigation-mesh direction
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 
@@ -425,6 +429,10 @@ struct EntityWorld
             group->m_regionSets[static_cast<int>(i)] = set;
         }
         SaveLoadingState();
+        for (int i = 0; i < 2; ++i) {
+            const gcEntityControllerCommonState* state = (i == 0 ? entity : neighbour)->GetCommonControllerState();
+            commonFlags[i] = state != nullptr ? state->m_nFlags : 0;
+        }
     }
     ~EntityWorld()
     {
@@ -458,6 +466,14 @@ struct EntityWorld
         }
         RestoreViewports();
         RestoreLoadingState();
+        // The navigation values remember goals and positions in the controllers' shared state.
+        for (gcEntity* e : {entity, neighbour}) {
+            if (gcEntityControllerCommonState* state = e->GetCommonControllerState()) {
+                state->m_currentNavMeshPos = eNavMeshPos();
+                state->m_queriedNavMeshPos = eNavMeshPos();
+                state->m_nFlags = commonFlags[e == entity ? 0 : 1];
+            }
+        }
     }
     // The game's next-map request, the map's flags and the statics the loading classes write.
     void SaveLoadingState()
@@ -528,6 +544,7 @@ struct EntityWorld
     cGUIDT<gcLoadingScreen> nextLoadingScreen;
     unsigned int mapLoadTag = 0;
     unsigned int mapFlags = 0;
+    unsigned int commonFlags[2] = {};
 };
 
 // Evaluates subject outside any run, in a frame of its own and inside D's delivery of message 5 in X.

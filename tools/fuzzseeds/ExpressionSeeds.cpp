@@ -6,6 +6,7 @@
 #include "tools/testsupport/CameraActionWriter.h"
 #include "tools/testsupport/ControllerValueWriter.h"
 #include "tools/testsupport/DataValueWriter.h"
+#include "tools/testsupport/EntityQueryWriter.h"
 #include "tools/testsupport/EntityValueWriter.h"
 #include "tools/testsupport/MediaConsoleWriter.h"
 #include "tools/testsupport/PlayerScriptWriter.h"
@@ -124,6 +125,8 @@ enum ClassIndex : uint8_t
     kLoadRegionSet,
     kObjectLoad,
     kMapLoading,
+    kEntityScreenValue,
+    kNavMeshDirection,
 };
 
 // Mode bits of the harness.
@@ -968,6 +971,41 @@ std::vector<NamedSeed> LoadingSeeds()
     return seeds;
 }
 
+// The screen and navigation-mesh direction values on the equipped entity: every quantity through the current
+// camera, and the goal kinds and flags over the floor.
+std::vector<NamedSeed> ScreenAndNavigationSeeds()
+{
+    std::vector<NamedSeed> seeds;
+    for (int32_t quantity = 0; quantity <= 6; ++quantity) {
+        EntityScreenData d;
+        d.entity = Equipped();
+        d.cameraKind = 6; // the current camera
+        d.quantity = quantity;
+        d.position = quantity % 2;
+        d.node = quantity == 3 ? "Muzzle" : "";
+        d.speed = NumberObject(20.0f);
+        d.height = NumberObject(1.5f);
+        const std::string name = "screen_value_" + std::to_string(quantity) + ".bin";
+        seeds.push_back({name, Seed(kEntityScreenValue, quantity == 4 ? kReadTwice : 0, EntityScreenValueObject(d))});
+    }
+    const auto nav = [](uint32_t flags, bool withGoal, int32_t slot) {
+        NavMeshDirectionData d;
+        d.entity = Equipped();
+        if (withGoal) {
+            const OwnedSelectorData goal = OwnedEntity(Neighbour());
+            d.goal = [goal](ChunkFileWriter& w) { WriteOwnedSelector(w, goal); };
+        }
+        d.flags = flags;
+        d.reportSlot = slot;
+        return NavMeshDirectionObject(d);
+    };
+    seeds.push_back({"nav_direction_report.bin", Seed(kNavMeshDirection, 0, nav(0x1 | 0x4, true, 2))});
+    seeds.push_back({"nav_direction_project.bin", Seed(kNavMeshDirection, kReadTwice, nav(0x2, true, 0))});
+    seeds.push_back({"nav_direction_remembered.bin", Seed(kNavMeshDirection, 0, nav(0x8 | 0x1, false, 9))});
+    seeds.push_back({"nav_direction_no_goal.bin", Seed(kNavMeshDirection, kEventsOff, nav(0, false, 0))});
+    return seeds;
+}
+
 bool WriteExpressionSeeds(const std::filesystem::path& root)
 {
     const std::filesystem::path folder = root / "ExpressionFuzz";
@@ -977,8 +1015,8 @@ bool WriteExpressionSeeds(const std::filesystem::path& root)
         return false;
     }
     bool ok = true;
-    for (const auto& seeds :
-         {Seeds(), EntitySeeds(), MediaConsoleSeeds(), SaveUserAndPlayerSeeds(), CameraSeeds(), LoadingSeeds()}) {
+    for (const auto& seeds : {Seeds(), EntitySeeds(), MediaConsoleSeeds(), SaveUserAndPlayerSeeds(), CameraSeeds(),
+                              LoadingSeeds(), ScreenAndNavigationSeeds()}) {
         for (const NamedSeed& seed : seeds) {
             ok = snowseeds::WriteSeed(folder, seed.name, seed.bytes) && ok;
         }

@@ -40,6 +40,7 @@ SnowvaleKind& SnowvaleTexts();
 SnowvaleKind& SnowvaleMediaActions();
 SnowvaleKind& SnowvaleSaves();
 SnowvaleKind& SnowvaleTables();
+SnowvaleKind& SnowvaleLoading();
 
 void SnowvaleKind::Frame(const SnowvaleContent&, const SnowvaleView&) {}
 
@@ -74,6 +75,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleMediaActions(),
         &SnowvaleSaves(),
         &SnowvaleTables(),
+        &SnowvaleLoading(),
     };
     *count = static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0]));
     return kKinds;

@@ -2,6 +2,11 @@
 // heading of their velocity per frame, through the script values in a run whose initiator is the entity; the peer
 // reads the same arrays and works out the same heading directly, with the set and entry it knows beforehand.
 // "frame_share" is the mean time over a 16.7 ms frame.
+//
+// The same crowd, moved onto a floor, steers toward a remembered goal with the navigation-mesh direction value
+// (positions remembered, so each evaluation is one route query); the peer calls eNavMesh::FindPath on the same
+// positions. And each entity aims at its neighbour with the direction value, led and lobbed; the peer works out
+// the plain heading toward the neighbour by hand.
 
 #include "core/memory/cMemPool.h"
 #include "game/core/gcMap.h"
@@ -12,6 +17,12 @@
 #include "game/script/tests/support/EntityValueScene.h"
 #include "game/script/values/gcValEntityVariable.h"
 #include "game/script/values/gcValEntityVelocity.h"
+#include "game/script/values/gcValEntityDirection.h"
+#include "game/script/values/gcValNavMeshDirection.h"
+#include "game/script/core/gcValNumber.h"
+#include "engine/world/navigation/eNavMeshPos.h"
+#include "engine/world/tests/NavTestSupport.h"
+#include "core/objects/cManager.h"
 #include "math/mMath.h"
 
 #include <benchmark/benchmark.h>
@@ -117,5 +128,128 @@ void BM_DirectReads(benchmark::State& state)
     FrameShare(state, sum);
 }
 BENCHMARK(BM_DirectReads)->Unit(benchmark::kMicrosecond);
+
+// The crowd on a 200 x 20 floor, ten rows of a hundred, each remembering its own place on it and the goal at the
+// floor's far corner.
+struct Movers : Crowd
+{
+    eNavMesh floor{nullptr};
+    eNavMeshPos goal;
+    gcValNavMeshDirection* steer = nullptr;
+
+    Movers()
+    {
+        cManager::Add(&floor);
+        navtest::Fill(&floor, {{0, 0, 0}, {200, 0, 0}, {200, 20, 0}, {0, 20, 0}}, {{0, 1, 2}, {0, 2, 3}}, 0.0f, 0.0f,
+                      -0.5f);
+        floor.Activate(true);
+        goal.m_point.Set(195.0f, 18.0f, 0.0f);
+        eNavMesh::ClampToClosest(&goal);
+        for (int i = 0; i < kEntities; ++i) {
+            gcEntity* e = entities[static_cast<std::size_t>(i)];
+            e->SnapTo(EntityActionScene::At(2.0f * static_cast<float>(i % 100) + 0.5f,
+                                            2.0f * static_cast<float>(i / 100) + 0.5f, 0.0f),
+                      true);
+            gcEntityControllerCommonState* state = e->GetCommonControllerState();
+            state->m_queriedNavMeshPos.m_point = e->GetModel().GetLocalToWorld().origin;
+            eNavMesh::ClampToClosest(&state->m_queriedNavMeshPos);
+            state->m_currentNavMeshPos = goal;
+            state->m_nFlags |= gcEntityControllerCommonState::kNavMeshPosCurrent;
+        }
+        steer = static_cast<gcValNavMeshDirection*>(gcValNavMeshDirection::New(&pool, nullptr));
+        steer->nFlags = gcValNavMeshDirection::kRememberedGoal;
+    }
+    ~Movers()
+    {
+        delete steer;
+        floor.Activate(false);
+    }
+};
+
+void BM_NavMeshDirection(benchmark::State& state)
+{
+    Movers movers;
+    EntityActionScene::Run run;
+    float sum = 0.0f;
+    for (auto _ : state) {
+        sum = 0.0f;
+        for (gcEntity* e : movers.entities) {
+            run.params.pObject[0] = e;
+            sum += movers.steer->Evaluate();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    FrameShare(state, sum);
+}
+BENCHMARK(BM_NavMeshDirection)->Unit(benchmark::kMicrosecond);
+
+void BM_BareFindPath(benchmark::State& state)
+{
+    Movers movers;
+    float sum = 0.0f;
+    for (auto _ : state) {
+        sum = 0.0f;
+        for (gcEntity* e : movers.entities) {
+            const gcEntityControllerCommonState* common = e->GetCommonControllerState();
+            mVec3 d(0.0f, 0.0f, 0.0f);
+            if (eNavMesh::FindPath(&d, &common->m_queriedNavMeshPos, &common->m_currentNavMeshPos, 15, 0.25f)) {
+                float h = std::atan2(-d.x, d.y) * 57.29578f;
+                sum += h <= -180.0f ? h + 360.0f : h;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    FrameShare(state, sum);
+}
+BENCHMARK(BM_BareFindPath)->Unit(benchmark::kMicrosecond);
+
+// Each entity aims at the next one along the row (the run's second object), led at 30 units a second and lobbed
+// under full gravity.
+void BM_DirectionLeadAndLob(benchmark::State& state)
+{
+    Crowd crowd;
+    EntityActionScene::Run run;
+    auto* aim = static_cast<gcValEntityDirection*>(gcValEntityDirection::New(&crowd.pool, nullptr));
+    aim->nTarget = gcValEntityDirection::kEntityNode;
+    aim->target.m_record.nPrimary = gcDesiredEntityHelper::kParticipant1;
+    aim->nLead = 1;
+    auto* speed = static_cast<gcValNumber*>(gcValNumber::New(&crowd.pool, aim));
+    speed->SetValue(30.0f);
+    aim->speed.Set(speed);
+    auto* gravity = static_cast<gcValNumber*>(gcValNumber::New(&crowd.pool, aim));
+    gravity->SetValue(1.0f);
+    aim->gravityScale.Set(gravity);
+    float sum = 0.0f;
+    for (auto _ : state) {
+        sum = 0.0f;
+        for (std::size_t i = 0; i < crowd.entities.size(); ++i) {
+            run.params.pObject[0] = crowd.entities[i];
+            run.params.pObject[1] = crowd.entities[(i + 1) % crowd.entities.size()];
+            sum += aim->Evaluate();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    delete aim;
+    FrameShare(state, sum);
+}
+BENCHMARK(BM_DirectionLeadAndLob)->Unit(benchmark::kMicrosecond);
+
+void BM_HandWrittenHeading(benchmark::State& state)
+{
+    Crowd crowd;
+    float sum = 0.0f;
+    for (auto _ : state) {
+        sum = 0.0f;
+        for (std::size_t i = 0; i < crowd.entities.size(); ++i) {
+            const mVec3& from = crowd.entities[i]->GetModel().GetLocalToWorld().origin;
+            const mVec3& to = crowd.entities[(i + 1) % crowd.entities.size()]->GetModel().GetLocalToWorld().origin;
+            float h = std::atan2(-(to.x - from.x), to.y - from.y) * 57.29578f;
+            sum += h <= -180.0f ? h + 360.0f : h;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    FrameShare(state, sum);
+}
+BENCHMARK(BM_HandWrittenHeading)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -34,6 +34,10 @@
 // 22 and 23): a walker (a player biped whose model walks on its ball), a flyer, and a watcher whose look-at
 // controller (arms entry 1) drives the look-at entry on its model's root, tracking the neighbour. The walker's
 // vertical motion scale and wall walking and the watcher's tracking are put back after each input.
+//
+// The game lists two maps and the map two region sets (its two regions; one of them
+// with a region on no disc) for the loading classes; the game's next-map request, the map's flags, region request
+// and object queue, and the entities' remembered navigation positions are put back after each input.
 
 #include "core/files/cFile.h"
 #include "core/memory/cMemPool.h"
@@ -48,6 +52,7 @@
 #include "engine/model/eDynamicModelTemplate.h"
 #include "engine/physics/controllers/eBipedController.h"
 #include "engine/physics/controllers/eBipedControllerTemplate.h"
+#include "engine/world/navigation/eNavMeshPos.h"
 #include "engine/world/navigation/ePath.h"
 #include "engine/world/tests/NavTestSupport.h"
 #include "fuzz/FuzzDisc.h"
@@ -55,9 +60,12 @@
 #include "fuzz/FuzzScriptWork.h"
 #include "game/cinematic/gcCamera.h"
 #include "game/core/content/gcTrigger.h"
+#include "game/core/gcBackgroundLoader.h"
 #include "game/core/gcGame.h"
-#include "game/core/gcGameGroups.h"
 #include "game/core/gcMap.h"
+#include "game/core/gcRegion.h"
+#include "game/core/gcRegionSet.h"
+#include "game/core/gcGameGroups.h"
 #include "game/entity/controllers/gcEntityControllerCommonState.h"
 #include "game/entity/controllers/gcNPCFlyingController.h"
 #include "game/entity/controllers/gcPCBipedController.h"
@@ -128,6 +136,8 @@ constexpr int32_t kClasses[] = {
     229, 240,           // entity distance, direction
     203, 216, 432, 417, // entity, biped, flying and rigid-body controller variables
     519, 271, 456,      // partial-body weight, look-at angles, has a partial controller
+    178, 180, 586, 400, // load map, load region set, object load, map loading
+    364, 250,           // entity screen value, navigation-mesh direction
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 
@@ -448,6 +458,32 @@ struct EntityWorld
         Check(dcast<gcNPCFlyingController*>(flyer->GetPrimaryController()) != nullptr);
         Check(LookAt() != nullptr && LookAt()->GetLookAt() != nullptr);
         LookAt()->SetEntityTarget(neighbour, cName());
+        // The loading classes: two maps in the game's list; the map's region sets 0x5E7:1 (its two loaded
+        // regions) and 0x5E7:2 (a loaded one and one on no disc), a null set and a null group.
+        gcGame* game = gcGame::s_pGame;
+        Check(game->GetMaps().SetSize(2, cGUIDT<gcMap>(cGUID(0x1A0, 1))));
+        game->GetMaps()[1] = cGUIDT<gcMap>(cGUID(0x1A0, 2));
+        game->SetStartMap(game->GetMaps()[1]);
+        game->m_nextMap = game->GetMaps()[0];
+        gcMap* map = scene.GetMap();
+        cBaseArrayT<gcRegionSetGroup*>& groups = map->GetRegionSetGroups();
+        Check(groups.SetSize(2));
+        auto* group = new (&scene.GetPool()) gcRegionSetGroup(map);
+        groups[0] = group;
+        Check(group->m_regionSets.SetSize(3));
+        for (unsigned int i = 0; i < 2; ++i) {
+            auto* set = new (&scene.GetPool()) gcRegionSet(group);
+            set->m_nId = 0x5E7 + i;
+            set->m_firstRegion = cGUIDT<gcRegion>(scene.GetRegion(0)->GetGUID());
+            set->m_secondRegion =
+                i == 0 ? cGUIDT<gcRegion>(scene.GetRegion(1)->GetGUID()) : cGUIDT<gcRegion>(cGUID(0x1A1, 9));
+            group->m_regionSets[static_cast<int>(i)] = set;
+        }
+        SaveLoadingState();
+        for (int i = 0; i < 2; ++i) {
+            const gcEntityControllerCommonState* state = (i == 0 ? entity : neighbour)->GetCommonControllerState();
+            commonFlags[i] = state != nullptr ? state->m_nFlags : 0;
+        }
     }
     ~EntityWorld()
     {
@@ -503,6 +539,49 @@ struct EntityWorld
             }
         }
         RestoreViewports();
+        RestoreLoadingState();
+        // The navigation values remember goals and positions in the controllers' shared state.
+        for (gcEntity* e : {entity, neighbour}) {
+            if (gcEntityControllerCommonState* state = e->GetCommonControllerState()) {
+                state->m_currentNavMeshPos = eNavMeshPos();
+                state->m_queriedNavMeshPos = eNavMeshPos();
+                state->m_nFlags = commonFlags[e == entity ? 0 : 1];
+            }
+        }
+    }
+    // The game's next-map request, the map's flags and the statics the loading classes write.
+    void SaveLoadingState()
+    {
+        const gcGame* game = gcGame::s_pGame;
+        nextMap = game->m_nextMap;
+        nextLoadingScreen = game->m_nextLoadingScreen;
+        mapLoadTag = game->m_nMapLoadTag;
+        mapFlags = scene.GetMap()->GetStateFlags();
+    }
+    void RestoreLoadingState()
+    {
+        gcGame* game = gcGame::s_pGame;
+        game->m_nextMap = nextMap;
+        game->m_nextLoadingScreen = nextLoadingScreen;
+        game->m_nMapLoadTag = mapLoadTag;
+        gcMap* map = scene.GetMap();
+        // Forgets a request (and the statement's events it names) by asking for what is loaded.
+        cGUIDT<gcRegion> loaded[gcMap::kNumRegionSlots];
+        map->GetLoadedRegions(loaded);
+        map->LoadRegionsBackground(loaded, nullptr, nullptr, false, false);
+        map->QueueRegionSet(-1, -1, nullptr, nullptr, false);
+        map->SetStateFlags(mapFlags);
+        map->SetObjectLoadRequester(cHandleT<gcEntity>());
+        if (gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated()) {
+            loader->SetRegionWait(false);
+        }
+        for (cGUIDT<gcRegion>& region : gcMap::s_initialRegionsToLoad) {
+            region = cGUIDT<gcRegion>();
+        }
+        gcMap::s_nInitialRegionSetGroup = -1;
+        gcMap::s_nInitialRegionSetIndex = -1;
+        gcMap::s_nObjectsToLoad = 0;
+        gcMap::s_nObjectDeleteGroup = 0;
     }
     static void RestoreViewports()
     {
@@ -538,6 +617,11 @@ struct EntityWorld
     gcTrigger* trigger = nullptr;
     ePortal* portal = nullptr;
     ePoint* point = nullptr;
+    cGUIDT<gcMap> nextMap;
+    cGUIDT<gcLoadingScreen> nextLoadingScreen;
+    unsigned int mapLoadTag = 0;
+    unsigned int mapFlags = 0;
+    unsigned int commonFlags[2] = {};
 };
 
 // Evaluates subject outside any run, in a frame of its own and inside D's delivery of message 5 in X.

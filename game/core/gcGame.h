@@ -212,6 +212,10 @@ public:
 
     const cArray<cGUIDT<gcMap>>& GetMaps() const { return m_maps; }
     const cGUIDT<gcMap>& GetStartMap() const { return m_startMap; }
+    // The map and loading-screen lists and the start map, for code that builds a game without its data.
+    cArray<cGUIDT<gcMap>>& GetMaps() { return m_maps; }
+    cArray<cGUIDT<gcLoadingScreen>>& GetMapLoadingScreens() { return m_mapLoadingScreens; }
+    void SetStartMap(const cGUIDT<gcMap>& map) { m_startMap = map; }
     const cGUIDT<gcLoadingScreen>& GetDefaultLoadingScreen() const { return m_defaultLoadingScreen; }
     const cArray<cGUIDT<gcLoadingScreen>>& GetMapLoadingScreens() const { return m_mapLoadingScreens; }
     const cArray<cHandleT<eCameraEffect>>& GetCameraEffects() const { return m_cameraEffects; }

@@ -47,6 +47,12 @@
 #include "game/entity/controllers/gcRigidBodyController.h"
 #include "game/entity/players/gcPlayer.h"
 #include "game/script/actions/gcDoDecalSpawn.h"
+#include "game/script/loading/gcDoLoadMap.h"
+#include "game/script/loading/gcDoLoadRegionSet.h"
+#include "game/script/loading/gcDoObjectLoad.h"
+#include "game/script/loading/gcValMapLoading.h"
+#include "game/script/values/gcValEntityScreenValue.h"
+#include "game/script/values/gcValNavMeshDirection.h"
 #include "game/script/actions/gcDoCylinderBallCollision.h"
 #include "game/script/actions/gcDoEntityActivate.h"
 #include "game/script/actions/gcDoEntityActivatePartialController.h"
@@ -395,8 +401,8 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {118, 107, nullptr, nullptr, 0, false, &gcDoEvaluation::GetNewFunc, "gcDoEvaluation"},
     {115, 107, nullptr, nullptr, 128, false, &gcDoFunction::GetNewFunc, "gcDoFunction"},
     {529, 107, nullptr, nullptr, 0, false, &gcDoInputOp::GetNewFunc, "gcDoInputOp"},
-    {178, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLoadMap"},
-    {180, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLoadRegionSet"},
+    {178, 107, nullptr, nullptr, 0, false, &gcDoLoadMap::GetNewFunc, "gcDoLoadMap"},
+    {180, 107, nullptr, nullptr, 0, false, &gcDoLoadRegionSet::GetNewFunc, "gcDoLoadRegionSet"},
     {394, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLobbyConfigureGame"},
     {454, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLobbyFriendOp"},
     {499, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLobbyMailOp"},
@@ -407,7 +413,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {524, 107, nullptr, nullptr, 0, false, &gcDoMouseOp::GetNewFunc, "gcDoMouseOp"},
     {424, 107, nullptr, nullptr, 0, false, nullptr, "gcDoNetworkOp"},
     {420, 107, nullptr, nullptr, 0, false, &gcDoObjectForEachRelationship::GetNewFunc, "gcDoObjectForEachRelationship"},
-    {586, 107, nullptr, nullptr, 0, false, nullptr, "gcDoObjectLoad"},
+    {586, 107, nullptr, nullptr, 0, false, &gcDoObjectLoad::GetNewFunc, "gcDoObjectLoad"},
     {625, 107, nullptr, nullptr, 128, false, &gcDoCylinderBallCollision::GetNewFunc, "gcDoCylinderBallCollision"},
     {612, 107, nullptr, nullptr, 0, false, nullptr, "gcDoPhysicsOp"},
     {249, 107, nullptr, nullptr, 128, false, &gcDoPlay2dSound::GetNewFunc, "gcDoPlay2dSound"},
@@ -487,7 +493,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {164, 108, nullptr, nullptr, 0, false, &gcValEntityPathDirection::GetNewFunc, "gcValEntityPathDirection"},
     {227, 108, nullptr, nullptr, 0, false, &gcValEntityPathDistance::GetNewFunc, "gcValEntityPathDistance"},
     {457, 108, nullptr, nullptr, 0, false, &gcValEntityPrimaryController::GetNewFunc, "gcValEntityPrimaryController"},
-    {364, 108, nullptr, nullptr, 0, false, nullptr, "gcValEntityScreenValue"},
+    {364, 108, nullptr, nullptr, 0, false, &gcValEntityScreenValue::GetNewFunc, "gcValEntityScreenValue"},
     {311, 108, nullptr, nullptr, 0, false, &gcValEntityVelocity::GetNewFunc, "gcValEntityVelocity"},
     {341, 108, nullptr, nullptr, 0, false, &gcValEnumerationEntry::GetNewFunc, "gcValEnumerationEntry"},
     {456, 108, nullptr, nullptr, 0, false, &gcValHasPartialController::GetNewFunc, "gcValHasPartialController"},
@@ -501,10 +507,10 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {414, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbySessionStatus"},
     {496, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyStatus"},
     {458, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyUserInfo"},
-    {400, 108, nullptr, nullptr, 0, false, nullptr, "gcValMapLoading"},
+    {400, 108, nullptr, nullptr, 0, false, &gcValMapLoading::GetNewFunc, "gcValMapLoading"},
     {449, 108, nullptr, nullptr, 0, false, &gcValMemCardStatus::GetNewFunc, "gcValMemCardStatus"},
     {526, 108, nullptr, nullptr, 0, false, &gcValMouseState::GetNewFunc, "gcValMouseState"},
-    {250, 108, nullptr, nullptr, 0, false, nullptr, "gcValNavMeshDirection"},
+    {250, 108, nullptr, nullptr, 0, false, &gcValNavMeshDirection::GetNewFunc, "gcValNavMeshDirection"},
     {330, 108, nullptr, nullptr, 0, false, nullptr, "gcValNetworkState"},
     {114, 108, nullptr, nullptr, 0, false, &gcValNumber::GetNewFunc, "gcValNumber"},
     {321, 108, nullptr, nullptr, 0, false, &gcValObjectCompare::GetNewFunc, "gcValObjectCompare"},

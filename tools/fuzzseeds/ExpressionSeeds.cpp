@@ -6,11 +6,13 @@
 #include "tools/testsupport/CameraActionWriter.h"
 #include "tools/testsupport/ControllerValueWriter.h"
 #include "tools/testsupport/DataValueWriter.h"
+#include "tools/testsupport/EntityQueryWriter.h"
 #include "tools/testsupport/EntityValueWriter.h"
 #include "tools/testsupport/MediaConsoleWriter.h"
 #include "tools/testsupport/PlayerScriptWriter.h"
 #include "tools/testsupport/SaveGameWriter.h"
 #include "tools/testsupport/FlowWriter.h"
+#include "tools/testsupport/LoadingWriter.h"
 #include "tools/testsupport/ScriptWriter.h"
 #include "tools/testsupport/TableWriter.h"
 #include "tools/testsupport/TextWriter.h"
@@ -119,6 +121,12 @@ enum ClassIndex : uint8_t
     kPartialControllerVariable,
     kLookAtControllerVariable,
     kHasPartialController,
+    kLoadMap,
+    kLoadRegionSet,
+    kObjectLoad,
+    kMapLoading,
+    kEntityScreenValue,
+    kNavMeshDirection,
 };
 
 // Mode bits of the harness.
@@ -944,6 +952,99 @@ std::vector<NamedSeed> CameraSeeds()
     return seeds;
 }
 
+// The loading statements and value: every version each reader takes, on the harness's map list and region sets.
+std::vector<NamedSeed> LoadingSeeds()
+{
+    std::vector<NamedSeed> seeds;
+    const auto map = [](uint32_t version, int32_t op, bool byIndex, float index) {
+        LoadMapData d;
+        d.version = version;
+        d.operation = op;
+        d.mapByIndex = byIndex;
+        d.mapIndex = NumberObject(index);
+        d.map = {0x1A0, 2};
+        d.loadingScreenByIndex = op == 2;
+        d.group = NumberObject(0.0f);
+        d.index = NumberObject(1.0f);
+        return LoadMapObject(d);
+    };
+    seeds.push_back({"load_map_v8_change.bin", Seed(kLoadMap, 0, map(8, 0, false, 0.0f))});
+    seeds.push_back({"load_map_v8_index.bin", Seed(kLoadMap, kReadTwice, map(8, 1, true, 1.0f))});
+    seeds.push_back({"load_map_v7_restart.bin", Seed(kLoadMap, 0, map(7, 2, false, 0.0f))});
+    seeds.push_back({"load_map_v6_end.bin", Seed(kLoadMap, 0, map(6, 3, true, 9.0f))});
+    seeds.push_back({"load_map_v8_start.bin", Seed(kLoadMap, 0, map(8, 4, false, 0.0f))});
+    const auto regionSet = [](uint32_t version, uint32_t id, bool byIndex, float index, bool blocking) {
+        LoadRegionSetData d;
+        d.version = version;
+        d.id = id;
+        d.byIndex = byIndex;
+        d.group = NumberObject(0.0f);
+        d.index = NumberObject(index);
+        d.preLoad = {LogObject("pre")};
+        d.postLoad = {LogObject("post")};
+        d.blocking = blocking;
+        return LoadRegionSetObject(d);
+    };
+    seeds.push_back({"load_region_set_loaded.bin", Seed(kLoadRegionSet, 0, regionSet(5, 0x5E7, false, 0.0f, false))});
+    seeds.push_back({"load_region_set_index.bin", Seed(kLoadRegionSet, kReadTwice, regionSet(5, 0, true, 1.0f, true))});
+    seeds.push_back({"load_region_set_v4.bin", Seed(kLoadRegionSet, 0, regionSet(4, 0x5E8, false, 2.0f, false))});
+    seeds.push_back({"load_region_set_v3.bin", Seed(kLoadRegionSet, kEventsOff, regionSet(3, 77, false, 0.0f, true))});
+    const auto objects = [](uint32_t version, int32_t op, float group) {
+        ObjectLoadData d;
+        d.version = version;
+        d.operation = op;
+        d.row = NumberObject(0.0f);
+        d.column = NumberObject(0.0f);
+        d.group = NumberObject(group);
+        d.entity = EntitySelector(3);
+        return ObjectLoadObject(d);
+    };
+    seeds.push_back({"object_load_add.bin", Seed(kObjectLoad, 0, objects(3, 0, 1.0f))});
+    seeds.push_back({"object_load_delete.bin", Seed(kObjectLoad, kReadTwice, objects(3, 1, -1.0f))});
+    seeds.push_back({"object_load_batch_v2.bin", Seed(kObjectLoad, 0, objects(2, 2, 0.0f))});
+    seeds.push_back({"object_load_cancel_v1.bin", Seed(kObjectLoad, 0, objects(1, 3, 0.0f))});
+    for (int32_t mode = 0; mode <= 7; ++mode) {
+        const std::string name = "map_loading_" + std::to_string(mode) + ".bin";
+        seeds.push_back({name, Seed(kMapLoading, 0, MapLoadingObject(mode, (mode & 1) != 0))});
+    }
+    return seeds;
+}
+
+// The screen and navigation-mesh direction values on the equipped entity: every quantity through the current
+// camera, and the goal kinds and flags over the floor.
+std::vector<NamedSeed> ScreenAndNavigationSeeds()
+{
+    std::vector<NamedSeed> seeds;
+    for (int32_t quantity = 0; quantity <= 6; ++quantity) {
+        EntityScreenData d;
+        d.entity = Equipped();
+        d.cameraKind = 6; // the current camera
+        d.quantity = quantity;
+        d.position = quantity % 2;
+        d.node = quantity == 3 ? "Muzzle" : "";
+        d.speed = NumberObject(20.0f);
+        d.height = NumberObject(1.5f);
+        const std::string name = "screen_value_" + std::to_string(quantity) + ".bin";
+        seeds.push_back({name, Seed(kEntityScreenValue, quantity == 4 ? kReadTwice : 0, EntityScreenValueObject(d))});
+    }
+    const auto nav = [](uint32_t flags, bool withGoal, int32_t slot) {
+        NavMeshDirectionData d;
+        d.entity = Equipped();
+        if (withGoal) {
+            const OwnedSelectorData goal = OwnedEntity(Neighbour());
+            d.goal = [goal](ChunkFileWriter& w) { WriteOwnedSelector(w, goal); };
+        }
+        d.flags = flags;
+        d.reportSlot = slot;
+        return NavMeshDirectionObject(d);
+    };
+    seeds.push_back({"nav_direction_report.bin", Seed(kNavMeshDirection, 0, nav(0x1 | 0x4, true, 2))});
+    seeds.push_back({"nav_direction_project.bin", Seed(kNavMeshDirection, kReadTwice, nav(0x2, true, 0))});
+    seeds.push_back({"nav_direction_remembered.bin", Seed(kNavMeshDirection, 0, nav(0x8 | 0x1, false, 9))});
+    seeds.push_back({"nav_direction_no_goal.bin", Seed(kNavMeshDirection, kEventsOff, nav(0, false, 0))});
+    return seeds;
+}
+
 bool WriteExpressionSeeds(const std::filesystem::path& root)
 {
     const std::filesystem::path folder = root / "ExpressionFuzz";
@@ -953,7 +1054,8 @@ bool WriteExpressionSeeds(const std::filesystem::path& root)
         return false;
     }
     bool ok = true;
-    for (const auto& seeds : {Seeds(), EntitySeeds(), MediaConsoleSeeds(), SaveUserAndPlayerSeeds(), CameraSeeds()}) {
+    for (const auto& seeds : {Seeds(), EntitySeeds(), MediaConsoleSeeds(), SaveUserAndPlayerSeeds(), CameraSeeds(),
+                              LoadingSeeds(), ScreenAndNavigationSeeds()}) {
         for (const NamedSeed& seed : seeds) {
             ok = snowseeds::WriteSeed(folder, seed.name, seed.bytes) && ok;
         }

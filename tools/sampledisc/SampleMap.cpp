@@ -1,5 +1,6 @@
 #include "tools/sampledisc/SampleMap.h"
 
+#include "tools/testsupport/LoadingWriter.h"
 #include "tools/testsupport/MapFileWriter.h"
 
 using snowtools::ChunkFileWriter;
@@ -49,7 +50,15 @@ void AddSampleMap(SampleDisc& disc)
     set.id = kSampleRegionSetId;
     set.first[0] = kRegion.high;
     set.first[1] = kRegion.low;
-    map.groups = {{kSampleRegionSetGroupName, {set}}};
+    snowtools::MapRegionSetRecord both = set;
+    both.id = kVillageAndMeadowSetId;
+    both.second[0] = kMeadowRegion.high;
+    both.second[1] = kMeadowRegion.low;
+    map.groups = {{kSampleRegionSetGroupName, {set, both}}};
+    // Last of the start's statements: the meadow joins the village in the background.
+    snowtools::LoadRegionSetData load;
+    load.id = kVillageAndMeadowSetId;
+    disc.mapStartedStatements.push_back(snowtools::LoadRegionSetObject(load));
     // The events' stored words; only OnMapStarted carries statements.
     for (uint32_t& word : map.eventWords) {
         word = 0;
@@ -71,6 +80,11 @@ void AddSampleMap(SampleDisc& disc)
     region.onRegionLoaded = disc.regionLoadedStatements;
     region.packed = true;
     disc.AddFile("Regions/" + GuidText(kRegion) + ".rgn", snowtools::RegionFile(region));
+
+    snowtools::RegionRecord meadow;
+    meadow.name = kMeadowRegionName;
+    meadow.packed = true;
+    disc.AddFile("Regions/" + GuidText(kMeadowRegion) + ".rgn", snowtools::RegionFile(meadow));
 }
 
 } // namespace snowsample

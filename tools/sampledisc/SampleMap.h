@@ -16,6 +16,11 @@ constexpr const char* kSampleRegionSetGroupName = "Main";
 constexpr uint32_t kSampleMapPreset = 1;
 // The id of the map's default region set.
 constexpr uint32_t kSampleRegionSetId = 1;
+// The meadow: a second, empty region, and the set that holds the village with it, which the map's
+// "OnMapStarted" loads by id into the free slot.
+constexpr const char* kMeadowRegionName = "Meadow";
+constexpr Guid kMeadowRegion{0x52474E00, 2};
+constexpr uint32_t kVillageAndMeadowSetId = 2;
 
 // The map's groups that the disc fills, in the map's group order.
 constexpr GroupSlot kMapTextureGroup{0, 11};

@@ -269,4 +269,31 @@ ScriptObject EntityPathDistanceObject(const EntitySelectorData& entity, int32_t 
     });
 }
 
+ScriptObject EntityScreenValueObject(const EntityScreenData& d, uint32_t version)
+{
+    return EntityValue(kEntityScreenValueTypeId, version, ScriptBase::kValue, d.entity, [d](ChunkFileWriter& w) {
+        w.Name(d.node);
+        w.BeginBlock(1);
+        w.S32(d.cameraKind);
+        WriteEntitySelector(w, d.cameraEntity);
+        w.EndBlock();
+        w.S32(d.quantity);
+        w.S32(d.position);
+        WriteDesiredValue(w, d.speed);
+        WriteDesiredValue(w, d.reserved);
+        WriteDesiredValue(w, d.height);
+    });
+}
+
+ScriptObject NavMeshDirectionObject(const NavMeshDirectionData& d, uint32_t version)
+{
+    return EntityValue(kNavMeshDirectionTypeId, version, ScriptBase::kValue, d.entity, [d](ChunkFileWriter& w) {
+        WriteScriptObject(w, d.goal);
+        w.S32(d.iterations);
+        w.U32(d.flags);
+        w.Name(d.goalNode);
+        w.S32(d.reportSlot);
+    });
+}
+
 } // namespace snowtools

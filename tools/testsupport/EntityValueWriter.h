@@ -139,4 +139,36 @@ ScriptObject EntityPathDirectionObject(const EntitySelectorData& entity, int32_t
 ScriptObject EntityPathDistanceObject(const EntitySelectorData& entity, int32_t measure, int32_t parameter,
                                       ScriptObject value = {}, int32_t reserved = 0);
 
+// The screen value (version 4): the entity, the node, the camera selector, the quantity, the position kind, then
+// the projectile speed, the reserved value and the height offset (none when empty).
+constexpr int32_t kEntityScreenValueTypeId = 364;
+struct EntityScreenData
+{
+    EntitySelectorData entity = EntitySelector(1);
+    std::string node;
+    int32_t cameraKind = 0;
+    EntitySelectorData cameraEntity = EntitySelector(1);
+    int32_t quantity = 0;
+    int32_t position = 0;
+    ScriptObject speed;
+    ScriptObject reserved;
+    ScriptObject height;
+};
+ScriptObject EntityScreenValueObject(const EntityScreenData& d, uint32_t version = 4);
+
+// The navigation-mesh direction value (version 10): the entity, the goal selector stored in place (a type id and
+// its record, -1 for none), the iteration limit, the flags, the goal node and the report slot.
+constexpr int32_t kNavMeshDirectionTypeId = 250;
+struct NavMeshDirectionData
+{
+    EntitySelectorData entity = EntitySelector(1);
+    // Written in place by the caller's writer; none when empty.
+    ScriptObject goal;
+    int32_t iterations = 15;
+    uint32_t flags = 0;
+    std::string goalNode;
+    int32_t reportSlot = 0;
+};
+ScriptObject NavMeshDirectionObject(const NavMeshDirectionData& d, uint32_t version = 10);
+
 } // namespace snowtools

@@ -282,9 +282,23 @@ public:
     void OnFocusChanged(gcUIWidget* now, gcUIWidget* before);
     // The direction the input asks for this frame (0 left, 1 right, 2 up, 3 down), or -1.
     int CheckNextNeighbor();
-    // The pointers' part of the update: whether a pointer confirmed a control (none until pointer
-    // handling lands).
+    // ---- Pointers ----
+    // The pointers' part of the update: the mouse, then the dialog's remote or every usable one, unless
+    // the dialog ignores pointers; whether a pointer confirmed a control this frame.
     bool HandleMouse();
+    // One pointer's frame: enter and leave along the tree, the focus to what it points at, the click
+    // and the button messages; whether it confirmed a control.
+    bool HandleMouse(int pointer);
+    // Leave messages from left outwards up to the innermost group holding both widgets; that group,
+    // or null when none holds both.
+    gcUIWidget* HandleMouseExit(int pointer, gcUIWidget* left, gcUIWidget* entered);
+    // Enter messages from just inside stop inwards, ending with entered.
+    void HandleMouseEnter(int pointer, gcUIWidget* entered, gcUIWidget* stop);
+    // Whether another pointer already treats w as under it.
+    bool IsNextMouseOver(const gcUIWidget* w, int pointer) const;
+    // A pointer message with the record's x, y and the pointer number as arguments: to the dialog
+    // without a widget, else to the widget (up its groups when recursive); the send's result.
+    float SendMouseMessage(int pointer, int message, gcUIWidget* widget, bool recursive);
     // Advances the opening or closing transition (none yet: dialogs show at once).
     void TransitionUpdate(cTimeValue dt);
     // Draws the dialog into rect: for now only its backdrop over the whole rectangle, faded by its
@@ -365,6 +379,9 @@ private:
 
     // Destroys every widget still in the table and frees it.
     void FreeControls();
+    // Enables and shows the root group, its effective state worked out even when its own flags were
+    // already set (as they are after a read).
+    void ShowTree();
     // The saved fields, in their order, into the given places.
     static void ReadState(cInStream& stream, cHandle& first, cHandle& second, unsigned int& flags, float& opacity,
                           float (&variables)[kNumVariables], cTimeValue& timeOpen);

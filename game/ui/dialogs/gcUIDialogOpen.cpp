@@ -66,8 +66,7 @@ void gcUIDialog::OnShown(bool shown)
         m_nRunTimeFlags = (m_nRunTimeFlags | kRunShownWaiting) & ~kRunFocusedWhileWaiting;
         m_timeOpen = 0;
         m_pShownEvent = nullptr;
-        m_root.HandleEnable(true);
-        m_root.Show(true);
+        ShowTree();
         if (m_pUI != nullptr && m_pUI->GetFocusedDialog() == this) {
             OnFocused(true);
         }
@@ -76,6 +75,14 @@ void gcUIDialog::OnShown(bool shown)
     ClearEvents();
     m_root.Show(false);
     OnFocused(false);
+}
+
+void gcUIDialog::ShowTree()
+{
+    m_root.HandleEnable(true);
+    m_root.Show(true);
+    // Show does nothing when the own flag is set already; the effective state must still follow it.
+    m_root.HandleShow(true);
 }
 
 void gcUIDialog::OnFocused(bool focused)

@@ -253,11 +253,6 @@ void gcUIDialog::HandleOnBack(const gcEventParams& params)
     Answer(*this, params, kBack);
 }
 
-// ---- Stand-ins until pointer handling and transitions land ----
-
-bool gcUIDialog::HandleMouse()
-{
-    return false;
-}
+// ---- Stand-in until transitions land ----
 
 void gcUIDialog::TransitionUpdate(cTimeValue) {}

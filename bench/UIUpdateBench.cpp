@@ -3,10 +3,16 @@
 // one control holds the focus. "frame_share_pct" is one update over a 16.7 ms frame, in percent;
 // "allocations" counts host and platform-heap allocations and pool growth per update (any fails the
 // run). The size benchmarks ask every widget of the tree for its size: from the clean cache and, beside
-// it, with option 0x2, which measures afresh.
+// it, with option 0x2, which measures afresh. The draw benchmark draws the tree with five pointers present.
 
 #include "core/memory/cMemPool.h"
 #include "core/objects/cManager.h"
+#include "engine/platform/input/eInputJoystick.h"
+#include "engine/platform/input/eInputMouse.h"
+#include "engine/render/video/eRect.h"
+#include "engine/render/video/eVideo.h"
+#include "engine/world/camera/eCamera.h"
+#include "math/mOCS.h"
 #include "game/core/gcGame.h"
 #include "game/entity/core/gcStateMessages.h"
 #include "game/script/core/gcAction.h"
@@ -47,7 +53,17 @@ class bLeaf : public gcUIWidget
 public:
     explicit bLeaf(cBase* owner) : gcUIWidget(owner) {}
     void AssignCopy(const cBase*) override {}
-    void Draw(const eCamera&, const eRect&, const eRect&, float, float, float, unsigned int) override {}
+    // The pointer test over its place, as a control draws.
+    void Draw(const eCamera& camera, const eRect& rect, const eRect&, float, float, float,
+              unsigned int options) override
+    {
+        mVec2 pos;
+        mVec2 size;
+        mVec2 inner;
+        mVec2 content;
+        GetScreenPos(&camera, rect, options, &pos, &size, &inner, &content);
+        MouseOver(eRect(pos.x, pos.y, size.x, size.y));
+    }
     void OnGetSize(mVec2* size, mVec2* content, unsigned int) const override
     {
         size->x += 40.0f;
@@ -191,5 +207,65 @@ void BM_TreeSize(benchmark::State& state)
     state.counters["widgets"] = static_cast<double>(scene.widgets.size());
 }
 BENCHMARK(BM_TreeSize)->Arg(0)->Arg(gcUIWidget::kLayoutIgnoreRunTime);
+
+// The tree drawn on the null renderer with the mouse and four remote pointers present, every group and
+// leaf tested against them: the cells are culled against the screen (option 0) or, beside it, all drawn
+// (option 0x2). The tree is 1000 units wide, so the culled draw leaves some cells out.
+void BM_DialogDraw200Widgets(benchmark::State& state)
+{
+    Scene scene;
+    const auto options = static_cast<unsigned int>(state.range(0));
+    eVideo::SetFullscreenViewport(eViewport{0, 0, 640, 480});
+    eVideo::SetViewport(nullptr);
+    eCamera camera;
+    camera.MakeOrtho(nullptr);
+    eRect screen;
+    camera.GetOrthoRect(&screen);
+    eInputMouse::s_state.m_present = true;
+    for (int i = 0; i < eInputJoystick::kMaxControllers; ++i) {
+        eInputJoystick::s_state[i].m_present = true;
+        eInputJoystick::s_state[i].m_pointerEnabled = true;
+        // Spread over the tree's band (1000 x 96 about the centre).
+        eInputJoystick::s_state[i].m_buttons[eInputJoystick::kPointerScreenX].m_value = -300.0f + 150.0f * i;
+        eInputJoystick::s_state[i].m_buttons[eInputJoystick::kPointerScreenY].m_value = -40.0f + 25.0f * i;
+    }
+    for (const gcUIWidget* widget : scene.widgets) {
+        const_cast<gcUIWidget*>(widget)->SetWidgetFlag(gcUIWidget::kFlagIgnoresPointers, false);
+    }
+    scene.ui.GetMouseAvailable();
+    scene.ui.GetMousePositions(camera, mOCS::Identity(), 1.0f);
+    gcUIWidgetGroup& root = scene.dialog->GetRoot();
+    mVec2 size;
+    mVec2 content;
+    root.GetSize(&size, &content, gcUIWidget::kLayoutMeasureText | gcUIWidget::kLayoutIgnoreRunTime);
+
+    const unsigned int used = scene.pool.GetAllocator()->GetUsedSize();
+    const unsigned long long before = BenchAllocations();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        root.Draw(camera, screen, screen, 1.0f, 1.0f, 0.0f, options);
+        benchmark::ClobberMemory();
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const unsigned long long allocations =
+        BenchAllocations() - before + (scene.pool.GetAllocator()->GetUsedSize() != used ? 1 : 0);
+    state.counters["allocations"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    const double perDraw = elapsed.count() / static_cast<double>(state.iterations());
+    state.counters["frame_share_pct"] = 100.0 * perDraw / 0.0167;
+    int pointed = 0;
+    for (int pointer = -1; pointer < eInputJoystick::kMaxControllers; ++pointer) {
+        pointed += scene.dialog->GetPointer(pointer)->pNext != nullptr ? 1 : 0;
+    }
+    state.counters["pointers_on_widgets"] = pointed;
+    eInputMouse::s_state.Reset();
+    for (eInputJoystick::eInputState& remote : eInputJoystick::s_state) {
+        remote.Reset();
+    }
+    if (allocations != 0) {
+        state.SkipWithError("the draw allocated");
+    }
+}
+BENCHMARK(BM_DialogDraw200Widgets)->Arg(0)->Arg(gcUIWidget::kLayoutIgnoreRunTime)->Unit(benchmark::kMicrosecond);
 
 } // namespace

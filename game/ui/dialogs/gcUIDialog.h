@@ -301,11 +301,19 @@ public:
     float SendMouseMessage(int pointer, int message, gcUIWidget* widget, bool recursive);
     // Advances the opening or closing transition (none yet: dialogs show at once).
     void TransitionUpdate(cTimeValue dt);
-    // Draws the dialog into rect: for now only its backdrop over the whole rectangle, faded by its
-    // opacity and transition; nothing while hidden.
+    // ---- Drawing ----
+    // Draws the dialog into rect: the backdrop over the whole rectangle, then the background grid, the
+    // border and the widget tree in its place, with the transition's opacity, scale and slide; nothing
+    // while hidden or faded out.
     void Draw(const eCamera& camera, const eRect& rect, unsigned int flags);
     // Draws the dialog over the whole screen.
     void Draw(unsigned int flags);
+    // The dialog's frame (background and border) and content (the widget tree) in rect: anchored inside
+    // the safe area, or around the content with its border; moved by the slide.
+    void GetScreenPosAndSize(const eCamera* camera, const eRect& rect, unsigned int flags, eRect* frame,
+                             eRect* content) const;
+    // The background grid over frame, array row 0 at the top.
+    void DrawBackground(const eCamera& camera, const eRect& frame, float alpha, float scale) const;
 
     // The interface whose stack it stands on; null while not open.
     gcUI* m_pUI = nullptr;

@@ -11,6 +11,8 @@
 #include "engine/render/text/eSprite.h"
 #include "engine/render/video/eRect.h"
 #include "engine/world/camera/eCamera.h"
+#include "game/entity/core/gcStateMessages.h"
+#include "game/ui/managers/gcUIStackDialog.h"
 #include "game/ui/tests/UITestSupport.h"
 #include "math/mOCS.h"
 #include "platform/settings/SC.h"
@@ -594,6 +596,28 @@ TEST_F(gcUIDialogDrawTest, TheBackgroundGridPutsItsLastArrayRowAtTheBottom)
         dialog->m_nBackgroundRows = static_cast<unsigned char>(rows);
         dialog->m_nBackgroundCols = static_cast<unsigned char>(rows == 0 ? 3 : 0);
         EXPECT_EQ(CallsOf(dialog), 0u) << rows;
+    }
+}
+
+TEST_F(gcUIDialogDrawTest, AStackDialogDrawsTwoFramesAndClosesWithoutNotice)
+{
+    gcUIDialog* dialog = Backdrop("Notice", 0xFF0000, 1.0f);
+    Note(On(dialog->GetOwnHandlers(), gcStateMessages::kUIHidden), 23);
+    for (gcUIDialog* given : {dialog, static_cast<gcUIDialog*>(nullptr)}) {
+        const int frame = eVideo::s_nCurFrame;
+        {
+            gcUIStackDialog stack(given);
+            EXPECT_EQ(eVideo::s_nCurFrame, frame + 2) << "two frames before the constructor returns";
+            EXPECT_EQ(stack.GetDialog(), given);
+            if (given != nullptr) {
+                EXPECT_TRUE(gcUI::s_fullscreenUI.IsDialogOpen(dialog));
+                EXPECT_EQ(dialog->m_nDraws, 2);
+            }
+            Tags();
+        }
+        EXPECT_EQ(eVideo::s_nCurFrame, frame + 4) << "two cleared frames after";
+        EXPECT_FALSE(gcUI::s_fullscreenUI.IsDialogOpen(dialog));
+        EXPECT_TRUE(Tags().empty()) << "closed without the hidden message";
     }
 }
 

@@ -252,7 +252,3 @@ void gcUIDialog::HandleOnBack(const gcEventParams& params)
 {
     Answer(*this, params, kBack);
 }
-
-// ---- Stand-in until transitions land ----
-
-void gcUIDialog::TransitionUpdate(cTimeValue) {}

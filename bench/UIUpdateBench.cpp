@@ -57,12 +57,7 @@ public:
     void Draw(const eCamera& camera, const eRect& rect, const eRect&, float, float, float,
               unsigned int options) override
     {
-        mVec2 pos;
-        mVec2 size;
-        mVec2 inner;
-        mVec2 content;
-        GetScreenPos(&camera, rect, options, &pos, &size, &inner, &content);
-        MouseOver(eRect(pos.x, pos.y, size.x, size.y));
+        MouseOverPlace(camera, rect, options);
     }
     void OnGetSize(mVec2* size, mVec2* content, unsigned int) const override
     {
@@ -165,14 +160,15 @@ struct Scene
     }
 };
 
-void BM_DialogUpdate200Widgets(benchmark::State& state)
+// Runs step once per iteration and reports its share of a 16.7 ms frame and the allocations it made
+// (host, platform heap, or growth of the scene's pool); any allocation fails the run.
+template <class Step> void FrameLoop(benchmark::State& state, Scene& scene, Step step)
 {
-    Scene scene;
     const unsigned int used = scene.pool.GetAllocator()->GetUsedSize();
     const unsigned long long before = BenchAllocations();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        scene.dialog->Update(10);
+        step();
         benchmark::ClobberMemory();
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
@@ -180,11 +176,17 @@ void BM_DialogUpdate200Widgets(benchmark::State& state)
         BenchAllocations() - before + (scene.pool.GetAllocator()->GetUsedSize() != used ? 1 : 0);
     state.counters["allocations"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
-    const double perUpdate = elapsed.count() / static_cast<double>(state.iterations());
-    state.counters["frame_share_pct"] = 100.0 * perUpdate / 0.0167;
+    const double perStep = elapsed.count() / static_cast<double>(state.iterations());
+    state.counters["frame_share_pct"] = 100.0 * perStep / 0.0167;
     if (allocations != 0) {
-        state.SkipWithError("the update allocated");
+        state.SkipWithError("the frame allocated");
     }
+}
+
+void BM_DialogUpdate200Widgets(benchmark::State& state)
+{
+    Scene scene;
+    FrameLoop(state, scene, [&] { scene.dialog->Update(10); });
 }
 BENCHMARK(BM_DialogUpdate200Widgets)->Unit(benchmark::kMicrosecond);
 
@@ -239,20 +241,7 @@ void BM_DialogDraw200Widgets(benchmark::State& state)
     mVec2 content;
     root.GetSize(&size, &content, gcUIWidget::kLayoutMeasureText | gcUIWidget::kLayoutIgnoreRunTime);
 
-    const unsigned int used = scene.pool.GetAllocator()->GetUsedSize();
-    const unsigned long long before = BenchAllocations();
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        root.Draw(camera, screen, screen, 1.0f, 1.0f, 0.0f, options);
-        benchmark::ClobberMemory();
-    }
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    const unsigned long long allocations =
-        BenchAllocations() - before + (scene.pool.GetAllocator()->GetUsedSize() != used ? 1 : 0);
-    state.counters["allocations"] =
-        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
-    const double perDraw = elapsed.count() / static_cast<double>(state.iterations());
-    state.counters["frame_share_pct"] = 100.0 * perDraw / 0.0167;
+    FrameLoop(state, scene, [&] { root.Draw(camera, screen, screen, 1.0f, 1.0f, 0.0f, options); });
     int pointed = 0;
     for (int pointer = -1; pointer < eInputJoystick::kMaxControllers; ++pointer) {
         pointed += scene.dialog->GetPointer(pointer)->pNext != nullptr ? 1 : 0;
@@ -261,9 +250,6 @@ void BM_DialogDraw200Widgets(benchmark::State& state)
     eInputMouse::s_state.Reset();
     for (eInputJoystick::eInputState& remote : eInputJoystick::s_state) {
         remote.Reset();
-    }
-    if (allocations != 0) {
-        state.SkipWithError("the draw allocated");
     }
 }
 BENCHMARK(BM_DialogDraw200Widgets)->Arg(0)->Arg(gcUIWidget::kLayoutIgnoreRunTime)->Unit(benchmark::kMicrosecond);

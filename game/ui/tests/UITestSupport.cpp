@@ -61,12 +61,7 @@ void tWidget::Draw(const eCamera& camera, const eRect& rect, const eRect&, float
                    unsigned int options)
 {
     m_draws.push_back({rect, opacity, scale, angle});
-    mVec2 pos;
-    mVec2 size;
-    mVec2 inner;
-    mVec2 content;
-    GetScreenPos(&camera, rect, options, &pos, &size, &inner, &content);
-    MouseOver(eRect(pos.x, pos.y, size.x, size.y));
+    MouseOverPlace(camera, rect, options);
 }
 
 bool tWidget::Read(cFile& file, cMemPool* pool)

@@ -3,10 +3,16 @@
 // one control holds the focus. "frame_share_pct" is one update over a 16.7 ms frame, in percent;
 // "allocations" counts host and platform-heap allocations and pool growth per update (any fails the
 // run). The size benchmarks ask every widget of the tree for its size: from the clean cache and, beside
-// it, with option 0x2, which measures afresh.
+// it, with option 0x2, which measures afresh. The draw benchmark draws the tree with five pointers present.
 
 #include "core/memory/cMemPool.h"
 #include "core/objects/cManager.h"
+#include "engine/platform/input/eInputJoystick.h"
+#include "engine/platform/input/eInputMouse.h"
+#include "engine/render/video/eRect.h"
+#include "engine/render/video/eVideo.h"
+#include "engine/world/camera/eCamera.h"
+#include "math/mOCS.h"
 #include "game/core/gcGame.h"
 #include "game/entity/core/gcStateMessages.h"
 #include "game/script/core/gcAction.h"
@@ -47,7 +53,12 @@ class bLeaf : public gcUIWidget
 public:
     explicit bLeaf(cBase* owner) : gcUIWidget(owner) {}
     void AssignCopy(const cBase*) override {}
-    void Draw(const eCamera&, const eRect&, const eRect&, float, float, float, unsigned int) override {}
+    // The pointer test over its place, as a control draws.
+    void Draw(const eCamera& camera, const eRect& rect, const eRect&, float, float, float,
+              unsigned int options) override
+    {
+        MouseOverPlace(camera, rect, options);
+    }
     void OnGetSize(mVec2* size, mVec2* content, unsigned int) const override
     {
         size->x += 40.0f;
@@ -149,14 +160,15 @@ struct Scene
     }
 };
 
-void BM_DialogUpdate200Widgets(benchmark::State& state)
+// Runs step once per iteration and reports its share of a 16.7 ms frame and the allocations it made
+// (host, platform heap, or growth of the scene's pool); any allocation fails the run.
+template <class Step> void FrameLoop(benchmark::State& state, Scene& scene, Step step)
 {
-    Scene scene;
     const unsigned int used = scene.pool.GetAllocator()->GetUsedSize();
     const unsigned long long before = BenchAllocations();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        scene.dialog->Update(10);
+        step();
         benchmark::ClobberMemory();
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
@@ -164,11 +176,17 @@ void BM_DialogUpdate200Widgets(benchmark::State& state)
         BenchAllocations() - before + (scene.pool.GetAllocator()->GetUsedSize() != used ? 1 : 0);
     state.counters["allocations"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
-    const double perUpdate = elapsed.count() / static_cast<double>(state.iterations());
-    state.counters["frame_share_pct"] = 100.0 * perUpdate / 0.0167;
+    const double perStep = elapsed.count() / static_cast<double>(state.iterations());
+    state.counters["frame_share_pct"] = 100.0 * perStep / 0.0167;
     if (allocations != 0) {
-        state.SkipWithError("the update allocated");
+        state.SkipWithError("the frame allocated");
     }
+}
+
+void BM_DialogUpdate200Widgets(benchmark::State& state)
+{
+    Scene scene;
+    FrameLoop(state, scene, [&] { scene.dialog->Update(10); });
 }
 BENCHMARK(BM_DialogUpdate200Widgets)->Unit(benchmark::kMicrosecond);
 
@@ -191,5 +209,49 @@ void BM_TreeSize(benchmark::State& state)
     state.counters["widgets"] = static_cast<double>(scene.widgets.size());
 }
 BENCHMARK(BM_TreeSize)->Arg(0)->Arg(gcUIWidget::kLayoutIgnoreRunTime);
+
+// The tree drawn on the null renderer with the mouse and four remote pointers present, every group and
+// leaf tested against them: the cells are culled against the screen (option 0) or, beside it, all drawn
+// (option 0x2). The tree is 1000 units wide, so the culled draw leaves some cells out.
+void BM_DialogDraw200Widgets(benchmark::State& state)
+{
+    Scene scene;
+    const auto options = static_cast<unsigned int>(state.range(0));
+    eVideo::SetFullscreenViewport(eViewport{0, 0, 640, 480});
+    eVideo::SetViewport(nullptr);
+    eCamera camera;
+    camera.MakeOrtho(nullptr);
+    eRect screen;
+    camera.GetOrthoRect(&screen);
+    eInputMouse::s_state.m_present = true;
+    for (int i = 0; i < eInputJoystick::kMaxControllers; ++i) {
+        eInputJoystick::s_state[i].m_present = true;
+        eInputJoystick::s_state[i].m_pointerEnabled = true;
+        // Spread over the tree's band (1000 x 96 about the centre).
+        eInputJoystick::s_state[i].m_buttons[eInputJoystick::kPointerScreenX].m_value = -300.0f + 150.0f * i;
+        eInputJoystick::s_state[i].m_buttons[eInputJoystick::kPointerScreenY].m_value = -40.0f + 25.0f * i;
+    }
+    for (const gcUIWidget* widget : scene.widgets) {
+        const_cast<gcUIWidget*>(widget)->SetWidgetFlag(gcUIWidget::kFlagIgnoresPointers, false);
+    }
+    scene.ui.GetMouseAvailable();
+    scene.ui.GetMousePositions(camera, mOCS::Identity(), 1.0f);
+    gcUIWidgetGroup& root = scene.dialog->GetRoot();
+    mVec2 size;
+    mVec2 content;
+    root.GetSize(&size, &content, gcUIWidget::kLayoutMeasureText | gcUIWidget::kLayoutIgnoreRunTime);
+
+    FrameLoop(state, scene, [&] { root.Draw(camera, screen, screen, 1.0f, 1.0f, 0.0f, options); });
+    int pointed = 0;
+    for (int pointer = -1; pointer < eInputJoystick::kMaxControllers; ++pointer) {
+        pointed += scene.dialog->GetPointer(pointer)->pNext != nullptr ? 1 : 0;
+    }
+    state.counters["pointers_on_widgets"] = pointed;
+    eInputMouse::s_state.Reset();
+    for (eInputJoystick::eInputState& remote : eInputJoystick::s_state) {
+        remote.Reset();
+    }
+}
+BENCHMARK(BM_DialogDraw200Widgets)->Arg(0)->Arg(gcUIWidget::kLayoutIgnoreRunTime)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -13,6 +13,9 @@
 // A focus step is a byte: the low two bits a direction, the next three the step (0 the next control, 1 the
 // nearest neighbour, 2 and 3 the first control unforced and forced, 4 focusing a control, 5 and 6 toggling a
 // control's enabled and shown flags, 7 the next control from a given one), the top three bits pick the control.
+// With mode bit 3 each operation is also followed by a pointer frame: a byte whose low three bits pick the
+// pointer (mouse, remotes 0 to 3; 5 to 7 a draw of the root group, which lays out and culls the cells), bit 3
+// presses and bit 4 releases its primary button, then a byte that picks the widget under it (odd: none).
 // The harness writes the record into a data file after its header. A dialog whose control table holds more than
 // 512 slots is only read and deleted.
 
@@ -21,6 +24,10 @@
 #include "core/files/cOutStream.h"
 #include "core/files/cReadBlock.h"
 #include "core/memory/cMemPool.h"
+#include "engine/platform/input/eInputJoystick.h"
+#include "engine/platform/input/eInputMouse.h"
+#include "engine/render/video/eRect.h"
+#include "engine/world/camera/eCamera.h"
 #include "fuzz/FuzzBlocks.h"
 #include "fuzz/FuzzDisc.h"
 #include "fuzz/FuzzInput.h"
@@ -152,7 +159,37 @@ void FocusStep(gcUIDialog* dialog, uint8_t step)
     Check(focused == nullptr || focused->GetWidgetFlag(gcUIWidget::kFlagFocused));
 }
 
-void Drive(FuzzByteReader& in, gcUIDialog* dialog, gcUIDialog* copy, gcUI& ui, bool focus)
+// Pointer frames end with the record's next widget taken up, whatever widgets the operations destroyed.
+void PointerFrame(gcUIDialog* dialog, uint8_t how, uint8_t at)
+{
+    const int choice = how & 7;
+    if (choice > 4) {
+        static const eCamera camera = [] {
+            eCamera ortho;
+            ortho.MakeOrtho(nullptr);
+            return ortho;
+        }();
+        const eRect screen(-320.0f, -240.0f, 640.0f, 480.0f);
+        dialog->GetRoot().Draw(camera, screen, screen, 1.0f, 1.0f, 0.0f, (at & 1) != 0 ? 0x6u : 0x0u);
+        return;
+    }
+    const int pointer = choice - 1;
+    eInput::eButtonState& primary =
+        pointer < 0 ? eInputMouse::s_state.m_buttons[0] : eInputJoystick::s_state[pointer].m_buttons[30];
+    primary.m_pressed = (how & 8) != 0;
+    primary.m_released = (how & 16) != 0;
+    primary.m_value = primary.m_pressed ? 1.0f : 0.0f;
+    gcUIWidget* hit = (at & 1) != 0 ? nullptr : dialog->GetControl(PickControl(dialog, at), 0);
+    dialog->GetPointer(pointer)->pNext = hit;
+    if (hit != nullptr) {
+        hit->SetWidgetFlag(gcUIWidget::kFlagPointedAt, (how & 32) != 0);
+    }
+    dialog->HandleMouse(pointer);
+    Check(dialog->GetPointer(pointer)->pNext == nullptr);
+    Check(dialog->GetPointer(pointer)->pOver == hit);
+}
+
+void Drive(FuzzByteReader& in, gcUIDialog* dialog, gcUIDialog* copy, gcUI& ui, bool focus, bool pointers)
 {
     gcUIDialog* instances[kMaxInstances] = {};
     int spawned = 0;
@@ -220,6 +257,10 @@ void Drive(FuzzByteReader& in, gcUIDialog* dialog, gcUIDialog* copy, gcUI& ui, b
         if (focus && in.Has(1)) {
             FocusStep(dialog, in.Byte());
         }
+        if (pointers && in.Has(2)) {
+            const uint8_t how = in.Byte();
+            PointerFrame(dialog, how, in.Byte());
+        }
     }
     int visits = 0;
     dialog->VisitReferences(0x200, nullptr, &CountVisit, &visits, 0);
@@ -274,7 +315,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             root.HandleShow(true);
         }
         if (dialog->GetNumControls() <= kMaxDrivenControls) {
-            Drive(in, dialog, copy, ui, focus);
+            Drive(in, dialog, copy, ui, focus, (mode & 8) != 0);
         }
         delete copy;
         delete dialog;
@@ -282,6 +323,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(fWidget::s_live == 0);
     Check(pool.GetAllocator()->GetUsedSize() == poolUsed);
     Check(instances.GetAllocator()->GetUsedSize() == instancesUsed);
+    eInputMouse::s_state.Reset();
+    for (eInputJoystick::eInputState& remote : eInputJoystick::s_state) {
+        remote.Reset();
+    }
     gcUI::s_pCurUI = nullptr;
     gcUIDialog::s_pCurDialog = nullptr;
     gcGame::s_pGame = nullptr;

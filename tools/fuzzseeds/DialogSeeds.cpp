@@ -1,7 +1,8 @@
 // Seeds of the dialog fuzz target (fuzz/DialogFuzz.cpp): a dialog with nested groups, the harness's widgets and
 // message handlers worked by copies, spawns, destroyed and moved controls, a resized table and the saved state;
 // also a version 7 record, a record with a border and a duration value, two widgets sharing a slot, a record
-// read twice, and damaged counts; focus steps over a tree whose links form a loop of unfocusable widgets.
+// read twice, and damaged counts; focus steps over a tree whose links form a loop of unfocusable widgets;
+// pointer frames and draws over a tree whose widgets take pointers.
 
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 #include "tools/testsupport/DialogWriter.h"
@@ -153,6 +154,36 @@ bool WriteDialogSeeds(const std::filesystem::path& root)
         Operation(kSaveState, 0), Step(3, 0),
     };
     ok = snowseeds::WriteSeed(folder, "focus_walks.bin", Input(4, ring, walks)) && ok;
+
+    // Pointer frames over the same tree, its widgets taking pointers: the mouse onto A and pressed, a
+    // remote onto B then off, a widget destroyed under the mouse, and draws of the root between them.
+    constexpr uint32_t kPointed = 0x0200000B;
+    DialogData pointed = Tree();
+    pointed.numControls = 3;
+    pointed.root = MakeWidgetGroup(1, 3,
+                                   {{Linked(0x10000, "A", kPointed, {0, 0x30001, 0, 0})},
+                                    {Linked(0x30001, "B", kPointed, {0x10000, 0x50002, 0, 0})},
+                                    {Linked(0x50002, "C", kPointed, {0x30001, 0, 0, 0})}},
+                                   0);
+    const auto frame = [](unsigned int pointer, bool press, bool release, unsigned int slot) {
+        return std::array<uint8_t, 2>{static_cast<uint8_t>(pointer | (press ? 8 : 0) | (release ? 16 : 0) | 32),
+                                      static_cast<uint8_t>(slot << 1)};
+    };
+    std::vector<uint8_t> frames;
+    const std::array<uint8_t, 2> sequence[] = {
+        frame(0, true, false, 0),  frame(0, false, true, 0),  frame(1, true, false, 1),
+        frame(6, false, false, 0), frame(1, false, false, 2), frame(2, true, false, 1),
+    };
+    for (const std::array<uint8_t, 2>& f : sequence) {
+        frames.push_back(Operation(kSaveState, 0));
+        frames.push_back(Step(0, 1));
+        frames.insert(frames.end(), f.begin(), f.end());
+    }
+    frames.push_back(Operation(kDestroy, 0));
+    frames.push_back(Step(1, 0));
+    frames.push_back(0x20);
+    frames.push_back(0x01);
+    ok = snowseeds::WriteSeed(folder, "pointer_frames.bin", Input(12, pointed, frames)) && ok;
     return ok;
 }
 

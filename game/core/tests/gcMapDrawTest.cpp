@@ -614,7 +614,8 @@ TEST_F(gcMapCinematicSkipTest, ASkipRunsTheCinematicToItsEndSilentlyThenFourUpda
         EXPECT_EQ(m_rumble, std::vector<bool>(c.updates, false));
         EXPECT_EQ(eAudio::s_fMasterVolume, 0.75f);
         EXPECT_TRUE(eInputJoystick::s_bMasterRumbleEnabled);
-        EXPECT_EQ(gcUIStackDialog::s_nDraws, c.notices);
+        // Two more frames come from the notice's constructor.
+        EXPECT_EQ(gcUIStackDialog::s_nDraws, c.notices + 2);
         EXPECT_TRUE(Skipped());
         s_onCall = nullptr;
     }

@@ -195,24 +195,32 @@ public:
     static void SkipState(cInStream& stream);
 
     // ---- Opening and closing, as the interface manager runs them ----
-    // (For now without transitions, messages, events or the show action's settings: a dialog is shown
-    // and taken away at once.)
     // Takes the open objects and values; unless it already holds the focus, the manager places it on its
-    // stack and a dialog new there is shown.
+    // stack, its opening transition starts (or it is visible at once) and a dialog new there is shown.
     void OnOpened(const gcDoUIShowDialog* action, const cHandle& first, const cHandle& second, float a, float b,
                   float c);
-    // Closes a dialog that stands on its manager's stack, value (when given) as its closing value;
-    // whether it stood there.
+    // Closes a dialog that stands on its manager's stack, value (when given) as its closing value: with
+    // transition asked and one to run it stays until that ends, else it goes at once. Whether it stood
+    // there.
     bool OnClosed(const gcDoUIShowDialog* action, float* value, bool transition);
-    // Shown: waits for its first update, its tree enabled and shown, told of the focus when it holds it.
-    // Hidden: its events dropped, its tree hidden, told it lost the focus.
+    // Shown: waits for its first update, its tree enabled and shown, message 22 and the shown event, a
+    // user-interface update, the focus, told of the interface's focus when it holds it. Hidden: its tree
+    // hidden, the focus lost, message 23, then the hidden events.
     void OnShown(bool shown);
-    // Gains or loses its manager's focus (counted until dialog messages are built).
+    // Message 24 or 25; gaining it also runs a user-interface update and focuses the focused control again.
     void OnFocused(bool focused);
+    // The end of an opening transition: visible.
+    void OnFinalOpen();
     // The end of a closing: off the stack.
     void OnFinalClose(bool notify);
     // Forgets the show actions and events that opened and closed it.
     void ClearEvents();
+    // Starts a stage of the opening (showing) or closing transition; whether one runs. A fade covers the
+    // screen with the interface's fader at stage 1 and uncovers it at stage 2; the other kinds move the
+    // progress over stage 1 from where it stands. The last stage opens or closes the dialog for good.
+    bool TransitionStart(unsigned char stage, bool showing);
+    // Advances the running transition by dt: linear, or eased (1 - 0.00087^t showing, 1 - t^4 hiding).
+    void TransitionUpdate(cTimeValue dt);
 
     // ---- Messages and the update ----
     using MessageRef = gcUIWidget::MessageRef;
@@ -282,16 +290,36 @@ public:
     void OnFocusChanged(gcUIWidget* now, gcUIWidget* before);
     // The direction the input asks for this frame (0 left, 1 right, 2 up, 3 down), or -1.
     int CheckNextNeighbor();
-    // The pointers' part of the update: whether a pointer confirmed a control (none until pointer
-    // handling lands).
+    // ---- Pointers ----
+    // The pointers' part of the update: the mouse, then the dialog's remote or every usable one, unless
+    // the dialog ignores pointers; whether a pointer confirmed a control this frame.
     bool HandleMouse();
-    // Advances the opening or closing transition (none yet: dialogs show at once).
-    void TransitionUpdate(cTimeValue dt);
-    // Draws the dialog into rect: for now only its backdrop over the whole rectangle, faded by its
-    // opacity and transition; nothing while hidden.
+    // One pointer's frame: enter and leave along the tree, the focus to what it points at, the click
+    // and the button messages; whether it confirmed a control.
+    bool HandleMouse(int pointer);
+    // Leave messages from left outwards up to the innermost group holding both widgets; that group,
+    // or null when none holds both.
+    gcUIWidget* HandleMouseExit(int pointer, gcUIWidget* left, gcUIWidget* entered);
+    // Enter messages from just inside stop inwards, ending with entered.
+    void HandleMouseEnter(int pointer, gcUIWidget* entered, gcUIWidget* stop);
+    // Whether another pointer already treats w as under it.
+    bool IsNextMouseOver(const gcUIWidget* w, int pointer) const;
+    // A pointer message with the record's x, y and the pointer number as arguments: to the dialog
+    // without a widget, else to the widget (up its groups when recursive); the send's result.
+    float SendMouseMessage(int pointer, int message, gcUIWidget* widget, bool recursive);
+    // ---- Drawing ----
+    // Draws the dialog into rect: the backdrop over the whole rectangle, then the background grid, the
+    // border and the widget tree in its place, with the transition's opacity, scale and slide; nothing
+    // while hidden or faded out.
     void Draw(const eCamera& camera, const eRect& rect, unsigned int flags);
     // Draws the dialog over the whole screen.
     void Draw(unsigned int flags);
+    // The dialog's frame (background and border) and content (the widget tree) in rect: anchored inside
+    // the safe area, or around the content with its border; moved by the slide.
+    void GetScreenPosAndSize(const eCamera* camera, const eRect& rect, unsigned int flags, eRect* frame,
+                             eRect* content) const;
+    // The background grid over frame, array row 0 at the top.
+    void DrawBackground(const eCamera& camera, const eRect& frame, float alpha, float scale) const;
 
     // The interface whose stack it stands on; null while not open.
     gcUI* m_pUI = nullptr;
@@ -365,6 +393,9 @@ private:
 
     // Destroys every widget still in the table and frees it.
     void FreeControls();
+    // Enables and shows the root group, its effective state worked out even when its own flags were
+    // already set (as they are after a read).
+    void ShowTree();
     // The saved fields, in their order, into the given places.
     static void ReadState(cInStream& stream, cHandle& first, cHandle& second, unsigned int& flags, float& opacity,
                           float (&variables)[kNumVariables], cTimeValue& timeOpen);

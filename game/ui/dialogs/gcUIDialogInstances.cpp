@@ -125,8 +125,7 @@ void gcUIDialog::ReadState(cInStream& stream, cHandle& first, cHandle& second, u
 void gcUIDialog::Read(cInStream& stream)
 {
     ReadState(stream, m_firstObject, m_secondObject, m_nFlags, m_opacity, m_variables, m_timeOpen);
-    m_root.HandleEnable(true);
-    m_root.Show(true);
+    ShowTree();
 }
 
 void gcUIDialog::SkipState(cInStream& stream)

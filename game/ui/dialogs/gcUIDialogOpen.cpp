@@ -1,10 +1,31 @@
-// The dialog's side of opening and closing on its interface manager. Without transitions yet, a dialog
-// is shown and taken away at once; the show action's settings, the messages and the events it runs
-// around that come with the show action and the dialog's messages.
+// The dialog's side of opening and closing on its interface manager: the shown and hidden messages and
+// events around it, the focus it takes, and the opening or closing transition that runs in between.
+// The dialog's own transition settings are used; the show action's replace them once that action reads
+// its own.
 
+#include "core/system/cSaturate.h"
+#include "game/entity/core/gcStateMessages.h"
+#include "game/script/core/gcEvent.h"
+#include "game/script/core/gcValue.h"
 #include "game/ui/dialogs/gcUIDialog.h"
-
 #include "game/ui/managers/gcUI.h"
+
+#include <cmath>
+
+namespace {
+
+// Runs a taken event with dialog current, when it is there.
+void RunEvent(gcUIDialog& dialog, const gcEvent* event, const gcEventParams& params)
+{
+    if (event == nullptr) {
+        return;
+    }
+    const gcUIDialog::ScopedCurrent current(gcUI::s_pCurUI, &dialog);
+    gcEventStackData stack;
+    event->Run(params, stack);
+}
+
+} // namespace
 
 void gcUIDialog::OnOpened(const gcDoUIShowDialog*, const cHandle& first, const cHandle& second, float a, float b,
                           float c)
@@ -30,8 +51,9 @@ void gcUIDialog::OnOpened(const gcDoUIShowDialog*, const cHandle& first, const c
     if ((m_nRunTimeFlags & kRunClosing) != 0 || m_pUI == nullptr) {
         return;
     }
-    // No transition: visible at once.
-    m_nFlags &= ~kFlagHidden;
+    if (!TransitionStart(1, true)) {
+        m_nFlags &= ~kFlagHidden;
+    }
     if (!wasOpen) {
         OnShown(true);
     }
@@ -43,13 +65,23 @@ bool gcUIDialog::OnClosed(const gcDoUIShowDialog*, float* value, bool transition
     if (ui == nullptr || !ui->IsDialogOpen(this)) {
         return false;
     }
+    m_pClosingAction = nullptr;
     if (value != nullptr) {
         m_variables[3] = *value;
     }
     m_nRunTimeFlags |= kRunClosing;
+    // The close ends with the transition (OnFinalClose).
+    if (transition && TransitionStart(1, false)) {
+        return true;
+    }
     ui->ActualCloseDialog(this, transition);
     m_nRunTimeFlags &= ~kRunClosing;
     return true;
+}
+
+void gcUIDialog::OnFinalOpen()
+{
+    m_nFlags &= ~kFlagHidden;
 }
 
 void gcUIDialog::OnFinalClose(bool notify)
@@ -62,25 +94,58 @@ void gcUIDialog::OnFinalClose(bool notify)
 
 void gcUIDialog::OnShown(bool shown)
 {
+    gcEventParams params;
+    MakeEventParams(&params);
     if (shown) {
         m_nRunTimeFlags = (m_nRunTimeFlags | kRunShownWaiting) & ~kRunFocusedWhileWaiting;
         m_timeOpen = 0;
+        const gcEvent* event = m_pShownEvent;
         m_pShownEvent = nullptr;
-        m_root.HandleEnable(true);
-        m_root.Show(true);
+        ShowTree();
+        SendSystem(gcStateMessages::kUIShown);
+        RunEvent(*this, event, params);
+        HandleOnUpdateUI(0, params);
+        // A control focused meanwhile keeps the focus while it still resolves.
+        if ((m_nRunTimeFlags & kRunFocusedWhileWaiting) == 0 || GetFocusedControl() == nullptr) {
+            FocusFirstControl(true);
+            m_nRunTimeFlags &= ~kRunFocusedWhileWaiting;
+        }
         if (m_pUI != nullptr && m_pUI->GetFocusedDialog() == this) {
             OnFocused(true);
         }
         return;
     }
+    const gcEvent* hidden = m_pHiddenEvent;
+    const gcEvent* closingHidden = m_pClosingHiddenEvent;
     ClearEvents();
     m_root.Show(false);
     OnFocused(false);
+    SendSystem(gcStateMessages::kUIHidden);
+    RunEvent(*this, hidden, params);
+    RunEvent(*this, closingHidden, params);
+}
+
+void gcUIDialog::ShowTree()
+{
+    m_root.HandleEnable(true);
+    m_root.Show(true);
+    // Show does nothing when the own flag is set already; the effective state must still follow it.
+    m_root.HandleShow(true);
 }
 
 void gcUIDialog::OnFocused(bool focused)
 {
     ++(focused ? m_nFocusGains : m_nFocusLosses);
+    SendSystem(focused ? gcStateMessages::kUIFocused : gcStateMessages::kUIUnfocused);
+    if (!focused) {
+        return;
+    }
+    gcEventParams params;
+    MakeEventParams(&params);
+    HandleOnUpdateUI(0, params);
+    if (gcUIWidget* control = GetFocusedControl()) {
+        control->Focus(true, false);
+    }
 }
 
 void gcUIDialog::ClearEvents()
@@ -90,4 +155,96 @@ void gcUIDialog::ClearEvents()
     m_pShownEvent = nullptr;
     m_pHiddenEvent = nullptr;
     m_pClosingHiddenEvent = nullptr;
+}
+
+// ---- Transitions ----
+
+bool gcUIDialog::TransitionStart(unsigned char stage, bool showing)
+{
+    const unsigned char kind = m_nTransitionKind;
+    m_nTransitionKindInUse = kind;
+    if (stage == 1) {
+        const gcValue* seconds = m_durationValue.Get();
+        m_duration = cTimeValue::FromSeconds(seconds != nullptr ? seconds->Evaluate() : 0.0f);
+    }
+    if ((m_nFlags & kFlagEasedTransition) != 0) {
+        m_nRunTimeFlags |= kRunTransitionEased;
+    } else {
+        m_nRunTimeFlags &= ~kRunTransitionEased;
+    }
+    auto end = [this] {
+        m_remainingTime = 0;
+        m_nTransitionStage = 0;
+        m_nTransitionKindInUse = kTransitionNone;
+    };
+    if (stage >= 3 || kind == kTransitionNone) {
+        end();
+        m_progress = showing ? 1.0f : 0.0f;
+        return false;
+    }
+    m_remainingTime = m_duration;
+    m_nTransitionStage = stage;
+    if (showing) {
+        m_nRunTimeFlags |= kRunTransitionShows;
+    } else {
+        m_nRunTimeFlags &= ~kRunTransitionShows;
+    }
+    if (kind == kTransitionFade) {
+        if (m_pUI != nullptr) {
+            m_pUI->GetScreenFader().Fade(stage == 1, false, m_fadeMaterial, 0.0f, m_remainingTime, nullptr, cHandle(),
+                                         0.0f);
+        }
+        // Hidden while the screen is being covered.
+        if (showing && stage != 2) {
+            m_nFlags |= kFlagHidden;
+        }
+    } else if (stage == 2) {
+        m_nTransitionStage = 3;
+    }
+    if (m_nTransitionStage == 1) {
+        // From the present progress: a transition reversed half-way takes half the time.
+        const float share = showing ? 1.0f - m_progress : m_progress;
+        m_remainingTime = cTimeValue(cSaturateCast<int>(static_cast<double>(m_duration) * share));
+        return true;
+    }
+    m_progress = showing ? 1.0f : 0.0f;
+    const bool over = m_nTransitionStage == 3;
+    // Ended before the final step: a close may reopen the dialog and start a new transition.
+    if (over) {
+        end();
+    }
+    if (showing) {
+        OnFinalOpen();
+    } else {
+        OnFinalClose(true);
+    }
+    return !over;
+}
+
+void gcUIDialog::TransitionUpdate(cTimeValue dt)
+{
+    if (dt == 0 || m_nTransitionStage == 0) {
+        return;
+    }
+    m_remainingTime = cTimeValue(static_cast<int>(m_remainingTime) - static_cast<int>(dt));
+    const bool showing = (m_nRunTimeFlags & kRunTransitionShows) != 0;
+    // The fade moves the screen fader, not the progress.
+    if (m_nTransitionKindInUse != kTransitionFade) {
+        const float step = static_cast<float>(static_cast<int>(dt));
+        float span = static_cast<float>(static_cast<int>(m_duration)) - 2.0f * step;
+        span = span > 0.0f ? span : 0.0f;
+        if (span == 0.0f) {
+            m_progress = showing ? 1.0f : 0.0f;
+        } else if ((m_nRunTimeFlags & kRunTransitionEased) != 0) {
+            const float left = static_cast<float>(static_cast<int>(m_remainingTime)) - 2.0f * step;
+            const float t = (span - (left > 0.0f ? left : 0.0f)) / span;
+            m_progress = showing ? 1.0f - std::pow(0.00087f, t) : 1.0f - t * t * t * t;
+        } else {
+            m_progress += (showing ? step : -step) / span;
+        }
+        m_progress = m_progress < 0.0f ? 0.0f : (m_progress > 1.0f ? 1.0f : m_progress);
+    }
+    if (m_remainingTime <= 0) {
+        TransitionStart(static_cast<unsigned char>(m_nTransitionStage + 1), showing);
+    }
 }

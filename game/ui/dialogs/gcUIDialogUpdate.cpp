@@ -252,12 +252,3 @@ void gcUIDialog::HandleOnBack(const gcEventParams& params)
 {
     Answer(*this, params, kBack);
 }
-
-// ---- Stand-ins until pointer handling and transitions land ----
-
-bool gcUIDialog::HandleMouse()
-{
-    return false;
-}
-
-void gcUIDialog::TransitionUpdate(cTimeValue) {}

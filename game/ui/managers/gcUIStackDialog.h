@@ -1,26 +1,30 @@
 #pragma once
-// A dialog shown and drawn by its owner outside the interface's own loop (the cinematic skip's
-// notice while the map runs frames without drawing them). For now it draws the dialog alone over
-// a cleared screen as a whole frame; the dialog stays its owner's.
+// A dialog put on the screen while the normal frame loop does not run (the cinematic skip's notice
+// while the map runs frames without drawing them): opened on the full-screen interface, drawn alone in
+// whole frames, closed again at once when this object goes. The full-screen interface owns the dialog.
 
 class gcUIDialog;
 
 class gcUIStackDialog
 {
 public:
-    // dialog may be null: the frames are then blank.
-    explicit gcUIStackDialog(gcUIDialog* dialog) : m_pDialog(dialog) {}
+    // Opens dialog (may be null: the frames are then blank) on the full-screen interface and draws two
+    // frames.
+    explicit gcUIStackDialog(gcUIDialog* dialog);
+    // Closes the dialog without transition or notification, then flushes two cleared frames.
+    ~gcUIStackDialog();
     gcUIStackDialog(const gcUIStackDialog&) = delete;
     gcUIStackDialog& operator=(const gcUIStackDialog&) = delete;
 
-    // One whole frame: begun, cleared, the dialog drawn, ended and flipped.
+    // One whole frame: begun, cleared, the dialog drawn alone, ended and flipped.
     void Draw();
 
+    // The dialog opened (a template's instance); null when none was given or opening failed.
     gcUIDialog* GetDialog() const { return m_pDialog; }
 
-    // Frames drawn by every stack dialog (counted until the widget tree draws).
+    // Frames drawn by every stack dialog.
     static int s_nDraws;
 
 private:
-    gcUIDialog* m_pDialog;
+    gcUIDialog* m_pDialog = nullptr;
 };

@@ -42,7 +42,8 @@ float tNote::Evaluate() const
     gcEventStackData* stack = gcEvent::GetCurStackData();
     s_log.push_back({m_tag, params != nullptr ? params->pObject[0] : nullptr, stack != nullptr ? stack->fArg[0] : 0.0f,
                      gcUIDialog::s_pCurDialog, gcUI::s_pCurUI, params != nullptr ? params->pObject[2] : nullptr,
-                     params != nullptr ? params->pObject[3] : nullptr});
+                     params != nullptr ? params->pObject[3] : nullptr, stack != nullptr ? stack->fArg[1] : 0.0f,
+                     stack != nullptr ? stack->fArg[2] : 0.0f});
     if (m_do) {
         m_do();
     }
@@ -54,6 +55,13 @@ float tNote::Evaluate() const
         stack->nFlags |= gcEventStackData::kReturn;
     }
     return 1.0f;
+}
+
+void tWidget::Draw(const eCamera& camera, const eRect& rect, const eRect&, float opacity, float scale, float angle,
+                   unsigned int options)
+{
+    m_draws.push_back({rect, opacity, scale, angle});
+    MouseOverPlace(camera, rect, options);
 }
 
 bool tWidget::Read(cFile& file, cMemPool* pool)

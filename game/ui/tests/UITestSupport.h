@@ -6,6 +6,7 @@
 #include "core/memory/cMemPool.h"
 #include "game/script/core/gcAction.h"
 #include "core/tests/DataFileFixture.h"
+#include "engine/render/video/eRect.h"
 #include "game/core/gcGame.h"
 #include "game/ui/dialogs/gcUIDialog.h"
 #include "game/ui/managers/gcUI.h"
@@ -25,11 +26,22 @@ public:
     ~tWidget() override { --s_live; }
     bool Read(cFile& file, cMemPool* pool) override;
     void AssignCopy(const cBase* source) override;
-    void Draw(const eCamera&, const eRect&, const eRect&, float, float, float, unsigned int) override {}
+    // Records the call and runs the pointer test over the widget's place in rect, as a control does.
+    void Draw(const eCamera& camera, const eRect& rect, const eRect& clip, float opacity, float scale, float angle,
+              unsigned int options) override;
     // Adds m_content to both sizes, as a control adds its sprite and text.
     void OnGetSize(mVec2* size, mVec2* content, unsigned int options) const override;
 
     mVec2 m_content{0.0f, 0.0f};
+    // What each Draw was given: the rectangle, opacity, scale and angle.
+    struct tDraw
+    {
+        eRect rect;
+        float opacity;
+        float scale;
+        float angle;
+    };
+    std::vector<tDraw> m_draws;
     static int s_live;
 };
 
@@ -45,6 +57,9 @@ struct tNoteEntry
     // Objects 2 and 3 of the event parameters.
     cBase* object2 = nullptr;
     cBase* object3 = nullptr;
+    // Float arguments 1 and 2.
+    float arg1 = 0.0f;
+    float arg2 = 0.0f;
 };
 
 // A statement of the tests' handlers (built by code, never read): logs what it saw; optionally returns

@@ -74,6 +74,8 @@ TEST_F(gcUIDialogUpdateTest, TheFirstUpdateComesOnceAndTheUpdatesCarryTheTimeOpe
     Noting(dialog, Msg::kUIUpdate, 27);
     Noting(dialog, Msg::kUIUpdateUI, 26);
     Open(dialog);
+    // Showing and focusing it ran user-interface updates.
+    EXPECT_EQ(Tags(), (TagList{26, 26}));
 
     // Not while the opening transition still runs.
     dialog->m_remainingTime = 5;
@@ -133,6 +135,7 @@ TEST_F(gcUIDialogUpdateTest, OnlyTheFocusedDialogGetsTheUpdateAndTheInput)
         Noting(d, Msg::kUIConfirm, 20);
         Open(d);
     }
+    Tags();
     eInputJoystick::s_state[1].m_buttons[30].m_pressed = true;
     below->Update(1);
     EXPECT_EQ(Tags(), (TagList{26})) << "not the focused dialog";
@@ -171,6 +174,7 @@ TEST_F(gcUIDialogUpdateTest, AFirstUpdateThatOpensADialogAboveEndsTheFocusedUpda
     Noting(first, Msg::kUIUpdate, 27);
     Noting(first, Msg::kUIUpdateUI, 26);
     Open(first);
+    Tags();
     first->Update(1);
     EXPECT_EQ(Tags(), (TagList{12, 26}));
     first->Update(1);

@@ -3,6 +3,7 @@
 // surface in the world.
 
 #include "core/objects/cManager.h"
+#include "core/objects/eConfigBase.h"
 #include "engine/platform/input/eInputJoystick.h"
 #include "engine/platform/input/eInputMouse.h"
 #include "engine/render/tests/RenderTestSupport.h"
@@ -10,8 +11,12 @@
 #include "engine/render/text/eSprite.h"
 #include "engine/render/video/eRect.h"
 #include "engine/world/camera/eCamera.h"
+#include "game/entity/core/gcStateMessages.h"
+#include "game/ui/managers/gcUIStackDialog.h"
 #include "game/ui/tests/UITestSupport.h"
 #include "math/mOCS.h"
+#include "platform/settings/SC.h"
+#include "platform/settings/SCControl.h"
 
 #include <gtest/gtest.h>
 
@@ -377,6 +382,243 @@ TEST_F(gcUIDrawTest, AResizableFrameLaysItsRowsFromTheBottomAndTurnsAboutItsCent
     const std::size_t before = gx::Log().size();
     gcUIWidget::DrawResizable(screen, outer, inner, gcUIWidget::SpriteArray(), 1.0f, 1.0f, 0.0f, false);
     EXPECT_EQ(gx::Log().size(), before);
+}
+
+} // namespace
+
+namespace {
+
+// A dialog's own drawing: the fades that draw nothing, its layout in the safe area, the background grid
+// and the tree culled against the rectangle.
+class gcUIDialogDrawTest : public gcUIDrawTest
+{
+protected:
+    void TearDown() override
+    {
+        platform::settings::SetAspectRatio(SC_ASPECT_RATIO_4x3);
+        m_sprites.clear();
+        gcUIDrawTest::TearDown();
+    }
+    cHandleT<eSprite> SpriteOf(unsigned int rgb)
+    {
+        auto sprite = std::make_unique<eSprite>(nullptr);
+        sprite->m_size = mVec2(20.0f, 20.0f);
+        sprite->m_material = Material(rgb);
+        EXPECT_TRUE(cManager::Add(sprite.get()));
+        m_sprites.push_back(std::move(sprite));
+        return cHandleT<eSprite>(m_sprites.back().get());
+    }
+    // The graphics calls of the dialog drawn alone over the whole screen.
+    static std::size_t CallsOf(gcUIDialog* dialog)
+    {
+        eCamera screen;
+        eRect rect;
+        Screen(&screen, &rect);
+        const std::size_t before = gx::Log().size();
+        dialog->Draw(screen, rect, 0);
+        return gx::Log().size() - before;
+    }
+    static unsigned int Rgb(int x, int y)
+    {
+        const GXColor c = gx::ReadColor(x, y * gx::kEfbHeight / 480);
+        return (unsigned(c.r) << 16) | (unsigned(c.g) << 8) | unsigned(c.b);
+    }
+    std::vector<std::unique_ptr<eSprite>> m_sprites;
+};
+
+TEST_F(gcUIDialogDrawTest, HiddenOrFadedOutDrawsNothingNotEvenTheBackdrop)
+{
+    gcUIDialog* dialog = Backdrop("Faded", 0xFFFFFF, 1.0f);
+    struct Case
+    {
+        const char* what;
+        unsigned int flags;
+        float opacity;
+        unsigned char kind;
+        float progress;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"shown", 0, 1.0f, gcUIDialog::kTransitionNone, 0.0f, true},
+        {"hidden", gcUIDialog::kFlagHidden, 1.0f, gcUIDialog::kTransitionNone, 1.0f, false},
+        {"opacity 0", 0, 0.0f, gcUIDialog::kTransitionNone, 1.0f, false},
+        {"opacity transition at 0", 0, 1.0f, gcUIDialog::kTransitionOpacity, 0.0f, false},
+        {"scale transition at 0", 0, 1.0f, gcUIDialog::kTransitionScale, 0.0f, false},
+        {"the backdrop fades with any transition", 0, 1.0f, gcUIDialog::kTransitionSlide, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        dialog->m_nFlags = gcUIDialog::kDefaultFlags | gcUIDialog::kFlagBackdrop | c.flags;
+        dialog->m_opacity = c.opacity;
+        dialog->m_nTransitionKindInUse = c.kind;
+        dialog->m_progress = c.progress;
+        Clear();
+        EXPECT_EQ(CallsOf(dialog) > 0, c.drawn) << c.what;
+        EXPECT_EQ(Centre().r, c.drawn && c.kind == gcUIDialog::kTransitionNone ? 255 : 0) << c.what;
+    }
+}
+
+TEST_F(gcUIDialogDrawTest, ContentOutsideTheRectangleLeavesOnlyTheTreeUndrawn)
+{
+    gcUIDialog* dialog = Backdrop("Away", 0x0000FF, 1.0f);
+    tWidget* widget = AddWidget(dialog);
+    widget->m_content = mVec2(40.0f, 20.0f);
+    ASSERT_EQ(Open(dialog), dialog);
+    ASSERT_TRUE(widget->GetWidgetFlag(gcUIWidget::kFlagEffectivelyShown));
+    dialog->m_nFlags = gcUIDialog::kFlagBackdrop | gcUIDialog::kFlagBorder | gcUIDialog::kFlagIgnoresSafeArea;
+    ASSERT_TRUE(dialog->m_borderSprites.SetSize(9, cHandleT<eSprite>()));
+    dialog->m_borderSprites[0] = SpriteOf(0xFF0000);
+    dialog->m_nBackgroundRows = 1;
+    dialog->m_nBackgroundCols = 1;
+    ASSERT_TRUE(dialog->m_backgroundSprites.SetSize(1, SpriteOf(0x00FF00)));
+
+    // In place: the tree is drawn.
+    dialog->Draw(0);
+    EXPECT_EQ(widget->m_draws.size(), 1u);
+    const std::size_t inPlace = CallsOf(dialog);
+
+    // Moved far right: backdrop, background and border still draw, the tree does not.
+    widget->m_draws.clear();
+    dialog->m_pos = mVec2(5000.0f, 0.0f);
+    Clear();
+    EXPECT_EQ(CallsOf(dialog), inPlace);
+    EXPECT_TRUE(widget->m_draws.empty());
+    EXPECT_EQ(Centre().b, 255) << "the backdrop ignores the layout";
+}
+
+TEST_F(gcUIDialogDrawTest, TheFrameFillsTheRectangleOrTakesTheDialogsSizeNeverBelowTheContent)
+{
+    eConfigBase config(nullptr);
+    config.m_screenMarginX = 48;
+    config.m_screenMarginY = 40;
+    gcUIDialog* dialog = MakeDialog("Layout");
+    tWidget* widget = AddWidget(dialog);
+    ASSERT_EQ(Open(dialog), dialog);
+    const eRect rect(-320.0f, -240.0f, 640.0f, 480.0f);
+    struct Case
+    {
+        const char* what;
+        unsigned int flags;
+        int anchor;
+        mVec2 content;
+        bool wide;
+        eRect frame;
+        eRect inner;
+    };
+    const Case cases[] = {
+        {"fills the rectangle",
+         gcUIDialog::kFlagFillsRect,
+         5,
+         {100, 50},
+         false,
+         {-320, -240, 640, 480},
+         {-272, -200, 544, 400}},
+        {"the dialog's size", 0, 5, {100, 50}, false, {-100, -50, 200, 100}, {-100, -50, 200, 100}},
+        {"content wider than the frame", 0, 5, {300, 50}, false, {-150, -50, 300, 100}, {-150, -50, 300, 100}},
+        {"content wider than the rectangle",
+         gcUIDialog::kFlagFillsRect,
+         5,
+         {700, 50},
+         false,
+         {-350, -240, 700, 480},
+         {-350, -200, 700, 400}},
+        {"top left in the safe area", 0, 1, {100, 50}, false, {-272, 100, 200, 100}, {-272, 100, 200, 100}},
+        {"widescreen margins", 0, 1, {100, 50}, true, {-260, 100, 200, 100}, {-260, 100, 200, 100}},
+        {"ignoring the safe area",
+         gcUIDialog::kFlagIgnoresSafeArea,
+         1,
+         {100, 50},
+         true,
+         {-320, 140, 200, 100},
+         {-320, 140, 200, 100}},
+    };
+    eCamera screen;
+    eRect unused;
+    Screen(&screen, &unused);
+    auto same = [](const eRect& a, const eRect& b) {
+        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+    };
+    for (const Case& c : cases) {
+        platform::settings::SetAspectRatio(c.wide ? SC_ASPECT_RATIO_16x9 : SC_ASPECT_RATIO_4x3);
+        dialog->m_nFlags = c.flags;
+        dialog->m_anchor = c.anchor;
+        dialog->m_size = mVec2(200.0f, 100.0f);
+        widget->m_content = c.content;
+        widget->SetSizeDirty();
+        eRect frame;
+        eRect inner;
+        dialog->GetScreenPosAndSize(&screen, rect, gcUIWidget::kLayoutMeasureText, &frame, &inner);
+        EXPECT_TRUE(same(frame, c.frame))
+            << c.what << ": " << frame.x << " " << frame.y << " " << frame.width << " " << frame.height;
+        EXPECT_TRUE(same(inner, c.inner))
+            << c.what << ": " << inner.x << " " << inner.y << " " << inner.width << " " << inner.height;
+    }
+
+    // Half-way through a slide from (0, 0) to (100, -40), both rectangles move by the mean.
+    dialog->m_nFlags = 0;
+    dialog->m_anchor = 5;
+    dialog->m_nTransitionKindInUse = gcUIDialog::kTransitionSlide;
+    dialog->m_slideEnd = mVec2(100.0f, -40.0f);
+    dialog->m_progress = 0.5f;
+    eRect frame;
+    eRect inner;
+    dialog->GetScreenPosAndSize(&screen, rect, gcUIWidget::kLayoutMeasureText, &frame, &inner);
+    EXPECT_EQ(frame.x, -50.0f);
+    EXPECT_EQ(frame.y, -70.0f);
+    EXPECT_EQ(inner.x, -50.0f);
+}
+
+TEST_F(gcUIDialogDrawTest, TheBackgroundGridPutsItsLastArrayRowAtTheBottom)
+{
+    gcUIDialog* dialog = MakeDialog("Grid");
+    dialog->m_nFlags = gcUIDialog::kFlagFillsRect | gcUIDialog::kFlagIgnoresSafeArea;
+    dialog->m_nBackgroundRows = 2;
+    dialog->m_nBackgroundCols = 3;
+    // Row 0: red, green, blue; row 1: white, an empty cell, grey. A seventh sprite lies past the grid.
+    ASSERT_TRUE(dialog->m_backgroundSprites.SetSize(7, cHandleT<eSprite>()));
+    const unsigned int colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0, 0x808080, 0xFFFF00};
+    for (int i = 0; i < 7; ++i) {
+        if (colours[i] != 0) {
+            dialog->m_backgroundSprites[i] = SpriteOf(colours[i]);
+        }
+    }
+    Clear();
+    dialog->Draw(0);
+    // Each cell is 213 x 240 pixels; y counts down from the top.
+    EXPECT_EQ(Rgb(100, 120), 0xFF0000u);
+    EXPECT_EQ(Rgb(320, 120), 0x00FF00u);
+    EXPECT_EQ(Rgb(540, 120), 0x0000FFu);
+    EXPECT_EQ(Rgb(100, 360), 0xFFFFFFu) << "array row 1 along the bottom";
+    EXPECT_EQ(Rgb(320, 360), 0u) << "the empty cell stays empty";
+    EXPECT_EQ(Rgb(540, 360), 0x808080u) << "and the cells after it keep their places";
+
+    // No rows or no columns: nothing to divide, nothing drawn.
+    for (const int rows : {0, 2}) {
+        dialog->m_nBackgroundRows = static_cast<unsigned char>(rows);
+        dialog->m_nBackgroundCols = static_cast<unsigned char>(rows == 0 ? 3 : 0);
+        EXPECT_EQ(CallsOf(dialog), 0u) << rows;
+    }
+}
+
+TEST_F(gcUIDialogDrawTest, AStackDialogDrawsTwoFramesAndClosesWithoutNotice)
+{
+    gcUIDialog* dialog = Backdrop("Notice", 0xFF0000, 1.0f);
+    Note(On(dialog->GetOwnHandlers(), gcStateMessages::kUIHidden), 23);
+    for (gcUIDialog* given : {dialog, static_cast<gcUIDialog*>(nullptr)}) {
+        const int frame = eVideo::s_nCurFrame;
+        {
+            gcUIStackDialog stack(given);
+            EXPECT_EQ(eVideo::s_nCurFrame, frame + 2) << "two frames before the constructor returns";
+            EXPECT_EQ(stack.GetDialog(), given);
+            if (given != nullptr) {
+                EXPECT_TRUE(gcUI::s_fullscreenUI.IsDialogOpen(dialog));
+                EXPECT_EQ(dialog->m_nDraws, 2);
+            }
+            Tags();
+        }
+        EXPECT_EQ(eVideo::s_nCurFrame, frame + 4) << "two cleared frames after";
+        EXPECT_FALSE(gcUI::s_fullscreenUI.IsDialogOpen(dialog));
+        EXPECT_TRUE(Tags().empty()) << "closed without the hidden message";
+    }
 }
 
 } // namespace

@@ -149,6 +149,8 @@ TEST_F(gcUIWidgetEffectsTest, ThePulseSwingsOncePerSecondAndTheFocusPulseOnlyWhi
     ASSERT_EQ(m_ui.OpenDialog(m_dialog, nullptr, cHandle(), cHandle(), 0, 0, 0), m_dialog);
     gcUIDialog* over = MakeDialog("Over");
     ASSERT_EQ(m_ui.OpenDialog(over, nullptr, cHandle(), cHandle(), 0, 0, 0), over);
+    // Opening ran the tree's user-interface update, which moved the pulse.
+    m_w->m_effectScale = 2100;
     m_w->UpdateEffect(150);
     EXPECT_EQ(m_w->m_effectScale, 2100) << "another dialog holds the focus";
     m_ui.CloseDialog(over, nullptr, nullptr, false);

@@ -183,6 +183,8 @@ public:
     // The pointer test with the widget's outer screen rectangle (left, bottom, width, height): each
     // pointer over it, edges included, records it as its next widget in the dialog.
     void MouseOver(const eRect& rect);
+    // The pointer test over the widget's outer place in rect (GetScreenPos), as a leaf's drawing runs it.
+    void MouseOverPlace(const eCamera& camera, const eRect& rect, unsigned int options);
 
     // ---- Size and layout ----
     // The outer size (padding, frame and content, rotated) and the content size, from the cache

@@ -163,8 +163,6 @@ bool gcUIWidgetGroup::NeedsEffectUpdate() const
     return (m_nGroupFlags & kGroupChildEffects) != 0 || gcUIWidget::NeedsEffectUpdate();
 }
 
-void gcUIWidgetGroup::Draw(const eCamera&, const eRect&, const eRect&, float, float, float, unsigned int) {}
-
 // ---- The grid ----
 
 int gcUIWidgetGroup::GetNumCells() const

@@ -84,7 +84,18 @@ public:
     // Advances the effects of the children that run one, while any does.
     void UpdateChildEffects(cTimeValue dt);
 
-    // gcUIWidget: the drawing comes with the group's layout.
+    // ---- Layout and drawing ----
+    // Measures every cell: each row as high and each column as wide as the largest widget in it (an
+    // empty cell as the group's padding alone); marks the group measured.
+    void ComputeChildSize(unsigned int options) const;
+    // gcUIWidget: the cells' sums as content, the size settings a minimum, or the settings themselves
+    // for a fixed-size group.
+    void OnGetSize(mVec2* size, mVec2* content, unsigned int options) const override;
+    // Stretches the rows and columns that do not keep their sizes to room, in one pass, never shrinking
+    // any; the remembered sizes follow.
+    void ResizeCellsEvenly(const eRect& room, unsigned int options) const;
+    // gcUIWidget: the frame, then the cells from the bottom row up, culled against the group and clip
+    // (clipped and scrolled when of fixed size, repeated across the edges when wrapping around).
     void Draw(const eCamera& camera, const eRect& rect, const eRect& clip, float opacity, float scale, float angle,
               unsigned int options) override;
 

@@ -117,6 +117,16 @@ void gcUIWidget::GetScreenPos(const eCamera* camera, const eRect& rect, unsigned
     }
 }
 
+void gcUIWidget::MouseOverPlace(const eCamera& camera, const eRect& rect, unsigned int options)
+{
+    mVec2 pos;
+    mVec2 size;
+    mVec2 inner;
+    mVec2 content;
+    GetScreenPos(&camera, rect, options, &pos, &size, &inner, &content);
+    MouseOver(eRect(pos.x, pos.y, size.x, size.y));
+}
+
 void gcUIWidget::GetResizableSizes(const SpriteArray& sprites, const mVec2& centre, float* widths, float* heights)
 {
     for (int i = 0; i < 3; ++i) {

@@ -1,0 +1,142 @@
+// The dialog's opening and closing transitions: none, the kinds that move the progress (linear, eased,
+// reversed half-way), the fade on the screen fader, and the messages of showing and hiding.
+
+#include "game/entity/core/gcStateMessages.h"
+#include "game/script/core/gcValNumber.h"
+#include "game/ui/tests/UITestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using D = gcUIDialog;
+using Msg = gcStateMessages;
+
+class gcUIDialogTransitionTest : public UITest
+{
+protected:
+    // A dialog of transition kind, seconds long (no duration value when negative), eased when asked.
+    gcUIDialog* Make(unsigned char kind, float seconds, bool eased = false)
+    {
+        gcUIDialog* dialog = MakeDialog();
+        dialog->m_nTransitionKind = kind;
+        if (seconds >= 0.0f) {
+            auto* value = new (&m_pool) gcValNumber(dialog);
+            value->SetValue(seconds);
+            dialog->m_durationValue.Set(value);
+        }
+        if (eased) {
+            dialog->m_nFlags |= D::kFlagEasedTransition;
+        }
+        return dialog;
+    }
+    bool Open(gcUIDialog* dialog) { return m_ui.OpenDialog(dialog, nullptr, cHandle(), cHandle(), 0, 0, 0) == dialog; }
+    bool Close(gcUIDialog* dialog) { return m_ui.CloseDialog(dialog, nullptr, nullptr, true); }
+    static bool Hidden(const gcUIDialog* dialog) { return (dialog->m_nFlags & D::kFlagHidden) != 0; }
+};
+
+TEST_F(gcUIDialogTransitionTest, WithoutATransitionADialogComesAndGoesAtOnce)
+{
+    gcUIDialog* dialog = Make(D::kTransitionNone, 2.0f);
+    dialog->m_nFlags |= D::kFlagHidden;
+    for (int message : {Msg::kUIShown, Msg::kUIHidden, Msg::kUIFocused, Msg::kUIUnfocused}) {
+        Note(On(dialog->GetOwnHandlers(), message), message);
+    }
+    ASSERT_TRUE(Open(dialog));
+    EXPECT_FALSE(Hidden(dialog));
+    EXPECT_EQ(dialog->m_progress, 1.0f);
+    EXPECT_EQ(dialog->m_nTransitionStage, 0);
+    EXPECT_EQ(Tags(), (std::vector<int>{Msg::kUIShown, Msg::kUIFocused}));
+    EXPECT_TRUE(dialog->GetRoot().GetWidgetFlag(gcUIWidget::kFlagEffectivelyShown));
+
+    ASSERT_TRUE(Close(dialog));
+    EXPECT_FALSE(m_ui.IsDialogOpen(dialog));
+    EXPECT_EQ(dialog->m_progress, 0.0f);
+    EXPECT_EQ(Tags(), (std::vector<int>{Msg::kUIUnfocused, Msg::kUIHidden}));
+}
+
+TEST_F(gcUIDialogTransitionTest, ATransitionOfNoDurationEndsAtTheFirstUpdateThatTakesTime)
+{
+    for (const int kind : {int(D::kTransitionOpacity), int(D::kTransitionScale), int(D::kTransitionSlide), 9}) {
+        gcUIDialog* dialog = Make(static_cast<unsigned char>(kind), -1.0f);
+        ASSERT_TRUE(Open(dialog));
+        EXPECT_EQ(dialog->m_nTransitionStage, 1) << int(kind);
+        dialog->Update(0);
+        EXPECT_EQ(dialog->m_nTransitionStage, 1) << int(kind) << ": no time, no step";
+        dialog->Update(1);
+        EXPECT_EQ(dialog->m_nTransitionStage, 0) << int(kind);
+        EXPECT_EQ(dialog->m_progress, 1.0f) << int(kind);
+
+        // Closing waits the same way, then takes it off the stack.
+        ASSERT_TRUE(Close(dialog));
+        EXPECT_TRUE(m_ui.IsDialogOpen(dialog)) << int(kind);
+        EXPECT_NE(dialog->m_nRunTimeFlags & D::kRunClosing, 0u);
+        dialog->Update(1);
+        EXPECT_FALSE(m_ui.IsDialogOpen(dialog)) << int(kind);
+        EXPECT_EQ(dialog->m_nRunTimeFlags & D::kRunClosing, 0u);
+        EXPECT_EQ(dialog->m_progress, 0.0f);
+    }
+}
+
+TEST_F(gcUIDialogTransitionTest, TheProgressFollowsItsCurveAndAReversalTakesWhatWasDone)
+{
+    // One second (600 ticks): with updates of 10 ticks the span is 580.
+    gcUIDialog* linear = Make(D::kTransitionOpacity, 1.0f);
+    ASSERT_TRUE(Open(linear));
+    EXPECT_EQ(linear->m_remainingTime, 600);
+    for (int i = 0; i < 29; ++i) {
+        linear->Update(10);
+    }
+    EXPECT_NEAR(linear->m_progress, 290.0f / 580.0f, 1e-5f);
+    // Half shown, it closes: the way back takes the progress's share of the second.
+    ASSERT_TRUE(Close(linear));
+    EXPECT_EQ(linear->m_remainingTime, static_cast<int>(600 * linear->m_progress));
+    linear->Update(10);
+    EXPECT_NEAR(linear->m_progress, 280.0f / 580.0f, 1e-5f);
+
+    // Eased: 1 - 0.00087^t showing, 1 - t^4 hiding, t the part of the span gone.
+    for (const bool showing : {true, false}) {
+        gcUIDialog* eased = Make(D::kTransitionScale, 1.0f, true);
+        ASSERT_TRUE(Open(eased));
+        if (!showing) {
+            eased->Update(600);
+            ASSERT_EQ(eased->m_progress, 1.0f);
+            ASSERT_TRUE(Close(eased));
+        }
+        for (int step = 1; step <= 3; ++step) {
+            eased->Update(100);
+            // Remaining 600 - 100 step; t = (400 - max(0, remaining - 200)) / 400.
+            const float remaining = 600.0f - 100.0f * step;
+            const float t = (400.0f - std::fmax(0.0f, remaining - 200.0f)) / 400.0f;
+            const float want = showing ? 1.0f - std::pow(0.00087f, t) : 1.0f - t * t * t * t;
+            EXPECT_NEAR(eased->m_progress, want, 1e-5f) << showing << " " << step;
+        }
+    }
+}
+
+TEST_F(gcUIDialogTransitionTest, AShowingFadeKeepsTheDialogHiddenUntilTheScreenIsCovered)
+{
+    gcUIDialog* dialog = Make(D::kTransitionFade, 1.0f);
+    ASSERT_TRUE(Open(dialog));
+    const gcUIFader& fader = m_ui.GetScreenFader();
+    EXPECT_TRUE(Hidden(dialog));
+    EXPECT_TRUE(fader.IsActive());
+    dialog->Update(300);
+    EXPECT_TRUE(Hidden(dialog)) << "still covering";
+    EXPECT_EQ(dialog->m_progress, 0.0f) << "a fade moves the fader, not the progress";
+    dialog->Update(300);
+    EXPECT_FALSE(Hidden(dialog)) << "covered: shown while the fader uncovers";
+    EXPECT_EQ(dialog->m_nTransitionStage, 2);
+    EXPECT_EQ(dialog->m_progress, 1.0f);
+    dialog->Update(600);
+    EXPECT_EQ(dialog->m_nTransitionStage, 0);
+
+    // Hiding: covered first, then closed while the fader uncovers.
+    ASSERT_TRUE(Close(dialog));
+    dialog->Update(600);
+    EXPECT_FALSE(m_ui.IsDialogOpen(dialog));
+}
+
+} // namespace

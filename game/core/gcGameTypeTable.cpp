@@ -132,6 +132,9 @@
 #include "game/script/tables/gcValTableInfo.h"
 #include "game/script/text/gcDoSetStringValue.h"
 #include "game/script/text/gcFormatString.h"
+#include "game/script/text/gcLobbyStrings.h"
+#include "game/script/text/gcNetworkStrings.h"
+#include "game/script/text/gcSimpleStrings.h"
 #include "game/script/text/gcString.h"
 #include "game/script/text/gcStringTable.h"
 #include "game/script/text/gcStringTableValue.h"
@@ -292,28 +295,28 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {530, 300, nullptr, nullptr, 0, false, &gcDesiredSkin::GetNewFunc, "gcDesiredSkin"},
     {549, 300, nullptr, nullptr, 0, false, &gcDesiredPortal::GetNewFunc, "gcDesiredPortal"},
     // under gcStringValue (368)
-    {587, 368, nullptr, nullptr, 0, false, nullptr, "gcEventString"},
+    {587, 368, nullptr, nullptr, 0, false, &gcEventString::GetNewFunc, "gcEventString"},
     {234, 368, nullptr, nullptr, 0, false, &gcFormatString::GetNewFunc, "gcFormatString"},
-    {460, 368, nullptr, nullptr, 0, false, nullptr, "gcGameStrings"},
-    {425, 368, nullptr, nullptr, 0, false, nullptr, "gcLanguageStrings"},
-    {255, 368, nullptr, nullptr, 0, false, nullptr, "gcLobbyAccountStrings"},
-    {452, 368, nullptr, nullptr, 0, false, nullptr, "gcLobbyFriendStrings"},
-    {503, 368, nullptr, nullptr, 0, false, nullptr, "gcLobbyMailStrings"},
-    {293, 368, nullptr, nullptr, 0, false, nullptr, "gcLobbyScoreboardStrings"},
-    {296, 368, nullptr, nullptr, 0, false, nullptr, "gcLobbyScoreboardRowStrings"},
-    {396, 368, nullptr, nullptr, 0, false, nullptr, "gcLobbyUserStrings"},
-    {248, 368, nullptr, nullptr, 0, false, nullptr, "gcNetworkConfigStrings"},
+    {460, 368, nullptr, nullptr, 0, false, &gcGameStrings::GetNewFunc, "gcGameStrings"},
+    {425, 368, nullptr, nullptr, 0, false, &gcLanguageStrings::GetNewFunc, "gcLanguageStrings"},
+    {255, 368, nullptr, nullptr, 0, false, &gcLobbyAccountStrings::GetNewFunc, "gcLobbyAccountStrings"},
+    {452, 368, nullptr, nullptr, 0, false, &gcLobbyFriendStrings::GetNewFunc, "gcLobbyFriendStrings"},
+    {503, 368, nullptr, nullptr, 0, false, &gcLobbyMailStrings::GetNewFunc, "gcLobbyMailStrings"},
+    {293, 368, nullptr, nullptr, 0, false, &gcLobbyScoreboardStrings::GetNewFunc, "gcLobbyScoreboardStrings"},
+    {296, 368, nullptr, nullptr, 0, false, &gcLobbyScoreboardRowStrings::GetNewFunc, "gcLobbyScoreboardRowStrings"},
+    {396, 368, nullptr, nullptr, 0, false, &gcLobbyUserStrings::GetNewFunc, "gcLobbyUserStrings"},
+    {248, 368, nullptr, nullptr, 0, false, &gcNetworkConfigStrings::GetNewFunc, "gcNetworkConfigStrings"},
     {379, 368, nullptr, nullptr, 0, false, &gcStringTableValue::GetNewFunc, "gcStringTableValue"},
     {369, 368, nullptr, nullptr, 0, true, &gcStringLValue::GetNewFunc, "gcStringLValue"},
-    {163, 368, nullptr, nullptr, 0, false, nullptr, "gcUserStrings"},
+    {163, 368, nullptr, nullptr, 0, false, &gcUserStrings::GetNewFunc, "gcUserStrings"},
     // under gcStringLValue (369)
-    {370, 369, nullptr, nullptr, 0, false, nullptr, "gcLobbyConfigStrings"},
-    {388, 369, nullptr, nullptr, 0, false, nullptr, "gcLobbyGameStrings"},
+    {370, 369, nullptr, nullptr, 0, false, &gcLobbyConfigStrings::GetNewFunc, "gcLobbyConfigStrings"},
+    {388, 369, nullptr, nullptr, 0, false, &gcLobbyGameStrings::GetNewFunc, "gcLobbyGameStrings"},
     {494, 369, nullptr, nullptr, 0, false, nullptr, "gcProfileString"},
-    {233, 369, nullptr, nullptr, 0, false, nullptr, "gcStatsTrackingStrings"},
+    {233, 369, nullptr, nullptr, 0, false, &gcStatsTrackingStrings::GetNewFunc, "gcStatsTrackingStrings"},
     {537, 369, nullptr, nullptr, 0, false, nullptr, "gcTableString"},
     {378, 369, nullptr, nullptr, 0, false, nullptr, "gcUIControlString"},
-    {481, 369, nullptr, nullptr, 0, false, nullptr, "gcPlayerStrings"},
+    {481, 369, nullptr, nullptr, 0, false, &gcPlayerStrings::GetNewFunc, "gcPlayerStrings"},
     // under gcRegionBase (179)
     {101, 179, "Maps", "map", 1, false, &gcMap::GetNewFunc, "gcMap"},
     {102, 179, "Regions", "rgn", 1, false, &gcRegion::GetNewFunc, "gcRegion"},

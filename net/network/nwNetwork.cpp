@@ -32,13 +32,6 @@ unsigned short Port()
     return config != nullptr ? config->m_nPort : nwConfigBase::kDefaultPort;
 }
 
-void CopyEmpty(char* buffer, int size)
-{
-    if (buffer != nullptr && size > 0) {
-        buffer[0] = '\0';
-    }
-}
-
 } // namespace
 
 unsigned int nwNetwork::GetMemPoolSize(int reliableBufferSize)
@@ -139,22 +132,23 @@ bool nwNetwork::PlatformUpdate(cTimeValue)
     return platform::net::GetPlatformUpdateResult();
 }
 
-void nwNetwork::GetInterfaceName(int, char* buffer, int size)
+void nwNetwork::GetInterfaceName(int index, char* buffer, int size)
 {
-    CopyEmpty(buffer, size);
+    platform::net::NoteInterfaceIndex(index);
+    platform::net::CopyInterfaceText(platform::net::InterfaceText::kName, buffer, size);
 }
 
 void nwNetwork::GetInterfaceStatus(char* buffer, int size)
 {
-    CopyEmpty(buffer, size);
+    platform::net::CopyInterfaceText(platform::net::InterfaceText::kStatus, buffer, size);
 }
 
 void nwNetwork::GetLastErrorString(char* buffer, int size)
 {
-    CopyEmpty(buffer, size);
+    platform::net::CopyInterfaceText(platform::net::InterfaceText::kLastError, buffer, size);
 }
 
 void nwNetwork::GetEULA(char* buffer, int size)
 {
-    CopyEmpty(buffer, size);
+    platform::net::CopyInterfaceText(platform::net::InterfaceText::kEula, buffer, size);
 }

@@ -67,7 +67,7 @@ public:
     static bool IsInterfaceStarting() { return false; }
     static bool IsInterfaceCableConnected() { return true; }
     static bool IsCheckingSecurity() { return false; }
-    // Copy the empty text into buffer (size bytes).
+    // Copy the platform's interface texts into buffer (size bytes); the empty text on the console.
     static void GetInterfaceName(int index, char* buffer, int size);
     static void GetInterfaceStatus(char* buffer, int size);
     static void GetLastErrorString(char* buffer, int size);

@@ -36,6 +36,7 @@ SnowvaleKind& SnowvaleCinematics();
 SnowvaleKind& SnowvaleDialogs();
 SnowvaleKind& SnowvaleInterfaces();
 SnowvaleKind& SnowvaleTexts();
+SnowvaleKind& SnowvaleOnlineTexts();
 SnowvaleKind& SnowvaleMediaActions();
 SnowvaleKind& SnowvaleSaves();
 SnowvaleKind& SnowvaleTables();
@@ -69,6 +70,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleDialogs(),
         &SnowvaleInterfaces(),
         &SnowvaleTexts(),
+        &SnowvaleOnlineTexts(),
         &SnowvaleMediaActions(),
         &SnowvaleSaves(),
         &SnowvaleTables(),

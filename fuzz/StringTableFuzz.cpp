@@ -28,7 +28,7 @@
 #include "game/script/text/gcString.h"
 #include "game/script/text/gcStringTable.h"
 #include "game/script/text/gcStringTableValue.h"
-#include "tools/testsupport/OnlineServiceFakes.h"
+#include "tools/testsupport/online/OnlineServiceFakes.h"
 
 #include <cstdint>
 #include <cstdio>

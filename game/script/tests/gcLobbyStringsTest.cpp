@@ -3,7 +3,7 @@
 #include "game/script/tests/TextSourceTestSupport.h"
 #include "game/script/text/gcLobbyStrings.h"
 #include "net/network/nwNetwork.h"
-#include "tools/testsupport/OnlineServiceFakes.h"
+#include "tools/testsupport/online/OnlineServiceFakes.h"
 #include "tools/testsupport/TextSourceWriter.h"
 
 #include <gtest/gtest.h>

@@ -87,7 +87,22 @@ public:
     FakeStatsTracking(const FakeStatsTracking&) = delete;
     FakeStatsTracking& operator=(const FakeStatsTracking&) = delete;
 
-    // nwStatsTracking: the writable set (both forms) and the read-only set.
+    // nwStatsTracking: the state and count the test sets, commands and queries recorded into calls
+    // (queries answer queryAnswer, commands 6 and 7 their answers)...
+    int GetState() override { return state; }
+    int GetCount() override { return count; }
+    void Command0(const char* a, const char* b) override;
+    void Command1() override { calls.push_back({"Command1", {}, {}}); }
+    void Command2() override { calls.push_back({"Command2", {}, {}}); }
+    void Command3(bool flag) override { calls.push_back({"Command3", {flag ? 1 : 0}, {}}); }
+    void Command5() override { calls.push_back({"Command5", {}, {}}); }
+    int Command6() override;
+    unsigned int Command7(int index, bool flag) override;
+    void Command8(int index) override { calls.push_back({"Command8", {index}, {}}); }
+    unsigned int Query4(int index) override;
+    unsigned int Query5(int index) override;
+    unsigned int Query6(int index) override;
+    // ... and the writable set (both forms) and the read-only set.
     const cXML* GetDocument(int index) const override;
     cXML* GetDocument(int index) override;
     const cXML* GetSecondDocument(int index) const override;
@@ -98,6 +113,13 @@ public:
 
     // Which document each look-up asked for, in order ("get 0", "write 1", "second 0").
     mutable std::vector<std::string> lookUps;
+    int state = 0;
+    int count = 0;
+    int command6Answer = 0;
+    unsigned int command7Answer = 0;
+    unsigned int queryAnswer = 0;
+    // The commands and queries seen; command 0's two texts are joined by "|".
+    std::vector<LobbyCall> calls;
 
 private:
     cDynamicMemPool m_pool;

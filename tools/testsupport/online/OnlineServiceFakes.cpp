@@ -1,4 +1,4 @@
-#include "tools/testsupport/OnlineServiceFakes.h"
+#include "tools/testsupport/online/OnlineServiceFakes.h"
 
 #include "core/text/cStringUtil.h"
 #include "core/text/cXML.h"
@@ -196,6 +196,41 @@ FakeStatsTracking::~FakeStatsTracking()
         delete m_writable[i];
         delete m_readOnly[i];
     }
+}
+
+void FakeStatsTracking::Command0(const char* a, const char* b)
+{
+    calls.push_back({"Command0", {}, std::string(a != nullptr ? a : "") + "|" + (b != nullptr ? b : "")});
+}
+
+int FakeStatsTracking::Command6()
+{
+    calls.push_back({"Command6", {}, {}});
+    return command6Answer;
+}
+
+unsigned int FakeStatsTracking::Command7(int index, bool flag)
+{
+    calls.push_back({"Command7", {index, flag ? 1 : 0}, {}});
+    return command7Answer;
+}
+
+unsigned int FakeStatsTracking::Query4(int index)
+{
+    calls.push_back({"Query4", {index}, {}});
+    return queryAnswer;
+}
+
+unsigned int FakeStatsTracking::Query5(int index)
+{
+    calls.push_back({"Query5", {index}, {}});
+    return queryAnswer;
+}
+
+unsigned int FakeStatsTracking::Query6(int index)
+{
+    calls.push_back({"Query6", {index}, {}});
+    return queryAnswer;
 }
 
 const cXML* FakeStatsTracking::GetDocument(int index) const

@@ -5,7 +5,8 @@
 //
 // Input: a byte choosing the class from kClasses (its index modulo the table's size), a mode byte (bit 0:
 // the record is read twice, the second read over the first object; bit 1: events are disabled while it
-// runs; bit 2: the run's parameters carry a text), then the record from the class's own block on; the
+// runs; bit 2: the run's parameters carry a text; bit 3: the test lobby and stats service stand in for the
+// online services the console lacks), then the record from the class's own block on; the
 // harness writes the file header and the class's type id before it (so that the record's blocks stand where
 // a data file puts them) and makes the object of the class that reads it. References in the record resolve
 // through the harness's factory: the messages (enumeration 0x171:1, entries 0 to 4 the system messages,
@@ -70,6 +71,7 @@
 #include "game/ui/managers/gcViewport.h"
 #include "math/mOCS.h"
 #include "platform/flash/NANDControl.h"
+#include "tools/testsupport/online/OnlineServiceFakes.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -114,6 +116,8 @@ constexpr int32_t kClasses[] = {
     229, 240,           // entity distance, direction
     203, 216, 432, 417, // entity, biped, flying and rigid-body controller variables
     519, 271, 456,      // partial-body weight, look-at angles, has a partial controller
+    231, 232, 510,      // stats-tracking operation and value, headset
+    424, 330,           // network operation, network state
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 
@@ -594,6 +598,13 @@ void Run(const uint8_t* data, size_t size)
 
     const unsigned int usedBefore = pool.GetAllocator()->GetUsedSize();
     {
+        std::unique_ptr<snowtools::FakeLobby> lobby;
+        std::unique_ptr<snowtools::FakeStatsTracking> stats;
+        if ((mode & 8) != 0) {
+            lobby = std::make_unique<snowtools::FakeLobby>();
+            stats = std::make_unique<snowtools::FakeStatsTracking>();
+            stats->state = 2;
+        }
         World world(pool, game, harness.entities.keys);
         ReadAndRun(world, harness.entities, typeId, mode);
     }

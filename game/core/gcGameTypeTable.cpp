@@ -161,6 +161,11 @@
 #include "game/script/players/gcPlayerActions.h"
 #include "game/script/players/gcInputActions.h"
 #include "game/script/players/gcInputValues.h"
+#include "game/script/network/gcDoNetworkOp.h"
+#include "game/script/network/gcDoStatsTrackingOp.h"
+#include "game/script/network/gcValHeadset.h"
+#include "game/script/network/gcValNetworkState.h"
+#include "game/script/network/gcValStatsTracking.h"
 #include "game/script/saves/gcDoSaveGameOp.h"
 #include "game/script/saves/gcValGameSetting.h"
 #include "game/script/saves/gcValMemCardStatus.h"
@@ -408,7 +413,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {459, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLobbyUserOp"},
     {113, 107, nullptr, nullptr, 0, false, &gcDoLog::GetNewFunc, "gcDoLog"},
     {524, 107, nullptr, nullptr, 0, false, &gcDoMouseOp::GetNewFunc, "gcDoMouseOp"},
-    {424, 107, nullptr, nullptr, 0, false, nullptr, "gcDoNetworkOp"},
+    {424, 107, nullptr, nullptr, 0, false, &gcDoNetworkOp::GetNewFunc, "gcDoNetworkOp"},
     {420, 107, nullptr, nullptr, 0, false, &gcDoObjectForEachRelationship::GetNewFunc, "gcDoObjectForEachRelationship"},
     {586, 107, nullptr, nullptr, 0, false, nullptr, "gcDoObjectLoad"},
     {625, 107, nullptr, nullptr, 128, false, &gcDoCylinderBallCollision::GetNewFunc, "gcDoCylinderBallCollision"},
@@ -431,7 +436,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {120, 107, nullptr, nullptr, 0, false, &gcDoSetValue::GetNewFunc, "gcDoSetValue"},
     {201, 107, nullptr, nullptr, 128, false, &gcDoStateFunction::GetNewFunc, "gcDoStateFunction"},
     {694, 107, nullptr, nullptr, 128, false, &gcDoStateParentHandler::GetNewFunc, "gcDoStateParentHandler"},
-    {231, 107, nullptr, nullptr, 128, false, nullptr, "gcDoStatsTrackingOp"},
+    {231, 107, nullptr, nullptr, 128, false, &gcDoStatsTrackingOp::GetNewFunc, "gcDoStatsTrackingOp"},
     {215, 107, nullptr, nullptr, 0, false, &gcDoSwitchCase::GetNewFunc, "gcDoSwitchCase"},
     {214, 107, nullptr, nullptr, 0, false, &gcDoSwitch::GetNewFunc, "gcDoSwitch"},
     {538, 107, nullptr, nullptr, 0, false, &gcDoTableQuery::GetNewFunc, "gcDoTableQuery"},
@@ -508,7 +513,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {449, 108, nullptr, nullptr, 0, false, &gcValMemCardStatus::GetNewFunc, "gcValMemCardStatus"},
     {526, 108, nullptr, nullptr, 0, false, &gcValMouseState::GetNewFunc, "gcValMouseState"},
     {250, 108, nullptr, nullptr, 0, false, nullptr, "gcValNavMeshDirection"},
-    {330, 108, nullptr, nullptr, 0, false, nullptr, "gcValNetworkState"},
+    {330, 108, nullptr, nullptr, 0, false, &gcValNetworkState::GetNewFunc, "gcValNetworkState"},
     {114, 108, nullptr, nullptr, 0, false, &gcValNumber::GetNewFunc, "gcValNumber"},
     {321, 108, nullptr, nullptr, 0, false, &gcValObjectCompare::GetNewFunc, "gcValObjectCompare"},
     {307, 108, nullptr, nullptr, 0, false, &gcValObjectHasCategory::GetNewFunc, "gcValObjectHasCategory"},
@@ -585,11 +590,11 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {358, 109, nullptr, nullptr, 0, false, &gcValExternalVariable::GetNewFunc, "gcValExternalVariable"},
     {432, 109, nullptr, nullptr, 0, false, &gcValFlyingControllerVariable::GetNewFunc, "gcValFlyingControllerVariable"},
     {436, 109, nullptr, nullptr, 0, false, &gcValGameSetting::GetNewFunc, "gcValGameSetting"},
-    {510, 109, nullptr, nullptr, 0, false, nullptr, "gcValHeadset"},
+    {510, 109, nullptr, nullptr, 0, false, &gcValHeadset::GetNewFunc, "gcValHeadset"},
     {484, 109, nullptr, nullptr, 0, false, nullptr, "gcValLobbyOptions"},
     {417, 109, nullptr, nullptr, 0, false, &gcValRigidBodyControllerVariable::GetNewFunc, "gcValRigidBodyControllerVariable"},
     {279, 109, nullptr, nullptr, 0, false, &gcValStateTimer::GetNewFunc, "gcValStateTimer"},
-    {232, 109, nullptr, nullptr, 0, false, nullptr, "gcValStatsTracking"},
+    {232, 109, nullptr, nullptr, 0, false, &gcValStatsTracking::GetNewFunc, "gcValStatsTracking"},
     {536, 109, nullptr, nullptr, 0, false, &gcValTableEntry::GetNewFunc, "gcValTableEntry"},
     {144, 109, nullptr, nullptr, 0, false, nullptr, "gcValUIChecked"},
     {147, 109, nullptr, nullptr, 0, false, nullptr, "gcValUIEnabled"},

@@ -7,6 +7,7 @@
 #include "net/services/nwStatsTracking.h"
 #include "net/socket/nwSocket.h"
 #include "platform/net/NetControl.h"
+#include "platform/os/StandInRecord.h"
 
 nwNetwork::nwGameMode nwNetwork::s_gameMode = nwNetwork::kModeNone;
 nwSocketHandle nwNetwork::s_hGameSocket = 0;
@@ -130,6 +131,12 @@ nwTransportType nwNetwork::PlatformGetGameTransport()
 bool nwNetwork::PlatformUpdate(cTimeValue)
 {
     return platform::net::GetPlatformUpdateResult();
+}
+
+void nwNetwork::StartWebBrowser(const char* address, cTimeValue)
+{
+    platform::RecordCall("nwNetwork::StartWebBrowser");
+    platform::RecordText(address != nullptr ? address : "");
 }
 
 void nwNetwork::GetInterfaceName(int index, char* buffer, int size)

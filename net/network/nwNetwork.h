@@ -60,7 +60,8 @@ public:
     static void Configure() {}
     static void ListInterfaces() {}
     static void SetInterface(int) {}
-    static void StartWebBrowser(const char*, cTimeValue) {}
+    // Opens a web page; here it only notes the call and the address in the stand-ins' record.
+    static void StartWebBrowser(const char* address, cTimeValue time);
     static int GetNumInterfaces() { return 0; }
     static int GetSelectedInterface() { return -1; }
     static bool IsInterfaceValid(int) { return false; }

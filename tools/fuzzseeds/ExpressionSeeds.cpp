@@ -11,6 +11,7 @@
 #include "tools/testsupport/PlayerScriptWriter.h"
 #include "tools/testsupport/SaveGameWriter.h"
 #include "tools/testsupport/FlowWriter.h"
+#include "tools/testsupport/NetworkScriptWriter.h"
 #include "tools/testsupport/ScriptWriter.h"
 #include "tools/testsupport/TableWriter.h"
 #include "tools/testsupport/TextWriter.h"
@@ -119,12 +120,18 @@ enum ClassIndex : uint8_t
     kPartialControllerVariable,
     kLookAtControllerVariable,
     kHasPartialController,
+    kStatsTrackingOp,
+    kStatsTrackingValue,
+    kHeadset,
+    kNetworkOp,
+    kNetworkState,
 };
 
 // Mode bits of the harness.
 constexpr uint8_t kReadTwice = 1;
 constexpr uint8_t kEventsOff = 2;
 constexpr uint8_t kWithText = 4;
+constexpr uint8_t kWithServices = 8;
 
 RefData Harness(int16_t typeId, uint32_t high, uint32_t low)
 {
@@ -905,6 +912,33 @@ std::vector<NamedSeed> CameraSeeds()
     return seeds;
 }
 
+// The network bindings, against the console's missing services and the test's.
+std::vector<NamedSeed> NetworkSeeds()
+{
+    std::vector<NamedSeed> seeds;
+    for (const uint8_t services : {uint8_t{0}, kWithServices}) {
+        const std::string suffix = services != 0 ? "_services.bin" : ".bin";
+        seeds.push_back({"stats_op_command0" + suffix,
+                         Seed(kStatsTrackingOp, services | kWithText,
+                              StatsTrackingOpObject(0, {}, {}, Text(0x10000), Text(0x20001)))});
+        seeds.push_back({"stats_op_command9" + suffix,
+                         Seed(kStatsTrackingOp, services, StatsTrackingOpObject(9, NumberObject(2.0f)))});
+        seeds.push_back({"stats_value_path" + suffix,
+                         Seed(kStatsTrackingValue, services,
+                              StatsTrackingValueObject(7, NumberObject(0.0f), Text(0x10000)))});
+        seeds.push_back({"stats_value_count" + suffix,
+                         Seed(kStatsTrackingValue, services, StatsTrackingValueObject(10, NumberObject(1.0f)))});
+        seeds.push_back({"headset_channel" + suffix, Seed(kHeadset, services, HeadsetValueObject(1))});
+        seeds.push_back({"network_op_page" + suffix,
+                         Seed(kNetworkOp, services, NetworkOpObject(14, NumberObject(1.0f), Text(0x10000)))});
+        seeds.push_back({"network_op_seed" + suffix, Seed(kNetworkOp, services, NetworkOpObject(12, {}, {}, 2))});
+        seeds.push_back({"network_state_latency" + suffix, Seed(kNetworkState, services, NetworkStateObject(24))});
+        seeds.push_back({"network_state_interface" + suffix,
+                         Seed(kNetworkState, services, NetworkStateObject(8, NumberObject(-1.5f)))});
+    }
+    return seeds;
+}
+
 bool WriteExpressionSeeds(const std::filesystem::path& root)
 {
     const std::filesystem::path folder = root / "ExpressionFuzz";
@@ -914,7 +948,8 @@ bool WriteExpressionSeeds(const std::filesystem::path& root)
         return false;
     }
     bool ok = true;
-    for (const auto& seeds : {Seeds(), EntitySeeds(), MediaConsoleSeeds(), SaveUserAndPlayerSeeds(), CameraSeeds()}) {
+    for (const auto& seeds :
+         {Seeds(), EntitySeeds(), MediaConsoleSeeds(), SaveUserAndPlayerSeeds(), CameraSeeds(), NetworkSeeds()}) {
         for (const NamedSeed& seed : seeds) {
             ok = snowseeds::WriteSeed(folder, seed.name, seed.bytes) && ok;
         }

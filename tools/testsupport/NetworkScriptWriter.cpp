@@ -1,0 +1,50 @@
+#include "tools/testsupport/NetworkScriptWriter.h"
+
+namespace snowtools {
+
+ScriptObject StatsTrackingOpObject(int32_t command, ScriptObject a, ScriptObject b, ScriptObject c, ScriptObject d,
+                                   uint32_t version)
+{
+    return ScriptRecord(kDoStatsTrackingOpTypeId, version, ScriptBase::kAction, [=](ChunkFileWriter& w) {
+        w.S32(command);
+        WriteDesiredValue(w, a);
+        WriteDesiredValue(w, b);
+        WriteScriptObject(w, c);
+        WriteScriptObject(w, d);
+    });
+}
+
+ScriptObject StatsTrackingValueObject(int32_t code, ScriptObject index, ScriptObject path, uint32_t version)
+{
+    return ScriptRecord(kValStatsTrackingTypeId, version, ScriptBase::kLValue, [=](ChunkFileWriter& w) {
+        w.S32(code);
+        WriteDesiredValue(w, index);
+        WriteScriptObject(w, path);
+    });
+}
+
+ScriptObject HeadsetValueObject(int32_t query, uint32_t version)
+{
+    return ScriptRecord(kValHeadsetTypeId, version, ScriptBase::kLValue, [=](ChunkFileWriter& w) { w.S32(query); });
+}
+
+ScriptObject NetworkOpObject(int32_t operation, ScriptObject value, ScriptObject text, uint32_t version)
+{
+    return ScriptRecord(kDoNetworkOpTypeId, version, ScriptBase::kAction, [=](ChunkFileWriter& w) {
+        w.S32(operation);
+        WriteDesiredValue(w, value);
+        if (version >= 3) {
+            WriteScriptObject(w, text);
+        }
+    });
+}
+
+ScriptObject NetworkStateObject(int32_t code, ScriptObject value, uint32_t version)
+{
+    return ScriptRecord(kValNetworkStateTypeId, version, ScriptBase::kValue, [=](ChunkFileWriter& w) {
+        w.S32(code);
+        WriteDesiredValue(w, value);
+    });
+}
+
+} // namespace snowtools

@@ -118,6 +118,9 @@ constexpr int32_t kClasses[] = {
     519, 271, 456,      // partial-body weight, look-at angles, has a partial controller
     231, 232, 510,      // stats-tracking operation and value, headset
     424, 330,           // network operation, network state
+    386, 414, 496, 389, // lobby connection, session and status codes, lobby information
+    484, 390, 500, 458, // lobby options, game, mail and user information
+    453,                // friend and message service
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 

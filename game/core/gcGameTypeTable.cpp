@@ -163,6 +163,7 @@
 #include "game/script/players/gcInputValues.h"
 #include "game/script/network/gcDoNetworkOp.h"
 #include "game/script/network/gcDoStatsTrackingOp.h"
+#include "game/script/network/gcLobbyValues.h"
 #include "game/script/network/gcValHeadset.h"
 #include "game/script/network/gcValNetworkState.h"
 #include "game/script/network/gcValStatsTracking.h"
@@ -500,15 +501,15 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {341, 108, nullptr, nullptr, 0, false, &gcValEnumerationEntry::GetNewFunc, "gcValEnumerationEntry"},
     {456, 108, nullptr, nullptr, 0, false, &gcValHasPartialController::GetNewFunc, "gcValHasPartialController"},
     {525, 108, nullptr, nullptr, 0, false, &gcValKeyboardState::GetNewFunc, "gcValKeyboardState"},
-    {386, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyConnectionStatus"},
-    {390, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyGameInfo"},
-    {389, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyInfo"},
-    {500, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyMailInfo"},
+    {386, 108, nullptr, nullptr, 0, false, &gcValLobbyConnectionStatus::GetNewFunc, "gcValLobbyConnectionStatus"},
+    {390, 108, nullptr, nullptr, 0, false, &gcValLobbyGameInfo::GetNewFunc, "gcValLobbyGameInfo"},
+    {389, 108, nullptr, nullptr, 0, false, &gcValLobbyInfo::GetNewFunc, "gcValLobbyInfo"},
+    {500, 108, nullptr, nullptr, 0, false, &gcValLobbyMailInfo::GetNewFunc, "gcValLobbyMailInfo"},
     {292, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyScoreboardInfo"},
     {295, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyScoreboardRowInfo"},
-    {414, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbySessionStatus"},
-    {496, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyStatus"},
-    {458, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyUserInfo"},
+    {414, 108, nullptr, nullptr, 0, false, &gcValLobbySessionStatus::GetNewFunc, "gcValLobbySessionStatus"},
+    {496, 108, nullptr, nullptr, 0, false, &gcValLobbyStatus::GetNewFunc, "gcValLobbyStatus"},
+    {458, 108, nullptr, nullptr, 0, false, &gcValLobbyUserInfo::GetNewFunc, "gcValLobbyUserInfo"},
     {400, 108, nullptr, nullptr, 0, false, nullptr, "gcValMapLoading"},
     {449, 108, nullptr, nullptr, 0, false, &gcValMemCardStatus::GetNewFunc, "gcValMemCardStatus"},
     {526, 108, nullptr, nullptr, 0, false, &gcValMouseState::GetNewFunc, "gcValMouseState"},
@@ -531,7 +532,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {110, 108, nullptr, nullptr, 0, false, &gcValUnaryOp::GetNewFunc, "gcValUnaryOp"},
     {649, 108, nullptr, nullptr, 0, false, &gcValUserStatus::GetNewFunc, "gcValUserStatus"},
     {626, 108, nullptr, nullptr, 0, false, &gcValEntityCurrAnimOffset::GetNewFunc, "gcValEntityCurrAnimOffset"},
-    {453, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyFriendInfo"},
+    {453, 108, nullptr, nullptr, 0, false, &gcValLobbyFriendInfo::GetNewFunc, "gcValLobbyFriendInfo"},
     // under gcEntityControllerTemplate (154)
     {184, 154, nullptr, nullptr, 0, true, nullptr, "gcCreatureControllerTemplate"},
     {241, 154, nullptr, nullptr, 0, false, &gcProjectileControllerTemplate::GetNewFunc, "gcProjectileControllerTemplate"},
@@ -591,7 +592,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {432, 109, nullptr, nullptr, 0, false, &gcValFlyingControllerVariable::GetNewFunc, "gcValFlyingControllerVariable"},
     {436, 109, nullptr, nullptr, 0, false, &gcValGameSetting::GetNewFunc, "gcValGameSetting"},
     {510, 109, nullptr, nullptr, 0, false, &gcValHeadset::GetNewFunc, "gcValHeadset"},
-    {484, 109, nullptr, nullptr, 0, false, nullptr, "gcValLobbyOptions"},
+    {484, 109, nullptr, nullptr, 0, false, &gcValLobbyOptions::GetNewFunc, "gcValLobbyOptions"},
     {417, 109, nullptr, nullptr, 0, false, &gcValRigidBodyControllerVariable::GetNewFunc, "gcValRigidBodyControllerVariable"},
     {279, 109, nullptr, nullptr, 0, false, &gcValStateTimer::GetNewFunc, "gcValStateTimer"},
     {232, 109, nullptr, nullptr, 0, false, &gcValStatsTracking::GetNewFunc, "gcValStatsTracking"},

@@ -125,6 +125,15 @@ enum ClassIndex : uint8_t
     kHeadset,
     kNetworkOp,
     kNetworkState,
+    kLobbyConnection,
+    kLobbySession,
+    kLobbyStatus,
+    kLobbyInfo,
+    kLobbyOptions,
+    kLobbyGame,
+    kLobbyMail,
+    kLobbyUser,
+    kLobbyFriend,
 };
 
 // Mode bits of the harness.
@@ -918,14 +927,14 @@ std::vector<NamedSeed> NetworkSeeds()
     std::vector<NamedSeed> seeds;
     for (const uint8_t services : {uint8_t{0}, kWithServices}) {
         const std::string suffix = services != 0 ? "_services.bin" : ".bin";
-        seeds.push_back({"stats_op_command0" + suffix,
-                         Seed(kStatsTrackingOp, services | kWithText,
-                              StatsTrackingOpObject(0, {}, {}, Text(0x10000), Text(0x20001)))});
+        seeds.push_back(
+            {"stats_op_command0" + suffix, Seed(kStatsTrackingOp, services | kWithText,
+                                                StatsTrackingOpObject(0, {}, {}, Text(0x10000), Text(0x20001)))});
         seeds.push_back({"stats_op_command9" + suffix,
                          Seed(kStatsTrackingOp, services, StatsTrackingOpObject(9, NumberObject(2.0f)))});
-        seeds.push_back({"stats_value_path" + suffix,
-                         Seed(kStatsTrackingValue, services,
-                              StatsTrackingValueObject(7, NumberObject(0.0f), Text(0x10000)))});
+        seeds.push_back(
+            {"stats_value_path" + suffix,
+             Seed(kStatsTrackingValue, services, StatsTrackingValueObject(7, NumberObject(0.0f), Text(0x10000)))});
         seeds.push_back({"stats_value_count" + suffix,
                          Seed(kStatsTrackingValue, services, StatsTrackingValueObject(10, NumberObject(1.0f)))});
         seeds.push_back({"headset_channel" + suffix, Seed(kHeadset, services, HeadsetValueObject(1))});
@@ -933,6 +942,27 @@ std::vector<NamedSeed> NetworkSeeds()
                          Seed(kNetworkOp, services, NetworkOpObject(14, NumberObject(1.0f), Text(0x10000)))});
         seeds.push_back({"network_op_seed" + suffix, Seed(kNetworkOp, services, NetworkOpObject(12, {}, {}, 2))});
         seeds.push_back({"network_state_latency" + suffix, Seed(kNetworkState, services, NetworkStateObject(24))});
+        const struct
+        {
+            const char* name;
+            ClassIndex index;
+            int32_t typeId;
+            std::vector<int32_t> ints;
+        } kLobbyValues[] = {
+            {"lobby_connection", kLobbyConnection, 386, {1}},
+            {"lobby_session", kLobbySession, 414, {2}},
+            {"lobby_status", kLobbyStatus, 496, {3, 1}},
+            {"lobby_info", kLobbyInfo, 389, {13}},
+            {"lobby_options", kLobbyOptions, 484, {1}},
+            {"lobby_game", kLobbyGame, 390, {1, 6}},
+            {"lobby_mail", kLobbyMail, 500, {7}},
+            {"lobby_user", kLobbyUser, 458, {0, 2}},
+            {"lobby_friend", kLobbyFriend, 453, {0, 19}},
+        };
+        for (const auto& v : kLobbyValues) {
+            seeds.push_back(
+                {v.name + suffix, Seed(v.index, services, LobbyValueObject(v.typeId, v.ints, NumberObject(1.0f)))});
+        }
         seeds.push_back({"network_state_interface" + suffix,
                          Seed(kNetworkState, services, NetworkStateObject(8, NumberObject(-1.5f)))});
     }

@@ -47,4 +47,24 @@ ScriptObject NetworkStateObject(int32_t code, ScriptObject value, uint32_t versi
     });
 }
 
+ScriptObject LobbyValueObject(int32_t typeId, const std::vector<int32_t>& ints, ScriptObject value, uint32_t version)
+{
+    constexpr int32_t kGameInfo = 390;
+    constexpr int32_t kOptions = 484;
+    // The classes holding a value: game, mail, user and friend information.
+    const bool holdsValue = typeId == kGameInfo || typeId == 500 || typeId == 458 || typeId == 453;
+    if (version == 0) {
+        version = typeId == kGameInfo ? 2 : 1;
+    }
+    const ScriptBase base = typeId == kOptions ? ScriptBase::kLValue : ScriptBase::kValue;
+    return ScriptRecord(typeId, version, base, [=](ChunkFileWriter& w) {
+        for (int32_t i : ints) {
+            w.S32(i);
+        }
+        if (holdsValue) {
+            WriteDesiredValue(w, value);
+        }
+    });
+}
+
 } // namespace snowtools

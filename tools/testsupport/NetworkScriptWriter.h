@@ -6,6 +6,7 @@
 #include "tools/testsupport/ScriptWriter.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace snowtools {
 
@@ -26,5 +27,11 @@ ScriptObject HeadsetValueObject(int32_t query, uint32_t version = 1);
 ScriptObject NetworkOpObject(int32_t operation, ScriptObject value = {}, ScriptObject text = {}, uint32_t version = 3);
 // The code, then the value (nested).
 ScriptObject NetworkStateObject(int32_t code, ScriptObject value = {}, uint32_t version = 2);
+
+// A lobby value of typeId (version 2 for the game information, else 1, unless given): its integers in
+// record order, then, for the classes that hold one, the value in a nested block. The options value is
+// assignable.
+ScriptObject LobbyValueObject(int32_t typeId, const std::vector<int32_t>& ints, ScriptObject value = {},
+                              uint32_t version = 0);
 
 } // namespace snowtools

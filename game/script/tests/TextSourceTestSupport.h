@@ -1,9 +1,11 @@
 #pragma once
 // What the simple, network and lobby text-value tests share: reading a value's text into a buffer that
-// held something, and a value that counts up on every evaluation.
+// held something, a value that counts up on every evaluation, and the record of the tests' text class.
 
 #include "game/script/core/gcStringValue.h"
 #include "game/script/core/gcValue.h"
+#include "game/script/tests/ScriptTestClasses.h"
+#include "tools/testsupport/ChunkFileWriter.h"
 
 #include <algorithm>
 #include <string>
@@ -35,3 +37,12 @@ public:
     mutable float m_next = 0.0f;
     mutable int m_evaluations = 0;
 };
+
+// A text of the tests' class (tText) as an object record; its text is set after reading.
+inline void WriteTestText(snowtools::ChunkFileWriter& w)
+{
+    w.BeginObject(tText::Type()->GetTypeId(), 1);
+    w.BeginBlock(1);
+    w.EndBlock();
+    w.EndBlock();
+}

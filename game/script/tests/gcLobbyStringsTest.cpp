@@ -39,15 +39,10 @@ template <std::size_t N> void Fill(char (&field)[N], const char* text)
     std::strncpy(field, text, N);
 }
 
-// A text value of the tests' class holding text.
+// A text value of the tests' class; its text is set after reading.
 ScriptObject Text()
 {
-    return [](sw::ChunkFileWriter& w) {
-        w.BeginObject(tText::Type()->GetTypeId(), 1);
-        w.BeginBlock(1);
-        w.EndBlock();
-        w.EndBlock();
-    };
+    return WriteTestText;
 }
 
 } // namespace

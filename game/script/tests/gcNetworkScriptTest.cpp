@@ -2,6 +2,7 @@
 #include "game/script/network/gcDoNetworkOp.h"
 #include "game/script/network/gcValNetworkState.h"
 #include "game/script/tests/ExpressionTestSupport.h"
+#include "game/script/tests/TextSourceTestSupport.h"
 #include "net/gcNetGame.h"
 #include "net/messages/nwMsg.h"
 #include "net/messages/nwMsgType.h"
@@ -36,14 +37,6 @@ void SeeSend(const nwSocket&, nwConnection::nwSendMethod method, const nwMsg& ms
              nwConnectionHandle except, void*)
 {
     s_sent.push_back({msg.GetType().GetId(), static_cast<int>(method), mask, except});
-}
-
-void WriteText(sw::ChunkFileWriter& w)
-{
-    w.BeginObject(tText::Type()->GetTypeId(), 1);
-    w.BeginBlock(1);
-    w.EndBlock();
-    w.EndBlock();
 }
 
 } // namespace
@@ -155,7 +148,7 @@ TEST_F(gcNetworkScriptTest, SharingTheSeedOfflineOrOnTheHostOnly)
 
 TEST_F(gcNetworkScriptTest, OpeningAPageCutsItsAddressTo2047Characters)
 {
-    auto* op = Read<gcDoNetworkOp>(sw::NetworkOpObject(14, {}, WriteText));
+    auto* op = Read<gcDoNetworkOp>(sw::NetworkOpObject(14, {}, WriteTestText));
     ASSERT_NE(op, nullptr);
     dcast<tText*>(static_cast<gcStringValue*>(op->m_pText))->m_text = std::u16string(3000, u'w');
     EXPECT_EQ(op->Evaluate(), 0.0f);

@@ -18,15 +18,6 @@ namespace pn = platform::net;
 using sw::NumberObject;
 using sw::ScriptObject;
 
-// A text value of the tests' class (its text set afterwards).
-void WriteText(sw::ChunkFileWriter& w)
-{
-    w.BeginObject(tText::Type()->GetTypeId(), 1);
-    w.BeginBlock(1);
-    w.EndBlock();
-    w.EndBlock();
-}
-
 } // namespace
 
 class gcNetworkStringsTest : public ExpressionTest
@@ -61,7 +52,7 @@ protected:
     gcStatsTrackingStrings* Stats(int32_t mode, std::optional<float> index, std::optional<std::u16string> path)
     {
         auto* value = Read<gcStatsTrackingStrings>(sw::StatsTrackingStringsObject(
-            mode, index ? NumberObject(*index) : ScriptObject(), path ? ScriptObject(WriteText) : ScriptObject()));
+            mode, index ? NumberObject(*index) : ScriptObject(), path ? ScriptObject(WriteTestText) : ScriptObject()));
         EXPECT_NE(value, nullptr);
         if (value != nullptr && path) {
             auto* text = dcast<tText*>(static_cast<gcStringValue*>(value->m_pPath));
@@ -246,7 +237,8 @@ TEST_F(gcNetworkStringsTest, SettingStoresIntoTheWritableDocumentCreatingTheElem
 TEST_F(gcNetworkStringsTest, StatsRecordsReadThePathDirectlyAndCopiesOwnIt)
 {
     bool ok = false;
-    auto* value = Read<gcStatsTrackingStrings>(sw::StatsTrackingStringsObject(1, NumberObject(1.0f), WriteText), &ok);
+    auto* value =
+        Read<gcStatsTrackingStrings>(sw::StatsTrackingStringsObject(1, NumberObject(1.0f), WriteTestText), &ok);
     ASSERT_NE(value, nullptr);
     EXPECT_TRUE(ok);
     EXPECT_EQ(value->m_nMode, 1);

@@ -3,6 +3,7 @@
 #include "game/script/network/gcValHeadset.h"
 #include "game/script/network/gcValStatsTracking.h"
 #include "game/script/tests/ExpressionTestSupport.h"
+#include "game/script/tests/TextSourceTestSupport.h"
 #include "platform/os/StandInRecord.h"
 #include "tools/testsupport/NetworkScriptWriter.h"
 #include "tools/testsupport/online/OnlineServiceFakes.h"
@@ -19,15 +20,6 @@ using sw::LobbyCall;
 using sw::NumberObject;
 using sw::ScriptObject;
 
-// A text value of the tests' class; its text is set after reading.
-void WriteText(sw::ChunkFileWriter& w)
-{
-    w.BeginObject(tText::Type()->GetTypeId(), 1);
-    w.BeginBlock(1);
-    w.EndBlock();
-    w.EndBlock();
-}
-
 void SetText(gcStringValue* value, const std::u16string& text)
 {
     auto* t = dcast<tText*>(value);
@@ -42,7 +34,7 @@ class gcStatsTrackingScriptTest : public ExpressionTest
 protected:
     gcValStatsTracking* Value(int32_t code, float index = 0.0f, const std::u16string& path = u"Stats.Score")
     {
-        auto* value = Read<gcValStatsTracking>(sw::StatsTrackingValueObject(code, NumberObject(index), WriteText));
+        auto* value = Read<gcValStatsTracking>(sw::StatsTrackingValueObject(code, NumberObject(index), WriteTestText));
         EXPECT_NE(value, nullptr);
         if (value != nullptr) {
             SetText(value->m_pPath, path);
@@ -89,7 +81,7 @@ TEST_F(gcStatsTrackingScriptTest, CommandsReachTheServiceWithTheirArguments)
 TEST_F(gcStatsTrackingScriptTest, CommandZeroSendsTwoTextsOfAtMost39Characters)
 {
     sw::FakeStatsTracking stats;
-    auto* op = Read<gcDoStatsTrackingOp>(sw::StatsTrackingOpObject(0, {}, {}, WriteText, {}));
+    auto* op = Read<gcDoStatsTrackingOp>(sw::StatsTrackingOpObject(0, {}, {}, WriteTestText, {}));
     ASSERT_NE(op, nullptr);
     SetText(op->m_pC, std::u16string(50, u'c'));
     EXPECT_EQ(op->Evaluate(), 1.0f);
@@ -215,7 +207,7 @@ TEST_F(gcStatsTrackingScriptTest, RecordsCopiesAndVisits)
         EXPECT_FALSE(ok);
     }
     auto* op = Read<gcDoStatsTrackingOp>(
-        sw::StatsTrackingOpObject(9, NumberObject(1.0f), NumberObject(2.0f), WriteText, WriteText));
+        sw::StatsTrackingOpObject(9, NumberObject(1.0f), NumberObject(2.0f), WriteTestText, WriteTestText));
     ASSERT_NE(op, nullptr);
     ExpectCopyOutlivesSource(op, [](cBase* copy) {
         auto* c = dcast<gcDoStatsTrackingOp*>(copy);

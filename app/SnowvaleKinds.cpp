@@ -37,6 +37,7 @@ SnowvaleKind& SnowvaleCinematics();
 SnowvaleKind& SnowvaleDialogs();
 SnowvaleKind& SnowvaleInterfaces();
 SnowvaleKind& SnowvaleTexts();
+SnowvaleKind& SnowvaleOnlineTexts();
 SnowvaleKind& SnowvaleMediaActions();
 SnowvaleKind& SnowvaleSaves();
 SnowvaleKind& SnowvaleTables();
@@ -72,6 +73,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleDialogs(),
         &SnowvaleInterfaces(),
         &SnowvaleTexts(),
+        &SnowvaleOnlineTexts(),
         &SnowvaleMediaActions(),
         &SnowvaleSaves(),
         &SnowvaleTables(),

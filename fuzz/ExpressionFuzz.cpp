@@ -5,7 +5,8 @@
 //
 // Input: a byte choosing the class from kClasses (its index modulo the table's size), a mode byte (bit 0:
 // the record is read twice, the second read over the first object; bit 1: events are disabled while it
-// runs; bit 2: the run's parameters carry a text), then the record from the class's own block on; the
+// runs; bit 2: the run's parameters carry a text; bit 3: the test lobby and stats service stand in for the
+// online services the console lacks), then the record from the class's own block on; the
 // harness writes the file header and the class's type id before it (so that the record's blocks stand where
 // a data file puts them) and makes the object of the class that reads it. References in the record resolve
 // through the harness's factory: the messages (enumeration 0x171:1, entries 0 to 4 the system messages,
@@ -92,6 +93,7 @@
 #include "game/ui/managers/gcViewport.h"
 #include "math/mOCS.h"
 #include "platform/flash/NANDControl.h"
+#include "tools/testsupport/online/OnlineServiceFakes.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -138,6 +140,11 @@ constexpr int32_t kClasses[] = {
     519, 271, 456,      // partial-body weight, look-at angles, has a partial controller
     178, 180, 586, 400, // load map, load region set, object load, map loading
     364, 250,           // entity screen value, navigation-mesh direction
+    231, 232, 510,      // stats-tracking operation and value, headset
+    424, 330,           // network operation, network state
+    386, 414, 496, 389, // lobby connection, session and status codes, lobby information
+    484, 390, 500, 458, // lobby options, game, mail and user information
+    453,                // friend and message service
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 
@@ -757,6 +764,13 @@ void Run(const uint8_t* data, size_t size)
 
     const unsigned int usedBefore = pool.GetAllocator()->GetUsedSize();
     {
+        std::unique_ptr<snowtools::FakeLobby> lobby;
+        std::unique_ptr<snowtools::FakeStatsTracking> stats;
+        if ((mode & 8) != 0) {
+            lobby = std::make_unique<snowtools::FakeLobby>();
+            stats = std::make_unique<snowtools::FakeStatsTracking>();
+            stats->state = 2;
+        }
         World world(pool, game, harness.entities.keys);
         ReadAndRun(world, harness.entities, typeId, mode);
     }

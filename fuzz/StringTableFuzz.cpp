@@ -8,12 +8,16 @@
 // the record's block starts the file (for the two text values after a 32-bit type id, which is not
 // looked at). The mode's low two bits choose the class: 0 string table, 1 string-table value,
 // 2 formatted text, 3 string set; bit 2 reads the file a second time over what the first read made;
-// bit 3 writes the packed file header.
+// bit 3 writes the packed file header. With bit 4 set a second byte picks instead one of the simple,
+// network and lobby text values (kSources, by its index modulo the table's size), whose texts are asked
+// and, for the settable ones, set; bit 5 then installs the test lobby and stats service (otherwise
+// there are none, as on the console). The running event carries a text.
 
 #include "core/files/cFile.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cFactory.h"
 #include "core/system/cRandControl.h"
+#include "core/text/cXML.h"
 #include "fuzz/FuzzDisc.h"
 #include "fuzz/FuzzInput.h"
 #include "game/core/gcGameGroups.h"
@@ -24,13 +28,24 @@
 #include "game/script/text/gcString.h"
 #include "game/script/text/gcStringTable.h"
 #include "game/script/text/gcStringTableValue.h"
+#include "tools/testsupport/online/OnlineServiceFakes.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
+
+// The text values bit 4 picks from, by type id.
+constexpr int32_t kSources[] = {
+    163, 460, 587, 425, 481,           // user, build, event, language, player
+    248, 233,                          // network configuration, stats tracking
+    396, 255, 452, 503, 388, 370, 293, // lobby user, account, friend, mail, game, configuration, scoreboard
+    296,                               // lobby scoreboard row
+};
+constexpr int kNumSources = static_cast<int>(sizeof(kSources) / sizeof(kSources[0]));
 
 void CheckAt(bool condition, int line)
 {
@@ -123,6 +138,7 @@ struct Run
         for (int i = 0; i < gcEventStackData::kNumObjects; ++i) {
             data.pObjects[i] = (i & 1) != 0 ? static_cast<cBase*>(scene.table) : scene.table->GetString(3);
         }
+        params.pText = text;
         item.pPrev = gcEvent::gcStack::s_pCurStackItem;
         item.pParams = &params;
         item.pStackData = &data;
@@ -132,6 +148,7 @@ struct Run
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
 
+    char16_t text[gcEventParams::kTextSize] = u"fuzzed event";
     gcEventParams params;
     gcEventStackData data;
     gcEvent::gcStackItem item{};
@@ -225,7 +242,36 @@ template <class T> void ReadValue(cMemPool* pool, bool twice)
     delete value;
 }
 
-void Input(uint8_t mode, const uint8_t* data, size_t size)
+// Reads the input as the text value of type id, asks its texts, sets the settable ones, then the same
+// with a copy.
+void ReadSource(cMemPool* pool, int32_t typeId, bool twice)
+{
+    const cType* type = cType::FromId(typeId);
+    Check(type != nullptr && type->GetNewFunc() != nullptr);
+    auto* value = dcast<gcStringValue*>(type->GetNewFunc()(pool, nullptr));
+    Check(value != nullptr);
+    ReadFile(pool, value, twice, true);
+    static const std::u16string s_long(1500, u'z');
+    for (const gcStringValue* subject : {value, static_cast<gcStringValue*>(value->Copy(pool, nullptr))}) {
+        Check(subject != nullptr);
+        Texts(*subject);
+        if (const auto* settable = dcast<const gcStringLValue*>(subject)) {
+            settable->Set(u"fuzz");
+            settable->Set(s_long.c_str());
+            settable->Set(subject);
+            Texts(*subject);
+        }
+        int visits = 0;
+        const_cast<gcStringValue*>(subject)->VisitReferences(0x2000, nullptr, CountVisit, &visits, 1);
+        Check(visits >= 1);
+        if (subject != value) {
+            delete subject;
+        }
+    }
+    delete value;
+}
+
+void Input(uint8_t mode, uint8_t source, const uint8_t* data, size_t size)
 {
     static FuzzDisc disc("texts");
     static cDynamicMemPool pool("TextFuzz", 0x200000, 0);
@@ -243,7 +289,19 @@ void Input(uint8_t mode, const uint8_t* data, size_t size)
     pool.SetOwner(factory);
     const Scene scene = MakeScene(factory);
     const bool twice = (mode & 4) != 0;
-    {
+    if ((mode & 0x10) != 0) {
+        const Run run(scene);
+        std::unique_ptr<snowtools::FakeLobby> lobby;
+        std::unique_ptr<snowtools::FakeStatsTracking> stats;
+        if ((mode & 0x20) != 0) {
+            lobby = std::make_unique<snowtools::FakeLobby>();
+            stats = std::make_unique<snowtools::FakeStatsTracking>();
+            Check(stats->Writable(0).SetText("Stats.Score", "120", true));
+            Check(stats->ReadOnly(1).SetText("Stats.Name", "\xE9", true));
+            lobby->userName = "Online";
+        }
+        ReadSource(&pool, kSources[source % kNumSources], twice);
+    } else {
         const Run run(scene);
         switch (mode & 3) {
         case 0: {
@@ -324,6 +382,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1 || size > 0x10000) {
         return 0;
     }
-    Input(data[0], data + 1, size - 1);
+    if ((data[0] & 0x10) != 0) {
+        if (size < 2) {
+            return 0;
+        }
+        Input(data[0], data[1], data + 2, size - 2);
+        return 0;
+    }
+    Input(data[0], 0, data + 1, size - 1);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "engine/platform/eWiiMessage.h"
 
 std::int32_t gMsgErrorMsgID = 0;
+void (*gWiiMessageHook)(eWiiMessageCall call, int index, int length) = nullptr;
 
 void WiiTakePicture()
 {
@@ -52,12 +53,18 @@ void WiiSetMsgStringMyself(char16_t*)
 {
 }
 
-void WiiGetFriendName(int, char16_t*, int)
+void WiiGetFriendName(int index, char16_t*, int length)
 {
+    if (gWiiMessageHook != nullptr) {
+        gWiiMessageHook(eWiiMessageCall::kFriendName, index, length);
+    }
 }
 
-void WiiGetMailLabel(int, char16_t*, int)
+void WiiGetMailLabel(int index, char16_t*, int length)
 {
+    if (gWiiMessageHook != nullptr) {
+        gWiiMessageHook(eWiiMessageCall::kMailLabel, index, length);
+    }
 }
 
 int WiiGetSetupMsgs()

@@ -21,6 +21,14 @@ void WiiSetMsgStringMyself(char16_t* text);
 // Both leave out exactly as the caller filled it.
 void WiiGetFriendName(int index, char16_t* out, int length);
 void WiiGetMailLabel(int index, char16_t* out, int length);
+// Sees each call of the two above (which of them, its index and length) so that tests can tell they
+// were made; null by default. The calls still write nothing.
+enum class eWiiMessageCall
+{
+    kFriendName,
+    kMailLabel,
+};
+extern void (*gWiiMessageHook)(eWiiMessageCall call, int index, int length);
 int WiiGetSetupMsgs();
 // No save data is ever offered; out and size are left untouched.
 int WiiGetSaveAvailFromMsg(unsigned long msgId, char* out, unsigned long* size);

@@ -138,6 +138,9 @@
 #include "game/script/tables/gcValTableInfo.h"
 #include "game/script/text/gcDoSetStringValue.h"
 #include "game/script/text/gcFormatString.h"
+#include "game/script/text/gcLobbyStrings.h"
+#include "game/script/text/gcNetworkStrings.h"
+#include "game/script/text/gcSimpleStrings.h"
 #include "game/script/text/gcString.h"
 #include "game/script/text/gcStringTable.h"
 #include "game/script/text/gcStringTableValue.h"
@@ -164,6 +167,12 @@
 #include "game/script/players/gcPlayerActions.h"
 #include "game/script/players/gcInputActions.h"
 #include "game/script/players/gcInputValues.h"
+#include "game/script/network/gcDoNetworkOp.h"
+#include "game/script/network/gcDoStatsTrackingOp.h"
+#include "game/script/network/gcLobbyValues.h"
+#include "game/script/network/gcValHeadset.h"
+#include "game/script/network/gcValNetworkState.h"
+#include "game/script/network/gcValStatsTracking.h"
 #include "game/script/saves/gcDoSaveGameOp.h"
 #include "game/script/saves/gcValGameSetting.h"
 #include "game/script/saves/gcValMemCardStatus.h"
@@ -298,28 +307,28 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {530, 300, nullptr, nullptr, 0, false, &gcDesiredSkin::GetNewFunc, "gcDesiredSkin"},
     {549, 300, nullptr, nullptr, 0, false, &gcDesiredPortal::GetNewFunc, "gcDesiredPortal"},
     // under gcStringValue (368)
-    {587, 368, nullptr, nullptr, 0, false, nullptr, "gcEventString"},
+    {587, 368, nullptr, nullptr, 0, false, &gcEventString::GetNewFunc, "gcEventString"},
     {234, 368, nullptr, nullptr, 0, false, &gcFormatString::GetNewFunc, "gcFormatString"},
-    {460, 368, nullptr, nullptr, 0, false, nullptr, "gcGameStrings"},
-    {425, 368, nullptr, nullptr, 0, false, nullptr, "gcLanguageStrings"},
-    {255, 368, nullptr, nullptr, 0, false, nullptr, "gcLobbyAccountStrings"},
-    {452, 368, nullptr, nullptr, 0, false, nullptr, "gcLobbyFriendStrings"},
-    {503, 368, nullptr, nullptr, 0, false, nullptr, "gcLobbyMailStrings"},
-    {293, 368, nullptr, nullptr, 0, false, nullptr, "gcLobbyScoreboardStrings"},
-    {296, 368, nullptr, nullptr, 0, false, nullptr, "gcLobbyScoreboardRowStrings"},
-    {396, 368, nullptr, nullptr, 0, false, nullptr, "gcLobbyUserStrings"},
-    {248, 368, nullptr, nullptr, 0, false, nullptr, "gcNetworkConfigStrings"},
+    {460, 368, nullptr, nullptr, 0, false, &gcGameStrings::GetNewFunc, "gcGameStrings"},
+    {425, 368, nullptr, nullptr, 0, false, &gcLanguageStrings::GetNewFunc, "gcLanguageStrings"},
+    {255, 368, nullptr, nullptr, 0, false, &gcLobbyAccountStrings::GetNewFunc, "gcLobbyAccountStrings"},
+    {452, 368, nullptr, nullptr, 0, false, &gcLobbyFriendStrings::GetNewFunc, "gcLobbyFriendStrings"},
+    {503, 368, nullptr, nullptr, 0, false, &gcLobbyMailStrings::GetNewFunc, "gcLobbyMailStrings"},
+    {293, 368, nullptr, nullptr, 0, false, &gcLobbyScoreboardStrings::GetNewFunc, "gcLobbyScoreboardStrings"},
+    {296, 368, nullptr, nullptr, 0, false, &gcLobbyScoreboardRowStrings::GetNewFunc, "gcLobbyScoreboardRowStrings"},
+    {396, 368, nullptr, nullptr, 0, false, &gcLobbyUserStrings::GetNewFunc, "gcLobbyUserStrings"},
+    {248, 368, nullptr, nullptr, 0, false, &gcNetworkConfigStrings::GetNewFunc, "gcNetworkConfigStrings"},
     {379, 368, nullptr, nullptr, 0, false, &gcStringTableValue::GetNewFunc, "gcStringTableValue"},
     {369, 368, nullptr, nullptr, 0, true, &gcStringLValue::GetNewFunc, "gcStringLValue"},
-    {163, 368, nullptr, nullptr, 0, false, nullptr, "gcUserStrings"},
+    {163, 368, nullptr, nullptr, 0, false, &gcUserStrings::GetNewFunc, "gcUserStrings"},
     // under gcStringLValue (369)
-    {370, 369, nullptr, nullptr, 0, false, nullptr, "gcLobbyConfigStrings"},
-    {388, 369, nullptr, nullptr, 0, false, nullptr, "gcLobbyGameStrings"},
+    {370, 369, nullptr, nullptr, 0, false, &gcLobbyConfigStrings::GetNewFunc, "gcLobbyConfigStrings"},
+    {388, 369, nullptr, nullptr, 0, false, &gcLobbyGameStrings::GetNewFunc, "gcLobbyGameStrings"},
     {494, 369, nullptr, nullptr, 0, false, nullptr, "gcProfileString"},
-    {233, 369, nullptr, nullptr, 0, false, nullptr, "gcStatsTrackingStrings"},
+    {233, 369, nullptr, nullptr, 0, false, &gcStatsTrackingStrings::GetNewFunc, "gcStatsTrackingStrings"},
     {537, 369, nullptr, nullptr, 0, false, nullptr, "gcTableString"},
     {378, 369, nullptr, nullptr, 0, false, nullptr, "gcUIControlString"},
-    {481, 369, nullptr, nullptr, 0, false, nullptr, "gcPlayerStrings"},
+    {481, 369, nullptr, nullptr, 0, false, &gcPlayerStrings::GetNewFunc, "gcPlayerStrings"},
     // under gcRegionBase (179)
     {101, 179, "Maps", "map", 1, false, &gcMap::GetNewFunc, "gcMap"},
     {102, 179, "Regions", "rgn", 1, false, &gcRegion::GetNewFunc, "gcRegion"},
@@ -411,7 +420,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {459, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLobbyUserOp"},
     {113, 107, nullptr, nullptr, 0, false, &gcDoLog::GetNewFunc, "gcDoLog"},
     {524, 107, nullptr, nullptr, 0, false, &gcDoMouseOp::GetNewFunc, "gcDoMouseOp"},
-    {424, 107, nullptr, nullptr, 0, false, nullptr, "gcDoNetworkOp"},
+    {424, 107, nullptr, nullptr, 0, false, &gcDoNetworkOp::GetNewFunc, "gcDoNetworkOp"},
     {420, 107, nullptr, nullptr, 0, false, &gcDoObjectForEachRelationship::GetNewFunc, "gcDoObjectForEachRelationship"},
     {586, 107, nullptr, nullptr, 0, false, &gcDoObjectLoad::GetNewFunc, "gcDoObjectLoad"},
     {625, 107, nullptr, nullptr, 128, false, &gcDoCylinderBallCollision::GetNewFunc, "gcDoCylinderBallCollision"},
@@ -434,7 +443,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {120, 107, nullptr, nullptr, 0, false, &gcDoSetValue::GetNewFunc, "gcDoSetValue"},
     {201, 107, nullptr, nullptr, 128, false, &gcDoStateFunction::GetNewFunc, "gcDoStateFunction"},
     {694, 107, nullptr, nullptr, 128, false, &gcDoStateParentHandler::GetNewFunc, "gcDoStateParentHandler"},
-    {231, 107, nullptr, nullptr, 128, false, nullptr, "gcDoStatsTrackingOp"},
+    {231, 107, nullptr, nullptr, 128, false, &gcDoStatsTrackingOp::GetNewFunc, "gcDoStatsTrackingOp"},
     {215, 107, nullptr, nullptr, 0, false, &gcDoSwitchCase::GetNewFunc, "gcDoSwitchCase"},
     {214, 107, nullptr, nullptr, 0, false, &gcDoSwitch::GetNewFunc, "gcDoSwitch"},
     {538, 107, nullptr, nullptr, 0, false, &gcDoTableQuery::GetNewFunc, "gcDoTableQuery"},
@@ -498,20 +507,20 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {341, 108, nullptr, nullptr, 0, false, &gcValEnumerationEntry::GetNewFunc, "gcValEnumerationEntry"},
     {456, 108, nullptr, nullptr, 0, false, &gcValHasPartialController::GetNewFunc, "gcValHasPartialController"},
     {525, 108, nullptr, nullptr, 0, false, &gcValKeyboardState::GetNewFunc, "gcValKeyboardState"},
-    {386, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyConnectionStatus"},
-    {390, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyGameInfo"},
-    {389, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyInfo"},
-    {500, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyMailInfo"},
+    {386, 108, nullptr, nullptr, 0, false, &gcValLobbyConnectionStatus::GetNewFunc, "gcValLobbyConnectionStatus"},
+    {390, 108, nullptr, nullptr, 0, false, &gcValLobbyGameInfo::GetNewFunc, "gcValLobbyGameInfo"},
+    {389, 108, nullptr, nullptr, 0, false, &gcValLobbyInfo::GetNewFunc, "gcValLobbyInfo"},
+    {500, 108, nullptr, nullptr, 0, false, &gcValLobbyMailInfo::GetNewFunc, "gcValLobbyMailInfo"},
     {292, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyScoreboardInfo"},
     {295, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyScoreboardRowInfo"},
-    {414, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbySessionStatus"},
-    {496, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyStatus"},
-    {458, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyUserInfo"},
+    {414, 108, nullptr, nullptr, 0, false, &gcValLobbySessionStatus::GetNewFunc, "gcValLobbySessionStatus"},
+    {496, 108, nullptr, nullptr, 0, false, &gcValLobbyStatus::GetNewFunc, "gcValLobbyStatus"},
+    {458, 108, nullptr, nullptr, 0, false, &gcValLobbyUserInfo::GetNewFunc, "gcValLobbyUserInfo"},
     {400, 108, nullptr, nullptr, 0, false, &gcValMapLoading::GetNewFunc, "gcValMapLoading"},
     {449, 108, nullptr, nullptr, 0, false, &gcValMemCardStatus::GetNewFunc, "gcValMemCardStatus"},
     {526, 108, nullptr, nullptr, 0, false, &gcValMouseState::GetNewFunc, "gcValMouseState"},
     {250, 108, nullptr, nullptr, 0, false, &gcValNavMeshDirection::GetNewFunc, "gcValNavMeshDirection"},
-    {330, 108, nullptr, nullptr, 0, false, nullptr, "gcValNetworkState"},
+    {330, 108, nullptr, nullptr, 0, false, &gcValNetworkState::GetNewFunc, "gcValNetworkState"},
     {114, 108, nullptr, nullptr, 0, false, &gcValNumber::GetNewFunc, "gcValNumber"},
     {321, 108, nullptr, nullptr, 0, false, &gcValObjectCompare::GetNewFunc, "gcValObjectCompare"},
     {307, 108, nullptr, nullptr, 0, false, &gcValObjectHasCategory::GetNewFunc, "gcValObjectHasCategory"},
@@ -529,7 +538,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {110, 108, nullptr, nullptr, 0, false, &gcValUnaryOp::GetNewFunc, "gcValUnaryOp"},
     {649, 108, nullptr, nullptr, 0, false, &gcValUserStatus::GetNewFunc, "gcValUserStatus"},
     {626, 108, nullptr, nullptr, 0, false, &gcValEntityCurrAnimOffset::GetNewFunc, "gcValEntityCurrAnimOffset"},
-    {453, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyFriendInfo"},
+    {453, 108, nullptr, nullptr, 0, false, &gcValLobbyFriendInfo::GetNewFunc, "gcValLobbyFriendInfo"},
     // under gcEntityControllerTemplate (154)
     {184, 154, nullptr, nullptr, 0, true, nullptr, "gcCreatureControllerTemplate"},
     {241, 154, nullptr, nullptr, 0, false, &gcProjectileControllerTemplate::GetNewFunc, "gcProjectileControllerTemplate"},
@@ -588,11 +597,11 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {358, 109, nullptr, nullptr, 0, false, &gcValExternalVariable::GetNewFunc, "gcValExternalVariable"},
     {432, 109, nullptr, nullptr, 0, false, &gcValFlyingControllerVariable::GetNewFunc, "gcValFlyingControllerVariable"},
     {436, 109, nullptr, nullptr, 0, false, &gcValGameSetting::GetNewFunc, "gcValGameSetting"},
-    {510, 109, nullptr, nullptr, 0, false, nullptr, "gcValHeadset"},
-    {484, 109, nullptr, nullptr, 0, false, nullptr, "gcValLobbyOptions"},
+    {510, 109, nullptr, nullptr, 0, false, &gcValHeadset::GetNewFunc, "gcValHeadset"},
+    {484, 109, nullptr, nullptr, 0, false, &gcValLobbyOptions::GetNewFunc, "gcValLobbyOptions"},
     {417, 109, nullptr, nullptr, 0, false, &gcValRigidBodyControllerVariable::GetNewFunc, "gcValRigidBodyControllerVariable"},
     {279, 109, nullptr, nullptr, 0, false, &gcValStateTimer::GetNewFunc, "gcValStateTimer"},
-    {232, 109, nullptr, nullptr, 0, false, nullptr, "gcValStatsTracking"},
+    {232, 109, nullptr, nullptr, 0, false, &gcValStatsTracking::GetNewFunc, "gcValStatsTracking"},
     {536, 109, nullptr, nullptr, 0, false, &gcValTableEntry::GetNewFunc, "gcValTableEntry"},
     {144, 109, nullptr, nullptr, 0, false, nullptr, "gcValUIChecked"},
     {147, 109, nullptr, nullptr, 0, false, nullptr, "gcValUIEnabled"},

@@ -7,6 +7,7 @@
 #include "net/services/nwStatsTracking.h"
 #include "net/socket/nwSocket.h"
 #include "platform/net/NetControl.h"
+#include "platform/os/StandInRecord.h"
 
 nwNetwork::nwGameMode nwNetwork::s_gameMode = nwNetwork::kModeNone;
 nwSocketHandle nwNetwork::s_hGameSocket = 0;
@@ -30,13 +31,6 @@ unsigned short Port()
 {
     const nwConfigBase* config = nwConfigBase::s_pInstance;
     return config != nullptr ? config->m_nPort : nwConfigBase::kDefaultPort;
-}
-
-void CopyEmpty(char* buffer, int size)
-{
-    if (buffer != nullptr && size > 0) {
-        buffer[0] = '\0';
-    }
 }
 
 } // namespace
@@ -139,22 +133,29 @@ bool nwNetwork::PlatformUpdate(cTimeValue)
     return platform::net::GetPlatformUpdateResult();
 }
 
-void nwNetwork::GetInterfaceName(int, char* buffer, int size)
+void nwNetwork::StartWebBrowser(const char* address, cTimeValue)
 {
-    CopyEmpty(buffer, size);
+    platform::RecordCall("nwNetwork::StartWebBrowser");
+    platform::RecordText(address != nullptr ? address : "");
+}
+
+void nwNetwork::GetInterfaceName(int index, char* buffer, int size)
+{
+    platform::net::NoteInterfaceIndex(index);
+    platform::net::CopyInterfaceText(platform::net::InterfaceText::kName, buffer, size);
 }
 
 void nwNetwork::GetInterfaceStatus(char* buffer, int size)
 {
-    CopyEmpty(buffer, size);
+    platform::net::CopyInterfaceText(platform::net::InterfaceText::kStatus, buffer, size);
 }
 
 void nwNetwork::GetLastErrorString(char* buffer, int size)
 {
-    CopyEmpty(buffer, size);
+    platform::net::CopyInterfaceText(platform::net::InterfaceText::kLastError, buffer, size);
 }
 
 void nwNetwork::GetEULA(char* buffer, int size)
 {
-    CopyEmpty(buffer, size);
+    platform::net::CopyInterfaceText(platform::net::InterfaceText::kEula, buffer, size);
 }

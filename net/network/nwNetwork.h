@@ -60,14 +60,15 @@ public:
     static void Configure() {}
     static void ListInterfaces() {}
     static void SetInterface(int) {}
-    static void StartWebBrowser(const char*, cTimeValue) {}
+    // Opens a web page; here it only notes the call and the address in the stand-ins' record.
+    static void StartWebBrowser(const char* address, cTimeValue time);
     static int GetNumInterfaces() { return 0; }
     static int GetSelectedInterface() { return -1; }
     static bool IsInterfaceValid(int) { return false; }
     static bool IsInterfaceStarting() { return false; }
     static bool IsInterfaceCableConnected() { return true; }
     static bool IsCheckingSecurity() { return false; }
-    // Copy the empty text into buffer (size bytes).
+    // Copy the platform's interface texts into buffer (size bytes); the empty text on the console.
     static void GetInterfaceName(int index, char* buffer, int size);
     static void GetInterfaceStatus(char* buffer, int size);
     static void GetLastErrorString(char* buffer, int size);

@@ -33,6 +33,9 @@ public:
     virtual void GetSessionSettings(nwLobbyGame&) {}
     virtual void SetSessionSettings(const nwLobbyGame&) {}
     virtual void GetUser(int, nwLobbyUser&) {}
+    virtual void GetAccount(int, nwLobbyUser&) {}
+    virtual void GetCurrentAccount(nwLobbyUser&) {}
+    virtual void GetFriend(int, nwLobbyFriend&) {}
     virtual int GetMailCount() { return 0; }
     virtual void GetMail(int, nwLobbyMail&) {}
     virtual void GetBoard(int, nwLobbyBoard&) {}

@@ -1,8 +1,27 @@
 #pragma once
-// The records the lobby fills and reads: a listed or hosted game, a user, a mail, a scoreboard row and a
-// scoreboard.
+// The records the lobby fills and reads: a listed or hosted game, a user, a friend, a mail, a scoreboard
+// row and a scoreboard.
 
 #include "net/transport/nwAddress.h"
+
+#include <cstddef>
+#include <cstring>
+
+// A terminated copy of a record's text field: a lobby may leave a field unterminated, and nothing past
+// the field is ever read.
+template <std::size_t N> class nwLobbyText
+{
+public:
+    explicit nwLobbyText(const char (&field)[N])
+    {
+        std::memcpy(m_text, field, N);
+        m_text[N] = 0;
+    }
+    const char* Get() const { return m_text; }
+
+private:
+    char m_text[N + 1];
+};
 
 // A game on the lobby: one listed, or the session this machine hosts.
 struct nwLobbyGame
@@ -33,6 +52,16 @@ struct nwLobbyUser
 
     unsigned int m_nUserId = 0;
     char m_name[kNameSize] = {};
+};
+
+struct nwLobbyFriend
+{
+    static constexpr int kNameSize = 20;
+    static constexpr int kTextSize = 64;
+
+    unsigned int m_nUserId = 0;
+    char m_name[kNameSize] = {};
+    char m_text[kTextSize] = {};
 };
 
 struct nwLobbyMail

@@ -3,11 +3,13 @@
 #include "platform/net/NETInternal.h"
 #include "platform/net/NetControl.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <set>
+#include <string>
 
 using namespace platform::net;
 
@@ -25,6 +27,10 @@ std::atomic<int> s_gameTransport{0};
 std::atomic<bool> s_bPlatformUpdate{true};
 std::atomic<bool> s_bRefuseSends{false};
 std::atomic<bool> s_bOpenFails{false};
+// The interface texts, set by tests and start-up and read by the facade's queries.
+std::mutex s_interfaceLock;
+std::string s_interfaceTexts[4];
+std::atomic<int> s_lastInterfaceIndex{0};
 
 struct Log
 {
@@ -225,6 +231,34 @@ bool GetPlatformUpdateResult()
     return s_bPlatformUpdate.load();
 }
 
+void SetInterfaceText(InterfaceText which, const std::string& text)
+{
+    const std::lock_guard<std::mutex> lock(s_interfaceLock);
+    s_interfaceTexts[static_cast<int>(which)] = text;
+}
+
+void CopyInterfaceText(InterfaceText which, char* buffer, int size)
+{
+    if (buffer == nullptr || size < 1) {
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(s_interfaceLock);
+    const std::string& text = s_interfaceTexts[static_cast<int>(which)];
+    const std::size_t count = std::min(text.size(), static_cast<std::size_t>(size - 1));
+    std::memcpy(buffer, text.data(), count);
+    buffer[count] = '\0';
+}
+
+void NoteInterfaceIndex(int index)
+{
+    s_lastInterfaceIndex.store(index);
+}
+
+int GetLastInterfaceIndex()
+{
+    return s_lastInterfaceIndex.load();
+}
+
 void SetRefuseSends(bool refuse)
 {
     s_bRefuseSends.store(refuse);
@@ -270,6 +304,13 @@ void Reset()
     s_bPlatformUpdate.store(true);
     s_bRefuseSends.store(false);
     s_bOpenFails.store(false);
+    {
+        const std::lock_guard<std::mutex> lock(s_interfaceLock);
+        for (std::string& text : s_interfaceTexts) {
+            text.clear();
+        }
+    }
+    s_lastInterfaceIndex.store(0);
     detail::LinkSetFaults(Faults());
     ClearLog();
 }

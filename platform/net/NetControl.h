@@ -4,6 +4,7 @@
 #include "platform/net/NET.h"
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace platform::net {
@@ -17,6 +18,23 @@ int GetGameTransport();
 // engine's network update.
 void SetPlatformUpdateResult(bool result);
 bool GetPlatformUpdateResult();
+
+// The texts the network facade's interface queries copy: the interface's name (one for every interface
+// number), its status, the last error's text and the online service's user agreement. All empty by
+// default, as on the console.
+enum class InterfaceText
+{
+    kName,
+    kStatus,
+    kLastError,
+    kEula,
+};
+void SetInterfaceText(InterfaceText which, const std::string& text);
+// Copies the text into buffer (size bytes): at most size - 1 characters, always terminated.
+void CopyInterfaceText(InterfaceText which, char* buffer, int size);
+// The interface number the last name query asked for (0 before any).
+void NoteInterfaceIndex(int index);
+int GetLastInterfaceIndex();
 
 // While set, every send is refused (NETSend answers false).
 void SetRefuseSends(bool refuse);
@@ -57,7 +75,8 @@ constexpr std::size_t kLogLimit = 1024;
 std::vector<LogEntry> GetLog();
 void ClearLog();
 
-// Controls, link faults, the link's clock and the log back to their defaults. Open endpoints stay.
+// Controls, interface texts, link faults, the link's clock and the log back to their defaults. Open
+// endpoints stay.
 void Reset();
 
 } // namespace platform::net

@@ -13,6 +13,7 @@
 #include "tools/testsupport/SaveGameWriter.h"
 #include "tools/testsupport/FlowWriter.h"
 #include "tools/testsupport/LoadingWriter.h"
+#include "tools/testsupport/NetworkScriptWriter.h"
 #include "tools/testsupport/ScriptWriter.h"
 #include "tools/testsupport/TableWriter.h"
 #include "tools/testsupport/TextWriter.h"
@@ -127,12 +128,27 @@ enum ClassIndex : uint8_t
     kMapLoading,
     kEntityScreenValue,
     kNavMeshDirection,
+    kStatsTrackingOp,
+    kStatsTrackingValue,
+    kHeadset,
+    kNetworkOp,
+    kNetworkState,
+    kLobbyConnection,
+    kLobbySession,
+    kLobbyStatus,
+    kLobbyInfo,
+    kLobbyOptions,
+    kLobbyGame,
+    kLobbyMail,
+    kLobbyUser,
+    kLobbyFriend,
 };
 
 // Mode bits of the harness.
 constexpr uint8_t kReadTwice = 1;
 constexpr uint8_t kEventsOff = 2;
 constexpr uint8_t kWithText = 4;
+constexpr uint8_t kWithServices = 8;
 
 RefData Harness(int16_t typeId, uint32_t high, uint32_t low)
 {
@@ -1042,6 +1058,51 @@ std::vector<NamedSeed> ScreenAndNavigationSeeds()
     seeds.push_back({"nav_direction_project.bin", Seed(kNavMeshDirection, kReadTwice, nav(0x2, true, 0))});
     seeds.push_back({"nav_direction_remembered.bin", Seed(kNavMeshDirection, 0, nav(0x8 | 0x1, false, 9))});
     seeds.push_back({"nav_direction_no_goal.bin", Seed(kNavMeshDirection, kEventsOff, nav(0, false, 0))});
+// The network bindings, against the console's missing services and the test's.
+std::vector<NamedSeed> NetworkSeeds()
+{
+    std::vector<NamedSeed> seeds;
+    for (const uint8_t services : {uint8_t{0}, kWithServices}) {
+        const std::string suffix = services != 0 ? "_services.bin" : ".bin";
+        seeds.push_back(
+            {"stats_op_command0" + suffix, Seed(kStatsTrackingOp, services | kWithText,
+                                                StatsTrackingOpObject(0, {}, {}, Text(0x10000), Text(0x20001)))});
+        seeds.push_back({"stats_op_command9" + suffix,
+                         Seed(kStatsTrackingOp, services, StatsTrackingOpObject(9, NumberObject(2.0f)))});
+        seeds.push_back(
+            {"stats_value_path" + suffix,
+             Seed(kStatsTrackingValue, services, StatsTrackingValueObject(7, NumberObject(0.0f), Text(0x10000)))});
+        seeds.push_back({"stats_value_count" + suffix,
+                         Seed(kStatsTrackingValue, services, StatsTrackingValueObject(10, NumberObject(1.0f)))});
+        seeds.push_back({"headset_channel" + suffix, Seed(kHeadset, services, HeadsetValueObject(1))});
+        seeds.push_back({"network_op_page" + suffix,
+                         Seed(kNetworkOp, services, NetworkOpObject(14, NumberObject(1.0f), Text(0x10000)))});
+        seeds.push_back({"network_op_seed" + suffix, Seed(kNetworkOp, services, NetworkOpObject(12, {}, {}, 2))});
+        seeds.push_back({"network_state_latency" + suffix, Seed(kNetworkState, services, NetworkStateObject(24))});
+        const struct
+        {
+            const char* name;
+            ClassIndex index;
+            int32_t typeId;
+            std::vector<int32_t> ints;
+        } kLobbyValues[] = {
+            {"lobby_connection", kLobbyConnection, 386, {1}},
+            {"lobby_session", kLobbySession, 414, {2}},
+            {"lobby_status", kLobbyStatus, 496, {3, 1}},
+            {"lobby_info", kLobbyInfo, 389, {13}},
+            {"lobby_options", kLobbyOptions, 484, {1}},
+            {"lobby_game", kLobbyGame, 390, {1, 6}},
+            {"lobby_mail", kLobbyMail, 500, {7}},
+            {"lobby_user", kLobbyUser, 458, {0, 2}},
+            {"lobby_friend", kLobbyFriend, 453, {0, 19}},
+        };
+        for (const auto& v : kLobbyValues) {
+            seeds.push_back(
+                {v.name + suffix, Seed(v.index, services, LobbyValueObject(v.typeId, v.ints, NumberObject(1.0f)))});
+        }
+        seeds.push_back({"network_state_interface" + suffix,
+                         Seed(kNetworkState, services, NetworkStateObject(8, NumberObject(-1.5f)))});
+    }
     return seeds;
 }
 
@@ -1055,7 +1116,7 @@ bool WriteExpressionSeeds(const std::filesystem::path& root)
     }
     bool ok = true;
     for (const auto& seeds : {Seeds(), EntitySeeds(), MediaConsoleSeeds(), SaveUserAndPlayerSeeds(), CameraSeeds(),
-                              LoadingSeeds(), ScreenAndNavigationSeeds()}) {
+                              LoadingSeeds(), ScreenAndNavigationSeeds(), NetworkSeeds()}) {
         for (const NamedSeed& seed : seeds) {
             ok = snowseeds::WriteSeed(folder, seed.name, seed.bytes) && ok;
         }

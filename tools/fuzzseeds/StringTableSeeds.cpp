@@ -1,10 +1,12 @@
 // Seeds of the string-table fuzz target (fuzz/StringTableFuzz.cpp): string tables of both record
 // versions and both character forms, damaged entries, string-table values of both record forms and
 // several kinds, formatted texts with number and text arguments (a nested one among them) and string
-// sets over the target's prepared enumeration (0x171:1) and table (0x284:1).
+// sets over the target's prepared enumeration (0x171:1) and table (0x284:1); the simple, network and
+// lobby text values, each with and without the test's online services.
 
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 #include "tools/testsupport/ChunkFileWriter.h"
+#include "tools/testsupport/TextSourceWriter.h"
 #include "tools/testsupport/TextWriter.h"
 
 #include <cstdint>
@@ -27,6 +29,28 @@ enum Mode : uint8_t
     kSet = 3,
     kTwice = 4,
     kPacked = 8,
+    kSource = 16,
+    kServices = 32,
+};
+
+// The index of each text value in the target's table of them.
+enum Source : uint8_t
+{
+    kUser,
+    kGame,
+    kEvent,
+    kLanguage,
+    kPlayer,
+    kNetworkConfig,
+    kStatsTracking,
+    kLobbyUser,
+    kLobbyAccount,
+    kLobbyFriend,
+    kLobbyMail,
+    kLobbyGame,
+    kLobbyConfig,
+    kLobbyScoreboard,
+    kLobbyScoreboardRow,
 };
 
 // The prepared table's entries: slot i carries 0x10000 * (i + 1) + i; slot 2 is empty.
@@ -86,6 +110,43 @@ bool WriteStringTableSeeds(const std::filesystem::path& root)
         bare.Bytes(w.Data().data() + header, w.Data().size() - header);
         ok = Save(folder, name, mode, bare) && ok;
     };
+
+    // A text value: its record (type id first) behind the header, with the mode and the source byte.
+    auto source = [&](const std::string& name, uint8_t mode, Source which, const snowtools::ScriptObject& record) {
+        for (const bool services : {false, true}) {
+            ChunkFileWriter w;
+            w.Header((mode & kPacked) != 0);
+            const std::size_t header = w.Position();
+            record(w);
+            std::vector<uint8_t> bytes{static_cast<uint8_t>(mode | kSource | (services ? kServices : 0)), which};
+            bytes.insert(bytes.end(), w.Data().begin() + static_cast<std::ptrdiff_t>(header), w.Data().end());
+            ok = snowseeds::WriteSeed(folder, name + (services ? "_services.bin" : ".bin"), bytes) && ok;
+        }
+    };
+    namespace sw = snowtools;
+    const auto num = [](float value) { return sw::NumberObject(value); };
+    // The stats path: a string-table text naming the prepared table's second entry.
+    snowtools::StringTableValueData pathText;
+    pathText.table = Table();
+    pathText.entry = kNameEntry;
+    source("source_user", 0, kUser, sw::UserStringsObject(num(1.0f), 0));
+    source("source_game_twice", kTwice, kGame, sw::GameStringsObject(1));
+    source("source_event", 0, kEvent, sw::EventStringObject());
+    source("source_language", 0, kLanguage, sw::LanguageStringsObject(num(1.0f)));
+    source("source_player", 0, kPlayer, sw::PlayerStringsObject(num(2.0f), 0));
+    source("source_network", 0, kNetworkConfig, sw::NetworkConfigStringsObject(0, num(2.9f)));
+    source("source_stats", 0, kStatsTracking, sw::StatsTrackingStringsObject(0, num(0.0f), TableValue(pathText)));
+    source("source_lobby_user", 0, kLobbyUser, sw::LobbyIndexStringsObject(sw::kLobbyUserStringsTypeId, num(1.0f), 0));
+    source("source_lobby_account", 0, kLobbyAccount,
+           sw::LobbyModeStringsObject(sw::kLobbyAccountStringsTypeId, 1, num(3.0f), 0));
+    source("source_lobby_friend", 0, kLobbyFriend,
+           sw::LobbyIndexStringsObject(sw::kLobbyFriendStringsTypeId, num(1.0f), 1));
+    source("source_lobby_mail", 0, kLobbyMail, sw::LobbyIndexStringsObject(sw::kLobbyMailStringsTypeId, num(2.0f), 0));
+    source("source_lobby_game", 0, kLobbyGame, sw::LobbyModeStringsObject(sw::kLobbyGameStringsTypeId, 2, {}, 1));
+    source("source_lobby_config", 0, kLobbyConfig, sw::LobbyConfigStringsObject(0));
+    source("source_lobby_scoreboard", 0, kLobbyScoreboard,
+           sw::LobbyScoreboardStringsObject(num(1.0f), num(20.0f), 0, TableValue(pathText), 1));
+    source("source_lobby_row", kPacked, kLobbyScoreboardRow, sw::LobbyScoreboardRowStringsObject(0, num(-0.5f)));
 
     snowtools::StringTableData table;
     table.entries = {{u"{0:i} of {1:i}", 0x00010000u},

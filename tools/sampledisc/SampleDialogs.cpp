@@ -6,6 +6,8 @@
 #include "tools/testsupport/DialogWriter.h"
 #include "tools/testsupport/MapFileWriter.h"
 #include "tools/testsupport/RenderKindWriter.h"
+#include "tools/testsupport/TextSourceWriter.h"
+#include "tools/testsupport/TextWriter.h"
 
 using snowtools::ChunkFileWriter;
 using snowtools::RefData;
@@ -46,6 +48,26 @@ snowtools::FieldWriter Item(const char* name, uint32_t slot, uint32_t up, uint32
     return snowtools::WidgetGroup(g);
 }
 
+// On entering, the title hands its language name to the online lobby as the player's name and files the
+// build's date under it in the stats document (neither service exists on the console).
+snowtools::MessageHandlerData TitleEntered()
+{
+    snowtools::MessageHandlerData h;
+    h.enumeration = SystemMessagesRef();
+    h.entry = SystemMessageEntry(0);
+    h.kind = 0;
+    h.event = [](ChunkFileWriter& w) {
+        w.S32(snowtools::kEventTypeId);
+        const snowtools::ScriptObject language = snowtools::LanguageStringsObject({});
+        snowtools::WriteEventBlock(
+            w, {snowtools::SetStringValueObject(snowtools::LobbyConfigStringsObject(0), language),
+                snowtools::SetStringValueObject(
+                    snowtools::StatsTrackingStringsObject(0, snowtools::NumberObject(0.0f), language),
+                    snowtools::GameStringsObject(0))});
+    };
+    return h;
+}
+
 void Title(ChunkFileWriter& w)
 {
     // Slots 0 to 2 with odd serials 1, 3 and 5.
@@ -53,6 +75,7 @@ void Title(ChunkFileWriter& w)
     snowtools::DialogData d;
     d.name = "Title";
     d.flags = 0x400 | 0x8;
+    d.handlers.push_back(TitleEntered());
     d.numControls = 3;
     d.firstControl = kStart;
     d.root = snowtools::MakeWidgetGroup(3, 1,

@@ -1,0 +1,37 @@
+#pragma once
+// Writers of the network statements' and values' records (type id first), byte for byte as their readers
+// expect, for test fixtures, fuzz seeds and the sample disc. Values and texts given as empty writers are
+// none (-1).
+
+#include "tools/testsupport/ScriptWriter.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace snowtools {
+
+constexpr int32_t kDoStatsTrackingOpTypeId = 231;
+constexpr int32_t kValStatsTrackingTypeId = 232;
+constexpr int32_t kValHeadsetTypeId = 510;
+constexpr int32_t kDoNetworkOpTypeId = 424;
+constexpr int32_t kValNetworkStateTypeId = 330;
+
+// The command, A and B (nested), then the texts C and D directly.
+ScriptObject StatsTrackingOpObject(int32_t command, ScriptObject a = {}, ScriptObject b = {}, ScriptObject c = {},
+                                   ScriptObject d = {}, uint32_t version = 1);
+// The code, the index (nested), then the path directly.
+ScriptObject StatsTrackingValueObject(int32_t code, ScriptObject index = {}, ScriptObject path = {},
+                                      uint32_t version = 1);
+ScriptObject HeadsetValueObject(int32_t query, uint32_t version = 1);
+// The operation, the value (nested), from version 3 the text directly.
+ScriptObject NetworkOpObject(int32_t operation, ScriptObject value = {}, ScriptObject text = {}, uint32_t version = 3);
+// The code, then the value (nested).
+ScriptObject NetworkStateObject(int32_t code, ScriptObject value = {}, uint32_t version = 2);
+
+// A lobby value of typeId (version 2 for the game information, else 1, unless given): its integers in
+// record order, then, for the classes that hold one, the value in a nested block. The options value is
+// assignable.
+ScriptObject LobbyValueObject(int32_t typeId, const std::vector<int32_t>& ints, ScriptObject value = {},
+                              uint32_t version = 0);
+
+} // namespace snowtools

@@ -7,6 +7,9 @@
 // Bullet with ours (0.05, 0.02, 4 sub-steps); and both with sleeping off. Counters: "ms/frame", "frame%" in
 // percent of a 16.7 ms frame, "awake at end", "frames to rest" (the first frame after which every cube slept;
 // -1 when that never happened) and "ground depth" (the deepest cube corner below the ground at the end).
+// The 1,000-cube pile is past what our solver holds: a sub-step keeps at most 1,500 rows (about five per
+// contact point), so once the first layer lands the rows of most ground contacts are refused and the pile
+// falls through the ground (its ground depth shows it). Compare like for like on the 64-cube pile and the stack.
 
 #include "core/objects/cManager.h"
 #include "core/objects/eConfigBase.h"

@@ -34,3 +34,32 @@ public:
     // Moves and turns the frame by a motion delta given in its own space.
     void ApplyDelta(const mVec3& move, const mQuat& turn);
 };
+
+inline mVec3& mVec3::Xform(const mVec3& p, const mOCS& f)
+{
+    const float px = p.x;
+    const float py = p.y;
+    const float pz = p.z;
+    Set(px * f.right.x + py * f.forward.x + pz * f.up.x + f.origin.x,
+        px * f.right.y + py * f.forward.y + pz * f.up.y + f.origin.y,
+        px * f.right.z + py * f.forward.z + pz * f.up.z + f.origin.z);
+    return *this;
+}
+
+inline mVec3& mVec3::XformVec(const mVec3& v, const mOCS& f)
+{
+    const float vx = v.x;
+    const float vy = v.y;
+    const float vz = v.z;
+    Set(vx * f.right.x + vy * f.forward.x + vz * f.up.x, vx * f.right.y + vy * f.forward.y + vz * f.up.y,
+        vx * f.right.z + vy * f.forward.z + vz * f.up.z);
+    return *this;
+}
+
+inline mVec3& mVec3::XformInv(const mVec3& p, const mOCS& f)
+{
+    mVec3 d;
+    d.Sub(p, f.origin);
+    Set(d.Dot(f.right), d.Dot(f.forward), d.Dot(f.up));
+    return *this;
+}

@@ -12,36 +12,6 @@ float mVec3::Distance(const mVec3& v) const
     return mSqrt(dx * dx + dy * dy + dz * dz);
 }
 
-void mVec3::Sub(const mVec3& a, const mVec3& b)
-{
-    Set(a.x - b.x, a.y - b.y, a.z - b.z);
-}
-
-void mVec3::Scale(float s)
-{
-    Set(x * s, y * s, z * s);
-}
-
-void mVec3::AddScaled(const mVec3& v, float s)
-{
-    Set(x + v.x * s, y + v.y * s, z + v.z * s);
-}
-
-void mVec3::AddScaled(const mVec3& a, const mVec3& b, float s)
-{
-    Set(a.x + b.x * s, a.y + b.y * s, a.z + b.z * s);
-}
-
-void mVec3::AddScaled(const mVec3& a, float s, const mVec3& b, float t)
-{
-    Set(a.x * s + b.x * t, a.y * s + b.y * t, a.z * s + b.z * t);
-}
-
-void mVec3::Cross(const mVec3& a, const mVec3& b)
-{
-    Set(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-
 float mVec3::Normalize()
 {
     // Exact zero test on the squared length: a zero vector survives as zero.
@@ -89,35 +59,6 @@ float mVec3::GetH() const
         h += 360.0f;
     }
     return h;
-}
-
-mVec3& mVec3::Xform(const mVec3& p, const mOCS& f)
-{
-    const float px = p.x;
-    const float py = p.y;
-    const float pz = p.z;
-    Set(px * f.right.x + py * f.forward.x + pz * f.up.x + f.origin.x,
-        px * f.right.y + py * f.forward.y + pz * f.up.y + f.origin.y,
-        px * f.right.z + py * f.forward.z + pz * f.up.z + f.origin.z);
-    return *this;
-}
-
-mVec3& mVec3::XformVec(const mVec3& v, const mOCS& f)
-{
-    const float vx = v.x;
-    const float vy = v.y;
-    const float vz = v.z;
-    Set(vx * f.right.x + vy * f.forward.x + vz * f.up.x, vx * f.right.y + vy * f.forward.y + vz * f.up.y,
-        vx * f.right.z + vy * f.forward.z + vz * f.up.z);
-    return *this;
-}
-
-mVec3& mVec3::XformInv(const mVec3& p, const mOCS& f)
-{
-    mVec3 d;
-    d.Sub(p, f.origin);
-    Set(d.Dot(f.right), d.Dot(f.forward), d.Dot(f.up));
-    return *this;
 }
 
 void mVec3::IRandDir(float angle)

@@ -44,18 +44,25 @@ public:
     float Dot(const mVec3& v) const { return x * v.x + y * v.y + z * v.z; }
     // Euclidean distance to a point.
     float Distance(const mVec3& v) const;
+    // Inline: the solver and the narrow phase call these per row and per feature.
     // this = a - b.
-    void Sub(const mVec3& a, const mVec3& b);
+    void Sub(const mVec3& a, const mVec3& b) { Set(a.x - b.x, a.y - b.y, a.z - b.z); }
     // this = this * s.
-    void Scale(float s);
+    void Scale(float s) { Set(x * s, y * s, z * s); }
     // this = this + v * s.
-    void AddScaled(const mVec3& v, float s);
+    void AddScaled(const mVec3& v, float s) { Set(x + v.x * s, y + v.y * s, z + v.z * s); }
     // this = a + b * s.
-    void AddScaled(const mVec3& a, const mVec3& b, float s);
+    void AddScaled(const mVec3& a, const mVec3& b, float s) { Set(a.x + b.x * s, a.y + b.y * s, a.z + b.z * s); }
     // this = a * s + b * t.
-    void AddScaled(const mVec3& a, float s, const mVec3& b, float t);
+    void AddScaled(const mVec3& a, float s, const mVec3& b, float t)
+    {
+        Set(a.x * s + b.x * t, a.y * s + b.y * t, a.z * s + b.z * t);
+    }
     // this = a x b, the right-handed cross product.
-    void Cross(const mVec3& a, const mVec3& b);
+    void Cross(const mVec3& a, const mVec3& b)
+    {
+        Set(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    }
 
     // Scales to unit length and returns the length before; a zero vector stays zero and gives 0.
     float Normalize();
@@ -70,12 +77,12 @@ public:
     // Heading of the vector in degrees, in (-180, 180]; 0 for a zero vector.
     float GetH() const;
 
-    // this = p placed by the frame: p.x*right + p.y*forward + p.z*up + origin.
-    mVec3& Xform(const mVec3& p, const mOCS& f);
+    // this = p placed by the frame: p.x*right + p.y*forward + p.z*up + origin. (Inline, in mOCS.h.)
+    inline mVec3& Xform(const mVec3& p, const mOCS& f);
     // this = direction v rotated by the frame's basis (the origin is ignored).
-    mVec3& XformVec(const mVec3& v, const mOCS& f);
+    inline mVec3& XformVec(const mVec3& v, const mOCS& f);
     // this = p expressed in the frame's space through the transposed basis; exact for orthonormal bases only.
-    mVec3& XformInv(const mVec3& p, const mOCS& f);
+    inline mVec3& XformInv(const mVec3& p, const mOCS& f);
 
     // Random unit direction within a cone of half-angle `angle` degrees around +y. The tilt is uniform in
     // angle, so directions gather towards the axis. Draws two values.

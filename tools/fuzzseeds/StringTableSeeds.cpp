@@ -208,6 +208,14 @@ bool WriteStringTableSeeds(const std::filesystem::path& root)
     unresolved.texts.push_back({Table(), 0x00990002u});
     unresolved.texts.push_back({snowtools::RefData{}, 0});
     seed("set_unresolved.bin", kSet, [&](ChunkFileWriter& w) { snowtools::WriteStringSetBlock(w, unresolved); });
+    // An enumeration the set loads with a recorded memory size of the whole pool: the set and its
+    // strings still read, and nothing is left for a copy.
+    snowtools::StringSetData greedy = set;
+    greedy.enumeration = Prepared(171, 0x171, 9);
+    greedy.enumeration.load = true;
+    greedy.enumeration.memorySize = 0x2191FCu;
+    seed("set_enumeration_takes_pool.bin", kSet,
+         [&](ChunkFileWriter& w) { snowtools::WriteStringSetBlock(w, greedy); });
     return ok;
 }
 

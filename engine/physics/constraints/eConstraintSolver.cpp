@@ -154,6 +154,33 @@ bool IsSimulated(const eRigidBodyState* body)
     return body != nullptr && body->HasFlags(eRigidBodyState::kFlagSimulated);
 }
 
+// The bodies of the contact rows' velocity and impulse pair, inline so that the relaxation loop calls them
+// without a jump through the row.
+inline void ContactVelocity(const eRigidBodyState* a, const eRigidBodyState* b, const mVec3& leverA,
+                            const mVec3& leverB, mVec3* out)
+{
+    mVec3 v = ToWorld(Cross(a->m_angularVelocity, leverA), a->m_localToWorld);
+    v.Set(a->m_linearVelocity.x + v.x, a->m_linearVelocity.y + v.y, a->m_linearVelocity.z + v.z);
+    if (b != nullptr) {
+        const mVec3 w = ToWorld(Cross(b->m_angularVelocity, leverB), b->m_localToWorld);
+        v.Set(v.x - (b->m_linearVelocity.x + w.x), v.y - (b->m_linearVelocity.y + w.y),
+              v.z - (b->m_linearVelocity.z + w.z));
+    }
+    *out = v;
+}
+
+inline void ContactImpulse(const eRigidBodyState* a, const eRigidBodyState* b, const eSolverRow* row, float impulse)
+{
+    if (a->m_pController != nullptr) {
+        a->m_pController->ApplyImpulse(a->m_nSubObjectIndex, Scaled(row->m_linearA, impulse),
+                                       Scaled(row->m_angularA, impulse));
+    }
+    if (b != nullptr && b->m_pController != nullptr) {
+        b->m_pController->ApplyImpulse(b->m_nSubObjectIndex, Scaled(row->m_linearB, -impulse),
+                                       Scaled(row->m_angularB, -impulse));
+    }
+}
+
 } // namespace
 
 // Rows.
@@ -161,7 +188,13 @@ bool IsSimulated(const eRigidBodyState* body)
 bool eSolverRow::Solve()
 {
     mVec3 v;
-    m_pVelocityFunc(m_pBodyA, m_pBodyB, m_leverA, m_leverB, &v);
+    // Contact and friction rows are most of every sub-step: their pair is called directly so it inlines.
+    const bool contact = m_pVelocityFunc == &eSolverRow::GetVelocity;
+    if (contact) {
+        ContactVelocity(m_pBodyA, m_pBodyB, m_leverA, m_leverB, &v);
+    } else {
+        m_pVelocityFunc(m_pBodyA, m_pBodyB, m_leverA, m_leverB, &v);
+    }
     const float vn = v.Dot(m_direction);
     const float delta = m_fEffectiveMass * (m_fTarget - vn);
     const float old = *m_pAccumulator;
@@ -186,7 +219,11 @@ bool eSolverRow::Solve()
     *m_pAccumulator = impulse;
     const float change = impulse - old;
     if (std::fabs(change) > eConstraintSolver::kChangeThreshold) {
-        m_pImpulseFunc(m_pBodyA, m_pBodyB, this, change);
+        if (contact && m_pImpulseFunc == &eSolverRow::ApplyImpulse) {
+            ContactImpulse(m_pBodyA, m_pBodyB, this, change);
+        } else {
+            m_pImpulseFunc(m_pBodyA, m_pBodyB, this, change);
+        }
         return true;
     }
     return false;
@@ -195,14 +232,7 @@ bool eSolverRow::Solve()
 void eSolverRow::GetVelocity(eRigidBodyState* a, eRigidBodyState* b, const mVec3& leverA, const mVec3& leverB,
                              mVec3* out)
 {
-    mVec3 v = ToWorld(Cross(a->m_angularVelocity, leverA), a->m_localToWorld);
-    v.Set(a->m_linearVelocity.x + v.x, a->m_linearVelocity.y + v.y, a->m_linearVelocity.z + v.z);
-    if (b != nullptr) {
-        const mVec3 w = ToWorld(Cross(b->m_angularVelocity, leverB), b->m_localToWorld);
-        v.Set(v.x - (b->m_linearVelocity.x + w.x), v.y - (b->m_linearVelocity.y + w.y),
-              v.z - (b->m_linearVelocity.z + w.z));
-    }
-    *out = v;
+    ContactVelocity(a, b, leverA, leverB, out);
 }
 
 void eSolverRow::GetAngularVelocity(eRigidBodyState* a, eRigidBodyState* b, const mVec3&, const mVec3&, mVec3* out)
@@ -226,14 +256,7 @@ void eSolverRow::GetEmbedVelocity(eRigidBodyState* a, eRigidBodyState* b, const 
 
 void eSolverRow::ApplyImpulse(eRigidBodyState* a, eRigidBodyState* b, const eSolverRow* row, float impulse)
 {
-    if (a->m_pController != nullptr) {
-        a->m_pController->ApplyImpulse(a->m_nSubObjectIndex, Scaled(row->m_linearA, impulse),
-                                       Scaled(row->m_angularA, impulse));
-    }
-    if (b != nullptr && b->m_pController != nullptr) {
-        b->m_pController->ApplyImpulse(b->m_nSubObjectIndex, Scaled(row->m_linearB, -impulse),
-                                       Scaled(row->m_angularB, -impulse));
-    }
+    ContactImpulse(a, b, row, impulse);
 }
 
 void eSolverRow::ApplyUnembedImpulse(eRigidBodyState* a, eRigidBodyState* b, const eSolverRow* row, float impulse)

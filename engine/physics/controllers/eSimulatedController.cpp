@@ -414,7 +414,8 @@ void eSimulatedController::SetPosition(int index, const mVec3& position)
 void eSimulatedController::ApplyImpulse(int index, const mVec3& linear, const mVec3& angular)
 {
     eSimulatedState* state = GetLiveState(index);
-    if (state == nullptr || (Length(linear) == 0.0f && Length(angular) == 0.0f)) {
+    // The squared lengths are zero exactly when the lengths are: no root per solver impulse.
+    if (state == nullptr || (linear.Dot(linear) == 0.0f && angular.Dot(angular) == 0.0f)) {
         return;
     }
     state->m_pBody->m_linearVelocity.AddScaled(linear, 1.0f);
@@ -436,7 +437,7 @@ void eSimulatedController::ApplyForce(int index, const mVec3& force, const mVec3
 void eSimulatedController::ApplyUnembedImpulse(int index, const mVec3& velocity)
 {
     eSimulatedState* state = GetLiveState(index);
-    if (state == nullptr || Length(velocity) == 0.0f) {
+    if (state == nullptr || velocity.Dot(velocity) == 0.0f) {
         return;
     }
     state->m_pBody->m_unembedVelocity.AddScaled(velocity, 1.0f);

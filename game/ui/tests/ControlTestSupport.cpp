@@ -81,6 +81,12 @@ cHandleT<eSprite> ControlTest::Sprite(int tag, float w, float h)
 cHandleT<eFont> ControlTest::Font()
 {
     auto font = std::make_unique<eFont>(nullptr);
+    auto* page = new tTaggedMtl(kTextTag, &m_log);
+    page->m_blendMode = eMaterial::kBlendModeAlpha2;
+    page->m_textures[0] = cHandleT<eTexture>(m_texture.get());
+    EXPECT_TRUE(cManager::Add(page));
+    m_materials.emplace_back(page);
+    EXPECT_TRUE(font->m_pageMaterials.SetSize(1, cHandleT<eMaterial>(page)));
     std::vector<eFontCharKern> chars;
     auto add = [&](char16_t c, int advance) {
         chars.push_back(eFontCharKern{c, 0, 0, 6, 12, 0, 0, static_cast<std::uint8_t>(advance), 0, 0});

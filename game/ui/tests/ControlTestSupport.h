@@ -57,6 +57,8 @@ protected:
 
     // A sprite of w x h whose draws log tag.
     cHandleT<eSprite> Sprite(int tag, float w = 16.0f, float h = 16.0f);
+    // The tag a font's page logs when text is drawn.
+    static constexpr int kTextTag = 100;
     // A font of one page: letters and digits advance 7, '*' 10, space 4.
     cHandleT<eFont> Font();
     // A control of class T in cell index of the dialog's root (a new dialog when null), effectively

@@ -145,15 +145,21 @@ FieldWriter TextControl(const TextControlData& d)
     };
 }
 
+void WriteStateSpritesBlock(ChunkFileWriter& w, const StateSpritesData& d, uint32_t version)
+{
+    w.BeginBlock(version);
+    WriteTextControlBlock(w, d.text);
+    WriteSpriteList(w, d.sprites, d.spriteCount);
+    w.EndBlock();
+}
+
 namespace {
 
 FieldWriter StateSprites(int32_t typeId, const StateSpritesData& d, uint32_t version)
 {
     return [typeId, d, version](ChunkFileWriter& w) {
-        w.BeginObject(typeId, version);
-        WriteTextControlBlock(w, d.text);
-        WriteSpriteList(w, d.sprites, d.spriteCount);
-        w.EndBlock();
+        w.S32(typeId);
+        WriteStateSpritesBlock(w, d, version);
     };
 }
 

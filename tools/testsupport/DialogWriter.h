@@ -150,6 +150,8 @@ struct StateSpritesData
 void WriteSpriteList(ChunkFileWriter& w, const std::vector<RefData>& sprites, std::optional<int32_t> count);
 void WriteControlBlock(ChunkFileWriter& w, const ControlData& d);
 void WriteTextControlBlock(ChunkFileWriter& w, const TextControlData& d);
+// A button's (version 1) or check box's (version 3) block.
+void WriteStateSpritesBlock(ChunkFileWriter& w, const StateSpritesData& d, uint32_t version);
 // The typed records: a control, a text control, a button (version 1) and a check box (version 3).
 FieldWriter Control(const ControlData& d);
 FieldWriter TextControl(const TextControlData& d);

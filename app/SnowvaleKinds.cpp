@@ -34,6 +34,7 @@ SnowvaleKind& SnowvaleCameraActions();
 SnowvaleKind& SnowvaleEnvironment();
 SnowvaleKind& SnowvaleCinematics();
 SnowvaleKind& SnowvaleDialogs();
+SnowvaleKind& SnowvaleControls();
 SnowvaleKind& SnowvaleInterfaces();
 SnowvaleKind& SnowvaleTexts();
 SnowvaleKind& SnowvaleMediaActions();
@@ -67,6 +68,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleEnvironment(),
         &SnowvaleCinematics(),
         &SnowvaleDialogs(),
+        &SnowvaleControls(),
         &SnowvaleInterfaces(),
         &SnowvaleTexts(),
         &SnowvaleMediaActions(),

@@ -8,7 +8,8 @@
 // the record's block starts the file (for the two text values after a 32-bit type id, which is not
 // looked at). The mode's low two bits choose the class: 0 string table, 1 string-table value,
 // 2 formatted text, 3 string set; bit 2 reads the file a second time over what the first read made;
-// bit 3 writes the packed file header.
+// bit 3 writes the packed file header; bit 4 reads an interface control's text value instead (whose
+// selector finds no text control here, so every text is empty and every assignment does nothing).
 
 #include "core/files/cFile.h"
 #include "core/memory/cMemPool.h"
@@ -24,6 +25,7 @@
 #include "game/script/text/gcString.h"
 #include "game/script/text/gcStringTable.h"
 #include "game/script/text/gcStringTableValue.h"
+#include "game/script/text/gcUIControlString.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -245,7 +247,11 @@ void Input(uint8_t mode, const uint8_t* data, size_t size)
     const bool twice = (mode & 4) != 0;
     {
         const Run run(scene);
-        switch (mode & 3) {
+        switch ((mode & 0x10) != 0 ? 4 : mode & 3) {
+        case 4: {
+            ReadValue<gcUIControlString>(&pool, twice);
+            break;
+        }
         case 0: {
             auto* table = static_cast<gcStringTable*>(
                 factory->CreateObject(gcStringTable::Type(), cGUID(0x284, 100), false, 0, false));

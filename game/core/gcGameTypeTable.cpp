@@ -135,6 +135,7 @@
 #include "game/script/text/gcString.h"
 #include "game/script/text/gcStringTable.h"
 #include "game/script/text/gcStringTableValue.h"
+#include "game/script/text/gcUIControlString.h"
 #include "game/script/values/gcValControllerState.h"
 #include "game/script/values/gcValEnumerationEntry.h"
 #include "game/script/values/gcValEventVar.h"
@@ -314,7 +315,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {494, 369, nullptr, nullptr, 0, false, nullptr, "gcProfileString"},
     {233, 369, nullptr, nullptr, 0, false, nullptr, "gcStatsTrackingStrings"},
     {537, 369, nullptr, nullptr, 0, false, nullptr, "gcTableString"},
-    {378, 369, nullptr, nullptr, 0, false, nullptr, "gcUIControlString"},
+    {378, 369, nullptr, nullptr, 0, false, &gcUIControlString::GetNewFunc, "gcUIControlString"},
     {481, 369, nullptr, nullptr, 0, false, nullptr, "gcPlayerStrings"},
     // under gcRegionBase (179)
     {101, 179, "Maps", "map", 1, false, &gcMap::GetNewFunc, "gcMap"},

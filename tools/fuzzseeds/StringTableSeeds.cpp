@@ -12,6 +12,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using snowtools::ChunkFileWriter;
@@ -27,6 +28,7 @@ enum Mode : uint8_t
     kSet = 3,
     kTwice = 4,
     kPacked = 8,
+    kControlText = 0x10,
 };
 
 // The prepared table's entries: slot i carries 0x10000 * (i + 1) + i; slot 2 is empty.
@@ -147,6 +149,21 @@ bool WriteStringTableSeeds(const std::filesystem::path& root)
     unresolved.texts.push_back({Table(), 0x00990002u});
     unresolved.texts.push_back({snowtools::RefData{}, 0});
     seed("set_unresolved.bin", kSet, [&](ChunkFileWriter& w) { snowtools::WriteStringSetBlock(w, unresolved); });
+
+    // The interface control's text value: by a dialog of the data (none here), by the focused control, by
+    // no kind at all, a parameter index; and a refused version.
+    for (const auto& [name, kind, part, index, version] :
+         {std::tuple{"control_text_dialog.bin", 7u, 0, 0, 2u}, std::tuple{"control_text_focused.bin", 9u, 1, 2, 2u},
+          std::tuple{"control_text_none.bin", 0u, 1, -1, 2u}, std::tuple{"control_text_v1.bin", 7u, 0, 0, 1u}}) {
+        snowtools::UIControlStringData v;
+        v.kind = kind;
+        v.textPart = part;
+        v.paramIndex = index;
+        v.version = version;
+        v.widget = 0x10000;
+        seed(name, kControlText | (version == 2 ? kTwice : 0),
+             [v](ChunkFileWriter& w) { snowtools::WriteUIControlString(w, v); });
+    }
     return ok;
 }
 

@@ -9,7 +9,8 @@
 // looked at). The mode's low two bits choose the class: 0 string table, 1 string-table value,
 // 2 formatted text, 3 string set; bit 2 reads the file a second time over what the first read made;
 // bit 3 writes the packed file header; bit 4 reads an interface control's text value instead (whose
-// selector finds no text control here, so every text is empty and every assignment does nothing).
+// selector finds no text control here, so every text is empty and every assignment does nothing), bit 5
+// a table's text value (whose table selector finds no table here).
 
 #include "core/files/cFile.h"
 #include "core/memory/cMemPool.h"
@@ -25,6 +26,7 @@
 #include "game/script/text/gcString.h"
 #include "game/script/text/gcStringTable.h"
 #include "game/script/text/gcStringTableValue.h"
+#include "game/script/text/gcTableString.h"
 #include "game/script/text/gcUIControlString.h"
 
 #include <cstdint>
@@ -247,11 +249,13 @@ void Input(uint8_t mode, const uint8_t* data, size_t size)
     const bool twice = (mode & 4) != 0;
     {
         const Run run(scene);
-        switch ((mode & 0x10) != 0 ? 4 : mode & 3) {
-        case 4: {
+        switch ((mode & 0x10) != 0 ? 4 : (mode & 0x20) != 0 ? 5 : mode & 3) {
+        case 4:
             ReadValue<gcUIControlString>(&pool, twice);
             break;
-        }
+        case 5:
+            ReadValue<gcTableString>(&pool, twice);
+            break;
         case 0: {
             auto* table = static_cast<gcStringTable*>(
                 factory->CreateObject(gcStringTable::Type(), cGUID(0x284, 100), false, 0, false));

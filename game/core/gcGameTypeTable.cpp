@@ -135,6 +135,7 @@
 #include "game/script/text/gcString.h"
 #include "game/script/text/gcStringTable.h"
 #include "game/script/text/gcStringTableValue.h"
+#include "game/script/text/gcTableString.h"
 #include "game/script/text/gcUIControlString.h"
 #include "game/script/values/gcValControllerState.h"
 #include "game/script/values/gcValEnumerationEntry.h"
@@ -314,7 +315,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {388, 369, nullptr, nullptr, 0, false, nullptr, "gcLobbyGameStrings"},
     {494, 369, nullptr, nullptr, 0, false, nullptr, "gcProfileString"},
     {233, 369, nullptr, nullptr, 0, false, nullptr, "gcStatsTrackingStrings"},
-    {537, 369, nullptr, nullptr, 0, false, nullptr, "gcTableString"},
+    {537, 369, nullptr, nullptr, 0, false, &gcTableString::GetNewFunc, "gcTableString"},
     {378, 369, nullptr, nullptr, 0, false, &gcUIControlString::GetNewFunc, "gcUIControlString"},
     {481, 369, nullptr, nullptr, 0, false, nullptr, "gcPlayerStrings"},
     // under gcRegionBase (179)

@@ -5,6 +5,7 @@
 
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 #include "tools/testsupport/ChunkFileWriter.h"
+#include "tools/testsupport/TableWriter.h"
 #include "tools/testsupport/TextWriter.h"
 
 #include <cstdint>
@@ -29,6 +30,7 @@ enum Mode : uint8_t
     kTwice = 4,
     kPacked = 8,
     kControlText = 0x10,
+    kTableText = 0x20,
 };
 
 // The prepared table's entries: slot i carries 0x10000 * (i + 1) + i; slot 2 is empty.
@@ -163,6 +165,15 @@ bool WriteStringTableSeeds(const std::filesystem::path& root)
         v.widget = 0x10000;
         seed(name, kControlText | (version == 2 ? kTwice : 0),
              [v](ChunkFileWriter& w) { snowtools::WriteUIControlString(w, v); });
+    }
+    // The table text value: a selector of its own (version 2) and a bare handle (version 1), row and column given.
+    for (uint32_t version : {1u, 2u}) {
+        snowtools::TableValueData v;
+        v.version = version;
+        v.row = snowtools::NumberObject(1.0f);
+        v.column = snowtools::NumberObject(0.0f);
+        seed(version == 2 ? "table_text.bin" : "table_text_v1.bin", kTableText,
+             [v](ChunkFileWriter& w) { snowtools::TableStringObject(v)(w); });
     }
     return ok;
 }

@@ -35,6 +35,7 @@ SnowvaleKind& SnowvaleCameraActions();
 SnowvaleKind& SnowvaleEnvironment();
 SnowvaleKind& SnowvaleCinematics();
 SnowvaleKind& SnowvaleDialogs();
+SnowvaleKind& SnowvaleControls();
 SnowvaleKind& SnowvaleInterfaces();
 SnowvaleKind& SnowvaleTexts();
 SnowvaleKind& SnowvaleOnlineTexts();
@@ -71,6 +72,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleEnvironment(),
         &SnowvaleCinematics(),
         &SnowvaleDialogs(),
+        &SnowvaleControls(),
         &SnowvaleInterfaces(),
         &SnowvaleTexts(),
         &SnowvaleOnlineTexts(),

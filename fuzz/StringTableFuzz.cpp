@@ -11,7 +11,9 @@
 // bit 3 writes the packed file header. With bit 4 set a second byte picks instead one of the simple,
 // network and lobby text values (kSources, by its index modulo the table's size), whose texts are asked
 // and, for the settable ones, set; bit 5 then installs the test lobby and stats service (otherwise
-// there are none, as on the console). The running event carries a text.
+// there are none, as on the console). Without bit 4, bit 6 reads an interface control's text value instead
+// (whose selector finds no text control here, so every text is empty and every assignment does nothing) and
+// bit 7 a table's text value (whose table selector finds no table here). The running event carries a text.
 
 #include "core/files/cFile.h"
 #include "core/memory/cMemPool.h"
@@ -29,6 +31,8 @@
 #include "game/script/text/gcStringTable.h"
 #include "game/script/text/gcStringTableValue.h"
 #include "tools/testsupport/online/OnlineServiceFakes.h"
+#include "game/script/text/gcTableString.h"
+#include "game/script/text/gcUIControlString.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -303,7 +307,13 @@ void Input(uint8_t mode, uint8_t source, const uint8_t* data, size_t size)
         ReadSource(&pool, kSources[source % kNumSources], twice);
     } else {
         const Run run(scene);
-        switch (mode & 3) {
+        switch ((mode & 0x40) != 0 ? 4 : (mode & 0x80) != 0 ? 5 : mode & 3) {
+        case 4:
+            ReadValue<gcUIControlString>(&pool, twice);
+            break;
+        case 5:
+            ReadValue<gcTableString>(&pool, twice);
+            break;
         case 0: {
             auto* table = static_cast<gcStringTable*>(
                 factory->CreateObject(gcStringTable::Type(), cGUID(0x284, 100), false, 0, false));

@@ -144,6 +144,8 @@
 #include "game/script/text/gcString.h"
 #include "game/script/text/gcStringTable.h"
 #include "game/script/text/gcStringTableValue.h"
+#include "game/script/text/gcTableString.h"
+#include "game/script/text/gcUIControlString.h"
 #include "game/script/values/gcValControllerState.h"
 #include "game/script/values/gcValEnumerationEntry.h"
 #include "game/script/values/gcValEventVar.h"
@@ -179,6 +181,8 @@
 #include "game/script/saves/gcValSaveGame.h"
 #include "game/script/world/gcDoTriggerActivate.h"
 #include "game/script/world/gcDoViewportSetConfig.h"
+#include "game/ui/controls/gcUIButton.h"
+#include "game/ui/controls/gcUICheckBox.h"
 #include "game/ui/dialogs/gcUIDialog.h"
 #include "game/ui/managers/gcUI.h"
 #include "game/ui/managers/gcViewport.h"
@@ -326,8 +330,8 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {388, 369, nullptr, nullptr, 0, false, &gcLobbyGameStrings::GetNewFunc, "gcLobbyGameStrings"},
     {494, 369, nullptr, nullptr, 0, false, nullptr, "gcProfileString"},
     {233, 369, nullptr, nullptr, 0, false, &gcStatsTrackingStrings::GetNewFunc, "gcStatsTrackingStrings"},
-    {537, 369, nullptr, nullptr, 0, false, nullptr, "gcTableString"},
-    {378, 369, nullptr, nullptr, 0, false, nullptr, "gcUIControlString"},
+    {537, 369, nullptr, nullptr, 0, false, &gcTableString::GetNewFunc, "gcTableString"},
+    {378, 369, nullptr, nullptr, 0, false, &gcUIControlString::GetNewFunc, "gcUIControlString"},
     {481, 369, nullptr, nullptr, 0, false, &gcPlayerStrings::GetNewFunc, "gcPlayerStrings"},
     // under gcRegionBase (179)
     {101, 179, "Maps", "map", 1, false, &gcMap::GetNewFunc, "gcMap"},
@@ -345,19 +349,19 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {582, 577, nullptr, nullptr, 0, false, &gcTableColumnStringBuffer::GetNewFunc, "gcTableColumnStringBuffer"},
     {583, 577, nullptr, nullptr, 0, false, &gcTableColumnGUID::GetNewFunc, "gcTableColumnGUID"},
     // under gcUITextControl (512)
-    {517, 512, nullptr, nullptr, 0, false, nullptr, "gcUIButton"},
-    {127, 512, nullptr, nullptr, 0, false, nullptr, "gcUICheckBox"},
+    {517, 512, nullptr, nullptr, 0, false, &gcUIButton::GetNewFunc, "gcUIButton"},
+    {127, 512, nullptr, nullptr, 0, false, &gcUICheckBox::GetNewFunc, "gcUICheckBox"},
     {371, 512, nullptr, nullptr, 0, false, nullptr, "gcUIEditBox"},
     {191, 512, nullptr, nullptr, 0, false, nullptr, "gcUIMarqueeControl"},
     // under gcUIWidget (132)
-    {513, 132, nullptr, nullptr, 0, false, nullptr, "gcUIControl"},
+    {513, 132, nullptr, nullptr, 0, false, &gcUIControl::GetNewFunc, "gcUIControl"},
     {133, 132, nullptr, nullptr, 0, false, &gcUIWidgetGroup::GetNewFunc, "gcUIWidgetGroup"},
     // under eDynamicGeom (23)
     {130, 23, nullptr, nullptr, 0, false, nullptr, "gcUIGeom"},
     // under eDynamicGeomTemplate (34)
     {131, 34, nullptr, nullptr, 0, false, nullptr, "gcUIGeomTemplate"},
     // under gcUIControl (513)
-    {512, 513, nullptr, nullptr, 0, false, nullptr, "gcUITextControl"},
+    {512, 513, nullptr, nullptr, 0, false, &gcUITextControl::GetNewFunc, "gcUITextControl"},
     // under gcUIWidgetGroup (133)
     {134, 133, nullptr, nullptr, 0, false, nullptr, "gcUIWidgetList"},
     // under eSoundData (38)

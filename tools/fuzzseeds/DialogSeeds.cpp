@@ -184,6 +184,24 @@ bool WriteDialogSeeds(const std::filesystem::path& root)
     frames.push_back(0x20);
     frames.push_back(0x01);
     ok = snowseeds::WriteSeed(folder, "pointer_frames.bin", Input(12, pointed, frames)) && ok;
+    // Controls of every built kind in the tree: copied, spawned, destroyed and moved like the others.
+    DialogData controls = Tree();
+    ControlData control;
+    control.widget.handle = 0x10000;
+    control.sprites = std::vector<RefData>(4);
+    TextControlData text;
+    text.control.widget.handle = 0x30001;
+    text.capacity = 8;
+    text.textParams = {4};
+    StateSpritesData button;
+    button.text.control.widget.handle = 0x50002;
+    button.sprites = std::vector<RefData>(2);
+    StateSpritesData box;
+    box.text.control.widget.handle = 0x70003;
+    box.sprites = std::vector<RefData>(3);
+    controls.numControls = 4;
+    controls.root = MakeWidgetGroup(1, 4, {{Control(control)}, {TextControl(text)}, {Button(button)}, {CheckBox(box)}}, 0);
+    ok = snowseeds::WriteSeed(folder, "controls.bin", Input(6, controls, run)) && ok;
     return ok;
 }
 

@@ -7,6 +7,7 @@
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 #include "tools/testsupport/ChunkFileWriter.h"
 #include "tools/testsupport/TextSourceWriter.h"
+#include "tools/testsupport/TableWriter.h"
 #include "tools/testsupport/TextWriter.h"
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using snowtools::ChunkFileWriter;
@@ -31,6 +33,8 @@ enum Mode : uint8_t
     kPacked = 8,
     kSource = 16,
     kServices = 32,
+    kControlText = 0x40,
+    kTableText = 0x80,
 };
 
 // The index of each text value in the target's table of them.
@@ -216,6 +220,30 @@ bool WriteStringTableSeeds(const std::filesystem::path& root)
     greedy.enumeration.memorySize = 0x2191FCu;
     seed("set_enumeration_takes_pool.bin", kSet,
          [&](ChunkFileWriter& w) { snowtools::WriteStringSetBlock(w, greedy); });
+
+    // The interface control's text value: by a dialog of the data (none here), by the focused control, by
+    // no kind at all, a parameter index; and a refused version.
+    for (const auto& [name, kind, part, index, version] :
+         {std::tuple{"control_text_dialog.bin", 7u, 0, 0, 2u}, std::tuple{"control_text_focused.bin", 9u, 1, 2, 2u},
+          std::tuple{"control_text_none.bin", 0u, 1, -1, 2u}, std::tuple{"control_text_v1.bin", 7u, 0, 0, 1u}}) {
+        snowtools::UIControlStringData v;
+        v.kind = kind;
+        v.textPart = part;
+        v.paramIndex = index;
+        v.version = version;
+        v.widget = 0x10000;
+        seed(name, kControlText | (version == 2 ? kTwice : 0),
+             [v](ChunkFileWriter& w) { snowtools::WriteUIControlString(w, v); });
+    }
+    // The table text value: a selector of its own (version 2) and a bare handle (version 1), row and column given.
+    for (uint32_t version : {1u, 2u}) {
+        snowtools::TableValueData v;
+        v.version = version;
+        v.row = snowtools::NumberObject(1.0f);
+        v.column = snowtools::NumberObject(0.0f);
+        seed(version == 2 ? "table_text.bin" : "table_text_v1.bin", kTableText,
+             [v](ChunkFileWriter& w) { snowtools::TableStringObject(v)(w); });
+    }
     return ok;
 }
 

@@ -3,6 +3,7 @@
 #include "tools/sampledisc/SampleDisc.h"
 #include "tools/sampledisc/SampleLights.h"
 #include "tools/sampledisc/SampleStateMachines.h"
+#include "tools/sampledisc/SampleTexts.h"
 #include "tools/testsupport/DialogWriter.h"
 #include "tools/testsupport/MapFileWriter.h"
 #include "tools/testsupport/RenderKindWriter.h"
@@ -17,6 +18,7 @@ namespace snowsample {
 namespace {
 
 constexpr GroupSlot kGameDialogGroup{8, 139};
+constexpr int32_t kFontId = 64;
 // Enabled, shown, focusable, with a resizable frame; pointers are taken.
 constexpr uint32_t kFramedFlags = 0x02000000u | 0x1 | 0x2 | 0x8 | 0x100;
 
@@ -37,10 +39,73 @@ RefData Backdrop()
     });
 }
 
-// A framed, focusable group of one empty cell in slot, linked to the slots above and below (0: none).
-snowtools::FieldWriter Item(const char* name, uint32_t slot, uint32_t up, uint32_t down)
+// A font of one page whose letters, digits and space advance 8.
+RefData Font()
+{
+    return Embed(kFontId, kControlFont, "Body", [](ChunkFileWriter& w) {
+        std::vector<snowtools::FontCharData> chars;
+        auto add = [&chars](char16_t c) { chars.push_back({c, 0, 0, 7, 12, 0, 0, 8, 0, 0}); };
+        add(u' ');
+        for (char16_t c = u'0'; c <= u'9'; ++c) {
+            add(c);
+        }
+        for (char16_t c = u'A'; c <= u'Z'; ++c) {
+            add(c);
+        }
+        for (char16_t c = u'a'; c <= u'z'; ++c) {
+            add(c);
+        }
+        snowtools::WriteFont(w, 8, "Body", 1, 1.0f, 16.0f, 0.0f, chars);
+    });
+}
+
+// Enabled, shown and focusable controls in slots 3 to 5 (odd serials 7, 9 and 11): a text control that shows the
+// string table's title, a button and a check box, each with a frame sprite of 8 x 8 as its look.
+snowtools::TextControlData ControlText(uint32_t slot, const char* name)
+{
+    snowtools::TextControlData d;
+    d.control.widget.name = name;
+    d.control.widget.handle = slot;
+    d.control.widget.flags = 0x02000000u | 0x1 | 0x2 | 0x8;
+    d.font = Font();
+    return d;
+}
+
+snowtools::FieldWriter TitleText()
+{
+    snowtools::TextControlData d = ControlText(0x70003, "Heading");
+    d.table = Ref(snowtools::kStringTableTypeId, kTexts, "Texts");
+    d.entry = kTitleEntry;
+    return snowtools::TextControl(d);
+}
+
+snowtools::FieldWriter TitleButton()
+{
+    snowtools::StateSpritesData d;
+    d.text = ControlText(0x90004, "Play");
+    d.text.control.sprites = {Sprite(kFrameSprite, "Frame", 8.0f)};
+    d.sprites = {Sprite(kTileSprite, "Tile", 64.0f)};
+    return snowtools::Button(d);
+}
+
+snowtools::FieldWriter TitleCheckBox()
+{
+    snowtools::StateSpritesData d;
+    d.text = ControlText(0xB0005, "Subtitles");
+    d.text.control.sprites = {Sprite(kFrameSprite, "Frame", 8.0f)};
+    d.sprites = {Sprite(kTileSprite, "Tile", 64.0f)};
+    return snowtools::CheckBox(d);
+}
+
+// A framed, focusable group of one cell in slot, holding content when given, linked to the slots above and below
+// (0: none).
+snowtools::FieldWriter Item(const char* name, uint32_t slot, uint32_t up, uint32_t down,
+                            snowtools::FieldWriter content = nullptr)
 {
     snowtools::WidgetGroupData g = snowtools::MakeWidgetGroup(1, 1, {}, slot);
+    if (content) {
+        g.cells[0].push_back(content);
+    }
     g.widget.name = name;
     g.widget.flags = kFramedFlags;
     g.widget.neighbors = {0, 0, up, down};
@@ -76,12 +141,12 @@ void Title(ChunkFileWriter& w)
     d.name = "Title";
     d.flags = 0x400 | 0x8;
     d.handlers.push_back(TitleEntered());
-    d.numControls = 3;
+    d.numControls = 6;
     d.firstControl = kStart;
     d.root = snowtools::MakeWidgetGroup(3, 1,
-                                        {{Item("Start", kStart, 0, kOptions)},
-                                         {Item("Options", kOptions, kStart, kQuit)},
-                                         {Item("Quit", kQuit, kOptions, 0)}});
+                                        {{Item("Start", kStart, 0, kOptions, TitleText())},
+                                         {Item("Options", kOptions, kStart, kQuit, TitleButton())},
+                                         {Item("Quit", kQuit, kOptions, 0, TitleCheckBox())}});
     d.backgroundRows = 2;
     d.backgroundCols = 2;
     d.backgroundSprites = std::vector<RefData>(4, Sprite(kTileSprite, "Tile", 64.0f));

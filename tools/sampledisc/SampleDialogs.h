@@ -1,6 +1,7 @@
 #pragma once
 // The sample disc's dialogs, in the game's dialog group: "Title", whose root stacks three focusable framed groups
-// linked up and down as neighbours over a 2 x 2 background grid and a backdrop, and "Notice", a spawnable
+// linked up and down as neighbours over a 2 x 2 background grid and a backdrop, holding a text control that shows
+// the string table's title, a button and a check box (the text's font travels with the dialog), and "Notice", a spawnable
 // template (two instances at once) of one message group; "Loading", which the game's loading screen names, and
 // "RegionLoading", which the game shows while regions load, each of one message group. Their sprites and the
 // backdrop's material travel with the dialogs' data.
@@ -18,6 +19,7 @@ constexpr Guid kRegionLoadingDialog{0x44494147, 4};
 constexpr Guid kTileSprite{0x44494147, 0x10};
 constexpr Guid kFrameSprite{0x44494147, 0x11};
 constexpr Guid kBackdropMaterial{0x44494147, 0x20};
+constexpr Guid kControlFont{0x44494147, 0x30};
 
 // Places the dialogs in the game, names the region-loading one, and writes the loading screen.
 void AddSampleDialogs(SampleDisc& disc);

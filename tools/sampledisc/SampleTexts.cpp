@@ -13,7 +13,7 @@ namespace snowsample {
 namespace {
 
 // The entries' sub-handles: the slot in the low half, a tag of the table's own in the high half.
-constexpr uint32_t kTitle = 0x00310000u;
+constexpr uint32_t kTitle = kTitleEntry;
 constexpr uint32_t kPlayerName = 0x00330001u;
 constexpr uint32_t kMotto = 0x00350002u;
 

@@ -12,6 +12,8 @@ struct SampleDisc;
 
 constexpr Guid kTexts{0x53544200, 1};
 constexpr Guid kProfileTexts{0x454E5500, 1};
+// The sub-handle of the table's first entry, the game's title.
+constexpr uint32_t kTitleEntry = 0x00310000u;
 
 // Writes the table's files and the game's localisation files, and fills the game settings' title and
 // string sets.

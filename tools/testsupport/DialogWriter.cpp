@@ -39,6 +39,14 @@ void WriteSpriteList(ChunkFileWriter& w, const std::vector<RefData>& sprites)
     }
 }
 
+void WriteSpriteList(ChunkFileWriter& w, const std::vector<RefData>& sprites, std::optional<int32_t> count)
+{
+    w.S32(count.value_or(static_cast<int32_t>(sprites.size())));
+    for (const RefData& sprite : sprites) {
+        WriteRef(w, sprite);
+    }
+}
+
 void WriteWidgetPart(ChunkFileWriter& w, const WidgetData& d)
 {
     w.BeginBlock(d.version);
@@ -82,6 +90,89 @@ FieldWriter TestWidget(uint32_t handle, const std::string& name)
     d.name = name;
     d.handle = handle;
     return TestWidget(d);
+}
+
+void WriteControlBlock(ChunkFileWriter& w, const ControlData& d)
+{
+    w.BeginBlock(d.version);
+    WriteWidgetPart(w, d.widget);
+    w.U32(d.flags);
+    w.U8(d.opacity);
+    w.F32(d.size[0]);
+    w.F32(d.size[1]);
+    WriteSpriteList(w, d.sprites, d.spriteCount);
+    w.EndBlock();
+}
+
+void WriteTextControlBlock(ChunkFileWriter& w, const TextControlData& d)
+{
+    w.BeginBlock(d.version);
+    WriteControlBlock(w, d.control);
+    WriteRef(w, d.table);
+    w.U32(d.entry);
+    w.S32(d.capacity);
+    for (int16_t margin : d.margins) {
+        w.S16(margin);
+    }
+    WriteRef(w, d.font);
+    w.S32(d.anchor);
+    for (uint32_t colour : d.colors) {
+        w.U32(colour);
+    }
+    w.S16(d.wrapWidth);
+    w.U16(d.textFlags);
+    w.S32(d.numbers);
+    w.S32(d.textParamCount.value_or(static_cast<int32_t>(d.textParams.size())));
+    for (int32_t capacity : d.textParams) {
+        w.S32(capacity);
+    }
+    w.EndBlock();
+}
+
+FieldWriter Control(const ControlData& d)
+{
+    return [d](ChunkFileWriter& w) {
+        w.S32(kControlTypeId);
+        WriteControlBlock(w, d);
+    };
+}
+
+FieldWriter TextControl(const TextControlData& d)
+{
+    return [d](ChunkFileWriter& w) {
+        w.S32(kTextControlTypeId);
+        WriteTextControlBlock(w, d);
+    };
+}
+
+void WriteStateSpritesBlock(ChunkFileWriter& w, const StateSpritesData& d, uint32_t version)
+{
+    w.BeginBlock(version);
+    WriteTextControlBlock(w, d.text);
+    WriteSpriteList(w, d.sprites, d.spriteCount);
+    w.EndBlock();
+}
+
+namespace {
+
+FieldWriter StateSprites(int32_t typeId, const StateSpritesData& d, uint32_t version)
+{
+    return [typeId, d, version](ChunkFileWriter& w) {
+        w.S32(typeId);
+        WriteStateSpritesBlock(w, d, version);
+    };
+}
+
+} // namespace
+
+FieldWriter Button(const StateSpritesData& d, uint32_t version)
+{
+    return StateSprites(kButtonTypeId, d, version);
+}
+
+FieldWriter CheckBox(const StateSpritesData& d, uint32_t version)
+{
+    return StateSprites(kCheckBoxTypeId, d, version);
 }
 
 WidgetGroupData MakeWidgetGroup(int32_t rows, int32_t cols, std::vector<std::vector<FieldWriter>> cells,

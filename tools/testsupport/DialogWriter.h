@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ constexpr int32_t kWidgetGroupTypeId = 133;
 constexpr int32_t kMessageHandlerTypeId = 278;
 // The widget class that tests and fuzz targets define for themselves.
 constexpr int32_t kTestWidgetTypeId = 736;
+constexpr int32_t kControlTypeId = 513;
+constexpr int32_t kTextControlTypeId = 512;
+constexpr int32_t kButtonTypeId = 517;
+constexpr int32_t kCheckBoxTypeId = 127;
 
 // A message handler: the message (enumeration reference and entry), the kind, the function and the
 // event object (none when not given).
@@ -98,6 +103,60 @@ struct DialogData
     RefData fadeMaterial;
     int32_t instanceBlockSize = 0;
 };
+
+// A control's block: the widget part, flags, opacity, own size and its sprites (the count written is
+// spriteCount when given, else the number of sprites).
+struct ControlData
+{
+    WidgetData widget;
+    uint32_t version = 7;
+    uint32_t flags = 0x4;
+    uint8_t opacity = 255;
+    float size[2] = {32.0f, 32.0f};
+    std::vector<RefData> sprites;
+    std::optional<int32_t> spriteCount;
+};
+
+// A text control's block around its control part. The parameter texts are given by their capacities;
+// textParamCount, when given, is written in place of their number.
+struct TextControlData
+{
+    TextControlData() { control.size[1] = 4.0f; }
+    ControlData control;
+    uint32_t version = 1;
+    RefData table;
+    uint32_t entry = 0;
+    int32_t capacity = 0;
+    std::array<int16_t, 4> margins = {};
+    RefData font;
+    int32_t anchor = 4;
+    std::array<uint32_t, 4> colors = {0xFFFFFFFFu, 0xFFFFFF00u, 0xFF808080u, 0xFF000000u};
+    int16_t wrapWidth = 320;
+    uint16_t textFlags = 0;
+    int32_t numbers = 0;
+    std::vector<int32_t> textParams;
+    std::optional<int32_t> textParamCount;
+};
+
+// A button's or check box's block around the text-control part: its extra sprites.
+struct StateSpritesData
+{
+    TextControlData text;
+    std::vector<RefData> sprites;
+    std::optional<int32_t> spriteCount;
+};
+
+// A count (given or the list's) and the sprite references.
+void WriteSpriteList(ChunkFileWriter& w, const std::vector<RefData>& sprites, std::optional<int32_t> count);
+void WriteControlBlock(ChunkFileWriter& w, const ControlData& d);
+void WriteTextControlBlock(ChunkFileWriter& w, const TextControlData& d);
+// A button's (version 1) or check box's (version 3) block.
+void WriteStateSpritesBlock(ChunkFileWriter& w, const StateSpritesData& d, uint32_t version);
+// The typed records: a control, a text control, a button (version 1) and a check box (version 3).
+FieldWriter Control(const ControlData& d);
+FieldWriter TextControl(const TextControlData& d);
+FieldWriter Button(const StateSpritesData& d, uint32_t version = 1);
+FieldWriter CheckBox(const StateSpritesData& d, uint32_t version = 3);
 
 // A handler as a typed object.
 void WriteMessageHandler(ChunkFileWriter& w, const MessageHandlerData& h);

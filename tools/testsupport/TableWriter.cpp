@@ -176,6 +176,21 @@ ScriptObject TableEntryObject(const TableValueData& v)
     });
 }
 
+ScriptObject TableStringObject(const TableValueData& v)
+{
+    return [v](ChunkFileWriter& w) {
+        w.BeginObject(kTableStringTypeId, v.version);
+        w.BeginBlock(1);
+        w.BeginBlock(1);
+        w.EndBlock();
+        w.EndBlock();
+        WriteTableOf(w, v);
+        WriteDesiredValue(w, v.row);
+        WriteDesiredValue(w, v.column);
+        w.EndBlock();
+    };
+}
+
 ScriptObject TableInfoObject(const TableValueData& v)
 {
     return ScriptRecord(kTableInfoValueTypeId, v.version, ScriptBase::kValue, [v](ChunkFileWriter& w) {

@@ -14,6 +14,7 @@ namespace snowtools {
 
 constexpr int32_t kTableTemplateTypeId = 534;
 constexpr int32_t kTableEntryValueTypeId = 536;
+constexpr int32_t kTableStringTypeId = 537;
 constexpr int32_t kTableQueryTypeId = 538;
 constexpr int32_t kTableColumnByteTypeId = 578;
 constexpr int32_t kTableColumnShortTypeId = 579;
@@ -86,6 +87,8 @@ struct TableValueData
     ScriptObject index;
 };
 ScriptObject TableEntryObject(const TableValueData& v);
+// The table text value: the same fields as the entry value inside the text-value frame.
+ScriptObject TableStringObject(const TableValueData& v);
 ScriptObject TableInfoObject(const TableValueData& v);
 
 // The table query statement. Versions 1 and 2 write the table as a bare reference; version 1 has no compare

@@ -65,6 +65,23 @@ ChunkFileWriter StringTableFile(const StringTableData& t)
     return w;
 }
 
+void WriteUIControlString(ChunkFileWriter& w, const UIControlStringData& v)
+{
+    w.BeginObject(kUIControlStringTypeId, v.version);
+    w.BeginBlock(1);
+    w.BeginBlock(1);
+    w.EndBlock();
+    w.EndBlock();
+    w.BeginBlock(1);
+    w.U32(v.kind);
+    WriteRef(w, v.dialog);
+    w.U32(v.widget);
+    w.EndBlock();
+    w.S32(v.textPart);
+    w.S32(v.paramIndex);
+    w.EndBlock();
+}
+
 void WriteStringTableValue(ChunkFileWriter& w, const StringTableValueData& v)
 {
     w.BeginObject(kStringTableValueTypeId, v.version);

@@ -88,6 +88,20 @@ void WriteStringTableBlock(ChunkFileWriter& w, const StringTableData& t);
 // A string table's own file: the object header, then the table's block.
 ChunkFileWriter StringTableFile(const StringTableData& t);
 void WriteStringTableValue(ChunkFileWriter& w, const StringTableValueData& v);
+
+constexpr int32_t kUIControlStringTypeId = 378;
+// The interface control's text value: the lvalue and value blocks, the widget selector's block (kind, dialog
+// reference, widget sub-handle), the text part and the parameter index.
+struct UIControlStringData
+{
+    uint32_t version = 2;
+    uint32_t kind = 7;
+    RefData dialog;
+    uint32_t widget = 0;
+    int32_t textPart = 0;
+    int32_t paramIndex = 0;
+};
+void WriteUIControlString(ChunkFileWriter& w, const UIControlStringData& v);
 void WriteFormatString(ChunkFileWriter& w, const FormatStringData& f);
 // The set's own block (a list of sets writes kStringSetTypeId before each).
 void WriteStringSetBlock(ChunkFileWriter& w, const StringSetData& s);

@@ -79,6 +79,20 @@ std::vector<Heard> TakeHeard()
 
 using TextRef = gcUITextControl::TextRef;
 
+// A text control that counts the changes of its text.
+class tCountedText : public gcUITextControl
+{
+public:
+    using gcUITextControl::gcUITextControl;
+    void OnTextChanged() override
+    {
+        gcUITextControl::OnTextChanged();
+        ++m_nChanges;
+    }
+    int GetNumSetText() const { return m_nChanges; }
+    int m_nChanges = 0;
+};
+
 class CinematicVoiceOverTest : public ::testing::Test
 {
 protected:
@@ -194,10 +208,10 @@ protected:
         return voiceOver;
     }
     // A dialog with one text control, as a subtitle pair of the cinematic.
-    gcUITextControl* MakeDialog(cHandle* dialogHandle, unsigned int* control)
+    tCountedText* MakeDialog(cHandle* dialogHandle, unsigned int* control)
     {
         auto* dialog = Keep(new (&m_pool) gcUIDialog(nullptr));
-        auto* text = new gcUITextControl(nullptr);
+        auto* text = new tCountedText(nullptr);
         m_widgets.push_back(text);
         text->InsertIntoDialog(dialog);
         *dialogHandle = cHandle(dialog);
@@ -291,7 +305,7 @@ TEST_F(CinematicVoiceOverTest, ASecondLineStopsTheFirstBeforeItStarts)
 TEST_F(CinematicVoiceOverTest, TheSuppressBitKeepsTimingAndTextButPlaysNoSoundAndTellsNoScript)
 {
     gcCinematic* cinematic = Make({0, 2000});
-    gcUITextControl* text = MakeDialog(&cinematic->m_subtitleDialog, &cinematic->m_nSubtitleControl);
+    tCountedText* text = MakeDialog(&cinematic->m_subtitleDialog, &cinematic->m_nSubtitleControl);
     cinematic->GetEvent(0)->m_voiceOver = cHandle(MakeVoiceOver(600));
     gcGameSettings::Get()->m_nStateFlags |= gcGameSettings::kRestoring;
     gcCinematicInstance* run = Start(cinematic);
@@ -299,9 +313,9 @@ TEST_F(CinematicVoiceOverTest, TheSuppressBitKeepsTimingAndTextButPlaysNoSoundAn
     EXPECT_EQ(static_cast<int>(run->GetLineEndTime()), 601);
     EXPECT_FALSE(run->IsLinePlaying());
     EXPECT_EQ(run->GetLineChannel(), -1);
-    EXPECT_EQ(text->GetText(), Line(2));
+    EXPECT_EQ(text->GetStringEntry(), Line(2));
     run->Update(700);
-    EXPECT_EQ(text->GetText(), TextRef()) << "the line's end clears its text";
+    EXPECT_EQ(text->GetStringEntry(), TextRef()) << "the line's end clears its text";
     EXPECT_TRUE(TakeHeard().empty());
     for (int channel = 0; channel < eAudio::s_nChannels; ++channel) {
         EXPECT_FALSE(eAudio::IsPlayingSound(channel)) << channel;
@@ -357,8 +371,8 @@ TEST_F(CinematicVoiceOverTest, TheSpeakerOrItsRelatedEntitySpeaksTheLine)
 TEST_F(CinematicVoiceOverTest, SubtitleDialogsOpenOnceAndCloseWithTheRun)
 {
     gcCinematic* cinematic = Make({0, 400, 800, 2000});
-    gcUITextControl* text = MakeDialog(&cinematic->m_subtitleDialog, &cinematic->m_nSubtitleControl);
-    gcUITextControl* second = MakeDialog(&cinematic->m_secondDialog, &cinematic->m_nSecondControl);
+    tCountedText* text = MakeDialog(&cinematic->m_subtitleDialog, &cinematic->m_nSubtitleControl);
+    tCountedText* second = MakeDialog(&cinematic->m_secondDialog, &cinematic->m_nSecondControl);
     // 0: a voice-over (both texts); 1: its own text; 2: no usable text; 3: a voice-over again.
     cinematic->GetEvent(0)->m_voiceOver = cHandle(MakeVoiceOver(300));
     SetText(cinematic->GetEvent(1), Line(1));
@@ -374,23 +388,22 @@ TEST_F(CinematicVoiceOverTest, SubtitleDialogsOpenOnceAndCloseWithTheRun)
     EXPECT_TRUE(ui.IsDialogOpen(text->GetDialog()));
     EXPECT_TRUE(ui.IsDialogOpen(second->GetDialog()));
     EXPECT_EQ(ui.GetNumOpenDialogs(), 2);
-    EXPECT_EQ(text->GetText(), Line(2));
-    EXPECT_EQ(second->GetText(), Line(3));
-    EXPECT_EQ(text->GetTextIndex(), -1);
+    EXPECT_EQ(text->GetStringEntry(), Line(2));
+    EXPECT_EQ(second->GetStringEntry(), Line(3));
 
     run->Update(301);
-    EXPECT_EQ(text->GetText(), TextRef()) << "cleared at the line's end";
-    EXPECT_EQ(second->GetText(), TextRef());
+    EXPECT_EQ(text->GetStringEntry(), TextRef()) << "cleared at the line's end";
+    EXPECT_EQ(second->GetStringEntry(), TextRef());
     run->Update(100);
-    EXPECT_EQ(text->GetText(), Line(1));
-    EXPECT_EQ(second->GetText(), TextRef()) << "a line without a voice-over leaves the second text";
+    EXPECT_EQ(text->GetStringEntry(), Line(1));
+    EXPECT_EQ(second->GetStringEntry(), TextRef()) << "a line without a voice-over leaves the second text";
     const int sets = text->GetNumSetText();
     run->Update(400);
     EXPECT_EQ(text->GetNumSetText(), sets + 1) << "only the end of the line before clears it";
-    EXPECT_EQ(text->GetText(), TextRef());
+    EXPECT_EQ(text->GetStringEntry(), TextRef());
     run->Update(1200);
-    EXPECT_EQ(text->GetText(), Line(2));
-    EXPECT_EQ(second->GetText(), Line(3));
+    EXPECT_EQ(text->GetStringEntry(), Line(2));
+    EXPECT_EQ(second->GetStringEntry(), Line(3));
     EXPECT_EQ(ui.GetNumOpenDialogs(), 2) << "opened once for the run";
 
     run->Stop(false);
@@ -401,15 +414,15 @@ TEST_F(CinematicVoiceOverTest, SubtitleDialogsOpenOnceAndCloseWithTheRun)
 TEST_F(CinematicVoiceOverTest, ADialogOpenedWithoutAVoiceOverKeepsTheSecondControlNull)
 {
     gcCinematic* cinematic = Make({0, 400, 1000});
-    gcUITextControl* text = MakeDialog(&cinematic->m_subtitleDialog, &cinematic->m_nSubtitleControl);
-    gcUITextControl* second = MakeDialog(&cinematic->m_secondDialog, &cinematic->m_nSecondControl);
+    tCountedText* text = MakeDialog(&cinematic->m_subtitleDialog, &cinematic->m_nSubtitleControl);
+    tCountedText* second = MakeDialog(&cinematic->m_secondDialog, &cinematic->m_nSecondControl);
     SetText(cinematic->GetEvent(0), Line(0));
     cinematic->GetEvent(1)->m_voiceOver = cHandle(MakeVoiceOver(300));
     gcCinematicInstance* run = Start(cinematic);
     run->Update(1);
     EXPECT_EQ(run->GetTextControl(), text);
     run->Update(400);
-    EXPECT_EQ(text->GetText(), Line(2));
+    EXPECT_EQ(text->GetStringEntry(), Line(2));
     EXPECT_EQ(run->GetSecondTextControl(), nullptr);
     EXPECT_EQ(second->GetNumSetText(), 0);
     EXPECT_FALSE(second->GetDialog()->IsOpen());
@@ -419,10 +432,10 @@ TEST_F(CinematicVoiceOverTest, WithoutItsOwnDialogARunUsesTheGameDefaultForItsKi
 {
     cHandle plainDialog;
     unsigned int plainControl = 0;
-    gcUITextControl* plain = MakeDialog(&plainDialog, &plainControl);
+    tCountedText* plain = MakeDialog(&plainDialog, &plainControl);
     cHandle streamedDialog;
     unsigned int streamedControl = 0;
-    gcUITextControl* streamed = MakeDialog(&streamedDialog, &streamedControl);
+    tCountedText* streamed = MakeDialog(&streamedDialog, &streamedControl);
     m_game.SetReference(gcGame::kRefCinematicVODialog, plainDialog.Get());
     m_game.SetSubtitleControl(gcGame::kRefCinematicVODialog, plainControl);
     m_game.SetReference(gcGame::kRefStreamedVODialog, streamedDialog.Get());
@@ -439,9 +452,9 @@ TEST_F(CinematicVoiceOverTest, WithoutItsOwnDialogARunUsesTheGameDefaultForItsKi
         SetText(cinematic->GetEvent(0), Line(1));
         gcCinematicInstance* run = Start(cinematic);
         run->Update(1);
-        gcUITextControl* expected = isStreamed ? streamed : plain;
+        tCountedText* expected = isStreamed ? streamed : plain;
         EXPECT_EQ(run->GetTextControl(), expected);
-        EXPECT_EQ(expected->GetText(), Line(1));
+        EXPECT_EQ(expected->GetStringEntry(), Line(1));
         EXPECT_TRUE(expected->GetDialog()->IsOpen());
         run->Stop(false);
         EXPECT_FALSE(expected->GetDialog()->IsOpen());
@@ -452,14 +465,14 @@ TEST_F(CinematicVoiceOverTest, WithoutItsOwnDialogARunUsesTheGameDefaultForItsKi
 TEST_F(CinematicVoiceOverTest, ADialogOpenElsewhereMovesToTheSubtitleInterface)
 {
     gcCinematic* cinematic = Make({0, 1000});
-    gcUITextControl* text = MakeDialog(&cinematic->m_subtitleDialog, &cinematic->m_nSubtitleControl);
+    tCountedText* text = MakeDialog(&cinematic->m_subtitleDialog, &cinematic->m_nSubtitleControl);
     SetText(cinematic->GetEvent(0), Line(1));
     gcUI other(nullptr, 0);
     ASSERT_NE(other.OpenDialog(text->GetDialog(), nullptr, cHandle(), cHandle(), 0.0f, 0.0f, 0.0f), nullptr);
     gcCinematicInstance* run = Start(cinematic);
     run->Update(1);
     EXPECT_EQ(run->GetTextControl(), text);
-    EXPECT_EQ(text->GetText(), Line(1));
+    EXPECT_EQ(text->GetStringEntry(), Line(1));
     EXPECT_FALSE(other.IsDialogOpen(text->GetDialog())) << "closed where it was open first";
     EXPECT_EQ(text->GetDialog()->m_pUI, &gcUI::s_fullscreenUI);
     run->Stop(false);

@@ -35,17 +35,23 @@ void gcValTableEntry::VisitFields(unsigned int flags, VisitFunc visit, void* con
     m_column.VisitReferences(flags, this, visit, context, mode);
 }
 
+gcTableColumn* gcFindTableCell(const gcDesiredTableTemplate& table, const gcDesiredValue& rowValue,
+                               const gcDesiredValue& columnValue, int& row)
+{
+    const gcTableTemplate* resolved = table.Get(true);
+    if (resolved == nullptr) {
+        return nullptr;
+    }
+    row = rowValue.EvaluateToInt();
+    if (!gcExpressionFrame::InRange(row, resolved->GetNumRows())) {
+        return nullptr;
+    }
+    return resolved->GetColumn(columnValue.EvaluateToInt());
+}
+
 gcTableColumn* gcValTableEntry::Find(int& row) const
 {
-    const gcTableTemplate* table = m_table.Get(true);
-    if (table == nullptr) {
-        return nullptr;
-    }
-    row = m_row.EvaluateToInt();
-    if (!gcExpressionFrame::InRange(row, table->GetNumRows())) {
-        return nullptr;
-    }
-    return table->GetColumn(m_column.EvaluateToInt());
+    return gcFindTableCell(m_table, m_row, m_column, row);
 }
 
 float gcValTableEntry::Compute() const

@@ -41,6 +41,12 @@ private:
     gcTableColumn* Find(int& row) const;
 };
 
+// The cell the table values address: the selector's table, then the row (a row index below the table's row
+// count) and then the column slot, each evaluated only when the step before found something. The column, with
+// the row in row; null when there is no cell.
+gcTableColumn* gcFindTableCell(const gcDesiredTableTemplate& table, const gcDesiredValue& rowValue,
+                               const gcDesiredValue& columnValue, int& row);
+
 // Reads a table selector as records store it: its own record when bWhole is set, else a bare handle (the kind
 // then names the handle).
 bool gcReadTableSelector(cReadBlock& block, cMemPool* pool, gcDesiredTableTemplate& selector, bool bWhole);

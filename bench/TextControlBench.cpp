@@ -1,0 +1,194 @@
+// 200 text controls of a dialog, each with a sprite and a 24-character text in its own buffer, sized (with text
+// measuring) and drawn once per frame: with clean caches, and beside it with every control's size marked stale
+// first, so that each frame measures every text again. "frame_share_pct" is one frame over a 16.7 ms frame, in
+// percent; "allocations" counts host and platform-heap allocations and pool growth per frame, the benchmark
+// library's and the graphics stand-in's host-side records included; two hundred clean frames run apart from its
+// loop must not allocate from the engine's pools or heaps at all. The drawn chunks go to the graphics stand-in without
+// its pixel model.
+
+#include "core/memory/cMemPool.h"
+#include "core/objects/cManager.h"
+#include "core/objects/eConfigBase.h"
+#include "engine/render/material/eMaterialFamily.h"
+#include "engine/render/text/eFont.h"
+#include "engine/render/text/eSprite.h"
+#include "engine/render/video/eDisplayList.h"
+#include "engine/render/video/eIVideoRegisterInit.h"
+#include "engine/render/video/eRect.h"
+#include "engine/render/video/eVideo.h"
+#include "engine/world/camera/eCamera.h"
+#include "game/core/gcGame.h"
+#include "game/ui/controls/gcUITextControl.h"
+#include "game/ui/dialogs/gcUIDialog.h"
+#include "game/ui/managers/gcUI.h"
+#include "platform/gx/GXControl.h"
+
+#include "bench/BenchAllocations.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kControls = 200;
+constexpr double kFrameSeconds = 0.0167;
+
+class BenchMtl : public eSpriteMtl
+{
+public:
+    BenchMtl() : eSpriteMtl(nullptr) {}
+    void AssignCopy(const cBase*) override {}
+    void Apply(const eCamera*, const eWorld*) const override {}
+    void Unapply() const override {}
+    void ApplyDynamic(const eCamera&, const mOCS&, eColor, float) const override {}
+};
+
+eIVideoRegisterInit* DisplayListHook()
+{
+    eIVideoRegisterInit* head = eVideo::s_pRegisterInit;
+    eIVideoRegisterInit* hook = head;
+    do {
+        if (std::strcmp(hook->GetName(), "eDisplayListInit") == 0) {
+            return hook;
+        }
+        hook = hook->next;
+    } while (hook != head);
+    return nullptr;
+}
+
+struct Scene
+{
+    cDynamicMemPool pool{"TextControlBench", 0x400000, 0};
+    gcGame game{nullptr};
+    gcUI ui{nullptr, 0};
+    BenchMtl material;
+    eSprite sprite{nullptr};
+    eFont font{nullptr};
+    gcUIDialog* dialog = nullptr;
+    std::vector<gcUITextControl*> controls;
+    eCamera camera;
+    eRect rect{-320.0f, -240.0f, 640.0f, 480.0f};
+
+    Scene()
+    {
+        gcGame::s_pGame = &game;
+        cManager::Add(&material);
+        sprite.m_material = cHandleT<eMaterial>(cHandle(&material));
+        sprite.m_size = mVec2(64.0f, 16.0f);
+        cManager::Add(&sprite);
+        font.m_pageMaterials.SetSize(1, cHandleT<eMaterial>(cHandle(&material)));
+        std::vector<char16_t> codes = {u' '};
+        for (char16_t c = u'a'; c <= u'z'; ++c) {
+            codes.push_back(c);
+        }
+        font.m_chars.SetSize(static_cast<int>(codes.size()), eFontCharKern{});
+        for (int i = 0; i < font.m_chars.GetSize(); ++i) {
+            font.m_chars[i] = eFontCharKern{codes[static_cast<std::size_t>(i)], 0, 0, 8, 12, 0, 1, 8, 0, 0};
+        }
+        font.Reset(nullptr, false);
+        cManager::Add(&font);
+
+        dialog = new (&pool) gcUIDialog(nullptr);
+        gcUIWidgetGroup& root = dialog->GetRoot();
+        root.SetDimensions(kControls / 10, 10);
+        for (int i = 0; i < kControls; ++i) {
+            auto* control = new (&pool) gcUITextControl(dialog);
+            root.InsertInDrawOrder(i, control, nullptr);
+            control->InsertIntoDialog(dialog);
+            control->SetWidgetFlag(gcUIWidget::kFlagEffectivelyShown | gcUIWidget::kFlagEffectivelyEnabled, true);
+            control->m_sprites[0] = cHandleT<eSprite>(&sprite);
+            control->m_font = cHandleT<eFont>(&font);
+            control->SetCapacity(32);
+            char16_t text[] = u"snow falls over the town";
+            text[0] = static_cast<char16_t>(u'a' + i % 26);
+            control->SetText(text, -1);
+            controls.push_back(control);
+        }
+    }
+    ~Scene()
+    {
+        delete dialog;
+        cManager::Remove(&font);
+        cManager::Remove(&sprite);
+        cManager::Remove(&material);
+        gcGame::s_pGame = nullptr;
+    }
+
+    void Frame(bool stale)
+    {
+        mVec2 size;
+        mVec2 content;
+        for (gcUITextControl* control : controls) {
+            if (stale) {
+                control->SetSizeDirty();
+            }
+            control->GetSize(&size, &content, gcUIWidget::kLayoutMeasureText);
+            control->Draw(camera, rect, rect, 1.0f, 1.0f, 0.0f, gcUIWidget::kLayoutMeasureText);
+        }
+    }
+};
+
+// The engine's own allocations (platform heaps and pool growth) over two hundred clean frames run apart from the
+// benchmark library's loop. Host allocations are left out: the graphics stand-in keeps host-side records of what
+// it is sent and grows them now and then.
+unsigned long long EngineAllocations(Scene& scene, eIVideoRegisterInit* hook)
+{
+    const unsigned int used = scene.pool.GetAllocator()->GetUsedSize();
+    const unsigned long long before = BenchAllocations() - g_benchHostAllocations.load();
+    for (int i = 0; i < 200; ++i) {
+        scene.Frame(false);
+        hook->Flip();
+        hook->Flip();
+    }
+    return BenchAllocations() - g_benchHostAllocations.load() - before +
+           (scene.pool.GetAllocator()->GetUsedSize() != used ? 1 : 0);
+}
+
+void BM_TextControlsSizedAndDrawn(benchmark::State& state)
+{
+    const bool stale = state.range(0) != 0;
+    eConfigBase config(nullptr);
+    // The display-list pool holds at most this many vertices; a frame of 200 texts takes about 20,000.
+    config.m_displayListCapacity = 400000;
+    eIVideoRegisterInit* hook = DisplayListHook();
+    if (hook == nullptr || !hook->Initialize()) {
+        state.SkipWithError("no display lists");
+        return;
+    }
+    platform::gx::SetRasterizing(false);
+    platform::gx::SetLogging(false);
+    {
+        Scene scene;
+        scene.Frame(true);
+        hook->Flip();
+        hook->Flip();
+        const unsigned int used = scene.pool.GetAllocator()->GetUsedSize();
+        const unsigned long long before = BenchAllocations();
+        const auto start = std::chrono::steady_clock::now();
+        for (auto _ : state) {
+            scene.Frame(stale);
+            // Two flips empty the display list the frame filled.
+            hook->Flip();
+            hook->Flip();
+            eMaterial::s_pLastMaterial = nullptr;
+        }
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        const unsigned long long allocations =
+            BenchAllocations() - before + (scene.pool.GetAllocator()->GetUsedSize() != used ? 1 : 0);
+        state.counters["allocations"] =
+            benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+        state.counters["frame_share_pct"] =
+            100.0 * elapsed.count() / static_cast<double>(state.iterations()) / kFrameSeconds;
+        if (!stale && EngineAllocations(scene, hook) != 0) {
+            state.SkipWithError("a clean frame allocated");
+        }
+    }
+    hook->Uninitialize();
+    platform::gx::Reset();
+}
+BENCHMARK(BM_TextControlsSizedAndDrawn)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+} // namespace

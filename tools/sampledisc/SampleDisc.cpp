@@ -21,6 +21,7 @@
 #include "tools/sampledisc/SampleFunctions.h"
 #include "tools/sampledisc/SampleSentry.h"
 #include "tools/sampledisc/SampleAppearance.h"
+#include "tools/sampledisc/SampleEntityLoops.h"
 #include "tools/sampledisc/SampleScripts.h"
 #include "tools/sampledisc/SampleStateMachines.h"
 #include "tools/sampledisc/SampleStaticModels.h"
@@ -402,6 +403,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleSentry(disc);
     AddSampleFunctions(disc);
     AddSampleAppearance(disc);
+    AddSampleEntityLoops(disc);
     AddSampleCameraScripts(disc);
     AddSampleCinematics(disc);
     AddSampleMediaActions(disc);

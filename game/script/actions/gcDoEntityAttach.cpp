@@ -8,6 +8,9 @@
 
 GC_DEFINE_GAME_TYPE(gcDoEntityAttach, 342)
 
+int gcDoEntityAttach::s_nAttached = 0;
+int gcDoEntityAttach::s_nDetached = 0;
+
 gcDoEntityAttach::gcDoEntityAttach(cBase* owner)
     : gcEntityAction(owner), child(this), parent(this), nodeIndex(this), detachSpeed(this)
 {
@@ -66,6 +69,7 @@ float gcDoEntityAttach::Evaluate() const
         }
         const int index = node.IsEmpty() ? -1 : holder->GetModel().GetSubObjectIndex(node, 0);
         target->AttachToParent(holder, index, false);
+        ++s_nAttached;
     } else if (nOperation == kDetach) {
         const float speed = GetFloat(detachSpeed);
         if (speed != 0.0f) {
@@ -75,6 +79,7 @@ float gcDoEntityAttach::Evaluate() const
             }
         }
         target->Detach(false, false);
+        ++s_nDetached;
     }
     return kDone;
 }

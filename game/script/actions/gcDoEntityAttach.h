@@ -46,4 +46,8 @@ public:
     cName nodeName;
     gcDesiredValue nodeIndex;
     gcDesiredValue detachSpeed;
+
+    // Entities attached and detached since start-up, for the program's report.
+    static int s_nAttached;
+    static int s_nDetached;
 };

@@ -3,6 +3,7 @@
 #include "core/objects/cBase.h"
 #include "game/core/gcGameTypes.h"
 #include "game/entity/core/gcEntity.h"
+#include "game/script/actions/gcDoEntityForEach.h"
 
 GC_DEFINE_GAME_TYPE(gcDoEntityFindAttached, 345)
 GC_DEFINE_GAME_TYPE(gcDoEntityForEachAttached, 346)
@@ -103,6 +104,7 @@ void gcDoEntityForEachAttached::AssignCopy(const cBase* source)
 
 float gcDoEntityForEachAttached::Evaluate() const
 {
+    ++gcDoEntityForEach::s_nLoops;
     gcEvent::gcLoop loop;
     gcDoEntityFindAttachedBase::Iterate(loop);
     return loop.End();
@@ -110,5 +112,6 @@ float gcDoEntityForEachAttached::Evaluate() const
 
 bool gcDoEntityForEachAttached::Iterate(gcEvent::gcLoop& loop, gcEntity* entity, gcEntity*) const
 {
+    ++gcDoEntityForEach::s_nVisited;
     return loop.Update(entity, body);
 }

@@ -12,6 +12,9 @@
 
 GC_DEFINE_GAME_TYPE(gcDoEntityForEach, 310)
 
+int gcDoEntityForEach::s_nLoops = 0;
+int gcDoEntityForEach::s_nVisited = 0;
+
 gcDoEntityForEach::gcDoEntityForEach(cBase* owner) : gcEntityAction(owner), entityTemplate(this), body(this) {}
 
 gcDoEntityForEach::~gcDoEntityForEach() = default;
@@ -67,7 +70,11 @@ bool gcDoEntityForEach::EvaluateEntity(gcEvent::gcLoop& loop, gcEntity* entity) 
     default:
         break;
     }
-    return !passes || loop.Update(entity, body);
+    if (!passes) {
+        return true;
+    }
+    ++s_nVisited;
+    return loop.Update(entity, body);
 }
 
 void gcDoEntityForEach::EvaluateOnScreen(gcEvent::gcLoop& loop) const
@@ -97,6 +104,7 @@ void gcDoEntityForEach::EvaluateOnScreen(gcEvent::gcLoop& loop) const
 
 float gcDoEntityForEach::Evaluate() const
 {
+    ++s_nLoops;
     gcEvent::gcLoop loop;
     if (nSelection == kPlayers) {
         for (int slot = 0; slot < kNumPlayers && gcPlayer::s_players != nullptr; ++slot) {

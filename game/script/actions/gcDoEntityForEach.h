@@ -57,6 +57,11 @@ public:
     gcExpressionList body;
     cArray<gcEnumeration::EntryRef> categories;
 
+    // Loops run (this and the attached-entity loop) and the passes of their bodies since start-up, for the
+    // program's report.
+    static int s_nLoops;
+    static int s_nVisited;
+
 private:
     // The active entities inside the drag rectangle, seen through viewport 0's camera.
     void EvaluateOnScreen(gcEvent::gcLoop& loop) const;

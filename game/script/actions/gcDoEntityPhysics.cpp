@@ -24,6 +24,8 @@ GC_DEFINE_GAME_TYPE(gcDoEntitySetAttractor, 507)
 GC_DEFINE_GAME_TYPE(gcDoEntityApplyRigidBodyImpulse, 450)
 GC_DEFINE_GAME_TYPE(gcDoPhysicsOp, 612)
 
+int gcDoPhysicsOp::s_nOperations = 0;
+
 namespace gcEntityPhysics {
 
 ePhysicsController* GetPhysicsController(gcEntity* entity)
@@ -362,6 +364,7 @@ void gcDoPhysicsOp::AssignCopy(const cBase* source)
 
 float gcDoPhysicsOp::Evaluate() const
 {
+    ++s_nOperations;
     // Evaluated once: the value may have side effects.
     const float v = GetFloat(value);
     const int truncated = cSaturateCast<int>(static_cast<double>(v));

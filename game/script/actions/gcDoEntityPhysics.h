@@ -198,4 +198,7 @@ public:
 
     int nOperation = kSubSteps;
     gcDesiredValue value;
+
+    // Operations run since start-up, for the program's report.
+    static int s_nOperations;
 };

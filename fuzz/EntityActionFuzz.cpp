@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as the record of a spawn, activation, appearance, look-at, curve-target, decal, ray-cast,
-// move, path, navigation-query or cylinder-ball statement and runs it on a map with entities and points: the record is
+// move, path, navigation-query, cylinder-ball, attach, attached-entity loop, entity loop, physics-setting or entity
+// sound statement and runs it on a map with entities and points: the record is
 // read into a fresh action, evaluated, copied, the copy evaluated and visited, and both are deleted; what the spawns
 // made is freed and the placed entities are put back, so that every input starts from the same map. The first byte
 // chooses the class (in the order of kClasses, modulo their number). The second is the mode: bit 1 an event transform,
@@ -27,10 +28,21 @@
 #include "game/core/gcMap.h"
 #include "game/core/gcRegion.h"
 #include "game/entity/controllers/gcEntityControllerCommonState.h"
+#include "engine/physics/ePhysics.h"
+#include "engine/physics/controllers/ePhysicsController.h"
 #include "game/script/actions/gcDoCylinderBallCollision.h"
 #include "game/script/actions/gcDoDecalSpawn.h"
 #include "game/script/actions/gcDoEntityActivate.h"
 #include "game/script/actions/gcDoEntityAssignPath.h"
+#include "game/script/actions/gcDoEntityAttach.h"
+#include "game/script/actions/gcDoEntityFindAttached.h"
+#include "game/script/actions/gcDoEntityForEach.h"
+#include "game/script/actions/gcDoEntityApplyRigidBodyImpulse.h"
+#include "game/script/actions/gcDoEntityBipedSetShape.h"
+#include "game/script/actions/gcDoEntitySetAttractor.h"
+#include "game/script/actions/gcDoEntitySetCollisionMask.h"
+#include "game/script/actions/gcDoPhysicsOp.h"
+#include "game/script/actions/gcDoEntityPlaySound.h"
 #include "game/script/actions/gcDoEntityCastRay.h"
 #include "game/script/actions/gcDoEntityMoveToPoint.h"
 #include "game/script/actions/gcDoEntitySetGeomCurveTarget.h"
@@ -86,6 +98,17 @@ const Class kClasses[] = {
     {&gcDoEntityAssignPath::New, false},
     {&gcDoQueryNavMesh::New, true},
     {&gcDoCylinderBallCollision::New, true},
+    {&gcDoEntityAttach::New, false},
+    {&gcDoEntityFindAttached::New, false},
+    // The loops answer what their bodies leave as the result.
+    {&gcDoEntityForEachAttached::New, true},
+    {&gcDoEntityForEach::New, true},
+    {&gcDoEntitySetCollisionMask::New, false},
+    {&gcDoEntityBipedSetShape::New, false},
+    {&gcDoEntitySetAttractor::New, false},
+    {&gcDoEntityApplyRigidBodyImpulse::New, false},
+    {&gcDoPhysicsOp::New, false},
+    {&gcDoEntityPlaySound::New, true},
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 
@@ -97,7 +120,14 @@ struct Placed
     gcEntity* entity;
     bool active;
     mOCS frame;
+    unsigned int mask;
 };
+
+unsigned int MaskOf(gcEntity* e)
+{
+    const ePhysicsController* physics = e->GetModel().GetCurrentPhysicsController();
+    return physics != nullptr ? physics->GetCollisionMask() : 0;
+}
 
 // The map, made once: the scene, its placed entities and points, and the objects records may name.
 struct Map
@@ -124,12 +154,12 @@ struct Map
             gcEntity* e =
                 scene.Place(l.factory, l.tmpl, EntityActionScene::At(l.x, 0.0f, 0.0f), l.categories, l.active);
             Check(e != nullptr);
-            placed[i] = {e, l.active, EntityActionScene::At(l.x, 0.0f, 0.0f)};
+            placed[i] = {e, l.active, EntityActionScene::At(l.x, 0.0f, 0.0f), MaskOf(e)};
             known.objects.push_back(e);
         }
         gcEntity* dressed = dress.Place(scene.GetMap(), EntityActionScene::At(12.0f, 0.0f, 0.0f));
         Check(dressed != nullptr);
-        placed[kDressed] = {dressed, true, EntityActionScene::At(12.0f, 0.0f, 0.0f)};
+        placed[kDressed] = {dressed, true, EntityActionScene::At(12.0f, 0.0f, 0.0f), MaskOf(dressed)};
         known.objects.push_back(dressed);
         placed[4].entity->SetNetClientId(2);
         known.objects.push_back(dress.GetTemplate());
@@ -146,9 +176,16 @@ struct Map
     }
 
     // Puts the placed entities back as they were made: not destroyed, not fading, on or off, looking as they
-    // did, where they stood, following no path (whose end event went with the action); the map's decals gone.
+    // did, where they stood, following no path (whose end event went with the action), attached to nothing and
+    // attracted by nothing, with the collision masks they had; the map's decals gone, gravity as it was.
     void Restore()
     {
+        for (const Placed& p : placed) {
+            p.entity->Detach(false, true);
+            if (ePhysicsController* physics = p.entity->GetModel().GetCurrentPhysicsController()) {
+                physics->SetCollisionMask(p.mask);
+            }
+        }
         for (const Placed& p : placed) {
             p.entity->SetFlagsOnOff(0, gcEntity::kFlagDestroyed);
             p.entity->FadeIn(0, false);
@@ -161,9 +198,13 @@ struct Map
                 state->m_pathController = ePathController();
                 state->m_pPathCompletionEvent = nullptr;
                 state->m_queriedNavMeshPos = eNavMeshPos();
+                state->m_attractor = cHandleT<gcEntity>();
+                state->m_nAttractorNode = -1;
             }
         }
         scene.GetMap()->GetDecalSystem()->Reset(nullptr, false);
+        scene.GetMap()->m_gravity = gravity;
+        ePhysics::SetGravity(gravityMagnitude);
     }
 
     EntityActionScene scene;
@@ -171,6 +212,8 @@ struct Map
     Placed placed[kPlaced] = {};
     FuzzKnownObjects known;
     cDynamicMemPool pool{"EntityActionFuzz", 0x80000, 0};
+    mVec3 gravity = scene.GetMap()->m_gravity;
+    float gravityMagnitude = ePhysics::GetGravity();
 };
 
 void Run(Map& map, const char* path, uint8_t cls, uint8_t mode)

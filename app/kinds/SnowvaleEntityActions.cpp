@@ -4,8 +4,10 @@
 // at the first frame), the entities the spawns made (the dynamic instances there were at the first frame, by
 // template); then the ray casts made and hit (with the mean hit distance), the paths assigned (by either event) and
 // how many of their entities reached the end by the last frame, the moves done and the navigation queries answered
-// (with the last answer); and what the appearance statements (of either event, or of a ray cast's "OnCollide")
-// left: entities scaled or made see-through, sub-geometries fading, decals placed (seen at every frame).
+// (with the last answer); what the appearance statements (of either event, or of a ray cast's "OnCollide")
+// left: entities scaled or made see-through, sub-geometries fading, decals placed (seen at every frame); and the
+// loops run with the entities their bodies visited, the entity sounds played with their total length, the
+// attachments made and the physics operations run.
 
 #include "app/SnowvaleContent.h"
 #include "app/SnowvaleKind.h"
@@ -18,6 +20,15 @@
 #include "game/entity/subgeom/gcSubGeomController.h"
 #include "game/script/actions/gcDoDecalSpawn.h"
 #include "game/script/actions/gcDoEntityActivate.h"
+#include "game/script/actions/gcDoEntityAttach.h"
+#include "game/script/actions/gcDoEntityFindAttached.h"
+#include "game/script/actions/gcDoEntityForEach.h"
+#include "game/script/actions/gcDoEntityApplyRigidBodyImpulse.h"
+#include "game/script/actions/gcDoEntityBipedSetShape.h"
+#include "game/script/actions/gcDoEntitySetAttractor.h"
+#include "game/script/actions/gcDoEntitySetCollisionMask.h"
+#include "game/script/actions/gcDoPhysicsOp.h"
+#include "game/script/actions/gcDoEntityPlaySound.h"
 #include "game/script/actions/gcDoEntitySetOpacity.h"
 #include "game/script/actions/gcDoEntitySetScale.h"
 #include "game/script/actions/gcDoEntitySetSkin.h"
@@ -45,6 +56,7 @@ public:
     bool Start(const SnowvaleContent& content) override
     {
         m_nActions = 0;
+        m_bLoopsAndPhysics = false;
         m_masks.clear();
         m_nActivations = 0;
         m_nSpawns = 0;
@@ -80,6 +92,9 @@ public:
                 }
             } else if (dcast<const gcDoEntityAssignPath*>(statement) != nullptr) {
                 ++m_nActions;
+            } else if (IsLoopOrPhysics(statement)) {
+                ++m_nActions;
+                m_bLoopsAndPhysics = true;
             } else if (dcast<const gcDoEntityCastRay*>(statement) != nullptr ||
                        dcast<const gcDoEntityMoveToPoint*>(statement) != nullptr ||
                        dcast<const gcDoQueryNavMesh*>(statement) != nullptr) {
@@ -174,7 +189,7 @@ public:
                     ? SnowvaleFormat(", the last %.2f", static_cast<double>(gcDoQueryNavMesh::s_fLastAnswer)).c_str()
                     : "");
         }
-        std::printf("%s\n", AppearanceText().c_str());
+        std::printf("%s%s\n", AppearanceText().c_str(), LoopText().c_str());
     }
 
 private:
@@ -187,6 +202,35 @@ private:
                 m_paths.push_back(path->path.m_record.hObject.GetWord());
             }
         }
+    }
+
+    // Whether statement is one of the attach, loop, physics-setting and sound statements.
+    static bool IsLoopOrPhysics(const gcAction* statement)
+    {
+        return dcast<const gcDoEntityAttach*>(statement) != nullptr ||
+               dcast<const gcDoEntityFindAttached*>(statement) != nullptr ||
+               dcast<const gcDoEntityForEachAttached*>(statement) != nullptr ||
+               dcast<const gcDoEntityForEach*>(statement) != nullptr ||
+               dcast<const gcDoEntitySetCollisionMask*>(statement) != nullptr ||
+               dcast<const gcDoEntityBipedSetShape*>(statement) != nullptr ||
+               dcast<const gcDoEntitySetAttractor*>(statement) != nullptr ||
+               dcast<const gcDoEntityApplyRigidBodyImpulse*>(statement) != nullptr ||
+               dcast<const gcDoPhysicsOp*>(statement) != nullptr ||
+               dcast<const gcDoEntityPlaySound*>(statement) != nullptr;
+    }
+
+    // "; ..." for the loops, sounds, attachments and physics operations, or nothing without such statements.
+    std::string LoopText() const
+    {
+        if (!m_bLoopsAndPhysics) {
+            return std::string();
+        }
+        return "; " + SnowvaleCount(gcDoEntityForEach::s_nLoops, "loop") + " visiting " +
+               SnowvaleCount(gcDoEntityForEach::s_nVisited, "entity", "entities") + "; " +
+               SnowvaleCount(gcDoEntityPlaySound::s_nPlayed, "entity sound") +
+               SnowvaleFormat(" of %.2f s in all", static_cast<double>(gcDoEntityPlaySound::s_fPlayedSeconds)) + "; " +
+               SnowvaleCount(gcDoEntityAttach::s_nAttached, "attachment") + "; " +
+               SnowvaleCount(gcDoPhysicsOp::s_nOperations, "physics operation");
     }
 
     // Counts the appearance statements of event and of its ray casts' "OnCollide", and with started those of
@@ -281,6 +325,7 @@ private:
     std::map<const gcEntity*, float> m_seeThrough;
     std::map<const gcSubGeomController*, float> m_fading;
     int m_nDecalsPlaced = 0;
+    bool m_bLoopsAndPhysics = false;
     int m_nActions = 0;
     int m_nActivations = 0;
     int m_nSpawns = 0;

@@ -70,6 +70,15 @@
 #include "game/script/actions/gcDoEntitySetOpacity.h"
 #include "game/script/actions/gcDoEntitySetPrimaryController.h"
 #include "game/script/actions/gcDoEntitySetScale.h"
+#include "game/script/actions/gcDoEntityAttach.h"
+#include "game/script/actions/gcDoEntityFindAttached.h"
+#include "game/script/actions/gcDoEntityForEach.h"
+#include "game/script/actions/gcDoEntityApplyRigidBodyImpulse.h"
+#include "game/script/actions/gcDoEntityBipedSetShape.h"
+#include "game/script/actions/gcDoEntitySetAttractor.h"
+#include "game/script/actions/gcDoEntitySetCollisionMask.h"
+#include "game/script/actions/gcDoPhysicsOp.h"
+#include "game/script/actions/gcDoEntityPlaySound.h"
 #include "game/script/actions/gcDoEntitySetSkin.h"
 #include "game/script/actions/gcDoEntitySpawn.h"
 #include "game/script/console/gcDoConsoleOp.h"
@@ -386,23 +395,23 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {165, 107, nullptr, nullptr, 0, false, &gcDoDecalSpawn::GetNewFunc, "gcDoDecalSpawn"},
     {195, 107, nullptr, nullptr, 0, false, &gcDoEntityActivate::GetNewFunc, "gcDoEntityActivate"},
     {266, 107, nullptr, nullptr, 0, false, &gcDoEntityActivatePartialController::GetNewFunc, "gcDoEntityActivatePartialController"},
-    {450, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntityApplyRigidBodyImpulse"},
-    {342, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntityAttach"},
+    {450, 107, nullptr, nullptr, 0, false, &gcDoEntityApplyRigidBodyImpulse::GetNewFunc, "gcDoEntityApplyRigidBodyImpulse"},
+    {342, 107, nullptr, nullptr, 0, false, &gcDoEntityAttach::GetNewFunc, "gcDoEntityAttach"},
     {328, 107, nullptr, nullptr, 128, false, &gcDoEntityAttack::GetNewFunc, "gcDoEntityAttack"},
-    {393, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntityBipedSetShape"},
+    {393, 107, nullptr, nullptr, 0, false, &gcDoEntityBipedSetShape::GetNewFunc, "gcDoEntityBipedSetShape"},
     {281, 107, nullptr, nullptr, 128, false, &gcDoEntityCastRay::GetNewFunc, "gcDoEntityCastRay"},
     {343, 107, nullptr, nullptr, 0, true, nullptr, "gcDoEntityFindAttachedBase"},
     {125, 107, nullptr, nullptr, 0, false, &gcDoEntityAssignPath::GetNewFunc, "gcDoEntityAssignPath"},
-    {310, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntityForEach"},
+    {310, 107, nullptr, nullptr, 0, false, &gcDoEntityForEach::GetNewFunc, "gcDoEntityForEach"},
     {220, 107, nullptr, nullptr, 0, false, &gcDoEntityMoveToPoint::GetNewFunc, "gcDoEntityMoveToPoint"},
     {329, 107, nullptr, nullptr, 128, false, &gcDoEntityPartialBodyAttack::GetNewFunc, "gcDoEntityPartialBodyAttack"},
     {193, 107, nullptr, nullptr, 128, false, &gcDoEntityPlayAnimation::GetNewFunc, "gcDoEntityPlayAnimation"},
     {268, 107, nullptr, nullptr, 128, false, &gcDoEntityPlayPartialBodyAnimation::GetNewFunc, "gcDoEntityPlayPartialBodyAnimation"},
-    {335, 107, nullptr, nullptr, 128, false, nullptr, "gcDoEntityPlaySound"},
+    {335, 107, nullptr, nullptr, 128, false, &gcDoEntityPlaySound::GetNewFunc, "gcDoEntityPlaySound"},
     {192, 107, nullptr, nullptr, 128, false, &gcDoEntitySendMessage::GetNewFunc, "gcDoEntitySendMessage"},
     {267, 107, nullptr, nullptr, 128, false, &gcDoEntitySendPartialControllerMessage::GetNewFunc, "gcDoEntitySendPartialControllerMessage"},
-    {507, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntitySetAttractor"},
-    {332, 107, nullptr, nullptr, 0, false, nullptr, "gcDoEntitySetCollisionMask"},
+    {507, 107, nullptr, nullptr, 0, false, &gcDoEntitySetAttractor::GetNewFunc, "gcDoEntitySetAttractor"},
+    {332, 107, nullptr, nullptr, 0, false, &gcDoEntitySetCollisionMask::GetNewFunc, "gcDoEntitySetCollisionMask"},
     {472, 107, nullptr, nullptr, 0, false, &gcDoEntitySetGeomCurveTarget::GetNewFunc, "gcDoEntitySetGeomCurveTarget"},
     {283, 107, nullptr, nullptr, 0, false, &gcDoEntitySetLookAtTarget::GetNewFunc, "gcDoEntitySetLookAtTarget"},
     {285, 107, nullptr, nullptr, 0, false, &gcDoEntitySetPrimaryController::GetNewFunc, "gcDoEntitySetPrimaryController"},
@@ -428,7 +437,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {420, 107, nullptr, nullptr, 0, false, &gcDoObjectForEachRelationship::GetNewFunc, "gcDoObjectForEachRelationship"},
     {586, 107, nullptr, nullptr, 0, false, &gcDoObjectLoad::GetNewFunc, "gcDoObjectLoad"},
     {625, 107, nullptr, nullptr, 128, false, &gcDoCylinderBallCollision::GetNewFunc, "gcDoCylinderBallCollision"},
-    {612, 107, nullptr, nullptr, 0, false, nullptr, "gcDoPhysicsOp"},
+    {612, 107, nullptr, nullptr, 0, false, &gcDoPhysicsOp::GetNewFunc, "gcDoPhysicsOp"},
     {249, 107, nullptr, nullptr, 128, false, &gcDoPlay2dSound::GetNewFunc, "gcDoPlay2dSound"},
     {362, 107, nullptr, nullptr, 0, false, &gcDoPlayCinematic::GetNewFunc, "gcDoPlayCinematic"},
     {331, 107, nullptr, nullptr, 128, false, &gcDoPlayerAssignController::GetNewFunc, "gcDoPlayerAssignController"},
@@ -479,8 +488,8 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {594, 591, nullptr, nullptr, 0, false, &gcDoCameraLookFromEntityNode::GetNewFunc, "gcDoCameraLookFromEntityNode"},
     {592, 591, nullptr, nullptr, 0, false, &gcDoCameraLookFromPoint::GetNewFunc, "gcDoCameraLookFromPoint"},
     // under gcDoEntityFindAttachedBase (343)
-    {345, 343, nullptr, nullptr, 0, false, nullptr, "gcDoEntityFindAttached"},
-    {346, 343, nullptr, nullptr, 0, false, nullptr, "gcDoEntityForEachAttached"},
+    {345, 343, nullptr, nullptr, 0, false, &gcDoEntityFindAttached::GetNewFunc, "gcDoEntityFindAttached"},
+    {346, 343, nullptr, nullptr, 0, false, &gcDoEntityForEachAttached::GetNewFunc, "gcDoEntityForEachAttached"},
     // under gcValue (108)
     {208, 108, nullptr, nullptr, 0, false, &gcValCaseRange::GetNewFunc, "gcValCaseRange"},
     {111, 108, nullptr, nullptr, 0, false, &gcValBinaryOp::GetNewFunc, "gcValBinaryOp"},

@@ -2,14 +2,17 @@
 // options; activation records of every operation on the selected entity and by category mask; skin, scale,
 // opacity and sub-geometry records of every mode and operation; look-at and curve-target records of every mode;
 // decal records; ray casts, moves, paths, navigation queries and cylinder-ball tests of each source,
-// destination and mode; plus records the frame refuses. Each is a class byte (the order of the harness's classes),
-// a mode byte (bit 1 an event transform, bit 2 a network game, bits 3 to 5 the initiator), then the record
-// from its own block on. The records name the harness's map: templates 0xAC7104:1 (the prop) and :2 (the
+// destination and mode; attach, attached-entity loop, entity loop, physics-setting and entity sound records of
+// each operation, selection and accepted version; plus records the frame refuses. Each is a class byte (the order of
+// the harness's classes), a mode byte (bit 1 an event transform, bit 2 a network game, bits 3 to 5 the initiator), then
+// the record from its own block on. The records name the harness's map: templates 0xAC7104:1 (the prop) and :2 (the
 // body), entities 0xAC7102:1 to 7 (7 the dressed entity), points 0xAC7103:1 and 2, the look-at categories
 // 0xAC7300:1, skins 0xAC7301:1 and 2, the decal material 0xAC7302:1.
 
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 #include "tools/testsupport/EntityActionWriter.h"
+#include "tools/testsupport/EntityLoopWriter.h"
+#include "tools/testsupport/EnumerationWriter.h"
 #include "tools/testsupport/EntityQueryWriter.h"
 #include "tools/testsupport/SkinWriter.h"
 
@@ -37,6 +40,16 @@ enum Class : uint8_t
     kPath = 11,
     kQuery = 12,
     kCylinder = 13,
+    kAttach = 14,
+    kFindAttached = 15,
+    kForEachAttached = 16,
+    kForEach = 17,
+    kSetCollisionMask = 18,
+    kBipedSetShape = 19,
+    kSetAttractor = 20,
+    kApplyImpulse = 21,
+    kPhysicsOp = 22,
+    kPlaySound = 23,
 };
 
 constexpr uint8_t kTransform = 0x02;
@@ -94,6 +107,108 @@ EntitySelectorData Placed(uint32_t low)
     EntitySelectorData d = EntitySelector(9);
     d.entity = Entity(low);
     return d;
+}
+
+// The attach, loop, physics-setting and sound statements.
+void WriteLoopAndPhysicsSeeds(const std::filesystem::path& folder, bool& ok)
+{
+    auto put = [&](const std::string& name, uint8_t cls, uint8_t mode, const auto& d, auto write) {
+        ok = snowseeds::WriteSeed(folder, name + ".bin", Seed(cls, mode, d, write)) && ok;
+    };
+    for (int op : {0, 1, 2}) {
+        EntityAttachData d;
+        d.operation = op;
+        d.child = Placed(4);
+        d.parent = Placed(1);
+        d.node = op == 0 ? "Muzzle" : "";
+        d.nodeIndex = op == 2 ? Arg(1.0f) : ArgumentData{};
+        d.detachSpeed = Arg(3.0f);
+        put("attach_op" + std::to_string(op), kAttach, kNetwork, d, WriteEntityAttach);
+    }
+    for (int mode : {0, 1}) {
+        EntityFindAttachedData find;
+        find.walk.entity = Placed(1);
+        find.walk.mode = mode;
+        find.walk.active = mode;
+        find.walk.direction = mode;
+        find.resultSlot = mode == 0 ? 3 : 12;
+        put("find_attached_mode" + std::to_string(mode), kFindAttached, 0, find, WriteEntityFindAttached);
+        EntityForEachAttachedData each;
+        each.walk = find.walk;
+        each.walk.filter = 2;
+        each.walk.entityTemplate.object = Template(1);
+        each.body = {ReturnObject(NumberObject(4.0f))};
+        put("for_each_attached_mode" + std::to_string(mode), kForEachAttached, 0, each, WriteEntityForEachAttached);
+    }
+    for (int selection : {0, 1, 2, 3, 4, 5}) {
+        EntityForEachData d;
+        d.selection = selection;
+        d.screenSelection = selection == 5 ? 1 : 0;
+        d.entityTemplate.object = Template(2);
+        d.categories = {{Ref(kEnumerationTypeId, 0xAC7300, 1), 0x10000}};
+        d.body = {BreakObject()};
+        put("for_each_selection" + std::to_string(selection), kForEach, 0, d, WriteEntityForEach);
+    }
+    for (int copy : {0, 1}) {
+        EntitySetCollisionMaskData d;
+        d.mask = 0x6;
+        d.copyMask = copy;
+        d.target = Placed(3);
+        d.source = Placed(3);
+        put("collision_mask_copy" + std::to_string(copy), kSetCollisionMask, 0, d, WriteEntitySetCollisionMask);
+    }
+    for (uint32_t version : {1u, 2u, 3u, 4u}) {
+        EntityBipedSetShapeData d;
+        d.frame.version = version;
+        d.entity = Placed(1);
+        d.shape = Arg(1.0f);
+        d.shapeNumber = 1;
+        put("biped_shape_v" + std::to_string(version), kBipedSetShape, 0, d, WriteEntityBipedSetShape);
+    }
+    for (int op : {0, 1}) {
+        EntitySetAttractorData d;
+        d.operation = op;
+        d.entity = Placed(1);
+        d.attractor = Placed(3);
+        d.node = "Hand";
+        put("attractor_op" + std::to_string(op), kSetAttractor, 0, d, WriteEntitySetAttractor);
+    }
+    for (int placement : {0, 1, 2}) {
+        for (int kind : {0, 1}) {
+            EntityApplyRigidBodyImpulseData d;
+            d.kind = kind;
+            d.placement = placement;
+            d.node = "Root";
+            d.entity = Placed(3);
+            for (int i = 0; i < 9; ++i) {
+                d.values[i] = Arg(static_cast<float>(10 * (i + 1)));
+            }
+            put("impulse_place" + std::to_string(placement) + "_kind" + std::to_string(kind), kApplyImpulse, kTransform,
+                d, WriteEntityApplyRigidBodyImpulse);
+        }
+    }
+    for (int op : {0, 1, 2, 3}) {
+        PhysicsOpData d;
+        d.operation = op;
+        d.value = Arg(op == 3 ? -9.8f : 3.9f);
+        put("physics_op" + std::to_string(op), kPhysicsOp, 0, d, WritePhysicsOp);
+    }
+    for (uint32_t version : {3u, 4u, 5u}) {
+        EntityPlaySoundData d;
+        d.frame.version = version;
+        d.slot = Arg(0.0f);
+        d.entity = Placed(7);
+        d.sounds.resize(2);
+        d.lowestVolume = Arg(0.8f);
+        d.highestVolume = Arg(0.2f);
+        d.lowestPitch = Arg(-12.0f);
+        d.highestPitch = Arg(12.0f);
+        d.useControllerSpeaker = 1;
+        d.controller = Arg(5.0f);
+        put("sound_v" + std::to_string(version), kPlaySound, 0, d, WriteEntityPlaySound);
+        d.stop = 1;
+        put("sound_stop_v" + std::to_string(version), kPlaySound, kNetwork, d, WriteEntityPlaySound);
+    }
 }
 
 // The statements that move entities and ask the world about them.
@@ -427,6 +542,7 @@ bool WriteEntityActionSeeds(const std::filesystem::path& root)
         seed("decal_refused", Seed(kDecalSpawn, kTransform, d, WriteDecalSpawn));
     }
     WriteQuerySeeds(folder, ok);
+    WriteLoopAndPhysicsSeeds(folder, ok);
     return ok;
 }
 

@@ -22,6 +22,7 @@
 #include "tools/sampledisc/SampleSentry.h"
 #include "tools/sampledisc/SampleAppearance.h"
 #include "tools/sampledisc/SampleWalkerPath.h"
+#include "tools/sampledisc/SampleEntityLoops.h"
 #include "tools/sampledisc/SampleScripts.h"
 #include "tools/sampledisc/SampleStateMachines.h"
 #include "tools/sampledisc/SampleStaticModels.h"
@@ -404,6 +405,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleFunctions(disc);
     AddSampleAppearance(disc);
     AddSampleWalkerPath(disc);
+    AddSampleEntityLoops(disc);
     AddSampleCameraScripts(disc);
     AddSampleCinematics(disc);
     AddSampleMediaActions(disc);

@@ -1,6 +1,7 @@
 #include "tools/sampledisc/SampleEntities.h"
 
 #include "tools/sampledisc/SampleDynamicModels.h"
+#include "tools/sampledisc/SampleEntityLoops.h"
 #include "tools/sampledisc/SampleEntityValues.h"
 #include "tools/sampledisc/SampleMap.h"
 #include "tools/sampledisc/SampleWalker.h"
@@ -36,6 +37,7 @@ void TemplateData(ChunkFileWriter& w, const char* name, bool walker)
     } else {
         d.blockSize = 0x4000;
         d.controllers = {SentryController()};
+        AddGuardEquipment(d);
     }
     snowtools::WriteEntityTemplate(w, d);
 }

@@ -170,7 +170,10 @@ void WriteEntityTemplate(ChunkFileWriter& w, const EntityTemplateData& d)
     for (const EntityRef& ref : d.timerEnumerations) {
         WriteEntityRef(w, ref);
     }
-    w.U32(0); // sound configurations
+    w.U32(static_cast<uint32_t>(d.soundConfigs.size()));
+    for (const auto& config : d.soundConfigs) {
+        config(w);
+    }
     w.U32(0); // rumble configurations
     w.U32(CountOf(d.relationshipKeys.size(), d.keyCountOverride));
     for (const EntityRef& ref : d.relationshipKeys) {

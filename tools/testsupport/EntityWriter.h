@@ -128,6 +128,8 @@ struct EntityTemplateData
     uint32_t reserved = 1;
     // Each writes one geometry configuration: its class's type id, then its block.
     std::vector<std::function<void(ChunkFileWriter&)>> geomConfigs;
+    // Each writes one sound configuration: its class's type id, then its block.
+    std::vector<std::function<void(ChunkFileWriter&)>> soundConfigs;
 };
 void WriteEntityTemplate(ChunkFileWriter& w, const EntityTemplateData& d);
 

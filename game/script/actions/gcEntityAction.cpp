@@ -8,6 +8,7 @@
 #include "game/script/core/gcEventParams.h"
 #include "game/script/selectors/gcDesiredEntity.h"
 #include "game/script/selectors/gcDesiredEventParams.h"
+#include "math/mMath.h"
 #include "math/mOCS.h"
 
 static_assert(gcEntityAction::kNumTempObjects == gcEventStackData::kNumObjects, "scripts name ten temp objects");
@@ -39,6 +40,22 @@ void gcEntityAction::GetNode(cName* out, const cName& name, const gcDesiredValue
     } else {
         *out = name;
     }
+}
+
+mVec3 gcEntityAction::GetDirection(float heading, float pitch)
+{
+    const float h = heading * 0.017453292f;
+    const float p = pitch * 0.017453292f;
+    const float cosP = mCos(p);
+    return mVec3(-cosP * mSin(h), cosP * mCos(h), mSin(p));
+}
+
+ePhysicsController* gcEntityAction::GetPhysicsController(gcEntity* entity)
+{
+    if (entity == nullptr || entity->GetPrimaryController() == nullptr) {
+        return nullptr;
+    }
+    return entity->GetModel().GetCurrentPhysicsController();
 }
 
 gcEntity* gcEntityAction::GetLocalEntity(const gcDesiredEntity& selector)

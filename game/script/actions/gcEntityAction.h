@@ -10,7 +10,9 @@
 #include "game/script/core/gcAction.h"
 #include "game/script/selectors/gcDesiredValue.h"
 #include "game/script/statements/gcStatementSlots.h"
+#include "math/mVec3.h"
 
+class ePhysicsController;
 class gcDesiredEntity;
 class gcDesiredEventParams;
 class gcEntity;
@@ -122,10 +124,16 @@ public:
     // The node name to use: name followed by the index ("%s%i", truncated) when the index is given, else name.
     static void GetNode(cName* out, const cName& name, const gcDesiredValue& index);
 
+    // The unit direction of heading and pitch in degrees: (-cos p sin h, cos p cos h, sin p).
+    static mVec3 GetDirection(float heading, float pitch);
+
     // ---- Targets and results ----
     // The local-control rule: the entity the selector names when this machine controls it; null when it
     // names none or one controlled elsewhere, which the action then treats as missing.
     static gcEntity* GetLocalEntity(const gcDesiredEntity& selector);
+    // The physics controller of entity's model when the entity also has a primary movement controller; else null
+    // (also for no entity).
+    static ePhysicsController* GetPhysicsController(gcEntity* entity);
     // Writes object (null clears) into temp-object slot 0-9 of the running event, where scripts find it as
     // "<TempObject1>" to "<TempObject10>". A slot outside the ten, or no running event, stores nothing.
     static void StoreTempObject(int slot, cBase* object);

@@ -258,3 +258,32 @@ void gcEnumeration::AssignCopy(const cBase* source)
     nCount = other.nCount;
     hReference = other.hReference;
 }
+
+bool gcEnumeration::ReadEntryRefs(cReadBlock& block, cMemPool* pool, cArray<EntryRef>& refs)
+{
+    // The least an entry takes in a record: an empty reference (type and version words) and the entry word.
+    constexpr unsigned int kMinEntryBytes = 8;
+    int count = 0;
+    if (!block.Read(count) || count < 0) {
+        return false;
+    }
+    // The count comes from data: one the rest of the block cannot hold is damage, not a size.
+    if (count > 0) {
+        const unsigned int position = block.GetFile().GetCurrentPos();
+        if (position > block.GetEnd() ||
+            static_cast<unsigned int>(count) > (block.GetEnd() - position) / kMinEntryBytes) {
+            return false;
+        }
+    }
+    if (count != refs.GetSize() && !refs.SetSize(count, EntryRef())) {
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        cHandleT<gcEnumeration> owner;
+        owner.Read(block, pool);
+        unsigned int sub = 0;
+        block.Read(sub);
+        refs[i] = EntryRef(owner, SubHandle(sub));
+    }
+    return true;
+}

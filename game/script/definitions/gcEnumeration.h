@@ -2,6 +2,7 @@
 // Data-defined enumerations: the symbolic values (messages, categories, relationships, keys of
 // named sets) that scripts and game objects use instead of numbers.
 
+#include "core/containers/cArray.h"
 #include "core/containers/cBaseArray.h"
 #include "core/objects/cHandle.h"
 #include "core/objects/cObject.h"
@@ -54,6 +55,12 @@ public:
     // Writes entry index's name into buffer (cName::kSize bytes or more); "<none>" for an empty
     // slot; an index outside a list leaves buffer untouched.
     void GetEntryName(int index, char* buffer) const;
+
+    // Reads an array of entry references from inside block: a 32-bit count, then per entry the
+    // enumeration's reference record and the entry word; refs takes the count's size. False, refs
+    // unchanged, for a negative count or one the rest of the block cannot hold (the caller skips the
+    // block), and when the array cannot be had.
+    static bool ReadEntryRefs(cReadBlock& block, cMemPool* pool, cArray<EntryRef>& refs);
 
     // cBase: a block of version 1 to 3: the object part, the entries, from version 2 the flags
     // and count, from version 3 the reference; then Reset. An entry that fails to read stays in

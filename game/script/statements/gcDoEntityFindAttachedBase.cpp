@@ -8,14 +8,6 @@
 
 SNOW_DEFINE_ABSTRACT_TYPE(gcDoEntityFindAttachedBase, gcAction, 343)
 
-namespace {
-
-// The least a category entry takes in a record: an empty reference (type and version words) and
-// the entry word.
-constexpr unsigned int kMinCategoryBytes = 8;
-
-} // namespace
-
 gcDoEntityFindAttachedBase::gcDoEntityFindAttachedBase(cBase* owner)
     : gcAction(owner), entity(this), entityTemplate(this)
 {
@@ -52,34 +44,9 @@ bool gcDoEntityFindAttachedBase::Read(cFile& file, cMemPool* pool)
     block.Read(nDirection);
     entityTemplate.Read(file, cMemPool::GetPoolFromPtr(&entityTemplate));
 
-    int count = 0;
-    if (!block.Read(count)) {
+    if (!gcEnumeration::ReadEntryRefs(block, pool, categories)) {
         block.Skip();
         return false;
-    }
-    // The count comes from data: one the rest of the block cannot hold is damage, not a size.
-    if (count < 0) {
-        block.Skip();
-        return false;
-    }
-    if (count > 0) {
-        const unsigned int position = file.GetCurrentPos();
-        if (position > block.GetEnd() ||
-            static_cast<unsigned int>(count) > (block.GetEnd() - position) / kMinCategoryBytes) {
-            block.Skip();
-            return false;
-        }
-    }
-    if (count != categories.GetSize() && !categories.SetSize(count, gcEnumeration::EntryRef())) {
-        block.Skip();
-        return false;
-    }
-    for (int i = 0; i < count; ++i) {
-        cHandleT<gcEnumeration> owner;
-        owner.Read(block, pool);
-        unsigned int sub = 0;
-        block.Read(sub);
-        categories[i] = gcEnumeration::EntryRef(owner, gcEnumeration::SubHandle(sub));
     }
     return true;
 }

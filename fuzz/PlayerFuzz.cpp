@@ -16,6 +16,8 @@
 #include "game/entity/templates/gcEntityTemplate.h"
 #include "game/entity/players/gcPlayer.h"
 #include "game/script/core/gcEvent.h"
+#include "net/gcMsgAssignPlayerId.h"
+#include "net/gcMsgRequestPlayerId.h"
 #include "net/gcNetGame.h"
 #include "net/socket/nwSocket.h"
 #include "tools/testsupport/NetTestSupport.h"
@@ -192,7 +194,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         cInStream update(body, bodySize);
         Check(!gcPlayer::ReadUpdateMessage(update, kClient));
         cInStream assign(body, bodySize);
-        Check(!gcPlayer::ReadAssignMessage(assign, kClient));
+        gcMsgAssignPlayerId assignMsg;
+        Check(!assignMsg.ReadFields(assign) || !gcPlayer::OnAssignPlayerId(assignMsg, kClient));
         for (int i = 0; i < gcPlayer::kMaxPlayers; ++i) {
             Check(std::memcmp(names[i], gcPlayer::Get(i)->GetName(), gcPlayer::kNameSize) == 0);
             Check(entities[i] == gcPlayer::Get(i)->GetEntity());
@@ -200,7 +203,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         cInStream ack(body, bodySize);
         gcPlayer::ReadAckMessage(ack, kClient);
         cInStream request(body, bodySize);
-        gcPlayer::ReadRequestMessage(request, kClient);
+        gcMsgRequestPlayerId requestMsg;
+        if (requestMsg.ReadFields(request)) {
+            gcPlayer::OnRequestPlayerId(requestMsg, kClient);
+        }
         // A reserved slot is handled on the next frame; the join scripts give it nothing here.
         gcPlayer::UpdateAll(1);
         break;

@@ -12,6 +12,8 @@
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcEventParams.h"
 #include "game/script/definitions/gcEnumeration.h"
+#include "net/gcMsgAssignPlayerId.h"
+#include "net/gcMsgRequestPlayerId.h"
 #include "net/gcNetGame.h"
 
 namespace {
@@ -108,4 +110,11 @@ void gcGame::InstallNetGameHooks(bool install)
         gcNetGame::s_hooks.prepareJoin = &PrepareJoin;
     }
     gcMapHandshake::Install(install);
+    gcMsgRequestPlayerId::s_pReceived =
+        install
+            ? [](const gcMsgRequestPlayerId& msg, nwConnectionHandle from) { gcPlayer::OnRequestPlayerId(msg, from); }
+            : nullptr;
+    gcMsgAssignPlayerId::s_pReceived =
+        install ? [](const gcMsgAssignPlayerId& msg, nwConnectionHandle from) { gcPlayer::OnAssignPlayerId(msg, from); }
+                : nullptr;
 }

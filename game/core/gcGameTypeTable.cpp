@@ -83,6 +83,13 @@
 #include "game/script/controllers/gcValEntitySoundFrequency.h"
 #include "game/script/actions/gcDoQueryNavMesh.h"
 #include "game/script/controllers/gcValPartialControllerValues.h"
+#include "net/gcMsgAssignPlayerId.h"
+#include "net/gcMsgConnected.h"
+#include "net/gcMsgLoadMap.h"
+#include "net/gcMsgLoadRegions.h"
+#include "net/gcMsgLoadedState.h"
+#include "net/gcMsgRequestLoadedState.h"
+#include "net/gcMsgRequestPlayerId.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcMessageHandler.h"
@@ -604,9 +611,9 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
 };
 
 const gcGameMessageRow gcGameTypes::s_messageRows[gcGameTypes::kNumMessageTypes] = {
-    {10, 0, "gcMsgRequestPlayerId"},
-    {11, 0, "gcMsgAssignPlayerId"},
-    {19, 0, "gcMsgConnected"},
+    {10, 0, "gcMsgRequestPlayerId", &gcMsgRequestPlayerId::New},
+    {11, 0, "gcMsgAssignPlayerId", &gcMsgAssignPlayerId::New},
+    {19, 0, "gcMsgConnected", &gcMsgConnected::New},
     {25, 0, "gcMsgEntityMoveTo"},
     {24, 0, "gcMsgEntitySendMessage"},
     {6, 1, "gcMsgEntitySpawn"},
@@ -617,10 +624,10 @@ const gcGameMessageRow gcGameTypes::s_messageRows[gcGameTypes::kNumMessageTypes]
     {26, 0, "gcMsgAttachEntity"},
     {7, 1, "gcMsgAckEntityState"},
     {14, 0, "gcMsgUpdateGameState"},
-    {12, 0, "gcMsgLoadMap"},
-    {13, 0, "gcMsgLoadedState"},
-    {31, 0, "gcMsgRequestLoadedState"},
-    {27, 0, "gcMsgLoadRegions"},
+    {12, 0, "gcMsgLoadMap", &gcMsgLoadMap::New},
+    {13, 0, "gcMsgLoadedState", &gcMsgLoadedState::New},
+    {31, 0, "gcMsgRequestLoadedState", &gcMsgRequestLoadedState::New},
+    {27, 0, "gcMsgLoadRegions", &gcMsgLoadRegions::New},
     {15, 0, "gcMsgUpdateMapState"},
     {29, 0, "gcMsgPlayCinematic"},
     {30, 0, "gcMsgCinematicEnded"},

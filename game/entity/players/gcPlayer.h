@@ -83,13 +83,11 @@ public:
     // The slots' part of a save capture or restore.
     static void MemCardReplicate(gcReplicationVisitor& visitor);
 
-    // ---- Message payloads, written by the sender and read with the connection they came from ----
-    static void WriteRequestMessage(cOutStream& out, const gcMsgRequestPlayerId& msg);
-    // The host's answer to a client's request; false when it is dropped.
-    static bool ReadRequestMessage(cInStream& in, nwConnectionHandle from);
-    static void WriteAssignMessage(cOutStream& out, const gcMsgAssignPlayerId& msg);
-    // The client's side of an assignment; false when it is dropped.
-    static bool ReadAssignMessage(cInStream& in, nwConnectionHandle from);
+    // ---- Message receipts, with the connection they came from ----
+    // The authority's answer to a client's request for a slot; false when it is dropped.
+    static bool OnRequestPlayerId(const gcMsgRequestPlayerId& msg, nwConnectionHandle from);
+    // A client takes its slot from its server; false when it is dropped.
+    static bool OnAssignPlayerId(const gcMsgAssignPlayerId& msg, nwConnectionHandle from);
     // The block of slot for connection to.
     static void WriteUpdateMessage(cOutStream& out, int slot, bool force, nwConnectionHandle to);
     // A client takes a slot's block from its server; false when it is dropped.

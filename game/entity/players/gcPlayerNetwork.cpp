@@ -11,6 +11,7 @@
 #include "game/core/gcBackgroundLoader.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcMap.h"
+#include "game/core/gcMapHandshake.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/templates/gcEntityTemplate.h"
 #include "game/entity/players/gcPlayer.h"
@@ -36,39 +37,27 @@ nwSocket* GameSocket()
 
 nwConnection* LiveConnection(nwConnectionHandle handle)
 {
-    nwSocket* socket = GameSocket();
-    nwConnection* connection = socket != nullptr && handle != 0 ? socket->GetConnection(handle) : nullptr;
-    return connection != nullptr && connection->IsConnected() ? connection : nullptr;
+    return gcMapHandshake::LiveConnection(handle);
 }
 
 bool IsHost()
 {
-    const unsigned int net = gcNetGame::s_nFlags;
-    return (net & gcNetGame::kFlagActive) != 0 && (net & gcNetGame::kFlagServer) != 0 &&
-           (net & gcNetGame::kFlagClient) == 0;
+    return gcMapHandshake::IsAuthority() && (gcNetGame::s_nFlags & gcNetGame::kFlagActive) != 0;
 }
 
 bool IsClient()
 {
-    const unsigned int net = gcNetGame::s_nFlags;
-    return (net & gcNetGame::kFlagActive) != 0 && (net & gcNetGame::kFlagClient) != 0;
+    return gcMapHandshake::IsClient();
 }
 
-// Whether a message from from reached this client from its server.
 bool FromServer(nwConnectionHandle from)
 {
-    return IsClient() && from != 0 && from == gcNetGame::s_hClientConnection && LiveConnection(from) != nullptr;
+    return gcMapHandshake::FromServer(from);
 }
 
-// The map is current, loaded, and no background load is replacing it.
 bool MapReady()
 {
-    const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
-    if (loader != nullptr && loader->IsRunning() && !loader->GetMapJob().IsNull()) {
-        return false;
-    }
-    const gcMap* map = gcMap::Get();
-    return map != nullptr && map->HasFlags(cObject::kFlagLoaded);
+    return gcMapHandshake::IsMapReady();
 }
 
 void PutBit(cOutStream& out, bool bit)
@@ -377,34 +366,17 @@ void gcPlayer::MemCardReplicate(gcReplicationVisitor& visitor)
 
 // ---- Message payloads ----
 
-void gcPlayer::WriteRequestMessage(cOutStream& out, const gcMsgRequestPlayerId& msg)
+bool gcPlayer::OnRequestPlayerId(const gcMsgRequestPlayerId& msg, nwConnectionHandle from)
 {
-    out.Write(static_cast<unsigned int>(msg.m_nControllerId) & 0x1Fu, 5, false);
-    WriteName(out, msg.m_name, gcMsgRequestPlayerId::kNameSize);
-    out.Write(msg.m_fJoinParam, false);
-    out.Write(msg.m_nMapLoadTag, 32, false);
-}
-
-bool gcPlayer::ReadRequestMessage(cInStream& in, nwConnectionHandle from)
-{
-    unsigned int controller = 0;
-    in.Read(controller, 5, false);
-    char name[kNameSize] = {};
-    ReadName(in, name, kNameSize);
-    float joinParam = 0.0f;
-    in.Read(joinParam, false);
-    unsigned int loadTag = 0;
-    in.Read(loadTag, 32, false);
-    // Only the host hands out players, and only to a live client connection.
-    if (in.IsOverrun() || !IsHost() || LiveConnection(from) == nullptr) {
+    // Only the authority hands out players, and only to a live client connection, on a ready map.
+    if (!gcMapHandshake::IsAuthority() || LiveConnection(from) == nullptr || !MapReady()) {
         return false;
     }
-    const gcMap* map = gcMap::Get();
-    if (map == nullptr || map->GetLoadTag() != loadTag) {
-        // A request for another map is stale, not hostile: the connection stays.
+    if (gcMap::Get()->GetLoadTag() != msg.m_nMapLoadTag) {
+        // A request for another map instance is stale, not hostile: the connection stays.
         return false;
     }
-    if (!AssignClientPlayerId(from, static_cast<int>(controller), name, joinParam)) {
+    if (!AssignClientPlayerId(from, msg.m_nControllerId, msg.m_name, msg.m_fJoinParam)) {
         if (nwConnection* connection = LiveConnection(from)) {
             connection->Close();
         }
@@ -413,31 +385,17 @@ bool gcPlayer::ReadRequestMessage(cInStream& in, nwConnectionHandle from)
     return true;
 }
 
-void gcPlayer::WriteAssignMessage(cOutStream& out, const gcMsgAssignPlayerId& msg)
+bool gcPlayer::OnAssignPlayerId(const gcMsgAssignPlayerId& msg, nwConnectionHandle from)
 {
-    out.Write(static_cast<unsigned int>(msg.m_nControllerId) & 0x1Fu, 5, false);
-    out.Write(static_cast<unsigned int>(msg.m_nSlot) & 0x1Fu, 5, false);
-    msg.m_entity.Write(out);
-    WriteName(out, msg.m_name, gcMsgAssignPlayerId::kNameSize);
-}
-
-bool gcPlayer::ReadAssignMessage(cInStream& in, nwConnectionHandle from)
-{
-    unsigned int controller = 0;
-    unsigned int slot = 0;
-    in.Read(controller, 5, false);
-    in.Read(slot, 5, false);
-    cHandleT<gcEntity> entity;
-    entity.Read(in);
-    char name[kNameSize] = {};
-    ReadName(in, name, kNameSize);
-    gcPlayer* player = Get(static_cast<int>(slot));
-    if (in.IsOverrun() || player == nullptr || !FromServer(from) || !MapReady()) {
+    gcPlayer* player = msg.m_nSlot >= 0 ? Get(msg.m_nSlot) : nullptr;
+    // Controllers outside the four pads (or -1 for none) bind nothing.
+    const bool controller = msg.m_nControllerId >= -1 && msg.m_nControllerId < 4;
+    if (player == nullptr || !controller || !FromServer(from) || !MapReady()) {
         return false;
     }
-    player->SetName(name);
-    player->SetEntity(entity);
-    player->AssignController(static_cast<int>(controller), true);
+    player->SetName(msg.m_name);
+    player->SetEntity(cHandleT<gcEntity>(dcast<gcEntity*>(msg.m_entity.Get())));
+    player->AssignController(msg.m_nControllerId, true);
     return true;
 }
 

@@ -24,6 +24,7 @@
 #include "net/gcMsgRequestPlayerId.h"
 #include "net/gcMsgUpdatePlayerState.h"
 #include "net/network/nwNetwork.h"
+#include "net/transport/nwAddress.h"
 #include "net/socket/nwSocket.h"
 #include "tools/testsupport/NetTestSupport.h"
 
@@ -285,14 +286,23 @@ protected:
         } else if (const auto* ack = dynamic_cast<const gcMsgAckPlayerState*>(&msg)) {
             sent.slot = ack->m_nSlot;
             gcPlayer::WriteAckMessage(out, ack->m_nSlot, to);
-        } else if (const auto* assign = dynamic_cast<const gcMsgAssignPlayerId*>(&msg)) {
-            sent.slot = assign->m_nSlot;
-            gcPlayer::WriteAssignMessage(out, *assign);
-        } else if (const auto* request = dynamic_cast<const gcMsgRequestPlayerId*>(&msg)) {
-            gcPlayer::WriteRequestMessage(out, *request);
+        } else {
+            if (const auto* assign = dynamic_cast<const gcMsgAssignPlayerId*>(&msg)) {
+                sent.slot = assign->m_nSlot;
+            }
+            msg.Write(out, 0, nwAddress(), to);
         }
         sent.payload.assign(buffer, buffer + out.GetByteSize());
         test->m_sent.push_back(sent);
+    }
+    // Reads payload as an M and applies it with receipt as from would; false when either drops it.
+    template <class M>
+    static bool Receive(const std::vector<unsigned char>& payload, nwConnectionHandle from,
+                        bool (*receipt)(const M&, nwConnectionHandle))
+    {
+        cInStream in(payload.data(), static_cast<int>(payload.size()));
+        M msg;
+        return msg.ReadFields(in) && receipt(msg, from);
     }
     std::vector<const Sent*> SentOf(unsigned char type) const
     {

@@ -27,9 +27,9 @@ protected:
         msg.m_nMapLoadTag = loadTag;
         unsigned char buffer[256] = {};
         cOutStream out(buffer, sizeof(buffer));
-        gcPlayer::WriteRequestMessage(out, msg);
-        cInStream in(buffer, out.GetByteSize());
-        return gcPlayer::ReadRequestMessage(in, from);
+        msg.Write(out, 0, nwAddress(), 0);
+        return Receive(std::vector<unsigned char>(buffer, buffer + out.GetByteSize()), from,
+                       &gcPlayer::OnRequestPlayerId);
     }
     static bool ReadUpdate(const std::vector<unsigned char>& bytes, nwConnectionHandle from)
     {
@@ -70,11 +70,8 @@ TEST_F(gcPlayerNetworkTest, ATestClientGetsItsPlayerFromATestHost)
     m_sent.clear();
     SpawnOnJoin();
     Note(m_map->m_onPlayerJoined, "map joined");
-    {
-        cInStream in(request.data(), static_cast<int>(request.size()));
-        // The client on slot 2 of the host's socket.
-        ASSERT_TRUE(gcPlayer::ReadRequestMessage(in, kConnC));
-    }
+    // The client on slot 2 of the host's socket.
+    ASSERT_TRUE(Receive(request, kConnC, &gcPlayer::OnRequestPlayerId));
     gcPlayer* slot0 = gcPlayer::Get(0);
     EXPECT_TRUE(slot0->IsAssignmentPending());
     EXPECT_FALSE(slot0->IsLocal());
@@ -116,15 +113,17 @@ TEST_F(gcPlayerNetworkTest, ATestClientGetsItsPlayerFromATestHost)
     Client(kConnB);
     gcPlayer::Reset();
     NoteAllPlayerEvents();
-    {
+    EXPECT_FALSE(Receive(assign, kConnD, &gcPlayer::OnAssignPlayerId)) << "not the server";
+    // Only the four pads, or none, can be bound.
+    for (int controller : {4, -2}) {
+        gcMsgAssignPlayerId outside;
         cInStream in(assign.data(), static_cast<int>(assign.size()));
-        EXPECT_FALSE(gcPlayer::ReadAssignMessage(in, kConnD)) << "not the server";
+        ASSERT_TRUE(outside.ReadFields(in));
+        outside.m_nControllerId = controller;
+        EXPECT_FALSE(gcPlayer::OnAssignPlayerId(outside, kConnB)) << "controller " << controller;
     }
     EXPECT_EQ(gcPlayer::Get(0)->GetEntity().Get(), nullptr);
-    {
-        cInStream in(assign.data(), static_cast<int>(assign.size()));
-        ASSERT_TRUE(gcPlayer::ReadAssignMessage(in, kConnB));
-    }
+    ASSERT_TRUE(Receive(assign, kConnB, &gcPlayer::OnAssignPlayerId));
     EXPECT_EQ(gcPlayer::Get(0)->GetEntity().Get(), entity);
     EXPECT_EQ(gcPlayer::Get(0)->GetControllerId(), 2);
     EXPECT_TRUE(gcPlayer::Get(0)->IsLocal());

@@ -17,7 +17,9 @@
 #include "game/entity/players/gcPlayer.h"
 #include "game/script/core/gcEvent.h"
 #include "net/gcMsgAssignPlayerId.h"
+#include "net/gcMsgAckPlayerState.h"
 #include "net/gcMsgRequestPlayerId.h"
+#include "net/gcMsgUpdatePlayerState.h"
 #include "net/gcNetGame.h"
 #include "net/socket/nwSocket.h"
 #include "tools/testsupport/NetTestSupport.h"
@@ -163,8 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A player block from the server on a client.
         gcNetGame::s_nFlags = gcNetGame::kFlagActive | gcNetGame::kFlagClient;
         gcNetGame::s_hClientConnection = kServer;
-        cInStream in(body, bodySize);
-        gcPlayer::ReadUpdateMessage(in, kServer);
+        snowtools::ReadMessageState(std::vector<unsigned char>(body, body + bodySize), kServer,
+                                    &gcPlayer::ReadUpdateState);
         break;
     }
     case 1: {
@@ -191,8 +193,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::memcpy(names[i], gcPlayer::Get(i)->GetName(), gcPlayer::kNameSize);
             entities[i] = gcPlayer::Get(i)->GetEntity();
         }
-        cInStream update(body, bodySize);
-        Check(!gcPlayer::ReadUpdateMessage(update, kClient));
+        const std::vector<unsigned char> bytes(body, body + bodySize);
+        Check(!snowtools::ReadMessageState(bytes, kClient, &gcPlayer::ReadUpdateState));
         cInStream assign(body, bodySize);
         gcMsgAssignPlayerId assignMsg;
         Check(!assignMsg.ReadFields(assign) || !gcPlayer::OnAssignPlayerId(assignMsg, kClient));
@@ -200,8 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Check(std::memcmp(names[i], gcPlayer::Get(i)->GetName(), gcPlayer::kNameSize) == 0);
             Check(entities[i] == gcPlayer::Get(i)->GetEntity());
         }
-        cInStream ack(body, bodySize);
-        gcPlayer::ReadAckMessage(ack, kClient);
+        snowtools::ReadMessageState(bytes, kClient, &gcPlayer::ReadAckState);
         cInStream request(body, bodySize);
         gcMsgRequestPlayerId requestMsg;
         if (requestMsg.ReadFields(request)) {

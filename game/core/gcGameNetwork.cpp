@@ -12,8 +12,13 @@
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcEventParams.h"
 #include "game/script/definitions/gcEnumeration.h"
+#include "net/gcMsgAckPlayerState.h"
 #include "net/gcMsgAssignPlayerId.h"
 #include "net/gcMsgRequestPlayerId.h"
+#include "net/gcMsgUpdateGameState.h"
+#include "net/gcMsgUpdateMapState.h"
+#include "net/gcMsgUpdatePlayerState.h"
+#include "net/gcMsgUpdateRegionState.h"
 #include "net/gcNetGame.h"
 
 namespace {
@@ -110,6 +115,16 @@ void gcGame::InstallNetGameHooks(bool install)
         gcNetGame::s_hooks.prepareJoin = &PrepareJoin;
     }
     gcMapHandshake::Install(install);
+    gcMsgUpdateGameState::s_pWriteState = install ? &gcGame::WriteGameState : nullptr;
+    gcMsgUpdateGameState::s_pReadState = install ? &gcGame::ReadGameState : nullptr;
+    gcMsgUpdateMapState::s_pWriteState = install ? &gcGame::WriteMapState : nullptr;
+    gcMsgUpdateMapState::s_pReadState = install ? &gcGame::ReadMapState : nullptr;
+    gcMsgUpdateRegionState::s_pWriteState = install ? &gcGame::WriteRegionState : nullptr;
+    gcMsgUpdateRegionState::s_pReadState = install ? &gcGame::ReadRegionState : nullptr;
+    gcMsgUpdatePlayerState::s_pWriteState = install ? &gcPlayer::WriteUpdateState : nullptr;
+    gcMsgUpdatePlayerState::s_pReadState = install ? &gcPlayer::ReadUpdateState : nullptr;
+    gcMsgAckPlayerState::s_pWriteState = install ? &gcPlayer::WriteAckState : nullptr;
+    gcMsgAckPlayerState::s_pReadState = install ? &gcPlayer::ReadAckState : nullptr;
     gcMsgRequestPlayerId::s_pReceived =
         install
             ? [](const gcMsgRequestPlayerId& msg, nwConnectionHandle from) { gcPlayer::OnRequestPlayerId(msg, from); }

@@ -90,6 +90,11 @@
 #include "net/gcMsgLoadedState.h"
 #include "net/gcMsgRequestLoadedState.h"
 #include "net/gcMsgRequestPlayerId.h"
+#include "net/gcMsgAckPlayerState.h"
+#include "net/gcMsgUpdateGameState.h"
+#include "net/gcMsgUpdateMapState.h"
+#include "net/gcMsgUpdatePlayerState.h"
+#include "net/gcMsgUpdateRegionState.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcMessageHandler.h"
@@ -623,18 +628,18 @@ const gcGameMessageRow gcGameTypes::s_messageRows[gcGameTypes::kNumMessageTypes]
     {20, 0, "gcMsgAssignEntityControl"},
     {26, 0, "gcMsgAttachEntity"},
     {7, 1, "gcMsgAckEntityState"},
-    {14, 0, "gcMsgUpdateGameState"},
+    {14, 0, "gcMsgUpdateGameState", &gcMsgUpdateGameState::New},
     {12, 0, "gcMsgLoadMap", &gcMsgLoadMap::New},
     {13, 0, "gcMsgLoadedState", &gcMsgLoadedState::New},
     {31, 0, "gcMsgRequestLoadedState", &gcMsgRequestLoadedState::New},
     {27, 0, "gcMsgLoadRegions", &gcMsgLoadRegions::New},
-    {15, 0, "gcMsgUpdateMapState"},
+    {15, 0, "gcMsgUpdateMapState", &gcMsgUpdateMapState::New},
     {29, 0, "gcMsgPlayCinematic"},
     {30, 0, "gcMsgCinematicEnded"},
-    {9, 0, "gcMsgUpdatePlayerState"},
-    {8, 1, "gcMsgAckPlayerState"},
+    {9, 0, "gcMsgUpdatePlayerState", &gcMsgUpdatePlayerState::New},
+    {8, 1, "gcMsgAckPlayerState", &gcMsgAckPlayerState::New},
     {5, 0, "gcMsgPlayMovie"},
-    {16, 0, "gcMsgUpdateRegionState"},
+    {16, 0, "gcMsgUpdateRegionState", &gcMsgUpdateRegionState::New},
     {34, 0, "gcMsgSynchronize"},
     {35, 0, "gcMsgCheckSynchronization"},
 };

@@ -399,53 +399,45 @@ bool gcPlayer::OnAssignPlayerId(const gcMsgAssignPlayerId& msg, nwConnectionHand
     return true;
 }
 
-void gcPlayer::WriteUpdateMessage(cOutStream& out, int slot, bool force, nwConnectionHandle to)
+void gcPlayer::WriteUpdateState(const gcMsgUpdatePlayerState& msg, cOutStream& out, nwConnectionHandle to)
 {
-    PutBit(out, force);
-    out.Write(static_cast<unsigned int>(slot) & 0xFu, 4, true);
-    if (gcPlayer* player = Get(slot)) {
+    if (gcPlayer* player = Get(msg.m_nSlot)) {
         gcReplicationVisitor visitor(gcReplicationVisitor::kModeUpdateWrite);
-        visitor.SetNetStream(&out, to, force, false);
+        visitor.SetNetStream(&out, to, msg.m_bForce, true);
         player->Replicate(&visitor);
     }
 }
 
-bool gcPlayer::ReadUpdateMessage(cInStream& in, nwConnectionHandle from)
+bool gcPlayer::ReadUpdateState(const gcMsgUpdatePlayerState& msg, cInStream& in, nwConnectionHandle from)
 {
-    const bool force = in.ReadBit();
-    unsigned int slot = 0;
-    in.Read(slot, 4, true);
-    gcPlayer* player = Get(static_cast<int>(slot));
-    // The host owns the slots: it never takes their state from a client.
-    if (in.IsOverrun() || player == nullptr || !FromServer(from)) {
+    gcPlayer* player = Get(msg.m_nSlot);
+    // The authority owns the slots: it never takes their state from a client.
+    if (player == nullptr || !FromServer(from) || !MapReady()) {
         return false;
     }
     gcReplicationVisitor visitor(gcReplicationVisitor::kModeUpdateRead);
-    visitor.SetNetStream(&in, from, force, false);
+    visitor.SetNetStream(&in, from, msg.m_bForce, true);
     player->Replicate(&visitor);
     return !in.IsOverrun();
 }
 
-void gcPlayer::WriteAckMessage(cOutStream& out, int slot, nwConnectionHandle to)
+void gcPlayer::WriteAckState(const gcMsgAckPlayerState& msg, cOutStream& out, nwConnectionHandle to)
 {
-    out.Write(static_cast<unsigned int>(slot) & 0xFu, 4, true);
-    if (gcPlayer* player = Get(slot)) {
+    if (gcPlayer* player = Get(msg.m_nSlot)) {
         gcReplicationVisitor visitor(gcReplicationVisitor::kModeAckWrite);
-        visitor.SetNetStream(&out, to, false, false);
+        visitor.SetNetStream(&out, to, false, msg.m_bHalf);
         player->Replicate(&visitor);
     }
 }
 
-bool gcPlayer::ReadAckMessage(cInStream& in, nwConnectionHandle from)
+bool gcPlayer::ReadAckState(const gcMsgAckPlayerState& msg, cInStream& in, nwConnectionHandle from)
 {
-    unsigned int slot = 0;
-    in.Read(slot, 4, true);
-    gcPlayer* player = Get(static_cast<int>(slot));
-    if (in.IsOverrun() || player == nullptr || !IsHost() || LiveConnection(from) == nullptr) {
+    gcPlayer* player = Get(msg.m_nSlot);
+    if (player == nullptr || !IsHost() || LiveConnection(from) == nullptr || !MapReady()) {
         return false;
     }
     gcReplicationVisitor visitor(gcReplicationVisitor::kModeAckRead);
-    visitor.SetNetStream(&in, from, false, false);
+    visitor.SetNetStream(&in, from, false, msg.m_bHalf);
     player->Replicate(&visitor);
     return !in.IsOverrun();
 }

@@ -4,6 +4,7 @@
 #include "engine/platform/input/eInputJoystick.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcMap.h"
+#include "game/core/gcEntityMessages.h"
 #include "game/core/gcMapHandshake.h"
 #include "game/core/gcRegion.h"
 #include "game/core/gcReplicationVisitor.h"
@@ -115,6 +116,7 @@ void gcGame::InstallNetGameHooks(bool install)
         gcNetGame::s_hooks.prepareJoin = &PrepareJoin;
     }
     gcMapHandshake::Install(install);
+    gcEntityMessages::Install(install);
     gcMsgUpdateGameState::s_pWriteState = install ? &gcGame::WriteGameState : nullptr;
     gcMsgUpdateGameState::s_pReadState = install ? &gcGame::ReadGameState : nullptr;
     gcMsgUpdateMapState::s_pWriteState = install ? &gcGame::WriteMapState : nullptr;

@@ -91,6 +91,13 @@
 #include "net/gcMsgRequestLoadedState.h"
 #include "net/gcMsgRequestPlayerId.h"
 #include "net/gcMsgAckPlayerState.h"
+#include "net/gcMsgCheckSynchronization.h"
+#include "net/gcMsgSynchronize.h"
+#include "net/gcMsgAssignEntityControl.h"
+#include "net/gcMsgAttachEntity.h"
+#include "net/gcMsgEntityDestroy.h"
+#include "net/gcMsgEntityMoveTo.h"
+#include "net/gcMsgEntitySpawn.h"
 #include "net/gcMsgUpdateGameState.h"
 #include "net/gcMsgUpdateMapState.h"
 #include "net/gcMsgUpdatePlayerState.h"
@@ -619,14 +626,14 @@ const gcGameMessageRow gcGameTypes::s_messageRows[gcGameTypes::kNumMessageTypes]
     {10, 0, "gcMsgRequestPlayerId", &gcMsgRequestPlayerId::New},
     {11, 0, "gcMsgAssignPlayerId", &gcMsgAssignPlayerId::New},
     {19, 0, "gcMsgConnected", &gcMsgConnected::New},
-    {25, 0, "gcMsgEntityMoveTo"},
+    {25, 0, "gcMsgEntityMoveTo", &gcMsgEntityMoveTo::New},
     {24, 0, "gcMsgEntitySendMessage"},
-    {6, 1, "gcMsgEntitySpawn"},
-    {22, 0, "gcMsgEntityDestroy"},
+    {6, 1, "gcMsgEntitySpawn", &gcMsgEntitySpawn::New},
+    {22, 0, "gcMsgEntityDestroy", &gcMsgEntityDestroy::New},
     {17, 1, "gcMsgUpdateEntityState"},
     {23, 1, "gcMsgUpdateEntityStateSimulated"},
-    {20, 0, "gcMsgAssignEntityControl"},
-    {26, 0, "gcMsgAttachEntity"},
+    {20, 0, "gcMsgAssignEntityControl", &gcMsgAssignEntityControl::New},
+    {26, 0, "gcMsgAttachEntity", &gcMsgAttachEntity::New},
     {7, 1, "gcMsgAckEntityState"},
     {14, 0, "gcMsgUpdateGameState", &gcMsgUpdateGameState::New},
     {12, 0, "gcMsgLoadMap", &gcMsgLoadMap::New},
@@ -640,7 +647,7 @@ const gcGameMessageRow gcGameTypes::s_messageRows[gcGameTypes::kNumMessageTypes]
     {8, 1, "gcMsgAckPlayerState", &gcMsgAckPlayerState::New},
     {5, 0, "gcMsgPlayMovie"},
     {16, 0, "gcMsgUpdateRegionState", &gcMsgUpdateRegionState::New},
-    {34, 0, "gcMsgSynchronize"},
-    {35, 0, "gcMsgCheckSynchronization"},
+    {34, 0, "gcMsgSynchronize", &gcMsgSynchronize::New},
+    {35, 0, "gcMsgCheckSynchronization", &gcMsgCheckSynchronization::New},
 };
 // clang-format on

@@ -15,19 +15,13 @@ void gcMsgAssignEntityControl::Write(cOutStream& stream, nwSocketHandle, const n
 
 bool gcMsgAssignEntityControl::ReadFields(cInStream& stream)
 {
-    gcMsgAssignEntityControl read;
-    read.m_entity.Read(stream);
-    stream.Read(read.m_nOwner, 8, true);
-    if (stream.IsOverrun()) {
-        return false;
-    }
-    *this = read;
-    return true;
+    return ReadWhole(stream, [&](gcMsgAssignEntityControl& read) {
+        read.m_entity.Read(stream);
+        stream.Read(read.m_nOwner, 8, true);
+    });
 }
 
 void gcMsgAssignEntityControl::Read(cInStream& stream, nwSocketHandle, const nwAddress&, nwConnectionHandle from)
 {
-    if (ReadFields(stream) && s_pReceived != nullptr) {
-        s_pReceived(*this, from);
-    }
+    ReadAndReceive(stream, from);
 }

@@ -13,21 +13,15 @@ void gcMsgAssignPlayerId::Write(cOutStream& stream, nwSocketHandle, const nwAddr
 
 bool gcMsgAssignPlayerId::ReadFields(cInStream& stream)
 {
-    gcMsgAssignPlayerId read;
-    stream.Read(read.m_nControllerId, 5, true);
-    stream.Read(read.m_nSlot, 5, true);
-    read.m_entity.Read(stream);
-    gcMsgFields::ReadText(stream, read.m_name, kNameSize);
-    if (stream.IsOverrun()) {
-        return false;
-    }
-    *this = read;
-    return true;
+    return ReadWhole(stream, [&](gcMsgAssignPlayerId& read) {
+        stream.Read(read.m_nControllerId, 5, true);
+        stream.Read(read.m_nSlot, 5, true);
+        read.m_entity.Read(stream);
+        gcMsgFields::ReadText(stream, read.m_name, kNameSize);
+    });
 }
 
 void gcMsgAssignPlayerId::Read(cInStream& stream, nwSocketHandle, const nwAddress&, nwConnectionHandle from)
 {
-    if (ReadFields(stream) && s_pReceived != nullptr) {
-        s_pReceived(*this, from);
-    }
+    ReadAndReceive(stream, from);
 }

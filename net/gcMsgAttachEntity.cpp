@@ -19,23 +19,17 @@ void gcMsgAttachEntity::Write(cOutStream& stream, nwSocketHandle, const nwAddres
 
 bool gcMsgAttachEntity::ReadFields(cInStream& stream)
 {
-    gcMsgAttachEntity read;
-    read.m_child.Read(stream);
-    read.m_parent.Read(stream);
-    int node = -1;
-    stream.Read(node, kNodeBits, true);
-    read.m_nNode = static_cast<short>(node);
-    read.m_bActivate = gcMsgFields::ReadBool(stream);
-    if (stream.IsOverrun()) {
-        return false;
-    }
-    *this = read;
-    return true;
+    return ReadWhole(stream, [&](gcMsgAttachEntity& read) {
+        read.m_child.Read(stream);
+        read.m_parent.Read(stream);
+        int node = -1;
+        stream.Read(node, kNodeBits, true);
+        read.m_nNode = static_cast<short>(node);
+        read.m_bActivate = gcMsgFields::ReadBool(stream);
+    });
 }
 
 void gcMsgAttachEntity::Read(cInStream& stream, nwSocketHandle, const nwAddress&, nwConnectionHandle from)
 {
-    if (ReadFields(stream) && s_pReceived != nullptr) {
-        s_pReceived(*this, from);
-    }
+    ReadAndReceive(stream, from);
 }

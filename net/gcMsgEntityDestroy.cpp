@@ -11,20 +11,14 @@ void gcMsgEntityDestroy::Write(cOutStream& stream, nwSocketHandle, const nwAddre
 
 bool gcMsgEntityDestroy::ReadFields(cInStream& stream)
 {
-    gcMsgEntityDestroy read;
-    cObjectKey key;
-    key.Read(stream);
-    read.m_nKey = key.m_key;
-    if (stream.IsOverrun()) {
-        return false;
-    }
-    *this = read;
-    return true;
+    return ReadWhole(stream, [&](gcMsgEntityDestroy& read) {
+        cObjectKey key;
+        key.Read(stream);
+        read.m_nKey = key.m_key;
+    });
 }
 
 void gcMsgEntityDestroy::Read(cInStream& stream, nwSocketHandle, const nwAddress&, nwConnectionHandle from)
 {
-    if (ReadFields(stream) && s_pReceived != nullptr) {
-        s_pReceived(*this, from);
-    }
+    ReadAndReceive(stream, from);
 }

@@ -25,31 +25,25 @@ void gcMsgEntityMoveTo::Write(cOutStream& stream, nwSocketHandle, const nwAddres
 
 bool gcMsgEntityMoveTo::ReadFields(cInStream& stream)
 {
-    gcMsgEntityMoveTo read;
-    read.m_entity.Read(stream);
-    unsigned int kind = 0;
-    stream.Read(kind, 2, false);
-    read.m_nKind = static_cast<unsigned char>(kind);
-    if (kind == kSnap) {
-        gcMsgFields::ReadFrame(stream, read.m_frame);
-    } else if (kind == kLerp) {
-        read.m_target.Read(stream);
-        int node = -1;
-        stream.Read(node, kNodeBits, true);
-        read.m_nNode = static_cast<short>(node);
-        read.m_duration.Read(stream);
-        read.m_bPositionOnly = gcMsgFields::ReadBool(stream);
-    }
-    if (stream.IsOverrun()) {
-        return false;
-    }
-    *this = read;
-    return true;
+    return ReadWhole(stream, [&](gcMsgEntityMoveTo& read) {
+        read.m_entity.Read(stream);
+        unsigned int kind = 0;
+        stream.Read(kind, 2, false);
+        read.m_nKind = static_cast<unsigned char>(kind);
+        if (kind == kSnap) {
+            gcMsgFields::ReadFrame(stream, read.m_frame);
+        } else if (kind == kLerp) {
+            read.m_target.Read(stream);
+            int node = -1;
+            stream.Read(node, kNodeBits, true);
+            read.m_nNode = static_cast<short>(node);
+            read.m_duration.Read(stream);
+            read.m_bPositionOnly = gcMsgFields::ReadBool(stream);
+        }
+    });
 }
 
 void gcMsgEntityMoveTo::Read(cInStream& stream, nwSocketHandle, const nwAddress&, nwConnectionHandle from)
 {
-    if (ReadFields(stream) && s_pReceived != nullptr) {
-        s_pReceived(*this, from);
-    }
+    ReadAndReceive(stream, from);
 }

@@ -18,21 +18,15 @@ void gcMsgEntitySpawn::Write(cOutStream& stream, nwSocketHandle, const nwAddress
 
 bool gcMsgEntitySpawn::ReadFields(cInStream& stream)
 {
-    gcMsgEntitySpawn read;
-    read.m_template.Read(stream);
-    cObjectKey key;
-    key.Read(stream);
-    read.m_nKey = key.m_key;
-    if (stream.IsOverrun()) {
-        return false;
-    }
-    *this = read;
-    return true;
+    return ReadWhole(stream, [&](gcMsgEntitySpawn& read) {
+        read.m_template.Read(stream);
+        cObjectKey key;
+        key.Read(stream);
+        read.m_nKey = key.m_key;
+    });
 }
 
 void gcMsgEntitySpawn::Read(cInStream& stream, nwSocketHandle, const nwAddress&, nwConnectionHandle from)
 {
-    if (ReadFields(stream) && s_pReceived != nullptr) {
-        s_pReceived(*this, from);
-    }
+    ReadAndReceive(stream, from);
 }

@@ -2,10 +2,10 @@
 // What every game message shares: its registered type under its class name with a factory that builds a
 // default message in a receiving connection's buffer, and the field encodings the game's messages use.
 
+#include "core/files/cInStream.h"
 #include "net/messages/nwMsg.h"
 #include "net/messages/nwMsgType.h"
 
-class cInStream;
 class cOutStream;
 class mOCS;
 
@@ -24,6 +24,28 @@ public:
     static nwMsg* New(nwMsgBuffer& buffer) { return buffer.New<Self>(); }
 
     static inline nwMsgType* s_pType = nullptr;
+
+protected:
+    // Reads the fields with readInto into a default message and takes them only when the payload held them
+    // all: a message cut short is refused whole.
+    template <class ReadInto> bool ReadWhole(cInStream& stream, ReadInto readInto)
+    {
+        Self read;
+        readInto(read);
+        if (stream.IsOverrun()) {
+            return false;
+        }
+        static_cast<Self&>(*this) = read;
+        return true;
+    }
+    // nwMsg::Read of a message with ReadFields and a receipt: the fields, then the receipt when they were whole.
+    void ReadAndReceive(cInStream& stream, nwConnectionHandle from)
+    {
+        Self& self = static_cast<Self&>(*this);
+        if (self.ReadFields(stream) && Self::s_pReceived != nullptr) {
+            Self::s_pReceived(self, from);
+        }
+    }
 };
 
 // Field encodings shared by the game's messages.

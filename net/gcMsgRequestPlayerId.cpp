@@ -13,21 +13,15 @@ void gcMsgRequestPlayerId::Write(cOutStream& stream, nwSocketHandle, const nwAdd
 
 bool gcMsgRequestPlayerId::ReadFields(cInStream& stream)
 {
-    gcMsgRequestPlayerId read;
-    stream.Read(read.m_nControllerId, 5, true);
-    gcMsgFields::ReadText(stream, read.m_name, kNameSize);
-    stream.Read(read.m_fJoinParam, true);
-    stream.Read(read.m_nMapLoadTag, 32, true);
-    if (stream.IsOverrun()) {
-        return false;
-    }
-    *this = read;
-    return true;
+    return ReadWhole(stream, [&](gcMsgRequestPlayerId& read) {
+        stream.Read(read.m_nControllerId, 5, true);
+        gcMsgFields::ReadText(stream, read.m_name, kNameSize);
+        stream.Read(read.m_fJoinParam, true);
+        stream.Read(read.m_nMapLoadTag, 32, true);
+    });
 }
 
 void gcMsgRequestPlayerId::Read(cInStream& stream, nwSocketHandle, const nwAddress&, nwConnectionHandle from)
 {
-    if (ReadFields(stream) && s_pReceived != nullptr) {
-        s_pReceived(*this, from);
-    }
+    ReadAndReceive(stream, from);
 }

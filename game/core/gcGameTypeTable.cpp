@@ -92,6 +92,8 @@
 #include "net/gcMsgRequestPlayerId.h"
 #include "net/gcMsgAckPlayerState.h"
 #include "net/gcMsgCheckSynchronization.h"
+#include "net/gcMsgCinematicEnded.h"
+#include "net/gcMsgPlayMovie.h"
 #include "net/gcMsgSynchronize.h"
 #include "net/gcMsgAssignEntityControl.h"
 #include "net/gcMsgAttachEntity.h"
@@ -642,10 +644,10 @@ const gcGameMessageRow gcGameTypes::s_messageRows[gcGameTypes::kNumMessageTypes]
     {27, 0, "gcMsgLoadRegions", &gcMsgLoadRegions::New},
     {15, 0, "gcMsgUpdateMapState", &gcMsgUpdateMapState::New},
     {29, 0, "gcMsgPlayCinematic"},
-    {30, 0, "gcMsgCinematicEnded"},
+    {30, 0, "gcMsgCinematicEnded", &gcMsgCinematicEnded::New},
     {9, 0, "gcMsgUpdatePlayerState", &gcMsgUpdatePlayerState::New},
     {8, 1, "gcMsgAckPlayerState", &gcMsgAckPlayerState::New},
-    {5, 0, "gcMsgPlayMovie"},
+    {5, 0, "gcMsgPlayMovie", &gcMsgPlayMovie::New},
     {16, 0, "gcMsgUpdateRegionState", &gcMsgUpdateRegionState::New},
     {34, 0, "gcMsgSynchronize", &gcMsgSynchronize::New},
     {35, 0, "gcMsgCheckSynchronization", &gcMsgCheckSynchronization::New},

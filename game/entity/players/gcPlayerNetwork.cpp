@@ -65,31 +65,6 @@ void PutBit(cOutStream& out, bool bit)
     out.Write(bit ? 1u : 0u, 1, false);
 }
 
-void WriteName(cOutStream& out, const char* name, int size)
-{
-    const int length = static_cast<int>(strnlen(name, static_cast<std::size_t>(size)));
-    out.Write(static_cast<unsigned int>(length), 16, true);
-    for (int i = 0; i < length; ++i) {
-        out.Write(static_cast<int>(static_cast<signed char>(name[i])), 8, false);
-    }
-}
-
-// Reads a name of any announced length, keeping what fits in size characters with the terminator.
-void ReadName(cInStream& in, char* name, int size)
-{
-    unsigned int length = 0;
-    in.Read(length, 16, true);
-    int kept = 0;
-    for (unsigned int i = 0; i < length && !in.IsOverrun(); ++i) {
-        int c = 0;
-        in.Read(c, 8, false);
-        if (kept < size - 1) {
-            name[kept++] = static_cast<char>(c);
-        }
-    }
-    name[kept] = '\0';
-}
-
 } // namespace
 
 bool gcPlayer::ConnectionExists(nwConnectionHandle connection)
@@ -237,7 +212,7 @@ void gcPlayer::Replicate(gcReplicationVisitor* visitor)
                 m_entity.Write(*out);
             }
             if (network) {
-                WriteName(*out, m_name, kNameSize);
+                gcMsgFields::WriteText(*out, m_name, kNameSize);
                 if (owners) {
                     out->Write(entity != nullptr ? entity->GetNetClientId() : 0, 8, true);
                 }
@@ -259,7 +234,7 @@ void gcPlayer::Replicate(gcReplicationVisitor* visitor)
             char name[kNameSize] = {};
             int owner = 0;
             if (network) {
-                ReadName(*in, name, kNameSize);
+                gcMsgFields::ReadText(*in, name, kNameSize);
                 if (owners) {
                     in->Read(owner, 8, true);
                 }

@@ -16,6 +16,10 @@
 #include "game/entity/templates/gcEntityTemplate.h"
 #include "game/entity/players/gcPlayer.h"
 #include "game/script/core/gcEvent.h"
+#include "net/gcMsgAssignPlayerId.h"
+#include "net/gcMsgAckPlayerState.h"
+#include "net/gcMsgRequestPlayerId.h"
+#include "net/gcMsgUpdatePlayerState.h"
 #include "net/gcNetGame.h"
 #include "net/socket/nwSocket.h"
 #include "tools/testsupport/NetTestSupport.h"
@@ -161,8 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A player block from the server on a client.
         gcNetGame::s_nFlags = gcNetGame::kFlagActive | gcNetGame::kFlagClient;
         gcNetGame::s_hClientConnection = kServer;
-        cInStream in(body, bodySize);
-        gcPlayer::ReadUpdateMessage(in, kServer);
+        snowtools::ReadMessageState(std::vector<unsigned char>(body, body + bodySize), kServer,
+                                    &gcPlayer::ReadUpdateState);
         break;
     }
     case 1: {
@@ -189,18 +193,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::memcpy(names[i], gcPlayer::Get(i)->GetName(), gcPlayer::kNameSize);
             entities[i] = gcPlayer::Get(i)->GetEntity();
         }
-        cInStream update(body, bodySize);
-        Check(!gcPlayer::ReadUpdateMessage(update, kClient));
+        const std::vector<unsigned char> bytes(body, body + bodySize);
+        Check(!snowtools::ReadMessageState(bytes, kClient, &gcPlayer::ReadUpdateState));
         cInStream assign(body, bodySize);
-        Check(!gcPlayer::ReadAssignMessage(assign, kClient));
+        gcMsgAssignPlayerId assignMsg;
+        Check(!assignMsg.ReadFields(assign) || !gcPlayer::OnAssignPlayerId(assignMsg, kClient));
         for (int i = 0; i < gcPlayer::kMaxPlayers; ++i) {
             Check(std::memcmp(names[i], gcPlayer::Get(i)->GetName(), gcPlayer::kNameSize) == 0);
             Check(entities[i] == gcPlayer::Get(i)->GetEntity());
         }
-        cInStream ack(body, bodySize);
-        gcPlayer::ReadAckMessage(ack, kClient);
+        snowtools::ReadMessageState(bytes, kClient, &gcPlayer::ReadAckState);
         cInStream request(body, bodySize);
-        gcPlayer::ReadRequestMessage(request, kClient);
+        gcMsgRequestPlayerId requestMsg;
+        if (requestMsg.ReadFields(request)) {
+            gcPlayer::OnRequestPlayerId(requestMsg, kClient);
+        }
         // A reserved slot is handled on the next frame; the join scripts give it nothing here.
         gcPlayer::UpdateAll(1);
         break;

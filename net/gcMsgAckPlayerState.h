@@ -1,12 +1,30 @@
 #pragma once
-// A client acknowledges what it holds of one player slot; the game writes and reads its payload.
+// A client acknowledges what it holds of one player slot. The game writes and reads the state itself.
 
-#include "net/gcMsgNarrow.h"
+#include "net/gcMsgGame.h"
 
-class gcMsgAckPlayerState final : public gcMsgNarrow<8>
+class gcMsgAckPlayerState final : public gcMsgGame<gcMsgAckPlayerState, 8, 1>
 {
 public:
+    static constexpr const char* kName = "gcMsgAckPlayerState";
+
     explicit gcMsgAckPlayerState(int slot = 0) : m_nSlot(slot) {}
 
+    // nwMsg: the slot, then a random bit, then the state the game writes for connection.
+    void Write(cOutStream& stream, nwSocketHandle socket, const nwAddress& address,
+               nwConnectionHandle connection) const override;
+    // nwMsg: the slot, then a random bit, then the game's receipt, which reads the state; a payload too short for the
+    // fields leaves the message as it was and has no effect.
+    void Read(cInStream& stream, nwSocketHandle socket, const nwAddress& address,
+              nwConnectionHandle connection) override;
+
     int m_nSlot;
+    // Which half of the digest the acknowledgement carries: drawn by each write, read by the receiver.
+    mutable bool m_bHalf = false;
+
+    // The game's state writer and its receipt (false when the state is skipped); installed by the game.
+    static inline void (*s_pWriteState)(const gcMsgAckPlayerState& msg, cOutStream& out,
+                                        nwConnectionHandle to) = nullptr;
+    static inline bool (*s_pReadState)(const gcMsgAckPlayerState& msg, cInStream& in,
+                                       nwConnectionHandle from) = nullptr;
 };

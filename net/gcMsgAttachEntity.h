@@ -2,23 +2,37 @@
 // Asks the owner of a parent entity to attach a child to one of its nodes (-1: the model's root).
 
 #include "core/objects/cHandle.h"
-#include "net/gcMsgNarrow.h"
+#include "net/gcMsgGame.h"
 
-class gcMsgAttachEntity final : public gcMsgNarrow<26>
+class gcMsgAttachEntity final : public gcMsgGame<gcMsgAttachEntity, 26>
 {
 public:
+    static constexpr const char* kName = "gcMsgAttachEntity";
+
     // The node travels as a signed 9-bit integer.
     static constexpr int kNodeBits = 9;
+    static constexpr int kMaxNode = (1 << (kNodeBits - 1)) - 1;
 
-    gcMsgAttachEntity(const cHandle& child = cHandle(), bool attach = false, const cHandle& parent = cHandle(),
-                      short node = -1, bool activate = false)
-        : m_child(child), m_bAttach(attach), m_parent(parent), m_nNode(node), m_bActivate(activate)
+    gcMsgAttachEntity(const cHandle& child = cHandle(), const cHandle& parent = cHandle(), short node = -1,
+                      bool activate = false)
+        : m_child(child), m_parent(parent), m_nNode(node), m_bActivate(activate)
     {
     }
 
     cHandle m_child;
-    bool m_bAttach;
     cHandle m_parent;
     short m_nNode;
     bool m_bActivate;
+
+    // nwMsg: the fields in wire order.
+    void Write(cOutStream& stream, nwSocketHandle socket, const nwAddress& address,
+               nwConnectionHandle connection) const override;
+    // nwMsg: ReadFields, then the receipt.
+    void Read(cInStream& stream, nwSocketHandle socket, const nwAddress& address,
+              nwConnectionHandle connection) override;
+    // The fields in wire order; a payload too short for them leaves the message as it was and gives false.
+    bool ReadFields(cInStream& stream);
+
+    // The receipt of a message read from connection from; the game installs it.
+    static inline void (*s_pReceived)(const gcMsgAttachEntity& msg, nwConnectionHandle from) = nullptr;
 };

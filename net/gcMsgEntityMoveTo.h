@@ -5,11 +5,14 @@
 #include "core/objects/cHandle.h"
 #include "core/system/cTimeValue.h"
 #include "math/mOCS.h"
-#include "net/gcMsgNarrow.h"
+#include "net/gcMsgGame.h"
 
-class gcMsgEntityMoveTo final : public gcMsgNarrow<25>
+class gcMsgEntityMoveTo final : public gcMsgGame<gcMsgEntityMoveTo, 25>
 {
 public:
+    static constexpr const char* kName = "gcMsgEntityMoveTo";
+
+    // Kinds 2 and 3 carry nothing past the kind: the receiver only passes them on.
     enum eKind : unsigned char
     {
         kSnap = 0,
@@ -17,8 +20,18 @@ public:
     };
     // The node index travels as a signed 10-bit integer.
     static constexpr int kNodeBits = 10;
+    static constexpr int kMaxNode = (1 << (kNodeBits - 1)) - 1;
 
     gcMsgEntityMoveTo() {}
+
+    // nwMsg: the entity, the kind in 2 bits, then the kind's fields; withdrawn once the entity is gone.
+    void Write(cOutStream& stream, nwSocketHandle socket, const nwAddress& address,
+               nwConnectionHandle connection) const override;
+    // nwMsg: ReadFields, then the receipt.
+    void Read(cInStream& stream, nwSocketHandle socket, const nwAddress& address,
+              nwConnectionHandle connection) override;
+    // The fields in wire order; a payload too short for them leaves the message as it was and gives false.
+    bool ReadFields(cInStream& stream);
 
     unsigned char m_nKind = kSnap;
     cHandle m_entity;
@@ -29,4 +42,7 @@ public:
     short m_nNode = -1;
     cTimeValue m_duration;
     bool m_bPositionOnly = false;
+
+    // The receipt of a message read from connection from; the game installs it.
+    static inline void (*s_pReceived)(const gcMsgEntityMoveTo& msg, nwConnectionHandle from) = nullptr;
 };

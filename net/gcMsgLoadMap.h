@@ -3,11 +3,12 @@
 // the regions it starts with. The server sends it to all as each of its maps ends.
 
 #include "core/objects/cGUID.h"
-#include "net/gcMsgNarrow.h"
+#include "net/gcMsgGame.h"
 
-class gcMsgLoadMap final : public gcMsgNarrow<12>
+class gcMsgLoadMap final : public gcMsgGame<gcMsgLoadMap, 12>
 {
 public:
+    static constexpr const char* kName = "gcMsgLoadMap";
     static constexpr int kNumRegions = 2;
 
     // Everything empty.

@@ -3,11 +3,12 @@
 // being restored from a save.
 
 #include "core/objects/cGUID.h"
-#include "net/gcMsgNarrow.h"
+#include "net/gcMsgGame.h"
 
-class gcMsgLoadRegions final : public gcMsgNarrow<27>
+class gcMsgLoadRegions final : public gcMsgGame<gcMsgLoadRegions, 27>
 {
 public:
+    static constexpr const char* kName = "gcMsgLoadRegions";
     static constexpr int kNumRegions = 2;
 
     // Nothing to load.

@@ -3,11 +3,12 @@
 // client sends it to its server after each region load and when a request needs no load.
 
 #include "core/objects/cGUID.h"
-#include "net/gcMsgNarrow.h"
+#include "net/gcMsgGame.h"
 
-class gcMsgLoadedState final : public gcMsgNarrow<13>
+class gcMsgLoadedState final : public gcMsgGame<gcMsgLoadedState, 13>
 {
 public:
+    static constexpr const char* kName = "gcMsgLoadedState";
     static constexpr int kNumRegions = 2;
 
     // Everything empty.

@@ -1,12 +1,29 @@
 #pragma once
-// The host's replicated game state; the game writes and reads its payload.
+// The host's replicated game state, for one connection. The game writes and reads the state itself.
 
-#include "net/gcMsgNarrow.h"
+#include "net/gcMsgGame.h"
 
-class gcMsgUpdateGameState final : public gcMsgNarrow<14>
+class gcMsgUpdateGameState final : public gcMsgGame<gcMsgUpdateGameState, 14>
 {
 public:
+    static constexpr const char* kName = "gcMsgUpdateGameState";
+
     explicit gcMsgUpdateGameState(bool full = false) : m_bFull(full) {}
 
+    // nwMsg: the full flag, then the state the game writes for connection.
+    void Write(cOutStream& stream, nwSocketHandle socket, const nwAddress& address,
+               nwConnectionHandle connection) const override;
+    // nwMsg: the full flag, then the game's receipt, which reads the state; a payload too short for the
+    // fields leaves the message as it was and has no effect.
+    void Read(cInStream& stream, nwSocketHandle socket, const nwAddress& address,
+              nwConnectionHandle connection) override;
+
+    // Every block is written, whatever the connection already has.
     bool m_bFull;
+
+    // The game's state writer and its receipt (false when the state is skipped); installed by the game.
+    static inline void (*s_pWriteState)(const gcMsgUpdateGameState& msg, cOutStream& out,
+                                        nwConnectionHandle to) = nullptr;
+    static inline bool (*s_pReadState)(const gcMsgUpdateGameState& msg, cInStream& in,
+                                       nwConnectionHandle from) = nullptr;
 };

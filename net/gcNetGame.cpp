@@ -6,6 +6,7 @@
 #include "core/system/cThread.h"
 #include "core/text/cStr.h"
 #include "core/text/cStringUtil.h"
+#include "net/gcMsgConnected.h"
 #include "net/messages/nwHeadset.h"
 #include "net/messages/nwMsg.h"
 #include "net/network/nwConfigBase.h"
@@ -54,6 +55,28 @@ unsigned int gcNetGame::RegionBit(int index)
 nwConnection* gcNetGame::GetClientConnection()
 {
     return nwSocket::GetConnection(s_hClientConnection);
+}
+
+bool gcNetGame::IsAuthority()
+{
+    return (s_nFlags & kFlagActive) == 0 || ((s_nFlags & kFlagHost) != 0 && (s_nFlags & kFlagClient) == 0);
+}
+
+bool gcNetGame::IsClient()
+{
+    return (s_nFlags & kFlagActive) != 0 && (s_nFlags & kFlagClient) != 0;
+}
+
+nwConnection* gcNetGame::LiveConnection(nwConnectionHandle handle)
+{
+    nwSocket* socket = GameSocket();
+    nwConnection* connection = socket != nullptr && handle != 0 ? socket->GetConnection(handle) : nullptr;
+    return connection != nullptr && connection->IsConnected() ? connection : nullptr;
+}
+
+bool gcNetGame::IsFromServer(nwConnectionHandle from)
+{
+    return IsClient() && from != 0 && from == s_hClientConnection && LiveConnection(from) != nullptr;
 }
 
 bool gcNetGame::StartClient(bool throughLobby, const nwAddress& address, const char* name)
@@ -144,8 +167,12 @@ void gcNetGame::Update(cTimeValue dt)
     }
 }
 
-void gcNetGame::OnAccepted(nwConnectionHandle)
+void gcNetGame::OnAccepted(nwConnectionHandle connection)
 {
+    // The client learns its id: its connection slot here plus one (0 is the host).
+    if (nwConnection* accepted = LiveConnection(connection)) {
+        accepted->Send(nwConnection::kReliable, gcMsgConnected(static_cast<int>(connection & 0xFFu) + 1), 0);
+    }
     if (nwNetwork::s_networkConnEst != nullptr) {
         nwNetwork::s_networkConnEst();
     }

@@ -99,6 +99,14 @@ public:
 
     // The client's connection to its server; null without one.
     static nwConnection* GetClientConnection();
+    // No session, or the host of one: this machine decides what the peers follow.
+    static bool IsAuthority();
+    // A client of a session.
+    static bool IsClient();
+    // The game socket's connection of handle while it is connected, else null.
+    static nwConnection* LiveConnection(nwConnectionHandle handle);
+    // Whether from is this client's live connection to its server.
+    static bool IsFromServer(nwConnectionHandle from);
 
     static unsigned int s_nFlags;
     static nwConnectionHandle s_hClientConnection;

@@ -391,7 +391,7 @@ void gcCinematicInstance::OnCinematicEvent(gcCinematicEventType type)
                 ~(gcMap::kCinematicInProgress | gcMap::kCinematicLoadStarted | gcMap::kFullScreenCinematicShowing));
         }
         if (fullScreen) {
-            gcNetGame::SendToAll(nwConnection::kReliable, gcMsgCinematicEnded(), 1, 0);
+            gcNetGame::SendToAll(nwConnection::kReliable, gcMsgCinematicEnded(), 0, 0);
             gcNetGame::SendToAll(nwConnection::kReliable, gcMsgLoadedState::CurrentState(true), 1, 0);
             gcEntity::OnFullscreenCinematicEnded();
         }

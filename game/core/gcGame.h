@@ -19,6 +19,9 @@
 class gcCinematic;
 class gcLoadingScreen;
 class gcMap;
+class gcMsgUpdateGameState;
+class gcMsgUpdateMapState;
+class gcMsgUpdateRegionState;
 
 class gcGame : public cFactory
 {
@@ -162,15 +165,17 @@ public:
     void MemCardReplicate(gcReplicationVisitor& visitor);
     gcReplicationGroup m_replication[kNumReplicationBlocks];
 
-    // ---- The host's game and map state for a client ----
-    // The payloads of the game-state and map-state messages for connection to: the full flag (and
-    // the map's GUID), then the current game's or map's replicated blocks.
-    static void WriteStateMessage(cOutStream& out, bool full, nwConnectionHandle to);
-    static void WriteMapStateMessage(cOutStream& out, bool full, nwConnectionHandle to);
-    // A client takes them from its server alone, the map state only for its current map; false when
-    // dropped.
-    static bool ReadStateMessage(cInStream& in, nwConnectionHandle from);
-    static bool ReadMapStateMessage(cInStream& in, nwConnectionHandle from);
+    // ---- The host's game, map and region state for a client ----
+    // The state of the game, the message's map (when current) or region (when one of the current map's two
+    // current regions) for connection to.
+    static void WriteGameState(const gcMsgUpdateGameState& msg, cOutStream& out, nwConnectionHandle to);
+    static void WriteMapState(const gcMsgUpdateMapState& msg, cOutStream& out, nwConnectionHandle to);
+    static void WriteRegionState(const gcMsgUpdateRegionState& msg, cOutStream& out, nwConnectionHandle to);
+    // A client takes them from its server alone, the map's and a region's only while they are the ones
+    // loaded here; false when skipped.
+    static bool ReadGameState(const gcMsgUpdateGameState& msg, cInStream& in, nwConnectionHandle from);
+    static bool ReadMapState(const gcMsgUpdateMapState& msg, cInStream& in, nwConnectionHandle from);
+    static bool ReadRegionState(const gcMsgUpdateRegionState& msg, cInStream& in, nwConnectionHandle from);
 
     // Deletes the current map.
     void DeleteMap();

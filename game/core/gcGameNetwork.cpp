@@ -4,6 +4,8 @@
 #include "engine/platform/input/eInputJoystick.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcMap.h"
+#include "game/cinematic/gcExternalCinematic.h"
+#include "game/core/gcEntityMessages.h"
 #include "game/core/gcMapHandshake.h"
 #include "game/core/gcRegion.h"
 #include "game/core/gcReplicationVisitor.h"
@@ -12,6 +14,15 @@
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcEventParams.h"
 #include "game/script/definitions/gcEnumeration.h"
+#include "net/gcMsgAckPlayerState.h"
+#include "net/gcMsgAssignPlayerId.h"
+#include "net/gcMsgCinematicEnded.h"
+#include "net/gcMsgPlayMovie.h"
+#include "net/gcMsgRequestPlayerId.h"
+#include "net/gcMsgUpdateGameState.h"
+#include "net/gcMsgUpdateMapState.h"
+#include "net/gcMsgUpdatePlayerState.h"
+#include "net/gcMsgUpdateRegionState.h"
 #include "net/gcNetGame.h"
 
 namespace {
@@ -94,6 +105,18 @@ void PrepareJoin()
     }
 }
 
+void OnPlayMovie(const gcMsgPlayMovie& msg, nwConnectionHandle)
+{
+    gcGame* game = gcGame::s_pGame;
+    // A peer's name with a path in it could open any file the disc reader reaches.
+    if (game == nullptr || !msg.IsPlainName()) {
+        return;
+    }
+    auto* holder = dcast<gcExternalCinematic*>(msg.m_externalCinematic.Get());
+    game->PlayMovie(msg.m_name.Get(), msg.m_bSkippable, holder != nullptr ? &holder->m_cinematic : nullptr,
+                    msg.m_initiator, msg.m_fParam);
+}
+
 } // namespace
 
 void gcGame::InstallNetGameHooks(bool install)
@@ -108,4 +131,26 @@ void gcGame::InstallNetGameHooks(bool install)
         gcNetGame::s_hooks.prepareJoin = &PrepareJoin;
     }
     gcMapHandshake::Install(install);
+    gcEntityMessages::Install(install);
+    gcMsgPlayMovie::s_pReceived = install ? &OnPlayMovie : nullptr;
+    // The sender's slot gets everything in full again.
+    gcMsgCinematicEnded::s_pReceived =
+        install ? [](nwConnectionHandle from) { ResetConnection(static_cast<int>(from & 0xFFu)); } : nullptr;
+    gcMsgUpdateGameState::s_pWriteState = install ? &gcGame::WriteGameState : nullptr;
+    gcMsgUpdateGameState::s_pReadState = install ? &gcGame::ReadGameState : nullptr;
+    gcMsgUpdateMapState::s_pWriteState = install ? &gcGame::WriteMapState : nullptr;
+    gcMsgUpdateMapState::s_pReadState = install ? &gcGame::ReadMapState : nullptr;
+    gcMsgUpdateRegionState::s_pWriteState = install ? &gcGame::WriteRegionState : nullptr;
+    gcMsgUpdateRegionState::s_pReadState = install ? &gcGame::ReadRegionState : nullptr;
+    gcMsgUpdatePlayerState::s_pWriteState = install ? &gcPlayer::WriteUpdateState : nullptr;
+    gcMsgUpdatePlayerState::s_pReadState = install ? &gcPlayer::ReadUpdateState : nullptr;
+    gcMsgAckPlayerState::s_pWriteState = install ? &gcPlayer::WriteAckState : nullptr;
+    gcMsgAckPlayerState::s_pReadState = install ? &gcPlayer::ReadAckState : nullptr;
+    gcMsgRequestPlayerId::s_pReceived =
+        install
+            ? [](const gcMsgRequestPlayerId& msg, nwConnectionHandle from) { gcPlayer::OnRequestPlayerId(msg, from); }
+            : nullptr;
+    gcMsgAssignPlayerId::s_pReceived =
+        install ? [](const gcMsgAssignPlayerId& msg, nwConnectionHandle from) { gcPlayer::OnAssignPlayerId(msg, from); }
+                : nullptr;
 }

@@ -1,74 +1,94 @@
-// The host's game and map state for a client: written when a client's player is assigned and read
-// by that client. Only the server connection of a client may change its game or map this way.
+// The host's game, map and region state for a client: written into the state messages for one
+// connection and read by that client. Only the server connection of a client may change its game, map
+// or regions this way, and only for the map and regions it has loaded.
 
 #include "core/files/cInStream.h"
 #include "core/files/cOutStream.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcMap.h"
-#include "net/network/nwNetwork.h"
-#include "net/socket/nwSocket.h"
+#include "game/core/gcMapHandshake.h"
+#include "game/core/gcRegion.h"
+#include "net/gcMsgUpdateGameState.h"
+#include "net/gcMsgUpdateMapState.h"
+#include "net/gcMsgUpdateRegionState.h"
 
 namespace {
 
-bool FromServer(nwConnectionHandle from)
+template <class T> void WriteState(T& object, bool full, cOutStream& out, nwConnectionHandle to)
 {
-    const unsigned int net = gcNetGame::s_nFlags;
-    const nwSocket* socket = nwSocket::GetSocket(nwNetwork::GetGameSocket());
-    return (net & gcNetGame::kFlagActive) != 0 && (net & gcNetGame::kFlagClient) != 0 && from != 0 &&
-           from == gcNetGame::s_hClientConnection && socket != nullptr && socket->GetConnection(from) != nullptr;
+    gcReplicationVisitor visitor(gcReplicationVisitor::kModeUpdateWrite);
+    visitor.SetNetStream(&out, to, full, true);
+    object.Replicate(&visitor);
+}
+
+template <class T> bool ReadState(T& object, bool full, cInStream& in, nwConnectionHandle from)
+{
+    gcReplicationVisitor visitor(gcReplicationVisitor::kModeUpdateRead);
+    visitor.SetNetStream(&in, from, full, true);
+    object.Replicate(&visitor);
+    return !in.IsOverrun();
+}
+
+// The region of the current map's two current ones with guid, while it is loaded; else null.
+gcRegionBase* CurrentRegion(const cGUID& guid)
+{
+    gcMap* map = gcMap::Get();
+    for (int slot = 0; map != nullptr && slot < gcMap::kNumRegionSlots; ++slot) {
+        gcRegion* region = map->GetRegionInSlot(slot);
+        if (region != nullptr && region->GetGUID() == guid) {
+            return region->HasFlags(cObject::kFlagLoaded) ? region : nullptr;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
 
-void gcGame::WriteStateMessage(cOutStream& out, bool full, nwConnectionHandle to)
+void gcGame::WriteGameState(const gcMsgUpdateGameState& msg, cOutStream& out, nwConnectionHandle to)
 {
-    out.Write(full ? 1u : 0u, 1, false);
     if (gcGame* game = s_pGame) {
-        gcReplicationVisitor visitor(gcReplicationVisitor::kModeUpdateWrite);
-        visitor.SetNetStream(&out, to, full, false);
-        game->Replicate(&visitor);
+        WriteState(*game, msg.m_bFull, out, to);
     }
 }
 
-void gcGame::WriteMapStateMessage(cOutStream& out, bool full, nwConnectionHandle to)
+void gcGame::WriteMapState(const gcMsgUpdateMapState& msg, cOutStream& out, nwConnectionHandle to)
 {
-    out.Write(full ? 1u : 0u, 1, false);
     gcMap* map = gcMap::Get();
-    (map != nullptr ? map->GetGUID() : cGUID()).Write(out);
-    if (map != nullptr) {
-        gcReplicationVisitor visitor(gcReplicationVisitor::kModeUpdateWrite);
-        visitor.SetNetStream(&out, to, full, false);
-        map->Replicate(&visitor);
+    if (map != nullptr && map->GetGUID() == msg.m_map) {
+        WriteState(*map, msg.m_bFull, out, to);
     }
 }
 
-bool gcGame::ReadStateMessage(cInStream& in, nwConnectionHandle from)
+void gcGame::WriteRegionState(const gcMsgUpdateRegionState& msg, cOutStream& out, nwConnectionHandle to)
 {
-    unsigned int full = 0;
-    in.Read(full, 1, false);
+    if (gcRegionBase* region = CurrentRegion(msg.m_region)) {
+        WriteState(*region, msg.m_bFull, out, to);
+    }
+}
+
+bool gcGame::ReadGameState(const gcMsgUpdateGameState& msg, cInStream& in, nwConnectionHandle from)
+{
     gcGame* game = s_pGame;
-    if (in.IsOverrun() || game == nullptr || !FromServer(from)) {
+    if (game == nullptr || !gcMapHandshake::FromServer(from)) {
         return false;
     }
-    gcReplicationVisitor visitor(gcReplicationVisitor::kModeUpdateRead);
-    visitor.SetNetStream(&in, from, full != 0, false);
-    game->Replicate(&visitor);
-    return !in.IsOverrun();
+    return ReadState(*game, msg.m_bFull, in, from);
 }
 
-bool gcGame::ReadMapStateMessage(cInStream& in, nwConnectionHandle from)
+bool gcGame::ReadMapState(const gcMsgUpdateMapState& msg, cInStream& in, nwConnectionHandle from)
 {
-    unsigned int full = 0;
-    in.Read(full, 1, false);
-    cGUID guid;
-    guid.Read(in);
-    gcMap* map = gcMap::Get();
     // State of another map than the one loaded here would land on the wrong objects.
-    if (in.IsOverrun() || map == nullptr || !(map->GetGUID() == guid) || !FromServer(from)) {
+    if (!gcMapHandshake::IsMapReady() || !(gcMap::Get()->GetGUID() == msg.m_map) || !gcMapHandshake::FromServer(from)) {
         return false;
     }
-    gcReplicationVisitor visitor(gcReplicationVisitor::kModeUpdateRead);
-    visitor.SetNetStream(&in, from, full != 0, false);
-    map->Replicate(&visitor);
-    return !in.IsOverrun();
+    return ReadState(*gcMap::Get(), msg.m_bFull, in, from);
+}
+
+bool gcGame::ReadRegionState(const gcMsgUpdateRegionState& msg, cInStream& in, nwConnectionHandle from)
+{
+    gcRegionBase* region = gcMapHandshake::IsMapReady() ? CurrentRegion(msg.m_region) : nullptr;
+    if (region == nullptr || !gcMapHandshake::FromServer(from)) {
+        return false;
+    }
+    return ReadState(*region, msg.m_bFull, in, from);
 }

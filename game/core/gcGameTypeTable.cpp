@@ -98,6 +98,27 @@
 #include "game/script/controllers/gcValEntitySoundFrequency.h"
 #include "game/script/actions/gcDoQueryNavMesh.h"
 #include "game/script/controllers/gcValPartialControllerValues.h"
+#include "net/gcMsgAssignPlayerId.h"
+#include "net/gcMsgConnected.h"
+#include "net/gcMsgLoadMap.h"
+#include "net/gcMsgLoadRegions.h"
+#include "net/gcMsgLoadedState.h"
+#include "net/gcMsgRequestLoadedState.h"
+#include "net/gcMsgRequestPlayerId.h"
+#include "net/gcMsgAckPlayerState.h"
+#include "net/gcMsgCheckSynchronization.h"
+#include "net/gcMsgCinematicEnded.h"
+#include "net/gcMsgPlayMovie.h"
+#include "net/gcMsgSynchronize.h"
+#include "net/gcMsgAssignEntityControl.h"
+#include "net/gcMsgAttachEntity.h"
+#include "net/gcMsgEntityDestroy.h"
+#include "net/gcMsgEntityMoveTo.h"
+#include "net/gcMsgEntitySpawn.h"
+#include "net/gcMsgUpdateGameState.h"
+#include "net/gcMsgUpdateMapState.h"
+#include "net/gcMsgUpdatePlayerState.h"
+#include "net/gcMsgUpdateRegionState.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcMessageHandler.h"
@@ -632,31 +653,31 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
 };
 
 const gcGameMessageRow gcGameTypes::s_messageRows[gcGameTypes::kNumMessageTypes] = {
-    {10, 0, "gcMsgRequestPlayerId"},
-    {11, 0, "gcMsgAssignPlayerId"},
-    {19, 0, "gcMsgConnected"},
-    {25, 0, "gcMsgEntityMoveTo"},
+    {10, 0, "gcMsgRequestPlayerId", &gcMsgRequestPlayerId::New},
+    {11, 0, "gcMsgAssignPlayerId", &gcMsgAssignPlayerId::New},
+    {19, 0, "gcMsgConnected", &gcMsgConnected::New},
+    {25, 0, "gcMsgEntityMoveTo", &gcMsgEntityMoveTo::New},
     {24, 0, "gcMsgEntitySendMessage"},
-    {6, 1, "gcMsgEntitySpawn"},
-    {22, 0, "gcMsgEntityDestroy"},
+    {6, 1, "gcMsgEntitySpawn", &gcMsgEntitySpawn::New},
+    {22, 0, "gcMsgEntityDestroy", &gcMsgEntityDestroy::New},
     {17, 1, "gcMsgUpdateEntityState"},
     {23, 1, "gcMsgUpdateEntityStateSimulated"},
-    {20, 0, "gcMsgAssignEntityControl"},
-    {26, 0, "gcMsgAttachEntity"},
+    {20, 0, "gcMsgAssignEntityControl", &gcMsgAssignEntityControl::New},
+    {26, 0, "gcMsgAttachEntity", &gcMsgAttachEntity::New},
     {7, 1, "gcMsgAckEntityState"},
-    {14, 0, "gcMsgUpdateGameState"},
-    {12, 0, "gcMsgLoadMap"},
-    {13, 0, "gcMsgLoadedState"},
-    {31, 0, "gcMsgRequestLoadedState"},
-    {27, 0, "gcMsgLoadRegions"},
-    {15, 0, "gcMsgUpdateMapState"},
+    {14, 0, "gcMsgUpdateGameState", &gcMsgUpdateGameState::New},
+    {12, 0, "gcMsgLoadMap", &gcMsgLoadMap::New},
+    {13, 0, "gcMsgLoadedState", &gcMsgLoadedState::New},
+    {31, 0, "gcMsgRequestLoadedState", &gcMsgRequestLoadedState::New},
+    {27, 0, "gcMsgLoadRegions", &gcMsgLoadRegions::New},
+    {15, 0, "gcMsgUpdateMapState", &gcMsgUpdateMapState::New},
     {29, 0, "gcMsgPlayCinematic"},
-    {30, 0, "gcMsgCinematicEnded"},
-    {9, 0, "gcMsgUpdatePlayerState"},
-    {8, 1, "gcMsgAckPlayerState"},
-    {5, 0, "gcMsgPlayMovie"},
-    {16, 0, "gcMsgUpdateRegionState"},
-    {34, 0, "gcMsgSynchronize"},
-    {35, 0, "gcMsgCheckSynchronization"},
+    {30, 0, "gcMsgCinematicEnded", &gcMsgCinematicEnded::New},
+    {9, 0, "gcMsgUpdatePlayerState", &gcMsgUpdatePlayerState::New},
+    {8, 1, "gcMsgAckPlayerState", &gcMsgAckPlayerState::New},
+    {5, 0, "gcMsgPlayMovie", &gcMsgPlayMovie::New},
+    {16, 0, "gcMsgUpdateRegionState", &gcMsgUpdateRegionState::New},
+    {34, 0, "gcMsgSynchronize", &gcMsgSynchronize::New},
+    {35, 0, "gcMsgCheckSynchronization", &gcMsgCheckSynchronization::New},
 };
 // clang-format on

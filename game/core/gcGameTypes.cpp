@@ -105,8 +105,6 @@ void gcGameTypes::RegisterAll()
     }
     for (int i = 0; i < kNumMessageTypes; ++i) {
         const gcGameMessageRow& message = s_messageRows[i];
-        // The message classes join with the network session; until then their types carry no
-        // creation function.
-        s_messageTypes[i] = nwMsgType::InitializeType(message.id, message.flag, message.className, nullptr);
+        s_messageTypes[i] = nwMsgType::InitializeType(message.id, message.flag, message.className, message.newFunc);
     }
 }

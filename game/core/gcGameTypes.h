@@ -5,8 +5,7 @@
 // message types.
 
 #include "core/objects/cBase.h"
-
-class nwMsgType;
+#include "net/messages/nwMsgType.h"
 
 // One class of the game layer as it is registered.
 struct gcGameTypeRow
@@ -33,6 +32,8 @@ struct gcGameMessageRow
     unsigned char id;
     unsigned char flag;
     const char* className;
+    // Builds a default message in a receiving connection's buffer; null for a type that has no class yet.
+    nwMsgType::NewFunc newFunc;
 };
 
 class gcGameTypes

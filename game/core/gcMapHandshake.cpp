@@ -40,27 +40,22 @@ bool gcMapHandshake::IsMapRunning()
 
 bool gcMapHandshake::IsAuthority()
 {
-    const unsigned int net = gcNetGame::s_nFlags;
-    return (net & gcNetGame::kFlagActive) == 0 ||
-           ((net & gcNetGame::kFlagHost) != 0 && (net & gcNetGame::kFlagClient) == 0);
+    return gcNetGame::IsAuthority();
 }
 
 bool gcMapHandshake::IsClient()
 {
-    const unsigned int net = gcNetGame::s_nFlags;
-    return (net & gcNetGame::kFlagActive) != 0 && (net & gcNetGame::kFlagClient) != 0;
+    return gcNetGame::IsClient();
 }
 
 nwConnection* gcMapHandshake::LiveConnection(nwConnectionHandle handle)
 {
-    nwSocket* socket = nwSocket::GetSocket(nwNetwork::GetGameSocket());
-    nwConnection* connection = socket != nullptr && handle != 0 ? socket->GetConnection(handle) : nullptr;
-    return connection != nullptr && connection->IsConnected() ? connection : nullptr;
+    return gcNetGame::LiveConnection(handle);
 }
 
 bool gcMapHandshake::FromServer(nwConnectionHandle from)
 {
-    return IsClient() && from != 0 && from == gcNetGame::s_hClientConnection && LiveConnection(from) != nullptr;
+    return gcNetGame::IsFromServer(from);
 }
 
 void gcMapHandshake::OnLoadMap(const gcMsgLoadMap& msg, nwConnectionHandle from)

@@ -3,7 +3,13 @@
 // in-memory link, with connections already connected to link addresses of their own, and the observers
 // that see each message a socket or a connection is asked to send.
 
+#include "core/files/cInStream.h"
+#include "core/files/cOutStream.h"
+#include "net/messages/nwMsg.h"
 #include "net/socket/nwSocket.h"
+#include "net/transport/nwAddress.h"
+
+#include <vector>
 
 class NETRelay;
 namespace platform::net {
@@ -66,5 +72,36 @@ private:
     nwSocket* m_pSockets[2] = {};
     nwConnectionHandle m_hConnections[2] = {};
 };
+
+// msg's payload as a connection writes it for to.
+inline std::vector<unsigned char> MessagePayload(const nwMsg& msg, nwConnectionHandle to = 0)
+{
+    unsigned char bytes[2048] = {};
+    cOutStream out(bytes, sizeof(bytes));
+    msg.Write(out, 0, nwAddress(), to);
+    return std::vector<unsigned char>(bytes, bytes + out.GetByteSize());
+}
+
+// Reads payload as a message M arriving from from, with M's state receipt (s_pReadState) replaced by
+// receipt for the call; what receipt answered, false when the fields before the state were cut short.
+template <class M>
+bool ReadMessageState(const std::vector<unsigned char>& payload, nwConnectionHandle from,
+                      bool (*receipt)(const M&, cInStream&, nwConnectionHandle))
+{
+    static bool (*s_receipt)(const M&, cInStream&, nwConnectionHandle) = nullptr;
+    static bool s_result = false;
+    s_receipt = receipt;
+    s_result = false;
+    auto* const saved = M::s_pReadState;
+    M::s_pReadState = [](const M& msg, cInStream& in, nwConnectionHandle sender) {
+        s_result = s_receipt(msg, in, sender);
+        return s_result;
+    };
+    cInStream in(payload.data(), static_cast<int>(payload.size()));
+    M msg;
+    msg.Read(in, 0, nwAddress(), from);
+    M::s_pReadState = saved;
+    return s_result;
+}
 
 } // namespace snowtools

@@ -8,6 +8,7 @@
 #include "game/core/gcGame.h"
 #include "game/core/gcGameGroups.h"
 #include "game/core/gcGameStaticInit.h"
+#include "net/messages/nwMsg.h"
 #include "game/core/gcGameTypes.h"
 #include "game/core/gcMap.h"
 #include "game/core/tests/GameCoreFixture.h"
@@ -331,6 +332,15 @@ TEST(gcGameTypes, TheGameMessageTypesAreRegisteredAndTheFirstRegistrationWins)
         EXPECT_EQ(type->GetId(), row.id);
         EXPECT_EQ(type->GetFlag(), row.flag);
         EXPECT_STREQ(type->GetName(), row.className);
+        // A grown class builds itself in a receiving buffer under its own id.
+        EXPECT_EQ(type->GetNewFunc(), row.newFunc);
+        if (row.newFunc != nullptr) {
+            nwMsgBuffer buffer;
+            const nwMsg* msg = row.newFunc(buffer);
+            ASSERT_NE(msg, nullptr);
+            EXPECT_EQ(msg->GetTypeId(), row.id);
+            EXPECT_EQ(&msg->GetType(), type);
+        }
     }
     EXPECT_EQ(ids.size(), 26u);
     // Ids 5 to 35 without 18, 21, 28, 32 and 33; flags 1 on spawns, entity states and acknowledgements.

@@ -78,7 +78,7 @@ void gcEntity::AttachToParent(gcEntity* parent, int node, bool activate)
         SetNetClientId(owner, 0);
         Detach(false, false);
         SetNetClientId(owner, connection);
-        const gcMsgAttachEntity msg(GetHandle(), true, parent->GetHandle(), static_cast<short>(node), activate);
+        const gcMsgAttachEntity msg(GetHandle(), parent->GetHandle(), static_cast<short>(node), activate);
         parent->Deliver(msg, 0);
         // Only the ring: the owner attaches the model and tells the state machines when the message arrives.
         m_pParent = parent;

@@ -697,7 +697,7 @@ void gcEntity::InitialNetUpdate(nwConnectionHandle connection)
     gcEntity* e = first;
     do {
         if ((e->m_nFlags & kFlagDynamic) != 0 && (e->m_nFlags & kFlagLocalOnly) == 0) {
-            peer->Send(nwConnection::kReliable, gcMsgEntitySpawn(e->GetHandle()), 1);
+            peer->Send(nwConnection::kReliable, gcMsgEntitySpawn(e->GetHandle(), e->m_hTemplate), 1);
         }
         e = e->m_pNextEntity;
     } while (e != first && e != nullptr);

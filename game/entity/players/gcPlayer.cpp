@@ -15,6 +15,8 @@
 #include "game/script/core/gcEvent.h"
 #include "game/ui/managers/gcViewport.h"
 #include "net/gcMsgRequestPlayerId.h"
+#include "net/network/nwNetwork.h"
+#include "net/services/nwLobby.h"
 #include "net/socket/nwSocket.h"
 #include "platform/os/StandInRecord.h"
 
@@ -386,6 +388,10 @@ void gcPlayer::AssignLocalController(int slot, bool join)
     gcMsgRequestPlayerId msg;
     msg.m_nControllerId = s_nLocalControllerId[slot];
     msg.m_fJoinParam = s_fLocalJoinParam[slot];
+    if (nwLobby* lobby = nwNetwork::GetLobby()) {
+        const char* user = lobby->GetUserName();
+        std::snprintf(msg.m_name, sizeof(msg.m_name), "%s", user != nullptr ? user : "");
+    }
     const gcMap* map = gcMap::Get();
     msg.m_nMapLoadTag = map != nullptr ? map->GetLoadTag() : 0;
     // Sent whatever the connection's mask: the request is what opens game updates for it.

@@ -14,8 +14,10 @@ class cOutStream;
 class gcCamera;
 class gcEntity;
 class gcEvent;
+class gcMsgAckPlayerState;
 class gcMsgAssignPlayerId;
 class gcMsgRequestPlayerId;
+class gcMsgUpdatePlayerState;
 
 class gcPlayer : public cBase
 {
@@ -83,20 +85,19 @@ public:
     // The slots' part of a save capture or restore.
     static void MemCardReplicate(gcReplicationVisitor& visitor);
 
-    // ---- Message payloads, written by the sender and read with the connection they came from ----
-    static void WriteRequestMessage(cOutStream& out, const gcMsgRequestPlayerId& msg);
-    // The host's answer to a client's request; false when it is dropped.
-    static bool ReadRequestMessage(cInStream& in, nwConnectionHandle from);
-    static void WriteAssignMessage(cOutStream& out, const gcMsgAssignPlayerId& msg);
-    // The client's side of an assignment; false when it is dropped.
-    static bool ReadAssignMessage(cInStream& in, nwConnectionHandle from);
-    // The block of slot for connection to.
-    static void WriteUpdateMessage(cOutStream& out, int slot, bool force, nwConnectionHandle to);
+    // ---- Message receipts, with the connection they came from ----
+    // The authority's answer to a client's request for a slot; false when it is dropped.
+    static bool OnRequestPlayerId(const gcMsgRequestPlayerId& msg, nwConnectionHandle from);
+    // A client takes its slot from its server; false when it is dropped.
+    static bool OnAssignPlayerId(const gcMsgAssignPlayerId& msg, nwConnectionHandle from);
+    // The block of the message's slot for connection to.
+    static void WriteUpdateState(const gcMsgUpdatePlayerState& msg, cOutStream& out, nwConnectionHandle to);
     // A client takes a slot's block from its server; false when it is dropped.
-    static bool ReadUpdateMessage(cInStream& in, nwConnectionHandle from);
-    static void WriteAckMessage(cOutStream& out, int slot, nwConnectionHandle to);
-    // The host takes a client's acknowledgement of a slot; false when it is dropped.
-    static bool ReadAckMessage(cInStream& in, nwConnectionHandle from);
+    static bool ReadUpdateState(const gcMsgUpdatePlayerState& msg, cInStream& in, nwConnectionHandle from);
+    // The acknowledgement of the message's slot, in the half the message drew.
+    static void WriteAckState(const gcMsgAckPlayerState& msg, cOutStream& out, nwConnectionHandle to);
+    // The authority takes a client's acknowledgement of a slot; false when it is dropped.
+    static bool ReadAckState(const gcMsgAckPlayerState& msg, cInStream& in, nwConnectionHandle from);
 
     // ---- Fields ----
     // The controller the player reads; negative for none.

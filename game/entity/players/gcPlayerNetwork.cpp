@@ -11,6 +11,7 @@
 #include "game/core/gcBackgroundLoader.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcMap.h"
+#include "game/core/gcMapHandshake.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/templates/gcEntityTemplate.h"
 #include "game/entity/players/gcPlayer.h"
@@ -36,69 +37,32 @@ nwSocket* GameSocket()
 
 nwConnection* LiveConnection(nwConnectionHandle handle)
 {
-    nwSocket* socket = GameSocket();
-    nwConnection* connection = socket != nullptr && handle != 0 ? socket->GetConnection(handle) : nullptr;
-    return connection != nullptr && connection->IsConnected() ? connection : nullptr;
+    return gcMapHandshake::LiveConnection(handle);
 }
 
 bool IsHost()
 {
-    const unsigned int net = gcNetGame::s_nFlags;
-    return (net & gcNetGame::kFlagActive) != 0 && (net & gcNetGame::kFlagServer) != 0 &&
-           (net & gcNetGame::kFlagClient) == 0;
+    return gcMapHandshake::IsAuthority() && (gcNetGame::s_nFlags & gcNetGame::kFlagActive) != 0;
 }
 
 bool IsClient()
 {
-    const unsigned int net = gcNetGame::s_nFlags;
-    return (net & gcNetGame::kFlagActive) != 0 && (net & gcNetGame::kFlagClient) != 0;
+    return gcMapHandshake::IsClient();
 }
 
-// Whether a message from from reached this client from its server.
 bool FromServer(nwConnectionHandle from)
 {
-    return IsClient() && from != 0 && from == gcNetGame::s_hClientConnection && LiveConnection(from) != nullptr;
+    return gcMapHandshake::FromServer(from);
 }
 
-// The map is current, loaded, and no background load is replacing it.
 bool MapReady()
 {
-    const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
-    if (loader != nullptr && loader->IsRunning() && !loader->GetMapJob().IsNull()) {
-        return false;
-    }
-    const gcMap* map = gcMap::Get();
-    return map != nullptr && map->HasFlags(cObject::kFlagLoaded);
+    return gcMapHandshake::IsMapReady();
 }
 
 void PutBit(cOutStream& out, bool bit)
 {
     out.Write(bit ? 1u : 0u, 1, false);
-}
-
-void WriteName(cOutStream& out, const char* name, int size)
-{
-    const int length = static_cast<int>(strnlen(name, static_cast<std::size_t>(size)));
-    out.Write(static_cast<unsigned int>(length), 16, true);
-    for (int i = 0; i < length; ++i) {
-        out.Write(static_cast<int>(static_cast<signed char>(name[i])), 8, false);
-    }
-}
-
-// Reads a name of any announced length, keeping what fits in size characters with the terminator.
-void ReadName(cInStream& in, char* name, int size)
-{
-    unsigned int length = 0;
-    in.Read(length, 16, true);
-    int kept = 0;
-    for (unsigned int i = 0; i < length && !in.IsOverrun(); ++i) {
-        int c = 0;
-        in.Read(c, 8, false);
-        if (kept < size - 1) {
-            name[kept++] = static_cast<char>(c);
-        }
-    }
-    name[kept] = '\0';
 }
 
 } // namespace
@@ -248,7 +212,7 @@ void gcPlayer::Replicate(gcReplicationVisitor* visitor)
                 m_entity.Write(*out);
             }
             if (network) {
-                WriteName(*out, m_name, kNameSize);
+                gcMsgFields::WriteText(*out, m_name, kNameSize);
                 if (owners) {
                     out->Write(entity != nullptr ? entity->GetNetClientId() : 0, 8, true);
                 }
@@ -270,7 +234,7 @@ void gcPlayer::Replicate(gcReplicationVisitor* visitor)
             char name[kNameSize] = {};
             int owner = 0;
             if (network) {
-                ReadName(*in, name, kNameSize);
+                gcMsgFields::ReadText(*in, name, kNameSize);
                 if (owners) {
                     in->Read(owner, 8, true);
                 }
@@ -377,34 +341,17 @@ void gcPlayer::MemCardReplicate(gcReplicationVisitor& visitor)
 
 // ---- Message payloads ----
 
-void gcPlayer::WriteRequestMessage(cOutStream& out, const gcMsgRequestPlayerId& msg)
+bool gcPlayer::OnRequestPlayerId(const gcMsgRequestPlayerId& msg, nwConnectionHandle from)
 {
-    out.Write(static_cast<unsigned int>(msg.m_nControllerId) & 0x1Fu, 5, false);
-    WriteName(out, msg.m_name, gcMsgRequestPlayerId::kNameSize);
-    out.Write(msg.m_fJoinParam, false);
-    out.Write(msg.m_nMapLoadTag, 32, false);
-}
-
-bool gcPlayer::ReadRequestMessage(cInStream& in, nwConnectionHandle from)
-{
-    unsigned int controller = 0;
-    in.Read(controller, 5, false);
-    char name[kNameSize] = {};
-    ReadName(in, name, kNameSize);
-    float joinParam = 0.0f;
-    in.Read(joinParam, false);
-    unsigned int loadTag = 0;
-    in.Read(loadTag, 32, false);
-    // Only the host hands out players, and only to a live client connection.
-    if (in.IsOverrun() || !IsHost() || LiveConnection(from) == nullptr) {
+    // Only the authority hands out players, and only to a live client connection, on a ready map.
+    if (!gcMapHandshake::IsAuthority() || LiveConnection(from) == nullptr || !MapReady()) {
         return false;
     }
-    const gcMap* map = gcMap::Get();
-    if (map == nullptr || map->GetLoadTag() != loadTag) {
-        // A request for another map is stale, not hostile: the connection stays.
+    if (gcMap::Get()->GetLoadTag() != msg.m_nMapLoadTag) {
+        // A request for another map instance is stale, not hostile: the connection stays.
         return false;
     }
-    if (!AssignClientPlayerId(from, static_cast<int>(controller), name, joinParam)) {
+    if (!AssignClientPlayerId(from, msg.m_nControllerId, msg.m_name, msg.m_fJoinParam)) {
         if (nwConnection* connection = LiveConnection(from)) {
             connection->Close();
         }
@@ -413,81 +360,59 @@ bool gcPlayer::ReadRequestMessage(cInStream& in, nwConnectionHandle from)
     return true;
 }
 
-void gcPlayer::WriteAssignMessage(cOutStream& out, const gcMsgAssignPlayerId& msg)
+bool gcPlayer::OnAssignPlayerId(const gcMsgAssignPlayerId& msg, nwConnectionHandle from)
 {
-    out.Write(static_cast<unsigned int>(msg.m_nControllerId) & 0x1Fu, 5, false);
-    out.Write(static_cast<unsigned int>(msg.m_nSlot) & 0x1Fu, 5, false);
-    msg.m_entity.Write(out);
-    WriteName(out, msg.m_name, gcMsgAssignPlayerId::kNameSize);
-}
-
-bool gcPlayer::ReadAssignMessage(cInStream& in, nwConnectionHandle from)
-{
-    unsigned int controller = 0;
-    unsigned int slot = 0;
-    in.Read(controller, 5, false);
-    in.Read(slot, 5, false);
-    cHandleT<gcEntity> entity;
-    entity.Read(in);
-    char name[kNameSize] = {};
-    ReadName(in, name, kNameSize);
-    gcPlayer* player = Get(static_cast<int>(slot));
-    if (in.IsOverrun() || player == nullptr || !FromServer(from) || !MapReady()) {
+    gcPlayer* player = msg.m_nSlot >= 0 ? Get(msg.m_nSlot) : nullptr;
+    // Controllers outside the four pads (or -1 for none) bind nothing.
+    const bool controller = msg.m_nControllerId >= -1 && msg.m_nControllerId < 4;
+    if (player == nullptr || !controller || !FromServer(from) || !MapReady()) {
         return false;
     }
-    player->SetName(name);
-    player->SetEntity(entity);
-    player->AssignController(static_cast<int>(controller), true);
+    player->SetName(msg.m_name);
+    player->SetEntity(cHandleT<gcEntity>(dcast<gcEntity*>(msg.m_entity.Get())));
+    player->AssignController(msg.m_nControllerId, true);
     return true;
 }
 
-void gcPlayer::WriteUpdateMessage(cOutStream& out, int slot, bool force, nwConnectionHandle to)
+void gcPlayer::WriteUpdateState(const gcMsgUpdatePlayerState& msg, cOutStream& out, nwConnectionHandle to)
 {
-    PutBit(out, force);
-    out.Write(static_cast<unsigned int>(slot) & 0xFu, 4, true);
-    if (gcPlayer* player = Get(slot)) {
+    if (gcPlayer* player = Get(msg.m_nSlot)) {
         gcReplicationVisitor visitor(gcReplicationVisitor::kModeUpdateWrite);
-        visitor.SetNetStream(&out, to, force, false);
+        visitor.SetNetStream(&out, to, msg.m_bForce, true);
         player->Replicate(&visitor);
     }
 }
 
-bool gcPlayer::ReadUpdateMessage(cInStream& in, nwConnectionHandle from)
+bool gcPlayer::ReadUpdateState(const gcMsgUpdatePlayerState& msg, cInStream& in, nwConnectionHandle from)
 {
-    const bool force = in.ReadBit();
-    unsigned int slot = 0;
-    in.Read(slot, 4, true);
-    gcPlayer* player = Get(static_cast<int>(slot));
-    // The host owns the slots: it never takes their state from a client.
-    if (in.IsOverrun() || player == nullptr || !FromServer(from)) {
+    gcPlayer* player = Get(msg.m_nSlot);
+    // The authority owns the slots: it never takes their state from a client.
+    if (player == nullptr || !FromServer(from) || !MapReady()) {
         return false;
     }
     gcReplicationVisitor visitor(gcReplicationVisitor::kModeUpdateRead);
-    visitor.SetNetStream(&in, from, force, false);
+    visitor.SetNetStream(&in, from, msg.m_bForce, true);
     player->Replicate(&visitor);
     return !in.IsOverrun();
 }
 
-void gcPlayer::WriteAckMessage(cOutStream& out, int slot, nwConnectionHandle to)
+void gcPlayer::WriteAckState(const gcMsgAckPlayerState& msg, cOutStream& out, nwConnectionHandle to)
 {
-    out.Write(static_cast<unsigned int>(slot) & 0xFu, 4, true);
-    if (gcPlayer* player = Get(slot)) {
+    if (gcPlayer* player = Get(msg.m_nSlot)) {
         gcReplicationVisitor visitor(gcReplicationVisitor::kModeAckWrite);
-        visitor.SetNetStream(&out, to, false, false);
+        visitor.SetNetStream(&out, to, false, msg.m_bHalf);
         player->Replicate(&visitor);
     }
 }
 
-bool gcPlayer::ReadAckMessage(cInStream& in, nwConnectionHandle from)
+bool gcPlayer::ReadAckState(const gcMsgAckPlayerState& msg, cInStream& in, nwConnectionHandle from)
 {
-    unsigned int slot = 0;
-    in.Read(slot, 4, true);
-    gcPlayer* player = Get(static_cast<int>(slot));
-    if (in.IsOverrun() || player == nullptr || !IsHost() || LiveConnection(from) == nullptr) {
+    gcPlayer* player = Get(msg.m_nSlot);
+    if (player == nullptr || !IsHost() || LiveConnection(from) == nullptr || !MapReady()) {
         return false;
     }
     gcReplicationVisitor visitor(gcReplicationVisitor::kModeAckRead);
-    visitor.SetNetStream(&in, from, false, false);
+    visitor.SetNetStream(&in, from, false, msg.m_bHalf);
     player->Replicate(&visitor);
     return !in.IsOverrun();
 }

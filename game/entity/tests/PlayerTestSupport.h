@@ -22,8 +22,11 @@
 #include "net/gcMsgAckPlayerState.h"
 #include "net/gcMsgAssignPlayerId.h"
 #include "net/gcMsgRequestPlayerId.h"
+#include "net/gcMsgUpdateGameState.h"
+#include "net/gcMsgUpdateMapState.h"
 #include "net/gcMsgUpdatePlayerState.h"
 #include "net/network/nwNetwork.h"
+#include "net/transport/nwAddress.h"
 #include "net/socket/nwSocket.h"
 #include "tools/testsupport/NetTestSupport.h"
 
@@ -110,6 +113,7 @@ protected:
         kConnA = kConnB = kConnC = kConnD = 0;
         gcReplicationGroup::s_nUpdateCount = 0;
         gcGame::s_pGame = &m_game;
+        InstallStateWriters(true);
         m_game.m_pDynamicInstancesPool = &m_instancePool;
         m_map = new (&m_mapPool) gcMap(nullptr);
         m_map->SetWorld(&m_world);
@@ -132,6 +136,7 @@ protected:
     }
     void TearDown() override
     {
+        InstallStateWriters(false);
         for (int i = 0; i < gcPlayer::kMaxPlayers; ++i) {
             gcPlayer::Get(i)->SetEntity(cHandleT<gcEntity>());
         }
@@ -281,18 +286,31 @@ protected:
         cOutStream out(buffer, sizeof(buffer));
         if (const auto* update = dynamic_cast<const gcMsgUpdatePlayerState*>(&msg)) {
             sent.slot = update->m_nSlot;
-            gcPlayer::WriteUpdateMessage(out, update->m_nSlot, update->m_bForce, to);
         } else if (const auto* ack = dynamic_cast<const gcMsgAckPlayerState*>(&msg)) {
             sent.slot = ack->m_nSlot;
-            gcPlayer::WriteAckMessage(out, ack->m_nSlot, to);
         } else if (const auto* assign = dynamic_cast<const gcMsgAssignPlayerId*>(&msg)) {
             sent.slot = assign->m_nSlot;
-            gcPlayer::WriteAssignMessage(out, *assign);
-        } else if (const auto* request = dynamic_cast<const gcMsgRequestPlayerId*>(&msg)) {
-            gcPlayer::WriteRequestMessage(out, *request);
         }
+        msg.Write(out, 0, nwAddress(), to);
         sent.payload.assign(buffer, buffer + out.GetByteSize());
         test->m_sent.push_back(sent);
+    }
+    // The game's state writers of the state messages, as a running game installs them.
+    static void InstallStateWriters(bool install)
+    {
+        gcMsgUpdateGameState::s_pWriteState = install ? &gcGame::WriteGameState : nullptr;
+        gcMsgUpdateMapState::s_pWriteState = install ? &gcGame::WriteMapState : nullptr;
+        gcMsgUpdatePlayerState::s_pWriteState = install ? &gcPlayer::WriteUpdateState : nullptr;
+        gcMsgAckPlayerState::s_pWriteState = install ? &gcPlayer::WriteAckState : nullptr;
+    }
+    // Reads payload as an M and applies it with receipt as from would; false when either drops it.
+    template <class M>
+    static bool Receive(const std::vector<unsigned char>& payload, nwConnectionHandle from,
+                        bool (*receipt)(const M&, nwConnectionHandle))
+    {
+        cInStream in(payload.data(), static_cast<int>(payload.size()));
+        M msg;
+        return msg.ReadFields(in) && receipt(msg, from);
     }
     std::vector<const Sent*> SentOf(unsigned char type) const
     {

@@ -27,14 +27,13 @@ protected:
         msg.m_nMapLoadTag = loadTag;
         unsigned char buffer[256] = {};
         cOutStream out(buffer, sizeof(buffer));
-        gcPlayer::WriteRequestMessage(out, msg);
-        cInStream in(buffer, out.GetByteSize());
-        return gcPlayer::ReadRequestMessage(in, from);
+        msg.Write(out, 0, nwAddress(), 0);
+        return Receive(std::vector<unsigned char>(buffer, buffer + out.GetByteSize()), from,
+                       &gcPlayer::OnRequestPlayerId);
     }
     static bool ReadUpdate(const std::vector<unsigned char>& bytes, nwConnectionHandle from)
     {
-        cInStream in(bytes.data(), static_cast<int>(bytes.size()));
-        return gcPlayer::ReadUpdateMessage(in, from);
+        return snowtools::ReadMessageState(bytes, from, &gcPlayer::ReadUpdateState);
     }
     // Join scripts that spawn the joining slot's entity.
     void SpawnOnJoin()
@@ -70,11 +69,8 @@ TEST_F(gcPlayerNetworkTest, ATestClientGetsItsPlayerFromATestHost)
     m_sent.clear();
     SpawnOnJoin();
     Note(m_map->m_onPlayerJoined, "map joined");
-    {
-        cInStream in(request.data(), static_cast<int>(request.size()));
-        // The client on slot 2 of the host's socket.
-        ASSERT_TRUE(gcPlayer::ReadRequestMessage(in, kConnC));
-    }
+    // The client on slot 2 of the host's socket.
+    ASSERT_TRUE(Receive(request, kConnC, &gcPlayer::OnRequestPlayerId));
     gcPlayer* slot0 = gcPlayer::Get(0);
     EXPECT_TRUE(slot0->IsAssignmentPending());
     EXPECT_FALSE(slot0->IsLocal());
@@ -116,15 +112,17 @@ TEST_F(gcPlayerNetworkTest, ATestClientGetsItsPlayerFromATestHost)
     Client(kConnB);
     gcPlayer::Reset();
     NoteAllPlayerEvents();
-    {
+    EXPECT_FALSE(Receive(assign, kConnD, &gcPlayer::OnAssignPlayerId)) << "not the server";
+    // Only the four pads, or none, can be bound.
+    for (int controller : {4, -2}) {
+        gcMsgAssignPlayerId outside;
         cInStream in(assign.data(), static_cast<int>(assign.size()));
-        EXPECT_FALSE(gcPlayer::ReadAssignMessage(in, kConnD)) << "not the server";
+        ASSERT_TRUE(outside.ReadFields(in));
+        outside.m_nControllerId = controller;
+        EXPECT_FALSE(gcPlayer::OnAssignPlayerId(outside, kConnB)) << "controller " << controller;
     }
     EXPECT_EQ(gcPlayer::Get(0)->GetEntity().Get(), nullptr);
-    {
-        cInStream in(assign.data(), static_cast<int>(assign.size()));
-        ASSERT_TRUE(gcPlayer::ReadAssignMessage(in, kConnB));
-    }
+    ASSERT_TRUE(Receive(assign, kConnB, &gcPlayer::OnAssignPlayerId));
     EXPECT_EQ(gcPlayer::Get(0)->GetEntity().Get(), entity);
     EXPECT_EQ(gcPlayer::Get(0)->GetControllerId(), 2);
     EXPECT_TRUE(gcPlayer::Get(0)->IsLocal());
@@ -238,11 +236,23 @@ TEST_F(gcPlayerNetworkTest, PlayerUpdatesSkipTheOwnerAndClientsAcknowledgeAboutO
     EXPECT_EQ(toA, 7);
     EXPECT_EQ(m_sent.size(), 31u) << "every live connection, more than three of them";
 
+    // The client holds the slots its server sent: an acknowledgement of nothing is withdrawn.
+    std::vector<std::vector<unsigned char>> updates;
+    for (const Sent& s : m_sent) {
+        if (s.to == kConnA) {
+            updates.push_back(s.payload);
+        }
+    }
     m_sent.clear();
     Client(kConnA);
+    for (const std::vector<unsigned char>& update : updates) {
+        EXPECT_TRUE(ReadUpdate(update, kConnA));
+    }
     nwConnectionHandle server = kConnA;
     constexpr int kCalls = 400;
     for (int i = 0; i < kCalls; ++i) {
+        // Frames apart enough that every held slot has an acknowledgement due.
+        gcReplicationGroup::s_nUpdateCount += gcReplicationVisitor::kAckInterval + 1;
         gcPlayer::NetReplicate(1, &server, false);
     }
     for (const Sent& s : m_sent) {
@@ -257,19 +267,15 @@ TEST_F(gcPlayerNetworkTest, PlayerUpdatesSkipTheOwnerAndClientsAcknowledgeAboutO
     // A client's acknowledgement reaches the host; one naming slot 8 or above changes nothing.
     gcNetGame::s_nFlags = gcNetGame::kFlagActive | gcNetGame::kFlagServer;
     ASSERT_FALSE(m_sent.empty());
-    {
-        const std::vector<unsigned char>& bytes = m_sent[0].payload;
-        cInStream in(bytes.data(), static_cast<int>(bytes.size()));
-        EXPECT_TRUE(gcPlayer::ReadAckMessage(in, kConnA));
-    }
+    EXPECT_TRUE(snowtools::ReadMessageState(m_sent[0].payload, kConnA, &gcPlayer::ReadAckState));
     const gcReplicationGroup before = gcPlayer::Get(0)->GetReplicationGroup();
     unsigned char buffer[16] = {};
     cOutStream out(buffer, sizeof(buffer));
     out.Write(9u, 4, true);
     out.Write(1u, 1, false);
     out.Write(0xFFu, 8, true);
-    cInStream in(buffer, out.GetByteSize());
-    EXPECT_FALSE(gcPlayer::ReadAckMessage(in, kConnA));
+    EXPECT_FALSE(snowtools::ReadMessageState(std::vector<unsigned char>(buffer, buffer + out.GetByteSize()), kConnA,
+                                             &gcPlayer::ReadAckState));
     EXPECT_EQ(std::memcmp(&before, &gcPlayer::Get(0)->GetReplicationGroup(), sizeof(before)), 0);
 }
 
@@ -279,13 +285,7 @@ TEST_F(gcPlayerNetworkTest, TheHostDropsPlayerStateFromClientsAndClientsTakeItOn
     gcPlayer::Get(1)->SetEntity(cHandleT<gcEntity>(e));
     gcPlayer::Get(1)->SetName("Hosted");
     Host();
-    std::vector<unsigned char> bytes;
-    {
-        unsigned char buffer[512] = {};
-        cOutStream out(buffer, sizeof(buffer));
-        gcPlayer::WriteUpdateMessage(out, 1, true, kConnA);
-        bytes.assign(buffer, buffer + out.GetByteSize());
-    }
+    const std::vector<unsigned char> bytes = snowtools::MessagePayload(gcMsgUpdatePlayerState(1, true), kConnA);
     gcPlayer::Get(1)->SetEntity(cHandleT<gcEntity>());
     gcPlayer::Get(1)->SetName("Before");
 
@@ -300,6 +300,10 @@ TEST_F(gcPlayerNetworkTest, TheHostDropsPlayerStateFromClientsAndClientsTakeItOn
     EXPECT_TRUE(ReadUpdate(bytes, kConnA));
     EXPECT_EQ(gcPlayer::Get(1)->GetEntity().Get(), e);
     EXPECT_EQ(e->GetPlayerIndex(), 1);
+    EXPECT_STREQ(gcPlayer::Get(1)->GetName(), "Hosted");
+    // A slot past the eight reads and changes nothing.
+    const std::vector<unsigned char> slot9 = snowtools::MessagePayload(gcMsgUpdatePlayerState(9, true), kConnA);
+    EXPECT_FALSE(ReadUpdate(slot9, kConnA));
     EXPECT_STREQ(gcPlayer::Get(1)->GetName(), "Hosted");
 
     // Requests reach only a host; assignments only a client.
@@ -344,8 +348,7 @@ TEST_F(gcPlayerNetworkTest, ABlockReadsNamesCutTo19AndNeverTakesANonEntityForThe
         for (int i = 0; i < c.nameLength; ++i) {
             out.Write('A' + i, 8, false);
         }
-        cInStream in(buffer, out.GetByteSize());
-        EXPECT_TRUE(gcPlayer::ReadUpdateMessage(in, kConnA));
+        EXPECT_TRUE(ReadUpdate(std::vector<unsigned char>(buffer, buffer + out.GetByteSize()), kConnA));
         EXPECT_STREQ(gcPlayer::Get(2)->GetName(), c.name);
         gcEntity* e = gcPlayer::Get(2)->GetEntity().Get();
         EXPECT_EQ(e != nullptr, c.entity);
@@ -362,15 +365,12 @@ TEST_F(gcPlayerNetworkTest, ADynamicEntityTravelsAsTemplateAndKeyAndIsRebuiltUnd
     gcEntity* e = Spawn(nullptr, 1);
     const cObjectKey key(e->GetGUID());
     gcPlayer::Get(4)->SetEntity(cHandleT<gcEntity>(e));
-    unsigned char buffer[512] = {};
-    cOutStream out(buffer, sizeof(buffer));
-    gcPlayer::WriteUpdateMessage(out, 4, true, kConnA);
+    const std::vector<unsigned char> bytes = snowtools::MessagePayload(gcMsgUpdatePlayerState(4, true), kConnA);
     gcPlayer::Get(4)->SetEntity(cHandleT<gcEntity>());
     gcEntityTemplate::FreeDynamicInstance(e);
 
     Client(kConnA);
-    cInStream in(buffer, out.GetByteSize());
-    ASSERT_TRUE(gcPlayer::ReadUpdateMessage(in, kConnA));
+    ASSERT_TRUE(ReadUpdate(bytes, kConnA));
     gcEntity* rebuilt = gcPlayer::Get(4)->GetEntity().Get();
     ASSERT_NE(rebuilt, nullptr);
     EXPECT_TRUE(cObjectKey(rebuilt->GetGUID()) == key);
@@ -407,20 +407,15 @@ TEST_F(gcPlayerNetworkTest, ASaveKeepsEachSlotsEntityButNotItsName)
 
 TEST_F(gcPlayerNetworkTest, GameAndMapStateReachOnlyAClientFromItsServerForItsOwnMap)
 {
-    unsigned char game[256] = {};
-    unsigned char map[256] = {};
-    cOutStream gameOut(game, sizeof(game));
-    cOutStream mapOut(map, sizeof(map));
     Host();
-    gcGame::WriteStateMessage(gameOut, true, kConnA);
-    gcGame::WriteMapStateMessage(mapOut, true, kConnA);
+    const std::vector<unsigned char> game = snowtools::MessagePayload(gcMsgUpdateGameState(true), kConnA);
+    const std::vector<unsigned char> map =
+        snowtools::MessagePayload(gcMsgUpdateMapState(true, m_map->GetGUID()), kConnA);
     auto readGame = [&](nwConnectionHandle from) {
-        cInStream in(game, gameOut.GetByteSize());
-        return gcGame::ReadStateMessage(in, from);
+        return snowtools::ReadMessageState(game, from, &gcGame::ReadGameState);
     };
     auto readMap = [&](nwConnectionHandle from) {
-        cInStream in(map, mapOut.GetByteSize());
-        return gcGame::ReadMapStateMessage(in, from);
+        return snowtools::ReadMessageState(map, from, &gcGame::ReadMapState);
     };
     EXPECT_FALSE(readGame(kConnA)) << "the host takes no game state from a client";
     EXPECT_FALSE(readMap(kConnA));
@@ -431,4 +426,11 @@ TEST_F(gcPlayerNetworkTest, GameAndMapStateReachOnlyAClientFromItsServerForItsOw
     EXPECT_TRUE(readMap(kConnA));
     m_map->SetGUID(cGUID(0x4D41, 0x51));
     EXPECT_FALSE(readMap(kConnA)) << "another map's state";
+
+    // The map's GUID leads, before the full flag.
+    cInStream in(map.data(), static_cast<int>(map.size()));
+    cGUID guid;
+    guid.Read(in);
+    EXPECT_FALSE(guid.IsNull());
+    EXPECT_EQ(in.ReadBit(), true);
 }

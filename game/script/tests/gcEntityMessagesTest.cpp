@@ -1,0 +1,241 @@
+// The entity messages between peers: wire forms, spawning under a shared key, destroys the host passes on,
+// moves applied by the controlling peer, attachments, and who may send each.
+
+#include "core/objects/cObjectKey.h"
+#include "game/core/gcEntityMessages.h"
+#include "game/core/gcMap.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/script/tests/EntityActionTest.h"
+#include "net/gcMsgAssignEntityControl.h"
+#include "net/gcMsgAttachEntity.h"
+#include "net/gcMsgEntityDestroy.h"
+#include "net/gcMsgEntityMoveTo.h"
+#include "net/gcMsgEntitySpawn.h"
+#include "net/gcNetGame.h"
+#include "tools/testsupport/NetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct tRelayed
+{
+    int typeId;
+    nwConnectionHandle except;
+};
+std::vector<tRelayed> s_toAll;
+std::vector<nwConnectionHandle> s_toOne;
+
+void SeeSendToAll(const nwSocket&, nwConnection::nwSendMethod, const nwMsg& msg, unsigned int,
+                  nwConnectionHandle except, void*)
+{
+    s_toAll.push_back({msg.GetTypeId(), except});
+}
+
+void SeeSend(const nwConnection& connection, nwConnection::nwSendMethod, const nwMsg&, int, void*)
+{
+    s_toOne.push_back(connection.GetHandle());
+}
+
+template <class M> M RoundTrip(const M& sent)
+{
+    const std::vector<unsigned char> payload = snowtools::MessagePayload(sent);
+    cInStream in(payload.data(), static_cast<int>(payload.size()));
+    M got;
+    EXPECT_TRUE(got.ReadFields(in));
+    return got;
+}
+
+class gcEntityMessagesTest : public EntityActionTest
+{
+protected:
+    void SetUp() override
+    {
+        EntityActionTest::SetUp();
+        s_toAll.clear();
+        s_toOne.clear();
+        gcMap* map = Scene().GetMap();
+        map->AddFlags(cObject::kFlagLoaded);
+        map->SetStateFlags(map->GetStateFlags() | gcMap::kRunning);
+        ASSERT_TRUE(snowtools::OpenGameSocket(&SeeSendToAll));
+        m_first = snowtools::AddConnection();
+        m_second = snowtools::AddConnection();
+        nwConnection::s_pSendObserver = &SeeSend;
+    }
+    void TearDown() override
+    {
+        snowtools::CloseGameSocket();
+        gcNetGame::s_nFlags = 0;
+        gcNetGame::s_hClientConnection = 0;
+        EntityActionTest::TearDown();
+    }
+    void Host() { gcNetGame::s_nFlags = gcNetGame::kFlagActive | gcNetGame::kFlagHost; }
+    void Client()
+    {
+        gcNetGame::s_nFlags = gcNetGame::kFlagActive | gcNetGame::kFlagClient;
+        gcNetGame::s_hClientConnection = m_first;
+    }
+    gcEntity* Prop(float x = 0.0f)
+    {
+        return Scene().Place(Scene().GetMap(), Scene().GetPropTemplate(), EntityActionScene::At(x, 0, 0), 0);
+    }
+    gcMsgEntitySpawn Spawn(unsigned int key) const
+    {
+        gcMsgEntitySpawn msg;
+        msg.m_template = cHandle(Scene().GetPropTemplate());
+        msg.m_nKey = key;
+        return msg;
+    }
+    EntityActionScene& Scene() const { return *m_scene; }
+
+    nwConnectionHandle m_first = 0;
+    nwConnectionHandle m_second = 0;
+};
+
+} // namespace
+
+TEST_F(gcEntityMessagesTest, OneKeySpawnsOnceOwnedByTheSenderOnTheHostAndByTheHostOnAClient)
+{
+    // The wire carries the template and the entity's key.
+    gcEntity* placed = Prop();
+    const gcMsgEntitySpawn wire = RoundTrip(gcMsgEntitySpawn(placed->GetHandle(), cHandle(Scene().GetPropTemplate())));
+    EXPECT_EQ(wire.m_nKey, cObjectKey(placed->GetGUID()).m_key);
+    EXPECT_EQ(wire.m_template.Get(), Scene().GetPropTemplate());
+
+    Host();
+    gcEntity* spawned = gcEntityMessages::OnSpawn(Spawn(0x5A5A0001u), m_second);
+    ASSERT_NE(spawned, nullptr);
+    EXPECT_EQ(spawned->GetGUID(), cGUID(0x5A5A0001u, 0));
+    EXPECT_EQ(spawned->GetNetClientId(), 2) << "the sender's slot plus one";
+    EXPECT_EQ(gcEntityMessages::OnSpawn(Spawn(0x5A5A0001u), m_second), spawned);
+    EXPECT_EQ(EntityActionScene::CountDynamic(), 1);
+
+    Client();
+    gcEntity* hosted = gcEntityMessages::OnSpawn(Spawn(0x5A5A0002u), m_first);
+    ASSERT_NE(hosted, nullptr);
+    EXPECT_EQ(hosted->GetNetClientId(), 0);
+
+    // Not while the map is not running, nor from a template that is no entity template.
+    gcMsgEntitySpawn wrong = Spawn(0x5A5A0003u);
+    wrong.m_template = placed->GetHandle();
+    EXPECT_EQ(gcEntityMessages::OnSpawn(wrong, m_first), nullptr);
+    gcMap* map = Scene().GetMap();
+    map->SetStateFlags(map->GetStateFlags() & ~gcMap::kRunning);
+    EXPECT_EQ(gcEntityMessages::OnSpawn(Spawn(0x5A5A0004u), m_first), nullptr);
+    EXPECT_EQ(EntityActionScene::CountDynamic(), 2);
+}
+
+TEST_F(gcEntityMessagesTest, TheHostPassesOnADestroyItCannotMatchAndTakesOneOnlyFromTheOwner)
+{
+    Host();
+    EXPECT_EQ(RoundTrip(gcMsgEntityDestroy(0xDEADBEEFu)).m_nKey, 0xDEADBEEFu);
+    EXPECT_FALSE(gcEntityMessages::OnDestroy(gcMsgEntityDestroy(0x7777u), m_first));
+    ASSERT_EQ(s_toAll.size(), 1u);
+    EXPECT_EQ(s_toAll[0].typeId, gcMsgEntityDestroy::kTypeId);
+    EXPECT_EQ(s_toAll[0].except, m_first) << "never back to the sender";
+
+    // An entity the client on the second connection owns.
+    gcEntity* owned = gcEntityMessages::OnSpawn(Spawn(0x6600u), m_second);
+    ASSERT_NE(owned, nullptr);
+    s_toAll.clear();
+    EXPECT_FALSE(gcEntityMessages::OnDestroy(gcMsgEntityDestroy(0x6600u), m_first)) << "not the owner";
+    EXPECT_EQ(owned->GetFlags() & gcEntity::kFlagDestroyed, 0u);
+    EXPECT_TRUE(s_toAll.empty());
+    EXPECT_TRUE(gcEntityMessages::OnDestroy(gcMsgEntityDestroy(0x6600u), m_second));
+    EXPECT_NE(owned->GetFlags() & gcEntity::kFlagDestroyed, 0u);
+    EXPECT_EQ(s_toAll.size(), 1u);
+}
+
+TEST_F(gcEntityMessagesTest, MoveToRoundTripsEachKindAndTheAuthorityAppliesAndPassesItOn)
+{
+    gcEntity* mover = Prop();
+    gcEntity* target = Prop(4.0f);
+    struct Case
+    {
+        unsigned char kind;
+        short node;
+        short nodeRead;
+    };
+    const Case cases[] = {{0, -1, -1}, {1, 511, 511}, {1, 600, -1}, {1, -1, -1}, {2, 3, -1}, {3, 3, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " node " << c.node);
+        gcMsgEntityMoveTo sent;
+        sent.m_nKind = c.kind;
+        sent.m_entity = mover->GetHandle();
+        sent.m_frame = EntityActionScene::At(1.5f, -2.0f, 3.0f, 45.0f);
+        sent.m_target = target->GetHandle();
+        sent.m_nNode = c.node;
+        sent.m_duration = cTimeValue(120);
+        sent.m_bPositionOnly = true;
+        const gcMsgEntityMoveTo got = RoundTrip(sent);
+        EXPECT_EQ(got.m_nKind, c.kind);
+        EXPECT_EQ(got.m_entity.Get(), mover);
+        if (c.kind == gcMsgEntityMoveTo::kLerp) {
+            EXPECT_EQ(got.m_target.Get(), target);
+            EXPECT_EQ(got.m_nNode, c.nodeRead);
+            EXPECT_EQ(got.m_duration, cTimeValue(120));
+            EXPECT_TRUE(got.m_bPositionOnly);
+        } else if (c.kind == gcMsgEntityMoveTo::kSnap) {
+            EXPECT_NEAR(got.m_frame.origin.x, 1.5f, 1e-3f);
+        }
+    }
+
+    // Kind 2 moves nothing here and is only passed on; a snap moves the entity this machine controls.
+    gcNetGame::s_nFlags = gcNetGame::kFlagActive | gcNetGame::kFlagHost | gcNetGame::kFlagBufferedSends;
+    const mVec3 before = mover->GetLocalToWorld().origin;
+    gcMsgEntityMoveTo relay;
+    relay.m_nKind = 2;
+    relay.m_entity = mover->GetHandle();
+    EXPECT_TRUE(gcEntityMessages::OnMoveTo(relay, m_first));
+    EXPECT_EQ(mover->GetLocalToWorld().origin, before);
+    ASSERT_EQ(s_toAll.size(), 1u);
+    EXPECT_EQ(s_toAll[0].except, m_first);
+    gcMsgEntityMoveTo snap;
+    snap.m_entity = mover->GetHandle();
+    snap.m_frame = EntityActionScene::At(7.0f, 0.0f, 0.0f);
+    EXPECT_TRUE(gcEntityMessages::OnMoveTo(snap, m_first));
+    EXPECT_EQ(mover->GetLocalToWorld().origin, mVec3(7.0f, 0.0f, 0.0f));
+
+    // A gone entity withdraws the message.
+    gcMsgEntityMoveTo none;
+    unsigned char bytes[16] = {};
+    cOutStream out(bytes, sizeof(bytes));
+    out.SetSendFlag(true);
+    none.Write(out, 0, nwAddress(), 0);
+    EXPECT_FALSE(out.GetSendFlag());
+}
+
+TEST_F(gcEntityMessagesTest, AttachTakesNodeMinusOneAndRefusesItselfAndADescendant)
+{
+    gcEntity* parent = Prop();
+    gcEntity* child = Prop(2.0f);
+    const gcMsgAttachEntity wide = RoundTrip(gcMsgAttachEntity(child->GetHandle(), parent->GetHandle(), 300, true));
+    EXPECT_EQ(wide.m_nNode, -1) << "past 9 signed bits goes as the root, not wrapped";
+    EXPECT_TRUE(wide.m_bActivate);
+
+    const gcMsgAttachEntity root = RoundTrip(gcMsgAttachEntity(child->GetHandle(), parent->GetHandle(), -1, false));
+    EXPECT_EQ(root.m_nNode, -1);
+    EXPECT_TRUE(gcEntityMessages::OnAttach(root, m_first));
+    EXPECT_EQ(child->GetParent(), parent);
+    EXPECT_EQ(child->GetParentNode(), -1);
+
+    EXPECT_FALSE(gcEntityMessages::OnAttach(gcMsgAttachEntity(parent->GetHandle(), child->GetHandle()), m_first))
+        << "a parent below its own child";
+    EXPECT_FALSE(gcEntityMessages::OnAttach(gcMsgAttachEntity(parent->GetHandle(), parent->GetHandle()), m_first));
+    EXPECT_EQ(parent->GetParent(), nullptr);
+}
+
+TEST_F(gcEntityMessagesTest, ControlIsTakenFromTheServerOnly)
+{
+    gcEntity* entity = Prop();
+    const gcMsgAssignEntityControl msg = RoundTrip(gcMsgAssignEntityControl(entity->GetHandle(), -3));
+    EXPECT_EQ(msg.m_nOwner, -3);
+    Host();
+    EXPECT_FALSE(gcEntityMessages::OnAssignControl(msg, m_first)) << "the authority ignores clients";
+    Client();
+    EXPECT_FALSE(gcEntityMessages::OnAssignControl(msg, m_second));
+    EXPECT_TRUE(gcEntityMessages::OnAssignControl(msg, m_first));
+    EXPECT_EQ(entity->GetNetClientId(), -3);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The host tells a newly accepted client its client id (its connection slot on the host plus one).
+
+#include "net/gcMsgGame.h"
+
+class gcMsgConnected final : public gcMsgGame<gcMsgConnected, 19>
+{
+public:
+    static constexpr const char* kName = "gcMsgConnected";
+
+    explicit gcMsgConnected(int clientId = 0) : m_nClientId(clientId) {}
+
+    // nwMsg: the client id, 8 bits signed.
+    void Write(cOutStream& stream, nwSocketHandle socket, const nwAddress& address,
+               nwConnectionHandle connection) const override;
+    // nwMsg: the client id, then the receipt: a client takes it from its server only.
+    void Read(cInStream& stream, nwSocketHandle socket, const nwAddress& address,
+              nwConnectionHandle connection) override;
+
+    int m_nClientId;
+};

@@ -6,7 +6,7 @@
 #include "game/core/gcGameTypes.h"
 #include "game/script/core/gcExpressionFrame.h"
 #include "game/script/network/gcNetworkScript.h"
-#include "net/gcMsgNarrow.h"
+#include "net/gcMsgSynchronize.h"
 #include "net/gcNetGame.h"
 #include "net/network/nwNetwork.h"
 #include "net/socket/nwSocket.h"
@@ -40,8 +40,8 @@ void gcDoNetworkOp::ShareSeed()
     }
     cSetRandomSeed(static_cast<unsigned int>(cDateTime::Now()), 0);
     if (nwSocket* socket = nwSocket::GetSocket(nwNetwork::GetGameSocket())) {
-        // The narrow form until the synchronisation message carries the generator's state.
-        const gcMsgNarrow<kSynchronizeMessageId> msg;
+        // The message carries the generator's state as it is when written.
+        const gcMsgSynchronize msg;
         socket->SendToAll(nwConnection::kReliable, msg, 1, 0);
     }
     gcNetGame::s_nFlags |= gcNetGame::kFlagSeedSent;

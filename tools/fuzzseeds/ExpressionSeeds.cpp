@@ -1058,6 +1058,9 @@ std::vector<NamedSeed> ScreenAndNavigationSeeds()
     seeds.push_back({"nav_direction_project.bin", Seed(kNavMeshDirection, kReadTwice, nav(0x2, true, 0))});
     seeds.push_back({"nav_direction_remembered.bin", Seed(kNavMeshDirection, 0, nav(0x8 | 0x1, false, 9))});
     seeds.push_back({"nav_direction_no_goal.bin", Seed(kNavMeshDirection, kEventsOff, nav(0, false, 0))});
+    return seeds;
+}
+
 // The network bindings, against the console's missing services and the test's.
 std::vector<NamedSeed> NetworkSeeds()
 {

@@ -121,6 +121,7 @@ constexpr int32_t kClasses[] = {
     386, 414, 496, 389, // lobby connection, session and status codes, lobby information
     484, 390, 500, 458, // lobby options, game, mail and user information
     453,                // friend and message service
+    292, 295,           // lobby scoreboard and scoreboard row
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 

@@ -134,6 +134,8 @@ enum ClassIndex : uint8_t
     kLobbyMail,
     kLobbyUser,
     kLobbyFriend,
+    kLobbyScoreboard,
+    kLobbyScoreboardRow,
 };
 
 // Mode bits of the harness.
@@ -963,6 +965,19 @@ std::vector<NamedSeed> NetworkSeeds()
             seeds.push_back(
                 {v.name + suffix, Seed(v.index, services, LobbyValueObject(v.typeId, v.ints, NumberObject(1.0f)))});
         }
+        seeds.push_back(
+            {"lobby_scoreboard_column" + suffix,
+             Seed(kLobbyScoreboard, services,
+                  LobbyScoreboardInfoObject(
+                      4, 0,
+                      {NumberObject(1.0f), NumberObject(20.0f), NumberObject(1.0f), NumberObject(3.0f), {}, {}}))});
+        seeds.push_back(
+            {"lobby_scoreboard_text_keys" + suffix,
+             Seed(kLobbyScoreboard, services | kWithText,
+                  LobbyScoreboardInfoObject(5, 1, {{}, {}, NumberObject(2.0f), {}, Text(0x10000), Text(1)}))});
+        seeds.push_back({"lobby_scoreboard_row" + suffix,
+                         Seed(kLobbyScoreboardRow, services,
+                              LobbyScoreboardRowInfoObject(2, 1, NumberObject(3.0f), {}, Text(0x10000)))});
         seeds.push_back({"network_state_interface" + suffix,
                          Seed(kNetworkState, services, NetworkStateObject(8, NumberObject(-1.5f)))});
     }

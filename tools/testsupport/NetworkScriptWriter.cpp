@@ -67,4 +67,30 @@ ScriptObject LobbyValueObject(int32_t typeId, const std::vector<int32_t>& ints, 
     });
 }
 
+ScriptObject LobbyScoreboardInfoObject(int32_t query, int32_t keyMode, const ScoreboardKeys& keys, uint32_t version)
+{
+    return ScriptRecord(kValLobbyScoreboardInfoTypeId, version, ScriptBase::kValue, [=](ChunkFileWriter& w) {
+        w.S32(query);
+        w.S32(keyMode);
+        WriteDesiredValue(w, keys.boardKey);
+        WriteDesiredValue(w, keys.rowIndex);
+        WriteDesiredValue(w, keys.argument);
+        WriteDesiredValue(w, keys.columnKey);
+        WriteScriptObject(w, keys.boardKeyText);
+        WriteScriptObject(w, keys.columnKeyText);
+    });
+}
+
+ScriptObject LobbyScoreboardRowInfoObject(int32_t query, int32_t keyMode, ScriptObject rowIndex, ScriptObject columnKey,
+                                          ScriptObject columnKeyText, uint32_t version)
+{
+    return ScriptRecord(kValLobbyScoreboardRowInfoTypeId, version, ScriptBase::kValue, [=](ChunkFileWriter& w) {
+        w.S32(query);
+        w.S32(keyMode);
+        WriteDesiredValue(w, rowIndex);
+        WriteDesiredValue(w, columnKey);
+        WriteScriptObject(w, columnKeyText);
+    });
+}
+
 } // namespace snowtools

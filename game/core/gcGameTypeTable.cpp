@@ -163,6 +163,7 @@
 #include "game/script/players/gcInputValues.h"
 #include "game/script/network/gcDoNetworkOp.h"
 #include "game/script/network/gcDoStatsTrackingOp.h"
+#include "game/script/network/gcLobbyActions.h"
 #include "game/script/network/gcLobbyValues.h"
 #include "game/script/network/gcValHeadset.h"
 #include "game/script/network/gcValNetworkState.h"
@@ -406,12 +407,12 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {529, 107, nullptr, nullptr, 0, false, &gcDoInputOp::GetNewFunc, "gcDoInputOp"},
     {178, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLoadMap"},
     {180, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLoadRegionSet"},
-    {394, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLobbyConfigureGame"},
-    {454, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLobbyFriendOp"},
-    {499, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLobbyMailOp"},
+    {394, 107, nullptr, nullptr, 0, false, &gcDoLobbyConfigureGame::GetNewFunc, "gcDoLobbyConfigureGame"},
+    {454, 107, nullptr, nullptr, 0, false, &gcDoLobbyFriendOp::GetNewFunc, "gcDoLobbyFriendOp"},
+    {499, 107, nullptr, nullptr, 0, false, &gcDoLobbyMailOp::GetNewFunc, "gcDoLobbyMailOp"},
     {385, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLobbyOp"},
     {291, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLobbyScoreboardOp"},
-    {459, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLobbyUserOp"},
+    {459, 107, nullptr, nullptr, 0, false, &gcDoLobbyUserOp::GetNewFunc, "gcDoLobbyUserOp"},
     {113, 107, nullptr, nullptr, 0, false, &gcDoLog::GetNewFunc, "gcDoLog"},
     {524, 107, nullptr, nullptr, 0, false, &gcDoMouseOp::GetNewFunc, "gcDoMouseOp"},
     {424, 107, nullptr, nullptr, 0, false, &gcDoNetworkOp::GetNewFunc, "gcDoNetworkOp"},

@@ -136,6 +136,10 @@ enum ClassIndex : uint8_t
     kLobbyFriend,
     kLobbyScoreboard,
     kLobbyScoreboardRow,
+    kLobbyConfigureGame,
+    kLobbyFriendOp,
+    kLobbyMailOp,
+    kLobbyUserOp,
 };
 
 // Mode bits of the harness.
@@ -978,6 +982,14 @@ std::vector<NamedSeed> NetworkSeeds()
         seeds.push_back({"lobby_scoreboard_row" + suffix,
                          Seed(kLobbyScoreboardRow, services,
                               LobbyScoreboardRowInfoObject(2, 1, NumberObject(3.0f), {}, Text(0x10000)))});
+        seeds.push_back({"lobby_configure_map" + suffix,
+                         Seed(kLobbyConfigureGame, services, LobbyConfigureGameObject(4, NumberObject(2.0f)))});
+        seeds.push_back({"lobby_friend_op_flag" + suffix,
+                         Seed(kLobbyFriendOp, services, LobbyFriendOpObject(2, NumberObject(1.0f), true))});
+        seeds.push_back({"lobby_mail_op_parameter" + suffix,
+                         Seed(kLobbyMailOp, services, LobbyMailOpObject(3, 4, NumberObject(1.0f)))});
+        seeds.push_back({"lobby_user_op_flag" + suffix,
+                         Seed(kLobbyUserOp, services, LobbyUserOpObject(1, 0, NumberObject(-1.0f), true))});
         seeds.push_back({"network_state_interface" + suffix,
                          Seed(kNetworkState, services, NetworkStateObject(8, NumberObject(-1.5f)))});
     }

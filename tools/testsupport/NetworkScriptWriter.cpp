@@ -67,6 +67,42 @@ ScriptObject LobbyValueObject(int32_t typeId, const std::vector<int32_t>& ints, 
     });
 }
 
+ScriptObject LobbyConfigureGameObject(int32_t code, ScriptObject value, uint32_t version)
+{
+    return ScriptRecord(kDoLobbyConfigureGameTypeId, version, ScriptBase::kAction, [=](ChunkFileWriter& w) {
+        w.S32(code);
+        WriteDesiredValue(w, value);
+    });
+}
+
+ScriptObject LobbyFriendOpObject(int32_t operation, ScriptObject index, bool flag, uint32_t version)
+{
+    return ScriptRecord(kDoLobbyFriendOpTypeId, version, ScriptBase::kAction, [=](ChunkFileWriter& w) {
+        w.S32(operation);
+        WriteDesiredValue(w, index);
+        w.Bool(flag);
+    });
+}
+
+ScriptObject LobbyMailOpObject(int32_t operation, int32_t parameter, ScriptObject index, uint32_t version)
+{
+    return ScriptRecord(kDoLobbyMailOpTypeId, version, ScriptBase::kAction, [=](ChunkFileWriter& w) {
+        w.S32(operation);
+        w.S32(parameter);
+        WriteDesiredValue(w, index);
+    });
+}
+
+ScriptObject LobbyUserOpObject(int32_t operation, int32_t parameter, ScriptObject index, bool flag, uint32_t version)
+{
+    return ScriptRecord(kDoLobbyUserOpTypeId, version, ScriptBase::kAction, [=](ChunkFileWriter& w) {
+        w.S32(operation);
+        w.S32(parameter);
+        WriteDesiredValue(w, index);
+        w.Bool(flag);
+    });
+}
+
 ScriptObject LobbyScoreboardInfoObject(int32_t query, int32_t keyMode, const ScoreboardKeys& keys, uint32_t version)
 {
     return ScriptRecord(kValLobbyScoreboardInfoTypeId, version, ScriptBase::kValue, [=](ChunkFileWriter& w) {

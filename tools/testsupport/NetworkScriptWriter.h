@@ -36,6 +36,21 @@ ScriptObject NetworkStateObject(int32_t code, ScriptObject value = {}, uint32_t 
 ScriptObject LobbyValueObject(int32_t typeId, const std::vector<int32_t>& ints, ScriptObject value = {},
                               uint32_t version = 0);
 
+constexpr int32_t kDoLobbyConfigureGameTypeId = 394;
+constexpr int32_t kDoLobbyFriendOpTypeId = 454;
+constexpr int32_t kDoLobbyMailOpTypeId = 499;
+constexpr int32_t kDoLobbyUserOpTypeId = 459;
+
+// The setting code, then the value (nested).
+ScriptObject LobbyConfigureGameObject(int32_t code, ScriptObject value = {}, uint32_t version = 2);
+// The operation, the index (nested), then the flag.
+ScriptObject LobbyFriendOpObject(int32_t operation, ScriptObject index = {}, bool flag = false, uint32_t version = 2);
+// The operation, the parameter, then the index (nested).
+ScriptObject LobbyMailOpObject(int32_t operation, int32_t parameter, ScriptObject index = {}, uint32_t version = 1);
+// The operation, the parameter, the index (nested), then the flag.
+ScriptObject LobbyUserOpObject(int32_t operation, int32_t parameter, ScriptObject index = {}, bool flag = false,
+                               uint32_t version = 2);
+
 // The scoreboard value's sub-objects by role; written in the record's order.
 struct ScoreboardKeys
 {

@@ -1,0 +1,87 @@
+#pragma once
+// The statements that forward script requests to the online lobby: session and account commands, the
+// hosted game's settings, friends, mail, other users and scoreboards. Without a lobby (as on the
+// console) each does nothing, evaluates nothing and answers 0.0.
+
+#include "core/objects/cBasePtr.h"
+#include "game/script/core/gcAction.h"
+#include "game/script/core/gcRecordFrame.h"
+#include "game/script/core/gcStringValue.h"
+#include "game/script/selectors/gcDesiredValue.h"
+
+class gcDoLobbyConfigureGame : public gcRecordFrame<gcDoLobbyConfigureGame, gcAction>
+{
+    SNOW_TYPE(gcDoLobbyConfigureGame)
+public:
+    static constexpr unsigned int kVersion = 2;
+    explicit gcDoLobbyConfigureGame(cBase* owner) : gcRecordFrame(owner), m_value(this) {}
+    gcDoLobbyConfigureGame(const gcDoLobbyConfigureGame&) = delete;
+    gcDoLobbyConfigureGame& operator=(const gcDoLobbyConfigureGame&) = default;
+    // The setting code, then the value (nested).
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
+    // Changes the hosted game's setting the code names (codes 0, 1, 3 to 6) and stores the settings,
+    // changed or not: 1.0.
+    float Evaluate() const override;
+
+    int m_nCode = 1;
+    gcDesiredValue m_value;
+};
+
+class gcDoLobbyFriendOp : public gcRecordFrame<gcDoLobbyFriendOp, gcAction>
+{
+    SNOW_TYPE(gcDoLobbyFriendOp)
+public:
+    static constexpr unsigned int kVersion = 2;
+    explicit gcDoLobbyFriendOp(cBase* owner) : gcRecordFrame(owner), m_index(this) {}
+    gcDoLobbyFriendOp(const gcDoLobbyFriendOp&) = delete;
+    gcDoLobbyFriendOp& operator=(const gcDoLobbyFriendOp&) = default;
+    // The operation, the index (nested), then the flag byte.
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
+    // Friend operation 0 to 13 on the index (2 also with the flag): 0.0.
+    float Evaluate() const override;
+
+    int m_nOperation = 2;
+    gcDesiredValue m_index;
+    bool m_bFlag = false;
+};
+
+class gcDoLobbyMailOp : public gcRecordFrame<gcDoLobbyMailOp, gcAction>
+{
+    SNOW_TYPE(gcDoLobbyMailOp)
+public:
+    static constexpr unsigned int kVersion = 1;
+    explicit gcDoLobbyMailOp(cBase* owner) : gcRecordFrame(owner), m_index(this) {}
+    gcDoLobbyMailOp(const gcDoLobbyMailOp&) = delete;
+    gcDoLobbyMailOp& operator=(const gcDoLobbyMailOp&) = default;
+    // The operation, the parameter, then the index (nested).
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
+    // Fetches mail index for every operation, then runs mail operation 0 to 3 on it: 0.0.
+    float Evaluate() const override;
+
+    int m_nOperation = 0;
+    int m_nParameter = 4;
+    gcDesiredValue m_index;
+};
+
+class gcDoLobbyUserOp : public gcRecordFrame<gcDoLobbyUserOp, gcAction>
+{
+    SNOW_TYPE(gcDoLobbyUserOp)
+public:
+    static constexpr unsigned int kVersion = 2;
+    explicit gcDoLobbyUserOp(cBase* owner) : gcRecordFrame(owner), m_index(this) {}
+    gcDoLobbyUserOp(const gcDoLobbyUserOp&) = delete;
+    gcDoLobbyUserOp& operator=(const gcDoLobbyUserOp&) = default;
+    // The operation, the parameter, the index (nested), then the flag byte.
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
+    // Fetches user index for every operation, then runs user operation 0 to 3 on its id: 0.0.
+    float Evaluate() const override;
+
+    int m_nOperation = 0;
+    int m_nParameter = 0;
+    gcDesiredValue m_index;
+    bool m_bFlag = false;
+};

@@ -103,6 +103,32 @@ ScriptObject LobbyUserOpObject(int32_t operation, int32_t parameter, ScriptObjec
     });
 }
 
+ScriptObject LobbyOpObject(int32_t operation, ScriptObject a, ScriptObject b, ScriptObject c, uint32_t version)
+{
+    return ScriptRecord(kDoLobbyOpTypeId, version, ScriptBase::kAction, [=](ChunkFileWriter& w) {
+        w.S32(operation);
+        WriteDesiredValue(w, a);
+        WriteDesiredValue(w, b);
+        WriteScriptObject(w, c);
+    });
+}
+
+ScriptObject LobbyScoreboardOpObject(int32_t operation, int32_t keyMode, const ScoreboardOpArgs& args, uint32_t version)
+{
+    return ScriptRecord(kDoLobbyScoreboardOpTypeId, version, ScriptBase::kAction, [=](ChunkFileWriter& w) {
+        w.S32(operation);
+        w.S32(keyMode);
+        WriteDesiredValue(w, args.a);
+        WriteDesiredValue(w, args.b);
+        WriteScriptObject(w, args.c);
+        WriteScriptObject(w, args.d);
+        if (version >= 2) {
+            WriteDesiredValue(w, args.e);
+            WriteDesiredValue(w, args.f);
+        }
+    });
+}
+
 ScriptObject LobbyScoreboardInfoObject(int32_t query, int32_t keyMode, const ScoreboardKeys& keys, uint32_t version)
 {
     return ScriptRecord(kValLobbyScoreboardInfoTypeId, version, ScriptBase::kValue, [=](ChunkFileWriter& w) {

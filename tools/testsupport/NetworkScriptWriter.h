@@ -51,6 +51,25 @@ ScriptObject LobbyMailOpObject(int32_t operation, int32_t parameter, ScriptObjec
 ScriptObject LobbyUserOpObject(int32_t operation, int32_t parameter, ScriptObject index = {}, bool flag = false,
                                uint32_t version = 2);
 
+constexpr int32_t kDoLobbyOpTypeId = 385;
+constexpr int32_t kDoLobbyScoreboardOpTypeId = 291;
+
+// The operation, A and B (nested), then the text C.
+ScriptObject LobbyOpObject(int32_t operation, ScriptObject a = {}, ScriptObject b = {}, ScriptObject c = {},
+                           uint32_t version = 5);
+// The scoreboard statement's sub-objects; E and F are written from version 2.
+struct ScoreboardOpArgs
+{
+    ScriptObject a;
+    ScriptObject b;
+    ScriptObject c;
+    ScriptObject d;
+    ScriptObject e;
+    ScriptObject f;
+};
+ScriptObject LobbyScoreboardOpObject(int32_t operation, int32_t keyMode, const ScoreboardOpArgs& args,
+                                     uint32_t version = 2);
+
 // The scoreboard value's sub-objects by role; written in the record's order.
 struct ScoreboardKeys
 {

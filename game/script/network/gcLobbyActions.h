@@ -9,6 +9,8 @@
 #include "game/script/core/gcStringValue.h"
 #include "game/script/selectors/gcDesiredValue.h"
 
+class nwLobby;
+
 class gcDoLobbyConfigureGame : public gcRecordFrame<gcDoLobbyConfigureGame, gcAction>
 {
     SNOW_TYPE(gcDoLobbyConfigureGame)
@@ -84,4 +86,63 @@ public:
     int m_nParameter = 0;
     gcDesiredValue m_index;
     bool m_bFlag = false;
+};
+
+class gcDoLobbyOp : public gcRecordFrame<gcDoLobbyOp, gcAction>
+{
+    SNOW_TYPE(gcDoLobbyOp)
+public:
+    static constexpr unsigned int kVersion = 5;
+    // The connection name of a joined game keeps at most 7 characters.
+    static constexpr int kNameSize = 8;
+
+    explicit gcDoLobbyOp(cBase* owner) : gcRecordFrame(owner), m_a(this), m_b(this), m_pC(this) {}
+    gcDoLobbyOp(const gcDoLobbyOp&) = delete;
+    gcDoLobbyOp& operator=(const gcDoLobbyOp&) = default;
+    // The operation, A and B (nested), then the text C directly.
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
+    // The lobby operation of the code; 0.0 but for 5 (1.0 when the client started on the joined game)
+    // and 35 (the lobby's answer, unsigned).
+    float Evaluate() const override;
+
+    int m_nOperation = 1;
+    gcDesiredValue m_a;
+    gcDesiredValue m_b;
+    cBasePtrT<gcStringValue> m_pC;
+
+private:
+    // Joins listed game A and starts the client on it, named by C.
+    bool JoinListedGame(nwLobby* lobby) const;
+};
+
+class gcDoLobbyScoreboardOp : public gcRecordFrame<gcDoLobbyScoreboardOp, gcAction>
+{
+    SNOW_TYPE(gcDoLobbyScoreboardOp)
+public:
+    static constexpr unsigned int kVersion = 2;
+    static constexpr unsigned int kLowestVersion = 1;
+
+    explicit gcDoLobbyScoreboardOp(cBase* owner)
+        : gcRecordFrame(owner), m_a(this), m_b(this), m_pC(this), m_pD(this), m_e(this), m_f(this)
+    {
+    }
+    gcDoLobbyScoreboardOp(const gcDoLobbyScoreboardOp&) = delete;
+    gcDoLobbyScoreboardOp& operator=(const gcDoLobbyScoreboardOp&) = default;
+    // The operation, the key mode, A and B (nested), the texts C and D directly, and from version 2 E and
+    // F (nested).
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
+    // Scoreboard operation 0 to 14 on keys from A and B (key mode 0) or from the texts C and D, and the
+    // integers E and F: 0.0.
+    float Evaluate() const override;
+
+    int m_nOperation = 0;
+    int m_nKeyMode = 0;
+    gcDesiredValue m_a;
+    gcDesiredValue m_b;
+    cBasePtrT<gcStringValue> m_pC;
+    cBasePtrT<gcStringValue> m_pD;
+    gcDesiredValue m_e;
+    gcDesiredValue m_f;
 };

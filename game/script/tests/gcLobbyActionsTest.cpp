@@ -1,6 +1,11 @@
 #include "game/script/network/gcLobbyActions.h"
 #include "game/script/tests/ExpressionTestSupport.h"
 #include "game/script/tests/TextSourceTestSupport.h"
+#include "net/gcNetGame.h"
+#include "net/socket/nwConnection.h"
+#include "platform/net/NET.h"
+#include "platform/net/NetControl.h"
+#include "tools/testsupport/NetTestSupport.h"
 #include "tools/testsupport/NetworkScriptWriter.h"
 #include "tools/testsupport/online/OnlineServiceFakes.h"
 
@@ -8,6 +13,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -16,6 +22,25 @@ namespace sw = snowtools;
 using sw::LobbyCall;
 using sw::NumberObject;
 using sw::ScriptObject;
+
+// Answers 1, 2, ... across every instance, in the order they are evaluated.
+class tOrdered : public gcValue
+{
+public:
+    explicit tOrdered(cBase* owner) : gcValue(owner) {}
+    float Evaluate() const override { return static_cast<float>(++s_count); }
+    void AssignCopy(const cBase*) override {}
+
+    static inline int s_count = 0;
+};
+
+// A lobby whose connections open when open is set.
+class tJoinLobby : public sw::FakeLobby
+{
+public:
+    bool OpenConnection(nwConnectionHandle) override { return open; }
+    bool open = true;
+};
 
 } // namespace
 
@@ -28,6 +53,11 @@ protected:
         EXPECT_NE(action, nullptr);
         return action != nullptr ? action->Evaluate() : -1.0f;
     }
+    // Puts an ordered value in slot.
+    void Ordered(gcDesiredValue& slot)
+    {
+        slot.Set(static_cast<gcValue*>(cNewObject<tOrdered>(&m_pool.pool, slot.GetOwner())));
+    }
 };
 
 TEST_F(gcLobbyActionsTest, WithoutALobbyEveryStatementAnswersZeroAndEvaluatesNothing)
@@ -39,6 +69,10 @@ TEST_F(gcLobbyActionsTest, WithoutALobbyEveryStatementAnswersZeroAndEvaluatesNot
              sw::LobbyFriendOpObject(2, xWrite::Probe(1.0f), true),
              sw::LobbyMailOpObject(0, 4, xWrite::Probe(1.0f)),
              sw::LobbyUserOpObject(0, 4, xWrite::Probe(1.0f)),
+             sw::LobbyOpObject(5, xWrite::Probe(1.0f), xWrite::Probe(1.0f), WriteTestText),
+             sw::LobbyOpObject(35, xWrite::Probe(1.0f)),
+             sw::LobbyScoreboardOpObject(
+                 4, 0, {xWrite::Probe(1.0f), xWrite::Probe(1.0f), {}, {}, xWrite::Probe(1.0f), xWrite::Probe(1.0f)}),
          }) {
         EXPECT_EQ(Run(record), 0.0f);
     }
@@ -180,5 +214,232 @@ TEST_F(gcLobbyActionsTest, RecordsCopiesAndVisits)
         w.S32(2);
         sw::WriteDesiredValue(w, {});
         w.Bool(true);
+    });
+}
+
+TEST_F(gcLobbyActionsTest, LobbyOperationsByCode)
+{
+    sw::FakeLobby lobby;
+    lobby.operation35Answer = 0x80000001u;
+    struct Case
+    {
+        int32_t code;
+        std::vector<LobbyCall> calls;
+    };
+    const Case kCases[] = {
+        {0, {{"Operation0", {}, {}}}},
+        {1, {{"GoOffline", {}, {}}}},
+        {2, {{"Operation2", {0}, {}}}},
+        {32, {{"Operation2", {1}, {}}}},
+        {3, {{"Operation3", {}, {}}}},
+        {6, {{"LeaveSession", {}, {}}}},
+        {12, {{"Operation12", {4}, {}}}},
+        {17, {{"Operation17", {1}, {}}}},
+        {18, {{"Operation17", {0}, {}}}},
+        {20, {{"Operation20", {4}, {}}}},
+        {23, {{"Operation23", {4}, {}}}},
+        {24, {{"Operation24", {4}, {}}}},
+        {26, {{"Operation26", {}, {}}}},
+        {31, {{"Operation31", {}, {}}}},
+        {33, {{"Operation33", {4}, {}}}},
+        {4, {}},
+        {7, {}},
+        {8, {}},
+        {13, {}},
+        {16, {}},
+        {34, {}},
+        {36, {}},
+        {-1, {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.code);
+        lobby.calls.clear();
+        EXPECT_EQ(Run(sw::LobbyOpObject(c.code, NumberObject(4.5f), NumberObject(6.0f))), 0.0f);
+        EXPECT_EQ(lobby.calls, c.calls);
+    }
+    // 35 answers the lobby's result unsigned.
+    lobby.calls.clear();
+    EXPECT_EQ(Run(sw::LobbyOpObject(35, NumberObject(4.0f))), 2147483649.0f);
+    EXPECT_EQ(lobby.calls, (std::vector<LobbyCall>{{"Operation35", {4}, {}}}));
+    // 11 evaluates B before A.
+    auto* op = Read<gcDoLobbyOp>(sw::LobbyOpObject(11));
+    ASSERT_NE(op, nullptr);
+    Ordered(op->m_a);
+    Ordered(op->m_b);
+    tOrdered::s_count = 0;
+    lobby.calls.clear();
+    EXPECT_EQ(op->Evaluate(), 0.0f);
+    EXPECT_EQ(lobby.calls, (std::vector<LobbyCall>{{"Operation11", {2, 1}, {}}}));
+}
+
+TEST_F(gcLobbyActionsTest, JoiningAListedGameStartsTheClientWithASevenCharacterName)
+{
+    platform::net::SetGameTransport(NET_KIND_LINK);
+    tJoinLobby lobby;
+    lobby.sessionSettings.m_bConnectThroughLobby = true;
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open);
+        lobby.open = open;
+        lobby.calls.clear();
+        auto* op = Read<gcDoLobbyOp>(sw::LobbyOpObject(5, NumberObject(3.0f), {}, WriteTestText));
+        ASSERT_NE(op, nullptr);
+        dcast<tText*>(static_cast<gcStringValue*>(op->m_pC))->m_text = u"abcdefghij";
+        EXPECT_EQ(op->Evaluate(), open ? 1.0f : 0.0f);
+        // Joined, then the client started (which leaves any session first), then told of it.
+        const std::vector<std::string> names = lobby.CallNames();
+        ASSERT_GE(names.size(), 3u);
+        EXPECT_EQ(names[0], "JoinGame");
+        EXPECT_EQ(lobby.calls[0].args, std::vector<int>{3});
+        EXPECT_EQ(names[1], "GetSessionSettings");
+        EXPECT_EQ(names.back(), "OnClientStarted");
+        if (open) {
+            ASSERT_NE(gcNetGame::GetClientConnection(), nullptr);
+            EXPECT_STREQ(gcNetGame::GetClientConnection()->GetName(), "abcdefg");
+        }
+        gcNetGame::Stop();
+    }
+    // Without a text the name is empty.
+    lobby.open = true;
+    EXPECT_EQ(Run(sw::LobbyOpObject(5, NumberObject(1.0f))), 1.0f);
+    ASSERT_NE(gcNetGame::GetClientConnection(), nullptr);
+    EXPECT_STREQ(gcNetGame::GetClientConnection()->GetName(), "");
+    gcNetGame::Stop();
+    sw::CloseGameSocket();
+    gcNetGame::s_nFlags = 0;
+    gcNetGame::s_hClientConnection = 0;
+    platform::net::SetGameTransport(0);
+    platform::net::Reset();
+}
+
+TEST_F(gcLobbyActionsTest, ScoreboardOperationsAndTheirArguments)
+{
+    sw::FakeLobby lobby;
+    struct Case
+    {
+        int32_t code;
+        std::vector<LobbyCall> calls;
+    };
+    // A = 1, B = 2, E = 5, F = 6.
+    const Case kCases[] = {
+        {0, {{"ScoreboardOperation0", {1}, {}}}},
+        {1, {{"ScoreboardOperation1", {1}, {}}}},
+        {2, {{"ScoreboardOperation2", {1, 2}, {}}}},
+        {3, {{"ScoreboardOperation3", {1, 2}, {}}}},
+        {4, {{"ScoreboardOperation4", {1, 5, 2, 6}, {}}}},
+        {5, {{"ScoreboardOperation5", {5, 0}, {}}}},
+        {6, {{"ScoreboardOperation6", {5}, {}}}},
+        {7, {{"ScoreboardOperation7", {5}, {}}}},
+        {8, {{"ScoreboardOperation8", {5, 6}, {}}}},
+        {9, {{"ScoreboardOperation9", {1}, {}}}},
+        {10, {{"ScoreboardOperation10", {1, 2}, {}}}},
+        {11, {{"ScoreboardOperation11", {1, 2}, {}}}},
+        {12, {{"ScoreboardOperation12", {}, {}}}},
+        {13, {{"ScoreboardOperation13", {1, 5, 6}, {}}}},
+        {14, {{"ScoreboardOperation14", {1, 5, 6}, {}}}},
+        {15, {}},
+        {-1, {}},
+    };
+    const sw::ScoreboardOpArgs args{NumberObject(1.0f), NumberObject(2.0f), {}, {},
+                                    NumberObject(5.0f), NumberObject(6.0f)};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.code);
+        lobby.calls.clear();
+        EXPECT_EQ(Run(sw::LobbyScoreboardOpObject(c.code, 0, args)), 0.0f);
+        EXPECT_EQ(lobby.calls, c.calls);
+    }
+    // A version 1 record has no E and F: they pass 0.
+    lobby.calls.clear();
+    EXPECT_EQ(Run(sw::LobbyScoreboardOpObject(4, 0, args, 1)), 0.0f);
+    EXPECT_EQ(lobby.calls, (std::vector<LobbyCall>{{"ScoreboardOperation4", {1, 0, 2, 0}, {}}}));
+    // F is evaluated before E in 4 and 8, after it in 13.
+    for (const auto& [code, expected] :
+         std::vector<std::pair<int32_t, std::vector<int>>>{{4, {0, 2, 0, 1}}, {8, {2, 1}}, {13, {0, 1, 2}}}) {
+        SCOPED_TRACE(code);
+        auto* op = Read<gcDoLobbyScoreboardOp>(sw::LobbyScoreboardOpObject(code, 1, {}));
+        ASSERT_NE(op, nullptr);
+        Ordered(op->m_e);
+        Ordered(op->m_f);
+        tOrdered::s_count = 0;
+        lobby.calls.clear();
+        op->Evaluate();
+        ASSERT_EQ(lobby.calls.size(), 1u);
+        EXPECT_EQ(lobby.calls[0].args, expected);
+    }
+}
+
+TEST_F(gcLobbyActionsTest, ScoreboardKeysFromTexts)
+{
+    sw::FakeLobby lobby;
+    const struct
+    {
+        std::u16string c;
+        std::u16string d;
+        std::vector<int> keys;
+    } kCases[] = {
+        {u"12a", u"-3", {12, -3}},
+        {u"x1", u"", {0, 0}},
+        // Only the first 19 characters are read.
+        {u"0000000000000000004567", u"+8", {4, 8}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.keys[0]);
+        auto* op = Read<gcDoLobbyScoreboardOp>(sw::LobbyScoreboardOpObject(
+            10, 1, {NumberObject(50.0f), NumberObject(60.0f), WriteTestText, WriteTestText, {}, {}}));
+        ASSERT_NE(op, nullptr);
+        dcast<tText*>(static_cast<gcStringValue*>(op->m_pC))->m_text = c.c;
+        dcast<tText*>(static_cast<gcStringValue*>(op->m_pD))->m_text = c.d;
+        lobby.calls.clear();
+        op->Evaluate();
+        EXPECT_EQ(lobby.calls, (std::vector<LobbyCall>{{"ScoreboardOperation10", c.keys, {}}}));
+    }
+    // Absent texts are key 0.
+    lobby.calls.clear();
+    Run(sw::LobbyScoreboardOpObject(2, 3, {NumberObject(50.0f), NumberObject(60.0f), {}, {}, {}, {}}));
+    EXPECT_EQ(lobby.calls, (std::vector<LobbyCall>{{"ScoreboardOperation2", {0, 0}, {}}}));
+}
+
+TEST_F(gcLobbyActionsTest, LobbyAndScoreboardRecordsCopiesAndVisits)
+{
+    for (const ScriptObject& refused :
+         {sw::LobbyOpObject(1, {}, {}, {}, 4), sw::LobbyScoreboardOpObject(0, 0, {}, 3)}) {
+        bool ok = true;
+        Read<cBase>(refused, &ok);
+        EXPECT_FALSE(ok);
+    }
+    auto* op = Read<gcDoLobbyScoreboardOp>(
+        sw::LobbyScoreboardOpObject(13, 1,
+                                    {NumberObject(1.0f), NumberObject(2.0f), WriteTestText, WriteTestText,
+                                     NumberObject(5.0f), NumberObject(6.0f)}));
+    ASSERT_NE(op, nullptr);
+    ExpectCopyOutlivesSource(op, [](cBase* copy) {
+        auto* c = dcast<gcDoLobbyScoreboardOp*>(copy);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->m_nOperation, 13);
+        EXPECT_EQ(c->m_nKeyMode, 1);
+        const tVisits visits = Visit(*c);
+        ASSERT_EQ(visits.size(), 7u);
+        const std::vector<cBase*> order{
+            c->m_a.Get(), c->m_b.Get(), static_cast<gcStringValue*>(c->m_pC), static_cast<gcStringValue*>(c->m_pD),
+            c->m_e.Get(), c->m_f.Get()};
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            ASSERT_NE(order[i], nullptr);
+            EXPECT_EQ(visits[i + 1].second, order[i]);
+        }
+    });
+    auto* lobbyOp = Read<gcDoLobbyOp>(sw::LobbyOpObject(35, NumberObject(1.0f), NumberObject(2.0f), WriteTestText));
+    ASSERT_NE(lobbyOp, nullptr);
+    ExpectCopyOutlivesSource(lobbyOp, [](cBase* copy) {
+        auto* c = dcast<gcDoLobbyOp*>(copy);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->m_nOperation, 35);
+        EXPECT_EQ(Visit(*c).size(), 4u);
+    });
+    ExpectDisabledFlag(sw::kDoLobbyScoreboardOpTypeId, 1, [](sw::ChunkFileWriter& w) {
+        w.S32(0);
+        w.S32(0);
+        sw::WriteDesiredValue(w, {});
+        sw::WriteDesiredValue(w, {});
+        w.NoObject();
+        w.NoObject();
     });
 }

@@ -145,6 +145,9 @@ constexpr int32_t kClasses[] = {
     386, 414, 496, 389, // lobby connection, session and status codes, lobby information
     484, 390, 500, 458, // lobby options, game, mail and user information
     453,                // friend and message service
+    292, 295,           // lobby scoreboard and scoreboard row
+    394, 454, 499, 459, // lobby game settings, friend, mail and user operations
+    385, 291,           // lobby operation, scoreboard operation
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 

@@ -201,6 +201,7 @@
 #include "game/script/players/gcInputValues.h"
 #include "game/script/network/gcDoNetworkOp.h"
 #include "game/script/network/gcDoStatsTrackingOp.h"
+#include "game/script/network/gcLobbyActions.h"
 #include "game/script/network/gcLobbyValues.h"
 #include "game/script/network/gcValHeadset.h"
 #include "game/script/network/gcValNetworkState.h"
@@ -446,12 +447,12 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {529, 107, nullptr, nullptr, 0, false, &gcDoInputOp::GetNewFunc, "gcDoInputOp"},
     {178, 107, nullptr, nullptr, 0, false, &gcDoLoadMap::GetNewFunc, "gcDoLoadMap"},
     {180, 107, nullptr, nullptr, 0, false, &gcDoLoadRegionSet::GetNewFunc, "gcDoLoadRegionSet"},
-    {394, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLobbyConfigureGame"},
-    {454, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLobbyFriendOp"},
-    {499, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLobbyMailOp"},
-    {385, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLobbyOp"},
-    {291, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLobbyScoreboardOp"},
-    {459, 107, nullptr, nullptr, 0, false, nullptr, "gcDoLobbyUserOp"},
+    {394, 107, nullptr, nullptr, 0, false, &gcDoLobbyConfigureGame::GetNewFunc, "gcDoLobbyConfigureGame"},
+    {454, 107, nullptr, nullptr, 0, false, &gcDoLobbyFriendOp::GetNewFunc, "gcDoLobbyFriendOp"},
+    {499, 107, nullptr, nullptr, 0, false, &gcDoLobbyMailOp::GetNewFunc, "gcDoLobbyMailOp"},
+    {385, 107, nullptr, nullptr, 0, false, &gcDoLobbyOp::GetNewFunc, "gcDoLobbyOp"},
+    {291, 107, nullptr, nullptr, 0, false, &gcDoLobbyScoreboardOp::GetNewFunc, "gcDoLobbyScoreboardOp"},
+    {459, 107, nullptr, nullptr, 0, false, &gcDoLobbyUserOp::GetNewFunc, "gcDoLobbyUserOp"},
     {113, 107, nullptr, nullptr, 0, false, &gcDoLog::GetNewFunc, "gcDoLog"},
     {524, 107, nullptr, nullptr, 0, false, &gcDoMouseOp::GetNewFunc, "gcDoMouseOp"},
     {424, 107, nullptr, nullptr, 0, false, &gcDoNetworkOp::GetNewFunc, "gcDoNetworkOp"},
@@ -545,8 +546,8 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {390, 108, nullptr, nullptr, 0, false, &gcValLobbyGameInfo::GetNewFunc, "gcValLobbyGameInfo"},
     {389, 108, nullptr, nullptr, 0, false, &gcValLobbyInfo::GetNewFunc, "gcValLobbyInfo"},
     {500, 108, nullptr, nullptr, 0, false, &gcValLobbyMailInfo::GetNewFunc, "gcValLobbyMailInfo"},
-    {292, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyScoreboardInfo"},
-    {295, 108, nullptr, nullptr, 0, false, nullptr, "gcValLobbyScoreboardRowInfo"},
+    {292, 108, nullptr, nullptr, 0, false, &gcValLobbyScoreboardInfo::GetNewFunc, "gcValLobbyScoreboardInfo"},
+    {295, 108, nullptr, nullptr, 0, false, &gcValLobbyScoreboardRowInfo::GetNewFunc, "gcValLobbyScoreboardRowInfo"},
     {414, 108, nullptr, nullptr, 0, false, &gcValLobbySessionStatus::GetNewFunc, "gcValLobbySessionStatus"},
     {496, 108, nullptr, nullptr, 0, false, &gcValLobbyStatus::GetNewFunc, "gcValLobbyStatus"},
     {458, 108, nullptr, nullptr, 0, false, &gcValLobbyUserInfo::GetNewFunc, "gcValLobbyUserInfo"},

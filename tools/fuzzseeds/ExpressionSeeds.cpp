@@ -142,6 +142,14 @@ enum ClassIndex : uint8_t
     kLobbyMail,
     kLobbyUser,
     kLobbyFriend,
+    kLobbyScoreboard,
+    kLobbyScoreboardRow,
+    kLobbyConfigureGame,
+    kLobbyFriendOp,
+    kLobbyMailOp,
+    kLobbyUserOp,
+    kLobbyOp,
+    kLobbyScoreboardOp,
 };
 
 // Mode bits of the harness.
@@ -1103,6 +1111,38 @@ std::vector<NamedSeed> NetworkSeeds()
             seeds.push_back(
                 {v.name + suffix, Seed(v.index, services, LobbyValueObject(v.typeId, v.ints, NumberObject(1.0f)))});
         }
+        seeds.push_back(
+            {"lobby_scoreboard_column" + suffix,
+             Seed(kLobbyScoreboard, services,
+                  LobbyScoreboardInfoObject(
+                      4, 0,
+                      {NumberObject(1.0f), NumberObject(20.0f), NumberObject(1.0f), NumberObject(3.0f), {}, {}}))});
+        seeds.push_back(
+            {"lobby_scoreboard_text_keys" + suffix,
+             Seed(kLobbyScoreboard, services | kWithText,
+                  LobbyScoreboardInfoObject(5, 1, {{}, {}, NumberObject(2.0f), {}, Text(0x10000), Text(1)}))});
+        seeds.push_back({"lobby_scoreboard_row" + suffix,
+                         Seed(kLobbyScoreboardRow, services,
+                              LobbyScoreboardRowInfoObject(2, 1, NumberObject(3.0f), {}, Text(0x10000)))});
+        seeds.push_back({"lobby_configure_map" + suffix,
+                         Seed(kLobbyConfigureGame, services, LobbyConfigureGameObject(4, NumberObject(2.0f)))});
+        seeds.push_back({"lobby_friend_op_flag" + suffix,
+                         Seed(kLobbyFriendOp, services, LobbyFriendOpObject(2, NumberObject(1.0f), true))});
+        seeds.push_back({"lobby_mail_op_parameter" + suffix,
+                         Seed(kLobbyMailOp, services, LobbyMailOpObject(3, 4, NumberObject(1.0f)))});
+        seeds.push_back({"lobby_user_op_flag" + suffix,
+                         Seed(kLobbyUserOp, services, LobbyUserOpObject(1, 0, NumberObject(-1.0f), true))});
+        seeds.push_back({"lobby_op_join" + suffix, Seed(kLobbyOp, services | kWithText,
+                                                        LobbyOpObject(5, NumberObject(1.0f), {}, Text(0x10000)))});
+        seeds.push_back({"lobby_op_unsigned" + suffix,
+                         Seed(kLobbyOp, services, LobbyOpObject(35, NumberObject(2.0f), NumberObject(3.0f)))});
+        seeds.push_back({"lobby_scoreboard_op_text_keys" + suffix,
+                         Seed(kLobbyScoreboardOp, services,
+                              LobbyScoreboardOpObject(10, 1, {{}, {}, Text(0x10000), Text(1), {}, {}}))});
+        seeds.push_back(
+            {"lobby_scoreboard_op_v1" + suffix,
+             Seed(kLobbyScoreboardOp, services,
+                  LobbyScoreboardOpObject(4, 0, {NumberObject(1.0f), NumberObject(2.0f), {}, {}, {}, {}}, 1))});
         seeds.push_back({"network_state_interface" + suffix,
                          Seed(kNetworkState, services, NetworkStateObject(8, NumberObject(-1.5f)))});
     }

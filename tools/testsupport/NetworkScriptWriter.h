@@ -15,6 +15,8 @@ constexpr int32_t kValStatsTrackingTypeId = 232;
 constexpr int32_t kValHeadsetTypeId = 510;
 constexpr int32_t kDoNetworkOpTypeId = 424;
 constexpr int32_t kValNetworkStateTypeId = 330;
+constexpr int32_t kValLobbyScoreboardInfoTypeId = 292;
+constexpr int32_t kValLobbyScoreboardRowInfoTypeId = 295;
 
 // The command, A and B (nested), then the texts C and D directly.
 ScriptObject StatsTrackingOpObject(int32_t command, ScriptObject a = {}, ScriptObject b = {}, ScriptObject c = {},
@@ -33,5 +35,57 @@ ScriptObject NetworkStateObject(int32_t code, ScriptObject value = {}, uint32_t 
 // assignable.
 ScriptObject LobbyValueObject(int32_t typeId, const std::vector<int32_t>& ints, ScriptObject value = {},
                               uint32_t version = 0);
+
+constexpr int32_t kDoLobbyConfigureGameTypeId = 394;
+constexpr int32_t kDoLobbyFriendOpTypeId = 454;
+constexpr int32_t kDoLobbyMailOpTypeId = 499;
+constexpr int32_t kDoLobbyUserOpTypeId = 459;
+
+// The setting code, then the value (nested).
+ScriptObject LobbyConfigureGameObject(int32_t code, ScriptObject value = {}, uint32_t version = 2);
+// The operation, the index (nested), then the flag.
+ScriptObject LobbyFriendOpObject(int32_t operation, ScriptObject index = {}, bool flag = false, uint32_t version = 2);
+// The operation, the parameter, then the index (nested).
+ScriptObject LobbyMailOpObject(int32_t operation, int32_t parameter, ScriptObject index = {}, uint32_t version = 1);
+// The operation, the parameter, the index (nested), then the flag.
+ScriptObject LobbyUserOpObject(int32_t operation, int32_t parameter, ScriptObject index = {}, bool flag = false,
+                               uint32_t version = 2);
+
+constexpr int32_t kDoLobbyOpTypeId = 385;
+constexpr int32_t kDoLobbyScoreboardOpTypeId = 291;
+
+// The operation, A and B (nested), then the text C.
+ScriptObject LobbyOpObject(int32_t operation, ScriptObject a = {}, ScriptObject b = {}, ScriptObject c = {},
+                           uint32_t version = 5);
+// The scoreboard statement's sub-objects; E and F are written from version 2.
+struct ScoreboardOpArgs
+{
+    ScriptObject a;
+    ScriptObject b;
+    ScriptObject c;
+    ScriptObject d;
+    ScriptObject e;
+    ScriptObject f;
+};
+ScriptObject LobbyScoreboardOpObject(int32_t operation, int32_t keyMode, const ScoreboardOpArgs& args,
+                                     uint32_t version = 2);
+
+// The scoreboard value's sub-objects by role; written in the record's order.
+struct ScoreboardKeys
+{
+    ScriptObject boardKey;
+    ScriptObject rowIndex;
+    ScriptObject argument;
+    ScriptObject columnKey;
+    ScriptObject boardKeyText;
+    ScriptObject columnKeyText;
+};
+// The query, the key mode, the board key, row index, argument and column key (nested), then the two texts.
+ScriptObject LobbyScoreboardInfoObject(int32_t query, int32_t keyMode, const ScoreboardKeys& keys = {},
+                                       uint32_t version = 1);
+// The query, the key mode, the row index and column key (nested), then the column key text.
+ScriptObject LobbyScoreboardRowInfoObject(int32_t query, int32_t keyMode, ScriptObject rowIndex = {},
+                                          ScriptObject columnKey = {}, ScriptObject columnKeyText = {},
+                                          uint32_t version = 1);
 
 } // namespace snowtools

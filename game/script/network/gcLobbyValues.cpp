@@ -2,6 +2,8 @@
 
 #include "engine/platform/eWiiMessage.h"
 #include "game/core/gcGameTypes.h"
+#include "game/script/core/gcExpressionFrame.h"
+#include "game/script/network/gcNetworkScript.h"
 #include "net/network/nwNetwork.h"
 #include "net/services/nwLobby.h"
 
@@ -14,6 +16,8 @@ GC_DEFINE_GAME_TYPE(gcValLobbyGameInfo, 390)
 GC_DEFINE_GAME_TYPE(gcValLobbyMailInfo, 500)
 GC_DEFINE_GAME_TYPE(gcValLobbyUserInfo, 458)
 GC_DEFINE_GAME_TYPE(gcValLobbyFriendInfo, 453)
+GC_DEFINE_GAME_TYPE(gcValLobbyScoreboardInfo, 292)
+GC_DEFINE_GAME_TYPE(gcValLobbyScoreboardRowInfo, 295)
 
 namespace {
 
@@ -39,6 +43,27 @@ bool ReadIntsAndValue(cReadBlock& block, int& first, int& second, gcDesiredValue
     }
     value.Read(block);
     return true;
+}
+
+// The key of value (key mode 0) or of text (any other mode).
+int GetKey(int keyMode, const gcDesiredValue& value, const gcStringValue* text)
+{
+    return keyMode == 0 ? value.EvaluateToInt() : gcNetworkScript::GetTextKey(text);
+}
+
+// Value number column (its position among board's columns whose id is key) of row; 0.0 when no column
+// of the board has the key. Only the board's own columns are searched.
+float ColumnValue(const nwLobbyBoard& board, const nwLobbyRow& row, int key)
+{
+    const int columns = board.m_nNumColumns < 0                           ? 0
+                        : board.m_nNumColumns > nwLobbyBoard::kMaxColumns ? nwLobbyBoard::kMaxColumns
+                                                                          : board.m_nNumColumns;
+    for (int i = 0; i < columns; ++i) {
+        if (board.m_columnIds[i] == static_cast<unsigned int>(key)) {
+            return Signed(row.m_values[i]);
+        }
+    }
+    return 0.0f;
 }
 
 } // namespace
@@ -293,6 +318,113 @@ float gcValLobbyFriendInfo::Compute() const
         return Signed(WiiResetErrorCode());
     case 20:
         return Signed(WiiGetNWC24IsBusy());
+    default:
+        return 0.0f;
+    }
+}
+
+bool gcValLobbyScoreboardInfo::ReadFields(cReadBlock& block, cMemPool*)
+{
+    if (!block.Read(m_nQuery) || !block.Read(m_nKeyMode)) {
+        return false;
+    }
+    m_boardKey.Read(block);
+    m_rowIndex.Read(block);
+    m_argument.Read(block);
+    m_columnKey.Read(block);
+    // A text whose own record is refused is no failure of this one.
+    gcExpressionFrame::ReadSlot(block, m_pBoardKeyText);
+    gcExpressionFrame::ReadSlot(block, m_pColumnKeyText);
+    return true;
+}
+
+void gcValLobbyScoreboardInfo::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
+{
+    m_boardKey.VisitReferences(flags, this, visit, context, mode);
+    m_argument.VisitReferences(flags, this, visit, context, mode);
+    m_rowIndex.VisitReferences(flags, this, visit, context, mode);
+    m_columnKey.VisitReferences(flags, this, visit, context, mode);
+    gcVisitChild(static_cast<gcStringValue*>(m_pBoardKeyText), flags, this, visit, context, mode);
+    gcVisitChild(static_cast<gcStringValue*>(m_pColumnKeyText), flags, this, visit, context, mode);
+}
+
+float gcValLobbyScoreboardInfo::Compute() const
+{
+    nwLobby* lobby = nwNetwork::GetLobby();
+    if (lobby == nullptr) {
+        return 0.0f;
+    }
+    const int boardKey = GetKey(m_nKeyMode, m_boardKey, m_pBoardKeyText);
+    if (m_nQuery == 5) {
+        return Signed(lobby->QueryScoreboard(boardKey, m_argument.EvaluateToInt()));
+    }
+    if (boardKey < 0) {
+        return 0.0f;
+    }
+    nwLobbyBoard board;
+    lobby->GetBoard(boardKey, board);
+    if (m_nQuery == 0) {
+        return Signed(board.m_nNumColumns);
+    }
+    if (m_nQuery == 1) {
+        return Signed(board.m_nNumRows);
+    }
+    if (m_nQuery < 2 || m_nQuery > 4) {
+        return 0.0f;
+    }
+    // Rows past the board's count (or its room) hold nothing.
+    const int row = m_rowIndex.EvaluateToInt();
+    const int rows = board.m_nNumRows < nwLobbyBoard::kMaxRows ? board.m_nNumRows : nwLobbyBoard::kMaxRows;
+    if (m_nQuery == 4) {
+        const int key = GetKey(m_nKeyMode, m_columnKey, m_pColumnKeyText);
+        return gcExpressionFrame::InRange(row, rows) ? ColumnValue(board, board.m_rows[row], key) : 0.0f;
+    }
+    if (!gcExpressionFrame::InRange(row, rows)) {
+        return 0.0f;
+    }
+    return Signed(m_nQuery == 2 ? board.m_rows[row].m_nValue1 : board.m_rows[row].m_nValue2);
+}
+
+bool gcValLobbyScoreboardRowInfo::ReadFields(cReadBlock& block, cMemPool*)
+{
+    if (!block.Read(m_nQuery) || !block.Read(m_nKeyMode)) {
+        return false;
+    }
+    m_rowIndex.Read(block);
+    m_columnKey.Read(block);
+    gcExpressionFrame::ReadSlot(block, m_pColumnKeyText);
+    return true;
+}
+
+void gcValLobbyScoreboardRowInfo::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
+{
+    m_rowIndex.VisitReferences(flags, this, visit, context, mode);
+    m_columnKey.VisitReferences(flags, this, visit, context, mode);
+    gcVisitChild(static_cast<gcStringValue*>(m_pColumnKeyText), flags, this, visit, context, mode);
+}
+
+float gcValLobbyScoreboardRowInfo::Compute() const
+{
+    nwLobby* lobby = nwNetwork::GetLobby();
+    if (lobby == nullptr) {
+        return 0.0f;
+    }
+    const int index = m_rowIndex.EvaluateToInt();
+    if (index < 0) {
+        return 0.0f;
+    }
+    nwLobbyRow row;
+    lobby->GetBoardRow(index, row);
+    switch (m_nQuery) {
+    case 0:
+        return Signed(row.m_nValue1);
+    case 1:
+        return Signed(row.m_nValue2);
+    case 2: {
+        nwLobbyBoard board;
+        lobby->GetCurrentBoard(board);
+        return ColumnValue(board, row, GetKey(m_nKeyMode, m_columnKey, m_pColumnKeyText));
+    }
     default:
         return 0.0f;
     }

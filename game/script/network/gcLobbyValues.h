@@ -1,8 +1,11 @@
 #pragma once
 // The values that read the online lobby: its connection, session and status codes, its information
-// queries and options, the hosted or a listed game's settings, users and mail; and the platform's friend
-// and message service. Without a lobby (as on the console) each answers 0.0 and evaluates nothing.
+// queries and options, the hosted or a listed game's settings, users, mail and scoreboards; and the
+// platform's friend and message service. Without a lobby (as on the console) each answers 0.0 and
+// evaluates nothing.
 
+#include "core/objects/cBasePtr.h"
+#include "game/script/core/gcStringValue.h"
 #include "game/script/selectors/gcDesiredValue.h"
 #include "game/script/values/gcValueFrame.h"
 
@@ -160,4 +163,60 @@ public:
     int m_nQuery = 0;
     // Read, copied and visited; nothing evaluates it.
     gcDesiredValue m_unused;
+};
+
+class gcValLobbyScoreboardInfo : public gcValueFrame<gcValLobbyScoreboardInfo>
+{
+    SNOW_TYPE(gcValLobbyScoreboardInfo)
+public:
+    static constexpr unsigned int kVersion = 1;
+    explicit gcValLobbyScoreboardInfo(cBase* owner)
+        : gcValueFrame(owner), m_boardKey(this), m_argument(this), m_rowIndex(this), m_columnKey(this),
+          m_pBoardKeyText(this), m_pColumnKeyText(this)
+    {
+    }
+    gcValLobbyScoreboardInfo(const gcValLobbyScoreboardInfo&) = delete;
+    gcValLobbyScoreboardInfo& operator=(const gcValLobbyScoreboardInfo&) = default;
+    // The query, the key mode, then (nested) the board key, the row index, the argument and the column
+    // key; then the two key texts directly. The record keeps the row index before the argument.
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
+    // Query 5 the board's query answer; 0 and 1 the column and row counts of the board, 2 and 3 a row's
+    // two values, 4 a row's value under the column key. A row or column outside the board gives 0.0.
+    float Compute() const;
+
+    int m_nQuery = 0;
+    // 0 takes keys from the values, any other mode from the texts.
+    int m_nKeyMode = 0;
+    gcDesiredValue m_boardKey;
+    gcDesiredValue m_argument;
+    gcDesiredValue m_rowIndex;
+    gcDesiredValue m_columnKey;
+    cBasePtrT<gcStringValue> m_pBoardKeyText;
+    cBasePtrT<gcStringValue> m_pColumnKeyText;
+};
+
+class gcValLobbyScoreboardRowInfo : public gcValueFrame<gcValLobbyScoreboardRowInfo>
+{
+    SNOW_TYPE(gcValLobbyScoreboardRowInfo)
+public:
+    static constexpr unsigned int kVersion = 1;
+    explicit gcValLobbyScoreboardRowInfo(cBase* owner)
+        : gcValueFrame(owner), m_rowIndex(this), m_columnKey(this), m_pColumnKeyText(this)
+    {
+    }
+    gcValLobbyScoreboardRowInfo(const gcValLobbyScoreboardRowInfo&) = delete;
+    gcValLobbyScoreboardRowInfo& operator=(const gcValLobbyScoreboardRowInfo&) = default;
+    // The query, the key mode, then (nested) the row index and the column key; then the column key text.
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
+    // Query 0 and 1 the row's two values, 2 its value under the column key of the current board (0.0 when
+    // no column of that board has the key).
+    float Compute() const;
+
+    int m_nQuery = 0;
+    int m_nKeyMode = 0;
+    gcDesiredValue m_rowIndex;
+    gcDesiredValue m_columnKey;
+    cBasePtrT<gcStringValue> m_pColumnKeyText;
 };

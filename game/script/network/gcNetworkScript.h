@@ -12,4 +12,8 @@ constexpr int kFetchSize = 4096;
 // bytes: at most size - 1 characters, always terminated.
 void GetNarrowText(const gcStringValue* value, char* out, int size);
 
+// A key given as text: its first 19 characters narrowed and read as a decimal integer (an optional sign
+// and the leading digits, saturated to the int range); 0 without digits or without a text.
+int GetTextKey(const gcStringValue* value);
+
 } // namespace gcNetworkScript

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class cXML;
@@ -53,6 +54,90 @@ public:
     void GetBoard(int key, nwLobbyBoard& board) override;
     void GetCurrentBoard(nwLobbyBoard& board) override;
     void GetBoardRow(int index, nwLobbyRow& row) override;
+    // The operations only record their calls (a mail by its flags word, a flag as 0 or 1).
+    void GoOffline() override { Record("GoOffline", {}); }
+    void JoinGame(int index) override { Record("JoinGame", {index}); }
+    void OnClientStarted() override { Record("OnClientStarted", {}); }
+    void LeaveSession() override { Record("LeaveSession", {}); }
+    void Operation0() override { Record("Operation0", {}); }
+    void Operation3() override { Record("Operation3", {}); }
+    void Operation9() override { Record("Operation9", {}); }
+    void Operation10() override { Record("Operation10", {}); }
+    void Operation19() override { Record("Operation19", {}); }
+    void Operation21() override { Record("Operation21", {}); }
+    void Operation22() override { Record("Operation22", {}); }
+    void Operation25() override { Record("Operation25", {}); }
+    void Operation26() override { Record("Operation26", {}); }
+    void Operation27() override { Record("Operation27", {}); }
+    void Operation28() override { Record("Operation28", {}); }
+    void Operation29() override { Record("Operation29", {}); }
+    void Operation30() override { Record("Operation30", {}); }
+    void Operation31() override { Record("Operation31", {}); }
+    void Operation2(bool flag) override { Record("Operation2", {flag ? 1 : 0}); }
+    void Operation11(int a, int b) override { Record("Operation11", {a, b}); }
+    void Operation12(int a) override { Record("Operation12", {a}); }
+    void Operation20(int a) override { Record("Operation20", {a}); }
+    void Operation23(int a) override { Record("Operation23", {a}); }
+    void Operation24(int a) override { Record("Operation24", {a}); }
+    void Operation33(int a) override { Record("Operation33", {a}); }
+    void Operation17(bool flag) override { Record("Operation17", {flag ? 1 : 0}); }
+    void FriendOperation0(int index) override { Record("FriendOperation0", {index}); }
+    void FriendOperation1(int index) override { Record("FriendOperation1", {index}); }
+    void FriendOperation2(int index, bool flag) override { Record("FriendOperation2", {index, flag ? 1 : 0}); }
+    void FriendOperation3(int index) override { Record("FriendOperation3", {index}); }
+    void FriendOperation4(int index) override { Record("FriendOperation4", {index}); }
+    void FriendOperation5(int index) override { Record("FriendOperation5", {index}); }
+    void FriendOperation6(int index) override { Record("FriendOperation6", {index}); }
+    void FriendOperation7(int index) override { Record("FriendOperation7", {index}); }
+    void FriendOperation8(int index) override { Record("FriendOperation8", {index}); }
+    void FriendOperation9(int index) override { Record("FriendOperation9", {index}); }
+    void FriendOperation10(int index) override { Record("FriendOperation10", {index}); }
+    void FriendOperation11(int index) override { Record("FriendOperation11", {index}); }
+    void FriendOperation12(int index) override { Record("FriendOperation12", {index}); }
+    void FriendOperation13(int index) override { Record("FriendOperation13", {index}); }
+    void MailOperation0(const nwLobbyMail& mail) override
+    {
+        Record("MailOperation0", {static_cast<int>(mail.m_nFlags)});
+    }
+    void MailOperation1(const nwLobbyMail& mail, bool flag) override
+    {
+        Record("MailOperation1", {static_cast<int>(mail.m_nFlags), flag ? 1 : 0});
+    }
+    void MailOperation3(const nwLobbyMail& mail, int parameter) override
+    {
+        Record("MailOperation3", {static_cast<int>(mail.m_nFlags), parameter});
+    }
+    void UserOperation0(unsigned int id, int parameter) override
+    {
+        Record("UserOperation0", {static_cast<int>(id), parameter});
+    }
+    void UserOperation1(unsigned int id, bool flag) override
+    {
+        Record("UserOperation1", {static_cast<int>(id), flag ? 1 : 0});
+    }
+    void UserOperation2(unsigned int id) override { Record("UserOperation2", {static_cast<int>(id)}); }
+    void UserOperation3(unsigned int id) override { Record("UserOperation3", {static_cast<int>(id)}); }
+    void ScoreboardOperation0(int a) override { Record("ScoreboardOperation0", {a}); }
+    void ScoreboardOperation1(int a) override { Record("ScoreboardOperation1", {a}); }
+    void ScoreboardOperation2(int a, int b) override { Record("ScoreboardOperation2", {a, b}); }
+    void ScoreboardOperation3(int a, int b) override { Record("ScoreboardOperation3", {a, b}); }
+    void ScoreboardOperation4(int a, int b, int c, int d) override { Record("ScoreboardOperation4", {a, b, c, d}); }
+    void ScoreboardOperation5(int a, int b) override { Record("ScoreboardOperation5", {a, b}); }
+    void ScoreboardOperation6(int a) override { Record("ScoreboardOperation6", {a}); }
+    void ScoreboardOperation7(int a) override { Record("ScoreboardOperation7", {a}); }
+    void ScoreboardOperation8(int a, int b) override { Record("ScoreboardOperation8", {a, b}); }
+    void ScoreboardOperation9(int a) override { Record("ScoreboardOperation9", {a}); }
+    void ScoreboardOperation10(int a, int b) override { Record("ScoreboardOperation10", {a, b}); }
+    void ScoreboardOperation11(int a, int b) override { Record("ScoreboardOperation11", {a, b}); }
+    void ScoreboardOperation12() override { Record("ScoreboardOperation12", {}); }
+    void ScoreboardOperation13(int a, int b, int c) override { Record("ScoreboardOperation13", {a, b, c}); }
+    void ScoreboardOperation14(int a, int b, int c) override { Record("ScoreboardOperation14", {a, b, c}); }
+    // Operation 35 answers operation35Answer; StartClient's answer is the net game's.
+    unsigned int Operation35(int a) override
+    {
+        Record("Operation35", {a});
+        return operation35Answer;
+    }
 
     // What the lobby answers; a missing index answers an unterminated record.
     std::map<int, nwLobbyUser> users;
@@ -69,9 +154,13 @@ public:
     std::string userName;
     bool userNameIsNull = false;
 
+    unsigned int operation35Answer = 0;
+
     std::vector<LobbyCall> calls;
 
 private:
+    void Record(const char* name, std::vector<int> args) { calls.push_back({name, std::move(args), {}}); }
+
     nwLobby* m_pPrevious;
 };
 

@@ -28,6 +28,7 @@
 #include "net/gcMsgLoadMap.h"
 #include "net/gcMsgLoadRegions.h"
 #include "net/gcMsgLoadedState.h"
+#include "net/gcMsgPlayCinematic.h"
 #include "net/gcMsgPlayMovie.h"
 #include "net/gcMsgRequestLoadedState.h"
 #include "net/gcMsgRequestPlayerId.h"
@@ -159,6 +160,7 @@ constexpr tRead kMessages[] = {
     &ReadAs<gcMsgCheckSynchronization>,
     &ReadAs<gcMsgPlayMovie>,
     &ReadAs<gcMsgCinematicEnded>,
+    &ReadAs<gcMsgPlayCinematic>,
 };
 
 void CheckNames()

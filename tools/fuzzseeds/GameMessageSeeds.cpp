@@ -42,6 +42,7 @@ enum : uint8_t
     kCheckSynchronization = 18,
     kPlayMovie = 19,
     kCinematicEnded = 20,
+    kPlayCinematic = 21,
 };
 
 std::vector<uint8_t> Seed(uint8_t message, bool fromServer, const std::function<void(cOutStream&)>& write)
@@ -198,6 +199,18 @@ bool WriteGameMessageSeeds(const std::filesystem::path& root)
                                                 out.Write(0.0f, true);
                                             })},
         {"cinematic_ended_client.bin", Seed(kCinematicEnded, false, [](cOutStream&) {})},
+        {"play_cinematic_starting_server.bin",
+         Seed(kPlayCinematic, true, [](cOutStream& out) { out.Write(0u, 1, false); })},
+        {"play_cinematic_started_client.bin", Seed(kPlayCinematic, false,
+                                                   [&](cOutStream& out) {
+                                                       out.Write(1u, 1, false);
+                                                       region.Write(out);
+                                                       out.Write(0u, 32, true);
+                                                       out.Write(kPlacedKey, 32, true);
+                                                       out.Write(1u, 1, false);
+                                                       out.Write(1u, 1, false);
+                                                       out.Write(0.0f, true);
+                                                   })},
     };
     bool ok = true;
     for (const tSeed& seed : seeds) {

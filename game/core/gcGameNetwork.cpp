@@ -4,7 +4,9 @@
 #include "engine/platform/input/eInputJoystick.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcMap.h"
+#include "game/cinematic/gcCinematic.h"
 #include "game/cinematic/gcExternalCinematic.h"
+#include "game/cinematic/gcStreamedCinematic.h"
 #include "game/core/gcEntityMessages.h"
 #include "game/core/gcMapHandshake.h"
 #include "game/core/gcRegion.h"
@@ -17,6 +19,7 @@
 #include "net/gcMsgAckPlayerState.h"
 #include "net/gcMsgAssignPlayerId.h"
 #include "net/gcMsgCinematicEnded.h"
+#include "net/gcMsgPlayCinematic.h"
 #include "net/gcMsgPlayMovie.h"
 #include "net/gcMsgRequestPlayerId.h"
 #include "net/gcMsgUpdateGameState.h"
@@ -117,6 +120,29 @@ void OnPlayMovie(const gcMsgPlayMovie& msg, nwConnectionHandle)
                     msg.m_initiator, msg.m_fParam);
 }
 
+void OnPlayCinematic(const gcMsgPlayCinematic& msg, nwConnectionHandle from)
+{
+    if (msg.m_nPhase == 0) {
+        gcEntity::OnFullscreenCinematicStarting();
+        return;
+    }
+    gcEntity::OnFullscreenCinematicStarted();
+    if (msg.m_bFullScreen) {
+        if (nwConnection* sender = gcNetGame::LiveConnection(from)) {
+            sender->SetSendMask(sender->GetSendMask() & ~gcNetGame::kMaskResettable);
+        }
+    }
+    if (!gcMapHandshake::IsMapReady()) {
+        return;
+    }
+    gcMap* map = gcMap::Get();
+    if (msg.m_bStreamed) {
+        map->QueueStreamedCinematic(cGUIDT<gcStreamedCinematic>(msg.m_streamedCinematic));
+    } else {
+        map->PlayCinematic(dcast<gcCinematic*>(msg.m_cinematic.Get()), msg.m_initiator, msg.m_fParam, false);
+    }
+}
+
 } // namespace
 
 void gcGame::InstallNetGameHooks(bool install)
@@ -133,6 +159,7 @@ void gcGame::InstallNetGameHooks(bool install)
     gcMapHandshake::Install(install);
     gcEntityMessages::Install(install);
     gcMsgPlayMovie::s_pReceived = install ? &OnPlayMovie : nullptr;
+    gcMsgPlayCinematic::s_pReceived = install ? &OnPlayCinematic : nullptr;
     // The sender's slot gets everything in full again.
     gcMsgCinematicEnded::s_pReceived =
         install ? [](nwConnectionHandle from) { ResetConnection(static_cast<int>(from & 0xFFu)); } : nullptr;

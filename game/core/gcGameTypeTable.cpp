@@ -108,6 +108,7 @@
 #include "net/gcMsgAckPlayerState.h"
 #include "net/gcMsgCheckSynchronization.h"
 #include "net/gcMsgCinematicEnded.h"
+#include "net/gcMsgPlayCinematic.h"
 #include "net/gcMsgPlayMovie.h"
 #include "net/gcMsgSynchronize.h"
 #include "net/gcMsgAssignEntityControl.h"
@@ -672,7 +673,7 @@ const gcGameMessageRow gcGameTypes::s_messageRows[gcGameTypes::kNumMessageTypes]
     {31, 0, "gcMsgRequestLoadedState", &gcMsgRequestLoadedState::New},
     {27, 0, "gcMsgLoadRegions", &gcMsgLoadRegions::New},
     {15, 0, "gcMsgUpdateMapState", &gcMsgUpdateMapState::New},
-    {29, 0, "gcMsgPlayCinematic"},
+    {29, 0, "gcMsgPlayCinematic", &gcMsgPlayCinematic::New},
     {30, 0, "gcMsgCinematicEnded", &gcMsgCinematicEnded::New},
     {9, 0, "gcMsgUpdatePlayerState", &gcMsgUpdatePlayerState::New},
     {8, 1, "gcMsgAckPlayerState", &gcMsgAckPlayerState::New},

@@ -802,3 +802,54 @@ TEST_F(StreamedCinematicQueueTest, AStreamedCinematicGoesFromRequestToDeletionWi
 }
 
 } // namespace
+
+TEST_F(StreamedCinematicQueueTest, APeersStreamedStartQueuesWithoutPlayingAndClearsReadinessBothWays)
+{
+    Entry(kA, true);
+    m_map->AddFlags(cObject::kFlagLoaded);
+    gcGame::InstallNetGameHooks(true);
+    ASSERT_TRUE(snowtools::OpenGameSocket());
+    const nwConnectionHandle peer = snowtools::AddConnection();
+    nwConnection* connection = gcNetGame::LiveConnection(peer);
+    ASSERT_NE(connection, nullptr);
+
+    unsigned char buffer[64] = {};
+    auto write = [&](const gcMsgPlayCinematic& msg) {
+        cOutStream out(buffer, sizeof(buffer));
+        msg.Write(out, 0, nwAddress(), peer);
+        return out.GetPosition();
+    };
+    EXPECT_EQ(write(gcMsgPlayCinematic()), 1) << "a starting phase is one bit";
+    EXPECT_EQ(connection->GetSendMask() & gcNetGame::kMaskResettable, gcNetGame::kMaskResettable);
+
+    gcMsgPlayCinematic started;
+    started.m_nPhase = 1;
+    started.m_streamedCinematic = kA;
+    started.m_initiator = cHandle(m_initiator);
+    started.m_bFullScreen = true;
+    started.m_bStreamed = true;
+    started.m_fParam = 0.25f;
+    const int bits = write(started);
+    EXPECT_EQ(connection->GetSendMask() & gcNetGame::kMaskResettable, 0u)
+        << "written for a peer that must report again";
+
+    // A payload cut anywhere is refused whole; the whole one queues A on the receiver and plays nothing.
+    const int bytes = (bits + 7) / 8;
+    for (int cut : {1, bytes / 2, bytes - 1, bytes}) {
+        SCOPED_TRACE(cut);
+        connection->SetSendMask(~0u);
+        cInStream in(buffer, cut);
+        gcMsgPlayCinematic read;
+        read.Read(in, 0, nwAddress(), peer);
+        const bool whole = cut == bytes;
+        const gcStreamedCinematicConfig* pending = m_map->GetPendingStreamedCinematic();
+        EXPECT_EQ(pending != nullptr && pending->m_guid == kA, whole);
+        EXPECT_EQ((connection->GetSendMask() & gcNetGame::kMaskResettable) == 0, whole);
+        if (whole) {
+            EXPECT_EQ(read.m_initiator.Get(), m_initiator);
+            EXPECT_EQ(read.m_fParam, 0.25f);
+        }
+    }
+    EXPECT_EQ(gcCinematicInstance::s_pFirstActive, nullptr);
+    gcGame::InstallNetGameHooks(false);
+}

@@ -10,7 +10,10 @@
 // 2 formatted text, 3 string set; bit 2 reads the file a second time over what the first read made;
 // bit 3 writes the packed file header; bit 4 reads an interface control's text value instead (whose
 // selector finds no text control here, so every text is empty and every assignment does nothing), bit 5
-// a table's text value (whose table selector finds no table here).
+// a table's text value (whose table selector finds no table here). Bit 6 reads a list subscriber instead
+// (low two bits: 1 the profile list's, 2 the save-game list's, else the generic one, with no running game)
+// and drives it with the input's bytes as list operations (changes only where the list allows them); count, selection
+// and window stay inside the list.
 
 #include "core/files/cFile.h"
 #include "core/memory/cMemPool.h"
@@ -23,6 +26,8 @@
 #include "game/script/core/gcEvent.h"
 #include "game/script/definitions/gcStringSet.h"
 #include "game/script/text/gcFormatString.h"
+#include "game/script/text/gcGenericSubscriber.h"
+#include "game/script/text/gcSettingsSubscribers.h"
 #include "game/script/text/gcString.h"
 #include "game/script/text/gcStringTable.h"
 #include "game/script/text/gcStringTableValue.h"
@@ -229,6 +234,77 @@ template <class T> void ReadValue(cMemPool* pool, bool twice)
     delete value;
 }
 
+void CheckList(const cListSubscriber& list)
+{
+    const int count = list.GetNumItems();
+    Check(count >= 0);
+    if (const auto* generic = dcast<const gcGenericSubscriber*>(&list);
+        generic != nullptr && generic->GetCapacity() > 0) {
+        Check(count <= generic->GetCapacity());
+    }
+    for (int at : {list.GetSelection(), list.GetFirstVisible()}) {
+        Check(count == 0 ? at == -1 : at >= -1 && at < count);
+    }
+}
+
+// Reads a subscriber, then runs one list operation per input byte: its low three bits choose it, the
+// rest give a number or a position.
+template <class T> void DriveList(cMemPool* pool, bool twice, const uint8_t* data, size_t size)
+{
+    auto* list = static_cast<T*>(T::New(pool, nullptr));
+    Check(list != nullptr);
+    ReadFile(pool, list, twice, true);
+    list->SetNumVisible(3);
+    list->Attach();
+    CheckList(*list);
+    const size_t steps = size < 512 ? size : 512;
+    for (size_t i = 0; i < steps; ++i) {
+        const int arg = data[i] >> 3;
+        const float value = static_cast<float>(arg % 8) - 2.0f;
+        const int op = data[i] & 7;
+        // Scripts change only a list that allows it; the game settings' lists hear of their own entries.
+        if (!list->IsModifiable() && (op <= 2 || op == 4)) {
+            continue;
+        }
+        switch (op) {
+        case 0:
+            list->OnAdded(gcGenericSubscriber::MakeItem(value));
+            break;
+        case 1:
+            list->OnRemoved(list->GetItem(arg % 8 - 1));
+            break;
+        case 2:
+            list->OnRemoved(gcGenericSubscriber::MakeItem(value));
+            break;
+        case 3:
+            list->Select(arg - 4);
+            break;
+        case 4:
+            list->OnCleared();
+            break;
+        case 5:
+            // A list widget has at least one cell.
+            list->SetNumVisible(1 + arg % 5);
+            break;
+        case 6:
+            list->Detach();
+            list->Attach();
+            break;
+        default:
+            (void)list->GetIndex(list->GetItem(arg - 2));
+            break;
+        }
+        CheckList(*list);
+    }
+    auto* copy = static_cast<T*>(T::New(pool, nullptr));
+    Check(copy != nullptr);
+    copy->AssignCopy(list);
+    Check(copy->GetNumItems() == list->GetNumItems());
+    delete copy;
+    list->Detach();
+    delete list;
+}
+
 void Input(uint8_t mode, const uint8_t* data, size_t size)
 {
     static FuzzDisc disc("texts");
@@ -249,7 +325,16 @@ void Input(uint8_t mode, const uint8_t* data, size_t size)
     const bool twice = (mode & 4) != 0;
     {
         const Run run(scene);
-        switch ((mode & 0x10) != 0 ? 4 : (mode & 0x20) != 0 ? 5 : mode & 3) {
+        switch ((mode & 0x40) != 0 ? 6 : (mode & 0x10) != 0 ? 4 : (mode & 0x20) != 0 ? 5 : mode & 3) {
+        case 6:
+            if ((mode & 3) == 1) {
+                DriveList<gcProfileSubscriber>(&pool, twice, data, size);
+            } else if ((mode & 3) == 2) {
+                DriveList<gcSaveGameSubscriber>(&pool, twice, data, size);
+            } else {
+                DriveList<gcGenericSubscriber>(&pool, twice, data, size);
+            }
+            break;
         case 4:
             ReadValue<gcUIControlString>(&pool, twice);
             break;

@@ -31,6 +31,7 @@ enum Mode : uint8_t
     kPacked = 8,
     kControlText = 0x10,
     kTableText = 0x20,
+    kList = 0x40,
 };
 
 // The prepared table's entries: slot i carries 0x10000 * (i + 1) + i; slot 2 is empty.
@@ -174,6 +175,29 @@ bool WriteStringTableSeeds(const std::filesystem::path& root)
         v.column = snowtools::NumberObject(0.0f);
         seed(version == 2 ? "table_text.bin" : "table_text_v1.bin", kTableText,
              [v](ChunkFileWriter& w) { snowtools::TableStringObject(v)(w); });
+    }
+    // List subscribers: generic ones with three slots, none and a refused version, then the profile and
+    // save-game lists; their bytes also drive the list operations.
+    for (const auto& [name, mode, typeId, version, capacity] :
+         {std::tuple{"list_generic.bin", uint8_t(kList), 515, 2u, 3},
+          std::tuple{"list_generic_twice.bin", uint8_t(kList | kTwice), 515, 2u, 3},
+          std::tuple{"list_generic_plain.bin", uint8_t(kList), 515, 2u, 0},
+          std::tuple{"list_generic_v1.bin", uint8_t(kList), 515, 1u, 3},
+          std::tuple{"list_profiles.bin", uint8_t(kList | 1), 495, 1u, -1},
+          std::tuple{"list_save_games.bin", uint8_t(kList | 2), 437, 1u, -1}}) {
+        seed(name, mode, [id = typeId, v = version, slots = capacity](ChunkFileWriter& w) {
+            w.BeginObject(id, v);
+            w.BeginBlock(1);
+            w.EndBlock();
+            if (slots >= 0) {
+                w.S32(slots);
+            }
+            // Operations for the bytes to drive: adds of several numbers, a removal, a selection.
+            for (uint8_t op : {0x08, 0x10, 0x18, 0x20, 0x0A, 0x33, 0x01, 0x06}) {
+                w.U8(op);
+            }
+            w.EndBlock();
+        });
     }
     return ok;
 }

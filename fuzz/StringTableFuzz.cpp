@@ -12,8 +12,9 @@
 // selector finds no text control here, so every text is empty and every assignment does nothing), bit 5
 // a table's text value (whose table selector finds no table here). Bit 6 reads a list subscriber instead
 // (low two bits: 1 the profile list's, 2 the save-game list's, else the generic one, with no running game)
-// and drives it with the input's bytes as list operations (changes only where the list allows them); count, selection
-// and window stay inside the list.
+// and drives it with the input's bytes as list operations (changes only where the list allows them); count,
+// selection and window stay inside the list. Bit 7 reads a profile text value (no running game here, so every
+// text is empty and every assignment does nothing).
 
 #include "core/files/cFile.h"
 #include "core/memory/cMemPool.h"
@@ -27,6 +28,7 @@
 #include "game/script/definitions/gcStringSet.h"
 #include "game/script/text/gcFormatString.h"
 #include "game/script/text/gcGenericSubscriber.h"
+#include "game/script/text/gcProfileString.h"
 #include "game/script/text/gcSettingsSubscribers.h"
 #include "game/script/text/gcString.h"
 #include "game/script/text/gcStringTable.h"
@@ -325,7 +327,14 @@ void Input(uint8_t mode, const uint8_t* data, size_t size)
     const bool twice = (mode & 4) != 0;
     {
         const Run run(scene);
-        switch ((mode & 0x40) != 0 ? 6 : (mode & 0x10) != 0 ? 4 : (mode & 0x20) != 0 ? 5 : mode & 3) {
+        switch ((mode & 0x80) != 0   ? 7
+                : (mode & 0x40) != 0 ? 6
+                : (mode & 0x10) != 0 ? 4
+                : (mode & 0x20) != 0 ? 5
+                                     : mode & 3) {
+        case 7:
+            ReadValue<gcProfileString>(&pool, twice);
+            break;
         case 6:
             if ((mode & 3) == 1) {
                 DriveList<gcProfileSubscriber>(&pool, twice, data, size);

@@ -136,6 +136,7 @@
 #include "game/script/text/gcStringTable.h"
 #include "game/script/text/gcStringTableValue.h"
 #include "game/script/text/gcGenericSubscriber.h"
+#include "game/script/text/gcProfileString.h"
 #include "game/script/text/gcSettingsSubscribers.h"
 #include "game/script/text/gcTableString.h"
 #include "game/script/text/gcUIControlString.h"
@@ -315,7 +316,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     // under gcStringLValue (369)
     {370, 369, nullptr, nullptr, 0, false, nullptr, "gcLobbyConfigStrings"},
     {388, 369, nullptr, nullptr, 0, false, nullptr, "gcLobbyGameStrings"},
-    {494, 369, nullptr, nullptr, 0, false, nullptr, "gcProfileString"},
+    {494, 369, nullptr, nullptr, 0, false, &gcProfileString::GetNewFunc, "gcProfileString"},
     {233, 369, nullptr, nullptr, 0, false, nullptr, "gcStatsTrackingStrings"},
     {537, 369, nullptr, nullptr, 0, false, &gcTableString::GetNewFunc, "gcTableString"},
     {378, 369, nullptr, nullptr, 0, false, &gcUIControlString::GetNewFunc, "gcUIControlString"},

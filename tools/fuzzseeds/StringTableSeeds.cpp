@@ -32,6 +32,7 @@ enum Mode : uint8_t
     kControlText = 0x10,
     kTableText = 0x20,
     kList = 0x40,
+    kProfileText = 0x80,
 };
 
 // The prepared table's entries: slot i carries 0x10000 * (i + 1) + i; slot 2 is empty.
@@ -198,6 +199,19 @@ bool WriteStringTableSeeds(const std::filesystem::path& root)
             }
             w.EndBlock();
         });
+    }
+    // The profile text value: a listed entry by index, a profile string by a fixed entry, a refused version.
+    for (const auto& [name, property, version] :
+         {std::tuple{"profile_text_listed.bin", 2, 1u}, std::tuple{"profile_text_string.bin", 1, 1u},
+          std::tuple{"profile_text_v2.bin", 0, 2u}}) {
+        snowtools::ProfileStringData v;
+        v.version = version;
+        v.property = property;
+        v.index = snowtools::NumberObject(2.0f);
+        v.entry.enumeration = Prepared(171, 0x171, 1);
+        v.entry.sub = 0x10001u;
+        seed(name, kProfileText | (property == 2 ? kTwice : 0),
+             [v](ChunkFileWriter& w) { snowtools::WriteProfileString(w, v); });
     }
     return ok;
 }

@@ -13,7 +13,12 @@
 // and, for the settable ones, set; bit 5 then installs the test lobby and stats service (otherwise
 // there are none, as on the console). Without bit 4, bit 6 reads an interface control's text value instead
 // (whose selector finds no text control here, so every text is empty and every assignment does nothing) and
-// bit 7 a table's text value (whose table selector finds no table here). The running event carries a text.
+// bit 7 a table's text value (whose table selector finds no table here). Without bit 4, bits 5 to 7 as 0x20
+// read a list subscriber instead (low two bits: 1 the profile list's, 2 the save-game list's, else the generic
+// one, with no running game) and drive it with the input's bytes as list operations (changes only where the
+// list allows them); count, selection and window stay inside the list. As 0x60 they read a profile text value
+// (no running game here, so every text is empty and every assignment does nothing). The running event carries
+// a text.
 
 #include "core/files/cFile.h"
 #include "core/memory/cMemPool.h"
@@ -27,12 +32,15 @@
 #include "game/script/core/gcEvent.h"
 #include "game/script/definitions/gcStringSet.h"
 #include "game/script/text/gcFormatString.h"
+#include "game/script/text/gcGenericSubscriber.h"
+#include "game/script/text/gcProfileString.h"
+#include "game/script/text/gcSettingsSubscribers.h"
 #include "game/script/text/gcString.h"
 #include "game/script/text/gcStringTable.h"
 #include "game/script/text/gcStringTableValue.h"
-#include "tools/testsupport/online/OnlineServiceFakes.h"
 #include "game/script/text/gcTableString.h"
 #include "game/script/text/gcUIControlString.h"
+#include "tools/testsupport/online/OnlineServiceFakes.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -275,6 +283,77 @@ void ReadSource(cMemPool* pool, int32_t typeId, bool twice)
     delete value;
 }
 
+void CheckList(const cListSubscriber& list)
+{
+    const int count = list.GetNumItems();
+    Check(count >= 0);
+    if (const auto* generic = dcast<const gcGenericSubscriber*>(&list);
+        generic != nullptr && generic->GetCapacity() > 0) {
+        Check(count <= generic->GetCapacity());
+    }
+    for (int at : {list.GetSelection(), list.GetFirstVisible()}) {
+        Check(count == 0 ? at == -1 : at >= -1 && at < count);
+    }
+}
+
+// Reads a subscriber, then runs one list operation per input byte: its low three bits choose it, the
+// rest give a number or a position.
+template <class T> void DriveList(cMemPool* pool, bool twice, const uint8_t* data, size_t size)
+{
+    auto* list = static_cast<T*>(T::New(pool, nullptr));
+    Check(list != nullptr);
+    ReadFile(pool, list, twice, true);
+    list->SetNumVisible(3);
+    list->Attach();
+    CheckList(*list);
+    const size_t steps = size < 512 ? size : 512;
+    for (size_t i = 0; i < steps; ++i) {
+        const int arg = data[i] >> 3;
+        const float value = static_cast<float>(arg % 8) - 2.0f;
+        const int op = data[i] & 7;
+        // Scripts change only a list that allows it; the game settings' lists hear of their own entries.
+        if (!list->IsModifiable() && (op <= 2 || op == 4)) {
+            continue;
+        }
+        switch (op) {
+        case 0:
+            list->OnAdded(gcGenericSubscriber::MakeItem(value));
+            break;
+        case 1:
+            list->OnRemoved(list->GetItem(arg % 8 - 1));
+            break;
+        case 2:
+            list->OnRemoved(gcGenericSubscriber::MakeItem(value));
+            break;
+        case 3:
+            list->Select(arg - 4);
+            break;
+        case 4:
+            list->OnCleared();
+            break;
+        case 5:
+            // A list widget has at least one cell.
+            list->SetNumVisible(1 + arg % 5);
+            break;
+        case 6:
+            list->Detach();
+            list->Attach();
+            break;
+        default:
+            (void)list->GetIndex(list->GetItem(arg - 2));
+            break;
+        }
+        CheckList(*list);
+    }
+    auto* copy = static_cast<T*>(T::New(pool, nullptr));
+    Check(copy != nullptr);
+    copy->AssignCopy(list);
+    Check(copy->GetNumItems() == list->GetNumItems());
+    delete copy;
+    list->Detach();
+    delete list;
+}
+
 void Input(uint8_t mode, uint8_t source, const uint8_t* data, size_t size)
 {
     static FuzzDisc disc("texts");
@@ -307,7 +386,24 @@ void Input(uint8_t mode, uint8_t source, const uint8_t* data, size_t size)
         ReadSource(&pool, kSources[source % kNumSources], twice);
     } else {
         const Run run(scene);
-        switch ((mode & 0x40) != 0 ? 4 : (mode & 0x80) != 0 ? 5 : mode & 3) {
+        // Bits 5 to 7 together pick the list subscriber (0x20) or the profile text (0x60).
+        switch ((mode & 0xE0) == 0x60   ? 7
+                : (mode & 0xE0) == 0x20 ? 6
+                : (mode & 0x40) != 0    ? 4
+                : (mode & 0x80) != 0    ? 5
+                                        : mode & 3) {
+        case 7:
+            ReadValue<gcProfileString>(&pool, twice);
+            break;
+        case 6:
+            if ((mode & 3) == 1) {
+                DriveList<gcProfileSubscriber>(&pool, twice, data, size);
+            } else if ((mode & 3) == 2) {
+                DriveList<gcSaveGameSubscriber>(&pool, twice, data, size);
+            } else {
+                DriveList<gcGenericSubscriber>(&pool, twice, data, size);
+            }
+            break;
         case 4:
             ReadValue<gcUIControlString>(&pool, twice);
             break;

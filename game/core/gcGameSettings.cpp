@@ -385,6 +385,25 @@ void gcGameSettings::Subscribe(gcSubscription kind, cListSubscriber* subscriber)
     }
 }
 
+void gcGameSettings::Unsubscribe(gcSubscription kind, cListSubscriber* subscriber)
+{
+    if (subscriber == nullptr || (kind != kSubscriptionSaveGames && kind != kSubscriptionProfiles)) {
+        return;
+    }
+    cListSubscriber*& head = kind == kSubscriptionSaveGames ? m_pSaveGameSubscribers : m_pProfileSubscribers;
+    // Found by walking the ring, not through its own links: a copy carries the links of a member.
+    cListSubscriber* member = head;
+    while (member != nullptr && member != subscriber) {
+        member = member->GetNext();
+        if (member == head) {
+            return;
+        }
+    }
+    if (member != nullptr) {
+        cListSubscriber::Unlink(head, subscriber);
+    }
+}
+
 void gcGameSettings::SortHeaders(int count, int* tracked)
 {
     count = std::min(count, m_profileHeaders.GetSize());

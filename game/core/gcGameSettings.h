@@ -114,6 +114,8 @@ public:
     // Attaches subscriber to the save-game list (0) or the profile list (1) and tells it alone of
     // the entries the list holds, as items 1 and up. Other kinds are ignored.
     void Subscribe(gcSubscription kind, cListSubscriber* subscriber);
+    // Takes subscriber out of that list's ring when it is a member; its state is left alone.
+    void Unsubscribe(gcSubscription kind, cListSubscriber* subscriber);
     // Lists the profiles in the save memory into the found-profile headers, sorted by name, and
     // tells the profile subscribers of additions, removals and clearing.
     void ProfileList();

@@ -175,6 +175,9 @@
 #include "game/script/text/gcString.h"
 #include "game/script/text/gcStringTable.h"
 #include "game/script/text/gcStringTableValue.h"
+#include "game/script/text/gcGenericSubscriber.h"
+#include "game/script/text/gcProfileString.h"
+#include "game/script/text/gcSettingsSubscribers.h"
 #include "game/script/text/gcTableString.h"
 #include "game/script/text/gcUIControlString.h"
 #include "game/script/values/gcValControllerState.h"
@@ -314,9 +317,9 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {462, 4, nullptr, nullptr, 8, false, &gcEntityCustomAttackGroup::GetNewFunc, "gcEntityCustomAttackGroup"},
     {143, 4, nullptr, nullptr, 8, false, &gcEntityTemplateGroup::GetNewFunc, "gcEntityTemplateGroup"},
     // under cListSubscriber (391)
-    {515, 391, nullptr, nullptr, 0, false, nullptr, "gcGenericSubscriber"},
-    {495, 391, nullptr, nullptr, 0, false, nullptr, "gcProfileSubscriber"},
-    {437, 391, nullptr, nullptr, 0, false, nullptr, "gcSaveGameSubscriber"},
+    {515, 391, nullptr, nullptr, 0, false, &gcGenericSubscriber::GetNewFunc, "gcGenericSubscriber"},
+    {495, 391, nullptr, nullptr, 0, false, &gcProfileSubscriber::GetNewFunc, "gcProfileSubscriber"},
+    {437, 391, nullptr, nullptr, 0, false, &gcSaveGameSubscriber::GetNewFunc, "gcSaveGameSubscriber"},
     // under gcNamedSet (173)
     {175, 173, nullptr, nullptr, 0, false, &gcBoolSet::GetNewFunc, "gcBoolSet"},
     {174, 173, nullptr, nullptr, 0, false, &gcFloatSet::GetNewFunc, "gcFloatSet"},
@@ -360,7 +363,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     // under gcStringLValue (369)
     {370, 369, nullptr, nullptr, 0, false, &gcLobbyConfigStrings::GetNewFunc, "gcLobbyConfigStrings"},
     {388, 369, nullptr, nullptr, 0, false, &gcLobbyGameStrings::GetNewFunc, "gcLobbyGameStrings"},
-    {494, 369, nullptr, nullptr, 0, false, nullptr, "gcProfileString"},
+    {494, 369, nullptr, nullptr, 0, false, &gcProfileString::GetNewFunc, "gcProfileString"},
     {233, 369, nullptr, nullptr, 0, false, &gcStatsTrackingStrings::GetNewFunc, "gcStatsTrackingStrings"},
     {537, 369, nullptr, nullptr, 0, false, &gcTableString::GetNewFunc, "gcTableString"},
     {378, 369, nullptr, nullptr, 0, false, &gcUIControlString::GetNewFunc, "gcUIControlString"},

@@ -35,6 +35,9 @@ enum Mode : uint8_t
     kServices = 32,
     kControlText = 0x40,
     kTableText = 0x80,
+    // With bit 4 clear, bits 5 to 7 as 0x20 and 0x60.
+    kList = 0x20,
+    kProfileText = 0x60,
 };
 
 // The index of each text value in the target's table of them.
@@ -243,6 +246,42 @@ bool WriteStringTableSeeds(const std::filesystem::path& root)
         v.column = snowtools::NumberObject(0.0f);
         seed(version == 2 ? "table_text.bin" : "table_text_v1.bin", kTableText,
              [v](ChunkFileWriter& w) { snowtools::TableStringObject(v)(w); });
+    }
+    // List subscribers: generic ones with three slots, none and a refused version, then the profile and
+    // save-game lists; their bytes also drive the list operations.
+    for (const auto& [name, mode, typeId, version, capacity] :
+         {std::tuple{"list_generic.bin", uint8_t(kList), 515, 2u, 3},
+          std::tuple{"list_generic_twice.bin", uint8_t(kList | kTwice), 515, 2u, 3},
+          std::tuple{"list_generic_plain.bin", uint8_t(kList), 515, 2u, 0},
+          std::tuple{"list_generic_v1.bin", uint8_t(kList), 515, 1u, 3},
+          std::tuple{"list_profiles.bin", uint8_t(kList | 1), 495, 1u, -1},
+          std::tuple{"list_save_games.bin", uint8_t(kList | 2), 437, 1u, -1}}) {
+        seed(name, mode, [id = typeId, v = version, slots = capacity](ChunkFileWriter& w) {
+            w.BeginObject(id, v);
+            w.BeginBlock(1);
+            w.EndBlock();
+            if (slots >= 0) {
+                w.S32(slots);
+            }
+            // Operations for the bytes to drive: adds of several numbers, a removal, a selection.
+            for (uint8_t op : {0x08, 0x10, 0x18, 0x20, 0x0A, 0x33, 0x01, 0x06}) {
+                w.U8(op);
+            }
+            w.EndBlock();
+        });
+    }
+    // The profile text value: a listed entry by index, a profile string by a fixed entry, a refused version.
+    for (const auto& [name, property, version] :
+         {std::tuple{"profile_text_listed.bin", 2, 1u}, std::tuple{"profile_text_string.bin", 1, 1u},
+          std::tuple{"profile_text_v2.bin", 0, 2u}}) {
+        snowtools::ProfileStringData v;
+        v.version = version;
+        v.property = property;
+        v.index = snowtools::NumberObject(2.0f);
+        v.entry.enumeration = Prepared(171, 0x171, 1);
+        v.entry.sub = 0x10001u;
+        seed(name, kProfileText | (property == 2 ? kTwice : 0),
+             [v](ChunkFileWriter& w) { snowtools::WriteProfileString(w, v); });
     }
     return ok;
 }

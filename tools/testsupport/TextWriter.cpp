@@ -82,6 +82,19 @@ void WriteUIControlString(ChunkFileWriter& w, const UIControlStringData& v)
     w.EndBlock();
 }
 
+void WriteProfileString(ChunkFileWriter& w, const ProfileStringData& v)
+{
+    w.BeginObject(kProfileStringTypeId, v.version);
+    w.BeginBlock(1);
+    w.BeginBlock(1);
+    w.EndBlock();
+    w.EndBlock();
+    WriteDesiredValue(w, v.index);
+    w.S32(v.property);
+    WriteEntrySelector(w, v.entry);
+    w.EndBlock();
+}
+
 void WriteStringTableValue(ChunkFileWriter& w, const StringTableValueData& v)
 {
     w.BeginObject(kStringTableValueTypeId, v.version);

@@ -90,6 +90,7 @@ ChunkFileWriter StringTableFile(const StringTableData& t);
 void WriteStringTableValue(ChunkFileWriter& w, const StringTableValueData& v);
 
 constexpr int32_t kUIControlStringTypeId = 378;
+constexpr int32_t kProfileStringTypeId = 494;
 // The interface control's text value: the lvalue and value blocks, the widget selector's block (kind, dialog
 // reference, widget sub-handle), the text part and the parameter index.
 struct UIControlStringData
@@ -102,6 +103,16 @@ struct UIControlStringData
     int32_t paramIndex = 0;
 };
 void WriteUIControlString(ChunkFileWriter& w, const UIControlStringData& v);
+// The profile text value: the lvalue and value blocks, the profile index (empty writer: none), the property
+// and the entry selector.
+struct ProfileStringData
+{
+    uint32_t version = 1;
+    ScriptObject index;
+    int32_t property = 0;
+    EntrySelectorData entry;
+};
+void WriteProfileString(ChunkFileWriter& w, const ProfileStringData& v);
 void WriteFormatString(ChunkFileWriter& w, const FormatStringData& f);
 // The set's own block (a list of sets writes kStringSetTypeId before each).
 void WriteStringSetBlock(ChunkFileWriter& w, const StringSetData& s);

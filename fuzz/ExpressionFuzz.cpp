@@ -114,6 +114,7 @@ constexpr int32_t kClasses[] = {
     229, 240,           // entity distance, direction
     203, 216, 432, 417, // entity, biped, flying and rigid-body controller variables
     519, 271, 456,      // partial-body weight, look-at angles, has a partial controller
+    138,                // show dialog
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 

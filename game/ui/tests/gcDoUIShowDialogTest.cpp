@@ -8,9 +8,7 @@
 #include "game/script/world/gcDoUIShowDialog.h"
 #include "game/ui/managers/gcViewport.h"
 #include "game/ui/tests/UITestSupport.h"
-#include "tools/testsupport/CameraActionWriter.h"
-#include "tools/testsupport/EntityActionWriter.h"
-#include "tools/testsupport/ScriptWriter.h"
+#include "tools/testsupport/ShowDialogWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -19,49 +17,7 @@ namespace {
 using snowtools::ChunkFileWriter;
 using snowtools::ScriptObject;
 
-struct ShowRecord
-{
-    uint32_t version = 12;
-    uint32_t flags = 0x51;
-    uint32_t kind = 0;
-    bool events = true;
-    bool store = true;
-    uint32_t slot = 3;
-};
-
-ScriptObject ShowDialogObject(const ShowRecord& r)
-{
-    return snowtools::ScriptRecord(138, r.version, snowtools::ScriptBase::kAction, [r](ChunkFileWriter& w) {
-        snowtools::WriteCameraSelector(w, {});
-        snowtools::WriteObjectSelector(w, {1, {}, 1});
-        w.U32(r.flags);
-        w.U32(r.kind);
-        snowtools::WriteDesiredValue(w, snowtools::NumberObject(0.5f));
-        snowtools::WriteEntityRef(w, {});
-        for (float f : {-10.0f, 0.0f, 10.0f, 20.0f}) {
-            w.F32(f);
-        }
-        snowtools::WriteDesiredValue(w, snowtools::NumberObject(1.0f));
-        snowtools::WriteDesiredValue(w, snowtools::NumberObject(2.0f));
-        snowtools::WriteDesiredValue(w, {});
-        for (int i = 0; i < 2; ++i) {
-            if (r.events) {
-                w.S32(snowtools::kEventTypeId);
-                snowtools::WriteEventBlock(w, {snowtools::LogObject("event")});
-            } else {
-                w.NoObject();
-            }
-        }
-        w.NoObject();
-        if (r.version >= 12) {
-            w.NoObject();
-        }
-        if (r.version >= 10) {
-            w.Bool(r.store);
-            w.U32(r.slot);
-        }
-    });
-}
+using snowtools::ShowDialogObject;
 
 class gcDoUIShowDialogTest : public UITest
 {

@@ -245,4 +245,32 @@ TEST_F(gcDoUIShowDialogTest, TheActionsEventsRunWhenShownAndHiddenOpeningFirst)
     EXPECT_EQ(Tags(), std::vector<int>({2, 3}));
 }
 
+TEST_F(gcDoUIShowDialogTest, AFullStackStillGivesOneWithNoResultAndCopiesOwnTheirEvents)
+{
+    for (int i = 0; i < gcUI::kMaxDialogs; ++i) {
+        m_ui.OpenDialog(MakeDialog("Filler"), nullptr, cHandle(), cHandle(), 0, 0, 0);
+    }
+    gcDoUIShowDialog* open = Action(MakeDialog("Late"), gcDoUIShowDialog::kDefaultFlags);
+    open->bStoreResult = true;
+    open->nResultSlot = 0;
+    gcEventStackData data;
+    data.pObjects[0] = open;
+    EXPECT_EQ(Run(open, data), 1.0f);
+    EXPECT_EQ(data.pObjects[0], nullptr);
+
+    gcDoUIShowDialog* read = ReadAction(ShowDialogObject({.version = 12, .kind = 4}));
+    ASSERT_NE(read, nullptr);
+    auto* copy = static_cast<gcDoUIShowDialog*>(read->Copy(&m_pool, nullptr));
+    ASSERT_NE(copy, nullptr);
+    m_actions.push_back(copy);
+    EXPECT_NE(copy->GetShownEvent(), read->GetShownEvent());
+    ASSERT_NE(copy->GetHiddenEvent(), nullptr);
+    EXPECT_STREQ(copy->GetHiddenEvent()->GetName(), "OnHidden");
+    EXPECT_EQ(copy->nTransitionKind, 4u);
+    EXPECT_EQ(copy->slideEnd.x, 10.0f);
+    ASSERT_NE(copy->transitionTime.Get(), nullptr);
+    EXPECT_NE(copy->transitionTime.Get(), read->transitionTime.Get());
+    EXPECT_EQ(copy->transitionTime.Get()->Evaluate(), 0.5f);
+}
+
 } // namespace

@@ -148,6 +148,7 @@ constexpr int32_t kClasses[] = {
     292, 295,           // lobby scoreboard and scoreboard row
     394, 454, 499, 459, // lobby game settings, friend, mail and user operations
     385, 291,           // lobby operation, scoreboard operation
+    138,                // show dialog
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 

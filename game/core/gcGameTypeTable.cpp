@@ -215,6 +215,7 @@
 #include "game/script/saves/gcValMemCardStatus.h"
 #include "game/script/saves/gcValSaveGame.h"
 #include "game/script/world/gcDoTriggerActivate.h"
+#include "game/script/world/gcDoUIShowDialog.h"
 #include "game/script/world/gcDoViewportSetConfig.h"
 #include "game/ui/controls/gcUIButton.h"
 #include "game/ui/controls/gcUICheckBox.h"
@@ -500,7 +501,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {445, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUISetState"},
     {253, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUISetText"},
     {506, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUISetTextColor"},
-    {138, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUIShowDialog"},
+    {138, 107, nullptr, nullptr, 0, false, &gcDoUIShowDialog::GetNewFunc, "gcDoUIShowDialog"},
     {466, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUIWidgetForEach"},
     {648, 107, nullptr, nullptr, 0, false, &gcDoUserOp::GetNewFunc, "gcDoUserOp"},
     {169, 107, nullptr, nullptr, 0, false, &gcDoViewportSetConfig::GetNewFunc, "gcDoViewportSetConfig"},

@@ -15,6 +15,7 @@
 #include "tools/testsupport/LoadingWriter.h"
 #include "tools/testsupport/NetworkScriptWriter.h"
 #include "tools/testsupport/ScriptWriter.h"
+#include "tools/testsupport/ShowDialogWriter.h"
 #include "tools/testsupport/TableWriter.h"
 #include "tools/testsupport/TextWriter.h"
 
@@ -150,6 +151,7 @@ enum ClassIndex : uint8_t
     kLobbyUserOp,
     kLobbyOp,
     kLobbyScoreboardOp,
+    kShowDialog,
 };
 
 // Mode bits of the harness.
@@ -973,6 +975,22 @@ std::vector<NamedSeed> CameraSeeds()
     ViewportSetConfigData refused;
     refused.version = 2;
     seeds.push_back({"viewport_refused.bin", Seed(kViewportSetConfig, 0, Written(&WriteViewportSetConfig, refused))});
+    // Open, close and close all; the old versions that take their own transition; a dialog chosen in data.
+    const struct
+    {
+        const char* name;
+        ShowDialogData d;
+    } shows[] = {
+        {"show_dialog_open.bin", {}},
+        {"show_dialog_close.bin", {.flags = 0x0}},
+        {"show_dialog_close_all.bin", {.flags = 0xa0}},
+        {"show_dialog_v9.bin", {.version = 9, .kind = 2}},
+        {"show_dialog_v10_fade.bin", {.version = 10, .kind = 1}},
+        {"show_dialog_far_slot.bin", {.slot = 12, .dialogPrimary = 7}},
+    };
+    for (const auto& show : shows) {
+        seeds.push_back({show.name, Seed(kShowDialog, 0, ShowDialogObject(show.d))});
+    }
     return seeds;
 }
 

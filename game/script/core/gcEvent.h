@@ -108,6 +108,8 @@ public:
     const gcExpressionList& GetStatements() const { return m_statements; }
     gcExpressionList& GetStatements() { return m_statements; }
     const char* GetName() const { return m_pName; }
+    // Owners naming an event read through the generic object record; name is a fixed text, not owned.
+    void SetName(const char* name) { m_pName = name; }
     // The two words stored with the record (0 or 1); the interpreter does not use them.
     unsigned int GetStoredWord(int index) const { return m_storedWords[index]; }
 

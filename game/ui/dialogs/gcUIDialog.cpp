@@ -16,6 +16,7 @@
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcExpression.h"
 #include "game/script/core/gcMessageHandler.h"
+#include "game/script/world/gcDoUIShowDialog.h"
 #include "game/ui/managers/gcUI.h"
 
 GC_DEFINE_GAME_TYPE(gcUIDialog, 129)

@@ -219,6 +219,8 @@ public:
     // screen with the interface's fader at stage 1 and uncovers it at stage 2; the other kinds move the
     // progress over stage 1 from where it stands. The last stage opens or closes the dialog for good.
     bool TransitionStart(unsigned char stage, bool showing);
+    // The opening (showing) or closing action when its transition settings replace the dialog's own.
+    const gcDoUIShowDialog* GetTransitionAction(bool showing) const;
     // Advances the running transition by dt: linear, or eased (1 - 0.00087^t showing, 1 - t^4 hiding).
     void TransitionUpdate(cTimeValue dt);
 
@@ -366,8 +368,8 @@ public:
     gcDesiredValue m_durationValue;
     cHandleT<eMaterial> m_fadeMaterial;
     // The show actions that last opened and closed it and their events; not owned.
-    const gcAction* m_pOpeningAction = nullptr;
-    const gcAction* m_pClosingAction = nullptr;
+    const gcDoUIShowDialog* m_pOpeningAction = nullptr;
+    const gcDoUIShowDialog* m_pClosingAction = nullptr;
     const gcEvent* m_pShownEvent = nullptr;
     const gcEvent* m_pHiddenEvent = nullptr;
     const gcEvent* m_pClosingHiddenEvent = nullptr;

@@ -7,6 +7,7 @@
 #include "engine/render/video/eRect.h"
 #include "engine/render/video/eVideo.h"
 #include "engine/world/camera/eCamera.h"
+#include "game/script/world/gcDoUIShowDialog.h"
 #include "game/ui/dialogs/gcUIDialog.h"
 #include "game/ui/managers/gcUI.h"
 #include "math/mOCS.h"
@@ -122,8 +123,10 @@ void gcUIDialog::GetScreenPosAndSize(const eCamera* camera, const eRect& rect, u
         contentPos = mVec2(framePos.x + widths[0], framePos.y + heights[2]);
     }
     if (m_nTransitionKindInUse == kTransitionSlide) {
-        const mVec2 offset(m_slideStart.x + m_progress * (m_slideEnd.x - m_slideStart.x),
-                           m_slideStart.y + m_progress * (m_slideEnd.y - m_slideStart.y));
+        const gcDoUIShowDialog* action = GetTransitionAction((m_nRunTimeFlags & kRunTransitionShows) != 0);
+        const mVec2& start = action != nullptr ? action->slideStart : m_slideStart;
+        const mVec2& end = action != nullptr ? action->slideEnd : m_slideEnd;
+        const mVec2 offset(start.x + m_progress * (end.x - start.x), start.y + m_progress * (end.y - start.y));
         framePos = mVec2(framePos.x + offset.x, framePos.y + offset.y);
         contentPos = mVec2(contentPos.x + offset.x, contentPos.y + offset.y);
     }

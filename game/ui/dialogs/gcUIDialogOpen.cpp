@@ -1,12 +1,12 @@
 // The dialog's side of opening and closing on its interface manager: the shown and hidden messages and
 // events around it, the focus it takes, and the opening or closing transition that runs in between.
-// The dialog's own transition settings are used; the show action's replace them once that action reads
-// its own.
+// The show action that opened or closed the dialog may bring its own transition settings and events.
 
 #include "core/system/cSaturate.h"
 #include "game/entity/core/gcStateMessages.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcValue.h"
+#include "game/script/world/gcDoUIShowDialog.h"
 #include "game/ui/dialogs/gcUIDialog.h"
 #include "game/ui/managers/gcUI.h"
 
@@ -27,20 +27,34 @@ void RunEvent(gcUIDialog& dialog, const gcEvent* event, const gcEventParams& par
 
 } // namespace
 
-void gcUIDialog::OnOpened(const gcDoUIShowDialog*, const cHandle& first, const cHandle& second, float a, float b,
+void gcUIDialog::OnOpened(const gcDoUIShowDialog* action, const cHandle& first, const cHandle& second, float a, float b,
                           float c)
 {
-    m_firstObject = first;
-    m_secondObject = second;
-    m_variables[0] = a;
-    m_variables[1] = b;
-    m_variables[2] = c;
+    if (action == nullptr || (action->nFlags & gcDoUIShowDialog::kFlagKeepValues) == 0) {
+        m_firstObject = first;
+        m_secondObject = second;
+        m_variables[0] = a;
+        m_variables[1] = b;
+        m_variables[2] = c;
+    }
     gcUI* ui = m_pUI;
     if (ui == nullptr || (ui->GetFocusedDialog() == this && (m_nRunTimeFlags & kRunClosing) == 0)) {
         return;
     }
     const bool wasOpen = ui->IsDialogOpen(this);
     m_nRunTimeFlags &= ~(kRunClosing | kRunOpenedWithoutFocus);
+    m_pOpeningAction = action;
+    if (action != nullptr) {
+        if (const gcEvent* shown = action->GetShownEvent()) {
+            m_pShownEvent = shown;
+        }
+        if (const gcEvent* hidden = action->GetHiddenEvent()) {
+            m_pHiddenEvent = hidden;
+        }
+        if ((action->nFlags & gcDoUIShowDialog::kFlagNoFocus) != 0) {
+            m_nRunTimeFlags |= kRunOpenedWithoutFocus;
+        }
+    }
     ui->ActualOpenDialog(this);
     if (!wasOpen) {
         for (int i = 3; i < kNumVariables; ++i) {
@@ -59,17 +73,22 @@ void gcUIDialog::OnOpened(const gcDoUIShowDialog*, const cHandle& first, const c
     }
 }
 
-bool gcUIDialog::OnClosed(const gcDoUIShowDialog*, float* value, bool transition)
+bool gcUIDialog::OnClosed(const gcDoUIShowDialog* action, float* value, bool transition)
 {
     gcUI* ui = m_pUI;
     if (ui == nullptr || !ui->IsDialogOpen(this)) {
         return false;
     }
-    m_pClosingAction = nullptr;
+    m_pClosingAction = action;
     if (value != nullptr) {
         m_variables[3] = *value;
     }
     m_nRunTimeFlags |= kRunClosing;
+    if (action != nullptr) {
+        if (const gcEvent* hidden = action->GetHiddenEvent()) {
+            m_pClosingHiddenEvent = hidden;
+        }
+    }
     // The close ends with the transition (OnFinalClose).
     if (transition && TransitionStart(1, false)) {
         return true;
@@ -97,6 +116,8 @@ void gcUIDialog::OnShown(bool shown)
     gcEventParams params;
     MakeEventParams(&params);
     if (shown) {
+        const bool focusFirst =
+            m_pOpeningAction == nullptr || (m_pOpeningAction->nFlags & gcDoUIShowDialog::kFlagFocusFirst) != 0;
         m_nRunTimeFlags = (m_nRunTimeFlags | kRunShownWaiting) & ~kRunFocusedWhileWaiting;
         m_timeOpen = 0;
         const gcEvent* event = m_pShownEvent;
@@ -107,7 +128,7 @@ void gcUIDialog::OnShown(bool shown)
         HandleOnUpdateUI(0, params);
         // A control focused meanwhile keeps the focus while it still resolves.
         if ((m_nRunTimeFlags & kRunFocusedWhileWaiting) == 0 || GetFocusedControl() == nullptr) {
-            FocusFirstControl(true);
+            FocusFirstControl(focusFirst);
             m_nRunTimeFlags &= ~kRunFocusedWhileWaiting;
         }
         if (m_pUI != nullptr && m_pUI->GetFocusedDialog() == this) {
@@ -159,15 +180,31 @@ void gcUIDialog::ClearEvents()
 
 // ---- Transitions ----
 
+const gcDoUIShowDialog* gcUIDialog::GetTransitionAction(bool showing) const
+{
+    // The opening or closing action's settings replace the dialog's own when it brings them.
+    const gcDoUIShowDialog* source = showing ? m_pOpeningAction : m_pClosingAction;
+    return (m_nFlags & kFlagOwnTransition) == 0 && source != nullptr &&
+                   (source->nFlags & gcDoUIShowDialog::kFlagOwnTransition) != 0
+               ? source
+               : nullptr;
+}
+
 bool gcUIDialog::TransitionStart(unsigned char stage, bool showing)
 {
-    const unsigned char kind = m_nTransitionKind;
+    const gcDoUIShowDialog* source = GetTransitionAction(showing);
+    const bool fromAction = source != nullptr;
+    const unsigned char kind = fromAction ? static_cast<unsigned char>(source->nTransitionKind) : m_nTransitionKind;
+    const gcDesiredValue& durationValue = fromAction ? source->transitionTime : m_durationValue;
+    const bool eased =
+        fromAction ? (source->nFlags & gcDoUIShowDialog::kFlagEased) != 0 : (m_nFlags & kFlagEasedTransition) != 0;
+    const cHandleT<eMaterial> fadeMaterial = fromAction ? cHandleT<eMaterial>(source->fadeMaterial) : m_fadeMaterial;
     m_nTransitionKindInUse = kind;
     if (stage == 1) {
-        const gcValue* seconds = m_durationValue.Get();
+        const gcValue* seconds = durationValue.Get();
         m_duration = cTimeValue::FromSeconds(seconds != nullptr ? seconds->Evaluate() : 0.0f);
     }
-    if ((m_nFlags & kFlagEasedTransition) != 0) {
+    if (eased) {
         m_nRunTimeFlags |= kRunTransitionEased;
     } else {
         m_nRunTimeFlags &= ~kRunTransitionEased;
@@ -191,7 +228,7 @@ bool gcUIDialog::TransitionStart(unsigned char stage, bool showing)
     }
     if (kind == kTransitionFade) {
         if (m_pUI != nullptr) {
-            m_pUI->GetScreenFader().Fade(stage == 1, false, m_fadeMaterial, 0.0f, m_remainingTime, nullptr, cHandle(),
+            m_pUI->GetScreenFader().Fade(stage == 1, false, fadeMaterial, 0.0f, m_remainingTime, nullptr, cHandle(),
                                          0.0f);
         }
         // Hidden while the screen is being covered.

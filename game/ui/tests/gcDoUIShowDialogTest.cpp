@@ -1,0 +1,276 @@
+// The show-dialog statement: its record across versions, the manager it chooses, close-all, closing with a
+// value, the result slot, and what the dialog takes from it (transition, kept values, focus, events).
+
+#include "core/files/cFile.h"
+#include "core/files/cReadBlock.h"
+#include "game/script/core/gcEvent.h"
+#include "game/script/core/gcValNumber.h"
+#include "game/script/world/gcDoUIShowDialog.h"
+#include "game/ui/managers/gcViewport.h"
+#include "game/ui/tests/UITestSupport.h"
+#include "tools/testsupport/ShowDialogWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using snowtools::ChunkFileWriter;
+using snowtools::ScriptObject;
+
+using snowtools::ShowDialogObject;
+
+class gcDoUIShowDialogTest : public UITest
+{
+protected:
+    void SetUp() override
+    {
+        UITest::SetUp();
+        gcViewport::Initialize();
+    }
+    void TearDown() override
+    {
+        for (gcDoUIShowDialog* action : m_actions) {
+            delete action;
+        }
+        m_ui.CloseAllDialogs();
+        gcUI::s_fullscreenUI.CloseAllDialogs();
+        gcViewport::CloseAllDialogs();
+        gcViewport::Initialize();
+        UITest::TearDown();
+    }
+
+    // The record read as an object; null when the read fails.
+    gcDoUIShowDialog* ReadAction(const ScriptObject& record)
+    {
+        ChunkFileWriter w;
+        w.BeginFile();
+        record(w);
+        w.EndFile();
+        cFile file;
+        EXPECT_TRUE(file.Open(Put("Scripts/show.scr", w).c_str()));
+        cBase* object = nullptr;
+        bool ok = false;
+        {
+            cReadBlock outer(file, 1);
+            ok = outer.ReadBase(&m_pool, nullptr, object);
+        }
+        file.Close(true);
+        auto* action = dcast<gcDoUIShowDialog*>(object);
+        if (action != nullptr) {
+            m_actions.push_back(action);
+        }
+        return ok ? action : nullptr;
+    }
+    // A statement made by code naming dialog.
+    gcDoUIShowDialog* Action(gcUIDialog* dialog, unsigned int flags)
+    {
+        auto* action = new (&m_pool) gcDoUIShowDialog(nullptr);
+        m_actions.push_back(action);
+        action->nFlags = flags;
+        action->dialog.m_record.nPrimary = gcDesiredObjectHelper::kHandle;
+        action->dialog.m_record.hObject = dialog != nullptr ? cHandle(dialog) : cHandle();
+        return action;
+    }
+    static void SetNumber(gcDesiredValue& slot, float value)
+    {
+        auto* number = new (cMemPool::GetPoolFromPtr(&slot)) gcValNumber(slot.GetOwner());
+        number->SetValue(value);
+        slot.Set(number);
+    }
+    // Evaluates action inside a script run; data receives the run's temporary objects.
+    static float Run(const gcDoUIShowDialog* action, gcEventStackData& data)
+    {
+        gcEventParams params;
+        return gcEvent::EvaluateInStackItem(action, params, data);
+    }
+
+    static float Eval(const gcDoUIShowDialog* action)
+    {
+        gcEventStackData data;
+        return Run(action, data);
+    }
+
+    std::vector<gcDoUIShowDialog*> m_actions;
+};
+
+TEST_F(gcDoUIShowDialogTest, RecordsOfEachVersionReadTheirFieldsAndOlderOnesTakeTheirTransition)
+{
+    struct Case
+    {
+        uint32_t version;
+        uint32_t kind;
+        bool ownTransition;
+    };
+    for (const Case c :
+         {Case{9, 2, true}, Case{10, 2, true}, Case{10, 0, false}, Case{11, 2, false}, Case{12, 2, false}}) {
+        gcDoUIShowDialog* action = ReadAction(ShowDialogObject({.version = c.version, .kind = c.kind}));
+        ASSERT_NE(action, nullptr) << c.version;
+        EXPECT_EQ((action->nFlags & gcDoUIShowDialog::kFlagOwnTransition) != 0, c.ownTransition) << c.version;
+        EXPECT_EQ(action->nTransitionKind, c.kind);
+        EXPECT_EQ(action->slideStart.x, -10.0f);
+        EXPECT_EQ(action->slideEnd.y, 20.0f);
+        EXPECT_EQ(action->bStoreResult, c.version >= 10) << c.version;
+        EXPECT_EQ(action->nResultSlot, c.version >= 10 ? 3u : 0u);
+        ASSERT_NE(action->GetShownEvent(), nullptr);
+        EXPECT_STREQ(action->GetShownEvent()->GetName(), "OnShown");
+        EXPECT_STREQ(action->GetHiddenEvent()->GetName(), "OnHidden");
+    }
+    gcDoUIShowDialog* bare = ReadAction(ShowDialogObject({.events = false}));
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->GetShownEvent(), nullptr);
+
+    for (uint32_t version : {8u, 13u}) {
+        EXPECT_EQ(ReadAction(ShowDialogObject({.version = version})), nullptr) << version;
+    }
+}
+
+TEST_F(gcDoUIShowDialogTest, OpeningChoosesTheManagerStoresTheResultAndFailsWithoutADialog)
+{
+    gcUIDialog* dialog = MakeDialog("Title");
+    gcDoUIShowDialog* open = Action(dialog, gcDoUIShowDialog::kDefaultFlags);
+    SetNumber(open->firstValue, 4.0f);
+    open->bStoreResult = true;
+    open->nResultSlot = 3;
+    gcEventStackData data;
+    EXPECT_EQ(Run(open, data), 1.0f);
+    EXPECT_TRUE(m_ui.IsDialogOpen(dialog)) << "the current manager";
+    EXPECT_EQ(data.pObjects[3], dialog) << "<TempObject4>";
+    EXPECT_EQ(dialog->m_variables[0], 4.0f);
+
+    // Without a current manager, or with 0x20 and no 0x40, the full screen's.
+    gcUIDialog* other = MakeDialog("Other");
+    gcUI::s_pCurUI = nullptr;
+    EXPECT_EQ(Eval(Action(other, gcDoUIShowDialog::kDefaultFlags)), 1.0f);
+    EXPECT_TRUE(gcUI::s_fullscreenUI.IsDialogOpen(other));
+    gcUI::s_pCurUI = &m_ui;
+    gcUIDialog* third = MakeDialog("Third");
+    EXPECT_EQ(Eval(Action(third, gcDoUIShowDialog::kFlagOpen | gcDoUIShowDialog::kFlagAllViewports)), 1.0f);
+    EXPECT_TRUE(gcUI::s_fullscreenUI.IsDialogOpen(third));
+
+    // No dialog, or a fade without its material: 0.0 and the slot cleared; a slot past the ten stores nothing.
+    gcDoUIShowDialog* missing = Action(nullptr, gcDoUIShowDialog::kDefaultFlags);
+    missing->bStoreResult = true;
+    missing->nResultSlot = 3;
+    EXPECT_EQ(Run(missing, data), 0.0f);
+    EXPECT_EQ(data.pObjects[3], nullptr);
+    gcDoUIShowDialog* fade = Action(MakeDialog("Faded"), gcDoUIShowDialog::kDefaultFlags);
+    fade->nTransitionKind = gcUIDialog::kTransitionFade;
+    EXPECT_EQ(Eval(fade), 0.0f);
+    gcDoUIShowDialog* farSlot = Action(MakeDialog("Far"), gcDoUIShowDialog::kDefaultFlags);
+    farSlot->bStoreResult = true;
+    farSlot->nResultSlot = 12;
+    gcEventStackData untouched;
+    EXPECT_EQ(Run(farSlot, untouched), 1.0f);
+    for (cBase* object : untouched.pObjects) {
+        EXPECT_EQ(object, nullptr);
+    }
+}
+
+TEST_F(gcDoUIShowDialogTest, CloseAllOverViewportsSparesInactiveOnesAndClosingHandsTheFirstValue)
+{
+    gcViewport::s_viewports[0].m_bActive = true;
+    gcViewport::s_viewports[1].m_bActive = false;
+    gcUIDialog* active = MakeDialog("Active");
+    gcUIDialog* inactive = MakeDialog("Inactive");
+    gcUIDialog* full = MakeDialog("Full");
+    gcViewport::s_viewports[0].GetUI().OpenDialog(active, nullptr, cHandle(), cHandle(), 0, 0, 0);
+    gcViewport::s_viewports[1].GetUI().OpenDialog(inactive, nullptr, cHandle(), cHandle(), 0, 0, 0);
+    gcUI::s_fullscreenUI.OpenDialog(full, nullptr, cHandle(), cHandle(), 0, 0, 0);
+    EXPECT_EQ(Eval(Action(nullptr, gcDoUIShowDialog::kFlagCloseAll | gcDoUIShowDialog::kFlagAllViewports)), 1.0f);
+    EXPECT_FALSE(gcViewport::s_viewports[0].GetUI().IsDialogOpen(active));
+    EXPECT_TRUE(gcViewport::s_viewports[1].GetUI().IsDialogOpen(inactive));
+    EXPECT_FALSE(gcUI::s_fullscreenUI.IsDialogOpen(full));
+
+    gcUIDialog* dialog = MakeDialog("Closing");
+    m_ui.OpenDialog(dialog, nullptr, cHandle(), cHandle(), 0, 0, 0);
+    gcDoUIShowDialog* close = Action(dialog, 0);
+    SetNumber(close->firstValue, 7.0f);
+    EXPECT_EQ(Eval(close), 1.0f);
+    EXPECT_FALSE(m_ui.IsDialogOpen(dialog));
+    EXPECT_EQ(dialog->m_variables[3], 7.0f);
+    EXPECT_EQ(Eval(close), 1.0f) << "nothing left to close";
+}
+
+TEST_F(gcDoUIShowDialogTest, TheDialogTakesTheActionsTransitionFocusRuleAndKeptValues)
+{
+    gcUIDialog* dialog = MakeDialog("Slide");
+    dialog->m_nTransitionKind = gcUIDialog::kTransitionNone;
+    gcDoUIShowDialog* open = Action(dialog, gcDoUIShowDialog::kDefaultFlags | gcDoUIShowDialog::kFlagOwnTransition |
+                                                gcDoUIShowDialog::kFlagNoFocus);
+    open->nTransitionKind = gcUIDialog::kTransitionSlide;
+    SetNumber(open->transitionTime, 1.0f);
+    SetNumber(open->secondValue, 5.0f);
+    EXPECT_EQ(Eval(open), 1.0f);
+    EXPECT_EQ(dialog->m_nTransitionKindInUse, gcUIDialog::kTransitionSlide);
+    EXPECT_EQ(dialog->m_nTransitionStage, 1);
+    EXPECT_EQ(static_cast<int>(dialog->m_duration), 600);
+    EXPECT_NE(dialog->m_nRunTimeFlags & gcUIDialog::kRunOpenedWithoutFocus, 0u);
+    EXPECT_EQ(dialog->m_variables[1], 5.0f);
+    EXPECT_EQ(dialog->m_nTransitionKind, gcUIDialog::kTransitionNone) << "the dialog's own settings stay";
+
+    // The dialog's own-transition flag keeps its own settings; the keep flag keeps its values.
+    gcUIDialog* own = MakeDialog("Own");
+    own->m_nFlags |= gcUIDialog::kFlagOwnTransition;
+    gcDoUIShowDialog* keep = Action(own, gcDoUIShowDialog::kDefaultFlags | gcDoUIShowDialog::kFlagOwnTransition |
+                                             gcDoUIShowDialog::kFlagKeepValues);
+    keep->nTransitionKind = gcUIDialog::kTransitionOpacity;
+    SetNumber(keep->transitionTime, 1.0f);
+    SetNumber(keep->firstValue, 9.0f);
+    own->m_variables[0] = 3.0f;
+    EXPECT_EQ(Eval(keep), 1.0f);
+    EXPECT_EQ(own->m_nTransitionStage, 0) << "kind 0 of its own";
+    EXPECT_EQ(own->m_progress, 1.0f);
+    EXPECT_EQ(own->m_variables[0], 3.0f);
+}
+
+TEST_F(gcDoUIShowDialogTest, TheActionsEventsRunWhenShownAndHiddenOpeningFirst)
+{
+    gcUIDialog* dialog = MakeDialog("Events");
+    auto event = [this](gcDoUIShowDialog* action, cBasePtrT<gcEvent>& slot, int tag) {
+        auto* made = new (&m_pool) gcEvent(action, "OnShown");
+        auto* note = new (&m_pool) tNote(made);
+        note->m_tag = tag;
+        made->GetStatements().Append(note);
+        slot.Store(made);
+    };
+    gcDoUIShowDialog* open = Action(dialog, gcDoUIShowDialog::kDefaultFlags);
+    event(open, open->m_pShownEvent, 1);
+    event(open, open->m_pHiddenEvent, 2);
+    gcDoUIShowDialog* close = Action(dialog, 0);
+    event(close, close->m_pHiddenEvent, 3);
+    Tags();
+    Eval(open);
+    EXPECT_EQ(Tags(), std::vector<int>({1}));
+    Eval(close);
+    EXPECT_EQ(Tags(), std::vector<int>({2, 3}));
+}
+
+TEST_F(gcDoUIShowDialogTest, AFullStackStillGivesOneWithNoResultAndCopiesOwnTheirEvents)
+{
+    for (int i = 0; i < gcUI::kMaxDialogs; ++i) {
+        m_ui.OpenDialog(MakeDialog("Filler"), nullptr, cHandle(), cHandle(), 0, 0, 0);
+    }
+    gcDoUIShowDialog* open = Action(MakeDialog("Late"), gcDoUIShowDialog::kDefaultFlags);
+    open->bStoreResult = true;
+    open->nResultSlot = 0;
+    gcEventStackData data;
+    data.pObjects[0] = open;
+    EXPECT_EQ(Run(open, data), 1.0f);
+    EXPECT_EQ(data.pObjects[0], nullptr);
+
+    gcDoUIShowDialog* read = ReadAction(ShowDialogObject({.version = 12, .kind = 4}));
+    ASSERT_NE(read, nullptr);
+    auto* copy = static_cast<gcDoUIShowDialog*>(read->Copy(&m_pool, nullptr));
+    ASSERT_NE(copy, nullptr);
+    m_actions.push_back(copy);
+    EXPECT_NE(copy->GetShownEvent(), read->GetShownEvent());
+    ASSERT_NE(copy->GetHiddenEvent(), nullptr);
+    EXPECT_STREQ(copy->GetHiddenEvent()->GetName(), "OnHidden");
+    EXPECT_EQ(copy->nTransitionKind, 4u);
+    EXPECT_EQ(copy->slideEnd.x, 10.0f);
+    ASSERT_NE(copy->transitionTime.Get(), nullptr);
+    EXPECT_NE(copy->transitionTime.Get(), read->transitionTime.Get());
+    EXPECT_EQ(copy->transitionTime.Get()->Evaluate(), 0.5f);
+}
+
+} // namespace

@@ -1,0 +1,27 @@
+#pragma once
+// The show-dialog statement's record: the camera and dialog selectors, flags, transition, the three values,
+// the two events, the object selectors and the result slot, as each version holds them.
+
+#include "tools/testsupport/ScriptWriter.h"
+
+#include <cstdint>
+
+namespace snowtools {
+
+constexpr int32_t kShowDialogTypeId = 138;
+
+struct ShowDialogData
+{
+    uint32_t version = 12;
+    uint32_t flags = 0x51;
+    uint32_t kind = 0;
+    // Both events hold one log statement; false writes none.
+    bool events = true;
+    bool store = true;
+    uint32_t slot = 3;
+    // The dialog selector's primary (1 the running event's first object).
+    uint32_t dialogPrimary = 1;
+};
+ScriptObject ShowDialogObject(const ShowDialogData& d);
+
+} // namespace snowtools

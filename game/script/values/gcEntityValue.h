@@ -7,6 +7,13 @@
 #include "game/script/selectors/gcDesiredValue.h"
 #include "game/script/core/gcValue.h"
 #include "game/script/selectors/gcDesiredEntity.h"
+#include "math/mVec3.h"
+
+class gcEntity;
+
+// Where entity's node of that name is in the world, as its model last placed it; an empty name, or one the
+// model lacks, gives the model's own origin.
+mVec3 gcEntityNodePosition(const gcEntity& entity, const cName& node);
 
 // Base is gcValue or gcLValue; the registered parent of every class built on it stays Base.
 template <class Base> class gcEntityValue : public Base

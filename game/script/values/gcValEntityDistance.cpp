@@ -12,18 +12,6 @@
 
 GC_DEFINE_GAME_TYPE(gcValEntityDistance, 229)
 
-namespace {
-
-mVec3 NodePosition(const gcEntity* entity, const cName& node)
-{
-    const eDynamicModel& model = entity->GetModel();
-    mOCS frame;
-    model.GetSubObjectToWorld(model.GetSubObjectIndex(node, 0), &frame);
-    return frame.origin;
-}
-
-} // namespace
-
 gcValEntityDistance& gcValEntityDistance::operator=(const gcValEntityDistance& source)
 {
     if (this != &source) {
@@ -96,7 +84,7 @@ float gcValEntityDistance::NavMeshHeight(gcEntity* source) const
         if (!sourceNode.IsEmpty()) {
             cName node;
             GetNodeName(&node, false);
-            reference = NodePosition(source, node);
+            reference = gcEntityNodePosition(*source, node);
         }
         fresh.m_point = source->GetModel().GetLocalToWorld().origin;
         if (!eNavMesh::ClampToClosest(&fresh)) {
@@ -129,8 +117,8 @@ float gcValEntityDistance::Evaluate() const
         GetNodeName(&from, false);
         cName to;
         GetNodeName(&to, true);
-        v = NodePosition(other, to);
-        v.Sub(v, NodePosition(source, from));
+        v = gcEntityNodePosition(*other, to);
+        v.Sub(v, gcEntityNodePosition(*source, from));
         break;
     }
     case kPoint:
@@ -148,7 +136,7 @@ float gcValEntityDistance::Evaluate() const
         }
         cName from;
         GetNodeName(&from, false);
-        v.Sub(*at, NodePosition(source, from));
+        v.Sub(*at, gcEntityNodePosition(*source, from));
         break;
     }
     case kNavMeshHeight:

@@ -17,16 +17,6 @@ GC_DEFINE_GAME_TYPE(gcValEntityScreenValue, 364)
 
 namespace {
 
-constexpr float kDegToRad = 0.01745329f;
-
-mVec3 NodePosition(const gcEntity& entity, const cName& node)
-{
-    const eDynamicModel& model = entity.GetModel();
-    mOCS frame;
-    model.GetSubObjectToWorld(node.IsEmpty() ? -1 : model.GetSubObjectIndex(node, 0), &frame);
-    return frame.origin;
-}
-
 // Where a projectile at speed from the camera's position meets a target at at moving with velocity: the
 // earliest time not in the past; the target itself when there is none.
 mVec3 Intercept(const mVec3& at, const mVec3& velocity, float speed, const mVec3& from)
@@ -121,7 +111,7 @@ float gcValEntityScreenValue::Evaluate() const
     }
     eCamera& view = *game->GetCamera();
 
-    mVec3 p = NodePosition(*source, node);
+    mVec3 p = gcEntityNodePosition(*source, node);
     if (nPosition == kNode) {
         p.z += gcExpressionFrame::Evaluate(height.Get());
     } else {
@@ -148,7 +138,7 @@ float gcValEntityScreenValue::Evaluate() const
         view.m_frustum.GetFOV(&hfov, &vfov);
         const float angle = nQuantity == kWidth ? hfov : vfov;
         const float pixels = static_cast<float>(nQuantity == kWidth ? view.m_viewport.width : view.m_viewport.height);
-        const float spread = d * std::tan(angle * kDegToRad * 0.5f);
+        const float spread = d * std::tan(angle * mDEG_TO_RAD * 0.5f);
         // A point at the eye or a view without perspective has no size on screen.
         if (view.IsOrtho() || !(spread > 0.0f)) {
             return -1.0f;

@@ -34,17 +34,6 @@ const eNavMeshPos* RememberedPosition(const gcEntity& entity)
     return &state->m_queriedNavMeshPos;
 }
 
-mVec3 NodePosition(const gcEntity& entity, const cName& node)
-{
-    const eDynamicModel& model = entity.GetModel();
-    if (node.IsEmpty()) {
-        return model.GetLocalToWorld().origin;
-    }
-    mOCS frame;
-    model.GetSubObjectToWorld(model.GetSubObjectIndex(node, 0), &frame);
-    return frame.origin;
-}
-
 // Drops pos from above onto mesh; false without the mesh or a place on it.
 bool Project(const cHandleT<eNavMesh>& mesh, eNavMeshPos* pos)
 {
@@ -130,7 +119,7 @@ bool gcValNavMeshDirection::PlaceGoal(cBase* target, const eNavMeshPos& mover, b
                 return true;
             }
         }
-        out->m_point = NodePosition(*goalEntity, goalNode);
+        out->m_point = gcEntityNodePosition(*goalEntity, goalNode);
         if (!(project ? Project(mover.m_mesh, out) : eNavMesh::ClampToClosest(out))) {
             return false;
         }

@@ -44,8 +44,8 @@ void gcEntityAction::GetNode(cName* out, const cName& name, const gcDesiredValue
 
 mVec3 gcEntityAction::GetDirection(float heading, float pitch)
 {
-    const float h = heading * 0.017453292f;
-    const float p = pitch * 0.017453292f;
+    const float h = heading * mDEG_TO_RAD;
+    const float p = pitch * mDEG_TO_RAD;
     const float cosP = mCos(p);
     return mVec3(-cosP * mSin(h), cosP * mCos(h), mSin(p));
 }

@@ -251,6 +251,8 @@ TEST_F(NETTest, TheRelayPassesBothWaysAndAppliesItsFaults)
         WaitFor([&] { return !(got = Drain(client, &from)).empty(); });
         EXPECT_EQ(got, std::vector<std::string>{"pong"});
         EXPECT_EQ(from.port, relay.GetClientPort());
+        // The relay counts a datagram after sending it on, so the client can see it first.
+        WaitFor([&] { return relay.GetCounts().passed == 2; });
         EXPECT_EQ(relay.GetCounts().passed, 2);
     }
     {

@@ -52,10 +52,9 @@ void eParticleSystem::Cull(unsigned int cullId, const eCamera& camera, const mFr
                            int overrideCount, const cHandleT<eMaterial>* overrides, float opacity) const
 {
     // Filed once per pass however many rooms hold it.
-    if (m_nLastCullId == cullId) {
+    if (!TakeCull(cullId)) {
         return;
     }
-    const_cast<eParticleSystem*>(this)->m_nLastCullId = cullId;
     const eParticleSystemTemplate* t = GetParticleTemplate();
     // Projector and other override passes do not show particles.
     if (m_fOpacity == 0.0f || overrideCount != 0 || overrides != nullptr || t == nullptr) {

@@ -21,7 +21,7 @@ class eWorldIterator
 public:
     static unsigned int GetLastCullId(const eGeom* geom) { return geom->m_nLastCullId; }
     // Stamps are bookkeeping of the walks, not state of the geometry, so const geometry takes them.
-    static void SetLastCullId(const eGeom* geom, unsigned int id) { const_cast<eGeom*>(geom)->m_nLastCullId = id; }
+    static void SetLastCullId(const eGeom* geom, unsigned int id) { geom->m_nLastCullId = id; }
     static unsigned int GetLastCullId(const eRoom* room) { return room->m_nLastPassId; }
     static void SetLastCullId(const eRoom* room, unsigned int id) { room->m_nLastPassId = id; }
     // The first link of the room's circular list of filed geometry; null when it holds none.

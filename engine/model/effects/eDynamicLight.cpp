@@ -27,8 +27,7 @@ eDynamicLightTemplate::eDynamicLightTemplate(cBase* owner) : eDynamicGeomTemplat
 bool eDynamicLightTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !eDynamicGeomTemplate::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<eDynamicGeomTemplate>(this, pool, 1)) {
         return false;
     }
     float radius = 0.0f;
@@ -44,9 +43,7 @@ void eDynamicLightTemplate::VisitReferences(unsigned int flags, cBase* referrer,
                                             unsigned int mode)
 {
     cObject::VisitReferences(flags, referrer, visit, context, mode);
-    for (int i = 0; i < m_materials.GetSize(); ++i) {
-        eVisitHandle(m_materials[i], flags, this, visit, context, mode);
-    }
+    eVisitHandles(m_materials, flags, this, visit, context, mode);
 }
 
 void eDynamicLightTemplate::AssignCopy(const cBase* source)
@@ -65,22 +62,7 @@ const cType* eDynamicLightTemplate::GetInstanceType() const
     return eDynamicLight::Type();
 }
 
-eDynamicLight::eDynamicLight(cBase* owner) : eDynamicGeom(owner) {}
-
-const eDynamicLightTemplate* eDynamicLight::GetLightTemplate() const
-{
-    return dcast<const eDynamicLightTemplate*>(m_pTemplate);
-}
-
-bool eDynamicLight::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !eDynamicGeom::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
-}
+eDynamicLight::eDynamicLight(cBase* owner) : eEffectGeom(owner) {}
 
 void eDynamicLight::Reset(cMemPool*, bool)
 {
@@ -91,38 +73,22 @@ void eDynamicLight::Reset(cMemPool*, bool)
 
 void eDynamicLight::AssignCopy(const cBase* source)
 {
-    if (const eDynamicLight* other = dcast<const eDynamicLight*>(source)) {
-        eDynamicGeom::operator=(*other);
-    }
-}
-
-void eDynamicLight::Update(cTimeValue)
-{
-    if ((m_nGeomFlags & kGeomNeedsUpdate) != 0) {
-        UpdateLocalToWorld();
-    }
+    CopyDynamicPart<eDynamicLight>(source);
 }
 
 void eDynamicLight::Cull(unsigned int cullId, const eCamera& camera, const mFrustum&, eCameraBins* bins, unsigned int,
                          int overrideCount, const cHandleT<eMaterial>* overrides, float opacity) const
 {
-    if ((eCamera::s_nRenderFlags & eCamera::kRenderDynamicLights) == 0 || (bins->GetGeomCullFlags() & 0x08) != 0) {
+    if (!IsShownBy(eCamera::kRenderDynamicLights, bins)) {
         return;
     }
-    if (m_nLastCullId == cullId) {
+    if (!BeginCull(cullId, overrideCount, overrides)) {
         return;
     }
-    const_cast<eDynamicLight*>(this)->m_nLastCullId = cullId;
-    if (m_fOpacity == 0.0f || overrideCount != 0 || overrides != nullptr || GetLightTemplate() == nullptr) {
+    if (m_fOpacity == 0.0f || GetLightTemplate() == nullptr) {
         return;
     }
-    const float o = GetOpacity(camera, opacity);
-    if (o == 0.0f) {
-        return;
-    }
-    const mOCS& frame = GetLocalToWorld();
-    const float depth = camera.IsOrtho() ? 0.0f : camera.m_cameraToWorld.origin.Distance(frame.origin);
-    bins->AddDrawInfo(nullptr, nullptr, kCullFlags, kDrawFlags, &camera, this, 0, depth, o, 1.0f);
+    AddDepthRecord(nullptr, nullptr, kCullFlags, kDrawFlags, camera, bins, opacity);
 }
 
 void eDynamicLight::Draw(const eDrawInfo& info) const

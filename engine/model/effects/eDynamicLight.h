@@ -5,7 +5,7 @@
 
 #include "core/containers/cArray.h"
 #include "core/objects/cHandle.h"
-#include "engine/world/geometry/eDynamicGeom.h"
+#include "engine/model/effects/eEffectGeom.h"
 #include "engine/world/geometry/eDynamicGeomTemplate.h"
 
 class eMaterial;
@@ -34,7 +34,7 @@ public:
     float m_fRadius;
 };
 
-class eDynamicLight : public eDynamicGeom
+class eDynamicLight : public eEffectGeom
 {
     SNOW_TYPE(eDynamicLight)
 public:
@@ -43,14 +43,10 @@ public:
 
     explicit eDynamicLight(cBase* owner);
 
-    // cBase: three nested blocks of version 1 (this class, eDynamicGeom, eGeom).
-    bool Read(cFile& file, cMemPool* pool) override;
     // cBase: layer mask 1; the radius is the template's (-1 without one).
     void Reset(cMemPool* pool, bool fromEditor) override;
     // cBase: the dynamic geometry part.
     void AssignCopy(const cBase* source) override;
-    // eDynamicGeom: brings the world frame up to date when it is due.
-    void Update(cTimeValue elapsed) override;
     // eGeom: one record without material while render flag 0x20 is set and the light shows at all.
     void Cull(unsigned int cullId, const eCamera& camera, const mFrustum& frustum, eCameraBins* bins,
               unsigned int clipMask, int overrideCount, const cHandleT<eMaterial>* overrides,
@@ -58,5 +54,5 @@ public:
     // eGeom: loads the point light and redraws the world inside the cube with the materials.
     void Draw(const eDrawInfo& info) const override;
 
-    const eDynamicLightTemplate* GetLightTemplate() const;
+    const eDynamicLightTemplate* GetLightTemplate() const { return GetTemplateAs<eDynamicLightTemplate>(); }
 };

@@ -147,7 +147,7 @@ const cType* eGeomCurveTemplate::GetInstanceType() const
 }
 
 eGeomCurve::eGeomCurve(cBase* owner)
-    : eDynamicGeom(owner), m_target(mOCS::Identity()), m_nWanderClock(0), m_offsetA(Zero()), m_offsetB(Zero()),
+    : eEffectGeom(owner), m_target(mOCS::Identity()), m_nWanderClock(0), m_offsetA(Zero()), m_offsetB(Zero()),
       m_velocityA(Zero()), m_velocityB(Zero()), m_bCollide(false), m_nRayStepsPerSpan(1), m_bHit(false),
       m_hitFrame(mOCS::Identity()), m_pHitGeom(nullptr), m_bHasTarget(false), m_bReady(false), m_nCollisionMask(0),
       m_nIgnoreCount(0), m_pIgnoreList{}
@@ -155,21 +155,6 @@ eGeomCurve::eGeomCurve(cBase* owner)
     for (mVec3& point : m_controlPoints) {
         point = Zero();
     }
-}
-
-const eGeomCurveTemplate* eGeomCurve::GetCurveTemplate() const
-{
-    return dcast<const eGeomCurveTemplate*>(m_pTemplate);
-}
-
-bool eGeomCurve::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !eDynamicGeom::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
 }
 
 void eGeomCurve::Reset(cMemPool*, bool)
@@ -186,11 +171,10 @@ void eGeomCurve::Reset(cMemPool*, bool)
 
 void eGeomCurve::AssignCopy(const cBase* source)
 {
-    const eGeomCurve* other = dcast<const eGeomCurve*>(source);
+    const eGeomCurve* other = CopyDynamicPart<eGeomCurve>(source);
     if (other == nullptr) {
         return;
     }
-    eDynamicGeom::operator=(*other);
     m_target = other->m_target;
     for (int i = 0; i < 4; ++i) {
         m_controlPoints[i] = other->m_controlPoints[i];
@@ -311,19 +295,18 @@ void eGeomCurve::FindEndPoint()
 void eGeomCurve::Cull(unsigned int cullId, const eCamera& camera, const mFrustum&, eCameraBins* bins, unsigned int,
                       int overrideCount, const cHandleT<eMaterial>* overrides, float opacity) const
 {
-    if (m_nLastCullId == cullId) {
+    if (!BeginCull(cullId, overrideCount, overrides)) {
         return;
     }
-    const_cast<eGeomCurve*>(this)->m_nLastCullId = cullId;
     const eGeomCurveTemplate* geomTemplate = GetCurveTemplate();
-    if (m_fOpacity == 0.0f || !m_bReady || overrideCount != 0 || overrides != nullptr || geomTemplate == nullptr) {
+    if (m_fOpacity == 0.0f || !m_bReady || geomTemplate == nullptr) {
         return;
     }
     const eGeomMtl* material = eGeomEffectUtil::GetGeomMtl(geomTemplate->m_material);
     if (material == nullptr) {
         return;
     }
-    eGeomEffectUtil::AddDrawInfo(this, material, camera, bins, opacity);
+    AddMaterialRecord(material, camera, bins, opacity);
 }
 
 void eGeomCurve::Draw(const eDrawInfo& info) const

@@ -7,7 +7,7 @@
 #include "core/objects/cHandle.h"
 #include "core/system/cTimeValue.h"
 #include "engine/collision/surface/eSurface.h"
-#include "engine/world/geometry/eDynamicGeom.h"
+#include "engine/model/effects/eEffectGeom.h"
 #include "engine/world/geometry/eDynamicGeomTemplate.h"
 #include "math/mOCS.h"
 #include "math/mVec3.h"
@@ -61,7 +61,7 @@ public:
     int m_nTaperEnd;
 };
 
-class eGeomCurve : public eDynamicGeom
+class eGeomCurve : public eEffectGeom
 {
     SNOW_TYPE(eGeomCurve)
 public:
@@ -70,8 +70,6 @@ public:
     // Both frames identity, everything else zero, one ray step a span.
     explicit eGeomCurve(cBase* owner);
 
-    // cBase: a block of version 1 around the dynamic geometry block.
-    bool Read(cFile& file, cMemPool* pool) override;
     // cBase: takes the material's layer mask (0 when it does not resolve); nothing without a template.
     void Reset(cMemPool* pool, bool fromEditor) override;
     // cBase: the dynamic geometry part and every field.
@@ -88,7 +86,7 @@ public:
     // The hit search: rays along the offset spline, each from the previous end, stopping at the first hit.
     void FindEndPoint();
 
-    const eGeomCurveTemplate* GetCurveTemplate() const;
+    const eGeomCurveTemplate* GetCurveTemplate() const { return GetTemplateAs<eGeomCurveTemplate>(); }
 
     // Fields after eDynamicGeom's, in order.
     // Written by the controller.

@@ -1,28 +1,12 @@
 #include "engine/model/effects/eGeomEffectUtil.h"
 
 #include "engine/render/material/eGeomMtl.h"
-#include "engine/world/camera/eCamera.h"
-#include "engine/world/geometry/eDynamicGeom.h"
-#include "engine/world/scene/eCameraBins.h"
 
 #include <cmath>
 
 const eGeomMtl* eGeomEffectUtil::GetGeomMtl(const cHandleT<eMaterial>& material)
 {
     return dcast<const eGeomMtl*>(material.Get());
-}
-
-void eGeomEffectUtil::AddDrawInfo(const eDynamicGeom* geom, const eGeomMtl* material, const eCamera& camera,
-                                  eCameraBins* bins, float opacity)
-{
-    const float o = geom->GetOpacity(camera, opacity);
-    if (o == 0.0f) {
-        return;
-    }
-    const mOCS& frame = geom->GetLocalToWorld();
-    const float depth = camera.IsOrtho() ? 0.0f : camera.m_cameraToWorld.origin.Distance(frame.origin);
-    bins->AddDrawInfo(material, material->m_pVertexShader, material->m_nPassMask, eDrawInfo::kFlagDepthSort, &camera,
-                      geom, 0, depth, o, 1.0f);
 }
 
 float eGeomEffectUtil::BoundingRadius(const mBox& box, const mVec3& centre)

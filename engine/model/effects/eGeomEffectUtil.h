@@ -1,14 +1,11 @@
 #pragma once
-// What the strip effects (trails, wakes, curves) share: the one-record cull of an effect geometry and the
-// small vector sums their updates and draws are written with.
+// What the strip effects (trails, wakes, curves) share: their material look-up and the small vector sums
+// their updates and draws are written with.
 
 #include "core/objects/cHandle.h"
 #include "math/mBox.h"
 #include "math/mVec3.h"
 
-class eCamera;
-class eCameraBins;
-class eDynamicGeom;
 class eGeomMtl;
 class eMaterial;
 class mOCS;
@@ -18,11 +15,6 @@ class eGeomEffectUtil
 public:
     // The geometry material a handle names; null when it does not resolve or names another kind.
     static const eGeomMtl* GetGeomMtl(const cHandleT<eMaterial>& material);
-
-    // Adds the effect's one depth-sorted record: opacity from the geometry's distance fade (nothing when it is
-    // 0), depth 0 for an orthographic camera, else the camera's distance to the geometry.
-    static void AddDrawInfo(const eDynamicGeom* geom, const eGeomMtl* material, const eCamera& camera,
-                            eCameraBins* bins, float opacity);
 
     // The largest distance from centre to a corner of the box; -1 for an empty box or a zero distance.
     static float BoundingRadius(const mBox& box, const mVec3& centre);

@@ -94,26 +94,11 @@ const cType* eGeomTrailTemplate::GetInstanceType() const
     return eGeomTrail::Type();
 }
 
-eGeomTrail::eGeomTrail(cBase* owner) : eDynamicGeom(owner), m_nSampleCount(0), m_nUpdateCount(0), m_totalTime(0) {}
+eGeomTrail::eGeomTrail(cBase* owner) : eEffectGeom(owner), m_nSampleCount(0), m_nUpdateCount(0), m_totalTime(0) {}
 
 eGeomTrail::~eGeomTrail()
 {
     m_samples.RemoveAll();
-}
-
-const eGeomTrailTemplate* eGeomTrail::GetTrailTemplate() const
-{
-    return dcast<const eGeomTrailTemplate*>(m_pTemplate);
-}
-
-bool eGeomTrail::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !eDynamicGeom::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
 }
 
 void eGeomTrail::Reset(cMemPool*, bool)
@@ -140,11 +125,10 @@ void eGeomTrail::Reset(cMemPool*, bool)
 
 void eGeomTrail::AssignCopy(const cBase* source)
 {
-    const eGeomTrail* other = dcast<const eGeomTrail*>(source);
+    const eGeomTrail* other = CopyDynamicPart<eGeomTrail>(source);
     if (other == nullptr) {
         return;
     }
-    eDynamicGeom::operator=(*other);
     m_nSampleCount = other->m_nSampleCount;
     m_nUpdateCount = other->m_nUpdateCount;
     m_samples = other->m_samples;
@@ -216,19 +200,18 @@ void eGeomTrail::Update(cTimeValue elapsed)
 void eGeomTrail::Cull(unsigned int cullId, const eCamera& camera, const mFrustum&, eCameraBins* bins, unsigned int,
                       int overrideCount, const cHandleT<eMaterial>* overrides, float opacity) const
 {
-    if (m_nLastCullId == cullId) {
+    if (!BeginCull(cullId, overrideCount, overrides)) {
         return;
     }
-    const_cast<eGeomTrail*>(this)->m_nLastCullId = cullId;
     const eGeomTrailTemplate* geomTemplate = GetTrailTemplate();
-    if (overrideCount != 0 || overrides != nullptr || geomTemplate == nullptr) {
+    if (geomTemplate == nullptr) {
         return;
     }
     const eGeomMtl* material = eGeomEffectUtil::GetGeomMtl(geomTemplate->m_material);
     if (material == nullptr) {
         return;
     }
-    eGeomEffectUtil::AddDrawInfo(this, material, camera, bins, opacity);
+    AddMaterialRecord(material, camera, bins, opacity);
 }
 
 void eGeomTrail::Draw(const eDrawInfo& info) const

@@ -6,7 +6,7 @@
 #include "core/containers/cArray.h"
 #include "core/objects/cHandle.h"
 #include "core/system/cTimeValue.h"
-#include "engine/world/geometry/eDynamicGeom.h"
+#include "engine/model/effects/eEffectGeom.h"
 #include "engine/world/geometry/eDynamicGeomTemplate.h"
 #include "math/mVec3.h"
 
@@ -64,7 +64,7 @@ struct eGeomTrailParticle
     mVec3 m_edgeB;
 };
 
-class eGeomTrail : public eDynamicGeom
+class eGeomTrail : public eEffectGeom
 {
     SNOW_TYPE(eGeomTrail)
 public:
@@ -72,8 +72,6 @@ public:
     explicit eGeomTrail(cBase* owner);
     ~eGeomTrail() override;
 
-    // cBase: a block of version 1 around the dynamic geometry block.
-    bool Read(cFile& file, cMemPool* pool) override;
     // cBase: counters to 0; sizes the samples to the template's segments + 1 (kept as far as they fit) and
     // takes the material's layer mask, or frees the samples without a template.
     void Reset(cMemPool* pool, bool fromEditor) override;
@@ -88,7 +86,7 @@ public:
     // eDynamicGeom: records a sample (or retracts a still trail) and re-bounds the trail.
     void Update(cTimeValue elapsed) override;
 
-    const eGeomTrailTemplate* GetTrailTemplate() const;
+    const eGeomTrailTemplate* GetTrailTemplate() const { return GetTemplateAs<eGeomTrailTemplate>(); }
 
     // Fields after eDynamicGeom's, in order.
     // Valid samples, 0 to segments.

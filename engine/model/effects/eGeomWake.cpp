@@ -114,7 +114,7 @@ const cType* eGeomWakeTemplate::GetInstanceType() const
 }
 
 eGeomWake::eGeomWake(cBase* owner)
-    : eDynamicGeom(owner), m_nCurrentSegment(-1), m_previousPosition(0.0f, 0.0f, 0.0f), m_bFirstUpdate(true)
+    : eEffectGeom(owner), m_nCurrentSegment(-1), m_previousPosition(0.0f, 0.0f, 0.0f), m_bFirstUpdate(true)
 {
     m_previousPosition.w = 0.0f;
 }
@@ -122,21 +122,6 @@ eGeomWake::eGeomWake(cBase* owner)
 eGeomWake::~eGeomWake()
 {
     m_segments.RemoveAll();
-}
-
-const eGeomWakeTemplate* eGeomWake::GetWakeTemplate() const
-{
-    return dcast<const eGeomWakeTemplate*>(m_pTemplate);
-}
-
-bool eGeomWake::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !eDynamicGeom::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
 }
 
 void eGeomWake::Reset(cMemPool*, bool)
@@ -168,11 +153,10 @@ void eGeomWake::Reset(cMemPool*, bool)
 
 void eGeomWake::AssignCopy(const cBase* source)
 {
-    const eGeomWake* other = dcast<const eGeomWake*>(source);
+    const eGeomWake* other = CopyDynamicPart<eGeomWake>(source);
     if (other == nullptr) {
         return;
     }
-    eDynamicGeom::operator=(*other);
     m_nCurrentSegment = other->m_nCurrentSegment;
     m_segments = other->m_segments;
     if (m_segments.GetSize() != other->m_segments.GetSize()) {
@@ -341,19 +325,18 @@ void eGeomWake::Update(cTimeValue elapsed)
 void eGeomWake::Cull(unsigned int cullId, const eCamera& camera, const mFrustum&, eCameraBins* bins, unsigned int,
                      int overrideCount, const cHandleT<eMaterial>* overrides, float opacity) const
 {
-    if (m_nLastCullId == cullId) {
+    if (!BeginCull(cullId, overrideCount, overrides)) {
         return;
     }
-    const_cast<eGeomWake*>(this)->m_nLastCullId = cullId;
     const eGeomWakeTemplate* geomTemplate = GetWakeTemplate();
-    if (overrideCount != 0 || overrides != nullptr || geomTemplate == nullptr) {
+    if (geomTemplate == nullptr) {
         return;
     }
     const eGeomMtl* material = eGeomEffectUtil::GetGeomMtl(geomTemplate->m_material);
     if (material == nullptr) {
         return;
     }
-    eGeomEffectUtil::AddDrawInfo(this, material, camera, bins, opacity);
+    AddMaterialRecord(material, camera, bins, opacity);
 }
 
 void eGeomWake::Draw(const eDrawInfo& info) const

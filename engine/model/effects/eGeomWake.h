@@ -7,7 +7,7 @@
 #include "core/containers/cArray.h"
 #include "core/objects/cHandle.h"
 #include "core/system/cTimeValue.h"
-#include "engine/world/geometry/eDynamicGeom.h"
+#include "engine/model/effects/eEffectGeom.h"
 #include "engine/world/geometry/eDynamicGeomTemplate.h"
 #include "math/mVec3.h"
 
@@ -84,7 +84,7 @@ struct eGeomWakeSegment
     cArray<eGeomWakeParticle> m_particles;
 };
 
-class eGeomWake : public eDynamicGeom
+class eGeomWake : public eEffectGeom
 {
     SNOW_TYPE(eGeomWake)
 public:
@@ -97,8 +97,6 @@ public:
     explicit eGeomWake(cBase* owner);
     ~eGeomWake() override;
 
-    // cBase: a block of version 1 around the dynamic geometry block.
-    bool Read(cFile& file, cMemPool* pool) override;
     // cBase: sizes the segments and their particles to the template (kept as far as they fit), frees every
     // segment and takes the material's layer mask; without a template frees the segments.
     void Reset(cMemPool* pool, bool fromEditor) override;
@@ -113,7 +111,7 @@ public:
     // eDynamicGeom: probes the surface, grows, shrinks or ends segments, and re-bounds the wake.
     void Update(cTimeValue elapsed) override;
 
-    const eGeomWakeTemplate* GetWakeTemplate() const;
+    const eGeomWakeTemplate* GetWakeTemplate() const { return GetTemplateAs<eGeomWakeTemplate>(); }
 
     // Fields after eDynamicGeom's, in order.
     // Index of the segment receiving particles; -1: none.

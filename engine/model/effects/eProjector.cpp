@@ -29,8 +29,7 @@ eProjectorTemplate::eProjectorTemplate(cBase* owner)
 bool eProjectorTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !eDynamicGeomTemplate::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<eDynamicGeomTemplate>(this, pool, 1)) {
         return false;
     }
     bool orthographic = false;
@@ -57,9 +56,7 @@ void eProjectorTemplate::VisitReferences(unsigned int flags, cBase* referrer, Vi
                                          unsigned int mode)
 {
     cObject::VisitReferences(flags, referrer, visit, context, mode);
-    for (int i = 0; i < m_materials.GetSize(); ++i) {
-        eVisitHandle(m_materials[i], flags, this, visit, context, mode);
-    }
+    eVisitHandles(m_materials, flags, this, visit, context, mode);
 }
 
 void eProjectorTemplate::AssignCopy(const cBase* source)
@@ -92,22 +89,7 @@ void eProjectorTemplate::GetVolume(mFrustum* volume) const
     }
 }
 
-eProjector::eProjector(cBase* owner) : eDynamicGeom(owner) {}
-
-const eProjectorTemplate* eProjector::GetProjectorTemplate() const
-{
-    return dcast<const eProjectorTemplate*>(m_pTemplate);
-}
-
-bool eProjector::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !eDynamicGeom::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
-}
+eProjector::eProjector(cBase* owner) : eEffectGeom(owner) {}
 
 void eProjector::Reset(cMemPool*, bool)
 {
@@ -118,38 +100,22 @@ void eProjector::Reset(cMemPool*, bool)
 
 void eProjector::AssignCopy(const cBase* source)
 {
-    if (const eProjector* other = dcast<const eProjector*>(source)) {
-        eDynamicGeom::operator=(*other);
-    }
-}
-
-void eProjector::Update(cTimeValue)
-{
-    if ((m_nGeomFlags & kGeomNeedsUpdate) != 0) {
-        UpdateLocalToWorld();
-    }
+    CopyDynamicPart<eProjector>(source);
 }
 
 void eProjector::Cull(unsigned int cullId, const eCamera& camera, const mFrustum&, eCameraBins* bins, unsigned int,
                       int overrideCount, const cHandleT<eMaterial>* overrides, float opacity) const
 {
-    if ((eCamera::s_nRenderFlags & eCamera::kRenderProjectors) == 0 || (bins->GetGeomCullFlags() & 0x08) != 0) {
+    if (!IsShownBy(eCamera::kRenderProjectors, bins)) {
         return;
     }
-    if (m_nLastCullId == cullId) {
+    if (!BeginCull(cullId, overrideCount, overrides)) {
         return;
     }
-    const_cast<eProjector*>(this)->m_nLastCullId = cullId;
-    if (overrideCount != 0 || overrides != nullptr || GetProjectorTemplate() == nullptr) {
+    if (GetProjectorTemplate() == nullptr) {
         return;
     }
-    const float o = GetOpacity(camera, opacity);
-    if (o == 0.0f) {
-        return;
-    }
-    const mOCS& frame = GetLocalToWorld();
-    const float depth = camera.IsOrtho() ? 0.0f : camera.m_cameraToWorld.origin.Distance(frame.origin);
-    bins->AddDrawInfo(nullptr, nullptr, kCullFlags, kDrawFlags, &camera, this, 0, depth, o, 1.0f);
+    AddDepthRecord(nullptr, nullptr, kCullFlags, kDrawFlags, camera, bins, opacity);
 }
 
 void eProjector::Draw(const eDrawInfo& info) const

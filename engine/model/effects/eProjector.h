@@ -5,7 +5,7 @@
 
 #include "core/containers/cArray.h"
 #include "core/objects/cHandle.h"
-#include "engine/world/geometry/eDynamicGeom.h"
+#include "engine/model/effects/eEffectGeom.h"
 #include "engine/world/geometry/eDynamicGeomTemplate.h"
 
 class eMaterial;
@@ -43,7 +43,7 @@ public:
     float m_fFar;
 };
 
-class eProjector : public eDynamicGeom
+class eProjector : public eEffectGeom
 {
     SNOW_TYPE(eProjector)
 public:
@@ -52,14 +52,10 @@ public:
 
     explicit eProjector(cBase* owner);
 
-    // cBase: three nested blocks of version 1 (this class, eDynamicGeom, eGeom).
-    bool Read(cFile& file, cMemPool* pool) override;
     // cBase: layer mask 1; the radius is the template's far distance (-1 without one).
     void Reset(cMemPool* pool, bool fromEditor) override;
     // cBase: the dynamic geometry part.
     void AssignCopy(const cBase* source) override;
-    // eDynamicGeom: brings the world frame up to date when it is due.
-    void Update(cTimeValue elapsed) override;
     // eGeom: one record without material while render flag 0x10 is set and the fade leaves some opacity.
     void Cull(unsigned int cullId, const eCamera& camera, const mFrustum& frustum, eCameraBins* bins,
               unsigned int clipMask, int overrideCount, const cHandleT<eMaterial>* overrides,
@@ -67,5 +63,5 @@ public:
     // eGeom: sets the texture matrices and redraws the world inside the volume with the materials.
     void Draw(const eDrawInfo& info) const override;
 
-    const eProjectorTemplate* GetProjectorTemplate() const;
+    const eProjectorTemplate* GetProjectorTemplate() const { return GetTemplateAs<eProjectorTemplate>(); }
 };

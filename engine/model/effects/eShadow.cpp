@@ -32,8 +32,7 @@ eShadowTemplate::eShadowTemplate(cBase* owner)
 bool eShadowTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 5);
-    if (block.GetVersion() != 5 || !eDynamicGeomTemplate::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<eDynamicGeomTemplate>(this, pool, 5)) {
         return false;
     }
     bool renderCaster = false;
@@ -67,9 +66,7 @@ void eShadowTemplate::VisitReferences(unsigned int flags, cBase* referrer, Visit
     cObject::VisitReferences(flags, referrer, visit, context, mode);
     eVisitHandle(m_renderTarget, flags, this, visit, context, mode);
     eVisitHandle(m_casterMaterial, flags, this, visit, context, mode);
-    for (int i = 0; i < m_receiverMaterials.GetSize(); ++i) {
-        eVisitHandle(m_receiverMaterials[i], flags, this, visit, context, mode);
-    }
+    eVisitHandles(m_receiverMaterials, flags, this, visit, context, mode);
 }
 
 void eShadowTemplate::AssignCopy(const cBase* source)
@@ -98,24 +95,9 @@ eRenderTarget* eShadowTemplate::GetRenderTarget() const
     return dcast<eRenderTarget*>(m_renderTarget.Get());
 }
 
-eShadow::eShadow(cBase* owner) : eDynamicGeom(owner)
+eShadow::eShadow(cBase* owner) : eEffectGeom(owner)
 {
     m_nDynamicFlags = kDynMoved | kDynPositionOnly;
-}
-
-const eShadowTemplate* eShadow::GetShadowTemplate() const
-{
-    return dcast<const eShadowTemplate*>(m_pTemplate);
-}
-
-bool eShadow::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !eDynamicGeom::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
 }
 
 void eShadow::Reset(cMemPool*, bool)
@@ -127,29 +109,19 @@ void eShadow::Reset(cMemPool*, bool)
 
 void eShadow::AssignCopy(const cBase* source)
 {
-    if (const eShadow* other = dcast<const eShadow*>(source)) {
-        eDynamicGeom::operator=(*other);
-    }
-}
-
-void eShadow::Update(cTimeValue)
-{
-    if ((m_nGeomFlags & kGeomNeedsUpdate) != 0) {
-        UpdateLocalToWorld();
-    }
+    CopyDynamicPart<eShadow>(source);
 }
 
 void eShadow::Cull(unsigned int cullId, const eCamera& camera, const mFrustum&, eCameraBins* bins, unsigned int,
                    int overrideCount, const cHandleT<eMaterial>* overrides, float opacity) const
 {
-    if ((eCamera::s_nRenderFlags & eCamera::kRenderShadows) == 0 || (bins->GetGeomCullFlags() & 0x08) != 0) {
+    if (!IsShownBy(eCamera::kRenderShadows, bins)) {
         return;
     }
-    if (m_nLastCullId == cullId) {
+    if (!BeginCull(cullId, overrideCount, overrides)) {
         return;
     }
-    const_cast<eShadow*>(this)->m_nLastCullId = cullId;
-    if (m_fOpacity == 0.0f || overrideCount != 0 || overrides != nullptr) {
+    if (m_fOpacity == 0.0f) {
         return;
     }
     const eDynamicGeom* parent = GetParent();
@@ -164,14 +136,7 @@ void eShadow::Cull(unsigned int cullId, const eCamera& camera, const mFrustum&, 
     if (GetShadowTemplate() == nullptr) {
         return;
     }
-    const float o = GetOpacity(camera, opacity);
-    if (o == 0.0f) {
-        return;
-    }
-    const mOCS& frame = GetLocalToWorld();
-    const float depth = camera.IsOrtho() ? 0.0f : camera.m_cameraToWorld.origin.Distance(frame.origin);
-    if (eDrawInfo* info =
-            bins->AddDrawInfo(nullptr, nullptr, kCullFlags, kDrawFlags, &camera, this, 0, depth, o, 1.0f)) {
+    if (eDrawInfo* info = AddDepthRecord(nullptr, nullptr, kCullFlags, kDrawFlags, camera, bins, opacity)) {
         info->m_nFlags |= kDrawLayerBits;
     }
 }

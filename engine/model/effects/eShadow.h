@@ -6,7 +6,7 @@
 
 #include "core/containers/cArray.h"
 #include "core/objects/cHandle.h"
-#include "engine/world/geometry/eDynamicGeom.h"
+#include "engine/model/effects/eEffectGeom.h"
 #include "engine/world/geometry/eDynamicGeomTemplate.h"
 
 class eMaterial;
@@ -44,7 +44,7 @@ public:
     float m_fSizeScale;
 };
 
-class eShadow : public eDynamicGeom
+class eShadow : public eEffectGeom
 {
     SNOW_TYPE(eShadow)
 public:
@@ -56,14 +56,10 @@ public:
     // Follows its parent's position only.
     explicit eShadow(cBase* owner);
 
-    // cBase: three nested blocks of version 1 (this class, eDynamicGeom, eGeom).
-    bool Read(cFile& file, cMemPool* pool) override;
     // cBase: layer mask 1; the radius is the template's far distance (-1 without one).
     void Reset(cMemPool* pool, bool fromEditor) override;
     // cBase: the dynamic geometry part.
     void AssignCopy(const cBase* source) override;
-    // eDynamicGeom: brings the world frame up to date when it is due.
-    void Update(cTimeValue elapsed) override;
     // eGeom: one record without material for a shadow the frame takes (render flag 0x08, a parent that is
     // drawn, a template and an opacity above 0).
     void Cull(unsigned int cullId, const eCamera& camera, const mFrustum& frustum, eCameraBins* bins,
@@ -72,7 +68,7 @@ public:
     // eGeom: the caster pass into the render target, then the receivers inside the volume.
     void Draw(const eDrawInfo& info) const override;
 
-    const eShadowTemplate* GetShadowTemplate() const;
+    const eShadowTemplate* GetShadowTemplate() const { return GetTemplateAs<eShadowTemplate>(); }
     // Half the side of the volume: the parent's radius, times the size scale without a caster pass; 0 or
     // less when there is nothing to shadow.
     float GetHalfSize() const;

@@ -23,3 +23,13 @@ inline void eVisitHandle(const cHandle& handle, unsigned int flags, cBase* holde
     }
     object->VisitReferences(flags, holder, visit, context, mode);
 }
+
+// eVisitHandle for each handle of an array, in order.
+template <class Array>
+inline void eVisitHandles(const Array& handles, unsigned int flags, cBase* holder, cBase::VisitFunc visit,
+                          void* context, unsigned int mode)
+{
+    for (int i = 0; i < handles.GetSize(); ++i) {
+        eVisitHandle(handles[i], flags, holder, visit, context, mode);
+    }
+}

@@ -63,11 +63,7 @@ void eDecalSystem::Clear()
 bool eDecalSystem::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !eGeom::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<eGeom>(this, pool, 1);
 }
 
 void eDecalSystem::Reset(cMemPool*, bool)
@@ -251,10 +247,9 @@ void eDecalSystem::Update(cTimeValue dt)
 void eDecalSystem::Cull(unsigned int cullId, const eCamera& camera, const mFrustum&, eCameraBins* bins, unsigned int,
                         int overrideCount, const cHandleT<eMaterial>* overrides, float opacity) const
 {
-    if (m_nLastCullId == cullId) {
+    if (!TakeCull(cullId)) {
         return;
     }
-    const_cast<eDecalSystem*>(this)->m_nLastCullId = cullId;
     if (overrides != nullptr || overrideCount != 0 || m_nLiveCount == 0) {
         return;
     }

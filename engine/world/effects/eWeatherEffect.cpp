@@ -52,11 +52,7 @@ const eWeatherEffectTemplate* eWeatherEffect::GetWeatherTemplate() const
 bool eWeatherEffect::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !eGeom::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<eGeom>(this, pool, 1);
 }
 
 void eWeatherEffect::Reset(cMemPool*, bool)
@@ -133,10 +129,9 @@ void eWeatherEffect::Update(cTimeValue dt, const mVec3& wind)
 void eWeatherEffect::Cull(unsigned int cullId, const eCamera& camera, const mFrustum&, eCameraBins* bins, unsigned int,
                           int overrideCount, const cHandleT<eMaterial>* overrides, float opacity) const
 {
-    if (m_nLastCullId == cullId) {
+    if (!TakeCull(cullId)) {
         return;
     }
-    const_cast<eWeatherEffect*>(this)->m_nLastCullId = cullId;
     if (overrides != nullptr || overrideCount != 0) {
         return;
     }

@@ -111,6 +111,16 @@ public:
     static void RemoveFromList(eGeom*& head, eGeom* geom);
     // Whether the geometry is on one of its world's lists.
     bool IsListed() const { return m_pPrevWorld != nullptr && m_pNextWorld != nullptr; }
+    // Marks the geometry as reached by a cull pass: false when that pass reached it already (a geometry
+    // filed in several rooms is culled once).
+    bool TakeCull(unsigned int cullId) const
+    {
+        if (m_nLastCullId == cullId) {
+            return false;
+        }
+        m_nLastCullId = cullId;
+        return true;
+    }
 
     // The head of the needs-update ring; null when it is empty.
     static eGeom* s_pFirstUpdate;
@@ -132,8 +142,8 @@ public:
     eRoomLinkT<eGeom>* m_pRoomLinks;
     eGeom* m_pPrevUpdate;
     eGeom* m_pNextUpdate;
-    // The last cull or collision pass that reached the geometry.
-    unsigned int m_nLastCullId;
+    // The last cull or collision pass that reached the geometry; a pass marks it through const paths.
+    mutable unsigned int m_nLastCullId;
     unsigned char m_nGeomFlags;
     // Which camera bins take the geometry.
     unsigned char m_nCullFlags;

@@ -36,10 +36,9 @@ void eHeightmap::Cull(unsigned int cullId, const eCamera& camera, const mFrustum
                       float opacity) const
 {
     // Filed in several rooms, reached once per pass.
-    if (m_nLastCullId == cullId) {
+    if (!TakeCull(cullId)) {
         return;
     }
-    const_cast<eHeightmap*>(this)->m_nLastCullId = cullId;
     const mOCS& frame = GetLocalToWorld();
     const float distance =
         camera.IsOrtho() ? 0.0f : camera.m_cameraToWorld.origin.Distance(frame.origin) * camera.m_fFOVScale;

@@ -26,7 +26,7 @@ void tCullGeom::Cull(unsigned int cullId, const eCamera&, const mFrustum& frustu
 {
     s_log.push_back(
         {this, cullId, clipMask, bins->m_bForceLayer, bins->m_nForcedLayer, frustum, overrideCount, opacity});
-    const_cast<tCullGeom*>(this)->m_nLastCullId = cullId;
+    m_nLastCullId = cullId;
     if (m_pVictim != nullptr) {
         eGeom* victim = m_pVictim;
         m_pVictim = nullptr;

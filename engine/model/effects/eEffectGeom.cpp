@@ -1,0 +1,56 @@
+#include "engine/model/effects/eEffectGeom.h"
+
+#include "core/files/cReadBlock.h"
+#include "engine/render/material/eGeomMtl.h"
+#include "engine/world/camera/eCamera.h"
+#include "engine/world/scene/eCameraBins.h"
+
+namespace {
+
+// Effects stay out of bins that take layer 0x08.
+constexpr unsigned int kBinsWithoutEffects = 0x08;
+
+} // namespace
+
+bool eEffectGeom::Read(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 1);
+    return block.CheckVersion<eDynamicGeom>(this, pool, 1);
+}
+
+void eEffectGeom::Update(cTimeValue)
+{
+    if ((m_nGeomFlags & kGeomNeedsUpdate) != 0) {
+        UpdateLocalToWorld();
+    }
+}
+
+bool eEffectGeom::IsShownBy(unsigned int renderFlag, const eCameraBins* bins)
+{
+    return (eCamera::s_nRenderFlags & renderFlag) != 0 && (bins->GetGeomCullFlags() & kBinsWithoutEffects) == 0;
+}
+
+bool eEffectGeom::BeginCull(unsigned int cullId, int overrideCount, const cHandleT<eMaterial>* overrides) const
+{
+    return TakeCull(cullId) && overrideCount == 0 && overrides == nullptr;
+}
+
+eDrawInfo* eEffectGeom::AddDepthRecord(const eGeomMtl* material, const eVertexShader* shader, unsigned int cullFlags,
+                                       unsigned short drawFlags, const eCamera& camera, eCameraBins* bins,
+                                       float opacity) const
+{
+    const float o = GetOpacity(camera, opacity);
+    if (o == 0.0f) {
+        return nullptr;
+    }
+    const mOCS& frame = GetLocalToWorld();
+    const float depth = camera.IsOrtho() ? 0.0f : camera.m_cameraToWorld.origin.Distance(frame.origin);
+    return bins->AddDrawInfo(material, shader, cullFlags, drawFlags, &camera, this, 0, depth, o, 1.0f);
+}
+
+void eEffectGeom::AddMaterialRecord(const eGeomMtl* material, const eCamera& camera, eCameraBins* bins,
+                                    float opacity) const
+{
+    AddDepthRecord(material, material->m_pVertexShader, material->m_nPassMask, eDrawInfo::kFlagDepthSort, camera, bins,
+                   opacity);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// What the effect geometries (dynamic lights, projectors, shadows, trails, wakes, curves) share: their own
+// record around the dynamic geometry's, the template as their own kind, the frame update when due, the
+// cull prologue and the one depth-sorted record each adds.
+
+#include "core/objects/cBase.h"
+#include "core/objects/cHandle.h"
+#include "engine/world/geometry/eDynamicGeom.h"
+
+class eCamera;
+class eCameraBins;
+class eDrawInfo;
+class eGeomMtl;
+class eMaterial;
+class eVertexShader;
+
+class eEffectGeom : public eDynamicGeom
+{
+public:
+    using eDynamicGeom::eDynamicGeom;
+
+    // cBase: three nested blocks of version 1 (the effect's, eDynamicGeom, eGeom).
+    bool Read(cFile& file, cMemPool* pool) override;
+    // eDynamicGeom: brings the world frame up to date when it is due.
+    void Update(cTimeValue elapsed) override;
+
+protected:
+    template <class T> const T* GetTemplateAs() const { return dcast<const T*>(m_pTemplate); }
+
+    // The dynamic geometry part of an AssignCopy from a peer of class T: the peer, or null (nothing copied)
+    // for another class or the geometry itself.
+    template <class T> const T* CopyDynamicPart(const cBase* source)
+    {
+        const T* other = cCopySource(static_cast<const T*>(this), source);
+        if (other != nullptr) {
+            eDynamicGeom::operator=(*other);
+        }
+        return other;
+    }
+
+    // Whether the camera shows this kind of effect (one of eCamera's render flags) and the bins take
+    // effects at all.
+    static bool IsShownBy(unsigned int renderFlag, const eCameraBins* bins);
+    // The cull prologue: marks the pass; false when it reached the geometry already or the caller overrides
+    // materials (a projector's or a shadow's redraw of the world shows no effects).
+    bool BeginCull(unsigned int cullId, int overrideCount, const cHandleT<eMaterial>* overrides) const;
+    // Adds the effect's one record: opacity from the distance fade (nothing, null, when it is 0), depth 0
+    // for an orthographic camera, else the camera's distance to the geometry.
+    eDrawInfo* AddDepthRecord(const eGeomMtl* material, const eVertexShader* shader, unsigned int cullFlags,
+                              unsigned short drawFlags, const eCamera& camera, eCameraBins* bins,
+                              float opacity) const;
+    // The same for a strip effect drawn with its geometry material: the material's shader and passes,
+    // depth-sorted.
+    void AddMaterialRecord(const eGeomMtl* material, const eCamera& camera, eCameraBins* bins, float opacity) const;
+};

@@ -253,7 +253,239 @@ enum class LengthMod
 // The argument type of an integer directive: the signed type, or its unsigned twin.
 template <bool isSigned, typename I> using IntArg = std::conditional_t<isSigned, I, std::make_unsigned_t<I>>;
 
-template <typename T, typename F> int FormatV(T* dst, int size, const F* format, va_list args)
+// What a directive says between its '%' and its conversion character.
+struct Directive
+{
+    bool leftAlign = false;
+    char flags[8] = {};
+    int flagCount = 0;
+    int width = 0;
+    int precision = -1;
+    LengthMod length = LengthMod::None;
+
+    void AddFlag(char c)
+    {
+        if (flagCount < 5) {
+            flags[flagCount++] = c;
+        }
+    }
+};
+
+template <typename F> void ReadFlags(const F*& p, Directive& d)
+{
+    for (;; ++p) {
+        const F c = *p;
+        if (c != '-' && c != '+' && c != ' ' && c != '#' && c != '0') {
+            return;
+        }
+        if (c == '-') {
+            d.leftAlign = true;
+        }
+        d.AddFlag(static_cast<char>(c));
+    }
+}
+
+// The width and the precision, each written out or taken from the arguments ('*').
+template <typename F> void ReadWidthAndPrecision(const F*& p, Directive& d, va_list* args)
+{
+    if (*p == '*') {
+        ++p;
+        d.width = va_arg(*args, int);
+        if (d.width < 0) {
+            d.leftAlign = true;
+            d.width = d.width == INT_MIN ? INT_MAX : -d.width;
+            d.AddFlag('-');
+        }
+    } else {
+        d.width = ReadNumber(p);
+    }
+    if (*p != '.') {
+        return;
+    }
+    ++p;
+    if (*p == '*') {
+        ++p;
+        d.precision = va_arg(*args, int);
+        if (d.precision < 0) {
+            d.precision = -1;
+        }
+    } else {
+        d.precision = ReadNumber(p);
+    }
+}
+
+template <typename F> LengthMod ReadLength(const F*& p)
+{
+    // One character, or the doubled "hh" and "ll".
+    auto take = [&p](LengthMod single, F twice, LengthMod doubled) {
+        ++p;
+        if (twice != 0 && *p == twice) {
+            ++p;
+            return doubled;
+        }
+        return single;
+    };
+    switch (*p) {
+    case 'h':
+        return take(LengthMod::H, 'h', LengthMod::HH);
+    case 'l':
+        return take(LengthMod::L, 'l', LengthMod::LL);
+    case 'q':
+        return take(LengthMod::LL, 0, LengthMod::LL);
+    case 'j':
+        return take(LengthMod::J, 0, LengthMod::J);
+    case 'z':
+        return take(LengthMod::Z, 0, LengthMod::Z);
+    case 't':
+        return take(LengthMod::T, 0, LengthMod::T);
+    case 'L':
+        return take(LengthMod::BigL, 0, LengthMod::BigL);
+    default:
+        return LengthMod::None;
+    }
+}
+
+// The C runtime's directive for one conversion: flags, width and precision, then the length and the
+// conversion character once they are known.
+struct RuntimeSpec
+{
+    char text[48];
+    int used = 0;
+
+    RuntimeSpec(const Directive& d, int room)
+    {
+        // Widths and precisions beyond the room left cannot change what is kept; capping them keeps
+        // the C runtime from producing padding that would only be thrown away.
+        const int cap = room + 1024;
+        const int width = d.width < cap ? d.width : cap;
+        const int precision = d.precision < cap ? d.precision : cap;
+        text[used++] = '%';
+        for (int i = 0; i < d.flagCount; ++i) {
+            text[used++] = d.flags[i];
+        }
+        if (width > 0) {
+            used += std::snprintf(text + used, sizeof(text) - static_cast<std::size_t>(used), "%d", width);
+        }
+        if (d.precision >= 0) {
+            used += std::snprintf(text + used, sizeof(text) - static_cast<std::size_t>(used), ".%d", precision);
+        }
+    }
+
+    const char* Finish(const char* lengthText, char conversion)
+    {
+        std::snprintf(text + used, sizeof(text) - static_cast<std::size_t>(used), "%s%c", lengthText, conversion);
+        return text;
+    }
+};
+
+// An integer argument of the length's own type, signed or not as the conversion says.
+template <bool kSigned, typename T>
+void PutInteger(Output<T>& out, RuntimeSpec& spec, LengthMod length, char conversion, va_list* args)
+{
+    using Int = IntArg<kSigned, int>;
+    using Long = IntArg<kSigned, long>;
+    using LongLong = IntArg<kSigned, long long>;
+    using Max = IntArg<kSigned, std::intmax_t>;
+    using Size = IntArg<kSigned, std::ptrdiff_t>;
+    switch (length) {
+    case LengthMod::HH:
+        SnprintfAt(out, spec.Finish("hh", conversion), va_arg(*args, Int));
+        break;
+    case LengthMod::H:
+        SnprintfAt(out, spec.Finish("h", conversion), va_arg(*args, Int));
+        break;
+    case LengthMod::L:
+        SnprintfAt(out, spec.Finish("l", conversion), va_arg(*args, Long));
+        break;
+    case LengthMod::LL:
+    case LengthMod::BigL:
+        SnprintfAt(out, spec.Finish("ll", conversion), va_arg(*args, LongLong));
+        break;
+    case LengthMod::J:
+        SnprintfAt(out, spec.Finish("j", conversion), va_arg(*args, Max));
+        break;
+    case LengthMod::Z:
+    case LengthMod::T:
+        SnprintfAt(out, spec.Finish(kSigned ? "t" : "z", conversion), va_arg(*args, Size));
+        break;
+    default:
+        SnprintfAt(out, spec.Finish("", conversion), va_arg(*args, Int));
+        break;
+    }
+}
+
+template <typename T, typename F> void PutChar(Output<T>& out, const Directive& d, F conversion, va_list* args)
+{
+    const int value = va_arg(*args, int);
+    const T c = d.length == LengthMod::L || conversion == 'C' ? Convert<T>(static_cast<char16_t>(value))
+                                                              : Convert<T>(static_cast<char>(value));
+    if (!d.leftAlign) {
+        out.Pad(d.width - 1);
+    }
+    out.Put(c);
+    if (d.leftAlign) {
+        out.Pad(d.width - 1);
+    }
+}
+
+// Writes one conversion; false, taking no argument, for a conversion this formatter does not know.
+template <typename T, typename F> bool PutConversion(Output<T>& out, const Directive& d, F conversion, va_list* args)
+{
+    RuntimeSpec spec(d, out.Room());
+    const char conv = static_cast<char>(conversion);
+    switch (conversion) {
+    case '%':
+        out.Put('%');
+        return true;
+    case 'c':
+    case 'C':
+        PutChar(out, d, conversion, args);
+        return true;
+    case 's':
+    case 'S':
+        if (d.length == LengthMod::L || conversion == 'S') {
+            PutText(out, va_arg(*args, const char16_t*), d.leftAlign, d.width, d.precision);
+        } else {
+            PutText(out, va_arg(*args, const char*), d.leftAlign, d.width, d.precision);
+        }
+        return true;
+    case 'd':
+    case 'i':
+        PutInteger<true>(out, spec, d.length, 'd', args);
+        return true;
+    case 'u':
+    case 'o':
+    case 'x':
+    case 'X':
+        PutInteger<false>(out, spec, d.length, conv, args);
+        return true;
+    case 'f':
+    case 'F':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A':
+        if (d.length == LengthMod::BigL) {
+            SnprintfAt(out, spec.Finish("L", conv), va_arg(*args, long double));
+        } else {
+            SnprintfAt(out, spec.Finish("", conv), va_arg(*args, double));
+        }
+        return true;
+    case 'p':
+        SnprintfAt(out, spec.Finish("", 'p'), va_arg(*args, void*));
+        return true;
+    case 'n':
+        // Writing through an argument pointer is never wanted from engine text.
+        (void)va_arg(*args, void*);
+        return true;
+    default:
+        return false;
+    }
+}
+
+template <typename T, typename F> int FormatV(T* dst, int size, const F* format, va_list argList)
 {
     if (dst == nullptr || size < 1) {
         return 0;
@@ -263,7 +495,8 @@ template <typename T, typename F> int FormatV(T* dst, int size, const F* format,
         dst[0] = 0;
         return 0;
     }
-
+    va_list args;
+    va_copy(args, argList);
     const F* p = format;
     while (*p != 0) {
         if (*p != '%') {
@@ -271,239 +504,22 @@ template <typename T, typename F> int FormatV(T* dst, int size, const F* format,
             continue;
         }
         const F* directive = p++;
-
-        bool leftAlign = false;
-        char flags[8];
-        int flagCount = 0;
-        for (;; ++p) {
-            const F c = *p;
-            if (c == '-' || c == '+' || c == ' ' || c == '#' || c == '0') {
-                if (c == '-') {
-                    leftAlign = true;
-                }
-                if (flagCount < 5) {
-                    flags[flagCount++] = static_cast<char>(c);
-                }
-            } else {
-                break;
-            }
-        }
-        int width = 0;
-        if (*p == '*') {
-            ++p;
-            width = va_arg(args, int);
-            if (width < 0) {
-                leftAlign = true;
-                width = width == INT_MIN ? INT_MAX : -width;
-                if (flagCount < 5) {
-                    flags[flagCount++] = '-';
-                }
-            }
-        } else {
-            width = ReadNumber(p);
-        }
-        int precision = -1;
-        if (*p == '.') {
-            ++p;
-            if (*p == '*') {
-                ++p;
-                precision = va_arg(args, int);
-                if (precision < 0) {
-                    precision = -1;
-                }
-            } else {
-                precision = ReadNumber(p);
-            }
-        }
-        LengthMod length = LengthMod::None;
-        switch (*p) {
-        case 'h':
-            ++p;
-            length = LengthMod::H;
-            if (*p == 'h') {
-                ++p;
-                length = LengthMod::HH;
-            }
-            break;
-        case 'l':
-            ++p;
-            length = LengthMod::L;
-            if (*p == 'l') {
-                ++p;
-                length = LengthMod::LL;
-            }
-            break;
-        case 'q':
-            ++p;
-            length = LengthMod::LL;
-            break;
-        case 'j':
-            ++p;
-            length = LengthMod::J;
-            break;
-        case 'z':
-            ++p;
-            length = LengthMod::Z;
-            break;
-        case 't':
-            ++p;
-            length = LengthMod::T;
-            break;
-        case 'L':
-            ++p;
-            length = LengthMod::BigL;
-            break;
-        default:
-            break;
-        }
-
+        Directive d;
+        ReadFlags(p, d);
+        ReadWidthAndPrecision(p, d, &args);
+        d.length = ReadLength(p);
         const F conversion = *p;
-        if (conversion == 0) {
-            // A directive cut off by the end of the format is copied as it stands.
+        if (conversion != 0) {
+            ++p;
+        }
+        // A directive cut off by the end of the format, or one not known, is copied as it stands.
+        if (conversion == 0 || !PutConversion(out, d, conversion, &args)) {
             while (directive != p) {
                 out.Put(Convert<T>(*directive++));
             }
-            break;
-        }
-        ++p;
-
-        // Widths and precisions beyond the room left cannot change what is kept; capping them keeps
-        // the C runtime from producing padding that would only be thrown away.
-        const int cap = out.Room() + 1024;
-        const int numWidth = width < cap ? width : cap;
-        const int numPrecision = precision < cap ? precision : cap;
-
-        char fmtText[48];
-        int s = 0;
-        fmtText[s++] = '%';
-        for (int i = 0; i < flagCount; ++i) {
-            fmtText[s++] = flags[i];
-        }
-        if (numWidth > 0) {
-            s += std::snprintf(fmtText + s, sizeof(fmtText) - static_cast<std::size_t>(s), "%d", numWidth);
-        }
-        if (precision >= 0) {
-            s += std::snprintf(fmtText + s, sizeof(fmtText) - static_cast<std::size_t>(s), ".%d", numPrecision);
-        }
-        auto finish = [&](const char* lengthText, char conv) {
-            std::snprintf(fmtText + s, sizeof(fmtText) - static_cast<std::size_t>(s), "%s%c", lengthText, conv);
-        };
-        // An integer argument of the length's own type, signed or not as the conversion says.
-        auto putInteger = [&](auto isSigned, char conv) {
-            constexpr bool kSigned = decltype(isSigned)::value;
-            using Int = IntArg<kSigned, int>;
-            using Long = IntArg<kSigned, long>;
-            using LongLong = IntArg<kSigned, long long>;
-            using Max = IntArg<kSigned, std::intmax_t>;
-            using Size = IntArg<kSigned, std::ptrdiff_t>;
-            switch (length) {
-            case LengthMod::HH:
-                finish("hh", conv);
-                SnprintfAt(out, fmtText, va_arg(args, Int));
-                break;
-            case LengthMod::H:
-                finish("h", conv);
-                SnprintfAt(out, fmtText, va_arg(args, Int));
-                break;
-            case LengthMod::L:
-                finish("l", conv);
-                SnprintfAt(out, fmtText, va_arg(args, Long));
-                break;
-            case LengthMod::LL:
-            case LengthMod::BigL:
-                finish("ll", conv);
-                SnprintfAt(out, fmtText, va_arg(args, LongLong));
-                break;
-            case LengthMod::J:
-                finish("j", conv);
-                SnprintfAt(out, fmtText, va_arg(args, Max));
-                break;
-            case LengthMod::Z:
-            case LengthMod::T:
-                finish(kSigned ? "t" : "z", conv);
-                SnprintfAt(out, fmtText, va_arg(args, Size));
-                break;
-            default:
-                finish("", conv);
-                SnprintfAt(out, fmtText, va_arg(args, Int));
-                break;
-            }
-        };
-
-        switch (conversion) {
-        case '%':
-            out.Put('%');
-            break;
-        case 'c':
-        case 'C': {
-            const int value = va_arg(args, int);
-            T c;
-            if (length == LengthMod::L || conversion == 'C') {
-                c = Convert<T>(static_cast<char16_t>(value));
-            } else {
-                c = Convert<T>(static_cast<char>(value));
-            }
-            if (!leftAlign) {
-                out.Pad(width - 1);
-            }
-            out.Put(c);
-            if (leftAlign) {
-                out.Pad(width - 1);
-            }
-            break;
-        }
-        case 's':
-        case 'S':
-            if (length == LengthMod::L || conversion == 'S') {
-                PutText(out, va_arg(args, const char16_t*), leftAlign, width, precision);
-            } else {
-                PutText(out, va_arg(args, const char*), leftAlign, width, precision);
-            }
-            break;
-        case 'd':
-        case 'i':
-            putInteger(std::true_type{}, 'd');
-            break;
-        case 'u':
-        case 'o':
-        case 'x':
-        case 'X':
-            putInteger(std::false_type{}, static_cast<char>(conversion));
-            break;
-        case 'f':
-        case 'F':
-        case 'e':
-        case 'E':
-        case 'g':
-        case 'G':
-        case 'a':
-        case 'A': {
-            const char conv = static_cast<char>(conversion);
-            if (length == LengthMod::BigL) {
-                finish("L", conv);
-                SnprintfAt(out, fmtText, va_arg(args, long double));
-            } else {
-                finish("", conv);
-                SnprintfAt(out, fmtText, va_arg(args, double));
-            }
-            break;
-        }
-        case 'p':
-            finish("", 'p');
-            SnprintfAt(out, fmtText, va_arg(args, void*));
-            break;
-        case 'n':
-            // Writing through an argument pointer is never wanted from engine text.
-            (void)va_arg(args, void*);
-            break;
-        default:
-            // Unknown directive: copied as it stands, no argument taken.
-            while (directive != p) {
-                out.Put(Convert<T>(*directive++));
-            }
-            break;
         }
     }
+    va_end(args);
     dst[out.pos] = 0;
     return out.pos;
 }

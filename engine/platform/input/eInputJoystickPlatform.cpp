@@ -328,23 +328,14 @@ void eInputJoystick::PlatformPreUpdate()
 
 // ---- Conversion of one remote ----
 
-void eInputJoystick::PlatformUpdate(int index)
-{
-    if (!ValidIndex(index)) {
-        return;
-    }
-    const KPADStatus& k = s_pKPadStatus[index];
-    if (k.wpad_err != WPAD_ERR_NONE) {
-        return;
-    }
-    eInputState& state = s_state[index];
-    eButtonState* const b = state.m_buttons;
-    if (s_Wiimote_ext[index] != s_Wiimote_last_ext[index]) {
-        s_Wiimote_last_ext[index] = s_Wiimote_ext[index];
-        state.m_presenceChanged = true;
-    }
+namespace {
 
-    // Stick: the centre reads 127; the stick dead zone absorbs the difference from 128.
+// Buttons, the stick and the buttons derived from them: copies, menu directions (opposite directions
+// cancel), "any button".
+void ConvertButtons(const KPADStatus& k, eButtonState* b)
+{
+    using enum eInputJoystick::eButton;
+    // The centre reads 127; the stick dead zone absorbs the difference from 128.
     const float sx = k.ex_status.fs.stick.x;
     const float sy = k.ex_status.fs.stick.y;
     b[kStickAMagnitude].m_value = std::min(1.0f, mSqrt(sx * sx + sy * sy));
@@ -396,6 +387,58 @@ void eInputJoystick::PlatformUpdate(int index)
         }
     }
     b[kAnyButton].m_raw = any ? 255 : 0;
+}
+
+// MotionPlus speeds and angles (the library gives turns), the attitude angles and the attitude frame.
+void ConvertAttitude(const KPADStatus& k, eButtonState* b, eInputJoystick::eInputState& state)
+{
+    using enum eInputJoystick::eButton;
+    const KPADVec3D& dx = k.mpls.dir.X;
+    const KPADVec3D& dy = k.mpls.dir.Y;
+    const KPADVec3D& dz = k.mpls.dir.Z;
+    SetVec(b, kMplsSpeed, Vec(360.0f * k.mpls.mpls.x, 360.0f * k.mpls.mpls.z, 360.0f * k.mpls.mpls.y));
+    SetVec(b, kMplsAngle, Vec(360.0f * k.mpls.angle.x, 360.0f * k.mpls.angle.z, 360.0f * k.mpls.angle.y));
+    const mVec3 ex = Vec(dx.x, dx.z, dx.y);
+    const mVec3 ey = Vec(dz.x, dz.z, dz.y);
+    const mVec3 ez = Vec(dy.x, dy.z, dy.y);
+    const float pitch = mAsin(mClamp(ey.z, -1.0f, 1.0f)) * mRAD_TO_DEG;
+    float roll;
+    if (std::fabs(std::fabs(pitch) - 90.0f) <= 1e-5f) {
+        roll = mAtan2(ez.x, ex.x) * mRAD_TO_DEG;
+    } else {
+        roll = mAtan2(-ex.z, ez.z) * mRAD_TO_DEG;
+    }
+    float heading = mAtan2(-ey.x, ey.y) * mRAD_TO_DEG;
+    if (heading <= -180.0f) {
+        heading += 360.0f;
+    }
+    b[kMplsPitch].m_value = pitch;
+    b[kMplsRoll].m_value = roll;
+    b[kMplsHeading].m_value = heading;
+    state.m_attitude[0] = Vec(dy.x, dy.y, dy.z);
+    state.m_attitude[1] = Vec(dx.x, dx.y, dx.z);
+    state.m_attitude[2] = Vec(dz.x, dz.y, dz.z);
+}
+
+} // namespace
+
+void eInputJoystick::PlatformUpdate(int index)
+{
+    if (!ValidIndex(index)) {
+        return;
+    }
+    const KPADStatus& k = s_pKPadStatus[index];
+    if (k.wpad_err != WPAD_ERR_NONE) {
+        return;
+    }
+    eInputState& state = s_state[index];
+    eButtonState* const b = state.m_buttons;
+    if (s_Wiimote_ext[index] != s_Wiimote_last_ext[index]) {
+        s_Wiimote_last_ext[index] = s_Wiimote_ext[index];
+        state.m_presenceChanged = true;
+    }
+
+    ConvertButtons(k, b);
 
     // Accelerations, and their change against the values of the previous update.
     const mVec3 acc = FromAccelerometer(k.acc);
@@ -439,29 +482,7 @@ void eInputJoystick::PlatformUpdate(int index)
     Integrate(nunchukAcc, nunchukGravity, s_Nunchuk_last_acc[index], s_Nunchuk_calc_vel[index],
               s_Nunchuk_last_vel[index], s_Nunchuk_calc_pos[index]);
 
-    // MotionPlus speeds and angles (the library gives turns), and the attitude angles.
-    SetVec(b, kMplsSpeed, Vec(360.0f * k.mpls.mpls.x, 360.0f * k.mpls.mpls.z, 360.0f * k.mpls.mpls.y));
-    SetVec(b, kMplsAngle, Vec(360.0f * k.mpls.angle.x, 360.0f * k.mpls.angle.z, 360.0f * k.mpls.angle.y));
-    const mVec3 ex = Vec(dx.x, dx.z, dx.y);
-    const mVec3 ey = Vec(dz.x, dz.z, dz.y);
-    const mVec3 ez = Vec(dy.x, dy.z, dy.y);
-    const float pitch = mAsin(mClamp(ey.z, -1.0f, 1.0f)) * mRAD_TO_DEG;
-    float roll;
-    if (std::fabs(std::fabs(pitch) - 90.0f) <= 1e-5f) {
-        roll = mAtan2(ez.x, ex.x) * mRAD_TO_DEG;
-    } else {
-        roll = mAtan2(-ex.z, ez.z) * mRAD_TO_DEG;
-    }
-    float heading = mAtan2(-ey.x, ey.y) * mRAD_TO_DEG;
-    if (heading <= -180.0f) {
-        heading += 360.0f;
-    }
-    b[kMplsPitch].m_value = pitch;
-    b[kMplsRoll].m_value = roll;
-    b[kMplsHeading].m_value = heading;
-    state.m_attitude[0] = Vec(dy.x, dy.y, dy.z);
-    state.m_attitude[1] = Vec(dx.x, dx.y, dx.z);
-    state.m_attitude[2] = Vec(dz.x, dz.y, dz.z);
+    ConvertAttitude(k, b, state);
 
     // Remote motion turned into the world frame by the attitude.
     const mVec3 r1 = Vec(dx.x, -dz.x, -dy.x);

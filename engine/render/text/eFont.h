@@ -105,6 +105,9 @@ public:
     cArray<ePageInfo> m_pageInfo;
 
 private:
+    // The pen of one print: it walks the laid-out text and fills the page chunks.
+    struct PrintPen;
+
     // The page's info, or (0, 0) when the page has none.
     ePageInfo GetPageInfo(int page) const;
 };

@@ -49,6 +49,15 @@ eColor WithOpacity(eColor colour, float opacity)
     return colour;
 }
 
+// The laid-out lines (breaks and widths in font units) that the pen follows.
+struct eFontLines
+{
+    int breaks[eFont::kMaxBreaks];
+    float widths[eFont::kMaxLines] = {};
+    int breakCount = eFont::kMaxBreaks;
+    int count = 1;
+};
+
 } // namespace
 
 char16_t* eFont::ParseTags(eFontDraw* draw, const char16_t* src, char16_t* dst)
@@ -202,22 +211,194 @@ void eFont::ComputeWordBreaksAndLineWidths(eFontDraw* draw, const char16_t* text
     *lineCount = lines;
 }
 
+struct eFont::PrintPen
+{
+    PrintPen(const eFont& font, eFontDraw* draw, const eFontLines& lines, float scale)
+        : font(font), draw(draw), lines(lines), s(scale)
+    {
+        const int origin = draw->m_nOrigin;
+        centred = origin == 2 || origin == 5 || origin == 8;
+        right = origin == 3 || origin == 6 || origin == 9;
+        w = draw->m_textInfo.m_fWidth / s;
+        h = draw->m_textInfo.m_fHeight / s;
+    }
+
+    // Where a line starts: left, centred or right in the block; only the first line carries the horizontal
+    // padding.
+    float LineStart(int index) const
+    {
+        const float width = lines.widths[std::min(index, kMaxLines - 1)];
+        float start = -w / 2.0f;
+        if (centred) {
+            start = -w / 2.0f + (w - width) / 2.0f;
+        } else if (right) {
+            start = w / 2.0f - width;
+        }
+        if (index == 0) {
+            start += right ? -draw->m_fPadding[2] : draw->m_fPadding[0];
+        }
+        return start;
+    }
+
+    // Reserves each page's quads, as counted by the line breaking.
+    void BeginChunks()
+    {
+        const eFontTextInfo& info = draw->m_textInfo;
+        const float radius = std::max(info.m_fWidth, info.m_fHeight) / 2.0f;
+        const int pages = font.m_pageMaterials.GetSize();
+        for (int page = 0; page < kMaxPages && page < pages; ++page) {
+            const int quads = info.m_nPageCounts[page];
+            if (quads > 0 && font.m_pageMaterials[page].Get() != nullptr &&
+                chunks[page].BeginQuads(quads, radius, Point(0.0f, 0.0f, 0.0f))) {
+                used[page] = true;
+                room[page] = quads;
+            }
+        }
+        penX = LineStart(0);
+        penY = h / 2.0f - font.m_fLineHeight;
+    }
+
+    void PlaceCursor()
+    {
+        cursorPos = mVec2(penX * s + transform.origin.x, penY * s + transform.origin.z);
+        cursorPlaced = true;
+    }
+
+    void NewLine(int firstIndex)
+    {
+        ++line;
+        penY -= font.m_fLineHeight;
+        penX = LineStart(line);
+        lineFirst = firstIndex;
+    }
+
+    // Emits a glyph at the pen (its left bearing unless it starts its line) and advances the pen.
+    void Glyph(const eFontCharKern& kern, bool first, bool visible)
+    {
+        const float left = penX + (first ? 0.0f : static_cast<float>(kern.m_nLeftBearing));
+        const int page = kern.m_nPage;
+        if (visible && page < kMaxPages && used[page] && room[page] > 0) {
+            const ePageInfo pageInfo = font.GetPageInfo(page);
+            const float bottom = penY + font.m_fBaselineOffset + kern.m_nYOffset;
+            const float glyphRight = left + kern.m_nWidth;
+            const float top = bottom + kern.m_nHeight;
+            const float u0 = static_cast<float>(kern.GetPageX()) * pageInfo.m_fInvWidth;
+            const float u1 = static_cast<float>(kern.GetPageX() + kern.m_nWidth) * pageInfo.m_fInvWidth;
+            const float vTop = static_cast<float>(kern.GetPageY()) * pageInfo.m_fInvHeight;
+            const float vBottom = static_cast<float>(kern.GetPageY() + kern.m_nHeight) * pageInfo.m_fInvHeight;
+            eDynamicVertChunk& chunk = chunks[page];
+            chunk.AddVertex(left, 0.0f, bottom, kWhite, u0, vBottom);
+            chunk.AddVertex(glyphRight, 0.0f, bottom, kWhite, u1, vBottom);
+            chunk.AddVertex(glyphRight, 0.0f, top, kWhite, u1, vTop);
+            chunk.AddVertex(left, 0.0f, top, kWhite, u0, vTop);
+            --room[page];
+        }
+        penX = left + kern.m_nAdvance + kern.m_nRightBearing;
+    }
+
+    // Walks the text, breaking lines where the layout says, and places the cursor; the characters walked.
+    int Walk(const char16_t* text)
+    {
+        const unsigned int flags = draw->m_nFlags;
+        const bool wrap = (flags & eFontDraw::kFlagWrap) != 0;
+        const bool truncate = (flags & eFontDraw::kFlagTruncate) != 0;
+        const bool password = (flags & eFontDraw::kFlagPassword) != 0;
+        int walked = 0;
+        int nextBreak = 0;
+        for (int n = 0; text[n] != 0; ++n) {
+            walked = n + 1;
+            const char16_t c = password ? kMask : text[n];
+            if (!password && c == kCarriageReturn) {
+                continue;
+            }
+            const bool space = !password && (c == kSpace || c == kTab);
+            const bool newline = !password && c == kLineFeed;
+            if (nextBreak < lines.breakCount && n == lines.breaks[nextBreak]) {
+                ++nextBreak;
+                if (wrap) {
+                    if (space) {
+                        // The space the line broke on is consumed.
+                        NewLine(n + 1);
+                        continue;
+                    }
+                    NewLine(n);
+                } else if (truncate) {
+                    if (const eFontCharKern* dot = font.GetKern(kDot)) {
+                        for (int i = 0; i < 3; ++i) {
+                            Glyph(*dot, i == 0 && n == lineFirst, true);
+                        }
+                    }
+                    break;
+                }
+            }
+            if (newline) {
+                if (line + 1 >= kMaxLines) {
+                    break;
+                }
+                NewLine(n + 1);
+                if (n == draw->m_nCursorIndex) {
+                    PlaceCursor();
+                }
+                continue;
+            }
+            if (n == draw->m_nCursorIndex) {
+                PlaceCursor();
+            }
+            if (const eFontCharKern* kern = font.GetKern(c)) {
+                Glyph(*kern, n == lineFirst, !space);
+            }
+        }
+        return walked;
+    }
+
+    // Quads reserved for glyphs the walk did not reach are left empty, so the chunks hold no stale data.
+    void EndChunks()
+    {
+        for (int page = 0; page < kMaxPages; ++page) {
+            if (!used[page]) {
+                continue;
+            }
+            for (; room[page] > 0; --room[page]) {
+                for (int v = 0; v < 4; ++v) {
+                    chunks[page].AddVertex(0.0f, 0.0f, 0.0f, kWhite, 0.0f, 0.0f);
+                }
+            }
+            chunks[page].End(nullptr);
+        }
+    }
+
+    const eFont& font;
+    eFontDraw* draw;
+    const eFontLines& lines;
+    const float s;
+    bool centred = false;
+    bool right = false;
+    // The block's size in font units.
+    float w = 0.0f;
+    float h = 0.0f;
+    mOCS transform;
+    eDynamicVertChunk chunks[kMaxPages];
+    bool used[kMaxPages] = {};
+    int room[kMaxPages] = {};
+    int line = 0;
+    int lineFirst = 0;
+    float penX = 0.0f;
+    float penY = 0.0f;
+    bool cursorPlaced = false;
+    mVec2 cursorPos = mVec2(0.0f, 0.0f);
+};
+
 void eFont::PrintEx(const eCamera* camera, eFontDraw* draw) const
 {
-    const int pages = m_pageMaterials.GetSize();
-    if (pages == 0) {
+    if (m_pageMaterials.GetSize() == 0) {
         return;
     }
     const float s = m_fScale * draw->m_fScale;
-    const int origin = draw->m_nOrigin;
-    const bool centred = origin == 2 || origin == 5 || origin == 8;
-    const bool right = origin == 3 || origin == 6 || origin == 9;
     const unsigned int flags = draw->m_nFlags;
     const bool shadow = (flags & eFontDraw::kFlagShadow) != 0;
     const bool wrap = (flags & eFontDraw::kFlagWrap) != 0;
     const bool truncate = (flags & eFontDraw::kFlagTruncate) != 0;
     const bool measure = (flags & eFontDraw::kFlagMeasure) != 0;
-    const bool password = (flags & eFontDraw::kFlagPassword) != 0;
 
     const eColor passColour = WithOpacity(shadow ? draw->m_shadowColor : draw->m_textColor, draw->m_fOpacity);
     if (shadow) {
@@ -233,34 +414,32 @@ void eFont::PrintEx(const eCamera* camera, eFontDraw* draw) const
         text = ParseTags(draw, text, expanded);
     }
 
-    const eSprite* cursor = draw->m_nCursorIndex >= 0 ? draw->m_cursorSprite.Get() : nullptr;
-
-    int breaks[kMaxBreaks];
-    float widths[kMaxLines] = {};
-    int breakCount = kMaxBreaks;
-    int lines = 1;
+    eFontLines lines;
     if (wrap || truncate || measure) {
-        ComputeWordBreaksAndLineWidths(draw, text, breaks, &breakCount, widths, &lines, wrap, truncate);
+        ComputeWordBreaksAndLineWidths(draw, text, lines.breaks, &lines.breakCount, lines.widths, &lines.count, wrap,
+                                       truncate);
     } else {
         // Only the first line's width is known; later lines of centred or right-aligned text are placed by
         // widths measured as for measuring, and the counts passed in stay.
         eFontDraw measured = *draw;
-        ComputeWordBreaksAndLineWidths(&measured, text, breaks, &breakCount, widths, &lines, false, false);
-        widths[0] = draw->m_textInfo.m_fWidth / s;
+        ComputeWordBreaksAndLineWidths(&measured, text, lines.breaks, &lines.breakCount, lines.widths, &lines.count,
+                                       false, false);
+        lines.widths[0] = draw->m_textInfo.m_fWidth / s;
     }
     if (IsEmpty(text)) {
-        breakCount = 0;
-        lines = 1;
+        lines.breakCount = 0;
+        lines.count = 1;
     }
 
     eFontTextInfo& info = draw->m_textInfo;
     if (measure) {
         float width = info.m_fWidth;
-        for (int i = 0; i < lines; ++i) {
-            width = std::max(width, s * widths[i]);
+        for (int i = 0; i < lines.count; ++i) {
+            width = std::max(width, s * lines.widths[i]);
         }
         info.m_fWidth = width + (draw->m_fPadding[0] + draw->m_fPadding[2]) * s;
-        info.m_fHeight = static_cast<float>(lines) * m_fLineHeight * s + (draw->m_fPadding[1] + draw->m_fPadding[3]) * s;
+        info.m_fHeight =
+            static_cast<float>(lines.count) * m_fLineHeight * s + (draw->m_fPadding[1] + draw->m_fPadding[3]) * s;
         return;
     }
     if (camera == nullptr) {
@@ -271,151 +450,27 @@ void eFont::PrintEx(const eCamera* camera, eFontDraw* draw) const
     draw->m_rect.height = std::max(draw->m_rect.height, m_fLineHeight * s);
     const mVec2 size(info.m_fWidth, info.m_fHeight);
     mVec2 pos;
-    eSprite::GetScreenPos(camera, static_cast<eSprite::eOrigin>(origin),
+    eSprite::GetScreenPos(camera, static_cast<eSprite::eOrigin>(draw->m_nOrigin),
                           mVec2(draw->m_fPadding[0] * s, draw->m_fPadding[3] * s), size, &pos, &draw->m_rect);
-    mOCS transform;
-    eSprite::CalcPivotTransform(pos, size, draw->m_fRotation, s, nullptr, &transform);
 
-    const float w = info.m_fWidth / s;
-    const float h = info.m_fHeight / s;
-    auto lineStart = [&](int line) {
-        const float width = widths[std::min(line, kMaxLines - 1)];
-        float start = -w / 2.0f;
-        if (centred) {
-            start = -w / 2.0f + (w - width) / 2.0f;
-        } else if (right) {
-            start = w / 2.0f - width;
-        }
-        // Only the first line carries the horizontal padding.
-        if (line == 0) {
-            start += right ? -draw->m_fPadding[2] : draw->m_fPadding[0];
-        }
-        return start;
-    };
-
-    eDynamicVertChunk chunks[kMaxPages];
-    bool used[kMaxPages] = {};
-    int room[kMaxPages] = {};
-    const float radius = std::max(info.m_fWidth, info.m_fHeight) / 2.0f;
-    for (int page = 0; page < kMaxPages && page < pages; ++page) {
-        const int quads = info.m_nPageCounts[page];
-        if (quads > 0 && m_pageMaterials[page].Get() != nullptr &&
-            chunks[page].BeginQuads(quads, radius, Point(0.0f, 0.0f, 0.0f))) {
-            used[page] = true;
-            room[page] = quads;
-        }
-    }
-
-    int line = 0;
-    float penX = lineStart(0);
-    float penY = h / 2.0f - m_fLineHeight;
-    int lineFirst = 0;
-    int nextBreak = 0;
-    bool cursorPlaced = false;
-    mVec2 cursorPos(0.0f, 0.0f);
-    auto placeCursor = [&]() {
-        cursorPos = mVec2(penX * s + transform.origin.x, penY * s + transform.origin.z);
-        cursorPlaced = true;
-    };
-    auto newLine = [&](int firstIndex) {
-        ++line;
-        penY -= m_fLineHeight;
-        penX = lineStart(line);
-        lineFirst = firstIndex;
-    };
-    // Emits a glyph at the pen (its left bearing unless it starts its line) and advances the pen.
-    auto glyph = [&](const eFontCharKern& kern, bool first, bool visible) {
-        const float left = penX + (first ? 0.0f : static_cast<float>(kern.m_nLeftBearing));
-        const int page = kern.m_nPage;
-        if (visible && page < kMaxPages && used[page] && room[page] > 0) {
-            const ePageInfo pageInfo = GetPageInfo(page);
-            const float bottom = penY + m_fBaselineOffset + kern.m_nYOffset;
-            const float right = left + kern.m_nWidth;
-            const float top = bottom + kern.m_nHeight;
-            const float u0 = static_cast<float>(kern.GetPageX()) * pageInfo.m_fInvWidth;
-            const float u1 = static_cast<float>(kern.GetPageX() + kern.m_nWidth) * pageInfo.m_fInvWidth;
-            const float vTop = static_cast<float>(kern.GetPageY()) * pageInfo.m_fInvHeight;
-            const float vBottom = static_cast<float>(kern.GetPageY() + kern.m_nHeight) * pageInfo.m_fInvHeight;
-            eDynamicVertChunk& chunk = chunks[page];
-            chunk.AddVertex(left, 0.0f, bottom, kWhite, u0, vBottom);
-            chunk.AddVertex(right, 0.0f, bottom, kWhite, u1, vBottom);
-            chunk.AddVertex(right, 0.0f, top, kWhite, u1, vTop);
-            chunk.AddVertex(left, 0.0f, top, kWhite, u0, vTop);
-            --room[page];
-        }
-        penX = left + kern.m_nAdvance + kern.m_nRightBearing;
-    };
-
-    int walked = 0;
-    for (int n = 0; text[n] != 0; ++n) {
-        walked = n + 1;
-        const char16_t c = password ? kMask : text[n];
-        if (!password && c == kCarriageReturn) {
-            continue;
-        }
-        const bool space = !password && (c == kSpace || c == kTab);
-        const bool newline = !password && c == kLineFeed;
-        if (nextBreak < breakCount && n == breaks[nextBreak]) {
-            ++nextBreak;
-            if (wrap) {
-                if (space) {
-                    // The space the line broke on is consumed.
-                    newLine(n + 1);
-                    continue;
-                }
-                newLine(n);
-            } else if (truncate) {
-                if (const eFontCharKern* dot = GetKern(kDot)) {
-                    for (int i = 0; i < 3; ++i) {
-                        glyph(*dot, i == 0 && n == lineFirst, true);
-                    }
-                }
-                break;
-            }
-        }
-        if (newline) {
-            if (line + 1 >= kMaxLines) {
-                break;
-            }
-            newLine(n + 1);
-            if (n == draw->m_nCursorIndex) {
-                placeCursor();
-            }
-            continue;
-        }
-        if (n == draw->m_nCursorIndex) {
-            placeCursor();
-        }
-        const eFontCharKern* kern = GetKern(c);
-        if (kern == nullptr) {
-            continue;
-        }
-        glyph(*kern, n == lineFirst, !space);
-    }
+    PrintPen pen(*this, draw, lines, s);
+    eSprite::CalcPivotTransform(pos, size, draw->m_fRotation, s, nullptr, &pen.transform);
+    pen.BeginChunks();
+    const int walked = pen.Walk(text);
+    const eSprite* cursor = draw->m_nCursorIndex >= 0 ? draw->m_cursorSprite.Get() : nullptr;
     if (cursor != nullptr && (IsEmpty(text) || draw->m_nCursorIndex == walked)) {
-        placeCursor();
+        pen.PlaceCursor();
     }
+    pen.EndChunks();
 
-    for (int page = 0; page < kMaxPages; ++page) {
-        if (!used[page]) {
-            continue;
-        }
-        // Quads reserved for glyphs the walk did not reach are left empty, so the chunk holds no stale data.
-        for (; room[page] > 0; --room[page]) {
-            for (int v = 0; v < 4; ++v) {
-                chunks[page].AddVertex(0.0f, 0.0f, 0.0f, kWhite, 0.0f, 0.0f);
-            }
-        }
-        chunks[page].End(nullptr);
-    }
-    ChunkDraw(*camera, chunks, transform, 0.0f, 0.0f, passColour, used);
+    ChunkDraw(*camera, pen.chunks, pen.transform, 0.0f, 0.0f, passColour, pen.used);
     if (shadow) {
-        ChunkDraw(*camera, chunks, transform, -kShadowShift * s, kShadowShift * s,
-                  WithOpacity(draw->m_textColor, draw->m_fOpacity), used);
+        ChunkDraw(*camera, pen.chunks, pen.transform, -kShadowShift * s, kShadowShift * s,
+                  WithOpacity(draw->m_textColor, draw->m_fOpacity), pen.used);
     }
-    if (cursor != nullptr && cursorPlaced) {
+    if (cursor != nullptr && pen.cursorPlaced) {
         mOCS at;
-        eSprite::CalcPivotTransform(cursorPos, cursor->m_size, draw->m_fRotation, s, nullptr, &at);
+        eSprite::CalcPivotTransform(pen.cursorPos, cursor->m_size, draw->m_fRotation, s, nullptr, &at);
         cursor->Draw(*camera, at, nullptr, draw->m_fOpacity, 1.0f);
     }
 }

@@ -283,8 +283,7 @@ eAnimation::eAnimation(cBase* owner)
 bool eAnimation::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 3);
-    if (block.GetVersion() != 3 || !cObject::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<cObject>(this, pool, 3)) {
         return false;
     }
     const bool ok = ReadBody(block) && file.GetCurrentPos() <= block.GetEnd() && IsSound();

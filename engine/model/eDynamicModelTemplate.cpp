@@ -199,9 +199,7 @@ void eDynamicModelTemplate::VisitReferences(unsigned int flags, cBase* referrer,
 {
     cObject::VisitReferences(flags, referrer, visit, context, mode);
     eVisitHandle(m_mesh, flags, this, visit, context, mode);
-    for (int i = 0; i < m_skins.GetSize(); ++i) {
-        eVisitHandle(m_skins[i], flags, this, visit, context, mode);
-    }
+    eVisitHandles(m_skins, flags, this, visit, context, mode);
     for (int i = 0; i < m_lookAtTemplates.GetSize(); ++i) {
         if (cBase* lookAt = m_lookAtTemplates[i]) {
             lookAt->VisitReferences(flags, this, visit, context, mode);

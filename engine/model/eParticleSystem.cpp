@@ -137,11 +137,7 @@ const eParticleSystemUpdateInfo* eParticleSystem::GetUpdateInfo() const
 bool eParticleSystem::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !eDynamicGeom::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<eDynamicGeom>(this, pool, 1);
 }
 
 void eParticleSystem::Reset(cMemPool*, bool)

@@ -14,8 +14,7 @@ gcCinematicEvent::~gcCinematicEvent() = default;
 bool gcCinematicEvent::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 5);
-    if (block.GetVersion() != 5) {
-        block.Skip();
+    if (!block.CheckVersion(5)) {
         return false;
     }
     // The arrays refuse a count the rest of the block cannot hold before they allocate anything.

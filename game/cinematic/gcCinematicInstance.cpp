@@ -76,8 +76,7 @@ gcCinematicInstance::~gcCinematicInstance()
 bool gcCinematicInstance::Read(cFile& file, cMemPool*)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     return true;

@@ -12,8 +12,7 @@ gcExternalCinematic::~gcExternalCinematic() = default;
 bool gcExternalCinematic::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !cObject::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<cObject>(this, pool, 1)) {
         return false;
     }
     return m_cinematic.Read(file, pool);

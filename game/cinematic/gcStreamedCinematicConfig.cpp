@@ -17,8 +17,7 @@ gcStreamedCinematicConfig::~gcStreamedCinematicConfig() = default;
 bool gcStreamedCinematicConfig::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 3);
-    if (block.GetVersion() != 3) {
-        block.Skip();
+    if (!block.CheckVersion(3)) {
         return false;
     }
     cGUIDT<gcStreamedCinematic> guid;
@@ -82,8 +81,7 @@ gcStreamedCinematicConfigGroup::~gcStreamedCinematicConfigGroup() = default;
 bool gcStreamedCinematicConfigGroup::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     if (!cNamed::Read(file, pool) || !m_entries.Read(block) || file.GetCurrentPos() > block.GetEnd()) {

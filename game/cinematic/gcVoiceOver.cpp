@@ -17,8 +17,7 @@ gcVoiceOver::~gcVoiceOver() = default;
 bool gcVoiceOver::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 3);
-    if (block.GetVersion() != 3 || !eSoundData::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<eSoundData>(this, pool, 3)) {
         return false;
     }
     m_firstTextTable.Read(block, pool);

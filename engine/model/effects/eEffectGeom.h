@@ -47,8 +47,7 @@ protected:
     // Adds the effect's one record: opacity from the distance fade (nothing, null, when it is 0), depth 0
     // for an orthographic camera, else the camera's distance to the geometry.
     eDrawInfo* AddDepthRecord(const eGeomMtl* material, const eVertexShader* shader, unsigned int cullFlags,
-                              unsigned short drawFlags, const eCamera& camera, eCameraBins* bins,
-                              float opacity) const;
+                              unsigned short drawFlags, const eCamera& camera, eCameraBins* bins, float opacity) const;
     // The same for a strip effect drawn with its geometry material: the material's shader and passes,
     // depth-sorted.
     void AddMaterialRecord(const eGeomMtl* material, const eCamera& camera, eCameraBins* bins, float opacity) const;

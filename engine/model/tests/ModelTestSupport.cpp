@@ -21,11 +21,7 @@ void tPhysicsTemplate::AssignCopy(const cBase* source)
 bool tShape::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !eShape::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<eShape>(this, pool, 1);
 }
 
 void tShape::AssignCopy(const cBase* source)
@@ -168,15 +164,18 @@ bool ModelFixture::ReadMesh(const snowtools::DynamicMeshData& d, eDynamicMesh* m
 
 bool ModelFixture::ReadTemplate(const snowtools::DynamicModelTemplateData& d, eDynamicModelTemplate* t)
 {
-    snowtools::ChunkFileWriter w;
-    w.Header();
-    snowtools::WriteDynamicModelTemplate(w, d);
+    return ReadRecord(
+        [](snowtools::ChunkFileWriter& w, const auto& data) { snowtools::WriteDynamicModelTemplate(w, data); }, d, t);
+}
+
+bool ModelFixture::ReadWritten(snowtools::ChunkFileWriter& w, cBase* object)
+{
     w.U32(kMarker);
     cFile file;
     Open(w, &file);
-    const bool ok = t->Read(file, &m_pool);
+    const bool ok = object->Read(file, &m_pool);
     unsigned int next = 0;
-    file.Read(next);
+    EXPECT_TRUE(file.Read(next));
     EXPECT_EQ(next, kMarker) << "the read must end at its block's end";
     return ok;
 }

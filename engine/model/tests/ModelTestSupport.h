@@ -88,6 +88,17 @@ protected:
     bool ReadMesh(const snowtools::ChunkFileWriter& w, eDynamicMesh* mesh);
     // Reads template data (then the marker) into t.
     bool ReadTemplate(const snowtools::DynamicModelTemplateData& d, eDynamicModelTemplate* t);
+    // Writes the marker after what w holds and reads it into object: the result of Read; the read must end
+    // at its block's end.
+    bool ReadWritten(snowtools::ChunkFileWriter& w, cBase* object);
+    // The same for the record write(w, d) puts after the header.
+    template <class D, class Write> bool ReadRecord(Write write, const D& d, cBase* object)
+    {
+        snowtools::ChunkFileWriter w;
+        w.Header();
+        write(w, d);
+        return ReadWritten(w, object);
+    }
 
     cDynamicMemPool m_pool{"ModelTest", 0x400000, 0};
     cDynamicMemPool m_graphics{"ModelTestGraphics", 0x200000, 0};

@@ -21,17 +21,8 @@ protected:
 
     bool ReadTemplate(const snowtools::GeomCurveTemplateData& d, eGeomCurveTemplate* t)
     {
-        snowtools::ChunkFileWriter w;
-        w.Header();
-        snowtools::WriteGeomCurveTemplate(w, d);
-        w.U32(kMarker);
-        cFile file;
-        Open(w, &file);
-        const bool ok = t->Read(file, &m_pool);
-        uint32_t marker = 0;
-        EXPECT_TRUE(file.Read(marker));
-        EXPECT_EQ(marker, kMarker);
-        return ok;
+        return ReadRecord(
+            [](snowtools::ChunkFileWriter& w, const auto& data) { snowtools::WriteGeomCurveTemplate(w, data); }, d, t);
     }
 
     // A curve at the origin facing +y with a target at (0, 10, 0), updated once.

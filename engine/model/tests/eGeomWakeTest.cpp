@@ -19,17 +19,8 @@ protected:
 
     bool ReadTemplate(const snowtools::GeomWakeTemplateData& d, eGeomWakeTemplate* t)
     {
-        snowtools::ChunkFileWriter w;
-        w.Header();
-        snowtools::WriteGeomWakeTemplate(w, d);
-        w.U32(kMarker);
-        cFile file;
-        Open(w, &file);
-        const bool ok = t->Read(file, &m_pool);
-        uint32_t marker = 0;
-        EXPECT_TRUE(file.Read(marker));
-        EXPECT_EQ(marker, kMarker);
-        return ok;
+        return ReadRecord(
+            [](snowtools::ChunkFileWriter& w, const auto& data) { snowtools::WriteGeomWakeTemplate(w, data); }, d, t);
     }
 
     eGeomWake* NewWake()

@@ -94,20 +94,7 @@ protected:
         }
     }
 
-    template <class T, class D, class W> bool ReadBlock(const D& d, W write, T* t)
-    {
-        snowtools::ChunkFileWriter w;
-        w.Header();
-        write(w, d);
-        w.U32(kMarker);
-        cFile file;
-        Open(w, &file);
-        const bool ok = t->Read(file, &m_pool);
-        uint32_t marker = 0;
-        EXPECT_TRUE(file.Read(marker));
-        EXPECT_EQ(marker, kMarker);
-        return ok;
-    }
+    template <class T, class D, class W> bool ReadBlock(const D& d, W write, T* t) { return ReadRecord(write, d, t); }
 
     // A recording geometry in the world (filed as unplaced) at the point with the radius.
     template <class R = tRecorder> R* Recorder(float x, float y, float z, float radius)

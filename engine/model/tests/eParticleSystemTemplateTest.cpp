@@ -71,21 +71,8 @@ protected:
     // Reads the block (then a marker, which must follow) into t; the result of Read.
     bool ReadTemplate(const ParticleSystemTemplateData& d, eParticleSystemTemplate* t)
     {
-        ChunkFileWriter w;
-        w.Header();
-        snowtools::WriteParticleSystemTemplate(w, d);
-        return ReadWritten(w, t);
-    }
-    bool ReadWritten(ChunkFileWriter& w, eParticleSystemTemplate* t)
-    {
-        w.U32(kMarker);
-        cFile file;
-        Open(w, &file);
-        const bool ok = t->Read(file, &m_pool);
-        uint32_t marker = 0;
-        EXPECT_TRUE(file.Read(marker));
-        EXPECT_EQ(marker, kMarker);
-        return ok;
+        return ReadRecord([](ChunkFileWriter& w, const auto& data) { snowtools::WriteParticleSystemTemplate(w, data); },
+                          d, t);
     }
 };
 

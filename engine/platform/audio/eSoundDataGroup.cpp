@@ -9,11 +9,7 @@ eSoundDataGroup::eSoundDataGroup(cBase* owner) : cGroupT<eSoundData>(owner) {}
 bool eSoundDataGroup::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !cGroup::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<cGroup>(this, pool, 1);
 }
 
 bool eSoundDataGroup::IsManagedTypeExternalStatic()

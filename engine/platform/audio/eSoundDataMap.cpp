@@ -14,11 +14,7 @@ eSoundDataMap::~eSoundDataMap()
 bool eSoundDataMap::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 2);
-    if (block.GetVersion() != 2 || !eSoundData::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<eSoundData>(this, pool, 2);
 }
 
 void eSoundDataMap::AssignCopy(const cBase* source)

@@ -59,12 +59,8 @@ bool eGeomMtl::Read(cFile& file, cMemPool* pool)
 void eGeomMtl::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context, unsigned int mode)
 {
     eMaterial::VisitReferences(flags, referrer, visit, context, mode);
-    for (int i = 0; i < m_overrideMaterials.GetSize(); ++i) {
-        eVisitHandle(m_overrideMaterials[i], flags, this, visit, context, mode);
-    }
-    for (int i = 0; i < m_passMaterials.GetSize(); ++i) {
-        eVisitHandle(m_passMaterials[i], flags, this, visit, context, mode);
-    }
+    eVisitHandles(m_overrideMaterials, flags, this, visit, context, mode);
+    eVisitHandles(m_passMaterials, flags, this, visit, context, mode);
 }
 
 eMaterial* eGeomMtl::GetOverrideMaterial(const cType*, int index, const eGeomMtl* material,

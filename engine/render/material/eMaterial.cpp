@@ -35,8 +35,7 @@ eMaterial& eMaterial::operator=(const eMaterial& other)
 bool eMaterial::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !cObject::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<cObject>(this, pool, 1)) {
         return false;
     }
     int mode = 0;

@@ -50,9 +50,7 @@ void eMaterialSet::VisitReferences(unsigned int flags, cBase* referrer, VisitFun
                                    unsigned int mode)
 {
     cObject::VisitReferences(flags, referrer, visit, context, mode);
-    for (int i = 0; i < m_materials.GetSize(); ++i) {
-        eVisitHandle(m_materials[i], flags, this, visit, context, mode);
-    }
+    eVisitHandles(m_materials, flags, this, visit, context, mode);
 }
 
 bool eGeomMtlSet::Read(cFile& file, cMemPool* pool)

@@ -21,8 +21,7 @@ eModelMtl& eModelMtl::operator=(const eModelMtl& other)
 bool eModelMtl::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !eGeomMtl::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<eGeomMtl>(this, pool, 1)) {
         return false;
     }
     unsigned int colour = 0;

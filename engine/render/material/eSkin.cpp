@@ -74,10 +74,6 @@ void eSkin::AssignCopy(const cBase* source)
 void eSkin::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context, unsigned int mode)
 {
     cObject::VisitReferences(flags, referrer, visit, context, mode);
-    for (int i = 0; i < m_materialSets.GetSize(); ++i) {
-        eVisitHandle(m_materialSets[i], flags, this, visit, context, mode);
-    }
-    for (int i = 0; i < m_surfaceSets.GetSize(); ++i) {
-        eVisitHandle(m_surfaceSets[i], flags, this, visit, context, mode);
-    }
+    eVisitHandles(m_materialSets, flags, this, visit, context, mode);
+    eVisitHandles(m_surfaceSets, flags, this, visit, context, mode);
 }

@@ -77,11 +77,7 @@ void tFilter::Apply(cHandleT<eTexture> target, const eCamera*, const eWorld*) co
 bool tSurfaceSet::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !cObject::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<cObject>(this, pool, 1);
 }
 
 tRenderFactory::tRenderFactory(cBase* owner) : cFactory(owner)

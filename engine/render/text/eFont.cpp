@@ -120,9 +120,7 @@ void eFont::AssignCopy(const cBase* source)
 void eFont::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context, unsigned int mode)
 {
     cObject::VisitReferences(flags, referrer, visit, context, mode);
-    for (int i = 0; i < m_pageMaterials.GetSize(); ++i) {
-        eVisitHandle(m_pageMaterials[i], flags, this, visit, context, mode);
-    }
+    eVisitHandles(m_pageMaterials, flags, this, visit, context, mode);
 }
 
 const eFontCharKern* eFont::GetKern(char16_t c) const

@@ -408,9 +408,8 @@ void eFont::PrintEx(const eCamera* camera, eFontDraw* draw) const
 
     const char16_t* text = draw->m_pText != nullptr ? draw->m_pText : u"";
     char16_t expanded[kMaxChars];
-    if ((flags & eFontDraw::kFlagTags) != 0 &&
-        ((draw->m_pNumbers != nullptr && draw->m_pNumbers->GetSize() > 0) ||
-         (draw->m_pStrings != nullptr && draw->m_pStrings->GetSize() > 0))) {
+    if ((flags & eFontDraw::kFlagTags) != 0 && ((draw->m_pNumbers != nullptr && draw->m_pNumbers->GetSize() > 0) ||
+                                                (draw->m_pStrings != nullptr && draw->m_pStrings->GetSize() > 0))) {
         text = ParseTags(draw, text, expanded);
     }
 

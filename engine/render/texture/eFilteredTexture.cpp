@@ -14,8 +14,7 @@ eFilteredTexture::~eFilteredTexture()
 bool eFilteredTexture::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !eVirtualTexture::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<eVirtualTexture>(this, pool, 1)) {
         return false;
     }
     const bool filtersRead = m_filters.Read(block);

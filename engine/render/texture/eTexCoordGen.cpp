@@ -61,8 +61,7 @@ eTexCoordGen& eTexCoordGen::operator=(const eTexCoordGen& other)
 bool eTexCoordGen::Read(cFile& file, cMemPool*)
 {
     cReadBlock block(file, 2);
-    if (block.GetVersion() != 2) {
-        block.Skip();
+    if (!block.CheckVersion(2)) {
         return false;
     }
     eTexCoordGen read(nullptr);

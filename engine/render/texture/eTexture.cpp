@@ -25,8 +25,7 @@ eTexture& eTexture::operator=(const eTexture& other)
 bool eTexture::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 2);
-    if (block.GetVersion() != 2 || !cObject::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<cObject>(this, pool, 2)) {
         return false;
     }
     unsigned char option = 0;

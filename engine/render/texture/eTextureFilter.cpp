@@ -67,8 +67,7 @@ eTextureFilter& eTextureFilter::operator=(const eTextureFilter& other)
 bool eTextureFilter::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     m_source = cHandleT<eTexture>();

@@ -55,8 +55,7 @@ eTextureMap::~eTextureMap()
 bool eTextureMap::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 3);
-    if (block.GetVersion() != 3 || !eTexture::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<eTexture>(this, pool, 3)) {
         return false;
     }
     bool mipmapped = false;

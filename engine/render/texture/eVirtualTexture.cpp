@@ -23,8 +23,7 @@ eVirtualTexture& eVirtualTexture::operator=(const eVirtualTexture& other)
 bool eVirtualTexture::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !eTexture::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<eTexture>(this, pool, 1)) {
         return false;
     }
     m_target = cHandleT<eRenderTarget>();
@@ -101,11 +100,7 @@ void eFrameBufferTexture::Apply(int stage, const eCamera*, const eWorld*) const
 bool eShadowVolumeTexture::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !eVirtualTexture::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<eVirtualTexture>(this, pool, 1);
 }
 
 void eShadowVolumeTexture::AssignCopy(const cBase* source)

@@ -142,8 +142,7 @@ eCameraEffect::eCameraEffect(cBase* owner)
 bool eCameraEffect::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 4);
-    if (block.GetVersion() != 4 || !cObject::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<cObject>(this, pool, 4)) {
         return false;
     }
     const bool layersRead = m_layers.Read(block);

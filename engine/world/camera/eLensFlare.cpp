@@ -70,8 +70,7 @@ void eLensFlareSprite::VisitReferences(unsigned int flags, cBase* referrer, Visi
 bool eLensFlare::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 3);
-    if (block.GetVersion() != 3 || !cObject::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<cObject>(this, pool, 3)) {
         return false;
     }
     // An element of another class is dropped by the typed array.

@@ -11,8 +11,7 @@ eWeatherEffectTemplate::eWeatherEffectTemplate(cBase* owner) : eGeomTemplate(own
 bool eWeatherEffectTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 4);
-    if (block.GetVersion() != 4 || !eGeomTemplate::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<eGeomTemplate>(this, pool, 4)) {
         return false;
     }
     eWeatherEffectTemplate read(nullptr);

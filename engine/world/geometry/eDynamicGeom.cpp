@@ -35,11 +35,7 @@ eDynamicGeom& eDynamicGeom::operator=(const eDynamicGeom& other)
 bool eDynamicGeom::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !eGeom::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<eGeom>(this, pool, 1);
 }
 
 void eDynamicGeom::SetGeomFlagsOnOff(unsigned int on, unsigned int off)

@@ -60,8 +60,7 @@ eGeom& eGeom::operator=(const eGeom& other)
 bool eGeom::Read(cFile& file, cMemPool*)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     return true;

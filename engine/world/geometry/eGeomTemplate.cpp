@@ -10,11 +10,7 @@ eGeomTemplate::eGeomTemplate(cBase* owner) : cObject(owner) {}
 bool eGeomTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !cObject::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<cObject>(this, pool, 1);
 }
 
 void eGeomTemplate::CreateAndResetInstance(cMemPool* pool, cBase* owner, const eGeomTemplate* geomTemplate,

@@ -91,8 +91,7 @@ eNavMesh::~eNavMesh()
 bool eNavMesh::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 3);
-    if (block.GetVersion() != 3 || !cObject::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<cObject>(this, pool, 3)) {
         return false;
     }
     float b[9] = {};

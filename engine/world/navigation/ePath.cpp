@@ -61,8 +61,7 @@ ePath::~ePath() = default;
 bool ePath::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !cObject::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<cObject>(this, pool, 1)) {
         return false;
     }
     float length = 0.0f;

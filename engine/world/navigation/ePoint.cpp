@@ -29,8 +29,7 @@ ePoint::ePoint(cBase* owner) : cObject(owner), m_frame(IdentityFrame()), m_nValu
 bool ePoint::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 2);
-    if (block.GetVersion() != 2 || !cObject::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<cObject>(this, pool, 2)) {
         return false;
     }
     float v[12] = {};

@@ -29,8 +29,7 @@ eDynamicFluidTemplate::eDynamicFluidTemplate(cBase* owner)
 bool eDynamicFluidTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !eDynamicGeomTemplate::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<eDynamicGeomTemplate>(this, pool, 1)) {
         return false;
     }
     float sizeX = 0.0f;
@@ -79,11 +78,7 @@ eDynamicFluid::~eDynamicFluid()
 bool eDynamicFluid::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !eDynamicGeom::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<eDynamicGeom>(this, pool, 1);
 }
 
 void eDynamicFluid::Reset(cMemPool* pool, bool)

@@ -17,8 +17,7 @@ eFluidVolume::~eFluidVolume()
 bool eFluidVolume::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     float density = 0.0f;

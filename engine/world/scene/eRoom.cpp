@@ -242,19 +242,11 @@ void eRoom::AssignCopy(const cBase* source)
 void eRoom::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context, unsigned int mode)
 {
     cObject::VisitReferences(flags, referrer, visit, context, mode);
-    for (int i = 0; i < m_portals.GetSize(); ++i) {
-        eVisitHandle(m_portals[i], flags, this, visit, context, mode);
-    }
-    for (int i = 0; i < m_childTree.m_rooms.GetSize(); ++i) {
-        eVisitHandle(m_childTree.m_rooms[i], flags, this, visit, context, mode);
-    }
+    eVisitHandles(m_portals, flags, this, visit, context, mode);
+    eVisitHandles(m_childTree.m_rooms, flags, this, visit, context, mode);
     eVisitHandle(m_extra, flags, this, visit, context, mode);
-    for (int i = 0; i < m_materials.GetSize(); ++i) {
-        eVisitHandle(m_materials[i], flags, this, visit, context, mode);
-    }
-    for (int i = 0; i < m_surfaces.GetSize(); ++i) {
-        eVisitHandle(m_surfaces[i], flags, this, visit, context, mode);
-    }
+    eVisitHandles(m_materials, flags, this, visit, context, mode);
+    eVisitHandles(m_surfaces, flags, this, visit, context, mode);
     eVisitHandle(m_environment.Handle(), flags, this, visit, context, mode);
     eVisitHandle(m_staticModelTemplate, flags, this, visit, context, mode);
 }

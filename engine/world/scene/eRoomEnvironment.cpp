@@ -11,8 +11,7 @@ eRoomEnvironment::~eRoomEnvironment() = default;
 bool eRoomEnvironment::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 2);
-    if (block.GetVersion() != 2 || !cObject::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<cObject>(this, pool, 2)) {
         return false;
     }
     bool fogOn = false;

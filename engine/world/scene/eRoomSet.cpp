@@ -74,12 +74,8 @@ void eRoomSet::AssignCopy(const cBase* source)
 void eRoomSet::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context, unsigned int mode)
 {
     cObject::VisitReferences(flags, referrer, visit, context, mode);
-    for (int i = 0; i < m_tree.m_rooms.GetSize(); ++i) {
-        eVisitHandle(m_tree.m_rooms[i], flags, this, visit, context, mode);
-    }
-    for (int i = 0; i < m_portals.GetSize(); ++i) {
-        eVisitHandle(m_portals[i], flags, this, visit, context, mode);
-    }
+    eVisitHandles(m_tree.m_rooms, flags, this, visit, context, mode);
+    eVisitHandles(m_portals, flags, this, visit, context, mode);
 }
 
 void eRoomSet::AddToWorld(eWorld* world)

@@ -11,8 +11,7 @@ eSkyGeomTemplate::eSkyGeomTemplate(cBase* owner) : cBase(owner) {}
 bool eSkyGeomTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     cHandleT<eGeomTemplate> geomTemplate;

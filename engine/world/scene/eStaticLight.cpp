@@ -144,11 +144,7 @@ mVec3 eStaticLight::GetColorScale() const
 bool eStaticPointLight::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !eStaticLight::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<eStaticLight>(this, pool, 1);
 }
 
 void eStaticPointLight::AssignCopy(const cBase* source)

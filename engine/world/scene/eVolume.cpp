@@ -55,8 +55,7 @@ void eVolume::Unfile()
 bool eVolume::Read(cFile& file, cMemPool*)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     unsigned int shape = 0;

@@ -141,8 +141,7 @@ eHeightmap::~eHeightmap()
 bool eHeightmap::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !eStaticGeom::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<eStaticGeom>(this, pool, 1)) {
         return false;
     }
     mOCS frame = m_localToWorld;

@@ -12,21 +12,13 @@ SNOW_DEFINE_ABSTRACT_TYPE(eStaticGeomTemplate, eGeomTemplate, 33)
 bool eStaticGeom::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !eGeom::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<eGeom>(this, pool, 1);
 }
 
 bool eStaticGeomTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !eGeomTemplate::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<eGeomTemplate>(this, pool, 1);
 }
 
 bool eStaticGeom::CastRay(const eCollisionInfo& info, const mRay& ray, mCollideHit* hit) const

@@ -16,8 +16,7 @@ gcAnimationEvents::gcAnimationEvents(cBase* owner)
 bool gcAnimationEvents::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     m_onStarted.Read(file, pool);
@@ -52,8 +51,7 @@ void gcAnimationEvents::AssignCopy(const cBase* source)
 bool gcAnimationEvent::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     int time = 0;

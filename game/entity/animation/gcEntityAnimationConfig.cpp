@@ -65,8 +65,7 @@ void gcEntityAnimationConfig::AssignCopy(const cBase* source)
 bool gcEntityAnimationConfig::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 5);
-    if (block.GetVersion() != 5) {
-        block.Skip();
+    if (!block.CheckVersion(5)) {
         return false;
     }
     m_animation.Read(block, pool);

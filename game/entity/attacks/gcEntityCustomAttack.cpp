@@ -23,8 +23,7 @@ gcEntityCustomAttack::~gcEntityCustomAttack()
 bool gcEntityCustomAttack::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !cObject::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<cObject>(this, pool, 1)) {
         return false;
     }
     cBase* held = m_pAttack;

@@ -52,11 +52,7 @@ gcBipedController::gcBipedController(cBase* owner) : gcCreatureController(owner)
 bool gcBipedController::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcCreatureController::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<gcCreatureController>(this, pool, 1);
 }
 
 void gcBipedController::AssignCopy(const cBase* source)

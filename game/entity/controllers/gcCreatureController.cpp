@@ -11,11 +11,7 @@ GC_DEFINE_ABSTRACT_GAME_TYPE(gcVehicleController, 572)
 bool gcCreatureControllerTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 2);
-    if (block.GetVersion() != 2 || !gcEntityControllerTemplate::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<gcEntityControllerTemplate>(this, pool, 2);
 }
 
 void gcCreatureControllerTemplate::AssignCopy(const cBase* source)
@@ -26,11 +22,7 @@ void gcCreatureControllerTemplate::AssignCopy(const cBase* source)
 bool gcCreatureController::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcEntityController::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<gcEntityController>(this, pool, 1);
 }
 
 void gcCreatureController::AssignCopy(const cBase* source)
@@ -41,21 +33,13 @@ void gcCreatureController::AssignCopy(const cBase* source)
 bool gcVehicleControllerTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcCreatureControllerTemplate::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<gcCreatureControllerTemplate>(this, pool, 1);
 }
 
 bool gcVehicleController::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcCreatureController::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<gcCreatureController>(this, pool, 1);
 }
 
 void gcVehicleController::Update(cTimeValue dt)

@@ -41,8 +41,7 @@ gcEntityControllerTemplate::~gcEntityControllerTemplate()
 bool gcEntityControllerTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 6);
-    if (block.GetVersion() != 6) {
-        block.Skip();
+    if (!block.CheckVersion(6)) {
         return false;
     }
     bool ok = m_animationSets.Read(block, gcEntityAnimationConfigSet::Type());
@@ -114,11 +113,7 @@ gcEntityController::~gcEntityController()
 bool gcEntityController::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !cNamed::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<cNamed>(this, pool, 1);
 }
 
 gcEntity* gcEntityController::GetEntity() const

@@ -14,21 +14,13 @@ GC_DEFINE_ABSTRACT_GAME_TYPE(gcFlyingController, 429)
 bool gcFlyingControllerTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcCreatureControllerTemplate::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<gcCreatureControllerTemplate>(this, pool, 1);
 }
 
 bool gcFlyingController::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcCreatureController::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<gcCreatureController>(this, pool, 1);
 }
 
 void gcFlyingController::AssignCopy(const cBase* source)

@@ -20,8 +20,7 @@ bool gcNPCBipedControllerTemplate::Read(cFile& file, cMemPool* pool)
 {
     // Version 1 is refused although the biped block inside accepts it.
     cReadBlock block(file, 2);
-    if (block.GetVersion() != 2 || !gcBipedControllerTemplate::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<gcBipedControllerTemplate>(this, pool, 2)) {
         return false;
     }
     block.Read(m_nNonPlayerWord);
@@ -42,11 +41,7 @@ const cType* gcNPCBipedControllerTemplate::GetInstanceType() const
 bool gcNPCBipedController::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcBipedController::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<gcBipedController>(this, pool, 1);
 }
 
 void gcNPCBipedController::Move(cTimeValue dt)

@@ -18,8 +18,7 @@ gcNPCFlyingControllerTemplate::gcNPCFlyingControllerTemplate(cBase* owner) : gcF
 bool gcNPCFlyingControllerTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 2);
-    if (block.GetVersion() != 2 || !gcFlyingControllerTemplate::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<gcFlyingControllerTemplate>(this, pool, 2)) {
         return false;
     }
     block.Read(m_nNonPlayerWord);
@@ -46,11 +45,7 @@ gcNPCFlyingController::gcNPCFlyingController(cBase* owner) : gcFlyingController(
 bool gcNPCFlyingController::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcFlyingController::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<gcFlyingController>(this, pool, 1);
 }
 
 void gcNPCFlyingController::AssignCopy(const cBase* source)

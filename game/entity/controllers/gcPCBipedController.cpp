@@ -21,11 +21,7 @@ gcPCBipedControllerTemplate::gcPCBipedControllerTemplate(cBase* owner) : gcBiped
 bool gcPCBipedControllerTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcBipedControllerTemplate::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<gcBipedControllerTemplate>(this, pool, 1);
 }
 
 const cType* gcPCBipedControllerTemplate::GetInstanceType() const
@@ -42,11 +38,7 @@ gcPCBipedController::gcPCBipedController(cBase* owner) : gcBipedController(owner
 bool gcPCBipedController::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcBipedController::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<gcBipedController>(this, pool, 1);
 }
 
 void gcPCBipedController::AssignCopy(const cBase* source)

@@ -115,11 +115,7 @@ const cType* gcProjectileControllerTemplate::GetInstanceType() const
 bool gcProjectileController::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcEntityController::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<gcEntityController>(this, pool, 1);
 }
 
 void gcProjectileController::AssignCopy(const cBase* source)

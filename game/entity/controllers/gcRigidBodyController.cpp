@@ -162,11 +162,7 @@ gcRigidBodyControllerTemplate::gcRigidBodyControllerTemplate(cBase* owner) : gcE
 bool gcRigidBodyControllerTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcEntityControllerTemplate::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<gcEntityControllerTemplate>(this, pool, 1);
 }
 
 void gcRigidBodyControllerTemplate::AssignCopy(const cBase* source)
@@ -184,11 +180,7 @@ const cType* gcRigidBodyControllerTemplate::GetInstanceType() const
 bool gcRigidBodyController::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcEntityController::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<gcEntityController>(this, pool, 1);
 }
 
 void gcRigidBodyController::AssignCopy(const cBase* source)

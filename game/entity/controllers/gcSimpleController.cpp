@@ -27,11 +27,7 @@ gcSimpleControllerTemplate::gcSimpleControllerTemplate(cBase* owner) : gcEntityC
 bool gcSimpleControllerTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcEntityControllerTemplate::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<gcEntityControllerTemplate>(this, pool, 1);
 }
 
 void gcSimpleControllerTemplate::AssignCopy(const cBase* source)
@@ -47,11 +43,7 @@ const cType* gcSimpleControllerTemplate::GetInstanceType() const
 bool gcSimpleController::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcEntityController::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<gcEntityController>(this, pool, 1);
 }
 
 void gcSimpleController::AssignCopy(const cBase* source)

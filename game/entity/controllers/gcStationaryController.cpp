@@ -9,11 +9,7 @@ GC_DEFINE_GAME_TYPE(gcStationaryController, 259)
 bool gcStationaryControllerTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcEntityControllerTemplate::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<gcEntityControllerTemplate>(this, pool, 1);
 }
 
 void gcStationaryControllerTemplate::AssignCopy(const cBase* source)
@@ -29,11 +25,7 @@ const cType* gcStationaryControllerTemplate::GetInstanceType() const
 bool gcStationaryController::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcEntityController::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<gcEntityController>(this, pool, 1);
 }
 
 void gcStationaryController::AssignCopy(const cBase* source)

@@ -272,7 +272,6 @@ void gcEntity::Reset(cMemPool* pool, bool)
 {
     gcEntityTemplate* tmpl = GetEntityTemplate();
     eGeomTemplate* override = m_geomTemplateOverride.Get();
-    eGeomTemplate* templateGeom = tmpl != nullptr ? tmpl->m_geomTemplate.Get() : nullptr;
     if (override != nullptr) {
         m_model.SetTemplate(m_geomTemplateOverride, true);
     } else {
@@ -295,167 +294,199 @@ void gcEntity::Reset(cMemPool* pool, bool)
         m_fadeLevel = 0;
         m_fadeDuration = 0;
 
-        if (templateGeom != nullptr || override != nullptr) {
-            if (m_skin.Get() != nullptr) {
-                m_model.SetSkin(m_skin, m_nMaterialSetIndex, m_nSurfaceSetIndex, 0);
-            } else {
-                m_model.SetSkin(m_nSkinIndex, m_nMaterialSetIndex, m_nSurfaceSetIndex, 0);
-            }
-        }
-        if ((tmpl->m_nTemplateFlags & gcEntityTemplate::kFlagDynamicGeomFlags) != 0) {
-            m_model.SetDynamicGeomFlagsOnOff(eDynamicGeom::kDynLightGrid | eDynamicGeom::kDynModelFlag80, 0);
-        } else {
-            m_model.SetDynamicGeomFlagsOnOff(0, eDynamicGeom::kDynLightGrid);
-        }
-        if ((tmpl->m_nTemplateFlags & gcEntityTemplate::kFlagWorldBin) != 0) {
-            m_model.SetGeomFlagsOnOff(eGeom::kGeomWorldBin, 0);
-        } else {
-            m_model.SetGeomFlagsOnOff(0, eGeom::kGeomWorldBin);
-        }
+        ResetModel(*tmpl, override != nullptr);
+        ResetSubGeoms(pool, *tmpl);
+        ResetSounds(pool, *tmpl);
+        ResetVariablesAndTimers(*tmpl);
+        ResetRelationships(*tmpl);
+        ResetControllers(pool, *tmpl);
+        ResetReplicationMode(*tmpl);
+    }
+    CollectRelatedObjects();
+}
 
-        // Sub-geometries; they are attached to the model once their start time has passed.
-        const int geoms = tmpl->m_geomConfigs.GetSize();
-        m_subGeoms.SetSize(geoms);
-        m_subGeomControllers.SetSize(geoms);
-        for (int i = 0; i < m_subGeoms.GetSize() && i < m_subGeomControllers.GetSize(); ++i) {
-            const gcEntityGeomConfig* config = tmpl->m_geomConfigs[i];
-            if (config == nullptr) {
-                gcSubGeomController::CreateAndResetInstance(pool, this, nullptr, nullptr, &m_subGeomControllers[i]);
+void gcEntity::ResetModel(const gcEntityTemplate& tmpl, bool overridden)
+{
+    if (tmpl.m_geomTemplate.Get() != nullptr || overridden) {
+        if (m_skin.Get() != nullptr) {
+            m_model.SetSkin(m_skin, m_nMaterialSetIndex, m_nSurfaceSetIndex, 0);
+        } else {
+            m_model.SetSkin(m_nSkinIndex, m_nMaterialSetIndex, m_nSurfaceSetIndex, 0);
+        }
+    }
+    if ((tmpl.m_nTemplateFlags & gcEntityTemplate::kFlagDynamicGeomFlags) != 0) {
+        m_model.SetDynamicGeomFlagsOnOff(eDynamicGeom::kDynLightGrid | eDynamicGeom::kDynModelFlag80, 0);
+    } else {
+        m_model.SetDynamicGeomFlagsOnOff(0, eDynamicGeom::kDynLightGrid);
+    }
+    if ((tmpl.m_nTemplateFlags & gcEntityTemplate::kFlagWorldBin) != 0) {
+        m_model.SetGeomFlagsOnOff(eGeom::kGeomWorldBin, 0);
+    } else {
+        m_model.SetGeomFlagsOnOff(0, eGeom::kGeomWorldBin);
+    }
+}
+
+void gcEntity::ResetSubGeoms(cMemPool* pool, const gcEntityTemplate& tmpl)
+{
+    // Sub-geometries; they are attached to the model once their start time has passed.
+    const int geoms = tmpl.m_geomConfigs.GetSize();
+    m_subGeoms.SetSize(geoms);
+    m_subGeomControllers.SetSize(geoms);
+    for (int i = 0; i < m_subGeoms.GetSize() && i < m_subGeomControllers.GetSize(); ++i) {
+        const gcEntityGeomConfig* config = tmpl.m_geomConfigs[i];
+        if (config == nullptr) {
+            gcSubGeomController::CreateAndResetInstance(pool, this, nullptr, nullptr, &m_subGeomControllers[i]);
+            continue;
+        }
+        eGeomTemplate::CreateAndResetInstance(pool, this, config->m_geomTemplate.Get(), &m_subGeoms[i]);
+        eDynamicGeom* geom = dcast<eDynamicGeom*>(m_subGeoms[i]);
+        // A geometry that went (its template stopped resolving) takes its controller along: the
+        // controller would drive a deleted object.
+        gcSubGeomController::CreateAndResetInstance(pool, this, geom != nullptr ? config : nullptr, geom,
+                                                    &m_subGeomControllers[i]);
+    }
+}
+
+void gcEntity::ResetSounds(cMemPool* pool, const gcEntityTemplate& tmpl)
+{
+    // Sound slots; they start in the update once their start time has passed.
+    m_sounds.SetSize(tmpl.m_soundConfigs.GetSize());
+    for (int i = 0; i < m_sounds.GetSize(); ++i) {
+        if (m_sounds[i] == nullptr) {
+            m_sounds[i] = new (pool) eSound(this);
+            if (m_sounds[i] == nullptr) {
                 continue;
             }
-            eGeomTemplate::CreateAndResetInstance(pool, this, config->m_geomTemplate.Get(), &m_subGeoms[i]);
-            eDynamicGeom* geom = dcast<eDynamicGeom*>(m_subGeoms[i]);
-            // A geometry that went (its template stopped resolving) takes its controller along: the
-            // controller would drive a deleted object.
-            gcSubGeomController::CreateAndResetInstance(pool, this, geom != nullptr ? config : nullptr, geom,
-                                                        &m_subGeomControllers[i]);
         }
+        eSound* sound = m_sounds[i];
+        sound->Stop();
+        const gcEntitySoundConfig* config = tmpl.m_soundConfigs[i];
+        sound->m_playTime = 0;
+        sound->m_soundData = config != nullptr ? config->m_sound : cHandleT<eSoundData>();
+        sound->SetSoundFlagsOnOff(eSound::kFlagSkipStep, 0);
+        sound->m_fVolume = 1.0f;
+        sound->m_fVolumeFactor = 1.0f;
+        sound->m_fFrequencyRatio = 1.0f;
+        sound->m_fFrequencyOffset = 0.0f;
+        sound->m_nRemote = -1;
+        // The emitter's node word: the model node the sound follows.
+        sound->m_nReserved = static_cast<short>(config != nullptr ? m_model.GetSubObjectIndex(config->m_node, 0) : -1);
+    }
+}
 
-        // Sound slots; they start in the update once their start time has passed.
-        m_sounds.SetSize(tmpl->m_soundConfigs.GetSize());
-        for (int i = 0; i < m_sounds.GetSize(); ++i) {
-            if (m_sounds[i] == nullptr) {
-                m_sounds[i] = new (pool) eSound(this);
-                if (m_sounds[i] == nullptr) {
+void gcEntity::ResetVariablesAndTimers(const gcEntityTemplate& tmpl)
+{
+    // Variables: the template's values, in arrays of the entity's own.
+    const int sets = tmpl.m_variables.GetSize();
+    if (m_variables.SetSize(sets, cArray<float>())) {
+        for (int i = 0; i < sets; ++i) {
+            const gcFloatSet* set = tmpl.m_variables[i];
+            const int n = set != nullptr ? set->values.GetSize() : 0;
+            cArray<float>& values = m_variables[i];
+            if (values.GetSize() != n) {
+                values.RemoveAll();
+                if (!values.SetSize(n, 0.0f)) {
                     continue;
                 }
             }
-            eSound* sound = m_sounds[i];
-            sound->Stop();
-            const gcEntitySoundConfig* config = tmpl->m_soundConfigs[i];
-            sound->m_playTime = 0;
-            sound->m_soundData = config != nullptr ? config->m_sound : cHandleT<eSoundData>();
-            sound->SetSoundFlagsOnOff(eSound::kFlagSkipStep, 0);
-            sound->m_fVolume = 1.0f;
-            sound->m_fVolumeFactor = 1.0f;
-            sound->m_fFrequencyRatio = 1.0f;
-            sound->m_fFrequencyOffset = 0.0f;
-            sound->m_nRemote = -1;
-            // The emitter's node word: the model node the sound follows.
-            sound->m_nReserved =
-                static_cast<short>(config != nullptr ? m_model.GetSubObjectIndex(config->m_node, 0) : -1);
-        }
-
-        // Variables: the template's values, in arrays of the entity's own.
-        const int sets = tmpl->m_variables.GetSize();
-        if (m_variables.SetSize(sets, cArray<float>())) {
-            for (int i = 0; i < sets; ++i) {
-                const gcFloatSet* set = tmpl->m_variables[i];
-                const int n = set != nullptr ? set->values.GetSize() : 0;
-                cArray<float>& values = m_variables[i];
-                if (values.GetSize() != n) {
-                    values.RemoveAll();
-                    if (!values.SetSize(n, 0.0f)) {
-                        continue;
-                    }
-                }
-                for (int j = 0; j < n; ++j) {
-                    values[j] = set->values[j];
-                }
+            for (int j = 0; j < n; ++j) {
+                values[j] = set->values[j];
             }
-        }
-
-        // Timers: one per entry of each timer enumeration, all at zero.
-        const int timerSets = tmpl->m_timerEnumerations.GetSize();
-        if (m_timers.SetSize(timerSets, cArray<cTimeValue>())) {
-            for (int i = 0; i < timerSets; ++i) {
-                const gcEnumeration* enumeration = tmpl->m_timerEnumerations[i].Get();
-                const int n = enumeration != nullptr ? enumeration->GetSize() : 0;
-                cArray<cTimeValue>& timers = m_timers[i];
-                if (timers.SetSize(n, cTimeValue())) {
-                    for (int j = 0; j < n; ++j) {
-                        timers[j] = 0;
-                    }
-                }
-            }
-        }
-
-        // Relationships: the entity keeps only the cells where it overrides its template.
-        if (!tmpl->HasFlags(cObject::kFlagNotLoaded)) {
-            const int rows = tmpl->m_relationshipSetKeys.GetSize();
-            if (m_relationships.SetSize(rows, cArray<cHandle>())) {
-                for (int r = 0; r < rows; ++r) {
-                    const gcEnumeration* enumeration = tmpl->m_relationshipSetKeys[r].Get();
-                    if (enumeration == nullptr || enumeration->HasFlags(cObject::kFlagNotLoaded)) {
-                        continue;
-                    }
-                    cArray<cHandle>& row = m_relationships[r];
-                    if (!row.SetSize(enumeration->GetSize(), cHandle())) {
-                        continue;
-                    }
-                    for (int c = 0; c < row.GetSize(); ++c) {
-                        if (row[c].Get() == tmpl->GetRelationship(r, c)) {
-                            row[c] = cHandle();
-                        }
-                    }
-                }
-            }
-        }
-
-        // The common controller state exists exactly while the template lists controllers.
-        const int controllers = tmpl->m_controllerTemplates.GetSize();
-        if (controllers > 0 && m_pCommonState == nullptr) {
-            m_pCommonState = new (pool) gcEntityControllerCommonState();
-        } else if (controllers == 0 && m_pCommonState != nullptr) {
-            delete m_pCommonState;
-            m_pCommonState = nullptr;
-        }
-
-        m_controllers.SetSize(controllers);
-        for (int i = 0; i < m_controllers.GetSize(); ++i) {
-            const gcEntityControllerTemplate* controller = tmpl->m_controllerTemplates[i];
-            gcEntityControllerTemplate::CreateAndResetInstance(pool, this, controller, &m_controllers[i]);
-            if (controller != nullptr && controller->QueriesTriggers()) {
-                m_nFlags |= kFlagQueriesTriggers;
-            }
-        }
-
-        m_partialControllers.SetSize(tmpl->m_partialControllerTemplates.GetSize());
-        for (int i = 0; i < m_partialControllers.GetSize(); ++i) {
-            gcPartialEntityControllerTemplate::CreateAndResetInstance(pool, this, tmpl->m_partialControllerTemplates[i],
-                                                                      &m_partialControllers[i]);
-        }
-
-        m_nFlags |= kFlagFirstUpdatePending;
-        m_nFlags &= ~(kFlagOwnerControlled | kFlagSimulatedEverywhere | kFlagReliableState | kFlagLocalOnly);
-        switch (tmpl->m_nReplicationMode) {
-        case 0:
-            m_nFlags |= kFlagOwnerControlled;
-            break;
-        case 1:
-            m_nFlags |= kFlagSimulatedEverywhere;
-            break;
-        case 2:
-            m_nFlags |= kFlagLocalOnly;
-            break;
-        case 3:
-            m_nFlags |= kFlagSimulatedEverywhere | kFlagReliableState;
-            break;
-        default:
-            break;
         }
     }
 
+    // Timers: one per entry of each timer enumeration, all at zero.
+    const int timerSets = tmpl.m_timerEnumerations.GetSize();
+    if (m_timers.SetSize(timerSets, cArray<cTimeValue>())) {
+        for (int i = 0; i < timerSets; ++i) {
+            const gcEnumeration* enumeration = tmpl.m_timerEnumerations[i].Get();
+            const int n = enumeration != nullptr ? enumeration->GetSize() : 0;
+            cArray<cTimeValue>& timers = m_timers[i];
+            if (timers.SetSize(n, cTimeValue())) {
+                for (int j = 0; j < n; ++j) {
+                    timers[j] = 0;
+                }
+            }
+        }
+    }
+}
+
+void gcEntity::ResetRelationships(const gcEntityTemplate& tmpl)
+{
+    // Relationships: the entity keeps only the cells where it overrides its template.
+    if (!tmpl.HasFlags(cObject::kFlagNotLoaded)) {
+        const int rows = tmpl.m_relationshipSetKeys.GetSize();
+        if (m_relationships.SetSize(rows, cArray<cHandle>())) {
+            for (int r = 0; r < rows; ++r) {
+                const gcEnumeration* enumeration = tmpl.m_relationshipSetKeys[r].Get();
+                if (enumeration == nullptr || enumeration->HasFlags(cObject::kFlagNotLoaded)) {
+                    continue;
+                }
+                cArray<cHandle>& row = m_relationships[r];
+                if (!row.SetSize(enumeration->GetSize(), cHandle())) {
+                    continue;
+                }
+                for (int c = 0; c < row.GetSize(); ++c) {
+                    if (row[c].Get() == tmpl.GetRelationship(r, c)) {
+                        row[c] = cHandle();
+                    }
+                }
+            }
+        }
+    }
+}
+
+void gcEntity::ResetControllers(cMemPool* pool, const gcEntityTemplate& tmpl)
+{
+    // The common controller state exists exactly while the template lists controllers.
+    const int controllers = tmpl.m_controllerTemplates.GetSize();
+    if (controllers > 0 && m_pCommonState == nullptr) {
+        m_pCommonState = new (pool) gcEntityControllerCommonState();
+    } else if (controllers == 0 && m_pCommonState != nullptr) {
+        delete m_pCommonState;
+        m_pCommonState = nullptr;
+    }
+
+    m_controllers.SetSize(controllers);
+    for (int i = 0; i < m_controllers.GetSize(); ++i) {
+        const gcEntityControllerTemplate* controller = tmpl.m_controllerTemplates[i];
+        gcEntityControllerTemplate::CreateAndResetInstance(pool, this, controller, &m_controllers[i]);
+        if (controller != nullptr && controller->QueriesTriggers()) {
+            m_nFlags |= kFlagQueriesTriggers;
+        }
+    }
+
+    m_partialControllers.SetSize(tmpl.m_partialControllerTemplates.GetSize());
+    for (int i = 0; i < m_partialControllers.GetSize(); ++i) {
+        gcPartialEntityControllerTemplate::CreateAndResetInstance(pool, this, tmpl.m_partialControllerTemplates[i],
+                                                                  &m_partialControllers[i]);
+    }
+}
+
+void gcEntity::ResetReplicationMode(const gcEntityTemplate& tmpl)
+{
+    m_nFlags |= kFlagFirstUpdatePending;
+    m_nFlags &= ~(kFlagOwnerControlled | kFlagSimulatedEverywhere | kFlagReliableState | kFlagLocalOnly);
+    switch (tmpl.m_nReplicationMode) {
+    case 0:
+        m_nFlags |= kFlagOwnerControlled;
+        break;
+    case 1:
+        m_nFlags |= kFlagSimulatedEverywhere;
+        break;
+    case 2:
+        m_nFlags |= kFlagLocalOnly;
+        break;
+    case 3:
+        m_nFlags |= kFlagSimulatedEverywhere | kFlagReliableState;
+        break;
+    default:
+        break;
+    }
+}
+
+void gcEntity::CollectRelatedObjects()
+{
     // The related objects: the override table's non-null cells in row order.
     int related = 0;
     for (int r = 0; r < m_relationships.GetSize(); ++r) {

@@ -424,6 +424,18 @@ private:
     // Takes the entity off its parent's ring and model, then onto parent's at node (none: -1).
     void SetReplicatedParent(gcEntity* parent, int node);
 
+    // The phases of Reset with a template: the model's skin and flags, sub-geometries and their controllers,
+    // sound slots, variables and timers, the relationship overrides, controllers, the replication mode; then
+    // with or without one, the related objects from the overrides.
+    void ResetModel(const gcEntityTemplate& tmpl, bool overridden);
+    void ResetSubGeoms(cMemPool* pool, const gcEntityTemplate& tmpl);
+    void ResetSounds(cMemPool* pool, const gcEntityTemplate& tmpl);
+    void ResetVariablesAndTimers(const gcEntityTemplate& tmpl);
+    void ResetRelationships(const gcEntityTemplate& tmpl);
+    void ResetControllers(cMemPool* pool, const gcEntityTemplate& tmpl);
+    void ResetReplicationMode(const gcEntityTemplate& tmpl);
+    void CollectRelatedObjects();
+
     // Appends the entity to the active-entity table unless it is listed or the table is full.
     void List();
     // Links child into the children ring, at its end.

@@ -29,8 +29,7 @@ constexpr unsigned int kSaveModes = 0x2000 | 0x4000;
 bool gcLookAtControllerTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcPartialEntityControllerTemplate::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<gcPartialEntityControllerTemplate>(this, pool, 1)) {
         return false;
     }
     block.Read(m_nLookAtIndex);
@@ -64,11 +63,7 @@ bool gcLookAtControllerTemplate::IsIndexValid(const gcEntity* entity) const
 bool gcLookAtController::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcPartialEntityController::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<gcPartialEntityController>(this, pool, 1);
 }
 
 void gcLookAtController::AssignCopy(const cBase* source)

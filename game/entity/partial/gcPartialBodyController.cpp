@@ -42,8 +42,7 @@ gcPartialBodyControllerTemplate::~gcPartialBodyControllerTemplate()
 bool gcPartialBodyControllerTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 3);
-    if (block.GetVersion() != 3) {
-        block.Skip();
+    if (!block.CheckVersion(3)) {
         return false;
     }
     bool ok = gcPartialEntityControllerTemplate::Read(file, pool);
@@ -102,11 +101,7 @@ gcPartialBodyController::~gcPartialBodyController()
 bool gcPartialBodyController::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcPartialEntityController::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<gcPartialEntityController>(this, pool, 1);
 }
 
 const gcPartialBodyControllerTemplate* gcPartialBodyController::GetBodyTemplate() const

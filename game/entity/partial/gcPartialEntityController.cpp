@@ -16,8 +16,7 @@ GC_DEFINE_GAME_TYPE(gcPartialEntityController, 261)
 bool gcPartialEntityControllerTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 2);
-    if (block.GetVersion() != 2) {
-        block.Skip();
+    if (!block.CheckVersion(2)) {
         return false;
     }
     cHandleT<gcEnumeration> enumeration;
@@ -57,8 +56,7 @@ void gcPartialEntityControllerTemplate::CreateAndResetInstance(cMemPool* pool, g
 bool gcPartialEntityController::Read(cFile& file, cMemPool*)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     return true;

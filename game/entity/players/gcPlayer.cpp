@@ -56,8 +56,7 @@ gcPlayer::~gcPlayer() = default;
 bool gcPlayer::Read(cFile& file, cMemPool*)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     return true;

@@ -18,8 +18,7 @@ gcObjectRelationship& gcObjectRelationship::operator=(const gcObjectRelationship
 bool gcObjectRelationship::Read(cFile& file, cMemPool*)
 {
     cReadBlock block(file, 2);
-    if (block.GetVersion() != 2) {
-        block.Skip();
+    if (!block.CheckVersion(2)) {
         return false;
     }
     if (!m_entry.Read(block)) {

@@ -12,8 +12,7 @@ GC_DEFINE_GAME_TYPE(gcDynamicModelController, 226)
 bool gcDynamicModelConfig::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     return gcEntityGeomConfig::Read(file, pool);
@@ -27,8 +26,7 @@ const cType* gcDynamicModelConfig::GetControllerType() const
 bool gcDynamicModelController::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     return gcSubGeomController::Read(file, pool);

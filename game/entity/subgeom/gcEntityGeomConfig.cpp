@@ -10,8 +10,7 @@ GC_DEFINE_GAME_TYPE(gcEntityGeomConfig, 160)
 bool gcEntityGeomConfig::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 2);
-    if (block.GetVersion() != 2) {
-        block.Skip();
+    if (!block.CheckVersion(2)) {
         return false;
     }
     m_geomTemplate.Read(block, pool);

@@ -27,8 +27,7 @@ gcGeomCurveConfig::~gcGeomCurveConfig()
 bool gcGeomCurveConfig::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 4);
-    if (block.GetVersion() != 4) {
-        block.Skip();
+    if (!block.CheckVersion(4)) {
         return false;
     }
     if (!gcEntityGeomConfig::Read(file, pool)) {
@@ -97,8 +96,7 @@ const cType* gcGeomCurveConfig::GetControllerType() const
 bool gcGeomCurveController::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     return gcSubGeomController::Read(file, pool);

@@ -9,8 +9,7 @@ GC_DEFINE_GAME_TYPE(gcGeomTrailController, 596)
 bool gcGeomTrailConfig::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     return gcEntityGeomConfig::Read(file, pool);
@@ -24,8 +23,7 @@ const cType* gcGeomTrailConfig::GetControllerType() const
 bool gcGeomTrailController::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     return gcSubGeomController::Read(file, pool);

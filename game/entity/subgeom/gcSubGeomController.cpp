@@ -26,8 +26,7 @@ constexpr int kNodeBits = 8;
 bool gcSubGeomController::Read(cFile& file, cMemPool*)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     return true;

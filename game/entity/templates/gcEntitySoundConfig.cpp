@@ -10,8 +10,7 @@ GC_DEFINE_GAME_TYPE(gcEntityRumbleConfig, 162)
 bool gcEntitySoundConfig::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 2);
-    if (block.GetVersion() != 2) {
-        block.Skip();
+    if (!block.CheckVersion(2)) {
         return false;
     }
     m_sound.Read(block, pool);
@@ -45,8 +44,7 @@ void gcEntitySoundConfig::VisitReferences(unsigned int flags, cBase* referrer, V
 bool gcEntityRumbleConfig::Read(cFile& file, cMemPool*)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     int start = 0;

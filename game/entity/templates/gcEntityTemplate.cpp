@@ -87,8 +87,7 @@ gcEntityTemplate::~gcEntityTemplate()
 bool gcEntityTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 16);
-    if (block.GetVersion() != 16 || !cObject::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<cObject>(this, pool, 16)) {
         return false;
     }
     block.Read(m_nTemplateFlags);

@@ -9,8 +9,7 @@ static_assert(alignof(gcAction) >= 4, "the link word keeps two flag bits below t
 bool gcAction::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 3);
-    if (block.GetVersion() != 3 || !gcExpression::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<gcExpression>(this, pool, 3)) {
         return false;
     }
     bool disabled = false;

@@ -52,8 +52,7 @@ gcEvent::~gcEvent() = default;
 bool gcEvent::Read(cFile& file, cMemPool*)
 {
     cReadBlock block(file, 2);
-    if (block.GetVersion() != 2) {
-        block.Skip();
+    if (!block.CheckVersion(2)) {
         return false;
     }
     const bool ok = m_statements.Read(block);

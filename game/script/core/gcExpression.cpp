@@ -8,8 +8,7 @@ SNOW_DEFINE_ABSTRACT_TYPE(gcExpression, cBase, 106)
 bool gcExpression::Read(cFile& file, cMemPool*)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     return true;

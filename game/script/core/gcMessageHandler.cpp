@@ -26,8 +26,7 @@ gcMessageHandler::~gcMessageHandler() = default;
 bool gcMessageHandler::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 2);
-    if (block.GetVersion() != 2) {
-        block.Skip();
+    if (!block.CheckVersion(2)) {
         return false;
     }
     cHandleT<gcEnumeration> enumeration;

@@ -8,8 +8,7 @@ SNOW_DEFINE_ABSTRACT_TYPE(gcStringLValue, gcStringValue, 369)
 bool gcStringValue::Read(cFile& file, cMemPool*)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     return true;
@@ -25,11 +24,7 @@ void gcStringValue::Get(gcStringEntry* out) const
 bool gcStringLValue::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcStringValue::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<gcStringValue>(this, pool, 1);
 }
 
 gcStringLValue::~gcStringLValue() = default;

@@ -20,8 +20,7 @@ gcValBinaryOp::~gcValBinaryOp() = default;
 bool gcValBinaryOp::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcValue::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<gcValue>(this, pool, 1)) {
         return false;
     }
     block.Read(m_nOp);

@@ -17,8 +17,7 @@ gcValUnaryOp::~gcValUnaryOp() = default;
 bool gcValUnaryOp::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcValue::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<gcValue>(this, pool, 1)) {
         return false;
     }
     block.Read(m_nOp);

@@ -9,11 +9,7 @@ SNOW_DEFINE_ABSTRACT_TYPE(gcLValue, gcValue, 109)
 bool gcValue::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcExpression::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<gcExpression>(this, pool, 1);
 }
 
 gcValue::~gcValue() = default;
@@ -21,11 +17,7 @@ gcValue::~gcValue() = default;
 bool gcLValue::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcValue::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<gcValue>(this, pool, 1);
 }
 
 gcLValue::~gcLValue() = default;

@@ -11,8 +11,7 @@ gcEnumerationEntry::~gcEnumerationEntry() = default;
 bool gcEnumerationEntry::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 2);
-    if (block.GetVersion() != 2 || !cNamed::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<cNamed>(this, pool, 2)) {
         return false;
     }
     unsigned int id = 0;

@@ -14,8 +14,7 @@ gcFunction::~gcFunction()
 bool gcFunction::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !cObject::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<cObject>(this, pool, 1)) {
         return false;
     }
     // A body that fails to read leaves what it could read; the function itself was read.

@@ -11,8 +11,7 @@ SNOW_DEFINE_TYPE(gcFloatSet, gcNamedSet, 174)
 bool gcNamedSet::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     hEnumeration = cHandleT<gcEnumeration>();

@@ -25,8 +25,7 @@ gcDesiredCamera::~gcDesiredCamera() = default;
 bool gcDesiredCamera::Read(cFile& file, cMemPool*)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     block.Read(nKind);

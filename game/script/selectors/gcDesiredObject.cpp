@@ -66,8 +66,7 @@ gcDesiredObject::~gcDesiredObject() = default;
 bool gcDesiredObject::Read(cFile& file, cMemPool*)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     // Taken out first: the read may delete the old relationship, which the slot must not name then.

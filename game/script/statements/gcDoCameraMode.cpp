@@ -25,8 +25,7 @@ gcDoCameraMode::~gcDoCameraMode() = default;
 bool gcDoCameraMode::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcAction::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<gcAction>(this, pool, 1)) {
         return false;
     }
     camera.Read(block);

@@ -33,8 +33,7 @@ gcDoEntityFindAttachedBase::~gcDoEntityFindAttachedBase() = default;
 bool gcDoEntityFindAttachedBase::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 2);
-    if (block.GetVersion() != 2 || !gcAction::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<gcAction>(this, pool, 2)) {
         return false;
     }
     entity.Read(block);

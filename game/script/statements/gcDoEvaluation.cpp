@@ -15,8 +15,7 @@ gcDoEvaluation::~gcDoEvaluation() = default;
 bool gcDoEvaluation::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcAction::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<gcAction>(this, pool, 1)) {
         return false;
     }
     bool ok = gcStatementSlots::Read(block, this, m_pCondition);

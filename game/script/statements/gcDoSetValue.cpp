@@ -12,8 +12,7 @@ gcDoSetValue::~gcDoSetValue() = default;
 bool gcDoSetValue::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 2);
-    if (block.GetVersion() != 2 || !gcAction::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<gcAction>(this, pool, 2)) {
         return false;
     }
     block.Read(m_nOp);

@@ -43,8 +43,7 @@ gcDoSwitch::~gcDoSwitch() = default;
 bool gcDoSwitch::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcAction::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<gcAction>(this, pool, 1)) {
         return false;
     }
     bool ok = gcStatementSlots::Read(block, this, m_pCondition);
@@ -125,8 +124,7 @@ gcDoSwitchCase::~gcDoSwitchCase() = default;
 bool gcDoSwitchCase::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcAction::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<gcAction>(this, pool, 1)) {
         return false;
     }
     bool ok = m_statements.Read(block);
@@ -186,8 +184,7 @@ gcValCaseRange::~gcValCaseRange() = default;
 bool gcValCaseRange::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcValue::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<gcValue>(this, pool, 1)) {
         return false;
     }
     m_bounds.SetSize(2);

@@ -13,8 +13,7 @@ gcDoWhile::~gcDoWhile() = default;
 bool gcDoWhile::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcAction::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<gcAction>(this, pool, 1)) {
         return false;
     }
     bool ok = gcStatementSlots::Read(block, this, m_pCondition);

@@ -34,8 +34,7 @@ gcState::~gcState()
 bool gcState::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !cNamed::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<cNamed>(this, pool, 1)) {
         return false;
     }
     unsigned int id = 0;
@@ -132,8 +131,7 @@ gcStateFunction::~gcStateFunction()
 bool gcStateFunction::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !cNamed::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<cNamed>(this, pool, 1)) {
         return false;
     }
     unsigned int id = 0;

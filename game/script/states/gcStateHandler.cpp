@@ -42,8 +42,7 @@ gcStateHandlerBase& gcStateHandlerBase::operator=(const gcStateHandlerBase& sour
 bool gcStateHandlerBase::ReadBase(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 5);
-    if (block.GetVersion() != 5) {
-        block.Skip();
+    if (!block.CheckVersion(5)) {
         return false;
     }
     cHandleT<gcEnumeration> enumeration;

@@ -39,8 +39,7 @@ tRun::~tRun()
 bool tRelationship::Read(cFile& file, cMemPool*)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     block.Read(m_tag);

@@ -24,8 +24,7 @@ public:
     bool Read(cFile& file, cMemPool* pool) override
     {
         cReadBlock block(file, 1);
-        if (block.GetVersion() != 1 || !gcLValue::Read(file, pool)) {
-            block.Skip();
+        if (!block.CheckVersion<gcLValue>(this, pool, 1)) {
             return false;
         }
         return block.Read(m_index);

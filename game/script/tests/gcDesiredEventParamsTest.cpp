@@ -23,8 +23,7 @@ public:
     bool Read(cFile& file, cMemPool* pool) override
     {
         cReadBlock block(file, 1);
-        if (block.GetVersion() != 1 || !gcDesiredObject::Read(file, pool)) {
-            block.Skip();
+        if (!block.CheckVersion<gcDesiredObject>(this, pool, 1)) {
             return false;
         }
         return block.Read(m_tag);
@@ -61,11 +60,7 @@ public:
     bool Read(cFile& file, cMemPool* pool) override
     {
         cReadBlock block(file, 1);
-        if (block.GetVersion() != 1 || !gcStringValue::Read(file, pool)) {
-            block.Skip();
-            return false;
-        }
-        return true;
+        return block.CheckVersion<gcStringValue>(this, pool, 1);
     }
     void AssignCopy(const cBase*) override {}
     void Get(char16_t* buffer, int capacity) const override

@@ -13,11 +13,7 @@ SNOW_DEFINE_TYPE(tSoundFactory, cFactory, 720, "SoundFactories", "sfc", cType::k
 bool tVoiceOver::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 2);
-    if (block.GetVersion() != 2 || !eSoundData::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<eSoundData>(this, pool, 2);
 }
 
 void tVoiceOver::AssignCopy(const cBase* source)

@@ -34,8 +34,7 @@ public:
     // Fields, in order: the static bin's records, then the dynamic bin's, then the two counts. The records sit in a
     // union so that making the bins (once per broadphase refile, cast and biped step) does not clear 1,000 of
     // them; a record is assigned before it is read.
-    union
-    {
+    union {
         eCollisionInfo m_records[kBinCount * kBinSize];
     };
     int m_nCounts[kBinCount];

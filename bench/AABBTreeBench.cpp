@@ -3,7 +3,10 @@
 // eRigidBodyState::Update under small random moves (most inside the 0.1 margin). Bullet's dynamic AABB tree
 // (btDbvt, when installed) runs the same queries over the same boxes and the same moves with the same margin.
 // Each iteration is one frame's work: a query for every body's box, or every body moved and updated; the
-// "frame%" counter gives it in percent of a 16.7 ms frame.
+// "frame%" counter gives it in percent of a 16.7 ms frame. The update is not like for like: a body refiled in
+// our tree also searches it for its new pairs (the broadphase's UpdatePairs, about 40% of the update), which
+// Bullet's tree update leaves to its broadphase's own pass, and that search reads each neighbour's box through
+// the body itself rather than from the node.
 
 #include "core/objects/eConfigBase.h"
 #include "engine/collision/shapes/eSphereShape.h"

@@ -31,7 +31,11 @@ public:
     // Record i of a bin; i is below the bin's count.
     const eCollisionInfo& GetRecord(eBin bin, int i) const { return m_records[bin * kBinSize + i]; }
 
-    // Fields, in order: the static bin's records, then the dynamic bin's, then the two counts.
-    eCollisionInfo m_records[kBinCount * kBinSize];
+    // Fields, in order: the static bin's records, then the dynamic bin's, then the two counts. The records sit in a
+    // union so that making the bins (once per broadphase refile, cast and biped step) does not clear 1,000 of
+    // them; a record is assigned before it is read.
+    union {
+        eCollisionInfo m_records[kBinCount * kBinSize];
+    };
     int m_nCounts[kBinCount];
 };

@@ -216,17 +216,19 @@ bool eSolverRow::Solve()
             impulse = limit;
         }
     }
-    *m_pAccumulator = impulse;
     const float change = impulse - old;
-    if (std::fabs(change) > eConstraintSolver::kChangeThreshold) {
-        if (contact && m_pImpulseFunc == &eSolverRow::ApplyImpulse) {
-            ContactImpulse(m_pBodyA, m_pBodyB, this, change);
-        } else {
-            m_pImpulseFunc(m_pBodyA, m_pBodyB, this, change);
-        }
-        return true;
+    // A change too small to apply is not stored either: the accumulator must hold what the bodies received, or
+    // the warm start and the clamps work on impulses that never happened and a tall stack drifts until it topples.
+    if (std::fabs(change) <= eConstraintSolver::kChangeThreshold) {
+        return false;
     }
-    return false;
+    *m_pAccumulator = impulse;
+    if (contact && m_pImpulseFunc == &eSolverRow::ApplyImpulse) {
+        ContactImpulse(m_pBodyA, m_pBodyB, this, change);
+    } else {
+        m_pImpulseFunc(m_pBodyA, m_pBodyB, this, change);
+    }
+    return true;
 }
 
 void eSolverRow::GetVelocity(eRigidBodyState* a, eRigidBodyState* b, const mVec3& leverA, const mVec3& leverB,

@@ -73,7 +73,7 @@ class eConstraintSolver
 {
 public:
     static constexpr int kMaxRows = 1500;
-    // Impulse changes up to this much are stored but neither applied nor counted as a change.
+    // Impulse changes up to this much are neither stored, applied nor counted as a change.
     static constexpr float kChangeThreshold = 0.0001f;
     // Penetration tolerated by error correction.
     static constexpr float kAllowedPenetration = 0.001f;

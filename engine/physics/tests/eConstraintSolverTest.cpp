@@ -162,13 +162,14 @@ TEST_F(SolverTest, ImpulsesAreClampedAndSmallChangesAreKeptWithoutAnImpulse)
     EXPECT_TRUE(tangent->Solve());
     EXPECT_FLOAT_EQ(tangentImpulse, -2.0f);
 
-    // A change of exactly the threshold is stored but neither applied nor counted.
+    // A change of exactly the threshold is neither applied nor counted, and not stored either: the accumulator
+    // keeps what the bodies received.
     A()->m_linearVelocity = V(0.0f, 0.0f, 0.0f);
     const int impulses = m_controller.m_nImpulses;
     eSolverRow* small =
         m_solver->AddConstraint(n, 0.0001f, 1.0f, 0.0f, nullptr, nullptr, 0, 0, A(), nullptr, n, n, n, n, n, n);
     EXPECT_FALSE(small->Solve());
-    EXPECT_EQ(small->GetImpulse(), 0.0001f);
+    EXPECT_EQ(small->GetImpulse(), 0.0f);
     EXPECT_EQ(m_controller.m_nImpulses, impulses);
 }
 

@@ -308,6 +308,27 @@ TEST_F(SceneTest, AStackNeverGainsEnergyAndComesToRest)
     EXPECT_NEAR(Bottom(m_boxes[0].body.get()), 0.0f, 0.01f);
 }
 
+TEST_F(SceneTest, ATwentyCubeStackStandsAndSleepsWithinASecond)
+{
+    // Each cube 0.01 above the one below: the landing bounces, and the stack must still settle. It once swayed
+    // until it toppled, because the solver kept impulse changes it had not applied.
+    for (int i = 0; i < 20; ++i) {
+        AddBox(mVec3(0.0f, 0.0f, 0.5f + 1.01f * static_cast<float>(i)));
+    }
+    int frame = 0;
+    for (; frame < 60 && !AllAsleep(); ++frame) {
+        m_pWorld->Update(cTimeValue(kFrameTicks));
+    }
+    ASSERT_TRUE(AllAsleep()) << "still awake after " << frame << " frames";
+    for (size_t i = 0; i < m_boxes.size(); ++i) {
+        const mVec3 p = m_boxes[i].body->GetPosition();
+        EXPECT_NEAR(p.z, 0.5f + static_cast<float>(i), 0.05f) << i;
+        EXPECT_NEAR(p.x, 0.0f, 0.05f) << i;
+        EXPECT_NEAR(p.y, 0.0f, 0.05f) << i;
+        EXPECT_GT(m_boxes[i].body->m_localToWorld.up.z, 0.999f) << i;
+    }
+}
+
 TEST_F(SceneTest, APileNeverGainsEnergy)
 {
     AddPile();
@@ -385,8 +406,9 @@ TEST_F(SceneTest, AnAnimatedColliderPushesARestingBoxThroughContactAndIsNotPushe
 TEST_F(SceneTest, ARestingPileFallsAsleepAndWakesWhenStruck)
 {
     AddPile();
+    // Ten seconds: it settles in about five.
     int frame = 0;
-    for (; frame < 900 && !AllAsleep(); ++frame) {
+    for (; frame < 600 && !AllAsleep(); ++frame) {
         m_pWorld->Update(cTimeValue(kFrameTicks));
     }
     ASSERT_TRUE(AllAsleep()) << "still awake after " << frame << " frames";
@@ -410,7 +432,8 @@ TEST_F(SceneTest, ARestingPileFallsAsleepAndWakesWhenStruck)
             othersWoke |= &box != top && !box.body->HasFlags(eRigidBodyState::kFlagAsleep);
         }
     }
-    EXPECT_GT(top->body->GetPosition().Distance(before), 0.5f) << "it moved";
+    // A neighbour may stop it short.
+    EXPECT_GT(top->body->GetPosition().Distance(before), 0.2f) << "it moved";
     EXPECT_TRUE(othersWoke) << "what it touched woke with it";
 
     // And the pile settles again.

@@ -224,6 +224,7 @@
 #include "game/ui/managers/gcUI.h"
 #include "game/ui/managers/gcViewport.h"
 #include "game/ui/widgets/gcUIWidgetGroup.h"
+#include "game/ui/widgets/gcUIWidgetList.h"
 
 // clang-format off
 const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
@@ -400,7 +401,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     // under gcUIControl (513)
     {512, 513, nullptr, nullptr, 0, false, &gcUITextControl::GetNewFunc, "gcUITextControl"},
     // under gcUIWidgetGroup (133)
-    {134, 133, nullptr, nullptr, 0, false, nullptr, "gcUIWidgetList"},
+    {134, 133, nullptr, nullptr, 0, false, &gcUIWidgetList::GetNewFunc, "gcUIWidgetList"},
     // under eSoundData (38)
     {354, 38, "VoiceOvers", "vo", 1, false, &gcVoiceOver::GetNewFunc, "gcVoiceOver"},
     // under gcCreatureControllerTemplate (184)

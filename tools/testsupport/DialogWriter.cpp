@@ -175,6 +175,19 @@ FieldWriter CheckBox(const StateSpritesData& d, uint32_t version)
     return StateSprites(kCheckBoxTypeId, d, version);
 }
 
+FieldWriter ListSubscriber(int32_t typeId, uint32_t version, std::optional<int32_t> capacity)
+{
+    return [=](ChunkFileWriter& w) {
+        w.BeginObject(typeId, version);
+        w.BeginBlock(1);
+        w.EndBlock();
+        if (capacity) {
+            w.S32(*capacity);
+        }
+        w.EndBlock();
+    };
+}
+
 FieldWriter EditBox(const EditBoxData& d)
 {
     return [d](ChunkFileWriter& w) {

@@ -220,6 +220,7 @@
 #include "game/ui/controls/gcUIButton.h"
 #include "game/ui/controls/gcUICheckBox.h"
 #include "game/ui/controls/gcUIEditBox.h"
+#include "game/ui/controls/gcUIMarqueeControl.h"
 #include "game/ui/dialogs/gcUIDialog.h"
 #include "game/ui/managers/gcUI.h"
 #include "game/ui/managers/gcViewport.h"
@@ -390,7 +391,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {517, 512, nullptr, nullptr, 0, false, &gcUIButton::GetNewFunc, "gcUIButton"},
     {127, 512, nullptr, nullptr, 0, false, &gcUICheckBox::GetNewFunc, "gcUICheckBox"},
     {371, 512, nullptr, nullptr, 0, false, &gcUIEditBox::GetNewFunc, "gcUIEditBox"},
-    {191, 512, nullptr, nullptr, 0, false, nullptr, "gcUIMarqueeControl"},
+    {191, 512, nullptr, nullptr, 0, false, &gcUIMarqueeControl::GetNewFunc, "gcUIMarqueeControl"},
     // under gcUIWidget (132)
     {513, 132, nullptr, nullptr, 0, false, &gcUIControl::GetNewFunc, "gcUIControl"},
     {133, 132, nullptr, nullptr, 0, false, &gcUIWidgetGroup::GetNewFunc, "gcUIWidgetGroup"},

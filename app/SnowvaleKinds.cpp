@@ -36,6 +36,7 @@ SnowvaleKind& SnowvaleEnvironment();
 SnowvaleKind& SnowvaleCinematics();
 SnowvaleKind& SnowvaleDialogs();
 SnowvaleKind& SnowvaleControls();
+SnowvaleKind& SnowvaleWidgetLists();
 SnowvaleKind& SnowvaleInterfaces();
 SnowvaleKind& SnowvaleTexts();
 SnowvaleKind& SnowvaleOnlineTexts();
@@ -73,6 +74,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleCinematics(),
         &SnowvaleDialogs(),
         &SnowvaleControls(),
+        &SnowvaleWidgetLists(),
         &SnowvaleInterfaces(),
         &SnowvaleTexts(),
         &SnowvaleOnlineTexts(),

@@ -24,6 +24,7 @@
 #include "platform/gx/GXControl.h"
 
 #include "bench/BenchAllocations.h"
+#include "bench/BenchUIDraw.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,29 +36,6 @@ namespace {
 
 constexpr int kControls = 200;
 constexpr double kFrameSeconds = 0.0167;
-
-class BenchMtl : public eSpriteMtl
-{
-public:
-    BenchMtl() : eSpriteMtl(nullptr) {}
-    void AssignCopy(const cBase*) override {}
-    void Apply(const eCamera*, const eWorld*) const override {}
-    void Unapply() const override {}
-    void ApplyDynamic(const eCamera&, const mOCS&, eColor, float) const override {}
-};
-
-eIVideoRegisterInit* DisplayListHook()
-{
-    eIVideoRegisterInit* head = eVideo::s_pRegisterInit;
-    eIVideoRegisterInit* hook = head;
-    do {
-        if (std::strcmp(hook->GetName(), "eDisplayListInit") == 0) {
-            return hook;
-        }
-        hook = hook->next;
-    } while (hook != head);
-    return nullptr;
-}
 
 struct Scene
 {
@@ -79,16 +57,7 @@ struct Scene
         sprite.m_material = cHandleT<eMaterial>(cHandle(&material));
         sprite.m_size = mVec2(64.0f, 16.0f);
         cManager::Add(&sprite);
-        font.m_pageMaterials.SetSize(1, cHandleT<eMaterial>(cHandle(&material)));
-        std::vector<char16_t> codes = {u' '};
-        for (char16_t c = u'a'; c <= u'z'; ++c) {
-            codes.push_back(c);
-        }
-        font.m_chars.SetSize(static_cast<int>(codes.size()), eFontCharKern{});
-        for (int i = 0; i < font.m_chars.GetSize(); ++i) {
-            font.m_chars[i] = eFontCharKern{codes[static_cast<std::size_t>(i)], 0, 0, 8, 12, 0, 1, 8, 0, 0};
-        }
-        font.Reset(nullptr, false);
+        MakeBenchFont(font, material);
         cManager::Add(&font);
 
         dialog = new (&pool) gcUIDialog(nullptr);

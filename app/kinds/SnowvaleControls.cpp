@@ -7,6 +7,8 @@
 #include "app/SnowvaleText.h"
 #include "game/ui/controls/gcUIButton.h"
 #include "game/ui/controls/gcUICheckBox.h"
+#include "game/ui/controls/gcUIEditBox.h"
+#include "game/ui/controls/gcUIMarqueeControl.h"
 #include "game/ui/dialogs/gcUIDialog.h"
 
 #include <cstdio>
@@ -18,6 +20,12 @@ namespace {
 // The kind's name of a control.
 const char* KindOf(const gcUIControl* control)
 {
+    if (dcast<const gcUIEditBox*>(control) != nullptr) {
+        return "edit box";
+    }
+    if (dcast<const gcUIMarqueeControl*>(control) != nullptr) {
+        return "marquee";
+    }
     if (dcast<const gcUIButton*>(control) != nullptr) {
         return "button";
     }

@@ -4,6 +4,7 @@
 #include "tools/sampledisc/SampleLights.h"
 #include "tools/sampledisc/SampleStateMachines.h"
 #include "tools/sampledisc/SampleTexts.h"
+#include "tools/sampledisc/SampleWidgetLists.h"
 #include "tools/testsupport/DialogWriter.h"
 #include "tools/testsupport/MapFileWriter.h"
 #include "tools/testsupport/RenderKindWriter.h"
@@ -141,12 +142,13 @@ void Title(ChunkFileWriter& w)
     d.name = "Title";
     d.flags = 0x400 | 0x8;
     d.handlers.push_back(TitleEntered());
-    d.numControls = 6;
+    d.numControls = kTitleListLastSlot + 1;
     d.firstControl = kStart;
-    d.root = snowtools::MakeWidgetGroup(3, 1,
+    d.root = snowtools::MakeWidgetGroup(4, 1,
                                         {{Item("Start", kStart, 0, kOptions, TitleText())},
                                          {Item("Options", kOptions, kStart, kQuit, TitleButton())},
-                                         {Item("Quit", kQuit, kOptions, 0, TitleCheckBox())}});
+                                         {Item("Quit", kQuit, kOptions, 0, TitleCheckBox())},
+                                         {TitleListItem()}});
     d.backgroundRows = 2;
     d.backgroundCols = 2;
     d.backgroundSprites = std::vector<RefData>(4, Sprite(kTileSprite, "Tile", 64.0f));

@@ -1,0 +1,367 @@
+// The interface values: the family's record and target rules, the flag members, opacity and text
+// parameters, the dialog and widget variables, position and size with their fixed-point storage and
+// easing, and the texture coordinates of a control's sprites.
+
+#include "core/files/cFile.h"
+#include "core/files/cReadBlock.h"
+#include "core/objects/cManager.h"
+#include "game/entity/core/gcStateMessages.h"
+#include "game/script/core/gcEvent.h"
+#include "game/script/ui/gcValUI.h"
+#include "game/script/ui/gcValUIGeometry.h"
+#include "game/script/ui/gcValUITexCoord.h"
+#include "game/script/ui/gcValUIVar.h"
+#include "game/ui/controls/gcUIButton.h"
+#include "game/ui/controls/gcUICheckBox.h"
+#include "game/ui/controls/gcUITextControl.h"
+#include "game/ui/tests/ControlTestSupport.h"
+#include "tools/testsupport/UIValueWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using snowtools::ChunkFileWriter;
+using snowtools::ScriptObject;
+using snowtools::UIWidgetSelectorData;
+using Primary = gcDesiredUIWidgetHelper::gcPrimary;
+
+class gcValUITest : public ControlTest
+{
+protected:
+    void TearDown() override
+    {
+        m_values.clear();
+        m_ui.CloseAllDialogs();
+        ControlTest::TearDown();
+    }
+
+    // A value of class T naming widget of dialog by handle (kind 7); no widget names the dialog alone.
+    template <class T> T* Value(gcUIDialog* dialog, const gcUIWidget* widget, int kind = 7)
+    {
+        auto* value = static_cast<T*>(T::New(&m_pool, nullptr));
+        m_values.emplace_back(value);
+        value->m_widget.nPrimary = static_cast<Primary>(kind);
+        value->m_widget.hDialog = cHandleT<gcUIDialog>(dialog);
+        value->m_widget.widgetId = widget != nullptr ? widget->GetHandle() : cSubHandleT<gcUIWidget>();
+        return value;
+    }
+    template <class T> T* Value(const gcUIWidget* widget) { return Value<T>(m_dialog, widget); }
+
+    // Reads record over object, as a data file holds it; the read's result.
+    bool ReadOver(cBase& object, const ScriptObject& record)
+    {
+        ChunkFileWriter w;
+        w.BeginFile();
+        record(w);
+        w.EndFile();
+        cFile file;
+        EXPECT_TRUE(file.Open(Put("Scripts/uivalue.scr", w).c_str()));
+        bool ok = false;
+        {
+            cReadBlock outer(file, 1);
+            int32_t typeId = 0;
+            outer.Read(typeId);
+            ok = object.Read(file, &m_pool);
+        }
+        file.Close(true);
+        return ok;
+    }
+
+    // Runs fn inside a script run whose receiver (object 0) is object.
+    static void InFrame(cBase* object, const std::function<void()>& fn)
+    {
+        tNote note(nullptr);
+        note.m_do = fn;
+        gcEventParams params;
+        params.pObject[0] = object;
+        gcEventStackData data;
+        gcEvent::EvaluateInStackItem(&note, params, data);
+    }
+    static float EvaluateIn(cBase* object, const gcExpression* value)
+    {
+        float result = 0.0f;
+        InFrame(object, [&] { result = value->Evaluate(); });
+        return result;
+    }
+
+    // A control of class T in cell index of group, with a slot in the dialog's table.
+    template <class T> T* AddTo(gcUIWidgetGroup* group, int index = 0)
+    {
+        auto* control = new (&m_pool) T(m_dialog);
+        group->InsertInDrawOrder(index, control, nullptr);
+        control->InsertIntoDialog(m_dialog);
+        return control;
+    }
+    // Opens dialog on the test's manager and lets its first update run (with ticks elapsed).
+    void Open(gcUIDialog* dialog, int ticks = -1)
+    {
+        ASSERT_EQ(m_ui.OpenDialog(dialog, nullptr, cHandle(), cHandle(), 0.0f, 0.0f, 0.0f), dialog);
+        if (ticks >= 0) {
+            dialog->Update(ticks);
+        }
+    }
+
+    struct Deleter
+    {
+        void operator()(gcExpression* value) const { delete value; }
+    };
+    std::vector<std::unique_ptr<gcExpression, Deleter>> m_values;
+};
+
+// ---- The family ----
+
+template <class T> gcDesiredUIWidgetHelper& Selector(cBase* value)
+{
+    return static_cast<T*>(value)->m_widget;
+}
+
+TEST_F(gcValUITest, EveryMemberReadsVersionTwoRefusesOthersAndKeepsToItsTargetClass)
+{
+    auto* text = Add<gcUITextControl>(m_dialog, 0);
+    auto* box = Add<gcUICheckBox>(m_dialog, 1);
+    gcUIWidgetGroup* group = AddGroup(m_dialog, 1, 1, 2);
+    text->GetNumbers().SetSize(1, 5.0f);
+    text->m_sprites[0] = Sprite(1);
+    box->Check(true);
+    group->m_nGroupFlags |= gcUIWidgetGroup::kGroupWrapAround | gcUIWidgetGroup::kGroupFixedSize;
+    group->m_width = 12.0f;
+    text->m_posX = 64;
+    group->m_posX = 64;
+    text->SetWidgetFlag(gcUIWidget::kFlagPointedAt, true);
+
+    struct Case
+    {
+        int32_t typeId;
+        gcDesiredUIWidgetHelper& (*selector)(cBase*);
+        ScriptObject fields;
+        gcUIWidget* good;
+        float goodValue;
+        gcUIWidget* wrong;
+    };
+    // A wrong target that is a widget of another class; null where every widget qualifies.
+    const Case cases[] = {
+        {snowtools::kValUIVisibleTypeId, Selector<gcValUIVisible>, snowtools::UIFields(), text, 1.0f, nullptr},
+        {snowtools::kValUIEnabledTypeId, Selector<gcValUIEnabled>, snowtools::UIFields(), text, 1.0f, nullptr},
+        {snowtools::kValUIMouseOverTypeId, Selector<gcValUIMouseOver>, snowtools::UIFields(), text, 1.0f, nullptr},
+        {snowtools::kValUICheckedTypeId, Selector<gcValUIChecked>, snowtools::UIFields(), box, 1.0f, text},
+        {snowtools::kValUIOpacityTypeId, Selector<gcValUIOpacity>, snowtools::UIFields(), text, 1.0f, nullptr},
+        {snowtools::kValUIGroupWrapTypeId, Selector<gcValUIGroupWrap>, snowtools::UIFields(), group, 1.0f, text},
+        {snowtools::kValUIScrollableTypeId, Selector<gcValUIScrollable>, snowtools::UIFields(), group, 1.0f, text},
+        {snowtools::kValUITextParamTypeId, Selector<gcValUITextParam>, snowtools::UIFields(0), text, 5.0f, group},
+        {snowtools::kValUIVarTypeId, Selector<gcValUIVar>, snowtools::UIFields(15), text, 320.0f, group},
+        {snowtools::kValUIPositionTypeId, Selector<gcValUIPosition>, snowtools::UIEasedFields(0), text, 2.0f, nullptr},
+        {snowtools::kValUISizeTypeId, Selector<gcValUISize>, snowtools::UIEasedFields(2), group, 12.0f, text},
+        {snowtools::kValUITexCoordTypeId, Selector<gcValUITexCoord>, snowtools::UITexCoordFields(0, 2), text, 1.0f,
+         group},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typeId);
+        const cType* type = cType::FromId(c.typeId);
+        ASSERT_NE(type, nullptr);
+        ASSERT_NE(type->GetNewFunc(), nullptr);
+        EXPECT_EQ(type->GetParentType(), gcLValue::Type());
+        auto* value = static_cast<gcLValue*>(type->GetNewFunc()(&m_pool, nullptr));
+        m_values.emplace_back(value);
+        gcDesiredUIWidgetHelper& selector = c.selector(value);
+        const UIWidgetSelectorData good{.kind = 7, .widget = c.good->GetHandle().GetWord()};
+        for (uint32_t version : {1u, 3u}) {
+            selector.nPrimary = gcDesiredUIWidgetHelper::kIterator;
+            EXPECT_FALSE(ReadOver(*value, snowtools::UIValueObject(c.typeId, good, c.fields, version))) << version;
+            EXPECT_EQ(selector.nPrimary, gcDesiredUIWidgetHelper::kIterator) << "fields kept";
+        }
+        ASSERT_TRUE(ReadOver(*value, snowtools::UIValueObject(c.typeId, good, c.fields)));
+        EXPECT_EQ(selector.nPrimary, gcDesiredUIWidgetHelper::kHandle);
+        // The record names no dialog: the test supplies it.
+        selector.hDialog = cHandleT<gcUIDialog>(m_dialog);
+        EXPECT_FLOAT_EQ(value->Evaluate(), c.goodValue) << "kind 7 needs no running event";
+        // Any other kind finds nothing outside a run, and in a run only its event object.
+        selector.nPrimary = gcDesiredUIWidgetHelper::kInitiator;
+        EXPECT_EQ(value->Evaluate(), 0.0f);
+        EXPECT_FLOAT_EQ(EvaluateIn(c.good, value), c.goodValue);
+        if (c.wrong != nullptr) {
+            EXPECT_EQ(EvaluateIn(c.wrong, value), 0.0f);
+            const unsigned int before = c.wrong->GetWidgetFlags();
+            const short x = c.wrong->m_posX;
+            InFrame(c.wrong, [&] { value->Set(0.0f); });
+            EXPECT_EQ(c.wrong->GetWidgetFlags(), before);
+            EXPECT_EQ(c.wrong->m_posX, x);
+        }
+    }
+}
+
+TEST_F(gcValUITest, KindSevenFindsTheSpawnedInstanceAndNeedsTheRightTag)
+{
+    gcUIDialog* spawnable = MakeDialog("Spawnable");
+    spawnable->m_nFlags |= gcUIDialog::kFlagSpawnable;
+    auto* text = Add<gcUITextControl>(spawnable, 0);
+    text->m_posX = 32;
+    auto* value = Value<gcValUIPosition>(spawnable, text);
+    EXPECT_EQ(value->Evaluate(), 1.0f) << "no open instance: the template itself";
+
+    gcUIDialog* instance = m_ui.OpenDialog(spawnable, nullptr, cHandle(), cHandle(), 0.0f, 0.0f, 0.0f);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_NE(instance, spawnable);
+    gcUIWidget* copy = instance->GetControl(text->GetHandle(), 0);
+    ASSERT_NE(copy, nullptr);
+    copy->m_posX = 96;
+    {
+        gcUI::s_pCurUI = &m_ui;
+        EXPECT_EQ(value->Evaluate(), 3.0f) << "the open instance's widget";
+        value->Set(5.0f);
+        EXPECT_EQ(copy->m_posX, 160);
+        EXPECT_EQ(text->m_posX, 32);
+    }
+    // The right slot with another tag names nothing.
+    value->m_widget.widgetId = cSubHandleT<gcUIWidget>(text->GetHandle().GetWord() ^ 0x20000u);
+    EXPECT_EQ(value->Evaluate(), 0.0f);
+    m_ui.CloseAllDialogs();
+}
+
+TEST_F(gcValUITest, CopiesTakeTheSelectorAndFieldsAndVisitsReachTheDialog)
+{
+    auto* text = Add<gcUITextControl>(m_dialog, 0);
+    auto* source = Value<gcValUITexCoord>(text);
+    source->m_nState = 2;
+    source->m_nCoordinate = 3;
+    source->m_bSmoothing = true;
+    source->m_fSmoothing = 0.5f;
+    auto* copy = Value<gcValUITexCoord>(nullptr, nullptr, 3);
+    copy->AssignCopy(source);
+    EXPECT_EQ(copy->m_widget.nPrimary, gcDesiredUIWidgetHelper::kHandle);
+    EXPECT_EQ(copy->m_widget.hDialog.Get(), m_dialog);
+    EXPECT_EQ(copy->m_widget.widgetId.GetWord(), text->GetHandle().GetWord());
+    EXPECT_EQ(copy->m_nState, 2);
+    EXPECT_EQ(copy->m_nCoordinate, 3);
+    EXPECT_TRUE(copy->m_bSmoothing);
+    EXPECT_EQ(copy->m_fSmoothing, 0.5f);
+    // Another class copies nothing.
+    auto* other = Value<gcValUIVar>(nullptr, nullptr, 0);
+    other->AssignCopy(source);
+    EXPECT_EQ(other->m_widget.nPrimary, gcDesiredUIWidgetHelper::kNone);
+
+    std::vector<std::pair<cBase*, cBase*>> seen;
+    auto visit = [](cBase* referrer, cBase* object, void* context) {
+        static_cast<std::vector<std::pair<cBase*, cBase*>>*>(context)->emplace_back(referrer, object);
+    };
+    // A dialog already marked in this pass is only reported.
+    m_dialog->AddFlags(0x200);
+    copy->VisitReferences(0x200, nullptr, visit, &seen, 0);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].second, copy);
+    m_dialog->ClearFlags(0x200);
+    EXPECT_EQ(seen[1], std::make_pair(static_cast<cBase*>(copy), static_cast<cBase*>(m_dialog)));
+}
+
+// ---- Flags, opacity, text parameters ----
+
+TEST_F(gcValUITest, AnyNonzeroNumberCountsAsTrueAndAHiddenGroupHidesItsWidgets)
+{
+    gcUIWidgetGroup* group = AddGroup(m_dialog, 1, 1, 0);
+    auto* box = AddTo<gcUICheckBox>(group);
+    auto* button = Add<gcUIButton>(m_dialog, 1);
+    Open(m_dialog, 1);
+    auto* visible = Value<gcValUIVisible>(box);
+    auto* enabled = Value<gcValUIEnabled>(box);
+    auto* checked = Value<gcValUIChecked>(box);
+    for (gcLValue* value : std::initializer_list<gcLValue*>{visible, enabled, checked}) {
+        for (float yes : {0.5f, -3.0f}) {
+            value->Set(0.0f);
+            EXPECT_EQ(value->Evaluate(), 0.0f);
+            value->Set(yes);
+            EXPECT_EQ(value->Evaluate(), 1.0f) << yes;
+        }
+    }
+    EXPECT_EQ(Value<gcValUIChecked>(button)->Evaluate(), 0.0f) << "a button is no check box";
+
+    // Hidden through its group, the box reads 0.0 and showing it changes nothing: its own flag is set.
+    Value<gcValUIVisible>(group)->Set(0.0f);
+    EXPECT_EQ(visible->Evaluate(), 0.0f);
+    visible->Set(1.0f);
+    EXPECT_EQ(visible->Evaluate(), 0.0f);
+    Value<gcValUIVisible>(group)->Set(1.0f);
+    EXPECT_EQ(visible->Evaluate(), 1.0f);
+
+    // Only the pointer test sets the pointed-at flag.
+    auto* over = Value<gcValUIMouseOver>(box);
+    over->Set(1.0f);
+    EXPECT_EQ(over->Evaluate(), 0.0f);
+    box->SetWidgetFlag(gcUIWidget::kFlagPointedAt, true);
+    over->Set(0.0f);
+    EXPECT_EQ(over->Evaluate(), 1.0f);
+}
+
+TEST_F(gcValUITest, GroupFlagsChangeOnlyTheirBit)
+{
+    gcUIWidgetGroup* group = AddGroup(m_dialog, 1, 1, 0);
+    const unsigned int others = group->m_nGroupFlags;
+    auto* wrap = Value<gcValUIGroupWrap>(group);
+    auto* scrollable = Value<gcValUIScrollable>(group);
+    wrap->Set(2.0f);
+    scrollable->Set(-1.0f);
+    EXPECT_EQ(group->m_nGroupFlags, others | 0x40u | 0x10u);
+    EXPECT_EQ(wrap->Evaluate(), 1.0f);
+    EXPECT_EQ(scrollable->Evaluate(), 1.0f);
+    wrap->Set(0.0f);
+    scrollable->Set(0.0f);
+    EXPECT_EQ(group->m_nGroupFlags, others);
+}
+
+TEST_F(gcValUITest, OpacityClampsAndFallsBackToTheDialog)
+{
+    auto* text = Add<gcUITextControl>(m_dialog, 0);
+    auto* opacity = Value<gcValUIOpacity>(text);
+    struct Case
+    {
+        float set;
+        unsigned char stored;
+    };
+    for (const Case c : {Case{0.5f, 127}, Case{1.7f, 255}, Case{-1.0f, 0}, Case{0.0f, 0}, Case{1.0f, 255}}) {
+        opacity->Set(c.set);
+        EXPECT_EQ(text->m_opacity, c.stored) << c.set;
+    }
+    opacity->Set(0.5f);
+    EXPECT_FLOAT_EQ(opacity->Evaluate(), 127.0f / 255.0f);
+    text->m_effectOpacity = 51;
+    EXPECT_FLOAT_EQ(opacity->Evaluate(), (127.0f / 255.0f) * 0.2f) << "times the effect's opacity";
+    opacity->Set(1.0f);
+    EXPECT_EQ(text->m_effectOpacity, 51) << "the effect's opacity stays";
+
+    // No widget (an empty id, or a dialog as the event object): the dialog's opacity, stored exactly.
+    auto* dialogs = Value<gcValUIOpacity>(nullptr);
+    dialogs->Set(0.5f);
+    EXPECT_EQ(m_dialog->m_opacity, 0.5f);
+    EXPECT_EQ(dialogs->Evaluate(), 0.5f);
+    auto* initiator = Value<gcValUIOpacity>(nullptr, nullptr, 1);
+    InFrame(m_dialog, [&] { initiator->Set(2.0f); });
+    EXPECT_EQ(m_dialog->m_opacity, 1.0f);
+    EXPECT_EQ(text->m_opacity, 255);
+    EXPECT_EQ(Value<gcValUIOpacity>(nullptr, nullptr, 0)->Evaluate(), 0.0f);
+}
+
+TEST_F(gcValUITest, TextParametersInRangeAreStoredWhenDifferent)
+{
+    auto* text = Add<gcUITextControl>(m_dialog, 0);
+    ASSERT_TRUE(text->GetNumbers().SetSize(2, 1.5f));
+    auto* param = Value<gcValUITextParam>(text);
+    param->m_nIndex = 1;
+    EXPECT_EQ(param->Evaluate(), 1.5f);
+    text->SetWidgetFlag(gcUIWidget::kFlagSizeDirty, false);
+    param->Set(1.5f);
+    EXPECT_FALSE(text->GetWidgetFlag(gcUIWidget::kFlagSizeDirty)) << "an equal value marks nothing";
+    param->Set(4.0f);
+    EXPECT_EQ(text->GetNumbers()[1], 4.0f);
+    EXPECT_TRUE(text->GetWidgetFlag(gcUIWidget::kFlagSizeDirty));
+    for (int index : {-1, 2}) {
+        param->m_nIndex = index;
+        EXPECT_EQ(param->Evaluate(), 0.0f) << index;
+        param->Set(9.0f);
+    }
+    EXPECT_EQ(text->GetNumbers()[0], 1.5f);
+    EXPECT_EQ(text->GetNumbers()[1], 4.0f);
+}
+
+} // namespace

@@ -364,4 +364,375 @@ TEST_F(gcValUITest, TextParametersInRangeAreStoredWhenDifferent)
     EXPECT_EQ(text->GetNumbers()[1], 4.0f);
 }
 
+// ---- The variable value ----
+
+TEST_F(gcValUITest, DialogVariablesAreSharedStoredAndZeroedOnAFreshOpening)
+{
+    struct Case
+    {
+        int code;
+        int variable;
+    };
+    const Case cases[] = {{0, 0}, {9, 1}, {11, 2}, {1, 3}, {5, 4}, {10, 5}, {12, 6}};
+    for (const Case c : cases) {
+        auto* value = Value<gcValUIVar>(nullptr);
+        value->m_nCode = c.code;
+        value->Set(10.0f + static_cast<float>(c.variable));
+        EXPECT_EQ(m_dialog->m_variables[c.variable], 10.0f + static_cast<float>(c.variable)) << c.code;
+        auto* other = Value<gcValUIVar>(nullptr);
+        other->m_nCode = c.code;
+        EXPECT_EQ(other->Evaluate(), 10.0f + static_cast<float>(c.variable)) << "shared through the dialog";
+    }
+    auto* closing = Value<gcValUIVar>(nullptr);
+    closing->m_nCode = gcValUIVar::kCloseValue;
+    Open(m_dialog, 1);
+    float three = 3.0f;
+    ASSERT_TRUE(m_ui.CloseDialog(m_dialog, nullptr, &three, false));
+    EXPECT_EQ(closing->Evaluate(), 3.0f);
+
+    // Opened again after closing: the closing value and the free ones go back to 0.0.
+    for (const Case c : cases) {
+        m_dialog->m_variables[c.variable] = 7.0f;
+    }
+    Open(m_dialog);
+    for (const Case c : cases) {
+        auto* value = Value<gcValUIVar>(nullptr);
+        value->m_nCode = c.code;
+        EXPECT_EQ(value->Evaluate(), 0.0f) << c.code;
+        value->Set(8.0f);
+    }
+    // Opened again while open: they stay.
+    Open(m_dialog);
+    for (const Case c : cases) {
+        if (c.variable >= 3) {
+            EXPECT_EQ(m_dialog->m_variables[c.variable], 8.0f) << c.code;
+        }
+    }
+}
+
+TEST_F(gcValUITest, DialogStatesFollowTheOpeningUpdatesAndFocus)
+{
+    auto* value = Value<gcValUIVar>(nullptr);
+    auto code = [&](int n) {
+        value->m_nCode = n;
+        return value->Evaluate();
+    };
+    EXPECT_EQ(code(gcValUIVar::kSettled), 1.0f) << "never shown";
+    EXPECT_EQ(code(gcValUIVar::kOpen), 0.0f);
+    EXPECT_EQ(code(gcValUIVar::kFocused), 0.0f);
+
+    // The shown message's handlers see no time open; the first update settles it.
+    auto* initiator = Value<gcValUIVar>(nullptr, nullptr, 1);
+    initiator->m_nCode = gcValUIVar::kTimeOpen;
+    float seenAtShow = -1.0f;
+    tNote* note = Note(On(m_dialog->GetOwnHandlers(), gcStateMessages::kUIShown), 1);
+    note->m_do = [&] { seenAtShow = initiator->Evaluate(); };
+    m_dialog->m_timeOpen = 50;
+    Open(m_dialog);
+    EXPECT_EQ(seenAtShow, 0.0f);
+    EXPECT_EQ(code(gcValUIVar::kSettled), 0.0f) << "shown, first update to come";
+    EXPECT_EQ(code(gcValUIVar::kOpen), 1.0f);
+    EXPECT_EQ(code(gcValUIVar::kFocused), 1.0f);
+    m_dialog->Update(30);
+    m_dialog->Update(60);
+    EXPECT_EQ(code(gcValUIVar::kSettled), 1.0f);
+    EXPECT_FLOAT_EQ(code(gcValUIVar::kTimeOpen), 0.15f);
+    value->Set(9.0f);
+    EXPECT_FLOAT_EQ(code(gcValUIVar::kTimeOpen), 0.15f) << "read-only";
+
+    // Below another dialog that takes the focus.
+    gcUIDialog* above = MakeDialog("Above");
+    Open(above);
+    EXPECT_EQ(code(gcValUIVar::kFocused), 0.0f);
+    EXPECT_EQ(code(gcValUIVar::kOpen), 1.0f);
+
+    value->m_nCode = gcValUIVar::kBackdrop;
+    value->Set(0.25f);
+    EXPECT_NE(m_dialog->m_nFlags & gcUIDialog::kFlagBackdrop, 0u);
+    EXPECT_EQ(value->Evaluate(), 1.0f);
+    value->Set(0.0f);
+    EXPECT_EQ(m_dialog->m_nFlags & gcUIDialog::kFlagBackdrop, 0u);
+
+    for (int n : {17, -1, 100}) {
+        value->m_nCode = n;
+        EXPECT_EQ(value->Evaluate(), 0.0f) << n;
+        value->Set(1.0f);
+    }
+}
+
+TEST_F(gcValUITest, WidgetCodesReadTextLengthFlagsWrapWidthAndPassword)
+{
+    auto* text = Add<gcUITextControl>(m_dialog, 0);
+    auto* button = Add<gcUIButton>(m_dialog, 1);
+    ASSERT_TRUE(button->SetCapacity(16));
+    button->SetText(u"Start", -1);
+    auto var = [&](const gcUIWidget* widget, int n) {
+        auto* value = Value<gcValUIVar>(widget);
+        value->m_nCode = n;
+        return value;
+    };
+    EXPECT_EQ(var(text, gcValUIVar::kTextLength)->Evaluate(), 0.0f) << "neither a table nor a text";
+    EXPECT_EQ(var(button, gcValUIVar::kTextLength)->Evaluate(), 5.0f);
+    // A table that holds no entry of the id: "???".
+    auto table = std::make_unique<gcStringTable>(nullptr);
+    ASSERT_TRUE(cManager::Add(table.get()));
+    text->SetText(gcUITextControl::TextRef(cHandleT<gcStringTable>(table.get()), cSubHandleT<gcString>(0x10005)), 0,
+                  -1);
+    EXPECT_EQ(var(text, gcValUIVar::kTextLength)->Evaluate(), 3.0f);
+    text->SetText(gcUITextControl::TextRef(), 0, -1);
+    cManager::Remove(table.get());
+
+    text->SetWidgetFlag(gcUIWidget::kFlagFocusable, true);
+    gcValUIVar* focusable = var(text, gcValUIVar::kFocusable);
+    EXPECT_EQ(focusable->Evaluate(), 1.0f);
+    focusable->Set(0.0f);
+    EXPECT_EQ(focusable->Evaluate(), 1.0f) << "read-only";
+    text->SetWidgetFlag(gcUIWidget::kFlagPointedAt, true);
+    EXPECT_EQ(var(text, gcValUIVar::kPointedAt)->Evaluate(), 1.0f);
+
+    gcValUIVar* wrap = var(text, gcValUIVar::kWrapWidth);
+    struct Case
+    {
+        float set;
+        short stored;
+    };
+    for (const Case c :
+         {Case{400.9f, 400}, Case{-7.9f, -7}, Case{70000.0f, 4464}, Case{3.0e10f, -1}, Case{-3.0e10f, 0}}) {
+        wrap->Set(c.set);
+        EXPECT_EQ(text->m_wrapWidth, c.stored) << c.set;
+    }
+    wrap->Set(400.0f);
+    text->SetWidgetFlag(gcUIWidget::kFlagSizeDirty, false);
+    wrap->Set(400.5f);
+    EXPECT_FALSE(text->GetWidgetFlag(gcUIWidget::kFlagSizeDirty)) << "the stored width again";
+    EXPECT_EQ(wrap->Evaluate(), 400.0f);
+
+    gcValUIVar* password = var(text, gcValUIVar::kPassword);
+    password->Set(1.0f);
+    EXPECT_TRUE(text->IsPassword());
+    EXPECT_TRUE(text->GetWidgetFlag(gcUIWidget::kFlagSizeDirty));
+    text->SetWidgetFlag(gcUIWidget::kFlagSizeDirty, false);
+    password->Set(-2.0f);
+    EXPECT_FALSE(text->GetWidgetFlag(gcUIWidget::kFlagSizeDirty)) << "already masked";
+    EXPECT_EQ(password->Evaluate(), 1.0f);
+    password->Set(0.0f);
+    EXPECT_FALSE(text->IsPassword());
+
+    // Kind 7 with no widget id: the dialog codes still reach the dialog, the widget codes nothing.
+    auto* dialogOnly = Value<gcValUIVar>(nullptr);
+    dialogOnly->m_nCode = gcValUIVar::kOpenValue1;
+    dialogOnly->Set(6.0f);
+    EXPECT_EQ(m_dialog->m_variables[0], 6.0f);
+    dialogOnly->m_nCode = gcValUIVar::kWrapWidth;
+    EXPECT_EQ(dialogOnly->Evaluate(), 0.0f);
+}
+
+// ---- Position and size ----
+
+TEST_F(gcValUITest, PositionsStoreRoundedThirtySecondsAndAnglesWrapOnce)
+{
+    auto* text = Add<gcUITextControl>(m_dialog, 0);
+    auto* position = Value<gcValUIPosition>(text);
+    text->m_posY = 77;
+    struct Case
+    {
+        float set;
+        short stored;
+    };
+    for (const Case c : {Case{10.02f, 321}, Case{-0.015625f, -1}, Case{0.015625f, 1}, Case{1.0e12f, -1},
+                         Case{-1.0e12f, 0}, Case{1024.0f, -32768}}) {
+        position->Set(c.set);
+        EXPECT_EQ(text->m_posX, c.stored) << c.set;
+        EXPECT_EQ(text->m_posY, 77) << "y kept";
+    }
+    position->Set(10.02f);
+    EXPECT_EQ(position->Evaluate(), 10.03125f);
+    position->m_nComponent = gcValUIPosition::kY;
+    text->SetWidgetFlag(gcUIWidget::kFlagSizeDirty, false);
+    position->Set(2.0f);
+    EXPECT_EQ(text->m_posY, 64);
+    EXPECT_EQ(text->m_posX, 321);
+    EXPECT_TRUE(text->GetWidgetFlag(gcUIWidget::kFlagSizeDirty));
+
+    position->m_nComponent = gcValUIPosition::kAngle;
+    for (const auto& [set, stored] : {std::pair{270.0f, -90.0f}, {-540.0f, -180.0f}, {600.0f, 240.0f}}) {
+        position->Set(set);
+        EXPECT_EQ(text->m_angle, stored) << set;
+        EXPECT_EQ(position->Evaluate(), stored);
+    }
+
+    // Easing: 85% of the present value stays.
+    position->m_nComponent = gcValUIPosition::kX;
+    position->m_bSmoothing = true;
+    position->Set(0.0f);
+    text->m_posX = 0;
+    position->Set(100.0f);
+    EXPECT_EQ(position->Evaluate(), 15.0f);
+    position->Set(100.0f);
+    EXPECT_EQ(text->m_posX, 888);
+    EXPECT_EQ(position->Evaluate(), 27.75f);
+    position->m_fSmoothing = 1.0f;
+    position->Set(-50.0f);
+    EXPECT_EQ(text->m_posX, 888) << "a factor of 1.0 freezes it";
+}
+
+TEST_F(gcValUITest, ScrollCellAndScreenComponents)
+{
+    gcUIWidgetGroup* group = AddGroup(m_dialog, 2, 2, 0);
+    group->m_colWidths[0] = 30.0f;
+    group->m_colWidths[1] = 40.0f;
+    group->m_rowHeights[0] = 5.0f;
+    group->m_rowHeights[1] = 6.0f;
+    auto* inCell = AddTo<gcUITextControl>(group, 1);
+    auto* outside = Add<gcUITextControl>(m_dialog, 1);
+    auto* scroll = Value<gcValUIPosition>(group);
+    scroll->m_nComponent = gcValUIPosition::kScrollX;
+    scroll->Set(2.125f);
+    EXPECT_EQ(group->m_scrollX, 9);
+    EXPECT_EQ(scroll->Evaluate(), 2.25f);
+    scroll->m_nComponent = gcValUIPosition::kScrollY;
+    scroll->m_bSmoothing = true;
+    group->m_scrollY = 40;
+    scroll->Set(0.0f);
+    EXPECT_EQ(group->m_scrollY, 34) << "8.5 is 34 quarters";
+    auto* notGroup = Value<gcValUIPosition>(inCell);
+    notGroup->m_nComponent = gcValUIPosition::kScrollX;
+    EXPECT_EQ(notGroup->Evaluate(), 0.0f);
+    notGroup->Set(3.0f);
+
+    // Cell (0, 1): column 0 lies before it, row 1 below it.
+    auto* cell = Value<gcValUIPosition>(inCell);
+    cell->m_nComponent = gcValUIPosition::kCellX;
+    EXPECT_EQ(cell->Evaluate(), 30.0f);
+    cell->m_nComponent = gcValUIPosition::kCellY;
+    EXPECT_EQ(cell->Evaluate(), 6.0f);
+    cell->Set(50.0f);
+    EXPECT_EQ(cell->Evaluate(), 6.0f) << "read-only";
+    // Held by no cell of its owner, or owned by the dialog's root: (0, 0) from the invalid cell.
+    group->RemoveCellWidget(gcUICell(0, 1), inCell);
+    inCell->SetOwner(group);
+    cell->m_nComponent = gcValUIPosition::kCellX;
+    EXPECT_EQ(cell->Evaluate(), 0.0f);
+    inCell->SetOwner(nullptr);
+    group->InsertInDrawOrder(1, inCell, nullptr);
+    auto* rootCell = Value<gcValUIPosition>(outside);
+    rootCell->m_nComponent = gcValUIPosition::kCellX;
+    EXPECT_EQ(rootCell->Evaluate(), m_dialog->GetRoot().GetCellPos(gcUICell(0, 1)).x);
+
+    outside->m_screenLeft = 12.5f;
+    outside->m_screenBottom = -3.0f;
+    rootCell->m_nComponent = gcValUIPosition::kScreenLeft;
+    EXPECT_EQ(rootCell->Evaluate(), 12.5f);
+    rootCell->m_nComponent = gcValUIPosition::kScreenBottom;
+    rootCell->Set(1.0f);
+    EXPECT_EQ(rootCell->Evaluate(), -3.0f);
+    rootCell->m_nComponent = 9;
+    EXPECT_EQ(rootCell->Evaluate(), 0.0f);
+}
+
+TEST_F(gcValUITest, SizesOfControlsGroupsLayoutAndEffectScale)
+{
+    auto* sized = Add<gcUITextControl>(m_dialog, 0);
+    sized->m_sprites[0] = Sprite(1, 48.0f, 20.0f);
+    sized->m_nControlFlags |= gcUIControl::kControlSpriteSize;
+    auto* width = Value<gcValUISize>(sized);
+    EXPECT_EQ(width->Evaluate(), 48.0f) << "the sprite's width";
+    width->Set(10.0f);
+    EXPECT_EQ(sized->m_ownSize.x, 10.0f);
+    EXPECT_EQ(width->Evaluate(), 48.0f);
+    sized->m_nControlFlags &= ~gcUIControl::kControlSpriteSize;
+    EXPECT_EQ(width->Evaluate(), 10.0f);
+    width->m_nComponent = gcValUISize::kControlHeight;
+    EXPECT_EQ(width->Evaluate(), sized->m_ownSize.y);
+
+    width->m_nComponent = gcValUISize::kControlWidth;
+    sized->SetWidgetFlag(gcUIWidget::kFlagSizeDirty, false);
+    width->Set(10.0f);
+    EXPECT_FALSE(sized->GetWidgetFlag(gcUIWidget::kFlagSizeDirty)) << "an equal width marks nothing";
+    width->m_bSmoothing = true;
+    width->Set(20.0f);
+    EXPECT_FLOAT_EQ(sized->m_ownSize.x, 11.5f);
+    EXPECT_TRUE(sized->GetWidgetFlag(gcUIWidget::kFlagSizeDirty));
+
+    gcUIWidgetGroup* group = AddGroup(m_dialog, 1, 1, 1);
+    auto* groupHeight = Value<gcValUISize>(group);
+    groupHeight->m_nComponent = gcValUISize::kGroupHeight;
+    groupHeight->Set(33.0f);
+    EXPECT_EQ(group->m_height, 33.0f);
+    EXPECT_EQ(groupHeight->Evaluate(), 33.0f);
+    groupHeight->m_nComponent = gcValUISize::kControlWidth;
+    EXPECT_EQ(groupHeight->Evaluate(), 0.0f) << "a group is no control";
+
+    auto* layout = Value<gcValUISize>(sized);
+    layout->m_nComponent = gcValUISize::kLayoutWidth;
+    mVec2 outer;
+    mVec2 content;
+    sized->GetSize(&outer, &content, gcUIWidget::kLayoutMeasureText);
+    EXPECT_EQ(layout->Evaluate(), content.x);
+    layout->Set(500.0f);
+    EXPECT_EQ(sized->m_ownSize.x, 11.5f);
+    EXPECT_EQ(layout->Evaluate(), content.x) << "read-only";
+
+    auto* scale = Value<gcValUISize>(sized);
+    scale->m_nComponent = gcValUISize::kEffectScale;
+    for (const auto& [set, stored] : {std::pair{1.5f, 3072}, {0.00024f, 0}, {-0.5f, 64512}}) {
+        scale->Set(set);
+        EXPECT_EQ(sized->m_effectScale, stored) << set;
+    }
+    scale->Set(1.5f);
+    sized->SetWidgetFlag(gcUIWidget::kFlagSizeDirty, false);
+    scale->Set(1.5f);
+    EXPECT_TRUE(sized->GetWidgetFlag(gcUIWidget::kFlagSizeDirty)) << "the effect scale always marks it";
+    EXPECT_EQ(scale->Evaluate(), 1.5f);
+}
+
+// ---- Texture coordinates ----
+
+TEST_F(gcValUITest, TextureCoordinatesChangeTheSharedSprite)
+{
+    auto* first = Add<gcUITextControl>(m_dialog, 0);
+    auto* second = Add<gcUICheckBox>(m_dialog, 1);
+    const cHandleT<eSprite> sprite = Sprite(1);
+    first->m_sprites[0] = sprite;
+    second->m_sprites[2] = sprite;
+    auto* coordinate = Value<gcValUITexCoord>(first);
+    const float fresh[] = {0.0f, 0.0f, 1.0f, 1.0f};
+    for (int i = 0; i < 4; ++i) {
+        coordinate->m_nCoordinate = i;
+        EXPECT_EQ(coordinate->Evaluate(), fresh[i]) << i;
+    }
+    coordinate->m_nCoordinate = gcValUITexCoord::kU1;
+    coordinate->Set(0.25f);
+    EXPECT_EQ(sprite.Get()->m_texCoord1.x, 0.25f);
+    auto* other = Value<gcValUITexCoord>(second);
+    other->m_nState = 2;
+    EXPECT_EQ(other->Evaluate(), 0.25f) << "the sprite is shared";
+
+    coordinate->m_nCoordinate = gcValUITexCoord::kU2;
+    coordinate->m_bSmoothing = true;
+    coordinate->Set(0.0f);
+    EXPECT_FLOAT_EQ(coordinate->Evaluate(), 0.85f);
+    coordinate->Set(0.0f);
+    EXPECT_FLOAT_EQ(coordinate->Evaluate(), 0.7225f);
+
+    // An empty disabled slot, a coordinate or a state out of range: 0.0, nothing stored.
+    const mVec2 before1 = sprite.Get()->m_texCoord1;
+    const mVec2 before2 = sprite.Get()->m_texCoord2;
+    struct Case
+    {
+        int state;
+        int coordinate;
+    };
+    for (const Case c : {Case{1, 0}, Case{0, 4}, Case{0, -1}, Case{3, 0}, Case{-1, 0}, Case{1000, 2}}) {
+        coordinate->m_nState = c.state;
+        coordinate->m_nCoordinate = c.coordinate;
+        EXPECT_EQ(coordinate->Evaluate(), 0.0f) << c.state << " " << c.coordinate;
+        coordinate->Set(0.5f);
+    }
+    EXPECT_TRUE(Is(sprite.Get()->m_texCoord1, before1.x, before1.y));
+    EXPECT_TRUE(Is(sprite.Get()->m_texCoord2, before2.x, before2.y));
+    gcUIWidgetGroup* group = AddGroup(m_dialog, 1, 1, 2);
+    EXPECT_EQ(Value<gcValUITexCoord>(group)->Evaluate(), 0.0f) << "a group is no control";
+}
+
 } // namespace

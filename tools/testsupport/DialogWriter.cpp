@@ -175,6 +175,71 @@ FieldWriter CheckBox(const StateSpritesData& d, uint32_t version)
     return StateSprites(kCheckBoxTypeId, d, version);
 }
 
+FieldWriter ListSubscriber(int32_t typeId, uint32_t version, std::optional<int32_t> capacity)
+{
+    return [=](ChunkFileWriter& w) {
+        w.BeginObject(typeId, version);
+        w.BeginBlock(1);
+        w.EndBlock();
+        if (capacity) {
+            w.S32(*capacity);
+        }
+        w.EndBlock();
+    };
+}
+
+void WriteEditBoxBlock(ChunkFileWriter& w, const EditBoxData& d)
+{
+    w.BeginBlock(d.version);
+    WriteTextControlBlock(w, d.text);
+    w.U32(d.flags);
+    w.S32(d.blinkPeriod);
+    WriteSpriteList(w, d.sprites, d.spriteCount);
+    w.EndBlock();
+}
+
+void WriteMarqueeBlock(ChunkFileWriter& w, const MarqueeData& d)
+{
+    w.BeginBlock(d.version);
+    WriteTextControlBlock(w, d.text);
+    w.U32(d.flags);
+    w.S32(d.pause);
+    w.S32(d.speed);
+    w.EndBlock();
+}
+
+FieldWriter EditBox(const EditBoxData& d)
+{
+    return [d](ChunkFileWriter& w) {
+        w.S32(kEditBoxTypeId);
+        WriteEditBoxBlock(w, d);
+    };
+}
+
+FieldWriter Marquee(const MarqueeData& d)
+{
+    return [d](ChunkFileWriter& w) {
+        w.S32(kMarqueeTypeId);
+        WriteMarqueeBlock(w, d);
+    };
+}
+
+FieldWriter WidgetList(const WidgetListData& d)
+{
+    return [d](ChunkFileWriter& w) {
+        w.S32(kWidgetListTypeId);
+        w.BeginBlock(d.version);
+        WriteWidgetGroupBlock(w, d.group);
+        w.U32(d.listFlags);
+        if (d.subscriber) {
+            d.subscriber(w);
+        } else {
+            w.NoObject();
+        }
+        w.EndBlock();
+    };
+}
+
 WidgetGroupData MakeWidgetGroup(int32_t rows, int32_t cols, std::vector<std::vector<FieldWriter>> cells,
                                 uint32_t handle)
 {

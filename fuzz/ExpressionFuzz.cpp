@@ -96,7 +96,9 @@
 #include "game/ui/controls/gcUIButton.h"
 #include "game/ui/controls/gcUICheckBox.h"
 #include "game/ui/dialogs/gcUIDialog.h"
+#include "game/script/text/gcGenericSubscriber.h"
 #include "game/ui/managers/gcUI.h"
+#include "game/ui/widgets/gcUIWidgetList.h"
 #include "game/ui/managers/gcViewport.h"
 #include "math/mOCS.h"
 #include "platform/flash/NANDControl.h"
@@ -159,6 +161,7 @@ constexpr int32_t kClasses[] = {
     148, 147, 198, 144, // interface values: visible, enabled, pointed at, checked
     149, 199, 219, 151, // opacity, group wrap, scrollable, text parameter
     152, 145, 146, 150, // interface variable, position, size, texture coordinate
+    497,                // list information
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 
@@ -351,9 +354,9 @@ struct World
 };
 
 // The small dialog the interface values act on, made for each input and open on the full-screen manager: a
-// check box, a group of 2 x 2 holding a text control with two numeric parameters, and a button, each showing
-// one sprite. The runs' temporary object slots 7 to 9 (primary kinds 16 to 18) hold the check box, the group
-// and the text control.
+// check box, a widget list of 2 x 2 (a generic subscriber of three items, the second selected) holding a text
+// control with two numeric parameters, and a button, each showing one sprite. The runs' temporary object slots 7 to 9
+// (primary kinds 16 to 18) hold the check box, the group and the text control.
 struct DialogWorld
 {
     cDynamicMemPool& pool;
@@ -378,8 +381,15 @@ struct DialogWorld
         gcUIWidgetGroup& root = dialog->GetRoot();
         Check(root.SetDimensions(1, 3));
         auto* box = Place<gcUICheckBox>(root, 0);
-        auto* group = Place<gcUIWidgetGroup>(root, 1);
+        auto* group = Place<gcUIWidgetList>(root, 1);
         Check(group->SetDimensions(2, 2));
+        auto* items = new (&pool) gcGenericSubscriber(group);
+        group->SetSubscriber(items);
+        for (int i = 0; i < 3; ++i) {
+            items->OnAdded(gcGenericSubscriber::MakeItem(static_cast<float>(i)));
+        }
+        items->SetNumVisible(4);
+        items->Select(1);
         auto* text = Place<gcUITextControl>(*group, 3);
         Check(text->GetNumbers().SetSize(2, 1.5f));
         auto* button = Place<gcUIButton>(root, 2);

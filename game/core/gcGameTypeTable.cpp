@@ -182,6 +182,7 @@
 #include "game/script/text/gcUIControlString.h"
 #include "game/script/ui/gcValUI.h"
 #include "game/script/ui/gcValUIGeometry.h"
+#include "game/script/ui/gcValUIListInfo.h"
 #include "game/script/ui/gcValUITexCoord.h"
 #include "game/script/ui/gcValUIVar.h"
 #include "game/script/values/gcValControllerState.h"
@@ -581,7 +582,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {584, 108, nullptr, nullptr, 0, false, &gcValTableInfo::GetNewFunc, "gcValTableInfo"},
     {112, 108, nullptr, nullptr, 0, false, &gcValTrinaryOp::GetNewFunc, "gcValTrinaryOp"},
     {109, 108, nullptr, nullptr, 0, true, &gcLValue::GetNewFunc, "gcLValue"},
-    {497, 108, nullptr, nullptr, 0, false, nullptr, "gcValUIListInfo"},
+    {497, 108, nullptr, nullptr, 0, false, &gcValUIListInfo::GetNewFunc, "gcValUIListInfo"},
     {110, 108, nullptr, nullptr, 0, false, &gcValUnaryOp::GetNewFunc, "gcValUnaryOp"},
     {649, 108, nullptr, nullptr, 0, false, &gcValUserStatus::GetNewFunc, "gcValUserStatus"},
     {626, 108, nullptr, nullptr, 0, false, &gcValEntityCurrAnimOffset::GetNewFunc, "gcValEntityCurrAnimOffset"},

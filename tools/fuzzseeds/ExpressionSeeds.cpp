@@ -165,6 +165,7 @@ enum ClassIndex : uint8_t
     kUIPosition,
     kUISize,
     kUITexCoord,
+    kUIListInfo,
 };
 
 // Mode bits of the harness.
@@ -1207,6 +1208,11 @@ std::vector<NamedSeed> UISeeds()
         {"ui_size_group.bin", ui(kUISize, kValUISizeTypeId, kGroup, UIEasedFields(3, true))},
         {"ui_tex_coord.bin", ui(kUITexCoord, kValUITexCoordTypeId, kText, UITexCoordFields(0, 2, true))},
         {"ui_tex_coord_state.bin", ui(kUITexCoord, kValUITexCoordTypeId, kBox, UITexCoordFields(5, 1))},
+        {"ui_list_item.bin", ui(kUIListInfo, kValUIListInfoTypeId, kGroup, UIListInfoFields(4, NumberObject(1.9f)))},
+        {"ui_list_index.bin",
+         ui(kUIListInfo, kValUIListInfoTypeId, kGroup, UIListInfoFields(5, NumberObject(2.8e-45f)))},
+        {"ui_list_count.bin", ui(kUIListInfo, kValUIListInfoTypeId, kGroup, UIListInfoFields(0))},
+        {"ui_list_not_a_list.bin", ui(kUIListInfo, kValUIListInfoTypeId, kText, UIListInfoFields(1))},
     };
     for (int32_t code = 0; code <= 17; ++code) {
         // The widget codes on the text control, the dialog codes through the check box's dialog.

@@ -7,18 +7,24 @@
 #include "core/objects/cManager.h"
 #include "game/entity/core/gcStateMessages.h"
 #include "game/script/core/gcEvent.h"
+#include "game/script/core/gcValNumber.h"
+#include "game/script/text/gcGenericSubscriber.h"
 #include "game/script/ui/gcValUI.h"
 #include "game/script/ui/gcValUIGeometry.h"
+#include "game/script/ui/gcValUIListInfo.h"
 #include "game/script/ui/gcValUITexCoord.h"
 #include "game/script/ui/gcValUIVar.h"
 #include "game/ui/controls/gcUIButton.h"
 #include "game/ui/controls/gcUICheckBox.h"
 #include "game/ui/controls/gcUITextControl.h"
 #include "game/ui/tests/ControlTestSupport.h"
+#include "game/ui/widgets/gcUIWidgetList.h"
 #include "tools/testsupport/UIValueWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <functional>
 #include <memory>
 
@@ -733,6 +739,100 @@ TEST_F(gcValUITest, TextureCoordinatesChangeTheSharedSprite)
     EXPECT_TRUE(Is(sprite.Get()->m_texCoord2, before2.x, before2.y));
     gcUIWidgetGroup* group = AddGroup(m_dialog, 1, 1, 2);
     EXPECT_EQ(Value<gcValUITexCoord>(group)->Evaluate(), 0.0f) << "a group is no control";
+}
+
+// ---- List information ----
+
+TEST_F(gcValUITest, ListInformationReadsTheSubscriberAndTranslatesItemsAndPositions)
+{
+    auto* list = new (&m_pool) gcUIWidgetList(m_dialog);
+    ASSERT_TRUE(m_dialog->GetRoot().SetDimensions(1, 2));
+    m_dialog->GetRoot().InsertInDrawOrder(0, list, nullptr);
+    list->InsertIntoDialog(m_dialog);
+    auto* text = Add<gcUITextControl>(m_dialog, 1);
+    auto* info = Value<gcValUIListInfo>(list);
+    EXPECT_EQ(info->m_nQuery, gcValUIListInfo::kSelection);
+    EXPECT_EQ(info->Evaluate(), 0.0f) << "no subscriber";
+
+    // Without slots the generic subscriber's item for position i is the word i + 1.
+    auto* subscriber = new (&m_pool) gcGenericSubscriber(list);
+    list->SetSubscriber(subscriber);
+    auto query = [&](int n, gcValue* argument = nullptr) {
+        info->m_nQuery = n;
+        info->m_argument.Set(argument);
+        return info->Evaluate();
+    };
+    auto number = [&](float value) {
+        auto* v = new (&m_pool) gcValNumber(info);
+        v->SetValue(value);
+        return v;
+    };
+    EXPECT_EQ(query(0), 0.0f);
+    EXPECT_EQ(query(1), -1.0f);
+    EXPECT_EQ(query(2), -1.0f);
+    for (int i = 0; i < 5; ++i) {
+        subscriber->OnAdded(gcGenericSubscriber::MakeItem(static_cast<float>(i)));
+    }
+    subscriber->SetNumVisible(3);
+    subscriber->Select(3);
+    EXPECT_EQ(query(0), 5.0f);
+    EXPECT_EQ(query(1), 3.0f);
+    EXPECT_EQ(query(2), static_cast<float>(subscriber->GetFirstVisible()));
+    EXPECT_EQ(query(3), 3.0f);
+
+    // Query 4 truncates its position; the word comes back as the float's bits.
+    EXPECT_EQ(std::bit_cast<uint32_t>(query(4, number(2.9f))), 3u) << "position 2";
+    EXPECT_EQ(std::bit_cast<uint32_t>(query(4)), 1u) << "an empty argument is position 0";
+    const float third = query(4, number(3.0f));
+    EXPECT_EQ(query(5, number(third)), 3.0f);
+    EXPECT_EQ(std::bit_cast<uint32_t>(query(4, number(3.0e10f))), 0x80000000u) << "a saturated position";
+    for (int n : {6, -1}) {
+        EXPECT_EQ(query(n), 0.0f) << n;
+    }
+    EXPECT_EQ(Value<gcValUIListInfo>(text)->Evaluate(), 0.0f) << "a text control is no list";
+
+    // A copy owns its argument: it outlives its source.
+    info->m_nQuery = gcValUIListInfo::kIndexOf;
+    info->m_argument.Set(number(third));
+    auto* copy = Value<gcValUIListInfo>(nullptr, nullptr, 0);
+    copy->AssignCopy(info);
+    ASSERT_NE(copy->m_argument.Get(), nullptr);
+    EXPECT_NE(copy->m_argument.Get(), info->m_argument.Get());
+    EXPECT_EQ(copy->m_argument.Get()->GetOwner(), copy);
+    m_values.erase(std::find_if(m_values.begin(), m_values.end(), [&](const auto& v) { return v.get() == info; }));
+    EXPECT_EQ(copy->Evaluate(), 3.0f);
+
+    std::vector<cBase*> seen;
+    copy->VisitReferences(
+        0x200, nullptr, [](cBase*, cBase* object, void* c) { static_cast<std::vector<cBase*>*>(c)->push_back(object); },
+        &seen, 0);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), copy->m_argument.Get()), seen.end());
+}
+
+TEST_F(gcValUITest, ListInformationRecordsReadTheirArgumentInPlace)
+{
+    using snowtools::NumberObject;
+    auto* info = Value<gcValUIListInfo>(nullptr, nullptr, 0);
+    EXPECT_EQ(cType::FromId(snowtools::kValUIListInfoTypeId)->GetParentType(), gcValue::Type());
+    const UIWidgetSelectorData selector{.kind = 7};
+    ASSERT_TRUE(ReadOver(*info, snowtools::UIValueObject(snowtools::kValUIListInfoTypeId, selector,
+                                                         snowtools::UIListInfoFields(4, NumberObject(2.0f)))));
+    EXPECT_EQ(info->m_nQuery, 4);
+    gcValue* held = info->m_argument.Get();
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->Evaluate(), 2.0f);
+    ASSERT_TRUE(ReadOver(*info, snowtools::UIValueObject(snowtools::kValUIListInfoTypeId, selector,
+                                                         snowtools::UIListInfoFields(5, NumberObject(7.0f)))));
+    EXPECT_EQ(info->m_argument.Get(), held) << "a held argument of the same class reads in place";
+    EXPECT_EQ(held->Evaluate(), 7.0f);
+    for (uint32_t version : {1u, 3u}) {
+        EXPECT_FALSE(ReadOver(*info, snowtools::UIValueObject(snowtools::kValUIListInfoTypeId, selector,
+                                                              snowtools::UIListInfoFields(0), version)));
+        EXPECT_EQ(info->m_nQuery, 5) << version;
+    }
+    ASSERT_TRUE(ReadOver(
+        *info, snowtools::UIValueObject(snowtools::kValUIListInfoTypeId, selector, snowtools::UIListInfoFields(2))));
+    EXPECT_EQ(info->m_argument.Get(), nullptr) << "none empties the slot";
 }
 
 } // namespace

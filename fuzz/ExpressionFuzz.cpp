@@ -36,6 +36,9 @@
 // controller (arms entry 1) drives the look-at entry on its model's root, tracking the neighbour. The walker's
 // vertical motion scale and wall walking and the watcher's tracking are put back after each input.
 //
+// The interface values act on a small dialog made for each input (DialogWorld below), whose widgets stand in
+// the run's temporary object slots 7 to 9 (primary kinds 16 to 18).
+//
 // The game lists two maps and the map two region sets (its two regions; one of them
 // with a region on no disc) for the loading classes; the game's next-map request, the map's flags, region request
 // and object queue, and the entities' remembered navigation positions are put back after each input.
@@ -89,7 +92,13 @@
 #include "game/script/statements/gcScriptCall.h"
 #include "game/script/tests/support/EntityActionScene.h"
 #include "game/script/tests/support/EntityValueScene.h"
+#include "engine/render/text/eSprite.h"
+#include "game/ui/controls/gcUIButton.h"
+#include "game/ui/controls/gcUICheckBox.h"
+#include "game/ui/dialogs/gcUIDialog.h"
+#include "game/script/text/gcGenericSubscriber.h"
 #include "game/ui/managers/gcUI.h"
+#include "game/ui/widgets/gcUIWidgetList.h"
 #include "game/ui/managers/gcViewport.h"
 #include "math/mOCS.h"
 #include "platform/flash/NANDControl.h"
@@ -149,6 +158,10 @@ constexpr int32_t kClasses[] = {
     394, 454, 499, 459, // lobby game settings, friend, mail and user operations
     385, 291,           // lobby operation, scoreboard operation
     138,                // show dialog
+    148, 147, 198, 144, // interface values: visible, enabled, pointed at, checked
+    149, 199, 219, 151, // opacity, group wrap, scrollable, text parameter
+    152, 145, 146, 150, // interface variable, position, size, texture coordinate
+    497,                // list information
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 
@@ -339,6 +352,70 @@ struct World
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 };
+
+// The small dialog the interface values act on, made for each input and open on the full-screen manager: a
+// check box, a widget list of 2 x 2 (a generic subscriber of three items, the second selected) holding a text
+// control with two numeric parameters, and a button, each showing one sprite. The runs' temporary object slots 7 to 9
+// (primary kinds 16 to 18) hold the check box, the group and the text control.
+struct DialogWorld
+{
+    cDynamicMemPool& pool;
+    gcUIDialog* dialog = nullptr;
+    eSprite* sprite = nullptr;
+    gcUIWidget* objects[3] = {};
+
+    template <class T> T* Place(gcUIWidgetGroup& group, int cell)
+    {
+        auto* widget = new (&pool) T(dialog);
+        group.InsertInDrawOrder(cell, widget, nullptr);
+        widget->InsertIntoDialog(dialog);
+        return widget;
+    }
+
+    explicit DialogWorld(cDynamicMemPool& memory) : pool(memory)
+    {
+        sprite = new (&pool) eSprite(nullptr);
+        Check(cManager::Add(sprite));
+        dialog = new (&pool) gcUIDialog(nullptr);
+        Check(cManager::Add(dialog));
+        gcUIWidgetGroup& root = dialog->GetRoot();
+        Check(root.SetDimensions(1, 3));
+        auto* box = Place<gcUICheckBox>(root, 0);
+        auto* group = Place<gcUIWidgetList>(root, 1);
+        Check(group->SetDimensions(2, 2));
+        auto* items = new (&pool) gcGenericSubscriber(group);
+        group->SetSubscriber(items);
+        for (int i = 0; i < 3; ++i) {
+            items->OnAdded(gcGenericSubscriber::MakeItem(static_cast<float>(i)));
+        }
+        items->SetNumVisible(4);
+        items->Select(1);
+        auto* text = Place<gcUITextControl>(*group, 3);
+        Check(text->GetNumbers().SetSize(2, 1.5f));
+        auto* button = Place<gcUIButton>(root, 2);
+        for (gcUIControl* control :
+             {static_cast<gcUIControl*>(box), static_cast<gcUIControl*>(text), static_cast<gcUIControl*>(button)}) {
+            control->m_sprites[0] = cHandleT<eSprite>(sprite);
+            control->SetWidgetFlag(gcUIWidget::kFlagFocusable, true);
+        }
+        objects[0] = box;
+        objects[1] = group;
+        objects[2] = text;
+        gcUI::s_fullscreenUI.OpenDialog(dialog, nullptr, cHandle(), cHandle(), 1.0f, 2.0f, 3.0f);
+    }
+    ~DialogWorld()
+    {
+        gcUI::s_fullscreenUI.CloseAllDialogs();
+        gcUI::s_fullscreenUI.FreeQueuedDialogs();
+        cManager::Remove(dialog);
+        delete dialog;
+        cManager::Remove(sprite);
+        delete sprite;
+    }
+    DialogWorld(const DialogWorld&) = delete;
+    DialogWorld& operator=(const DialogWorld&) = delete;
+};
+const DialogWorld* s_pDialogWorld = nullptr;
 
 // Evaluations an object may need at worst: each object counts once, a call 100 times (its callee is out
 // of the visit's sight), all of it times 10000 under every while.
@@ -656,6 +733,11 @@ void Evaluate(World& world, const EntityWorld& entities, const gcExpression* sub
     data.pObjects[4] = entities.walker;
     data.pObjects[5] = entities.flyer;
     data.pObjects[6] = entities.watcher;
+    if (s_pDialogWorld != nullptr) {
+        for (int i = 0; i < 3; ++i) {
+            data.pObjects[7 + i] = s_pDialogWorld->objects[i];
+        }
+    }
     data.enumParams[0] = world.messages->Get(6);
 
     fEvaluate direct(nullptr);
@@ -776,7 +858,10 @@ void Run(const uint8_t* data, size_t size)
             stats->state = 2;
         }
         World world(pool, game, harness.entities.keys);
+        const DialogWorld dialogs(pool);
+        s_pDialogWorld = &dialogs;
         ReadAndRun(world, harness.entities, typeId, mode);
+        s_pDialogWorld = nullptr;
     }
     harness.entities.Restore();
     Check(pool.GetAllocator()->GetUsedSize() == usedBefore);

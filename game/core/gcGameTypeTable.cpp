@@ -180,6 +180,11 @@
 #include "game/script/text/gcSettingsSubscribers.h"
 #include "game/script/text/gcTableString.h"
 #include "game/script/text/gcUIControlString.h"
+#include "game/script/ui/gcValUI.h"
+#include "game/script/ui/gcValUIGeometry.h"
+#include "game/script/ui/gcValUIListInfo.h"
+#include "game/script/ui/gcValUITexCoord.h"
+#include "game/script/ui/gcValUIVar.h"
 #include "game/script/values/gcValControllerState.h"
 #include "game/script/values/gcValEnumerationEntry.h"
 #include "game/script/values/gcValEventVar.h"
@@ -577,7 +582,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {584, 108, nullptr, nullptr, 0, false, &gcValTableInfo::GetNewFunc, "gcValTableInfo"},
     {112, 108, nullptr, nullptr, 0, false, &gcValTrinaryOp::GetNewFunc, "gcValTrinaryOp"},
     {109, 108, nullptr, nullptr, 0, true, &gcLValue::GetNewFunc, "gcLValue"},
-    {497, 108, nullptr, nullptr, 0, false, nullptr, "gcValUIListInfo"},
+    {497, 108, nullptr, nullptr, 0, false, &gcValUIListInfo::GetNewFunc, "gcValUIListInfo"},
     {110, 108, nullptr, nullptr, 0, false, &gcValUnaryOp::GetNewFunc, "gcValUnaryOp"},
     {649, 108, nullptr, nullptr, 0, false, &gcValUserStatus::GetNewFunc, "gcValUserStatus"},
     {626, 108, nullptr, nullptr, 0, false, &gcValEntityCurrAnimOffset::GetNewFunc, "gcValEntityCurrAnimOffset"},
@@ -646,18 +651,18 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {279, 109, nullptr, nullptr, 0, false, &gcValStateTimer::GetNewFunc, "gcValStateTimer"},
     {232, 109, nullptr, nullptr, 0, false, &gcValStatsTracking::GetNewFunc, "gcValStatsTracking"},
     {536, 109, nullptr, nullptr, 0, false, &gcValTableEntry::GetNewFunc, "gcValTableEntry"},
-    {144, 109, nullptr, nullptr, 0, false, nullptr, "gcValUIChecked"},
-    {147, 109, nullptr, nullptr, 0, false, nullptr, "gcValUIEnabled"},
-    {198, 109, nullptr, nullptr, 0, false, nullptr, "gcValUIMouseOver"},
-    {149, 109, nullptr, nullptr, 0, false, nullptr, "gcValUIOpacity"},
-    {145, 109, nullptr, nullptr, 0, false, nullptr, "gcValUIPosition"},
-    {146, 109, nullptr, nullptr, 0, false, nullptr, "gcValUISize"},
-    {150, 109, nullptr, nullptr, 0, false, nullptr, "gcValUITexCoord"},
-    {151, 109, nullptr, nullptr, 0, false, nullptr, "gcValUITextParam"},
-    {152, 109, nullptr, nullptr, 0, false, nullptr, "gcValUIVar"},
-    {148, 109, nullptr, nullptr, 0, false, nullptr, "gcValUIVisible"},
-    {199, 109, nullptr, nullptr, 0, false, nullptr, "gcValUIGroupWrap"},
-    {219, 109, nullptr, nullptr, 0, false, nullptr, "gcValUIScrollable"},
+    {144, 109, nullptr, nullptr, 0, false, &gcValUIChecked::GetNewFunc, "gcValUIChecked"},
+    {147, 109, nullptr, nullptr, 0, false, &gcValUIEnabled::GetNewFunc, "gcValUIEnabled"},
+    {198, 109, nullptr, nullptr, 0, false, &gcValUIMouseOver::GetNewFunc, "gcValUIMouseOver"},
+    {149, 109, nullptr, nullptr, 0, false, &gcValUIOpacity::GetNewFunc, "gcValUIOpacity"},
+    {145, 109, nullptr, nullptr, 0, false, &gcValUIPosition::GetNewFunc, "gcValUIPosition"},
+    {146, 109, nullptr, nullptr, 0, false, &gcValUISize::GetNewFunc, "gcValUISize"},
+    {150, 109, nullptr, nullptr, 0, false, &gcValUITexCoord::GetNewFunc, "gcValUITexCoord"},
+    {151, 109, nullptr, nullptr, 0, false, &gcValUITextParam::GetNewFunc, "gcValUITextParam"},
+    {152, 109, nullptr, nullptr, 0, false, &gcValUIVar::GetNewFunc, "gcValUIVar"},
+    {148, 109, nullptr, nullptr, 0, false, &gcValUIVisible::GetNewFunc, "gcValUIVisible"},
+    {199, 109, nullptr, nullptr, 0, false, &gcValUIGroupWrap::GetNewFunc, "gcValUIGroupWrap"},
+    {219, 109, nullptr, nullptr, 0, false, &gcValUIScrollable::GetNewFunc, "gcValUIScrollable"},
     {157, 109, nullptr, nullptr, 0, false, &gcValVariable::GetNewFunc, "gcValVariable"},
 };
 

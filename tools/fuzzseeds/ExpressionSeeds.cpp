@@ -18,6 +18,7 @@
 #include "tools/testsupport/ShowDialogWriter.h"
 #include "tools/testsupport/TableWriter.h"
 #include "tools/testsupport/TextWriter.h"
+#include "tools/testsupport/UIValueWriter.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -152,6 +153,19 @@ enum ClassIndex : uint8_t
     kLobbyOp,
     kLobbyScoreboardOp,
     kShowDialog,
+    kUIVisible,
+    kUIEnabled,
+    kUIMouseOver,
+    kUIChecked,
+    kUIOpacity,
+    kUIGroupWrap,
+    kUIScrollable,
+    kUITextParam,
+    kUIVar,
+    kUIPosition,
+    kUISize,
+    kUITexCoord,
+    kUIListInfo,
 };
 
 // Mode bits of the harness.
@@ -1167,6 +1181,53 @@ std::vector<NamedSeed> NetworkSeeds()
     return seeds;
 }
 
+// The interface values on the harness's small dialog: the check box, the group and the text control stand in
+// the run's temporary object slots 7 to 9 (primary kinds 16 to 18); kind 1 names the messages, no widget.
+std::vector<NamedSeed> UISeeds()
+{
+    constexpr uint32_t kBox = 16;
+    constexpr uint32_t kGroup = 17;
+    constexpr uint32_t kText = 18;
+    auto ui = [](ClassIndex index, int32_t typeId, uint32_t kind, ScriptObject own, uint32_t version = 2) {
+        return Seed(index, kReadTwice, UIValueObject(typeId, {.kind = kind}, std::move(own), version));
+    };
+    std::vector<NamedSeed> seeds = {
+        {"ui_visible_group.bin", ui(kUIVisible, kValUIVisibleTypeId, kGroup, UIFields())},
+        {"ui_enabled_text.bin", ui(kUIEnabled, kValUIEnabledTypeId, kText, UIFields())},
+        {"ui_mouse_over.bin", ui(kUIMouseOver, kValUIMouseOverTypeId, kBox, UIFields())},
+        {"ui_checked.bin", ui(kUIChecked, kValUICheckedTypeId, kBox, UIFields())},
+        {"ui_checked_v3.bin", ui(kUIChecked, kValUICheckedTypeId, kBox, UIFields(), 3)},
+        {"ui_opacity_widget.bin", ui(kUIOpacity, kValUIOpacityTypeId, kText, UIFields())},
+        {"ui_opacity_dialog_kind7.bin", ui(kUIOpacity, kValUIOpacityTypeId, 7, UIFields())},
+        {"ui_group_wrap.bin", ui(kUIGroupWrap, kValUIGroupWrapTypeId, kGroup, UIFields())},
+        {"ui_scrollable.bin", ui(kUIScrollable, kValUIScrollableTypeId, kGroup, UIFields())},
+        {"ui_text_param.bin", ui(kUITextParam, kValUITextParamTypeId, kText, UIFields(1))},
+        {"ui_text_param_outside.bin", ui(kUITextParam, kValUITextParamTypeId, kText, UIFields(2))},
+        {"ui_size_layout.bin", ui(kUISize, kValUISizeTypeId, kText, UIEasedFields(4))},
+        {"ui_size_scale.bin", ui(kUISize, kValUISizeTypeId, kBox, UIEasedFields(6, true, 0.5f))},
+        {"ui_size_group.bin", ui(kUISize, kValUISizeTypeId, kGroup, UIEasedFields(3, true))},
+        {"ui_tex_coord.bin", ui(kUITexCoord, kValUITexCoordTypeId, kText, UITexCoordFields(0, 2, true))},
+        {"ui_tex_coord_state.bin", ui(kUITexCoord, kValUITexCoordTypeId, kBox, UITexCoordFields(5, 1))},
+        {"ui_list_item.bin", ui(kUIListInfo, kValUIListInfoTypeId, kGroup, UIListInfoFields(4, NumberObject(1.9f)))},
+        {"ui_list_index.bin",
+         ui(kUIListInfo, kValUIListInfoTypeId, kGroup, UIListInfoFields(5, NumberObject(2.8e-45f)))},
+        {"ui_list_count.bin", ui(kUIListInfo, kValUIListInfoTypeId, kGroup, UIListInfoFields(0))},
+        {"ui_list_not_a_list.bin", ui(kUIListInfo, kValUIListInfoTypeId, kText, UIListInfoFields(1))},
+    };
+    for (int32_t code = 0; code <= 17; ++code) {
+        // The widget codes on the text control, the dialog codes through the check box's dialog.
+        const bool widget = code == 3 || code >= 13;
+        seeds.push_back({"ui_var_" + std::to_string(code) + ".bin",
+                         ui(kUIVar, kValUIVarTypeId, widget ? kText : kBox, UIFields(code))});
+    }
+    for (int32_t component = 0; component <= 9; ++component) {
+        const uint32_t kind = component == 3 || component == 4 ? kGroup : kText;
+        seeds.push_back({"ui_position_" + std::to_string(component) + ".bin",
+                         ui(kUIPosition, kValUIPositionTypeId, kind, UIEasedFields(component, component % 2 == 0))});
+    }
+    return seeds;
+}
+
 bool WriteExpressionSeeds(const std::filesystem::path& root)
 {
     const std::filesystem::path folder = root / "ExpressionFuzz";
@@ -1177,7 +1238,7 @@ bool WriteExpressionSeeds(const std::filesystem::path& root)
     }
     bool ok = true;
     for (const auto& seeds : {Seeds(), EntitySeeds(), MediaConsoleSeeds(), SaveUserAndPlayerSeeds(), CameraSeeds(),
-                              LoadingSeeds(), ScreenAndNavigationSeeds(), NetworkSeeds()}) {
+                              LoadingSeeds(), ScreenAndNavigationSeeds(), NetworkSeeds(), UISeeds()}) {
         for (const NamedSeed& seed : seeds) {
             ok = snowseeds::WriteSeed(folder, seed.name, seed.bytes) && ok;
         }

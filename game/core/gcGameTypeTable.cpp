@@ -225,6 +225,7 @@
 #include "game/script/world/gcDoViewportSetConfig.h"
 #include "game/ui/controls/gcUIButton.h"
 #include "game/ui/controls/gcUICheckBox.h"
+#include "game/ui/controls/gcUIEditBox.h"
 #include "game/ui/dialogs/gcUIDialog.h"
 #include "game/ui/managers/gcUI.h"
 #include "game/ui/managers/gcViewport.h"
@@ -393,7 +394,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     // under gcUITextControl (512)
     {517, 512, nullptr, nullptr, 0, false, &gcUIButton::GetNewFunc, "gcUIButton"},
     {127, 512, nullptr, nullptr, 0, false, &gcUICheckBox::GetNewFunc, "gcUICheckBox"},
-    {371, 512, nullptr, nullptr, 0, false, nullptr, "gcUIEditBox"},
+    {371, 512, nullptr, nullptr, 0, false, &gcUIEditBox::GetNewFunc, "gcUIEditBox"},
     {191, 512, nullptr, nullptr, 0, false, nullptr, "gcUIMarqueeControl"},
     // under gcUIWidget (132)
     {513, 132, nullptr, nullptr, 0, false, &gcUIControl::GetNewFunc, "gcUIControl"},

@@ -175,6 +175,48 @@ FieldWriter CheckBox(const StateSpritesData& d, uint32_t version)
     return StateSprites(kCheckBoxTypeId, d, version);
 }
 
+FieldWriter EditBox(const EditBoxData& d)
+{
+    return [d](ChunkFileWriter& w) {
+        w.S32(kEditBoxTypeId);
+        w.BeginBlock(d.version);
+        WriteTextControlBlock(w, d.text);
+        w.U32(d.flags);
+        w.S32(d.blinkPeriod);
+        WriteSpriteList(w, d.sprites, d.spriteCount);
+        w.EndBlock();
+    };
+}
+
+FieldWriter Marquee(const MarqueeData& d)
+{
+    return [d](ChunkFileWriter& w) {
+        w.S32(kMarqueeTypeId);
+        w.BeginBlock(d.version);
+        WriteTextControlBlock(w, d.text);
+        w.U32(d.flags);
+        w.S32(d.pause);
+        w.S32(d.speed);
+        w.EndBlock();
+    };
+}
+
+FieldWriter WidgetList(const WidgetListData& d)
+{
+    return [d](ChunkFileWriter& w) {
+        w.S32(kWidgetListTypeId);
+        w.BeginBlock(d.version);
+        WriteWidgetGroupBlock(w, d.group);
+        w.U32(d.listFlags);
+        if (d.subscriber) {
+            d.subscriber(w);
+        } else {
+            w.NoObject();
+        }
+        w.EndBlock();
+    };
+}
+
 WidgetGroupData MakeWidgetGroup(int32_t rows, int32_t cols, std::vector<std::vector<FieldWriter>> cells,
                                 uint32_t handle)
 {

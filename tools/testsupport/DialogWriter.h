@@ -24,6 +24,9 @@ constexpr int32_t kControlTypeId = 513;
 constexpr int32_t kTextControlTypeId = 512;
 constexpr int32_t kButtonTypeId = 517;
 constexpr int32_t kCheckBoxTypeId = 127;
+constexpr int32_t kEditBoxTypeId = 371;
+constexpr int32_t kMarqueeTypeId = 191;
+constexpr int32_t kWidgetListTypeId = 134;
 
 // A message handler: the message (enumeration reference and entry), the kind, the function and the
 // event object (none when not given).
@@ -146,6 +149,38 @@ struct StateSpritesData
     std::optional<int32_t> spriteCount;
 };
 
+// An edit box's block around the text-control part: edit flags, blink period in ticks, then the cursor
+// sprites (the count written is spriteCount when given, else their number).
+struct EditBoxData
+{
+    TextControlData text;
+    uint32_t version = 4;
+    uint32_t flags = 0x80000001u;
+    int32_t blinkPeriod = 600;
+    std::vector<RefData> sprites;
+    std::optional<int32_t> spriteCount;
+};
+
+// A marquee's block around the text-control part: flags, pause in ticks and speed.
+struct MarqueeData
+{
+    TextControlData text;
+    uint32_t version = 1;
+    uint32_t flags = 0;
+    int32_t pause = 600;
+    int32_t speed = 32;
+};
+
+// A widget list's block around the group part: list flags, then the subscriber as one typed object
+// (the no-object mark when not given).
+struct WidgetListData
+{
+    WidgetGroupData group;
+    uint32_t version = 3;
+    uint32_t listFlags = 0;
+    FieldWriter subscriber;
+};
+
 // A count (given or the list's) and the sprite references.
 void WriteSpriteList(ChunkFileWriter& w, const std::vector<RefData>& sprites, std::optional<int32_t> count);
 void WriteControlBlock(ChunkFileWriter& w, const ControlData& d);
@@ -157,6 +192,9 @@ FieldWriter Control(const ControlData& d);
 FieldWriter TextControl(const TextControlData& d);
 FieldWriter Button(const StateSpritesData& d, uint32_t version = 1);
 FieldWriter CheckBox(const StateSpritesData& d, uint32_t version = 3);
+FieldWriter EditBox(const EditBoxData& d);
+FieldWriter Marquee(const MarqueeData& d);
+FieldWriter WidgetList(const WidgetListData& d);
 
 // A handler as a typed object.
 void WriteMessageHandler(ChunkFileWriter& w, const MessageHandlerData& h);

@@ -313,7 +313,7 @@ TEST_F(gcGameTypesFileTest, ANestedRecordOfEachBuiltClassCreatesIt)
 TEST_F(gcGameTypesFileTest, DataNamingAClassNotBuiltYetIsSkipped)
 {
     cDynamicMemPool pool("Nested", 0x4000, 0);
-    for (int id : {371, 300}) {
+    for (int id : {132, 300}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(Create(id, &pool), nullptr);
     }

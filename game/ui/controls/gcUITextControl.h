@@ -112,6 +112,10 @@ public:
     short m_wrapWidth = 320;
     unsigned short m_nTextFlags = 0;
 
+protected:
+    // The own buffer, for controls that edit it in place; they announce their changes themselves.
+    cArray<char16_t>& GetEditableText() { return m_text; }
+
 private:
     // The request fields every print shares: text, layout, parameters and cursor.
     void FillRequest(eFontDraw* draw, const char16_t* text) const;

@@ -166,9 +166,9 @@ TEST_F(gcUIWidgetGroupTest, CellListsDropWhatIsNoWidget)
     MessageHandlerData handler = uiWrite::Handler(1);
     g.cells[0] = {uiWrite::Widget(0x10000, "A"), [handler](ChunkFileWriter& w) { WriteMessageHandler(w, handler); },
                   uiWrite::Widget(0x30001, "B")};
-    // A class the type table cannot create (an edit box, not built yet) is skipped too.
+    // A class the type table cannot create (the abstract widget) is skipped too.
     g.cells[1] = {[](ChunkFileWriter& w) {
-                      w.BeginObject(371, 1);
+                      w.BeginObject(132, 1);
                       w.EndBlock();
                   },
                   uiWrite::Widget(0x50002, "C")};

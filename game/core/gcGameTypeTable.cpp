@@ -215,6 +215,7 @@
 #include "game/script/saves/gcValMemCardStatus.h"
 #include "game/script/saves/gcValSaveGame.h"
 #include "game/script/world/gcDoTriggerActivate.h"
+#include "game/script/ui/gcDoUIEditBoxOp.h"
 #include "game/script/ui/gcDoUIFade.h"
 #include "game/script/ui/gcDoUISendMessage.h"
 #include "game/script/ui/gcDoUISetState.h"
@@ -496,7 +497,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {538, 107, nullptr, nullptr, 0, false, &gcDoTableQuery::GetNewFunc, "gcDoTableQuery"},
     {223, 107, nullptr, nullptr, 0, false, &gcDoTimerActivate::GetNewFunc, "gcDoTimerActivate"},
     {251, 107, nullptr, nullptr, 0, false, &gcDoTriggerActivate::GetNewFunc, "gcDoTriggerActivate"},
-    {372, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUIEditBoxOp"},
+    {372, 107, nullptr, nullptr, 0, false, &gcDoUIEditBoxOp::GetNewFunc, "gcDoUIEditBoxOp"},
     {516, 107, nullptr, nullptr, 0, false, &gcDoUIEffect::GetNewFunc, "gcDoUIEffect"},
     {353, 107, nullptr, nullptr, 0, false, &gcDoUIFade::GetNewFunc, "gcDoUIFade"},
     {337, 107, nullptr, nullptr, 0, false, &gcDoUISetFocus::GetNewFunc, "gcDoUISetFocus"},

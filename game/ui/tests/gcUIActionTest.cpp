@@ -14,12 +14,14 @@
 #include "game/script/selectors/gcDesiredEventParams.h"
 #include "game/script/text/gcString.h"
 #include "game/script/text/gcStringTable.h"
+#include "game/script/ui/gcDoUIEditBoxOp.h"
 #include "game/script/ui/gcDoUIFade.h"
 #include "game/script/ui/gcDoUISendMessage.h"
 #include "game/script/ui/gcDoUISetState.h"
 #include "game/script/ui/gcDoUISetText.h"
 #include "game/script/ui/gcDoUIWidgetForEach.h"
 #include "game/script/ui/gcUIWidgetActions.h"
+#include "game/ui/controls/gcUIEditBox.h"
 #include "game/ui/controls/gcUITextControl.h"
 #include "game/ui/managers/gcViewport.h"
 #include "game/ui/tests/ControlTestSupport.h"
@@ -213,6 +215,7 @@ TEST_F(gcUIActionTest, EachStatementReadsItsVersionsAndRefusesOthers)
         {snowtools::kUISendMessageTypeId, 1, 1, gcDoUISendMessage::Type()},
         {snowtools::kUIFadeTypeId, 3, 4, gcDoUIFade::Type()},
         {snowtools::kUIWidgetForEachTypeId, 1, 1, gcDoUIWidgetForEach::Type()},
+        {snowtools::kUIEditBoxOpTypeId, 2, 2, gcDoUIEditBoxOp::Type()},
     };
     for (const Case& c : cases) {
         for (uint32_t version = c.lowest; version <= c.highest; ++version) {
@@ -235,6 +238,7 @@ TEST_F(gcUIActionTest, EachStatementReadsItsVersionsAndRefusesOthers)
     EXPECT_EQ(fade->nFlags, 3u);
     EXPECT_EQ(fade->eventValues.GetSize(), 1);
     EXPECT_STREQ(fade->GetCompletedEvent().GetName(), "OnCompleted");
+    EXPECT_EQ(Make<gcDoUIEditBoxOp>()->nOperation, gcDoUIEditBoxOp::kDeleteBackward);
     EXPECT_EQ(Make<gcDoUIEffect>()->widget.nPrimary, gcDesiredUIWidgetHelper::kInitiator);
 }
 
@@ -828,6 +832,83 @@ TEST_F(gcUIActionTest, AFadeOfACameraAndTheEventWhenItEnds)
     EXPECT_EQ(fader.m_pEvent, nullptr);
     fader.Update(120);
     EXPECT_EQ(tNote::s_log.size(), 1u);
+}
+
+// ---- Edit boxes ----
+
+class gcUIEditBoxOpTest : public gcUIActionTest
+{
+protected:
+    gcUIEditBox* Box(const char16_t* text, int cursor, int capacity = 16)
+    {
+        auto* box = Add<gcUIEditBox>(nullptr, m_next++);
+        EXPECT_TRUE(box->SetCapacity(capacity));
+        box->SetText(text, -1);
+        box->SetCursorPos(cursor);
+        return box;
+    }
+    gcDoUIEditBoxOp* Op(int operation, const char16_t* text = nullptr)
+    {
+        auto* action = Make<gcDoUIEditBoxOp>();
+        action->nOperation = operation;
+        if (text != nullptr) {
+            action->m_pText.Store(new (&m_pool) tValue(action, text));
+        }
+        return action;
+    }
+    static std::u16string Text(const gcUIEditBox* box) { return Str(box->GetText()); }
+    int m_next = 0;
+};
+
+TEST_F(gcUIEditBoxOpTest, OperationsEditAtTheCursorAndAnswerOneEvenWhenNothingChanged)
+{
+    struct Case
+    {
+        int operation;
+        const char16_t* text;
+        float value;
+        int cursor;
+        const char16_t* expectText;
+        int expectCursor;
+    };
+    const Case cases[] = {
+        {3, nullptr, 0.0f, 0, u"abcd", 0},          // the default at the start: nothing
+        {3, nullptr, 0.0f, 2, u"acd", 1},           // backspace
+        {2, nullptr, 0.0f, 1, u"acd", 1},           // delete at the cursor
+        {2, nullptr, 0.0f, 4, u"abcd", 4},          // nothing after the last character
+        {0, u"XY", 0.0f, 2, u"abcdXY", 2},          // appended after the last character, the cursor stays
+        {1, u"XY", 0.0f, 2, u"abXYcd", 4},          // inserted at the cursor
+        {0, u"0123456789ABC", 0.0f, 1, u"abcd", 1}, // does not fit: refused whole
+        {4, nullptr, 2.9f, 0, u"abcd", 2},          // truncated toward zero
+        {4, nullptr, 99.0f, 0, u"abcd", 4},         // clamped into the text
+        {5, nullptr, -1.5f, 3, u"abcd", 2},         // one back
+        {9, nullptr, 0.0f, 3, u"abcd", 3},          // unknown
+    };
+    for (const Case& c : cases) {
+        gcUIEditBox* box = Box(u"abcd", c.cursor);
+        gcDoUIEditBoxOp* action = Op(c.operation, c.text);
+        SetNumber(action->value, c.value);
+        EXPECT_EQ(Run(action, box), 1.0f) << c.operation;
+        EXPECT_EQ(Text(box), c.expectText) << c.operation << " at " << c.cursor;
+        EXPECT_EQ(box->GetCursorPos(), c.expectCursor) << c.operation << " at " << c.cursor;
+    }
+}
+
+TEST_F(gcUIEditBoxOpTest, NoBoxOrNoTextIsRefused)
+{
+    gcUIEditBox* box = Box(u"ab", 1);
+    for (int operation : {0, 1}) {
+        EXPECT_EQ(Run(Op(operation), box), 0.0f) << operation;
+    }
+    EXPECT_EQ(Text(box), u"ab");
+    EXPECT_EQ(Run(Op(3), TextControl()), 0.0f) << "a text control is no edit box";
+    // Without a buffer, appending does nothing and still answers 1.0.
+    auto* bare = Add<gcUIEditBox>(nullptr, m_next++);
+    EXPECT_EQ(Run(Op(0, u"x"), bare), 1.0f);
+    EXPECT_EQ(bare->GetText(), nullptr);
+    // A text longer than the fetch buffer arrives cut to it and is refused by a small box.
+    EXPECT_EQ(Run(Op(1, std::u16string(5000, u'y').c_str()), box), 1.0f);
+    EXPECT_EQ(Text(box), u"ab");
 }
 
 // ---- Widget iteration ----

@@ -36,6 +36,10 @@
 // controller (arms entry 1) drives the look-at entry on its model's root, tracking the neighbour. The walker's
 // vertical motion scale and wall walking and the watcher's tracking are put back after each input.
 //
+// The interface statements act on a small dialog made for each input and open on the full-screen manager: its
+// root's three cells hold a text control (the frame's object slot 7, primary kind 16), an edit box (slot 8, kind
+// 17) and a 2 x 2 group of two text controls (slot 9, kind 18); the dialog is the run's loop object (kind 5).
+//
 // The game lists two maps and the map two region sets (its two regions; one of them
 // with a region on no disc) for the loading classes; the game's next-map request, the map's flags, region request
 // and object queue, and the entities' remembered navigation positions are put back after each input.
@@ -89,6 +93,8 @@
 #include "game/script/statements/gcScriptCall.h"
 #include "game/script/tests/support/EntityActionScene.h"
 #include "game/script/tests/support/EntityValueScene.h"
+#include "game/ui/controls/gcUIEditBox.h"
+#include "game/ui/dialogs/gcUIDialog.h"
 #include "game/ui/managers/gcUI.h"
 #include "game/ui/managers/gcViewport.h"
 #include "math/mOCS.h"
@@ -149,6 +155,10 @@ constexpr int32_t kClasses[] = {
     394, 454, 499, 459, // lobby game settings, friend, mail and user operations
     385, 291,           // lobby operation, scoreboard operation
     138,                // show dialog
+    253, 236, 506, 230, // set text, font, text colour, anchor
+    367, 627, 337, 516, // set sprite, frame sprite, focus, effect
+    445, 514, 353, 372, // widget state, send message, fade, edit box operation
+    466,                // widget loop
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 
@@ -635,6 +645,50 @@ struct EntityWorld
     unsigned int commonFlags[2] = {};
 };
 
+// The interface statements' dialog, made in pool and opened on the full-screen manager; closed and deleted
+// with everything the statements did to it.
+struct DialogWorld
+{
+    explicit DialogWorld(cMemPool& pool)
+    {
+        dialog = new (&pool) gcUIDialog(nullptr);
+        gcUIWidgetGroup& root = dialog->GetRoot();
+        Check(root.SetDimensions(1, 3));
+        text = Add<gcUITextControl>(pool, root, 0);
+        Check(text->SetCapacity(32));
+        box = Add<gcUIEditBox>(pool, root, 1);
+        Check(box->SetCapacity(16));
+        group = Add<gcUIWidgetGroup>(pool, root, 2);
+        Check(group->SetDimensions(2, 2));
+        Add<gcUITextControl>(pool, *group, 0);
+        Add<gcUITextControl>(pool, *group, 3);
+        Check(gcUI::s_fullscreenUI.OpenDialog(dialog, nullptr, cHandle(), cHandle(), 0.0f, 0.0f, 0.0f) == dialog);
+    }
+    ~DialogWorld()
+    {
+        gcUI::s_fullscreenUI.CloseAllDialogs();
+        gcUI::s_fullscreenUI.FreeQueuedDialogs();
+        gcUI::s_fullscreenUI.ForgetDialog(dialog);
+        delete dialog;
+    }
+    DialogWorld(const DialogWorld&) = delete;
+    DialogWorld& operator=(const DialogWorld&) = delete;
+
+    template <class T> T* Add(cMemPool& pool, gcUIWidgetGroup& into, int cell)
+    {
+        auto* widget = new (&pool) T(dialog);
+        into.InsertInDrawOrder(cell, widget, nullptr);
+        widget->InsertIntoDialog(dialog);
+        return widget;
+    }
+
+    gcUIDialog* dialog = nullptr;
+    gcUITextControl* text = nullptr;
+    gcUIEditBox* box = nullptr;
+    gcUIWidgetGroup* group = nullptr;
+};
+const DialogWorld* s_pDialogs = nullptr;
+
 // Evaluates subject outside any run, in a frame of its own and inside D's delivery of message 5 in X.
 void Evaluate(World& world, const EntityWorld& entities, const gcExpression* subject, bool withText)
 {
@@ -656,6 +710,12 @@ void Evaluate(World& world, const EntityWorld& entities, const gcExpression* sub
     data.pObjects[4] = entities.walker;
     data.pObjects[5] = entities.flyer;
     data.pObjects[6] = entities.watcher;
+    if (const DialogWorld* dialogs = s_pDialogs) {
+        data.pObjects[7] = dialogs->text;
+        data.pObjects[8] = dialogs->box;
+        data.pObjects[9] = dialogs->group;
+        data.pLoopObject = dialogs->dialog;
+    }
     data.enumParams[0] = world.messages->Get(6);
 
     fEvaluate direct(nullptr);
@@ -776,7 +836,10 @@ void Run(const uint8_t* data, size_t size)
             stats->state = 2;
         }
         World world(pool, game, harness.entities.keys);
+        const DialogWorld dialogs(pool);
+        s_pDialogs = &dialogs;
         ReadAndRun(world, harness.entities, typeId, mode);
+        s_pDialogs = nullptr;
     }
     harness.entities.Restore();
     Check(pool.GetAllocator()->GetUsedSize() == usedBefore);

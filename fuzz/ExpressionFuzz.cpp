@@ -36,7 +36,7 @@
 // controller (arms entry 1) drives the look-at entry on its model's root, tracking the neighbour. The walker's
 // vertical motion scale and wall walking and the watcher's tracking are put back after each input.
 //
-// The interface statements act on a small dialog made for each input and open on the full-screen manager: its
+// The interface statements act on a small dialog made for each of their inputs and open on the full-screen manager: its
 // root's three cells hold a text control (the frame's object slot 7, primary kind 16), an edit box (slot 8, kind
 // 17) and a 2 x 2 group of two text controls (slot 9, kind 18); the dialog is the run's loop object (kind 5).
 //
@@ -106,6 +106,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -689,6 +690,16 @@ struct DialogWorld
 };
 const DialogWorld* s_pDialogs = nullptr;
 
+bool ActsOnDialogs(int32_t typeId)
+{
+    for (int32_t id : {253, 236, 506, 230, 367, 627, 337, 516, 445, 514, 353, 372, 466}) {
+        if (id == typeId) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Evaluates subject outside any run, in a frame of its own and inside D's delivery of message 5 in X.
 void Evaluate(World& world, const EntityWorld& entities, const gcExpression* subject, bool withText)
 {
@@ -836,8 +847,12 @@ void Run(const uint8_t* data, size_t size)
             stats->state = 2;
         }
         World world(pool, game, harness.entities.keys);
-        const DialogWorld dialogs(pool);
-        s_pDialogs = &dialogs;
+        // Made only for the classes that act on it: the others run at full speed.
+        std::optional<DialogWorld> dialogs;
+        if (ActsOnDialogs(typeId)) {
+            dialogs.emplace(pool);
+            s_pDialogs = &*dialogs;
+        }
         ReadAndRun(world, harness.entities, typeId, mode);
         s_pDialogs = nullptr;
     }

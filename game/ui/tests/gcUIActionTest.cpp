@@ -307,6 +307,79 @@ TEST_F(gcUIActionTest, AWidgetOfAnotherClassIsNoTargetAndChangesNothing)
     EXPECT_EQ(plain->m_anchor, 9);
 }
 
+TEST_F(gcUIActionTest, CopiesTakeTheFlagBitsAndDeepCopiesButNeverTheLink)
+{
+    auto* text = Make<gcDoUISetText>();
+    text->SetLinkFlags(gcAction::kDisabled | gcAction::kFlag1);
+    text->SetNext(Make<gcDoUISetOrigin>());
+    text->nMode = gcDoUISetText::kModeValue;
+    text->nParameterSlot = 2;
+    text->widget.nPrimary = gcDesiredUIWidgetHelper::kTempObject3;
+    auto* table = new (&m_pool) gcDesiredStringTable(text);
+    table->m_record.nPrimary = gcDesiredObjectHelper::kHandle;
+    table->m_record.hObject = cHandle(m_table);
+    text->m_pTable.Store(table);
+    SetNumber(text->index, 3.0f);
+    auto* copy = static_cast<gcDoUISetText*>(text->Copy(&m_pool, nullptr));
+    ASSERT_NE(copy, nullptr);
+    m_actions.push_back(copy);
+    EXPECT_EQ(copy->GetLinkFlags(), gcAction::kDisabled | gcAction::kFlag1);
+    EXPECT_EQ(copy->GetNext(), nullptr);
+    EXPECT_EQ(copy->nMode, gcDoUISetText::kModeValue);
+    EXPECT_EQ(copy->nParameterSlot, 2);
+    EXPECT_EQ(copy->widget.nPrimary, gcDesiredUIWidgetHelper::kTempObject3);
+    const gcDesiredStringTable* copiedTable = copy->m_pTable;
+    ASSERT_NE(copiedTable, nullptr);
+    EXPECT_NE(copiedTable, table);
+    EXPECT_TRUE(copiedTable->m_record.hObject == cHandle(m_table));
+    ASSERT_NE(copy->index.Get(), nullptr);
+    EXPECT_NE(copy->index.Get(), text->index.Get());
+    EXPECT_EQ(copy->index.Get()->Evaluate(), 3.0f);
+
+    // The loop's body, the fade's event and values, and the message's arguments are the copy's own.
+    auto* loop = Make<gcDoUIWidgetForEach>();
+    Statement(loop->body, 4);
+    auto* loopCopy = static_cast<gcDoUIWidgetForEach*>(loop->Copy(&m_pool, nullptr));
+    m_actions.push_back(loopCopy);
+    ASSERT_NE(loopCopy->body.GetHead(), nullptr);
+    EXPECT_NE(loopCopy->body.GetHead(), loop->body.GetHead());
+    auto* fade = Make<gcDoUIFade>();
+    Statement(fade->m_completed.GetStatements(), 5);
+    auto* value = new (&m_pool) gcValNumber(fade);
+    value->SetValue(4.0f);
+    fade->eventValues[0] = value;
+    auto* fadeCopy = static_cast<gcDoUIFade*>(fade->Copy(&m_pool, nullptr));
+    m_actions.push_back(fadeCopy);
+    EXPECT_STREQ(fadeCopy->GetCompletedEvent().GetName(), "OnCompleted");
+    ASSERT_NE(fadeCopy->GetCompletedEvent().GetStatements().GetHead(), nullptr);
+    EXPECT_NE(fadeCopy->GetCompletedEvent().GetStatements().GetHead(),
+              fade->GetCompletedEvent().GetStatements().GetHead());
+    ASSERT_EQ(fadeCopy->eventValues.GetSize(), 1);
+    EXPECT_NE(fadeCopy->eventValues[0], fade->eventValues[0]);
+    auto* send = Make<gcDoUISendMessage>();
+    send->bDialog = true;
+    auto* argument = new (&m_pool) gcValNumber(send);
+    send->call.arguments[7] = argument;
+    auto* sendCopy = static_cast<gcDoUISendMessage*>(send->Copy(&m_pool, nullptr));
+    m_actions.push_back(sendCopy);
+    EXPECT_TRUE(sendCopy->bDialog);
+    ASSERT_EQ(sendCopy->call.arguments.GetSize(), 8);
+    EXPECT_NE(sendCopy->call.arguments[7], nullptr);
+    EXPECT_NE(sendCopy->call.arguments[7], argument);
+
+    // A visit reports the statement, then the selector's dialog and what it owns.
+    auto* origin = Make<gcDoUISetOrigin>();
+    origin->widget.hDialog = cHandleT<gcUIDialog>(m_dialog);
+    std::vector<cBase*> seen;
+    origin->VisitReferences(
+        0, nullptr,
+        [](cBase*, cBase* object, void* context) { static_cast<std::vector<cBase*>*>(context)->push_back(object); },
+        &seen, 0);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[0], origin);
+    EXPECT_EQ(seen[1], m_dialog);
+}
+
 // ---- Text, font, colour, anchor, sprites, focus, effects ----
 
 TEST_F(gcUIActionTest, SetTextByModeAndParameterFlag)

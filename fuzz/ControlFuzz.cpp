@@ -1,14 +1,19 @@
-// Reads arbitrary bytes as the record of a control, a text control, a button or a check box, then sizes and
-// draws it and works its text: wide texts and string-table entries into its buffer and parameters, text values,
-// checking, the pressed test, a copy into a second control of its class; every text buffer must stay
-// terminated, and the control, its copy and every byte of the pool must go.
+// Reads arbitrary bytes as the record of a control, a text control, a button, a check box, an edit box or a
+// marquee, then sizes and draws it and works its text: wide texts and string-table entries into its buffer and
+// parameters, text values, checking, editing, the pressed test, a copy into a second control of its class; every
+// text buffer must stay terminated, an edit never changes the buffer's capacity and keeps the cursor inside the
+// text, and the control, its copy and every byte of the pool must go.
 //
-// Input: a mode byte (low two bits the class: 0 control, 1 text control, 2 button, 3 check box; bit 2: the
-// record is read twice; bit 3: sizing and drawing with layout option 0x2; bit 4: the harness font is given),
+// Input: a mode byte (low two bits the class: 0 control, 1 text control, 2 button, 3 check box, or with bit 5
+// 0 an edit box and 1 a marquee; bit 2: the record is read twice; bit 3: sizing and drawing with layout option
+// 0x2; bit 4: the harness font is given),
 // then the record, whose first 16 bits (big-endian) give its size, then at most 24 operations, each a byte whose
 // low three bits choose it and whose high bits are its operand: 0 a wide text of operand & 7 letters into
 // target (operand >> 3) - 1; 1 the harness table's entry 0 moved on by operand & 7 into target (operand >> 3) - 1;
-// 2 a text value; 3 Check(operand & 1); 4 the pressed test with remote operand & 3 holding; 5 sizing and
+// 2 a text value; 3 Check(operand & 1), an edit (operand & 3: an insertion of ((operand >> 2) & 3) + 1 letters,
+// a deletion of ((operand >> 2) & 3) characters, a cursor move by ((operand >> 2) & 7) - 3, a focused update
+// with the keyboard's key and character from a table; in each the top bit picks the cursor or position 1), or
+// a marquee's update of operand ticks; 4 the pressed test with remote operand & 3 holding; 5 sizing and
 // drawing; 6 a copy into the second control; 7 a change of the measuring options.
 // The harness writes the record into a data file after its header.
 
@@ -17,6 +22,7 @@
 #include "core/memory/cMemPool.h"
 #include "core/objects/cManager.h"
 #include "engine/platform/input/eInputJoystick.h"
+#include "engine/platform/input/eInputKeyboard.h"
 #include "engine/render/text/eFont.h"
 #include "engine/render/video/eRect.h"
 #include "engine/world/camera/eCamera.h"
@@ -31,6 +37,8 @@
 #include "game/script/text/gcStringTable.h"
 #include "game/ui/controls/gcUIButton.h"
 #include "game/ui/controls/gcUICheckBox.h"
+#include "game/ui/controls/gcUIEditBox.h"
+#include "game/ui/controls/gcUIMarqueeControl.h"
 #include "game/ui/dialogs/gcUIDialog.h"
 #include "game/ui/managers/gcUI.h"
 
@@ -72,6 +80,10 @@ public:
 gcUIControl* Make(int kind, cMemPool* pool, gcUIDialog* dialog)
 {
     switch (kind) {
+    case 4:
+        return new (pool) gcUIEditBox(dialog);
+    case 5:
+        return new (pool) gcUIMarqueeControl(dialog);
     case 0:
         return new (pool) gcUIControl(dialog);
     case 1:
@@ -120,6 +132,51 @@ void SizeAndDraw(gcUIControl* control, unsigned int options)
     }
 }
 
+// Keys an edit box reads, with the character typed in the same frame.
+constexpr struct
+{
+    int key;
+    char typed;
+} kKeys[] = {{53, 0}, {54, 0}, {81, 0}, {85, 0}, {87, 0}, {79, 0}, {82, 0}, {0, 'q'}};
+
+void Edit(gcUIEditBox* edit, int operand)
+{
+    const int capacity = edit->GetTextBuffer().GetSize();
+    const int position = (operand & 0x10) != 0 ? 1 : -1;
+    switch (operand & 3) {
+    case 0: {
+        char16_t letters[5] = {};
+        for (int i = 0; i <= ((operand >> 2) & 3); ++i) {
+            letters[i] = static_cast<char16_t>(u'k' + i);
+        }
+        edit->InsertString(letters, position);
+        break;
+    }
+    case 1:
+        edit->DeleteString((operand >> 2) & 3, position);
+        break;
+    case 2:
+        edit->DeltaCursorPos(((operand >> 2) & 7) - 3);
+        break;
+    default: {
+        const auto& key = kKeys[(operand >> 2) & 7];
+        eInputKeyboard::s_state.Reset();
+        eInputKeyboard::s_state.m_present = true;
+        eInputKeyboard::s_state.m_keys[key.key].m_pressed = (operand & 0x10) == 0;
+        eInputKeyboard::s_state.m_keys[key.key].m_repeated = (operand & 0x10) != 0;
+        eInputKeyboard::s_state.m_typedChar = key.typed;
+        edit->SetWidgetFlag(gcUIWidget::kFlagFocusable, true);
+        edit->Focus(true, false);
+        edit->Update(cTimeValue(10), gcEventStackData());
+        edit->UpdateUI(cTimeValue(10), gcEventStackData());
+        eInputKeyboard::s_state.Reset();
+        break;
+    }
+    }
+    Require(edit->GetTextBuffer().GetSize() == capacity);
+    Require(edit->GetCursorPos() >= 0 && edit->GetCursorPos() <= edit->GetTextLength());
+}
+
 void Drive(FuzzByteReader& in, gcUIControl* control, gcUIControl* copy, const gcStringTable& table,
            unsigned int options)
 {
@@ -153,6 +210,10 @@ void Drive(FuzzByteReader& in, gcUIControl* control, gcUIControl* copy, const gc
         case 3:
             if (auto* box = dcast<gcUICheckBox*>(control)) {
                 box->Check((operand & 1) != 0);
+            } else if (auto* edit = dcast<gcUIEditBox*>(control)) {
+                Edit(edit, operand);
+            } else if (auto* marquee = dcast<gcUIMarqueeControl*>(control)) {
+                marquee->UpdateUI(cTimeValue(operand), gcEventStackData());
             }
             break;
         case 4: {
@@ -211,7 +272,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Require(cManager::Add(made));
         return made;
     }();
-    static const bool registered = gcUIButton::Type() != nullptr && gcUICheckBox::Type() != nullptr;
+    static const bool registered = gcUIButton::Type() != nullptr && gcUICheckBox::Type() != nullptr &&
+                                   gcUIEditBox::Type() != nullptr && gcUIMarqueeControl::Type() != nullptr;
     Require(registered && table != nullptr && font != nullptr);
     const FuzzInput scope;
     if (size < 3) {
@@ -232,7 +294,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         auto* dialog = new (&pool) gcUIDialog(nullptr);
         Require(dialog != nullptr && dialog->GetRoot().SetDimensions(1, 2));
-        const int kind = mode & 3;
+        const int kind = (mode & 0x20) != 0 ? 4 + (mode & 1) : mode & 3;
         gcUIControl* control = Make(kind, &pool, dialog);
         gcUIControl* copy = Make(kind, &pool, dialog);
         Require(control != nullptr && copy != nullptr);

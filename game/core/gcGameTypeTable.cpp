@@ -227,10 +227,12 @@
 #include "game/ui/controls/gcUIButton.h"
 #include "game/ui/controls/gcUICheckBox.h"
 #include "game/ui/controls/gcUIEditBox.h"
+#include "game/ui/controls/gcUIMarqueeControl.h"
 #include "game/ui/dialogs/gcUIDialog.h"
 #include "game/ui/managers/gcUI.h"
 #include "game/ui/managers/gcViewport.h"
 #include "game/ui/widgets/gcUIWidgetGroup.h"
+#include "game/ui/widgets/gcUIWidgetList.h"
 
 // clang-format off
 const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
@@ -396,7 +398,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {517, 512, nullptr, nullptr, 0, false, &gcUIButton::GetNewFunc, "gcUIButton"},
     {127, 512, nullptr, nullptr, 0, false, &gcUICheckBox::GetNewFunc, "gcUICheckBox"},
     {371, 512, nullptr, nullptr, 0, false, &gcUIEditBox::GetNewFunc, "gcUIEditBox"},
-    {191, 512, nullptr, nullptr, 0, false, nullptr, "gcUIMarqueeControl"},
+    {191, 512, nullptr, nullptr, 0, false, &gcUIMarqueeControl::GetNewFunc, "gcUIMarqueeControl"},
     // under gcUIWidget (132)
     {513, 132, nullptr, nullptr, 0, false, &gcUIControl::GetNewFunc, "gcUIControl"},
     {133, 132, nullptr, nullptr, 0, false, &gcUIWidgetGroup::GetNewFunc, "gcUIWidgetGroup"},
@@ -407,7 +409,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     // under gcUIControl (513)
     {512, 513, nullptr, nullptr, 0, false, &gcUITextControl::GetNewFunc, "gcUITextControl"},
     // under gcUIWidgetGroup (133)
-    {134, 133, nullptr, nullptr, 0, false, nullptr, "gcUIWidgetList"},
+    {134, 133, nullptr, nullptr, 0, false, &gcUIWidgetList::GetNewFunc, "gcUIWidgetList"},
     // under eSoundData (38)
     {354, 38, "VoiceOvers", "vo", 1, false, &gcVoiceOver::GetNewFunc, "gcVoiceOver"},
     // under gcCreatureControllerTemplate (184)

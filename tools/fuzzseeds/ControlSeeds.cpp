@@ -1,5 +1,6 @@
 // Seeds of the control fuzz target (fuzz/ControlFuzz.cpp): a control, a text control with a buffer and
-// parameters, a button and a check box, each sized, drawn and worked by texts, checks, presses and copies;
+// parameters, a button, a check box, an edit box and a marquee, each sized, drawn and worked by texts, checks,
+// edits, marquee steps, presses and copies;
 // also surplus and negative sprite counts, a negative capacity, a parameter count past the block, and a
 // record read twice with a smaller capacity.
 
@@ -141,6 +142,36 @@ bool WriteControlSeeds(const std::filesystem::path& root)
     ok = snowseeds::WriteSeed(folder, "check_box.bin",
                               Input(
                                   0x1B, [&](ChunkFileWriter& w) { WriteStateSpritesBlock(w, box, 3); }, run)) &&
+         ok;
+
+    // An edit box edited by insertions, deletions, cursor moves and keys, with surplus cursor sprites.
+    EditBoxData edit;
+    edit.text = Text();
+    edit.sprites = std::vector<RefData>(3);
+    std::vector<uint8_t> edits;
+    for (unsigned int operand : {0x0Cu, 0x1Cu, 0x00u, 0x05u, 0x15u, 0x0Au, 0x03u, 0x07u, 0x0Bu, 0x0Fu, 0x13u, 0x17u,
+                                 0x1Bu, 0x1Fu, 0x0Cu, 0x0Cu}) {
+        edits.push_back(Operation(kCheck, operand));
+    }
+    edits.push_back(Operation(kWideText, 0x0F));
+    edits.push_back(Operation(kCopy, 0));
+    ok = snowseeds::WriteSeed(folder, "edit_box.bin",
+                              Input(
+                                  0x30, [&](ChunkFileWriter& w) { WriteEditBoxBlock(w, edit); }, edits)) &&
+         ok;
+    // A marquee whose text is wider than itself, updated past its pause.
+    MarqueeData marquee;
+    marquee.text = Text();
+    marquee.pause = 20;
+    std::vector<uint8_t> steps = {Operation(kWideText, 0x0F), Operation(kDraw, 0)};
+    for (int i = 0; i < 12; ++i) {
+        steps.push_back(Operation(kCheck, 10));
+    }
+    steps.push_back(Operation(kDraw, 0));
+    steps.push_back(Operation(kCopy, 0));
+    ok = snowseeds::WriteSeed(folder, "marquee.bin",
+                              Input(
+                                  0x31, [&](ChunkFileWriter& w) { WriteMarqueeBlock(w, marquee); }, steps)) &&
          ok;
     return ok;
 }

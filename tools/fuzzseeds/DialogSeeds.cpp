@@ -2,7 +2,8 @@
 // message handlers worked by copies, spawns, destroyed and moved controls, a resized table and the saved state;
 // also a version 7 record, a record with a border and a duration value, two widgets sharing a slot, a record
 // read twice, and damaged counts; focus steps over a tree whose links form a loop of unfocusable widgets;
-// pointer frames and draws over a tree whose widgets take pointers.
+// pointer frames and draws over a tree whose widgets take pointers; widget lists of each subscriber kind with an
+// edit box and a marquee.
 
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 #include "tools/testsupport/DialogWriter.h"
@@ -11,6 +12,8 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 using namespace snowtools;
@@ -200,8 +203,35 @@ bool WriteDialogSeeds(const std::filesystem::path& root)
     box.text.control.widget.handle = 0x70003;
     box.sprites = std::vector<RefData>(3);
     controls.numControls = 4;
-    controls.root = MakeWidgetGroup(1, 4, {{Control(control)}, {TextControl(text)}, {Button(button)}, {CheckBox(box)}}, 0);
+    controls.root =
+        MakeWidgetGroup(1, 4, {{Control(control)}, {TextControl(text)}, {Button(button)}, {CheckBox(box)}}, 0);
     ok = snowseeds::WriteSeed(folder, "controls.bin", Input(6, controls, run)) && ok;
+    // A widget list of each subscriber kind beside an edit box and a marquee.
+    for (const auto& [name, typeId, version, capacity, mode] :
+         {std::tuple{"list_generic.bin", 515, 2u, std::optional<int32_t>(8), 6},
+          std::tuple{"list_profiles.bin", 495, 1u, std::optional<int32_t>(), 6},
+          std::tuple{"list_save_games.bin", 437, 1u, std::optional<int32_t>(), 12}}) {
+        DialogData lists = Tree();
+        WidgetListData list;
+        list.group = MakeWidgetGroup(2, 2,
+                                     {{Widget(0x70003, "Item0")},
+                                      {Widget(0x90004, "Item1")},
+                                      {Widget(0xB0005, "Item2")},
+                                      {Widget(0xD0006, "Item3")}},
+                                     0x10000);
+        list.listFlags = 0x7;
+        list.subscriber = ListSubscriber(typeId, version, capacity);
+        EditBoxData edit;
+        edit.text.control.widget.handle = 0x30001;
+        edit.text.capacity = 8;
+        edit.sprites = std::vector<RefData>(3);
+        MarqueeData marquee;
+        marquee.text.control.widget.handle = 0x50002;
+        marquee.text.capacity = 16;
+        lists.numControls = 7;
+        lists.root = MakeWidgetGroup(1, 3, {{WidgetList(list)}, {EditBox(edit)}, {Marquee(marquee)}}, 0);
+        ok = snowseeds::WriteSeed(folder, name, Input(mode, lists, mode == 12 ? frames : run)) && ok;
+    }
     return ok;
 }
 

@@ -175,16 +175,44 @@ FieldWriter CheckBox(const StateSpritesData& d, uint32_t version)
     return StateSprites(kCheckBoxTypeId, d, version);
 }
 
+FieldWriter ListSubscriber(int32_t typeId, uint32_t version, std::optional<int32_t> capacity)
+{
+    return [=](ChunkFileWriter& w) {
+        w.BeginObject(typeId, version);
+        w.BeginBlock(1);
+        w.EndBlock();
+        if (capacity) {
+            w.S32(*capacity);
+        }
+        w.EndBlock();
+    };
+}
+
+void WriteEditBoxBlock(ChunkFileWriter& w, const EditBoxData& d)
+{
+    w.BeginBlock(d.version);
+    WriteTextControlBlock(w, d.text);
+    w.U32(d.flags);
+    w.S32(d.blinkPeriod);
+    WriteSpriteList(w, d.sprites, d.spriteCount);
+    w.EndBlock();
+}
+
+void WriteMarqueeBlock(ChunkFileWriter& w, const MarqueeData& d)
+{
+    w.BeginBlock(d.version);
+    WriteTextControlBlock(w, d.text);
+    w.U32(d.flags);
+    w.S32(d.pause);
+    w.S32(d.speed);
+    w.EndBlock();
+}
+
 FieldWriter EditBox(const EditBoxData& d)
 {
     return [d](ChunkFileWriter& w) {
         w.S32(kEditBoxTypeId);
-        w.BeginBlock(d.version);
-        WriteTextControlBlock(w, d.text);
-        w.U32(d.flags);
-        w.S32(d.blinkPeriod);
-        WriteSpriteList(w, d.sprites, d.spriteCount);
-        w.EndBlock();
+        WriteEditBoxBlock(w, d);
     };
 }
 
@@ -192,12 +220,7 @@ FieldWriter Marquee(const MarqueeData& d)
 {
     return [d](ChunkFileWriter& w) {
         w.S32(kMarqueeTypeId);
-        w.BeginBlock(d.version);
-        WriteTextControlBlock(w, d.text);
-        w.U32(d.flags);
-        w.S32(d.pause);
-        w.S32(d.speed);
-        w.EndBlock();
+        WriteMarqueeBlock(w, d);
     };
 }
 

@@ -27,6 +27,7 @@ constexpr int32_t kCheckBoxTypeId = 127;
 constexpr int32_t kEditBoxTypeId = 371;
 constexpr int32_t kMarqueeTypeId = 191;
 constexpr int32_t kWidgetListTypeId = 134;
+constexpr int32_t kGenericSubscriberTypeId = 515;
 
 // A message handler: the message (enumeration reference and entry), the kind, the function and the
 // event object (none when not given).
@@ -192,6 +193,12 @@ FieldWriter Control(const ControlData& d);
 FieldWriter TextControl(const TextControlData& d);
 FieldWriter Button(const StateSpritesData& d, uint32_t version = 1);
 FieldWriter CheckBox(const StateSpritesData& d, uint32_t version = 3);
+// A list subscriber of class typeId: its block of version around the subscriber part (an empty block of
+// version 1), then the slot count when given (the generic list's).
+FieldWriter ListSubscriber(int32_t typeId, uint32_t version, std::optional<int32_t> capacity);
+// The blocks of an edit box and a marquee, and both as typed records.
+void WriteEditBoxBlock(ChunkFileWriter& w, const EditBoxData& d);
+void WriteMarqueeBlock(ChunkFileWriter& w, const MarqueeData& d);
 FieldWriter EditBox(const EditBoxData& d);
 FieldWriter Marquee(const MarqueeData& d);
 FieldWriter WidgetList(const WidgetListData& d);

@@ -64,6 +64,9 @@ public:
     // No mouse on this console.
     static bool PlatformPresent();
 
+    // This frame's wheel movement from the wheel's centred state: positive upward.
+    static float GetWheel() { return s_state.m_buttons[kWheel].m_value; }
+
     static void Reset();
     static void RecheckPresent();
     static void Update(cTimeValue dt, bool readDevices, bool countIdle);

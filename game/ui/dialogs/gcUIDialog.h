@@ -293,6 +293,8 @@ public:
     // The direction the input asks for this frame (0 left, 1 right, 2 up, 3 down), or -1.
     int CheckNextNeighbor();
     // ---- Pointers ----
+    // Whether remote is present and its pointer is on the screen this frame.
+    static bool IsRemotePointing(int remote);
     // The pointers' part of the update: the mouse, then the dialog's remote or every usable one, unless
     // the dialog ignores pointers; whether a pointer confirmed a control this frame.
     bool HandleMouse();

@@ -15,15 +15,6 @@ constexpr int kMouse = -1;
 constexpr int kPrimaryRemoteButton = 30;
 constexpr int kSecondaryRemoteButton = 31;
 
-bool RemoteUsable(int remote)
-{
-    if (remote < 0 || remote >= eInputJoystick::kMaxControllers) {
-        return false;
-    }
-    const eInputJoystick::eInputState& state = eInputJoystick::s_state[remote];
-    return state.m_present && state.m_buttons[eInputJoystick::kPointerValid].m_value != 0.0f;
-}
-
 // Button n of a pointer: the remote's confirm and back buttons, or the mouse's four.
 const eInput::eButtonState& Button(int pointer, int n)
 {
@@ -40,6 +31,15 @@ bool Held(const eInput::eButtonState& state)
 
 } // namespace
 
+bool gcUIDialog::IsRemotePointing(int remote)
+{
+    if (remote < 0 || remote >= eInputJoystick::kMaxControllers) {
+        return false;
+    }
+    const eInputJoystick::eInputState& state = eInputJoystick::s_state[remote];
+    return state.m_present && state.m_buttons[eInputJoystick::kPointerValid].m_value != 0.0f;
+}
+
 bool gcUIDialog::HandleMouse()
 {
     if ((m_nFlags & kFlagIgnoresPointers) != 0) {
@@ -51,13 +51,13 @@ bool gcUIDialog::HandleMouse()
     }
     bool result = eInputMouse::s_state.m_present ? HandleMouse(kMouse) : false;
     if (m_nController >= 0) {
-        if (RemoteUsable(m_nController)) {
+        if (IsRemotePointing(m_nController)) {
             result = HandleMouse(m_nController) || result;
         }
         return result;
     }
     for (int remote = 0; remote < eInputJoystick::kMaxControllers; ++remote) {
-        if (RemoteUsable(remote)) {
+        if (IsRemotePointing(remote)) {
             result = HandleMouse(remote) || result;
         }
     }

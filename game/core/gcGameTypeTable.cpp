@@ -217,6 +217,7 @@
 #include "game/script/world/gcDoTriggerActivate.h"
 #include "game/script/ui/gcDoUIEditBoxOp.h"
 #include "game/script/ui/gcDoUIFade.h"
+#include "game/script/ui/gcDoUIListOp.h"
 #include "game/script/ui/gcDoUISendMessage.h"
 #include "game/script/ui/gcDoUISetState.h"
 #include "game/script/ui/gcDoUISetText.h"
@@ -503,7 +504,7 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {516, 107, nullptr, nullptr, 0, false, &gcDoUIEffect::GetNewFunc, "gcDoUIEffect"},
     {353, 107, nullptr, nullptr, 0, false, &gcDoUIFade::GetNewFunc, "gcDoUIFade"},
     {337, 107, nullptr, nullptr, 0, false, &gcDoUISetFocus::GetNewFunc, "gcDoUISetFocus"},
-    {478, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUIListOp"},
+    {478, 107, nullptr, nullptr, 0, false, &gcDoUIListOp::GetNewFunc, "gcDoUIListOp"},
     {514, 107, nullptr, nullptr, 0, false, &gcDoUISendMessage::GetNewFunc, "gcDoUISendMessage"},
     {236, 107, nullptr, nullptr, 0, false, &gcDoUISetFont::GetNewFunc, "gcDoUISetFont"},
     {230, 107, nullptr, nullptr, 0, false, &gcDoUISetOrigin::GetNewFunc, "gcDoUISetOrigin"},

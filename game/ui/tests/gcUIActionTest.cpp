@@ -4,6 +4,7 @@
 #include "core/files/cFile.h"
 #include "core/files/cReadBlock.h"
 #include "core/objects/cManager.h"
+#include "core/text/cListSubscriber.h"
 #include "core/text/cStringUtil.h"
 #include "engine/render/text/eSprite.h"
 #include "game/entity/core/gcStateMessages.h"
@@ -12,10 +13,12 @@
 #include "game/script/core/gcStringValue.h"
 #include "game/script/core/gcValNumber.h"
 #include "game/script/selectors/gcDesiredEventParams.h"
+#include "game/script/text/gcGenericSubscriber.h"
 #include "game/script/text/gcString.h"
 #include "game/script/text/gcStringTable.h"
 #include "game/script/ui/gcDoUIEditBoxOp.h"
 #include "game/script/ui/gcDoUIFade.h"
+#include "game/script/ui/gcDoUIListOp.h"
 #include "game/script/ui/gcDoUISendMessage.h"
 #include "game/script/ui/gcDoUISetState.h"
 #include "game/script/ui/gcDoUISetText.h"
@@ -26,6 +29,7 @@
 #include "game/ui/managers/gcViewport.h"
 #include "game/ui/tests/ControlTestSupport.h"
 #include "game/ui/widgets/gcUIWidgetGroup.h"
+#include "game/ui/widgets/gcUIWidgetList.h"
 #include "tools/testsupport/UIActionWriter.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +220,7 @@ TEST_F(gcUIActionTest, EachStatementReadsItsVersionsAndRefusesOthers)
         {snowtools::kUIFadeTypeId, 3, 4, gcDoUIFade::Type()},
         {snowtools::kUIWidgetForEachTypeId, 1, 1, gcDoUIWidgetForEach::Type()},
         {snowtools::kUIEditBoxOpTypeId, 2, 2, gcDoUIEditBoxOp::Type()},
+        {snowtools::kUIListOpTypeId, 2, 2, gcDoUIListOp::Type()},
     };
     for (const Case& c : cases) {
         for (uint32_t version = c.lowest; version <= c.highest; ++version) {
@@ -982,6 +987,126 @@ TEST_F(gcUIEditBoxOpTest, NoBoxOrNoTextIsRefused)
     // A text longer than the fetch buffer arrives cut to it and is refused by a small box.
     EXPECT_EQ(Run(Op(1, std::u16string(5000, u'y').c_str()), box), 1.0f);
     EXPECT_EQ(Text(box), u"ab");
+}
+
+// ---- Widget lists ----
+
+// A subscriber that scripts may not change, over the items 1 to count.
+class tFixedSubscriber : public cListSubscriber
+{
+public:
+    explicit tFixedSubscriber(cBase* owner) : cListSubscriber(owner) {}
+    void AssignCopy(const cBase*) override {}
+    int GetIndex(void* item) const override { return static_cast<int>(reinterpret_cast<std::uintptr_t>(item)) - 1; }
+    void* GetItem(int index) const override { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(index + 1)); }
+};
+
+class gcUIListOpTest : public gcUIActionTest
+{
+protected:
+    // A 1 x 3 list in the root with a generic subscriber of capacity slots holding values.
+    gcUIWidgetList* List(int capacity, const std::vector<float>& values)
+    {
+        auto* list = new (&m_pool) gcUIWidgetList(m_dialog);
+        EXPECT_TRUE(list->SetDimensions(1, 3));
+        gcUIWidgetGroup& root = m_dialog->GetRoot();
+        EXPECT_TRUE(root.SetDimensions(1, root.GetNumCols() + 1));
+        root.InsertInDrawOrder(root.GetNumCols() - 1, list, nullptr);
+        list->InsertIntoDialog(m_dialog);
+        for (int i = 0; i < 3; ++i) {
+            AddWidget(m_dialog, i, list);
+        }
+        ChunkFileWriter w;
+        w.BeginFile();
+        snowtools::ListSubscriber(snowtools::kGenericSubscriberTypeId, 2, capacity)(w);
+        w.EndFile();
+        cFile file;
+        EXPECT_TRUE(file.Open(Put("Scripts/subscriber.dat", w).c_str()));
+        cBase* object = nullptr;
+        {
+            cReadBlock outer(file, 1);
+            EXPECT_TRUE(outer.ReadBase(&m_pool, list, object));
+        }
+        file.Close(true);
+        auto* subscriber = dcast<gcGenericSubscriber*>(object);
+        EXPECT_NE(subscriber, nullptr);
+        list->SetSubscriber(subscriber);
+        for (float value : values) {
+            subscriber->OnAdded(gcGenericSubscriber::MakeItem(value));
+        }
+        return list;
+    }
+    static std::vector<float> Items(const gcUIWidgetList* list)
+    {
+        const auto* subscriber = static_cast<const gcGenericSubscriber*>(list->GetSubscriber());
+        std::vector<float> out;
+        for (int i = 0; i < subscriber->GetNumItems(); ++i) {
+            out.push_back(subscriber->GetSlot(i));
+        }
+        return out;
+    }
+    gcDoUIListOp* Op(int operation, float value)
+    {
+        auto* action = Make<gcDoUIListOp>();
+        action->nOperation = operation;
+        SetNumber(action->value, value);
+        return action;
+    }
+};
+
+TEST_F(gcUIListOpTest, OperationsChangeTheSubscribersItemsAndAlwaysAnswerZero)
+{
+    using V = std::vector<float>;
+    struct Case
+    {
+        int operation;
+        float value;
+        V before;
+        V after;
+    };
+    const Case cases[] = {
+        {1, 2.5f, {7.0f}, {7.0f, 2.5f}},                   // added by its bits
+        {5, 2.5f, {7.0f, 2.5f, 9.0f}, {7.0f, 9.0f}},       // removed by its bits
+        {5, 3.0f, {7.0f}, {7.0f}},                         // a value not held
+        {2, 1.9f, {7.0f, 8.0f, 9.0f}, {7.0f, 9.0f}},       // removed at the truncated index
+        {3, 0.0f, {7.0f, 8.0f}, {}},                       // cleared
+        {4, 3.0f, {7.0f, 8.0f, 9.0f}, {7.0f, 8.0f, 9.0f}}, // the count it has: untouched
+        {4, 2.0f, {7.0f, 8.0f, 9.0f}, {0.0f, 1.0f}},       // another: 0.0, 1.0, ...
+        {4, 0.0f, {7.0f, 8.0f}, {}},                       // count 0 clears
+        {4, 1e10f, {7.0f}, {0.0f, 1.0f, 2.0f, 3.0f}},      // a full subscriber ends the count
+        {9, 1.0f, {7.0f}, {7.0f}},                         // unknown
+    };
+    for (const Case& c : cases) {
+        gcUIWidgetList* list = List(4, c.before);
+        EXPECT_EQ(Run(Op(c.operation, c.value), list), 0.0f) << c.operation;
+        EXPECT_EQ(Items(list), c.after) << c.operation << " with " << c.value;
+    }
+    // The item of 2.5 is its bit pattern, zero-extended.
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(gcGenericSubscriber::MakeItem(2.5f)), 0x40200000u);
+}
+
+TEST_F(gcUIListOpTest, SelectingNeedsNoModifiableSubscriberButChangesDo)
+{
+    gcUIWidgetList* list = List(4, {7.0f, 8.0f, 9.0f});
+    EXPECT_EQ(Run(Op(0, 2.0f), list), 0.0f);
+    EXPECT_EQ(list->GetSubscriber()->GetSelection(), 2);
+
+    auto* fixed = new (&m_pool) tFixedSubscriber(list);
+    list->SetSubscriber(fixed);
+    fixed->Attach();
+    for (int i = 0; i < 3; ++i) {
+        fixed->OnAdded(fixed->GetItem(i));
+    }
+    EXPECT_EQ(Run(Op(0, 1.0f), list), 0.0f);
+    EXPECT_EQ(fixed->GetSelection(), 1) << "selected although not modifiable";
+    for (int operation : {1, 2, 3, 4, 5}) {
+        EXPECT_EQ(Run(Op(operation, 0.0f), list), 0.0f);
+        EXPECT_EQ(fixed->GetNumItems(), 3) << operation;
+    }
+    // No list, or a list without a subscriber.
+    EXPECT_EQ(Run(Op(1, 1.0f), AddWidget(m_dialog)), 0.0f);
+    list->SetSubscriber(nullptr);
+    EXPECT_EQ(Run(Op(0, 1.0f), list), 0.0f);
 }
 
 // ---- Widget iteration ----

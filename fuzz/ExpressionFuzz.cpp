@@ -37,14 +37,17 @@
 // vertical motion scale and wall walking and the watcher's tracking are put back after each input.
 //
 // The interface statements act on a small dialog made for each of their inputs and open on the full-screen manager: its
-// root's three cells hold a text control (the frame's object slot 7, primary kind 16), an edit box (slot 8, kind
-// 17) and a 2 x 2 group of two text controls (slot 9, kind 18); the dialog is the run's loop object (kind 5).
+// root's four cells hold a text control (the frame's object slot 7, primary kind 16), an edit box (slot 8, kind
+// 17), a 2 x 2 group of two text controls (slot 9, kind 18) and a 1 x 2 widget list over a generic subscriber of
+// four slots (the run's loop object, kind 5).
 //
 // The game lists two maps and the map two region sets (its two regions; one of them
 // with a region on no disc) for the loading classes; the game's next-map request, the map's flags, region request
 // and object queue, and the entities' remembered navigation positions are put back after each input.
 
 #include "core/files/cFile.h"
+#include "core/files/cReadBlock.h"
+#include "core/text/cListSubscriber.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cFactory.h"
 #include "engine/platform/eMemCard.h"
@@ -95,10 +98,12 @@
 #include "game/script/tests/support/EntityValueScene.h"
 #include "game/ui/controls/gcUIEditBox.h"
 #include "game/ui/dialogs/gcUIDialog.h"
+#include "game/ui/widgets/gcUIWidgetList.h"
 #include "game/ui/managers/gcUI.h"
 #include "game/ui/managers/gcViewport.h"
 #include "math/mOCS.h"
 #include "platform/flash/NANDControl.h"
+#include "tools/testsupport/DialogWriter.h"
 #include "tools/testsupport/online/OnlineServiceFakes.h"
 
 #include <cstdint>
@@ -159,7 +164,7 @@ constexpr int32_t kClasses[] = {
     253, 236, 506, 230, // set text, font, text colour, anchor
     367, 627, 337, 516, // set sprite, frame sprite, focus, effect
     445, 514, 353, 372, // widget state, send message, fade, edit box operation
-    466,                // widget loop
+    466, 478,           // widget loop, list operation
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 
@@ -650,11 +655,11 @@ struct EntityWorld
 // with everything the statements did to it.
 struct DialogWorld
 {
-    explicit DialogWorld(cMemPool& pool)
+    DialogWorld(cMemPool& pool, const cListSubscriber& subscriber)
     {
         dialog = new (&pool) gcUIDialog(nullptr);
         gcUIWidgetGroup& root = dialog->GetRoot();
-        Check(root.SetDimensions(1, 3));
+        Check(root.SetDimensions(1, 4));
         text = Add<gcUITextControl>(pool, root, 0);
         Check(text->SetCapacity(32));
         box = Add<gcUIEditBox>(pool, root, 1);
@@ -663,6 +668,11 @@ struct DialogWorld
         Check(group->SetDimensions(2, 2));
         Add<gcUITextControl>(pool, *group, 0);
         Add<gcUITextControl>(pool, *group, 3);
+        list = Add<gcUIWidgetList>(pool, root, 3);
+        Check(list->SetDimensions(1, 2));
+        Add<gcUITextControl>(pool, *list, 0);
+        Add<gcUITextControl>(pool, *list, 1);
+        list->SetSubscriber(static_cast<cListSubscriber*>(subscriber.Copy(&pool, list)));
         Check(gcUI::s_fullscreenUI.OpenDialog(dialog, nullptr, cHandle(), cHandle(), 0.0f, 0.0f, 0.0f) == dialog);
     }
     ~DialogWorld()
@@ -687,12 +697,36 @@ struct DialogWorld
     gcUITextControl* text = nullptr;
     gcUIEditBox* box = nullptr;
     gcUIWidgetGroup* group = nullptr;
+    gcUIWidgetList* list = nullptr;
 };
 const DialogWorld* s_pDialogs = nullptr;
 
+// The subscriber every input's list copies: a generic one of four slots, read once from its record.
+cListSubscriber* MakeListSubscriber(const FuzzDisc& disc, cMemPool& pool)
+{
+    snowtools::ChunkFileWriter w;
+    w.BeginFile();
+    snowtools::ListSubscriber(snowtools::kGenericSubscriberTypeId, 2, 4)(w);
+    w.EndFile();
+    std::FILE* out = disc.Create("/Scripts/subscriber.dat");
+    Check(out != nullptr);
+    std::fwrite(w.Data().data(), 1, w.Data().size(), out);
+    std::fclose(out);
+    cFile file;
+    Check(file.Open("/Scripts/subscriber.dat"));
+    cBase* object = nullptr;
+    {
+        cReadBlock outer(file, 1);
+        Check(outer.ReadBase(&pool, nullptr, object));
+    }
+    file.Close(false);
+    Check(dcast<cListSubscriber*>(object) != nullptr);
+    return static_cast<cListSubscriber*>(object);
+}
+
 bool ActsOnDialogs(int32_t typeId)
 {
-    for (int32_t id : {253, 236, 506, 230, 367, 627, 337, 516, 445, 514, 353, 372, 466}) {
+    for (int32_t id : {253, 236, 506, 230, 367, 627, 337, 516, 445, 514, 353, 372, 466, 478}) {
         if (id == typeId) {
             return true;
         }
@@ -725,7 +759,7 @@ void Evaluate(World& world, const EntityWorld& entities, const gcExpression* sub
         data.pObjects[7] = dialogs->text;
         data.pObjects[8] = dialogs->box;
         data.pObjects[9] = dialogs->group;
-        data.pLoopObject = dialogs->dialog;
+        data.pLoopObject = dialogs->list;
     }
     data.enumParams[0] = world.messages->Get(6);
 
@@ -810,6 +844,7 @@ struct Harness
     // The game names the system messages; each input's factory supplies the enumeration.
     gcGame* game = new gcGame(nullptr);
     EntityWorld entities{pool};
+    cListSubscriber* subscriber = MakeListSubscriber(disc, pool);
 };
 
 Harness& TheHarness()
@@ -850,7 +885,7 @@ void Run(const uint8_t* data, size_t size)
         // Made only for the classes that act on it: the others run at full speed.
         std::optional<DialogWorld> dialogs;
         if (ActsOnDialogs(typeId)) {
-            dialogs.emplace(pool);
+            dialogs.emplace(pool, *harness.subscriber);
             s_pDialogs = &*dialogs;
         }
         ReadAndRun(world, harness.entities, typeId, mode);

@@ -166,6 +166,7 @@ enum ClassIndex : uint8_t
     kUIFade,
     kUIEditBoxOp,
     kUIWidgetForEach,
+    kUIListOp,
 };
 
 // Mode bits of the harness.
@@ -1129,6 +1130,7 @@ std::vector<NamedSeed> UIActionSeeds()
         {"ui_fade", kUIFade, kUIFadeTypeId, 3, 4, 1},
         {"ui_edit_box", kUIEditBoxOp, kUIEditBoxOpTypeId, 2, 2, 17},
         {"ui_widget_loop", kUIWidgetForEach, kUIWidgetForEachTypeId, 1, 1, 18},
+        {"ui_list_op", kUIListOp, kUIListOpTypeId, 2, 2, 5},
     };
     for (const auto& c : classes) {
         for (uint32_t version = c.lowest; version <= c.highest; ++version) {
@@ -1164,6 +1166,12 @@ std::vector<NamedSeed> UIActionSeeds()
     seeds.push_back(
         {"ui_widget_loop_nested.bin",
          Seed(kUIWidgetForEach, 0, UIWidgetForEachObject({UIWidgetForEachObject({LogObject("inner")}, 5)}, 18))});
+    // Each list operation on the harness's list, the reset with a count past its four slots.
+    for (int32_t operation = 0; operation <= 5; ++operation) {
+        const float value = operation == 4 ? 1e9f : 2.5f;
+        seeds.push_back({"ui_list_op_" + std::to_string(operation) + ".bin",
+                         Seed(kUIListOp, 0, UIListOpObject(operation, NumberObject(value), 5))});
+    }
     return seeds;
 }
 

@@ -161,6 +161,15 @@ ScriptObject UIFadeObject(const UIFadeData& d)
     });
 }
 
+ScriptObject UIListOpObject(int32_t operation, ScriptObject value, uint32_t primary)
+{
+    return ScriptRecord(kUIListOpTypeId, 2, ScriptBase::kAction, [=](ChunkFileWriter& w) {
+        WriteUIWidgetSelector(w, primary);
+        WriteDesiredValue(w, value);
+        w.S32(operation);
+    });
+}
+
 ScriptObject UIWidgetForEachObject(const std::vector<ScriptObject>& body, uint32_t primary)
 {
     return ScriptRecord(kUIWidgetForEachTypeId, 1, ScriptBase::kAction, [=](ChunkFileWriter& w) {

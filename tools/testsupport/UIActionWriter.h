@@ -56,6 +56,9 @@ struct UIFadeData
 };
 ScriptObject UIFadeObject(const UIFadeData& d);
 
+// The list statement: the value slot, then the operation.
+ScriptObject UIListOpObject(int32_t operation, ScriptObject value, uint32_t primary = 1);
+
 // The widget loop over the selector's group with body.
 ScriptObject UIWidgetForEachObject(const std::vector<ScriptObject>& body, uint32_t primary = 1);
 

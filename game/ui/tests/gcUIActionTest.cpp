@@ -55,11 +55,6 @@ public:
     std::u16string m_text;
 };
 
-std::u16string Str(const char16_t* text)
-{
-    return text != nullptr ? std::u16string(text) : std::u16string(u"<null>");
-}
-
 class gcUIActionTest : public ControlTest
 {
 protected:

@@ -36,14 +36,20 @@
 // controller (arms entry 1) drives the look-at entry on its model's root, tracking the neighbour. The walker's
 // vertical motion scale and wall walking and the watcher's tracking are put back after each input.
 //
-// The interface values act on a small dialog made for each input (DialogWorld below), whose widgets stand in
+// The interface values act on a small dialog made for each of their inputs (ValueDialog below), whose widgets stand in
 // the run's temporary object slots 7 to 9 (primary kinds 16 to 18).
+// The interface statements act on a small dialog made for each of their inputs and open on the full-screen manager: its
+// root's four cells hold a text control (the frame's object slot 7, primary kind 16), an edit box (slot 8, kind
+// 17), a 2 x 2 group of two text controls (slot 9, kind 18) and a 1 x 2 widget list over a generic subscriber of
+// four slots (the run's loop object, kind 5).
 //
 // The game lists two maps and the map two region sets (its two regions; one of them
 // with a region on no disc) for the loading classes; the game's next-map request, the map's flags, region request
 // and object queue, and the entities' remembered navigation positions are put back after each input.
 
 #include "core/files/cFile.h"
+#include "core/files/cReadBlock.h"
+#include "core/text/cListSubscriber.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cFactory.h"
 #include "engine/platform/eMemCard.h"
@@ -97,11 +103,14 @@
 #include "game/ui/controls/gcUICheckBox.h"
 #include "game/ui/dialogs/gcUIDialog.h"
 #include "game/script/text/gcGenericSubscriber.h"
+#include "game/ui/controls/gcUIEditBox.h"
+#include "game/ui/widgets/gcUIWidgetList.h"
 #include "game/ui/managers/gcUI.h"
 #include "game/ui/widgets/gcUIWidgetList.h"
 #include "game/ui/managers/gcViewport.h"
 #include "math/mOCS.h"
 #include "platform/flash/NANDControl.h"
+#include "tools/testsupport/DialogWriter.h"
 #include "tools/testsupport/online/OnlineServiceFakes.h"
 
 #include <cstdint>
@@ -109,6 +118,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -162,6 +172,10 @@ constexpr int32_t kClasses[] = {
     149, 199, 219, 151, // opacity, group wrap, scrollable, text parameter
     152, 145, 146, 150, // interface variable, position, size, texture coordinate
     497,                // list information
+    253, 236, 506, 230, // set text, font, text colour, anchor
+    367, 627, 337, 516, // set sprite, frame sprite, focus, effect
+    445, 514, 353, 372, // widget state, send message, fade, edit box operation
+    466, 478,           // widget loop, list operation
 };
 constexpr int kNumClasses = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 
@@ -357,7 +371,7 @@ struct World
 // check box, a widget list of 2 x 2 (a generic subscriber of three items, the second selected) holding a text
 // control with two numeric parameters, and a button, each showing one sprite. The runs' temporary object slots 7 to 9
 // (primary kinds 16 to 18) hold the check box, the group and the text control.
-struct DialogWorld
+struct ValueDialog
 {
     cDynamicMemPool& pool;
     gcUIDialog* dialog = nullptr;
@@ -372,7 +386,7 @@ struct DialogWorld
         return widget;
     }
 
-    explicit DialogWorld(cDynamicMemPool& memory) : pool(memory)
+    explicit ValueDialog(cDynamicMemPool& memory) : pool(memory)
     {
         sprite = new (&pool) eSprite(nullptr);
         Check(cManager::Add(sprite));
@@ -403,7 +417,7 @@ struct DialogWorld
         objects[2] = text;
         gcUI::s_fullscreenUI.OpenDialog(dialog, nullptr, cHandle(), cHandle(), 1.0f, 2.0f, 3.0f);
     }
-    ~DialogWorld()
+    ~ValueDialog()
     {
         gcUI::s_fullscreenUI.CloseAllDialogs();
         gcUI::s_fullscreenUI.FreeQueuedDialogs();
@@ -412,10 +426,20 @@ struct DialogWorld
         cManager::Remove(sprite);
         delete sprite;
     }
-    DialogWorld(const DialogWorld&) = delete;
-    DialogWorld& operator=(const DialogWorld&) = delete;
+    ValueDialog(const ValueDialog&) = delete;
+    ValueDialog& operator=(const ValueDialog&) = delete;
 };
-const DialogWorld* s_pDialogWorld = nullptr;
+const ValueDialog* s_pValueDialog = nullptr;
+
+bool ReadsValueDialog(int32_t typeId)
+{
+    for (int32_t id : {148, 147, 198, 144, 149, 199, 219, 151, 152, 145, 146, 150, 497}) {
+        if (id == typeId) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // Evaluations an object may need at worst: each object counts once, a call 100 times (its callee is out
 // of the visit's sight), all of it times 10000 under every while.
@@ -712,6 +736,89 @@ struct EntityWorld
     unsigned int commonFlags[2] = {};
 };
 
+// The interface statements' dialog, made in pool and opened on the full-screen manager; closed and deleted
+// with everything the statements did to it.
+struct DialogWorld
+{
+    DialogWorld(cMemPool& pool, const cListSubscriber& subscriber)
+    {
+        dialog = new (&pool) gcUIDialog(nullptr);
+        gcUIWidgetGroup& root = dialog->GetRoot();
+        Check(root.SetDimensions(1, 4));
+        text = Add<gcUITextControl>(pool, root, 0);
+        Check(text->SetCapacity(32));
+        box = Add<gcUIEditBox>(pool, root, 1);
+        Check(box->SetCapacity(16));
+        group = Add<gcUIWidgetGroup>(pool, root, 2);
+        Check(group->SetDimensions(2, 2));
+        Add<gcUITextControl>(pool, *group, 0);
+        Add<gcUITextControl>(pool, *group, 3);
+        list = Add<gcUIWidgetList>(pool, root, 3);
+        Check(list->SetDimensions(1, 2));
+        Add<gcUITextControl>(pool, *list, 0);
+        Add<gcUITextControl>(pool, *list, 1);
+        list->SetSubscriber(static_cast<cListSubscriber*>(subscriber.Copy(&pool, list)));
+        Check(gcUI::s_fullscreenUI.OpenDialog(dialog, nullptr, cHandle(), cHandle(), 0.0f, 0.0f, 0.0f) == dialog);
+    }
+    ~DialogWorld()
+    {
+        gcUI::s_fullscreenUI.CloseAllDialogs();
+        gcUI::s_fullscreenUI.FreeQueuedDialogs();
+        gcUI::s_fullscreenUI.ForgetDialog(dialog);
+        delete dialog;
+    }
+    DialogWorld(const DialogWorld&) = delete;
+    DialogWorld& operator=(const DialogWorld&) = delete;
+
+    template <class T> T* Add(cMemPool& pool, gcUIWidgetGroup& into, int cell)
+    {
+        auto* widget = new (&pool) T(dialog);
+        into.InsertInDrawOrder(cell, widget, nullptr);
+        widget->InsertIntoDialog(dialog);
+        return widget;
+    }
+
+    gcUIDialog* dialog = nullptr;
+    gcUITextControl* text = nullptr;
+    gcUIEditBox* box = nullptr;
+    gcUIWidgetGroup* group = nullptr;
+    gcUIWidgetList* list = nullptr;
+};
+const DialogWorld* s_pDialogs = nullptr;
+
+// The subscriber every input's list copies: a generic one of four slots, read once from its record.
+cListSubscriber* MakeListSubscriber(const FuzzDisc& disc, cMemPool& pool)
+{
+    snowtools::ChunkFileWriter w;
+    w.BeginFile();
+    snowtools::ListSubscriber(snowtools::kGenericSubscriberTypeId, 2, 4)(w);
+    w.EndFile();
+    std::FILE* out = disc.Create("/Scripts/subscriber.dat");
+    Check(out != nullptr);
+    std::fwrite(w.Data().data(), 1, w.Data().size(), out);
+    std::fclose(out);
+    cFile file;
+    Check(file.Open("/Scripts/subscriber.dat"));
+    cBase* object = nullptr;
+    {
+        cReadBlock outer(file, 1);
+        Check(outer.ReadBase(&pool, nullptr, object));
+    }
+    file.Close(false);
+    Check(dcast<cListSubscriber*>(object) != nullptr);
+    return static_cast<cListSubscriber*>(object);
+}
+
+bool ActsOnDialogs(int32_t typeId)
+{
+    for (int32_t id : {253, 236, 506, 230, 367, 627, 337, 516, 445, 514, 353, 372, 466, 478}) {
+        if (id == typeId) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Evaluates subject outside any run, in a frame of its own and inside D's delivery of message 5 in X.
 void Evaluate(World& world, const EntityWorld& entities, const gcExpression* subject, bool withText)
 {
@@ -733,10 +840,15 @@ void Evaluate(World& world, const EntityWorld& entities, const gcExpression* sub
     data.pObjects[4] = entities.walker;
     data.pObjects[5] = entities.flyer;
     data.pObjects[6] = entities.watcher;
-    if (s_pDialogWorld != nullptr) {
+    if (s_pValueDialog != nullptr) {
         for (int i = 0; i < 3; ++i) {
-            data.pObjects[7 + i] = s_pDialogWorld->objects[i];
+            data.pObjects[7 + i] = s_pValueDialog->objects[i];
         }
+    } else if (const DialogWorld* dialogs = s_pDialogs) {
+        data.pObjects[7] = dialogs->text;
+        data.pObjects[8] = dialogs->box;
+        data.pObjects[9] = dialogs->group;
+        data.pLoopObject = dialogs->list;
     }
     data.enumParams[0] = world.messages->Get(6);
 
@@ -821,6 +933,7 @@ struct Harness
     // The game names the system messages; each input's factory supplies the enumeration.
     gcGame* game = new gcGame(nullptr);
     EntityWorld entities{pool};
+    cListSubscriber* subscriber = MakeListSubscriber(disc, pool);
 };
 
 Harness& TheHarness()
@@ -858,10 +971,20 @@ void Run(const uint8_t* data, size_t size)
             stats->state = 2;
         }
         World world(pool, game, harness.entities.keys);
-        const DialogWorld dialogs(pool);
-        s_pDialogWorld = &dialogs;
+        // Made only for the classes that act on them: the others run at full speed.
+        std::optional<ValueDialog> values;
+        if (ReadsValueDialog(typeId)) {
+            values.emplace(pool);
+            s_pValueDialog = &*values;
+        }
+        std::optional<DialogWorld> dialogs;
+        if (ActsOnDialogs(typeId)) {
+            dialogs.emplace(pool, *harness.subscriber);
+            s_pDialogs = &*dialogs;
+        }
         ReadAndRun(world, harness.entities, typeId, mode);
-        s_pDialogWorld = nullptr;
+        s_pDialogs = nullptr;
+        s_pValueDialog = nullptr;
     }
     harness.entities.Restore();
     Check(pool.GetAllocator()->GetUsedSize() == usedBefore);

@@ -220,6 +220,14 @@
 #include "game/script/saves/gcValMemCardStatus.h"
 #include "game/script/saves/gcValSaveGame.h"
 #include "game/script/world/gcDoTriggerActivate.h"
+#include "game/script/ui/gcDoUIEditBoxOp.h"
+#include "game/script/ui/gcDoUIFade.h"
+#include "game/script/ui/gcDoUIListOp.h"
+#include "game/script/ui/gcDoUISendMessage.h"
+#include "game/script/ui/gcDoUISetState.h"
+#include "game/script/ui/gcDoUISetText.h"
+#include "game/script/ui/gcDoUIWidgetForEach.h"
+#include "game/script/ui/gcUIWidgetActions.h"
 #include "game/script/world/gcDoUIShowDialog.h"
 #include "game/script/world/gcDoViewportSetConfig.h"
 #include "game/ui/controls/gcUIButton.h"
@@ -497,24 +505,24 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {538, 107, nullptr, nullptr, 0, false, &gcDoTableQuery::GetNewFunc, "gcDoTableQuery"},
     {223, 107, nullptr, nullptr, 0, false, &gcDoTimerActivate::GetNewFunc, "gcDoTimerActivate"},
     {251, 107, nullptr, nullptr, 0, false, &gcDoTriggerActivate::GetNewFunc, "gcDoTriggerActivate"},
-    {372, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUIEditBoxOp"},
-    {516, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUIEffect"},
-    {353, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUIFade"},
-    {337, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUISetFocus"},
-    {478, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUIListOp"},
-    {514, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUISendMessage"},
-    {236, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUISetFont"},
-    {230, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUISetOrigin"},
-    {367, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUISetSprite"},
-    {445, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUISetState"},
-    {253, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUISetText"},
-    {506, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUISetTextColor"},
+    {372, 107, nullptr, nullptr, 0, false, &gcDoUIEditBoxOp::GetNewFunc, "gcDoUIEditBoxOp"},
+    {516, 107, nullptr, nullptr, 0, false, &gcDoUIEffect::GetNewFunc, "gcDoUIEffect"},
+    {353, 107, nullptr, nullptr, 0, false, &gcDoUIFade::GetNewFunc, "gcDoUIFade"},
+    {337, 107, nullptr, nullptr, 0, false, &gcDoUISetFocus::GetNewFunc, "gcDoUISetFocus"},
+    {478, 107, nullptr, nullptr, 0, false, &gcDoUIListOp::GetNewFunc, "gcDoUIListOp"},
+    {514, 107, nullptr, nullptr, 0, false, &gcDoUISendMessage::GetNewFunc, "gcDoUISendMessage"},
+    {236, 107, nullptr, nullptr, 0, false, &gcDoUISetFont::GetNewFunc, "gcDoUISetFont"},
+    {230, 107, nullptr, nullptr, 0, false, &gcDoUISetOrigin::GetNewFunc, "gcDoUISetOrigin"},
+    {367, 107, nullptr, nullptr, 0, false, &gcDoUISetSprite::GetNewFunc, "gcDoUISetSprite"},
+    {445, 107, nullptr, nullptr, 0, false, &gcDoUISetState::GetNewFunc, "gcDoUISetState"},
+    {253, 107, nullptr, nullptr, 0, false, &gcDoUISetText::GetNewFunc, "gcDoUISetText"},
+    {506, 107, nullptr, nullptr, 0, false, &gcDoUISetTextColor::GetNewFunc, "gcDoUISetTextColor"},
     {138, 107, nullptr, nullptr, 0, false, &gcDoUIShowDialog::GetNewFunc, "gcDoUIShowDialog"},
-    {466, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUIWidgetForEach"},
+    {466, 107, nullptr, nullptr, 0, false, &gcDoUIWidgetForEach::GetNewFunc, "gcDoUIWidgetForEach"},
     {648, 107, nullptr, nullptr, 0, false, &gcDoUserOp::GetNewFunc, "gcDoUserOp"},
     {169, 107, nullptr, nullptr, 0, false, &gcDoViewportSetConfig::GetNewFunc, "gcDoViewportSetConfig"},
     {465, 107, nullptr, nullptr, 0, false, &gcDoWhile::GetNewFunc, "gcDoWhile"},
-    {627, 107, nullptr, nullptr, 0, false, nullptr, "gcDoUISetResizableSprite"},
+    {627, 107, nullptr, nullptr, 0, false, &gcDoUISetResizableSprite::GetNewFunc, "gcDoUISetResizableSprite"},
     {628, 107, nullptr, nullptr, 0, false, &gcDoSetControllerCustomBasis::GetNewFunc, "gcDoSetControllerCustomBasis"},
     {550, 107, nullptr, nullptr, 0, false, &gcDoPortalActivate::GetNewFunc, "gcDoPortalActivate"},
     {678, 107, nullptr, nullptr, 0, false, &gcValWiiSnapshot::GetNewFunc, "gcValWiiSnapshot"},

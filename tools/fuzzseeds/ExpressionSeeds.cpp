@@ -19,6 +19,7 @@
 #include "tools/testsupport/TableWriter.h"
 #include "tools/testsupport/TextWriter.h"
 #include "tools/testsupport/UIValueWriter.h"
+#include "tools/testsupport/UIActionWriter.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -166,6 +167,20 @@ enum ClassIndex : uint8_t
     kUISize,
     kUITexCoord,
     kUIListInfo,
+    kUISetText,
+    kUISetFont,
+    kUISetTextColor,
+    kUISetOrigin,
+    kUISetSprite,
+    kUISetResizableSprite,
+    kUISetFocus,
+    kUIEffect,
+    kUISetState,
+    kUISendMessage,
+    kUIFade,
+    kUIEditBoxOp,
+    kUIWidgetForEach,
+    kUIListOp,
 };
 
 // Mode bits of the harness.
@@ -1102,6 +1117,78 @@ std::vector<NamedSeed> ScreenAndNavigationSeeds()
 }
 
 // The network bindings, against the console's missing services and the test's.
+// The interface statements: every version each reader takes, on the harness's dialog (the text control in
+// object slot 7, primary kind 16; the edit box kind 17; the group kind 18), and a refused version each.
+std::vector<NamedSeed> UIActionSeeds()
+{
+    std::vector<NamedSeed> seeds;
+    const struct
+    {
+        const char* name;
+        ClassIndex index;
+        int32_t typeId;
+        uint32_t lowest;
+        uint32_t highest;
+        uint32_t primary;
+    } classes[] = {
+        {"ui_set_text", kUISetText, kUISetTextTypeId, 6, 6, 16},
+        {"ui_set_font", kUISetFont, kUISetFontTypeId, 1, 1, 16},
+        {"ui_set_text_color", kUISetTextColor, kUISetTextColorTypeId, 1, 1, 16},
+        {"ui_set_origin", kUISetOrigin, kUISetOriginTypeId, 1, 1, 17},
+        {"ui_set_sprite", kUISetSprite, kUISetSpriteTypeId, 1, 1, 16},
+        {"ui_set_frame_sprite", kUISetResizableSprite, kUISetResizableSpriteTypeId, 1, 1, 18},
+        {"ui_set_focus", kUISetFocus, kUISetFocusTypeId, 2, 3, 17},
+        {"ui_effect", kUIEffect, kUIEffectTypeId, 2, 4, 16},
+        {"ui_set_state", kUISetState, kUISetStateTypeId, 1, 1, 16},
+        {"ui_send_message", kUISendMessage, kUISendMessageTypeId, 1, 1, 17},
+        {"ui_fade", kUIFade, kUIFadeTypeId, 3, 4, 1},
+        {"ui_edit_box", kUIEditBoxOp, kUIEditBoxOpTypeId, 2, 2, 17},
+        {"ui_widget_loop", kUIWidgetForEach, kUIWidgetForEachTypeId, 1, 1, 18},
+        {"ui_list_op", kUIListOp, kUIListOpTypeId, 2, 2, 5},
+    };
+    for (const auto& c : classes) {
+        for (uint32_t version = c.lowest; version <= c.highest; ++version) {
+            seeds.push_back({std::string(c.name) + "_v" + std::to_string(version) + ".bin",
+                             Seed(c.index, 0, UIActionObject(c.typeId, version, c.primary))});
+        }
+        seeds.push_back({std::string(c.name) + "_refused.bin",
+                         Seed(c.index, 0, UIActionObject(c.typeId, c.highest + 1, c.primary))});
+    }
+    // Every property of the text control, and the sprite slot past the three.
+    std::vector<ScriptObject> values;
+    for (float v : {1.5f, -0.5f, 40.0f, 12.0f, 0.5f, 1.0f, 0.0f}) {
+        values.push_back(NumberObject(v));
+    }
+    seeds.push_back({"ui_set_state_all.bin", Seed(kUISetState, 0, UISetStateObject(0x1FF, values, 2, 16))});
+    seeds.push_back({"ui_set_state_far_slot.bin", Seed(kUISetState, 0, UISetStateObject(0x80, values, 3, 16))});
+    // A message to the dialog with ten arguments and a text; a fade whose event values are cut short.
+    std::vector<ScriptObject> arguments(10, NumberObject(2.0f));
+    seeds.push_back(
+        {"ui_send_message_dialog.bin",
+         Seed(kUISendMessage, kWithText,
+              UISendMessageObject({}, {.arguments = arguments, .params = EventParamsObject({})}, true, 17))});
+    UIFadeData fade;
+    fade.duration = NumberObject(0.5f);
+    fade.completed = {LogObject("faded")};
+    fade.values = {};
+    seeds.push_back({"ui_fade_no_values.bin", Seed(kUIFade, 0, UIFadeObject(fade))});
+    fade.valueCount = 100000;
+    seeds.push_back({"ui_fade_count_past_block.bin", Seed(kUIFade, 0, UIFadeObject(fade))});
+    // A loop over the group whose body breaks at once, and one over the dialog's loop object.
+    seeds.push_back(
+        {"ui_widget_loop_break.bin", Seed(kUIWidgetForEach, 0, UIWidgetForEachObject({BreakObject()}, 18))});
+    seeds.push_back(
+        {"ui_widget_loop_nested.bin",
+         Seed(kUIWidgetForEach, 0, UIWidgetForEachObject({UIWidgetForEachObject({LogObject("inner")}, 5)}, 18))});
+    // Each list operation on the harness's list, the reset with a count past its four slots.
+    for (int32_t operation = 0; operation <= 5; ++operation) {
+        const float value = operation == 4 ? 1e9f : 2.5f;
+        seeds.push_back({"ui_list_op_" + std::to_string(operation) + ".bin",
+                         Seed(kUIListOp, 0, UIListOpObject(operation, NumberObject(value), 5))});
+    }
+    return seeds;
+}
+
 std::vector<NamedSeed> NetworkSeeds()
 {
     std::vector<NamedSeed> seeds;
@@ -1238,7 +1325,7 @@ bool WriteExpressionSeeds(const std::filesystem::path& root)
     }
     bool ok = true;
     for (const auto& seeds : {Seeds(), EntitySeeds(), MediaConsoleSeeds(), SaveUserAndPlayerSeeds(), CameraSeeds(),
-                              LoadingSeeds(), ScreenAndNavigationSeeds(), NetworkSeeds(), UISeeds()}) {
+                              LoadingSeeds(), ScreenAndNavigationSeeds(), NetworkSeeds(), UISeeds(), UIActionSeeds()}) {
         for (const NamedSeed& seed : seeds) {
             ok = snowseeds::WriteSeed(folder, seed.name, seed.bytes) && ok;
         }

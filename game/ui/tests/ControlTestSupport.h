@@ -42,6 +42,12 @@ inline ::testing::AssertionResult Is(const mVec2& v, float x, float y)
     return ::testing::AssertionFailure() << "(" << v.x << ", " << v.y << ") is not (" << x << ", " << y << ")";
 }
 
+// A control's text for comparing; "<null>" for none.
+inline std::u16string Str(const char16_t* text)
+{
+    return text != nullptr ? std::u16string(text) : std::u16string(u"<null>");
+}
+
 // The extent of one quad drawn.
 struct tQuad
 {

@@ -45,11 +45,6 @@ public:
     gcStringEntry m_entry;
 };
 
-std::u16string Str(const char16_t* text)
-{
-    return text != nullptr ? std::u16string(text) : std::u16string(u"<null>");
-}
-
 class TextControlTest : public ControlTest
 {
 protected:

@@ -1,0 +1,28 @@
+#pragma once
+// The statement that runs its body once for every widget a group holds directly, cell by cell and in each
+// cell in drawing order, with the widget as the frame's "<Iterator>".
+
+#include "game/script/core/gcExpressionList.h"
+#include "game/script/ui/gcUIAction.h"
+
+class gcDoUIWidgetForEach : public gcUIActionFrame<gcDoUIWidgetForEach>
+{
+    SNOW_TYPE(gcDoUIWidgetForEach)
+public:
+    static constexpr unsigned int kVersion = 1;
+
+    explicit gcDoUIWidgetForEach(cBase* owner) : gcUIActionFrame(owner), body(this) {}
+    gcDoUIWidgetForEach(const gcDoUIWidgetForEach&) = delete;
+    gcDoUIWidgetForEach& operator=(const gcDoUIWidgetForEach&) = default;
+    ~gcDoUIWidgetForEach() override;
+
+    bool ReadOwnFields(cReadBlock& block, cMemPool* pool);
+    void VisitOwnFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
+    // gcExpression: the frame's result after the last pass (0.0 without a group or a widget). A break ends
+    // the loop alone; a return ends the enclosing statements too. Each cell's widgets are taken when the
+    // cell is entered and found again by sub-handle before their pass, so a body that removes widgets
+    // never leads the walk onto freed ones: those it removed are passed over.
+    float Evaluate() const override;
+
+    gcExpressionList body;
+};

@@ -121,7 +121,12 @@ void gcUIGeom::AssignCopy(const cBase* source)
         return;
     }
     eDynamicGeom::operator=(*other);
+    // A dialog stands on one manager only: the source keeps its open and queued dialogs (sharing the queue
+    // would free its instances twice), and this geometry's own go first.
+    m_ui.CloseAllDialogs();
+    m_ui.FreeQueuedDialogs();
     m_ui = other->m_ui;
+    m_ui.ForgetCopiedDialogs();
 }
 
 float gcUIGeom::GetDistanceFade(float distance, float fadeDistance)

@@ -54,7 +54,8 @@ public:
     bool Read(cFile& file, cMemPool* pool) override;
     // cBase: the radius from the template's size (half the diagonal of a square of that side).
     void Reset(cMemPool* pool, bool fromEditor) override;
-    // cBase: the dynamic geometry part and the manager.
+    // cBase: the dynamic geometry part and the manager's settings; the source's dialogs stay with it, and this
+    // geometry's own are closed first.
     void AssignCopy(const cBase* source) override;
     // eGeom: one record per cull stamp, faded by distance past the template's fade distance.
     void Cull(unsigned int cullId, const eCamera& camera, const mFrustum& frustum, eCameraBins* bins,

@@ -308,3 +308,40 @@ TEST_F(gcUIGeomTest, DestroyingTheGeometryClosesItsDialogsAndFreesItsInstances)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(gcUIGeomTest, ACopyTakesTheManagersSettingsButTheDialogsStayWithTheSource)
+{
+    gcUIDialog* dialog = MakeDialog("Panel");
+    gcUIDialog* spawnable = MakeDialog("Spawned");
+    spawnable->m_nFlags |= gcUIDialog::kFlagSpawnable;
+    ShowOnOpen(dialog);
+    gcDoUIShowDialog* spawn = ShowOnOpen(spawnable);
+    gcUIGeom* source = Geom();
+    source->OnAddedToWorld();
+    ASSERT_EQ(source->GetUI().GetNumOpenDialogs(), 2);
+    // The spawned instance closes into the queue, to be freed by the next update.
+    gcUIDialog* instance = source->GetUI().GetDialog(1);
+    ASSERT_NE(instance, spawnable);
+    ASSERT_TRUE(source->GetUI().CloseDialog(instance, spawn, nullptr, false));
+    ASSERT_EQ(source->GetUI().GetNumQueuedDialogs(), 1);
+
+    gcUIGeom* copy = Geom(5.0f);
+    gcUIDialog* own = MakeDialog("Own");
+    copy->GetUI().OpenDialog(own, nullptr, cHandle(), cHandle(), 0, 0, 0);
+    copy->AssignCopy(source);
+    EXPECT_EQ(copy->GetUI().GetFlags(), source->GetUI().GetFlags());
+    EXPECT_EQ(copy->GetUI().GetNumOpenDialogs(), 0);
+    EXPECT_EQ(copy->GetUI().GetNumQueuedDialogs(), 0);
+    EXPECT_EQ(own->m_pUI, nullptr) << "the copy's own dialog was closed first";
+    EXPECT_EQ(dialog->m_pUI, &source->GetUI());
+    EXPECT_NEAR(copy->GetRadius(), source->GetRadius(), 1e-6f);
+
+    // Both go without freeing the queued instance twice.
+    m_geoms.clear();
+    EXPECT_EQ(dialog->m_pUI, nullptr);
+    EXPECT_EQ(m_instancePool.GetAllocator()->GetUsedSize(), m_instanceUsed);
+}
+
+} // namespace

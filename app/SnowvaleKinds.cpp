@@ -37,6 +37,7 @@ SnowvaleKind& SnowvaleCinematics();
 SnowvaleKind& SnowvaleDialogs();
 SnowvaleKind& SnowvaleControls();
 SnowvaleKind& SnowvaleInterfaces();
+SnowvaleKind& SnowvaleShownDialogs();
 SnowvaleKind& SnowvaleTexts();
 SnowvaleKind& SnowvaleOnlineTexts();
 SnowvaleKind& SnowvaleMediaActions();
@@ -74,6 +75,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleDialogs(),
         &SnowvaleControls(),
         &SnowvaleInterfaces(),
+        &SnowvaleShownDialogs(),
         &SnowvaleTexts(),
         &SnowvaleOnlineTexts(),
         &SnowvaleMediaActions(),

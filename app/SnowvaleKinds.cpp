@@ -38,6 +38,7 @@ SnowvaleKind& SnowvaleDialogs();
 SnowvaleKind& SnowvaleControls();
 SnowvaleKind& SnowvaleWidgetLists();
 SnowvaleKind& SnowvaleInterfaces();
+SnowvaleKind& SnowvaleShownDialogs();
 SnowvaleKind& SnowvaleTexts();
 SnowvaleKind& SnowvaleOnlineTexts();
 SnowvaleKind& SnowvaleMediaActions();
@@ -76,6 +77,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleControls(),
         &SnowvaleWidgetLists(),
         &SnowvaleInterfaces(),
+        &SnowvaleShownDialogs(),
         &SnowvaleTexts(),
         &SnowvaleOnlineTexts(),
         &SnowvaleMediaActions(),

@@ -3,7 +3,10 @@
 //   snowvale_frame_check FILE
 // The sky is clearly blue (blue well above red); the snow is bright, its blue at least its red, as the light
 // shade of the snow texture is, under the mist and the camera effect's haze that tint everything a little.
+// Over them the map's start shows "Title": its three items' frames (the heading's wide one, the button's and the
+// check box's below it) are drawn in the frame sprite's orange where the full-screen layout puts them.
 
+#include "tools/sampledisc/SampleDialogs.h"
 #include "tools/sampledisc/SampleTextures.h"
 
 #include <cstdio>
@@ -34,6 +37,17 @@ Rgb Expand565(unsigned v)
     return Rgb{static_cast<int>((r << 3) | (r >> 2)), static_cast<int>((g << 2) | (g >> 4)),
                static_cast<int>((b << 3) | (b >> 2))};
 }
+
+// The centres of the "Title" items as the full-screen layout places them in the frame buffer: the dialog is
+// centred, its three rows stacked from the heading down.
+struct Spot
+{
+    const char* what;
+    int x;
+    int y;
+};
+constexpr Spot kTitleItems[] = {
+    {"the heading's frame", 320, 228}, {"the button's frame", 320, 268}, {"the check box's frame", 320, 302}};
 
 int Fail(const char* why)
 {
@@ -87,6 +101,27 @@ int main(int argc, char** argv)
     }
     if (sky < total / 10 || snow < total / 10) {
         return Fail("the sky or the snow covers too little of the image");
+    }
+    // The frame colour is orange: red far above blue. Its sprites' texture stripes it with the snow's two
+    // shades, so most (not all) pixels around each item's centre show it.
+    const int frameRed = static_cast<int>((snowsample::kFrameColour >> 16) & 0xFF);
+    const int frameBlue = static_cast<int>(snowsample::kFrameColour & 0xFF);
+    if (frameRed < frameBlue + 100) {
+        return Fail("the frame sprite's colour is not orange");
+    }
+    for (const Spot& spot : kTitleItems) {
+        int orange = 0;
+        for (int dy = -4; dy <= 4; ++dy) {
+            for (int dx = -4; dx <= 4; ++dx) {
+                const unsigned char* p = pixels + 3 * (static_cast<std::size_t>(spot.y + dy) * kWidth + spot.x + dx);
+                orange += p[0] >= 150 && p[0] >= p[2] + 80 ? 1 : 0;
+            }
+        }
+        std::printf("snowvale_frame_check: %s at (%d, %d): %d of 81 pixels orange\n", spot.what, spot.x, spot.y,
+                    orange);
+        if (orange < 41) {
+            return Fail("a control of \"Title\" is missing from the frame");
+        }
     }
     return EXIT_SUCCESS;
 }

@@ -236,6 +236,7 @@
 #include "game/ui/controls/gcUIMarqueeControl.h"
 #include "game/ui/dialogs/gcUIDialog.h"
 #include "game/ui/managers/gcUI.h"
+#include "game/ui/managers/gcUIGeom.h"
 #include "game/ui/managers/gcViewport.h"
 #include "game/ui/widgets/gcUIWidgetGroup.h"
 #include "game/ui/widgets/gcUIWidgetList.h"
@@ -409,9 +410,9 @@ const gcGameTypeRow gcGameTypes::s_rows[gcGameTypes::kNumTypes] = {
     {513, 132, nullptr, nullptr, 0, false, &gcUIControl::GetNewFunc, "gcUIControl"},
     {133, 132, nullptr, nullptr, 0, false, &gcUIWidgetGroup::GetNewFunc, "gcUIWidgetGroup"},
     // under eDynamicGeom (23)
-    {130, 23, nullptr, nullptr, 0, false, nullptr, "gcUIGeom"},
+    {130, 23, nullptr, nullptr, 0, false, &gcUIGeom::GetNewFunc, "gcUIGeom"},
     // under eDynamicGeomTemplate (34)
-    {131, 34, nullptr, nullptr, 0, false, nullptr, "gcUIGeomTemplate"},
+    {131, 34, nullptr, nullptr, 0, false, &gcUIGeomTemplate::GetNewFunc, "gcUIGeomTemplate"},
     // under gcUIControl (513)
     {512, 513, nullptr, nullptr, 0, false, &gcUITextControl::GetNewFunc, "gcUITextControl"},
     // under gcUIWidgetGroup (133)

@@ -3,11 +3,13 @@
 #include "tools/sampledisc/SampleDisc.h"
 #include "tools/sampledisc/SampleLights.h"
 #include "tools/sampledisc/SampleStateMachines.h"
+#include "tools/sampledisc/SampleTextures.h"
 #include "tools/sampledisc/SampleTexts.h"
 #include "tools/sampledisc/SampleWidgetLists.h"
 #include "tools/testsupport/DialogWriter.h"
 #include "tools/testsupport/MapFileWriter.h"
 #include "tools/testsupport/RenderKindWriter.h"
+#include "tools/testsupport/ShowDialogWriter.h"
 #include "tools/testsupport/TextSourceWriter.h"
 #include "tools/testsupport/TextWriter.h"
 
@@ -23,11 +25,28 @@ constexpr int32_t kFontId = 64;
 // Enabled, shown, focusable, with a resizable frame; pointers are taken.
 constexpr uint32_t kFramedFlags = 0x02000000u | 0x1 | 0x2 | 0x8 | 0x100;
 
-RefData Sprite(const Guid& guid, const char* name, float size)
+RefData Sprite(const Guid& guid, const char* name, float size, const RefData& material = {})
 {
-    return Embed(kSpriteId, guid, name, [name, size](ChunkFileWriter& w) {
-        snowtools::WriteSprite(w, 4, name, 0, size, size, 0.0f, 0.0f, 1.0f, 1.0f);
+    return Embed(kSpriteId, guid, name, [name, size, material](ChunkFileWriter& w) {
+        snowtools::WriteSprite(w, 4, name, 0, size, size, material, 0.0f, 0.0f, 1.0f, 1.0f);
     });
+}
+
+// The frames' and controls' colour: a warm orange over the snow texture, seen at once on the snowy frame.
+RefData FrameMaterial()
+{
+    return Embed(kSpriteMtlId, kFrameMaterial, "FrameColour", [](ChunkFileWriter& w) {
+        snowtools::MaterialKindData frame;
+        frame.name = "FrameColour";
+        frame.spriteColour = kFrameColour;
+        frame.textures = {SnowTexture()};
+        snowtools::WriteMaterialKind(w, kSpriteMtlId, frame);
+    });
+}
+
+RefData FrameSprite()
+{
+    return Sprite(kFrameSprite, "Frame", 8.0f, FrameMaterial());
 }
 
 RefData Backdrop()
@@ -84,7 +103,7 @@ snowtools::FieldWriter TitleButton()
 {
     snowtools::StateSpritesData d;
     d.text = ControlText(0x90004, "Play");
-    d.text.control.sprites = {Sprite(kFrameSprite, "Frame", 8.0f)};
+    d.text.control.sprites = {FrameSprite()};
     d.sprites = {Sprite(kTileSprite, "Tile", 64.0f)};
     return snowtools::Button(d);
 }
@@ -93,7 +112,7 @@ snowtools::FieldWriter TitleCheckBox()
 {
     snowtools::StateSpritesData d;
     d.text = ControlText(0xB0005, "Subtitles");
-    d.text.control.sprites = {Sprite(kFrameSprite, "Frame", 8.0f)};
+    d.text.control.sprites = {FrameSprite()};
     d.sprites = {Sprite(kTileSprite, "Tile", 64.0f)};
     return snowtools::CheckBox(d);
 }
@@ -152,7 +171,7 @@ void Title(ChunkFileWriter& w)
     d.backgroundRows = 2;
     d.backgroundCols = 2;
     d.backgroundSprites = std::vector<RefData>(4, Sprite(kTileSprite, "Tile", 64.0f));
-    d.frameSprites = std::vector<RefData>(9, Sprite(kFrameSprite, "Frame", 8.0f));
+    d.frameSprites = std::vector<RefData>(9, FrameSprite());
     d.backdrop = Backdrop();
     d.backdropOpacity = 0.75f;
     snowtools::WriteDialogBlock(w, d);
@@ -247,6 +266,31 @@ void AddSampleDialogs(SampleDisc& disc)
     disc.gameRegionLoadingDialog = [](ChunkFileWriter& w) {
         snowtools::WriteRef(w, Ref(snowtools::kDialogTypeId, kRegionLoadingDialog, "RegionLoading"));
     };
+    // The map's start shows "Title" over the whole screen, sliding in from the left, eased, focusing its first
+    // control.
+    snowtools::ShowDialogData title;
+    title.flags = 0x1 | 0x4 | 0x10 | 0x20 | 0x100;
+    title.kind = 4;
+    title.events = false;
+    title.store = false;
+    title.slot = 0;
+    title.dialogPrimary = 7;
+    // Found loaded in the game's factory, above the map's, and its data here skipped; a map played without the
+    // game's dialogs still has it.
+    const RefData embedded = Embed(snowtools::kDialogTypeId, kTitleDialog, "Title", Title);
+    title.dialog.type = static_cast<int16_t>(embedded.typeId);
+    title.dialog.high = embedded.high;
+    title.dialog.low = embedded.low;
+    title.dialog.name = embedded.name;
+    title.dialog.load = true;
+    title.dialog.memorySize = embedded.memorySize;
+    title.dialog.data = embedded.data;
+    title.duration = 0.02f;
+    title.slide[0] = -640.0f;
+    title.slide[1] = 0.0f;
+    title.slide[2] = 0.0f;
+    title.slide[3] = 0.0f;
+    disc.mapStartedStatements.push_back(snowtools::ShowDialogObject(title));
     disc.AddFile("LoadingScreens/" + GuidText(kLoadingScreen) + ".ls", LoadingScreenFile());
 }
 

@@ -326,12 +326,18 @@ void WriteFont(ChunkFileWriter& w, uint32_t version, const std::string& name, ui
 void WriteSprite(ChunkFileWriter& w, uint32_t version, const std::string& name, uint32_t orientation, float width,
                  float height, float s0, float t0, float s1, float t1)
 {
+    WriteSprite(w, version, name, orientation, width, height, RefData{}, s0, t0, s1, t1);
+}
+
+void WriteSprite(ChunkFileWriter& w, uint32_t version, const std::string& name, uint32_t orientation, float width,
+                 float height, const RefData& material, float s0, float t0, float s1, float t1)
+{
     w.BeginBlock(version);
     WriteObjectPart(w, name);
     w.U32(orientation);
     w.F32(width);
     w.F32(height);
-    WriteNoRef(w);
+    WriteRef(w, material);
     w.F32(s0);
     w.F32(t0);
     w.F32(s1);

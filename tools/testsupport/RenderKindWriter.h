@@ -90,5 +90,8 @@ void WriteFont(ChunkFileWriter& w, uint32_t version, const std::string& name, ui
 // A sprite block of the given version with an empty material reference.
 void WriteSprite(ChunkFileWriter& w, uint32_t version, const std::string& name, uint32_t orientation, float width,
                  float height, float s0, float t0, float s1, float t1);
+// The same with a material reference.
+void WriteSprite(ChunkFileWriter& w, uint32_t version, const std::string& name, uint32_t orientation, float width,
+                 float height, const RefData& material, float s0, float t0, float s1, float t1);
 
 } // namespace snowtools

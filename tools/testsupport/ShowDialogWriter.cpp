@@ -9,21 +9,21 @@ ScriptObject ShowDialogObject(const ShowDialogData& d)
 {
     return ScriptRecord(kShowDialogTypeId, d.version, ScriptBase::kAction, [d](ChunkFileWriter& w) {
         WriteCameraSelector(w, {});
-        WriteObjectSelector(w, {d.dialogPrimary, {}, 1});
+        WriteObjectSelector(w, {d.dialogPrimary, d.dialog, 1});
         w.U32(d.flags);
         w.U32(d.kind);
-        WriteDesiredValue(w, NumberObject(0.5f));
+        WriteDesiredValue(w, NumberObject(d.duration));
         WriteEntityRef(w, {});
-        for (float f : {-10.0f, 0.0f, 10.0f, 20.0f}) {
+        for (float f : d.slide) {
             w.F32(f);
         }
         WriteDesiredValue(w, NumberObject(1.0f));
         WriteDesiredValue(w, NumberObject(2.0f));
         WriteDesiredValue(w, {});
-        for (int i = 0; i < 2; ++i) {
+        for (const std::vector<ScriptObject>* statements : {&d.shown, &d.hidden}) {
             if (d.events) {
                 w.S32(kEventTypeId);
-                WriteEventBlock(w, {LogObject("event")});
+                WriteEventBlock(w, statements->empty() ? std::vector<ScriptObject>{LogObject("event")} : *statements);
             } else {
                 w.NoObject();
             }

@@ -2,9 +2,11 @@
 // The show-dialog statement's record: the camera and dialog selectors, flags, transition, the three values,
 // the two events, the object selectors and the result slot, as each version holds them.
 
+#include "tools/testsupport/EntityActionWriter.h"
 #include "tools/testsupport/ScriptWriter.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace snowtools {
 
@@ -19,8 +21,15 @@ struct ShowDialogData
     bool events = true;
     bool store = true;
     uint32_t slot = 3;
-    // The dialog selector's primary (1 the running event's first object).
+    // The dialog selector's primary (1 the running event's first object, 7 the dialog named by dialog).
     uint32_t dialogPrimary = 1;
+    EntityRef dialog;
+    float duration = 0.5f;
+    // Slide start x, y, then end x, y.
+    float slide[4] = {-10.0f, 0.0f, 10.0f, 20.0f};
+    // With events, the statements each event holds instead of one log statement.
+    std::vector<ScriptObject> shown;
+    std::vector<ScriptObject> hidden;
 };
 ScriptObject ShowDialogObject(const ShowDialogData& d);
 

@@ -5,6 +5,7 @@
 #include "game/core/gcGame.h"
 #include "game/core/gcGameSettings.h"
 #include "game/core/gcProfile.h"
+#include "game/script/definitions/gcStringSet.h"
 #include "game/script/tests/ExpressionTestSupport.h"
 #include "game/script/text/gcProfileString.h"
 #include "net/gcNetGame.h"
@@ -172,4 +173,81 @@ TEST_F(gcProfileStringTest, RecordsOfAnotherVersionFailAndCopiesKeepTheFields)
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->m_nProperty, 2);
     EXPECT_EQ(Get(*copy), u"Saved3");
+}
+
+TEST_F(gcProfileStringTest, ProfileAndSharedStringsFollowTheirEntryInARealEnumeration)
+{
+    // Two indexed entries; the profiles hold one string set over them, the shared profile another.
+    gcEnumeration* strings = MakeIndexed(0x6300, 2);
+    gcEnumeration* other = MakeIndexed(0x6301, 2);
+    gcGameSettings& s = Settings();
+    for (cBaseArrayT<gcStringSet*>* sets : {&s.m_profileStringSets, &s.m_globalStringSets}) {
+        auto* set = static_cast<gcStringSet*>(cNewObject<gcStringSet>(&m_pool.pool, &s));
+        ASSERT_NE(set, nullptr);
+        set->hEnumeration = cHandleT<gcEnumeration>(strings);
+        set->SetSize(2);
+        ASSERT_TRUE(sets->SetSize(1));
+        (*sets)[0] = set;
+    }
+    s.m_globalProfile.Reset(false);
+    for (int i = 0; i < 3; ++i) {
+        s.m_profiles[i]->Reset(false);
+    }
+    const gcProfile::gcEntryRef entry = strings->Get(1);
+    s.m_profiles[1]->SetString(entry, u"Mine");
+    s.m_profiles[2]->SetString(entry, u"Theirs");
+    s.m_globalProfile.SetString(entry, u"Shared");
+
+    auto text = [&](int32_t property, ScriptObject index, const gcEnumeration* enumeration) {
+        ProfileStringData v;
+        v.index = std::move(index);
+        v.property = property;
+        v.entry.enumeration.typeId = static_cast<int16_t>(dWrite::kEnumerationId);
+        v.entry.enumeration.high = enumeration->GetGUID().m_high;
+        v.entry.enumeration.low = enumeration->GetGUID().m_low;
+        v.entry.sub = enumeration->Get(1).GetSubHandle().GetWord();
+        return Read<gcProfileString>([v](snowtools::ChunkFileWriter& w) { snowtools::WriteProfileString(w, v); });
+    };
+    struct Case
+    {
+        int property;
+        float index; // < -100: no index value
+        bool network;
+        const char16_t* expected;
+    };
+    const Case kCases[] = {
+        {1, -1000.0f, false, u"Mine"}, {1, 2.0f, false, u"Theirs"},     {1, 2.0f, true, u"Mine"},
+        {1, 5.0f, false, u""},         {6, -1000.0f, false, u"Shared"}, {6, 2.0f, false, u"Shared"},
+    };
+    for (const Case& c : kCases) {
+        gcNetGame::s_nFlags = c.network ? gcNetGame::kFlagActive : 0;
+        gcProfileString* v =
+            text(c.property, c.index < -100.0f ? ScriptObject{} : snowtools::NumberObject(c.index), strings);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(Get(*v, u"old"), c.expected) << c.property << " " << c.index << " " << c.network;
+    }
+    gcNetGame::s_nFlags = 0;
+
+    // An entry of an enumeration no set covers leaves the buffer for both.
+    for (int property : {1, 6}) {
+        gcProfileString* v = text(property, ScriptObject{}, other);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(Get(*v, u"old"), u"old") << property;
+        v->Set(u"Lost");
+    }
+
+    // Setting writes the chosen profile's string, or the shared one whatever the index.
+    gcProfileString* mine = text(1, snowtools::NumberObject(2.0f), strings);
+    ASSERT_NE(mine, nullptr);
+    mine->Set(u"Changed");
+    gcProfileString* shared = text(6, snowtools::NumberObject(0.0f), strings);
+    ASSERT_NE(shared, nullptr);
+    shared->Set(static_cast<const char16_t*>(nullptr));
+    char16_t buffer[32] = u"x";
+    s.m_profiles[2]->GetString(entry, buffer, 32);
+    EXPECT_EQ(std::u16string(buffer), u"Changed");
+    s.m_profiles[1]->GetString(entry, buffer, 32);
+    EXPECT_EQ(std::u16string(buffer), u"Mine");
+    s.m_globalProfile.GetString(entry, buffer, 32);
+    EXPECT_EQ(std::u16string(buffer), u"");
 }

@@ -409,6 +409,16 @@ void gcUI::ForgetDialog(gcUIDialog* dialog)
     Dequeue(dialog);
 }
 
+void gcUI::ForgetCopiedDialogs()
+{
+    for (int i = 0; i < kMaxDialogs; ++i) {
+        m_pDialogs[i] = nullptr;
+        m_pFree[i] = nullptr;
+    }
+    m_nTopIndex = -1;
+    m_nFreeCount = 0;
+}
+
 // ---- Frame ----
 
 void gcUI::Update(cTimeValue elapsed)

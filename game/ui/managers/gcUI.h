@@ -88,6 +88,8 @@ public:
     void FreeQueuedDialogs();
     // Drops dialog from the stack and the queue without telling anyone: it is being destroyed.
     void ForgetDialog(gcUIDialog* dialog);
+    // Empties the stack and the queue without telling the dialogs: after a copy, they stay with the source.
+    void ForgetCopiedDialogs();
 
     // The spawned instance of template open on the current manager: the dialog being worked on when it is
     // one, else the topmost; template itself when none is or without a current manager; null for null.

@@ -50,15 +50,7 @@ snowtools::RefData Embedded(const Keyed& key)
 
 snowtools::EntityRef Handle(const Keyed& key)
 {
-    const snowtools::RefData ref = Embedded(key);
-    snowtools::EntityRef handle;
-    handle.type = ref.typeId;
-    handle.high = ref.high;
-    handle.low = ref.low;
-    handle.name = ref.name;
-    handle.memorySize = ref.memorySize;
-    handle.data = ref.data;
-    return handle;
+    return Carrying(Embedded(key));
 }
 
 snowtools::EntrySelectorData Select(const Keyed& key, uint32_t slot)

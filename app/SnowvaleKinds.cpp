@@ -25,6 +25,7 @@ SnowvaleKind& SnowvaleValues();
 SnowvaleKind& SnowvaleEntities();
 SnowvaleKind& SnowvaleEntityActions();
 SnowvaleKind& SnowvaleEntityValues();
+SnowvaleKind& SnowvaleEntityReadings();
 SnowvaleKind& SnowvaleControllerValues();
 SnowvaleKind& SnowvaleControllerActions();
 SnowvaleKind& SnowvaleBipeds();
@@ -65,6 +66,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleEntityActions(),
         &SnowvaleControllerActions(),
         &SnowvaleEntityValues(),
+        &SnowvaleEntityReadings(),
         &SnowvaleControllerValues(),
         &SnowvaleBipeds(),
         &SnowvalePhysics(),

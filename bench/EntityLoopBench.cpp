@@ -24,7 +24,7 @@ void FrameShare(benchmark::State& state)
         kFrameMs / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// 1,000 active props in rows ahead of viewport 0's camera.
+// 1,000 active props in rows ahead of viewport 0's camera, narrow enough that the nearest row's ends stay in view.
 struct Crowd
 {
     EntityActionScene scene{0x4000000};
@@ -34,9 +34,10 @@ struct Crowd
     explicit Crowd(int screen)
     {
         for (int i = 0; i < kEntities; ++i) {
-            scene.Place(
-                scene.GetMap(), scene.GetPropTemplate(),
-                EntityActionScene::At(static_cast<float>(i % 40) - 20.0f, 20.0f + static_cast<float>(i / 40), 0.0f), 0);
+            scene.Place(scene.GetMap(), scene.GetPropTemplate(),
+                        EntityActionScene::At(0.5f * static_cast<float>(i % 40) - 10.0f,
+                                              20.0f + static_cast<float>(i / 40), 0.0f),
+                        0);
         }
         loop = static_cast<gcDoEntityForEach*>(gcDoEntityForEach::New(&pool, nullptr));
         loop->nSelection = kOther;

@@ -6,7 +6,7 @@
 // The same crowd, moved onto a floor, steers toward a remembered goal with the navigation-mesh direction value
 // (positions remembered, so each evaluation is one route query); the peer calls eNavMesh::FindPath on the same
 // positions. And each entity aims at its neighbour with the direction value, led and lobbed; the peer works out
-// the plain heading toward the neighbour by hand.
+// the same led and lobbed heading by hand.
 
 #include "core/memory/cMemPool.h"
 #include "game/core/gcMap.h"
@@ -234,17 +234,29 @@ void BM_DirectionLeadAndLob(benchmark::State& state)
 }
 BENCHMARK(BM_DirectionLeadAndLob)->Unit(benchmark::kMicrosecond);
 
+// The same aim written by hand for entities known beforehand: the led vector between the model frames, the lob
+// angle under full gravity and the heading of the lobbed direction, through the same entity and math routines but
+// without selectors, node names or script arguments. Its sum equals the value's.
 void BM_HandWrittenHeading(benchmark::State& state)
 {
     Crowd crowd;
+    const cName node;
     float sum = 0.0f;
     for (auto _ : state) {
         sum = 0.0f;
         for (std::size_t i = 0; i < crowd.entities.size(); ++i) {
-            const mVec3& from = crowd.entities[i]->GetModel().GetLocalToWorld().origin;
-            const mVec3& to = crowd.entities[(i + 1) % crowd.entities.size()]->GetModel().GetLocalToWorld().origin;
-            float h = std::atan2(-(to.x - from.x), to.y - from.y) * 57.29578f;
-            sum += h <= -180.0f ? h + 360.0f : h;
+            const gcEntity* source = crowd.entities[i];
+            const gcEntity* other = crowd.entities[(i + 1) % crowd.entities.size()];
+            const mVec3& from = source->GetModel().GetLocalToWorld().origin;
+            mVec3 w(0.0f, 0.0f, 0.0f);
+            source->GetLeadingVecToEntity(node, other, node, 30.0f, &w);
+            mVec3 v = w;
+            v.Normalize();
+            const mVec3 aim(from.x + w.x, from.y + w.y, from.z + w.z);
+            const float h = mDEG_TO_RAD * v.GetH();
+            const float p = mDEG_TO_RAD * gcEntity::CalcLobAngle(from, aim, 30.0f, 1.0f, false, false);
+            v = mVec3(-mCos(p) * mSin(h), mCos(p) * mCos(h), mSin(p));
+            sum += v.GetH();
         }
         benchmark::DoNotOptimize(sum);
     }

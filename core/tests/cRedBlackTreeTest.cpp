@@ -487,6 +487,51 @@ TEST(cSet, NodesComeFromThePoolHoldingTheSetAndGoWithIt)
     EXPECT_EQ(cMemPool::GetPoolFromPtr(node), nullptr);
 }
 
+TEST(cSet, RemovedNodesServeLaterInsertionsAndGoBackWithTheSet)
+{
+    using Set = PoolSet<Counted>;
+    using Allocator = cRedBlackTreeAllocator<cRedBlackTreeNode<Counted>>;
+    constexpr int kMany = Allocator::kMaxSpare + 8;
+    cDynamicMemPool pool("SparePool", 0x8000, 0);
+    cMemAllocator* allocator = pool.GetAllocator();
+    void* memory = allocator->Malloc(sizeof(Set), alignof(Set), nullptr, 0);
+    ASSERT_NE(memory, nullptr);
+    Set* set = ::new (memory) Set;
+    const unsigned int empty = allocator->GetUsedSize();
+    for (int k = 0; k < kMany; ++k) {
+        ASSERT_NE(set->Insert(Counted(k), false, false), nullptr);
+    }
+    const unsigned int full = allocator->GetUsedSize();
+
+    // Removal destroys each value at once; the spares stay in the pool, the rest go back.
+    std::vector<Counted> keys;
+    for (int k = 0; k < kMany; ++k) {
+        keys.emplace_back(k);
+    }
+    Counted::s_destroyed = 0;
+    for (const Counted& key : keys) {
+        set->Remove(key);
+    }
+    EXPECT_EQ(Counted::s_destroyed, kMany);
+    const unsigned int spare = allocator->GetUsedSize();
+    EXPECT_GT(spare, empty);
+    EXPECT_LT(spare, full);
+
+    // Re-inserting takes the spares first: the pool grows only by the nodes it gave back.
+    for (int k = 0; k < kMany; ++k) {
+        auto* node = set->Insert(Counted(k), false, false);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(cMemPool::GetPoolFromPtr(node), &pool);
+        EXPECT_EQ(node->m_value.key, k);
+    }
+    EXPECT_EQ(allocator->GetUsedSize(), full);
+    EXPECT_EQ(set->GetCount(), kMany);
+
+    set->~Set();
+    EXPECT_EQ(allocator->GetUsedSize(), empty);
+    allocator->Free(memory);
+}
+
 TEST(cSet, ExhaustedPoolRefusesInsertionsCleanly)
 {
     using Set = PoolSet<int>;

@@ -21,20 +21,6 @@ void Gate(ChunkFileWriter& w)
     snowtools::WriteTriggerBlock(w, d);
 }
 
-// A statement's reference that carries the object's data, like Embed's: whichever of the map's records comes
-// first loads the object, the others find it.
-snowtools::EntityRef Carrying(const snowtools::RefData& ref)
-{
-    snowtools::EntityRef e;
-    e.type = ref.typeId;
-    e.high = ref.high;
-    e.low = ref.low;
-    e.name = ref.name;
-    e.memorySize = ref.memorySize;
-    e.data = ref.data;
-    return e;
-}
-
 snowtools::CameraSelectorData FirstViewport()
 {
     snowtools::CameraSelectorData d;

@@ -29,6 +29,7 @@
 #include "tools/sampledisc/SampleSaves.h"
 #include "tools/sampledisc/SamplePlayers.h"
 #include "tools/sampledisc/SampleTables.h"
+#include "tools/sampledisc/SampleTimers.h"
 #include "tools/sampledisc/SampleTexts.h"
 #include "tools/sampledisc/SampleTextures.h"
 #include "tools/sampledisc/SampleWalker.h"
@@ -76,6 +77,18 @@ snowtools::RefData Embed(int32_t typeId, const Guid& guid, const char* name,
     r.memorySize = kObjectMemory;
     r.data = std::move(data);
     return r;
+}
+
+snowtools::EntityRef Carrying(const snowtools::RefData& ref)
+{
+    snowtools::EntityRef e;
+    e.type = static_cast<int16_t>(ref.typeId);
+    e.high = ref.high;
+    e.low = ref.low;
+    e.name = ref.name;
+    e.memorySize = ref.memorySize;
+    e.data = ref.data;
+    return e;
 }
 
 namespace {
@@ -414,6 +427,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleSaves(disc);
     AddSamplePlayers(disc);
     AddSampleTables(disc);
+    AddSampleTimers(disc);
     // Last: the game, the map and the region name what the kinds placed.
     AddSampleGame(disc);
     AddSampleMap(disc);

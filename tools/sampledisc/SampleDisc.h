@@ -7,6 +7,7 @@
 
 #include "tools/sampledisc/SampleDiscLayout.h"
 #include "tools/testsupport/ChunkFileWriter.h"
+#include "tools/testsupport/EntityWriter.h"
 #include "tools/testsupport/MapFileWriter.h"
 #include "tools/testsupport/StateMachineWriter.h"
 #include "tools/testsupport/StaticModelWriter.h"
@@ -27,6 +28,9 @@ snowtools::RefData Ref(int32_t typeId, const Guid& guid, const char* name);
 // the object only names it).
 snowtools::RefData Embed(int32_t typeId, const Guid& guid, const char* name,
                          std::function<void(snowtools::ChunkFileWriter&)> data);
+// A statement's reference that carries the object's data, like ref's: whichever of the records comes first loads
+// the object, the others find it.
+snowtools::EntityRef Carrying(const snowtools::RefData& ref);
 
 // One file of the disc: its path inside the disc folder and its bytes.
 struct DiscFile

@@ -1,7 +1,14 @@
 #include "tools/sampledisc/SampleEntityValues.h"
 
+#include "tools/sampledisc/SampleEntities.h"
+#include "tools/sampledisc/SampleMap.h"
+#include "tools/sampledisc/SampleNavigation.h"
 #include "tools/sampledisc/SampleScripts.h"
 #include "tools/sampledisc/SampleStateMachines.h"
+#include "tools/testsupport/CameraActionWriter.h"
+#include "tools/testsupport/DataValueWriter.h"
+#include "tools/testsupport/EntityQueryWriter.h"
+#include "tools/testsupport/EntityLoopWriter.h"
 #include "tools/testsupport/EntityValueWriter.h"
 #include "tools/testsupport/EnumerationWriter.h"
 #include "tools/testsupport/ScriptWriter.h"
@@ -43,15 +50,7 @@ snowtools::RefData Embedded(const Keyed& key)
 
 snowtools::EntityRef Handle(const Keyed& key)
 {
-    const snowtools::RefData ref = Embedded(key);
-    snowtools::EntityRef handle;
-    handle.type = ref.typeId;
-    handle.high = ref.high;
-    handle.low = ref.low;
-    handle.name = ref.name;
-    handle.memorySize = ref.memorySize;
-    handle.data = ref.data;
-    return handle;
+    return Carrying(Embedded(key));
 }
 
 snowtools::EntrySelectorData Select(const Keyed& key, uint32_t slot)
@@ -68,7 +67,78 @@ snowtools::EntitySelectorData Spawned(int slot)
     return snowtools::EntitySelector(static_cast<int8_t>(11 + slot));
 }
 
+// The lamp's readings: a game variable each, named after what it holds.
+struct Reading
+{
+    Guid guid;
+    const char* name;
+};
+constexpr Reading kReadings[] = {{{0x44495200, 1}, "SentryHeading"},  {{0x44495200, 2}, "SentryDistance"},
+                                 {{0x44495200, 3}, "SentryScreenX"},  {{0x44495200, 4}, "SentryScreenY"},
+                                 {{0x44495200, 5}, "LookoutHeading"}, {{0x44495200, 6}, "WalkerNavHeading"}};
+
+snowtools::RefData ReadingRef(const Reading& r)
+{
+    return Embed(snowtools::kVariableTypeId, r.guid, r.name,
+                 [&r](ChunkFileWriter& w) { snowtools::WriteFloatDefinitionBlock(w, r.name, 0.0f); });
+}
+
+snowtools::ObjectSelectorData LookoutPoint()
+{
+    snowtools::ObjectSelectorData d;
+    d.object = Carrying(Ref(kPointId, kLookout, "Lookout"));
+    return d;
+}
+
 } // namespace
+
+std::vector<ScriptObject> LampReadingStatements()
+{
+    // The lamp's handlers run without an initiator: a loop over the walkers finds the first one related to a
+    // sentry as its partner, and the readings take that pair.
+    constexpr int8_t kIterator = 10;
+    const snowtools::EntitySelectorData walker = snowtools::EntitySelector(kIterator);
+    snowtools::EntitySelectorData sentry = walker;
+    sentry.relationship.enumeration = Handle(kLinks);
+    sentry.relationship.sub = Entry(0);
+
+    snowtools::EntityDirectionData heading;
+    heading.source = sentry;
+    heading.target = walker;
+    heading.targetKind = 1;
+    snowtools::EntityDistanceData distance;
+    distance.source = sentry;
+    distance.target = walker;
+    snowtools::EntityScreenData screen;
+    screen.entity = sentry;
+    screen.cameraKind = 1; // the first viewport's camera
+    snowtools::EntityScreenData screenY = screen;
+    screenY.quantity = 1;
+    snowtools::NavMeshDirectionData nav;
+    nav.entity = walker;
+    snowtools::OwnedSelectorData goal;
+    goal.typeId = snowtools::kPointSelectorTypeId;
+    goal.object = LookoutPoint();
+    nav.goal = [goal](ChunkFileWriter& w) { snowtools::WriteOwnedSelector(w, goal); };
+
+    const ScriptObject values[] = {
+        snowtools::EntityDirectionObject(heading),         snowtools::EntityDistanceObject(distance),
+        snowtools::EntityScreenValueObject(screen),        snowtools::EntityScreenValueObject(screenY),
+        snowtools::PointValueObject(0, 0, LookoutPoint()), snowtools::NavMeshDirectionObject(nav)};
+    std::vector<ScriptObject> readings;
+    for (size_t i = 0; i < std::size(kReadings); ++i) {
+        readings.push_back(
+            snowtools::SetValueObject(0, snowtools::ValVariableObject(ReadingRef(kReadings[i])), values[i]));
+    }
+    readings.push_back(snowtools::BreakObject());
+
+    snowtools::EntityForEachData walkers;
+    walkers.selection = 2; // by template
+    walkers.entityTemplate.object = Reference(snowtools::kEntityTemplateTypeId, kWalkerTemplate);
+    walkers.body = {
+        snowtools::IfObject(snowtools::ValObjectIsValidObject(snowtools::EntitySelectorObject(sentry)), readings)};
+    return {[walkers](ChunkFileWriter& w) { snowtools::WriteEntityForEach(w, walkers); }};
+}
 
 void AddWalkerNumbers(snowtools::EntityTemplateData& d)
 {
@@ -83,6 +153,9 @@ void AddSampleEntityValues(SampleDisc& disc)
 {
     for (const Keyed* key : {&kNumbers, &kTraits, &kClocks, &kLinks}) {
         disc.PlaceInGame(kGameEnumerationGroup, [key](ChunkFileWriter& w) { snowtools::WriteRef(w, Embedded(*key)); });
+    }
+    for (const Reading& r : kReadings) {
+        disc.PlaceInGame(kGameVariableGroup, [&r](ChunkFileWriter& w) { snowtools::WriteRef(w, ReadingRef(r)); });
     }
 
     const ScriptObject steps = snowtools::EntityVariableObject(Spawned(0), Select(kNumbers, 0));

@@ -1,6 +1,7 @@
 #include "tools/sampledisc/SampleStateMachines.h"
 
 #include "tools/sampledisc/SampleDisc.h"
+#include "tools/sampledisc/SampleEntityValues.h"
 #include "tools/sampledisc/SampleStaticModels.h"
 #include "tools/testsupport/CameraActionWriter.h"
 #include "tools/testsupport/DataValueWriter.h"
@@ -22,7 +23,6 @@ namespace {
 
 // The map's group that holds them, in its factory's group order.
 constexpr GroupSlot kMapStateMachineGroup{18, 183};
-constexpr GroupSlot kGameVariableGroup{6, 122};
 
 // The system messages by index: enter, exit, update, state timer, no state; then the rest up to the
 // interface's (first update 12, confirm 20 to pointer left 48).
@@ -177,7 +177,8 @@ void Lamp(ChunkFileWriter& w)
     snowtools::WriteStateMachineBlock(w, m);
 }
 
-// On entering a state: the doorway between the rooms opens or closes, then the state it stands for enters.
+// On entering a state: the lamp takes its readings, the doorway between the rooms opens or closes, then the state
+// it stands for enters.
 StateHandlerData DoorwayOnEnter(bool open)
 {
     StateHandlerData h;
@@ -193,9 +194,12 @@ StateHandlerData DoorwayOnEnter(bool open)
         portal.portal.object.name = doorway.name;
         portal.portal.object.memorySize = doorway.memorySize;
         portal.portal.object.data = doorway.data;
+        // The lamp reads the village's entities first, then the doorway follows it.
+        std::vector<snowtools::ScriptObject> statements = LampReadingStatements();
+        statements.push_back([portal](ChunkFileWriter& out) { snowtools::WritePortalActivate(out, portal); });
+        statements.push_back(snowtools::ParentHandlerObject());
         w.S32(snowtools::kEventTypeId);
-        snowtools::WriteEventBlock(w, {[portal](ChunkFileWriter& out) { snowtools::WritePortalActivate(out, portal); },
-                                       snowtools::ParentHandlerObject()});
+        snowtools::WriteEventBlock(w, statements);
     };
     return h;
 }

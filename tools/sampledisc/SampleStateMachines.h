@@ -22,6 +22,7 @@ constexpr Guid kLampSwitches{0x534D0000, 3};
 // The game's groups of enumerations and state machines, in their factories' group order.
 constexpr GroupSlot kGameEnumerationGroup{10, 172};
 constexpr GroupSlot kGameStateMachineGroup{11, 183};
+constexpr GroupSlot kGameVariableGroup{6, 122};
 // The system messages by index: enter, exit, update, state timer, no state.
 constexpr uint32_t kUpdateMessage = 2;
 constexpr uint32_t kTimerMessage = 3;

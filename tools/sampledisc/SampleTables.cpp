@@ -36,9 +36,14 @@ void Provisions(ChunkFileWriter& w)
 
 } // namespace
 
+snowtools::RefData ProvisionsRef()
+{
+    return Embed(snowtools::kTableTemplateTypeId, kProvisions, "Provisions", Provisions);
+}
+
 void AddSampleTables(SampleDisc& disc)
 {
-    disc.profileTables.push_back(Embed(snowtools::kTableTemplateTypeId, kProvisions, "Provisions", Provisions));
+    disc.profileTables.push_back(ProvisionsRef());
 }
 
 } // namespace snowsample

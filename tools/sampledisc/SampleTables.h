@@ -4,6 +4,7 @@
 // item GUIDs), which the game settings list among the profiles' tables.
 
 #include "tools/sampledisc/SampleDiscLayout.h"
+#include "tools/testsupport/StaticModelWriter.h"
 
 namespace snowsample {
 
@@ -12,6 +13,8 @@ struct SampleDisc;
 constexpr Guid kProvisions{0x54424C00, 1};
 constexpr Guid kProvisionColumns{0x54434C00, 1};
 
+// A reference to the table that carries its data (a record read after the game's finds the game's table).
+snowtools::RefData ProvisionsRef();
 // Adds the table to the game settings' profile tables.
 void AddSampleTables(SampleDisc& disc);
 

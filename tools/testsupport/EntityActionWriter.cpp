@@ -40,8 +40,7 @@ void WriteEntitySelector(ChunkFileWriter& w, const EntitySelectorData& d)
     w.U8(static_cast<uint8_t>(d.step2));
     WriteEntityRef(w, d.entity);
     w.EndBlock();
-    // The relationship entry: a fixed, empty entry and no offset.
-    WriteEntityEntry(w, EntityEntryData{});
+    WriteEntityEntry(w, d.relationship);
     w.EndBlock();
 }
 

@@ -64,6 +64,8 @@ struct EntitySelectorData
     int8_t step2 = 0;
     EntityRef entity;
     uint32_t version = 3;
+    // The relationship entry: the entity related to the selected one under it; fixed and empty by default.
+    EntityEntryData relationship;
 };
 void WriteEntitySelector(ChunkFileWriter& w, const EntitySelectorData& d);
 // A selector of primary kind primary, without steps.

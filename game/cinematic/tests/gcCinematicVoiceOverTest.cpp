@@ -19,6 +19,7 @@
 #include "game/script/text/gcString.h"
 #include "game/script/text/gcStringTable.h"
 #include "game/ui/managers/gcUI.h"
+#include "game/ui/managers/gcViewport.h"
 #include "game/ui/dialogs/gcUIDialog.h"
 #include "game/ui/controls/gcUITextControl.h"
 #include "platform/os/StandInRecord.h"
@@ -366,6 +367,42 @@ TEST_F(CinematicVoiceOverTest, TheSpeakerOrItsRelatedEntitySpeaksTheLine)
         run->Stop(false);
         EXPECT_EQ(TakeHeard(), (std::vector<Heard>{{"VOEnded", {c.expectedSpeaker, nullptr, nullptr}, 0.0f}}));
     }
+}
+
+TEST_F(CinematicVoiceOverTest, SubtitlesUseTheInterfaceOfTheViewportWhoseCameraFollowsTheInitiator)
+{
+    gcCinematic* cinematic = Make({0, 400});
+    gcEntity* hero = MakeEntity();
+    gcCamera& camera = gcViewport::s_viewports[1].m_gameCamera;
+    const cHandleT<gcEntity> followed = camera.m_hEntity;
+    camera.m_hEntity = cHandleT<gcEntity>(hero);
+    const bool oneView = gcViewport::s_bFullscreen;
+    struct Case
+    {
+        const char* what;
+        bool fullScreen;
+        bool split;
+        gcEntity* initiator;
+        gcUI* expected;
+    };
+    const Case cases[] = {
+        {"an in-game cinematic started by the followed entity", false, true, hero, &camera.GetUI()},
+        {"the same on a screen of one view", false, false, hero, &gcUI::s_fullscreenUI},
+        {"a full-screen cinematic", true, true, hero, &gcUI::s_fullscreenUI},
+        {"no initiator", false, true, nullptr, &gcUI::s_fullscreenUI},
+        {"an initiator no camera follows", false, true, MakeEntity(), &gcUI::s_fullscreenUI},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cinematic->SetFullScreen(c.fullScreen);
+        gcViewport::s_bFullscreen = !c.split;
+        gcCinematicInstance* run = Start(cinematic, cHandle(c.initiator));
+        ASSERT_NE(run, nullptr);
+        EXPECT_EQ(run->GetSubtitleUI(), c.expected);
+        run->Stop(false);
+    }
+    gcViewport::s_bFullscreen = oneView;
+    camera.m_hEntity = followed;
 }
 
 TEST_F(CinematicVoiceOverTest, SubtitleDialogsOpenOnceAndCloseWithTheRun)

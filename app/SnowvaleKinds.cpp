@@ -43,6 +43,7 @@ SnowvaleKind& SnowvaleMediaActions();
 SnowvaleKind& SnowvaleSaves();
 SnowvaleKind& SnowvaleTables();
 SnowvaleKind& SnowvaleLoading();
+SnowvaleKind& SnowvaleGameSession();
 
 void SnowvaleKind::Frame(const SnowvaleContent&, const SnowvaleView&) {}
 
@@ -80,6 +81,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleSaves(),
         &SnowvaleTables(),
         &SnowvaleLoading(),
+        &SnowvaleGameSession(),
     };
     *count = static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0]));
     return kKinds;

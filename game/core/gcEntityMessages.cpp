@@ -61,21 +61,21 @@ void gcEntityMessages::Install(bool install)
         s_counts = tCounts();
     }
     gcMsgEntitySpawn::s_pReceived =
-        install ? [](const gcMsgEntitySpawn& msg, nwConnectionHandle from) { OnSpawn(msg, from); } : nullptr;
+        install ? +[](const gcMsgEntitySpawn& msg, nwConnectionHandle from) { OnSpawn(msg, from); } : nullptr;
     gcMsgEntityDestroy::s_pReceived =
-        install ? [](const gcMsgEntityDestroy& msg, nwConnectionHandle from) { OnDestroy(msg, from); } : nullptr;
+        install ? +[](const gcMsgEntityDestroy& msg, nwConnectionHandle from) { OnDestroy(msg, from); } : nullptr;
     gcMsgEntityMoveTo::s_pReceived =
-        install ? [](const gcMsgEntityMoveTo& msg, nwConnectionHandle from) { OnMoveTo(msg, from); } : nullptr;
+        install ? +[](const gcMsgEntityMoveTo& msg, nwConnectionHandle from) { OnMoveTo(msg, from); } : nullptr;
     gcMsgAssignEntityControl::s_pReceived =
-        install ? [](const gcMsgAssignEntityControl& msg, nwConnectionHandle from) { OnAssignControl(msg, from); }
+        install ? +[](const gcMsgAssignEntityControl& msg, nwConnectionHandle from) { OnAssignControl(msg, from); }
                 : nullptr;
     gcMsgAttachEntity::s_pReceived =
-        install ? [](const gcMsgAttachEntity& msg, nwConnectionHandle from) { OnAttach(msg, from); } : nullptr;
+        install ? +[](const gcMsgAttachEntity& msg, nwConnectionHandle from) { OnAttach(msg, from); } : nullptr;
     gcMsgEntitySendMessage::s_pReceived =
-        install ? [](const gcMsgEntitySendMessage& msg, nwConnectionHandle from) { OnSendMessage(msg, from); }
+        install ? +[](const gcMsgEntitySendMessage& msg, nwConnectionHandle from) { OnSendMessage(msg, from); }
                 : nullptr;
     gcEntityStateFields::s_pWriteState =
-        install ? [](const gcEntityStateFields& msg, bool ownerNeeded, cOutStream& out, nwConnectionHandle to) {
+        install ? +[](const gcEntityStateFields& msg, bool ownerNeeded, cOutStream& out, nwConnectionHandle to) {
             const gcEntity* entity = EntityOf(msg.m_entity);
             if (entity == nullptr || (ownerNeeded && entity->GetNetClientId() < 0)) {
                 return false;
@@ -85,16 +85,16 @@ void gcEntityMessages::Install(bool install)
             return true;
         }
                 : nullptr;
-    gcMsgUpdateEntityState::s_pReceived = install ? [](const gcMsgUpdateEntityState& msg, cInStream& in,
-                                                       nwConnectionHandle from) { OnUpdateState(msg, in, from); }
+    gcMsgUpdateEntityState::s_pReceived = install ? +[](const gcMsgUpdateEntityState& msg, cInStream& in,
+                                                        nwConnectionHandle from) { OnUpdateState(msg, in, from); }
                                                   : nullptr;
     gcMsgUpdateEntityStateSimulated::s_pReceived =
-        install ? [](const gcMsgUpdateEntityStateSimulated& msg, cInStream& in,
-                     nwConnectionHandle from) { OnUpdateStateSimulated(msg, in, from); }
+        install ? +[](const gcMsgUpdateEntityStateSimulated& msg, cInStream& in,
+                      nwConnectionHandle from) { OnUpdateStateSimulated(msg, in, from); }
                 : nullptr;
     gcMsgAckEntityState::s_pWriteState = install ? &WriteAck : nullptr;
     gcMsgAckEntityState::s_pReceived =
-        install ? [](const gcMsgAckEntityState& msg, cInStream& in, nwConnectionHandle from) { OnAck(msg, in, from); }
+        install ? +[](const gcMsgAckEntityState& msg, cInStream& in, nwConnectionHandle from) { OnAck(msg, in, from); }
                 : nullptr;
 }
 

@@ -46,6 +46,7 @@ SnowvaleKind& SnowvaleMediaActions();
 SnowvaleKind& SnowvaleSaves();
 SnowvaleKind& SnowvaleTables();
 SnowvaleKind& SnowvaleLoading();
+SnowvaleKind& SnowvaleGameSession();
 
 void SnowvaleKind::Frame(const SnowvaleContent&, const SnowvaleView&) {}
 
@@ -86,6 +87,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleSaves(),
         &SnowvaleTables(),
         &SnowvaleLoading(),
+        &SnowvaleGameSession(),
     };
     *count = static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0]));
     return kKinds;

@@ -2,6 +2,8 @@
 // beside the peer: a forced save write of the same entities, which writes every block whatever was sent.
 // "frame_share" is the mean time of one pass over all entities as a share of a 16.7 ms frame;
 // "bits_per_entity" what one pass writes per entity.
+// Then the same entities' state messages of one frame, written by a client and dispatched on its host over the
+// in-memory link (the entities move a little each frame): "bytes_per_entity" what the client's connection sent.
 
 #include "core/files/cOutStream.h"
 #include "core/memory/cMemPool.h"
@@ -9,6 +11,7 @@
 #include "engine/model/eDynamicMesh.h"
 #include "engine/model/eDynamicModelTemplate.h"
 #include "engine/world/scene/eWorld.h"
+#include "game/core/gcEntityMessages.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcMap.h"
 #include "game/entity/core/gcEntity.h"
@@ -17,6 +20,8 @@
 #include "game/entity/templates/gcEntityTemplate.h"
 #include "game/script/definitions/gcEnumeration.h"
 #include "game/script/definitions/gcNamedSet.h"
+#include "net/gcMsgUpdateEntityState.h"
+#include "net/gcNetGame.h"
 #include "net/socket/nwSocket.h"
 #include "tools/testsupport/NetTestSupport.h"
 
@@ -184,5 +189,65 @@ void BM_ForcedSaveWrite(benchmark::State& state)
     Report(state, bits);
 }
 BENCHMARK(BM_ForcedSaveWrite)->Unit(benchmark::kMicrosecond);
+
+// A client and its host on the in-memory link; every entity is driven by the client, so the host takes their
+// state from its connection.
+struct Link
+{
+    explicit Link(Scene& scene) : scene(scene)
+    {
+        scene.map->AddFlags(cObject::kFlagLoaded);
+        scene.map->SetStateFlags(gcMap::kRunning);
+        gcEntityMessages::Install(true);
+        pair.Open(kTransportLink, 16384);
+        for (gcEntity* e : scene.entities) {
+            e->SetNetClientId(1);
+        }
+    }
+    // One frame: the entities move, the client writes and flushes their state messages, the host receives and
+    // dispatches them. The bytes the client's connection sent.
+    int Frame()
+    {
+        ++gcReplicationGroup::s_nUpdateCount;
+        step = (step + 1) % 64;
+        for (gcEntity* e : scene.entities) {
+            mOCS frame = e->GetLocalToWorld();
+            frame.origin.z = 0.01f * static_cast<float>(step);
+            e->SnapTo(frame, true);
+        }
+        gcNetGame::s_nFlags = gcNetGame::kFlagActive | gcNetGame::kFlagHost;
+        nwConnection* client = pair.Activate(snowtools::SocketPair::kClient);
+        if (client == nullptr) {
+            return 0;
+        }
+        const int before = client->GetStats().bytesSent;
+        for (gcEntity* e : scene.entities) {
+            client->Send(nwConnection::kUnreliable, gcMsgUpdateEntityState(e->GetHandle(), false), 0);
+        }
+        client->FlushAll();
+        const int sent = client->GetStats().bytesSent - before;
+        pair.Step(1);
+        return sent;
+    }
+
+    Scene& scene;
+    snowtools::SocketPair pair;
+    int step = 0;
+};
+
+void BM_EntityStateMessagesOnTheLink(benchmark::State& state)
+{
+    static Link link(Shared());
+    int bytes = 0;
+    for (auto _ : state) {
+        bytes = link.Frame();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes_per_entity"] = static_cast<double>(bytes) / kEntities;
+    state.counters["states_applied"] = static_cast<double>(gcEntityMessages::s_counts.statesApplied);
+    state.counters["frame_share"] = benchmark::Counter(
+        kFrameMs / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EntityStateMessagesOnTheLink)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/players/gcPlayer.h"
 #include "game/entity/templates/gcEntityTemplate.h"
+#include "net/gcMsgAckEntityState.h"
 #include "net/gcMsgAckPlayerState.h"
 #include "net/gcMsgAssignEntityControl.h"
 #include "net/gcMsgAssignPlayerId.h"
@@ -24,6 +25,7 @@
 #include "net/gcMsgConnected.h"
 #include "net/gcMsgEntityDestroy.h"
 #include "net/gcMsgEntityMoveTo.h"
+#include "net/gcMsgEntitySendMessage.h"
 #include "net/gcMsgEntitySpawn.h"
 #include "net/gcMsgLoadMap.h"
 #include "net/gcMsgLoadRegions.h"
@@ -33,6 +35,8 @@
 #include "net/gcMsgRequestLoadedState.h"
 #include "net/gcMsgRequestPlayerId.h"
 #include "net/gcMsgSynchronize.h"
+#include "net/gcMsgUpdateEntityState.h"
+#include "net/gcMsgUpdateEntityStateSimulated.h"
 #include "net/gcMsgUpdateGameState.h"
 #include "net/gcMsgUpdateMapState.h"
 #include "net/gcMsgUpdatePlayerState.h"
@@ -161,6 +165,10 @@ constexpr tRead kMessages[] = {
     &ReadAs<gcMsgPlayMovie>,
     &ReadAs<gcMsgCinematicEnded>,
     &ReadAs<gcMsgPlayCinematic>,
+    &ReadAs<gcMsgEntitySendMessage>,
+    &ReadAs<gcMsgUpdateEntityState>,
+    &ReadAs<gcMsgUpdateEntityStateSimulated>,
+    &ReadAs<gcMsgAckEntityState>,
 };
 
 void CheckNames()
@@ -205,6 +213,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     gcReplicationGroup::s_nUpdateCount = 0;
+    // Each input starts on a running map, so the entity messages act too.
+    fixture.map->SetStateFlags(gcMap::kRunning);
     gcNetGame::s_nServerClientId = 0;
     gcNetGame::s_hClientConnection = 0;
     snowtools::OpenGameSocket();

@@ -10,6 +10,8 @@ void gcMsgSynchronize::Write(cOutStream& stream, nwSocketHandle, const nwAddress
     unsigned int seed = 0;
     unsigned int counter = 0;
     cGetRandomSeed(&seed, &counter);
+    s_nLastSeed = seed;
+    ++s_nShared;
     stream.Write(seed, 32, true);
     stream.Write(counter, 32, true);
 }
@@ -26,4 +28,6 @@ void gcMsgSynchronize::Read(cInStream& stream, nwSocketHandle, const nwAddress&,
     m_nSeed = seed;
     m_nCounter = counter;
     cSetRandomSeed(seed, counter);
+    s_nLastSeed = seed;
+    ++s_nShared;
 }

@@ -20,4 +20,8 @@ public:
 
     unsigned int m_nSeed = 0;
     unsigned int m_nCounter = 0;
+
+    // The seed word last written or taken, and how many times one was (the program's report reads them).
+    static inline unsigned int s_nLastSeed = 0;
+    static inline int s_nShared = 0;
 };

@@ -1,18 +1,19 @@
 #pragma once
-// The state of an entity that every machine simulates, sent once by its owner; written like the
-// entity-state message, full by default.
+// The state of an entity that every machine simulates, sent by its owner and passed on by the host; written
+// like the entity-state message, full by default.
 
-#include "core/objects/cHandle.h"
-#include "net/gcMsgNarrow.h"
+#include "net/gcMsgUpdateEntityState.h"
 
-class gcMsgUpdateEntityStateSimulated final : public gcMsgNarrow<23>
+class gcMsgUpdateEntityStateSimulated final : public gcMsgEntityState<gcMsgUpdateEntityStateSimulated, 23>
 {
 public:
-    explicit gcMsgUpdateEntityStateSimulated(const cHandle& entity = cHandle(), bool full = true)
-        : m_entity(entity), m_bFull(full)
-    {
-    }
+    static constexpr const char* kName = "gcMsgUpdateEntityStateSimulated";
+    // Simulated everywhere, such an entity may have no owner and still sends its state.
+    static constexpr bool kOwnerNeeded = false;
 
-    cHandle m_entity;
-    bool m_bFull;
+    explicit gcMsgUpdateEntityStateSimulated(const cHandle& entity = cHandle(), bool full = true)
+    {
+        m_entity = entity;
+        m_bFull = full;
+    }
 };

@@ -4,14 +4,26 @@
 #include "core/objects/cObjectKey.h"
 #include "game/cinematic/gcStreamedCinematic.h"
 #include "game/core/gcMapHandshake.h"
+#include "game/core/gcReplicationVisitor.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/templates/gcEntityTemplate.h"
+#include "core/files/cInStream.h"
+#include "core/files/cOutStream.h"
+#include "engine/model/eDynamicModel.h"
+#include "game/script/core/gcEventParams.h"
+#include "game/script/definitions/gcEnumeration.h"
+#include "net/gcMsgAckEntityState.h"
 #include "net/gcMsgAssignEntityControl.h"
 #include "net/gcMsgAttachEntity.h"
 #include "net/gcMsgEntityDestroy.h"
 #include "net/gcMsgEntityMoveTo.h"
+#include "net/gcMsgEntitySendMessage.h"
 #include "net/gcMsgEntitySpawn.h"
+#include "net/gcMsgUpdateEntityState.h"
+#include "net/gcMsgUpdateEntityStateSimulated.h"
 #include "net/gcNetGame.h"
+#include "net/network/nwNetwork.h"
+#include "net/socket/nwSocket.h"
 
 namespace {
 
@@ -31,21 +43,59 @@ gcEntity* EntityOf(const cHandle& handle)
     return dcast<gcEntity*>(handle.Get());
 }
 
+// An entry whose owner the wire named by key alone: kept only when that owner is an enumeration.
+gcEntity::EntryRef EnumerationEntry(const gcMsgEntitySendMessage::EntryRef& entry)
+{
+    const cHandle& owner = entry.GetOwnerHandle();
+    if (dcast<gcEnumeration*>(owner.Get()) == nullptr) {
+        return gcEntity::EntryRef();
+    }
+    return gcEntity::EntryRef(cHandleT<gcEnumeration>(owner), entry.GetSubHandle());
+}
+
 } // namespace
 
 void gcEntityMessages::Install(bool install)
 {
+    if (install) {
+        s_counts = tCounts();
+    }
     gcMsgEntitySpawn::s_pReceived =
-        install ? [](const gcMsgEntitySpawn& msg, nwConnectionHandle from) { OnSpawn(msg, from); } : nullptr;
+        install ? +[](const gcMsgEntitySpawn& msg, nwConnectionHandle from) { OnSpawn(msg, from); } : nullptr;
     gcMsgEntityDestroy::s_pReceived =
-        install ? [](const gcMsgEntityDestroy& msg, nwConnectionHandle from) { OnDestroy(msg, from); } : nullptr;
+        install ? +[](const gcMsgEntityDestroy& msg, nwConnectionHandle from) { OnDestroy(msg, from); } : nullptr;
     gcMsgEntityMoveTo::s_pReceived =
-        install ? [](const gcMsgEntityMoveTo& msg, nwConnectionHandle from) { OnMoveTo(msg, from); } : nullptr;
+        install ? +[](const gcMsgEntityMoveTo& msg, nwConnectionHandle from) { OnMoveTo(msg, from); } : nullptr;
     gcMsgAssignEntityControl::s_pReceived =
-        install ? [](const gcMsgAssignEntityControl& msg, nwConnectionHandle from) { OnAssignControl(msg, from); }
+        install ? +[](const gcMsgAssignEntityControl& msg, nwConnectionHandle from) { OnAssignControl(msg, from); }
                 : nullptr;
     gcMsgAttachEntity::s_pReceived =
-        install ? [](const gcMsgAttachEntity& msg, nwConnectionHandle from) { OnAttach(msg, from); } : nullptr;
+        install ? +[](const gcMsgAttachEntity& msg, nwConnectionHandle from) { OnAttach(msg, from); } : nullptr;
+    gcMsgEntitySendMessage::s_pReceived =
+        install ? +[](const gcMsgEntitySendMessage& msg, nwConnectionHandle from) { OnSendMessage(msg, from); }
+                : nullptr;
+    gcEntityStateFields::s_pWriteState =
+        install ? +[](const gcEntityStateFields& msg, bool ownerNeeded, cOutStream& out, nwConnectionHandle to) {
+            const gcEntity* entity = EntityOf(msg.m_entity);
+            if (entity == nullptr || (ownerNeeded && entity->GetNetClientId() < 0)) {
+                return false;
+            }
+            gcEntity::WriteStateMessage(out, msg.m_entity, msg.m_bFull, to);
+            ++s_counts.statesWritten;
+            return true;
+        }
+                : nullptr;
+    gcMsgUpdateEntityState::s_pReceived = install ? +[](const gcMsgUpdateEntityState& msg, cInStream& in,
+                                                        nwConnectionHandle from) { OnUpdateState(msg, in, from); }
+                                                  : nullptr;
+    gcMsgUpdateEntityStateSimulated::s_pReceived =
+        install ? +[](const gcMsgUpdateEntityStateSimulated& msg, cInStream& in,
+                      nwConnectionHandle from) { OnUpdateStateSimulated(msg, in, from); }
+                : nullptr;
+    gcMsgAckEntityState::s_pWriteState = install ? &WriteAck : nullptr;
+    gcMsgAckEntityState::s_pReceived =
+        install ? +[](const gcMsgAckEntityState& msg, cInStream& in, nwConnectionHandle from) { OnAck(msg, in, from); }
+                : nullptr;
 }
 
 gcEntity* gcEntityMessages::Find(unsigned int key)
@@ -65,7 +115,9 @@ gcEntity* gcEntityMessages::SpawnReceived(const cObject* tmpl, unsigned int key,
         return nullptr;
     }
     const int owner = gcMapHandshake::IsClient() ? 0 : static_cast<int>(from & 0xFFu) + 1;
-    return entityTemplate->CreateDynamicInstance(cGUID(key, 0), -1, owner, cHandleT<eGeomTemplate>());
+    gcEntity* entity = entityTemplate->CreateDynamicInstance(cGUID(key, 0), -1, owner, cHandleT<eGeomTemplate>());
+    s_counts.spawns += entity != nullptr ? 1 : 0;
+    return entity;
 }
 
 gcEntity* gcEntityMessages::OnSpawn(const gcMsgEntitySpawn& msg, nwConnectionHandle from)
@@ -104,6 +156,7 @@ bool gcEntityMessages::OnDestroy(const gcMsgEntityDestroy& msg, nwConnectionHand
         return false;
     }
     entity->Destroy(0);
+    ++s_counts.destroys;
     return true;
 }
 
@@ -144,7 +197,152 @@ bool gcEntityMessages::OnAttach(const gcMsgAttachEntity& msg, nwConnectionHandle
     if (parent == nullptr) {
         return false;
     }
-    // Attaching to itself or a descendant is refused by the attachment itself.
-    child->AttachToParent(parent, msg.m_nNode < -1 ? -1 : msg.m_nNode, msg.m_bActivate);
+    // A node the parent's model does not have is its root; attaching to itself or a descendant is refused
+    // by the attachment itself.
+    const int node = msg.m_nNode >= 0 && msg.m_nNode < parent->GetModel().m_nodeMatrices.GetSize() ? msg.m_nNode : -1;
+    child->AttachToParent(parent, node, msg.m_bActivate);
     return child->GetParent() == parent;
+}
+
+bool gcEntityMessages::OnSendMessage(const gcMsgEntitySendMessage& msg, nwConnectionHandle from)
+{
+    gcEntity* entity = Ready() ? EntityOf(msg.m_entity) : nullptr;
+    if (entity == nullptr) {
+        return false;
+    }
+    if (gcMapHandshake::IsAuthority()) {
+        entity->Deliver(msg, from);
+    }
+    // The receiving frame: the wire's arguments and enumeration values, every other number 0.
+    gcEventStackData data;
+    for (int i = 0; i < gcEventStackData::kNumArgs; ++i) {
+        data.fArg[i] = msg.m_fArgs[i];
+    }
+    for (int i = 0; i < gcEventStackData::kNumEnumParams; ++i) {
+        data.enumParams[i] = EnumerationEntry(msg.m_enumParams[i]);
+    }
+    gcEventParams params;
+    for (int i = 0; i < gcEventParams::kNumObjects; ++i) {
+        params.pObject[i] = msg.m_paramObjects[i].Get();
+    }
+    mOCS frame = msg.m_transform;
+    params.pTransform = msg.m_bHasTransform ? &frame : nullptr;
+    char16_t text[gcEventParams::kTextSize];
+    for (int i = 0; i < gcEventParams::kTextSize; ++i) {
+        text[i] = msg.m_text[i];
+    }
+    text[gcEventParams::kTextSize - 1] = 0;
+    params.pText = text;
+    const int machines = msg.m_nStateMachine;
+    entity->Send(true, static_cast<gcEntity::gcDesiredStateMachine>(machines), EnumerationEntry(msg.m_message), params,
+                 data);
+    return true;
+}
+
+gcEntity* gcEntityMessages::OnUpdateState(const gcEntityStateFields& msg, cInStream& in, nwConnectionHandle from)
+{
+    return Running() ? ReceiveState(msg, in, from) : nullptr;
+}
+
+gcEntity* gcEntityMessages::OnUpdateStateSimulated(const gcMsgUpdateEntityStateSimulated& msg, cInStream& in,
+                                                   nwConnectionHandle from)
+{
+    gcEntity* taken = OnUpdateState(msg, in, from);
+    // Every machine simulates such an entity itself, the host too, so it passes the state on even when it
+    // keeps its own.
+    gcEntity* entity = Running() && gcMapHandshake::IsAuthority() ? Find(msg.m_nKey) : nullptr;
+    if (entity != nullptr) {
+        gcNetGame::SendToAll(nwConnection::kUnreliable, gcMsgUpdateEntityStateSimulated(entity->GetHandle(), true), 1,
+                             from);
+    }
+    return taken;
+}
+
+bool gcEntityMessages::WriteAck(const gcMsgAckEntityState& msg, cOutStream& out, nwConnectionHandle to)
+{
+    gcEntity* entity = EntityOf(msg.m_entity);
+    if (entity == nullptr) {
+        return false;
+    }
+    cObjectKey(entity->GetGUID()).Write(out);
+    gcMsgFields::WriteBool(out, msg.m_bHalf);
+    const bool dynamic = (entity->GetFlags() & gcEntity::kFlagDynamic) != 0;
+    gcMsgFields::WriteBool(out, dynamic);
+    if (dynamic) {
+        cHandle(entity->GetTemplate()).Write(out);
+    }
+    gcReplicationVisitor visitor(gcReplicationVisitor::kModeAckWrite);
+    visitor.SetNetStream(&out, to, false, msg.m_bHalf);
+    entity->Replicate(&visitor);
+    return true;
+}
+
+bool gcEntityMessages::OnAck(const gcMsgAckEntityState& msg, cInStream& in, nwConnectionHandle from)
+{
+    if (!Running()) {
+        return false;
+    }
+    gcEntity* entity = Find(msg.m_nKey);
+    if (entity == nullptr) {
+        // The peer holds an entity this machine no longer has.
+        if (nwConnection* peer = gcMapHandshake::LiveConnection(from)) {
+            peer->Send(nwConnection::kReliable, gcMsgEntityDestroy(msg.m_nKey), 1);
+        }
+        return false;
+    }
+    if (entity->GetEntityTemplate() == nullptr || (msg.m_bDynamic && msg.m_template.Get() != entity->GetTemplate())) {
+        return false;
+    }
+    gcReplicationVisitor visitor(gcReplicationVisitor::kModeAckRead);
+    visitor.SetNetStream(&in, from, false, msg.m_bHalf);
+    entity->Replicate(&visitor);
+    return !visitor.m_bRefused;
+}
+
+gcEntity* gcEntityMessages::ReceiveState(const gcEntityStateFields& msg, cInStream& in, nwConnectionHandle from)
+{
+    const unsigned int net = gcNetGame::s_nFlags;
+    const nwSocket* socket = nwSocket::GetSocket(nwNetwork::GetGameSocket());
+    if ((net & gcNetGame::kFlagActive) == 0 || socket == nullptr || socket->GetConnection(from) == nullptr) {
+        return nullptr;
+    }
+    const bool client = (net & gcNetGame::kFlagClient) != 0;
+    // A client takes state from the host alone.
+    if (client && from != gcNetGame::s_hClientConnection) {
+        return nullptr;
+    }
+    gcEntity* e = Find(msg.m_nKey);
+    // An entity still without its template data cannot take state yet.
+    if (e != nullptr && e->HasFlags(cObject::kFlagLoaded) && e->GetEntityTemplate() == nullptr) {
+        e = nullptr;
+    }
+    if (e != nullptr) {
+        if (!client && e->IsLocallyControlled()) {
+            return nullptr;
+        }
+        if (msg.m_bDynamic && msg.m_template.Get() != e->GetTemplate()) {
+            return nullptr;
+        }
+        // The host takes an entity's state from its owner's connection only.
+        if (!client && ((e->GetFlags() & gcEntity::kFlagLocalOnly) != 0 || !FromOwner(*e, from))) {
+            return nullptr;
+        }
+    } else if (msg.m_bDynamic) {
+        e = SpawnReceived(msg.m_template.Get(), msg.m_nKey, from);
+    }
+    if (e == nullptr || e->GetEntityTemplate() == nullptr) {
+        return nullptr;
+    }
+    gcReplicationVisitor visitor(gcReplicationVisitor::kModeUpdateRead);
+    visitor.SetNetStream(&in, from, msg.m_bFull, true);
+    e->Replicate(&visitor);
+    if (visitor.m_bRefused) {
+        return nullptr;
+    }
+    // Only a full state proves the host still has the entity (the full-screen cinematic hooks ask).
+    if (msg.m_bFull) {
+        e->SetFlagsOnOff(gcEntity::kFlagStateReplicated, 0);
+    }
+    ++s_counts.statesApplied;
+    return e;
 }

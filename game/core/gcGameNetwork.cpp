@@ -162,7 +162,7 @@ void gcGame::InstallNetGameHooks(bool install)
     gcMsgPlayCinematic::s_pReceived = install ? &OnPlayCinematic : nullptr;
     // The sender's slot gets everything in full again.
     gcMsgCinematicEnded::s_pReceived =
-        install ? [](nwConnectionHandle from) { ResetConnection(static_cast<int>(from & 0xFFu)); } : nullptr;
+        install ? +[](nwConnectionHandle from) { ResetConnection(static_cast<int>(from & 0xFFu)); } : nullptr;
     gcMsgUpdateGameState::s_pWriteState = install ? &gcGame::WriteGameState : nullptr;
     gcMsgUpdateGameState::s_pReadState = install ? &gcGame::ReadGameState : nullptr;
     gcMsgUpdateMapState::s_pWriteState = install ? &gcGame::WriteMapState : nullptr;
@@ -175,9 +175,9 @@ void gcGame::InstallNetGameHooks(bool install)
     gcMsgAckPlayerState::s_pReadState = install ? &gcPlayer::ReadAckState : nullptr;
     gcMsgRequestPlayerId::s_pReceived =
         install
-            ? [](const gcMsgRequestPlayerId& msg, nwConnectionHandle from) { gcPlayer::OnRequestPlayerId(msg, from); }
+            ? +[](const gcMsgRequestPlayerId& msg, nwConnectionHandle from) { gcPlayer::OnRequestPlayerId(msg, from); }
             : nullptr;
-    gcMsgAssignPlayerId::s_pReceived =
-        install ? [](const gcMsgAssignPlayerId& msg, nwConnectionHandle from) { gcPlayer::OnAssignPlayerId(msg, from); }
-                : nullptr;
+    gcMsgAssignPlayerId::s_pReceived = install ? +[](const gcMsgAssignPlayerId& msg,
+                                                     nwConnectionHandle from) { gcPlayer::OnAssignPlayerId(msg, from); }
+                                               : nullptr;
 }

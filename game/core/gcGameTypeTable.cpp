@@ -120,6 +120,10 @@
 #include "net/gcMsgUpdateMapState.h"
 #include "net/gcMsgUpdatePlayerState.h"
 #include "net/gcMsgUpdateRegionState.h"
+#include "net/gcMsgAckEntityState.h"
+#include "net/gcMsgEntitySendMessage.h"
+#include "net/gcMsgUpdateEntityState.h"
+#include "net/gcMsgUpdateEntityStateSimulated.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcMessageHandler.h"
@@ -680,14 +684,14 @@ const gcGameMessageRow gcGameTypes::s_messageRows[gcGameTypes::kNumMessageTypes]
     {11, 0, "gcMsgAssignPlayerId", &gcMsgAssignPlayerId::New},
     {19, 0, "gcMsgConnected", &gcMsgConnected::New},
     {25, 0, "gcMsgEntityMoveTo", &gcMsgEntityMoveTo::New},
-    {24, 0, "gcMsgEntitySendMessage"},
+    {24, 0, "gcMsgEntitySendMessage", &gcMsgEntitySendMessage::New},
     {6, 1, "gcMsgEntitySpawn", &gcMsgEntitySpawn::New},
     {22, 0, "gcMsgEntityDestroy", &gcMsgEntityDestroy::New},
-    {17, 1, "gcMsgUpdateEntityState"},
-    {23, 1, "gcMsgUpdateEntityStateSimulated"},
+    {17, 1, "gcMsgUpdateEntityState", &gcMsgUpdateEntityState::New},
+    {23, 1, "gcMsgUpdateEntityStateSimulated", &gcMsgUpdateEntityStateSimulated::New},
     {20, 0, "gcMsgAssignEntityControl", &gcMsgAssignEntityControl::New},
     {26, 0, "gcMsgAttachEntity", &gcMsgAttachEntity::New},
-    {7, 1, "gcMsgAckEntityState"},
+    {7, 1, "gcMsgAckEntityState", &gcMsgAckEntityState::New},
     {14, 0, "gcMsgUpdateGameState", &gcMsgUpdateGameState::New},
     {12, 0, "gcMsgLoadMap", &gcMsgLoadMap::New},
     {13, 0, "gcMsgLoadedState", &gcMsgLoadedState::New},

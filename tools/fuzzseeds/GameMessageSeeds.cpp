@@ -43,6 +43,10 @@ enum : uint8_t
     kPlayMovie = 19,
     kCinematicEnded = 20,
     kPlayCinematic = 21,
+    kSendMessage = 22,
+    kUpdateEntityState = 23,
+    kUpdateEntityStateSimulated = 24,
+    kAckEntityState = 25,
 };
 
 std::vector<uint8_t> Seed(uint8_t message, bool fromServer, const std::function<void(cOutStream&)>& write)
@@ -211,6 +215,70 @@ bool WriteGameMessageSeeds(const std::filesystem::path& root)
                                                        out.Write(1u, 1, false);
                                                        out.Write(0.0f, true);
                                                    })},
+        {"send_message_client.bin", Seed(kSendMessage, false,
+                                         [](cOutStream& out) {
+                                             out.Write(kPlacedKey, 32, true);
+                                             out.Write(3u, 2, false);
+                                             out.Write(kTemplateKey, 32, true);
+                                             out.Write(0x10002u, 32, true);
+                                             for (int i = 0; i < 8; ++i) {
+                                                 out.Write(static_cast<float>(i), true);
+                                             }
+                                             for (int i = 0; i < 2; ++i) {
+                                                 out.Write(0u, 32, true);
+                                                 out.Write(0u, 32, true);
+                                             }
+                                             out.Write(kPlacedKey, 32, true);
+                                             for (int i = 0; i < 3; ++i) {
+                                                 out.Write(0u, 32, true);
+                                             }
+                                             out.Write(1u, 1, false);
+                                             for (int i = 0; i < 3; ++i) {
+                                                 out.Write(i * 2048, 25, false);
+                                             }
+                                             for (int i = 0; i < 3; ++i) {
+                                                 out.Write(i * 4, 11, true);
+                                             }
+                                             out.Write(200u, 16, true);
+                                             for (int i = 0; i < 200; ++i) {
+                                                 out.Write(static_cast<unsigned int>('a' + i % 26), 16, false);
+                                             }
+                                         })},
+        {"update_entity_state_server.bin", Seed(kUpdateEntityState, true,
+                                                [](cOutStream& out) {
+                                                    out.Write(1u, 1, false);
+                                                    out.Write(0x2345u, 32, true);
+                                                    out.Write(1u, 1, false);
+                                                    out.Write(kTemplateKey, 32, true);
+                                                    out.Write(0u, 8, false);
+                                                })},
+        {"update_entity_state_client.bin", Seed(kUpdateEntityState, false,
+                                                [](cOutStream& out) {
+                                                    out.Write(0u, 1, false);
+                                                    out.Write(kPlacedKey, 32, true);
+                                                    out.Write(0u, 1, false);
+                                                    out.Write(0xFFu, 8, false);
+                                                })},
+        {"update_simulated_client.bin", Seed(kUpdateEntityStateSimulated, false,
+                                             [](cOutStream& out) {
+                                                 out.Write(1u, 1, false);
+                                                 out.Write(kPlacedKey, 32, true);
+                                                 out.Write(0u, 1, false);
+                                             })},
+        {"ack_entity_state_unknown_client.bin", Seed(kAckEntityState, false,
+                                                     [](cOutStream& out) {
+                                                         out.Write(0x3456u, 32, true);
+                                                         out.Write(1u, 1, false);
+                                                         out.Write(0u, 1, false);
+                                                     })},
+        {"ack_entity_state_server.bin", Seed(kAckEntityState, true,
+                                             [](cOutStream& out) {
+                                                 out.Write(kPlacedKey, 32, true);
+                                                 out.Write(0u, 1, false);
+                                                 out.Write(1u, 1, false);
+                                                 out.Write(kTemplateKey, 32, true);
+                                                 out.Write(0xAAu, 8, false);
+                                             })},
     };
     bool ok = true;
     for (const tSeed& seed : seeds) {

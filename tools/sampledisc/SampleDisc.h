@@ -62,6 +62,10 @@ struct SampleDisc
     std::vector<snowtools::FieldWriter> mapStartedStatements;
     // The statements of the region's "OnRegionLoaded" event, each with its type id.
     std::vector<snowtools::FieldWriter> regionLoadedStatements;
+    // The statements of the map's "OnPlayerJoining" event, run on the host for a joining client's slot.
+    std::vector<snowtools::FieldWriter> playerJoiningStatements;
+    // The statements of the map's "OnPlayerJoined" event, run on the host once a client's slot is given.
+    std::vector<snowtools::FieldWriter> playerJoinedStatements;
     // The game's camera effects, which every viewport's camera shows.
     std::vector<snowtools::RefData> gameCameraEffects;
     // The game's own group records, by slot, and its reference to the system-message enumeration.

@@ -59,7 +59,7 @@ void AddSampleMap(SampleDisc& disc)
     snowtools::LoadRegionSetData load;
     load.id = kVillageAndMeadowSetId;
     disc.mapStartedStatements.push_back(snowtools::LoadRegionSetObject(load));
-    // The events' stored words; only OnMapStarted carries statements.
+    // The events' stored words; only OnMapStarted, OnPlayerJoining and OnPlayerJoined carry statements.
     for (uint32_t& word : map.eventWords) {
         word = 0;
     }
@@ -67,6 +67,8 @@ void AddSampleMap(SampleDisc& disc)
     map.sunLight = disc.mapSunLight;
     map.weatherEffects = disc.mapWeatherEffects;
     map.onMapStarted = disc.mapStartedStatements;
+    map.onPlayerJoining = disc.playerJoiningStatements;
+    map.onPlayerJoined = disc.playerJoinedStatements;
     // A steady wind: the program's runs repeat themselves.
     map.windHeadingRange = 0.0f;
     map.windPitchRange = 0.0f;

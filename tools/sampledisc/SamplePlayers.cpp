@@ -1,5 +1,11 @@
 #include "tools/sampledisc/SamplePlayers.h"
 
+#include "tools/sampledisc/SampleEntities.h"
+#include "tools/sampledisc/SampleMap.h"
+#include "tools/sampledisc/SampleScripts.h"
+#include "tools/testsupport/DataValueWriter.h"
+#include "tools/testsupport/EntityActionWriter.h"
+#include "tools/testsupport/NetworkScriptWriter.h"
 #include "tools/testsupport/PlayerScriptWriter.h"
 
 namespace snowsample {
@@ -30,6 +36,24 @@ void AddSamplePlayers(SampleDisc& disc)
     for (const ScriptObject& statement : statements) {
         disc.mapStartedStatements.push_back(statement);
     }
+
+    // Local players join too: only a client's slot (while a connection is up) gets a walker of its own, spawned at
+    // the spawn point, and only then does the host share a fresh random seed, so a plain run keeps its own.
+    constexpr int32_t kArgument = 0;
+    constexpr int32_t kActiveConnections = 9;
+    constexpr int32_t kShareSeed = 12;
+    EntitySpawnData spawn;
+    spawn.entityTemplate.object = Reference(kEntityTemplateTypeId, kWalkerTemplate);
+    spawn.placement = 1;
+    spawn.spawnPoint.object = Reference(kPointId, kSpawnPoint);
+    spawn.storeResult = 1;
+    spawn.tempObject = 0;
+    const ScriptObject spawnWalker = [spawn](ChunkFileWriter& w) { WriteEntitySpawn(w, spawn); };
+    disc.playerJoiningStatements.push_back(
+        IfObject(NetworkStateObject(kActiveConnections),
+                 {spawnWalker, DoPlayerSetEntityObject(ValEventVarObject(kArgument, 0), EntitySelector(kTempSlot0))}));
+    disc.playerJoinedStatements.push_back(
+        IfObject(NetworkStateObject(kActiveConnections), {NetworkOpObject(kShareSeed)}));
 }
 
 } // namespace snowsample

@@ -123,7 +123,13 @@ void MapBlock(ChunkFileWriter& w, const MapRecord& map)
         EmptyEvent(w, map.eventWords[2]);
     }
     for (int i = 3; i < 7; ++i) {
-        EmptyEvent(w, map.eventWords[i]);
+        if (i == 4) {
+            WriteEventBlock(w, map.onPlayerJoining, map.eventWords[i]);
+        } else if (i == 6) {
+            WriteEventBlock(w, map.onPlayerJoined, map.eventWords[i]);
+        } else {
+            EmptyEvent(w, map.eventWords[i]);
+        }
     }
     w.BeginBlock(5); // lighting
     w.S32(map.lightingSetting1);

@@ -64,6 +64,10 @@ struct MapRecord
     // The statements of the map's "OnMapStarted" event (read after the groups, so their references find the map's
     // objects); none when empty.
     std::vector<FieldWriter> onMapStarted;
+    // The statements of the map's "OnPlayerJoining" event; none when empty.
+    std::vector<FieldWriter> onPlayerJoining;
+    // The statements of the map's "OnPlayerJoined" event; none when empty.
+    std::vector<FieldWriter> onPlayerJoined;
     // The map's own content: its group records and its sun light (an empty reference when not given).
     std::vector<GroupRecord> groupRecords;
     FieldWriter sunLight;

@@ -6,6 +6,8 @@
 #include "engine/model/eDynamicModel.h"
 #include "engine/platform/audio/eSoundData.h"
 #include "engine/render/material/eSkin.h"
+#include "core/objects/cObjectKey.h"
+#include "game/core/gcEntityMessages.h"
 #include "game/core/gcMap.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/controllers/gcEntityController.h"
@@ -751,58 +753,25 @@ void gcEntity::ResetNetConnection(int slot)
 void gcEntity::WriteStateMessage(cOutStream& out, const cHandle& entity, bool full, nwConnectionHandle to)
 {
     gcEntity* e = dcast<gcEntity*>(entity.Get());
+    if (e == nullptr) {
+        return;
+    }
     PutBit(out, full);
-    entity.Write(out);
-    const bool dynamic = e != nullptr && (e->m_nFlags & kFlagDynamic) != 0;
+    cObjectKey(e->GetGUID()).Write(out);
+    const bool dynamic = (e->m_nFlags & kFlagDynamic) != 0;
     PutBit(out, dynamic);
     if (dynamic) {
         e->m_hTemplate.Write(out);
     }
-    if (e != nullptr) {
-        gcReplicationVisitor visitor(gcReplicationVisitor::kModeUpdateWrite);
-        visitor.SetNetStream(&out, to, full, false);
-        e->Replicate(&visitor);
-    }
+    gcReplicationVisitor visitor(gcReplicationVisitor::kModeUpdateWrite);
+    visitor.SetNetStream(&out, to, full, true);
+    e->Replicate(&visitor);
 }
 
 bool gcEntity::ReadStateMessage(cInStream& in, nwConnectionHandle from)
 {
-    const bool full = in.ReadBit();
-    cHandleT<gcEntity> handle;
-    handle.Read(in);
-    if (in.ReadBit()) {
-        cHandle tmpl;
-        tmpl.Read(in);
-    }
-    gcEntity* e = handle.Get();
-    const unsigned int net = gcNetGame::s_nFlags;
-    const nwSocket* socket = GameSocket();
-    if (e == nullptr || in.IsOverrun() || (net & gcNetGame::kFlagActive) == 0 || socket == nullptr ||
-        socket->GetConnection(from) == nullptr) {
-        return false;
-    }
-    if ((net & gcNetGame::kFlagClient) != 0) {
-        // A client takes state from the host alone.
-        if (from != gcNetGame::s_hClientConnection) {
-            return false;
-        }
-    } else if ((e->m_nFlags & kFlagLocalOnly) != 0 ||
-               ((e->m_nFlags & kFlagOwnerControlled) != 0 &&
-                static_cast<int>(from & 0xFFu) + 1 != static_cast<int>(e->m_nNetClientId))) {
-        // The host takes an owned entity's state from its owner's connection only.
-        return false;
-    }
-    gcReplicationVisitor visitor(gcReplicationVisitor::kModeUpdateRead);
-    visitor.SetNetStream(&in, from, full, false);
-    e->Replicate(&visitor);
-    if (visitor.m_bRefused) {
-        return false;
-    }
-    // Only a full state proves the host still has the entity (the full-screen cinematic hooks ask).
-    if (full) {
-        e->SetFlagsOnOff(kFlagStateReplicated, 0);
-    }
-    return true;
+    gcEntityStateFields msg;
+    return msg.ReadHead(in) && gcEntityMessages::ReceiveState(msg, in, from) != nullptr;
 }
 
 void gcEntity::WriteSpawnMessage(cOutStream& out, const cHandle& entity)

@@ -10,6 +10,7 @@
 #include "engine/model/eDynamicModelTemplate.h"
 #include "engine/platform/audio/eSoundData.h"
 #include "engine/world/scene/eWorld.h"
+#include "game/core/gcEntityMessages.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcMap.h"
 #include "game/entity/core/gcEntity.h"
@@ -89,6 +90,8 @@ protected:
         gcNetGame::s_nServerClientId = 0;
         gcReplicationGroup::s_nUpdateCount = 0;
         gcGame::s_pGame = &m_game;
+        // The entity messages write their state through the game's writers.
+        gcEntityMessages::Install(true);
         m_map = new (&m_mapPool) gcMap(nullptr);
         m_map->SetWorld(&m_world);
 
@@ -134,6 +137,7 @@ protected:
     }
     void TearDown() override
     {
+        gcEntityMessages::Install(false);
         for (auto it = m_entities.rbegin(); it != m_entities.rend(); ++it) {
             cManager::Remove(*it);
             delete *it;
@@ -224,10 +228,7 @@ protected:
         static_cast<gcEntityReplicationTest*>(self)->m_sent.push_back(
             {nullptr, method, msg.GetTypeId(), false, except});
     }
-    nwConnection* Connection(nwConnectionHandle h)
-    {
-        return nwSocket::GetConnection(h);
-    }
+    nwConnection* Connection(nwConnectionHandle h) { return nwSocket::GetConnection(h); }
     // The entity-state message of e for connection to, as bytes.
     std::vector<unsigned char> StateMessage(gcEntity* e, bool full, nwConnectionHandle to = 0)
     {

@@ -6,16 +6,22 @@
 #include "game/core/gcMap.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/script/tests/EntityActionTest.h"
+#include "game/entity/templates/gcEntityTemplate.h"
+#include "net/gcMsgAckEntityState.h"
 #include "net/gcMsgAssignEntityControl.h"
 #include "net/gcMsgAttachEntity.h"
 #include "net/gcMsgEntityDestroy.h"
 #include "net/gcMsgEntityMoveTo.h"
+#include "net/gcMsgEntitySendMessage.h"
 #include "net/gcMsgEntitySpawn.h"
+#include "net/gcMsgUpdateEntityState.h"
+#include "net/gcMsgUpdateEntityStateSimulated.h"
 #include "net/gcNetGame.h"
 #include "tools/testsupport/NetTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -63,9 +69,11 @@ protected:
         m_first = snowtools::AddConnection();
         m_second = snowtools::AddConnection();
         nwConnection::s_pSendObserver = &SeeSend;
+        gcEntityMessages::Install(true);
     }
     void TearDown() override
     {
+        gcEntityMessages::Install(false);
         snowtools::CloseGameSocket();
         gcNetGame::s_nFlags = 0;
         gcNetGame::s_hClientConnection = 0;
@@ -220,6 +228,11 @@ TEST_F(gcEntityMessagesTest, AttachTakesNodeMinusOneAndRefusesItselfAndADescenda
     EXPECT_TRUE(gcEntityMessages::OnAttach(root, m_first));
     EXPECT_EQ(child->GetParent(), parent);
     EXPECT_EQ(child->GetParentNode(), -1);
+    // A node the parent's model does not have (it has three) is its root.
+    EXPECT_TRUE(gcEntityMessages::OnAttach(gcMsgAttachEntity(child->GetHandle(), parent->GetHandle(), 200), m_first));
+    EXPECT_EQ(child->GetParentNode(), -1);
+    EXPECT_TRUE(gcEntityMessages::OnAttach(gcMsgAttachEntity(child->GetHandle(), parent->GetHandle(), 2), m_first));
+    EXPECT_EQ(child->GetParentNode(), 2);
 
     EXPECT_FALSE(gcEntityMessages::OnAttach(gcMsgAttachEntity(parent->GetHandle(), child->GetHandle()), m_first))
         << "a parent below its own child";
@@ -238,4 +251,196 @@ TEST_F(gcEntityMessagesTest, ControlIsTakenFromTheServerOnly)
     EXPECT_FALSE(gcEntityMessages::OnAssignControl(msg, m_second));
     EXPECT_TRUE(gcEntityMessages::OnAssignControl(msg, m_first));
     EXPECT_EQ(entity->GetNetClientId(), -3);
+}
+
+namespace {
+
+bool Withdrawn(const nwMsg& msg)
+{
+    unsigned char bytes[2048] = {};
+    cOutStream out(bytes, sizeof(bytes));
+    out.SetSendFlag(true);
+    msg.Write(out, 0, nwAddress(), 0);
+    return !out.GetSendFlag();
+}
+
+// Reads payload as a message M from from through M's installed receipt.
+template <class M> void Receive(const std::vector<unsigned char>& payload, nwConnectionHandle from)
+{
+    cInStream in(payload.data(), static_cast<int>(payload.size()));
+    M msg;
+    msg.Read(in, 0, nwAddress(), from);
+}
+
+} // namespace
+
+TEST_F(gcEntityMessagesTest, EntityStateCarriesKeyAndTemplateAndSpawnsTheEntityAClientLacks)
+{
+    Host();
+    gcEntity* owned = gcEntityMessages::OnSpawn(Spawn(0x7100u), m_second);
+    ASSERT_NE(owned, nullptr);
+    owned->SnapTo(EntityActionScene::At(5.0f, 1.0f, 0.0f), true);
+    const std::vector<unsigned char> payload =
+        snowtools::MessagePayload(gcMsgUpdateEntityState(owned->GetHandle(), true), m_first);
+    {
+        gcEntityStateFields head;
+        cInStream in(payload.data(), static_cast<int>(payload.size()));
+        ASSERT_TRUE(head.ReadHead(in));
+        EXPECT_TRUE(head.m_bFull);
+        EXPECT_EQ(head.m_nKey, 0x7100u);
+        EXPECT_TRUE(head.m_bDynamic);
+        EXPECT_EQ(head.m_template.Get(), Scene().GetPropTemplate());
+    }
+    gcEntityTemplate::FreeDynamicInstance(owned);
+    gcEntity::RemoveAllInactive();
+    ASSERT_EQ(gcEntityMessages::Find(0x7100u), nullptr);
+
+    // Only the server's word counts on a client; from it, the entity is made under the key and takes the state.
+    Client();
+    Receive<gcMsgUpdateEntityState>(payload, m_second);
+    EXPECT_EQ(gcEntityMessages::Find(0x7100u), nullptr);
+    Receive<gcMsgUpdateEntityState>(payload, m_first);
+    gcEntity* made = gcEntityMessages::Find(0x7100u);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetGUID(), cGUID(0x7100u, 0));
+    EXPECT_NEAR(made->GetLocalToWorld().origin.x, 5.0f, 1e-2f);
+    EXPECT_NE(made->GetFlags() & gcEntity::kFlagStateReplicated, 0u) << "after a full state";
+
+    // Cut short, nothing is read.
+    const std::vector<unsigned char> cut(payload.begin(), payload.begin() + 2);
+    gcEntityStateFields head;
+    cInStream in(cut.data(), static_cast<int>(cut.size()));
+    EXPECT_FALSE(head.ReadHead(in));
+}
+
+TEST_F(gcEntityMessagesTest, EntityStateWritersWithdrawForAGoneEntityAndStateForOneWithoutOwner)
+{
+    gcEntity* entity = Prop();
+    entity->SetNetClientId(-1);
+    EXPECT_TRUE(Withdrawn(gcMsgUpdateEntityState(entity->GetHandle(), true)));
+    EXPECT_FALSE(Withdrawn(gcMsgUpdateEntityStateSimulated(entity->GetHandle())));
+    entity->SetNetClientId(0);
+    EXPECT_FALSE(Withdrawn(gcMsgUpdateEntityState(entity->GetHandle(), true)));
+    // Every writer withdraws for an entity that is gone.
+    EXPECT_TRUE(Withdrawn(gcMsgUpdateEntityState()));
+    EXPECT_TRUE(Withdrawn(gcMsgUpdateEntityStateSimulated()));
+    EXPECT_TRUE(Withdrawn(gcMsgAckEntityState()));
+    EXPECT_TRUE(Withdrawn(gcMsgEntitySendMessage()));
+}
+
+TEST_F(gcEntityMessagesTest, TheHostIgnoresStateForWhatItControlsAndForAnotherTemplate)
+{
+    Host();
+    gcEntity* mine = gcEntityMessages::OnSpawn(Spawn(0x7200u), m_second);
+    ASSERT_NE(mine, nullptr);
+    const std::vector<unsigned char> payload =
+        snowtools::MessagePayload(gcMsgUpdateEntityState(mine->GetHandle(), true), m_second);
+    mine->SetFlagsOnOff(0, gcEntity::kFlagStateReplicated);
+
+    struct Case
+    {
+        const char* what;
+        int owner;
+        nwConnectionHandle from;
+        bool otherTemplate;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"the owner's connection", 2, m_second, false, true},
+        {"another client", 2, m_first, false, false},
+        {"the host's own entity", 0, m_second, false, false},
+        {"a template that differs", 2, m_second, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mine->SetNetClientId(c.owner);
+        mine->SetTemplate(c.otherTemplate ? static_cast<cObject*>(Scene().GetBodyTemplate())
+                                          : static_cast<cObject*>(Scene().GetPropTemplate()));
+        gcEntityStateFields head;
+        cInStream in(payload.data(), static_cast<int>(payload.size()));
+        ASSERT_TRUE(head.ReadHead(in));
+        EXPECT_EQ(gcEntityMessages::OnUpdateState(head, in, c.from) == mine, c.taken);
+    }
+}
+
+TEST_F(gcEntityMessagesTest, TheHostPassesSimulatedStateOnAndAnswersAnAcknowledgementItCannotMatch)
+{
+    Host();
+    gcEntity* shared = gcEntityMessages::OnSpawn(Spawn(0x7300u), m_second);
+    ASSERT_NE(shared, nullptr);
+    shared->SetFlagsOnOff(gcEntity::kFlagSimulatedEverywhere, 0);
+    Receive<gcMsgUpdateEntityStateSimulated>(
+        snowtools::MessagePayload(gcMsgUpdateEntityStateSimulated(shared->GetHandle()), m_second), m_second);
+    ASSERT_EQ(s_toAll.size(), 1u);
+    EXPECT_EQ(s_toAll[0].typeId, gcMsgUpdateEntityStateSimulated::kTypeId);
+    EXPECT_EQ(s_toAll[0].except, m_second);
+
+    // An acknowledgement of a key this machine no longer has is answered with its destroy.
+    const std::vector<unsigned char> ack = snowtools::MessagePayload(gcMsgAckEntityState(shared->GetHandle()), m_first);
+    gcMsgAckEntityState head;
+    cInStream in(ack.data(), static_cast<int>(ack.size()));
+    ASSERT_TRUE(head.ReadHead(in));
+    EXPECT_EQ(head.m_nKey, 0x7300u);
+    EXPECT_TRUE(head.m_bDynamic);
+    EXPECT_TRUE(gcEntityMessages::OnAck(head, in, m_first));
+    EXPECT_TRUE(s_toOne.empty());
+    gcEntityTemplate::FreeDynamicInstance(shared);
+    gcEntity::RemoveAllInactive();
+    Receive<gcMsgAckEntityState>(ack, m_first);
+    ASSERT_EQ(s_toOne.size(), 1u);
+    EXPECT_EQ(s_toOne[0], m_first);
+}
+
+TEST_F(gcEntityMessagesTest, SendMessageRoundTripsItsFieldsAndTheHostPassesItToTheOwner)
+{
+    gcEntity* target = Prop();
+    gcEntity* other = Prop(3.0f);
+    gcMsgEntitySendMessage sent;
+    sent.m_entity = target->GetHandle();
+    sent.m_nStateMachine = 3;
+    sent.m_message = gcMsgEntitySendMessage::EntryRef(cHandleT<gcEnumeration>(cHandle(other)),
+                                                      cSubHandleT<gcEnumerationEntry>(0x10005u));
+    for (int i = 0; i < gcMsgEntitySendMessage::kNumArgs; ++i) {
+        sent.m_fArgs[i] = 0.5f * static_cast<float>(i) - 1.0f;
+    }
+    sent.m_fVars[0] = 9.0f;
+    sent.m_paramObjects[1] = other->GetHandle();
+    sent.m_bHasTransform = true;
+    sent.m_transform = EntityActionScene::At(2.0f, -3.0f, 0.5f, 90.0f);
+    sent.m_bHasText = true;
+    for (int i = 0; i < gcMsgEntitySendMessage::kTextSize - 1; ++i) {
+        sent.m_text[i] = static_cast<char16_t>(u'a' + i % 26);
+    }
+    const gcMsgEntitySendMessage got = RoundTrip(sent);
+    EXPECT_EQ(got.m_entity.Get(), target);
+    EXPECT_EQ(got.m_nStateMachine, 3);
+    EXPECT_EQ(got.m_message.GetOwnerHandle().GetWord(), other->GetHandle().GetWord());
+    EXPECT_EQ(got.m_message.GetSubHandle().GetWord(), 0x10005u);
+    for (int i = 0; i < gcMsgEntitySendMessage::kNumArgs; ++i) {
+        EXPECT_EQ(got.m_fArgs[i], sent.m_fArgs[i]);
+    }
+    EXPECT_EQ(got.m_fVars[0], 0.0f) << "only the arguments travel";
+    EXPECT_EQ(got.m_paramObjects[0].Get(), nullptr);
+    EXPECT_EQ(got.m_paramObjects[1].Get(), other);
+    ASSERT_TRUE(got.m_bHasTransform);
+    EXPECT_NEAR(got.m_transform.origin.y, -3.0f, 1e-3f);
+    EXPECT_EQ(std::u16string(got.m_text), std::u16string(sent.m_text));
+
+    // Cut short, the message is refused whole.
+    const std::vector<unsigned char> payload = snowtools::MessagePayload(got);
+    const std::vector<unsigned char> cut(payload.begin(), payload.end() - 2);
+    cInStream in(cut.data(), static_cast<int>(cut.size()));
+    gcMsgEntitySendMessage refused;
+    EXPECT_FALSE(refused.ReadFields(in));
+    EXPECT_EQ(refused.m_entity.Get(), nullptr);
+
+    // The host passes a message for a client's entity on to that client, never back to the sender.
+    Host();
+    target->SetNetClientId(2);
+    EXPECT_TRUE(gcEntityMessages::OnSendMessage(got, m_first));
+    ASSERT_EQ(s_toOne.size(), 1u);
+    EXPECT_EQ(s_toOne[0], m_second);
+    s_toOne.clear();
+    EXPECT_TRUE(gcEntityMessages::OnSendMessage(got, m_second));
+    EXPECT_TRUE(s_toOne.empty());
 }

@@ -112,8 +112,7 @@ bool gcConfiguration::Read(cFile& file, cMemPool* pool)
 {
     const bool wasCurrent = s_pInstance == this;
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !cObject::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<cObject>(this, pool, 1)) {
         return false;
     }
     bool ok = true;

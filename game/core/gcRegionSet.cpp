@@ -13,8 +13,7 @@ gcRegionSet::gcRegionSet(cBase* owner) : cBase(owner), m_nId(cIRand() | 1u) {}
 bool gcRegionSet::Read(cFile& file, cMemPool*)
 {
     cReadBlock block(file, 2);
-    if (block.GetVersion() != 2) {
-        block.Skip();
+    if (!block.CheckVersion(2)) {
         return false;
     }
     unsigned int id = 0;

@@ -83,8 +83,7 @@ void eBoxShape::SetHalfExtents(const mVec3& halfExtents)
 bool eBoxShape::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     // Read into a scratch box so that a block that ends early changes nothing.

@@ -67,8 +67,7 @@ void eCapsuleShape::SetSize(float radius, float halfLength)
 bool eCapsuleShape::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     // Read into a scratch capsule so that a block that ends early changes nothing.

@@ -46,8 +46,7 @@ eCompoundShape::~eCompoundShape()
 bool eCompoundShape::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     // Compounds nest through their children's reads: data nested deeper than any model needs is refused

@@ -138,8 +138,7 @@ bool ReadVectors(cReadBlock& block, int limit, cArray<mVec3>* out)
 bool eConvexHullShape::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !eShape::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<eShape>(this, pool, 1)) {
         return false;
     }
     // Every record indexes the tables by bytes and the support feature holds 64 vertices: tables that break

@@ -53,8 +53,7 @@ bool eCylinderShape::SetSize(float radius, float halfHeight, cMemPool* pool)
 bool eCylinderShape::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     // Read into a scratch shape so that a block that ends early changes nothing.

@@ -63,8 +63,7 @@ eHeightmapShape::~eHeightmapShape()
 bool eHeightmapShape::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     // Read into a scratch shape: a block that fails part-way leaves this one as it was.

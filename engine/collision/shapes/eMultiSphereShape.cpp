@@ -76,8 +76,7 @@ void eMultiSphereShape::SetSize(float radius, float halfLength)
 bool eMultiSphereShape::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     // Read into a scratch shape so that a block that ends early changes nothing.

@@ -41,8 +41,7 @@ eShape& eShape::operator=(const eShape& other)
 bool eShape::Read(cFile& file, cMemPool*)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     // Everything lands in locals first: a block that ends early leaves the shape as it was.

@@ -42,8 +42,7 @@ void eSphereShape::SetRadius(float radius)
 bool eSphereShape::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     // Read into a scratch sphere so that a block that ends early changes nothing.

@@ -29,11 +29,7 @@ eTriangleShape::eTriangleShape(cBase* owner) : eShape(owner, kOther), m_nEdgeFla
 bool eTriangleShape::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !eShape::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<eShape>(this, pool, 1);
 }
 
 void eTriangleShape::AssignCopy(const cBase* source)

@@ -36,8 +36,7 @@ eBodyWorldConstraintConfig& eBodyWorldConstraintConfig::operator=(const eBodyWor
 bool eBodyWorldConstraintConfig::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     // Read into a copy, so that a short block leaves the configuration as it was.

@@ -7,8 +7,7 @@ SNOW_DEFINE_ABSTRACT_TYPE(eSimulatedConstraint, cBase, 606)
 bool eSimulatedConstraint::Read(cFile& file, cMemPool*)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     return true;

@@ -16,8 +16,7 @@ ePhysicsController& ePhysicsController::operator=(const ePhysicsController& othe
 bool ePhysicsController::Read(cFile& file, cMemPool*)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     return true;

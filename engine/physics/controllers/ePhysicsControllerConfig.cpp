@@ -20,8 +20,7 @@ bool ePhysicsControllerConfig::Read(cFile& file, cMemPool*)
 bool ePhysicsControllerConfig::ReadNameBlock(cFile& file, cName* name)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     cName read;

@@ -34,8 +34,7 @@ void eRigidBodyController::AssignCopy(const cBase* source)
 bool eRigidBodyController::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     return eSimulatedController::Read(file, pool);
@@ -154,11 +153,7 @@ void eRigidBodyControllerConfig::AssignCopy(const cBase* source)
 bool eRigidBodyControllerConfig::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !eSimulatedControllerConfig::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<eSimulatedControllerConfig>(this, pool, 1);
 }
 
 void eRigidBodyControllerTemplate::AssignCopy(const cBase* source)

@@ -234,8 +234,7 @@ void eSimulatedController::Reset(cMemPool* pool, bool)
 bool eSimulatedController::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1) {
-        block.Skip();
+    if (!block.CheckVersion(1)) {
         return false;
     }
     return ePhysicsController::Read(file, pool);

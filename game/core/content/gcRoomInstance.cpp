@@ -34,8 +34,7 @@ gcRoomInstance::~gcRoomInstance()
 bool gcRoomInstance::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !cObject::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<cObject>(this, pool, 1)) {
         return false;
     }
     hRoom = cHandle();

@@ -33,8 +33,7 @@ gcTimer::~gcTimer()
 bool gcTimer::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !cObject::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<cObject>(this, pool, 1)) {
         return false;
     }
     unsigned int flags = 0;

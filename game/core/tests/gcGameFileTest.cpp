@@ -30,8 +30,7 @@ public:
     bool Read(cFile& file, cMemPool*) override
     {
         cReadBlock block(file, 1);
-        if (block.GetVersion() != 1) {
-            block.Skip();
+        if (!block.CheckVersion(1)) {
             return false;
         }
         block.Read(m_tag);

@@ -32,8 +32,7 @@ gcUIGeomTemplate::~gcUIGeomTemplate() = default;
 bool gcUIGeomTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !eDynamicGeomTemplate::Read(file, pool)) {
-        block.Skip();
+    if (!block.CheckVersion<eDynamicGeomTemplate>(this, pool, 1)) {
         return false;
     }
     int width = 0;
@@ -94,11 +93,7 @@ const gcUIGeomTemplate* gcUIGeom::GetUITemplate() const
 bool gcUIGeom::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !eDynamicGeom::Read(file, pool)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.CheckVersion<eDynamicGeom>(this, pool, 1);
 }
 
 void gcUIGeom::Reset(cMemPool*, bool)

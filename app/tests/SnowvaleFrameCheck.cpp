@@ -39,7 +39,7 @@ Rgb Expand565(unsigned v)
 }
 
 // The centres of the "Title" items as the full-screen layout places them in the frame buffer: the dialog is
-// centred, its three rows stacked from the heading down.
+// centred, its four rows (the three items, then the list group) stacked from the heading down.
 struct Spot
 {
     const char* what;
@@ -47,7 +47,7 @@ struct Spot
     int y;
 };
 constexpr Spot kTitleItems[] = {
-    {"the heading's frame", 320, 228}, {"the button's frame", 320, 268}, {"the check box's frame", 320, 302}};
+    {"the heading's frame", 320, 216}, {"the button's frame", 320, 252}, {"the check box's frame", 320, 287}};
 
 int Fail(const char* why)
 {

@@ -406,9 +406,10 @@ TEST_F(SceneTest, AnAnimatedColliderPushesARestingBoxThroughContactAndIsNotPushe
 TEST_F(SceneTest, ARestingPileFallsAsleepAndWakesWhenStruck)
 {
     AddPile();
-    // Ten seconds: it settles in about five.
+    // Twenty seconds: alone it settles in about five, after other scenes in the same process in up to about
+    // ten (the build and the order of the tests change its rounding).
     int frame = 0;
-    for (; frame < 600 && !AllAsleep(); ++frame) {
+    for (; frame < 1200 && !AllAsleep(); ++frame) {
         m_pWorld->Update(cTimeValue(kFrameTicks));
     }
     ASSERT_TRUE(AllAsleep()) << "still awake after " << frame << " frames";

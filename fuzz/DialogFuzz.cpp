@@ -287,11 +287,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     FuzzByteReader in{data, size};
     const uint8_t mode = in.Byte();
-    const size_t length = in.Size16();
-    if (!in.Has(length) || !FuzzWriteDataFile(disc, "/Dialogs/fuzz.dlg", data + in.at, length)) {
+    if (!FuzzTakeDataFile(in, disc, "/Dialogs/fuzz.dlg")) {
         return 0;
     }
-    in.at += length;
 
     gcGame::s_pGame = &game;
     game.m_pDynamicInstancesPool = &instances;

@@ -6,6 +6,7 @@
 #include "core/memory/cMemAllocator.h"
 #include "core/memory/cMemPool.h"
 #include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzReader.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +25,18 @@ inline bool FuzzWriteDataFile(const FuzzDisc& disc, const char* path, const std:
         std::fwrite(data, 1, size, out);
     }
     std::fclose(out);
+    return true;
+}
+
+// Takes a 16-bit size and that many bytes from the input and writes them as the data file at path; false (the
+// input is skipped) when the bytes are not all there or the file cannot be made.
+inline bool FuzzTakeDataFile(FuzzByteReader& in, const FuzzDisc& disc, const char* path)
+{
+    const std::size_t length = in.Size16();
+    if (!in.Has(length) || !FuzzWriteDataFile(disc, path, in.data + in.at, length)) {
+        return false;
+    }
+    in.at += length;
     return true;
 }
 

@@ -162,11 +162,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     FuzzByteReader in{data, size};
     const uint8_t mode = in.Byte();
-    const size_t length = in.Size16();
-    if (!in.Has(length) || !FuzzWriteDataFile(disc, "/Geoms/panel.geo", data + in.at, length)) {
+    if (!FuzzTakeDataFile(in, disc, "/Geoms/panel.geo")) {
         return 0;
     }
-    in.at += length;
 
     gcGame::s_pGame = &game;
     game.m_pDynamicInstancesPool = &instances;

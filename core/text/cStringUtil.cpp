@@ -347,12 +347,12 @@ template <typename F> LengthMod ReadLength(const F*& p)
 
 // The C runtime's directive for one conversion: flags, width and precision, then the length and the
 // conversion character once they are known.
-struct RuntimeSpec
+struct RuntimeDirective
 {
     char text[48];
     int used = 0;
 
-    RuntimeSpec(const Directive& d, int room)
+    RuntimeDirective(const Directive& d, int room)
     {
         // Widths and precisions beyond the room left cannot change what is kept; capping them keeps
         // the C runtime from producing padding that would only be thrown away.
@@ -380,7 +380,7 @@ struct RuntimeSpec
 
 // An integer argument of the length's own type, signed or not as the conversion says.
 template <bool kSigned, typename T>
-void PutInteger(Output<T>& out, RuntimeSpec& spec, LengthMod length, char conversion, va_list* args)
+void PutInteger(Output<T>& out, RuntimeDirective& runtime, LengthMod length, char conversion, va_list* args)
 {
     using Int = IntArg<kSigned, int>;
     using Long = IntArg<kSigned, long>;
@@ -389,27 +389,27 @@ void PutInteger(Output<T>& out, RuntimeSpec& spec, LengthMod length, char conver
     using Size = IntArg<kSigned, std::ptrdiff_t>;
     switch (length) {
     case LengthMod::HH:
-        SnprintfAt(out, spec.Finish("hh", conversion), va_arg(*args, Int));
+        SnprintfAt(out, runtime.Finish("hh", conversion), va_arg(*args, Int));
         break;
     case LengthMod::H:
-        SnprintfAt(out, spec.Finish("h", conversion), va_arg(*args, Int));
+        SnprintfAt(out, runtime.Finish("h", conversion), va_arg(*args, Int));
         break;
     case LengthMod::L:
-        SnprintfAt(out, spec.Finish("l", conversion), va_arg(*args, Long));
+        SnprintfAt(out, runtime.Finish("l", conversion), va_arg(*args, Long));
         break;
     case LengthMod::LL:
     case LengthMod::BigL:
-        SnprintfAt(out, spec.Finish("ll", conversion), va_arg(*args, LongLong));
+        SnprintfAt(out, runtime.Finish("ll", conversion), va_arg(*args, LongLong));
         break;
     case LengthMod::J:
-        SnprintfAt(out, spec.Finish("j", conversion), va_arg(*args, Max));
+        SnprintfAt(out, runtime.Finish("j", conversion), va_arg(*args, Max));
         break;
     case LengthMod::Z:
     case LengthMod::T:
-        SnprintfAt(out, spec.Finish(kSigned ? "t" : "z", conversion), va_arg(*args, Size));
+        SnprintfAt(out, runtime.Finish(kSigned ? "t" : "z", conversion), va_arg(*args, Size));
         break;
     default:
-        SnprintfAt(out, spec.Finish("", conversion), va_arg(*args, Int));
+        SnprintfAt(out, runtime.Finish("", conversion), va_arg(*args, Int));
         break;
     }
 }
@@ -431,7 +431,7 @@ template <typename T, typename F> void PutChar(Output<T>& out, const Directive& 
 // Writes one conversion; false, taking no argument, for a conversion this formatter does not know.
 template <typename T, typename F> bool PutConversion(Output<T>& out, const Directive& d, F conversion, va_list* args)
 {
-    RuntimeSpec spec(d, out.Room());
+    RuntimeDirective runtime(d, out.Room());
     const char conv = static_cast<char>(conversion);
     switch (conversion) {
     case '%':
@@ -451,13 +451,13 @@ template <typename T, typename F> bool PutConversion(Output<T>& out, const Direc
         return true;
     case 'd':
     case 'i':
-        PutInteger<true>(out, spec, d.length, 'd', args);
+        PutInteger<true>(out, runtime, d.length, 'd', args);
         return true;
     case 'u':
     case 'o':
     case 'x':
     case 'X':
-        PutInteger<false>(out, spec, d.length, conv, args);
+        PutInteger<false>(out, runtime, d.length, conv, args);
         return true;
     case 'f':
     case 'F':
@@ -468,13 +468,13 @@ template <typename T, typename F> bool PutConversion(Output<T>& out, const Direc
     case 'a':
     case 'A':
         if (d.length == LengthMod::BigL) {
-            SnprintfAt(out, spec.Finish("L", conv), va_arg(*args, long double));
+            SnprintfAt(out, runtime.Finish("L", conv), va_arg(*args, long double));
         } else {
-            SnprintfAt(out, spec.Finish("", conv), va_arg(*args, double));
+            SnprintfAt(out, runtime.Finish("", conv), va_arg(*args, double));
         }
         return true;
     case 'p':
-        SnprintfAt(out, spec.Finish("", 'p'), va_arg(*args, void*));
+        SnprintfAt(out, runtime.Finish("", 'p'), va_arg(*args, void*));
         return true;
     case 'n':
         // Writing through an argument pointer is never wanted from engine text.

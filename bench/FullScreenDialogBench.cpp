@@ -1,0 +1,180 @@
+// A full-screen dialog of 200 controls (20 rows of 10, a sprite each) open on an interface manager: per frame the
+// manager updates it (faders, the dialog and its widgets) and draws it on an orthographic camera, as the game's
+// full-screen interface does. Beside it, the peer: a bare loop that draws the same sprite 200 times at the same
+// grid of places, with nothing laid out, tested or updated. "frame_share_pct" is one frame over a 16.7 ms frame,
+// in percent; "allocations" counts host and platform-heap allocations and pool growth per frame; two hundred
+// frames run apart from the benchmark library's loop must not allocate from the engine's pools or heaps at all.
+// The drawn chunks go to the graphics stand-in without its pixel model.
+
+#include "core/memory/cMemPool.h"
+#include "core/objects/cManager.h"
+#include "core/objects/eConfigBase.h"
+#include "engine/render/material/eMaterialFamily.h"
+#include "engine/render/text/eSprite.h"
+#include "engine/render/video/eDisplayList.h"
+#include "engine/render/video/eIVideoRegisterInit.h"
+#include "engine/render/video/eRect.h"
+#include "engine/render/video/eVideo.h"
+#include "engine/world/camera/eCamera.h"
+#include "game/core/gcGame.h"
+#include "game/ui/controls/gcUIControl.h"
+#include "game/ui/dialogs/gcUIDialog.h"
+#include "game/ui/managers/gcUI.h"
+#include "math/mOCS.h"
+#include "platform/gx/GXControl.h"
+
+#include "bench/BenchAllocations.h"
+#include "bench/BenchUIDraw.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+namespace {
+
+constexpr int kRows = 20;
+constexpr int kCols = 10;
+constexpr float kSpriteWidth = 48.0f;
+constexpr float kSpriteHeight = 16.0f;
+constexpr double kFrameSeconds = 0.0167;
+
+struct Scene
+{
+    cDynamicMemPool pool{"FullScreenDialogBench", 0x400000, 0};
+    gcGame game{nullptr};
+    gcUI ui{nullptr, 0};
+    BenchMtl material;
+    eSprite sprite{nullptr};
+    gcUIDialog* dialog = nullptr;
+    int controls = 0;
+    eCamera camera;
+    eRect rect;
+    // The bare loop's places: the same grid, centred on the screen.
+    std::vector<mOCS> places;
+
+    Scene()
+    {
+        gcGame::s_pGame = &game;
+        cManager::Add(&material);
+        sprite.m_material = cHandleT<eMaterial>(cHandle(&material));
+        sprite.m_size = mVec2(kSpriteWidth, kSpriteHeight);
+        cManager::Add(&sprite);
+
+        dialog = new (&pool) gcUIDialog(nullptr);
+        gcUIWidgetGroup& root = dialog->GetRoot();
+        root.SetDimensions(kRows, kCols);
+        for (int i = 0; i < kRows * kCols; ++i) {
+            auto* control = new (&pool) gcUIControl(dialog);
+            root.InsertInDrawOrder(i, control, nullptr);
+            control->InsertIntoDialog(dialog);
+            control->SetWidgetFlag(gcUIWidget::kFlagFocusable, true);
+            control->m_sprites[gcUIControl::kSpriteNormal] = cHandleT<eSprite>(&sprite);
+            ++controls;
+        }
+        ui.OpenDialog(dialog, nullptr, cHandle(), cHandle(), 0, 0, 0);
+        root.SetWidgetFlag(gcUIWidget::kFlagEffectivelyEnabled | gcUIWidget::kFlagEffectivelyShown, false);
+        root.HandleEnable(false);
+        root.HandleShow(false);
+
+        eVideo::SetFullscreenViewport(eViewport{0, 0, 640, 480});
+        eVideo::SetViewport(nullptr);
+        camera.MakeOrtho(nullptr);
+        camera.GetOrthoRect(&rect);
+        const mVec2 size(kSpriteWidth, kSpriteHeight);
+        for (int r = 0; r < kRows; ++r) {
+            for (int c = 0; c < kCols; ++c) {
+                const mVec2 pos(-0.5f * kCols * kSpriteWidth + c * kSpriteWidth,
+                                -0.5f * kRows * kSpriteHeight + r * kSpriteHeight);
+                mOCS transform;
+                eSprite::CalcPivotTransform(pos, size, 0.0f, 1.0f, nullptr, &transform);
+                places.push_back(transform);
+            }
+        }
+    }
+    ~Scene()
+    {
+        ui.CloseAllDialogs();
+        ui.FreeQueuedDialogs();
+        delete dialog;
+        cManager::Remove(&sprite);
+        cManager::Remove(&material);
+        gcGame::s_pGame = nullptr;
+    }
+
+    void DialogFrame()
+    {
+        ui.Update(cTimeValue(10));
+        ui.Draw(camera, mOCS::Identity(), 1.0f, rect);
+    }
+    void BareFrame()
+    {
+        const mVec2 size(kSpriteWidth, kSpriteHeight);
+        for (const mOCS& place : places) {
+            sprite.Draw(camera, place, &size, 1.0f, 1.0f);
+        }
+    }
+};
+
+// The engine's own allocations (platform heaps and pool growth) over two hundred frames run apart from the
+// benchmark library's loop; host allocations are left out (the graphics stand-in's records grow now and then).
+template <class Frame> unsigned long long EngineAllocations(Scene& scene, eIVideoRegisterInit* hook, Frame frame)
+{
+    const unsigned int used = scene.pool.GetAllocator()->GetUsedSize();
+    const unsigned long long before = BenchAllocations() - g_benchHostAllocations.load();
+    for (int i = 0; i < 200; ++i) {
+        frame();
+        hook->Flip();
+        hook->Flip();
+    }
+    return BenchAllocations() - g_benchHostAllocations.load() - before +
+           (scene.pool.GetAllocator()->GetUsedSize() != used ? 1 : 0);
+}
+
+// Runs one frame per iteration of the dialog (range 0) or of the bare loop (range 1).
+void BM_FullScreenDialog200Widgets(benchmark::State& state)
+{
+    const bool bare = state.range(0) != 0;
+    eConfigBase config(nullptr);
+    config.m_displayListCapacity = 400000;
+    eIVideoRegisterInit* hook = DisplayListHook();
+    if (hook == nullptr || !hook->Initialize()) {
+        state.SkipWithError("no display lists");
+        return;
+    }
+    platform::gx::SetRasterizing(false);
+    platform::gx::SetLogging(false);
+    {
+        Scene scene;
+        auto frame = [&scene, bare] { bare ? scene.BareFrame() : scene.DialogFrame(); };
+        frame();
+        hook->Flip();
+        hook->Flip();
+        const unsigned int used = scene.pool.GetAllocator()->GetUsedSize();
+        const unsigned long long before = BenchAllocations();
+        const auto start = std::chrono::steady_clock::now();
+        for (auto _ : state) {
+            frame();
+            hook->Flip();
+            hook->Flip();
+            eMaterial::s_pLastMaterial = nullptr;
+        }
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        const unsigned long long allocations =
+            BenchAllocations() - before + (scene.pool.GetAllocator()->GetUsedSize() != used ? 1 : 0);
+        state.counters["allocations"] =
+            benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+        state.counters["frame_share_pct"] =
+            100.0 * elapsed.count() / static_cast<double>(state.iterations()) / kFrameSeconds;
+        state.counters["widgets"] = scene.controls;
+        state.counters["dialog_draws"] = scene.dialog->m_nDraws;
+        if (EngineAllocations(scene, hook, frame) != 0) {
+            state.SkipWithError("a frame allocated");
+        }
+    }
+    hook->Uninitialize();
+    platform::gx::Reset();
+}
+BENCHMARK(BM_FullScreenDialog200Widgets)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -102,6 +102,8 @@ void gcUIGeom::Reset(cMemPool*, bool)
     if (geomTemplate == nullptr) {
         return;
     }
+    // The world culls only geometry whose passes meet the bins'; the panel draws in the first.
+    m_nCullFlags = 1;
     const float radius = 0.5f * geomTemplate->m_fSize * std::sqrt(2.0f);
     if (radius != m_fRadius) {
         m_fRadius = radius;

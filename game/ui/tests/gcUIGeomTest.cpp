@@ -166,6 +166,9 @@ TEST_F(gcUIGeomTest, TheDefaultTemplateScalesToOneSixHundredFortiethAndBoundsHal
     gcUIGeom* geom = Geom();
     EXPECT_NEAR(geom->GetRadius(), 0.70710678f, 1e-6f);
     EXPECT_EQ(geom->GetUI().GetFlags() & gcUI::kFlagWorldSpace, gcUI::kFlagWorldSpace);
+    // The world walks only geometry whose passes meet the bins': a panel in none was never drawn.
+    const eCameraBins firstPass(0x01, nullptr);
+    EXPECT_NE(geom->m_nCullFlags & firstPass.GetGeomCullFlags(), 0);
 
     m_template.m_fSize = 4.0f;
     geom->Reset(&m_pool, false);

@@ -40,6 +40,7 @@ SnowvaleKind& SnowvaleControls();
 SnowvaleKind& SnowvaleWidgetLists();
 SnowvaleKind& SnowvaleInterfaces();
 SnowvaleKind& SnowvaleShownDialogs();
+SnowvaleKind& SnowvaleUIGeoms();
 SnowvaleKind& SnowvaleTexts();
 SnowvaleKind& SnowvaleOnlineTexts();
 SnowvaleKind& SnowvaleMediaActions();
@@ -81,6 +82,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleWidgetLists(),
         &SnowvaleInterfaces(),
         &SnowvaleShownDialogs(),
+        &SnowvaleUIGeoms(),
         &SnowvaleTexts(),
         &SnowvaleOnlineTexts(),
         &SnowvaleMediaActions(),

@@ -5,8 +5,10 @@
 // shade of the snow texture is, under the mist and the camera effect's haze that tint everything a little.
 // Over them the map's start shows "Title": its three items' frames (the heading's wide one, the button's and the
 // check box's below it) are drawn in the frame sprite's orange where the full-screen layout puts them.
+// In the world the village's notice board stands as an interface panel whose dialog's background is green.
 
 #include "tools/sampledisc/SampleDialogs.h"
+#include "tools/sampledisc/SamplePanels.h"
 #include "tools/sampledisc/SampleTextures.h"
 
 #include <cstdio>
@@ -48,6 +50,9 @@ struct Spot
 };
 constexpr Spot kTitleItems[] = {
     {"the heading's frame", 320, 216}, {"the button's frame", 320, 252}, {"the check box's frame", 320, 287}};
+
+// The panel, four units wide some ten units away, covers well over this many pixels.
+constexpr int kMinBoardPixels = 8000;
 
 int Fail(const char* why)
 {
@@ -122,6 +127,22 @@ int main(int argc, char** argv)
         if (orange < 41) {
             return Fail("a control of \"Title\" is missing from the frame");
         }
+    }
+    // The board's green: green well above red and blue, which neither the sky, the snow nor the frames are.
+    const Rgb board{static_cast<int>((snowsample::kBoardColour >> 16) & 0xFF),
+                    static_cast<int>((snowsample::kBoardColour >> 8) & 0xFF),
+                    static_cast<int>(snowsample::kBoardColour & 0xFF)};
+    if (board.g < board.r + 100 || board.g < board.b + 100) {
+        return Fail("the board's colour is not green");
+    }
+    int green = 0;
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        const unsigned char* p = pixels + 3 * static_cast<std::size_t>(i);
+        green += p[1] >= p[0] + 40 && p[1] >= p[2] + 40 ? 1 : 0;
+    }
+    std::printf("snowvale_frame_check: the notice board's panel: %d pixels green\n", green);
+    if (green < kMinBoardPixels) {
+        return Fail("the notice board's panel is missing from the frame");
     }
     return EXIT_SUCCESS;
 }

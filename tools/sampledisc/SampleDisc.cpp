@@ -34,6 +34,7 @@
 #include "tools/sampledisc/SampleTextures.h"
 #include "tools/sampledisc/SampleWalker.h"
 #include "tools/sampledisc/SampleEntityValues.h"
+#include "tools/sampledisc/SamplePanels.h"
 #include "tools/testsupport/NetworkConfigWriter.h"
 
 #include <cstdio>
@@ -428,6 +429,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSamplePlayers(disc);
     AddSampleTables(disc);
     AddSampleTimers(disc);
+    AddSamplePanels(disc);
     // Last: the game, the map and the region name what the kinds placed.
     AddSampleGame(disc);
     AddSampleMap(disc);

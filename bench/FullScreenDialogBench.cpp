@@ -8,11 +8,8 @@
 
 #include "core/memory/cMemPool.h"
 #include "core/objects/cManager.h"
-#include "core/objects/eConfigBase.h"
 #include "engine/render/material/eMaterialFamily.h"
 #include "engine/render/text/eSprite.h"
-#include "engine/render/video/eDisplayList.h"
-#include "engine/render/video/eIVideoRegisterInit.h"
 #include "engine/render/video/eRect.h"
 #include "engine/render/video/eVideo.h"
 #include "engine/world/camera/eCamera.h"
@@ -21,14 +18,11 @@
 #include "game/ui/dialogs/gcUIDialog.h"
 #include "game/ui/managers/gcUI.h"
 #include "math/mOCS.h"
-#include "platform/gx/GXControl.h"
 
-#include "bench/BenchAllocations.h"
-#include "bench/BenchUIDraw.h"
+#include "bench/BenchDrawnFrames.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <vector>
 
 namespace {
@@ -37,7 +31,6 @@ constexpr int kRows = 20;
 constexpr int kCols = 10;
 constexpr float kSpriteWidth = 48.0f;
 constexpr float kSpriteHeight = 16.0f;
-constexpr double kFrameSeconds = 0.0167;
 
 struct Scene
 {
@@ -116,64 +109,25 @@ struct Scene
     }
 };
 
-// The engine's own allocations (platform heaps and pool growth) over two hundred frames run apart from the
-// benchmark library's loop; host allocations are left out (the graphics stand-in's records grow now and then).
-template <class Frame> unsigned long long EngineAllocations(Scene& scene, eIVideoRegisterInit* hook, Frame frame)
-{
-    const unsigned int used = scene.pool.GetAllocator()->GetUsedSize();
-    const unsigned long long before = BenchAllocations() - g_benchHostAllocations.load();
-    for (int i = 0; i < 200; ++i) {
-        frame();
-        hook->Flip();
-        hook->Flip();
-    }
-    return BenchAllocations() - g_benchHostAllocations.load() - before +
-           (scene.pool.GetAllocator()->GetUsedSize() != used ? 1 : 0);
-}
-
 // Runs one frame per iteration of the dialog (range 0) or of the bare loop (range 1).
 void BM_FullScreenDialog200Widgets(benchmark::State& state)
 {
     const bool bare = state.range(0) != 0;
-    eConfigBase config(nullptr);
-    config.m_displayListCapacity = 400000;
-    eIVideoRegisterInit* hook = DisplayListHook();
-    if (hook == nullptr || !hook->Initialize()) {
+    BenchDisplayLists lists(400000);
+    if (!lists.Ok()) {
         state.SkipWithError("no display lists");
         return;
     }
-    platform::gx::SetRasterizing(false);
-    platform::gx::SetLogging(false);
-    {
-        Scene scene;
-        auto frame = [&scene, bare] { bare ? scene.BareFrame() : scene.DialogFrame(); };
-        frame();
-        hook->Flip();
-        hook->Flip();
-        const unsigned int used = scene.pool.GetAllocator()->GetUsedSize();
-        const unsigned long long before = BenchAllocations();
-        const auto start = std::chrono::steady_clock::now();
-        for (auto _ : state) {
-            frame();
-            hook->Flip();
-            hook->Flip();
-            eMaterial::s_pLastMaterial = nullptr;
-        }
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        const unsigned long long allocations =
-            BenchAllocations() - before + (scene.pool.GetAllocator()->GetUsedSize() != used ? 1 : 0);
-        state.counters["allocations"] =
-            benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
-        state.counters["frame_share_pct"] =
-            100.0 * elapsed.count() / static_cast<double>(state.iterations()) / kFrameSeconds;
-        state.counters["widgets"] = scene.controls;
-        state.counters["dialog_draws"] = scene.dialog->m_nDraws;
-        if (EngineAllocations(scene, hook, frame) != 0) {
-            state.SkipWithError("a frame allocated");
-        }
+    Scene scene;
+    auto frame = [&scene, bare] { bare ? scene.BareFrame() : scene.DialogFrame(); };
+    frame();
+    lists.EndFrame();
+    TimeDrawnFrames(state, scene.pool, lists, frame);
+    state.counters["widgets"] = scene.controls;
+    state.counters["dialog_draws"] = scene.dialog->m_nDraws;
+    if (EngineDrawAllocations(scene.pool, lists, frame) != 0) {
+        state.SkipWithError("a frame allocated");
     }
-    hook->Uninitialize();
-    platform::gx::Reset();
 }
 BENCHMARK(BM_FullScreenDialog200Widgets)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -38,6 +38,8 @@ SnowvaleKind& SnowvaleCinematics();
 SnowvaleKind& SnowvaleDialogs();
 SnowvaleKind& SnowvaleControls();
 SnowvaleKind& SnowvaleWidgetLists();
+SnowvaleKind& SnowvaleUIValues();
+SnowvaleKind& SnowvaleProfileLists();
 SnowvaleKind& SnowvaleInterfaces();
 SnowvaleKind& SnowvaleShownDialogs();
 SnowvaleKind& SnowvaleTexts();
@@ -79,6 +81,8 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleDialogs(),
         &SnowvaleControls(),
         &SnowvaleWidgetLists(),
+        &SnowvaleUIValues(),
+        &SnowvaleProfileLists(),
         &SnowvaleInterfaces(),
         &SnowvaleShownDialogs(),
         &SnowvaleTexts(),

@@ -34,6 +34,7 @@
 #include "tools/sampledisc/SampleTextures.h"
 #include "tools/sampledisc/SampleWalker.h"
 #include "tools/sampledisc/SampleEntityValues.h"
+#include "tools/sampledisc/SampleTitleValues.h"
 #include "tools/testsupport/NetworkConfigWriter.h"
 
 #include <cstdio>
@@ -423,6 +424,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleCinematics(disc);
     AddSampleMediaActions(disc);
     AddSampleDialogs(disc);
+    AddSampleTitleValues(disc);
     AddSampleTexts(disc);
     AddSampleSaves(disc);
     AddSamplePlayers(disc);

@@ -1,11 +1,13 @@
 // Profile lists: the loaded dialogs' widget lists whose items are the profile saves found on the memory card (the
-// subscribers, their items and selection, and the texts their cells show), and the dialogs' handlers' text
-// assignments that read a control's text back into another control (the text it holds at the end).
+// subscribers, their items and selection, and the texts their cells show), the saves the last listing found (each
+// name with its list label, or damaged), and the dialogs' handlers' text assignments that read a control's text
+// back into another control (the text it holds at the end).
 
 #include "app/SnowvaleContent.h"
 #include "app/SnowvaleKind.h"
 #include "app/SnowvaleText.h"
 #include "app/kinds/SnowvaleDialogStatements.h"
+#include "game/core/gcGameSettings.h"
 #include "game/script/text/gcDoSetStringValue.h"
 #include "game/script/text/gcSettingsSubscribers.h"
 #include "game/script/text/gcUIControlString.h"
@@ -75,14 +77,24 @@ public:
                                            sub->GetSelection()) +
                             (cells.empty() ? "(none)" : SnowvaleJoin(cells)));
         }
+        std::vector<std::string> saves;
+        if (const gcGameSettings* settings = gcGameSettings::Get()) {
+            for (int i = 0; i < settings->m_nFoundProfiles && i < settings->m_profileHeaders.GetSize(); ++i) {
+                const gcProfileHeader& header = settings->m_profileHeaders[i];
+                saves.push_back(
+                    "\"" + std::string(header.name) + "\"" +
+                    (header.bDamaged != 0 ? " damaged" : " labelled \"" + std::string(header.label) + "\""));
+            }
+        }
         std::vector<std::string> reads;
         for (const gcUIControlString* target : m_reads) {
             reads.push_back(TextOf(target->GetControl()));
         }
         std::printf(
-            "  profile lists: %s: %s; %s%s%s\n",
+            "  profile lists: %s: %s; saves listed: %s; %s%s%s\n",
             SnowvaleCount(static_cast<int>(lists.size()), "profile subscriber").c_str(),
             lists.empty() ? "(none)" : SnowvaleJoin(lists).c_str(),
+            saves.empty() ? "none" : SnowvaleJoin(saves).c_str(),
             SnowvaleCount(static_cast<int>(reads.size()), "control text read back", "control texts read back").c_str(),
             reads.empty() ? "" : ": ", SnowvaleJoin(reads).c_str());
     }

@@ -22,7 +22,11 @@ constexpr std::size_t kProfileSize = 4096;
 // values and the play time.
 constexpr std::size_t kNameOffset = 1;
 constexpr std::size_t kNameSize = 11;
+constexpr std::size_t kLabelOffset = 12;
+constexpr std::size_t kLabelSize = 12;
 constexpr std::size_t kPlayTimeOffset = 32;
+// Half an hour of play a profile, in ticks.
+constexpr std::uint32_t kPlayTicks = 30 * 60 * 600;
 
 std::uint32_t CrcStep(std::uint32_t crc, const unsigned char* bytes, std::size_t size)
 {
@@ -42,11 +46,13 @@ std::uint32_t FileCrc(const unsigned char* header, const unsigned char* payload,
     return ~CrcStep(first, payload, size);
 }
 
-bool WriteProfile(const std::filesystem::path& home, const std::string& name, std::uint32_t playSeconds)
+bool WriteProfile(const std::filesystem::path& home, const SampleCardProfile& profile, std::uint32_t playTicks)
 {
+    const std::string& name = profile.name;
     std::vector<unsigned char> payload(kProfileSize, 0);
     std::memcpy(payload.data() + kNameOffset, name.data(), std::min(name.size(), kNameSize - 1));
-    cStoreBE32(payload.data() + kPlayTimeOffset, playSeconds);
+    std::memcpy(payload.data() + kLabelOffset, profile.label.data(), std::min(profile.label.size(), kLabelSize - 1));
+    cStoreBE32(payload.data() + kPlayTimeOffset, playTicks);
     unsigned char header[kFileHeaderSize] = {};
     cStoreBE32(header + 4, kProfileSaveKind);
     cStoreBE32(header + 8, static_cast<std::uint32_t>(kProfileSize));
@@ -62,18 +68,18 @@ bool WriteProfile(const std::filesystem::path& home, const std::string& name, st
 
 } // namespace
 
-const std::vector<std::string>& SampleCardProfiles()
+const std::vector<SampleCardProfile>& SampleCardProfiles()
 {
-    static const std::vector<std::string> s_names = {"Aster", "Birch"};
-    return s_names;
+    static const std::vector<SampleCardProfile> s_profiles = {{"Aster", "Meadow"}, {"Birch", "Ridge"}};
+    return s_profiles;
 }
 
 bool WriteSampleCard(const std::string& folder)
 {
-    std::uint32_t playSeconds = 0;
-    for (const std::string& name : SampleCardProfiles()) {
-        playSeconds += 1800;
-        if (!WriteProfile(folder, name, playSeconds)) {
+    std::uint32_t playTicks = 0;
+    for (const SampleCardProfile& profile : SampleCardProfiles()) {
+        playTicks += kPlayTicks;
+        if (!WriteProfile(folder, profile, playTicks)) {
             return false;
         }
     }

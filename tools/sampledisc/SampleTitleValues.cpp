@@ -33,9 +33,8 @@ constexpr uint32_t kFirstCellSlot = kRowSlot + 2;
 constexpr uint32_t kEchoSlot = kRowSlot + 4;
 constexpr uint32_t kGliderSlot = kRowSlot + 5;
 static_assert(kGliderSlot == kTitleValuesLastSlot);
-// The check box and the value list already on the title.
+// The check box already on the title.
 constexpr uint32_t kCheckBoxHandle = 0xB0005;
-constexpr uint32_t kValueListSlot = 7;
 
 // The glider starts 64 units to the left of its place (positions in 1/32).
 constexpr int16_t kGlideStart = -64 * 32;
@@ -167,7 +166,7 @@ void AddTitleValueHandlers(std::vector<snowtools::MessageHandlerData>& handlers)
     constexpr uint32_t kUpdate = 27;
     constexpr uint32_t kFirstUpdate = 12;
     const uint32_t glider = Slot(kGliderSlot);
-    const uint32_t valueList = Slot(kValueListSlot);
+    const uint32_t profiles = Slot(kProfilesSlot);
     const ScriptObject checked = UIValue(kValUICheckedTypeId, kCheckBoxHandle, UIFields());
 
     std::vector<ScriptObject> update = {
@@ -176,11 +175,11 @@ void AddTitleValueHandlers(std::vector<snowtools::MessageHandlerData>& handlers)
         SetValueObject(0, UIValue(kValUIPositionTypeId, glider, UIEasedFields(kX, true)), NumberObject(0.0f)),
         Store(1, UIValue(kValUIPositionTypeId, glider, UIEasedFields(kX))),
         SetValueObject(0, UIValue(kValUITextParamTypeId, glider, UIFields(0)),
-                       UIValue(kValUIListInfoTypeId, valueList, UIListInfoFields(kCount))),
+                       UIValue(kValUIListInfoTypeId, profiles, UIListInfoFields(kCount))),
         SetValueObject(0, UIValue(kValUITextParamTypeId, glider, UIFields(1)),
-                       UIValue(kValUIListInfoTypeId, valueList, UIListInfoFields(kSelection))),
-        Store(2, UIValue(kValUIListInfoTypeId, valueList, UIListInfoFields(kCount))),
-        Store(3, UIValue(kValUIListInfoTypeId, valueList, UIListInfoFields(kSelection))),
+                       UIValue(kValUIListInfoTypeId, profiles, UIListInfoFields(kSelection))),
+        Store(2, UIValue(kValUIListInfoTypeId, profiles, UIListInfoFields(kCount))),
+        Store(3, UIValue(kValUIListInfoTypeId, profiles, UIListInfoFields(kSelection))),
         Store(5, UIValue(kValUITextParamTypeId, glider, UIFields(0))),
         Store(6, UIValue(kValUITextParamTypeId, glider, UIFields(1))),
     };

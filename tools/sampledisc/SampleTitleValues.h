@@ -1,7 +1,7 @@
 #pragma once
 // The title's readings: a row of its own under the lists (a list of the profile saves on the memory card whose
 // cells the scripts name, a text control that reads a cell back, and a text control that glides in and shows the
-// value list's count and selection in its number parameters), and the handlers that run the interface values: on
+// profile list's count and selection in its number parameters), and the handlers that run the interface values: on
 // every update the time open, the glide, the list's count and selection and the profile texts; on the first
 // update the check box's toggle. Each reading goes into a game variable of its own.
 

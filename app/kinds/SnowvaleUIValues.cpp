@@ -5,6 +5,7 @@
 #include "app/SnowvaleContent.h"
 #include "app/SnowvaleKind.h"
 #include "app/SnowvaleText.h"
+#include "app/kinds/SnowvaleReadings.h"
 #include "app/kinds/SnowvaleDialogStatements.h"
 #include "game/core/gcGameTypes.h"
 #include "game/script/definitions/gcVariable.h"
@@ -69,13 +70,7 @@ public:
 
     void Report(int) override
     {
-        std::vector<std::string> values;
-        for (const Reading& r : m_readings) {
-            if (const gcVariable* variable = r.variable.Get()) {
-                values.push_back(std::string(r.className) + " into " + SnowvaleQuoted(variable) +
-                                 SnowvaleFormat(" %.2f", static_cast<double>(variable->fValue)));
-            }
-        }
+        const std::vector<std::string> values = SnowvaleReadingTexts(m_readings);
         std::printf("  ui values: %s by dialog handlers: %s; %s%s%s\n",
                     SnowvaleCount(static_cast<int>(values.size()), "reading").c_str(),
                     values.empty() ? "(none)" : SnowvaleJoin(values).c_str(),
@@ -84,12 +79,7 @@ public:
     }
 
 private:
-    struct Reading
-    {
-        const char* className;
-        cHandleT<gcVariable> variable;
-    };
-    std::vector<Reading> m_readings;
+    std::vector<SnowvaleReading> m_readings;
     std::vector<std::string> m_assigned;
 };
 

@@ -38,6 +38,8 @@ SnowvaleKind& SnowvaleCinematics();
 SnowvaleKind& SnowvaleDialogs();
 SnowvaleKind& SnowvaleControls();
 SnowvaleKind& SnowvaleWidgetLists();
+SnowvaleKind& SnowvaleUIValues();
+SnowvaleKind& SnowvaleProfileLists();
 SnowvaleKind& SnowvaleInterfaces();
 SnowvaleKind& SnowvaleShownDialogs();
 SnowvaleKind& SnowvaleUIGeoms();
@@ -80,6 +82,8 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleDialogs(),
         &SnowvaleControls(),
         &SnowvaleWidgetLists(),
+        &SnowvaleUIValues(),
+        &SnowvaleProfileLists(),
         &SnowvaleInterfaces(),
         &SnowvaleShownDialogs(),
         &SnowvaleUIGeoms(),

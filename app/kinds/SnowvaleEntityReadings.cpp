@@ -5,6 +5,7 @@
 #include "app/SnowvaleContent.h"
 #include "app/SnowvaleKind.h"
 #include "app/SnowvaleText.h"
+#include "app/kinds/SnowvaleReadings.h"
 #include "game/core/gcGameTypes.h"
 #include "game/script/definitions/gcVariable.h"
 #include "game/script/actions/gcDoEntityForEach.h"
@@ -26,11 +27,7 @@
 
 namespace {
 
-struct Reading
-{
-    const char* className;
-    cHandleT<gcVariable> variable;
-};
+using Reading = SnowvaleReading;
 
 bool IsReading(const cBase* value)
 {
@@ -108,13 +105,7 @@ public:
 
     void Report(int) override
     {
-        std::vector<std::string> values;
-        for (const Reading& r : m_readings) {
-            if (const gcVariable* variable = r.variable.Get()) {
-                values.push_back(std::string(r.className) + " into " + SnowvaleQuoted(variable) +
-                                 SnowvaleFormat(" %.2f", static_cast<double>(variable->fValue)));
-            }
-        }
+        const std::vector<std::string> values = SnowvaleReadingTexts(m_readings);
         std::printf("  entity readings: %s by state handlers: %s\n",
                     SnowvaleCount(static_cast<int>(values.size()), "reading").c_str(), SnowvaleJoin(values).c_str());
     }

@@ -1,8 +1,10 @@
 // Writes the sample disc that `snowvale` plays:
-//   snow_sample_disc <folder> [--damaged | --bare]
+//   snow_sample_disc <folder> [--damaged | --bare | --card]
 // --damaged cuts the start map's file short, for runs that must report it and fail; --bare writes only the
-// configuration, the game and an empty start map.
+// configuration, the game and an empty start map; --card writes the sample's memory card instead of a disc, into
+// the folder the flash stand-in keeps the title's home directory in.
 
+#include "tools/sampledisc/SampleCard.h"
 #include "tools/sampledisc/SampleDisc.h"
 
 #include <cstdio>
@@ -13,9 +15,19 @@ int main(int argc, char** argv)
 {
     const bool damaged = argc == 3 && std::strcmp(argv[2], "--damaged") == 0;
     const bool bare = argc == 3 && std::strcmp(argv[2], "--bare") == 0;
-    if (argc < 2 || argc > 3 || (argc == 3 && !damaged && !bare)) {
-        std::fprintf(stderr, "usage: %s <folder> [--damaged | --bare]\n", argv[0]);
+    const bool card = argc == 3 && std::strcmp(argv[2], "--card") == 0;
+    if (argc < 2 || argc > 3 || (argc == 3 && !damaged && !bare && !card)) {
+        std::fprintf(stderr, "usage: %s <folder> [--damaged | --bare | --card]\n", argv[0]);
         return 2;
+    }
+    if (card) {
+        if (!snowsample::WriteSampleCard(argv[1])) {
+            std::fprintf(stderr, "snow_sample_disc: cannot write the sample card into %s\n", argv[1]);
+            return 1;
+        }
+        std::printf("snow_sample_disc: wrote %zu profile saves into %s\n", snowsample::SampleCardProfiles().size(),
+                    argv[1]);
+        return 0;
     }
     const snowsample::SampleDiscForm form = damaged ? snowsample::SampleDiscForm::kDamaged
                                             : bare  ? snowsample::SampleDiscForm::kBare

@@ -5,6 +5,7 @@
 #include "tools/sampledisc/SampleStateMachines.h"
 #include "tools/sampledisc/SampleTextures.h"
 #include "tools/sampledisc/SampleTexts.h"
+#include "tools/sampledisc/SampleTitleValues.h"
 #include "tools/sampledisc/SampleWidgetLists.h"
 #include "tools/testsupport/DialogWriter.h"
 #include "tools/testsupport/MapFileWriter.h"
@@ -161,13 +162,15 @@ void Title(ChunkFileWriter& w)
     d.name = "Title";
     d.flags = 0x400 | 0x8;
     d.handlers.push_back(TitleEntered());
-    d.numControls = kTitleListLastSlot + 1;
+    AddTitleValueHandlers(d.handlers);
+    d.numControls = kTitleValuesLastSlot + 1;
     d.firstControl = kStart;
-    d.root = snowtools::MakeWidgetGroup(4, 1,
+    d.root = snowtools::MakeWidgetGroup(5, 1,
                                         {{Item("Start", kStart, 0, kOptions, TitleText())},
                                          {Item("Options", kOptions, kStart, kQuit, TitleButton())},
                                          {Item("Quit", kQuit, kOptions, 0, TitleCheckBox())},
-                                         {TitleListItem()}});
+                                         {TitleListItem()},
+                                         {TitleValuesItem()}});
     d.backgroundRows = 2;
     d.backgroundCols = 2;
     d.backgroundSprites = std::vector<RefData>(4, Sprite(kTileSprite, "Tile", 64.0f));

@@ -35,6 +35,7 @@
 #include "tools/sampledisc/SampleWalker.h"
 #include "tools/sampledisc/SampleEntityValues.h"
 #include "tools/sampledisc/SamplePanels.h"
+#include "tools/sampledisc/SampleTitleValues.h"
 #include "tools/testsupport/NetworkConfigWriter.h"
 
 #include <cstdio>
@@ -424,6 +425,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleCinematics(disc);
     AddSampleMediaActions(disc);
     AddSampleDialogs(disc);
+    AddSampleTitleValues(disc);
     AddSampleTexts(disc);
     AddSampleSaves(disc);
     AddSamplePlayers(disc);

@@ -28,6 +28,7 @@
 #include "tools/sampledisc/SampleStaticModels.h"
 #include "tools/sampledisc/SampleSaves.h"
 #include "tools/sampledisc/SamplePlayers.h"
+#include "tools/sampledisc/SampleNetworkBindings.h"
 #include "tools/sampledisc/SampleTables.h"
 #include "tools/sampledisc/SampleTimers.h"
 #include "tools/sampledisc/SampleTexts.h"
@@ -426,6 +427,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleTexts(disc);
     AddSampleSaves(disc);
     AddSamplePlayers(disc);
+    AddSampleNetworkBindings(disc);
     AddSampleTables(disc);
     AddSampleTimers(disc);
     // Last: the game, the map and the region name what the kinds placed.

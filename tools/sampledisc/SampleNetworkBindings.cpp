@@ -16,28 +16,15 @@ namespace {
 using snowtools::ChunkFileWriter;
 using snowtools::ScriptObject;
 
-struct Binding
-{
-    Guid guid;
-    const char* name;
-};
-constexpr Binding kBindings[] = {{{0x4E455400, 1}, "NetMode"},        {{0x4E455400, 2}, "NetAuthority"},
-                                 {{0x4E455400, 3}, "NetConnections"}, {{0x4E455400, 4}, "NetQuality"},
-                                 {{0x4E455400, 5}, "LobbyConnected"}, {{0x4E455400, 6}, "HeadsetAvailable"}};
-
-snowtools::RefData BindingRef(const Binding& b)
-{
-    return Embed(snowtools::kVariableTypeId, b.guid, b.name,
-                 [&b](ChunkFileWriter& w) { snowtools::WriteFloatDefinitionBlock(w, b.name, 0.0f); });
-}
+constexpr GameVariable kBindings[] = {{{0x4E455400, 1}, "NetMode"},        {{0x4E455400, 2}, "NetAuthority"},
+                                      {{0x4E455400, 3}, "NetConnections"}, {{0x4E455400, 4}, "NetQuality"},
+                                      {{0x4E455400, 5}, "LobbyConnected"}, {{0x4E455400, 6}, "HeadsetAvailable"}};
 
 } // namespace
 
 void AddSampleNetworkBindings(SampleDisc& disc)
 {
-    for (const Binding& b : kBindings) {
-        disc.PlaceInGame(kGameVariableGroup, [&b](ChunkFileWriter& w) { snowtools::WriteRef(w, BindingRef(b)); });
-    }
+    PlaceGameVariables(disc, kBindings, std::size(kBindings));
     constexpr int32_t kGoOffline = 1;
     constexpr int32_t kGameModeSet = 0;
     constexpr int32_t kAuthority = 2;
@@ -57,7 +44,7 @@ void AddSampleNetworkBindings(SampleDisc& disc)
     disc.mapStartedStatements.push_back(snowtools::LobbyOpObject(kGoOffline));
     for (size_t i = 0; i < std::size(kBindings); ++i) {
         disc.mapStartedStatements.push_back(
-            snowtools::SetValueObject(0, snowtools::ValVariableObject(BindingRef(kBindings[i])), values[i]));
+            snowtools::SetValueObject(0, snowtools::ValVariableObject(GameVariableRef(kBindings[i])), values[i]));
     }
 }
 

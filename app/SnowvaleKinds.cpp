@@ -50,6 +50,7 @@ SnowvaleKind& SnowvaleSaves();
 SnowvaleKind& SnowvaleTables();
 SnowvaleKind& SnowvaleLoading();
 SnowvaleKind& SnowvaleGameSession();
+SnowvaleKind& SnowvaleNetworkBindings();
 
 void SnowvaleKind::Frame(const SnowvaleContent&, const SnowvaleView&) {}
 
@@ -94,6 +95,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleTables(),
         &SnowvaleLoading(),
         &SnowvaleGameSession(),
+        &SnowvaleNetworkBindings(),
     };
     *count = static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0]));
     return kKinds;

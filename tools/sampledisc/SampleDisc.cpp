@@ -28,6 +28,7 @@
 #include "tools/sampledisc/SampleStaticModels.h"
 #include "tools/sampledisc/SampleSaves.h"
 #include "tools/sampledisc/SamplePlayers.h"
+#include "tools/sampledisc/SampleNetworkBindings.h"
 #include "tools/sampledisc/SampleTables.h"
 #include "tools/sampledisc/SampleTimers.h"
 #include "tools/sampledisc/SampleTexts.h"
@@ -429,6 +430,7 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleTexts(disc);
     AddSampleSaves(disc);
     AddSamplePlayers(disc);
+    AddSampleNetworkBindings(disc);
     AddSampleTables(disc);
     AddSampleTimers(disc);
     AddSamplePanels(disc);

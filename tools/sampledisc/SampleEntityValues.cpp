@@ -68,20 +68,9 @@ snowtools::EntitySelectorData Spawned(int slot)
 }
 
 // The lamp's readings: a game variable each, named after what it holds.
-struct Reading
-{
-    Guid guid;
-    const char* name;
-};
-constexpr Reading kReadings[] = {{{0x44495200, 1}, "SentryHeading"},  {{0x44495200, 2}, "SentryDistance"},
-                                 {{0x44495200, 3}, "SentryScreenX"},  {{0x44495200, 4}, "SentryScreenY"},
-                                 {{0x44495200, 5}, "LookoutHeading"}, {{0x44495200, 6}, "WalkerNavHeading"}};
-
-snowtools::RefData ReadingRef(const Reading& r)
-{
-    return Embed(snowtools::kVariableTypeId, r.guid, r.name,
-                 [&r](ChunkFileWriter& w) { snowtools::WriteFloatDefinitionBlock(w, r.name, 0.0f); });
-}
+constexpr GameVariable kReadings[] = {{{0x44495200, 1}, "SentryHeading"},  {{0x44495200, 2}, "SentryDistance"},
+                                      {{0x44495200, 3}, "SentryScreenX"},  {{0x44495200, 4}, "SentryScreenY"},
+                                      {{0x44495200, 5}, "LookoutHeading"}, {{0x44495200, 6}, "WalkerNavHeading"}};
 
 snowtools::ObjectSelectorData LookoutPoint()
 {
@@ -128,7 +117,7 @@ std::vector<ScriptObject> LampReadingStatements()
     std::vector<ScriptObject> readings;
     for (size_t i = 0; i < std::size(kReadings); ++i) {
         readings.push_back(
-            snowtools::SetValueObject(0, snowtools::ValVariableObject(ReadingRef(kReadings[i])), values[i]));
+            snowtools::SetValueObject(0, snowtools::ValVariableObject(GameVariableRef(kReadings[i])), values[i]));
     }
     readings.push_back(snowtools::BreakObject());
 
@@ -154,9 +143,7 @@ void AddSampleEntityValues(SampleDisc& disc)
     for (const Keyed* key : {&kNumbers, &kTraits, &kClocks, &kLinks}) {
         disc.PlaceInGame(kGameEnumerationGroup, [key](ChunkFileWriter& w) { snowtools::WriteRef(w, Embedded(*key)); });
     }
-    for (const Reading& r : kReadings) {
-        disc.PlaceInGame(kGameVariableGroup, [&r](ChunkFileWriter& w) { snowtools::WriteRef(w, ReadingRef(r)); });
-    }
+    PlaceGameVariables(disc, kReadings, std::size(kReadings));
 
     const ScriptObject steps = snowtools::EntityVariableObject(Spawned(0), Select(kNumbers, 0));
     const ScriptObject passes = snowtools::EntityVariableObject(Spawned(0), Select(kNumbers, 1));

@@ -221,6 +221,22 @@ void VillageLamp(ChunkFileWriter& w)
 
 } // namespace
 
+snowtools::RefData GameVariableRef(const GameVariable& variable)
+{
+    const char* name = variable.name;
+    return Embed(snowtools::kVariableTypeId, variable.guid, name,
+                 [name](ChunkFileWriter& w) { snowtools::WriteFloatDefinitionBlock(w, name, 0.0f); });
+}
+
+void PlaceGameVariables(SampleDisc& disc, const GameVariable* variables, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const GameVariable variable = variables[i];
+        disc.PlaceInGame(kGameVariableGroup,
+                         [variable](ChunkFileWriter& w) { snowtools::WriteRef(w, GameVariableRef(variable)); });
+    }
+}
+
 void AddSampleStateMachines(SampleDisc& disc)
 {
     disc.PlaceInGame(kGameEnumerationGroup, [](ChunkFileWriter& w) { snowtools::WriteRef(w, Messages()); });

@@ -3,12 +3,14 @@
 // lamp machine in the game whose states the update message and the state timer move on (Off, then On and Dim in
 // turn) through change-state statements, On and Dim arming their timers when entered (Dim for a random time) and
 // counting the switches in a game variable, and a machine in the start map deriving from it whose Flicker
-// overrides Dim and closes the rooms' doorway, and whose Glow overrides On and opens it. Every reference carries the data of what it names, so the map's references find the game's
-// objects instead.
+// overrides Dim and closes the rooms' doorway, and whose Glow overrides On and opens it. Every reference carries the
+// data of what it names, so the map's references find the game's objects instead.
 
 #include "tools/sampledisc/SampleDisc.h"
 #include "tools/sampledisc/SampleDiscLayout.h"
 #include "tools/testsupport/StaticModelWriter.h"
+
+#include <cstddef>
 
 namespace snowsample {
 
@@ -23,6 +25,17 @@ constexpr Guid kLampSwitches{0x534D0000, 3};
 constexpr GroupSlot kGameEnumerationGroup{10, 172};
 constexpr GroupSlot kGameStateMachineGroup{11, 183};
 constexpr GroupSlot kGameVariableGroup{6, 122};
+
+// A game variable holding a number, 0 at first.
+struct GameVariable
+{
+    Guid guid;
+    const char* name;
+};
+// A reference to variable carrying its data.
+snowtools::RefData GameVariableRef(const GameVariable& variable);
+// Places each of variables in the game's variable group.
+void PlaceGameVariables(SampleDisc& disc, const GameVariable* variables, size_t count);
 // The system messages by index: enter, exit, update, state timer, no state.
 constexpr uint32_t kUpdateMessage = 2;
 constexpr uint32_t kTimerMessage = 3;

@@ -371,10 +371,14 @@ void gcPlayer::AssignLocalController(int slot, bool join)
     const unsigned int net = gcNetGame::s_nFlags;
     const bool client = (net & gcNetGame::kFlagActive) != 0 && (net & gcNetGame::kFlagServer) == 0;
     if (!client) {
-        // No lobby runs on this console, so the slot keeps its own name.
         gcPlayer* player = Get(FindAvailablePlayer());
         if (player == nullptr) {
             return;
+        }
+        // A session's host plays under its lobby name; offline, or without a lobby, the slot keeps its own.
+        nwLobby* lobby = nwNetwork::GetLobby();
+        if ((net & gcNetGame::kFlagActive) != 0 && lobby != nullptr) {
+            player->SetName(lobby->GetUserName());
         }
         player->m_fJoinParam = s_fLocalJoinParam[slot];
         player->AssignController(s_nLocalControllerId[slot], join);

@@ -5,10 +5,16 @@
 
 #include "core/objects/cObjectKey.h"
 #include "game/script/definitions/gcEnumeration.h"
+#include "game/core/gcEntityMessages.h"
+#include "net/gcMsgAssignEntityControl.h"
+#include "net/gcMsgConnected.h"
+#include "net/gcMsgLoadMap.h"
+#include "net/gcMsgLoadedState.h"
 #include "net/gcMsgEntitySpawn.h"
 #include "net/gcMsgUpdateEntityState.h"
 #include "net/gcMsgUpdateGameState.h"
 #include "net/gcMsgUpdateMapState.h"
+#include "net/services/nwLobby.h"
 
 #include <cstring>
 
@@ -129,6 +135,160 @@ TEST_F(gcPlayerNetworkTest, ATestClientGetsItsPlayerFromATestHost)
     EXPECT_STREQ(gcPlayer::Get(0)->GetName(), "") << "no lobby names the client's player";
     EXPECT_EQ(m_log, (std::vector<std::string>{"game assigned 0 2 entity", "map assigned 0 2 entity"}))
         << "a client runs only the assigned events";
+}
+
+// A lobby that answers one online name.
+class tNamedLobby : public nwLobby
+{
+public:
+    explicit tNamedLobby(const char* name) : m_name(name), m_pPrevious(nwNetwork::s_pPlatformLobby)
+    {
+        nwNetwork::s_pPlatformLobby = this;
+    }
+    ~tNamedLobby() override { nwNetwork::s_pPlatformLobby = m_pPrevious; }
+    tNamedLobby(const tNamedLobby&) = delete;
+    tNamedLobby& operator=(const tNamedLobby&) = delete;
+    const char* GetUserName() override { return m_name; }
+
+private:
+    const char* m_name;
+    nwLobby* m_pPrevious;
+};
+
+// Each side's slot is named from its own lobby: the client's name travels in its request and comes back with
+// its player, cut to 19 characters; the host's own slot takes its lobby name only while a session runs.
+TEST_F(gcPlayerNetworkTest, SlotsTakeTheirNamesFromTheLobbyOfTheMachineThatPlaysThem)
+{
+    gcPlayer::s_nLocalControllerId[0] = 0;
+    {
+        tNamedLobby clientLobby("FrostRiderOfTheNorthValley");
+        Client(kConnB);
+        gcPlayer::AssignLocalController(0, true);
+    }
+    const auto requests = SentOf(gcMsgRequestPlayerId::kTypeId);
+    ASSERT_EQ(requests.size(), 1u);
+    const std::vector<unsigned char> request = requests[0]->payload;
+
+    {
+        tNamedLobby hostLobby("Lodge");
+        // Offline the lobby does not name the slot.
+        gcNetGame::s_nFlags = 0;
+        gcPlayer::Reset();
+        gcPlayer::AssignLocalController(0, false);
+        EXPECT_STREQ(gcPlayer::Get(0)->GetName(), "Player0");
+
+        gcNetGame::s_nFlags = gcNetGame::kFlagActive | gcNetGame::kFlagServer;
+        gcNetGame::s_hClientConnection = 0;
+        gcPlayer::Reset();
+        gcPlayer::AssignLocalController(0, false);
+        EXPECT_STREQ(gcPlayer::Get(0)->GetName(), "Lodge");
+
+        m_sent.clear();
+        SpawnOnJoin();
+        ASSERT_TRUE(Receive(request, kConnC, &gcPlayer::OnRequestPlayerId));
+        gcPlayer::UpdateAll(1);
+    }
+    gcPlayer* joined = gcPlayer::Get(1);
+    ASSERT_NE(joined->GetEntity().Get(), nullptr);
+    EXPECT_STREQ(joined->GetName(), "FrostRiderOfTheNort");
+    const auto assigns = SentOf(gcMsgAssignPlayerId::kTypeId);
+    ASSERT_EQ(assigns.size(), 1u);
+
+    Client(kConnB);
+    gcPlayer::Reset();
+    gcPlayer::Get(1)->SetName("");
+    ASSERT_TRUE(Receive(assigns[0]->payload, kConnB, &gcPlayer::OnAssignPlayerId));
+    EXPECT_STREQ(gcPlayer::Get(1)->GetName(), "FrostRiderOfTheNort");
+}
+
+// A client against a host played by the test, over the in-memory link: every message crosses as bytes and
+// the client's own receipts take it. The host's walker is freed once its messages are written, so what the
+// client ends up driving is the copy it built from them.
+TEST_F(gcPlayerNetworkTest, AClientJoinsAScriptedHostOverTheLinkAndDrivesItsOwnPlayer)
+{
+    using Pair = snowtools::SocketPair;
+    Pair pair;
+    ASSERT_TRUE(pair.Open(kTransportLink));
+    gcGame::InstallNetGameHooks(true);
+    gcNetGame::s_nFlags = gcNetGame::kFlagActive | gcNetGame::kFlagClient;
+    gcNetGame::s_hClientConnection = pair.Handle(Pair::kClient);
+    gcNetGame::s_nServerClientId = -1;
+    m_map->SetStateFlags(m_map->GetStateFlags() | gcMap::kRunning);
+    // The host's map message, made while the shared game holds the host's choice; the client's game then
+    // knows of no map.
+    m_game.m_nextMap = cGUIDT<gcMap>(m_map->GetGUID());
+    m_game.m_nMapLoadTag = 7;
+    const gcMsgLoadMap hostMap = gcMsgLoadMap::Current();
+    m_game.m_nextMap = cGUIDT<gcMap>();
+    m_game.m_nMapLoadTag = 0;
+    const auto fromHost = [&pair](const nwMsg& msg) {
+        pair.Connection(Pair::kHost)->Send(nwConnection::kReliable, msg, 0);
+    };
+    const auto deliver = [&pair] {
+        for (int i = 0; i < 4; ++i) {
+            pair.Step(1);
+        }
+    };
+
+    // The host names the client, its map and its readiness.
+    fromHost(gcMsgConnected(1));
+    fromHost(hostMap);
+    fromHost(gcMsgLoadedState::CurrentState(false));
+    deliver();
+    EXPECT_EQ(gcNetGame::s_nServerClientId, 1);
+    EXPECT_EQ(m_game.m_nextMap, cGUIDT<gcMap>(m_map->GetGUID()));
+    EXPECT_EQ(m_game.m_nMapLoadTag, 7u);
+    EXPECT_TRUE(gcNetGame::IsServerReady());
+
+    // The client asks for its player over the link.
+    nwConnection::s_pSendObserver = &NoteSend;
+    nwConnection::s_pSendContext = this;
+    gcPlayer::s_nLocalControllerId[0] = 0;
+    gcPlayer::AssignLocalController(0, true);
+    nwConnection::s_pSendObserver = nullptr;
+    const auto requests = SentOf(gcMsgRequestPlayerId::kTypeId);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0]->to, pair.Handle(Pair::kClient));
+    deliver();
+
+    // The host's answer: its walker for slot 1, owned by client 1, where the host placed it.
+    gcEntity* walker = Spawn(nullptr, 1);
+    ASSERT_NE(walker, nullptr);
+    const unsigned int key = cObjectKey(walker->GetGUID()).m_key;
+    mOCS placed = mOCS::Identity();
+    placed.origin = mVec3(12.0f, -3.5f, 2.0f);
+    walker->SnapTo(placed, true);
+    gcMsgAssignPlayerId assign;
+    assign.m_nControllerId = 0;
+    assign.m_nSlot = 1;
+    assign.m_entity = walker->GetHandle();
+    std::snprintf(assign.m_name, sizeof(assign.m_name), "%s", "Rider");
+    fromHost(gcMsgEntitySpawn(walker->GetHandle(), cHandle(m_tmpl)));
+    fromHost(gcMsgUpdateEntityState(walker->GetHandle(), true));
+    fromHost(gcMsgAssignEntityControl(walker->GetHandle(), 1));
+    fromHost(assign);
+    gcEntityTemplate::FreeDynamicInstance(walker);
+    ASSERT_EQ(cManager::Find(cObjectKey(key)), nullptr);
+    gcEntityMessages::s_counts = gcEntityMessages::tCounts();
+    deliver();
+
+    gcPlayer* player = gcPlayer::Get(1);
+    gcEntity* driven = player->GetEntity().Get();
+    ASSERT_NE(driven, nullptr) << "slot 1 drives the client's copy of the walker";
+    EXPECT_EQ(cObjectKey(driven->GetGUID()).m_key, key);
+    EXPECT_EQ(driven->GetTemplate(), m_tmpl);
+    EXPECT_EQ(player->GetControllerId(), 0);
+    EXPECT_STREQ(player->GetName(), "Rider");
+    EXPECT_EQ(driven->GetNetClientId(), 1);
+    EXPECT_TRUE(driven->IsLocallyControlled()) << "the client drives its own player";
+    EXPECT_NEAR(driven->GetLocalToWorld().origin.x, 12.0f, 1.0f / 1024.0f);
+    EXPECT_NEAR(driven->GetLocalToWorld().origin.y, -3.5f, 1.0f / 1024.0f);
+    EXPECT_EQ(gcEntityMessages::s_counts.spawns, 1);
+    EXPECT_EQ(gcEntityMessages::s_counts.statesApplied, 1);
+
+    gcGame::InstallNetGameHooks(false);
+    InstallStateWriters(true);
+    pair.Close();
 }
 
 TEST_F(gcPlayerNetworkTest, RequestsForAnotherMapAreIgnoredAndAFullHostClosesTheConnection)

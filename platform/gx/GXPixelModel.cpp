@@ -1566,7 +1566,7 @@ FillFn FillFunction(const DrawSetup& d)
     }
     // Where neither the alpha test nor a depth texture can change a pixel's depth test, testing before
     // shading gives the same pixels and skips the hidden ones' texturing.
-    if (d.earlyZ) {
+    if (d.earlyZ || (d.alphaAlways && !d.depthTexture)) {
         return FillOf<kDepthFirst>(fog, d.alphaAlways, blend);
     }
     return FillOf<kDepthAfter>(fog, d.alphaAlways, blend);

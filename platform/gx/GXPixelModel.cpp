@@ -412,6 +412,28 @@ template <TexelReader Read> GXColor SampleLinear(const Sampler& t, float s, floa
                    mix(c00.a, c10.a, c01.a, c11.a)};
 }
 
+// Intensity formats, whose red, green and blue are one value (and alpha too for the plain ones): the same mix
+// as SampleLinear's, worked out once per distinct value.
+template <TexelReader Read, bool AlphaIsGrey> GXColor SampleLinearGrey(const Sampler& t, float s, float tc)
+{
+    const auto width = static_cast<std::size_t>(t.width);
+    const LinearTaps taps = TapsOf(t, s, tc);
+    const GXColor c00 = Read(t.image, width, taps.xa, taps.ya);
+    const GXColor c10 = Read(t.image, width, taps.xb, taps.ya);
+    const GXColor c01 = Read(t.image, width, taps.xa, taps.yb);
+    const GXColor c11 = Read(t.image, width, taps.xb, taps.yb);
+    const double ax = taps.ax, ay = taps.ay;
+    auto mix = [&](std::uint8_t p00, std::uint8_t p10, std::uint8_t p01, std::uint8_t p11) {
+        const double top = p00 + (p10 - p00) * ax;
+        const double bottom = p01 + (p11 - p01) * ax;
+        const double mixed = top + (bottom - top) * ay;
+        const int whole = static_cast<int>(mixed);
+        return static_cast<std::uint8_t>(whole + static_cast<int>(mixed - whole >= 0.5));
+    };
+    const std::uint8_t grey = mix(c00.r, c10.r, c01.r, c11.r);
+    return GXColor{grey, grey, grey, AlphaIsGrey ? grey : mix(c00.a, c10.a, c01.a, c11.a)};
+}
+
 #if defined(__SSE2__)
 // RGBA8, the common case, with its four components in two pairs of doubles: every lane does SampleLinear's
 // operations in SampleLinear's order, so the bytes are the same.
@@ -462,6 +484,12 @@ template <TexelReader Read> SampleFn SampleOf(bool linear)
         return linear ? SampleLinearRGBA8 : SampleNearest<Read>;
     }
 #endif
+    if constexpr (Read == TexelI4 || Read == TexelI8) {
+        return linear ? SampleLinearGrey<Read, true> : SampleNearest<Read>;
+    }
+    if constexpr (Read == TexelIA4 || Read == TexelIA8) {
+        return linear ? SampleLinearGrey<Read, false> : SampleNearest<Read>;
+    }
     return linear ? SampleLinear<Read> : SampleNearest<Read>;
 }
 

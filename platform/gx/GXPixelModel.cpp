@@ -412,6 +412,28 @@ template <TexelReader Read> GXColor SampleLinear(const Sampler& t, float s, floa
                    mix(c00.a, c10.a, c01.a, c11.a)};
 }
 
+// Intensity formats, whose red, green and blue are one value (and alpha too for the plain ones): the same mix
+// as SampleLinear's, worked out once per distinct value.
+template <TexelReader Read, bool AlphaIsGrey> GXColor SampleLinearGrey(const Sampler& t, float s, float tc)
+{
+    const auto width = static_cast<std::size_t>(t.width);
+    const LinearTaps taps = TapsOf(t, s, tc);
+    const GXColor c00 = Read(t.image, width, taps.xa, taps.ya);
+    const GXColor c10 = Read(t.image, width, taps.xb, taps.ya);
+    const GXColor c01 = Read(t.image, width, taps.xa, taps.yb);
+    const GXColor c11 = Read(t.image, width, taps.xb, taps.yb);
+    const double ax = taps.ax, ay = taps.ay;
+    auto mix = [&](std::uint8_t p00, std::uint8_t p10, std::uint8_t p01, std::uint8_t p11) {
+        const double top = p00 + (p10 - p00) * ax;
+        const double bottom = p01 + (p11 - p01) * ax;
+        const double mixed = top + (bottom - top) * ay;
+        const int whole = static_cast<int>(mixed);
+        return static_cast<std::uint8_t>(whole + static_cast<int>(mixed - whole >= 0.5));
+    };
+    const std::uint8_t grey = mix(c00.r, c10.r, c01.r, c11.r);
+    return GXColor{grey, grey, grey, AlphaIsGrey ? grey : mix(c00.a, c10.a, c01.a, c11.a)};
+}
+
 #if defined(__SSE2__)
 // RGBA8, the common case, with its four components in two pairs of doubles: every lane does SampleLinear's
 // operations in SampleLinear's order, so the bytes are the same.
@@ -462,6 +484,12 @@ template <TexelReader Read> SampleFn SampleOf(bool linear)
         return linear ? SampleLinearRGBA8 : SampleNearest<Read>;
     }
 #endif
+    if constexpr (Read == TexelI4 || Read == TexelI8) {
+        return linear ? SampleLinearGrey<Read, true> : SampleNearest<Read>;
+    }
+    if constexpr (Read == TexelIA4 || Read == TexelIA8) {
+        return linear ? SampleLinearGrey<Read, false> : SampleNearest<Read>;
+    }
     return linear ? SampleLinear<Read> : SampleNearest<Read>;
 }
 
@@ -924,6 +952,12 @@ struct StageSetup
     int colorOut, alphaOut; // rows of the registers they write
 };
 
+struct DrawSetup;
+struct ScreenTriangle;
+using FillFn = void (*)(const State& s, const DrawSetup& d, const ScreenTriangle& t, int band, int bands,
+                        std::uint64_t& pixels);
+FillFn FillFunction(const DrawSetup& d);
+
 // Everything a drawn primitive list's pixels depend on besides their own attributes, resolved once per list:
 // the state cannot change while a list is drawn.
 struct DrawSetup
@@ -951,10 +985,12 @@ struct DrawSetup
     int fogColor[3];
 
     bool alphaPass[256];
+    bool alphaAlways; // every alpha passes the alpha test
     bool colorUpdate, alphaUpdate, hasAlpha, dstAlphaEnable;
     std::uint8_t dstAlpha;
     int blendMode, blendSrc, blendDst, logicOp;
     bool alphaBlend; // blending by the source alpha and its inverse
+    FillFn fill;     // the filling specialised on the paths above
 };
 
 int GeneratedCoordinate(const DrawSetup& d, int texCoord)
@@ -1078,8 +1114,10 @@ void BuildDrawSetup(const State& s, DrawSetup* out)
     d.fogColor[2] = s.fogColor.b;
     d.needDepth = d.zCompare || d.fog != 0;
 
+    d.alphaAlways = true;
     for (int a = 0; a < 256; ++a) {
         d.alphaPass[a] = AlphaPasses(s, a);
+        d.alphaAlways = d.alphaAlways && d.alphaPass[a];
     }
     d.colorUpdate = s.colorUpdate;
     d.alphaUpdate = s.alphaUpdate;
@@ -1091,6 +1129,7 @@ void BuildDrawSetup(const State& s, DrawSetup* out)
     d.blendDst = s.blendDst;
     d.logicOp = s.logicOp;
     d.alphaBlend = d.blendMode == GX_BM_BLEND && d.blendSrc == GX_BL_SRCALPHA && d.blendDst == GX_BL_INVSRCALPHA;
+    d.fill = FillFunction(d);
 }
 
 // Interpolated attributes at one pixel: the colour channels the stages read (rounded to 8 bits and clamped)
@@ -1154,9 +1193,30 @@ inline int CombineLane(const Lane& l, const int* v)
     return Clamp(r, l.lo, l.hi);
 }
 
+// How a draw's pixels meet the depth buffer: no depth at all; a test (and write) before shading, where
+// shading cannot change its outcome; a test after shading, behind an alpha test or a depth texture; a depth
+// only for fog.
+enum DepthPath : int
+{
+    kNoDepth,
+    kDepthFirst,
+    kDepthAfter,
+    kDepthForFog,
+};
+
+// How the shaded colour meets the buffer's: replacing it, the usual blend by source alpha, or any other mode.
+enum BlendPath : int
+{
+    kReplace,
+    kAlphaBlend,
+    kOtherBlend,
+};
+
 // Everything after the early depth test: TEV, depth texture, fog, alpha test, late depth test, blending and
 // the writes.
-void ShadePixel(const DrawSetup& d, int index, const Fragment& f, int* v, std::uint64_t& pixels)
+template <int Depth, bool Fog, bool AlphaAlways, int Blend>
+[[gnu::always_inline]] inline void ShadePixel(const DrawSetup& d, int index, const Fragment& f, int* v,
+                                              std::uint64_t& pixels)
 {
     // The value table v holds the constants already; each pixel starts from the registers as set.
     std::memcpy(v, d.registers, sizeof d.registers);
@@ -1199,21 +1259,25 @@ void ShadePixel(const DrawSetup& d, int index, const Fragment& f, int* v, std::u
     }
 
     std::uint32_t z = f.depth;
-    if (d.depthTexture) {
-        const float* tc = d.depthTexCoord >= 0 ? f.tc[d.depthTexCoord] : nullptr;
-        const std::uint32_t texel =
-            SampleDepth(d.depthSampler, d.zTexFormat, tc != nullptr ? tc[0] : 0.0f, tc != nullptr ? tc[1] : 0.0f);
-        z = d.zTexOp == GX_ZT_REPLACE ? (texel + d.zTexBias) & kMaxDepth : (z + texel + d.zTexBias) & kMaxDepth;
+    if constexpr (Depth == kDepthAfter) {
+        if (d.depthTexture) {
+            const float* tc = d.depthTexCoord >= 0 ? f.tc[d.depthTexCoord] : nullptr;
+            const std::uint32_t texel =
+                SampleDepth(d.depthSampler, d.zTexFormat, tc != nullptr ? tc[0] : 0.0f, tc != nullptr ? tc[1] : 0.0f);
+            z = d.zTexOp == GX_ZT_REPLACE ? (texel + d.zTexBias) & kMaxDepth : (z + texel + d.zTexBias) & kMaxDepth;
+        }
     }
 
-    if (d.fog != 0) {
+    if constexpr (Fog) {
         ApplyFog(d, f.depth, src);
     }
 
-    if (!d.alphaPass[src[3]]) {
-        return;
+    if constexpr (!AlphaAlways) {
+        if (!d.alphaPass[src[3]]) {
+            return;
+        }
     }
-    if (!d.earlyZ && d.zCompare) {
+    if constexpr (Depth == kDepthAfter) {
         if (!Compare(d.zFunc, z, g_depth[index])) {
             return;
         }
@@ -1228,13 +1292,13 @@ void ShadePixel(const DrawSetup& d, int index, const Fragment& f, int* v, std::u
 
     GXColor& out = g_color[index];
     int result[3] = {src[0], src[1], src[2]};
-    if (d.alphaBlend) {
+    if constexpr (Blend == kAlphaBlend) {
         // The usual blend by the source's alpha, whose factors are the same for every component.
         const int dst[3] = {out.r, out.g, out.b};
         for (int k = 0; k < 3; ++k) {
             result[k] = (src[k] * src[3] + dst[k] * (255 - src[3]) + 127) / 255;
         }
-    } else if (d.blendMode == GX_BM_BLEND || d.blendMode == GX_BM_SUBTRACT || d.blendMode == GX_BM_LOGIC) {
+    } else if constexpr (Blend == kOtherBlend) {
         const Rgba dst{{out.r, out.g, out.b, d.hasAlpha ? out.a : 255}};
         const Rgba source{{src[0], src[1], src[2], src[3]}};
         for (int k = 0; k < 3; ++k) {
@@ -1307,6 +1371,7 @@ struct ScreenTriangle
 constexpr int kBandRowsShift = 3;
 
 // Fills the rows of the triangle that belong to band (of bands), counting the pixels that reach the writes.
+template <int Depth, bool Fog, bool AlphaAlways, int Blend>
 void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, int band, int bands,
                   std::uint64_t& pixels)
 {
@@ -1452,11 +1517,11 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
                 continue;
             }
             const int index = row + x;
-            if (d.needDepth) {
+            if constexpr (Depth != kNoDepth) {
                 const double zn = 0.0 + w[0] * z[0] + w[1] * z[1] + w[2] * z[2];
                 const double zw = std::clamp(d.vpNear + zn * d.vpRange, 0.0, 1.0);
                 f.depth = static_cast<std::uint32_t>(RoundHalfAway(zw * static_cast<double>(kMaxDepth)));
-                if (d.earlyZ && d.zCompare) {
+                if constexpr (Depth == kDepthFirst) {
                     if (!Compare(d.zFunc, f.depth, g_depth[index])) {
                         continue;
                     }
@@ -1489,9 +1554,50 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
                     f.tc[cc.g][1] = static_cast<float>(st[1]);
                 }
             }
-            ShadePixel(d, index, f, table, pixels);
+            ShadePixel<Depth, Fog, AlphaAlways, Blend>(d, index, f, table, pixels);
         }
     }
+}
+
+template <int Depth, bool Fog, bool AlphaAlways> FillFn FillOf(int blend)
+{
+    switch (blend) {
+    case kAlphaBlend:
+        return FillTriangle<Depth, Fog, AlphaAlways, kAlphaBlend>;
+    case kOtherBlend:
+        return FillTriangle<Depth, Fog, AlphaAlways, kOtherBlend>;
+    default:
+        return FillTriangle<Depth, Fog, AlphaAlways, kReplace>;
+    }
+}
+
+template <int Depth> FillFn FillOf(bool fog, bool alphaAlways, int blend)
+{
+    if (fog) {
+        return alphaAlways ? FillOf<Depth, true, true>(blend) : FillOf<Depth, true, false>(blend);
+    }
+    return alphaAlways ? FillOf<Depth, false, true>(blend) : FillOf<Depth, false, false>(blend);
+}
+
+FillFn FillFunction(const DrawSetup& d)
+{
+    const int blend = d.alphaBlend ? kAlphaBlend
+                      : d.blendMode == GX_BM_BLEND || d.blendMode == GX_BM_SUBTRACT || d.blendMode == GX_BM_LOGIC
+                          ? kOtherBlend
+                          : kReplace;
+    const bool fog = d.fog != 0;
+    if (!d.needDepth) {
+        return FillOf<kNoDepth>(false, d.alphaAlways, blend);
+    }
+    if (!d.zCompare) {
+        return FillOf<kDepthForFog>(fog, d.alphaAlways, blend);
+    }
+    // Where neither the alpha test nor a depth texture can change a pixel's depth test, testing before
+    // shading gives the same pixels and skips the hidden ones' texturing.
+    if (d.earlyZ || (d.alphaAlways && !d.depthTexture)) {
+        return FillOf<kDepthFirst>(fog, d.alphaAlways, blend);
+    }
+    return FillOf<kDepthAfter>(fog, d.alphaAlways, blend);
 }
 
 // Near, far and a guard band eight viewports wide each way: what lies beyond cannot be seen and would
@@ -1668,7 +1774,7 @@ void FillBand(void* context, int band, int bands)
     auto& job = *static_cast<FillJob*>(context);
     std::uint64_t pixels = 0;
     for (const ScreenTriangle& t : g_pending) {
-        FillTriangle(*job.state, *job.setup, t, band, bands, pixels);
+        job.setup->fill(*job.state, *job.setup, t, band, bands, pixels);
     }
     job.pixels[band] = pixels;
 }

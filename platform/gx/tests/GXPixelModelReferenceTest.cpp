@@ -7,6 +7,7 @@
 #include "platform/gx/tests/GXPixelModelFixture.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -62,6 +63,30 @@ struct PatternTexture
 class GXPixelModelReference : public GXPixelModel
 {
 protected:
+    // The texture alone on a quad of 73 x 61 pixels at texture coordinates -0.3 to 1.7: magnified, with taps
+    // past every edge. The pixels row by row.
+    std::vector<GXColor> DrawMagnified(GXTexObj* tex)
+    {
+        gx::Reset();
+        SetUp();
+        GXLoadTexObj(tex, GX_TEXMAP0);
+        GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+        list.Begin(GX_QUADS, 4);
+        list.Vertex(10, 10, -0.5f, GXColor{255, 255, 255, 255}, -0.3f, -0.3f);
+        list.Vertex(83, 10, -0.5f, GXColor{255, 255, 255, 255}, 1.7f, -0.3f);
+        list.Vertex(83, 71, -0.5f, GXColor{255, 255, 255, 255}, 1.7f, 1.7f);
+        list.Vertex(10, 71, -0.5f, GXColor{255, 255, 255, 255}, -0.3f, 1.7f);
+        list.Call();
+        std::vector<GXColor> pixels;
+        for (int y = 10; y < 71; ++y) {
+            for (int x = 10; x < 83; ++x) {
+                pixels.push_back(gx::ReadColor(x, y));
+            }
+        }
+        return pixels;
+    }
+
     // A background of blocks of colour and alpha over a depth that grows down the screen.
     static void Background()
     {
@@ -312,27 +337,7 @@ TEST_F(GXPixelModelReference, BandedFillingDrawsTheSameBytes)
 TEST_F(GXPixelModelReference, LinearRGBA8MixesEachComponentAsAnIntensityTextureDoes)
 {
     PatternTexture rgba(GX_TF_RGBA8, 8, 8, 9, GX_REPEAT, GX_MIRROR, GX_LINEAR);
-    const auto draw = [this](GXTexObj* tex) {
-        gx::Reset();
-        SetUp();
-        GXLoadTexObj(tex, GX_TEXMAP0);
-        GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
-        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
-        // Texture coordinates -0.3 to 1.7 over 73 x 61 pixels: magnified, with taps past every edge.
-        list.Begin(GX_QUADS, 4);
-        list.Vertex(10, 10, -0.5f, GXColor{255, 255, 255, 255}, -0.3f, -0.3f);
-        list.Vertex(83, 10, -0.5f, GXColor{255, 255, 255, 255}, 1.7f, -0.3f);
-        list.Vertex(83, 71, -0.5f, GXColor{255, 255, 255, 255}, 1.7f, 1.7f);
-        list.Vertex(10, 71, -0.5f, GXColor{255, 255, 255, 255}, -0.3f, 1.7f);
-        list.Call();
-        std::vector<GXColor> pixels;
-        for (int y = 10; y < 71; ++y) {
-            for (int x = 10; x < 83; ++x) {
-                pixels.push_back(gx::ReadColor(x, y));
-            }
-        }
-        return pixels;
-    };
+    const auto draw = [this](GXTexObj* tex) { return DrawMagnified(tex); };
     const std::vector<GXColor> mixed = draw(&rgba.object);
     ASSERT_EQ(mixed.size(), 73u * 61u);
     for (int k = 0; k < 4; ++k) {
@@ -349,6 +354,32 @@ TEST_F(GXPixelModelReference, LinearRGBA8MixesEachComponentAsAnIntensityTextureD
         for (std::size_t i = 0; i < mixed.size(); ++i) {
             const std::uint8_t m[4] = {mixed[i].r, mixed[i].g, mixed[i].b, mixed[i].a};
             differing += m[k] != alone[i].r ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// Linearly filtered intensity-alpha textures mix their intensity and alpha as an RGBA8 texture of the same
+// values mixes its components.
+TEST_F(GXPixelModelReference, LinearIntensityAlphaMixesAsRGBA8Does)
+{
+    for (const int format : {GX_TF_IA8, GX_TF_IA4}) {
+        SCOPED_TRACE(format);
+        PatternTexture ia(format, 8, 8, 5, GX_MIRROR, GX_REPEAT, GX_LINEAR);
+        std::vector<std::uint8_t> rgba;
+        for (int i = 0; i < 64; ++i) {
+            const GXColor c = gx::ReadTexel(ia.bytes.data(), 8, 8, format, i % 8, i / 8);
+            rgba.insert(rgba.end(), {c.r, c.g, c.b, c.a});
+        }
+        GXTexObj same;
+        GXInitTexObj(&same, rgba.data(), 8, 8, GX_TF_RGBA8, GX_MIRROR, GX_REPEAT, GX_FALSE);
+        GXInitTexObjLOD(&same, GX_LINEAR, GX_LINEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+        const std::vector<GXColor> expected = DrawMagnified(&same);
+        const std::vector<GXColor> mixed = DrawMagnified(&ia.object);
+        ASSERT_EQ(mixed.size(), expected.size());
+        int differing = 0;
+        for (std::size_t i = 0; i < mixed.size(); ++i) {
+            differing += std::memcmp(&mixed[i], &expected[i], sizeof(GXColor)) != 0 ? 1 : 0;
         }
         EXPECT_EQ(differing, 0);
     }

@@ -60,16 +60,20 @@ protected:
         m_link.m_pNextInObject = &m_link;
         m_model.m_pRoomLinks = &m_link;
 
+        // The ground takes the block's last place, after the boxes: it is body B of its pairs (a pair's body A is
+        // the one at the lower address).
+        m_pGround = &m_bodies[kMaxBoxes];
+        m_nBodies = 0;
         m_groundShape.SetHalfExtents(mVec3(50.0f, 50.0f, 1.0f));
-        m_ground.m_pShape = &m_groundShape;
-        m_ground.m_pGeom = &m_model;
-        m_ground.m_localToWorld.origin.Set(0.0f, 0.0f, -1.0f);
-        m_ground.m_nFlags = eRigidBodyState::kFlagAsleep;
-        m_ground.m_nSiblingMask = ~0u;
-        m_ground.m_nCollisionMask = 1;
-        m_ground.m_surface = cHandleT<eSurface>(&m_surface);
-        m_pWorld->m_broadphase.m_tree.AddObject(&m_ground, true);
-        m_ground.Update();
+        m_pGround->m_pShape = &m_groundShape;
+        m_pGround->m_pGeom = &m_model;
+        m_pGround->m_localToWorld.origin.Set(0.0f, 0.0f, -1.0f);
+        m_pGround->m_nFlags = eRigidBodyState::kFlagAsleep;
+        m_pGround->m_nSiblingMask = ~0u;
+        m_pGround->m_nCollisionMask = 1;
+        m_pGround->m_surface = cHandleT<eSurface>(&m_surface);
+        m_pWorld->m_broadphase.m_tree.AddObject(m_pGround, true);
+        m_pGround->Update();
     }
 
     void TearDown() override
@@ -80,14 +84,15 @@ protected:
         m_keyModel.m_colliders.SetSize(0, eRigidBodyState());
         for (Box& box : m_boxes) {
             box.controller->RemoveFromWorld();
-            m_pWorld->m_broadphase.RemoveRigidBody(box.body.get());
+            m_pWorld->m_broadphase.RemoveRigidBody(box.body);
         }
-        m_pWorld->m_broadphase.RemoveRigidBody(&m_ground);
+        m_pWorld->m_broadphase.RemoveRigidBody(m_pGround);
         for (Box& box : m_boxes) {
             delete box.controller;
             delete box.tmpl;
         }
         m_boxes.clear();
+        m_bodies.reset(new eRigidBodyState[kMaxBoxes + 1]);
         ePhysics::s_pPhysics = nullptr;
         delete m_pWorld;
         ePhysics::s_nPhysicsFrame = m_savedFrame;
@@ -108,8 +113,14 @@ protected:
         Box box;
         box.shape = std::make_unique<eBoxShape>(nullptr);
         box.shape->SetHalfExtents(mVec3(half, half, half));
-        box.body = std::make_unique<eRigidBodyState>();
-        eRigidBodyState* body = box.body.get();
+        // Bodies come from one block in the order they are made: a pair's body A is the one at the lower
+        // address, so bodies from the heap would settle differently with whatever ran before.
+        if (m_nBodies >= kMaxBoxes) {
+            ADD_FAILURE() << "more boxes than the scene holds";
+            return nullptr;
+        }
+        box.body = &m_bodies[m_nBodies++];
+        eRigidBodyState* body = box.body;
         body->m_pShape = box.shape.get();
         body->m_pGeom = &m_model;
         body->m_localToWorld = mOCS::Identity();
@@ -166,12 +177,36 @@ protected:
         }
     }
 
+    // Drops the pile and runs until every box sleeps (at most twenty seconds); the frames it took, and where each
+    // box came to rest.
+    int SettlePile(std::vector<mVec3>* rest)
+    {
+        AddPile();
+        int frame = 0;
+        for (; frame < 1200 && !AllAsleep(); ++frame) {
+            m_pWorld->Update(cTimeValue(kFrameTicks));
+        }
+        for (const Box& box : m_boxes) {
+            rest->push_back(box.body->GetPosition());
+        }
+        return frame;
+    }
+
+    // A new world in place of this one; the physics frame number goes on as it would in a game.
+    void Rebuild()
+    {
+        const unsigned short frame = ePhysics::s_nPhysicsFrame;
+        TearDown();
+        SetUp();
+        ePhysics::s_nPhysicsFrame = frame;
+    }
+
     // Kinetic energy, linear and rotational, plus potential energy above z = 0 of every box.
     double Energy() const
     {
         double e = 0.0;
         for (const Box& box : m_boxes) {
-            const eRigidBodyState* body = box.body.get();
+            const eRigidBodyState* body = box.body;
             const mVec3& v = body->m_linearVelocity;
             const mVec3& w = body->m_angularVelocity;
             e += 0.5 * box.mass * (double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
@@ -225,7 +260,7 @@ protected:
     struct Box
     {
         std::unique_ptr<eBoxShape> shape;
-        std::unique_ptr<eRigidBodyState> body;
+        eRigidBodyState* body = nullptr;
         eRigidBodyControllerTemplate* tmpl = nullptr;
         eRigidBodyController* controller = nullptr;
         float mass = 1.0f;
@@ -240,8 +275,11 @@ protected:
     eDynamicModel m_model{nullptr};
     eRoomGeomLink m_link{};
     eBoxShape m_groundShape{nullptr};
-    eRigidBodyState m_ground;
+    eRigidBodyState* m_pGround = nullptr;
     std::vector<Box> m_boxes;
+    static constexpr int kMaxBoxes = 64;
+    std::unique_ptr<eRigidBodyState[]> m_bodies{new eRigidBodyState[kMaxBoxes + 1]};
+    int m_nBodies = 0;
     // A second model, in the same room, whose colliders its animation moves.
     eDynamicModel m_keyModel{nullptr};
     eRoomGeomLink m_keyLink{};
@@ -264,7 +302,7 @@ TEST_F(SceneTest, ADroppedBoxRestsOnTheGroundWithinTheToleratedDepthAndSleeps)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.height);
         eRigidBodyController* controller = AddBox(mVec3(1.0f, -2.0f, c.height + c.half), c.half, c.mass, c.yaw);
-        eRigidBodyState* body = m_boxes.back().body.get();
+        eRigidBodyState* body = m_boxes.back().body;
         int frame = 0;
         for (; frame < 600 && !body->HasFlags(eRigidBodyState::kFlagAsleep); ++frame) {
             m_pWorld->Update(cTimeValue(kFrameTicks));
@@ -305,7 +343,7 @@ TEST_F(SceneTest, AStackNeverGainsEnergyAndComesToRest)
     for (size_t i = 1; i < m_boxes.size(); ++i) {
         EXPECT_GT(m_boxes[i].body->GetPosition().z, m_boxes[i - 1].body->GetPosition().z + 0.9f) << i;
     }
-    EXPECT_NEAR(Bottom(m_boxes[0].body.get()), 0.0f, 0.01f);
+    EXPECT_NEAR(Bottom(m_boxes[0].body), 0.0f, 0.01f);
 }
 
 TEST_F(SceneTest, ATwentyCubeStackStandsAndSleepsWithinASecond)
@@ -327,6 +365,12 @@ TEST_F(SceneTest, ATwentyCubeStackStandsAndSleepsWithinASecond)
         EXPECT_NEAR(p.y, 0.0f, 0.05f) << i;
         EXPECT_GT(m_boxes[i].body->m_localToWorld.up.z, 0.999f) << i;
     }
+    // Asleep, it stays standing: ten more seconds move nothing.
+    const mVec3 top = m_boxes.back().body->GetPosition();
+    for (frame = 0; frame < 600; ++frame) {
+        m_pWorld->Update(cTimeValue(kFrameTicks));
+    }
+    EXPECT_EQ(m_boxes.back().body->GetPosition(), top);
 }
 
 TEST_F(SceneTest, APileNeverGainsEnergy)
@@ -334,14 +378,14 @@ TEST_F(SceneTest, APileNeverGainsEnergy)
     AddPile();
     RunWithoutGain(600);
     for (const Box& box : m_boxes) {
-        EXPECT_GE(Bottom(box.body.get()), -0.01f) << "no box sank into the ground";
+        EXPECT_GE(Bottom(box.body), -0.01f) << "no box sank into the ground";
     }
 }
 
 TEST_F(SceneTest, AnAnimatedColliderPushesARestingBoxThroughContactAndIsNotPushedBack)
 {
     AddBox(mVec3(0.0f, 0.0f, 0.5f));
-    eRigidBodyState* box = m_boxes.back().body.get();
+    eRigidBodyState* box = m_boxes.back().body;
     for (int frame = 0; frame < 600 && !box->HasFlags(eRigidBodyState::kFlagAsleep); ++frame) {
         m_pWorld->Update(cTimeValue(kFrameTicks));
     }
@@ -403,16 +447,39 @@ TEST_F(SceneTest, AnAnimatedColliderPushesARestingBoxThroughContactAndIsNotPushe
     EXPECT_GT(box->m_localToWorld.up.z, 0.9f) << "the box slides rather than tipping over";
 }
 
-TEST_F(SceneTest, ARestingPileFallsAsleepAndWakesWhenStruck)
+TEST_F(SceneTest, APileSettlesTheSameAloneAndAfterAnotherScene)
 {
-    AddPile();
-    // Twenty seconds: alone it settles in about five, after other scenes in the same process in up to about
-    // ten (the build and the order of the tests change its rounding).
-    int frame = 0;
-    for (; frame < 1200 && !AllAsleep(); ++frame) {
+    std::vector<mVec3> alone;
+    const int aloneFrames = SettlePile(&alone);
+    // A struck stack in a world of its own in between, whose pairs, contact records and solver rows come and go.
+    Rebuild();
+    for (int i = 0; i < 10; ++i) {
+        AddBox(mVec3(0.03f * static_cast<float>(i % 2), 0.0f, 0.5f + 1.01f * static_cast<float>(i)));
+    }
+    for (int frame = 0; frame < 120; ++frame) {
         m_pWorld->Update(cTimeValue(kFrameTicks));
     }
+    m_boxes.back().controller->ApplyImpulse(0, mVec3(3.0f, 1.0f, 0.0f), mVec3(0.0f, 0.0f, 0.0f));
+    for (int frame = 0; frame < 120; ++frame) {
+        m_pWorld->Update(cTimeValue(kFrameTicks));
+    }
+    Rebuild();
+    std::vector<mVec3> after;
+    const int afterFrames = SettlePile(&after);
+    EXPECT_EQ(afterFrames, aloneFrames);
+    ASSERT_EQ(after.size(), alone.size());
+    for (size_t i = 0; i < alone.size(); ++i) {
+        EXPECT_EQ(after[i], alone[i]) << i;
+    }
+}
+
+TEST_F(SceneTest, ARestingPileFallsAsleepAndWakesWhenStruck)
+{
+    std::vector<mVec3> rest;
+    const int frame = SettlePile(&rest);
     ASSERT_TRUE(AllAsleep()) << "still awake after " << frame << " frames";
+    // It settles in about four seconds; ten allow for other builds' rounding.
+    EXPECT_LE(frame, 600);
     EXPECT_EQ(m_pWorld->m_pFirstAwake, nullptr);
     for (const Box& box : m_boxes) {
         EXPECT_EQ(box.body->m_linearVelocity, mVec3(0.0f, 0.0f, 0.0f)) << "a sleeper keeps no velocity";
@@ -438,8 +505,9 @@ TEST_F(SceneTest, ARestingPileFallsAsleepAndWakesWhenStruck)
     EXPECT_TRUE(othersWoke) << "what it touched woke with it";
 
     // And the pile settles again.
-    for (frame = 0; frame < 900 && !AllAsleep(); ++frame) {
+    int again = 0;
+    for (; again < 900 && !AllAsleep(); ++again) {
         m_pWorld->Update(cTimeValue(kFrameTicks));
     }
-    EXPECT_TRUE(AllAsleep()) << "still awake " << frame << " frames after the blow";
+    EXPECT_TRUE(AllAsleep()) << "still awake " << again << " frames after the blow";
 }

@@ -17,6 +17,7 @@
 #include "platform/gx/GXControl.h"
 #include "platform/os/OSCacheControl.h"
 #include "platform/os/StandInRecord.h"
+#include "platform/remote/WPADControl.h"
 
 #include <cstdlib>
 
@@ -50,6 +51,10 @@ private:
         // input, since a target may start the stand-in over.
         platform::gx::SetLogging(false);
         platform::gx::SetShading(false);
+        // Nor the remotes' call log, which every polled frame lengthens: grown in one input and trimmed in
+        // another, it leaves inputs with more allocations than frees, and each of those costs the fuzzer a
+        // second run and a full leak check.
+        platform::remote::SetLogging(false);
         Clear();
         // Objects the input makes get the same slots whatever the inputs before it made.
         cManager::s_nNextAvailable = 0;
@@ -62,6 +67,7 @@ private:
         platform::disc::ClearRequestLog();
         platform::gx::ClearLog();
         platform::os::ClearStoredRanges();
+        platform::remote::ClearCalls();
         platform::ResetStandIns();
     }
 

@@ -40,6 +40,7 @@ SnowvaleKind& SnowvaleControls();
 SnowvaleKind& SnowvaleWidgetLists();
 SnowvaleKind& SnowvaleInterfaces();
 SnowvaleKind& SnowvaleShownDialogs();
+SnowvaleKind& SnowvaleUIActions();
 SnowvaleKind& SnowvaleTexts();
 SnowvaleKind& SnowvaleOnlineTexts();
 SnowvaleKind& SnowvaleMediaActions();
@@ -81,6 +82,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleWidgetLists(),
         &SnowvaleInterfaces(),
         &SnowvaleShownDialogs(),
+        &SnowvaleUIActions(),
         &SnowvaleTexts(),
         &SnowvaleOnlineTexts(),
         &SnowvaleMediaActions(),

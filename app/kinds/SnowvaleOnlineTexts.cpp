@@ -56,8 +56,8 @@ public:
                 if (event == nullptr) {
                     continue;
                 }
-                const_cast<gcEvent*>(event)->VisitReferences(
-                    0, nullptr,
+                SnowvaleVisitOnce(
+                    *const_cast<gcEvent*>(event), &dialog,
                     [](cBase*, cBase* object, void* context) {
                         auto* f = static_cast<Found*>(context);
                         if (dcast<gcLanguageStrings*>(object) != nullptr || dcast<gcGameStrings*>(object) != nullptr) {
@@ -67,7 +67,7 @@ public:
                             f->online.push_back(static_cast<gcStringValue*>(object));
                         }
                     },
-                    &found, 0);
+                    &found);
             }
             std::vector<std::string> texts;
             for (const gcStringValue* value : found.shown) {

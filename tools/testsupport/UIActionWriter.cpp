@@ -84,16 +84,16 @@ void DefaultFields(ChunkFileWriter& w, int32_t typeId, uint32_t version)
 
 } // namespace
 
-void WriteUIWidgetSelector(ChunkFileWriter& w, uint32_t primary)
+void WriteUIWidgetSelector(ChunkFileWriter& w, const UIWidgetSelectorData& selector)
 {
     w.BeginBlock(1);
-    w.U32(primary);
-    NoRef(w);
-    w.U32(0);
+    w.U32(selector.primary);
+    WriteRef(w, selector.dialog);
+    w.U32(selector.widget);
     w.EndBlock();
 }
 
-ScriptObject UIActionObject(int32_t typeId, uint32_t version, uint32_t primary)
+ScriptObject UIActionObject(int32_t typeId, uint32_t version, const UIWidgetSelectorData& primary)
 {
     if (typeId == kUIFadeTypeId) {
         UIFadeData d;
@@ -119,7 +119,7 @@ ScriptObject UIActionObject(int32_t typeId, uint32_t version, uint32_t primary)
 }
 
 ScriptObject UISetStateObject(uint32_t mask, const std::vector<ScriptObject>& values, int32_t spriteSlot,
-                              uint32_t primary)
+                              const UIWidgetSelectorData& primary)
 {
     return ScriptRecord(kUISetStateTypeId, 1, ScriptBase::kAction, [=](ChunkFileWriter& w) {
         WriteUIWidgetSelector(w, primary);
@@ -133,7 +133,7 @@ ScriptObject UISetStateObject(uint32_t mask, const std::vector<ScriptObject>& va
 }
 
 ScriptObject UISendMessageObject(const EntrySelectorData& message, const ScriptCallData& call, bool toDialog,
-                                 uint32_t primary)
+                                 const UIWidgetSelectorData& primary)
 {
     return ScriptRecord(kUISendMessageTypeId, 1, ScriptBase::kAction, [=](ChunkFileWriter& w) {
         WriteUIWidgetSelector(w, primary);
@@ -161,7 +161,7 @@ ScriptObject UIFadeObject(const UIFadeData& d)
     });
 }
 
-ScriptObject UIListOpObject(int32_t operation, ScriptObject value, uint32_t primary)
+ScriptObject UIListOpObject(int32_t operation, ScriptObject value, const UIWidgetSelectorData& primary)
 {
     return ScriptRecord(kUIListOpTypeId, 2, ScriptBase::kAction, [=](ChunkFileWriter& w) {
         WriteUIWidgetSelector(w, primary);
@@ -170,7 +170,33 @@ ScriptObject UIListOpObject(int32_t operation, ScriptObject value, uint32_t prim
     });
 }
 
-ScriptObject UIWidgetForEachObject(const std::vector<ScriptObject>& body, uint32_t primary)
+ScriptObject UIEditBoxOpObject(int32_t operation, ScriptObject text, ScriptObject value,
+                               const UIWidgetSelectorData& primary)
+{
+    return ScriptRecord(kUIEditBoxOpTypeId, 2, ScriptBase::kAction, [=](ChunkFileWriter& w) {
+        WriteUIWidgetSelector(w, primary);
+        w.S32(operation);
+        WriteScriptObject(w, text);
+        WriteDesiredValue(w, value);
+    });
+}
+
+ScriptObject UISetTextEntryObject(const RefData& table, uint32_t entry, const UIWidgetSelectorData& primary)
+{
+    return ScriptRecord(kUISetTextTypeId, 6, ScriptBase::kAction, [=](ChunkFileWriter& w) {
+        w.S32(0);
+        w.S32(0);
+        WriteUIWidgetSelector(w, primary);
+        WriteRef(w, table);
+        w.U32(entry);
+        w.NoObject();
+        WriteDesiredValue(w, NumberObject(0.0f));
+        w.NoObject();
+        w.S32(0);
+    });
+}
+
+ScriptObject UIWidgetForEachObject(const std::vector<ScriptObject>& body, const UIWidgetSelectorData& primary)
 {
     return ScriptRecord(kUIWidgetForEachTypeId, 1, ScriptBase::kAction, [=](ChunkFileWriter& w) {
         WriteUIWidgetSelector(w, primary);

@@ -8,12 +8,10 @@
 
 #include "core/memory/cMemPool.h"
 #include "core/objects/cManager.h"
-#include "core/objects/eConfigBase.h"
 #include "engine/render/material/eMaterialFamily.h"
 #include "engine/render/text/eFont.h"
 #include "engine/render/text/eSprite.h"
 #include "engine/render/video/eDisplayList.h"
-#include "engine/render/video/eIVideoRegisterInit.h"
 #include "engine/render/video/eRect.h"
 #include "engine/render/video/eVideo.h"
 #include "engine/world/camera/eCamera.h"
@@ -21,21 +19,17 @@
 #include "game/ui/controls/gcUITextControl.h"
 #include "game/ui/dialogs/gcUIDialog.h"
 #include "game/ui/managers/gcUI.h"
-#include "platform/gx/GXControl.h"
 
 #include "bench/BenchAllocations.h"
 #include "bench/BenchUIDraw.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstring>
 #include <vector>
 
 namespace {
 
 constexpr int kControls = 200;
-constexpr double kFrameSeconds = 0.0167;
 
 struct Scene
 {
@@ -100,63 +94,33 @@ struct Scene
     }
 };
 
-// The engine's own allocations (platform heaps and pool growth) over two hundred clean frames run apart from the
-// benchmark library's loop. Host allocations are left out: the graphics stand-in keeps host-side records of what
-// it is sent and grows them now and then.
-unsigned long long EngineAllocations(Scene& scene, eIVideoRegisterInit* hook)
+// The engine's own allocations (platform heaps and pool growth). Host allocations are left out: the graphics
+// stand-in keeps host-side records of what it is sent and grows them now and then.
+unsigned long long EngineAllocations()
 {
-    const unsigned int used = scene.pool.GetAllocator()->GetUsedSize();
-    const unsigned long long before = BenchAllocations() - g_benchHostAllocations.load();
-    for (int i = 0; i < 200; ++i) {
-        scene.Frame(false);
-        hook->Flip();
-        hook->Flip();
-    }
-    return BenchAllocations() - g_benchHostAllocations.load() - before +
-           (scene.pool.GetAllocator()->GetUsedSize() != used ? 1 : 0);
+    return BenchAllocations() - g_benchHostAllocations.load();
 }
 
 void BM_TextControlsSizedAndDrawn(benchmark::State& state)
 {
     const bool stale = state.range(0) != 0;
-    eConfigBase config(nullptr);
     // The display-list pool holds at most this many vertices; a frame of 200 texts takes about 20,000.
-    config.m_displayListCapacity = 400000;
-    eIVideoRegisterInit* hook = DisplayListHook();
-    if (hook == nullptr || !hook->Initialize()) {
-        state.SkipWithError("no display lists");
+    BenchDisplayLists lists(state, 400000);
+    if (!lists.Ready()) {
         return;
     }
-    platform::gx::SetRasterizing(false);
-    platform::gx::SetLogging(false);
-    {
-        Scene scene;
-        scene.Frame(true);
-        hook->Flip();
-        hook->Flip();
-        const unsigned int used = scene.pool.GetAllocator()->GetUsedSize();
-        const unsigned long long before = BenchAllocations();
-        const auto start = std::chrono::steady_clock::now();
-        for (auto _ : state) {
-            scene.Frame(stale);
-            // Two flips empty the display list the frame filled.
-            hook->Flip();
-            hook->Flip();
-            eMaterial::s_pLastMaterial = nullptr;
-        }
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        const unsigned long long allocations =
-            BenchAllocations() - before + (scene.pool.GetAllocator()->GetUsedSize() != used ? 1 : 0);
-        state.counters["allocations"] =
-            benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
-        state.counters["frame_share_pct"] =
-            100.0 * elapsed.count() / static_cast<double>(state.iterations()) / kFrameSeconds;
-        if (!stale && EngineAllocations(scene, hook) != 0) {
-            state.SkipWithError("a clean frame allocated");
-        }
+    Scene scene;
+    // The warm-up frame fills every cache.
+    bool warm = false;
+    BenchUIFrames(state, lists, scene.pool, BenchAllocations, [&] {
+        scene.Frame(stale || !warm);
+        warm = true;
+    });
+    // Two hundred clean frames run apart must not allocate from the engine's pools or heaps at all.
+    if (!stale &&
+        BenchUIFrameAllocations(lists, scene.pool, EngineAllocations, [&scene] { scene.Frame(false); }) != 0) {
+        state.SkipWithError("a clean frame allocated");
     }
-    hook->Uninitialize();
-    platform::gx::Reset();
 }
 BENCHMARK(BM_TextControlsSizedAndDrawn)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -6,49 +6,22 @@
 
 #include "core/memory/cMemPool.h"
 #include "core/objects/cManager.h"
-#include "core/objects/eConfigBase.h"
 #include "engine/render/material/eMaterialFamily.h"
 #include "engine/render/text/eFont.h"
 #include "engine/render/text/eFontDraw.h"
 #include "engine/render/video/eDisplayList.h"
-#include "engine/render/video/eIVideoRegisterInit.h"
 #include "engine/render/video/eVideo.h"
 #include "engine/world/camera/eCamera.h"
-#include "platform/gx/GXControl.h"
+
+#include "bench/BenchUIDraw.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr double kFrameSeconds = 0.0167;
-
-class BenchPageMtl : public eSpriteMtl
-{
-public:
-    BenchPageMtl() : eSpriteMtl(nullptr) {}
-    void AssignCopy(const cBase*) override {}
-    void Apply(const eCamera*, const eWorld*) const override {}
-    void Unapply() const override {}
-    void ApplyDynamic(const eCamera&, const mOCS&, eColor, float) const override {}
-};
-
-eIVideoRegisterInit* DisplayListHook()
-{
-    eIVideoRegisterInit* head = eVideo::s_pRegisterInit;
-    eIVideoRegisterInit* hook = head;
-    do {
-        if (std::strcmp(hook->GetName(), "eDisplayListInit") == 0) {
-            return hook;
-        }
-        hook = hook->next;
-    } while (hook != head);
-    return nullptr;
-}
 
 // Letters, digits and punctuation, each with its own advance.
 void FillFont(eFont& font)
@@ -92,17 +65,11 @@ std::u16string Paragraph()
 void BM_PrintParagraph(benchmark::State& state)
 {
     const bool draw = state.range(0) != 0;
-    eConfigBase config(nullptr);
-    config.m_displayListCapacity = 400000;
-    eIVideoRegisterInit* hook = DisplayListHook();
-    if (hook == nullptr || !hook->Initialize()) {
-        state.SkipWithError("no display lists");
+    BenchDisplayLists lists(state);
+    if (!lists.Ready()) {
         return;
     }
-    // The console draws the list on its graphics processor: the host's pixel model and call log stay out.
-    platform::gx::SetRasterizing(false);
-    platform::gx::SetLogging(false);
-    BenchPageMtl page;
+    BenchMtl page;
     cManager::Add(&page);
     eFont font(nullptr);
     font.m_pageMaterials.SetSize(1, cHandleT<eMaterial>(cHandle(&page)));
@@ -123,18 +90,13 @@ void BM_PrintParagraph(benchmark::State& state)
         font.PrintEx(draw ? &camera : nullptr, &d);
         benchmark::DoNotOptimize(d.m_textInfo);
         if (draw) {
-            // Two flips empty the display list the print filled.
-            hook->Flip();
-            hook->Flip();
-            eMaterial::s_pLastMaterial = nullptr;
+            lists.EndFrame();
         }
     }
     state.counters["frame_pct"] = benchmark::Counter(
-        kFrameSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        kBenchFrameSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     font.m_pageMaterials.RemoveAll();
     cManager::Remove(&page);
-    hook->Uninitialize();
-    platform::gx::Reset();
 }
 BENCHMARK(BM_PrintParagraph)->Arg(0)->Arg(1);
 

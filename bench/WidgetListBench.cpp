@@ -8,12 +8,10 @@
 
 #include "core/memory/cMemPool.h"
 #include "core/objects/cManager.h"
-#include "core/objects/eConfigBase.h"
 #include "engine/render/material/eMaterialFamily.h"
 #include "engine/render/text/eFont.h"
 #include "engine/render/text/eSprite.h"
 #include "engine/render/video/eDisplayList.h"
-#include "engine/render/video/eIVideoRegisterInit.h"
 #include "engine/render/video/eRect.h"
 #include "engine/render/video/eVideo.h"
 #include "engine/world/camera/eCamera.h"
@@ -24,15 +22,12 @@
 #include "game/ui/dialogs/gcUIDialog.h"
 #include "game/ui/managers/gcUI.h"
 #include "game/ui/widgets/gcUIWidgetList.h"
-#include "platform/gx/GXControl.h"
 
 #include "bench/BenchAllocations.h"
 #include "bench/BenchUIDraw.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -40,7 +35,6 @@ namespace {
 constexpr int kRows = 4;
 constexpr int kCols = 5;
 constexpr int kItems = 100;
-constexpr double kFrameSeconds = 0.0167;
 
 struct Scene
 {
@@ -122,60 +116,25 @@ struct Scene
     }
 };
 
-// The engine's own allocations (platform heaps and pool growth) over two hundred frames run apart from the
-// benchmark library's loop; host allocations are left out (the graphics stand-in's records grow now and then).
-unsigned long long EngineAllocations(Scene& scene, eIVideoRegisterInit* hook)
+// Host allocations are left out of the frames run apart: the graphics stand-in's records grow now and then.
+unsigned long long EngineAllocations()
 {
-    const unsigned int used = scene.pool.GetAllocator()->GetUsedSize();
-    const unsigned long long before = BenchAllocations() - g_benchHostAllocations.load();
-    for (int i = 0; i < 200; ++i) {
-        scene.Frame();
-        hook->Flip();
-        hook->Flip();
-    }
-    return BenchAllocations() - g_benchHostAllocations.load() - before +
-           (scene.pool.GetAllocator()->GetUsedSize() != used ? 1 : 0);
+    return BenchAllocations() - g_benchHostAllocations.load();
 }
 
 void BM_WidgetListUpdatedAndDrawn(benchmark::State& state)
 {
-    eConfigBase config(nullptr);
-    config.m_displayListCapacity = 400000;
-    eIVideoRegisterInit* hook = DisplayListHook();
-    if (hook == nullptr || !hook->Initialize()) {
-        state.SkipWithError("no display lists");
+    BenchDisplayLists lists(state);
+    if (!lists.Ready()) {
         return;
     }
-    platform::gx::SetRasterizing(false);
-    platform::gx::SetLogging(false);
-    {
-        Scene scene;
-        scene.Frame();
-        hook->Flip();
-        hook->Flip();
-        const unsigned int used = scene.pool.GetAllocator()->GetUsedSize();
-        const unsigned long long before = BenchAllocations();
-        const auto start = std::chrono::steady_clock::now();
-        for (auto _ : state) {
-            scene.Frame();
-            hook->Flip();
-            hook->Flip();
-            eMaterial::s_pLastMaterial = nullptr;
-        }
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        const unsigned long long allocations =
-            BenchAllocations() - before + (scene.pool.GetAllocator()->GetUsedSize() != used ? 1 : 0);
-        state.counters["allocations"] =
-            benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
-        state.counters["frame_share_pct"] =
-            100.0 * elapsed.count() / static_cast<double>(state.iterations()) / kFrameSeconds;
-        state.counters["first_visible"] = scene.items->GetFirstVisible();
-        if (EngineAllocations(scene, hook) != 0) {
-            state.SkipWithError("a frame allocated");
-        }
+    Scene scene;
+    auto frame = [&scene] { scene.Frame(); };
+    BenchUIFrames(state, lists, scene.pool, BenchAllocations, frame);
+    state.counters["first_visible"] = scene.items->GetFirstVisible();
+    if (BenchUIFrameAllocations(lists, scene.pool, EngineAllocations, frame) != 0) {
+        state.SkipWithError("a frame allocated");
     }
-    hook->Uninitialize();
-    platform::gx::Reset();
 }
 BENCHMARK(BM_WidgetListUpdatedAndDrawn)->Unit(benchmark::kMicrosecond);
 

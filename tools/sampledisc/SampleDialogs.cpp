@@ -156,6 +156,12 @@ snowtools::RefData TitleRef()
     return Ref(snowtools::kDialogTypeId, kTitleDialog, "Title");
 }
 
+// The title's widget of the sub-handle, named by the dialog's reference (selector kind 7).
+snowtools::UIWidgetSelectorData TitleWidget(uint32_t widget)
+{
+    return {7, TitleRef(), widget};
+}
+
 // The title's statements at its first update: its list filled with the values 0 to 9, its language's name typed into
 // the edit box, a Back sent to itself (which it answers), and every widget of the list group made fully opaque.
 snowtools::MessageHandlerData TitleFirstUpdate()
@@ -178,10 +184,10 @@ snowtools::MessageHandlerData TitleFirstUpdate()
             kOpacity, {ScriptObject(), ScriptObject(), ScriptObject(), ScriptObject(), NumberObject(1.0f)}, 0,
             kIterator);
         w.S32(kEventTypeId);
-        WriteEventBlock(w, {UIListOpObject(kResetToCount, NumberObject(10.0f), {TitleRef(), kTitleList}),
-                            UIEditBoxOpObject(kAppend, LanguageStringsObject({}), {}, {TitleRef(), kTitleEditBox}),
-                            UISendMessageObject(back, {}, true, {TitleRef(), kHeading}),
-                            UIWidgetForEachObject({opaque}, {TitleRef(), kTitleListsGroup})});
+        WriteEventBlock(w, {UIListOpObject(kResetToCount, NumberObject(10.0f), TitleWidget(kTitleList)),
+                            UIEditBoxOpObject(kAppend, LanguageStringsObject({}), {}, TitleWidget(kTitleEditBox)),
+                            UISendMessageObject(back, {}, true, TitleWidget(kHeading)),
+                            UIWidgetForEachObject({opaque}, TitleWidget(kTitleListsGroup))});
     };
     return h;
 }
@@ -203,7 +209,7 @@ snowtools::MessageHandlerData StartConfirmed()
         fade.fader = 1;
         fade.duration = NumberObject(0.25f);
         fade.completed = {
-            UISetTextEntryObject(Ref(kStringTableTypeId, kTexts, "Texts"), kPlayerNameEntry, {TitleRef(), kHeading})};
+            UISetTextEntryObject(Ref(kStringTableTypeId, kTexts, "Texts"), kPlayerNameEntry, TitleWidget(kHeading))};
         ShowDialogData close;
         close.flags = 0x100;
         close.kind = 1;

@@ -84,16 +84,12 @@ void DefaultFields(ChunkFileWriter& w, int32_t typeId, uint32_t version)
 
 } // namespace
 
-void WriteUIWidgetSelector(ChunkFileWriter& w, const UIWidgetSelectorData& selector)
+void WriteUIWidgetSelector(ChunkFileWriter& w, uint32_t primary)
 {
-    w.BeginBlock(1);
-    w.U32(selector.primary);
-    WriteRef(w, selector.dialog);
-    w.U32(selector.widget);
-    w.EndBlock();
+    WriteUIWidgetSelector(w, UIWidgetSelectorData{primary});
 }
 
-ScriptObject UIActionObject(int32_t typeId, uint32_t version, const UIWidgetSelectorData& primary)
+ScriptObject UIActionObject(int32_t typeId, uint32_t version, const UIActionSelector& primary)
 {
     if (typeId == kUIFadeTypeId) {
         UIFadeData d;
@@ -104,7 +100,7 @@ ScriptObject UIActionObject(int32_t typeId, uint32_t version, const UIWidgetSele
         if (typeId == kUISetTextTypeId) {
             w.S32(0);
             w.S32(0);
-            WriteUIWidgetSelector(w, primary);
+            WriteUIWidgetSelector(w, primary.selector);
             NoRef(w);
             w.U32(0);
             w.NoObject();
@@ -113,16 +109,16 @@ ScriptObject UIActionObject(int32_t typeId, uint32_t version, const UIWidgetSele
             w.S32(0);
             return;
         }
-        WriteUIWidgetSelector(w, primary);
+        WriteUIWidgetSelector(w, primary.selector);
         DefaultFields(w, typeId, version);
     });
 }
 
 ScriptObject UISetStateObject(uint32_t mask, const std::vector<ScriptObject>& values, int32_t spriteSlot,
-                              const UIWidgetSelectorData& primary)
+                              const UIActionSelector& primary)
 {
     return ScriptRecord(kUISetStateTypeId, 1, ScriptBase::kAction, [=](ChunkFileWriter& w) {
-        WriteUIWidgetSelector(w, primary);
+        WriteUIWidgetSelector(w, primary.selector);
         w.U32(mask);
         for (std::size_t i = 0; i < 7; ++i) {
             WriteDesiredValue(w, i < values.size() ? values[i] : ScriptObject());
@@ -133,10 +129,10 @@ ScriptObject UISetStateObject(uint32_t mask, const std::vector<ScriptObject>& va
 }
 
 ScriptObject UISendMessageObject(const EntrySelectorData& message, const ScriptCallData& call, bool toDialog,
-                                 const UIWidgetSelectorData& primary)
+                                 const UIActionSelector& primary)
 {
     return ScriptRecord(kUISendMessageTypeId, 1, ScriptBase::kAction, [=](ChunkFileWriter& w) {
-        WriteUIWidgetSelector(w, primary);
+        WriteUIWidgetSelector(w, primary.selector);
         WriteEntrySelector(w, message);
         WriteObjectArray(w, call.arguments, call.argumentCount);
         WriteScriptObject(w, call.params);
@@ -161,32 +157,32 @@ ScriptObject UIFadeObject(const UIFadeData& d)
     });
 }
 
-ScriptObject UIListOpObject(int32_t operation, ScriptObject value, const UIWidgetSelectorData& primary)
+ScriptObject UIListOpObject(int32_t operation, ScriptObject value, const UIActionSelector& primary)
 {
     return ScriptRecord(kUIListOpTypeId, 2, ScriptBase::kAction, [=](ChunkFileWriter& w) {
-        WriteUIWidgetSelector(w, primary);
+        WriteUIWidgetSelector(w, primary.selector);
         WriteDesiredValue(w, value);
         w.S32(operation);
     });
 }
 
 ScriptObject UIEditBoxOpObject(int32_t operation, ScriptObject text, ScriptObject value,
-                               const UIWidgetSelectorData& primary)
+                               const UIActionSelector& primary)
 {
     return ScriptRecord(kUIEditBoxOpTypeId, 2, ScriptBase::kAction, [=](ChunkFileWriter& w) {
-        WriteUIWidgetSelector(w, primary);
+        WriteUIWidgetSelector(w, primary.selector);
         w.S32(operation);
         WriteScriptObject(w, text);
         WriteDesiredValue(w, value);
     });
 }
 
-ScriptObject UISetTextEntryObject(const RefData& table, uint32_t entry, const UIWidgetSelectorData& primary)
+ScriptObject UISetTextEntryObject(const RefData& table, uint32_t entry, const UIActionSelector& primary)
 {
     return ScriptRecord(kUISetTextTypeId, 6, ScriptBase::kAction, [=](ChunkFileWriter& w) {
         w.S32(0);
         w.S32(0);
-        WriteUIWidgetSelector(w, primary);
+        WriteUIWidgetSelector(w, primary.selector);
         WriteRef(w, table);
         w.U32(entry);
         w.NoObject();
@@ -196,10 +192,10 @@ ScriptObject UISetTextEntryObject(const RefData& table, uint32_t entry, const UI
     });
 }
 
-ScriptObject UIWidgetForEachObject(const std::vector<ScriptObject>& body, const UIWidgetSelectorData& primary)
+ScriptObject UIWidgetForEachObject(const std::vector<ScriptObject>& body, const UIActionSelector& primary)
 {
     return ScriptRecord(kUIWidgetForEachTypeId, 1, ScriptBase::kAction, [=](ChunkFileWriter& w) {
-        WriteUIWidgetSelector(w, primary);
+        WriteUIWidgetSelector(w, primary.selector);
         WriteStatementList(w, body);
     });
 }

@@ -3,7 +3,7 @@
 // version with its fields at their defaults, and the records of the statements that take more.
 
 #include "tools/testsupport/ScriptWriter.h"
-#include "tools/testsupport/StaticModelWriter.h"
+#include "tools/testsupport/UIValueWriter.h"
 
 #include <cstdint>
 #include <vector>
@@ -25,31 +25,29 @@ constexpr int32_t kUISendMessageTypeId = 514;
 constexpr int32_t kUIEffectTypeId = 516;
 constexpr int32_t kUISetResizableSpriteTypeId = 627;
 
-// A widget selector: the primary kind; for kind 7, the dialog and the widget's sub-handle.
-struct UIWidgetSelectorData
-{
-    UIWidgetSelectorData(uint32_t kind = 1) : primary(kind) {}
-    UIWidgetSelectorData(const RefData& inDialog, uint32_t inWidget) : primary(7), dialog(inDialog), widget(inWidget) {}
-    uint32_t primary;
-    RefData dialog;
-    uint32_t widget = 0;
-};
+// The widget selector's block (version 1): the primary kind, no dialog, widget id 0.
+void WriteUIWidgetSelector(ChunkFileWriter& w, uint32_t primary = 1);
 
-// The widget selector's block (version 1): the primary kind, the dialog (none by default), the widget id.
-void WriteUIWidgetSelector(ChunkFileWriter& w, const UIWidgetSelectorData& selector = {});
+// A statement's widget selector: a primary kind alone (no dialog, widget id 0), or a whole selector.
+struct UIActionSelector
+{
+    UIActionSelector(uint32_t primary = 1) : selector{primary} {}
+    UIActionSelector(const UIWidgetSelectorData& whole) : selector(whole) {}
+    UIWidgetSelectorData selector;
+};
 
 // Statement typeId at version: the selector of primary (none for the fade), then its own fields as that
 // version holds them, each at its default; owned objects and values empty.
-ScriptObject UIActionObject(int32_t typeId, uint32_t version, const UIWidgetSelectorData& primary = {});
+ScriptObject UIActionObject(int32_t typeId, uint32_t version, const UIActionSelector& primary = {});
 
 // The widget-state statement: the mask, the seven value slots in order (empty writers for none), the
 // sprite slot and a sprite selector of kind 7 naming nothing.
 ScriptObject UISetStateObject(uint32_t mask, const std::vector<ScriptObject>& values, int32_t spriteSlot = 0,
-                              const UIWidgetSelectorData& primary = {});
+                              const UIActionSelector& primary = {});
 
 // The message statement: the entry selector, the arguments and parameter selector, the dialog flag.
 ScriptObject UISendMessageObject(const EntrySelectorData& message, const ScriptCallData& call, bool toDialog = false,
-                                 const UIWidgetSelectorData& primary = {});
+                                 const UIActionSelector& primary = {});
 
 struct UIFadeData
 {
@@ -68,16 +66,16 @@ struct UIFadeData
 ScriptObject UIFadeObject(const UIFadeData& d);
 
 // The list statement: the value slot, then the operation.
-ScriptObject UIListOpObject(int32_t operation, ScriptObject value, const UIWidgetSelectorData& primary = {});
+ScriptObject UIListOpObject(int32_t operation, ScriptObject value, const UIActionSelector& primary = {});
 
 // The edit-box statement: the operation, the text value slot, the number value.
 ScriptObject UIEditBoxOpObject(int32_t operation, ScriptObject text, ScriptObject value,
-                               const UIWidgetSelectorData& primary = {});
+                               const UIActionSelector& primary = {});
 
 // The set-text statement in mode 0: the table's entry, from index 0, no parameter.
-ScriptObject UISetTextEntryObject(const RefData& table, uint32_t entry, const UIWidgetSelectorData& primary = {});
+ScriptObject UISetTextEntryObject(const RefData& table, uint32_t entry, const UIActionSelector& primary = {});
 
 // The widget loop over the selector's group with body.
-ScriptObject UIWidgetForEachObject(const std::vector<ScriptObject>& body, const UIWidgetSelectorData& primary = {});
+ScriptObject UIWidgetForEachObject(const std::vector<ScriptObject>& body, const UIActionSelector& primary = {});
 
 } // namespace snowtools

@@ -162,77 +162,74 @@ snowtools::UIWidgetSelectorData TitleWidget(uint32_t widget)
     return {7, TitleRef(), widget};
 }
 
+// A handler of system message n that runs statements.
+snowtools::MessageHandlerData Running(uint32_t n, std::vector<snowtools::ScriptObject> statements)
+{
+    snowtools::MessageHandlerData h;
+    h.enumeration = SystemMessagesRef();
+    h.entry = SystemMessageEntry(n);
+    h.kind = 0;
+    h.event = [statements](ChunkFileWriter& w) {
+        w.S32(snowtools::kEventTypeId);
+        snowtools::WriteEventBlock(w, statements);
+    };
+    return h;
+}
+
 // The title's statements at its first update: its list filled with the values 0 to 9, its language's name typed into
 // the edit box, a Back sent to itself (which it answers), and every widget of the list group made fully opaque.
 snowtools::MessageHandlerData TitleFirstUpdate()
 {
+    using namespace snowtools;
     constexpr uint32_t kFirstUpdate = 12;
-    snowtools::MessageHandlerData h;
-    h.enumeration = SystemMessagesRef();
-    h.entry = SystemMessageEntry(kFirstUpdate);
-    h.kind = 0;
-    h.event = [](ChunkFileWriter& w) {
-        using namespace snowtools;
-        constexpr int32_t kResetToCount = 4;
-        constexpr int32_t kAppend = 0;
-        constexpr uint32_t kOpacity = 0x010;
-        constexpr uint32_t kIterator = 5;
-        EntrySelectorData back;
-        back.enumeration = SystemMessagesRef();
-        back.sub = SystemMessageEntry(kBackMessage);
-        const ScriptObject opaque = UISetStateObject(
-            kOpacity, {ScriptObject(), ScriptObject(), ScriptObject(), ScriptObject(), NumberObject(1.0f)}, 0,
-            kIterator);
-        w.S32(kEventTypeId);
-        WriteEventBlock(w, {UIListOpObject(kResetToCount, NumberObject(10.0f), TitleWidget(kTitleList)),
-                            UIEditBoxOpObject(kAppend, LanguageStringsObject({}), {}, TitleWidget(kTitleEditBox)),
-                            UISendMessageObject(back, {}, true, TitleWidget(kHeading)),
-                            UIWidgetForEachObject({opaque}, TitleWidget(kTitleListsGroup))});
-    };
-    return h;
+    constexpr int32_t kResetToCount = 4;
+    constexpr int32_t kAppend = 0;
+    constexpr uint32_t kOpacity = 0x010;
+    constexpr uint32_t kIterator = 5;
+    EntrySelectorData back;
+    back.enumeration = SystemMessagesRef();
+    back.sub = SystemMessageEntry(kBackMessage);
+    const ScriptObject opaque = UISetStateObject(
+        kOpacity, {ScriptObject(), ScriptObject(), ScriptObject(), ScriptObject(), NumberObject(1.0f)}, 0, kIterator);
+    return Running(kFirstUpdate, {UIListOpObject(kResetToCount, NumberObject(10.0f), TitleWidget(kTitleList)),
+                                  UIEditBoxOpObject(kAppend, LanguageStringsObject({}), {}, TitleWidget(kTitleEditBox)),
+                                  UISendMessageObject(back, {}, true, TitleWidget(kHeading)),
+                                  UIWidgetForEachObject({opaque}, TitleWidget(kTitleListsGroup))});
 }
 
 // Confirming the first item fades the screen out (the player's name goes into the heading once it is covered) and
 // closes the title with a fade.
 snowtools::MessageHandlerData StartConfirmed()
 {
-    snowtools::MessageHandlerData h;
-    h.enumeration = SystemMessagesRef();
-    h.entry = SystemMessageEntry(kConfirmMessage);
-    h.kind = 0;
-    h.event = [](ChunkFileWriter& w) {
-        using namespace snowtools;
-        UIFadeData fade;
-        // The first to name the backdrop's material in the title's data, so its data travels here.
-        fade.material = Backdrop();
-        // Its own fader: the closing fade takes the screen fader.
-        fade.fader = 1;
-        fade.duration = NumberObject(0.25f);
-        fade.completed = {
-            UISetTextEntryObject(Ref(kStringTableTypeId, kTexts, "Texts"), kPlayerNameEntry, TitleWidget(kHeading))};
-        ShowDialogData close;
-        close.flags = 0x100;
-        close.kind = 1;
-        close.events = false;
-        close.store = false;
-        close.dialogPrimary = 7;
-        const RefData title = TitleRef();
-        close.dialog.type = static_cast<int16_t>(title.typeId);
-        close.dialog.high = title.high;
-        close.dialog.low = title.low;
-        close.dialog.name = title.name;
-        const RefData backdrop = Backdrop();
-        close.fadeMaterial.type = backdrop.typeId;
-        close.fadeMaterial.high = backdrop.high;
-        close.fadeMaterial.low = backdrop.low;
-        close.fadeMaterial.name = backdrop.name;
-        close.fadeMaterial.memorySize = backdrop.memorySize;
-        close.fadeMaterial.data = backdrop.data;
-        close.duration = 0.25f;
-        w.S32(kEventTypeId);
-        WriteEventBlock(w, {UIFadeObject(fade), ShowDialogObject(close)});
-    };
-    return h;
+    using namespace snowtools;
+    UIFadeData fade;
+    // The first to name the backdrop's material in the title's data, so its data travels here.
+    fade.material = Backdrop();
+    // Its own fader: the closing fade takes the screen fader.
+    fade.fader = 1;
+    fade.duration = NumberObject(0.25f);
+    fade.completed = {
+        UISetTextEntryObject(Ref(kStringTableTypeId, kTexts, "Texts"), kPlayerNameEntry, TitleWidget(kHeading))};
+    ShowDialogData close;
+    close.flags = 0x100;
+    close.kind = 1;
+    close.events = false;
+    close.store = false;
+    close.dialogPrimary = 7;
+    const RefData title = TitleRef();
+    close.dialog.type = static_cast<int16_t>(title.typeId);
+    close.dialog.high = title.high;
+    close.dialog.low = title.low;
+    close.dialog.name = title.name;
+    const RefData backdrop = Backdrop();
+    close.fadeMaterial.type = backdrop.typeId;
+    close.fadeMaterial.high = backdrop.high;
+    close.fadeMaterial.low = backdrop.low;
+    close.fadeMaterial.name = backdrop.name;
+    close.fadeMaterial.memorySize = backdrop.memorySize;
+    close.fadeMaterial.data = backdrop.data;
+    close.duration = 0.25f;
+    return Running(kConfirmMessage, {UIFadeObject(fade), ShowDialogObject(close)});
 }
 
 // On entering, the title hands its language name to the online lobby as the player's name and files the

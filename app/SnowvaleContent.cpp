@@ -8,6 +8,8 @@
 #include "game/core/gcRegion.h"
 #include "game/ui/managers/gcViewport.h"
 
+#include <vector>
+
 namespace {
 
 // Geometry and camera-effect layers, as the map draws them.
@@ -57,4 +59,33 @@ SnowvaleView::~SnowvaleView() = default;
 int SnowvaleView::GetCount() const
 {
     return m_bins != nullptr ? m_bins->GetCount() : 0;
+}
+
+void SnowvaleVisitOnce(cBase& root, cObject* holder, cBase::VisitFunc visit, void* context)
+{
+    // The lowest pass bit; the cleaner's passes use their factories' own.
+    constexpr unsigned int kMark = 0x0200;
+    struct Walk
+    {
+        cBase::VisitFunc visit;
+        void* context;
+        std::vector<cObject*> marked;
+    } walk{visit, context, {}};
+    if (holder != nullptr) {
+        holder->AddFlags(kMark);
+        walk.marked.push_back(holder);
+    }
+    root.VisitReferences(
+        kMark, nullptr,
+        [](cBase* holder, cBase* object, void* data) {
+            auto* w = static_cast<Walk*>(data);
+            if (auto* marked = dcast<cObject*>(object)) {
+                w->marked.push_back(marked);
+            }
+            w->visit(holder, object, w->context);
+        },
+        &walk, 0);
+    for (cObject* object : walk.marked) {
+        object->ClearFlags(kMark);
+    }
 }

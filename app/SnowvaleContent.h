@@ -14,6 +14,11 @@ class gcGame;
 class gcMap;
 class gcRegion;
 
+// Calls visit with everything root refers to, each object once: a script may name the dialog that holds it, so a
+// walk without marks would go round for ever. The walk does not enter holder (the object root belongs to), and
+// the marks are taken off again afterwards.
+void SnowvaleVisitOnce(cBase& root, cObject* holder, cBase::VisitFunc visit, void* context);
+
 class SnowvaleContent
 {
 public:

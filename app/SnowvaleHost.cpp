@@ -3,6 +3,7 @@
 #include "app/SnowvaleClock.h"
 #include "app/SnowvaleContent.h"
 #include "app/SnowvaleKind.h"
+#include "app/SnowvaleRemote.h"
 #include "app/SnowvaleStartReport.h"
 #include "app/kinds/SnowvaleNetwork.h"
 #include "core/system/cThread.h"
@@ -151,6 +152,7 @@ void MapStarted(gcMap& map)
         platform::os::RequestEndOfRun(true);
         return;
     }
+    SnowvaleRemoteMapStarted();
     const SnowvaleContent content(map);
     int count = 0;
     SnowvaleKind* const* kinds = SnowvaleKinds(&count);
@@ -294,6 +296,10 @@ void SnowvaleInstallHost(const SnowvaleOptions& options)
     gcMap::s_pOnRegionRead = OnRegionRead;
     platform::SetCallObserver(NoteCall);
     SnowvaleNetworkInstall(options);
+    std::string error;
+    if (!SnowvaleParseRemoteSequence(options.remoteSequence, &error)) {
+        std::printf("snowvale: ignoring /remote_sequence: %s; remote 0 stays unconnected\n", error.c_str());
+    }
 }
 
 bool SnowvaleRunSucceeded()

@@ -43,6 +43,7 @@ SnowvaleKind& SnowvaleProfileLists();
 SnowvaleKind& SnowvaleInterfaces();
 SnowvaleKind& SnowvaleShownDialogs();
 SnowvaleKind& SnowvaleUIGeoms();
+SnowvaleKind& SnowvaleUIActions();
 SnowvaleKind& SnowvaleTexts();
 SnowvaleKind& SnowvaleOnlineTexts();
 SnowvaleKind& SnowvaleMediaActions();
@@ -88,6 +89,7 @@ SnowvaleKind* const* SnowvaleKinds(int* count)
         &SnowvaleInterfaces(),
         &SnowvaleShownDialogs(),
         &SnowvaleUIGeoms(),
+        &SnowvaleUIActions(),
         &SnowvaleTexts(),
         &SnowvaleOnlineTexts(),
         &SnowvaleMediaActions(),

@@ -1,5 +1,7 @@
 #include "app/SnowvaleOptions.h"
 
+#include "app/SnowvaleRemote.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,5 +81,8 @@ SnowvaleOptions SnowvaleOptions::Parse(int argc, char** argv, const char* defaul
     options.netWait = Number(argc, argv, "/net_wait", 1, 3600, kDefaultNetWait);
     // A peer's time-outs count real time: a session runs on the host's clock.
     options.realtime = HasOption(argc, argv, "/realtime") || options.IsNetworked();
+    // A session's peers keep their players' input to themselves.
+    options.remoteSequence =
+        HostOption(argc, argv, "/remote_sequence", options.IsNetworked() ? "none" : kSnowvaleSampleRemoteSequence);
     return options;
 }

@@ -22,6 +22,8 @@ struct SnowvaleOptions
     int netWait = kDefaultNetWait;
     static constexpr int kDefaultNetWait = 60;
     bool IsNetworked() const { return server || !connect.empty(); }
+    // What remote 0 plays (SnowvaleRemote.h): /remote_sequence, else the sample sequence, or none in a session.
+    std::string remoteSequence;
 
     // Reads the options; notes on stdout what it ignores. defaultDisc is the folder played without /disc.
     static SnowvaleOptions Parse(int argc, char** argv, const char* defaultDisc);

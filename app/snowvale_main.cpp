@@ -17,6 +17,7 @@
 //   /max_connections=N, /net_mode=NAME   the session's clients (1) and mode (lan, adhoc, internet)
 //   /net_port=N       the configured port (0: a host takes a free one and prints it)
 //   /net_wait=SECONDS how long a host waits for its clients before its map frames count (default 60)
+//   /remote_sequence=STEPS what remote 0 plays from the map's first frame (SnowvaleRemote.h; none: no remote)
 // SIGINT and SIGTERM press the power button.
 
 #include "app/SnowvaleClock.h"

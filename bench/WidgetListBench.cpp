@@ -12,7 +12,6 @@
 #include "engine/render/text/eFont.h"
 #include "engine/render/text/eSprite.h"
 #include "engine/render/video/eDisplayList.h"
-#include "engine/render/video/eIVideoRegisterInit.h"
 #include "engine/render/video/eRect.h"
 #include "engine/render/video/eVideo.h"
 #include "engine/world/camera/eCamera.h"

@@ -32,15 +32,10 @@ bool Answered(const gcStringValue& value, std::u16string* text = nullptr)
     return true;
 }
 
-// The walk's own pass bit: a dialog's statements may name the dialog itself, and an unmarked walk would go round
-// that loop for ever. The marks are taken off again after the walk.
-constexpr unsigned int kWalkPass = 0x8000;
-
 struct Found
 {
     std::vector<const gcStringValue*> shown;
     std::vector<const gcStringValue*> online;
-    std::vector<cObject*> marked;
 };
 
 class OnlineTexts : public SnowvaleKind
@@ -61,31 +56,18 @@ public:
                 if (event == nullptr) {
                     continue;
                 }
-                const_cast<gcEvent*>(event)->VisitReferences(
-                    kWalkPass, nullptr,
+                SnowvaleVisitOnce(
+                    *const_cast<gcEvent*>(event), &dialog,
                     [](cBase*, cBase* object, void* context) {
                         auto* f = static_cast<Found*>(context);
-                        if (auto* o = dcast<cObject*>(object); o != nullptr && !o->WasReferenceVisited(kWalkPass)) {
-                            f->marked.push_back(o);
-                        }
-                        // Statements are met again through the dialog they name: each value counts once.
-                        auto add = [object](std::vector<const gcStringValue*>& values) {
-                            const auto* value = static_cast<const gcStringValue*>(object);
-                            if (std::find(values.begin(), values.end(), value) == values.end()) {
-                                values.push_back(value);
-                            }
-                        };
                         if (dcast<gcLanguageStrings*>(object) != nullptr || dcast<gcGameStrings*>(object) != nullptr) {
-                            add(f->shown);
+                            f->shown.push_back(static_cast<gcStringValue*>(object));
                         } else if (dcast<gcStatsTrackingStrings*>(object) != nullptr ||
                                    dcast<gcLobbyConfigStrings*>(object) != nullptr) {
-                            add(f->online);
+                            f->online.push_back(static_cast<gcStringValue*>(object));
                         }
                     },
-                    &found, 0);
-            }
-            for (cObject* o : found.marked) {
-                o->ClearFlags(kWalkPass);
+                    &found);
             }
             std::vector<std::string> texts;
             for (const gcStringValue* value : found.shown) {

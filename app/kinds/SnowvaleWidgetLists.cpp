@@ -1,5 +1,6 @@
 // Widget lists, edit boxes and marquees of every loaded dialog: each list's items, selection, first visible item
-// and grid, how many times another item became selected over the run (each a message 29 to its handlers); each
+// and grid, how many times another item became selected over the run (each a message 29 to its handlers) and how
+// many times its window scrolled (the first visible item moved while it had items), with the furthest; each
 // marquee's offset at the end and how many times it came home to rest; each edit box's text and cursor.
 
 #include "app/SnowvaleContent.h"
@@ -58,6 +59,8 @@ public:
                     SnowvaleCount(sub != nullptr ? sub->GetNumItems() : 0, "item").c_str(), list->GetNumRows(),
                     list->GetNumCols(), sub != nullptr ? sub->GetSelection() : -1,
                     sub != nullptr ? sub->GetFirstVisible() : -1, SnowvaleCount(w.selections, "item message").c_str()));
+                lists.back() += SnowvaleFormat(", %s (first visible up to %d)",
+                                               SnowvaleCount(w.scrolls, "scroll").c_str(), w.furthest);
             } else if (const auto* marquee = dcast<const gcUIMarqueeControl*>(widget)) {
                 others.push_back(SnowvaleFormat("marquee at offset %.2f after %s", marquee->m_offset,
                                                 SnowvaleCount(w.rests, "rest").c_str()));
@@ -83,6 +86,9 @@ private:
         float offset = 0.0f;
         int selections = 0;
         int rests = 0;
+        int firstVisible = -1;
+        int scrolls = 0;
+        int furthest = -1;
         gcUIWidget* Get() const
         {
             const gcUIDialog* d = dialog.Get();
@@ -99,6 +105,13 @@ private:
                 ++w.selections;
             }
             w.item = list->GetSelectedItem();
+            const cListSubscriber* sub = list->GetSubscriber();
+            if (sub != nullptr && sub->GetNumItems() > 0) {
+                const int first = sub->GetFirstVisible();
+                w.scrolls += w.seen && w.firstVisible >= 0 && first != w.firstVisible ? 1 : 0;
+                w.firstVisible = first;
+                w.furthest = first > w.furthest ? first : w.furthest;
+            }
         } else if (const auto* marquee = dcast<const gcUIMarqueeControl*>(widget)) {
             if (w.seen && w.offset != 0.0f && marquee->m_offset == 0.0f) {
                 ++w.rests;

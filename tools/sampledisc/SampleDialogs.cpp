@@ -9,10 +9,12 @@
 #include "tools/sampledisc/SampleWidgetLists.h"
 #include "tools/testsupport/DialogWriter.h"
 #include "tools/testsupport/MapFileWriter.h"
+#include "tools/testsupport/PlayerScriptWriter.h"
 #include "tools/testsupport/RenderKindWriter.h"
 #include "tools/testsupport/ShowDialogWriter.h"
 #include "tools/testsupport/TextSourceWriter.h"
 #include "tools/testsupport/TextWriter.h"
+#include "tools/testsupport/UIActionWriter.h"
 
 using snowtools::ChunkFileWriter;
 using snowtools::RefData;
@@ -121,7 +123,8 @@ snowtools::FieldWriter TitleCheckBox()
 // A framed, focusable group of one cell in slot, holding content when given, linked to the slots above and below
 // (0: none).
 snowtools::FieldWriter Item(const char* name, uint32_t slot, uint32_t up, uint32_t down,
-                            snowtools::FieldWriter content = nullptr)
+                            snowtools::FieldWriter content = nullptr,
+                            std::vector<snowtools::MessageHandlerData> handlers = {})
 {
     snowtools::WidgetGroupData g = snowtools::MakeWidgetGroup(1, 1, {}, slot);
     if (content) {
@@ -131,7 +134,103 @@ snowtools::FieldWriter Item(const char* name, uint32_t slot, uint32_t up, uint32
     g.widget.flags = kFramedFlags;
     g.widget.neighbors = {0, 0, up, down};
     g.widget.padding = {4, 4, 4, 4};
+    g.widget.handlers = std::move(handlers);
     return snowtools::WidgetGroup(g);
+}
+
+// A handler of system message n that only marks it handled.
+snowtools::MessageHandlerData Handled(uint32_t n)
+{
+    snowtools::MessageHandlerData h;
+    h.enumeration = SystemMessagesRef();
+    h.entry = SystemMessageEntry(n);
+    h.kind = 2;
+    return h;
+}
+
+constexpr uint32_t kHeading = 0x70003;
+constexpr uint32_t kBackMessage = 21;
+constexpr uint32_t kConfirmMessage = 20;
+
+snowtools::RefData TitleRef()
+{
+    return Ref(snowtools::kDialogTypeId, kTitleDialog, "Title");
+}
+
+// The title's widget of the sub-handle, named by the dialog's reference (selector kind 7).
+snowtools::UIWidgetSelectorData TitleWidget(uint32_t widget)
+{
+    return {7, TitleRef(), widget};
+}
+
+// A handler of system message n that runs statements.
+snowtools::MessageHandlerData Running(uint32_t n, std::vector<snowtools::ScriptObject> statements)
+{
+    snowtools::MessageHandlerData h;
+    h.enumeration = SystemMessagesRef();
+    h.entry = SystemMessageEntry(n);
+    h.kind = 0;
+    h.event = [statements](ChunkFileWriter& w) {
+        w.S32(snowtools::kEventTypeId);
+        snowtools::WriteEventBlock(w, statements);
+    };
+    return h;
+}
+
+// The title's statements at its first update: its list filled with the values 0 to 9, its language's name typed into
+// the edit box, a Back sent to itself (which it answers), and every widget of the list group made fully opaque.
+snowtools::MessageHandlerData TitleFirstUpdate()
+{
+    using namespace snowtools;
+    constexpr uint32_t kFirstUpdate = 12;
+    constexpr int32_t kResetToCount = 4;
+    constexpr int32_t kAppend = 0;
+    constexpr uint32_t kOpacity = 0x010;
+    constexpr uint32_t kIterator = 5;
+    EntrySelectorData back;
+    back.enumeration = SystemMessagesRef();
+    back.sub = SystemMessageEntry(kBackMessage);
+    const ScriptObject opaque = UISetStateObject(
+        kOpacity, {ScriptObject(), ScriptObject(), ScriptObject(), ScriptObject(), NumberObject(1.0f)}, 0, kIterator);
+    return Running(kFirstUpdate, {UIListOpObject(kResetToCount, NumberObject(10.0f), TitleWidget(kTitleList)),
+                                  UIEditBoxOpObject(kAppend, LanguageStringsObject({}), {}, TitleWidget(kTitleEditBox)),
+                                  UISendMessageObject(back, {}, true, TitleWidget(kHeading)),
+                                  UIWidgetForEachObject({opaque}, TitleWidget(kTitleListsGroup))});
+}
+
+// Confirming the first item fades the screen out (the player's name goes into the heading once it is covered) and
+// closes the title with a fade.
+snowtools::MessageHandlerData StartConfirmed()
+{
+    using namespace snowtools;
+    UIFadeData fade;
+    // The first to name the backdrop's material in the title's data, so its data travels here.
+    fade.material = Backdrop();
+    // Its own fader: the closing fade takes the screen fader.
+    fade.fader = 1;
+    fade.duration = NumberObject(0.25f);
+    fade.completed = {
+        UISetTextEntryObject(Ref(kStringTableTypeId, kTexts, "Texts"), kPlayerNameEntry, TitleWidget(kHeading))};
+    ShowDialogData close;
+    close.flags = 0x100;
+    close.kind = 1;
+    close.events = false;
+    close.store = false;
+    close.dialogPrimary = 7;
+    const RefData title = TitleRef();
+    close.dialog.type = static_cast<int16_t>(title.typeId);
+    close.dialog.high = title.high;
+    close.dialog.low = title.low;
+    close.dialog.name = title.name;
+    const RefData backdrop = Backdrop();
+    close.fadeMaterial.type = backdrop.typeId;
+    close.fadeMaterial.high = backdrop.high;
+    close.fadeMaterial.low = backdrop.low;
+    close.fadeMaterial.name = backdrop.name;
+    close.fadeMaterial.memorySize = backdrop.memorySize;
+    close.fadeMaterial.data = backdrop.data;
+    close.duration = 0.25f;
+    return Running(kConfirmMessage, {UIFadeObject(fade), ShowDialogObject(close)});
 }
 
 // On entering, the title hands its language name to the online lobby as the player's name and files the
@@ -163,10 +262,12 @@ void Title(ChunkFileWriter& w)
     d.flags = 0x400 | 0x8;
     d.handlers.push_back(TitleEntered());
     AddTitleValueHandlers(d.handlers);
+    d.handlers.push_back(TitleFirstUpdate());
+    d.handlers.push_back(Handled(kBackMessage));
     d.numControls = kTitleValuesLastSlot + 1;
     d.firstControl = kStart;
     d.root = snowtools::MakeWidgetGroup(5, 1,
-                                        {{Item("Start", kStart, 0, kOptions, TitleText())},
+                                        {{Item("Start", kStart, 0, kOptions, TitleText(), {StartConfirmed()})},
                                          {Item("Options", kOptions, kStart, kQuit, TitleButton())},
                                          {Item("Quit", kQuit, kOptions, 0, TitleCheckBox())},
                                          {TitleListItem()},
@@ -194,16 +295,6 @@ void Notice(ChunkFileWriter& w)
     d.size[1] = 120.0f;
     d.instanceBlockSize = 0x4000;
     snowtools::WriteDialogBlock(w, d);
-}
-
-// A handler of system message n that only marks it handled.
-snowtools::MessageHandlerData Handled(uint32_t n)
-{
-    snowtools::MessageHandlerData h;
-    h.enumeration = SystemMessagesRef();
-    h.entry = SystemMessageEntry(n);
-    h.kind = 2;
-    return h;
 }
 
 // A dialog over the whole screen holding one message group in slot 0 (serial 7), answering the given
@@ -294,6 +385,15 @@ void AddSampleDialogs(SampleDisc& disc)
     title.slide[2] = 0.0f;
     title.slide[3] = 0.0f;
     disc.mapStartedStatements.push_back(snowtools::ShowDialogObject(title));
+    // Remote 0's pointer points into the title (and holds its button).
+    constexpr int32_t kEnablePointer = 9;
+    constexpr int32_t kChannelFromValue = 2;
+    snowtools::InputOpData pointer;
+    pointer.channelSource = kChannelFromValue;
+    pointer.op = kEnablePointer;
+    pointer.channel = snowtools::NumberObject(0.0f);
+    pointer.b = snowtools::NumberObject(1.0f);
+    disc.mapStartedStatements.push_back(snowtools::DoInputOpObject(pointer));
     disc.AddFile("LoadingScreens/" + GuidText(kLoadingScreen) + ".ls", LoadingScreenFile());
 }
 

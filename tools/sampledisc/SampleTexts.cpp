@@ -14,7 +14,7 @@ namespace {
 
 // The entries' sub-handles: the slot in the low half, a tag of the table's own in the high half.
 constexpr uint32_t kTitle = kTitleEntry;
-constexpr uint32_t kPlayerName = 0x00330001u;
+constexpr uint32_t kPlayerName = kPlayerNameEntry;
 constexpr uint32_t kMotto = 0x00350002u;
 
 // A language's table; the German motto is stored a byte per character, its umlaut as 0xE4.

@@ -14,6 +14,8 @@ constexpr Guid kTexts{0x53544200, 1};
 constexpr Guid kProfileTexts{0x454E5500, 1};
 // The sub-handle of the table's first entry, the game's title.
 constexpr uint32_t kTitleEntry = 0x00310000u;
+// The player's name ("Traveller").
+constexpr uint32_t kPlayerNameEntry = 0x00330001u;
 
 // Writes the table's files and the game's localisation files, and fills the game settings' title and
 // string sets.

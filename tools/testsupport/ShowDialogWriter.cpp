@@ -13,7 +13,7 @@ ScriptObject ShowDialogObject(const ShowDialogData& d)
         w.U32(d.flags);
         w.U32(d.kind);
         WriteDesiredValue(w, NumberObject(d.duration));
-        WriteEntityRef(w, {});
+        WriteEntityRef(w, d.fadeMaterial);
         for (float f : d.slide) {
             w.F32(f);
         }

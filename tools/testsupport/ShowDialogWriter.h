@@ -25,6 +25,8 @@ struct ShowDialogData
     uint32_t dialogPrimary = 1;
     EntityRef dialog;
     float duration = 0.5f;
+    // The fade transition's material (none by default).
+    EntityRef fadeMaterial;
     // Slide start x, y, then end x, y.
     float slide[4] = {-10.0f, 0.0f, 10.0f, 20.0f};
     // With events, the statements each event holds instead of one log statement.

@@ -86,14 +86,10 @@ void DefaultFields(ChunkFileWriter& w, int32_t typeId, uint32_t version)
 
 void WriteUIWidgetSelector(ChunkFileWriter& w, uint32_t primary)
 {
-    w.BeginBlock(1);
-    w.U32(primary);
-    NoRef(w);
-    w.U32(0);
-    w.EndBlock();
+    WriteUIWidgetSelector(w, UIWidgetSelectorData{primary});
 }
 
-ScriptObject UIActionObject(int32_t typeId, uint32_t version, uint32_t primary)
+ScriptObject UIActionObject(int32_t typeId, uint32_t version, const UIActionSelector& primary)
 {
     if (typeId == kUIFadeTypeId) {
         UIFadeData d;
@@ -104,7 +100,7 @@ ScriptObject UIActionObject(int32_t typeId, uint32_t version, uint32_t primary)
         if (typeId == kUISetTextTypeId) {
             w.S32(0);
             w.S32(0);
-            WriteUIWidgetSelector(w, primary);
+            WriteUIWidgetSelector(w, primary.selector);
             NoRef(w);
             w.U32(0);
             w.NoObject();
@@ -113,16 +109,16 @@ ScriptObject UIActionObject(int32_t typeId, uint32_t version, uint32_t primary)
             w.S32(0);
             return;
         }
-        WriteUIWidgetSelector(w, primary);
+        WriteUIWidgetSelector(w, primary.selector);
         DefaultFields(w, typeId, version);
     });
 }
 
 ScriptObject UISetStateObject(uint32_t mask, const std::vector<ScriptObject>& values, int32_t spriteSlot,
-                              uint32_t primary)
+                              const UIActionSelector& primary)
 {
     return ScriptRecord(kUISetStateTypeId, 1, ScriptBase::kAction, [=](ChunkFileWriter& w) {
-        WriteUIWidgetSelector(w, primary);
+        WriteUIWidgetSelector(w, primary.selector);
         w.U32(mask);
         for (std::size_t i = 0; i < 7; ++i) {
             WriteDesiredValue(w, i < values.size() ? values[i] : ScriptObject());
@@ -133,10 +129,10 @@ ScriptObject UISetStateObject(uint32_t mask, const std::vector<ScriptObject>& va
 }
 
 ScriptObject UISendMessageObject(const EntrySelectorData& message, const ScriptCallData& call, bool toDialog,
-                                 uint32_t primary)
+                                 const UIActionSelector& primary)
 {
     return ScriptRecord(kUISendMessageTypeId, 1, ScriptBase::kAction, [=](ChunkFileWriter& w) {
-        WriteUIWidgetSelector(w, primary);
+        WriteUIWidgetSelector(w, primary.selector);
         WriteEntrySelector(w, message);
         WriteObjectArray(w, call.arguments, call.argumentCount);
         WriteScriptObject(w, call.params);
@@ -161,19 +157,45 @@ ScriptObject UIFadeObject(const UIFadeData& d)
     });
 }
 
-ScriptObject UIListOpObject(int32_t operation, ScriptObject value, uint32_t primary)
+ScriptObject UIListOpObject(int32_t operation, ScriptObject value, const UIActionSelector& primary)
 {
     return ScriptRecord(kUIListOpTypeId, 2, ScriptBase::kAction, [=](ChunkFileWriter& w) {
-        WriteUIWidgetSelector(w, primary);
+        WriteUIWidgetSelector(w, primary.selector);
         WriteDesiredValue(w, value);
         w.S32(operation);
     });
 }
 
-ScriptObject UIWidgetForEachObject(const std::vector<ScriptObject>& body, uint32_t primary)
+ScriptObject UIEditBoxOpObject(int32_t operation, ScriptObject text, ScriptObject value,
+                               const UIActionSelector& primary)
+{
+    return ScriptRecord(kUIEditBoxOpTypeId, 2, ScriptBase::kAction, [=](ChunkFileWriter& w) {
+        WriteUIWidgetSelector(w, primary.selector);
+        w.S32(operation);
+        WriteScriptObject(w, text);
+        WriteDesiredValue(w, value);
+    });
+}
+
+ScriptObject UISetTextEntryObject(const RefData& table, uint32_t entry, const UIActionSelector& primary)
+{
+    return ScriptRecord(kUISetTextTypeId, 6, ScriptBase::kAction, [=](ChunkFileWriter& w) {
+        w.S32(0);
+        w.S32(0);
+        WriteUIWidgetSelector(w, primary.selector);
+        WriteRef(w, table);
+        w.U32(entry);
+        w.NoObject();
+        WriteDesiredValue(w, NumberObject(0.0f));
+        w.NoObject();
+        w.S32(0);
+    });
+}
+
+ScriptObject UIWidgetForEachObject(const std::vector<ScriptObject>& body, const UIActionSelector& primary)
 {
     return ScriptRecord(kUIWidgetForEachTypeId, 1, ScriptBase::kAction, [=](ChunkFileWriter& w) {
-        WriteUIWidgetSelector(w, primary);
+        WriteUIWidgetSelector(w, primary.selector);
         WriteStatementList(w, body);
     });
 }

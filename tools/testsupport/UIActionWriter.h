@@ -3,6 +3,7 @@
 // version with its fields at their defaults, and the records of the statements that take more.
 
 #include "tools/testsupport/ScriptWriter.h"
+#include "tools/testsupport/UIValueWriter.h"
 
 #include <cstdint>
 #include <vector>
@@ -27,18 +28,26 @@ constexpr int32_t kUISetResizableSpriteTypeId = 627;
 // The widget selector's block (version 1): the primary kind, no dialog, widget id 0.
 void WriteUIWidgetSelector(ChunkFileWriter& w, uint32_t primary = 1);
 
+// A statement's widget selector: a primary kind alone (no dialog, widget id 0), or a whole selector.
+struct UIActionSelector
+{
+    UIActionSelector(uint32_t primary = 1) : selector{primary} {}
+    UIActionSelector(const UIWidgetSelectorData& whole) : selector(whole) {}
+    UIWidgetSelectorData selector;
+};
+
 // Statement typeId at version: the selector of primary (none for the fade), then its own fields as that
 // version holds them, each at its default; owned objects and values empty.
-ScriptObject UIActionObject(int32_t typeId, uint32_t version, uint32_t primary = 1);
+ScriptObject UIActionObject(int32_t typeId, uint32_t version, const UIActionSelector& primary = {});
 
 // The widget-state statement: the mask, the seven value slots in order (empty writers for none), the
 // sprite slot and a sprite selector of kind 7 naming nothing.
 ScriptObject UISetStateObject(uint32_t mask, const std::vector<ScriptObject>& values, int32_t spriteSlot = 0,
-                              uint32_t primary = 1);
+                              const UIActionSelector& primary = {});
 
 // The message statement: the entry selector, the arguments and parameter selector, the dialog flag.
 ScriptObject UISendMessageObject(const EntrySelectorData& message, const ScriptCallData& call, bool toDialog = false,
-                                 uint32_t primary = 1);
+                                 const UIActionSelector& primary = {});
 
 struct UIFadeData
 {
@@ -57,9 +66,16 @@ struct UIFadeData
 ScriptObject UIFadeObject(const UIFadeData& d);
 
 // The list statement: the value slot, then the operation.
-ScriptObject UIListOpObject(int32_t operation, ScriptObject value, uint32_t primary = 1);
+ScriptObject UIListOpObject(int32_t operation, ScriptObject value, const UIActionSelector& primary = {});
+
+// The edit-box statement: the operation, the text value slot, the number value.
+ScriptObject UIEditBoxOpObject(int32_t operation, ScriptObject text, ScriptObject value,
+                               const UIActionSelector& primary = {});
+
+// The set-text statement in mode 0: the table's entry, from index 0, no parameter.
+ScriptObject UISetTextEntryObject(const RefData& table, uint32_t entry, const UIActionSelector& primary = {});
 
 // The widget loop over the selector's group with body.
-ScriptObject UIWidgetForEachObject(const std::vector<ScriptObject>& body, uint32_t primary = 1);
+ScriptObject UIWidgetForEachObject(const std::vector<ScriptObject>& body, const UIActionSelector& primary = {});
 
 } // namespace snowtools

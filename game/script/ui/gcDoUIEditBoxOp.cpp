@@ -25,7 +25,7 @@ void gcDoUIEditBoxOp::VisitOwnFields(unsigned int flags, VisitFunc visit, void* 
     value.VisitReferences(flags, this, visit, context, mode);
 }
 
-float gcDoUIEditBoxOp::Evaluate() const
+float gcDoUIEditBoxOp::Run() const
 {
     gcUIEditBox* box = gcUIAction::GetTarget<gcUIEditBox>(widget);
     if (box == nullptr) {

@@ -2,6 +2,7 @@
 // The statement that edits an edit box's text from a script: appends or inserts a text, deletes at or
 // before the cursor, or moves the cursor.
 
+#include "game/script/ui/gcUIActionTally.h"
 #include "core/objects/cBasePtr.h"
 #include "game/script/selectors/gcDesiredValue.h"
 #include "game/script/ui/gcUIAction.h"
@@ -35,10 +36,17 @@ public:
     void VisitOwnFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // gcExpression: 1.0, also when the box changed nothing; 0.0 without an edit box, or without a text for
     // appending and inserting.
-    float Evaluate() const override;
+    float Evaluate() const override { return s_tally.Note(Run()); }
+
+    // Runs since start-up, for the program's report.
+    static inline gcUIActionTally s_tally;
 
     int nOperation = kDeleteBackward;
     cBasePtrT<gcStringValue> m_pText;
     // The cursor position or step, truncated toward zero.
     gcDesiredValue value;
+
+private:
+    // The statement's work; Evaluate counts its result.
+    float Run() const;
 };

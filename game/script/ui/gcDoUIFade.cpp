@@ -93,7 +93,7 @@ gcUIFader* gcDoUIFade::ChooseFader() const
     }
 }
 
-float gcDoUIFade::Evaluate() const
+float gcDoUIFade::Run() const
 {
     if (material.Get() == nullptr) {
         return 0.0f;

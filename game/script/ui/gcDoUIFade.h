@@ -2,6 +2,7 @@
 // The statement that starts a fade on a fader of a camera's interface manager or the full-screen one.
 // When the fade ends the fader runs the statement's "OnCompleted" event with an initiator and a value.
 
+#include "game/script/ui/gcUIActionTally.h"
 #include "core/containers/cBaseArray.h"
 #include "core/objects/cBasePtr.h"
 #include "core/objects/cHandle.h"
@@ -46,7 +47,10 @@ public:
     void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // gcExpression: 1.0 once the fade started; 0.0 without a material, without a camera (when not full
     // screen) or for another fader number.
-    float Evaluate() const override;
+    float Evaluate() const override { return s_tally.Note(Run()); }
+
+    // Runs since start-up, for the program's report.
+    static inline gcUIActionTally s_tally;
 
     // The fader a run would start, or null.
     gcUIFader* ChooseFader() const;
@@ -61,4 +65,8 @@ public:
     gcEvent m_completed;
     cBasePtrT<gcDesiredObject> m_pInitiator;
     cBaseArrayT<gcExpression*> eventValues;
+
+private:
+    // The statement's work; Evaluate counts its result.
+    float Run() const;
 };

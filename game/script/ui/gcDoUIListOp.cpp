@@ -22,7 +22,7 @@ void gcDoUIListOp::VisitOwnFields(unsigned int flags, VisitFunc visit, void* con
     value.VisitReferences(flags, this, visit, context, mode);
 }
 
-float gcDoUIListOp::Evaluate() const
+float gcDoUIListOp::Run() const
 {
     gcUIWidgetList* list = gcUIAction::GetTarget<gcUIWidgetList>(widget);
     cListSubscriber* subscriber = list != nullptr ? list->GetSubscriber() : nullptr;

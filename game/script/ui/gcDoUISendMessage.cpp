@@ -23,7 +23,7 @@ void gcDoUISendMessage::VisitOwnFields(unsigned int flags, VisitFunc visit, void
     call.VisitReferences(flags, this, visit, context, mode);
 }
 
-float gcDoUISendMessage::Evaluate() const
+float gcDoUISendMessage::Run() const
 {
     gcUIWidget* receiver = bDialog ? nullptr : gcUIAction::GetTarget<gcUIWidget>(widget);
     gcUIDialog* dialog = receiver != nullptr ? receiver->GetDialog() : widget.GetDialog(true);

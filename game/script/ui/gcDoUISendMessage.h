@@ -3,6 +3,7 @@
 // parameters, and gives back what the receiver's handlers answered. The handlers run at once, inside the
 // sender's frame, and their handled flag comes back to the sender.
 
+#include "game/script/ui/gcUIActionTally.h"
 #include "game/script/selectors/gcDesiredEnumerationEntry.h"
 #include "game/script/statements/gcScriptCall.h"
 #include "game/script/ui/gcUIAction.h"
@@ -23,10 +24,17 @@ public:
     void VisitOwnFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // gcExpression: what the receiver's handlers answered (0.0 when none ran); 0.0 without sending when
     // there is no receiver or its dialog is not open on an interface.
-    float Evaluate() const override;
+    float Evaluate() const override { return s_tally.Note(Run()); }
+
+    // Runs since start-up, for the program's report.
+    static inline gcUIActionTally s_tally;
 
     gcDesiredEnumerationEntry message;
     // The arguments and the optional parameter selector.
     gcScriptCall call;
     bool bDialog = false;
+
+private:
+    // The statement's work; Evaluate counts its result.
+    float Run() const;
 };

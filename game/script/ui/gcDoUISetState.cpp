@@ -71,7 +71,7 @@ void gcDoUISetState::VisitOwnFields(unsigned int flags, VisitFunc visit, void* c
     gcVisitChild(&sprite, flags, this, visit, context, mode);
 }
 
-float gcDoUISetState::Evaluate() const
+float gcDoUISetState::Run() const
 {
     gcUIWidget* target = gcUIAction::GetTarget<gcUIWidget>(widget);
     if (target == nullptr) {

@@ -3,6 +3,7 @@
 // size, opacity, shown and enabled states, a control's sprite, and moving it last in its cell's drawing
 // order. Only the selected values are evaluated.
 
+#include "game/script/ui/gcUIActionTally.h"
 #include "game/script/selectors/gcDesiredObjectT.h"
 #include "game/script/selectors/gcDesiredValue.h"
 #include "game/script/ui/gcUIAction.h"
@@ -39,11 +40,18 @@ public:
     void VisitOwnFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // gcExpression: 1.0 once set; 0.0, changing nothing, without a widget, with a control-only bit on a
     // widget that is not a control, or with the sprite bit and a slot outside 0-2.
-    float Evaluate() const override;
+    float Evaluate() const override { return s_tally.Note(Run()); }
+
+    // Runs since start-up, for the program's report.
+    static inline gcUIActionTally s_tally;
 
     unsigned int nMask = 0;
     // x, y, width, height, opacity, shown, enabled: in the order of the mask's bits.
     gcDesiredValue values[kNumValues];
     int nSpriteSlot = 0;
     gcDesiredSprite sprite;
+
+private:
+    // The statement's work; Evaluate counts its result.
+    float Run() const;
 };

@@ -32,7 +32,7 @@ void gcDoUISetText::VisitFields(unsigned int flags, VisitFunc visit, void* conte
     index.VisitReferences(flags, this, visit, context, mode);
 }
 
-float gcDoUISetText::Evaluate() const
+float gcDoUISetText::Run() const
 {
     gcUITextControl* control = gcUIAction::GetTarget<gcUITextControl>(widget);
     if (control == nullptr) {

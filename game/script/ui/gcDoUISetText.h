@@ -2,6 +2,7 @@
 // The statement that sets a text control's text, or one of its text parameters, from a string-table entry,
 // a text value, or the entry at a position of a table chosen when it runs.
 
+#include "game/script/ui/gcUIActionTally.h"
 #include "core/objects/cBasePtr.h"
 #include "game/script/selectors/gcDesiredObjectT.h"
 #include "game/script/selectors/gcDesiredValue.h"
@@ -36,7 +37,10 @@ public:
     void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // gcExpression: 1.0 once handed to the control (also for an unknown mode); 0.0 without a text control,
     // or in mode 2 without a table or with a position outside it.
-    float Evaluate() const override;
+    float Evaluate() const override { return s_tally.Note(Run()); }
+
+    // Runs since start-up, for the program's report.
+    static inline gcUIActionTally s_tally;
 
     int nMode = kModeEntry;
     int nParameterFlag = 0;
@@ -45,4 +49,8 @@ public:
     cBasePtrT<gcDesiredStringTable> m_pTable;
     gcDesiredValue index;
     int nParameterSlot = 0;
+
+private:
+    // The statement's work; Evaluate counts its result.
+    float Run() const;
 };

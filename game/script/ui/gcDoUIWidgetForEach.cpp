@@ -44,7 +44,7 @@ void gcDoUIWidgetForEach::VisitOwnFields(unsigned int flags, VisitFunc visit, vo
     body.VisitReferences(flags, this, visit, context, mode);
 }
 
-float gcDoUIWidgetForEach::Evaluate() const
+float gcDoUIWidgetForEach::Run() const
 {
     gcUIWidgetGroup* group = gcUIAction::GetTarget<gcUIWidgetGroup>(widget);
     if (group == nullptr) {

@@ -2,6 +2,7 @@
 // The statement that runs its body once for every widget a group holds directly, cell by cell and in each
 // cell in drawing order, with the widget as the frame's "<Iterator>".
 
+#include "game/script/ui/gcUIActionTally.h"
 #include "game/script/core/gcExpressionList.h"
 #include "game/script/ui/gcUIAction.h"
 
@@ -22,7 +23,14 @@ public:
     // the loop alone; a return ends the enclosing statements too. Each cell's widgets are taken when the
     // cell is entered and found again by sub-handle before their pass, so a body that removes widgets
     // never leads the walk onto freed ones: those it removed are passed over.
-    float Evaluate() const override;
+    float Evaluate() const override { return s_tally.Note(Run()); }
+
+    // Runs since start-up, for the program's report.
+    static inline gcUIActionTally s_tally;
 
     gcExpressionList body;
+
+private:
+    // The statement's work; Evaluate counts its result.
+    float Run() const;
 };

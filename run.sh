@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds a release build, writes the sample disc when it is missing or older than its writer, and
-# runs the engine program headless on it (arguments go to snowvale).
+# Builds a release build, writes the sample disc when it is missing or older than its writer (and the sample's
+# memory card when it is missing), and runs the engine program headless on it (arguments go to snowvale).
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -16,4 +16,9 @@ if [ ! -f "$disc/CONTENTS.txt" ] || [ "$writer" -nt "$disc/CONTENTS.txt" ]; then
     rm -rf "$disc"
     "$writer" "$disc"
 fi
-exec "$build/app/snowvale" "$@"
+# The sample's saves stay in the build folder, on a memory card that starts with the sample's two profiles.
+home="$PWD/$build/sample_home"
+if [ ! -d "$home/snowvale" ]; then
+    "$writer" "$home/snowvale" --card
+fi
+XDG_DATA_HOME="$home" exec "$build/app/snowvale" "$@"

@@ -131,6 +131,11 @@ protected:
     // objects; no entity may be left active.
     void TearDownGame()
     {
+        ReleaseEntities();
+        ReleaseGame();
+    }
+    void ReleaseEntities()
+    {
         for (auto it = m_entities.rbegin(); it != m_entities.rend(); ++it) {
             (*it)->Activate(false);
         }
@@ -138,6 +143,10 @@ protected:
             cManager::Remove(*it);
             delete *it;
         }
+        m_entities.clear();
+    }
+    void ReleaseGame()
+    {
         m_map.reset();
         gcGame::s_pGame = nullptr;
         delete m_game;

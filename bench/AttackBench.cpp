@@ -18,6 +18,7 @@
 #include "game/entity/attacks/gcEntityAttack.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/templates/gcEntityTemplate.h"
+#include "math/mMath.h"
 
 #include <benchmark/benchmark.h>
 
@@ -98,7 +99,7 @@ struct Arena
             auto state = std::make_unique<gcEntityAttackState>();
             state->m_pCurrentAttack = attack.get();
             for (int s = 0; s < kSpheres; ++s) {
-                const float a = 6.2831853f * static_cast<float>(s) / static_cast<float>(kSpheres);
+                const float a = 2.0f * mPI * static_cast<float>(s) / static_cast<float>(kSpheres);
                 state->m_nodePositions[s].Set(at.x + kSweep * std::cos(a), at.y + kSweep * std::sin(a), 0.0f);
             }
             states.push_back(std::move(state));

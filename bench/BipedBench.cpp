@@ -24,6 +24,7 @@
 #include "math/mSphere.h"
 #include "math/mTriangle.h"
 #include "tools/testsupport/HeightmapFill.h"
+#include "math/mMath.h"
 
 #include <benchmark/benchmark.h>
 
@@ -176,7 +177,7 @@ struct bScene
             auto* controller = static_cast<eBipedController*>(characters[i]->GetCurrentPhysicsController());
             const float heading = 0.02f * static_cast<float>(frame) + 0.7f * static_cast<float>(i);
             controller->m_desiredVelocity = V(-3.0f * std::sin(heading), 3.0f * std::cos(heading), 0.0f);
-            controller->m_desiredOrientation.SetH(heading * 57.29578f);
+            controller->m_desiredOrientation.SetH(heading * mRAD_TO_DEG);
         }
         physics->Update(kFrame);
         for (eDynamicModel* model : characters) {

@@ -193,7 +193,7 @@ void BM_BareFindPath(benchmark::State& state)
             const gcEntityControllerCommonState* common = e->GetCommonControllerState();
             mVec3 d(0.0f, 0.0f, 0.0f);
             if (eNavMesh::FindPath(&d, &common->m_queriedNavMeshPos, &common->m_currentNavMeshPos, 15, 0.25f)) {
-                float h = std::atan2(-d.x, d.y) * 57.29578f;
+                float h = std::atan2(-d.x, d.y) * mRAD_TO_DEG;
                 sum += h <= -180.0f ? h + 360.0f : h;
             }
         }

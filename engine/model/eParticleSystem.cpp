@@ -195,15 +195,11 @@ void eParticleSystem::Update(cTimeValue elapsed)
     }
 }
 
-float eParticleSystem::Update(const eParticleSystemTemplate* t, const mOCS& frame, cArrayBase<eParticle>* particles,
-                              eParticleSystemUpdateInfo* info, cTimeValue dt)
-{
-    if (dt == 0) {
-        return -1.0f;
-    }
-    const bool localFrame = t->m_bLocalSpace && !t->m_bSharedSimulation;
+namespace {
 
-    // Forces.
+// Gravity and the weather's wind, each scaled by the template, in the simulation's axes.
+mVec3 ParticleAcceleration(const eParticleSystemTemplate* t, const mOCS& frame)
+{
     mVec3 gravity(0.0f, 0.0f, kGravity);
     mVec3 wind(0.0f, 0.0f, 0.0f);
     const eWeatherSystem* weather = eWeatherSystem::s_pWeatherSystem;
@@ -211,37 +207,75 @@ float eParticleSystem::Update(const eParticleSystemTemplate* t, const mOCS& fram
         wind = weather->m_windDirection;
         wind.Scale(weather->m_fWindStrength);
     }
-    if (localFrame) {
+    if (t->m_bLocalSpace && !t->m_bSharedSimulation) {
         gravity = ToLocalAxes(gravity, frame);
         wind = ToLocalAxes(wind, frame);
     }
     mVec3 acceleration;
     acceleration.AddScaled(gravity, t->m_fGravityScale, wind, t->m_fWindScale);
+    return acceleration;
+}
 
-    bool kick = false;
+// Whether a turbulence kick is due this update; runs the turbulence timer.
+bool TakeTurbulenceKick(const eParticleSystemTemplate* t, eParticleSystemUpdateInfo* info, cTimeValue dt)
+{
     if (t->m_bTurbulenceEnabled && info->m_turbulenceTimer >= t->m_turbulencePeriod) {
-        kick = true;
         info->m_turbulenceTimer = Difference(info->m_turbulenceTimer, t->m_turbulencePeriod);
-    } else {
-        info->m_turbulenceTimer += dt;
+        return true;
     }
+    info->m_turbulenceTimer += dt;
+    return false;
+}
 
-    bool extended = false;
-    mBox box;
-    box.SetEmpty();
-    float largestSize = 0.0f;
-    const auto takeIn = [&box, &extended, &largestSize](const eParticle& p) {
+// The box around the live particles' positions and the largest size among them.
+struct tParticleBounds
+{
+    tParticleBounds() { box.SetEmpty(); }
+
+    void TakeIn(const eParticle& p)
+    {
         box.Extend(1, &p.m_position, sizeof(mVec3));
         extended = true;
         if (p.m_fSize > largestSize) {
             largestSize = p.m_fSize;
         }
-    };
-
-    const int capacity = particles->GetSize();
-    if (info->m_nCount > capacity) {
-        info->m_nCount = capacity;
     }
+
+    // The distance from centre to the furthest corner of the box grown by the largest size; -1 for no
+    // particles or a zero distance.
+    float Radius(const mVec3& centre)
+    {
+        if (!extended) {
+            return -1.0f;
+        }
+        const mVec3 grow(largestSize, largestSize, largestSize);
+        box.min.Sub(box.min, grow);
+        box.max.AddScaled(grow, 1.0f);
+        mVec3 corners[8];
+        box.GetCorners(corners);
+        float largest = 0.0f;
+        for (const mVec3& corner : corners) {
+            mVec3 d;
+            d.Sub(corner, centre);
+            const float d2 = d.Dot(d);
+            if (d2 > largest) {
+                largest = d2;
+            }
+        }
+        return largest == 0.0f ? -1.0f : std::sqrt(largest);
+    }
+
+    mBox box;
+    bool extended = false;
+    float largestSize = 0.0f;
+};
+
+// Moves, colours, turns, grows and ages every live particle; one past its lifetime is replaced by the
+// last live particle, which is updated next in this same pass.
+void AgeParticles(const eParticleSystemTemplate* t, const mOCS& frame, cArrayBase<eParticle>* particles,
+                  eParticleSystemUpdateInfo* info, cTimeValue dt, bool kick, tParticleBounds& bounds)
+{
+    const mVec3 acceleration = ParticleAcceleration(t, frame);
     const float s = dt.GetSeconds();
     const float speedChange = t->m_fEndSpeed - t->m_fStartSpeed;
     const float sizeChange = t->m_fEndSize - t->m_fStartSize;
@@ -278,105 +312,111 @@ float eParticleSystem::Update(const eParticleSystemTemplate* t, const mOCS& fram
         p.m_age += dt;
 
         if (p.m_lifetime != 0 && p.m_age >= p.m_lifetime) {
-            // The last live particle takes the place and is updated next, in this same pass.
             --info->m_nCount;
             if (i != info->m_nCount) {
                 p = (*particles)[info->m_nCount];
             }
             continue;
         }
-        takeIn(p);
+        bounds.TakeIn(p);
         ++i;
     }
+}
+
+// How many particles this update emits (all at once for rate 0), moving the emission time past them.
+int EmissionCount(const eParticleSystemTemplate* t, eParticleSystemUpdateInfo* info)
+{
+    if (t->m_nEmissionRate == 0) {
+        return t->m_nMaxParticles;
+    }
+    int n = 0;
+    if (t->m_nEmissionRate > 0) {
+        // A negative rate emits nothing: its interval would grow the backlog for ever.
+        const float interval = 1.0f / static_cast<float>(t->m_nEmissionRate);
+        float backlog = Difference(info->m_age, info->m_emissionTime).GetSeconds();
+        while (backlog > interval && n < eParticleSystem::kMaxEmissionsPerUpdate) {
+            ++n;
+            float next = interval * (1.0f + t->m_fEmissionRateTolerance * 0.01f * mIRandTol());
+            backlog -= next < 0.0f ? 0.0f : next;
+        }
+        if (n > 0) {
+            const int leftover = cSaturateCast<int>(static_cast<double>((backlog > 0.0f ? backlog : 0.0f) * 600.0f));
+            info->m_emissionTime = info->m_age;
+            info->m_emissionTime += leftover;
+        }
+    }
+    return n;
+}
+
+// A new particle of the template's settings and tolerances, in the emission box.
+void EmitParticle(const eParticleSystemTemplate* t, const mOCS& frame, eParticle& p)
+{
+    p.m_fSpinRate = eParticleSystemFloatTol(t->m_fSpinRate, t->m_fSpinTolerance, false);
+    p.m_fAngle = t->m_bRandomStartAngle ? 360.0f * mIRand() : 0.0f;
+    if (t->m_nSpinDirection == 2) {
+        if (mIRand() > 0.5f) {
+            p.m_fSpinRate = -p.m_fSpinRate;
+        }
+    } else if (t->m_nSpinDirection == 1) {
+        p.m_fSpinRate = -p.m_fSpinRate;
+    }
+    p.m_fSize = eParticleSystemFloatTol(t->m_fStartSize, t->m_fSizeTolerance, true);
+    p.m_lifetime =
+        t->m_lifetime == 0 ? cTimeValue(0) : eParticleSystemTimeValueTol(t->m_lifetime, t->m_fLifetimeTolerance);
+    p.m_age = 0;
+    p.m_nStartFrame = static_cast<short>(t->m_bRandomStartFrame ? mIRandIntRange(t->m_nFirstFrame, t->m_nLastFrame)
+                                                                : t->m_nFirstFrame);
+    const float pitch = mIRandTol() * t->m_fPitchSpread;
+    const float heading = mIRandTol() * t->m_fHeadingSpread;
+    mVec3 direction;
+    direction.SetHP(heading, pitch);
+    const float speed = eParticleSystemFloatTol(t->m_fStartSpeed, t->m_fSpeedTolerance, true);
+    p.m_velocity.Set(direction.x * speed, direction.y * speed, direction.z * speed);
+    const float x = 0.5f * mIRandTol() * t->m_emissionBox.x;
+    const float y = 0.5f * mIRandTol() * t->m_emissionBox.y;
+    const float z = 0.5f * mIRandTol() * t->m_emissionBox.z;
+    p.m_position.Set(x, y, z);
+    if (!t->m_bLocalSpace) {
+        const mVec3 local = p.m_position;
+        const mVec3 velocity = p.m_velocity;
+        p.m_position.Xform(local, frame);
+        p.m_velocity.XformVec(velocity, frame);
+    }
+    p.m_color = t->m_startColor;
+    if (t->m_fadeInTime > 0) {
+        p.m_color.SetAlpha(0);
+    }
+}
+
+} // namespace
+
+float eParticleSystem::Update(const eParticleSystemTemplate* t, const mOCS& frame, cArrayBase<eParticle>* particles,
+                              eParticleSystemUpdateInfo* info, cTimeValue dt)
+{
+    if (dt == 0) {
+        return -1.0f;
+    }
+    const bool kick = TakeTurbulenceKick(t, info, dt);
+    const int capacity = particles->GetSize();
+    if (info->m_nCount > capacity) {
+        info->m_nCount = capacity;
+    }
+    tParticleBounds bounds;
+    AgeParticles(t, frame, particles, info, dt, kick, bounds);
 
     info->m_age += dt;
-
     const bool emitting = (info->m_nFlags & eParticleSystemUpdateInfo::kFlagNoEmission) == 0 &&
                           (t->m_emissionDuration == 0 || info->m_age < t->m_emissionDuration);
     if (emitting) {
-        int n = 0;
-        if (t->m_nEmissionRate == 0) {
-            n = t->m_nMaxParticles;
-        } else if (t->m_nEmissionRate > 0) {
-            // A negative rate emits nothing: its interval would grow the backlog for ever.
-            const float interval = 1.0f / static_cast<float>(t->m_nEmissionRate);
-            float backlog = Difference(info->m_age, info->m_emissionTime).GetSeconds();
-            while (backlog > interval && n < kMaxEmissionsPerUpdate) {
-                ++n;
-                float next = interval * (1.0f + t->m_fEmissionRateTolerance * 0.01f * mIRandTol());
-                backlog -= next < 0.0f ? 0.0f : next;
-            }
-            if (n > 0) {
-                const int leftover =
-                    cSaturateCast<int>(static_cast<double>((backlog > 0.0f ? backlog : 0.0f) * 600.0f));
-                info->m_emissionTime = info->m_age;
-                info->m_emissionTime += leftover;
-            }
-        }
+        const int n = EmissionCount(t, info);
         for (int e = 0; e < n && info->m_nCount < t->m_nMaxParticles && info->m_nCount < capacity; ++e) {
             eParticle& p = (*particles)[info->m_nCount];
             ++info->m_nCount;
-            p.m_fSpinRate = eParticleSystemFloatTol(t->m_fSpinRate, t->m_fSpinTolerance, false);
-            p.m_fAngle = t->m_bRandomStartAngle ? 360.0f * mIRand() : 0.0f;
-            if (t->m_nSpinDirection == 2) {
-                if (mIRand() > 0.5f) {
-                    p.m_fSpinRate = -p.m_fSpinRate;
-                }
-            } else if (t->m_nSpinDirection == 1) {
-                p.m_fSpinRate = -p.m_fSpinRate;
-            }
-            p.m_fSize = eParticleSystemFloatTol(t->m_fStartSize, t->m_fSizeTolerance, true);
-            p.m_lifetime = t->m_lifetime == 0 ? cTimeValue(0)
-                                              : eParticleSystemTimeValueTol(t->m_lifetime, t->m_fLifetimeTolerance);
-            p.m_age = 0;
-            p.m_nStartFrame = static_cast<short>(
-                t->m_bRandomStartFrame ? mIRandIntRange(t->m_nFirstFrame, t->m_nLastFrame) : t->m_nFirstFrame);
-            const float pitch = mIRandTol() * t->m_fPitchSpread;
-            const float heading = mIRandTol() * t->m_fHeadingSpread;
-            mVec3 direction;
-            direction.SetHP(heading, pitch);
-            const float speed = eParticleSystemFloatTol(t->m_fStartSpeed, t->m_fSpeedTolerance, true);
-            p.m_velocity.Set(direction.x * speed, direction.y * speed, direction.z * speed);
-            const float x = 0.5f * mIRandTol() * t->m_emissionBox.x;
-            const float y = 0.5f * mIRandTol() * t->m_emissionBox.y;
-            const float z = 0.5f * mIRandTol() * t->m_emissionBox.z;
-            p.m_position.Set(x, y, z);
-            if (!t->m_bLocalSpace) {
-                const mVec3 local = p.m_position;
-                const mVec3 velocity = p.m_velocity;
-                p.m_position.Xform(local, frame);
-                p.m_velocity.XformVec(velocity, frame);
-            }
-            p.m_color = t->m_startColor;
-            if (t->m_fadeInTime > 0) {
-                p.m_color.SetAlpha(0);
-            }
-            takeIn(p);
+            EmitParticle(t, frame, p);
+            bounds.TakeIn(p);
         }
     }
-
-    if (!extended) {
-        return -1.0f;
-    }
-    const mVec3 grow(largestSize, largestSize, largestSize);
-    box.min.Sub(box.min, grow);
-    box.max.AddScaled(grow, 1.0f);
-    mVec3 centre(0.0f, 0.0f, 0.0f);
-    if (!t->m_bLocalSpace) {
-        centre = frame.origin;
-    }
-    mVec3 corners[8];
-    box.GetCorners(corners);
-    float largest = 0.0f;
-    for (const mVec3& corner : corners) {
-        mVec3 d;
-        d.Sub(corner, centre);
-        const float d2 = d.Dot(d);
-        if (d2 > largest) {
-            largest = d2;
-        }
-    }
-    return largest == 0.0f ? -1.0f : std::sqrt(largest);
+    return bounds.Radius(t->m_bLocalSpace ? mVec3(0.0f, 0.0f, 0.0f) : frame.origin);
 }
 
 void eParticleSystem::SetAttractorPos(const mVec3& worldPos)

@@ -182,7 +182,7 @@ mOCS MakeFrame(const mVec3& position, float h, float p, float r)
 std::vector<mVec3> SphereDirections(int count)
 {
     std::vector<mVec3> out;
-    const double golden = 3.14159265358979 * (3.0 - std::sqrt(5.0));
+    const double golden = mPI_DOUBLE * (3.0 - std::sqrt(5.0));
     for (int i = 0; i < count; ++i) {
         const double z = 1.0 - 2.0 * (i + 0.5) / count;
         const double r = std::sqrt(1.0 - z * z);
@@ -233,7 +233,7 @@ std::vector<mVec3> BruteForceHull(const std::vector<mVec3>& points)
 std::vector<mVec3> SampleSphere(const mVec3& centre, float radius, float step)
 {
     // The golden-angle spiral leaves no point further than about 1.5 x sqrt(area / count) from a sample.
-    const float area = 4.0f * 3.14159265f * radius * radius;
+    const float area = 4.0f * mPI * radius * radius;
     const int count = static_cast<int>(std::ceil(2.25f * area / (step * step))) + 1;
     std::vector<mVec3> out;
     for (const mVec3& d : SphereDirections(count)) {

@@ -2,6 +2,7 @@
 
 #include "engine/collision/narrow/eCollision.h"
 #include "math/mOCS.h"
+#include "math/mMath.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ eCollisionSupport RegularPolygon(int n, float radius, float turn = 0.0f)
 {
     eCollisionSupport s = MakePolygonFeature(S::kFace, {}, 9);
     for (int i = 0; i < n; ++i) {
-        const float a = turn + 6.2831853f * i / n;
+        const float a = turn + 2.0f * mPI * i / n;
         s.points[i].Set(radius * std::cos(a), radius * std::sin(a), 0.0f);
         s.indices[i] = i;
     }

@@ -2,6 +2,7 @@
 #include "engine/collision/shapes/eDragAreaUtil.h"
 #include "math/mBasis.h"
 #include "math/mPlane.h"
+#include "math/mMath.h"
 
 #include <gtest/gtest.h>
 
@@ -273,7 +274,7 @@ TEST(eDragAreaUtil, SixCornerFaceGivesExactlyItsArea)
     // A regular hexagon of circumradius 1 in the plane z = 0, counter-clockwise from above.
     mVec3 corners[6];
     for (int i = 0; i < 6; ++i) {
-        const double a = 3.14159265358979 / 3.0 * i;
+        const double a = mPI_DOUBLE / 3.0 * i;
         corners[i].Set(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a)), 0.0f);
         corners[i].w = 0.0f;
     }

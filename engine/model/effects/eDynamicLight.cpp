@@ -19,7 +19,7 @@ constexpr unsigned int kWhite = 0xFFFFFFFFu;
 
 } // namespace
 
-eDynamicLightTemplate::eDynamicLightTemplate(cBase* owner) : eDynamicGeomTemplate(owner), m_fRadius(1.0f)
+eDynamicLightTemplate::eDynamicLightTemplate(cBase* owner) : eEffectGeomTemplate(owner), m_fRadius(1.0f)
 {
     m_fFadeDistance = 50.0f;
 }
@@ -48,18 +48,12 @@ void eDynamicLightTemplate::VisitReferences(unsigned int flags, cBase* referrer,
 
 void eDynamicLightTemplate::AssignCopy(const cBase* source)
 {
-    const eDynamicLightTemplate* other = dcast<const eDynamicLightTemplate*>(source);
+    const eDynamicLightTemplate* other = CopyTemplatePart(source);
     if (other == nullptr) {
         return;
     }
-    eDynamicGeomTemplate::operator=(*other);
     m_materials = other->m_materials;
     m_fRadius = other->m_fRadius;
-}
-
-const cType* eDynamicLightTemplate::GetInstanceType() const
-{
-    return eDynamicLight::Type();
 }
 
 eDynamicLight::eDynamicLight(cBase* owner) : eEffectGeom(owner) {}

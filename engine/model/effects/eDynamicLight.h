@@ -10,7 +10,9 @@
 
 class eMaterial;
 
-class eDynamicLightTemplate : public eDynamicGeomTemplate
+class eDynamicLight;
+
+class eDynamicLightTemplate : public eEffectGeomTemplate<eDynamicLightTemplate, eDynamicLight>
 {
     SNOW_TYPE(eDynamicLightTemplate)
 public:
@@ -25,8 +27,6 @@ public:
                          unsigned int mode) override;
     // cBase: the fade distance, the materials and the radius.
     void AssignCopy(const cBase* source) override;
-    // eGeomTemplate: eDynamicLight.
-    const cType* GetInstanceType() const override;
 
     // Fields after eDynamicGeomTemplate's, in order.
     cArray<cHandleT<eMaterial>> m_materials;

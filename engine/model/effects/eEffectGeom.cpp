@@ -1,6 +1,7 @@
 #include "engine/model/effects/eEffectGeom.h"
 
 #include "core/files/cReadBlock.h"
+#include "engine/model/effects/eGeomEffectUtil.h"
 #include "engine/render/material/eGeomMtl.h"
 #include "engine/world/camera/eCamera.h"
 #include "engine/world/scene/eCameraBins.h"
@@ -53,4 +54,27 @@ void eEffectGeom::AddMaterialRecord(const eGeomMtl* material, const eCamera& cam
 {
     AddDepthRecord(material, material->m_pVertexShader, material->m_nPassMask, eDrawInfo::kFlagDepthSort, camera, bins,
                    opacity);
+}
+
+void eEffectGeom::CullStrip(unsigned int cullId, int overrideCount, const cHandleT<eMaterial>* overrides,
+                            const cHandleT<eMaterial>* material, const eCamera& camera, eCameraBins* bins,
+                            float opacity) const
+{
+    if (!BeginCull(cullId, overrideCount, overrides) || material == nullptr) {
+        return;
+    }
+    const eGeomMtl* geomMtl = eGeomEffectUtil::GetGeomMtl(*material);
+    if (geomMtl != nullptr) {
+        AddMaterialRecord(geomMtl, camera, bins, opacity);
+    }
+}
+
+void eEffectGeom::TakeBounds(const mBox& box)
+{
+    const float radius = eGeomEffectUtil::BoundingRadius(box, GetLocalToWorld().origin);
+    if (radius != m_fRadius) {
+        m_fRadius = radius;
+        SetGeomFlagsOnOff(kGeomNeedsUpdate, 0);
+    }
+    GetLocalToWorld();
 }

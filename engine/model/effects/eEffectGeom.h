@@ -6,8 +6,10 @@
 #include "core/objects/cBase.h"
 #include "core/objects/cHandle.h"
 #include "engine/world/geometry/eDynamicGeom.h"
+#include "engine/world/geometry/eDynamicGeomTemplate.h"
 
 class eCamera;
+class mBox;
 class eCameraBins;
 class eDrawInfo;
 class eGeomMtl;
@@ -51,4 +53,34 @@ protected:
     // The same for a strip effect drawn with its geometry material: the material's shader and passes,
     // depth-sorted.
     void AddMaterialRecord(const eGeomMtl* material, const eCamera& camera, eCameraBins* bins, float opacity) const;
+    // A strip effect's cull: the prologue, then its material record; none without a material handle (no
+    // template) or when the handle does not name a geometry material.
+    void CullStrip(unsigned int cullId, int overrideCount, const cHandleT<eMaterial>* overrides,
+                   const cHandleT<eMaterial>* material, const eCamera& camera, eCameraBins* bins, float opacity) const;
+    // Takes the box's bounding radius about the world frame; a change asks the world to place the geometry
+    // again.
+    void TakeBounds(const mBox& box);
+};
+
+// What the effect geometries' templates share: the geometry class they make and the template part of
+// their copies.
+template <class Self, class Instance> class eEffectGeomTemplate : public eDynamicGeomTemplate
+{
+public:
+    using eDynamicGeomTemplate::eDynamicGeomTemplate;
+
+    // eGeomTemplate: the effect's own geometry class.
+    const cType* GetInstanceType() const override { return Instance::Type(); }
+
+protected:
+    // The template part of an AssignCopy: the source as this class, its template part copied; or null
+    // (nothing copied) for another class.
+    const Self* CopyTemplatePart(const cBase* source)
+    {
+        const Self* other = dcast<const Self*>(source);
+        if (other != nullptr) {
+            eDynamicGeomTemplate::operator=(*other);
+        }
+        return other;
+    }
 };

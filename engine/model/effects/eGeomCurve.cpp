@@ -47,7 +47,7 @@ mVec3 Zero()
 } // namespace
 
 eGeomCurveTemplate::eGeomCurveTemplate(cBase* owner)
-    : eDynamicGeomTemplate(owner), m_nSegmentsPerSpan(10), m_fWidth(0.25f), m_bTileByLength(true),
+    : eEffectGeomTemplate(owner), m_nSegmentsPerSpan(10), m_fWidth(0.25f), m_bTileByLength(true),
       m_fStartTangentLength(1.0f), m_fEndTangentLength(1.0f), m_fJitter(0.0f), m_fWanderAmplitude(0.0f),
       m_nWanderPeriod(0), m_fTile(1.0f), m_bTaper(false), m_fTaperPercent(0.0f), m_nTaperEnd(1)
 {
@@ -121,11 +121,10 @@ void eGeomCurveTemplate::VisitReferences(unsigned int flags, cBase* referrer, Vi
 
 void eGeomCurveTemplate::AssignCopy(const cBase* source)
 {
-    const eGeomCurveTemplate* other = dcast<const eGeomCurveTemplate*>(source);
+    const eGeomCurveTemplate* other = CopyTemplatePart(source);
     if (other == nullptr) {
         return;
     }
-    eDynamicGeomTemplate::operator=(*other);
     m_material = other->m_material;
     m_nSegmentsPerSpan = other->m_nSegmentsPerSpan;
     m_fWidth = other->m_fWidth;
@@ -139,11 +138,6 @@ void eGeomCurveTemplate::AssignCopy(const cBase* source)
     m_bTaper = other->m_bTaper;
     m_fTaperPercent = other->m_fTaperPercent;
     m_nTaperEnd = other->m_nTaperEnd;
-}
-
-const cType* eGeomCurveTemplate::GetInstanceType() const
-{
-    return eGeomCurve::Type();
 }
 
 eGeomCurve::eGeomCurve(cBase* owner)
@@ -295,18 +289,9 @@ void eGeomCurve::FindEndPoint()
 void eGeomCurve::Cull(unsigned int cullId, const eCamera& camera, const mFrustum&, eCameraBins* bins, unsigned int,
                       int overrideCount, const cHandleT<eMaterial>* overrides, float opacity) const
 {
-    if (!BeginCull(cullId, overrideCount, overrides)) {
-        return;
-    }
     const eGeomCurveTemplate* geomTemplate = GetCurveTemplate();
-    if (m_fOpacity == 0.0f || !m_bReady || geomTemplate == nullptr) {
-        return;
-    }
-    const eGeomMtl* material = eGeomEffectUtil::GetGeomMtl(geomTemplate->m_material);
-    if (material == nullptr) {
-        return;
-    }
-    AddMaterialRecord(material, camera, bins, opacity);
+    const bool shown = m_fOpacity != 0.0f && m_bReady && geomTemplate != nullptr;
+    CullStrip(cullId, overrideCount, overrides, shown ? &geomTemplate->m_material : nullptr, camera, bins, opacity);
 }
 
 void eGeomCurve::Draw(const eDrawInfo& info) const

@@ -14,7 +14,9 @@
 
 class eMaterial;
 
-class eGeomCurveTemplate : public eDynamicGeomTemplate
+class eGeomCurve;
+
+class eGeomCurveTemplate : public eEffectGeomTemplate<eGeomCurveTemplate, eGeomCurve>
 {
     SNOW_TYPE(eGeomCurveTemplate)
 public:
@@ -36,8 +38,6 @@ public:
                          unsigned int mode) override;
     // cBase: the dynamic template part and every setting.
     void AssignCopy(const cBase* source) override;
-    // eGeomTemplate: eGeomCurve.
-    const cType* GetInstanceType() const override;
 
     // Segments per span as the instances use them: 1 to kMaxSegmentsPerSpan.
     int GetSegmentsPerSpan() const;

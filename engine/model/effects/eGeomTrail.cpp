@@ -19,7 +19,7 @@ SNOW_DEFINE_TYPE(eGeomTrailTemplate, eDynamicGeomTemplate, 53)
 SNOW_DEFINE_TYPE(eGeomTrail, eDynamicGeom, 52)
 
 eGeomTrailTemplate::eGeomTrailTemplate(cBase* owner)
-    : eDynamicGeomTemplate(owner), m_nStyle(kStyleCameraFacing), m_nSegments(8), m_nSubdivisions(3), m_fWidth(0.25f),
+    : eEffectGeomTemplate(owner), m_nStyle(kStyleCameraFacing), m_nSegments(8), m_nSubdivisions(3), m_fWidth(0.25f),
       m_fFadeLength(0.8f), m_bTileTexture(true), m_fadeInTime(0)
 {
     m_fFadeDistance = 1000.0f;
@@ -74,11 +74,10 @@ void eGeomTrailTemplate::VisitReferences(unsigned int flags, cBase* referrer, Vi
 
 void eGeomTrailTemplate::AssignCopy(const cBase* source)
 {
-    const eGeomTrailTemplate* other = dcast<const eGeomTrailTemplate*>(source);
+    const eGeomTrailTemplate* other = CopyTemplatePart(source);
     if (other == nullptr) {
         return;
     }
-    eDynamicGeomTemplate::operator=(*other);
     m_material = other->m_material;
     m_nStyle = other->m_nStyle;
     m_nSegments = other->m_nSegments;
@@ -87,11 +86,6 @@ void eGeomTrailTemplate::AssignCopy(const cBase* source)
     m_fFadeLength = other->m_fFadeLength;
     m_bTileTexture = other->m_bTileTexture;
     m_fadeInTime = other->m_fadeInTime;
-}
-
-const cType* eGeomTrailTemplate::GetInstanceType() const
-{
-    return eGeomTrail::Type();
 }
 
 eGeomTrail::eGeomTrail(cBase* owner) : eEffectGeom(owner), m_nSampleCount(0), m_nUpdateCount(0), m_totalTime(0) {}
@@ -189,29 +183,15 @@ void eGeomTrail::Update(cTimeValue elapsed)
         box.min = box.min - mVec3(w, w, w);
         box.max = box.max + mVec3(w, w, w);
     }
-    const float radius = eGeomEffectUtil::BoundingRadius(box, GetLocalToWorld().origin);
-    if (radius != m_fRadius) {
-        m_fRadius = radius;
-        SetGeomFlagsOnOff(kGeomNeedsUpdate, 0);
-    }
-    GetLocalToWorld();
+    TakeBounds(box);
 }
 
 void eGeomTrail::Cull(unsigned int cullId, const eCamera& camera, const mFrustum&, eCameraBins* bins, unsigned int,
                       int overrideCount, const cHandleT<eMaterial>* overrides, float opacity) const
 {
-    if (!BeginCull(cullId, overrideCount, overrides)) {
-        return;
-    }
     const eGeomTrailTemplate* geomTemplate = GetTrailTemplate();
-    if (geomTemplate == nullptr) {
-        return;
-    }
-    const eGeomMtl* material = eGeomEffectUtil::GetGeomMtl(geomTemplate->m_material);
-    if (material == nullptr) {
-        return;
-    }
-    AddMaterialRecord(material, camera, bins, opacity);
+    CullStrip(cullId, overrideCount, overrides, geomTemplate != nullptr ? &geomTemplate->m_material : nullptr, camera,
+              bins, opacity);
 }
 
 void eGeomTrail::Draw(const eDrawInfo& info) const

@@ -12,7 +12,9 @@
 
 class eMaterial;
 
-class eGeomTrailTemplate : public eDynamicGeomTemplate
+class eGeomTrail;
+
+class eGeomTrailTemplate : public eEffectGeomTemplate<eGeomTrailTemplate, eGeomTrail>
 {
     SNOW_TYPE(eGeomTrailTemplate)
 public:
@@ -35,8 +37,6 @@ public:
                          unsigned int mode) override;
     // cBase: the dynamic template part and every setting.
     void AssignCopy(const cBase* source) override;
-    // eGeomTemplate: eGeomTrail.
-    const cType* GetInstanceType() const override;
 
     // Segments and subdivisions as the instances use them: below 1 counts as 1.
     int GetSegments() const { return m_nSegments < 1 ? 1 : m_nSegments; }

@@ -17,7 +17,7 @@ SNOW_DEFINE_TYPE(eGeomWakeTemplate, eDynamicGeomTemplate, 598)
 SNOW_DEFINE_TYPE(eGeomWake, eDynamicGeom, 599)
 
 eGeomWakeTemplate::eGeomWakeTemplate(cBase* owner)
-    : eDynamicGeomTemplate(owner), m_nSegmentCount(10), m_nSegmentLength(20), m_nSteps(2), m_fStartWidth(0.25f),
+    : eEffectGeomTemplate(owner), m_nSegmentCount(10), m_nSegmentLength(20), m_nSteps(2), m_fStartWidth(0.25f),
       m_fFadeStart(0.5f), m_fTextureLength(0.5f), m_fSpreadRate(12.0f), m_fRayHeight(0.1f), m_fRayLength(0.2f),
       m_nCollisionMask(0xFFFFFFFFu)
 {
@@ -90,11 +90,10 @@ void eGeomWakeTemplate::VisitReferences(unsigned int flags, cBase* referrer, Vis
 
 void eGeomWakeTemplate::AssignCopy(const cBase* source)
 {
-    const eGeomWakeTemplate* other = dcast<const eGeomWakeTemplate*>(source);
+    const eGeomWakeTemplate* other = CopyTemplatePart(source);
     if (other == nullptr) {
         return;
     }
-    eDynamicGeomTemplate::operator=(*other);
     m_nSegmentCount = other->m_nSegmentCount;
     m_material = other->m_material;
     m_nSegmentLength = other->m_nSegmentLength;
@@ -106,11 +105,6 @@ void eGeomWakeTemplate::AssignCopy(const cBase* source)
     m_fRayHeight = other->m_fRayHeight;
     m_fRayLength = other->m_fRayLength;
     m_nCollisionMask = other->m_nCollisionMask;
-}
-
-const cType* eGeomWakeTemplate::GetInstanceType() const
-{
-    return eGeomWake::Type();
 }
 
 eGeomWake::eGeomWake(cBase* owner)
@@ -314,29 +308,15 @@ void eGeomWake::Update(cTimeValue elapsed)
         box.min = box.min - mVec3(w, w, w);
         box.max = box.max + mVec3(w, w, w);
     }
-    const float radius = eGeomEffectUtil::BoundingRadius(box, GetLocalToWorld().origin);
-    if (radius != m_fRadius) {
-        m_fRadius = radius;
-        SetGeomFlagsOnOff(kGeomNeedsUpdate, 0);
-    }
-    GetLocalToWorld();
+    TakeBounds(box);
 }
 
 void eGeomWake::Cull(unsigned int cullId, const eCamera& camera, const mFrustum&, eCameraBins* bins, unsigned int,
                      int overrideCount, const cHandleT<eMaterial>* overrides, float opacity) const
 {
-    if (!BeginCull(cullId, overrideCount, overrides)) {
-        return;
-    }
     const eGeomWakeTemplate* geomTemplate = GetWakeTemplate();
-    if (geomTemplate == nullptr) {
-        return;
-    }
-    const eGeomMtl* material = eGeomEffectUtil::GetGeomMtl(geomTemplate->m_material);
-    if (material == nullptr) {
-        return;
-    }
-    AddMaterialRecord(material, camera, bins, opacity);
+    CullStrip(cullId, overrideCount, overrides, geomTemplate != nullptr ? &geomTemplate->m_material : nullptr, camera,
+              bins, opacity);
 }
 
 void eGeomWake::Draw(const eDrawInfo& info) const

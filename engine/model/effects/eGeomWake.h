@@ -13,7 +13,9 @@
 
 class eMaterial;
 
-class eGeomWakeTemplate : public eDynamicGeomTemplate
+class eGeomWake;
+
+class eGeomWakeTemplate : public eEffectGeomTemplate<eGeomWakeTemplate, eGeomWake>
 {
     SNOW_TYPE(eGeomWakeTemplate)
 public:
@@ -33,8 +35,6 @@ public:
                          unsigned int mode) override;
     // cBase: the dynamic template part and every setting.
     void AssignCopy(const cBase* source) override;
-    // eGeomTemplate: eGeomWake.
-    const cType* GetInstanceType() const override;
 
     // As the instances use them: the segment count at least 0, the length 1 to kMaxSegmentLength, the steps
     // 1 to the length (more would shift particles past the array).

@@ -20,7 +20,7 @@ constexpr unsigned short kReceiverBinsMask = 0x84;
 } // namespace
 
 eProjectorTemplate::eProjectorTemplate(cBase* owner)
-    : eDynamicGeomTemplate(owner), m_bOrthographic(false), m_fFieldOfView(45.0f), m_fWidth(1.0f), m_fHeight(1.0f),
+    : eEffectGeomTemplate(owner), m_bOrthographic(false), m_fFieldOfView(45.0f), m_fWidth(1.0f), m_fHeight(1.0f),
       m_fNear(0.1f), m_fFar(4.0f)
 {
     m_fFadeDistance = 20.0f;
@@ -61,11 +61,10 @@ void eProjectorTemplate::VisitReferences(unsigned int flags, cBase* referrer, Vi
 
 void eProjectorTemplate::AssignCopy(const cBase* source)
 {
-    const eProjectorTemplate* other = dcast<const eProjectorTemplate*>(source);
+    const eProjectorTemplate* other = CopyTemplatePart(source);
     if (other == nullptr) {
         return;
     }
-    eDynamicGeomTemplate::operator=(*other);
     m_materials = other->m_materials;
     m_bOrthographic = other->m_bOrthographic;
     m_fFieldOfView = other->m_fFieldOfView;
@@ -73,11 +72,6 @@ void eProjectorTemplate::AssignCopy(const cBase* source)
     m_fHeight = other->m_fHeight;
     m_fNear = other->m_fNear;
     m_fFar = other->m_fFar;
-}
-
-const cType* eProjectorTemplate::GetInstanceType() const
-{
-    return eProjector::Type();
 }
 
 void eProjectorTemplate::GetVolume(mFrustum* volume) const

@@ -11,7 +11,9 @@
 class eMaterial;
 class mFrustum;
 
-class eProjectorTemplate : public eDynamicGeomTemplate
+class eProjector;
+
+class eProjectorTemplate : public eEffectGeomTemplate<eProjectorTemplate, eProjector>
 {
     SNOW_TYPE(eProjectorTemplate)
 public:
@@ -26,8 +28,6 @@ public:
                          unsigned int mode) override;
     // cBase: the dynamic template part and every field.
     void AssignCopy(const cBase* source) override;
-    // eGeomTemplate: eProjector.
-    const cType* GetInstanceType() const override;
 
     // The projection volume in the projector's own space.
     void GetVolume(mFrustum* volume) const;

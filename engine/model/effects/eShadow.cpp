@@ -24,7 +24,7 @@ constexpr unsigned short kReceiverBinsMask = 0x82;
 } // namespace
 
 eShadowTemplate::eShadowTemplate(cBase* owner)
-    : eDynamicGeomTemplate(owner), m_bRenderCaster(true), m_fNear(0.1f), m_fFar(4.0f), m_fSizeScale(1.0f)
+    : eEffectGeomTemplate(owner), m_bRenderCaster(true), m_fNear(0.1f), m_fFar(4.0f), m_fSizeScale(1.0f)
 {
     m_fFadeDistance = 20.0f;
 }
@@ -71,11 +71,10 @@ void eShadowTemplate::VisitReferences(unsigned int flags, cBase* referrer, Visit
 
 void eShadowTemplate::AssignCopy(const cBase* source)
 {
-    const eShadowTemplate* other = dcast<const eShadowTemplate*>(source);
+    const eShadowTemplate* other = CopyTemplatePart(source);
     if (other == nullptr) {
         return;
     }
-    eDynamicGeomTemplate::operator=(*other);
     m_bRenderCaster = other->m_bRenderCaster;
     m_renderTarget = other->m_renderTarget;
     m_casterMaterial = other->m_casterMaterial;
@@ -83,11 +82,6 @@ void eShadowTemplate::AssignCopy(const cBase* source)
     m_fNear = other->m_fNear;
     m_fFar = other->m_fFar;
     m_fSizeScale = other->m_fSizeScale;
-}
-
-const cType* eShadowTemplate::GetInstanceType() const
-{
-    return eShadow::Type();
 }
 
 eRenderTarget* eShadowTemplate::GetRenderTarget() const

@@ -13,7 +13,9 @@ class eMaterial;
 class eRenderTarget;
 class mFrustum;
 
-class eShadowTemplate : public eDynamicGeomTemplate
+class eShadow;
+
+class eShadowTemplate : public eEffectGeomTemplate<eShadowTemplate, eShadow>
 {
     SNOW_TYPE(eShadowTemplate)
 public:
@@ -28,8 +30,6 @@ public:
                          unsigned int mode) override;
     // cBase: the dynamic template part and every field.
     void AssignCopy(const cBase* source) override;
-    // eGeomTemplate: eShadow.
-    const cType* GetInstanceType() const override;
 
     // The target when the handle names one; null otherwise.
     eRenderTarget* GetRenderTarget() const;

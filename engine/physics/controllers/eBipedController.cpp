@@ -408,12 +408,12 @@ bool eBipedController::ChangeShape(int index, const mVec3& offset)
 
 float eBipedController::GetElevation(const mVec3& normal)
 {
-    return mAsin(mClamp(normal.z, -1.0f, 1.0f)) * 57.29578f;
+    return mAsin(mClamp(normal.z, -1.0f, 1.0f)) * mRAD_TO_DEG;
 }
 
 void eBipedController::GetConveyorVelocity(const eSurface* surface, const eGeom* geom, mVec3* velocity)
 {
-    const float h = surface->m_fConveyorHeading * 0.017453292f;
+    const float h = surface->m_fConveyorHeading * mDEG_TO_RAD;
     const float speed = surface->m_fConveyorSpeed;
     mVec3 v(-mSin(h) * speed, mCos(h) * speed, 0.0f);
     v.w = 0.0f;

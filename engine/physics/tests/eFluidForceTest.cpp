@@ -10,6 +10,7 @@
 #include "engine/world/scene/eRoom.h"
 #include "engine/world/scene/eRoomLinkMgr.h"
 #include "tools/testsupport/PhysicsWriter.h"
+#include "math/mMath.h"
 
 #include <array>
 #include <cmath>
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float kGravity = 9.8f;
 
 mVec3 V(float x, float y, float z)
@@ -145,7 +145,7 @@ TEST_F(FluidTest, DragOpposesTheMotionWithTheSquareOfTheSpeed)
     m_pBody->m_linearVelocity = V(3.0f, 0.0f, 0.0f);
     ASSERT_TRUE(AddFluidForces(g));
     // A submerged sphere shows its cross-section whatever the direction.
-    const float area = kPi;
+    const float area = mPI;
     EXPECT_NEAR(Force().x, -(0.25f + 0.5f) * Density() * 9.0f * area, 1e-3f);
     EXPECT_FLOAT_EQ(Force().z, 1.3f * 2.0f * kGravity);
 
@@ -176,7 +176,7 @@ TEST_F(FluidTest, ASlopedBoundaryPushesTheBodyOutThroughIt)
     const mVec3 g = V(0.0f, 0.0f, -kGravity);
     ASSERT_TRUE(AddFluidForces(g));
     const float b = -m_sphere.GetVolume() * Density();
-    const float side = (1.0f - 1.0f / std::sqrt(2.0f)) * kPi * b * b * b * b;
+    const float side = (1.0f - 1.0f / std::sqrt(2.0f)) * mPI * b * b * b * b;
     EXPECT_NEAR(Force().x, side, side * 1e-5f);
     EXPECT_EQ(Force().y, 0.0f);
     EXPECT_FLOAT_EQ(Force().z, 1.3f * 2.0f * kGravity);
@@ -260,13 +260,12 @@ TEST_F(FluidTest, TheStepTriesTheRoomsFluidsUnlessTheMassIsInfinite)
 // The depth h of a cap of a unit sphere whose volume is the sphere's over ratio.
 double CapDepth(double ratio)
 {
-    const double pi = 3.14159265358979323846;
-    const double target = 4.0 / 3.0 * pi / ratio;
+    const double target = 4.0 / 3.0 * mPI_DOUBLE / ratio;
     double lo = 0.0;
     double hi = 2.0;
     for (int i = 0; i < 100; ++i) {
         const double h = 0.5 * (lo + hi);
-        const double cap = pi * h * h * (3.0 - h) / 3.0;
+        const double cap = mPI_DOUBLE * h * h * (3.0 - h) / 3.0;
         (cap < target ? lo : hi) = h;
     }
     return 0.5 * (lo + hi);

@@ -83,6 +83,164 @@ const gcEntityAnimationConfig* gcEntityController::ReadAnimation(cInStream& in, 
     return nullptr;
 }
 
+namespace {
+
+// The record after its presence bit, read into locals first so that a dry run (the check that a peer's
+// message reads whole) applies nothing.
+struct tControllerRecord
+{
+    bool hasAttack = false;
+    gcEntityAttackState attack;
+    bool hasChoice = false;
+    unsigned int serial = 0;
+    unsigned int time = 0;
+    const gcEntityAnimationConfig* choice = nullptr;
+    bool hasNext = false;
+    unsigned int nextStart = 0;
+    const gcEntityAnimationConfig* next = nullptr;
+    float timeScale = 0.0f;
+    float smoothing[3] = {};
+    bool keep[3] = {};
+};
+
+// The whole record of a primary controller, or any controller in a forced write.
+void WriteWholeRecord(const gcEntityController& c, cOutStream& out, bool forced, const cBaseArray& sets,
+                      const cBaseArray& attackSets)
+{
+    gcEntity* entity = c.GetEntity();
+    const gcEntityControllerCommonState* common = entity->GetCommonControllerState();
+    if (forced) {
+        c.m_stateInfos[0].Write(out);
+        c.m_stateInfos[1].Write(out);
+    }
+    out.Write(c.m_pAttackState != nullptr ? 1u : 0u, 1, false);
+    if (c.m_pAttackState != nullptr) {
+        c.m_pAttackState->Write(out, attackSets, forced);
+    }
+    out.Write(c.m_pCurrentAnimation != nullptr ? 1u : 0u, 1, false);
+    if (c.m_pCurrentAnimation != nullptr) {
+        out.Write(c.m_nAnimationSerial & 0x7u, kSerialBits, true);
+        const eModelAnimationState* state = entity->GetModel().GetAnimationState();
+        const unsigned int time = state != nullptr ? static_cast<unsigned int>(state->GetTime()) : 0u;
+        // The clip's position moves every frame: it must not make the block look changed.
+        out.WriteOutsideCRC([&]() { out.Write(time & 0xFFFFu, kTimeBits, true); });
+        gcEntityController::WriteAnimation(out, c.m_pCurrentAnimation, sets, c.m_pAttackState);
+    }
+    if (forced) {
+        out.Write(c.m_pNextAnimation != nullptr ? 1u : 0u, 1, false);
+        if (c.m_pNextAnimation != nullptr) {
+            out.Write(static_cast<unsigned int>(static_cast<int>(c.m_nextStartTime)) & 0xFFFFu, kTimeBits, true);
+            gcEntityController::WriteAnimation(out, c.m_pNextAnimation, sets, c.m_pAttackState);
+        }
+    }
+    out.Write(common != nullptr ? common->m_fTimeScale : 1.0f, 3, 8, true);
+    for (int axis = 0; axis < 3; ++axis) {
+        const float value = common != nullptr ? common->m_orientationSmoothing[axis] : 0.0f;
+        const float base = c.m_pTemplate != nullptr ? c.m_pTemplate->m_orientationSmoothing[axis] : 0.0f;
+        const bool same = value == base;
+        out.Write(same ? 1u : 0u, 1, false);
+        if (!same) {
+            out.Write(value, 2, 8, true);
+        }
+    }
+}
+
+// A forced record's machine states; taken at once unless the read is a dry run.
+void ReadStateInfos(gcStateInfo (&infos)[2], cInStream& in, bool apply)
+{
+    for (gcStateInfo& info : infos) {
+        gcStateInfo scratch;
+        scratch.pMachine = info.pMachine;
+        scratch.hCurrentState = info.hCurrentState;
+        scratch.hPendingState = info.hPendingState;
+        scratch.timer = info.timer;
+        scratch.pendingTimer = info.pendingTimer;
+        scratch.Read(in);
+        if (apply) {
+            info.hCurrentState = scratch.hCurrentState;
+            info.hPendingState = scratch.hPendingState;
+            info.timer = scratch.timer;
+            info.pendingTimer = scratch.pendingTimer;
+            info.nFlags &= static_cast<unsigned char>(~gcStateInfo::kFlagUpdateUnhandled);
+        }
+    }
+}
+
+// The rest of the whole record into r.
+void ReadWholeRecord(const gcEntityController& c, cInStream& in, bool forced, const cBaseArray& sets,
+                     const cBaseArray& attackSets, tControllerRecord& r)
+{
+    // A controller without an attack state reads the part whole and drops it.
+    r.hasAttack = in.ReadBit();
+    if (c.m_pAttackState != nullptr) {
+        r.attack = *c.m_pAttackState;
+    }
+    if (r.hasAttack) {
+        r.attack.Read(in, attackSets, forced);
+    }
+    const gcEntityAttackState* attack = c.m_pAttackState != nullptr ? &r.attack : nullptr;
+    r.hasChoice = in.ReadBit();
+    if (r.hasChoice) {
+        in.Read(r.serial, kSerialBits, true);
+        in.Read(r.time, kTimeBits, true);
+        r.choice = gcEntityController::ReadAnimation(in, sets, attack);
+    }
+    if (forced) {
+        r.hasNext = in.ReadBit();
+        if (r.hasNext) {
+            in.Read(r.nextStart, kTimeBits, true);
+            r.next = gcEntityController::ReadAnimation(in, sets, attack);
+        }
+    }
+    in.Read(r.timeScale, 3, 8, true);
+    for (int axis = 0; axis < 3; ++axis) {
+        r.keep[axis] = in.ReadBit();
+        if (!r.keep[axis]) {
+            in.Read(r.smoothing[axis], 2, 8, true);
+        }
+    }
+}
+
+// The read animation choice: a forced primary restarts it on the model; an update queues a changed
+// choice as the next one; a record without one stops the current.
+void ApplyAnimationChoice(gcEntityController& c, const tControllerRecord& r, bool primary, bool forced)
+{
+    eDynamicModel& model = c.GetEntity()->GetModel();
+    if (!r.hasChoice) {
+        c.m_pCurrentAnimation = nullptr;
+        if (primary) {
+            model.ResetAnimationState();
+        }
+        return;
+    }
+    const cTimeValue start = static_cast<int>(r.time);
+    if (primary && forced) {
+        model.ResetAnimationState();
+        if (r.choice != nullptr) {
+            model.PlayAnimation(r.choice->m_animation, start, 1, -1);
+        }
+        c.m_pCurrentAnimation = r.choice;
+    } else if (primary) {
+        if (c.m_pCurrentAnimation != nullptr && r.choice == nullptr) {
+            model.ResetAnimationState();
+            c.m_pCurrentAnimation = nullptr;
+        }
+        if (r.choice != nullptr && (r.serial != c.m_nAnimationSerial || r.choice != c.m_pCurrentAnimation)) {
+            if (c.m_pAttackState != nullptr) {
+                c.m_pAttackState->Clear();
+            }
+            if (r.choice != c.m_pNextAnimation) {
+                c.m_pNextAnimation = r.choice;
+                c.m_nextStartTime = start;
+                c.m_animationEndTime = -600;
+            }
+        }
+    }
+    c.m_nAnimationSerial = static_cast<unsigned char>(r.serial);
+}
+
+} // namespace
+
 void gcEntityController::Replicate(gcReplicationVisitor* visitor)
 {
     gcEntity* entity = GetEntity();
@@ -91,7 +249,6 @@ void gcEntityController::Replicate(gcReplicationVisitor* visitor)
     }
     const bool forced = visitor->m_bForce;
     const bool primary = entity->GetPrimaryController() == this;
-    gcEntityControllerCommonState* common = entity->GetCommonControllerState();
     static const cBaseArray kNoSets(nullptr);
     const cBaseArray& sets = m_pTemplate != nullptr ? m_pTemplate->m_animationSets : kNoSets;
     const cBaseArray& attackSets = m_pTemplate != nullptr ? m_pTemplate->m_attackSets : kNoSets;
@@ -104,40 +261,7 @@ void gcEntityController::Replicate(gcReplicationVisitor* visitor)
         const bool whole = forced || primary;
         out->Write(whole ? 1u : 0u, 1, false);
         if (whole) {
-            if (forced) {
-                m_stateInfos[0].Write(*out);
-                m_stateInfos[1].Write(*out);
-            }
-            out->Write(m_pAttackState != nullptr ? 1u : 0u, 1, false);
-            if (m_pAttackState != nullptr) {
-                m_pAttackState->Write(*out, attackSets, forced);
-            }
-            out->Write(m_pCurrentAnimation != nullptr ? 1u : 0u, 1, false);
-            if (m_pCurrentAnimation != nullptr) {
-                out->Write(m_nAnimationSerial & 0x7u, kSerialBits, true);
-                const eModelAnimationState* state = entity->GetModel().GetAnimationState();
-                const unsigned int time = state != nullptr ? static_cast<unsigned int>(state->GetTime()) : 0u;
-                // The clip's position moves every frame: it must not make the block look changed.
-                out->WriteOutsideCRC([&]() { out->Write(time & 0xFFFFu, kTimeBits, true); });
-                WriteAnimation(*out, m_pCurrentAnimation, sets, m_pAttackState);
-            }
-            if (forced) {
-                out->Write(m_pNextAnimation != nullptr ? 1u : 0u, 1, false);
-                if (m_pNextAnimation != nullptr) {
-                    out->Write(static_cast<unsigned int>(static_cast<int>(m_nextStartTime)) & 0xFFFFu, kTimeBits, true);
-                    WriteAnimation(*out, m_pNextAnimation, sets, m_pAttackState);
-                }
-            }
-            out->Write(common != nullptr ? common->m_fTimeScale : 1.0f, 3, 8, true);
-            for (int axis = 0; axis < 3; ++axis) {
-                const float value = common != nullptr ? common->m_orientationSmoothing[axis] : 0.0f;
-                const float base = m_pTemplate != nullptr ? m_pTemplate->m_orientationSmoothing[axis] : 0.0f;
-                const bool same = value == base;
-                out->Write(same ? 1u : 0u, 1, false);
-                if (!same) {
-                    out->Write(value, 2, 8, true);
-                }
-            }
+            WriteWholeRecord(*this, *out, forced, sets, attackSets);
         }
         visitor->EndWrite();
         return;
@@ -150,118 +274,35 @@ void gcEntityController::Replicate(gcReplicationVisitor* visitor)
     if (in == nullptr) {
         return;
     }
-    // Everything is read into locals first; a dry run (the check that a peer's message reads whole)
-    // applies nothing.
     const bool apply = !visitor->m_bDryRun;
     if (!in->ReadBit()) {
         visitor->EndRead();
         return;
     }
     if (forced) {
-        for (gcStateInfo& info : m_stateInfos) {
-            gcStateInfo scratch;
-            scratch.pMachine = info.pMachine;
-            scratch.hCurrentState = info.hCurrentState;
-            scratch.hPendingState = info.hPendingState;
-            scratch.timer = info.timer;
-            scratch.pendingTimer = info.pendingTimer;
-            scratch.Read(*in);
-            if (apply) {
-                info.hCurrentState = scratch.hCurrentState;
-                info.hPendingState = scratch.hPendingState;
-                info.timer = scratch.timer;
-                info.pendingTimer = scratch.pendingTimer;
-                info.nFlags &= static_cast<unsigned char>(~gcStateInfo::kFlagUpdateUnhandled);
-            }
-        }
+        ReadStateInfos(m_stateInfos, *in, apply);
     }
-    // A controller without an attack state reads the part whole and drops it.
-    const bool hasAttack = in->ReadBit();
-    gcEntityAttackState attack;
-    if (m_pAttackState != nullptr) {
-        attack = *m_pAttackState;
-    }
-    if (hasAttack) {
-        attack.Read(*in, attackSets, forced);
-    }
-    const bool hasChoice = in->ReadBit();
-    unsigned int serial = 0;
-    unsigned int time = 0;
-    const gcEntityAnimationConfig* choice = nullptr;
-    if (hasChoice) {
-        in->Read(serial, kSerialBits, true);
-        in->Read(time, kTimeBits, true);
-        choice = ReadAnimation(*in, sets, m_pAttackState != nullptr ? &attack : nullptr);
-    }
-    bool hasNext = false;
-    unsigned int nextStart = 0;
-    const gcEntityAnimationConfig* next = nullptr;
-    if (forced) {
-        hasNext = in->ReadBit();
-        if (hasNext) {
-            in->Read(nextStart, kTimeBits, true);
-            next = ReadAnimation(*in, sets, m_pAttackState != nullptr ? &attack : nullptr);
-        }
-    }
-    float timeScale = 0.0f;
-    in->Read(timeScale, 3, 8, true);
-    float smoothing[3] = {};
-    bool keep[3] = {};
-    for (int axis = 0; axis < 3; ++axis) {
-        keep[axis] = in->ReadBit();
-        if (!keep[axis]) {
-            in->Read(smoothing[axis], 2, 8, true);
-        }
-    }
+    tControllerRecord r;
+    ReadWholeRecord(*this, *in, forced, sets, attackSets, r);
     visitor->EndRead();
     if (!apply) {
         return;
     }
 
-    if (hasAttack && m_pAttackState != nullptr) {
-        *m_pAttackState = attack;
+    if (r.hasAttack && m_pAttackState != nullptr) {
+        *m_pAttackState = r.attack;
     }
-    eDynamicModel& model = entity->GetModel();
-    if (hasChoice) {
-        const cTimeValue start = static_cast<int>(time);
-        if (primary && forced) {
-            model.ResetAnimationState();
-            if (choice != nullptr) {
-                model.PlayAnimation(choice->m_animation, start, 1, -1);
-            }
-            m_pCurrentAnimation = choice;
-        } else if (primary) {
-            if (m_pCurrentAnimation != nullptr && choice == nullptr) {
-                model.ResetAnimationState();
-                m_pCurrentAnimation = nullptr;
-            }
-            if (choice != nullptr && (serial != m_nAnimationSerial || choice != m_pCurrentAnimation)) {
-                if (m_pAttackState != nullptr) {
-                    m_pAttackState->Clear();
-                }
-                if (choice != m_pNextAnimation) {
-                    m_pNextAnimation = choice;
-                    m_nextStartTime = start;
-                    m_animationEndTime = -600;
-                }
-            }
-        }
-        m_nAnimationSerial = static_cast<unsigned char>(serial);
-    } else {
-        m_pCurrentAnimation = nullptr;
-        if (primary) {
-            model.ResetAnimationState();
-        }
-    }
+    ApplyAnimationChoice(*this, r, primary, forced);
     if (forced) {
-        m_pNextAnimation = hasNext ? next : nullptr;
-        m_nextStartTime = hasNext ? cTimeValue(static_cast<int>(nextStart)) : cTimeValue(0);
+        m_pNextAnimation = r.hasNext ? r.next : nullptr;
+        m_nextStartTime = r.hasNext ? cTimeValue(static_cast<int>(r.nextStart)) : cTimeValue(0);
     }
+    gcEntityControllerCommonState* common = entity->GetCommonControllerState();
     if (common != nullptr) {
-        common->m_fTimeScale = timeScale;
+        common->m_fTimeScale = r.timeScale;
         for (int axis = 0; axis < 3; ++axis) {
-            if (!keep[axis]) {
-                common->m_orientationSmoothing[axis] = smoothing[axis];
+            if (!r.keep[axis]) {
+                common->m_orientationSmoothing[axis] = r.smoothing[axis];
             }
         }
     }

@@ -419,6 +419,12 @@ private:
     void ReadState(cInStream& in, bool network, bool forced, bool apply);
     void WriteSounds(cOutStream& out, bool forced) const;
     void ReadSounds(cInStream& in, bool forced, bool apply);
+    void WriteTimers(cOutStream& out) const;
+    void ReadTimers(cInStream& in, bool apply);
+    void WriteSubGeoms(cOutStream& out) const;
+    void ReadSubGeoms(cInStream& in, bool apply);
+    void WriteCommonState(cOutStream& out) const;
+    void ReadCommonState(cInStream& in, bool apply);
     void WriteMovementBlock(cOutStream& out, bool forced);
     void ReadMovementBlock(gcReplicationVisitor* visitor, cInStream& in, bool forced, bool apply);
     // Takes the entity off its parent's ring and model, then onto parent's at node (none: -1).

@@ -160,25 +160,7 @@ void gcEntity::ReplicateBlocks(gcReplicationVisitor* visitor)
         [&](cInStream& in) { ReadRelationships(in, forced, apply); });
     if (forced) {
         block(
-            kTimersBlock, 1,
-            [&](cOutStream& out) {
-                for (int i = 0; i < m_timers.GetSize(); ++i) {
-                    for (int j = 0; j < m_timers[i].GetSize(); ++j) {
-                        m_timers[i][j].Write(out);
-                    }
-                }
-            },
-            [&](cInStream& in) {
-                for (int i = 0; i < m_timers.GetSize(); ++i) {
-                    for (int j = 0; j < m_timers[i].GetSize(); ++j) {
-                        cTimeValue t;
-                        t.Read(in);
-                        if (apply) {
-                            m_timers[i][j] = t;
-                        }
-                    }
-                }
-            });
+            kTimersBlock, 1, [&](cOutStream& out) { WriteTimers(out); }, [&](cInStream& in) { ReadTimers(in, apply); });
     }
     block(
         kStateBlock, 1, [&](cOutStream& out) { WriteState(out, network, forced); },
@@ -201,80 +183,116 @@ void gcEntity::ReplicateBlocks(gcReplicationVisitor* visitor)
     }
 
     block(
-        kSubGeomBlock, 1,
-        [&](cOutStream& out) {
-            for (int i = 0; i < m_subGeoms.GetSize(); ++i) {
-                if (const auto* geom = dcast<const eDynamicGeom*>(m_subGeoms[i])) {
-                    PutBit(out, geom->GetParent() != nullptr);
-                } else if (m_subGeoms[i] != nullptr) {
-                    PutBit(out, false);
-                }
-            }
-        },
-        [&](cInStream& in) {
-            for (int i = 0; i < m_subGeoms.GetSize(); ++i) {
-                if (m_subGeoms[i] == nullptr) {
-                    continue;
-                }
-                const bool attached = in.ReadBit();
-                if (!apply) {
-                    continue;
-                }
-                if (attached) {
-                    AttachSubGeom(i);
-                } else {
-                    m_subGeoms[i]->SetGeomFlagsOnOff(0, 0x3);
-                    if (auto* geom = dcast<eDynamicGeom*>(m_subGeoms[i])) {
-                        geom->Detach();
-                    }
-                }
-            }
-        });
+        kSubGeomBlock, 1, [&](cOutStream& out) { WriteSubGeoms(out); },
+        [&](cInStream& in) { ReadSubGeoms(in, apply); });
     block(
         kSoundsBlock, 1, [&](cOutStream& out) { WriteSounds(out, forced); },
         [&](cInStream& in) { ReadSounds(in, forced, apply); });
     if (m_pCommonState != nullptr && forced) {
-        gcEntityControllerCommonState* common = m_pCommonState;
         block(
-            kCommonStateBlock, 1,
-            [&](cOutStream& out) {
-                out.Write(common->m_nFlags & 0x3FFu, 10, true);
-                common->m_pathController.Write(out);
-                common->m_currentNavMeshPos.Write(out);
-                common->m_queriedNavMeshPos.Write(out);
-                out.Write(common->m_fSpare, 8, 10, true);
-                out.Write(common->m_fPathLookAheadTime, 3, 10, true);
-            },
-            [&](cInStream& in) {
-                unsigned int flags = 0;
-                in.Read(flags, 10, true);
-                ePathController path;
-                path.Read(in);
-                eNavMeshPos current;
-                current.Read(in);
-                eNavMeshPos queried;
-                queried.Read(in);
-                float spare = 0.0f;
-                float lookAhead = 0.0f;
-                in.Read(spare, 8, 10, true);
-                in.Read(lookAhead, 3, 10, true);
-                if (apply) {
-                    // The goal frame is not in the record: a restored move to a frame ends rather than heading
-                    // for a stale goal.
-                    common->m_nFlags = flags & ~gcEntityControllerCommonState::kTimedMoveToFrame;
-                    common->m_pathController = path;
-                    common->m_currentNavMeshPos = current;
-                    common->m_queriedNavMeshPos = queried;
-                    common->m_fSpare = spare;
-                    common->m_fPathLookAheadTime = lookAhead;
-                }
-            });
+            kCommonStateBlock, 1, [&](cOutStream& out) { WriteCommonState(out); },
+            [&](cInStream& in) { ReadCommonState(in, apply); });
     }
     block(
         kMovementBlock, 1, [&](cOutStream& out) { WriteMovementBlock(out, forced); },
         [&](cInStream& in) { ReadMovementBlock(visitor, in, forced, apply); });
 
     ++gcEvent::s_nEnableEvents;
+}
+
+// ---- Timers, sub-geometries and the controllers' common state ----
+
+void gcEntity::WriteTimers(cOutStream& out) const
+{
+    for (int i = 0; i < m_timers.GetSize(); ++i) {
+        for (int j = 0; j < m_timers[i].GetSize(); ++j) {
+            m_timers[i][j].Write(out);
+        }
+    }
+}
+
+void gcEntity::ReadTimers(cInStream& in, bool apply)
+{
+    for (int i = 0; i < m_timers.GetSize(); ++i) {
+        for (int j = 0; j < m_timers[i].GetSize(); ++j) {
+            cTimeValue t;
+            t.Read(in);
+            if (apply) {
+                m_timers[i][j] = t;
+            }
+        }
+    }
+}
+
+// One bit a present sub-geometry: whether it is attached.
+void gcEntity::WriteSubGeoms(cOutStream& out) const
+{
+    for (int i = 0; i < m_subGeoms.GetSize(); ++i) {
+        if (const auto* geom = dcast<const eDynamicGeom*>(m_subGeoms[i])) {
+            PutBit(out, geom->GetParent() != nullptr);
+        } else if (m_subGeoms[i] != nullptr) {
+            PutBit(out, false);
+        }
+    }
+}
+
+void gcEntity::ReadSubGeoms(cInStream& in, bool apply)
+{
+    for (int i = 0; i < m_subGeoms.GetSize(); ++i) {
+        if (m_subGeoms[i] == nullptr) {
+            continue;
+        }
+        const bool attached = in.ReadBit();
+        if (!apply) {
+            continue;
+        }
+        if (attached) {
+            AttachSubGeom(i);
+        } else {
+            m_subGeoms[i]->SetGeomFlagsOnOff(0, 0x3);
+            if (auto* geom = dcast<eDynamicGeom*>(m_subGeoms[i])) {
+                geom->Detach();
+            }
+        }
+    }
+}
+
+void gcEntity::WriteCommonState(cOutStream& out) const
+{
+    const gcEntityControllerCommonState* common = m_pCommonState;
+    out.Write(common->m_nFlags & 0x3FFu, 10, true);
+    common->m_pathController.Write(out);
+    common->m_currentNavMeshPos.Write(out);
+    common->m_queriedNavMeshPos.Write(out);
+    out.Write(common->m_fSpare, 8, 10, true);
+    out.Write(common->m_fPathLookAheadTime, 3, 10, true);
+}
+
+void gcEntity::ReadCommonState(cInStream& in, bool apply)
+{
+    unsigned int flags = 0;
+    in.Read(flags, 10, true);
+    ePathController path;
+    path.Read(in);
+    eNavMeshPos current;
+    current.Read(in);
+    eNavMeshPos queried;
+    queried.Read(in);
+    float spare = 0.0f;
+    float lookAhead = 0.0f;
+    in.Read(spare, 8, 10, true);
+    in.Read(lookAhead, 3, 10, true);
+    if (apply) {
+        gcEntityControllerCommonState* common = m_pCommonState;
+        // The goal frame is not in the record: a restored move to a frame ends rather than heading for a
+        // stale goal.
+        common->m_nFlags = flags & ~gcEntityControllerCommonState::kTimedMoveToFrame;
+        common->m_pathController = path;
+        common->m_currentNavMeshPos = current;
+        common->m_queriedNavMeshPos = queried;
+        common->m_fSpare = spare;
+        common->m_fPathLookAheadTime = lookAhead;
+    }
 }
 
 // ---- Variables and relationships ----

@@ -105,36 +105,9 @@ SNOW_DEFINE_TYPE(tPlainSurface, eSurface, 718)
 
 namespace {
 
-constexpr uint32_t kMarker = 0x5EA1ED00u;
-
-mOCS At(float x, float y, float z, float h = 0.0f)
-{
-    mOCS f = mOCS::Identity();
-    f.SetHPR(h, 0.0f, 0.0f);
-    f.origin.Set(x, y, z);
-    return f;
-}
-
-float Heading(const mOCS& f)
-{
-    float h = 0.0f;
-    float p = 0.0f;
-    float r = 0.0f;
-    f.GetHPR(&h, &p, &r);
-    return h;
-}
-
-// The nested blocks of a controller instance: each kind's version, outermost first, around the
-// base's block and its name block.
 void WriteControllerBlocks(snowtools::ChunkFileWriter& w, const std::vector<uint32_t>& versions)
 {
-    for (uint32_t v : versions) {
-        w.BeginBlock(v);
-    }
-    snowtools::WritePhysicsNameBlock(w, "Walker");
-    for (std::size_t i = 0; i < versions.size(); ++i) {
-        w.EndBlock();
-    }
+    ::WriteControllerBlocks(w, versions, "Walker");
 }
 
 class gcBipedControllerTest : public EntityGameTest
@@ -154,31 +127,11 @@ protected:
     // A model of one node with a standing sphere; with biped, a biped physics controller on it.
     cHandleT<eGeomTemplate> MakeModel(bool biped)
     {
-        auto* mesh = Loaded(new (&m_pool) eDynamicMesh(nullptr), cGUID(0xB1D, m_nextGuid++));
-        mesh->m_fRadius = 1.0f;
-        mesh->m_nodes.SetSize(1, eDynamicMeshNode{});
-        mesh->m_nodes[0].m_localFrame = mOCS::Identity();
-        mesh->m_nodes[0].m_nParent = -1;
-        mesh->m_collisionShapes.SetSize(1);
-        auto* ball = new (&m_pool) eSphereShape(mesh);
-        ball->m_name.SetText("Stand");
-        ball->SetRadius(0.5f);
-        ball->m_localFrame = mOCS::Identity();
-        mesh->m_collisionShapes[0] = ball;
-        auto* t = Loaded(new (&m_pool) eDynamicModelTemplate(nullptr), cGUID(0xB1D, m_nextGuid++));
-        t->m_mesh = cHandleT<eDynamicMesh>(mesh);
+        eDynamicModelTemplate* t = OneNodeModel(0xB1D, 1.0f, "Stand", 0.5f);
         if (biped) {
-            auto* physics = new (&m_pool) eBipedControllerTemplate(t);
-            physics->m_configs.SetSize(1);
-            auto* config = new (&m_pool) eBipedControllerConfig(physics);
-            config->m_name.SetText("Stand");
-            physics->m_configs[0] = config;
-            physics->m_nCollisionMask = 3;
-            t->m_physicsControllerTemplates.SetSize(1);
-            t->m_physicsControllerTemplates[0] = physics;
+            AddBipedPhysics(t, "Stand");
         }
-        t->Reset(&m_pool, false);
-        return cHandleT<eGeomTemplate>(t);
+        return Finished(t);
     }
 
     gcEntityTemplate* MakeTemplate(bool biped = true, bool own = false)
@@ -195,20 +148,7 @@ protected:
 
     gcEntity* MakeEntity(gcEntityTemplate* t, const mOCS& at = mOCS::Identity(), bool active = true)
     {
-        auto* e = new (&m_pool) gcEntity(nullptr);
-        e->SetGUID(cGUID(0xB1F, m_nextGuid++));
-        cManager::Add(e);
-        e->SetName("walker");
-        e->AddFlags(cObject::kFlagLoaded);
-        e->SetTemplate(t);
-        e->Reset(&m_pool, false);
-        e->GetModel().ApplyLocalToWorld(at);
-        e->AddToWorld(&m_world);
-        if (active) {
-            e->Activate(true);
-        }
-        m_entities.push_back(e);
-        return e;
+        return PlaceEntity(t, 0xB1F, "walker", at, active);
     }
 
     static gcPCBipedController* Walker(gcEntity* e) { return static_cast<gcPCBipedController*>(e->GetController(0)); }
@@ -229,15 +169,7 @@ protected:
         keys[0].rotations = {{0, 0, 0, 16384}};
         keys[0].translations = {{0, 0, 0}, {0, static_cast<int16_t>(std::lround(distance * 640.0f)), 0}};
         snowtools::SetAnimationNodes(d, keys, false);
-        snowtools::ChunkFileWriter w;
-        w.Header();
-        snowtools::WriteAnimation(w, d);
-        cFile file;
-        EXPECT_TRUE(file.Open(Put("walk" + std::to_string(m_nextGuid) + ".anm", w).c_str()));
-        auto* clip = new (&m_pool) eAnimation(nullptr);
-        EXPECT_TRUE(clip->Read(file, &m_pool));
-        file.Close(true);
-        return Loaded(clip, cGUID(0xB20, m_nextGuid++));
+        return ReadClip(d, 0xB20);
     }
 
     // Plays config's clip from its start as the controller's current and next choice.
@@ -258,37 +190,8 @@ protected:
     }
 
     // The movement record e writes, in a buffer of its own.
-    struct Record
-    {
-        unsigned char bytes[64] = {};
-        int bits = 0;
-    };
-    static Record Write(gcEntity* e, bool force)
-    {
-        Record r;
-        cOutStream out(r.bytes, sizeof(r.bytes));
-        Walker(e)->WriteMovement(out, force);
-        EXPECT_FALSE(out.HasOverflowed());
-        r.bits = out.GetPosition();
-        return r;
-    }
-
-    bool ReadBack(cBase* object, snowtools::ChunkFileWriter& w, bool typed)
-    {
-        w.U32(kMarker);
-        cFile file;
-        EXPECT_TRUE(file.Open(Put("block" + std::to_string(m_nextGuid++) + ".bin", w).c_str()));
-        if (typed) {
-            int32_t id = 0;
-            file.Read(id);
-        }
-        const bool ok = object->Read(file, &m_pool);
-        uint32_t marker = 0;
-        file.Read(marker);
-        EXPECT_EQ(marker, kMarker) << "the reader stays in step with the file";
-        file.Close(true);
-        return ok;
-    }
+    using Record = tMovementRecord;
+    static Record Write(gcEntity* e, bool force) { return WriteMovementRecord(Walker(e), force); }
 };
 
 // ---- The family ----

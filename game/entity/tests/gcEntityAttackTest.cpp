@@ -25,6 +25,7 @@
 #include "game/entity/templates/gcEntityTemplate.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/core/gcStateMessages.h"
+#include "game/entity/tests/EntityGameTest.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/definitions/gcEnumeration.h"
@@ -73,21 +74,7 @@ SNOW_DEFINE_TYPE(tAttackControllerTemplate, gcEntityControllerTemplate, 632)
 
 namespace {
 
-constexpr uint32_t kMarker = 0x5EA1ED02u;
-
-// A statement that runs test code.
-class tAttackRun : public gcAction
-{
-public:
-    tAttackRun(cBase* owner, std::function<void()> body) : gcAction(owner), m_body(std::move(body)) {}
-    void AssignCopy(const cBase*) override {}
-    float Evaluate() const override
-    {
-        m_body();
-        return 1.0f;
-    }
-    std::function<void()> m_body;
-};
+using tAttackRun = tEntityTestRun;
 
 struct tHit
 {
@@ -98,28 +85,18 @@ struct tHit
     gcEnumeration::EntryRef entry;
 };
 
-class gcEntityAttackTest : public DataFileTest
+class gcEntityAttackTest : public EntityGameTest
 {
 protected:
+    gcEntityAttackTest() : EntityGameTest("AttackTest") {}
+
     void SetUp() override
     {
         DataFileTest::SetUp();
-        gcEntity::s_nActiveEntities = 0;
-        gcNetGame::s_nFlags = 0;
-        gcNetGame::s_nServerClientId = 0;
-        gcEvent::s_nEnableEvents = 1;
         m_savedUpdateTime = eConfigBase::s_updateTime;
         eConfigBase::s_updateTime = 10;
         eDynamicModel::InstallColliderAccess();
-        m_system =
-            Loaded(new (&m_pool) gcEnumeration(nullptr), cGUID(gcStateMessages::kGuidHigh, gcStateMessages::kGuidLow));
-        m_system->nFlags = gcEnumeration::kFlagIndexed;
-        m_system->nCount = 64;
-        m_game = new gcGame(nullptr);
-        gcGame::s_pGame = m_game;
-        m_game->SetReference(gcGame::kRefSystemMessages, m_system);
-        m_map = std::make_unique<gcMap>(nullptr);
-        m_map->SetWorld(&m_world);
+        SetUpGame();
         // Every model's collision sphere gives this surface.
         m_surface = Loaded(static_cast<gcSurface*>(gcSurface::New(&m_pool, nullptr)), cGUID(0xA7D, 1));
         m_surfaceSet = Loaded(new (&m_pool) eSurfaceSet(nullptr), cGUID(0xA7D, 2));
@@ -130,73 +107,22 @@ protected:
 
     void TearDown() override
     {
-        for (auto it = m_entities.rbegin(); it != m_entities.rend(); ++it) {
-            (*it)->Activate(false);
-        }
-        for (auto it = m_entities.rbegin(); it != m_entities.rend(); ++it) {
-            cManager::Remove(*it);
-            delete *it;
-        }
-        m_map.reset();
-        gcGame::s_pGame = nullptr;
-        delete m_game;
-        for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
-            cManager::Remove(*it);
-            delete *it;
-        }
-        gcNetGame::s_nFlags = 0;
+        TearDownGame();
         eConfigBase::s_updateTime = m_savedUpdateTime;
     }
 
-    template <class T> T* Loaded(T* object, const cGUID& guid)
-    {
-        object->SetGUID(guid);
-        EXPECT_TRUE(cManager::Add(object));
-        object->AddFlags(cObject::kFlagLoaded);
-        m_objects.push_back(object);
-        return object;
-    }
-
     // A model of one node carrying a collision sphere of radius 0.5.
-    cHandleT<eGeomTemplate> MakeModel()
-    {
-        auto* mesh = Loaded(new (&m_pool) eDynamicMesh(nullptr), cGUID(0xA7A, m_nextGuid++));
-        mesh->m_fRadius = 1.0f;
-        mesh->m_nodes.SetSize(1, eDynamicMeshNode{});
-        mesh->m_nodes[0].m_localFrame = mOCS::Identity();
-        mesh->m_nodes[0].m_nParent = -1;
-        mesh->m_collisionShapes.SetSize(1);
-        auto* ball = new (&m_pool) eSphereShape(mesh);
-        ball->m_name.SetText("Body");
-        ball->SetRadius(0.5f);
-        ball->m_localFrame = mOCS::Identity();
-        mesh->m_collisionShapes[0] = ball;
-        auto* t = Loaded(new (&m_pool) eDynamicModelTemplate(nullptr), cGUID(0xA7A, m_nextGuid++));
-        t->m_mesh = cHandleT<eDynamicMesh>(mesh);
-        t->Reset(&m_pool, false);
-        return cHandleT<eGeomTemplate>(t);
-    }
+    cHandleT<eGeomTemplate> MakeModel() { return Finished(OneNodeModel(0xA7A, 1.0f, "Body", 0.5f)); }
 
     gcEntity* MakeEntity(const mVec3& at)
     {
         auto* t = Loaded(new (&m_pool) gcEntityTemplate(nullptr), cGUID(0xA7B, m_nextGuid++));
         t->m_geomTemplate = MakeModel();
-        auto* e = new (&m_pool) gcEntity(nullptr);
-        e->SetGUID(cGUID(0xA7C, m_nextGuid++));
-        cManager::Add(e);
-        e->AddFlags(cObject::kFlagLoaded);
-        e->SetTemplate(t);
-        e->Reset(&m_pool, false);
-        mOCS frame = mOCS::Identity();
-        frame.origin = at;
-        e->GetModel().ApplyLocalToWorld(frame);
-        e->AddToWorld(&m_world);
-        e->Activate(true);
+        gcEntity* e = PlaceEntity(t, 0xA7C, nullptr, At(at.x, at.y, at.z));
         // As the first update makes it.
         e->GetModel().SetGeomFlagsOnOff(eGeom::kGeomActive | eGeom::kGeomCollidable, 0);
         e->GetModel().m_surfaceSet = cHandleT<eSurfaceSet>(m_surfaceSet);
         e->GetModel().Update(1); // places the colliders
-        m_entities.push_back(e);
         return e;
     }
 
@@ -234,33 +160,12 @@ protected:
         return v;
     }
 
-    template <class T> bool ReadBack(T& object, snowtools::ChunkFileWriter& w)
-    {
-        w.U32(kMarker);
-        cFile file;
-        EXPECT_TRUE(file.Open(Put("attack" + std::to_string(m_nextGuid++) + ".bin", w).c_str()));
-        const bool ok = object.Read(file, &m_pool);
-        uint32_t marker = 0;
-        file.Read(marker);
-        EXPECT_EQ(marker, kMarker) << "the reader stays in step with the file";
-        file.Close(true);
-        return ok;
-    }
-
-    cDynamicMemPool m_pool{"AttackTest", 0x800000, 0};
-    gcEnumeration* m_system = nullptr;
-    gcGame* m_game = nullptr;
-    eWorld m_world;
-    std::unique_ptr<gcMap> m_map;
     gcEntity* m_attacker = nullptr;
     gcSurface* m_surface = nullptr;
     eSurfaceSet* m_surfaceSet = nullptr;
-    std::vector<gcEntity*> m_entities;
-    std::vector<cObject*> m_objects;
     std::vector<std::unique_ptr<gcEntityAttack>> m_attacks;
     std::vector<tHit> m_hits;
     cTimeValue m_savedUpdateTime;
-    unsigned int m_nextGuid = 1;
     unsigned char m_buffer[256] = {};
 };
 
@@ -501,15 +406,7 @@ TEST_F(gcEntityAttackTest, APartialBodyAttackIsTestedAtItsSlotsTime)
     body->m_attackSets[0] = set;
     t->m_partialControllerTemplates.SetSize(1);
     t->m_partialControllerTemplates[0] = body;
-    auto* e = new (&m_pool) gcEntity(nullptr);
-    e->SetGUID(cGUID(0xA7C, m_nextGuid++));
-    cManager::Add(e);
-    e->AddFlags(cObject::kFlagLoaded);
-    e->SetTemplate(t);
-    e->Reset(&m_pool, false);
-    e->AddToWorld(&m_world);
-    e->Activate(true);
-    m_entities.push_back(e);
+    gcEntity* e = PlaceEntity(t, 0xA7C, nullptr);
     gcEntity* victim = MakeEntity(mVec3(0.0f, 5.0f, 0.0f));
 
     auto* partial = dcast<gcPartialBodyController*>(e->GetPartialController(0));
@@ -719,15 +616,7 @@ TEST_F(gcEntityAttackTest, TheControllerRecordCarriesTheAttackState)
     t->m_controllerTemplates[0] = c;
     gcEntity* entities[2];
     for (gcEntity*& e : entities) {
-        e = new (&m_pool) gcEntity(nullptr);
-        e->SetGUID(cGUID(0xA7C, m_nextGuid++));
-        cManager::Add(e);
-        e->AddFlags(cObject::kFlagLoaded);
-        e->SetTemplate(t);
-        e->Reset(&m_pool, false);
-        e->AddToWorld(&m_world);
-        e->Activate(true);
-        m_entities.push_back(e);
+        e = PlaceEntity(t, 0xA7C, nullptr);
     }
     gcEntityController* from = entities[0]->GetPrimaryController();
     gcEntityController* to = entities[1]->GetPrimaryController();
@@ -773,17 +662,8 @@ TEST_F(gcEntityAttackTest, ControllerTemplatesMakeTheirAttackSetsFromData)
     snowtools::ChunkFileWriter w;
     w.Header();
     snowtools::WriteControllerTemplate(w, d);
-    w.U32(kMarker);
-    cFile file;
-    ASSERT_TRUE(file.Open(Put("controller.bin", w).c_str()));
-    int32_t id = 0;
-    file.Read(id);
     tAttackControllerTemplate c(nullptr);
-    EXPECT_TRUE(c.Read(file, &m_pool));
-    uint32_t marker = 0;
-    file.Read(marker);
-    EXPECT_EQ(marker, kMarker);
-    file.Close(true);
+    EXPECT_TRUE(ReadBack(c, w, true));
     ASSERT_EQ(c.m_attackSets.GetSize(), 2);
     const auto* set = dcast<const gcEntityAttackSet*>(c.m_attackSets.GetData()[0]);
     ASSERT_NE(set, nullptr);

@@ -6,6 +6,7 @@
 #include "core/objects/cManager.h"
 #include "core/text/cStringUtil.h"
 #include "engine/platform/audio/eSoundData.h"
+#include "game/entity/tests/EntityGameTest.h"
 #include "game/core/gcGame.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/controllers/gcEntityController.h"
@@ -162,22 +163,18 @@ struct tHeard
     bool hasText = false;
 };
 
-class gcEntityMessagesTest : public ::testing::Test
+class gcEntityMessagesTest : public EntityGameTest
 {
 protected:
+    gcEntityMessagesTest() : EntityGameTest("EntityMessagesTest") {}
+
     void SetUp() override
     {
+        DataFileTest::SetUp();
         s_log.clear();
-        gcEvent::s_nEnableEvents = 1;
-        gcNetGame::s_nFlags = 0;
-        gcNetGame::s_nServerClientId = 0;
-        gcEntity::s_nActiveEntities = 0;
         ResetQueue();
         m_messages = Enumeration(cGUID(0x79, 1), 8);
-        m_system = Enumeration(cGUID(gcStateMessages::kGuidHigh, gcStateMessages::kGuidLow), 64);
-        m_game = new gcGame(nullptr);
-        gcGame::s_pGame = m_game;
-        m_game->SetReference(gcGame::kRefSystemMessages, m_system);
+        SetUpSystem();
         m_machines[0] = Machine(cGUID(0x79, 0x10), "A", 2.0f);
         m_machines[1] = Machine(cGUID(0x79, 0x11), "B", 3.0f);
     }
@@ -187,15 +184,7 @@ protected:
         tMsgController::s_onUpdate = nullptr;
         tMsgController::s_onDeselected = nullptr;
         tMsgController::s_onSelected = nullptr;
-        for (auto it = m_entities.rbegin(); it != m_entities.rend(); ++it) {
-            delete *it;
-        }
-        gcGame::s_pGame = nullptr;
-        delete m_game;
-        for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
-            delete *it;
-        }
-        gcNetGame::s_nFlags = 0;
+        TearDownGame();
         ResetQueue();
         EXPECT_EQ(gcEntity::s_pFirstEntity, nullptr);
     }
@@ -207,16 +196,6 @@ protected:
                                                  gcEntity::kMsgQueueBufferSize / 2);
         gcEntity::s_pMsgQueue = &gcEntity::s_msgQueueStream1;
         gcEntity::s_nMsgQueue = 0;
-    }
-
-    // A loaded object with a handle and a key, deleted by the fixture.
-    template <class T> T* Loaded(T* object, const cGUID& guid)
-    {
-        object->SetGUID(guid);
-        EXPECT_TRUE(cManager::Add(object));
-        object->AddFlags(cObject::kFlagLoaded);
-        m_objects.push_back(object);
-        return object;
     }
 
     gcEnumeration* Enumeration(const cGUID& guid, int count)
@@ -354,15 +333,9 @@ protected:
         e->Post(false, gcEntity::kStateMachineFirst, message, params, data);
     }
 
-    cDynamicMemPool m_pool{"EntityMessagesTest", 0x400000, 0};
     gcEnumeration* m_messages = nullptr;
-    gcEnumeration* m_system = nullptr;
-    gcGame* m_game = nullptr;
     gcStateMachine* m_machines[2] = {};
-    std::vector<cObject*> m_objects;
-    std::vector<gcEntity*> m_entities;
     std::vector<tHeard> m_heard;
-    unsigned int m_nextGuid = 0;
 };
 
 TEST_F(gcEntityMessagesTest, SelectorsChooseTheMachinesAndTheResult)

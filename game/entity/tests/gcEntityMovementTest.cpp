@@ -20,6 +20,7 @@
 #include "game/entity/controllers/gcEntityController.h"
 #include "game/entity/controllers/gcEntityControllerCommonState.h"
 #include "game/entity/templates/gcEntityTemplate.h"
+#include "game/entity/tests/EntityGameTest.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/definitions/gcEnumeration.h"
@@ -55,19 +56,7 @@ struct tMessage
 };
 std::vector<tMessage> s_messages;
 
-// A statement that runs test code.
-class tRun : public gcAction
-{
-public:
-    tRun(cBase* owner, std::function<void()> body) : gcAction(owner), m_body(std::move(body)) {}
-    void AssignCopy(const cBase*) override {}
-    float Evaluate() const override
-    {
-        m_body();
-        return 1.0f;
-    }
-    std::function<void()> m_body;
-};
+using tRun = tEntityTestRun;
 
 int CountMessages(int message)
 {
@@ -87,14 +76,6 @@ cName N(const char* text)
     cName name;
     name.SetText(text);
     return name;
-}
-
-mOCS At(float x, float y, float z, float h = 0.0f)
-{
-    mOCS f = mOCS::Identity();
-    f.SetHPR(h, 0.0f, 0.0f);
-    f.origin.Set(x, y, z);
-    return f;
 }
 
 } // namespace
@@ -159,9 +140,11 @@ namespace {
 
 using cs = gcEntityControllerCommonState;
 
-class gcEntityMovementTest : public DataFileTest
+class gcEntityMovementTest : public EntityGameTest
 {
 protected:
+    gcEntityMovementTest() : EntityGameTest("MovementTest") {}
+
     void SetUp() override
     {
         DataFileTest::SetUp();
@@ -169,50 +152,27 @@ protected:
         s_events.clear();
         s_onEvent = nullptr;
         s_adjust = nullptr;
-        gcEntity::s_nActiveEntities = 0;
-        gcNetGame::s_nFlags = 0;
-        gcNetGame::s_nServerClientId = 0;
-        gcEvent::s_nEnableEvents = 1;
+        SetUpGame();
         // Every entity's state machines: both hear every system message, the second notes it, so
         // that each message sent counts once whichever machines it goes to.
-        m_system =
-            Loaded(new (&m_pool) gcEnumeration(nullptr), cGUID(gcStateMessages::kGuidHigh, gcStateMessages::kGuidLow));
-        m_system->nFlags = gcEnumeration::kFlagIndexed;
-        m_system->nCount = 64;
-        m_game = new gcGame(nullptr);
-        gcGame::s_pGame = m_game;
-        m_game->SetReference(gcGame::kRefSystemMessages, m_system);
         m_machines[0] = Machine(cGUID(0xA83, 1), false);
         m_machines[1] = Machine(cGUID(0xA83, 2), true);
-        m_map = std::make_unique<gcMap>(nullptr);
-        m_map->SetWorld(&m_world);
     }
     void TearDown() override
     {
         s_onEvent = nullptr;
         s_adjust = nullptr;
-        for (auto it = m_entities.rbegin(); it != m_entities.rend(); ++it) {
-            cManager::Remove(*it);
-            delete *it;
-        }
+        ReleaseEntities();
         for (gcTrigger* t : m_triggers) {
             delete t;
         }
-        m_map.reset();
-        gcGame::s_pGame = nullptr;
-        delete m_game;
-        for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
-            cManager::Remove(*it);
-            delete *it;
-        }
+        ReleaseGame();
         for (eNavMesh* mesh : m_meshes) {
             mesh->Activate(false);
             cManager::Remove(mesh);
             delete mesh;
         }
         snowtools::CloseGameSocket();
-        gcNetGame::s_nFlags = 0;
-        EXPECT_EQ(gcEntity::s_nActiveEntities, 0);
         EXPECT_EQ(gcEntity::s_pFirstEntity, nullptr);
     }
 
@@ -303,18 +263,7 @@ protected:
             }
         }
         snowtools::SetAnimationNodes(d, keys, false);
-        snowtools::ChunkFileWriter w;
-        w.Header();
-        snowtools::WriteAnimation(w, d);
-        cFile file;
-        EXPECT_TRUE(file.Open(Put("clip" + std::to_string(m_nextGuid) + ".anm", w).c_str()));
-        auto* clip = new (&m_pool) eAnimation(nullptr);
-        EXPECT_TRUE(clip->Read(file, &m_pool));
-        file.Close(true);
-        clip->SetGUID(cGUID(0xA80, m_nextGuid++));
-        cManager::Add(clip);
-        m_objects.push_back(clip);
-        return clip;
+        return ReadClip(d, 0xA80);
     }
 
     // A switched-on box trigger of the given size around centre.
@@ -349,15 +298,6 @@ protected:
         return mesh;
     }
 
-    // A loaded object with a handle, deleted by the fixture.
-    template <class T> T* Loaded(T* object, const cGUID& guid)
-    {
-        object->SetGUID(guid);
-        EXPECT_TRUE(cManager::Add(object));
-        object->AddFlags(cObject::kFlagLoaded);
-        m_objects.push_back(object);
-        return object;
-    }
     // A machine whose one state hears every system message; with note, it records each.
     gcStateMachine* Machine(const cGUID& guid, bool note)
     {
@@ -384,17 +324,9 @@ protected:
         return machine;
     }
 
-    cDynamicMemPool m_pool{"MovementTest", 0x800000, 0};
-    gcEnumeration* m_system = nullptr;
-    gcGame* m_game = nullptr;
     gcStateMachine* m_machines[2] = {};
-    eWorld m_world;
-    std::unique_ptr<gcMap> m_map;
-    std::vector<gcEntity*> m_entities;
     std::vector<gcTrigger*> m_triggers;
-    std::vector<cObject*> m_objects;
     std::vector<eNavMesh*> m_meshes;
-    uint32_t m_nextGuid = 1;
 };
 
 // ---- Turning ----

@@ -9,6 +9,7 @@
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/templates/gcEntityTemplate.h"
 #include "game/entity/subgeom/gcGeomCurveController.h"
+#include "game/entity/tests/EntityPartTest.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/definitions/gcEnumeration.h"
 #include "game/script/selectors/gcDesiredEventParams.h"
@@ -56,11 +57,14 @@ SNOW_DEFINE_TYPE(tCurveNote, gcAction, 691)
 
 namespace {
 
-class gcGeomCurveControllerTest : public ::testing::Test
+class gcGeomCurveControllerTest : public EntityPartTest
 {
 protected:
+    gcGeomCurveControllerTest() : EntityPartTest("CurveTest", 0x100000, 0x691) {}
+
     void SetUp() override
     {
+        DataFileTest::SetUp();
         s_runs.clear();
         gcEvent::s_nEnableEvents = 1;
         m_config = new (&m_pool) gcGeomCurveConfig(nullptr);
@@ -73,42 +77,16 @@ protected:
     {
         delete m_controller;
         delete m_config;
-        for (auto it = m_entities.rbegin(); it != m_entities.rend(); ++it) {
-            cManager::Remove(*it);
-            delete *it;
-        }
-        for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
-            cManager::Remove(*it);
-            delete *it;
-        }
+        EntityPartTest::TearDown();
         gcEvent::s_nEnableEvents = 1;
     }
 
-    template <class T> T* Keep(T* object)
-    {
-        object->SetGUID(cGUID(0x50000 + m_nextGuid++, 0x691));
-        object->AddFlags(cObject::kFlagLoaded);
-        EXPECT_TRUE(cManager::Add(object));
-        m_objects.push_back(object);
-        return object;
-    }
     gcEntity* MakeEntity(float x = 0.0f)
     {
         if (m_tmpl == nullptr) {
             m_tmpl = Keep(new (&m_pool) gcEntityTemplate(nullptr));
         }
-        auto* e = new (&m_pool) gcEntity(nullptr);
-        e->SetGUID(cGUID(0x60000 + m_nextGuid++, 0x691));
-        e->AddFlags(cObject::kFlagLoaded);
-        EXPECT_TRUE(cManager::Add(e));
-        e->SetTemplate(m_tmpl);
-        e->Reset(&m_pool, false);
-        m_entities.push_back(e);
-        mOCS frame = mOCS::Identity();
-        frame.origin = mVec3(x, 0.0f, 0.0f);
-        e->GetModel().ApplyLocalToWorld(frame);
-        e->GetModel().UpdateLocalToWorld();
-        return e;
+        return PlaceEntity(m_tmpl, x);
     }
     void Ignore(gcEntity* entity)
     {
@@ -119,10 +97,6 @@ protected:
         m_config->m_ignoreList[n] = helper;
     }
 
-    cDynamicMemPool m_pool{"CurveTest", 0x100000, 0};
-    std::vector<cObject*> m_objects;
-    std::vector<gcEntity*> m_entities;
-    unsigned int m_nextGuid = 1;
     gcEntityTemplate* m_tmpl = nullptr;
     gcGeomCurveConfig* m_config = nullptr;
     gcEntity* m_owner = nullptr;

@@ -16,6 +16,7 @@
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/templates/gcEntityTemplate.h"
 #include "game/entity/partial/gcLookAtController.h"
+#include "game/entity/tests/EntityPartTest.h"
 #include "tools/testsupport/SubGeomWriter.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +25,11 @@
 
 namespace {
 
-class gcLookAtControllerTest : public DataFileTest
+class gcLookAtControllerTest : public EntityPartTest
 {
 protected:
+    gcLookAtControllerTest() : EntityPartTest("LookAtTest", 0x200000, 0x702) {}
+
     void SetUp() override
     {
         DataFileTest::SetUp();
@@ -58,42 +61,10 @@ protected:
             m_tmpl->m_partialControllerTemplates[i] = t;
         }
     }
-    void TearDown() override
-    {
-        for (auto it = m_entities.rbegin(); it != m_entities.rend(); ++it) {
-            cManager::Remove(*it);
-            delete *it;
-        }
-        for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
-            cManager::Remove(*it);
-            delete *it;
-        }
-    }
-
-    template <class T> T* Keep(T* object)
-    {
-        object->SetGUID(cGUID(0x70000 + m_nextGuid++, 0x702));
-        object->AddFlags(cObject::kFlagLoaded);
-        EXPECT_TRUE(cManager::Add(object));
-        m_objects.push_back(object);
-        return object;
-    }
     gcEntity* MakeEntity(float x = 0.0f)
     {
-        auto* e = new (&m_pool) gcEntity(nullptr);
-        e->SetGUID(cGUID(0x80000 + m_nextGuid++, 0x702));
-        e->AddFlags(cObject::kFlagLoaded);
-        EXPECT_TRUE(cManager::Add(e));
-        e->SetTemplate(m_tmpl);
-        e->Reset(&m_pool, false);
-        m_entities.push_back(e);
-        eDynamicModel& model = e->GetModel();
-        mOCS frame = mOCS::Identity();
-        frame.origin = mVec3(x, 0.0f, 0.0f);
-        model.ApplyLocalToWorld(frame);
-        model.UpdateLocalToWorld();
-        model.SetDynamicGeomFlagsOnOff(eDynamicGeom::kDynMoved, 0);
-        model.Update(0);
+        gcEntity* e = PlaceEntity(m_tmpl, x);
+        Settle(e);
         return e;
     }
     static gcLookAtController* LookAt(gcEntity* e, int slot = 0)
@@ -102,36 +73,10 @@ protected:
     }
     static eModelLookAtController& Entry(gcEntity* e) { return e->GetModel().m_lookAtControllers[0]; }
 
-    // Writes the controller's record as a save capture does; the bits written.
-    int Write(gcLookAtController* controller, bool full = true)
-    {
-        m_out = cOutStream(m_buffer, sizeof(m_buffer));
-        gcReplicationVisitor visitor(&m_out);
-        visitor.m_bForce = full;
-        controller->Replicate(&visitor);
-        return m_out.GetPosition();
-    }
-    void Read(gcLookAtController* controller, bool save)
-    {
-        cInStream in(m_buffer, m_out.GetByteSize());
-        gcReplicationVisitor visitor(save ? gcReplicationVisitor::kModeSaveRead
-                                          : gcReplicationVisitor::kModeUpdateRead);
-        if (save) {
-            visitor.SetMemCardStream(&in);
-        } else {
-            visitor.SetNetStream(&in, 0, true, false);
-        }
-        controller->Replicate(&visitor);
-        EXPECT_FALSE(in.IsOverrun());
-    }
+    int Write(gcLookAtController* controller, bool full = true) { return WriteRecord(*controller, full); }
+    void Read(gcLookAtController* controller, bool save) { ReadRecord(*controller, save); }
 
-    cDynamicMemPool m_pool{"LookAtTest", 0x200000, 0};
-    std::vector<cObject*> m_objects;
-    std::vector<gcEntity*> m_entities;
-    unsigned int m_nextGuid = 1;
     gcEntityTemplate* m_tmpl = nullptr;
-    unsigned char m_buffer[256] = {};
-    cOutStream m_out{m_buffer, sizeof(m_buffer)};
 };
 
 // The base record of a controller without a state machine: its presence bit and two flag bits.

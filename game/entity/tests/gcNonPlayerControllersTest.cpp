@@ -44,7 +44,6 @@
 
 namespace {
 
-constexpr uint32_t kMarker = 0x5EA1ED01u;
 constexpr float kTick = cTimeValue::SECONDS_PER_TICK;
 
 enum class tKind
@@ -54,23 +53,6 @@ enum class tKind
     kNPCBiped,
     kNPCFlyer,
 };
-
-mOCS At(float x, float y, float z, float h = 0.0f)
-{
-    mOCS f = mOCS::Identity();
-    f.SetHPR(h, 0.0f, 0.0f);
-    f.origin.Set(x, y, z);
-    return f;
-}
-
-float Heading(const mOCS& f)
-{
-    float h = 0.0f;
-    float p = 0.0f;
-    float r = 0.0f;
-    f.GetHPR(&h, &p, &r);
-    return h;
-}
 
 // The value a fixed-point position field carries back.
 float AsPosition(float v)
@@ -84,17 +66,9 @@ std::vector<uint8_t> BigEndian(uint32_t v)
             static_cast<uint8_t>(v)};
 }
 
-// The nested blocks of a controller instance: each kind's version, outermost first, around the
-// base's block and its name block.
 void WriteControllerBlocks(snowtools::ChunkFileWriter& w, const std::vector<uint32_t>& versions)
 {
-    for (uint32_t v : versions) {
-        w.BeginBlock(v);
-    }
-    snowtools::WritePhysicsNameBlock(w, "Mover");
-    for (std::size_t i = 0; i < versions.size(); ++i) {
-        w.EndBlock();
-    }
+    ::WriteControllerBlocks(w, versions, "Mover");
 }
 
 class gcNonPlayerControllersTest : public EntityGameTest
@@ -113,31 +87,11 @@ protected:
     // A model of one node standing on a sphere of radius 1; with biped, a biped physics controller.
     cHandleT<eGeomTemplate> MakeModel(bool biped)
     {
-        auto* mesh = Loaded(new (&m_pool) eDynamicMesh(nullptr), cGUID(0xC1D, m_nextGuid++));
-        mesh->m_fRadius = 1.0f;
-        mesh->m_nodes.SetSize(1, eDynamicMeshNode{});
-        mesh->m_nodes[0].m_localFrame = mOCS::Identity();
-        mesh->m_nodes[0].m_nParent = -1;
-        mesh->m_collisionShapes.SetSize(1);
-        auto* ball = new (&m_pool) eSphereShape(mesh);
-        ball->m_name.SetText("Stand");
-        ball->SetRadius(1.0f);
-        ball->m_localFrame = mOCS::Identity();
-        mesh->m_collisionShapes[0] = ball;
-        auto* t = Loaded(new (&m_pool) eDynamicModelTemplate(nullptr), cGUID(0xC1D, m_nextGuid++));
-        t->m_mesh = cHandleT<eDynamicMesh>(mesh);
+        eDynamicModelTemplate* t = OneNodeModel(0xC1D, 1.0f, "Stand", 1.0f);
         if (biped) {
-            auto* physics = new (&m_pool) eBipedControllerTemplate(t);
-            physics->m_configs.SetSize(1);
-            auto* config = new (&m_pool) eBipedControllerConfig(physics);
-            config->m_name.SetText("Stand");
-            physics->m_configs[0] = config;
-            physics->m_nCollisionMask = 3;
-            t->m_physicsControllerTemplates.SetSize(1);
-            t->m_physicsControllerTemplates[0] = physics;
+            AddBipedPhysics(t, "Stand");
         }
-        t->Reset(&m_pool, false);
-        return cHandleT<eGeomTemplate>(t);
+        return Finished(t);
     }
 
     gcEntityTemplate* MakeTemplate(tKind kind, bool biped = true)
@@ -167,20 +121,7 @@ protected:
 
     gcEntity* MakeEntity(gcEntityTemplate* t, const mOCS& at = mOCS::Identity(), bool active = true)
     {
-        auto* e = new (&m_pool) gcEntity(nullptr);
-        e->SetGUID(cGUID(0xC1F, m_nextGuid++));
-        cManager::Add(e);
-        e->SetName("mover");
-        e->AddFlags(cObject::kFlagLoaded);
-        e->SetTemplate(t);
-        e->Reset(&m_pool, false);
-        e->GetModel().ApplyLocalToWorld(at);
-        e->AddToWorld(&m_world);
-        if (active) {
-            e->Activate(true);
-        }
-        m_entities.push_back(e);
-        return e;
+        return PlaceEntity(t, 0xC1F, "mover", at, active);
     }
 
     template <class T> static T* Controller(gcEntity* e) { return static_cast<T*>(e->GetController(0)); }
@@ -200,15 +141,7 @@ protected:
         keys[0].rotations = {{0, 0, 0, 16384}};
         keys[0].translations = {{0, 0, 0}, {0, 1000, 0}};
         snowtools::SetAnimationNodes(d, keys, false);
-        snowtools::ChunkFileWriter w;
-        w.Header();
-        snowtools::WriteAnimation(w, d);
-        cFile file;
-        EXPECT_TRUE(file.Open(Put("walk" + std::to_string(m_nextGuid) + ".anm", w).c_str()));
-        auto* clip = new (&m_pool) eAnimation(nullptr);
-        EXPECT_TRUE(clip->Read(file, &m_pool));
-        file.Close(true);
-        return Loaded(clip, cGUID(0xC20, m_nextGuid++));
+        return ReadClip(d, 0xC20);
     }
 
     // A straight path of two points at height z along x.
@@ -252,41 +185,12 @@ protected:
     }
 
     // The movement record e writes, in a buffer of its own.
-    struct Record
-    {
-        unsigned char bytes[64] = {};
-        int bits = 0;
-    };
-    static Record Write(gcEntity* e, bool force)
-    {
-        Record r;
-        cOutStream out(r.bytes, sizeof(r.bytes));
-        e->GetController(0)->WriteMovement(out, force);
-        EXPECT_FALSE(out.HasOverflowed());
-        r.bits = out.GetPosition();
-        return r;
-    }
+    using Record = tMovementRecord;
+    static Record Write(gcEntity* e, bool force) { return WriteMovementRecord(e->GetController(0), force); }
     static void Read(gcEntity* e, const Record& r, bool force, int bytes = 64)
     {
         cInStream in(r.bytes, bytes);
         e->GetController(0)->ReadMovement(in, force);
-    }
-
-    bool ReadBack(cBase* object, snowtools::ChunkFileWriter& w, bool typed)
-    {
-        w.U32(kMarker);
-        cFile file;
-        EXPECT_TRUE(file.Open(Put("block" + std::to_string(m_nextGuid++) + ".bin", w).c_str()));
-        if (typed) {
-            int32_t id = 0;
-            file.Read(id);
-        }
-        const bool ok = object->Read(file, &m_pool);
-        uint32_t marker = 0;
-        file.Read(marker);
-        EXPECT_EQ(marker, kMarker) << "the reader stays in step with the file";
-        file.Close(true);
-        return ok;
     }
 };
 

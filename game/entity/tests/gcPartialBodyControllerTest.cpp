@@ -11,6 +11,7 @@
 #include "engine/model/eDynamicMesh.h"
 #include "engine/model/eDynamicModel.h"
 #include "engine/model/eDynamicModelTemplate.h"
+#include "game/entity/tests/EntityGameTest.h"
 #include "game/core/gcGame.h"
 #include "game/entity/animation/gcAnimationEvents.h"
 #include "game/entity/core/gcEntity.h"
@@ -50,51 +51,20 @@ public:
     std::string m_text;
 };
 
-class gcPartialBodyControllerTest : public DataFileTest
+class gcPartialBodyControllerTest : public EntityGameTest
 {
 protected:
+    gcPartialBodyControllerTest() : EntityGameTest("PartialBodyTest") {}
+
     void SetUp() override
     {
         DataFileTest::SetUp();
         s_bodyLog.clear();
-        gcEntity::s_nActiveEntities = 0;
-        gcNetGame::s_nFlags = 0;
-        gcNetGame::s_nServerClientId = 0;
-        gcEvent::s_nEnableEvents = 1;
-        m_system =
-            Loaded(new (&m_pool) gcEnumeration(nullptr), cGUID(gcStateMessages::kGuidHigh, gcStateMessages::kGuidLow));
-        m_system->nFlags = gcEnumeration::kFlagIndexed;
-        m_system->nCount = 64;
-        m_game = new gcGame(nullptr);
-        gcGame::s_pGame = m_game;
-        m_game->SetReference(gcGame::kRefSystemMessages, m_system);
+        SetUpSystem();
         m_clipA = Clip(100);
         m_clipB = Clip(200);
     }
-
-    void TearDown() override
-    {
-        for (auto it = m_entities.rbegin(); it != m_entities.rend(); ++it) {
-            cManager::Remove(*it);
-            delete *it;
-        }
-        gcGame::s_pGame = nullptr;
-        delete m_game;
-        for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
-            cManager::Remove(*it);
-            delete *it;
-        }
-        gcNetGame::s_nFlags = 0;
-    }
-
-    template <class T> T* Loaded(T* object, const cGUID& guid)
-    {
-        object->SetGUID(guid);
-        EXPECT_TRUE(cManager::Add(object));
-        object->AddFlags(cObject::kFlagLoaded);
-        m_objects.push_back(object);
-        return object;
-    }
+    void TearDown() override { TearDownGame(); }
 
     eAnimation* Clip(int length)
     {
@@ -124,13 +94,7 @@ protected:
     // template's one animation set holds A (full blend) and B; with attacks, one set of one attack.
     gcEntity* Entity(int slot = 1, bool attacks = false)
     {
-        auto* mesh = Loaded(new (&m_pool) eDynamicMesh(nullptr), cGUID(0xB0E, m_nextGuid++));
-        mesh->m_fRadius = 1.0f;
-        mesh->m_nodes.SetSize(1, eDynamicMeshNode{});
-        mesh->m_nodes[0].m_localFrame = mOCS::Identity();
-        mesh->m_nodes[0].m_nParent = -1;
-        auto* model = Loaded(new (&m_pool) eDynamicModelTemplate(nullptr), cGUID(0xB0E, m_nextGuid++));
-        model->m_mesh = cHandleT<eDynamicMesh>(mesh);
+        eDynamicModelTemplate* model = OneNodeModel(0xB0E, 1.0f);
         model->m_nPartialSlotCount = 2;
         model->Reset(&m_pool, false);
 
@@ -196,14 +160,8 @@ protected:
         return out.GetPosition();
     }
 
-    cDynamicMemPool m_pool{"PartialBodyTest", 0x800000, 0};
-    gcEnumeration* m_system = nullptr;
-    gcGame* m_game = nullptr;
     eAnimation* m_clipA = nullptr;
     eAnimation* m_clipB = nullptr;
-    std::vector<gcEntity*> m_entities;
-    std::vector<cObject*> m_objects;
-    unsigned int m_nextGuid = 1;
     unsigned char m_buffer[512] = {};
 };
 

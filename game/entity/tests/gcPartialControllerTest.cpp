@@ -7,6 +7,7 @@
 #include "core/memory/cMemPool.h"
 #include "core/objects/cManager.h"
 #include "core/tests/DataFileFixture.h"
+#include "game/entity/tests/EntityGameTest.h"
 #include "game/core/gcGame.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/templates/gcEntityTemplate.h"
@@ -30,19 +31,7 @@ namespace {
 
 std::vector<std::string> s_partialLog;
 
-// A statement that runs test code.
-class tPartialRun : public gcAction
-{
-public:
-    tPartialRun(cBase* owner, std::function<void()> body) : gcAction(owner), m_body(std::move(body)) {}
-    void AssignCopy(const cBase*) override {}
-    float Evaluate() const override
-    {
-        m_body();
-        return 1.0f;
-    }
-    std::function<void()> m_body;
-};
+using tPartialRun = tEntityTestRun;
 
 } // namespace
 
@@ -72,49 +61,19 @@ namespace {
 
 constexpr uint32_t kMarker = 0x5EA1ED01u;
 
-class gcPartialControllerTest : public DataFileTest
+class gcPartialControllerTest : public EntityGameTest
 {
 protected:
+    gcPartialControllerTest() : EntityGameTest("PartialControllerTest") {}
+
     void SetUp() override
     {
         DataFileTest::SetUp();
         s_partialLog.clear();
-        gcEvent::s_nEnableEvents = 1;
-        gcNetGame::s_nFlags = 0;
-        gcNetGame::s_nServerClientId = 0;
-        gcEntity::s_nActiveEntities = 0;
-        m_system =
-            Loaded(new (&m_pool) gcEnumeration(nullptr), cGUID(gcStateMessages::kGuidHigh, gcStateMessages::kGuidLow));
-        m_system->nFlags = gcEnumeration::kFlagIndexed;
-        m_system->nCount = 64;
-        m_game = new gcGame(nullptr);
-        gcGame::s_pGame = m_game;
-        m_game->SetReference(gcGame::kRefSystemMessages, m_system);
+        SetUpSystem();
         m_machine = Machine();
     }
-
-    void TearDown() override
-    {
-        for (auto it = m_entities.rbegin(); it != m_entities.rend(); ++it) {
-            delete *it;
-        }
-        gcGame::s_pGame = nullptr;
-        delete m_game;
-        for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
-            delete *it;
-        }
-        gcNetGame::s_nFlags = 0;
-        gcNetGame::s_nServerClientId = 0;
-    }
-
-    template <class T> T* Loaded(T* object, const cGUID& guid)
-    {
-        object->SetGUID(guid);
-        EXPECT_TRUE(cManager::Add(object));
-        object->AddFlags(cObject::kFlagLoaded);
-        m_objects.push_back(object);
-        return object;
-    }
+    void TearDown() override { TearDownGame(); }
 
     // A machine with one initial state whose default handlers log the system messages they hear
     // by number.
@@ -177,13 +136,7 @@ protected:
         e->SetNetClientId(0);
     }
 
-    cDynamicMemPool m_pool{"PartialControllerTest", 0x400000, 0};
-    gcEnumeration* m_system = nullptr;
-    gcGame* m_game = nullptr;
     gcStateMachine* m_machine = nullptr;
-    std::vector<cObject*> m_objects;
-    std::vector<gcEntity*> m_entities;
-    unsigned int m_nextGuid = 0;
     unsigned char m_buffer[256] = {};
 };
 

@@ -82,15 +82,6 @@ SNOW_DEFINE_TYPE(tHitNoteAction, gcAction, 646)
 
 namespace {
 
-constexpr uint32_t kMarker = 0x5EA1ED00u;
-
-mOCS At(float x, float y, float z)
-{
-    mOCS f = mOCS::Identity();
-    f.origin.Set(x, y, z);
-    return f;
-}
-
 // A plane the test's ray casts can hit, in place of a world.
 struct tWall
 {
@@ -157,18 +148,7 @@ protected:
         s_wall = tWall();
     }
 
-    cHandleT<eGeomTemplate> MakeModel()
-    {
-        auto* mesh = Loaded(new (&m_pool) eDynamicMesh(nullptr), cGUID(0xC0D, m_nextGuid++));
-        mesh->m_fRadius = 0.1f;
-        mesh->m_nodes.SetSize(1, eDynamicMeshNode{});
-        mesh->m_nodes[0].m_localFrame = mOCS::Identity();
-        mesh->m_nodes[0].m_nParent = -1;
-        auto* t = Loaded(new (&m_pool) eDynamicModelTemplate(nullptr), cGUID(0xC0D, m_nextGuid++));
-        t->m_mesh = cHandleT<eDynamicMesh>(mesh);
-        t->Reset(&m_pool, false);
-        return cHandleT<eGeomTemplate>(t);
-    }
+    cHandleT<eGeomTemplate> MakeModel() { return Finished(OneNodeModel(0xC0D, 0.1f)); }
 
     // An entity whose one controller is a projectile of tmpl's settings (or, without, a plain
     // entity for the attractor).
@@ -183,18 +163,7 @@ protected:
             c->AssignCopy(settings);
             t->m_controllerTemplates[0] = c;
         }
-        auto* e = new (&m_pool) gcEntity(nullptr);
-        e->SetGUID(cGUID(0xC0F, m_nextGuid++));
-        cManager::Add(e);
-        e->SetName("shot");
-        e->AddFlags(cObject::kFlagLoaded);
-        e->SetTemplate(t);
-        e->Reset(&m_pool, false);
-        e->GetModel().ApplyLocalToWorld(at);
-        e->AddToWorld(&m_world);
-        e->Activate(true);
-        m_entities.push_back(e);
-        return e;
+        return PlaceEntity(t, 0xC0F, "shot", at);
     }
 
     static gcProjectileController* Shot(gcEntity* e)
@@ -228,21 +197,6 @@ protected:
         const int n = handlers.GetSize();
         ASSERT_TRUE(handlers.SetSize(n + 1));
         handlers[n] = handler;
-    }
-
-    bool ReadBack(cBase* object, snowtools::ChunkFileWriter& w)
-    {
-        w.U32(kMarker);
-        cFile file;
-        EXPECT_TRUE(file.Open(Put("block" + std::to_string(m_nextGuid++) + ".bin", w).c_str()));
-        int32_t id = 0;
-        file.Read(id);
-        const bool ok = object->Read(file, &m_pool);
-        uint32_t marker = 0;
-        file.Read(marker);
-        EXPECT_EQ(marker, kMarker) << "the reader stays in step with the file";
-        file.Close(true);
-        return ok;
     }
 };
 
@@ -310,7 +264,7 @@ TEST_F(gcProjectileControllerTest, TemplateVersionsTenToTwelveAndTheOwnersMask)
         d.kinds = {{c.version, fields}};
         snowtools::WriteControllerTemplate(w, d);
         gcProjectileControllerTemplate tmpl(c.owned ? owner : nullptr);
-        EXPECT_EQ(ReadBack(&tmpl, w), c.ok);
+        EXPECT_EQ(ReadBack(&tmpl, w, true), c.ok);
         if (c.ok) {
             EXPECT_EQ(tmpl.m_nCollisionMask, c.mask);
             EXPECT_EQ(tmpl.m_nProjectileFlags, 0x1001u);
@@ -346,7 +300,7 @@ TEST_F(gcProjectileControllerTest, OlderTemplatesInsideAnEntityTemplateTakeItsWo
         w.S32(static_cast<int32_t>(gcEntityTemplate::Type()->GetTypeId()));
         snowtools::WriteEntityTemplate(w, d);
         gcEntityTemplate owner(nullptr);
-        ASSERT_TRUE(ReadBack(&owner, w));
+        ASSERT_TRUE(ReadBack(&owner, w, true));
         ASSERT_EQ(owner.m_controllerTemplates.GetSize(), 1);
         const auto* tmpl = dcast<const gcProjectileControllerTemplate*>(owner.m_controllerTemplates[0]);
         ASSERT_NE(tmpl, nullptr);

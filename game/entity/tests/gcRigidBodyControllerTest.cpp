@@ -82,13 +82,6 @@ namespace {
 
 constexpr uint32_t kMarker = 0x5EA1ED00u;
 
-mOCS At(float x, float y, float z)
-{
-    mOCS f = mOCS::Identity();
-    f.origin.Set(x, y, z);
-    return f;
-}
-
 class gcRigidBodyControllerTest : public EntityGameTest
 {
 protected:
@@ -106,19 +99,7 @@ protected:
     // A model of one node with a ball; with rigid, a rigid-body physics controller for the ball.
     cHandleT<eGeomTemplate> MakeModel(bool rigid)
     {
-        auto* mesh = Loaded(new (&m_pool) eDynamicMesh(nullptr), cGUID(0xB0D, m_nextGuid++));
-        mesh->m_fRadius = 1.0f;
-        mesh->m_nodes.SetSize(1, eDynamicMeshNode{});
-        mesh->m_nodes[0].m_localFrame = mOCS::Identity();
-        mesh->m_nodes[0].m_nParent = -1;
-        mesh->m_collisionShapes.SetSize(1);
-        auto* ball = new (&m_pool) eSphereShape(mesh);
-        ball->m_name.SetText("Ball");
-        ball->SetRadius(0.5f);
-        ball->m_localFrame = mOCS::Identity();
-        mesh->m_collisionShapes[0] = ball;
-        auto* t = Loaded(new (&m_pool) eDynamicModelTemplate(nullptr), cGUID(0xB0D, m_nextGuid++));
-        t->m_mesh = cHandleT<eDynamicMesh>(mesh);
+        eDynamicModelTemplate* t = OneNodeModel(0xB0D, 1.0f, "Ball", 0.5f);
         if (rigid) {
             auto* physics = new (&m_pool) eRigidBodyControllerTemplate(t);
             physics->m_configs.SetSize(1);
@@ -131,8 +112,7 @@ protected:
             t->m_physicsControllerTemplates.SetSize(1);
             t->m_physicsControllerTemplates[0] = physics;
         }
-        t->Reset(&m_pool, false);
-        return cHandleT<eGeomTemplate>(t);
+        return Finished(t);
     }
 
     gcEntityTemplate* MakeTemplate(bool rigid = true)
@@ -147,20 +127,7 @@ protected:
 
     gcEntity* MakeEntity(gcEntityTemplate* t, const mOCS& at = mOCS::Identity(), bool active = true)
     {
-        auto* e = new (&m_pool) gcEntity(nullptr);
-        e->SetGUID(cGUID(0xB0F, m_nextGuid++));
-        cManager::Add(e);
-        e->SetName("body");
-        e->AddFlags(cObject::kFlagLoaded);
-        e->SetTemplate(t);
-        e->Reset(&m_pool, false);
-        e->GetModel().ApplyLocalToWorld(at);
-        e->AddToWorld(&m_world);
-        if (active) {
-            e->Activate(true);
-        }
-        m_entities.push_back(e);
-        return e;
+        return PlaceEntity(t, 0xB0F, "body", at, active);
     }
 
     static gcRigidBodyController* Rigid(gcEntity* e)
@@ -232,23 +199,6 @@ protected:
             in.Read(m, 32, false);
             EXPECT_EQ(m, kMarker) << "the reader stays in step with the stream";
         }
-    }
-
-    bool ReadBack(cBase* object, snowtools::ChunkFileWriter& w, bool typed)
-    {
-        w.U32(kMarker);
-        cFile file;
-        EXPECT_TRUE(file.Open(Put("block" + std::to_string(m_nextGuid++) + ".bin", w).c_str()));
-        if (typed) {
-            int32_t id = 0;
-            file.Read(id);
-        }
-        const bool ok = object->Read(file, &m_pool);
-        uint32_t marker = 0;
-        file.Read(marker);
-        EXPECT_EQ(marker, kMarker) << "the reader stays in step with the file";
-        file.Close(true);
-        return ok;
     }
 
     gcSurface* MakeSurface(bool noted)

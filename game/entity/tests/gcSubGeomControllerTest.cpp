@@ -10,6 +10,7 @@
 #include "engine/model/eParticleSystem.h"
 #include "engine/model/eParticleSystemTemplate.h"
 #include "engine/world/navigation/ePoint.h"
+#include "game/entity/tests/EntityPartTest.h"
 #include "game/entity/subgeom/gcDynamicModelController.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/templates/gcEntityTemplate.h"
@@ -41,29 +42,11 @@ SNOW_DEFINE_TYPE(tSubGeom, eDynamicGeom, 690)
 
 namespace {
 
-class gcSubGeomControllerTest : public ::testing::Test
+class gcSubGeomControllerTest : public EntityPartTest
 {
 protected:
-    void TearDown() override
-    {
-        for (auto it = m_entities.rbegin(); it != m_entities.rend(); ++it) {
-            cManager::Remove(*it);
-            delete *it;
-        }
-        for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
-            cManager::Remove(*it);
-            delete *it;
-        }
-    }
+    gcSubGeomControllerTest() : EntityPartTest("SubGeomTest", 0x200000, 0x690) {}
 
-    template <class T> T* Keep(T* object)
-    {
-        object->SetGUID(cGUID(0x30000 + m_nextGuid++, 0x690));
-        object->AddFlags(cObject::kFlagLoaded);
-        EXPECT_TRUE(cManager::Add(object));
-        m_objects.push_back(object);
-        return object;
-    }
     // An entity whose model has nodes nodes, node i at (0, 0, 10 i) relative to the model.
     gcEntity* MakeEntity(int nodes, float x = 0.0f)
     {
@@ -81,52 +64,13 @@ protected:
         auto* tmpl = Keep(new (&m_pool) gcEntityTemplate(nullptr));
         tmpl->m_geomTemplate = cHandleT<eGeomTemplate>(modelTemplate);
 
-        auto* e = new (&m_pool) gcEntity(nullptr);
-        e->SetGUID(cGUID(0x40000 + m_nextGuid++, 0x690));
-        e->AddFlags(cObject::kFlagLoaded);
-        EXPECT_TRUE(cManager::Add(e));
-        e->SetTemplate(tmpl);
-        e->Reset(&m_pool, false);
-        m_entities.push_back(e);
-        mOCS frame = mOCS::Identity();
-        frame.origin = mVec3(x, 0.0f, 0.0f);
-        eDynamicModel& model = e->GetModel();
-        model.ApplyLocalToWorld(frame);
-        model.UpdateLocalToWorld();
-        model.SetDynamicGeomFlagsOnOff(eDynamicGeom::kDynMoved, 0);
-        model.Update(0);
+        gcEntity* e = PlaceEntity(tmpl, x);
+        Settle(e);
         return e;
     }
 
-    // Writes the controller's blocks as a save capture does.
-    int Write(gcSubGeomController& controller)
-    {
-        m_out = cOutStream(m_buffer, sizeof(m_buffer));
-        gcReplicationVisitor visitor(&m_out);
-        controller.Replicate(&visitor);
-        return m_out.GetPosition();
-    }
-    // Reads what Write left into controller; a network read unless save.
-    void Read(gcSubGeomController& controller, bool save = false)
-    {
-        cInStream in(m_buffer, m_out.GetByteSize());
-        gcReplicationVisitor visitor(save ? gcReplicationVisitor::kModeSaveRead
-                                          : gcReplicationVisitor::kModeUpdateRead);
-        if (save) {
-            visitor.SetMemCardStream(&in);
-        } else {
-            visitor.SetNetStream(&in, 0, true, false);
-        }
-        controller.Replicate(&visitor);
-        EXPECT_FALSE(in.IsOverrun());
-    }
-
-    cDynamicMemPool m_pool{"SubGeomTest", 0x200000, 0};
-    std::vector<cObject*> m_objects;
-    std::vector<gcEntity*> m_entities;
-    unsigned int m_nextGuid = 1;
-    unsigned char m_buffer[256] = {};
-    cOutStream m_out{m_buffer, sizeof(m_buffer)};
+    int Write(gcSubGeomController& controller) { return WriteRecord(controller); }
+    void Read(gcSubGeomController& controller, bool save = false) { ReadRecord(controller, save); }
 };
 
 // ---- Making and keeping controllers ----

@@ -200,7 +200,7 @@ float gcValNavMeshDirection::Evaluate() const
         state->m_nFlags &= ~tState::kPathStartOnNavMesh;
         state->m_currentNavMeshPos = to;
     }
-    float heading = std::atan2(-direction.x, direction.y) * 57.29578f;
+    float heading = std::atan2(-direction.x, direction.y) * mRAD_TO_DEG;
     if (heading <= -180.0f) {
         heading += 360.0f;
     }

@@ -8,10 +8,10 @@
 // Where the title's items sit for the pointer (found by pointing at them): the button inside the second item, a
 // cell of the list below the third, and the first item.
 const char* const kSnowvaleSampleRemoteSequence = "idle*10,down,idle,down,idle,"
-                                                  "point@0:-0.02*2,point@0:-0.02+a*20,idle*2,"
-                                                  "point@-0.2:0.2*2,idle,right,idle,right,idle,right,idle,right,idle,"
+                                                  "point@0:-0.16*2,point@0:-0.16+a*20,idle*2,"
+                                                  "point@-0.2:0.3*2,idle,right,idle,right,idle,right,idle,right,idle,"
                                                   "right,idle,right,idle*3,"
-                                                  "point@0:-0.2*2,point@0:-0.2+a,idle";
+                                                  "point@0:-0.34*2,point@0:-0.34+a,idle";
 
 namespace {
 

@@ -178,8 +178,8 @@ snowtools::MessageHandlerData Running(uint32_t n, std::vector<snowtools::ScriptO
 }
 
 // The title's statements at its first update: its list filled with the values 0 to 9, its language's name typed into
-// the edit box, a Back sent to itself (which it answers), and every widget of the list group made fully opaque.
-snowtools::MessageHandlerData TitleFirstUpdate()
+// the edit box, a Back sent to itself (which it answers), and every widget of the list group made fully opaque; then more.
+snowtools::MessageHandlerData TitleFirstUpdate(std::vector<snowtools::ScriptObject> more)
 {
     using namespace snowtools;
     constexpr uint32_t kFirstUpdate = 12;
@@ -192,10 +192,13 @@ snowtools::MessageHandlerData TitleFirstUpdate()
     back.sub = SystemMessageEntry(kBackMessage);
     const ScriptObject opaque = UISetStateObject(
         kOpacity, {ScriptObject(), ScriptObject(), ScriptObject(), ScriptObject(), NumberObject(1.0f)}, 0, kIterator);
-    return Running(kFirstUpdate, {UIListOpObject(kResetToCount, NumberObject(10.0f), TitleWidget(kTitleList)),
-                                  UIEditBoxOpObject(kAppend, LanguageStringsObject({}), {}, TitleWidget(kTitleEditBox)),
-                                  UISendMessageObject(back, {}, true, TitleWidget(kHeading)),
-                                  UIWidgetForEachObject({opaque}, TitleWidget(kTitleListsGroup))});
+    std::vector<ScriptObject> statements = {
+        UIListOpObject(kResetToCount, NumberObject(10.0f), TitleWidget(kTitleList)),
+        UIEditBoxOpObject(kAppend, LanguageStringsObject({}), {}, TitleWidget(kTitleEditBox)),
+        UISendMessageObject(back, {}, true, TitleWidget(kHeading)),
+        UIWidgetForEachObject({opaque}, TitleWidget(kTitleListsGroup))};
+    statements.insert(statements.end(), more.begin(), more.end());
+    return Running(kFirstUpdate, std::move(statements));
 }
 
 // Confirming the first item fades the screen out (the player's name goes into the heading once it is covered) and
@@ -261,8 +264,9 @@ void Title(ChunkFileWriter& w)
     d.name = "Title";
     d.flags = 0x400 | 0x8;
     d.handlers.push_back(TitleEntered());
-    AddTitleValueHandlers(d.handlers);
-    d.handlers.push_back(TitleFirstUpdate());
+    std::vector<snowtools::ScriptObject> firstUpdate;
+    AddTitleValueHandlers(d.handlers, firstUpdate);
+    d.handlers.push_back(TitleFirstUpdate(std::move(firstUpdate)));
     d.handlers.push_back(Handled(kBackMessage));
     d.numControls = kTitleValuesLastSlot + 1;
     d.firstControl = kStart;

@@ -155,7 +155,8 @@ snowtools::FieldWriter TitleValuesItem()
     return snowtools::WidgetGroup(g);
 }
 
-void AddTitleValueHandlers(std::vector<snowtools::MessageHandlerData>& handlers)
+void AddTitleValueHandlers(std::vector<snowtools::MessageHandlerData>& handlers,
+                           std::vector<snowtools::ScriptObject>& firstUpdate)
 {
     using namespace snowtools;
     constexpr int32_t kTimeOpen = 2;
@@ -164,7 +165,6 @@ void AddTitleValueHandlers(std::vector<snowtools::MessageHandlerData>& handlers)
     constexpr int32_t kSelection = 1;
     constexpr int32_t kSubtract = 9;
     constexpr uint32_t kUpdate = 27;
-    constexpr uint32_t kFirstUpdate = 12;
     const uint32_t glider = Slot(kGliderSlot);
     const uint32_t profiles = Slot(kProfilesSlot);
     const ScriptObject checked = UIValue(kValUICheckedTypeId, kCheckBoxHandle, UIFields());
@@ -191,9 +191,8 @@ void AddTitleValueHandlers(std::vector<snowtools::MessageHandlerData>& handlers)
     update.push_back(SetStringValueObject(ControlText(Slot(kEchoSlot)), ControlText(Slot(kFirstCellSlot))));
     handlers.push_back(Handler(kUpdate, update));
 
-    handlers.push_back(
-        Handler(kFirstUpdate,
-                {SetValueObject(0, checked, BinaryObject(kSubtract, NumberObject(1.0f), checked)), Store(4, checked)}));
+    firstUpdate.push_back(SetValueObject(0, checked, BinaryObject(kSubtract, NumberObject(1.0f), checked)));
+    firstUpdate.push_back(Store(4, checked));
 }
 
 void AddSampleTitleValues(SampleDisc& disc)

@@ -8,6 +8,7 @@
 #include "tools/sampledisc/SampleDisc.h"
 #include "tools/sampledisc/SampleWidgetLists.h"
 #include "tools/testsupport/DialogWriter.h"
+#include "tools/testsupport/ScriptWriter.h"
 
 #include <vector>
 
@@ -17,8 +18,10 @@ namespace snowsample {
 snowtools::FieldWriter TitleValuesItem();
 // The control-table size the title needs with the row.
 constexpr int32_t kTitleValuesLastSlot = kTitleListLastSlot + 6;
-// Appends the reading handlers to the title's.
-void AddTitleValueHandlers(std::vector<snowtools::MessageHandlerData>& handlers);
+// Its update handler joins handlers; what it does at the title's first update joins firstUpdate (the title has
+// one handler a message).
+void AddTitleValueHandlers(std::vector<snowtools::MessageHandlerData>& handlers,
+                           std::vector<snowtools::ScriptObject>& firstUpdate);
 // Places the readings' game variables.
 void AddSampleTitleValues(SampleDisc& disc);
 

@@ -341,6 +341,61 @@ struct Sampler;
 // Samples a texture at normalised (s, t): one function per format and filter, chosen once per texture and draw.
 using SampleFn = GXColor (*)(const Sampler& t, float s, float tc);
 
+// How one axis of a texture wraps, chosen once per texture and draw: a power-of-two side repeats or mirrors
+// with its low bits, clamping needs no division, and only the other sides' repeating modes divide, and only
+// outside the image.
+enum WrapKind : int
+{
+    kWrapMask,
+    kWrapMirrorMask,
+    kWrapClamp,
+    kWrapDivide,
+};
+
+struct SamplerAxis
+{
+    double size = 0.0; // the side as a double, the scale of normalised coordinates
+    int n = 0;
+    int mode = 0;
+    WrapKind kind = kWrapClamp;
+    long long mask = 0; // n - 1 for the masking kinds
+};
+
+SamplerAxis AxisOf(int n, int mode)
+{
+    SamplerAxis a;
+    a.size = static_cast<double>(n);
+    a.n = n;
+    a.mode = mode;
+    const bool powerOfTwo = n > 0 && (n & (n - 1)) == 0;
+    if (mode != GX_REPEAT && mode != GX_MIRROR) {
+        a.kind = kWrapClamp;
+    } else if (powerOfTwo) {
+        a.kind = mode == GX_REPEAT ? kWrapMask : kWrapMirrorMask;
+    } else {
+        a.kind = kWrapDivide;
+    }
+    a.mask = n - 1;
+    return a;
+}
+
+// Wrap's result for the axis, without its per-call tests.
+[[gnu::always_inline]] inline int WrapOn(const SamplerAxis& a, long long v)
+{
+    switch (a.kind) {
+    case kWrapMask:
+        return static_cast<int>(v & a.mask);
+    case kWrapMirrorMask: {
+        const auto m = static_cast<int>(v & (2 * a.mask + 1));
+        return m < a.n ? m : 2 * a.n - 1 - m;
+    }
+    case kWrapClamp:
+        return static_cast<int>(std::clamp<long long>(v, 0, a.mask));
+    default:
+        return Wrap(v, a.n, a.mode);
+    }
+}
+
 // A loaded texture as the sampler reads it, resolved once per draw.
 struct Sampler
 {
@@ -350,6 +405,7 @@ struct Sampler
     int height = 0;
     int wrapS = 0;
     int wrapT = 0;
+    SamplerAxis axisS, axisT;
 };
 
 GXColor SampleNothing(const Sampler&, float, float)
@@ -357,13 +413,28 @@ GXColor SampleNothing(const Sampler&, float, float)
     return GXColor{0, 0, 0, 0};
 }
 
-// Level 0 only, filtered by the magnification filter.
-template <TexelReader Read> GXColor SampleNearest(const Sampler& t, float s, float tc)
+// SafeFloor of a finite value.
+[[gnu::always_inline]] inline long long FloorFinite(double v)
 {
-    const double u = static_cast<double>(s) * t.width;
-    const double v = static_cast<double>(tc) * t.height;
-    return Read(t.image, static_cast<std::size_t>(t.width), Wrap(SafeFloor(u), t.width, t.wrapS),
-                Wrap(SafeFloor(v), t.height, t.wrapT));
+    v = std::clamp(v, -1.0e12, 1.0e12);
+    const auto i = static_cast<long long>(v);
+    return static_cast<double>(i) > v ? i - 1 : i;
+}
+
+// Level 0 only, filtered by the magnification filter.
+// Masked samplers serve textures whose two axes both repeat by their low bits, the usual case, without the
+// wrap's tests.
+template <TexelReader Read, bool Masked> GXColor SampleNearest(const Sampler& t, float s, float tc)
+{
+    const double u = static_cast<double>(s) * t.axisS.size;
+    const double v = static_cast<double>(tc) * t.axisT.size;
+    const long long x = std::isfinite(u) ? FloorFinite(u) : 0;
+    const long long y = std::isfinite(v) ? FloorFinite(v) : 0;
+    if constexpr (Masked) {
+        return Read(t.image, static_cast<std::size_t>(t.width), static_cast<int>(x & t.axisS.mask),
+                    static_cast<int>(y & t.axisT.mask));
+    }
+    return Read(t.image, static_cast<std::size_t>(t.width), WrapOn(t.axisS, x), WrapOn(t.axisT, y));
 }
 
 // The four texels a linear sample mixes, and the weights of the right and lower ones.
@@ -373,26 +444,41 @@ struct LinearTaps
     double ax, ay;
 };
 
-[[gnu::always_inline]] inline LinearTaps TapsOf(const Sampler& t, float s, float tc)
+// The two taps of one axis: when both lie inside the image no mode moves them.
+template <bool Masked> [[gnu::always_inline]] inline void TapPair(const SamplerAxis& a, long long v0, int& lo, int& hi)
 {
-    const double u = static_cast<double>(s) * t.width;
-    const double v = static_cast<double>(tc) * t.height;
-    const double fu = std::isfinite(u) ? u - 0.5 : 0.0;
-    const double fv = std::isfinite(v) ? v - 0.5 : 0.0;
-    const long long x0 = SafeFloor(fu);
-    const long long y0 = SafeFloor(fv);
-    return LinearTaps{Wrap(x0, t.width, t.wrapS),
-                      Wrap(x0 + 1, t.width, t.wrapS),
-                      Wrap(y0, t.height, t.wrapT),
-                      Wrap(y0 + 1, t.height, t.wrapT),
-                      std::clamp(fu - static_cast<double>(x0), 0.0, 1.0),
-                      std::clamp(fv - static_cast<double>(y0), 0.0, 1.0)};
+    if (Masked || a.kind == kWrapMask) {
+        lo = static_cast<int>(v0 & a.mask);
+        hi = static_cast<int>((v0 + 1) & a.mask);
+    } else if (v0 >= 0 && v0 < a.mask) {
+        lo = static_cast<int>(v0);
+        hi = lo + 1;
+    } else {
+        lo = WrapOn(a, v0);
+        hi = WrapOn(a, v0 + 1);
+    }
 }
 
-template <TexelReader Read> GXColor SampleLinear(const Sampler& t, float s, float tc)
+template <bool Masked> [[gnu::always_inline]] inline LinearTaps TapsOf(const Sampler& t, float s, float tc)
+{
+    const double u = static_cast<double>(s) * t.axisS.size;
+    const double v = static_cast<double>(tc) * t.axisT.size;
+    const double fu = std::isfinite(u) ? u - 0.5 : 0.0;
+    const double fv = std::isfinite(v) ? v - 0.5 : 0.0;
+    const long long x0 = FloorFinite(fu);
+    const long long y0 = FloorFinite(fv);
+    LinearTaps taps;
+    TapPair<Masked>(t.axisS, x0, taps.xa, taps.xb);
+    TapPair<Masked>(t.axisT, y0, taps.ya, taps.yb);
+    taps.ax = std::clamp(fu - static_cast<double>(x0), 0.0, 1.0);
+    taps.ay = std::clamp(fv - static_cast<double>(y0), 0.0, 1.0);
+    return taps;
+}
+
+template <TexelReader Read, bool Masked> GXColor SampleLinear(const Sampler& t, float s, float tc)
 {
     const auto width = static_cast<std::size_t>(t.width);
-    const LinearTaps taps = TapsOf(t, s, tc);
+    const LinearTaps taps = TapsOf<Masked>(t, s, tc);
     const int xa = taps.xa, xb = taps.xb, ya = taps.ya, yb = taps.yb;
     const double ax = taps.ax, ay = taps.ay;
     const GXColor c00 = Read(t.image, width, xa, ya);
@@ -414,10 +500,10 @@ template <TexelReader Read> GXColor SampleLinear(const Sampler& t, float s, floa
 
 // Intensity formats, whose red, green and blue are one value (and alpha too for the plain ones): the same mix
 // as SampleLinear's, worked out once per distinct value.
-template <TexelReader Read, bool AlphaIsGrey> GXColor SampleLinearGrey(const Sampler& t, float s, float tc)
+template <TexelReader Read, bool AlphaIsGrey, bool Masked> GXColor SampleLinearGrey(const Sampler& t, float s, float tc)
 {
     const auto width = static_cast<std::size_t>(t.width);
-    const LinearTaps taps = TapsOf(t, s, tc);
+    const LinearTaps taps = TapsOf<Masked>(t, s, tc);
     const GXColor c00 = Read(t.image, width, taps.xa, taps.ya);
     const GXColor c10 = Read(t.image, width, taps.xb, taps.ya);
     const GXColor c01 = Read(t.image, width, taps.xa, taps.yb);
@@ -437,10 +523,10 @@ template <TexelReader Read, bool AlphaIsGrey> GXColor SampleLinearGrey(const Sam
 #if defined(__SSE2__)
 // RGBA8, the common case, with its four components in two pairs of doubles: every lane does SampleLinear's
 // operations in SampleLinear's order, so the bytes are the same.
-GXColor SampleLinearRGBA8(const Sampler& t, float s, float tc)
+template <bool Masked> GXColor SampleLinearRGBA8(const Sampler& t, float s, float tc)
 {
     const auto width = static_cast<std::size_t>(t.width);
-    const LinearTaps taps = TapsOf(t, s, tc);
+    const LinearTaps taps = TapsOf<Masked>(t, s, tc);
     const __m128i zero = _mm_setzero_si128();
     const auto texel = [&](int x, int y) {
         std::int32_t word;
@@ -477,47 +563,52 @@ GXColor SampleLinearRGBA8(const Sampler& t, float s, float tc)
 }
 #endif
 
-template <TexelReader Read> SampleFn SampleOf(bool linear)
+template <TexelReader Read, bool Masked> SampleFn SampleOf(bool linear)
 {
 #if defined(__SSE2__)
     if constexpr (Read == TexelRGBA8) {
-        return linear ? SampleLinearRGBA8 : SampleNearest<Read>;
+        return linear ? SampleLinearRGBA8<Masked> : SampleNearest<Read, Masked>;
     }
 #endif
     if constexpr (Read == TexelI4 || Read == TexelI8) {
-        return linear ? SampleLinearGrey<Read, true> : SampleNearest<Read>;
+        return linear ? SampleLinearGrey<Read, true, Masked> : SampleNearest<Read, Masked>;
     }
     if constexpr (Read == TexelIA4 || Read == TexelIA8) {
-        return linear ? SampleLinearGrey<Read, false> : SampleNearest<Read>;
+        return linear ? SampleLinearGrey<Read, false, Masked> : SampleNearest<Read, Masked>;
     }
-    return linear ? SampleLinear<Read> : SampleNearest<Read>;
+    return linear ? SampleLinear<Read, Masked> : SampleNearest<Read, Masked>;
 }
 
-SampleFn SampleFunction(int format, bool linear)
+template <TexelReader Read> SampleFn SampleOf(bool linear, bool masked)
+{
+    return masked ? SampleOf<Read, true>(linear) : SampleOf<Read, false>(linear);
+}
+
+SampleFn SampleFunction(int format, bool linear, bool masked)
 {
     switch (format) {
     case GX_TF_I4:
-        return SampleOf<TexelI4>(linear);
+        return SampleOf<TexelI4>(linear, masked);
     case GX_TF_I8:
-        return SampleOf<TexelI8>(linear);
+        return SampleOf<TexelI8>(linear, masked);
     case GX_TF_IA4:
-        return SampleOf<TexelIA4>(linear);
+        return SampleOf<TexelIA4>(linear, masked);
     case GX_TF_IA8:
-        return SampleOf<TexelIA8>(linear);
+        return SampleOf<TexelIA8>(linear, masked);
     case GX_TF_RGB565:
-        return SampleOf<TexelRGB565>(linear);
+        return SampleOf<TexelRGB565>(linear, masked);
     case GX_TF_RGB5A3:
-        return SampleOf<TexelRGB5A3>(linear);
+        return SampleOf<TexelRGB5A3>(linear, masked);
     case GX_TF_RGBA8:
-        return SampleOf<TexelRGBA8>(linear);
+        return SampleOf<TexelRGBA8>(linear, masked);
     case GX_TF_Z8:
-        return SampleOf<TexelZ8>(linear);
+        return SampleOf<TexelZ8>(linear, masked);
     case GX_TF_Z16:
-        return SampleOf<TexelZ16>(linear);
+        return SampleOf<TexelZ16>(linear, masked);
     case GX_TF_Z24X8:
-        return SampleOf<TexelZ24X8>(linear);
+        return SampleOf<TexelZ24X8>(linear, masked);
     case GX_TF_CMPR:
-        return SampleOf<TexelCompressed>(linear);
+        return SampleOf<TexelCompressed>(linear, masked);
     default:
         // Formats the model does not decode read as transparent black, filtered or not.
         return SampleNothing;
@@ -537,11 +628,14 @@ Sampler SamplerOf(const GXTexObj& t, std::vector<GXColor>* decoded = nullptr)
         return s;
     }
     s.image = static_cast<const std::uint8_t*>(t.image);
-    s.sample = SampleFunction(t.format, Linear(t.magFilter));
     s.width = t.width;
     s.height = t.height;
     s.wrapS = t.wrapS;
     s.wrapT = t.wrapT;
+    s.axisS = AxisOf(s.width, s.wrapS);
+    s.axisT = AxisOf(s.height, s.wrapT);
+    const bool masked = s.axisS.kind == kWrapMask && s.axisT.kind == kWrapMask;
+    s.sample = SampleFunction(t.format, Linear(t.magFilter), masked);
     if (t.format == GX_TF_CMPR && decoded != nullptr && s.width * s.height <= kDecodedTexels) {
         decoded->resize(static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height));
         for (int y = 0; y < s.height; ++y) {
@@ -552,7 +646,7 @@ Sampler SamplerOf(const GXTexObj& t, std::vector<GXColor>* decoded = nullptr)
         }
         // Colours are stored red, green, blue, alpha: the bytes of RGBA8 texels.
         s.image = reinterpret_cast<const std::uint8_t*>(decoded->data());
-        s.sample = SampleFunction(GX_TF_RGBA8, Linear(t.magFilter));
+        s.sample = SampleFunction(GX_TF_RGBA8, Linear(t.magFilter), masked);
     }
     return s;
 }

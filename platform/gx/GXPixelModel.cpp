@@ -1258,6 +1258,13 @@ void ApplyFog(const DrawSetup& d, std::uint32_t depth, int colour[4])
     }
 }
 
+// x / 255 of a sum that cannot be negative: the unsigned division by a constant is a multiply and a shift,
+// the signed one pays for the sign as well.
+[[gnu::always_inline]] inline int Div255(int x)
+{
+    return static_cast<int>(static_cast<unsigned>(x) / 255u);
+}
+
 // d op ((1 - c) a + c b), biased, scaled and clamped; a, b and c are 8-bit, d keeps its signed range.
 inline int CombineLane(const Lane& l, const int* v)
 {
@@ -1267,7 +1274,7 @@ inline int CombineLane(const Lane& l, const int* v)
         return v[l.in[3]];
     }
     if (l.kind == kProduct) {
-        return (v[l.in[1]] * v[l.in[2]] + 127) / 255;
+        return Div255(v[l.in[1]] * v[l.in[2]] + 127);
     }
     int mix = 0;
     if (l.mixes) {
@@ -1280,7 +1287,7 @@ inline int CombineLane(const Lane& l, const int* v)
             b = Clamp(b, 0, 255);
             c = Clamp(c, 0, 255);
         }
-        mix = (a * (255 - c) + b * c + 127) / 255;
+        mix = Div255(a * (255 - c) + b * c + 127);
     }
     int r = v[l.in[3]] + l.sign * mix + l.bias;
     r = l.scale == 0 ? r / 2 : r * l.scale;
@@ -1390,7 +1397,7 @@ template <int Depth, bool Fog, bool AlphaAlways, int Blend>
         // The usual blend by the source's alpha, whose factors are the same for every component.
         const int dst[3] = {out.r, out.g, out.b};
         for (int k = 0; k < 3; ++k) {
-            result[k] = (src[k] * src[3] + dst[k] * (255 - src[3]) + 127) / 255;
+            result[k] = Div255(src[k] * src[3] + dst[k] * (255 - src[3]) + 127);
         }
     } else if constexpr (Blend == kOtherBlend) {
         const Rgba dst{{out.r, out.g, out.b, d.hasAlpha ? out.a : 255}};
@@ -1399,7 +1406,7 @@ template <int Depth, bool Fog, bool AlphaAlways, int Blend>
             if (d.blendMode == GX_BM_BLEND) {
                 const int sf = BlendFactor(d.blendSrc, true, source, dst, k);
                 const int df = BlendFactor(d.blendDst, false, source, dst, k);
-                result[k] = Clamp((src[k] * sf + dst.c[k] * df + 127) / 255, 0, 255);
+                result[k] = Clamp(Div255(src[k] * sf + dst.c[k] * df + 127), 0, 255);
             } else if (d.blendMode == GX_BM_SUBTRACT) {
                 result[k] = Clamp(dst.c[k] - src[k], 0, 255);
             } else {

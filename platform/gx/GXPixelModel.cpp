@@ -1514,12 +1514,18 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
     long long ex[3];
     long long ey[3];
     long long bias[3];
+    // Each edge function at x0 on a row at py is ex py + rowBase: the terms of the column and the corner are
+    // the same on every row.
+    long long rowBase[3];
+    long long step[3];
     for (int i = 0; i < 3; ++i) {
         const ScreenVertex& p = *v[i];
         const ScreenVertex& q = *v[(i + 1) % 3];
         ex[i] = q.x - p.x;
         ey[i] = q.y - p.y;
         bias[i] = TopLeft(ex[i], ey[i]) ? 0 : 1;
+        rowBase[i] = -ex[i] * p.y - ey[i] * (16LL * x0 + 8 - p.x);
+        step[i] = -16 * ey[i];
     }
     const double inv = 1.0 / static_cast<double>(area);
     const double z[3] = {a.z, b.z, c.z};
@@ -1583,13 +1589,10 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
         // Each edge function along the row from x0, falling by 16 ey a pixel, cuts the row to the span where
         // it lets pixels in.
         long long e[3];
-        long long step[3];
         long long lo = x0;
         long long hi = x1 - 1;
         for (int i = 0; i < 3; ++i) {
-            const ScreenVertex& p = *v[i];
-            e[i] = ex[i] * (py - p.y) - ey[i] * (16LL * x0 + 8 - p.x);
-            step[i] = -16 * ey[i];
+            e[i] = ex[i] * py + rowBase[i];
             if (step[i] == 0) {
                 if (e[i] < bias[i]) {
                     hi = lo - 1;

@@ -475,6 +475,18 @@ template <bool Masked> [[gnu::always_inline]] inline LinearTaps TapsOf(const Sam
     return taps;
 }
 
+// One component of a linear sample. Weights within 0 and 1 keep every sum within the texels' range, 0 to 255:
+// the rounding needs no range check, and half way rounds up.
+[[gnu::always_inline]] inline std::uint8_t MixTaps(std::uint8_t p00, std::uint8_t p10, std::uint8_t p01,
+                                                   std::uint8_t p11, double ax, double ay)
+{
+    const double top = p00 + (p10 - p00) * ax;
+    const double bottom = p01 + (p11 - p01) * ax;
+    const double mixed = top + (bottom - top) * ay;
+    const int whole = static_cast<int>(mixed);
+    return static_cast<std::uint8_t>(whole + static_cast<int>(mixed - whole >= 0.5));
+}
+
 template <TexelReader Read, bool Masked> GXColor SampleLinear(const Sampler& t, float s, float tc)
 {
     const auto width = static_cast<std::size_t>(t.width);
@@ -485,14 +497,8 @@ template <TexelReader Read, bool Masked> GXColor SampleLinear(const Sampler& t, 
     const GXColor c10 = Read(t.image, width, xb, ya);
     const GXColor c01 = Read(t.image, width, xa, yb);
     const GXColor c11 = Read(t.image, width, xb, yb);
-    // Weights within 0 and 1 keep every sum within the texels' range, 0 to 255: the rounding needs no range
-    // check, and half way rounds up.
     auto mix = [&](std::uint8_t p00, std::uint8_t p10, std::uint8_t p01, std::uint8_t p11) {
-        const double top = p00 + (p10 - p00) * ax;
-        const double bottom = p01 + (p11 - p01) * ax;
-        const double mixed = top + (bottom - top) * ay;
-        const int whole = static_cast<int>(mixed);
-        return static_cast<std::uint8_t>(whole + static_cast<int>(mixed - whole >= 0.5));
+        return MixTaps(p00, p10, p01, p11, ax, ay);
     };
     return GXColor{mix(c00.r, c10.r, c01.r, c11.r), mix(c00.g, c10.g, c01.g, c11.g), mix(c00.b, c10.b, c01.b, c11.b),
                    mix(c00.a, c10.a, c01.a, c11.a)};
@@ -510,11 +516,7 @@ template <TexelReader Read, bool AlphaIsGrey, bool Masked> GXColor SampleLinearG
     const GXColor c11 = Read(t.image, width, taps.xb, taps.yb);
     const double ax = taps.ax, ay = taps.ay;
     auto mix = [&](std::uint8_t p00, std::uint8_t p10, std::uint8_t p01, std::uint8_t p11) {
-        const double top = p00 + (p10 - p00) * ax;
-        const double bottom = p01 + (p11 - p01) * ax;
-        const double mixed = top + (bottom - top) * ay;
-        const int whole = static_cast<int>(mixed);
-        return static_cast<std::uint8_t>(whole + static_cast<int>(mixed - whole >= 0.5));
+        return MixTaps(p00, p10, p01, p11, ax, ay);
     };
     const std::uint8_t grey = mix(c00.r, c10.r, c01.r, c11.r);
     return GXColor{grey, grey, grey, AlphaIsGrey ? grey : mix(c00.a, c10.a, c01.a, c11.a)};

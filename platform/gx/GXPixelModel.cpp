@@ -341,6 +341,61 @@ struct Sampler;
 // Samples a texture at normalised (s, t): one function per format and filter, chosen once per texture and draw.
 using SampleFn = GXColor (*)(const Sampler& t, float s, float tc);
 
+// How one axis of a texture wraps, chosen once per texture and draw: a power-of-two side repeats or mirrors
+// with its low bits, clamping needs no division, and only the other sides' repeating modes divide, and only
+// outside the image.
+enum WrapKind : int
+{
+    kWrapMask,
+    kWrapMirrorMask,
+    kWrapClamp,
+    kWrapDivide,
+};
+
+struct SamplerAxis
+{
+    double size = 0.0; // the side as a double, the scale of normalised coordinates
+    int n = 0;
+    int mode = 0;
+    WrapKind kind = kWrapClamp;
+    long long mask = 0; // n - 1 for the masking kinds
+};
+
+SamplerAxis AxisOf(int n, int mode)
+{
+    SamplerAxis a;
+    a.size = static_cast<double>(n);
+    a.n = n;
+    a.mode = mode;
+    const bool powerOfTwo = n > 0 && (n & (n - 1)) == 0;
+    if (mode != GX_REPEAT && mode != GX_MIRROR) {
+        a.kind = kWrapClamp;
+    } else if (powerOfTwo) {
+        a.kind = mode == GX_REPEAT ? kWrapMask : kWrapMirrorMask;
+    } else {
+        a.kind = kWrapDivide;
+    }
+    a.mask = n - 1;
+    return a;
+}
+
+// Wrap's result for the axis, without its per-call tests.
+[[gnu::always_inline]] inline int WrapOn(const SamplerAxis& a, long long v)
+{
+    switch (a.kind) {
+    case kWrapMask:
+        return static_cast<int>(v & a.mask);
+    case kWrapMirrorMask: {
+        const auto m = static_cast<int>(v & (2 * a.mask + 1));
+        return m < a.n ? m : 2 * a.n - 1 - m;
+    }
+    case kWrapClamp:
+        return static_cast<int>(std::clamp<long long>(v, 0, a.mask));
+    default:
+        return Wrap(v, a.n, a.mode);
+    }
+}
+
 // A loaded texture as the sampler reads it, resolved once per draw.
 struct Sampler
 {
@@ -350,6 +405,7 @@ struct Sampler
     int height = 0;
     int wrapS = 0;
     int wrapT = 0;
+    SamplerAxis axisS, axisT;
 };
 
 GXColor SampleNothing(const Sampler&, float, float)
@@ -357,13 +413,28 @@ GXColor SampleNothing(const Sampler&, float, float)
     return GXColor{0, 0, 0, 0};
 }
 
-// Level 0 only, filtered by the magnification filter.
-template <TexelReader Read> GXColor SampleNearest(const Sampler& t, float s, float tc)
+// SafeFloor of a finite value.
+[[gnu::always_inline]] inline long long FloorFinite(double v)
 {
-    const double u = static_cast<double>(s) * t.width;
-    const double v = static_cast<double>(tc) * t.height;
-    return Read(t.image, static_cast<std::size_t>(t.width), Wrap(SafeFloor(u), t.width, t.wrapS),
-                Wrap(SafeFloor(v), t.height, t.wrapT));
+    v = std::clamp(v, -1.0e12, 1.0e12);
+    const auto i = static_cast<long long>(v);
+    return static_cast<double>(i) > v ? i - 1 : i;
+}
+
+// Level 0 only, filtered by the magnification filter.
+// Masked samplers serve textures whose two axes both repeat by their low bits, the usual case, without the
+// wrap's tests.
+template <TexelReader Read, bool Masked> GXColor SampleNearest(const Sampler& t, float s, float tc)
+{
+    const double u = static_cast<double>(s) * t.axisS.size;
+    const double v = static_cast<double>(tc) * t.axisT.size;
+    const long long x = std::isfinite(u) ? FloorFinite(u) : 0;
+    const long long y = std::isfinite(v) ? FloorFinite(v) : 0;
+    if constexpr (Masked) {
+        return Read(t.image, static_cast<std::size_t>(t.width), static_cast<int>(x & t.axisS.mask),
+                    static_cast<int>(y & t.axisT.mask));
+    }
+    return Read(t.image, static_cast<std::size_t>(t.width), WrapOn(t.axisS, x), WrapOn(t.axisT, y));
 }
 
 // The four texels a linear sample mixes, and the weights of the right and lower ones.
@@ -373,40 +444,61 @@ struct LinearTaps
     double ax, ay;
 };
 
-[[gnu::always_inline]] inline LinearTaps TapsOf(const Sampler& t, float s, float tc)
+// The two taps of one axis: when both lie inside the image no mode moves them.
+template <bool Masked> [[gnu::always_inline]] inline void TapPair(const SamplerAxis& a, long long v0, int& lo, int& hi)
 {
-    const double u = static_cast<double>(s) * t.width;
-    const double v = static_cast<double>(tc) * t.height;
-    const double fu = std::isfinite(u) ? u - 0.5 : 0.0;
-    const double fv = std::isfinite(v) ? v - 0.5 : 0.0;
-    const long long x0 = SafeFloor(fu);
-    const long long y0 = SafeFloor(fv);
-    return LinearTaps{Wrap(x0, t.width, t.wrapS),
-                      Wrap(x0 + 1, t.width, t.wrapS),
-                      Wrap(y0, t.height, t.wrapT),
-                      Wrap(y0 + 1, t.height, t.wrapT),
-                      std::clamp(fu - static_cast<double>(x0), 0.0, 1.0),
-                      std::clamp(fv - static_cast<double>(y0), 0.0, 1.0)};
+    if (Masked || a.kind == kWrapMask) {
+        lo = static_cast<int>(v0 & a.mask);
+        hi = static_cast<int>((v0 + 1) & a.mask);
+    } else if (v0 >= 0 && v0 < a.mask) {
+        lo = static_cast<int>(v0);
+        hi = lo + 1;
+    } else {
+        lo = WrapOn(a, v0);
+        hi = WrapOn(a, v0 + 1);
+    }
 }
 
-template <TexelReader Read> GXColor SampleLinear(const Sampler& t, float s, float tc)
+template <bool Masked> [[gnu::always_inline]] inline LinearTaps TapsOf(const Sampler& t, float s, float tc)
+{
+    const double u = static_cast<double>(s) * t.axisS.size;
+    const double v = static_cast<double>(tc) * t.axisT.size;
+    const double fu = std::isfinite(u) ? u - 0.5 : 0.0;
+    const double fv = std::isfinite(v) ? v - 0.5 : 0.0;
+    const long long x0 = FloorFinite(fu);
+    const long long y0 = FloorFinite(fv);
+    LinearTaps taps;
+    TapPair<Masked>(t.axisS, x0, taps.xa, taps.xb);
+    TapPair<Masked>(t.axisT, y0, taps.ya, taps.yb);
+    taps.ax = std::clamp(fu - static_cast<double>(x0), 0.0, 1.0);
+    taps.ay = std::clamp(fv - static_cast<double>(y0), 0.0, 1.0);
+    return taps;
+}
+
+// One component of a linear sample. Weights within 0 and 1 keep every sum within the texels' range, 0 to 255:
+// the rounding needs no range check, and half way rounds up.
+[[gnu::always_inline]] inline std::uint8_t MixTaps(std::uint8_t p00, std::uint8_t p10, std::uint8_t p01,
+                                                   std::uint8_t p11, double ax, double ay)
+{
+    const double top = p00 + (p10 - p00) * ax;
+    const double bottom = p01 + (p11 - p01) * ax;
+    const double mixed = top + (bottom - top) * ay;
+    const int whole = static_cast<int>(mixed);
+    return static_cast<std::uint8_t>(whole + static_cast<int>(mixed - whole >= 0.5));
+}
+
+template <TexelReader Read, bool Masked> GXColor SampleLinear(const Sampler& t, float s, float tc)
 {
     const auto width = static_cast<std::size_t>(t.width);
-    const LinearTaps taps = TapsOf(t, s, tc);
+    const LinearTaps taps = TapsOf<Masked>(t, s, tc);
     const int xa = taps.xa, xb = taps.xb, ya = taps.ya, yb = taps.yb;
     const double ax = taps.ax, ay = taps.ay;
     const GXColor c00 = Read(t.image, width, xa, ya);
     const GXColor c10 = Read(t.image, width, xb, ya);
     const GXColor c01 = Read(t.image, width, xa, yb);
     const GXColor c11 = Read(t.image, width, xb, yb);
-    // Weights within 0 and 1 keep every sum within the texels' range, 0 to 255: the rounding needs no range
-    // check, and half way rounds up.
     auto mix = [&](std::uint8_t p00, std::uint8_t p10, std::uint8_t p01, std::uint8_t p11) {
-        const double top = p00 + (p10 - p00) * ax;
-        const double bottom = p01 + (p11 - p01) * ax;
-        const double mixed = top + (bottom - top) * ay;
-        const int whole = static_cast<int>(mixed);
-        return static_cast<std::uint8_t>(whole + static_cast<int>(mixed - whole >= 0.5));
+        return MixTaps(p00, p10, p01, p11, ax, ay);
     };
     return GXColor{mix(c00.r, c10.r, c01.r, c11.r), mix(c00.g, c10.g, c01.g, c11.g), mix(c00.b, c10.b, c01.b, c11.b),
                    mix(c00.a, c10.a, c01.a, c11.a)};
@@ -414,21 +506,17 @@ template <TexelReader Read> GXColor SampleLinear(const Sampler& t, float s, floa
 
 // Intensity formats, whose red, green and blue are one value (and alpha too for the plain ones): the same mix
 // as SampleLinear's, worked out once per distinct value.
-template <TexelReader Read, bool AlphaIsGrey> GXColor SampleLinearGrey(const Sampler& t, float s, float tc)
+template <TexelReader Read, bool AlphaIsGrey, bool Masked> GXColor SampleLinearGrey(const Sampler& t, float s, float tc)
 {
     const auto width = static_cast<std::size_t>(t.width);
-    const LinearTaps taps = TapsOf(t, s, tc);
+    const LinearTaps taps = TapsOf<Masked>(t, s, tc);
     const GXColor c00 = Read(t.image, width, taps.xa, taps.ya);
     const GXColor c10 = Read(t.image, width, taps.xb, taps.ya);
     const GXColor c01 = Read(t.image, width, taps.xa, taps.yb);
     const GXColor c11 = Read(t.image, width, taps.xb, taps.yb);
     const double ax = taps.ax, ay = taps.ay;
     auto mix = [&](std::uint8_t p00, std::uint8_t p10, std::uint8_t p01, std::uint8_t p11) {
-        const double top = p00 + (p10 - p00) * ax;
-        const double bottom = p01 + (p11 - p01) * ax;
-        const double mixed = top + (bottom - top) * ay;
-        const int whole = static_cast<int>(mixed);
-        return static_cast<std::uint8_t>(whole + static_cast<int>(mixed - whole >= 0.5));
+        return MixTaps(p00, p10, p01, p11, ax, ay);
     };
     const std::uint8_t grey = mix(c00.r, c10.r, c01.r, c11.r);
     return GXColor{grey, grey, grey, AlphaIsGrey ? grey : mix(c00.a, c10.a, c01.a, c11.a)};
@@ -437,10 +525,10 @@ template <TexelReader Read, bool AlphaIsGrey> GXColor SampleLinearGrey(const Sam
 #if defined(__SSE2__)
 // RGBA8, the common case, with its four components in two pairs of doubles: every lane does SampleLinear's
 // operations in SampleLinear's order, so the bytes are the same.
-GXColor SampleLinearRGBA8(const Sampler& t, float s, float tc)
+template <bool Masked> GXColor SampleLinearRGBA8(const Sampler& t, float s, float tc)
 {
     const auto width = static_cast<std::size_t>(t.width);
-    const LinearTaps taps = TapsOf(t, s, tc);
+    const LinearTaps taps = TapsOf<Masked>(t, s, tc);
     const __m128i zero = _mm_setzero_si128();
     const auto texel = [&](int x, int y) {
         std::int32_t word;
@@ -477,47 +565,52 @@ GXColor SampleLinearRGBA8(const Sampler& t, float s, float tc)
 }
 #endif
 
-template <TexelReader Read> SampleFn SampleOf(bool linear)
+template <TexelReader Read, bool Masked> SampleFn SampleOf(bool linear)
 {
 #if defined(__SSE2__)
     if constexpr (Read == TexelRGBA8) {
-        return linear ? SampleLinearRGBA8 : SampleNearest<Read>;
+        return linear ? SampleLinearRGBA8<Masked> : SampleNearest<Read, Masked>;
     }
 #endif
     if constexpr (Read == TexelI4 || Read == TexelI8) {
-        return linear ? SampleLinearGrey<Read, true> : SampleNearest<Read>;
+        return linear ? SampleLinearGrey<Read, true, Masked> : SampleNearest<Read, Masked>;
     }
     if constexpr (Read == TexelIA4 || Read == TexelIA8) {
-        return linear ? SampleLinearGrey<Read, false> : SampleNearest<Read>;
+        return linear ? SampleLinearGrey<Read, false, Masked> : SampleNearest<Read, Masked>;
     }
-    return linear ? SampleLinear<Read> : SampleNearest<Read>;
+    return linear ? SampleLinear<Read, Masked> : SampleNearest<Read, Masked>;
 }
 
-SampleFn SampleFunction(int format, bool linear)
+template <TexelReader Read> SampleFn SampleOf(bool linear, bool masked)
+{
+    return masked ? SampleOf<Read, true>(linear) : SampleOf<Read, false>(linear);
+}
+
+SampleFn SampleFunction(int format, bool linear, bool masked)
 {
     switch (format) {
     case GX_TF_I4:
-        return SampleOf<TexelI4>(linear);
+        return SampleOf<TexelI4>(linear, masked);
     case GX_TF_I8:
-        return SampleOf<TexelI8>(linear);
+        return SampleOf<TexelI8>(linear, masked);
     case GX_TF_IA4:
-        return SampleOf<TexelIA4>(linear);
+        return SampleOf<TexelIA4>(linear, masked);
     case GX_TF_IA8:
-        return SampleOf<TexelIA8>(linear);
+        return SampleOf<TexelIA8>(linear, masked);
     case GX_TF_RGB565:
-        return SampleOf<TexelRGB565>(linear);
+        return SampleOf<TexelRGB565>(linear, masked);
     case GX_TF_RGB5A3:
-        return SampleOf<TexelRGB5A3>(linear);
+        return SampleOf<TexelRGB5A3>(linear, masked);
     case GX_TF_RGBA8:
-        return SampleOf<TexelRGBA8>(linear);
+        return SampleOf<TexelRGBA8>(linear, masked);
     case GX_TF_Z8:
-        return SampleOf<TexelZ8>(linear);
+        return SampleOf<TexelZ8>(linear, masked);
     case GX_TF_Z16:
-        return SampleOf<TexelZ16>(linear);
+        return SampleOf<TexelZ16>(linear, masked);
     case GX_TF_Z24X8:
-        return SampleOf<TexelZ24X8>(linear);
+        return SampleOf<TexelZ24X8>(linear, masked);
     case GX_TF_CMPR:
-        return SampleOf<TexelCompressed>(linear);
+        return SampleOf<TexelCompressed>(linear, masked);
     default:
         // Formats the model does not decode read as transparent black, filtered or not.
         return SampleNothing;
@@ -537,11 +630,14 @@ Sampler SamplerOf(const GXTexObj& t, std::vector<GXColor>* decoded = nullptr)
         return s;
     }
     s.image = static_cast<const std::uint8_t*>(t.image);
-    s.sample = SampleFunction(t.format, Linear(t.magFilter));
     s.width = t.width;
     s.height = t.height;
     s.wrapS = t.wrapS;
     s.wrapT = t.wrapT;
+    s.axisS = AxisOf(s.width, s.wrapS);
+    s.axisT = AxisOf(s.height, s.wrapT);
+    const bool masked = s.axisS.kind == kWrapMask && s.axisT.kind == kWrapMask;
+    s.sample = SampleFunction(t.format, Linear(t.magFilter), masked);
     if (t.format == GX_TF_CMPR && decoded != nullptr && s.width * s.height <= kDecodedTexels) {
         decoded->resize(static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height));
         for (int y = 0; y < s.height; ++y) {
@@ -552,7 +648,7 @@ Sampler SamplerOf(const GXTexObj& t, std::vector<GXColor>* decoded = nullptr)
         }
         // Colours are stored red, green, blue, alpha: the bytes of RGBA8 texels.
         s.image = reinterpret_cast<const std::uint8_t*>(decoded->data());
-        s.sample = SampleFunction(GX_TF_RGBA8, Linear(t.magFilter));
+        s.sample = SampleFunction(GX_TF_RGBA8, Linear(t.magFilter), masked);
     }
     return s;
 }
@@ -1164,6 +1260,13 @@ void ApplyFog(const DrawSetup& d, std::uint32_t depth, int colour[4])
     }
 }
 
+// x / 255 of a sum that cannot be negative: the unsigned division by a constant is a multiply and a shift,
+// the signed one pays for the sign as well.
+[[gnu::always_inline]] inline int Div255(int x)
+{
+    return static_cast<int>(static_cast<unsigned>(x) / 255u);
+}
+
 // d op ((1 - c) a + c b), biased, scaled and clamped; a, b and c are 8-bit, d keeps its signed range.
 inline int CombineLane(const Lane& l, const int* v)
 {
@@ -1173,7 +1276,7 @@ inline int CombineLane(const Lane& l, const int* v)
         return v[l.in[3]];
     }
     if (l.kind == kProduct) {
-        return (v[l.in[1]] * v[l.in[2]] + 127) / 255;
+        return Div255(v[l.in[1]] * v[l.in[2]] + 127);
     }
     int mix = 0;
     if (l.mixes) {
@@ -1186,7 +1289,7 @@ inline int CombineLane(const Lane& l, const int* v)
             b = Clamp(b, 0, 255);
             c = Clamp(c, 0, 255);
         }
-        mix = (a * (255 - c) + b * c + 127) / 255;
+        mix = Div255(a * (255 - c) + b * c + 127);
     }
     int r = v[l.in[3]] + l.sign * mix + l.bias;
     r = l.scale == 0 ? r / 2 : r * l.scale;
@@ -1296,7 +1399,7 @@ template <int Depth, bool Fog, bool AlphaAlways, int Blend>
         // The usual blend by the source's alpha, whose factors are the same for every component.
         const int dst[3] = {out.r, out.g, out.b};
         for (int k = 0; k < 3; ++k) {
-            result[k] = (src[k] * src[3] + dst[k] * (255 - src[3]) + 127) / 255;
+            result[k] = Div255(src[k] * src[3] + dst[k] * (255 - src[3]) + 127);
         }
     } else if constexpr (Blend == kOtherBlend) {
         const Rgba dst{{out.r, out.g, out.b, d.hasAlpha ? out.a : 255}};
@@ -1305,7 +1408,7 @@ template <int Depth, bool Fog, bool AlphaAlways, int Blend>
             if (d.blendMode == GX_BM_BLEND) {
                 const int sf = BlendFactor(d.blendSrc, true, source, dst, k);
                 const int df = BlendFactor(d.blendDst, false, source, dst, k);
-                result[k] = Clamp((src[k] * sf + dst.c[k] * df + 127) / 255, 0, 255);
+                result[k] = Clamp(Div255(src[k] * sf + dst.c[k] * df + 127), 0, 255);
             } else if (d.blendMode == GX_BM_SUBTRACT) {
                 result[k] = Clamp(dst.c[k] - src[k], 0, 255);
             } else {
@@ -1413,12 +1516,18 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
     long long ex[3];
     long long ey[3];
     long long bias[3];
+    // Each edge function at x0 on a row at py is ex py + rowBase: the terms of the column and the corner are
+    // the same on every row.
+    long long rowBase[3];
+    long long step[3];
     for (int i = 0; i < 3; ++i) {
         const ScreenVertex& p = *v[i];
         const ScreenVertex& q = *v[(i + 1) % 3];
         ex[i] = q.x - p.x;
         ey[i] = q.y - p.y;
         bias[i] = TopLeft(ex[i], ey[i]) ? 0 : 1;
+        rowBase[i] = -ex[i] * p.y - ey[i] * (16LL * x0 + 8 - p.x);
+        step[i] = -16 * ey[i];
     }
     const double inv = 1.0 / static_cast<double>(area);
     const double z[3] = {a.z, b.z, c.z};
@@ -1482,13 +1591,10 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
         // Each edge function along the row from x0, falling by 16 ey a pixel, cuts the row to the span where
         // it lets pixels in.
         long long e[3];
-        long long step[3];
         long long lo = x0;
         long long hi = x1 - 1;
         for (int i = 0; i < 3; ++i) {
-            const ScreenVertex& p = *v[i];
-            e[i] = ex[i] * (py - p.y) - ey[i] * (16LL * x0 + 8 - p.x);
-            step[i] = -16 * ey[i];
+            e[i] = ex[i] * py + rowBase[i];
             if (step[i] == 0) {
                 if (e[i] < bias[i]) {
                     hi = lo - 1;

@@ -720,3 +720,63 @@ TEST_F(GXPixelModel, FarOffHugeAndNonFiniteCoordinatesDrawOnlyWhatTheyCover)
         expectCovers(3, kAroundTheScreen, b.drawn ? kScreen : kNothing);
     }
 }
+
+TEST_F(GXPixelModel, EveryWrapModeMovesBothFiltersTapsOutsideTheImage)
+{
+    // One screen pixel a texel, and coordinates -2 to 2 on both axes: a nearest sample at pixel x (and y) reads
+    // texel x - 2n. Half a texel back, a linear sample there mixes texels x - 2n - 1 and x - 2n half and half
+    // on each axis; the texels' components are multiples of four, so the mix is whole. Sides of a power of two
+    // and others, as their wraps are worked out differently.
+    const auto wrap = [](int v, int n, _GXTexWrapMode mode) {
+        if (mode == GX_CLAMP) {
+            return std::clamp(v, 0, n - 1);
+        }
+        const int period = mode == GX_MIRROR ? 2 * n : n;
+        const int m = ((v % period) + period) % period;
+        return m < n ? m : 2 * n - 1 - m;
+    };
+    for (const int n : {4, 3}) {
+        std::vector<std::uint8_t> texels(static_cast<std::size_t>(n) * n * 4);
+        for (int i = 0; i < n * n; ++i) {
+            const std::uint8_t texel[4] = {static_cast<std::uint8_t>(12 * i), static_cast<std::uint8_t>(4 * (i % 5)),
+                                           static_cast<std::uint8_t>(200 - 8 * i), 255};
+            std::memcpy(texels.data() + 4 * i, texel, sizeof texel);
+        }
+        const auto texel = [&](int x, int y) { return gx::ReadTexel(texels.data(), n, n, GX_TF_RGBA8, x, y); };
+        for (const _GXTexWrapMode mode : {GX_REPEAT, GX_MIRROR, GX_CLAMP}) {
+            for (const _GXTexFilter filter : {GX_NEAR, GX_LINEAR}) {
+                SCOPED_TRACE(testing::Message() << "side " << n << ", wrap " << mode << ", filter " << filter);
+                GXTexObj tex;
+                GXInitTexObj(&tex, texels.data(), static_cast<std::uint16_t>(n), static_cast<std::uint16_t>(n),
+                             GX_TF_RGBA8, mode, mode, GX_FALSE);
+                GXInitTexObjLOD(&tex, filter, filter, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+                ModulateTexture(&tex);
+                const auto side = static_cast<float>(4 * n);
+                const float lo = filter == GX_LINEAR ? -2.0f - 0.5f / static_cast<float>(n) : -2.0f;
+                const float hi = lo + 4.0f;
+                list.Begin(GX_QUADS, 4);
+                list.Vertex(0, 0, 0, GXColor{255, 255, 255, 255}, lo, lo);
+                list.Vertex(side, 0, 0, GXColor{255, 255, 255, 255}, hi, lo);
+                list.Vertex(side, side, 0, GXColor{255, 255, 255, 255}, hi, hi);
+                list.Vertex(0, side, 0, GXColor{255, 255, 255, 255}, lo, hi);
+                list.Call();
+                for (int y = 0; y < 4 * n; ++y) {
+                    for (int x = 0; x < 4 * n; ++x) {
+                        const int xb = wrap(x - 2 * n, n, mode);
+                        const int yb = wrap(y - 2 * n, n, mode);
+                        GXColor want = texel(xb, yb);
+                        if (filter == GX_LINEAR) {
+                            const int xa = wrap(x - 2 * n - 1, n, mode);
+                            const int ya = wrap(y - 2 * n - 1, n, mode);
+                            const GXColor c[4] = {texel(xa, ya), texel(xb, ya), texel(xa, yb), texel(xb, yb)};
+                            want = GXColor{static_cast<std::uint8_t>((c[0].r + c[1].r + c[2].r + c[3].r) / 4),
+                                           static_cast<std::uint8_t>((c[0].g + c[1].g + c[2].g + c[3].g) / 4),
+                                           static_cast<std::uint8_t>((c[0].b + c[1].b + c[2].b + c[3].b) / 4), 255};
+                        }
+                        ASSERT_EQ(Text(gx::ReadColor(x, y)), Text(want)) << x << ", " << y;
+                    }
+                }
+            }
+        }
+    }
+}

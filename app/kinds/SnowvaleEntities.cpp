@@ -1,7 +1,8 @@
 // Entities: the loaded regions' placed entities and the dynamic instances, which the map's scripts switch on and
 // spawn when the map starts, all run by the map frame's entity update. The line counts the active entities by
-// template, the updates they got and the active time they ran, then the dynamic instances there were at the map's
-// first frame and those released when the map's frames end.
+// template, the updates they got and the active time they ran, then the dynamic instances the map had (those at its
+// first frame and those made later, such as a host's spawns reaching a client a few frames in) and those released
+// when the map's frames end.
 
 #include "app/SnowvaleContent.h"
 #include "app/SnowvaleKind.h"
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,20 +24,17 @@ public:
     bool Start(const SnowvaleContent& content) override
     {
         m_runs.clear();
+        m_tracked.clear();
         m_nCreated = 0;
         m_nReleased = 0;
         content.ForEach<gcEntity>([this](gcEntity& entity) { Track(entity, false); });
-        for (gcEntity* e = gcEntity::s_pFirstEntity; e != nullptr;) {
-            if ((e->GetFlags() & gcEntity::kFlagDynamic) != 0 && Track(*e, true)) {
-                ++m_nCreated;
-            }
-            e = e->GetNextEntity() != gcEntity::s_pFirstEntity ? e->GetNextEntity() : nullptr;
-        }
+        TrackNewDynamic();
         return !m_runs.empty();
     }
 
     void Frame(const SnowvaleContent&, const SnowvaleView&) override
     {
+        TrackNewDynamic();
         for (Run& run : m_runs) {
             const gcEntity* entity = run.entity.Get();
             if (entity == nullptr) {
@@ -78,15 +77,16 @@ public:
     }
 
 private:
-    // Follows entity from now on; false for one without a template.
+    // Follows entity from now on; false for one without a template or already followed.
     bool Track(gcEntity& entity, bool dynamic)
     {
         const gcEntityTemplate* tmpl = entity.GetEntityTemplate();
-        if (tmpl == nullptr) {
+        const cHandleT<gcEntity> handle(&entity);
+        if (tmpl == nullptr || !m_tracked.insert(handle.GetWord()).second) {
             return false;
         }
         Run run;
-        run.entity = cHandleT<gcEntity>(&entity);
+        run.entity = handle;
         run.templateName = SnowvaleQuoted(tmpl);
         run.lastTime = entity.GetElapsedActiveTime();
         run.dynamic = dynamic;
@@ -102,6 +102,17 @@ private:
         int updates = 0;
         bool dynamic = false;
     };
+
+    // Follows the dynamic instances that are new since the last look.
+    void TrackNewDynamic()
+    {
+        for (gcEntity* e = gcEntity::s_pFirstEntity; e != nullptr;) {
+            if ((e->GetFlags() & gcEntity::kFlagDynamic) != 0 && Track(*e, true)) {
+                ++m_nCreated;
+            }
+            e = e->GetNextEntity() != gcEntity::s_pFirstEntity ? e->GetNextEntity() : nullptr;
+        }
+    }
 
     // Destroys the dynamic instances still there and lets the removal pass release them, as the map's removal
     // does; counts those whose handle no longer resolves.
@@ -119,6 +130,8 @@ private:
     }
 
     std::vector<Run> m_runs;
+    // The handles followed, so that a look at every frame adds only new instances.
+    std::set<unsigned int> m_tracked;
     int m_nCreated = 0;
     int m_nReleased = 0;
 };

@@ -1,6 +1,6 @@
 // The game session as the game saw it: the map both sides play and its instance id, the frames until the peer
-// was ready, this side's client id, the player slots driven from the other side or given by it, and what the
-// entity messages carried: states written and applied, entities spawned and destroyed for a peer.
+// was ready, this side's client id, the player slots driven from the other side or given by it while the session
+// ran, and what the entity messages carried: states written and applied, entities spawned and destroyed for a peer.
 
 #include "app/SnowvaleContent.h"
 #include "app/SnowvaleKind.h"
@@ -41,12 +41,14 @@ public:
             m_map = SnowvaleQuoted(map);
             m_instance = map->GetLoadTag();
         }
-        // Noted while the session runs: the report comes after it ended.
-        if ((gcNetGame::s_nFlags & gcNetGame::kFlagActive) != 0) {
-            m_client = gcNetGame::IsClient();
-            m_clientId = gcNetGame::s_nServerClientId;
+        // Noted while the session runs: the report comes after it ended, and a client that lost its host plays
+        // on alone with the entities it had.
+        if ((gcNetGame::s_nFlags & gcNetGame::kFlagActive) == 0) {
+            return;
         }
-        // The slots whose entity a client drives, as the last frame that had one left them.
+        m_client = gcNetGame::IsClient();
+        m_clientId = gcNetGame::s_nServerClientId;
+        // The slots whose entity a client drives, as the session's last frame that had one left them.
         std::vector<std::string> slots;
         for (int i = 0; i < gcPlayer::kMaxPlayers; ++i) {
             const gcPlayer* player = gcPlayer::Get(i);

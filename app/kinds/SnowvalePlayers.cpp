@@ -19,9 +19,28 @@ namespace {
 class Players : public SnowvaleKind
 {
 public:
-    bool Start(const SnowvaleContent&) override { return gcPlayer::Get(0) != nullptr; }
+    bool Start(const SnowvaleContent&) override
+    {
+        if (gcPlayer::Get(0) == nullptr) {
+            return false;
+        }
+        m_slots = BoundSlots();
+        return true;
+    }
+
+    // Noted at each frame: the kinds reported before this one may already have released the slots' entities.
+    void Frame(const SnowvaleContent&, const SnowvaleView&) override { m_slots = BoundSlots(); }
 
     void Report(int) override
+    {
+        std::printf("  players: %s\n", m_slots.empty() ? "no slot bound" : SnowvaleJoin(m_slots).c_str());
+        std::printf("  remotes and users: remote 0 pointer opacity %.2f, current user %d\n",
+                    static_cast<double>(eInputJoystick::s_state[0].m_pointerAlpha),
+                    static_cast<int>(eUser::s_nCurUserId));
+    }
+
+private:
+    static std::vector<std::string> BoundSlots()
     {
         std::vector<std::string> slots;
         for (int i = 0; i < gcPlayer::kMaxPlayers; ++i) {
@@ -35,11 +54,10 @@ public:
                 entity != nullptr ? ("entity " + SnowvaleQuoted(entity)).c_str() : "no entity",
                 static_cast<double>(static_cast<int>(player->GetPlayTime())) / cTimeValue::TICKS_PER_SECOND));
         }
-        std::printf("  players: %s\n", slots.empty() ? "no slot bound" : SnowvaleJoin(slots).c_str());
-        std::printf("  remotes and users: remote 0 pointer opacity %.2f, current user %d\n",
-                    static_cast<double>(eInputJoystick::s_state[0].m_pointerAlpha),
-                    static_cast<int>(eUser::s_nCurUserId));
+        return slots;
     }
+
+    std::vector<std::string> m_slots;
 };
 
 } // namespace

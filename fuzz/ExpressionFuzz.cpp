@@ -286,7 +286,8 @@ gcExpressionList& Handle(gcState* state, const gcEnumeration::EntryRef& message)
     return event->GetStatements();
 }
 
-// Made for each input: references in the records may add objects to the factory, which go with it.
+// Made once; references in the records may add objects to the factory, and then the world is made again
+// (see Harness::Reset) so that every input starts from the same factory.
 struct World
 {
     cDynamicMemPool& pool;
@@ -365,6 +366,16 @@ struct World
     }
     World(const World&) = delete;
     World& operator=(const World&) = delete;
+
+    // The objects the factory holds, which an input's references may add to.
+    int CountObjects() const
+    {
+        int count = 0;
+        for (const cGroup* group : factory->m_groups) {
+            count += group->GetNumObjects();
+        }
+        return count;
+    }
 };
 
 // The small dialog the interface values act on, made for each input and open on the full-screen manager: a
@@ -934,6 +945,19 @@ struct Harness
     gcGame* game = new gcGame(nullptr);
     EntityWorld entities{pool};
     cListSubscriber* subscriber = MakeListSubscriber(disc, pool);
+    // Built once: making it for every input cost more than most inputs' own work.
+    std::optional<World> world{std::in_place, pool, game, entities.keys};
+    const int worldObjects = world->CountObjects();
+
+    // Makes the world again when an input left objects in its factory.
+    void Reset()
+    {
+        if (world->CountObjects() != worldObjects) {
+            world.reset();
+            world.emplace(pool, game, entities.keys);
+            pool.SetOwner(nullptr);
+        }
+    }
 };
 
 Harness& TheHarness()
@@ -947,7 +971,6 @@ void Run(const uint8_t* data, size_t size)
     Harness& harness = TheHarness();
     const FuzzDisc& disc = harness.disc;
     cDynamicMemPool& pool = harness.pool;
-    gcGame* const game = harness.game;
     const int32_t typeId = kClasses[data[0] % kNumClasses];
     const uint8_t mode = data[1];
     std::FILE* out = disc.Create("/Scripts/expression.dat");
@@ -970,7 +993,9 @@ void Run(const uint8_t* data, size_t size)
             stats = std::make_unique<snowtools::FakeStatsTracking>();
             stats->state = 2;
         }
-        World world(pool, game, harness.entities.keys);
+        World& world = *harness.world;
+        // The input's reads resolve through the world's factory, as a level's loads through theirs.
+        pool.SetOwner(world.factory);
         // Made only for the classes that act on them: the others run at full speed.
         std::optional<ValueDialog> values;
         if (ReadsValueDialog(typeId)) {
@@ -986,6 +1011,8 @@ void Run(const uint8_t* data, size_t size)
         s_pDialogs = nullptr;
         s_pValueDialog = nullptr;
     }
+    pool.SetOwner(nullptr);
+    harness.Reset();
     harness.entities.Restore();
     Check(pool.GetAllocator()->GetUsedSize() == usedBefore);
 }

@@ -48,16 +48,22 @@ inline std::string FuzzObjectPath(const cType* type, const cGUID& guid)
 }
 
 // How many objects the manager holds: the same before and after an input, or the input leaked one. Counted
-// after every input: left out of the coverage feedback, whose tracing of each slot's comparison would make the
-// count cost as much as a small target's whole input.
+// after every input: left out of the coverage feedback and the sanitizers' checks, whose tracing of each slot's
+// comparison would make the count cost as much as a small target's whole input. Never inlined, since the
+// caller's instrumentation would come back with it.
 #if defined(__clang__)
-__attribute__((no_sanitize("coverage")))
+__attribute__((noinline, no_sanitize("coverage", "address", "undefined")))
 #endif
-inline int FuzzLiveObjects()
+inline int
+FuzzLiveObjects()
 {
+    static_assert(sizeof(cManager::s_pInstances[0]) == sizeof(cObject*));
     int live = 0;
     for (int i = 0; i < cManager::kSlotCount; ++i) {
-        live += cManager::GetSlot(i) != nullptr ? 1 : 0;
+        // The slot's pointer read in place: the accessor and the atomic's load are calls of their own,
+        // instrumented.
+        const auto* slot = reinterpret_cast<cObject* const*>(&cManager::s_pInstances[i]);
+        live += __atomic_load_n(slot, __ATOMIC_ACQUIRE) != nullptr ? 1 : 0;
     }
     return live;
 }

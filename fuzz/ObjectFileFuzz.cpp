@@ -12,9 +12,9 @@
 
 #include "core/files/cFileSystem.h"
 #include "core/text/cLanguage.h"
-#include "core/objects/cManager.h"
 #include "core/memory/cMemPool.h"
 #include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzObjects.h"
 #include "fuzz/FuzzInput.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcLoadingScreen.h"
@@ -61,15 +61,6 @@ std::string GuidText(const snowsample::Guid& guid)
     return text;
 }
 
-int LiveObjects()
-{
-    int live = 0;
-    for (int i = 0; i < cManager::kSlotCount; ++i) {
-        live += cManager::GetSlot(i) != nullptr ? 1 : 0;
-    }
-    return live;
-}
-
 // Reads a game or a loading screen file; whatever it holds, deleting them takes every object they
 // made with them and leaves no current game, map or loading screen.
 void LoadGameObject(const Disc& disc, uint8_t mode, const uint8_t* data, size_t size)
@@ -78,7 +69,7 @@ void LoadGameObject(const Disc& disc, uint8_t mode, const uint8_t* data, size_t 
     static const std::string screenPath = "/LoadingScreens/4C53000000000001.ls";
     const bool screen = (mode & 128) != 0;
     disc.Put(screen ? screenPath : gamePath, (mode & 4) == 0, (mode & 1) != 0, data, size);
-    const int liveBefore = LiveObjects();
+    const int liveBefore = FuzzLiveObjects();
     {
         cDynamicMemPool pool("GameFuzz", 0x80000, 0);
         gcGame* game = new (&pool) gcGame(nullptr);
@@ -106,7 +97,7 @@ void LoadGameObject(const Disc& disc, uint8_t mode, const uint8_t* data, size_t 
             std::abort();
         }
     }
-    if (LiveObjects() != liveBefore || gcGame::s_pGame != nullptr || gcLoadingScreen::s_pLoadingScreen != nullptr ||
+    if (FuzzLiveObjects() != liveBefore || gcGame::s_pGame != nullptr || gcLoadingScreen::s_pLoadingScreen != nullptr ||
         gcMap::Get() != nullptr) {
         std::abort();
     }
@@ -149,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     cLanguage::s_languages[0] = cLanguage::kEnglish;
 
-    const int liveBefore = LiveObjects();
+    const int liveBefore = FuzzLiveObjects();
     {
         cDynamicMemPool pool("ObjectFuzz", 0x40000, 0);
         sSampleFactory* factory = new (&pool) sSampleFactory(nullptr);
@@ -176,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         delete factory;
     }
     // Deleting the factory took every object it made out of the instance table.
-    if (LiveObjects() != liveBefore) {
+    if (FuzzLiveObjects() != liveBefore) {
         std::abort();
     }
     return 0;

@@ -1,6 +1,6 @@
 // Loads arbitrary bytes as the own data file of a material kind, a font or a sprite through a factory with the
-// texture, material, font and sprite groups; a loaded material is made current and draws once, a font measures and prints a
-// text, a sprite draws plainly, shadowed and tiled; then the object is copied, and the factory goes with
+// texture, material, font and sprite groups; a loaded material is made current and draws once, a font measures and
+// prints a text, a sprite draws plainly, shadowed and tiled; then the object is copied, and the factory goes with
 // everything it loaded.
 //
 // Input: a mode byte, then the file after its magic and format version, which the harness writes. The mode's
@@ -10,7 +10,6 @@
 #include "core/files/cFile.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cFactory.h"
-#include "core/objects/cManager.h"
 #include "core/objects/eConfigBase.h"
 #include "engine/render/material/eMaterialFamily.h"
 #include "engine/render/material/eMaterialGroups.h"
@@ -23,6 +22,7 @@
 #include "engine/render/video/eVideo.h"
 #include "engine/world/camera/eCamera.h"
 #include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzObjects.h"
 #include "fuzz/FuzzInput.h"
 #include "math/mOCS.h"
 #include "math/mVec3.h"
@@ -72,15 +72,6 @@ const cType* ClassOf(int mode)
         return cType::FromId(kKindIds[index]);
     }
     return index == kKinds ? eFont::Type() : eSprite::Type();
-}
-
-int LiveObjects()
-{
-    int live = 0;
-    for (int i = 0; i < cManager::kSlotCount; ++i) {
-        live += cManager::GetSlot(i) != nullptr ? 1 : 0;
-    }
-    return live;
 }
 
 eIVideoRegisterInit* DisplayLists()
@@ -176,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     std::fclose(out);
 
-    const int liveBefore = LiveObjects();
+    const int liveBefore = FuzzLiveObjects();
     {
         cDynamicMemPool pool("TextResourceFuzz", 0x40000, 0);
         fTextFactory* factory = new (&pool) fTextFactory(nullptr);
@@ -195,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Two flips empty the display list for the next input.
     lists->Flip();
     lists->Flip();
-    if (LiveObjects() != liveBefore) {
+    if (FuzzLiveObjects() != liveBefore) {
         std::abort();
     }
     disc.Remove(path);

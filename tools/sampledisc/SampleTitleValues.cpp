@@ -102,12 +102,7 @@ ScriptObject ListedProfileName(int index)
 
 snowtools::TextControlData Text(uint32_t slot, const char* name)
 {
-    snowtools::TextControlData d;
-    d.control.widget.name = name;
-    d.control.widget.handle = Slot(slot);
-    d.control.widget.flags = kFocusable;
-    d.control.flags = 0;
-    d.font = Ref(kFontId, kControlFont, "Body");
+    snowtools::TextControlData d = TitleSlotText(slot, name);
     d.capacity = 16;
     return d;
 }

@@ -30,7 +30,10 @@ snowtools::FieldWriter Cell(uint32_t slot)
     return snowtools::Control(d);
 }
 
-snowtools::TextControlData Text(uint32_t slot, const char* name)
+
+} // namespace
+
+snowtools::TextControlData TitleSlotText(uint32_t slot, const char* name)
 {
     snowtools::TextControlData d;
     d.control.widget.name = name;
@@ -40,8 +43,6 @@ snowtools::TextControlData Text(uint32_t slot, const char* name)
     d.font = Ref(kFontId, kControlFont, "Body");
     return d;
 }
-
-} // namespace
 
 snowtools::FieldWriter TitleListItem()
 {
@@ -54,12 +55,12 @@ snowtools::FieldWriter TitleListItem()
     list.subscriber = snowtools::ListSubscriber(snowtools::kGenericSubscriberTypeId, 2, 10);
 
     snowtools::EditBoxData edit;
-    edit.text = Text(12, "Name");
+    edit.text = TitleSlotText(12, "Name");
     edit.text.capacity = 16;
     edit.sprites = {Ref(kSpriteId, kFrameSprite, "Frame")};
 
     snowtools::MarqueeData marquee;
-    marquee.text = Text(13, "Ticker");
+    marquee.text = TitleSlotText(13, "Ticker");
     marquee.text.control.size[0] = 64.0f;
     marquee.text.control.size[1] = 16.0f;
     marquee.text.table = Ref(snowtools::kStringTableTypeId, kTexts, "Texts");

@@ -11,6 +11,8 @@ namespace snowsample {
 snowtools::FieldWriter TitleListItem();
 // The control-table size the title needs with the group.
 constexpr int32_t kTitleListLastSlot = 13;
+// A focusable text control of the title in the given control slot, in the body font.
+snowtools::TextControlData TitleSlotText(uint32_t slot, const char* name);
 // Sub-handles (slot n, odd serial 2n + 1) of the group, its list and its edit box, for the title's scripts.
 constexpr uint32_t kTitleListsGroup = (13u << 16) | 6;
 constexpr uint32_t kTitleList = (15u << 16) | 7;

@@ -3,6 +3,7 @@
 // the display-list hook whose flips empty the list a frame filled, and a font of one page whose space and
 // lower-case letters advance 8.
 
+#include "bench/BenchDisplayListHook.h"
 #include "engine/render/material/eMaterialFamily.h"
 #include "engine/render/text/eFont.h"
 #include "engine/render/video/eIVideoRegisterInit.h"
@@ -20,19 +21,6 @@ public:
     void Unapply() const override {}
     void ApplyDynamic(const eCamera&, const mOCS&, eColor, float) const override {}
 };
-
-inline eIVideoRegisterInit* DisplayListHook()
-{
-    eIVideoRegisterInit* head = eVideo::s_pRegisterInit;
-    eIVideoRegisterInit* hook = head;
-    do {
-        if (std::strcmp(hook->GetName(), "eDisplayListInit") == 0) {
-            return hook;
-        }
-        hook = hook->next;
-    } while (hook != head);
-    return nullptr;
-}
 
 // Fills font with one page drawn with material.
 inline void MakeBenchFont(eFont& font, eMaterial& material)

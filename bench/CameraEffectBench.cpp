@@ -6,6 +6,7 @@
 // - The cull of all twelve effect sources of a camera (four permanent effects and eight slots, two layers each,
 //   motion-weighted) into a fresh draw list with the camera's bin camera.
 
+#include "bench/BenchDisplayListHook.h"
 #include "core/objects/cManager.h"
 #include "core/objects/eConfigBase.h"
 #include "engine/render/material/eMaterialFamily.h"
@@ -61,19 +62,6 @@ public:
         eVideoPlatform::SetMaterialColor(colour);
     }
 };
-
-eIVideoRegisterInit* DisplayListHook()
-{
-    eIVideoRegisterInit* head = eVideo::s_pRegisterInit;
-    eIVideoRegisterInit* hook = head;
-    do {
-        if (std::strcmp(hook->GetName(), "eDisplayListInit") == 0) {
-            return hook;
-        }
-        hook = hook->next;
-    } while (hook != head);
-    return nullptr;
-}
 
 eCamera MovedCamera()
 {

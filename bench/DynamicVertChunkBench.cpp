@@ -2,6 +2,7 @@
 // the buffer's pointer and a cache store), against the same 128-byte block taken from and returned to glibc
 // malloc, the peer that a chunk's pre-sized buffer replaces.
 
+#include "bench/BenchDisplayListHook.h"
 #include "core/objects/eConfigBase.h"
 #include "engine/render/video/eDisplayList.h"
 #include "engine/render/video/eDynamicVertChunk.h"
@@ -15,19 +16,6 @@
 #include <cstring>
 
 namespace {
-
-eIVideoRegisterInit* DisplayListHook()
-{
-    eIVideoRegisterInit* head = eVideo::s_pRegisterInit;
-    eIVideoRegisterInit* hook = head;
-    do {
-        if (std::strcmp(hook->GetName(), "eDisplayListInit") == 0) {
-            return hook;
-        }
-        hook = hook->next;
-    } while (hook != head);
-    return nullptr;
-}
 
 void WriteQuad(eDynamicVertChunk& chunk, float k)
 {

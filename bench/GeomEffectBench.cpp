@@ -6,6 +6,7 @@
 //   ray cast's stand-in.
 // - Curves of 10 and 409 points a span to a moving target: 100 and 4090 strip vertices a frame.
 
+#include "bench/BenchDisplayListHook.h"
 #include "core/objects/eConfigBase.h"
 #include "engine/collision/queries/eRayCast.h"
 #include "engine/model/effects/eGeomCurve.h"
@@ -72,14 +73,7 @@ public:
     Scene()
     {
         m_config.m_displayListCapacity = 400000;
-        eIVideoRegisterInit* head = eVideo::s_pRegisterInit;
-        eIVideoRegisterInit* hook = head;
-        do {
-            if (std::strcmp(hook->GetName(), "eDisplayListInit") == 0) {
-                m_hook = hook;
-            }
-            hook = hook->next;
-        } while (hook != head);
+        m_hook = DisplayListHook();
         m_ok = m_hook != nullptr && m_hook->Initialize();
         platform::gx::SetLogging(false);
         platform::gx::SetRasterizing(false);

@@ -7,6 +7,7 @@
 // Each iteration is one video frame: the cache and the dynamic display list flip and fresh bins are made
 // outside the timed part.
 
+#include "bench/BenchDisplayListHook.h"
 #include "core/files/cFile.h"
 #include "core/files/cFileSystem.h"
 #include "core/memory/cMemPool.h"
@@ -48,22 +49,6 @@ constexpr int kBanners = kBinRecords / kRecordsPerBanner;
 constexpr int16_t kUnit = 1024;
 // One frame at 60 Hz, in ticks.
 constexpr int kFrameTicks = 10;
-
-eIVideoRegisterInit* FindHook(const char* name)
-{
-    eIVideoRegisterInit* head = eVideo::s_pRegisterInit;
-    eIVideoRegisterInit* hook = head;
-    while (hook != nullptr) {
-        if (std::strcmp(hook->GetName(), name) == 0) {
-            return hook;
-        }
-        hook = hook->next;
-        if (hook == head) {
-            break;
-        }
-    }
-    return nullptr;
-}
 
 // A display list of one primitive in vertex format 0, each vertex's indices its own, padded to 32 bytes.
 std::vector<uint8_t> FormatZeroList(uint8_t primitive, uint16_t count)
@@ -184,8 +169,8 @@ struct Crowd
         platform::disc::Reset();
         cFileSystem::Initialize(nullptr);
         pool.SetValue(eGraphicsData::kPoolKey, &graphics);
-        cache = FindHook("eDynamicVertCacheInit");
-        lists = FindHook("eDisplayListInit");
+        cache = FindVideoHook("eDynamicVertCacheInit");
+        lists = FindVideoHook("eDisplayListInit");
         if (cache == nullptr || lists == nullptr || !cache->Initialize() || !lists->Initialize()) {
             return;
         }

@@ -5,6 +5,7 @@
 //   that fall, spin, fade and are refilled as they die, drawn facing the camera.
 // - 100 instances of one shared template (200 particles): the set advanced once, drawn by every instance.
 
+#include "bench/BenchDisplayListHook.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/eConfigBase.h"
 #include "engine/model/eParticleSystem.h"
@@ -37,15 +38,8 @@ eIVideoRegisterInit* DisplayLists()
 {
     static eConfigBase s_config(nullptr);
     s_config.m_displayListCapacity = 0x80000;
-    eIVideoRegisterInit* head = eVideo::s_pRegisterInit;
-    eIVideoRegisterInit* hook = head;
-    do {
-        if (std::strcmp(hook->GetName(), "eDisplayListInit") == 0) {
-            return hook->Initialize() ? hook : nullptr;
-        }
-        hook = hook->next;
-    } while (hook != head);
-    return nullptr;
+    eIVideoRegisterInit* hook = DisplayListHook();
+    return hook != nullptr && hook->Initialize() ? hook : nullptr;
 }
 
 // Sparks: launched in all directions, falling, spinning, shrinking, fading out, two-second lives with a spread,

@@ -4,6 +4,7 @@
 // inverted rate, with a trailing "s"); and the font's character look-up against std::lower_bound over the same
 // sorted records.
 
+#include "bench/BenchDisplayListHook.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cManager.h"
 #include "core/objects/eConfigBase.h"
@@ -36,19 +37,6 @@ public:
     void Unapply() const override {}
     void ApplyDynamic(const eCamera&, const mOCS&, eColor, float) const override {}
 };
-
-eIVideoRegisterInit* DisplayListHook()
-{
-    eIVideoRegisterInit* head = eVideo::s_pRegisterInit;
-    eIVideoRegisterInit* hook = head;
-    do {
-        if (std::strcmp(hook->GetName(), "eDisplayListInit") == 0) {
-            return hook;
-        }
-        hook = hook->next;
-    } while (hook != head);
-    return nullptr;
-}
 
 // Letters, digits and punctuation, each with its own advance.
 void FillFont(eFont& font)

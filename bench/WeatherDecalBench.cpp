@@ -6,6 +6,7 @@
 // - A decal system's frame with 500 decals over 16 materials: the ageing, the cull (16 records) and the 16
 //   batches drawn.
 
+#include "bench/BenchDisplayListHook.h"
 #include "core/objects/cManager.h"
 #include "core/objects/eConfigBase.h"
 #include "engine/render/material/eMaterialFamily.h"
@@ -63,19 +64,6 @@ public:
         eVideoPlatform::SetLocalToWorld(frame, mVec3(1.0f, 1.0f, 1.0f));
     }
 };
-
-eIVideoRegisterInit* DisplayListHook()
-{
-    eIVideoRegisterInit* head = eVideo::s_pRegisterInit;
-    eIVideoRegisterInit* hook = head;
-    do {
-        if (std::strcmp(hook->GetName(), "eDisplayListInit") == 0) {
-            return hook;
-        }
-        hook = hook->next;
-    } while (hook != head);
-    return nullptr;
-}
 
 // Display lists for the draws, with the recording back-end doing as little as it can.
 class Drawing

@@ -20,6 +20,7 @@
 #include "math/mOCS.h"
 
 #include "bench/BenchDrawnFrames.h"
+#include "bench/BenchUIStage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,13 +33,8 @@ constexpr int kCols = 10;
 constexpr float kSpriteWidth = 48.0f;
 constexpr float kSpriteHeight = 16.0f;
 
-struct Scene
+struct Scene : BenchUIStage
 {
-    cDynamicMemPool pool{"FullScreenDialogBench", 0x400000, 0};
-    gcGame game{nullptr};
-    gcUI ui{nullptr, 0};
-    BenchMtl material;
-    eSprite sprite{nullptr};
     gcUIDialog* dialog = nullptr;
     int controls = 0;
     eCamera camera;
@@ -46,14 +42,8 @@ struct Scene
     // The bare loop's places: the same grid, centred on the screen.
     std::vector<mOCS> places;
 
-    Scene()
+    Scene() : BenchUIStage("FullScreenDialogBench", mVec2(kSpriteWidth, kSpriteHeight))
     {
-        gcGame::s_pGame = &game;
-        cManager::Add(&material);
-        sprite.m_material = cHandleT<eMaterial>(cHandle(&material));
-        sprite.m_size = mVec2(kSpriteWidth, kSpriteHeight);
-        cManager::Add(&sprite);
-
         dialog = new (&pool) gcUIDialog(nullptr);
         gcUIWidgetGroup& root = dialog->GetRoot();
         root.SetDimensions(kRows, kCols);
@@ -90,9 +80,6 @@ struct Scene
         ui.CloseAllDialogs();
         ui.FreeQueuedDialogs();
         delete dialog;
-        cManager::Remove(&sprite);
-        cManager::Remove(&material);
-        gcGame::s_pGame = nullptr;
     }
 
     void DialogFrame()

@@ -21,6 +21,7 @@
 #include "game/ui/managers/gcUI.h"
 
 #include "bench/BenchDrawnFrames.h"
+#include "bench/BenchUIStage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,29 +32,15 @@ namespace {
 
 constexpr int kControls = 200;
 
-struct Scene
+struct Scene : BenchUIStage
 {
-    cDynamicMemPool pool{"TextControlBench", 0x400000, 0};
-    gcGame game{nullptr};
-    gcUI ui{nullptr, 0};
-    BenchMtl material;
-    eSprite sprite{nullptr};
-    eFont font{nullptr};
     gcUIDialog* dialog = nullptr;
     std::vector<gcUITextControl*> controls;
     eCamera camera;
     eRect rect{-320.0f, -240.0f, 640.0f, 480.0f};
 
-    Scene()
+    Scene() : BenchUIStage("TextControlBench", mVec2(64.0f, 16.0f))
     {
-        gcGame::s_pGame = &game;
-        cManager::Add(&material);
-        sprite.m_material = cHandleT<eMaterial>(cHandle(&material));
-        sprite.m_size = mVec2(64.0f, 16.0f);
-        cManager::Add(&sprite);
-        MakeBenchFont(font, material);
-        cManager::Add(&font);
-
         dialog = new (&pool) gcUIDialog(nullptr);
         gcUIWidgetGroup& root = dialog->GetRoot();
         root.SetDimensions(kControls / 10, 10);
@@ -74,10 +61,6 @@ struct Scene
     ~Scene()
     {
         delete dialog;
-        cManager::Remove(&font);
-        cManager::Remove(&sprite);
-        cManager::Remove(&material);
-        gcGame::s_pGame = nullptr;
     }
 
     void Frame(bool stale)

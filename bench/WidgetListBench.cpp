@@ -24,6 +24,7 @@
 #include "game/ui/widgets/gcUIWidgetList.h"
 
 #include "bench/BenchDrawnFrames.h"
+#include "bench/BenchUIStage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,14 +37,8 @@ constexpr int kRows = 4;
 constexpr int kCols = 5;
 constexpr int kItems = 100;
 
-struct Scene
+struct Scene : BenchUIStage
 {
-    cDynamicMemPool pool{"WidgetListBench", 0x400000, 0};
-    gcGame game{nullptr};
-    gcUI ui{nullptr, 0};
-    BenchMtl material;
-    eSprite sprite{nullptr};
-    eFont font{nullptr};
     gcUIDialog* dialog = nullptr;
     gcUIWidgetList* list = nullptr;
     gcGenericSubscriber* items = nullptr;
@@ -51,16 +46,8 @@ struct Scene
     eRect rect{-320.0f, -240.0f, 640.0f, 480.0f};
     int frame = 0;
 
-    Scene()
+    Scene() : BenchUIStage("WidgetListBench", mVec2(48.0f, 16.0f))
     {
-        gcGame::s_pGame = &game;
-        cManager::Add(&material);
-        sprite.m_material = cHandleT<eMaterial>(cHandle(&material));
-        sprite.m_size = mVec2(48.0f, 16.0f);
-        cManager::Add(&sprite);
-        MakeBenchFont(font, material);
-        cManager::Add(&font);
-
         dialog = new (&pool) gcUIDialog(nullptr);
         gcUIWidgetGroup& root = dialog->GetRoot();
         root.SetDimensions(1, 1);
@@ -97,10 +84,6 @@ struct Scene
     ~Scene()
     {
         delete dialog;
-        cManager::Remove(&font);
-        cManager::Remove(&sprite);
-        cManager::Remove(&material);
-        gcGame::s_pGame = nullptr;
     }
 
     void Frame()

@@ -21,19 +21,26 @@ template <class Fn> void SnowvaleForEachStatementIn(const gcExpressionList& list
     }
 }
 
+// Calls fn(event) for the event of each of dialog's own message handlers, in handler order.
+template <class Fn> void SnowvaleForEachDialogEvent(gcUIDialog& dialog, Fn fn)
+{
+    gcUIDialog::HandlerArray& handlers = dialog.GetOwnHandlers();
+    for (int i = 0; i < handlers.GetSize(); ++i) {
+        const gcMessageHandler* handler = handlers[i];
+        auto* event = handler != nullptr ? static_cast<gcEvent*>(handler->pEvent) : nullptr;
+        if (event != nullptr) {
+            fn(*event);
+        }
+    }
+}
+
 // Calls fn(dialog, statement) for every such statement.
 template <class Fn> void SnowvaleForEachDialogStatement(const SnowvaleContent& content, Fn fn)
 {
     content.ForEach<gcUIDialog>([&fn](gcUIDialog& dialog) {
-        gcUIDialog::HandlerArray& handlers = dialog.GetOwnHandlers();
-        for (int i = 0; i < handlers.GetSize(); ++i) {
-            const gcMessageHandler* handler = handlers[i];
-            const gcEvent* event = handler != nullptr ? static_cast<const gcEvent*>(handler->pEvent) : nullptr;
-            if (event == nullptr) {
-                continue;
-            }
+        SnowvaleForEachDialogEvent(dialog, [&fn, &dialog](const gcEvent& event) {
             auto each = [&fn, &dialog](const gcExpression& statement) { fn(dialog, statement); };
-            SnowvaleForEachStatementIn(event->GetStatements(), each);
-        }
+            SnowvaleForEachStatementIn(event.GetStatements(), each);
+        });
     });
 }

@@ -1,6 +1,7 @@
 // Online texts: the language names and build stamps the game's dialogs show through their text values, and
 // whether the lobby and stats texts those dialogs hold found a service that answered.
 
+#include "app/kinds/SnowvaleDialogStatements.h"
 #include "app/SnowvaleContent.h"
 #include "app/SnowvaleKind.h"
 #include "app/SnowvaleText.h"
@@ -49,15 +50,9 @@ public:
         content.ForEach<gcUIDialog>([this](gcUIDialog& dialog) {
             Found found;
             // The dialog's own handlers' statements: the widget tree leads back to the dialog.
-            gcUIDialog::HandlerArray& handlers = dialog.GetOwnHandlers();
-            for (int i = 0; i < handlers.GetSize(); ++i) {
-                const gcMessageHandler* handler = handlers[i];
-                const gcEvent* event = handler != nullptr ? static_cast<gcEvent*>(handler->pEvent) : nullptr;
-                if (event == nullptr) {
-                    continue;
-                }
+            SnowvaleForEachDialogEvent(dialog, [&found, &dialog](gcEvent& event) {
                 SnowvaleVisitOnce(
-                    *const_cast<gcEvent*>(event), &dialog,
+                    event, &dialog,
                     [](cBase*, cBase* object, void* context) {
                         auto* f = static_cast<Found*>(context);
                         if (dcast<gcLanguageStrings*>(object) != nullptr || dcast<gcGameStrings*>(object) != nullptr) {
@@ -68,7 +63,7 @@ public:
                         }
                     },
                     &found);
-            }
+            });
             std::vector<std::string> texts;
             for (const gcStringValue* value : found.shown) {
                 std::u16string text;

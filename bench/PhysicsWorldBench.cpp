@@ -1,4 +1,4 @@
-// The physics world's frame: a pile of 1,000 unit cubes dropped onto fixed ground and a stack of 20, each run
+// The physics world's frame: piles of 125 and 64 unit cubes dropped onto fixed ground and a stack of 20, each run
 // for 600 frames of 1/60 s in 2 sub-steps (one iteration is the whole run, set up afresh outside the timing),
 // and a frame in which everything sleeps. Bullet's discrete dynamics world (when installed) runs the same scenes:
 // cubes of the same size, mass and friction, the same restitution, 2 fixed sub-steps of 1/120 s and 10 solver
@@ -7,9 +7,11 @@
 // Bullet with ours (0.05, 0.02, 4 sub-steps); and both with sleeping off. Counters: "ms/frame", "frame%" in
 // percent of a 16.7 ms frame, "awake at end", "frames to rest" (the first frame after which every cube slept;
 // -1 when that never happened) and "ground depth" (the deepest cube corner below the ground at the end).
-// The 1,000-cube pile is past what our solver holds: a sub-step keeps at most 1,500 rows (about five per
-// contact point), so once the first layer lands the rows of most ground contacts are refused and the pile
-// falls through the ground (its ground depth shows it). Compare like for like on the 64-cube pile and the stack.
+// Pile sizes: a sub-step keeps at most 1,500 solver rows and a resting cube takes about ten (four contact
+// points, an error row and three friction rows, more where cubes lean on each other): a pile of 125 cubes all awake
+// fits (about 1,290 rows) and one of 216 does not. Past that the rows of the last pairs walked are refused and those
+// cubes sink through whatever they rest on (a 1,000-cube pile lost nearly every cube through the ground within two
+// seconds).
 
 #include "core/objects/cManager.h"
 #include "core/objects/eConfigBase.h"
@@ -56,7 +58,10 @@ struct Placement
     float yaw;
 };
 
-// A side x side x side block of cubes, 1.25 apart with some jitter and turn, dropped from just above the ground.
+// A side x side x side block of cubes with some jitter and turn, dropped from just above the ground. A cube turned
+// by up to 45 degrees reaches 0.71 from its centre, so neighbours stand 1.65 apart: closer, they would start
+// overlapping and the first sub-steps would spend their rows pushing them apart.
+constexpr float kSpacing = 1.65f;
 std::vector<Placement> Pile(int side)
 {
     std::vector<Placement> out;
@@ -65,8 +70,8 @@ std::vector<Placement> Pile(int side)
     std::uniform_real_distribution<float> turn(0.0f, 1.5f);
     for (int layer = 0; layer < side; ++layer) {
         for (int i = 0; i < side * side; ++i) {
-            out.push_back({1.25f * static_cast<float>(i % side - side / 2) + jitter(random),
-                           1.25f * static_cast<float>(i / side - side / 2) + jitter(random),
+            out.push_back({kSpacing * static_cast<float>(i % side - side / 2) + jitter(random),
+                           kSpacing * static_cast<float>(i / side - side / 2) + jitter(random),
                            0.6f + 1.25f * static_cast<float>(layer), turn(random)});
         }
     }
@@ -264,17 +269,17 @@ void RunScene(benchmark::State& state, const std::vector<Placement>& placements,
     state.counters["ground depth"] = depth;
 }
 
-void BM_EnginePile1000(benchmark::State& state)
+void BM_EnginePile125(benchmark::State& state)
 {
-    RunScene<EngineScene>(state, Pile(10), true);
+    RunScene<EngineScene>(state, Pile(5), true);
 }
-BENCHMARK(BM_EnginePile1000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_EnginePile125)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-void BM_EnginePile1000NoSleep(benchmark::State& state)
+void BM_EnginePile125NoSleep(benchmark::State& state)
 {
-    RunScene<EngineScene>(state, Pile(10), false);
+    RunScene<EngineScene>(state, Pile(5), false);
 }
-BENCHMARK(BM_EnginePile1000NoSleep)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_EnginePile125NoSleep)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_EnginePile64(benchmark::State& state)
 {
@@ -418,23 +423,23 @@ struct BulletScene
     btScalar savedDeactivationTime = 2.0f;
 };
 
-void BM_BulletPile1000(benchmark::State& state)
+void BM_BulletPile125(benchmark::State& state)
 {
-    RunScene<BulletScene>(state, Pile(10), BulletSleep::kDefaults);
+    RunScene<BulletScene>(state, Pile(5), BulletSleep::kDefaults);
 }
-BENCHMARK(BM_BulletPile1000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_BulletPile125)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-void BM_BulletPile1000OurSleep(benchmark::State& state)
+void BM_BulletPile125OurSleep(benchmark::State& state)
 {
-    RunScene<BulletScene>(state, Pile(10), BulletSleep::kOurs);
+    RunScene<BulletScene>(state, Pile(5), BulletSleep::kOurs);
 }
-BENCHMARK(BM_BulletPile1000OurSleep)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_BulletPile125OurSleep)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-void BM_BulletPile1000NoSleep(benchmark::State& state)
+void BM_BulletPile125NoSleep(benchmark::State& state)
 {
-    RunScene<BulletScene>(state, Pile(10), BulletSleep::kOff);
+    RunScene<BulletScene>(state, Pile(5), BulletSleep::kOff);
 }
-BENCHMARK(BM_BulletPile1000NoSleep)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_BulletPile125NoSleep)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_BulletPile64(benchmark::State& state)
 {

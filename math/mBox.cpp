@@ -11,44 +11,6 @@ void mBox::SetEmpty()
     max.Set(-FLT_MAX, -FLT_MAX, -FLT_MAX);
 }
 
-mBox& mBox::Extend(int count, const mVec3* points, int stride)
-{
-    const char* p = reinterpret_cast<const char*>(points);
-    for (int i = 0; i < count; ++i, p += stride) {
-        const mVec3& v = *reinterpret_cast<const mVec3*>(p);
-        for (int axis = 0; axis < 3; ++axis) {
-            const float c = v[axis];
-            if (c <= min[axis]) {
-                min[axis] = c;
-            }
-            if (c >= max[axis]) {
-                max[axis] = c;
-            }
-        }
-    }
-    return *this;
-}
-
-mBox& mBox::Extend(const mBox& other)
-{
-    if (other.IsEmpty()) {
-        return *this;
-    }
-    if (IsEmpty()) {
-        *this = other;
-        return *this;
-    }
-    for (int axis = 0; axis < 3; ++axis) {
-        if (other.min[axis] < min[axis]) {
-            min[axis] = other.min[axis];
-        }
-        if (other.max[axis] > max[axis]) {
-            max[axis] = other.max[axis];
-        }
-    }
-    return *this;
-}
-
 void mBox::GetCorners(mVec3* out) const
 {
     out[0] = min;

@@ -70,15 +70,13 @@ void eDynamicLight::AssignCopy(const cBase* source)
     CopyDynamicPart<eDynamicLight>(source);
 }
 
-void eDynamicLight::Cull(unsigned int cullId, const eCamera& camera, const mFrustum&, eCameraBins* bins, unsigned int,
-                         int overrideCount, const cHandleT<eMaterial>* overrides, float opacity) const
+unsigned int eDynamicLight::GetRenderFlag() const
 {
-    if (!IsShownBy(eCamera::kRenderDynamicLights, bins)) {
-        return;
-    }
-    if (!BeginCull(cullId, overrideCount, overrides)) {
-        return;
-    }
+    return eCamera::kRenderDynamicLights;
+}
+
+void eDynamicLight::CullEffect(const eCamera& camera, eCameraBins* bins, float opacity) const
+{
     if (m_fOpacity == 0.0f || GetLightTemplate() == nullptr) {
         return;
     }
@@ -91,7 +89,6 @@ void eDynamicLight::Draw(const eDrawInfo& info) const
     if (geomTemplate == nullptr || geomTemplate->m_materials.GetSize() == 0 || info.m_pCamera == nullptr) {
         return;
     }
-    eCameraBins bins(kLitBinsMask, nullptr);
     const float r = geomTemplate->m_fRadius;
     mFrustum cube;
     cube.SetOrtho(-r, r, -r, r, r, -r);
@@ -100,15 +97,6 @@ void eDynamicLight::Draw(const eDrawInfo& info) const
     eCamera camera = *info.m_pCamera;
     camera.m_nFlags &= ~static_cast<unsigned int>(eCamera::kFlagFog);
 
-    const mOCS& frame = GetLocalToWorld();
-    eVideoPlatform::SetPointLight(frame.origin, GetRadius(), eColor(kWhite));
-    if (m_pWorld != nullptr) {
-        mFrustum world;
-        for (int i = 0; i < mFrustum::kPlaneCount; ++i) {
-            world.planes[i].Xform(cube.planes[i], frame);
-        }
-        m_pWorld->Cull(camera, world, frame.origin, &bins, geomTemplate->m_materials.GetSize(),
-                       geomTemplate->m_materials.GetData(), info.m_fOpacity);
-    }
-    bins.Draw(true);
+    eVideoPlatform::SetPointLight(GetLocalToWorld().origin, GetRadius(), eColor(kWhite));
+    RedrawWorldInside(camera, cube, kLitBinsMask, geomTemplate->m_materials, info.m_fOpacity);
 }

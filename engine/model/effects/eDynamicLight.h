@@ -47,10 +47,10 @@ public:
     void Reset(cMemPool* pool, bool fromEditor) override;
     // cBase: the dynamic geometry part.
     void AssignCopy(const cBase* source) override;
-    // eGeom: one record without material while render flag 0x20 is set and the light shows at all.
-    void Cull(unsigned int cullId, const eCamera& camera, const mFrustum& frustum, eCameraBins* bins,
-              unsigned int clipMask, int overrideCount, const cHandleT<eMaterial>* overrides,
-              float opacity) const override;
+    // eEffectGeom: render flag 0x20.
+    unsigned int GetRenderFlag() const override;
+    // eEffectGeom: one record without material while the light shows at all.
+    void CullEffect(const eCamera& camera, eCameraBins* bins, float opacity) const override;
     // eGeom: loads the point light and redraws the world inside the cube with the materials.
     void Draw(const eDrawInfo& info) const override;
 

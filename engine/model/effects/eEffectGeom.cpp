@@ -3,8 +3,12 @@
 #include "core/files/cReadBlock.h"
 #include "engine/model/effects/eGeomEffectUtil.h"
 #include "engine/render/material/eGeomMtl.h"
+#include "engine/render/video/eVideoPlatform.h"
 #include "engine/world/camera/eCamera.h"
 #include "engine/world/scene/eCameraBins.h"
+#include "engine/world/scene/eWorld.h"
+#include "math/mFrustum.h"
+#include "math/mMatrix4.h"
 
 namespace {
 
@@ -24,6 +28,19 @@ void eEffectGeom::Update(cTimeValue)
     if ((m_nGeomFlags & kGeomNeedsUpdate) != 0) {
         UpdateLocalToWorld();
     }
+}
+
+void eEffectGeom::Cull(unsigned int cullId, const eCamera& camera, const mFrustum&, eCameraBins* bins, unsigned int,
+                       int overrideCount, const cHandleT<eMaterial>* overrides, float opacity) const
+{
+    const unsigned int renderFlag = GetRenderFlag();
+    if (renderFlag != 0 && !IsShownBy(renderFlag, bins)) {
+        return;
+    }
+    if (!BeginCull(cullId, overrideCount, overrides)) {
+        return;
+    }
+    CullEffect(camera, bins, opacity);
 }
 
 bool eEffectGeom::IsShownBy(unsigned int renderFlag, const eCameraBins* bins)
@@ -56,11 +73,10 @@ void eEffectGeom::AddMaterialRecord(const eGeomMtl* material, const eCamera& cam
                    opacity);
 }
 
-void eEffectGeom::CullStrip(unsigned int cullId, int overrideCount, const cHandleT<eMaterial>* overrides,
-                            const cHandleT<eMaterial>* material, const eCamera& camera, eCameraBins* bins,
+void eEffectGeom::CullStrip(const cHandleT<eMaterial>* material, const eCamera& camera, eCameraBins* bins,
                             float opacity) const
 {
-    if (!BeginCull(cullId, overrideCount, overrides) || material == nullptr) {
+    if (material == nullptr) {
         return;
     }
     const eGeomMtl* geomMtl = eGeomEffectUtil::GetGeomMtl(*material);
@@ -77,4 +93,35 @@ void eEffectGeom::TakeBounds(const mBox& box)
         SetGeomFlagsOnOff(kGeomNeedsUpdate, 0);
     }
     GetLocalToWorld();
+}
+
+void eEffectGeom::LoadProjection(const eCamera& camera, const mFrustum& volume, bool orthographic, float nearDist,
+                                 float farDist) const
+{
+    const mOCS& frame = GetLocalToWorld();
+    const mOCS& view = camera.m_cameraToWorld;
+    mMatrix4 projection;
+    mMatrix4 second;
+    mMatrix4 clip;
+    eCamera::MakeTextureProjectionMatrix(&projection, &second, view, frame, volume, orthographic);
+    eCamera::MakeClipMatrix(&clip, view, frame, volume, nearDist, farDist);
+    eVideoPlatform::SetTextureMatrixType(0, GX_TG_MTX3x4, GX_TG_POS, GX_TEXMTX0);
+    eVideoPlatform::SetTextureMatrixType(1, GX_TG_MTX3x4, GX_TG_POS, GX_TEXMTX1);
+    eVideoPlatform::SetTextureProjectionMatrix(projection);
+    eVideoPlatform::SetTextureClipMatrix(clip);
+}
+
+void eEffectGeom::RedrawWorldInside(const eCamera& camera, const mFrustum& volume, unsigned short binsMask,
+                                    const cArray<cHandleT<eMaterial>>& materials, float opacity) const
+{
+    eCameraBins bins(binsMask, nullptr);
+    if (m_pWorld != nullptr) {
+        const mOCS& frame = GetLocalToWorld();
+        mFrustum world;
+        for (int i = 0; i < mFrustum::kPlaneCount; ++i) {
+            world.planes[i].Xform(volume.planes[i], frame);
+        }
+        m_pWorld->Cull(camera, world, frame.origin, &bins, materials.GetSize(), materials.GetData(), opacity);
+    }
+    bins.Draw(true);
 }

@@ -3,6 +3,7 @@
 // record around the dynamic geometry's, the template as their own kind, the frame update when due, the
 // cull prologue and the one depth-sorted record each adds.
 
+#include "core/containers/cArray.h"
 #include "core/objects/cBase.h"
 #include "core/objects/cHandle.h"
 #include "engine/world/geometry/eDynamicGeom.h"
@@ -15,6 +16,7 @@ class eDrawInfo;
 class eGeomMtl;
 class eMaterial;
 class eVertexShader;
+class mFrustum;
 
 class eEffectGeom : public eDynamicGeom
 {
@@ -25,8 +27,18 @@ public:
     bool Read(cFile& file, cMemPool* pool) override;
     // eDynamicGeom: brings the world frame up to date when it is due.
     void Update(cTimeValue elapsed) override;
+    // eGeom: nothing when the camera hides this kind of effect, then the cull prologue, then the effect's
+    // own records.
+    void Cull(unsigned int cullId, const eCamera& camera, const mFrustum& frustum, eCameraBins* bins,
+              unsigned int clipMask, int overrideCount, const cHandleT<eMaterial>* overrides,
+              float opacity) const final;
 
 protected:
+    // The camera's render flag that shows this kind of effect; 0 for effects every camera shows.
+    virtual unsigned int GetRenderFlag() const { return 0; }
+    // The records of a pass that reached the geometry first, without override materials.
+    virtual void CullEffect(const eCamera& camera, eCameraBins* bins, float opacity) const = 0;
+
     template <class T> const T* GetTemplateAs() const { return dcast<const T*>(m_pTemplate); }
 
     // The dynamic geometry part of an AssignCopy from a peer of class T: the peer, or null (nothing copied)
@@ -53,10 +65,17 @@ protected:
     // The same for a strip effect drawn with its geometry material: the material's shader and passes,
     // depth-sorted.
     void AddMaterialRecord(const eGeomMtl* material, const eCamera& camera, eCameraBins* bins, float opacity) const;
-    // A strip effect's cull: the prologue, then its material record; none without a material handle (no
-    // template) or when the handle does not name a geometry material.
-    void CullStrip(unsigned int cullId, int overrideCount, const cHandleT<eMaterial>* overrides,
-                   const cHandleT<eMaterial>* material, const eCamera& camera, eCameraBins* bins, float opacity) const;
+    // A strip effect's record: none without a material handle (no template) or when the handle does not
+    // name a geometry material.
+    void CullStrip(const cHandleT<eMaterial>* material, const eCamera& camera, eCameraBins* bins, float opacity) const;
+    // Loads the texture matrices that project along the geometry's frame through the volume (in the
+    // geometry's own space), as seen from the camera.
+    void LoadProjection(const eCamera& camera, const mFrustum& volume, bool orthographic, float nearDist,
+                        float farDist) const;
+    // Redraws the world inside the volume (in the geometry's own space) with the materials, through bins of
+    // the mask.
+    void RedrawWorldInside(const eCamera& camera, const mFrustum& volume, unsigned short binsMask,
+                           const cArray<cHandleT<eMaterial>>& materials, float opacity) const;
     // Takes the box's bounding radius about the world frame; a change asks the world to place the geometry
     // again.
     void TakeBounds(const mBox& box);

@@ -286,12 +286,11 @@ void eGeomCurve::FindEndPoint()
     m_bHit = false;
 }
 
-void eGeomCurve::Cull(unsigned int cullId, const eCamera& camera, const mFrustum&, eCameraBins* bins, unsigned int,
-                      int overrideCount, const cHandleT<eMaterial>* overrides, float opacity) const
+void eGeomCurve::CullEffect(const eCamera& camera, eCameraBins* bins, float opacity) const
 {
     const eGeomCurveTemplate* geomTemplate = GetCurveTemplate();
     const bool shown = m_fOpacity != 0.0f && m_bReady && geomTemplate != nullptr;
-    CullStrip(cullId, overrideCount, overrides, shown ? &geomTemplate->m_material : nullptr, camera, bins, opacity);
+    CullStrip(shown ? &geomTemplate->m_material : nullptr, camera, bins, opacity);
 }
 
 void eGeomCurve::Draw(const eDrawInfo& info) const

@@ -74,10 +74,9 @@ public:
     void Reset(cMemPool* pool, bool fromEditor) override;
     // cBase: the dynamic geometry part and every field.
     void AssignCopy(const cBase* source) override;
-    // eGeom: one depth-sorted record for a ready curve whose material resolves and whose opacity is not 0.
-    void Cull(unsigned int cullId, const eCamera& camera, const mFrustum& frustum, eCameraBins* bins,
-              unsigned int clipMask, int overrideCount, const cHandleT<eMaterial>* overrides,
-              float opacity) const override;
+    // eEffectGeom: one depth-sorted record for a ready curve whose material resolves and whose opacity is
+    // not 0.
+    void CullEffect(const eCamera& camera, eCameraBins* bins, float opacity) const override;
     // eGeom: one triangle strip along the spline, facing the camera.
     void Draw(const eDrawInfo& info) const override;
     // eDynamicGeom: control points, wander, hit search and bounds; ready once a target is set.

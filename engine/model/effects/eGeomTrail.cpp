@@ -186,12 +186,10 @@ void eGeomTrail::Update(cTimeValue elapsed)
     TakeBounds(box);
 }
 
-void eGeomTrail::Cull(unsigned int cullId, const eCamera& camera, const mFrustum&, eCameraBins* bins, unsigned int,
-                      int overrideCount, const cHandleT<eMaterial>* overrides, float opacity) const
+void eGeomTrail::CullEffect(const eCamera& camera, eCameraBins* bins, float opacity) const
 {
     const eGeomTrailTemplate* geomTemplate = GetTrailTemplate();
-    CullStrip(cullId, overrideCount, overrides, geomTemplate != nullptr ? &geomTemplate->m_material : nullptr, camera,
-              bins, opacity);
+    CullStrip(geomTemplate != nullptr ? &geomTemplate->m_material : nullptr, camera, bins, opacity);
 }
 
 void eGeomTrail::Draw(const eDrawInfo& info) const

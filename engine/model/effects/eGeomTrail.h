@@ -77,10 +77,9 @@ public:
     void Reset(cMemPool* pool, bool fromEditor) override;
     // cBase: the dynamic geometry part, the counts, the samples and the time.
     void AssignCopy(const cBase* source) override;
-    // eGeom: one depth-sorted record when the material resolves and the distance fade leaves some opacity.
-    void Cull(unsigned int cullId, const eCamera& camera, const mFrustum& frustum, eCameraBins* bins,
-              unsigned int clipMask, int overrideCount, const cHandleT<eMaterial>* overrides,
-              float opacity) const override;
+    // eEffectGeom: one depth-sorted record when the material resolves and the distance fade leaves some
+    // opacity.
+    void CullEffect(const eCamera& camera, eCameraBins* bins, float opacity) const override;
     // eGeom: one triangle strip along the samples' B-spline.
     void Draw(const eDrawInfo& info) const override;
     // eDynamicGeom: records a sample (or retracts a still trail) and re-bounds the trail.

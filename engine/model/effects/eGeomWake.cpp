@@ -311,12 +311,10 @@ void eGeomWake::Update(cTimeValue elapsed)
     TakeBounds(box);
 }
 
-void eGeomWake::Cull(unsigned int cullId, const eCamera& camera, const mFrustum&, eCameraBins* bins, unsigned int,
-                     int overrideCount, const cHandleT<eMaterial>* overrides, float opacity) const
+void eGeomWake::CullEffect(const eCamera& camera, eCameraBins* bins, float opacity) const
 {
     const eGeomWakeTemplate* geomTemplate = GetWakeTemplate();
-    CullStrip(cullId, overrideCount, overrides, geomTemplate != nullptr ? &geomTemplate->m_material : nullptr, camera,
-              bins, opacity);
+    CullStrip(geomTemplate != nullptr ? &geomTemplate->m_material : nullptr, camera, bins, opacity);
 }
 
 void eGeomWake::Draw(const eDrawInfo& info) const

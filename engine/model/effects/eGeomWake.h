@@ -102,10 +102,9 @@ public:
     void Reset(cMemPool* pool, bool fromEditor) override;
     // cBase: the dynamic geometry part, the current segment, the segments (deep), position and flag.
     void AssignCopy(const cBase* source) override;
-    // eGeom: one depth-sorted record when the material resolves and the distance fade leaves some opacity.
-    void Cull(unsigned int cullId, const eCamera& camera, const mFrustum& frustum, eCameraBins* bins,
-              unsigned int clipMask, int overrideCount, const cHandleT<eMaterial>* overrides,
-              float opacity) const override;
+    // eEffectGeom: one depth-sorted record when the material resolves and the distance fade leaves some
+    // opacity.
+    void CullEffect(const eCamera& camera, eCameraBins* bins, float opacity) const override;
     // eGeom: the material once, then a strip per segment of more than one particle.
     void Draw(const eDrawInfo& info) const override;
     // eDynamicGeom: probes the surface, grows, shrinks or ends segments, and re-bounds the wake.

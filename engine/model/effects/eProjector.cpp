@@ -97,15 +97,13 @@ void eProjector::AssignCopy(const cBase* source)
     CopyDynamicPart<eProjector>(source);
 }
 
-void eProjector::Cull(unsigned int cullId, const eCamera& camera, const mFrustum&, eCameraBins* bins, unsigned int,
-                      int overrideCount, const cHandleT<eMaterial>* overrides, float opacity) const
+unsigned int eProjector::GetRenderFlag() const
 {
-    if (!IsShownBy(eCamera::kRenderProjectors, bins)) {
-        return;
-    }
-    if (!BeginCull(cullId, overrideCount, overrides)) {
-        return;
-    }
+    return eCamera::kRenderProjectors;
+}
+
+void eProjector::CullEffect(const eCamera& camera, eCameraBins* bins, float opacity) const
+{
     if (GetProjectorTemplate() == nullptr) {
         return;
     }
@@ -118,30 +116,9 @@ void eProjector::Draw(const eDrawInfo& info) const
     if (geomTemplate == nullptr || geomTemplate->m_materials.GetSize() == 0 || info.m_pCamera == nullptr) {
         return;
     }
-    eCameraBins bins(kReceiverBinsMask, nullptr);
     mFrustum volume;
     geomTemplate->GetVolume(&volume);
-
-    const mOCS& frame = GetLocalToWorld();
-    const mOCS& view = info.m_pCamera->m_cameraToWorld;
-    mMatrix4 projection;
-    mMatrix4 second;
-    mMatrix4 clip;
-    eCamera::MakeTextureProjectionMatrix(&projection, &second, view, frame, volume, geomTemplate->m_bOrthographic);
-    eCamera::MakeClipMatrix(&clip, view, frame, volume, geomTemplate->m_fNear, geomTemplate->m_fFar);
-    eVideoPlatform::SetTextureMatrixType(0, GX_TG_MTX3x4, GX_TG_POS, GX_TEXMTX0);
-    eVideoPlatform::SetTextureMatrixType(1, GX_TG_MTX3x4, GX_TG_POS, GX_TEXMTX1);
-    eVideoPlatform::SetTextureProjectionMatrix(projection);
-    eVideoPlatform::SetTextureClipMatrix(clip);
-
-    if (m_pWorld != nullptr) {
-        mFrustum world;
-        for (int i = 0; i < mFrustum::kPlaneCount; ++i) {
-            world.planes[i].Xform(volume.planes[i], frame);
-        }
-        // The projector's own opacity: the distance fade does not dim what it projects.
-        m_pWorld->Cull(*info.m_pCamera, world, frame.origin, &bins, geomTemplate->m_materials.GetSize(),
-                       geomTemplate->m_materials.GetData(), m_fOpacity);
-    }
-    bins.Draw(true);
+    LoadProjection(*info.m_pCamera, volume, geomTemplate->m_bOrthographic, geomTemplate->m_fNear, geomTemplate->m_fFar);
+    // The projector's own opacity: the distance fade does not dim what it projects.
+    RedrawWorldInside(*info.m_pCamera, volume, kReceiverBinsMask, geomTemplate->m_materials, m_fOpacity);
 }

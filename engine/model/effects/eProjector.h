@@ -56,10 +56,10 @@ public:
     void Reset(cMemPool* pool, bool fromEditor) override;
     // cBase: the dynamic geometry part.
     void AssignCopy(const cBase* source) override;
-    // eGeom: one record without material while render flag 0x10 is set and the fade leaves some opacity.
-    void Cull(unsigned int cullId, const eCamera& camera, const mFrustum& frustum, eCameraBins* bins,
-              unsigned int clipMask, int overrideCount, const cHandleT<eMaterial>* overrides,
-              float opacity) const override;
+    // eEffectGeom: render flag 0x10.
+    unsigned int GetRenderFlag() const override;
+    // eEffectGeom: one record without material when the fade leaves some opacity.
+    void CullEffect(const eCamera& camera, eCameraBins* bins, float opacity) const override;
     // eGeom: sets the texture matrices and redraws the world inside the volume with the materials.
     void Draw(const eDrawInfo& info) const override;
 

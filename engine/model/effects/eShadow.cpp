@@ -106,15 +106,13 @@ void eShadow::AssignCopy(const cBase* source)
     CopyDynamicPart<eShadow>(source);
 }
 
-void eShadow::Cull(unsigned int cullId, const eCamera& camera, const mFrustum&, eCameraBins* bins, unsigned int,
-                   int overrideCount, const cHandleT<eMaterial>* overrides, float opacity) const
+unsigned int eShadow::GetRenderFlag() const
 {
-    if (!IsShownBy(eCamera::kRenderShadows, bins)) {
-        return;
-    }
-    if (!BeginCull(cullId, overrideCount, overrides)) {
-        return;
-    }
+    return eCamera::kRenderShadows;
+}
+
+void eShadow::CullEffect(const eCamera& camera, eCameraBins* bins, float opacity) const
+{
     if (m_fOpacity == 0.0f) {
         return;
     }
@@ -192,26 +190,6 @@ void eShadow::Draw(const eDrawInfo& info) const
         DrawCaster(*geomTemplate, info, half);
     }
 
-    eCameraBins bins(kReceiverBinsMask, nullptr);
-    const mOCS& frame = GetLocalToWorld();
-    const mOCS& view = info.m_pCamera->m_cameraToWorld;
-    mMatrix4 projection;
-    mMatrix4 second;
-    mMatrix4 clip;
-    eCamera::MakeTextureProjectionMatrix(&projection, &second, view, frame, volume, true);
-    eCamera::MakeClipMatrix(&clip, view, frame, volume, geomTemplate->m_fNear, geomTemplate->m_fFar);
-    eVideoPlatform::SetTextureMatrixType(0, GX_TG_MTX3x4, GX_TG_POS, GX_TEXMTX0);
-    eVideoPlatform::SetTextureMatrixType(1, GX_TG_MTX3x4, GX_TG_POS, GX_TEXMTX1);
-    eVideoPlatform::SetTextureProjectionMatrix(projection);
-    eVideoPlatform::SetTextureClipMatrix(clip);
-
-    if (m_pWorld != nullptr) {
-        mFrustum world;
-        for (int i = 0; i < mFrustum::kPlaneCount; ++i) {
-            world.planes[i].Xform(volume.planes[i], frame);
-        }
-        m_pWorld->Cull(*info.m_pCamera, world, frame.origin, &bins, geomTemplate->m_receiverMaterials.GetSize(),
-                       geomTemplate->m_receiverMaterials.GetData(), info.m_fOpacity);
-    }
-    bins.Draw(true);
+    LoadProjection(*info.m_pCamera, volume, true, geomTemplate->m_fNear, geomTemplate->m_fFar);
+    RedrawWorldInside(*info.m_pCamera, volume, kReceiverBinsMask, geomTemplate->m_receiverMaterials, info.m_fOpacity);
 }

@@ -60,11 +60,11 @@ public:
     void Reset(cMemPool* pool, bool fromEditor) override;
     // cBase: the dynamic geometry part.
     void AssignCopy(const cBase* source) override;
-    // eGeom: one record without material for a shadow the frame takes (render flag 0x08, a parent that is
-    // drawn, a template and an opacity above 0).
-    void Cull(unsigned int cullId, const eCamera& camera, const mFrustum& frustum, eCameraBins* bins,
-              unsigned int clipMask, int overrideCount, const cHandleT<eMaterial>* overrides,
-              float opacity) const override;
+    // eEffectGeom: render flag 0x08.
+    unsigned int GetRenderFlag() const override;
+    // eEffectGeom: one record without material for a shadow the frame takes (a parent that is drawn, a
+    // template and an opacity above 0).
+    void CullEffect(const eCamera& camera, eCameraBins* bins, float opacity) const override;
     // eGeom: the caster pass into the render target, then the receivers inside the volume.
     void Draw(const eDrawInfo& info) const override;
 

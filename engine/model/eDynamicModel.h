@@ -250,6 +250,24 @@ private:
     eColor SampleLight() const;
     // Every attached geom re-places itself and updates next.
     void MarkAttachedForUpdate();
+
+    // The phases of UpdateDynamic, in order, over a pose of nodeCount keys.
+    // What the sampled clips say of the frame: whether anything still moves, whether any clip scales.
+    struct PoseState
+    {
+        bool animating = false;
+        bool scaled = false;
+    };
+    // The full-body layers, top first, ramping weights and dropping finished layers; false when no layer
+    // applied a clip (the layer count is then 0).
+    bool ApplyAnimationLayers(eAnimationKey* pose, int nodeCount, cTimeValue dt, PoseState* state);
+    // The partial-body slots' entries, newest last, fading and emptying them.
+    void ApplyPartialAnimations(eAnimationKey* pose, int nodeCount, cTimeValue dt, PoseState* state);
+    // The node controllers' channels over their nodes' keys.
+    void ApplyNodeControllers(eAnimationKey* pose, int nodeCount) const;
+    // Node 0 at the world frame and every other node in its parent's, turned by the active look-ats.
+    void ComposeNodeMatrices(const eDynamicMesh* mesh, const eAnimationKey* pose, int nodeCount, cTimeValue dt,
+                             bool scaled);
 };
 
 // The positions to draw a silhouette material with: every skinned vertex moved out along its normal by the

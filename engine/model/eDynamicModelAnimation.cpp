@@ -114,6 +114,19 @@ int NextActiveLookAt(const cArray<eModelLookAtController>& controllers, int firs
     return -1;
 }
 
+// The rest frames as keys, so that a skipped bottom layer leaves nothing undefined.
+void SetRestPose(const eDynamicMesh* mesh, eAnimationKey* pose, int nodeCount)
+{
+    for (int n = 0; n < nodeCount; ++n) {
+        const mOCS& rest = mesh->m_nodes[n].m_localFrame;
+        rest.GetQuat(&pose[n].m_rotation);
+        pose[n].m_translation = rest.origin;
+        pose[n].m_translation.w = 0.0f;
+        pose[n].m_scale.Set(1.0f, 1.0f, 1.0f);
+        pose[n].m_scale.w = 0.0f;
+    }
+}
+
 } // namespace
 
 int eDynamicModel::PlayAnimation(cHandleT<eAnimation> clip, cTimeValue start, int advance, cTimeValue endTime)
@@ -216,9 +229,6 @@ void eDynamicModel::MarkAttachedForUpdate()
 void eDynamicModel::UpdateDynamic(const eDynamicMesh* mesh, cTimeValue dt)
 {
     m_morphState.m_nMask = 0;
-    bool animating = false;
-    bool scaled = false;
-    bool applied = false;
 
     const int nodeCount = m_nodeMatrices.GetSize();
     if (nodeCount > eAnimation::kMaxNodes || nodeCount != mesh->GetNodeCount()) {
@@ -226,17 +236,33 @@ void eDynamicModel::UpdateDynamic(const eDynamicMesh* mesh, cTimeValue dt)
         m_nAnimationLayerCount = 0;
         return;
     }
-    // The pose starts from the rest frames so that a skipped bottom layer leaves nothing undefined.
     eAnimationKey pose[eAnimation::kMaxNodes];
-    for (int n = 0; n < nodeCount; ++n) {
-        const mOCS& rest = mesh->m_nodes[n].m_localFrame;
-        rest.GetQuat(&pose[n].m_rotation);
-        pose[n].m_translation = rest.origin;
-        pose[n].m_translation.w = 0.0f;
-        pose[n].m_scale.Set(1.0f, 1.0f, 1.0f);
-        pose[n].m_scale.w = 0.0f;
-    }
+    SetRestPose(mesh, pose, nodeCount);
 
+    PoseState state;
+    if (!ApplyAnimationLayers(pose, nodeCount, dt, &state)) {
+        if ((m_nGeomFlags & kGeomNeedsUpdate) != 0) {
+            UpdateLocalToWorld();
+        }
+        return;
+    }
+    ApplyPartialAnimations(pose, nodeCount, dt, &state);
+    ApplyNodeControllers(pose, nodeCount);
+    if (NextActiveLookAt(m_lookAtControllers, 0) >= 0) {
+        state.animating = true;
+    }
+    ComposeNodeMatrices(mesh, pose, nodeCount, dt, state.scaled);
+
+    if (state.animating) {
+        m_nDynamicFlags = static_cast<unsigned char>(m_nDynamicFlags | kDynMoved);
+    } else {
+        m_nDynamicFlags = static_cast<unsigned char>(m_nDynamicFlags & ~kDynMoved);
+    }
+}
+
+bool eDynamicModel::ApplyAnimationLayers(eAnimationKey* pose, int nodeCount, cTimeValue dt, PoseState* state)
+{
+    bool applied = false;
     for (int i = m_nAnimationLayerCount - 1; i >= 0; --i) {
         eModelAnimationState& layer = m_animationLayers[i];
         const eAnimation* clip = layer.m_animation.Get();
@@ -245,7 +271,7 @@ void eDynamicModel::UpdateDynamic(const eDynamicMesh* mesh, cTimeValue dt)
             continue;
         }
         if (m_nAnimationLayerCount > 1) {
-            animating = true;
+            state->animating = true;
         }
         if (clip->GetNodeCount() != nodeCount) {
             continue;
@@ -258,13 +284,13 @@ void eDynamicModel::UpdateDynamic(const eDynamicMesh* mesh, cTimeValue dt)
         if (layer.m_fWeight >= 1.0f) {
             m_nAnimationLayerCount = static_cast<signed char>(i + 1);
         } else {
-            animating = true;
+            state->animating = true;
         }
         applied = true;
         if ((clip->m_bLooping && clip->m_nFrameCount > 1) ||
             (static_cast<int>(layer.m_endTime) >= 0 && layer.GetTime() < static_cast<int>(layer.m_endTime)) ||
             layer.GetTime() < clip->m_nLength) {
-            animating = true;
+            state->animating = true;
         }
         TestFinished(layer, clip);
         if (layer.m_nAdvance != 0) {
@@ -272,18 +298,17 @@ void eDynamicModel::UpdateDynamic(const eDynamicMesh* mesh, cTimeValue dt)
         }
         clip->Apply(layer.GetTime(), layer.m_fWeight, pose, &m_morphState, false);
         if (clip->m_bHasScale) {
-            scaled = true;
+            state->scaled = true;
         }
     }
-
     if (!applied) {
         m_nAnimationLayerCount = 0;
-        if ((m_nGeomFlags & kGeomNeedsUpdate) != 0) {
-            UpdateLocalToWorld();
-        }
-        return;
     }
+    return applied;
+}
 
+void eDynamicModel::ApplyPartialAnimations(eAnimationKey* pose, int nodeCount, cTimeValue dt, PoseState* state)
+{
     for (int s = 0; s < m_partialAnimationControllers.GetSize(); ++s) {
         eModelPartialAnimationController& slot = m_partialAnimationControllers[s];
         for (int e = eModelPartialAnimationController::kStateCount - 1; e >= 0; --e) {
@@ -292,7 +317,7 @@ void eDynamicModel::UpdateDynamic(const eDynamicMesh* mesh, cTimeValue dt)
             if (clip == nullptr) {
                 continue;
             }
-            animating = true;
+            state->animating = true;
             if (clip->GetNodeCount() != nodeCount) {
                 continue;
             }
@@ -307,11 +332,14 @@ void eDynamicModel::UpdateDynamic(const eDynamicMesh* mesh, cTimeValue dt)
             Advance(entry, clip, dt);
             clip->Apply(entry.GetTime(), entry.m_fWeight * entry.m_fWeightScale, pose, &m_morphState, true);
             if (clip->m_bHasScale) {
-                scaled = true;
+                state->scaled = true;
             }
         }
     }
+}
 
+void eDynamicModel::ApplyNodeControllers(eAnimationKey* pose, int nodeCount) const
+{
     const eDynamicModelTemplate* t = GetModelTemplate();
     for (int k = 0; k < m_nodeControllers.GetSize(); ++k) {
         const eModelNodeController& controller = m_nodeControllers[k];
@@ -321,14 +349,16 @@ void eDynamicModel::UpdateDynamic(const eDynamicMesh* mesh, cTimeValue dt)
         }
         BlendChannels(pose[n], controller);
     }
+}
 
+void eDynamicModel::ComposeNodeMatrices(const eDynamicMesh* mesh, const eAnimationKey* pose, int nodeCount,
+                                        cTimeValue dt, bool scaled)
+{
+    const eDynamicModelTemplate* t = GetModelTemplate();
     int lookAt = NextActiveLookAt(m_lookAtControllers, 0);
     const auto lookAtNode = [&](int index) {
         return index >= 0 && index < mesh->m_lookAts.GetSize() ? mesh->m_lookAts[index].m_nNode : -1;
     };
-    if (lookAt >= 0) {
-        animating = true;
-    }
 
     if ((m_nGeomFlags & kGeomNeedsUpdate) != 0) {
         UpdateLocalToWorld();
@@ -364,12 +394,6 @@ void eDynamicModel::UpdateDynamic(const eDynamicMesh* mesh, cTimeValue dt)
             ScaleRows(local, key.m_scale);
         }
         m_nodeMatrices[n].Xform(local, m_nodeMatrices[mesh->m_nodes[n].m_nParent]);
-    }
-
-    if (animating) {
-        m_nDynamicFlags = static_cast<unsigned char>(m_nDynamicFlags | kDynMoved);
-    } else {
-        m_nDynamicFlags = static_cast<unsigned char>(m_nDynamicFlags & ~kDynMoved);
     }
 }
 

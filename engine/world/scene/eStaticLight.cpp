@@ -79,6 +79,17 @@ void InverseSquare(mVec3* light, const mVec3& c, float factor, float len)
     *light = Vec(c.x * scale, c.y * scale, c.z * scale);
 }
 
+// A light from a direction alone: c x intensity x cosN, nothing on a surface facing away.
+void Directional(mVec3* light, const mVec3& c, float intensity, float cosN)
+{
+    if (cosN <= 0.0f) {
+        SetZero(light);
+        return;
+    }
+    const float scale = intensity * cosN;
+    *light = Vec(c.x * scale, c.y * scale, c.z * scale);
+}
+
 } // namespace
 
 // ---- eStaticLight ----
@@ -139,6 +150,25 @@ mVec3 eStaticLight::GetColorScale() const
                static_cast<float>(m_color.GetB()) / 255.0f);
 }
 
+bool eStaticLight::ReadKind(cReadBlock& block, cFile& file, cMemPool* pool, unsigned int version, float* first,
+                            float* second)
+{
+    float values[2] = {};
+    const bool ok = block.GetVersion() == version && eStaticLight::Read(file, pool) &&
+                    (first == nullptr || file.Read(values[0])) && (second == nullptr || file.Read(values[1]));
+    if (!ok) {
+        block.Skip();
+        return false;
+    }
+    if (first != nullptr) {
+        *first = values[0];
+    }
+    if (second != nullptr) {
+        *second = values[1];
+    }
+    return true;
+}
+
 // ---- eStaticPointLight ----
 
 bool eStaticPointLight::Read(cFile& file, cMemPool* pool)
@@ -175,13 +205,7 @@ void eStaticPointLight::GetSampleRay(mRay* ray, mVec3*, const mVec3& point, cons
 bool eStaticSpotLight::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    float cone = 0.0f;
-    if (block.GetVersion() != 1 || !eStaticLight::Read(file, pool) || !file.Read(cone)) {
-        block.Skip();
-        return false;
-    }
-    m_fConeAngle = cone;
-    return true;
+    return ReadKind(block, file, pool, 1, &m_fConeAngle);
 }
 
 void eStaticSpotLight::AssignCopy(const cBase* source)
@@ -215,15 +239,7 @@ void eStaticSpotLight::GetSampleRay(mRay* ray, mVec3*, const mVec3& point, const
 bool eStaticSurfaceLight::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    float width = 0.0f;
-    float height = 0.0f;
-    if (block.GetVersion() != 1 || !eStaticLight::Read(file, pool) || !file.Read(width) || !file.Read(height)) {
-        block.Skip();
-        return false;
-    }
-    m_fWidth = width;
-    m_fHeight = height;
-    return true;
+    return ReadKind(block, file, pool, 1, &m_fWidth, &m_fHeight);
 }
 
 void eStaticSurfaceLight::AssignCopy(const cBase* source)
@@ -267,13 +283,7 @@ void eStaticSurfaceLight::GetSampleRay(mRay* ray, mVec3* lightNormal, const mVec
 bool eStaticSkyLight::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 2);
-    float cone = 0.0f;
-    if (block.GetVersion() != 2 || !eStaticLight::Read(file, pool) || !file.Read(cone)) {
-        block.Skip();
-        return false;
-    }
-    m_fConeAngle = cone;
-    return true;
+    return ReadKind(block, file, pool, 2, &m_fConeAngle);
 }
 
 void eStaticSkyLight::AssignCopy(const cBase* source)
@@ -287,14 +297,7 @@ void eStaticSkyLight::AssignCopy(const cBase* source)
 void eStaticSkyLight::GetDirectLight(mVec3* light, const mVec3&, const mVec3& normal, const mRay& ray,
                                      const mVec3&) const
 {
-    const float cosN = ray.dir.Dot(normal);
-    if (cosN <= 0.0f) {
-        SetZero(light);
-        return;
-    }
-    const mVec3 c = GetColorScale();
-    const float scale = m_fIntensity * cosN;
-    *light = Vec(c.x * scale, c.y * scale, c.z * scale);
+    Directional(light, GetColorScale(), m_fIntensity, ray.dir.Dot(normal));
 }
 
 void eStaticSkyLight::GetSampleRay(mRay* ray, mVec3*, const mVec3& point, const mVec3&) const
@@ -318,14 +321,9 @@ void eStaticSkyLight::GetSampleRay(mRay* ray, mVec3*, const mVec3& point, const 
 bool eStaticSunLight::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 2);
-    float heading = 0.0f;
-    float pitch = 0.0f;
-    if (block.GetVersion() != 2 || !eStaticLight::Read(file, pool) || !file.Read(heading) || !file.Read(pitch)) {
-        block.Skip();
+    if (!ReadKind(block, file, pool, 2, &m_fHeading, &m_fPitch)) {
         return false;
     }
-    m_fHeading = heading;
-    m_fPitch = pitch;
     m_lensFlare = cHandle();
     m_lensFlare.Read(block, pool);
     return true;
@@ -351,14 +349,7 @@ void eStaticSunLight::VisitReferences(unsigned int flags, cBase* referrer, Visit
 void eStaticSunLight::GetDirectLight(mVec3* light, const mVec3&, const mVec3& normal, const mRay& ray,
                                      const mVec3&) const
 {
-    const float cosN = ray.dir.Dot(normal);
-    if (cosN <= 0.0f) {
-        SetZero(light);
-        return;
-    }
-    const mVec3 c = GetColorScale();
-    const float scale = m_fIntensity * cosN;
-    *light = Vec(c.x * scale, c.y * scale, c.z * scale);
+    Directional(light, GetColorScale(), m_fIntensity, ray.dir.Dot(normal));
 }
 
 mVec3 eStaticSunLight::GetSunDirection() const

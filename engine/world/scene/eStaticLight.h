@@ -8,6 +8,7 @@
 #include "math/mOCS.h"
 #include "math/mVec3.h"
 
+class cReadBlock;
 class eCamera;
 class eWorld;
 class mRay;
@@ -43,6 +44,10 @@ public:
 protected:
     // The colour's red, green and blue on the 0-1 scale.
     mVec3 GetColorScale() const;
+    // A kind's block of exactly this version: the base block, then its own floats (first, then second where
+    // given), stored only when all were read. Anything else skips the block and fails.
+    bool ReadKind(cReadBlock& block, cFile& file, cMemPool* pool, unsigned int version, float* first,
+                  float* second = nullptr);
 };
 
 // Light from a point, falling off with the square of the distance.

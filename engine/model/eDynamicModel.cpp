@@ -684,24 +684,9 @@ float eDynamicModel::GetOpacity(const eCamera& camera, float opacity) const
     if (m_pTemplate == nullptr) {
         return 0.0f;
     }
-    const mOCS& frame = GetLocalToWorld();
-    float distance = 0.0f;
-    if (!camera.IsOrtho()) {
-        distance = camera.m_cameraToWorld.origin.Distance(frame.origin) * camera.m_fFOVScale;
-    }
+    const float distance = GetCameraDistance(camera);
     const float r = GetRadius();
-    const float fadeDistance = t != nullptr ? t->m_fFadeDistance : 0.0f;
-    const float far = fadeDistance + r;
-    float farFactor = 1.0f;
-    if (distance > far) {
-        farFactor = 1.0f - (distance - far) / (2.0f * r);
-        // Without extent the division gives no number or one past 1.
-        if (!(farFactor >= 0.0f)) {
-            farFactor = 0.0f;
-        } else if (farFactor > 1.0f) {
-            farFactor = 1.0f;
-        }
-    }
+    const float farFactor = GetFarFade(distance, t != nullptr ? t->m_fFadeDistance : 0.0f);
     float nearFactor = 1.0f;
     const float nearDistance = t != nullptr ? t->m_fNearFadeDistance : 0.0f;
     if (nearDistance != 0.0f && (camera.m_nFlags & eCamera::kFlagNoCullDistance) == 0) {

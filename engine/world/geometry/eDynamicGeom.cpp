@@ -221,25 +221,33 @@ float eDynamicGeom::GetOpacity(const eCamera& camera, float opacity) const
     if (m_pTemplate == nullptr) {
         return 0.0f;
     }
-    const mOCS& frame = GetLocalToWorld();
-    float distance = 0.0f;
-    if (!camera.IsOrtho()) {
-        distance = camera.m_cameraToWorld.origin.Distance(frame.origin) * camera.m_fFOVScale;
-    }
+    const float distance = GetCameraDistance(camera);
     // Fade templates are dynamic ones; any other template fades from distance 0.
     const eDynamicGeomTemplate* fadeTemplate = dcast<const eDynamicGeomTemplate*>(m_pTemplate);
     const float fadeDistance = fadeTemplate != nullptr ? fadeTemplate->m_fFadeDistance : 0.0f;
+    return GetFarFade(distance, fadeDistance) * opacity * m_fOpacity;
+}
+
+float eDynamicGeom::GetCameraDistance(const eCamera& camera) const
+{
+    const mOCS& frame = GetLocalToWorld();
+    if (camera.IsOrtho()) {
+        return 0.0f;
+    }
+    return camera.m_cameraToWorld.origin.Distance(frame.origin) * camera.m_fFOVScale;
+}
+
+float eDynamicGeom::GetFarFade(float distance, float fadeDistance) const
+{
     const float r = GetRadius();
     const float begin = fadeDistance + r;
-    float factor = 1.0f;
-    if (distance > begin) {
-        factor = 1.0f - (distance - begin) / (2.0f * r);
-        // A geometry without extent (radius 0 or below) would divide by zero or grow past 1.
-        if (!(factor >= 0.0f)) {
-            factor = 0.0f;
-        } else if (factor > 1.0f) {
-            factor = 1.0f;
-        }
+    if (!(distance > begin)) {
+        return 1.0f;
     }
-    return factor * opacity * m_fOpacity;
+    const float factor = 1.0f - (distance - begin) / (2.0f * r);
+    // A geometry without extent (radius 0 or below) would divide by zero or grow past 1.
+    if (!(factor >= 0.0f)) {
+        return 0.0f;
+    }
+    return factor > 1.0f ? 1.0f : factor;
 }

@@ -45,6 +45,12 @@ public:
     virtual void Update(cTimeValue elapsed) = 0;
     // The incoming opacity scaled by the distance fade of the tree's root and the own opacities.
     virtual float GetOpacity(const eCamera& camera, float opacity) const;
+    // The camera's distance to the world frame's origin, scaled by its field of view; 0 for an orthographic
+    // camera.
+    float GetCameraDistance(const eCamera& camera) const;
+    // The far fade at a distance: 1 up to the fade distance plus the radius, then down to 0 over twice the
+    // radius.
+    float GetFarFade(float distance, float fadeDistance) const;
     // The index of a named sub-object; none here.
     virtual int GetSubObjectIndex(const cName& name, int start) const;
     // The world frame of a sub-object; here the geometry's own frame whatever the index.

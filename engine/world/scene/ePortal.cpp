@@ -15,19 +15,6 @@ namespace {
 constexpr unsigned short kFrontTriangles[6] = {0, 1, 2, 0, 2, 3};
 constexpr unsigned short kBackTriangles[6] = {2, 1, 0, 3, 2, 0};
 
-bool ReadVec(cReadBlock& block, mVec3* v)
-{
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
-    if (!block.Read(x) || !block.Read(y) || !block.Read(z)) {
-        return false;
-    }
-    v->Set(x, y, z);
-    v->w = 0.0f;
-    return true;
-}
-
 } // namespace
 
 ePortal::ePortal(cBase* owner)
@@ -42,6 +29,25 @@ ePortal::ePortal(cBase* owner)
 
 ePortal::~ePortal() = default;
 
+bool ePortal::ReadPoint(cReadBlock& block, mVec3* point)
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    if (!block.Read(x) || !block.Read(y) || !block.Read(z)) {
+        return false;
+    }
+    point->Set(x, y, z);
+    point->w = 0.0f;
+    return true;
+}
+
+bool ePortal::ReadFrame(cReadBlock& block, mOCS* frame)
+{
+    return ReadPoint(block, &frame->origin) && ReadPoint(block, &frame->right) && ReadPoint(block, &frame->forward) &&
+           ReadPoint(block, &frame->up);
+}
+
 bool ePortal::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
@@ -54,10 +60,9 @@ bool ePortal::Read(cFile& file, cMemPool* pool)
     mOCS frame;
     float sizeX = 0.0f;
     float sizeZ = 0.0f;
-    bool ok = ReadVec(block, &corners[0]) && ReadVec(block, &corners[1]) && ReadVec(block, &corners[2]) &&
-              ReadVec(block, &corners[3]) && ReadVec(block, &normal) && block.Read(distance) &&
-              ReadVec(block, &frame.origin) && ReadVec(block, &frame.right) && ReadVec(block, &frame.forward) &&
-              ReadVec(block, &frame.up) && block.Read(sizeX) && block.Read(sizeZ);
+    bool ok = ReadPoint(block, &corners[0]) && ReadPoint(block, &corners[1]) && ReadPoint(block, &corners[2]) &&
+              ReadPoint(block, &corners[3]) && ReadPoint(block, &normal) && block.Read(distance) &&
+              ReadFrame(block, &frame) && block.Read(sizeX) && block.Read(sizeZ);
     if (!ok) {
         block.Skip();
         return false;

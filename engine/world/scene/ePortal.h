@@ -12,6 +12,7 @@ class eRoom;
 class mBox;
 class mFrustum;
 class mRay;
+class cReadBlock;
 class mSphere;
 
 class ePortal : public cObject
@@ -29,6 +30,11 @@ public:
     bool Read(cFile& file, cMemPool* pool) override;
     // cBase: every field, the room handles and the active flag included.
     void AssignCopy(const cBase* source) override;
+
+    // The scene blocks' forms: a point as three floats (w 0), and a frame as its position, then its right,
+    // forward and up rows. False when the block runs out.
+    static bool ReadPoint(cReadBlock& block, mVec3* point);
+    static bool ReadFrame(cReadBlock& block, mOCS* frame);
 
     // Takes the room for one side (reversed: the back) when that side holds none or a stale one.
     void ConnectRoom(cHandleT<eRoom> room, bool reversed);

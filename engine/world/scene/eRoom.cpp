@@ -26,19 +26,6 @@ namespace {
 using GeomRoomRing = eRoomGeomLink::RoomRing;
 using VolumeRoomRing = eRoomVolumeLink::RoomRing;
 
-bool ReadVec(cReadBlock& block, mVec3* v)
-{
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
-    if (!block.Read(x) || !block.Read(y) || !block.Read(z)) {
-        return false;
-    }
-    v->Set(x, y, z);
-    v->w = 0.0f;
-    return true;
-}
-
 // Whether a geometry's passes match the bins, or every layer is culled.
 bool MatchesBins(const eGeom* geom, const eCameraBins* bins)
 {
@@ -106,7 +93,8 @@ bool eRoom::Read(cFile& file, cMemPool* pool)
     }
     Free();
 
-    bool ok = block.Read(m_nRoomFlags) && ReadVec(block, &m_bounds.min) && ReadVec(block, &m_bounds.max);
+    bool ok = block.Read(m_nRoomFlags) && ePortal::ReadPoint(block, &m_bounds.min) &&
+              ePortal::ReadPoint(block, &m_bounds.max);
     if (ok && version <= 3) {
         m_pHull = pool != nullptr ? new (pool) eBspTree(this) : new eBspTree(this);
         ok = m_pHull != nullptr && m_pHull->ReadOld(block);
@@ -120,8 +108,7 @@ bool eRoom::Read(cFile& file, cMemPool* pool)
     }
     ok = ok && m_childTree.Read(block) && m_materials.Read(block) && m_portalEntries.Read(block);
     mOCS frame;
-    ok = ok && ReadVec(block, &frame.origin) && ReadVec(block, &frame.right) && ReadVec(block, &frame.forward) &&
-         ReadVec(block, &frame.up);
+    ok = ok && ePortal::ReadFrame(block, &frame);
     if (ok) {
         m_localToWorld = frame;
     }

@@ -39,6 +39,31 @@ private:
     int m_nCount = 0;
 };
 
+// Walks the tree from the root: enter(node) gives a mask, 0 passing the node by; every room of an entered
+// leaf that resolves goes to visit(room, index, mask), which ends the walk by returning true.
+template <class Enter, class Visit>
+void WalkRooms(const cArray<eRoomTreeNode>& nodes, const cArray<cHandleT<eRoom>>& rooms, Enter enter, Visit visit)
+{
+    NodeStack stack(0);
+    while (!stack.IsEmpty()) {
+        const eRoomTreeNode& node = nodes[stack.Pop()];
+        const unsigned int mask = enter(node);
+        if (mask == 0) {
+            continue;
+        }
+        if (node.IsInterior()) {
+            stack.PushChildren(node);
+            continue;
+        }
+        for (int i = node.a; i < node.a + node.b; ++i) {
+            const eRoom* room = rooms[i].Get();
+            if (room != nullptr && visit(*room, i, mask)) {
+                return;
+            }
+        }
+    }
+}
+
 } // namespace
 
 bool eRoomTreeNode::Read(cReadBlock& block)
@@ -135,33 +160,24 @@ cHandleT<eRoom> eRoomAABBTree::Contains(const mVec3& p, int nesting) const
     if (m_nodes.GetSize() == 0 || nesting > kMaxNesting) {
         return cHandleT<eRoom>();
     }
-    NodeStack stack(0);
-    while (!stack.IsEmpty()) {
-        const eRoomTreeNode& node = m_nodes[stack.Pop()];
-        if (!InBox(node.box, p)) {
-            continue;
-        }
-        if (node.IsInterior()) {
-            stack.PushChildren(node);
-            continue;
-        }
-        for (int i = node.a; i < node.a + node.b; ++i) {
-            const eRoom* room = m_rooms[i].Get();
-            if (room == nullptr) {
-                continue;
-            }
-            if (room->HasChildren()) {
-                const cHandleT<eRoom> child = room->m_childTree.Contains(p, nesting + 1);
+    cHandleT<eRoom> found;
+    WalkRooms(
+        m_nodes, m_rooms, [&p](const eRoomTreeNode& node) { return InBox(node.box, p) ? 1u : 0u; },
+        [&](const eRoom& room, int i, unsigned int) {
+            if (room.HasChildren()) {
+                const cHandleT<eRoom> child = room.m_childTree.Contains(p, nesting + 1);
                 if (child.Get() != nullptr) {
-                    return child;
+                    found = child;
+                    return true;
                 }
             }
-            if (room->ContainsPoint(p)) {
-                return m_rooms[i];
+            if (room.ContainsPoint(p)) {
+                found = m_rooms[i];
+                return true;
             }
-        }
-    }
-    return cHandleT<eRoom>();
+            return false;
+        });
+    return found;
 }
 
 void eRoomAABBTree::Cull(unsigned int id, const eCamera& camera, const mFrustum& frustum, eCameraBins* bins,
@@ -170,27 +186,14 @@ void eRoomAABBTree::Cull(unsigned int id, const eCamera& camera, const mFrustum&
     if (m_nodes.GetSize() == 0) {
         return;
     }
-    NodeStack stack(0);
-    while (!stack.IsEmpty()) {
-        const eRoomTreeNode& node = m_nodes[stack.Pop()];
-        const unsigned int mask = frustum.Clip(node.box, mFrustum::kMaskRoot);
-        if (mask == 0) {
-            continue;
-        }
-        if (node.IsInterior()) {
-            stack.PushChildren(node);
-            continue;
-        }
-        for (int i = node.a; i < node.a + node.b; ++i) {
-            const eRoom* room = m_rooms[i].Get();
-            if (room == nullptr) {
-                continue;
+    WalkRooms(
+        m_nodes, m_rooms, [&frustum](const eRoomTreeNode& node) { return frustum.Clip(node.box, mFrustum::kMaskRoot); },
+        [&](const eRoom& room, int, unsigned int mask) {
+            if (mask == mFrustum::kMaskAllInside || frustum.Clip(room.m_bounds, mask) != 0) {
+                room.Cull(id, camera, frustum, bins, overrideCount, overrides, opacity);
             }
-            if (mask == mFrustum::kMaskAllInside || frustum.Clip(room->m_bounds, mask) != 0) {
-                room->Cull(id, camera, frustum, bins, overrideCount, overrides, opacity);
-            }
-        }
-    }
+            return false;
+        });
 }
 
 void eRoomAABBTree::QueryVolumes(unsigned int id, eVolumeQuery* query, const cBase* querier) const
@@ -200,12 +203,10 @@ void eRoomAABBTree::QueryVolumes(unsigned int id, eVolumeQuery* query, const cBa
     }
     const mVec3& c = query->m_bounds.center;
     const float r = query->m_bounds.GetRadius();
-    NodeStack stack(0);
-    while (!stack.IsEmpty()) {
-        const eRoomTreeNode& node = m_nodes[stack.Pop()];
+    const auto reaches = [&c, r](const eRoomTreeNode& node) {
         const mBox& box = node.box;
         if (box.IsEmpty()) {
-            continue;
+            return 0u;
         }
         float d2 = 0.0f;
         for (int axis = 0; axis < 3; ++axis) {
@@ -216,24 +217,15 @@ void eRoomAABBTree::QueryVolumes(unsigned int id, eVolumeQuery* query, const cBa
                 d2 += (v - box.max[axis]) * (v - box.max[axis]);
             }
         }
-        if (d2 > r * r) {
-            continue;
+        return d2 > r * r ? 0u : 1u;
+    };
+    WalkRooms(m_nodes, m_rooms, reaches, [&](const eRoom& room, int, unsigned int) {
+        eRoomVolumeLink::RoomRing::Walk walk(room.m_pVolumeLinks);
+        while (eRoomVolumeLink* link = walk.Next()) {
+            eWorld::QueryVolume(link->m_pObject, query, querier, id);
         }
-        if (node.IsInterior()) {
-            stack.PushChildren(node);
-            continue;
-        }
-        for (int i = node.a; i < node.a + node.b; ++i) {
-            const eRoom* room = m_rooms[i].Get();
-            if (room == nullptr) {
-                continue;
-            }
-            eRoomVolumeLink::RoomRing::Walk walk(room->m_pVolumeLinks);
-            while (eRoomVolumeLink* link = walk.Next()) {
-                eWorld::QueryVolume(link->m_pObject, query, querier, id);
-            }
-        }
-    }
+        return false;
+    });
 }
 
 void eRoomAABBTree::AddToWorld(eWorld* world, const eRoomSet* set) const

@@ -156,54 +156,47 @@ bool eMemCardPlatform::ReadTPL(const char* path, char* dest, int width, int heig
     return ok;
 }
 
+namespace {
+
+// The card library's results and the statuses they give; any other result is fatal.
+struct tResultStatus
+{
+    long result;
+    int status;
+};
+
+constexpr tResultStatus kResultStatuses[] = {
+    {0, eMemCard::kStatusOK},
+    {-1, eMemCard::kStatusAccessDenied},
+    {-4, eMemCard::kStatusStorageDamaged},
+    {-8, eMemCard::kStatusStorageDamaged},
+    {-2, eMemCard::kStatusBusy},
+    {-3, eMemCard::kStatusBusy},
+    {-9, eMemCard::kStatusNoSpace},
+    {-10, eMemCard::kStatusNoSpace},
+    {-14, eMemCard::kStatusNoSpace},
+    {-12, eMemCard::kStatusNotFound},
+    {-5, eMemCard::kStatusDataDamaged},
+    {-15, eMemCard::kStatusDataDamaged},
+    {-6, eMemCard::kStatusExists},
+    {-13, eMemCard::kStatusExists},
+    {-11, eMemCard::kStatusNoEntries},
+};
+
+} // namespace
+
 int eMemCardPlatform::UpdateStatus(long result)
 {
+    // A damaged file system (-4) or a failed card (-64): a reset now could make it worse.
+    if (result == -4 || result == -64) {
+        cDisableReset();
+    }
     int status = eMemCard::kStatusFatal;
-    switch (result) {
-    case 0:
-        status = eMemCard::kStatusOK;
-        break;
-    case -1:
-        status = eMemCard::kStatusAccessDenied;
-        break;
-    case -4:
-        // The file system itself is damaged: a reset now could make it worse.
-        cDisableReset();
-        status = eMemCard::kStatusStorageDamaged;
-        break;
-    case -8:
-        status = eMemCard::kStatusStorageDamaged;
-        break;
-    case -2:
-    case -3:
-        status = eMemCard::kStatusBusy;
-        break;
-    case -9:
-    case -10:
-    case -14:
-        status = eMemCard::kStatusNoSpace;
-        break;
-    case -12:
-        status = eMemCard::kStatusNotFound;
-        break;
-    case -5:
-    case -15:
-        status = eMemCard::kStatusDataDamaged;
-        break;
-    case -6:
-    case -13:
-        status = eMemCard::kStatusExists;
-        break;
-    case -11:
-        status = eMemCard::kStatusNoEntries;
-        break;
-    case -64:
-        cDisableReset();
-        status = eMemCard::kStatusFatal;
-        break;
-    default:
-        status = eMemCard::kStatusFatal;
-        break;
+    for (const tResultStatus& entry : kResultStatuses) {
+        if (entry.result == result) {
+            status = entry.status;
+            break;
+        }
     }
     eMemCard::s_status = status;
     return status;

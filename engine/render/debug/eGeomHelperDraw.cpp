@@ -91,15 +91,37 @@ void WriteTriangles(const eGeomHelper& h, eDynamicVertChunk& chunk, const mVec3*
     }
 }
 
-// Segment end points a and b: the mid-point, the unit axis (left as it is when zero) and the length.
-void Segment(const mVec3& a, const mVec3& b, mVec3* mid, mVec3* axis, float* length)
+// A segment between end points a and b: its mid-point, a basis about its axis and its length.
+struct tSegment
 {
-    *mid = Scale(Add(a, b), 0.5f);
-    *axis = Sub(b, a);
-    *length = std::sqrt(axis->Dot(*axis));
-    if (*length > 0.0f) {
-        *axis = Scale(*axis, 1.0f / *length);
+    mVec3 mid;
+    mBasis basis;
+    float length;
+};
+
+// The unit axis is left as it is when zero.
+tSegment SegmentAxes(const mVec3& a, const mVec3& b)
+{
+    tSegment segment;
+    segment.mid = Scale(Add(a, b), 0.5f);
+    mVec3 axis = Sub(b, a);
+    segment.length = std::sqrt(axis.Dot(axis));
+    if (segment.length > 0.0f) {
+        axis = Scale(axis, 1.0f / segment.length);
     }
+    segment.basis = AxisBasis(axis);
+    return segment;
+}
+
+// One triangle list of a table over already placed points; nothing when the list cannot be begun.
+void DrawTriangles(const eGeomHelper& h, const mVec3* points, const std::uint16_t* indices, int count)
+{
+    eDynamicVertChunk chunk;
+    if (!chunk.BeginTriList(count, 0.0f, kOrigin)) {
+        return;
+    }
+    WriteTriangles(h, chunk, points, indices, count);
+    Finish(chunk);
 }
 
 } // namespace
@@ -364,43 +386,28 @@ void eSphereHelper::DrawHelper(const eCamera&)
         points[i] = V(v.x * m_scale.x * m_fRadius + m_center.x, v.y * m_scale.y * m_fRadius + m_center.y,
                       v.z * m_scale.z * m_fRadius + m_center.z);
     }
-    eDynamicVertChunk chunk;
-    if (!chunk.BeginTriList(kSphereTris, 0.0f, kOrigin)) {
-        return;
-    }
-    WriteTriangles(*this, chunk, points, s_sphereIndices, kSphereTris);
-    Finish(chunk);
+    DrawTriangles(*this, points, s_sphereIndices, kSphereTris);
 }
 
 void eCylinderHelper::DrawHelper(const eCamera&)
 {
     InitShapeTables();
-    mVec3 mid;
-    mVec3 axis;
-    float length = 0.0f;
-    Segment(m_a, m_b, &mid, &axis, &length);
-    const mBasis basis = AxisBasis(axis);
+    const tSegment segment = SegmentAxes(m_a, m_b);
     mVec3 points[kCylinderVerts];
     for (int i = 0; i < kCylinderVerts; ++i) {
         const mVec3& v = s_cylinderVerts[i];
-        points[i] = Place(basis, V(v.x * m_fRadius, v.y * m_fRadius, v.z * length * 0.5f), mid);
+        points[i] = Place(segment.basis, V(v.x * m_fRadius, v.y * m_fRadius, v.z * segment.length * 0.5f), segment.mid);
     }
-    eDynamicVertChunk chunk;
-    if (!chunk.BeginTriList(kCylinderTris, 0.0f, kOrigin)) {
-        return;
-    }
-    WriteTriangles(*this, chunk, points, s_cylinderIndices, kCylinderTris);
-    Finish(chunk);
+    DrawTriangles(*this, points, s_cylinderIndices, kCylinderTris);
 }
 
 void eCapsuleHelper::DrawHelper(const eCamera&)
 {
     InitShapeTables();
-    mVec3 mid;
-    mVec3 axis;
-    float length = 0.0f;
-    Segment(m_a, m_b, &mid, &axis, &length);
-    const mBasis basis = AxisBasis(axis);
+    const tSegment segment = SegmentAxes(m_a, m_b);
+    const mBasis& basis = segment.basis;
+    const mVec3& mid = segment.mid;
+    const float length = segment.length;
     mVec3 tube[kCapsuleCylVerts];
     for (int i = 0; i < kCapsuleCylVerts; ++i) {
         const mVec3& v = s_capsuleCylVerts[i];

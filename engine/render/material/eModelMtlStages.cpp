@@ -12,6 +12,8 @@
 #include "math/mOCS.h"
 #include "math/mVec3.h"
 
+#include <cstddef>
+
 void eApplyDepthFlags(unsigned int flags, _GXCompare compare)
 {
     eVideoPlatform::SetZMode((flags & eGeomMtl::kFlagNoDepthWrite) == 0, (flags & eGeomMtl::kFlagNoDepthTest) == 0,
@@ -63,53 +65,40 @@ void eApplyEnvironmentTexCoords(int stage)
 
 namespace {
 
-void SendCombine(eMaterial::eBlendMode blend, eVideoPlatform::eSecondPassBlendMode secondPass)
+// A combine mode's blend of the first pass and of the second.
+struct tCombine
 {
-    eVideoPlatform::SetBlendMode(blend);
-    eVideoPlatform::SetSecondPassBlendMode(secondPass);
+    eMaterial::eBlendMode blend;
+    eVideoPlatform::eSecondPassBlendMode secondPass;
+};
+
+constexpr tCombine kAlphaAdd{eMaterial::kBlendModeAlpha, eVideoPlatform::kSecondPassAdd};
+constexpr tCombine kAlphaBlend{eMaterial::kBlendModeAlpha, eVideoPlatform::kSecondPassBlend};
+constexpr tCombine kAlphaSubtract{eMaterial::kBlendModeAlpha, eVideoPlatform::kSecondPassSubtract};
+constexpr tCombine kAdditiveAdd{eMaterial::kBlendModeAdditive, eVideoPlatform::kSecondPassAdd};
+
+// Sends the mode's entry of the table; a mode past it sends nothing.
+template <std::size_t N> void SendCombine(const tCombine (&modes)[N], unsigned int combineMode)
+{
+    if (combineMode < N) {
+        eVideoPlatform::SetBlendMode(modes[combineMode].blend);
+        eVideoPlatform::SetSecondPassBlendMode(modes[combineMode].secondPass);
+    }
 }
 
 } // namespace
 
 void eApplyTwoPassCombine(unsigned int combineMode)
 {
-    switch (combineMode) {
-    case 0:
-    case 3:
-        SendCombine(eMaterial::kBlendModeAlpha, eVideoPlatform::kSecondPassAdd);
-        break;
-    case 1:
-        SendCombine(eMaterial::kBlendModeAlpha, eVideoPlatform::kSecondPassBlend);
-        break;
-    case 2:
-        SendCombine(eMaterial::kBlendModeAlpha, eVideoPlatform::kSecondPassSubtract);
-        break;
-    case 4:
-        SendCombine(eMaterial::kBlendModeAdditive, eVideoPlatform::kSecondPassAdd);
-        break;
-    default:
-        break;
-    }
+    // Mode 3 combines as mode 0 does.
+    static constexpr tCombine kModes[] = {kAlphaAdd, kAlphaBlend, kAlphaSubtract, kAlphaAdd, kAdditiveAdd};
+    SendCombine(kModes, combineMode);
 }
 
 void eApplyProjectedCombine(unsigned int combineMode)
 {
-    switch (combineMode) {
-    case 0:
-        SendCombine(eMaterial::kBlendModeAlpha, eVideoPlatform::kSecondPassAdd);
-        break;
-    case 1:
-        SendCombine(eMaterial::kBlendModeAlpha, eVideoPlatform::kSecondPassBlend);
-        break;
-    case 2:
-        SendCombine(eMaterial::kBlendModeAlpha, eVideoPlatform::kSecondPassSubtract);
-        break;
-    case 3:
-        SendCombine(eMaterial::kBlendModeAdditive, eVideoPlatform::kSecondPassAdd);
-        break;
-    default:
-        break;
-    }
+    static constexpr tCombine kModes[] = {kAlphaAdd, kAlphaBlend, kAlphaSubtract, kAdditiveAdd};
+    SendCombine(kModes, combineMode);
 }
 
 void eFrameToMatrix(const mOCS& frame, mMatrix4* m)

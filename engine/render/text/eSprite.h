@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class eCamera;
+class eDynamicVertChunk;
 class eMaterial;
 class eRect;
 class mOCS;
@@ -84,6 +85,12 @@ private:
     // The material switch and the per-draw call with white and opacity; the material, or null when nothing
     // is to be drawn.
     const eMaterial* BeginDraw(const eCamera& camera, const mOCS& transform, float opacity) const;
+    // The start of a plain or shadowed draw: false (nothing drawn) without a material, with a degenerate
+    // extent or no opacity; else the material applied, the chunk begun for count quads, the half sizes and
+    // the region's corner coordinates.
+    bool BeginQuads(eDynamicVertChunk* chunk, int count, const eCamera& camera, const mOCS& transform,
+                    const mVec2* size, float opacity, float scale, float* halfWidth, float* halfHeight,
+                    mVec2* st) const;
 };
 
 class eSpriteGroup : public eResourceGroupT<eSprite>

@@ -152,24 +152,36 @@ const eMaterial* eSprite::BeginDraw(const eCamera& camera, const mOCS& transform
     return material;
 }
 
-void eSprite::Draw(const eCamera& camera, const mOCS& transform, const mVec2* size, float opacity, float scale) const
+bool eSprite::BeginQuads(eDynamicVertChunk* chunk, int count, const eCamera& camera, const mOCS& transform,
+                         const mVec2* size, float opacity, float scale, float* halfWidth, float* halfHeight,
+                         mVec2* st) const
 {
     const mVec2 extent = size != nullptr ? *size : m_size;
     if (m_material.Get() == nullptr || std::fabs(extent.x) <= kMinExtent || std::fabs(extent.y) <= kMinExtent ||
         opacity == 0.0f) {
-        return;
+        return false;
     }
-    const float halfWidth = scale * extent.x / 2.0f;
-    const float halfHeight = scale * extent.y / 2.0f;
+    *halfWidth = scale * extent.x / 2.0f;
+    *halfHeight = scale * extent.y / 2.0f;
     BeginDraw(camera, transform, opacity);
 
+    const float radius = mSqrt(*halfWidth * *halfWidth + *halfHeight * *halfHeight);
+    if (!chunk->BeginQuads(count, radius, Point(0.0f, 0.0f, 0.0f))) {
+        return false;
+    }
+    RegionCorners(m_texCoord1, m_texCoord2, m_nOrientation, st);
+    return true;
+}
+
+void eSprite::Draw(const eCamera& camera, const mOCS& transform, const mVec2* size, float opacity, float scale) const
+{
     eDynamicVertChunk chunk;
-    const float radius = mSqrt(halfWidth * halfWidth + halfHeight * halfHeight);
-    if (!chunk.BeginQuads(1, radius, Point(0.0f, 0.0f, 0.0f))) {
+    float halfWidth = 0.0f;
+    float halfHeight = 0.0f;
+    mVec2 st[4];
+    if (!BeginQuads(&chunk, 1, camera, transform, size, opacity, scale, &halfWidth, &halfHeight, st)) {
         return;
     }
-    mVec2 st[4];
-    RegionCorners(m_texCoord1, m_texCoord2, m_nOrientation, st);
     AddQuad(chunk, -halfWidth, -halfHeight, halfWidth, halfHeight, kWhite, st);
     chunk.End(nullptr);
     chunk.Draw();
@@ -178,22 +190,13 @@ void eSprite::Draw(const eCamera& camera, const mOCS& transform, const mVec2* si
 void eSprite::DrawShadowed(const eCamera& camera, const mOCS& transform, const mVec2* size, float opacity,
                            float scale) const
 {
-    const mVec2 extent = size != nullptr ? *size : m_size;
-    if (m_material.Get() == nullptr || std::fabs(extent.x) <= kMinExtent || std::fabs(extent.y) <= kMinExtent ||
-        opacity == 0.0f) {
-        return;
-    }
-    const float halfWidth = scale * extent.x / 2.0f;
-    const float halfHeight = scale * extent.y / 2.0f;
-    BeginDraw(camera, transform, opacity);
-
     eDynamicVertChunk chunk;
-    const float radius = mSqrt(halfWidth * halfWidth + halfHeight * halfHeight);
-    if (!chunk.BeginQuads(2, radius, Point(0.0f, 0.0f, 0.0f))) {
+    float halfWidth = 0.0f;
+    float halfHeight = 0.0f;
+    mVec2 st[4];
+    if (!BeginQuads(&chunk, 2, camera, transform, size, opacity, scale, &halfWidth, &halfHeight, st)) {
         return;
     }
-    mVec2 st[4];
-    RegionCorners(m_texCoord1, m_texCoord2, m_nOrientation, st);
     // The shadow first, right and down by a fixed amount in the transform's units.
     const float dx = 1.5f;
     const float dz = -1.5f;

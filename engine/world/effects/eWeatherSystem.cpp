@@ -34,6 +34,18 @@ float Clamp(float value, float low, float high)
     return value < low ? low : (value > high ? high : value);
 }
 
+// Calls f on every effect geometry made, as far as both lists go.
+template <class F>
+void ForEachEffect(const cArray<cHandleT<eGeomTemplate>>& templates, const cBaseArrayT<eGeom*>& geoms, F f)
+{
+    const int count = templates.GetSize() < geoms.GetSize() ? templates.GetSize() : geoms.GetSize();
+    for (int i = 0; i < count; ++i) {
+        if (eGeom* geom = geoms[i]) {
+            f(geom);
+        }
+    }
+}
+
 } // namespace
 
 eWeatherSystem::eWeatherSystem(cBase* owner) : cBase(owner), m_effectGeoms(this)
@@ -144,13 +156,7 @@ void eWeatherSystem::AssignCopy(const cBase* source)
 void eWeatherSystem::AddToWorld(eWorld* world)
 {
     m_pWorld = world;
-    const int count =
-        m_effectTemplates.GetSize() < m_effectGeoms.GetSize() ? m_effectTemplates.GetSize() : m_effectGeoms.GetSize();
-    for (int i = 0; i < count; ++i) {
-        eGeom* geom = m_effectGeoms[i];
-        if (geom == nullptr) {
-            continue;
-        }
+    ForEachEffect(m_effectTemplates, m_effectGeoms, [world](eGeom* geom) {
         if (geom->m_pWorld != world) {
             geom->m_pWorld = world;
             geom->SetGeomFlagsOnOff(eGeom::kGeomNeedsUpdate, 0);
@@ -162,24 +168,18 @@ void eWeatherSystem::AddToWorld(eWorld* world)
             world->AddBinGeom(geom, eWorld::kGeomBin1);
         }
         geom->SetGeomFlagsOnOff(eGeom::kGeomCameraCentred, 0);
-    }
+    });
 }
 
 void eWeatherSystem::RemoveFromWorld()
 {
-    const int count =
-        m_effectTemplates.GetSize() < m_effectGeoms.GetSize() ? m_effectTemplates.GetSize() : m_effectGeoms.GetSize();
-    for (int i = 0; i < count; ++i) {
-        eGeom* geom = m_effectGeoms[i];
-        if (geom == nullptr) {
-            continue;
-        }
+    ForEachEffect(m_effectTemplates, m_effectGeoms, [](eGeom* geom) {
         if (geom->m_pWorld != nullptr) {
             geom->m_pWorld->RemoveBinGeom(geom, eWorld::kGeomBin1);
         }
         geom->OnRemovedFromWorld();
         geom->m_pWorld = nullptr;
-    }
+    });
     m_pWorld = nullptr;
 }
 
@@ -214,11 +214,9 @@ void eWeatherSystem::Update(cTimeValue dt)
     }
     mVec3 displacement = m_windDirection;
     displacement.Scale(m_fWindStrength * (static_cast<float>(int(dt)) / 600.0f));
-    const int count =
-        m_effectTemplates.GetSize() < m_effectGeoms.GetSize() ? m_effectTemplates.GetSize() : m_effectGeoms.GetSize();
-    for (int i = 0; i < count; ++i) {
-        if (eWeatherEffect* effect = dcast<eWeatherEffect*>(m_effectGeoms[i])) {
+    ForEachEffect(m_effectTemplates, m_effectGeoms, [dt, &displacement](eGeom* geom) {
+        if (eWeatherEffect* effect = dcast<eWeatherEffect*>(geom)) {
             effect->Update(dt, displacement);
         }
-    }
+    });
 }

@@ -415,18 +415,28 @@ void FunnelEdge(const eNavMesh& mesh, unsigned char tri, eNavMesh::eNavEdge edge
     middle.w = 0.0f;
 }
 
+// The edge's solid corners, then its funnel ends and middle; false, with no funnel, when neither corner is solid.
+bool SolidFunnelEdge(const eNavMesh& mesh, unsigned char tri, eNavMesh::eNavEdge edge, const mVec3& p, float radius,
+                     int* solid, mVec3* ends, mVec3& middle)
+{
+    if (!mesh.GetSolidVerts(tri, edge, solid)) {
+        return false;
+    }
+    FunnelEdge(mesh, tri, edge, p, radius, ends, middle);
+    return true;
+}
+
 } // namespace
 
 bool eNavMesh::InitializeTestRays(unsigned char tri, eNavEdge edge, const mVec3& point, mVec3& bisector, float& cosine,
                                   mVec3* rays, float radius) const
 {
     int solid[2];
-    if (!GetSolidVerts(tri, edge, solid)) {
-        return false;
-    }
     mVec3 ends[2];
     mVec3 middle;
-    FunnelEdge(*this, tri, edge, point, radius, ends, middle);
+    if (!SolidFunnelEdge(*this, tri, edge, point, radius, solid, ends, middle)) {
+        return false;
+    }
     const bool s0 = solid[0] >= 0;
     const bool s1 = solid[1] >= 0;
     if (s0) {
@@ -458,12 +468,11 @@ bool eNavMesh::ConstrainTestRays(unsigned char tri, eNavEdge edge, const mVec3& 
                                  mVec3* rays, float radius) const
 {
     int solid[2];
-    if (!GetSolidVerts(tri, edge, solid)) {
-        return false;
-    }
     mVec3 ends[2];
     mVec3 middle;
-    FunnelEdge(*this, tri, edge, point, radius, ends, middle);
+    if (!SolidFunnelEdge(*this, tri, edge, point, radius, solid, ends, middle)) {
+        return false;
+    }
     const mVec3 ray0 = FlatDirection(ends[0], point);
     const mVec3 ray1 = FlatDirection(ends[1], point);
     const float c0 = solid[0] >= 0 ? ray0.Dot(bisector) : -2.0f;

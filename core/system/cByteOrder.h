@@ -3,6 +3,7 @@
 // the host's.
 
 #include <cstdint>
+#include <cstring>
 
 inline std::uint16_t cLoadBE16(const unsigned char* p)
 {
@@ -12,6 +13,15 @@ inline std::uint16_t cLoadBE16(const unsigned char* p)
 inline std::uint32_t cLoadBE32(const unsigned char* p)
 {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+// The 32-bit float whose bits stand big-endian at p.
+inline float cLoadBEFloat(const unsigned char* p)
+{
+    const std::uint32_t bits = cLoadBE32(p);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
 }
 
 inline void cStoreBE16(unsigned char* p, std::uint16_t v)

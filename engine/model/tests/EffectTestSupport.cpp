@@ -13,14 +13,6 @@ tRayWorld* tRayWorld::s_pCurrent = nullptr;
 
 namespace {
 
-float BeFloat(const unsigned char* p)
-{
-    const std::uint32_t bits = cLoadBE32(p);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
 } // namespace
 
 bool tRayWorld::Intersect(eRayCast* cast, const eWorld*, const eRoom*)
@@ -68,8 +60,8 @@ std::vector<std::vector<tDrawnVertex>> DrawnChunks()
         const int count = (p[2] << 8) | p[3];
         for (int i = 0; i < count; ++i) {
             const unsigned char* v = p + 4 + 24 * i;
-            chunk.push_back(
-                {BeFloat(v), BeFloat(v + 4), BeFloat(v + 8), cLoadBE32(v + 12), BeFloat(v + 16), BeFloat(v + 20)});
+            chunk.push_back({cLoadBEFloat(v), cLoadBEFloat(v + 4), cLoadBEFloat(v + 8), cLoadBE32(v + 12),
+                             cLoadBEFloat(v + 16), cLoadBEFloat(v + 20)});
         }
         out.push_back(chunk);
         p += eDynamicVertChunk::GetBlockSize(count);

@@ -7,6 +7,7 @@
 #include "engine/render/material/eSkin.h"
 #include "math/mBox.h"
 #include "platform/disc/DVDControl.h"
+#include "tools/testsupport/DiscFolder.h"
 
 SNOW_DEFINE_TYPE(tShape, eShape, 745)
 SNOW_DEFINE_TYPE(tPhysicsTemplate, ePhysicsControllerTemplate, 746)
@@ -43,38 +44,9 @@ void tShape::GetProjectedMinMax(const mVec3&, const mOCS&, float* min, float* ma
     *max = 0.0f;
 }
 
-namespace {
-
-cObject* FindObject(void* factory, const cType* type, const cGUID& guid, bool)
-{
-    for (cObject* object : *static_cast<std::vector<cObject*>*>(factory)) {
-        if (object->IsA(type) && object->GetGUID() == guid) {
-            return object;
-        }
-    }
-    return nullptr;
-}
-
-cObject* NoLoad(void*, const cType*, const cGUID&, unsigned int, cFile*, bool)
-{
-    return nullptr;
-}
-
-cObject* NoCreate(void*, const cType*, const cGUID&, bool, unsigned int, bool)
-{
-    return nullptr;
-}
-
-const cReferenceResolver s_finder = {&FindObject, &NoLoad, &NoCreate};
-
-} // namespace
-
 void ModelFixture::SetUp()
 {
-    ASSERT_FALSE(m_disc.Path().empty());
-    platform::disc::SetRoot(m_disc.Path().c_str());
-    platform::disc::Reset();
-    cFileSystem::Initialize(nullptr);
+    ASSERT_TRUE(snowtools::MountDisc(m_disc));
     // Data names these classes by id: their records exist before anything is read.
     eDynamicMesh::Type();
     eDynamicModelTemplate::Type();
@@ -83,9 +55,7 @@ void ModelFixture::SetUp()
     eSkin::Type();
     tShape::Type();
     tPhysicsTemplate::Type();
-    m_previousResolver = cReferenceResolver::s_pResolver;
-    cReferenceResolver::s_pResolver = &s_finder;
-    m_pool.SetOwner(&m_objects);
+    m_finder.Install(&m_pool);
     m_pool.SetValue(eGraphicsData::kPoolKey, &m_graphics);
 }
 
@@ -95,7 +65,7 @@ void ModelFixture::TearDown()
         delete *it;
     }
     m_owned.clear();
-    cReferenceResolver::s_pResolver = static_cast<const cReferenceResolver*>(m_previousResolver);
+    m_finder.Uninstall();
 }
 
 void ModelFixture::Open(const snowtools::ChunkFileWriter& writer, cFile* file)
@@ -108,12 +78,7 @@ void ModelFixture::Open(const snowtools::ChunkFileWriter& writer, cFile* file)
 
 void ModelFixture::Register(cObject* object, uint32_t low)
 {
-    if (!object->GetHandle().IsNull()) {
-        cManager::Remove(object);
-    }
-    object->SetGUID(cGUID(0x5CE0u, low));
-    cManager::Add(object);
-    m_objects.push_back(object);
+    m_finder.Register(object, 0x5CE0u, low);
 }
 
 snowtools::RefData ModelFixture::Ref(int16_t typeId, uint32_t low)

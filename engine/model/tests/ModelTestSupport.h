@@ -12,6 +12,7 @@
 #include "engine/physics/controllers/ePhysicsControllerTemplate.h"
 #include "engine/render/video/eGraphicsData.h"
 #include "tools/testsupport/DynamicModelWriter.h"
+#include "tools/testsupport/ObjectFinder.h"
 #include "tools/testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -102,8 +103,7 @@ protected:
 
     cDynamicMemPool m_pool{"ModelTest", 0x400000, 0};
     cDynamicMemPool m_graphics{"ModelTestGraphics", 0x200000, 0};
-    std::vector<cObject*> m_objects;
-    const void* m_previousResolver = nullptr;
+    snowtools::ObjectFinder m_finder;
     std::vector<cBase*> m_owned;
     int m_count = 0;
     snowtools::TempFolder m_disc{"snow_model"};

@@ -2,6 +2,7 @@
 // atlas cells, colour) and the material's placement.
 
 #include "engine/model/tests/ParticleTestSupport.h"
+#include "core/system/cByteOrder.h"
 #include "engine/render/tests/RenderTestSupport.h"
 #include "engine/render/video/eDynamicVertChunk.h"
 #include "engine/world/camera/eCamera.h"
@@ -24,25 +25,16 @@ struct Vertex
     float t;
 };
 
-float BeFloat(const unsigned char* p)
-{
-    const std::uint32_t bits = (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-                               (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
 std::vector<Vertex> Vertices(const unsigned char* data, int count)
 {
     std::vector<Vertex> out;
     for (int i = 0; i < count; ++i, data += eDynamicVertChunk::kVertexSize) {
         Vertex v;
-        v.position.Set(BeFloat(data), BeFloat(data + 4), BeFloat(data + 8));
+        v.position.Set(cLoadBEFloat(data), cLoadBEFloat(data + 4), cLoadBEFloat(data + 8));
         v.rgba = (static_cast<std::uint32_t>(data[12]) << 24) | (static_cast<std::uint32_t>(data[13]) << 16) |
                  (static_cast<std::uint32_t>(data[14]) << 8) | data[15];
-        v.s = BeFloat(data + 16);
-        v.t = BeFloat(data + 20);
+        v.s = cLoadBEFloat(data + 16);
+        v.t = cLoadBEFloat(data + 20);
         out.push_back(v);
     }
     return out;

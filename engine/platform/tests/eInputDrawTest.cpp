@@ -67,14 +67,6 @@ struct Block
     std::vector<Vertex> vertices;
 };
 
-float BeFloat(const unsigned char* p)
-{
-    const std::uint32_t bits = cLoadBE32(p);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
 // The chunks written into the current dynamic display list, in order.
 std::vector<Block> Blocks()
 {
@@ -87,8 +79,8 @@ std::vector<Block> Blocks()
         const int count = (p[2] << 8) | p[3];
         for (int i = 0; i < count; ++i) {
             const unsigned char* v = p + 4 + eDynamicVertChunk::kVertexSize * i;
-            block.vertices.push_back(
-                {BeFloat(v), BeFloat(v + 4), BeFloat(v + 8), cLoadBE32(v + 12), BeFloat(v + 16), BeFloat(v + 20)});
+            block.vertices.push_back({cLoadBEFloat(v), cLoadBEFloat(v + 4), cLoadBEFloat(v + 8), cLoadBE32(v + 12),
+                                      cLoadBEFloat(v + 16), cLoadBEFloat(v + 20)});
         }
         blocks.push_back(block);
         p += eDynamicVertChunk::GetBlockSize(count);

@@ -19,6 +19,7 @@
 #include "platform/disc/DVDControl.h"
 #include "platform/gx/GXControl.h"
 #include "tools/testsupport/ChunkFileWriter.h"
+#include "tools/testsupport/DiscFolder.h"
 #include "tools/testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -163,16 +164,25 @@ template <class F> ChunkFileWriter File(const std::string& name, F body)
 
 } // namespace rdata
 
+// Ends what a test wrote with a word the next reader must find.
+inline void Marker(snowtools::ChunkFileWriter& w)
+{
+    w.U32(0x600DF00Du);
+}
+inline void ExpectMarker(cFile& file)
+{
+    unsigned int next = 0;
+    file.Read(next);
+    EXPECT_EQ(next, 0x600DF00Du);
+}
+
 // A disc in a fresh temporary folder, a pool, and helpers that write a file and open it.
 class RenderDataTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(m_disc.Path().empty());
-        platform::disc::SetRoot(m_disc.Path().c_str());
-        platform::disc::Reset();
-        cFileSystem::Initialize(nullptr);
+        ASSERT_TRUE(snowtools::MountDisc(m_disc));
         RenderEvents().clear();
         // The recorder and the render-state cache at their start, no material applied.
         platform::gx::Reset();
@@ -202,6 +212,12 @@ protected:
         name.append(std::to_string(m_count++)).append(".bin");
         ASSERT_TRUE(m_disc.Write(name, writer));
         ASSERT_TRUE(file->Open(("/" + name).c_str()));
+    }
+    // Ends what the writer holds with the marker, writes it as a file and opens it.
+    void OpenMarked(snowtools::ChunkFileWriter& writer, cFile* file)
+    {
+        Marker(writer);
+        Open(writer, file);
     }
     // Writes a resource's own file where its type's directory and extension put it.
     void PutResource(const cType* type, const cGUID& guid, const snowtools::ChunkFileWriter& writer)
@@ -244,15 +260,3 @@ private:
     cMemAllocator* m_pAllocator;
     std::vector<void*> m_taken;
 };
-
-// Ends what a test wrote with a word the next reader must find.
-inline void Marker(snowtools::ChunkFileWriter& w)
-{
-    w.U32(0x600DF00Du);
-}
-inline void ExpectMarker(cFile& file)
-{
-    unsigned int next = 0;
-    file.Read(next);
-    EXPECT_EQ(next, 0x600DF00Du);
-}

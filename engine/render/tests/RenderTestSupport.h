@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 
 // The video hook of that name in the engine's hook list; null when there is none.
 inline eIVideoRegisterInit* FindVideoHook(const char* name)
@@ -31,6 +34,14 @@ inline eIVideoRegisterInit* FindVideoHook(const char* name)
         hook = hook->next;
     } while (hook != head);
     return nullptr;
+}
+
+// A colour as "(r, g, b, a)", for messages.
+inline std::string Text(GXColor c)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "(%u, %u, %u, %u)", c.r, c.g, c.b, c.a);
+    return text;
 }
 
 // The engine's dynamic display lists started for a configured capacity, and stopped again.
@@ -58,6 +69,41 @@ public:
 private:
     eConfigBase m_config;
     eIVideoRegisterInit* m_hook = nullptr;
+    bool m_ok = false;
+};
+
+// The video device started from the recorder's, the settings' and the render state's start, with the
+// engine's display lists; stopped again, and the recorder reset, when it goes.
+class ScopedVideoDevice
+{
+public:
+    explicit ScopedVideoDevice(unsigned int listCapacity)
+    {
+        platform::gx::Reset();
+        platform::settings::Reset();
+        eVideoPlatform::ResetState();
+        m_ok = eVideoPlatform::Preinitialize();
+        // The device's start-up put the processor in its power-on state: the cache follows it there.
+        eVideoPlatform::ResetState();
+        if (m_ok) {
+            m_lists = std::make_unique<ScopedDisplayLists>(listCapacity);
+            m_ok = m_lists->Ok();
+        }
+    }
+    ~ScopedVideoDevice()
+    {
+        m_lists.reset();
+        eVideoPlatform::Uninitialize();
+        eVideoPlatform::s_pRenderMode = nullptr;
+        platform::gx::Reset();
+    }
+    ScopedVideoDevice(const ScopedVideoDevice&) = delete;
+    ScopedVideoDevice& operator=(const ScopedVideoDevice&) = delete;
+
+    bool Ok() const { return m_ok; }
+
+private:
+    std::unique_ptr<ScopedDisplayLists> m_lists;
     bool m_ok = false;
 };
 

@@ -1,6 +1,7 @@
 #include "RenderTestSupport.h"
 
 #include "core/memory/cMemPool.h"
+#include "core/system/cByteOrder.h"
 #include "engine/render/video/eDisplayListVideoRegisterInit.h"
 #include "engine/render/video/eDynamicVertChunk.h"
 #include "core/system/cTimeValue.h"
@@ -18,15 +19,6 @@ using VP = eVideoPlatform;
 namespace {
 
 const mVec3 kAnywhere(0.0f, 0.0f, 0.0f);
-
-float BeFloat(const unsigned char* p)
-{
-    const std::uint32_t bits = (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-                               (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
 
 unsigned int Used()
 {
@@ -172,13 +164,13 @@ TEST_F(DynamicVertChunk, BeginReservesWholeBlocksWithTheirCommand)
     chunk.AddVertex(1.5f, -2.0f, 3.25f, 0x11223344u, 0.5f, 0.75f);
     EXPECT_EQ(chunk.m_pCursor, chunk.m_pVertices + 24);
     const unsigned char* v = chunk.m_pVertices;
-    EXPECT_EQ(BeFloat(v), 1.5f);
-    EXPECT_EQ(BeFloat(v + 4), -2.0f);
-    EXPECT_EQ(BeFloat(v + 8), 3.25f);
+    EXPECT_EQ(cLoadBEFloat(v), 1.5f);
+    EXPECT_EQ(cLoadBEFloat(v + 4), -2.0f);
+    EXPECT_EQ(cLoadBEFloat(v + 8), 3.25f);
     EXPECT_EQ(v[12], 0x11);
     EXPECT_EQ(v[15], 0x44);
-    EXPECT_EQ(BeFloat(v + 16), 0.5f);
-    EXPECT_EQ(BeFloat(v + 20), 0.75f);
+    EXPECT_EQ(cLoadBEFloat(v + 16), 0.5f);
+    EXPECT_EQ(cLoadBEFloat(v + 20), 0.75f);
 }
 
 TEST_F(DynamicVertChunk, CountsOutsideSixteenBitsAndFullBuffersAreRefused)

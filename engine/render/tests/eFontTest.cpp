@@ -2,6 +2,7 @@
 // measuring, and printing into the frame's dynamic display list through the page materials.
 
 #include "engine/render/tests/MaterialTestSupport.h"
+#include "core/system/cByteOrder.h"
 #include "engine/render/tests/RenderTestSupport.h"
 
 #include "engine/render/text/eFont.h"
@@ -43,15 +44,6 @@ SNOW_DEFINE_TYPE(tPageMtl, eSpriteMtl, 736)
 
 namespace {
 
-float BeFloat(const unsigned char* p)
-{
-    const std::uint32_t bits = (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-                               (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
 struct Quad
 {
     float left, bottom, right, top;
@@ -67,7 +59,7 @@ std::vector<Quad> Quads()
         for (int i = 0; i + 3 < count; i += 4) {
             const unsigned char* v = p + 4 + eDynamicVertChunk::kVertexSize * i;
             const unsigned char* t = v + 2 * eDynamicVertChunk::kVertexSize;
-            quads.push_back({BeFloat(v), BeFloat(v + 8), BeFloat(t), BeFloat(t + 8)});
+            quads.push_back({cLoadBEFloat(v), cLoadBEFloat(v + 8), cLoadBEFloat(t), cLoadBEFloat(t + 8)});
         }
         p += eDynamicVertChunk::GetBlockSize(count);
     }
@@ -176,9 +168,8 @@ TEST_F(FontTest, FontFilesKeepTheirPagesRecordsAndTwelveBitsOfEachPagePosition)
         ChunkFileWriter w;
         w.Header();
         snowtools::WriteFont(w, c.version, "Body", 3, 2.0f, 20.0f, -3.0f, chars);
-        Marker(w);
         cFile file;
-        Open(w, &file);
+        OpenMarked(w, &file);
         eFont* font = Make<eFont>();
         EXPECT_EQ(font->Read(file, &m_pool), c.ok) << c.version;
         ExpectMarker(file);
@@ -249,9 +240,8 @@ TEST_F(FontTest, SpriteFilesConvertVersionThreeTexelsOnlyWithATexture)
         ChunkFileWriter w;
         w.Header();
         snowtools::WriteSprite(w, c.version, "Arrow", 2, 40.0f, 20.0f, 16.0f, 8.0f, 48.0f, 24.0f);
-        Marker(w);
         cFile file;
-        Open(w, &file);
+        OpenMarked(w, &file);
         eSprite* sprite = Make<eSprite>();
         EXPECT_EQ(sprite->Read(file, &m_pool), c.ok);
         ExpectMarker(file);

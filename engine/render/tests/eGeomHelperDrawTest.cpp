@@ -24,14 +24,6 @@ struct DrawnChunk
     std::vector<DrawnVertex> vertices;
 };
 
-float BeFloat(const unsigned char* p)
-{
-    const std::uint32_t bits = cLoadBE32(p);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
 // Reads back every chunk written to the current dynamic display list.
 std::vector<DrawnChunk> Chunks()
 {
@@ -44,8 +36,8 @@ std::vector<DrawnChunk> Chunks()
         const int count = (p[2] << 8) | p[3];
         for (int i = 0; i < count; ++i) {
             const unsigned char* v = p + 4 + 24 * i;
-            chunk.vertices.push_back(
-                {BeFloat(v), BeFloat(v + 4), BeFloat(v + 8), cLoadBE32(v + 12), BeFloat(v + 16), BeFloat(v + 20)});
+            chunk.vertices.push_back({cLoadBEFloat(v), cLoadBEFloat(v + 4), cLoadBEFloat(v + 8), cLoadBE32(v + 12),
+                                      cLoadBEFloat(v + 16), cLoadBEFloat(v + 20)});
         }
         out.push_back(chunk);
         p += eDynamicVertChunk::GetBlockSize(count);

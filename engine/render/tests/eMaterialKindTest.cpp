@@ -36,9 +36,8 @@ protected:
         ChunkFileWriter w;
         w.Header();
         EXPECT_TRUE(snowtools::WriteMaterialKind(w, static_cast<int>(T::Type()->GetTypeId()), d));
-        Marker(w);
         cFile file;
-        Open(w, &file);
+        OpenMarked(w, &file);
         T* m = Make<T>();
         EXPECT_EQ(m->Read(file, &m_pool), expect) << T::Type()->GetTypeId();
         ExpectMarker(file);
@@ -153,9 +152,8 @@ TEST_F(MaterialKindTest, EveryKindReadsItsCurrentBlockAndRefusesOthers)
             ChunkFileWriter w;
             w.Header();
             ASSERT_TRUE(snowtools::WriteMaterialKind(w, id, d));
-            Marker(w);
             cFile file;
-            Open(w, &file);
+            OpenMarked(w, &file);
             cBase* object = type->GetNewFunc()(&m_pool, nullptr);
             ASSERT_NE(object, nullptr);
             EXPECT_EQ(object->Read(file, &m_pool), good) << id;

@@ -64,9 +64,8 @@ TEST_F(MaterialSetTest, TypedSetsWrapTheSetBlockOncePerLevel)
             for (int i = 0; i < t.wrappers; ++i) {
                 w.EndBlock();
             }
-            Marker(w);
             cFile file;
-            Open(w, &file);
+            OpenMarked(w, &file);
             eMaterialSet* set = static_cast<eMaterialSet*>(t.make(&m_pool, nullptr));
             ASSERT_TRUE(set->Read(file, &m_pool)) << t.wrappers << " " << count;
             EXPECT_EQ(set->m_materials.GetSize(), static_cast<int>(count));
@@ -88,9 +87,8 @@ TEST_F(MaterialSetTest, VersionTwoOfASetASkinOrTheSettingsIsSkipped)
         SetBlock(w, 1, level == 2 ? 2 : 1);
         w.EndBlock();
         w.EndBlock();
-        Marker(w);
         cFile file;
-        Open(w, &file);
+        OpenMarked(w, &file);
         eModelMtlSet set(nullptr);
         EXPECT_FALSE(set.Read(file, &m_pool)) << level;
         EXPECT_EQ(set.m_materials.GetSize(), 0);
@@ -100,9 +98,8 @@ TEST_F(MaterialSetTest, VersionTwoOfASetASkinOrTheSettingsIsSkipped)
         ChunkFileWriter w;
         w.Header();
         SkinBlock(w, 2, 1, 2);
-        Marker(w);
         cFile file;
-        Open(w, &file);
+        OpenMarked(w, &file);
         eSkin skin(nullptr);
         EXPECT_FALSE(skin.Read(file, &m_pool));
         EXPECT_EQ(skin.m_materialSets.GetSize(), 0);
@@ -113,9 +110,8 @@ TEST_F(MaterialSetTest, VersionTwoOfASetASkinOrTheSettingsIsSkipped)
         w.Header();
         w.BeginBlock(version);
         w.EndBlock();
-        Marker(w);
         cFile file;
-        Open(w, &file);
+        OpenMarked(w, &file);
         eMaterialXboxSettings settings(nullptr);
         EXPECT_EQ(settings.Read(file, &m_pool), version == 1) << version;
         EXPECT_TRUE(settings.IsValid());
@@ -134,9 +130,8 @@ TEST_F(MaterialSetTest, SkinListsAreReadApart)
         ChunkFileWriter w;
         w.Header();
         SkinBlock(w, t.materialSets, t.surfaceSets);
-        Marker(w);
         cFile file;
-        Open(w, &file);
+        OpenMarked(w, &file);
         eSkin* skin = static_cast<eSkin*>(eSkin::New(&m_pool, nullptr));
         ASSERT_TRUE(skin->Read(file, &m_pool));
         EXPECT_EQ(skin->m_materialSets.GetSize(), static_cast<int>(t.materialSets));
@@ -270,9 +265,8 @@ TEST_F(MaterialSetTest, GroupRecordsAreVersionOneBlocksAroundTheBaseRecord)
         w.U8(0);
         w.EndBlock();
         w.EndBlock();
-        Marker(w);
         cFile file;
-        Open(w, &file);
+        OpenMarked(w, &file);
         eSkinGroup group(nullptr);
         EXPECT_EQ(group.Read(file, &m_pool), version == 1) << version;
         ExpectMarker(file);

@@ -183,9 +183,8 @@ TEST_F(MaterialTest, GeometryBlocksOfVersionSixKeepTheCullingByte)
         ChunkFileWriter w;
         w.Header();
         GeomBlock(w, 6, 0, [](ChunkFileWriter& b) { EmptyLists(b, 1, 2); });
-        Marker(w);
         cFile file;
-        Open(w, &file);
+        OpenMarked(w, &file);
         tModelMtl* m = MakeMaterial("six");
         m->m_nCullMode = 5;
         ASSERT_TRUE(m->Read(file, &m_pool));
@@ -203,9 +202,8 @@ TEST_F(MaterialTest, GeometryBlocksOfVersionSixKeepTheCullingByte)
         ChunkFileWriter w;
         w.Header();
         GeomBlock(w, 7, 1, [](ChunkFileWriter& b) { EmptyLists(b, 0, 0); });
-        Marker(w);
         cFile file;
-        Open(w, &file);
+        OpenMarked(w, &file);
         tModelMtl* m = MakeMaterial("seven");
         EXPECT_EQ(m->m_nCullMode, 0);
         EXPECT_EQ(m->m_nPassMask, 1);
@@ -230,9 +228,8 @@ TEST_F(MaterialTest, RefusedGeometryBlocksLeaveTheFileAfterThem)
         w.Header();
         GeomBlock(
             w, r.version, 1, [](ChunkFileWriter& b) { EmptyLists(b, 0, 0); }, r.materialVersion);
-        Marker(w);
         cFile file;
-        Open(w, &file);
+        OpenMarked(w, &file);
         tModelMtl* m = MakeMaterial("refused");
         EXPECT_FALSE(m->Read(file, &m_pool)) << r.version << " " << r.materialVersion;
         EXPECT_EQ(m->m_nPassMask, 1);
@@ -245,9 +242,8 @@ TEST_F(MaterialTest, RefusedGeometryBlocksLeaveTheFileAfterThem)
         b.U32(0x10000000);
         b.U32(0);
     });
-    Marker(w);
     cFile file;
-    Open(w, &file);
+    OpenMarked(w, &file);
     tModelMtl* m = MakeMaterial("huge");
     EXPECT_FALSE(m->Read(file, &m_pool));
     EXPECT_EQ(m->m_overrideMaterials.GetSize(), 0);

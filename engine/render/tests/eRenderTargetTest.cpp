@@ -20,13 +20,6 @@ namespace gx = platform::gx;
 
 namespace {
 
-std::string Text(GXColor c)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "(%u, %u, %u, %u)", c.r, c.g, c.b, c.a);
-    return text;
-}
-
 GXColor Pattern(int x, int y)
 {
     return GXColor{static_cast<std::uint8_t>(x * 3), static_cast<std::uint8_t>(y * 5), static_cast<std::uint8_t>(x ^ y),
@@ -325,9 +318,8 @@ TEST_F(RenderTargetTest, PlatformDataComesFromTheGraphicsPoolAndTheDevicesPool)
     ChunkFileWriter w;
     w.Header();
     rdata::RenderTarget(w, "T", 16, 16);
-    Marker(w);
     cFile file;
-    Open(w, &file);
+    OpenMarked(w, &file);
     cDynamicMemPool bare("NoGraphics", 0x10000, 0);
     eRenderTarget* target = Make<eRenderTarget>();
     EXPECT_FALSE(target->Read(file, &bare));
@@ -351,9 +343,8 @@ TEST_F(RenderTargetTest, APoolThatRunsOutFailsTheReadAndKeepsNothingItMade)
     for (int i = 0; i < 3; ++i) {
         rdata::RenderTarget(w, "Large", 64, 64);
     }
-    Marker(w);
     cFile file;
-    Open(w, &file);
+    OpenMarked(w, &file);
     eRenderTarget* target = Make<eRenderTarget>();
     ASSERT_TRUE(target->Read(file, &m_pool));
     ASSERT_NE(target->m_pData, nullptr);

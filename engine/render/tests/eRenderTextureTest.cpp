@@ -184,9 +184,8 @@ TEST_F(RenderTextureTest, RenderTargetBlocksAddAFlagPerVersionAndCutImagesTo256)
         w.BeginBlock(1);
         w.EndBlock();
         w.EndBlock();
-        Marker(w);
         cFile file;
-        Open(w, &file);
+        OpenMarked(w, &file);
         eRenderTarget* target = Make<eRenderTarget>();
         ASSERT_EQ(target->Read(file, &m_pool), t.ok) << t.version;
         ExpectMarker(file);
@@ -218,9 +217,8 @@ TEST_F(RenderTextureTest, RenderTargetBlocksAddAFlagPerVersionAndCutImagesTo256)
     w.Bool(false);
     w.Bool(false);
     w.EndBlock();
-    Marker(w);
     cFile file;
-    Open(w, &file);
+    OpenMarked(w, &file);
     eRenderTarget* target = Make<eRenderTarget>();
     EXPECT_FALSE(target->Read(file, &m_pool));
     ExpectMarker(file);
@@ -459,9 +457,8 @@ TEST_F(RenderTextureTest, VirtualTextureBlocksNestTheirBase)
         w.Vec3(0.0f, 1.0f, 0.0f);
         w.F32(-2.5f);
         w.EndBlock();
-        Marker(w);
         cFile file;
-        Open(w, &file);
+        OpenMarked(w, &file);
         eReflectionTexture* r = Make<eReflectionTexture>();
         ASSERT_TRUE(r->Read(file, &m_pool));
         EXPECT_TRUE(r->IsVirtual());
@@ -480,9 +477,8 @@ TEST_F(RenderTextureTest, VirtualTextureBlocksNestTheirBase)
         w.F32(0.0f);
         w.U32(0xFF102030u);
         w.EndBlock();
-        Marker(w);
         cFile file;
-        Open(w, &file);
+        OpenMarked(w, &file);
         eReflectionTexture* r = Make<eReflectionTexture>();
         ASSERT_TRUE(r->Read(file, &m_pool));
         EXPECT_EQ(r->m_clearColor.GetColor(), 0xFF102030u);
@@ -499,9 +495,8 @@ TEST_F(RenderTextureTest, VirtualTextureBlocksNestTheirBase)
         w.BeginBlock(1);
         rdata::VirtualTexture(w, "Shadow", -1, none, "");
         w.EndBlock();
-        Marker(w);
         cFile file;
-        Open(w, &file);
+        OpenMarked(w, &file);
         eFrameBufferTexture* copy = Make<eFrameBufferTexture>();
         EXPECT_TRUE(copy->m_bOpaque);
         ASSERT_TRUE(copy->Read(file, &m_pool));
@@ -532,9 +527,8 @@ TEST_F(RenderTextureTest, VirtualTextureBlocksNestTheirBase)
         w.F32(0.0f);
         w.U32(0);
         w.EndBlock();
-        Marker(w);
         cFile file;
-        Open(w, &file);
+        OpenMarked(w, &file);
         cBase* texture = r.make(&m_pool, nullptr);
         EXPECT_FALSE(texture->Read(file, &m_pool)) << r.version << " " << r.inner;
         ExpectMarker(file);
@@ -570,9 +564,8 @@ TEST_F(RenderTextureTest, FilterArraysKeepOnlyFilters)
     rdata::Ref(w, -1);
     w.EndBlock();
     w.EndBlock();
-    Marker(w);
     cFile file;
-    Open(w, &file);
+    OpenMarked(w, &file);
     eFilteredTexture* texture = Make<eFilteredTexture>();
     ASSERT_TRUE(texture->Read(file, &m_pool));
     ExpectMarker(file);
@@ -647,9 +640,8 @@ TEST_F(RenderTextureTest, BumpOffsetMapsKeepTheirDataAndNameTheirDependency)
     w.EndBlock();
     w.BeginBlock(1);
     w.EndBlock();
-    Marker(w);
     cFile file;
-    Open(w, &file);
+    OpenMarked(w, &file);
     eBumpOffsetMap* map = Make<eBumpOffsetMap>();
     EXPECT_TRUE(map->m_bFlag);
     ASSERT_TRUE(map->Read(file, &m_pool));

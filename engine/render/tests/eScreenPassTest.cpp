@@ -1,5 +1,6 @@
 #include "RenderTestSupport.h"
 
+#include "core/system/cByteOrder.h"
 #include "engine/world/scene/eCameraBins.h"
 #include "engine/render/video/eDynamicVertChunk.h"
 
@@ -40,13 +41,6 @@ bool SameState(const VP::eRenderState& a, const VP::eRenderState& b)
     return same && a.alphaTest == b.alphaTest && a.alphaRef == b.alphaRef && a.lighting == b.lighting &&
            a.colorWrite == b.colorWrite && a.alphaWrite == b.alphaWrite && a.cullMode == b.cullMode &&
            a.secondPassBlendMode == b.secondPassBlendMode;
-}
-
-std::string Text(GXColor c)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "(%u, %u, %u, %u)", c.r, c.g, c.b, c.a);
-    return text;
 }
 
 GXColor Pattern(int x, int y)
@@ -107,15 +101,6 @@ std::string LastArgsBefore(const char* name, std::size_t end)
         }
     }
     return args;
-}
-
-float BeFloat(const unsigned char* p)
-{
-    const std::uint32_t bits = (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-                               (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
 }
 
 } // namespace
@@ -187,8 +172,8 @@ TEST_F(ScreenPass, ClearViewportWritesOnlyWhatItIsAskedToAndRestoresTheState)
     const unsigned char* v = LastVertices(4);
     EXPECT_EQ(v[12], 0xFF);
     EXPECT_EQ(v[15], 0x80);
-    EXPECT_EQ(BeFloat(v), -1.0f);
-    EXPECT_EQ(BeFloat(v + 8), -1.0f);
+    EXPECT_EQ(cLoadBEFloat(v), -1.0f);
+    EXPECT_EQ(cLoadBEFloat(v + 8), -1.0f);
 }
 
 TEST_F(ScreenPass, ClearViewportChangesOnlyTheViewportsPixels)
@@ -237,12 +222,12 @@ TEST_F(ScreenPass, DrawQuadChangesOnlyTheVertexFormat)
     const float expected[4][5] = {{0, 0, 0, 0, 1}, {1, 0, 0, 1, 1}, {1, 0, 1, 1, 0}, {0, 0, 1, 0, 0}};
     for (int i = 0; i < 4; ++i) {
         const unsigned char* p = v + 24 * i;
-        EXPECT_EQ(BeFloat(p), expected[i][0]) << i;
-        EXPECT_EQ(BeFloat(p + 4), expected[i][1]) << i;
-        EXPECT_EQ(BeFloat(p + 8), expected[i][2]) << i;
+        EXPECT_EQ(cLoadBEFloat(p), expected[i][0]) << i;
+        EXPECT_EQ(cLoadBEFloat(p + 4), expected[i][1]) << i;
+        EXPECT_EQ(cLoadBEFloat(p + 8), expected[i][2]) << i;
         EXPECT_EQ(p[12], 0x11) << i; // the colour is taken as it comes
-        EXPECT_EQ(BeFloat(p + 16), expected[i][3]) << i;
-        EXPECT_EQ(BeFloat(p + 20), expected[i][4]) << i;
+        EXPECT_EQ(cLoadBEFloat(p + 16), expected[i][3]) << i;
+        EXPECT_EQ(cLoadBEFloat(p + 20), expected[i][4]) << i;
     }
 }
 
@@ -265,8 +250,8 @@ TEST_F(ScreenPass, BlurSpritesShiftFourCopiesByHalfTheScaledOffset)
     for (int q = 0; q < 4; ++q) {
         for (int i = 0; i < 4; ++i) {
             const unsigned char* p = v + 24 * (4 * q + i);
-            EXPECT_FLOAT_EQ(BeFloat(p + 16), base[i][0] + shifts[q]) << q << " " << i;
-            EXPECT_EQ(BeFloat(p + 20), base[i][1]) << q << " " << i;
+            EXPECT_FLOAT_EQ(cLoadBEFloat(p + 16), base[i][0] + shifts[q]) << q << " " << i;
+            EXPECT_EQ(cLoadBEFloat(p + 20), base[i][1]) << q << " " << i;
         }
     }
     // Red first in the stream.

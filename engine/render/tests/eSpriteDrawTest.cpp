@@ -4,6 +4,7 @@
 
 #include "core/memory/cMemPool.h"
 #include "core/objects/cManager.h"
+#include "core/system/cByteOrder.h"
 #include "engine/render/material/eMaterialFamily.h"
 #include "engine/render/video/eDynamicVertChunk.h"
 #include "engine/render/video/eRect.h"
@@ -47,15 +48,6 @@ struct Vertex
     float x, z, s, t;
 };
 
-float BeFloat(const unsigned char* p)
-{
-    const std::uint32_t bits = (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-                               (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
 // The vertices of every quad chunk written into the current display list, in order.
 std::vector<Vertex> Vertices()
 {
@@ -65,7 +57,7 @@ std::vector<Vertex> Vertices()
         const int count = (p[2] << 8) | p[3];
         for (int i = 0; i < count; ++i) {
             const unsigned char* v = p + 4 + eDynamicVertChunk::kVertexSize * i;
-            vertices.push_back({BeFloat(v), BeFloat(v + 8), BeFloat(v + 16), BeFloat(v + 20)});
+            vertices.push_back({cLoadBEFloat(v), cLoadBEFloat(v + 8), cLoadBEFloat(v + 16), cLoadBEFloat(v + 20)});
         }
         p += eDynamicVertChunk::GetBlockSize(count);
     }

@@ -190,9 +190,8 @@ TEST_F(TexCoordGenTest, TheBlockPutsEachWavesTypeFirstAndGridSizesOfZeroReadAsOn
     Wave(w, 0, 0.0f, 1.0f, 0.0f, 1.0f);
     Wave(w, 3, -1.0f, 1.0f, 0.5f, 1.0f);
     w.EndBlock();
-    Marker(w);
     cFile file;
-    Open(w, &file);
+    OpenMarked(w, &file);
     eTexCoordGen* g = static_cast<eTexCoordGen*>(eTexCoordGen::New(&m_pool, nullptr));
     ASSERT_TRUE(g->Read(file, &m_pool));
     ExpectMarker(file);
@@ -234,9 +233,8 @@ TEST_F(TexCoordGenTest, RefusedOrShortBlocksLeaveTheGeneratorAsItWas)
             Wave(w, 2, 1.0f, 1.0f, 1.0f, 1.0f);
         }
         w.EndBlock();
-        Marker(w);
         cFile file;
-        Open(w, &file);
+        OpenMarked(w, &file);
         eTexCoordGen g(nullptr);
         EXPECT_FALSE(g.Read(file, &m_pool));
         EXPECT_EQ(g.m_nMode, eTexCoordGen::kModeWaves);

@@ -26,13 +26,6 @@ namespace gx = platform::gx;
 
 namespace {
 
-std::string Text(GXColor c)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "(%u, %u, %u, %u)", c.r, c.g, c.b, c.a);
-    return text;
-}
-
 GXColor Pattern(int x, int y)
 {
     return GXColor{static_cast<std::uint8_t>(x * 7), static_cast<std::uint8_t>(y * 3), static_cast<std::uint8_t>(x ^ y),
@@ -207,9 +200,8 @@ TEST_F(TextureFilterTest, SpriteAndWaterBlocksAddAValuePerVersion)
             w.U32(0x11223344u);
         }
         w.EndBlock();
-        Marker(w);
         cFile file;
-        Open(w, &file);
+        OpenMarked(w, &file);
         eSpriteFilter filter(nullptr);
         ASSERT_TRUE(filter.Read(file, &m_pool)) << row.version;
         ExpectMarker(file);
@@ -232,9 +224,8 @@ TEST_F(TextureFilterTest, SpriteAndWaterBlocksAddAValuePerVersion)
             w.F32(values[i]);
         }
         w.EndBlock();
-        Marker(w);
         cFile file;
-        Open(w, &file);
+        OpenMarked(w, &file);
         eWaterFilter filter(nullptr);
         ASSERT_TRUE(filter.Read(file, &m_pool)) << version;
         ExpectMarker(file);
@@ -258,9 +249,8 @@ TEST_F(TextureFilterTest, SpriteAndWaterBlocksAddAValuePerVersion)
             rdata::Ref(w, -1);
         }
         w.EndBlock();
-        Marker(w);
         cFile file;
-        Open(w, &file);
+        OpenMarked(w, &file);
         std::unique_ptr<eTextureFilter> filter;
         if (water) {
             filter = std::make_unique<eWaterFilter>(nullptr);

@@ -94,9 +94,8 @@ protected:
         ChunkFileWriter w;
         w.Header();
         TextureMapBlock(w, d);
-        Marker(w);
         cFile file;
-        Open(w, &file);
+        OpenMarked(w, &file);
         eTextureMap* map = Make<eTextureMap>();
         EXPECT_EQ(map->Read(file, pool != nullptr ? pool : &m_pool), expectOk);
         ExpectMarker(file);
@@ -261,9 +260,8 @@ TEST_F(TextureMapTest, BadBlocksFailTheReadAndKeepNoImage)
     w.S32(1);
     w.EndBlock();
     w.EndBlock();
-    Marker(w);
     cFile file;
-    Open(w, &file);
+    OpenMarked(w, &file);
     eTextureMap* cut = Make<eTextureMap>();
     EXPECT_FALSE(cut->Read(file, &m_pool));
     ExpectMarker(file);
@@ -315,9 +313,8 @@ TEST_F(TextureMapTest, AGraphicsPoolThatRunsOutFailsTheReadAndKeepsNothingItMade
     w.Header();
     TextureMapBlock(w, d);
     TextureMapBlock(w, d);
-    Marker(w);
     cFile file;
-    Open(w, &file);
+    OpenMarked(w, &file);
     eTextureMap* map = Make<eTextureMap>();
     ASSERT_TRUE(map->Read(file, &m_pool));
     ASSERT_NE(map->m_pData, nullptr);

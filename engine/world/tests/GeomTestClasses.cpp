@@ -44,3 +44,29 @@ void tDynTemplate::AssignCopy(const cBase* source)
         eDynamicGeomTemplate::operator=(*other);
     }
 }
+
+std::vector<const eGeom*> ListFrom(const eGeom* head)
+{
+    std::vector<const eGeom*> out;
+    for (const eGeom* g = head; g != nullptr;) {
+        out.push_back(g);
+        g = g->m_pNextWorld;
+        if (g == head || out.size() > 16) {
+            break;
+        }
+    }
+    return out;
+}
+
+std::vector<const eGeom*> UpdateRing()
+{
+    std::vector<const eGeom*> out;
+    for (const eGeom* g = eGeom::s_pFirstUpdate; g != nullptr;) {
+        out.push_back(g);
+        g = g->m_pNextUpdate;
+        if (g == eGeom::s_pFirstUpdate || out.size() > 16) {
+            break;
+        }
+    }
+    return out;
+}

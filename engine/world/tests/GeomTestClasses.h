@@ -6,6 +6,8 @@
 #include "engine/world/geometry/eDynamicGeom.h"
 #include "engine/world/geometry/eDynamicGeomTemplate.h"
 
+#include <gtest/gtest.h>
+
 #include <vector>
 
 // A plain geometry that counts its updates and resets.
@@ -99,4 +101,21 @@ class tSphereShape : public eSphereShape
 public:
     explicit tSphereShape(cBase* owner) : eSphereShape(owner) { SetRadius(1.0f); }
     tSphereShape(cBase* owner, float radius) : eSphereShape(owner) { SetRadius(radius); }
+};
+
+// The members of a circular world list from its head, and of the needs-update ring (17 at most: a longer
+// walk means the ring is broken).
+std::vector<const eGeom*> ListFrom(const eGeom* head);
+std::vector<const eGeom*> UpdateRing();
+
+// Starts and ends with an empty needs-update ring.
+class UpdateRingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_EQ(eGeom::s_pFirstUpdate, nullptr); }
+    void TearDown() override
+    {
+        eGeom::CleanNeedsUpdateList();
+        EXPECT_EQ(eGeom::s_pFirstUpdate, nullptr);
+    }
 };

@@ -8,32 +8,6 @@ SNOW_DEFINE_TYPE(tPlainMtl, eGeomMtl, 746)
 
 std::vector<tModelMtl::Call> tModelMtl::s_calls;
 
-namespace {
-
-cObject* FindObject(void* factory, const cType* type, const cGUID& guid, bool)
-{
-    for (cObject* object : *static_cast<std::vector<cObject*>*>(factory)) {
-        if (object->IsA(type) && object->GetGUID() == guid) {
-            return object;
-        }
-    }
-    return nullptr;
-}
-
-cObject* NoLoad(void*, const cType*, const cGUID&, unsigned int, cFile*, bool)
-{
-    return nullptr;
-}
-
-cObject* NoCreate(void*, const cType*, const cGUID&, bool, unsigned int, bool)
-{
-    return nullptr;
-}
-
-const cReferenceResolver s_finder = {&FindObject, &NoLoad, &NoCreate};
-
-} // namespace
-
 void StaticModelFixture::SetUp()
 {
     WorldDataTest::SetUp();
@@ -44,9 +18,7 @@ void StaticModelFixture::SetUp()
     tPlainMtl::Type();
     // Surface sets are physics objects: their class is known before templates name them.
     eSurfaceSet::Type();
-    m_previousResolver = cReferenceResolver::s_pResolver;
-    cReferenceResolver::s_pResolver = &s_finder;
-    m_pool.SetOwner(&m_finder.objects);
+    m_finder.Install(&m_pool);
     m_pool.SetValue(eGraphicsData::kPoolKey, &m_graphics);
     tModelMtl::s_calls.clear();
     Register(&m_mtl0, 100);
@@ -66,7 +38,7 @@ void StaticModelFixture::TearDown()
         delete *it;
     }
     m_owned.clear();
-    cReferenceResolver::s_pResolver = static_cast<const cReferenceResolver*>(m_previousResolver);
+    m_finder.Uninstall();
     eStaticModel::s_pClearBipedGround = nullptr;
     eStaticModel::s_pRemoveGeomPairs = nullptr;
     WorldDataTest::TearDown();
@@ -74,12 +46,7 @@ void StaticModelFixture::TearDown()
 
 void StaticModelFixture::Register(cObject* object, uint32_t low)
 {
-    if (!object->GetHandle().IsNull()) {
-        cManager::Remove(object);
-    }
-    object->SetGUID(cGUID(0x5CE0u, low));
-    cManager::Add(object);
-    m_finder.objects.push_back(object);
+    m_finder.Register(object, 0x5CE0u, low);
 }
 
 snowtools::RefData StaticModelFixture::Ref(int16_t typeId, uint32_t low)

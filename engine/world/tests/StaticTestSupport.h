@@ -14,6 +14,7 @@
 #include "engine/world/static/eStaticModel.h"
 #include "engine/world/static/eStaticModelTemplate.h"
 #include "engine/world/tests/WorldDataFixture.h"
+#include "tools/testsupport/ObjectFinder.h"
 #include "tools/testsupport/StaticModelWriter.h"
 
 #include <memory>
@@ -77,11 +78,7 @@ protected:
 
     cDynamicMemPool m_pool{"StaticModel", 0x200000, 0};
     cDynamicMemPool m_graphics{"StaticGraphics", 0x100000, 0};
-    struct Finder
-    {
-        std::vector<cObject*> objects;
-    } m_finder;
-    const void* m_previousResolver = nullptr;
+    snowtools::ObjectFinder m_finder;
     tModelMtl m_mtl0{nullptr};
     tModelMtl m_mtl1{nullptr};
     tModelMtl m_extra{nullptr};

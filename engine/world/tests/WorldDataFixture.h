@@ -4,8 +4,10 @@
 
 #include "core/files/cFile.h"
 #include "core/files/cFileSystem.h"
+#include "math/mVec3.h"
 #include "platform/disc/DVDControl.h"
 #include "tools/testsupport/ChunkFileWriter.h"
+#include "tools/testsupport/DiscFolder.h"
 #include "tools/testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +17,7 @@
 class WorldDataTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(m_disc.Path().empty());
-        platform::disc::SetRoot(m_disc.Path().c_str());
-        platform::disc::Reset();
-        cFileSystem::Initialize(nullptr);
-    }
+    void SetUp() override { ASSERT_TRUE(snowtools::MountDisc(m_disc)); }
 
     // Writes the writer's bytes as a file and opens it.
     void Open(const snowtools::ChunkFileWriter& writer, cFile* file)
@@ -46,4 +42,12 @@ inline void WriteObjectPart(snowtools::ChunkFileWriter& w, const char* name)
     w.EndBlock();
     w.U16(0);
     w.EndBlock();
+}
+
+// A point (w 0, as the engine's own points keep it).
+inline mVec3 P(float x, float y, float z)
+{
+    mVec3 v(x, y, z);
+    v.w = 0.0f;
+    return v;
 }

@@ -2,6 +2,7 @@
 // and the lists it refuses), and the effect geometry's quad over the pixel model.
 
 #include "core/objects/cManager.h"
+#include "core/system/cByteOrder.h"
 #include "engine/render/tests/RenderTestSupport.h"
 #include "engine/render/tests/SpriteMtlDouble.h"
 #include "engine/render/texture/eRenderTarget.h"
@@ -363,14 +364,8 @@ protected:
     void SetUp() override
     {
         CameraEffectTest::SetUp();
-        platform::gx::Reset();
-        platform::settings::Reset();
-        eVideoPlatform::ResetState();
-        ASSERT_TRUE(eVideoPlatform::Preinitialize());
-        // The device's start-up put the processor in its power-on state: the cache follows it there.
-        eVideoPlatform::ResetState();
-        m_lists = std::make_unique<ScopedDisplayLists>(4000);
-        ASSERT_TRUE(m_lists->Ok());
+        m_device = std::make_unique<ScopedVideoDevice>(4000);
+        ASSERT_TRUE(m_device->Ok());
         eVideoPlatform::s_viewport = eViewport{};
         eVideoPlatform::s_scissor = eViewport{};
         eVideo::SetViewport(nullptr);
@@ -384,10 +379,7 @@ protected:
     }
     void TearDown() override
     {
-        m_lists.reset();
-        eVideoPlatform::Uninitialize();
-        eVideoPlatform::s_pRenderMode = nullptr;
-        platform::gx::Reset();
+        m_device.reset();
         CameraEffectTest::TearDown();
     }
 
@@ -397,17 +389,8 @@ protected:
         const eDisplayList* list = eDisplayList::GetCurrent();
         return list->m_pCurrent - eDynamicVertChunk::GetBlockSize(count) + 4;
     }
-    static float BeFloat(const unsigned char* p)
-    {
-        const std::uint32_t bits = (static_cast<std::uint32_t>(p[0]) << 24) |
-                                   (static_cast<std::uint32_t>(p[1]) << 16) |
-                                   (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
-        float f;
-        std::memcpy(&f, &bits, sizeof f);
-        return f;
-    }
 
-    std::unique_ptr<ScopedDisplayLists> m_lists;
+    std::unique_ptr<ScopedVideoDevice> m_device;
     eCamera m_camera;
 };
 
@@ -489,10 +472,10 @@ TEST_F(CameraEffectDrawTest, TheQuadCoversTheViewportAndScreenSpaceLayersTakeThe
                                      {-hw, hh, row.st[0], row.st[1]}};
         for (int i = 0; i < 4; ++i) {
             const unsigned char* p = v + 24 * i;
-            EXPECT_FLOAT_EQ(BeFloat(p), corners[i][0]) << i;
-            EXPECT_FLOAT_EQ(BeFloat(p + 8), corners[i][1]) << i;
-            EXPECT_FLOAT_EQ(BeFloat(p + 16), corners[i][2]) << i << " " << row.screenSpace;
-            EXPECT_FLOAT_EQ(BeFloat(p + 20), corners[i][3]) << i << " " << row.screenSpace;
+            EXPECT_FLOAT_EQ(cLoadBEFloat(p), corners[i][0]) << i;
+            EXPECT_FLOAT_EQ(cLoadBEFloat(p + 8), corners[i][1]) << i;
+            EXPECT_FLOAT_EQ(cLoadBEFloat(p + 16), corners[i][2]) << i << " " << row.screenSpace;
+            EXPECT_FLOAT_EQ(cLoadBEFloat(p + 20), corners[i][3]) << i << " " << row.screenSpace;
             EXPECT_EQ(p[12], 0xFF);
         }
     }

@@ -2,6 +2,7 @@
 // culling one record per list, and the quads Draw writes.
 
 #include "core/objects/cManager.h"
+#include "core/system/cByteOrder.h"
 #include "engine/render/material/eProjectedDynamicMtl.h"
 #include "engine/render/material/eStandardParticleSystemMtl.h"
 #include "engine/render/tests/RenderTestSupport.h"
@@ -244,32 +245,16 @@ protected:
     void SetUp() override
     {
         DecalTest::SetUp();
-        platform::gx::Reset();
-        platform::settings::Reset();
-        eVideoPlatform::ResetState();
-        ASSERT_TRUE(eVideoPlatform::Preinitialize());
-        eVideoPlatform::ResetState();
-        m_lists = std::make_unique<ScopedDisplayLists>(4000);
-        ASSERT_TRUE(m_lists->Ok());
+        m_device = std::make_unique<ScopedVideoDevice>(4000);
+        ASSERT_TRUE(m_device->Ok());
     }
     void TearDown() override
     {
-        m_lists.reset();
-        eVideoPlatform::Uninitialize();
-        eVideoPlatform::s_pRenderMode = nullptr;
-        platform::gx::Reset();
+        m_device.reset();
         eMaterial::s_pLastMaterial = nullptr;
     }
-    static float BeFloat(const unsigned char* p)
-    {
-        const std::uint32_t bits = (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-                                   (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
-        float f;
-        std::memcpy(&f, &bits, sizeof f);
-        return f;
-    }
 
-    std::unique_ptr<ScopedDisplayLists> m_lists;
+    std::unique_ptr<ScopedVideoDevice> m_device;
 };
 
 } // namespace
@@ -336,13 +321,13 @@ TEST_F(DecalDrawTest, QuadsRunCornersOneThreeFourTwoWithTheDecalsAlpha)
     for (int quad = 0; quad < 2; ++quad) {
         for (int k = 0; k < 4; ++k) {
             const unsigned char* p = v + (quad * 4 + k) * eDynamicVertChunk::kVertexSize;
-            EXPECT_FLOAT_EQ(BeFloat(p), corners[k][0]) << quad << k;
-            EXPECT_FLOAT_EQ(BeFloat(p + 4), 0.02f);
-            EXPECT_FLOAT_EQ(BeFloat(p + 8), corners[k][1]);
+            EXPECT_FLOAT_EQ(cLoadBEFloat(p), corners[k][0]) << quad << k;
+            EXPECT_FLOAT_EQ(cLoadBEFloat(p + 4), 0.02f);
+            EXPECT_FLOAT_EQ(cLoadBEFloat(p + 8), corners[k][1]);
             EXPECT_EQ(p[12], 255);
             EXPECT_EQ(p[15], quad == 0 ? 127 : 255);
-            EXPECT_FLOAT_EQ(BeFloat(p + 16), st[k][0]);
-            EXPECT_FLOAT_EQ(BeFloat(p + 20), st[k][1]);
+            EXPECT_FLOAT_EQ(cLoadBEFloat(p + 16), st[k][0]);
+            EXPECT_FLOAT_EQ(cLoadBEFloat(p + 20), st[k][1]);
         }
     }
 }

@@ -14,18 +14,13 @@
 
 namespace {
 
-class DynamicGeomTest : public ::testing::Test
+class DynamicGeomTest : public UpdateRingTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(eGeom::s_pFirstUpdate, nullptr);
+        UpdateRingTest::SetUp();
         tDynGeom::s_culled.clear();
-    }
-    void TearDown() override
-    {
-        eGeom::CleanNeedsUpdateList();
-        EXPECT_EQ(eGeom::s_pFirstUpdate, nullptr);
     }
 
     static mOCS Frame(float x, float y, float z, float heading = 0.0f, float pitch = 0.0f)
@@ -64,33 +59,6 @@ protected:
 
 using Dyns = std::vector<const eDynamicGeom*>;
 using Geoms = std::vector<const eGeom*>;
-
-// The members of a circular world list from its head, and of the needs-update ring.
-Geoms ListFrom(const eGeom* head)
-{
-    Geoms out;
-    for (const eGeom* g = head; g != nullptr;) {
-        out.push_back(g);
-        g = g->m_pNextWorld;
-        if (g == head || out.size() > 16) {
-            break;
-        }
-    }
-    return out;
-}
-
-Geoms Ring()
-{
-    Geoms out;
-    for (const eGeom* g = eGeom::s_pFirstUpdate; g != nullptr;) {
-        out.push_back(g);
-        g = g->m_pNextUpdate;
-        if (g == eGeom::s_pFirstUpdate || out.size() > 16) {
-            break;
-        }
-    }
-    return out;
-}
 
 } // namespace
 
@@ -270,7 +238,7 @@ TEST_F(DynamicGeomTest, ACopyStartsUnattachedAndUnfiledAndLeavesTheOriginalsTree
     original.ApplyLocalToWorld(Frame(1.0f, 2.0f, 3.0f, 30.0f));
     const Geoms listed = ListFrom(world.m_pUnplacedGeom);
     ASSERT_EQ(listed.size(), 5u);
-    const Geoms ring = Ring();
+    const Geoms ring = UpdateRing();
     ASSERT_EQ(ring, (Geoms{&original, &child}));
 
     std::unique_ptr<tDynGeom> copy(static_cast<tDynGeom*>(original.Copy(nullptr, nullptr)));
@@ -293,7 +261,7 @@ TEST_F(DynamicGeomTest, ACopyStartsUnattachedAndUnfiledAndLeavesTheOriginalsTree
     // Its frame is brought up to date from its own local frame, touching no world.
     copy->GetLocalToWorld();
     EXPECT_EQ(ListFrom(world.m_pUnplacedGeom), listed);
-    EXPECT_EQ(Ring(), ring);
+    EXPECT_EQ(UpdateRing(), ring);
 
     // Destroying the copy leaves the original's tree, its neighbours and its filing as they were.
     copy.reset();
@@ -303,7 +271,7 @@ TEST_F(DynamicGeomTest, ACopyStartsUnattachedAndUnfiledAndLeavesTheOriginalsTree
     EXPECT_EQ(original.GetSubObject(), 4);
     EXPECT_EQ(child.GetParent(), &original);
     EXPECT_EQ(ListFrom(world.m_pUnplacedGeom), listed);
-    EXPECT_EQ(Ring(), ring);
+    EXPECT_EQ(UpdateRing(), ring);
 
     // Assigning over an attached geometry keeps its own place: parent, sub-object and children.
     tDynGeom target(nullptr);

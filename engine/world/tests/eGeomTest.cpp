@@ -15,18 +15,13 @@
 namespace {
 
 // Starts and ends with an empty ring and no update log.
-class GeomTest : public ::testing::Test
+class GeomTest : public UpdateRingTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(eGeom::s_pFirstUpdate, nullptr);
+        UpdateRingTest::SetUp();
         tGeom::s_updateOrder.clear();
-    }
-    void TearDown() override
-    {
-        eGeom::CleanNeedsUpdateList();
-        EXPECT_EQ(eGeom::s_pFirstUpdate, nullptr);
     }
 
     // A geometry of radius r in the world.
@@ -36,33 +31,6 @@ protected:
         g->m_fRadius = radius;
         g->m_pWorld = &m_world;
         return g;
-    }
-
-    // The members of a circular world list from its head.
-    static std::vector<const eGeom*> List(const eGeom* head)
-    {
-        std::vector<const eGeom*> out;
-        for (const eGeom* g = head; g != nullptr;) {
-            out.push_back(g);
-            g = g->m_pNextWorld;
-            if (g == head || out.size() > 16) {
-                break;
-            }
-        }
-        return out;
-    }
-
-    static std::vector<const eGeom*> Ring()
-    {
-        std::vector<const eGeom*> out;
-        for (const eGeom* g = eGeom::s_pFirstUpdate; g != nullptr;) {
-            out.push_back(g);
-            g = g->m_pNextUpdate;
-            if (g == eGeom::s_pFirstUpdate || out.size() > 16) {
-                break;
-            }
-        }
-        return out;
     }
 
     eWorld m_world;
@@ -147,7 +115,7 @@ TEST_F(GeomTest, ActivatingWithExtentPlacesAtOnceAndDeactivatingRemoves)
     EXPECT_EQ(g->m_updates, 1);
     EXPECT_EQ(g->GetGeomFlags() & eGeom::kGeomNeedsUpdate, 0u);
     EXPECT_FALSE(g->IsQueued());
-    EXPECT_EQ(List(m_world.m_pUnplacedGeom), Geoms{g.get()});
+    EXPECT_EQ(ListFrom(m_world.m_pUnplacedGeom), Geoms{g.get()});
     EXPECT_EQ(g->m_placement.GetRadius(), 5.0f);
     EXPECT_EQ(g->m_placement.GetCenter().x, 10.0f);
 
@@ -166,7 +134,7 @@ TEST_F(GeomTest, BitsAlreadyAsAskedDoNothing)
     EXPECT_EQ(g->m_updates, 1);
     EXPECT_FALSE(g->IsQueued());
     EXPECT_EQ(g->GetGeomFlags(), 0xE1u);
-    EXPECT_EQ(List(m_world.m_pUnplacedGeom), Geoms{g.get()});
+    EXPECT_EQ(ListFrom(m_world.m_pUnplacedGeom), Geoms{g.get()});
 }
 
 TEST_F(GeomTest, NeedsUpdateOutsideAWorldOnlyChangesTheFlag)
@@ -194,12 +162,12 @@ TEST_F(GeomTest, RingQueuesAtTheTailOnceAndDrainsInOrder)
     auto c = Make();
     a->ApplyLocalToWorld(mOCS::Identity());
     b->ApplyLocalToWorld(mOCS::Identity());
-    EXPECT_EQ(Ring(), (Geoms{a.get(), b.get()}));
+    EXPECT_EQ(UpdateRing(), (Geoms{a.get(), b.get()}));
     // Cleared by hand while queued and asked again: still linked once.
     a->SetGeomFlagsOnOff(0, eGeom::kGeomNeedsUpdate);
     a->SetGeomFlagsOnOff(eGeom::kGeomNeedsUpdate, 0);
     c->ApplyLocalToWorld(mOCS::Identity());
-    EXPECT_EQ(Ring(), (Geoms{a.get(), b.get(), c.get()}));
+    EXPECT_EQ(UpdateRing(), (Geoms{a.get(), b.get(), c.get()}));
     EXPECT_EQ(a->m_pPrevUpdate, c.get());
 
     eGeom::CleanNeedsUpdateList();
@@ -241,7 +209,7 @@ TEST_F(GeomTest, DrainingEndsEvenForAGeometryWhoseBitWasClearedWhileQueued)
         d.ApplyLocalToWorld(mOCS::Identity());
         e.SetGeomFlagsOnOff(0, eGeom::kGeomNeedsUpdate);
     }
-    EXPECT_EQ(Ring(), Geoms{&d});
+    EXPECT_EQ(UpdateRing(), Geoms{&d});
 }
 
 TEST_F(GeomTest, LeavingTheWorldUnlinksFromTheListItIsOn)
@@ -252,24 +220,24 @@ TEST_F(GeomTest, LeavingTheWorldUnlinksFromTheListItIsOn)
     for (tGeom* g : {a.get(), b.get(), c.get()}) {
         g->SetGeomFlagsOnOff(eGeom::kGeomActive, 0);
     }
-    ASSERT_EQ(List(m_world.m_pUnplacedGeom), (Geoms{a.get(), b.get(), c.get()}));
+    ASSERT_EQ(ListFrom(m_world.m_pUnplacedGeom), (Geoms{a.get(), b.get(), c.get()}));
     a->SetGeomFlagsOnOff(0, eGeom::kGeomActive);
-    EXPECT_EQ(List(m_world.m_pUnplacedGeom), (Geoms{b.get(), c.get()}));
+    EXPECT_EQ(ListFrom(m_world.m_pUnplacedGeom), (Geoms{b.get(), c.get()}));
     c.reset();
-    EXPECT_EQ(List(m_world.m_pUnplacedGeom), Geoms{b.get()});
+    EXPECT_EQ(ListFrom(m_world.m_pUnplacedGeom), Geoms{b.get()});
 
     // World-bin geometry lives in bin 2.
     auto binned = Make();
     binned->SetGeomFlagsOnOff(eGeom::kGeomWorldBin | eGeom::kGeomActive, 0);
-    EXPECT_EQ(List(m_world.m_pGeomBins[eWorld::kGeomBin2]), Geoms{binned.get()});
-    EXPECT_EQ(List(m_world.m_pUnplacedGeom), Geoms{b.get()});
+    EXPECT_EQ(ListFrom(m_world.m_pGeomBins[eWorld::kGeomBin2]), Geoms{binned.get()});
+    EXPECT_EQ(ListFrom(m_world.m_pUnplacedGeom), Geoms{b.get()});
     binned->SetGeomFlagsOnOff(0, eGeom::kGeomActive);
     EXPECT_EQ(m_world.m_pGeomBins[eWorld::kGeomBin2], nullptr);
 
     // While the world walks its lists they are left alone.
     m_world.LockWorld(true);
     b->SetGeomFlagsOnOff(0, eGeom::kGeomActive);
-    EXPECT_EQ(List(m_world.m_pUnplacedGeom), Geoms{b.get()});
+    EXPECT_EQ(ListFrom(m_world.m_pUnplacedGeom), Geoms{b.get()});
     m_world.LockWorld(false);
     eGeom::RemoveFromList(m_world.m_pUnplacedGeom, b.get());
 
@@ -282,7 +250,7 @@ TEST_F(GeomTest, LeavingTheWorldUnlinksFromTheListItIsOn)
     a->SetGeomFlagsOnOff(eGeom::kGeomActive, 0);
     roomed->SetGeomFlagsOnOff(0, eGeom::kGeomActive);
     EXPECT_EQ(roomed->m_pRoom, nullptr);
-    EXPECT_EQ(List(m_world.m_pUnplacedGeom), Geoms{a.get()});
+    EXPECT_EQ(ListFrom(m_world.m_pUnplacedGeom), Geoms{a.get()});
     a.reset();
     EXPECT_EQ(m_world.m_pUnplacedGeom, nullptr);
 }
@@ -320,12 +288,12 @@ TEST_F(GeomTest, CopiesStartUnfiledAndCopyEverythingElse)
 
     // Destroying the copy leaves the original's neighbours linked.
     copy.reset();
-    EXPECT_EQ(List(m_world.m_pUnplacedGeom), (Geoms{a.get(), b.get()}));
-    EXPECT_EQ(Ring(), Geoms{a.get()});
+    EXPECT_EQ(ListFrom(m_world.m_pUnplacedGeom), (Geoms{a.get(), b.get()}));
+    EXPECT_EQ(UpdateRing(), Geoms{a.get()});
 
     // Assigning over a filed geometry keeps its own filing.
     *b = *a;
-    EXPECT_EQ(List(m_world.m_pUnplacedGeom), (Geoms{a.get(), b.get()}));
+    EXPECT_EQ(ListFrom(m_world.m_pUnplacedGeom), (Geoms{a.get(), b.get()}));
     EXPECT_FALSE(b->IsQueued());
     EXPECT_EQ(b->m_fScale, 3.0f);
 }

@@ -66,13 +66,6 @@ SNOW_DEFINE_TYPE(tWallSurface, eSurface, 748)
 
 namespace {
 
-mVec3 P(float x, float y, float z)
-{
-    mVec3 v(x, y, z);
-    v.w = 0.0f;
-    return v;
-}
-
 // Walls in a world of their own: each a static model on the world's list whose collision mesh is one square
 // across a line, facing back along it, on a surface of one collision category.
 class tWalls

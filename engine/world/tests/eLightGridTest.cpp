@@ -21,13 +21,6 @@ using snowtools::LightGridSampleRecord;
 
 namespace {
 
-mVec3 P(float x, float y, float z)
-{
-    mVec3 v(x, y, z);
-    v.w = 0.0f;
-    return v;
-}
-
 // The nearest sample by trying every one in index order, strictly nearer only.
 void BruteForce(const eLightGrid& grid, const mVec3& p, float* best, int* index)
 {

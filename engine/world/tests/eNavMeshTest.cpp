@@ -7,6 +7,7 @@
 #include "engine/world/navigation/eNavMeshPos.h"
 #include "engine/world/tests/NavTestSupport.h"
 #include "engine/world/tests/WorldDataFixture.h"
+#include "tools/testsupport/ObjectFinder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,6 @@
 using snowtools::ChunkFileWriter;
 
 namespace {
-
-mVec3 P(float x, float y, float z)
-{
-    mVec3 v(x, y, z);
-    v.w = 0.0f;
-    return v;
-}
 
 // A right triangle (0,0) (2,0) (0,2) at height z, as one mesh.
 void OneTriangle(eNavMesh* mesh, float z = 0.0f, float ox = 0.0f)
@@ -307,25 +301,6 @@ namespace {
 
 constexpr uint32_t kOtherMesh = 0xBEEF;
 
-cObject* FindIn(void* factory, const cType* type, const cGUID& guid, bool)
-{
-    for (cObject* object : *static_cast<std::vector<cObject*>*>(factory)) {
-        if (object->IsA(type) && object->GetGUID() == guid) {
-            return object;
-        }
-    }
-    return nullptr;
-}
-cObject* NoLoad(void*, const cType*, const cGUID&, unsigned int, cFile*, bool)
-{
-    return nullptr;
-}
-cObject* NoCreate(void*, const cType*, const cGUID&, bool, unsigned int, bool)
-{
-    return nullptr;
-}
-const cReferenceResolver s_finder = {&FindIn, &NoLoad, &NoCreate};
-
 // What a mesh block holds; the defaults make a valid two-triangle square with one portal.
 struct MeshData
 {
@@ -377,16 +352,12 @@ protected:
     void SetUp() override
     {
         WorldDataTest::SetUp();
-        m_previous = cReferenceResolver::s_pResolver;
-        cReferenceResolver::s_pResolver = &s_finder;
-        m_pool.SetOwner(reinterpret_cast<cBase*>(&m_objects));
-        m_other.SetGUID(cGUID(0x4E41u, kOtherMesh));
-        cManager::Add(&m_other);
-        m_objects.push_back(&m_other);
+        m_finder.Install(&m_pool);
+        m_finder.Register(&m_other, 0x4E41u, kOtherMesh);
     }
     void TearDown() override
     {
-        cReferenceResolver::s_pResolver = m_previous;
+        m_finder.Uninstall();
         WorldDataTest::TearDown();
     }
     // Reads the block into a mesh of the pool, with a marker word after it to show where the file stands.
@@ -405,9 +376,8 @@ protected:
     }
 
     cDynamicMemPool m_pool{"NavData", 0x10000, 0};
-    std::vector<cObject*> m_objects;
+    snowtools::ObjectFinder m_finder;
     eNavMesh m_other{nullptr};
-    const cReferenceResolver* m_previous = nullptr;
 };
 
 } // namespace

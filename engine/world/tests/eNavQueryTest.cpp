@@ -4,6 +4,7 @@
 #include "core/system/cRand.h"
 #include "engine/world/navigation/eNavMeshPos.h"
 #include "engine/world/tests/NavTestSupport.h"
+#include "engine/world/tests/WorldDataFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,6 @@
 #include <set>
 
 namespace {
-
-mVec3 P(float x, float y, float z)
-{
-    mVec3 v(x, y, z);
-    v.w = 0.0f;
-    return v;
-}
 
 eNavMeshPos At(const eNavMesh* mesh, const mVec3& p, int tri)
 {

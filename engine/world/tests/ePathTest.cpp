@@ -17,13 +17,6 @@ using snowtools::ChunkFileWriter;
 
 namespace {
 
-mVec3 P(float x, float y, float z)
-{
-    mVec3 v(x, y, z);
-    v.w = 0.0f;
-    return v;
-}
-
 struct Pt
 {
     float x, y, z, roll, distance;

@@ -8,6 +8,7 @@
 #include "engine/world/scene/eRoomEnvironment.h"
 #include "engine/world/tests/SceneTestSupport.h"
 #include "engine/world/tests/WorldDataFixture.h"
+#include "tools/testsupport/ObjectFinder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,34 +20,6 @@ using snowtools::ChunkFileWriter;
 namespace {
 
 constexpr uint32_t kNext = 0x600DF00Du;
-
-// Objects found by class and GUID while data is read into the fixture's pool.
-struct tFinder
-{
-    std::vector<cObject*> objects;
-};
-
-cObject* FindObject(void* factory, const cType* type, const cGUID& guid, bool)
-{
-    for (cObject* object : static_cast<tFinder*>(factory)->objects) {
-        if (object->IsA(type) && object->GetGUID() == guid) {
-            return object;
-        }
-    }
-    return nullptr;
-}
-
-cObject* NoLoad(void*, const cType*, const cGUID&, unsigned int, cFile*, bool)
-{
-    return nullptr;
-}
-
-cObject* NoCreate(void*, const cType*, const cGUID&, bool, unsigned int, bool)
-{
-    return nullptr;
-}
-
-const cReferenceResolver s_finder = {&FindObject, &NoLoad, &NoCreate};
 
 // A reference record to an object of the class id with the GUID (low word), or to nothing.
 void Ref(ChunkFileWriter& w, int16_t typeId, uint32_t guid)
@@ -217,9 +190,7 @@ protected:
         tCullGeom::Type();
         tLightGrid::Type();
         tStaticTemplate::Type();
-        m_previous = cReferenceResolver::s_pResolver;
-        cReferenceResolver::s_pResolver = &s_finder;
-        m_pool.SetOwner(&m_finder);
+        m_finder.Install(&m_pool);
         for (ePortal* p : {&m_portalA, &m_portalB}) {
             Register(p, p == &m_portalA ? kPortalA : kPortalB);
         }
@@ -231,25 +202,15 @@ protected:
     }
     void TearDown() override
     {
-        cReferenceResolver::s_pResolver = m_previous;
+        m_finder.Uninstall();
         WorldDataTest::TearDown();
     }
-    void Register(cObject* object, uint32_t guid)
-    {
-        // The manager files objects by GUID: one already added is taken out while its GUID changes.
-        if (!object->GetHandle().IsNull()) {
-            cManager::Remove(object);
-        }
-        object->SetGUID(cGUID(0x5CE0u, guid));
-        cManager::Add(object);
-        m_finder.objects.push_back(object);
-    }
+    void Register(cObject* object, uint32_t guid) { m_finder.Register(object, 0x5CE0u, guid); }
     // A room read in the pool, owned by the caller.
     eRoom* NewRoom() { return new (&m_pool) eRoom(nullptr); }
 
     cDynamicMemPool m_pool{"RoomData", 0x80000, 0};
-    tFinder m_finder;
-    const cReferenceResolver* m_previous = nullptr;
+    snowtools::ObjectFinder m_finder;
     ePortal m_portalA{nullptr};
     ePortal m_portalB{nullptr};
     tStaticTemplate m_template{nullptr};

@@ -21,13 +21,6 @@ namespace {
 
 constexpr float kPointValue = 31.830988f; // 100 / pi
 
-mVec3 P(float x, float y, float z)
-{
-    mVec3 v(x, y, z);
-    v.w = 0.0f;
-    return v;
-}
-
 const mVec3 kUp = P(0, 0, 1);
 
 // Samples a light at a surface point and returns what arrives there.

@@ -12,6 +12,7 @@
 #include "platform/audio/AXControl.h"
 #include "platform/disc/DVDControl.h"
 #include "platform/remote/WPADControl.h"
+#include "tools/testsupport/DiscFolder.h"
 #include "tools/testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +24,7 @@ class AudioFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(m_disc.Path().empty());
-        platform::disc::SetRoot(m_disc.Path().c_str());
-        platform::disc::Reset();
-        cFileSystem::Initialize(nullptr);
+        ASSERT_TRUE(snowtools::MountDisc(m_disc));
         platform::audio::Reset();
         platform::remote::Reset();
         for (bool& active : eInputJoystick::s_Wiimote_speaker_active) {

@@ -26,6 +26,7 @@
 #include "platform/settings/SCControl.h"
 #include "platform/vi/VI.h"
 #include "platform/vi/VIControl.h"
+#include "tools/testsupport/DiscFolder.h"
 #include "tools/testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -38,10 +39,7 @@ class MediaFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(m_disc.Path().empty());
-        platform::disc::SetRoot(m_disc.Path().c_str());
-        platform::disc::Reset();
-        cFileSystem::Initialize(nullptr);
+        ASSERT_TRUE(snowtools::MountDisc(m_disc));
         cFileSystem::s_errorNotify = nullptr;
         cResetOSStateForTest();
         platform::os::ClearExitRequests();

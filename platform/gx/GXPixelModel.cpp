@@ -24,6 +24,11 @@
 
 #include <algorithm>
 #include <bit>
+#if defined(SNOW_GX_DRAW_TALLY)
+#include <atomic>
+#include <map>
+#include <string>
+#endif
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -46,6 +51,27 @@ Image g_displayCopy;
 bool g_rasterizing = true;
 bool g_shading = true;
 RasterCounts g_counts;
+
+#if defined(SNOW_GX_DRAW_TALLY)
+// Where the fill goes, per kind of draw, printed when the program ends: a build-time aid for speed work
+// (SNOW_GX_DRAW_TALLY), never in a shipped build. Pixels are counted as the rows' spans cover them, then as the
+// depth test before shading, the alpha test and the depth test after it turn them away.
+struct TallyRow
+{
+    std::uint64_t draws = 0, triangles = 0, covered = 0, depthFirstRejected = 0, alphaRejected = 0,
+                  depthAfterRejected = 0, written = 0;
+};
+std::atomic<std::uint64_t> g_tallyCovered, g_tallyDepthFirstRejected, g_tallyAlphaRejected, g_tallyDepthAfterRejected;
+struct Tally
+{
+    std::map<std::string, TallyRow> rows;
+    std::uint64_t frames = 0;
+    ~Tally();
+} g_tally;
+#define SNOW_GX_TALLY(counter) g_tally##counter.fetch_add(1, std::memory_order_relaxed)
+#else
+#define SNOW_GX_TALLY(counter) ((void)0)
+#endif
 
 // The alpha byte of a colour seen as one 32-bit word, whatever the host's byte order.
 constexpr std::uint32_t kAlphaBits = std::bit_cast<std::uint32_t>(GXColor{0, 0, 0, 255});
@@ -1377,11 +1403,13 @@ template <int Depth, bool Fog, bool AlphaAlways, int Blend>
 
     if constexpr (!AlphaAlways) {
         if (!d.alphaPass[src[3]]) {
+            SNOW_GX_TALLY(AlphaRejected);
             return;
         }
     }
     if constexpr (Depth == kDepthAfter) {
         if (!Compare(d.zFunc, z, g_depth[index])) {
+            SNOW_GX_TALLY(DepthAfterRejected);
             return;
         }
         if (d.zUpdate) {
@@ -1622,6 +1650,7 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
             if (!(invW > 0.0)) {
                 continue;
             }
+            SNOW_GX_TALLY(Covered);
             const int index = row + x;
             if constexpr (Depth != kNoDepth) {
                 const double zn = 0.0 + w[0] * z[0] + w[1] * z[1] + w[2] * z[2];
@@ -1629,6 +1658,7 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
                 f.depth = static_cast<std::uint32_t>(RoundHalfAway(zw * static_cast<double>(kMaxDepth)));
                 if constexpr (Depth == kDepthFirst) {
                     if (!Compare(d.zFunc, f.depth, g_depth[index])) {
+                        SNOW_GX_TALLY(DepthFirstRejected);
                         continue;
                     }
                     if (d.zUpdate) {
@@ -1885,9 +1915,91 @@ void FillBand(void* context, int band, int bands)
     job.pixels[band] = pixels;
 }
 
+#if defined(SNOW_GX_DRAW_TALLY)
+// A draw's kind as the tally names it: the pixel paths, blending, writes, and each stage's texture and lanes.
+std::string TallyKind(const State& s, const DrawSetup& d)
+{
+    static const char* const kDepth[] = {"none", "first", "after", "fog-only"};
+    const int depth = !d.needDepth ? 0 : !d.zCompare ? 3 : d.earlyZ || (d.alphaAlways && !d.depthTexture) ? 1 : 2;
+    char text[256];
+    std::snprintf(text, sizeof text, "depth=%s(func %d upd %d) fog=%d alpha=%s blend=%d(%d,%d lo %d) upd c%d a%d |",
+                  kDepth[depth], d.zFunc, d.zUpdate, d.fog, d.alphaAlways ? "always" : "test", d.blendMode, d.blendSrc,
+                  d.blendDst, d.logicOp, d.colorUpdate, d.alphaUpdate);
+    std::string kind = text;
+    for (int i = 0; i < d.stages; ++i) {
+        const TevStage& st = s.tev[i];
+        const Sampler& t = d.stage[i].texture;
+        std::snprintf(
+            text, sizeof text,
+            " [tex %s %dx%d fmt %d %s wrap %d,%d ch %d c(%d %d %d %d op %d b %d s %d) a(%d %d %d %d op %d b %d "
+            "s %d) lanes %d%d%d%d]",
+            d.stage[i].textured ? "on" : "off", t.width, t.height,
+            d.stage[i].textured ? s.texMaps[st.texMap].contents.format : -1,
+            d.stage[i].textured && Linear(s.texMaps[st.texMap].contents.magFilter) ? "lin" : "near", t.wrapS, t.wrapT,
+            d.stage[i].channel, st.colorIn[0], st.colorIn[1], st.colorIn[2], st.colorIn[3], st.colorOp, st.colorBias,
+            st.colorScale, st.alphaIn[0], st.alphaIn[1], st.alphaIn[2], st.alphaIn[3], st.alphaOp, st.alphaBias,
+            st.alphaScale, d.stage[i].lane[0].kind, d.stage[i].lane[1].kind, d.stage[i].lane[2].kind,
+            d.stage[i].lane[3].kind);
+        kind += text;
+    }
+    return kind;
+}
+
+Tally::~Tally()
+{
+    std::vector<std::pair<std::string, TallyRow>> sorted(rows.begin(), rows.end());
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto& a, const auto& b) { return a.second.covered > b.second.covered; });
+    const double frameCount = frames > 0 ? static_cast<double>(frames) : 1.0;
+    std::uint64_t all = 0;
+    for (const auto& r : sorted) {
+        all += r.second.covered;
+    }
+    std::fprintf(stderr, "pixel tally: %llu frames, %.0f pixels covered a frame (%.2f screens)\n",
+                 static_cast<unsigned long long>(frames), static_cast<double>(all) / frameCount,
+                 static_cast<double>(all) / frameCount / kPixels);
+    for (std::size_t i = 0; i < sorted.size() && i < 25; ++i) {
+        const TallyRow& r = sorted[i].second;
+        std::fprintf(stderr,
+                     "%5.1f%% draws %.1f tris %.0f covered %.0f (%.2f screens) z-first out %.0f alpha out %.0f "
+                     "z-after out %.0f written %.0f: %s\n",
+                     100.0 * static_cast<double>(r.covered) / static_cast<double>(all > 0 ? all : 1),
+                     static_cast<double>(r.draws) / frameCount, static_cast<double>(r.triangles) / frameCount,
+                     static_cast<double>(r.covered) / frameCount, static_cast<double>(r.covered) / frameCount / kPixels,
+                     static_cast<double>(r.depthFirstRejected) / frameCount,
+                     static_cast<double>(r.alphaRejected) / frameCount,
+                     static_cast<double>(r.depthAfterRejected) / frameCount,
+                     static_cast<double>(r.written) / frameCount, sorted[i].first.c_str());
+    }
+}
+#endif
+
 // Fills the queued triangles in their order, in bands when they cover enough of the screen.
 void FillPending(const State& s, const DrawSetup& d)
 {
+#if defined(SNOW_GX_DRAW_TALLY)
+    // Filled on leaving, once the draw's counts are in.
+    const std::uint64_t written = g_counts.pixels;
+    const std::size_t triangles = g_pending.size();
+    struct Record
+    {
+        const State& s;
+        const DrawSetup& d;
+        std::uint64_t written;
+        std::size_t triangles;
+        ~Record()
+        {
+            TallyRow& r = g_tally.rows[TallyKind(s, d)];
+            ++r.draws;
+            r.triangles += triangles;
+            r.covered += g_tallyCovered.exchange(0);
+            r.depthFirstRejected += g_tallyDepthFirstRejected.exchange(0);
+            r.alphaRejected += g_tallyAlphaRejected.exchange(0);
+            r.depthAfterRejected += g_tallyDepthAfterRejected.exchange(0);
+            r.written += g_counts.pixels - written;
+        }
+    } record{s, d, written, triangles};
+#endif
     static GXBandWorkers workers;
     FillJob job{&s, &d, {}};
     const int bands = g_bands > 0 ? g_bands
@@ -2590,6 +2702,9 @@ void Reset()
 
 void CopyDisplay(const State& s, bool clear)
 {
+#if defined(SNOW_GX_DRAW_TALLY)
+    ++g_tally.frames;
+#endif
     // Without rasterising nothing is drawn, and nothing reads the picture: the copy and its clear would only
     // move the clear colour about. The call is still logged and counted.
     if (!g_rasterizing) {

@@ -1039,11 +1039,13 @@ Input AlphaInput(int arg)
 // One lane of a TEV stage: lanes 0 to 2 are the colour combiner's red, green and blue, lane 3 the alpha
 // combiner. Inputs are offsets into the pixel's value table.
 // How a lane works its inputs out: d alone (d an 8-bit input, nothing mixed, biased or scaled), the product of
-// b and c alone (a and d zero, added, unbiased, unscaled, both 8-bit), or the whole formula.
+// b and c alone (a and d zero, added, unbiased, unscaled, both 8-bit), the formula with a mix that is one input
+// whole (c the constant one takes b, c zero takes a), or the whole formula.
 enum LaneKind : std::uint8_t
 {
     kPassD,
     kProduct,
+    kTakeOne,
     kFormula,
 };
 
@@ -1052,12 +1054,17 @@ struct Lane
     LaneKind kind;
     int in[4];
     bool mixes;     // a, b or c can be other than zero, so that the mix has to be worked out
+    int taken;      // for kTakeOne, the input the mix is
     bool registers; // a, b or c reads a register, which may hold values outside 0 to 255
     int sign;       // +1 adds the mix to d, -1 subtracts it
     int bias;       // 0, +128 or -128
     int scale;      // 1, 2 or 4; 0 halves
     int lo, hi;     // the clamp: 0 to 255, or the signed range
 };
+
+struct StageSetup;
+using CombineFn = void (*)(const StageSetup& st, int* v);
+CombineFn CombineFunction(LaneKind colour, LaneKind alpha);
 
 // One TEV stage with everything that depends only on the state resolved.
 struct StageSetup
@@ -1072,6 +1079,7 @@ struct StageSetup
     bool straight; // both swap tables keep every component in its place
     Lane lane[4];
     int colorOut, alphaOut; // rows of the registers they write
+    CombineFn combine;      // the lanes' formulas, specialised on their kinds
 };
 
 struct DrawSetup;
@@ -1111,8 +1119,11 @@ struct DrawSetup
     bool colorUpdate, alphaUpdate, hasAlpha, dstAlphaEnable;
     std::uint8_t dstAlpha;
     int blendMode, blendSrc, blendDst, logicOp;
-    bool alphaBlend; // blending by the source alpha and its inverse
-    FillFn fill;     // the filling specialised on the paths above
+    bool alphaBlend;    // blending by the source alpha and its inverse
+    bool replaces;      // the blend gives the source colour as it is
+    bool colorChanges;  // a passing pixel's colour write can change the buffer's colour
+    bool writesNothing; // neither colour nor alpha can change: only the depth path and the count remain
+    FillFn fill;        // the filling specialised on the paths above
 };
 
 int GeneratedCoordinate(const DrawSetup& d, int texCoord)
@@ -1122,7 +1133,7 @@ int GeneratedCoordinate(const DrawSetup& d, int texCoord)
 
 Lane LaneOf(const Input in[4], int lane, int op, int bias, int scale, bool clamp)
 {
-    Lane l;
+    Lane l{};
     for (int a = 0; a < 4; ++a) {
         l.in[a] = in[a].row * 4 + (in[a].alpha ? 3 : lane);
     }
@@ -1138,6 +1149,10 @@ Lane LaneOf(const Input in[4], int lane, int op, int bias, int scale, bool clamp
         l.kind = kPassD;
     } else if (in[0].row == kZero && in[3].row == kZero && !l.registers && l.sign == 1 && plain) {
         l.kind = kProduct;
+    } else if (in[2].row == kOne || in[2].row == kZero) {
+        // (255 x + 127) / 255 is x for every 8-bit x, so a constant c leaves one input whole.
+        l.kind = kTakeOne;
+        l.taken = in[2].row == kOne ? l.in[1] : l.in[0];
     } else {
         l.kind = kFormula;
     }
@@ -1197,6 +1212,7 @@ void BuildDrawSetup(const State& s, DrawSetup* out)
         ss.lane[3] = LaneOf(alphaIn, 3, st.alphaOp, st.alphaBias, st.alphaScale, st.alphaClamp);
         ss.colorOut = Clamp(st.colorOut, 0, 3);
         ss.alphaOut = Clamp(st.alphaOut, 0, 3);
+        ss.combine = CombineFunction(ss.lane[0].kind, ss.lane[3].kind);
     }
     for (int r = 0; r < 4; ++r) {
         const Rgba reg = ToRgba(s.tevColor[r]);
@@ -1251,6 +1267,15 @@ void BuildDrawSetup(const State& s, DrawSetup* out)
     d.blendDst = s.blendDst;
     d.logicOp = s.logicOp;
     d.alphaBlend = d.blendMode == GX_BM_BLEND && d.blendSrc == GX_BL_SRCALPHA && d.blendDst == GX_BL_INVSRCALPHA;
+    // Factors one and zero, or the copying logic op, give the source back: (255 s + 127) / 255 is s. Factors zero
+    // and one, or the no-op, give the destination back, so the colour write changes no bit.
+    const bool blends = d.blendMode == GX_BM_BLEND || d.blendMode == GX_BM_SUBTRACT || d.blendMode == GX_BM_LOGIC;
+    d.replaces = !blends || (d.blendMode == GX_BM_BLEND && d.blendSrc == GX_BL_ONE && d.blendDst == GX_BL_ZERO) ||
+                 (d.blendMode == GX_BM_LOGIC && d.logicOp == GX_LO_COPY);
+    const bool keeps = (d.blendMode == GX_BM_BLEND && d.blendSrc == GX_BL_ZERO && d.blendDst == GX_BL_ONE) ||
+                       (d.blendMode == GX_BM_LOGIC && d.logicOp == GX_LO_NOOP);
+    d.colorChanges = d.colorUpdate && !keeps;
+    d.writesNothing = !d.colorChanges && !(d.alphaUpdate && d.hasAlpha);
     d.fill = FillFunction(d);
 }
 
@@ -1294,18 +1319,21 @@ void ApplyFog(const DrawSetup& d, std::uint32_t depth, int colour[4])
 }
 
 // d op ((1 - c) a + c b), biased, scaled and clamped; a, b and c are 8-bit, d keeps its signed range.
-inline int CombineLane(const Lane& l, const int* v)
+template <LaneKind Kind> [[gnu::always_inline]] inline int CombineLane(const Lane& l, const int* v)
 {
     // The short forms give what the formula would: an 8-bit d passes its clamp, and the product of two 8-bit
     // values over 255 stays within 0 to 255.
-    if (l.kind == kPassD) {
+    if constexpr (Kind == kPassD) {
         return v[l.in[3]];
     }
-    if (l.kind == kProduct) {
+    if constexpr (Kind == kProduct) {
         return Div255(v[l.in[1]] * v[l.in[2]] + 127);
     }
     int mix = 0;
-    if (l.mixes) {
+    if constexpr (Kind == kTakeOne) {
+        // A register may hold values outside 0 to 255; the other inputs are 8-bit already.
+        mix = Clamp(v[l.taken], 0, 255);
+    } else if (l.mixes) {
         // Textures, rasterised colours and constants are 8-bit already; registers are clamped.
         int a = v[l.in[0]];
         int b = v[l.in[1]];
@@ -1320,6 +1348,48 @@ inline int CombineLane(const Lane& l, const int* v)
     int r = v[l.in[3]] + l.sign * mix + l.bias;
     r = l.scale == 0 ? r / 2 : r * l.scale;
     return Clamp(r, l.lo, l.hi);
+}
+
+// One stage's four lanes, specialised on the colour lanes' kind (the three share their inputs' rows) and the
+// alpha lane's; every lane reads the registers as the stage found them.
+template <LaneKind Colour, LaneKind Alpha> void CombineStage(const StageSetup& st, int* v)
+{
+    const int r = CombineLane<Colour>(st.lane[0], v);
+    const int g = CombineLane<Colour>(st.lane[1], v);
+    const int b = CombineLane<Colour>(st.lane[2], v);
+    const int a = CombineLane<Alpha>(st.lane[3], v);
+    v[st.colorOut * 4] = r;
+    v[st.colorOut * 4 + 1] = g;
+    v[st.colorOut * 4 + 2] = b;
+    v[st.alphaOut * 4 + 3] = a;
+}
+
+template <LaneKind Colour> CombineFn CombineOf(LaneKind alpha)
+{
+    switch (alpha) {
+    case kPassD:
+        return CombineStage<Colour, kPassD>;
+    case kProduct:
+        return CombineStage<Colour, kProduct>;
+    case kTakeOne:
+        return CombineStage<Colour, kTakeOne>;
+    default:
+        return CombineStage<Colour, kFormula>;
+    }
+}
+
+CombineFn CombineFunction(LaneKind colour, LaneKind alpha)
+{
+    switch (colour) {
+    case kPassD:
+        return CombineOf<kPassD>(alpha);
+    case kProduct:
+        return CombineOf<kProduct>(alpha);
+    case kTakeOne:
+        return CombineOf<kTakeOne>(alpha);
+    default:
+        return CombineOf<kFormula>(alpha);
+    }
 }
 
 // How a draw's pixels meet the depth buffer: no depth at all; a test (and write) before shading, where
@@ -1339,6 +1409,7 @@ enum BlendPath : int
     kReplace,
     kAlphaBlend,
     kOtherBlend,
+    kCountOnly, // nothing to write: pixels are only counted (and depth tested and written)
 };
 
 // Everything after the early depth test: TEV, depth texture, fog, alpha test, late depth test, blending and
@@ -1372,15 +1443,7 @@ template <int Depth, bool Fog, bool AlphaAlways, int Blend>
                 v[kRas * 4 + k] = ras[st.rasSwap[k]];
             }
         }
-        // Every lane reads the registers as the stage found them.
-        const int r = CombineLane(st.lane[0], v);
-        const int g = CombineLane(st.lane[1], v);
-        const int b = CombineLane(st.lane[2], v);
-        const int a = CombineLane(st.lane[3], v);
-        v[st.colorOut * 4] = r;
-        v[st.colorOut * 4 + 1] = g;
-        v[st.colorOut * 4 + 2] = b;
-        v[st.alphaOut * 4 + 3] = a;
+        st.combine(st, v);
     }
     int src[4];
     for (int k = 0; k < 4; ++k) {
@@ -1417,7 +1480,7 @@ template <int Depth, bool Fog, bool AlphaAlways, int Blend>
         }
     }
     ++pixels;
-    if (!d.colorUpdate && !d.alphaUpdate) {
+    if (!d.colorChanges && !d.alphaUpdate) {
         return;
     }
 
@@ -1445,7 +1508,7 @@ template <int Depth, bool Fog, bool AlphaAlways, int Blend>
         }
     }
     // Every path above leaves 8-bit values.
-    if (d.colorUpdate) {
+    if (d.colorChanges) {
         out.r = static_cast<std::uint8_t>(result[0]);
         out.g = static_cast<std::uint8_t>(result[1]);
         out.b = static_cast<std::uint8_t>(result[2]);
@@ -1596,7 +1659,7 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
                 g, Double2{ta[0], ta[1]}, Double2{tb[0], tb[1]}, Double2{tc[0], tc[1]}, ta[2], tb[2], tc[2]};
         }
     }
-    const bool needWeights = varyingCount > 0 || coordCount > 0;
+    const bool needWeights = Blend != kCountOnly && (varyingCount > 0 || coordCount > 0);
     // The pixels' TEV value table, its constant rows filled once.
     int table[kValueRows * 4];
     for (int k = 0; k < 4; ++k) {
@@ -1690,7 +1753,11 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
                     f.tc[cc.g][1] = static_cast<float>(st[1]);
                 }
             }
-            ShadePixel<Depth, Fog, AlphaAlways, Blend>(d, index, f, table, pixels);
+            if constexpr (Blend == kCountOnly) {
+                ++pixels;
+            } else {
+                ShadePixel<Depth, Fog, AlphaAlways, Blend>(d, index, f, table, pixels);
+            }
         }
     }
 }
@@ -1717,10 +1784,15 @@ template <int Depth> FillFn FillOf(bool fog, bool alphaAlways, int blend)
 
 FillFn FillFunction(const DrawSetup& d)
 {
-    const int blend = d.alphaBlend ? kAlphaBlend
-                      : d.blendMode == GX_BM_BLEND || d.blendMode == GX_BM_SUBTRACT || d.blendMode == GX_BM_LOGIC
-                          ? kOtherBlend
-                          : kReplace;
+    // A draw that can change no colour or alpha, whose every pixel passes the alpha test and whose depth no
+    // texture changes, needs no shading: its pixels are covered, depth tested and counted as ever.
+    if (d.writesNothing && d.alphaAlways && !d.depthTexture) {
+        if (!d.zCompare) {
+            return FillTriangle<kNoDepth, false, true, kCountOnly>;
+        }
+        return FillTriangle<kDepthFirst, false, true, kCountOnly>;
+    }
+    const int blend = d.alphaBlend ? kAlphaBlend : d.replaces ? kReplace : kOtherBlend;
     const bool fog = d.fog != 0;
     if (!d.needDepth) {
         return FillOf<kNoDepth>(false, d.alphaAlways, blend);
@@ -1950,12 +2022,13 @@ Tally::~Tally()
     std::vector<std::pair<std::string, TallyRow>> sorted(rows.begin(), rows.end());
     std::sort(sorted.begin(), sorted.end(),
               [](const auto& a, const auto& b) { return a.second.covered > b.second.covered; });
-    const double frameCount = frames > 0 ? static_cast<double>(frames) : 1.0;
+    // Totals of the whole run: its display copies include loading screens as well as map frames.
+    const double frameCount = 1.0;
     std::uint64_t all = 0;
     for (const auto& r : sorted) {
         all += r.second.covered;
     }
-    std::fprintf(stderr, "pixel tally: %llu frames, %.0f pixels covered a frame (%.2f screens)\n",
+    std::fprintf(stderr, "pixel tally: %llu display copies, %.0f pixels covered (%.2f screens)\n",
                  static_cast<unsigned long long>(frames), static_cast<double>(all) / frameCount,
                  static_cast<double>(all) / frameCount / kPixels);
     for (std::size_t i = 0; i < sorted.size() && i < 25; ++i) {

@@ -225,6 +225,86 @@ TEST_F(GXPixelModel, BlendModesAndWriteMasks)
     EXPECT_EQ(gx::ReadColor(3, 3).a, 77);
 }
 
+// Blends that give the destination back and writes masked off leave every colour and alpha bit as it was, while
+// the depth test, the depth writes and the count of passing pixels stay those of a draw that writes.
+TEST_F(GXPixelModel, DrawsThatChangeNoColourStillTestWriteDepthAndCount)
+{
+    const struct
+    {
+        _GXBlendMode mode;
+        _GXBlendFactor src, dst;
+        _GXLogicOp op;
+        bool colour, alpha, alphaTest;
+    } table[] = {
+        {GX_BM_BLEND, GX_BL_ZERO, GX_BL_ONE, GX_LO_NOOP, true, false, false},
+        {GX_BM_LOGIC, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP, true, false, false},
+        {GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP, false, false, false},
+        {GX_BM_BLEND, GX_BL_ZERO, GX_BL_ONE, GX_LO_NOOP, true, false, true},
+        {GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP, false, false, true},
+    };
+    const auto colours = [] {
+        Digest d;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                d.Add(gx::ReadColor(x, y));
+            }
+        }
+        return d.Value();
+    };
+    const auto depths = [] {
+        Digest d;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                d.Add(gx::ReadDepth(x, y));
+            }
+        }
+        return d.Value();
+    };
+    // A background at mid depth, then a slanted quad partly in front of it with alphas from 0 to 255; returns the
+    // pixels the second draw passed.
+    const auto draw = [&](const auto& t, bool writes) {
+        gx::Reset();
+        snowtools::SetUpPixelSpace();
+        GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+        list.Rect(0, 0, 40, 40, 0.5f, GXColor{10, 20, 30, 40});
+        list.Call();
+        if (writes) {
+            GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+        } else {
+            GXSetBlendMode(t.mode, t.src, t.dst, t.op);
+            GXSetColorUpdate(t.colour ? GX_TRUE : GX_FALSE);
+            GXSetAlphaUpdate(t.alpha ? GX_TRUE : GX_FALSE);
+        }
+        if (t.alphaTest) {
+            GXSetAlphaCompare(GX_GREATER, 100, GX_AOP_AND, GX_ALWAYS, 0);
+        }
+        GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+        const std::uint64_t before = gx::Raster().pixels;
+        list.Begin(GX_QUADS, 4);
+        list.Vertex(5, 5, -0.2f, GXColor{200, 100, 50, 0});
+        list.Vertex(35, 5, -0.8f, GXColor{200, 100, 50, 255});
+        list.Vertex(35, 35, -0.8f, GXColor{200, 100, 50, 255});
+        list.Vertex(5, 35, -0.2f, GXColor{200, 100, 50, 0});
+        list.Call();
+        return gx::Raster().pixels - before;
+    };
+    for (const auto& t : table) {
+        SCOPED_TRACE(testing::Message() << t.mode << " " << t.op << " " << t.colour << " " << t.alphaTest);
+        const std::uint64_t passed = draw(t, true);
+        const std::uint64_t writtenDepths = depths();
+        gx::Reset();
+        snowtools::SetUpPixelSpace();
+        GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+        list.Rect(0, 0, 40, 40, 0.5f, GXColor{10, 20, 30, 40});
+        list.Call();
+        const std::uint64_t background = colours();
+        EXPECT_EQ(draw(t, false), passed);
+        EXPECT_GT(passed, 0u);
+        EXPECT_EQ(colours(), background);
+        EXPECT_EQ(depths(), writtenDepths);
+    }
+}
+
 TEST_F(GXPixelModel, DepthCompareBeforeOrAfterTexturingAndAlphaCompare)
 {
     GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);

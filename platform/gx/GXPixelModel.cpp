@@ -1040,12 +1040,14 @@ Input AlphaInput(int arg)
 // combiner. Inputs are offsets into the pixel's value table.
 // How a lane works its inputs out: d alone (d an 8-bit input, nothing mixed, biased or scaled), the product of
 // b and c alone (a and d zero, added, unbiased, unscaled, both 8-bit), the formula with a mix that is one input
-// whole (c the constant one takes b, c zero takes a), or the whole formula.
+// whole (c the constant one takes b, c zero takes a), the same added to d unbiased and unscaled, or the whole
+// formula.
 enum LaneKind : std::uint8_t
 {
     kPassD,
     kProduct,
     kTakeOne,
+    kAddOne,
     kFormula,
 };
 
@@ -1054,7 +1056,7 @@ struct Lane
     LaneKind kind;
     int in[4];
     bool mixes;     // a, b or c can be other than zero, so that the mix has to be worked out
-    int taken;      // for kTakeOne, the input the mix is
+    int taken;      // for kTakeOne and kAddOne, the input the mix is
     bool registers; // a, b or c reads a register, which may hold values outside 0 to 255
     int sign;       // +1 adds the mix to d, -1 subtracts it
     int bias;       // 0, +128 or -128
@@ -1151,7 +1153,7 @@ Lane LaneOf(const Input in[4], int lane, int op, int bias, int scale, bool clamp
         l.kind = kProduct;
     } else if (in[2].row == kOne || in[2].row == kZero) {
         // (255 x + 127) / 255 is x for every 8-bit x, so a constant c leaves one input whole.
-        l.kind = kTakeOne;
+        l.kind = plain && l.sign == 1 ? kAddOne : kTakeOne;
         l.taken = in[2].row == kOne ? l.in[1] : l.in[0];
     } else {
         l.kind = kFormula;
@@ -1329,6 +1331,9 @@ template <LaneKind Kind> [[gnu::always_inline]] inline int CombineLane(const Lan
     if constexpr (Kind == kProduct) {
         return Div255(v[l.in[1]] * v[l.in[2]] + 127);
     }
+    if constexpr (Kind == kAddOne) {
+        return Clamp(v[l.in[3]] + Clamp(v[l.taken], 0, 255), l.lo, l.hi);
+    }
     int mix = 0;
     if constexpr (Kind == kTakeOne) {
         // A register may hold values outside 0 to 255; the other inputs are 8-bit already.
@@ -1373,6 +1378,8 @@ template <LaneKind Colour> CombineFn CombineOf(LaneKind alpha)
         return CombineStage<Colour, kProduct>;
     case kTakeOne:
         return CombineStage<Colour, kTakeOne>;
+    case kAddOne:
+        return CombineStage<Colour, kAddOne>;
     default:
         return CombineStage<Colour, kFormula>;
     }
@@ -1387,6 +1394,8 @@ CombineFn CombineFunction(LaneKind colour, LaneKind alpha)
         return CombineOf<kProduct>(alpha);
     case kTakeOne:
         return CombineOf<kTakeOne>(alpha);
+    case kAddOne:
+        return CombineOf<kAddOne>(alpha);
     default:
         return CombineOf<kFormula>(alpha);
     }

@@ -289,24 +289,18 @@ TEST_F(GXPixelModel, DrawsThatChangeNoColourStillTestWriteDepthAndCount)
         {GX_BM_BLEND, GX_BL_ZERO, GX_BL_ONE, GX_LO_NOOP, true, false, true},
         {GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP, false, false, true},
     };
-    const auto colours = [] {
+    // Digests of the corner's colours or depths.
+    const auto corner = [](auto read) {
         Digest d;
         for (int y = 0; y < 40; ++y) {
             for (int x = 0; x < 40; ++x) {
-                d.Add(gx::ReadColor(x, y));
+                d.Add(read(x, y));
             }
         }
         return d.Value();
     };
-    const auto depths = [] {
-        Digest d;
-        for (int y = 0; y < 40; ++y) {
-            for (int x = 0; x < 40; ++x) {
-                d.Add(gx::ReadDepth(x, y));
-            }
-        }
-        return d.Value();
-    };
+    const auto colours = [&] { return corner(gx::ReadColor); };
+    const auto depths = [&] { return corner(gx::ReadDepth); };
     // A background at mid depth, then a slanted quad partly in front of it with alphas from 0 to 255; returns the
     // pixels the second draw passed.
     const auto draw = [&](const auto& t, bool writes) {

@@ -24,6 +24,11 @@
 
 #include <algorithm>
 #include <bit>
+#if defined(SNOW_GX_DRAW_TALLY)
+#include <atomic>
+#include <map>
+#include <string>
+#endif
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -46,6 +51,27 @@ Image g_displayCopy;
 bool g_rasterizing = true;
 bool g_shading = true;
 RasterCounts g_counts;
+
+#if defined(SNOW_GX_DRAW_TALLY)
+// Where the fill goes, per kind of draw, printed when the program ends: a build-time aid for speed work
+// (SNOW_GX_DRAW_TALLY), never in a shipped build. Pixels are counted as the rows' spans cover them, then as the
+// depth test before shading, the alpha test and the depth test after it turn them away.
+struct TallyRow
+{
+    std::uint64_t draws = 0, triangles = 0, covered = 0, depthFirstRejected = 0, alphaRejected = 0,
+                  depthAfterRejected = 0, written = 0;
+};
+std::atomic<std::uint64_t> g_tallyCovered, g_tallyDepthFirstRejected, g_tallyAlphaRejected, g_tallyDepthAfterRejected;
+struct Tally
+{
+    std::map<std::string, TallyRow> rows;
+    std::uint64_t frames = 0;
+    ~Tally();
+} g_tally;
+#define SNOW_GX_TALLY(counter) g_tally##counter.fetch_add(1, std::memory_order_relaxed)
+#else
+#define SNOW_GX_TALLY(counter) ((void)0)
+#endif
 
 // The alpha byte of a colour seen as one 32-bit word, whatever the host's byte order.
 constexpr std::uint32_t kAlphaBits = std::bit_cast<std::uint32_t>(GXColor{0, 0, 0, 255});
@@ -1013,11 +1039,15 @@ Input AlphaInput(int arg)
 // One lane of a TEV stage: lanes 0 to 2 are the colour combiner's red, green and blue, lane 3 the alpha
 // combiner. Inputs are offsets into the pixel's value table.
 // How a lane works its inputs out: d alone (d an 8-bit input, nothing mixed, biased or scaled), the product of
-// b and c alone (a and d zero, added, unbiased, unscaled, both 8-bit), or the whole formula.
+// b and c alone (a and d zero, added, unbiased, unscaled, both 8-bit), the formula with a mix that is one input
+// whole (c the constant one takes b, c zero takes a), the same added to d unbiased and unscaled, or the whole
+// formula.
 enum LaneKind : std::uint8_t
 {
     kPassD,
     kProduct,
+    kTakeOne,
+    kAddOne,
     kFormula,
 };
 
@@ -1026,12 +1056,17 @@ struct Lane
     LaneKind kind;
     int in[4];
     bool mixes;     // a, b or c can be other than zero, so that the mix has to be worked out
+    int taken;      // for kTakeOne and kAddOne, the input the mix is
     bool registers; // a, b or c reads a register, which may hold values outside 0 to 255
     int sign;       // +1 adds the mix to d, -1 subtracts it
     int bias;       // 0, +128 or -128
     int scale;      // 1, 2 or 4; 0 halves
     int lo, hi;     // the clamp: 0 to 255, or the signed range
 };
+
+struct StageSetup;
+using CombineFn = void (*)(const StageSetup& st, int* v);
+CombineFn CombineFunction(LaneKind colour, LaneKind alpha);
 
 // One TEV stage with everything that depends only on the state resolved.
 struct StageSetup
@@ -1046,6 +1081,7 @@ struct StageSetup
     bool straight; // both swap tables keep every component in its place
     Lane lane[4];
     int colorOut, alphaOut; // rows of the registers they write
+    CombineFn combine;      // the lanes' formulas, specialised on their kinds
 };
 
 struct DrawSetup;
@@ -1085,8 +1121,11 @@ struct DrawSetup
     bool colorUpdate, alphaUpdate, hasAlpha, dstAlphaEnable;
     std::uint8_t dstAlpha;
     int blendMode, blendSrc, blendDst, logicOp;
-    bool alphaBlend; // blending by the source alpha and its inverse
-    FillFn fill;     // the filling specialised on the paths above
+    bool alphaBlend;    // blending by the source alpha and its inverse
+    bool replaces;      // the blend gives the source colour as it is
+    bool colorChanges;  // a passing pixel's colour write can change the buffer's colour
+    bool writesNothing; // neither colour nor alpha can change: only the depth path and the count remain
+    FillFn fill;        // the filling specialised on the paths above
 };
 
 int GeneratedCoordinate(const DrawSetup& d, int texCoord)
@@ -1096,7 +1135,7 @@ int GeneratedCoordinate(const DrawSetup& d, int texCoord)
 
 Lane LaneOf(const Input in[4], int lane, int op, int bias, int scale, bool clamp)
 {
-    Lane l;
+    Lane l{};
     for (int a = 0; a < 4; ++a) {
         l.in[a] = in[a].row * 4 + (in[a].alpha ? 3 : lane);
     }
@@ -1112,6 +1151,10 @@ Lane LaneOf(const Input in[4], int lane, int op, int bias, int scale, bool clamp
         l.kind = kPassD;
     } else if (in[0].row == kZero && in[3].row == kZero && !l.registers && l.sign == 1 && plain) {
         l.kind = kProduct;
+    } else if (in[2].row == kOne || in[2].row == kZero) {
+        // (255 x + 127) / 255 is x for every 8-bit x, so a constant c leaves one input whole.
+        l.kind = plain && l.sign == 1 ? kAddOne : kTakeOne;
+        l.taken = in[2].row == kOne ? l.in[1] : l.in[0];
     } else {
         l.kind = kFormula;
     }
@@ -1171,6 +1214,7 @@ void BuildDrawSetup(const State& s, DrawSetup* out)
         ss.lane[3] = LaneOf(alphaIn, 3, st.alphaOp, st.alphaBias, st.alphaScale, st.alphaClamp);
         ss.colorOut = Clamp(st.colorOut, 0, 3);
         ss.alphaOut = Clamp(st.alphaOut, 0, 3);
+        ss.combine = CombineFunction(ss.lane[0].kind, ss.lane[3].kind);
     }
     for (int r = 0; r < 4; ++r) {
         const Rgba reg = ToRgba(s.tevColor[r]);
@@ -1225,6 +1269,15 @@ void BuildDrawSetup(const State& s, DrawSetup* out)
     d.blendDst = s.blendDst;
     d.logicOp = s.logicOp;
     d.alphaBlend = d.blendMode == GX_BM_BLEND && d.blendSrc == GX_BL_SRCALPHA && d.blendDst == GX_BL_INVSRCALPHA;
+    // Factors one and zero, or the copying logic op, give the source back: (255 s + 127) / 255 is s. Factors zero
+    // and one, or the no-op, give the destination back, so the colour write changes no bit.
+    const bool blends = d.blendMode == GX_BM_BLEND || d.blendMode == GX_BM_SUBTRACT || d.blendMode == GX_BM_LOGIC;
+    d.replaces = !blends || (d.blendMode == GX_BM_BLEND && d.blendSrc == GX_BL_ONE && d.blendDst == GX_BL_ZERO) ||
+                 (d.blendMode == GX_BM_LOGIC && d.logicOp == GX_LO_COPY);
+    const bool keeps = (d.blendMode == GX_BM_BLEND && d.blendSrc == GX_BL_ZERO && d.blendDst == GX_BL_ONE) ||
+                       (d.blendMode == GX_BM_LOGIC && d.logicOp == GX_LO_NOOP);
+    d.colorChanges = d.colorUpdate && !keeps;
+    d.writesNothing = !d.colorChanges && !(d.alphaUpdate && d.hasAlpha);
     d.fill = FillFunction(d);
 }
 
@@ -1268,18 +1321,24 @@ void ApplyFog(const DrawSetup& d, std::uint32_t depth, int colour[4])
 }
 
 // d op ((1 - c) a + c b), biased, scaled and clamped; a, b and c are 8-bit, d keeps its signed range.
-inline int CombineLane(const Lane& l, const int* v)
+template <LaneKind Kind> [[gnu::always_inline]] inline int CombineLane(const Lane& l, const int* v)
 {
     // The short forms give what the formula would: an 8-bit d passes its clamp, and the product of two 8-bit
     // values over 255 stays within 0 to 255.
-    if (l.kind == kPassD) {
+    if constexpr (Kind == kPassD) {
         return v[l.in[3]];
     }
-    if (l.kind == kProduct) {
+    if constexpr (Kind == kProduct) {
         return Div255(v[l.in[1]] * v[l.in[2]] + 127);
     }
+    if constexpr (Kind == kAddOne) {
+        return Clamp(v[l.in[3]] + Clamp(v[l.taken], 0, 255), l.lo, l.hi);
+    }
     int mix = 0;
-    if (l.mixes) {
+    if constexpr (Kind == kTakeOne) {
+        // A register may hold values outside 0 to 255; the other inputs are 8-bit already.
+        mix = Clamp(v[l.taken], 0, 255);
+    } else if (l.mixes) {
         // Textures, rasterised colours and constants are 8-bit already; registers are clamped.
         int a = v[l.in[0]];
         int b = v[l.in[1]];
@@ -1294,6 +1353,52 @@ inline int CombineLane(const Lane& l, const int* v)
     int r = v[l.in[3]] + l.sign * mix + l.bias;
     r = l.scale == 0 ? r / 2 : r * l.scale;
     return Clamp(r, l.lo, l.hi);
+}
+
+// One stage's four lanes, specialised on the colour lanes' kind (the three share their inputs' rows) and the
+// alpha lane's; every lane reads the registers as the stage found them.
+template <LaneKind Colour, LaneKind Alpha> void CombineStage(const StageSetup& st, int* v)
+{
+    const int r = CombineLane<Colour>(st.lane[0], v);
+    const int g = CombineLane<Colour>(st.lane[1], v);
+    const int b = CombineLane<Colour>(st.lane[2], v);
+    const int a = CombineLane<Alpha>(st.lane[3], v);
+    v[st.colorOut * 4] = r;
+    v[st.colorOut * 4 + 1] = g;
+    v[st.colorOut * 4 + 2] = b;
+    v[st.alphaOut * 4 + 3] = a;
+}
+
+template <LaneKind Colour> CombineFn CombineOf(LaneKind alpha)
+{
+    switch (alpha) {
+    case kPassD:
+        return CombineStage<Colour, kPassD>;
+    case kProduct:
+        return CombineStage<Colour, kProduct>;
+    case kTakeOne:
+        return CombineStage<Colour, kTakeOne>;
+    case kAddOne:
+        return CombineStage<Colour, kAddOne>;
+    default:
+        return CombineStage<Colour, kFormula>;
+    }
+}
+
+CombineFn CombineFunction(LaneKind colour, LaneKind alpha)
+{
+    switch (colour) {
+    case kPassD:
+        return CombineOf<kPassD>(alpha);
+    case kProduct:
+        return CombineOf<kProduct>(alpha);
+    case kTakeOne:
+        return CombineOf<kTakeOne>(alpha);
+    case kAddOne:
+        return CombineOf<kAddOne>(alpha);
+    default:
+        return CombineOf<kFormula>(alpha);
+    }
 }
 
 // How a draw's pixels meet the depth buffer: no depth at all; a test (and write) before shading, where
@@ -1313,6 +1418,7 @@ enum BlendPath : int
     kReplace,
     kAlphaBlend,
     kOtherBlend,
+    kCountOnly, // nothing to write: pixels are only counted (and depth tested and written)
 };
 
 // Everything after the early depth test: TEV, depth texture, fog, alpha test, late depth test, blending and
@@ -1346,15 +1452,7 @@ template <int Depth, bool Fog, bool AlphaAlways, int Blend>
                 v[kRas * 4 + k] = ras[st.rasSwap[k]];
             }
         }
-        // Every lane reads the registers as the stage found them.
-        const int r = CombineLane(st.lane[0], v);
-        const int g = CombineLane(st.lane[1], v);
-        const int b = CombineLane(st.lane[2], v);
-        const int a = CombineLane(st.lane[3], v);
-        v[st.colorOut * 4] = r;
-        v[st.colorOut * 4 + 1] = g;
-        v[st.colorOut * 4 + 2] = b;
-        v[st.alphaOut * 4 + 3] = a;
+        st.combine(st, v);
     }
     int src[4];
     for (int k = 0; k < 4; ++k) {
@@ -1377,11 +1475,13 @@ template <int Depth, bool Fog, bool AlphaAlways, int Blend>
 
     if constexpr (!AlphaAlways) {
         if (!d.alphaPass[src[3]]) {
+            SNOW_GX_TALLY(AlphaRejected);
             return;
         }
     }
     if constexpr (Depth == kDepthAfter) {
         if (!Compare(d.zFunc, z, g_depth[index])) {
+            SNOW_GX_TALLY(DepthAfterRejected);
             return;
         }
         if (d.zUpdate) {
@@ -1389,7 +1489,7 @@ template <int Depth, bool Fog, bool AlphaAlways, int Blend>
         }
     }
     ++pixels;
-    if (!d.colorUpdate && !d.alphaUpdate) {
+    if (!d.colorChanges && !d.alphaUpdate) {
         return;
     }
 
@@ -1417,7 +1517,7 @@ template <int Depth, bool Fog, bool AlphaAlways, int Blend>
         }
     }
     // Every path above leaves 8-bit values.
-    if (d.colorUpdate) {
+    if (d.colorChanges) {
         out.r = static_cast<std::uint8_t>(result[0]);
         out.g = static_cast<std::uint8_t>(result[1]);
         out.b = static_cast<std::uint8_t>(result[2]);
@@ -1568,7 +1668,7 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
                 g, Double2{ta[0], ta[1]}, Double2{tb[0], tb[1]}, Double2{tc[0], tc[1]}, ta[2], tb[2], tc[2]};
         }
     }
-    const bool needWeights = varyingCount > 0 || coordCount > 0;
+    const bool needWeights = Blend != kCountOnly && (varyingCount > 0 || coordCount > 0);
     // The pixels' TEV value table, its constant rows filled once.
     int table[kValueRows * 4];
     for (int k = 0; k < 4; ++k) {
@@ -1622,6 +1722,7 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
             if (!(invW > 0.0)) {
                 continue;
             }
+            SNOW_GX_TALLY(Covered);
             const int index = row + x;
             if constexpr (Depth != kNoDepth) {
                 const double zn = 0.0 + w[0] * z[0] + w[1] * z[1] + w[2] * z[2];
@@ -1629,6 +1730,7 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
                 f.depth = static_cast<std::uint32_t>(RoundHalfAway(zw * static_cast<double>(kMaxDepth)));
                 if constexpr (Depth == kDepthFirst) {
                     if (!Compare(d.zFunc, f.depth, g_depth[index])) {
+                        SNOW_GX_TALLY(DepthFirstRejected);
                         continue;
                     }
                     if (d.zUpdate) {
@@ -1660,7 +1762,11 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
                     f.tc[cc.g][1] = static_cast<float>(st[1]);
                 }
             }
-            ShadePixel<Depth, Fog, AlphaAlways, Blend>(d, index, f, table, pixels);
+            if constexpr (Blend == kCountOnly) {
+                ++pixels;
+            } else {
+                ShadePixel<Depth, Fog, AlphaAlways, Blend>(d, index, f, table, pixels);
+            }
         }
     }
 }
@@ -1687,10 +1793,15 @@ template <int Depth> FillFn FillOf(bool fog, bool alphaAlways, int blend)
 
 FillFn FillFunction(const DrawSetup& d)
 {
-    const int blend = d.alphaBlend ? kAlphaBlend
-                      : d.blendMode == GX_BM_BLEND || d.blendMode == GX_BM_SUBTRACT || d.blendMode == GX_BM_LOGIC
-                          ? kOtherBlend
-                          : kReplace;
+    // A draw that can change no colour or alpha, whose every pixel passes the alpha test and whose depth no
+    // texture changes, needs no shading: its pixels are covered, depth tested and counted as ever.
+    if (d.writesNothing && d.alphaAlways && !d.depthTexture) {
+        if (!d.zCompare) {
+            return FillTriangle<kNoDepth, false, true, kCountOnly>;
+        }
+        return FillTriangle<kDepthFirst, false, true, kCountOnly>;
+    }
+    const int blend = d.alphaBlend ? kAlphaBlend : d.replaces ? kReplace : kOtherBlend;
     const bool fog = d.fog != 0;
     if (!d.needDepth) {
         return FillOf<kNoDepth>(false, d.alphaAlways, blend);
@@ -1885,9 +1996,92 @@ void FillBand(void* context, int band, int bands)
     job.pixels[band] = pixels;
 }
 
+#if defined(SNOW_GX_DRAW_TALLY)
+// A draw's kind as the tally names it: the pixel paths, blending, writes, and each stage's texture and lanes.
+std::string TallyKind(const State& s, const DrawSetup& d)
+{
+    static const char* const kDepth[] = {"none", "first", "after", "fog-only"};
+    const int depth = !d.needDepth ? 0 : !d.zCompare ? 3 : d.earlyZ || (d.alphaAlways && !d.depthTexture) ? 1 : 2;
+    char text[256];
+    std::snprintf(text, sizeof text, "depth=%s(func %d upd %d) fog=%d alpha=%s blend=%d(%d,%d lo %d) upd c%d a%d |",
+                  kDepth[depth], d.zFunc, d.zUpdate, d.fog, d.alphaAlways ? "always" : "test", d.blendMode, d.blendSrc,
+                  d.blendDst, d.logicOp, d.colorUpdate, d.alphaUpdate);
+    std::string kind = text;
+    for (int i = 0; i < d.stages; ++i) {
+        const TevStage& st = s.tev[i];
+        const Sampler& t = d.stage[i].texture;
+        std::snprintf(
+            text, sizeof text,
+            " [tex %s %dx%d fmt %d %s wrap %d,%d ch %d c(%d %d %d %d op %d b %d s %d) a(%d %d %d %d op %d b %d "
+            "s %d) lanes %d%d%d%d]",
+            d.stage[i].textured ? "on" : "off", t.width, t.height,
+            d.stage[i].textured ? s.texMaps[st.texMap].contents.format : -1,
+            d.stage[i].textured && Linear(s.texMaps[st.texMap].contents.magFilter) ? "lin" : "near", t.wrapS, t.wrapT,
+            d.stage[i].channel, st.colorIn[0], st.colorIn[1], st.colorIn[2], st.colorIn[3], st.colorOp, st.colorBias,
+            st.colorScale, st.alphaIn[0], st.alphaIn[1], st.alphaIn[2], st.alphaIn[3], st.alphaOp, st.alphaBias,
+            st.alphaScale, d.stage[i].lane[0].kind, d.stage[i].lane[1].kind, d.stage[i].lane[2].kind,
+            d.stage[i].lane[3].kind);
+        kind += text;
+    }
+    return kind;
+}
+
+Tally::~Tally()
+{
+    std::vector<std::pair<std::string, TallyRow>> sorted(rows.begin(), rows.end());
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto& a, const auto& b) { return a.second.covered > b.second.covered; });
+    // Totals of the whole run: its display copies include loading screens as well as map frames.
+    const double frameCount = 1.0;
+    std::uint64_t all = 0;
+    for (const auto& r : sorted) {
+        all += r.second.covered;
+    }
+    std::fprintf(stderr, "pixel tally: %llu display copies, %.0f pixels covered (%.2f screens)\n",
+                 static_cast<unsigned long long>(frames), static_cast<double>(all) / frameCount,
+                 static_cast<double>(all) / frameCount / kPixels);
+    for (std::size_t i = 0; i < sorted.size() && i < 25; ++i) {
+        const TallyRow& r = sorted[i].second;
+        std::fprintf(stderr,
+                     "%5.1f%% draws %.1f tris %.0f covered %.0f (%.2f screens) z-first out %.0f alpha out %.0f "
+                     "z-after out %.0f written %.0f: %s\n",
+                     100.0 * static_cast<double>(r.covered) / static_cast<double>(all > 0 ? all : 1),
+                     static_cast<double>(r.draws) / frameCount, static_cast<double>(r.triangles) / frameCount,
+                     static_cast<double>(r.covered) / frameCount, static_cast<double>(r.covered) / frameCount / kPixels,
+                     static_cast<double>(r.depthFirstRejected) / frameCount,
+                     static_cast<double>(r.alphaRejected) / frameCount,
+                     static_cast<double>(r.depthAfterRejected) / frameCount,
+                     static_cast<double>(r.written) / frameCount, sorted[i].first.c_str());
+    }
+}
+#endif
+
 // Fills the queued triangles in their order, in bands when they cover enough of the screen.
 void FillPending(const State& s, const DrawSetup& d)
 {
+#if defined(SNOW_GX_DRAW_TALLY)
+    // Filled on leaving, once the draw's counts are in.
+    const std::uint64_t written = g_counts.pixels;
+    const std::size_t triangles = g_pending.size();
+    struct Record
+    {
+        const State& s;
+        const DrawSetup& d;
+        std::uint64_t written;
+        std::size_t triangles;
+        ~Record()
+        {
+            TallyRow& r = g_tally.rows[TallyKind(s, d)];
+            ++r.draws;
+            r.triangles += triangles;
+            r.covered += g_tallyCovered.exchange(0);
+            r.depthFirstRejected += g_tallyDepthFirstRejected.exchange(0);
+            r.alphaRejected += g_tallyAlphaRejected.exchange(0);
+            r.depthAfterRejected += g_tallyDepthAfterRejected.exchange(0);
+            r.written += g_counts.pixels - written;
+        }
+    } record{s, d, written, triangles};
+#endif
     static GXBandWorkers workers;
     FillJob job{&s, &d, {}};
     const int bands = g_bands > 0 ? g_bands
@@ -2590,6 +2784,9 @@ void Reset()
 
 void CopyDisplay(const State& s, bool clear)
 {
+#if defined(SNOW_GX_DRAW_TALLY)
+    ++g_tally.frames;
+#endif
     // Without rasterising nothing is drawn, and nothing reads the picture: the copy and its clear would only
     // move the clear colour about. The call is still logged and counted.
     if (!g_rasterizing) {

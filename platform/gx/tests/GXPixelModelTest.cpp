@@ -158,6 +158,53 @@ TEST_F(GXPixelModel, TevCombinesTextureRasterisedColourRegistersAndSwapTables)
     EXPECT_EQ(gx::ReadColor(1, 1).r, 0);
 }
 
+// A stage whose weight c is the constant one or zero takes b or a whole: added to or taken from d, biased and
+// scaled; a register past 255 (written unclamped by an earlier stage) is clamped where it is mixed and kept as it
+// is in d.
+TEST_F(GXPixelModel, TevStagesWithAConstantWeightTakeOneInputWhole)
+{
+    std::uint8_t texel[4] = {200, 60, 10, 90};
+    GXTexObj tex;
+    GXInitTexObj(&tex, texel, 1, 1, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    GXInitTexObjLOD(&tex, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    GXLoadTexObj(&tex, GX_TEXMAP0);
+    GXSetNumTevStages(2);
+    // Stage 0: register 1 = register 0 + texture, unclamped: (300, 310, 40).
+    GXSetTevColor(GX_TEVREG0, GXColor{100, 250, 30, 40});
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+    GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_TEXC, GX_CC_ONE, GX_CC_C0);
+    GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_FALSE, GX_TEVREG1);
+    GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_TEXA);
+    GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+    GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+    GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
+    GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+    const struct
+    {
+        _GXTevColorArg a, b, c, d;
+        _GXTevOp op;
+        _GXTevBias bias;
+        _GXTevScale scale;
+        GXColor expected;
+    } table[] = {
+        {GX_CC_ZERO, GX_CC_TEXC, GX_CC_ONE, GX_CC_C0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, {255, 255, 40, 90}},
+        {GX_CC_ZERO, GX_CC_TEXC, GX_CC_KONST, GX_CC_C0, GX_TEV_SUB, GX_TB_ZERO, GX_CS_SCALE_1, {0, 190, 20, 90}},
+        {GX_CC_ZERO, GX_CC_TEXC, GX_CC_ONE, GX_CC_ZERO, GX_TEV_ADD, GX_TB_SUBHALF, GX_CS_SCALE_2, {144, 0, 0, 90}},
+        // c zero takes a, register 1 clamped to 255 as it is mixed: 255 / 2, 255 / 2, 40 / 2.
+        {GX_CC_C1, GX_CC_TEXC, GX_CC_ZERO, GX_CC_ZERO, GX_TEV_ADD, GX_TB_ZERO, GX_CS_DIVIDE_2, {127, 127, 20, 90}},
+        // Register 1 as d as it is: (300 + 200 + 128) / 2, (310 + 60 + 128) / 2, (40 + 10 + 128) / 2.
+        {GX_CC_ZERO, GX_CC_TEXC, GX_CC_ONE, GX_CC_C1, GX_TEV_ADD, GX_TB_ADDHALF, GX_CS_DIVIDE_2, {255, 249, 89, 90}},
+        {GX_CC_ZERO, GX_CC_TEXC, GX_CC_ONE, GX_CC_C1, GX_TEV_SUB, GX_TB_ZERO, GX_CS_SCALE_1, {100, 250, 30, 90}},
+    };
+    for (const auto& t : table) {
+        GXSetTevColorIn(GX_TEVSTAGE1, t.a, t.b, t.c, t.d);
+        GXSetTevColorOp(GX_TEVSTAGE1, t.op, t.bias, t.scale, GX_TRUE, GX_TEVPREV);
+        list.Rect(0, 0, 4, 4, 0, GXColor{255, 255, 255, 255});
+        list.Call();
+        EXPECT_EQ(Text(gx::ReadColor(1, 1)), Text(t.expected)) << t.a << " " << t.c << " " << t.d << " " << t.op;
+    }
+}
+
 TEST_F(GXPixelModel, TextureCoordinatesGoThroughTheTextureMatrix)
 {
     std::uint8_t texels[8] = {10, 20, 30, 40, 50, 60, 70, 80};
@@ -223,6 +270,80 @@ TEST_F(GXPixelModel, BlendModesAndWriteMasks)
     EXPECT_EQ(gx::ReadColor(3, 3).a, 255);
     GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
     EXPECT_EQ(gx::ReadColor(3, 3).a, 77);
+}
+
+// Blends that give the destination back and writes masked off leave every colour and alpha bit as it was, while
+// the depth test, the depth writes and the count of passing pixels stay those of a draw that writes.
+TEST_F(GXPixelModel, DrawsThatChangeNoColourStillTestWriteDepthAndCount)
+{
+    const struct
+    {
+        _GXBlendMode mode;
+        _GXBlendFactor src, dst;
+        _GXLogicOp op;
+        bool colour, alpha, alphaTest;
+    } table[] = {
+        {GX_BM_BLEND, GX_BL_ZERO, GX_BL_ONE, GX_LO_NOOP, true, false, false},
+        {GX_BM_LOGIC, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP, true, false, false},
+        {GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP, false, false, false},
+        {GX_BM_BLEND, GX_BL_ZERO, GX_BL_ONE, GX_LO_NOOP, true, false, true},
+        {GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP, false, false, true},
+    };
+    // Digests of the corner's colours or depths.
+    const auto corner = [](auto read) {
+        Digest d;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                d.Add(read(x, y));
+            }
+        }
+        return d.Value();
+    };
+    const auto colours = [&] { return corner(gx::ReadColor); };
+    const auto depths = [&] { return corner(gx::ReadDepth); };
+    // A background at mid depth, then a slanted quad partly in front of it with alphas from 0 to 255; returns the
+    // pixels the second draw passed.
+    const auto draw = [&](const auto& t, bool writes) {
+        gx::Reset();
+        snowtools::SetUpPixelSpace();
+        GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+        list.Rect(0, 0, 40, 40, 0.5f, GXColor{10, 20, 30, 40});
+        list.Call();
+        if (writes) {
+            GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+        } else {
+            GXSetBlendMode(t.mode, t.src, t.dst, t.op);
+            GXSetColorUpdate(t.colour ? GX_TRUE : GX_FALSE);
+            GXSetAlphaUpdate(t.alpha ? GX_TRUE : GX_FALSE);
+        }
+        if (t.alphaTest) {
+            GXSetAlphaCompare(GX_GREATER, 100, GX_AOP_AND, GX_ALWAYS, 0);
+        }
+        GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+        const std::uint64_t before = gx::Raster().pixels;
+        list.Begin(GX_QUADS, 4);
+        list.Vertex(5, 5, -0.2f, GXColor{200, 100, 50, 0});
+        list.Vertex(35, 5, -0.8f, GXColor{200, 100, 50, 255});
+        list.Vertex(35, 35, -0.8f, GXColor{200, 100, 50, 255});
+        list.Vertex(5, 35, -0.2f, GXColor{200, 100, 50, 0});
+        list.Call();
+        return gx::Raster().pixels - before;
+    };
+    for (const auto& t : table) {
+        SCOPED_TRACE(testing::Message() << t.mode << " " << t.op << " " << t.colour << " " << t.alphaTest);
+        const std::uint64_t passed = draw(t, true);
+        const std::uint64_t writtenDepths = depths();
+        gx::Reset();
+        snowtools::SetUpPixelSpace();
+        GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+        list.Rect(0, 0, 40, 40, 0.5f, GXColor{10, 20, 30, 40});
+        list.Call();
+        const std::uint64_t background = colours();
+        EXPECT_EQ(draw(t, false), passed);
+        EXPECT_GT(passed, 0u);
+        EXPECT_EQ(colours(), background);
+        EXPECT_EQ(depths(), writtenDepths);
+    }
 }
 
 TEST_F(GXPixelModel, DepthCompareBeforeOrAfterTexturingAndAlphaCompare)

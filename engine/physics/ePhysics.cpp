@@ -211,15 +211,7 @@ void ePhysics::Step(float h)
             row->m_pBodyB->m_pController->ApplyImpulse(row->m_pBodyB->m_nSubObjectIndex, linear, angular);
         }
     }
-    for (int iteration = 0; iteration < m_nIterations; ++iteration) {
-        bool changed = false;
-        for (int i = 0; i < solver.GetRowCount(); ++i) {
-            changed = solver.GetRow(i)->Solve() || changed;
-        }
-        if (!changed) {
-            break;
-        }
-    }
+    solver.Relax(m_nIterations);
     ClearExternalForcesAndIntegrateLocalToWorld(h);
     CheckForSleeping();
     m_pSolver = nullptr;

@@ -3,10 +3,14 @@
 #include "engine/collision/surface/eSurfacePropertyTable.h"
 #include "engine/physics/bodies/eRigidBodyState.h"
 #include "engine/physics/controllers/ePhysicsController.h"
+#include "engine/physics/controllers/eRigidBodyController.h"
 #include "engine/physics/ePhysics.h"
 #include "math/mBasis.h"
 
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -181,34 +185,26 @@ inline void ContactImpulse(const eRigidBodyState* a, const eRigidBodyState* b, c
     }
 }
 
-} // namespace
-
-// Rows.
-
-bool eSolverRow::Solve()
+// One relaxation of a row, whatever holds its bodies' velocities: velocity(&v) gives the relative velocity the
+// row constrains, apply(change) hands the bodies the impulse change.
+template <class tVelocity, class tApply> inline bool RelaxRow(eSolverRow& row, tVelocity&& velocity, tApply&& apply)
 {
     mVec3 v;
-    // Contact and friction rows are most of every sub-step: their pair is called directly so it inlines.
-    const bool contact = m_pVelocityFunc == &eSolverRow::GetVelocity;
-    if (contact) {
-        ContactVelocity(m_pBodyA, m_pBodyB, m_leverA, m_leverB, &v);
-    } else {
-        m_pVelocityFunc(m_pBodyA, m_pBodyB, m_leverA, m_leverB, &v);
-    }
-    const float vn = v.Dot(m_direction);
-    const float delta = m_fEffectiveMass * (m_fTarget - vn);
-    const float old = *m_pAccumulator;
+    velocity(&v);
+    const float vn = v.Dot(row.m_direction);
+    const float delta = row.m_fEffectiveMass * (row.m_fTarget - vn);
+    const float old = *row.m_pAccumulator;
     float impulse = old + delta;
-    if (m_pLinked == nullptr) {
+    if (row.m_pLinked == nullptr) {
         if (impulse <= 0.0f) {
             impulse = 0.0f;
         }
     } else {
         float sum = 0.0f;
-        for (int i = 0; i < m_nLinkedCount; ++i) {
-            sum += *m_pLinked[i].m_pAccumulator;
+        for (int i = 0; i < row.m_nLinkedCount; ++i) {
+            sum += *row.m_pLinked[i].m_pAccumulator;
         }
-        const float limit = m_fFriction * sum;
+        const float limit = row.m_fFriction * sum;
         if (impulse <= -limit) {
             impulse = -limit;
         }
@@ -222,13 +218,186 @@ bool eSolverRow::Solve()
     if (std::fabs(change) <= eConstraintSolver::kChangeThreshold) {
         return false;
     }
-    *m_pAccumulator = impulse;
-    if (contact && m_pImpulseFunc == &eSolverRow::ApplyImpulse) {
-        ContactImpulse(m_pBodyA, m_pBodyB, this, change);
-    } else {
-        m_pImpulseFunc(m_pBodyA, m_pBodyB, this, change);
-    }
+    *row.m_pAccumulator = impulse;
+    apply(change);
     return true;
+}
+
+// The gathered copies' counterparts of the functions above, step for step the same arithmetic: the rows give
+// the same impulses whichever way they reach the bodies.
+#if defined(__SSE2__)
+// Four lanes for x, y, z and the spare word: each lane takes the same single operations the scalar forms take, in
+// the same order, so the bits agree.
+inline __m128 Lanes(const mVec3& v)
+{
+    return _mm_loadu_ps(&v.x);
+}
+
+inline __m128 CrossLanes(__m128 a, __m128 b)
+{
+    const __m128 aYZX = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1));
+    const __m128 aZXY = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2));
+    const __m128 bYZX = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1));
+    const __m128 bZXY = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 1, 0, 2));
+    return _mm_sub_ps(_mm_mul_ps(aYZX, bZXY), _mm_mul_ps(aZXY, bYZX));
+}
+
+inline __m128 ToWorldLanes(__m128 v, const eSolverBody& body)
+{
+    const __m128 x = _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0));
+    const __m128 y = _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m128 z = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, Lanes(body.right)), _mm_mul_ps(y, Lanes(body.forward))),
+                      _mm_mul_ps(z, Lanes(body.up)));
+}
+
+inline void StoreLanes(__m128 v, mVec3* out)
+{
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, v);
+    out->Set(lanes[0], lanes[1], lanes[2]);
+    out->w = 0.0f;
+}
+
+inline void GatheredContactVelocity(const eSolverBody& a, const eSolverBody* b, const mVec3& leverA,
+                                    const mVec3& leverB, mVec3* out)
+{
+    __m128 v = _mm_add_ps(Lanes(a.linear), ToWorldLanes(CrossLanes(Lanes(a.angular), Lanes(leverA)), a));
+    if (b != nullptr) {
+        v = _mm_sub_ps(v, _mm_add_ps(Lanes(b->linear), ToWorldLanes(CrossLanes(Lanes(b->angular), Lanes(leverB)), *b)));
+    }
+    StoreLanes(v, out);
+}
+
+inline void GatheredAngularVelocity(const eSolverBody& a, const eSolverBody* b, mVec3* out)
+{
+    __m128 v = ToWorldLanes(Lanes(a.angular), a);
+    if (b != nullptr) {
+        v = _mm_sub_ps(v, ToWorldLanes(Lanes(b->angular), *b));
+    }
+    StoreLanes(v, out);
+}
+
+// What the simulated controller does with an impulse on an awake body: nothing for a zero one (a squared length
+// is zero exactly when each square is).
+inline void GatheredPush(eSolverBody* body, const mVec3& linear, const mVec3& angular, float impulse)
+{
+    if (!body->pushed) {
+        return;
+    }
+    const __m128 s = _mm_set1_ps(impulse);
+    const __m128 l = _mm_mul_ps(Lanes(linear), s);
+    const __m128 w = _mm_mul_ps(Lanes(angular), s);
+    const __m128 zero = _mm_setzero_ps();
+    const int zeroSquares =
+        _mm_movemask_ps(_mm_cmpeq_ps(_mm_mul_ps(l, l), zero)) & _mm_movemask_ps(_mm_cmpeq_ps(_mm_mul_ps(w, w), zero));
+    if ((zeroSquares & 7) == 7) {
+        return;
+    }
+    StoreLanes(_mm_add_ps(Lanes(body->linear), l), &body->linear);
+    StoreLanes(_mm_add_ps(Lanes(body->angular), w), &body->angular);
+}
+#else
+inline mVec3 GatheredToWorld(const mVec3& v, const eSolverBody& body)
+{
+    const float vx = v.x;
+    const float vy = v.y;
+    const float vz = v.z;
+    mVec3 out(vx * body.right.x + vy * body.forward.x + vz * body.up.x,
+              vx * body.right.y + vy * body.forward.y + vz * body.up.y,
+              vx * body.right.z + vy * body.forward.z + vz * body.up.z);
+    out.w = 0.0f;
+    return out;
+}
+
+inline void GatheredContactVelocity(const eSolverBody& a, const eSolverBody* b, const mVec3& leverA,
+                                    const mVec3& leverB, mVec3* out)
+{
+    mVec3 v = GatheredToWorld(Cross(a.angular, leverA), a);
+    v.Set(a.linear.x + v.x, a.linear.y + v.y, a.linear.z + v.z);
+    if (b != nullptr) {
+        const mVec3 w = GatheredToWorld(Cross(b->angular, leverB), *b);
+        v.Set(v.x - (b->linear.x + w.x), v.y - (b->linear.y + w.y), v.z - (b->linear.z + w.z));
+    }
+    *out = v;
+}
+
+inline void GatheredAngularVelocity(const eSolverBody& a, const eSolverBody* b, mVec3* out)
+{
+    mVec3 v = GatheredToWorld(a.angular, a);
+    if (b != nullptr) {
+        v = Difference(v, GatheredToWorld(b->angular, *b));
+    }
+    *out = v;
+}
+
+// What the simulated controller does with an impulse on an awake body: nothing for a zero one.
+inline void GatheredPush(eSolverBody* body, const mVec3& linear, const mVec3& angular, float impulse)
+{
+    if (!body->pushed) {
+        return;
+    }
+    const mVec3 l = Scaled(linear, impulse);
+    const mVec3 w = Scaled(angular, impulse);
+    if (l.Dot(l) == 0.0f && w.Dot(w) == 0.0f) {
+        return;
+    }
+    body->linear.AddScaled(l, 1.0f);
+    body->angular.AddScaled(w, 1.0f);
+}
+#endif
+
+// The unembed velocity is not gathered: only error-correction rows use it.
+inline void GatheredUnembed(const eSolverBody& body, const mVec3& linear, float impulse)
+{
+    if (!body.pushed || !IsSimulated(body.body)) {
+        return;
+    }
+    const mVec3 v = Scaled(linear, impulse);
+    if (v.Dot(v) == 0.0f) {
+        return;
+    }
+    body.body->m_unembedVelocity.AddScaled(v, 1.0f);
+}
+
+// A body whose impulses may skip its controller: a rigid-body controller's awake body (the simulated
+// controller adds an impulse to the velocities and checks for a wake; an awake body has nothing to wake).
+bool IsPushedDirectly(const eRigidBodyState* body)
+{
+    const ePhysicsController* controller = body->m_pController;
+    if (controller == nullptr || controller->GetType() != eRigidBodyController::Type() ||
+        body->HasFlags(eRigidBodyState::kFlagAsleep)) {
+        return false;
+    }
+    const eSimulatedState* state =
+        static_cast<const eSimulatedController*>(controller)->GetLiveState(body->m_nSubObjectIndex);
+    return state != nullptr && state->m_pBody == body;
+}
+
+} // namespace
+
+// Rows.
+
+bool eSolverRow::Solve()
+{
+    // Contact and friction rows are most of every sub-step: their pair is called directly so it inlines.
+    const bool contact = m_pVelocityFunc == &eSolverRow::GetVelocity;
+    return RelaxRow(
+        *this,
+        [this, contact](mVec3* v) {
+            if (contact) {
+                ContactVelocity(m_pBodyA, m_pBodyB, m_leverA, m_leverB, v);
+            } else {
+                m_pVelocityFunc(m_pBodyA, m_pBodyB, m_leverA, m_leverB, v);
+            }
+        },
+        [this, contact](float change) {
+            if (contact && m_pImpulseFunc == &eSolverRow::ApplyImpulse) {
+                ContactImpulse(m_pBodyA, m_pBodyB, this, change);
+            } else {
+                m_pImpulseFunc(m_pBodyA, m_pBodyB, this, change);
+            }
+        });
 }
 
 void eSolverRow::GetVelocity(eRigidBodyState* a, eRigidBodyState* b, const mVec3& leverA, const mVec3& leverB,
@@ -272,6 +441,152 @@ void eSolverRow::ApplyUnembedImpulse(eRigidBodyState* a, eRigidBodyState* b, con
 }
 
 // Solver.
+
+bool eConstraintSolver::Relax(int iterations)
+{
+    if (!GatherBodies()) {
+        for (int iteration = 0; iteration < iterations; ++iteration) {
+            bool changed = false;
+            for (int i = 0; i < m_nRowCount; ++i) {
+                changed = m_rows[i].Solve() || changed;
+            }
+            if (!changed) {
+                break;
+            }
+        }
+        return false;
+    }
+    // No impulse can wake a body here, so no rows are added while relaxing.
+    for (int iteration = 0; iteration < iterations; ++iteration) {
+        bool changed = false;
+        for (int i = 0; i < m_nRowCount; ++i) {
+            changed = RelaxGathered(i) || changed;
+        }
+        if (!changed) {
+            break;
+        }
+    }
+    ScatterBodies();
+    return true;
+}
+
+int eConstraintSolver::FindOrAddBody(eRigidBodyState* body)
+{
+    const auto key = reinterpret_cast<unsigned long long>(body);
+    unsigned int slot = static_cast<unsigned int>((key >> 4) * 2654435761u) & (kBodySlots - 1);
+    while (m_slotBodies[slot] != nullptr) {
+        if (m_slotBodies[slot] == body) {
+            return m_slotIndices[slot];
+        }
+        slot = (slot + 1) & (kBodySlots - 1);
+    }
+    if (body->m_pController != nullptr && !IsPushedDirectly(body)) {
+        return -1;
+    }
+    const int index = m_nBodyCount++;
+    eSolverBody& gathered = m_bodies[index];
+    // Spare words 0: the four-lane forms carry them along.
+    const auto copy = [](const mVec3& v, mVec3* out) {
+        out->Set(v.x, v.y, v.z);
+        out->w = 0.0f;
+    };
+    copy(body->m_linearVelocity, &gathered.linear);
+    copy(body->m_angularVelocity, &gathered.angular);
+    copy(body->m_localToWorld.right, &gathered.right);
+    copy(body->m_localToWorld.forward, &gathered.forward);
+    copy(body->m_localToWorld.up, &gathered.up);
+    gathered.body = body;
+    gathered.pushed = body->m_pController != nullptr;
+    m_slotBodies[slot] = body;
+    m_slotIndices[slot] = static_cast<short>(index);
+    m_bodySlots[index] = static_cast<short>(slot);
+    return index;
+}
+
+bool eConstraintSolver::GatherBodies()
+{
+    m_nBodyCount = 0;
+    bool gathered = true;
+    for (int i = 0; i < m_nRowCount && gathered; ++i) {
+        const eSolverRow& row = m_rows[i];
+        if (row.m_pVelocityFunc == &eSolverRow::GetVelocity && row.m_pImpulseFunc == &eSolverRow::ApplyImpulse) {
+            m_rowKinds[i] = kNonPenetration;
+        } else if (row.m_pVelocityFunc == &eSolverRow::GetAngularVelocity &&
+                   row.m_pImpulseFunc == &eSolverRow::ApplyImpulse) {
+            m_rowKinds[i] = kAngularFriction;
+        } else if (row.m_pVelocityFunc == &eSolverRow::GetEmbedVelocity &&
+                   row.m_pImpulseFunc == &eSolverRow::ApplyUnembedImpulse) {
+            m_rowKinds[i] = kErrorCorrection;
+        } else {
+            gathered = false;
+            break;
+        }
+        const int a = row.m_pBodyA != nullptr ? FindOrAddBody(row.m_pBodyA) : -1;
+        const int b = row.m_pBodyB != nullptr ? FindOrAddBody(row.m_pBodyB) : -1;
+        gathered = a >= 0 && (b >= 0 || row.m_pBodyB == nullptr);
+        m_rowBodies[i][0] = static_cast<short>(a);
+        m_rowBodies[i][1] = static_cast<short>(b);
+    }
+    if (!gathered) {
+        for (int k = 0; k < m_nBodyCount; ++k) {
+            m_slotBodies[m_bodySlots[k]] = nullptr;
+        }
+        m_nBodyCount = 0;
+    }
+    return gathered;
+}
+
+bool eConstraintSolver::RelaxGathered(int i)
+{
+    eSolverRow& row = m_rows[i];
+    eSolverBody& a = m_bodies[m_rowBodies[i][0]];
+    const int bIndex = m_rowBodies[i][1];
+    eSolverBody* b = bIndex >= 0 ? &m_bodies[bIndex] : nullptr;
+    switch (m_rowKinds[i]) {
+    case kAngularFriction:
+        return RelaxRow(
+            row, [&](mVec3* v) { GatheredAngularVelocity(a, b, v); },
+            [&](float change) {
+                GatheredPush(&a, row.m_linearA, row.m_angularA, change);
+                if (b != nullptr) {
+                    GatheredPush(b, row.m_linearB, row.m_angularB, -change);
+                }
+            });
+    case kErrorCorrection:
+        return RelaxRow(
+            row,
+            [&](mVec3* v) { eSolverRow::GetEmbedVelocity(row.m_pBodyA, row.m_pBodyB, row.m_leverA, row.m_leverB, v); },
+            [&](float change) {
+                GatheredUnembed(a, row.m_linearA, change);
+                if (b != nullptr) {
+                    GatheredUnembed(*b, row.m_linearB, -change);
+                }
+            });
+    default:
+        return RelaxRow(
+            row, [&](mVec3* v) { GatheredContactVelocity(a, b, row.m_leverA, row.m_leverB, v); },
+            [&](float change) {
+                GatheredPush(&a, row.m_linearA, row.m_angularA, change);
+                if (b != nullptr) {
+                    GatheredPush(b, row.m_linearB, row.m_angularB, -change);
+                }
+            });
+    }
+}
+
+void eConstraintSolver::ScatterBodies()
+{
+    for (int k = 0; k < m_nBodyCount; ++k) {
+        const eSolverBody& gathered = m_bodies[k];
+        if (gathered.pushed) {
+            eRigidBodyState* body = gathered.body;
+            body->m_linearVelocity.Set(gathered.linear.x, gathered.linear.y, gathered.linear.z);
+            body->m_angularVelocity.Set(gathered.angular.x, gathered.angular.y, gathered.angular.z);
+        }
+        m_slotBodies[m_bodySlots[k]] = nullptr;
+    }
+    m_nBodyCount = 0;
+}
 
 float eConstraintSolver::GetGravity()
 {

@@ -84,52 +84,80 @@ float InverseOf(float k)
     return k == 0.0f ? 0.0f : 1.0f / k;
 }
 
-// What both kinds of row take of their bodies: the levers (into the row), the direction in each body's axes, and
-// the inverse masses and inertias.
-struct BodyVectors
+// What every row through the same contact points takes of its bodies: the levers (body axes) and the inverse masses
+// and inertias; all zero for an absent B.
+struct ContactBodies
 {
-    mVec3 dA;
-    mVec3 dB;
+    eRigidBodyState* a;
+    eRigidBodyState* b;
+    mVec3 leverA;
+    mVec3 leverB;
     mVec3 invInertiaA;
     mVec3 invInertiaB;
     float invMassA = 0.0f;
     float invMassB = 0.0f;
 };
 
-BodyVectors GetRowBodies(eRigidBodyState* a, eRigidBodyState* b, const mVec3& d, const mVec3& pointA,
-                         const mVec3& pointB, RowVectors* r)
+ContactBodies GetContactBodies(eRigidBodyState* a, eRigidBodyState* b, const mVec3& pointA, const mVec3& pointB)
 {
-    BodyVectors v;
-    eConstraintSolver::GetBodyVectors(a, b, d, pointA, pointB, &r->leverA, &r->leverB, &v.dA, &v.dB, &v.invInertiaA,
-                                      &v.invInertiaB, &v.invMassA, &v.invMassB);
-    return v;
+    ContactBodies c;
+    c.a = a;
+    c.b = b;
+    c.leverA = ToBody(Difference(pointA, a->GetPosition()), a->m_localToWorld);
+    c.invInertiaA = Zero();
+    if (a->m_pController != nullptr) {
+        a->m_pController->GetInvMass(a->m_nSubObjectIndex, &c.invMassA, &c.invInertiaA);
+    }
+    c.leverB = Zero();
+    c.invInertiaB = Zero();
+    if (b != nullptr) {
+        c.leverB = ToBody(Difference(pointB, b->GetPosition()), b->m_localToWorld);
+        if (b->m_pController != nullptr) {
+            b->m_pController->GetInvMass(b->m_nSubObjectIndex, &c.invMassB, &c.invInertiaB);
+        }
+    }
+    return c;
+}
+
+// A world direction in A's axes and in B's (zero for an absent B).
+void DirectionInBodies(const ContactBodies& c, const mVec3& d, mVec3* dA, mVec3* dB)
+{
+    *dA = ToBody(d, c.a->m_localToWorld);
+    *dB = c.b != nullptr ? ToBody(d, c.b->m_localToWorld) : Zero();
 }
 
 // A row along world direction d through the contact points.
-RowVectors LinearRow(eRigidBodyState* a, eRigidBodyState* b, const mVec3& d, const mVec3& pointA, const mVec3& pointB)
+RowVectors LinearRow(const ContactBodies& c, const mVec3& d)
 {
+    mVec3 dA;
+    mVec3 dB;
+    DirectionInBodies(c, d, &dA, &dB);
     RowVectors r;
-    const BodyVectors v = GetRowBodies(a, b, d, pointA, pointB, &r);
-    r.linearA = Scaled(d, v.invMassA);
-    r.linearB = Scaled(d, v.invMassB);
-    r.angularA = Product(v.invInertiaA, Cross(r.leverA, v.dA));
-    r.angularB = Product(v.invInertiaB, Cross(r.leverB, v.dB));
-    const float k =
-        v.invMassA + v.invMassB + v.dA.Dot(Cross(r.angularA, r.leverA)) + v.dB.Dot(Cross(r.angularB, r.leverB));
+    r.leverA = c.leverA;
+    r.leverB = c.leverB;
+    r.linearA = Scaled(d, c.invMassA);
+    r.linearB = Scaled(d, c.invMassB);
+    r.angularA = Product(c.invInertiaA, Cross(r.leverA, dA));
+    r.angularB = Product(c.invInertiaB, Cross(r.leverB, dB));
+    const float k = c.invMassA + c.invMassB + dA.Dot(Cross(r.angularA, r.leverA)) + dB.Dot(Cross(r.angularB, r.leverB));
     r.effectiveMass = InverseOf(k);
     return r;
 }
 
 // A row about world axis d.
-RowVectors AngularRow(eRigidBodyState* a, eRigidBodyState* b, const mVec3& d, const mVec3& pointA, const mVec3& pointB)
+RowVectors AngularRow(const ContactBodies& c, const mVec3& d)
 {
+    mVec3 dA;
+    mVec3 dB;
+    DirectionInBodies(c, d, &dA, &dB);
     RowVectors r;
-    const BodyVectors v = GetRowBodies(a, b, d, pointA, pointB, &r);
+    r.leverA = c.leverA;
+    r.leverB = c.leverB;
     r.linearA = Zero();
     r.linearB = Zero();
-    r.angularA = Product(v.dA, v.invInertiaA);
-    r.angularB = Product(v.dB, v.invInertiaB);
-    r.effectiveMass = InverseOf(std::fabs(v.dA.Dot(r.angularA)) + std::fabs(v.dB.Dot(r.angularB)));
+    r.angularA = Product(dA, c.invInertiaA);
+    r.angularB = Product(dB, c.invInertiaB);
+    r.effectiveMass = InverseOf(std::fabs(dA.Dot(r.angularA)) + std::fabs(dB.Dot(r.angularB)));
     return r;
 }
 
@@ -374,6 +402,26 @@ bool IsPushedDirectly(const eRigidBodyState* body)
     return state != nullptr && state->m_pBody == body;
 }
 
+// A tangent friction row along world direction d.
+eSolverRow* AddLinearRow(eConstraintSolver* solver, const ContactBodies& c, const mVec3& d, float friction,
+                         float* accumulator, eSolverRow* linked, int linkedCount)
+{
+    const RowVectors r = LinearRow(c, d);
+    return solver->AddConstraint(d, 0.0f, r.effectiveMass, friction, accumulator, linked, LinkCount(linkedCount),
+                                 eConstraintSolver::kTangentFriction, c.a, c.b, r.linearA, r.linearB, r.angularA,
+                                 r.angularB, r.leverA, r.leverB);
+}
+
+// A row about world axis d.
+eSolverRow* AddAngularRow(eConstraintSolver* solver, const ContactBodies& c, const mVec3& d, float friction,
+                          float* accumulator, eSolverRow* linked, int linkedCount)
+{
+    const RowVectors r = AngularRow(c, d);
+    return solver->AddConstraint(d, 0.0f, r.effectiveMass, friction, accumulator, linked, LinkCount(linkedCount),
+                                 eConstraintSolver::kAngularFriction, c.a, c.b, r.linearA, r.linearB, r.angularA,
+                                 r.angularB, r.leverA, r.leverB);
+}
+
 } // namespace
 
 // Rows.
@@ -442,9 +490,10 @@ void eSolverRow::ApplyUnembedImpulse(eRigidBodyState* a, eRigidBodyState* b, con
 
 // Solver.
 
-bool eConstraintSolver::Relax(int iterations)
+bool eConstraintSolver::Solve(int iterations)
 {
     if (!GatherBodies()) {
+        WarmStart();
         for (int iteration = 0; iteration < iterations; ++iteration) {
             bool changed = false;
             for (int i = 0; i < m_nRowCount; ++i) {
@@ -457,6 +506,16 @@ bool eConstraintSolver::Relax(int iterations)
         return false;
     }
     // No impulse can wake a body here, so no rows are added while relaxing.
+    for (int i = 0; i < m_nRowCount; ++i) {
+        if (m_rowKinds[i] != kErrorCorrection) {
+            const eSolverRow& row = m_rows[i];
+            const float lambda = row.GetImpulse();
+            GatheredPush(&m_bodies[m_rowBodies[i][0]], row.m_linearA, row.m_angularA, lambda);
+            if (m_rowBodies[i][1] >= 0) {
+                GatheredPush(&m_bodies[m_rowBodies[i][1]], row.m_linearB, row.m_angularB, -lambda);
+            }
+        }
+    }
     for (int iteration = 0; iteration < iterations; ++iteration) {
         bool changed = false;
         for (int i = 0; i < m_nRowCount; ++i) {
@@ -468,6 +527,31 @@ bool eConstraintSolver::Relax(int iterations)
     }
     ScatterBodies();
     return true;
+}
+
+void eConstraintSolver::WarmStart()
+{
+    for (int i = 0; i < m_nRowCount; ++i) {
+        eSolverRow* row = &m_rows[i];
+        if (row->m_pImpulseFunc == &eSolverRow::ApplyUnembedImpulse) {
+            continue;
+        }
+        const float lambda = row->GetImpulse();
+        mVec3 linear = row->m_linearA;
+        mVec3 angular = row->m_angularA;
+        linear.Scale(lambda);
+        angular.Scale(lambda);
+        if (row->m_pBodyA != nullptr && row->m_pBodyA->m_pController != nullptr) {
+            row->m_pBodyA->m_pController->ApplyImpulse(row->m_pBodyA->m_nSubObjectIndex, linear, angular);
+        }
+        if (row->m_pBodyB != nullptr && row->m_pBodyB->m_pController != nullptr) {
+            linear = row->m_linearB;
+            angular = row->m_angularB;
+            linear.Scale(-lambda);
+            angular.Scale(-lambda);
+            row->m_pBodyB->m_pController->ApplyImpulse(row->m_pBodyB->m_nSubObjectIndex, linear, angular);
+        }
+    }
 }
 
 int eConstraintSolver::FindOrAddBody(eRigidBodyState* body)
@@ -521,8 +605,10 @@ bool eConstraintSolver::GatherBodies()
             gathered = false;
             break;
         }
-        const int a = row.m_pBodyA != nullptr ? FindOrAddBody(row.m_pBodyA) : -1;
-        const int b = row.m_pBodyB != nullptr ? FindOrAddBody(row.m_pBodyB) : -1;
+        // A pair's rows follow one another: most rows have the bodies of the row before.
+        const bool samePair = i > 0 && row.m_pBodyA == m_rows[i - 1].m_pBodyA && row.m_pBodyB == m_rows[i - 1].m_pBodyB;
+        const int a = samePair ? m_rowBodies[i - 1][0] : (row.m_pBodyA != nullptr ? FindOrAddBody(row.m_pBodyA) : -1);
+        const int b = samePair ? m_rowBodies[i - 1][1] : (row.m_pBodyB != nullptr ? FindOrAddBody(row.m_pBodyB) : -1);
         gathered = a >= 0 && (b >= 0 || row.m_pBodyB == nullptr);
         m_rowBodies[i][0] = static_cast<short>(a);
         m_rowBodies[i][1] = static_cast<short>(b);
@@ -647,49 +733,21 @@ void eConstraintSolver::GetBodyVectors(eRigidBodyState* a, eRigidBodyState* b, c
                                        const mVec3& pointB, mVec3* leverA, mVec3* leverB, mVec3* nA, mVec3* nB,
                                        mVec3* invInertiaA, mVec3* invInertiaB, float* invMassA, float* invMassB)
 {
-    *leverA = ToBody(Difference(pointA, a->GetPosition()), a->m_localToWorld);
-    *nA = ToBody(n, a->m_localToWorld);
-    *invMassA = 0.0f;
-    *invInertiaA = Zero();
-    if (a->m_pController != nullptr) {
-        a->m_pController->GetInvMass(a->m_nSubObjectIndex, invMassA, invInertiaA);
-    }
-    *leverB = Zero();
-    *nB = Zero();
-    *invMassB = 0.0f;
-    *invInertiaB = Zero();
-    if (b != nullptr) {
-        *leverB = ToBody(Difference(pointB, b->GetPosition()), b->m_localToWorld);
-        *nB = ToBody(n, b->m_localToWorld);
-        if (b->m_pController != nullptr) {
-            b->m_pController->GetInvMass(b->m_nSubObjectIndex, invMassB, invInertiaB);
-        }
-    }
-}
-
-eSolverRow* eConstraintSolver::AddLinearRow(eRigidBodyState* a, eRigidBodyState* b, const mVec3& d, const mVec3& pointA,
-                                            const mVec3& pointB, float target, float friction, float* accumulator,
-                                            eSolverRow* linked, int linkedCount, unsigned short kind)
-{
-    const RowVectors r = LinearRow(a, b, d, pointA, pointB);
-    return AddConstraint(d, target, r.effectiveMass, friction, accumulator, linked, LinkCount(linkedCount), kind, a, b,
-                         r.linearA, r.linearB, r.angularA, r.angularB, r.leverA, r.leverB);
-}
-
-eSolverRow* eConstraintSolver::AddAngularRow(eRigidBodyState* a, eRigidBodyState* b, const mVec3& d,
-                                             const mVec3& pointA, const mVec3& pointB, float friction,
-                                             float* accumulator, eSolverRow* linked, int linkedCount)
-{
-    const RowVectors r = AngularRow(a, b, d, pointA, pointB);
-    return AddConstraint(d, 0.0f, r.effectiveMass, friction, accumulator, linked, LinkCount(linkedCount),
-                         kAngularFriction, a, b, r.linearA, r.linearB, r.angularA, r.angularB, r.leverA, r.leverB);
+    const ContactBodies c = GetContactBodies(a, b, pointA, pointB);
+    *leverA = c.leverA;
+    *leverB = c.leverB;
+    DirectionInBodies(c, n, nA, nB);
+    *invInertiaA = c.invInertiaA;
+    *invInertiaB = c.invInertiaB;
+    *invMassA = c.invMassA;
+    *invMassB = c.invMassB;
 }
 
 eSolverRow* eConstraintSolver::AddNonPenetrationConstraint(eRigidBodyState* a, eRigidBodyState* b,
                                                            const eSurfacePropertyPair* surfacePair, const mVec3& n,
                                                            const mVec3& pointA, const mVec3& pointB, float* accumulator)
 {
-    const RowVectors r = LinearRow(a, b, n, pointA, pointB);
+    const RowVectors r = LinearRow(GetContactBodies(a, b, pointA, pointB), n);
     mVec3 v;
     eSolverRow::GetVelocity(a, b, r.leverA, r.leverB, &v);
     const float vn = v.Dot(n);
@@ -704,7 +762,7 @@ eSolverRow* eConstraintSolver::AddNonPenetrationConstraint(eRigidBodyState* a, e
 eSolverRow* eConstraintSolver::AddErrorCorrectionConstraint(eRigidBodyState* a, eRigidBodyState* b, const mVec3& n,
                                                             const mVec3& pointA, const mVec3& pointB, float depth)
 {
-    const RowVectors r = LinearRow(a, b, n, pointA, pointB);
+    const RowVectors r = LinearRow(GetContactBodies(a, b, pointA, pointB), n);
     const float excess = depth - kAllowedPenetration;
     const float target = 30.0f * static_cast<float>(GetSubStepCount()) * (excess > 0.0f ? excess : 0.0f);
     // Unembed velocities ignore mass: two simulated bodies share the correction, otherwise A takes it all.
@@ -718,18 +776,10 @@ void eConstraintSolver::AddFrictionConstraint(eRigidBodyState* a, eRigidBodyStat
                                               const mVec3& pointA, const mVec3& pointB, float* accumulators,
                                               float spinScale, eSolverRow* linked, int linkedCount)
 {
-    mVec3 leverA;
-    mVec3 leverB;
-    mVec3 nA;
-    mVec3 nB;
-    mVec3 invInertiaA;
-    mVec3 invInertiaB;
-    float invMassA = 0.0f;
-    float invMassB = 0.0f;
-    GetBodyVectors(a, b, n, pointA, pointB, &leverA, &leverB, &nA, &nB, &invInertiaA, &invInertiaB, &invMassA,
-                   &invMassB);
+    // The three rows share the contact points: their levers and masses are taken once.
+    const ContactBodies bodies = GetContactBodies(a, b, pointA, pointB);
     mVec3 v;
-    eSolverRow::GetVelocity(a, b, leverA, leverB, &v);
+    eSolverRow::GetVelocity(a, b, bodies.leverA, bodies.leverB, &v);
 
     // The first tangent opposes the sliding velocity; at rest, the bodies' relative motion or a fixed basis.
     bool fallback = false;
@@ -766,12 +816,10 @@ void eConstraintSolver::AddFrictionConstraint(eRigidBodyState* a, eRigidBodyStat
     }
 
     const float friction = Friction(surfacePair);
-    AddAngularRow(a, b, n, pointA, pointB, friction * spinScale, accumulators != nullptr ? &accumulators[2] : nullptr,
-                  linked, linkedCount);
-    AddLinearRow(a, b, t, pointA, pointB, 0.0f, friction, accumulators != nullptr ? &accumulators[0] : nullptr, linked,
-                 linkedCount, kTangentFriction);
-    AddLinearRow(a, b, t2, pointA, pointB, 0.0f, friction, accumulators != nullptr ? &accumulators[1] : nullptr, linked,
-                 linkedCount, kTangentFriction);
+    AddAngularRow(this, bodies, n, friction * spinScale, accumulators != nullptr ? &accumulators[2] : nullptr, linked,
+                  linkedCount);
+    AddLinearRow(this, bodies, t, friction, accumulators != nullptr ? &accumulators[0] : nullptr, linked, linkedCount);
+    AddLinearRow(this, bodies, t2, friction, accumulators != nullptr ? &accumulators[1] : nullptr, linked, linkedCount);
 }
 
 void eConstraintSolver::AddRollingFrictionConstraint(eRigidBodyState* a, eRigidBodyState* b,
@@ -779,6 +827,6 @@ void eConstraintSolver::AddRollingFrictionConstraint(eRigidBodyState* a, eRigidB
                                                      const mVec3& pointA, const mVec3& pointB, float* accumulator,
                                                      float rollingScale, eSolverRow* linked, int linkedCount)
 {
-    AddAngularRow(a, b, axis, pointA, pointB, RollingFriction(surfacePair) * rollingScale, accumulator, linked,
-                  linkedCount);
+    AddAngularRow(this, GetContactBodies(a, b, pointA, pointB), axis, RollingFriction(surfacePair) * rollingScale,
+                  accumulator, linked, linkedCount);
 }

@@ -144,11 +144,14 @@ public:
     int GetRowCount() const { return m_nRowCount; }
     eSolverRow* GetRow(int i) { return &m_rows[i]; }
 
-    // Relaxes every row in order, up to iterations times or until a pass changes nothing. Rows added meanwhile
-    // (a woken body collides its pairs at once) are relaxed in the same pass. Where every moved body is a
-    // rigid-body controller's awake body, the passes work on copies of the velocities, written back once at the
-    // end, with the arithmetic the controllers' impulse calls would do: true then.
-    bool Relax(int iterations);
+    // Applies every row's carried impulse to its bodies (the warm start), then relaxes the rows in order, up to
+    // iterations times or until a pass changes nothing. Rows added meanwhile (a woken body collides its pairs at
+    // once) are relaxed in the same pass. Where every moved body is a rigid-body controller's awake body, both
+    // work on copies of the velocities, written back once at the end, with the arithmetic the controllers'
+    // impulse calls would do: true then.
+    bool Solve(int iterations);
+    // The warm start through the bodies' controllers.
+    void WarmStart();
 
     // The world's gravity magnitude and sub-step count that the row targets are scaled by.
     static float GetGravity();
@@ -167,15 +170,6 @@ private:
     // One relaxation of row i on the gathered copies.
     bool RelaxGathered(int i);
     void ScatterBodies();
-
-    // A row along a world direction d through the contact levers.
-    eSolverRow* AddLinearRow(eRigidBodyState* a, eRigidBodyState* b, const mVec3& d, const mVec3& pointA,
-                             const mVec3& pointB, float target, float friction, float* accumulator, eSolverRow* linked,
-                             int linkedCount, unsigned short kind);
-    // A row about a world axis d.
-    eSolverRow* AddAngularRow(eRigidBodyState* a, eRigidBodyState* b, const mVec3& d, const mVec3& pointA,
-                              const mVec3& pointB, float friction, float* accumulator, eSolverRow* linked,
-                              int linkedCount);
 
     static constexpr int kBodySlots = 4096;
     static_assert(kBodySlots > kMaxBodies, "the body index keeps free slots");

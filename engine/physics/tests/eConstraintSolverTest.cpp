@@ -304,6 +304,11 @@ struct RelaxScene
         pair.m_fRestitution = 0.2f;
         pair.m_fFriction = 0.7f;
         pair.m_fMinContactRadius = 0.05f;
+        // Impulses carried over from a step before: the warm start applies them.
+        for (int k = 0; k < 8; ++k) {
+            impulses[k] = 0.1f + 0.05f * unit(random);
+            friction[k] = 0.02f * unit(random);
+        }
         mVec3 tilted = V(0.2f * unit(random), 0.2f * unit(random), 1.0f);
         tilted.Normalize();
         tilted.w = 0.0f;
@@ -349,8 +354,8 @@ TEST(SolverRelaxTest, RigidBodiesRelaxedOnCopiesEndBitForBitAsImpulseCallsLeaveT
         RelaxScene copied(true, seed);
         RelaxScene called(false, seed);
         ASSERT_EQ(copied.solver->GetRowCount(), called.solver->GetRowCount());
-        EXPECT_TRUE(copied.solver->Relax(10)) << seed;
-        EXPECT_FALSE(called.solver->Relax(10)) << "the test controller takes its impulses through its calls";
+        EXPECT_TRUE(copied.solver->Solve(10)) << seed;
+        EXPECT_FALSE(called.solver->Solve(10)) << "the test controller takes its impulses through its calls";
         EXPECT_GT(called.simulated.m_nImpulses, 20) << seed;
         for (int i = 0; i < 2; ++i) {
             EXPECT_TRUE(same(copied.boxes[i].m_linearVelocity, called.boxes[i].m_linearVelocity)) << seed << " " << i;
@@ -370,6 +375,6 @@ TEST(SolverRelaxTest, ASleepingRigidBodyInTheRowsTakesItsImpulsesThroughItsContr
     RelaxScene scene(true, 1);
     scene.boxes[1].m_nFlags |= eRigidBodyState::kFlagAsleep;
     // Its controller wakes it on the first impulse.
-    EXPECT_FALSE(scene.solver->Relax(10));
+    EXPECT_FALSE(scene.solver->Solve(10));
     EXPECT_FALSE(scene.boxes[1].HasFlags(eRigidBodyState::kFlagAsleep));
 }

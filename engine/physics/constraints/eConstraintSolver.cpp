@@ -213,13 +213,11 @@ inline void ContactImpulse(const eRigidBodyState* a, const eRigidBodyState* b, c
     }
 }
 
-// One relaxation of a row, whatever holds its bodies' velocities: velocity(&v) gives the relative velocity the
-// row constrains, apply(change) hands the bodies the impulse change.
-template <class tVelocity, class tApply> inline bool RelaxRow(eSolverRow& row, tVelocity&& velocity, tApply&& apply)
+// One relaxation of a row, whatever holds its bodies' velocities: along() gives the relative velocity along the
+// row's direction, apply(change) hands the bodies the impulse change.
+template <class tAlong, class tApply> inline bool RelaxRow(eSolverRow& row, tAlong&& along, tApply&& apply)
 {
-    mVec3 v;
-    velocity(&v);
-    const float vn = v.Dot(row.m_direction);
+    const float vn = along();
     const float delta = row.m_fEffectiveMass * (row.m_fTarget - vn);
     const float old = *row.m_pAccumulator;
     float impulse = old + delta;
@@ -279,31 +277,31 @@ inline __m128 ToWorldLanes(__m128 v, const eSolverBody& body)
                       _mm_mul_ps(z, Lanes(body.up)));
 }
 
-inline void StoreLanes(__m128 v, mVec3* out)
+// v.Dot(d): the products summed x, y, then z.
+inline float AlongLanes(__m128 v, const mVec3& d)
 {
-    alignas(16) float lanes[4];
-    _mm_store_ps(lanes, v);
-    out->Set(lanes[0], lanes[1], lanes[2]);
-    out->w = 0.0f;
+    alignas(16) float p[4];
+    _mm_store_ps(p, _mm_mul_ps(v, Lanes(d)));
+    return p[0] + p[1] + p[2];
 }
 
-inline void GatheredContactVelocity(const eSolverBody& a, const eSolverBody* b, const mVec3& leverA,
-                                    const mVec3& leverB, mVec3* out)
+inline float GatheredContactAlong(const eSolverBody& a, const eSolverBody* b, const eSolverRow& row)
 {
-    __m128 v = _mm_add_ps(Lanes(a.linear), ToWorldLanes(CrossLanes(Lanes(a.angular), Lanes(leverA)), a));
+    __m128 v = _mm_add_ps(Lanes(a.linear), ToWorldLanes(CrossLanes(Lanes(a.angular), Lanes(row.m_leverA)), a));
     if (b != nullptr) {
-        v = _mm_sub_ps(v, _mm_add_ps(Lanes(b->linear), ToWorldLanes(CrossLanes(Lanes(b->angular), Lanes(leverB)), *b)));
+        v = _mm_sub_ps(
+            v, _mm_add_ps(Lanes(b->linear), ToWorldLanes(CrossLanes(Lanes(b->angular), Lanes(row.m_leverB)), *b)));
     }
-    StoreLanes(v, out);
+    return AlongLanes(v, row.m_direction);
 }
 
-inline void GatheredAngularVelocity(const eSolverBody& a, const eSolverBody* b, mVec3* out)
+inline float GatheredAngularAlong(const eSolverBody& a, const eSolverBody* b, const eSolverRow& row)
 {
     __m128 v = ToWorldLanes(Lanes(a.angular), a);
     if (b != nullptr) {
         v = _mm_sub_ps(v, ToWorldLanes(Lanes(b->angular), *b));
     }
-    StoreLanes(v, out);
+    return AlongLanes(v, row.m_direction);
 }
 
 // What the simulated controller does with an impulse on an awake body: nothing for a zero one (a squared length
@@ -322,8 +320,9 @@ inline void GatheredPush(eSolverBody* body, const mVec3& linear, const mVec3& an
     if ((zeroSquares & 7) == 7) {
         return;
     }
-    StoreLanes(_mm_add_ps(Lanes(body->linear), l), &body->linear);
-    StoreLanes(_mm_add_ps(Lanes(body->angular), w), &body->angular);
+    // The spare words take the row vectors' spare words times the impulse: never read.
+    _mm_store_ps(&body->linear.x, _mm_add_ps(Lanes(body->linear), l));
+    _mm_store_ps(&body->angular.x, _mm_add_ps(Lanes(body->angular), w));
 }
 #else
 inline mVec3 GatheredToWorld(const mVec3& v, const eSolverBody& body)
@@ -338,25 +337,26 @@ inline mVec3 GatheredToWorld(const mVec3& v, const eSolverBody& body)
     return out;
 }
 
-inline void GatheredContactVelocity(const eSolverBody& a, const eSolverBody* b, const mVec3& leverA,
-                                    const mVec3& leverB, mVec3* out)
+inline float GatheredContactAlong(const eSolverBody& a, const eSolverBody* b, const eSolverRow& row)
 {
+    const mVec3& leverA = row.m_leverA;
+    const mVec3& leverB = row.m_leverB;
     mVec3 v = GatheredToWorld(Cross(a.angular, leverA), a);
     v.Set(a.linear.x + v.x, a.linear.y + v.y, a.linear.z + v.z);
     if (b != nullptr) {
         const mVec3 w = GatheredToWorld(Cross(b->angular, leverB), *b);
         v.Set(v.x - (b->linear.x + w.x), v.y - (b->linear.y + w.y), v.z - (b->linear.z + w.z));
     }
-    *out = v;
+    return v.Dot(row.m_direction);
 }
 
-inline void GatheredAngularVelocity(const eSolverBody& a, const eSolverBody* b, mVec3* out)
+inline float GatheredAngularAlong(const eSolverBody& a, const eSolverBody* b, const eSolverRow& row)
 {
     mVec3 v = GatheredToWorld(a.angular, a);
     if (b != nullptr) {
         v = Difference(v, GatheredToWorld(b->angular, *b));
     }
-    *out = v;
+    return v.Dot(row.m_direction);
 }
 
 // What the simulated controller does with an impulse on an awake body: nothing for a zero one.
@@ -432,12 +432,14 @@ bool eSolverRow::Solve()
     const bool contact = m_pVelocityFunc == &eSolverRow::GetVelocity;
     return RelaxRow(
         *this,
-        [this, contact](mVec3* v) {
+        [this, contact] {
+            mVec3 v;
             if (contact) {
-                ContactVelocity(m_pBodyA, m_pBodyB, m_leverA, m_leverB, v);
+                ContactVelocity(m_pBodyA, m_pBodyB, m_leverA, m_leverB, &v);
             } else {
-                m_pVelocityFunc(m_pBodyA, m_pBodyB, m_leverA, m_leverB, v);
+                m_pVelocityFunc(m_pBodyA, m_pBodyB, m_leverA, m_leverB, &v);
             }
+            return v.Dot(m_direction);
         },
         [this, contact](float change) {
             if (contact && m_pImpulseFunc == &eSolverRow::ApplyImpulse) {
@@ -631,7 +633,7 @@ bool eConstraintSolver::RelaxGathered(int i)
     switch (m_rowKinds[i]) {
     case kAngularFriction:
         return RelaxRow(
-            row, [&](mVec3* v) { GatheredAngularVelocity(a, b, v); },
+            row, [&] { return GatheredAngularAlong(a, b, row); },
             [&](float change) {
                 GatheredPush(&a, row.m_linearA, row.m_angularA, change);
                 if (b != nullptr) {
@@ -641,7 +643,11 @@ bool eConstraintSolver::RelaxGathered(int i)
     case kErrorCorrection:
         return RelaxRow(
             row,
-            [&](mVec3* v) { eSolverRow::GetEmbedVelocity(row.m_pBodyA, row.m_pBodyB, row.m_leverA, row.m_leverB, v); },
+            [&] {
+                mVec3 v;
+                eSolverRow::GetEmbedVelocity(row.m_pBodyA, row.m_pBodyB, row.m_leverA, row.m_leverB, &v);
+                return v.Dot(row.m_direction);
+            },
             [&](float change) {
                 GatheredUnembed(a, row.m_linearA, change);
                 if (b != nullptr) {
@@ -650,7 +656,7 @@ bool eConstraintSolver::RelaxGathered(int i)
             });
     default:
         return RelaxRow(
-            row, [&](mVec3* v) { GatheredContactVelocity(a, b, row.m_leverA, row.m_leverB, v); },
+            row, [&] { return GatheredContactAlong(a, b, row); },
             [&](float change) {
                 GatheredPush(&a, row.m_linearA, row.m_angularA, change);
                 if (b != nullptr) {

@@ -402,24 +402,13 @@ bool IsPushedDirectly(const eRigidBodyState* body)
     return state != nullptr && state->m_pBody == body;
 }
 
-// A tangent friction row along world direction d.
-eSolverRow* AddLinearRow(eConstraintSolver* solver, const ContactBodies& c, const mVec3& d, float friction,
-                         float* accumulator, eSolverRow* linked, int linkedCount)
+// A friction row: a tangent row along world direction d, or a spin or rolling row about it.
+eSolverRow* AddFrictionRow(eConstraintSolver* solver, const ContactBodies& c, const mVec3& d, unsigned short kind,
+                           float friction, float* accumulator, eSolverRow* linked, int linkedCount)
 {
-    const RowVectors r = LinearRow(c, d);
-    return solver->AddConstraint(d, 0.0f, r.effectiveMass, friction, accumulator, linked, LinkCount(linkedCount),
-                                 eConstraintSolver::kTangentFriction, c.a, c.b, r.linearA, r.linearB, r.angularA,
-                                 r.angularB, r.leverA, r.leverB);
-}
-
-// A row about world axis d.
-eSolverRow* AddAngularRow(eConstraintSolver* solver, const ContactBodies& c, const mVec3& d, float friction,
-                          float* accumulator, eSolverRow* linked, int linkedCount)
-{
-    const RowVectors r = AngularRow(c, d);
-    return solver->AddConstraint(d, 0.0f, r.effectiveMass, friction, accumulator, linked, LinkCount(linkedCount),
-                                 eConstraintSolver::kAngularFriction, c.a, c.b, r.linearA, r.linearB, r.angularA,
-                                 r.angularB, r.leverA, r.leverB);
+    const RowVectors r = kind == eConstraintSolver::kAngularFriction ? AngularRow(c, d) : LinearRow(c, d);
+    return solver->AddConstraint(d, 0.0f, r.effectiveMass, friction, accumulator, linked, LinkCount(linkedCount), kind,
+                                 c.a, c.b, r.linearA, r.linearB, r.angularA, r.angularB, r.leverA, r.leverB);
 }
 
 } // namespace
@@ -630,16 +619,16 @@ bool eConstraintSolver::RelaxGathered(int i)
     eSolverBody& a = m_bodies[m_rowBodies[i][0]];
     const int bIndex = m_rowBodies[i][1];
     eSolverBody* b = bIndex >= 0 ? &m_bodies[bIndex] : nullptr;
+    const auto push = [&](float change) {
+        GatheredPush(&a, row.m_linearA, row.m_angularA, change);
+        if (b != nullptr) {
+            GatheredPush(b, row.m_linearB, row.m_angularB, -change);
+        }
+    };
     switch (m_rowKinds[i]) {
     case kAngularFriction:
         return RelaxRow(
-            row, [&] { return GatheredAngularAlong(a, b, row); },
-            [&](float change) {
-                GatheredPush(&a, row.m_linearA, row.m_angularA, change);
-                if (b != nullptr) {
-                    GatheredPush(b, row.m_linearB, row.m_angularB, -change);
-                }
-            });
+            row, [&] { return GatheredAngularAlong(a, b, row); }, push);
     case kErrorCorrection:
         return RelaxRow(
             row,
@@ -656,13 +645,7 @@ bool eConstraintSolver::RelaxGathered(int i)
             });
     default:
         return RelaxRow(
-            row, [&] { return GatheredContactAlong(a, b, row); },
-            [&](float change) {
-                GatheredPush(&a, row.m_linearA, row.m_angularA, change);
-                if (b != nullptr) {
-                    GatheredPush(b, row.m_linearB, row.m_angularB, -change);
-                }
-            });
+            row, [&] { return GatheredContactAlong(a, b, row); }, push);
     }
 }
 
@@ -822,10 +805,12 @@ void eConstraintSolver::AddFrictionConstraint(eRigidBodyState* a, eRigidBodyStat
     }
 
     const float friction = Friction(surfacePair);
-    AddAngularRow(this, bodies, n, friction * spinScale, accumulators != nullptr ? &accumulators[2] : nullptr, linked,
-                  linkedCount);
-    AddLinearRow(this, bodies, t, friction, accumulators != nullptr ? &accumulators[0] : nullptr, linked, linkedCount);
-    AddLinearRow(this, bodies, t2, friction, accumulators != nullptr ? &accumulators[1] : nullptr, linked, linkedCount);
+    AddFrictionRow(this, bodies, n, kAngularFriction, friction * spinScale,
+                   accumulators != nullptr ? &accumulators[2] : nullptr, linked, linkedCount);
+    AddFrictionRow(this, bodies, t, kTangentFriction, friction, accumulators != nullptr ? &accumulators[0] : nullptr,
+                   linked, linkedCount);
+    AddFrictionRow(this, bodies, t2, kTangentFriction, friction, accumulators != nullptr ? &accumulators[1] : nullptr,
+                   linked, linkedCount);
 }
 
 void eConstraintSolver::AddRollingFrictionConstraint(eRigidBodyState* a, eRigidBodyState* b,
@@ -833,6 +818,6 @@ void eConstraintSolver::AddRollingFrictionConstraint(eRigidBodyState* a, eRigidB
                                                      const mVec3& pointA, const mVec3& pointB, float* accumulator,
                                                      float rollingScale, eSolverRow* linked, int linkedCount)
 {
-    AddAngularRow(this, GetContactBodies(a, b, pointA, pointB), axis, RollingFriction(surfacePair) * rollingScale,
-                  accumulator, linked, linkedCount);
+    AddFrictionRow(this, GetContactBodies(a, b, pointA, pointB), axis, kAngularFriction,
+                   RollingFriction(surfacePair) * rollingScale, accumulator, linked, linkedCount);
 }

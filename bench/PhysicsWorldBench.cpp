@@ -6,7 +6,8 @@
 // island sleeps once every member rested 4 sub-steps); Bullet with its defaults (0.8 m/s, 1.0 rad/s, 2 s) and
 // Bullet with ours (0.05, 0.02, 4 sub-steps); and both with sleeping off. Counters: "ms/frame", "frame%" in
 // percent of a 16.7 ms frame, "awake at end", "frames to rest" (the first frame after which every cube slept;
-// -1 when that never happened) and "ground depth" (the deepest cube corner below the ground at the end).
+// -1 when that never happened), "ground depth" (the deepest cube corner below the ground at the end) and "end hash"
+// (the bits of every cube's final frame: a speed change that keeps the results keeps it).
 // Pile sizes: a sub-step keeps at most 1,500 solver rows and a resting cube takes about ten (four contact
 // points, an error row and three friction rows, more where cubes lean on each other): a pile of 125 cubes all awake
 // fits (about 1,290 rows) and one of 216 does not. Past that the rows of the last pairs walked are refused and those
@@ -35,6 +36,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -87,6 +90,20 @@ std::vector<Placement> Stack()
     }
     return out;
 }
+
+// FNV-1a over the bits of some floats, folded to 32 bits so that a double counter holds it exactly.
+struct BitsHash
+{
+    void Add(float f)
+    {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        for (int i = 0; i < 4; ++i) {
+            value = (value ^ ((bits >> (8 * i)) & 0xFFu)) * 16777619u;
+        }
+    }
+    std::uint32_t value = 2166136261u;
+};
 
 void ReportFrames(benchmark::State& state, double seconds, long long frames)
 {
@@ -215,6 +232,20 @@ struct EngineScene
         return depth;
     }
 
+    std::uint32_t EndHash() const
+    {
+        BitsHash hash;
+        for (size_t i = 0; i < controllers.size(); ++i) {
+            const mOCS& f = bodies[i].m_localToWorld;
+            for (const mVec3* v : {&f.right, &f.forward, &f.up, &f.origin}) {
+                hash.Add(v->x);
+                hash.Add(v->y);
+                hash.Add(v->z);
+            }
+        }
+        return hash.value;
+    }
+
     void Frame() { physics->Update(cTimeValue(kFrameTicks)); }
 
     eConfigBase config{nullptr};
@@ -241,6 +272,7 @@ void RunScene(benchmark::State& state, const std::vector<Placement>& placements,
     int awake = 0;
     int toRest = -1;
     float depth = 0.0f;
+    std::uint32_t hash = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto scene = std::make_unique<TScene>(placements, args...);
@@ -260,6 +292,7 @@ void RunScene(benchmark::State& state, const std::vector<Placement>& placements,
         state.PauseTiming();
         awake = scene->Awake();
         depth = scene->GroundDepth();
+        hash = scene->EndHash();
         scene.reset();
         state.ResumeTiming();
     }
@@ -267,6 +300,7 @@ void RunScene(benchmark::State& state, const std::vector<Placement>& placements,
     state.counters["awake at end"] = awake;
     state.counters["frames to rest"] = toRest;
     state.counters["ground depth"] = depth;
+    state.counters["end hash"] = static_cast<double>(hash);
 }
 
 void BM_EnginePile125(benchmark::State& state)
@@ -400,6 +434,24 @@ struct BulletScene
             depth = std::max(depth, -lowest);
         }
         return depth;
+    }
+
+    std::uint32_t EndHash() const
+    {
+        BitsHash hash;
+        for (const auto& body : bodies) {
+            const btTransform& t = body->getWorldTransform();
+            for (int row = 0; row < 3; ++row) {
+                const btVector3 r = t.getBasis().getRow(row);
+                hash.Add(r.x());
+                hash.Add(r.y());
+                hash.Add(r.z());
+            }
+            hash.Add(t.getOrigin().x());
+            hash.Add(t.getOrigin().y());
+            hash.Add(t.getOrigin().z());
+        }
+        return hash.value;
     }
 
     int Awake() const

@@ -189,37 +189,8 @@ void ePhysics::Step(float h)
     m_pSolver = &solver;
     CheckForCollision(&solver);
     ApplyExternalForcesAndIntegrateVelocity(h);
-    // Warm start from the impulses the pairs carried over.
-    for (int i = 0; i < solver.GetRowCount(); ++i) {
-        eSolverRow* row = solver.GetRow(i);
-        if (row->m_pImpulseFunc == &eSolverRow::ApplyUnembedImpulse) {
-            continue;
-        }
-        const float lambda = row->GetImpulse();
-        mVec3 linear = row->m_linearA;
-        mVec3 angular = row->m_angularA;
-        linear.Scale(lambda);
-        angular.Scale(lambda);
-        if (row->m_pBodyA != nullptr && row->m_pBodyA->m_pController != nullptr) {
-            row->m_pBodyA->m_pController->ApplyImpulse(row->m_pBodyA->m_nSubObjectIndex, linear, angular);
-        }
-        if (row->m_pBodyB != nullptr && row->m_pBodyB->m_pController != nullptr) {
-            linear = row->m_linearB;
-            angular = row->m_angularB;
-            linear.Scale(-lambda);
-            angular.Scale(-lambda);
-            row->m_pBodyB->m_pController->ApplyImpulse(row->m_pBodyB->m_nSubObjectIndex, linear, angular);
-        }
-    }
-    for (int iteration = 0; iteration < m_nIterations; ++iteration) {
-        bool changed = false;
-        for (int i = 0; i < solver.GetRowCount(); ++i) {
-            changed = solver.GetRow(i)->Solve() || changed;
-        }
-        if (!changed) {
-            break;
-        }
-    }
+    // Warm start from the impulses the pairs carried over, then relax.
+    solver.Solve(m_nIterations);
     ClearExternalForcesAndIntegrateLocalToWorld(h);
     CheckForSleeping();
     m_pSolver = nullptr;

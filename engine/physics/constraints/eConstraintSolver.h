@@ -69,10 +69,25 @@ public:
     ImpulseFunc m_pImpulseFunc;
 };
 
+// A body's velocities as the relaxation works on them, with the axes its angular velocity is kept in: copied from
+// the body before the iterations and written back once after them.
+struct alignas(16) eSolverBody
+{
+    mVec3 linear;
+    mVec3 angular;
+    mVec3 right;
+    mVec3 forward;
+    mVec3 up;
+    eRigidBodyState* body;
+    // False for a body without a controller: it is read, never pushed.
+    bool pushed;
+};
+
 class eConstraintSolver
 {
 public:
     static constexpr int kMaxRows = 1500;
+    static constexpr int kMaxBodies = 2 * kMaxRows;
     // Impulse changes up to this much are neither stored, applied nor counted as a change.
     static constexpr float kChangeThreshold = 0.0001f;
     // Penetration tolerated by error correction.
@@ -129,6 +144,15 @@ public:
     int GetRowCount() const { return m_nRowCount; }
     eSolverRow* GetRow(int i) { return &m_rows[i]; }
 
+    // Applies every row's carried impulse to its bodies (the warm start), then relaxes the rows in order, up to
+    // iterations times or until a pass changes nothing. Rows added meanwhile (a woken body collides its pairs at
+    // once) are relaxed in the same pass. Where every moved body is a rigid-body controller's awake body, both
+    // work on copies of the velocities, written back once at the end, with the arithmetic the controllers'
+    // impulse calls would do: true then.
+    bool Solve(int iterations);
+    // The warm start through the bodies' controllers.
+    void WarmStart();
+
     // The world's gravity magnitude and sub-step count that the row targets are scaled by.
     static float GetGravity();
     static int GetSubStepCount();
@@ -138,12 +162,24 @@ public:
     eSolverRow m_rows[kMaxRows];
 
 private:
-    // A row along a world direction d through the contact levers.
-    eSolverRow* AddLinearRow(eRigidBodyState* a, eRigidBodyState* b, const mVec3& d, const mVec3& pointA,
-                             const mVec3& pointB, float target, float friction, float* accumulator, eSolverRow* linked,
-                             int linkedCount, unsigned short kind);
-    // A row about a world axis d.
-    eSolverRow* AddAngularRow(eRigidBodyState* a, eRigidBodyState* b, const mVec3& d, const mVec3& pointA,
-                              const mVec3& pointB, float friction, float* accumulator, eSolverRow* linked,
-                              int linkedCount);
+    // The bodies of the rows in m_bodies, each row's pair in m_rowBodies (-1 for an absent B); false, when a row
+    // has a body that only its controller may move (a kinematic or character body, a sleeping body that an
+    // impulse would wake) or a kind of its own: then every impulse goes through the controllers.
+    bool GatherBodies();
+    int FindOrAddBody(eRigidBodyState* body);
+    // One relaxation of row i on the gathered copies.
+    bool RelaxGathered(int i);
+    void ScatterBodies();
+
+    static constexpr int kBodySlots = 4096;
+    static_assert(kBodySlots > kMaxBodies, "the body index keeps free slots");
+    int m_nBodyCount = 0;
+    eSolverBody m_bodies[kMaxBodies];
+    // Per row: its A's and B's index among the bodies, and its kind.
+    short m_rowBodies[kMaxRows][2];
+    unsigned char m_rowKinds[kMaxRows];
+    // Open addressing from a body to its index; each body's slot, to clear it.
+    eRigidBodyState* m_slotBodies[kBodySlots] = {};
+    short m_slotIndices[kBodySlots];
+    short m_bodySlots[kMaxBodies];
 };

@@ -1,9 +1,11 @@
 #include "engine/collision/surface/eSurfacePropertyTable.h"
 #include "engine/physics/constraints/eConstraintSolver.h"
+#include "engine/physics/controllers/eRigidBodyController.h"
 #include "engine/physics/tests/PhysicsTestSupport.h"
 #include "math/mBasis.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 
@@ -252,4 +254,127 @@ TEST_F(SolverTest, OracleSolvedContactsKeepMomentumAndSeparateAtTheirTarget)
         eSolverRow::GetVelocity(A(), B(), contact->m_leverA, contact->m_leverB, &v);
         EXPECT_GE(v.Dot(n), target - 1e-3f) << "trial " << trial;
     }
+}
+
+namespace {
+
+// Two turned, spinning boxes on a moving support without a controller, with the rows a step builds for them: contacts
+// against the support and between the boxes, error correction, spin and tangent friction bounded by the contacts.
+// The seed picks the turns, velocities and contact points.
+struct RelaxScene
+{
+    RelaxScene(bool rigidBodies, unsigned int seed)
+    {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+        for (int i = 0; i < 2; ++i) {
+            eRigidBodyState& body = boxes[i];
+            const float yaw = 3.0f * unit(random);
+            const float tilt = 0.5f * unit(random);
+            const float cy = std::cos(yaw);
+            const float sy = std::sin(yaw);
+            const float ct = std::cos(tilt);
+            const float st = std::sin(tilt);
+            body.m_localToWorld.right = V(cy, sy, 0.0f);
+            body.m_localToWorld.forward = V(-sy * ct, cy * ct, st);
+            body.m_localToWorld.up = V(sy * st, -cy * st, ct);
+            body.m_localToWorld.origin = V(0.3f * unit(random), 0.3f * unit(random), 0.5f + static_cast<float>(i));
+            body.m_nFlags = eRigidBodyState::kFlagSimulated;
+            body.m_linearVelocity = V(unit(random), unit(random), -1.5f + unit(random));
+            body.m_angularVelocity = V(2.0f * unit(random), 2.0f * unit(random), 2.0f * unit(random));
+            body.m_unembedVelocity = V(0.0f, 0.0f, 0.0f);
+        }
+        support.m_nFlags = 0;
+        support.m_linearVelocity = V(0.05f, -0.02f, 0.0f);
+        support.m_angularVelocity = V(0.0f, 0.0f, 0.0f);
+        config.m_fInvMass = 0.5f;
+        config.m_invInertia = V(1.5f, 1.2f, 0.9f);
+        for (int i = 0; i < 2; ++i) {
+            if (rigidBodies) {
+                boxes[i].m_nSubObjectIndex = 0;
+                rigid[i].m_states.SetSize(1, eSimulatedState{});
+                rigid[i].m_states[0].m_pBody = &boxes[i];
+                rigid[i].m_states[0].m_pConfig = &config;
+                boxes[i].m_pController = &rigid[i];
+            } else {
+                boxes[i].m_nSubObjectIndex = static_cast<unsigned char>(i);
+                simulated.AddBody(&boxes[i], config.m_fInvMass, config.m_invInertia);
+            }
+        }
+        pair.m_fRestitution = 0.2f;
+        pair.m_fFriction = 0.7f;
+        pair.m_fMinContactRadius = 0.05f;
+        // Impulses carried over from a step before: the warm start applies them.
+        for (int k = 0; k < 8; ++k) {
+            impulses[k] = 0.1f + 0.05f * unit(random);
+            friction[k] = 0.02f * unit(random);
+        }
+        mVec3 tilted = V(0.2f * unit(random), 0.2f * unit(random), 1.0f);
+        tilted.Normalize();
+        tilted.w = 0.0f;
+        AddPatch(&boxes[0], &support, V(0.0f, 0.0f, 1.0f), 0.0f, 0, random);
+        AddPatch(&boxes[1], &boxes[0], tilted, 1.0f, 4, random);
+    }
+
+    // Four contacts around height z along n (from the first body's side), the error row and the friction block.
+    void AddPatch(eRigidBodyState* a, eRigidBodyState* b, const mVec3& n, float z, int first, std::mt19937& random)
+    {
+        std::uniform_real_distribution<float> corner(0.3f, 0.5f);
+        const float signs[4][2] = {{1.0f, 1.0f}, {-1.0f, 1.0f}, {-1.0f, -1.0f}, {1.0f, -1.0f}};
+        eSolverRow* linked = nullptr;
+        for (int k = 0; k < 4; ++k) {
+            const mVec3 p = V(signs[k][0] * corner(random), signs[k][1] * corner(random), z);
+            eSolverRow* row = solver->AddNonPenetrationConstraint(a, b, &pair, n, p, p, &impulses[first + k]);
+            linked = linked != nullptr ? linked : row;
+        }
+        const mVec3 centre = V(0.0f, 0.0f, z);
+        solver->AddErrorCorrectionConstraint(a, b, n, centre, centre, 0.02f);
+        solver->AddFrictionConstraint(a, b, &pair, n, centre, centre, &friction[first], 0.3f, linked, 4);
+    }
+    std::unique_ptr<eConstraintSolver> solver = std::make_unique<eConstraintSolver>();
+    eRigidBodyState boxes[2];
+    eRigidBodyState support;
+    eRigidBodyControllerConfig config{nullptr};
+    eRigidBodyController rigid[2]{eRigidBodyController(nullptr), eRigidBodyController(nullptr)};
+    tSimController simulated{nullptr};
+    eSurfacePropertyPair pair;
+    float impulses[8] = {};
+    float friction[8] = {};
+};
+
+} // namespace
+
+TEST(SolverRelaxTest, RigidBodiesRelaxedOnCopiesEndBitForBitAsImpulseCallsLeaveThem)
+{
+    const auto same = [](const mVec3& a, const mVec3& b) {
+        return std::memcmp(&a.x, &b.x, sizeof(float)) == 0 && std::memcmp(&a.y, &b.y, sizeof(float)) == 0 &&
+               std::memcmp(&a.z, &b.z, sizeof(float)) == 0;
+    };
+    for (unsigned int seed = 1; seed <= 40; ++seed) {
+        RelaxScene copied(true, seed);
+        RelaxScene called(false, seed);
+        ASSERT_EQ(copied.solver->GetRowCount(), called.solver->GetRowCount());
+        EXPECT_TRUE(copied.solver->Solve(10)) << seed;
+        EXPECT_FALSE(called.solver->Solve(10)) << "the test controller takes its impulses through its calls";
+        EXPECT_GT(called.simulated.m_nImpulses, 20) << seed;
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(same(copied.boxes[i].m_linearVelocity, called.boxes[i].m_linearVelocity)) << seed << " " << i;
+            EXPECT_TRUE(same(copied.boxes[i].m_angularVelocity, called.boxes[i].m_angularVelocity)) << seed << " " << i;
+            EXPECT_TRUE(same(copied.boxes[i].m_unembedVelocity, called.boxes[i].m_unembedVelocity)) << seed << " " << i;
+        }
+        EXPECT_TRUE(same(copied.support.m_linearVelocity, called.support.m_linearVelocity));
+        for (int r = 0; r < copied.solver->GetRowCount(); ++r) {
+            EXPECT_EQ(copied.solver->GetRow(r)->GetImpulse(), called.solver->GetRow(r)->GetImpulse())
+                << seed << " " << r;
+        }
+    }
+}
+
+TEST(SolverRelaxTest, ASleepingRigidBodyInTheRowsTakesItsImpulsesThroughItsController)
+{
+    RelaxScene scene(true, 1);
+    scene.boxes[1].m_nFlags |= eRigidBodyState::kFlagAsleep;
+    // Its controller wakes it on the first impulse.
+    EXPECT_FALSE(scene.solver->Solve(10));
+    EXPECT_FALSE(scene.boxes[1].HasFlags(eRigidBodyState::kFlagAsleep));
 }

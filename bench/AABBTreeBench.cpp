@@ -1,12 +1,12 @@
-// The physics world's dynamic AABB tree: box queries through the tree (walked as the broadphase walks it,
-// balancing the nodes it passes) beside a brute-force scan of every box, at 1,000 and 10,000 bodies, and
+// The physics world's dynamic AABB tree: box queries through the tree (the broadphase's own walk, which balances
+// the nodes it passes) beside a brute-force scan of every box, at 1,000 and 10,000 bodies, and
 // eRigidBodyState::Update under small random moves (most inside the 0.1 margin). Bullet's dynamic AABB tree
 // (btDbvt, when installed) runs the same queries over the same boxes and the same moves with the same margin.
 // Each iteration is one frame's work: a query for every body's box, or every body moved and updated; the
-// "frame%" counter gives it in percent of a 16.7 ms frame. The update is not like for like: a body refiled in
-// our tree also searches it for its new pairs (the broadphase's UpdatePairs, about 40% of the update), which
-// Bullet's tree update leaves to its broadphase's own pass, and that search reads each neighbour's box through
-// the body itself rather than from the node.
+// "frame%" counter gives it in percent of a 16.7 ms frame. A body refiled in our tree also searches the tree for
+// its new pairs (the broadphase's UpdatePairs), which Bullet's tree update leaves to its broadphase's own pass:
+// BM_BulletUpdateWithPairs adds that search (a tree query with the refiled leaf's box) and is the like-for-like
+// peer of BM_TreeUpdate; BM_BulletUpdate is the tree update alone.
 
 #include "core/objects/eConfigBase.h"
 #include "engine/collision/shapes/eSphereShape.h"
@@ -121,37 +121,12 @@ struct EngineScene
         model.m_pWorld = nullptr;
     }
 
-    // The bodies whose bounds meet q, found as the broadphase walks the tree.
+    // The bodies whose bounds meet q, found by the walk the broadphase looks for pairs with.
     int Query(const mBox& q)
     {
-        eDynamicAABBTreeAllocator<eRigidBodyState>* allocator = physics->m_broadphase.m_pTreeAllocator;
         Node* stack[256];
-        int top = 0;
         int found = 0;
-        if (Node* root = physics->m_broadphase.m_tree.GetRoot()) {
-            stack[top++] = root;
-        }
-        while (top > 0) {
-            Node* node = stack[--top];
-            node->Balance(allocator);
-            mBox extents;
-            node->GetExtents(&extents);
-            if (Disjoint(q, extents)) {
-                continue;
-            }
-            if (eRigidBodyState* first = node->GetFirstObject()) {
-                eRigidBodyState* body = first;
-                do {
-                    found += Disjoint(q, body->m_bounds) ? 0 : 1;
-                    body = body->m_pNextInNode;
-                } while (body != first);
-            }
-            for (int i = 0; i < node->GetChildCount() && top < 256; ++i) {
-                if (Node* child = node->GetChild(i)) {
-                    stack[top++] = child;
-                }
-            }
-        }
+        physics->m_broadphase.m_tree.Query(q, stack, 256, [&found](eRigidBodyState*) { ++found; });
         return found;
     }
 
@@ -273,10 +248,13 @@ void BM_BulletQuery(benchmark::State& state)
     ReportFrameShare(state, start);
 }
 
-void BM_BulletUpdate(benchmark::State& state)
+// Bullet's tree update alone, and with the pair search that the engine's update does for each body it refiles:
+// a query of the tree with the leaf's new enlarged box, as the engine's broadphase queries with the body's bounds.
+void BulletUpdate(benchmark::State& state, bool findPairs)
 {
     Scene scene(static_cast<int>(state.range(0)));
     BulletScene bullet(scene);
+    BulletScene::Counter counter;
     int move = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -288,14 +266,29 @@ void BM_BulletUpdate(benchmark::State& state)
             c.z += d.z;
             btDbvtVolume volume = Volume(scene.Box(i));
             // Refiled only when the shape leaves its enlarged box, as the engine's bodies are.
-            bullet.tree.update(bullet.leaves[i], volume, kMargin);
+            btDbvtNode* leaf = bullet.leaves[i];
+            if (bullet.tree.update(leaf, volume, kMargin) && findPairs) {
+                bullet.tree.collideTV(bullet.tree.m_root, leaf->volume, counter);
+            }
         }
     }
+    benchmark::DoNotOptimize(counter.found);
     ReportFrameShare(state, start);
+}
+
+void BM_BulletUpdate(benchmark::State& state)
+{
+    BulletUpdate(state, false);
+}
+
+void BM_BulletUpdateWithPairs(benchmark::State& state)
+{
+    BulletUpdate(state, true);
 }
 
 BENCHMARK(BM_BulletQuery)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BulletUpdate)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BulletUpdateWithPairs)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 #endif
 

@@ -135,37 +135,11 @@ std::vector<mTriangle> Terrain(int columns, int rows)
 }
 
 // Fills a mesh shape with the triangles (vertices shared where they coincide exactly), lists of kListSize
-// consecutive triangles, and a binary box tree over the lists with two lists per leaf.
-void FillMesh(eMeshShape* shape, const std::vector<mTriangle>& tris)
+// consecutive triangles, and a binary box tree over the lists with two lists per leaf. The triangles are stored
+// in the lists' order and the lists in the leaves' order, as an exporter lays them out, so that a leaf's
+// triangles and their corners lie together; the stored order is appended to out for the peer.
+void FillMesh(eMeshShape* shape, const std::vector<mTriangle>& tris, std::vector<mTriangle>* out)
 {
-    std::vector<mVec3> vertices;
-    std::map<std::tuple<float, float, float>, unsigned short> index;
-    auto vertex = [&](const mVec3& v) {
-        const auto key = std::make_tuple(v.x, v.y, v.z);
-        auto it = index.find(key);
-        if (it != index.end()) {
-            return it->second;
-        }
-        vertices.push_back(v);
-        const unsigned short i = static_cast<unsigned short>(vertices.size() - 1);
-        index.emplace(key, i);
-        return i;
-    };
-    shape->m_planes.SetSize(static_cast<int>(tris.size()), mPlane());
-    shape->m_triangles.SetSize(static_cast<int>(tris.size()), eMeshShapeTriangle());
-    for (std::size_t t = 0; t < tris.size(); ++t) {
-        eMeshShapeTriangle& record = shape->m_triangles[static_cast<int>(t)];
-        record.m_nCorners[0] = vertex(tris[t].c0);
-        record.m_nCorners[1] = vertex(tris[t].c1);
-        record.m_nCorners[2] = vertex(tris[t].c2);
-        record.m_nPlane = static_cast<unsigned short>(t);
-        record.m_nFlags = 0x3F;
-        shape->m_planes[static_cast<int>(t)] = tris[t].plane;
-    }
-    shape->m_vertices.SetSize(static_cast<int>(vertices.size()), V(0, 0, 0));
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
-        shape->m_vertices[static_cast<int>(i)] = vertices[i];
-    }
     struct Item
     {
         int first;
@@ -186,6 +160,7 @@ void FillMesh(eMeshShape* shape, const std::vector<mTriangle>& tris)
     std::vector<eMeshShapeNode> nodes(1);
     std::vector<mBox> boxes;
     std::vector<eMeshShapeTriList> lists;
+    std::vector<mTriangle> ordered;
     std::function<void(int, int, int)> build = [&](int node, int from, int to) {
         mBox box = items[static_cast<std::size_t>(from)].box;
         for (int i = from; i < to; ++i) {
@@ -202,7 +177,8 @@ void FillMesh(eMeshShape* shape, const std::vector<mTriangle>& tris)
                 if (i + 1 == to) {
                     list.m_nCountAndLast |= eMeshShapeTriList::kLastInLeaf;
                 }
-                list.m_nFirstTriangle = static_cast<unsigned short>(item.first);
+                list.m_nFirstTriangle = static_cast<unsigned short>(ordered.size());
+                ordered.insert(ordered.end(), tris.begin() + item.first, tris.begin() + item.first + item.count);
                 boxes.push_back(item.box);
                 list.m_nBox = static_cast<unsigned short>(boxes.size() - 1);
                 lists.push_back(list);
@@ -223,6 +199,36 @@ void FillMesh(eMeshShape* shape, const std::vector<mTriangle>& tris)
         build(first + 1, middle, to);
     };
     build(0, 0, static_cast<int>(items.size()));
+
+    std::vector<mVec3> vertices;
+    std::map<std::tuple<float, float, float>, unsigned short> index;
+    auto vertex = [&](const mVec3& v) {
+        const auto key = std::make_tuple(v.x, v.y, v.z);
+        auto it = index.find(key);
+        if (it != index.end()) {
+            return it->second;
+        }
+        vertices.push_back(v);
+        const unsigned short i = static_cast<unsigned short>(vertices.size() - 1);
+        index.emplace(key, i);
+        return i;
+    };
+    shape->m_planes.SetSize(static_cast<int>(ordered.size()), mPlane());
+    shape->m_triangles.SetSize(static_cast<int>(ordered.size()), eMeshShapeTriangle());
+    for (std::size_t t = 0; t < ordered.size(); ++t) {
+        eMeshShapeTriangle& record = shape->m_triangles[static_cast<int>(t)];
+        record.m_nCorners[0] = vertex(ordered[t].c0);
+        record.m_nCorners[1] = vertex(ordered[t].c1);
+        record.m_nCorners[2] = vertex(ordered[t].c2);
+        record.m_nPlane = static_cast<unsigned short>(t);
+        record.m_nFlags = 0x3F;
+        shape->m_planes[static_cast<int>(t)] = ordered[t].plane;
+    }
+    shape->m_vertices.SetSize(static_cast<int>(vertices.size()), V(0, 0, 0));
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        shape->m_vertices[static_cast<int>(i)] = vertices[i];
+    }
+    out->insert(out->end(), ordered.begin(), ordered.end());
     auto fill = [](auto* array, const auto& values) {
         array->SetSize(static_cast<int>(values.size()), values[0]);
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -315,7 +321,7 @@ struct Scene
         cManager::Add(mesh);
         eMeshShape* shape = new eMeshShape(mesh);
         mesh->m_pCollision = shape;
-        FillMesh(shape, tris);
+        FillMesh(shape, tris, &stored);
         eStaticModelTemplate* geomTemplate = new eStaticModelTemplate(nullptr);
         geomTemplate->m_mesh = cHandleT<eStaticMesh>(mesh);
         geomTemplate->m_surfaceSet = cHandle(surfaceSet.get());
@@ -335,6 +341,8 @@ struct Scene
     std::unique_ptr<bSurface> surface;
     std::unique_ptr<eSurfaceSet> surfaceSet;
     std::vector<mTriangle> terrain;
+    // The terrain's triangles in the order the mesh shapes store them.
+    std::vector<mTriangle> stored;
     std::vector<mSphere> spheres;
     std::vector<mRay> rays;
 };
@@ -449,7 +457,7 @@ struct NearestHit : public btTriangleRaycastCallback
 void BM_BulletBvhRay(benchmark::State& state)
 {
     Scene& scene = GetScene(100000, false);
-    static BulletMesh mesh(scene.terrain);
+    static BulletMesh mesh(scene.stored);
     int hits = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {

@@ -40,6 +40,48 @@
 #include "math/mSphere.h"
 #include "math/mVolume.h"
 
+// A mesh walk's boxes and triangles are scattered through their arrays and each test waits on its loads: they
+// are asked for as soon as their indices are known, so that their fetches overlap. Indices outside the arrays are
+// not fetched; nothing is read.
+inline void PrefetchNodeBox(const eMeshShape* shape, int nodeIndex)
+{
+    if (nodeIndex >= 0 && nodeIndex < shape->m_nodes.GetSize()) {
+        const int box = shape->m_nodes[nodeIndex].m_nBox;
+        if (box < shape->m_boxes.GetSize()) {
+            __builtin_prefetch(shape->m_boxes.GetData() + box);
+        }
+    }
+}
+
+// The boxes of a node's children, or the boxes and triangle records of a leaf's lists.
+inline void PrefetchBelow(const eMeshShape* shape, const eMeshShapeNode& node)
+{
+    if (!node.IsLeaf()) {
+        const int count = ((node.m_nWord & eMeshShapeNode::kChild0) != 0 ? 1 : 0) +
+                          ((node.m_nWord & eMeshShapeNode::kChild1) != 0 ? 1 : 0) +
+                          ((node.m_nWord & eMeshShapeNode::kChild2) != 0 ? 1 : 0);
+        for (int i = 0; i < count; ++i) {
+            PrefetchNodeBox(shape, node.GetIndex() + i);
+        }
+        return;
+    }
+    const int listCount = shape->m_triLists.GetSize();
+    const int boxCount = shape->m_boxes.GetSize();
+    const int triangleCount = shape->m_triangles.GetSize();
+    for (int i = node.GetIndex(); i < listCount; ++i) {
+        const eMeshShapeTriList& list = shape->m_triLists[i];
+        if (list.m_nBox < boxCount) {
+            __builtin_prefetch(shape->m_boxes.GetData() + list.m_nBox);
+        }
+        if (list.m_nFirstTriangle < triangleCount) {
+            __builtin_prefetch(shape->m_triangles.GetData() + list.m_nFirstTriangle);
+        }
+        if (list.IsLastInLeaf()) {
+            break;
+        }
+    }
+}
+
 // A pending node of a mesh shape's box tree.
 struct eMeshShapeCullStackElem
 {
@@ -391,6 +433,8 @@ void eCollisionIterator<Policy, N>::TraverseMeshShape(const eGeom* geom, const e
             continue;
         }
         const eMeshShapeNode& node = shape->m_nodes[elem.m_nNode];
+        // What a node that passes goes on to test is asked for while its own box is tested.
+        PrefetchBelow(shape, node);
         mVolume::mContainment c = elem.m_containment;
         if (c != mVolume::kInside) {
             if (node.m_nBox >= boxCount) {

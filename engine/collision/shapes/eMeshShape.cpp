@@ -287,9 +287,17 @@ bool eMeshShape::CastRay(const mRay& ray, const eCollisionInfo& info, mVec3* poi
     mRay nearest = ray;
     bool any = false;
     const int end = list->m_nFirstTriangle + list->GetTriangleCount();
+    // The corners are scattered through the vertex array: all of them are asked for before the first test waits
+    // on one, so that their fetches overlap instead of running one after another.
+    const mVec3* vertices = m_vertices.GetData();
+    for (int i = list->m_nFirstTriangle; i < end; ++i) {
+        for (const unsigned short corner : m_triangles[i].m_nCorners) {
+            __builtin_prefetch(vertices + corner);
+        }
+    }
     for (int i = list->m_nFirstTriangle; i < end; ++i) {
         mRayTriHit hit;
-        if (nearest.Intersect(m_vertices.GetData(), m_triangles[i].m_nCorners, 1, false, &hit)) {
+        if (nearest.Intersect(vertices, m_triangles[i].m_nCorners, 1, false, &hit)) {
             *point = hit.point;
             *normal = hit.normal;
             *t = hit.t;

@@ -67,24 +67,6 @@ void UnlinkFromBody(eRigidBodyState* body, eCollisionPair* pair)
     pair->SetPrevOf(body, nullptr);
 }
 
-// Apart only when separated along some axis: touching boxes overlap.
-bool Disjoint(const mBox& a, const mBox& b)
-{
-    return a.min.x > b.max.x || b.min.x > a.max.x || a.min.y > b.max.y || b.min.y > a.max.y || a.min.z > b.max.z ||
-           b.min.z > a.max.z;
-}
-
-// 2 when the query holds the extents, 0 when they are apart, 1 otherwise.
-int Classify(const mBox& query, const mBox& extents)
-{
-    if (Disjoint(query, extents)) {
-        return 0;
-    }
-    const bool inside = query.min.x <= extents.min.x && query.min.y <= extents.min.y && query.min.z <= extents.min.z &&
-                        query.max.x >= extents.max.x && query.max.y >= extents.max.y && query.max.z >= extents.max.z;
-    return inside ? 2 : 1;
-}
-
 eCollisionPair Probe(eRigidBodyState* a, eRigidBodyState* b, const eGeom* geom, const eShape* shape,
                      unsigned short index)
 {
@@ -155,10 +137,10 @@ eBroadphase::eBroadphase(int treeNodeCount, int pairNodeCount)
     const PairAllocator allocator(storedNodes > 0 ? &(*m_pPairNodes)[0] : nullptr, storedNodes);
     m_pPairSet = pool != nullptr ? new (pool) PairSet(allocator) : new PairSet(allocator);
 
-    m_pWalkStack = pool != nullptr ? new (pool) cArray<WalkEntry>() : new cArray<WalkEntry>();
+    m_pWalkStack = pool != nullptr ? new (pool) cArray<TreeNode*>() : new cArray<TreeNode*>();
     if (m_pWalkStack != nullptr) {
         const int nodes = m_pTreeAllocator != nullptr ? m_pTreeAllocator->GetNodeCount() : 0;
-        m_pWalkStack->SetSize(nodes + 1, WalkEntry{nullptr, 0});
+        m_pWalkStack->SetSize(nodes + 1, nullptr);
     }
 }
 
@@ -305,41 +287,12 @@ void eBroadphase::UpdatePairs(eRigidBodyState* body)
     const mBox query = body->m_bounds;
 
     // Bodies from the tree; the walk balances the nodes it passes, so the tree splits where queries go.
-    TreeNode* root = m_tree.GetRoot();
-    if (root != nullptr && m_pWalkStack != nullptr && m_pWalkStack->GetSize() > 0) {
-        cArray<WalkEntry>& stack = *m_pWalkStack;
-        const int capacity = stack.GetSize();
-        int depth = 0;
-        stack[depth++] = WalkEntry{root, 1};
-        while (depth > 0) {
-            const WalkEntry entry = stack[--depth];
-            TreeNode* node = entry.node;
-            if (entry.containment != 2) {
-                node->Balance(m_pTreeAllocator);
-                mBox extents;
-                node->GetExtents(&extents);
-                if (Classify(query, extents) == 0) {
-                    continue;
-                }
+    if (m_pWalkStack != nullptr) {
+        m_tree.Query(query, m_pWalkStack->GetData(), m_pWalkStack->GetSize(), [this, body](eRigidBodyState* other) {
+            if (other != body) {
+                AddDynamicPair(body, other);
             }
-            for (eRigidBodyState* other : cRingSafe(node->GetFirstObject(), &eRigidBodyState::m_pNextInNode)) {
-                if (other != body) {
-                    if (other->m_bounds.IsEmpty()) {
-                        other->UpdateAABB();
-                    }
-                    if (!Disjoint(query, other->m_bounds)) {
-                        AddDynamicPair(body, other);
-                    }
-                }
-            }
-            for (int i = 0; i < node->GetChildCount(); ++i) {
-                node->Balance(m_pTreeAllocator);
-                TreeNode* child = node->GetChild(i);
-                if (child != nullptr && depth < capacity) {
-                    stack[depth++] = WalkEntry{child, entry.containment};
-                }
-            }
-        }
+        });
     }
 
     // Static shapes from the world around the body's geometry.
@@ -458,12 +411,12 @@ void eBroadphase::InvalidateAllPairs()
     // Bodies past the list keep their bounds and pairs: a bounded list, never an overrun.
     eRigidBodyState* list[kMaxInvalidatedBodies];
     int count = 0;
-    cArray<WalkEntry>& stack = *m_pWalkStack;
+    cArray<TreeNode*>& stack = *m_pWalkStack;
     const int capacity = stack.GetSize();
     int depth = 0;
-    stack[depth++] = WalkEntry{root, 1};
+    stack[depth++] = root;
     while (depth > 0) {
-        TreeNode* node = stack[--depth].node;
+        TreeNode* node = stack[--depth];
         for (eRigidBodyState* body : cRing(node->GetFirstObject(), &eRigidBodyState::m_pNextInNode)) {
             if (count < kMaxInvalidatedBodies) {
                 body->m_bounds.SetEmpty();
@@ -472,7 +425,7 @@ void eBroadphase::InvalidateAllPairs()
         }
         for (int i = 0; i < node->GetChildCount(); ++i) {
             if (TreeNode* child = node->GetChild(i); child != nullptr && depth < capacity) {
-                stack[depth++] = WalkEntry{child, 1};
+                stack[depth++] = child;
             }
         }
     }

@@ -94,13 +94,6 @@ public:
     cArray<PairNode>* m_pPairNodes;
 
 private:
-    // One entry of the tree walk's stack.
-    struct WalkEntry
-    {
-        eDynamicAABBTreeNode<eRigidBodyState>* node;
-        int containment;
-    };
-
     // The probe's pair, its stale mark cleared when it was held; otherwise stored and linked into its bodies'
     // rings and a broadphase ring. Null when the set has no node left.
     eCollisionPair* FindOrAddPair(const eCollisionPair& probe);
@@ -110,5 +103,5 @@ private:
     static void SortRing(eCollisionPair*& head);
 
     // The tree walk's stack: every node enters it at most once per walk, so the tree's node count bounds it.
-    cArray<WalkEntry>* m_pWalkStack;
+    cArray<eDynamicAABBTreeNode<eRigidBodyState>*>* m_pWalkStack;
 };

@@ -54,8 +54,13 @@ public:
 
     // Whether the node holds enough bodies to split and has not split yet.
     bool NeedsSplit() const { return m_bSplit == 0 && m_nObjectCount >= kSplitCount; }
-    // Splits the node when it needs it.
-    void Balance(Allocator* allocator);
+    // Splits the node when it needs it. Inline, like GetExtents: every query calls both for every node it reaches.
+    void Balance(Allocator* allocator)
+    {
+        if (NeedsSplit()) {
+            SplitNode(allocator);
+        }
+    }
     // Splits at the mean of the bodies' box centres across the extents' longest axis and hands the bodies that
     // fit a child down to it.
     void SplitNode(Allocator* allocator);
@@ -67,7 +72,14 @@ public:
     void RemoveChild(eDynamicAABBTreeNode* child, Allocator* allocator, bool check);
 
     // The extents, recomputed first when they are not valid.
-    void GetExtents(mBox* box);
+    void GetExtents(mBox* box) { *box = GetExtents(); }
+    const mBox& GetExtents()
+    {
+        if (m_bExtentsValid == 0) {
+            UpdateExtents();
+        }
+        return m_extents;
+    }
     // Recomputes the extents from the bodies and the children.
     void UpdateExtents();
     // Extends this node's and every ancestor's valid extents by the box.
@@ -159,6 +171,10 @@ public:
     void MoveToRoot(Node* node);
     // Removes every node below node without checks (children before their parent).
     void RemoveAllChildren(Node* node);
+    // Hands visit every body whose bounds meet the box (touching counts), bounds made first where empty. The walk
+    // is depth first from the root, a node's children pushed in slot order, and balances each node it reaches, so
+    // the tree splits where queries go. stack holds capacity nodes; a child past it is left out.
+    template <class Visit> void Query(const mBox& box, Node** stack, int capacity, Visit&& visit);
 
     Node* GetRoot() const { return m_pRoot; }
     Allocator* GetAllocator() const { return m_pAllocator; }
@@ -177,6 +193,15 @@ inline bool Contains(const mBox& outer, const mBox& inner)
 {
     return outer.min.x <= inner.min.x && outer.min.y <= inner.min.y && outer.min.z <= inner.min.z &&
            outer.max.x >= inner.max.x && outer.max.y >= inner.max.y && outer.max.z >= inner.max.z;
+}
+
+// Apart only when separated along some axis: touching boxes overlap. Every axis is compared without branching
+// between them: a query meets a box after a few comparisons too rarely for early outs to pay.
+inline bool Disjoint(const mBox& a, const mBox& b)
+{
+    return static_cast<bool>(static_cast<int>(a.min.x > b.max.x) | static_cast<int>(b.min.x > a.max.x) |
+                             static_cast<int>(a.min.y > b.max.y) | static_cast<int>(b.min.y > a.max.y) |
+                             static_cast<int>(a.min.z > b.max.z) | static_cast<int>(b.min.z > a.max.z));
 }
 
 inline float Volume(const mBox& box)
@@ -398,13 +423,6 @@ template <class T> eDynamicAABBTreeNode<T>* eDynamicAABBTreeNode<T>::GetOrAllocC
     return child;
 }
 
-template <class T> void eDynamicAABBTreeNode<T>::Balance(Allocator* allocator)
-{
-    if (NeedsSplit()) {
-        SplitNode(allocator);
-    }
-}
-
 template <class T> void eDynamicAABBTreeNode<T>::SplitNode(Allocator* allocator)
 {
     if (m_pFirstObject == nullptr) {
@@ -557,14 +575,6 @@ template <class T> int eDynamicAABBTreeNode<T>::CountChildren() const
         n += child != nullptr ? 1 : 0;
     }
     return n;
-}
-
-template <class T> void eDynamicAABBTreeNode<T>::GetExtents(mBox* box)
-{
-    if (m_bExtentsValid == 0) {
-        UpdateExtents();
-    }
-    *box = m_extents;
 }
 
 template <class T> void eDynamicAABBTreeNode<T>::UpdateExtents()
@@ -804,6 +814,51 @@ template <class T> void eDynamicAABBTree<T>::RemoveAllChildren(Node* node)
         Node* next = NextPostOrder(visit, node);
         visit->m_pParent->RemoveChild(visit, m_pAllocator, false);
         visit = next;
+    }
+}
+
+template <class T>
+template <class Visit>
+void eDynamicAABBTree<T>::Query(const mBox& box, Node** stack, int capacity, Visit&& visit)
+{
+    using namespace eDynamicAABBTreeDetail;
+    if (m_pRoot == nullptr || capacity <= 0) {
+        return;
+    }
+    int depth = 0;
+    stack[depth++] = m_pRoot;
+    while (depth > 0) {
+        Node* node = stack[--depth];
+        node->Balance(m_pAllocator);
+        if (Disjoint(box, node->GetExtents())) {
+            continue;
+        }
+        if (T* first = node->m_pFirstObject) {
+            // The successor is read first, so a visit may change the body but not unlink it.
+            T* object = first;
+            do {
+                T* next = object->m_pNextInNode;
+                // The ring is a chain of dependent loads through bodies spread over memory: the next body's bounds
+                // are fetched while this one's are tested.
+                if (next != nullptr) {
+                    __builtin_prefetch(&next->m_bounds);
+                }
+                if (object->m_bounds.IsEmpty()) {
+                    object->UpdateAABB();
+                }
+                if (!Disjoint(box, object->m_bounds)) {
+                    visit(object);
+                }
+                object = next;
+            } while (object != nullptr && object != first);
+        }
+        for (Node* child : node->m_pChildren) {
+            if (child != nullptr && depth < capacity) {
+                // Fetched now, so that the node is at hand when it is popped.
+                __builtin_prefetch(child);
+                stack[depth++] = child;
+            }
+        }
     }
 }
 

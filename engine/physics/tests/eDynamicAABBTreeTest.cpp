@@ -118,6 +118,17 @@ protected:
         return found;
     }
 
+    // The tree's own walk with a stack of capacity nodes (every node when negative): the bodies in the order it
+    // hands them out.
+    std::vector<eRigidBodyState*> TreeQuery(const mBox& q, int capacity = -1)
+    {
+        std::vector<Node*> stack(capacity < 0 ? m_allocator->GetNodeCount() + 1 : capacity);
+        std::vector<eRigidBodyState*> found;
+        m_tree.Query(q, stack.data(), static_cast<int>(stack.size()),
+                     [&found](eRigidBodyState* body) { found.push_back(body); });
+        return found;
+    }
+
     std::set<eRigidBodyState*> Scan(const mBox& q) const
     {
         std::set<eRigidBodyState*> found;
@@ -507,6 +518,27 @@ TEST_F(TreeTest, CollapsingMovesEveryBodyIntoTheRootAndFreesEveryOtherNode)
     EXPECT_EQ(Query(Box(-100, -100, -100, 100, 100, 100)).size(), 40u);
 }
 
+TEST_F(TreeTest, TheTreeWalkTouchesBoxesAndLeavesOutWhatItsStackCannotHold)
+{
+    Make(16, 6);
+    // The walk balances the root: two small bodies go below its split, two above, the large one stays.
+    eRigidBodyState* big = Add(0, Box(0, 0, 0, 10, 10, 10));
+    eRigidBodyState* low1 = Add(1, Cube(1, 1, 1));
+    eRigidBodyState* low2 = Add(2, Cube(2, 1, 1));
+    Add(3, Cube(8, 1, 9));
+    Add(4, Cube(9, 1, 9));
+    const mBox all = Box(-1, -1, -1, 11, 11, 11);
+    EXPECT_EQ(TreeQuery(all).size(), 5u);
+    ASSERT_EQ(m_tree.GetRoot()->CountChildren(), 2);
+    ASSERT_EQ(Ring(m_tree.GetRoot()), std::vector<eRigidBodyState*>{big});
+    // Touching faces count; a box just apart finds nothing.
+    EXPECT_EQ(TreeQuery(Box(9.5f, 0.5f, 8.5f, 12, 1, 9)).size(), 2u);
+    EXPECT_TRUE(TreeQuery(Box(10.5f, 0, 0, 12, 12, 12)).empty());
+    // A stack of one holds one pending node: the root, then its first child only.
+    EXPECT_EQ(TreeQuery(all, 1), (std::vector<eRigidBodyState*>{big, low1, low2}));
+    EXPECT_TRUE(TreeQuery(all, 0).empty());
+}
+
 // Random boxes inserted, moved by small and large steps, removed and collapsed; after every step a random box
 // query through the tree finds exactly what a scan of every box finds, and the structure holds. The small node
 // pool runs dry and exercises the exhausted descent.
@@ -567,8 +599,16 @@ TEST_F(TreeTest, OracleQueriesAgreeWithAScanOfEveryBox)
             }
             mostUsed = std::max(mostUsed, m_allocator->GetNodeCount() - m_allocator->GetFreeCount());
             const mBox q = randomBox(8.0f);
-            if (Query(q) != Scan(q)) {
+            const std::set<eRigidBodyState*> scanned = Scan(q);
+            if (Query(q) != scanned) {
                 ADD_FAILURE() << "query and scan differ at step " << step;
+                ++failures;
+            }
+            // The tree's walk hands out each body it finds once.
+            const std::vector<eRigidBodyState*> walked = TreeQuery(q);
+            if (walked.size() != scanned.size() ||
+                std::set<eRigidBodyState*>(walked.begin(), walked.end()) != scanned) {
+                ADD_FAILURE() << "the tree's walk and the scan differ at step " << step;
                 ++failures;
             }
             if (step % 50 == 0) {

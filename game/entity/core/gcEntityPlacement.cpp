@@ -63,8 +63,7 @@ void gcEntity::AttachToParent(gcEntity* parent, int node, bool activate)
 
     const unsigned int net = gcNetGame::s_nFlags;
     const gcMap* map = gcMap::Get();
-    constexpr unsigned int kCinematicLoad = gcMap::kCinematicFullScreen | gcMap::kCinematicLoadStarted;
-    const bool cinematicLoad = map != nullptr && (map->GetStateFlags() & kCinematicLoad) == kCinematicLoad;
+    const bool cinematicLoad = map != nullptr && map->GetStreamedCinematics().IsFullScreenLoading();
     if ((net & gcNetGame::kFlagBufferedSends) == 0 && m_nPlayerIndex < 0 && !cinematicLoad &&
         parent->m_nNetClientId != m_nNetClientId && (m_nFlags & kFlagOwnerControlled) != 0) {
         // The parent's owner carries the attachment out; this machine hands the entity over to it.

@@ -48,16 +48,7 @@
 
 namespace {
 
-// One event far ahead keeps a run playing until it is stopped: a cinematic without events ends
-// as it starts.
-[[maybe_unused]] gcCinematic* WithLongEvent(gcCinematic* cinematic)
-{
-    cinematic->m_events.SetSize(1);
-    auto* event = static_cast<gcCinematicEvent*>(gcCinematicEvent::New(cMemPool::GetPoolFromPtr(cinematic), cinematic));
-    event->m_time = 600 * 3600;
-    cinematic->m_events[0] = event;
-    return cinematic;
-}
+using gctest::WithLongEvent;
 
 // Where the frame stood when a record was drawn.
 struct tDrawn

@@ -50,6 +50,15 @@ namespace {
 
 using gctest::WithLongEvent;
 
+// Empties both streamed-cinematic slots; a streamed cinematic stops its instance as it goes.
+void DeleteStreamedCinematics()
+{
+    for (gcStreamedCinematic*& streamed : gcStreamedCinematic::s_pStreamedCinematics) {
+        delete streamed;
+        streamed = nullptr;
+    }
+}
+
 // Where the frame stood when a record was drawn.
 struct tDrawn
 {
@@ -429,11 +438,7 @@ protected:
         s_onCall = nullptr;
         platform::os::RequestEndOfRun(false);
         gcUI::s_fullscreenUI.CloseAllDialogs();
-        // A streamed cinematic stops its instance as it goes.
-        for (gcStreamedCinematic*& streamed : gcStreamedCinematic::s_pStreamedCinematics) {
-            delete streamed;
-            streamed = nullptr;
-        }
+        DeleteStreamedCinematics();
         gcStreamedCinematic::s_nStreamedCinematic = 0;
         delete m_map;
         delete m_game;
@@ -563,10 +568,7 @@ TEST_F(gcMapCinematicSkipTest, ASkipNeedsItsInputAndTheDelayUnlessTheInstanceAll
         eInput::Update(cTimeValue(20), true, true);
         eInputKeyboard::s_state.Reset();
         s_onCall = nullptr;
-        for (gcStreamedCinematic*& streamed : gcStreamedCinematic::s_pStreamedCinematics) {
-            delete streamed;
-            streamed = nullptr;
-        }
+        DeleteStreamedCinematics();
         m_map->SetStateFlags(0);
     }
 }
@@ -654,10 +656,7 @@ TEST_F(gcMapCinematicSkipTest, TheFastForwardStopsWhenTheMapEndsPausesOrTheRunEn
         s_onCall = nullptr;
         platform::os::RequestEndOfRun(false);
         gcUI::s_fullscreenUI.CloseAllDialogs();
-        for (gcStreamedCinematic*& streamed : gcStreamedCinematic::s_pStreamedCinematics) {
-            delete streamed;
-            streamed = nullptr;
-        }
+        DeleteStreamedCinematics();
     }
 }
 
@@ -699,10 +698,7 @@ TEST_F(gcMapCinematicSkipTest, NothingIsSkippedWhilePausedEndingOrWithoutAPlayin
         EXPECT_FALSE(Skipped());
         EXPECT_EQ(eAudio::s_fMasterVolume, 0.75f);
         eInput::Update(cTimeValue(20), true, true);
-        for (gcStreamedCinematic*& streamed : gcStreamedCinematic::s_pStreamedCinematics) {
-            delete streamed;
-            streamed = nullptr;
-        }
+        DeleteStreamedCinematics();
         gcStreamedCinematic::s_nStreamedCinematic = 0;
     }
 }

@@ -7,6 +7,7 @@
 #include "engine/collision/shapes/eShape.h"
 #include "engine/collision/tests/NarrowTestShapes.h"
 #include "math/mBox.h"
+#include "math/mMath.h"
 #include "math/mOCS.h"
 
 #include <benchmark/benchmark.h>
@@ -138,7 +139,7 @@ const Data& GetData()
             d.apart.push_back(MakePair(rng, 0.05f, 1.0f));
             d.overlapping.push_back(MakePair(rng, -0.4f, 0.0f));
         }
-        const double golden = 3.14159265358979 * (3.0 - std::sqrt(5.0));
+        const double golden = mPI_DOUBLE * (3.0 - std::sqrt(5.0));
         for (int i = 0; i < kDirections; ++i) {
             const double z = 1.0 - 2.0 * (i + 0.5) / kDirections;
             const double r = std::sqrt(1.0 - z * z);

@@ -10,6 +10,7 @@
 #include "engine/collision/shapes/eConvexHullShape.h"
 #include "engine/collision/shapes/eSphereShape.h"
 #include "math/mBasis.h"
+#include "math/mMath.h"
 #include "math/mOCS.h"
 
 #include <benchmark/benchmark.h>
@@ -82,8 +83,8 @@ float SegmentDistance(const mVec3& p, const mVec3& a, const mVec3& b)
 
 std::vector<mVec3> SphereSamples(const mVec3& centre, float radius)
 {
-    const int count = static_cast<int>(std::ceil(2.25f * 4.0f * 3.14159265f * radius * radius / (kStep * kStep))) + 1;
-    const float golden = 3.14159265f * (3.0f - std::sqrt(5.0f));
+    const int count = static_cast<int>(std::ceil(2.25f * 4.0f * mPI * radius * radius / (kStep * kStep))) + 1;
+    const float golden = mPI * (3.0f - std::sqrt(5.0f));
     std::vector<mVec3> out;
     for (int i = 0; i < count; ++i) {
         const float z = 1.0f - 2.0f * (static_cast<float>(i) + 0.5f) / static_cast<float>(count);

@@ -109,8 +109,8 @@ void Capture(const uint8_t* data, size_t size)
 
     cInStream in(data, static_cast<int>(size));
     gcReplicationVisitor reader(&in);
-    map->MemCardReplicateStreamedCinematicLoad(reader);
-    const bool stateRead = map->MemCardReplicateStreamedCinematic(reader);
+    map->GetStreamedCinematics().MemCardReplicateLoad(reader);
+    const bool stateRead = map->GetStreamedCinematics().MemCardReplicate(reader);
     const int index = gcStreamedCinematic::s_nStreamedCinematic;
     if (index != 0 && index != 1) {
         std::abort();
@@ -119,12 +119,12 @@ void Capture(const uint8_t* data, size_t size)
         std::abort();
     }
     for (int i = 0; i < 40; ++i) {
-        map->HandleStreamedCinematicLoading();
+        map->GetStreamedCinematics().Update();
     }
     unsigned char buffer[512];
     cOutStream out(buffer, sizeof(buffer));
     gcReplicationVisitor writer(&out);
-    if (!map->MemCardReplicateStreamedCinematicLoad(writer) || !map->MemCardReplicateStreamedCinematic(writer)) {
+    if (!map->GetStreamedCinematics().MemCardReplicateLoad(writer) || !map->GetStreamedCinematics().MemCardReplicate(writer)) {
         std::abort();
     }
 

@@ -353,7 +353,8 @@ void gcCinematicInstance::OnCinematicEvent(gcCinematicEventType type)
     }
 
     gcMap* map = gcMap::Get();
-    const bool chained = map != nullptr && map->IsStreamedCinematicChained();
+    gcStreamedCinematicQueue* queue = map != nullptr ? &map->GetStreamedCinematics() : nullptr;
+    const bool chained = queue != nullptr && queue->IsChained();
     switch (type) {
     case kEventStarted:
         if (chained) {
@@ -361,8 +362,7 @@ void gcCinematicInstance::OnCinematicEvent(gcCinematicEventType type)
             Fire(GameEvent(gcGame::kEventStreamedCinematicChained), initiator, m_fParam);
             break;
         }
-        if (map != nullptr && (map->GetStateFlags() & gcMap::kCinematicFullScreen) != 0) {
-            map->SetStateFlags(map->GetStateFlags() | gcMap::kFullScreenCinematicShowing);
+        if (queue != nullptr && queue->OnInstanceStarted()) {
             // The local player (slot 0) stays; the others sit the cinematic out.
             for (int slot = 1; slot < gcPlayer::kMaxPlayers && gcPlayer::s_players != nullptr; ++slot) {
                 if (gcEntity* entity = gcPlayer::s_players[slot].GetEntity().Get()) {
@@ -381,13 +381,11 @@ void gcCinematicInstance::OnCinematicEvent(gcCinematicEventType type)
         if (chained) {
             break;
         }
-        const bool fullScreen = map != nullptr && (map->GetStateFlags() & gcMap::kCinematicFullScreen) != 0;
+        const bool fullScreen = queue != nullptr && queue->IsFullScreen();
         Fire(GameEvent(gcGame::kEventStreamedCinematicEnded), initiator, m_fParam);
         Fire(cinematic != nullptr ? &cinematic->m_onEnded : nullptr, m_initiator.Get(), m_fParam);
         if (gcMap* current = gcMap::Get()) {
-            current->SetStateFlags(
-                current->GetStateFlags() &
-                ~(gcMap::kCinematicInProgress | gcMap::kCinematicLoadStarted | gcMap::kFullScreenCinematicShowing));
+            current->GetStreamedCinematics().OnInstanceEnded();
         }
         if (fullScreen) {
             gcNetGame::SendToAll(nwConnection::kReliable, gcMsgCinematicEnded(), 0, 0);

@@ -252,9 +252,7 @@ bool gcStreamedCinematic::IsFullscreenPlaying()
     if (map == nullptr) {
         return false;
     }
-    const unsigned int flags = map->GetStateFlags();
-    return ((flags & gcMap::kCinematicFullScreen) != 0 && (flags & gcMap::kCinematicInProgress) != 0) ||
-           (flags & gcMap::kNextCinematicFullScreen) != 0;
+    return map->GetStreamedCinematics().IsFullScreenPlaying();
 }
 
 bool gcStreamedCinematic::IsFullscreenInProgress()
@@ -263,8 +261,7 @@ bool gcStreamedCinematic::IsFullscreenInProgress()
     if (map == nullptr) {
         return false;
     }
-    const unsigned int flags = map->GetStateFlags();
-    return (flags & gcMap::kCinematicFullScreen) != 0 && (flags & gcMap::kCinematicLoadStarted) != 0;
+    return map->GetStreamedCinematics().IsFullScreenLoading();
 }
 
 gcStreamedCinematic* gcStreamedCinematic::GetCurrent()

@@ -163,14 +163,7 @@ void gcBackgroundLoader::LoadGame()
         game != nullptr ? game->LoadLoadingScreen(cGUIDT<gcLoadingScreen>(game->GetGUID())) : nullptr;
     Start();
     m_pLoadingDialog = OpenLoadingDialog(screen);
-    gcUIFullscreenRenderLoopT<gcBackgroundLoader> loop(this, m_pLoadingDialog);
-    gcRenderLoopT(&loop);
-    // The loop also ends when the run is asked to end; the game is only whole once the thread has.
-    cThread::WaitForFinish();
-    if (game != nullptr) {
-        gcGame::DeleteLoadingScreen();
-    }
-    m_pLoadingDialog = nullptr;
+    RunLoadingLoop(game != nullptr);
     m_bGameLoad = 0;
 }
 
@@ -201,11 +194,17 @@ void gcBackgroundLoader::Load(const cGUIDT<gcMap>& map, const cGUIDT<gcLoadingSc
     m_mapJob = map;
     Start();
     m_pLoadingDialog = hasScreen ? OpenLoadingDialog(gcLoadingScreen::s_pLoadingScreen) : nullptr;
+    RunLoadingLoop(game != nullptr);
+}
+
+void gcBackgroundLoader::RunLoadingLoop(bool deleteScreen)
+{
     gcUIFullscreenRenderLoopT<gcBackgroundLoader> loop(this, m_pLoadingDialog);
     gcRenderLoopT(&loop);
-    // As for the game: the map is handed over only once the thread has ended.
+    // The loop also ends when the run is asked to end; what was loaded is only whole once the
+    // thread has.
     cThread::WaitForFinish();
-    if (game != nullptr) {
+    if (deleteScreen) {
         gcGame::DeleteLoadingScreen();
     }
     m_pLoadingDialog = nullptr;

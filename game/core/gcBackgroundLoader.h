@@ -144,6 +144,10 @@ public:
     int m_nFrameCounter = 0;
 
 private:
+    // Shows the loading dialog in a frame loop until the thread has ended, then drops the dialog
+    // (and, with deleteScreen, the loading screen).
+    void RunLoadingLoop(bool deleteScreen);
+
     unsigned char m_bStreamedCinematicWait = 0;
     // Also the game job's selector.
     unsigned char m_bGameLoad = 0;

@@ -747,7 +747,7 @@ int gcGame::PlayMovie(const char* name, bool skippable, gcCinematic* cinematic, 
     gcBackgroundLoader& loader = gcBackgroundLoader::Get();
     if (streamed && gcMap::Get() != nullptr) {
         loader.WaitForFinish();
-        gcMap::Get()->HandleStreamedCinematicLoading();
+        gcMap::Get()->GetStreamedCinematics().Update();
     }
     loader.WaitForFinish();
 
@@ -795,7 +795,7 @@ int gcGame::PlayMovie(const char* name, bool skippable, gcCinematic* cinematic, 
         instance->Stop(true);
     }
     if (streamed && gcMap::Get() != nullptr) {
-        gcMap::Get()->HandleStreamedCinematicLoading();
+        gcMap::Get()->GetStreamedCinematics().Update();
     }
     movie.Close();
     eInput::ResetIdleTime();

@@ -120,6 +120,21 @@ bool CapturePath(unsigned int slot)
     return FlashPath(kCapturePrefix, &slot);
 }
 
+// Formats the capture path of slot and checks that the file is there; failures are in the status.
+bool FindCapture(unsigned int slot)
+{
+    if (!CapturePath(slot)) {
+        return false;
+    }
+    NANDStatus status{};
+    const long found = NANDGetStatus(gLastNandFilename, &status);
+    if (found != NAND_RESULT_OK) {
+        UpdateNandStatus(found);
+        return false;
+    }
+    return true;
+}
+
 // Writes size bytes of s_diskBuffer as the file at gLastNandFilename through its temporary file.
 // Every failure is in the status and removes the temporary file.
 void WriteFileSafely(int size)
@@ -329,13 +344,7 @@ bool gcGameSettings::GetGameSaveAvailOnDisk(unsigned int slot) const
                                          slot, kCaptureSuffix);
         return length > 0 && length < static_cast<int>(sizeof(path)) && cFileSystem::Exists(path);
     }
-    if (!CapturePath(slot)) {
-        return false;
-    }
-    NANDStatus status{};
-    const long found = NANDGetStatus(gLastNandFilename, &status);
-    if (found != NAND_RESULT_OK) {
-        UpdateNandStatus(found);
+    if (!FindCapture(slot)) {
         return false;
     }
     const int length = ReadFlashFile();
@@ -348,13 +357,7 @@ bool gcGameSettings::GetGameSaveAvailOnDisk(unsigned int slot) const
 
 bool gcGameSettings::DeleteGameSave(unsigned int slot)
 {
-    if (!CapturePath(slot)) {
-        return false;
-    }
-    NANDStatus status{};
-    const long found = NANDGetStatus(gLastNandFilename, &status);
-    if (found != NAND_RESULT_OK) {
-        UpdateNandStatus(found);
+    if (!FindCapture(slot)) {
         return false;
     }
     UpdateNandStatus(NANDDelete(gLastNandFilename));

@@ -26,21 +26,15 @@
 #include "game/cinematic/gcCinematic.h"
 #include "game/cinematic/gcCinematicInstance.h"
 #include "game/cinematic/gcStreamedCinematic.h"
-#include "game/cinematic/gcStreamedCinematicConfig.h"
 #include "game/core/gcBackgroundLoader.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcGameGroups.h"
-#include "game/core/gcGameSettings.h"
 #include "game/core/gcGameTypes.h"
 #include "game/core/gcReplicationVisitor.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/script/core/gcExpression.h"
 #include "game/script/definitions/gcVariable.h"
 #include "game/ui/managers/gcViewport.h"
-#include "net/gcMsgPlayCinematic.h"
-#include "net/gcNetGame.h"
-#include "net/network/nwNetwork.h"
-#include "net/socket/nwSocket.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -50,28 +44,6 @@ GC_DEFINE_GAME_TYPE(gcMap, 101)
 gcMap* gcMap::s_pMap = nullptr;
 
 namespace {
-
-constexpr unsigned int kQueueBits = gcMap::kCinematicLoadRunning | gcMap::kCinematicNeedsLoad |
-                                    gcMap::kCinematicStartPending | gcMap::kCinematicInProgress |
-                                    gcMap::kCinematicLoadStarted | gcMap::kCinematicFullScreen |
-                                    gcMap::kFullScreenCinematicShowing | gcMap::kNextCinematicFullScreen;
-
-// The state bits of a capture's state part, in stream order.
-constexpr unsigned int kCapturedBits[] = {
-    gcMap::kCinematicInProgress,   gcMap::kCinematicLoadStarted,    gcMap::kFullScreenCinematicShowing,
-    gcMap::kCinematicFullScreen,   gcMap::kNextCinematicFullScreen, gcMap::kCinematicNeedsLoad,
-    gcMap::kCinematicStartPending,
-};
-
-gcStreamedCinematic* OtherSlot()
-{
-    return gcStreamedCinematic::s_pStreamedCinematics[1 - gcStreamedCinematic::s_nStreamedCinematic];
-}
-
-bool IsStoppable(const gcStreamedCinematic* streamed)
-{
-    return streamed != nullptr && streamed->GetCinematic() != nullptr && streamed->GetCinematic()->IsStoppable();
-}
 
 // Calls fn with every variable of group, in group order.
 template <class Fn> void ForEachVariable(cGroup* group, Fn fn)
@@ -87,11 +59,6 @@ template <class Fn> void ForEachVariable(cGroup* group, Fn fn)
         }
         object = object->GetNextInGroup();
     } while (object != first && object != nullptr);
-}
-
-bool IsFullScreen(const gcStreamedCinematicConfig* entry)
-{
-    return entry->m_bFullScreen != 0;
 }
 
 } // namespace
@@ -228,10 +195,7 @@ void* gcMap::GetUserData() const
 
 void gcMap::OnMemPoolReset(const cMemPool* pool, unsigned int mask)
 {
-    if (cObject::WillBeDeleted(m_pPendingStreamedCinematic, pool, mask)) {
-        m_pPendingStreamedCinematic = nullptr;
-        m_nStateFlags &= ~(kCinematicNeedsLoad | kCinematicStartPending | kCinematicInProgress);
-    }
+    m_streamedCinematics.OnMemPoolReset(pool, mask);
     gcRegionBase::OnMemPoolReset(pool, mask);
     for (const gcEvent** event : {&m_pRegionStartEvent, &m_pRegionEndEvent, &m_pQueuedStartEvent, &m_pQueuedEndEvent}) {
         if (cObject::WillBeDeleted(*event, pool, mask)) {
@@ -246,353 +210,6 @@ void gcMap::OnMemPoolReset(const cMemPool* pool, unsigned int mask)
     gcEntity::OnMemPoolResetAll(pool, mask);
     gcViewport::OnMemPoolResetAll(pool, mask);
     eAudio::OnMemPoolReset(pool, mask);
-}
-
-gcStreamedCinematicConfig* gcMap::FindEntry(const cGUIDT<gcStreamedCinematic>& guid)
-{
-    gcRegionBase* owner = gcRegionBase::FindStreamedCinematicOwner(guid);
-    return owner != nullptr ? owner->FindStreamedCinematic(guid) : nullptr;
-}
-
-float gcMap::RunQueueEvent(bool canPlay, const gcStreamedCinematicConfig& entry)
-{
-    if (gcGame::s_pGame == nullptr) {
-        return 1.0f;
-    }
-    const gcEvent& event =
-        canPlay ? gcGame::s_pGame->m_onStreamedCinematicCanPlay : gcGame::s_pGame->m_onStreamedCinematicPlayed;
-    if (event.GetStatements().IsEmpty()) {
-        return 1.0f;
-    }
-    gcEventParams params;
-    params.pObject[0] = entry.m_initiator.Get();
-    params.bHandled = true;
-    gcEventStackData data;
-    data.fArg[0] = IsFullScreen(&entry) ? 1.0f : 0.0f;
-    // With events disabled the run does not happen and the fresh result, 0.0, stands.
-    event.Run(params, data);
-    return data.fResult;
-}
-
-void gcMap::ResetPoolOf(const void* object)
-{
-    const cMemPool* pool = cMemPool::GetPoolFromPtr(object);
-    if (pool != nullptr) {
-        OnMemPoolReset(pool, 0);
-    }
-}
-
-void gcMap::DeleteCurrentStreamedCinematic()
-{
-    gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent();
-    if (current == nullptr) {
-        return;
-    }
-    const cMemPool* pool = cMemPool::GetPoolFromPtr(current);
-    if (pool != nullptr) {
-        gcEntity::DestroyAll(pool);
-    }
-    ResetPoolOf(current);
-    gcStreamedCinematic::Delete(nullptr);
-}
-
-void gcMap::QueueStreamedCinematic(const cGUIDT<gcStreamedCinematic>& guid)
-{
-    if (guid == m_nextStreamedCinematic) {
-        return;
-    }
-    if (m_pPendingStreamedCinematic != nullptr && m_pPendingStreamedCinematic->m_guid == guid) {
-        return;
-    }
-    if (const gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent();
-        current != nullptr && current->GetGUID() == guid) {
-        return;
-    }
-    // Before the look-up: a request whose GUID has no entry still cancels.
-    CancelCurrentCinematic();
-    gcStreamedCinematicConfig* entry = FindEntry(guid);
-    if (entry == nullptr) {
-        return;
-    }
-    if (RunQueueEvent(true, *entry) == 0.0f) {
-        return;
-    }
-    if (!m_nextStreamedCinematic.IsNull()) {
-        // A full-screen successor is never displaced.
-        const gcStreamedCinematicConfig* nextEntry = FindEntry(m_nextStreamedCinematic);
-        if (nextEntry != nullptr && IsFullScreen(nextEntry)) {
-            return;
-        }
-        m_nextStreamedCinematic = cGUIDT<gcStreamedCinematic>();
-        m_nStateFlags &= ~kNextCinematicFullScreen;
-    }
-    if ((m_nStateFlags & kCinematicInProgress) != 0) {
-        m_nextStreamedCinematic = guid;
-        if (IsFullScreen(entry)) {
-            m_nStateFlags |= kNextCinematicFullScreen;
-        }
-        return;
-    }
-    m_pPendingStreamedCinematic = entry;
-    m_nStateFlags |= kCinematicStartPending | kCinematicNeedsLoad | kCinematicInProgress;
-    if (IsFullScreen(entry)) {
-        m_nStateFlags |= kCinematicFullScreen;
-    } else {
-        m_nStateFlags &= ~kCinematicFullScreen;
-    }
-    RunQueueEvent(false, *entry);
-}
-
-void gcMap::CancelCurrentCinematic()
-{
-    gcStreamedCinematic* other = OtherSlot();
-    if ((m_nStateFlags & kCinematicLoadRunning) == 0 && IsStoppable(other)) {
-        ResetPoolOf(other);
-        delete other;
-        m_nextStreamedCinematic = cGUIDT<gcStreamedCinematic>();
-        m_nStateFlags &= ~kNextCinematicFullScreen;
-        m_pPendingStreamedCinematic = nullptr;
-    }
-    gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent();
-    if (IsStoppable(current)) {
-        if (gcCinematicInstance* instance = current->GetInstance()) {
-            // The stopped instance is destroyed, which marks the streamed cinematic for deletion
-            // at the next advance.
-            instance->Stop(true);
-        } else {
-            DeleteCurrentStreamedCinematic();
-        }
-        m_nextStreamedCinematic = cGUIDT<gcStreamedCinematic>();
-        m_nStateFlags &= ~kNextCinematicFullScreen;
-    }
-}
-
-void gcMap::DeleteLoaderResult(gcBackgroundLoader& loader)
-{
-    if (gcStreamedCinematic* result = loader.GetStreamedCinematicResult()) {
-        ResetPoolOf(result);
-        delete result;
-    }
-    loader.ClearStreamedCinematicResult();
-    loader.m_nFrameCounter = 0;
-    m_nStateFlags &= ~kCinematicLoadRunning;
-}
-
-void gcMap::HandleStreamedCinematicLoading()
-{
-    gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent();
-    if (current != nullptr && current->GetNeedsDelete()) {
-        ResetPoolOf(current);
-        gcStreamedCinematic::Delete(nullptr);
-        if (m_pPendingStreamedCinematic == nullptr) {
-            return;
-        }
-        if ((m_nStateFlags & kCinematicNeedsLoad) == 0) {
-            HandleStreamedCinematicStart();
-            return;
-        }
-        // The frame stalls until the successor is loaded, so that it starts without a gap.
-        FinishBackgroundLoading();
-        return;
-    }
-
-    HandleNextStreamedCinematic();
-    // A streamed-cinematic load never runs on the loader beside a region or object load.
-    if ((m_nStateFlags & (kRegionLoadRunning | kObjectLoadsRunning)) != 0) {
-        return;
-    }
-    if (m_pPendingStreamedCinematic == nullptr || (m_nStateFlags & kCinematicNeedsLoad) == 0) {
-        // Nothing waits for the loader any more (a pool reset dropped the pending entry): once it
-        // is idle, what it built is deleted and the queue lets it go.
-        if ((m_nStateFlags & kCinematicLoadRunning) != 0) {
-            gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
-            if (loader == nullptr) {
-                m_nStateFlags &= ~kCinematicLoadRunning;
-            } else if (!loader->IsRunning()) {
-                DeleteLoaderResult(*loader);
-            }
-        }
-        return;
-    }
-
-    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
-    m_nStateFlags |= kCinematicLoadRunning;
-    if (loader.IsRunning()) {
-        ++loader.m_nFrameCounter;
-        if (loader.m_nFrameCounter >= kCinematicHandOverFrames && (m_nStateFlags & kCinematicFullScreen) != 0 &&
-            (m_nStateFlags & kCinematicInProgress) == 0) {
-            loader.WaitForFinish();
-        }
-        return;
-    }
-
-    if (loader.GetStreamedCinematicResult() == nullptr) {
-        if (loader.HasNoResult()) {
-            loader.ClearNoResult();
-            return;
-        }
-        if (loader.m_nFrameCounter == 0) {
-            // The load starts one frame later.
-            loader.m_nFrameCounter = 1;
-            return;
-        }
-        if (!gcNetGame::AreClientsInSync()) {
-            return;
-        }
-        // Whatever still sits in the other slot waits for no entry (the pending one is not loaded):
-        // the new streamed cinematic takes that slot, so the old one goes first.
-        if (gcStreamedCinematic* stale = OtherSlot()) {
-            ResetPoolOf(stale);
-            delete stale;
-        }
-        loader.PreLoad();
-        loader.SetStreamedCinematicJob(m_pPendingStreamedCinematic->m_guid);
-        loader.Start();
-        AnnounceStreamedCinematic();
-        m_nStateFlags |= kCinematicLoadStarted;
-        return;
-    }
-
-    // A result built for an entry that is no longer the pending one is not handed over.
-    if (!(loader.GetStreamedCinematicResult()->GetGUID() == m_pPendingStreamedCinematic->m_guid)) {
-        DeleteLoaderResult(loader);
-        return;
-    }
-    if (!loader.IsRegionWait() && loader.m_nFrameCounter < kCinematicHandOverFrames) {
-        ++loader.m_nFrameCounter;
-        return;
-    }
-    m_nStateFlags &= ~kCinematicNeedsLoad;
-    const gcStreamedCinematic* result = loader.GetStreamedCinematicResult();
-    if (!m_nextStreamedCinematic.IsNull() && IsStoppable(result)) {
-        // A successor asked for during the load replaces it; the cancel inside the queue drops
-        // the just-loaded one.
-        const cGUIDT<gcStreamedCinematic> taken = m_nextStreamedCinematic;
-        m_nStateFlags &= ~(kCinematicLoadRunning | kCinematicInProgress | kCinematicLoadStarted |
-                           kFullScreenCinematicShowing | kNextCinematicFullScreen);
-        m_nextStreamedCinematic = cGUIDT<gcStreamedCinematic>();
-        m_pPendingStreamedCinematic = nullptr;
-        QueueStreamedCinematic(taken);
-    } else if (gcStreamedCinematic::GetCurrent() == nullptr) {
-        HandleStreamedCinematicStart();
-    }
-    // Otherwise it waits in the other slot until the current one ends.
-    loader.ClearStreamedCinematicResult();
-    loader.m_nFrameCounter = 0;
-    m_nStateFlags &= ~kCinematicLoadRunning;
-}
-
-void gcMap::AnnounceStreamedCinematic() const
-{
-    const unsigned int net = gcNetGame::s_nFlags;
-    if ((net & gcNetGame::kFlagActive) != 0 && (net & gcNetGame::kFlagNoAnnounce) == 0) {
-        return;
-    }
-    nwSocket* socket = nwSocket::GetSocket(nwNetwork::GetGameSocket());
-    if (socket == nullptr) {
-        return;
-    }
-    const gcMsgPlayCinematic starting;
-    socket->SendToAll(nwConnection::kReliable, starting, 1, 0);
-    gcMsgPlayCinematic started;
-    started.m_nPhase = 1;
-    started.m_streamedCinematic = m_pPendingStreamedCinematic->m_guid;
-    started.m_initiator = m_pPendingStreamedCinematic->m_initiator;
-    started.m_bFullScreen = IsFullScreen(m_pPendingStreamedCinematic);
-    started.m_bStreamed = true;
-    started.m_fParam = 0.0f;
-    socket->SendToAll(nwConnection::kReliable, started, 1, 0);
-}
-
-void gcMap::HandleNextStreamedCinematic()
-{
-    if (m_pPendingStreamedCinematic != nullptr || m_nextStreamedCinematic.IsNull()) {
-        return;
-    }
-    gcStreamedCinematicConfig* entry = FindEntry(m_nextStreamedCinematic);
-    if (entry == nullptr) {
-        m_nextStreamedCinematic = cGUIDT<gcStreamedCinematic>();
-        m_nStateFlags &= ~kNextCinematicFullScreen;
-        return;
-    }
-    const gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent();
-    if (current != nullptr) {
-        const bool sameMode = IsFullScreen(entry) == ((m_nStateFlags & kCinematicFullScreen) != 0);
-        if (!current->IsChain() || entry->m_bChain == 0 || !sameMode) {
-            return;
-        }
-    } else if ((m_nStateFlags & kCinematicInProgress) == 0) {
-        const cGUIDT<gcStreamedCinematic> taken = m_nextStreamedCinematic;
-        m_nextStreamedCinematic = cGUIDT<gcStreamedCinematic>();
-        m_nStateFlags &= ~kNextCinematicFullScreen;
-        QueueStreamedCinematic(taken);
-        return;
-    }
-    // Chain: loaded behind the current one; the start and in-progress bits stay as they are.
-    m_pPendingStreamedCinematic = entry;
-    m_nStateFlags |= kCinematicNeedsLoad;
-    m_nextStreamedCinematic = cGUIDT<gcStreamedCinematic>();
-    m_nStateFlags &= ~kNextCinematicFullScreen;
-}
-
-void gcMap::HandleStreamedCinematicStart()
-{
-    const int other = 1 - gcStreamedCinematic::s_nStreamedCinematic;
-    gcStreamedCinematic* streamed = gcStreamedCinematic::s_pStreamedCinematics[other];
-    if (streamed != nullptr) {
-        if (cGroup* group = streamed->FindGroup(gcEntity::Type())) {
-            if (cObject* first = group->GetFirstObject()) {
-                cObject* object = first;
-                do {
-                    if (gcEntity* entity = dcast<gcEntity*>(object)) {
-                        entity->AddToWorld(GetWorld());
-                    }
-                    object = object->GetNextInGroup();
-                } while (object != first);
-            }
-        }
-        const gcGameSettings* settings = gcGameSettings::Get();
-        const bool restoring = settings != nullptr && settings->IsRestoring();
-        // During a restore the instance comes from the capture.
-        if (!restoring && streamed->GetCinematic() != nullptr) {
-            PlayStreamedCinematicInstance(streamed);
-        }
-    }
-    // After Play: its started notification asks IsStreamedCinematicChained while the start bit and
-    // the pending entry are still as the queue left them.
-    m_nStateFlags &= ~kCinematicStartPending;
-    gcStreamedCinematic::s_nStreamedCinematic = other;
-    m_pPendingStreamedCinematic = nullptr;
-}
-
-void gcMap::PlayStreamedCinematicInstance(gcStreamedCinematic* streamed)
-{
-    cMemPool* pool = gcGame::s_pGame != nullptr ? gcGame::s_pGame->m_pDynamicInstancesPool : nullptr;
-    if (pool == nullptr) {
-        return;
-    }
-    gcCinematicInstance* instance = new (pool) gcCinematicInstance(streamed->GetCinematic());
-    if (instance == nullptr) {
-        return;
-    }
-    instance->Reset(pool, true);
-    const gcStreamedCinematicConfig* entry = m_pPendingStreamedCinematic;
-    const cHandle initiator = entry != nullptr ? entry->m_initiator : cHandle();
-    const float param = entry != nullptr && IsFullScreen(entry) ? 1.0f : 0.0f;
-    // A run that ends at once has deleted itself.
-    instance->Play(initiator, param, true);
-}
-
-bool gcMap::IsStreamedCinematicChained() const
-{
-    if ((m_nStateFlags & kCinematicStartPending) != 0) {
-        return false;
-    }
-    const gcStreamedCinematicConfig* entry = m_pPendingStreamedCinematic;
-    if (entry == nullptr && !m_nextStreamedCinematic.IsNull()) {
-        entry = FindEntry(m_nextStreamedCinematic);
-    }
-    return entry != nullptr && IsFullScreen(entry) == ((m_nStateFlags & kCinematicFullScreen) != 0);
 }
 
 gcCinematicInstance* gcMap::PlayCinematic(gcCinematic* cinematic, const cHandle& initiator, float param, bool fresh)
@@ -627,145 +244,6 @@ gcCinematicInstance* gcMap::PlayCinematic(gcCinematic* cinematic, const cHandle&
     return instance->Play(initiator, param, true) ? instance : nullptr;
 }
 
-void gcMap::SetStreamedCinematicIdle()
-{
-    m_pPendingStreamedCinematic = nullptr;
-    m_nextStreamedCinematic = cGUIDT<gcStreamedCinematic>();
-    m_nStateFlags &= ~kQueueBits;
-}
-
-bool gcMap::MemCardReplicateStreamedCinematicLoad(gcReplicationVisitor& visitor)
-{
-    if (visitor.IsReading()) {
-        FinishBackgroundLoading();
-        DeleteCurrentStreamedCinematic();
-        gcGame::ResetLoadingCinematicPools();
-    } else if (!visitor.IsWriting()) {
-        return false;
-    }
-    const bool slot0 = MemCardReplicateStreamedCinematicLoad(visitor, 0);
-    const bool slot1 = MemCardReplicateStreamedCinematicLoad(visitor, 1);
-    return slot0 && slot1;
-}
-
-bool gcMap::MemCardReplicateStreamedCinematicLoad(gcReplicationVisitor& visitor, int slot)
-{
-    if (slot != 0 && slot != 1) {
-        return false;
-    }
-    gcStreamedCinematic* held = gcStreamedCinematic::s_pStreamedCinematics[slot];
-    if (visitor.IsWriting()) {
-        const cGUID guid = held != nullptr ? held->GetGUID() : cGUID();
-        guid.Write(*visitor.m_pOutStream);
-        return true;
-    }
-    if (!visitor.IsReading()) {
-        return false;
-    }
-    cInStream& in = *visitor.m_pInStream;
-    cGUID guid;
-    guid.Read(in);
-    if (in.IsOverrun()) {
-        return false;
-    }
-    if (guid.IsNull() || (held != nullptr && held->GetGUID() == guid)) {
-        return true;
-    }
-    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
-    loader.WaitForFinish();
-    // The loader's new object lands in the slot other than the current one: this one.
-    gcStreamedCinematic::s_nStreamedCinematic = 1 - slot;
-    loader.PreLoad();
-    loader.SetStreamedCinematicJob(guid);
-    loader.Start();
-    loader.WaitForFinish();
-    loader.ClearStreamedCinematicResult();
-    loader.m_nFrameCounter = 0;
-    return true;
-}
-
-bool gcMap::MemCardReplicateStreamedCinematic(gcReplicationVisitor& visitor)
-{
-    if (visitor.IsWriting()) {
-        cOutStream& out = *visitor.m_pOutStream;
-        MemCardReplicateStreamedCinematic(visitor, 0);
-        MemCardReplicateStreamedCinematic(visitor, 1);
-        out.Write(gcStreamedCinematic::s_nStreamedCinematic, 32, true);
-        for (unsigned int bit : kCapturedBits) {
-            out.Write((m_nStateFlags & bit) != 0 ? 1u : 0u, 1, false);
-        }
-        out.Write(m_pPendingStreamedCinematic != nullptr ? 1u : 0u, 1, false);
-        if (m_pPendingStreamedCinematic != nullptr) {
-            m_pPendingStreamedCinematic->m_guid.Write(out);
-        }
-        m_nextStreamedCinematic.Write(out);
-        return !out.HasOverflowed();
-    }
-    if (!visitor.IsReading()) {
-        return false;
-    }
-    cInStream& in = *visitor.m_pInStream;
-    if (!MemCardReplicateStreamedCinematic(visitor, 0) || !MemCardReplicateStreamedCinematic(visitor, 1)) {
-        SetStreamedCinematicIdle();
-        return false;
-    }
-    int index = 0;
-    in.Read(index, 32, true);
-    if ((index != 0 && index != 1) || in.IsOverrun()) {
-        SetStreamedCinematicIdle();
-        return false;
-    }
-    gcStreamedCinematic::s_nStreamedCinematic = index;
-    for (unsigned int bit : kCapturedBits) {
-        unsigned int value = 0;
-        in.Read(value, 1, false);
-        if (value != 0) {
-            m_nStateFlags |= bit;
-        } else {
-            m_nStateFlags &= ~bit;
-        }
-    }
-    m_nStateFlags &= ~kCinematicLoadRunning;
-    unsigned int hasPending = 0;
-    in.Read(hasPending, 1, false);
-    m_pPendingStreamedCinematic = nullptr;
-    if (hasPending != 0) {
-        cGUIDT<gcStreamedCinematic> pending;
-        pending.Read(in);
-        m_pPendingStreamedCinematic = FindEntry(pending);
-    }
-    m_nextStreamedCinematic.Read(in);
-    if (in.IsOverrun()) {
-        SetStreamedCinematicIdle();
-        return false;
-    }
-    return true;
-}
-
-bool gcMap::MemCardReplicateStreamedCinematic(gcReplicationVisitor& visitor, int slot)
-{
-    if (slot != 0 && slot != 1) {
-        return false;
-    }
-    gcStreamedCinematic* held = gcStreamedCinematic::s_pStreamedCinematics[slot];
-    if (visitor.IsWriting()) {
-        visitor.m_pOutStream->Write(held != nullptr ? 1u : 0u, 1, false);
-        return held == nullptr || held->Replicate(&visitor);
-    }
-    if (!visitor.IsReading()) {
-        return false;
-    }
-    unsigned int present = 0;
-    visitor.m_pInStream->Read(present, 1, false);
-    if (present == 0) {
-        return !visitor.m_pInStream->IsOverrun();
-    }
-    // A record for an empty slot cannot be passed over: its length is the object's own.
-    if (held == nullptr) {
-        return false;
-    }
-    return held->Replicate(&visitor) && !visitor.m_pInStream->IsOverrun();
-}
 
 int gcMap::GetPreset(const cGUIDT<gcMap>& guid)
 {
@@ -993,11 +471,11 @@ void gcMap::Replicate(gcReplicationVisitor* visitor)
 
 void gcMap::MemCardReplicate(gcReplicationVisitor& visitor)
 {
-    MemCardReplicateStreamedCinematicLoad(visitor);
+    m_streamedCinematics.MemCardReplicateLoad(visitor);
     if ((visitor.m_nMode & gcReplicationVisitor::kRead) != 0) {
         gcEntity::DestroyAllDynamic();
     }
     gcEntity::MemoryCardReplicateDynamic(visitor);
-    MemCardReplicateStreamedCinematic(visitor);
+    m_streamedCinematics.MemCardReplicate(visitor);
     gcRegionBase::MemCardReplicate(visitor);
 }

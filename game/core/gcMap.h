@@ -8,6 +8,7 @@
 #include "core/containers/cArray.h"
 #include "core/memory/cMemPool.h"
 #include "core/system/cTimeValue.h"
+#include "game/cinematic/gcStreamedCinematicQueue.h"
 #include "game/core/gcConfig.h"
 #include "game/core/gcLightingConfig.h"
 #include "game/core/gcRegionSet.h"
@@ -42,27 +43,22 @@ public:
     static constexpr int kNumInitialRegions = 2;
     static constexpr int kNumRegionSlots = 2;
     static constexpr int kMaxObjectLoads = 100;
-    // Advances a streamed cinematic's load waits before its result is handed over.
-    static constexpr int kCinematicHandOverFrames = 30;
 
-    // The map's state word.
+    // The map's state word. The streamed-cinematic queue keeps its own bits; the word's accessors
+    // show them at these values.
     enum eStateFlags : unsigned int
     {
         kRegionLoadRunning = 0x4,
-        kCinematicLoadRunning = 0x8,
+        kCinematicLoadRunning = gcStreamedCinematicQueue::kLoadRunning,
         kInitialState = 0x100,
-        kCinematicNeedsLoad = 0x200,
-        kCinematicStartPending = 0x400,
-        kCinematicInProgress = 0x1000,
-        kCinematicLoadStarted = 0x2000,
-        kCinematicFullScreen = 0x4000,
-        kFullScreenCinematicShowing = 0x8000,
-        kObjectLoadRunning = 0x20000,
-        kObjectLoadRunning2 = 0x80000,
-        kObjectLoadRunning3 = 0x100000,
-        kNextCinematicFullScreen = 0x200000,
+        kCinematicNeedsLoad = gcStreamedCinematicQueue::kNeedsLoad,
+        kCinematicStartPending = gcStreamedCinematicQueue::kStartPending,
+        kCinematicInProgress = gcStreamedCinematicQueue::kInProgress,
+        kCinematicLoadStarted = gcStreamedCinematicQueue::kLoadStarted,
+        kCinematicFullScreen = gcStreamedCinematicQueue::kFullScreen,
+        kFullScreenCinematicShowing = gcStreamedCinematicQueue::kFullScreenShowing,
+        kNextCinematicFullScreen = gcStreamedCinematicQueue::kNextFullScreen,
     };
-    static constexpr unsigned int kObjectLoadsRunning = kObjectLoadRunning | kObjectLoadRunning2 | kObjectLoadRunning3;
 
     // One queued object-load request.
     struct cObjectLoad
@@ -105,33 +101,14 @@ public:
 
     // ---- Streamed cinematics ----
 
-    // Asks for a streamed cinematic to be loaded and played.
-    void QueueStreamedCinematic(const cGUIDT<gcStreamedCinematic>& guid);
-    // Drops a preloaded streamed cinematic and cuts the current one short, as far as each is
-    // stoppable.
-    void CancelCurrentCinematic();
-    // Advances the queue; once per frame.
-    void HandleStreamedCinematicLoading();
-    // Promotes the next streamed cinematic to the pending entry when the state allows it.
-    void HandleNextStreamedCinematic();
-    // Starts the streamed cinematic the loader delivered into the other slot.
-    void HandleStreamedCinematicStart();
-    // Whether a pending or next streamed cinematic of the current full-screen mode follows (at a
-    // start: whether the start continues a chain).
-    bool IsStreamedCinematicChained() const;
+    // The map's queue of streamed cinematics.
+    gcStreamedCinematicQueue& GetStreamedCinematics() { return m_streamedCinematics; }
+    const gcStreamedCinematicQueue& GetStreamedCinematics() const { return m_streamedCinematics; }
+    // Asks the queue for a streamed cinematic to be loaded and played.
+    void QueueStreamedCinematic(const cGUIDT<gcStreamedCinematic>& guid) { m_streamedCinematics.Queue(guid); }
     // The instance that will play cinematic: without fresh, a running non-streamed instance of the
     // same initiator takes it as its next cinematic; otherwise a new instance. Null on failure.
     gcCinematicInstance* PlayCinematic(gcCinematic* cinematic, const cHandle& initiator, float param, bool fresh);
-
-    // The save capture's load part: the GUIDs of both slots; reading loads them synchronously.
-    // False when a stream is missing or a read overran it.
-    bool MemCardReplicateStreamedCinematicLoad(gcReplicationVisitor& visitor);
-    bool MemCardReplicateStreamedCinematicLoad(gcReplicationVisitor& visitor, int slot);
-    // The save capture's state part: slot records, index, state bits, pending and next. A read
-    // that cannot be taken whole (a slot index other than 0 or 1, a record for an empty slot, an
-    // overrun) stops, leaves the queue idle and gives false.
-    bool MemCardReplicateStreamedCinematic(gcReplicationVisitor& visitor);
-    bool MemCardReplicateStreamedCinematic(gcReplicationVisitor& visitor, int slot);
 
     // Region loads. Nothing queues them yet, so each finds its load over.
     void HandleSingleRegionLoading();
@@ -256,10 +233,20 @@ private:
 
 public:
 
-    unsigned int GetStateFlags() const { return m_nStateFlags; }
-    void SetStateFlags(unsigned int flags) { m_nStateFlags = flags; }
-    gcStreamedCinematicConfig* GetPendingStreamedCinematic() const { return m_pPendingStreamedCinematic; }
-    const cGUIDT<gcStreamedCinematic>& GetNextStreamedCinematic() const { return m_nextStreamedCinematic; }
+    // The state word, the queue's bits included.
+    unsigned int GetStateFlags() const { return m_nStateFlags | m_streamedCinematics.GetFlags(); }
+    void SetStateFlags(unsigned int flags)
+    {
+        m_nStateFlags = flags & ~gcStreamedCinematicQueue::kAllFlags;
+        m_streamedCinematics.SetFlags(flags);
+    }
+    // A region or object load holds the background loader.
+    bool IsRegionOrObjectLoadRunning() const
+    {
+        return (m_nStateFlags & (kRegionLoadRunning | kObjectLoadsRunning)) != 0;
+    }
+    gcStreamedCinematicConfig* GetPendingStreamedCinematic() const { return m_streamedCinematics.GetPending(); }
+    const cGUIDT<gcStreamedCinematic>& GetNextStreamedCinematic() const { return m_streamedCinematics.GetNext(); }
     gcRegionBase* GetRegion(int slot) const
     {
         // Only SetRegion fills the slots.
@@ -286,9 +273,6 @@ public:
     static constexpr unsigned int kWaitingForPeers = 0x80;
     static constexpr unsigned int kJoinedRunningMap = 0x800;
     static constexpr unsigned int kSkipNextDraw = 0x10000;
-    // A skip fast-forwards only a cinematic that has played this long (1.5 seconds), unless the
-    // instance allows an immediate skip.
-    static constexpr int kCinematicSkipDelayTicks = 900;
 
     // Runs the map from its start to its end; the game loop deletes it afterwards.
     void Run();
@@ -320,6 +304,8 @@ public:
     static constexpr unsigned int kObjectGroupBit = 0x200;
     static constexpr unsigned int kObjectGroupBits = 0x1E00;
     static constexpr int kNumObjectGroups = 4;
+    static constexpr unsigned int kObjectLoadsRunning =
+        kObjectLoadInProgress | kObjectDeleteRequested | kObjectDeleteSecondPhase;
 
     // Queues one object of group (0 to 3); a zero GUID, another group or a full queue is ignored.
     static void LoadObjectBackgroundAdd(int group, const cType* type, const cGUID& guid);
@@ -361,29 +347,11 @@ private:
     // ---- End of the dynamically loaded objects ----
 
 private:
-    // The configuration entry of guid, through its owner; null when none.
-    static gcStreamedCinematicConfig* FindEntry(const cGUIDT<gcStreamedCinematic>& guid);
-    // Runs one of the game's streamed-cinematic events for entry; the event's result, or 1.0 when
-    // it has no statements.
-    static float RunQueueEvent(bool canPlay, const gcStreamedCinematicConfig& entry);
-    // Tells the map that the pool holding object is reset.
-    void ResetPoolOf(const void* object);
-    // Deletes the current streamed cinematic with its entities and pool.
-    void DeleteCurrentStreamedCinematic();
     // Runs the loads in progress to their end (the frame stalls meanwhile).
     void FinishBackgroundLoading();
-    // Deletes a result the queue no longer waits for and lets the loader go.
-    void DeleteLoaderResult(gcBackgroundLoader& loader);
-    // Plays the streamed cinematic's own cinematic in a new instance from the game's pool.
-    void PlayStreamedCinematicInstance(gcStreamedCinematic* streamed);
-    // Tells peers that the pending streamed cinematic is loading.
-    void AnnounceStreamedCinematic() const;
-    // No pending entry, no next one, no queue bits.
-    void SetStreamedCinematicIdle();
 
     unsigned int m_nStateFlags = kInitialState;
-    gcStreamedCinematicConfig* m_pPendingStreamedCinematic = nullptr;
-    cGUIDT<gcStreamedCinematic> m_nextStreamedCinematic;
+    gcStreamedCinematicQueue m_streamedCinematics{*this};
     cFactory* m_pRegions[kNumRegionSlots] = {};
     gcConfig::gcMapRegionPreset m_preset;
     cGroup* m_groups[kNumGroups] = {};

@@ -29,17 +29,6 @@ constexpr unsigned short kDrawLayerMask = 0x81;
 // next draw.
 constexpr int kUpdatesAfterSkip = 4;
 
-// The playing instance of the current slot's streamed cinematic, or null.
-gcCinematicInstance* CurrentPlayingInstance()
-{
-    const gcStreamedCinematic* streamed = gcStreamedCinematic::GetCurrent();
-    if (streamed == nullptr) {
-        return nullptr;
-    }
-    gcCinematicInstance* instance = streamed->GetInstance();
-    return instance != nullptr && instance->IsActive() ? instance : nullptr;
-}
-
 bool SkipPressed()
 {
     const int controller = gcPlayer::s_nDefaultController;
@@ -102,14 +91,11 @@ void gcMap::Draw()
 
 void gcMap::HandleCinematicSkip()
 {
-    if ((m_nStateFlags & (kPaused | kEndRequested)) != 0 || !gcStreamedCinematic::IsFullscreenPlaying()) {
+    if ((m_nStateFlags & (kPaused | kEndRequested)) != 0 || !m_streamedCinematics.IsFullScreenPlaying()) {
         return;
     }
-    const gcCinematicInstance* instance = CurrentPlayingInstance();
-    if (instance == nullptr || !SkipPressed()) {
-        return;
-    }
-    if (!instance->m_bChainedStart && instance->m_playTime < kCinematicSkipDelayTicks) {
+    if (gcStreamedCinematicQueue::GetPlayingInstance() == nullptr || !SkipPressed() ||
+        !m_streamedCinematics.IsSkippable()) {
         return;
     }
 
@@ -128,11 +114,11 @@ void gcMap::HandleCinematicSkip()
         int updatesLeft = kUpdatesAfterSkip;
         bool drawn = false;
         OSTime lastDraw = 0;
-        while (gcStreamedCinematic::IsFullscreenPlaying()) {
+        while (m_streamedCinematics.IsFullScreenPlaying()) {
             if (!Update(eConfigBase::s_updateTime, false) || (m_nStateFlags & kPaused) != 0) {
                 break;
             }
-            if (CurrentPlayingInstance() == nullptr) {
+            if (gcStreamedCinematicQueue::GetPlayingInstance() == nullptr) {
                 if (updatesLeft == 0) {
                     break;
                 }

@@ -208,7 +208,7 @@ void gcMap::OnMapStarted()
                 // A word that does not parse stays zero.
                 std::sscanf(text.c_str(), "%8X%8X", &words[0], &words[1]);
             }
-            QueueStreamedCinematic(cGUIDT<gcStreamedCinematic>(cGUID(words[0], words[1])));
+            m_streamedCinematics.Queue(cGUIDT<gcStreamedCinematic>(cGUID(words[0], words[1])));
         } else if ((m_nStateFlags & kJoinedRunningMap) == 0) {
             Raise(m_onMapStarted, started);
             for (int slot = 0; slot < kNumRegionSlots; ++slot) {
@@ -243,7 +243,7 @@ bool gcMap::Update(cTimeValue dt, bool force)
     HandleSingleRegionLoading();
     HandleMultiRegionLoading(false, true);
     HandleObjectLoading();
-    HandleStreamedCinematicLoading();
+    m_streamedCinematics.Update();
     HandlePaused();
 
     bool held = (m_nStateFlags & kPaused) != 0;
@@ -312,8 +312,9 @@ void gcMap::HandlePaused()
 
 void gcMap::WaitForBackgroundLoad()
 {
-    while ((m_nStateFlags & (kRegionLoadRunning | kCinematicLoadRunning | kObjectLoadRunning)) != 0) {
-        if ((m_nStateFlags & kCinematicLoadRunning) != 0) {
+    while ((m_nStateFlags & (kRegionLoadRunning | kObjectLoadInProgress)) != 0 ||
+           m_streamedCinematics.IsLoadRunning()) {
+        if (m_streamedCinematics.IsLoadRunning()) {
             const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
             // A load that yields nothing would only be started again: the wait ends there, and a
             // later advance tries again.
@@ -321,7 +322,7 @@ void gcMap::WaitForBackgroundLoad()
                 loader->HasNoResult()) {
                 break;
             }
-            HandleStreamedCinematicLoading();
+            m_streamedCinematics.Update();
         }
         if ((m_nStateFlags & kRegionLoadRunning) != 0) {
             HandleSingleRegionLoading();

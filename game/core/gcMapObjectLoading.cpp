@@ -170,7 +170,7 @@ void gcMap::HandleObjectLoading()
     if (HandleObjectDelete()) {
         return;
     }
-    if ((m_nStateFlags & (kRegionLoadRunning | kCinematicLoadRunning)) != 0 ||
+    if ((m_nStateFlags & kRegionLoadRunning) != 0 || m_streamedCinematics.IsLoadRunning() ||
         (m_nStateFlags & kObjectLoadRequested) == 0) {
         return;
     }

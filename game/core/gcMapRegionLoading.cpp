@@ -32,10 +32,8 @@ void (*gcMap::s_pOnRegionRead)(gcRegion* region, int slot) = nullptr;
 
 namespace {
 
-constexpr unsigned int kMapRunning = 0x1;
 // Flags that hold back the single-region path, and the multi-region path without force.
-constexpr unsigned int kRegionLoadBlockers =
-    gcMap::kCinematicLoadRunning | gcMap::kObjectLoadRunning | gcMap::kObjectLoadRunning2 | gcMap::kObjectLoadRunning3;
+constexpr unsigned int kRegionLoadBlockers = gcMap::kCinematicLoadRunning | gcMap::kObjectLoadsRunning;
 // Network game flags: playing over the network, and this machine serves.
 constexpr unsigned int kNetActive = 0x1;
 constexpr unsigned int kNetServer = 0x4;
@@ -537,7 +535,7 @@ gcMsgLoadedState gcMsgLoadedState::CurrentState(bool wantsReply)
     if (map != nullptr) {
         msg.m_nLoadTag = map->GetLoadTag();
         msg.m_map = map->GetGUID();
-        msg.m_bRunning = (map->GetStateFlags() & kMapRunning) != 0;
+        msg.m_bRunning = (map->GetStateFlags() & gcMap::kRunning) != 0;
         if (msg.m_bRunning) {
             cGUIDT<gcRegion> loading[gcMap::kNumRegionSlots];
             map->GetLoadingRegions(loading);
@@ -670,7 +668,7 @@ bool gcMap::CaptureRegionState(gcRegionBase* region)
     const bool server = (net & kNetActive) == 0 || (net & kNetServer) != 0;
     const gcGameSettings* settings = gcGameSettings::Get();
     const bool restoring = settings != nullptr && settings->IsRestoring();
-    if (!region->IsInWorld() || !server || (m_nStateFlags & kMapRunning) == 0 || restoring) {
+    if (!region->IsInWorld() || !server || (m_nStateFlags & kRunning) == 0 || restoring) {
         return true;
     }
     const int index = GetRegionIndex(cGUIDT<gcRegion>(region->GetGUID()));

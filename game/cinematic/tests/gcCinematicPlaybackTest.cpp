@@ -8,6 +8,7 @@
 #include "game/cinematic/gcCinematicInstance.h"
 #include "game/cinematic/gcStreamedCinematic.h"
 #include "game/cinematic/gcVoiceOver.h"
+#include "game/cinematic/tests/CinematicRunFixture.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcGameGroups.h"
 #include "game/core/gcMap.h"
@@ -71,18 +72,15 @@ std::vector<std::string> Take()
     return log;
 }
 
-class CinematicPlaybackTest : public ::testing::Test
+class CinematicPlaybackTest : public CinematicRunFixture
 {
 protected:
     void SetUp() override
     {
-        platform::ResetStandIns();
-        gcEvent::s_nEnableEvents = 1;
+        StartStage();
         s_log.clear();
         tNote::s_initiators.clear();
         tNote::s_args.clear();
-        gcGame::s_pGame = &m_game;
-        m_game.m_pDynamicInstancesPool = &m_instancePool;
         const std::pair<gcGame::eEvent, const char*> kEvents[] = {
             {gcGame::kEventCinematicStarted, "OnCinematicStarted"},
             {gcGame::kEventCinematicEnding, "OnCinematicEnding"},
@@ -96,35 +94,20 @@ protected:
         for (const auto& [which, name] : kEvents) {
             Note(m_game.GetEvent(which), name);
         }
-        m_cinematics = new (&m_pool) gcCinematicGroup(nullptr);
-        m_entities = new (&m_pool) gcEntityGroup(nullptr);
-        m_sounds = new (&m_pool) eSoundDataGroup(nullptr);
     }
 
     void TearDown() override
     {
-        while (gcCinematicInstance* instance = gcCinematicInstance::s_pFirstActive) {
-            instance->m_chainedCinematic = cHandle();
-            instance->Stop(false);
-        }
-        delete m_cinematics;
-        delete m_entities;
-        delete m_sounds;
-        for (gcEvent& event : m_game.m_events) {
-            event.GetStatements().DeleteExpressions();
-        }
-        EXPECT_EQ(m_instancePool.GetAllocator()->GetUsedSize(), 0u) << "a run was not deleted";
-        gcGame::s_pGame = nullptr;
-        platform::ResetStandIns();
+        StopAllRuns();
+        DeleteGroups();
+        EndStage();
     }
 
     // A cinematic in the group (so that handles and save records name it) with one event per time;
     // event i notes "<tag><i>", the ended event "OnEnded <tag>".
     gcCinematic* Make(const std::string& tag, const std::vector<int>& times)
     {
-        auto* cinematic = new (&m_pool) gcCinematic(m_cinematics);
-        m_cinematics->AddObject(cinematic, cGUID(0xC1, ++m_nGuids), false, false);
-        cinematic->AddFlags(cObject::kFlagLoaded);
+        gcCinematic* cinematic = AddCinematic();
         AddEvents(cinematic, tag, times);
         return cinematic;
     }
@@ -138,29 +121,6 @@ protected:
             cinematic->m_events[static_cast<int>(i)] = event;
         }
         Note(cinematic->m_onEnded, "OnEnded " + tag);
-    }
-    // A run of cinematic as the map starts one; null when it ended at once.
-    gcCinematicInstance* Start(gcCinematic* cinematic, const cHandle& initiator = cHandle(), float param = 0.0f,
-                               bool notify = true)
-    {
-        cMemPool* pool = gcCinematicInstance::GetPool();
-        auto* instance = static_cast<gcCinematicInstance*>(gcCinematicInstance::New(pool, cinematic));
-        instance->Reset(pool, true);
-        return instance->Play(initiator, param, notify) ? instance : nullptr;
-    }
-    gcEntity* MakeEntity()
-    {
-        auto* entity = new (&m_pool) gcEntity(m_entities);
-        m_entities->AddObject(entity, cGUID(0xE1, ++m_nGuids), false, false);
-        entity->AddFlags(cObject::kFlagLoaded);
-        return entity;
-    }
-    gcVoiceOver* MakeVoiceOver(int ticks)
-    {
-        auto* voiceOver = new (&m_pool) gcVoiceOver(m_sounds);
-        m_sounds->AddObject(voiceOver, cGUID(0x70, ++m_nGuids), false, false);
-        voiceOver->m_length = ticks;
-        return voiceOver;
     }
     // Updates by step until the run ends; the log of each update.
     std::vector<std::vector<std::string>> RunOut(gcCinematicInstance* instance, int step)
@@ -176,14 +136,6 @@ protected:
         ADD_FAILURE() << "the run never ended";
         return updates;
     }
-
-    cDynamicMemPool m_pool{"Cinematics", 0x80000, 0};
-    cDynamicMemPool m_instancePool{"Dynamic Instances", 0x10000, 0};
-    gcGame m_game;
-    gcCinematicGroup* m_cinematics = nullptr;
-    gcEntityGroup* m_entities = nullptr;
-    eSoundDataGroup* m_sounds = nullptr;
-    unsigned int m_nGuids = 0;
 };
 
 using Log = std::vector<std::string>;
@@ -252,7 +204,7 @@ TEST_F(CinematicPlaybackTest, TheEndingMarkIsCrossedOnceAndTheRunStopsAfterItsLa
         gcCinematic* cinematic = Make("e", c.times);
         for (std::size_t i = 0; i < c.lines.size(); ++i) {
             if (c.lines[i] != 0) {
-                cinematic->GetEvent(static_cast<int>(i))->m_voiceOver = cHandle(MakeVoiceOver(c.lines[i]));
+                cinematic->GetEvent(static_cast<int>(i))->m_voiceOver = cHandle(AddVoiceOver(c.lines[i]));
             }
         }
         gcCinematicInstance* run = Start(cinematic);
@@ -275,7 +227,7 @@ TEST_F(CinematicPlaybackTest, TheEndingMarkIsCrossedOnceAndTheRunStopsAfterItsLa
 TEST_F(CinematicPlaybackTest, ALineTimesItsEndFromTheVoiceOverOrTheNextEvent)
 {
     gcCinematic* cinematic = Make("e", {0, 400, 1200, 1500});
-    cinematic->GetEvent(2)->m_voiceOver = cHandle(MakeVoiceOver(600));
+    cinematic->GetEvent(2)->m_voiceOver = cHandle(AddVoiceOver(600));
     gcCinematicInstance* run = Start(cinematic);
     run->Update(1);
     EXPECT_EQ(static_cast<int>(run->GetLineEndTime()), 400) << "no voice-over: until the next event";
@@ -424,7 +376,7 @@ TEST_F(CinematicPlaybackTest, StatementsThatStopRunsDuringAnUpdateLeaveNoFreedLi
 TEST_F(CinematicPlaybackTest, UpdatingAllocatesNothing)
 {
     gcCinematicInstance* runs[] = {Start(Make("a", {0, 100, 200, 300, 5000})), Start(Make("b", {50, 1000}))};
-    runs[0]->GetCinematic()->GetEvent(1)->m_voiceOver = cHandle(MakeVoiceOver(90));
+    runs[0]->GetCinematic()->GetEvent(1)->m_voiceOver = cHandle(AddVoiceOver(90));
     const unsigned int instances = m_instancePool.GetAllocator()->GetUsedSize();
     const unsigned int data = m_pool.GetAllocator()->GetUsedSize();
     for (int i = 0; i < 20; ++i) {

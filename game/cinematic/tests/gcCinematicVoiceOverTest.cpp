@@ -8,6 +8,7 @@
 #include "game/cinematic/gcCinematicInstance.h"
 #include "game/cinematic/gcStreamedCinematic.h"
 #include "game/cinematic/gcVoiceOver.h"
+#include "game/cinematic/tests/CinematicRunFixture.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcGameGroups.h"
 #include "game/core/gcGameSettings.h"
@@ -94,21 +95,15 @@ public:
     int m_nChanges = 0;
 };
 
-class CinematicVoiceOverTest : public ::testing::Test
+class CinematicVoiceOverTest : public CinematicRunFixture
 {
 protected:
     void SetUp() override
     {
-        platform::ResetStandIns();
-        gcEvent::s_nEnableEvents = 1;
+        StartStage();
         s_heard.clear();
-        gcGame::s_pGame = &m_game;
-        m_game.m_pDynamicInstancesPool = &m_instancePool;
         Hear(m_game.GetEvent(gcGame::kEventCinematicVOStarted), "VOStarted");
         Hear(m_game.GetEvent(gcGame::kEventCinematicVOEnded), "VOEnded");
-        m_cinematics = new (&m_pool) gcCinematicGroup(nullptr);
-        m_entities = new (&m_pool) gcEntityGroup(nullptr);
-        m_sounds = new (&m_pool) eSoundDataGroup(nullptr);
         ASSERT_TRUE(eAudio::Initialize(0));
         m_table = Keep(new (&m_pool) gcStringTable(nullptr));
         m_table->m_strings.SetSize(4);
@@ -122,28 +117,18 @@ protected:
 
     void TearDown() override
     {
-        while (gcCinematicInstance* instance = gcCinematicInstance::s_pFirstActive) {
-            instance->m_chainedCinematic = cHandle();
-            instance->Stop(false);
-        }
+        StopAllRuns();
         gcUI::s_fullscreenUI.CloseAllDialogs();
         delete m_streamed;
-        delete m_cinematics;
-        delete m_entities;
-        delete m_sounds;
+        DeleteGroups();
         for (auto it = m_widgets.rbegin(); it != m_widgets.rend(); ++it) {
             delete *it;
         }
         for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
             delete *it;
         }
-        for (gcEvent& event : m_game.m_events) {
-            event.GetStatements().DeleteExpressions();
-        }
         eAudio::StopAllSounds();
-        EXPECT_EQ(m_instancePool.GetAllocator()->GetUsedSize(), 0u) << "a run was not deleted";
-        gcGame::s_pGame = nullptr;
-        platform::ResetStandIns();
+        EndStage();
     }
 
     template <class T> T* Keep(T* object)
@@ -169,9 +154,7 @@ protected:
             m_streamed = new (&m_pool) gcStreamedCinematic(nullptr, false);
             cinematic = m_streamed->GetCinematic();
         } else {
-            cinematic = new (&m_pool) gcCinematic(m_cinematics);
-            m_cinematics->AddObject(cinematic, cGUID(0xC1, ++m_nGuids), false, false);
-            cinematic->AddFlags(cObject::kFlagLoaded);
+            cinematic = AddCinematic();
         }
         cinematic->m_events.SetSize(static_cast<int>(times.size()));
         for (std::size_t i = 0; i < times.size(); ++i) {
@@ -183,25 +166,13 @@ protected:
     }
     gcCinematicInstance* Start(gcCinematic* cinematic, const cHandle& initiator = cHandle())
     {
-        cMemPool* pool = gcCinematicInstance::GetPool();
-        auto* instance = static_cast<gcCinematicInstance*>(gcCinematicInstance::New(pool, cinematic));
-        instance->Reset(pool, true);
-        return instance->Play(initiator, 0.5f, false) ? instance : nullptr;
-    }
-    gcEntity* MakeEntity()
-    {
-        auto* entity = new (&m_pool) gcEntity(m_entities);
-        m_entities->AddObject(entity, cGUID(0xE1, ++m_nGuids), false, false);
-        entity->AddFlags(cObject::kFlagLoaded);
-        return entity;
+        return CinematicRunFixture::Start(cinematic, initiator, 0.5f, false);
     }
     // A voice-over of ticks whose texts are strings 2 and 3 of the table.
     gcVoiceOver* MakeVoiceOver(int ticks)
     {
-        auto* voiceOver = new (&m_pool) gcVoiceOver(m_sounds);
-        m_sounds->AddObject(voiceOver, cGUID(0x70, ++m_nGuids), false, false);
+        gcVoiceOver* voiceOver = AddVoiceOver(ticks);
         voiceOver->AddFlags(cObject::kFlagLoaded);
-        voiceOver->m_length = ticks;
         voiceOver->m_firstTextTable = cHandle(m_table);
         voiceOver->m_nFirstTextString = Line(2).GetSubHandle().GetWord();
         voiceOver->m_secondTextTable = cHandle(m_table);
@@ -225,17 +196,10 @@ protected:
         event->m_nTextString = text.GetSubHandle().GetWord();
     }
 
-    cDynamicMemPool m_pool{"Cinematics", 0x80000, 0};
-    cDynamicMemPool m_instancePool{"Dynamic Instances", 0x10000, 0};
-    gcGame m_game;
-    gcCinematicGroup* m_cinematics = nullptr;
-    gcEntityGroup* m_entities = nullptr;
-    eSoundDataGroup* m_sounds = nullptr;
     gcStreamedCinematic* m_streamed = nullptr;
     gcStringTable* m_table = nullptr;
     std::vector<cObject*> m_objects;
     std::vector<gcUIWidget*> m_widgets;
-    unsigned int m_nGuids = 0;
 };
 
 bool IsVoiceOverChannel(int channel)

@@ -2,6 +2,8 @@
 
 #include "core/system/cReset.h"
 #include "engine/platform/audio/eAudio.h"
+#include "game/cinematic/gcCinematic.h"
+#include "game/cinematic/gcCinematicEvent.h"
 #include "game/core/gcConfiguration.h"
 #include "platform/disc/DVDControl.h"
 #include "platform/flash/NANDControl.h"
@@ -12,6 +14,27 @@
 #include <cstring>
 
 namespace gctest {
+
+std::string GuidText(const cGUID& guid)
+{
+    char text[cGUID::kTextSize];
+    guid.GetText(text);
+    return text;
+}
+
+void Note(cBase* referrer, cBase* object, void* context)
+{
+    static_cast<std::vector<Visit>*>(context)->push_back({referrer, object});
+}
+
+gcCinematic* WithLongEvent(gcCinematic* cinematic)
+{
+    cinematic->m_events.SetSize(1);
+    auto* event = static_cast<gcCinematicEvent*>(gcCinematicEvent::New(cMemPool::GetPoolFromPtr(cinematic), cinematic));
+    event->m_time = 600 * 3600;
+    cinematic->m_events[0] = event;
+    return cinematic;
+}
 
 void ObjectHeader(snowtools::ChunkFileWriter& w, const std::string& name)
 {

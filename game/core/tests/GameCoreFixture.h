@@ -13,6 +13,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
+
+class cBase;
+class gcCinematic;
 
 namespace gctest {
 
@@ -45,6 +49,24 @@ void NoRecord(snowtools::ChunkFileWriter& w);
 snowtools::ChunkFileWriter RootFile(const Record& core = NoRecord, const Record& engine = NoRecord,
                                     const Record& network = NoRecord, const Record& game = NoRecord,
                                     unsigned int version = 1);
+
+// A GUID as its text.
+std::string GuidText(const cGUID& guid);
+// Writes a GUID field.
+inline void Guid(snowtools::ChunkFileWriter& w, const cGUID& guid) { w.Guid(guid.m_high, guid.m_low); }
+
+// One call of a reference visit.
+struct Visit
+{
+    cBase* referrer;
+    cBase* object;
+};
+// A visit function that records each call into the std::vector<Visit> given as context.
+void Note(cBase* referrer, cBase* object, void* context);
+
+// One event far ahead keeps a run playing until it is stopped: a cinematic without events ends
+// as it starts. Returns cinematic.
+gcCinematic* WithLongEvent(gcCinematic* cinematic);
 
 } // namespace gctest
 

@@ -32,6 +32,9 @@
 
 namespace {
 
+using gctest::GuidText;
+using gctest::Guid;
+
 // What a loaded object saw while it was read.
 struct tRead
 {
@@ -53,6 +56,16 @@ bool Locked(const cMemPool* pool)
     return pool != nullptr && (pool->GetAllocator()->GetFlags() & cMemAllocator::kFlagThreadSafe) != 0;
 }
 
+// Skips the object's block and notes the read with the pools' locked mode and the reading thread.
+bool NoteRead(cFile& file, const cGUID& guid)
+{
+    cReadBlock block(file, 1);
+    block.Skip();
+    std::lock_guard<std::mutex> guard(s_mutex);
+    s_reads.push_back({guid, Locked(s_pMapPool), Locked(s_pSlotPool), std::this_thread::get_id()});
+    return true;
+}
+
 } // namespace
 
 // An object in a file of its own under the constant record, so that the map's constant group
@@ -62,14 +75,7 @@ class tLoaderObject : public gcConstant
     SNOW_TYPE(tLoaderObject)
 public:
     explicit tLoaderObject(cBase* owner) : gcConstant(owner) {}
-    bool Read(cFile& file, cMemPool*) override
-    {
-        cReadBlock block(file, 1);
-        block.Skip();
-        std::lock_guard<std::mutex> guard(s_mutex);
-        s_reads.push_back({GetGUID(), Locked(s_pMapPool), Locked(s_pSlotPool), std::this_thread::get_id()});
-        return true;
-    }
+    bool Read(cFile& file, cMemPool*) override { return NoteRead(file, GetGUID()); }
     void VisitReferences(unsigned int flags, cBase*, VisitFunc, void*, unsigned int) override
     {
         std::lock_guard<std::mutex> guard(s_mutex);
@@ -84,14 +90,7 @@ class tLoaderVariable : public gcVariable
     SNOW_TYPE(tLoaderVariable)
 public:
     explicit tLoaderVariable(cBase* owner) : gcVariable(owner) {}
-    bool Read(cFile& file, cMemPool*) override
-    {
-        cReadBlock block(file, 1);
-        block.Skip();
-        std::lock_guard<std::mutex> guard(s_mutex);
-        s_reads.push_back({GetGUID(), Locked(s_pMapPool), Locked(s_pSlotPool), std::this_thread::get_id()});
-        return true;
-    }
+    bool Read(cFile& file, cMemPool*) override { return NoteRead(file, GetGUID()); }
 };
 SNOW_DEFINE_TYPE(tLoaderVariable, gcVariable, 713, "LoaderVariables", "lov", cType::kFlagExternal)
 
@@ -114,15 +113,6 @@ constexpr cGUID kScreen3{0x4C530000, 3};
 constexpr cGUID kDefaultScreen{0x4C530000, 9};
 constexpr cGUID kRegion{0x52470000, 1};
 constexpr cGUID kDialog{0x444C4700, 1};
-
-std::string GuidText(const cGUID& guid)
-{
-    char text[cGUID::kTextSize];
-    guid.GetText(text);
-    return text;
-}
-
-void Guid(ChunkFileWriter& w, const cGUID& guid) { w.Guid(guid.m_high, guid.m_low); }
 
 // A game of version 34 with the given map list, per-map loading screens and default screen.
 ChunkFileWriter GameFile(const std::vector<cGUID>& maps, const std::vector<cGUID>& screens)
@@ -193,6 +183,19 @@ ChunkFileWriter ScreenFile(const cGUID& dialog)
     return w;
 }
 
+// The region base part (version 6) named name, whose room-set reference loads object from its own
+// file while it is read.
+void RegionBasePart(ChunkFileWriter& w, const std::string& name, const cGUID& object)
+{
+    w.BeginBlock(6);
+    FactoryPart(w, name);
+    w.U32(0);
+    LoadedReference(w, static_cast<int16_t>(tLoaderObject::Type()->GetTypeId()), object);
+    NullReference(w);
+    w.S32(0);
+    w.EndBlock();
+}
+
 // A region whose room-set reference loads an object from its own file while the region is read.
 ChunkFileWriter RegionFile(const cGUID& object)
 {
@@ -200,13 +203,7 @@ ChunkFileWriter RegionFile(const cGUID& object)
     w.BeginFile();
     gctest::ObjectHeader(w, "Region");
     w.BeginBlock(3);
-    w.BeginBlock(6);
-    FactoryPart(w, "Region");
-    w.U32(0);
-    LoadedReference(w, static_cast<int16_t>(tLoaderObject::Type()->GetTypeId()), object);
-    NullReference(w);
-    w.S32(0);
-    w.EndBlock();
+    RegionBasePart(w, "Region", object);
     EmptyEvent(w);
     w.EndBlock();
     w.EndFile();
@@ -219,13 +216,7 @@ ChunkFileWriter MapFile(const cGUID& object)
     ChunkFileWriter w;
     w.BeginFile();
     gctest::ObjectHeader(w, "Map");
-    w.BeginBlock(6);
-    FactoryPart(w, "Map");
-    w.U32(0);
-    LoadedReference(w, static_cast<int16_t>(tLoaderObject::Type()->GetTypeId()), object);
-    NullReference(w);
-    w.S32(0);
-    w.EndBlock();
+    RegionBasePart(w, "Map", object);
     w.EndFile();
     return w;
 }

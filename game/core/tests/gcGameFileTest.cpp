@@ -53,6 +53,9 @@ SNOW_DEFINE_TYPE(tGameDialog, gcGameTypeRecord<129>, 727, "Dialogs", "dlg", 0x5)
 
 namespace {
 
+using gctest::GuidText;
+using gctest::Guid;
+
 using snowtools::ChunkFileWriter;
 using gctest::NullReference;
 using gctest::LoadedReference;
@@ -66,18 +69,6 @@ constexpr cGUID kScreen{0x4C530000, 1};
 constexpr cGUID kScreen2{0x4C530000, 2};
 constexpr cGUID kDialog{0x444C4700, 1};
 constexpr unsigned int kMarker = 0xC0FFEE02u;
-
-std::string GuidText(const cGUID& guid)
-{
-    char text[cGUID::kTextSize];
-    guid.GetText(text);
-    return text;
-}
-
-void Guid(ChunkFileWriter& w, const cGUID& guid)
-{
-    w.Guid(guid.m_high, guid.m_low);
-}
 
 // Settings of version 9 naming nothing but the counts.
 void SettingsBlock(ChunkFileWriter& w, unsigned int version = 9)

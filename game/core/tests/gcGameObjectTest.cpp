@@ -17,6 +17,7 @@
 #include "game/core/gcProfile.h"
 #include "game/script/definitions/gcConstant.h"
 #include "game/script/definitions/gcEnumeration.h"
+#include "game/core/tests/GameCoreFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -46,16 +47,8 @@ using tStringTable = gcStringTable;
 
 namespace {
 
-struct Visit
-{
-    cBase* referrer;
-    cBase* object;
-};
-
-void Note(cBase* referrer, cBase* object, void* context)
-{
-    static_cast<std::vector<Visit>*>(context)->push_back({referrer, object});
-}
+using gctest::Visit;
+using gctest::Note;
 
 } // namespace
 

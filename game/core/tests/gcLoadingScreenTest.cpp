@@ -30,16 +30,8 @@ SNOW_DEFINE_TYPE(tDialog, cObject, 741)
 
 namespace {
 
-struct Visit
-{
-    cBase* referrer;
-    cBase* object;
-};
-
-void Note(cBase* referrer, cBase* object, void* context)
-{
-    static_cast<std::vector<Visit>*>(context)->push_back({referrer, object});
-}
+using gctest::Visit;
+using gctest::Note;
 
 } // namespace
 

@@ -48,15 +48,15 @@
 
 namespace {
 
-// One event far ahead keeps a run playing until it is stopped: a cinematic without events ends
-// as it starts.
-[[maybe_unused]] gcCinematic* WithLongEvent(gcCinematic* cinematic)
+using gctest::WithLongEvent;
+
+// Empties both streamed-cinematic slots; a streamed cinematic stops its instance as it goes.
+void DeleteStreamedCinematics()
 {
-    cinematic->m_events.SetSize(1);
-    auto* event = static_cast<gcCinematicEvent*>(gcCinematicEvent::New(cMemPool::GetPoolFromPtr(cinematic), cinematic));
-    event->m_time = 600 * 3600;
-    cinematic->m_events[0] = event;
-    return cinematic;
+    for (gcStreamedCinematic*& streamed : gcStreamedCinematic::s_pStreamedCinematics) {
+        delete streamed;
+        streamed = nullptr;
+    }
 }
 
 // Where the frame stood when a record was drawn.
@@ -438,11 +438,7 @@ protected:
         s_onCall = nullptr;
         platform::os::RequestEndOfRun(false);
         gcUI::s_fullscreenUI.CloseAllDialogs();
-        // A streamed cinematic stops its instance as it goes.
-        for (gcStreamedCinematic*& streamed : gcStreamedCinematic::s_pStreamedCinematics) {
-            delete streamed;
-            streamed = nullptr;
-        }
+        DeleteStreamedCinematics();
         gcStreamedCinematic::s_nStreamedCinematic = 0;
         delete m_map;
         delete m_game;
@@ -572,10 +568,7 @@ TEST_F(gcMapCinematicSkipTest, ASkipNeedsItsInputAndTheDelayUnlessTheInstanceAll
         eInput::Update(cTimeValue(20), true, true);
         eInputKeyboard::s_state.Reset();
         s_onCall = nullptr;
-        for (gcStreamedCinematic*& streamed : gcStreamedCinematic::s_pStreamedCinematics) {
-            delete streamed;
-            streamed = nullptr;
-        }
+        DeleteStreamedCinematics();
         m_map->SetStateFlags(0);
     }
 }
@@ -663,10 +656,7 @@ TEST_F(gcMapCinematicSkipTest, TheFastForwardStopsWhenTheMapEndsPausesOrTheRunEn
         s_onCall = nullptr;
         platform::os::RequestEndOfRun(false);
         gcUI::s_fullscreenUI.CloseAllDialogs();
-        for (gcStreamedCinematic*& streamed : gcStreamedCinematic::s_pStreamedCinematics) {
-            delete streamed;
-            streamed = nullptr;
-        }
+        DeleteStreamedCinematics();
     }
 }
 
@@ -708,10 +698,7 @@ TEST_F(gcMapCinematicSkipTest, NothingIsSkippedWhilePausedEndingOrWithoutAPlayin
         EXPECT_FALSE(Skipped());
         EXPECT_EQ(eAudio::s_fMasterVolume, 0.75f);
         eInput::Update(cTimeValue(20), true, true);
-        for (gcStreamedCinematic*& streamed : gcStreamedCinematic::s_pStreamedCinematics) {
-            delete streamed;
-            streamed = nullptr;
-        }
+        DeleteStreamedCinematics();
         gcStreamedCinematic::s_nStreamedCinematic = 0;
     }
 }

@@ -52,16 +52,7 @@
 
 namespace {
 
-// One event far ahead keeps a run playing until it is stopped: a cinematic without events ends
-// as it starts.
-[[maybe_unused]] gcCinematic* WithLongEvent(gcCinematic* cinematic)
-{
-    cinematic->m_events.SetSize(1);
-    auto* event = static_cast<gcCinematicEvent*>(gcCinematicEvent::New(cMemPool::GetPoolFromPtr(cinematic), cinematic));
-    event->m_time = 600 * 3600;
-    cinematic->m_events[0] = event;
-    return cinematic;
-}
+using gctest::WithLongEvent;
 
 // What ran, in order: the stand-ins' recorded calls and the tests' statements.
 std::vector<std::string> s_log;

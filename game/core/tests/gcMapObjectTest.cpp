@@ -201,6 +201,8 @@ TEST_F(gcMapObjectTest, WhatARegionDoesNotManageIsFoundInTheMapThenTheGame)
 
 namespace {
 
+using gctest::GuidText;
+
 using snowtools::ChunkFileWriter;
 using snowtools::MapRecord;
 
@@ -209,13 +211,6 @@ constexpr cGUID kMap{0x4D415000, 0x41};
 constexpr cGUID kRegionA{0x52470000, 0xA};
 constexpr cGUID kRegionB{0x52470000, 0xB};
 constexpr cGUID kRegionC{0x52470000, 0xC};
-
-std::string GuidText(const cGUID& guid)
-{
-    char text[cGUID::kTextSize];
-    guid.GetText(text);
-    return text;
-}
 
 snowtools::MapRegionSetRecord Set(unsigned int id, const cGUID& first, const cGUID& second)
 {

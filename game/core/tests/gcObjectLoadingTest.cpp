@@ -38,6 +38,8 @@ SNOW_DEFINE_TYPE(tObjectTemplate, gcEntityTemplate, 716)
 
 namespace {
 
+using gctest::GuidText;
+
 using snowtools::ChunkFileWriter;
 
 // Records what an OnObjectLoaded run was given.
@@ -88,13 +90,6 @@ public:
     static std::vector<tMessage>* s_heard;
 };
 std::vector<tMessage>* tNoteMessage::s_heard = nullptr;
-
-std::string GuidText(const cGUID& guid)
-{
-    char text[cGUID::kTextSize];
-    guid.GetText(text);
-    return text;
-}
 
 // A template's data file: the header, then the object block (version 2) with its flags word.
 ChunkFileWriter TemplateFile(const std::string& name, unsigned short flags)

@@ -19,6 +19,8 @@
 
 namespace {
 
+using gctest::GuidText;
+
 using snowtools::ChunkFileWriter;
 
 constexpr cGUID kScreen{0x4C530000, 7};
@@ -29,13 +31,6 @@ constexpr cGUID kMissing{0x43494E00, 4};
 constexpr cGUID kDamaged{0x43494E00, 5};
 constexpr cGUID kUnnamed{0x43494E00, 6};
 constexpr cGUID kPlainMissing{0x43494E00, 7};
-
-std::string GuidText(const cGUID& guid)
-{
-    char text[cGUID::kTextSize];
-    guid.GetText(text);
-    return text;
-}
 
 // A factory's block: the object part inside a block of the given version.
 void FactoryBlock(ChunkFileWriter& w, const std::string& name, unsigned int version = 1)

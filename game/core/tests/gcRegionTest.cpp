@@ -8,6 +8,7 @@
 #include "game/core/gcRegion.h"
 #include "game/core/gcRegionSet.h"
 #include "game/script/core/gcAction.h"
+#include "game/core/tests/GameCoreFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -29,16 +30,8 @@ SNOW_DEFINE_TYPE(tTaggedStatement, gcAction, 748)
 
 namespace {
 
-struct Visit
-{
-    cBase* referrer;
-    cBase* object;
-};
-
-void Note(cBase* referrer, cBase* object, void* context)
-{
-    static_cast<std::vector<Visit>*>(context)->push_back({referrer, object});
-}
+using gctest::Visit;
+using gctest::Note;
 
 std::vector<int> Tags(const gcEvent& event)
 {

@@ -6,6 +6,7 @@
 #include "engine/world/scene/eRoom.h"
 #include "engine/world/scene/eRoomEnvironment.h"
 #include "game/core/content/gcRoomInstance.h"
+#include "tools/testsupport/MapFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -109,13 +110,7 @@ TEST_F(gcRoomInstanceTest, ReadsItsRecordAndAppliesIt)
             w.S16(1);
         }
         for (int i = 0; i < 2; ++i) {
-            w.BeginBlock(2);
-            w.BeginBlock(1);
-            w.S32(0);
-            w.EndBlock();
-            w.U32(0);
-            w.U32(0);
-            w.EndBlock();
+            snowtools::EmptyEvent(w);
         }
         w.EndBlock();
         w.U32(0xC0FFEE);

@@ -23,6 +23,7 @@
 #include "net/gcNetGame.h"
 #include "net/socket/nwSocket.h"
 #include "tools/testsupport/NetTestSupport.h"
+#include "game/core/tests/GameCoreFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -33,16 +34,7 @@
 
 namespace {
 
-// One event far ahead keeps a run playing until it is stopped: a cinematic without events ends
-// as it starts.
-[[maybe_unused]] gcCinematic* WithLongEvent(gcCinematic* cinematic)
-{
-    cinematic->m_events.SetSize(1);
-    auto* event = static_cast<gcCinematicEvent*>(gcCinematicEvent::New(cMemPool::GetPoolFromPtr(cinematic), cinematic));
-    event->m_time = 600 * 3600;
-    cinematic->m_events[0] = event;
-    return cinematic;
-}
+using gctest::WithLongEvent;
 
 // Sets the run's result; records what the event was given.
 class tResult : public gcAction
@@ -167,11 +159,11 @@ protected:
         return m_entries->AddEntry(guid, fullScreen, preload, cHandle(m_initiator));
     }
 
-    void Queue(const cGUID& guid) { m_map->QueueStreamedCinematic(cGUIDT<gcStreamedCinematic>(guid)); }
+    void Queue(const cGUID& guid) { m_map->GetStreamedCinematics().Queue(cGUIDT<gcStreamedCinematic>(guid)); }
     void Advance(int times = 1)
     {
         for (int i = 0; i < times; ++i) {
-            m_map->HandleStreamedCinematicLoading();
+            m_map->GetStreamedCinematics().Update();
         }
     }
     unsigned int Flags() const { return m_map->GetStateFlags(); }
@@ -513,12 +505,12 @@ TEST_F(StreamedCinematicQueueTest, ChainedTestTellsAFreshStartFromAContinuation)
 {
     Entry(kA, true);
     Queue(kA);
-    EXPECT_FALSE(m_map->IsStreamedCinematicChained()) << "a queued start of the same mode is fresh";
+    EXPECT_FALSE(m_map->GetStreamedCinematics().IsChained()) << "a queued start of the same mode is fresh";
     ASSERT_TRUE(AdvanceUntilPlaying(kA));
     // The run asked at its start: a chained answer would have marked it a continuation.
     EXPECT_FALSE(Current()->GetInstance()->m_bChainedStart);
     // Nothing follows: not chained.
-    EXPECT_FALSE(m_map->IsStreamedCinematicChained());
+    EXPECT_FALSE(m_map->GetStreamedCinematics().IsChained());
 }
 
 TEST_F(StreamedCinematicQueueTest, AFreshFullScreenStartShowsTheFullScreenBitAndItsEndClearsTheBits)
@@ -591,7 +583,7 @@ TEST_F(StreamedCinematicQueueTest, CancelDeletesAStoppableOneThatNoInstancePlays
     instance->Stop(false);
     ASSERT_NE(Current(), nullptr);
     EXPECT_NE(entity->GetWorld(), nullptr);
-    m_map->CancelCurrentCinematic();
+    m_map->GetStreamedCinematics().Cancel();
     EXPECT_EQ(Current(), nullptr);
 }
 
@@ -641,8 +633,8 @@ protected:
     {
         cOutStream out(m_buffer, sizeof(m_buffer));
         gcReplicationVisitor visitor(&out);
-        EXPECT_TRUE(m_map->MemCardReplicateStreamedCinematicLoad(visitor));
-        EXPECT_TRUE(m_map->MemCardReplicateStreamedCinematic(visitor));
+        EXPECT_TRUE(m_map->GetStreamedCinematics().MemCardReplicateLoad(visitor));
+        EXPECT_TRUE(m_map->GetStreamedCinematics().MemCardReplicate(visitor));
         EXPECT_FALSE(out.HasOverflowed());
         return out.GetByteSize();
     }
@@ -651,8 +643,8 @@ protected:
         cInStream in(m_buffer, size);
         gcReplicationVisitor visitor(&in);
         m_settings.m_nStateFlags |= gcGameSettings::kRestoring;
-        const bool load = m_map->MemCardReplicateStreamedCinematicLoad(visitor);
-        const bool state = m_map->MemCardReplicateStreamedCinematic(visitor);
+        const bool load = m_map->GetStreamedCinematics().MemCardReplicateLoad(visitor);
+        const bool state = m_map->GetStreamedCinematics().MemCardReplicate(visitor);
         m_settings.m_nStateFlags &= ~gcGameSettings::kRestoring;
         return load && state;
     }
@@ -737,7 +729,7 @@ TEST_F(StreamedCinematicCaptureTest, AStateItCannotTakeWholeLeavesTheQueueIdle)
         m_map->SetStateFlags(gcMap::kInitialState | 0x8);
         cInStream in(m_buffer, size);
         gcReplicationVisitor visitor(&in);
-        EXPECT_EQ(m_map->MemCardReplicateStreamedCinematic(visitor), c.ok);
+        EXPECT_EQ(m_map->GetStreamedCinematics().MemCardReplicate(visitor), c.ok);
         if (c.ok) {
             EXPECT_EQ(gcStreamedCinematic::s_nStreamedCinematic, c.index);
             EXPECT_EQ(Flags() & kQueueBits, kQueueBits & ~0x8u);
@@ -751,8 +743,8 @@ TEST_F(StreamedCinematicCaptureTest, AStateItCannotTakeWholeLeavesTheQueueIdle)
         }
     }
     gcReplicationVisitor none(static_cast<cInStream*>(nullptr));
-    EXPECT_FALSE(m_map->MemCardReplicateStreamedCinematic(none, 2));
-    EXPECT_FALSE(m_map->MemCardReplicateStreamedCinematicLoad(none, -1));
+    EXPECT_FALSE(m_map->GetStreamedCinematics().MemCardReplicate(none, 2));
+    EXPECT_FALSE(m_map->GetStreamedCinematics().MemCardReplicateLoad(none, -1));
 }
 
 TEST_F(StreamedCinematicCaptureTest, ALoadForAnEntryThatIsNotLoadedReplacesWhatTheOtherSlotStillHolds)

@@ -6,6 +6,7 @@
 #include "engine/world/scene/eWorld.h"
 #include "game/core/content/gcTrigger.h"
 #include "game/core/gcMap.h"
+#include "tools/testsupport/MapFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -133,13 +134,7 @@ void TriggerRecord(snowtools::ChunkFileWriter& w, uint32_t version, bool enabled
     w.EndBlock();
     w.Bool(enabled);
     for (int i = 0; i < 3; ++i) {
-        w.BeginBlock(2);
-        w.BeginBlock(1);
-        w.S32(0);
-        w.EndBlock();
-        w.U32(0);
-        w.U32(0);
-        w.EndBlock();
+        snowtools::EmptyEvent(w);
     }
     w.BeginBlock(1);
     w.U32(eVolume::kBox);

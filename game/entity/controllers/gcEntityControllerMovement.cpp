@@ -48,20 +48,9 @@ float Rewrap(float a)
     return a;
 }
 
-bool Differs(const mOCS& a, const mOCS& b)
-{
-    const mVec3* rows[4][2] = {{&a.right, &b.right}, {&a.forward, &b.forward}, {&a.up, &b.up}, {&a.origin, &b.origin}};
-    for (const auto& row : rows) {
-        if (row[0]->x != row[1]->x || row[0]->y != row[1]->y || row[0]->z != row[1]->z) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void ApplyIfChanged(eDynamicModel& model, const mOCS& frame)
 {
-    if ((model.GetGeomFlags() & eGeom::kGeomNeedsUpdate) != 0 || Differs(frame, model.m_localToWorld)) {
+    if ((model.GetGeomFlags() & eGeom::kGeomNeedsUpdate) != 0 || !(frame == model.m_localToWorld)) {
         model.ApplyLocalToWorld(frame);
     }
 }

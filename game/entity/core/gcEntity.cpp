@@ -758,10 +758,8 @@ bool gcEntity::IsLocallyControlled() const
         return true;
     }
     // While a full-screen cinematic shows, entities nobody owns play here.
-    constexpr unsigned int kFullScreenCinematic = gcMap::kCinematicFullScreen | gcMap::kFullScreenCinematicShowing;
     const gcMap* map = gcMap::Get();
-    if (map != nullptr && (map->GetStateFlags() & kFullScreenCinematic) == kFullScreenCinematic &&
-        m_nNetClientId == 0) {
+    if (map != nullptr && map->GetStreamedCinematics().IsFullScreenShowing() && m_nNetClientId == 0) {
         return true;
     }
     return m_nNetClientId == gcNetGame::s_nServerClientId;

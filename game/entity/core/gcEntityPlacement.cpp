@@ -14,18 +14,6 @@
 
 namespace {
 
-// Whether two frames differ in position or any of the nine axis components.
-bool Differs(const mOCS& a, const mOCS& b)
-{
-    const mVec3* rows[4][2] = {{&a.right, &b.right}, {&a.forward, &b.forward}, {&a.up, &b.up}, {&a.origin, &b.origin}};
-    for (const auto& row : rows) {
-        if (row[0]->x != row[1]->x || row[0]->y != row[1]->y || row[0]->z != row[1]->z) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Every placement ends a running timed move.
 void CancelTimedMove(gcEntityControllerCommonState* common)
 {
@@ -63,8 +51,7 @@ void gcEntity::AttachToParent(gcEntity* parent, int node, bool activate)
 
     const unsigned int net = gcNetGame::s_nFlags;
     const gcMap* map = gcMap::Get();
-    constexpr unsigned int kCinematicLoad = gcMap::kCinematicFullScreen | gcMap::kCinematicLoadStarted;
-    const bool cinematicLoad = map != nullptr && (map->GetStateFlags() & kCinematicLoad) == kCinematicLoad;
+    const bool cinematicLoad = map != nullptr && map->GetStreamedCinematics().IsFullScreenLoading();
     if ((net & gcNetGame::kFlagBufferedSends) == 0 && m_nPlayerIndex < 0 && !cinematicLoad &&
         parent->m_nNetClientId != m_nNetClientId && (m_nFlags & kFlagOwnerControlled) != 0) {
         // The parent's owner carries the attachment out; this machine hands the entity over to it.
@@ -90,7 +77,7 @@ void gcEntity::AttachToParent(gcEntity* parent, int node, bool activate)
     Detach(false, m_nNetClientId == parent->m_nNetClientId);
     m_pParent = parent;
     parent->LinkIntoChildren(this);
-    if (Differs(m_model.m_local, mOCS::Identity())) {
+    if (!(m_model.m_local == mOCS::Identity())) {
         m_model.m_local = mOCS::Identity();
         m_model.SetGeomFlagsOnOff(eGeom::kGeomNeedsUpdate, 0);
     }
@@ -222,7 +209,7 @@ void gcEntity::SnapTo(const mOCS& frame, bool stop)
         const mVec3 at = GetLocalToWorld().origin;
         QueryTriggers(at, at, 2, nullptr);
     }
-    if ((m_model.GetGeomFlags() & eGeom::kGeomNeedsUpdate) != 0 || Differs(m_model.m_localToWorld, goal)) {
+    if ((m_model.GetGeomFlags() & eGeom::kGeomNeedsUpdate) != 0 || !(m_model.m_localToWorld == goal)) {
         m_model.ApplyLocalToWorld(goal);
         // Attached children follow.
         m_model.UpdateLocalToWorldRecurse();

@@ -173,9 +173,7 @@ bool gcPlayer::IsPlayTimeHeld()
 {
     const gcMap* map = gcMap::Get();
     if (map != nullptr) {
-        const unsigned int flags = map->GetStateFlags();
-        constexpr unsigned int kQueuedFullScreen = gcMap::kCinematicFullScreen | gcMap::kCinematicInProgress;
-        if ((flags & kQueuedFullScreen) == kQueuedFullScreen || (flags & gcMap::kNextCinematicFullScreen) != 0) {
+        if (map->GetStreamedCinematics().IsFullScreenPlaying()) {
             return true;
         }
     }

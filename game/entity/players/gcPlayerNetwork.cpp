@@ -98,9 +98,7 @@ void gcPlayer::HandleClientAssignment()
     if (map == nullptr || !map->HasFlags(cObject::kFlagLoaded)) {
         return;
     }
-    const unsigned int mapFlags = map->GetStateFlags();
-    constexpr unsigned int kQueuedFullScreen = gcMap::kCinematicFullScreen | gcMap::kCinematicInProgress;
-    if ((mapFlags & kQueuedFullScreen) == kQueuedFullScreen || (mapFlags & gcMap::kNextCinematicFullScreen) != 0) {
+    if (map->GetStreamedCinematics().IsFullScreenPlaying()) {
         return;
     }
     nwConnection* connection = LiveConnection(m_connection);

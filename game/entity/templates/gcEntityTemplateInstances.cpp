@@ -62,8 +62,7 @@ gcEntity* gcEntityTemplate::CreateDynamicInstance(const cGUID& guid, int control
         entity->GenerateName(GetName().Get());
 
         unsigned int flags = gcEntity::kFlagDynamic;
-        const unsigned int streamed = gcMap::kCinematicLoadStarted | gcMap::kCinematicFullScreen;
-        if (map != nullptr && (map->GetStateFlags() & streamed) == streamed) {
+        if (map != nullptr && map->GetStreamedCinematics().IsFullScreenLoading()) {
             flags |= gcEntity::kFlagNoOwnershipHandBack;
         }
         entity->SetFlagsOnOff(flags, 0);

@@ -21,22 +21,28 @@ float BeFloat(const unsigned char* p)
 
 } // namespace
 
-void ControlTest::SetUp()
+void StartUIVideo(std::unique_ptr<ScopedDisplayLists>& lists, unsigned int listCapacity,
+                  std::unique_ptr<tWhiteTexture>& texture)
 {
-    UITest::SetUp();
     gx::Reset();
     platform::settings::Reset();
     eVideoPlatform::ResetState();
     ASSERT_TRUE(eVideoPlatform::Preinitialize());
     eVideoPlatform::ResetState();
-    m_lists = std::make_unique<ScopedDisplayLists>(40000);
-    ASSERT_TRUE(m_lists->Ok());
+    lists = std::make_unique<ScopedDisplayLists>(listCapacity);
+    ASSERT_TRUE(lists->Ok());
     eVideoPlatform::s_viewport = eViewport{};
     eVideoPlatform::s_scissor = eViewport{};
     eVideo::SetViewport(nullptr);
     eVideo::SetFullscreenViewport(eViewport{0, 0, 640, 480});
-    m_texture = std::make_unique<tWhiteTexture>();
-    ASSERT_TRUE(cManager::Add(m_texture.get()));
+    texture = std::make_unique<tWhiteTexture>();
+    ASSERT_TRUE(cManager::Add(texture.get()));
+}
+
+void ControlTest::SetUp()
+{
+    UITest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(StartUIVideo(m_lists, 40000, m_texture));
     m_screen.MakeOrtho(nullptr);
     eVideo::SetCamera(m_screen);
     m_screen.GetOrthoRect(&m_rect);

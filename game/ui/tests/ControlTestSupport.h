@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,22 @@ struct tQuad
     float width;
     float height;
 };
+
+// One case of a control record with sprite references: its version, how many references it holds,
+// the count it gives for them (none: the number held) and whether the read succeeds.
+struct tSpriteRecordCase
+{
+    const char* what;
+    uint32_t version;
+    int refs;
+    std::optional<int32_t> count;
+    bool ok;
+};
+
+// Starts the video for drawing tests: the graphics stand-in and settings reset, display lists of
+// listCapacity, a 640x480 full-screen viewport and a registered white texture.
+void StartUIVideo(std::unique_ptr<ScopedDisplayLists>& lists, unsigned int listCapacity,
+                  std::unique_ptr<tWhiteTexture>& texture);
 
 class ControlTest : public UITest
 {

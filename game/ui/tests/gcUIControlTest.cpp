@@ -229,15 +229,7 @@ class ControlRecordTest : public ControlTest
 
 TEST_F(ControlRecordTest, RecordReadsItsFieldsAndDropsSurplusSprites)
 {
-    struct Case
-    {
-        const char* what;
-        uint32_t version;
-        int refs;
-        std::optional<int32_t> count;
-        bool ok;
-    };
-    const Case cases[] = {
+    const tSpriteRecordCase cases[] = {
         {"three sprites", 7, 3, {}, true},
         {"five sprites: the surplus read and dropped", 7, 5, {}, true},
         {"a negative count reads none", 7, 0, -3, true},
@@ -245,7 +237,7 @@ TEST_F(ControlRecordTest, RecordReadsItsFieldsAndDropsSurplusSprites)
         {"version 6", 6, 0, {}, false},
         {"version 8", 8, 0, {}, false},
     };
-    for (const Case& c : cases) {
+    for (const tSpriteRecordCase& c : cases) {
         snowtools::ControlData d;
         d.version = c.version;
         d.widget.handle = 0x10000;

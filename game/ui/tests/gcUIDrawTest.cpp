@@ -13,6 +13,7 @@
 #include "engine/world/camera/eCamera.h"
 #include "game/entity/core/gcStateMessages.h"
 #include "game/ui/managers/gcUIStackDialog.h"
+#include "game/ui/tests/ControlTestSupport.h"
 #include "game/ui/tests/UITestSupport.h"
 #include "math/mOCS.h"
 #include "platform/settings/SC.h"
@@ -33,19 +34,7 @@ protected:
     void SetUp() override
     {
         UITest::SetUp();
-        gx::Reset();
-        platform::settings::Reset();
-        eVideoPlatform::ResetState();
-        ASSERT_TRUE(eVideoPlatform::Preinitialize());
-        eVideoPlatform::ResetState();
-        m_lists = std::make_unique<ScopedDisplayLists>(4000);
-        ASSERT_TRUE(m_lists->Ok());
-        eVideoPlatform::s_viewport = eViewport{};
-        eVideoPlatform::s_scissor = eViewport{};
-        eVideo::SetViewport(nullptr);
-        eVideo::SetFullscreenViewport(eViewport{0, 0, 640, 480});
-        m_texture = std::make_unique<tWhiteTexture>();
-        ASSERT_TRUE(cManager::Add(m_texture.get()));
+        ASSERT_NO_FATAL_FAILURE(StartUIVideo(m_lists, 4000, m_texture));
         Clear();
     }
     void TearDown() override

@@ -284,20 +284,12 @@ TEST_F(EditBoxTest, UpdatesAreNeededForTheBlinkAndAKeyboard)
 
 TEST_F(EditBoxTest, RecordKeepsOneCursorSpriteAndAcceptsOnlyVersion4)
 {
-    struct Case
-    {
-        const char* what;
-        uint32_t version;
-        int refs;
-        std::optional<int32_t> count;
-        bool ok;
-    };
-    const Case cases[] = {
+    const tSpriteRecordCase cases[] = {
         {"one sprite", 4, 1, {}, true},     {"three sprites: the first kept", 4, 3, {}, true},
         {"negative count", 4, 0, -2, true}, {"count past the block", 4, 1, 40, false},
         {"version 3", 3, 1, {}, false},
     };
-    for (const Case& c : cases) {
+    for (const tSpriteRecordCase& c : cases) {
         snowtools::EditBoxData d;
         d.version = c.version;
         d.text.control.widget.handle = 0x10000;

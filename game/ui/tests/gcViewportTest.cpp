@@ -11,6 +11,7 @@
 #include "game/ui/managers/gcViewport.h"
 #include "game/ui/tests/UITestSupport.h"
 #include "math/mFrustum.h"
+#include "math/mMath.h"
 #include "net/gcNetGame.h"
 #include "platform/settings/SC.h"
 #include "platform/settings/SCControl.h"
@@ -183,7 +184,7 @@ TEST_F(gcViewportTest, TheProjectionChasesItsTargetWithLimitedAccelerationUnless
             // The angle spans the larger side of the 640 x 480 view.
             float nearDist, farDist, left, right, top, bottom;
             view.m_frustum.GetPerspective(&nearDist, &farDist, &left, &right, &top, &bottom);
-            EXPECT_NEAR(2.0f * std::atan(right / nearDist) * 57.29578f, expected, 1e-2f);
+            EXPECT_NEAR(2.0f * std::atan(right / nearDist) * mRAD_TO_DEG, expected, 1e-2f);
         }
     }
 }

@@ -109,7 +109,7 @@ void gcUIWidget::UpdateEffect(cTimeValue dt)
         }
         const unsigned int low = static_cast<unsigned int>(static_cast<int>(dt)) & 0xFFFFu;
         m_pulsePhase = static_cast<unsigned short>((m_pulsePhase + low) % cTimeValue::TICKS_PER_SECOND);
-        const float target = 1.0f + kPulseAmplitude * mSin(0.0174533f * 360.0f * m_pulsePhase / 600.0f);
+        const float target = 1.0f + kPulseAmplitude * mSin(mDEG_TO_RAD * 360.0f * m_pulsePhase / 600.0f);
         const float s = m_effectScale / kScaleOne;
         m_effectScale = ToScale(0.8f * s + 0.2f * target);
         SetSizeDirty();

@@ -1,0 +1,560 @@
+#include "game/cinematic/gcStreamedCinematicQueue.h"
+
+#include "core/files/cInStream.h"
+#include "core/files/cOutStream.h"
+#include "core/memory/cMemPool.h"
+#include "core/objects/cGroup.h"
+#include "game/cinematic/gcCinematic.h"
+#include "game/cinematic/gcCinematicInstance.h"
+#include "game/cinematic/gcStreamedCinematic.h"
+#include "game/cinematic/gcStreamedCinematicConfig.h"
+#include "game/core/gcBackgroundLoader.h"
+#include "game/core/gcGame.h"
+#include "game/core/gcGameSettings.h"
+#include "game/core/gcMap.h"
+#include "game/core/gcReplicationVisitor.h"
+#include "game/entity/core/gcEntity.h"
+#include "net/gcMsgPlayCinematic.h"
+#include "net/gcNetGame.h"
+#include "net/network/nwNetwork.h"
+#include "net/socket/nwSocket.h"
+
+namespace {
+
+// The state bits of a capture's state part, in stream order.
+constexpr unsigned int kCapturedBits[] = {
+    gcStreamedCinematicQueue::kInProgress,        gcStreamedCinematicQueue::kLoadStarted,
+    gcStreamedCinematicQueue::kFullScreenShowing, gcStreamedCinematicQueue::kFullScreen,
+    gcStreamedCinematicQueue::kNextFullScreen,    gcStreamedCinematicQueue::kNeedsLoad,
+    gcStreamedCinematicQueue::kStartPending,
+};
+
+gcStreamedCinematic* OtherSlot()
+{
+    return gcStreamedCinematic::s_pStreamedCinematics[1 - gcStreamedCinematic::s_nStreamedCinematic];
+}
+
+bool IsStoppable(const gcStreamedCinematic* streamed)
+{
+    return streamed != nullptr && streamed->GetCinematic() != nullptr && streamed->GetCinematic()->IsStoppable();
+}
+
+bool IsFullScreenEntry(const gcStreamedCinematicConfig* entry)
+{
+    return entry->m_bFullScreen != 0;
+}
+
+} // namespace
+
+gcStreamedCinematicConfig* gcStreamedCinematicQueue::FindEntry(const cGUIDT<gcStreamedCinematic>& guid)
+{
+    gcRegionBase* owner = gcRegionBase::FindStreamedCinematicOwner(guid);
+    return owner != nullptr ? owner->FindStreamedCinematic(guid) : nullptr;
+}
+
+float gcStreamedCinematicQueue::RunQueueEvent(bool canPlay, const gcStreamedCinematicConfig& entry)
+{
+    if (gcGame::s_pGame == nullptr) {
+        return 1.0f;
+    }
+    const gcEvent& event =
+        canPlay ? gcGame::s_pGame->m_onStreamedCinematicCanPlay : gcGame::s_pGame->m_onStreamedCinematicPlayed;
+    if (event.GetStatements().IsEmpty()) {
+        return 1.0f;
+    }
+    gcEventParams params;
+    params.pObject[0] = entry.m_initiator.Get();
+    params.bHandled = true;
+    gcEventStackData data;
+    data.fArg[0] = IsFullScreenEntry(&entry) ? 1.0f : 0.0f;
+    // With events disabled the run does not happen and the fresh result, 0.0, stands.
+    event.Run(params, data);
+    return data.fResult;
+}
+
+void gcStreamedCinematicQueue::OnMemPoolReset(const cMemPool* pool, unsigned int mask)
+{
+    if (cObject::WillBeDeleted(m_pPending, pool, mask)) {
+        m_pPending = nullptr;
+        m_nFlags &= ~(kNeedsLoad | kStartPending | kInProgress);
+    }
+}
+
+void gcStreamedCinematicQueue::ResetPoolOf(const void* object)
+{
+    const cMemPool* pool = cMemPool::GetPoolFromPtr(object);
+    if (pool != nullptr) {
+        m_map.OnMemPoolReset(pool, 0);
+    }
+}
+
+void gcStreamedCinematicQueue::DeleteWithPool(gcStreamedCinematic* streamed)
+{
+    ResetPoolOf(streamed);
+    delete streamed;
+}
+
+void gcStreamedCinematicQueue::DeleteCurrent()
+{
+    gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent();
+    if (current == nullptr) {
+        return;
+    }
+    const cMemPool* pool = cMemPool::GetPoolFromPtr(current);
+    if (pool != nullptr) {
+        gcEntity::DestroyAll(pool);
+    }
+    ResetPoolOf(current);
+    gcStreamedCinematic::Delete(nullptr);
+}
+
+void gcStreamedCinematicQueue::ClearNext()
+{
+    m_next = cGUIDT<gcStreamedCinematic>();
+    m_nFlags &= ~kNextFullScreen;
+}
+
+void gcStreamedCinematicQueue::Queue(const cGUIDT<gcStreamedCinematic>& guid)
+{
+    if (guid == m_next) {
+        return;
+    }
+    if (m_pPending != nullptr && m_pPending->m_guid == guid) {
+        return;
+    }
+    if (const gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent();
+        current != nullptr && current->GetGUID() == guid) {
+        return;
+    }
+    // Before the look-up: a request whose GUID has no entry still cancels.
+    Cancel();
+    gcStreamedCinematicConfig* entry = FindEntry(guid);
+    if (entry == nullptr) {
+        return;
+    }
+    if (RunQueueEvent(true, *entry) == 0.0f) {
+        return;
+    }
+    if (!m_next.IsNull()) {
+        // A full-screen successor is never displaced.
+        const gcStreamedCinematicConfig* nextEntry = FindEntry(m_next);
+        if (nextEntry != nullptr && IsFullScreenEntry(nextEntry)) {
+            return;
+        }
+        ClearNext();
+    }
+    if (IsInProgress()) {
+        m_next = guid;
+        if (IsFullScreenEntry(entry)) {
+            m_nFlags |= kNextFullScreen;
+        }
+        return;
+    }
+    m_pPending = entry;
+    m_nFlags |= kStartPending | kNeedsLoad | kInProgress;
+    if (IsFullScreenEntry(entry)) {
+        m_nFlags |= kFullScreen;
+    } else {
+        m_nFlags &= ~kFullScreen;
+    }
+    RunQueueEvent(false, *entry);
+}
+
+void gcStreamedCinematicQueue::Cancel()
+{
+    gcStreamedCinematic* other = OtherSlot();
+    if (!IsLoadRunning() && IsStoppable(other)) {
+        DeleteWithPool(other);
+        ClearNext();
+        m_pPending = nullptr;
+    }
+    gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent();
+    if (IsStoppable(current)) {
+        if (gcCinematicInstance* instance = current->GetInstance()) {
+            // The stopped instance is destroyed, which marks the streamed cinematic for deletion
+            // at the next advance.
+            instance->Stop(true);
+        } else {
+            DeleteCurrent();
+        }
+        ClearNext();
+    }
+}
+
+void gcStreamedCinematicQueue::DeleteLoaderResult(gcBackgroundLoader& loader)
+{
+    if (gcStreamedCinematic* result = loader.GetStreamedCinematicResult()) {
+        DeleteWithPool(result);
+    }
+    loader.ClearStreamedCinematicResult();
+    loader.m_nFrameCounter = 0;
+    m_nFlags &= ~kLoadRunning;
+}
+
+void gcStreamedCinematicQueue::Update()
+{
+    gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent();
+    if (current != nullptr && current->GetNeedsDelete()) {
+        ResetPoolOf(current);
+        gcStreamedCinematic::Delete(nullptr);
+        if (m_pPending == nullptr) {
+            return;
+        }
+        if ((m_nFlags & kNeedsLoad) == 0) {
+            HandleStart();
+            return;
+        }
+        // The frame stalls until the successor is loaded, so that it starts without a gap.
+        m_map.WaitForBackgroundLoad();
+        return;
+    }
+
+    HandleNext();
+    // A streamed-cinematic load never runs on the loader beside a region or object load.
+    if (m_map.IsRegionOrObjectLoadRunning()) {
+        return;
+    }
+    if (m_pPending == nullptr || (m_nFlags & kNeedsLoad) == 0) {
+        // Nothing waits for the loader any more (a pool reset dropped the pending entry): once it
+        // is idle, what it built is deleted and the queue lets it go.
+        if (IsLoadRunning()) {
+            gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
+            if (loader == nullptr) {
+                m_nFlags &= ~kLoadRunning;
+            } else if (!loader->IsRunning()) {
+                DeleteLoaderResult(*loader);
+            }
+        }
+        return;
+    }
+
+    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    m_nFlags |= kLoadRunning;
+    if (loader.IsRunning()) {
+        ++loader.m_nFrameCounter;
+        if (loader.m_nFrameCounter >= kHandOverFrames && IsFullScreen() && !IsInProgress()) {
+            loader.WaitForFinish();
+        }
+        return;
+    }
+    if (loader.GetStreamedCinematicResult() == nullptr) {
+        StartLoad(loader);
+    } else {
+        HandOver(loader);
+    }
+}
+
+void gcStreamedCinematicQueue::StartLoad(gcBackgroundLoader& loader)
+{
+    if (loader.HasNoResult()) {
+        loader.ClearNoResult();
+        return;
+    }
+    if (loader.m_nFrameCounter == 0) {
+        // The load starts one frame later.
+        loader.m_nFrameCounter = 1;
+        return;
+    }
+    if (!gcNetGame::AreClientsInSync()) {
+        return;
+    }
+    // Whatever still sits in the other slot waits for no entry (the pending one is not loaded):
+    // the new streamed cinematic takes that slot, so the old one goes first.
+    if (gcStreamedCinematic* stale = OtherSlot()) {
+        DeleteWithPool(stale);
+    }
+    loader.PreLoad();
+    loader.SetStreamedCinematicJob(m_pPending->m_guid);
+    loader.Start();
+    Announce();
+    m_nFlags |= kLoadStarted;
+}
+
+void gcStreamedCinematicQueue::HandOver(gcBackgroundLoader& loader)
+{
+    // A result built for an entry that is no longer the pending one is not handed over.
+    if (!(loader.GetStreamedCinematicResult()->GetGUID() == m_pPending->m_guid)) {
+        DeleteLoaderResult(loader);
+        return;
+    }
+    if (!loader.IsRegionWait() && loader.m_nFrameCounter < kHandOverFrames) {
+        ++loader.m_nFrameCounter;
+        return;
+    }
+    m_nFlags &= ~kNeedsLoad;
+    const gcStreamedCinematic* result = loader.GetStreamedCinematicResult();
+    if (!m_next.IsNull() && IsStoppable(result)) {
+        // A successor asked for during the load replaces it; the cancel inside the queue drops
+        // the just-loaded one.
+        const cGUIDT<gcStreamedCinematic> taken = m_next;
+        m_nFlags &= ~(kLoadRunning | kInProgress | kLoadStarted | kFullScreenShowing | kNextFullScreen);
+        m_next = cGUIDT<gcStreamedCinematic>();
+        m_pPending = nullptr;
+        Queue(taken);
+    } else if (gcStreamedCinematic::GetCurrent() == nullptr) {
+        HandleStart();
+    }
+    // Otherwise it waits in the other slot until the current one ends.
+    loader.ClearStreamedCinematicResult();
+    loader.m_nFrameCounter = 0;
+    m_nFlags &= ~kLoadRunning;
+}
+
+void gcStreamedCinematicQueue::Announce() const
+{
+    const unsigned int net = gcNetGame::s_nFlags;
+    if ((net & gcNetGame::kFlagActive) != 0 && (net & gcNetGame::kFlagNoAnnounce) == 0) {
+        return;
+    }
+    nwSocket* socket = nwSocket::GetSocket(nwNetwork::GetGameSocket());
+    if (socket == nullptr) {
+        return;
+    }
+    const gcMsgPlayCinematic starting;
+    socket->SendToAll(nwConnection::kReliable, starting, 1, 0);
+    gcMsgPlayCinematic started;
+    started.m_nPhase = 1;
+    started.m_streamedCinematic = m_pPending->m_guid;
+    started.m_initiator = m_pPending->m_initiator;
+    started.m_bFullScreen = IsFullScreenEntry(m_pPending);
+    started.m_bStreamed = true;
+    started.m_fParam = 0.0f;
+    socket->SendToAll(nwConnection::kReliable, started, 1, 0);
+}
+
+void gcStreamedCinematicQueue::HandleNext()
+{
+    if (m_pPending != nullptr || m_next.IsNull()) {
+        return;
+    }
+    gcStreamedCinematicConfig* entry = FindEntry(m_next);
+    if (entry == nullptr) {
+        ClearNext();
+        return;
+    }
+    const gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent();
+    if (current != nullptr) {
+        const bool sameMode = IsFullScreenEntry(entry) == IsFullScreen();
+        if (!current->IsChain() || entry->m_bChain == 0 || !sameMode) {
+            return;
+        }
+    } else if (!IsInProgress()) {
+        const cGUIDT<gcStreamedCinematic> taken = m_next;
+        ClearNext();
+        Queue(taken);
+        return;
+    }
+    // Chain: loaded behind the current one; the start and in-progress bits stay as they are.
+    m_pPending = entry;
+    m_nFlags |= kNeedsLoad;
+    ClearNext();
+}
+
+void gcStreamedCinematicQueue::HandleStart()
+{
+    const int other = 1 - gcStreamedCinematic::s_nStreamedCinematic;
+    gcStreamedCinematic* streamed = gcStreamedCinematic::s_pStreamedCinematics[other];
+    if (streamed != nullptr) {
+        if (cGroup* group = streamed->FindGroup(gcEntity::Type())) {
+            if (cObject* first = group->GetFirstObject()) {
+                cObject* object = first;
+                do {
+                    if (gcEntity* entity = dcast<gcEntity*>(object)) {
+                        entity->AddToWorld(m_map.GetWorld());
+                    }
+                    object = object->GetNextInGroup();
+                } while (object != first);
+            }
+        }
+        const gcGameSettings* settings = gcGameSettings::Get();
+        const bool restoring = settings != nullptr && settings->IsRestoring();
+        // During a restore the instance comes from the capture.
+        if (!restoring && streamed->GetCinematic() != nullptr) {
+            const cHandle initiator = m_pPending != nullptr ? m_pPending->m_initiator : cHandle();
+            const float param = m_pPending != nullptr && IsFullScreenEntry(m_pPending) ? 1.0f : 0.0f;
+            m_map.PlayCinematic(streamed->GetCinematic(), initiator, param, true);
+        }
+    }
+    // After Play: its started notification asks IsChained while the start bit and the pending
+    // entry are still as the queue left them.
+    m_nFlags &= ~kStartPending;
+    gcStreamedCinematic::s_nStreamedCinematic = other;
+    m_pPending = nullptr;
+}
+
+bool gcStreamedCinematicQueue::IsChained() const
+{
+    if ((m_nFlags & kStartPending) != 0) {
+        return false;
+    }
+    const gcStreamedCinematicConfig* entry = m_pPending;
+    if (entry == nullptr && !m_next.IsNull()) {
+        entry = FindEntry(m_next);
+    }
+    return entry != nullptr && IsFullScreenEntry(entry) == IsFullScreen();
+}
+
+bool gcStreamedCinematicQueue::OnInstanceStarted()
+{
+    if (!IsFullScreen()) {
+        return false;
+    }
+    m_nFlags |= kFullScreenShowing;
+    return true;
+}
+
+gcCinematicInstance* gcStreamedCinematicQueue::GetPlayingInstance()
+{
+    const gcStreamedCinematic* streamed = gcStreamedCinematic::GetCurrent();
+    if (streamed == nullptr) {
+        return nullptr;
+    }
+    gcCinematicInstance* instance = streamed->GetInstance();
+    return instance != nullptr && instance->IsActive() ? instance : nullptr;
+}
+
+bool gcStreamedCinematicQueue::IsSkippable() const
+{
+    const gcCinematicInstance* instance = GetPlayingInstance();
+    return instance != nullptr && (instance->m_bChainedStart || !(instance->m_playTime < kSkipDelayTicks));
+}
+
+void gcStreamedCinematicQueue::SetIdle()
+{
+    m_pPending = nullptr;
+    m_next = cGUIDT<gcStreamedCinematic>();
+    m_nFlags = 0;
+}
+
+bool gcStreamedCinematicQueue::MemCardReplicateLoad(gcReplicationVisitor& visitor)
+{
+    if (visitor.IsReading()) {
+        m_map.WaitForBackgroundLoad();
+        DeleteCurrent();
+        gcGame::ResetLoadingCinematicPools();
+    } else if (!visitor.IsWriting()) {
+        return false;
+    }
+    const bool slot0 = MemCardReplicateLoad(visitor, 0);
+    const bool slot1 = MemCardReplicateLoad(visitor, 1);
+    return slot0 && slot1;
+}
+
+bool gcStreamedCinematicQueue::MemCardReplicateLoad(gcReplicationVisitor& visitor, int slot)
+{
+    if (slot != 0 && slot != 1) {
+        return false;
+    }
+    gcStreamedCinematic* held = gcStreamedCinematic::s_pStreamedCinematics[slot];
+    if (visitor.IsWriting()) {
+        const cGUID guid = held != nullptr ? held->GetGUID() : cGUID();
+        guid.Write(*visitor.m_pOutStream);
+        return true;
+    }
+    if (!visitor.IsReading()) {
+        return false;
+    }
+    cInStream& in = *visitor.m_pInStream;
+    cGUID guid;
+    guid.Read(in);
+    if (in.IsOverrun()) {
+        return false;
+    }
+    if (guid.IsNull() || (held != nullptr && held->GetGUID() == guid)) {
+        return true;
+    }
+    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    loader.WaitForFinish();
+    // The loader's new object lands in the slot other than the current one: this one.
+    gcStreamedCinematic::s_nStreamedCinematic = 1 - slot;
+    loader.PreLoad();
+    loader.SetStreamedCinematicJob(guid);
+    loader.Start();
+    loader.WaitForFinish();
+    loader.ClearStreamedCinematicResult();
+    loader.m_nFrameCounter = 0;
+    return true;
+}
+
+bool gcStreamedCinematicQueue::MemCardReplicate(gcReplicationVisitor& visitor)
+{
+    if (visitor.IsWriting()) {
+        cOutStream& out = *visitor.m_pOutStream;
+        MemCardReplicate(visitor, 0);
+        MemCardReplicate(visitor, 1);
+        out.Write(gcStreamedCinematic::s_nStreamedCinematic, 32, true);
+        for (unsigned int bit : kCapturedBits) {
+            out.Write((m_nFlags & bit) != 0 ? 1u : 0u, 1, false);
+        }
+        out.Write(m_pPending != nullptr ? 1u : 0u, 1, false);
+        if (m_pPending != nullptr) {
+            m_pPending->m_guid.Write(out);
+        }
+        m_next.Write(out);
+        return !out.HasOverflowed();
+    }
+    if (!visitor.IsReading()) {
+        return false;
+    }
+    cInStream& in = *visitor.m_pInStream;
+    if (!MemCardReplicate(visitor, 0) || !MemCardReplicate(visitor, 1)) {
+        SetIdle();
+        return false;
+    }
+    int index = 0;
+    in.Read(index, 32, true);
+    if ((index != 0 && index != 1) || in.IsOverrun()) {
+        SetIdle();
+        return false;
+    }
+    gcStreamedCinematic::s_nStreamedCinematic = index;
+    for (unsigned int bit : kCapturedBits) {
+        unsigned int value = 0;
+        in.Read(value, 1, false);
+        if (value != 0) {
+            m_nFlags |= bit;
+        } else {
+            m_nFlags &= ~bit;
+        }
+    }
+    m_nFlags &= ~kLoadRunning;
+    unsigned int hasPending = 0;
+    in.Read(hasPending, 1, false);
+    m_pPending = nullptr;
+    if (hasPending != 0) {
+        cGUIDT<gcStreamedCinematic> pending;
+        pending.Read(in);
+        m_pPending = FindEntry(pending);
+    }
+    m_next.Read(in);
+    if (in.IsOverrun()) {
+        SetIdle();
+        return false;
+    }
+    return true;
+}
+
+bool gcStreamedCinematicQueue::MemCardReplicate(gcReplicationVisitor& visitor, int slot)
+{
+    if (slot != 0 && slot != 1) {
+        return false;
+    }
+    gcStreamedCinematic* held = gcStreamedCinematic::s_pStreamedCinematics[slot];
+    if (visitor.IsWriting()) {
+        visitor.m_pOutStream->Write(held != nullptr ? 1u : 0u, 1, false);
+        return held == nullptr || held->Replicate(&visitor);
+    }
+    if (!visitor.IsReading()) {
+        return false;
+    }
+    unsigned int present = 0;
+    visitor.m_pInStream->Read(present, 1, false);
+    if (present == 0) {
+        return !visitor.m_pInStream->IsOverrun();
+    }
+    // A record for an empty slot cannot be passed over: its length is the object's own.
+    if (held == nullptr) {
+        return false;
+    }
+    return held->Replicate(&visitor) && !visitor.m_pInStream->IsOverrun();
+}

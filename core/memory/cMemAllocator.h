@@ -86,20 +86,48 @@ private:
     mutable std::atomic<int> m_nUnlockedUsers{0};
 };
 
+// One thread's unlocked operations in progress: the allocator of each, innermost last. Only the
+// thread writes its record; entering locked mode reads every record.
+struct cAllocatorUsers
+{
+    static constexpr int kSlots = 16;
+
+    std::atomic<const cMemAllocator*> m_slots[kSlots] = {};
+    int m_nDepth = 0;
+    std::atomic<bool> m_bInUse{false};
+    cAllocatorUsers* m_pNext = nullptr;
+
+    // The calling thread's record; null until its first unlocked operation.
+    static inline constinit thread_local cAllocatorUsers* t_pCurrent = nullptr;
+};
+
 // Guards one operation on an allocator. In locked mode it holds the allocator's lock; otherwise the
-// operation counts itself on the allocator as an unlocked user, whom entering locked mode waits for.
+// operation marks itself as an unlocked user, whom entering locked mode waits for. The mark is a
+// plain store into the thread's own record followed by the flag test: entering locked mode sets the
+// flag and then runs a process-wide barrier before it reads the records, so either the operation sees
+// the flag or the barrier makes its mark visible. No locked instruction on the unlocked path. Where
+// that barrier is not to be had (or a thread nests too deeply) the operation counts itself on the
+// allocator instead.
 class cAllocatorGuard
 {
 public:
     explicit cAllocatorGuard(const cMemAllocator& allocator) : m_allocator(allocator)
     {
-        // The count comes before the flag test, so a flag set meanwhile is either seen here or
-        // waits for this operation.
-        allocator.m_nUnlockedUsers.fetch_add(1);
-        m_bLocked = (allocator.m_flags.load() & cMemAllocator::kFlagThreadSafe) != 0;
-        if (m_bLocked) [[unlikely]] {
-            Lock(allocator);
+        cAllocatorUsers* users = cAllocatorUsers::t_pCurrent;
+        if (users != nullptr && users->m_nDepth < cAllocatorUsers::kSlots) [[likely]] {
+            users->m_slots[users->m_nDepth++].store(&allocator, std::memory_order_relaxed);
+            // Keeps the compiler from moving the flag test above the mark; the barrier in
+            // SetFlags orders them for the processor.
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+        } else {
+            users = Enter(allocator);
         }
+        if ((allocator.m_flags.load() & cMemAllocator::kFlagThreadSafe) != 0) [[unlikely]] {
+            Lock(allocator, users);
+            users = nullptr;
+            m_bLocked = true;
+        }
+        m_pUsers = users;
     }
     ~cAllocatorGuard()
     {
@@ -107,17 +135,30 @@ public:
             m_allocator.m_lock.Unlock();
             return;
         }
+        if (m_pUsers != nullptr) [[likely]] {
+            // Release: whoever sees the slot empty sees everything this operation wrote.
+            m_pUsers->m_slots[--m_pUsers->m_nDepth].store(nullptr, std::memory_order_release);
+            return;
+        }
         m_allocator.m_nUnlockedUsers.fetch_sub(1);
     }
     cAllocatorGuard(const cAllocatorGuard&) = delete;
     cAllocatorGuard& operator=(const cAllocatorGuard&) = delete;
 
+    // Waits until no operation that began without the lock on allocator is still in progress; the
+    // flag is set already.
+    static void WaitForUnlockedUsers(const cMemAllocator& allocator);
+
 private:
-    // Turns the count just taken into the lock: out of line, so that the unlocked path stays short.
-    static void Lock(const cMemAllocator& allocator);
+    // Out of line, so that the unlocked path stays short. Enter marks the operation for a thread
+    // without a record (giving it one) or with a full one; null when it counted on the allocator.
+    static cAllocatorUsers* Enter(const cMemAllocator& allocator);
+    // Turns the mark just made (in users, or counted when null) into the lock.
+    static void Lock(const cMemAllocator& allocator, cAllocatorUsers* users);
 
     const cMemAllocator& m_allocator;
-    bool m_bLocked;
+    cAllocatorUsers* m_pUsers = nullptr;
+    bool m_bLocked = false;
 };
 
 // A loading block (capacity given: allocations of the opening thread are carved from one chunk)

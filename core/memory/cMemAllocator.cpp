@@ -142,19 +142,20 @@ cAllocatorUsers* ClaimUsers()
 
 } // namespace
 
-cAllocatorUsers* cAllocatorGuard::Enter(const cMemAllocator& allocator)
+std::atomic<const cMemAllocator*>* cAllocatorGuard::Enter(const cMemAllocator& allocator, cAllocatorUsers*& users)
 {
-    cAllocatorUsers* users = cAllocatorUsers::t_pCurrent;
     if (users == nullptr && !cUsersRelease::s_bEnded && BarrierAvailable()) {
         static thread_local cUsersRelease s_release;
         users = ClaimUsers();
         s_release.m_pUsers = users;
         cAllocatorUsers::t_pCurrent = users;
     }
-    if (users != nullptr && users->m_nDepth < cAllocatorUsers::kSlots) {
-        users->m_slots[users->m_nDepth++].store(&allocator, std::memory_order_relaxed);
+    if (users != nullptr && users->m_pTop != users->m_slots + cAllocatorUsers::kSlots) {
+        std::atomic<const cMemAllocator*>* slot = users->m_pTop;
+        slot->store(&allocator, std::memory_order_relaxed);
+        users->m_pTop = slot + 1;
         std::atomic_signal_fence(std::memory_order_seq_cst);
-        return users;
+        return slot;
     }
     // The count comes before the flag test, so a flag set meanwhile is either seen by the caller
     // or waits for this operation.
@@ -162,10 +163,12 @@ cAllocatorUsers* cAllocatorGuard::Enter(const cMemAllocator& allocator)
     return nullptr;
 }
 
-void cAllocatorGuard::Lock(const cMemAllocator& allocator, cAllocatorUsers* users)
+void cAllocatorGuard::Lock(const cMemAllocator& allocator, cAllocatorUsers* users,
+                           std::atomic<const cMemAllocator*>* slot)
 {
-    if (users != nullptr) {
-        users->m_slots[--users->m_nDepth].store(nullptr, std::memory_order_release);
+    if (slot != nullptr) {
+        slot->store(nullptr, std::memory_order_release);
+        users->m_pTop = slot;
     } else {
         allocator.m_nUnlockedUsers.fetch_sub(1);
     }

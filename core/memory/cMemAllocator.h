@@ -93,7 +93,8 @@ struct cAllocatorUsers
     static constexpr int kSlots = 16;
 
     std::atomic<const cMemAllocator*> m_slots[kSlots] = {};
-    int m_nDepth = 0;
+    // The first free slot.
+    std::atomic<const cMemAllocator*>* m_pTop = m_slots;
     std::atomic<bool> m_bInUse{false};
     cAllocatorUsers* m_pNext = nullptr;
 
@@ -114,20 +115,24 @@ public:
     explicit cAllocatorGuard(const cMemAllocator& allocator) : m_allocator(allocator)
     {
         cAllocatorUsers* users = cAllocatorUsers::t_pCurrent;
-        if (users != nullptr && users->m_nDepth < cAllocatorUsers::kSlots) [[likely]] {
-            users->m_slots[users->m_nDepth++].store(&allocator, std::memory_order_relaxed);
+        std::atomic<const cMemAllocator*>* slot;
+        if (users != nullptr && users->m_pTop != users->m_slots + cAllocatorUsers::kSlots) [[likely]] {
+            slot = users->m_pTop;
+            slot->store(&allocator, std::memory_order_relaxed);
+            users->m_pTop = slot + 1;
             // Keeps the compiler from moving the flag test above the mark; the barrier in
             // SetFlags orders them for the processor.
             std::atomic_signal_fence(std::memory_order_seq_cst);
         } else {
-            users = Enter(allocator);
+            slot = Enter(allocator, users);
         }
         if ((allocator.m_flags.load() & cMemAllocator::kFlagThreadSafe) != 0) [[unlikely]] {
-            Lock(allocator, users);
-            users = nullptr;
+            Lock(allocator, users, slot);
+            slot = nullptr;
             m_bLocked = true;
         }
         m_pUsers = users;
+        m_pSlot = slot;
     }
     ~cAllocatorGuard()
     {
@@ -135,9 +140,10 @@ public:
             m_allocator.m_lock.Unlock();
             return;
         }
-        if (m_pUsers != nullptr) [[likely]] {
+        if (m_pSlot != nullptr) [[likely]] {
             // Release: whoever sees the slot empty sees everything this operation wrote.
-            m_pUsers->m_slots[--m_pUsers->m_nDepth].store(nullptr, std::memory_order_release);
+            m_pSlot->store(nullptr, std::memory_order_release);
+            m_pUsers->m_pTop = m_pSlot;
             return;
         }
         m_allocator.m_nUnlockedUsers.fetch_sub(1);
@@ -151,13 +157,15 @@ public:
 
 private:
     // Out of line, so that the unlocked path stays short. Enter marks the operation for a thread
-    // without a record (giving it one) or with a full one; null when it counted on the allocator.
-    static cAllocatorUsers* Enter(const cMemAllocator& allocator);
-    // Turns the mark just made (in users, or counted when null) into the lock.
-    static void Lock(const cMemAllocator& allocator, cAllocatorUsers* users);
+    // without a record (giving it one in users) or with a full one: the slot it took, or null when
+    // it counted on the allocator.
+    static std::atomic<const cMemAllocator*>* Enter(const cMemAllocator& allocator, cAllocatorUsers*& users);
+    // Turns the mark just made (in slot of users, or counted when null) into the lock.
+    static void Lock(const cMemAllocator& allocator, cAllocatorUsers* users, std::atomic<const cMemAllocator*>* slot);
 
     const cMemAllocator& m_allocator;
     cAllocatorUsers* m_pUsers = nullptr;
+    std::atomic<const cMemAllocator*>* m_pSlot = nullptr;
     bool m_bLocked = false;
 };
 

@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     // Inputs that fill the listing get a home of their own, where the next such input changes only the
     // last few folders.
     static std::pmr::map<std::pmr::string, bool> s_homes[2] = {std::pmr::map<std::pmr::string, bool>(InputMemory()),
-                                                              std::pmr::map<std::pmr::string, bool>(InputMemory())};
+                                                               std::pmr::map<std::pmr::string, bool>(InputMemory())};
     const bool many = input.ConsumeIntegralInRange<int>(0, 63) == 0;
     std::pmr::map<std::pmr::string, bool>& s_home = s_homes[many ? 1 : 0]; // name, whether a folder
     const std::string& home = g_homes[many ? 1 : 0];

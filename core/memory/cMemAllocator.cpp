@@ -93,9 +93,16 @@ bool RegisterBarrier()
     return syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
 }
 
-void ProcessBarrier() { syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0); }
+void ProcessBarrier()
+{
+    syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
+}
 #else
-bool RegisterBarrier() { return false; }
+bool RegisterBarrier()
+{
+    return false;
+}
+
 void ProcessBarrier() {}
 #endif
 

@@ -15,12 +15,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory_resource>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -35,6 +36,8 @@ void Check(bool condition)
 }
 
 fs::path g_root;
+// The two homes' folders, made once.
+std::string g_homes[2];
 
 void RemoveRoot()
 {
@@ -46,17 +49,30 @@ bool SetUp()
 {
     g_root = FuzzTempFolder("flashlist");
     std::atexit(RemoveRoot);
-    platform::flash::SetHomeFolder((g_root / "nand").string());
-    fs::create_directories(g_root / "nand");
-    fs::create_directories(g_root / "nand_many");
+    g_homes[0] = (g_root / "nand").string();
+    g_homes[1] = (g_root / "nand_many").string();
+    platform::flash::SetHomeFolder(g_homes[0]);
+    fs::create_directories(g_homes[0]);
+    fs::create_directories(g_homes[1]);
     if (!eMemCard::Initialize()) {
         std::abort();
     }
     return true;
 }
 
+// Memory for what one input keeps in containers: blocks freed by one input serve the next, so that
+// an input costs the sanitizer's allocator nothing once the first few have run, and allocates as much
+// as it frees (the fuzzer looks for a leak in every input that does not).
+std::pmr::memory_resource* InputMemory()
+{
+    static std::pmr::unsynchronized_pool_resource s_memory;
+    return &s_memory;
+}
+
+using Names = std::pmr::multiset<std::pmr::string>;
+
 // What the flash can hold as one name: what its listing shows.
-bool FlashName(const std::string& name)
+bool FlashName(const std::pmr::string& name)
 {
     if (name.empty() || name.size() > static_cast<std::size_t>(NAND_MAX_NAME_LENGTH) || name == "." || name == "..") {
         return false;
@@ -70,18 +86,25 @@ bool FlashName(const std::string& name)
 }
 
 // Lists until the listing is exhausted; a listing never gives more than its capacity.
-std::multiset<std::string> List()
+Names List()
 {
-    std::multiset<std::string> names;
+    Names names(InputMemory());
     cStr name;
     eMemCard::eFileTime time{};
     for (int i = 0; i <= eMemCardPlatform::kMaxFindNames; ++i) {
         if (!eMemCard::FindNextSave("unused", &name, &time)) {
             return names;
         }
-        names.insert(name.c_str());
+        names.emplace(name.c_str());
     }
     std::abort(); // more entries than the listing can hold
+}
+
+// home/name into path (a name has at most 255 bytes).
+const char* EntryPath(char (&path)[1024], const std::string& home, const std::pmr::string& name)
+{
+    std::snprintf(path, sizeof(path), "%s/%s", home.c_str(), name.c_str());
+    return path;
 }
 
 } // namespace
@@ -99,55 +122,64 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     // listing sorts what it reads, so what the home held before cannot show, and the host's folder work
     // was most of each input's time. What the home holds is remembered rather than listed again.
     // Inputs that fill the listing get a home of their own, where the next such input changes only the
-    // last few folders. What each home holds comes from a pool of its own, so that an input allocates as
-    // much as it frees (the fuzzer looks for a leak in every input that does not).
-    static std::pmr::unsynchronized_pool_resource s_homeMemory;
-    static std::pmr::map<std::pmr::string, bool> s_homes[2] = {
-        std::pmr::map<std::pmr::string, bool>(&s_homeMemory),
-        std::pmr::map<std::pmr::string, bool>(&s_homeMemory)}; // name, whether a folder
+    // last few folders.
+    static std::pmr::map<std::pmr::string, bool> s_homes[2] = {std::pmr::map<std::pmr::string, bool>(InputMemory()),
+                                                               std::pmr::map<std::pmr::string, bool>(InputMemory())};
     const bool many = input.ConsumeIntegralInRange<int>(0, 63) == 0;
-    std::pmr::map<std::pmr::string, bool>& s_home = s_homes[many ? 1 : 0];
-    const fs::path home = g_root / (many ? "nand_many" : "nand");
-    platform::flash::SetHomeFolder(home.string());
-    std::error_code ec;
-    std::map<std::string, bool> wanted; // name, whether a folder
+    std::pmr::map<std::pmr::string, bool>& s_home = s_homes[many ? 1 : 0]; // name, whether a folder
+    const std::string& home = g_homes[many ? 1 : 0];
+    platform::flash::SetHomeFolder(home);
+    std::pmr::map<std::pmr::string, bool> wanted(InputMemory()); // name, whether a folder
     const int count = many ? eMemCardPlatform::kMaxFindNames + input.ConsumeIntegralInRange<int>(-2, 2)
                            : input.ConsumeIntegralInRange<int>(0, 12);
     for (int i = 0; i < count; ++i) {
-        std::string name = many ? "save" + std::to_string(i) : input.ConsumeRandomLengthString(80);
-        if (name.empty() || name.find('/') != std::string::npos || name.find('\0') != std::string::npos ||
+        std::pmr::string name(InputMemory());
+        if (many) {
+            char digits[16];
+            std::snprintf(digits, sizeof(digits), "save%d", i);
+            name = digits;
+        } else {
+            // Names of up to 15 bytes stay inside the string: no allocation.
+            name = input.ConsumeRandomLengthString(80);
+        }
+        if (name.empty() || name.find('/') != std::pmr::string::npos || name.find('\0') != std::pmr::string::npos ||
             name == "." || name == ".." || name.size() > 255) {
             continue;
         }
         const bool folder = many || input.ConsumeBool();
         wanted.emplace(std::move(name), folder); // the first entry of a name is the one made
     }
+    char path[1024];
     for (auto it = s_home.begin(); it != s_home.end();) {
-        const auto found = wanted.find(std::string(it->first));
+        const auto found = wanted.find(it->first);
         if (found == wanted.end() || found->second != it->second) {
             // A file, or a folder this harness made and left empty.
-            (it->second ? rmdir : unlink)((home / it->first).c_str());
+            (it->second ? rmdir : unlink)(EntryPath(path, home, it->first));
             it = s_home.erase(it);
         } else {
             ++it;
         }
     }
-    std::set<std::string> folders;
+    Names folders(InputMemory());
     std::size_t entries = 0;
     for (const auto& [name, folder] : wanted) {
-        if (s_home.count(std::pmr::string(name, &s_homeMemory)) == 0) {
+        if (s_home.count(name) == 0) {
+            EntryPath(path, home, name);
             if (folder) {
-                fs::create_directory(home / name, ec);
-                if (ec) {
+                if (mkdir(path, 0777) != 0) {
                     continue;
                 }
             } else {
-                std::ofstream file(home / name);
-                if (!(file << "x")) {
+                const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+                const bool written = fd >= 0 && write(fd, "x", 1) == 1;
+                if (fd >= 0) {
+                    close(fd);
+                }
+                if (!written) {
                     continue;
                 }
             }
-            s_home.emplace(std::pmr::string(name, &s_homeMemory), folder);
+            s_home.emplace(name, folder);
         }
         if (FlashName(name)) {
             ++entries;
@@ -170,10 +202,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     }
 
     const bool fits = entries > 0 && entries <= static_cast<std::size_t>(eMemCardPlatform::kMaxFindNames);
-    const std::multiset<std::string> expected =
-        fits ? std::multiset<std::string>(folders.begin(), folders.end()) : std::multiset<std::string>();
-    const std::multiset<std::string> first = List();
-    for (const std::string& name : first) {
+    const Names expected = fits ? folders : Names(InputMemory());
+    const Names first = List();
+    for (const std::pmr::string& name : first) {
         Check(first.count(name) == 1 && folders.count(name) == 1);
     }
     Check(fault || first == expected);

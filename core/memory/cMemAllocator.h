@@ -86,20 +86,53 @@ private:
     mutable std::atomic<int> m_nUnlockedUsers{0};
 };
 
+// One thread's unlocked operations in progress: the allocator of each, innermost last. Only the
+// thread writes its record; entering locked mode reads every record.
+struct cAllocatorUsers
+{
+    static constexpr int kSlots = 16;
+
+    std::atomic<const cMemAllocator*> m_slots[kSlots] = {};
+    // The first free slot.
+    std::atomic<const cMemAllocator*>* m_pTop = m_slots;
+    std::atomic<bool> m_bInUse{false};
+    cAllocatorUsers* m_pNext = nullptr;
+
+    // The calling thread's record; null until its first unlocked operation.
+    static inline constinit thread_local cAllocatorUsers* t_pCurrent = nullptr;
+};
+
 // Guards one operation on an allocator. In locked mode it holds the allocator's lock; otherwise the
-// operation counts itself on the allocator as an unlocked user, whom entering locked mode waits for.
+// operation marks itself as an unlocked user, whom entering locked mode waits for. The mark is a
+// plain store into the thread's own record followed by the flag test: entering locked mode sets the
+// flag and then runs a process-wide barrier before it reads the records, so either the operation sees
+// the flag or the barrier makes its mark visible. No locked instruction on the unlocked path. Where
+// that barrier is not to be had (or a thread nests too deeply) the operation counts itself on the
+// allocator instead.
 class cAllocatorGuard
 {
 public:
     explicit cAllocatorGuard(const cMemAllocator& allocator) : m_allocator(allocator)
     {
-        // The count comes before the flag test, so a flag set meanwhile is either seen here or
-        // waits for this operation.
-        allocator.m_nUnlockedUsers.fetch_add(1);
-        m_bLocked = (allocator.m_flags.load() & cMemAllocator::kFlagThreadSafe) != 0;
-        if (m_bLocked) [[unlikely]] {
-            Lock(allocator);
+        cAllocatorUsers* users = cAllocatorUsers::t_pCurrent;
+        std::atomic<const cMemAllocator*>* slot;
+        if (users != nullptr && users->m_pTop != users->m_slots + cAllocatorUsers::kSlots) [[likely]] {
+            slot = users->m_pTop;
+            slot->store(&allocator, std::memory_order_relaxed);
+            users->m_pTop = slot + 1;
+            // Keeps the compiler from moving the flag test above the mark; the barrier in
+            // SetFlags orders them for the processor.
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+        } else {
+            slot = Enter(allocator, users);
         }
+        if ((allocator.m_flags.load() & cMemAllocator::kFlagThreadSafe) != 0) [[unlikely]] {
+            Lock(allocator, users, slot);
+            slot = nullptr;
+            m_bLocked = true;
+        }
+        m_pUsers = users;
+        m_pSlot = slot;
     }
     ~cAllocatorGuard()
     {
@@ -107,17 +140,33 @@ public:
             m_allocator.m_lock.Unlock();
             return;
         }
+        if (m_pSlot != nullptr) [[likely]] {
+            // Release: whoever sees the slot empty sees everything this operation wrote.
+            m_pSlot->store(nullptr, std::memory_order_release);
+            m_pUsers->m_pTop = m_pSlot;
+            return;
+        }
         m_allocator.m_nUnlockedUsers.fetch_sub(1);
     }
     cAllocatorGuard(const cAllocatorGuard&) = delete;
     cAllocatorGuard& operator=(const cAllocatorGuard&) = delete;
 
+    // Waits until no operation that began without the lock on allocator is still in progress; the
+    // flag is set already.
+    static void WaitForUnlockedUsers(const cMemAllocator& allocator);
+
 private:
-    // Turns the count just taken into the lock: out of line, so that the unlocked path stays short.
-    static void Lock(const cMemAllocator& allocator);
+    // Out of line, so that the unlocked path stays short. Enter marks the operation for a thread
+    // without a record (giving it one in users) or with a full one: the slot it took, or null when
+    // it counted on the allocator.
+    static std::atomic<const cMemAllocator*>* Enter(const cMemAllocator& allocator, cAllocatorUsers*& users);
+    // Turns the mark just made (in slot of users, or counted when null) into the lock.
+    static void Lock(const cMemAllocator& allocator, cAllocatorUsers* users, std::atomic<const cMemAllocator*>* slot);
 
     const cMemAllocator& m_allocator;
-    bool m_bLocked;
+    cAllocatorUsers* m_pUsers = nullptr;
+    std::atomic<const cMemAllocator*>* m_pSlot = nullptr;
+    bool m_bLocked = false;
 };
 
 // A loading block (capacity given: allocations of the opening thread are carved from one chunk)

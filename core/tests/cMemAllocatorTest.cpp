@@ -452,12 +452,13 @@ TEST(cDynamicMemAllocator, RemainderOfTheFirstBlockStaysFirstInItsBin)
     EXPECT_EQ(a.FirstFreeBlockSize(95), whole);
 }
 
-// Entering locked mode waits for operations that began without the lock however deeply they nest.
+// Entering locked mode waits for operations that began without the lock however deeply they nest
+// (past the 16 a thread's record holds, the deeper ones count on the allocator).
 TEST(cMemAllocator, LockedModeWaitsForNestedUnlockedOperations)
 {
     cDynamicMemPool pool("Nested", 0x4000, 0);
     cMemAllocator* a = pool.GetAllocator();
-    for (int depth : {1, 8, 11}) {
+    for (int depth : {1, 8, 11, 16, 17, 24}) {
         std::atomic<int> stage{0};
         std::atomic<bool> released{false};
         std::thread user([&] {
@@ -485,6 +486,44 @@ TEST(cMemAllocator, LockedModeWaitsForNestedUnlockedOperations)
         a->SetFlags(0, cMemAllocator::kFlagThreadSafe);
         user.join();
     }
+}
+
+// A thread inside an unlocked operation on one allocator, with an operation on another nested in it
+// and ended: locked mode on the other does not wait for it, on its own allocator it does.
+TEST(cMemAllocator, LockedModeWaitsOnlyForUsersOfItsOwnAllocator)
+{
+    cDynamicMemPool outerPool("Outer", 0x4000, 0);
+    cDynamicMemPool innerPool("Inner", 0x4000, 0);
+    cMemAllocator* outer = outerPool.GetAllocator();
+    cMemAllocator* inner = innerPool.GetAllocator();
+    std::atomic<int> stage{0};
+    std::atomic<bool> released{false};
+    std::thread user([&] {
+        auto guard = std::make_unique<cAllocatorGuard>(*outer);
+        {
+            cAllocatorGuard nested(*inner);
+            void* p = inner->Malloc(16, 8, "t", 1);
+            inner->Free(p);
+        }
+        stage.store(1);
+        while (stage.load() != 2) {
+            std::this_thread::yield();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        released.store(true);
+        guard.reset();
+    });
+    while (stage.load() != 1) {
+        std::this_thread::yield();
+    }
+    inner->SetFlags(cMemAllocator::kFlagThreadSafe, 0);
+    EXPECT_FALSE(released.load());
+    stage.store(2);
+    outer->SetFlags(cMemAllocator::kFlagThreadSafe, 0);
+    EXPECT_TRUE(released.load());
+    user.join();
+    inner->SetFlags(0, cMemAllocator::kFlagThreadSafe);
+    outer->SetFlags(0, cMemAllocator::kFlagThreadSafe);
 }
 
 // Many threads inside unlocked operations at once: locked mode waits for all of them.

@@ -36,11 +36,11 @@ public:
 };
 
 // An axis-aligned box of half size 1 about its frame's origin.
-class tBox : public eShape
+class tBox : public tLoneShape
 {
     SNOW_TYPE(tBox)
 public:
-    explicit tBox(cBase* owner) : eShape(owner) {}
+    explicit tBox(cBase* owner) : tLoneShape(owner) {}
     void AssignCopy(const cBase*) override {}
     void GetAABB(mBox* box, const mOCS& frame) const override
     {
@@ -53,26 +53,6 @@ public:
         *min = c - 1.0f;
         *max = c + 1.0f;
     }
-    bool CastRay(const mRay&, const eCollisionInfo&, mVec3*, mVec3*, float*) const override { return false; }
-    bool CastSphere(const mSphere&, const mCollideInfo&, const eCollisionInfo&, mVec3*, mVec3*, float*) const override
-    {
-        return false;
-    }
-    bool GetSweptContacts(int, const mSphere*, const mCollideInfo*, const eCollisionInfo&,
-                          eContactCollector*) const override
-    {
-        return false;
-    }
-    bool GetEmbedContacts(int, const mSphere*, const eCollisionInfo&, eContactCollector*) const override
-    {
-        return false;
-    }
-    using eShape::Collide;
-    bool Collide(const eShape*, int, int, const mOCS&, const mOCS&, eCollisionContactInfo*) const override
-    {
-        return false;
-    }
-    void GetInertialTensor(float, mVec3* out) const override { *out = mVec3(0.0f, 0.0f, 0.0f); }
     float GetVolume() const override { return 8.0f; }
 };
 

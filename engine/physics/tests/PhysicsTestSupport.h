@@ -5,7 +5,7 @@
 #include "core/files/cFile.h"
 #include "core/files/cFileSystem.h"
 #include "core/memory/cMemPool.h"
-#include "engine/collision/shapes/eShape.h"
+#include "engine/collision/tests/QuietShape.h"
 #include "engine/collision/surface/eSurface.h"
 #include "engine/model/eDynamicModel.h"
 #include "engine/physics/bodies/eRigidBodyState.h"
@@ -196,33 +196,14 @@ public:
 
 // An axis-aligned box of the given half extents about its frame's origin (the basis is ignored); its inertia
 // is what the test sets.
-class tBoxShape : public eShape
+class tBoxShape : public tLoneShape
 {
     SNOW_TYPE(tBoxShape)
 public:
     static constexpr int kTypeId = 746;
-    explicit tBoxShape(cBase* owner) : eShape(owner), m_half(0.5f, 0.5f, 0.5f), m_inertia(1.0f, 1.0f, 1.0f) {}
+    explicit tBoxShape(cBase* owner) : tLoneShape(owner), m_half(0.5f, 0.5f, 0.5f), m_inertia(1.0f, 1.0f, 1.0f) {}
     void AssignCopy(const cBase*) override {}
     void GetAABB(mBox* box, const mOCS& frame) const override;
-    bool CastRay(const mRay&, const eCollisionInfo&, mVec3*, mVec3*, float*) const override { return false; }
-    bool CastSphere(const mSphere&, const mCollideInfo&, const eCollisionInfo&, mVec3*, mVec3*, float*) const override
-    {
-        return false;
-    }
-    bool GetSweptContacts(int, const mSphere*, const mCollideInfo*, const eCollisionInfo&,
-                          eContactCollector*) const override
-    {
-        return false;
-    }
-    bool GetEmbedContacts(int, const mSphere*, const eCollisionInfo&, eContactCollector*) const override
-    {
-        return false;
-    }
-    using eShape::Collide;
-    bool Collide(const eShape*, int, int, const mOCS&, const mOCS&, eCollisionContactInfo*) const override
-    {
-        return false;
-    }
     void GetInertialTensor(float mass, mVec3* out) const override;
     float GetVolume() const override { return 8.0f * m_half.x * m_half.y * m_half.z; }
 

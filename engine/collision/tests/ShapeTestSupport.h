@@ -17,7 +17,7 @@
 #include "platform/disc/DVDControl.h"
 #include "tools/testsupport/ChunkFileWriter.h"
 #include "tools/testsupport/ShapeWriter.h"
-#include "tools/testsupport/TempFolder.h"
+#include "tools/testsupport/DiscFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,22 +27,10 @@
 class ShapeDataTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(m_disc.Path().empty());
-        platform::disc::SetRoot(m_disc.Path().c_str());
-        platform::disc::Reset();
-        cFileSystem::Initialize(nullptr);
-    }
+    void SetUp() override { ASSERT_TRUE(m_disc.Mount()); }
 
     // Writes the writer's bytes as a file and opens it.
-    void Open(const snowtools::ChunkFileWriter& writer, cFile* file)
-    {
-        std::string name = "s";
-        name.append(std::to_string(m_count++)).append(".bin");
-        ASSERT_TRUE(m_disc.Write(name, writer));
-        ASSERT_TRUE(file->Open(("/" + name).c_str()));
-    }
+    void Open(const snowtools::ChunkFileWriter& writer, cFile* file) { ASSERT_TRUE(m_disc.Open(writer, file)); }
 
     // A shape block of the version holding the shape part of partVersion and count floats of value, then the mark
     // a failed read must leave the file at and room that could be taken for missing fields; opened.
@@ -76,8 +64,7 @@ protected:
     }
 
     static constexpr unsigned int kMark = 0x600DF00Du;
-    int m_count = 0;
-    snowtools::TempFolder m_disc{"snow_shape"};
+    snowtools::DiscFolder m_disc{"snow_shape", "s"};
 };
 
 // A box-bounded shape with the base's answers everywhere the base has them, of no kind of its own.

@@ -71,10 +71,7 @@ const cReferenceResolver s_finder = {&FindObject, &NoLoad, &NoCreate};
 
 void ModelFixture::SetUp()
 {
-    ASSERT_FALSE(m_disc.Path().empty());
-    platform::disc::SetRoot(m_disc.Path().c_str());
-    platform::disc::Reset();
-    cFileSystem::Initialize(nullptr);
+    ASSERT_TRUE(m_disc.Mount());
     // Data names these classes by id: their records exist before anything is read.
     eDynamicMesh::Type();
     eDynamicModelTemplate::Type();
@@ -100,10 +97,7 @@ void ModelFixture::TearDown()
 
 void ModelFixture::Open(const snowtools::ChunkFileWriter& writer, cFile* file)
 {
-    std::string name = "f";
-    name.append(std::to_string(m_count++)).append(".bin");
-    ASSERT_TRUE(m_disc.Write(name, writer));
-    ASSERT_TRUE(file->Open(("/" + name).c_str()));
+    ASSERT_TRUE(m_disc.Open(writer, file));
 }
 
 void ModelFixture::Register(cObject* object, uint32_t low)

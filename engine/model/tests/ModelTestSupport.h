@@ -12,7 +12,7 @@
 #include "engine/physics/controllers/ePhysicsControllerTemplate.h"
 #include "engine/render/video/eGraphicsData.h"
 #include "tools/testsupport/DynamicModelWriter.h"
-#include "tools/testsupport/TempFolder.h"
+#include "tools/testsupport/DiscFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +83,5 @@ protected:
     std::vector<cObject*> m_objects;
     const void* m_previousResolver = nullptr;
     std::vector<cBase*> m_owned;
-    int m_count = 0;
-    snowtools::TempFolder m_disc{"snow_model"};
+    snowtools::DiscFolder m_disc{"snow_model"};
 };

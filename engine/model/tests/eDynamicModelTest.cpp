@@ -8,6 +8,7 @@
 #include "engine/physics/controllers/eBipedController.h"
 #include "engine/physics/controllers/eKeyframedController.h"
 #include "engine/physics/ePhysics.h"
+#include "engine/physics/tests/QuietController.h"
 #include "engine/render/material/eGeomMtl.h"
 #include "engine/render/material/eMaterialSet.h"
 #include "engine/render/material/eSkin.h"
@@ -57,11 +58,11 @@ public:
 };
 
 // A physics controller that counts what the model asks of it.
-class tCtl : public ePhysicsController
+class tCtl : public tQuietController
 {
     SNOW_TYPE(tCtl)
 public:
-    explicit tCtl(cBase* owner) : ePhysicsController(owner) {}
+    explicit tCtl(cBase* owner) : tQuietController(owner) {}
     void AssignCopy(const cBase* source) override
     {
         if (const tCtl* other = dcast<const tCtl*>(source)) {
@@ -71,18 +72,7 @@ public:
     }
     void Activate(eDynamicModel*) override { ++m_nActivated; }
     void Deactivate(eDynamicModel*) override { ++m_nDeactivated; }
-    void PostUpdate(mOCS*, eDynamicModel*) const override {}
     float GetColliderHeight() const override { return m_fHeight; }
-    void GetVelocity(int, const mVec3&, mVec3*) const override {}
-    void GetVelocity(int, mVec3*, mVec3*) const override {}
-    void GetInvMass(int, float*, mVec3*) const override {}
-    void GetLocalToWorld(int, mOCS*) const override {}
-    void GetPosition(int, mVec3*) const override {}
-    void SetPosition(int, const mVec3&) override {}
-    void ApplyImpulse(int, const mVec3&, const mVec3&) override {}
-    void ApplyForce(int, const mVec3&, const mVec3&) override {}
-    void ApplyPositionedImpulse(int, const mVec3&, const mVec3&) override {}
-    void ApplyPositionedForce(int, const mVec3&, const mVec3&) override {}
     void SnapConstraints() override { ++m_nSnaps; }
     void OnSnappedTo() override { ++m_nSnappedTo; }
 

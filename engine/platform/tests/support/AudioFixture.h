@@ -12,7 +12,7 @@
 #include "platform/audio/AXControl.h"
 #include "platform/disc/DVDControl.h"
 #include "platform/remote/WPADControl.h"
-#include "tools/testsupport/TempFolder.h"
+#include "tools/testsupport/DiscFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +23,7 @@ class AudioFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(m_disc.Path().empty());
-        platform::disc::SetRoot(m_disc.Path().c_str());
-        platform::disc::Reset();
-        cFileSystem::Initialize(nullptr);
+        ASSERT_TRUE(m_disc.Mount());
         platform::audio::Reset();
         platform::remote::Reset();
         for (bool& active : eInputJoystick::s_Wiimote_speaker_active) {
@@ -100,6 +97,6 @@ protected:
     // The stand-in voice of a channel (its voice number must be set).
     static const AXVPB& VoiceOf(int channel) { return platform::audio::Voice(Channel(channel).m_nVoice - 1); }
 
-    snowtools::TempFolder m_disc{"audio"};
+    snowtools::DiscFolder m_disc{"audio"};
     std::unique_ptr<tSoundBank> m_bank;
 };

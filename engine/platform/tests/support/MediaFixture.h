@@ -26,7 +26,7 @@
 #include "platform/settings/SCControl.h"
 #include "platform/vi/VI.h"
 #include "platform/vi/VIControl.h"
-#include "tools/testsupport/TempFolder.h"
+#include "tools/testsupport/DiscFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -38,10 +38,7 @@ class MediaFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(m_disc.Path().empty());
-        platform::disc::SetRoot(m_disc.Path().c_str());
-        platform::disc::Reset();
-        cFileSystem::Initialize(nullptr);
+        ASSERT_TRUE(m_disc.Mount());
         cFileSystem::s_errorNotify = nullptr;
         cResetOSStateForTest();
         platform::os::ClearExitRequests();
@@ -112,5 +109,5 @@ protected:
         return m_disc.Write(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
     }
 
-    snowtools::TempFolder m_disc{"snowmedia"};
+    snowtools::DiscFolder m_disc{"snowmedia"};
 };

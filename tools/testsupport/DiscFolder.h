@@ -1,10 +1,13 @@
 #pragma once
-// A disc for the readers' tests: a fresh temporary folder mounted as the disc root, with the file system
-// started over it.
+// A disc for the readers' tests: a temporary folder mounted as the disc root, with the file system started
+// over it. DiscFolder also writes a writer's bytes as the next numbered file there and opens it.
 
+#include "core/files/cFile.h"
 #include "core/files/cFileSystem.h"
 #include "platform/disc/DVDControl.h"
 #include "tools/testsupport/TempFolder.h"
+
+#include <string>
 
 namespace snowtools {
 
@@ -20,5 +23,29 @@ inline bool MountDisc(const TempFolder& folder)
     cFileSystem::Initialize(nullptr);
     return true;
 }
+
+class DiscFolder : public TempFolder
+{
+public:
+    // The files Open writes are named letter, a number and ".bin".
+    explicit DiscFolder(const char* prefix, const char* letter = "f") : TempFolder(prefix), m_letter(letter) {}
+
+    // Resets the disc stand-in onto the folder and starts the file system over it; false when the folder could
+    // not be made.
+    bool Mount() const { return MountDisc(*this); }
+
+    // Writes the writer's bytes as the next file and opens it; false when either fails.
+    bool Open(const ChunkFileWriter& writer, cFile* file)
+    {
+        // Appended piece by piece: g++ 12 warns falsely about restrict on a literal + std::string.
+        std::string name = m_letter;
+        name.append(std::to_string(m_count++)).append(".bin");
+        return Write(name, writer) && file->Open(("/" + name).c_str());
+    }
+
+private:
+    std::string m_letter;
+    int m_count = 0;
+};
 
 } // namespace snowtools

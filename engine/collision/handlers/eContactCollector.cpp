@@ -8,6 +8,30 @@
 
 namespace {
 
+// A contact found in a shape's space, placed in the world by the shape's frame; no feature.
+eContact Placed(const mOCS& shapeToWorld, const mVec3& point, const mVec3& normal, float param, const eGeom* geom,
+                int subObject, const cBase* owner, const eSurface* surface)
+{
+    eContact contact{};
+    contact.normal.XformVec(normal, shapeToWorld);
+    contact.normal.Normalize();
+    contact.point.Xform(point, shapeToWorld);
+    contact.param = param;
+    contact.owner = owner;
+    contact.surface = surface;
+    contact.geom = geom;
+    contact.subObject = subObject;
+    contact.feature = 0;
+    return contact;
+}
+
+// A contact on a surface that is not solid is filed as a surface contact, whatever found it.
+eContactCollector::eContactType FiledAs(eContactCollector::eContactType type, const eSurface* surface)
+{
+    return surface != nullptr && (surface->m_nFlags & eSurface::kNonSolid) != 0 ? eContactCollector::CONTACT_SURFACE
+                                                                                : type;
+}
+
 // What a triangle contact touched, by its feature code. Codes that name no single corner or edge (255, a
 // degenerate triangle's) count as the face.
 enum class eFeatureKind
@@ -186,43 +210,21 @@ void eContactCollector::AddContactPoint(eContactType type, const mVec3& point, c
                                         const eGeom* geom, int subObject, const cBase* owner, const eSurface* surface,
                                         bool keepAll)
 {
-    eContact contact{};
-    contact.normal.XformVec(normal, shapeToWorld);
-    contact.normal.Normalize();
-    contact.point.Xform(point, shapeToWorld);
-    contact.param = param;
-    contact.owner = owner;
-    contact.surface = surface;
-    contact.geom = geom;
-    contact.subObject = subObject;
-    contact.feature = 0;
-    if (surface != nullptr && (surface->m_nFlags & eSurface::kNonSolid) != 0) {
-        type = CONTACT_SURFACE;
-    }
-    AddContactPoint(type, contact, keepAll);
+    eContact contact = Placed(shapeToWorld, point, normal, param, geom, subObject, owner, surface);
+    AddContactPoint(FiledAs(type, surface), contact, keepAll);
 }
 
 void eContactCollector::AddContactPoint(eContactType type, const mVec3& point, const mVec3& normal, float param,
                                         const eGeom* geom, int subObject, const cBase* owner, const eSurface* surface,
                                         mTriangle::mTriColPos feature, const mTriangle& triangle, bool keepAll)
 {
-    eContact contact{};
     // A contact on the face of a moving sphere takes the face's own normal.
     const bool face = (static_cast<int>(feature) & mTriangle::kFace) != 0;
-    contact.normal.XformVec(face && type != CONTACT_EMBED ? triangle.plane.normal : normal, shapeToWorld);
-    contact.normal.Normalize();
-    contact.point.Xform(point, shapeToWorld);
-    contact.param = param;
-    contact.owner = owner;
-    contact.surface = surface;
-    contact.geom = geom;
-    contact.subObject = subObject;
+    eContact contact = Placed(shapeToWorld, point, face && type != CONTACT_EMBED ? triangle.plane.normal : normal,
+                              param, geom, subObject, owner, surface);
     contact.feature = static_cast<int>(feature);
     contact.triangle = triangle;
-    if (surface != nullptr && (surface->m_nFlags & eSurface::kNonSolid) != 0) {
-        type = CONTACT_SURFACE;
-    }
-    AddContactPoint(type, contact, keepAll);
+    AddContactPoint(FiledAs(type, surface), contact, keepAll);
 }
 
 bool eContactCollector::ValidatePoint(const eContact* list, int index, int count)

@@ -141,6 +141,7 @@ bool eBoxShape::CastSphere(const mSphere& sphere, const mCollideInfo& move, cons
     return true;
 }
 
+// Only the first sphere that meets the box gives a contact.
 bool eBoxShape::GetSweptContacts(int count, const mSphere* spheres, const mCollideInfo* moves,
                                  const eCollisionInfo& info, eContactCollector* collector) const
 {
@@ -157,6 +158,7 @@ bool eBoxShape::GetSweptContacts(int count, const mSphere* spheres, const mColli
     return false;
 }
 
+// Only the first sphere that overlaps the box gives a contact.
 bool eBoxShape::GetEmbedContacts(int count, const mSphere* spheres, const eCollisionInfo& info,
                                  eContactCollector* collector) const
 {
@@ -184,6 +186,7 @@ void eBoxShape::GetAABB(mBox* box, const mOCS& frame) const
     }
 }
 
+// Principal moments about the box's axes.
 void eBoxShape::GetInertialTensor(float mass, mVec3* out) const
 {
     const float x2 = m_halfExtents.x * m_halfExtents.x;
@@ -198,6 +201,8 @@ float eBoxShape::GetVolume() const
     return 8.0f * m_halfExtents.x * m_halfExtents.y * m_halfExtents.z;
 }
 
+// A box wholly under the plane gives its whole volume and all its faces to drag; one cut by it is clipped in its
+// own space.
 void eBoxShape::GetVolumeUnderPlane(eDragAreaUtil* drag, const mPlane& plane, const mOCS& frame, float* volume,
                                     mVec3* centroid) const
 {
@@ -243,6 +248,7 @@ void eBoxShape::GetProjectedMinMax(const mVec3& dir, const mOCS& frame, float* m
     *max = c + r;
 }
 
+// The corner farthest along dir; a component of 0 counts as positive.
 void eBoxShape::GetSupport(const mVec3& dir, const mOCS& frame, mVec3* point) const
 {
     const mVec3& h = m_halfExtents;
@@ -253,6 +259,8 @@ void eBoxShape::GetSupport(const mVec3& dir, const mOCS& frame, mVec3* point) co
     point->Set(p.x, p.y, p.z);
 }
 
+// The face within the tolerance of facing against dir, else the edge square with it on its far side, else the
+// corner; all eight corners are stored in the caller's space.
 void eBoxShape::GetSupport(const mVec3& dir, const mOCS& frame, eCollisionSupport* support) const
 {
     const int(*signs)[3] = CornerSigns();

@@ -32,30 +32,7 @@ public:
     void AssignCopy(const cBase* source) override;
 
     // The casts and contact queries take the local box; a miss leaves their outputs alone.
-    bool CastRay(const mRay& ray, const eCollisionInfo& info, mVec3* point, mVec3* normal, float* t) const override;
-    bool CastSphere(const mSphere& sphere, const mCollideInfo& move, const eCollisionInfo& info, mVec3* point,
-                    mVec3* normal, float* t) const override;
-    // Only the first sphere that meets the box gives a contact.
-    bool GetSweptContacts(int count, const mSphere* spheres, const mCollideInfo* moves, const eCollisionInfo& info,
-                          eContactCollector* collector) const override;
-    // Only the first sphere that overlaps the box gives a contact.
-    bool GetEmbedContacts(int count, const mSphere* spheres, const eCollisionInfo& info,
-                          eContactCollector* collector) const override;
-    void GetAABB(mBox* box, const mOCS& frame) const override;
-
-    // Principal moments about the box's axes.
-    void GetInertialTensor(float mass, mVec3* out) const override;
-    float GetVolume() const override;
-    // A box wholly under the plane gives its whole volume and all its faces to drag; one cut by it is clipped
-    // in its own space.
-    void GetVolumeUnderPlane(eDragAreaUtil* drag, const mPlane& plane, const mOCS& frame, float* volume,
-                             mVec3* centroid) const override;
-    void GetProjectedMinMax(const mVec3& dir, const mOCS& frame, float* min, float* max) const override;
-    // The corner farthest along dir; a component of 0 counts as positive.
-    void GetSupport(const mVec3& dir, const mOCS& frame, mVec3* point) const override;
-    // The face within the tolerance of facing against dir, else the edge square with it on its far side, else
-    // the corner; all eight corners are stored in the caller's space.
-    void GetSupport(const mVec3& dir, const mOCS& frame, eCollisionSupport* support) const override;
+    SNOW_CONVEX_SHAPE_QUERIES
 
     // Fields, in order.
     mVec3 m_halfExtents;

@@ -1,9 +1,6 @@
 #include "engine/collision/shapes/eCapsuleShape.h"
 
-#include "core/files/cReadBlock.h"
 #include "engine/collision/handlers/eContactCollector.h"
-#include "engine/collision/handlers/eEmbedMultiSphereCollisionHandler.h"
-#include "engine/collision/handlers/eSweptMultiSphereCollisionHandler.h"
 #include "engine/collision/narrow/eCollision.h"
 #include "engine/collision/narrow/eCollisionSupport.h"
 #include "engine/collision/queries/eCollisionInfo.h"
@@ -54,35 +51,24 @@ cBase* eCapsuleShape::New(cMemPool* pool, cBase* owner)
     return capsule;
 }
 
-eCapsuleShape::eCapsuleShape(cBase* owner) : eShape(owner, kCapsule), m_fRadius(0.0f), m_fHalfLength(0.0f) {}
+eCapsuleShape::eCapsuleShape(cBase* owner) : eSegmentShape(owner, kCapsule, 0.0f, 0.0f) {}
 
 void eCapsuleShape::SetSize(float radius, float halfLength)
 {
-    m_fRadius = radius;
-    m_fHalfLength = halfLength;
-    m_fBoundingRadius = radius + halfLength;
-    ComputeMinAxis();
+    SetSegment(radius, halfLength);
 }
 
 bool eCapsuleShape::Read(cFile& file, cMemPool* pool)
 {
-    cReadBlock block(file, 1);
-    if (!block.CheckVersion(1)) {
-        return false;
-    }
     // Read into a scratch capsule so that a block that ends early changes nothing.
     eCapsuleShape read(nullptr);
     float radius = 0.0f;
     float halfLength = 0.0f;
-    if (!read.eShape::Read(file, pool) || !block.Read(radius) || !block.Read(halfLength) ||
-        file.GetCurrentPos() > block.GetEnd()) {
-        block.Skip();
+    if (!ReadSegment(file, pool, &read, &radius, &halfLength)) {
         return false;
     }
     read.SetSize(radius, halfLength);
-    eShape::operator=(read);
-    m_fRadius = radius;
-    m_fHalfLength = halfLength;
+    AssignSegment(read);
     return true;
 }
 
@@ -92,14 +78,7 @@ void eCapsuleShape::AssignCopy(const cBase* source)
     if (other == nullptr || other == this) {
         return;
     }
-    eShape::operator=(*other);
-    m_fRadius = other->m_fRadius;
-    m_fHalfLength = other->m_fHalfLength;
-}
-
-bool eCapsuleShape::CanSweep() const
-{
-    return true;
+    AssignSegment(*other);
 }
 
 bool eCapsuleShape::CastRay(const mRay& ray, const eCollisionInfo&, mVec3* point, mVec3* normal, float* t) const
@@ -130,6 +109,7 @@ bool eCapsuleShape::CastSphere(const mSphere& sphere, const mCollideInfo& move, 
     return true;
 }
 
+// Every sphere that meets the capsule gives its contact.
 bool eCapsuleShape::GetSweptContacts(int count, const mSphere* spheres, const mCollideInfo* moves,
                                      const eCollisionInfo& info, eContactCollector* collector) const
 {
@@ -162,44 +142,7 @@ bool eCapsuleShape::GetEmbedContacts(int count, const mSphere* spheres, const eC
     return any;
 }
 
-// The handlers are shared by every capsule: each call describes the latest capsule, standing upright in the
-// world so that a character's body never tips with its model.
-eCollisionHandler* eCapsuleShape::GetCollisionHandler(const mCollideInfo& move) const
-{
-    static eSweptMultiSphereCollisionHandler s_sweptCapsuleCollisionHandler;
-    return s_sweptCapsuleCollisionHandler.TakeUpright(move, m_fHalfLength, m_fRadius);
-}
-
-eCollisionHandler* eCapsuleShape::GetCollisionHandler(const mVec3& position) const
-{
-    static eEmbedMultiSphereCollisionHandler s_embedCapsuleCollisionHandler;
-    return s_embedCapsuleCollisionHandler.TakeUpright(position, m_fHalfLength, m_fRadius);
-}
-
-void eCapsuleShape::GetSegment(const mOCS& frame, mVec3* first, mVec3* second) const
-{
-    first->AddScaled(frame.origin, frame.up, m_fHalfLength);
-    second->AddScaled(frame.origin, frame.up, -m_fHalfLength);
-}
-
-void eCapsuleShape::GetAABB(mBox* box, const mOCS& frame) const
-{
-    mVec3 p1;
-    mVec3 p2;
-    GetSegment(frame, &p1, &p2);
-    mCapsule(p1, p2, m_fRadius).GetAABB(box);
-}
-
-void eCapsuleShape::GetInertialTensor(float mass, mVec3* out) const
-{
-    mCapsule::GetInertia(m_fRadius, m_fHalfLength, mass, out);
-}
-
-float eCapsuleShape::GetVolume() const
-{
-    return mCapsule::Volume(m_fRadius, m_fHalfLength);
-}
-
+// Measured as the capsule's bounding box (r, r, h + r) in the same frame.
 void eCapsuleShape::GetVolumeUnderPlane(eDragAreaUtil* drag, const mPlane& plane, const mOCS& frame, float* volume,
                                         mVec3* centroid) const
 {
@@ -208,17 +151,7 @@ void eCapsuleShape::GetVolumeUnderPlane(eDragAreaUtil* drag, const mPlane& plane
     box.GetVolumeUnderPlane(drag, plane, frame, volume, centroid);
 }
 
-void eCapsuleShape::GetProjectedMinMax(const mVec3& dir, const mOCS& frame, float* min, float* max) const
-{
-    mVec3 p1;
-    mVec3 p2;
-    GetSegment(frame, &p1, &p2);
-    const float s1 = p1.Dot(dir);
-    const float s2 = p2.Dot(dir);
-    *min = (s1 < s2 ? s1 : s2) - m_fRadius;
-    *max = (s1 < s2 ? s2 : s1) + m_fRadius;
-}
-
+// The end farther along dir pushed out by dir times r (dir taken as given).
 void eCapsuleShape::GetSupport(const mVec3& dir, const mOCS& frame, mVec3* point) const
 {
     const float end = dir.Dot(frame.up) > 0.0f ? m_fHalfLength : -m_fHalfLength;
@@ -228,6 +161,7 @@ void eCapsuleShape::GetSupport(const mVec3& dir, const mOCS& frame, mVec3* point
     point->Set(p.x, p.y, p.z);
 }
 
+// Square to the axis the side line as an edge, otherwise the point of the end farther against dir.
 void eCapsuleShape::GetSupport(const mVec3& dir, const mOCS& frame, eCollisionSupport* support) const
 {
     const float d = dir.Dot(frame.up);

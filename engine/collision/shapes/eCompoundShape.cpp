@@ -31,6 +31,61 @@ mVec3 IntoFrame(const mVec3& p, const mOCS& frame)
     return out;
 }
 
+// A move of the parent space in the frame's own space.
+mCollideInfo IntoFrame(const mCollideInfo& move, const mOCS& frame)
+{
+    mCollideInfo out = move;
+    out.start = IntoFrame(move.start, frame);
+    out.end = IntoFrame(move.end, frame);
+    out.dir = IntoFrameDir(move.dir, frame);
+    return out;
+}
+
+// The nearest of the children's casts, cast(child, local frame, point, normal, t) each in the child's space,
+// carried back into the compound's; t is the largest float when none hit.
+template <typename Cast>
+bool CastChildren(const eCompoundShape& shape, mVec3* point, mVec3* normal, float* t, Cast cast)
+{
+    *t = FLT_MAX;
+    bool hit = false;
+    for (int i = 0; i < shape.GetChildCount(); ++i) {
+        const eShape* child = shape.GetChild(i);
+        if (child == nullptr) {
+            continue;
+        }
+        const mOCS& local = child->m_localFrame;
+        mVec3 p;
+        mVec3 n;
+        float ct = FLT_MAX;
+        if (cast(child, local, &p, &n, &ct) && ct < *t) {
+            *t = ct;
+            point->Xform(p, local);
+            normal->XformVec(n, local);
+            hit = true;
+        }
+    }
+    return hit;
+}
+
+// Asks every child for its contacts, gather(child, local frame), with the collector's shape frame moved to the
+// child and restored after; whether any child gave one.
+template <typename Gather> bool GatherChildren(const eCompoundShape& shape, eContactCollector* collector, Gather gather)
+{
+    const mOCS saved = collector->shapeToWorld;
+    bool any = false;
+    for (int i = 0; i < shape.GetChildCount(); ++i) {
+        const eShape* child = shape.GetChild(i);
+        if (child == nullptr) {
+            continue;
+        }
+        const mOCS& local = child->m_localFrame;
+        collector->shapeToWorld.Xform(local, saved);
+        any = gather(child, local) || any;
+    }
+    collector->shapeToWorld = saved;
+    return any;
+}
+
 } // namespace
 
 eCompoundShape::eCompoundShape(cBase* owner)
@@ -124,6 +179,7 @@ void eCompoundShape::GetBoxShape(const mOCS& frame, eBoxShape* box, mOCS* boxFra
     boxFrame->origin.Xform(m_boxCentre, frame);
 }
 
+// The children's boxes together; the empty box (largest float minimum, lowest maximum) without children.
 void eCompoundShape::GetAABB(mBox* box, const mOCS& frame) const
 {
     box->min.Set(FLT_MAX, FLT_MAX, FLT_MAX);
@@ -143,6 +199,7 @@ void eCompoundShape::GetAABB(mBox* box, const mOCS& frame) const
     }
 }
 
+// The children's extents together.
 void eCompoundShape::GetProjectedMinMax(const mVec3& dir, const mOCS& frame, float* min, float* max) const
 {
     bool any = false;
@@ -176,6 +233,8 @@ float eCompoundShape::GetVolume() const
     return volume;
 }
 
+// Each child's own inertia at its share of the mass by volume, plus m p^2 per axis for its offset p; the children's
+// rotations are not applied. Zero when the children have no volume.
 void eCompoundShape::GetInertialTensor(float mass, mVec3* out) const
 {
     out->Set(0.0f, 0.0f, 0.0f);
@@ -198,6 +257,8 @@ void eCompoundShape::GetInertialTensor(float mass, mVec3* out) const
     }
 }
 
+// The children's submerged volumes and their centre weighted by volume (the frame's position when nothing is
+// under); their drag faces carried into the compound's frame, 256 at most.
 void eCompoundShape::GetVolumeUnderPlane(eDragAreaUtil* drag, const mPlane& plane, const mOCS& frame, float* volume,
                                          mVec3* centroid) const
 {
@@ -242,104 +303,47 @@ void eCompoundShape::GetVolumeUnderPlane(eDragAreaUtil* drag, const mPlane& plan
 
 bool eCompoundShape::CastRay(const mRay& ray, const eCollisionInfo& info, mVec3* point, mVec3* normal, float* t) const
 {
-    *t = FLT_MAX;
-    bool hit = false;
-    for (int i = 0; i < GetChildCount(); ++i) {
-        const eShape* child = GetChild(i);
-        if (child == nullptr) {
-            continue;
-        }
-        const mOCS& local = child->m_localFrame;
-        const mRay childRay(IntoFrame(ray.origin, local), IntoFrameDir(ray.dir, local), ray.length);
-        mVec3 p;
-        mVec3 n;
-        float ct = FLT_MAX;
-        if (child->CastRay(childRay, info, &p, &n, &ct) && ct < *t) {
-            *t = ct;
-            point->Xform(p, local);
-            normal->XformVec(n, local);
-            hit = true;
-        }
-    }
-    return hit;
+    return CastChildren(*this, point, normal, t,
+                        [&](const eShape* child, const mOCS& local, mVec3* p, mVec3* n, float* ct) {
+                            const mRay childRay(IntoFrame(ray.origin, local), IntoFrameDir(ray.dir, local), ray.length);
+                            return child->CastRay(childRay, info, p, n, ct);
+                        });
 }
 
 bool eCompoundShape::CastSphere(const mSphere& sphere, const mCollideInfo& move, const eCollisionInfo& info,
                                 mVec3* point, mVec3* normal, float* t) const
 {
-    *t = FLT_MAX;
-    bool hit = false;
-    for (int i = 0; i < GetChildCount(); ++i) {
-        const eShape* child = GetChild(i);
-        if (child == nullptr) {
-            continue;
-        }
-        const mOCS& local = child->m_localFrame;
-        const mSphere childSphere(IntoFrame(sphere.GetCenter(), local), sphere.GetRadius());
-        mCollideInfo childMove = move;
-        childMove.start = IntoFrame(move.start, local);
-        childMove.end = IntoFrame(move.end, local);
-        childMove.dir = IntoFrameDir(move.dir, local);
-        mVec3 p;
-        mVec3 n;
-        float ct = FLT_MAX;
-        if (child->CastSphere(childSphere, childMove, info, &p, &n, &ct) && ct < *t) {
-            *t = ct;
-            point->Xform(p, local);
-            normal->XformVec(n, local);
-            hit = true;
-        }
-    }
-    return hit;
+    return CastChildren(*this, point, normal, t,
+                        [&](const eShape* child, const mOCS& local, mVec3* p, mVec3* n, float* ct) {
+                            const mSphere childSphere(IntoFrame(sphere.GetCenter(), local), sphere.GetRadius());
+                            return child->CastSphere(childSphere, IntoFrame(move, local), info, p, n, ct);
+                        });
 }
 
 bool eCompoundShape::GetSweptContacts(int count, const mSphere* spheres, const mCollideInfo* moves,
                                       const eCollisionInfo& info, eContactCollector* collector) const
 {
     const int n = count < kMaxMoverSpheres ? count : kMaxMoverSpheres;
-    const mOCS saved = collector->shapeToWorld;
-    bool any = false;
-    for (int i = 0; i < GetChildCount(); ++i) {
-        const eShape* child = GetChild(i);
-        if (child == nullptr) {
-            continue;
-        }
-        const mOCS& local = child->m_localFrame;
+    return GatherChildren(*this, collector, [&](const eShape* child, const mOCS& local) {
         mSphere childSpheres[kMaxMoverSpheres];
         mCollideInfo childMoves[kMaxMoverSpheres];
         for (int s = 0; s < n; ++s) {
             childSpheres[s] = mSphere(IntoFrame(spheres[s].GetCenter(), local), spheres[s].GetRadius());
-            childMoves[s] = moves[s];
-            childMoves[s].start = IntoFrame(moves[s].start, local);
-            childMoves[s].end = IntoFrame(moves[s].end, local);
-            childMoves[s].dir = IntoFrameDir(moves[s].dir, local);
+            childMoves[s] = IntoFrame(moves[s], local);
         }
-        collector->shapeToWorld.Xform(local, saved);
-        any = child->GetSweptContacts(n, childSpheres, childMoves, info, collector) || any;
-    }
-    collector->shapeToWorld = saved;
-    return any;
+        return child->GetSweptContacts(n, childSpheres, childMoves, info, collector);
+    });
 }
 
 bool eCompoundShape::GetEmbedContacts(int count, const mSphere* spheres, const eCollisionInfo& info,
                                       eContactCollector* collector) const
 {
     const int n = count < kMaxMoverSpheres ? count : kMaxMoverSpheres;
-    const mOCS saved = collector->shapeToWorld;
-    bool any = false;
-    for (int i = 0; i < GetChildCount(); ++i) {
-        const eShape* child = GetChild(i);
-        if (child == nullptr) {
-            continue;
-        }
-        const mOCS& local = child->m_localFrame;
+    return GatherChildren(*this, collector, [&](const eShape* child, const mOCS& local) {
         mSphere childSpheres[kMaxMoverSpheres];
         for (int s = 0; s < n; ++s) {
             childSpheres[s] = mSphere(IntoFrame(spheres[s].GetCenter(), local), spheres[s].GetRadius());
         }
-        collector->shapeToWorld.Xform(local, saved);
-        any = child->GetEmbedContacts(n, childSpheres, info, collector) || any;
-    }
-    collector->shapeToWorld = saved;
-    return any;
+        return child->GetEmbedContacts(n, childSpheres, info, collector);
+    });
 }

@@ -42,28 +42,10 @@ public:
     // A box shape and its world frame that bound the compound at frame.
     void GetBoxShape(const mOCS& frame, eBoxShape* box, mOCS* boxFrame) const;
 
-    // Nearest hit over the children, in the compound's frame; t is the largest float when none hit.
-    bool CastRay(const mRay& ray, const eCollisionInfo& info, mVec3* point, mVec3* normal, float* t) const override;
-    bool CastSphere(const mSphere& sphere, const mCollideInfo& move, const eCollisionInfo& info, mVec3* point,
-                    mVec3* normal, float* t) const override;
-    // Every child's contacts, under the collector's shape frame moved to each child in turn and restored.
-    bool GetSweptContacts(int count, const mSphere* spheres, const mCollideInfo* moves, const eCollisionInfo& info,
-                          eContactCollector* collector) const override;
-    bool GetEmbedContacts(int count, const mSphere* spheres, const eCollisionInfo& info,
-                          eContactCollector* collector) const override;
-    // The children's boxes together; the empty box (largest float minimum, lowest maximum) without children.
-    void GetAABB(mBox* box, const mOCS& frame) const override;
-
-    // Each child's own inertia at its share of the mass by volume, plus m p^2 per axis for its offset p; the
-    // children's rotations are not applied. Zero when the children have no volume.
-    void GetInertialTensor(float mass, mVec3* out) const override;
-    float GetVolume() const override;
-    // The children's submerged volumes and their centre weighted by volume (the frame's position when nothing
-    // is under); their drag faces carried into the compound's frame, 256 at most.
-    void GetVolumeUnderPlane(eDragAreaUtil* drag, const mPlane& plane, const mOCS& frame, float* volume,
-                             mVec3* centroid) const override;
-    // The children's extents together.
-    void GetProjectedMinMax(const mVec3& dir, const mOCS& frame, float* min, float* max) const override;
+    // The casts keep the nearest hit over the children, in the compound's frame (t the largest float when none
+    // hit); the contact queries gather every child's, under the collector's shape frame moved to each child in
+    // turn and restored.
+    SNOW_SOLID_SHAPE_QUERIES
 
     // Fields after the shape part, in order.
     cBaseArrayT<eShape*> m_children;

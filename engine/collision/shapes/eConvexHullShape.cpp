@@ -75,6 +75,11 @@ void eConvexHullShape::Clear()
     m_faceNormals.RemoveAll();
     m_edgeDirections.RemoveAll();
     m_faceIndices.RemoveAll();
+    FreeRecords();
+}
+
+void eConvexHullShape::FreeRecords()
+{
     cPoolDelete(m_pFaces);
     cPoolDelete(m_pEdges);
     m_pFaces = nullptr;
@@ -151,13 +156,7 @@ bool eConvexHullShape::Read(cFile& file, cMemPool* pool)
              (indexCount == 0 || file.Read(m_faceIndices.GetData(), static_cast<unsigned int>(indexCount)) ==
                                      static_cast<unsigned int>(indexCount));
     }
-    cPoolDelete(m_pFaces);
-    cPoolDelete(m_pEdges);
-    m_pFaces = nullptr;
-    m_pEdges = nullptr;
-    m_nFaceCount = 0;
-    m_nEdgeCount = 0;
-    m_fVolumeCache = 0.0f;
+    FreeRecords();
     int faceCount = ok ? ReadCount(block, 0x7FFFFFFF / 4, 4) : -1;
     if (faceCount > 0) {
         m_pFaces = static_cast<eFace*>(AllocRecords(faceCount, sizeof(eFace)));
@@ -477,6 +476,7 @@ void eConvexHullShape::GetLocalSupport(const mVec3& dir, eCollisionSupport* supp
     support->indices[1] = edge.b;
 }
 
+// The vertex farthest along dir, the first of equals; an empty hull answers its frame's position.
 void eConvexHullShape::GetSupport(const mVec3& dir, const mOCS& frame, mVec3* point) const
 {
     const int vertexCount = m_vertices.GetSize();
@@ -497,6 +497,8 @@ void eConvexHullShape::GetSupport(const mVec3& dir, const mOCS& frame, mVec3* po
     point->Xform(m_vertices[best], frame);
 }
 
+// The local feature of dir seen from the hull, its points placed in the caller's space. An empty hull answers a
+// point at its frame's position.
 void eConvexHullShape::GetSupport(const mVec3& dir, const mOCS& frame, eCollisionSupport* support) const
 {
     const int vertexCount = m_vertices.GetSize();
@@ -516,6 +518,38 @@ void eConvexHullShape::GetSupport(const mVec3& dir, const mOCS& frame, eCollisio
     }
 }
 
+namespace {
+
+// The edges and corners of fan triangle j of a face of count vertices that are the face's own: its outer edge
+// and the corner where it starts always, the face's first edge on the first triangle and its last edge on the
+// last. The diagonals inside the face make no contacts.
+unsigned int FanFlags(int j, int count)
+{
+    unsigned int flags = mTriangle::kFlagEdge12 | mTriangle::kFlagCorner1;
+    if (j == 0) {
+        flags |= mTriangle::kFlagEdge01;
+    }
+    if (j == count - 3) {
+        flags |= mTriangle::kFlagEdge20;
+    }
+    return flags;
+}
+
+} // namespace
+
+template <typename Visit> void eConvexHullShape::VisitFanTriangles(bool ownFeatures, Visit visit) const
+{
+    for (int f = 0; f < m_nFaceCount; ++f) {
+        const int n = m_pFaces[f].count;
+        for (int j = 0; j + 2 < n; ++j) {
+            mTriangle triangle;
+            GetFanTriangle(f, j, ownFeatures ? FanFlags(j, n) : mTriangle::kFlagsAll, &triangle);
+            visit(triangle);
+        }
+    }
+}
+
+// From the front of the faces only; t is the largest float when nothing is hit.
 bool eConvexHullShape::CastRay(const mRay& ray, const eCollisionInfo&, mVec3* point, mVec3* normal, float* t) const
 {
     *t = FLT_MAX;
@@ -542,43 +576,22 @@ bool eConvexHullShape::CastSphere(const mSphere& sphere, const mCollideInfo& mov
 {
     *t = FLT_MAX;
     bool any = false;
-    for (int f = 0; f < m_nFaceCount; ++f) {
-        for (int j = 0; j + 2 < m_pFaces[f].count; ++j) {
-            mTriangle triangle;
-            GetFanTriangle(f, j, mTriangle::kFlagsAll, &triangle);
-            mCollideHit hit;
-            mTriangle::mTriColPos pos;
-            if (sphere.Collide(move, triangle, &hit, &pos) && hit.distance < *t) {
-                const mVec3& centre = hit.sphere.GetCenter();
-                point->Set(centre.x, centre.y, centre.z);
-                *normal = hit.normal;
-                *t = hit.distance;
-                any = true;
-            }
+    VisitFanTriangles(false, [&](const mTriangle& triangle) {
+        mCollideHit hit;
+        mTriangle::mTriColPos pos;
+        if (sphere.Collide(move, triangle, &hit, &pos) && hit.distance < *t) {
+            const mVec3& centre = hit.sphere.GetCenter();
+            point->Set(centre.x, centre.y, centre.z);
+            *normal = hit.normal;
+            *t = hit.distance;
+            any = true;
         }
-    }
+    });
     return any;
 }
 
-namespace {
-
-// The edges and corners of fan triangle j of a face of count vertices that are the face's own: its outer edge
-// and the corner where it starts always, the face's first edge on the first triangle and its last edge on the
-// last. The diagonals inside the face make no contacts.
-unsigned int FanFlags(int j, int count)
-{
-    unsigned int flags = mTriangle::kFlagEdge12 | mTriangle::kFlagCorner1;
-    if (j == 0) {
-        flags |= mTriangle::kFlagEdge01;
-    }
-    if (j == count - 3) {
-        flags |= mTriangle::kFlagEdge20;
-    }
-    return flags;
-}
-
-} // namespace
-
+// Contacts on the faces, their real edges and corners, never on the diagonals of a face's fan. Answers false: its
+// callers read the collector.
 bool eConvexHullShape::GetSweptContacts(int count, const mSphere* spheres, const mCollideInfo* moves,
                                         const eCollisionInfo& info, eContactCollector* collector) const
 {
@@ -586,45 +599,35 @@ bool eConvexHullShape::GetSweptContacts(int count, const mSphere* spheres, const
     const cBase* owner = geom != nullptr ? geom->GetOwner() : nullptr;
     const eSurface* surface =
         geom != nullptr ? dcast<const eSurface*>(geom->GetSurface(info.m_nSurfaceIndex).Get()) : nullptr;
-    for (int f = 0; f < m_nFaceCount; ++f) {
-        const int n = m_pFaces[f].count;
-        for (int j = 0; j + 2 < n; ++j) {
-            mTriangle triangle;
-            GetFanTriangle(f, j, FanFlags(j, n), &triangle);
-            for (int i = 0; i < count; ++i) {
-                mCollideHit hit;
-                mTriangle::mTriColPos pos;
-                if (spheres[i].Collide(moves[i], triangle, &hit, &pos)) {
-                    collector->AddContactPoint(eContactCollector::CONTACT_SWEPT, hit.point, hit.normal, hit.distance,
-                                               geom, info.m_nColliderIndex, owner, surface, pos, triangle, false);
-                }
+    VisitFanTriangles(true, [&](const mTriangle& triangle) {
+        for (int i = 0; i < count; ++i) {
+            mCollideHit hit;
+            mTriangle::mTriColPos pos;
+            if (spheres[i].Collide(moves[i], triangle, &hit, &pos)) {
+                collector->AddContactPoint(eContactCollector::CONTACT_SWEPT, hit.point, hit.normal, hit.distance, geom,
+                                           info.m_nColliderIndex, owner, surface, pos, triangle, false);
             }
         }
-    }
+    });
     return false;
 }
 
+// Only the deepest push-out over all faces and spheres.
 bool eConvexHullShape::GetEmbedContacts(int count, const mSphere* spheres, const eCollisionInfo& info,
                                         eContactCollector* collector) const
 {
     bool found = false;
     mCollideHit deepest;
-    for (int f = 0; f < m_nFaceCount; ++f) {
-        const int n = m_pFaces[f].count;
-        for (int j = 0; j + 2 < n; ++j) {
-            mTriangle triangle;
-            GetFanTriangle(f, j, FanFlags(j, n), &triangle);
-            for (int i = 0; i < count; ++i) {
-                mCollideHit hit;
-                mTriangle::mTriColPos pos;
-                if (spheres[i].CalcEmbeddedContact(triangle, &hit, &pos) &&
-                    (!found || hit.distance > deepest.distance)) {
-                    deepest = hit;
-                    found = true;
-                }
+    VisitFanTriangles(true, [&](const mTriangle& triangle) {
+        for (int i = 0; i < count; ++i) {
+            mCollideHit hit;
+            mTriangle::mTriColPos pos;
+            if (spheres[i].CalcEmbeddedContact(triangle, &hit, &pos) && (!found || hit.distance > deepest.distance)) {
+                deepest = hit;
+                found = true;
             }
         }
-    }
+    });
     if (found) {
         eSphereShape::AddContact(eContactCollector::CONTACT_EMBED, info, deepest.point, deepest.normal,
                                  deepest.distance, collector);
@@ -632,6 +635,7 @@ bool eConvexHullShape::GetEmbedContacts(int count, const mSphere* spheres, const
     return found;
 }
 
+// Exact bounds over the vertices; an empty hull gives the frame's position.
 void eConvexHullShape::GetAABB(mBox* box, const mOCS& frame) const
 {
     const int vertexCount = m_vertices.GetSize();
@@ -654,6 +658,7 @@ void eConvexHullShape::GetAABB(mBox* box, const mOCS& frame) const
     }
 }
 
+// Integrated over the faces about the hull's origin; the volume is kept once found.
 void eConvexHullShape::GetInertialTensor(float mass, mVec3* out) const
 {
     eConvexHullUtil util;
@@ -685,6 +690,7 @@ float eConvexHullShape::GetVolume() const
     return m_fVolumeCache;
 }
 
+// The part under the plane, clipped in the hull's space; its faces other than the cut go to drag.
 void eConvexHullShape::GetVolumeUnderPlane(eDragAreaUtil* drag, const mPlane& plane, const mOCS& frame, float* volume,
                                            mVec3* centroid) const
 {

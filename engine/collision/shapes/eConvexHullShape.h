@@ -71,32 +71,7 @@ public:
     // points are all the vertices.
     void GetLocalSupport(const mVec3& dir, eCollisionSupport* support) const;
 
-    // From the front of the faces only; t is the largest float when nothing is hit.
-    bool CastRay(const mRay& ray, const eCollisionInfo& info, mVec3* point, mVec3* normal, float* t) const override;
-    bool CastSphere(const mSphere& sphere, const mCollideInfo& move, const eCollisionInfo& info, mVec3* point,
-                    mVec3* normal, float* t) const override;
-    // Contacts on the faces, their real edges and corners, never on the diagonals of a face's fan. Answers
-    // false: its callers read the collector.
-    bool GetSweptContacts(int count, const mSphere* spheres, const mCollideInfo* moves, const eCollisionInfo& info,
-                          eContactCollector* collector) const override;
-    // Only the deepest push-out over all faces and spheres.
-    bool GetEmbedContacts(int count, const mSphere* spheres, const eCollisionInfo& info,
-                          eContactCollector* collector) const override;
-    // Exact bounds over the vertices; an empty hull gives the frame's position.
-    void GetAABB(mBox* box, const mOCS& frame) const override;
-
-    // Integrated over the faces about the hull's origin; the volume is kept once found.
-    void GetInertialTensor(float mass, mVec3* out) const override;
-    float GetVolume() const override;
-    // The part under the plane, clipped in the hull's space; its faces other than the cut go to drag.
-    void GetVolumeUnderPlane(eDragAreaUtil* drag, const mPlane& plane, const mOCS& frame, float* volume,
-                             mVec3* centroid) const override;
-    void GetProjectedMinMax(const mVec3& dir, const mOCS& frame, float* min, float* max) const override;
-    // The vertex farthest along dir, the first of equals; an empty hull answers its frame's position.
-    void GetSupport(const mVec3& dir, const mOCS& frame, mVec3* point) const override;
-    // The local feature of dir seen from the hull, its points placed in the caller's space. An empty hull
-    // answers a point at its frame's position.
-    void GetSupport(const mVec3& dir, const mOCS& frame, eCollisionSupport* support) const override;
+    SNOW_CONVEX_SHAPE_QUERIES
 
     int GetVertexCount() const { return m_vertices.GetSize(); }
     int GetFaceCount() const { return m_nFaceCount; }
@@ -121,6 +96,11 @@ public:
 private:
     // Storage for records from the pool that holds the hull (the main heap when none does), zeroed.
     void* AllocRecords(int count, int size) const;
+    // Frees the face and edge records and forgets the volume; the tables stay.
+    void FreeRecords();
     // The fan triangle j of face f (its first vertex, vertex j + 1, vertex j + 2) with the face's own plane.
     void GetFanTriangle(int f, int j, unsigned int flags, mTriangle* triangle) const;
+    // Calls visit(triangle) for every fan triangle of every face in order, flagged with only the face's own edges
+    // and corners when ownFeatures is set, else with all of them.
+    template <typename Visit> void VisitFanTriangles(bool ownFeatures, Visit visit) const;
 };

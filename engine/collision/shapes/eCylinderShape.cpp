@@ -129,6 +129,7 @@ bool eCylinderShape::GetEmbedContacts(int count, const mSphere* spheres, const e
     return m_pHull != nullptr && m_pHull->GetEmbedContacts(count, spheres, info, collector);
 }
 
+// The exact box of the cylinder, not of its prism.
 void eCylinderShape::GetAABB(mBox* box, const mOCS& frame) const
 {
     const mVec3& a = frame.up;
@@ -190,6 +191,7 @@ void eCylinderShape::GetProjectedMinMax(const mVec3& dir, const mOCS& frame, flo
     *max = (s1 < s2 ? s2 : s1) + disc;
 }
 
+// Along the axis, a fixed point on that cap's rim; otherwise the rim point of the cap farther along dir.
 void eCylinderShape::GetSupport(const mVec3& dir, const mOCS& frame, mVec3* point) const
 {
     const mVec3& a = frame.up;
@@ -207,6 +209,8 @@ void eCylinderShape::GetSupport(const mVec3& dir, const mOCS& frame, mVec3* poin
     point->AddScaled(cap, p, m_fRadius);
 }
 
+// Along the axis the cap facing against dir as a circle, across it the side line as an edge, otherwise the rim
+// point farthest against dir.
 void eCylinderShape::GetSupport(const mVec3& dir, const mOCS& frame, eCollisionSupport* support) const
 {
     const mVec3& a = frame.up;

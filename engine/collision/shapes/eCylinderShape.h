@@ -26,26 +26,7 @@ public:
     bool SetSize(float radius, float halfHeight, cMemPool* pool);
 
     // The casts, contacts and volume under a plane are the prism's; without one, no hit and volume 0.
-    bool CastRay(const mRay& ray, const eCollisionInfo& info, mVec3* point, mVec3* normal, float* t) const override;
-    bool CastSphere(const mSphere& sphere, const mCollideInfo& move, const eCollisionInfo& info, mVec3* point,
-                    mVec3* normal, float* t) const override;
-    bool GetSweptContacts(int count, const mSphere* spheres, const mCollideInfo* moves, const eCollisionInfo& info,
-                          eContactCollector* collector) const override;
-    bool GetEmbedContacts(int count, const mSphere* spheres, const eCollisionInfo& info,
-                          eContactCollector* collector) const override;
-    // The exact box of the cylinder, not of its prism.
-    void GetAABB(mBox* box, const mOCS& frame) const override;
-
-    void GetInertialTensor(float mass, mVec3* out) const override;
-    float GetVolume() const override;
-    void GetVolumeUnderPlane(eDragAreaUtil* drag, const mPlane& plane, const mOCS& frame, float* volume,
-                             mVec3* centroid) const override;
-    void GetProjectedMinMax(const mVec3& dir, const mOCS& frame, float* min, float* max) const override;
-    // Along the axis, a fixed point on that cap's rim; otherwise the rim point of the cap farther along dir.
-    void GetSupport(const mVec3& dir, const mOCS& frame, mVec3* point) const override;
-    // Along the axis the cap facing against dir as a circle, across it the side line as an edge, otherwise the
-    // rim point farthest against dir.
-    void GetSupport(const mVec3& dir, const mOCS& frame, eCollisionSupport* support) const override;
+    SNOW_CONVEX_SHAPE_QUERIES
     bool NeedsRollingFriction(float* radius) const override;
 
     const eConvexHullShape* GetHull() const { return m_pHull; }

@@ -1,9 +1,6 @@
 #include "engine/collision/shapes/eMultiSphereShape.h"
 
-#include "core/files/cReadBlock.h"
 #include "engine/collision/handlers/eContactCollector.h"
-#include "engine/collision/handlers/eEmbedMultiSphereCollisionHandler.h"
-#include "engine/collision/handlers/eSweptMultiSphereCollisionHandler.h"
 #include "engine/collision/narrow/eCollision.h"
 #include "engine/collision/shapes/eConvexHullUtil.h"
 #include "engine/collision/shapes/eDragAreaUtil.h"
@@ -26,8 +23,7 @@ const unsigned char s_boxCounts[6] = {4, 4, 4, 4, 4, 4};
 
 } // namespace
 
-eMultiSphereShape::eMultiSphereShape(cBase* owner)
-    : eShape(owner, kMultiSphere), m_fRadius(1.0f), m_fHalfLength(1.0f), m_nSphereCount(0)
+eMultiSphereShape::eMultiSphereShape(cBase* owner) : eSegmentShape(owner, kMultiSphere, 1.0f, 1.0f), m_nSphereCount(0)
 {
     for (mSphere& sphere : m_spheres) {
         sphere = mSphere(mVec3(0.0f, 0.0f, 0.0f), 0.0f);
@@ -64,10 +60,7 @@ int eMultiSphereShape::BuildSpheres(const mVec3& a, const mVec3& b, float radius
 
 void eMultiSphereShape::SetSize(float radius, float halfLength)
 {
-    m_fRadius = radius;
-    m_fHalfLength = halfLength;
-    m_fBoundingRadius = radius + halfLength;
-    ComputeMinAxis();
+    SetSegment(radius, halfLength);
     const mVec3 a(0.0f, 0.0f, -halfLength);
     const mVec3 b(0.0f, 0.0f, halfLength);
     m_nSphereCount = BuildSpheres(a, b, radius, m_spheres);
@@ -75,17 +68,11 @@ void eMultiSphereShape::SetSize(float radius, float halfLength)
 
 bool eMultiSphereShape::Read(cFile& file, cMemPool* pool)
 {
-    cReadBlock block(file, 1);
-    if (!block.CheckVersion(1)) {
-        return false;
-    }
     // Read into a scratch shape so that a block that ends early changes nothing.
     eMultiSphereShape read(nullptr);
     float radius = 0.0f;
     float halfLength = 0.0f;
-    if (!read.eShape::Read(file, pool) || !block.Read(radius) || !block.Read(halfLength) ||
-        file.GetCurrentPos() > block.GetEnd()) {
-        block.Skip();
+    if (!ReadSegment(file, pool, &read, &radius, &halfLength)) {
         return false;
     }
     read.SetSize(radius, halfLength);
@@ -99,18 +86,11 @@ void eMultiSphereShape::AssignCopy(const cBase* source)
     if (other == nullptr || other == this) {
         return;
     }
-    eShape::operator=(*other);
-    m_fRadius = other->m_fRadius;
-    m_fHalfLength = other->m_fHalfLength;
+    AssignSegment(*other);
     m_nSphereCount = other->m_nSphereCount;
     for (int i = 0; i < kMaxSpheres; ++i) {
         m_spheres[i] = other->m_spheres[i];
     }
-}
-
-bool eMultiSphereShape::CanSweep() const
-{
-    return true;
 }
 
 bool eMultiSphereShape::CastRay(const mRay& ray, const eCollisionInfo&, mVec3* point, mVec3* normal, float* t) const
@@ -182,44 +162,8 @@ bool eMultiSphereShape::GetEmbedContacts(int count, const mSphere* spheres, cons
     return any;
 }
 
-// Shared by every multi-sphere: each call describes the latest one, its segment upright in the world
-// whatever the shape's frame.
-eCollisionHandler* eMultiSphereShape::GetCollisionHandler(const mCollideInfo& move) const
-{
-    static eSweptMultiSphereCollisionHandler s_sweptCapsuleCollisionHandler;
-    return s_sweptCapsuleCollisionHandler.TakeUpright(move, m_fHalfLength, m_fRadius);
-}
-
-eCollisionHandler* eMultiSphereShape::GetCollisionHandler(const mVec3& position) const
-{
-    static eEmbedMultiSphereCollisionHandler s_embedCapsuleCollisionHandler;
-    return s_embedCapsuleCollisionHandler.TakeUpright(position, m_fHalfLength, m_fRadius);
-}
-
-void eMultiSphereShape::GetSegment(const mOCS& frame, mVec3* p1, mVec3* p2) const
-{
-    p1->AddScaled(frame.origin, frame.up, -m_fHalfLength);
-    p2->AddScaled(frame.origin, frame.up, m_fHalfLength);
-}
-
-void eMultiSphereShape::GetAABB(mBox* box, const mOCS& frame) const
-{
-    mVec3 p1;
-    mVec3 p2;
-    GetSegment(frame, &p1, &p2);
-    mCapsule(p1, p2, m_fRadius).GetAABB(box);
-}
-
-void eMultiSphereShape::GetInertialTensor(float mass, mVec3* out) const
-{
-    mCapsule::GetInertia(m_fRadius, m_fHalfLength, mass, out);
-}
-
-float eMultiSphereShape::GetVolume() const
-{
-    return mCapsule::Volume(m_fRadius, m_fHalfLength);
-}
-
+// Measured on the shape's box and scaled by the capsule's share of the box's volume; the box's submerged faces go
+// to drag in the shape's own space.
 void eMultiSphereShape::GetVolumeUnderPlane(eDragAreaUtil* drag, const mPlane& plane, const mOCS& frame, float* volume,
                                             mVec3* centroid) const
 {
@@ -266,15 +210,4 @@ void eMultiSphereShape::GetVolumeUnderPlane(eDragAreaUtil* drag, const mPlane& p
     mVec3 world;
     world.Xform(clipped.GetCentroid(), frame);
     centroid->Set(world.x, world.y, world.z);
-}
-
-void eMultiSphereShape::GetProjectedMinMax(const mVec3& dir, const mOCS& frame, float* min, float* max) const
-{
-    mVec3 p1;
-    mVec3 p2;
-    GetSegment(frame, &p1, &p2);
-    const float s1 = p1.Dot(dir);
-    const float s2 = p2.Dot(dir);
-    *min = (s1 < s2 ? s1 : s2) - m_fRadius;
-    *max = (s1 < s2 ? s2 : s1) + m_fRadius;
 }

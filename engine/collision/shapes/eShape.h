@@ -125,3 +125,43 @@ private:
     // Not data: fixed by the class, so assignment leaves it.
     eKind m_eKind;
 };
+
+// The overrides a shape declares for the queries above, by group, so that each class lists only the groups it
+// answers; what a shape does differently is said at its definitions.
+// The moving-volume queries and the bounds.
+#define SNOW_SHAPE_VOLUME_QUERIES                                                                                      \
+    SNOW_SHAPE_SPHERE_QUERIES                                                                                          \
+    void GetAABB(mBox* box, const mOCS& frame) const override;
+// The queries of spheres against the shape.
+#define SNOW_SHAPE_SPHERE_QUERIES                                                                                      \
+    bool CastSphere(const mSphere& sphere, const mCollideInfo& move, const eCollisionInfo& info, mVec3* point,         \
+                    mVec3* normal, float* t) const override;                                                           \
+    bool GetSweptContacts(int count, const mSphere* spheres, const mCollideInfo* moves, const eCollisionInfo& info,    \
+                          eContactCollector* collector) const override;                                                \
+    bool GetEmbedContacts(int count, const mSphere* spheres, const eCollisionInfo& info, eContactCollector* collector) \
+        const override;
+// The mass properties.
+#define SNOW_SHAPE_MASS_QUERIES                                                                                        \
+    void GetInertialTensor(float mass, mVec3* out) const override;                                                     \
+    float GetVolume() const override;
+// Every query of a shape that can be hit, weighed and submerged.
+#define SNOW_SOLID_SHAPE_QUERIES                                                                                       \
+    bool CastRay(const mRay& ray, const eCollisionInfo& info, mVec3* point, mVec3* normal, float* t) const override;   \
+    SNOW_SHAPE_VOLUME_QUERIES                                                                                          \
+    SNOW_SHAPE_MASS_QUERIES                                                                                            \
+    void GetVolumeUnderPlane(eDragAreaUtil* drag, const mPlane& plane, const mOCS& frame, float* volume,               \
+                             mVec3* centroid) const override;                                                          \
+    void GetProjectedMinMax(const mVec3& dir, const mOCS& frame, float* min, float* max) const override;
+// The two support mappings of a convex shape.
+#define SNOW_SHAPE_SUPPORT_QUERIES                                                                                     \
+    void GetSupport(const mVec3& dir, const mOCS& frame, mVec3* point) const override;                                 \
+    void GetSupport(const mVec3& dir, const mOCS& frame, eCollisionSupport* support) const override;
+// A solid convex shape: every solid query and the support mappings.
+#define SNOW_CONVEX_SHAPE_QUERIES                                                                                      \
+    SNOW_SOLID_SHAPE_QUERIES                                                                                           \
+    SNOW_SHAPE_SUPPORT_QUERIES
+// A shape that moves through the world by itself, with the handlers that move it and push it out.
+#define SNOW_SHAPE_MOVER_QUERIES                                                                                       \
+    bool CanSweep() const override;                                                                                    \
+    eCollisionHandler* GetCollisionHandler(const mCollideInfo& move) const override;                                   \
+    eCollisionHandler* GetCollisionHandler(const mVec3& position) const override;

@@ -150,8 +150,9 @@ bool eSphereShape::GetEmbedContacts(int count, const mSphere* spheres, const eCo
     return any;
 }
 
-// The handlers are shared by every sphere: each call describes the latest one. While one runs, refilling it
-// would move the volume under its own feet, so none is handed out.
+// The handlers are shared by every sphere: each call describes the latest one, the swept handler with the sphere
+// at the move's start, the embed handler with it at the position. While one runs, refilling it would move the
+// volume under its own feet, so none is handed out.
 eCollisionHandler* eSphereShape::GetCollisionHandler(const mCollideInfo& move) const
 {
     static eSweptSphereCollisionHandler s_sweptSphereCollisionHandler;
@@ -194,6 +195,7 @@ float eSphereShape::GetVolume() const
     return kUnitSphereVolume * r * r * r;
 }
 
+// The submerged cap (the plane taken as horizontal for its centroid) and its circular section as drag area.
 void eSphereShape::GetVolumeUnderPlane(eDragAreaUtil* drag, const mPlane& plane, const mOCS& frame, float* volume,
                                        mVec3* centroid) const
 {
@@ -231,11 +233,13 @@ void eSphereShape::GetProjectedMinMax(const mVec3& dir, const mOCS& frame, float
     *max = p + m_fBoundingRadius;
 }
 
+// The centre moved by dir times the radius (dir taken as given).
 void eSphereShape::GetSupport(const mVec3& dir, const mOCS& frame, mVec3* point) const
 {
     point->AddScaled(frame.origin, dir, m_fBoundingRadius);
 }
 
+// The point centre - dir x radius.
 void eSphereShape::GetSupport(const mVec3& dir, const mOCS& frame, eCollisionSupport* support) const
 {
     support->points[0].AddScaled(frame.origin, dir, -m_fBoundingRadius);

@@ -20,30 +20,8 @@ public:
     bool Read(cFile& file, cMemPool* pool) override;
     void AssignCopy(const cBase* source) override;
 
-    bool CanSweep() const override;
-    bool CastRay(const mRay& ray, const eCollisionInfo& info, mVec3* point, mVec3* normal, float* t) const override;
-    bool CastSphere(const mSphere& sphere, const mCollideInfo& move, const eCollisionInfo& info, mVec3* point,
-                    mVec3* normal, float* t) const override;
-    bool GetSweptContacts(int count, const mSphere* spheres, const mCollideInfo* moves, const eCollisionInfo& info,
-                          eContactCollector* collector) const override;
-    bool GetEmbedContacts(int count, const mSphere* spheres, const eCollisionInfo& info,
-                          eContactCollector* collector) const override;
-    // The shared swept handler with the sphere at the move's start and the shared embed handler with it at the
-    // position; every call refills them, and none is handed out while it runs.
-    eCollisionHandler* GetCollisionHandler(const mCollideInfo& move) const override;
-    eCollisionHandler* GetCollisionHandler(const mVec3& position) const override;
-    void GetAABB(mBox* box, const mOCS& frame) const override;
-
-    void GetInertialTensor(float mass, mVec3* out) const override;
-    float GetVolume() const override;
-    // The submerged cap (the plane taken as horizontal for its centroid) and its circular section as drag area.
-    void GetVolumeUnderPlane(eDragAreaUtil* drag, const mPlane& plane, const mOCS& frame, float* volume,
-                             mVec3* centroid) const override;
-    void GetProjectedMinMax(const mVec3& dir, const mOCS& frame, float* min, float* max) const override;
-    // The centre moved by dir times the radius (dir taken as given).
-    void GetSupport(const mVec3& dir, const mOCS& frame, mVec3* point) const override;
-    // The point centre - dir x radius.
-    void GetSupport(const mVec3& dir, const mOCS& frame, eCollisionSupport* support) const override;
+    SNOW_CONVEX_SHAPE_QUERIES
+    SNOW_SHAPE_MOVER_QUERIES
     bool NeedsRollingFriction(float* radius) const override;
 
     // Hands one contact found in a shape's space to the collector in world space, filed as kind unless its

@@ -8,6 +8,9 @@
 #include <cfloat>
 #include <cmath>
 
+// The nearest contact of the sphere along the move with the piece's triangles, t the largest float first; true when
+// any triangle was touched, also when an earlier one was touched sooner. Nothing is written when the piece cannot
+// be had.
 bool eStaticShape::CastSphere(const mSphere& sphere, const mCollideInfo& move, const eCollisionInfo& info, mVec3* point,
                               mVec3* normal, float* t) const
 {
@@ -61,6 +64,8 @@ bool eStaticShape::AddContacts(eContactCollector::eContactType type, int count, 
     return any;
 }
 
+// Every sphere along its own move against every triangle of the piece, triangle by triangle; each touch is a swept
+// contact on the piece's surface.
 bool eStaticShape::GetSweptContacts(int count, const mSphere* spheres, const mCollideInfo* moves,
                                     const eCollisionInfo& info, eContactCollector* collector) const
 {
@@ -70,6 +75,7 @@ bool eStaticShape::GetSweptContacts(int count, const mSphere* spheres, const mCo
                        });
 }
 
+// Every resting sphere against every triangle of the piece; each overlap is an embedded contact.
 bool eStaticShape::GetEmbedContacts(int count, const mSphere* spheres, const eCollisionInfo& info,
                                     eContactCollector* collector) const
 {
@@ -89,6 +95,7 @@ bool eStaticShape::GetPlacedBox(const mOCS& frame, mVec3* centre, mVec3* half) c
     return true;
 }
 
+// The shape's own box turned and moved by the frame; left as it is when the shape has none.
 void eStaticShape::GetAABB(mBox* box, const mOCS& frame) const
 {
     mVec3 c;

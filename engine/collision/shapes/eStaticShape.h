@@ -19,24 +19,9 @@ public:
 
     eStaticShape(cBase* owner, eKind kind) : eShape(owner, kind) {}
 
-    // The nearest contact of the sphere along the move with the piece's triangles, t the largest float first;
-    // true when any triangle was touched, also when an earlier one was touched sooner. Nothing is written
-    // when the piece cannot be had.
-    bool CastSphere(const mSphere& sphere, const mCollideInfo& move, const eCollisionInfo& info, mVec3* point,
-                    mVec3* normal, float* t) const override;
-    // Every sphere along its own move against every triangle of the piece, triangle by triangle; each touch is
-    // a swept contact on the piece's surface.
-    bool GetSweptContacts(int count, const mSphere* spheres, const mCollideInfo* moves, const eCollisionInfo& info,
-                          eContactCollector* collector) const override;
-    // Every resting sphere against every triangle of the piece; each overlap is an embedded contact.
-    bool GetEmbedContacts(int count, const mSphere* spheres, const eCollisionInfo& info,
-                          eContactCollector* collector) const override;
-    // The shape's own box turned and moved by the frame; left as it is when the shape has none.
-    void GetAABB(mBox* box, const mOCS& frame) const override;
-
+    SNOW_SHAPE_VOLUME_QUERIES
     // No mass: zero inertia and volume.
-    void GetInertialTensor(float mass, mVec3* out) const override;
-    float GetVolume() const override;
+    SNOW_SHAPE_MASS_QUERIES
     // The turned box's extent along the axis; the limits are left as they are when the shape has no box.
     void GetProjectedMinMax(const mVec3& axis, const mOCS& frame, float* min, float* max) const override;
 

@@ -45,6 +45,7 @@ void eTriangleShape::AssignCopy(const cBase* source)
     m_nEdgeFlags = other->m_nEdgeFlags;
 }
 
+// From either side; t is the largest float on a miss.
 bool eTriangleShape::CastRay(const mRay& ray, const eCollisionInfo&, mVec3* point, mVec3* normal, float* t) const
 {
     *t = FLT_MAX;
@@ -94,6 +95,7 @@ void eTriangleShape::GetAABB(mBox* box, const mOCS& frame) const
     }
 }
 
+// 0.4 x mass x the bounding radius squared on each axis.
 void eTriangleShape::GetInertialTensor(float mass, mVec3* out) const
 {
     const float moment = 0.4f * mass * m_fBoundingRadius * m_fBoundingRadius;
@@ -105,6 +107,7 @@ float eTriangleShape::GetVolume() const
     return 0.0f;
 }
 
+// Writes nothing: a triangle has no volume to submerge.
 void eTriangleShape::GetVolumeUnderPlane(eDragAreaUtil*, const mPlane&, const mOCS&, float*, mVec3*) const {}
 
 void eTriangleShape::GetProjectedMinMax(const mVec3& dir, const mOCS&, float* min, float* max) const
@@ -124,6 +127,7 @@ void eTriangleShape::GetProjectedMinMax(const mVec3& dir, const mOCS&, float* mi
     *max = hi;
 }
 
+// The corner farthest along dir, the lower index winning ties.
 void eTriangleShape::GetSupport(const mVec3& dir, const mOCS&, mVec3* point) const
 {
     int best = 0;
@@ -138,6 +142,8 @@ void eTriangleShape::GetSupport(const mVec3& dir, const mOCS&, mVec3* point) con
     *point = m_corners[best];
 }
 
+// The whole triangle when dir lies along its normal, an edge when dir runs across it, else the corner farthest
+// against dir.
 void eTriangleShape::GetSupport(const mVec3& dir, const mOCS&, eCollisionSupport* support) const
 {
     for (int k = 0; k < 3; ++k) {

@@ -3,39 +3,17 @@
 // compare against: sampled surfaces, a brute-force hull and the extent of a Minkowski difference.
 
 #include "engine/collision/narrow/eCollisionSupport.h"
-#include "engine/collision/shapes/eShape.h"
+#include "engine/collision/tests/QuietShape.h"
 #include "math/mOCS.h"
 
 #include <random>
 #include <vector>
 
-// The queries the narrow-phase tests never ask, answered as by a shape with no volume and no hits; the test
-// shapes only give their supports and bounds.
-class tNarrowShape : public eShape
+// The narrow-phase test shapes only give their supports and bounds.
+class tNarrowShape : public tLoneShape
 {
 public:
-    tNarrowShape() : eShape(nullptr) {}
-    bool CastRay(const mRay&, const eCollisionInfo&, mVec3*, mVec3*, float*) const override { return false; }
-    bool CastSphere(const mSphere&, const mCollideInfo&, const eCollisionInfo&, mVec3*, mVec3*, float*) const override
-    {
-        return false;
-    }
-    bool GetSweptContacts(int, const mSphere*, const mCollideInfo*, const eCollisionInfo&,
-                          eContactCollector*) const override
-    {
-        return false;
-    }
-    bool GetEmbedContacts(int, const mSphere*, const eCollisionInfo&, eContactCollector*) const override
-    {
-        return false;
-    }
-    using eShape::Collide;
-    bool Collide(const eShape*, int, int, const mOCS&, const mOCS&, eCollisionContactInfo*) const override
-    {
-        return false;
-    }
-    void GetInertialTensor(float, mVec3* out) const override { *out = mVec3(0.0f, 0.0f, 0.0f); }
-    float GetVolume() const override { return 0.0f; }
+    tNarrowShape() : tLoneShape(nullptr) {}
 };
 
 // A ball of a radius around its frame's origin.

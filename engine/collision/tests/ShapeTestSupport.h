@@ -9,13 +9,15 @@
 #include "engine/collision/narrow/eCollisionContactInfo.h"
 #include "engine/collision/queries/eCollisionInfo.h"
 #include "engine/collision/shapes/eShape.h"
+#include "engine/collision/tests/QuietShape.h"
 #include "engine/collision/surface/eSurface.h"
 #include "engine/world/geometry/eGeom.h"
 #include "math/mBox.h"
 #include "math/mOCS.h"
 #include "platform/disc/DVDControl.h"
 #include "tools/testsupport/ChunkFileWriter.h"
-#include "tools/testsupport/TempFolder.h"
+#include "tools/testsupport/ShapeWriter.h"
+#include "tools/testsupport/DiscFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,61 +27,64 @@
 class ShapeDataTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(m_disc.Path().empty());
-        platform::disc::SetRoot(m_disc.Path().c_str());
-        platform::disc::Reset();
-        cFileSystem::Initialize(nullptr);
-    }
+    void SetUp() override { ASSERT_TRUE(m_disc.Mount()); }
 
     // Writes the writer's bytes as a file and opens it.
-    void Open(const snowtools::ChunkFileWriter& writer, cFile* file)
+    void Open(const snowtools::ChunkFileWriter& writer, cFile* file) { ASSERT_TRUE(m_disc.Open(writer, file)); }
+
+    // A shape block of the version holding the shape part of partVersion and count floats of value, then the mark
+    // a failed read must leave the file at and room that could be taken for missing fields; opened.
+    void OpenShapeBlock(uint32_t version, const snowtools::ShapePartData& part, uint32_t partVersion, int count,
+                        float value, cFile* file)
     {
-        std::string name = "s";
-        name.append(std::to_string(m_count++)).append(".bin");
-        ASSERT_TRUE(m_disc.Write(name, writer));
-        ASSERT_TRUE(file->Open(("/" + name).c_str()));
+        snowtools::ChunkFileWriter w;
+        w.Header();
+        w.BeginBlock(version);
+        snowtools::WriteShapePart(w, part, partVersion);
+        for (int i = 0; i < count; ++i) {
+            w.F32(value);
+        }
+        w.EndBlock();
+        w.U32(kMark);
+        w.Zeros(8);
+        Open(w, file);
     }
 
-    int m_count = 0;
-    snowtools::TempFolder m_disc{"snow_shape"};
+    // Whether the file's next word is the mark, as a read that ends at its block's end leaves it.
+    static ::testing::AssertionResult AtMark(cFile& file)
+    {
+        unsigned int next = 0;
+        if (!file.Read(next)) {
+            return ::testing::AssertionFailure() << "nothing after the block";
+        }
+        if (next != kMark) {
+            return ::testing::AssertionFailure() << "next word " << std::hex << next;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    static constexpr unsigned int kMark = 0x600DF00Du;
+    snowtools::DiscFolder m_disc{"snow_shape", "s"};
 };
 
 // A box-bounded shape with the base's answers everywhere the base has them, of no kind of its own.
-class tProbeShape : public eShape
+class tProbeShape : public tQuietShape
 {
     SNOW_TYPE(tProbeShape)
 public:
-    explicit tProbeShape(cBase* owner) : eShape(owner)
+    explicit tProbeShape(cBase* owner) : tQuietShape(owner)
     {
         m_halfExtents.Set(0.5f, 0.5f, 0.5f);
         m_halfExtents.w = 0.0f;
     }
 
     void AssignCopy(const cBase*) override {}
-    bool CastRay(const mRay&, const eCollisionInfo&, mVec3*, mVec3*, float*) const override { return false; }
-    bool CastSphere(const mSphere&, const mCollideInfo&, const eCollisionInfo&, mVec3*, mVec3*, float*) const override
-    {
-        return false;
-    }
-    bool GetSweptContacts(int, const mSphere*, const mCollideInfo*, const eCollisionInfo&,
-                          eContactCollector*) const override
-    {
-        return false;
-    }
-    bool GetEmbedContacts(int, const mSphere*, const eCollisionInfo&, eContactCollector*) const override
-    {
-        return false;
-    }
     void GetAABB(mBox* box, const mOCS& frame) const override
     {
         const mVec3& c = frame.origin;
         box->min.Set(c.x - m_halfExtents.x, c.y - m_halfExtents.y, c.z - m_halfExtents.z);
         box->max.Set(c.x + m_halfExtents.x, c.y + m_halfExtents.y, c.z + m_halfExtents.z);
     }
-    void GetInertialTensor(float, mVec3* out) const override { out->Set(0.0f, 0.0f, 0.0f); }
-    float GetVolume() const override { return 0.0f; }
 
     mVec3 m_halfExtents;
 };

@@ -531,18 +531,8 @@ TEST_F(eCylinderShapeRead, BadBlocksAndAMissingPrismLeaveTheCylinderAsItWas)
         {"no storage for the prism", 1, 1, 2, true},
     };
     for (const auto& c : cases) {
-        ChunkFileWriter w;
-        w.Header();
-        w.BeginBlock(c.version);
-        snowtools::WriteShapePart(w, part, c.partVersion);
-        for (int i = 0; i < c.floats; ++i) {
-            w.F32(3.0f);
-        }
-        w.EndBlock();
-        w.U32(0x600DF00Du);
-        w.Zeros(8);
         cFile file;
-        Open(w, &file);
+        OpenShapeBlock(c.version, part, c.partVersion, c.floats, 3.0f, &file);
         tCylinder cylinder(1.0f, 0.5f);
         cylinder.m_name.SetText("Kept");
         const eConvexHullShape* prism = cylinder.GetHull();
@@ -554,9 +544,7 @@ TEST_F(eCylinderShapeRead, BadBlocksAndAMissingPrismLeaveTheCylinderAsItWas)
         EXPECT_EQ(cylinder.m_fHalfHeight, 0.5f) << c.what;
         EXPECT_EQ(cylinder.GetHull(), prism) << c.what;
         EXPECT_EQ(pool.GetAllocator()->GetUsedSize(), 0u) << c.what;
-        unsigned int next = 0;
-        ASSERT_TRUE(file.Read(next)) << c.what;
-        EXPECT_EQ(next, 0x600DF00Du) << c.what;
+        EXPECT_TRUE(AtMark(file)) << c.what;
     }
 
     // A cylinder that never got a prism answers as with no hit.

@@ -168,18 +168,8 @@ TEST_F(eMultiSphereShapeRead, BadBlocksLeaveTheShapeAsItWas)
         {"no half-length", 1, 1, 1},
     };
     for (const auto& c : cases) {
-        ChunkFileWriter w;
-        w.Header();
-        w.BeginBlock(c.version);
-        snowtools::WriteShapePart(w, part, c.partVersion);
-        for (int i = 0; i < c.floats; ++i) {
-            w.F32(3.0f);
-        }
-        w.EndBlock();
-        w.U32(0x600DF00Du);
-        w.Zeros(8);
         cFile file;
-        Open(w, &file);
+        OpenShapeBlock(c.version, part, c.partVersion, c.floats, 3.0f, &file);
         tMultiSphere shape(1.0f, 0.5f);
         shape.m_name.SetText("Kept");
         EXPECT_FALSE(shape.Read(file, nullptr)) << c.what;
@@ -187,9 +177,7 @@ TEST_F(eMultiSphereShapeRead, BadBlocksLeaveTheShapeAsItWas)
         EXPECT_EQ(shape.m_fRadius, 1.0f) << c.what;
         EXPECT_EQ(shape.m_fHalfLength, 0.5f) << c.what;
         EXPECT_EQ(shape.m_nSphereCount, 2) << c.what;
-        unsigned int next = 0;
-        ASSERT_TRUE(file.Read(next)) << c.what;
-        EXPECT_EQ(next, 0x600DF00Du) << c.what;
+        EXPECT_TRUE(AtMark(file)) << c.what;
     }
 }
 

@@ -120,18 +120,8 @@ TEST_F(eSphereShapeRead, BadBlocksLeaveTheSphereAsItWas)
         {"no radius", 1, 1, false},
     };
     for (const auto& c : cases) {
-        ChunkFileWriter w;
-        w.Header();
-        w.BeginBlock(c.sphereVersion);
-        snowtools::WriteShapePart(w, part, c.partVersion);
-        if (c.withRadius) {
-            w.F32(9.0f);
-        }
-        w.EndBlock();
-        w.U32(0x600DF00Du);
-        w.Zeros(8);
         cFile file;
-        Open(w, &file);
+        OpenShapeBlock(c.sphereVersion, part, c.partVersion, c.withRadius ? 1 : 0, 9.0f, &file);
         eSphereShape sphere(nullptr);
         sphere.m_name.SetText("Kept");
         sphere.SetRadius(0.5f);
@@ -139,9 +129,7 @@ TEST_F(eSphereShapeRead, BadBlocksLeaveTheSphereAsItWas)
         EXPECT_STREQ(sphere.m_name.Get(), "Kept") << c.what;
         EXPECT_EQ(sphere.GetRadius(), 0.5f) << c.what;
         EXPECT_FLOAT_EQ(sphere.m_fMinAxis, 0.49f) << c.what;
-        unsigned int next = 0;
-        ASSERT_TRUE(file.Read(next)) << c.what;
-        EXPECT_EQ(next, 0x600DF00Du) << c.what;
+        EXPECT_TRUE(AtMark(file)) << c.what;
     }
 }
 

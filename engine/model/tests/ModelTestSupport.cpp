@@ -46,7 +46,7 @@ void tShape::GetProjectedMinMax(const mVec3&, const mOCS&, float* min, float* ma
 
 void ModelFixture::SetUp()
 {
-    ASSERT_TRUE(snowtools::MountDisc(m_disc));
+    ASSERT_TRUE(m_disc.Mount());
     // Data names these classes by id: their records exist before anything is read.
     eDynamicMesh::Type();
     eDynamicModelTemplate::Type();
@@ -70,10 +70,7 @@ void ModelFixture::TearDown()
 
 void ModelFixture::Open(const snowtools::ChunkFileWriter& writer, cFile* file)
 {
-    std::string name = "f";
-    name.append(std::to_string(m_count++)).append(".bin");
-    ASSERT_TRUE(m_disc.Write(name, writer));
-    ASSERT_TRUE(file->Open(("/" + name).c_str()));
+    ASSERT_TRUE(m_disc.Open(writer, file));
 }
 
 void ModelFixture::Register(cObject* object, uint32_t low)

@@ -6,14 +6,14 @@
 #include "core/files/cFile.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cManager.h"
-#include "engine/collision/shapes/eShape.h"
+#include "engine/collision/tests/QuietShape.h"
 #include "engine/model/eDynamicMesh.h"
 #include "engine/model/eDynamicModelTemplate.h"
 #include "engine/physics/controllers/ePhysicsControllerTemplate.h"
 #include "engine/render/video/eGraphicsData.h"
 #include "tools/testsupport/DynamicModelWriter.h"
+#include "tools/testsupport/DiscFolder.h"
 #include "tools/testsupport/ObjectFinder.h"
-#include "tools/testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,38 +21,16 @@
 #include <vector>
 
 // A shape that reads its shape block inside a block of its own.
-class tShape : public eShape
+class tShape : public tLoneShape
 {
     SNOW_TYPE(tShape)
 public:
     static constexpr int kTypeId = 745;
-    explicit tShape(cBase* owner) : eShape(owner) {}
+    explicit tShape(cBase* owner) : tLoneShape(owner) {}
     bool Read(cFile& file, cMemPool* pool) override;
     void AssignCopy(const cBase* source) override;
     void GetAABB(mBox* box, const mOCS& frame) const override;
     void GetProjectedMinMax(const mVec3& axis, const mOCS& frame, float* min, float* max) const override;
-    // The queries the model tests never ask: no hits, no contacts, no volume.
-    bool CastRay(const mRay&, const eCollisionInfo&, mVec3*, mVec3*, float*) const override { return false; }
-    bool CastSphere(const mSphere&, const mCollideInfo&, const eCollisionInfo&, mVec3*, mVec3*, float*) const override
-    {
-        return false;
-    }
-    bool GetSweptContacts(int, const mSphere*, const mCollideInfo*, const eCollisionInfo&,
-                          eContactCollector*) const override
-    {
-        return false;
-    }
-    bool GetEmbedContacts(int, const mSphere*, const eCollisionInfo&, eContactCollector*) const override
-    {
-        return false;
-    }
-    using eShape::Collide;
-    bool Collide(const eShape*, int, int, const mOCS&, const mOCS&, eCollisionContactInfo*) const override
-    {
-        return false;
-    }
-    void GetInertialTensor(float, mVec3* out) const override { *out = mVec3(0.0f, 0.0f, 0.0f); }
-    float GetVolume() const override { return 0.0f; }
 };
 
 // A physics controller template of its own class, to tell it from the default one.
@@ -105,6 +83,5 @@ protected:
     cDynamicMemPool m_graphics{"ModelTestGraphics", 0x200000, 0};
     snowtools::ObjectFinder m_finder;
     std::vector<cBase*> m_owned;
-    int m_count = 0;
-    snowtools::TempFolder m_disc{"snow_model"};
+    snowtools::DiscFolder m_disc{"snow_model"};
 };

@@ -8,6 +8,7 @@
 #include "engine/physics/controllers/eBipedController.h"
 #include "engine/physics/controllers/eKeyframedController.h"
 #include "engine/physics/ePhysics.h"
+#include "engine/physics/tests/QuietController.h"
 #include "engine/render/material/eGeomMtl.h"
 #include "engine/render/material/eMaterialSet.h"
 #include "engine/render/material/eSkin.h"
@@ -36,11 +37,11 @@ public:
 };
 
 // An axis-aligned box of half size 1 about its frame's origin.
-class tBox : public eShape
+class tBox : public tLoneShape
 {
     SNOW_TYPE(tBox)
 public:
-    explicit tBox(cBase* owner) : eShape(owner) {}
+    explicit tBox(cBase* owner) : tLoneShape(owner) {}
     void AssignCopy(const cBase*) override {}
     void GetAABB(mBox* box, const mOCS& frame) const override
     {
@@ -53,35 +54,15 @@ public:
         *min = c - 1.0f;
         *max = c + 1.0f;
     }
-    bool CastRay(const mRay&, const eCollisionInfo&, mVec3*, mVec3*, float*) const override { return false; }
-    bool CastSphere(const mSphere&, const mCollideInfo&, const eCollisionInfo&, mVec3*, mVec3*, float*) const override
-    {
-        return false;
-    }
-    bool GetSweptContacts(int, const mSphere*, const mCollideInfo*, const eCollisionInfo&,
-                          eContactCollector*) const override
-    {
-        return false;
-    }
-    bool GetEmbedContacts(int, const mSphere*, const eCollisionInfo&, eContactCollector*) const override
-    {
-        return false;
-    }
-    using eShape::Collide;
-    bool Collide(const eShape*, int, int, const mOCS&, const mOCS&, eCollisionContactInfo*) const override
-    {
-        return false;
-    }
-    void GetInertialTensor(float, mVec3* out) const override { *out = mVec3(0.0f, 0.0f, 0.0f); }
     float GetVolume() const override { return 8.0f; }
 };
 
 // A physics controller that counts what the model asks of it.
-class tCtl : public ePhysicsController
+class tCtl : public tQuietController
 {
     SNOW_TYPE(tCtl)
 public:
-    explicit tCtl(cBase* owner) : ePhysicsController(owner) {}
+    explicit tCtl(cBase* owner) : tQuietController(owner) {}
     void AssignCopy(const cBase* source) override
     {
         if (const tCtl* other = dcast<const tCtl*>(source)) {
@@ -91,18 +72,7 @@ public:
     }
     void Activate(eDynamicModel*) override { ++m_nActivated; }
     void Deactivate(eDynamicModel*) override { ++m_nDeactivated; }
-    void PostUpdate(mOCS*, eDynamicModel*) const override {}
     float GetColliderHeight() const override { return m_fHeight; }
-    void GetVelocity(int, const mVec3&, mVec3*) const override {}
-    void GetVelocity(int, mVec3*, mVec3*) const override {}
-    void GetInvMass(int, float*, mVec3*) const override {}
-    void GetLocalToWorld(int, mOCS*) const override {}
-    void GetPosition(int, mVec3*) const override {}
-    void SetPosition(int, const mVec3&) override {}
-    void ApplyImpulse(int, const mVec3&, const mVec3&) override {}
-    void ApplyForce(int, const mVec3&, const mVec3&) override {}
-    void ApplyPositionedImpulse(int, const mVec3&, const mVec3&) override {}
-    void ApplyPositionedForce(int, const mVec3&, const mVec3&) override {}
     void SnapConstraints() override { ++m_nSnaps; }
     void OnSnappedTo() override { ++m_nSnappedTo; }
 

@@ -150,10 +150,7 @@ void tBoxShape::GetInertialTensor(float mass, mVec3* out) const
 
 void PhysicsDataTest::SetUp()
 {
-    ASSERT_FALSE(m_disc.Path().empty());
-    platform::disc::SetRoot(m_disc.Path().c_str());
-    platform::disc::Reset();
-    cFileSystem::Initialize(nullptr);
+    ASSERT_TRUE(m_disc.Mount());
     // Data names these classes by id: their records exist before anything is read.
     tController::Type();
     tTemplate::Type();
@@ -166,10 +163,7 @@ void PhysicsDataTest::SetUp()
 
 void PhysicsDataTest::Open(const snowtools::ChunkFileWriter& writer, cFile* file)
 {
-    std::string name = "p";
-    name.append(std::to_string(m_count++)).append(".bin");
-    ASSERT_TRUE(m_disc.Write(name, writer));
-    ASSERT_TRUE(file->Open(("/" + name).c_str()));
+    ASSERT_TRUE(m_disc.Open(writer, file));
 }
 
 bool PhysicsDataTest::ReadFrom(const snowtools::ChunkFileWriter& writer, cBase* object)

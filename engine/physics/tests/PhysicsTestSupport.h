@@ -5,7 +5,7 @@
 #include "core/files/cFile.h"
 #include "core/files/cFileSystem.h"
 #include "core/memory/cMemPool.h"
-#include "engine/collision/shapes/eShape.h"
+#include "engine/collision/tests/QuietShape.h"
 #include "engine/collision/surface/eSurface.h"
 #include "engine/model/eDynamicModel.h"
 #include "engine/physics/bodies/eRigidBodyState.h"
@@ -17,12 +17,13 @@
 #include "engine/physics/controllers/eSimulatedControllerConfig.h"
 #include "engine/physics/controllers/eSimulatedControllerTemplate.h"
 #include "engine/physics/ePhysics.h"
+#include "engine/physics/tests/QuietController.h"
 #include "engine/world/scene/eWorld.h"
 #include "engine/world/static/eStaticGeom.h"
 #include "math/mBox.h"
 #include "platform/disc/DVDControl.h"
 #include "tools/testsupport/ChunkFileWriter.h"
-#include "tools/testsupport/TempFolder.h"
+#include "tools/testsupport/DiscFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -96,32 +97,17 @@ public:
 };
 
 // A controller that counts what is asked of it and answers zeros.
-class tController : public ePhysicsController
+class tController : public tQuietController
 {
     SNOW_TYPE(tController)
 public:
     static constexpr int kTypeId = 740;
-    explicit tController(cBase* owner) : ePhysicsController(owner) {}
+    explicit tController(cBase* owner) : tQuietController(owner) {}
     ~tController() override;
 
     void AssignCopy(const cBase* source) override;
     void Reset(cMemPool* pool, bool) override;
     void RemoveFromWorld() override;
-
-    void Activate(eDynamicModel*) override {}
-    void Deactivate(eDynamicModel*) override {}
-    void PostUpdate(mOCS*, eDynamicModel*) const override {}
-    float GetColliderHeight() const override { return 0.0f; }
-    void GetVelocity(int, const mVec3&, mVec3*) const override {}
-    void GetVelocity(int, mVec3*, mVec3*) const override {}
-    void GetInvMass(int, float*, mVec3*) const override {}
-    void GetLocalToWorld(int, mOCS*) const override {}
-    void GetPosition(int, mVec3*) const override {}
-    void SetPosition(int, const mVec3&) override {}
-    void ApplyImpulse(int, const mVec3&, const mVec3&) override {}
-    void ApplyForce(int, const mVec3&, const mVec3&) override {}
-    void ApplyPositionedImpulse(int, const mVec3&, const mVec3&) override {}
-    void ApplyPositionedForce(int, const mVec3&, const mVec3&) override {}
 
     int m_nResets = 0;
     cMemPool* m_pResetPool = nullptr;
@@ -196,33 +182,14 @@ public:
 
 // An axis-aligned box of the given half extents about its frame's origin (the basis is ignored); its inertia
 // is what the test sets.
-class tBoxShape : public eShape
+class tBoxShape : public tLoneShape
 {
     SNOW_TYPE(tBoxShape)
 public:
     static constexpr int kTypeId = 746;
-    explicit tBoxShape(cBase* owner) : eShape(owner), m_half(0.5f, 0.5f, 0.5f), m_inertia(1.0f, 1.0f, 1.0f) {}
+    explicit tBoxShape(cBase* owner) : tLoneShape(owner), m_half(0.5f, 0.5f, 0.5f), m_inertia(1.0f, 1.0f, 1.0f) {}
     void AssignCopy(const cBase*) override {}
     void GetAABB(mBox* box, const mOCS& frame) const override;
-    bool CastRay(const mRay&, const eCollisionInfo&, mVec3*, mVec3*, float*) const override { return false; }
-    bool CastSphere(const mSphere&, const mCollideInfo&, const eCollisionInfo&, mVec3*, mVec3*, float*) const override
-    {
-        return false;
-    }
-    bool GetSweptContacts(int, const mSphere*, const mCollideInfo*, const eCollisionInfo&,
-                          eContactCollector*) const override
-    {
-        return false;
-    }
-    bool GetEmbedContacts(int, const mSphere*, const eCollisionInfo&, eContactCollector*) const override
-    {
-        return false;
-    }
-    using eShape::Collide;
-    bool Collide(const eShape*, int, int, const mOCS&, const mOCS&, eCollisionContactInfo*) const override
-    {
-        return false;
-    }
     void GetInertialTensor(float mass, mVec3* out) const override;
     float GetVolume() const override { return 8.0f * m_half.x * m_half.y * m_half.z; }
 
@@ -246,8 +213,7 @@ protected:
     static constexpr uint32_t kMarker = 0x600DF00Du;
 
     cDynamicMemPool m_pool{"PhysicsTest", 0x100000, 0};
-    int m_count = 0;
-    snowtools::TempFolder m_disc{"snow_physics"};
+    snowtools::DiscFolder m_disc{"snow_physics", "p"};
 };
 
 // A physics world with a small tree, a world for geometry, and a model whose bodies are placed in both.

@@ -20,7 +20,6 @@
 #include "platform/gx/GXControl.h"
 #include "tools/testsupport/ChunkFileWriter.h"
 #include "tools/testsupport/DiscFolder.h"
-#include "tools/testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -182,7 +181,7 @@ class RenderDataTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(snowtools::MountDisc(m_disc));
+        ASSERT_TRUE(m_disc.Mount());
         RenderEvents().clear();
         // The recorder and the render-state cache at their start, no material applied.
         platform::gx::Reset();
@@ -205,14 +204,7 @@ protected:
     }
 
     // Writes the writer's bytes as a file and opens it.
-    void Open(const snowtools::ChunkFileWriter& writer, cFile* file)
-    {
-        // Appended piece by piece: g++ 12 warns falsely about restrict on "f" + std::string.
-        std::string name = "f";
-        name.append(std::to_string(m_count++)).append(".bin");
-        ASSERT_TRUE(m_disc.Write(name, writer));
-        ASSERT_TRUE(file->Open(("/" + name).c_str()));
-    }
+    void Open(const snowtools::ChunkFileWriter& writer, cFile* file) { ASSERT_TRUE(m_disc.Open(writer, file)); }
     // Ends what the writer holds with the marker, writes it as a file and opens it.
     void OpenMarked(snowtools::ChunkFileWriter& writer, cFile* file)
     {
@@ -240,8 +232,7 @@ protected:
     }
 
     std::vector<cBase*> m_made;
-    int m_count = 0;
-    snowtools::TempFolder m_disc{"snow_render"};
+    snowtools::DiscFolder m_disc{"snow_render"};
     cDynamicMemPool m_graphicsPool{"RenderGraphics", 0x100000, 0};
     cDynamicMemPool m_pool{"RenderData", 0x40000, 0};
 };

@@ -8,7 +8,6 @@
 #include "platform/disc/DVDControl.h"
 #include "tools/testsupport/ChunkFileWriter.h"
 #include "tools/testsupport/DiscFolder.h"
-#include "tools/testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,20 +16,12 @@
 class WorldDataTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(snowtools::MountDisc(m_disc)); }
+    void SetUp() override { ASSERT_TRUE(m_disc.Mount()); }
 
     // Writes the writer's bytes as a file and opens it.
-    void Open(const snowtools::ChunkFileWriter& writer, cFile* file)
-    {
-        // Appended piece by piece: g++ 12 warns falsely about restrict on "f" + std::string.
-        std::string name = "f";
-        name.append(std::to_string(m_count++)).append(".bin");
-        ASSERT_TRUE(m_disc.Write(name, writer));
-        ASSERT_TRUE(file->Open(("/" + name).c_str()));
-    }
+    void Open(const snowtools::ChunkFileWriter& writer, cFile* file) { ASSERT_TRUE(m_disc.Open(writer, file)); }
 
-    int m_count = 0;
-    snowtools::TempFolder m_disc{"snow_world"};
+    snowtools::DiscFolder m_disc{"snow_world"};
 };
 
 // The cObject part of a resource block: version 2 around the name block, then the flags word.

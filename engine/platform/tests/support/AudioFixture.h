@@ -13,7 +13,6 @@
 #include "platform/disc/DVDControl.h"
 #include "platform/remote/WPADControl.h"
 #include "tools/testsupport/DiscFolder.h"
-#include "tools/testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +23,7 @@ class AudioFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(snowtools::MountDisc(m_disc));
+        ASSERT_TRUE(m_disc.Mount());
         platform::audio::Reset();
         platform::remote::Reset();
         for (bool& active : eInputJoystick::s_Wiimote_speaker_active) {
@@ -98,6 +97,6 @@ protected:
     // The stand-in voice of a channel (its voice number must be set).
     static const AXVPB& VoiceOf(int channel) { return platform::audio::Voice(Channel(channel).m_nVoice - 1); }
 
-    snowtools::TempFolder m_disc{"audio"};
+    snowtools::DiscFolder m_disc{"audio"};
     std::unique_ptr<tSoundBank> m_bank;
 };

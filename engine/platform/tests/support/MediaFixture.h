@@ -27,7 +27,6 @@
 #include "platform/vi/VI.h"
 #include "platform/vi/VIControl.h"
 #include "tools/testsupport/DiscFolder.h"
-#include "tools/testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +38,7 @@ class MediaFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(snowtools::MountDisc(m_disc));
+        ASSERT_TRUE(m_disc.Mount());
         cFileSystem::s_errorNotify = nullptr;
         cResetOSStateForTest();
         platform::os::ClearExitRequests();
@@ -110,5 +109,5 @@ protected:
         return m_disc.Write(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
     }
 
-    snowtools::TempFolder m_disc{"snowmedia"};
+    snowtools::DiscFolder m_disc{"snowmedia"};
 };

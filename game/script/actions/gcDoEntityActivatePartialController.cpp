@@ -7,47 +7,23 @@
 GC_DEFINE_GAME_TYPE(gcDoEntityActivatePartialController, 266)
 
 gcDoEntityActivatePartialController::gcDoEntityActivatePartialController(cBase* owner)
-    : gcEntityAction(owner), entity(this), category(this)
+    : gcEntityActionFrame(owner), entity(this), category(this)
 {
 }
 
-gcDoEntityActivatePartialController&
-gcDoEntityActivatePartialController::operator=(const gcDoEntityActivatePartialController& source)
+bool gcDoEntityActivatePartialController::ReadFields(cReadBlock& block, cMemPool*)
 {
-    if (this != &source) {
-        gcEntityAction::operator=(source);
-        entity = source.entity;
-        nSwitchOff = source.nSwitchOff;
-        category = source.category;
-    }
-    return *this;
-}
-
-gcDoEntityActivatePartialController::~gcDoEntityActivatePartialController() = default;
-
-bool gcDoEntityActivatePartialController::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, kRow.version);
-    if (!ReadFrame(block, pool, kRow)) {
-        return false;
-    }
     entity.Read(block);
     block.Read(nSwitchOff);
     category.Read(block);
     return true;
 }
 
-void gcDoEntityActivatePartialController::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit,
-                                                          void* context, unsigned int mode)
+void gcDoEntityActivatePartialController::VisitFields(unsigned int flags, VisitFunc visit, void* context,
+                                                      unsigned int mode)
 {
-    gcEntityAction::VisitReferences(flags, referrer, visit, context, mode);
     gcVisitChild(&entity, flags, this, visit, context, mode);
     gcVisitChild(&category, flags, this, visit, context, mode);
-}
-
-void gcDoEntityActivatePartialController::AssignCopy(const cBase* source)
-{
-    cAssignCopyFields(this, source);
 }
 
 float gcDoEntityActivatePartialController::Evaluate() const

@@ -2,12 +2,12 @@
 // The partial-controller switch: switches on, or off, every partial controller of an entity whose category
 // matches an entry.
 
-#include "game/script/actions/gcEntityAction.h"
+#include "game/script/actions/gcEntityActionFrame.h"
 #include "game/script/selectors/gcDesiredEntity.h"
 #include "game/script/selectors/gcDesiredEnumerationEntry.h"
 
 // Acts only on an entity this machine controls; a controller already in the asked state stays as it is.
-class gcDoEntityActivatePartialController : public gcEntityAction
+class gcDoEntityActivatePartialController : public gcEntityActionFrame<gcDoEntityActivatePartialController>
 {
     SNOW_TYPE(gcDoEntityActivatePartialController)
 public:
@@ -17,17 +17,13 @@ public:
     explicit gcDoEntityActivatePartialController(cBase* owner);
     gcDoEntityActivatePartialController(const gcDoEntityActivatePartialController&) = delete;
     // The flag bits, the selectors and the word.
-    gcDoEntityActivatePartialController& operator=(const gcDoEntityActivatePartialController& source);
-    ~gcDoEntityActivatePartialController() override;
+    gcDoEntityActivatePartialController& operator=(const gcDoEntityActivatePartialController&) = default;
 
-    // cBase: own block version 2 only: the statement blocks, the entity selector, the switch-off word and the
+    // Own block version 2 only: the statement blocks, the entity selector, the switch-off word and the
     // category.
-    bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: itself, the entity selector, then the category.
-    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                         unsigned int mode) override;
-    // cBase: operator= from another switch.
-    void AssignCopy(const cBase* source) override;
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    // The entity selector, then the category.
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // gcExpression: kDone, also when nothing matched; kMissing without a locally controlled target.
     float Evaluate() const override;
 

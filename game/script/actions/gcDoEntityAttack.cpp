@@ -6,34 +6,11 @@
 
 GC_DEFINE_GAME_TYPE(gcDoEntityAttack, 328)
 
-gcDoEntityAttack& gcDoEntityAttack::operator=(const gcDoEntityAttack& source)
+bool gcDoEntityAttack::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-    gcEntityAttackAction::operator=(source);
-    return *this;
-}
-
-gcDoEntityAttack::~gcDoEntityAttack() = default;
-
-bool gcDoEntityAttack::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, kRow.version);
-    if (!ReadFrame(block, pool, kRow)) {
-        return false;
-    }
-    entity.Read(block);
-    chainSlot.Read(block);
-    attack.Read(block);
-    block.Read(nMode);
-    if (block.GetVersion() >= kVersionCustom) {
-        block.Read(nUseCustom);
-        customAttack.Read(file, pool);
-    }
+    ReadHead(block);
+    ReadCustom(block, pool);
     return true;
-}
-
-void gcDoEntityAttack::AssignCopy(const cBase* source)
-{
-    cAssignCopyFields(this, source);
 }
 
 float gcDoEntityAttack::Evaluate() const

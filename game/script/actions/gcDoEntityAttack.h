@@ -2,29 +2,25 @@
 // The attack statement: starts, queues or blocks attacks of an entity's primary movement controller.
 
 #include "game/script/actions/gcEntityAttackAction.h"
+#include "game/script/actions/gcEntityActionFrame.h"
 
 // Only on an entity this machine controls. A started attack becomes the controller's next attack and its
 // configuration the controller's request, with no start and no blend time.
-class gcDoEntityAttack : public gcEntityAttackAction
+class gcDoEntityAttack : public gcEntityActionFrame<gcDoEntityAttack, gcEntityAttackAction>
 {
     SNOW_TYPE(gcDoEntityAttack)
 public:
     static constexpr gcEntityActionRow kRow = Row(328);
-    // The first version that may name a custom attack.
-    static constexpr unsigned int kVersionCustom = 4;
 
-    explicit gcDoEntityAttack(cBase* owner) : gcEntityAttackAction(owner) {}
+    explicit gcDoEntityAttack(cBase* owner) : gcEntityActionFrame(owner) {}
     gcDoEntityAttack(const gcDoEntityAttack&) = delete;
     // The base's fields.
-    gcDoEntityAttack& operator=(const gcDoEntityAttack& source);
-    ~gcDoEntityAttack() override;
+    gcDoEntityAttack& operator=(const gcDoEntityAttack&) = default;
 
-    // cBase: own block versions 3 and 4: the statement blocks, the entity selector, the chain slot's argument
+    // Own block versions 3 and 4: the statement blocks, the entity selector, the chain slot's argument
     // block, the attack entry, the mode and, from version 4, the use-custom word and the custom attack's own
     // record.
-    bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: operator= from another attack statement.
-    void AssignCopy(const cBase* source) override;
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
     // gcExpression: kDone for modes 1 and 2; for the others the seconds until the started attack's clip will
     // have finished (-1.0 synchronised), or one tick in seconds when the controller keeps no attack state or an
     // attack runs. kMissing without a locally controlled target, a primary controller or an attack, and for

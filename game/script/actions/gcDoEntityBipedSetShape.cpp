@@ -8,16 +8,12 @@
 
 GC_DEFINE_GAME_TYPE(gcDoEntityBipedSetShape, 393)
 
-gcDoEntityBipedSetShape::gcDoEntityBipedSetShape(cBase* owner) : gcEntityAction(owner), entity(this), shape(this) {}
-
-gcDoEntityBipedSetShape::~gcDoEntityBipedSetShape() = default;
-
-bool gcDoEntityBipedSetShape::Read(cFile& file, cMemPool* pool)
+gcDoEntityBipedSetShape::gcDoEntityBipedSetShape(cBase* owner) : gcEntityActionFrame(owner), entity(this), shape(this)
 {
-    cReadBlock block(file, kRow.version);
-    if (!ReadFrame(block, pool, kRow)) {
-        return false;
-    }
+}
+
+bool gcDoEntityBipedSetShape::ReadFields(cReadBlock& block, cMemPool*)
+{
     const unsigned int version = block.GetVersion();
     entity.Read(block);
     if (version != 2) {
@@ -44,17 +40,10 @@ bool gcDoEntityBipedSetShape::Read(cFile& file, cMemPool* pool)
     return true;
 }
 
-void gcDoEntityBipedSetShape::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                                              unsigned int mode)
+void gcDoEntityBipedSetShape::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
 {
-    gcEntityAction::VisitReferences(flags, referrer, visit, context, mode);
     gcVisitChild(&entity, flags, this, visit, context, mode);
     shape.VisitReferences(flags, this, visit, context, mode);
-}
-
-void gcDoEntityBipedSetShape::AssignCopy(const cBase* source)
-{
-    cAssignCopyFields(this, source);
 }
 
 float gcDoEntityBipedSetShape::Evaluate() const

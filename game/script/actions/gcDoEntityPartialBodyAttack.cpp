@@ -7,45 +7,17 @@
 
 GC_DEFINE_GAME_TYPE(gcDoEntityPartialBodyAttack, 329)
 
-gcDoEntityPartialBodyAttack& gcDoEntityPartialBodyAttack::operator=(const gcDoEntityPartialBodyAttack& source)
+bool gcDoEntityPartialBodyAttack::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-    if (this != &source) {
-        gcEntityAttackAction::operator=(source);
-        category = source.category;
-    }
-    return *this;
-}
-
-gcDoEntityPartialBodyAttack::~gcDoEntityPartialBodyAttack() = default;
-
-bool gcDoEntityPartialBodyAttack::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, kRow.version);
-    if (!ReadFrame(block, pool, kRow)) {
-        return false;
-    }
-    entity.Read(block);
-    chainSlot.Read(block);
-    attack.Read(block);
-    block.Read(nMode);
+    ReadHead(block);
     category.Read(block);
-    if (block.GetVersion() >= kVersionCustom) {
-        block.Read(nUseCustom);
-        customAttack.Read(file, pool);
-    }
+    ReadCustom(block, pool);
     return true;
 }
 
-void gcDoEntityPartialBodyAttack::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                                                  unsigned int mode)
+void gcDoEntityPartialBodyAttack::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
 {
-    gcEntityAttackAction::VisitReferences(flags, referrer, visit, context, mode);
     gcVisitChild(&category, flags, this, visit, context, mode);
-}
-
-void gcDoEntityPartialBodyAttack::AssignCopy(const cBase* source)
-{
-    cAssignCopyFields(this, source);
 }
 
 float gcDoEntityPartialBodyAttack::Evaluate() const

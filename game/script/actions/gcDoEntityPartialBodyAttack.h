@@ -3,33 +3,28 @@
 // entity in a category.
 
 #include "game/script/actions/gcEntityAttackAction.h"
+#include "game/script/actions/gcEntityActionFrame.h"
 
 // Only on an entity this machine controls. Refuses a chain slot other than 0 and 1 before anything else; switches
 // the controller on before it may start an attack.
-class gcDoEntityPartialBodyAttack : public gcEntityAttackAction
+class gcDoEntityPartialBodyAttack : public gcEntityActionFrame<gcDoEntityPartialBodyAttack, gcEntityAttackAction>
 {
     SNOW_TYPE(gcDoEntityPartialBodyAttack)
 public:
     static constexpr gcEntityActionRow kRow = Row(329);
-    // The first version that may name a custom attack.
-    static constexpr unsigned int kVersionCustom = 4;
 
     // As the base makes it; the category of a fixed, empty entry (which matches no controller).
-    explicit gcDoEntityPartialBodyAttack(cBase* owner) : gcEntityAttackAction(owner), category(this) {}
+    explicit gcDoEntityPartialBodyAttack(cBase* owner) : gcEntityActionFrame(owner), category(this) {}
     gcDoEntityPartialBodyAttack(const gcDoEntityPartialBodyAttack&) = delete;
     // The base's fields and the category.
-    gcDoEntityPartialBodyAttack& operator=(const gcDoEntityPartialBodyAttack& source);
-    ~gcDoEntityPartialBodyAttack() override;
+    gcDoEntityPartialBodyAttack& operator=(const gcDoEntityPartialBodyAttack&) = default;
 
-    // cBase: own block versions 3 and 4: the statement blocks, the entity selector, the chain slot's argument
+    // Own block versions 3 and 4: the statement blocks, the entity selector, the chain slot's argument
     // block, the attack entry, the mode, the category and, from version 4, the use-custom word and the custom
     // attack's own record.
-    bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: the base's visit, then the category.
-    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                         unsigned int mode) override;
-    // cBase: operator= from another partial-body attack statement.
-    void AssignCopy(const cBase* source) override;
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    // After the base's visit: the category.
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // gcExpression: as the attack statement's on the controller; kMissing also for a chain slot other than 0
     // and 1 in any mode, and without a partial-body controller of the category.
     float Evaluate() const override;

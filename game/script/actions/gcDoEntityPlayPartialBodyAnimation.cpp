@@ -10,24 +10,9 @@
 
 GC_DEFINE_GAME_TYPE(gcDoEntityPlayPartialBodyAnimation, 268)
 
-gcDoEntityPlayPartialBodyAnimation&
-gcDoEntityPlayPartialBodyAnimation::operator=(const gcDoEntityPlayPartialBodyAnimation& source)
+bool gcDoEntityPlayPartialBodyAnimation::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-    if (this != &source) {
-        gcEntityAnimationAction::operator=(source);
-        category = source.category;
-    }
-    return *this;
-}
-
-gcDoEntityPlayPartialBodyAnimation::~gcDoEntityPlayPartialBodyAnimation() = default;
-
-bool gcDoEntityPlayPartialBodyAnimation::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, kRow.version);
-    if (!ReadFrame(block, pool, kRow)) {
-        return false;
-    }
+    cFile& file = block.GetFile();
     entity.Read(block);
     category.Read(block);
     animation.Read(block);
@@ -36,16 +21,10 @@ bool gcDoEntityPlayPartialBodyAnimation::Read(cFile& file, cMemPool* pool)
     return true;
 }
 
-void gcDoEntityPlayPartialBodyAnimation::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit,
-                                                         void* context, unsigned int mode)
+void gcDoEntityPlayPartialBodyAnimation::VisitFields(unsigned int flags, VisitFunc visit, void* context,
+                                                     unsigned int mode)
 {
-    gcEntityAnimationAction::VisitReferences(flags, referrer, visit, context, mode);
     gcVisitChild(&category, flags, this, visit, context, mode);
-}
-
-void gcDoEntityPlayPartialBodyAnimation::AssignCopy(const cBase* source)
-{
-    cAssignCopyFields(this, source);
 }
 
 float gcDoEntityPlayPartialBodyAnimation::Evaluate() const

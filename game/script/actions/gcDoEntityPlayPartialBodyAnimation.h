@@ -3,30 +3,28 @@
 // play the configuration of an entry, or a custom animation.
 
 #include "game/script/actions/gcEntityAnimationAction.h"
+#include "game/script/actions/gcEntityActionFrame.h"
 
 // Posts the configuration as that controller's request, ending its attack. Tests no control: the request is
 // the controller's own state, which its replication carries.
-class gcDoEntityPlayPartialBodyAnimation : public gcEntityAnimationAction
+class gcDoEntityPlayPartialBodyAnimation
+    : public gcEntityActionFrame<gcDoEntityPlayPartialBodyAnimation, gcEntityAnimationAction>
 {
     SNOW_TYPE(gcDoEntityPlayPartialBodyAnimation)
 public:
     static constexpr gcEntityActionRow kRow = Row(268);
 
     // As the base makes it; the category of a fixed, empty entry (which matches no controller).
-    explicit gcDoEntityPlayPartialBodyAnimation(cBase* owner) : gcEntityAnimationAction(owner), category(this) {}
+    explicit gcDoEntityPlayPartialBodyAnimation(cBase* owner) : gcEntityActionFrame(owner), category(this) {}
     gcDoEntityPlayPartialBodyAnimation(const gcDoEntityPlayPartialBodyAnimation&) = delete;
     // The base's fields and the category.
-    gcDoEntityPlayPartialBodyAnimation& operator=(const gcDoEntityPlayPartialBodyAnimation& source);
-    ~gcDoEntityPlayPartialBodyAnimation() override;
+    gcDoEntityPlayPartialBodyAnimation& operator=(const gcDoEntityPlayPartialBodyAnimation&) = default;
 
-    // cBase: own block version 4 only: the statement blocks, the entity selector, the category, the animation
+    // Own block version 4 only: the statement blocks, the entity selector, the category, the animation
     // entry, the use-custom word and the custom animation's own record.
-    bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: the base's visit, then the category.
-    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                         unsigned int mode) override;
-    // cBase: operator= from another partial-body animation statement.
-    void AssignCopy(const cBase* source) override;
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    // After the base's visit: the category.
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // gcExpression: the seconds until the clip will have finished from its beginning, -1.0 for a synchronised
     // clip; one tick in seconds without a partial-body controller of the category or a configuration whose clip
     // resolves; kMissing without a target.

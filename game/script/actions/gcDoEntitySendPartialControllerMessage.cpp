@@ -6,40 +6,18 @@
 
 GC_DEFINE_GAME_TYPE(gcDoEntitySendPartialControllerMessage, 267)
 
-gcDoEntitySendPartialControllerMessage&
-gcDoEntitySendPartialControllerMessage::operator=(const gcDoEntitySendPartialControllerMessage& source)
+bool gcDoEntitySendPartialControllerMessage::ReadFields(cReadBlock& block, cMemPool*)
 {
-    if (this != &source) {
-        gcEntityMessageAction::operator=(source);
-        category = source.category;
-    }
-    return *this;
-}
-
-gcDoEntitySendPartialControllerMessage::~gcDoEntitySendPartialControllerMessage() = default;
-
-bool gcDoEntitySendPartialControllerMessage::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, kRow.version);
-    if (!ReadFrame(block, pool, kRow)) {
-        return false;
-    }
     entity.Read(block);
     category.Read(block);
     message.Read(block);
     return ReadArguments(block);
 }
 
-void gcDoEntitySendPartialControllerMessage::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit,
-                                                             void* context, unsigned int mode)
+void gcDoEntitySendPartialControllerMessage::VisitFields(unsigned int flags, VisitFunc visit, void* context,
+                                                         unsigned int mode)
 {
-    gcEntityMessageAction::VisitReferences(flags, referrer, visit, context, mode);
     gcVisitChild(&category, flags, this, visit, context, mode);
-}
-
-void gcDoEntitySendPartialControllerMessage::AssignCopy(const cBase* source)
-{
-    cAssignCopyFields(this, source);
 }
 
 float gcDoEntitySendPartialControllerMessage::Evaluate() const

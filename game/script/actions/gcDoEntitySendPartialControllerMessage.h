@@ -3,30 +3,28 @@
 // of an entity whose category matches an entry.
 
 #include "game/script/actions/gcEntityMessageAction.h"
+#include "game/script/actions/gcEntityActionFrame.h"
 
 // Runs each matching controller's state machine on a fresh copy of the prepared frame, the controller's
 // entity as object 0; only on an entity this machine controls.
-class gcDoEntitySendPartialControllerMessage : public gcEntityMessageAction
+class gcDoEntitySendPartialControllerMessage
+    : public gcEntityActionFrame<gcDoEntitySendPartialControllerMessage, gcEntityMessageAction>
 {
     SNOW_TYPE(gcDoEntitySendPartialControllerMessage)
 public:
     static constexpr gcEntityActionRow kRow = Row(267);
 
     // As the base makes it; the category of a fixed, empty entry (which matches no controller).
-    explicit gcDoEntitySendPartialControllerMessage(cBase* owner) : gcEntityMessageAction(owner), category(this) {}
+    explicit gcDoEntitySendPartialControllerMessage(cBase* owner) : gcEntityActionFrame(owner), category(this) {}
     gcDoEntitySendPartialControllerMessage(const gcDoEntitySendPartialControllerMessage&) = delete;
     // The base's fields and the category.
-    gcDoEntitySendPartialControllerMessage& operator=(const gcDoEntitySendPartialControllerMessage& source);
-    ~gcDoEntitySendPartialControllerMessage() override;
+    gcDoEntitySendPartialControllerMessage& operator=(const gcDoEntitySendPartialControllerMessage&) = default;
 
-    // cBase: own block version 3 only: the statement blocks, the entity selector, the category, the message,
+    // Own block version 3 only: the statement blocks, the entity selector, the category, the message,
     // the arguments and the description.
-    bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: the base's visit, then the category.
-    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                         unsigned int mode) override;
-    // cBase: operator= from another partial-controller message statement.
-    void AssignCopy(const cBase* source) override;
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    // After the base's visit: the category.
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // gcExpression: the last matching controller's result (0.0 for one whose entity is controlled elsewhere);
     // kDone when none matched; kMissing without a locally controlled target.
     float Evaluate() const override;

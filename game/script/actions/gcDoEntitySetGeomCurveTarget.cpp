@@ -8,32 +8,13 @@
 GC_DEFINE_GAME_TYPE(gcDoEntitySetGeomCurveTarget, 472)
 
 gcDoEntitySetGeomCurveTarget::gcDoEntitySetGeomCurveTarget(cBase* owner)
-    : gcEntityAction(owner), entity(this), point(this), targetEntity(this)
+    : gcEntityActionFrame(owner), entity(this), point(this), targetEntity(this)
 {
 }
 
-gcDoEntitySetGeomCurveTarget& gcDoEntitySetGeomCurveTarget::operator=(const gcDoEntitySetGeomCurveTarget& source)
+bool gcDoEntitySetGeomCurveTarget::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-    if (this != &source) {
-        gcEntityAction::operator=(source);
-        entity = source.entity;
-        nSubGeom = source.nSubGeom;
-        nMode = source.nMode;
-        point = source.point;
-        targetEntity = source.targetEntity;
-        nodeName = source.nodeName;
-    }
-    return *this;
-}
-
-gcDoEntitySetGeomCurveTarget::~gcDoEntitySetGeomCurveTarget() = default;
-
-bool gcDoEntitySetGeomCurveTarget::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, kRow.version);
-    if (!ReadFrame(block, pool, kRow)) {
-        return false;
-    }
+    cFile& file = block.GetFile();
     entity.Read(block);
     block.Read(nSubGeom);
     block.Read(nMode);
@@ -43,19 +24,12 @@ bool gcDoEntitySetGeomCurveTarget::Read(cFile& file, cMemPool* pool)
     return true;
 }
 
-void gcDoEntitySetGeomCurveTarget::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                                                   unsigned int mode)
+void gcDoEntitySetGeomCurveTarget::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
 {
-    gcEntityAction::VisitReferences(flags, referrer, visit, context, mode);
     for (cBase* selector :
          {static_cast<cBase*>(&entity), static_cast<cBase*>(&point), static_cast<cBase*>(&targetEntity)}) {
         gcVisitChild(selector, flags, this, visit, context, mode);
     }
-}
-
-void gcDoEntitySetGeomCurveTarget::AssignCopy(const cBase* source)
-{
-    cAssignCopyFields(this, source);
 }
 
 float gcDoEntitySetGeomCurveTarget::Evaluate() const

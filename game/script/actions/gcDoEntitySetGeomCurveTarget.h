@@ -3,12 +3,12 @@
 // point.
 
 #include "core/objects/cName.h"
-#include "game/script/actions/gcEntityAction.h"
+#include "game/script/actions/gcEntityActionFrame.h"
 #include "game/script/selectors/gcDesiredEntity.h"
 #include "game/script/selectors/gcDesiredObjectT.h"
 
 // Acts only on an entity this machine controls, through the curve controller of one of its sub-geometries.
-class gcDoEntitySetGeomCurveTarget : public gcEntityAction
+class gcDoEntitySetGeomCurveTarget : public gcEntityActionFrame<gcDoEntitySetGeomCurveTarget>
 {
     SNOW_TYPE(gcDoEntitySetGeomCurveTarget)
 public:
@@ -23,17 +23,13 @@ public:
     explicit gcDoEntitySetGeomCurveTarget(cBase* owner);
     gcDoEntitySetGeomCurveTarget(const gcDoEntitySetGeomCurveTarget&) = delete;
     // The flag bits, the selectors, the words and the name.
-    gcDoEntitySetGeomCurveTarget& operator=(const gcDoEntitySetGeomCurveTarget& source);
-    ~gcDoEntitySetGeomCurveTarget() override;
+    gcDoEntitySetGeomCurveTarget& operator=(const gcDoEntitySetGeomCurveTarget&) = default;
 
-    // cBase: own block version 3 only: the statement blocks, the entity selector, the sub-geometry, the mode,
+    // Own block version 3 only: the statement blocks, the entity selector, the sub-geometry, the mode,
     // the point, the target entity and the node name.
-    bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: itself, then the selectors.
-    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                         unsigned int mode) override;
-    // cBase: operator= from another curve-target statement.
-    void AssignCopy(const cBase* source) override;
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    // Then the selectors.
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // gcExpression: kDone, also for a mode other than 0 and 1 (which changes nothing). kMissing without a
     // locally controlled target, or when the sub-geometry has no controller of exactly the curve's class
     // (none there, an index outside the sub-geometries, or a derived class).

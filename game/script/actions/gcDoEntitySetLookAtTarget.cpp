@@ -10,32 +10,12 @@
 GC_DEFINE_GAME_TYPE(gcDoEntitySetLookAtTarget, 283)
 
 gcDoEntitySetLookAtTarget::gcDoEntitySetLookAtTarget(cBase* owner)
-    : gcEntityAction(owner), entity(this), category(this), targetEntity(this)
+    : gcEntityActionFrame(owner), entity(this), category(this), targetEntity(this)
 {
 }
 
-gcDoEntitySetLookAtTarget& gcDoEntitySetLookAtTarget::operator=(const gcDoEntitySetLookAtTarget& source)
+bool gcDoEntitySetLookAtTarget::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-    if (this != &source) {
-        gcEntityAction::operator=(source);
-        entity = source.entity;
-        category = source.category;
-        nMode = source.nMode;
-        hTargetObject = source.hTargetObject;
-        targetEntity = source.targetEntity;
-        nodeName = source.nodeName;
-    }
-    return *this;
-}
-
-gcDoEntitySetLookAtTarget::~gcDoEntitySetLookAtTarget() = default;
-
-bool gcDoEntitySetLookAtTarget::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, kRow.version);
-    if (!ReadFrame(block, pool, kRow)) {
-        return false;
-    }
     entity.Read(block);
     category.Read(block);
     block.Read(nMode);
@@ -45,20 +25,13 @@ bool gcDoEntitySetLookAtTarget::Read(cFile& file, cMemPool* pool)
     return true;
 }
 
-void gcDoEntitySetLookAtTarget::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                                                unsigned int mode)
+void gcDoEntitySetLookAtTarget::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
 {
-    gcEntityAction::VisitReferences(flags, referrer, visit, context, mode);
     for (cBase* selector :
          {static_cast<cBase*>(&entity), static_cast<cBase*>(&category), static_cast<cBase*>(&targetEntity)}) {
         gcVisitChild(selector, flags, this, visit, context, mode);
     }
     gcVisitChild(hTargetObject.Get(), flags, this, visit, context, mode);
-}
-
-void gcDoEntitySetLookAtTarget::AssignCopy(const cBase* source)
-{
-    cAssignCopyFields(this, source);
 }
 
 bool gcDoEntitySetLookAtTarget::HasEntry(const gcLookAtController* controller)

@@ -3,7 +3,7 @@
 
 #include "core/objects/cHandle.h"
 #include "core/objects/cName.h"
-#include "game/script/actions/gcEntityAction.h"
+#include "game/script/actions/gcEntityActionFrame.h"
 #include "game/script/selectors/gcDesiredEntity.h"
 #include "game/script/selectors/gcDesiredEnumerationEntry.h"
 
@@ -11,7 +11,7 @@ class gcLookAtController;
 
 // Acts only on an entity this machine controls. Each matching controller gets the target in the order the
 // entity lists them; the walk stops at the first whose look-at entry the model template does not have.
-class gcDoEntitySetLookAtTarget : public gcEntityAction
+class gcDoEntitySetLookAtTarget : public gcEntityActionFrame<gcDoEntitySetLookAtTarget>
 {
     SNOW_TYPE(gcDoEntitySetLookAtTarget)
 public:
@@ -27,17 +27,13 @@ public:
     explicit gcDoEntitySetLookAtTarget(cBase* owner);
     gcDoEntitySetLookAtTarget(const gcDoEntitySetLookAtTarget&) = delete;
     // The flag bits, the selectors, the mode, the handle and the name.
-    gcDoEntitySetLookAtTarget& operator=(const gcDoEntitySetLookAtTarget& source);
-    ~gcDoEntitySetLookAtTarget() override;
+    gcDoEntitySetLookAtTarget& operator=(const gcDoEntitySetLookAtTarget&) = default;
 
-    // cBase: own block version 2 only: the statement blocks, the entity selector, the category, the mode, the
+    // Own block version 2 only: the statement blocks, the entity selector, the category, the mode, the
     // target object, the target entity and the node name.
-    bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: itself, the selectors, then the target object.
-    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                         unsigned int mode) override;
-    // cBase: operator= from another look-at statement.
-    void AssignCopy(const cBase* source) override;
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    // The selectors, then the target object.
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // gcExpression: kDone, also when no controller matched or the mode is none of 0-2 (which changes none);
     // kMissing without a locally controlled target.
     float Evaluate() const override;

@@ -5,42 +5,19 @@
 
 GC_DEFINE_GAME_TYPE(gcDoEntitySetOpacity, 666)
 
-gcDoEntitySetOpacity::gcDoEntitySetOpacity(cBase* owner) : gcEntityAction(owner), entity(this), opacity(this) {}
+gcDoEntitySetOpacity::gcDoEntitySetOpacity(cBase* owner) : gcEntityActionFrame(owner), entity(this), opacity(this) {}
 
-gcDoEntitySetOpacity& gcDoEntitySetOpacity::operator=(const gcDoEntitySetOpacity& source)
+bool gcDoEntitySetOpacity::ReadFields(cReadBlock& block, cMemPool*)
 {
-    if (this != &source) {
-        gcEntityAction::operator=(source);
-        entity = source.entity;
-        opacity = source.opacity;
-    }
-    return *this;
-}
-
-gcDoEntitySetOpacity::~gcDoEntitySetOpacity() = default;
-
-bool gcDoEntitySetOpacity::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, kRow.version);
-    if (!ReadFrame(block, pool, kRow)) {
-        return false;
-    }
     entity.Read(block);
     opacity.Read(block);
     return true;
 }
 
-void gcDoEntitySetOpacity::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                                           unsigned int mode)
+void gcDoEntitySetOpacity::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
 {
-    gcEntityAction::VisitReferences(flags, referrer, visit, context, mode);
     gcVisitChild(&entity, flags, this, visit, context, mode);
     opacity.VisitReferences(flags, this, visit, context, mode);
-}
-
-void gcDoEntitySetOpacity::AssignCopy(const cBase* source)
-{
-    cAssignCopyFields(this, source);
 }
 
 float gcDoEntitySetOpacity::Evaluate() const

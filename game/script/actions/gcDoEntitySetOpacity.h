@@ -1,11 +1,11 @@
 #pragma once
 // The opacity statement: sets how opaque an entity's model is drawn.
 
-#include "game/script/actions/gcEntityAction.h"
+#include "game/script/actions/gcEntityActionFrame.h"
 #include "game/script/selectors/gcDesiredEntity.h"
 
 // Acts only on an entity this machine controls.
-class gcDoEntitySetOpacity : public gcEntityAction
+class gcDoEntitySetOpacity : public gcEntityActionFrame<gcDoEntitySetOpacity>
 {
     SNOW_TYPE(gcDoEntitySetOpacity)
 public:
@@ -15,16 +15,12 @@ public:
     explicit gcDoEntitySetOpacity(cBase* owner);
     gcDoEntitySetOpacity(const gcDoEntitySetOpacity&) = delete;
     // The flag bits and the selector; the opacity value deep.
-    gcDoEntitySetOpacity& operator=(const gcDoEntitySetOpacity& source);
-    ~gcDoEntitySetOpacity() override;
+    gcDoEntitySetOpacity& operator=(const gcDoEntitySetOpacity&) = default;
 
-    // cBase: own block version 4 only: the statement blocks, the entity selector, the opacity value.
-    bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: itself, the selector, then the opacity value.
-    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                         unsigned int mode) override;
-    // cBase: operator= from another opacity statement.
-    void AssignCopy(const cBase* source) override;
+    // Own block version 4 only: the statement blocks, the entity selector, the opacity value.
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    // The selector, then the opacity value.
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // gcExpression: stores the value clamped to 0-1 and gives kDone; kMissing without a locally controlled
     // target.
     float Evaluate() const override;

@@ -6,30 +6,12 @@
 GC_DEFINE_GAME_TYPE(gcDoEntitySetPrimaryController, 285)
 
 gcDoEntitySetPrimaryController::gcDoEntitySetPrimaryController(cBase* owner)
-    : gcEntityAction(owner), entity(this), index(this)
+    : gcEntityActionFrame(owner), entity(this), index(this)
 {
 }
 
-gcDoEntitySetPrimaryController& gcDoEntitySetPrimaryController::operator=(const gcDoEntitySetPrimaryController& source)
+bool gcDoEntitySetPrimaryController::ReadFields(cReadBlock& block, cMemPool*)
 {
-    if (this != &source) {
-        gcEntityAction::operator=(source);
-        entity = source.entity;
-        index = source.index;
-        bApplyNow = source.bApplyNow;
-        bRestorePrevious = source.bRestorePrevious;
-    }
-    return *this;
-}
-
-gcDoEntitySetPrimaryController::~gcDoEntitySetPrimaryController() = default;
-
-bool gcDoEntitySetPrimaryController::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, kRow.version);
-    if (!ReadFrame(block, pool, kRow)) {
-        return false;
-    }
     entity.Read(block);
     index.Read(block);
     block.Read(bRestorePrevious);
@@ -37,17 +19,10 @@ bool gcDoEntitySetPrimaryController::Read(cFile& file, cMemPool* pool)
     return true;
 }
 
-void gcDoEntitySetPrimaryController::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit,
-                                                     void* context, unsigned int mode)
+void gcDoEntitySetPrimaryController::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
 {
-    gcEntityAction::VisitReferences(flags, referrer, visit, context, mode);
     gcVisitChild(&entity, flags, this, visit, context, mode);
     index.VisitReferences(flags, this, visit, context, mode);
-}
-
-void gcDoEntitySetPrimaryController::AssignCopy(const cBase* source)
-{
-    cAssignCopyFields(this, source);
 }
 
 float gcDoEntitySetPrimaryController::Evaluate() const

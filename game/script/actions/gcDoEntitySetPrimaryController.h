@@ -2,12 +2,12 @@
 // The primary-controller statement: asks an entity to change the movement controller that drives it, to an
 // index or back to the one that drove it before the last change.
 
-#include "game/script/actions/gcEntityAction.h"
+#include "game/script/actions/gcEntityActionFrame.h"
 #include "game/script/selectors/gcDesiredEntity.h"
 
 // Acts only on an entity this machine controls. The entity applies the change itself, at once when asked and
 // it can, else at its next update.
-class gcDoEntitySetPrimaryController : public gcEntityAction
+class gcDoEntitySetPrimaryController : public gcEntityActionFrame<gcDoEntitySetPrimaryController>
 {
     SNOW_TYPE(gcDoEntitySetPrimaryController)
 public:
@@ -17,17 +17,13 @@ public:
     explicit gcDoEntitySetPrimaryController(cBase* owner);
     gcDoEntitySetPrimaryController(const gcDoEntitySetPrimaryController&) = delete;
     // The flag bits, the selector, a deep copy of the index and the two flags.
-    gcDoEntitySetPrimaryController& operator=(const gcDoEntitySetPrimaryController& source);
-    ~gcDoEntitySetPrimaryController() override;
+    gcDoEntitySetPrimaryController& operator=(const gcDoEntitySetPrimaryController&) = default;
 
-    // cBase: own block version 4 only: the statement blocks, the entity selector, the index's argument block,
+    // Own block version 4 only: the statement blocks, the entity selector, the index's argument block,
     // then the restore byte before the apply byte.
-    bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: itself, the entity selector, then the index.
-    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                         unsigned int mode) override;
-    // cBase: operator= from another primary-controller statement.
-    void AssignCopy(const cBase* source) override;
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    // The entity selector, then the index.
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // gcExpression: kDone once asked (also for a restore that had nothing to go back to); kMissing without a
     // locally controlled target.
     float Evaluate() const override;

@@ -15,36 +15,14 @@ constexpr unsigned int kVersionSubGeom = 8;
 } // namespace
 
 gcDoEntitySetSkin::gcDoEntitySetSkin(cBase* owner)
-    : gcEntityAction(owner), entity(this), subGeom(this), skinIndex(this), sourceEntity(this), skin(this),
+    : gcEntityActionFrame(owner), entity(this), subGeom(this), skinIndex(this), sourceEntity(this), skin(this),
       materialSetIndex(this), surfaceSetIndex(this), blendTime(this)
 {
 }
 
-gcDoEntitySetSkin& gcDoEntitySetSkin::operator=(const gcDoEntitySetSkin& source)
+bool gcDoEntitySetSkin::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-    if (this != &source) {
-        gcEntityAction::operator=(source);
-        entity = source.entity;
-        subGeom = source.subGeom;
-        nMode = source.nMode;
-        skinIndex = source.skinIndex;
-        sourceEntity = source.sourceEntity;
-        skin = source.skin;
-        materialSetIndex = source.materialSetIndex;
-        surfaceSetIndex = source.surfaceSetIndex;
-        blendTime = source.blendTime;
-    }
-    return *this;
-}
-
-gcDoEntitySetSkin::~gcDoEntitySetSkin() = default;
-
-bool gcDoEntitySetSkin::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, kRow.version);
-    if (!ReadFrame(block, pool, kRow)) {
-        return false;
-    }
+    cFile& file = block.GetFile();
     const unsigned int version = block.GetVersion();
     entity.Read(block);
     skinIndex.Read(block);
@@ -67,10 +45,8 @@ bool gcDoEntitySetSkin::Read(cFile& file, cMemPool* pool)
     return true;
 }
 
-void gcDoEntitySetSkin::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                                        unsigned int mode)
+void gcDoEntitySetSkin::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
 {
-    gcEntityAction::VisitReferences(flags, referrer, visit, context, mode);
     for (cBase* selector :
          {static_cast<cBase*>(&entity), static_cast<cBase*>(&sourceEntity), static_cast<cBase*>(&skin)}) {
         gcVisitChild(selector, flags, this, visit, context, mode);
@@ -78,11 +54,6 @@ void gcDoEntitySetSkin::VisitReferences(unsigned int flags, cBase* referrer, Vis
     for (const gcDesiredValue* value : {&subGeom, &skinIndex, &materialSetIndex, &surfaceSetIndex, &blendTime}) {
         value->VisitReferences(flags, this, visit, context, mode);
     }
-}
-
-void gcDoEntitySetSkin::AssignCopy(const cBase* source)
-{
-    cAssignCopyFields(this, source);
 }
 
 eDynamicModel* gcDoEntitySetSkin::GetModel(gcEntity* target) const

@@ -2,7 +2,7 @@
 // The skin statement: changes the skin, material set and surface set of an entity's model or of one of its
 // sub-geometries.
 
-#include "game/script/actions/gcEntityAction.h"
+#include "game/script/actions/gcEntityActionFrame.h"
 #include "game/script/selectors/gcDesiredEntity.h"
 #include "game/script/selectors/gcDesiredObjectT.h"
 
@@ -11,7 +11,7 @@ class gcEntity;
 
 // Acts only on an entity this machine controls. The skin comes by index into the model template's list, from
 // a source entity's model, or from a skin selector; set indices left empty keep the changed model's own.
-class gcDoEntitySetSkin : public gcEntityAction
+class gcDoEntitySetSkin : public gcEntityActionFrame<gcDoEntitySetSkin>
 {
     SNOW_TYPE(gcDoEntitySetSkin)
 public:
@@ -27,18 +27,14 @@ public:
     explicit gcDoEntitySetSkin(cBase* owner);
     gcDoEntitySetSkin(const gcDoEntitySetSkin&) = delete;
     // The flag bits, the selectors and the mode; argument values deep.
-    gcDoEntitySetSkin& operator=(const gcDoEntitySetSkin& source);
-    ~gcDoEntitySetSkin() override;
+    gcDoEntitySetSkin& operator=(const gcDoEntitySetSkin&) = default;
 
-    // cBase: own block versions 6 to 8: the statement blocks, the entity selector, the skin, material set and
+    // Own block versions 6 to 8: the statement blocks, the entity selector, the skin, material set and
     // surface set indices, the source entity, the skin (version 6: a plain reference, which the selector
     // then names directly), the mode, the blend time and, from version 8 on, the sub-geometry.
-    bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: itself, the selectors, then the argument values.
-    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                         unsigned int mode) override;
-    // cBase: operator= from another skin statement.
-    void AssignCopy(const cBase* source) override;
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    // The selectors, then the argument values.
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // gcExpression: kDone, also for a mode outside 0-2 (which changes nothing). kMissing without a locally
     // controlled target, in mode 1 without a locally controlled source, and for a sub-geometry index outside
     // the entity's geometries or a geometry there that is no dynamic model.

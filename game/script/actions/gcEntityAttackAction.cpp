@@ -27,6 +27,22 @@ gcEntityAttackAction& gcEntityAttackAction::operator=(const gcEntityAttackAction
 
 gcEntityAttackAction::~gcEntityAttackAction() = default;
 
+void gcEntityAttackAction::ReadHead(cReadBlock& own)
+{
+    entity.Read(own);
+    chainSlot.Read(own);
+    attack.Read(own);
+    own.Read(nMode);
+}
+
+void gcEntityAttackAction::ReadCustom(cReadBlock& own, cMemPool* pool)
+{
+    if (own.GetVersion() >= kVersionCustom) {
+        own.Read(nUseCustom);
+        customAttack.Read(own.GetFile(), pool);
+    }
+}
+
 void gcEntityAttackAction::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
                                            unsigned int mode)
 {

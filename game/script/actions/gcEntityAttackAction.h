@@ -25,6 +25,8 @@ public:
     };
     // An attack state has two chain slots.
     static constexpr int kNumChainSlots = 2;
+    // The first record version that may name a custom attack.
+    static constexpr unsigned int kVersionCustom = 4;
 
     // The selectors as made (the custom attack naming the object chosen in data, none), an empty chain slot
     // (slot 0), mode 0, using the entry.
@@ -59,4 +61,12 @@ public:
     // 0 uses the attack entry's attack, any other value the custom attack.
     int nUseCustom = 0;
     gcDesiredCustomAttack customAttack;
+
+protected:
+    // The fields every attack record opens with: the entity selector, the chain slot's argument block, the
+    // attack entry and the mode.
+    void ReadHead(cReadBlock& own);
+    // The fields every attack record closes with: from kVersionCustom on, the use-custom word and the custom
+    // attack's own record.
+    void ReadCustom(cReadBlock& own, cMemPool* pool);
 };

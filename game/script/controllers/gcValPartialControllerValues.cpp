@@ -28,17 +28,9 @@ template <class T> T* Find(const gcEntity* e, const gcDesiredEnumerationEntry& c
 
 bool gcValEntityPartialControllerVariable::ReadFields(cReadBlock& block, cMemPool*)
 {
-    entity.Read(block);
-    category.Read(block);
+    ReadSelectors(block);
     block.Read(code);
     return true;
-}
-
-void gcValEntityPartialControllerVariable::VisitFields(unsigned int flags, VisitFunc visit, void* context,
-                                                       unsigned int mode)
-{
-    gcVisitChild(&entity, flags, this, visit, context, mode);
-    gcVisitChild(&category, flags, this, visit, context, mode);
 }
 
 float gcValEntityPartialControllerVariable::Compute() const
@@ -63,16 +55,9 @@ void gcValEntityPartialControllerVariable::Set(float x)
 
 bool gcValLookAtControllerVariable::ReadFields(cReadBlock& block, cMemPool*)
 {
-    entity.Read(block);
-    category.Read(block);
+    ReadSelectors(block);
     block.Read(code);
     return true;
-}
-
-void gcValLookAtControllerVariable::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
-{
-    gcVisitChild(&entity, flags, this, visit, context, mode);
-    gcVisitChild(&category, flags, this, visit, context, mode);
 }
 
 float gcValLookAtControllerVariable::Compute() const
@@ -101,16 +86,9 @@ void gcValLookAtControllerVariable::Set(float x)
 
 bool gcValHasPartialController::ReadFields(cReadBlock& block, cMemPool*)
 {
-    entity.Read(block);
-    category.Read(block);
+    ReadSelectors(block);
     block.Read(bActiveOnly);
     return true;
-}
-
-void gcValHasPartialController::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
-{
-    gcVisitChild(&entity, flags, this, visit, context, mode);
-    gcVisitChild(&category, flags, this, visit, context, mode);
 }
 
 float gcValHasPartialController::Compute() const

@@ -10,53 +10,11 @@ SNOW_DEFINE_TYPE(gcValBinaryOp, gcValue, 111)
 
 using namespace gcOperatorMath;
 
-gcValBinaryOp::gcValBinaryOp(cBase* owner) : gcValue(owner), m_nOp(kAnd), m_operands(this)
-{
-    m_operands.SetSize(kNumOperands);
-}
+gcValBinaryOp::gcValBinaryOp(cBase* owner) : gcValOperatorFrame(owner, kAnd) {}
 
-gcValBinaryOp::~gcValBinaryOp() = default;
-
-bool gcValBinaryOp::Read(cFile& file, cMemPool* pool)
+bool gcValBinaryOp::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-    cReadBlock block(file, 1);
-    if (!block.CheckVersion<gcValue>(this, pool, 1)) {
-        return false;
-    }
-    block.Read(m_nOp);
-    return gcReadOperands(block, pool, this, m_operands, kNumOperands);
-}
-
-void gcValBinaryOp::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                                    unsigned int mode)
-{
-    if (visit != nullptr) {
-        visit(referrer, this, context);
-    }
-    gcVisitOperands(m_operands, flags, this, visit, context, mode);
-}
-
-void gcValBinaryOp::AssignCopy(const cBase* source)
-{
-    const gcValBinaryOp& other = *static_cast<const gcValBinaryOp*>(source);
-    gcValue::operator=(other);
-    m_nOp = other.m_nOp;
-    m_operands = other.m_operands;
-}
-
-gcValue* gcValBinaryOp::GetOperand(int i) const
-{
-    return gcGetOperand(m_operands, i);
-}
-
-void gcValBinaryOp::SetOperand(int i, gcValue* operand)
-{
-    gcSetOperand(m_operands, i, operand);
-}
-
-float gcValBinaryOp::Operand(int i) const
-{
-    return gcEvaluateOperand(m_operands, i);
+    return ReadCodeAndOperands(block, pool);
 }
 
 float gcValBinaryOp::Evaluate() const

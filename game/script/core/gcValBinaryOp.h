@@ -1,17 +1,16 @@
 #pragma once
 // A script operator with two operands: logic, comparisons, arithmetic and angles.
 
-#include "core/containers/cBaseArray.h"
-#include "game/script/core/gcValue.h"
+#include "game/script/core/gcOperands.h"
 
 // Combines operands 0 and 1 by a code stored in the data. Operand 0 is always evaluated; operand 1
 // only where the code needs it (the logical codes short-circuit). An empty operand entry evaluates
 // as 0.0.
-class gcValBinaryOp : public gcValue
+class gcValBinaryOp : public gcValOperatorFrame<gcValBinaryOp, 2>
 {
     SNOW_TYPE(gcValBinaryOp)
 public:
-    static constexpr int kNumOperands = 2;
+    static constexpr unsigned int kVersion = 1;
 
     enum eOp : int
     {
@@ -36,30 +35,10 @@ public:
 
     // Code 0 with two empty operand entries.
     explicit gcValBinaryOp(cBase* owner);
-    // Deletes the operands.
-    ~gcValBinaryOp() override;
+    gcValBinaryOp& operator=(const gcValBinaryOp&) = default;
 
-    // cBase: block version 1 with the value record, the code and the two operand objects.
-    bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: itself, then the operands in order.
-    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                         unsigned int mode) override;
-    // cBase: the code and deep copies of the operands.
-    void AssignCopy(const cBase* source) override;
+    // The record frame: block version 1 with the value record, the code and the two operand objects.
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
     // gcExpression: the code's result; unknown codes evaluate only operand 0 and give 0.0.
     float Evaluate() const override;
-
-    int GetOp() const { return m_nOp; }
-    void SetOp(int op) { m_nOp = op; }
-    // Operand i, or null when the entry is empty.
-    gcValue* GetOperand(int i) const;
-    // Deletes operand i and takes operand (built by code) in its place.
-    void SetOperand(int i, gcValue* operand);
-
-private:
-    float Operand(int i) const;
-
-    int m_nOp;
-    // Always two entries, or none when their table could not be had.
-    cBaseArrayT<gcValue*> m_operands;
 };

@@ -10,55 +10,12 @@ SNOW_DEFINE_TYPE(gcValTrinaryOp, gcValue, 112)
 
 using namespace gcOperatorMath;
 
-gcValTrinaryOp::gcValTrinaryOp(cBase* owner) : gcValue(owner), m_nFlags(0), m_nOp(kClamp), m_operands(this)
-{
-    m_operands.SetSize(kNumOperands);
-}
+gcValTrinaryOp::gcValTrinaryOp(cBase* owner) : gcValOperatorFrame(owner, kClamp) {}
 
-gcValTrinaryOp::~gcValTrinaryOp() = default;
-
-bool gcValTrinaryOp::Read(cFile& file, cMemPool* pool)
+bool gcValTrinaryOp::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-    cReadBlock block(file, 1);
-    if (!block.CheckVersion<gcValue>(this, pool, 1)) {
-        return false;
-    }
     block.Read(m_nFlags);
-    block.Read(m_nOp);
-    return gcReadOperands(block, pool, this, m_operands, kNumOperands);
-}
-
-void gcValTrinaryOp::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                                     unsigned int mode)
-{
-    if (visit != nullptr) {
-        visit(referrer, this, context);
-    }
-    gcVisitOperands(m_operands, flags, this, visit, context, mode);
-}
-
-void gcValTrinaryOp::AssignCopy(const cBase* source)
-{
-    const gcValTrinaryOp& other = *static_cast<const gcValTrinaryOp*>(source);
-    gcValue::operator=(other);
-    m_nFlags = other.m_nFlags;
-    m_nOp = other.m_nOp;
-    m_operands = other.m_operands;
-}
-
-gcValue* gcValTrinaryOp::GetOperand(int i) const
-{
-    return gcGetOperand(m_operands, i);
-}
-
-void gcValTrinaryOp::SetOperand(int i, gcValue* operand)
-{
-    gcSetOperand(m_operands, i, operand);
-}
-
-float gcValTrinaryOp::Operand(int i) const
-{
-    return gcEvaluateOperand(m_operands, i);
+    return ReadCodeAndOperands(block, pool);
 }
 
 float gcValTrinaryOp::Evaluate() const

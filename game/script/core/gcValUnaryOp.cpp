@@ -12,14 +12,8 @@ SNOW_DEFINE_TYPE(gcValUnaryOp, gcValue, 110)
 
 using namespace gcOperatorMath;
 
-gcValUnaryOp::~gcValUnaryOp() = default;
-
-bool gcValUnaryOp::Read(cFile& file, cMemPool* pool)
+bool gcValUnaryOp::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-    cReadBlock block(file, 1);
-    if (!block.CheckVersion<gcValue>(this, pool, 1)) {
-        return false;
-    }
     block.Read(m_nOp);
     // Taken out first: the read may delete the old operand, which the pointer must not touch then.
     gcValue* operand = m_pOperand;
@@ -29,21 +23,9 @@ bool gcValUnaryOp::Read(cFile& file, cMemPool* pool)
     return ok;
 }
 
-void gcValUnaryOp::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                                   unsigned int mode)
+void gcValUnaryOp::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
 {
-    if (visit != nullptr) {
-        visit(referrer, this, context);
-    }
     gcVisitChild(static_cast<gcValue*>(m_pOperand), flags, this, visit, context, mode);
-}
-
-void gcValUnaryOp::AssignCopy(const cBase* source)
-{
-    const gcValUnaryOp& other = *static_cast<const gcValUnaryOp*>(source);
-    gcValue::operator=(other);
-    m_nOp = other.m_nOp;
-    m_pOperand = other.m_pOperand;
 }
 
 void gcValUnaryOp::SetOperand(gcValue* operand)

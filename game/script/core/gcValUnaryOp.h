@@ -2,14 +2,16 @@
 // A script operator with one operand.
 
 #include "core/objects/cBasePtr.h"
+#include "game/script/core/gcRecordFrame.h"
 #include "game/script/core/gcValue.h"
 
 // Applies the operation chosen by a code stored in the data to its operand (0.0 when it has none).
 // The codes are part of the data format.
-class gcValUnaryOp : public gcValue
+class gcValUnaryOp : public gcRecordFrame<gcValUnaryOp, gcValue>
 {
     SNOW_TYPE(gcValUnaryOp)
 public:
+    static constexpr unsigned int kVersion = 1;
     enum eOp : int
     {
         kNot = 0,
@@ -36,17 +38,13 @@ public:
     };
 
     // Code 0, no operand.
-    explicit gcValUnaryOp(cBase* owner) : gcValue(owner), m_nOp(kNot), m_pOperand(this) {}
-    // Deletes the operand.
-    ~gcValUnaryOp() override;
+    explicit gcValUnaryOp(cBase* owner) : gcRecordFrame(owner), m_nOp(kNot), m_pOperand(this) {}
+    gcValUnaryOp& operator=(const gcValUnaryOp&) = default;
 
-    // cBase: block version 1 with the value record, the code and the operand object.
-    bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: itself, then the operand.
-    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                         unsigned int mode) override;
-    // cBase: the code and a deep copy of the operand.
-    void AssignCopy(const cBase* source) override;
+    // The record frame: block version 1 with the value record, the code and the operand object.
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    // The record frame: the operand.
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // gcExpression: the operand is evaluated once, whatever the code. Codes that convert to an
     // integer (rounding, the even test) saturate: NaN converts to 0 and values beyond the 32-bit
     // range to its bounds. Unknown codes give 0.0.

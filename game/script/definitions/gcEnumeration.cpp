@@ -2,6 +2,7 @@
 
 #include "core/files/cReadBlock.h"
 #include "core/text/cStringUtil.h"
+#include "game/script/definitions/gcArrayCount.h"
 #include "game/script/core/gcExpression.h"
 
 #include <cstring>
@@ -180,16 +181,8 @@ bool gcEnumeration::Read(cFile& file, cMemPool* pool)
     }
     // The array refuses a count the block cannot hold before reading anything; so must the
     // enumeration, where a failed entry read is not a failure.
-    const unsigned int start = file.GetCurrentPos();
     unsigned int count = 0;
-    if (!file.Read(count)) {
-        block.Skip();
-        return false;
-    }
-    file.SetCurrentPos(start);
-    const unsigned int left = start + 4 <= block.GetEnd() ? block.GetEnd() - start - 4 : 0;
-    if (count > left / 4) {
-        block.Skip();
+    if (!gcArrayCountFits(block, 4, &count)) {
         return false;
     }
     if (!pEntries.Read(block) && pEntries.GetSize() != static_cast<int>(count)) {

@@ -4,6 +4,7 @@
 #include "core/containers/cArray.h"
 #include "core/files/cReadBlock.h"
 #include "core/objects/cHandle.h"
+#include "game/script/definitions/gcArrayCount.h"
 #include "game/script/definitions/gcEnumeration.h"
 
 // The abstract set: embedded data of its holder, read polymorphically by type id. Value i belongs
@@ -86,15 +87,8 @@ bool gcNamedSet::ReadValues(cFile& file, cMemPool* pool, TArray& values, unsigne
     }
     // The array itself only knows that a value takes a byte; the count is held to what the block
     // can hold at elementSize bytes a value.
-    const unsigned int start = file.GetCurrentPos();
     unsigned int count = 0;
-    if (!file.Read(count)) {
-        block.Skip();
-        return false;
-    }
-    file.SetCurrentPos(start);
-    const unsigned int left = start + 4 <= block.GetEnd() ? block.GetEnd() - start - 4 : 0;
-    if (count > left / elementSize || !values.Read(block)) {
+    if (!gcArrayCountFits(block, elementSize, &count) || !values.Read(block)) {
         block.Skip();
         return false;
     }

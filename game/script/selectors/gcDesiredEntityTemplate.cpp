@@ -8,6 +8,7 @@
 #include "game/entity/templates/gcEntityTemplate.h"
 #include "game/script/core/gcExpression.h"
 #include "game/script/definitions/gcEnumeration.h"
+#include "game/script/selectors/gcDesiredRecordRead.h"
 
 SNOW_DEFINE_TYPE(gcDesiredEntityTemplate, gcDesiredObject, 422)
 
@@ -36,17 +37,8 @@ bool gcDesiredEntityTemplate::Read(cFile& file, cMemPool* pool)
         outer.Skip();
         return false;
     }
-    {
-        cReadBlock record(file, 3);
-        if (!record.IsValid()) {
-            record.Skip();
-            return true;
-        }
-        unsigned int primary = 0;
-        record.Read(primary);
-        nPrimary = static_cast<gcDesiredObjectHelper::gcPrimary>(primary);
-        hObject = cHandle();
-        hObject.Read(record, cMemPool::GetPoolFromPtr(this));
+    if (!gcReadHandleRecord(file, nPrimary, hObject)) {
+        return true;
     }
     // Taken out first: the read may delete the old selector, which the slot must not name then.
     cBase* owner = pEntitySelector.GetOwner();

@@ -6,6 +6,7 @@
 #include "core/text/cStringUtil.h"
 #include "game/script/core/gcExpression.h"
 #include "game/script/definitions/gcEnumeration.h"
+#include "game/script/selectors/gcDesiredRecordRead.h"
 
 SNOW_DEFINE_TYPE(gcDesiredEnumeration, gcDesiredObject, 705)
 
@@ -33,16 +34,7 @@ bool gcDesiredEnumeration::Read(cFile& file, cMemPool* pool)
         outer.Skip();
         return false;
     }
-    cReadBlock record(file, 3);
-    if (!record.IsValid()) {
-        record.Skip();
-        return true;
-    }
-    unsigned int primary = 0;
-    record.Read(primary);
-    nPrimary = static_cast<gcDesiredObjectHelper::gcPrimary>(primary);
-    hObject = cHandle();
-    hObject.Read(record, cMemPool::GetPoolFromPtr(this));
+    gcReadHandleRecord(file, nPrimary, hObject);
     return true;
 }
 

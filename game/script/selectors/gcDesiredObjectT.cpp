@@ -9,6 +9,7 @@
 #include "engine/world/scene/ePortal.h"
 #include "game/core/content/gcTimer.h"
 #include "game/core/content/gcTrigger.h"
+#include "game/script/selectors/gcDesiredRecordRead.h"
 #include "game/script/tables/gcTableTemplate.h"
 #include "game/script/text/gcStringTable.h"
 
@@ -26,11 +27,7 @@ bool gcDesiredObjectRecord::Read(cReadBlock& enclosing)
         record.Skip();
         return false;
     }
-    unsigned int primary = static_cast<unsigned int>(nPrimary);
-    record.Read(primary);
-    nPrimary = static_cast<gcDesiredObjectHelper::gcPrimary>(primary);
-    hObject = cHandle();
-    hObject.Read(record, cMemPool::GetPoolFromPtr(this));
+    gcReadPrimaryAndHandle(record, nPrimary, hObject);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "game/core/gcGameTypes.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcExpression.h"
+#include "game/script/selectors/gcDesiredRecordRead.h"
 #include "game/script/text/gcString.h"
 #include "game/script/text/gcStringTable.h"
 
@@ -75,11 +76,7 @@ bool gcDesiredStringHelper::Read(cReadBlock& enclosing)
         record.Skip();
         return false;
     }
-    unsigned int primary = static_cast<unsigned int>(nPrimary);
-    record.Read(primary);
-    nPrimary = static_cast<gcDesiredObjectHelper::gcPrimary>(primary);
-    hTable = cHandleT<gcStringTable>();
-    hTable.Read(record, cMemPool::GetPoolFromPtr(this));
+    gcReadPrimaryAndHandle(record, nPrimary, hTable);
     unsigned int id = stringId.GetWord();
     record.Read(id);
     stringId = cSubHandleT<gcString>(id);

@@ -5,6 +5,7 @@
 #include "core/text/cStringUtil.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcExpression.h"
+#include "game/script/selectors/gcDesiredRecordRead.h"
 #include "game/ui/managers/gcUI.h"
 #include "game/ui/dialogs/gcUIDialog.h"
 #include "game/ui/widgets/gcUIWidget.h"
@@ -153,11 +154,7 @@ bool gcDesiredUIWidgetHelper::Read(cReadBlock& enclosing)
         record.Skip();
         return false;
     }
-    unsigned int primary = static_cast<unsigned int>(nPrimary);
-    record.Read(primary);
-    nPrimary = static_cast<gcPrimary>(primary);
-    hDialog = cHandleT<gcUIDialog>();
-    hDialog.Read(record, cMemPool::GetPoolFromPtr(this));
+    gcReadPrimaryAndHandle(record, nPrimary, hDialog);
     unsigned int id = widgetId.GetWord();
     record.Read(id);
     widgetId = cSubHandleT<gcUIWidget>(id);

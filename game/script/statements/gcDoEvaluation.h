@@ -4,27 +4,25 @@
 #include "core/objects/cBasePtr.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcExpressionList.h"
+#include "game/script/core/gcRecordFrame.h"
 #include "game/script/core/gcValue.h"
 
 // Runs its then-list when the condition is not 0.0 (NaN counts as true), else its else-list, in the
 // running event's stack item.
-class gcDoEvaluation : public gcAction
+class gcDoEvaluation : public gcRecordFrame<gcDoEvaluation, gcAction>
 {
     SNOW_TYPE(gcDoEvaluation)
 public:
+    static constexpr unsigned int kVersion = 1;
     // No condition, both lists empty.
     explicit gcDoEvaluation(cBase* owner);
-    // Deletes the condition and both lists.
-    ~gcDoEvaluation() override;
+    gcDoEvaluation& operator=(const gcDoEvaluation&) = default;
 
-    // cBase: block version 1 exactly: the statement record, the condition object, the then-list and
+    // The record frame: block version 1 exactly: the statement record, the condition object, the then-list and
     // the else-list. Another version, or a statement record that fails, skips the block; false.
-    bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: itself, then the condition and the statements of both lists.
-    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                         unsigned int mode) override;
-    // cBase: the flag bits, a deep copy of the condition and of both lists.
-    void AssignCopy(const cBase* source) override;
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    // The record frame: the condition and the statements of both lists.
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // gcExpression: the running event's result after the chosen list; an empty condition counts as
     // 0.0.
     float Evaluate() const override;

@@ -5,39 +5,20 @@
 
 SNOW_DEFINE_TYPE(gcDoSetValue, gcAction, 120)
 
-gcDoSetValue::gcDoSetValue(cBase* owner) : gcAction(owner), m_nOp(kSet), m_pTarget(this), m_pValue(this) {}
+gcDoSetValue::gcDoSetValue(cBase* owner) : gcRecordFrame(owner), m_nOp(kSet), m_pTarget(this), m_pValue(this) {}
 
-gcDoSetValue::~gcDoSetValue() = default;
-
-bool gcDoSetValue::Read(cFile& file, cMemPool* pool)
+bool gcDoSetValue::ReadFields(cReadBlock& block, cMemPool*)
 {
-    cReadBlock block(file, 2);
-    if (!block.CheckVersion<gcAction>(this, pool, 2)) {
-        return false;
-    }
     block.Read(m_nOp);
     bool ok = gcStatementSlots::Read(block, this, m_pTarget);
     ok = gcStatementSlots::Read(block, this, m_pValue) && ok;
     return ok;
 }
 
-void gcDoSetValue::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                                   unsigned int mode)
+void gcDoSetValue::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
 {
-    if (visit != nullptr) {
-        visit(referrer, this, context);
-    }
     gcVisitChild(static_cast<gcLValue*>(m_pTarget), flags, this, visit, context, mode);
     gcVisitChild(static_cast<gcValue*>(m_pValue), flags, this, visit, context, mode);
-}
-
-void gcDoSetValue::AssignCopy(const cBase* source)
-{
-    const gcDoSetValue& other = *static_cast<const gcDoSetValue*>(source);
-    gcAction::operator=(other);
-    m_nOp = other.m_nOp;
-    m_pTarget = other.m_pTarget;
-    m_pValue = other.m_pValue;
 }
 
 void gcDoSetValue::SetTarget(gcLValue* target)

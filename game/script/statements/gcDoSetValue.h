@@ -3,13 +3,15 @@
 
 #include "core/objects/cBasePtr.h"
 #include "game/script/core/gcAction.h"
+#include "game/script/core/gcRecordFrame.h"
 #include "game/script/core/gcValue.h"
 
 // Sets its target from its value by an operation code stored in the data.
-class gcDoSetValue : public gcAction
+class gcDoSetValue : public gcRecordFrame<gcDoSetValue, gcAction>
 {
     SNOW_TYPE(gcDoSetValue)
 public:
+    static constexpr unsigned int kVersion = 2;
     // The operation codes of the data format; other codes store nothing.
     enum eOp : int
     {
@@ -22,18 +24,14 @@ public:
 
     // Code 0, no target, no value.
     explicit gcDoSetValue(cBase* owner);
-    // Deletes the target and the value.
-    ~gcDoSetValue() override;
+    gcDoSetValue& operator=(const gcDoSetValue&) = default;
 
-    // cBase: block version 2 exactly: the statement record, the code, the target object (anything
+    // The record frame: block version 2 exactly: the statement record, the code, the target object (anything
     // that is not an assignable value is dropped) and the value object. Another version, or a
     // statement record that fails, skips the block; false.
-    bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: itself, then the target and the value.
-    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                         unsigned int mode) override;
-    // cBase: the flag bits, the code and deep copies of the target and the value.
-    void AssignCopy(const cBase* source) override;
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    // The record frame: the target and the value.
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // gcExpression: for codes other than kSet reads the target once, evaluates the value once, then
     // stores by the code; yields the value, not what was stored. Without a target nothing is
     // evaluated and the result is 0.0; an empty value counts as 0.0.

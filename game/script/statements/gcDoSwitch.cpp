@@ -36,39 +36,24 @@ void VisitElements(const cBaseArrayT<gcValue*>& array, unsigned int flags, cBase
 
 } // namespace
 
-gcDoSwitch::gcDoSwitch(cBase* owner) : gcAction(owner), m_pCondition(this), m_cases(this), m_defaultStatements(this) {}
-
-gcDoSwitch::~gcDoSwitch() = default;
-
-bool gcDoSwitch::Read(cFile& file, cMemPool* pool)
+gcDoSwitch::gcDoSwitch(cBase* owner)
+    : gcRecordFrame(owner), m_pCondition(this), m_cases(this), m_defaultStatements(this)
 {
-    cReadBlock block(file, 1);
-    if (!block.CheckVersion<gcAction>(this, pool, 1)) {
-        return false;
-    }
+}
+
+bool gcDoSwitch::ReadFields(cReadBlock& block, cMemPool*)
+{
     bool ok = gcStatementSlots::Read(block, this, m_pCondition);
     ok = m_cases.Read(block) && ok;
     ok = m_defaultStatements.Read(block) && ok;
     return ok;
 }
 
-void gcDoSwitch::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context, unsigned int mode)
+void gcDoSwitch::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
 {
-    if (visit != nullptr) {
-        visit(referrer, this, context);
-    }
     gcVisitChild(static_cast<gcValue*>(m_pCondition), flags, this, visit, context, mode);
     m_cases.VisitReferences(flags, this, visit, context, mode);
     m_defaultStatements.VisitReferences(flags, this, visit, context, mode);
-}
-
-void gcDoSwitch::AssignCopy(const cBase* source)
-{
-    const gcDoSwitch& other = *static_cast<const gcDoSwitch*>(source);
-    gcAction::operator=(other);
-    m_pCondition = other.m_pCondition;
-    m_cases = other.m_cases;
-    m_defaultStatements = other.m_defaultStatements;
 }
 
 void gcDoSwitch::SetCondition(gcValue* condition)

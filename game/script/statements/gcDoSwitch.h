@@ -5,15 +5,17 @@
 #include "core/objects/cBasePtr.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcExpressionList.h"
+#include "game/script/core/gcRecordFrame.h"
 #include "game/script/core/gcValue.h"
 
 // Evaluates its condition, then offers the value to the statements of its case list in order: the
 // first one that yields a non-zero result ends the switch (1.0); when none does, the default list
 // runs (0.0). The break flag is cleared when the switch ends; the return flag stays.
-class gcDoSwitch : public gcAction
+class gcDoSwitch : public gcRecordFrame<gcDoSwitch, gcAction>
 {
     SNOW_TYPE(gcDoSwitch)
 public:
+    static constexpr unsigned int kVersion = 1;
     // The value of the switch that is matching its cases, read by the cases and the case range. A
     // switch puts back the value it found when it ends, so a switch started from inside another's
     // case values leaves the outer value to the outer switch's remaining cases.
@@ -21,17 +23,13 @@ public:
 
     // No condition, both lists empty.
     explicit gcDoSwitch(cBase* owner);
-    // Deletes the condition and both lists.
-    ~gcDoSwitch() override;
+    gcDoSwitch& operator=(const gcDoSwitch&) = default;
 
-    // cBase: block version 1 exactly: the statement record, the condition object, the case list and
+    // The record frame: block version 1 exactly: the statement record, the condition object, the case list and
     // the default list. Another version, or a statement record that fails, skips the block; false.
-    bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: itself, then the condition and the statements of both lists.
-    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                         unsigned int mode) override;
-    // cBase: the flag bits, a deep copy of the condition and of both lists.
-    void AssignCopy(const cBase* source) override;
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    // The record frame: the condition and the statements of both lists.
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // gcExpression: 1.0 when a case statement matched (or a flag ended the matching), 0.0 after the
     // default list. An empty condition counts as 0.0. Outside a run nothing runs and the result is 0.0.
     float Evaluate() const override;

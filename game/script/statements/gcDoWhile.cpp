@@ -6,36 +6,19 @@
 
 SNOW_DEFINE_TYPE(gcDoWhile, gcAction, 465)
 
-gcDoWhile::gcDoWhile(cBase* owner) : gcAction(owner), m_pCondition(this), m_statements(this) {}
+gcDoWhile::gcDoWhile(cBase* owner) : gcRecordFrame(owner), m_pCondition(this), m_statements(this) {}
 
-gcDoWhile::~gcDoWhile() = default;
-
-bool gcDoWhile::Read(cFile& file, cMemPool* pool)
+bool gcDoWhile::ReadFields(cReadBlock& block, cMemPool*)
 {
-    cReadBlock block(file, 1);
-    if (!block.CheckVersion<gcAction>(this, pool, 1)) {
-        return false;
-    }
     bool ok = gcStatementSlots::Read(block, this, m_pCondition);
     ok = m_statements.Read(block) && ok;
     return ok;
 }
 
-void gcDoWhile::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context, unsigned int mode)
+void gcDoWhile::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
 {
-    if (visit != nullptr) {
-        visit(referrer, this, context);
-    }
     gcVisitChild(static_cast<gcValue*>(m_pCondition), flags, this, visit, context, mode);
     m_statements.VisitReferences(flags, this, visit, context, mode);
-}
-
-void gcDoWhile::AssignCopy(const cBase* source)
-{
-    const gcDoWhile& other = *static_cast<const gcDoWhile*>(source);
-    gcAction::operator=(other);
-    m_pCondition = other.m_pCondition;
-    m_statements = other.m_statements;
 }
 
 void gcDoWhile::SetCondition(gcValue* condition)

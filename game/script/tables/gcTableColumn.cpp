@@ -11,6 +11,7 @@
 #include "game/script/text/gcStringTable.h"
 
 #include <cstdio>
+#include <type_traits>
 
 GC_DEFINE_ABSTRACT_GAME_TYPE(gcTableColumn, 577)
 GC_DEFINE_GAME_TYPE(gcTableColumnByte, 578)
@@ -129,178 +130,100 @@ bool gcTableColumnCells<Cell>::ReadStreamCells(cInStream& stream, ReadCell readC
     return !stream.IsOverrun();
 }
 
-// ---- gcTableColumnByte ----
+// ---- Number columns ----
 
-bool gcTableColumnByte::Read(cFile& file, cMemPool* pool)
+template <class Cell, int Bits> bool gcTableColumnNumbers<Cell, Bits>::Read(cFile& file, cMemPool* pool)
 {
-    return ReadCells(file, pool, 1, [](cReadBlock& block, unsigned char& cell) { return block.Read(cell); });
+    return this->ReadCells(file, pool, sizeof(Cell), [](cReadBlock& block, Cell& cell) { return block.Read(cell); });
 }
 
-void gcTableColumnByte::Set(int row, float value)
+namespace {
+
+constexpr unsigned int LowBits(int bits)
 {
-    if (unsigned char* cell = Find(row)) {
-        *cell = static_cast<unsigned char>(static_cast<unsigned int>(gcTruncateToInt(value)) & 0xFFu);
+    return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1u;
+}
+
+} // namespace
+
+template <class Cell, int Bits> void gcTableColumnNumbers<Cell, Bits>::Set(int row, float value)
+{
+    if (Cell* cell = this->Find(row)) {
+        if constexpr (std::is_floating_point_v<Cell>) {
+            *cell = value;
+        } else {
+            *cell = static_cast<Cell>(static_cast<unsigned int>(gcTruncateToInt(value)) & LowBits(Bits));
+        }
     }
 }
 
-void gcTableColumnByte::Set(int row, const char16_t* text, bool)
+template <class Cell, int Bits> void gcTableColumnNumbers<Cell, Bits>::Set(int row, const char16_t* text, bool)
 {
-    if (unsigned char* cell = Find(row)) {
-        *cell = static_cast<unsigned char>(static_cast<unsigned int>(cAtoI(text)) & 0xFFu);
+    if (Cell* cell = this->Find(row)) {
+        if constexpr (std::is_floating_point_v<Cell>) {
+            *cell = cAtoF(text);
+        } else {
+            *cell = static_cast<Cell>(static_cast<unsigned int>(cAtoI(text)) & LowBits(Bits));
+        }
     }
 }
 
-float gcTableColumnByte::Get(int row) const
+template <class Cell, int Bits> float gcTableColumnNumbers<Cell, Bits>::Get(int row) const
 {
-    const unsigned char* cell = Find(row);
+    const Cell* cell = this->Find(row);
     return cell != nullptr ? static_cast<float>(*cell) : gcTableColumn::Get(row);
 }
 
-void gcTableColumnByte::Get(int row, char16_t* out, int size) const
+template <class Cell, int Bits> void gcTableColumnNumbers<Cell, Bits>::Get(int row, char16_t* out, int size) const
 {
-    const unsigned char* cell = Find(row);
+    const Cell* cell = this->Find(row);
     if (cell == nullptr) {
         gcTableColumn::Get(row, out, size);
         return;
     }
-    cStrFormat(out, size, u"%i", static_cast<int>(*cell));
-}
-
-int gcTableColumnByte::Compare(int a, int b) const
-{
-    return Order(CellOrZero(a), CellOrZero(b));
-}
-
-void gcTableColumnByte::Write(cOutStream& stream) const
-{
-    stream.Write(m_cells.GetSize(), 32, true);
-    for (int i = 0; i < m_cells.GetSize(); ++i) {
-        stream.Write(static_cast<unsigned int>(m_cells[i]), 8, true);
+    if constexpr (std::is_floating_point_v<Cell>) {
+        cStrFormat(out, size, u"%.2f", static_cast<double>(*cell));
+    } else {
+        cStrFormat(out, size, u"%i", static_cast<int>(*cell));
     }
 }
 
-bool gcTableColumnByte::Read(cInStream& stream)
+template <class Cell, int Bits> int gcTableColumnNumbers<Cell, Bits>::Compare(int a, int b) const
 {
-    return ReadStreamCells(stream, [](cInStream& s, unsigned char& cell) {
-        unsigned int value = 0;
-        s.Read(value, 8, true);
-        cell = static_cast<unsigned char>(value & 0xFFu);
-    });
+    return Order(this->CellOrZero(a), this->CellOrZero(b));
 }
 
-// ---- gcTableColumnShort ----
-
-bool gcTableColumnShort::Read(cFile& file, cMemPool* pool)
+// Floats travel whole, signed cells as signed values and unsigned ones as unsigned, Bits bits each.
+template <class Cell, int Bits> void gcTableColumnNumbers<Cell, Bits>::Write(cOutStream& stream) const
 {
-    return ReadCells(file, pool, 2, [](cReadBlock& block, short& cell) { return block.Read(cell); });
-}
-
-void gcTableColumnShort::Set(int row, float value)
-{
-    if (short* cell = Find(row)) {
-        *cell = static_cast<short>(static_cast<unsigned int>(gcTruncateToInt(value)) & 0xFFFFu);
+    stream.Write(this->m_cells.GetSize(), 32, true);
+    for (int i = 0; i < this->m_cells.GetSize(); ++i) {
+        if constexpr (std::is_floating_point_v<Cell>) {
+            stream.Write(this->m_cells[i], true);
+        } else if constexpr (std::is_signed_v<Cell>) {
+            stream.Write(static_cast<int>(this->m_cells[i]), Bits, true);
+        } else {
+            stream.Write(static_cast<unsigned int>(this->m_cells[i]), Bits, true);
+        }
     }
 }
 
-void gcTableColumnShort::Set(int row, const char16_t* text, bool)
+template <class Cell, int Bits> bool gcTableColumnNumbers<Cell, Bits>::Read(cInStream& stream)
 {
-    if (short* cell = Find(row)) {
-        *cell = static_cast<short>(static_cast<unsigned int>(cAtoI(text)) & 0xFFFFu);
+    if constexpr (std::is_floating_point_v<Cell>) {
+        return this->ReadStreamCells(stream, [](cInStream& s, Cell& cell) { s.Read(cell, true); });
+    } else {
+        return this->ReadStreamCells(stream, [](cInStream& s, Cell& cell) {
+            std::conditional_t<std::is_signed_v<Cell>, int, unsigned int> value = 0;
+            s.Read(value, Bits, true);
+            cell = static_cast<Cell>(static_cast<unsigned int>(value) & LowBits(Bits));
+        });
     }
 }
 
-float gcTableColumnShort::Get(int row) const
-{
-    const short* cell = Find(row);
-    return cell != nullptr ? static_cast<float>(*cell) : gcTableColumn::Get(row);
-}
-
-void gcTableColumnShort::Get(int row, char16_t* out, int size) const
-{
-    const short* cell = Find(row);
-    if (cell == nullptr) {
-        gcTableColumn::Get(row, out, size);
-        return;
-    }
-    cStrFormat(out, size, u"%i", static_cast<int>(*cell));
-}
-
-int gcTableColumnShort::Compare(int a, int b) const
-{
-    return Order(CellOrZero(a), CellOrZero(b));
-}
-
-void gcTableColumnShort::Write(cOutStream& stream) const
-{
-    stream.Write(m_cells.GetSize(), 32, true);
-    for (int i = 0; i < m_cells.GetSize(); ++i) {
-        stream.Write(static_cast<int>(m_cells[i]), 16, true);
-    }
-}
-
-bool gcTableColumnShort::Read(cInStream& stream)
-{
-    return ReadStreamCells(stream, [](cInStream& s, short& cell) {
-        int value = 0;
-        s.Read(value, 16, true);
-        cell = static_cast<short>(static_cast<unsigned int>(value) & 0xFFFFu);
-    });
-}
-
-// ---- gcTableColumnFloat ----
-
-bool gcTableColumnFloat::Read(cFile& file, cMemPool* pool)
-{
-    return ReadCells(file, pool, 4, [](cReadBlock& block, float& cell) { return block.Read(cell); });
-}
-
-void gcTableColumnFloat::Set(int row, float value)
-{
-    if (float* cell = Find(row)) {
-        *cell = value;
-    }
-}
-
-void gcTableColumnFloat::Set(int row, const char16_t* text, bool)
-{
-    if (float* cell = Find(row)) {
-        *cell = cAtoF(text);
-    }
-}
-
-float gcTableColumnFloat::Get(int row) const
-{
-    const float* cell = Find(row);
-    return cell != nullptr ? *cell : gcTableColumn::Get(row);
-}
-
-void gcTableColumnFloat::Get(int row, char16_t* out, int size) const
-{
-    const float* cell = Find(row);
-    if (cell == nullptr) {
-        gcTableColumn::Get(row, out, size);
-        return;
-    }
-    cStrFormat(out, size, u"%.2f", static_cast<double>(*cell));
-}
-
-int gcTableColumnFloat::Compare(int a, int b) const
-{
-    return Order(CellOrZero(a), CellOrZero(b));
-}
-
-void gcTableColumnFloat::Write(cOutStream& stream) const
-{
-    stream.Write(m_cells.GetSize(), 32, true);
-    for (int i = 0; i < m_cells.GetSize(); ++i) {
-        stream.Write(m_cells[i], true);
-    }
-}
-
-bool gcTableColumnFloat::Read(cInStream& stream)
-{
-    return ReadStreamCells(stream, [](cInStream& s, float& cell) { s.Read(cell, true); });
-}
+template class gcTableColumnNumbers<unsigned char, 8>;
+template class gcTableColumnNumbers<short, 16>;
+template class gcTableColumnNumbers<float, 32>;
 
 // ---- gcTableColumnStringTable ----
 

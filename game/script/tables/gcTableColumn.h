@@ -86,71 +86,63 @@ protected:
     template <class ReadCell> bool ReadStreamCells(cInStream& stream, ReadCell readCell);
 };
 
-class gcTableColumnByte : public gcTableColumnCells<unsigned char>
+// A column of numbers held in Cell, Bits bits each on a bit stream. Whole numbers keep the low Bits bits
+// of what is set and show as decimals; floats keep what is set and show two decimals.
+template <class Cell, int Bits> class gcTableColumnNumbers : public gcTableColumnCells<Cell>
+{
+public:
+    explicit gcTableColumnNumbers(cBase* owner) : gcTableColumnCells<Cell>(owner) {}
+
+    bool Read(cFile& file, cMemPool* pool) override;
+    // Whole numbers: the value truncated toward zero (saturating), its low Bits bits.
+    void Set(int row, float value) override;
+    // Whole numbers: the decimal text's value (cAtoI), its low Bits bits; floats: cAtoF of the text.
+    void Set(int row, const char16_t* text, bool flag) override;
+    float Get(int row) const override;
+    // Whole numbers "%i", floats two decimals ("%.2f").
+    void Get(int row, char16_t* out, int size) const override;
+    // -1, 1 or 0; a float cell that is not a number compares equal to anything.
+    int Compare(int a, int b) const override;
+    void Write(cOutStream& stream) const override;
+    bool Read(cInStream& stream) override;
+    using gcTableColumn::Get;
+};
+
+extern template class gcTableColumnNumbers<unsigned char, 8>;
+extern template class gcTableColumnNumbers<short, 16>;
+extern template class gcTableColumnNumbers<float, 32>;
+
+class gcTableColumnByte : public gcTableColumnNumbers<unsigned char, 8>
 {
     SNOW_TYPE(gcTableColumnByte)
 public:
-    explicit gcTableColumnByte(cBase* owner) : gcTableColumnCells(owner) {}
+    explicit gcTableColumnByte(cBase* owner) : gcTableColumnNumbers(owner) {}
     gcTableColumnByte(const gcTableColumnByte&) = delete;
     gcTableColumnByte& operator=(const gcTableColumnByte&) = default;
 
-    bool Read(cFile& file, cMemPool* pool) override;
     void AssignCopy(const cBase* source) override { cAssignCopyFields(this, source); }
-    // The value truncated toward zero (saturating), its low 8 bits.
-    void Set(int row, float value) override;
-    // The decimal text's value (cAtoI), its low 8 bits.
-    void Set(int row, const char16_t* text, bool flag) override;
-    float Get(int row) const override;
-    void Get(int row, char16_t* out, int size) const override;
-    int Compare(int a, int b) const override;
-    void Write(cOutStream& stream) const override;
-    bool Read(cInStream& stream) override;
-    using gcTableColumn::Get;
 };
 
-class gcTableColumnShort : public gcTableColumnCells<short>
+class gcTableColumnShort : public gcTableColumnNumbers<short, 16>
 {
     SNOW_TYPE(gcTableColumnShort)
 public:
-    explicit gcTableColumnShort(cBase* owner) : gcTableColumnCells(owner) {}
+    explicit gcTableColumnShort(cBase* owner) : gcTableColumnNumbers(owner) {}
     gcTableColumnShort(const gcTableColumnShort&) = delete;
     gcTableColumnShort& operator=(const gcTableColumnShort&) = default;
 
-    bool Read(cFile& file, cMemPool* pool) override;
     void AssignCopy(const cBase* source) override { cAssignCopyFields(this, source); }
-    // The value truncated toward zero (saturating), its low 16 bits.
-    void Set(int row, float value) override;
-    // The decimal text's value (cAtoI), its low 16 bits.
-    void Set(int row, const char16_t* text, bool flag) override;
-    float Get(int row) const override;
-    void Get(int row, char16_t* out, int size) const override;
-    int Compare(int a, int b) const override;
-    void Write(cOutStream& stream) const override;
-    bool Read(cInStream& stream) override;
-    using gcTableColumn::Get;
 };
 
-class gcTableColumnFloat : public gcTableColumnCells<float>
+class gcTableColumnFloat : public gcTableColumnNumbers<float, 32>
 {
     SNOW_TYPE(gcTableColumnFloat)
 public:
-    explicit gcTableColumnFloat(cBase* owner) : gcTableColumnCells(owner) {}
+    explicit gcTableColumnFloat(cBase* owner) : gcTableColumnNumbers(owner) {}
     gcTableColumnFloat(const gcTableColumnFloat&) = delete;
     gcTableColumnFloat& operator=(const gcTableColumnFloat&) = default;
 
-    bool Read(cFile& file, cMemPool* pool) override;
     void AssignCopy(const cBase* source) override { cAssignCopyFields(this, source); }
-    void Set(int row, float value) override;
-    // cAtoF of the text.
-    void Set(int row, const char16_t* text, bool flag) override;
-    float Get(int row) const override;
-    // Two decimals ("%.2f").
-    void Get(int row, char16_t* out, int size) const override;
-    // -1, 1 or 0; a cell that is not a number compares equal to anything.
-    int Compare(int a, int b) const override;
-    void Write(cOutStream& stream) const override;
-    bool Read(cInStream& stream) override;
-    using gcTableColumn::Get;
 };
 
 // Row r is entry slot r of a string table.

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A query's column and direction lists, owned by the test's pool.
@@ -23,6 +24,18 @@ struct tKeyLists : cPoolObject
     cBaseArrayT<gcValue*> columns;
     cBaseArrayT<gcValue*> directions;
 };
+
+// The record of a value that names one cell: the table, then the row and the column values.
+inline snowtools::TableValueData CellValue(const snowtools::RefData& table, snowtools::ScriptObject row,
+                                           snowtools::ScriptObject column, uint32_t version = 2)
+{
+    snowtools::TableValueData v;
+    v.version = version;
+    v.table = table;
+    v.row = std::move(row);
+    v.column = std::move(column);
+    return v;
+}
 
 class TableTest : public ExpressionTest
 {

@@ -39,6 +39,17 @@ protected:
         return out;
     }
 
+    // Every handler set so far passes the message on once it has run.
+    void PassMessagesOn()
+    {
+        for (auto& [hook, action] : m_hooks) {
+            action = [inner = action] {
+                inner();
+                gcEvent::GetCurParams()->bHandled = false;
+            };
+        }
+    }
+
     gcStateMachine* C = nullptr;
     gcStateMachine* D = nullptr;
     gcState* a = nullptr;
@@ -183,12 +194,7 @@ TEST_F(gcStateMachineTest, MessagesGoToTheStateDefaultsBaseStateThenParentDefaul
     Logging(b, User(0), 3);
     LoggingDefault(C, User(0), 4);
     // Each passes the message on.
-    for (auto& [hook, action] : m_hooks) {
-        action = [this, inner = action] {
-            inner();
-            gcEvent::GetCurParams()->bHandled = false;
-        };
-    }
+    PassMessagesOn();
     gcStateInfo info;
     Start(info, D, x);
     Send(info, User(0));
@@ -230,12 +236,7 @@ TEST_F(gcStateMachineTest, AParentStatesHandlersAfterTheMachinesDefaults)
     // As the parent-handler statement sends: starting at C.b on a record running D.
     Logging(b, User(0), 1);
     LoggingDefault(D, User(0), 2);
-    for (auto& [hook, action] : m_hooks) {
-        action = [this, inner = action] {
-            inner();
-            gcEvent::GetCurParams()->bHandled = false;
-        };
-    }
+    PassMessagesOn();
     gcStateInfo info;
     Start(info, D, x);
     gcEventParams params;
@@ -600,12 +601,7 @@ TEST_F(gcStateMachineTest, LoopedDataEndsEveryWalk)
     EXPECT_NE(p->GetName(), nullptr);
     LoggingDefault(P, User(0), 1);
     LoggingDefault(Q, User(0), 2);
-    for (auto& [hook, action] : m_hooks) {
-        action = [this, inner = action] {
-            inner();
-            gcEvent::GetCurParams()->bHandled = false;
-        };
-    }
+    PassMessagesOn();
     gcStateInfo info;
     Start(info, Q, q);
     Send(info, User(0));
@@ -623,12 +619,7 @@ TEST_F(gcStateMachineTest, AStateOutsideTheMachineChainEndsTheDispatch)
     gcState* u = AddState(U, 0, "u", 1);
     Logging(u, User(0), 1);
     LoggingDefault(C, User(0), 2);
-    for (auto& [hook, action] : m_hooks) {
-        action = [this, inner = action] {
-            inner();
-            gcEvent::GetCurParams()->bHandled = false;
-        };
-    }
+    PassMessagesOn();
     U->BuildVTable();
     gcStateInfo info;
     Start(info, D, x);

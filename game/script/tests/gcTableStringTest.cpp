@@ -16,17 +16,6 @@ namespace {
 using snowtools::NumberObject;
 using snowtools::TableValueData;
 
-TableValueData Cell(const snowtools::RefData& table, snowtools::ScriptObject row, snowtools::ScriptObject column,
-                    uint32_t version = 2)
-{
-    TableValueData v;
-    v.version = version;
-    v.table = table;
-    v.row = std::move(row);
-    v.column = std::move(column);
-    return v;
-}
-
 // A text value with a fixed text.
 class tGivenText : public gcStringValue
 {
@@ -88,18 +77,18 @@ TEST_F(gcTableStringTest, CellsAreReadAsTheirColumnsPresentThem)
         {1, 2, u"b"},     {1, 1, u"kept"},   {1, 5, u"kept"},  {1, -1, u"kept"},
     };
     for (const Case& c : cases) {
-        gcTableString* value = Value(Cell(TableRefData(1), NumberObject(c.row), NumberObject(c.column)));
+        gcTableString* value = Value(CellValue(TableRefData(1), NumberObject(c.row), NumberObject(c.column)));
         ASSERT_NE(value, nullptr);
         EXPECT_EQ(Text(*value), c.text) << "row " << c.row << " column " << c.column;
     }
     // A number column gives the empty reference.
-    gcTableString* number = Value(Cell(TableRefData(1), NumberObject(0), NumberObject(0)));
+    gcTableString* number = Value(CellValue(TableRefData(1), NumberObject(0), NumberObject(0)));
     gcStringValue::gcStringEntry entry(cHandleT<gcStringTable>(), cSubHandleT<gcString>(0x30001));
     number->Get(&entry);
     EXPECT_TRUE(entry == gcStringValue::gcStringEntry());
     // Version 1 names the table by handle.
-    EXPECT_EQ(Text(*Value(Cell(TableRefData(1), NumberObject(3), NumberObject(2), 1))), u"d");
-    EXPECT_EQ(Text(*Value(Cell(TableRefData(9), NumberObject(3), NumberObject(2)))), u"kept") << "no table";
+    EXPECT_EQ(Text(*Value(CellValue(TableRefData(1), NumberObject(3), NumberObject(2), 1))), u"d");
+    EXPECT_EQ(Text(*Value(CellValue(TableRefData(9), NumberObject(3), NumberObject(2)))), u"kept") << "no table";
 }
 
 TEST_F(gcTableStringTest, LaterValuesAreNotEvaluatedAfterAFailedStep)
@@ -119,7 +108,7 @@ TEST_F(gcTableStringTest, LaterValuesAreNotEvaluatedAfterAFailedStep)
         {"row out of range: not the column", 1, 7, 1},
     };
     for (const Case& c : cases) {
-        gcTableString* value = Value(Cell(TableRefData(c.table), xWrite::Probe(c.row), xWrite::Probe(2)));
+        gcTableString* value = Value(CellValue(TableRefData(c.table), xWrite::Probe(c.row), xWrite::Probe(2)));
         ASSERT_NE(value, nullptr);
         tProbe::s_evaluations = 0;
         Text(*value);
@@ -131,7 +120,7 @@ TEST_F(gcTableStringTest, SetsGoToTheColumnAndValuesComeThroughAClearedBuffer)
 {
     tRun run;
     gcTableTemplate* table = FourRows(1);
-    gcTableString* text = Value(Cell(TableRefData(1), NumberObject(1), NumberObject(0)));
+    gcTableString* text = Value(CellValue(TableRefData(1), NumberObject(1), NumberObject(0)));
     text->Set(u"77");
     EXPECT_EQ(Text(*text), u"77");
     text->Set(static_cast<const gcStringValue*>(nullptr));
@@ -141,19 +130,19 @@ TEST_F(gcTableStringTest, SetsGoToTheColumnAndValuesComeThroughAClearedBuffer)
     EXPECT_EQ(Text(*text), u"9");
     EXPECT_EQ(given.m_asked, 1);
 
-    gcTableString* number = Value(Cell(TableRefData(1), NumberObject(2), NumberObject(0)));
+    gcTableString* number = Value(CellValue(TableRefData(1), NumberObject(2), NumberObject(0)));
     number->Set(u"42");
     EXPECT_EQ(table->GetColumn(0)->Get(2), 42.0f) << "the column converts the text";
 
     // No cell: nothing is stored and the value is not asked.
-    gcTableString* outside = Value(Cell(TableRefData(1), NumberObject(4), NumberObject(2)));
+    gcTableString* outside = Value(CellValue(TableRefData(1), NumberObject(4), NumberObject(2)));
     const tGivenText unasked(u"x");
     outside->Set(&unasked);
     outside->Set(u"x");
     EXPECT_EQ(unasked.m_asked, 0);
 
     // A string-table column ignores texts.
-    gcTableString* tableColumn = Value(Cell(TableRefData(1), NumberObject(0), NumberObject(3)));
+    gcTableString* tableColumn = Value(CellValue(TableRefData(1), NumberObject(0), NumberObject(3)));
     const std::u16string before = Text(*tableColumn, u"");
     tableColumn->Set(u"ignored");
     EXPECT_EQ(Text(*tableColumn, u""), before);
@@ -165,7 +154,7 @@ TEST_F(gcTableStringTest, RecordVersionsAndCopy)
     FourRows(1);
     for (uint32_t version : {1u, 2u, 3u}) {
         bool ok = false;
-        gcTableString* value = Value(Cell(TableRefData(1), NumberObject(0), NumberObject(2), version), &ok);
+        gcTableString* value = Value(CellValue(TableRefData(1), NumberObject(0), NumberObject(2), version), &ok);
         ASSERT_NE(value, nullptr) << version;
         EXPECT_EQ(ok, version <= 2) << version;
         if (version == 1) {

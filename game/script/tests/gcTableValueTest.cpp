@@ -20,17 +20,6 @@ TableValueData Info(const snowtools::RefData& table, int32_t kind, float index, 
     return v;
 }
 
-TableValueData Entry(const snowtools::RefData& table, snowtools::ScriptObject row, snowtools::ScriptObject column,
-                     uint32_t version = 2)
-{
-    TableValueData v;
-    v.version = version;
-    v.table = table;
-    v.row = std::move(row);
-    v.column = std::move(column);
-    return v;
-}
-
 } // namespace
 
 class gcTableValueTest : public TableTest
@@ -107,12 +96,12 @@ TEST_F(gcTableValueTest, EntryReadsAndSetsOneCell)
         {2.9f, 0, 12}, {-0.5f, 0, 10}, {-1, 0, 0}, {4, 0, 0}, {3, 3, -4}, {1, 1, 0}, {1, 4, 0}, {1, -1, 0}, {1, 2, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Evaluate(Entry(TableRefData(1), NumberObject(c.row), NumberObject(c.column)), true), c.expected)
+        EXPECT_EQ(Evaluate(CellValue(TableRefData(1), NumberObject(c.row), NumberObject(c.column)), true), c.expected)
             << "row " << c.row << " column " << c.column;
     }
 
-    auto* byteCell =
-        Read<gcValTableEntry>(snowtools::TableEntryObject(Entry(TableRefData(1), NumberObject(1), NumberObject(0))));
+    auto* byteCell = Read<gcValTableEntry>(
+        snowtools::TableEntryObject(CellValue(TableRefData(1), NumberObject(1), NumberObject(0))));
     ASSERT_NE(byteCell, nullptr);
     byteCell->Set(300.7f);
     EXPECT_EQ(table->GetColumn(0)->Get(1), 44.0f) << "the low byte";
@@ -129,7 +118,7 @@ TEST_F(gcTableValueTest, EntryReadsAndSetsOneCell)
     };
     for (const Ignored& c : {Ignored{1, 2}, Ignored{1, 1}, Ignored{-1, 0}, Ignored{4, 0}}) {
         auto* cell = Read<gcValTableEntry>(
-            snowtools::TableEntryObject(Entry(TableRefData(1), NumberObject(c.row), NumberObject(c.column))));
+            snowtools::TableEntryObject(CellValue(TableRefData(1), NumberObject(c.row), NumberObject(c.column))));
         ASSERT_NE(cell, nullptr);
         cell->Set(65.0f);
     }
@@ -141,10 +130,10 @@ TEST_F(gcTableValueTest, EntryReadsAndSetsOneCell)
     }
 
     // An empty row expression is row 0.
-    auto* first = Read<gcValTableEntry>(snowtools::TableEntryObject(Entry(TableRefData(1), {}, NumberObject(3))));
+    auto* first = Read<gcValTableEntry>(snowtools::TableEntryObject(CellValue(TableRefData(1), {}, NumberObject(3))));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->Evaluate(), -1.0f);
-    EXPECT_EQ(Evaluate(Entry(TableRefData(1), NumberObject(3), NumberObject(0), 1), true), 13.0f) << "version 1";
+    EXPECT_EQ(Evaluate(CellValue(TableRefData(1), NumberObject(3), NumberObject(0), 1), true), 13.0f) << "version 1";
 }
 
 TEST_F(gcTableValueTest, EventObjectTwoIsTheQueriedTable)
@@ -154,7 +143,7 @@ TEST_F(gcTableValueTest, EventObjectTwoIsTheQueriedTable)
     TableValueData byEvent = Info({}, 0, 0);
     byEvent.primary = gcDesiredObjectHelper::kParticipant1;
     auto* count = Read<gcValTableInfo>(snowtools::TableInfoObject(byEvent));
-    TableValueData cellByEvent = Entry({}, NumberObject(2), NumberObject(3));
+    TableValueData cellByEvent = CellValue({}, NumberObject(2), NumberObject(3));
     cellByEvent.primary = gcDesiredObjectHelper::kParticipant1;
     auto* cell = Read<gcValTableEntry>(snowtools::TableEntryObject(cellByEvent));
     ASSERT_NE(count, nullptr);
@@ -191,7 +180,8 @@ TEST_F(gcTableValueTest, RecordFrameCopiesAndVisits)
                         });
 
     gcTableTemplate* made = FourRows(1);
-    auto* entry = Read<gcValTableEntry>(snowtools::TableEntryObject(Entry(table, NumberObject(3), NumberObject(3))));
+    auto* entry =
+        Read<gcValTableEntry>(snowtools::TableEntryObject(CellValue(table, NumberObject(3), NumberObject(3))));
     ASSERT_NE(entry, nullptr);
     const tVisits visits = Visit(*entry);
     bool sawTable = false;

@@ -25,29 +25,7 @@ template <std::size_t N> void CopyText(char16_t* buffer, int capacity, const cha
     gcCopyByteText(buffer, nwLobbyText<N>(field).Get(), capacity);
 }
 
-// The fields shared by the index-and-code values, in record order.
-bool ReadIndexAndCode(cReadBlock& block, gcDesiredValue& index, int& code)
-{
-    index.Read(block);
-    return block.Read(code);
-}
-
-bool ReadModeIndexAndCode(cReadBlock& block, int& mode, gcDesiredValue& index, int& code)
-{
-    return block.Read(mode) && ReadIndexAndCode(block, index, code);
-}
-
 } // namespace
-
-bool gcLobbyUserStrings::ReadFields(cReadBlock& block, cMemPool*)
-{
-    return ReadIndexAndCode(block, m_index, m_nCode);
-}
-
-void gcLobbyUserStrings::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
-{
-    m_index.VisitReferences(flags, this, visit, context, mode);
-}
 
 void gcLobbyUserStrings::Get(char16_t* buffer, int capacity) const
 {
@@ -62,14 +40,9 @@ void gcLobbyUserStrings::Get(char16_t* buffer, int capacity) const
     }
 }
 
-bool gcLobbyAccountStrings::ReadFields(cReadBlock& block, cMemPool*)
+bool gcLobbyAccountStrings::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-    return ReadModeIndexAndCode(block, m_nMode, m_index, m_nCode);
-}
-
-void gcLobbyAccountStrings::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
-{
-    m_index.VisitReferences(flags, this, visit, context, mode);
+    return block.Read(m_nMode) && gcIndexedStringFrame::ReadFields(block, pool);
 }
 
 void gcLobbyAccountStrings::Get(char16_t* buffer, int capacity) const
@@ -91,16 +64,6 @@ void gcLobbyAccountStrings::Get(char16_t* buffer, int capacity) const
     }
 }
 
-bool gcLobbyFriendStrings::ReadFields(cReadBlock& block, cMemPool*)
-{
-    return ReadIndexAndCode(block, m_index, m_nCode);
-}
-
-void gcLobbyFriendStrings::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
-{
-    m_index.VisitReferences(flags, this, visit, context, mode);
-}
-
 void gcLobbyFriendStrings::Get(char16_t* buffer, int capacity) const
 {
     nwLobby* lobby = nwNetwork::GetLobby();
@@ -115,16 +78,6 @@ void gcLobbyFriendStrings::Get(char16_t* buffer, int capacity) const
     } else if (m_nCode == 1) {
         CopyText(buffer, capacity, person.m_text);
     }
-}
-
-bool gcLobbyMailStrings::ReadFields(cReadBlock& block, cMemPool*)
-{
-    return ReadIndexAndCode(block, m_index, m_nCode);
-}
-
-void gcLobbyMailStrings::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
-{
-    m_index.VisitReferences(flags, this, visit, context, mode);
 }
 
 void gcLobbyMailStrings::Get(char16_t* buffer, int capacity) const
@@ -144,14 +97,9 @@ void gcLobbyMailStrings::Get(char16_t* buffer, int capacity) const
     }
 }
 
-bool gcLobbyGameStrings::ReadFields(cReadBlock& block, cMemPool*)
+bool gcLobbyGameStrings::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-    return ReadModeIndexAndCode(block, m_nMode, m_index, m_nCode);
-}
-
-void gcLobbyGameStrings::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
-{
-    m_index.VisitReferences(flags, this, visit, context, mode);
+    return block.Read(m_nMode) && gcIndexedStringFrame::ReadFields(block, pool);
 }
 
 void gcLobbyGameStrings::Get(char16_t* buffer, int capacity) const

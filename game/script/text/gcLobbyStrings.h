@@ -5,32 +5,24 @@
 // the friend and mail values ask the console's message service instead and the others give nothing.
 
 #include "core/objects/cBasePtr.h"
-#include "game/script/core/gcStringValueFrame.h"
-#include "game/script/selectors/gcDesiredValue.h"
+#include "game/script/text/gcIndexedStringFrame.h"
 
-class gcLobbyUserStrings : public gcStringValueFrame<gcLobbyUserStrings>
+class gcLobbyUserStrings : public gcIndexedStringFrame<gcLobbyUserStrings>
 {
     SNOW_TYPE(gcLobbyUserStrings)
 public:
     static constexpr unsigned int kVersion = 1;
 
-    explicit gcLobbyUserStrings(cBase* owner) : gcStringValueFrame(owner), m_index(this) {}
+    explicit gcLobbyUserStrings(cBase* owner) : gcIndexedStringFrame(owner) {}
     gcLobbyUserStrings(const gcLobbyUserStrings&) = delete;
     gcLobbyUserStrings& operator=(const gcLobbyUserStrings&) = default;
-
-    // The text-value frame: the index (nested), the code.
-    bool ReadFields(cReadBlock& block, cMemPool* pool);
-    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
 
     // gcStringValue: code 0 the name of user index (asked whatever the code).
     void Get(char16_t* buffer, int capacity) const override;
     using gcStringValue::Get;
-
-    gcDesiredValue m_index;
-    int m_nCode = 0;
 };
 
-class gcLobbyAccountStrings : public gcStringValueFrame<gcLobbyAccountStrings>
+class gcLobbyAccountStrings : public gcIndexedStringFrame<gcLobbyAccountStrings>
 {
     SNOW_TYPE(gcLobbyAccountStrings)
 public:
@@ -41,70 +33,53 @@ public:
         kModeIndexed = 1,
     };
 
-    explicit gcLobbyAccountStrings(cBase* owner) : gcStringValueFrame(owner), m_index(this) {}
+    explicit gcLobbyAccountStrings(cBase* owner) : gcIndexedStringFrame(owner) {}
     gcLobbyAccountStrings(const gcLobbyAccountStrings&) = delete;
     gcLobbyAccountStrings& operator=(const gcLobbyAccountStrings&) = default;
 
-    // The text-value frame: the mode, the index (nested), the code.
+    // The text-value frame: the mode, then the index (nested) and the code.
     bool ReadFields(cReadBlock& block, cMemPool* pool);
-    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
 
     // gcStringValue: code 0 the name of the current account (mode 0) or of account index (mode 1).
     void Get(char16_t* buffer, int capacity) const override;
     using gcStringValue::Get;
 
     int m_nMode = kModeIndexed;
-    gcDesiredValue m_index;
-    int m_nCode = 0;
 };
 
-class gcLobbyFriendStrings : public gcStringValueFrame<gcLobbyFriendStrings>
+class gcLobbyFriendStrings : public gcIndexedStringFrame<gcLobbyFriendStrings>
 {
     SNOW_TYPE(gcLobbyFriendStrings)
 public:
     static constexpr unsigned int kVersion = 1;
 
-    explicit gcLobbyFriendStrings(cBase* owner) : gcStringValueFrame(owner), m_index(this) {}
+    explicit gcLobbyFriendStrings(cBase* owner) : gcIndexedStringFrame(owner) {}
     gcLobbyFriendStrings(const gcLobbyFriendStrings&) = delete;
     gcLobbyFriendStrings& operator=(const gcLobbyFriendStrings&) = default;
-
-    // The text-value frame: the index (nested), the code.
-    bool ReadFields(cReadBlock& block, cMemPool* pool);
-    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
 
     // gcStringValue: code 0 the friend's first text, code 1 its second; without a lobby the message
     // service's friend name for every code.
     void Get(char16_t* buffer, int capacity) const override;
     using gcStringValue::Get;
-
-    gcDesiredValue m_index;
-    int m_nCode = 0;
 };
 
-class gcLobbyMailStrings : public gcStringValueFrame<gcLobbyMailStrings>
+class gcLobbyMailStrings : public gcIndexedStringFrame<gcLobbyMailStrings>
 {
     SNOW_TYPE(gcLobbyMailStrings)
 public:
     static constexpr unsigned int kVersion = 1;
 
-    explicit gcLobbyMailStrings(cBase* owner) : gcStringValueFrame(owner), m_index(this) {}
+    explicit gcLobbyMailStrings(cBase* owner) : gcIndexedStringFrame(owner) {}
     gcLobbyMailStrings(const gcLobbyMailStrings&) = delete;
     gcLobbyMailStrings& operator=(const gcLobbyMailStrings&) = default;
-
-    // The text-value frame: the index (nested), the code.
-    bool ReadFields(cReadBlock& block, cMemPool* pool);
-    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
 
     // gcStringValue: code 0 the message service's label of the index evaluated again, code 1 the mail
     // record's text; without a lobby the message service's label for every code.
     void Get(char16_t* buffer, int capacity) const override;
     using gcStringValue::Get;
-
-    gcDesiredValue m_index;
-    int m_nCode = 0;
 };
 
-class gcLobbyGameStrings : public gcStringValueFrame<gcLobbyGameStrings, gcStringLValue>
+class gcLobbyGameStrings : public gcIndexedStringFrame<gcLobbyGameStrings, gcStringLValue>
 {
     SNOW_TYPE(gcLobbyGameStrings)
 public:
@@ -116,13 +91,12 @@ public:
         kModeHostedSettable = 2,
     };
 
-    explicit gcLobbyGameStrings(cBase* owner) : gcStringValueFrame(owner), m_index(this) {}
+    explicit gcLobbyGameStrings(cBase* owner) : gcIndexedStringFrame(owner) {}
     gcLobbyGameStrings(const gcLobbyGameStrings&) = delete;
     gcLobbyGameStrings& operator=(const gcLobbyGameStrings&) = default;
 
-    // The text-value frame: the mode, the index (nested), the code.
+    // The text-value frame: the mode, then the index (nested) and the code.
     bool ReadFields(cReadBlock& block, cMemPool* pool);
-    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
 
     // gcStringValue: code 0 the game's name, code 1 its second text, of the hosted game's settings
     // (modes 0 and 2) or of listed game index (mode 1).
@@ -134,8 +108,6 @@ public:
     using gcStringLValue::Set;
 
     int m_nMode = kModeListed;
-    gcDesiredValue m_index;
-    int m_nCode = 0;
 };
 
 class gcLobbyConfigStrings : public gcStringValueFrame<gcLobbyConfigStrings, gcStringLValue>

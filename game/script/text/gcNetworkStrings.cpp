@@ -22,11 +22,6 @@ bool gcNetworkConfigStrings::ReadFields(cReadBlock& block, cMemPool*)
     return true;
 }
 
-void gcNetworkConfigStrings::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
-{
-    m_index.VisitReferences(flags, this, visit, context, mode);
-}
-
 void gcNetworkConfigStrings::Get(char16_t* buffer, int capacity) const
 {
     char text[kTextSize] = {};

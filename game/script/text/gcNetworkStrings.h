@@ -4,10 +4,9 @@
 // network layer afresh.
 
 #include "core/objects/cBasePtr.h"
-#include "game/script/core/gcStringValueFrame.h"
-#include "game/script/selectors/gcDesiredValue.h"
+#include "game/script/text/gcIndexedStringFrame.h"
 
-class gcNetworkConfigStrings : public gcStringValueFrame<gcNetworkConfigStrings>
+class gcNetworkConfigStrings : public gcIndexedStringFrame<gcNetworkConfigStrings>
 {
     SNOW_TYPE(gcNetworkConfigStrings)
 public:
@@ -22,21 +21,17 @@ public:
     // The narrow buffer a query writes into: at most 254 characters and a terminator.
     static constexpr int kTextSize = 256;
 
-    explicit gcNetworkConfigStrings(cBase* owner) : gcStringValueFrame(owner), m_index(this) {}
+    explicit gcNetworkConfigStrings(cBase* owner) : gcIndexedStringFrame(owner) {}
     gcNetworkConfigStrings(const gcNetworkConfigStrings&) = delete;
     gcNetworkConfigStrings& operator=(const gcNetworkConfigStrings&) = default;
 
     // The text-value frame: the code, then the index (nested).
     bool ReadFields(cReadBlock& block, cMemPool* pool);
-    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
 
     // gcStringValue: the code's text (the index evaluated for code 0 only); always writes, the empty
     // text for another code.
     void Get(char16_t* buffer, int capacity) const override;
     using gcStringValue::Get;
-
-    gcDesiredValue m_index;
-    int m_nCode = kCodeInterfaceName;
 };
 
 class gcStatsTrackingStrings : public gcStringValueFrame<gcStatsTrackingStrings, gcStringLValue>

@@ -13,11 +13,9 @@ namespace {
 
 using Kind = gcGameSettings::gcSubscription;
 
-bool ReadSubscriber(cListSubscriber* self, cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, 1);
-    return block.CheckVersion<cListSubscriber>(self, pool, 1);
-}
+// The settings' list each subscriber follows.
+template <class Self> constexpr Kind kKindOf = gcGameSettings::kSubscriptionProfiles;
+template <> constexpr Kind kKindOf<gcSaveGameSubscriber> = gcGameSettings::kSubscriptionSaveGames;
 
 // Leaves the ring of the running game's settings when it is a member there.
 void Leave(Kind kind, cListSubscriber* self)
@@ -30,11 +28,6 @@ void Leave(Kind kind, cListSubscriber* self)
     }
 }
 
-int IndexOfItem(void* item)
-{
-    return static_cast<int>(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(item)) - 1u);
-}
-
 void* ItemAt(int index, int length)
 {
     if (index < 0 || index >= length) {
@@ -45,26 +38,27 @@ void* ItemAt(int index, int length)
 
 } // namespace
 
-// ---- Profile saves ----
+// ---- Both lists ----
 
-gcProfileSubscriber::~gcProfileSubscriber()
+template <class Self> gcSettingsSubscriber<Self>::~gcSettingsSubscriber()
 {
-    Leave(gcGameSettings::kSubscriptionProfiles, this);
+    Leave(kKindOf<Self>, this);
 }
 
-bool gcProfileSubscriber::Read(cFile& file, cMemPool* pool)
+template <class Self> bool gcSettingsSubscriber<Self>::Read(cFile& file, cMemPool* pool)
 {
-    return ReadSubscriber(this, file, pool);
+    cReadBlock block(file, 1);
+    return block.CheckVersion<cListSubscriber>(this, pool, 1);
 }
 
-void gcProfileSubscriber::AssignCopy(const cBase* source)
+template <class Self> void gcSettingsSubscriber<Self>::AssignCopy(const cBase* source)
 {
-    if (const gcProfileSubscriber* other = cCopySource(this, source)) {
+    if (const Self* other = cCopySource(static_cast<const Self*>(this), source)) {
         CopyFields(*other);
     }
 }
 
-void gcProfileSubscriber::Attach()
+template <class Self> void gcSettingsSubscriber<Self>::Attach()
 {
     // A second Attach would link it twice and count every entry again.
     if (GetNext() != nullptr) {
@@ -72,20 +66,25 @@ void gcProfileSubscriber::Attach()
     }
     cListSubscriber::Attach();
     if (gcGameSettings* settings = gcGameSettings::Get()) {
-        settings->Subscribe(gcGameSettings::kSubscriptionProfiles, this);
+        settings->Subscribe(kKindOf<Self>, this);
     }
 }
 
-void gcProfileSubscriber::Detach()
+template <class Self> void gcSettingsSubscriber<Self>::Detach()
 {
-    Leave(gcGameSettings::kSubscriptionProfiles, this);
+    Leave(kKindOf<Self>, this);
     cListSubscriber::Detach();
 }
 
-int gcProfileSubscriber::GetIndex(void* item) const
+template <class Self> int gcSettingsSubscriber<Self>::GetIndex(void* item) const
 {
-    return IndexOfItem(item);
+    return static_cast<int>(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(item)) - 1u);
 }
+
+template class gcSettingsSubscriber<gcProfileSubscriber>;
+template class gcSettingsSubscriber<gcSaveGameSubscriber>;
+
+// ---- Profile saves ----
 
 void* gcProfileSubscriber::GetItem(int index) const
 {
@@ -93,45 +92,6 @@ void* gcProfileSubscriber::GetItem(int index) const
 }
 
 // ---- Save-game slots ----
-
-gcSaveGameSubscriber::~gcSaveGameSubscriber()
-{
-    Leave(gcGameSettings::kSubscriptionSaveGames, this);
-}
-
-bool gcSaveGameSubscriber::Read(cFile& file, cMemPool* pool)
-{
-    return ReadSubscriber(this, file, pool);
-}
-
-void gcSaveGameSubscriber::AssignCopy(const cBase* source)
-{
-    if (const gcSaveGameSubscriber* other = cCopySource(this, source)) {
-        CopyFields(*other);
-    }
-}
-
-void gcSaveGameSubscriber::Attach()
-{
-    if (GetNext() != nullptr) {
-        Detach();
-    }
-    cListSubscriber::Attach();
-    if (gcGameSettings* settings = gcGameSettings::Get()) {
-        settings->Subscribe(gcGameSettings::kSubscriptionSaveGames, this);
-    }
-}
-
-void gcSaveGameSubscriber::Detach()
-{
-    Leave(gcGameSettings::kSubscriptionSaveGames, this);
-    cListSubscriber::Detach();
-}
-
-int gcSaveGameSubscriber::GetIndex(void* item) const
-{
-    return IndexOfItem(item);
-}
 
 void* gcSaveGameSubscriber::GetItem(int index) const
 {

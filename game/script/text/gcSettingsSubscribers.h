@@ -4,48 +4,45 @@
 
 #include "core/text/cListSubscriber.h"
 
-class gcProfileSubscriber : public cListSubscriber
+// What both subscribers share: the record, the copy, the ring of the settings' list they follow and the
+// items. Self gives GetItem; the list it follows is named where the members are defined.
+template <class Self> class gcSettingsSubscriber : public cListSubscriber
 {
-    SNOW_TYPE(gcProfileSubscriber)
 public:
-    explicit gcProfileSubscriber(cBase* owner) : cListSubscriber(owner) {}
+    explicit gcSettingsSubscriber(cBase* owner) : cListSubscriber(owner) {}
     // Leaves the ring first: the game settings never keep a freed member.
-    ~gcProfileSubscriber() override;
+    ~gcSettingsSubscriber() override;
 
     // cBase: own block version 1 around the list subscriber's record.
     bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: every list-subscriber field of another profile subscriber.
+    // cBase: every list-subscriber field of another subscriber of the same class.
     void AssignCopy(const cBase* source) override;
-    // cListSubscriber: joins the profile list's ring (leaving it first when already a member) and hears
-    // of the entries found.
+    // cListSubscriber: joins the list's ring (leaving it first when already a member) and hears of the
+    // entries as they are now.
     void Attach() override;
     // cListSubscriber: leaves the ring, then forgets its state.
     void Detach() override;
     // cListSubscriber: item - 1; -1 for item 0.
     int GetIndex(void* item) const override;
+};
+
+class gcProfileSubscriber : public gcSettingsSubscriber<gcProfileSubscriber>
+{
+    SNOW_TYPE(gcProfileSubscriber)
+public:
+    explicit gcProfileSubscriber(cBase* owner) : gcSettingsSubscriber(owner) {}
+
     // cListSubscriber: index + 1 for the twelve entries of the list, whatever its count; 0 outside.
     void* GetItem(int index) const override;
 };
 
-class gcSaveGameSubscriber : public cListSubscriber
+// The list tells nothing after Attach: the slots are heard of as they are then.
+class gcSaveGameSubscriber : public gcSettingsSubscriber<gcSaveGameSubscriber>
 {
     SNOW_TYPE(gcSaveGameSubscriber)
 public:
-    explicit gcSaveGameSubscriber(cBase* owner) : cListSubscriber(owner) {}
-    // Leaves the ring first: the game settings never keep a freed member.
-    ~gcSaveGameSubscriber() override;
+    explicit gcSaveGameSubscriber(cBase* owner) : gcSettingsSubscriber(owner) {}
 
-    // cBase: own block version 1 around the list subscriber's record.
-    bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: every list-subscriber field of another save-game subscriber.
-    void AssignCopy(const cBase* source) override;
-    // cListSubscriber: joins the save-game list's ring (leaving it first when already a member) and
-    // hears of the slots as they are now; the list tells nothing later.
-    void Attach() override;
-    // cListSubscriber: leaves the ring, then forgets its state.
-    void Detach() override;
-    // cListSubscriber: item - 1; -1 for item 0.
-    int GetIndex(void* item) const override;
     // cListSubscriber: index + 1 for the save-game slots of the game settings; 0 outside.
     void* GetItem(int index) const override;
 };

@@ -33,25 +33,16 @@ int gcEntityNumbers::FindSet(const cArray<cHandleT<gcEnumeration>>& enumerations
 
 // ---- gcValEntityVariable ----
 
-bool gcValEntityVariable::Read(cFile& file, cMemPool* pool)
+bool gcValEntityVariable::ReadFields(cReadBlock& block, cMemPool*)
 {
-    cReadBlock block(file, 2);
-    if (!ReadEntity(block, pool, 2)) {
-        return false;
-    }
+    entity.Read(block);
     variable.Read(block);
     return true;
 }
 
-void gcValEntityVariable::AssignCopy(const cBase* source)
+void gcValEntityVariable::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
 {
-    cAssignCopyFields(this, source);
-}
-
-void gcValEntityVariable::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                                          unsigned int mode)
-{
-    VisitEntity(flags, referrer, visit, context, mode);
+    gcVisitChild(&entity, flags, this, visit, context, mode);
     gcVisitChild(&variable, flags, this, visit, context, mode);
 }
 
@@ -88,25 +79,16 @@ void gcValEntityVariable::Set(float value)
 
 // ---- gcValEntityConstant ----
 
-bool gcValEntityConstant::Read(cFile& file, cMemPool* pool)
+bool gcValEntityConstant::ReadFields(cReadBlock& block, cMemPool*)
 {
-    cReadBlock block(file, 2);
-    if (!ReadEntity(block, pool, 2)) {
-        return false;
-    }
+    entity.Read(block);
     constant.Read(block);
     return true;
 }
 
-void gcValEntityConstant::AssignCopy(const cBase* source)
+void gcValEntityConstant::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
 {
-    cAssignCopyFields(this, source);
-}
-
-void gcValEntityConstant::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                                          unsigned int mode)
-{
-    VisitEntity(flags, referrer, visit, context, mode);
+    gcVisitChild(&entity, flags, this, visit, context, mode);
     gcVisitChild(&constant, flags, this, visit, context, mode);
 }
 
@@ -132,25 +114,16 @@ float gcValEntityConstant::Evaluate() const
 
 // ---- gcValEntityTimeSince ----
 
-bool gcValEntityTimeSince::Read(cFile& file, cMemPool* pool)
+bool gcValEntityTimeSince::ReadFields(cReadBlock& block, cMemPool*)
 {
-    cReadBlock block(file, 2);
-    if (!ReadEntity(block, pool, 2)) {
-        return false;
-    }
+    entity.Read(block);
     counter.Read(block);
     return true;
 }
 
-void gcValEntityTimeSince::AssignCopy(const cBase* source)
+void gcValEntityTimeSince::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
 {
-    cAssignCopyFields(this, source);
-}
-
-void gcValEntityTimeSince::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                                           unsigned int mode)
-{
-    VisitEntity(flags, referrer, visit, context, mode);
+    gcVisitChild(&entity, flags, this, visit, context, mode);
     gcVisitChild(&counter, flags, this, visit, context, mode);
 }
 

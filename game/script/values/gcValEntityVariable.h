@@ -9,6 +9,7 @@
 #include "core/containers/cBaseArray.h"
 #include "core/objects/cHandle.h"
 #include "core/system/cTimeValue.h"
+#include "game/script/core/gcRecordFrame.h"
 #include "game/script/selectors/gcDesiredEnumerationEntry.h"
 #include "game/script/values/gcEntityValue.h"
 
@@ -41,23 +42,22 @@ template <class T> T* FindElement(cArray<cArray<T>>& arrays, int set, const Entr
 
 // One variable of the entity: read, and set where this machine controls the entity. 0.0 when the entity,
 // its template, the set or the entry is missing.
-class gcValEntityVariable : public gcEntityValue<gcLValue>
+class gcValEntityVariable : public gcRecordFrame<gcValEntityVariable, gcEntityValue<gcLValue>>
 {
     SNOW_TYPE(gcValEntityVariable)
 public:
+    static constexpr unsigned int kVersion = 2;
+
     // A variable selector naming no entry.
-    explicit gcValEntityVariable(cBase* owner) : gcEntityValue(owner), variable(this) {}
+    explicit gcValEntityVariable(cBase* owner) : gcRecordFrame(owner), variable(this) {}
     gcValEntityVariable(const gcValEntityVariable&) = delete;
     gcValEntityVariable& operator=(const gcValEntityVariable&) = default;
 
-    // cBase: block version 2 exactly: the assignable value record, the entity selector, the variable
+    // Block version 2 exactly: the assignable value record, the entity selector, the variable
     // selector.
-    bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: the selectors (deep).
-    void AssignCopy(const cBase* source) override;
-    // cBase: itself, the entity selector, then the variable selector.
-    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                         unsigned int mode) override;
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    // The record frame: the entity selector, then the variable selector.
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // gcExpression: the entity's variable.
     float Evaluate() const override;
     // The variable on e (null gives 0.0), whichever entity the selector would name.
@@ -73,22 +73,21 @@ private:
 };
 
 // One constant of the entity's template.
-class gcValEntityConstant : public gcEntityValue<gcValue>
+class gcValEntityConstant : public gcRecordFrame<gcValEntityConstant, gcEntityValue<gcValue>>
 {
     SNOW_TYPE(gcValEntityConstant)
 public:
+    static constexpr unsigned int kVersion = 2;
+
     // A constant selector naming no entry.
-    explicit gcValEntityConstant(cBase* owner) : gcEntityValue(owner), constant(this) {}
+    explicit gcValEntityConstant(cBase* owner) : gcRecordFrame(owner), constant(this) {}
     gcValEntityConstant(const gcValEntityConstant&) = delete;
     gcValEntityConstant& operator=(const gcValEntityConstant&) = default;
 
-    // cBase: block version 2 exactly: the value record, the entity selector, the constant selector.
-    bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: the selectors (deep).
-    void AssignCopy(const cBase* source) override;
-    // cBase: itself, the entity selector, then the constant selector.
-    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                         unsigned int mode) override;
+    // Block version 2 exactly: the value record, the entity selector, the constant selector.
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    // The record frame: the entity selector, then the constant selector.
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // gcExpression: the template's constant; 0.0 when missing.
     float Evaluate() const override;
 
@@ -97,23 +96,22 @@ public:
 
 // The seconds on one time-since counter of the entity: read, and set (the counter then runs on from the
 // value set) where this machine controls the entity.
-class gcValEntityTimeSince : public gcEntityValue<gcLValue>
+class gcValEntityTimeSince : public gcRecordFrame<gcValEntityTimeSince, gcEntityValue<gcLValue>>
 {
     SNOW_TYPE(gcValEntityTimeSince)
 public:
+    static constexpr unsigned int kVersion = 2;
+
     // A counter selector naming no entry.
-    explicit gcValEntityTimeSince(cBase* owner) : gcEntityValue(owner), counter(this) {}
+    explicit gcValEntityTimeSince(cBase* owner) : gcRecordFrame(owner), counter(this) {}
     gcValEntityTimeSince(const gcValEntityTimeSince&) = delete;
     gcValEntityTimeSince& operator=(const gcValEntityTimeSince&) = default;
 
-    // cBase: block version 2 exactly: the assignable value record, the entity selector, the counter
+    // Block version 2 exactly: the assignable value record, the entity selector, the counter
     // selector.
-    bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: the selectors (deep).
-    void AssignCopy(const cBase* source) override;
-    // cBase: itself, the entity selector, then the counter selector.
-    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                         unsigned int mode) override;
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    // The record frame: the entity selector, then the counter selector.
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // gcExpression: the counter's ticks in seconds; 0.0 when missing.
     float Evaluate() const override;
     // The counter on e in seconds (null gives 0.0), whichever entity the selector would name.

@@ -64,33 +64,31 @@ public:
         void Snap(float value);
     };
 
-    // A smoothed point or colour, moved along the straight line to its target.
-    struct gcXYZMotion
+    // A smoothed vector: where it is, where it goes, its speed and the three speed settings.
+    struct gcVectorMotion
     {
         mVec3 current = Zero();
         mVec3 target = Zero();
+        // Per second (degrees per second for a turn).
         mVec3 velocity = Zero();
         float accelFraction = 1.0f;
         float gain = 1.0f;
         float maxSpeed = 100000.0f;
 
-        void Update(float dt, float invDt);
+        // Sets the three speed settings.
         void SetRates(float accel, float g, float speed);
     };
 
-    // Smoothed heading, pitch and roll, each along the shorter arc; the pitch stays within s_fMaxPitch.
-    struct gcHPRMotion
+    // A smoothed point or colour, moved along the straight line to its target.
+    struct gcXYZMotion : gcVectorMotion
     {
-        mVec3 current = Zero();
-        mVec3 target = Zero();
-        // Degrees per second.
-        mVec3 velocity = Zero();
-        float accelFraction = 1.0f;
-        float gain = 1.0f;
-        float maxSpeed = 100000.0f;
-
         void Update(float dt, float invDt);
-        void SetRates(float accel, float g, float speed);
+    };
+
+    // Smoothed heading, pitch and roll, each along the shorter arc; the pitch stays within s_fMaxPitch.
+    struct gcHPRMotion : gcVectorMotion
+    {
+        void Update(float dt, float invDt);
     };
 
     // What a state keeps of the entity it belongs to, and the motions of the follow modes.

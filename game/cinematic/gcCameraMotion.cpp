@@ -139,7 +139,7 @@ void gcCamera::gcXYZMotion::Update(float dt, float invDt)
     current.AddScaled(velocity, dt);
 }
 
-void gcCamera::gcXYZMotion::SetRates(float accel, float g, float speed)
+void gcCamera::gcVectorMotion::SetRates(float accel, float g, float speed)
 {
     accelFraction = accel;
     gain = g;
@@ -156,11 +156,4 @@ void gcCamera::gcHPRMotion::Update(float dt, float invDt)
         velocity[i] = v;
     }
     current.y = ClampPitch(current.y);
-}
-
-void gcCamera::gcHPRMotion::SetRates(float accel, float g, float speed)
-{
-    accelFraction = accel;
-    gain = g;
-    maxSpeed = speed;
 }

@@ -343,32 +343,43 @@ bool gcGameSettings::IsSafeName(const char* name)
     return true;
 }
 
+namespace {
+
+// Nested opens begin the card's session once; the last close ends it.
+void EnterLevel(int& level, void (*begin)())
+{
+    if (++level == 1) {
+        begin();
+    }
+}
+
+void LeaveLevel(int& level, void (*end)())
+{
+    if (--level == 0) {
+        end();
+    }
+}
+
+} // namespace
+
 void gcGameSettings::OpenSave()
 {
-    if (++eMemCard::s_nSaveLevel == 1) {
-        eMemCard::BeginSave();
-    }
+    EnterLevel(eMemCard::s_nSaveLevel, eMemCard::BeginSave);
 }
 
 void gcGameSettings::CloseSave()
 {
-    if (--eMemCard::s_nSaveLevel == 0) {
-        eMemCard::EndSave();
-    }
+    LeaveLevel(eMemCard::s_nSaveLevel, eMemCard::EndSave);
 }
 
 void gcGameSettings::OpenLoad()
 {
-    if (++eMemCard::s_nLoadLevel == 1) {
-        eMemCard::BeginLoad();
-    }
+    EnterLevel(eMemCard::s_nLoadLevel, eMemCard::BeginLoad);
 }
 
 void gcGameSettings::CloseLoad()
 {
-    if (--eMemCard::s_nLoadLevel == 0) {
-        eMemCard::EndLoad();
-    }
+    LeaveLevel(eMemCard::s_nLoadLevel, eMemCard::EndLoad);
 }
 
 void gcGameSettings::Subscribe(gcSubscription kind, cListSubscriber* subscriber)

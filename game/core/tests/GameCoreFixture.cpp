@@ -4,7 +4,10 @@
 #include "engine/platform/audio/eAudio.h"
 #include "game/cinematic/gcCinematic.h"
 #include "game/cinematic/gcCinematicEvent.h"
+#include "game/core/gcConfig.h"
 #include "game/core/gcConfiguration.h"
+#include "game/core/gcGame.h"
+#include "game/core/gcMap.h"
 #include "platform/disc/DVDControl.h"
 #include "platform/flash/NANDControl.h"
 #include "platform/os/OSControl.h"
@@ -213,4 +216,12 @@ void GameCoreTest::ResetGlobalPool()
     if (s_mark != 0) {
         global->Malloc(s_mark, 1, "audio channels", __LINE__);
     }
+}
+
+void GameCoreTest::MakePresetGameAndMap(cMemPool& gamePool, cMemPool& mapPool, gcGame** game, gcMap** map)
+{
+    *game = new (&gamePool) gcGame(nullptr);
+    ASSERT_NE(*game, nullptr);
+    *map = new (&mapPool) gcMap(*game, gcConfig::kPresetMap);
+    ASSERT_NE(*map, nullptr);
 }

@@ -17,6 +17,8 @@
 
 class cBase;
 class gcCinematic;
+class gcGame;
+class gcMap;
 
 namespace gctest {
 
@@ -53,7 +55,10 @@ snowtools::ChunkFileWriter RootFile(const Record& core = NoRecord, const Record&
 // A GUID as its text.
 std::string GuidText(const cGUID& guid);
 // Writes a GUID field.
-inline void Guid(snowtools::ChunkFileWriter& w, const cGUID& guid) { w.Guid(guid.m_high, guid.m_low); }
+inline void Guid(snowtools::ChunkFileWriter& w, const cGUID& guid)
+{
+    w.Guid(guid.m_high, guid.m_low);
+}
 
 // One call of a reference visit.
 struct Visit
@@ -83,6 +88,8 @@ protected:
     bool Put(const std::string& path, const snowtools::ChunkFileWriter& writer) { return m_disc.Write(path, writer); }
     // Empties the global pool but for the audio channels; nothing else may live in it.
     static void ResetGlobalPool();
+    // A game in gamePool and a map of the preset map's kind in mapPool, as the map's own tests start them.
+    static void MakePresetGameAndMap(cMemPool& gamePool, cMemPool& mapPool, gcGame** game, gcMap** map);
 
     snowtools::TempFolder m_disc{"gc_disc"};
     snowtools::TempFolder m_flash{"gc_flash"};

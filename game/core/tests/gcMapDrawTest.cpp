@@ -425,10 +425,7 @@ protected:
         eAudio::s_fMasterVolume = 0.75f;
         eInputJoystick::s_bMasterRumbleEnabled = true;
 
-        m_game = new (&m_gamePool) gcGame(nullptr);
-        ASSERT_NE(m_game, nullptr);
-        m_map = new (&m_mapPool) gcMap(m_game, gcConfig::kPresetMap);
-        ASSERT_NE(m_map, nullptr);
+        ASSERT_NO_FATAL_FAILURE(MakePresetGameAndMap(m_gamePool, m_mapPool, &m_game, &m_map));
         m_map->SetStateFlags(0);
     }
 

@@ -184,10 +184,7 @@ protected:
         s_feed = nullptr;
         platform::SetCallObserver(Observe);
 
-        m_game = new (&m_gamePool) gcGame(nullptr);
-        ASSERT_NE(m_game, nullptr);
-        m_map = new (&m_mapPool) gcMap(m_game, gcConfig::kPresetMap);
-        ASSERT_NE(m_map, nullptr);
+        ASSERT_NO_FATAL_FAILURE(MakePresetGameAndMap(m_gamePool, m_mapPool, &m_game, &m_map));
         // Past its initial load, as the loader hands it over.
         m_map->SetStateFlags(0);
     }

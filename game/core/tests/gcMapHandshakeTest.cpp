@@ -55,10 +55,7 @@ protected:
         ASSERT_NE(gcConfiguration::Create(), nullptr);
         gcViewport::Initialize();
         s_sent.clear();
-        m_game = new (&m_gamePool) gcGame(nullptr);
-        ASSERT_NE(m_game, nullptr);
-        m_map = new (&m_mapPool) gcMap(m_game, gcConfig::kPresetMap);
-        ASSERT_NE(m_map, nullptr);
+        ASSERT_NO_FATAL_FAILURE(MakePresetGameAndMap(m_gamePool, m_mapPool, &m_game, &m_map));
         m_map->SetGUID(kMap);
         m_map->AddFlags(cObject::kFlagLoaded);
         m_map->SetStateFlags(0);

@@ -102,27 +102,6 @@ bool gcGeomCurveController::Read(cFile& file, cMemPool* pool)
     return gcSubGeomController::Read(file, pool);
 }
 
-void gcGeomCurveController::Reset(cMemPool* pool, bool full)
-{
-    if (full) {
-        gcSubGeomController::Reset(pool, full);
-    }
-}
-
-void gcGeomCurveController::AssignCopy(const cBase* source)
-{
-    gcSubGeomController::AssignCopy(source);
-    if (const auto* other = dcast<const gcGeomCurveController*>(source)) {
-        m_target = other->m_target;
-    }
-}
-
-void gcGeomCurveController::Replicate(gcReplicationVisitor* visitor)
-{
-    gcSubGeomController::Replicate(visitor);
-    m_target.Replicate(visitor);
-}
-
 void gcGeomCurveController::Update(cTimeValue dt)
 {
     auto* curve = dcast<eGeomCurve*>(m_pGeometry);

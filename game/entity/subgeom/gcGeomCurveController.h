@@ -46,23 +46,15 @@ public:
     cArray<gcDesiredEntityHelper> m_ignoreList;
 };
 
-class gcGeomCurveController : public gcSubGeomController
+class gcGeomCurveController : public gcTargetedSubGeomController<gcGeomCurveController>
 {
     SNOW_TYPE(gcGeomCurveController)
 public:
-    explicit gcGeomCurveController(cBase* owner) : gcSubGeomController(owner) {}
+    explicit gcGeomCurveController(cBase* owner) : gcTargetedSubGeomController(owner) {}
 
     // cBase: one block of version 1 around the base controller's block.
     bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: the base's reset when full; the target stays as scripts left it.
-    void Reset(cMemPool* pool, bool full) override;
-    // cBase: the base fields and the target.
-    void AssignCopy(const cBase* source) override;
-    // gcSubGeomController: the fade block, then the target block.
-    void Replicate(gcReplicationVisitor* visitor) override;
     // gcSubGeomController: the target and the search settings into the curve, the events of the hit
     // the curve found in its last update, then the base update (which searches again).
     void Update(cTimeValue dt) override;
-
-    gcSubGeomTarget m_target;
 };

@@ -32,27 +32,6 @@ bool gcParticleSystemController::Read(cFile& file, cMemPool* pool)
     return gcSubGeomController::Read(file, pool);
 }
 
-void gcParticleSystemController::Reset(cMemPool* pool, bool full)
-{
-    if (full) {
-        gcSubGeomController::Reset(pool, full);
-    }
-}
-
-void gcParticleSystemController::AssignCopy(const cBase* source)
-{
-    gcSubGeomController::AssignCopy(source);
-    if (const auto* other = dcast<const gcParticleSystemController*>(source)) {
-        m_target = other->m_target;
-    }
-}
-
-void gcParticleSystemController::Replicate(gcReplicationVisitor* visitor)
-{
-    gcSubGeomController::Replicate(visitor);
-    m_target.Replicate(visitor);
-}
-
 void gcParticleSystemController::Update(cTimeValue dt)
 {
     gcSubGeomController::Update(dt);

@@ -76,3 +76,33 @@ struct gcSubGeomTarget
     // A peer's node index that the target entity's model does not have stands for its own frame.
     static short CheckedNode(const gcEntity* entity, int node);
 };
+
+// A sub-geometry controller that scripts aim at a target: a full reset clears the base only (the
+// target stays as scripts left it), copies and replication carry the target after the base.
+template <class Self> class gcTargetedSubGeomController : public gcSubGeomController
+{
+public:
+    explicit gcTargetedSubGeomController(cBase* owner) : gcSubGeomController(owner) {}
+
+    void Reset(cMemPool* pool, bool full) override
+    {
+        if (full) {
+            gcSubGeomController::Reset(pool, full);
+        }
+    }
+    void AssignCopy(const cBase* source) override
+    {
+        gcSubGeomController::AssignCopy(source);
+        if (const auto* other = dcast<const Self*>(source)) {
+            m_target = other->m_target;
+        }
+    }
+    // gcSubGeomController: the fade block, then the target block.
+    void Replicate(gcReplicationVisitor* visitor) override
+    {
+        gcSubGeomController::Replicate(visitor);
+        m_target.Replicate(visitor);
+    }
+
+    gcSubGeomTarget m_target;
+};

@@ -239,18 +239,32 @@ void gcCamera::LookFromPointAtEntity(cTimeValue blendTime, const mVec3& point, c
     follow.orbit.SetRates(0.5f, 0.5f, 180.0f);
 }
 
+namespace {
+
+// The entity a new follow state follows, its distance and height snapped to their targets; null (nothing
+// snapped) when the entity is gone.
+gcEntity* SnapFollowDistance(gcCamera::gcEntityFollowState& follow)
+{
+    gcEntity* live = follow.entity.Get();
+    if (live != nullptr) {
+        follow.distance.current = follow.distance.target = follow.desiredDistance;
+        follow.heightOffset.current = follow.heightOffset.target;
+    }
+    return live;
+}
+
+} // namespace
+
 void gcCamera::Follow(cTimeValue blendTime, cHandleT<gcEntity> entity)
 {
     gcState& state = NewState(kModeFollow, blendTime, entity);
     state.bNearPullBack = true;
     state.bFollowBlend = false;
     gcEntityFollowState& follow = state.follow;
-    gcEntity* live = follow.entity.Get();
+    gcEntity* live = SnapFollowDistance(follow);
     if (live == nullptr) {
         return;
     }
-    follow.distance.current = follow.distance.target = follow.desiredDistance;
-    follow.heightOffset.current = follow.heightOffset.target;
     follow.framingOffset.current = follow.framingOffset.target;
     follow.orbit.current = follow.orbit.target;
     state.lookOffset.current = state.lookOffset.target;
@@ -267,12 +281,10 @@ void gcCamera::FollowWithAvoidance(cTimeValue blendTime, cHandleT<gcEntity> enti
     state.bNearPullBack = true;
     state.bFollowBlend = CanFollowBlend();
     gcEntityFollowState& follow = state.follow;
-    gcEntity* live = follow.entity.Get();
+    gcEntity* live = SnapFollowDistance(follow);
     if (live == nullptr) {
         return;
     }
-    follow.distance.current = follow.distance.target = follow.desiredDistance;
-    follow.heightOffset.current = follow.heightOffset.target;
     state.lookOffset.current = state.lookOffset.target;
     follow.CalculateLookFrom(&follow.targetPoint);
     follow.targetHeight.current = follow.targetHeight.target = follow.targetPoint.z;

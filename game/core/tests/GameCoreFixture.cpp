@@ -1,13 +1,18 @@
 #include "game/core/tests/GameCoreFixture.h"
 
 #include "core/system/cReset.h"
+#include "core/objects/eConfigBase.h"
 #include "engine/platform/audio/eAudio.h"
+#include "engine/platform/input/eInput.h"
+#include "engine/render/video/eVideoPlatform.h"
 #include "game/cinematic/gcCinematic.h"
 #include "game/cinematic/gcCinematicEvent.h"
 #include "game/core/gcConfig.h"
+#include "game/core/gcBackgroundLoader.h"
 #include "game/core/gcConfiguration.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcMap.h"
+#include "game/script/core/gcEvent.h"
 #include "platform/disc/DVDControl.h"
 #include "platform/flash/NANDControl.h"
 #include "platform/os/OSControl.h"
@@ -224,4 +229,22 @@ void GameCoreTest::MakePresetGameAndMap(cMemPool& gamePool, cMemPool& mapPool, g
     ASSERT_NE(*game, nullptr);
     *map = new (&mapPool) gcMap(*game, gcConfig::kPresetMap);
     ASSERT_NE(*map, nullptr);
+}
+
+void GameCoreTest::SetUpFrameServices()
+{
+    GameCoreTest::SetUp();
+    ASSERT_NE(gcConfiguration::Create(), nullptr);
+    ASSERT_TRUE(eVideoPlatform::Preinitialize());
+    ASSERT_TRUE(eInput::Initialize());
+}
+
+void GameCoreTest::StartSynchronousFrames(cTimeValue* savedTime, cTimeValue* savedScaled)
+{
+    gcBackgroundLoader::SetSynchronous(true);
+    *savedTime = eConfigBase::s_updateTime;
+    *savedScaled = gcConfig::s_updateTimeScaled;
+    eConfigBase::s_updateTime = cTimeValue(20);
+    gcConfig::s_updateTimeScaled = cTimeValue(20);
+    gcEvent::s_nEnableEvents = 1;
 }

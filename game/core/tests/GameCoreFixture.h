@@ -6,6 +6,7 @@
 #include "core/files/cFileSystem.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cGUID.h"
+#include "core/system/cTimeValue.h"
 #include "tools/testsupport/ChunkFileWriter.h"
 #include "tools/testsupport/TempFolder.h"
 
@@ -90,6 +91,11 @@ protected:
     static void ResetGlobalPool();
     // A game in gamePool and a map of the preset map's kind in mapPool, as the map's own tests start them.
     static void MakePresetGameAndMap(cMemPool& gamePool, cMemPool& mapPool, gcGame** game, gcMap** map);
+    // The fixture's set-up, then the configuration root, the video platform and input, as a map's frame needs.
+    void SetUpFrameServices();
+    // Background loads run at once, the engine's and the game's updates take 20 ticks and events run; the
+    // update times they had go to savedTime and savedScaled.
+    static void StartSynchronousFrames(cTimeValue* savedTime, cTimeValue* savedScaled);
 
     snowtools::TempFolder m_disc{"gc_disc"};
     snowtools::TempFolder m_flash{"gc_flash"};

@@ -410,12 +410,7 @@ protected:
         // The controller the game loop picks when it starts outside the start map.
         gcPlayer::s_nDefaultController = 0;
         gcViewport::Initialize();
-        gcBackgroundLoader::SetSynchronous(true);
-        m_savedTime = eConfigBase::s_updateTime;
-        m_savedScaled = gcConfig::s_updateTimeScaled;
-        eConfigBase::s_updateTime = cTimeValue(20);
-        gcConfig::s_updateTimeScaled = cTimeValue(20);
-        gcEvent::s_nEnableEvents = 1;
+        StartSynchronousFrames(&m_savedTime, &m_savedScaled);
         gcStreamedCinematic::s_nStreamedCinematic = 0;
         platform::os::SetManualClock(true);
         platform::os::SetTime(0);

@@ -164,18 +164,10 @@ class gcMapFrameTest : public GameCoreTest
 protected:
     void SetUp() override
     {
-        GameCoreTest::SetUp();
-        ASSERT_NE(gcConfiguration::Create(), nullptr);
-        ASSERT_TRUE(eVideoPlatform::Preinitialize());
-        ASSERT_TRUE(eInput::Initialize());
+        ASSERT_NO_FATAL_FAILURE(SetUpFrameServices());
         eInputKeyboard::s_pHostFeed = Feed;
         gcViewport::Initialize();
-        gcBackgroundLoader::SetSynchronous(true);
-        m_savedTime = eConfigBase::s_updateTime;
-        m_savedScaled = gcConfig::s_updateTimeScaled;
-        eConfigBase::s_updateTime = cTimeValue(20);
-        gcConfig::s_updateTimeScaled = cTimeValue(20);
-        gcEvent::s_nEnableEvents = 1;
+        StartSynchronousFrames(&m_savedTime, &m_savedScaled);
         gcCamera::s_bPauseModeEnabled = false;
         ResetNetwork();
         s_log.clear();

@@ -119,10 +119,7 @@ class gcSaveDataTest : public GameCoreTest
 protected:
     void SetUp() override
     {
-        GameCoreTest::SetUp();
-        ASSERT_NE(gcConfiguration::Create(), nullptr);
-        ASSERT_TRUE(eVideoPlatform::Preinitialize());
-        ASSERT_TRUE(eInput::Initialize());
+        ASSERT_NO_FATAL_FAILURE(SetUpFrameServices());
         gcViewport::Initialize();
         gcBackgroundLoader::SetSynchronous(true);
         ASSERT_TRUE(eMemCard::Initialize());

@@ -1,8 +1,8 @@
 #include "core/files/cFile.h"
 #include "core/files/cReadBlock.h"
 #include "core/memory/cMemPool.h"
-#include "core/tests/DataFileFixture.h"
 #include "game/core/content/gcSurface.h"
+#include "game/core/tests/EventNoteTest.h"
 #include "game/script/core/gcAction.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +23,7 @@ public:
         s_events.emplace_back(gcEvent::gcStack::s_pCurStackItem->pEvent->GetName());
         return 1.0f;
     }
+    static void Forget() { s_events.clear(); }
     static std::vector<std::string> s_events;
 };
 SNOW_DEFINE_TYPE(tSurfaceNote, gcAction, 746)
@@ -76,17 +77,9 @@ void SurfaceRecord(snowtools::ChunkFileWriter& w, uint32_t version, int events)
     w.EndBlock();
 }
 
-class gcSurfaceTest : public DataFileTest
+class gcSurfaceTest : public EventNoteTest<tSurfaceNote>
 {
 protected:
-    void SetUp() override
-    {
-        DataFileTest::SetUp();
-        gcEvent::s_nEnableEvents = 1;
-        tSurfaceNote::Type(); // registered before a record names it
-        tSurfaceNote::s_events.clear();
-    }
-
     std::unique_ptr<gcSurface> ReadSurface(uint32_t version, int events, bool* read)
     {
         snowtools::ChunkFileWriter w;

@@ -2,7 +2,7 @@
 #include "core/files/cReadBlock.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cGroup.h"
-#include "core/tests/DataFileFixture.h"
+#include "game/core/tests/EventNoteTest.h"
 #include "game/core/gcGameGroups.h"
 #include "game/core/content/gcTimer.h"
 #include "game/script/core/gcAction.h"
@@ -42,6 +42,11 @@ public:
         }
         return 1.0f;
     }
+    static void Forget()
+    {
+        s_notes.clear();
+        s_hook = nullptr;
+    }
     static std::vector<Note> s_notes;
     static std::function<void(const gcTimer*, const std::string&)> s_hook;
 };
@@ -59,17 +64,9 @@ float Sec(int ticks)
     return static_cast<float>(ticks) * kTick;
 }
 
-class gcTimerTest : public DataFileTest
+class gcTimerTest : public EventNoteTest<tTimerNote>
 {
 protected:
-    void SetUp() override
-    {
-        DataFileTest::SetUp();
-        gcEvent::s_nEnableEvents = 1;
-        tTimerNote::Type(); // registered before a record names it
-        tTimerNote::s_notes.clear();
-        tTimerNote::s_hook = nullptr;
-    }
     void TearDown() override
     {
         m_timers.clear();
@@ -151,11 +148,11 @@ TEST_F(gcTimerTest, UpdateBoundaries)
         std::vector<std::string> events;
     };
     const Case kCases[] = {
-        {10, 20, 0, {}},                                // a zero step raises nothing past the duration
-        {10, 6, 4, {"OnUpdated"}},                      // reaching the duration exactly is still within it
-        {10, 10, 1, {"OnStopped", "OnCompleted"}},      // the first tick beyond completes
-        {0, 0, 1, {"OnStopped", "OnCompleted"}},        // duration 0: the first positive step completes
-        {10, -5, 3, {"OnUpdated"}},                     // signed comparison
+        {10, 20, 0, {}},                           // a zero step raises nothing past the duration
+        {10, 6, 4, {"OnUpdated"}},                 // reaching the duration exactly is still within it
+        {10, 10, 1, {"OnStopped", "OnCompleted"}}, // the first tick beyond completes
+        {0, 0, 1, {"OnStopped", "OnCompleted"}},   // duration 0: the first positive step completes
+        {10, -5, 3, {"OnUpdated"}},                // signed comparison
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.duration * 1000 + c.elapsed);

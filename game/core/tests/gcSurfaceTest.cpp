@@ -34,18 +34,7 @@ namespace {
 // An event record holding one noting statement.
 void NotingEvent(snowtools::ChunkFileWriter& w)
 {
-    w.BeginBlock(2);
-    w.BeginBlock(1);
-    w.S32(1);
-    w.BeginObject(746, 3);
-    w.BeginBlock(1);
-    w.EndBlock();
-    w.Bool(false);
-    w.EndBlock();
-    w.EndBlock();
-    w.U32(0);
-    w.U32(0);
-    w.EndBlock();
+    WriteNotingEvent(w, 746);
 }
 
 // A surface record: the version's events each note themselves. The engine part is of version 14

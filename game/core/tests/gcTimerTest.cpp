@@ -329,18 +329,7 @@ void TimerRecord(snowtools::ChunkFileWriter& w, uint32_t version, uint32_t flags
     w.U32(flags);
     w.S32(duration);
     for (int i = 0; i < 4; ++i) {
-        w.BeginBlock(2);
-        w.BeginBlock(1);
-        w.S32(1);
-        w.BeginObject(728, 3);
-        w.BeginBlock(1);
-        w.EndBlock();
-        w.Bool(false);
-        w.EndBlock();
-        w.EndBlock();
-        w.U32(0);
-        w.U32(0);
-        w.EndBlock();
+        WriteNotingEvent(w, 728);
     }
     w.EndBlock();
 }

@@ -10,7 +10,7 @@
 #include "core/memory/cMemAllocator.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cManager.h"
-#include "engine/collision/shapes/eShape.h"
+#include "engine/collision/tests/QuietShape.h"
 #include "engine/model/eDynamicMesh.h"
 #include "engine/model/eDynamicMeshExtrudedShadow.h"
 #include "engine/model/eDynamicMeshVisData.h"
@@ -37,12 +37,13 @@ namespace {
 constexpr uint32_t kMeshGuid = 1;
 constexpr uint32_t kSkinGuid = 2;
 
-// A named shape: its shape block inside a block of its own.
-class fNamedShape : public eShape
+// A named shape: its shape block inside a block of its own; the queries the model walks never ask stay
+// quiet.
+class fNamedShape : public tLoneShape
 {
     SNOW_TYPE(fNamedShape)
 public:
-    explicit fNamedShape(cBase* owner) : eShape(owner) {}
+    explicit fNamedShape(cBase* owner) : tLoneShape(owner) {}
     bool Read(cFile& file, cMemPool* pool) override
     {
         cReadBlock block(file, 1);
@@ -68,28 +69,6 @@ public:
         *min = 0.0f;
         *max = 0.0f;
     }
-    // Queries the model walks never ask of a shape.
-    bool CastRay(const mRay&, const eCollisionInfo&, mVec3*, mVec3*, float*) const override { return false; }
-    bool CastSphere(const mSphere&, const mCollideInfo&, const eCollisionInfo&, mVec3*, mVec3*, float*) const override
-    {
-        return false;
-    }
-    bool GetSweptContacts(int, const mSphere*, const mCollideInfo*, const eCollisionInfo&,
-                          eContactCollector*) const override
-    {
-        return false;
-    }
-    bool GetEmbedContacts(int, const mSphere*, const eCollisionInfo&, eContactCollector*) const override
-    {
-        return false;
-    }
-    using eShape::Collide;
-    bool Collide(const eShape*, int, int, const mOCS&, const mOCS&, eCollisionContactInfo*) const override
-    {
-        return false;
-    }
-    void GetInertialTensor(float, mVec3* out) const override { *out = mVec3(0.0f, 0.0f, 0.0f); }
-    float GetVolume() const override { return 0.0f; }
 };
 
 SNOW_DEFINE_TYPE(fNamedShape, eShape, 745)

@@ -31,6 +31,7 @@
 #include "engine/physics/controllers/eRigidBodyController.h"
 #include "engine/physics/controllers/eSimulatedControllerConfig.h"
 #include "engine/physics/controllers/eSimulatedControllerTemplate.h"
+#include "engine/physics/tests/QuietController.h"
 #include "engine/world/geometry/eBspTree.h"
 #include "engine/world/scene/eFluidVolume.h"
 #include "fuzz/FuzzBlocks.h"
@@ -43,31 +44,17 @@
 namespace {
 
 // Concrete members of the abstract family, under ids no engine class uses.
-class fController : public ePhysicsController
+class fController : public tQuietController
 {
     SNOW_TYPE(fController)
 public:
-    explicit fController(cBase* owner) : ePhysicsController(owner) {}
+    explicit fController(cBase* owner) : tQuietController(owner) {}
     void AssignCopy(const cBase* source) override
     {
         if (const fController* other = dcast<const fController*>(source)) {
             ePhysicsController::operator=(*other);
         }
     }
-    void Activate(eDynamicModel*) override {}
-    void Deactivate(eDynamicModel*) override {}
-    void PostUpdate(mOCS*, eDynamicModel*) const override {}
-    float GetColliderHeight() const override { return 0.0f; }
-    void GetVelocity(int, const mVec3&, mVec3*) const override {}
-    void GetVelocity(int, mVec3*, mVec3*) const override {}
-    void GetInvMass(int, float*, mVec3*) const override {}
-    void GetLocalToWorld(int, mOCS*) const override {}
-    void GetPosition(int, mVec3*) const override {}
-    void SetPosition(int, const mVec3&) override {}
-    void ApplyImpulse(int, const mVec3&, const mVec3&) override {}
-    void ApplyForce(int, const mVec3&, const mVec3&) override {}
-    void ApplyPositionedImpulse(int, const mVec3&, const mVec3&) override {}
-    void ApplyPositionedForce(int, const mVec3&, const mVec3&) override {}
 };
 
 class fTemplate : public ePhysicsControllerTemplate

@@ -663,3 +663,28 @@ TEST_F(gcControlFlowTest, CopiesAreDeepAndRunAlike)
     delete copy;
     EXPECT_EQ(other.Used(), 0u);
 }
+
+TEST_F(gcControlFlowTest, CopiesFromAnotherClassOrFromItselfChangeNothing)
+{
+    auto* loop =
+        static_cast<gcDoWhile*>(ReadObject(While(Less(Slot(0), Number(2.0f)), {Set(1, Slot(0), Number(1.0f))})));
+    auto* choice = static_cast<gcDoSwitch*>(ReadObject(Switch(Slot(0), {Case({Number(1.0f)}, {Record(1)})}, {})));
+    ASSERT_NE(loop, nullptr);
+    ASSERT_NE(choice, nullptr);
+    gcValue* condition = loop->GetCondition();
+    gcValue* chosen = choice->GetCondition();
+
+    loop->AssignCopy(choice);
+    loop->AssignCopy(loop);
+    choice->AssignCopy(loop);
+    EXPECT_EQ(loop->GetCondition(), condition);
+    EXPECT_EQ(choice->GetCondition(), chosen);
+
+    // The loop still runs as read.
+    tSlot::s_slots[0] = 0.0f;
+    gcEventStackData data;
+    EvaluateIn(*loop, data);
+    EXPECT_EQ(tSlot::s_slots[0], 2.0f);
+    delete choice;
+    delete loop;
+}

@@ -3,10 +3,8 @@
 // writer and read them back through the file system.
 
 #include "core/files/cFile.h"
-#include "core/files/cFileSystem.h"
-#include "platform/disc/DVDControl.h"
 #include "tools/testsupport/ChunkFileWriter.h"
-#include "tools/testsupport/TempFolder.h"
+#include "tools/testsupport/DiscFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +16,7 @@ class DataFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(m_disc.Path().empty());
-        platform::disc::SetRoot(m_disc.Path().c_str());
-        platform::disc::Reset();
-        cFileSystem::Initialize(nullptr);
+        ASSERT_TRUE(m_disc.Mount());
     }
 
     // Writes the file at path (relative to the disc) and returns the disc path to open.
@@ -51,6 +46,6 @@ protected:
         return ok;
     }
 
-    snowtools::TempFolder m_disc{"snow_disc"};
+    snowtools::DiscFolder m_disc{"snow_disc"};
     int m_nReadBacks = 0;
 };

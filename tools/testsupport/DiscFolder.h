@@ -1,6 +1,6 @@
 #pragma once
-// A disc for the readers' tests: a temporary folder mounted as the disc root, with the file system started
-// over it. DiscFolder also writes a writer's bytes as the next numbered file there and opens it.
+// A temporary folder that a test reads as the disc: Mount points the disc stand-in and the file system at it,
+// Open writes a writer's bytes as the next numbered file there and opens it.
 
 #include "core/files/cFile.h"
 #include "core/files/cFileSystem.h"
@@ -11,19 +11,6 @@
 
 namespace snowtools {
 
-// Mounts the folder as the disc and starts the file system; false (nothing mounted) when the folder could
-// not be made.
-inline bool MountDisc(const TempFolder& folder)
-{
-    if (folder.Path().empty()) {
-        return false;
-    }
-    platform::disc::SetRoot(folder.Path().c_str());
-    platform::disc::Reset();
-    cFileSystem::Initialize(nullptr);
-    return true;
-}
-
 class DiscFolder : public TempFolder
 {
 public:
@@ -32,7 +19,16 @@ public:
 
     // Resets the disc stand-in onto the folder and starts the file system over it; false when the folder could
     // not be made.
-    bool Mount() const { return MountDisc(*this); }
+    bool Mount() const
+    {
+        if (Path().empty()) {
+            return false;
+        }
+        platform::disc::SetRoot(Path().c_str());
+        platform::disc::Reset();
+        cFileSystem::Initialize(nullptr);
+        return true;
+    }
 
     // Writes the writer's bytes as the next file and opens it; false when either fails.
     bool Open(const ChunkFileWriter& writer, cFile* file)

@@ -267,13 +267,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 2 || size > 0x10000) {
         return 0;
     }
-    std::FILE* out = disc.Create("/Scripts/action.dat");
-    if (out == nullptr) {
+    if (!disc.WriteDataFile("/Scripts/action.dat", nullptr, 0, data + 2, size - 2)) {
         return 0;
     }
-    FuzzPutFileHeader(out, false);
-    std::fwrite(data + 2, 1, size - 2, out);
-    std::fclose(out);
     Run(map, "/Scripts/action.dat", data[0], data[1]);
     return 0;
 }

@@ -973,16 +973,11 @@ void Run(const uint8_t* data, size_t size)
     cDynamicMemPool& pool = harness.pool;
     const int32_t typeId = kClasses[data[0] % kNumClasses];
     const uint8_t mode = data[1];
-    std::FILE* out = disc.Create("/Scripts/expression.dat");
-    if (out == nullptr) {
-        return;
-    }
-    FuzzPutFileHeader(out, false);
     const uint8_t id[4] = {static_cast<uint8_t>(typeId >> 24), static_cast<uint8_t>(typeId >> 16),
                            static_cast<uint8_t>(typeId >> 8), static_cast<uint8_t>(typeId)};
-    std::fwrite(id, 1, sizeof(id), out);
-    std::fwrite(data + 2, 1, size - 2, out);
-    std::fclose(out);
+    if (!disc.WriteDataFile("/Scripts/expression.dat", id, sizeof(id), data + 2, size - 2)) {
+        return;
+    }
 
     const unsigned int usedBefore = pool.GetAllocator()->GetUsedSize();
     {

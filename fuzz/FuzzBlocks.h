@@ -16,16 +16,7 @@
 // the file cannot be made.
 inline bool FuzzWriteDataFile(const FuzzDisc& disc, const char* path, const std::uint8_t* data, std::size_t size)
 {
-    std::FILE* out = disc.Create(path);
-    if (out == nullptr) {
-        return false;
-    }
-    FuzzPutFileHeader(out, false);
-    if (size > 0) {
-        std::fwrite(data, 1, size, out);
-    }
-    std::fclose(out);
-    return true;
+    return disc.WriteDataFile(path, nullptr, 0, data, size);
 }
 
 // Takes a 16-bit size and that many bytes from the input and writes them as the data file at path; false (the

@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 // Makes a fresh temporary folder named after tag (the run stops when it cannot), in memory
@@ -64,6 +67,54 @@ public:
             m_nextBuffer = (m_nextBuffer + 1) % kOpenFiles;
         }
         return out;
+    }
+
+    // Writes the file at the disc path (starting with '/') as an ordinary data file header, then prefix, then
+    // data; false when it cannot be made. Plain system calls, nothing allocated: most inputs write a file,
+    // and a stream's record and the path's text cost more than the write itself.
+    bool WriteDataFile(const char* path, const void* prefix, std::size_t prefixSize, const std::uint8_t* data,
+                       std::size_t size) const
+    {
+        char file[4096];
+        const std::size_t rootLength = root.size();
+        const std::size_t pathLength = std::strlen(path);
+        if (rootLength + pathLength >= sizeof(file)) {
+            return false;
+        }
+        std::memcpy(file, root.data(), rootLength);
+        std::memcpy(file + rootLength, path, pathLength + 1);
+        int fd = open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            std::error_code error;
+            std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
+            fd = open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            if (fd < 0) {
+                return false;
+            }
+        }
+        static constexpr std::uint8_t kHeader[8] = {0xFB, 0xBF, 0xFB, 0xBF, 0, 0, 0, 8};
+        iovec parts[3] = {{const_cast<std::uint8_t*>(kHeader), sizeof(kHeader)},
+                          {const_cast<void*>(prefix), prefix != nullptr ? prefixSize : 0},
+                          {const_cast<std::uint8_t*>(data), data != nullptr ? size : 0}};
+        bool ok = true;
+        for (iovec* part = parts; part != parts + 3 && ok;) {
+            const ssize_t written = writev(fd, part, static_cast<int>(parts + 3 - part));
+            if (written < 0) {
+                ok = false;
+                break;
+            }
+            // Steps over what went out; a short write goes on from there.
+            std::size_t left = static_cast<std::size_t>(written);
+            while (part != parts + 3 && left >= part->iov_len) {
+                left -= part->iov_len;
+                ++part;
+            }
+            if (part != parts + 3) {
+                part->iov_base = static_cast<char*>(part->iov_base) + left;
+                part->iov_len -= left;
+            }
+        }
+        return close(fd) == 0 && ok;
     }
 
     void Remove(const std::string& path) const

@@ -507,10 +507,11 @@ gcEnumeration* SharedEnumeration()
     return s_enumeration;
 }
 
-void RunChecked(gcEvent& event)
+// Runs the event when affordable; answers whether it was.
+bool RunChecked(gcEvent& event, bool affordable)
 {
-    if (!Affordable(event)) {
-        return;
+    if (!affordable) {
+        return false;
     }
     gcEnumeration* enumeration = SharedEnumeration();
     gcEventParams params;
@@ -524,19 +525,16 @@ void RunChecked(gcEvent& event)
     Check(gcEvent::gcStack::s_pCurStackItem == nullptr && data.pLoopObject == nullptr);
     // Every switch puts back the value it found.
     Check(gcDoSwitch::s_fCurCondition == 0.0f);
+    return true;
 }
 
 void EventRecord(const uint8_t* data, size_t size)
 {
     static FuzzDisc disc("script");
     static cDynamicMemPool pool("ScriptFuzz", 0x100000, 0);
-    std::FILE* out = disc.Create("/Scripts/event.dat");
-    if (out == nullptr) {
+    if (!disc.WriteDataFile("/Scripts/event.dat", nullptr, 0, data, size)) {
         return;
     }
-    FuzzPutFileHeader(out, false);
-    std::fwrite(data, 1, size, out);
-    std::fclose(out);
 
     const unsigned int usedBefore = pool.GetAllocator()->GetUsedSize();
     auto* event = static_cast<gcEvent*>(gcEvent::New(&pool, nullptr));
@@ -556,9 +554,11 @@ void EventRecord(const uint8_t* data, size_t size)
         }
         file.Close(false);
     }
-    RunChecked(*event);
+    const bool ran = RunChecked(*event, Affordable(*event));
     *copy = *event;
-    RunChecked(*copy);
+    // A copy holds what its source holds (less when the pool runs out): it needs weighing only when the
+    // source was too costly.
+    RunChecked(*copy, ran || Affordable(*copy));
     int visited = 0;
     copy->VisitReferences(
         0x2000, nullptr, [](cBase*, cBase*, void* context) { ++*static_cast<int*>(context); }, &visited, 1);

@@ -881,13 +881,9 @@ void Selectors(uint8_t mode, uint8_t variables, const uint8_t* data, size_t size
         ++data;
         --size;
     }
-    std::FILE* out = disc.Create("/Selectors/record.dat");
-    if (out == nullptr) {
+    if (!disc.WriteDataFile("/Selectors/record.dat", nullptr, 0, data, size)) {
         return;
     }
-    FuzzPutFileHeader(out, false);
-    std::fwrite(data, 1, size, out);
-    std::fclose(out);
 
     const unsigned int usedBefore = pool.GetAllocator()->GetUsedSize();
     auto* factory = new (&pool) fSelectorFactory(nullptr);

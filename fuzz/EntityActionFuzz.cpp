@@ -129,6 +129,23 @@ unsigned int MaskOf(gcEntity* e)
     return physics != nullptr ? physics->GetCollisionMask() : 0;
 }
 
+// Whether no decal was laid since the ring was cleared: none live, the ring's start where clearing puts it and
+// every list free. Only a laid decal (which takes a list and counts as live) writes the ring's records.
+bool Untouched(const eDecalSystem& decals)
+{
+    if (decals.m_nLiveCount != 0 || decals.m_nFirst != 0 || decals.m_ring.GetSize() != eDecalSystem::kMaxDecals ||
+        decals.m_lists.GetSize() != eDecalSystem::kMaxLists) {
+        return false;
+    }
+    for (int i = 0; i < decals.m_lists.GetSize(); ++i) {
+        const eDecalList& list = decals.m_lists[i];
+        if (list.m_material != cHandleT<eMaterial>() || list.m_nCount != 0 || list.m_pHead != nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The map, made once: the scene, its placed entities and points, and the objects records may name.
 struct Map
 {
@@ -202,7 +219,11 @@ struct Map
                 state->m_nAttractorNode = -1;
             }
         }
-        scene.GetMap()->GetDecalSystem()->Reset(nullptr, false);
+        // Clearing rewrites every record of the ring: only after a decal was laid.
+        eDecalSystem* decals = scene.GetMap()->GetDecalSystem();
+        if (!Untouched(*decals)) {
+            decals->Reset(nullptr, false);
+        }
         scene.GetMap()->m_gravity = gravity;
         ePhysics::SetGravity(gravityMagnitude);
     }

@@ -251,9 +251,11 @@ void DropScene(Scene& scene)
         gcPlayer::s_players[i].SetEntity(cHandleT<gcEntity>());
         gcPlayer::s_players[i].SetViewport(-1);
     }
+    // Made once: a camera's construction costs more than the copy.
+    static const gcCamera s_freshCamera;
     for (gcViewport& viewport : gcViewport::s_viewports) {
         viewport.m_bActive = false;
-        viewport.m_gameCamera = gcCamera();
+        viewport.m_gameCamera = s_freshCamera;
     }
     gcCamera::s_pCurCamera = nullptr;
     gcNetGame::s_nFlags = 0;

@@ -887,15 +887,18 @@ void ReadAndRun(World& world, const EntityWorld& entities, int32_t typeId, uint8
     Check(type != nullptr && type->GetNewFunc() != nullptr);
     cBase* object = type->GetNewFunc()(&world.pool, world.home);
     Check(object != nullptr);
+    // A second read starts again after the header of the file opened once.
+    cFile file;
+    Check(file.Open("/Scripts/expression.dat"));
+    const unsigned int start = file.GetCurrentPos();
     for (int pass = 0; pass < ((mode & 1) != 0 ? 2 : 1); ++pass) {
-        cFile file;
-        Check(file.Open("/Scripts/expression.dat"));
+        file.SetCurrentPos(start);
         int32_t written = 0;
         file.Read(written);
         object->Read(file, &world.pool);
         Check(file.GetCurrentPos() <= file.GetSize());
-        file.Close(false);
     }
+    file.Close(false);
     if (Affordable(*object)) {
         if ((mode & 2) != 0) {
             --gcEvent::s_nEnableEvents;

@@ -542,18 +542,20 @@ void EventRecord(const uint8_t* data, size_t size)
     if (event == nullptr || copy == nullptr) {
         std::abort();
     }
-    // The second pass reads over what the first one made.
+    // The second pass reads over what the first one made, from after the header of the file opened once.
+    cFile file;
+    if (!file.Open("/Scripts/event.dat")) {
+        std::abort();
+    }
+    const unsigned int start = file.GetCurrentPos();
     for (int pass = 0; pass < 2; ++pass) {
-        cFile file;
-        if (!file.Open("/Scripts/event.dat")) {
-            std::abort();
-        }
+        file.SetCurrentPos(start);
         event->Read(file, &pool);
         if (file.GetCurrentPos() > file.GetSize()) {
             std::abort();
         }
-        file.Close(false);
     }
+    file.Close(false);
     const bool ran = RunChecked(*event, Affordable(*event));
     *copy = *event;
     // A copy holds what its source holds (less when the pool runs out): it needs weighing only when the

@@ -352,13 +352,16 @@ void Exercise(gcDesiredObject& selector, const Scene& scene, uint8_t variables)
 
 void ReadFile(cMemPool* pool, cBase* object, bool twice)
 {
+    // A second read starts again after the header of the file opened once.
+    cFile file;
+    Check(file.Open("/Selectors/record.dat"));
+    const unsigned int start = file.GetCurrentPos();
     for (int pass = 0; pass < (twice ? 2 : 1); ++pass) {
-        cFile file;
-        Check(file.Open("/Selectors/record.dat"));
+        file.SetCurrentPos(start);
         object->Read(file, pool);
         Check(file.GetCurrentPos() <= file.GetSize());
-        file.Close(false);
     }
+    file.Close(false);
 }
 
 // Reads, exercises, copies (by Copy and by assignment) and deletes a selector of class T.

@@ -49,6 +49,9 @@ public:
     float m_fRadius;
     mRay m_localPath;
     mOCS m_localToWorld;
+    // The box tests of the two paths, kept with them.
+    mRayBoxTest m_worldBoxTest;
+    mRayBoxTest m_localBoxTest;
 };
 
 class eRayCollisionIterator : public eCastCollisionQuery

@@ -19,9 +19,6 @@ namespace {
 // The limit that stands for "no limit" where a negative length means unbounded.
 constexpr float kUnboundedLength = 1000000.0f;
 
-// Below this a direction component counts as parallel to its slab.
-constexpr float kParallelSlab = 0.00001f;
-
 // Triangles whose determinant lies within this of zero are edge-on to the ray.
 constexpr float kEdgeOnDet = 0.00001f;
 
@@ -47,7 +44,7 @@ inline bool ClipSlab(float origin, float dir, float mn, float mx, int axis, floa
 {
     const float c = (mn + mx) * 0.5f;
     const float h = c - mn;
-    if (!(std::fabs(dir) <= kParallelSlab)) {
+    if (!(std::fabs(dir) <= mRay::kParallelSlab)) {
         const float rel = c - origin;
         const float t1 = (rel + h) / dir;
         const float t2 = (rel - h) / dir;
@@ -384,96 +381,4 @@ bool mRay::Intersect(const mVec3* verts, const unsigned short* indices, unsigned
         hit->normal.Normalize();
     }
     return any;
-}
-
-// ---- mRayBoxTest ----
-//
-// Against the exact slab distances ((c - o) +/- h) / d, with c and h the box's centre and half-size worked
-// out in floats, the distances (min - o) * (1 / d) and (max - o) * (1 / d) differ by less than 24 ulps of
-// S / |d|, S = |min| + |max| + |o| on that axis: the exact form rounds five times on values up to 4 S, the
-// quick one three times on values up to 2 S. The margin is 64 ulps of S / |d|, which also covers the
-// rounding of the comparisons below, plus a floor for results that fall into the subnormal range.
-
-namespace {
-
-// Coordinates at or past this take the exact test: below it nothing overflows and no distance reaches FLT_MAX.
-constexpr float kQuickLimit = 1.0e30f;
-// 2^-18: 64 ulps of a float's relative precision.
-constexpr float kQuickMargin = 1.0f / 262144.0f;
-constexpr float kQuickFloor = 1.0e-30f;
-
-} // namespace
-
-void mRayBoxTest::Set(const mRay& ray)
-{
-    m_ray = ray;
-    bool anySlab = false;
-    for (int i = 0; i < 3; ++i) {
-        const float d = ray.dir[i];
-        m_slab[i] = !(std::fabs(d) <= kParallelSlab);
-        m_inv[i] = m_slab[i] ? 1.0f / d : 0.0f;
-        m_absInv[i] = std::fabs(m_inv[i]);
-        m_absOrigin[i] = std::fabs(ray.origin[i]);
-        anySlab = anySlab || m_slab[i];
-    }
-    m_fast = anySlab && !IsNaN(ray.length) && !HasNaN(ray.dir);
-}
-
-bool mRayBoxTest::Intersect(const mBox& b) const
-{
-    if (!m_fast) {
-        return m_ray.Intersect(b);
-    }
-    if (b.IsEmpty()) {
-        return false;
-    }
-    const mVec3& o = m_ray.origin;
-    if (InsideBox(b, o)) {
-        return true;
-    }
-    float tmin = -FLT_MAX;
-    float tmax = FLT_MAX;
-    float err = 0.0f;
-    for (int i = 0; i < 3; ++i) {
-        const float mn = b.min[i];
-        const float mx = b.max[i];
-        if (!m_slab[i]) {
-            // Exactly the exact test's parallel slab.
-            const float c = (mn + mx) * 0.5f;
-            const float h = c - mn;
-            const float r = o[i] - c;
-            if (!(r <= h && r >= -h)) {
-                return false;
-            }
-            continue;
-        }
-        const float s = std::fabs(mn) + std::fabs(mx) + m_absOrigin[i];
-        // Also catches a NaN coordinate.
-        if (!(s < kQuickLimit)) {
-            return m_ray.Intersect(b);
-        }
-        const float t1 = (mn - o[i]) * m_inv[i];
-        const float t2 = (mx - o[i]) * m_inv[i];
-        const float nearT = t1 < t2 ? t1 : t2;
-        const float farT = t1 < t2 ? t2 : t1;
-        const float e = (s + kQuickFloor) * m_absInv[i];
-        tmin = nearT > tmin ? nearT : tmin;
-        tmax = farT < tmax ? farT : tmax;
-        err = e > err ? e : err;
-    }
-    err *= kQuickMargin;
-    // The exact tmin lies in [minLo, minHi], the exact tmax in [maxLo, maxHi].
-    const float minLo = tmin - err;
-    const float minHi = tmin + err;
-    const float maxLo = tmax - err;
-    const float maxHi = tmax + err;
-    const float length = m_ray.length;
-    const bool limited = length > 0.0f;
-    if (minLo > maxHi || maxHi < 0.0f || (limited && (minHi < 0.0f || minLo > length))) {
-        return false;
-    }
-    if (minHi <= maxLo && maxLo >= 0.0f && (!limited || (minLo >= 0.0f && minHi <= length))) {
-        return true;
-    }
-    return m_ray.Intersect(b);
 }

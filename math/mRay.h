@@ -39,6 +39,9 @@ public:
     mVec3 dir;
     float length;
 
+    // Below this a direction component counts as parallel to its slab in the box tests.
+    static constexpr float kParallelSlab = 0.00001f;
+
     // Leaves the contents uninitialised.
     mRay() = default;
     mRay(const mVec3& origin_, const mVec3& dir_, float length_) : origin(origin_), dir(dir_), length(length_) {}
@@ -70,33 +73,4 @@ public:
     // The same for count triangles given as index triples into a vertex array.
     bool Intersect(const mVec3* verts, const unsigned short* indices, unsigned int count, bool backFaces,
                    mRayTriHit* hit) const;
-};
-
-// One ray's box test made ready for many boxes, as a tree walk asks it: the same answer as
-// mRay::Intersect(const mBox&) for every box. Most boxes are decided with the direction's reciprocal and a
-// margin that covers the rounding of both ways of working out the slab distances; a box within that margin
-// of the decision, or with coordinates too large for the margin's bound, takes the exact test.
-class mRayBoxTest
-{
-public:
-    // Set must be called before Intersect.
-    mRayBoxTest() = default;
-    explicit mRayBoxTest(const mRay& ray) { Set(ray); }
-
-    // Takes a copy of the ray: call again whenever the ray changes.
-    void Set(const mRay& ray);
-    // A new length for the same origin and direction.
-    void SetLength(float length) { m_ray.length = length; }
-    bool Intersect(const mBox& b) const;
-
-private:
-    mRay m_ray;
-    // Per axis: whether the exact test clips against that slab (the direction is not parallel to it), and for
-    // those axes the reciprocal of the direction, its magnitude and the origin's magnitude.
-    float m_inv[3];
-    float m_absInv[3];
-    float m_absOrigin[3];
-    bool m_slab[3];
-    // False when every box takes the exact test (a NaN direction or length, no slab axis).
-    bool m_fast;
 };

@@ -2,6 +2,7 @@
 #include "math/mCapsule.h"
 #include "math/mPlane.h"
 #include "math/mRay.h"
+#include "math/mRayBoxTest.h"
 #include "math/mSphere.h"
 #include "math/mTriangle.h"
 

@@ -14,6 +14,7 @@
 #include "math/mBox.h"
 #include "math/mOCS.h"
 #include "math/mRay.h"
+#include "math/mRayBoxTest.h"
 #include "math/mSphere.h"
 #include "math/mVolume.h"
 

@@ -32,10 +32,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -367,10 +371,42 @@ void Report(benchmark::State& state, int hits, std::chrono::steady_clock::durati
     state.counters["hit%"] = benchmark::Counter(100.0 * hits / rays);
 }
 
+// A hash of every ray's result (hit or not, distance, point, normal, list and collider, bit for bit), so
+// that a change to the walk can show it finds the same hits.
+std::string HitHash(Scene& scene)
+{
+    uint32_t hash = 2166136261u;
+    auto mix = [&hash](uint32_t word) {
+        for (int i = 0; i < 4; ++i) {
+            hash = (hash ^ ((word >> (8 * i)) & 0xFFu)) * 16777619u;
+        }
+    };
+    auto mixFloat = [&mix](float f) {
+        uint32_t word;
+        std::memcpy(&word, &f, sizeof(word));
+        mix(word);
+    };
+    for (const mRay& ray : scene.rays) {
+        eRayCast cast(1, ray.origin, ray.dir, ray.length);
+        const bool hit = cast.Intersect(&scene.world, nullptr);
+        const eRayHit& r = cast.m_result;
+        mix(hit ? 1u : 0u);
+        for (float f : {r.t, r.point.x, r.point.y, r.point.z, r.normal.x, r.normal.y, r.normal.z}) {
+            mixFloat(f);
+        }
+        mix(static_cast<uint32_t>(r.subPart));
+        mix(static_cast<uint32_t>(r.collider));
+    }
+    char text[16];
+    std::snprintf(text, sizeof(text), "hash %08x", hash);
+    return text;
+}
+
 // The walk: eRayCast through the world.
 void BM_WorldRay(benchmark::State& state)
 {
     Scene& scene = GetScene(static_cast<int>(state.range(0)), state.range(1) != 0);
+    state.SetLabel(HitHash(scene));
     int hits = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {

@@ -19,9 +19,6 @@ namespace {
 // The limit that stands for "no limit" where a negative length means unbounded.
 constexpr float kUnboundedLength = 1000000.0f;
 
-// Below this a direction component counts as parallel to its slab.
-constexpr float kParallelSlab = 0.00001f;
-
 // Triangles whose determinant lies within this of zero are edge-on to the ray.
 constexpr float kEdgeOnDet = 0.00001f;
 
@@ -47,7 +44,7 @@ inline bool ClipSlab(float origin, float dir, float mn, float mx, int axis, floa
 {
     const float c = (mn + mx) * 0.5f;
     const float h = c - mn;
-    if (!(std::fabs(dir) <= kParallelSlab)) {
+    if (!(std::fabs(dir) <= mRay::kParallelSlab)) {
         const float rel = c - origin;
         const float t1 = (rel + h) / dir;
         const float t2 = (rel - h) / dir;

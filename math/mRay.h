@@ -39,6 +39,9 @@ public:
     mVec3 dir;
     float length;
 
+    // Below this a direction component counts as parallel to its slab in the box tests.
+    static constexpr float kParallelSlab = 0.00001f;
+
     // Leaves the contents uninitialised.
     mRay() = default;
     mRay(const mVec3& origin_, const mVec3& dir_, float length_) : origin(origin_), dir(dir_), length(length_) {}

@@ -2,6 +2,7 @@
 #include "math/mCapsule.h"
 #include "math/mPlane.h"
 #include "math/mRay.h"
+#include "math/mRayBoxTest.h"
 #include "math/mSphere.h"
 #include "math/mTriangle.h"
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 using namespace geomtest;
@@ -372,4 +374,118 @@ TEST(mRay, TriangleFacesWeightsAndLengths)
 
     // Edge-on: rejected.
     EXPECT_FALSE(Ray(V(-1.0f, 1.0f, 0.0f), V(1.0f, 0.0f, 0.0f), 10.0f).Intersect(&tri, 1, true, &hit));
+}
+
+// The prepared box test must answer exactly as the ray's own: boxes far from the ray, boxes whose faces pass
+// through the ray's points or its end (where the quick test must hand over), parallel and nearly parallel
+// directions, every kind of length, and coordinates too large, too small or not numbers.
+TEST(mRay, PreparedBoxTestAnswersAsTheExactTest)
+{
+    std::mt19937 rng(130);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    auto vec = [&](float scale) { return V(scale * unit(rng), scale * unit(rng), scale * unit(rng)); };
+    auto nudge = [&](float v) {
+        const int steps = static_cast<int>(rng() % 5) - 2;
+        for (int i = 0; i < std::abs(steps); ++i) {
+            v = std::nextafter(v, steps > 0 ? INFINITY : -INFINITY);
+        }
+        return v;
+    };
+    const float scales[] = {1.0f, 100.0f, 3000.0f, 1.0e-20f};
+    const float lengths[] = {-1.0f, 0.0f, 1.0f, 50.0f, 5000.0f};
+    int checked = 0;
+    int mismatches = 0;
+    auto check = [&](const mRay& ray, const mRayBoxTest& test, const mBox& box) {
+        ++checked;
+        if (test.Intersect(box) != ray.Intersect(box) && ++mismatches <= 5) {
+            ADD_FAILURE() << "origin " << ray.origin.x << " " << ray.origin.y << " " << ray.origin.z << " dir "
+                          << ray.dir.x << " " << ray.dir.y << " " << ray.dir.z << " length " << ray.length << " box "
+                          << box.min.x << " " << box.min.y << " " << box.min.z << " / " << box.max.x << " " << box.max.y
+                          << " " << box.max.z;
+        }
+    };
+    for (int r = 0; r < 3000; ++r) {
+        const float scale = scales[r % 4];
+        mVec3 dir = vec(1.0f);
+        // Axis-parallel, at the parallel threshold and just past it.
+        const int axis = static_cast<int>(rng() % 3);
+        switch (r % 7) {
+        case 1:
+            dir[axis] = 0.0f;
+            break;
+        case 2:
+            dir[axis] = 0.00001f;
+            break;
+        case 3:
+            dir[axis] = -0.0000101f;
+            break;
+        case 4:
+            dir.Set(0.0f, 0.0f, 0.0f);
+            dir[axis] = 1.0f;
+            break;
+        default:
+            break;
+        }
+        if (r % 7 != 0 && r % 7 != 4) {
+            dir.Normalize();
+        }
+        const mRay ray(vec(scale), dir, lengths[r % 5] * scale);
+        const mRayBoxTest test(ray);
+        for (int k = 0; k < 40; ++k) {
+            // A box about a point on the ray (or past its end), with one or two faces moved onto the point.
+            const float t = (k % 4 == 0 ? ray.length : scale * 2.0f * unit(rng));
+            const mVec3 on(ray.origin.x + dir.x * t, ray.origin.y + dir.y * t, ray.origin.z + dir.z * t);
+            mBox box(on, on);
+            const mVec3 size = vec(scale);
+            for (int i = 0; i < 3; ++i) {
+                box.min[i] = on[i] - std::fabs(size[i]);
+                box.max[i] = on[i] + std::fabs(size[i]);
+            }
+            const int face = static_cast<int>(rng() % 6);
+            (face < 3 ? box.min[face] : box.max[face - 3]) = nudge(on[face % 3]);
+            if (k % 3 == 0) {
+                const int other = (face + 1) % 6;
+                (other < 3 ? box.min[other] : box.max[other - 3]) = nudge(on[other % 3]);
+            }
+            check(ray, test, box);
+            // The same box far away, and swollen around the origin.
+            mBox moved = box;
+            moved.min[axis] += 4.0f * scale;
+            moved.max[axis] += 4.0f * scale;
+            check(ray, test, moved);
+            // A face through the origin: the inside test's boundary.
+            mBox atOrigin = box;
+            atOrigin.max[axis] = nudge(ray.origin[axis]);
+            check(ray, test, atOrigin);
+        }
+    }
+    // Coordinates the quick test leaves to the exact one, and empty boxes.
+    const mRay ray(V(-5.0f, -5.0f, -2.0f), Unit(1.0f, 1.0f, 0.5f), 100.0f);
+    const mRayBoxTest test(ray);
+    const float special[] = {1.0e29f, 1.0e31f, 3.0e38f, INFINITY, -INFINITY, NAN, 1.0e-40f, 0.0f};
+    for (float a : special) {
+        for (float b : special) {
+            check(ray, test, mBox(V(a, -1.0f, -1.0f), V(b, 1.0f, 1.0f)));
+            check(ray, test, mBox(V(-1.0f, -1.0f, a), V(1.0f, 1.0f, b)));
+        }
+    }
+    mBox empty(V(0.0f, 0.0f, 0.0f), V(0.0f, 0.0f, 0.0f));
+    empty.SetEmpty();
+    check(ray, test, empty);
+    // Rays the quick test never takes: NaN direction or length, a zero direction.
+    for (const mRay& odd :
+         {mRay(V(0.0f, 0.0f, 0.0f), V(NAN, 0.0f, 0.0f), 10.0f), mRay(V(-2.0f, 0.5f, 0.5f), V(1.0f, 0.0f, 0.0f), NAN),
+          mRay(V(-2.0f, 0.5f, 0.5f), V(0.0f, 0.0f, 0.0f), 10.0f)}) {
+        check(odd, mRayBoxTest(odd), kBox);
+        check(odd, mRayBoxTest(odd), mBox(V(-3.0f, 0.0f, 0.0f), V(1.0f, 1.0f, 1.0f)));
+    }
+    // A shorter length on the same ray, as a cast's hit sets it.
+    mRayBoxTest shortened(ray);
+    shortened.SetLength(5.0f);
+    mRay shorter = ray;
+    shorter.length = 5.0f;
+    for (float x : {-2.0f, -1.0f, 0.0f, nudge(-0.8f), 2.0f}) {
+        check(shorter, shortened, mBox(V(x, x, -1.0f), V(x + 1.0f, x + 1.0f, 1.0f)));
+    }
+    EXPECT_EQ(mismatches, 0) << "of " << checked;
 }

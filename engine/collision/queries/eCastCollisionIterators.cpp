@@ -30,7 +30,8 @@ mVolume::mContainment Crossing(bool meets)
 eCastCollisionQuery::eCastCollisionQuery(const eWorld* world, const eRoom* startRoom, unsigned int collisionMask,
                                          unsigned int flags, const mRay& path, float radius, eRayHit* result)
     : eCollisionQuery(world, startRoom, collisionMask, flags, nullptr), m_bHit(false), m_pResult(result),
-      m_worldPath(path), m_fRadius(radius), m_localPath(path), m_localToWorld(mOCS::Identity())
+      m_worldPath(path), m_fRadius(radius), m_localPath(path), m_localToWorld(mOCS::Identity()), m_worldBoxTest(path),
+      m_localBoxTest(path)
 {
 }
 
@@ -47,6 +48,7 @@ void eCastCollisionQuery::SetLocalToWorld(const mOCS& frame)
     m_localPath.origin.w = 0.0f;
     m_localPath.length = m_worldPath.length;
     m_localToWorld = frame;
+    m_localBoxTest.Set(m_localPath);
 }
 
 void eCastCollisionQuery::RecordHit(const eCollisionInfo& info, const mCollideHit& hit)
@@ -54,6 +56,8 @@ void eCastCollisionQuery::RecordHit(const eCollisionInfo& info, const mCollideHi
     // Every later test only accepts what lies nearer than this hit.
     m_worldPath.length = hit.distance;
     m_localPath.length = hit.distance;
+    m_worldBoxTest.SetLength(hit.distance);
+    m_localBoxTest.SetLength(hit.distance);
     m_bHit = true;
     eRayHit& result = *m_pResult;
     result.t = hit.distance;
@@ -78,12 +82,12 @@ eRayCollisionIterator::eRayCollisionIterator(const eWorld* world, const eRoom* s
 
 mVolume::mContainment eRayCollisionIterator::ContainsWorldBox(const mBox& box) const
 {
-    return Crossing(m_worldPath.Intersect(box));
+    return Crossing(m_worldBoxTest.Intersect(box));
 }
 
 mVolume::mContainment eRayCollisionIterator::ContainsLocalBox(const mBox& box) const
 {
-    return Crossing(m_localPath.Intersect(box));
+    return Crossing(m_localBoxTest.Intersect(box));
 }
 
 mVolume::mContainment eRayCollisionIterator::ContainsWorldSphere(const mSphere& sphere) const
@@ -116,12 +120,12 @@ eSphereCollisionIterator::eSphereCollisionIterator(const eWorld* world, const eR
 
 mVolume::mContainment eSphereCollisionIterator::ContainsWorldBox(const mBox& box) const
 {
-    return Crossing(m_worldPath.Intersect(Grown(box, m_fRadius)));
+    return Crossing(m_worldBoxTest.Intersect(Grown(box, m_fRadius)));
 }
 
 mVolume::mContainment eSphereCollisionIterator::ContainsLocalBox(const mBox& box) const
 {
-    return Crossing(m_localPath.Intersect(Grown(box, m_fRadius)));
+    return Crossing(m_localBoxTest.Intersect(Grown(box, m_fRadius)));
 }
 
 mVolume::mContainment eSphereCollisionIterator::ContainsWorldSphere(const mSphere& sphere) const

@@ -14,6 +14,7 @@
 #include "math/mBox.h"
 #include "math/mOCS.h"
 #include "math/mRay.h"
+#include "math/mRayBoxTest.h"
 #include "math/mSphere.h"
 #include "math/mVolume.h"
 
@@ -49,6 +50,9 @@ public:
     float m_fRadius;
     mRay m_localPath;
     mOCS m_localToWorld;
+    // The box tests of the two paths, kept with them.
+    mRayBoxTest m_worldBoxTest;
+    mRayBoxTest m_localBoxTest;
 };
 
 class eRayCollisionIterator : public eCastCollisionQuery

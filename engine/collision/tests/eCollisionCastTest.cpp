@@ -55,6 +55,34 @@ public:
 int tRecordingRay::s_portalTests = 0;
 std::vector<const eGeom*> tRecordingRay::s_tested;
 
+// A ray cast whose box answers are checked against the exact test of its current paths, each box as it is asked.
+class tCheckedBoxRay : public eRayCollisionIterator
+{
+public:
+    using eRayCollisionIterator::eRayCollisionIterator;
+
+    mVolume::mContainment ContainsWorldBox(const mBox& box) const
+    {
+        return Checked(eRayCollisionIterator::ContainsWorldBox(box), m_worldPath.Intersect(box));
+    }
+    mVolume::mContainment ContainsLocalBox(const mBox& box) const
+    {
+        return Checked(eRayCollisionIterator::ContainsLocalBox(box), m_localPath.Intersect(box));
+    }
+    static mVolume::mContainment Checked(mVolume::mContainment answer, bool exact)
+    {
+        ++s_boxes;
+        s_wrong += (answer != mVolume::kApart) != exact ? 1 : 0;
+        return answer;
+    }
+
+    static int s_boxes;
+    static int s_wrong;
+};
+
+int tCheckedBoxRay::s_boxes = 0;
+int tCheckedBoxRay::s_wrong = 0;
+
 class CastTest : public ::testing::Test
 {
 protected:
@@ -554,6 +582,60 @@ TEST_F(CastTest, HitsComeBackInWorldSpaceWithTheirPartColliderAndSurface)
     EXPECT_EQ(m_hit.subPart, 0);
     EXPECT_NEAR(m_hit.point.y, 19.0f, 1e-5f);
     EXPECT_NEAR(m_hit.normal.y, -1.0f, 1e-5f);
+}
+
+// The walks' prepared box tests follow the paths: each shape's frame and every hit that shortens them. Squares
+// in a row, turned and tilted, are cast at along and across the row, so later boxes are asked after hits.
+TEST_F(CastTest, BoxTestsAnswerAsTheExactTestOfTheCurrentPath)
+{
+    eRoom* room = m_scene.Room(Box(-100, -100, -100, 100, 100, 100));
+    m_scene.Set({room});
+    for (int i = 0; i < 8; ++i) {
+        eMeshShape* shape = nullptr;
+        m_scene.StaticModel(Frame(8.0f * static_cast<float>(i) - 28.0f, 0, 0, 40.0f * static_cast<float>(i), 15.0f),
+                            6.0f, {m_surface}, &shape, {room});
+        std::vector<tTri> tris = SquareTris(V(-1, 0, 0), 3);
+        for (const tTri& tri : SquareTris(V(0, 0.6f, -0.8f), 2)) {
+            tris.push_back(tri);
+        }
+        FillMesh(shape, tris, 1, 1, &m_random);
+    }
+    // And one mesh holding a row of squares, so that boxes of the same shape are asked after its own hits.
+    eMeshShape* row = nullptr;
+    m_scene.StaticModel(Frame(0, 20, 0), 40.0f, {m_surface}, &row, {room});
+    std::vector<tTri> rowTris;
+    for (int i = 0; i < 12; ++i) {
+        for (tTri tri : SquareTris(V(-1, 0, 0), 2)) {
+            for (mVec3* corner : {&tri.a, &tri.b, &tri.c}) {
+                corner->x += 5.0f * static_cast<float>(i) - 30.0f;
+            }
+            rowTris.push_back(tri);
+        }
+    }
+    FillMesh(row, rowTris, 1, 1, &m_random);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    int hits = 0;
+    tCheckedBoxRay::s_boxes = 0;
+    tCheckedBoxRay::s_wrong = 0;
+    for (int r = 0; r < 300; ++r) {
+        mVec3 dir = r % 2 == 0 ? V(1.0f, 0.2f * unit(m_random), 0.2f * unit(m_random))
+                               : V(unit(m_random), unit(m_random), unit(m_random));
+        if (r % 3 == 0) {
+            dir.Set(1.0f, 0.02f * unit(m_random), 0.02f * unit(m_random));
+        }
+        dir.Normalize();
+        const float y = r % 3 == 0 ? 20.0f : 0.0f;
+        const mVec3 origin = V(-40.0f + 10.0f * unit(m_random), y + 2.0f * unit(m_random), 2.0f * unit(m_random));
+        eRayHit hit;
+        eCollisionIterator<tCheckedBoxRay, 1> query(&m_scene.world, room, 1, 0,
+                                                    mRay(origin, dir, r % 7 == 0 ? -1.0f : 90.0f), &hit);
+        query.PreTraverse();
+        query.TraverseWorld();
+        hits += query.m_bHit ? 1 : 0;
+    }
+    EXPECT_GT(hits, 50);
+    EXPECT_GT(tCheckedBoxRay::s_boxes, 1000);
+    EXPECT_EQ(tCheckedBoxRay::s_wrong, 0);
 }
 
 TEST_F(CastTest, EveryTileOfAGridOfAnySideCanBeHit)

@@ -157,7 +157,10 @@ std::int32_t Resolve(const char* path, std::string* host, bool* isHome = nullptr
             return NAND_RESULT_ACCESS;
         }
     }
-    std::string result = S().folder;
+    // One block for the whole path: the listing resolves one for every entry it looks at.
+    std::string result;
+    result.reserve(S().folder.size() + 1 + rel.size());
+    result = S().folder;
     if (!rel.empty()) {
         std::size_t start = 0;
         while (true) {
@@ -397,10 +400,10 @@ void platform::flash::SetSystemFree(std::uint32_t blocks, std::uint32_t entries)
 void platform::flash::ResetControls()
 {
     Restart();
-    const std::string folder = S().folder;
+    std::string folder = std::move(S().folder);
     void (*observer)(Call) = S().observer;
     S() = State{};
-    S().folder = folder;
+    S().folder = std::move(folder);
     S().observer = observer;
 }
 
@@ -723,8 +726,10 @@ std::int32_t NANDReadDir(const char* path, char* nameList, std::uint32_t* count)
         return NAND_RESULT_INVALID;
     }
     // Read with the host's own calls into a buffer on the stack: the engine lists the home folder twice for
-    // every listing, and a counting call keeps no names.
-    std::vector<std::string> names;
+    // every listing, and a counting call keeps no names. The list is kept from one listing to the next, so that
+    // a listing of short names allocates nothing.
+    thread_local std::vector<std::string> names;
+    names.clear();
     std::uint32_t valid = 0;
     const int folder = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     alignas(dirent64) char buffer[8192];

@@ -134,6 +134,7 @@ bool ValidName(std::string_view name)
 
 // Maps a flash path (absolute below the home directory, or relative to it) to the host path.
 // Components "." and ".." and absolute paths elsewhere are refused: nothing leaves the home folder.
+// host is written in place (a caller may keep its block from call to call) and holds the path only on success.
 std::int32_t Resolve(const char* path, std::string* host, bool* isHome = nullptr)
 {
     if (path == nullptr) {
@@ -158,7 +159,7 @@ std::int32_t Resolve(const char* path, std::string* host, bool* isHome = nullptr
         }
     }
     // One block for the whole path: the listing resolves one for every entry it looks at.
-    std::string result;
+    std::string& result = *host;
     result.reserve(S().folder.size() + 1 + rel.size());
     result = S().folder;
     if (!rel.empty()) {
@@ -187,7 +188,6 @@ std::int32_t Resolve(const char* path, std::string* host, bool* isHome = nullptr
     if (isHome != nullptr) {
         *isHome = rel.empty();
     }
-    *host = std::move(result);
     return NAND_RESULT_OK;
 }
 
@@ -774,7 +774,8 @@ std::int32_t NANDGetType(const char* path, std::uint8_t* type)
     if (type == nullptr) {
         return NAND_RESULT_INVALID;
     }
-    std::string host;
+    // Kept from call to call: the listing asks the type of every entry.
+    thread_local std::string host;
     const std::int32_t result = Resolve(path, &host);
     if (result != NAND_RESULT_OK) {
         return result;

@@ -450,8 +450,8 @@ private:
     std::size_t m_next = 0;
 };
 
-// The hull's tables, kept from input to input: the counts are the input's, up to 32,767 each, and a fresh table
-// of that size for every input cost more than building the hull.
+// The hull's tables, kept from input to input: the counts are the input's, up to 32,767 each, and each input
+// would otherwise allocate and fill tables of that size.
 template <class T, int Table> std::vector<T>& HullTable(std::size_t count)
 {
     static std::vector<T> s_table;

@@ -202,7 +202,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     }
 
     const bool fits = entries > 0 && entries <= static_cast<std::size_t>(eMemCardPlatform::kMaxFindNames);
-    const Names expected = fits ? folders : Names(InputMemory());
+    const Names none(InputMemory());
+    const Names& expected = fits ? folders : none;
     const Names first = List();
     for (const std::pmr::string& name : first) {
         Check(first.count(name) == 1 && folders.count(name) == 1);

@@ -48,6 +48,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -410,12 +414,12 @@ void Exercise(eShape& shape, cMemPool* pool)
 class ByteSource
 {
 public:
-    explicit ByteSource(cFile& file)
+    // In one read into a buffer kept from input to input (an input is at most a few kilobytes).
+    explicit ByteSource(cFile& file) : m_bytes(Buffer())
     {
-        unsigned char byte = 0;
-        while (file.GetCurrentPos() < file.GetSize() && file.Read(byte)) {
-            m_bytes.push_back(byte);
-        }
+        const unsigned int pos = file.GetCurrentPos();
+        m_bytes.resize(pos < file.GetSize() ? file.GetSize() - pos : 0);
+        m_bytes.resize(m_bytes.empty() ? 0 : file.Read(m_bytes.data(), static_cast<unsigned int>(m_bytes.size())));
     }
     unsigned char Byte() { return m_next < m_bytes.size() ? m_bytes[m_next++] : 0; }
     int Short()
@@ -436,9 +440,24 @@ public:
     }
 
 private:
-    std::vector<unsigned char> m_bytes;
+    static std::vector<unsigned char>& Buffer()
+    {
+        static std::vector<unsigned char> s_bytes;
+        return s_bytes;
+    }
+
+    std::vector<unsigned char>& m_bytes;
     std::size_t m_next = 0;
 };
+
+// The hull's tables, kept from input to input: the counts are the input's, up to 32,767 each, and each input
+// would otherwise allocate and fill tables of that size.
+template <class T, int Table> std::vector<T>& HullTable(std::size_t count)
+{
+    static std::vector<T> s_table;
+    s_table.resize(count);
+    return s_table;
+}
 
 // The tables hold as many entries as the counts say, so MakeShape may trust them; the counts themselves are
 // the input's.
@@ -449,20 +468,22 @@ void MakeHull(cFile& file, cMemPool* pool)
     const int edgeCount = in.Short();
     const int indexCount = in.Short();
     const int faceCount = in.Short();
-    std::vector<mVec3> vertices(vertexCount > 0 ? vertexCount : 0, mVec3(0.0f, 0.0f, 0.0f));
+    // Every entry is written below, so what an earlier input left in a table never shows.
+    std::vector<mVec3>& vertices = HullTable<mVec3, 0>(vertexCount > 0 ? vertexCount : 0);
     for (mVec3& v : vertices) {
         v.Set(in.Float(), in.Float(), in.Float());
         v.w = 0.0f;
     }
-    std::vector<unsigned char> edges(edgeCount > 0 ? 2 * static_cast<std::size_t>(edgeCount) : 0);
+    std::vector<unsigned char>& edges =
+        HullTable<unsigned char, 1>(edgeCount > 0 ? 2 * static_cast<std::size_t>(edgeCount) : 0);
     for (unsigned char& e : edges) {
         e = in.Byte();
     }
-    std::vector<unsigned char> indices(indexCount > 0 ? indexCount : 0);
+    std::vector<unsigned char>& indices = HullTable<unsigned char, 2>(indexCount > 0 ? indexCount : 0);
     for (unsigned char& i : indices) {
         i = in.Byte();
     }
-    std::vector<unsigned char> counts(faceCount > 0 ? faceCount : 0);
+    std::vector<unsigned char>& counts = HullTable<unsigned char, 3>(faceCount > 0 ? faceCount : 0);
     for (unsigned char& c : counts) {
         c = in.Byte();
     }
@@ -470,11 +491,52 @@ void MakeHull(cFile& file, cMemPool* pool)
     if (hull == nullptr) {
         return;
     }
-    (void)hull->MakeShape(vertexCount, edgeCount, indexCount, faceCount, vertices.data(), edges.data(), indices.data(),
-                          counts.data());
+    // An empty table is passed as a fresh one would be: null.
+    const auto table = [](auto& t) { return t.empty() ? nullptr : t.data(); };
+    (void)hull->MakeShape(vertexCount, edgeCount, indexCount, faceCount, table(vertices), table(edges), table(indices),
+                          table(counts));
     hull->ComputeMinAxis();
     Exercise(*hull, pool);
     delete hull;
+}
+
+// Writes the bytes whole to the descriptor; false when the host refuses.
+bool WriteAll(int fd, const void* bytes, std::size_t size)
+{
+    const auto* at = static_cast<const unsigned char*>(bytes);
+    while (size > 0) {
+        const ssize_t wrote = write(fd, at, size);
+        if (wrote <= 0) {
+            return false;
+        }
+        at += wrote;
+        size -= static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
+
+// The input as an ordinary data file (the header FuzzPutFileHeader writes, then the bytes) at /Shapes/fuzz.dat,
+// through the host's own calls: a library stream cost a block, a lock and a buffer flush for every input. False
+// when the file cannot be made.
+bool WriteShapeFile(const FuzzDisc& disc, const uint8_t* data, size_t size)
+{
+    static const std::string path = disc.root + "/Shapes/fuzz.dat";
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    }
+    if (fd < 0) {
+        return false;
+    }
+    static const unsigned char kHeader[8] = {0xFB, 0xBF, 0xFB, 0xBF, 0, 0, 0, 8};
+    // Like the stream it replaces, a short write still reads as a (shorter) file.
+    if (WriteAll(fd, kHeader, sizeof(kHeader)) && size > 0) {
+        (void)WriteAll(fd, data, size);
+    }
+    close(fd);
+    return true;
 }
 
 } // namespace
@@ -486,7 +548,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The harness world is set-up: made before the first input's scope opens.
     (void)World();
     const FuzzInput scope;
-    if (!FuzzWriteDataFile(disc, "/Shapes/fuzz.dat", data, size)) {
+    if (!WriteShapeFile(disc, data, size)) {
         return 0;
     }
     const unsigned int usedBefore = pool.GetAllocator()->GetUsedSize();

@@ -71,8 +71,8 @@ eFont* MakeFont()
     // Codes 9 to 127: page by code, advances and bearings of both signs; page 5 past the drawn pages.
     std::vector<eFontCharKern> chars;
     for (int c = 9; c < 128; ++c) {
-        chars.push_back(eFontCharKern{static_cast<std::uint16_t>(c), static_cast<std::uint16_t>((c * 16) & 0xFFF0),
-                                      0, static_cast<std::uint8_t>(c % 13), 12, static_cast<std::int8_t>(c % 5 - 2),
+        chars.push_back(eFontCharKern{static_cast<std::uint16_t>(c), static_cast<std::uint16_t>((c * 16) & 0xFFF0), 0,
+                                      static_cast<std::uint8_t>(c % 13), 12, static_cast<std::int8_t>(c % 5 - 2),
                                       static_cast<std::int8_t>(c % 3 - 1), static_cast<std::uint8_t>(c % 11 + 2),
                                       static_cast<std::int8_t>(c % 4 - 2),
                                       static_cast<std::uint8_t>(c % 17 == 0 ? 5 : c % 3)});
@@ -123,25 +123,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         numbers[i] = in.Float();
     }
     const int stringCount = static_cast<int>(in.Word(1) % 5);
-    std::vector<std::vector<char16_t>> texts(static_cast<size_t>(stringCount));
+    // The texts live in buffers kept from input to input (a string holds at most 255 characters, the text half the
+    // input): growing a fresh vector a character at a time was a tenth of each input's time.
+    static std::vector<char16_t> s_texts[4];
+    static std::vector<char16_t> s_text;
     cArray<const char16_t*> strings;
     strings.SetSize(stringCount, nullptr);
     for (int i = 0; i < stringCount; ++i) {
-        std::vector<char16_t>& t = texts[static_cast<size_t>(i)];
+        std::vector<char16_t>& t = s_texts[i];
         const int length = static_cast<int>(in.Word(1));
+        t.resize(static_cast<size_t>(length) + 1);
         for (int j = 0; j < length; ++j) {
-            t.push_back(static_cast<char16_t>(in.Word(2)));
+            t[static_cast<size_t>(j)] = static_cast<char16_t>(in.Word(2));
         }
-        t.push_back(0);
+        t[static_cast<size_t>(length)] = 0;
         // A zero-length string stands for a null entry.
         strings[i] = length > 0 ? t.data() : nullptr;
     }
-    std::vector<char16_t> text;
-    while (in.left >= 2) {
-        text.push_back(static_cast<char16_t>(in.Word(2)));
+    s_text.resize(in.left / 2 + 1);
+    for (size_t j = 0; in.left >= 2; ++j) {
+        s_text[j] = static_cast<char16_t>(in.Word(2));
     }
-    text.push_back(0);
-    d.m_pText = text.data();
+    s_text.back() = 0;
+    d.m_pText = s_text.data();
     d.m_pNumbers = &numbers;
     d.m_pStrings = &strings;
 

@@ -9,6 +9,7 @@
 #include "platform/flash/NAND.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 char eMemCardPlatform::s_sHomeDir[64] = {};
@@ -391,8 +392,10 @@ bool eMemCardPlatform::FindNextFile(cStr* name, eMemCard::eFileTime*)
         s_pCurrentName += std::strlen(entry) + 1;
         ++s_nCurrentFindIndex;
         std::uint8_t type = 0;
-        if (UpdateStatus(NANDGetType(cStr("%s/%s", s_sHomeDir, entry), &type)) == eMemCard::kStatusOK &&
-            type == NAND_TYPE_DIR) {
+        // Cut as a cStr would cut it; the library's formatter, as the engine's own was a fifth of a listing's time.
+        char path[cStr::kSize];
+        std::snprintf(path, sizeof(path), "%s/%s", s_sHomeDir, entry);
+        if (UpdateStatus(NANDGetType(path, &type)) == eMemCard::kStatusOK && type == NAND_TYPE_DIR) {
             if (name != nullptr) {
                 name->Set("%s", entry);
             }

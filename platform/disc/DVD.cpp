@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,43 +67,44 @@ bool Resolve(Drive& drive, const char* path, std::string* host, std::string* rel
     if (path == nullptr || drive.rootReal.empty()) {
         return false;
     }
-    std::vector<std::string> parts;
+    // The parts are joined onto the root in one string, a ".." taking back the last part: every open resolves
+    // its path, and fuzz targets open a file for every input.
+    const std::size_t rootSize = drive.rootReal.size();
+    std::string joined;
+    joined.reserve(rootSize + 1 + std::strlen(path));
+    joined = drive.rootReal;
     const char* p = path;
     while (*p != '\0') {
         const char* end = std::strchr(p, '/');
         const std::size_t len = end != nullptr ? static_cast<std::size_t>(end - p) : std::strlen(p);
-        std::string part(p, len);
+        const std::string_view part(p, len);
         if (part == "..") {
-            if (parts.empty()) {
+            if (joined.size() == rootSize) {
                 return false;
             }
-            parts.pop_back();
+            joined.resize(joined.rfind('/'));
         } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
+            joined += '/';
+            joined += part;
         }
         p += len;
         if (*p == '/') {
             ++p;
         }
     }
-    std::string joined = drive.rootReal;
-    for (const std::string& part : parts) {
-        joined += '/';
-        joined += part;
-    }
-    const std::string real = Canonical(joined);
+    std::string real = Canonical(joined);
     if (real.empty()) {
         return false;
     }
     if (real == drive.rootReal) {
         relative->clear();
-    } else if (real.size() > drive.rootReal.size() && real.compare(0, drive.rootReal.size(), drive.rootReal) == 0 &&
-               (real[drive.rootReal.size()] == '/' || drive.rootReal == "/")) {
-        *relative = real.substr(drive.rootReal == "/" ? 1 : drive.rootReal.size() + 1);
+    } else if (real.size() > rootSize && real.compare(0, rootSize, drive.rootReal) == 0 &&
+               (real[rootSize] == '/' || drive.rootReal == "/")) {
+        relative->assign(real, drive.rootReal == "/" ? 1 : rootSize + 1);
     } else {
         return false;
     }
-    *host = real;
+    *host = std::move(real);
     return true;
 }
 

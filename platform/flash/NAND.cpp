@@ -134,6 +134,7 @@ bool ValidName(std::string_view name)
 
 // Maps a flash path (absolute below the home directory, or relative to it) to the host path.
 // Components "." and ".." and absolute paths elsewhere are refused: nothing leaves the home folder.
+// host is written in place (a caller may keep its block from call to call) and holds the path only on success.
 std::int32_t Resolve(const char* path, std::string* host, bool* isHome = nullptr)
 {
     if (path == nullptr) {
@@ -157,7 +158,10 @@ std::int32_t Resolve(const char* path, std::string* host, bool* isHome = nullptr
             return NAND_RESULT_ACCESS;
         }
     }
-    std::string result = S().folder;
+    // One block for the whole path: the listing resolves one for every entry it looks at.
+    std::string& result = *host;
+    result.reserve(S().folder.size() + 1 + rel.size());
+    result = S().folder;
     if (!rel.empty()) {
         std::size_t start = 0;
         while (true) {
@@ -184,7 +188,6 @@ std::int32_t Resolve(const char* path, std::string* host, bool* isHome = nullptr
     if (isHome != nullptr) {
         *isHome = rel.empty();
     }
-    *host = std::move(result);
     return NAND_RESULT_OK;
 }
 
@@ -397,10 +400,10 @@ void platform::flash::SetSystemFree(std::uint32_t blocks, std::uint32_t entries)
 void platform::flash::ResetControls()
 {
     Restart();
-    const std::string folder = S().folder;
+    std::string folder = std::move(S().folder);
     void (*observer)(Call) = S().observer;
     S() = State{};
-    S().folder = folder;
+    S().folder = std::move(folder);
     S().observer = observer;
 }
 
@@ -723,8 +726,10 @@ std::int32_t NANDReadDir(const char* path, char* nameList, std::uint32_t* count)
         return NAND_RESULT_INVALID;
     }
     // Read with the host's own calls into a buffer on the stack: the engine lists the home folder twice for
-    // every listing, and a counting call keeps no names.
-    std::vector<std::string> names;
+    // every listing, and a counting call keeps no names. The list is kept from one listing to the next, so that
+    // a listing of short names allocates nothing.
+    thread_local std::vector<std::string> names;
+    names.clear();
     std::uint32_t valid = 0;
     const int folder = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     alignas(dirent64) char buffer[8192];
@@ -769,7 +774,8 @@ std::int32_t NANDGetType(const char* path, std::uint8_t* type)
     if (type == nullptr) {
         return NAND_RESULT_INVALID;
     }
-    std::string host;
+    // Kept from call to call: the listing asks the type of every entry.
+    thread_local std::string host;
     const std::int32_t result = Resolve(path, &host);
     if (result != NAND_RESULT_OK) {
         return result;

@@ -198,6 +198,15 @@ TEST_F(NANDTest, EntriesAreCreatedListedTypedAndDeleted)
     EXPECT_EQ(NANDDelete("a"), NAND_RESULT_OK);
     EXPECT_EQ(NANDGetStatus("a/x.sav", &status), NAND_RESULT_NOEXISTS);
     EXPECT_EQ(NANDDelete("a"), NAND_RESULT_NOEXISTS);
+
+    // A later, shorter listing gives only what is left.
+    std::memset(names, 0, sizeof(names));
+    count = 3;
+    ASSERT_EQ(NANDReadDir(platform::flash::kHomeDir, names, &count), NAND_RESULT_OK);
+    ASSERT_EQ(count, 2u);
+    EXPECT_STREQ(names, "b");
+    EXPECT_STREQ(names + 2, "c.bin");
+    EXPECT_EQ(names[8], '\0');
 }
 
 TEST_F(NANDTest, RenameReplacesTheTargetWhole)

@@ -295,6 +295,9 @@ void SetShading(bool on);
 // default after Reset) for as many as a list's size is worth, up to one per core and eight. The picture and
 // the counts are the same for any number.
 void SetRasterBands(int bands);
+// Whether draws wait and are filled together at the next point that needs their pixels (on, the default after
+// Reset) or each is filled as it is made. The picture and the counts are the same either way.
+void SetDeferredFill(bool on);
 
 // What the rasteriser did since Reset.
 struct RasterCounts

@@ -13,8 +13,9 @@
 // through with integer arithmetic, and copies and clears go row by row. Per pixel the attributes are still
 // evaluated from the exact edge values with the same double arithmetic as always (paired lanes where two sums
 // run side by side), so that every texel choice and rounding, and with them the pictures, stay exactly as they
-// were. A list's triangles are set up first, then filled in bands of rows on worker threads: a pixel belongs to
-// one band and sees the triangles in their order, so any number of bands draws the same picture.
+// were. The triangles of many draws are set up and queued, then filled together in bands of rows on worker
+// threads when something needs the pixels: a pixel belongs to one band and sees the triangles in their order, so
+// any number of bands and any batch draws the same picture.
 
 #include "platform/gx/GXPixelModel.h"
 

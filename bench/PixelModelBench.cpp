@@ -258,6 +258,8 @@ void BM_SmallTexturedTriangles(benchmark::State& state)
     const std::vector<std::uint8_t> list = TriangleList();
     for (auto _ : state) {
         GXCallDisplayList(list.data(), static_cast<std::uint32_t>(list.size()));
+        // Draws wait to be filled: each pass is timed to the end of its drawing.
+        GXDrawDone();
     }
     state.counters["pixels"] = static_cast<double>(gx::Raster().pixels / state.iterations());
     state.counters["triangles"] = static_cast<double>(gx::Raster().triangles / state.iterations());

@@ -398,6 +398,7 @@ void GXGetGPFifo(GXFifoObj* fifo)
 void GXDrawDone()
 {
     Record("GXDrawDone", "%s", "");
+    model::FinishDrawing();
     ++g_state.drawDoneTokens;
     if (g_state.cpuFifo != nullptr) {
         ++g_state.cpuFifo->pendingDrawDone;
@@ -408,6 +409,7 @@ void GXDrawDone()
 void GXSetDrawDone()
 {
     Record("GXSetDrawDone", "%s", "");
+    model::FinishDrawing();
     ++g_state.drawDoneTokens;
     if (g_state.cpuFifo != nullptr) {
         ++g_state.cpuFifo->pendingDrawDone;
@@ -577,6 +579,7 @@ void GXCopyTex(void* dest, GXBool clear)
 void GXPixModeSync()
 {
     Record("GXPixModeSync", "%s", "");
+    model::FinishDrawing();
     ++g_state.pixModeSyncs;
 }
 
@@ -922,6 +925,8 @@ void GXLoadTexObj(const GXTexObj* obj, _GXTexMapID map)
 void GXInvalidateTexAll()
 {
     Record("GXInvalidateTexAll", "%s", "");
+    // Texture memory changes around an invalidation: what waits is filled before more changes come.
+    model::FinishDrawing();
     ++g_state.textureInvalidations;
 }
 

@@ -291,10 +291,15 @@ bool IsRasterizing();
 // decoded, transformed, clipped, culled and counted, and a texture copy writes zeroes over its whole
 // destination instead of the frame's pixels. The fuzz targets draw and copy whole frames for every input.
 void SetShading(bool on);
-// Bands of rows the rasteriser fills at once on worker threads: 1 to 8 for every primitive list, or 0 (the
-// default after Reset) for as many as a list's size is worth, up to one per core and eight. The picture and
+// Bands of rows the rasteriser fills at once on worker threads: 1 to 8 for every batch of draws, or 0 (the
+// default after Reset) for as many as a batch's size is worth, up to one per core and eight. The picture and
 // the counts are the same for any number.
 void SetRasterBands(int bands);
+// Whether draws wait and are filled together at the next point that needs their pixels (on, the default after
+// Reset) or each is filled as it is made. The picture and the counts are the same either way. Waiting draws read
+// their textures when filled, as the console's processor does: the memory of a drawn texture must not change or
+// be freed before drawing is done (GXDrawDone, GXSetDrawDone, GXPixModeSync, a copy, GXInvalidateTexAll).
+void SetDeferredFill(bool on);
 
 // What the rasteriser did since Reset.
 struct RasterCounts

@@ -13,8 +13,9 @@
 // through with integer arithmetic, and copies and clears go row by row. Per pixel the attributes are still
 // evaluated from the exact edge values with the same double arithmetic as always (paired lanes where two sums
 // run side by side), so that every texel choice and rounding, and with them the pictures, stay exactly as they
-// were. A list's triangles are set up first, then filled in bands of rows on worker threads: a pixel belongs to
-// one band and sees the triangles in their order, so any number of bands draws the same picture.
+// were. The triangles of many draws are set up and queued, then filled together in bands of rows on worker
+// threads when something needs the pixels: a pixel belongs to one band and sees the triangles in their order, so
+// any number of bands and any batch draws the same picture.
 
 #include "platform/gx/GXPixelModel.h"
 
@@ -32,8 +33,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -1126,6 +1127,8 @@ struct DrawSetup
     bool colorChanges;  // a passing pixel's colour write can change the buffer's colour
     bool writesNothing; // neither colour nor alpha can change: only the depth path and the count remain
     FillFn fill;        // the filling specialised on the paths above
+    // The stages' decoded compressed textures: each draw keeps its own while it waits to be filled.
+    std::vector<GXColor> decoded[16];
 };
 
 int GeneratedCoordinate(const DrawSetup& d, int texCoord)
@@ -1172,9 +1175,7 @@ void BuildDrawSetup(const State& s, DrawSetup* out)
         const TevStage& st = s.tev[i];
         StageSetup& ss = d.stage[i];
         ss.textured = st.texMap >= 0 && st.texMap < 8 && s.texMaps[st.texMap].object != nullptr;
-        // Scratch images for decoded textures, one per stage, kept from draw to draw.
-        static std::vector<GXColor> decoded[16];
-        ss.texture = SamplerOf(ss.textured ? s.texMaps[st.texMap].contents : GXTexObj{}, &decoded[i]);
+        ss.texture = SamplerOf(ss.textured ? s.texMaps[st.texMap].contents : GXTexObj{}, &d.decoded[i]);
         ss.texCoord = GeneratedCoordinate(d, st.texCoord);
         // Stages that read one texture at one place, as multi-stage materials do, share the sample.
         ss.sameTexel = -1;
@@ -1867,15 +1868,78 @@ void PutOnPlane(ClipVertex& v, int plane)
     }
 }
 
-// The triangles of the primitive list being drawn, filled once the whole list is set up, and the corners that
-// clipping made for them (a deque keeps them in place as it grows).
+// ---- The fill queue ------------------------------------------------------------------------------
+// Draws are not filled as they are made: their triangles wait, each draw with the state and set-up its pixels
+// read, until something needs the pixels or may change what a waiting draw reads (a copy, a read or write of
+// the buffer or a read of the counts, a texture invalidation, the end of drawing). The batch is then filled in
+// bands of rows, every band walking all the draws in order over its own rows: a pixel sees the same draws in
+// the same order as when each draw is filled on its own, and many small draws share one wake of the workers.
+
+// A draw waiting to be filled.
+struct QueuedDraw
+{
+    State state; // as the draw found it: the fill reads its scissor
+    DrawSetup setup;
+    std::size_t first = 0, end = 0; // its triangles in g_pending
+};
+
+// Corners of the waiting triangles, in blocks that stay in place as the batch grows and are kept from batch to
+// batch.
+class CornerStore
+{
+public:
+    struct Mark
+    {
+        std::size_t block, used;
+    };
+
+    // Room for n corners side by side.
+    ClipVertex* Take(std::size_t n)
+    {
+        while (m_block < m_blocks.size() && m_used + n > m_blocks[m_block].size) {
+            ++m_block;
+            m_used = 0;
+        }
+        if (m_block == m_blocks.size()) {
+            const std::size_t size = std::max(n, kBlock);
+            m_blocks.push_back(Block{std::make_unique<ClipVertex[]>(size), size});
+        }
+        ClipVertex* out = m_blocks[m_block].corners.get() + m_used;
+        m_used += n;
+        return out;
+    }
+    Mark Position() const { return Mark{m_block, m_used}; }
+    void Rewind(Mark m)
+    {
+        m_block = m.block;
+        m_used = m.used;
+    }
+
+private:
+    static constexpr std::size_t kBlock = 4096;
+    struct Block
+    {
+        std::unique_ptr<ClipVertex[]> corners;
+        std::size_t size;
+    };
+    std::vector<Block> m_blocks;
+    std::size_t m_block = 0;
+    std::size_t m_used = 0;
+};
+
 std::vector<ScreenTriangle> g_pending;
-std::deque<ClipVertex> g_clipped;
-// The pixels the pending triangles' boxes cover on the screen: a band is worth waking a worker for from this
+std::vector<std::unique_ptr<QueuedDraw>> g_draws; // slots kept from batch to batch; the first g_queued wait
+std::size_t g_queued = 0;
+CornerStore g_corners;
+// The pixels the waiting triangles' boxes cover on the screen: a band is worth waking a worker for from this
 // many.
 long long g_pendingBoxes = 0;
 constexpr long long kBandPixels = 16384;
 int g_bands = 0; // 0: the default
+bool g_deferFill = true;
+// A batch is filled once it holds this many draws or triangles, which bounds what it keeps.
+constexpr std::size_t kMaxQueuedDraws = 2048;
+constexpr std::size_t kMaxQueuedTriangles = std::size_t{1} << 18;
 
 // Clips, projects, culls and counts the triangle, and queues what is left of it for filling.
 void DrawTriangle(const State& s, const ClipVertex& a, const ClipVertex& b, const ClipVertex& c)
@@ -1928,9 +1992,10 @@ void DrawTriangle(const State& s, const ClipVertex& a, const ClipVertex& b, cons
         return;
     }
     if (!inside && g_shading) {
+        ClipVertex* kept = g_corners.Take(corners);
         for (std::size_t i = 0; i < corners; ++i) {
-            g_clipped.push_back(*corner[i]);
-            corner[i] = &g_clipped.back();
+            kept[i] = *corner[i];
+            corner[i] = &kept[i];
         }
     }
     const float* vp = s.viewport;
@@ -1981,17 +2046,20 @@ void DrawTriangle(const State& s, const ClipVertex& a, const ClipVertex& b, cons
 
 struct FillJob
 {
-    const State* state;
-    const DrawSetup* setup;
     std::uint64_t pixels[8];
 };
 
+// Fills the band's rows of every waiting draw, in draw order. Workers only read the queue, which the calling
+// thread leaves alone until the run is over.
 void FillBand(void* context, int band, int bands)
 {
     auto& job = *static_cast<FillJob*>(context);
     std::uint64_t pixels = 0;
-    for (const ScreenTriangle& t : g_pending) {
-        job.setup->fill(*job.state, *job.setup, t, band, bands, pixels);
+    for (std::size_t i = 0; i < g_queued; ++i) {
+        const QueuedDraw& q = *g_draws[i];
+        for (std::size_t t = q.first; t < q.end; ++t) {
+            q.setup.fill(q.state, q.setup, g_pending[t], band, bands, pixels);
+        }
     }
     job.pixels[band] = pixels;
 }
@@ -2056,11 +2124,23 @@ Tally::~Tally()
 }
 #endif
 
-// Fills the queued triangles in their order, in bands when they cover enough of the screen.
-void FillPending(const State& s, const DrawSetup& d)
+// Forgets the waiting draws, keeping their slots and corner blocks for the next batch.
+void DropQueued()
 {
+    g_pending.clear();
+    g_queued = 0;
+    g_corners.Rewind(CornerStore::Mark{0, 0});
+    g_pendingBoxes = 0;
+}
+
+// Fills the waiting draws' triangles in their order, in bands when they cover enough of the screen.
+void FillQueued()
+{
+    if (g_queued == 0) {
+        return;
+    }
 #if defined(SNOW_GX_DRAW_TALLY)
-    // Filled on leaving, once the draw's counts are in.
+    // Tally builds fill each draw on its own: counted on leaving, once the draw's counts are in.
     const std::uint64_t written = g_counts.pixels;
     const std::size_t triangles = g_pending.size();
     struct Record
@@ -2080,10 +2160,10 @@ void FillPending(const State& s, const DrawSetup& d)
             r.depthAfterRejected += g_tallyDepthAfterRejected.exchange(0);
             r.written += g_counts.pixels - written;
         }
-    } record{s, d, written, triangles};
+    } record{g_draws[0]->state, g_draws[0]->setup, written, triangles};
 #endif
     static GXBandWorkers workers;
-    FillJob job{&s, &d, {}};
+    FillJob job{};
     const int bands = g_bands > 0 ? g_bands
                                   : static_cast<int>(std::clamp(g_pendingBoxes / kBandPixels, 1LL,
                                                                 static_cast<long long>(GXBandWorkers::DefaultBands())));
@@ -2091,9 +2171,7 @@ void FillPending(const State& s, const DrawSetup& d)
     for (const std::uint64_t p : job.pixels) {
         g_counts.pixels += p;
     }
-    g_pending.clear();
-    g_clipped.clear();
-    g_pendingBoxes = 0;
+    DropQueued();
 }
 
 void DrawPrimitive(const State& s, int primitive, const std::vector<InVertex>& in)
@@ -2104,15 +2182,21 @@ void DrawPrimitive(const State& s, int primitive, const std::vector<InVertex>& i
         g_counts.skippedVertices += n;
         return;
     }
-    // Kept from call to call: a list of text or terrain holds thousands of vertices, and a fresh buffer for
-    // each would cost more than drawing them.
-    static std::vector<ClipVertex> v;
-    v.resize(n);
-    // The state holds still for the whole list: resolve what the pixels need of it once.
-    static DrawSetup setup;
+    // The state holds still for the whole list: resolve what the pixels need of it once, into the draw's slot
+    // in the queue.
+    QueuedDraw* draw = nullptr;
     if (g_shading) {
-        BuildDrawSetup(s, &setup);
+        if (g_queued == g_draws.size()) {
+            g_draws.push_back(std::make_unique<QueuedDraw>());
+        }
+        draw = g_draws[g_queued].get();
+        draw->state = s;
+        BuildDrawSetup(s, &draw->setup);
+        draw->first = g_pending.size();
     }
+    // The corners live in the queue's store, where the triangles that wait can find them.
+    const CornerStore::Mark mark = g_corners.Position();
+    ClipVertex* v = g_corners.Take(n);
     for (std::size_t i = 0; i < n; ++i) {
         v[i] = Transform(s, in[i]);
     }
@@ -2143,8 +2227,20 @@ void DrawPrimitive(const State& s, int primitive, const std::vector<InVertex>& i
         }
         break;
     }
-    if (!g_pending.empty()) {
-        FillPending(s, setup);
+    if (draw == nullptr || g_pending.size() == draw->first) {
+        // Nothing of the list is left to fill, and nothing needs its corners.
+        g_corners.Rewind(mark);
+        return;
+    }
+    draw->end = g_pending.size();
+    ++g_queued;
+#if defined(SNOW_GX_DRAW_TALLY)
+    constexpr bool kFillEachDraw = true;
+#else
+    constexpr bool kFillEachDraw = false;
+#endif
+    if (kFillEachDraw || !g_deferFill || g_queued == kMaxQueuedDraws || g_pending.size() >= kMaxQueuedTriangles) {
+        FillQueued();
     }
 }
 
@@ -2649,6 +2745,7 @@ std::string Header(const char* magic, int w, int h, int maxValue)
 
 GXColor ReadColor(int x, int y)
 {
+    FillQueued();
     if (!Inside(x, y)) {
         return GXColor{0, 0, 0, 0};
     }
@@ -2657,11 +2754,13 @@ GXColor ReadColor(int x, int y)
 
 std::uint32_t ReadDepth(int x, int y)
 {
+    FillQueued();
     return Inside(x, y) ? g_depth[y * kEfbWidth + x] : 0;
 }
 
 void FillColor(int x, int y, int width, int height, GXColor color)
 {
+    FillQueued();
     const int x0 = std::max(x, 0);
     const int x1 = std::min(x + width, kEfbWidth);
     for (int j = std::max(y, 0); j < std::min(y + height, kEfbHeight) && x0 < x1; ++j) {
@@ -2671,6 +2770,7 @@ void FillColor(int x, int y, int width, int height, GXColor color)
 
 void FillDepth(int x, int y, int width, int height, std::uint32_t depth)
 {
+    FillQueued();
     const int x0 = std::max(x, 0);
     const int x1 = std::min(x + width, kEfbWidth);
     for (int j = std::max(y, 0); j < std::min(y + height, kEfbHeight) && x0 < x1; ++j) {
@@ -2685,6 +2785,7 @@ const Image& LastDisplayCopy()
 
 bool WriteColorPPM(const char* path)
 {
+    FillQueued();
     std::vector<std::uint8_t> data;
     data.reserve(static_cast<std::size_t>(kPixels) * 3);
     for (int i = 0; i < kPixels; ++i) {
@@ -2697,6 +2798,7 @@ bool WriteColorPPM(const char* path)
 
 bool WriteAlphaPGM(const char* path)
 {
+    FillQueued();
     std::vector<std::uint8_t> data;
     data.reserve(kPixels);
     const State& s = GetState();
@@ -2708,6 +2810,7 @@ bool WriteAlphaPGM(const char* path)
 
 bool WriteDepthPGM(const char* path)
 {
+    FillQueued();
     std::vector<std::uint8_t> data;
     data.reserve(static_cast<std::size_t>(kPixels) * 2);
     for (int i = 0; i < kPixels; ++i) {
@@ -2743,6 +2846,7 @@ GXColor ReadTexel(const void* image, int width, int height, int format, int x, i
 
 void SetRasterizing(bool on)
 {
+    FillQueued();
     g_rasterizing = on;
 }
 
@@ -2753,16 +2857,26 @@ bool IsRasterizing()
 
 void SetShading(bool on)
 {
+    FillQueued();
     g_shading = on;
 }
 
 void SetRasterBands(int bands)
 {
+    FillQueued();
     g_bands = std::clamp(bands, 0, 8);
+}
+
+void SetDeferredFill(bool on)
+{
+    FillQueued();
+    g_deferFill = on;
 }
 
 const RasterCounts& Raster()
 {
+    // The pixel count grows as the waiting draws are filled.
+    FillQueued();
     return g_counts;
 }
 
@@ -2772,18 +2886,22 @@ namespace model {
 
 void Reset()
 {
+    // Whatever still waits would only be cleared away.
+    DropQueued();
     std::memset(g_color, 0, sizeof g_color);
     std::memset(g_depth, 0, sizeof g_depth);
     g_displayCopy = Image{};
     g_rasterizing = true;
     g_shading = true;
     g_bands = 0;
+    g_deferFill = true;
     g_counts = RasterCounts{};
     g_immediate = Immediate{};
 }
 
 void CopyDisplay(const State& s, bool clear)
 {
+    FillQueued();
 #if defined(SNOW_GX_DRAW_TALLY)
     ++g_tally.frames;
 #endif
@@ -2816,6 +2934,8 @@ void CopyDisplay(const State& s, bool clear)
 
 void CopyTexture(const State& s, void* dest, bool clear)
 {
+    // Draws made before the copy read the destination as it was.
+    FillQueued();
     // As for the display copy: a run that draws nothing copies and clears no pixels.
     if (!g_rasterizing) {
         return;
@@ -2838,6 +2958,11 @@ void CopyTexture(const State& s, void* dest, bool clear)
 std::size_t VertexSize(const State& s, int format, bool* drawable)
 {
     return platform::gx::VertexSize(s, format, drawable);
+}
+
+void FinishDrawing()
+{
+    FillQueued();
 }
 
 void CallDisplayList(const State& s, const std::uint8_t* list, std::uint32_t size)

@@ -19,6 +19,10 @@ void CopyDisplay(const State& state, bool clear);
 // Nothing while rasterising is off.
 void CopyTexture(const State& state, void* dest, bool clear);
 
+// Fills every draw still waiting: drawing is done, or texture memory a waiting draw may read is about to
+// change (a draw done token, a pixel sync, a texture invalidation).
+void FinishDrawing();
+
 // Bytes of one vertex of the vertex format under the current descriptors; drawable is cleared when any
 // attribute is indexed (the model draws direct data only).
 std::size_t VertexSize(const State& state, int format, bool* drawable);

@@ -54,6 +54,10 @@ struct PatternTexture
                      static_cast<_GXTexFmt>(format), wrapS, wrapT, GX_FALSE);
         GXInitTexObjLOD(&object, filter, filter, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
     }
+    // Draws read the image until drawing is done, as on the console: it may be freed only after that.
+    ~PatternTexture() { GXDrawDone(); }
+    PatternTexture(const PatternTexture&) = delete;
+    PatternTexture& operator=(const PatternTexture&) = delete;
     std::vector<std::uint8_t> bytes;
     GXTexObj object;
 };
@@ -329,6 +333,88 @@ TEST_F(GXPixelModelReference, BandedFillingDrawsTheSameBytes)
         EXPECT_EQ(gx::Raster().triangles, 42u);
         EXPECT_EQ(gx::Raster().pixels, 285714u);
         EXPECT_EQ(FrameDigest(), 11928948825119183831u);
+    }
+}
+
+// Draws that wait and are filled together, with textures switched, rewritten after a draw-done sync and copied
+// from the frame between them, draw, copy and count exactly what filling each draw as it is made does.
+TEST_F(GXPixelModelReference, WaitingDrawsFillAsEachDrawOnItsOwn)
+{
+    struct Result
+    {
+        std::uint64_t frame, copied, display, triangles, pixels;
+    };
+    const auto run = [this](bool deferred, int bands) {
+        gx::Reset();
+        SetUp();
+        gx::SetDeferredFill(deferred);
+        gx::SetRasterBands(bands);
+        PatternTexture rgba(GX_TF_RGBA8, 8, 8, 3, GX_REPEAT, GX_REPEAT, GX_LINEAR);
+        PatternTexture ia(GX_TF_IA8, 4, 4, 5, GX_CLAMP, GX_MIRROR, GX_NEAR);
+        // Compressed textures are decoded per draw: two waiting draws must not share the decoded image.
+        PatternTexture cmpr1(GX_TF_CMPR, 8, 8, 7, GX_REPEAT, GX_REPEAT, GX_NEAR);
+        PatternTexture cmpr2(GX_TF_CMPR, 8, 8, 11, GX_REPEAT, GX_REPEAT, GX_NEAR);
+        PatternTexture* textures[] = {&rgba, &ia, &cmpr1, &cmpr2};
+        std::vector<std::uint8_t> copied(32u * 32u * 4u);
+        GXTexObj copiedTex;
+        GXInitTexObj(&copiedTex, copied.data(), 32, 32, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+        GXInitTexObjLOD(&copiedTex, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+
+        Background();
+        GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_NOOP);
+        GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+        for (int i = 0; i < 24; ++i) {
+            // Overlapping quads, each with its own texture, scissor and TEV register.
+            ModulateTexture(i == 16 || i == 20 ? &copiedTex : &textures[i % 4]->object);
+            GXSetScissor(static_cast<std::uint32_t>(i * 7 % 50), static_cast<std::uint32_t>(i * 5 % 40),
+                         static_cast<std::uint32_t>(600 - i * 9), static_cast<std::uint32_t>(500 - i * 11));
+            GXSetTevColor(GX_TEVREG0, GXColor{Byte(i * 10), 0, 0, 0});
+            const float x = 20.0f + 23.0f * static_cast<float>(i % 12);
+            const float y = 30.0f + 160.0f * static_cast<float>(i / 12);
+            list.Rect(x, y, x + 60, y + 140 - static_cast<float>(i), 0.2f + 0.01f * static_cast<float>(i),
+                      GXColor{Byte(40 + i * 9), Byte(200 - i * 5), Byte(i * 11), Byte(90 + i * 6)});
+            list.Call();
+            if (i == 9) {
+                // The texture is rewritten once the draws that read it are done.
+                GXDrawDone();
+                std::fill(rgba.bytes.begin(), rgba.bytes.begin() + 64, std::uint8_t{0xE0});
+                GXInvalidateTexAll();
+            }
+            if (i == 15) {
+                // A copy of what the waiting draws made, cleared behind it, then drawn from.
+                GXSetCopyClear(GXColor{9, 8, 7, 6}, 0x123456);
+                GXSetTexCopySrc(60, 40, 32, 32);
+                GXSetTexCopyDst(32, 32, GX_TF_RGBA8, GX_FALSE);
+                GXCopyTex(copied.data(), GX_TRUE);
+                GXInvalidateTexAll();
+            }
+        }
+        GXSetDispCopySrc(0, 0, 640, 528);
+        GXCopyDisp(nullptr, GX_FALSE);
+        Result r{};
+        Digest copy;
+        copy.Add(copied.data(), copied.size());
+        r.copied = copy.Value();
+        Digest display;
+        const gx::Image& shown = gx::LastDisplayCopy();
+        display.Add(shown.pixels.data(), shown.pixels.size() * sizeof(GXColor));
+        r.display = display.Value();
+        r.frame = FrameDigest();
+        r.triangles = gx::Raster().triangles;
+        r.pixels = gx::Raster().pixels;
+        return r;
+    };
+    const Result alone = run(false, 1);
+    EXPECT_EQ(alone.triangles, 48u);
+    EXPECT_GT(alone.pixels, 50000u);
+    for (const int bands : {0, 1, 3, 8}) {
+        SCOPED_TRACE(bands);
+        const Result waiting = run(true, bands);
+        EXPECT_EQ(waiting.frame, alone.frame);
+        EXPECT_EQ(waiting.copied, alone.copied);
+        EXPECT_EQ(waiting.display, alone.display);
+        EXPECT_EQ(waiting.triangles, alone.triangles);
+        EXPECT_EQ(waiting.pixels, alone.pixels);
     }
 }
 

@@ -754,8 +754,9 @@ eSolverRow* eConstraintSolver::AddErrorCorrectionConstraint(eRigidBodyState* a, 
     const RowVectors r = LinearRow(GetContactBodies(a, b, pointA, pointB), n);
     const float excess = depth - kAllowedPenetration;
     const float target = 30.0f * static_cast<float>(GetSubStepCount()) * (excess > 0.0f ? excess : 0.0f);
-    // Unembed velocities ignore mass: two simulated bodies share the correction, otherwise A takes it all.
-    const float effectiveMass = IsSimulated(b) ? 0.5f : 1.0f;
+    // Unembed velocities ignore mass: two simulated bodies share the correction, otherwise the simulated one takes
+    // it all, whichever of the two it is.
+    const float effectiveMass = IsSimulated(a) && IsSimulated(b) ? 0.5f : 1.0f;
     return AddConstraint(n, target, effectiveMass, 0.0f, nullptr, nullptr, 0, kErrorCorrection, a, b, r.linearA,
                          r.linearB, r.angularA, r.angularB, r.leverA, r.leverB);
 }

@@ -132,6 +132,31 @@ TEST_F(SolverTest, EffectiveMassesAndErrorCorrectionTargets)
         << "a body that is not simulated takes no share";
 }
 
+TEST_F(SolverTest, ErrorCorrectionSeparatesAPairAsFastWhicheverBodyIsA)
+{
+    // One body simulated, the other not, 0.011 deep: one relaxation gives the simulated one the whole target
+    // (0.6) as unembed velocity, away from the other, whether it is A or B of the row.
+    const mVec3 p = V(0.5f, 0.0f, 0.0f);
+    for (const bool simulatedIsA : {true, false}) {
+        SCOPED_TRACE(simulatedIsA);
+        eRigidBodyState* simulated = simulatedIsA ? A() : B();
+        eRigidBodyState* other = simulatedIsA ? B() : A();
+        simulated->m_nFlags = eRigidBodyState::kFlagSimulated;
+        other->m_nFlags = 0;
+        simulated->m_unembedVelocity = V(0.0f, 0.0f, 0.0f);
+        other->m_unembedVelocity = V(0.0f, 0.0f, 0.0f);
+        // A positive impulse pushes A along the direction: the simulated body is pushed along +x either way.
+        const mVec3 along = simulatedIsA ? V(1.0f, 0.0f, 0.0f) : V(-1.0f, 0.0f, 0.0f);
+        eSolverRow* row = m_solver->AddErrorCorrectionConstraint(A(), B(), along, p, p, 0.011f);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->m_fEffectiveMass, 1.0f);
+        EXPECT_TRUE(row->Solve());
+        EXPECT_NEAR(simulated->m_unembedVelocity.x, 0.6f, 1e-5f);
+        EXPECT_EQ(other->m_unembedVelocity.x, 0.0f);
+        EXPECT_FALSE(row->Solve()) << "reached in one relaxation";
+    }
+}
+
 TEST_F(SolverTest, ImpulsesAreClampedAndSmallChangesAreKeptWithoutAnImpulse)
 {
     const mVec3 n = V(0.0f, 0.0f, 1.0f);

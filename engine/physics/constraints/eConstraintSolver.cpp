@@ -613,7 +613,13 @@ bool eConstraintSolver::GatherBodies()
     return gathered;
 }
 
-bool eConstraintSolver::RelaxGathered(int i)
+// Inlined into the relaxation loop: a call per row costs as much as the row's bookkeeping.
+#if defined(__GNUC__)
+#define SNOW_RELAX_INLINE inline __attribute__((always_inline))
+#else
+#define SNOW_RELAX_INLINE inline
+#endif
+SNOW_RELAX_INLINE bool eConstraintSolver::RelaxGathered(int i)
 {
     eSolverRow& row = m_rows[i];
     eSolverBody& a = m_bodies[m_rowBodies[i][0]];

@@ -614,12 +614,7 @@ bool eConstraintSolver::GatherBodies()
 }
 
 // Inlined into the relaxation loop: a call per row costs as much as the row's bookkeeping.
-#if defined(__GNUC__)
-#define SNOW_RELAX_INLINE inline __attribute__((always_inline))
-#else
-#define SNOW_RELAX_INLINE inline
-#endif
-SNOW_RELAX_INLINE bool eConstraintSolver::RelaxGathered(int i)
+[[gnu::always_inline]] inline bool eConstraintSolver::RelaxGathered(int i)
 {
     eSolverRow& row = m_rows[i];
     eSolverBody& a = m_bodies[m_rowBodies[i][0]];

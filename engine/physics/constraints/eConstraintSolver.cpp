@@ -213,9 +213,20 @@ inline void ContactImpulse(const eRigidBodyState* a, const eRigidBodyState* b, c
     }
 }
 
+// The accumulated impulses of the rows that bound row, summed in order.
+inline float LinkedImpulseSum(const eSolverRow& row)
+{
+    float sum = 0.0f;
+    for (int i = 0; i < row.m_nLinkedCount; ++i) {
+        sum += *row.m_pLinked[i].m_pAccumulator;
+    }
+    return sum;
+}
+
 // One relaxation of a row, whatever holds its bodies' velocities: along() gives the relative velocity along the
-// row's direction, apply(change) hands the bodies the impulse change.
-template <class tAlong, class tApply> inline bool RelaxRow(eSolverRow& row, tAlong&& along, tApply&& apply)
+// row's direction, apply(change) hands the bodies the impulse change, linkedSum() the bound's impulse sum.
+template <class tAlong, class tApply, class tLinkedSum>
+inline bool RelaxRow(eSolverRow& row, tAlong&& along, tApply&& apply, tLinkedSum&& linkedSum)
 {
     const float vn = along();
     const float delta = row.m_fEffectiveMass * (row.m_fTarget - vn);
@@ -226,11 +237,7 @@ template <class tAlong, class tApply> inline bool RelaxRow(eSolverRow& row, tAlo
             impulse = 0.0f;
         }
     } else {
-        float sum = 0.0f;
-        for (int i = 0; i < row.m_nLinkedCount; ++i) {
-            sum += *row.m_pLinked[i].m_pAccumulator;
-        }
-        const float limit = row.m_fFriction * sum;
+        const float limit = row.m_fFriction * linkedSum();
         if (impulse <= -limit) {
             impulse = -limit;
         }
@@ -436,7 +443,8 @@ bool eSolverRow::Solve()
             } else {
                 m_pImpulseFunc(m_pBodyA, m_pBodyB, this, change);
             }
-        });
+        },
+        [this] { return LinkedImpulseSum(*this); });
 }
 
 void eSolverRow::GetVelocity(eRigidBodyState* a, eRigidBodyState* b, const mVec3& leverA, const mVec3& leverB,
@@ -497,6 +505,7 @@ bool eConstraintSolver::Solve(int iterations)
         return false;
     }
     // No impulse can wake a body here, so no rows are added while relaxing.
+    m_pSummedLinks = nullptr;
     for (int i = 0; i < m_nRowCount; ++i) {
         if (m_rowKinds[i] != kErrorCorrection) {
             const eSolverRow& row = m_rows[i];
@@ -626,12 +635,24 @@ bool eConstraintSolver::GatherBodies()
             GatheredPush(b, row.m_linearB, row.m_angularB, -change);
         }
     };
+    // A contact's spin and tangent rows follow one another and are bounded by the same contact rows, which they
+    // leave alone: the sum is taken once for them.
+    const auto linkedSum = [&] {
+        if (m_pSummedLinks != row.m_pLinked || m_nSummedLinks != row.m_nLinkedCount) {
+            m_fLinkedSum = LinkedImpulseSum(row);
+            m_pSummedLinks = row.m_pLinked;
+            m_nSummedLinks = row.m_nLinkedCount;
+        }
+        return m_fLinkedSum;
+    };
+    bool changed;
     switch (m_rowKinds[i]) {
     case kAngularFriction:
-        return RelaxRow(
-            row, [&] { return GatheredAngularAlong(a, b, row); }, push);
+        changed = RelaxRow(
+            row, [&] { return GatheredAngularAlong(a, b, row); }, push, linkedSum);
+        break;
     case kErrorCorrection:
-        return RelaxRow(
+        changed = RelaxRow(
             row,
             [&] {
                 mVec3 v;
@@ -643,11 +664,20 @@ bool eConstraintSolver::GatherBodies()
                 if (b != nullptr) {
                     GatheredUnembed(*b, row.m_linearB, -change);
                 }
-            });
+            },
+            linkedSum);
+        break;
     default:
-        return RelaxRow(
-            row, [&] { return GatheredContactAlong(a, b, row); }, push);
+        changed = RelaxRow(
+            row, [&] { return GatheredContactAlong(a, b, row); }, push, linkedSum);
+        break;
     }
+    // A changed impulse that the held sum may count makes it stale.
+    if (changed && (row.m_pLinked == nullptr ||
+                    (m_pSummedLinks != nullptr && &row >= m_pSummedLinks && &row < m_pSummedLinks + m_nSummedLinks))) {
+        m_pSummedLinks = nullptr;
+    }
+    return changed;
 }
 
 void eConstraintSolver::ScatterBodies()

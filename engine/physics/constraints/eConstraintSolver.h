@@ -182,4 +182,8 @@ private:
     eRigidBodyState* m_slotBodies[kBodySlots] = {};
     short m_slotIndices[kBodySlots];
     short m_bodySlots[kMaxBodies];
+    // The linked rows whose impulse sum m_fLinkedSum holds while relaxing; null when none is held.
+    const eSolverRow* m_pSummedLinks = nullptr;
+    unsigned short m_nSummedLinks = 0;
+    float m_fLinkedSum = 0.0f;
 };

@@ -98,24 +98,41 @@ struct ContactBodies
     float invMassB = 0.0f;
 };
 
-ContactBodies GetContactBodies(eRigidBodyState* a, eRigidBodyState* b, const mVec3& pointA, const mVec3& pointB)
+// The controllers' inverse masses and inertias of a and b (0 for an absent B or one without a controller).
+void GetMasses(eRigidBodyState* a, eRigidBodyState* b, eConstraintSolver::eBodyMasses* out)
 {
+    out->a = a;
+    out->b = b;
+    out->invMassA = 0.0f;
+    out->invMassB = 0.0f;
+    out->invInertiaA = Zero();
+    out->invInertiaB = Zero();
+    if (a->m_pController != nullptr) {
+        a->m_pController->GetInvMass(a->m_nSubObjectIndex, &out->invMassA, &out->invInertiaA);
+    }
+    if (b != nullptr && b->m_pController != nullptr) {
+        b->m_pController->GetInvMass(b->m_nSubObjectIndex, &out->invMassB, &out->invInertiaB);
+    }
+}
+
+// held: masses taken before for a pair of bodies, used when they are a's and b's.
+ContactBodies GetContactBodies(eRigidBodyState* a, eRigidBodyState* b, const mVec3& pointA, const mVec3& pointB,
+                               const eConstraintSolver::eBodyMasses* held = nullptr)
+{
+    eConstraintSolver::eBodyMasses masses;
+    if (held == nullptr || held->a != a || held->b != b) {
+        GetMasses(a, b, &masses);
+        held = &masses;
+    }
     ContactBodies c;
     c.a = a;
     c.b = b;
     c.leverA = ToBody(Difference(pointA, a->GetPosition()), a->m_localToWorld);
-    c.invInertiaA = Zero();
-    if (a->m_pController != nullptr) {
-        a->m_pController->GetInvMass(a->m_nSubObjectIndex, &c.invMassA, &c.invInertiaA);
-    }
-    c.leverB = Zero();
-    c.invInertiaB = Zero();
-    if (b != nullptr) {
-        c.leverB = ToBody(Difference(pointB, b->GetPosition()), b->m_localToWorld);
-        if (b->m_pController != nullptr) {
-            b->m_pController->GetInvMass(b->m_nSubObjectIndex, &c.invMassB, &c.invInertiaB);
-        }
-    }
+    c.invInertiaA = held->invInertiaA;
+    c.invMassA = held->invMassA;
+    c.leverB = b != nullptr ? ToBody(Difference(pointB, b->GetPosition()), b->m_localToWorld) : Zero();
+    c.invInertiaB = held->invInertiaB;
+    c.invMassB = held->invMassB;
     return c;
 }
 
@@ -694,6 +711,17 @@ void eConstraintSolver::ScatterBodies()
     m_nBodyCount = 0;
 }
 
+void eConstraintSolver::HoldMasses(eRigidBodyState* a, eRigidBodyState* b)
+{
+    GetMasses(a, b, &m_heldMasses);
+    m_bMassesHeld = true;
+}
+
+void eConstraintSolver::ReleaseMasses()
+{
+    m_bMassesHeld = false;
+}
+
 float eConstraintSolver::GetGravity()
 {
     return ePhysics::GetGravity();
@@ -767,7 +795,7 @@ eSolverRow* eConstraintSolver::AddNonPenetrationConstraint(eRigidBodyState* a, e
                                                            const eSurfacePropertyPair* surfacePair, const mVec3& n,
                                                            const mVec3& pointA, const mVec3& pointB, float* accumulator)
 {
-    const RowVectors r = LinearRow(GetContactBodies(a, b, pointA, pointB), n);
+    const RowVectors r = LinearRow(GetContactBodies(a, b, pointA, pointB, HeldMasses()), n);
     mVec3 v;
     eSolverRow::GetVelocity(a, b, r.leverA, r.leverB, &v);
     const float vn = v.Dot(n);
@@ -782,7 +810,7 @@ eSolverRow* eConstraintSolver::AddNonPenetrationConstraint(eRigidBodyState* a, e
 eSolverRow* eConstraintSolver::AddErrorCorrectionConstraint(eRigidBodyState* a, eRigidBodyState* b, const mVec3& n,
                                                             const mVec3& pointA, const mVec3& pointB, float depth)
 {
-    const RowVectors r = LinearRow(GetContactBodies(a, b, pointA, pointB), n);
+    const RowVectors r = LinearRow(GetContactBodies(a, b, pointA, pointB, HeldMasses()), n);
     const float excess = depth - kAllowedPenetration;
     const float target = 30.0f * static_cast<float>(GetSubStepCount()) * (excess > 0.0f ? excess : 0.0f);
     // Unembed velocities ignore mass: two simulated bodies share the correction, otherwise the simulated one takes
@@ -798,7 +826,7 @@ void eConstraintSolver::AddFrictionConstraint(eRigidBodyState* a, eRigidBodyStat
                                               float spinScale, eSolverRow* linked, int linkedCount)
 {
     // The three rows share the contact points: their levers and masses are taken once.
-    const ContactBodies bodies = GetContactBodies(a, b, pointA, pointB);
+    const ContactBodies bodies = GetContactBodies(a, b, pointA, pointB, HeldMasses());
     mVec3 v;
     eSolverRow::GetVelocity(a, b, bodies.leverA, bodies.leverB, &v);
 
@@ -850,6 +878,6 @@ void eConstraintSolver::AddRollingFrictionConstraint(eRigidBodyState* a, eRigidB
                                                      const mVec3& pointA, const mVec3& pointB, float* accumulator,
                                                      float rollingScale, eSolverRow* linked, int linkedCount)
 {
-    AddFrictionRow(this, GetContactBodies(a, b, pointA, pointB), axis, kAngularFriction,
+    AddFrictionRow(this, GetContactBodies(a, b, pointA, pointB, HeldMasses()), axis, kAngularFriction,
                    RollingFriction(surfacePair) * rollingScale, accumulator, linked, linkedCount);
 }

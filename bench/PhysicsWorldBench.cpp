@@ -140,11 +140,15 @@ struct EngineScene
         link.m_pNextInObject = &link;
         model.m_pRoomLinks = &link;
 
+        // The ground takes the block's last place, after the cubes: body B of every pair it is in whatever the
+        // heap did before (a pair's body A is the one at the lower address, and the order changes the rounding).
+        bodies = std::make_unique<eRigidBodyState[]>(n + 1);
+        ground = &bodies[n];
         groundShape.SetHalfExtents(mVec3(100.0f, 100.0f, 1.0f));
-        Body(&ground, &groundShape, mVec3(0.0f, 0.0f, -1.0f), 0.0f);
-        ground.m_nFlags = eRigidBodyState::kFlagAsleep;
-        physics->m_broadphase.m_tree.AddObject(&ground, true);
-        ground.Update();
+        Body(ground, &groundShape, mVec3(0.0f, 0.0f, -1.0f), 0.0f);
+        ground->m_nFlags = eRigidBodyState::kFlagAsleep;
+        physics->m_broadphase.m_tree.AddObject(ground, true);
+        ground->Update();
 
         boxShape.SetHalfExtents(mVec3(kHalf, kHalf, kHalf));
         mVec3 inertia;
@@ -156,7 +160,6 @@ struct EngineScene
         cfg->m_fInvMass = 1.0f / kMass;
         cfg->m_invInertia.Set(1.0f / inertia.x, 1.0f / inertia.y, 1.0f / inertia.z);
 
-        bodies = std::make_unique<eRigidBodyState[]>(n);
         for (int i = 0; i < n; ++i) {
             const Placement& p = placements[i];
             eRigidBodyState* body = &bodies[i];
@@ -184,7 +187,7 @@ struct EngineScene
         for (size_t i = 0; i < controllers.size(); ++i) {
             physics->m_broadphase.RemoveRigidBody(&bodies[i]);
         }
-        physics->m_broadphase.RemoveRigidBody(&ground);
+        physics->m_broadphase.RemoveRigidBody(ground);
         controllers.clear();
         ePhysics::s_pPhysics = nullptr;
         physics.reset();
@@ -256,7 +259,7 @@ struct EngineScene
     eDynamicModel model{nullptr};
     eRoomGeomLink link{};
     eBoxShape groundShape{nullptr};
-    eRigidBodyState ground;
+    eRigidBodyState* ground = nullptr;
     eBoxShape boxShape{nullptr};
     eRigidBodyControllerTemplate tmpl{nullptr};
     std::unique_ptr<eRigidBodyState[]> bodies;

@@ -359,9 +359,9 @@ int eCollision::Clip(const eCollisionSupport* reference, const eCollisionSupport
     }
     // Crossing labels read the incident's indices at working-polygon positions, which run past its own
     // vertices once the polygon grows: those read 0.
-    int incidentIndex[kMaxResults];
-    for (int k = 0; k < kMaxResults; ++k) {
-        incidentIndex[k] = k < incident->indexCount && k < S::kMaxPoints ? incident->indices[k] : 0;
+    int incidentIndex[kMaxResults] = {};
+    for (int k = 0; k < count; ++k) {
+        incidentIndex[k] = incident->indices[k];
     }
 
     eContactResult polygons[2][kMaxResults];
@@ -383,19 +383,25 @@ int eCollision::Clip(const eCollisionSupport* reference, const eCollisionSupport
         const mVec3 side = Cross(Sub(vi, vj), n);
         const float c = side.Dot(vi);
         const bool clipsHere = i < 32 && ((edgeMask >> i) & 1u) != 0;
+        // Each point's height over the side plane, taken once: a point is the start of one edge and the end of
+        // the one before.
+        float along[kMaxResults];
+        for (int k = 0; k < count; ++k) {
+            along[k] = side.Dot(current[k].pointB);
+        }
         int kept = 0;
         for (int k = 0; k < count; ++k) {
             const int k1 = k + 1 == count ? 0 : k + 1;
             const mVec3& p = current[k].pointB;
             const mVec3& p1 = current[k1].pointB;
-            const float dist = side.Dot(p) - c;
-            const float dist1 = side.Dot(p1) - c;
+            const float dist = along[k] - c;
+            const float dist1 = along[k1] - c;
             if (dist >= 0.0f && kept < kMaxResults) {
                 next[kept++] = current[k];
             }
             if (clipsHere && ((dist > 0.0f && dist1 < 0.0f) || (dist < 0.0f && dist1 > 0.0f)) && kept < kMaxResults) {
                 const mVec3 delta = Sub(p1, p);
-                const float t = (c - side.Dot(p)) / side.Dot(delta);
+                const float t = (c - along[k]) / side.Dot(delta);
                 SetResult(&next[kept++], kZero, Along(p, delta, t),
                           S::MakeFeature(S::kEdge, VertexIndex(reference, i), VertexIndex(reference, j)),
                           S::MakeFeature(S::kEdge, incidentIndex[k], incidentIndex[k1]));

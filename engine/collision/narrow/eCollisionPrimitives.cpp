@@ -80,7 +80,8 @@ tInterval CapsuleInterval(const mVec3& p1, const mVec3& p2, float radius, const 
     return {(a < b ? a : b) - radius, (a < b ? b : a) + radius};
 }
 
-tInterval BoxInterval(const mOCS& frame, const mVec3& half, const mVec3& u)
+// Inlined: box pairs take thirty of these a test, and the call cost as much as the interval.
+[[gnu::always_inline]] inline tInterval BoxInterval(const mOCS& frame, const mVec3& half, const mVec3& u)
 {
     const float c = frame.origin.Dot(u);
     const float e = std::fabs(u.Dot(frame.right)) * half.x + std::fabs(u.Dot(frame.forward)) * half.y +

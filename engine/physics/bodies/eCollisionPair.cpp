@@ -324,12 +324,14 @@ bool eCollisionPair::Collide(unsigned short frame, eConstraintSolver* solver)
 
     eCollisionConstraint* records[eCollisionContactInfo::kMaxContacts];
     ContactPatch patch;
+    solver->HoldMasses(a, b);
     const int recordCount = AddContactRows(info, n, surfacePair, solver, records, &patch);
     const mVec3 pushed = Vec(-patch.normal.x, -patch.normal.y, -patch.normal.z);
     solver->AddErrorCorrectionConstraint(a, b, pushed, patch.pointA, patch.pointB, patch.depth);
     AddRollingRow(shapeA, shapeB, info, n, surfacePair, patch, solver);
     solver->AddFrictionConstraint(a, b, surfacePair, pushed, patch.pointA, patch.pointB, m_savedImpulses, patch.radius,
                                   patch.linked, patch.linkedCount);
+    solver->ReleaseMasses();
 
     // The previous records go; the new ones are attached head first, so the list runs from the last contact.
     RemoveContacts();

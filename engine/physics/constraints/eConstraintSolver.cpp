@@ -98,24 +98,41 @@ struct ContactBodies
     float invMassB = 0.0f;
 };
 
-ContactBodies GetContactBodies(eRigidBodyState* a, eRigidBodyState* b, const mVec3& pointA, const mVec3& pointB)
+// The controllers' inverse masses and inertias of a and b (0 for an absent B or one without a controller).
+void GetMasses(eRigidBodyState* a, eRigidBodyState* b, eConstraintSolver::eBodyMasses* out)
 {
+    out->a = a;
+    out->b = b;
+    out->invMassA = 0.0f;
+    out->invMassB = 0.0f;
+    out->invInertiaA = Zero();
+    out->invInertiaB = Zero();
+    if (a->m_pController != nullptr) {
+        a->m_pController->GetInvMass(a->m_nSubObjectIndex, &out->invMassA, &out->invInertiaA);
+    }
+    if (b != nullptr && b->m_pController != nullptr) {
+        b->m_pController->GetInvMass(b->m_nSubObjectIndex, &out->invMassB, &out->invInertiaB);
+    }
+}
+
+// held: masses taken before for a pair of bodies, used when they are a's and b's.
+ContactBodies GetContactBodies(eRigidBodyState* a, eRigidBodyState* b, const mVec3& pointA, const mVec3& pointB,
+                               const eConstraintSolver::eBodyMasses* held = nullptr)
+{
+    eConstraintSolver::eBodyMasses masses;
+    if (held == nullptr || held->a != a || held->b != b) {
+        GetMasses(a, b, &masses);
+        held = &masses;
+    }
     ContactBodies c;
     c.a = a;
     c.b = b;
     c.leverA = ToBody(Difference(pointA, a->GetPosition()), a->m_localToWorld);
-    c.invInertiaA = Zero();
-    if (a->m_pController != nullptr) {
-        a->m_pController->GetInvMass(a->m_nSubObjectIndex, &c.invMassA, &c.invInertiaA);
-    }
-    c.leverB = Zero();
-    c.invInertiaB = Zero();
-    if (b != nullptr) {
-        c.leverB = ToBody(Difference(pointB, b->GetPosition()), b->m_localToWorld);
-        if (b->m_pController != nullptr) {
-            b->m_pController->GetInvMass(b->m_nSubObjectIndex, &c.invMassB, &c.invInertiaB);
-        }
-    }
+    c.invInertiaA = held->invInertiaA;
+    c.invMassA = held->invMassA;
+    c.leverB = b != nullptr ? ToBody(Difference(pointB, b->GetPosition()), b->m_localToWorld) : Zero();
+    c.invInertiaB = held->invInertiaB;
+    c.invMassB = held->invMassB;
     return c;
 }
 
@@ -213,9 +230,20 @@ inline void ContactImpulse(const eRigidBodyState* a, const eRigidBodyState* b, c
     }
 }
 
+// The accumulated impulses of the rows that bound row, summed in order.
+inline float LinkedImpulseSum(const eSolverRow& row)
+{
+    float sum = 0.0f;
+    for (int i = 0; i < row.m_nLinkedCount; ++i) {
+        sum += *row.m_pLinked[i].m_pAccumulator;
+    }
+    return sum;
+}
+
 // One relaxation of a row, whatever holds its bodies' velocities: along() gives the relative velocity along the
-// row's direction, apply(change) hands the bodies the impulse change.
-template <class tAlong, class tApply> inline bool RelaxRow(eSolverRow& row, tAlong&& along, tApply&& apply)
+// row's direction, apply(change) hands the bodies the impulse change, linkedSum() the bound's impulse sum.
+template <class tAlong, class tApply, class tLinkedSum>
+inline bool RelaxRow(eSolverRow& row, tAlong&& along, tApply&& apply, tLinkedSum&& linkedSum)
 {
     const float vn = along();
     const float delta = row.m_fEffectiveMass * (row.m_fTarget - vn);
@@ -226,11 +254,7 @@ template <class tAlong, class tApply> inline bool RelaxRow(eSolverRow& row, tAlo
             impulse = 0.0f;
         }
     } else {
-        float sum = 0.0f;
-        for (int i = 0; i < row.m_nLinkedCount; ++i) {
-            sum += *row.m_pLinked[i].m_pAccumulator;
-        }
-        const float limit = row.m_fFriction * sum;
+        const float limit = row.m_fFriction * linkedSum();
         if (impulse <= -limit) {
             impulse = -limit;
         }
@@ -436,7 +460,8 @@ bool eSolverRow::Solve()
             } else {
                 m_pImpulseFunc(m_pBodyA, m_pBodyB, this, change);
             }
-        });
+        },
+        [this] { return LinkedImpulseSum(*this); });
 }
 
 void eSolverRow::GetVelocity(eRigidBodyState* a, eRigidBodyState* b, const mVec3& leverA, const mVec3& leverB,
@@ -497,6 +522,7 @@ bool eConstraintSolver::Solve(int iterations)
         return false;
     }
     // No impulse can wake a body here, so no rows are added while relaxing.
+    m_pSummedLinks = nullptr;
     for (int i = 0; i < m_nRowCount; ++i) {
         if (m_rowKinds[i] != kErrorCorrection) {
             const eSolverRow& row = m_rows[i];
@@ -613,7 +639,8 @@ bool eConstraintSolver::GatherBodies()
     return gathered;
 }
 
-bool eConstraintSolver::RelaxGathered(int i)
+// Inlined into the relaxation loop: a call per row costs as much as the row's bookkeeping.
+[[gnu::always_inline]] inline bool eConstraintSolver::RelaxGathered(int i)
 {
     eSolverRow& row = m_rows[i];
     eSolverBody& a = m_bodies[m_rowBodies[i][0]];
@@ -625,12 +652,24 @@ bool eConstraintSolver::RelaxGathered(int i)
             GatheredPush(b, row.m_linearB, row.m_angularB, -change);
         }
     };
+    // A contact's spin and tangent rows follow one another and are bounded by the same contact rows, which they
+    // leave alone: the sum is taken once for them.
+    const auto linkedSum = [&] {
+        if (m_pSummedLinks != row.m_pLinked || m_nSummedLinks != row.m_nLinkedCount) {
+            m_fLinkedSum = LinkedImpulseSum(row);
+            m_pSummedLinks = row.m_pLinked;
+            m_nSummedLinks = row.m_nLinkedCount;
+        }
+        return m_fLinkedSum;
+    };
+    bool changed;
     switch (m_rowKinds[i]) {
     case kAngularFriction:
-        return RelaxRow(
-            row, [&] { return GatheredAngularAlong(a, b, row); }, push);
+        changed = RelaxRow(
+            row, [&] { return GatheredAngularAlong(a, b, row); }, push, linkedSum);
+        break;
     case kErrorCorrection:
-        return RelaxRow(
+        changed = RelaxRow(
             row,
             [&] {
                 mVec3 v;
@@ -642,11 +681,20 @@ bool eConstraintSolver::RelaxGathered(int i)
                 if (b != nullptr) {
                     GatheredUnembed(*b, row.m_linearB, -change);
                 }
-            });
+            },
+            linkedSum);
+        break;
     default:
-        return RelaxRow(
-            row, [&] { return GatheredContactAlong(a, b, row); }, push);
+        changed = RelaxRow(
+            row, [&] { return GatheredContactAlong(a, b, row); }, push, linkedSum);
+        break;
     }
+    // A changed impulse that the held sum may count makes it stale.
+    if (changed && (row.m_pLinked == nullptr ||
+                    (m_pSummedLinks != nullptr && &row >= m_pSummedLinks && &row < m_pSummedLinks + m_nSummedLinks))) {
+        m_pSummedLinks = nullptr;
+    }
+    return changed;
 }
 
 void eConstraintSolver::ScatterBodies()
@@ -661,6 +709,17 @@ void eConstraintSolver::ScatterBodies()
         m_slotBodies[m_bodySlots[k]] = nullptr;
     }
     m_nBodyCount = 0;
+}
+
+void eConstraintSolver::HoldMasses(eRigidBodyState* a, eRigidBodyState* b)
+{
+    GetMasses(a, b, &m_heldMasses);
+    m_bMassesHeld = true;
+}
+
+void eConstraintSolver::ReleaseMasses()
+{
+    m_bMassesHeld = false;
 }
 
 float eConstraintSolver::GetGravity()
@@ -736,7 +795,7 @@ eSolverRow* eConstraintSolver::AddNonPenetrationConstraint(eRigidBodyState* a, e
                                                            const eSurfacePropertyPair* surfacePair, const mVec3& n,
                                                            const mVec3& pointA, const mVec3& pointB, float* accumulator)
 {
-    const RowVectors r = LinearRow(GetContactBodies(a, b, pointA, pointB), n);
+    const RowVectors r = LinearRow(GetContactBodies(a, b, pointA, pointB, HeldMasses()), n);
     mVec3 v;
     eSolverRow::GetVelocity(a, b, r.leverA, r.leverB, &v);
     const float vn = v.Dot(n);
@@ -751,11 +810,12 @@ eSolverRow* eConstraintSolver::AddNonPenetrationConstraint(eRigidBodyState* a, e
 eSolverRow* eConstraintSolver::AddErrorCorrectionConstraint(eRigidBodyState* a, eRigidBodyState* b, const mVec3& n,
                                                             const mVec3& pointA, const mVec3& pointB, float depth)
 {
-    const RowVectors r = LinearRow(GetContactBodies(a, b, pointA, pointB), n);
+    const RowVectors r = LinearRow(GetContactBodies(a, b, pointA, pointB, HeldMasses()), n);
     const float excess = depth - kAllowedPenetration;
     const float target = 30.0f * static_cast<float>(GetSubStepCount()) * (excess > 0.0f ? excess : 0.0f);
-    // Unembed velocities ignore mass: two simulated bodies share the correction, otherwise A takes it all.
-    const float effectiveMass = IsSimulated(b) ? 0.5f : 1.0f;
+    // Unembed velocities ignore mass: two simulated bodies share the correction, otherwise the simulated one takes
+    // it all, whichever of the two it is.
+    const float effectiveMass = IsSimulated(a) && IsSimulated(b) ? 0.5f : 1.0f;
     return AddConstraint(n, target, effectiveMass, 0.0f, nullptr, nullptr, 0, kErrorCorrection, a, b, r.linearA,
                          r.linearB, r.angularA, r.angularB, r.leverA, r.leverB);
 }
@@ -766,7 +826,7 @@ void eConstraintSolver::AddFrictionConstraint(eRigidBodyState* a, eRigidBodyStat
                                               float spinScale, eSolverRow* linked, int linkedCount)
 {
     // The three rows share the contact points: their levers and masses are taken once.
-    const ContactBodies bodies = GetContactBodies(a, b, pointA, pointB);
+    const ContactBodies bodies = GetContactBodies(a, b, pointA, pointB, HeldMasses());
     mVec3 v;
     eSolverRow::GetVelocity(a, b, bodies.leverA, bodies.leverB, &v);
 
@@ -818,6 +878,6 @@ void eConstraintSolver::AddRollingFrictionConstraint(eRigidBodyState* a, eRigidB
                                                      const mVec3& pointA, const mVec3& pointB, float* accumulator,
                                                      float rollingScale, eSolverRow* linked, int linkedCount)
 {
-    AddFrictionRow(this, GetContactBodies(a, b, pointA, pointB), axis, kAngularFriction,
+    AddFrictionRow(this, GetContactBodies(a, b, pointA, pointB, HeldMasses()), axis, kAngularFriction,
                    RollingFriction(surfacePair) * rollingScale, accumulator, linked, linkedCount);
 }

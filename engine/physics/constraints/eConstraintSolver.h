@@ -141,6 +141,21 @@ public:
                                       const mVec3& axis, const mVec3& pointA, const mVec3& pointB, float* accumulator,
                                       float rollingScale, eSolverRow* linked, int linkedCount);
 
+    // The inverse masses and inertias of a pair of bodies as their controllers give them.
+    struct eBodyMasses
+    {
+        eRigidBodyState* a;
+        eRigidBodyState* b;
+        float invMassA;
+        float invMassB;
+        mVec3 invInertiaA;
+        mVec3 invInertiaB;
+    };
+    // Asks a's and b's controllers for their masses once: the rows added for exactly these two bodies until
+    // ReleaseMasses take them from here (a pair's contact, error and friction rows would ask a dozen times).
+    void HoldMasses(eRigidBodyState* a, eRigidBodyState* b);
+    void ReleaseMasses();
+
     int GetRowCount() const { return m_nRowCount; }
     eSolverRow* GetRow(int i) { return &m_rows[i]; }
 
@@ -182,4 +197,11 @@ private:
     eRigidBodyState* m_slotBodies[kBodySlots] = {};
     short m_slotIndices[kBodySlots];
     short m_bodySlots[kMaxBodies];
+    const eBodyMasses* HeldMasses() const { return m_bMassesHeld ? &m_heldMasses : nullptr; }
+    eBodyMasses m_heldMasses = {};
+    bool m_bMassesHeld = false;
+    // The linked rows whose impulse sum m_fLinkedSum holds while relaxing; null when none is held.
+    const eSolverRow* m_pSummedLinks = nullptr;
+    unsigned short m_nSummedLinks = 0;
+    float m_fLinkedSum = 0.0f;
 };

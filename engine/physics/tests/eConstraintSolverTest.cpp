@@ -132,6 +132,31 @@ TEST_F(SolverTest, EffectiveMassesAndErrorCorrectionTargets)
         << "a body that is not simulated takes no share";
 }
 
+TEST_F(SolverTest, ErrorCorrectionSeparatesAPairAsFastWhicheverBodyIsA)
+{
+    // One body simulated, the other not, 0.011 deep: one relaxation gives the simulated one the whole target
+    // (0.6) as unembed velocity, away from the other, whether it is A or B of the row.
+    const mVec3 p = V(0.5f, 0.0f, 0.0f);
+    for (const bool simulatedIsA : {true, false}) {
+        SCOPED_TRACE(simulatedIsA);
+        eRigidBodyState* simulated = simulatedIsA ? A() : B();
+        eRigidBodyState* other = simulatedIsA ? B() : A();
+        simulated->m_nFlags = eRigidBodyState::kFlagSimulated;
+        other->m_nFlags = 0;
+        simulated->m_unembedVelocity = V(0.0f, 0.0f, 0.0f);
+        other->m_unembedVelocity = V(0.0f, 0.0f, 0.0f);
+        // A positive impulse pushes A along the direction: the simulated body is pushed along +x either way.
+        const mVec3 along = simulatedIsA ? V(1.0f, 0.0f, 0.0f) : V(-1.0f, 0.0f, 0.0f);
+        eSolverRow* row = m_solver->AddErrorCorrectionConstraint(A(), B(), along, p, p, 0.011f);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->m_fEffectiveMass, 1.0f);
+        EXPECT_TRUE(row->Solve());
+        EXPECT_NEAR(simulated->m_unembedVelocity.x, 0.6f, 1e-5f);
+        EXPECT_EQ(other->m_unembedVelocity.x, 0.0f);
+        EXPECT_FALSE(row->Solve()) << "reached in one relaxation";
+    }
+}
+
 TEST_F(SolverTest, ImpulsesAreClampedAndSmallChangesAreKeptWithoutAnImpulse)
 {
     const mVec3 n = V(0.0f, 0.0f, 1.0f);
@@ -263,7 +288,8 @@ namespace {
 // The seed picks the turns, velocities and contact points.
 struct RelaxScene
 {
-    RelaxScene(bool rigidBodies, unsigned int seed)
+    // holdMasses: the masses of the first patch's bodies are held while both patches add their rows.
+    RelaxScene(bool rigidBodies, unsigned int seed, bool holdMasses = false)
     {
         std::mt19937 random(seed);
         std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
@@ -312,8 +338,12 @@ struct RelaxScene
         mVec3 tilted = V(0.2f * unit(random), 0.2f * unit(random), 1.0f);
         tilted.Normalize();
         tilted.w = 0.0f;
+        if (holdMasses) {
+            solver->HoldMasses(&boxes[0], &support);
+        }
         AddPatch(&boxes[0], &support, V(0.0f, 0.0f, 1.0f), 0.0f, 0, random);
         AddPatch(&boxes[1], &boxes[0], tilted, 1.0f, 4, random);
+        solver->ReleaseMasses();
     }
 
     // Four contacts around height z along n (from the first body's side), the error row and the friction block.
@@ -366,6 +396,29 @@ TEST(SolverRelaxTest, RigidBodiesRelaxedOnCopiesEndBitForBitAsImpulseCallsLeaveT
         for (int r = 0; r < copied.solver->GetRowCount(); ++r) {
             EXPECT_EQ(copied.solver->GetRow(r)->GetImpulse(), called.solver->GetRow(r)->GetImpulse())
                 << seed << " " << r;
+        }
+    }
+}
+
+TEST(SolverRelaxTest, RowsBuiltFromHeldMassesEqualRowsThatAskTheControllers)
+{
+    // The held masses are the first patch's; the second patch's bodies differ (its B has a mass where the
+    // first patch's B has none) and must ask their controllers.
+    const auto same = [](const mVec3& a, const mVec3& b) { return std::memcmp(&a.x, &b.x, 3 * sizeof(float)) == 0; };
+    for (unsigned int seed = 1; seed <= 10; ++seed) {
+        RelaxScene held(true, seed, true);
+        RelaxScene asked(true, seed);
+        ASSERT_EQ(held.solver->GetRowCount(), asked.solver->GetRowCount());
+        for (int r = 0; r < held.solver->GetRowCount(); ++r) {
+            const eSolverRow& h = *held.solver->GetRow(r);
+            const eSolverRow& a = *asked.solver->GetRow(r);
+            EXPECT_TRUE(same(h.m_linearA, a.m_linearA) && same(h.m_linearB, a.m_linearB)) << seed << " " << r;
+            EXPECT_TRUE(same(h.m_angularA, a.m_angularA) && same(h.m_angularB, a.m_angularB)) << seed << " " << r;
+            EXPECT_TRUE(same(h.m_leverA, a.m_leverA) && same(h.m_leverB, a.m_leverB)) << seed << " " << r;
+            EXPECT_TRUE(same(h.m_direction, a.m_direction)) << seed << " " << r;
+            EXPECT_EQ(std::memcmp(&h.m_fTarget, &a.m_fTarget, sizeof(float)), 0) << seed << " " << r;
+            EXPECT_EQ(std::memcmp(&h.m_fEffectiveMass, &a.m_fEffectiveMass, sizeof(float)), 0) << seed << " " << r;
+            EXPECT_EQ(h.m_fFriction, a.m_fFriction) << seed << " " << r;
         }
     }
 }

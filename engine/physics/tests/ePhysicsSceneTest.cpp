@@ -61,9 +61,9 @@ protected:
         m_model.m_pRoomLinks = &m_link;
 
         // The ground takes the block's last place, after the boxes: it is body B of its pairs (a pair's body A is
-        // the one at the lower address).
-        m_pGround = &m_bodies[kMaxBoxes];
-        m_nBodies = 0;
+        // the one at the lower address); or the first place, before them, to be body A.
+        m_pGround = m_bGroundFirst ? &m_bodies[0] : &m_bodies[kMaxBoxes];
+        m_nBodies = m_bGroundFirst ? 1 : 0;
         m_groundShape.SetHalfExtents(mVec3(50.0f, 50.0f, 1.0f));
         m_pGround->m_pShape = &m_groundShape;
         m_pGround->m_pGeom = &m_model;
@@ -115,7 +115,7 @@ protected:
         box.shape->SetHalfExtents(mVec3(half, half, half));
         // Bodies come from one block in the order they are made: a pair's body A is the one at the lower
         // address, so bodies from the heap would settle differently with whatever ran before.
-        if (m_nBodies >= kMaxBoxes) {
+        if (m_nBodies >= kMaxBoxes + (m_bGroundFirst ? 1 : 0)) {
             ADD_FAILURE() << "more boxes than the scene holds";
             return nullptr;
         }
@@ -285,11 +285,23 @@ protected:
     eRoomGeomLink m_keyLink{};
     eKeyframedController m_keyController{nullptr};
     unsigned short m_savedFrame = 0;
+    // Whether the ground is body A of its pairs rather than body B.
+    bool m_bGroundFirst = false;
+};
+
+// The same scenes with the ground as body B of its pairs (false) and as body A (true): nothing in the physics
+// favours either side of a pair.
+class SceneOrderTest : public SceneTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    SceneOrderTest() { m_bGroundFirst = GetParam(); }
 };
 
 } // namespace
 
-TEST_F(SceneTest, ADroppedBoxRestsOnTheGroundWithinTheToleratedDepthAndSleeps)
+INSTANTIATE_TEST_SUITE_P(GroundAsBodyBOrA, SceneOrderTest, ::testing::Bool());
+
+TEST_P(SceneOrderTest, ADroppedBoxRestsOnTheGroundWithinTheToleratedDepthAndSleeps)
 {
     // Dropped flat, and dropped turned about z; a heavier and a smaller box land the same way.
     const struct
@@ -331,7 +343,7 @@ TEST_F(SceneTest, ADroppedBoxRestsOnTheGroundWithinTheToleratedDepthAndSleeps)
     }
 }
 
-TEST_F(SceneTest, AStackNeverGainsEnergyAndComesToRest)
+TEST_P(SceneOrderTest, AStackNeverGainsEnergyAndComesToRest)
 {
     // Ten cubes, each a little above the one below, slightly offset.
     for (int i = 0; i < 10; ++i) {
@@ -349,7 +361,9 @@ TEST_F(SceneTest, AStackNeverGainsEnergyAndComesToRest)
 TEST_F(SceneTest, ATwentyCubeStackStandsAndSleepsWithinASecond)
 {
     // Each cube 0.01 above the one below: the landing bounces, and the stack must still settle. It once swayed
-    // until it toppled, because the solver kept impulse changes it had not applied.
+    // until it toppled, because the solver kept impulse changes it had not applied. Only the ground-as-B order is
+    // pinned: whether a stack this tall settles turns on rounding-sized differences in its first contacts, and a
+    // quarter turn of every cube about z changes the outcome as much as naming the ground body A does.
     for (int i = 0; i < 20; ++i) {
         AddBox(mVec3(0.0f, 0.0f, 0.5f + 1.01f * static_cast<float>(i)));
     }

@@ -367,6 +367,16 @@ struct Sampler;
 // Samples a texture at normalised (s, t): one function per format and filter, chosen once per texture and draw.
 using SampleFn = GXColor (*)(const Sampler& t, float s, float tc);
 
+// The four texels a linear sample mixes, and the weights of the right and lower ones.
+struct LinearTaps
+{
+    int xa, xb, ya, yb;
+    double ax, ay;
+};
+// Mixes a linear sample from taps worked out already: stages that sample textures of one size and wrap at one
+// coordinate share the taps.
+using MixFn = GXColor (*)(const Sampler& t, const LinearTaps& taps);
+
 // How one axis of a texture wraps, chosen once per texture and draw: a power-of-two side repeats or mirrors
 // with its low bits, clamping needs no division, and only the other sides' repeating modes divide, and only
 // outside the image.
@@ -427,6 +437,7 @@ struct Sampler
 {
     const std::uint8_t* image = nullptr; // null for no image or an empty one: every sample is transparent black
     SampleFn sample = nullptr;
+    MixFn mix = nullptr; // linear samplers only
     int width = 0;
     int height = 0;
     int wrapS = 0;
@@ -462,13 +473,6 @@ template <TexelReader Read, bool Masked> GXColor SampleNearest(const Sampler& t,
     }
     return Read(t.image, static_cast<std::size_t>(t.width), WrapOn(t.axisS, x), WrapOn(t.axisT, y));
 }
-
-// The four texels a linear sample mixes, and the weights of the right and lower ones.
-struct LinearTaps
-{
-    int xa, xb, ya, yb;
-    double ax, ay;
-};
 
 // The two taps of one axis: when both lie inside the image no mode moves them.
 template <bool Masked> [[gnu::always_inline]] inline void TapPair(const SamplerAxis& a, long long v0, int& lo, int& hi)
@@ -513,10 +517,9 @@ template <bool Masked> [[gnu::always_inline]] inline LinearTaps TapsOf(const Sam
     return static_cast<std::uint8_t>(whole + static_cast<int>(mixed - whole >= 0.5));
 }
 
-template <TexelReader Read, bool Masked> GXColor SampleLinear(const Sampler& t, float s, float tc)
+template <TexelReader Read> [[gnu::always_inline]] inline GXColor MixLinear(const Sampler& t, const LinearTaps& taps)
 {
     const auto width = static_cast<std::size_t>(t.width);
-    const LinearTaps taps = TapsOf<Masked>(t, s, tc);
     const int xa = taps.xa, xb = taps.xb, ya = taps.ya, yb = taps.yb;
     const double ax = taps.ax, ay = taps.ay;
     const GXColor c00 = Read(t.image, width, xa, ya);
@@ -530,12 +533,17 @@ template <TexelReader Read, bool Masked> GXColor SampleLinear(const Sampler& t, 
                    mix(c00.a, c10.a, c01.a, c11.a)};
 }
 
+template <TexelReader Read, bool Masked> GXColor SampleLinear(const Sampler& t, float s, float tc)
+{
+    return MixLinear<Read>(t, TapsOf<Masked>(t, s, tc));
+}
+
 // Intensity formats, whose red, green and blue are one value (and alpha too for the plain ones): the same mix
 // as SampleLinear's, worked out once per distinct value.
-template <TexelReader Read, bool AlphaIsGrey, bool Masked> GXColor SampleLinearGrey(const Sampler& t, float s, float tc)
+template <TexelReader Read, bool AlphaIsGrey>
+[[gnu::always_inline]] inline GXColor MixLinearGrey(const Sampler& t, const LinearTaps& taps)
 {
     const auto width = static_cast<std::size_t>(t.width);
-    const LinearTaps taps = TapsOf<Masked>(t, s, tc);
     const GXColor c00 = Read(t.image, width, taps.xa, taps.ya);
     const GXColor c10 = Read(t.image, width, taps.xb, taps.ya);
     const GXColor c01 = Read(t.image, width, taps.xa, taps.yb);
@@ -548,13 +556,17 @@ template <TexelReader Read, bool AlphaIsGrey, bool Masked> GXColor SampleLinearG
     return GXColor{grey, grey, grey, AlphaIsGrey ? grey : mix(c00.a, c10.a, c01.a, c11.a)};
 }
 
+template <TexelReader Read, bool AlphaIsGrey, bool Masked> GXColor SampleLinearGrey(const Sampler& t, float s, float tc)
+{
+    return MixLinearGrey<Read, AlphaIsGrey>(t, TapsOf<Masked>(t, s, tc));
+}
+
 #if defined(__SSE2__)
 // RGBA8, the common case, with its four components in two pairs of doubles: every lane does SampleLinear's
 // operations in SampleLinear's order, so the bytes are the same.
-template <bool Masked> GXColor SampleLinearRGBA8(const Sampler& t, float s, float tc)
+[[gnu::always_inline]] inline GXColor MixLinearRGBA8(const Sampler& t, const LinearTaps& taps)
 {
     const auto width = static_cast<std::size_t>(t.width);
-    const LinearTaps taps = TapsOf<Masked>(t, s, tc);
     const __m128i zero = _mm_setzero_si128();
     const auto texel = [&](int x, int y) {
         std::int32_t word;
@@ -588,6 +600,11 @@ template <bool Masked> GXColor SampleLinearRGBA8(const Sampler& t, float s, floa
     const std::int32_t packed = _mm_cvtsi128_si32(bytes);
     std::memcpy(&c, &packed, sizeof c);
     return c;
+}
+
+template <bool Masked> GXColor SampleLinearRGBA8(const Sampler& t, float s, float tc)
+{
+    return MixLinearRGBA8(t, TapsOf<Masked>(t, s, tc));
 }
 #endif
 
@@ -643,6 +660,53 @@ SampleFn SampleFunction(int format, bool linear, bool masked)
     }
 }
 
+// The mix of a linear sampler of the format, alike to SampleOf's choice.
+template <TexelReader Read> GXColor MixOf(const Sampler& t, const LinearTaps& taps)
+{
+#if defined(__SSE2__)
+    if constexpr (Read == TexelRGBA8) {
+        return MixLinearRGBA8(t, taps);
+    }
+#endif
+    if constexpr (Read == TexelI4 || Read == TexelI8) {
+        return MixLinearGrey<Read, true>(t, taps);
+    }
+    if constexpr (Read == TexelIA4 || Read == TexelIA8) {
+        return MixLinearGrey<Read, false>(t, taps);
+    }
+    return MixLinear<Read>(t, taps);
+}
+
+MixFn MixFunction(int format)
+{
+    switch (format) {
+    case GX_TF_I4:
+        return MixOf<TexelI4>;
+    case GX_TF_I8:
+        return MixOf<TexelI8>;
+    case GX_TF_IA4:
+        return MixOf<TexelIA4>;
+    case GX_TF_IA8:
+        return MixOf<TexelIA8>;
+    case GX_TF_RGB565:
+        return MixOf<TexelRGB565>;
+    case GX_TF_RGB5A3:
+        return MixOf<TexelRGB5A3>;
+    case GX_TF_RGBA8:
+        return MixOf<TexelRGBA8>;
+    case GX_TF_Z8:
+        return MixOf<TexelZ8>;
+    case GX_TF_Z16:
+        return MixOf<TexelZ16>;
+    case GX_TF_Z24X8:
+        return MixOf<TexelZ24X8>;
+    case GX_TF_CMPR:
+        return MixOf<TexelCompressed>;
+    default:
+        return nullptr;
+    }
+}
+
 // Compressed textures up to this many texels are decoded whole once per draw, then read as RGBA8: a texel of
 // a compressed block costs the decoding of its block's colours on every read.
 constexpr int kDecodedTexels = 64 * 64;
@@ -664,6 +728,7 @@ Sampler SamplerOf(const GXTexObj& t, std::vector<GXColor>* decoded = nullptr)
     s.axisT = AxisOf(s.height, s.wrapT);
     const bool masked = s.axisS.kind == kWrapMask && s.axisT.kind == kWrapMask;
     s.sample = SampleFunction(t.format, Linear(t.magFilter), masked);
+    s.mix = Linear(t.magFilter) ? MixFunction(t.format) : nullptr;
     if (t.format == GX_TF_CMPR && decoded != nullptr && s.width * s.height <= kDecodedTexels) {
         decoded->resize(static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height));
         for (int y = 0; y < s.height; ++y) {
@@ -675,6 +740,7 @@ Sampler SamplerOf(const GXTexObj& t, std::vector<GXColor>* decoded = nullptr)
         // Colours are stored red, green, blue, alpha: the bytes of RGBA8 texels.
         s.image = reinterpret_cast<const std::uint8_t*>(decoded->data());
         s.sample = SampleFunction(GX_TF_RGBA8, Linear(t.magFilter), masked);
+        s.mix = Linear(t.magFilter) ? MixFunction(GX_TF_RGBA8) : nullptr;
     }
     return s;
 }
@@ -1074,6 +1140,8 @@ struct StageSetup
     bool textured; // a texture map is loaded for it (an empty one samples as transparent black)
     Sampler texture;
     int sameTexel;  // an earlier stage that samples the same texture at the same coordinate, or -1
+    int sameTaps;   // an earlier stage whose linear taps this one's texture shares, or -1
+    bool keepsTaps; // later stages share this one's taps
     int texCoord;   // the generated coordinate it samples at; -1 samples at (0, 0)
     int channel;    // the rasterised colour channel, 0 or 1; -1 for none (zero)
     int texSwap[4]; // the swap tables' components, clamped
@@ -1185,6 +1253,20 @@ void BuildDrawSetup(const State& s, DrawSetup* out)
             if (o.textured && o.texCoord == ss.texCoord && a.image == b.image && a.sample == b.sample &&
                 a.width == b.width && a.height == b.height && a.wrapS == b.wrapS && a.wrapT == b.wrapT) {
                 ss.sameTexel = j;
+            }
+        }
+        // Linear textures of one size and wrap sampled at one coordinate (the planes of a video frame) mix the
+        // same taps.
+        ss.sameTaps = -1;
+        ss.keepsTaps = false;
+        for (int j = 0; j < i && ss.textured && ss.sameTexel < 0 && ss.texture.mix != nullptr && ss.sameTaps < 0; ++j) {
+            StageSetup& o = d.stage[j];
+            const Sampler& a = o.texture;
+            const Sampler& b = ss.texture;
+            if (o.textured && o.sameTexel < 0 && o.sameTaps < 0 && a.mix != nullptr && o.texCoord == ss.texCoord &&
+                a.width == b.width && a.height == b.height && a.wrapS == b.wrapS && a.wrapT == b.wrapT) {
+                ss.sameTaps = j;
+                o.keepsTaps = true;
             }
         }
         if (ss.textured && ss.texCoord >= 0) {
@@ -1430,14 +1512,25 @@ template <int Depth, bool Fog, bool AlphaAlways, int Blend>
     // The value table v holds the constants already; each pixel starts from the registers as set.
     std::memcpy(v, d.registers, sizeof d.registers);
     GXColor texels[16];
+    LinearTaps taps[16];
     for (int i = 0; i < d.stages; ++i) {
         const StageSetup& st = d.stage[i];
         GXColor texel{0, 0, 0, 0};
         if (st.sameTexel >= 0) {
             texel = texels[st.sameTexel];
+        } else if (st.sameTaps >= 0) {
+            texel = st.texture.mix(st.texture, taps[st.sameTaps]);
         } else if (st.textured) {
             const float* tc = st.texCoord >= 0 ? f.tc[st.texCoord] : nullptr;
-            texel = st.texture.sample(st.texture, tc != nullptr ? tc[0] : 0.0f, tc != nullptr ? tc[1] : 0.0f);
+            const float ts = tc != nullptr ? tc[0] : 0.0f;
+            const float tt = tc != nullptr ? tc[1] : 0.0f;
+            if (st.keepsTaps) {
+                // Masked or not, the taps come out the same: masking is the wrap of repeating power-of-two sides.
+                taps[i] = TapsOf<false>(st.texture, ts, tt);
+                texel = st.texture.mix(st.texture, taps[i]);
+            } else {
+                texel = st.texture.sample(st.texture, ts, tt);
+            }
         }
         texels[i] = texel;
         const int tex[4] = {texel.r, texel.g, texel.b, texel.a};

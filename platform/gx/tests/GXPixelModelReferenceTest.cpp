@@ -385,6 +385,64 @@ TEST_F(GXPixelModelReference, LinearIntensityAlphaMixesAsRGBA8Does)
     }
 }
 
+// Stages sampling textures of one size and wrap at one coordinate share their linear taps; each stage must
+// still sample its own texture as if it were drawn alone, and stages of another size or wrap keep their own.
+TEST_F(GXPixelModelReference, StagesSamplingAtOnePlaceEachSampleTheirOwnTexture)
+{
+    struct Case
+    {
+        const char* name;
+        int format;
+        int width, height;
+        _GXTexWrapMode wrapS, wrapT;
+        _GXTexFilter filter;
+    };
+    // The first stage's texture: an 8 x 8 intensity plane, clamped, as a video frame's planes are.
+    const Case cases[] = {
+        {"same size and wrap", GX_TF_I8, 8, 8, GX_CLAMP, GX_CLAMP, GX_LINEAR},
+        {"another format", GX_TF_RGBA8, 8, 8, GX_CLAMP, GX_CLAMP, GX_LINEAR},
+        {"another wrap", GX_TF_I8, 8, 8, GX_REPEAT, GX_CLAMP, GX_LINEAR},
+        {"another size", GX_TF_I8, 16, 8, GX_CLAMP, GX_CLAMP, GX_LINEAR},
+        {"nearest", GX_TF_I8, 8, 8, GX_CLAMP, GX_CLAMP, GX_NEAR},
+    };
+    PatternTexture first(GX_TF_I8, 8, 8, 3, GX_CLAMP, GX_CLAMP, GX_LINEAR);
+    const std::vector<GXColor> firstAlone = DrawMagnified(&first.object);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PatternTexture second(c.format, c.width, c.height, 4, c.wrapS, c.wrapT, c.filter);
+        const std::vector<GXColor> secondAlone = DrawMagnified(&second.object);
+        // Both stages on coordinate 0: the second's colour over the first's alpha.
+        gx::Reset();
+        SetUp();
+        GXLoadTexObj(&first.object, GX_TEXMAP0);
+        GXLoadTexObj(&second.object, GX_TEXMAP1);
+        GXSetNumTevStages(2);
+        GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+        GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD0, GX_TEXMAP1, GX_COLOR_NULL);
+        GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_TEXC);
+        GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
+        GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+        GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+        list.Begin(GX_QUADS, 4);
+        list.Vertex(10, 10, -0.5f, GXColor{255, 255, 255, 255}, -0.3f, -0.3f);
+        list.Vertex(83, 10, -0.5f, GXColor{255, 255, 255, 255}, 1.7f, -0.3f);
+        list.Vertex(83, 71, -0.5f, GXColor{255, 255, 255, 255}, 1.7f, 1.7f);
+        list.Vertex(10, 71, -0.5f, GXColor{255, 255, 255, 255}, -0.3f, 1.7f);
+        list.Call();
+        int differing = 0;
+        for (int y = 10; y < 71; ++y) {
+            for (int x = 10; x < 83; ++x) {
+                const std::size_t i = static_cast<std::size_t>((y - 10) * 73 + (x - 10));
+                const GXColor p = gx::ReadColor(x, y);
+                const GXColor& s = secondAlone[i];
+                differing += p.r != s.r || p.g != s.g || p.b != s.b || p.a != firstAlone[i].a ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST_F(GXPixelModelReference, TextureCopiesOfEveryFormatWriteTheSameBytes)
 {
     for (int y = 0; y < gx::kEfbHeight; ++y) {

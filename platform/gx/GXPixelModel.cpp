@@ -438,6 +438,8 @@ struct Sampler
     const std::uint8_t* image = nullptr; // null for no image or an empty one: every sample is transparent black
     SampleFn sample = nullptr;
     MixFn mix = nullptr; // linear samplers only
+    TexelReader read = TexelNone;
+    bool nearest = false; // an image sampled by the nearest texel
     int width = 0;
     int height = 0;
     int wrapS = 0;
@@ -729,6 +731,8 @@ Sampler SamplerOf(const GXTexObj& t, std::vector<GXColor>* decoded = nullptr)
     const bool masked = s.axisS.kind == kWrapMask && s.axisT.kind == kWrapMask;
     s.sample = SampleFunction(t.format, Linear(t.magFilter), masked);
     s.mix = Linear(t.magFilter) ? MixFunction(t.format) : nullptr;
+    s.read = ReaderOf(t.format);
+    s.nearest = !Linear(t.magFilter);
     if (t.format == GX_TF_CMPR && decoded != nullptr && s.width * s.height <= kDecodedTexels) {
         decoded->resize(static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height));
         for (int y = 0; y < s.height; ++y) {
@@ -741,6 +745,7 @@ Sampler SamplerOf(const GXTexObj& t, std::vector<GXColor>* decoded = nullptr)
         s.image = reinterpret_cast<const std::uint8_t*>(decoded->data());
         s.sample = SampleFunction(GX_TF_RGBA8, Linear(t.magFilter), masked);
         s.mix = Linear(t.magFilter) ? MixFunction(GX_TF_RGBA8) : nullptr;
+        s.read = TexelRGBA8;
     }
     return s;
 }
@@ -1174,6 +1179,7 @@ struct DrawSetup
     bool earlyZ, zCompare, zUpdate;
     int zFunc;
     bool depthTexture; // the last stage's texture replaces or offsets the depth
+    bool nearestOnly;  // every sampling stage reads the nearest texel of an image at a generated coordinate
     Sampler depthSampler;
     int depthTexCoord;
     int zTexFormat, zTexOp;
@@ -1318,6 +1324,16 @@ void BuildDrawSetup(const State& s, DrawSetup* out)
     if (d.depthTexture && d.depthTexCoord >= 0) {
         d.texCoordUsed[d.depthTexCoord] = true;
     }
+    d.nearestOnly = !d.depthTexture;
+    bool samples = false;
+    for (int i = 0; i < d.stages; ++i) {
+        const StageSetup& ss = d.stage[i];
+        if (ss.textured && ss.sameTexel < 0) {
+            samples = true;
+            d.nearestOnly = d.nearestOnly && ss.texture.nearest && ss.texture.image != nullptr && ss.texCoord >= 0;
+        }
+    }
+    d.nearestOnly = d.nearestOnly && samples;
     d.zTexFormat = s.zTexFormat;
     d.zTexOp = s.zTexOp;
     d.zTexBias = s.zTexBias;
@@ -1370,6 +1386,11 @@ struct Fragment
     std::uint32_t depth;
     int ras[2][4];
     float tc[kTexCoords][2];
+    // Along a span whose nearest texels step by whole texels, each sampling stage's texel column and row at the
+    // span's first pixel and their steps a pixel, and the pixel's place in the span: no coordinate is worked out.
+    bool spanTexels;
+    int spanOffset;
+    int spanTexel[16][4];
 };
 
 // Linear fog: the eye distance the screen depth stands for (through the fog unit's own near and far), placed
@@ -1520,6 +1541,10 @@ template <int Depth, bool Fog, bool AlphaAlways, int Blend>
             texel = texels[st.sameTexel];
         } else if (st.sameTaps >= 0) {
             texel = st.texture.mix(st.texture, taps[st.sameTaps]);
+        } else if (st.textured && f.spanTexels) {
+            const int* p = f.spanTexel[i];
+            texel = st.texture.read(st.texture.image, static_cast<std::size_t>(st.texture.width),
+                                    p[0] + p[1] * f.spanOffset, p[2] + p[3] * f.spanOffset);
         } else if (st.textured) {
             const float* tc = st.texCoord >= 0 ? f.tc[st.texCoord] : nullptr;
             const float ts = tc != nullptr ? tc[0] : 0.0f;
@@ -1662,6 +1687,75 @@ struct ScreenTriangle
     long long area;
 };
 
+// A used coordinate's corners, s and t paired: each lane of a pair does what the single sums did, so the values
+// are the same.
+struct CoordCorners
+{
+    int g;
+    Double2 a, b, c; // s and t
+    double qa, qb, qc;
+};
+
+// The perspective-correct coordinates of a pixel from its weights' products with the corners' 1 / w and their
+// sum.
+[[gnu::always_inline]] inline void CoordinatesAt(const Double2& products, double product2, double invW,
+                                                 const CoordCorners* coords, int coordCount, Fragment& f)
+{
+    const Double2 pw01 = products / Double2{invW, invW};
+    const double pw[3] = {pw01[0], pw01[1], product2 / invW};
+    const Double2 pw0{pw[0], pw[0]};
+    const Double2 pw1{pw[1], pw[1]};
+    const Double2 pw2{pw[2], pw[2]};
+    for (int n = 0; n < coordCount; ++n) {
+        const CoordCorners& cc = coords[n];
+        Double2 st = pw0 * cc.a + pw1 * cc.b + pw2 * cc.c;
+        const double q = pw[0] * cc.qa + pw[1] * cc.qb + pw[2] * cc.qc;
+        // Dividing by exactly one changes nothing: only other q pay for the divisions.
+        if (q != 1.0 && q != 0.0) {
+            st = st / Double2{q, q};
+        }
+        f.tc[cc.g][0] = static_cast<float>(st[0]);
+        f.tc[cc.g][1] = static_cast<float>(st[1]);
+    }
+}
+
+// Spans of this many pixels or more try to step their nearest texels.
+constexpr int kSteppedSpan = 8;
+
+// Whether the nearest texels of one axis along a span of n + 1 pixels are first, first + k, ... for k 0 or 1,
+// all inside the image, given the coordinates the span's end pixels sample at. The triangle maps the screen to
+// the texture affinely (one 1 / w and one q at its corners); every pixel's texel position then lies within
+// 1/4096 of the exact affine value (coordinates within 4096 texels round to floats that close, and the double
+// sums are far closer), so ends whose fraction lies a safe margin away from a texel's edge, and that are n or 0
+// texels apart to within 1/16, floor to those texels at every pixel between them.
+bool SteppedTexels(const SamplerAxis& a, float first, float last, long long n, int* base, int* step)
+{
+    const double u0 = static_cast<double>(first) * a.size;
+    const double u1 = static_cast<double>(last) * a.size;
+    if (!(std::fabs(u0) < 4096.0 && std::fabs(u1) < 4096.0)) {
+        return false;
+    }
+    const double apart = u1 - u0;
+    int k;
+    if (std::fabs(apart) <= 1.0 / 16) {
+        k = 0;
+    } else if (std::fabs(apart - static_cast<double>(n)) <= 1.0 / 16) {
+        k = 1;
+    } else {
+        return false;
+    }
+    const double whole = std::floor(u0);
+    const double fraction = u0 - whole;
+    const auto x0 = static_cast<long long>(whole);
+    // Inside the image no wrap mode moves a texel.
+    if (fraction < 0.125 || fraction > 0.875 || x0 < 0 || x0 + k * n >= a.n) {
+        return false;
+    }
+    *base = static_cast<int>(x0);
+    *step = k;
+    return true;
+}
+
 // Rows go to the bands in blocks of this many, dealt out in turn, so that every band gets a share of the
 // screen's busy parts.
 constexpr int kBandRowsShift = 3;
@@ -1742,16 +1836,12 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
             }
         }
     }
-    // The used coordinates' corners, s and t paired: each lane of a pair does what the single sums did, so the
-    // values are the same.
-    struct CoordCorners
-    {
-        int g;
-        Double2 a, b, c; // s and t
-        double qa, qb, qc;
-    };
     CoordCorners coords[kTexCoords];
     int coordCount = 0;
+    // Nearest texels can be stepped along spans where the triangle maps the screen to the texture affinely: one
+    // 1 / w and one q at every corner, and corners within reach of the texture.
+    bool stepTexels = Blend != kCountOnly && d.nearestOnly && varyingCount == 0 && a.invW == b.invW &&
+                      a.invW == c.invW && std::isfinite(a.invW) && a.invW > 0.0;
     for (int g = 0; g < d.texCoords; ++g) {
         if (d.texCoordUsed[g]) {
             const float* ta = a.v->tc[g];
@@ -1759,9 +1849,16 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
             const float* tc = c.v->tc[g];
             coords[coordCount++] = CoordCorners{
                 g, Double2{ta[0], ta[1]}, Double2{tb[0], tb[1]}, Double2{tc[0], tc[1]}, ta[2], tb[2], tc[2]};
+            stepTexels = stepTexels && Flat(ta[2], tb[2], tc[2]);
+            for (int k = 0; k < 2; ++k) {
+                stepTexels = stepTexels && std::fabs(ta[k]) <= 1024.0f && std::fabs(tb[k]) <= 1024.0f &&
+                             std::fabs(tc[k]) <= 1024.0f;
+            }
         }
     }
     const bool needWeights = Blend != kCountOnly && (varyingCount > 0 || coordCount > 0);
+    f.spanTexels = false;
+    f.spanOffset = 0;
     // The pixels' TEV value table, its constant rows filled once.
     int table[kValueRows * 4];
     for (int k = 0; k < 4; ++k) {
@@ -1804,6 +1901,39 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
         for (int i = 0; i < 3; ++i) {
             e[i] += step[i] * (lo - x0);
         }
+        if (stepTexels) {
+            f.spanTexels = false;
+            if (hi - lo >= kSteppedSpan) {
+                // The coordinates at the span's ends, worked out as a pixel's are.
+                Fragment ends[2];
+                bool covered = true;
+                for (int end = 0; end < 2; ++end) {
+                    const long long at = end == 0 ? 0 : hi - lo;
+                    const double w[3] = {static_cast<double>(e[1] + step[1] * at) * inv,
+                                         static_cast<double>(e[2] + step[2] * at) * inv,
+                                         static_cast<double>(e[0] + step[0] * at) * inv};
+                    const Double2 products = Double2{w[0], w[1]} * Double2{invWs[0], invWs[1]};
+                    const double product2 = w[2] * invWs[2];
+                    const double invW = 0.0 + products[0] + products[1] + product2;
+                    covered = covered && invW > 0.0;
+                    if (covered) {
+                        CoordinatesAt(products, product2, invW, coords, coordCount, ends[end]);
+                    }
+                }
+                bool stepped = covered;
+                for (int i = 0; i < d.stages && stepped; ++i) {
+                    const StageSetup& st = d.stage[i];
+                    if (st.textured && st.sameTexel < 0) {
+                        const float* t0 = ends[0].tc[st.texCoord];
+                        const float* t1 = ends[1].tc[st.texCoord];
+                        int* p = f.spanTexel[i];
+                        stepped = SteppedTexels(st.texture.axisS, t0[0], t1[0], hi - lo, &p[0], &p[1]) &&
+                                  SteppedTexels(st.texture.axisT, t0[1], t1[1], hi - lo, &p[2], &p[3]);
+                    }
+                }
+                f.spanTexels = stepped;
+            }
+        }
         const int row = y * kEfbWidth;
         for (auto x = static_cast<int>(lo); x <= hi; ++x, e[0] += step[0], e[1] += step[1], e[2] += step[2]) {
             // Edge 1 (b to c) faces a, edge 2 (c to a) faces b, edge 0 (a to b) faces c.
@@ -1831,29 +1961,20 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
                     }
                 }
             }
-            if (needWeights) {
-                const Double2 pw01 = products / Double2{invW, invW};
-                const double pw[3] = {pw01[0], pw01[1], product2 / invW};
-                for (int n = 0; n < varyingCount; ++n) {
-                    const int ch = varying[n][0];
-                    const int k = varying[n][1];
-                    f.ras[ch][k] = RasterComponent(static_cast<float>(
-                        pw[0] * a.v->chan[ch][k] + pw[1] * b.v->chan[ch][k] + pw[2] * c.v->chan[ch][k]));
-                }
-                const Double2 pw0{pw[0], pw[0]};
-                const Double2 pw1{pw[1], pw[1]};
-                const Double2 pw2{pw[2], pw[2]};
-                for (int n = 0; n < coordCount; ++n) {
-                    const CoordCorners& cc = coords[n];
-                    Double2 st = pw0 * cc.a + pw1 * cc.b + pw2 * cc.c;
-                    const double q = pw[0] * cc.qa + pw[1] * cc.qb + pw[2] * cc.qc;
-                    // Dividing by exactly one changes nothing: only other q pay for the divisions.
-                    if (q != 1.0 && q != 0.0) {
-                        st = st / Double2{q, q};
+            if (f.spanTexels) {
+                f.spanOffset = static_cast<int>(x - lo);
+            } else if (needWeights) {
+                if (varyingCount > 0) {
+                    const Double2 pw01 = products / Double2{invW, invW};
+                    const double pw[3] = {pw01[0], pw01[1], product2 / invW};
+                    for (int n = 0; n < varyingCount; ++n) {
+                        const int ch = varying[n][0];
+                        const int k = varying[n][1];
+                        f.ras[ch][k] = RasterComponent(static_cast<float>(
+                            pw[0] * a.v->chan[ch][k] + pw[1] * b.v->chan[ch][k] + pw[2] * c.v->chan[ch][k]));
                     }
-                    f.tc[cc.g][0] = static_cast<float>(st[0]);
-                    f.tc[cc.g][1] = static_cast<float>(st[1]);
                 }
+                CoordinatesAt(products, product2, invW, coords, coordCount, f);
             }
             if constexpr (Blend == kCountOnly) {
                 ++pixels;

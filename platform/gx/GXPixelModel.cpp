@@ -1139,6 +1139,24 @@ struct StageSetup;
 using CombineFn = void (*)(const StageSetup& st, int* v);
 CombineFn CombineFunction(LaneKind colour, LaneKind alpha);
 
+#if defined(__SSE2__)
+// A stage's four lanes as 16-bit vector lanes: where each input's colour lanes and alpha lane sit in the value
+// table, and the lanes' sign, bias, scale and clamp.
+struct StageVector
+{
+    alignas(16) std::int16_t sign[8]; // -1 subtracts the mix
+    alignas(16) std::int16_t bias[8];
+    alignas(16) std::int16_t scale[8]; // 0 where the lane halves
+    alignas(16) std::int16_t half[8];  // -1 where the lane halves
+    alignas(16) std::int16_t lo[8];
+    alignas(16) std::int16_t hi[8];
+    int row[4];        // the first of the colour lanes' row
+    bool broadcast[4]; // the colour lanes read the row's alpha
+    int alpha[4];      // the alpha lane's value
+    bool oneRow;       // colour and alpha go to one register
+};
+#endif
+
 // One TEV stage with everything that depends only on the state resolved.
 struct StageSetup
 {
@@ -1155,6 +1173,9 @@ struct StageSetup
     Lane lane[4];
     int colorOut, alphaOut; // rows of the registers they write
     CombineFn combine;      // the lanes' formulas, specialised on their kinds
+#if defined(__SSE2__)
+    StageVector vector;
+#endif
 };
 
 struct DrawSetup;
@@ -1303,6 +1324,25 @@ void BuildDrawSetup(const State& s, DrawSetup* out)
         ss.colorOut = Clamp(st.colorOut, 0, 3);
         ss.alphaOut = Clamp(st.alphaOut, 0, 3);
         ss.combine = CombineFunction(ss.lane[0].kind, ss.lane[3].kind);
+#if defined(__SSE2__)
+        StageVector& sv = ss.vector;
+        for (int a = 0; a < 4; ++a) {
+            const int first = ss.lane[0].in[a];
+            sv.broadcast[a] = first % 4 == 3;
+            sv.row[a] = first - first % 4;
+            sv.alpha[a] = ss.lane[3].in[a];
+        }
+        for (int k = 0; k < 8; ++k) {
+            const Lane& l = ss.lane[std::min(k, 3)];
+            sv.sign[k] = static_cast<std::int16_t>(l.sign < 0 ? -1 : 0);
+            sv.bias[k] = static_cast<std::int16_t>(l.bias);
+            sv.scale[k] = static_cast<std::int16_t>(l.scale);
+            sv.half[k] = static_cast<std::int16_t>(l.scale == 0 ? -1 : 0);
+            sv.lo[k] = static_cast<std::int16_t>(l.lo);
+            sv.hi[k] = static_cast<std::int16_t>(l.hi);
+        }
+        sv.oneRow = ss.colorOut == ss.alphaOut;
+#endif
     }
     for (int r = 0; r < 4; ++r) {
         const Rgba reg = ToRgba(s.tevColor[r]);
@@ -1472,6 +1512,58 @@ template <LaneKind Colour, LaneKind Alpha> void CombineStage(const StageSetup& s
     v[st.alphaOut * 4 + 3] = a;
 }
 
+#if defined(__SSE2__)
+// An input's four lanes: its row's colour components (or its alpha in all three) and the alpha lane's value.
+[[gnu::always_inline]] inline __m128i StageInput(const int* v, int row, bool broadcast, int alpha)
+{
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + row));
+    x = _mm_packs_epi32(x, x);
+    if (broadcast) {
+        x = _mm_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3));
+    }
+    return _mm_insert_epi16(x, v[alpha], 3);
+}
+
+// One stage's four lanes together, each working the whole formula, which the short forms only shorten: every
+// value fits 16 bits (registers within -1024 to 1023, a mix within 0 to 255, scaled by four at most), and the
+// 8-bit a, b and c (registers clamped; the others are 8-bit already) keep (255 - c) a + c b + 127 within 16
+// bits unsigned, whose x / 255 is (x 0x8081) >> 23.
+[[gnu::always_inline]] inline void CombineVector(const StageSetup& st, int* v)
+{
+    const StageVector& s = st.vector;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const auto load = [](const std::int16_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); };
+    const auto byte = [&](int k) {
+        return _mm_min_epi16(_mm_max_epi16(StageInput(v, s.row[k], s.broadcast[k], s.alpha[k]), zero), full);
+    };
+    const __m128i a = byte(0);
+    const __m128i b = byte(1);
+    const __m128i c = byte(2);
+    const __m128i d = StageInput(v, s.row[3], s.broadcast[3], s.alpha[3]);
+    const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(full, c)), _mm_mullo_epi16(b, c)),
+                                      _mm_set1_epi16(127));
+    const __m128i mix = _mm_srli_epi16(_mm_mulhi_epu16(sum, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
+    const __m128i sign = load(s.sign);
+    __m128i r = _mm_add_epi16(_mm_add_epi16(d, _mm_sub_epi16(_mm_xor_si128(mix, sign), sign)), load(s.bias));
+    // Halving rounds towards zero, as the integer division does.
+    const __m128i halved = _mm_srai_epi16(_mm_add_epi16(r, _mm_srli_epi16(r, 15)), 1);
+    r = _mm_or_si128(_mm_mullo_epi16(r, load(s.scale)), _mm_and_si128(halved, load(s.half)));
+    r = _mm_min_epi16(_mm_max_epi16(r, load(s.lo)), load(s.hi));
+    const __m128i wide = _mm_srai_epi32(_mm_unpacklo_epi16(r, r), 16);
+    if (s.oneRow) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(v + st.colorOut * 4), wide);
+    } else {
+        int out[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), wide);
+        v[st.colorOut * 4] = out[0];
+        v[st.colorOut * 4 + 1] = out[1];
+        v[st.colorOut * 4 + 2] = out[2];
+        v[st.alphaOut * 4 + 3] = out[3];
+    }
+}
+#endif
+
 template <LaneKind Colour> CombineFn CombineOf(LaneKind alpha)
 {
     switch (alpha) {
@@ -1570,7 +1662,11 @@ template <int Depth, bool Fog, bool AlphaAlways, int Blend>
                 v[kRas * 4 + k] = ras[st.rasSwap[k]];
             }
         }
+#if defined(__SSE2__)
+        CombineVector(st, v);
+#else
         st.combine(st, v);
+#endif
     }
     int src[4];
     for (int k = 0; k < 4; ++k) {

@@ -493,6 +493,31 @@ template <bool Masked> [[gnu::always_inline]] inline void TapPair(const SamplerA
 
 template <bool Masked> [[gnu::always_inline]] inline LinearTaps TapsOf(const Sampler& t, float s, float tc)
 {
+#if defined(__SSE2__)
+    // Both axes side by side, each lane doing the scalar steps below; positions within 32-bit integers floor
+    // through the 32-bit truncation, the others take the scalar steps.
+    const __m128d uv =
+        _mm_mul_pd(_mm_set_pd(static_cast<double>(tc), static_cast<double>(s)), _mm_set_pd(t.axisT.size, t.axisS.size));
+    const __m128d magnitude = _mm_and_pd(uv, _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL)));
+    const __m128d finite = _mm_cmple_pd(magnitude, _mm_set1_pd(std::numeric_limits<double>::max()));
+    const __m128d f = _mm_and_pd(_mm_sub_pd(uv, _mm_set1_pd(0.5)), finite);
+    const __m128d small =
+        _mm_cmplt_pd(_mm_and_pd(f, _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL))), _mm_set1_pd(1073741824.0));
+    if (_mm_movemask_pd(small) == 3) {
+        const __m128i whole = _mm_cvttpd_epi32(f);
+        // One lower where the truncation rose above a negative value.
+        const __m128d above = _mm_cmpgt_pd(_mm_cvtepi32_pd(whole), f);
+        const __m128i floor = _mm_add_epi32(whole, _mm_shuffle_epi32(_mm_castpd_si128(above), _MM_SHUFFLE(3, 3, 2, 0)));
+        const __m128d fraction =
+            _mm_min_pd(_mm_max_pd(_mm_sub_pd(f, _mm_cvtepi32_pd(floor)), _mm_setzero_pd()), _mm_set1_pd(1.0));
+        LinearTaps taps;
+        TapPair<Masked>(t.axisS, _mm_cvtsi128_si32(floor), taps.xa, taps.xb);
+        TapPair<Masked>(t.axisT, _mm_cvtsi128_si32(_mm_srli_si128(floor, 4)), taps.ya, taps.yb);
+        taps.ax = _mm_cvtsd_f64(fraction);
+        taps.ay = _mm_cvtsd_f64(_mm_unpackhi_pd(fraction, fraction));
+        return taps;
+    }
+#endif
     const double u = static_cast<double>(s) * t.axisS.size;
     const double v = static_cast<double>(tc) * t.axisT.size;
     const double fu = std::isfinite(u) ? u - 0.5 : 0.0;

@@ -368,6 +368,16 @@ struct Sampler;
 // Samples a texture at normalised (s, t): one function per format and filter, chosen once per texture and draw.
 using SampleFn = GXColor (*)(const Sampler& t, float s, float tc);
 
+// The four texels a linear sample mixes, and the weights of the right and lower ones.
+struct LinearTaps
+{
+    int xa, xb, ya, yb;
+    double ax, ay;
+};
+// Mixes a linear sample from taps worked out already: stages that sample textures of one size and wrap at one
+// coordinate share the taps.
+using MixFn = GXColor (*)(const Sampler& t, const LinearTaps& taps);
+
 // How one axis of a texture wraps, chosen once per texture and draw: a power-of-two side repeats or mirrors
 // with its low bits, clamping needs no division, and only the other sides' repeating modes divide, and only
 // outside the image.
@@ -428,6 +438,9 @@ struct Sampler
 {
     const std::uint8_t* image = nullptr; // null for no image or an empty one: every sample is transparent black
     SampleFn sample = nullptr;
+    MixFn mix = nullptr; // linear samplers only
+    TexelReader read = TexelNone;
+    bool nearest = false; // an image sampled by the nearest texel
     int width = 0;
     int height = 0;
     int wrapS = 0;
@@ -464,13 +477,6 @@ template <TexelReader Read, bool Masked> GXColor SampleNearest(const Sampler& t,
     return Read(t.image, static_cast<std::size_t>(t.width), WrapOn(t.axisS, x), WrapOn(t.axisT, y));
 }
 
-// The four texels a linear sample mixes, and the weights of the right and lower ones.
-struct LinearTaps
-{
-    int xa, xb, ya, yb;
-    double ax, ay;
-};
-
 // The two taps of one axis: when both lie inside the image no mode moves them.
 template <bool Masked> [[gnu::always_inline]] inline void TapPair(const SamplerAxis& a, long long v0, int& lo, int& hi)
 {
@@ -488,6 +494,31 @@ template <bool Masked> [[gnu::always_inline]] inline void TapPair(const SamplerA
 
 template <bool Masked> [[gnu::always_inline]] inline LinearTaps TapsOf(const Sampler& t, float s, float tc)
 {
+#if defined(__SSE2__)
+    // Both axes side by side, each lane doing the scalar steps below; positions within 32-bit integers floor
+    // through the 32-bit truncation, the others take the scalar steps.
+    const __m128d uv =
+        _mm_mul_pd(_mm_set_pd(static_cast<double>(tc), static_cast<double>(s)), _mm_set_pd(t.axisT.size, t.axisS.size));
+    const __m128d magnitude = _mm_and_pd(uv, _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL)));
+    const __m128d finite = _mm_cmple_pd(magnitude, _mm_set1_pd(std::numeric_limits<double>::max()));
+    const __m128d f = _mm_and_pd(_mm_sub_pd(uv, _mm_set1_pd(0.5)), finite);
+    const __m128d small =
+        _mm_cmplt_pd(_mm_and_pd(f, _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL))), _mm_set1_pd(1073741824.0));
+    if (_mm_movemask_pd(small) == 3) {
+        const __m128i whole = _mm_cvttpd_epi32(f);
+        // One lower where the truncation rose above a negative value.
+        const __m128d above = _mm_cmpgt_pd(_mm_cvtepi32_pd(whole), f);
+        const __m128i floor = _mm_add_epi32(whole, _mm_shuffle_epi32(_mm_castpd_si128(above), _MM_SHUFFLE(3, 3, 2, 0)));
+        const __m128d fraction =
+            _mm_min_pd(_mm_max_pd(_mm_sub_pd(f, _mm_cvtepi32_pd(floor)), _mm_setzero_pd()), _mm_set1_pd(1.0));
+        LinearTaps taps;
+        TapPair<Masked>(t.axisS, _mm_cvtsi128_si32(floor), taps.xa, taps.xb);
+        TapPair<Masked>(t.axisT, _mm_cvtsi128_si32(_mm_srli_si128(floor, 4)), taps.ya, taps.yb);
+        taps.ax = _mm_cvtsd_f64(fraction);
+        taps.ay = _mm_cvtsd_f64(_mm_unpackhi_pd(fraction, fraction));
+        return taps;
+    }
+#endif
     const double u = static_cast<double>(s) * t.axisS.size;
     const double v = static_cast<double>(tc) * t.axisT.size;
     const double fu = std::isfinite(u) ? u - 0.5 : 0.0;
@@ -514,10 +545,9 @@ template <bool Masked> [[gnu::always_inline]] inline LinearTaps TapsOf(const Sam
     return static_cast<std::uint8_t>(whole + static_cast<int>(mixed - whole >= 0.5));
 }
 
-template <TexelReader Read, bool Masked> GXColor SampleLinear(const Sampler& t, float s, float tc)
+template <TexelReader Read> [[gnu::always_inline]] inline GXColor MixLinear(const Sampler& t, const LinearTaps& taps)
 {
     const auto width = static_cast<std::size_t>(t.width);
-    const LinearTaps taps = TapsOf<Masked>(t, s, tc);
     const int xa = taps.xa, xb = taps.xb, ya = taps.ya, yb = taps.yb;
     const double ax = taps.ax, ay = taps.ay;
     const GXColor c00 = Read(t.image, width, xa, ya);
@@ -531,12 +561,17 @@ template <TexelReader Read, bool Masked> GXColor SampleLinear(const Sampler& t, 
                    mix(c00.a, c10.a, c01.a, c11.a)};
 }
 
+template <TexelReader Read, bool Masked> GXColor SampleLinear(const Sampler& t, float s, float tc)
+{
+    return MixLinear<Read>(t, TapsOf<Masked>(t, s, tc));
+}
+
 // Intensity formats, whose red, green and blue are one value (and alpha too for the plain ones): the same mix
 // as SampleLinear's, worked out once per distinct value.
-template <TexelReader Read, bool AlphaIsGrey, bool Masked> GXColor SampleLinearGrey(const Sampler& t, float s, float tc)
+template <TexelReader Read, bool AlphaIsGrey>
+[[gnu::always_inline]] inline GXColor MixLinearGrey(const Sampler& t, const LinearTaps& taps)
 {
     const auto width = static_cast<std::size_t>(t.width);
-    const LinearTaps taps = TapsOf<Masked>(t, s, tc);
     const GXColor c00 = Read(t.image, width, taps.xa, taps.ya);
     const GXColor c10 = Read(t.image, width, taps.xb, taps.ya);
     const GXColor c01 = Read(t.image, width, taps.xa, taps.yb);
@@ -549,13 +584,17 @@ template <TexelReader Read, bool AlphaIsGrey, bool Masked> GXColor SampleLinearG
     return GXColor{grey, grey, grey, AlphaIsGrey ? grey : mix(c00.a, c10.a, c01.a, c11.a)};
 }
 
+template <TexelReader Read, bool AlphaIsGrey, bool Masked> GXColor SampleLinearGrey(const Sampler& t, float s, float tc)
+{
+    return MixLinearGrey<Read, AlphaIsGrey>(t, TapsOf<Masked>(t, s, tc));
+}
+
 #if defined(__SSE2__)
 // RGBA8, the common case, with its four components in two pairs of doubles: every lane does SampleLinear's
 // operations in SampleLinear's order, so the bytes are the same.
-template <bool Masked> GXColor SampleLinearRGBA8(const Sampler& t, float s, float tc)
+[[gnu::always_inline]] inline GXColor MixLinearRGBA8(const Sampler& t, const LinearTaps& taps)
 {
     const auto width = static_cast<std::size_t>(t.width);
-    const LinearTaps taps = TapsOf<Masked>(t, s, tc);
     const __m128i zero = _mm_setzero_si128();
     const auto texel = [&](int x, int y) {
         std::int32_t word;
@@ -589,6 +628,11 @@ template <bool Masked> GXColor SampleLinearRGBA8(const Sampler& t, float s, floa
     const std::int32_t packed = _mm_cvtsi128_si32(bytes);
     std::memcpy(&c, &packed, sizeof c);
     return c;
+}
+
+template <bool Masked> GXColor SampleLinearRGBA8(const Sampler& t, float s, float tc)
+{
+    return MixLinearRGBA8(t, TapsOf<Masked>(t, s, tc));
 }
 #endif
 
@@ -644,6 +688,53 @@ SampleFn SampleFunction(int format, bool linear, bool masked)
     }
 }
 
+// The mix of a linear sampler of the format, alike to SampleOf's choice.
+template <TexelReader Read> GXColor MixOf(const Sampler& t, const LinearTaps& taps)
+{
+#if defined(__SSE2__)
+    if constexpr (Read == TexelRGBA8) {
+        return MixLinearRGBA8(t, taps);
+    }
+#endif
+    if constexpr (Read == TexelI4 || Read == TexelI8) {
+        return MixLinearGrey<Read, true>(t, taps);
+    }
+    if constexpr (Read == TexelIA4 || Read == TexelIA8) {
+        return MixLinearGrey<Read, false>(t, taps);
+    }
+    return MixLinear<Read>(t, taps);
+}
+
+MixFn MixFunction(int format)
+{
+    switch (format) {
+    case GX_TF_I4:
+        return MixOf<TexelI4>;
+    case GX_TF_I8:
+        return MixOf<TexelI8>;
+    case GX_TF_IA4:
+        return MixOf<TexelIA4>;
+    case GX_TF_IA8:
+        return MixOf<TexelIA8>;
+    case GX_TF_RGB565:
+        return MixOf<TexelRGB565>;
+    case GX_TF_RGB5A3:
+        return MixOf<TexelRGB5A3>;
+    case GX_TF_RGBA8:
+        return MixOf<TexelRGBA8>;
+    case GX_TF_Z8:
+        return MixOf<TexelZ8>;
+    case GX_TF_Z16:
+        return MixOf<TexelZ16>;
+    case GX_TF_Z24X8:
+        return MixOf<TexelZ24X8>;
+    case GX_TF_CMPR:
+        return MixOf<TexelCompressed>;
+    default:
+        return nullptr;
+    }
+}
+
 // Compressed textures up to this many texels are decoded whole once per draw, then read as RGBA8: a texel of
 // a compressed block costs the decoding of its block's colours on every read.
 constexpr int kDecodedTexels = 64 * 64;
@@ -665,6 +756,9 @@ Sampler SamplerOf(const GXTexObj& t, std::vector<GXColor>* decoded = nullptr)
     s.axisT = AxisOf(s.height, s.wrapT);
     const bool masked = s.axisS.kind == kWrapMask && s.axisT.kind == kWrapMask;
     s.sample = SampleFunction(t.format, Linear(t.magFilter), masked);
+    s.mix = Linear(t.magFilter) ? MixFunction(t.format) : nullptr;
+    s.read = ReaderOf(t.format);
+    s.nearest = !Linear(t.magFilter);
     if (t.format == GX_TF_CMPR && decoded != nullptr && s.width * s.height <= kDecodedTexels) {
         decoded->resize(static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height));
         for (int y = 0; y < s.height; ++y) {
@@ -676,6 +770,8 @@ Sampler SamplerOf(const GXTexObj& t, std::vector<GXColor>* decoded = nullptr)
         // Colours are stored red, green, blue, alpha: the bytes of RGBA8 texels.
         s.image = reinterpret_cast<const std::uint8_t*>(decoded->data());
         s.sample = SampleFunction(GX_TF_RGBA8, Linear(t.magFilter), masked);
+        s.mix = Linear(t.magFilter) ? MixFunction(GX_TF_RGBA8) : nullptr;
+        s.read = TexelRGBA8;
     }
     return s;
 }
@@ -1069,12 +1165,32 @@ struct StageSetup;
 using CombineFn = void (*)(const StageSetup& st, int* v);
 CombineFn CombineFunction(LaneKind colour, LaneKind alpha);
 
+#if defined(__SSE2__)
+// A stage's four lanes as 16-bit vector lanes: where each input's colour lanes and alpha lane sit in the value
+// table, and the lanes' sign, bias, scale and clamp.
+struct StageVector
+{
+    alignas(16) std::int16_t sign[8]; // -1 subtracts the mix
+    alignas(16) std::int16_t bias[8];
+    alignas(16) std::int16_t scale[8]; // 0 where the lane halves
+    alignas(16) std::int16_t half[8];  // -1 where the lane halves
+    alignas(16) std::int16_t lo[8];
+    alignas(16) std::int16_t hi[8];
+    int row[4];        // the first of the colour lanes' row
+    bool broadcast[4]; // the colour lanes read the row's alpha
+    int alpha[4];      // the alpha lane's value
+    bool oneRow;       // colour and alpha go to one register
+};
+#endif
+
 // One TEV stage with everything that depends only on the state resolved.
 struct StageSetup
 {
     bool textured; // a texture map is loaded for it (an empty one samples as transparent black)
     Sampler texture;
     int sameTexel;  // an earlier stage that samples the same texture at the same coordinate, or -1
+    int sameTaps;   // an earlier stage whose linear taps this one's texture shares, or -1
+    bool keepsTaps; // later stages share this one's taps
     int texCoord;   // the generated coordinate it samples at; -1 samples at (0, 0)
     int channel;    // the rasterised colour channel, 0 or 1; -1 for none (zero)
     int texSwap[4]; // the swap tables' components, clamped
@@ -1083,6 +1199,9 @@ struct StageSetup
     Lane lane[4];
     int colorOut, alphaOut; // rows of the registers they write
     CombineFn combine;      // the lanes' formulas, specialised on their kinds
+#if defined(__SSE2__)
+    StageVector vector;
+#endif
 };
 
 struct DrawSetup;
@@ -1107,6 +1226,7 @@ struct DrawSetup
     bool earlyZ, zCompare, zUpdate;
     int zFunc;
     bool depthTexture; // the last stage's texture replaces or offsets the depth
+    bool nearestOnly;  // every sampling stage reads the nearest texel of an image at a generated coordinate
     Sampler depthSampler;
     int depthTexCoord;
     int zTexFormat, zTexOp;
@@ -1188,6 +1308,20 @@ void BuildDrawSetup(const State& s, DrawSetup* out)
                 ss.sameTexel = j;
             }
         }
+        // Linear textures of one size and wrap sampled at one coordinate (the planes of a video frame) mix the
+        // same taps.
+        ss.sameTaps = -1;
+        ss.keepsTaps = false;
+        for (int j = 0; j < i && ss.textured && ss.sameTexel < 0 && ss.texture.mix != nullptr && ss.sameTaps < 0; ++j) {
+            StageSetup& o = d.stage[j];
+            const Sampler& a = o.texture;
+            const Sampler& b = ss.texture;
+            if (o.textured && o.sameTexel < 0 && o.sameTaps < 0 && a.mix != nullptr && o.texCoord == ss.texCoord &&
+                a.width == b.width && a.height == b.height && a.wrapS == b.wrapS && a.wrapT == b.wrapT) {
+                ss.sameTaps = j;
+                o.keepsTaps = true;
+            }
+        }
         if (ss.textured && ss.texCoord >= 0) {
             d.texCoordUsed[ss.texCoord] = true;
         }
@@ -1216,6 +1350,25 @@ void BuildDrawSetup(const State& s, DrawSetup* out)
         ss.colorOut = Clamp(st.colorOut, 0, 3);
         ss.alphaOut = Clamp(st.alphaOut, 0, 3);
         ss.combine = CombineFunction(ss.lane[0].kind, ss.lane[3].kind);
+#if defined(__SSE2__)
+        StageVector& sv = ss.vector;
+        for (int a = 0; a < 4; ++a) {
+            const int first = ss.lane[0].in[a];
+            sv.broadcast[a] = first % 4 == 3;
+            sv.row[a] = first - first % 4;
+            sv.alpha[a] = ss.lane[3].in[a];
+        }
+        for (int k = 0; k < 8; ++k) {
+            const Lane& l = ss.lane[std::min(k, 3)];
+            sv.sign[k] = static_cast<std::int16_t>(l.sign < 0 ? -1 : 0);
+            sv.bias[k] = static_cast<std::int16_t>(l.bias);
+            sv.scale[k] = static_cast<std::int16_t>(l.scale);
+            sv.half[k] = static_cast<std::int16_t>(l.scale == 0 ? -1 : 0);
+            sv.lo[k] = static_cast<std::int16_t>(l.lo);
+            sv.hi[k] = static_cast<std::int16_t>(l.hi);
+        }
+        sv.oneRow = ss.colorOut == ss.alphaOut;
+#endif
     }
     for (int r = 0; r < 4; ++r) {
         const Rgba reg = ToRgba(s.tevColor[r]);
@@ -1237,6 +1390,16 @@ void BuildDrawSetup(const State& s, DrawSetup* out)
     if (d.depthTexture && d.depthTexCoord >= 0) {
         d.texCoordUsed[d.depthTexCoord] = true;
     }
+    d.nearestOnly = !d.depthTexture;
+    bool samples = false;
+    for (int i = 0; i < d.stages; ++i) {
+        const StageSetup& ss = d.stage[i];
+        if (ss.textured && ss.sameTexel < 0) {
+            samples = true;
+            d.nearestOnly = d.nearestOnly && ss.texture.nearest && ss.texture.image != nullptr && ss.texCoord >= 0;
+        }
+    }
+    d.nearestOnly = d.nearestOnly && samples;
     d.zTexFormat = s.zTexFormat;
     d.zTexOp = s.zTexOp;
     d.zTexBias = s.zTexBias;
@@ -1289,6 +1452,11 @@ struct Fragment
     std::uint32_t depth;
     int ras[2][4];
     float tc[kTexCoords][2];
+    // Along a span whose nearest texels step by whole texels, each sampling stage's texel column and row at the
+    // span's first pixel and their steps a pixel, and the pixel's place in the span: no coordinate is worked out.
+    bool spanTexels;
+    int spanOffset;
+    int spanTexel[16][4];
 };
 
 // Linear fog: the eye distance the screen depth stands for (through the fog unit's own near and far), placed
@@ -1370,6 +1538,58 @@ template <LaneKind Colour, LaneKind Alpha> void CombineStage(const StageSetup& s
     v[st.alphaOut * 4 + 3] = a;
 }
 
+#if defined(__SSE2__)
+// An input's four lanes: its row's colour components (or its alpha in all three) and the alpha lane's value.
+[[gnu::always_inline]] inline __m128i StageInput(const int* v, int row, bool broadcast, int alpha)
+{
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + row));
+    x = _mm_packs_epi32(x, x);
+    if (broadcast) {
+        x = _mm_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3));
+    }
+    return _mm_insert_epi16(x, v[alpha], 3);
+}
+
+// One stage's four lanes together, each working the whole formula, which the short forms only shorten: every
+// value fits 16 bits (registers within -1024 to 1023, a mix within 0 to 255, scaled by four at most), and the
+// 8-bit a, b and c (registers clamped; the others are 8-bit already) keep (255 - c) a + c b + 127 within 16
+// bits unsigned, whose x / 255 is (x 0x8081) >> 23.
+[[gnu::always_inline]] inline void CombineVector(const StageSetup& st, int* v)
+{
+    const StageVector& s = st.vector;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const auto load = [](const std::int16_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); };
+    const auto byte = [&](int k) {
+        return _mm_min_epi16(_mm_max_epi16(StageInput(v, s.row[k], s.broadcast[k], s.alpha[k]), zero), full);
+    };
+    const __m128i a = byte(0);
+    const __m128i b = byte(1);
+    const __m128i c = byte(2);
+    const __m128i d = StageInput(v, s.row[3], s.broadcast[3], s.alpha[3]);
+    const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(full, c)), _mm_mullo_epi16(b, c)),
+                                      _mm_set1_epi16(127));
+    const __m128i mix = _mm_srli_epi16(_mm_mulhi_epu16(sum, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
+    const __m128i sign = load(s.sign);
+    __m128i r = _mm_add_epi16(_mm_add_epi16(d, _mm_sub_epi16(_mm_xor_si128(mix, sign), sign)), load(s.bias));
+    // Halving rounds towards zero, as the integer division does.
+    const __m128i halved = _mm_srai_epi16(_mm_add_epi16(r, _mm_srli_epi16(r, 15)), 1);
+    r = _mm_or_si128(_mm_mullo_epi16(r, load(s.scale)), _mm_and_si128(halved, load(s.half)));
+    r = _mm_min_epi16(_mm_max_epi16(r, load(s.lo)), load(s.hi));
+    const __m128i wide = _mm_srai_epi32(_mm_unpacklo_epi16(r, r), 16);
+    if (s.oneRow) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(v + st.colorOut * 4), wide);
+    } else {
+        int out[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), wide);
+        v[st.colorOut * 4] = out[0];
+        v[st.colorOut * 4 + 1] = out[1];
+        v[st.colorOut * 4 + 2] = out[2];
+        v[st.alphaOut * 4 + 3] = out[3];
+    }
+}
+#endif
+
 template <LaneKind Colour> CombineFn CombineOf(LaneKind alpha)
 {
     switch (alpha) {
@@ -1431,14 +1651,29 @@ template <int Depth, bool Fog, bool AlphaAlways, int Blend>
     // The value table v holds the constants already; each pixel starts from the registers as set.
     std::memcpy(v, d.registers, sizeof d.registers);
     GXColor texels[16];
+    LinearTaps taps[16];
     for (int i = 0; i < d.stages; ++i) {
         const StageSetup& st = d.stage[i];
         GXColor texel{0, 0, 0, 0};
         if (st.sameTexel >= 0) {
             texel = texels[st.sameTexel];
+        } else if (st.sameTaps >= 0) {
+            texel = st.texture.mix(st.texture, taps[st.sameTaps]);
+        } else if (st.textured && f.spanTexels) {
+            const int* p = f.spanTexel[i];
+            texel = st.texture.read(st.texture.image, static_cast<std::size_t>(st.texture.width),
+                                    p[0] + p[1] * f.spanOffset, p[2] + p[3] * f.spanOffset);
         } else if (st.textured) {
             const float* tc = st.texCoord >= 0 ? f.tc[st.texCoord] : nullptr;
-            texel = st.texture.sample(st.texture, tc != nullptr ? tc[0] : 0.0f, tc != nullptr ? tc[1] : 0.0f);
+            const float ts = tc != nullptr ? tc[0] : 0.0f;
+            const float tt = tc != nullptr ? tc[1] : 0.0f;
+            if (st.keepsTaps) {
+                // Masked or not, the taps come out the same: masking is the wrap of repeating power-of-two sides.
+                taps[i] = TapsOf<false>(st.texture, ts, tt);
+                texel = st.texture.mix(st.texture, taps[i]);
+            } else {
+                texel = st.texture.sample(st.texture, ts, tt);
+            }
         }
         texels[i] = texel;
         const int tex[4] = {texel.r, texel.g, texel.b, texel.a};
@@ -1453,7 +1688,11 @@ template <int Depth, bool Fog, bool AlphaAlways, int Blend>
                 v[kRas * 4 + k] = ras[st.rasSwap[k]];
             }
         }
+#if defined(__SSE2__)
+        CombineVector(st, v);
+#else
         st.combine(st, v);
+#endif
     }
     int src[4];
     for (int k = 0; k < 4; ++k) {
@@ -1570,6 +1809,75 @@ struct ScreenTriangle
     long long area;
 };
 
+// A used coordinate's corners, s and t paired: each lane of a pair does what the single sums did, so the values
+// are the same.
+struct CoordCorners
+{
+    int g;
+    Double2 a, b, c; // s and t
+    double qa, qb, qc;
+};
+
+// The perspective-correct coordinates of a pixel from its weights' products with the corners' 1 / w and their
+// sum.
+[[gnu::always_inline]] inline void CoordinatesAt(const Double2& products, double product2, double invW,
+                                                 const CoordCorners* coords, int coordCount, Fragment& f)
+{
+    const Double2 pw01 = products / Double2{invW, invW};
+    const double pw[3] = {pw01[0], pw01[1], product2 / invW};
+    const Double2 pw0{pw[0], pw[0]};
+    const Double2 pw1{pw[1], pw[1]};
+    const Double2 pw2{pw[2], pw[2]};
+    for (int n = 0; n < coordCount; ++n) {
+        const CoordCorners& cc = coords[n];
+        Double2 st = pw0 * cc.a + pw1 * cc.b + pw2 * cc.c;
+        const double q = pw[0] * cc.qa + pw[1] * cc.qb + pw[2] * cc.qc;
+        // Dividing by exactly one changes nothing: only other q pay for the divisions.
+        if (q != 1.0 && q != 0.0) {
+            st = st / Double2{q, q};
+        }
+        f.tc[cc.g][0] = static_cast<float>(st[0]);
+        f.tc[cc.g][1] = static_cast<float>(st[1]);
+    }
+}
+
+// Spans of this many pixels or more try to step their nearest texels.
+constexpr int kSteppedSpan = 8;
+
+// Whether the nearest texels of one axis along a span of n + 1 pixels are first, first + k, ... for k 0 or 1,
+// all inside the image, given the coordinates the span's end pixels sample at. The triangle maps the screen to
+// the texture affinely (one 1 / w and one q at its corners); every pixel's texel position then lies within
+// 1/4096 of the exact affine value (coordinates within 4096 texels round to floats that close, and the double
+// sums are far closer), so ends whose fraction lies a safe margin away from a texel's edge, and that are n or 0
+// texels apart to within 1/16, floor to those texels at every pixel between them.
+bool SteppedTexels(const SamplerAxis& a, float first, float last, long long n, int* base, int* step)
+{
+    const double u0 = static_cast<double>(first) * a.size;
+    const double u1 = static_cast<double>(last) * a.size;
+    if (!(std::fabs(u0) < 4096.0 && std::fabs(u1) < 4096.0)) {
+        return false;
+    }
+    const double apart = u1 - u0;
+    int k;
+    if (std::fabs(apart) <= 1.0 / 16) {
+        k = 0;
+    } else if (std::fabs(apart - static_cast<double>(n)) <= 1.0 / 16) {
+        k = 1;
+    } else {
+        return false;
+    }
+    const double whole = std::floor(u0);
+    const double fraction = u0 - whole;
+    const auto x0 = static_cast<long long>(whole);
+    // Inside the image no wrap mode moves a texel.
+    if (fraction < 0.125 || fraction > 0.875 || x0 < 0 || x0 + k * n >= a.n) {
+        return false;
+    }
+    *base = static_cast<int>(x0);
+    *step = k;
+    return true;
+}
+
 // Rows go to the bands in blocks of this many, dealt out in turn, so that every band gets a share of the
 // screen's busy parts.
 constexpr int kBandRowsShift = 3;
@@ -1650,16 +1958,12 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
             }
         }
     }
-    // The used coordinates' corners, s and t paired: each lane of a pair does what the single sums did, so the
-    // values are the same.
-    struct CoordCorners
-    {
-        int g;
-        Double2 a, b, c; // s and t
-        double qa, qb, qc;
-    };
     CoordCorners coords[kTexCoords];
     int coordCount = 0;
+    // Nearest texels can be stepped along spans where the triangle maps the screen to the texture affinely: one
+    // 1 / w and one q at every corner, and corners within reach of the texture.
+    bool stepTexels = Blend != kCountOnly && d.nearestOnly && varyingCount == 0 && a.invW == b.invW &&
+                      a.invW == c.invW && std::isfinite(a.invW) && a.invW > 0.0;
     for (int g = 0; g < d.texCoords; ++g) {
         if (d.texCoordUsed[g]) {
             const float* ta = a.v->tc[g];
@@ -1667,9 +1971,16 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
             const float* tc = c.v->tc[g];
             coords[coordCount++] = CoordCorners{
                 g, Double2{ta[0], ta[1]}, Double2{tb[0], tb[1]}, Double2{tc[0], tc[1]}, ta[2], tb[2], tc[2]};
+            stepTexels = stepTexels && Flat(ta[2], tb[2], tc[2]);
+            for (int k = 0; k < 2; ++k) {
+                stepTexels = stepTexels && std::fabs(ta[k]) <= 1024.0f && std::fabs(tb[k]) <= 1024.0f &&
+                             std::fabs(tc[k]) <= 1024.0f;
+            }
         }
     }
     const bool needWeights = Blend != kCountOnly && (varyingCount > 0 || coordCount > 0);
+    f.spanTexels = false;
+    f.spanOffset = 0;
     // The pixels' TEV value table, its constant rows filled once.
     int table[kValueRows * 4];
     for (int k = 0; k < 4; ++k) {
@@ -1712,6 +2023,39 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
         for (int i = 0; i < 3; ++i) {
             e[i] += step[i] * (lo - x0);
         }
+        if (stepTexels) {
+            f.spanTexels = false;
+            if (hi - lo >= kSteppedSpan) {
+                // The coordinates at the span's ends, worked out as a pixel's are.
+                Fragment ends[2];
+                bool covered = true;
+                for (int end = 0; end < 2; ++end) {
+                    const long long at = end == 0 ? 0 : hi - lo;
+                    const double w[3] = {static_cast<double>(e[1] + step[1] * at) * inv,
+                                         static_cast<double>(e[2] + step[2] * at) * inv,
+                                         static_cast<double>(e[0] + step[0] * at) * inv};
+                    const Double2 products = Double2{w[0], w[1]} * Double2{invWs[0], invWs[1]};
+                    const double product2 = w[2] * invWs[2];
+                    const double invW = 0.0 + products[0] + products[1] + product2;
+                    covered = covered && invW > 0.0;
+                    if (covered) {
+                        CoordinatesAt(products, product2, invW, coords, coordCount, ends[end]);
+                    }
+                }
+                bool stepped = covered;
+                for (int i = 0; i < d.stages && stepped; ++i) {
+                    const StageSetup& st = d.stage[i];
+                    if (st.textured && st.sameTexel < 0) {
+                        const float* t0 = ends[0].tc[st.texCoord];
+                        const float* t1 = ends[1].tc[st.texCoord];
+                        int* p = f.spanTexel[i];
+                        stepped = SteppedTexels(st.texture.axisS, t0[0], t1[0], hi - lo, &p[0], &p[1]) &&
+                                  SteppedTexels(st.texture.axisT, t0[1], t1[1], hi - lo, &p[2], &p[3]);
+                    }
+                }
+                f.spanTexels = stepped;
+            }
+        }
         const int row = y * kEfbWidth;
         for (auto x = static_cast<int>(lo); x <= hi; ++x, e[0] += step[0], e[1] += step[1], e[2] += step[2]) {
             // Edge 1 (b to c) faces a, edge 2 (c to a) faces b, edge 0 (a to b) faces c.
@@ -1739,29 +2083,20 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
                     }
                 }
             }
-            if (needWeights) {
-                const Double2 pw01 = products / Double2{invW, invW};
-                const double pw[3] = {pw01[0], pw01[1], product2 / invW};
-                for (int n = 0; n < varyingCount; ++n) {
-                    const int ch = varying[n][0];
-                    const int k = varying[n][1];
-                    f.ras[ch][k] = RasterComponent(static_cast<float>(
-                        pw[0] * a.v->chan[ch][k] + pw[1] * b.v->chan[ch][k] + pw[2] * c.v->chan[ch][k]));
-                }
-                const Double2 pw0{pw[0], pw[0]};
-                const Double2 pw1{pw[1], pw[1]};
-                const Double2 pw2{pw[2], pw[2]};
-                for (int n = 0; n < coordCount; ++n) {
-                    const CoordCorners& cc = coords[n];
-                    Double2 st = pw0 * cc.a + pw1 * cc.b + pw2 * cc.c;
-                    const double q = pw[0] * cc.qa + pw[1] * cc.qb + pw[2] * cc.qc;
-                    // Dividing by exactly one changes nothing: only other q pay for the divisions.
-                    if (q != 1.0 && q != 0.0) {
-                        st = st / Double2{q, q};
+            if (f.spanTexels) {
+                f.spanOffset = static_cast<int>(x - lo);
+            } else if (needWeights) {
+                if (varyingCount > 0) {
+                    const Double2 pw01 = products / Double2{invW, invW};
+                    const double pw[3] = {pw01[0], pw01[1], product2 / invW};
+                    for (int n = 0; n < varyingCount; ++n) {
+                        const int ch = varying[n][0];
+                        const int k = varying[n][1];
+                        f.ras[ch][k] = RasterComponent(static_cast<float>(
+                            pw[0] * a.v->chan[ch][k] + pw[1] * b.v->chan[ch][k] + pw[2] * c.v->chan[ch][k]));
                     }
-                    f.tc[cc.g][0] = static_cast<float>(st[0]);
-                    f.tc[cc.g][1] = static_cast<float>(st[1]);
                 }
+                CoordinatesAt(products, product2, invW, coords, coordCount, f);
             }
             if constexpr (Blend == kCountOnly) {
                 ++pixels;

@@ -471,6 +471,137 @@ TEST_F(GXPixelModelReference, LinearIntensityAlphaMixesAsRGBA8Does)
     }
 }
 
+// Stages sampling textures of one size and wrap at one coordinate share their linear taps; each stage must
+// still sample its own texture as if it were drawn alone, and stages of another size or wrap keep their own.
+TEST_F(GXPixelModelReference, StagesSamplingAtOnePlaceEachSampleTheirOwnTexture)
+{
+    struct Case
+    {
+        const char* name;
+        int format;
+        int width, height;
+        _GXTexWrapMode wrapS, wrapT;
+        _GXTexFilter filter;
+    };
+    // The first stage's texture: an 8 x 8 intensity plane, clamped, as a video frame's planes are.
+    const Case cases[] = {
+        {"same size and wrap", GX_TF_I8, 8, 8, GX_CLAMP, GX_CLAMP, GX_LINEAR},
+        {"another format", GX_TF_RGBA8, 8, 8, GX_CLAMP, GX_CLAMP, GX_LINEAR},
+        {"another wrap", GX_TF_I8, 8, 8, GX_REPEAT, GX_CLAMP, GX_LINEAR},
+        {"another size", GX_TF_I8, 16, 8, GX_CLAMP, GX_CLAMP, GX_LINEAR},
+        {"nearest", GX_TF_I8, 8, 8, GX_CLAMP, GX_CLAMP, GX_NEAR},
+    };
+    PatternTexture first(GX_TF_I8, 8, 8, 3, GX_CLAMP, GX_CLAMP, GX_LINEAR);
+    const std::vector<GXColor> firstAlone = DrawMagnified(&first.object);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PatternTexture second(c.format, c.width, c.height, 4, c.wrapS, c.wrapT, c.filter);
+        const std::vector<GXColor> secondAlone = DrawMagnified(&second.object);
+        // Both stages on coordinate 0: the second's colour over the first's alpha.
+        gx::Reset();
+        SetUp();
+        GXLoadTexObj(&first.object, GX_TEXMAP0);
+        GXLoadTexObj(&second.object, GX_TEXMAP1);
+        GXSetNumTevStages(2);
+        GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+        GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD0, GX_TEXMAP1, GX_COLOR_NULL);
+        GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_TEXC);
+        GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
+        GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+        GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+        list.Begin(GX_QUADS, 4);
+        list.Vertex(10, 10, -0.5f, GXColor{255, 255, 255, 255}, -0.3f, -0.3f);
+        list.Vertex(83, 10, -0.5f, GXColor{255, 255, 255, 255}, 1.7f, -0.3f);
+        list.Vertex(83, 71, -0.5f, GXColor{255, 255, 255, 255}, 1.7f, 1.7f);
+        list.Vertex(10, 71, -0.5f, GXColor{255, 255, 255, 255}, -0.3f, 1.7f);
+        list.Call();
+        int differing = 0;
+        for (int y = 10; y < 71; ++y) {
+            for (int x = 10; x < 83; ++x) {
+                const std::size_t i = static_cast<std::size_t>((y - 10) * 73 + (x - 10));
+                const GXColor p = gx::ReadColor(x, y);
+                const GXColor& s = secondAlone[i];
+                differing += p.r != s.r || p.g != s.g || p.b != s.b || p.a != firstAlone[i].a ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// Nearest textures drawn texel for pixel step their texels along each span; wherever that is taken the picture
+// must be the one the pixel-by-pixel coordinates give. A varying vertex colour, which the texture replaces,
+// makes the same draw work every pixel's coordinates out.
+TEST_F(GXPixelModelReference, NearestTexelsSteppedAlongSpansMatchEachPixelsOwn)
+{
+    struct Case
+    {
+        const char* name;
+        float x0, y0, x1, y1; // the quad on the screen
+        float s0, t0, s1, t1; // its texture coordinates
+        _GXTexWrapMode wrap;
+    };
+    // A 64 x 32 texture; the quads' pixel centres fall on texel centres, on texel edges, a quarter in, or run
+    // past the image or backwards.
+    const Case cases[] = {
+        {"texel for pixel", 10, 20, 74, 52, 0, 0, 1, 1, GX_CLAMP},
+        {"half a pixel off", 10.5f, 20.5f, 74.5f, 52.5f, 0, 0, 1, 1, GX_CLAMP},
+        {"a quarter off", 10.25f, 20, 74.25f, 52, 0, 0, 1, 1, GX_REPEAT},
+        {"past the edges", 10, 20, 138, 84, -1, -1, 1, 1, GX_REPEAT},
+        {"past the edges clamped", 10, 20, 138, 84, -0.5f, 0, 1.5f, 2, GX_CLAMP},
+        {"backwards", 10, 20, 74, 52, 1, 1, 0, 0, GX_MIRROR},
+        {"two texels a pixel", 10, 20, 42, 36, 0, 0, 1, 1, GX_CLAMP},
+        {"whole screen", 0, 0, 640, 528, 0, 0, 10, 16.5f, GX_REPEAT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PatternTexture tex(GX_TF_RGBA8, 64, 32, 7, c.wrap, c.wrap, GX_NEAR);
+        std::vector<GXColor> pictures[2];
+        for (int varying = 0; varying < 2; ++varying) {
+            gx::Reset();
+            SetUp();
+            GXLoadTexObj(&tex.object, GX_TEXMAP0);
+            GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
+            GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+            const GXColor white{255, 255, 255, 255};
+            const GXColor other = varying != 0 ? GXColor{0, 90, 255, 40} : white;
+            list.Begin(GX_QUADS, 4);
+            list.Vertex(c.x0, c.y0, -0.5f, white, c.s0, c.t0);
+            list.Vertex(c.x1, c.y0, -0.5f, other, c.s1, c.t0);
+            list.Vertex(c.x1, c.y1, -0.5f, white, c.s1, c.t1);
+            list.Vertex(c.x0, c.y1, -0.5f, other, c.s0, c.t1);
+            list.Call();
+            for (int y = 0; y < gx::kEfbHeight; ++y) {
+                for (int x = 0; x < gx::kEfbWidth; ++x) {
+                    pictures[varying].push_back(gx::ReadColor(x, y));
+                }
+            }
+        }
+        int differing = 0;
+        for (std::size_t i = 0; i < pictures[0].size(); ++i) {
+            differing += std::memcmp(&pictures[0][i], &pictures[1][i], sizeof(GXColor)) != 0 ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0);
+    }
+    // Texel for pixel: pixel (10 + x, 20 + y) shows texel (x, y).
+    PatternTexture tex(GX_TF_RGBA8, 64, 32, 7, GX_CLAMP, GX_CLAMP, GX_NEAR);
+    gx::Reset();
+    SetUp();
+    GXLoadTexObj(&tex.object, GX_TEXMAP0);
+    GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+    list.Rect(10, 20, 74, 52, 0.5f, GXColor{255, 255, 255, 255});
+    list.Call();
+    int misplaced = 0;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            misplaced +=
+                Same(gx::ReadColor(10 + x, 20 + y), gx::ReadTexel(tex.bytes.data(), 64, 32, GX_TF_RGBA8, x, y)) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(misplaced, 0);
+}
+
 TEST_F(GXPixelModelReference, TextureCopiesOfEveryFormatWriteTheSameBytes)
 {
     for (int y = 0; y < gx::kEfbHeight; ++y) {

@@ -205,6 +205,36 @@ TEST_F(GXPixelModel, TevStagesWithAConstantWeightTakeOneInputWhole)
     }
 }
 
+// Halving rounds towards zero, negative values included, and a register keeps a negative value unclamped for a
+// later stage; colour and alpha may go to different registers.
+TEST_F(GXPixelModel, TevHalvesTowardsZeroAndKeepsNegativeRegisters)
+{
+    GXSetNumTevStages(2);
+    // Stage 0: register 0 = -(rasterised) / 2, unclamped: (-2, -3, -4), alpha -5 into register 1.
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_RASC, GX_CC_ONE, GX_CC_ZERO);
+    GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_SUB, GX_TB_ZERO, GX_CS_DIVIDE_2, GX_FALSE, GX_TEVREG0);
+    GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_RASA, GX_CA_KONST, GX_CA_ZERO);
+    GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_SUB, GX_TB_ZERO, GX_CS_DIVIDE_2, GX_FALSE, GX_TEVREG1);
+    // Stage 1: rasterised + register 0, alpha + register 1's alpha.
+    GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_RASC, GX_CC_ONE, GX_CC_C0);
+    GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+    GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_RASA, GX_CA_KONST, GX_CA_A1);
+    GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+    list.Rect(0, 0, 4, 4, 0, GXColor{5, 7, 9, 11});
+    list.Call();
+    EXPECT_EQ(Text(gx::ReadColor(1, 1)), Text(GXColor{3, 4, 5, 6}));
+
+    // A negative register is clamped to 0 where it is mixed: (1 - c) a + c b with a = register 0 (-2), b =
+    // register 2 (200) and c = rasterised (5).
+    GXSetTevColor(GX_TEVREG2, GXColor{200, 200, 200, 200});
+    GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_C0, GX_CC_C2, GX_CC_RASC, GX_CC_ZERO);
+    list.Rect(0, 0, 4, 4, 0, GXColor{5, 7, 9, 11});
+    list.Call();
+    EXPECT_EQ(gx::ReadColor(1, 1).r, (200 * 5 + 127) / 255);
+}
+
 TEST_F(GXPixelModel, TextureCoordinatesGoThroughTheTextureMatrix)
 {
     std::uint8_t texels[8] = {10, 20, 30, 40, 50, 60, 70, 80};

@@ -76,6 +76,12 @@ protected:
         GXLoadTexObj(tex, GX_TEXMAP0);
         GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
         GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+        return DrawMagnifiedQuad();
+    }
+
+    // The quad of DrawMagnified under the stages set up now; the pixels row by row.
+    std::vector<GXColor> DrawMagnifiedQuad()
+    {
         list.Begin(GX_QUADS, 4);
         list.Vertex(10, 10, -0.5f, GXColor{255, 255, 255, 255}, -0.3f, -0.3f);
         list.Vertex(83, 10, -0.5f, GXColor{255, 255, 255, 255}, 1.7f, -0.3f);
@@ -510,20 +516,12 @@ TEST_F(GXPixelModelReference, StagesSamplingAtOnePlaceEachSampleTheirOwnTexture)
         GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
         GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
         GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
-        list.Begin(GX_QUADS, 4);
-        list.Vertex(10, 10, -0.5f, GXColor{255, 255, 255, 255}, -0.3f, -0.3f);
-        list.Vertex(83, 10, -0.5f, GXColor{255, 255, 255, 255}, 1.7f, -0.3f);
-        list.Vertex(83, 71, -0.5f, GXColor{255, 255, 255, 255}, 1.7f, 1.7f);
-        list.Vertex(10, 71, -0.5f, GXColor{255, 255, 255, 255}, -0.3f, 1.7f);
-        list.Call();
+        const std::vector<GXColor> both = DrawMagnifiedQuad();
         int differing = 0;
-        for (int y = 10; y < 71; ++y) {
-            for (int x = 10; x < 83; ++x) {
-                const std::size_t i = static_cast<std::size_t>((y - 10) * 73 + (x - 10));
-                const GXColor p = gx::ReadColor(x, y);
-                const GXColor& s = secondAlone[i];
-                differing += p.r != s.r || p.g != s.g || p.b != s.b || p.a != firstAlone[i].a ? 1 : 0;
-            }
+        for (std::size_t i = 0; i < both.size(); ++i) {
+            const GXColor& p = both[i];
+            const GXColor& s = secondAlone[i];
+            differing += p.r != s.r || p.g != s.g || p.b != s.b || p.a != firstAlone[i].a ? 1 : 0;
         }
         EXPECT_EQ(differing, 0);
     }

@@ -41,6 +41,16 @@ mCollideInfo IntoFrame(const mCollideInfo& move, const mOCS& frame)
     return out;
 }
 
+// visit(child) for each child present, in order.
+template <typename Visit> void ForEachChild(const eCompoundShape& shape, Visit visit)
+{
+    for (int i = 0; i < shape.GetChildCount(); ++i) {
+        if (const eShape* child = shape.GetChild(i)) {
+            visit(*child);
+        }
+    }
+}
+
 // The nearest of the children's casts, cast(child, local frame, point, normal, t) each in the child's space,
 // carried back into the compound's; t is the largest float when none hit.
 template <typename Cast>
@@ -48,22 +58,18 @@ bool CastChildren(const eCompoundShape& shape, mVec3* point, mVec3* normal, floa
 {
     *t = FLT_MAX;
     bool hit = false;
-    for (int i = 0; i < shape.GetChildCount(); ++i) {
-        const eShape* child = shape.GetChild(i);
-        if (child == nullptr) {
-            continue;
-        }
-        const mOCS& local = child->m_localFrame;
+    ForEachChild(shape, [&](const eShape& child) {
+        const mOCS& local = child.m_localFrame;
         mVec3 p;
         mVec3 n;
         float ct = FLT_MAX;
-        if (cast(child, local, &p, &n, &ct) && ct < *t) {
+        if (cast(&child, local, &p, &n, &ct) && ct < *t) {
             *t = ct;
             point->Xform(p, local);
             normal->XformVec(n, local);
             hit = true;
         }
-    }
+    });
     return hit;
 }
 
@@ -73,15 +79,11 @@ template <typename Gather> bool GatherChildren(const eCompoundShape& shape, eCon
 {
     const mOCS saved = collector->shapeToWorld;
     bool any = false;
-    for (int i = 0; i < shape.GetChildCount(); ++i) {
-        const eShape* child = shape.GetChild(i);
-        if (child == nullptr) {
-            continue;
-        }
-        const mOCS& local = child->m_localFrame;
+    ForEachChild(shape, [&](const eShape& child) {
+        const mOCS& local = child.m_localFrame;
         collector->shapeToWorld.Xform(local, saved);
-        any = gather(child, local) || any;
-    }
+        any = gather(&child, local) || any;
+    });
     collector->shapeToWorld = saved;
     return any;
 }
@@ -145,15 +147,11 @@ void eCompoundShape::AssignCopy(const cBase* source)
 void eCompoundShape::UpdateBounds()
 {
     float radius = 0.0f;
-    for (int i = 0; i < GetChildCount(); ++i) {
-        const eShape* child = GetChild(i);
-        if (child == nullptr) {
-            continue;
-        }
-        const mVec3& p = child->m_localFrame.origin;
-        const float r = std::sqrt(p.Dot(p)) + child->m_fBoundingRadius;
+    ForEachChild(*this, [&](const eShape& child) {
+        const mVec3& p = child.m_localFrame.origin;
+        const float r = std::sqrt(p.Dot(p)) + child.m_fBoundingRadius;
         radius = r > radius ? r : radius;
-    }
+    });
     m_fBoundingRadius = radius;
     mBox box;
     GetAABB(&box, mOCS::Identity());
@@ -184,38 +182,32 @@ void eCompoundShape::GetAABB(mBox* box, const mOCS& frame) const
 {
     box->min.Set(FLT_MAX, FLT_MAX, FLT_MAX);
     box->max.Set(-FLT_MAX, -FLT_MAX, -FLT_MAX);
-    for (int i = 0; i < GetChildCount(); ++i) {
-        if (GetChild(i) == nullptr) {
-            continue;
-        }
+    ForEachChild(*this, [&](const eShape& child) {
         mOCS childFrame;
-        GetChildFrame(i, frame, &childFrame);
+        childFrame.Xform(child.m_localFrame, frame);
         mBox childBox;
-        GetChild(i)->GetAABB(&childBox, childFrame);
+        child.GetAABB(&childBox, childFrame);
         for (int a = 0; a < 3; ++a) {
             box->min[a] = childBox.min[a] < box->min[a] ? childBox.min[a] : box->min[a];
             box->max[a] = childBox.max[a] > box->max[a] ? childBox.max[a] : box->max[a];
         }
-    }
+    });
 }
 
 // The children's extents together.
 void eCompoundShape::GetProjectedMinMax(const mVec3& dir, const mOCS& frame, float* min, float* max) const
 {
     bool any = false;
-    for (int i = 0; i < GetChildCount(); ++i) {
-        if (GetChild(i) == nullptr) {
-            continue;
-        }
+    ForEachChild(*this, [&](const eShape& child) {
         mOCS childFrame;
-        GetChildFrame(i, frame, &childFrame);
+        childFrame.Xform(child.m_localFrame, frame);
         float lo;
         float hi;
-        GetChild(i)->GetProjectedMinMax(dir, childFrame, &lo, &hi);
+        child.GetProjectedMinMax(dir, childFrame, &lo, &hi);
         *min = !any || lo < *min ? lo : *min;
         *max = !any || hi > *max ? hi : *max;
         any = true;
-    }
+    });
     if (!any) {
         *min = 0.0f;
         *max = 0.0f;
@@ -225,11 +217,7 @@ void eCompoundShape::GetProjectedMinMax(const mVec3& dir, const mOCS& frame, flo
 float eCompoundShape::GetVolume() const
 {
     float volume = 0.0f;
-    for (int i = 0; i < GetChildCount(); ++i) {
-        if (GetChild(i) != nullptr) {
-            volume += GetChild(i)->GetVolume();
-        }
-    }
+    ForEachChild(*this, [&](const eShape& child) { volume += child.GetVolume(); });
     return volume;
 }
 
@@ -242,19 +230,15 @@ void eCompoundShape::GetInertialTensor(float mass, mVec3* out) const
     if (!(total > 0.0f)) {
         return;
     }
-    for (int i = 0; i < GetChildCount(); ++i) {
-        const eShape* child = GetChild(i);
-        if (child == nullptr) {
-            continue;
-        }
-        const float m = mass * child->GetVolume() / total;
+    ForEachChild(*this, [&](const eShape& child) {
+        const float m = mass * child.GetVolume() / total;
         mVec3 own;
-        child->GetInertialTensor(m, &own);
-        const mVec3& p = child->m_localFrame.origin;
+        child.GetInertialTensor(m, &own);
+        const mVec3& p = child.m_localFrame.origin;
         out->x += own.x + m * p.x * p.x;
         out->y += own.y + m * p.y * p.y;
         out->z += own.z + m * p.z * p.z;
-    }
+    });
 }
 
 // The children's submerged volumes and their centre weighted by volume (the frame's position when nothing is

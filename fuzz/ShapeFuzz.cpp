@@ -48,10 +48,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <filesystem>
-#include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -500,45 +496,6 @@ void MakeHull(cFile& file, cMemPool* pool)
     delete hull;
 }
 
-// Writes the bytes whole to the descriptor; false when the host refuses.
-bool WriteAll(int fd, const void* bytes, std::size_t size)
-{
-    const auto* at = static_cast<const unsigned char*>(bytes);
-    while (size > 0) {
-        const ssize_t wrote = write(fd, at, size);
-        if (wrote <= 0) {
-            return false;
-        }
-        at += wrote;
-        size -= static_cast<std::size_t>(wrote);
-    }
-    return true;
-}
-
-// The input as an ordinary data file (the header FuzzPutFileHeader writes, then the bytes) at /Shapes/fuzz.dat,
-// through the host's own calls: a library stream cost a block, a lock and a buffer flush for every input. False
-// when the file cannot be made.
-bool WriteShapeFile(const FuzzDisc& disc, const uint8_t* data, size_t size)
-{
-    static const std::string path = disc.root + "/Shapes/fuzz.dat";
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        std::error_code error;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    }
-    if (fd < 0) {
-        return false;
-    }
-    static const unsigned char kHeader[8] = {0xFB, 0xBF, 0xFB, 0xBF, 0, 0, 0, 8};
-    // Like the stream it replaces, a short write still reads as a (shorter) file.
-    if (WriteAll(fd, kHeader, sizeof(kHeader)) && size > 0) {
-        (void)WriteAll(fd, data, size);
-    }
-    close(fd);
-    return true;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -548,7 +505,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The harness world is set-up: made before the first input's scope opens.
     (void)World();
     const FuzzInput scope;
-    if (!WriteShapeFile(disc, data, size)) {
+    if (!FuzzWriteDataFile(disc, "/Shapes/fuzz.dat", data, size)) {
         return 0;
     }
     const unsigned int usedBefore = pool.GetAllocator()->GetUsedSize();

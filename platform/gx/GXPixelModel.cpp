@@ -1166,8 +1166,8 @@ using CombineFn = void (*)(const StageSetup& st, int* v);
 CombineFn CombineFunction(LaneKind colour, LaneKind alpha);
 
 #if defined(__SSE2__)
-// A stage's four lanes as 16-bit vector lanes: where each input's colour lanes and alpha lane sit in the value
-// table, and the lanes' sign, bias, scale and clamp.
+// A stage's lanes for two pixels side by side, as 16-bit vector lanes: where each input's colour lanes and alpha
+// lane sit in the value table, and the lanes' sign, bias, scale and clamp.
 struct StageVector
 {
     alignas(16) std::int16_t sign[8]; // -1 subtracts the mix
@@ -1359,7 +1359,7 @@ void BuildDrawSetup(const State& s, DrawSetup* out)
             sv.alpha[a] = ss.lane[3].in[a];
         }
         for (int k = 0; k < 8; ++k) {
-            const Lane& l = ss.lane[std::min(k, 3)];
+            const Lane& l = ss.lane[k % 4]; // two pixels' lanes
             sv.sign[k] = static_cast<std::int16_t>(l.sign < 0 ? -1 : 0);
             sv.bias[k] = static_cast<std::int16_t>(l.bias);
             sv.scale[k] = static_cast<std::int16_t>(l.scale);
@@ -1538,57 +1538,6 @@ template <LaneKind Colour, LaneKind Alpha> void CombineStage(const StageSetup& s
     v[st.alphaOut * 4 + 3] = a;
 }
 
-#if defined(__SSE2__)
-// An input's four lanes: its row's colour components (or its alpha in all three) and the alpha lane's value.
-[[gnu::always_inline]] inline __m128i StageInput(const int* v, int row, bool broadcast, int alpha)
-{
-    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + row));
-    x = _mm_packs_epi32(x, x);
-    if (broadcast) {
-        x = _mm_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3));
-    }
-    return _mm_insert_epi16(x, v[alpha], 3);
-}
-
-// One stage's four lanes together, each working the whole formula, which the short forms only shorten: every
-// value fits 16 bits (registers within -1024 to 1023, a mix within 0 to 255, scaled by four at most), and the
-// 8-bit a, b and c (registers clamped; the others are 8-bit already) keep (255 - c) a + c b + 127 within 16
-// bits unsigned, whose x / 255 is (x 0x8081) >> 23.
-[[gnu::always_inline]] inline void CombineVector(const StageSetup& st, int* v)
-{
-    const StageVector& s = st.vector;
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi16(255);
-    const auto load = [](const std::int16_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); };
-    const auto byte = [&](int k) {
-        return _mm_min_epi16(_mm_max_epi16(StageInput(v, s.row[k], s.broadcast[k], s.alpha[k]), zero), full);
-    };
-    const __m128i a = byte(0);
-    const __m128i b = byte(1);
-    const __m128i c = byte(2);
-    const __m128i d = StageInput(v, s.row[3], s.broadcast[3], s.alpha[3]);
-    const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(full, c)), _mm_mullo_epi16(b, c)),
-                                      _mm_set1_epi16(127));
-    const __m128i mix = _mm_srli_epi16(_mm_mulhi_epu16(sum, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
-    const __m128i sign = load(s.sign);
-    __m128i r = _mm_add_epi16(_mm_add_epi16(d, _mm_sub_epi16(_mm_xor_si128(mix, sign), sign)), load(s.bias));
-    // Halving rounds towards zero, as the integer division does.
-    const __m128i halved = _mm_srai_epi16(_mm_add_epi16(r, _mm_srli_epi16(r, 15)), 1);
-    r = _mm_or_si128(_mm_mullo_epi16(r, load(s.scale)), _mm_and_si128(halved, load(s.half)));
-    r = _mm_min_epi16(_mm_max_epi16(r, load(s.lo)), load(s.hi));
-    const __m128i wide = _mm_srai_epi32(_mm_unpacklo_epi16(r, r), 16);
-    if (s.oneRow) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(v + st.colorOut * 4), wide);
-    } else {
-        int out[4];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), wide);
-        v[st.colorOut * 4] = out[0];
-        v[st.colorOut * 4 + 1] = out[1];
-        v[st.colorOut * 4 + 2] = out[2];
-        v[st.alphaOut * 4 + 3] = out[3];
-    }
-}
-#endif
 
 template <LaneKind Colour> CombineFn CombineOf(LaneKind alpha)
 {
@@ -1642,75 +1591,23 @@ enum BlendPath : int
     kCountOnly, // nothing to write: pixels are only counted (and depth tested and written)
 };
 
-// Everything after the early depth test: TEV, depth texture, fog, alpha test, late depth test, blending and
-// the writes.
+// Everything after the TEV: depth texture, fog, alpha test, late depth test, blending and the writes. src is
+// the TEV's result clamped to 8 bits; depthTc the depth texture's coordinate (null for none).
 template <int Depth, bool Fog, bool AlphaAlways, int Blend>
-[[gnu::always_inline]] inline void ShadePixel(const DrawSetup& d, int index, const Fragment& f, int* v,
-                                              std::uint64_t& pixels)
+[[gnu::always_inline]] inline void PixelTail(const DrawSetup& d, int index, std::uint32_t depth, const float* depthTc,
+                                             int* src, std::uint64_t& pixels)
 {
-    // The value table v holds the constants already; each pixel starts from the registers as set.
-    std::memcpy(v, d.registers, sizeof d.registers);
-    GXColor texels[16];
-    LinearTaps taps[16];
-    for (int i = 0; i < d.stages; ++i) {
-        const StageSetup& st = d.stage[i];
-        GXColor texel{0, 0, 0, 0};
-        if (st.sameTexel >= 0) {
-            texel = texels[st.sameTexel];
-        } else if (st.sameTaps >= 0) {
-            texel = st.texture.mix(st.texture, taps[st.sameTaps]);
-        } else if (st.textured && f.spanTexels) {
-            const int* p = f.spanTexel[i];
-            texel = st.texture.read(st.texture.image, static_cast<std::size_t>(st.texture.width),
-                                    p[0] + p[1] * f.spanOffset, p[2] + p[3] * f.spanOffset);
-        } else if (st.textured) {
-            const float* tc = st.texCoord >= 0 ? f.tc[st.texCoord] : nullptr;
-            const float ts = tc != nullptr ? tc[0] : 0.0f;
-            const float tt = tc != nullptr ? tc[1] : 0.0f;
-            if (st.keepsTaps) {
-                // Masked or not, the taps come out the same: masking is the wrap of repeating power-of-two sides.
-                taps[i] = TapsOf<false>(st.texture, ts, tt);
-                texel = st.texture.mix(st.texture, taps[i]);
-            } else {
-                texel = st.texture.sample(st.texture, ts, tt);
-            }
-        }
-        texels[i] = texel;
-        const int tex[4] = {texel.r, texel.g, texel.b, texel.a};
-        static constexpr int kNone[4] = {0, 0, 0, 0};
-        const int* ras = st.channel >= 0 ? f.ras[st.channel] : kNone;
-        if (st.straight) {
-            std::memcpy(v + kTex * 4, tex, sizeof tex);
-            std::memcpy(v + kRas * 4, ras, sizeof tex);
-        } else {
-            for (int k = 0; k < 4; ++k) {
-                v[kTex * 4 + k] = tex[st.texSwap[k]];
-                v[kRas * 4 + k] = ras[st.rasSwap[k]];
-            }
-        }
-#if defined(__SSE2__)
-        CombineVector(st, v);
-#else
-        st.combine(st, v);
-#endif
-    }
-    int src[4];
-    for (int k = 0; k < 4; ++k) {
-        src[k] = Clamp(v[kPrev * 4 + k], 0, 255);
-    }
-
-    std::uint32_t z = f.depth;
+    std::uint32_t z = depth;
     if constexpr (Depth == kDepthAfter) {
         if (d.depthTexture) {
-            const float* tc = d.depthTexCoord >= 0 ? f.tc[d.depthTexCoord] : nullptr;
-            const std::uint32_t texel =
-                SampleDepth(d.depthSampler, d.zTexFormat, tc != nullptr ? tc[0] : 0.0f, tc != nullptr ? tc[1] : 0.0f);
+            const std::uint32_t texel = SampleDepth(d.depthSampler, d.zTexFormat, depthTc != nullptr ? depthTc[0] : 0.0f,
+                                                    depthTc != nullptr ? depthTc[1] : 0.0f);
             z = d.zTexOp == GX_ZT_REPLACE ? (texel + d.zTexBias) & kMaxDepth : (z + texel + d.zTexBias) & kMaxDepth;
         }
     }
 
     if constexpr (Fog) {
-        ApplyFog(d, f.depth, src);
+        ApplyFog(d, depth, src);
     }
 
     if constexpr (!AlphaAlways) {
@@ -1767,6 +1664,350 @@ template <int Depth, bool Fog, bool AlphaAlways, int Blend>
     }
 }
 
+
+#if !defined(__SSE2__)
+// Everything after the early depth test, one pixel at a time: the TEV, then the tail.
+template <int Depth, bool Fog, bool AlphaAlways, int Blend>
+[[gnu::always_inline]] inline void ShadePixel(const DrawSetup& d, int index, const Fragment& f, int* v,
+                                              std::uint64_t& pixels)
+{
+    // The value table v holds the constants already; each pixel starts from the registers as set.
+    std::memcpy(v, d.registers, sizeof d.registers);
+    GXColor texels[16];
+    LinearTaps taps[16];
+    for (int i = 0; i < d.stages; ++i) {
+        const StageSetup& st = d.stage[i];
+        GXColor texel{0, 0, 0, 0};
+        if (st.sameTexel >= 0) {
+            texel = texels[st.sameTexel];
+        } else if (st.sameTaps >= 0) {
+            texel = st.texture.mix(st.texture, taps[st.sameTaps]);
+        } else if (st.textured && f.spanTexels) {
+            const int* p = f.spanTexel[i];
+            texel = st.texture.read(st.texture.image, static_cast<std::size_t>(st.texture.width),
+                                    p[0] + p[1] * f.spanOffset, p[2] + p[3] * f.spanOffset);
+        } else if (st.textured) {
+            const float* tc = st.texCoord >= 0 ? f.tc[st.texCoord] : nullptr;
+            const float ts = tc != nullptr ? tc[0] : 0.0f;
+            const float tt = tc != nullptr ? tc[1] : 0.0f;
+            if (st.keepsTaps) {
+                // Masked or not, the taps come out the same: masking is the wrap of repeating power-of-two sides.
+                taps[i] = TapsOf<false>(st.texture, ts, tt);
+                texel = st.texture.mix(st.texture, taps[i]);
+            } else {
+                texel = st.texture.sample(st.texture, ts, tt);
+            }
+        }
+        texels[i] = texel;
+        const int tex[4] = {texel.r, texel.g, texel.b, texel.a};
+        static constexpr int kNone[4] = {0, 0, 0, 0};
+        const int* ras = st.channel >= 0 ? f.ras[st.channel] : kNone;
+        if (st.straight) {
+            std::memcpy(v + kTex * 4, tex, sizeof tex);
+            std::memcpy(v + kRas * 4, ras, sizeof tex);
+        } else {
+            for (int k = 0; k < 4; ++k) {
+                v[kTex * 4 + k] = tex[st.texSwap[k]];
+                v[kRas * 4 + k] = ras[st.rasSwap[k]];
+            }
+        }
+        st.combine(st, v);
+    }
+    int src[4];
+    for (int k = 0; k < 4; ++k) {
+        src[k] = Clamp(v[kPrev * 4 + k], 0, 255);
+    }
+
+    PixelTail<Depth, Fog, AlphaAlways, Blend>(d, index, f.depth,
+                                              d.depthTexCoord >= 0 ? f.tc[d.depthTexCoord] : nullptr, src, pixels);
+}
+#endif
+
+#if defined(__SSE2__)
+// ---- Runs -----------------------------------------------------------------------------------------
+
+// Pixels are shaded a run at a time: a row's covered pixels gather their attributes, then each TEV stage works
+// the whole run, two pixels to a vector of 16-bit lanes, and the writes
+// follow. Pixels of a run are distinct, so the order in which their stages run changes nothing.
+constexpr int kRun = 64;
+
+// A gathered pixel's attributes.
+struct RunPixel
+{
+    int index;  // in the buffers
+    int offset; // its place in the span, for stepped texels
+    std::uint32_t depth;
+    float tc[kTexCoords][2];
+};
+
+// A band's run: the pixels, and the TEV value table's rows with four 16-bit lanes a pixel. The padding pixel
+// of an odd run computes on whatever its lanes hold and is never written.
+struct RunScratch
+{
+    RunPixel pixel[kRun];
+    alignas(16) std::int16_t reg[4][kRun][4];
+    alignas(16) std::int16_t ras[2][kRun][4];
+    alignas(16) std::int16_t tex[16][kRun][4];
+    alignas(16) std::int16_t swapped[2][kRun][4]; // a stage's swapped texture and rasterised colours
+    alignas(16) std::int16_t constant[3][kRun][4]; // one, a half and zero
+    alignas(16) GXColor texel[16][kRun];
+    LinearTaps taps[16][kRun];
+
+    RunScratch()
+    {
+        std::memset(static_cast<void*>(this), 0, sizeof *this);
+        for (int p = 0; p < kRun; ++p) {
+            for (int k = 0; k < 4; ++k) {
+                constant[0][p][k] = 255;
+                constant[1][p][k] = 128;
+            }
+        }
+    }
+};
+
+RunScratch& Scratch()
+{
+    static thread_local auto scratch = std::make_unique<RunScratch>();
+    return *scratch;
+}
+
+[[gnu::always_inline]] inline __m128i LoadLanes(const std::int16_t* p)
+{
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+[[gnu::always_inline]] inline void StoreLanes(std::int16_t* p, __m128i v)
+{
+    _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+// The texels of a textured stage for the run's pixels, as the one-pixel path samples them.
+void RunTexels(const StageSetup& st, int i, RunScratch& r, int n, const Fragment& span)
+{
+    GXColor* out = r.texel[i];
+    const Sampler& t = st.texture;
+    const auto width = static_cast<std::size_t>(t.width);
+    if (st.sameTaps >= 0) {
+        const LinearTaps* taps = r.taps[st.sameTaps];
+        for (int p = 0; p < n; ++p) {
+            out[p] = t.mix(t, taps[p]);
+        }
+    } else if (span.spanTexels) {
+        const int* q = span.spanTexel[i];
+        if (t.read == TexelRGBA8) {
+            for (int p = 0; p < n; ++p) {
+                const int o = r.pixel[p].offset;
+                std::memcpy(&out[p], t.image + 4 * TexelIndex(width, q[0] + q[1] * o, q[2] + q[3] * o), 4);
+            }
+        } else {
+            for (int p = 0; p < n; ++p) {
+                const int o = r.pixel[p].offset;
+                out[p] = t.read(t.image, width, q[0] + q[1] * o, q[2] + q[3] * o);
+            }
+        }
+    } else if (st.texCoord < 0) {
+        for (int p = 0; p < n; ++p) {
+            out[p] = st.keepsTaps ? t.mix(t, r.taps[i][p] = TapsOf<false>(t, 0.0f, 0.0f)) : t.sample(t, 0.0f, 0.0f);
+        }
+    } else if (st.keepsTaps) {
+        // Masked or not, the taps come out the same: masking is the wrap of repeating power-of-two sides.
+        for (int p = 0; p < n; ++p) {
+            const float* tc = r.pixel[p].tc[st.texCoord];
+            r.taps[i][p] = TapsOf<false>(t, tc[0], tc[1]);
+            out[p] = t.mix(t, r.taps[i][p]);
+        }
+    } else {
+        const SampleFn sample = t.sample;
+        for (int p = 0; p < n; ++p) {
+            const float* tc = r.pixel[p].tc[st.texCoord];
+            out[p] = sample(t, tc[0], tc[1]);
+        }
+    }
+    // Widened to 16-bit lanes, two pixels at a time.
+    const __m128i zero = _mm_setzero_si128();
+    for (int p = 0; p < n; p += 2) {
+        const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + p));
+        StoreLanes(r.tex[i][p], _mm_unpacklo_epi8(two, zero));
+    }
+}
+
+// One stage over the run's pixel pairs, each of the eight lanes working the whole formula, which the short
+// forms only shorten: every value fits 16 bits (registers within -1024 to 1023, a mix within 0 to 255, scaled by
+// four at most), and the 8-bit a, b and c (registers clamped; the others are 8-bit already) keep
+// (255 - c) a + c b + 127 within 16 bits unsigned, whose x / 255 is (x 0x8081) >> 23.
+void RunStage(const StageSetup& st, const std::int16_t* const* rows, std::int16_t (*reg)[kRun][4], int n)
+{
+    const StageVector& s = st.vector;
+    const auto load = [](const std::int16_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); };
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    // Lane 3 of each pixel.
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i sign = load(s.sign);
+    const __m128i bias = load(s.bias);
+    const __m128i scale = load(s.scale);
+    const __m128i half = load(s.half);
+    const __m128i lo = load(s.lo);
+    const __m128i hi = load(s.hi);
+    const std::int16_t* colour[4];
+    const std::int16_t* alpha[4];
+    bool own[4]; // the colour row's own lane 3 is the alpha lane's value
+    for (int k = 0; k < 4; ++k) {
+        colour[k] = rows[s.row[k] / 4];
+        alpha[k] = rows[s.alpha[k] / 4];
+        own[k] = colour[k] == alpha[k];
+    }
+    const auto input = [&](int k, int p) {
+        __m128i x = LoadLanes(colour[k] + 4 * p);
+        if (s.broadcast[k]) {
+            x = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        }
+        if (!own[k]) {
+            x = _mm_or_si128(_mm_andnot_si128(alphaLanes, x), _mm_and_si128(alphaLanes, LoadLanes(alpha[k] + 4 * p)));
+        }
+        return x;
+    };
+    std::int16_t* colourOut = reg[st.colorOut][0];
+    std::int16_t* alphaOut = reg[st.alphaOut][0];
+    for (int p = 0; p < n; p += 2) {
+        const __m128i a = _mm_min_epi16(_mm_max_epi16(input(0, p), zero), full);
+        const __m128i b = _mm_min_epi16(_mm_max_epi16(input(1, p), zero), full);
+        const __m128i c = _mm_min_epi16(_mm_max_epi16(input(2, p), zero), full);
+        const __m128i d = input(3, p);
+        const __m128i sum = _mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(full, c)), _mm_mullo_epi16(b, c)), _mm_set1_epi16(127));
+        const __m128i mix = _mm_srli_epi16(_mm_mulhi_epu16(sum, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
+        __m128i v = _mm_add_epi16(_mm_add_epi16(d, _mm_sub_epi16(_mm_xor_si128(mix, sign), sign)), bias);
+        const __m128i halved = _mm_srai_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 15)), 1);
+        v = _mm_or_si128(_mm_mullo_epi16(v, scale), _mm_and_si128(halved, half));
+        v = _mm_min_epi16(_mm_max_epi16(v, lo), hi);
+        if (s.oneRow) {
+            StoreLanes(colourOut + 4 * p, v);
+        } else {
+            const __m128i oldColour = LoadLanes(colourOut + 4 * p);
+            const __m128i oldAlpha = LoadLanes(alphaOut + 4 * p);
+            StoreLanes(colourOut + 4 * p, _mm_or_si128(_mm_andnot_si128(alphaLanes, v), _mm_and_si128(alphaLanes, oldColour)));
+            StoreLanes(alphaOut + 4 * p, _mm_or_si128(_mm_and_si128(alphaLanes, v), _mm_andnot_si128(alphaLanes, oldAlpha)));
+        }
+    }
+}
+
+// Shades the run's n pixels: the stages over the whole run, then the tail, two pixels at a time where every
+// pixel passes and only replaces or blends by its alpha, else one at a time.
+template <int Depth, bool Fog, bool AlphaAlways, int Blend>
+void ShadeRun(const DrawSetup& d, RunScratch& r, int n, const Fragment& span, std::uint64_t& pixels)
+{
+    const __m128i zero = _mm_setzero_si128();
+    for (int row = 0; row < 4; ++row) {
+        const int* c = d.registers[row];
+        const __m128i v = _mm_set_epi16(static_cast<short>(c[3]), static_cast<short>(c[2]), static_cast<short>(c[1]),
+                                        static_cast<short>(c[0]), static_cast<short>(c[3]), static_cast<short>(c[2]),
+                                        static_cast<short>(c[1]), static_cast<short>(c[0]));
+        for (int p = 0; p < n; p += 2) {
+            StoreLanes(r.reg[row][p], v);
+        }
+    }
+    const std::int16_t* rows[kValueRows];
+    for (int row = 0; row < 4; ++row) {
+        rows[row] = r.reg[row][0];
+    }
+    rows[kOne] = r.constant[0][0];
+    rows[kHalf] = r.constant[1][0];
+    rows[kZero] = r.constant[2][0];
+    for (int i = 0; i < d.stages; ++i) {
+        const StageSetup& st = d.stage[i];
+        const std::int16_t* tex = r.constant[2][0];
+        if (st.sameTexel >= 0) {
+            tex = r.tex[st.sameTexel][0];
+        } else if (st.textured) {
+            RunTexels(st, i, r, n, span);
+            tex = r.tex[i][0];
+        }
+        const std::int16_t* ras = st.channel >= 0 ? r.ras[st.channel][0] : r.constant[2][0];
+        if (!st.straight) {
+            for (int p = 0; p < n; ++p) {
+                for (int k = 0; k < 4; ++k) {
+                    r.swapped[0][p][k] = tex[4 * p + st.texSwap[k]];
+                    r.swapped[1][p][k] = ras[4 * p + st.rasSwap[k]];
+                }
+            }
+            tex = r.swapped[0][0];
+            ras = r.swapped[1][0];
+        }
+        rows[kTex] = tex;
+        rows[kRas] = ras;
+        RunStage(st, rows, r.reg, n);
+    }
+
+    constexpr bool kPairs = !Fog && AlphaAlways && Depth != kDepthAfter && (Blend == kReplace || Blend == kAlphaBlend);
+    if constexpr (!kPairs) {
+        for (int p = 0; p < n; ++p) {
+            int src[4];
+            for (int k = 0; k < 4; ++k) {
+                src[k] = Clamp(r.reg[kPrev][p][k], 0, 255);
+            }
+            const RunPixel& px = r.pixel[p];
+            PixelTail<Depth, Fog, AlphaAlways, Blend>(d, px.index, px.depth,
+                                                      d.depthTexCoord >= 0 ? px.tc[d.depthTexCoord] : nullptr, src,
+                                                      pixels);
+        }
+    } else {
+        pixels += static_cast<std::uint64_t>(n);
+        // What a passing pixel writes, as bits of its colour word: the source's where it writes colour (and
+        // alpha from the source), a constant alpha, the buffer's own elsewhere.
+        std::uint32_t fromSource = d.colorChanges ? ~kAlphaBits : 0;
+        std::uint32_t constant = 0;
+        if (d.alphaUpdate && d.hasAlpha) {
+            if (d.dstAlphaEnable) {
+                constant = std::bit_cast<std::uint32_t>(GXColor{0, 0, 0, d.dstAlpha});
+            } else {
+                fromSource |= kAlphaBits;
+            }
+        }
+        const std::uint32_t keep = ~(fromSource | (d.alphaUpdate && d.hasAlpha && d.dstAlphaEnable ? kAlphaBits : 0));
+        if (keep == ~0u) {
+            return;
+        }
+        const __m128i full = _mm_set1_epi16(255);
+        const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+        for (int p = 0; p < n; p += 2) {
+            const bool second = p + 1 < n;
+            const int i0 = r.pixel[p].index;
+            const int i1 = second ? r.pixel[p + 1].index : i0;
+            __m128i src = _mm_min_epi16(_mm_max_epi16(LoadLanes(r.reg[kPrev][p]), zero), full);
+            if constexpr (Blend == kAlphaBlend) {
+                std::uint32_t w0, w1;
+                std::memcpy(&w0, &g_color[i0], 4);
+                std::memcpy(&w1, &g_color[i1], 4);
+                const __m128i dst = _mm_unpacklo_epi8(
+                    _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(w0)), _mm_cvtsi32_si128(static_cast<int>(w1))),
+                    zero);
+                const __m128i a =
+                    _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+                const __m128i sum = _mm_add_epi16(
+                    _mm_add_epi16(_mm_mullo_epi16(src, a), _mm_mullo_epi16(dst, _mm_sub_epi16(full, a))),
+                    _mm_set1_epi16(127));
+                const __m128i mixed = _mm_srli_epi16(_mm_mulhi_epu16(sum, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
+                src = _mm_or_si128(_mm_andnot_si128(alphaLanes, mixed), _mm_and_si128(alphaLanes, src));
+            }
+            const __m128i bytes = _mm_packus_epi16(src, src);
+            const auto w0 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+            const auto w1 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 4)));
+            const auto put = [&](int index, std::uint32_t word) {
+                std::uint32_t old;
+                std::memcpy(&old, &g_color[index], 4);
+                const std::uint32_t out = (word & fromSource) | (old & keep) | constant;
+                std::memcpy(&g_color[index], &out, 4);
+            };
+            put(i0, w0);
+            if (second) {
+                put(i1, w1);
+            }
+        }
+    }
+}
+#endif
+
 // ---- Triangles ------------------------------------------------------------------------------------
 
 // Two doubles worked on together, lane by lane, with the compilers' vector extension.
@@ -1821,7 +2062,7 @@ struct CoordCorners
 // The perspective-correct coordinates of a pixel from its weights' products with the corners' 1 / w and their
 // sum.
 [[gnu::always_inline]] inline void CoordinatesAt(const Double2& products, double product2, double invW,
-                                                 const CoordCorners* coords, int coordCount, Fragment& f)
+                                                 const CoordCorners* coords, int coordCount, float (*tc)[2])
 {
     const Double2 pw01 = products / Double2{invW, invW};
     const double pw[3] = {pw01[0], pw01[1], product2 / invW};
@@ -1836,8 +2077,8 @@ struct CoordCorners
         if (q != 1.0 && q != 0.0) {
             st = st / Double2{q, q};
         }
-        f.tc[cc.g][0] = static_cast<float>(st[0]);
-        f.tc[cc.g][1] = static_cast<float>(st[1]);
+        tc[cc.g][0] = static_cast<float>(st[0]);
+        tc[cc.g][1] = static_cast<float>(st[1]);
     }
 }
 
@@ -1981,6 +2222,17 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
     const bool needWeights = Blend != kCountOnly && (varyingCount > 0 || coordCount > 0);
     f.spanTexels = false;
     f.spanOffset = 0;
+#if defined(__SSE2__)
+    RunScratch& run = Scratch();
+    int runCount = 0;
+    // The channels' components the triangle holds flat, copied to every pixel of a run.
+    alignas(8) std::int16_t flatRas[2][4];
+    for (int ch = 0; ch < 2; ++ch) {
+        for (int k = 0; k < 4; ++k) {
+            flatRas[ch][k] = static_cast<std::int16_t>(f.ras[ch][k]);
+        }
+    }
+#else
     // The pixels' TEV value table, its constant rows filled once.
     int table[kValueRows * 4];
     for (int k = 0; k < 4; ++k) {
@@ -1988,6 +2240,7 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
         table[kHalf * 4 + k] = 128;
         table[kZero * 4 + k] = 0;
     }
+#endif
 
     for (int y = y0; y < y1; ++y) {
         if (bands > 1) {
@@ -2039,7 +2292,7 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
                     const double invW = 0.0 + products[0] + products[1] + product2;
                     covered = covered && invW > 0.0;
                     if (covered) {
-                        CoordinatesAt(products, product2, invW, coords, coordCount, ends[end]);
+                        CoordinatesAt(products, product2, invW, coords, coordCount, ends[end].tc);
                     }
                 }
                 bool stepped = covered;
@@ -2083,8 +2336,29 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
                     }
                 }
             }
+            if constexpr (Blend == kCountOnly) {
+                ++pixels;
+                continue;
+            }
+#if defined(__SSE2__)
+            RunPixel& px = run.pixel[runCount];
+            px.index = index;
+            px.depth = f.depth;
+            float(*tc)[2] = px.tc;
+            for (int ch = 0; ch < 2; ++ch) {
+                if (d.channelUsed[ch]) {
+                    std::memcpy(run.ras[ch][runCount], flatRas[ch], sizeof flatRas[ch]);
+                }
+            }
+#else
+            float(*tc)[2] = f.tc;
+#endif
             if (f.spanTexels) {
+#if defined(__SSE2__)
+                px.offset = static_cast<int>(x - lo);
+#else
                 f.spanOffset = static_cast<int>(x - lo);
+#endif
             } else if (needWeights) {
                 if (varyingCount > 0) {
                     const Double2 pw01 = products / Double2{invW, invW};
@@ -2092,18 +2366,35 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
                     for (int n = 0; n < varyingCount; ++n) {
                         const int ch = varying[n][0];
                         const int k = varying[n][1];
-                        f.ras[ch][k] = RasterComponent(static_cast<float>(
+                        const int component = RasterComponent(static_cast<float>(
                             pw[0] * a.v->chan[ch][k] + pw[1] * b.v->chan[ch][k] + pw[2] * c.v->chan[ch][k]));
+#if defined(__SSE2__)
+                        run.ras[ch][runCount][k] = static_cast<std::int16_t>(component);
+#else
+                        f.ras[ch][k] = component;
+#endif
                     }
                 }
-                CoordinatesAt(products, product2, invW, coords, coordCount, f);
+                CoordinatesAt(products, product2, invW, coords, coordCount, tc);
             }
-            if constexpr (Blend == kCountOnly) {
-                ++pixels;
-            } else {
-                ShadePixel<Depth, Fog, AlphaAlways, Blend>(d, index, f, table, pixels);
+#if defined(__SSE2__)
+            if (++runCount == kRun) {
+                ShadeRun<Depth, Fog, AlphaAlways, Blend>(d, run, runCount, f, pixels);
+                runCount = 0;
+            }
+#else
+            ShadePixel<Depth, Fog, AlphaAlways, Blend>(d, index, f, table, pixels);
+#endif
+        }
+#if defined(__SSE2__)
+        // A run keeps to one row: the stepped texels are the row's.
+        if constexpr (Blend != kCountOnly) {
+            if (runCount > 0) {
+                ShadeRun<Depth, Fog, AlphaAlways, Blend>(d, run, runCount, f, pixels);
+                runCount = 0;
             }
         }
+#endif
     }
 }
 

@@ -28,7 +28,7 @@ void GXBandWorkers::Run(int bands, Job job, void* context)
         return;
     }
     std::unique_lock<std::mutex> lock(m_mutex);
-    while (static_cast<int>(m_threads.size()) < bands - 1) {
+    while (static_cast<int>(m_threads.size()) < std::min(bands, DefaultBands()) - 1) {
         m_threads.emplace_back([this] { Work(); });
     }
     m_job = job;

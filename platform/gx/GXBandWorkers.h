@@ -25,7 +25,7 @@ public:
     ~GXBandWorkers();
 
     // Runs job for bands 0 to bands - 1 and returns when all have finished. The calling thread and the workers
-    // take bands in turn; workers are started on first need and kept.
+    // take bands in turn; workers, one fewer than the default bands at most, are started on first need and kept.
     void Run(int bands, Job job, void* context);
 
 private:

@@ -2220,6 +2220,12 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
         }
     }
     const bool needWeights = Blend != kCountOnly && (varyingCount > 0 || coordCount > 0);
+    // Inside a span every edge function is at least zero and, as the three add up to the area, one is at least a
+    // third of it: with every corner's 1 / w a normal positive double, a pixel's 1 / w, a sum of non-negative
+    // products of which one is at least about a third of a corner's, cannot round to zero. Every pixel of a span
+    // is then covered.
+    const auto normal = [](double v) { return v >= 1.0e-290 && v <= 1.0e290; };
+    [[maybe_unused]] const bool wholeSpans = normal(a.invW) && normal(b.invW) && normal(c.invW);
     f.spanTexels = false;
     f.spanOffset = 0;
 #if defined(__SSE2__)
@@ -2310,6 +2316,35 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
             }
         }
         const int row = y * kEfbWidth;
+#if defined(__SSE2__)
+        if constexpr (Depth == kNoDepth && Blend != kCountOnly) {
+            // Stepped texels need no weights, and without depth nothing else of a pixel's does: every pixel of
+            // the span is covered (see wholeSpans), so the span goes to the runs as it is.
+            if (f.spanTexels && wholeSpans) {
+                for (auto x = static_cast<int>(lo); x <= hi; ++x) {
+                    SNOW_GX_TALLY(Covered);
+                    RunPixel& px = run.pixel[runCount];
+                    px.index = row + x;
+                    px.offset = static_cast<int>(x - lo);
+                    px.depth = 0;
+                    for (int ch = 0; ch < 2; ++ch) {
+                        if (d.channelUsed[ch]) {
+                            std::memcpy(run.ras[ch][runCount], flatRas[ch], sizeof flatRas[ch]);
+                        }
+                    }
+                    if (++runCount == kRun) {
+                        ShadeRun<Depth, Fog, AlphaAlways, Blend>(d, run, runCount, f, pixels);
+                        runCount = 0;
+                    }
+                }
+                if (runCount > 0) {
+                    ShadeRun<Depth, Fog, AlphaAlways, Blend>(d, run, runCount, f, pixels);
+                    runCount = 0;
+                }
+                continue;
+            }
+        }
+#endif
         for (auto x = static_cast<int>(lo); x <= hi; ++x, e[0] += step[0], e[1] += step[1], e[2] += step[2]) {
             // Edge 1 (b to c) faces a, edge 2 (c to a) faces b, edge 0 (a to b) faces c.
             const double w[3] = {static_cast<double>(e[1]) * inv, static_cast<double>(e[2]) * inv,
@@ -2670,9 +2705,27 @@ void DrawTriangle(const State& s, const ClipVertex& a, const ClipVertex& b, cons
     }
 }
 
+constexpr int kBandsPerThread = 4;
+
+// Whether the rows the triangle's box may reach (as FillTriangle bounds them, before the scissor) hold one of
+// the band's: most triangles of a busy screen have no row in most bands.
+bool RowsInBand(const ScreenTriangle& t, int band, int bands)
+{
+    const long long minY = std::min({t.a.y, t.b.y, t.c.y});
+    const long long maxY = std::max({t.a.y, t.b.y, t.c.y});
+    const auto y0 = static_cast<int>(std::clamp((minY - 8 + 15) / 16 - 1, 0LL, static_cast<long long>(kEfbHeight)));
+    const auto y1 = static_cast<int>(std::clamp(maxY / 16 + 2, 0LL, static_cast<long long>(kEfbHeight)));
+    if (y0 >= y1) {
+        return false;
+    }
+    const int block = y0 >> kBandRowsShift;
+    const int first = std::max(y0, (block + (band - block % bands + bands) % bands) << kBandRowsShift);
+    return first < y1;
+}
+
 struct FillJob
 {
-    std::uint64_t pixels[8];
+    std::uint64_t pixels[kBandsPerThread * 8];
 };
 
 // Fills the band's rows of every waiting draw, in draw order. Workers only read the queue, which the calling
@@ -2684,7 +2737,11 @@ void FillBand(void* context, int band, int bands)
     for (std::size_t i = 0; i < g_queued; ++i) {
         const QueuedDraw& q = *g_draws[i];
         for (std::size_t t = q.first; t < q.end; ++t) {
-            q.setup.fill(q.state, q.setup, g_pending[t], band, bands, pixels);
+            const ScreenTriangle& tri = g_pending[t];
+            if (bands > 1 && !RowsInBand(tri, band, bands)) {
+                continue;
+            }
+            q.setup.fill(q.state, q.setup, tri, band, bands, pixels);
         }
     }
     job.pixels[band] = pixels;
@@ -2790,9 +2847,12 @@ void FillQueued()
 #endif
     static GXBandWorkers workers;
     FillJob job{};
+    // By default several bands a thread, so that a thread woken late, or a band busier than the others, leaves
+    // the rest to those that are free.
     const int bands = g_bands > 0 ? g_bands
                                   : static_cast<int>(std::clamp(g_pendingBoxes / kBandPixels, 1LL,
-                                                                static_cast<long long>(GXBandWorkers::DefaultBands())));
+                                                                static_cast<long long>(kBandsPerThread *
+                                                                                       GXBandWorkers::DefaultBands())));
     workers.Run(bands, FillBand, &job);
     for (const std::uint64_t p : job.pixels) {
         g_counts.pixels += p;

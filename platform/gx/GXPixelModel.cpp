@@ -2180,7 +2180,15 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
         step[i] = -16 * ey[i];
     }
     const double inv = 1.0 / static_cast<double>(area);
-    const double z[3] = {a.z, b.z, c.z};
+    const Double2 inv2{inv, inv};
+    const Double2 invW0{a.invW, a.invW};
+    const Double2 invW1{b.invW, b.invW};
+    const Double2 invW2{c.invW, c.invW};
+    const Double2 z0{a.z, a.z};
+    const Double2 z1{b.z, b.z};
+    const Double2 z2{c.z, c.z};
+    const Double2 vpNear{d.vpNear, d.vpNear};
+    const Double2 vpRange{d.vpRange, d.vpRange};
     const double invWs[3] = {a.invW, b.invW, c.invW};
 
     // The channel components that vary across the triangle; the others are worked out once.
@@ -2345,81 +2353,109 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
             }
         }
 #endif
-        for (auto x = static_cast<int>(lo); x <= hi; ++x, e[0] += step[0], e[1] += step[1], e[2] += step[2]) {
+        // Two pixels at a time: each lane does a pixel's sums, so every value is the one the pixel alone gets.
+        for (auto x = static_cast<int>(lo); x <= hi; x += 2) {
+            const int count = x < hi ? 2 : 1;
             // Edge 1 (b to c) faces a, edge 2 (c to a) faces b, edge 0 (a to b) faces c.
-            const double w[3] = {static_cast<double>(e[1]) * inv, static_cast<double>(e[2]) * inv,
-                                 static_cast<double>(e[0]) * inv};
-            const Double2 products = Double2{w[0], w[1]} * Double2{invWs[0], invWs[1]};
-            const double product2 = w[2] * invWs[2];
-            const double invW = 0.0 + products[0] + products[1] + product2;
-            if (!(invW > 0.0)) {
-                continue;
+            const Double2 w0 = Double2{static_cast<double>(e[1]), static_cast<double>(e[1] + step[1])} * inv2;
+            const Double2 w1 = Double2{static_cast<double>(e[2]), static_cast<double>(e[2] + step[2])} * inv2;
+            const Double2 w2 = Double2{static_cast<double>(e[0]), static_cast<double>(e[0] + step[0])} * inv2;
+            for (int i = 0; i < 3; ++i) {
+                e[i] += 2 * step[i];
             }
-            SNOW_GX_TALLY(Covered);
-            const int index = row + x;
+            const Double2 p0 = w0 * invW0;
+            const Double2 p1 = w1 * invW1;
+            const Double2 p2 = w2 * invW2;
+            const Double2 invW = Double2{0.0, 0.0} + p0 + p1 + p2;
+            Double2 zw{0.0, 0.0};
             if constexpr (Depth != kNoDepth) {
-                const double zn = 0.0 + w[0] * z[0] + w[1] * z[1] + w[2] * z[2];
-                const double zw = std::clamp(d.vpNear + zn * d.vpRange, 0.0, 1.0);
-                f.depth = static_cast<std::uint32_t>(RoundHalfAway(zw * static_cast<double>(kMaxDepth)));
-                if constexpr (Depth == kDepthFirst) {
-                    if (!Compare(d.zFunc, f.depth, g_depth[index])) {
-                        SNOW_GX_TALLY(DepthFirstRejected);
-                        continue;
-                    }
-                    if (d.zUpdate) {
-                        g_depth[index] = f.depth;
-                    }
+                const Double2 zn = Double2{0.0, 0.0} + w0 * z0 + w1 * z1 + w2 * z2;
+                zw = vpNear + zn * vpRange;
+            }
+            // The weights over 1 / w, and from them the coordinates, s and t each over their q where q is
+            // neither one nor zero.
+            Double2 pw[3];
+            Double2 cs[kTexCoords];
+            Double2 ct[kTexCoords];
+            const bool weighs = Blend != kCountOnly && !f.spanTexels && needWeights;
+            if (weighs) {
+                pw[0] = p0 / invW;
+                pw[1] = p1 / invW;
+                pw[2] = p2 / invW;
+                for (int n = 0; n < coordCount; ++n) {
+                    const CoordCorners& cc = coords[n];
+                    Double2 sv = pw[0] * cc.a[0] + pw[1] * cc.b[0] + pw[2] * cc.c[0];
+                    Double2 tv = pw[0] * cc.a[1] + pw[1] * cc.b[1] + pw[2] * cc.c[1];
+                    const Double2 q = pw[0] * cc.qa + pw[1] * cc.qb + pw[2] * cc.qc;
+                    const auto divides = q != 1.0 && q != 0.0;
+                    cs[n] = divides ? sv / q : sv;
+                    ct[n] = divides ? tv / q : tv;
                 }
             }
-            if constexpr (Blend == kCountOnly) {
-                ++pixels;
-                continue;
-            }
-#if defined(__SSE2__)
-            RunPixel& px = run.pixel[runCount];
-            px.index = index;
-            px.depth = f.depth;
-            float(*tc)[2] = px.tc;
-            for (int ch = 0; ch < 2; ++ch) {
-                if (d.channelUsed[ch]) {
-                    std::memcpy(run.ras[ch][runCount], flatRas[ch], sizeof flatRas[ch]);
+            for (int l = 0; l < count; ++l) {
+                if (!(invW[l] > 0.0)) {
+                    continue;
                 }
-            }
-#else
-            float(*tc)[2] = f.tc;
-#endif
-            if (f.spanTexels) {
+                SNOW_GX_TALLY(Covered);
+                const int index = row + x + l;
+                if constexpr (Depth != kNoDepth) {
+                    f.depth = static_cast<std::uint32_t>(
+                        RoundHalfAway(std::clamp(zw[l], 0.0, 1.0) * static_cast<double>(kMaxDepth)));
+                    if constexpr (Depth == kDepthFirst) {
+                        if (!Compare(d.zFunc, f.depth, g_depth[index])) {
+                            SNOW_GX_TALLY(DepthFirstRejected);
+                            continue;
+                        }
+                        if (d.zUpdate) {
+                            g_depth[index] = f.depth;
+                        }
+                    }
+                }
+                if constexpr (Blend == kCountOnly) {
+                    ++pixels;
+                    continue;
+                }
 #if defined(__SSE2__)
-                px.offset = static_cast<int>(x - lo);
+                RunPixel& px = run.pixel[runCount];
+                px.index = index;
+                px.depth = f.depth;
+                px.offset = x + l - static_cast<int>(lo);
+                float(*tc)[2] = px.tc;
+                for (int ch = 0; ch < 2; ++ch) {
+                    if (d.channelUsed[ch]) {
+                        std::memcpy(run.ras[ch][runCount], flatRas[ch], sizeof flatRas[ch]);
+                    }
+                }
 #else
-                f.spanOffset = static_cast<int>(x - lo);
+                f.spanOffset = x + l - static_cast<int>(lo);
+                float(*tc)[2] = f.tc;
 #endif
-            } else if (needWeights) {
-                if (varyingCount > 0) {
-                    const Double2 pw01 = products / Double2{invW, invW};
-                    const double pw[3] = {pw01[0], pw01[1], product2 / invW};
+                if (weighs) {
                     for (int n = 0; n < varyingCount; ++n) {
                         const int ch = varying[n][0];
                         const int k = varying[n][1];
                         const int component = RasterComponent(static_cast<float>(
-                            pw[0] * a.v->chan[ch][k] + pw[1] * b.v->chan[ch][k] + pw[2] * c.v->chan[ch][k]));
+                            pw[0][l] * a.v->chan[ch][k] + pw[1][l] * b.v->chan[ch][k] + pw[2][l] * c.v->chan[ch][k]));
 #if defined(__SSE2__)
                         run.ras[ch][runCount][k] = static_cast<std::int16_t>(component);
 #else
                         f.ras[ch][k] = component;
 #endif
                     }
+                    for (int n = 0; n < coordCount; ++n) {
+                        tc[coords[n].g][0] = static_cast<float>(cs[n][l]);
+                        tc[coords[n].g][1] = static_cast<float>(ct[n][l]);
+                    }
                 }
-                CoordinatesAt(products, product2, invW, coords, coordCount, tc);
-            }
 #if defined(__SSE2__)
-            if (++runCount == kRun) {
-                ShadeRun<Depth, Fog, AlphaAlways, Blend>(d, run, runCount, f, pixels);
-                runCount = 0;
-            }
+                if (++runCount == kRun) {
+                    ShadeRun<Depth, Fog, AlphaAlways, Blend>(d, run, runCount, f, pixels);
+                    runCount = 0;
+                }
 #else
-            ShadePixel<Depth, Fog, AlphaAlways, Blend>(d, index, f, table, pixels);
+                ShadePixel<Depth, Fog, AlphaAlways, Blend>(d, index, f, table, pixels);
 #endif
+            }
         }
 #if defined(__SSE2__)
         // A run keeps to one row: the stepped texels are the row's.

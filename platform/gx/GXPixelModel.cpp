@@ -1180,6 +1180,8 @@ struct StageVector
     bool broadcast[4]; // the colour lanes read the row's alpha
     int alpha[4];      // the alpha lane's value
     bool oneRow;       // colour and alpha go to one register
+    bool clampInputs;  // a, b or c reads a register, which may hold values outside 0 to 255
+    bool scaled;       // a lane scales or halves
 };
 #endif
 
@@ -1247,6 +1249,9 @@ struct DrawSetup
     bool colorChanges;  // a passing pixel's colour write can change the buffer's colour
     bool writesNothing; // neither colour nor alpha can change: only the depth path and the count remain
     FillFn fill;        // the filling specialised on the paths above
+#if defined(__SSE2__)
+    unsigned initRows; // register rows a run starts from the registers' values (bit per row)
+#endif
     // The stages' decoded compressed textures: each draw keeps its own while it waits to be filled.
     std::vector<GXColor> decoded[16];
 };
@@ -1368,8 +1373,43 @@ void BuildDrawSetup(const State& s, DrawSetup* out)
             sv.hi[k] = static_cast<std::int16_t>(l.hi);
         }
         sv.oneRow = ss.colorOut == ss.alphaOut;
+        sv.clampInputs = false;
+        sv.scaled = false;
+        for (int k = 0; k < 4; ++k) {
+            sv.clampInputs = sv.clampInputs || (k < 3 && (sv.row[k] / 4 <= kReg2 || sv.alpha[k] / 4 <= kReg2));
+            sv.scaled = sv.scaled || ss.lane[k].scale != 1;
+        }
 #endif
     }
+#if defined(__SSE2__)
+    // A run's register rows start from the registers' values only where something reads them before a stage
+    // writes them whole: an input, a stage writing colour and alpha to different rows, or the result (the
+    // previous-result row) when no stage writes it.
+    d.initRows = 0;
+    unsigned whole = 0;
+    for (int i = 0; i < d.stages; ++i) {
+        const StageSetup& ss = d.stage[i];
+        for (int k = 0; k < 4; ++k) {
+            for (const int row : {ss.vector.row[k] / 4, ss.vector.alpha[k] / 4}) {
+                if (row <= kReg2 && (whole & (1u << row)) == 0) {
+                    d.initRows |= 1u << row;
+                }
+            }
+        }
+        if (ss.vector.oneRow) {
+            whole |= 1u << ss.colorOut;
+        } else {
+            for (const int row : {ss.colorOut, ss.alphaOut}) {
+                if ((whole & (1u << row)) == 0) {
+                    d.initRows |= 1u << row;
+                }
+            }
+        }
+    }
+    if ((whole & (1u << kPrev)) == 0) {
+        d.initRows |= 1u << kPrev;
+    }
+#endif
     for (int r = 0; r < 4; ++r) {
         const Rgba reg = ToRgba(s.tevColor[r]);
         std::copy(std::begin(reg.c), std::end(reg.c), d.registers[r]);
@@ -1794,7 +1834,11 @@ void RunTexels(const StageSetup& st, int i, RunScratch& r, int n, const Fragment
         }
     } else if (span.spanTexels) {
         const int* q = span.spanTexel[i];
-        if (t.read == TexelRGBA8) {
+        if (t.read == TexelRGBA8 && q[1] == 1 && q[3] == 0 && r.pixel[n - 1].offset - r.pixel[0].offset == n - 1) {
+            // Every pixel of the run in turn, stepping along a texel row: the texels lie side by side.
+            const int o = r.pixel[0].offset;
+            std::memcpy(out, t.image + 4 * TexelIndex(width, q[0] + o, q[2]), 4 * static_cast<std::size_t>(n));
+        } else if (t.read == TexelRGBA8) {
             for (int p = 0; p < n; ++p) {
                 const int o = r.pixel[p].offset;
                 std::memcpy(&out[p], t.image + 4 * TexelIndex(width, q[0] + q[1] * o, q[2] + q[3] * o), 4);
@@ -1835,6 +1879,9 @@ void RunTexels(const StageSetup& st, int i, RunScratch& r, int n, const Fragment
 // forms only shorten: every value fits 16 bits (registers within -1024 to 1023, a mix within 0 to 255, scaled by
 // four at most), and the 8-bit a, b and c (registers clamped; the others are 8-bit already) keep
 // (255 - c) a + c b + 127 within 16 bits unsigned, whose x / 255 is (x 0x8081) >> 23.
+// Inputs that read no register are 8-bit already and need no clamp; lanes that neither scale nor halve skip
+// the scaling.
+template <bool ClampInputs, bool Scaled>
 void RunStage(const StageSetup& st, const std::int16_t* const* rows, std::int16_t (*reg)[kRun][4], int n)
 {
     const StageVector& s = st.vector;
@@ -1845,8 +1892,8 @@ void RunStage(const StageSetup& st, const std::int16_t* const* rows, std::int16_
     const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
     const __m128i sign = load(s.sign);
     const __m128i bias = load(s.bias);
-    const __m128i scale = load(s.scale);
-    const __m128i half = load(s.half);
+    [[maybe_unused]] const __m128i scale = load(s.scale);
+    [[maybe_unused]] const __m128i half = load(s.half);
     const __m128i lo = load(s.lo);
     const __m128i hi = load(s.hi);
     const std::int16_t* colour[4];
@@ -1870,16 +1917,21 @@ void RunStage(const StageSetup& st, const std::int16_t* const* rows, std::int16_
     std::int16_t* colourOut = reg[st.colorOut][0];
     std::int16_t* alphaOut = reg[st.alphaOut][0];
     for (int p = 0; p < n; p += 2) {
-        const __m128i a = _mm_min_epi16(_mm_max_epi16(input(0, p), zero), full);
-        const __m128i b = _mm_min_epi16(_mm_max_epi16(input(1, p), zero), full);
-        const __m128i c = _mm_min_epi16(_mm_max_epi16(input(2, p), zero), full);
+        const auto byte = [&](__m128i x) {
+            return ClampInputs ? _mm_min_epi16(_mm_max_epi16(x, zero), full) : x;
+        };
+        const __m128i a = byte(input(0, p));
+        const __m128i b = byte(input(1, p));
+        const __m128i c = byte(input(2, p));
         const __m128i d = input(3, p);
         const __m128i sum = _mm_add_epi16(
             _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(full, c)), _mm_mullo_epi16(b, c)), _mm_set1_epi16(127));
         const __m128i mix = _mm_srli_epi16(_mm_mulhi_epu16(sum, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
         __m128i v = _mm_add_epi16(_mm_add_epi16(d, _mm_sub_epi16(_mm_xor_si128(mix, sign), sign)), bias);
-        const __m128i halved = _mm_srai_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 15)), 1);
-        v = _mm_or_si128(_mm_mullo_epi16(v, scale), _mm_and_si128(halved, half));
+        if constexpr (Scaled) {
+            const __m128i halved = _mm_srai_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 15)), 1);
+            v = _mm_or_si128(_mm_mullo_epi16(v, scale), _mm_and_si128(halved, half));
+        }
         v = _mm_min_epi16(_mm_max_epi16(v, lo), hi);
         if (s.oneRow) {
             StoreLanes(colourOut + 4 * p, v);
@@ -1899,6 +1951,9 @@ void ShadeRun(const DrawSetup& d, RunScratch& r, int n, const Fragment& span, st
 {
     const __m128i zero = _mm_setzero_si128();
     for (int row = 0; row < 4; ++row) {
+        if ((d.initRows & (1u << row)) == 0) {
+            continue;
+        }
         const int* c = d.registers[row];
         const __m128i v = _mm_set_epi16(static_cast<short>(c[3]), static_cast<short>(c[2]), static_cast<short>(c[1]),
                                         static_cast<short>(c[0]), static_cast<short>(c[3]), static_cast<short>(c[2]),
@@ -1936,7 +1991,12 @@ void ShadeRun(const DrawSetup& d, RunScratch& r, int n, const Fragment& span, st
         }
         rows[kTex] = tex;
         rows[kRas] = ras;
-        RunStage(st, rows, r.reg, n);
+        const StageVector& sv = st.vector;
+        if (sv.clampInputs) {
+            (sv.scaled ? RunStage<true, true> : RunStage<true, false>)(st, rows, r.reg, n);
+        } else {
+            (sv.scaled ? RunStage<false, true> : RunStage<false, false>)(st, rows, r.reg, n);
+        }
     }
 
     constexpr bool kPairs = !Fog && AlphaAlways && Depth != kDepthAfter && (Blend == kReplace || Blend == kAlphaBlend);
@@ -1970,18 +2030,26 @@ void ShadeRun(const DrawSetup& d, RunScratch& r, int n, const Fragment& span, st
         }
         const __m128i full = _mm_set1_epi16(255);
         const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+        const __m128i fromSourceBits = _mm_set1_epi32(static_cast<int>(fromSource));
+        const __m128i keepBits = _mm_set1_epi32(static_cast<int>(keep));
+        const __m128i constantBits = _mm_set1_epi32(static_cast<int>(constant));
         for (int p = 0; p < n; p += 2) {
             const bool second = p + 1 < n;
             const int i0 = r.pixel[p].index;
             const int i1 = second ? r.pixel[p + 1].index : i0;
+            // Two pixels side by side are read and written as one 64-bit word.
+            const bool adjacent = second && i1 == i0 + 1;
+            std::uint32_t old[2];
+            if (adjacent) {
+                std::memcpy(old, &g_color[i0], 8);
+            } else {
+                std::memcpy(&old[0], &g_color[i0], 4);
+                std::memcpy(&old[1], &g_color[i1], 4);
+            }
+            const __m128i oldWords = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(old));
             __m128i src = _mm_min_epi16(_mm_max_epi16(LoadLanes(r.reg[kPrev][p]), zero), full);
             if constexpr (Blend == kAlphaBlend) {
-                std::uint32_t w0, w1;
-                std::memcpy(&w0, &g_color[i0], 4);
-                std::memcpy(&w1, &g_color[i1], 4);
-                const __m128i dst = _mm_unpacklo_epi8(
-                    _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(w0)), _mm_cvtsi32_si128(static_cast<int>(w1))),
-                    zero);
+                const __m128i dst = _mm_unpacklo_epi8(oldWords, zero);
                 const __m128i a =
                     _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
                 const __m128i sum = _mm_add_epi16(
@@ -1990,18 +2058,19 @@ void ShadeRun(const DrawSetup& d, RunScratch& r, int n, const Fragment& span, st
                 const __m128i mixed = _mm_srli_epi16(_mm_mulhi_epu16(sum, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
                 src = _mm_or_si128(_mm_andnot_si128(alphaLanes, mixed), _mm_and_si128(alphaLanes, src));
             }
-            const __m128i bytes = _mm_packus_epi16(src, src);
-            const auto w0 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
-            const auto w1 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 4)));
-            const auto put = [&](int index, std::uint32_t word) {
-                std::uint32_t old;
-                std::memcpy(&old, &g_color[index], 4);
-                const std::uint32_t out = (word & fromSource) | (old & keep) | constant;
-                std::memcpy(&g_color[index], &out, 4);
-            };
-            put(i0, w0);
-            if (second) {
-                put(i1, w1);
+            const __m128i words =
+                _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_packus_epi16(src, src), fromSourceBits),
+                                          _mm_and_si128(oldWords, keepBits)),
+                             constantBits);
+            std::uint32_t out[2];
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), words);
+            if (adjacent) {
+                std::memcpy(&g_color[i0], out, 8);
+            } else {
+                std::memcpy(&g_color[i0], &out[0], 4);
+                if (second) {
+                    std::memcpy(&g_color[i1], &out[1], 4);
+                }
             }
         }
     }

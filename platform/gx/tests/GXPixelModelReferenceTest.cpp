@@ -342,6 +342,104 @@ TEST_F(GXPixelModelReference, BandedFillingDrawsTheSameBytes)
     }
 }
 
+// Pixels are shaded in runs along a row, two at a time: a wide quad whose pixels the depth test thins out
+// irregularly (runs of pixels apart, of odd lengths, longer than a run), through stages reading registers,
+// writing colour and alpha to different registers, scaling and swapping, then blended by alpha, draws exactly
+// what the same quad cut into one-pixel columns draws (runs of one pixel each, their coordinates worked out per
+// pixel rather than stepped).
+TEST_F(GXPixelModelReference, RunsShadeEveryPixelAsItsOwnDraw)
+{
+    static constexpr int kLeft = 9;
+    static constexpr int kTop = 20;
+    static constexpr int kWidth = 301;
+    static constexpr int kHeight = 7;
+    const auto draw = [this](int columns, int bands) {
+        gx::Reset();
+        SetUp();
+        gx::SetRasterBands(bands);
+        GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+        PatternTexture tex(GX_TF_RGBA8, kWidth, kHeight, 3, GX_CLAMP, GX_CLAMP, GX_NEAR);
+        Background();
+        for (int y = kTop; y < kTop + kHeight; ++y) {
+            for (int x = kLeft; x < kLeft + kWidth; ++x) {
+                // The quad's depth lies half way: nearer pixels turn it away.
+                if ((x * 7 + y * 13) % 5 == 0 || (x / 3 + y) % 11 == 0) {
+                    gx::FillDepth(x, y, 1, 1, 0);
+                }
+            }
+        }
+        GXLoadTexObj(&tex.object, GX_TEXMAP0);
+        GXSetNumTevStages(2);
+        GXSetTevColor(GX_TEVREG0, GXColor{90, 20, 200, 70});
+        GXSetTevColor(GX_TEVREG1, GXColor{30, 160, 5, 240});
+        // Stage 0: register 1 = (register 0 - mix(register 1, texture, rasterised) + half) x 2, unclamped; alpha
+        // to the previous-result register.
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+        GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_C1, GX_CC_TEXC, GX_CC_RASC, GX_CC_C0);
+        GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_SUB, GX_TB_ADDHALF, GX_CS_SCALE_2, GX_FALSE, GX_TEVREG1);
+        GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_TEXA, GX_CA_RASA, GX_CA_A0, GX_CA_ZERO);
+        GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+        // Stage 1: mix(register 1, swapped texture, previous alpha) halved, over the previous alpha.
+        GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+        GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_C1, GX_CC_TEXC, GX_CC_APREV, GX_CC_ZERO);
+        GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_DIVIDE_2, GX_TRUE, GX_TEVPREV);
+        GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
+        GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+        GXSetTevSwapMode(GX_TEVSTAGE1, GX_TEV_SWAP1, GX_TEV_SWAP0);
+        GXSetTevSwapModeTable(GX_TEV_SWAP1, GX_CH_BLUE, GX_CH_RED, GX_CH_GREEN, GX_CH_ALPHA);
+        GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_NOOP);
+        GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+        const GXColor colour{200, 150, 100, 220};
+        const float depth = 0.5f;
+        const int step = kWidth / columns;
+        for (int x = 0; x < kWidth; x += step) {
+            const int x1 = std::min(x + step, kWidth);
+            const float s0 = static_cast<float>(x) / kWidth;
+            const float s1 = static_cast<float>(x1) / kWidth;
+            list.Begin(GX_QUADS, 4);
+            list.Vertex(static_cast<float>(kLeft + x), kTop, -depth, colour, s0, 0);
+            list.Vertex(static_cast<float>(kLeft + x1), kTop, -depth, colour, s1, 0);
+            list.Vertex(static_cast<float>(kLeft + x1), kTop + kHeight, -depth, colour, s1, 1);
+            list.Vertex(static_cast<float>(kLeft + x), kTop + kHeight, -depth, colour, s0, 1);
+        }
+        list.Call();
+        GXDrawDone();
+        std::vector<GXColor> pixels;
+        for (int y = kTop - 1; y <= kTop + kHeight; ++y) {
+            for (int x = kLeft - 1; x <= kLeft + kWidth; ++x) {
+                pixels.push_back(gx::ReadColor(x, y));
+            }
+        }
+        return std::make_pair(FrameDigest(), pixels);
+    };
+    // Depths may differ in the last bit between the two cuts: the colours may not.
+    const auto whole = draw(1, 0);
+    const auto columns = draw(kWidth, 0);
+    ASSERT_EQ(whole.second.size(), columns.second.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < whole.second.size(); ++i) {
+        differing += Same(whole.second[i], columns.second[i]) ? 0 : 1;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(draw(1, 1).first, whole.first);
+    EXPECT_EQ(draw(1, 3).first, whole.first);
+
+    // The quad drew over most of its pixels and left the nearer ones.
+    gx::Reset();
+    SetUp();
+    GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+    Background();
+    int kept = 0;
+    for (int y = kTop; y < kTop + kHeight; ++y) {
+        for (int x = kLeft; x < kLeft + kWidth; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y - kTop + 1) * (kWidth + 2) + (x - kLeft + 1);
+            kept += Same(whole.second[i], gx::ReadColor(x, y)) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(kept, kWidth * kHeight / 6);
+    EXPECT_LT(kept, kWidth * kHeight / 2);
+}
+
 // Draws that wait and are filled together, with textures switched, rewritten after a draw-done sync and copied
 // from the frame between them, draw, copy and count exactly what filling each draw as it is made does.
 TEST_F(GXPixelModelReference, WaitingDrawsFillAsEachDrawOnItsOwn)

@@ -1860,6 +1860,12 @@ void RunTexels(const StageSetup& st, int i, RunScratch& r, int n, const Fragment
             r.taps[i][p] = TapsOf<false>(t, tc[0], tc[1]);
             out[p] = t.mix(t, r.taps[i][p]);
         }
+    } else if (t.sample == SampleLinearRGBA8<false>) {
+        // The common linear sampler called directly, so that it is worked out inline.
+        for (int p = 0; p < n; ++p) {
+            const float* tc = r.pixel[p].tc[st.texCoord];
+            out[p] = SampleLinearRGBA8<false>(t, tc[0], tc[1]);
+        }
     } else {
         const SampleFn sample = t.sample;
         for (int p = 0; p < n; ++p) {
@@ -2457,8 +2463,13 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
                     Double2 tv = pw[0] * cc.a[1] + pw[1] * cc.b[1] + pw[2] * cc.c[1];
                     const Double2 q = pw[0] * cc.qa + pw[1] * cc.qb + pw[2] * cc.qc;
                     const auto divides = q != 1.0 && q != 0.0;
-                    cs[n] = divides ? sv / q : sv;
-                    ct[n] = divides ? tv / q : tv;
+                    // Flat screen maps have q one everywhere: no division to pay for.
+                    if (divides[0] != 0 || divides[1] != 0) {
+                        sv = divides ? sv / q : sv;
+                        tv = divides ? tv / q : tv;
+                    }
+                    cs[n] = sv;
+                    ct[n] = tv;
                 }
             }
             for (int l = 0; l < count; ++l) {

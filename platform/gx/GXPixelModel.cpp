@@ -1829,8 +1829,14 @@ void RunTexels(const StageSetup& st, int i, RunScratch& r, int n, const Fragment
     const auto width = static_cast<std::size_t>(t.width);
     if (st.sameTaps >= 0) {
         const LinearTaps* taps = r.taps[st.sameTaps];
-        for (int p = 0; p < n; ++p) {
-            out[p] = t.mix(t, taps[p]);
+        if (t.mix == MixOf<TexelRGBA8>) {
+            for (int p = 0; p < n; ++p) {
+                out[p] = MixOf<TexelRGBA8>(t, taps[p]);
+            }
+        } else {
+            for (int p = 0; p < n; ++p) {
+                out[p] = t.mix(t, taps[p]);
+            }
         }
     } else if (span.spanTexels) {
         const int* q = span.spanTexel[i];
@@ -1858,7 +1864,15 @@ void RunTexels(const StageSetup& st, int i, RunScratch& r, int n, const Fragment
         for (int p = 0; p < n; ++p) {
             const float* tc = r.pixel[p].tc[st.texCoord];
             r.taps[i][p] = TapsOf<false>(t, tc[0], tc[1]);
-            out[p] = t.mix(t, r.taps[i][p]);
+        }
+        if (t.mix == MixOf<TexelRGBA8>) {
+            for (int p = 0; p < n; ++p) {
+                out[p] = MixOf<TexelRGBA8>(t, r.taps[i][p]);
+            }
+        } else {
+            for (int p = 0; p < n; ++p) {
+                out[p] = t.mix(t, r.taps[i][p]);
+            }
         }
     } else if (t.sample == SampleLinearRGBA8<false>) {
         // The common linear sampler called directly, so that it is worked out inline.

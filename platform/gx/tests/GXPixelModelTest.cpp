@@ -205,6 +205,38 @@ TEST_F(GXPixelModel, TevStagesWithAConstantWeightTakeOneInputWhole)
     }
 }
 
+// The pixel's colour is the previous-result register after the last stage: where no stage writes it, it is the
+// register as set, and a register a stage writes only in part keeps the rest as set.
+TEST_F(GXPixelModel, TheResultIsThePreviousRegisterAsTheStagesLeaveIt)
+{
+    GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+    GXSetTevColor(GX_TEVPREV, GXColor{11, 22, 33, 44});
+    GXSetTevColor(GX_TEVREG0, GXColor{55, 66, 77, 88});
+    GXSetNumTevStages(1);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC);
+    GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_RASA);
+    const struct
+    {
+        _GXTevRegID colourOut, alphaOut;
+        GXColor expected;
+    } table[] = {
+        {GX_TEVREG0, GX_TEVREG0, {11, 22, 33, 44}}, // nothing writes the result
+        {GX_TEVPREV, GX_TEVREG0, {5, 7, 9, 44}},    // its colour only
+        {GX_TEVREG0, GX_TEVPREV, {11, 22, 33, 11}}, // its alpha only
+        {GX_TEVPREV, GX_TEVPREV, {5, 7, 9, 11}},
+    };
+    for (const auto& t : table) {
+        GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, t.colourOut);
+        GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, t.alphaOut);
+        list.Rect(0, 0, 5, 3, 0, GXColor{5, 7, 9, 11});
+        list.Call();
+        for (const int x : {0, 3, 4}) {
+            EXPECT_EQ(Text(gx::ReadColor(x, 1)), Text(t.expected)) << t.colourOut << " " << t.alphaOut << " " << x;
+        }
+    }
+}
+
 // Halving rounds towards zero, negative values included, and a register keeps a negative value unclamped for a
 // later stage; colour and alpha may go to different registers.
 TEST_F(GXPixelModel, TevHalvesTowardsZeroAndKeepsNegativeRegisters)

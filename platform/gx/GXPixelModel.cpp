@@ -3337,6 +3337,14 @@ void MaskWords(GXColor* row, int n, std::uint32_t value, std::uint32_t mask)
     }
 }
 
+// Writes value over n pixels, a word each, which the compiler widens.
+void FillWords(GXColor* row, int n, std::uint32_t value)
+{
+    for (int x = 0; x < n; ++x) {
+        std::memcpy(row + x, &value, sizeof value);
+    }
+}
+
 // A copy's clear goes through the same write masks as drawing: colour, alpha and depth are cleared only where
 // their updates are on, so a pass that turns depth writes off before copying keeps the scene's depth.
 void ClearRect(const State& s, int left, int top, int width, int height)
@@ -3352,7 +3360,10 @@ void ClearRect(const State& s, int left, int top, int width, int height)
     const std::uint32_t mask = (s.colorUpdate ? ~kAlphaBits : 0u) | (s.alphaUpdate ? kAlphaBits : 0u);
     const std::uint32_t depth = s.copyClearZ & kMaxDepth;
     for (int y = y0; y < y1; ++y) {
-        if (mask != 0) {
+        if (mask == ~0u) {
+            // Nothing of the old colour stays: plain stores, without reading the row first.
+            FillWords(g_color + y * kEfbWidth + x0, x1 - x0, clear);
+        } else if (mask != 0) {
             MaskWords(g_color + y * kEfbWidth + x0, x1 - x0, clear, mask);
         }
         if (s.zUpdate) {
@@ -3418,14 +3429,11 @@ void EncodeRGB565(std::uint8_t* out, const GXColor* colours, const std::uint32_t
 void EncodeZ24X8(std::uint8_t* out, const GXColor*, const std::uint32_t* depths, int n, bool)
 {
     if constexpr (std::endian::native == std::endian::little) {
-        // The big-endian word 0, depth high, middle and low byte: the depth's bytes swapped, four at a time
-        // through the compilers' vector extension (a byte swap of single words does not widen).
+        // The big-endian word 0, depth high, middle and low byte: the depth's three bytes reversed into the
+        // word's top three, four at a time through the compilers' vector extension (a byte swap of single words
+        // does not widen). The shifts drop the unused top byte on their own.
         using Words = std::uint32_t __attribute__((vector_size(16)));
-        const auto swap = [](auto z) {
-            const auto depth = z & 0xFFFFFFu;
-            const auto halves = ((depth & 0x00FF00FFu) << 8) | ((depth >> 8) & 0x00FF00FFu);
-            return (halves << 16) | (halves >> 16);
-        };
+        const auto swap = [](auto z) { return (z << 24) | ((z << 8) & 0xFF0000u) | ((z >> 8) & 0xFF00u); };
         int i = 0;
         for (; i + 4 <= n; i += 4) {
             Words z;
@@ -3448,6 +3456,68 @@ void EncodeZ24X8(std::uint8_t* out, const GXColor*, const std::uint32_t* depths,
     }
 }
 
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+// The same rows 256 bits at a time, where the processor has AVX2: the 128-bit code above spends about twice the
+// instructions per texel and falls well behind the memory traffic, which is all a copy should cost. Whatever is
+// left of a row past the last whole step goes through the code above.
+#define SNOW_GX_WIDE_COPIES 1
+
+using WideWords = std::uint32_t __attribute__((vector_size(32)));
+using WideHalves = std::uint16_t __attribute__((vector_size(32)));
+using WideBytes = std::uint8_t __attribute__((vector_size(32)));
+
+// Eight pixels' texels, each in the low half of its word: the first byte red's top five bits and green's top
+// three, the second green's next three and blue's top five.
+__attribute__((target("avx2"))) WideWords Rgb565Words(WideWords v)
+{
+    return (v & 0xF8u) | ((v >> 13) & 0x07u) | ((v << 3) & 0xE000u) | ((v >> 11) & 0x1F00u);
+}
+
+__attribute__((target("avx2"))) void EncodeRGB565Wide(std::uint8_t* out, const GXColor* colours,
+                                                      const std::uint32_t* depths, int n, bool forceAlpha)
+{
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        WideWords a;
+        WideWords b;
+        std::memcpy(&a, colours + i, sizeof a);
+        std::memcpy(&b, colours + i + 8, sizeof b);
+        const auto low = reinterpret_cast<WideHalves>(Rgb565Words(a));
+        const auto high = reinterpret_cast<WideHalves>(Rgb565Words(b));
+        const WideHalves texels =
+            __builtin_shufflevector(low, high, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+        std::memcpy(out + 2 * i, &texels, sizeof texels);
+    }
+    if (i < n) {
+        EncodeRGB565(out + 2 * i, colours + i, depths, n - i, forceAlpha);
+    }
+}
+
+__attribute__((target("avx2"))) void EncodeZ24X8Wide(std::uint8_t* out, const GXColor* colours,
+                                                     const std::uint32_t* depths, int n, bool forceAlpha)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        WideBytes z;
+        std::memcpy(&z, depths + i, sizeof z);
+        // Index 32 picks a zero byte.
+        const WideBytes texels =
+            __builtin_shufflevector(z, WideBytes{}, 32, 2, 1, 0, 32, 6, 5, 4, 32, 10, 9, 8, 32, 14, 13, 12, 32, 18, 17,
+                                    16, 32, 22, 21, 20, 32, 26, 25, 24, 32, 30, 29, 28);
+        std::memcpy(out + 4 * i, &texels, sizeof texels);
+    }
+    if (i < n) {
+        EncodeZ24X8(out + 4 * i, colours, depths + i, n - i, forceAlpha);
+    }
+}
+
+bool WideCopies()
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+#endif
+
 // The texel size and the row writer of a copied format; a zero size for formats the copies do not write.
 std::size_t CopyTexelSize(int format, RowEncoder* encoder)
 {
@@ -3456,10 +3526,18 @@ std::size_t CopyTexelSize(int format, RowEncoder* encoder)
         *encoder = EncodeRGBA8;
         return 4;
     case GX_TF_RGB565:
+#if defined(SNOW_GX_WIDE_COPIES)
+        *encoder = WideCopies() ? EncodeRGB565Wide : EncodeRGB565;
+#else
         *encoder = EncodeRGB565;
+#endif
         return 2;
     case GX_TF_Z24X8:
+#if defined(SNOW_GX_WIDE_COPIES)
+        *encoder = WideCopies() ? EncodeZ24X8Wide : EncodeZ24X8;
+#else
         *encoder = EncodeZ24X8;
+#endif
         return 4;
     default:
         *encoder = nullptr;

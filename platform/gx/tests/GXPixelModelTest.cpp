@@ -584,6 +584,48 @@ TEST_F(GXPixelModel, TextureCopiesWriteTheSharedLayoutAndClear)
     gx::SetShading(true);
 }
 
+TEST_F(GXPixelModel, TextureCopiesOfEveryRowWidthWriteEachTexelFromItsPixel)
+{
+    // Rows are written in steps of several texels: every width up to a few steps, from an odd column, has each
+    // texel from its own pixel and leaves the bytes past the copy alone.
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const int i = y * 64 + x;
+            gx::FillColor(x, y, 1, 1,
+                          GXColor{static_cast<std::uint8_t>(i * 37 + 5), static_cast<std::uint8_t>(i * 91 + 200),
+                                  static_cast<std::uint8_t>(i * 53 + 17), static_cast<std::uint8_t>(i)});
+            gx::FillDepth(x, y, 1, 1, static_cast<std::uint32_t>(i) * 0x2A5B3Du + 0x0F0E0Du);
+        }
+    }
+    constexpr int kLeft = 3;
+    for (const int format : {GX_TF_RGB565, GX_TF_Z24X8}) {
+        const std::size_t texel = format == GX_TF_RGB565 ? 2 : 4;
+        for (int w = 1; w <= 40; ++w) {
+            std::vector<std::uint8_t> dest(texel * static_cast<std::size_t>(w) * 2 + 8, 0xCD);
+            GXSetTexCopySrc(kLeft, 0, static_cast<std::uint16_t>(w), 2);
+            GXSetTexCopyDst(static_cast<std::uint16_t>(w), 2, static_cast<_GXTexFmt>(format), GX_FALSE);
+            GXCopyTex(dest.data(), GX_FALSE);
+            for (int y = 0; y < 2; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const GXColor c = gx::ReadColor(kLeft + x, y);
+                    const std::uint32_t z = gx::ReadDepth(kLeft + x, y);
+                    const std::uint8_t* t = dest.data() + texel * static_cast<std::size_t>(y * w + x);
+                    if (format == GX_TF_RGB565) {
+                        ASSERT_EQ(t[0], (c.r & 0xF8) | (c.g >> 5)) << w << ": " << x << ", " << y;
+                        ASSERT_EQ(t[1], ((c.g << 3) & 0xE0) | (c.b >> 3)) << w << ": " << x << ", " << y;
+                    } else {
+                        ASSERT_EQ(t[0], 0) << w << ": " << x << ", " << y;
+                        ASSERT_EQ(t[1], z >> 16) << w << ": " << x << ", " << y;
+                        ASSERT_EQ(t[2], (z >> 8) & 0xFF) << w << ": " << x << ", " << y;
+                        ASSERT_EQ(t[3], z & 0xFF) << w << ": " << x << ", " << y;
+                    }
+                }
+            }
+            ASSERT_TRUE(std::all_of(dest.end() - 8, dest.end(), [](std::uint8_t b) { return b == 0xCD; })) << w;
+        }
+    }
+}
+
 TEST_F(GXPixelModel, CopyClearsOnlyWhatTheWriteMasksLetThrough)
 {
     struct Case

@@ -2171,6 +2171,28 @@ struct CoordCorners
     }
 }
 
+// Two pixels' depths from their window depths: clamped to 0 to 1, scaled to the buffer's range and rounded half
+// away from zero; a NaN gives 0.
+[[gnu::always_inline]] inline void DepthsOf(Double2 zw, std::uint32_t out[2])
+{
+#if defined(__SSE2__)
+    // Both lanes at once with RoundHalfAway's steps for values within 0 to 2^24: the truncation, and one more
+    // for a fraction of a half or more. maxpd gives its second operand for a NaN, so a NaN clamps to 0, the
+    // depth the one-lane form gives it.
+    const __m128d clamped = _mm_min_pd(_mm_max_pd(std::bit_cast<__m128d>(zw), _mm_setzero_pd()), _mm_set1_pd(1.0));
+    const __m128d v = _mm_mul_pd(clamped, _mm_set1_pd(static_cast<double>(kMaxDepth)));
+    const __m128i whole = _mm_cvttpd_epi32(v);
+    const __m128d up = _mm_cmpge_pd(_mm_sub_pd(v, _mm_cvtepi32_pd(whole)), _mm_set1_pd(0.5));
+    const __m128i rounded = _mm_sub_epi32(whole, _mm_shuffle_epi32(_mm_castpd_si128(up), _MM_SHUFFLE(3, 3, 2, 0)));
+    out[0] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(rounded));
+    out[1] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(rounded, 4)));
+#else
+    for (int l = 0; l < 2; ++l) {
+        out[l] = static_cast<std::uint32_t>(RoundHalfAway(std::clamp(zw[l], 0.0, 1.0) * static_cast<double>(kMaxDepth)));
+    }
+#endif
+}
+
 // Spans of this many pixels or more try to step their nearest texels.
 constexpr int kSteppedSpan = 8;
 
@@ -2276,8 +2298,8 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
     const Double2 z0{a.z, a.z};
     const Double2 z1{b.z, b.z};
     const Double2 z2{c.z, c.z};
-    const Double2 vpNear{d.vpNear, d.vpNear};
-    const Double2 vpRange{d.vpRange, d.vpRange};
+    [[maybe_unused]] const Double2 vpNear{d.vpNear, d.vpNear};
+    [[maybe_unused]] const Double2 vpRange{d.vpRange, d.vpRange};
     const double invWs[3] = {a.invW, b.invW, c.invW};
 
     // The channel components that vary across the triangle; the others are worked out once.
@@ -2456,10 +2478,10 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
             const Double2 p1 = w1 * invW1;
             const Double2 p2 = w2 * invW2;
             const Double2 invW = Double2{0.0, 0.0} + p0 + p1 + p2;
-            Double2 zw{0.0, 0.0};
+            std::uint32_t depths[2] = {0, 0};
             if constexpr (Depth != kNoDepth) {
                 const Double2 zn = Double2{0.0, 0.0} + w0 * z0 + w1 * z1 + w2 * z2;
-                zw = vpNear + zn * vpRange;
+                DepthsOf(vpNear + zn * vpRange, depths);
             }
             // The weights over 1 / w, and from them the coordinates, s and t each over their q where q is
             // neither one nor zero.
@@ -2493,8 +2515,7 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
                 SNOW_GX_TALLY(Covered);
                 const int index = row + x + l;
                 if constexpr (Depth != kNoDepth) {
-                    f.depth = static_cast<std::uint32_t>(
-                        RoundHalfAway(std::clamp(zw[l], 0.0, 1.0) * static_cast<double>(kMaxDepth)));
+                    f.depth = depths[l];
                     if constexpr (Depth == kDepthFirst) {
                         if (!Compare(d.zFunc, f.depth, g_depth[index])) {
                             SNOW_GX_TALLY(DepthFirstRejected);

@@ -20,6 +20,7 @@
 #include "platform/gx/GXPixelModel.h"
 
 #include "platform/gx/GXBandWorkers.h"
+#include "platform/gx/GXLinearFilter.h"
 
 #include "platform/os/OS.h"
 
@@ -495,27 +496,17 @@ template <bool Masked> [[gnu::always_inline]] inline void TapPair(const SamplerA
 template <bool Masked> [[gnu::always_inline]] inline LinearTaps TapsOf(const Sampler& t, float s, float tc)
 {
 #if defined(__SSE2__)
-    // Both axes side by side, each lane doing the scalar steps below; positions within 32-bit integers floor
-    // through the 32-bit truncation, the others take the scalar steps.
-    const __m128d uv =
-        _mm_mul_pd(_mm_set_pd(static_cast<double>(tc), static_cast<double>(s)), _mm_set_pd(t.axisT.size, t.axisS.size));
-    const __m128d magnitude = _mm_and_pd(uv, _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL)));
-    const __m128d finite = _mm_cmple_pd(magnitude, _mm_set1_pd(std::numeric_limits<double>::max()));
-    const __m128d f = _mm_and_pd(_mm_sub_pd(uv, _mm_set1_pd(0.5)), finite);
-    const __m128d small =
-        _mm_cmplt_pd(_mm_and_pd(f, _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL))), _mm_set1_pd(1073741824.0));
-    if (_mm_movemask_pd(small) == 3) {
-        const __m128i whole = _mm_cvttpd_epi32(f);
-        // One lower where the truncation rose above a negative value.
-        const __m128d above = _mm_cmpgt_pd(_mm_cvtepi32_pd(whole), f);
-        const __m128i floor = _mm_add_epi32(whole, _mm_shuffle_epi32(_mm_castpd_si128(above), _MM_SHUFFLE(3, 3, 2, 0)));
-        const __m128d fraction =
-            _mm_min_pd(_mm_max_pd(_mm_sub_pd(f, _mm_cvtepi32_pd(floor)), _mm_setzero_pd()), _mm_set1_pd(1.0));
+    // Both axes side by side, positions within 32-bit integers; the others take the scalar steps.
+    int xs, ys;
+    double as, at;
+    if (linear::TapFloors(_mm_mul_pd(_mm_set_pd(static_cast<double>(tc), static_cast<double>(s)),
+                                     _mm_set_pd(t.axisT.size, t.axisS.size)),
+                          xs, ys, as, at)) {
         LinearTaps taps;
-        TapPair<Masked>(t.axisS, _mm_cvtsi128_si32(floor), taps.xa, taps.xb);
-        TapPair<Masked>(t.axisT, _mm_cvtsi128_si32(_mm_srli_si128(floor, 4)), taps.ya, taps.yb);
-        taps.ax = _mm_cvtsd_f64(fraction);
-        taps.ay = _mm_cvtsd_f64(_mm_unpackhi_pd(fraction, fraction));
+        TapPair<Masked>(t.axisS, xs, taps.xa, taps.xb);
+        TapPair<Masked>(t.axisT, ys, taps.ya, taps.yb);
+        taps.ax = as;
+        taps.ay = at;
         return taps;
     }
 #endif
@@ -533,18 +524,6 @@ template <bool Masked> [[gnu::always_inline]] inline LinearTaps TapsOf(const Sam
     return taps;
 }
 
-// One component of a linear sample. Weights within 0 and 1 keep every sum within the texels' range, 0 to 255:
-// the rounding needs no range check, and half way rounds up.
-[[gnu::always_inline]] inline std::uint8_t MixTaps(std::uint8_t p00, std::uint8_t p10, std::uint8_t p01,
-                                                   std::uint8_t p11, double ax, double ay)
-{
-    const double top = p00 + (p10 - p00) * ax;
-    const double bottom = p01 + (p11 - p01) * ax;
-    const double mixed = top + (bottom - top) * ay;
-    const int whole = static_cast<int>(mixed);
-    return static_cast<std::uint8_t>(whole + static_cast<int>(mixed - whole >= 0.5));
-}
-
 template <TexelReader Read> [[gnu::always_inline]] inline GXColor MixLinear(const Sampler& t, const LinearTaps& taps)
 {
     const auto width = static_cast<std::size_t>(t.width);
@@ -555,7 +534,7 @@ template <TexelReader Read> [[gnu::always_inline]] inline GXColor MixLinear(cons
     const GXColor c01 = Read(t.image, width, xa, yb);
     const GXColor c11 = Read(t.image, width, xb, yb);
     auto mix = [&](std::uint8_t p00, std::uint8_t p10, std::uint8_t p01, std::uint8_t p11) {
-        return MixTaps(p00, p10, p01, p11, ax, ay);
+        return linear::MixTaps(p00, p10, p01, p11, ax, ay);
     };
     return GXColor{mix(c00.r, c10.r, c01.r, c11.r), mix(c00.g, c10.g, c01.g, c11.g), mix(c00.b, c10.b, c01.b, c11.b),
                    mix(c00.a, c10.a, c01.a, c11.a)};
@@ -578,10 +557,17 @@ template <TexelReader Read, bool AlphaIsGrey>
     const GXColor c11 = Read(t.image, width, taps.xb, taps.yb);
     const double ax = taps.ax, ay = taps.ay;
     auto mix = [&](std::uint8_t p00, std::uint8_t p10, std::uint8_t p01, std::uint8_t p11) {
-        return MixTaps(p00, p10, p01, p11, ax, ay);
+        return linear::MixTaps(p00, p10, p01, p11, ax, ay);
     };
     const std::uint8_t grey = mix(c00.r, c10.r, c01.r, c11.r);
-    return GXColor{grey, grey, grey, AlphaIsGrey ? grey : mix(c00.a, c10.a, c01.a, c11.a)};
+    if constexpr (AlphaIsGrey) {
+        // The byte in all four places by one multiplication.
+        const std::uint32_t fill = grey * 0x01010101u;
+        GXColor c;
+        std::memcpy(&c, &fill, sizeof c);
+        return c;
+    }
+    return GXColor{grey, grey, grey, mix(c00.a, c10.a, c01.a, c11.a)};
 }
 
 template <TexelReader Read, bool AlphaIsGrey, bool Masked> GXColor SampleLinearGrey(const Sampler& t, float s, float tc)
@@ -590,43 +576,16 @@ template <TexelReader Read, bool AlphaIsGrey, bool Masked> GXColor SampleLinearG
 }
 
 #if defined(__SSE2__)
-// RGBA8, the common case, with its four components in two pairs of doubles: every lane does SampleLinear's
-// operations in SampleLinear's order, so the bytes are the same.
+// RGBA8, the common case, with its four components side by side.
 [[gnu::always_inline]] inline GXColor MixLinearRGBA8(const Sampler& t, const LinearTaps& taps)
 {
     const auto width = static_cast<std::size_t>(t.width);
-    const __m128i zero = _mm_setzero_si128();
-    const auto texel = [&](int x, int y) {
-        std::int32_t word;
-        std::memcpy(&word, t.image + 4 * TexelIndex(width, x, y), sizeof word);
-        return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero);
-    };
-    const __m128i p00 = texel(taps.xa, taps.ya);
-    const __m128i p10 = texel(taps.xb, taps.ya);
-    const __m128i p01 = texel(taps.xa, taps.yb);
-    const __m128i p11 = texel(taps.xb, taps.yb);
-    const __m128i d10 = _mm_sub_epi32(p10, p00);
-    const __m128i d11 = _mm_sub_epi32(p11, p01);
-    const __m128d ax = _mm_set1_pd(taps.ax);
-    const __m128d ay = _mm_set1_pd(taps.ay);
-    const __m128d half = _mm_set1_pd(0.5);
-    // Components 0 and 1 from the low lanes, 2 and 3 from the high ones.
-    const auto pair = [&](auto lanes) {
-        const __m128d top = _mm_add_pd(_mm_cvtepi32_pd(lanes(p00)), _mm_mul_pd(_mm_cvtepi32_pd(lanes(d10)), ax));
-        const __m128d bottom = _mm_add_pd(_mm_cvtepi32_pd(lanes(p01)), _mm_mul_pd(_mm_cvtepi32_pd(lanes(d11)), ax));
-        const __m128d mixed = _mm_add_pd(top, _mm_mul_pd(_mm_sub_pd(bottom, top), ay));
-        const __m128i whole = _mm_cvttpd_epi32(mixed);
-        const __m128d up = _mm_cmpge_pd(_mm_sub_pd(mixed, _mm_cvtepi32_pd(whole)), half);
-        // The all-ones masks of the two lanes as two 32-bit minus ones, subtracted to round up.
-        return _mm_sub_epi32(whole, _mm_shuffle_epi32(_mm_castpd_si128(up), _MM_SHUFFLE(3, 3, 2, 0)));
-    };
-    const __m128i low = pair([](__m128i v) { return v; });
-    const __m128i high = pair([](__m128i v) { return _mm_unpackhi_epi64(v, v); });
-    const __m128i words = _mm_unpacklo_epi64(low, high);
-    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(words, zero), zero);
+    const std::uint32_t mixed = linear::MixRGBA8(t.image + 4 * TexelIndex(width, taps.xa, taps.ya),
+                                                 t.image + 4 * TexelIndex(width, taps.xb, taps.ya),
+                                                 t.image + 4 * TexelIndex(width, taps.xa, taps.yb),
+                                                 t.image + 4 * TexelIndex(width, taps.xb, taps.yb), taps.ax, taps.ay);
     GXColor c;
-    const std::int32_t packed = _mm_cvtsi128_si32(bytes);
-    std::memcpy(&c, &packed, sizeof c);
+    std::memcpy(&c, &mixed, sizeof c);
     return c;
 }
 
@@ -634,12 +593,48 @@ template <bool Masked> GXColor SampleLinearRGBA8(const Sampler& t, float s, floa
 {
     return MixLinearRGBA8(t, TapsOf<Masked>(t, s, tc));
 }
+
+#if defined(__x86_64__)
+// The same on hosts with AVX2, chosen once.
+bool WideFilter()
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline GXColor MixLinearRGBA8Wide(const Sampler& t, const LinearTaps& taps)
+{
+    const auto width = static_cast<std::size_t>(t.width);
+    const std::uint32_t mixed = linear::MixRGBA8Wide(
+        t.image + 4 * TexelIndex(width, taps.xa, taps.ya), t.image + 4 * TexelIndex(width, taps.xb, taps.ya),
+        t.image + 4 * TexelIndex(width, taps.xa, taps.yb), t.image + 4 * TexelIndex(width, taps.xb, taps.yb), taps.ax,
+        taps.ay);
+    GXColor c;
+    std::memcpy(&c, &mixed, sizeof c);
+    return c;
+}
+
+template <bool Masked> [[gnu::target("avx2")]] GXColor SampleLinearRGBA8Wide(const Sampler& t, float s, float tc)
+{
+    return MixLinearRGBA8Wide(t, TapsOf<Masked>(t, s, tc));
+}
+
+[[gnu::target("avx2")]] GXColor MixOfRGBA8Wide(const Sampler& t, const LinearTaps& taps)
+{
+    return MixLinearRGBA8Wide(t, taps);
+}
+#endif
 #endif
 
 template <TexelReader Read, bool Masked> SampleFn SampleOf(bool linear)
 {
 #if defined(__SSE2__)
     if constexpr (Read == TexelRGBA8) {
+#if defined(__x86_64__)
+        if (linear && WideFilter()) {
+            return SampleLinearRGBA8Wide<Masked>;
+        }
+#endif
         return linear ? SampleLinearRGBA8<Masked> : SampleNearest<Read, Masked>;
     }
 #endif
@@ -721,6 +716,11 @@ MixFn MixFunction(int format)
     case GX_TF_RGB5A3:
         return MixOf<TexelRGB5A3>;
     case GX_TF_RGBA8:
+#if defined(__x86_64__)
+        if (WideFilter()) {
+            return MixOfRGBA8Wide;
+        }
+#endif
         return MixOf<TexelRGBA8>;
     case GX_TF_Z8:
         return MixOf<TexelZ8>;

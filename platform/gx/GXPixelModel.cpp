@@ -75,6 +75,15 @@ struct Tally
 #define SNOW_GX_TALLY(counter) ((void)0)
 #endif
 
+#if defined(__x86_64__)
+// Whether the host has AVX2, for the few texel and row loops with a wider form; asked once.
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 // The alpha byte of a colour seen as one 32-bit word, whatever the host's byte order.
 constexpr std::uint32_t kAlphaBits = std::bit_cast<std::uint32_t>(GXColor{0, 0, 0, 255});
 
@@ -595,13 +604,7 @@ template <bool Masked> GXColor SampleLinearRGBA8(const Sampler& t, float s, floa
 }
 
 #if defined(__x86_64__)
-// The same on hosts with AVX2, chosen once.
-bool WideFilter()
-{
-    static const bool wide = __builtin_cpu_supports("avx2");
-    return wide;
-}
-
+// The same on hosts with AVX2.
 [[gnu::target("avx2"), gnu::always_inline]] inline GXColor MixLinearRGBA8Wide(const Sampler& t, const LinearTaps& taps)
 {
     const auto width = static_cast<std::size_t>(t.width);
@@ -631,7 +634,7 @@ template <TexelReader Read, bool Masked> SampleFn SampleOf(bool linear)
 #if defined(__SSE2__)
     if constexpr (Read == TexelRGBA8) {
 #if defined(__x86_64__)
-        if (linear && WideFilter()) {
+        if (linear && HasAvx2()) {
             return SampleLinearRGBA8Wide<Masked>;
         }
 #endif
@@ -717,7 +720,7 @@ MixFn MixFunction(int format)
         return MixOf<TexelRGB5A3>;
     case GX_TF_RGBA8:
 #if defined(__x86_64__)
-        if (WideFilter()) {
+        if (HasAvx2()) {
             return MixOfRGBA8Wide;
         }
 #endif
@@ -1829,14 +1832,8 @@ void RunTexels(const StageSetup& st, int i, RunScratch& r, int n, const Fragment
     const auto width = static_cast<std::size_t>(t.width);
     if (st.sameTaps >= 0) {
         const LinearTaps* taps = r.taps[st.sameTaps];
-        if (t.mix == MixOf<TexelRGBA8>) {
-            for (int p = 0; p < n; ++p) {
-                out[p] = MixOf<TexelRGBA8>(t, taps[p]);
-            }
-        } else {
-            for (int p = 0; p < n; ++p) {
-                out[p] = t.mix(t, taps[p]);
-            }
+        for (int p = 0; p < n; ++p) {
+            out[p] = t.mix(t, taps[p]);
         }
     } else if (span.spanTexels) {
         const int* q = span.spanTexel[i];
@@ -1865,20 +1862,8 @@ void RunTexels(const StageSetup& st, int i, RunScratch& r, int n, const Fragment
             const float* tc = r.pixel[p].tc[st.texCoord];
             r.taps[i][p] = TapsOf<false>(t, tc[0], tc[1]);
         }
-        if (t.mix == MixOf<TexelRGBA8>) {
-            for (int p = 0; p < n; ++p) {
-                out[p] = MixOf<TexelRGBA8>(t, r.taps[i][p]);
-            }
-        } else {
-            for (int p = 0; p < n; ++p) {
-                out[p] = t.mix(t, r.taps[i][p]);
-            }
-        }
-    } else if (t.sample == SampleLinearRGBA8<false>) {
-        // The common linear sampler called directly, so that it is worked out inline.
         for (int p = 0; p < n; ++p) {
-            const float* tc = r.pixel[p].tc[st.texCoord];
-            out[p] = SampleLinearRGBA8<false>(t, tc[0], tc[1]);
+            out[p] = t.mix(t, r.taps[i][p]);
         }
     } else {
         const SampleFn sample = t.sample;
@@ -3477,7 +3462,7 @@ void EncodeZ24X8(std::uint8_t* out, const GXColor*, const std::uint32_t* depths,
     }
 }
 
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__x86_64__)
 // The same rows 256 bits at a time, where the processor has AVX2: the 128-bit code above spends about twice the
 // instructions per texel and falls well behind the memory traffic, which is all a copy should cost. Whatever is
 // left of a row past the last whole step goes through the code above.
@@ -3532,11 +3517,6 @@ __attribute__((target("avx2"))) void EncodeZ24X8Wide(std::uint8_t* out, const GX
     }
 }
 
-bool WideCopies()
-{
-    static const bool wide = __builtin_cpu_supports("avx2");
-    return wide;
-}
 #endif
 
 // The texel size and the row writer of a copied format; a zero size for formats the copies do not write.
@@ -3548,14 +3528,14 @@ std::size_t CopyTexelSize(int format, RowEncoder* encoder)
         return 4;
     case GX_TF_RGB565:
 #if defined(SNOW_GX_WIDE_COPIES)
-        *encoder = WideCopies() ? EncodeRGB565Wide : EncodeRGB565;
+        *encoder = HasAvx2() ? EncodeRGB565Wide : EncodeRGB565;
 #else
         *encoder = EncodeRGB565;
 #endif
         return 2;
     case GX_TF_Z24X8:
 #if defined(SNOW_GX_WIDE_COPIES)
-        *encoder = WideCopies() ? EncodeZ24X8Wide : EncodeZ24X8;
+        *encoder = HasAvx2() ? EncodeZ24X8Wide : EncodeZ24X8;
 #else
         *encoder = EncodeZ24X8;
 #endif

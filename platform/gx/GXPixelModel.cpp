@@ -1185,6 +1185,7 @@ struct StageVector
     bool oneRow;       // colour and alpha go to one register
     bool clampInputs;  // a, b or c reads a register, which may hold values outside 0 to 255
     bool scaled;       // a lane scales or halves
+    bool product;      // every lane is the product of b and c alone, written to one register
 };
 #endif
 
@@ -1378,9 +1379,11 @@ void BuildDrawSetup(const State& s, DrawSetup* out)
         sv.oneRow = ss.colorOut == ss.alphaOut;
         sv.clampInputs = false;
         sv.scaled = false;
+        sv.product = sv.oneRow;
         for (int k = 0; k < 4; ++k) {
             sv.clampInputs = sv.clampInputs || (k < 3 && (sv.row[k] / 4 <= kReg2 || sv.alpha[k] / 4 <= kReg2));
             sv.scaled = sv.scaled || ss.lane[k].scale != 1;
+            sv.product = sv.product && ss.lane[k].kind == kProduct;
         }
 #endif
     }
@@ -1885,8 +1888,9 @@ void RunTexels(const StageSetup& st, int i, RunScratch& r, int n, const Fragment
 // four at most), and the 8-bit a, b and c (registers clamped; the others are 8-bit already) keep
 // (255 - c) a + c b + 127 within 16 bits unsigned, whose x / 255 is (x 0x8081) >> 23.
 // Inputs that read no register are 8-bit already and need no clamp; lanes that neither scale nor halve skip
-// the scaling.
-template <bool ClampInputs, bool Scaled>
+// the scaling; where every lane is a product of b and c alone (a and d zero, 8-bit inputs, added, unbiased,
+// unscaled), the formula comes down to the product's mix, which no clamp changes.
+template <bool ClampInputs, bool Scaled, bool Product = false>
 void RunStage(const StageSetup& st, const std::int16_t* const* rows, std::int16_t (*reg)[kRun][4], int n)
 {
     const StageVector& s = st.vector;
@@ -1925,6 +1929,12 @@ void RunStage(const StageSetup& st, const std::int16_t* const* rows, std::int16_
         const auto byte = [&](__m128i x) {
             return ClampInputs ? _mm_min_epi16(_mm_max_epi16(x, zero), full) : x;
         };
+        if constexpr (Product) {
+            const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(input(1, p), input(2, p)), _mm_set1_epi16(127));
+            const __m128i mix = _mm_srli_epi16(_mm_mulhi_epu16(sum, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
+            StoreLanes(colourOut + 4 * p, mix);
+            continue;
+        }
         const __m128i a = byte(input(0, p));
         const __m128i b = byte(input(1, p));
         const __m128i c = byte(input(2, p));
@@ -1997,7 +2007,9 @@ void ShadeRun(const DrawSetup& d, RunScratch& r, int n, const Fragment& span, st
         rows[kTex] = tex;
         rows[kRas] = ras;
         const StageVector& sv = st.vector;
-        if (sv.clampInputs) {
+        if (sv.product) {
+            RunStage<false, false, true>(st, rows, r.reg, n);
+        } else if (sv.clampInputs) {
             (sv.scaled ? RunStage<true, true> : RunStage<true, false>)(st, rows, r.reg, n);
         } else {
             (sv.scaled ? RunStage<false, true> : RunStage<false, false>)(st, rows, r.reg, n);

@@ -1773,8 +1773,8 @@ template <int Depth, bool Fog, bool AlphaAlways, int Blend>
 // ---- Runs -----------------------------------------------------------------------------------------
 
 // Pixels are shaded a run at a time: a row's covered pixels gather their attributes, then each TEV stage works
-// the whole run, two pixels to a vector of 16-bit lanes, and the writes
-// follow. Pixels of a run are distinct, so the order in which their stages run changes nothing.
+// the whole run, two pixels to a vector of 16-bit lanes, and the writes follow. Pixels of a run are distinct, so
+// the order in which their stages run changes nothing.
 constexpr int kRun = 64;
 
 // A gathered pixel's attributes.
@@ -1827,7 +1827,8 @@ RunScratch& Scratch()
     _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
-// The texels of a textured stage for the run's pixels, as the one-pixel path samples them.
+// The texels of a textured stage for the run's pixels: stepped along the span, mixed from an earlier stage's
+// taps, or sampled at each pixel's coordinate.
 void RunTexels(const StageSetup& st, int i, RunScratch& r, int n, const Fragment& span)
 {
     GXColor* out = r.texel[i];

@@ -11,9 +11,9 @@
 // Speed: what depends only on the state is resolved once per drawn primitive list (texture readers, TEV
 // arguments, the alpha test, fog and depth set-up), each row of a triangle is cut to the span its edges let
 // through with integer arithmetic, and copies and clears go row by row. Per pixel the attributes are still
-// evaluated from the exact edge values with the same double arithmetic as always (paired lanes where two sums
-// run side by side), so that every texel choice and rounding, and with them the pictures, stay exactly as they
-// were. The triangles of many draws are set up and queued, then filled together in bands of rows on worker
+// evaluated from the exact edge values with the same double arithmetic as always (two pixels side by side in a
+// vector's lanes), so that every texel choice and rounding, and with them the pictures, stay exactly as they
+// were; a row's covered pixels are then shaded together in runs, each TEV stage over the whole run. The triangles of many draws are set up and queued, then filled together in bands of rows on worker
 // threads when something needs the pixels: a pixel belongs to one band and sees the triangles in their order, so
 // any number of bands and any batch draws the same picture.
 

@@ -11,7 +11,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__)
+#if defined(__x86_64__) && defined(__SSE2__)
 #include <immintrin.h>
 #endif
 
@@ -101,7 +101,7 @@ namespace platform::gx::linear {
 }
 #endif
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) && defined(__SSE2__)
 // An RGBA8 texel's four bytes as four 32-bit lanes.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m128i WideTexel(const std::uint8_t* p)
 {

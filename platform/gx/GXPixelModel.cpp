@@ -75,7 +75,7 @@ struct Tally
 #define SNOW_GX_TALLY(counter) ((void)0)
 #endif
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) && defined(__SSE2__)
 // Whether the host has AVX2, for the few texel and row loops with a wider form; asked once.
 bool HasAvx2()
 {
@@ -603,7 +603,7 @@ template <bool Masked> GXColor SampleLinearRGBA8(const Sampler& t, float s, floa
     return MixLinearRGBA8(t, TapsOf<Masked>(t, s, tc));
 }
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) && defined(__SSE2__)
 // The same on hosts with AVX2.
 [[gnu::target("avx2"), gnu::always_inline]] inline GXColor MixLinearRGBA8Wide(const Sampler& t, const LinearTaps& taps)
 {
@@ -633,7 +633,7 @@ template <TexelReader Read, bool Masked> SampleFn SampleOf(bool linear)
 {
 #if defined(__SSE2__)
     if constexpr (Read == TexelRGBA8) {
-#if defined(__x86_64__)
+#if defined(__x86_64__) && defined(__SSE2__)
         if (linear && HasAvx2()) {
             return SampleLinearRGBA8Wide<Masked>;
         }
@@ -719,7 +719,7 @@ MixFn MixFunction(int format)
     case GX_TF_RGB5A3:
         return MixOf<TexelRGB5A3>;
     case GX_TF_RGBA8:
-#if defined(__x86_64__)
+#if defined(__x86_64__) && defined(__SSE2__)
         if (HasAvx2()) {
             return MixOfRGBA8Wide;
         }
@@ -1769,6 +1769,9 @@ template <int Depth, bool Fog, bool AlphaAlways, int Blend>
 }
 #endif
 
+// Two doubles worked on together, lane by lane, with the compilers' vector extension.
+using Double2 = double __attribute__((vector_size(16)));
+
 #if defined(__SSE2__)
 // ---- Runs -----------------------------------------------------------------------------------------
 
@@ -1960,6 +1963,37 @@ void RunStage(const StageSetup& st, const std::int16_t* const* rows, std::int16_
     }
 }
 
+// ApplyFog for two pixels' colours (lanes 0 to 2 and 4 to 6) side by side: each lane does its pixel's steps. The
+// fogged values lie within 0 to 255, where RoundHalfAway is the truncation, one more from a half.
+__m128i FogPair(const DrawSetup& d, std::uint32_t depth0, std::uint32_t depth1, __m128i src)
+{
+    const Double2 zs = Double2{static_cast<double>(depth0), static_cast<double>(depth1)} / static_cast<double>(kMaxDepth);
+    Double2 eye;
+    if (d.fog == GX_FOG_PERSP_LIN) {
+        eye = d.fogProduct / (d.fogRange * (d.fogRatio - zs));
+    } else {
+        eye = d.fogNear + zs * d.fogRange;
+    }
+    Double2 amount = (eye - d.fogStart) / d.fogSpan;
+    for (int l = 0; l < 2; ++l) {
+        // Degenerate ranges give infinities or NaN: no fog rather than garbage.
+        amount[l] = !(amount[l] > 0.0) ? 0.0 : amount[l] > 1.0 ? 1.0 : amount[l];
+    }
+    alignas(16) std::int16_t lanes[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), src);
+    for (int k = 0; k < 3; ++k) {
+        const Double2 colour{static_cast<double>(lanes[k]), static_cast<double>(lanes[4 + k])};
+        const Double2 v = colour * (1.0 - amount) + static_cast<double>(d.fogColor[k]) * amount;
+        const __m128d vd = std::bit_cast<__m128d>(v);
+        const __m128i whole = _mm_cvttpd_epi32(vd);
+        const __m128d up = _mm_cmpge_pd(_mm_sub_pd(vd, _mm_cvtepi32_pd(whole)), _mm_set1_pd(0.5));
+        const __m128i rounded = _mm_sub_epi32(whole, _mm_shuffle_epi32(_mm_castpd_si128(up), _MM_SHUFFLE(3, 3, 2, 0)));
+        lanes[k] = static_cast<std::int16_t>(_mm_cvtsi128_si32(rounded));
+        lanes[4 + k] = static_cast<std::int16_t>(_mm_cvtsi128_si32(_mm_srli_si128(rounded, 4)));
+    }
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
+}
+
 // Shades the run's n pixels: the stages over the whole run, then the tail, two pixels at a time where every
 // pixel passes and only replaces or blends by its alpha, else one at a time.
 template <int Depth, bool Fog, bool AlphaAlways, int Blend>
@@ -2017,7 +2051,7 @@ void ShadeRun(const DrawSetup& d, RunScratch& r, int n, const Fragment& span, st
         }
     }
 
-    constexpr bool kPairs = !Fog && AlphaAlways && Depth != kDepthAfter && (Blend == kReplace || Blend == kAlphaBlend);
+    constexpr bool kPairs = AlphaAlways && Depth != kDepthAfter && (Blend == kReplace || Blend == kAlphaBlend);
     if constexpr (!kPairs) {
         for (int p = 0; p < n; ++p) {
             int src[4];
@@ -2066,6 +2100,9 @@ void ShadeRun(const DrawSetup& d, RunScratch& r, int n, const Fragment& span, st
             }
             const __m128i oldWords = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(old));
             __m128i src = _mm_min_epi16(_mm_max_epi16(LoadLanes(r.reg[kPrev][p]), zero), full);
+            if constexpr (Fog) {
+                src = FogPair(d, r.pixel[p].depth, second ? r.pixel[p + 1].depth : r.pixel[p].depth, src);
+            }
             if constexpr (Blend == kAlphaBlend) {
                 const __m128i dst = _mm_unpacklo_epi8(oldWords, zero);
                 const __m128i a =
@@ -2096,9 +2133,6 @@ void ShadeRun(const DrawSetup& d, RunScratch& r, int n, const Fragment& span, st
 #endif
 
 // ---- Triangles ------------------------------------------------------------------------------------
-
-// Two doubles worked on together, lane by lane, with the compilers' vector extension.
-using Double2 = double __attribute__((vector_size(16)));
 
 bool TopLeft(long long dx, long long dy)
 {
@@ -3475,7 +3509,7 @@ void EncodeZ24X8(std::uint8_t* out, const GXColor*, const std::uint32_t* depths,
     }
 }
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) && defined(__SSE2__)
 // The same rows 256 bits at a time, where the processor has AVX2: the 128-bit code above spends about twice the
 // instructions per texel and falls well behind the memory traffic, which is all a copy should cost. Whatever is
 // left of a row past the last whole step goes through the code above.

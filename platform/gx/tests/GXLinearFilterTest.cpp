@@ -142,7 +142,7 @@ TEST(GXLinearFilter, RoundingHalfUpMatchesTheTruncatingForm)
     }
 }
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) && defined(__SSE2__)
 [[gnu::target("avx2")]] std::uint32_t MixRGBA8Wide(const std::uint8_t (&texels)[4][4], double ax, double ay)
 {
     return linear::MixRGBA8Wide(texels[0], texels[1], texels[2], texels[3], ax, ay);

@@ -2463,6 +2463,15 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
                                   SteppedTexels(st.texture.axisT, t0[1], t1[1], hi - lo, &p[2], &p[3]);
                     }
                 }
+#if defined(__SSE2__)
+                // The waiting pixels of earlier rows sample at their coordinates: shaded before this row steps.
+                if constexpr (Blend != kCountOnly) {
+                    if (stepped && runCount > 0) {
+                        ShadeRun<Depth, Fog, AlphaAlways, Blend>(d, run, runCount, f, pixels);
+                        runCount = 0;
+                    }
+                }
+#endif
                 f.spanTexels = stepped;
             }
         }
@@ -2605,15 +2614,22 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
             }
         }
 #if defined(__SSE2__)
-        // A run keeps to one row: the stepped texels are the row's.
+        // A stepped run keeps to its row, whose texels it steps; other runs go on into the next rows.
         if constexpr (Blend != kCountOnly) {
-            if (runCount > 0) {
+            if (f.spanTexels && runCount > 0) {
                 ShadeRun<Depth, Fog, AlphaAlways, Blend>(d, run, runCount, f, pixels);
                 runCount = 0;
             }
         }
 #endif
     }
+#if defined(__SSE2__)
+    if constexpr (Blend != kCountOnly) {
+        if (runCount > 0) {
+            ShadeRun<Depth, Fog, AlphaAlways, Blend>(d, run, runCount, f, pixels);
+        }
+    }
+#endif
 }
 
 template <int Depth, bool Fog, bool AlphaAlways> FillFn FillOf(int blend)

@@ -1830,6 +1830,38 @@ RunScratch& Scratch()
     _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
+#if defined(__x86_64__) && defined(__SSE2__)
+// The wide RGBA8 filter over a whole run, one call a run rather than a pixel.
+[[gnu::target("avx2")]] void MixRunRGBA8Wide(const Sampler& t, const LinearTaps* taps, GXColor* out, int n)
+{
+    for (int p = 0; p < n; ++p) {
+        out[p] = MixLinearRGBA8Wide(t, taps[p]);
+    }
+}
+
+template <bool Masked>
+[[gnu::target("avx2")]] void SampleRunRGBA8Wide(const Sampler& t, const RunPixel* pixels, int coord, GXColor* out, int n)
+{
+    for (int p = 0; p < n; ++p) {
+        out[p] = MixLinearRGBA8Wide(t, TapsOf<Masked>(t, pixels[p].tc[coord][0], pixels[p].tc[coord][1]));
+    }
+}
+#endif
+
+// The mixes of the run's pixels from their taps.
+void MixRun(const Sampler& t, const LinearTaps* taps, GXColor* out, int n)
+{
+#if defined(__x86_64__) && defined(__SSE2__)
+    if (t.mix == MixOfRGBA8Wide) {
+        MixRunRGBA8Wide(t, taps, out, n);
+        return;
+    }
+#endif
+    for (int p = 0; p < n; ++p) {
+        out[p] = t.mix(t, taps[p]);
+    }
+}
+
 // The texels of a textured stage for the run's pixels: stepped along the span, mixed from an earlier stage's
 // taps, or sampled at each pixel's coordinate.
 void RunTexels(const StageSetup& st, int i, RunScratch& r, int n, const Fragment& span)
@@ -1838,10 +1870,7 @@ void RunTexels(const StageSetup& st, int i, RunScratch& r, int n, const Fragment
     const Sampler& t = st.texture;
     const auto width = static_cast<std::size_t>(t.width);
     if (st.sameTaps >= 0) {
-        const LinearTaps* taps = r.taps[st.sameTaps];
-        for (int p = 0; p < n; ++p) {
-            out[p] = t.mix(t, taps[p]);
-        }
+        MixRun(t, r.taps[st.sameTaps], out, n);
     } else if (span.spanTexels) {
         const int* q = span.spanTexel[i];
         if (t.read == TexelRGBA8 && q[1] == 1 && q[3] == 0 && r.pixel[n - 1].offset - r.pixel[0].offset == n - 1) {
@@ -1869,9 +1898,13 @@ void RunTexels(const StageSetup& st, int i, RunScratch& r, int n, const Fragment
             const float* tc = r.pixel[p].tc[st.texCoord];
             r.taps[i][p] = TapsOf<false>(t, tc[0], tc[1]);
         }
-        for (int p = 0; p < n; ++p) {
-            out[p] = t.mix(t, r.taps[i][p]);
-        }
+        MixRun(t, r.taps[i], out, n);
+#if defined(__x86_64__) && defined(__SSE2__)
+    } else if (t.sample == SampleLinearRGBA8Wide<false>) {
+        SampleRunRGBA8Wide<false>(t, r.pixel, st.texCoord, out, n);
+    } else if (t.sample == SampleLinearRGBA8Wide<true>) {
+        SampleRunRGBA8Wide<true>(t, r.pixel, st.texCoord, out, n);
+#endif
     } else {
         const SampleFn sample = t.sample;
         for (int p = 0; p < n; ++p) {

@@ -3048,6 +3048,12 @@ void DropQueued()
     g_pendingBoxes = 0;
 }
 
+GXBandWorkers& Workers()
+{
+    static GXBandWorkers workers;
+    return workers;
+}
+
 // Fills the waiting draws' triangles in their order, in bands when they cover enough of the screen.
 void FillQueued()
 {
@@ -3077,7 +3083,6 @@ void FillQueued()
         }
     } record{g_draws[0]->state, g_draws[0]->setup, written, triangles};
 #endif
-    static GXBandWorkers workers;
     FillJob job{};
     // By default several bands a thread, so that a thread woken late, or a band busier than the others, leaves
     // the rest to those that are free.
@@ -3085,7 +3090,7 @@ void FillQueued()
                                   : static_cast<int>(std::clamp(g_pendingBoxes / kBandPixels, 1LL,
                                                                 static_cast<long long>(kBandsPerThread *
                                                                                        GXBandWorkers::DefaultBands())));
-    workers.Run(bands, FillBand, &job);
+    Workers().Run(bands, FillBand, &job);
     for (const std::uint64_t p : job.pixels) {
         g_counts.pixels += p;
     }
@@ -3407,6 +3412,33 @@ struct Immediate
 // ---- Copies and clears ----------------------------------------------------------------------------
 
 // How many columns of a rectangle's row, from its left edge (never negative), lie in the buffer.
+// Runs rows(first, end) over the rows y0 to y1 - 1, cut into one block of rows a worker when there are enough
+// pixels to be worth it: copies and clears touch every row on their own, so blocks may go in any order.
+template <typename Rows> void ForRowBlocks(int y0, int y1, int width, const Rows& rows)
+{
+    constexpr long long kPixelsAWorker = 32768;
+    const long long pixels = static_cast<long long>(y1 - y0) * width;
+    const int blocks = static_cast<int>(std::clamp(pixels / kPixelsAWorker, 1LL,
+                                                   static_cast<long long>(GXBandWorkers::DefaultBands())));
+    if (blocks <= 1 || y1 - y0 < blocks) {
+        rows(y0, y1);
+        return;
+    }
+    struct Context
+    {
+        const Rows* rows;
+        int y0, y1;
+    } context{&rows, y0, y1};
+    Workers().Run(
+        blocks,
+        [](void* c, int block, int count) {
+            const auto& ctx = *static_cast<const Context*>(c);
+            const int span = ctx.y1 - ctx.y0;
+            (*ctx.rows)(ctx.y0 + span * block / count, ctx.y0 + span * (block + 1) / count);
+        },
+        &context);
+}
+
 int ColumnsInside(int left, int width)
 {
     return left >= kEfbWidth ? 0 : std::clamp(kEfbWidth - left, 0, width);
@@ -3461,17 +3493,20 @@ void ClearRect(const State& s, int left, int top, int width, int height)
     const std::uint32_t clear = std::bit_cast<std::uint32_t>(s.copyClearColor);
     const std::uint32_t mask = (s.colorUpdate ? ~kAlphaBits : 0u) | (s.alphaUpdate ? kAlphaBits : 0u);
     const std::uint32_t depth = s.copyClearZ & kMaxDepth;
-    for (int y = y0; y < y1; ++y) {
-        if (mask == ~0u) {
-            // Nothing of the old colour stays: plain stores, without reading the row first.
-            FillWords(g_color + y * kEfbWidth + x0, x1 - x0, clear);
-        } else if (mask != 0) {
-            MaskWords(g_color + y * kEfbWidth + x0, x1 - x0, clear, mask);
+    const bool zUpdate = s.zUpdate;
+    ForRowBlocks(y0, y1, x1 - x0, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            if (mask == ~0u) {
+                // Nothing of the old colour stays: plain stores, without reading the row first.
+                FillWords(g_color + y * kEfbWidth + x0, x1 - x0, clear);
+            } else if (mask != 0) {
+                MaskWords(g_color + y * kEfbWidth + x0, x1 - x0, clear, mask);
+            }
+            if (zUpdate) {
+                std::fill_n(g_depth + y * kEfbWidth + x0, x1 - x0, depth);
+            }
         }
-        if (s.zUpdate) {
-            std::fill_n(g_depth + y * kEfbWidth + x0, x1 - x0, depth);
-        }
-    }
+    });
 }
 
 // Writes n texels of a texture copy's row from colours (as the format reads them) and depths: one routine per
@@ -3659,16 +3694,18 @@ void CopyTexels(const State& s, std::uint8_t* out, std::size_t texel, RowEncoder
     const auto sourceRow = [&](int sy) { return sy < srcH && top + sy < kEfbHeight; };
     if (!s.texCopyMipmap) {
         const int n = std::min(w, columns);
-        for (int y = 0; y < h; ++y) {
-            std::uint8_t* o = out + rowBytes * static_cast<std::size_t>(y);
-            const int written = sourceRow(y) ? n : 0;
-            if (written > 0) {
-                const int index = (top + y) * kEfbWidth + left;
-                encode(o, g_color + index, g_depth + index, written, forceAlpha);
+        ForRowBlocks(0, h, w, [&](int first, int end) {
+            for (int y = first; y < end; ++y) {
+                std::uint8_t* o = out + rowBytes * static_cast<std::size_t>(y);
+                const int written = sourceRow(y) ? n : 0;
+                if (written > 0) {
+                    const int index = (top + y) * kEfbWidth + left;
+                    encode(o, g_color + index, g_depth + index, written, forceAlpha);
+                }
+                std::memset(o + texel * static_cast<std::size_t>(written), 0,
+                            texel * static_cast<std::size_t>(w - written));
             }
-            std::memset(o + texel * static_cast<std::size_t>(written), 0,
-                        texel * static_cast<std::size_t>(w - written));
-        }
+        });
         return;
     }
     // Halving: each row's averages go through a scratch row, then the format's writer.
@@ -3910,14 +3947,16 @@ void CopyDisplay(const State& s, bool clear)
     g_displayCopy.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     const int columns = ColumnsInside(left, width);
     const bool forceAlpha = !HasAlpha(s);
-    for (int y = 0; y < height; ++y) {
-        GXColor* out = g_displayCopy.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-        const int n = top + y < kEfbHeight ? columns : 0;
-        if (n > 0) {
-            ReadColours(out, g_color + (top + y) * kEfbWidth + left, n, forceAlpha);
+    ForRowBlocks(0, height, width, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            GXColor* out = g_displayCopy.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+            const int n = top + y < kEfbHeight ? columns : 0;
+            if (n > 0) {
+                ReadColours(out, g_color + (top + y) * kEfbWidth + left, n, forceAlpha);
+            }
+            std::fill(out + n, out + width, GXColor{0, 0, 0, 0});
         }
-        std::fill(out + n, out + width, GXColor{0, 0, 0, 0});
-    }
+    });
     if (clear) {
         ClearRect(s, left, top, width, height);
     }

@@ -13,9 +13,10 @@
 // through with integer arithmetic, and copies and clears go row by row. Per pixel the attributes are still
 // evaluated from the exact edge values with the same double arithmetic as always (two pixels side by side in a
 // vector's lanes), so that every texel choice and rounding, and with them the pictures, stay exactly as they
-// were; a row's covered pixels are then shaded together in runs, each TEV stage over the whole run. The triangles of many draws are set up and queued, then filled together in bands of rows on worker
-// threads when something needs the pixels: a pixel belongs to one band and sees the triangles in their order, so
-// any number of bands and any batch draws the same picture.
+// were; a row's covered pixels are then shaded together in runs, each TEV stage over the whole run. The
+// triangles of many draws are set up and queued, then filled together in bands of rows on worker threads when
+// something needs the pixels: a pixel belongs to one band and sees the triangles in their order, so any number of
+// bands and any batch draws the same picture.
 
 #include "platform/gx/GXPixelModel.h"
 
@@ -1584,7 +1585,6 @@ template <LaneKind Colour, LaneKind Alpha> void CombineStage(const StageSetup& s
     v[st.alphaOut * 4 + 3] = a;
 }
 
-
 template <LaneKind Colour> CombineFn CombineOf(LaneKind alpha)
 {
     switch (alpha) {
@@ -1646,8 +1646,9 @@ template <int Depth, bool Fog, bool AlphaAlways, int Blend>
     std::uint32_t z = depth;
     if constexpr (Depth == kDepthAfter) {
         if (d.depthTexture) {
-            const std::uint32_t texel = SampleDepth(d.depthSampler, d.zTexFormat, depthTc != nullptr ? depthTc[0] : 0.0f,
-                                                    depthTc != nullptr ? depthTc[1] : 0.0f);
+            const std::uint32_t texel =
+                SampleDepth(d.depthSampler, d.zTexFormat, depthTc != nullptr ? depthTc[0] : 0.0f,
+                            depthTc != nullptr ? depthTc[1] : 0.0f);
             z = d.zTexOp == GX_ZT_REPLACE ? (texel + d.zTexBias) & kMaxDepth : (z + texel + d.zTexBias) & kMaxDepth;
         }
     }
@@ -1710,7 +1711,6 @@ template <int Depth, bool Fog, bool AlphaAlways, int Blend>
     }
 }
 
-
 #if !defined(__SSE2__)
 // Everything after the early depth test, one pixel at a time: the TEV, then the tail.
 template <int Depth, bool Fog, bool AlphaAlways, int Blend>
@@ -1764,13 +1764,42 @@ template <int Depth, bool Fog, bool AlphaAlways, int Blend>
         src[k] = Clamp(v[kPrev * 4 + k], 0, 255);
     }
 
-    PixelTail<Depth, Fog, AlphaAlways, Blend>(d, index, f.depth,
-                                              d.depthTexCoord >= 0 ? f.tc[d.depthTexCoord] : nullptr, src, pixels);
+    PixelTail<Depth, Fog, AlphaAlways, Blend>(d, index, f.depth, d.depthTexCoord >= 0 ? f.tc[d.depthTexCoord] : nullptr,
+                                              src, pixels);
 }
 #endif
 
 // Two doubles worked on together, lane by lane, with the compilers' vector extension.
 using Double2 = double __attribute__((vector_size(16)));
+
+#if defined(__SSE2__)
+// RoundHalfAway of two values within 0 and 2^31: the truncation, one more for a fraction of a half or more. Two
+// 32-bit results in the low lanes.
+[[gnu::always_inline]] inline __m128i RoundPair(__m128d v)
+{
+    const __m128i whole = _mm_cvttpd_epi32(v);
+    const __m128d up = _mm_cmpge_pd(_mm_sub_pd(v, _mm_cvtepi32_pd(whole)), _mm_set1_pd(0.5));
+    // The all-ones masks of the two lanes as two 32-bit minus ones, subtracted to round up.
+    return _mm_sub_epi32(whole, _mm_shuffle_epi32(_mm_castpd_si128(up), _MM_SHUFFLE(3, 3, 2, 0)));
+}
+
+// x / 255 in 16-bit lanes of unsigned sums up to 65535: (x 0x8081) >> 23.
+[[gnu::always_inline]] inline __m128i Div255Lanes(__m128i x)
+{
+    return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+// Two pixels' four lanes each: the mask of their alpha lanes, and each pixel's alpha in all four of its lanes.
+[[gnu::always_inline]] inline __m128i AlphaLanes()
+{
+    return _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+}
+
+[[gnu::always_inline]] inline __m128i EachAlpha(__m128i x)
+{
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+#endif
 
 #if defined(__SSE2__)
 // ---- Runs -----------------------------------------------------------------------------------------
@@ -1797,7 +1826,7 @@ struct RunScratch
     alignas(16) std::int16_t reg[4][kRun][4];
     alignas(16) std::int16_t ras[2][kRun][4];
     alignas(16) std::int16_t tex[16][kRun][4];
-    alignas(16) std::int16_t swapped[2][kRun][4]; // a stage's swapped texture and rasterised colours
+    alignas(16) std::int16_t swapped[2][kRun][4];  // a stage's swapped texture and rasterised colours
     alignas(16) std::int16_t constant[3][kRun][4]; // one, a half and zero
     alignas(16) GXColor texel[16][kRun];
     LinearTaps taps[16][kRun];
@@ -1840,7 +1869,8 @@ RunScratch& Scratch()
 }
 
 template <bool Masked>
-[[gnu::target("avx2")]] void SampleRunRGBA8Wide(const Sampler& t, const RunPixel* pixels, int coord, GXColor* out, int n)
+[[gnu::target("avx2")]] void SampleRunRGBA8Wide(const Sampler& t, const RunPixel* pixels, int coord, GXColor* out,
+                                                int n)
 {
     for (int p = 0; p < n; ++p) {
         out[p] = MixLinearRGBA8Wide(t, TapsOf<Masked>(t, pixels[p].tc[coord][0], pixels[p].tc[coord][1]));
@@ -1934,8 +1964,7 @@ void RunStage(const StageSetup& st, const std::int16_t* const* rows, std::int16_
     const auto load = [](const std::int16_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); };
     const __m128i zero = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi16(255);
-    // Lane 3 of each pixel.
-    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i alphaLanes = AlphaLanes();
     const __m128i sign = load(s.sign);
     const __m128i bias = load(s.bias);
     [[maybe_unused]] const __m128i scale = load(s.scale);
@@ -1953,7 +1982,7 @@ void RunStage(const StageSetup& st, const std::int16_t* const* rows, std::int16_
     const auto input = [&](int k, int p) {
         __m128i x = LoadLanes(colour[k] + 4 * p);
         if (s.broadcast[k]) {
-            x = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+            x = EachAlpha(x);
         }
         if (!own[k]) {
             x = _mm_or_si128(_mm_andnot_si128(alphaLanes, x), _mm_and_si128(alphaLanes, LoadLanes(alpha[k] + 4 * p)));
@@ -1962,14 +1991,11 @@ void RunStage(const StageSetup& st, const std::int16_t* const* rows, std::int16_
     };
     std::int16_t* colourOut = reg[st.colorOut][0];
     std::int16_t* alphaOut = reg[st.alphaOut][0];
+    const auto byte = [&](__m128i x) { return ClampInputs ? _mm_min_epi16(_mm_max_epi16(x, zero), full) : x; };
     for (int p = 0; p < n; p += 2) {
-        const auto byte = [&](__m128i x) {
-            return ClampInputs ? _mm_min_epi16(_mm_max_epi16(x, zero), full) : x;
-        };
         if constexpr (Product) {
             const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(input(1, p), input(2, p)), _mm_set1_epi16(127));
-            const __m128i mix = _mm_srli_epi16(_mm_mulhi_epu16(sum, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
-            StoreLanes(colourOut + 4 * p, mix);
+            StoreLanes(colourOut + 4 * p, Div255Lanes(sum));
             continue;
         }
         const __m128i a = byte(input(0, p));
@@ -1978,7 +2004,7 @@ void RunStage(const StageSetup& st, const std::int16_t* const* rows, std::int16_
         const __m128i d = input(3, p);
         const __m128i sum = _mm_add_epi16(
             _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(full, c)), _mm_mullo_epi16(b, c)), _mm_set1_epi16(127));
-        const __m128i mix = _mm_srli_epi16(_mm_mulhi_epu16(sum, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
+        const __m128i mix = Div255Lanes(sum);
         __m128i v = _mm_add_epi16(_mm_add_epi16(d, _mm_sub_epi16(_mm_xor_si128(mix, sign), sign)), bias);
         if constexpr (Scaled) {
             const __m128i halved = _mm_srai_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 15)), 1);
@@ -1990,17 +2016,20 @@ void RunStage(const StageSetup& st, const std::int16_t* const* rows, std::int16_
         } else {
             const __m128i oldColour = LoadLanes(colourOut + 4 * p);
             const __m128i oldAlpha = LoadLanes(alphaOut + 4 * p);
-            StoreLanes(colourOut + 4 * p, _mm_or_si128(_mm_andnot_si128(alphaLanes, v), _mm_and_si128(alphaLanes, oldColour)));
-            StoreLanes(alphaOut + 4 * p, _mm_or_si128(_mm_and_si128(alphaLanes, v), _mm_andnot_si128(alphaLanes, oldAlpha)));
+            StoreLanes(colourOut + 4 * p,
+                       _mm_or_si128(_mm_andnot_si128(alphaLanes, v), _mm_and_si128(alphaLanes, oldColour)));
+            StoreLanes(alphaOut + 4 * p,
+                       _mm_or_si128(_mm_and_si128(alphaLanes, v), _mm_andnot_si128(alphaLanes, oldAlpha)));
         }
     }
 }
 
 // ApplyFog for two pixels' colours (lanes 0 to 2 and 4 to 6) side by side: each lane does its pixel's steps. The
-// fogged values lie within 0 to 255, where RoundHalfAway is the truncation, one more from a half.
+// fogged values lie within 0 and 255.
 __m128i FogPair(const DrawSetup& d, std::uint32_t depth0, std::uint32_t depth1, __m128i src)
 {
-    const Double2 zs = Double2{static_cast<double>(depth0), static_cast<double>(depth1)} / static_cast<double>(kMaxDepth);
+    const Double2 zs =
+        Double2{static_cast<double>(depth0), static_cast<double>(depth1)} / static_cast<double>(kMaxDepth);
     Double2 eye;
     if (d.fog == GX_FOG_PERSP_LIN) {
         eye = d.fogProduct / (d.fogRange * (d.fogRatio - zs));
@@ -2017,10 +2046,7 @@ __m128i FogPair(const DrawSetup& d, std::uint32_t depth0, std::uint32_t depth1, 
     for (int k = 0; k < 3; ++k) {
         const Double2 colour{static_cast<double>(lanes[k]), static_cast<double>(lanes[4 + k])};
         const Double2 v = colour * (1.0 - amount) + static_cast<double>(d.fogColor[k]) * amount;
-        const __m128d vd = std::bit_cast<__m128d>(v);
-        const __m128i whole = _mm_cvttpd_epi32(vd);
-        const __m128d up = _mm_cmpge_pd(_mm_sub_pd(vd, _mm_cvtepi32_pd(whole)), _mm_set1_pd(0.5));
-        const __m128i rounded = _mm_sub_epi32(whole, _mm_shuffle_epi32(_mm_castpd_si128(up), _MM_SHUFFLE(3, 3, 2, 0)));
+        const __m128i rounded = RoundPair(std::bit_cast<__m128d>(v));
         lanes[k] = static_cast<std::int16_t>(_mm_cvtsi128_si32(rounded));
         lanes[4 + k] = static_cast<std::int16_t>(_mm_cvtsi128_si32(_mm_srli_si128(rounded, 4)));
     }
@@ -2092,9 +2118,8 @@ void ShadeRun(const DrawSetup& d, RunScratch& r, int n, const Fragment& span, st
                 src[k] = Clamp(r.reg[kPrev][p][k], 0, 255);
             }
             const RunPixel& px = r.pixel[p];
-            PixelTail<Depth, Fog, AlphaAlways, Blend>(d, px.index, px.depth,
-                                                      d.depthTexCoord >= 0 ? px.tc[d.depthTexCoord] : nullptr, src,
-                                                      pixels);
+            PixelTail<Depth, Fog, AlphaAlways, Blend>(
+                d, px.index, px.depth, d.depthTexCoord >= 0 ? px.tc[d.depthTexCoord] : nullptr, src, pixels);
         }
     } else {
         pixels += static_cast<std::uint64_t>(n);
@@ -2114,7 +2139,7 @@ void ShadeRun(const DrawSetup& d, RunScratch& r, int n, const Fragment& span, st
             return;
         }
         const __m128i full = _mm_set1_epi16(255);
-        const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+        const __m128i alphaLanes = AlphaLanes();
         const __m128i fromSourceBits = _mm_set1_epi32(static_cast<int>(fromSource));
         const __m128i keepBits = _mm_set1_epi32(static_cast<int>(keep));
         const __m128i constantBits = _mm_set1_epi32(static_cast<int>(constant));
@@ -2138,18 +2163,16 @@ void ShadeRun(const DrawSetup& d, RunScratch& r, int n, const Fragment& span, st
             }
             if constexpr (Blend == kAlphaBlend) {
                 const __m128i dst = _mm_unpacklo_epi8(oldWords, zero);
-                const __m128i a =
-                    _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-                const __m128i sum = _mm_add_epi16(
-                    _mm_add_epi16(_mm_mullo_epi16(src, a), _mm_mullo_epi16(dst, _mm_sub_epi16(full, a))),
-                    _mm_set1_epi16(127));
-                const __m128i mixed = _mm_srli_epi16(_mm_mulhi_epu16(sum, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
+                const __m128i a = EachAlpha(src);
+                const __m128i sum =
+                    _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(src, a), _mm_mullo_epi16(dst, _mm_sub_epi16(full, a))),
+                                  _mm_set1_epi16(127));
+                const __m128i mixed = Div255Lanes(sum);
                 src = _mm_or_si128(_mm_andnot_si128(alphaLanes, mixed), _mm_and_si128(alphaLanes, src));
             }
-            const __m128i words =
-                _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_packus_epi16(src, src), fromSourceBits),
-                                          _mm_and_si128(oldWords, keepBits)),
-                             constantBits);
+            const __m128i words = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_packus_epi16(src, src), fromSourceBits),
+                                                            _mm_and_si128(oldWords, keepBits)),
+                                               constantBits);
             std::uint32_t out[2];
             _mm_storel_epi64(reinterpret_cast<__m128i*>(out), words);
             if (adjacent) {
@@ -2241,19 +2264,16 @@ struct CoordCorners
 [[gnu::always_inline]] inline void DepthsOf(Double2 zw, std::uint32_t out[2])
 {
 #if defined(__SSE2__)
-    // Both lanes at once with RoundHalfAway's steps for values within 0 to 2^24: the truncation, and one more
-    // for a fraction of a half or more. maxpd gives its second operand for a NaN, so a NaN clamps to 0, the
-    // depth the one-lane form gives it.
+    // Both lanes at once: maxpd gives its second operand for a NaN, so a NaN clamps to 0, the depth the one-lane
+    // form gives it.
     const __m128d clamped = _mm_min_pd(_mm_max_pd(std::bit_cast<__m128d>(zw), _mm_setzero_pd()), _mm_set1_pd(1.0));
-    const __m128d v = _mm_mul_pd(clamped, _mm_set1_pd(static_cast<double>(kMaxDepth)));
-    const __m128i whole = _mm_cvttpd_epi32(v);
-    const __m128d up = _mm_cmpge_pd(_mm_sub_pd(v, _mm_cvtepi32_pd(whole)), _mm_set1_pd(0.5));
-    const __m128i rounded = _mm_sub_epi32(whole, _mm_shuffle_epi32(_mm_castpd_si128(up), _MM_SHUFFLE(3, 3, 2, 0)));
+    const __m128i rounded = RoundPair(_mm_mul_pd(clamped, _mm_set1_pd(static_cast<double>(kMaxDepth))));
     out[0] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(rounded));
     out[1] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(rounded, 4)));
 #else
     for (int l = 0; l < 2; ++l) {
-        out[l] = static_cast<std::uint32_t>(RoundHalfAway(std::clamp(zw[l], 0.0, 1.0) * static_cast<double>(kMaxDepth)));
+        out[l] =
+            static_cast<std::uint32_t>(RoundHalfAway(std::clamp(zw[l], 0.0, 1.0) * static_cast<double>(kMaxDepth)));
     }
 #endif
 }
@@ -2299,6 +2319,13 @@ bool SteppedTexels(const SamplerAxis& a, float first, float last, long long n, i
 // screen's busy parts.
 constexpr int kBandRowsShift = 3;
 
+// The first row from y on that belongs to the band (of bands).
+int BandRowFrom(int y, int band, int bands)
+{
+    const int block = y >> kBandRowsShift;
+    return std::max(y, (block + (band - block % bands + bands) % bands) << kBandRowsShift);
+}
+
 // Fills the rows of the triangle that belong to band (of bands), counting the pixels that reach the writes.
 template <int Depth, bool Fog, bool AlphaAlways, int Blend>
 void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, int band, int bands,
@@ -2327,13 +2354,9 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
     if (x0 >= x1 || y0 >= y1) {
         return;
     }
-    if (bands > 1) {
-        // Small triangles often have no row in the band at all.
-        const int block = y0 >> kBandRowsShift;
-        const int first = std::max(y0, (block + (band - block % bands + bands) % bands) << kBandRowsShift);
-        if (first >= y1) {
-            return;
-        }
+    // Small triangles often have no row in the band at all.
+    if (bands > 1 && BandRowFrom(y0, band, bands) >= y1) {
+        return;
     }
 
     const ScreenVertex* v[3] = {&a, &b, &c};
@@ -2422,6 +2445,33 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
             flatRas[ch][k] = static_cast<std::int16_t>(f.ras[ch][k]);
         }
     }
+    // Shades the waiting pixels.
+    const auto shadeRun = [&] {
+        if constexpr (Blend != kCountOnly) {
+            if (runCount > 0) {
+                ShadeRun<Depth, Fog, AlphaAlways, Blend>(d, run, runCount, f, pixels);
+                runCount = 0;
+            }
+        }
+    };
+    // The run's next pixel, its flat rasterised colours in place; counted in by gathered once its attributes are.
+    const auto nextPixel = [&](int index, int offset, std::uint32_t depth) -> RunPixel& {
+        RunPixel& px = run.pixel[runCount];
+        px.index = index;
+        px.offset = offset;
+        px.depth = depth;
+        for (int ch = 0; ch < 2; ++ch) {
+            if (d.channelUsed[ch]) {
+                std::memcpy(run.ras[ch][runCount], flatRas[ch], sizeof flatRas[ch]);
+            }
+        }
+        return px;
+    };
+    const auto gathered = [&] {
+        if (++runCount == kRun) {
+            shadeRun();
+        }
+    };
 #else
     // The pixels' TEV value table, its constant rows filled once.
     int table[kValueRows * 4];
@@ -2434,11 +2484,10 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
 
     for (int y = y0; y < y1; ++y) {
         if (bands > 1) {
-            const int block = y >> kBandRowsShift;
-            const int owner = block % bands;
-            if (owner != band) {
+            const int next = BandRowFrom(y, band, bands);
+            if (next != y) {
                 // On to the first row of the band's next block.
-                y = ((block + (band - owner + bands) % bands) << kBandRowsShift) - 1;
+                y = next - 1;
                 continue;
             }
         }
@@ -2498,11 +2547,8 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
                 }
 #if defined(__SSE2__)
                 // The waiting pixels of earlier rows sample at their coordinates: shaded before this row steps.
-                if constexpr (Blend != kCountOnly) {
-                    if (stepped && runCount > 0) {
-                        ShadeRun<Depth, Fog, AlphaAlways, Blend>(d, run, runCount, f, pixels);
-                        runCount = 0;
-                    }
+                if (stepped) {
+                    shadeRun();
                 }
 #endif
                 f.spanTexels = stepped;
@@ -2516,24 +2562,10 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
             if (f.spanTexels && wholeSpans) {
                 for (auto x = static_cast<int>(lo); x <= hi; ++x) {
                     SNOW_GX_TALLY(Covered);
-                    RunPixel& px = run.pixel[runCount];
-                    px.index = row + x;
-                    px.offset = static_cast<int>(x - lo);
-                    px.depth = 0;
-                    for (int ch = 0; ch < 2; ++ch) {
-                        if (d.channelUsed[ch]) {
-                            std::memcpy(run.ras[ch][runCount], flatRas[ch], sizeof flatRas[ch]);
-                        }
-                    }
-                    if (++runCount == kRun) {
-                        ShadeRun<Depth, Fog, AlphaAlways, Blend>(d, run, runCount, f, pixels);
-                        runCount = 0;
-                    }
+                    nextPixel(row + x, static_cast<int>(x - lo), 0);
+                    gathered();
                 }
-                if (runCount > 0) {
-                    ShadeRun<Depth, Fog, AlphaAlways, Blend>(d, run, runCount, f, pixels);
-                    runCount = 0;
-                }
+                shadeRun();
                 continue;
             }
         }
@@ -2605,16 +2637,7 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
                     continue;
                 }
 #if defined(__SSE2__)
-                RunPixel& px = run.pixel[runCount];
-                px.index = index;
-                px.depth = f.depth;
-                px.offset = x + l - static_cast<int>(lo);
-                float(*tc)[2] = px.tc;
-                for (int ch = 0; ch < 2; ++ch) {
-                    if (d.channelUsed[ch]) {
-                        std::memcpy(run.ras[ch][runCount], flatRas[ch], sizeof flatRas[ch]);
-                    }
-                }
+                float(*tc)[2] = nextPixel(index, x + l - static_cast<int>(lo), f.depth).tc;
 #else
                 f.spanOffset = x + l - static_cast<int>(lo);
                 float(*tc)[2] = f.tc;
@@ -2637,10 +2660,7 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
                     }
                 }
 #if defined(__SSE2__)
-                if (++runCount == kRun) {
-                    ShadeRun<Depth, Fog, AlphaAlways, Blend>(d, run, runCount, f, pixels);
-                    runCount = 0;
-                }
+                gathered();
 #else
                 ShadePixel<Depth, Fog, AlphaAlways, Blend>(d, index, f, table, pixels);
 #endif
@@ -2648,20 +2668,13 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
         }
 #if defined(__SSE2__)
         // A stepped run keeps to its row, whose texels it steps; other runs go on into the next rows.
-        if constexpr (Blend != kCountOnly) {
-            if (f.spanTexels && runCount > 0) {
-                ShadeRun<Depth, Fog, AlphaAlways, Blend>(d, run, runCount, f, pixels);
-                runCount = 0;
-            }
+        if (f.spanTexels) {
+            shadeRun();
         }
 #endif
     }
 #if defined(__SSE2__)
-    if constexpr (Blend != kCountOnly) {
-        if (runCount > 0) {
-            ShadeRun<Depth, Fog, AlphaAlways, Blend>(d, run, runCount, f, pixels);
-        }
-    }
+    shadeRun();
 #endif
 }
 
@@ -2947,12 +2960,7 @@ bool RowsInBand(const ScreenTriangle& t, int band, int bands)
     const long long maxY = std::max({t.a.y, t.b.y, t.c.y});
     const auto y0 = static_cast<int>(std::clamp((minY - 8 + 15) / 16 - 1, 0LL, static_cast<long long>(kEfbHeight)));
     const auto y1 = static_cast<int>(std::clamp(maxY / 16 + 2, 0LL, static_cast<long long>(kEfbHeight)));
-    if (y0 >= y1) {
-        return false;
-    }
-    const int block = y0 >> kBandRowsShift;
-    const int first = std::max(y0, (block + (band - block % bands + bands) % bands) << kBandRowsShift);
-    return first < y1;
+    return y0 < y1 && BandRowFrom(y0, band, bands) < y1;
 }
 
 struct FillJob
@@ -3086,10 +3094,11 @@ void FillQueued()
     FillJob job{};
     // By default several bands a thread, so that a thread woken late, or a band busier than the others, leaves
     // the rest to those that are free.
-    const int bands = g_bands > 0 ? g_bands
-                                  : static_cast<int>(std::clamp(g_pendingBoxes / kBandPixels, 1LL,
-                                                                static_cast<long long>(kBandsPerThread *
-                                                                                       GXBandWorkers::DefaultBands())));
+    const int bands =
+        g_bands > 0
+            ? g_bands
+            : static_cast<int>(std::clamp(g_pendingBoxes / kBandPixels, 1LL,
+                                          static_cast<long long>(kBandsPerThread * GXBandWorkers::DefaultBands())));
     Workers().Run(bands, FillBand, &job);
     for (const std::uint64_t p : job.pixels) {
         g_counts.pixels += p;
@@ -3411,15 +3420,14 @@ struct Immediate
 
 // ---- Copies and clears ----------------------------------------------------------------------------
 
-// How many columns of a rectangle's row, from its left edge (never negative), lie in the buffer.
 // Runs rows(first, end) over the rows y0 to y1 - 1, cut into one block of rows a worker when there are enough
 // pixels to be worth it: copies and clears touch every row on their own, so blocks may go in any order.
 template <typename Rows> void ForRowBlocks(int y0, int y1, int width, const Rows& rows)
 {
     constexpr long long kPixelsAWorker = 32768;
     const long long pixels = static_cast<long long>(y1 - y0) * width;
-    const int blocks = static_cast<int>(std::clamp(pixels / kPixelsAWorker, 1LL,
-                                                   static_cast<long long>(GXBandWorkers::DefaultBands())));
+    const int blocks = static_cast<int>(
+        std::clamp(pixels / kPixelsAWorker, 1LL, static_cast<long long>(GXBandWorkers::DefaultBands())));
     if (blocks <= 1 || y1 - y0 < blocks) {
         rows(y0, y1);
         return;
@@ -3439,6 +3447,7 @@ template <typename Rows> void ForRowBlocks(int y0, int y1, int width, const Rows
         &context);
 }
 
+// How many columns of a rectangle's row, from its left edge (never negative), lie in the buffer.
 int ColumnsInside(int left, int width)
 {
     return left >= kEfbWidth ? 0 : std::clamp(kEfbWidth - left, 0, width);

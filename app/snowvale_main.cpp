@@ -95,6 +95,9 @@ int main(int argc, char** argv)
     // Start-up's own screens (the safety screen runs some eleven hundred frames) skip the pixel model, which only
     // the game's frames need; the host turns it on again once the game is loaded.
     platform::gx::SetRasterizing(false);
+    // The call log is a test's view of the graphics calls: nothing here reads it, and formatting every call's
+    // arguments would cost each frame time.
+    platform::gx::SetLogging(false);
     // 1 is an orderly end; a failed start returns 0, which must not read as success here.
     if (gcGameCore::Run(argc, argv) != 1) {
         SnowvaleReportFailedStart();

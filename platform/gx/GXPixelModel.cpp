@@ -2780,13 +2780,16 @@ void PutOnPlane(ClipVertex& v, int plane)
 // the buffer or a read of the counts, a texture invalidation, the end of drawing). The batch is then filled in
 // bands of rows, every band walking all the draws in order over its own rows: a pixel sees the same draws in
 // the same order as when each draw is filled on its own, and many small draws share one wake of the workers.
+// Once a batch covers enough pixels it is started on the workers while the draws that follow gather in a
+// second batch, so that the caller's own work between fills overlaps the filling; one batch is filled at a
+// time, in the order they were made.
 
 // A draw waiting to be filled.
 struct QueuedDraw
 {
     State state; // as the draw found it: the fill reads its scissor
     DrawSetup setup;
-    std::size_t first = 0, end = 0; // its triangles in g_pending
+    std::size_t first = 0, end = 0; // its triangles in its batch
 };
 
 // Corners of the waiting triangles, in blocks that stay in place as the batch grows and are kept from batch to
@@ -2833,14 +2836,28 @@ private:
     std::size_t m_used = 0;
 };
 
-std::vector<ScreenTriangle> g_pending;
-std::vector<std::unique_ptr<QueuedDraw>> g_draws; // slots kept from batch to batch; the first g_queued wait
-std::size_t g_queued = 0;
-CornerStore g_corners;
-// The pixels the waiting triangles' boxes cover on the screen: a band is worth waking a worker for from this
-// many.
-long long g_pendingBoxes = 0;
-constexpr long long kBandPixels = 16384;
+constexpr int kBandsPerThread = 8;
+
+// Draws waiting to be filled, with their triangles and corners; the storage is kept from batch to batch.
+struct FillBatch
+{
+    std::vector<ScreenTriangle> pending;
+    std::vector<std::unique_ptr<QueuedDraw>> draws; // the first queued wait
+    std::size_t queued = 0;
+    CornerStore corners;
+    // The pixels the waiting triangles' boxes cover on the screen.
+    long long boxes = 0;
+    // Each band's count of pixels that reached the writes.
+    std::uint64_t pixels[kBandsPerThread * 8] = {};
+};
+
+FillBatch g_batches[2];
+FillBatch* g_building = &g_batches[0]; // where draws are queued
+FillBatch* g_filling = nullptr;        // started on the workers and not yet waited for
+// A band is worth waking a worker for from this many pixels, and a batch worth starting on its own from
+// kStartPixels.
+constexpr long long kBandPixels = 4096;
+constexpr long long kStartPixels = 16 * kBandPixels;
 int g_bands = 0; // 0: the default
 bool g_deferFill = true;
 // A batch is filled once it holds this many draws or triangles, which bounds what it keeps.
@@ -2898,7 +2915,7 @@ void DrawTriangle(const State& s, const ClipVertex& a, const ClipVertex& b, cons
         return;
     }
     if (!inside && g_shading) {
-        ClipVertex* kept = g_corners.Take(corners);
+        ClipVertex* kept = g_building->corners.Take(corners);
         for (std::size_t i = 0; i < corners; ++i) {
             kept[i] = *corner[i];
             corner[i] = &kept[i];
@@ -2944,13 +2961,11 @@ void DrawTriangle(const State& s, const ClipVertex& a, const ClipVertex& b, cons
                                 std::clamp(std::min({t.a.x, t.b.x, t.c.x}) / 16 - 1, 0LL, 1LL * kEfbWidth);
             const long long h = std::clamp(std::max({t.a.y, t.b.y, t.c.y}) / 16 + 2, 0LL, 1LL * kEfbHeight) -
                                 std::clamp(std::min({t.a.y, t.b.y, t.c.y}) / 16 - 1, 0LL, 1LL * kEfbHeight);
-            g_pendingBoxes += w * h;
-            g_pending.push_back(t);
+            g_building->boxes += w * h;
+            g_building->pending.push_back(t);
         }
     }
 }
-
-constexpr int kBandsPerThread = 4;
 
 // Whether the rows the triangle's box may reach (as FillTriangle bounds them, before the scissor) hold one of
 // the band's: most triangles of a busy screen have no row in most bands.
@@ -2963,28 +2978,23 @@ bool RowsInBand(const ScreenTriangle& t, int band, int bands)
     return y0 < y1 && BandRowFrom(y0, band, bands) < y1;
 }
 
-struct FillJob
-{
-    std::uint64_t pixels[kBandsPerThread * 8];
-};
-
-// Fills the band's rows of every waiting draw, in draw order. Workers only read the queue, which the calling
-// thread leaves alone until the run is over.
+// Fills the band's rows of every draw of the batch, in draw order. Workers only read the batch, which the
+// calling thread leaves alone until the run is over.
 void FillBand(void* context, int band, int bands)
 {
-    auto& job = *static_cast<FillJob*>(context);
+    auto& batch = *static_cast<FillBatch*>(context);
     std::uint64_t pixels = 0;
-    for (std::size_t i = 0; i < g_queued; ++i) {
-        const QueuedDraw& q = *g_draws[i];
+    for (std::size_t i = 0; i < batch.queued; ++i) {
+        const QueuedDraw& q = *batch.draws[i];
         for (std::size_t t = q.first; t < q.end; ++t) {
-            const ScreenTriangle& tri = g_pending[t];
+            const ScreenTriangle& tri = batch.pending[t];
             if (bands > 1 && !RowsInBand(tri, band, bands)) {
                 continue;
             }
             q.setup.fill(q.state, q.setup, tri, band, bands, pixels);
         }
     }
-    job.pixels[band] = pixels;
+    batch.pixels[band] = pixels;
 }
 
 #if defined(SNOW_GX_DRAW_TALLY)
@@ -3047,13 +3057,14 @@ Tally::~Tally()
 }
 #endif
 
-// Forgets the waiting draws, keeping their slots and corner blocks for the next batch.
-void DropQueued()
+// Forgets the batch's draws, keeping their slots and corner blocks for the next batch.
+void Forget(FillBatch& batch)
 {
-    g_pending.clear();
-    g_queued = 0;
-    g_corners.Rewind(CornerStore::Mark{0, 0});
-    g_pendingBoxes = 0;
+    batch.pending.clear();
+    batch.queued = 0;
+    batch.corners.Rewind(CornerStore::Mark{0, 0});
+    batch.boxes = 0;
+    std::fill(std::begin(batch.pixels), std::end(batch.pixels), 0);
 }
 
 GXBandWorkers& Workers()
@@ -3062,16 +3073,61 @@ GXBandWorkers& Workers()
     return workers;
 }
 
-// Fills the waiting draws' triangles in their order, in bands when they cover enough of the screen.
-void FillQueued()
+// Waits for the batch on the workers, taking its bands not yet taken, and counts its pixels.
+void FinishFilling()
 {
-    if (g_queued == 0) {
+    if (g_filling == nullptr) {
         return;
     }
+    Workers().Wait();
+    for (const std::uint64_t p : g_filling->pixels) {
+        g_counts.pixels += p;
+    }
+    Forget(*g_filling);
+    g_filling = nullptr;
+}
+
+// Forgets every waiting draw: those on the workers are finished first, as they write the buffers.
+void DropQueued()
+{
+    FinishFilling();
+    Forget(*g_building);
+}
+
+// The bands a batch is cut into: by default several a thread, so that a thread woken late, or a band busier
+// than the others, leaves the rest to those that are free.
+int BandsOf(const FillBatch& batch)
+{
+    return g_bands > 0
+               ? g_bands
+               : static_cast<int>(std::clamp(batch.boxes / kBandPixels, 1LL,
+                                             static_cast<long long>(kBandsPerThread * GXBandWorkers::DefaultBands())));
+}
+
+// Starts the waiting draws on the workers, once the batch before them is done, and gathers the next draws in
+// the other batch.
+void StartQueued()
+{
+    if (g_building->queued == 0) {
+        return;
+    }
+    FinishFilling();
+    g_filling = g_building;
+    g_building = g_filling == &g_batches[0] ? &g_batches[1] : &g_batches[0];
+    Workers().Start(BandsOf(*g_filling), FillBand, g_filling);
+}
+
+// Fills the waiting draws' triangles in their order, in bands when they cover enough of the screen, and
+// returns once every draw made so far is filled.
+void FillQueued()
+{
 #if defined(SNOW_GX_DRAW_TALLY)
+    if (g_building->queued == 0) {
+        return;
+    }
     // Tally builds fill each draw on its own: counted on leaving, once the draw's counts are in.
     const std::uint64_t written = g_counts.pixels;
-    const std::size_t triangles = g_pending.size();
+    const std::size_t triangles = g_building->pending.size();
     struct Record
     {
         const State& s;
@@ -3089,21 +3145,20 @@ void FillQueued()
             r.depthAfterRejected += g_tallyDepthAfterRejected.exchange(0);
             r.written += g_counts.pixels - written;
         }
-    } record{g_draws[0]->state, g_draws[0]->setup, written, triangles};
+    } record{g_building->draws[0]->state, g_building->draws[0]->setup, written, triangles};
 #endif
-    FillJob job{};
-    // By default several bands a thread, so that a thread woken late, or a band busier than the others, leaves
-    // the rest to those that are free.
-    const int bands =
-        g_bands > 0
-            ? g_bands
-            : static_cast<int>(std::clamp(g_pendingBoxes / kBandPixels, 1LL,
-                                          static_cast<long long>(kBandsPerThread * GXBandWorkers::DefaultBands())));
-    Workers().Run(bands, FillBand, &job);
-    for (const std::uint64_t p : job.pixels) {
-        g_counts.pixels += p;
+    if (g_filling == nullptr && g_building->queued > 0) {
+        // Nothing else is on the workers: the calling thread takes bands from the start.
+        FillBatch& batch = *g_building;
+        Workers().Run(BandsOf(batch), FillBand, &batch);
+        for (const std::uint64_t p : batch.pixels) {
+            g_counts.pixels += p;
+        }
+        Forget(batch);
+        return;
     }
-    DropQueued();
+    StartQueued();
+    FinishFilling();
 }
 
 void DrawPrimitive(const State& s, int primitive, const std::vector<InVertex>& in)
@@ -3116,19 +3171,20 @@ void DrawPrimitive(const State& s, int primitive, const std::vector<InVertex>& i
     }
     // The state holds still for the whole list: resolve what the pixels need of it once, into the draw's slot
     // in the queue.
+    FillBatch& batch = *g_building;
     QueuedDraw* draw = nullptr;
     if (g_shading) {
-        if (g_queued == g_draws.size()) {
-            g_draws.push_back(std::make_unique<QueuedDraw>());
+        if (batch.queued == batch.draws.size()) {
+            batch.draws.push_back(std::make_unique<QueuedDraw>());
         }
-        draw = g_draws[g_queued].get();
+        draw = batch.draws[batch.queued].get();
         draw->state = s;
         BuildDrawSetup(s, &draw->setup);
-        draw->first = g_pending.size();
+        draw->first = batch.pending.size();
     }
     // The corners live in the queue's store, where the triangles that wait can find them.
-    const CornerStore::Mark mark = g_corners.Position();
-    ClipVertex* v = g_corners.Take(n);
+    const CornerStore::Mark mark = batch.corners.Position();
+    ClipVertex* v = batch.corners.Take(n);
     for (std::size_t i = 0; i < n; ++i) {
         v[i] = Transform(s, in[i]);
     }
@@ -3159,20 +3215,25 @@ void DrawPrimitive(const State& s, int primitive, const std::vector<InVertex>& i
         }
         break;
     }
-    if (draw == nullptr || g_pending.size() == draw->first) {
+    if (draw == nullptr || batch.pending.size() == draw->first) {
         // Nothing of the list is left to fill, and nothing needs its corners.
-        g_corners.Rewind(mark);
+        batch.corners.Rewind(mark);
         return;
     }
-    draw->end = g_pending.size();
-    ++g_queued;
+    draw->end = batch.pending.size();
+    ++batch.queued;
 #if defined(SNOW_GX_DRAW_TALLY)
     constexpr bool kFillEachDraw = true;
 #else
     constexpr bool kFillEachDraw = false;
 #endif
-    if (kFillEachDraw || !g_deferFill || g_queued == kMaxQueuedDraws || g_pending.size() >= kMaxQueuedTriangles) {
+    if (kFillEachDraw || !g_deferFill) {
         FillQueued();
+    } else if (batch.queued == kMaxQueuedDraws || batch.pending.size() >= kMaxQueuedTriangles) {
+        StartQueued();
+    } else if (batch.boxes >= kStartPixels && (g_filling == nullptr || !Workers().Busy())) {
+        // Worth filling now, and the workers are free for it.
+        StartQueued();
     }
 }
 

@@ -441,14 +441,15 @@ TEST_F(GXPixelModelReference, RunsShadeEveryPixelAsItsOwnDraw)
 }
 
 // Draws that wait and are filled together, with textures switched, rewritten after a draw-done sync and copied
-// from the frame between them, draw, copy and count exactly what filling each draw as it is made does.
+// from the frame between them, draw, copy and count exactly what filling each draw as it is made does. Small
+// draws gather into few batches; large ones (size 5) are started on the workers while the next ones gather.
 TEST_F(GXPixelModelReference, WaitingDrawsFillAsEachDrawOnItsOwn)
 {
     struct Result
     {
         std::uint64_t frame, copied, display, triangles, pixels;
     };
-    const auto run = [this](bool deferred, int bands) {
+    const auto run = [this](bool deferred, int bands, float size) {
         gx::Reset();
         SetUp();
         gx::SetDeferredFill(deferred);
@@ -475,7 +476,8 @@ TEST_F(GXPixelModelReference, WaitingDrawsFillAsEachDrawOnItsOwn)
             GXSetTevColor(GX_TEVREG0, GXColor{Byte(i * 10), 0, 0, 0});
             const float x = 20.0f + 23.0f * static_cast<float>(i % 12);
             const float y = 30.0f + 160.0f * static_cast<float>(i / 12);
-            list.Rect(x, y, x + 60, y + 140 - static_cast<float>(i), 0.2f + 0.01f * static_cast<float>(i),
+            list.Rect(x, y, x + 60 * size, y + (140 - static_cast<float>(i)) * size,
+                      0.2f + 0.01f * static_cast<float>(i),
                       GXColor{Byte(40 + i * 9), Byte(200 - i * 5), Byte(i * 11), Byte(90 + i * 6)});
             list.Call();
             if (i == 9) {
@@ -508,17 +510,20 @@ TEST_F(GXPixelModelReference, WaitingDrawsFillAsEachDrawOnItsOwn)
         r.pixels = gx::Raster().pixels;
         return r;
     };
-    const Result alone = run(false, 1);
-    EXPECT_EQ(alone.triangles, 48u);
-    EXPECT_GT(alone.pixels, 50000u);
-    for (const int bands : {0, 1, 3, 8}) {
-        SCOPED_TRACE(bands);
-        const Result waiting = run(true, bands);
-        EXPECT_EQ(waiting.frame, alone.frame);
-        EXPECT_EQ(waiting.copied, alone.copied);
-        EXPECT_EQ(waiting.display, alone.display);
-        EXPECT_EQ(waiting.triangles, alone.triangles);
-        EXPECT_EQ(waiting.pixels, alone.pixels);
+    for (const float size : {1.0f, 5.0f}) {
+        SCOPED_TRACE(size);
+        const Result alone = run(false, 1, size);
+        EXPECT_EQ(alone.triangles, 48u);
+        EXPECT_GT(alone.pixels, size > 1.0f ? 200000u : 50000u);
+        for (const int bands : {0, 1, 3, 8}) {
+            SCOPED_TRACE(bands);
+            const Result waiting = run(true, bands, size);
+            EXPECT_EQ(waiting.frame, alone.frame);
+            EXPECT_EQ(waiting.copied, alone.copied);
+            EXPECT_EQ(waiting.display, alone.display);
+            EXPECT_EQ(waiting.triangles, alone.triangles);
+            EXPECT_EQ(waiting.pixels, alone.pixels);
+        }
     }
 }
 

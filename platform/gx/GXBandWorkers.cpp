@@ -1,6 +1,10 @@
 #include "platform/gx/GXBandWorkers.h"
 
 #include <algorithm>
+#include <chrono>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform::gx {
 
@@ -66,13 +70,39 @@ void GXBandWorkers::StartLocked(std::unique_lock<std::mutex>&, int bands, Job jo
     m_next = 0;
     m_finished = 0;
     ++m_generation;
+    m_started.store(m_generation, std::memory_order_release);
     m_wake.notify_all();
 }
 
 void GXBandWorkers::WaitLocked(std::unique_lock<std::mutex>& lock)
 {
     FillClaimed(lock);
+    if (m_finished != m_bands) {
+        const std::uint64_t ended = m_ended.load(std::memory_order_relaxed);
+        lock.unlock();
+        SpinWhile(m_ended, ended);
+        lock.lock();
+    }
     m_done.wait(lock, [this] { return m_finished == m_bands; });
+}
+
+bool GXBandWorkers::SpinWhile(const std::atomic<std::uint64_t>& value, std::uint64_t seen)
+{
+    constexpr auto kSpin = std::chrono::microseconds(100);
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    for (;;) {
+        for (int i = 0; i < 32; ++i) {
+            if (value.load(std::memory_order_acquire) != seen) {
+                return true;
+            }
+#if defined(__SSE2__)
+            _mm_pause();
+#endif
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            return false;
+        }
+    }
 }
 
 void GXBandWorkers::FillClaimed(std::unique_lock<std::mutex>& lock)
@@ -86,6 +116,7 @@ void GXBandWorkers::FillClaimed(std::unique_lock<std::mutex>& lock)
         job(context, band, bands);
         lock.lock();
         if (++m_finished == m_bands) {
+            m_ended.store(m_generation, std::memory_order_release);
             m_done.notify_one();
         }
     }
@@ -97,6 +128,11 @@ void GXBandWorkers::Work()
     // A worker started for this run may still find bands to take.
     std::uint64_t seen = m_generation - 1;
     for (;;) {
+        if (!m_stop && m_generation == seen) {
+            lock.unlock();
+            SpinWhile(m_started, seen);
+            lock.lock();
+        }
         m_wake.wait(lock, [&] { return m_stop || m_generation != seen; });
         if (m_stop) {
             return;

@@ -3,6 +3,7 @@
 // set of rows, so a pixel is only ever touched by one thread and in the order the triangles were drawn: the
 // picture and every count are the same with any number of bands, whichever thread fills which.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -40,6 +41,8 @@ public:
 private:
     void StartLocked(std::unique_lock<std::mutex>& lock, int bands, Job job, void* context, int workers);
     void WaitLocked(std::unique_lock<std::mutex>& lock);
+    // Spins a short while, without the lock, until value differs from seen; false if it did not.
+    static bool SpinWhile(const std::atomic<std::uint64_t>& value, std::uint64_t seen);
     void Work();
     // Fills bands not yet taken; called and returning with the lock held.
     void FillClaimed(std::unique_lock<std::mutex>& lock);
@@ -49,6 +52,10 @@ private:
     std::condition_variable m_done;
     std::vector<std::thread> m_threads;
     std::uint64_t m_generation = 0;
+    // The last run started and the last run finished, for the threads that spin before they sleep: runs often
+    // follow each other within microseconds, far sooner than a sleeping thread wakes.
+    std::atomic<std::uint64_t> m_started{0};
+    std::atomic<std::uint64_t> m_ended{0};
     int m_bands = 0;
     int m_next = 0;     // the next band to take
     int m_finished = 0; // bands filled

@@ -3184,6 +3184,7 @@ void DrawPrimitive(const State& s, int primitive, const std::vector<InVertex>& i
     }
     // The corners live in the queue's store, where the triangles that wait can find them.
     const CornerStore::Mark mark = batch.corners.Position();
+    const long long boxes = batch.boxes;
     ClipVertex* v = batch.corners.Take(n);
     for (std::size_t i = 0; i < n; ++i) {
         v[i] = Transform(s, in[i]);
@@ -3222,6 +3223,9 @@ void DrawPrimitive(const State& s, int primitive, const std::vector<InVertex>& i
     }
     draw->end = batch.pending.size();
     ++batch.queued;
+    // Every further stage makes the draw's pixels dearer: its boxes weigh as much again a stage, so that a small
+    // draw of many stages still spreads over the workers.
+    batch.boxes += (batch.boxes - boxes) * std::max(draw->setup.stages - 1, 0);
 #if defined(SNOW_GX_DRAW_TALLY)
     constexpr bool kFillEachDraw = true;
 #else

@@ -102,6 +102,8 @@ bool GXBandWorkers::SpinWhile(const std::atomic<std::uint64_t>& value, std::uint
         if (std::chrono::steady_clock::now() >= until) {
             return false;
         }
+        // On a busy host the spinning gives way to threads that have work.
+        std::this_thread::yield();
     }
 }
 

@@ -89,7 +89,12 @@ TEST(gcEntityAim, LobTrajectoriesMeetTheTarget)
         for (bool high : {false, true}) {
             const float pitch = gcEntity::CalcLobAngle(from, to, v, s, high, false);
             ASSERT_LT(std::fabs(pitch), 90.0f);
-            EXPECT_NEAR(HeightAtTarget(d, v, g, pitch), d.z, 1e-3) << "case " << i << (high ? " high" : " low");
+            // The angle comes back as a float worked out in floats: a few hundred-thousandths of a degree off,
+            // which steep lobs, whose height turns fast with the angle, carry into the height.
+            const double slope =
+                std::fabs(HeightAtTarget(d, v, g, pitch + 1e-3) - HeightAtTarget(d, v, g, pitch - 1e-3)) / 2e-3;
+            EXPECT_NEAR(HeightAtTarget(d, v, g, pitch), d.z, 1e-3 + slope * 5e-5)
+                << "case " << i << (high ? " high" : " low");
             ++checked;
         }
     }

@@ -37,6 +37,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -2845,8 +2846,13 @@ struct FillBatch
     std::vector<std::unique_ptr<QueuedDraw>> draws; // the first queued wait
     std::size_t queued = 0;
     CornerStore corners;
-    // The pixels the waiting triangles' boxes cover on the screen.
+    // The pixels the waiting triangles' boxes cover on the screen, each weighing as many times as its draw has
+    // stages (a dearer pixel); in all and in each block of band rows.
     long long boxes = 0;
+    long long blockBoxes[(kEfbHeight >> kBandRowsShift) + 1] = {};
+    int weight = 1; // of the draw being queued
+    // The bands in the order they are taken: the busiest first, so that the last ones to finish are short.
+    int order[kBandsPerThread * 8] = {};
     // Each band's count of pixels that reached the writes.
     std::uint64_t pixels[kBandsPerThread * 8] = {};
 };
@@ -2961,8 +2967,16 @@ void DrawTriangle(const State& s, const ClipVertex& a, const ClipVertex& b, cons
                                 std::clamp(std::min({t.a.x, t.b.x, t.c.x}) / 16 - 1, 0LL, 1LL * kEfbWidth);
             const long long h = std::clamp(std::max({t.a.y, t.b.y, t.c.y}) / 16 + 2, 0LL, 1LL * kEfbHeight) -
                                 std::clamp(std::min({t.a.y, t.b.y, t.c.y}) / 16 - 1, 0LL, 1LL * kEfbHeight);
-            g_building->boxes += w * h;
-            g_building->pending.push_back(t);
+            FillBatch& batch = *g_building;
+            const long long top = std::clamp(std::min({t.a.y, t.b.y, t.c.y}) / 16 - 1, 0LL, 1LL * kEfbHeight);
+            batch.boxes += w * h * batch.weight;
+            for (long long y = top; y < top + h;) {
+                const long long block = y >> kBandRowsShift;
+                const long long end = std::min(top + h, (block + 1) << kBandRowsShift);
+                batch.blockBoxes[block] += w * (end - y) * batch.weight;
+                y = end;
+            }
+            batch.pending.push_back(t);
         }
     }
 }
@@ -2980,9 +2994,10 @@ bool RowsInBand(const ScreenTriangle& t, int band, int bands)
 
 // Fills the band's rows of every draw of the batch, in draw order. Workers only read the batch, which the
 // calling thread leaves alone until the run is over.
-void FillBand(void* context, int band, int bands)
+void FillBand(void* context, int taken, int bands)
 {
     auto& batch = *static_cast<FillBatch*>(context);
+    const int band = batch.order[taken];
     std::uint64_t pixels = 0;
     for (std::size_t i = 0; i < batch.queued; ++i) {
         const QueuedDraw& q = *batch.draws[i];
@@ -3064,6 +3079,7 @@ void Forget(FillBatch& batch)
     batch.queued = 0;
     batch.corners.Rewind(CornerStore::Mark{0, 0});
     batch.boxes = 0;
+    std::fill(std::begin(batch.blockBoxes), std::end(batch.blockBoxes), 0);
     std::fill(std::begin(batch.pixels), std::end(batch.pixels), 0);
 }
 
@@ -3095,13 +3111,21 @@ void DropQueued()
 }
 
 // The bands a batch is cut into: by default several a thread, so that a thread woken late, or a band busier
-// than the others, leaves the rest to those that are free.
-int BandsOf(const FillBatch& batch)
+// than the others, leaves the rest to those that are free. Puts them in the order they are to be taken.
+int BandsOf(FillBatch& batch)
 {
-    return g_bands > 0
-               ? g_bands
-               : static_cast<int>(std::clamp(batch.boxes / kBandPixels, 1LL,
-                                             static_cast<long long>(kBandsPerThread * GXBandWorkers::DefaultBands())));
+    const int bands =
+        g_bands > 0
+            ? g_bands
+            : static_cast<int>(std::clamp(batch.boxes / kBandPixels, 1LL,
+                                          static_cast<long long>(kBandsPerThread * GXBandWorkers::DefaultBands())));
+    long long cost[kBandsPerThread * 8] = {};
+    for (std::size_t block = 0; block < std::size(batch.blockBoxes); ++block) {
+        cost[block % static_cast<std::size_t>(bands)] += batch.blockBoxes[block];
+    }
+    std::iota(batch.order, batch.order + bands, 0);
+    std::stable_sort(batch.order, batch.order + bands, [&cost](int a, int b) { return cost[a] > cost[b]; });
+    return bands;
 }
 
 // Starts the waiting draws on the workers, once the batch before them is done, and gathers the next draws in
@@ -3181,10 +3205,12 @@ void DrawPrimitive(const State& s, int primitive, const std::vector<InVertex>& i
         draw->state = s;
         BuildDrawSetup(s, &draw->setup);
         draw->first = batch.pending.size();
+        // Every further stage makes the draw's pixels dearer: its boxes weigh as much again a stage, so that a
+        // small draw of many stages still spreads over the workers.
+        batch.weight = std::max(draw->setup.stages, 1);
     }
     // The corners live in the queue's store, where the triangles that wait can find them.
     const CornerStore::Mark mark = batch.corners.Position();
-    const long long boxes = batch.boxes;
     ClipVertex* v = batch.corners.Take(n);
     for (std::size_t i = 0; i < n; ++i) {
         v[i] = Transform(s, in[i]);
@@ -3223,9 +3249,6 @@ void DrawPrimitive(const State& s, int primitive, const std::vector<InVertex>& i
     }
     draw->end = batch.pending.size();
     ++batch.queued;
-    // Every further stage makes the draw's pixels dearer: its boxes weigh as much again a stage, so that a small
-    // draw of many stages still spreads over the workers.
-    batch.boxes += (batch.boxes - boxes) * std::max(draw->setup.stages - 1, 0);
 #if defined(SNOW_GX_DRAW_TALLY)
     constexpr bool kFillEachDraw = true;
 #else

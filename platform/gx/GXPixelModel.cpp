@@ -2211,6 +2211,27 @@ int RasterComponent(float v)
     return Clamp(static_cast<int>(RoundHalfAway(v)), 0, 255);
 }
 
+// RasterComponent of two pixels' interpolated values (doubles, each rounded to a float first) side by side.
+[[gnu::always_inline]] inline void RasterComponents(Double2 v, int out[2])
+{
+#if defined(__SSE2__)
+    // cvtpd2ps rounds as the cast does. Within 2^30 of zero (a NaN fails the test) the clamp comes first: the
+    // rounding is monotonic and keeps 0 and 256, so clamping to 0 to 256, rounding, then taking 255 at most gives
+    // the rounded value clamped; on values not below zero RoundPair is RoundHalfAway.
+    const __m128d f = _mm_cvtps_pd(_mm_cvtpd_ps(std::bit_cast<__m128d>(v)));
+    const __m128d magnitude = _mm_and_pd(f, _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL)));
+    if (_mm_movemask_pd(_mm_cmplt_pd(magnitude, _mm_set1_pd(1073741824.0))) == 3) {
+        const __m128d clamped = _mm_min_pd(_mm_max_pd(f, _mm_setzero_pd()), _mm_set1_pd(256.0));
+        const __m128i rounded = RoundPair(clamped);
+        out[0] = std::min(_mm_cvtsi128_si32(rounded), 255);
+        out[1] = std::min(_mm_cvtsi128_si32(_mm_srli_si128(rounded, 4)), 255);
+        return;
+    }
+#endif
+    out[0] = RasterComponent(static_cast<float>(v[0]));
+    out[1] = RasterComponent(static_cast<float>(v[1]));
+}
+
 // Whether all three corners hold the same finite value, which the perspective-correct sums give back exactly:
 // the weights are never negative inside the triangle and add up to one but for rounding far below a float's
 // precision.
@@ -2406,6 +2427,18 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
             }
         }
     }
+    // The varying components' corner values, each in both lanes.
+    Double2 varyingCorners[8][3];
+    for (int n = 0; n < varyingCount; ++n) {
+        const int ch = varying[n][0];
+        const int k = varying[n][1];
+        const double ca = a.v->chan[ch][k];
+        const double cb = b.v->chan[ch][k];
+        const double cc = c.v->chan[ch][k];
+        varyingCorners[n][0] = Double2{ca, ca};
+        varyingCorners[n][1] = Double2{cb, cb};
+        varyingCorners[n][2] = Double2{cc, cc};
+    }
     CoordCorners coords[kTexCoords];
     int coordCount = 0;
     // Nearest texels can be stepped along spans where the triangle maps the screen to the texture affinely: one
@@ -2594,11 +2627,16 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
             Double2 pw[3];
             Double2 cs[kTexCoords];
             Double2 ct[kTexCoords];
+            int components[8][2];
             const bool weighs = Blend != kCountOnly && !f.spanTexels && needWeights;
             if (weighs) {
                 pw[0] = p0 / invW;
                 pw[1] = p1 / invW;
                 pw[2] = p2 / invW;
+                for (int n = 0; n < varyingCount; ++n) {
+                    const Double2* corner = varyingCorners[n];
+                    RasterComponents(pw[0] * corner[0] + pw[1] * corner[1] + pw[2] * corner[2], components[n]);
+                }
                 for (int n = 0; n < coordCount; ++n) {
                     const CoordCorners& cc = coords[n];
                     Double2 sv = pw[0] * cc.a[0] + pw[1] * cc.b[0] + pw[2] * cc.c[0];
@@ -2646,8 +2684,7 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
                     for (int n = 0; n < varyingCount; ++n) {
                         const int ch = varying[n][0];
                         const int k = varying[n][1];
-                        const int component = RasterComponent(static_cast<float>(
-                            pw[0][l] * a.v->chan[ch][k] + pw[1][l] * b.v->chan[ch][k] + pw[2][l] * c.v->chan[ch][k]));
+                        const int component = components[n][l];
 #if defined(__SSE2__)
                         run.ras[ch][runCount][k] = static_cast<std::int16_t>(component);
 #else

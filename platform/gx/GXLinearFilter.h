@@ -110,6 +110,24 @@ namespace platform::gx::linear {
     return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(word));
 }
 
+// TapFloors of two samples at once, (u0, v0, u1, v1) texels: the floors and fractions, lane by lane the same steps
+// (the floor's correction taken from the fraction's one as an integer). False, and nothing set, unless all four
+// lie within 2^30 of zero.
+[[gnu::target("avx2"), gnu::always_inline]] inline bool TapFloorsWide(__m256d uv, __m128i& floor, __m256d& fraction)
+{
+    const __m256d f = _mm256_sub_pd(uv, _mm256_set1_pd(0.5));
+    const __m256d magnitude = _mm256_and_pd(f, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFLL)));
+    if (_mm256_movemask_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(1073741824.0), _CMP_LT_OQ)) != 15) {
+        return false;
+    }
+    const __m128i whole = _mm256_cvttpd_epi32(f);
+    const __m256d below = _mm256_sub_pd(f, _mm256_cvtepi32_pd(whole));
+    const __m256d one = _mm256_and_pd(_mm256_cmp_pd(below, _mm256_setzero_pd(), _CMP_LT_OQ), _mm256_set1_pd(1.0));
+    floor = _mm_sub_epi32(whole, _mm256_cvttpd_epi32(one));
+    fraction = _mm256_add_pd(below, one);
+    return true;
+}
+
 // MixRGBA8 for hosts with AVX2, the four components in one register of four doubles: the same operations per
 // lane: AVX2 alone brings no fused multiply-add to contract into. Callers, compiled for AVX2 themselves, check
 // the host first.

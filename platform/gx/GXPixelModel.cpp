@@ -1868,15 +1868,85 @@ RunScratch& Scratch()
     }
 }
 
-template <bool Masked>
-[[gnu::target("avx2")]] void SampleRunRGBA8Wide(const Sampler& t, const RunPixel* pixels, int coord, GXColor* out,
-                                                int n)
+// TapsOf<false> of the run's pixels at their coordinate, two pixels at a time on hosts with AVX2: the floors
+// and fractions lane by lane as TapFloors works them, and each axis's pair of taps as TapPair gives them where the
+// axis repeats by its low bits or clamps, or both taps lie inside the image; the other pixels take the scalar
+// steps. Inside the image a clamp changes no tap, so clamping both taps is TapPair's choice on a clamping axis.
+[[gnu::target("avx2")]] void TapsRunWide(const Sampler& t, const RunPixel* pixels, int coord, LinearTaps* out, int n)
 {
-    for (int p = 0; p < n; ++p) {
-        out[p] = MixLinearRGBA8Wide(t, TapsOf<Masked>(t, pixels[p].tc[coord][0], pixels[p].tc[coord][1]));
+    const __m256d size = _mm256_setr_pd(t.axisS.size, t.axisT.size, t.axisS.size, t.axisT.size);
+    constexpr int kLowest = std::numeric_limits<int>::min();
+    constexpr int kHighest = std::numeric_limits<int>::max();
+    // Per axis: the bits the taps keep, the range they are clamped to, and the range of first taps it takes
+    // without the scalar steps.
+    struct AxisLanes
+    {
+        int mask, lo, hi, firstLo, firstHi;
+    };
+    const auto lanesOf = [](const SamplerAxis& a) {
+        const int mask = static_cast<int>(a.mask);
+        switch (a.kind) {
+        case kWrapMask:
+            return AxisLanes{mask, kLowest, kHighest, kLowest, kHighest};
+        case kWrapClamp:
+            return AxisLanes{-1, 0, mask, kLowest, kHighest};
+        default:
+            return AxisLanes{-1, kLowest, kHighest, 0, mask - 1};
+        }
+    };
+    const AxisLanes ls = lanesOf(t.axisS);
+    const AxisLanes lt = lanesOf(t.axisT);
+    const __m128i mask = _mm_setr_epi32(ls.mask, lt.mask, ls.mask, lt.mask);
+    const __m128i lo = _mm_setr_epi32(ls.lo, lt.lo, ls.lo, lt.lo);
+    const __m128i hi = _mm_setr_epi32(ls.hi, lt.hi, ls.hi, lt.hi);
+    const __m128i firstLo = _mm_setr_epi32(ls.firstLo, lt.firstLo, ls.firstLo, lt.firstLo);
+    const __m128i firstHi = _mm_setr_epi32(ls.firstHi, lt.firstHi, ls.firstHi, lt.firstHi);
+    const __m128i one = _mm_set1_epi32(1);
+    int p = 0;
+    for (; p + 1 < n; p += 2) {
+        const float* c0 = pixels[p].tc[coord];
+        const float* c1 = pixels[p + 1].tc[coord];
+        const __m256d uv = _mm256_mul_pd(_mm256_cvtps_pd(_mm_setr_ps(c0[0], c0[1], c1[0], c1[1])), size);
+        __m128i floor;
+        __m256d fraction;
+        if (linear::TapFloorsWide(uv, floor, fraction)) {
+            // Floors within 2^30: the next tap and the comparisons stay within 32 bits.
+            const __m128i outside = _mm_or_si128(_mm_cmplt_epi32(floor, firstLo), _mm_cmpgt_epi32(floor, firstHi));
+            if (_mm_movemask_epi8(outside) == 0) {
+                const __m128i first = _mm_min_epi32(_mm_max_epi32(_mm_and_si128(floor, mask), lo), hi);
+                const __m128i second =
+                    _mm_min_epi32(_mm_max_epi32(_mm_and_si128(_mm_add_epi32(floor, one), mask), lo), hi);
+                // LinearTaps: xa, xb, ya, yb, then ax and ay.
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(&out[p].xa), _mm_unpacklo_epi32(first, second));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(&out[p + 1].xa), _mm_unpackhi_epi32(first, second));
+                _mm_storeu_pd(&out[p].ax, _mm256_castpd256_pd128(fraction));
+                _mm_storeu_pd(&out[p + 1].ax, _mm256_extractf128_pd(fraction, 1));
+                continue;
+            }
+        }
+        out[p] = TapsOf<false>(t, c0[0], c0[1]);
+        out[p + 1] = TapsOf<false>(t, c1[0], c1[1]);
+    }
+    if (p < n) {
+        out[p] = TapsOf<false>(t, pixels[p].tc[coord][0], pixels[p].tc[coord][1]);
     }
 }
 #endif
+
+// The taps of the run's pixels at their coordinate. Masked or not, the taps come out the same: masking is the
+// wrap of repeating power-of-two sides.
+void TapsRun(const Sampler& t, const RunPixel* pixels, int coord, LinearTaps* out, int n)
+{
+#if defined(__x86_64__) && defined(__SSE2__)
+    if (HasAvx2()) {
+        TapsRunWide(t, pixels, coord, out, n);
+        return;
+    }
+#endif
+    for (int p = 0; p < n; ++p) {
+        out[p] = TapsOf<false>(t, pixels[p].tc[coord][0], pixels[p].tc[coord][1]);
+    }
+}
 
 // The mixes of the run's pixels from their taps.
 void MixRun(const Sampler& t, const LinearTaps* taps, GXColor* out, int n)
@@ -1922,19 +1992,10 @@ void RunTexels(const StageSetup& st, int i, RunScratch& r, int n, const Fragment
         for (int p = 0; p < n; ++p) {
             out[p] = st.keepsTaps ? t.mix(t, r.taps[i][p] = TapsOf<false>(t, 0.0f, 0.0f)) : t.sample(t, 0.0f, 0.0f);
         }
-    } else if (st.keepsTaps) {
-        // Masked or not, the taps come out the same: masking is the wrap of repeating power-of-two sides.
-        for (int p = 0; p < n; ++p) {
-            const float* tc = r.pixel[p].tc[st.texCoord];
-            r.taps[i][p] = TapsOf<false>(t, tc[0], tc[1]);
-        }
+    } else if (st.keepsTaps || t.mix != nullptr) {
+        // A linear sample is the mix at its taps, whichever form samples it.
+        TapsRun(t, r.pixel, st.texCoord, r.taps[i], n);
         MixRun(t, r.taps[i], out, n);
-#if defined(__x86_64__) && defined(__SSE2__)
-    } else if (t.sample == SampleLinearRGBA8Wide<false>) {
-        SampleRunRGBA8Wide<false>(t, r.pixel, st.texCoord, out, n);
-    } else if (t.sample == SampleLinearRGBA8Wide<true>) {
-        SampleRunRGBA8Wide<true>(t, r.pixel, st.texCoord, out, n);
-#endif
     } else {
         const SampleFn sample = t.sample;
         for (int p = 0; p < n; ++p) {
@@ -2211,26 +2272,68 @@ int RasterComponent(float v)
     return Clamp(static_cast<int>(RoundHalfAway(v)), 0, 255);
 }
 
+#if !defined(__SSE2__)
 // RasterComponent of two pixels' interpolated values (doubles, each rounded to a float first) side by side.
-[[gnu::always_inline]] inline void RasterComponents(Double2 v, int out[2])
+inline void RasterComponents(Double2 v, int out[2])
 {
-#if defined(__SSE2__)
-    // cvtpd2ps rounds as the cast does. Within 2^30 of zero (a NaN fails the test) the clamp comes first: the
-    // rounding is monotonic and keeps 0 and 256, so clamping to 0 to 256, rounding, then taking 255 at most gives
-    // the rounded value clamped; on values not below zero RoundPair is RoundHalfAway.
-    const __m128d f = _mm_cvtps_pd(_mm_cvtpd_ps(std::bit_cast<__m128d>(v)));
-    const __m128d magnitude = _mm_and_pd(f, _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL)));
-    if (_mm_movemask_pd(_mm_cmplt_pd(magnitude, _mm_set1_pd(1073741824.0))) == 3) {
-        const __m128d clamped = _mm_min_pd(_mm_max_pd(f, _mm_setzero_pd()), _mm_set1_pd(256.0));
-        const __m128i rounded = RoundPair(clamped);
-        out[0] = std::min(_mm_cvtsi128_si32(rounded), 255);
-        out[1] = std::min(_mm_cvtsi128_si32(_mm_srli_si128(rounded, 4)), 255);
-        return;
-    }
-#endif
     out[0] = RasterComponent(static_cast<float>(v[0]));
     out[1] = RasterComponent(static_cast<float>(v[1]));
 }
+#endif
+
+#if defined(__SSE2__)
+// A colour channel whose components vary across a triangle: each component's corner values in both lanes (zero
+// for the components held flat), and the flat ones' values in their 16-bit lanes for two pixels.
+struct ChannelCorners
+{
+    int ch;
+    Double2 corner[4][3];
+    __m128i flat;     // the flat components' values, zero elsewhere
+    __m128i flatMask; // all ones in the flat components' lanes
+};
+
+// RasterComponent of a whole channel at two pixels: the four components interpolated pixel by pixel as the single
+// sums are, as 16-bit lanes, the first pixel's four then the second's. The floats, within 2^30 of zero, are clamped
+// to 0 to 256 (the float rounding is monotonic and keeps 0 and 256, the same clamp as RasterComponent's to 0 to 255
+// after rounding to the nearest integer, but for 256 itself, which the last min takes to 255), then rounded half
+// away from zero in floats: the truncation and the fraction f - truncation are exact, and one more for a fraction
+// of a half or more is what RoundHalfAway does with the same values in doubles. Others take the scalar steps.
+[[gnu::always_inline]] inline __m128i RasterChannel(const Double2 pw[3], const ChannelCorners& cc)
+{
+    Double2 v[4];
+    for (int k = 0; k < 4; ++k) {
+        v[k] = pw[0] * cc.corner[k][0] + pw[1] * cc.corner[k][1] + pw[2] * cc.corner[k][2];
+    }
+    // Components 0 and 1, then 2 and 3, each for the first pixel then the second.
+    const __m128 f01 = _mm_movelh_ps(_mm_cvtpd_ps(std::bit_cast<__m128d>(v[0])), _mm_cvtpd_ps(std::bit_cast<__m128d>(v[1])));
+    const __m128 f23 = _mm_movelh_ps(_mm_cvtpd_ps(std::bit_cast<__m128d>(v[2])), _mm_cvtpd_ps(std::bit_cast<__m128d>(v[3])));
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 limit = _mm_set1_ps(1073741824.0f);
+    __m128i words;
+    if (_mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(_mm_and_ps(f01, magnitude), limit),
+                                   _mm_cmplt_ps(_mm_and_ps(f23, magnitude), limit))) == 15) {
+        const auto round = [](__m128 f) {
+            f = _mm_min_ps(_mm_max_ps(f, _mm_setzero_ps()), _mm_set1_ps(256.0f));
+            const __m128i whole = _mm_cvttps_epi32(f);
+            const __m128 up = _mm_cmpge_ps(_mm_sub_ps(f, _mm_cvtepi32_ps(whole)), _mm_set1_ps(0.5f));
+            return _mm_sub_epi32(whole, _mm_castps_si128(up));
+        };
+        words = _mm_min_epi16(_mm_packs_epi32(round(f01), round(f23)), _mm_set1_epi16(255));
+        // From component-major to pixel-major order.
+        words = _mm_shufflehi_epi16(_mm_shufflelo_epi16(words, _MM_SHUFFLE(3, 1, 2, 0)), _MM_SHUFFLE(3, 1, 2, 0));
+        words = _mm_shuffle_epi32(words, _MM_SHUFFLE(3, 1, 2, 0));
+    } else {
+        alignas(16) std::int16_t lanes[8];
+        for (int l = 0; l < 2; ++l) {
+            for (int k = 0; k < 4; ++k) {
+                lanes[4 * l + k] = static_cast<std::int16_t>(RasterComponent(static_cast<float>(v[k][l])));
+            }
+        }
+        words = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
+    }
+    return _mm_or_si128(_mm_andnot_si128(cc.flatMask, words), cc.flat);
+}
+#endif
 
 // Whether all three corners hold the same finite value, which the perspective-correct sums give back exactly:
 // the weights are never negative inside the triangle and add up to one but for rounding far below a float's
@@ -2427,6 +2530,7 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
             }
         }
     }
+#if !defined(__SSE2__)
     // The varying components' corner values, each in both lanes.
     Double2 varyingCorners[8][3];
     for (int n = 0; n < varyingCount; ++n) {
@@ -2439,6 +2543,42 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
         varyingCorners[n][1] = Double2{cb, cb};
         varyingCorners[n][2] = Double2{cc, cc};
     }
+#endif
+#if defined(__SSE2__)
+    // The channels with varying components, worked out a channel at a time.
+    ChannelCorners channels[2];
+    int channelCount = 0;
+    bool varies[2] = {false, false};
+    for (int n = 0; n < varyingCount; ++n) {
+        varies[varying[n][0]] = true;
+    }
+    for (int ch = 0; ch < 2; ++ch) {
+        if (!varies[ch]) {
+            continue;
+        }
+        ChannelCorners& cc = channels[channelCount++];
+        cc.ch = ch;
+        alignas(16) std::int16_t flat[8] = {};
+        alignas(16) std::int16_t flatMask[8] = {};
+        for (int k = 0; k < 4; ++k) {
+            const bool isFlat = std::find_if(varying, varying + varyingCount, [&](const int* vk) {
+                                    return vk[0] == ch && vk[1] == k;
+                                }) == varying + varyingCount;
+            const double ca = isFlat ? 0.0 : a.v->chan[ch][k];
+            const double cb = isFlat ? 0.0 : b.v->chan[ch][k];
+            const double cc2 = isFlat ? 0.0 : c.v->chan[ch][k];
+            cc.corner[k][0] = Double2{ca, ca};
+            cc.corner[k][1] = Double2{cb, cb};
+            cc.corner[k][2] = Double2{cc2, cc2};
+            for (int l = 0; l < 2; ++l) {
+                flat[4 * l + k] = isFlat ? static_cast<std::int16_t>(f.ras[ch][k]) : std::int16_t{0};
+                flatMask[4 * l + k] = isFlat ? std::int16_t{-1} : std::int16_t{0};
+            }
+        }
+        cc.flat = _mm_load_si128(reinterpret_cast<const __m128i*>(flat));
+        cc.flatMask = _mm_load_si128(reinterpret_cast<const __m128i*>(flatMask));
+    }
+#endif
     CoordCorners coords[kTexCoords];
     int coordCount = 0;
     // Nearest texels can be stepped along spans where the triangle maps the screen to the texture affinely: one
@@ -2494,7 +2634,7 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
         px.offset = offset;
         px.depth = depth;
         for (int ch = 0; ch < 2; ++ch) {
-            if (d.channelUsed[ch]) {
+            if (d.channelUsed[ch] && !varies[ch]) {
                 std::memcpy(run.ras[ch][runCount], flatRas[ch], sizeof flatRas[ch]);
             }
         }
@@ -2627,16 +2767,26 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
             Double2 pw[3];
             Double2 cs[kTexCoords];
             Double2 ct[kTexCoords];
+#if defined(__SSE2__)
+            __m128i rasPair[2];
+#else
             int components[8][2];
+#endif
             const bool weighs = Blend != kCountOnly && !f.spanTexels && needWeights;
             if (weighs) {
                 pw[0] = p0 / invW;
                 pw[1] = p1 / invW;
                 pw[2] = p2 / invW;
+#if defined(__SSE2__)
+                for (int m = 0; m < channelCount; ++m) {
+                    rasPair[m] = RasterChannel(pw, channels[m]);
+                }
+#else
                 for (int n = 0; n < varyingCount; ++n) {
                     const Double2* corner = varyingCorners[n];
                     RasterComponents(pw[0] * corner[0] + pw[1] * corner[1] + pw[2] * corner[2], components[n]);
                 }
+#endif
                 for (int n = 0; n < coordCount; ++n) {
                     const CoordCorners& cc = coords[n];
                     Double2 sv = pw[0] * cc.a[0] + pw[1] * cc.b[0] + pw[2] * cc.c[0];
@@ -2681,16 +2831,16 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
                 float(*tc)[2] = f.tc;
 #endif
                 if (weighs) {
-                    for (int n = 0; n < varyingCount; ++n) {
-                        const int ch = varying[n][0];
-                        const int k = varying[n][1];
-                        const int component = components[n][l];
 #if defined(__SSE2__)
-                        run.ras[ch][runCount][k] = static_cast<std::int16_t>(component);
-#else
-                        f.ras[ch][k] = component;
-#endif
+                    for (int m = 0; m < channelCount; ++m) {
+                        _mm_storel_epi64(reinterpret_cast<__m128i*>(run.ras[channels[m].ch][runCount]),
+                                         l == 0 ? rasPair[m] : _mm_unpackhi_epi64(rasPair[m], rasPair[m]));
                     }
+#else
+                    for (int n = 0; n < varyingCount; ++n) {
+                        f.ras[varying[n][0]][varying[n][1]] = components[n][l];
+                    }
+#endif
                     for (int n = 0; n < coordCount; ++n) {
                         tc[coords[n].g][0] = static_cast<float>(cs[n][l]);
                         tc[coords[n].g][1] = static_cast<float>(ct[n][l]);

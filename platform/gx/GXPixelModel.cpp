@@ -2098,20 +2098,28 @@ __m128i FogPair(const DrawSetup& d, std::uint32_t depth0, std::uint32_t depth1, 
         eye = d.fogNear + zs * d.fogRange;
     }
     Double2 amount = (eye - d.fogStart) / d.fogSpan;
-    for (int l = 0; l < 2; ++l) {
-        // Degenerate ranges give infinities or NaN: no fog rather than garbage.
-        amount[l] = !(amount[l] > 0.0) ? 0.0 : amount[l] > 1.0 ? 1.0 : amount[l];
-    }
-    alignas(16) std::int16_t lanes[8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), src);
-    for (int k = 0; k < 3; ++k) {
-        const Double2 colour{static_cast<double>(lanes[k]), static_cast<double>(lanes[4 + k])};
-        const Double2 v = colour * (1.0 - amount) + static_cast<double>(d.fogColor[k]) * amount;
-        const __m128i rounded = RoundPair(std::bit_cast<__m128d>(v));
-        lanes[k] = static_cast<std::int16_t>(_mm_cvtsi128_si32(rounded));
-        lanes[4 + k] = static_cast<std::int16_t>(_mm_cvtsi128_si32(_mm_srli_si128(rounded, 4)));
-    }
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
+    // Degenerate ranges give infinities or NaN: no fog rather than garbage. What is not above zero (a NaN
+    // included) is masked to zero; minpd then gives the smaller, the other operand only for a NaN, gone by then.
+    const __m128d positive = _mm_and_pd(std::bit_cast<__m128d>(amount), _mm_cmpgt_pd(std::bit_cast<__m128d>(amount), _mm_setzero_pd()));
+    amount = std::bit_cast<Double2>(_mm_min_pd(positive, _mm_set1_pd(1.0)));
+    const Double2 keep = 1.0 - amount;
+    // The components as 32-bit lanes, each pixel's value of a component side by side.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i first = _mm_unpacklo_epi16(src, zero);
+    const __m128i second = _mm_unpackhi_epi16(src, zero);
+    const __m128i rg = _mm_unpacklo_epi32(first, second); // r0 r1 g0 g1
+    const __m128i ba = _mm_unpackhi_epi32(first, second); // b0 b1 a0 a1
+    const auto fogged = [&](__m128i pair, int k) {
+        const Double2 colour = std::bit_cast<Double2>(_mm_cvtepi32_pd(pair));
+        const Double2 v = colour * keep + static_cast<double>(d.fogColor[k]) * amount;
+        return RoundPair(std::bit_cast<__m128d>(v));
+    };
+    const __m128i r = fogged(rg, 0);
+    const __m128i g = fogged(_mm_srli_si128(rg, 8), 1);
+    const __m128i b = fogged(ba, 2);
+    const __m128i pixelsRg = _mm_unpacklo_epi32(r, g);                     // r0 g0 r1 g1
+    const __m128i pixelsBa = _mm_unpacklo_epi32(b, _mm_srli_si128(ba, 8)); // b0 a0 b1 a1
+    return _mm_packs_epi32(_mm_unpacklo_epi64(pixelsRg, pixelsBa), _mm_unpackhi_epi64(pixelsRg, pixelsBa));
 }
 
 // Shades the run's n pixels: the stages over the whole run, then the tail, two pixels at a time where every
@@ -2358,6 +2366,7 @@ struct CoordCorners
     int g;
     Double2 a, b, c; // s and t
     double qa, qb, qc;
+    Double2 s[3], t[3], q[3]; // each corner's s, t and q in both lanes
 };
 
 // The perspective-correct coordinates of a pixel from its weights' products with the corners' 1 / w and their
@@ -2590,8 +2599,15 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
             const float* ta = a.v->tc[g];
             const float* tb = b.v->tc[g];
             const float* tc = c.v->tc[g];
-            coords[coordCount++] = CoordCorners{
-                g, Double2{ta[0], ta[1]}, Double2{tb[0], tb[1]}, Double2{tc[0], tc[1]}, ta[2], tb[2], tc[2]};
+            CoordCorners& cc = coords[coordCount++];
+            cc = CoordCorners{
+                g, Double2{ta[0], ta[1]}, Double2{tb[0], tb[1]}, Double2{tc[0], tc[1]}, ta[2], tb[2], tc[2], {}, {}, {}};
+            const float* corners[3] = {ta, tb, tc};
+            for (int k = 0; k < 3; ++k) {
+                cc.s[k] = Double2{corners[k][0], corners[k][0]};
+                cc.t[k] = Double2{corners[k][1], corners[k][1]};
+                cc.q[k] = Double2{corners[k][2], corners[k][2]};
+            }
             stepTexels = stepTexels && Flat(ta[2], tb[2], tc[2]);
             for (int k = 0; k < 2; ++k) {
                 stepTexels = stepTexels && std::fabs(ta[k]) <= 1024.0f && std::fabs(tb[k]) <= 1024.0f &&
@@ -2618,6 +2634,18 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
             flatRas[ch][k] = static_cast<std::int16_t>(f.ras[ch][k]);
         }
     }
+    // A flat channel's colours are the same at every pixel of the triangle: set once in every place of the run
+    // that its pixels can take.
+    if constexpr (Blend != kCountOnly) {
+        const int places = static_cast<int>(std::min<long long>(kRun, static_cast<long long>(x1 - x0) * (y1 - y0)));
+        for (int ch = 0; ch < 2; ++ch) {
+            if (d.channelUsed[ch] && !varies[ch]) {
+                for (int p = 0; p < places; ++p) {
+                    std::memcpy(run.ras[ch][p], flatRas[ch], sizeof flatRas[ch]);
+                }
+            }
+        }
+    }
     // Shades the waiting pixels.
     const auto shadeRun = [&] {
         if constexpr (Blend != kCountOnly) {
@@ -2633,11 +2661,6 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
         px.index = index;
         px.offset = offset;
         px.depth = depth;
-        for (int ch = 0; ch < 2; ++ch) {
-            if (d.channelUsed[ch] && !varies[ch]) {
-                std::memcpy(run.ras[ch][runCount], flatRas[ch], sizeof flatRas[ch]);
-            }
-        }
         return px;
     };
     const auto gathered = [&] {
@@ -2765,11 +2788,12 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
             // The weights over 1 / w, and from them the coordinates, s and t each over their q where q is
             // neither one nor zero.
             Double2 pw[3];
-            Double2 cs[kTexCoords];
-            Double2 ct[kTexCoords];
 #if defined(__SSE2__)
             __m128i rasPair[2];
+            __m128 stPair[kTexCoords];
 #else
+            Double2 cs[kTexCoords];
+            Double2 ct[kTexCoords];
             int components[8][2];
 #endif
             const bool weighs = Blend != kCountOnly && !f.spanTexels && needWeights;
@@ -2789,9 +2813,29 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
 #endif
                 for (int n = 0; n < coordCount; ++n) {
                     const CoordCorners& cc = coords[n];
-                    Double2 sv = pw[0] * cc.a[0] + pw[1] * cc.b[0] + pw[2] * cc.c[0];
-                    Double2 tv = pw[0] * cc.a[1] + pw[1] * cc.b[1] + pw[2] * cc.c[1];
-                    const Double2 q = pw[0] * cc.qa + pw[1] * cc.qb + pw[2] * cc.qc;
+                    Double2 sv = pw[0] * cc.s[0] + pw[1] * cc.s[1] + pw[2] * cc.s[2];
+                    Double2 tv = pw[0] * cc.t[0] + pw[1] * cc.t[1] + pw[2] * cc.t[2];
+                    const Double2 q = pw[0] * cc.q[0] + pw[1] * cc.q[1] + pw[2] * cc.q[2];
+#if defined(__SSE2__)
+                    // cmpneq holds for a NaN, as != does.
+                    const __m128d qd = std::bit_cast<__m128d>(q);
+                    const __m128d divides =
+                        _mm_and_pd(_mm_cmpneq_pd(qd, _mm_set1_pd(1.0)), _mm_cmpneq_pd(qd, _mm_setzero_pd()));
+                    // Flat screen maps have q one everywhere: no division to pay for.
+                    if (_mm_movemask_pd(divides) != 0) {
+                        const auto over = [&](Double2 v) {
+                            return std::bit_cast<Double2>(
+                                _mm_or_pd(_mm_and_pd(divides, std::bit_cast<__m128d>(v / q)),
+                                          _mm_andnot_pd(divides, std::bit_cast<__m128d>(v))));
+                        };
+                        sv = over(sv);
+                        tv = over(tv);
+                    }
+                    // Both pixels' s and t as floats (cvtpd2ps rounds as the cast does): s, t of the first, then of
+                    // the second.
+                    stPair[n] = _mm_unpacklo_ps(_mm_cvtpd_ps(std::bit_cast<__m128d>(sv)),
+                                                _mm_cvtpd_ps(std::bit_cast<__m128d>(tv)));
+#else
                     const auto divides = q != 1.0 && q != 0.0;
                     // Flat screen maps have q one everywhere: no division to pay for.
                     if (divides[0] != 0 || divides[1] != 0) {
@@ -2800,10 +2844,17 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
                     }
                     cs[n] = sv;
                     ct[n] = tv;
+#endif
                 }
             }
+            // Which lanes the triangle covers: a NaN fails the comparison, as it does > 0.
+#if defined(__SSE2__)
+            const int coveredLanes = _mm_movemask_pd(_mm_cmpgt_pd(std::bit_cast<__m128d>(invW), _mm_setzero_pd()));
+#else
+            const int coveredLanes = (invW[0] > 0.0 ? 1 : 0) | (invW[1] > 0.0 ? 2 : 0);
+#endif
             for (int l = 0; l < count; ++l) {
-                if (!(invW[l] > 0.0)) {
+                if ((coveredLanes & (1 << l)) == 0) {
                     continue;
                 }
                 SNOW_GX_TALLY(Covered);
@@ -2841,10 +2892,21 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
                         f.ras[varying[n][0]][varying[n][1]] = components[n][l];
                     }
 #endif
+#if defined(__SSE2__)
+                    for (int n = 0; n < coordCount; ++n) {
+                        auto* place = reinterpret_cast<__m64*>(tc[coords[n].g]);
+                        if (l == 0) {
+                            _mm_storel_pi(place, stPair[n]);
+                        } else {
+                            _mm_storeh_pi(place, stPair[n]);
+                        }
+                    }
+#else
                     for (int n = 0; n < coordCount; ++n) {
                         tc[coords[n].g][0] = static_cast<float>(cs[n][l]);
                         tc[coords[n].g][1] = static_cast<float>(ct[n][l]);
                     }
+#endif
                 }
 #if defined(__SSE2__)
                 gathered();

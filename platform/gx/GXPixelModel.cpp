@@ -2122,6 +2122,40 @@ __m128i FogPair(const DrawSetup& d, std::uint32_t depth0, std::uint32_t depth1, 
     return _mm_packs_epi32(_mm_unpacklo_epi64(pixelsRg, pixelsBa), _mm_unpackhi_epi64(pixelsRg, pixelsBa));
 }
 
+#if defined(__x86_64__) && defined(__SSE2__)
+// SwapRun on hosts with AVX2: one byte shuffle for two pixels.
+[[gnu::target("avx2")]] void SwapRunWide(const std::int16_t* in, const int swap[4], std::int16_t* out, int n)
+{
+    alignas(16) std::int8_t order[16];
+    for (int l = 0; l < 2; ++l) {
+        for (int k = 0; k < 4; ++k) {
+            order[8 * l + 2 * k] = static_cast<std::int8_t>(8 * l + 2 * swap[k]);
+            order[8 * l + 2 * k + 1] = static_cast<std::int8_t>(8 * l + 2 * swap[k] + 1);
+        }
+    }
+    const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(order));
+    for (int p = 0; p < n; p += 2) {
+        StoreLanes(out + 4 * p, _mm_shuffle_epi8(LoadLanes(in + 4 * p), shuffle));
+    }
+}
+#endif
+
+// A row of the run's values with each pixel's components taken through a swap table (the padding pixel too).
+void SwapRun(const std::int16_t* in, const int swap[4], std::int16_t* out, int n)
+{
+#if defined(__x86_64__) && defined(__SSE2__)
+    if (HasAvx2()) {
+        SwapRunWide(in, swap, out, n);
+        return;
+    }
+#endif
+    for (int p = 0; p < n; ++p) {
+        for (int k = 0; k < 4; ++k) {
+            out[4 * p + k] = in[4 * p + swap[k]];
+        }
+    }
+}
+
 // Shades the run's n pixels: the stages over the whole run, then the tail, two pixels at a time where every
 // pixel passes and only replaces or blends by its alpha, else one at a time.
 template <int Depth, bool Fog, bool AlphaAlways, int Blend>
@@ -2158,14 +2192,16 @@ void ShadeRun(const DrawSetup& d, RunScratch& r, int n, const Fragment& span, st
         }
         const std::int16_t* ras = st.channel >= 0 ? r.ras[st.channel][0] : r.constant[2][0];
         if (!st.straight) {
-            for (int p = 0; p < n; ++p) {
-                for (int k = 0; k < 4; ++k) {
-                    r.swapped[0][p][k] = tex[4 * p + st.texSwap[k]];
-                    r.swapped[1][p][k] = ras[4 * p + st.rasSwap[k]];
-                }
+            // Only a table that moves a component needs the copy, and zeros stay zeros.
+            const auto moves = [](const int* swap) { return swap[0] != 0 || swap[1] != 1 || swap[2] != 2 || swap[3] != 3; };
+            if (moves(st.texSwap) && tex != r.constant[2][0]) {
+                SwapRun(tex, st.texSwap, r.swapped[0][0], n);
+                tex = r.swapped[0][0];
             }
-            tex = r.swapped[0][0];
-            ras = r.swapped[1][0];
+            if (moves(st.rasSwap) && ras != r.constant[2][0]) {
+                SwapRun(ras, st.rasSwap, r.swapped[1][0], n);
+                ras = r.swapped[1][0];
+            }
         }
         rows[kTex] = tex;
         rows[kRas] = ras;

@@ -1948,11 +1948,72 @@ void TapsRun(const Sampler& t, const RunPixel* pixels, int coord, LinearTaps* ou
     }
 }
 
-// The mixes of the run's pixels from their taps.
-void MixRun(const Sampler& t, const LinearTaps* taps, GXColor* out, int n)
+#if defined(__x86_64__) && defined(__SSE2__)
+// Small RGBA8 textures as doubles, a texel's four components side by side, so that a mix loads its texels ready
+// for the arithmetic: the conversions are exact, and so is the difference of two texels' values, which is the
+// converted integer difference the mix takes. A band's tables are made for the triangle being filled (its
+// textures cannot change while it is), each when a run first mixes the stage's texture.
+constexpr int kTableTexels = 32 * 32;
+
+struct TexelTables
+{
+    unsigned made = 0; // bit per stage
+    alignas(32) double texel[16][kTableTexels][4];
+};
+
+TexelTables& Tables()
+{
+    static thread_local auto tables = std::make_unique<TexelTables>();
+    return *tables;
+}
+
+[[gnu::target("avx2")]] void MakeTable(const Sampler& t, double (*table)[4])
+{
+    const int texels = t.width * t.height;
+    for (int i = 0; i < texels; ++i) {
+        _mm256_store_pd(table[i], _mm256_cvtepi32_pd(linear::WideTexel(t.image + 4 * static_cast<std::size_t>(i))));
+    }
+}
+
+// MixRunRGBA8Wide from a table: each lane does MixRGBA8Wide's operations in its order on the same values.
+[[gnu::target("avx2")]] void MixRunTable(const Sampler& t, const double (*table)[4], const LinearTaps* taps,
+                                         GXColor* out, int n)
+{
+    const auto width = static_cast<std::size_t>(t.width);
+    const __m128i bytes = _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    for (int p = 0; p < n; ++p) {
+        const LinearTaps& tp = taps[p];
+        const __m256d p00 = _mm256_load_pd(table[TexelIndex(width, tp.xa, tp.ya)]);
+        const __m256d p10 = _mm256_load_pd(table[TexelIndex(width, tp.xb, tp.ya)]);
+        const __m256d p01 = _mm256_load_pd(table[TexelIndex(width, tp.xa, tp.yb)]);
+        const __m256d p11 = _mm256_load_pd(table[TexelIndex(width, tp.xb, tp.yb)]);
+        const __m256d wx = _mm256_set1_pd(tp.ax);
+        const __m256d top = _mm256_add_pd(p00, _mm256_mul_pd(_mm256_sub_pd(p10, p00), wx));
+        const __m256d bottom = _mm256_add_pd(p01, _mm256_mul_pd(_mm256_sub_pd(p11, p01), wx));
+        const __m256d mixed = _mm256_add_pd(top, _mm256_mul_pd(_mm256_sub_pd(bottom, top), _mm256_set1_pd(tp.ay)));
+        const __m128i words = linear::HalveUp(_mm256_cvttpd_epi32(_mm256_add_pd(mixed, mixed)));
+        const auto mixedBytes = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi8(words, bytes)));
+        std::memcpy(&out[p], &mixedBytes, sizeof mixedBytes);
+    }
+}
+#endif
+
+// The mixes of the run's pixels from their taps; stage is the stage whose table a small RGBA8 texture takes.
+void MixRun(const Sampler& t, int stage, const LinearTaps* taps, GXColor* out, int n)
 {
 #if defined(__x86_64__) && defined(__SSE2__)
     if (t.mix == MixOfRGBA8Wide) {
+        // A table pays for itself over a full run, or at once for a texture of no more texels than a run has.
+        const int texels = t.width * t.height;
+        if (texels <= kTableTexels && (n == kRun || texels <= kRun)) {
+            TexelTables& tables = Tables();
+            if ((tables.made & (1u << stage)) == 0) {
+                MakeTable(t, tables.texel[stage]);
+                tables.made |= 1u << stage;
+            }
+            MixRunTable(t, tables.texel[stage], taps, out, n);
+            return;
+        }
         MixRunRGBA8Wide(t, taps, out, n);
         return;
     }
@@ -1970,7 +2031,7 @@ void RunTexels(const StageSetup& st, int i, RunScratch& r, int n, const Fragment
     const Sampler& t = st.texture;
     const auto width = static_cast<std::size_t>(t.width);
     if (st.sameTaps >= 0) {
-        MixRun(t, r.taps[st.sameTaps], out, n);
+        MixRun(t, i, r.taps[st.sameTaps], out, n);
     } else if (span.spanTexels) {
         const int* q = span.spanTexel[i];
         if (t.read == TexelRGBA8 && q[1] == 1 && q[3] == 0 && r.pixel[n - 1].offset - r.pixel[0].offset == n - 1) {
@@ -1995,7 +2056,7 @@ void RunTexels(const StageSetup& st, int i, RunScratch& r, int n, const Fragment
     } else if (st.keepsTaps || t.mix != nullptr) {
         // A linear sample is the mix at its taps, whichever form samples it.
         TapsRun(t, r.pixel, st.texCoord, r.taps[i], n);
-        MixRun(t, r.taps[i], out, n);
+        MixRun(t, i, r.taps[i], out, n);
     } else {
         const SampleFn sample = t.sample;
         for (int p = 0; p < n; ++p) {
@@ -2662,6 +2723,10 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
     f.spanOffset = 0;
 #if defined(__SSE2__)
     RunScratch& run = Scratch();
+#if defined(__x86_64__) && defined(__SSE2__)
+    // The texel tables are the last triangle's.
+    Tables().made = 0;
+#endif
     int runCount = 0;
     // The channels' components the triangle holds flat, copied to every pixel of a run.
     alignas(8) std::int16_t flatRas[2][4];

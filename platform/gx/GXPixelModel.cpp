@@ -37,6 +37,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -2969,9 +2970,11 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
 #else
             const int coveredLanes = (invW[0] > 0.0 ? 1 : 0) | (invW[1] > 0.0 ? 2 : 0);
 #endif
-            for (int l = 0; l < count; ++l) {
+            // A lane's pixel, its lane a constant so that each lane's picks are made once.
+            const auto lane = [&](auto laneIndex) {
+                constexpr int l = decltype(laneIndex)::value;
                 if ((coveredLanes & (1 << l)) == 0) {
-                    continue;
+                    return;
                 }
                 SNOW_GX_TALLY(Covered);
                 const int index = row + x + l;
@@ -2980,7 +2983,7 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
                     if constexpr (Depth == kDepthFirst) {
                         if (!Compare(d.zFunc, f.depth, g_depth[index])) {
                             SNOW_GX_TALLY(DepthFirstRejected);
-                            continue;
+                            return;
                         }
                         if (d.zUpdate) {
                             g_depth[index] = f.depth;
@@ -2989,7 +2992,7 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
                 }
                 if constexpr (Blend == kCountOnly) {
                     ++pixels;
-                    continue;
+                    return;
                 }
 #if defined(__SSE2__)
                 float(*tc)[2] = nextPixel(index, x + l - static_cast<int>(lo), f.depth).tc;
@@ -3029,6 +3032,10 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
 #else
                 ShadePixel<Depth, Fog, AlphaAlways, Blend>(d, index, f, table, pixels);
 #endif
+            };
+            lane(std::integral_constant<int, 0>{});
+            if (count == 2) {
+                lane(std::integral_constant<int, 1>{});
             }
         }
 #if defined(__SSE2__)

@@ -1829,7 +1829,6 @@ struct RunScratch
     alignas(16) std::int16_t tex[16][kRun][4];
     alignas(16) std::int16_t swapped[2][kRun][4];  // a stage's swapped texture and rasterised colours
     alignas(16) std::int16_t constant[3][kRun][4]; // one, a half and zero
-    alignas(16) std::int16_t inputs[4][kRun][4];   // a stage's inputs that are not a row as it stands
     alignas(16) GXColor texel[16][kRun];
     LinearTaps taps[16][kRun];
 
@@ -2082,8 +2081,7 @@ void RunTexels(const StageSetup& st, int i, RunScratch& r, int n, const Fragment
 // the scaling; where every lane is a product of b and c alone (a and d zero, 8-bit inputs, added, unbiased,
 // unscaled), the formula comes down to the product's mix, which no clamp changes.
 template <bool ClampInputs, bool Scaled, bool Product = false>
-void RunStage(const StageSetup& st, const std::int16_t* const* rows, std::int16_t (*reg)[kRun][4],
-              std::int16_t (*inputs)[kRun][4], int n)
+void RunStage(const StageSetup& st, const std::int16_t* const* rows, std::int16_t (*reg)[kRun][4], int n)
 {
     const StageVector& s = st.vector;
     const auto load = [](const std::int16_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); };
@@ -2104,29 +2102,16 @@ void RunStage(const StageSetup& st, const std::int16_t* const* rows, std::int16_
         alpha[k] = rows[s.alpha[k] / 4];
         own[k] = colour[k] == alpha[k];
     }
-    // An input that broadcasts its alpha or takes its alpha lane from another row is put together for the whole
-    // run first, so that the stage's loop only loads.
-    const std::int16_t* in[4];
-    for (int k = Product ? 1 : 0; k < (Product ? 3 : 4); ++k) {
-        in[k] = colour[k];
-        if (!s.broadcast[k] && own[k]) {
-            continue;
+    const auto input = [&](int k, int p) {
+        __m128i x = LoadLanes(colour[k] + 4 * p);
+        if (s.broadcast[k]) {
+            x = EachAlpha(x);
         }
-        std::int16_t* out = inputs[k][0];
-        for (int p = 0; p < n; p += 2) {
-            __m128i x = LoadLanes(colour[k] + 4 * p);
-            if (s.broadcast[k]) {
-                x = EachAlpha(x);
-            }
-            if (!own[k]) {
-                x = _mm_or_si128(_mm_andnot_si128(alphaLanes, x),
-                                 _mm_and_si128(alphaLanes, LoadLanes(alpha[k] + 4 * p)));
-            }
-            StoreLanes(out + 4 * p, x);
+        if (!own[k]) {
+            x = _mm_or_si128(_mm_andnot_si128(alphaLanes, x), _mm_and_si128(alphaLanes, LoadLanes(alpha[k] + 4 * p)));
         }
-        in[k] = out;
-    }
-    const auto input = [&](int k, int p) { return LoadLanes(in[k] + 4 * p); };
+        return x;
+    };
     std::int16_t* colourOut = reg[st.colorOut][0];
     std::int16_t* alphaOut = reg[st.alphaOut][0];
     const auto byte = [&](__m128i x) { return ClampInputs ? _mm_min_epi16(_mm_max_epi16(x, zero), full) : x; };
@@ -2284,11 +2269,11 @@ void ShadeRun(const DrawSetup& d, RunScratch& r, int n, const Fragment& span, st
         rows[kRas] = ras;
         const StageVector& sv = st.vector;
         if (sv.product) {
-            RunStage<false, false, true>(st, rows, r.reg, r.inputs, n);
+            RunStage<false, false, true>(st, rows, r.reg, n);
         } else if (sv.clampInputs) {
-            (sv.scaled ? RunStage<true, true> : RunStage<true, false>)(st, rows, r.reg, r.inputs, n);
+            (sv.scaled ? RunStage<true, true> : RunStage<true, false>)(st, rows, r.reg, n);
         } else {
-            (sv.scaled ? RunStage<false, true> : RunStage<false, false>)(st, rows, r.reg, r.inputs, n);
+            (sv.scaled ? RunStage<false, true> : RunStage<false, false>)(st, rows, r.reg, n);
         }
     }
 

@@ -1907,7 +1907,10 @@ RunScratch& Scratch()
     for (; p + 1 < n; p += 2) {
         const float* c0 = pixels[p].tc[coord];
         const float* c1 = pixels[p + 1].tc[coord];
-        const __m256d uv = _mm256_mul_pd(_mm256_cvtps_pd(_mm_setr_ps(c0[0], c0[1], c1[0], c1[1])), size);
+        // Each pixel's s and t loaded as a pair.
+        const __m128 st = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(c0)),
+                                       reinterpret_cast<const __m64*>(c1));
+        const __m256d uv = _mm256_mul_pd(_mm256_cvtps_pd(st), size);
         __m128i floor;
         __m256d fraction;
         if (linear::TapFloorsWide(uv, floor, fraction)) {
@@ -2310,12 +2313,15 @@ void ShadeRun(const DrawSetup& d, RunScratch& r, int n, const Fragment& span, st
         const __m128i fromSourceBits = _mm_set1_epi32(static_cast<int>(fromSource));
         const __m128i keepBits = _mm_set1_epi32(static_cast<int>(keep));
         const __m128i constantBits = _mm_set1_epi32(static_cast<int>(constant));
+        // A run of pixels side by side, the usual case, needs no look at each pair's places.
+        const int first = r.pixel[0].index;
+        const bool contiguous = r.pixel[n - 1].index - first == n - 1;
         for (int p = 0; p < n; p += 2) {
             const bool second = p + 1 < n;
-            const int i0 = r.pixel[p].index;
-            const int i1 = second ? r.pixel[p + 1].index : i0;
+            const int i0 = contiguous ? first + p : r.pixel[p].index;
+            const int i1 = !second ? i0 : contiguous ? i0 + 1 : r.pixel[p + 1].index;
             // Two pixels side by side are read and written as one 64-bit word.
-            const bool adjacent = second && i1 == i0 + 1;
+            const bool adjacent = second && (contiguous || i1 == i0 + 1);
             std::uint32_t old[2];
             if (adjacent) {
                 std::memcpy(old, &g_color[i0], 8);

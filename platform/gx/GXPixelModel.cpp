@@ -1954,8 +1954,7 @@ void TapsRun(const Sampler& t, const RunPixel* pixels, int coord, LinearTaps* ou
 
 #if defined(__x86_64__) && defined(__SSE2__)
 // Small RGBA8 textures as doubles, a texel's four components side by side, so that a mix loads its texels ready
-// for the arithmetic: the conversions are exact, and so is the difference of two texels' values, which is the
-// converted integer difference the mix takes. A band's tables are made for the triangle being filled (its
+// for the arithmetic (see MixRGBA8Table). A band's tables are made for the triangle being filled (its
 // textures cannot change while it is), each when a run first mixes the stage's texture.
 constexpr int kTableTexels = 32 * 32;
 
@@ -1975,29 +1974,21 @@ TexelTables& Tables()
 {
     const int texels = t.width * t.height;
     for (int i = 0; i < texels; ++i) {
-        _mm256_store_pd(table[i], _mm256_cvtepi32_pd(linear::WideTexel(t.image + 4 * static_cast<std::size_t>(i))));
+        _mm256_store_pd(table[i], linear::WideTexelDoubles(t.image + 4 * static_cast<std::size_t>(i)));
     }
 }
 
-// MixRunRGBA8Wide from a table: each lane does MixRGBA8Wide's operations in its order on the same values.
+// MixRunRGBA8Wide from a table.
 [[gnu::target("avx2")]] void MixRunTable(const Sampler& t, const double (*table)[4], const LinearTaps* taps,
                                          GXColor* out, int n)
 {
     const auto width = static_cast<std::size_t>(t.width);
-    const __m128i bytes = _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
     for (int p = 0; p < n; ++p) {
         const LinearTaps& tp = taps[p];
-        const __m256d p00 = _mm256_load_pd(table[TexelIndex(width, tp.xa, tp.ya)]);
-        const __m256d p10 = _mm256_load_pd(table[TexelIndex(width, tp.xb, tp.ya)]);
-        const __m256d p01 = _mm256_load_pd(table[TexelIndex(width, tp.xa, tp.yb)]);
-        const __m256d p11 = _mm256_load_pd(table[TexelIndex(width, tp.xb, tp.yb)]);
-        const __m256d wx = _mm256_set1_pd(tp.ax);
-        const __m256d top = _mm256_add_pd(p00, _mm256_mul_pd(_mm256_sub_pd(p10, p00), wx));
-        const __m256d bottom = _mm256_add_pd(p01, _mm256_mul_pd(_mm256_sub_pd(p11, p01), wx));
-        const __m256d mixed = _mm256_add_pd(top, _mm256_mul_pd(_mm256_sub_pd(bottom, top), _mm256_set1_pd(tp.ay)));
-        const __m128i words = linear::HalveUp(_mm256_cvttpd_epi32(_mm256_add_pd(mixed, mixed)));
-        const auto mixedBytes = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi8(words, bytes)));
-        std::memcpy(&out[p], &mixedBytes, sizeof mixedBytes);
+        const std::uint32_t mixed = linear::MixRGBA8Table(
+            table[TexelIndex(width, tp.xa, tp.ya)], table[TexelIndex(width, tp.xb, tp.ya)],
+            table[TexelIndex(width, tp.xa, tp.yb)], table[TexelIndex(width, tp.xb, tp.yb)], tp.ax, tp.ay);
+        std::memcpy(&out[p], &mixed, sizeof mixed);
     }
 }
 #endif
@@ -2405,11 +2396,8 @@ struct ChannelCorners
 };
 
 // RasterComponent of a whole channel at two pixels: the four components interpolated pixel by pixel as the single
-// sums are, as 16-bit lanes, the first pixel's four then the second's. The floats, within 2^30 of zero, are clamped
-// to 0 to 256 (the float rounding is monotonic and keeps 0 and 256, the same clamp as RasterComponent's to 0 to 255
-// after rounding to the nearest integer, but for 256 itself, which the last min takes to 255), then rounded half
-// away from zero in floats: the truncation and the fraction f - truncation are exact, and one more for a fraction
-// of a half or more is what RoundHalfAway does with the same values in doubles. Others take the scalar steps.
+// sums are (cvtpd2ps rounds as the cast does), as 16-bit lanes, the first pixel's four then the second's. Floats
+// within 2^30 of zero are rounded and clamped in lanes (see ColourComponents), others take the scalar steps.
 [[gnu::always_inline]] inline __m128i RasterChannel(const Double2 pw[3], const ChannelCorners& cc)
 {
     Double2 v[4];
@@ -2424,13 +2412,7 @@ struct ChannelCorners
     __m128i words;
     if (_mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(_mm_and_ps(f01, magnitude), limit),
                                    _mm_cmplt_ps(_mm_and_ps(f23, magnitude), limit))) == 15) {
-        const auto round = [](__m128 f) {
-            f = _mm_min_ps(_mm_max_ps(f, _mm_setzero_ps()), _mm_set1_ps(256.0f));
-            const __m128i whole = _mm_cvttps_epi32(f);
-            const __m128 up = _mm_cmpge_ps(_mm_sub_ps(f, _mm_cvtepi32_ps(whole)), _mm_set1_ps(0.5f));
-            return _mm_sub_epi32(whole, _mm_castps_si128(up));
-        };
-        words = _mm_min_epi16(_mm_packs_epi32(round(f01), round(f23)), _mm_set1_epi16(255));
+        words = linear::ColourComponents(f01, f23);
         // From component-major to pixel-major order.
         words = _mm_shufflehi_epi16(_mm_shufflelo_epi16(words, _MM_SHUFFLE(3, 1, 2, 0)), _MM_SHUFFLE(3, 1, 2, 0));
         words = _mm_shuffle_epi32(words, _MM_SHUFFLE(3, 1, 2, 0));

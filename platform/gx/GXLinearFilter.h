@@ -159,9 +159,8 @@ MixRGBA8Wide(const std::uint8_t* t00, const std::uint8_t* t10, const std::uint8_
 // MixRGBA8Wide from texels turned into doubles already (WideTexelDoubles, four to a texel): the conversions are
 // exact, and so is the difference of two converted values, which is then the converted integer difference that
 // MixRGBA8Wide takes; the rest is its operations in its order.
-[[gnu::target("avx2"), gnu::always_inline]] inline std::uint32_t MixRGBA8Table(const double* t00, const double* t10,
-                                                                             const double* t01, const double* t11,
-                                                                             double ax, double ay)
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint32_t
+MixRGBA8Table(const double* t00, const double* t10, const double* t01, const double* t11, double ax, double ay)
 {
     const __m256d p00 = _mm256_load_pd(t00);
     const __m256d p01 = _mm256_load_pd(t01);

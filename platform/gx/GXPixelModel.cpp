@@ -2156,7 +2156,8 @@ __m128i FogPair(const DrawSetup& d, std::uint32_t depth0, std::uint32_t depth1, 
     Double2 amount = (eye - d.fogStart) / d.fogSpan;
     // Degenerate ranges give infinities or NaN: no fog rather than garbage. What is not above zero (a NaN
     // included) is masked to zero; minpd then gives the smaller, the other operand only for a NaN, gone by then.
-    const __m128d positive = _mm_and_pd(std::bit_cast<__m128d>(amount), _mm_cmpgt_pd(std::bit_cast<__m128d>(amount), _mm_setzero_pd()));
+    const __m128d positive =
+        _mm_and_pd(std::bit_cast<__m128d>(amount), _mm_cmpgt_pd(std::bit_cast<__m128d>(amount), _mm_setzero_pd()));
     amount = std::bit_cast<Double2>(_mm_min_pd(positive, _mm_set1_pd(1.0)));
     const Double2 keep = 1.0 - amount;
     // The components as 32-bit lanes, each pixel's value of a component side by side.
@@ -2249,7 +2250,9 @@ void ShadeRun(const DrawSetup& d, RunScratch& r, int n, const Fragment& span, st
         const std::int16_t* ras = st.channel >= 0 ? r.ras[st.channel][0] : r.constant[2][0];
         if (!st.straight) {
             // Only a table that moves a component needs the copy, and zeros stay zeros.
-            const auto moves = [](const int* swap) { return swap[0] != 0 || swap[1] != 1 || swap[2] != 2 || swap[3] != 3; };
+            const auto moves = [](const int* swap) {
+                return swap[0] != 0 || swap[1] != 1 || swap[2] != 2 || swap[3] != 3;
+            };
             if (moves(st.texSwap) && tex != r.constant[2][0]) {
                 SwapRun(tex, st.texSwap, r.swapped[0][0], n);
                 tex = r.swapped[0][0];
@@ -2405,8 +2408,10 @@ struct ChannelCorners
         v[k] = pw[0] * cc.corner[k][0] + pw[1] * cc.corner[k][1] + pw[2] * cc.corner[k][2];
     }
     // Components 0 and 1, then 2 and 3, each for the first pixel then the second.
-    const __m128 f01 = _mm_movelh_ps(_mm_cvtpd_ps(std::bit_cast<__m128d>(v[0])), _mm_cvtpd_ps(std::bit_cast<__m128d>(v[1])));
-    const __m128 f23 = _mm_movelh_ps(_mm_cvtpd_ps(std::bit_cast<__m128d>(v[2])), _mm_cvtpd_ps(std::bit_cast<__m128d>(v[3])));
+    const __m128 f01 =
+        _mm_movelh_ps(_mm_cvtpd_ps(std::bit_cast<__m128d>(v[0])), _mm_cvtpd_ps(std::bit_cast<__m128d>(v[1])));
+    const __m128 f23 =
+        _mm_movelh_ps(_mm_cvtpd_ps(std::bit_cast<__m128d>(v[2])), _mm_cvtpd_ps(std::bit_cast<__m128d>(v[3])));
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     const __m128 limit = _mm_set1_ps(1073741824.0f);
     __m128i words;
@@ -2687,7 +2692,8 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
             const float* tc = c.v->tc[g];
             CoordCorners& cc = coords[coordCount++];
             cc = CoordCorners{
-                g, Double2{ta[0], ta[1]}, Double2{tb[0], tb[1]}, Double2{tc[0], tc[1]}, ta[2], tb[2], tc[2], {}, {}, {}};
+                g, Double2{ta[0], ta[1]}, Double2{tb[0], tb[1]}, Double2{tc[0], tc[1]}, ta[2], tb[2], tc[2], {}, {},
+                {}};
             const float* corners[3] = {ta, tb, tc};
             for (int k = 0; k < 3; ++k) {
                 cc.s[k] = Double2{corners[k][0], corners[k][0]};
@@ -2914,9 +2920,8 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
                     // Flat screen maps have q one everywhere: no division to pay for.
                     if (_mm_movemask_pd(divides) != 0) {
                         const auto over = [&](Double2 v) {
-                            return std::bit_cast<Double2>(
-                                _mm_or_pd(_mm_and_pd(divides, std::bit_cast<__m128d>(v / q)),
-                                          _mm_andnot_pd(divides, std::bit_cast<__m128d>(v))));
+                            return std::bit_cast<Double2>(_mm_or_pd(_mm_and_pd(divides, std::bit_cast<__m128d>(v / q)),
+                                                                    _mm_andnot_pd(divides, std::bit_cast<__m128d>(v))));
                         };
                         sv = over(sv);
                         tv = over(tv);

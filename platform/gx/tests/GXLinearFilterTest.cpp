@@ -301,9 +301,21 @@ int PlainComponent(float f)
 
 TEST(GXLinearFilter, ColourComponentsRoundAndClampAsThePlainSteps)
 {
-    std::vector<float> values = {0.0f, -0.0f, 255.0f, 256.0f, -1.0f, 1.0e9f, -1.0e9f, 1073741760.0f, -1073741760.0f,
-                                 std::nextafter(0.5f, 0.0f), 0.5f, std::nextafter(0.5f, 1.0f), -0.5f,
-                                 std::nextafter(-0.5f, 0.0f), std::nextafter(-0.5f, -1.0f)};
+    std::vector<float> values = {0.0f,
+                                 -0.0f,
+                                 255.0f,
+                                 256.0f,
+                                 -1.0f,
+                                 1.0e9f,
+                                 -1.0e9f,
+                                 1073741760.0f,
+                                 -1073741760.0f,
+                                 std::nextafter(0.5f, 0.0f),
+                                 0.5f,
+                                 std::nextafter(0.5f, 1.0f),
+                                 -0.5f,
+                                 std::nextafter(-0.5f, 0.0f),
+                                 std::nextafter(-0.5f, -1.0f)};
     // Every whole value and half from below zero to past the top, and the floats next to them.
     for (int n = -4; n <= 260; ++n) {
         for (const float centre : {static_cast<float>(n), n + 0.5f}) {

@@ -2059,11 +2059,13 @@ void RunTexels(const StageSetup& st, int i, RunScratch& r, int n, const Fragment
             out[p] = sample(t, tc[0], tc[1]);
         }
     }
-    // Widened to 16-bit lanes, two pixels at a time.
+    // Widened to 16-bit lanes, four pixels at a time (those past the run within its places compute on whatever
+    // they hold and are never written).
     const __m128i zero = _mm_setzero_si128();
-    for (int p = 0; p < n; p += 2) {
-        const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + p));
-        StoreLanes(r.tex[i][p], _mm_unpacklo_epi8(two, zero));
+    for (int p = 0; p < n; p += 4) {
+        const __m128i four = _mm_load_si128(reinterpret_cast<const __m128i*>(out + p));
+        StoreLanes(r.tex[i][p], _mm_unpacklo_epi8(four, zero));
+        StoreLanes(r.tex[i][p + 2], _mm_unpackhi_epi8(four, zero));
     }
 }
 

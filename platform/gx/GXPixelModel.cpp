@@ -2615,6 +2615,11 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
     [[maybe_unused]] const Double2 vpNear{d.vpNear, d.vpNear};
     [[maybe_unused]] const Double2 vpRange{d.vpRange, d.vpRange};
     const double invWs[3] = {a.invW, b.invW, c.invW};
+    // With every corner within 2^22 sixteenths of a pixel of the origin, every edge value and step of the triangle
+    // lies below 2^48 (edge deltas below 2^23 times positions below 2^23, and steps below 2^27 times 640), so
+    // their doubles add exactly: a row's edge values can go on as doubles, each the double of the integer.
+    const auto within = [](long long v) { return v > -(1LL << 22) && v < (1LL << 22); };
+    const bool doubleEdges = within(a.x) && within(a.y) && within(b.x) && within(b.y) && within(c.x) && within(c.y);
 
     // The channel components that vary across the triangle; the others are worked out once.
     Fragment f{};
@@ -2865,14 +2870,31 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
         }
 #endif
         // Two pixels at a time: each lane does a pixel's sums, so every value is the one the pixel alone gets.
+        // The edge values of the next pixel pair, and their step a pair, as doubles.
+        Double2 pairEdge[3];
+        Double2 pairStep[3];
+        for (int i = 0; i < 3; ++i) {
+            pairEdge[i] = Double2{static_cast<double>(e[i]), static_cast<double>(e[i] + step[i])};
+            pairStep[i] = Double2{static_cast<double>(2 * step[i]), static_cast<double>(2 * step[i])};
+        }
         for (auto x = static_cast<int>(lo); x <= hi; x += 2) {
             const int count = x < hi ? 2 : 1;
             // Edge 1 (b to c) faces a, edge 2 (c to a) faces b, edge 0 (a to b) faces c.
-            const Double2 w0 = Double2{static_cast<double>(e[1]), static_cast<double>(e[1] + step[1])} * inv2;
-            const Double2 w1 = Double2{static_cast<double>(e[2]), static_cast<double>(e[2] + step[2])} * inv2;
-            const Double2 w2 = Double2{static_cast<double>(e[0]), static_cast<double>(e[0] + step[0])} * inv2;
-            for (int i = 0; i < 3; ++i) {
-                e[i] += 2 * step[i];
+            Double2 w0, w1, w2;
+            if (doubleEdges) {
+                w0 = pairEdge[1] * inv2;
+                w1 = pairEdge[2] * inv2;
+                w2 = pairEdge[0] * inv2;
+                for (int i = 0; i < 3; ++i) {
+                    pairEdge[i] += pairStep[i];
+                }
+            } else {
+                w0 = Double2{static_cast<double>(e[1]), static_cast<double>(e[1] + step[1])} * inv2;
+                w1 = Double2{static_cast<double>(e[2]), static_cast<double>(e[2] + step[2])} * inv2;
+                w2 = Double2{static_cast<double>(e[0]), static_cast<double>(e[0] + step[0])} * inv2;
+                for (int i = 0; i < 3; ++i) {
+                    e[i] += 2 * step[i];
+                }
             }
             const Double2 p0 = w0 * invW0;
             const Double2 p1 = w1 * invW1;

@@ -3,7 +3,8 @@
 // a sample's taps, and the mix of four texels. The model's bytes are those of plain double steps: f = u - 0.5,
 // weight f - floor(f), each component mixed as top = p00 + (p10 - p00) * ax, bottom likewise, top + (bottom -
 // top) * ay, rounded half up. The forms here are quicker and give the same doubles, operation by operation, or
-// values proven equal; the tests hold them to those steps.
+// values proven equal; the tests hold them to those steps. So are the rounding of rasterised colour components in
+// vector lanes, beside them here for the same tests.
 
 #include <cstdint>
 #include <cstring>
@@ -110,6 +111,24 @@ namespace platform::gx::linear {
     return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(word));
 }
 
+// TapFloors of two samples at once, (u0, v0, u1, v1) texels: the floors and fractions, lane by lane the same steps
+// (the floor's correction taken from the fraction's one as an integer). False, and nothing set, unless all four
+// lie within 2^30 of zero.
+[[gnu::target("avx2"), gnu::always_inline]] inline bool TapFloorsWide(__m256d uv, __m128i& floor, __m256d& fraction)
+{
+    const __m256d f = _mm256_sub_pd(uv, _mm256_set1_pd(0.5));
+    const __m256d magnitude = _mm256_and_pd(f, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFLL)));
+    if (_mm256_movemask_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(1073741824.0), _CMP_LT_OQ)) != 15) {
+        return false;
+    }
+    const __m128i whole = _mm256_cvttpd_epi32(f);
+    const __m256d below = _mm256_sub_pd(f, _mm256_cvtepi32_pd(whole));
+    const __m256d one = _mm256_and_pd(_mm256_cmp_pd(below, _mm256_setzero_pd(), _CMP_LT_OQ), _mm256_set1_pd(1.0));
+    floor = _mm_sub_epi32(whole, _mm256_cvttpd_epi32(one));
+    fraction = _mm256_add_pd(below, one);
+    return true;
+}
+
 // MixRGBA8 for hosts with AVX2, the four components in one register of four doubles: the same operations per
 // lane: AVX2 alone brings no fused multiply-add to contract into. Callers, compiled for AVX2 themselves, check
 // the host first.
@@ -129,6 +148,49 @@ MixRGBA8Wide(const std::uint8_t* t00, const std::uint8_t* t10, const std::uint8_
     const __m128i bytes =
         _mm_shuffle_epi8(words, _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
     return static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+}
+
+// A texel's four components as doubles, for MixRGBA8Table.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256d WideTexelDoubles(const std::uint8_t* p)
+{
+    return _mm256_cvtepi32_pd(WideTexel(p));
+}
+
+// MixRGBA8Wide from texels turned into doubles already (WideTexelDoubles, four to a texel): the conversions are
+// exact, and so is the difference of two converted values, which is then the converted integer difference that
+// MixRGBA8Wide takes; the rest is its operations in its order.
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint32_t
+MixRGBA8Table(const double* t00, const double* t10, const double* t01, const double* t11, double ax, double ay)
+{
+    const __m256d p00 = _mm256_load_pd(t00);
+    const __m256d p01 = _mm256_load_pd(t01);
+    const __m256d wx = _mm256_set1_pd(ax);
+    const __m256d top = _mm256_add_pd(p00, _mm256_mul_pd(_mm256_sub_pd(_mm256_load_pd(t10), p00), wx));
+    const __m256d bottom = _mm256_add_pd(p01, _mm256_mul_pd(_mm256_sub_pd(_mm256_load_pd(t11), p01), wx));
+    const __m256d mixed = _mm256_add_pd(top, _mm256_mul_pd(_mm256_sub_pd(bottom, top), _mm256_set1_pd(ay)));
+    const __m128i words = HalveUp(_mm256_cvttpd_epi32(_mm256_add_pd(mixed, mixed)));
+    const __m128i bytes =
+        _mm_shuffle_epi8(words, _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+}
+#endif
+
+#if defined(__SSE2__)
+// Rasterised colour components from their interpolated values as floats, eight of them in two vectors of four,
+// each within 2^30 of zero (the caller checks): each value rounded half away from zero and clamped to 0 to 255,
+// as 16-bit lanes in the order given. The clamp to 0 to 256 comes first: rounding is monotonic and keeps 0 and
+// 256, so only 256 itself differs from the clamp after rounding, and the last min takes it to 255. On values not
+// below zero the truncation and the fraction f - truncation are exact in floats, and one more for a fraction of a
+// half or more is RoundHalfAway's step on the same values in doubles.
+[[gnu::always_inline]] inline __m128i ColourComponents(__m128 low, __m128 high)
+{
+    const auto round = [](__m128 f) {
+        f = _mm_min_ps(_mm_max_ps(f, _mm_setzero_ps()), _mm_set1_ps(256.0f));
+        const __m128i whole = _mm_cvttps_epi32(f);
+        const __m128 up = _mm_cmpge_ps(_mm_sub_ps(f, _mm_cvtepi32_ps(whole)), _mm_set1_ps(0.5f));
+        return _mm_sub_epi32(whole, _mm_castps_si128(up));
+    };
+    return _mm_min_epi16(_mm_packs_epi32(round(low), round(high)), _mm_set1_epi16(255));
 }
 #endif
 

@@ -38,6 +38,7 @@
 #include <limits>
 #include <memory>
 #include <numeric>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -1869,21 +1870,146 @@ RunScratch& Scratch()
     }
 }
 
-template <bool Masked>
-[[gnu::target("avx2")]] void SampleRunRGBA8Wide(const Sampler& t, const RunPixel* pixels, int coord, GXColor* out,
-                                                int n)
+// TapsOf<false> of the run's pixels at their coordinate, two pixels at a time on hosts with AVX2: the floors
+// and fractions lane by lane as TapFloors works them, and each axis's pair of taps as TapPair gives them where the
+// axis repeats by its low bits or clamps, or both taps lie inside the image; the other pixels take the scalar
+// steps. Inside the image a clamp changes no tap, so clamping both taps is TapPair's choice on a clamping axis.
+[[gnu::target("avx2")]] void TapsRunWide(const Sampler& t, const RunPixel* pixels, int coord, LinearTaps* out, int n)
 {
-    for (int p = 0; p < n; ++p) {
-        out[p] = MixLinearRGBA8Wide(t, TapsOf<Masked>(t, pixels[p].tc[coord][0], pixels[p].tc[coord][1]));
+    const __m256d size = _mm256_setr_pd(t.axisS.size, t.axisT.size, t.axisS.size, t.axisT.size);
+    constexpr int kLowest = std::numeric_limits<int>::min();
+    constexpr int kHighest = std::numeric_limits<int>::max();
+    // Per axis: the bits the taps keep, the range they are clamped to, and the range of first taps it takes
+    // without the scalar steps.
+    struct AxisLanes
+    {
+        int mask, lo, hi, firstLo, firstHi;
+    };
+    const auto lanesOf = [](const SamplerAxis& a) {
+        const int mask = static_cast<int>(a.mask);
+        switch (a.kind) {
+        case kWrapMask:
+            return AxisLanes{mask, kLowest, kHighest, kLowest, kHighest};
+        case kWrapClamp:
+            return AxisLanes{-1, 0, mask, kLowest, kHighest};
+        default:
+            return AxisLanes{-1, kLowest, kHighest, 0, mask - 1};
+        }
+    };
+    const AxisLanes ls = lanesOf(t.axisS);
+    const AxisLanes lt = lanesOf(t.axisT);
+    const __m128i mask = _mm_setr_epi32(ls.mask, lt.mask, ls.mask, lt.mask);
+    const __m128i lo = _mm_setr_epi32(ls.lo, lt.lo, ls.lo, lt.lo);
+    const __m128i hi = _mm_setr_epi32(ls.hi, lt.hi, ls.hi, lt.hi);
+    const __m128i firstLo = _mm_setr_epi32(ls.firstLo, lt.firstLo, ls.firstLo, lt.firstLo);
+    const __m128i firstHi = _mm_setr_epi32(ls.firstHi, lt.firstHi, ls.firstHi, lt.firstHi);
+    const __m128i one = _mm_set1_epi32(1);
+    int p = 0;
+    for (; p + 1 < n; p += 2) {
+        const float* c0 = pixels[p].tc[coord];
+        const float* c1 = pixels[p + 1].tc[coord];
+        // Each pixel's s and t loaded as a pair.
+        const __m128 st = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(c0)),
+                                       reinterpret_cast<const __m64*>(c1));
+        const __m256d uv = _mm256_mul_pd(_mm256_cvtps_pd(st), size);
+        __m128i floor;
+        __m256d fraction;
+        if (linear::TapFloorsWide(uv, floor, fraction)) {
+            // Floors within 2^30: the next tap and the comparisons stay within 32 bits.
+            const __m128i outside = _mm_or_si128(_mm_cmplt_epi32(floor, firstLo), _mm_cmpgt_epi32(floor, firstHi));
+            if (_mm_movemask_epi8(outside) == 0) {
+                const __m128i first = _mm_min_epi32(_mm_max_epi32(_mm_and_si128(floor, mask), lo), hi);
+                const __m128i second =
+                    _mm_min_epi32(_mm_max_epi32(_mm_and_si128(_mm_add_epi32(floor, one), mask), lo), hi);
+                // LinearTaps: xa, xb, ya, yb, then ax and ay.
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(&out[p].xa), _mm_unpacklo_epi32(first, second));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(&out[p + 1].xa), _mm_unpackhi_epi32(first, second));
+                _mm_storeu_pd(&out[p].ax, _mm256_castpd256_pd128(fraction));
+                _mm_storeu_pd(&out[p + 1].ax, _mm256_extractf128_pd(fraction, 1));
+                continue;
+            }
+        }
+        out[p] = TapsOf<false>(t, c0[0], c0[1]);
+        out[p + 1] = TapsOf<false>(t, c1[0], c1[1]);
+    }
+    if (p < n) {
+        out[p] = TapsOf<false>(t, pixels[p].tc[coord][0], pixels[p].tc[coord][1]);
     }
 }
 #endif
 
-// The mixes of the run's pixels from their taps.
-void MixRun(const Sampler& t, const LinearTaps* taps, GXColor* out, int n)
+// The taps of the run's pixels at their coordinate. Masked or not, the taps come out the same: masking is the
+// wrap of repeating power-of-two sides.
+void TapsRun(const Sampler& t, const RunPixel* pixels, int coord, LinearTaps* out, int n)
+{
+#if defined(__x86_64__) && defined(__SSE2__)
+    if (HasAvx2()) {
+        TapsRunWide(t, pixels, coord, out, n);
+        return;
+    }
+#endif
+    for (int p = 0; p < n; ++p) {
+        out[p] = TapsOf<false>(t, pixels[p].tc[coord][0], pixels[p].tc[coord][1]);
+    }
+}
+
+#if defined(__x86_64__) && defined(__SSE2__)
+// Small RGBA8 textures as doubles, a texel's four components side by side, so that a mix loads its texels ready
+// for the arithmetic (see MixRGBA8Table). A band's tables are made for the triangle being filled (its
+// textures cannot change while it is), each when a run first mixes the stage's texture.
+constexpr int kTableTexels = 32 * 32;
+
+struct TexelTables
+{
+    unsigned made = 0; // bit per stage
+    alignas(32) double texel[16][kTableTexels][4];
+};
+
+TexelTables& Tables()
+{
+    static thread_local auto tables = std::make_unique<TexelTables>();
+    return *tables;
+}
+
+[[gnu::target("avx2")]] void MakeTable(const Sampler& t, double (*table)[4])
+{
+    const int texels = t.width * t.height;
+    for (int i = 0; i < texels; ++i) {
+        _mm256_store_pd(table[i], linear::WideTexelDoubles(t.image + 4 * static_cast<std::size_t>(i)));
+    }
+}
+
+// MixRunRGBA8Wide from a table.
+[[gnu::target("avx2")]] void MixRunTable(const Sampler& t, const double (*table)[4], const LinearTaps* taps,
+                                         GXColor* out, int n)
+{
+    const auto width = static_cast<std::size_t>(t.width);
+    for (int p = 0; p < n; ++p) {
+        const LinearTaps& tp = taps[p];
+        const std::uint32_t mixed = linear::MixRGBA8Table(
+            table[TexelIndex(width, tp.xa, tp.ya)], table[TexelIndex(width, tp.xb, tp.ya)],
+            table[TexelIndex(width, tp.xa, tp.yb)], table[TexelIndex(width, tp.xb, tp.yb)], tp.ax, tp.ay);
+        std::memcpy(&out[p], &mixed, sizeof mixed);
+    }
+}
+#endif
+
+// The mixes of the run's pixels from their taps; stage is the stage whose table a small RGBA8 texture takes.
+void MixRun(const Sampler& t, int stage, const LinearTaps* taps, GXColor* out, int n)
 {
 #if defined(__x86_64__) && defined(__SSE2__)
     if (t.mix == MixOfRGBA8Wide) {
+        // A table pays for itself over a full run, or at once for a texture of no more texels than a run has.
+        const int texels = t.width * t.height;
+        if (texels <= kTableTexels && (n == kRun || texels <= kRun)) {
+            TexelTables& tables = Tables();
+            if ((tables.made & (1u << stage)) == 0) {
+                MakeTable(t, tables.texel[stage]);
+                tables.made |= 1u << stage;
+            }
+            MixRunTable(t, tables.texel[stage], taps, out, n);
+            return;
+        }
         MixRunRGBA8Wide(t, taps, out, n);
         return;
     }
@@ -1901,7 +2027,7 @@ void RunTexels(const StageSetup& st, int i, RunScratch& r, int n, const Fragment
     const Sampler& t = st.texture;
     const auto width = static_cast<std::size_t>(t.width);
     if (st.sameTaps >= 0) {
-        MixRun(t, r.taps[st.sameTaps], out, n);
+        MixRun(t, i, r.taps[st.sameTaps], out, n);
     } else if (span.spanTexels) {
         const int* q = span.spanTexel[i];
         if (t.read == TexelRGBA8 && q[1] == 1 && q[3] == 0 && r.pixel[n - 1].offset - r.pixel[0].offset == n - 1) {
@@ -1923,19 +2049,10 @@ void RunTexels(const StageSetup& st, int i, RunScratch& r, int n, const Fragment
         for (int p = 0; p < n; ++p) {
             out[p] = st.keepsTaps ? t.mix(t, r.taps[i][p] = TapsOf<false>(t, 0.0f, 0.0f)) : t.sample(t, 0.0f, 0.0f);
         }
-    } else if (st.keepsTaps) {
-        // Masked or not, the taps come out the same: masking is the wrap of repeating power-of-two sides.
-        for (int p = 0; p < n; ++p) {
-            const float* tc = r.pixel[p].tc[st.texCoord];
-            r.taps[i][p] = TapsOf<false>(t, tc[0], tc[1]);
-        }
-        MixRun(t, r.taps[i], out, n);
-#if defined(__x86_64__) && defined(__SSE2__)
-    } else if (t.sample == SampleLinearRGBA8Wide<false>) {
-        SampleRunRGBA8Wide<false>(t, r.pixel, st.texCoord, out, n);
-    } else if (t.sample == SampleLinearRGBA8Wide<true>) {
-        SampleRunRGBA8Wide<true>(t, r.pixel, st.texCoord, out, n);
-#endif
+    } else if (st.keepsTaps || t.mix != nullptr) {
+        // A linear sample is the mix at its taps, whichever form samples it.
+        TapsRun(t, r.pixel, st.texCoord, r.taps[i], n);
+        MixRun(t, i, r.taps[i], out, n);
     } else {
         const SampleFn sample = t.sample;
         for (int p = 0; p < n; ++p) {
@@ -1943,11 +2060,13 @@ void RunTexels(const StageSetup& st, int i, RunScratch& r, int n, const Fragment
             out[p] = sample(t, tc[0], tc[1]);
         }
     }
-    // Widened to 16-bit lanes, two pixels at a time.
+    // Widened to 16-bit lanes, four pixels at a time (those past the run within its places compute on whatever
+    // they hold and are never written).
     const __m128i zero = _mm_setzero_si128();
-    for (int p = 0; p < n; p += 2) {
-        const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + p));
-        StoreLanes(r.tex[i][p], _mm_unpacklo_epi8(two, zero));
+    for (int p = 0; p < n; p += 4) {
+        const __m128i four = _mm_load_si128(reinterpret_cast<const __m128i*>(out + p));
+        StoreLanes(r.tex[i][p], _mm_unpacklo_epi8(four, zero));
+        StoreLanes(r.tex[i][p + 2], _mm_unpackhi_epi8(four, zero));
     }
 }
 
@@ -2038,20 +2157,63 @@ __m128i FogPair(const DrawSetup& d, std::uint32_t depth0, std::uint32_t depth1, 
         eye = d.fogNear + zs * d.fogRange;
     }
     Double2 amount = (eye - d.fogStart) / d.fogSpan;
+    // Degenerate ranges give infinities or NaN: no fog rather than garbage. What is not above zero (a NaN
+    // included) is masked to zero; minpd then gives the smaller, the other operand only for a NaN, gone by then.
+    const __m128d positive =
+        _mm_and_pd(std::bit_cast<__m128d>(amount), _mm_cmpgt_pd(std::bit_cast<__m128d>(amount), _mm_setzero_pd()));
+    amount = std::bit_cast<Double2>(_mm_min_pd(positive, _mm_set1_pd(1.0)));
+    const Double2 keep = 1.0 - amount;
+    // The components as 32-bit lanes, each pixel's value of a component side by side.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i first = _mm_unpacklo_epi16(src, zero);
+    const __m128i second = _mm_unpackhi_epi16(src, zero);
+    const __m128i rg = _mm_unpacklo_epi32(first, second); // r0 r1 g0 g1
+    const __m128i ba = _mm_unpackhi_epi32(first, second); // b0 b1 a0 a1
+    const auto fogged = [&](__m128i pair, int k) {
+        const Double2 colour = std::bit_cast<Double2>(_mm_cvtepi32_pd(pair));
+        const Double2 v = colour * keep + static_cast<double>(d.fogColor[k]) * amount;
+        return RoundPair(std::bit_cast<__m128d>(v));
+    };
+    const __m128i r = fogged(rg, 0);
+    const __m128i g = fogged(_mm_srli_si128(rg, 8), 1);
+    const __m128i b = fogged(ba, 2);
+    const __m128i pixelsRg = _mm_unpacklo_epi32(r, g);                     // r0 g0 r1 g1
+    const __m128i pixelsBa = _mm_unpacklo_epi32(b, _mm_srli_si128(ba, 8)); // b0 a0 b1 a1
+    return _mm_packs_epi32(_mm_unpacklo_epi64(pixelsRg, pixelsBa), _mm_unpackhi_epi64(pixelsRg, pixelsBa));
+}
+
+#if defined(__x86_64__) && defined(__SSE2__)
+// SwapRun on hosts with AVX2: one byte shuffle for two pixels.
+[[gnu::target("avx2")]] void SwapRunWide(const std::int16_t* in, const int swap[4], std::int16_t* out, int n)
+{
+    alignas(16) std::int8_t order[16];
     for (int l = 0; l < 2; ++l) {
-        // Degenerate ranges give infinities or NaN: no fog rather than garbage.
-        amount[l] = !(amount[l] > 0.0) ? 0.0 : amount[l] > 1.0 ? 1.0 : amount[l];
+        for (int k = 0; k < 4; ++k) {
+            order[8 * l + 2 * k] = static_cast<std::int8_t>(8 * l + 2 * swap[k]);
+            order[8 * l + 2 * k + 1] = static_cast<std::int8_t>(8 * l + 2 * swap[k] + 1);
+        }
     }
-    alignas(16) std::int16_t lanes[8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), src);
-    for (int k = 0; k < 3; ++k) {
-        const Double2 colour{static_cast<double>(lanes[k]), static_cast<double>(lanes[4 + k])};
-        const Double2 v = colour * (1.0 - amount) + static_cast<double>(d.fogColor[k]) * amount;
-        const __m128i rounded = RoundPair(std::bit_cast<__m128d>(v));
-        lanes[k] = static_cast<std::int16_t>(_mm_cvtsi128_si32(rounded));
-        lanes[4 + k] = static_cast<std::int16_t>(_mm_cvtsi128_si32(_mm_srli_si128(rounded, 4)));
+    const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(order));
+    for (int p = 0; p < n; p += 2) {
+        StoreLanes(out + 4 * p, _mm_shuffle_epi8(LoadLanes(in + 4 * p), shuffle));
     }
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
+}
+#endif
+
+// A row of the run's values with each pixel's components taken through a swap table (the padding pixel too).
+void SwapRun(const std::int16_t* in, const int swap[4], std::int16_t* out, int n)
+{
+#if defined(__x86_64__) && defined(__SSE2__)
+    if (HasAvx2()) {
+        SwapRunWide(in, swap, out, n);
+        return;
+    }
+#endif
+    for (int p = 0; p < n; ++p) {
+        for (int k = 0; k < 4; ++k) {
+            out[4 * p + k] = in[4 * p + swap[k]];
+        }
+    }
 }
 
 // Shades the run's n pixels: the stages over the whole run, then the tail, two pixels at a time where every
@@ -2090,14 +2252,18 @@ void ShadeRun(const DrawSetup& d, RunScratch& r, int n, const Fragment& span, st
         }
         const std::int16_t* ras = st.channel >= 0 ? r.ras[st.channel][0] : r.constant[2][0];
         if (!st.straight) {
-            for (int p = 0; p < n; ++p) {
-                for (int k = 0; k < 4; ++k) {
-                    r.swapped[0][p][k] = tex[4 * p + st.texSwap[k]];
-                    r.swapped[1][p][k] = ras[4 * p + st.rasSwap[k]];
-                }
+            // Only a table that moves a component needs the copy, and zeros stay zeros.
+            const auto moves = [](const int* swap) {
+                return swap[0] != 0 || swap[1] != 1 || swap[2] != 2 || swap[3] != 3;
+            };
+            if (moves(st.texSwap) && tex != r.constant[2][0]) {
+                SwapRun(tex, st.texSwap, r.swapped[0][0], n);
+                tex = r.swapped[0][0];
             }
-            tex = r.swapped[0][0];
-            ras = r.swapped[1][0];
+            if (moves(st.rasSwap) && ras != r.constant[2][0]) {
+                SwapRun(ras, st.rasSwap, r.swapped[1][0], n);
+                ras = r.swapped[1][0];
+            }
         }
         rows[kTex] = tex;
         rows[kRas] = ras;
@@ -2144,12 +2310,15 @@ void ShadeRun(const DrawSetup& d, RunScratch& r, int n, const Fragment& span, st
         const __m128i fromSourceBits = _mm_set1_epi32(static_cast<int>(fromSource));
         const __m128i keepBits = _mm_set1_epi32(static_cast<int>(keep));
         const __m128i constantBits = _mm_set1_epi32(static_cast<int>(constant));
+        // A run of pixels side by side, the usual case, needs no look at each pair's places.
+        const int first = r.pixel[0].index;
+        const bool contiguous = r.pixel[n - 1].index - first == n - 1;
         for (int p = 0; p < n; p += 2) {
             const bool second = p + 1 < n;
-            const int i0 = r.pixel[p].index;
-            const int i1 = second ? r.pixel[p + 1].index : i0;
+            const int i0 = contiguous ? first + p : r.pixel[p].index;
+            const int i1 = !second ? i0 : contiguous ? i0 + 1 : r.pixel[p + 1].index;
             // Two pixels side by side are read and written as one 64-bit word.
-            const bool adjacent = second && i1 == i0 + 1;
+            const bool adjacent = second && (contiguous || i1 == i0 + 1);
             std::uint32_t old[2];
             if (adjacent) {
                 std::memcpy(old, &g_color[i0], 8);
@@ -2212,6 +2381,62 @@ int RasterComponent(float v)
     return Clamp(static_cast<int>(RoundHalfAway(v)), 0, 255);
 }
 
+#if !defined(__SSE2__)
+// RasterComponent of two pixels' interpolated values (doubles, each rounded to a float first) side by side.
+inline void RasterComponents(Double2 v, int out[2])
+{
+    out[0] = RasterComponent(static_cast<float>(v[0]));
+    out[1] = RasterComponent(static_cast<float>(v[1]));
+}
+#endif
+
+#if defined(__SSE2__)
+// A colour channel whose components vary across a triangle: each component's corner values in both lanes (zero
+// for the components held flat), and the flat ones' values in their 16-bit lanes for two pixels.
+struct ChannelCorners
+{
+    int ch;
+    Double2 corner[4][3];
+    __m128i flat;     // the flat components' values, zero elsewhere
+    __m128i flatMask; // all ones in the flat components' lanes
+};
+
+// RasterComponent of a whole channel at two pixels: the four components interpolated pixel by pixel as the single
+// sums are (cvtpd2ps rounds as the cast does), as 16-bit lanes, the first pixel's four then the second's. Floats
+// within 2^30 of zero are rounded and clamped in lanes (see ColourComponents), others take the scalar steps.
+[[gnu::always_inline]] inline __m128i RasterChannel(const Double2 pw[3], const ChannelCorners& cc)
+{
+    Double2 v[4];
+    for (int k = 0; k < 4; ++k) {
+        v[k] = pw[0] * cc.corner[k][0] + pw[1] * cc.corner[k][1] + pw[2] * cc.corner[k][2];
+    }
+    // Components 0 and 1, then 2 and 3, each for the first pixel then the second.
+    const __m128 f01 =
+        _mm_movelh_ps(_mm_cvtpd_ps(std::bit_cast<__m128d>(v[0])), _mm_cvtpd_ps(std::bit_cast<__m128d>(v[1])));
+    const __m128 f23 =
+        _mm_movelh_ps(_mm_cvtpd_ps(std::bit_cast<__m128d>(v[2])), _mm_cvtpd_ps(std::bit_cast<__m128d>(v[3])));
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 limit = _mm_set1_ps(1073741824.0f);
+    __m128i words;
+    if (_mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(_mm_and_ps(f01, magnitude), limit),
+                                   _mm_cmplt_ps(_mm_and_ps(f23, magnitude), limit))) == 15) {
+        words = linear::ColourComponents(f01, f23);
+        // From component-major to pixel-major order.
+        words = _mm_shufflehi_epi16(_mm_shufflelo_epi16(words, _MM_SHUFFLE(3, 1, 2, 0)), _MM_SHUFFLE(3, 1, 2, 0));
+        words = _mm_shuffle_epi32(words, _MM_SHUFFLE(3, 1, 2, 0));
+    } else {
+        alignas(16) std::int16_t lanes[8];
+        for (int l = 0; l < 2; ++l) {
+            for (int k = 0; k < 4; ++k) {
+                lanes[4 * l + k] = static_cast<std::int16_t>(RasterComponent(static_cast<float>(v[k][l])));
+            }
+        }
+        words = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
+    }
+    return _mm_or_si128(_mm_andnot_si128(cc.flatMask, words), cc.flat);
+}
+#endif
+
 // Whether all three corners hold the same finite value, which the perspective-correct sums give back exactly:
 // the weights are never negative inside the triangle and add up to one but for rounding far below a float's
 // precision.
@@ -2235,6 +2460,7 @@ struct CoordCorners
     int g;
     Double2 a, b, c; // s and t
     double qa, qb, qc;
+    Double2 s[3], t[3], q[3]; // each corner's s, t and q in both lanes
 };
 
 // The perspective-correct coordinates of a pixel from its weights' products with the corners' 1 / w and their
@@ -2390,6 +2616,11 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
     [[maybe_unused]] const Double2 vpNear{d.vpNear, d.vpNear};
     [[maybe_unused]] const Double2 vpRange{d.vpRange, d.vpRange};
     const double invWs[3] = {a.invW, b.invW, c.invW};
+    // With every corner within 2^22 sixteenths of a pixel of the origin, every edge value and step of the triangle
+    // lies below 2^48 (edge deltas below 2^23 times positions below 2^23, and steps below 2^27 times 640), so
+    // their doubles add exactly: a row's edge values can go on as doubles, each the double of the integer.
+    const auto within = [](long long v) { return v > -(1LL << 22) && v < (1LL << 22); };
+    const bool doubleEdges = within(a.x) && within(a.y) && within(b.x) && within(b.y) && within(c.x) && within(c.y);
 
     // The channel components that vary across the triangle; the others are worked out once.
     Fragment f{};
@@ -2407,6 +2638,55 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
             }
         }
     }
+#if !defined(__SSE2__)
+    // The varying components' corner values, each in both lanes.
+    Double2 varyingCorners[8][3];
+    for (int n = 0; n < varyingCount; ++n) {
+        const int ch = varying[n][0];
+        const int k = varying[n][1];
+        const double ca = a.v->chan[ch][k];
+        const double cb = b.v->chan[ch][k];
+        const double cc = c.v->chan[ch][k];
+        varyingCorners[n][0] = Double2{ca, ca};
+        varyingCorners[n][1] = Double2{cb, cb};
+        varyingCorners[n][2] = Double2{cc, cc};
+    }
+#endif
+#if defined(__SSE2__)
+    // The channels with varying components, worked out a channel at a time.
+    ChannelCorners channels[2];
+    int channelCount = 0;
+    bool varies[2] = {false, false};
+    for (int n = 0; n < varyingCount; ++n) {
+        varies[varying[n][0]] = true;
+    }
+    for (int ch = 0; ch < 2; ++ch) {
+        if (!varies[ch]) {
+            continue;
+        }
+        ChannelCorners& cc = channels[channelCount++];
+        cc.ch = ch;
+        alignas(16) std::int16_t flat[8] = {};
+        alignas(16) std::int16_t flatMask[8] = {};
+        for (int k = 0; k < 4; ++k) {
+            const bool isFlat = std::find_if(varying, varying + varyingCount, [&](const int* vk) {
+                                    return vk[0] == ch && vk[1] == k;
+                                }) == varying + varyingCount;
+            const double ca = isFlat ? 0.0 : a.v->chan[ch][k];
+            const double cb = isFlat ? 0.0 : b.v->chan[ch][k];
+            const double cc2 = isFlat ? 0.0 : c.v->chan[ch][k];
+            cc.corner[k][0] = Double2{ca, ca};
+            cc.corner[k][1] = Double2{cb, cb};
+            cc.corner[k][2] = Double2{cc2, cc2};
+            for (int l = 0; l < 2; ++l) {
+                flat[4 * l + k] = isFlat ? static_cast<std::int16_t>(f.ras[ch][k]) : std::int16_t{0};
+                flatMask[4 * l + k] = isFlat ? std::int16_t{-1} : std::int16_t{0};
+            }
+        }
+        cc.flat = _mm_load_si128(reinterpret_cast<const __m128i*>(flat));
+        cc.flatMask = _mm_load_si128(reinterpret_cast<const __m128i*>(flatMask));
+    }
+#endif
     CoordCorners coords[kTexCoords];
     int coordCount = 0;
     // Nearest texels can be stepped along spans where the triangle maps the screen to the texture affinely: one
@@ -2418,8 +2698,16 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
             const float* ta = a.v->tc[g];
             const float* tb = b.v->tc[g];
             const float* tc = c.v->tc[g];
-            coords[coordCount++] = CoordCorners{
-                g, Double2{ta[0], ta[1]}, Double2{tb[0], tb[1]}, Double2{tc[0], tc[1]}, ta[2], tb[2], tc[2]};
+            CoordCorners& cc = coords[coordCount++];
+            cc = CoordCorners{
+                g, Double2{ta[0], ta[1]}, Double2{tb[0], tb[1]}, Double2{tc[0], tc[1]}, ta[2], tb[2], tc[2], {}, {},
+                {}};
+            const float* corners[3] = {ta, tb, tc};
+            for (int k = 0; k < 3; ++k) {
+                cc.s[k] = Double2{corners[k][0], corners[k][0]};
+                cc.t[k] = Double2{corners[k][1], corners[k][1]};
+                cc.q[k] = Double2{corners[k][2], corners[k][2]};
+            }
             stepTexels = stepTexels && Flat(ta[2], tb[2], tc[2]);
             for (int k = 0; k < 2; ++k) {
                 stepTexels = stepTexels && std::fabs(ta[k]) <= 1024.0f && std::fabs(tb[k]) <= 1024.0f &&
@@ -2438,12 +2726,28 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
     f.spanOffset = 0;
 #if defined(__SSE2__)
     RunScratch& run = Scratch();
+#if defined(__x86_64__) && defined(__SSE2__)
+    // The texel tables are the last triangle's.
+    Tables().made = 0;
+#endif
     int runCount = 0;
     // The channels' components the triangle holds flat, copied to every pixel of a run.
     alignas(8) std::int16_t flatRas[2][4];
     for (int ch = 0; ch < 2; ++ch) {
         for (int k = 0; k < 4; ++k) {
             flatRas[ch][k] = static_cast<std::int16_t>(f.ras[ch][k]);
+        }
+    }
+    // A flat channel's colours are the same at every pixel of the triangle: set once in every place of the run
+    // that its pixels can take.
+    if constexpr (Blend != kCountOnly) {
+        const int places = static_cast<int>(std::min<long long>(kRun, static_cast<long long>(x1 - x0) * (y1 - y0)));
+        for (int ch = 0; ch < 2; ++ch) {
+            if (d.channelUsed[ch] && !varies[ch]) {
+                for (int p = 0; p < places; ++p) {
+                    std::memcpy(run.ras[ch][p], flatRas[ch], sizeof flatRas[ch]);
+                }
+            }
         }
     }
     // Shades the waiting pixels.
@@ -2461,11 +2765,6 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
         px.index = index;
         px.offset = offset;
         px.depth = depth;
-        for (int ch = 0; ch < 2; ++ch) {
-            if (d.channelUsed[ch]) {
-                std::memcpy(run.ras[ch][runCount], flatRas[ch], sizeof flatRas[ch]);
-            }
-        }
         return px;
     };
     const auto gathered = [&] {
@@ -2572,14 +2871,31 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
         }
 #endif
         // Two pixels at a time: each lane does a pixel's sums, so every value is the one the pixel alone gets.
+        // The edge values of the next pixel pair, and their step a pair, as doubles.
+        Double2 pairEdge[3];
+        Double2 pairStep[3];
+        for (int i = 0; i < 3; ++i) {
+            pairEdge[i] = Double2{static_cast<double>(e[i]), static_cast<double>(e[i] + step[i])};
+            pairStep[i] = Double2{static_cast<double>(2 * step[i]), static_cast<double>(2 * step[i])};
+        }
         for (auto x = static_cast<int>(lo); x <= hi; x += 2) {
             const int count = x < hi ? 2 : 1;
             // Edge 1 (b to c) faces a, edge 2 (c to a) faces b, edge 0 (a to b) faces c.
-            const Double2 w0 = Double2{static_cast<double>(e[1]), static_cast<double>(e[1] + step[1])} * inv2;
-            const Double2 w1 = Double2{static_cast<double>(e[2]), static_cast<double>(e[2] + step[2])} * inv2;
-            const Double2 w2 = Double2{static_cast<double>(e[0]), static_cast<double>(e[0] + step[0])} * inv2;
-            for (int i = 0; i < 3; ++i) {
-                e[i] += 2 * step[i];
+            Double2 w0, w1, w2;
+            if (doubleEdges) {
+                w0 = pairEdge[1] * inv2;
+                w1 = pairEdge[2] * inv2;
+                w2 = pairEdge[0] * inv2;
+                for (int i = 0; i < 3; ++i) {
+                    pairEdge[i] += pairStep[i];
+                }
+            } else {
+                w0 = Double2{static_cast<double>(e[1]), static_cast<double>(e[1] + step[1])} * inv2;
+                w1 = Double2{static_cast<double>(e[2]), static_cast<double>(e[2] + step[2])} * inv2;
+                w2 = Double2{static_cast<double>(e[0]), static_cast<double>(e[0] + step[0])} * inv2;
+                for (int i = 0; i < 3; ++i) {
+                    e[i] += 2 * step[i];
+                }
             }
             const Double2 p0 = w0 * invW0;
             const Double2 p1 = w1 * invW1;
@@ -2593,18 +2909,53 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
             // The weights over 1 / w, and from them the coordinates, s and t each over their q where q is
             // neither one nor zero.
             Double2 pw[3];
+#if defined(__SSE2__)
+            __m128i rasPair[2];
+            __m128 stPair[kTexCoords];
+#else
             Double2 cs[kTexCoords];
             Double2 ct[kTexCoords];
+            int components[8][2];
+#endif
             const bool weighs = Blend != kCountOnly && !f.spanTexels && needWeights;
             if (weighs) {
                 pw[0] = p0 / invW;
                 pw[1] = p1 / invW;
                 pw[2] = p2 / invW;
+#if defined(__SSE2__)
+                for (int m = 0; m < channelCount; ++m) {
+                    rasPair[m] = RasterChannel(pw, channels[m]);
+                }
+#else
+                for (int n = 0; n < varyingCount; ++n) {
+                    const Double2* corner = varyingCorners[n];
+                    RasterComponents(pw[0] * corner[0] + pw[1] * corner[1] + pw[2] * corner[2], components[n]);
+                }
+#endif
                 for (int n = 0; n < coordCount; ++n) {
                     const CoordCorners& cc = coords[n];
-                    Double2 sv = pw[0] * cc.a[0] + pw[1] * cc.b[0] + pw[2] * cc.c[0];
-                    Double2 tv = pw[0] * cc.a[1] + pw[1] * cc.b[1] + pw[2] * cc.c[1];
-                    const Double2 q = pw[0] * cc.qa + pw[1] * cc.qb + pw[2] * cc.qc;
+                    Double2 sv = pw[0] * cc.s[0] + pw[1] * cc.s[1] + pw[2] * cc.s[2];
+                    Double2 tv = pw[0] * cc.t[0] + pw[1] * cc.t[1] + pw[2] * cc.t[2];
+                    const Double2 q = pw[0] * cc.q[0] + pw[1] * cc.q[1] + pw[2] * cc.q[2];
+#if defined(__SSE2__)
+                    // cmpneq holds for a NaN, as != does.
+                    const __m128d qd = std::bit_cast<__m128d>(q);
+                    const __m128d divides =
+                        _mm_and_pd(_mm_cmpneq_pd(qd, _mm_set1_pd(1.0)), _mm_cmpneq_pd(qd, _mm_setzero_pd()));
+                    // Flat screen maps have q one everywhere: no division to pay for.
+                    if (_mm_movemask_pd(divides) != 0) {
+                        const auto over = [&](Double2 v) {
+                            return std::bit_cast<Double2>(_mm_or_pd(_mm_and_pd(divides, std::bit_cast<__m128d>(v / q)),
+                                                                    _mm_andnot_pd(divides, std::bit_cast<__m128d>(v))));
+                        };
+                        sv = over(sv);
+                        tv = over(tv);
+                    }
+                    // Both pixels' s and t as floats (cvtpd2ps rounds as the cast does): s, t of the first, then of
+                    // the second.
+                    stPair[n] = _mm_unpacklo_ps(_mm_cvtpd_ps(std::bit_cast<__m128d>(sv)),
+                                                _mm_cvtpd_ps(std::bit_cast<__m128d>(tv)));
+#else
                     const auto divides = q != 1.0 && q != 0.0;
                     // Flat screen maps have q one everywhere: no division to pay for.
                     if (divides[0] != 0 || divides[1] != 0) {
@@ -2613,11 +2964,20 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
                     }
                     cs[n] = sv;
                     ct[n] = tv;
+#endif
                 }
             }
-            for (int l = 0; l < count; ++l) {
-                if (!(invW[l] > 0.0)) {
-                    continue;
+            // Which lanes the triangle covers: a NaN fails the comparison, as it does > 0.
+#if defined(__SSE2__)
+            const int coveredLanes = _mm_movemask_pd(_mm_cmpgt_pd(std::bit_cast<__m128d>(invW), _mm_setzero_pd()));
+#else
+            const int coveredLanes = (invW[0] > 0.0 ? 1 : 0) | (invW[1] > 0.0 ? 2 : 0);
+#endif
+            // A lane's pixel, its lane a constant so that each lane's picks are made once.
+            const auto lane = [&](auto laneIndex) {
+                constexpr int l = decltype(laneIndex)::value;
+                if ((coveredLanes & (1 << l)) == 0) {
+                    return;
                 }
                 SNOW_GX_TALLY(Covered);
                 const int index = row + x + l;
@@ -2626,7 +2986,7 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
                     if constexpr (Depth == kDepthFirst) {
                         if (!Compare(d.zFunc, f.depth, g_depth[index])) {
                             SNOW_GX_TALLY(DepthFirstRejected);
-                            continue;
+                            return;
                         }
                         if (d.zUpdate) {
                             g_depth[index] = f.depth;
@@ -2635,7 +2995,7 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
                 }
                 if constexpr (Blend == kCountOnly) {
                     ++pixels;
-                    continue;
+                    return;
                 }
 #if defined(__SSE2__)
                 float(*tc)[2] = nextPixel(index, x + l - static_cast<int>(lo), f.depth).tc;
@@ -2644,27 +3004,41 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
                 float(*tc)[2] = f.tc;
 #endif
                 if (weighs) {
-                    for (int n = 0; n < varyingCount; ++n) {
-                        const int ch = varying[n][0];
-                        const int k = varying[n][1];
-                        const int component = RasterComponent(static_cast<float>(
-                            pw[0][l] * a.v->chan[ch][k] + pw[1][l] * b.v->chan[ch][k] + pw[2][l] * c.v->chan[ch][k]));
 #if defined(__SSE2__)
-                        run.ras[ch][runCount][k] = static_cast<std::int16_t>(component);
-#else
-                        f.ras[ch][k] = component;
-#endif
+                    for (int m = 0; m < channelCount; ++m) {
+                        _mm_storel_epi64(reinterpret_cast<__m128i*>(run.ras[channels[m].ch][runCount]),
+                                         l == 0 ? rasPair[m] : _mm_unpackhi_epi64(rasPair[m], rasPair[m]));
                     }
+#else
+                    for (int n = 0; n < varyingCount; ++n) {
+                        f.ras[varying[n][0]][varying[n][1]] = components[n][l];
+                    }
+#endif
+#if defined(__SSE2__)
+                    for (int n = 0; n < coordCount; ++n) {
+                        auto* place = reinterpret_cast<__m64*>(tc[coords[n].g]);
+                        if (l == 0) {
+                            _mm_storel_pi(place, stPair[n]);
+                        } else {
+                            _mm_storeh_pi(place, stPair[n]);
+                        }
+                    }
+#else
                     for (int n = 0; n < coordCount; ++n) {
                         tc[coords[n].g][0] = static_cast<float>(cs[n][l]);
                         tc[coords[n].g][1] = static_cast<float>(ct[n][l]);
                     }
+#endif
                 }
 #if defined(__SSE2__)
                 gathered();
 #else
                 ShadePixel<Depth, Fog, AlphaAlways, Blend>(d, index, f, table, pixels);
 #endif
+            };
+            lane(std::integral_constant<int, 0>{});
+            if (count == 2) {
+                lane(std::integral_constant<int, 1>{});
             }
         }
 #if defined(__SSE2__)

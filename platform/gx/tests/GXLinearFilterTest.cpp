@@ -148,6 +148,37 @@ TEST(GXLinearFilter, RoundingHalfUpMatchesTheTruncatingForm)
     return linear::MixRGBA8Wide(texels[0], texels[1], texels[2], texels[3], ax, ay);
 }
 
+// The same mix from the texels turned into doubles first, as the runs' tables hold them.
+[[gnu::target("avx2")]] std::uint32_t MixRGBA8Table(const std::uint8_t (&texels)[4][4], double ax, double ay)
+{
+    alignas(32) double table[4][4];
+    for (int i = 0; i < 4; ++i) {
+        _mm256_store_pd(table[i], linear::WideTexelDoubles(texels[i]));
+    }
+    return linear::MixRGBA8Table(table[0], table[1], table[2], table[3], ax, ay);
+}
+
+// TapFloorsWide on two samples, its floors and fractions in the order u0, v0, u1, v1.
+struct WideTaps
+{
+    bool quick;
+    int floor[4];
+    double fraction[4];
+};
+
+[[gnu::target("avx2")]] WideTaps TapFloorsWide(double u0, double v0, double u1, double v1)
+{
+    WideTaps taps{};
+    __m128i floor;
+    __m256d fraction;
+    taps.quick = linear::TapFloorsWide(_mm256_setr_pd(u0, v0, u1, v1), floor, fraction);
+    if (taps.quick) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(taps.floor), floor);
+        _mm256_storeu_pd(taps.fraction, fraction);
+    }
+    return taps;
+}
+
 TEST(GXLinearFilter, MixesGiveThePlainStepsBytes)
 {
     std::mt19937 random(7);
@@ -181,6 +212,7 @@ TEST(GXLinearFilter, MixesGiveThePlainStepsBytes)
             << std::hexfloat << ax << " " << ay;
         if (wide) {
             ASSERT_EQ(MixRGBA8Wide(texels, ax, ay), packed) << std::hexfloat << ax << " " << ay;
+            ASSERT_EQ(MixRGBA8Table(texels, ax, ay), packed) << std::hexfloat << ax << " " << ay;
         }
     }
 }
@@ -215,12 +247,26 @@ TEST(GXLinearFilter, TapFloorsGiveThePlainStepsTaps)
     for (const double u : TexelPositions(random, 20000)) {
         positions.push_back(u);
     }
+    const bool wide = __builtin_cpu_supports("avx2");
     for (std::size_t i = 0; i < positions.size(); ++i) {
         // Each position on each axis, beside its neighbour in the table and beside the first ones.
         const std::size_t others[] = {(i + 1) % positions.size(), i % 24, (i * 7) % 24};
         for (const std::size_t j : others) {
             const double u = positions[i];
             const double v = positions[j];
+            if (wide) {
+                // Two samples at once: the pair and the pair the other way round.
+                const WideTaps taps = TapFloorsWide(u, v, v, u);
+                const bool inside = std::abs(u - 0.5) < 1073741824.0 && std::abs(v - 0.5) < 1073741824.0;
+                ASSERT_EQ(taps.quick, inside) << std::hexfloat << u << " " << v;
+                for (int lane = 0; lane < 4 && taps.quick; ++lane) {
+                    const PlainTap plain = PlainTapAt(lane == 0 || lane == 3 ? u : v);
+                    EXPECT_EQ(taps.floor[lane], plain.floor) << std::hexfloat << u << " " << v;
+                    EXPECT_EQ(std::bit_cast<std::uint64_t>(taps.fraction[lane]),
+                              std::bit_cast<std::uint64_t>(plain.fraction))
+                        << std::hexfloat << u << " " << v;
+                }
+            }
             int x = 0, y = 0;
             double ax = 0.0, ay = 0.0;
             const bool quick = linear::TapFloors(_mm_set_pd(v, u), x, y, ax, ay);
@@ -240,6 +286,63 @@ TEST(GXLinearFilter, TapFloorsGiveThePlainStepsTaps)
     }
 }
 
+#endif
+
+#if defined(__SSE2__)
+// RasterComponent's plain steps: the value as a double, rounded half away from zero, clamped to 0 to 255.
+int PlainComponent(float f)
+{
+    const double v = f;
+    const auto whole = static_cast<long long>(v);
+    const double fraction = v - static_cast<double>(whole);
+    const long long rounded = whole + (fraction >= 0.5 ? 1 : 0) - (fraction <= -0.5 ? 1 : 0);
+    return static_cast<int>(std::clamp<long long>(rounded, 0, 255));
+}
+
+TEST(GXLinearFilter, ColourComponentsRoundAndClampAsThePlainSteps)
+{
+    std::vector<float> values = {0.0f,
+                                 -0.0f,
+                                 255.0f,
+                                 256.0f,
+                                 -1.0f,
+                                 1.0e9f,
+                                 -1.0e9f,
+                                 1073741760.0f,
+                                 -1073741760.0f,
+                                 std::nextafter(0.5f, 0.0f),
+                                 0.5f,
+                                 std::nextafter(0.5f, 1.0f),
+                                 -0.5f,
+                                 std::nextafter(-0.5f, 0.0f),
+                                 std::nextafter(-0.5f, -1.0f)};
+    // Every whole value and half from below zero to past the top, and the floats next to them.
+    for (int n = -4; n <= 260; ++n) {
+        for (const float centre : {static_cast<float>(n), n + 0.5f}) {
+            values.push_back(centre);
+            values.push_back(std::nextafter(centre, -1.0e30f));
+            values.push_back(std::nextafter(centre, 1.0e30f));
+        }
+    }
+    std::mt19937 random(13);
+    std::uniform_real_distribution<float> colours(-8.0f, 264.0f);
+    std::uniform_real_distribution<float> wide(-1.0e6f, 1.0e6f);
+    for (int i = 0; i < 200000; ++i) {
+        values.push_back(i % 8 == 0 ? wide(random) : colours(random));
+    }
+    while (values.size() % 8 != 0) {
+        values.push_back(0.0f);
+    }
+    for (std::size_t i = 0; i < values.size(); i += 8) {
+        const float* v = &values[i];
+        alignas(16) std::int16_t lanes[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes),
+                        linear::ColourComponents(_mm_loadu_ps(v), _mm_loadu_ps(v + 4)));
+        for (int k = 0; k < 8; ++k) {
+            ASSERT_EQ(lanes[k], PlainComponent(v[k])) << std::hexfloat << v[k];
+        }
+    }
+}
 #endif
 
 } // namespace

@@ -1258,6 +1258,9 @@ struct DrawSetup
     FillFn fill;        // the filling specialised on the paths above
 #if defined(__SSE2__)
     unsigned initRows; // register rows a run starts from the registers' values (bit per row)
+    // One stage whose result is a nearest RGBA8 texel times the rasterised colour, componentwise: where that
+    // colour is white, (255 t + 127) / 255 = t, and each pixel takes its texel as it is.
+    bool copiesTexels;
 #endif
     // The stages' decoded compressed textures: each draw keeps its own while it waits to be filled.
     std::vector<GXColor> decoded[16];
@@ -1417,6 +1420,19 @@ void BuildDrawSetup(const State& s, DrawSetup* out)
     }
     if ((whole & (1u << kPrev)) == 0) {
         d.initRows |= 1u << kPrev;
+    }
+    d.copiesTexels = false;
+    if (d.stages == 1) {
+        const StageSetup& ss = d.stage[0];
+        bool copies = ss.vector.product && ss.colorOut == kPrev && ss.textured && ss.texture.nearest &&
+                      ss.texture.image != nullptr && ss.texture.read == TexelRGBA8 && ss.straight && ss.channel >= 0 &&
+                      ss.texCoord >= 0;
+        for (int k = 0; k < 4 && copies; ++k) {
+            const int b = ss.lane[k].in[1];
+            const int c = ss.lane[k].in[2];
+            copies = (b == kTex * 4 + k && c == kRas * 4 + k) || (b == kRas * 4 + k && c == kTex * 4 + k);
+        }
+        d.copiesTexels = copies;
     }
 #endif
     for (int r = 0; r < 4; ++r) {
@@ -2218,6 +2234,66 @@ void SwapRun(const std::int16_t* in, const int swap[4], std::int16_t* out, int n
 
 // Shades the run's n pixels: the stages over the whole run, then the tail, two pixels at a time where every
 // pixel passes and only replaces or blends by its alpha, else one at a time.
+// What a passing pixel writes, as bits of its colour word: the source's where it writes colour (and alpha from
+// the source), a constant alpha, the buffer's own elsewhere (keep).
+struct WriteBits
+{
+    std::uint32_t fromSource, constant, keep;
+};
+
+WriteBits WriteBitsOf(const DrawSetup& d)
+{
+    std::uint32_t fromSource = d.colorChanges ? ~kAlphaBits : 0;
+    std::uint32_t constant = 0;
+    if (d.alphaUpdate && d.hasAlpha) {
+        if (d.dstAlphaEnable) {
+            constant = std::bit_cast<std::uint32_t>(GXColor{0, 0, 0, d.dstAlpha});
+        } else {
+            fromSource |= kAlphaBits;
+        }
+    }
+    const std::uint32_t keep = ~(fromSource | (d.alphaUpdate && d.hasAlpha && d.dstAlphaEnable ? kAlphaBits : 0));
+    return WriteBits{fromSource, constant, keep};
+}
+
+// Writes the n pixels from index on as a draw that copies its texels (DrawSetup::copiesTexels) under a white
+// rasterised colour, replacing, without depth, fog or alpha test: each pixel's word is its texel's where the draw
+// writes, the buffer's own elsewhere. q steps the texels along the span as Fragment::spanTexel does.
+void CopyTexelSpan(const DrawSetup& d, int index, int n, const int* q)
+{
+    const auto [fromSource, constant, keep] = WriteBitsOf(d);
+    if (keep == ~0u) {
+        return;
+    }
+    const Sampler& t = d.stage[0].texture;
+    const auto width = static_cast<std::size_t>(t.width);
+    const auto texel = [&](int o) { return t.image + 4 * TexelIndex(width, q[0] + q[1] * o, q[2] + q[3] * o); };
+    auto* out = reinterpret_cast<std::uint8_t*>(g_color + index);
+    int o = 0;
+    if (q[1] == 1 && q[3] == 0) {
+        // Texels side by side along a texel row: four pixels a step.
+        const __m128i fromSourceBits = _mm_set1_epi32(static_cast<int>(fromSource));
+        const __m128i keepBits = _mm_set1_epi32(static_cast<int>(keep));
+        const __m128i constantBits = _mm_set1_epi32(static_cast<int>(constant));
+        const std::uint8_t* in = texel(0);
+        for (; o + 4 <= n; o += 4) {
+            const __m128i texels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * o));
+            const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + 4 * o));
+            const __m128i words = _mm_or_si128(
+                _mm_or_si128(_mm_and_si128(texels, fromSourceBits), _mm_and_si128(old, keepBits)), constantBits);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * o), words);
+        }
+    }
+    for (; o < n; ++o) {
+        std::uint32_t word;
+        std::uint32_t old;
+        std::memcpy(&word, texel(o), 4);
+        std::memcpy(&old, out + 4 * o, 4);
+        word = (word & fromSource) | (old & keep) | constant;
+        std::memcpy(out + 4 * o, &word, 4);
+    }
+}
+
 template <int Depth, bool Fog, bool AlphaAlways, int Blend>
 void ShadeRun(const DrawSetup& d, RunScratch& r, int n, const Fragment& span, std::uint64_t& pixels)
 {
@@ -2290,18 +2366,7 @@ void ShadeRun(const DrawSetup& d, RunScratch& r, int n, const Fragment& span, st
         }
     } else {
         pixels += static_cast<std::uint64_t>(n);
-        // What a passing pixel writes, as bits of its colour word: the source's where it writes colour (and
-        // alpha from the source), a constant alpha, the buffer's own elsewhere.
-        std::uint32_t fromSource = d.colorChanges ? ~kAlphaBits : 0;
-        std::uint32_t constant = 0;
-        if (d.alphaUpdate && d.hasAlpha) {
-            if (d.dstAlphaEnable) {
-                constant = std::bit_cast<std::uint32_t>(GXColor{0, 0, 0, d.dstAlpha});
-            } else {
-                fromSource |= kAlphaBits;
-            }
-        }
-        const std::uint32_t keep = ~(fromSource | (d.alphaUpdate && d.hasAlpha && d.dstAlphaEnable ? kAlphaBits : 0));
+        const auto [fromSource, constant, keep] = WriteBitsOf(d);
         if (keep == ~0u) {
             return;
         }
@@ -2725,6 +2790,11 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
     f.spanTexels = false;
     f.spanOffset = 0;
 #if defined(__SSE2__)
+    // Spans of a draw that copies its texels, under a white rasterised colour, go straight to the buffer.
+    bool copyTexels = Depth == kNoDepth && Blend == kReplace && !Fog && AlphaAlways && d.copiesTexels && stepTexels;
+    for (int k = 0; k < 4 && copyTexels; ++k) {
+        copyTexels = f.ras[d.stage[0].channel][k] == 255;
+    }
     RunScratch& run = Scratch();
 #if defined(__x86_64__) && defined(__SSE2__)
     // The texel tables are the last triangle's.
@@ -2859,6 +2929,14 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
         if constexpr (Depth == kNoDepth && Blend != kCountOnly) {
             // Stepped texels need no weights, and without depth nothing else of a pixel's does: every pixel of
             // the span is covered (see wholeSpans), so the span goes to the runs as it is.
+            if (f.spanTexels && wholeSpans && copyTexels) {
+                for (auto x = static_cast<int>(lo); x <= hi; ++x) {
+                    SNOW_GX_TALLY(Covered);
+                }
+                CopyTexelSpan(d, row + static_cast<int>(lo), static_cast<int>(hi - lo + 1), f.spanTexel[0]);
+                pixels += static_cast<std::uint64_t>(hi - lo + 1);
+                continue;
+            }
             if (f.spanTexels && wholeSpans) {
                 for (auto x = static_cast<int>(lo); x <= hi; ++x) {
                     SNOW_GX_TALLY(Covered);

@@ -703,6 +703,64 @@ TEST_F(GXPixelModelReference, NearestTexelsSteppedAlongSpansMatchEachPixelsOwn)
     EXPECT_EQ(misplaced, 0);
 }
 
+// A texture modulated by a white vertex colour and replacing the buffer comes out as its texels: those spans
+// are written straight from the texture. They must write what the same draw gives when a second stage passes
+// the result on, whatever the draw writes of colour and alpha, wherever the texels lie.
+TEST_F(GXPixelModelReference, TexelsUnderAWhiteColourWriteWhatTheStagesGive)
+{
+    struct Placement
+    {
+        const char* name;
+        float x0, y0, x1, y1, s0, t0, s1, t1;
+    };
+    const Placement placements[] = {
+        {"texel for pixel", 10, 20, 74, 52, 0, 0, 1, 1},        {"backwards", 13, 21, 77, 53, 1, 1, 0, 0},
+        {"past the edges", 10, 20, 138, 84, -0.5f, 0, 1.5f, 2}, {"two texels a pixel", 10, 20, 42, 36, 0, 0, 1, 1},
+        {"whole screen", 0, 0, 640, 528, 0, 0, 10, 16.5f},
+    };
+    struct Writes
+    {
+        const char* name;
+        bool colour, alpha, constantAlpha;
+    };
+    const Writes writes[] = {
+        {"colour and alpha", true, true, false},
+        {"colour", true, false, false},
+        {"alpha", false, true, false},
+        {"colour and a constant alpha", true, true, true},
+    };
+    PatternTexture tex(GX_TF_RGBA8, 64, 32, 13, GX_CLAMP, GX_CLAMP, GX_NEAR);
+    const auto draw = [&](const Placement& p, const Writes& w, bool passedOn) {
+        gx::Reset();
+        SetUp();
+        Background();
+        GXSetColorUpdate(w.colour ? GX_TRUE : GX_FALSE);
+        GXSetAlphaUpdate(w.alpha ? GX_TRUE : GX_FALSE);
+        GXSetDstAlpha(w.constantAlpha ? GX_TRUE : GX_FALSE, 77);
+        ModulateTexture(&tex.object);
+        if (passedOn) {
+            GXSetNumTevStages(2);
+            GXSetTevOp(GX_TEVSTAGE1, GX_PASSCLR);
+            GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR_NULL);
+        }
+        const GXColor white{255, 255, 255, 255};
+        list.Begin(GX_QUADS, 4);
+        list.Vertex(p.x0, p.y0, -0.5f, white, p.s0, p.t0);
+        list.Vertex(p.x1, p.y0, -0.5f, white, p.s1, p.t0);
+        list.Vertex(p.x1, p.y1, -0.5f, white, p.s1, p.t1);
+        list.Vertex(p.x0, p.y1, -0.5f, white, p.s0, p.t1);
+        list.Call();
+        return FrameDigest();
+    };
+    for (const Placement& p : placements) {
+        SCOPED_TRACE(p.name);
+        for (const Writes& w : writes) {
+            SCOPED_TRACE(w.name);
+            EXPECT_EQ(draw(p, w, false), draw(p, w, true));
+        }
+    }
+}
+
 TEST_F(GXPixelModelReference, TextureCopiesOfEveryFormatWriteTheSameBytes)
 {
     for (int y = 0; y < gx::kEfbHeight; ++y) {

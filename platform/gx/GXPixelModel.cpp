@@ -2432,6 +2432,13 @@ bool TopLeft(long long dx, long long dy)
 
 long long FloorDiv(long long n, long long d) // d > 0
 {
+    // The edge values of on-screen triangles fit 32 bits, whose division is several times quicker.
+    if (n == static_cast<std::int32_t>(n) && d == static_cast<std::int32_t>(d)) {
+        const auto n32 = static_cast<std::int32_t>(n);
+        const auto d32 = static_cast<std::int32_t>(d);
+        // Truncation, one lower where a remainder is left below zero.
+        return n32 / d32 - (n32 % d32 < 0 ? 1 : 0);
+    }
     return n >= 0 ? n / d : -((-n + d - 1) / d);
 }
 

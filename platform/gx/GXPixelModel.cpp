@@ -26,6 +26,7 @@
 #include "platform/os/OS.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #if defined(SNOW_GX_DRAW_TALLY)
 #include <atomic>
@@ -3302,6 +3303,9 @@ constexpr int kBandsPerThread = 8;
 struct FillBatch
 {
     std::vector<ScreenTriangle> pending;
+    // Each triangle's rows on the screen, the first and the end, as its box bounds them: a band skips the
+    // triangles that have none of its rows, most of them on a busy screen.
+    std::vector<std::array<std::int16_t, 2>> rows;
     std::vector<std::unique_ptr<QueuedDraw>> draws; // the first queued wait
     std::size_t queued = 0;
     CornerStore corners;
@@ -3312,6 +3316,7 @@ struct FillBatch
     int weight = 1; // of the draw being queued
     // The bands in the order they are taken: the busiest first, so that the last ones to finish are short.
     int order[kBandsPerThread * 8] = {};
+    int bandOfBlock[(kEfbHeight >> kBandRowsShift) + 1] = {};
     // Each band's count of pixels that reached the writes.
     std::uint64_t pixels[kBandsPerThread * 8] = {};
 };
@@ -3436,19 +3441,29 @@ void DrawTriangle(const State& s, const ClipVertex& a, const ClipVertex& b, cons
                 y = end;
             }
             batch.pending.push_back(t);
+            batch.rows.push_back({static_cast<std::int16_t>(top), static_cast<std::int16_t>(top + h)});
         }
     }
 }
 
-// Whether the rows the triangle's box may reach (as FillTriangle bounds them, before the scissor) hold one of
-// the band's: most triangles of a busy screen have no row in most bands.
-bool RowsInBand(const ScreenTriangle& t, int band, int bands)
+// Whether the triangle's rows hold one of the band's.
+bool RowsInBand(const FillBatch& batch, std::size_t triangle, int band, int bands)
 {
-    const long long minY = std::min({t.a.y, t.b.y, t.c.y});
-    const long long maxY = std::max({t.a.y, t.b.y, t.c.y});
-    const auto y0 = static_cast<int>(std::clamp((minY - 8 + 15) / 16 - 1, 0LL, static_cast<long long>(kEfbHeight)));
-    const auto y1 = static_cast<int>(std::clamp(maxY / 16 + 2, 0LL, static_cast<long long>(kEfbHeight)));
-    return y0 < y1 && BandRowFrom(y0, band, bands) < y1;
+    const auto [first, end] = batch.rows[triangle];
+    if (first >= end) {
+        return false;
+    }
+    const int firstBlock = first >> kBandRowsShift;
+    const int lastBlock = (end - 1) >> kBandRowsShift;
+    if (lastBlock - firstBlock + 1 >= bands) {
+        return true;
+    }
+    for (int block = firstBlock; block <= lastBlock; ++block) {
+        if (batch.bandOfBlock[block] == band) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Fills the band's rows of every draw of the batch, in draw order. Workers only read the batch, which the
@@ -3461,11 +3476,10 @@ void FillBand(void* context, int taken, int bands)
     for (std::size_t i = 0; i < batch.queued; ++i) {
         const QueuedDraw& q = *batch.draws[i];
         for (std::size_t t = q.first; t < q.end; ++t) {
-            const ScreenTriangle& tri = batch.pending[t];
-            if (bands > 1 && !RowsInBand(tri, band, bands)) {
+            if (bands > 1 && !RowsInBand(batch, t, band, bands)) {
                 continue;
             }
-            q.setup.fill(q.state, q.setup, tri, band, bands, pixels);
+            q.setup.fill(q.state, q.setup, batch.pending[t], band, bands, pixels);
         }
     }
     batch.pixels[band] = pixels;
@@ -3535,6 +3549,7 @@ Tally::~Tally()
 void Forget(FillBatch& batch)
 {
     batch.pending.clear();
+    batch.rows.clear();
     batch.queued = 0;
     batch.corners.Rewind(CornerStore::Mark{0, 0});
     batch.boxes = 0;
@@ -3580,6 +3595,7 @@ int BandsOf(FillBatch& batch)
                                           static_cast<long long>(kBandsPerThread * GXBandWorkers::DefaultBands())));
     long long cost[kBandsPerThread * 8] = {};
     for (std::size_t block = 0; block < std::size(batch.blockBoxes); ++block) {
+        batch.bandOfBlock[block] = static_cast<int>(block % static_cast<std::size_t>(bands));
         cost[block % static_cast<std::size_t>(bands)] += batch.blockBoxes[block];
     }
     std::iota(batch.order, batch.order + bands, 0);

@@ -86,21 +86,21 @@ void GXBandWorkers::WaitLocked(std::unique_lock<std::mutex>& lock)
     m_done.wait(lock, [this] { return m_finished == m_bands; });
 }
 
-bool GXBandWorkers::SpinWhile(const std::atomic<std::uint64_t>& value, std::uint64_t seen)
+void GXBandWorkers::SpinWhile(const std::atomic<std::uint64_t>& value, std::uint64_t seen)
 {
     constexpr auto kSpin = std::chrono::microseconds(100);
     const auto until = std::chrono::steady_clock::now() + kSpin;
     for (;;) {
         for (int i = 0; i < 32; ++i) {
             if (value.load(std::memory_order_acquire) != seen) {
-                return true;
+                return;
             }
 #if defined(__SSE2__)
             _mm_pause();
 #endif
         }
         if (std::chrono::steady_clock::now() >= until) {
-            return false;
+            return;
         }
         // On a busy host the spinning gives way to threads that have work.
         std::this_thread::yield();

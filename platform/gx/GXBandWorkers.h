@@ -41,8 +41,8 @@ public:
 private:
     void StartLocked(std::unique_lock<std::mutex>& lock, int bands, Job job, void* context, int workers);
     void WaitLocked(std::unique_lock<std::mutex>& lock);
-    // Spins a short while, without the lock, until value differs from seen; false if it did not.
-    static bool SpinWhile(const std::atomic<std::uint64_t>& value, std::uint64_t seen);
+    // Spins a short while, without the lock, until value differs from seen.
+    static void SpinWhile(const std::atomic<std::uint64_t>& value, std::uint64_t seen);
     void Work();
     // Fills bands not yet taken; called and returning with the lock held.
     void FillClaimed(std::unique_lock<std::mutex>& lock);

@@ -2233,8 +2233,6 @@ void SwapRun(const std::int16_t* in, const int swap[4], std::int16_t* out, int n
     }
 }
 
-// Shades the run's n pixels: the stages over the whole run, then the tail, two pixels at a time where every
-// pixel passes and only replaces or blends by its alpha, else one at a time.
 // What a passing pixel writes, as bits of its colour word: the source's where it writes colour (and alpha from
 // the source), a constant alpha, the buffer's own elsewhere (keep).
 struct WriteBits
@@ -2295,6 +2293,8 @@ void CopyTexelSpan(const DrawSetup& d, int index, int n, const int* q)
     }
 }
 
+// Shades the run's n pixels: the stages over the whole run, then the tail, two pixels at a time where every
+// pixel passes and only replaces or blends by its alpha, else one at a time.
 template <int Depth, bool Fog, bool AlphaAlways, int Blend>
 void ShadeRun(const DrawSetup& d, RunScratch& r, int n, const Fragment& span, std::uint64_t& pixels)
 {
@@ -3429,19 +3429,18 @@ void DrawTriangle(const State& s, const ClipVertex& a, const ClipVertex& b, cons
             }
             const long long w = std::clamp(std::max({t.a.x, t.b.x, t.c.x}) / 16 + 2, 0LL, 1LL * kEfbWidth) -
                                 std::clamp(std::min({t.a.x, t.b.x, t.c.x}) / 16 - 1, 0LL, 1LL * kEfbWidth);
-            const long long h = std::clamp(std::max({t.a.y, t.b.y, t.c.y}) / 16 + 2, 0LL, 1LL * kEfbHeight) -
-                                std::clamp(std::min({t.a.y, t.b.y, t.c.y}) / 16 - 1, 0LL, 1LL * kEfbHeight);
-            FillBatch& batch = *g_building;
             const long long top = std::clamp(std::min({t.a.y, t.b.y, t.c.y}) / 16 - 1, 0LL, 1LL * kEfbHeight);
-            batch.boxes += w * h * batch.weight;
-            for (long long y = top; y < top + h;) {
+            const long long bottom = std::clamp(std::max({t.a.y, t.b.y, t.c.y}) / 16 + 2, 0LL, 1LL * kEfbHeight);
+            FillBatch& batch = *g_building;
+            batch.boxes += w * (bottom - top) * batch.weight;
+            for (long long y = top; y < bottom;) {
                 const long long block = y >> kBandRowsShift;
-                const long long end = std::min(top + h, (block + 1) << kBandRowsShift);
+                const long long end = std::min(bottom, (block + 1) << kBandRowsShift);
                 batch.blockBoxes[block] += w * (end - y) * batch.weight;
                 y = end;
             }
             batch.pending.push_back(t);
-            batch.rows.push_back({static_cast<std::int16_t>(top), static_cast<std::int16_t>(top + h)});
+            batch.rows.push_back({static_cast<std::int16_t>(top), static_cast<std::int16_t>(bottom)});
         }
     }
 }
@@ -3563,17 +3562,23 @@ GXBandWorkers& Workers()
     return workers;
 }
 
-// Waits for the batch on the workers, taking its bands not yet taken, and counts its pixels.
+// Counts a filled batch's pixels and forgets its draws.
+void Retire(FillBatch& batch)
+{
+    for (const std::uint64_t p : batch.pixels) {
+        g_counts.pixels += p;
+    }
+    Forget(batch);
+}
+
+// Waits for the batch on the workers, taking its bands not yet taken, and retires it.
 void FinishFilling()
 {
     if (g_filling == nullptr) {
         return;
     }
     Workers().Wait();
-    for (const std::uint64_t p : g_filling->pixels) {
-        g_counts.pixels += p;
-    }
-    Forget(*g_filling);
+    Retire(*g_filling);
     g_filling = nullptr;
 }
 
@@ -3650,10 +3655,7 @@ void FillQueued()
         // Nothing else is on the workers: the calling thread takes bands from the start.
         FillBatch& batch = *g_building;
         Workers().Run(BandsOf(batch), FillBand, &batch);
-        for (const std::uint64_t p : batch.pixels) {
-            g_counts.pixels += p;
-        }
-        Forget(batch);
+        Retire(batch);
         return;
     }
     StartQueued();

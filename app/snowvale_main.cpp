@@ -98,6 +98,9 @@ int main(int argc, char** argv)
     // The call log is a test's view of the graphics calls: nothing here reads it, and formatting every call's
     // arguments would cost each frame time.
     platform::gx::SetLogging(false);
+    // The engine waits for drawing to be done each frame before it reads or frees what copies write: copies may
+    // run behind the CPU, as on the console, while it gathers the frame's next draws.
+    platform::gx::SetOverlappedCopies(true);
     // 1 is an orderly end; a failed start returns 0, which must not read as success here.
     if (gcGameCore::Run(argc, argv) != 1) {
         SnowvaleReportFailedStart();

@@ -579,7 +579,7 @@ void GXCopyTex(void* dest, GXBool clear)
 void GXPixModeSync()
 {
     Record("GXPixModeSync", "%s", "");
-    model::FinishDrawing();
+    model::SyncPixels();
     ++g_state.pixModeSyncs;
 }
 
@@ -926,7 +926,7 @@ void GXInvalidateTexAll()
 {
     Record("GXInvalidateTexAll", "%s", "");
     // Texture memory changes around an invalidation: what waits is filled before more changes come.
-    model::FinishDrawing();
+    model::SyncPixels();
     ++g_state.textureInvalidations;
 }
 

@@ -34,32 +34,12 @@ void GXBandWorkers::Run(int bands, Job job, void* context)
         job(context, 0, 1);
         return;
     }
-    StartLocked(lock, bands, job, context, std::min(bands, DefaultBands()) - 1);
+    StartLocked(bands, job, context, std::min(bands, DefaultBands()) - 1);
     // The caller takes bands too: on a busy machine it may end up filling all of them itself.
     WaitLocked(lock);
 }
 
-void GXBandWorkers::Start(int bands, Job job, void* context)
-{
-    std::unique_lock<std::mutex> lock(m_mutex);
-    WaitLocked(lock);
-    // The caller is busy elsewhere until it waits: every worker may take a band.
-    StartLocked(lock, std::max(bands, 1), job, context, DefaultBands() - 1);
-}
-
-void GXBandWorkers::Wait()
-{
-    std::unique_lock<std::mutex> lock(m_mutex);
-    WaitLocked(lock);
-}
-
-bool GXBandWorkers::Busy()
-{
-    std::lock_guard<std::mutex> guard(m_mutex);
-    return m_finished < m_bands;
-}
-
-void GXBandWorkers::StartLocked(std::unique_lock<std::mutex>&, int bands, Job job, void* context, int workers)
+void GXBandWorkers::StartLocked(int bands, Job job, void* context, int workers)
 {
     while (static_cast<int>(m_threads.size()) < workers) {
         m_threads.emplace_back([this] { Work(); });

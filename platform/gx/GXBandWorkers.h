@@ -27,22 +27,16 @@ public:
 
     // Runs job for bands 0 to bands - 1 and returns when all have finished. The calling thread and the workers
     // take bands in turn; workers, one fewer than the default bands at most, are started on first need and kept.
-    // A run started earlier is finished first.
+    // A run another thread started earlier is finished first.
     void Run(int bands, Job job, void* context);
 
-    // Starts job for bands 0 to bands - 1 on the workers and returns at once, so that the calling thread can go
-    // on with other work; a run started earlier is finished first. Wait ends it.
-    void Start(int bands, Job job, void* context);
-    // Takes the started run's bands not yet taken, and returns once every band has finished.
-    void Wait();
-    // Whether the started run has bands not yet finished.
-    bool Busy();
+    // Spins a short while, until value differs from seen: work often follows within microseconds, far sooner
+    // than a sleeping thread wakes. Gives way to other threads on a busy host.
+    static void SpinWhile(const std::atomic<std::uint64_t>& value, std::uint64_t seen);
 
 private:
-    void StartLocked(std::unique_lock<std::mutex>& lock, int bands, Job job, void* context, int workers);
+    void StartLocked(int bands, Job job, void* context, int workers);
     void WaitLocked(std::unique_lock<std::mutex>& lock);
-    // Spins a short while, without the lock, until value differs from seen.
-    static void SpinWhile(const std::atomic<std::uint64_t>& value, std::uint64_t seen);
     void Work();
     // Fills bands not yet taken; called and returning with the lock held.
     void FillClaimed(std::unique_lock<std::mutex>& lock);

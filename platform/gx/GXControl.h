@@ -300,6 +300,12 @@ void SetRasterBands(int bands);
 // their textures when filled, as the console's processor does: the memory of a drawn texture must not change or
 // be freed before drawing is done (GXDrawDone, GXSetDrawDone, GXPixModeSync, a copy, GXInvalidateTexAll).
 void SetDeferredFill(bool on);
+// Whether copies, pixel syncs and texture invalidations let the CPU go on while the draws before them are filled
+// (on), or return with every draw before them filled and the copy made (off, the default after Reset). On, with
+// deferred fill, copies run in order behind the draws on the model's own thread, as on the console: a copy's
+// destination, like a drawn texture, must then not be read, changed or freed by the CPU before drawing is done
+// (GXDrawDone, GXSetDrawDone). The picture and the counts are the same either way.
+void SetOverlappedCopies(bool on);
 
 // What the rasteriser did since Reset.
 struct RasterCounts

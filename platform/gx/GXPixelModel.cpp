@@ -35,11 +35,16 @@
 #endif
 #include <cmath>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <numeric>
+#include <thread>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -3237,13 +3242,11 @@ void PutOnPlane(ClipVertex& v, int plane)
 
 // ---- The fill queue ------------------------------------------------------------------------------
 // Draws are not filled as they are made: their triangles wait, each draw with the state and set-up its pixels
-// read, until something needs the pixels or may change what a waiting draw reads (a copy, a read or write of
-// the buffer or a read of the counts, a texture invalidation, the end of drawing). The batch is then filled in
-// bands of rows, every band walking all the draws in order over its own rows: a pixel sees the same draws in
-// the same order as when each draw is filled on its own, and many small draws share one wake of the workers.
-// Once a batch covers enough pixels it is started on the workers while the draws that follow gather in a
-// second batch, so that the caller's own work between fills overlaps the filling; one batch is filled at a
-// time, in the order they were made.
+// read, until a copy follows them, enough of them gather, or something needs the pixels (a read or write of the
+// buffer or a read of the counts, the end of drawing). A batch is filled in bands of rows, every band walking all the
+// draws in order over its own rows: a pixel sees the same draws in the same order as when each draw is filled on its
+// own, and many small draws share one wake of the workers. Batches and copies go to the processor (below), which runs
+// them in the order they were made while the caller gathers the next draws.
 
 // A draw waiting to be filled.
 struct QueuedDraw
@@ -3321,15 +3324,15 @@ struct FillBatch
     std::uint64_t pixels[kBandsPerThread * 8] = {};
 };
 
-FillBatch g_batches[2];
-FillBatch* g_building = &g_batches[0]; // where draws are queued
-FillBatch* g_filling = nullptr;        // started on the workers and not yet waited for
-// A band is worth waking a worker for from this many pixels, and a batch worth starting on its own from
+FillBatch g_firstBatch;
+FillBatch* g_building = &g_firstBatch; // where draws are queued
+// A band is worth waking a worker for from this many pixels, and a batch worth handing over on its own from
 // kStartPixels.
 constexpr long long kBandPixels = 4096;
 constexpr long long kStartPixels = 16 * kBandPixels;
 int g_bands = 0; // 0: the default
 bool g_deferFill = true;
+bool g_overlapCopies = false;
 // A batch is filled once it holds this many draws or triangles, which bounds what it keeps.
 constexpr std::size_t kMaxQueuedDraws = 2048;
 constexpr std::size_t kMaxQueuedTriangles = std::size_t{1} << 18;
@@ -3562,33 +3565,6 @@ GXBandWorkers& Workers()
     return workers;
 }
 
-// Counts a filled batch's pixels and forgets its draws.
-void Retire(FillBatch& batch)
-{
-    for (const std::uint64_t p : batch.pixels) {
-        g_counts.pixels += p;
-    }
-    Forget(batch);
-}
-
-// Waits for the batch on the workers, taking its bands not yet taken, and retires it.
-void FinishFilling()
-{
-    if (g_filling == nullptr) {
-        return;
-    }
-    Workers().Wait();
-    Retire(*g_filling);
-    g_filling = nullptr;
-}
-
-// Forgets every waiting draw: those on the workers are finished first, as they write the buffers.
-void DropQueued()
-{
-    FinishFilling();
-    Forget(*g_building);
-}
-
 // The bands a batch is cut into: by default several a thread, so that a thread woken late, or a band busier
 // than the others, leaves the rest to those that are free. Puts them in the order they are to be taken.
 int BandsOf(FillBatch& batch)
@@ -3608,58 +3584,299 @@ int BandsOf(FillBatch& batch)
     return bands;
 }
 
-// Starts the waiting draws on the workers, once the batch before them is done, and gathers the next draws in
-// the other batch.
-void StartQueued()
+// Fills the batch in bands on the calling thread and the workers, and forgets its draws; the pixels that reached
+// the writes.
+std::uint64_t FillNow(FillBatch& batch)
 {
-    if (g_building->queued == 0) {
-        return;
+    Workers().Run(BandsOf(batch), FillBand, &batch);
+    std::uint64_t pixels = 0;
+    for (const std::uint64_t p : batch.pixels) {
+        pixels += p;
     }
-    FinishFilling();
-    g_filling = g_building;
-    g_building = g_filling == &g_batches[0] ? &g_batches[1] : &g_batches[0];
-    Workers().Start(BandsOf(*g_filling), FillBand, g_filling);
+    Forget(batch);
+    return pixels;
 }
 
-// Fills the waiting draws' triangles in their order, in bands when they cover enough of the screen, and
-// returns once every draw made so far is filled.
+// A copy waiting behind the draws made before it, with the state it was made in.
+struct CopyCommand
+{
+    State state;
+    void* dest = nullptr; // a texture copy's texels
+    bool display = false;
+    bool clear = false;
+    bool shading = true;
+};
+
+void RunCopy(const CopyCommand& copy);
+
+// Under AddressSanitizer, work handed over runs only once something drains it: memory of a copy's destination
+// freed before drawing is done is then reported every time, not by chance of timing.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kRunAtDrain = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kRunAtDrain = true;
+#else
+constexpr bool kRunAtDrain = false;
+#endif
+#else
+constexpr bool kRunAtDrain = false;
+#endif
+
+// The console's processor reads its FIFO beside the CPU, and so does this one: filled batches and copies run on
+// a thread of their own (which takes bands with the workers) in the order they were handed over, while the
+// caller goes on gathering draws. Only what reads the pixels (a read, the frame writers, the counts) or lets the
+// CPU change what waiting work reads (drawing done) waits for it to drain.
+class Processor
+{
+public:
+    Processor()
+    {
+        // The workers outlive the thread that runs on them.
+        Workers();
+        m_thread = std::thread([this] { Loop(); });
+    }
+    Processor(const Processor&) = delete;
+    Processor& operator=(const Processor&) = delete;
+    ~Processor()
+    {
+        Drain();
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+
+    // Hands the batch over; returns an empty batch for the next draws, waiting for one to be filled when
+    // kBatches are out already.
+    FillBatch* Submit(FillBatch* batch)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        Push(lock, Command{batch, nullptr});
+        if (m_free.empty() && m_batches.size() < kBatches) {
+            m_batches.push_back(std::make_unique<FillBatch>());
+            return m_batches.back().get();
+        }
+        Release(lock);
+        m_done.wait(lock, [this] { return !m_free.empty(); });
+        m_released = !kRunAtDrain;
+        FillBatch* next = m_free.back();
+        m_free.pop_back();
+        return next;
+    }
+    void Submit(std::unique_ptr<CopyCommand> copy)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        Push(lock, Command{nullptr, std::move(copy)});
+    }
+    // Whether nothing runs or waits.
+    bool Idle()
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_queue.empty() && !m_running;
+    }
+    // Whether something waits behind what runs.
+    bool Waiting()
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return !m_queue.empty();
+    }
+    // Returns once everything handed over has run, with the pixels its batches wrote since the last drain.
+    std::uint64_t Drain()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        Release(lock);
+        if (!m_queue.empty() || m_running) {
+            const std::uint64_t ran = m_ran.load(std::memory_order_relaxed);
+            lock.unlock();
+            GXBandWorkers::SpinWhile(m_ran, ran);
+            lock.lock();
+        }
+        m_done.wait(lock, [this] { return m_queue.empty() && !m_running; });
+        m_released = !kRunAtDrain;
+        return std::exchange(m_pixels, 0);
+    }
+
+private:
+    // Batches out at once at most: each keeps its draws' storage for the next.
+    static constexpr std::size_t kBatches = 4;
+    struct Command
+    {
+        FillBatch* batch;
+        std::unique_ptr<CopyCommand> copy;
+    };
+
+    // Lets the thread run what waits.
+    void Release(std::unique_lock<std::mutex>&)
+    {
+        if (!m_released) {
+            m_released = true;
+            m_wake.notify_one();
+        }
+    }
+
+    void Push(std::unique_lock<std::mutex>&, Command command)
+    {
+        m_queue.push_back(std::move(command));
+        m_pushed.fetch_add(1, std::memory_order_release);
+        m_wake.notify_one();
+    }
+
+    void Loop()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            if ((m_queue.empty() || !m_released) && !m_stop) {
+                const std::uint64_t pushed = m_pushed.load(std::memory_order_relaxed);
+                lock.unlock();
+                GXBandWorkers::SpinWhile(m_pushed, pushed);
+                lock.lock();
+                m_wake.wait(lock, [this] { return m_stop || (!m_queue.empty() && m_released); });
+            }
+            if (m_queue.empty()) {
+                return;
+            }
+            Command command = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_running = true;
+            lock.unlock();
+            std::uint64_t pixels = 0;
+            if (command.batch != nullptr) {
+                pixels = FillNow(*command.batch);
+            } else {
+                RunCopy(*command.copy);
+                command.copy.reset();
+            }
+            lock.lock();
+            m_pixels += pixels;
+            if (command.batch != nullptr) {
+                m_free.push_back(command.batch);
+            }
+            m_running = false;
+            m_ran.fetch_add(1, std::memory_order_release);
+            m_done.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::deque<Command> m_queue;
+    bool m_running = false;
+    bool m_stop = false;
+    bool m_released = !kRunAtDrain; // whether the thread may run what waits
+    std::uint64_t m_pixels = 0;
+    // Commands handed over and run, for the threads that spin before they sleep.
+    std::atomic<std::uint64_t> m_pushed{0};
+    std::atomic<std::uint64_t> m_ran{0};
+    std::vector<std::unique_ptr<FillBatch>> m_batches;
+    std::vector<FillBatch*> m_free;
+    std::thread m_thread;
+};
+
+bool g_processorStarted = false;
+
+Processor& TheProcessor()
+{
+    static Processor processor;
+    g_processorStarted = true;
+    return processor;
+}
+
+// The destinations of the texture copies handed over since the processor last drained: a draw that decodes a
+// texture as it is queued must not read one before its copy has run.
+std::vector<std::array<std::uintptr_t, 2>> g_copiedRanges;
+
+// Hands the waiting draws over to the processor, the next draws gathering in a fresh batch.
+void SubmitQueued()
+{
+    if (g_building->queued > 0) {
+        g_building = TheProcessor().Submit(g_building);
+    }
+}
+
+// Fills the waiting draws and runs every copy handed over, and returns once all of it is done.
+void FillAndDrain()
+{
+    g_copiedRanges.clear();
+    if (!g_processorStarted) {
+        // Nothing was ever handed over: the calling thread fills with the workers.
+        g_counts.pixels += g_building->queued > 0 ? FillNow(*g_building) : 0;
+        return;
+    }
+    Processor& processor = TheProcessor();
+    if (g_building->queued > 0 && processor.Idle()) {
+        g_counts.pixels += FillNow(*g_building);
+    } else {
+        SubmitQueued();
+    }
+    g_counts.pixels += processor.Drain();
+}
+
+// FillAndDrain, which tally builds count per draw.
 void FillQueued()
 {
 #if defined(SNOW_GX_DRAW_TALLY)
-    if (g_building->queued == 0) {
-        return;
-    }
-    // Tally builds fill each draw on its own: counted on leaving, once the draw's counts are in.
-    const std::uint64_t written = g_counts.pixels;
-    const std::size_t triangles = g_building->pending.size();
-    struct Record
-    {
-        const State& s;
-        const DrawSetup& d;
-        std::uint64_t written;
-        std::size_t triangles;
-        ~Record()
+    if (g_building->queued > 0) {
+        // Tally builds fill each draw on its own: counted on leaving, once the draw's counts are in.
+        const std::uint64_t written = g_counts.pixels;
+        const std::size_t triangles = g_building->pending.size();
+        struct Record
         {
-            TallyRow& r = g_tally.rows[TallyKind(s, d)];
-            ++r.draws;
-            r.triangles += triangles;
-            r.covered += g_tallyCovered.exchange(0);
-            r.depthFirstRejected += g_tallyDepthFirstRejected.exchange(0);
-            r.alphaRejected += g_tallyAlphaRejected.exchange(0);
-            r.depthAfterRejected += g_tallyDepthAfterRejected.exchange(0);
-            r.written += g_counts.pixels - written;
-        }
-    } record{g_building->draws[0]->state, g_building->draws[0]->setup, written, triangles};
-#endif
-    if (g_filling == nullptr && g_building->queued > 0) {
-        // Nothing else is on the workers: the calling thread takes bands from the start.
-        FillBatch& batch = *g_building;
-        Workers().Run(BandsOf(batch), FillBand, &batch);
-        Retire(batch);
+            const State& s;
+            const DrawSetup& d;
+            std::uint64_t written;
+            std::size_t triangles;
+            ~Record()
+            {
+                TallyRow& r = g_tally.rows[TallyKind(s, d)];
+                ++r.draws;
+                r.triangles += triangles;
+                r.covered += g_tallyCovered.exchange(0);
+                r.depthFirstRejected += g_tallyDepthFirstRejected.exchange(0);
+                r.alphaRejected += g_tallyAlphaRejected.exchange(0);
+                r.depthAfterRejected += g_tallyDepthAfterRejected.exchange(0);
+                r.written += g_counts.pixels - written;
+            }
+        } record{g_building->draws[0]->state, g_building->draws[0]->setup, written, triangles};
+        FillAndDrain();
         return;
     }
-    StartQueued();
-    FinishFilling();
+#endif
+    FillAndDrain();
+}
+
+// Forgets every waiting draw: work handed over is finished first, as it writes the buffers.
+void DropQueued()
+{
+    FillQueued();
+    Forget(*g_building);
+}
+
+// Whether the draw's set-up decodes a texture (a small compressed one) that a copy still waiting writes into.
+bool DecodesCopied(const State& s)
+{
+    for (int i = 0; i < std::clamp(s.numTevStages, 1, 16); ++i) {
+        const int map = s.tev[i].texMap;
+        if (map < 0 || map >= 8 || s.texMaps[map].object == nullptr) {
+            continue;
+        }
+        const GXTexObj& t = s.texMaps[map].contents;
+        if (t.format != GX_TF_CMPR || t.image == nullptr) {
+            continue;
+        }
+        // Blocks of 8 x 8 texels, 32 bytes each.
+        const auto first = reinterpret_cast<std::uintptr_t>(t.image);
+        const std::uintptr_t end = first + ((t.width + 7u) / 8u) * ((t.height + 7u) / 8u) * 32u;
+        for (const auto& range : g_copiedRanges) {
+            if (first < range[1] && range[0] < end) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void DrawPrimitive(const State& s, int primitive, const std::vector<InVertex>& in)
@@ -3672,6 +3889,9 @@ void DrawPrimitive(const State& s, int primitive, const std::vector<InVertex>& i
     }
     // The state holds still for the whole list: resolve what the pixels need of it once, into the draw's slot
     // in the queue.
+    if (!g_copiedRanges.empty() && DecodesCopied(s)) {
+        FillQueued();
+    }
     FillBatch& batch = *g_building;
     QueuedDraw* draw = nullptr;
     if (g_shading) {
@@ -3734,10 +3954,10 @@ void DrawPrimitive(const State& s, int primitive, const std::vector<InVertex>& i
     if (kFillEachDraw || !g_deferFill) {
         FillQueued();
     } else if (batch.queued == kMaxQueuedDraws || batch.pending.size() >= kMaxQueuedTriangles) {
-        StartQueued();
-    } else if (batch.boxes >= kStartPixels && (g_filling == nullptr || !Workers().Busy())) {
-        // Worth filling now, and the workers are free for it.
-        StartQueued();
+        SubmitQueued();
+    } else if (batch.boxes >= kStartPixels && (!g_processorStarted || !TheProcessor().Waiting())) {
+        // Worth filling now, and nothing else waits for the processor.
+        SubmitQueued();
     }
 }
 
@@ -4322,6 +4542,63 @@ void CopyTexels(const State& s, std::uint8_t* out, std::size_t texel, RowEncoder
     }
 }
 
+// Runs a copy as its call asked for it, the draws before it filled.
+void RunCopy(const CopyCommand& copy)
+{
+    const State& s = copy.state;
+    if (copy.display) {
+        const int left = s.copySrc[0];
+        const int top = s.copySrc[1];
+        const int width = s.copySrc[2];
+        const int height = s.copySrc[3];
+        g_displayCopy.width = width;
+        g_displayCopy.height = height;
+        g_displayCopy.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        const int columns = ColumnsInside(left, width);
+        const bool forceAlpha = !HasAlpha(s);
+        ForRowBlocks(0, height, width, [&](int first, int end) {
+            for (int y = first; y < end; ++y) {
+                GXColor* out =
+                    g_displayCopy.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+                const int n = top + y < kEfbHeight ? columns : 0;
+                if (n > 0) {
+                    ReadColours(out, g_color + (top + y) * kEfbWidth + left, n, forceAlpha);
+                }
+                std::fill(out + n, out + width, GXColor{0, 0, 0, 0});
+            }
+        });
+        if (copy.clear) {
+            ClearRect(s, left, top, width, height);
+        }
+        return;
+    }
+    auto* out = static_cast<std::uint8_t*>(copy.dest);
+    RowEncoder encode = nullptr;
+    const std::size_t texel = CopyTexelSize(s.texCopyFormat, &encode);
+    if (out != nullptr && texel > 0 && !copy.shading) {
+        // Nothing was shaded to copy; the whole destination is still written, so that a texture too small for
+        // the copy shows all the same.
+        std::memset(out, 0, texel * static_cast<std::size_t>(s.texCopyDst[0]) * s.texCopyDst[1]);
+    } else if (out != nullptr && texel > 0) {
+        CopyTexels(s, out, texel, encode);
+    }
+    if (copy.clear) {
+        ClearRect(s, s.texCopySrc[0], s.texCopySrc[1], s.texCopySrc[2], s.texCopySrc[3]);
+    }
+}
+
+// Hands a copy over behind the draws made before it; unless copies overlap, runs it at once with them filled.
+void HandOver(std::unique_ptr<CopyCommand> copy)
+{
+    if (!g_deferFill || !g_overlapCopies) {
+        FillQueued();
+        RunCopy(*copy);
+        return;
+    }
+    SubmitQueued();
+    TheProcessor().Submit(std::move(copy));
+}
+
 bool WriteFile(const char* path, const std::string& header, const std::vector<std::uint8_t>& data)
 {
     std::FILE* f = std::fopen(path, "wb");
@@ -4382,6 +4659,7 @@ void FillDepth(int x, int y, int width, int height, std::uint32_t depth)
 
 const Image& LastDisplayCopy()
 {
+    FillQueued();
     return g_displayCopy;
 }
 
@@ -4424,6 +4702,7 @@ bool WriteDepthPGM(const char* path)
 
 bool WriteDisplayCopyPPM(const char* path)
 {
+    FillQueued();
     if (g_displayCopy.width <= 0 || g_displayCopy.height <= 0) {
         return false;
     }
@@ -4439,6 +4718,8 @@ bool WriteDisplayCopyPPM(const char* path)
 
 GXColor ReadTexel(const void* image, int width, int height, int format, int x, int y)
 {
+    // The image may be a copy's destination.
+    FillQueued();
     if (image == nullptr || width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF || x < 0 || y < 0 ||
         x >= width || y >= height) {
         return GXColor{0, 0, 0, 0};
@@ -4475,6 +4756,12 @@ void SetDeferredFill(bool on)
     g_deferFill = on;
 }
 
+void SetOverlappedCopies(bool on)
+{
+    FillQueued();
+    g_overlapCopies = on;
+}
+
 const RasterCounts& Raster()
 {
     // The pixel count grows as the waiting draws are filled.
@@ -4497,13 +4784,13 @@ void Reset()
     g_shading = true;
     g_bands = 0;
     g_deferFill = true;
+    g_overlapCopies = false;
     g_counts = RasterCounts{};
     g_immediate = Immediate{};
 }
 
 void CopyDisplay(const State& s, bool clear)
 {
-    FillQueued();
 #if defined(SNOW_GX_DRAW_TALLY)
     ++g_tally.frames;
 #endif
@@ -4512,51 +4799,31 @@ void CopyDisplay(const State& s, bool clear)
     if (!g_rasterizing) {
         return;
     }
-    const int left = s.copySrc[0];
-    const int top = s.copySrc[1];
-    const int width = s.copySrc[2];
-    const int height = s.copySrc[3];
-    g_displayCopy.width = width;
-    g_displayCopy.height = height;
-    g_displayCopy.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    const int columns = ColumnsInside(left, width);
-    const bool forceAlpha = !HasAlpha(s);
-    ForRowBlocks(0, height, width, [&](int first, int end) {
-        for (int y = first; y < end; ++y) {
-            GXColor* out = g_displayCopy.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-            const int n = top + y < kEfbHeight ? columns : 0;
-            if (n > 0) {
-                ReadColours(out, g_color + (top + y) * kEfbWidth + left, n, forceAlpha);
-            }
-            std::fill(out + n, out + width, GXColor{0, 0, 0, 0});
-        }
-    });
-    if (clear) {
-        ClearRect(s, left, top, width, height);
-    }
+    auto copy = std::make_unique<CopyCommand>();
+    copy->state = s;
+    copy->display = true;
+    copy->clear = clear;
+    HandOver(std::move(copy));
 }
 
 void CopyTexture(const State& s, void* dest, bool clear)
 {
-    // Draws made before the copy read the destination as it was.
-    FillQueued();
     // As for the display copy: a run that draws nothing copies and clears no pixels.
     if (!g_rasterizing) {
         return;
     }
-    auto* out = static_cast<std::uint8_t*>(dest);
+    auto copy = std::make_unique<CopyCommand>();
+    copy->state = s;
+    copy->dest = dest;
+    copy->clear = clear;
+    copy->shading = g_shading;
     RowEncoder encode = nullptr;
     const std::size_t texel = CopyTexelSize(s.texCopyFormat, &encode);
-    if (out != nullptr && texel > 0 && !g_shading) {
-        // Nothing was shaded to copy; the whole destination is still written, so that a texture too small for
-        // the copy shows all the same.
-        std::memset(out, 0, texel * static_cast<std::size_t>(s.texCopyDst[0]) * s.texCopyDst[1]);
-    } else if (out != nullptr && texel > 0) {
-        CopyTexels(s, out, texel, encode);
+    if (dest != nullptr && texel > 0) {
+        const auto first = reinterpret_cast<std::uintptr_t>(dest);
+        g_copiedRanges.push_back({first, first + texel * static_cast<std::size_t>(s.texCopyDst[0]) * s.texCopyDst[1]});
     }
-    if (clear) {
-        ClearRect(s, s.texCopySrc[0], s.texCopySrc[1], s.texCopySrc[2], s.texCopySrc[3]);
-    }
+    HandOver(std::move(copy));
 }
 
 std::size_t VertexSize(const State& s, int format, bool* drawable)
@@ -4567,6 +4834,13 @@ std::size_t VertexSize(const State& s, int format, bool* drawable)
 void FinishDrawing()
 {
     FillQueued();
+}
+
+void SyncPixels()
+{
+    if (!g_overlapCopies) {
+        FillQueued();
+    }
 }
 
 void CallDisplayList(const State& s, const std::uint8_t* list, std::uint32_t size)

@@ -13,15 +13,17 @@ namespace platform::gx::model {
 void Reset();
 
 // GXCopyDisp: keeps the copy source rectangle as the last display copy; with clear, clears it. Nothing while
-// rasterising is off.
+// rasterising is off. With overlapped copies the copy may run after the call returns, behind the draws before it.
 void CopyDisplay(const State& state, bool clear);
 // GXCopyTex: writes the texture copy source into dest in the texel layout of GX.h; with clear, clears it.
 // Nothing while rasterising is off.
 void CopyTexture(const State& state, void* dest, bool clear);
 
-// Fills every draw still waiting: drawing is done, or texture memory a waiting draw may read is about to
-// change (a draw done token, a pixel sync, a texture invalidation).
+// Fills every draw and runs every copy still waiting: drawing is done (a draw done token).
 void FinishDrawing();
+// A pixel sync or a texture invalidation: the same, unless copies overlap the CPU's work, when the order the
+// model keeps is all they need.
+void SyncPixels();
 
 // Bytes of one vertex of the vertex format under the current descriptors; drawable is cleared when any
 // attribute is indexed (the model draws direct data only).

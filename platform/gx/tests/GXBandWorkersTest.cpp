@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace gx = platform::gx;
@@ -47,31 +49,35 @@ void ExpectEachBandOnce(const Counted& c)
 
 } // namespace
 
-// Started runs go on while the caller works; a later run, started or run at once, begins only once every band
-// of the one before has finished, and every band of each runs once.
-TEST(GXBandWorkers, StartedRunsFinishInOrderWithEveryBandOnce)
+// Runs one after another, and runs made by two threads at once: every band of each runs once, and no band of a
+// run begins before every band of the run before it has finished.
+TEST(GXBandWorkers, RunsFinishInOrderWithEveryBandOnce)
 {
     gx::GXBandWorkers workers;
     for (const int bands : {1, 3, 37}) {
         SCOPED_TRACE(bands);
         Counted first(bands);
-        workers.Start(bands, CountBand, &first);
+        workers.Run(bands, CountBand, &first);
         Counted second(bands + 5, &first);
-        workers.Start(bands + 5, CountBand, &second);
-        Counted third(bands + 2, &second);
-        workers.Run(bands + 2, CountBand, &third);
-        EXPECT_FALSE(workers.Busy());
+        workers.Run(bands + 5, CountBand, &second);
         ExpectEachBandOnce(first);
         ExpectEachBandOnce(second);
-        ExpectEachBandOnce(third);
 
-        Counted waited(bands);
-        workers.Start(bands, CountBand, &waited);
-        workers.Wait();
-        EXPECT_FALSE(workers.Busy());
-        ExpectEachBandOnce(waited);
+        std::vector<std::unique_ptr<Counted>> other;
+        std::thread thread([&] {
+            for (int i = 0; i < 20; ++i) {
+                other.push_back(std::make_unique<Counted>(bands + i));
+                workers.Run(bands + i, CountBand, other.back().get());
+            }
+        });
+        for (int i = 0; i < 20; ++i) {
+            Counted mine(bands + 2);
+            workers.Run(bands + 2, CountBand, &mine);
+            ExpectEachBandOnce(mine);
+        }
+        thread.join();
+        for (const auto& c : other) {
+            ExpectEachBandOnce(*c);
+        }
     }
-    // Waiting with nothing started returns at once.
-    workers.Wait();
-    EXPECT_FALSE(workers.Busy());
 }

@@ -449,10 +449,11 @@ TEST_F(GXPixelModelReference, WaitingDrawsFillAsEachDrawOnItsOwn)
     {
         std::uint64_t frame, copied, display, triangles, pixels;
     };
-    const auto run = [this](bool deferred, int bands, float size) {
+    const auto run = [this](bool deferred, int bands, float size, bool overlapped = false) {
         gx::Reset();
         SetUp();
         gx::SetDeferredFill(deferred);
+        gx::SetOverlappedCopies(overlapped);
         gx::SetRasterBands(bands);
         PatternTexture rgba(GX_TF_RGBA8, 8, 8, 3, GX_REPEAT, GX_REPEAT, GX_LINEAR);
         PatternTexture ia(GX_TF_IA8, 4, 4, 5, GX_CLAMP, GX_MIRROR, GX_NEAR);
@@ -464,13 +465,20 @@ TEST_F(GXPixelModelReference, WaitingDrawsFillAsEachDrawOnItsOwn)
         GXTexObj copiedTex;
         GXInitTexObj(&copiedTex, copied.data(), 32, 32, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
         GXInitTexObjLOD(&copiedTex, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+        // Copied colours read as a compressed texture, which a draw decodes as it is queued.
+        std::vector<std::uint8_t> copiedBlocks(32u * 8u * 4u);
+        GXTexObj copiedCmpr;
+        GXInitTexObj(&copiedCmpr, copiedBlocks.data(), 32, 32, GX_TF_CMPR, GX_REPEAT, GX_REPEAT, GX_FALSE);
+        GXInitTexObjLOD(&copiedCmpr, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
 
         Background();
         GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_NOOP);
         GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
         for (int i = 0; i < 24; ++i) {
             // Overlapping quads, each with its own texture, scissor and TEV register.
-            ModulateTexture(i == 16 || i == 20 ? &copiedTex : &textures[i % 4]->object);
+            ModulateTexture(i == 16 || i == 20   ? &copiedTex
+                            : i == 19 || i == 22 ? &copiedCmpr
+                                                 : &textures[i % 4]->object);
             GXSetScissor(static_cast<std::uint32_t>(i * 7 % 50), static_cast<std::uint32_t>(i * 5 % 40),
                          static_cast<std::uint32_t>(600 - i * 9), static_cast<std::uint32_t>(500 - i * 11));
             GXSetTevColor(GX_TEVREG0, GXColor{Byte(i * 10), 0, 0, 0});
@@ -487,19 +495,29 @@ TEST_F(GXPixelModelReference, WaitingDrawsFillAsEachDrawOnItsOwn)
                 GXInvalidateTexAll();
             }
             if (i == 15) {
-                // A copy of what the waiting draws made, cleared behind it, then drawn from.
+                // A copy of what the waiting draws made, cleared behind it, then drawn from: overlapped, the
+                // draws after it find it done without the CPU waiting.
                 GXSetCopyClear(GXColor{9, 8, 7, 6}, 0x123456);
                 GXSetTexCopySrc(60, 40, 32, 32);
                 GXSetTexCopyDst(32, 32, GX_TF_RGBA8, GX_FALSE);
                 GXCopyTex(copied.data(), GX_TRUE);
-                GXInvalidateTexAll();
+                GXPixModeSync();
+            }
+            if (i == 18) {
+                // Overlapped, a draw that decodes the copied memory as it is queued waits for the copy.
+                GXSetTexCopySrc(100, 60, 32, 8);
+                GXSetTexCopyDst(32, 8, GX_TF_RGBA8, GX_FALSE);
+                GXCopyTex(copiedBlocks.data(), GX_FALSE);
+                GXPixModeSync();
             }
         }
         GXSetDispCopySrc(0, 0, 640, 528);
         GXCopyDisp(nullptr, GX_FALSE);
+        GXDrawDone();
         Result r{};
         Digest copy;
         copy.Add(copied.data(), copied.size());
+        copy.Add(copiedBlocks.data(), copiedBlocks.size());
         r.copied = copy.Value();
         Digest display;
         const gx::Image& shown = gx::LastDisplayCopy();
@@ -516,13 +534,15 @@ TEST_F(GXPixelModelReference, WaitingDrawsFillAsEachDrawOnItsOwn)
         EXPECT_EQ(alone.triangles, 48u);
         EXPECT_GT(alone.pixels, size > 1.0f ? 200000u : 50000u);
         for (const int bands : {0, 1, 3, 8}) {
-            SCOPED_TRACE(bands);
-            const Result waiting = run(true, bands, size);
-            EXPECT_EQ(waiting.frame, alone.frame);
-            EXPECT_EQ(waiting.copied, alone.copied);
-            EXPECT_EQ(waiting.display, alone.display);
-            EXPECT_EQ(waiting.triangles, alone.triangles);
-            EXPECT_EQ(waiting.pixels, alone.pixels);
+            for (const bool overlapped : {false, true}) {
+                SCOPED_TRACE(testing::Message() << bands << (overlapped ? " overlapped" : ""));
+                const Result waiting = run(true, bands, size, overlapped);
+                EXPECT_EQ(waiting.frame, alone.frame);
+                EXPECT_EQ(waiting.copied, alone.copied);
+                EXPECT_EQ(waiting.display, alone.display);
+                EXPECT_EQ(waiting.triangles, alone.triangles);
+                EXPECT_EQ(waiting.pixels, alone.pixels);
+            }
         }
     }
 }

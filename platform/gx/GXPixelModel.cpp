@@ -2161,6 +2161,112 @@ void RunStage(const StageSetup& st, const std::int16_t* const* rows, std::int16_
     }
 }
 
+#if defined(__x86_64__) && defined(__SSE2__)
+// Four pixels' lanes of a run's row.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i LoadWide(const std::int16_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline void StoreWide(std::int16_t* p, __m256i v)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+// A stage's eight lanes of two pixels for four.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i StageLanesWide(const std::int16_t* p)
+{
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// Div255Lanes and EachAlpha on four pixels' lanes.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Div255Wide(__m256i x)
+{
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i EachAlphaWide(__m256i x)
+{
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// An input of RunStageWide at pixel p: the colour row's lanes, each its alpha where the input broadcasts it, the
+// alpha lanes from the alpha lane's row where that is another.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i
+StageInputWide(const std::int16_t* colour, const std::int16_t* alpha, bool broadcast, __m256i alphaLanes, int p)
+{
+    __m256i x = LoadWide(colour + 4 * p);
+    if (broadcast) {
+        x = EachAlphaWide(x);
+    }
+    if (colour != alpha) {
+        x = _mm256_blendv_epi8(x, LoadWide(alpha + 4 * p), alphaLanes);
+    }
+    return x;
+}
+
+// RunStage on hosts with AVX2: four pixels a step, every lane doing RunStage's operations on the same values (the
+// 16-bit lanes' arithmetic is exact, so the lanes' order and width change nothing). A run's rows have room for
+// whole steps: the pixels past the run compute on whatever their lanes hold and are never written.
+template <bool ClampInputs, bool Scaled, bool Product = false>
+[[gnu::target("avx2")]] void RunStageWide(const StageSetup& st, const std::int16_t* const* rows,
+                                          std::int16_t (*reg)[kRun][4], int n)
+{
+    static_assert(kRun % 4 == 0);
+    const StageVector& s = st.vector;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i rounding = _mm256_set1_epi16(127);
+    const __m256i alphaLanes = _mm256_broadcastsi128_si256(AlphaLanes());
+    const __m256i sign = StageLanesWide(s.sign);
+    const __m256i bias = StageLanesWide(s.bias);
+    [[maybe_unused]] const __m256i scale = StageLanesWide(s.scale);
+    [[maybe_unused]] const __m256i half = StageLanesWide(s.half);
+    const __m256i lo = StageLanesWide(s.lo);
+    const __m256i hi = StageLanesWide(s.hi);
+    const std::int16_t* colour[4];
+    const std::int16_t* alpha[4];
+    for (int k = 0; k < 4; ++k) {
+        colour[k] = rows[s.row[k] / 4];
+        alpha[k] = rows[s.alpha[k] / 4];
+    }
+    std::int16_t* colourOut = reg[st.colorOut][0];
+    std::int16_t* alphaOut = reg[st.alphaOut][0];
+    for (int p = 0; p < n; p += 4) {
+        if constexpr (Product) {
+            const __m256i b = StageInputWide(colour[1], alpha[1], s.broadcast[1], alphaLanes, p);
+            const __m256i c = StageInputWide(colour[2], alpha[2], s.broadcast[2], alphaLanes, p);
+            StoreWide(colourOut + 4 * p, Div255Wide(_mm256_add_epi16(_mm256_mullo_epi16(b, c), rounding)));
+            continue;
+        }
+        __m256i a = StageInputWide(colour[0], alpha[0], s.broadcast[0], alphaLanes, p);
+        __m256i b = StageInputWide(colour[1], alpha[1], s.broadcast[1], alphaLanes, p);
+        __m256i c = StageInputWide(colour[2], alpha[2], s.broadcast[2], alphaLanes, p);
+        const __m256i d = StageInputWide(colour[3], alpha[3], s.broadcast[3], alphaLanes, p);
+        if constexpr (ClampInputs) {
+            a = _mm256_min_epi16(_mm256_max_epi16(a, zero), full);
+            b = _mm256_min_epi16(_mm256_max_epi16(b, zero), full);
+            c = _mm256_min_epi16(_mm256_max_epi16(c, zero), full);
+        }
+        const __m256i sum = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_sub_epi16(full, c)), _mm256_mullo_epi16(b, c)), rounding);
+        const __m256i mix = Div255Wide(sum);
+        __m256i v = _mm256_add_epi16(_mm256_add_epi16(d, _mm256_sub_epi16(_mm256_xor_si256(mix, sign), sign)), bias);
+        if constexpr (Scaled) {
+            const __m256i halved = _mm256_srai_epi16(_mm256_add_epi16(v, _mm256_srli_epi16(v, 15)), 1);
+            v = _mm256_or_si256(_mm256_mullo_epi16(v, scale), _mm256_and_si256(halved, half));
+        }
+        v = _mm256_min_epi16(_mm256_max_epi16(v, lo), hi);
+        if (s.oneRow) {
+            StoreWide(colourOut + 4 * p, v);
+        } else {
+            StoreWide(colourOut + 4 * p, _mm256_blendv_epi8(v, LoadWide(colourOut + 4 * p), alphaLanes));
+            StoreWide(alphaOut + 4 * p, _mm256_blendv_epi8(LoadWide(alphaOut + 4 * p), v, alphaLanes));
+        }
+    }
+}
+#endif
+
 // ApplyFog for two pixels' colours (lanes 0 to 2 and 4 to 6) side by side: each lane does its pixel's steps. The
 // fogged values lie within 0 and 255.
 __m128i FogPair(const DrawSetup& d, std::uint32_t depth0, std::uint32_t depth1, __m128i src)
@@ -2318,6 +2424,9 @@ void ShadeRun(const DrawSetup& d, RunScratch& r, int n, const Fragment& span, st
     rows[kOne] = r.constant[0][0];
     rows[kHalf] = r.constant[1][0];
     rows[kZero] = r.constant[2][0];
+#if defined(__x86_64__) && defined(__SSE2__)
+    const bool wide = HasAvx2();
+#endif
     for (int i = 0; i < d.stages; ++i) {
         const StageSetup& st = d.stage[i];
         const std::int16_t* tex = r.constant[2][0];
@@ -2345,6 +2454,18 @@ void ShadeRun(const DrawSetup& d, RunScratch& r, int n, const Fragment& span, st
         rows[kTex] = tex;
         rows[kRas] = ras;
         const StageVector& sv = st.vector;
+#if defined(__x86_64__) && defined(__SSE2__)
+        if (wide) {
+            if (sv.product) {
+                RunStageWide<false, false, true>(st, rows, r.reg, n);
+            } else if (sv.clampInputs) {
+                (sv.scaled ? RunStageWide<true, true> : RunStageWide<true, false>)(st, rows, r.reg, n);
+            } else {
+                (sv.scaled ? RunStageWide<false, true> : RunStageWide<false, false>)(st, rows, r.reg, n);
+            }
+            continue;
+        }
+#endif
         if (sv.product) {
             RunStage<false, false, true>(st, rows, r.reg, n);
         } else if (sv.clampInputs) {

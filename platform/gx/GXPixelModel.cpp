@@ -2011,6 +2011,61 @@ TexelTables& Tables()
 }
 #endif
 
+// MixOf<TexelI8> over a run on hosts with AVX2, four pixels a step: each lane does MixTaps's operations in its order
+// on the same values (an integer difference converted is the difference of the converted values, both exact), and
+// the rounded grey goes to all four components. The texel places are worked out in 32 bits: the image's texels are
+// fewer than 2^31 (checked by the caller).
+[[gnu::target("avx2")]] void MixRunI8Wide(const Sampler& t, const LinearTaps* taps, GXColor* out, int n)
+{
+    const std::uint8_t* image = t.image;
+    const __m128i width = _mm_set1_epi32(t.width);
+    const __m128i eachGrey = _mm_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+    int p = 0;
+    for (; p + 4 <= n; p += 4) {
+        // LinearTaps: xa, xb, ya, yb, then ax and ay. The four pixels' taps turned into one vector a tap.
+        const __m128i t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&taps[p].xa));
+        const __m128i t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&taps[p + 1].xa));
+        const __m128i t2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&taps[p + 2].xa));
+        const __m128i t3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&taps[p + 3].xa));
+        const __m128i x01 = _mm_unpacklo_epi32(t0, t1);
+        const __m128i x23 = _mm_unpacklo_epi32(t2, t3);
+        const __m128i y01 = _mm_unpackhi_epi32(t0, t1);
+        const __m128i y23 = _mm_unpackhi_epi32(t2, t3);
+        const __m128i xa = _mm_unpacklo_epi64(x01, x23);
+        const __m128i xb = _mm_unpackhi_epi64(x01, x23);
+        const __m128i rowA = _mm_mullo_epi32(_mm_unpacklo_epi64(y01, y23), width);
+        const __m128i rowB = _mm_mullo_epi32(_mm_unpackhi_epi64(y01, y23), width);
+        alignas(16) std::int32_t index[4][4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(index[0]), _mm_add_epi32(rowA, xa));
+        _mm_store_si128(reinterpret_cast<__m128i*>(index[1]), _mm_add_epi32(rowA, xb));
+        _mm_store_si128(reinterpret_cast<__m128i*>(index[2]), _mm_add_epi32(rowB, xa));
+        _mm_store_si128(reinterpret_cast<__m128i*>(index[3]), _mm_add_epi32(rowB, xb));
+        __m128i texel[4];
+        for (int k = 0; k < 4; ++k) {
+            const std::int32_t* i = index[k];
+            texel[k] = _mm_setr_epi32(image[i[0]], image[i[1]], image[i[2]], image[i[3]]);
+        }
+        const __m256d p00 = _mm256_cvtepi32_pd(texel[0]);
+        const __m256d p01 = _mm256_cvtepi32_pd(texel[2]);
+        const __m256d d10 = _mm256_cvtepi32_pd(_mm_sub_epi32(texel[1], texel[0]));
+        const __m256d d11 = _mm256_cvtepi32_pd(_mm_sub_epi32(texel[3], texel[2]));
+        const __m128d w0 = _mm_loadu_pd(&taps[p].ax);
+        const __m128d w1 = _mm_loadu_pd(&taps[p + 1].ax);
+        const __m128d w2 = _mm_loadu_pd(&taps[p + 2].ax);
+        const __m128d w3 = _mm_loadu_pd(&taps[p + 3].ax);
+        const __m256d ax = _mm256_set_m128d(_mm_unpacklo_pd(w2, w3), _mm_unpacklo_pd(w0, w1));
+        const __m256d ay = _mm256_set_m128d(_mm_unpackhi_pd(w2, w3), _mm_unpackhi_pd(w0, w1));
+        const __m256d top = _mm256_add_pd(p00, _mm256_mul_pd(d10, ax));
+        const __m256d bottom = _mm256_add_pd(p01, _mm256_mul_pd(d11, ax));
+        const __m256d mixed = _mm256_add_pd(top, _mm256_mul_pd(_mm256_sub_pd(bottom, top), ay));
+        const __m128i grey = linear::HalveUp(_mm256_cvttpd_epi32(_mm256_add_pd(mixed, mixed)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p), _mm_shuffle_epi8(grey, eachGrey));
+    }
+    for (; p < n; ++p) {
+        out[p] = MixOf<TexelI8>(t, taps[p]);
+    }
+}
+
 // The mixes of the run's pixels from their taps; stage is the stage whose table a small RGBA8 texture takes.
 void MixRun(const Sampler& t, int stage, const LinearTaps* taps, GXColor* out, int n)
 {
@@ -2028,6 +2083,10 @@ void MixRun(const Sampler& t, int stage, const LinearTaps* taps, GXColor* out, i
             return;
         }
         MixRunRGBA8Wide(t, taps, out, n);
+        return;
+    }
+    if (t.mix == MixOf<TexelI8> && HasAvx2() && t.width <= 65535 && t.height <= 32767) {
+        MixRunI8Wide(t, taps, out, n);
         return;
     }
 #endif

@@ -1201,6 +1201,7 @@ struct StageSetup
     int sameTexel;  // an earlier stage that samples the same texture at the same coordinate, or -1
     int sameTaps;   // an earlier stage whose linear taps this one's texture shares, or -1
     bool keepsTaps; // later stages share this one's taps
+    int tapsSharer; // the first later stage that shares them, or -1
     int texCoord;   // the generated coordinate it samples at; -1 samples at (0, 0)
     int channel;    // the rasterised colour channel, 0 or 1; -1 for none (zero)
     int texSwap[4]; // the swap tables' components, clamped
@@ -1328,6 +1329,7 @@ void BuildDrawSetup(const State& s, DrawSetup* out)
         // same taps.
         ss.sameTaps = -1;
         ss.keepsTaps = false;
+        ss.tapsSharer = -1;
         for (int j = 0; j < i && ss.textured && ss.sameTexel < 0 && ss.texture.mix != nullptr && ss.sameTaps < 0; ++j) {
             StageSetup& o = d.stage[j];
             const Sampler& a = o.texture;
@@ -1336,6 +1338,9 @@ void BuildDrawSetup(const State& s, DrawSetup* out)
                 a.width == b.width && a.height == b.height && a.wrapS == b.wrapS && a.wrapT == b.wrapT) {
                 ss.sameTaps = j;
                 o.keepsTaps = true;
+                if (o.tapsSharer < 0) {
+                    o.tapsSharer = i;
+                }
             }
         }
         if (ss.textured && ss.texCoord >= 0) {
@@ -1849,6 +1854,7 @@ struct RunScratch
     alignas(16) std::int16_t constant[3][kRun][4]; // one, a half and zero
     alignas(16) GXColor texel[16][kRun];
     LinearTaps taps[16][kRun];
+    unsigned premixed; // stages whose texels an earlier stage mixed for this run already (bit per stage)
 
     RunScratch()
     {
@@ -2066,20 +2072,57 @@ TexelTables& Tables()
     }
 }
 
+#if defined(__x86_64__) && defined(__SSE2__)
+// MixRunTable for two textures of one size mixed at the same taps (as the stages of a material sharing them are):
+// each texel's place worked out once for both tables, every mix as MixRunTable's.
+[[gnu::target("avx2")]] void MixRunTables(const Sampler& t, const double (*first)[4], const double (*second)[4],
+                                          const LinearTaps* taps, GXColor* firstOut, GXColor* secondOut, int n)
+{
+    const auto width = static_cast<std::size_t>(t.width);
+    for (int p = 0; p < n; ++p) {
+        const LinearTaps& tp = taps[p];
+        const std::size_t i00 = TexelIndex(width, tp.xa, tp.ya);
+        const std::size_t i10 = TexelIndex(width, tp.xb, tp.ya);
+        const std::size_t i01 = TexelIndex(width, tp.xa, tp.yb);
+        const std::size_t i11 = TexelIndex(width, tp.xb, tp.yb);
+        const std::uint32_t mixed0 =
+            linear::MixRGBA8Table(first[i00], first[i10], first[i01], first[i11], tp.ax, tp.ay);
+        const std::uint32_t mixed1 =
+            linear::MixRGBA8Table(second[i00], second[i10], second[i01], second[i11], tp.ax, tp.ay);
+        std::memcpy(&firstOut[p], &mixed0, sizeof mixed0);
+        std::memcpy(&secondOut[p], &mixed1, sizeof mixed1);
+    }
+}
+
+// The texel table of a stage's texture for a run of n pixels, made when the triangle's runs first need it; null
+// where the texture takes no table: only small RGBA8 ones do, and a table pays for itself over a full run, or at
+// once for a texture of no more texels than a run has.
+const double (*TableOf(const Sampler& t, int stage, int n))[4]
+{
+    if (t.mix != MixOfRGBA8Wide) {
+        return nullptr;
+    }
+    const int texels = t.width * t.height;
+    if (texels > kTableTexels || (n != kRun && texels > kRun)) {
+        return nullptr;
+    }
+    TexelTables& tables = Tables();
+    if ((tables.made & (1u << stage)) == 0) {
+        MakeTable(t, tables.texel[stage]);
+        tables.made |= 1u << stage;
+    }
+    return tables.texel[stage];
+}
+#endif
+
 // The mixes of the run's pixels from their taps; stage is the stage whose table a small RGBA8 texture takes.
 void MixRun(const Sampler& t, int stage, const LinearTaps* taps, GXColor* out, int n)
 {
 #if defined(__x86_64__) && defined(__SSE2__)
     if (t.mix == MixOfRGBA8Wide) {
-        // A table pays for itself over a full run, or at once for a texture of no more texels than a run has.
-        const int texels = t.width * t.height;
-        if (texels <= kTableTexels && (n == kRun || texels <= kRun)) {
-            TexelTables& tables = Tables();
-            if ((tables.made & (1u << stage)) == 0) {
-                MakeTable(t, tables.texel[stage]);
-                tables.made |= 1u << stage;
-            }
-            MixRunTable(t, tables.texel[stage], taps, out, n);
+        const double(*table)[4] = TableOf(t, stage, n);
+        if (table != nullptr) {
+            MixRunTable(t, table, taps, out, n);
             return;
         }
         MixRunRGBA8Wide(t, taps, out, n);
@@ -2095,14 +2138,38 @@ void MixRun(const Sampler& t, int stage, const LinearTaps* taps, GXColor* out, i
     }
 }
 
+// The mixes of a stage whose taps a later one shares: the later one's mixed too, in the same pass, where both
+// take tables (marked in the run's premixed stages).
+void MixRunShared(const DrawSetup& d, int stage, RunScratch& r, int n)
+{
+    const Sampler& t = d.stage[stage].texture;
+#if defined(__x86_64__) && defined(__SSE2__)
+    const int sharer = d.stage[stage].tapsSharer;
+    if (sharer >= 0) {
+        const Sampler& other = d.stage[sharer].texture;
+        const double(*first)[4] = TableOf(t, stage, n);
+        const double(*second)[4] = first != nullptr ? TableOf(other, sharer, n) : nullptr;
+        if (second != nullptr) {
+            MixRunTables(t, first, second, r.taps[stage], r.texel[stage], r.texel[sharer], n);
+            r.premixed |= 1u << sharer;
+            return;
+        }
+    }
+#endif
+    MixRun(t, stage, r.taps[stage], r.texel[stage], n);
+}
+
 // The texels of a textured stage for the run's pixels: stepped along the span, mixed from an earlier stage's
 // taps, or sampled at each pixel's coordinate.
-void RunTexels(const StageSetup& st, int i, RunScratch& r, int n, const Fragment& span)
+void RunTexels(const DrawSetup& d, int i, RunScratch& r, int n, const Fragment& span)
 {
+    const StageSetup& st = d.stage[i];
     GXColor* out = r.texel[i];
     const Sampler& t = st.texture;
     const auto width = static_cast<std::size_t>(t.width);
-    if (st.sameTaps >= 0) {
+    if ((r.premixed & (1u << i)) != 0) {
+        r.premixed &= ~(1u << i);
+    } else if (st.sameTaps >= 0) {
         MixRun(t, i, r.taps[st.sameTaps], out, n);
     } else if (span.spanTexels) {
         const int* q = span.spanTexel[i];
@@ -2128,7 +2195,11 @@ void RunTexels(const StageSetup& st, int i, RunScratch& r, int n, const Fragment
     } else if (st.keepsTaps || t.mix != nullptr) {
         // A linear sample is the mix at its taps, whichever form samples it.
         TapsRun(t, r.pixel, st.texCoord, r.taps[i], n);
-        MixRun(t, i, r.taps[i], out, n);
+        if (st.keepsTaps) {
+            MixRunShared(d, i, r, n);
+        } else {
+            MixRun(t, i, r.taps[i], out, n);
+        }
     } else {
         const SampleFn sample = t.sample;
         for (int p = 0; p < n; ++p) {
@@ -2464,6 +2535,7 @@ template <int Depth, bool Fog, bool AlphaAlways, int Blend>
 void ShadeRun(const DrawSetup& d, RunScratch& r, int n, const Fragment& span, std::uint64_t& pixels)
 {
     const __m128i zero = _mm_setzero_si128();
+    r.premixed = 0;
     for (int row = 0; row < 4; ++row) {
         if ((d.initRows & (1u << row)) == 0) {
             continue;
@@ -2492,7 +2564,7 @@ void ShadeRun(const DrawSetup& d, RunScratch& r, int n, const Fragment& span, st
         if (st.sameTexel >= 0) {
             tex = r.tex[st.sameTexel][0];
         } else if (st.textured) {
-            RunTexels(st, i, r, n, span);
+            RunTexels(d, i, r, n, span);
             tex = r.tex[i][0];
         }
         const std::int16_t* ras = st.channel >= 0 ? r.ras[st.channel][0] : r.constant[2][0];

@@ -2726,20 +2726,12 @@ struct ChannelCorners
     __m128i flatMask; // all ones in the flat components' lanes
 };
 
-// RasterComponent of a whole channel at two pixels: the four components interpolated pixel by pixel as the single
-// sums are (cvtpd2ps rounds as the cast does), as 16-bit lanes, the first pixel's four then the second's. Floats
-// within 2^30 of zero are rounded and clamped in lanes (see ColourComponents), others take the scalar steps.
-[[gnu::always_inline]] inline __m128i RasterChannel(const Double2 pw[3], const ChannelCorners& cc)
+// RasterComponent of a whole channel at two pixels from its components' interpolated values rounded to floats:
+// components 0 and 1, then 2 and 3, each for the first pixel then the second. As 16-bit lanes, the first pixel's
+// four then the second's, the flat components' values in their places. Floats within 2^30 of zero are rounded and
+// clamped in lanes (see ColourComponents), others take the scalar steps.
+[[gnu::always_inline]] inline __m128i RasterChannelOf(__m128 f01, __m128 f23, __m128i flat, __m128i flatMask)
 {
-    Double2 v[4];
-    for (int k = 0; k < 4; ++k) {
-        v[k] = pw[0] * cc.corner[k][0] + pw[1] * cc.corner[k][1] + pw[2] * cc.corner[k][2];
-    }
-    // Components 0 and 1, then 2 and 3, each for the first pixel then the second.
-    const __m128 f01 =
-        _mm_movelh_ps(_mm_cvtpd_ps(std::bit_cast<__m128d>(v[0])), _mm_cvtpd_ps(std::bit_cast<__m128d>(v[1])));
-    const __m128 f23 =
-        _mm_movelh_ps(_mm_cvtpd_ps(std::bit_cast<__m128d>(v[2])), _mm_cvtpd_ps(std::bit_cast<__m128d>(v[3])));
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     const __m128 limit = _mm_set1_ps(1073741824.0f);
     __m128i words;
@@ -2750,15 +2742,33 @@ struct ChannelCorners
         words = _mm_shufflehi_epi16(_mm_shufflelo_epi16(words, _MM_SHUFFLE(3, 1, 2, 0)), _MM_SHUFFLE(3, 1, 2, 0));
         words = _mm_shuffle_epi32(words, _MM_SHUFFLE(3, 1, 2, 0));
     } else {
+        alignas(16) float values[8];
+        _mm_store_ps(values, f01);
+        _mm_store_ps(values + 4, f23);
         alignas(16) std::int16_t lanes[8];
         for (int l = 0; l < 2; ++l) {
             for (int k = 0; k < 4; ++k) {
-                lanes[4 * l + k] = static_cast<std::int16_t>(RasterComponent(static_cast<float>(v[k][l])));
+                lanes[4 * l + k] = static_cast<std::int16_t>(RasterComponent(values[4 * (k / 2) + 2 * (k % 2) + l]));
             }
         }
         words = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
     }
-    return _mm_or_si128(_mm_andnot_si128(cc.flatMask, words), cc.flat);
+    return _mm_or_si128(_mm_andnot_si128(flatMask, words), flat);
+}
+
+// RasterComponent of a whole channel at two pixels: the four components interpolated pixel by pixel as the single
+// sums are (cvtpd2ps rounds as the cast does).
+[[gnu::always_inline]] inline __m128i RasterChannel(const Double2 pw[3], const ChannelCorners& cc)
+{
+    Double2 v[4];
+    for (int k = 0; k < 4; ++k) {
+        v[k] = pw[0] * cc.corner[k][0] + pw[1] * cc.corner[k][1] + pw[2] * cc.corner[k][2];
+    }
+    const __m128 f01 =
+        _mm_movelh_ps(_mm_cvtpd_ps(std::bit_cast<__m128d>(v[0])), _mm_cvtpd_ps(std::bit_cast<__m128d>(v[1])));
+    const __m128 f23 =
+        _mm_movelh_ps(_mm_cvtpd_ps(std::bit_cast<__m128d>(v[2])), _mm_cvtpd_ps(std::bit_cast<__m128d>(v[3])));
+    return RasterChannelOf(f01, f23, cc.flat, cc.flatMask);
 }
 #endif
 
@@ -2829,6 +2839,132 @@ struct CoordCorners
     }
 #endif
 }
+
+#if defined(__x86_64__) && defined(__SSE2__)
+// A row's pixels are weighed this many at a time on hosts with AVX2 (SpanWeights).
+constexpr int kWeighed = 64;
+
+// What the pair loop of FillTriangle works out for its pixel pairs, worked out ahead for up to kWeighed pixels of a
+// span: which of a pair's pixels the triangle covers, their depths, rasterised channels and coordinates.
+struct SpanWeights
+{
+    int covered[kWeighed / 2];
+    std::uint32_t depth[kWeighed];
+    __m128i ras[2][kWeighed / 2];
+    __m128 st[kTexCoords][kWeighed / 2];
+};
+
+// The corners as the weighing reads them.
+struct WeighCorners
+{
+    double inv;
+    double invW[3];
+    double z[3];
+    double vpNear, vpRange;
+    int channelCount;
+    double channel[2][4][3];
+    __m128i flat[2], flatMask[2];
+    int coordCount;
+    double s[kTexCoords][3], t[kTexCoords][3], q[kTexCoords][3];
+};
+
+// An edge's values at four pixels side by side, from its integer value at the first and its step.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256d EdgeLanes(long long v, long long k)
+{
+    return _mm256_setr_pd(static_cast<double>(v), static_cast<double>(v + k), static_cast<double>(v + 2 * k),
+                          static_cast<double>(v + 3 * k));
+}
+
+// An attribute at four pixels from their weights over 1 / w and its corner values, summed as the pair loop sums.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256d CornerSum(__m256d pw0, __m256d pw1, __m256d pw2,
+                                                                     const double* corner)
+{
+    return _mm256_add_pd(
+        _mm256_add_pd(_mm256_mul_pd(pw0, _mm256_set1_pd(corner[0])), _mm256_mul_pd(pw1, _mm256_set1_pd(corner[1]))),
+        _mm256_mul_pd(pw2, _mm256_set1_pd(corner[2])));
+}
+
+// The pair loop's sums four pixels a step on hosts with AVX2, each lane doing a pixel's operations in their order
+// (AVX2 alone has no fused multiply-add to contract into), so every value is the one the pixel alone gets. e are
+// the edge values at the first pixel; every edge value is an integer below 2^48 (see doubleEdges), so the doubles
+// stepped along are each the double of the integer, as in the pair loop. DepthsOf's clamp: maxpd gives its second
+// operand for a NaN, so a NaN clamps to 0; its rounding adds one where the fraction is a half or more.
+template <bool Depths, bool Weighs>
+[[gnu::target("avx2")]] void WeighSpanWide(const WeighCorners& c, const long long e[3], const long long step[3],
+                                           int count, SpanWeights& out)
+{
+    __m256d edge[3];
+    __m256d edgeStep[3];
+    for (int i = 0; i < 3; ++i) {
+        edge[i] = EdgeLanes(e[i], step[i]);
+        edgeStep[i] = _mm256_set1_pd(static_cast<double>(4 * step[i]));
+    }
+    const __m256d inv = _mm256_set1_pd(c.inv);
+    const __m256d zero = _mm256_setzero_pd();
+    for (int p = 0; p < count; p += 4) {
+        // Edge 1 (b to c) faces a, edge 2 (c to a) faces b, edge 0 (a to b) faces c.
+        const __m256d w0 = _mm256_mul_pd(edge[1], inv);
+        const __m256d w1 = _mm256_mul_pd(edge[2], inv);
+        const __m256d w2 = _mm256_mul_pd(edge[0], inv);
+        for (int i = 0; i < 3; ++i) {
+            edge[i] = _mm256_add_pd(edge[i], edgeStep[i]);
+        }
+        const __m256d p0 = _mm256_mul_pd(w0, _mm256_set1_pd(c.invW[0]));
+        const __m256d p1 = _mm256_mul_pd(w1, _mm256_set1_pd(c.invW[1]));
+        const __m256d p2 = _mm256_mul_pd(w2, _mm256_set1_pd(c.invW[2]));
+        const __m256d invW = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(zero, p0), p1), p2);
+        const int covered = _mm256_movemask_pd(_mm256_cmp_pd(invW, zero, _CMP_GT_OQ));
+        out.covered[p / 2] = covered & 3;
+        out.covered[p / 2 + 1] = covered >> 2;
+        if constexpr (Depths) {
+            const __m256d zn =
+                _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(zero, _mm256_mul_pd(w0, _mm256_set1_pd(c.z[0]))),
+                                            _mm256_mul_pd(w1, _mm256_set1_pd(c.z[1]))),
+                              _mm256_mul_pd(w2, _mm256_set1_pd(c.z[2])));
+            const __m256d zw = _mm256_add_pd(_mm256_set1_pd(c.vpNear), _mm256_mul_pd(zn, _mm256_set1_pd(c.vpRange)));
+            const __m256d clamped = _mm256_min_pd(_mm256_max_pd(zw, zero), _mm256_set1_pd(1.0));
+            const __m256d v = _mm256_mul_pd(clamped, _mm256_set1_pd(static_cast<double>(kMaxDepth)));
+            const __m128i whole = _mm256_cvttpd_epi32(v);
+            const __m256d up =
+                _mm256_cmp_pd(_mm256_sub_pd(v, _mm256_cvtepi32_pd(whole)), _mm256_set1_pd(0.5), _CMP_GE_OQ);
+            const __m128i rounded = _mm_add_epi32(whole, _mm256_cvttpd_epi32(_mm256_and_pd(up, _mm256_set1_pd(1.0))));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out.depth + p), rounded);
+        }
+        if constexpr (Weighs) {
+            const __m256d pw0 = _mm256_div_pd(p0, invW);
+            const __m256d pw1 = _mm256_div_pd(p1, invW);
+            const __m256d pw2 = _mm256_div_pd(p2, invW);
+            for (int m = 0; m < c.channelCount; ++m) {
+                // Each component's four pixels as floats, then a pair's components as RasterChannel orders them.
+                __m128 k[4];
+                for (int j = 0; j < 4; ++j) {
+                    k[j] = _mm256_cvtpd_ps(CornerSum(pw0, pw1, pw2, c.channel[m][j]));
+                }
+                out.ras[m][p / 2] =
+                    RasterChannelOf(_mm_movelh_ps(k[0], k[1]), _mm_movelh_ps(k[2], k[3]), c.flat[m], c.flatMask[m]);
+                out.ras[m][p / 2 + 1] =
+                    RasterChannelOf(_mm_movehl_ps(k[1], k[0]), _mm_movehl_ps(k[3], k[2]), c.flat[m], c.flatMask[m]);
+            }
+            for (int n = 0; n < c.coordCount; ++n) {
+                __m256d sv = CornerSum(pw0, pw1, pw2, c.s[n]);
+                __m256d tv = CornerSum(pw0, pw1, pw2, c.t[n]);
+                const __m256d q = CornerSum(pw0, pw1, pw2, c.q[n]);
+                // cmpneq holds for a NaN, as != does.
+                const __m256d divides = _mm256_and_pd(_mm256_cmp_pd(q, _mm256_set1_pd(1.0), _CMP_NEQ_UQ),
+                                                      _mm256_cmp_pd(q, zero, _CMP_NEQ_UQ));
+                if (_mm256_movemask_pd(divides) != 0) {
+                    sv = _mm256_blendv_pd(sv, _mm256_div_pd(sv, q), divides);
+                    tv = _mm256_blendv_pd(tv, _mm256_div_pd(tv, q), divides);
+                }
+                const __m128 sf = _mm256_cvtpd_ps(sv);
+                const __m128 tf = _mm256_cvtpd_ps(tv);
+                out.st[n][p / 2] = _mm_unpacklo_ps(sf, tf);
+                out.st[n][p / 2 + 1] = _mm_unpackhi_ps(sf, tf);
+            }
+        }
+    }
+}
+#endif
 
 // Spans of this many pixels or more try to step their nearest texels.
 constexpr int kSteppedSpan = 8;
@@ -3057,6 +3193,39 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
     }
     RunScratch& run = Scratch();
 #if defined(__x86_64__) && defined(__SSE2__)
+    // Rows are weighed four pixels a step where the host has AVX2 and the edge values go on as doubles.
+    const bool weighWide = Blend != kCountOnly && doubleEdges && HasAvx2();
+    WeighCorners weighCorners;
+    SpanWeights spanWeights;
+    if (weighWide) {
+        weighCorners.inv = inv;
+        for (int k = 0; k < 3; ++k) {
+            weighCorners.invW[k] = invWs[k];
+            weighCorners.z[k] = v[k]->z;
+        }
+        weighCorners.vpNear = d.vpNear;
+        weighCorners.vpRange = d.vpRange;
+        weighCorners.channelCount = channelCount;
+        for (int m = 0; m < channelCount; ++m) {
+            for (int k = 0; k < 4; ++k) {
+                for (int corner = 0; corner < 3; ++corner) {
+                    weighCorners.channel[m][k][corner] = channels[m].corner[k][corner][0];
+                }
+            }
+            weighCorners.flat[m] = channels[m].flat;
+            weighCorners.flatMask[m] = channels[m].flatMask;
+        }
+        weighCorners.coordCount = coordCount;
+        for (int n = 0; n < coordCount; ++n) {
+            for (int corner = 0; corner < 3; ++corner) {
+                weighCorners.s[n][corner] = coords[n].s[corner][0];
+                weighCorners.t[n][corner] = coords[n].t[corner][0];
+                weighCorners.q[n][corner] = coords[n].q[corner][0];
+            }
+        }
+    }
+#endif
+#if defined(__x86_64__) && defined(__SSE2__)
     // The texel tables are the last triangle's.
     Tables().made = 0;
 #endif
@@ -3216,37 +3385,16 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
             pairEdge[i] = Double2{static_cast<double>(e[i]), static_cast<double>(e[i] + step[i])};
             pairStep[i] = Double2{static_cast<double>(2 * step[i]), static_cast<double>(2 * step[i])};
         }
+        const bool weighs = Blend != kCountOnly && !f.spanTexels && needWeights;
+#if defined(__x86_64__) && defined(__SSE2__)
+        // The pixels weighed ahead, from and up to.
+        int weighedFrom = 0;
+        int weighedTo = 0;
+#endif
         for (auto x = static_cast<int>(lo); x <= hi; x += 2) {
             const int count = x < hi ? 2 : 1;
-            // Edge 1 (b to c) faces a, edge 2 (c to a) faces b, edge 0 (a to b) faces c.
-            Double2 w0, w1, w2;
-            if (doubleEdges) {
-                w0 = pairEdge[1] * inv2;
-                w1 = pairEdge[2] * inv2;
-                w2 = pairEdge[0] * inv2;
-                for (int i = 0; i < 3; ++i) {
-                    pairEdge[i] += pairStep[i];
-                }
-            } else {
-                w0 = Double2{static_cast<double>(e[1]), static_cast<double>(e[1] + step[1])} * inv2;
-                w1 = Double2{static_cast<double>(e[2]), static_cast<double>(e[2] + step[2])} * inv2;
-                w2 = Double2{static_cast<double>(e[0]), static_cast<double>(e[0] + step[0])} * inv2;
-                for (int i = 0; i < 3; ++i) {
-                    e[i] += 2 * step[i];
-                }
-            }
-            const Double2 p0 = w0 * invW0;
-            const Double2 p1 = w1 * invW1;
-            const Double2 p2 = w2 * invW2;
-            const Double2 invW = Double2{0.0, 0.0} + p0 + p1 + p2;
+            int coveredLanes;
             std::uint32_t depths[2] = {0, 0};
-            if constexpr (Depth != kNoDepth) {
-                const Double2 zn = Double2{0.0, 0.0} + w0 * z0 + w1 * z1 + w2 * z2;
-                DepthsOf(vpNear + zn * vpRange, depths);
-            }
-            // The weights over 1 / w, and from them the coordinates, s and t each over their q where q is
-            // neither one nor zero.
-            Double2 pw[3];
 #if defined(__SSE2__)
             __m128i rasPair[2];
             __m128 stPair[kTexCoords];
@@ -3255,62 +3403,122 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
             Double2 ct[kTexCoords];
             int components[8][2];
 #endif
-            const bool weighs = Blend != kCountOnly && !f.spanTexels && needWeights;
-            if (weighs) {
-                pw[0] = p0 / invW;
-                pw[1] = p1 / invW;
-                pw[2] = p2 / invW;
-#if defined(__SSE2__)
-                for (int m = 0; m < channelCount; ++m) {
-                    rasPair[m] = RasterChannel(pw, channels[m]);
-                }
-#else
-                for (int n = 0; n < varyingCount; ++n) {
-                    const Double2* corner = varyingCorners[n];
-                    RasterComponents(pw[0] * corner[0] + pw[1] * corner[1] + pw[2] * corner[2], components[n]);
-                }
-#endif
-                for (int n = 0; n < coordCount; ++n) {
-                    const CoordCorners& cc = coords[n];
-                    Double2 sv = pw[0] * cc.s[0] + pw[1] * cc.s[1] + pw[2] * cc.s[2];
-                    Double2 tv = pw[0] * cc.t[0] + pw[1] * cc.t[1] + pw[2] * cc.t[2];
-                    const Double2 q = pw[0] * cc.q[0] + pw[1] * cc.q[1] + pw[2] * cc.q[2];
-#if defined(__SSE2__)
-                    // cmpneq holds for a NaN, as != does.
-                    const __m128d qd = std::bit_cast<__m128d>(q);
-                    const __m128d divides =
-                        _mm_and_pd(_mm_cmpneq_pd(qd, _mm_set1_pd(1.0)), _mm_cmpneq_pd(qd, _mm_setzero_pd()));
-                    // Flat screen maps have q one everywhere: no division to pay for.
-                    if (_mm_movemask_pd(divides) != 0) {
-                        const auto over = [&](Double2 v) {
-                            return std::bit_cast<Double2>(_mm_or_pd(_mm_and_pd(divides, std::bit_cast<__m128d>(v / q)),
-                                                                    _mm_andnot_pd(divides, std::bit_cast<__m128d>(v))));
-                        };
-                        sv = over(sv);
-                        tv = over(tv);
+#if defined(__x86_64__) && defined(__SSE2__)
+            if (weighWide) {
+                if (x >= weighedTo) {
+                    const int ahead = static_cast<int>(std::min<long long>(kWeighed, hi - x + 1));
+                    long long at[3];
+                    for (int i = 0; i < 3; ++i) {
+                        at[i] = e[i] + step[i] * (x - lo);
                     }
-                    // Both pixels' s and t as floats (cvtpd2ps rounds as the cast does): s, t of the first, then of
-                    // the second.
-                    stPair[n] = _mm_unpacklo_ps(_mm_cvtpd_ps(std::bit_cast<__m128d>(sv)),
-                                                _mm_cvtpd_ps(std::bit_cast<__m128d>(tv)));
-#else
-                    const auto divides = q != 1.0 && q != 0.0;
-                    // Flat screen maps have q one everywhere: no division to pay for.
-                    if (divides[0] != 0 || divides[1] != 0) {
-                        sv = divides ? sv / q : sv;
-                        tv = divides ? tv / q : tv;
-                    }
-                    cs[n] = sv;
-                    ct[n] = tv;
-#endif
+                    constexpr bool kDepths = Depth != kNoDepth;
+                    (weighs ? WeighSpanWide<kDepths, true> : WeighSpanWide<kDepths, false>)(weighCorners, at, step,
+                                                                                            ahead, spanWeights);
+                    weighedFrom = x;
+                    weighedTo = x + ahead;
                 }
+                const int pair = (x - weighedFrom) / 2;
+                coveredLanes = spanWeights.covered[pair];
+                if constexpr (Depth != kNoDepth) {
+                    depths[0] = spanWeights.depth[2 * pair];
+                    depths[1] = spanWeights.depth[2 * pair + 1];
+                }
+                if (weighs) {
+                    for (int m = 0; m < channelCount; ++m) {
+                        rasPair[m] = spanWeights.ras[m][pair];
+                    }
+                    for (int n = 0; n < coordCount; ++n) {
+                        stPair[n] = spanWeights.st[n][pair];
+                    }
+                }
+            } else
+#endif
+            {
+                // Edge 1 (b to c) faces a, edge 2 (c to a) faces b, edge 0 (a to b) faces c.
+                Double2 w0, w1, w2;
+                if (doubleEdges) {
+                    w0 = pairEdge[1] * inv2;
+                    w1 = pairEdge[2] * inv2;
+                    w2 = pairEdge[0] * inv2;
+                    for (int i = 0; i < 3; ++i) {
+                        pairEdge[i] += pairStep[i];
+                    }
+                } else {
+                    w0 = Double2{static_cast<double>(e[1]), static_cast<double>(e[1] + step[1])} * inv2;
+                    w1 = Double2{static_cast<double>(e[2]), static_cast<double>(e[2] + step[2])} * inv2;
+                    w2 = Double2{static_cast<double>(e[0]), static_cast<double>(e[0] + step[0])} * inv2;
+                    for (int i = 0; i < 3; ++i) {
+                        e[i] += 2 * step[i];
+                    }
+                }
+                const Double2 p0 = w0 * invW0;
+                const Double2 p1 = w1 * invW1;
+                const Double2 p2 = w2 * invW2;
+                const Double2 invW = Double2{0.0, 0.0} + p0 + p1 + p2;
+                if constexpr (Depth != kNoDepth) {
+                    const Double2 zn = Double2{0.0, 0.0} + w0 * z0 + w1 * z1 + w2 * z2;
+                    DepthsOf(vpNear + zn * vpRange, depths);
+                }
+                // The weights over 1 / w, and from them the coordinates, s and t each over their q where q is
+                // neither one nor zero.
+                Double2 pw[3];
+                if (weighs) {
+                    pw[0] = p0 / invW;
+                    pw[1] = p1 / invW;
+                    pw[2] = p2 / invW;
+#if defined(__SSE2__)
+                    for (int m = 0; m < channelCount; ++m) {
+                        rasPair[m] = RasterChannel(pw, channels[m]);
+                    }
+#else
+                    for (int n = 0; n < varyingCount; ++n) {
+                        const Double2* corner = varyingCorners[n];
+                        RasterComponents(pw[0] * corner[0] + pw[1] * corner[1] + pw[2] * corner[2], components[n]);
+                    }
+#endif
+                    for (int n = 0; n < coordCount; ++n) {
+                        const CoordCorners& cc = coords[n];
+                        Double2 sv = pw[0] * cc.s[0] + pw[1] * cc.s[1] + pw[2] * cc.s[2];
+                        Double2 tv = pw[0] * cc.t[0] + pw[1] * cc.t[1] + pw[2] * cc.t[2];
+                        const Double2 q = pw[0] * cc.q[0] + pw[1] * cc.q[1] + pw[2] * cc.q[2];
+#if defined(__SSE2__)
+                        // cmpneq holds for a NaN, as != does.
+                        const __m128d qd = std::bit_cast<__m128d>(q);
+                        const __m128d divides =
+                            _mm_and_pd(_mm_cmpneq_pd(qd, _mm_set1_pd(1.0)), _mm_cmpneq_pd(qd, _mm_setzero_pd()));
+                        // Flat screen maps have q one everywhere: no division to pay for.
+                        if (_mm_movemask_pd(divides) != 0) {
+                            const auto over = [&](Double2 v) {
+                                return std::bit_cast<Double2>(
+                                    _mm_or_pd(_mm_and_pd(divides, std::bit_cast<__m128d>(v / q)),
+                                              _mm_andnot_pd(divides, std::bit_cast<__m128d>(v))));
+                            };
+                            sv = over(sv);
+                            tv = over(tv);
+                        }
+                        // Both pixels' s and t as floats (cvtpd2ps rounds as the cast does): s, t of the first, then of
+                        // the second.
+                        stPair[n] = _mm_unpacklo_ps(_mm_cvtpd_ps(std::bit_cast<__m128d>(sv)),
+                                                    _mm_cvtpd_ps(std::bit_cast<__m128d>(tv)));
+#else
+                        const auto divides = q != 1.0 && q != 0.0;
+                        // Flat screen maps have q one everywhere: no division to pay for.
+                        if (divides[0] != 0 || divides[1] != 0) {
+                            sv = divides ? sv / q : sv;
+                            tv = divides ? tv / q : tv;
+                        }
+                        cs[n] = sv;
+                        ct[n] = tv;
+#endif
+                    }
+                }
+                // Which lanes the triangle covers: a NaN fails the comparison, as it does > 0.
+#if defined(__SSE2__)
+                coveredLanes = _mm_movemask_pd(_mm_cmpgt_pd(std::bit_cast<__m128d>(invW), _mm_setzero_pd()));
+#else
+                coveredLanes = (invW[0] > 0.0 ? 1 : 0) | (invW[1] > 0.0 ? 2 : 0);
+#endif
             }
-            // Which lanes the triangle covers: a NaN fails the comparison, as it does > 0.
-#if defined(__SSE2__)
-            const int coveredLanes = _mm_movemask_pd(_mm_cmpgt_pd(std::bit_cast<__m128d>(invW), _mm_setzero_pd()));
-#else
-            const int coveredLanes = (invW[0] > 0.0 ? 1 : 0) | (invW[1] > 0.0 ? 2 : 0);
-#endif
             // A lane's pixel, its lane a constant so that each lane's picks are made once.
             const auto lane = [&](auto laneIndex) {
                 constexpr int l = decltype(laneIndex)::value;

@@ -2529,6 +2529,43 @@ void CopyTexelSpan(const DrawSetup& d, int index, int n, const int* q)
     }
 }
 
+#if defined(__x86_64__) && defined(__SSE2__)
+// The pair tail of ShadeRun without fog for a run of pixels side by side, on hosts with AVX2: four pixels a step,
+// each lane doing the pair tail's operations (16-bit lanes, exact). Gives the pixels done, a multiple of four; the
+// pair tail takes the rest.
+template <int Blend>
+[[gnu::target("avx2")]] int ShadeTailWide(const RunScratch& r, int first, int n, const WriteBits& bits)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i alphaLanes = _mm256_broadcastsi128_si256(AlphaLanes());
+    const __m128i fromSourceBits = _mm_set1_epi32(static_cast<int>(bits.fromSource));
+    const __m128i keepBits = _mm_set1_epi32(static_cast<int>(bits.keep));
+    const __m128i constantBits = _mm_set1_epi32(static_cast<int>(bits.constant));
+    int p = 0;
+    for (; p + 4 <= n; p += 4) {
+        auto* out = reinterpret_cast<__m128i*>(g_color + first + p);
+        const __m128i old = _mm_loadu_si128(out);
+        __m256i src = _mm256_min_epi16(_mm256_max_epi16(LoadWide(r.reg[kPrev][p]), zero), full);
+        if constexpr (Blend == kAlphaBlend) {
+            const __m256i dst = _mm256_cvtepu8_epi16(old);
+            const __m256i a = EachAlphaWide(src);
+            const __m256i sum = _mm256_add_epi16(
+                _mm256_add_epi16(_mm256_mullo_epi16(src, a), _mm256_mullo_epi16(dst, _mm256_sub_epi16(full, a))),
+                _mm256_set1_epi16(127));
+            src = _mm256_blendv_epi8(Div255Wide(sum), src, alphaLanes);
+        }
+        // Each half's two pixels packed to bytes in its low eight, the halves' then brought together.
+        const __m256i packed = _mm256_packus_epi16(src, src);
+        const __m128i bytes = _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
+        _mm_storeu_si128(out,
+                         _mm_or_si128(_mm_or_si128(_mm_and_si128(bytes, fromSourceBits), _mm_and_si128(old, keepBits)),
+                                      constantBits));
+    }
+    return p;
+}
+#endif
+
 // Shades the run's n pixels: the stages over the whole run, then the tail, two pixels at a time where every
 // pixel passes and only replaces or blends by its alpha, else one at a time.
 template <int Depth, bool Fog, bool AlphaAlways, int Blend>
@@ -2631,7 +2668,15 @@ void ShadeRun(const DrawSetup& d, RunScratch& r, int n, const Fragment& span, st
         // A run of pixels side by side, the usual case, needs no look at each pair's places.
         const int first = r.pixel[0].index;
         const bool contiguous = r.pixel[n - 1].index - first == n - 1;
-        for (int p = 0; p < n; p += 2) {
+        int done = 0;
+#if defined(__x86_64__) && defined(__SSE2__)
+        if constexpr (!Fog) {
+            if (contiguous && wide) {
+                done = ShadeTailWide<Blend>(r, first, n, WriteBits{fromSource, constant, keep});
+            }
+        }
+#endif
+        for (int p = done; p < n; p += 2) {
             const bool second = p + 1 < n;
             const int i0 = contiguous ? first + p : r.pixel[p].index;
             const int i1 = !second ? i0 : contiguous ? i0 + 1 : r.pixel[p + 1].index;

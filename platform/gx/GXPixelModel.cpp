@@ -2530,11 +2530,63 @@ void CopyTexelSpan(const DrawSetup& d, int index, int n, const int* q)
 }
 
 #if defined(__x86_64__) && defined(__SSE2__)
-// The pair tail of ShadeRun without fog for a run of pixels side by side, on hosts with AVX2: four pixels a step,
-// each lane doing the pair tail's operations (16-bit lanes, exact). Gives the pixels done, a multiple of four; the
-// pair tail takes the rest.
-template <int Blend>
-[[gnu::target("avx2")]] int ShadeTailWide(const RunScratch& r, int first, int n, const WriteBits& bits)
+// RoundPair of four values.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m128i RoundWide(__m256d v)
+{
+    const __m128i whole = _mm256_cvttpd_epi32(v);
+    const __m256d up = _mm256_cmp_pd(_mm256_sub_pd(v, _mm256_cvtepi32_pd(whole)), _mm256_set1_pd(0.5), _CMP_GE_OQ);
+    return _mm_add_epi32(whole, _mm256_cvttpd_epi32(_mm256_and_pd(up, _mm256_set1_pd(1.0))));
+}
+
+// One pixel's fogged colour from its four components (16-bit lanes): FogPair's steps with the pixel's own amount and
+// its complement in every lane, alpha left as it was.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m128i FoggedPixel(__m128i components, __m256d keep, __m256d amount,
+                                                                       __m256d fogColour)
+{
+    const __m128i words = _mm_cvtepi16_epi32(components);
+    const __m256d v = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(words), keep), _mm256_mul_pd(fogColour, amount));
+    return _mm_blend_epi32(RoundWide(v), words, 8);
+}
+
+// FogPair for four pixels side by side (a run's 16-bit lanes), each lane doing its steps.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i FogWide(const DrawSetup& d, const RunPixel* pixels,
+                                                                   __m256i src)
+{
+    const __m256d zs = _mm256_div_pd(
+        _mm256_cvtepi32_pd(_mm_setr_epi32(static_cast<int>(pixels[0].depth), static_cast<int>(pixels[1].depth),
+                                          static_cast<int>(pixels[2].depth), static_cast<int>(pixels[3].depth))),
+        _mm256_set1_pd(static_cast<double>(kMaxDepth)));
+    __m256d eye;
+    if (d.fog == GX_FOG_PERSP_LIN) {
+        eye = _mm256_div_pd(_mm256_set1_pd(d.fogProduct),
+                            _mm256_mul_pd(_mm256_set1_pd(d.fogRange), _mm256_sub_pd(_mm256_set1_pd(d.fogRatio), zs)));
+    } else {
+        eye = _mm256_add_pd(_mm256_set1_pd(d.fogNear), _mm256_mul_pd(zs, _mm256_set1_pd(d.fogRange)));
+    }
+    const __m256d amountRaw = _mm256_div_pd(_mm256_sub_pd(eye, _mm256_set1_pd(d.fogStart)), _mm256_set1_pd(d.fogSpan));
+    const __m256d positive = _mm256_and_pd(amountRaw, _mm256_cmp_pd(amountRaw, _mm256_setzero_pd(), _CMP_GT_OQ));
+    const __m256d amount = _mm256_min_pd(positive, _mm256_set1_pd(1.0));
+    const __m256d keep = _mm256_sub_pd(_mm256_set1_pd(1.0), amount);
+    const __m256d fogColour = _mm256_setr_pd(d.fogColor[0], d.fogColor[1], d.fogColor[2], 0.0);
+    const __m128i low = _mm256_castsi256_si128(src);
+    const __m128i high = _mm256_extracti128_si256(src, 1);
+    const __m128i p0 =
+        FoggedPixel(low, _mm256_permute4x64_pd(keep, 0x00), _mm256_permute4x64_pd(amount, 0x00), fogColour);
+    const __m128i p1 = FoggedPixel(_mm_srli_si128(low, 8), _mm256_permute4x64_pd(keep, 0x55),
+                                   _mm256_permute4x64_pd(amount, 0x55), fogColour);
+    const __m128i p2 =
+        FoggedPixel(high, _mm256_permute4x64_pd(keep, 0xAA), _mm256_permute4x64_pd(amount, 0xAA), fogColour);
+    const __m128i p3 = FoggedPixel(_mm_srli_si128(high, 8), _mm256_permute4x64_pd(keep, 0xFF),
+                                   _mm256_permute4x64_pd(amount, 0xFF), fogColour);
+    return _mm256_set_m128i(_mm_packs_epi32(p2, p3), _mm_packs_epi32(p0, p1));
+}
+
+// The pair tail of ShadeRun for a run of pixels side by side, on hosts with AVX2: four pixels a step, each lane
+// doing the pair tail's operations (16-bit lanes exact, fog's doubles lane by lane). Gives the pixels done, a
+// multiple of four; the pair tail takes the rest.
+template <bool Fog, int Blend>
+[[gnu::target("avx2")]] int ShadeTailWide(const DrawSetup& d, const RunScratch& r, int first, int n,
+                                          const WriteBits& bits)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i full = _mm256_set1_epi16(255);
@@ -2547,6 +2599,9 @@ template <int Blend>
         auto* out = reinterpret_cast<__m128i*>(g_color + first + p);
         const __m128i old = _mm_loadu_si128(out);
         __m256i src = _mm256_min_epi16(_mm256_max_epi16(LoadWide(r.reg[kPrev][p]), zero), full);
+        if constexpr (Fog) {
+            src = FogWide(d, r.pixel + p, src);
+        }
         if constexpr (Blend == kAlphaBlend) {
             const __m256i dst = _mm256_cvtepu8_epi16(old);
             const __m256i a = EachAlphaWide(src);
@@ -2670,10 +2725,8 @@ void ShadeRun(const DrawSetup& d, RunScratch& r, int n, const Fragment& span, st
         const bool contiguous = r.pixel[n - 1].index - first == n - 1;
         int done = 0;
 #if defined(__x86_64__) && defined(__SSE2__)
-        if constexpr (!Fog) {
-            if (contiguous && wide) {
-                done = ShadeTailWide<Blend>(r, first, n, WriteBits{fromSource, constant, keep});
-            }
+        if (contiguous && wide) {
+            done = ShadeTailWide<Fog, Blend>(d, r, first, n, WriteBits{fromSource, constant, keep});
         }
 #endif
         for (int p = done; p < n; p += 2) {

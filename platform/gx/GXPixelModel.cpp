@@ -1206,6 +1206,7 @@ struct StageSetup
     int sameTexel;  // an earlier stage that samples the same texture at the same coordinate, or -1
     int sameTaps;   // an earlier stage whose linear taps this one's texture shares, or -1
     bool keepsTaps; // later stages share this one's taps
+    int tapsSharer; // the first later stage that shares them, or -1
     int texCoord;   // the generated coordinate it samples at; -1 samples at (0, 0)
     int channel;    // the rasterised colour channel, 0 or 1; -1 for none (zero)
     int texSwap[4]; // the swap tables' components, clamped
@@ -1333,6 +1334,7 @@ void BuildDrawSetup(const State& s, DrawSetup* out)
         // same taps.
         ss.sameTaps = -1;
         ss.keepsTaps = false;
+        ss.tapsSharer = -1;
         for (int j = 0; j < i && ss.textured && ss.sameTexel < 0 && ss.texture.mix != nullptr && ss.sameTaps < 0; ++j) {
             StageSetup& o = d.stage[j];
             const Sampler& a = o.texture;
@@ -1341,6 +1343,9 @@ void BuildDrawSetup(const State& s, DrawSetup* out)
                 a.width == b.width && a.height == b.height && a.wrapS == b.wrapS && a.wrapT == b.wrapT) {
                 ss.sameTaps = j;
                 o.keepsTaps = true;
+                if (o.tapsSharer < 0) {
+                    o.tapsSharer = i;
+                }
             }
         }
         if (ss.textured && ss.texCoord >= 0) {
@@ -1854,6 +1859,7 @@ struct RunScratch
     alignas(16) std::int16_t constant[3][kRun][4]; // one, a half and zero
     alignas(16) GXColor texel[16][kRun];
     LinearTaps taps[16][kRun];
+    unsigned premixed; // stages whose texels an earlier stage mixed for this run already (bit per stage)
 
     RunScratch()
     {
@@ -2016,23 +2022,119 @@ TexelTables& Tables()
 }
 #endif
 
+// MixOf<TexelI8> over a run on hosts with AVX2, four pixels a step: each lane does MixTaps's operations in its order
+// on the same values (an integer difference converted is the difference of the converted values, both exact), and
+// the rounded grey goes to all four components. The texel places are worked out in 32 bits: the image's texels are
+// fewer than 2^31 (checked by the caller).
+[[gnu::target("avx2")]] void MixRunI8Wide(const Sampler& t, const LinearTaps* taps, GXColor* out, int n)
+{
+    const std::uint8_t* image = t.image;
+    const __m128i width = _mm_set1_epi32(t.width);
+    const __m128i eachGrey = _mm_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+    int p = 0;
+    for (; p + 4 <= n; p += 4) {
+        // LinearTaps: xa, xb, ya, yb, then ax and ay. The four pixels' taps turned into one vector a tap.
+        const __m128i t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&taps[p].xa));
+        const __m128i t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&taps[p + 1].xa));
+        const __m128i t2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&taps[p + 2].xa));
+        const __m128i t3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&taps[p + 3].xa));
+        const __m128i x01 = _mm_unpacklo_epi32(t0, t1);
+        const __m128i x23 = _mm_unpacklo_epi32(t2, t3);
+        const __m128i y01 = _mm_unpackhi_epi32(t0, t1);
+        const __m128i y23 = _mm_unpackhi_epi32(t2, t3);
+        const __m128i xa = _mm_unpacklo_epi64(x01, x23);
+        const __m128i xb = _mm_unpackhi_epi64(x01, x23);
+        const __m128i rowA = _mm_mullo_epi32(_mm_unpacklo_epi64(y01, y23), width);
+        const __m128i rowB = _mm_mullo_epi32(_mm_unpackhi_epi64(y01, y23), width);
+        alignas(16) std::int32_t index[4][4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(index[0]), _mm_add_epi32(rowA, xa));
+        _mm_store_si128(reinterpret_cast<__m128i*>(index[1]), _mm_add_epi32(rowA, xb));
+        _mm_store_si128(reinterpret_cast<__m128i*>(index[2]), _mm_add_epi32(rowB, xa));
+        _mm_store_si128(reinterpret_cast<__m128i*>(index[3]), _mm_add_epi32(rowB, xb));
+        __m128i texel[4];
+        for (int k = 0; k < 4; ++k) {
+            const std::int32_t* i = index[k];
+            texel[k] = _mm_setr_epi32(image[i[0]], image[i[1]], image[i[2]], image[i[3]]);
+        }
+        const __m256d p00 = _mm256_cvtepi32_pd(texel[0]);
+        const __m256d p01 = _mm256_cvtepi32_pd(texel[2]);
+        const __m256d d10 = _mm256_cvtepi32_pd(_mm_sub_epi32(texel[1], texel[0]));
+        const __m256d d11 = _mm256_cvtepi32_pd(_mm_sub_epi32(texel[3], texel[2]));
+        const __m128d w0 = _mm_loadu_pd(&taps[p].ax);
+        const __m128d w1 = _mm_loadu_pd(&taps[p + 1].ax);
+        const __m128d w2 = _mm_loadu_pd(&taps[p + 2].ax);
+        const __m128d w3 = _mm_loadu_pd(&taps[p + 3].ax);
+        const __m256d ax = _mm256_set_m128d(_mm_unpacklo_pd(w2, w3), _mm_unpacklo_pd(w0, w1));
+        const __m256d ay = _mm256_set_m128d(_mm_unpackhi_pd(w2, w3), _mm_unpackhi_pd(w0, w1));
+        const __m256d top = _mm256_add_pd(p00, _mm256_mul_pd(d10, ax));
+        const __m256d bottom = _mm256_add_pd(p01, _mm256_mul_pd(d11, ax));
+        const __m256d mixed = _mm256_add_pd(top, _mm256_mul_pd(_mm256_sub_pd(bottom, top), ay));
+        const __m128i grey = linear::HalveUp(_mm256_cvttpd_epi32(_mm256_add_pd(mixed, mixed)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p), _mm_shuffle_epi8(grey, eachGrey));
+    }
+    for (; p < n; ++p) {
+        out[p] = MixOf<TexelI8>(t, taps[p]);
+    }
+}
+
+#if defined(__x86_64__) && defined(__SSE2__)
+// MixRunTable for two textures of one size mixed at the same taps (as the stages of a material sharing them are):
+// each texel's place worked out once for both tables, every mix as MixRunTable's.
+[[gnu::target("avx2")]] void MixRunTables(const Sampler& t, const double (*first)[4], const double (*second)[4],
+                                          const LinearTaps* taps, GXColor* firstOut, GXColor* secondOut, int n)
+{
+    const auto width = static_cast<std::size_t>(t.width);
+    for (int p = 0; p < n; ++p) {
+        const LinearTaps& tp = taps[p];
+        const std::size_t i00 = TexelIndex(width, tp.xa, tp.ya);
+        const std::size_t i10 = TexelIndex(width, tp.xb, tp.ya);
+        const std::size_t i01 = TexelIndex(width, tp.xa, tp.yb);
+        const std::size_t i11 = TexelIndex(width, tp.xb, tp.yb);
+        const std::uint32_t mixed0 =
+            linear::MixRGBA8Table(first[i00], first[i10], first[i01], first[i11], tp.ax, tp.ay);
+        const std::uint32_t mixed1 =
+            linear::MixRGBA8Table(second[i00], second[i10], second[i01], second[i11], tp.ax, tp.ay);
+        std::memcpy(&firstOut[p], &mixed0, sizeof mixed0);
+        std::memcpy(&secondOut[p], &mixed1, sizeof mixed1);
+    }
+}
+
+// The texel table of a stage's texture for a run of n pixels, made when the triangle's runs first need it; null
+// where the texture takes no table: only small RGBA8 ones do, and a table pays for itself over a full run, or at
+// once for a texture of no more texels than a run has.
+const double (*TableOf(const Sampler& t, int stage, int n))[4]
+{
+    if (t.mix != MixOfRGBA8Wide) {
+        return nullptr;
+    }
+    const int texels = t.width * t.height;
+    if (texels > kTableTexels || (n != kRun && texels > kRun)) {
+        return nullptr;
+    }
+    TexelTables& tables = Tables();
+    if ((tables.made & (1u << stage)) == 0) {
+        MakeTable(t, tables.texel[stage]);
+        tables.made |= 1u << stage;
+    }
+    return tables.texel[stage];
+}
+#endif
+
 // The mixes of the run's pixels from their taps; stage is the stage whose table a small RGBA8 texture takes.
 void MixRun(const Sampler& t, int stage, const LinearTaps* taps, GXColor* out, int n)
 {
 #if defined(__x86_64__) && defined(__SSE2__)
     if (t.mix == MixOfRGBA8Wide) {
-        // A table pays for itself over a full run, or at once for a texture of no more texels than a run has.
-        const int texels = t.width * t.height;
-        if (texels <= kTableTexels && (n == kRun || texels <= kRun)) {
-            TexelTables& tables = Tables();
-            if ((tables.made & (1u << stage)) == 0) {
-                MakeTable(t, tables.texel[stage]);
-                tables.made |= 1u << stage;
-            }
-            MixRunTable(t, tables.texel[stage], taps, out, n);
+        const double(*table)[4] = TableOf(t, stage, n);
+        if (table != nullptr) {
+            MixRunTable(t, table, taps, out, n);
             return;
         }
         MixRunRGBA8Wide(t, taps, out, n);
+        return;
+    }
+    if (t.mix == MixOf<TexelI8> && HasAvx2() && t.width <= 65535 && t.height <= 32767) {
+        MixRunI8Wide(t, taps, out, n);
         return;
     }
 #endif
@@ -2041,14 +2143,38 @@ void MixRun(const Sampler& t, int stage, const LinearTaps* taps, GXColor* out, i
     }
 }
 
+// The mixes of a stage whose taps a later one shares: the later one's mixed too, in the same pass, where both
+// take tables (marked in the run's premixed stages).
+void MixRunShared(const DrawSetup& d, int stage, RunScratch& r, int n)
+{
+    const Sampler& t = d.stage[stage].texture;
+#if defined(__x86_64__) && defined(__SSE2__)
+    const int sharer = d.stage[stage].tapsSharer;
+    if (sharer >= 0) {
+        const Sampler& other = d.stage[sharer].texture;
+        const double(*first)[4] = TableOf(t, stage, n);
+        const double(*second)[4] = first != nullptr ? TableOf(other, sharer, n) : nullptr;
+        if (second != nullptr) {
+            MixRunTables(t, first, second, r.taps[stage], r.texel[stage], r.texel[sharer], n);
+            r.premixed |= 1u << sharer;
+            return;
+        }
+    }
+#endif
+    MixRun(t, stage, r.taps[stage], r.texel[stage], n);
+}
+
 // The texels of a textured stage for the run's pixels: stepped along the span, mixed from an earlier stage's
 // taps, or sampled at each pixel's coordinate.
-void RunTexels(const StageSetup& st, int i, RunScratch& r, int n, const Fragment& span)
+void RunTexels(const DrawSetup& d, int i, RunScratch& r, int n, const Fragment& span)
 {
+    const StageSetup& st = d.stage[i];
     GXColor* out = r.texel[i];
     const Sampler& t = st.texture;
     const auto width = static_cast<std::size_t>(t.width);
-    if (st.sameTaps >= 0) {
+    if ((r.premixed & (1u << i)) != 0) {
+        r.premixed &= ~(1u << i);
+    } else if (st.sameTaps >= 0) {
         MixRun(t, i, r.taps[st.sameTaps], out, n);
     } else if (span.spanTexels) {
         const int* q = span.spanTexel[i];
@@ -2074,7 +2200,11 @@ void RunTexels(const StageSetup& st, int i, RunScratch& r, int n, const Fragment
     } else if (st.keepsTaps || t.mix != nullptr) {
         // A linear sample is the mix at its taps, whichever form samples it.
         TapsRun(t, r.pixel, st.texCoord, r.taps[i], n);
-        MixRun(t, i, r.taps[i], out, n);
+        if (st.keepsTaps) {
+            MixRunShared(d, i, r, n);
+        } else {
+            MixRun(t, i, r.taps[i], out, n);
+        }
     } else {
         const SampleFn sample = t.sample;
         for (int p = 0; p < n; ++p) {
@@ -2165,6 +2295,112 @@ void RunStage(const StageSetup& st, const std::int16_t* const* rows, std::int16_
         }
     }
 }
+
+#if defined(__x86_64__) && defined(__SSE2__)
+// Four pixels' lanes of a run's row.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i LoadWide(const std::int16_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline void StoreWide(std::int16_t* p, __m256i v)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+// A stage's eight lanes of two pixels for four.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i StageLanesWide(const std::int16_t* p)
+{
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// Div255Lanes and EachAlpha on four pixels' lanes.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Div255Wide(__m256i x)
+{
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i EachAlphaWide(__m256i x)
+{
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// An input of RunStageWide at pixel p: the colour row's lanes, each its alpha where the input broadcasts it, the
+// alpha lanes from the alpha lane's row where that is another.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i
+StageInputWide(const std::int16_t* colour, const std::int16_t* alpha, bool broadcast, __m256i alphaLanes, int p)
+{
+    __m256i x = LoadWide(colour + 4 * p);
+    if (broadcast) {
+        x = EachAlphaWide(x);
+    }
+    if (colour != alpha) {
+        x = _mm256_blendv_epi8(x, LoadWide(alpha + 4 * p), alphaLanes);
+    }
+    return x;
+}
+
+// RunStage on hosts with AVX2: four pixels a step, every lane doing RunStage's operations on the same values (the
+// 16-bit lanes' arithmetic is exact, so the lanes' order and width change nothing). A run's rows have room for
+// whole steps: the pixels past the run compute on whatever their lanes hold and are never written.
+template <bool ClampInputs, bool Scaled, bool Product = false>
+[[gnu::target("avx2")]] void RunStageWide(const StageSetup& st, const std::int16_t* const* rows,
+                                          std::int16_t (*reg)[kRun][4], int n)
+{
+    static_assert(kRun % 4 == 0);
+    const StageVector& s = st.vector;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i rounding = _mm256_set1_epi16(127);
+    const __m256i alphaLanes = _mm256_broadcastsi128_si256(AlphaLanes());
+    const __m256i sign = StageLanesWide(s.sign);
+    const __m256i bias = StageLanesWide(s.bias);
+    [[maybe_unused]] const __m256i scale = StageLanesWide(s.scale);
+    [[maybe_unused]] const __m256i half = StageLanesWide(s.half);
+    const __m256i lo = StageLanesWide(s.lo);
+    const __m256i hi = StageLanesWide(s.hi);
+    const std::int16_t* colour[4];
+    const std::int16_t* alpha[4];
+    for (int k = 0; k < 4; ++k) {
+        colour[k] = rows[s.row[k] / 4];
+        alpha[k] = rows[s.alpha[k] / 4];
+    }
+    std::int16_t* colourOut = reg[st.colorOut][0];
+    std::int16_t* alphaOut = reg[st.alphaOut][0];
+    for (int p = 0; p < n; p += 4) {
+        if constexpr (Product) {
+            const __m256i b = StageInputWide(colour[1], alpha[1], s.broadcast[1], alphaLanes, p);
+            const __m256i c = StageInputWide(colour[2], alpha[2], s.broadcast[2], alphaLanes, p);
+            StoreWide(colourOut + 4 * p, Div255Wide(_mm256_add_epi16(_mm256_mullo_epi16(b, c), rounding)));
+            continue;
+        }
+        __m256i a = StageInputWide(colour[0], alpha[0], s.broadcast[0], alphaLanes, p);
+        __m256i b = StageInputWide(colour[1], alpha[1], s.broadcast[1], alphaLanes, p);
+        __m256i c = StageInputWide(colour[2], alpha[2], s.broadcast[2], alphaLanes, p);
+        const __m256i d = StageInputWide(colour[3], alpha[3], s.broadcast[3], alphaLanes, p);
+        if constexpr (ClampInputs) {
+            a = _mm256_min_epi16(_mm256_max_epi16(a, zero), full);
+            b = _mm256_min_epi16(_mm256_max_epi16(b, zero), full);
+            c = _mm256_min_epi16(_mm256_max_epi16(c, zero), full);
+        }
+        const __m256i sum = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_sub_epi16(full, c)), _mm256_mullo_epi16(b, c)), rounding);
+        const __m256i mix = Div255Wide(sum);
+        __m256i v = _mm256_add_epi16(_mm256_add_epi16(d, _mm256_sub_epi16(_mm256_xor_si256(mix, sign), sign)), bias);
+        if constexpr (Scaled) {
+            const __m256i halved = _mm256_srai_epi16(_mm256_add_epi16(v, _mm256_srli_epi16(v, 15)), 1);
+            v = _mm256_or_si256(_mm256_mullo_epi16(v, scale), _mm256_and_si256(halved, half));
+        }
+        v = _mm256_min_epi16(_mm256_max_epi16(v, lo), hi);
+        if (s.oneRow) {
+            StoreWide(colourOut + 4 * p, v);
+        } else {
+            StoreWide(colourOut + 4 * p, _mm256_blendv_epi8(v, LoadWide(colourOut + 4 * p), alphaLanes));
+            StoreWide(alphaOut + 4 * p, _mm256_blendv_epi8(LoadWide(alphaOut + 4 * p), v, alphaLanes));
+        }
+    }
+}
+#endif
 
 // ApplyFog for two pixels' colours (lanes 0 to 2 and 4 to 6) side by side: each lane does its pixel's steps. The
 // fogged values lie within 0 and 255.
@@ -2298,12 +2534,105 @@ void CopyTexelSpan(const DrawSetup& d, int index, int n, const int* q)
     }
 }
 
+#if defined(__x86_64__) && defined(__SSE2__)
+// RoundPair of four values.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m128i RoundWide(__m256d v)
+{
+    const __m128i whole = _mm256_cvttpd_epi32(v);
+    const __m256d up = _mm256_cmp_pd(_mm256_sub_pd(v, _mm256_cvtepi32_pd(whole)), _mm256_set1_pd(0.5), _CMP_GE_OQ);
+    return _mm_add_epi32(whole, _mm256_cvttpd_epi32(_mm256_and_pd(up, _mm256_set1_pd(1.0))));
+}
+
+// One pixel's fogged colour from its four components (16-bit lanes): FogPair's steps with the pixel's own amount and
+// its complement in every lane, alpha left as it was.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m128i FoggedPixel(__m128i components, __m256d keep, __m256d amount,
+                                                                       __m256d fogColour)
+{
+    const __m128i words = _mm_cvtepi16_epi32(components);
+    const __m256d v = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(words), keep), _mm256_mul_pd(fogColour, amount));
+    return _mm_blend_epi32(RoundWide(v), words, 8);
+}
+
+// FogPair for four pixels side by side (a run's 16-bit lanes), each lane doing its steps.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i FogWide(const DrawSetup& d, const RunPixel* pixels,
+                                                                   __m256i src)
+{
+    const __m256d zs = _mm256_div_pd(
+        _mm256_cvtepi32_pd(_mm_setr_epi32(static_cast<int>(pixels[0].depth), static_cast<int>(pixels[1].depth),
+                                          static_cast<int>(pixels[2].depth), static_cast<int>(pixels[3].depth))),
+        _mm256_set1_pd(static_cast<double>(kMaxDepth)));
+    __m256d eye;
+    if (d.fog == GX_FOG_PERSP_LIN) {
+        eye = _mm256_div_pd(_mm256_set1_pd(d.fogProduct),
+                            _mm256_mul_pd(_mm256_set1_pd(d.fogRange), _mm256_sub_pd(_mm256_set1_pd(d.fogRatio), zs)));
+    } else {
+        eye = _mm256_add_pd(_mm256_set1_pd(d.fogNear), _mm256_mul_pd(zs, _mm256_set1_pd(d.fogRange)));
+    }
+    const __m256d amountRaw = _mm256_div_pd(_mm256_sub_pd(eye, _mm256_set1_pd(d.fogStart)), _mm256_set1_pd(d.fogSpan));
+    const __m256d positive = _mm256_and_pd(amountRaw, _mm256_cmp_pd(amountRaw, _mm256_setzero_pd(), _CMP_GT_OQ));
+    const __m256d amount = _mm256_min_pd(positive, _mm256_set1_pd(1.0));
+    const __m256d keep = _mm256_sub_pd(_mm256_set1_pd(1.0), amount);
+    const __m256d fogColour = _mm256_setr_pd(d.fogColor[0], d.fogColor[1], d.fogColor[2], 0.0);
+    const __m128i low = _mm256_castsi256_si128(src);
+    const __m128i high = _mm256_extracti128_si256(src, 1);
+    const __m128i p0 =
+        FoggedPixel(low, _mm256_permute4x64_pd(keep, 0x00), _mm256_permute4x64_pd(amount, 0x00), fogColour);
+    const __m128i p1 = FoggedPixel(_mm_srli_si128(low, 8), _mm256_permute4x64_pd(keep, 0x55),
+                                   _mm256_permute4x64_pd(amount, 0x55), fogColour);
+    const __m128i p2 =
+        FoggedPixel(high, _mm256_permute4x64_pd(keep, 0xAA), _mm256_permute4x64_pd(amount, 0xAA), fogColour);
+    const __m128i p3 = FoggedPixel(_mm_srli_si128(high, 8), _mm256_permute4x64_pd(keep, 0xFF),
+                                   _mm256_permute4x64_pd(amount, 0xFF), fogColour);
+    return _mm256_set_m128i(_mm_packs_epi32(p2, p3), _mm_packs_epi32(p0, p1));
+}
+
+// The pair tail of ShadeRun for a run of pixels side by side, on hosts with AVX2: four pixels a step, each lane
+// doing the pair tail's operations (16-bit lanes exact, fog's doubles lane by lane). Gives the pixels done, a
+// multiple of four; the pair tail takes the rest.
+template <bool Fog, int Blend>
+[[gnu::target("avx2")]] int ShadeTailWide(const DrawSetup& d, const RunScratch& r, int first, int n,
+                                          const WriteBits& bits)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i alphaLanes = _mm256_broadcastsi128_si256(AlphaLanes());
+    const __m128i fromSourceBits = _mm_set1_epi32(static_cast<int>(bits.fromSource));
+    const __m128i keepBits = _mm_set1_epi32(static_cast<int>(bits.keep));
+    const __m128i constantBits = _mm_set1_epi32(static_cast<int>(bits.constant));
+    int p = 0;
+    for (; p + 4 <= n; p += 4) {
+        auto* out = reinterpret_cast<__m128i*>(g_color + first + p);
+        const __m128i old = _mm_loadu_si128(out);
+        __m256i src = _mm256_min_epi16(_mm256_max_epi16(LoadWide(r.reg[kPrev][p]), zero), full);
+        if constexpr (Fog) {
+            src = FogWide(d, r.pixel + p, src);
+        }
+        if constexpr (Blend == kAlphaBlend) {
+            const __m256i dst = _mm256_cvtepu8_epi16(old);
+            const __m256i a = EachAlphaWide(src);
+            const __m256i sum = _mm256_add_epi16(
+                _mm256_add_epi16(_mm256_mullo_epi16(src, a), _mm256_mullo_epi16(dst, _mm256_sub_epi16(full, a))),
+                _mm256_set1_epi16(127));
+            src = _mm256_blendv_epi8(Div255Wide(sum), src, alphaLanes);
+        }
+        // Each half's two pixels packed to bytes in its low eight, the halves' then brought together.
+        const __m256i packed = _mm256_packus_epi16(src, src);
+        const __m128i bytes = _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
+        _mm_storeu_si128(out,
+                         _mm_or_si128(_mm_or_si128(_mm_and_si128(bytes, fromSourceBits), _mm_and_si128(old, keepBits)),
+                                      constantBits));
+    }
+    return p;
+}
+#endif
+
 // Shades the run's n pixels: the stages over the whole run, then the tail, two pixels at a time where every
 // pixel passes and only replaces or blends by its alpha, else one at a time.
 template <int Depth, bool Fog, bool AlphaAlways, int Blend>
 void ShadeRun(const DrawSetup& d, RunScratch& r, int n, const Fragment& span, std::uint64_t& pixels)
 {
     const __m128i zero = _mm_setzero_si128();
+    r.premixed = 0;
     for (int row = 0; row < 4; ++row) {
         if ((d.initRows & (1u << row)) == 0) {
             continue;
@@ -2323,13 +2652,16 @@ void ShadeRun(const DrawSetup& d, RunScratch& r, int n, const Fragment& span, st
     rows[kOne] = r.constant[0][0];
     rows[kHalf] = r.constant[1][0];
     rows[kZero] = r.constant[2][0];
+#if defined(__x86_64__) && defined(__SSE2__)
+    const bool wide = HasAvx2();
+#endif
     for (int i = 0; i < d.stages; ++i) {
         const StageSetup& st = d.stage[i];
         const std::int16_t* tex = r.constant[2][0];
         if (st.sameTexel >= 0) {
             tex = r.tex[st.sameTexel][0];
         } else if (st.textured) {
-            RunTexels(st, i, r, n, span);
+            RunTexels(d, i, r, n, span);
             tex = r.tex[i][0];
         }
         const std::int16_t* ras = st.channel >= 0 ? r.ras[st.channel][0] : r.constant[2][0];
@@ -2350,6 +2682,18 @@ void ShadeRun(const DrawSetup& d, RunScratch& r, int n, const Fragment& span, st
         rows[kTex] = tex;
         rows[kRas] = ras;
         const StageVector& sv = st.vector;
+#if defined(__x86_64__) && defined(__SSE2__)
+        if (wide) {
+            if (sv.product) {
+                RunStageWide<false, false, true>(st, rows, r.reg, n);
+            } else if (sv.clampInputs) {
+                (sv.scaled ? RunStageWide<true, true> : RunStageWide<true, false>)(st, rows, r.reg, n);
+            } else {
+                (sv.scaled ? RunStageWide<false, true> : RunStageWide<false, false>)(st, rows, r.reg, n);
+            }
+            continue;
+        }
+#endif
         if (sv.product) {
             RunStage<false, false, true>(st, rows, r.reg, n);
         } else if (sv.clampInputs) {
@@ -2384,7 +2728,13 @@ void ShadeRun(const DrawSetup& d, RunScratch& r, int n, const Fragment& span, st
         // A run of pixels side by side, the usual case, needs no look at each pair's places.
         const int first = r.pixel[0].index;
         const bool contiguous = r.pixel[n - 1].index - first == n - 1;
-        for (int p = 0; p < n; p += 2) {
+        int done = 0;
+#if defined(__x86_64__) && defined(__SSE2__)
+        if (contiguous && wide) {
+            done = ShadeTailWide<Fog, Blend>(d, r, first, n, WriteBits{fromSource, constant, keep});
+        }
+#endif
+        for (int p = done; p < n; p += 2) {
             const bool second = p + 1 < n;
             const int i0 = contiguous ? first + p : r.pixel[p].index;
             const int i1 = !second ? i0 : contiguous ? i0 + 1 : r.pixel[p + 1].index;
@@ -2479,20 +2829,12 @@ struct ChannelCorners
     __m128i flatMask; // all ones in the flat components' lanes
 };
 
-// RasterComponent of a whole channel at two pixels: the four components interpolated pixel by pixel as the single
-// sums are (cvtpd2ps rounds as the cast does), as 16-bit lanes, the first pixel's four then the second's. Floats
-// within 2^30 of zero are rounded and clamped in lanes (see ColourComponents), others take the scalar steps.
-[[gnu::always_inline]] inline __m128i RasterChannel(const Double2 pw[3], const ChannelCorners& cc)
+// RasterComponent of a whole channel at two pixels from its components' interpolated values rounded to floats:
+// components 0 and 1, then 2 and 3, each for the first pixel then the second. As 16-bit lanes, the first pixel's
+// four then the second's, the flat components' values in their places. Floats within 2^30 of zero are rounded and
+// clamped in lanes (see ColourComponents), others take the scalar steps.
+[[gnu::always_inline]] inline __m128i RasterChannelOf(__m128 f01, __m128 f23, __m128i flat, __m128i flatMask)
 {
-    Double2 v[4];
-    for (int k = 0; k < 4; ++k) {
-        v[k] = pw[0] * cc.corner[k][0] + pw[1] * cc.corner[k][1] + pw[2] * cc.corner[k][2];
-    }
-    // Components 0 and 1, then 2 and 3, each for the first pixel then the second.
-    const __m128 f01 =
-        _mm_movelh_ps(_mm_cvtpd_ps(std::bit_cast<__m128d>(v[0])), _mm_cvtpd_ps(std::bit_cast<__m128d>(v[1])));
-    const __m128 f23 =
-        _mm_movelh_ps(_mm_cvtpd_ps(std::bit_cast<__m128d>(v[2])), _mm_cvtpd_ps(std::bit_cast<__m128d>(v[3])));
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     const __m128 limit = _mm_set1_ps(1073741824.0f);
     __m128i words;
@@ -2503,15 +2845,33 @@ struct ChannelCorners
         words = _mm_shufflehi_epi16(_mm_shufflelo_epi16(words, _MM_SHUFFLE(3, 1, 2, 0)), _MM_SHUFFLE(3, 1, 2, 0));
         words = _mm_shuffle_epi32(words, _MM_SHUFFLE(3, 1, 2, 0));
     } else {
+        alignas(16) float values[8];
+        _mm_store_ps(values, f01);
+        _mm_store_ps(values + 4, f23);
         alignas(16) std::int16_t lanes[8];
         for (int l = 0; l < 2; ++l) {
             for (int k = 0; k < 4; ++k) {
-                lanes[4 * l + k] = static_cast<std::int16_t>(RasterComponent(static_cast<float>(v[k][l])));
+                lanes[4 * l + k] = static_cast<std::int16_t>(RasterComponent(values[4 * (k / 2) + 2 * (k % 2) + l]));
             }
         }
         words = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
     }
-    return _mm_or_si128(_mm_andnot_si128(cc.flatMask, words), cc.flat);
+    return _mm_or_si128(_mm_andnot_si128(flatMask, words), flat);
+}
+
+// RasterComponent of a whole channel at two pixels: the four components interpolated pixel by pixel as the single
+// sums are (cvtpd2ps rounds as the cast does).
+[[gnu::always_inline]] inline __m128i RasterChannel(const Double2 pw[3], const ChannelCorners& cc)
+{
+    Double2 v[4];
+    for (int k = 0; k < 4; ++k) {
+        v[k] = pw[0] * cc.corner[k][0] + pw[1] * cc.corner[k][1] + pw[2] * cc.corner[k][2];
+    }
+    const __m128 f01 =
+        _mm_movelh_ps(_mm_cvtpd_ps(std::bit_cast<__m128d>(v[0])), _mm_cvtpd_ps(std::bit_cast<__m128d>(v[1])));
+    const __m128 f23 =
+        _mm_movelh_ps(_mm_cvtpd_ps(std::bit_cast<__m128d>(v[2])), _mm_cvtpd_ps(std::bit_cast<__m128d>(v[3])));
+    return RasterChannelOf(f01, f23, cc.flat, cc.flatMask);
 }
 #endif
 
@@ -2582,6 +2942,132 @@ struct CoordCorners
     }
 #endif
 }
+
+#if defined(__x86_64__) && defined(__SSE2__)
+// A row's pixels are weighed this many at a time on hosts with AVX2 (SpanWeights).
+constexpr int kWeighed = 64;
+
+// What the pair loop of FillTriangle works out for its pixel pairs, worked out ahead for up to kWeighed pixels of a
+// span: which of a pair's pixels the triangle covers, their depths, rasterised channels and coordinates.
+struct SpanWeights
+{
+    int covered[kWeighed / 2];
+    std::uint32_t depth[kWeighed];
+    __m128i ras[2][kWeighed / 2];
+    __m128 st[kTexCoords][kWeighed / 2];
+};
+
+// The corners as the weighing reads them.
+struct WeighCorners
+{
+    double inv;
+    double invW[3];
+    double z[3];
+    double vpNear, vpRange;
+    int channelCount;
+    double channel[2][4][3];
+    __m128i flat[2], flatMask[2];
+    int coordCount;
+    double s[kTexCoords][3], t[kTexCoords][3], q[kTexCoords][3];
+};
+
+// An edge's values at four pixels side by side, from its integer value at the first and its step.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256d EdgeLanes(long long v, long long k)
+{
+    return _mm256_setr_pd(static_cast<double>(v), static_cast<double>(v + k), static_cast<double>(v + 2 * k),
+                          static_cast<double>(v + 3 * k));
+}
+
+// An attribute at four pixels from their weights over 1 / w and its corner values, summed as the pair loop sums.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256d CornerSum(__m256d pw0, __m256d pw1, __m256d pw2,
+                                                                     const double* corner)
+{
+    return _mm256_add_pd(
+        _mm256_add_pd(_mm256_mul_pd(pw0, _mm256_set1_pd(corner[0])), _mm256_mul_pd(pw1, _mm256_set1_pd(corner[1]))),
+        _mm256_mul_pd(pw2, _mm256_set1_pd(corner[2])));
+}
+
+// The pair loop's sums four pixels a step on hosts with AVX2, each lane doing a pixel's operations in their order
+// (AVX2 alone has no fused multiply-add to contract into), so every value is the one the pixel alone gets. e are
+// the edge values at the first pixel; every edge value is an integer below 2^48 (see doubleEdges), so the doubles
+// stepped along are each the double of the integer, as in the pair loop. DepthsOf's clamp: maxpd gives its second
+// operand for a NaN, so a NaN clamps to 0; its rounding adds one where the fraction is a half or more.
+template <bool Depths, bool Weighs>
+[[gnu::target("avx2")]] void WeighSpanWide(const WeighCorners& c, const long long e[3], const long long step[3],
+                                           int count, SpanWeights& out)
+{
+    __m256d edge[3];
+    __m256d edgeStep[3];
+    for (int i = 0; i < 3; ++i) {
+        edge[i] = EdgeLanes(e[i], step[i]);
+        edgeStep[i] = _mm256_set1_pd(static_cast<double>(4 * step[i]));
+    }
+    const __m256d inv = _mm256_set1_pd(c.inv);
+    const __m256d zero = _mm256_setzero_pd();
+    for (int p = 0; p < count; p += 4) {
+        // Edge 1 (b to c) faces a, edge 2 (c to a) faces b, edge 0 (a to b) faces c.
+        const __m256d w0 = _mm256_mul_pd(edge[1], inv);
+        const __m256d w1 = _mm256_mul_pd(edge[2], inv);
+        const __m256d w2 = _mm256_mul_pd(edge[0], inv);
+        for (int i = 0; i < 3; ++i) {
+            edge[i] = _mm256_add_pd(edge[i], edgeStep[i]);
+        }
+        const __m256d p0 = _mm256_mul_pd(w0, _mm256_set1_pd(c.invW[0]));
+        const __m256d p1 = _mm256_mul_pd(w1, _mm256_set1_pd(c.invW[1]));
+        const __m256d p2 = _mm256_mul_pd(w2, _mm256_set1_pd(c.invW[2]));
+        const __m256d invW = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(zero, p0), p1), p2);
+        const int covered = _mm256_movemask_pd(_mm256_cmp_pd(invW, zero, _CMP_GT_OQ));
+        out.covered[p / 2] = covered & 3;
+        out.covered[p / 2 + 1] = covered >> 2;
+        if constexpr (Depths) {
+            const __m256d zn =
+                _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(zero, _mm256_mul_pd(w0, _mm256_set1_pd(c.z[0]))),
+                                            _mm256_mul_pd(w1, _mm256_set1_pd(c.z[1]))),
+                              _mm256_mul_pd(w2, _mm256_set1_pd(c.z[2])));
+            const __m256d zw = _mm256_add_pd(_mm256_set1_pd(c.vpNear), _mm256_mul_pd(zn, _mm256_set1_pd(c.vpRange)));
+            const __m256d clamped = _mm256_min_pd(_mm256_max_pd(zw, zero), _mm256_set1_pd(1.0));
+            const __m256d v = _mm256_mul_pd(clamped, _mm256_set1_pd(static_cast<double>(kMaxDepth)));
+            const __m128i whole = _mm256_cvttpd_epi32(v);
+            const __m256d up =
+                _mm256_cmp_pd(_mm256_sub_pd(v, _mm256_cvtepi32_pd(whole)), _mm256_set1_pd(0.5), _CMP_GE_OQ);
+            const __m128i rounded = _mm_add_epi32(whole, _mm256_cvttpd_epi32(_mm256_and_pd(up, _mm256_set1_pd(1.0))));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out.depth + p), rounded);
+        }
+        if constexpr (Weighs) {
+            const __m256d pw0 = _mm256_div_pd(p0, invW);
+            const __m256d pw1 = _mm256_div_pd(p1, invW);
+            const __m256d pw2 = _mm256_div_pd(p2, invW);
+            for (int m = 0; m < c.channelCount; ++m) {
+                // Each component's four pixels as floats, then a pair's components as RasterChannel orders them.
+                __m128 k[4];
+                for (int j = 0; j < 4; ++j) {
+                    k[j] = _mm256_cvtpd_ps(CornerSum(pw0, pw1, pw2, c.channel[m][j]));
+                }
+                out.ras[m][p / 2] =
+                    RasterChannelOf(_mm_movelh_ps(k[0], k[1]), _mm_movelh_ps(k[2], k[3]), c.flat[m], c.flatMask[m]);
+                out.ras[m][p / 2 + 1] =
+                    RasterChannelOf(_mm_movehl_ps(k[1], k[0]), _mm_movehl_ps(k[3], k[2]), c.flat[m], c.flatMask[m]);
+            }
+            for (int n = 0; n < c.coordCount; ++n) {
+                __m256d sv = CornerSum(pw0, pw1, pw2, c.s[n]);
+                __m256d tv = CornerSum(pw0, pw1, pw2, c.t[n]);
+                const __m256d q = CornerSum(pw0, pw1, pw2, c.q[n]);
+                // cmpneq holds for a NaN, as != does.
+                const __m256d divides = _mm256_and_pd(_mm256_cmp_pd(q, _mm256_set1_pd(1.0), _CMP_NEQ_UQ),
+                                                      _mm256_cmp_pd(q, zero, _CMP_NEQ_UQ));
+                if (_mm256_movemask_pd(divides) != 0) {
+                    sv = _mm256_blendv_pd(sv, _mm256_div_pd(sv, q), divides);
+                    tv = _mm256_blendv_pd(tv, _mm256_div_pd(tv, q), divides);
+                }
+                const __m128 sf = _mm256_cvtpd_ps(sv);
+                const __m128 tf = _mm256_cvtpd_ps(tv);
+                out.st[n][p / 2] = _mm_unpacklo_ps(sf, tf);
+                out.st[n][p / 2 + 1] = _mm_unpackhi_ps(sf, tf);
+            }
+        }
+    }
+}
+#endif
 
 // Spans of this many pixels or more try to step their nearest texels.
 constexpr int kSteppedSpan = 8;
@@ -2810,6 +3296,39 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
     }
     RunScratch& run = Scratch();
 #if defined(__x86_64__) && defined(__SSE2__)
+    // Rows are weighed four pixels a step where the host has AVX2 and the edge values go on as doubles.
+    const bool weighWide = Blend != kCountOnly && doubleEdges && HasAvx2();
+    WeighCorners weighCorners;
+    SpanWeights spanWeights;
+    if (weighWide) {
+        weighCorners.inv = inv;
+        for (int k = 0; k < 3; ++k) {
+            weighCorners.invW[k] = invWs[k];
+            weighCorners.z[k] = v[k]->z;
+        }
+        weighCorners.vpNear = d.vpNear;
+        weighCorners.vpRange = d.vpRange;
+        weighCorners.channelCount = channelCount;
+        for (int m = 0; m < channelCount; ++m) {
+            for (int k = 0; k < 4; ++k) {
+                for (int corner = 0; corner < 3; ++corner) {
+                    weighCorners.channel[m][k][corner] = channels[m].corner[k][corner][0];
+                }
+            }
+            weighCorners.flat[m] = channels[m].flat;
+            weighCorners.flatMask[m] = channels[m].flatMask;
+        }
+        weighCorners.coordCount = coordCount;
+        for (int n = 0; n < coordCount; ++n) {
+            for (int corner = 0; corner < 3; ++corner) {
+                weighCorners.s[n][corner] = coords[n].s[corner][0];
+                weighCorners.t[n][corner] = coords[n].t[corner][0];
+                weighCorners.q[n][corner] = coords[n].q[corner][0];
+            }
+        }
+    }
+#endif
+#if defined(__x86_64__) && defined(__SSE2__)
     // The texel tables are the last triangle's.
     Tables().made = 0;
 #endif
@@ -2969,37 +3488,16 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
             pairEdge[i] = Double2{static_cast<double>(e[i]), static_cast<double>(e[i] + step[i])};
             pairStep[i] = Double2{static_cast<double>(2 * step[i]), static_cast<double>(2 * step[i])};
         }
+        const bool weighs = Blend != kCountOnly && !f.spanTexels && needWeights;
+#if defined(__x86_64__) && defined(__SSE2__)
+        // The pixels weighed ahead, from and up to.
+        int weighedFrom = 0;
+        int weighedTo = 0;
+#endif
         for (auto x = static_cast<int>(lo); x <= hi; x += 2) {
             const int count = x < hi ? 2 : 1;
-            // Edge 1 (b to c) faces a, edge 2 (c to a) faces b, edge 0 (a to b) faces c.
-            Double2 w0, w1, w2;
-            if (doubleEdges) {
-                w0 = pairEdge[1] * inv2;
-                w1 = pairEdge[2] * inv2;
-                w2 = pairEdge[0] * inv2;
-                for (int i = 0; i < 3; ++i) {
-                    pairEdge[i] += pairStep[i];
-                }
-            } else {
-                w0 = Double2{static_cast<double>(e[1]), static_cast<double>(e[1] + step[1])} * inv2;
-                w1 = Double2{static_cast<double>(e[2]), static_cast<double>(e[2] + step[2])} * inv2;
-                w2 = Double2{static_cast<double>(e[0]), static_cast<double>(e[0] + step[0])} * inv2;
-                for (int i = 0; i < 3; ++i) {
-                    e[i] += 2 * step[i];
-                }
-            }
-            const Double2 p0 = w0 * invW0;
-            const Double2 p1 = w1 * invW1;
-            const Double2 p2 = w2 * invW2;
-            const Double2 invW = Double2{0.0, 0.0} + p0 + p1 + p2;
+            int coveredLanes;
             std::uint32_t depths[2] = {0, 0};
-            if constexpr (Depth != kNoDepth) {
-                const Double2 zn = Double2{0.0, 0.0} + w0 * z0 + w1 * z1 + w2 * z2;
-                DepthsOf(vpNear + zn * vpRange, depths);
-            }
-            // The weights over 1 / w, and from them the coordinates, s and t each over their q where q is
-            // neither one nor zero.
-            Double2 pw[3];
 #if defined(__SSE2__)
             __m128i rasPair[2];
             __m128 stPair[kTexCoords];
@@ -3008,62 +3506,122 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
             Double2 ct[kTexCoords];
             int components[8][2];
 #endif
-            const bool weighs = Blend != kCountOnly && !f.spanTexels && needWeights;
-            if (weighs) {
-                pw[0] = p0 / invW;
-                pw[1] = p1 / invW;
-                pw[2] = p2 / invW;
-#if defined(__SSE2__)
-                for (int m = 0; m < channelCount; ++m) {
-                    rasPair[m] = RasterChannel(pw, channels[m]);
-                }
-#else
-                for (int n = 0; n < varyingCount; ++n) {
-                    const Double2* corner = varyingCorners[n];
-                    RasterComponents(pw[0] * corner[0] + pw[1] * corner[1] + pw[2] * corner[2], components[n]);
-                }
-#endif
-                for (int n = 0; n < coordCount; ++n) {
-                    const CoordCorners& cc = coords[n];
-                    Double2 sv = pw[0] * cc.s[0] + pw[1] * cc.s[1] + pw[2] * cc.s[2];
-                    Double2 tv = pw[0] * cc.t[0] + pw[1] * cc.t[1] + pw[2] * cc.t[2];
-                    const Double2 q = pw[0] * cc.q[0] + pw[1] * cc.q[1] + pw[2] * cc.q[2];
-#if defined(__SSE2__)
-                    // cmpneq holds for a NaN, as != does.
-                    const __m128d qd = std::bit_cast<__m128d>(q);
-                    const __m128d divides =
-                        _mm_and_pd(_mm_cmpneq_pd(qd, _mm_set1_pd(1.0)), _mm_cmpneq_pd(qd, _mm_setzero_pd()));
-                    // Flat screen maps have q one everywhere: no division to pay for.
-                    if (_mm_movemask_pd(divides) != 0) {
-                        const auto over = [&](Double2 v) {
-                            return std::bit_cast<Double2>(_mm_or_pd(_mm_and_pd(divides, std::bit_cast<__m128d>(v / q)),
-                                                                    _mm_andnot_pd(divides, std::bit_cast<__m128d>(v))));
-                        };
-                        sv = over(sv);
-                        tv = over(tv);
+#if defined(__x86_64__) && defined(__SSE2__)
+            if (weighWide) {
+                if (x >= weighedTo) {
+                    const int ahead = static_cast<int>(std::min<long long>(kWeighed, hi - x + 1));
+                    long long at[3];
+                    for (int i = 0; i < 3; ++i) {
+                        at[i] = e[i] + step[i] * (x - lo);
                     }
-                    // Both pixels' s and t as floats (cvtpd2ps rounds as the cast does): s, t of the first, then of
-                    // the second.
-                    stPair[n] = _mm_unpacklo_ps(_mm_cvtpd_ps(std::bit_cast<__m128d>(sv)),
-                                                _mm_cvtpd_ps(std::bit_cast<__m128d>(tv)));
-#else
-                    const auto divides = q != 1.0 && q != 0.0;
-                    // Flat screen maps have q one everywhere: no division to pay for.
-                    if (divides[0] != 0 || divides[1] != 0) {
-                        sv = divides ? sv / q : sv;
-                        tv = divides ? tv / q : tv;
-                    }
-                    cs[n] = sv;
-                    ct[n] = tv;
-#endif
+                    constexpr bool kDepths = Depth != kNoDepth;
+                    (weighs ? WeighSpanWide<kDepths, true> : WeighSpanWide<kDepths, false>)(weighCorners, at, step,
+                                                                                            ahead, spanWeights);
+                    weighedFrom = x;
+                    weighedTo = x + ahead;
                 }
+                const int pair = (x - weighedFrom) / 2;
+                coveredLanes = spanWeights.covered[pair];
+                if constexpr (Depth != kNoDepth) {
+                    depths[0] = spanWeights.depth[2 * pair];
+                    depths[1] = spanWeights.depth[2 * pair + 1];
+                }
+                if (weighs) {
+                    for (int m = 0; m < channelCount; ++m) {
+                        rasPair[m] = spanWeights.ras[m][pair];
+                    }
+                    for (int n = 0; n < coordCount; ++n) {
+                        stPair[n] = spanWeights.st[n][pair];
+                    }
+                }
+            } else
+#endif
+            {
+                // Edge 1 (b to c) faces a, edge 2 (c to a) faces b, edge 0 (a to b) faces c.
+                Double2 w0, w1, w2;
+                if (doubleEdges) {
+                    w0 = pairEdge[1] * inv2;
+                    w1 = pairEdge[2] * inv2;
+                    w2 = pairEdge[0] * inv2;
+                    for (int i = 0; i < 3; ++i) {
+                        pairEdge[i] += pairStep[i];
+                    }
+                } else {
+                    w0 = Double2{static_cast<double>(e[1]), static_cast<double>(e[1] + step[1])} * inv2;
+                    w1 = Double2{static_cast<double>(e[2]), static_cast<double>(e[2] + step[2])} * inv2;
+                    w2 = Double2{static_cast<double>(e[0]), static_cast<double>(e[0] + step[0])} * inv2;
+                    for (int i = 0; i < 3; ++i) {
+                        e[i] += 2 * step[i];
+                    }
+                }
+                const Double2 p0 = w0 * invW0;
+                const Double2 p1 = w1 * invW1;
+                const Double2 p2 = w2 * invW2;
+                const Double2 invW = Double2{0.0, 0.0} + p0 + p1 + p2;
+                if constexpr (Depth != kNoDepth) {
+                    const Double2 zn = Double2{0.0, 0.0} + w0 * z0 + w1 * z1 + w2 * z2;
+                    DepthsOf(vpNear + zn * vpRange, depths);
+                }
+                // The weights over 1 / w, and from them the coordinates, s and t each over their q where q is
+                // neither one nor zero.
+                Double2 pw[3];
+                if (weighs) {
+                    pw[0] = p0 / invW;
+                    pw[1] = p1 / invW;
+                    pw[2] = p2 / invW;
+#if defined(__SSE2__)
+                    for (int m = 0; m < channelCount; ++m) {
+                        rasPair[m] = RasterChannel(pw, channels[m]);
+                    }
+#else
+                    for (int n = 0; n < varyingCount; ++n) {
+                        const Double2* corner = varyingCorners[n];
+                        RasterComponents(pw[0] * corner[0] + pw[1] * corner[1] + pw[2] * corner[2], components[n]);
+                    }
+#endif
+                    for (int n = 0; n < coordCount; ++n) {
+                        const CoordCorners& cc = coords[n];
+                        Double2 sv = pw[0] * cc.s[0] + pw[1] * cc.s[1] + pw[2] * cc.s[2];
+                        Double2 tv = pw[0] * cc.t[0] + pw[1] * cc.t[1] + pw[2] * cc.t[2];
+                        const Double2 q = pw[0] * cc.q[0] + pw[1] * cc.q[1] + pw[2] * cc.q[2];
+#if defined(__SSE2__)
+                        // cmpneq holds for a NaN, as != does.
+                        const __m128d qd = std::bit_cast<__m128d>(q);
+                        const __m128d divides =
+                            _mm_and_pd(_mm_cmpneq_pd(qd, _mm_set1_pd(1.0)), _mm_cmpneq_pd(qd, _mm_setzero_pd()));
+                        // Flat screen maps have q one everywhere: no division to pay for.
+                        if (_mm_movemask_pd(divides) != 0) {
+                            const auto over = [&](Double2 v) {
+                                return std::bit_cast<Double2>(
+                                    _mm_or_pd(_mm_and_pd(divides, std::bit_cast<__m128d>(v / q)),
+                                              _mm_andnot_pd(divides, std::bit_cast<__m128d>(v))));
+                            };
+                            sv = over(sv);
+                            tv = over(tv);
+                        }
+                        // Both pixels' s and t as floats (cvtpd2ps rounds as the cast does): s, t of the first, then of
+                        // the second.
+                        stPair[n] = _mm_unpacklo_ps(_mm_cvtpd_ps(std::bit_cast<__m128d>(sv)),
+                                                    _mm_cvtpd_ps(std::bit_cast<__m128d>(tv)));
+#else
+                        const auto divides = q != 1.0 && q != 0.0;
+                        // Flat screen maps have q one everywhere: no division to pay for.
+                        if (divides[0] != 0 || divides[1] != 0) {
+                            sv = divides ? sv / q : sv;
+                            tv = divides ? tv / q : tv;
+                        }
+                        cs[n] = sv;
+                        ct[n] = tv;
+#endif
+                    }
+                }
+                // Which lanes the triangle covers: a NaN fails the comparison, as it does > 0.
+#if defined(__SSE2__)
+                coveredLanes = _mm_movemask_pd(_mm_cmpgt_pd(std::bit_cast<__m128d>(invW), _mm_setzero_pd()));
+#else
+                coveredLanes = (invW[0] > 0.0 ? 1 : 0) | (invW[1] > 0.0 ? 2 : 0);
+#endif
             }
-            // Which lanes the triangle covers: a NaN fails the comparison, as it does > 0.
-#if defined(__SSE2__)
-            const int coveredLanes = _mm_movemask_pd(_mm_cmpgt_pd(std::bit_cast<__m128d>(invW), _mm_setzero_pd()));
-#else
-            const int coveredLanes = (invW[0] > 0.0 ? 1 : 0) | (invW[1] > 0.0 ? 2 : 0);
-#endif
             // A lane's pixel, its lane a constant so that each lane's picks are made once.
             const auto lane = [&](auto laneIndex) {
                 constexpr int l = decltype(laneIndex)::value;

@@ -607,23 +607,27 @@ TEST_F(GXPixelModelReference, StagesSamplingAtOnePlaceEachSampleTheirOwnTexture)
     struct Case
     {
         const char* name;
+        int firstFormat;
         int format;
         int width, height;
         _GXTexWrapMode wrapS, wrapT;
         _GXTexFilter filter;
     };
-    // The first stage's texture: an 8 x 8 intensity plane, clamped, as a video frame's planes are.
+    // The first stage's texture: an 8 x 8 plane, clamped, as a video frame's planes are; colour textures of one
+    // size, as a material's layers are, mix their shared taps together.
     const Case cases[] = {
-        {"same size and wrap", GX_TF_I8, 8, 8, GX_CLAMP, GX_CLAMP, GX_LINEAR},
-        {"another format", GX_TF_RGBA8, 8, 8, GX_CLAMP, GX_CLAMP, GX_LINEAR},
-        {"another wrap", GX_TF_I8, 8, 8, GX_REPEAT, GX_CLAMP, GX_LINEAR},
-        {"another size", GX_TF_I8, 16, 8, GX_CLAMP, GX_CLAMP, GX_LINEAR},
-        {"nearest", GX_TF_I8, 8, 8, GX_CLAMP, GX_CLAMP, GX_NEAR},
+        {"same size and wrap", GX_TF_I8, GX_TF_I8, 8, 8, GX_CLAMP, GX_CLAMP, GX_LINEAR},
+        {"another format", GX_TF_I8, GX_TF_RGBA8, 8, 8, GX_CLAMP, GX_CLAMP, GX_LINEAR},
+        {"another wrap", GX_TF_I8, GX_TF_I8, 8, 8, GX_REPEAT, GX_CLAMP, GX_LINEAR},
+        {"another size", GX_TF_I8, GX_TF_I8, 16, 8, GX_CLAMP, GX_CLAMP, GX_LINEAR},
+        {"nearest", GX_TF_I8, GX_TF_I8, 8, 8, GX_CLAMP, GX_CLAMP, GX_NEAR},
+        {"both colour", GX_TF_RGBA8, GX_TF_RGBA8, 8, 8, GX_CLAMP, GX_CLAMP, GX_LINEAR},
+        {"both compressed", GX_TF_CMPR, GX_TF_CMPR, 8, 8, GX_CLAMP, GX_CLAMP, GX_LINEAR},
     };
-    PatternTexture first(GX_TF_I8, 8, 8, 3, GX_CLAMP, GX_CLAMP, GX_LINEAR);
-    const std::vector<GXColor> firstAlone = DrawMagnified(&first.object);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        PatternTexture first(c.firstFormat, 8, 8, 3, GX_CLAMP, GX_CLAMP, GX_LINEAR);
+        const std::vector<GXColor> firstAlone = DrawMagnified(&first.object);
         PatternTexture second(c.format, c.width, c.height, 4, c.wrapS, c.wrapT, c.filter);
         const std::vector<GXColor> secondAlone = DrawMagnified(&second.object);
         // Both stages on coordinate 0: the second's colour over the first's alpha.

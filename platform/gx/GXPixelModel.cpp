@@ -2991,7 +2991,7 @@ struct WeighCorners
 // (AVX2 alone has no fused multiply-add to contract into), so every value is the one the pixel alone gets. e are
 // the edge values at the first pixel; every edge value is an integer below 2^48 (see doubleEdges), so the doubles
 // stepped along are each the double of the integer, as in the pair loop. DepthsOf's clamp: maxpd gives its second
-// operand for a NaN, so a NaN clamps to 0; its rounding adds one where the fraction is a half or more.
+// operand for a NaN, so a NaN clamps to 0, and RoundWide rounds as DepthsOf does.
 template <bool Depths, bool Weighs>
 [[gnu::target("avx2")]] void WeighSpanWide(const WeighCorners& c, const long long e[3], const long long step[3],
                                            int count, SpanWeights& out)
@@ -3027,11 +3027,7 @@ template <bool Depths, bool Weighs>
             const __m256d zw = _mm256_add_pd(_mm256_set1_pd(c.vpNear), _mm256_mul_pd(zn, _mm256_set1_pd(c.vpRange)));
             const __m256d clamped = _mm256_min_pd(_mm256_max_pd(zw, zero), _mm256_set1_pd(1.0));
             const __m256d v = _mm256_mul_pd(clamped, _mm256_set1_pd(static_cast<double>(kMaxDepth)));
-            const __m128i whole = _mm256_cvttpd_epi32(v);
-            const __m256d up =
-                _mm256_cmp_pd(_mm256_sub_pd(v, _mm256_cvtepi32_pd(whole)), _mm256_set1_pd(0.5), _CMP_GE_OQ);
-            const __m128i rounded = _mm_add_epi32(whole, _mm256_cvttpd_epi32(_mm256_and_pd(up, _mm256_set1_pd(1.0))));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out.depth + p), rounded);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out.depth + p), RoundWide(v));
         }
         if constexpr (Weighs) {
             const __m256d pw0 = _mm256_div_pd(p0, invW);

@@ -13,10 +13,11 @@ namespace platform::gx::model {
 void Reset();
 
 // GXCopyDisp: keeps the copy source rectangle as the last display copy; with clear, clears it. Nothing while
-// rasterising is off. With overlapped copies the copy may run after the call returns, behind the draws before it.
+// rasterising is off.
 void CopyDisplay(const State& state, bool clear);
 // GXCopyTex: writes the texture copy source into dest in the texel layout of GX.h; with clear, clears it.
 // Nothing while rasterising is off.
+// With overlapped copies, either copy may run after the call returns, behind the draws before it.
 void CopyTexture(const State& state, void* dest, bool clear);
 
 // Fills every draw and runs every copy still waiting: drawing is done (a draw done token).

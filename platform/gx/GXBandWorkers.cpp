@@ -68,7 +68,9 @@ void GXBandWorkers::WaitLocked(std::unique_lock<std::mutex>& lock)
 
 void GXBandWorkers::SpinWhile(const std::atomic<std::uint64_t>& value, std::uint64_t seen)
 {
-    constexpr auto kSpin = std::chrono::microseconds(100);
+    // Within a frame the next run follows within a fraction of a millisecond, while waking a sleeping thread
+    // costs its waker tens of microseconds (more on a virtual machine).
+    constexpr auto kSpin = std::chrono::microseconds(1000);
     const auto until = std::chrono::steady_clock::now() + kSpin;
     for (;;) {
         for (int i = 0; i < 32; ++i) {

@@ -30,8 +30,8 @@ public:
     // A run another thread started earlier is finished first.
     void Run(int bands, Job job, void* context);
 
-    // Spins a short while, until value differs from seen: work often follows within microseconds, far sooner
-    // than a sleeping thread wakes. Gives way to other threads on a busy host.
+    // Spins up to a millisecond, until value differs from seen: work often follows within microseconds, far
+    // sooner than a sleeping thread wakes. Gives way to other threads on a busy host.
     static void SpinWhile(const std::atomic<std::uint64_t>& value, std::uint64_t seen);
 
 private:

@@ -3103,8 +3103,9 @@ bool SteppedTexels(const SamplerAxis& a, float first, float last, long long n, i
 }
 
 // Rows go to the bands in blocks of this many, dealt out in turn, so that every band gets a share of the
-// screen's busy parts.
-constexpr int kBandRowsShift = 3;
+// screen's busy parts. A block is the least work a thread takes: a draw that covers only part of the screen must
+// still cut into enough of them to keep every thread busy to its end.
+constexpr int kBandRowsShift = 2;
 
 // The first row from y on that belongs to the band (of bands).
 int BandRowFrom(int y, int band, int bands)
@@ -3854,7 +3855,7 @@ private:
     std::size_t m_used = 0;
 };
 
-constexpr int kBandsPerThread = 8;
+constexpr int kBandsPerThread = 16;
 
 // Draws waiting to be filled, with their triangles and corners; the storage is kept from batch to batch.
 struct FillBatch
@@ -3871,6 +3872,7 @@ struct FillBatch
     long long boxes = 0;
     long long blockBoxes[(kEfbHeight >> kBandRowsShift) + 1] = {};
     int weight = 1; // of the draw being queued
+    int bands = 0;  // cut into, once handed over (0: not yet worked out)
     // The bands in the order they are taken: the busiest first, so that the last ones to finish are short.
     int order[kBandsPerThread * 8] = {};
     int bandOfBlock[(kEfbHeight >> kBandRowsShift) + 1] = {};
@@ -4109,6 +4111,7 @@ void Forget(FillBatch& batch)
     batch.queued = 0;
     batch.corners.Rewind(CornerStore::Mark{0, 0});
     batch.boxes = 0;
+    batch.bands = 0;
     std::fill(std::begin(batch.blockBoxes), std::end(batch.blockBoxes), 0);
     std::fill(std::begin(batch.pixels), std::end(batch.pixels), 0);
 }
@@ -4142,7 +4145,7 @@ int BandsOf(FillBatch& batch)
 // the writes.
 std::uint64_t FillNow(FillBatch& batch)
 {
-    Workers().Run(BandsOf(batch), FillBand, &batch);
+    Workers().Run(batch.bands > 0 ? batch.bands : BandsOf(batch), FillBand, &batch);
     std::uint64_t pixels = 0;
     for (const std::uint64_t p : batch.pixels) {
         pixels += p;
@@ -4347,6 +4350,8 @@ std::vector<std::array<std::uintptr_t, 2>> g_copiedRanges;
 void SubmitQueued()
 {
     if (g_building->queued > 0) {
+        // Cut into bands here, where the processor does not wait for it.
+        g_building->bands = BandsOf(*g_building);
         g_building = TheProcessor().Submit(g_building);
     }
 }

@@ -1983,8 +1983,8 @@ void TapsRun(const Sampler& t, const RunPixel* pixels, int coord, LinearTaps* ou
 
 #if defined(__x86_64__) && defined(__SSE2__)
 // Small RGBA8 textures as doubles, a texel's four components side by side, so that a mix loads its texels ready
-// for the arithmetic (see MixRGBA8Table). A band's tables are made for the triangle being filled (its
-// textures cannot change while it is), each when a run first mixes the stage's texture.
+// for the arithmetic (see MixRGBA8Table). A band's tables are made for the draw being filled (its textures
+// cannot change while it is), each when a run first mixes the stage's texture.
 constexpr int kTableTexels = 32 * 32;
 
 struct TexelTables
@@ -2099,23 +2099,24 @@ TexelTables& Tables()
     }
 }
 
-// The texel table of a stage's texture for a run of n pixels, made when the triangle's runs first need it; null
+// The texel table of a stage's texture for a run of n pixels, made when the draw's runs first need it; null
 // where the texture takes no table: only small RGBA8 ones do, and a table pays for itself over a full run, or at
-// once for a texture of no more texels than a run has.
+// once for a texture of no more texels than a run has. Once made, it serves the draw's shorter runs too.
 const double (*TableOf(const Sampler& t, int stage, int n))[4]
 {
     if (t.mix != MixOfRGBA8Wide) {
         return nullptr;
     }
     const int texels = t.width * t.height;
+    TexelTables& tables = Tables();
+    if ((tables.made & (1u << stage)) != 0) {
+        return tables.texel[stage];
+    }
     if (texels > kTableTexels || (n != kRun && texels > kRun)) {
         return nullptr;
     }
-    TexelTables& tables = Tables();
-    if ((tables.made & (1u << stage)) == 0) {
-        MakeTable(t, tables.texel[stage]);
-        tables.made |= 1u << stage;
-    }
+    MakeTable(t, tables.texel[stage]);
+    tables.made |= 1u << stage;
     return tables.texel[stage];
 }
 #endif
@@ -3325,10 +3326,6 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
         }
     }
 #endif
-#if defined(__x86_64__) && defined(__SSE2__)
-    // The texel tables are the last triangle's.
-    Tables().made = 0;
-#endif
     int runCount = 0;
     // The channels' components the triangle holds flat, copied to every pixel of a run.
     alignas(8) std::int16_t flatRas[2][4];
@@ -4033,6 +4030,10 @@ void FillBand(void* context, int taken, int bands)
     std::uint64_t pixels = 0;
     for (std::size_t i = 0; i < batch.queued; ++i) {
         const QueuedDraw& q = *batch.draws[i];
+#if defined(__x86_64__) && defined(__SSE2__)
+        // The texel tables are the last draw's.
+        Tables().made = 0;
+#endif
         for (std::size_t t = q.first; t < q.end; ++t) {
             if (bands > 1 && !RowsInBand(batch, t, band, bands)) {
                 continue;

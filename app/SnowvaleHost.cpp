@@ -14,13 +14,12 @@
 #include "game/core/gcMap.h"
 #include "game/core/gcRegion.h"
 #include "game/ui/managers/gcViewport.h"
+#include "net/gcNetGame.h"
 #include "platform/gx/GXControl.h"
 #include "platform/os/OSControl.h"
-#include "platform/os/StandInRecord.h"
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -254,24 +253,34 @@ void OnGameLoaded(gcGame* game)
     s_rasterStart = platform::gx::Raster();
 }
 
-// Counts the game run's frames from its start, and tells where the game loop ends: it leaves its map loop when
-// the run is asked to end or the start map cannot load, and then stops the network game.
-void NoteCall(const char* name)
+// The game run's frames count from its start.
+void OnGameRun()
 {
-    if (std::strcmp(name, "gcGame::Run") == 0) {
-        SnowvaleGameRunStarted();
-    } else if (std::strcmp(name, "gcNetGame::OnConnectionError") == 0 && s_bGameLoaded) {
+    SnowvaleGameRunStarted();
+}
+
+void OnConnectionError()
+{
+    if (s_bGameLoaded) {
         SnowvaleNetworkConnectionError(s_nFrames, &s_bFailed);
-    } else if (std::strcmp(name, "gcNetGame::Stop") == 0 && s_bGameLoaded) {
-        if (platform::os::EndOfRunRequested()) {
-            std::printf("  game loop: the run was asked to end; the game ends\n");
-        } else {
-            std::printf("  game loop: the start map %s cannot be loaded; the game ends\n", s_startMap);
-            std::fflush(stdout);
-            std::fprintf(stderr, "snowvale: cannot load the start map %s: its file in \"%s\" is missing or damaged\n",
-                         s_startMap, gcMap::Type()->GetDataDirectory());
-            s_bFailed = true;
-        }
+    }
+}
+
+// The game loop leaves its map loop when the run is asked to end or the start map cannot load, and then
+// stops the network game.
+void OnNetGameStop()
+{
+    if (!s_bGameLoaded) {
+        return;
+    }
+    if (platform::os::EndOfRunRequested()) {
+        std::printf("  game loop: the run was asked to end; the game ends\n");
+    } else {
+        std::printf("  game loop: the start map %s cannot be loaded; the game ends\n", s_startMap);
+        std::fflush(stdout);
+        std::fprintf(stderr, "snowvale: cannot load the start map %s: its file in \"%s\" is missing or damaged\n",
+                     s_startMap, gcMap::Type()->GetDataDirectory());
+        s_bFailed = true;
     }
 }
 
@@ -294,7 +303,9 @@ void SnowvaleInstallHost(const SnowvaleOptions& options)
     gcGame::s_pOnGameLoaded = OnGameLoaded;
     gcMap::s_pOnFrameDrawn = OnFrameDrawn;
     gcMap::s_pOnRegionRead = OnRegionRead;
-    platform::SetCallObserver(NoteCall);
+    gcGame::s_pOnRun = OnGameRun;
+    gcNetGame::s_pOnStop = OnNetGameStop;
+    gcNetGame::s_pOnConnectionError = OnConnectionError;
     SnowvaleNetworkInstall(options);
     std::string error;
     if (!SnowvaleParseRemoteSequence(options.remoteSequence, &error)) {
@@ -316,6 +327,9 @@ void SnowvaleSummary()
     gcMap::s_pOnFrameDrawn = nullptr;
     gcMap::s_pOnRegionRead = nullptr;
     gcGame::s_pOnGameLoaded = nullptr;
+    gcGame::s_pOnRun = nullptr;
+    gcNetGame::s_pOnStop = nullptr;
+    gcNetGame::s_pOnConnectionError = nullptr;
     // The frames' pace: from the first frame's draw to the last one's, over the frames between.
     const double span = std::chrono::duration<double, std::milli>(s_lastFrame - s_firstFrame).count();
     const double perFrame = s_nFrames > 1 ? span / (s_nFrames - 1) : 0.0;

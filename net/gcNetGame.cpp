@@ -26,6 +26,8 @@ int gcNetGame::s_nUpdateCalls = 0;
 int gcNetGame::s_nSendBufferedCalls = 0;
 bool gcNetGame::s_bClientReported = false;
 gcNetGame::tHooks gcNetGame::s_hooks;
+void (*gcNetGame::s_pOnStop)() = nullptr;
+void (*gcNetGame::s_pOnConnectionError)() = nullptr;
 
 namespace {
 
@@ -123,6 +125,9 @@ void gcNetGame::Stop()
 {
     platform::RecordCall("gcNetGame::Stop");
     StopSession();
+    if (s_pOnStop != nullptr) {
+        s_pOnStop();
+    }
 }
 
 void gcNetGame::StopSession()
@@ -282,6 +287,9 @@ void gcNetGame::OnConnectionError(nwConnectionHandle connection, nwConnection::n
         s_hooks.connectionError(connection, error);
     }
     platform::RecordCall("gcNetGame::OnConnectionError");
+    if (s_pOnConnectionError != nullptr) {
+        s_pOnConnectionError();
+    }
 }
 
 void gcNetGame::StartInterface(int mode)

@@ -603,6 +603,7 @@ gcLoadingScreen* gcGame::LoadLoadingScreen(const cGUIDT<gcLoadingScreen>& guid)
 // ---- The game run ----
 
 void (*gcGame::s_pOnGameLoaded)(gcGame* game) = nullptr;
+void (*gcGame::s_pOnRun)() = nullptr;
 gcCinematic* const gcGame::kCurrentStreamedCinematic = reinterpret_cast<gcCinematic*>(~static_cast<std::uintptr_t>(0));
 
 namespace {
@@ -927,6 +928,9 @@ void gcGame::Loop()
 void gcGame::Run()
 {
     platform::RecordCall("gcGame::Run");
+    if (s_pOnRun != nullptr) {
+        s_pOnRun();
+    }
     gcViewport::Initialize();
     do {
         cRestartApp(false);

@@ -308,6 +308,8 @@ public:
     // The program's own reports, run on the main thread once each game has loaded, before its
     // loop; null runs nothing.
     static void (*s_pOnGameLoaded)(gcGame* game);
+    // The program's own note that the game's run has begun, before anything of it runs; null runs nothing.
+    static void (*s_pOnRun)();
     // What Run runs until the game run is built; null runs nothing.
     static void (*s_pInterimRun)();
 

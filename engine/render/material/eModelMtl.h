@@ -44,3 +44,11 @@ public:
     // Dynamic models draw without vertex colours through it; no vertex shaders exist on this console.
     const eVertexShader* m_pAltVertexShader;
 };
+
+// The draws a model material kind declares: the run's render state in Apply, undone where needed in Unapply, and
+// the per-draw set-up in ApplyDynamic (eMaterial / eModelMtl).
+#define SNOW_MODEL_MTL_DRAWS                                                                                           \
+    void Apply(const eCamera* camera, const eWorld* world) const override;                                             \
+    void Unapply() const override;                                                                                     \
+    void ApplyDynamic(const eDrawInfo& info, const mOCS& placement, float scale, unsigned int options,                  \
+                      eColor colour) const override;

@@ -17,12 +17,9 @@ public:
     // normals; others as 0.
     bool Read(cFile& file, cMemPool* pool) override;
 
-    // eMaterial / eModelMtl: coordinates, blend, depth, textures and culling per run; per draw the common
-    // set-up and, for the environment map, texture matrix 0.
-    void Apply(const eCamera* camera, const eWorld* world) const override;
-    void Unapply() const override;
-    void ApplyDynamic(const eDrawInfo& info, const mOCS& placement, float scale, unsigned int options,
-                      eColor colour) const override;
+    // Per run: coordinates, blend, depth, textures and culling; per draw the common set-up and, for the
+    // environment map, texture matrix 0.
+    SNOW_MODEL_MTL_DRAWS
 };
 
 class eLightEmitModelMtl : public eOnePassModelMtl

@@ -15,10 +15,5 @@ public:
     // cBase: block version 1: the model block, texture 0, texture 1, the platform block.
     bool Read(cFile& file, cMemPool* pool) override;
 
-    // eMaterial / eModelMtl: the run's render state in Apply, undone where needed in Unapply; the per-draw
-    // set-up in ApplyDynamic.
-    void Apply(const eCamera* camera, const eWorld* world) const override;
-    void Unapply() const override;
-    void ApplyDynamic(const eDrawInfo& info, const mOCS& placement, float scale, unsigned int options,
-                      eColor colour) const override;
+    SNOW_MODEL_MTL_DRAWS
 };

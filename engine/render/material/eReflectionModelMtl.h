@@ -15,12 +15,7 @@ public:
     // The model part and the generator, then the kind's fields.
     eScreenProjectedKindT& operator=(const eScreenProjectedKindT& other);
 
-    // eMaterial / eModelMtl: the run's render state in Apply, undone where needed in Unapply; the per-draw
-    // set-up in ApplyDynamic.
-    void Apply(const eCamera* camera, const eWorld* world) const override;
-    void Unapply() const override;
-    void ApplyDynamic(const eDrawInfo& info, const mOCS& placement, float scale, unsigned int options,
-                      eColor colour) const override;
+    SNOW_MODEL_MTL_DRAWS
 
     // Fields, in order, after the generator (m_texCoordGen).
     // 0 projects texture 0 (texture 1 animated); anything else projects texture 1.

@@ -21,12 +21,7 @@ public:
     // 0x4a, the pass mask gains 0x40 and the bin becomes 4 or 5; then the platform block.
     bool Read(cFile& file, cMemPool* pool) override;
 
-    // eMaterial / eModelMtl: the run's render state in Apply, undone where needed in Unapply; the per-draw
-    // set-up in ApplyDynamic.
-    void Apply(const eCamera* camera, const eWorld* world) const override;
-    void Unapply() const override;
-    void ApplyDynamic(const eDrawInfo& info, const mOCS& placement, float scale, unsigned int options,
-                      eColor colour) const override;
+    SNOW_MODEL_MTL_DRAWS
 
     // Fields, in order.
     // True: front faces culled; false: back faces.

@@ -20,12 +20,7 @@ public:
     // the platform block.
     bool Read(cFile& file, cMemPool* pool) override;
 
-    // eMaterial / eModelMtl: the run's render state in Apply, undone where needed in Unapply; the per-draw
-    // set-up in ApplyDynamic.
-    void Apply(const eCamera* camera, const eWorld* world) const override;
-    void Unapply() const override;
-    void ApplyDynamic(const eDrawInfo& info, const mOCS& placement, float scale, unsigned int options,
-                      eColor colour) const override;
+    SNOW_MODEL_MTL_DRAWS
 
     // The platform block; from version 1 on it adds the silhouette pass (0x20) to the pass mask, which makes
     // skinned models build the shell. ReadKind calls it in place of the mixin's.

@@ -17,12 +17,9 @@ public:
     // mode, the combine mode, the second colour, the platform block.
     bool Read(cFile& file, cMemPool* pool) override;
 
-    // eMaterial / eModelMtl: coordinates, blend, depth, textures and culling per run; per draw the common
-    // set-up and, for the environment map, texture matrix 0.
-    void Apply(const eCamera* camera, const eWorld* world) const override;
-    void Unapply() const override;
-    void ApplyDynamic(const eDrawInfo& info, const mOCS& placement, float scale, unsigned int options,
-                      eColor colour) const override;
+    // Per run: coordinates, blend, depth, textures and culling; per draw the common set-up and, for the
+    // environment map, texture matrix 0.
+    SNOW_MODEL_MTL_DRAWS
 
     // Fields, in order, after the generators (m_texCoordGen[2]).
     // Which texture each generator animates (0 to 3; others: stored coordinates on both).

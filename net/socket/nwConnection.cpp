@@ -30,10 +30,7 @@ namespace {
 constexpr int kFirstGameMessage = 5;
 constexpr int kLastGameMessage = 35;
 
-int BytesOf(int bits)
-{
-    return (bits + 7) / 8;
-}
+using nwBlockLayout::BytesOf;
 
 constexpr int kStampMask = (1 << nwConnection::kStampBits) - 1;
 constexpr int kRoundTripMask = 4095;
@@ -172,7 +169,7 @@ void nwConnection::Close()
     } else {
         nwOutPacket packet;
         m_pSocket->GetTransport()->BeginPacket(packet);
-        packet.Write(static_cast<unsigned int>(kBlockClose), 4, false);
+        nwBlockLayout::WriteHeader(packet, kBlockClose, {});
         TransportSend(m_address, packet);
     }
     m_state = kStateClosed;
@@ -229,17 +226,16 @@ void nwConnection::Send(nwSendMethod method, const nwMsg& msg, unsigned int mask
         }
     }
     cOutStream& block = m_pending[method].m_stream;
-    block.Write(static_cast<unsigned int>(msg.GetTypeId()), kIdBits, false);
-    block.Write(static_cast<unsigned int>(length), kLengthBits, false);
+    nwBlockLayout::WriteMessageHeader(block, static_cast<unsigned int>(msg.GetTypeId()),
+                                      static_cast<unsigned int>(length));
     block.WriteRaw(length, stream->GetBuffer());
     block.SetPosition(block.GetByteSize() * 8);
 }
 
 void nwConnection::WriteBlock(int method, cOutStream& packet, int sequence, int length, const unsigned char* bytes)
 {
-    packet.Write(static_cast<unsigned int>(kBlockData + method), 4, false);
-    packet.Write(static_cast<unsigned int>(sequence), kSequenceBits, false);
-    packet.Write(static_cast<unsigned int>(length), kLengthBits, false);
+    nwBlockLayout::WriteHeader(packet, kBlockData + method,
+                               {static_cast<unsigned int>(sequence), static_cast<unsigned int>(length)});
     packet.WriteRaw(length, bytes);
 }
 
@@ -285,20 +281,18 @@ bool nwConnection::BufferOutBlock(int sequence, int length, const unsigned char*
 void nwConnection::SendAckAndPing(nwOutPacket& packet)
 {
     if (Since(m_lastAckSent) >= s_ackDelay) {
-        packet.Write(static_cast<unsigned int>(kBlockAck), 4, false);
-        packet.Write(static_cast<unsigned int>(m_pending[kReliable].m_nInSequence), kSequenceBits, false);
+        nwBlockLayout::WriteHeader(packet, kBlockAck, {static_cast<unsigned int>(m_pending[kReliable].m_nInSequence)});
         m_lastAckSent = m_clock;
     }
     if (Since(m_lastPingSent) > s_pingDelay) {
-        packet.Write(static_cast<unsigned int>(kBlockPing), 4, false);
-        packet.Write(static_cast<unsigned int>(static_cast<int>(m_clock) / kStampTicks) & kStampMask, kStampBits,
-                     false);
+        nwBlockLayout::WriteHeader(packet, kBlockPing,
+                                   {static_cast<unsigned int>(static_cast<int>(m_clock) / kStampTicks) & kStampMask});
         m_lastPingSent = m_clock;
     }
     if (m_pendingPong >= 0) {
-        packet.Write(static_cast<unsigned int>(kBlockPong), 4, false);
-        packet.Write(static_cast<unsigned int>(static_cast<int>(m_pendingPong) / kStampTicks) & kStampMask, kStampBits,
-                     false);
+        nwBlockLayout::WriteHeader(
+            packet, kBlockPong,
+            {static_cast<unsigned int>(static_cast<int>(m_pendingPong) / kStampTicks) & kStampMask});
         m_pendingPong = -1;
     }
 }
@@ -488,16 +482,19 @@ bool nwConnection::Receive(int blockType, nwInPacket& packet)
         return false;
     }
     const nwConnectionHandle self = m_hHandle;
-    unsigned int value = 0;
+    if (blockType < kBlockPing || blockType >= kNumBlockTypes) {
+        return false;
+    }
+    unsigned int fields[nwBlockLayout::kMaxFields] = {};
+    nwBlockLayout::ReadFields(packet, blockType, fields);
+    const unsigned int value = fields[0];
     switch (blockType) {
     case kBlockData:
     case kBlockData + 1:
     case kBlockData + 2: {
         const int method = blockType - kBlockData;
-        unsigned int s = 0;
-        unsigned int n = 0;
-        packet.Read(s, kSequenceBits, false);
-        packet.Read(n, kLengthBits, false);
+        const unsigned int s = fields[0];
+        const unsigned int n = fields[1];
         const int start = BytesOf(packet.GetPosition());
         // The socket refuses packets whose blocks run past their end; this keeps a payload inside anyway.
         const int length = std::max(0, std::min(static_cast<int>(n), packet.GetSize() - start));
@@ -520,16 +517,13 @@ bool nwConnection::Receive(int blockType, nwInPacket& packet)
         break;
     }
     case kBlockPing:
-        packet.Read(value, kStampBits, false);
         m_pendingPong = static_cast<int>(value) * kStampTicks;
         break;
     case kBlockPong:
-        packet.Read(value, kStampBits, false);
         m_lastPongReceived = m_clock;
         m_nRoundTripTime = Since(static_cast<int>(value) * kStampTicks) & kRoundTripMask;
         break;
     case kBlockAck:
-        packet.Read(value, kSequenceBits, false);
         RemoveAcknowledged(static_cast<int>(value));
         break;
     case kBlockClose:
@@ -590,8 +584,7 @@ void nwConnection::DispatchMessage(cInStream& reader, nwSocketHandle socket, con
 {
     unsigned int id = 0;
     unsigned int length = 0;
-    reader.Read(id, kIdBits, false);
-    reader.Read(length, kLengthBits, false);
+    nwBlockLayout::ReadMessageHeader(reader, &id, &length);
     const int start = BytesOf(reader.GetPosition());
     const int end = start + static_cast<int>(length);
     const bool stranger = nwSocket::GetConnection(connection) == nullptr;
@@ -625,82 +618,8 @@ void nwConnection::DispatchMessages(const unsigned char* bytes, int n, nwSocketH
 
 bool nwConnection::IsWellFramed(cInStream reader)
 {
-    const int size = reader.GetSize();
-    // Message framing inside a payload of n bytes from byte offset start: whole messages, nothing else.
-    auto messagesFit = [&](int start, int n) {
-        const unsigned char* bytes = reader.GetBuffer() + start;
-        int at = 0;
-        while (at < n) {
-            if (at + 2 > n) {
-                return false;
-            }
-            const int length = (bytes[at] >> kIdBits) | (bytes[at + 1] << (8 - kIdBits));
-            at += 2 + length;
-        }
-        return at == n;
-    };
-    while (BytesOf(reader.GetPosition()) < size) {
-        unsigned int type = 0;
-        reader.Read(type, 4, false);
-        unsigned int word = 0;
-        int value = 0;
-        switch (type) {
-        case kBlockConnect: {
-            unsigned int length = 0;
-            reader.Read(word, 32, true);
-            reader.Read(word, 32, true);
-            reader.Read(length, 16, true);
-            if (reader.IsOverrun() || static_cast<long long>(length) * 8 > reader.GetRemainingBits()) {
-                return false;
-            }
-            reader.SetPosition(reader.GetPosition() + static_cast<int>(length) * 8);
-            break;
-        }
-        case kBlockReject:
-            reader.Read(value, 32, true);
-            break;
-        case kBlockOutOfBand: {
-            reader.Read(word, 32, true);
-            reader.Read(word, 32, true);
-            const int start = BytesOf(reader.GetPosition());
-            if (reader.IsOverrun() || start + 2 > size) {
-                return false;
-            }
-            const unsigned char* header = reader.GetBuffer() + start;
-            const int length = (header[0] >> kIdBits) | (header[1] << (8 - kIdBits));
-            if (start + 2 + length > size) {
-                return false;
-            }
-            reader.SetPosition((start + 2 + length) * 8);
-            break;
-        }
-        case kBlockPing:
-        case kBlockPong:
-            reader.Read(word, 12, false);
-            break;
-        case kBlockClose:
-            break;
-        case kBlockAck:
-            reader.Read(word, kSequenceBits, false);
-            break;
-        case kBlockData:
-        case kBlockData + 1:
-        case kBlockData + 2: {
-            unsigned int length = 0;
-            reader.Read(word, kSequenceBits, false);
-            reader.Read(length, kLengthBits, false);
-            const int start = BytesOf(reader.GetPosition());
-            if (reader.IsOverrun() || start + static_cast<int>(length) > size ||
-                !messagesFit(start, static_cast<int>(length))) {
-                return false;
-            }
-            reader.SetPosition((start + static_cast<int>(length)) * 8);
-            break;
-        }
-        default:
-            return false;
-        }
-        if (reader.IsOverrun()) {
+    while (BytesOf(reader.GetPosition()) < reader.GetSize()) {
+        if (!nwBlockLayout::Skip(reader)) {
             return false;
         }
     }

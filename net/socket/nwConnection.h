@@ -6,6 +6,7 @@
 #include "core/files/cOutStream.h"
 #include "core/memory/cPoolObject.h"
 #include "core/system/cTimeValue.h"
+#include "net/socket/nwBlockLayout.h"
 #include "net/socket/nwHandle.h"
 #include "net/transport/nwAddress.h"
 
@@ -48,18 +49,18 @@ public:
         kStateLobby = 3, // opened and closed by the lobby
     };
 
-    // Block types: the 4 bits every block of a packet starts with.
+    // Block types: the 4 bits every block of a packet starts with (their layout is nwBlockLayout's table).
     enum nwBlockType : int
     {
-        kBlockConnect = 0,
-        kBlockReject = 1,
-        kBlockOutOfBand = 2,
-        kBlockPing = 3,
-        kBlockPong = 4,
-        kBlockClose = 5,
-        kBlockAck = 6,
-        kBlockData = 7, // 7 + send method
-        kNumBlockTypes = 10,
+        kBlockConnect = nwBlockLayout::kConnect,
+        kBlockReject = nwBlockLayout::kReject,
+        kBlockOutOfBand = nwBlockLayout::kOutOfBand,
+        kBlockPing = nwBlockLayout::kPing,
+        kBlockPong = nwBlockLayout::kPong,
+        kBlockClose = nwBlockLayout::kClose,
+        kBlockAck = nwBlockLayout::kAck,
+        kBlockData = nwBlockLayout::kData, // 7 + send method
+        kNumBlockTypes = nwBlockLayout::kNumTypes,
     };
 
     using ErrorCallback = void (*)(nwConnectionHandle connection, nwConnectionError error);
@@ -73,22 +74,22 @@ public:
     static constexpr int kMaxPayload = 1021;
     static constexpr int kMaxBlock = 1023;
     // Message framing: a 6-bit type id and a 10-bit payload length in bytes.
-    static constexpr int kIdBits = 6;
-    static constexpr int kLengthBits = 10;
-    static constexpr int kSequenceBits = 10;
+    static constexpr int kIdBits = nwBlockLayout::kIdBits;
+    static constexpr int kLengthBits = nwBlockLayout::kLengthBits;
+    static constexpr int kSequenceBits = nwBlockLayout::kSequenceBits;
     static constexpr int kNumSequences = 1 << kSequenceBits;
     static constexpr int kNumMethods = 3;
     // A pending block's buffer; a block never grows past kMaxBlock bytes.
     static constexpr int kBlockBufferSize = 1024;
-    // A data block's header in a packet: 4-bit type, 10-bit sequence, 10-bit length, rounded up.
-    static constexpr int kBlockHeaderBytes = 3;
+    // A data block's header in a packet: type, sequence and length, rounded up to bytes.
+    static constexpr int kBlockHeaderBytes = nwBlockLayout::BytesOf(nwBlockLayout::HeaderBits(nwBlockLayout::kData));
     // Blocks further ahead than this are taken for repeats.
     static constexpr int kSequenceWindow = 255;
     // Unacknowledged reliable blocks kept at most: one more and an ack could no longer tell old
     // numbers from new ones.
     static constexpr int kMaxUnacknowledged = 1022;
     // Ping and pong stamps: the clock in tens of ticks, 12 bits.
-    static constexpr int kStampBits = 12;
+    static constexpr int kStampBits = nwBlockLayout::kStampBits;
     static constexpr int kStampTicks = 10;
     // A latency sample never counts more than this many ticks.
     static constexpr int kMaxLatencySample = 600;

@@ -24,10 +24,7 @@ unsigned int NewTag()
     return ((cIRand() | 1u) & 0xFFFFu) << 16;
 }
 
-int BytesOf(int bits)
-{
-    return (bits + 7) / 8;
-}
+using nwBlockLayout::BytesOf;
 
 // A peer's reason as it may be stored: the refusals 1 to 5, anything else as a failed set-up, so that no
 // peer can close a connection silently or hand the game an error it does not know.
@@ -257,10 +254,7 @@ void nwSocket::SendConnect(const nwAddress& address, const char* name)
     m_pTransport->BeginPacket(packet);
     const unsigned int nonce = cIRand();
     const unsigned int length = name != nullptr ? static_cast<unsigned int>(std::strlen(name)) : 0u;
-    packet.Write(static_cast<unsigned int>(nwConnection::kBlockConnect), 4, false);
-    packet.Write(nonce, 32, true);
-    packet.Write(CheckValue(nonce), 32, true);
-    packet.Write(length, 16, true);
+    nwBlockLayout::WriteHeader(packet, nwConnection::kBlockConnect, {nonce, CheckValue(nonce), length});
     for (unsigned int i = 0; i < length; ++i) {
         packet.Write(static_cast<unsigned int>(static_cast<unsigned char>(name[i])), 8, false);
     }
@@ -271,19 +265,17 @@ void nwSocket::SendReject(const nwAddress& address, nwConnection::nwConnectionEr
 {
     nwOutPacket packet;
     m_pTransport->BeginPacket(packet);
-    packet.Write(static_cast<unsigned int>(nwConnection::kBlockReject), 4, false);
-    packet.Write(static_cast<int>(reason), 32, true);
+    nwBlockLayout::WriteHeader(packet, nwConnection::kBlockReject, {static_cast<unsigned int>(reason)});
     m_pTransport->Send(address, packet);
 }
 
 void nwSocket::ReceiveConnect(nwInPacket& packet, const nwAddress& address, nwConnectionHandle existing)
 {
-    unsigned int nonce = 0;
-    unsigned int check = 0;
-    unsigned int length = 0;
-    packet.Read(nonce, 32, true);
-    packet.Read(check, 32, true);
-    packet.Read(length, 16, true);
+    unsigned int fields[nwBlockLayout::kMaxFields] = {};
+    nwBlockLayout::ReadFields(packet, nwConnection::kBlockConnect, fields);
+    const unsigned int nonce = fields[0];
+    const unsigned int check = fields[1];
+    const unsigned int length = fields[2];
     char name[kNameSize] = {};
     for (unsigned int i = 0; i < length; ++i) {
         unsigned int c = 0;
@@ -348,14 +340,13 @@ void nwSocket::ReceivePackets()
             connection->CountReceived(size);
         }
         while (BytesOf(packet.GetPosition()) < size) {
-            unsigned int type = 0;
-            packet.Read(type, 4, false);
+            const int type = nwBlockLayout::ReadType(packet);
             nwConnection* connection = GetConnection(handle);
             if (connection != nullptr) {
                 if (connection->GetState() == nwConnection::kStateClosed) {
                     break;
                 }
-                if (connection->Receive(static_cast<int>(type), packet)) {
+                if (connection->Receive(type, packet)) {
                     // A message's effect may have taken the socket away.
                     if (GetSocket(self) == nullptr) {
                         return;
@@ -366,17 +357,15 @@ void nwSocket::ReceivePackets()
             if (type == nwConnection::kBlockConnect) {
                 ReceiveConnect(packet, from, handle);
             } else if (type == nwConnection::kBlockReject) {
-                int reason = 0;
-                packet.Read(reason, 32, true);
+                unsigned int fields[nwBlockLayout::kMaxFields] = {};
+                nwBlockLayout::ReadFields(packet, type, fields);
                 if (connection != nullptr) {
-                    connection->SetError(RejectReason(reason));
+                    connection->SetError(RejectReason(static_cast<int>(fields[0])));
                 }
             } else if (type == nwConnection::kBlockOutOfBand) {
-                unsigned int nonce = 0;
-                unsigned int check = 0;
-                packet.Read(nonce, 32, true);
-                packet.Read(check, 32, true);
-                if (check != CheckValue(nonce)) {
+                unsigned int fields[nwBlockLayout::kMaxFields] = {};
+                nwBlockLayout::ReadFields(packet, type, fields);
+                if (fields[1] != CheckValue(fields[0])) {
                     break;
                 }
                 packet.SetPosition(BytesOf(packet.GetPosition()) * 8);

@@ -4,6 +4,7 @@
 
 #include "core/files/cInStream.h"
 #include "net/network/nwNetwork.h"
+#include "net/socket/nwBlockLayout.h"
 #include "net/socket/nwSocket.h"
 #include "net/transport/nwTransport.h"
 #include "platform/net/NetControl.h"
@@ -39,11 +40,10 @@ public:
     static void WriteConnect(cOutStream& out, unsigned int version, const char* name, unsigned int nonce = 0x1234567u,
                              const unsigned int* check = nullptr)
     {
-        out.Write(0u, 4, false);
-        out.Write(nonce, 32, true);
-        out.Write(check != nullptr ? *check : nonce ^ nwSocket::kCheckConstant ^ version, 32, true);
         const unsigned int length = static_cast<unsigned int>(std::strlen(name));
-        out.Write(length, 16, true);
+        nwBlockLayout::WriteHeader(
+            out, nwBlockLayout::kConnect,
+            {nonce, check != nullptr ? *check : nonce ^ nwSocket::kCheckConstant ^ version, length});
         for (unsigned int i = 0; i < length; ++i) {
             out.Write(static_cast<unsigned int>(static_cast<unsigned char>(name[i])), 8, false);
         }
@@ -52,8 +52,7 @@ public:
     static void WriteMessage(cOutStream& out, unsigned int id, const std::vector<unsigned char>& payload)
     {
         out.SetPosition(out.GetByteSize() * 8);
-        out.Write(id, 6, false);
-        out.Write(static_cast<unsigned int>(payload.size()), 10, false);
+        nwBlockLayout::WriteMessageHeader(out, id, static_cast<unsigned int>(payload.size()));
         if (!payload.empty()) {
             out.WriteRaw(static_cast<int>(payload.size()), payload.data());
         }
@@ -77,13 +76,12 @@ public:
         std::vector<int> reasons;
         for (const auto& bytes : Receive()) {
             cInStream in(bytes.data(), static_cast<int>(bytes.size()));
-            unsigned int type = 0;
-            in.Read(type, 4, false);
-            int reason = -1;
-            if (type == 1) {
-                in.Read(reason, 32, true);
+            const int type = nwBlockLayout::ReadType(in);
+            unsigned int fields[nwBlockLayout::kMaxFields] = {};
+            if (type == nwBlockLayout::kReject) {
+                nwBlockLayout::ReadFields(in, type, fields);
             }
-            reasons.push_back(type == 1 ? reason : -1);
+            reasons.push_back(type == nwBlockLayout::kReject ? static_cast<int>(fields[0]) : -1);
         }
         return reasons;
     }

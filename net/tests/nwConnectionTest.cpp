@@ -64,24 +64,14 @@ std::vector<tBlock> Blocks(const std::vector<unsigned char>& bytes)
 {
     std::vector<tBlock> blocks;
     cInStream in(bytes.data(), static_cast<int>(bytes.size()));
-    while ((in.GetPosition() + 7) / 8 < in.GetSize()) {
-        unsigned int type = 0;
-        unsigned int value = 0;
-        unsigned int length = 0;
-        in.Read(type, 4, false);
-        if (type == nwConnection::kBlockPing || type == nwConnection::kBlockPong) {
-            in.Read(value, 12, false);
-        } else if (type == nwConnection::kBlockAck) {
-            in.Read(value, 10, false);
-        } else if (type >= nwConnection::kBlockData && type <= nwConnection::kBlockData + 2) {
-            in.Read(value, 10, false);
-            in.Read(length, 10, false);
-            in.SetPosition(((in.GetPosition() + 7) / 8 + static_cast<int>(length)) * 8);
-        } else if (type != nwConnection::kBlockClose) {
+    while (nwBlockLayout::BytesOf(in.GetPosition()) < in.GetSize()) {
+        int type = -1;
+        unsigned int fields[nwBlockLayout::kMaxFields] = {};
+        if (!nwBlockLayout::Skip(in, &type, fields) || type < nwConnection::kBlockPing) {
             ADD_FAILURE() << "block type " << type;
             break;
         }
-        blocks.push_back({static_cast<int>(type), static_cast<int>(value), static_cast<int>(length)});
+        blocks.push_back({type, static_cast<int>(fields[0]), static_cast<int>(fields[1])});
     }
     return blocks;
 }
@@ -150,16 +140,13 @@ protected:
         unsigned char bytes[8] = {};
         cOutStream payload(bytes, sizeof(bytes));
         tNumberMsg(number, 4).Write(payload, 0, nwAddress(), 0);
-        out.Write(static_cast<unsigned int>(nwConnection::kBlockData + method), 4, false);
-        out.Write(static_cast<unsigned int>(sequence), 10, false);
-        out.Write(6u, 10, false);
+        nwBlockLayout::WriteHeader(out, nwConnection::kBlockData + method, {static_cast<unsigned int>(sequence), 6u});
         tPeer::WriteMessage(out, tNumberMsg::kId, std::vector<unsigned char>(bytes, bytes + 4));
     }
     void PeerAcks(int sequence)
     {
         PeerSends([&](cOutStream& out) {
-            out.Write(static_cast<unsigned int>(nwConnection::kBlockAck), 4, false);
-            out.Write(static_cast<unsigned int>(sequence), 10, false);
+            nwBlockLayout::WriteHeader(out, nwConnection::kBlockAck, {static_cast<unsigned int>(sequence)});
         });
     }
 
@@ -224,10 +211,7 @@ TEST_F(nwConnectionTest, APacketCarriesItsBlocksInTheirOrderAndNeverMoreThan1200
     PeerPackets();
     // Ack, ping and a resend fall due; the peer's ping asks for a pong.
     connection->Update(301);
-    PeerSends([](cOutStream& out) {
-        out.Write(static_cast<unsigned int>(nwConnection::kBlockPing), 4, false);
-        out.Write(77u, 12, false);
-    });
+    PeerSends([](cOutStream& out) { nwBlockLayout::WriteHeader(out, nwConnection::kBlockPing, {77u}); });
     for (nwConnection::nwSendMethod method :
          {nwConnection::kSequenced, nwConnection::kReliable, nwConnection::kUnreliable}) {
         connection->Send(method, tNumberMsg(method, 8), 0);
@@ -467,10 +451,7 @@ TEST_F(nwConnectionTest, LatencyFollowsTheRoundTripAndQualityFallsFromAQuarterSe
     connection->FlushAll();
     PeerPackets();
     connection->Update(30);
-    PeerSends([](cOutStream& out) {
-        out.Write(static_cast<unsigned int>(nwConnection::kBlockPong), 4, false);
-        out.Write(30u, 12, false);
-    });
+    PeerSends([](cOutStream& out) { nwBlockLayout::WriteHeader(out, nwConnection::kBlockPong, {30u}); });
     EXPECT_EQ(connection->GetRoundTripTime(), 31) << "the ping left at 300 (stamp 30), the pong came at 331";
     const float before = connection->GetLatency();
     connection->Update(1);

@@ -764,6 +764,7 @@ template <class Data> ScriptObject Written(void (*write)(ChunkFileWriter&, const
     return [=](ChunkFileWriter& w) { write(w, d); };
 }
 
+// The camera statements and values, the cinematic queries, and the trigger, portal and viewport statements.
 std::vector<NamedSeed> CameraSeeds()
 {
     std::vector<NamedSeed> seeds;
@@ -877,6 +878,13 @@ std::vector<NamedSeed> CameraSeeds()
         seeds.push_back({"viewport_" + std::to_string(op) + ".bin",
                          Seed(kViewportSetConfig, 0, Written(&WriteViewportSetConfig, d))});
     }
+    return seeds;
+}
+
+// The entity values that read and set controllers and sound slots.
+std::vector<NamedSeed> ControllerValueSeeds()
+{
+    std::vector<NamedSeed> seeds;
     for (uint32_t version : {1u, 2u, 3u, 4u}) {
         EntitySoundFrequencyData d;
         d.version = version;
@@ -1001,6 +1009,13 @@ std::vector<NamedSeed> CameraSeeds()
         seeds.push_back({"controller_variable_3_" + std::to_string(driven.primary) + ".bin",
                          Seed(kEntityControllerVariable, 0, Written(&WriteEntityControllerVariable, d))});
     }
+    return seeds;
+}
+
+// A refused viewport layout, and the show-dialog statement's ways of opening and closing.
+std::vector<NamedSeed> ViewportAndDialogSeeds()
+{
+    std::vector<NamedSeed> seeds;
     ViewportSetConfigData refused;
     refused.version = 2;
     seeds.push_back({"viewport_refused.bin", Seed(kViewportSetConfig, 0, Written(&WriteViewportSetConfig, refused))});
@@ -1325,7 +1340,8 @@ bool WriteExpressionSeeds(const std::filesystem::path& root)
     }
     bool ok = true;
     for (const auto& seeds : {Seeds(), EntitySeeds(), MediaConsoleSeeds(), SaveUserAndPlayerSeeds(), CameraSeeds(),
-                              LoadingSeeds(), ScreenAndNavigationSeeds(), NetworkSeeds(), UISeeds(), UIActionSeeds()}) {
+                              ControllerValueSeeds(), ViewportAndDialogSeeds(), LoadingSeeds(),
+                              ScreenAndNavigationSeeds(), NetworkSeeds(), UISeeds(), UIActionSeeds()}) {
         for (const NamedSeed& seed : seeds) {
             ok = snowseeds::WriteSeed(folder, seed.name, seed.bytes) && ok;
         }

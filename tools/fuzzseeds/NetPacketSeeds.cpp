@@ -9,6 +9,7 @@
 #include "tools/testsupport/NetworkConfigWriter.h"
 
 #include "core/files/cOutStream.h"
+#include "net/socket/nwBlockLayout.h"
 #include "net/socket/nwSocket.h"
 
 #include <cstdint>
@@ -45,8 +46,7 @@ void Align(cOutStream& out)
 void Message(cOutStream& out, unsigned int id, const std::vector<uint8_t>& payload)
 {
     Align(out);
-    out.Write(id, 6, false);
-    out.Write(static_cast<unsigned int>(payload.size()), 10, false);
+    nwBlockLayout::WriteMessageHeader(out, id, static_cast<unsigned int>(payload.size()));
     if (!payload.empty()) {
         out.WriteRaw(static_cast<int>(payload.size()), payload.data());
     }
@@ -90,9 +90,7 @@ void Data(cOutStream& out, unsigned int method, unsigned int sequence,
     for (const auto& message : messages) {
         length += 2 + static_cast<unsigned int>(message.second.size());
     }
-    out.Write(7u + method, 4, false);
-    out.Write(sequence, 10, false);
-    out.Write(length, 10, false);
+    nwBlockLayout::WriteHeader(out, nwBlockLayout::kData + static_cast<int>(method), {sequence, length});
     for (const auto& message : messages) {
         Message(out, message.first, message.second);
     }
@@ -101,19 +99,17 @@ void Data(cOutStream& out, unsigned int method, unsigned int sequence,
 void OutOfBand(cOutStream& out, bool checkRight, unsigned int id, const std::vector<uint8_t>& payload)
 {
     const unsigned int nonce = 0xC0FFEE;
-    out.Write(2u, 4, false);
-    out.Write(nonce, 32, true);
-    out.Write(checkRight ? nonce ^ nwSocket::kCheckConstant ^ kVersion : nonce, 32, true);
+    nwBlockLayout::WriteHeader(out, nwBlockLayout::kOutOfBand,
+                               {nonce, checkRight ? nonce ^ nwSocket::kCheckConstant ^ kVersion : nonce});
     Message(out, id, payload);
 }
 
 void Connect(cOutStream& out, bool checkRight, const std::string& name)
 {
     const unsigned int nonce = 0xABCDEF;
-    out.Write(0u, 4, false);
-    out.Write(nonce, 32, true);
-    out.Write(checkRight ? nonce ^ nwSocket::kCheckConstant ^ kVersion : ~nonce, 32, true);
-    out.Write(static_cast<unsigned int>(name.size()), 16, true);
+    nwBlockLayout::WriteHeader(out, nwBlockLayout::kConnect,
+                               {nonce, checkRight ? nonce ^ nwSocket::kCheckConstant ^ kVersion : ~nonce,
+                                static_cast<unsigned int>(name.size())});
     for (char c : name) {
         out.Write(static_cast<unsigned int>(static_cast<unsigned char>(c)), 8, false);
     }
@@ -121,8 +117,7 @@ void Connect(cOutStream& out, bool checkRight, const std::string& name)
 
 void Reject(cOutStream& out, int reason)
 {
-    out.Write(1u, 4, false);
-    out.Write(reason, 32, true);
+    nwBlockLayout::WriteHeader(out, nwBlockLayout::kReject, {static_cast<unsigned int>(reason)});
 }
 
 std::vector<uint8_t> Record(const snowtools::NetworkConfigData& d, std::size_t cut = 0)

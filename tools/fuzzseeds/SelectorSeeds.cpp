@@ -322,43 +322,13 @@ void WidgetSelector(ChunkFileWriter& w, uint32_t primary, uint32_t widgetId, int
     w.EndBlock();
 }
 
-bool WriteSelectorSeeds(const std::filesystem::path& root)
+// Writes one seed: the mode and variables bytes, then what body writes.
+using SelectorSeed = std::function<void(const std::string& name, uint8_t mode, uint8_t variables,
+                                        const std::function<void(ChunkFileWriter&)>& body)>;
+
+// The relationship base, entries, enumerations, entities and templates.
+void BaseEntryAndEntitySeeds(const SelectorSeed& seed)
 {
-    const std::filesystem::path folder = root / "SelectorFuzz";
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
-        return false;
-    }
-    bool ok = true;
-    auto seed = [&](const std::string& name, uint8_t mode, uint8_t variables,
-                    const std::function<void(ChunkFileWriter&)>& body) {
-        // Written after a file header, which the harness writes itself, so that the blocks' end
-        // offsets are those of the file the harness reads.
-        ChunkFileWriter w;
-        w.Header();
-        const std::size_t header = w.Position();
-        body(w);
-        std::vector<uint8_t> bytes{mode, variables};
-        bytes.insert(bytes.end(), w.Data().begin() + static_cast<std::ptrdiff_t>(header), w.Data().end());
-        ok = snowseeds::WriteSeed(folder, name, bytes) && ok;
-    };
-
-    // An entry selector whose read fills the harness pool, so that its copy cannot be made: the copy's
-    // failure must be answered as such, not taken for a fault.
-    ok = snowseeds::WriteSeed(folder, "entry_pool_full.bin",
-                              std::vector<uint8_t>{
-                                  0x01, 0x21, 0xb1, 0x0c, 0xb1, 0x0c, 0x00, 0x00, 0x00, 0x6c, 0x00, 0x00, 0x00, 0x05,
-                                  0xb1, 0x0c, 0xb1, 0x0c, 0x00, 0x00, 0x00, 0x53, 0x00, 0x00, 0x00, 0x01, 0x01, 0xff,
-                                  0x00, 0xab, 0x00, 0x01, 0x00, 0x00, 0x01, 0x71, 0x00, 0x00, 0x61, 0x72, 0x00, 0x21,
-                                  0x8e, 0x7c, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x0e, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                  0x00, 0x06, 0x0b, 0xe1, 0x5b, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xe0, 0xb1, 0xe0,
-                                  0xb1, 0xb1, 0x0c, 0xb1, 0x00, 0x00, 0x00, 0x00, 0xe0, 0xb1, 0xe0, 0xb1, 0xb1, 0x0c,
-                                  0xb1, 0x0c, 0x00, 0x00, 0x00, 0x68, 0x00, 0x08, 0x00, 0x01, 0xff, 0xff, 0xff, 0xff,
-                                  0xe0, 0xb1, 0xe0, 0xb1, 0xe0, 0xb1, 0xe0, 0xb1,
-                              }) &&
-         ok;
-
     seed("base_relationship.bin", kBase | kTwice, 0, [](ChunkFileWriter& w) { Base(w, kRelationshipId); });
     seed("base_none.bin", kBase | kHeldRelationship, 0, [](ChunkFileWriter& w) { Base(w, -1); });
     seed("base_uncreatable.bin", kBase | kHeldRelationship, 0, [](ChunkFileWriter& w) { Base(w, 305); });
@@ -439,7 +409,15 @@ bool WriteSelectorSeeds(const std::filesystem::path& root)
          [](ChunkFileWriter& w) { TemplateSelector(w, 7, 1, 0, kRelationshipId); });
     seed("template_initiator.bin", kTemplate, 0, [](ChunkFileWriter& w) { TemplateSelector(w, 1, 0, 0); });
     seed("template_v3.bin", kTemplate, 0, [](ChunkFileWriter& w) { TemplateSelector(w, 7, 0, 1, -1, 3); });
+}
 
+// Cameras, finds of attached entities and camera modes.
+void CameraAndFindSeeds(const SelectorSeed& seed)
+{
+    Entry none;
+    none.kind = 0;
+    Entry related;
+    related.sub = 0x20001;
     for (int32_t kind : {0, 1, 2, 3, 4, 5, 6, 7, 8, -1}) {
         seed("camera_kind" + std::to_string(kind) + ".bin", kCamera, 0,
              [&](ChunkFileWriter& w) { CameraSelector(w, kind, 1, none); });
@@ -501,7 +479,11 @@ bool WriteSelectorSeeds(const std::filesystem::path& root)
     seed("mode_flag5.bin", kCameraMode | kTwice, 0, [](ChunkFileWriter& w) { CameraMode(w, 3, true, 1e10f, 5); });
     seed("mode_current.bin", kCameraMode, 0, [](ChunkFileWriter& w) { CameraMode(w, 6, false, 0.0f, 0); });
     seed("mode_v2.bin", kCameraMode, 0, [](ChunkFileWriter& w) { CameraMode(w, 1, true, 1.0f, 0, 2); });
+}
 
+// The typed members, strings and widgets.
+void TypedSeeds(const SelectorSeed& seed)
+{
     // The typed members by their own versions (and one refused), event kinds and the fixed object.
     for (uint8_t pick = 0; pick < 12; ++pick) {
         const std::string name = "typed_" + std::to_string(pick);
@@ -542,6 +524,47 @@ bool WriteSelectorSeeds(const std::filesystem::path& root)
     seed("widget_iterator_dialog.bin", kTyped, 0, [](ChunkFileWriter& w) { WidgetSelector(w, 5, 0); });
     seed("widget_temp.bin", kTyped | kHeldRelationship, 0,
          [](ChunkFileWriter& w) { WidgetSelector(w, 10, 0, kRelationshipId); });
+}
+
+bool WriteSelectorSeeds(const std::filesystem::path& root)
+{
+    const std::filesystem::path folder = root / "SelectorFuzz";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        return false;
+    }
+    bool ok = true;
+    auto seed = [&](const std::string& name, uint8_t mode, uint8_t variables,
+                    const std::function<void(ChunkFileWriter&)>& body) {
+        // Written after a file header, which the harness writes itself, so that the blocks' end
+        // offsets are those of the file the harness reads.
+        ChunkFileWriter w;
+        w.Header();
+        const std::size_t header = w.Position();
+        body(w);
+        std::vector<uint8_t> bytes{mode, variables};
+        bytes.insert(bytes.end(), w.Data().begin() + static_cast<std::ptrdiff_t>(header), w.Data().end());
+        ok = snowseeds::WriteSeed(folder, name, bytes) && ok;
+    };
+
+    // An entry selector whose read fills the harness pool, so that its copy cannot be made: the copy's
+    // failure must be answered as such, not taken for a fault.
+    ok = snowseeds::WriteSeed(folder, "entry_pool_full.bin",
+                              std::vector<uint8_t>{
+                                  0x01, 0x21, 0xb1, 0x0c, 0xb1, 0x0c, 0x00, 0x00, 0x00, 0x6c, 0x00, 0x00, 0x00, 0x05,
+                                  0xb1, 0x0c, 0xb1, 0x0c, 0x00, 0x00, 0x00, 0x53, 0x00, 0x00, 0x00, 0x01, 0x01, 0xff,
+                                  0x00, 0xab, 0x00, 0x01, 0x00, 0x00, 0x01, 0x71, 0x00, 0x00, 0x61, 0x72, 0x00, 0x21,
+                                  0x8e, 0x7c, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x0e, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                  0x00, 0x06, 0x0b, 0xe1, 0x5b, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xe0, 0xb1, 0xe0,
+                                  0xb1, 0xb1, 0x0c, 0xb1, 0x00, 0x00, 0x00, 0x00, 0xe0, 0xb1, 0xe0, 0xb1, 0xb1, 0x0c,
+                                  0xb1, 0x0c, 0x00, 0x00, 0x00, 0x68, 0x00, 0x08, 0x00, 0x01, 0xff, 0xff, 0xff, 0xff,
+                                  0xe0, 0xb1, 0xe0, 0xb1, 0xe0, 0xb1, 0xe0, 0xb1,
+                              }) &&
+         ok;
+    BaseEntryAndEntitySeeds(seed);
+    CameraAndFindSeeds(seed);
+    TypedSeeds(seed);
     return ok;
 }
 

@@ -72,7 +72,7 @@ ShapePartData Turned(const char* name, float x, float y, float z)
     return d;
 }
 
-bool WriteShapeSeeds(const std::filesystem::path& root)
+bool WritePrimitiveSeeds(const std::filesystem::path& root)
 {
     const std::filesystem::path folder = root / "ShapeFuzz";
     bool ok = true;
@@ -96,58 +96,6 @@ bool WriteShapeSeeds(const std::filesystem::path& root)
         w.S32(kSphereShapeTypeId);
         WriteSphereShape(w, d, 1.0f);
         ok = snowseeds::WriteSeed(folder, "triangle.bin", Seed(w)) && ok;
-    }
-    {
-        // A mesh of two lists under a root with two leaves, then a heightmap of 2 x 2 tiles: a ramp.
-        ChunkFileWriter w;
-        w.Header();
-        MeshShapeData mesh = TriangleMesh({{0, 0, 0, 2, 0, 0, 0, 2, 0},
-                                           {2, 0, 0, 2, 2, 0, 0, 2, 0},
-                                           {0, 0, 1, 2, 0, 1, 0, 2, 2},
-                                           {4, 4, -1, 5, 4, -1, 4, 5, 0}});
-        mesh.part.surfaceIndex = 3;
-        mesh.lists = {{static_cast<uint8_t>(0x80 | 2), 0, 0, 1}, {static_cast<uint8_t>(0x80 | 2), 2, 1, 2}};
-        mesh.boxes = {{0, 0, -1, 5, 5, 2}, {0, 0, 0, 2, 2, 0}, {0, 0, -1, 5, 5, 2}};
-        mesh.nodes = {{0x8000 | 0x4000 | 1, 0}, {0, 1}, {1, 2}};
-        w.S32(kMeshShapeTypeId);
-        WriteMeshShape(w, mesh);
-        std::vector<float> heights;
-        for (int tile = 0; tile < 4; ++tile) {
-            for (int k = 0; k < 25; ++k) {
-                heights.push_back(0.25f * static_cast<float>(k % 5 + tile));
-            }
-        }
-        ShapePartData ground;
-        ground.name = "Ground";
-        ground.surfaceIndex = 2;
-        w.S32(kHeightmapShapeTypeId);
-        WriteHeightmapShape(w, ground, heights);
-        w.S32(kSphereShapeTypeId);
-        WriteSphereShape(w, ShapePartData(), 1.0f);
-        ok = snowseeds::WriteSeed(folder, "mesh_heightmap.bin", Seed(w)) && ok;
-    }
-    {
-        // A version 3 mesh whose corners are turned, and a deeper tree of three-child nodes.
-        ChunkFileWriter w;
-        w.Header();
-        std::vector<std::array<float, 9>> tris;
-        for (int i = 0; i < 12; ++i) {
-            const float x = static_cast<float>(i % 4) * 3.0f;
-            const float y = static_cast<float>(i / 4) * 3.0f;
-            tris.push_back({x, y, 0, x + 2, y, 0.5f, x, y + 2, 1});
-        }
-        MeshShapeData mesh = TriangleMesh(tris);
-        mesh.version = 3;
-        mesh.lists.clear();
-        mesh.boxes = {{0, 0, 0, 11, 8, 1}};
-        for (int i = 0; i < 12; ++i) {
-            mesh.lists.push_back({static_cast<uint8_t>((i % 3 == 2 ? 0x80 : 0) | 1), static_cast<uint16_t>(i),
-                                  static_cast<uint8_t>(i), 0});
-        }
-        mesh.nodes = {{0xE000 | 1, 0}, {0, 0}, {3, 0}, {0xE000 | 4, 0}, {6, 0}, {9, 0}, {0, 0}};
-        w.S32(kMeshShapeTypeId);
-        WriteMeshShape(w, mesh);
-        ok = snowseeds::WriteSeed(folder, "mesh_tree.bin", Seed(w)) && ok;
     }
     {
         // A shape part of another version, then a sphere block cut short of its radius.
@@ -227,6 +175,72 @@ bool WriteShapeSeeds(const std::filesystem::path& root)
         WriteBoxShape(w, ShapePartData(), 3.0f, 3.0f, 0.0f);
         ok = snowseeds::WriteSeed(folder, "thin_shapes.bin", Seed(w)) && ok;
     }
+    return ok;
+}
+
+bool WriteMeshSeeds(const std::filesystem::path& root)
+{
+    const std::filesystem::path folder = root / "ShapeFuzz";
+    bool ok = true;
+    {
+        // A mesh of two lists under a root with two leaves, then a heightmap of 2 x 2 tiles: a ramp.
+        ChunkFileWriter w;
+        w.Header();
+        MeshShapeData mesh = TriangleMesh({{0, 0, 0, 2, 0, 0, 0, 2, 0},
+                                           {2, 0, 0, 2, 2, 0, 0, 2, 0},
+                                           {0, 0, 1, 2, 0, 1, 0, 2, 2},
+                                           {4, 4, -1, 5, 4, -1, 4, 5, 0}});
+        mesh.part.surfaceIndex = 3;
+        mesh.lists = {{static_cast<uint8_t>(0x80 | 2), 0, 0, 1}, {static_cast<uint8_t>(0x80 | 2), 2, 1, 2}};
+        mesh.boxes = {{0, 0, -1, 5, 5, 2}, {0, 0, 0, 2, 2, 0}, {0, 0, -1, 5, 5, 2}};
+        mesh.nodes = {{0x8000 | 0x4000 | 1, 0}, {0, 1}, {1, 2}};
+        w.S32(kMeshShapeTypeId);
+        WriteMeshShape(w, mesh);
+        std::vector<float> heights;
+        for (int tile = 0; tile < 4; ++tile) {
+            for (int k = 0; k < 25; ++k) {
+                heights.push_back(0.25f * static_cast<float>(k % 5 + tile));
+            }
+        }
+        ShapePartData ground;
+        ground.name = "Ground";
+        ground.surfaceIndex = 2;
+        w.S32(kHeightmapShapeTypeId);
+        WriteHeightmapShape(w, ground, heights);
+        w.S32(kSphereShapeTypeId);
+        WriteSphereShape(w, ShapePartData(), 1.0f);
+        ok = snowseeds::WriteSeed(folder, "mesh_heightmap.bin", Seed(w)) && ok;
+    }
+    {
+        // A version 3 mesh whose corners are turned, and a deeper tree of three-child nodes.
+        ChunkFileWriter w;
+        w.Header();
+        std::vector<std::array<float, 9>> tris;
+        for (int i = 0; i < 12; ++i) {
+            const float x = static_cast<float>(i % 4) * 3.0f;
+            const float y = static_cast<float>(i / 4) * 3.0f;
+            tris.push_back({x, y, 0, x + 2, y, 0.5f, x, y + 2, 1});
+        }
+        MeshShapeData mesh = TriangleMesh(tris);
+        mesh.version = 3;
+        mesh.lists.clear();
+        mesh.boxes = {{0, 0, 0, 11, 8, 1}};
+        for (int i = 0; i < 12; ++i) {
+            mesh.lists.push_back({static_cast<uint8_t>((i % 3 == 2 ? 0x80 : 0) | 1), static_cast<uint16_t>(i),
+                                  static_cast<uint8_t>(i), 0});
+        }
+        mesh.nodes = {{0xE000 | 1, 0}, {0, 0}, {3, 0}, {0xE000 | 4, 0}, {6, 0}, {9, 0}, {0, 0}};
+        w.S32(kMeshShapeTypeId);
+        WriteMeshShape(w, mesh);
+        ok = snowseeds::WriteSeed(folder, "mesh_tree.bin", Seed(w)) && ok;
+    }
+    return ok;
+}
+
+bool WriteMakeHullSeeds(const std::filesystem::path& root)
+{
+    const std::filesystem::path folder = root / "ShapeFuzz";
+    bool ok = true;
     {
         ChunkFileWriter w;
         w.Header();
@@ -288,6 +302,13 @@ bool WriteShapeSeeds(const std::filesystem::path& root)
         WriteMakeHull(many, std::vector<std::array<float, 3>>(65, {1.0f, 0.0f, 0.0f}), {}, {}, {}, 65, 0, 0, 0);
         ok = snowseeds::WriteSeed(folder, "make_too_many.bin", Seed(many)) && ok;
     }
+    return ok;
+}
+
+bool WriteCompoundSeeds(const std::filesystem::path& root)
+{
+    const std::filesystem::path folder = root / "ShapeFuzz";
+    bool ok = true;
     {
         // Compounds: one child of every shape kind, a compound nested in it, and one cut short.
         using Child = std::function<void(ChunkFileWriter&)>;
@@ -337,6 +358,16 @@ bool WriteShapeSeeds(const std::filesystem::path& root)
         w.EndBlock();
         ok = snowseeds::WriteSeed(folder, "compound.bin", Seed(w)) && ok;
     }
+    return ok;
+}
+
+bool WriteShapeSeeds(const std::filesystem::path& root)
+{
+    bool ok = true;
+    ok = WritePrimitiveSeeds(root) && ok;
+    ok = WriteMeshSeeds(root) && ok;
+    ok = WriteMakeHullSeeds(root) && ok;
+    ok = WriteCompoundSeeds(root) && ok;
     return ok;
 }
 

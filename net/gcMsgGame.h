@@ -64,6 +64,11 @@ void ReadFrame(cInStream& in, mOCS& frame);
 inline void WriteBool(cOutStream& out, bool value);
 bool ReadBool(cInStream& in);
 
+// A node index in a signed field of bits bits: a value the field holds goes as itself, any other as -1 (the
+// model's root), never as whatever its low bits name.
+void WriteNode(cOutStream& out, int node, int bits);
+short ReadNode(cInStream& in, int bits);
+
 } // namespace gcMsgFields
 
 #include "core/files/cOutStream.h"

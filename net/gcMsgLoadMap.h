@@ -15,7 +15,7 @@ public:
     gcMsgLoadMap() {}
 
     // The game's next-map request (map, load tag, loading screen); the regions are the current
-    // map's slots when that map is the one named and no longer runs, else empty. Filled from the
+    // map's slots when that map is ready, is the one named and no longer runs, else empty. Filled from the
     // game, so the game core defines it.
     static gcMsgLoadMap Current();
 

@@ -21,6 +21,10 @@ public:
         }
     }
 
+    // The two regions of set number set of region-set group number group of the current map (none when there is
+    // no map or either index is out of range), and the flag. Filled from the map, so the game core defines it.
+    gcMsgLoadRegions(int group, int set, bool flag);
+
     // nwMsg: the fields in wire order.
     void Write(cOutStream& stream, nwSocketHandle socket, const nwAddress& address,
                nwConnectionHandle connection) const override;

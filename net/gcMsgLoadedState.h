@@ -16,7 +16,7 @@ public:
 
     // The current map's state, asking for the receiver's own state with wantsReply: its load tag
     // and GUID, and while it runs what its slots hold once the pending region request is done.
-    // Empty without a map. Filled from the map, so the game core defines it.
+    // Empty while no map is ready. Filled from the map, so the game core defines it.
     static gcMsgLoadedState CurrentState(bool wantsReply);
 
     // nwMsg: the fields in wire order.

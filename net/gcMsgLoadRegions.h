@@ -28,10 +28,11 @@ public:
     // nwMsg: the fields in wire order.
     void Write(cOutStream& stream, nwSocketHandle socket, const nwAddress& address,
                nwConnectionHandle connection) const override;
-    // nwMsg: the fields in wire order, then the receipt; a payload too short for them leaves the message as it
-    // was and has no effect.
+    // nwMsg: ReadFields, then the receipt.
     void Read(cInStream& stream, nwSocketHandle socket, const nwAddress& address,
               nwConnectionHandle connection) override;
+    // The fields in wire order; a payload too short for them leaves the message as it was and gives false.
+    bool ReadFields(cInStream& stream);
 
     cGUID m_regions[kNumRegions];
     bool m_bFlag = false;

@@ -386,7 +386,7 @@ TEST_F(gcEntityMessagesTest, TheHostPassesSimulatedStateOnAndAnswersAnAcknowledg
     const std::vector<unsigned char> ack = snowtools::MessagePayload(gcMsgAckEntityState(shared->GetHandle()), m_first);
     gcMsgAckEntityState head;
     cInStream in(ack.data(), static_cast<int>(ack.size()));
-    ASSERT_TRUE(head.ReadHead(in));
+    ASSERT_TRUE(head.ReadFields(in));
     EXPECT_EQ(head.m_nKey, 0x7300u);
     EXPECT_TRUE(head.m_bDynamic);
     EXPECT_TRUE(gcEntityMessages::OnAck(head, in, m_first));

@@ -13,27 +13,21 @@ void gcMsgAckEntityState::Write(cOutStream& stream, nwSocketHandle, const nwAddr
     }
 }
 
-bool gcMsgAckEntityState::ReadHead(cInStream& stream)
+bool gcMsgAckEntityState::ReadFields(cInStream& stream)
 {
-    gcMsgAckEntityState read;
-    cObjectKey key;
-    key.Read(stream);
-    read.m_nKey = key.m_key;
-    read.m_bHalf = gcMsgFields::ReadBool(stream);
-    read.m_bDynamic = gcMsgFields::ReadBool(stream);
-    if (read.m_bDynamic) {
-        read.m_template.Read(stream);
-    }
-    if (stream.IsOverrun()) {
-        return false;
-    }
-    *this = read;
-    return true;
+    return ReadWhole(stream, [&](gcMsgAckEntityState& read) {
+        cObjectKey key;
+        key.Read(stream);
+        read.m_nKey = key.m_key;
+        read.m_bHalf = gcMsgFields::ReadBool(stream);
+        read.m_bDynamic = gcMsgFields::ReadBool(stream);
+        if (read.m_bDynamic) {
+            read.m_template.Read(stream);
+        }
+    });
 }
 
 void gcMsgAckEntityState::Read(cInStream& stream, nwSocketHandle, const nwAddress&, nwConnectionHandle from)
 {
-    if (ReadHead(stream) && s_pReceived != nullptr) {
-        s_pReceived(*this, stream, from);
-    }
+    ReadAndReceive(stream, from);
 }

@@ -25,11 +25,12 @@ public:
     // nwMsg: the game's writer.
     void Write(cOutStream& stream, nwSocketHandle socket, const nwAddress& address,
                nwConnectionHandle connection) const override;
-    // nwMsg: the fields, then the receipt, which reads the acknowledgement.
+    // nwMsg: ReadFields, then the receipt, which reads the acknowledgement whole or not at all.
     void Read(cInStream& stream, nwSocketHandle socket, const nwAddress& address,
               nwConnectionHandle connection) override;
-    // The fields before the acknowledgement; false when the payload is too short for them.
-    bool ReadHead(cInStream& stream);
+    // The fields before the acknowledgement; a payload too short for them leaves the message as it was and
+    // gives false.
+    bool ReadFields(cInStream& stream);
 
     // The game's writer of the fields and the acknowledgement for connection to (false withdraws the
     // message), and the receipt, which reads the acknowledgement from in; installed by the game.

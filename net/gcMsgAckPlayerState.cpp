@@ -14,18 +14,17 @@ void gcMsgAckPlayerState::Write(cOutStream& stream, nwSocketHandle, const nwAddr
     }
 }
 
+bool gcMsgAckPlayerState::ReadFields(cInStream& stream)
+{
+    return ReadWhole(stream, [&](gcMsgAckPlayerState& read) {
+        unsigned int slot = 0;
+        stream.Read(slot, 4, true);
+        read.m_nSlot = static_cast<int>(slot);
+        read.m_bHalf = gcMsgFields::ReadBool(stream);
+    });
+}
+
 void gcMsgAckPlayerState::Read(cInStream& stream, nwSocketHandle, const nwAddress&, nwConnectionHandle from)
 {
-    gcMsgAckPlayerState read;
-    unsigned int slot = 0;
-    stream.Read(slot, 4, true);
-    read.m_nSlot = static_cast<int>(slot);
-    read.m_bHalf = gcMsgFields::ReadBool(stream);
-    if (stream.IsOverrun()) {
-        return;
-    }
-    *this = read;
-    if (s_pReadState != nullptr) {
-        s_pReadState(*this, stream, from);
-    }
+    ReadAndReceive(stream, from, s_pReadState);
 }

@@ -11,9 +11,7 @@ void gcMsgAttachEntity::Write(cOutStream& stream, nwSocketHandle, const nwAddres
     }
     m_child.Write(stream);
     m_parent.Write(stream);
-    // A node past the field's range goes as the root, not as whatever its low bits name.
-    const int node = m_nNode >= -1 && m_nNode <= kMaxNode ? m_nNode : -1;
-    stream.Write(node, kNodeBits, true);
+    gcMsgFields::WriteNode(stream, m_nNode, kNodeBits);
     gcMsgFields::WriteBool(stream, m_bActivate);
 }
 
@@ -22,9 +20,7 @@ bool gcMsgAttachEntity::ReadFields(cInStream& stream)
     return ReadWhole(stream, [&](gcMsgAttachEntity& read) {
         read.m_child.Read(stream);
         read.m_parent.Read(stream);
-        int node = -1;
-        stream.Read(node, kNodeBits, true);
-        read.m_nNode = static_cast<short>(node);
+        read.m_nNode = gcMsgFields::ReadNode(stream, kNodeBits);
         read.m_bActivate = gcMsgFields::ReadBool(stream);
     });
 }

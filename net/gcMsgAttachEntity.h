@@ -11,7 +11,6 @@ public:
 
     // The node travels as a signed 9-bit integer.
     static constexpr int kNodeBits = 9;
-    static constexpr int kMaxNode = (1 << (kNodeBits - 1)) - 1;
 
     gcMsgAttachEntity(const cHandle& child = cHandle(), const cHandle& parent = cHandle(), short node = -1,
                       bool activate = false)

@@ -9,13 +9,14 @@ void gcMsgCheckSynchronization::Write(cOutStream& stream, nwSocketHandle, const 
     stream.Write(cRand(), 32, true);
 }
 
+bool gcMsgCheckSynchronization::ReadFields(cInStream& stream)
+{
+    return ReadWhole(stream, [&](gcMsgCheckSynchronization& read) { stream.Read(read.m_nNumber, 32, true); });
+}
+
 void gcMsgCheckSynchronization::Read(cInStream& stream, nwSocketHandle, const nwAddress&, nwConnectionHandle)
 {
-    unsigned int number = 0;
-    stream.Read(number, 32, true);
-    if (stream.IsOverrun()) {
-        return;
+    if (ReadFields(stream)) {
+        cRand();
     }
-    m_nNumber = number;
-    cRand();
 }

@@ -13,9 +13,11 @@ public:
     // nwMsg: the sender's next seeded number, 32 compact bits.
     void Write(cOutStream& stream, nwSocketHandle socket, const nwAddress& address,
                nwConnectionHandle connection) const override;
-    // nwMsg: the number, then one draw of this machine's own.
+    // nwMsg: ReadFields, then one draw of this machine's own.
     void Read(cInStream& stream, nwSocketHandle socket, const nwAddress& address,
               nwConnectionHandle connection) override;
+    // The number; a payload too short for it leaves the message as it was and gives false.
+    bool ReadFields(cInStream& stream);
 
     unsigned int m_nNumber = 0;
 };

@@ -9,13 +9,14 @@ void gcMsgConnected::Write(cOutStream& stream, nwSocketHandle, const nwAddress&,
     stream.Write(m_nClientId, 8, true);
 }
 
+bool gcMsgConnected::ReadFields(cInStream& stream)
+{
+    return ReadWhole(stream, [&](gcMsgConnected& read) { stream.Read(read.m_nClientId, 8, true); });
+}
+
 void gcMsgConnected::Read(cInStream& stream, nwSocketHandle, const nwAddress&, nwConnectionHandle from)
 {
-    int id = 0;
-    stream.Read(id, 8, true);
-    if (stream.IsOverrun() || !gcNetGame::IsFromServer(from)) {
-        return;
+    if (ReadFields(stream) && gcNetGame::IsFromServer(from)) {
+        gcNetGame::s_nServerClientId = m_nClientId;
     }
-    m_nClientId = id;
-    gcNetGame::s_nServerClientId = id;
 }

@@ -13,9 +13,11 @@ public:
     // nwMsg: the client id, 8 bits signed.
     void Write(cOutStream& stream, nwSocketHandle socket, const nwAddress& address,
                nwConnectionHandle connection) const override;
-    // nwMsg: the client id, then the receipt: a client takes it from its server only.
+    // nwMsg: ReadFields, then the receipt: a client takes the id from its server only.
     void Read(cInStream& stream, nwSocketHandle socket, const nwAddress& address,
               nwConnectionHandle connection) override;
+    // The client id; a payload too short for it leaves the message as it was and gives false.
+    bool ReadFields(cInStream& stream);
 
     int m_nClientId;
 };

@@ -15,9 +15,7 @@ void gcMsgEntityMoveTo::Write(cOutStream& stream, nwSocketHandle, const nwAddres
         gcMsgFields::WriteFrame(stream, m_frame);
     } else if (m_nKind == kLerp) {
         m_target.Write(stream);
-        // A node past the field's range goes as the root, not as whatever its low bits name.
-        const int node = m_nNode >= -1 && m_nNode <= kMaxNode ? m_nNode : -1;
-        stream.Write(node, kNodeBits, true);
+        gcMsgFields::WriteNode(stream, m_nNode, kNodeBits);
         m_duration.Write(stream);
         gcMsgFields::WriteBool(stream, m_bPositionOnly);
     }
@@ -34,9 +32,7 @@ bool gcMsgEntityMoveTo::ReadFields(cInStream& stream)
             gcMsgFields::ReadFrame(stream, read.m_frame);
         } else if (kind == kLerp) {
             read.m_target.Read(stream);
-            int node = -1;
-            stream.Read(node, kNodeBits, true);
-            read.m_nNode = static_cast<short>(node);
+            read.m_nNode = gcMsgFields::ReadNode(stream, kNodeBits);
             read.m_duration.Read(stream);
             read.m_bPositionOnly = gcMsgFields::ReadBool(stream);
         }

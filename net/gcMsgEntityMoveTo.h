@@ -20,7 +20,6 @@ public:
     };
     // The node index travels as a signed 10-bit integer.
     static constexpr int kNodeBits = 10;
-    static constexpr int kMaxNode = (1 << (kNodeBits - 1)) - 1;
 
     gcMsgEntityMoveTo() {}
 

@@ -69,3 +69,16 @@ bool gcMsgFields::ReadBool(cInStream& in)
 {
     return in.ReadBit();
 }
+
+void gcMsgFields::WriteNode(cOutStream& out, int node, int bits)
+{
+    const int limit = 1 << (bits - 1);
+    out.Write(node >= -limit && node < limit ? node : -1, bits, true);
+}
+
+short gcMsgFields::ReadNode(cInStream& in, int bits)
+{
+    int node = -1;
+    in.Read(node, bits, true);
+    return static_cast<short>(node);
+}

@@ -6,6 +6,8 @@
 #include "net/messages/nwMsg.h"
 #include "net/messages/nwMsgType.h"
 
+#include <type_traits>
+
 class cOutStream;
 class mOCS;
 
@@ -38,14 +40,22 @@ protected:
         static_cast<Self&>(*this) = read;
         return true;
     }
-    // nwMsg::Read of a message with ReadFields and a receipt: the fields, then the receipt when they were whole.
-    void ReadAndReceive(cInStream& stream, nwConnectionHandle from)
+    // nwMsg::Read of a message with ReadFields: the fields, then, only when they were whole, receipt (the
+    // message's s_pReceived by default). A receipt that takes the stream reads what follows the fields, such
+    // as replicated state, itself, and reads that whole too.
+    template <class Receipt> void ReadAndReceive(cInStream& stream, nwConnectionHandle from, Receipt receipt)
     {
         Self& self = static_cast<Self&>(*this);
-        if (self.ReadFields(stream) && Self::s_pReceived != nullptr) {
-            Self::s_pReceived(self, from);
+        if (!self.ReadFields(stream) || receipt == nullptr) {
+            return;
+        }
+        if constexpr (std::is_invocable_v<Receipt, const Self&, cInStream&, nwConnectionHandle>) {
+            receipt(self, stream, from);
+        } else {
+            receipt(self, from);
         }
     }
+    void ReadAndReceive(cInStream& stream, nwConnectionHandle from) { ReadAndReceive(stream, from, Self::s_pReceived); }
 };
 
 // Field encodings shared by the game's messages.
@@ -63,6 +73,11 @@ void ReadFrame(cInStream& in, mOCS& frame);
 
 inline void WriteBool(cOutStream& out, bool value);
 bool ReadBool(cInStream& in);
+
+// A node index in a signed field of bits bits: a value the field holds goes as itself, any other as -1 (the
+// model's root), never as whatever its low bits name.
+void WriteNode(cOutStream& out, int node, int bits);
+short ReadNode(cInStream& in, int bits);
 
 } // namespace gcMsgFields
 

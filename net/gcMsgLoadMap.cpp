@@ -13,20 +13,19 @@ void gcMsgLoadMap::Write(cOutStream& stream, nwSocketHandle, const nwAddress&, n
     }
 }
 
+bool gcMsgLoadMap::ReadFields(cInStream& stream)
+{
+    return ReadWhole(stream, [&](gcMsgLoadMap& read) {
+        read.m_map.Read(stream);
+        stream.Read(read.m_nLoadTag, 32, true);
+        read.m_loadingScreen.Read(stream);
+        for (cGUID& region : read.m_regions) {
+            region.Read(stream);
+        }
+    });
+}
+
 void gcMsgLoadMap::Read(cInStream& stream, nwSocketHandle, const nwAddress&, nwConnectionHandle from)
 {
-    gcMsgLoadMap read;
-    read.m_map.Read(stream);
-    stream.Read(read.m_nLoadTag, 32, true);
-    read.m_loadingScreen.Read(stream);
-    for (cGUID& region : read.m_regions) {
-        region.Read(stream);
-    }
-    if (stream.IsOverrun()) {
-        return;
-    }
-    *this = read;
-    if (s_pReceived != nullptr) {
-        s_pReceived(*this, from);
-    }
+    ReadAndReceive(stream, from);
 }

@@ -15,17 +15,18 @@ public:
     gcMsgLoadMap() {}
 
     // The game's next-map request (map, load tag, loading screen); the regions are the current
-    // map's slots when that map is the one named and no longer runs, else empty. Filled from the
+    // map's slots when that map is ready, is the one named and no longer runs, else empty. Filled from the
     // game, so the game core defines it.
     static gcMsgLoadMap Current();
 
     // nwMsg: the fields in wire order.
     void Write(cOutStream& stream, nwSocketHandle socket, const nwAddress& address,
                nwConnectionHandle connection) const override;
-    // nwMsg: the fields in wire order, then the receipt; a payload too short for them leaves the message as it
-    // was and has no effect.
+    // nwMsg: ReadFields, then the receipt.
     void Read(cInStream& stream, nwSocketHandle socket, const nwAddress& address,
               nwConnectionHandle connection) override;
+    // The fields in wire order; a payload too short for them leaves the message as it was and gives false.
+    bool ReadFields(cInStream& stream);
 
     cGUID m_map;
     unsigned int m_nLoadTag = 0;

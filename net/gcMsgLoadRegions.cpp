@@ -11,18 +11,17 @@ void gcMsgLoadRegions::Write(cOutStream& stream, nwSocketHandle, const nwAddress
     stream.Write(m_bFlag ? 1u : 0u, 1, false);
 }
 
+bool gcMsgLoadRegions::ReadFields(cInStream& stream)
+{
+    return ReadWhole(stream, [&](gcMsgLoadRegions& read) {
+        for (cGUID& region : read.m_regions) {
+            region.Read(stream);
+        }
+        read.m_bFlag = stream.ReadBit();
+    });
+}
+
 void gcMsgLoadRegions::Read(cInStream& stream, nwSocketHandle, const nwAddress&, nwConnectionHandle from)
 {
-    gcMsgLoadRegions read;
-    for (cGUID& region : read.m_regions) {
-        region.Read(stream);
-    }
-    read.m_bFlag = stream.ReadBit();
-    if (stream.IsOverrun()) {
-        return;
-    }
-    *this = read;
-    if (s_pReceived != nullptr) {
-        s_pReceived(*this, from);
-    }
+    ReadAndReceive(stream, from);
 }

@@ -21,13 +21,18 @@ public:
         }
     }
 
+    // The two regions of set number set of region-set group number group of the current map (none when there is
+    // no map or either index is out of range), and the flag. Filled from the map, so the game core defines it.
+    gcMsgLoadRegions(int group, int set, bool flag);
+
     // nwMsg: the fields in wire order.
     void Write(cOutStream& stream, nwSocketHandle socket, const nwAddress& address,
                nwConnectionHandle connection) const override;
-    // nwMsg: the fields in wire order, then the receipt; a payload too short for them leaves the message as it
-    // was and has no effect.
+    // nwMsg: ReadFields, then the receipt.
     void Read(cInStream& stream, nwSocketHandle socket, const nwAddress& address,
               nwConnectionHandle connection) override;
+    // The fields in wire order; a payload too short for them leaves the message as it was and gives false.
+    bool ReadFields(cInStream& stream);
 
     cGUID m_regions[kNumRegions];
     bool m_bFlag = false;

@@ -14,21 +14,20 @@ void gcMsgLoadedState::Write(cOutStream& stream, nwSocketHandle, const nwAddress
     stream.Write(m_bRunning ? 1u : 0u, 1, false);
 }
 
+bool gcMsgLoadedState::ReadFields(cInStream& stream)
+{
+    return ReadWhole(stream, [&](gcMsgLoadedState& read) {
+        read.m_bWantsReply = stream.ReadBit();
+        read.m_map.Read(stream);
+        stream.Read(read.m_nLoadTag, 32, true);
+        for (cGUID& region : read.m_regions) {
+            region.Read(stream);
+        }
+        read.m_bRunning = stream.ReadBit();
+    });
+}
+
 void gcMsgLoadedState::Read(cInStream& stream, nwSocketHandle, const nwAddress&, nwConnectionHandle from)
 {
-    gcMsgLoadedState read;
-    read.m_bWantsReply = stream.ReadBit();
-    read.m_map.Read(stream);
-    stream.Read(read.m_nLoadTag, 32, true);
-    for (cGUID& region : read.m_regions) {
-        region.Read(stream);
-    }
-    read.m_bRunning = stream.ReadBit();
-    if (stream.IsOverrun()) {
-        return;
-    }
-    *this = read;
-    if (s_pReceived != nullptr) {
-        s_pReceived(*this, from);
-    }
+    ReadAndReceive(stream, from);
 }

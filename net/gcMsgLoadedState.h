@@ -16,16 +16,17 @@ public:
 
     // The current map's state, asking for the receiver's own state with wantsReply: its load tag
     // and GUID, and while it runs what its slots hold once the pending region request is done.
-    // Empty without a map. Filled from the map, so the game core defines it.
+    // Empty while no map is ready. Filled from the map, so the game core defines it.
     static gcMsgLoadedState CurrentState(bool wantsReply);
 
     // nwMsg: the fields in wire order.
     void Write(cOutStream& stream, nwSocketHandle socket, const nwAddress& address,
                nwConnectionHandle connection) const override;
-    // nwMsg: the fields in wire order, then the receipt; a payload too short for them leaves the message as it
-    // was and has no effect.
+    // nwMsg: ReadFields, then the receipt.
     void Read(cInStream& stream, nwSocketHandle socket, const nwAddress& address,
               nwConnectionHandle connection) override;
+    // The fields in wire order; a payload too short for them leaves the message as it was and gives false.
+    bool ReadFields(cInStream& stream);
 
     bool m_bWantsReply = false;
     // The load tag of the sender's map; the receiver compares it with its own.

@@ -10,7 +10,7 @@ class gcMsgPlayCinematic final : public gcMsgGame<gcMsgPlayCinematic, 29>
 public:
     static constexpr const char* kName = "gcMsgPlayCinematic";
 
-    // Phase 0, every other field empty.
+    // Phase 1 (started), every other field empty.
     gcMsgPlayCinematic() {}
 
     // nwMsg: the phase bit and, for phase 1, the other fields; a message that clears readiness takes the low
@@ -24,7 +24,7 @@ public:
     bool ReadFields(cInStream& stream);
 
     // 0: a full-screen cinematic is starting (receivers prepare their dynamic entities); 1: it started.
-    int m_nPhase = 0;
+    int m_nPhase = 1;
     // The streamed cinematic's GUID; zero for none.
     cGUID m_streamedCinematic;
     cHandle m_cinematic;

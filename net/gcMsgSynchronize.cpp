@@ -16,18 +16,20 @@ void gcMsgSynchronize::Write(cOutStream& stream, nwSocketHandle, const nwAddress
     stream.Write(counter, 32, true);
 }
 
+bool gcMsgSynchronize::ReadFields(cInStream& stream)
+{
+    return ReadWhole(stream, [&](gcMsgSynchronize& read) {
+        stream.Read(read.m_nSeed, 32, true);
+        stream.Read(read.m_nCounter, 32, true);
+    });
+}
+
 void gcMsgSynchronize::Read(cInStream& stream, nwSocketHandle, const nwAddress&, nwConnectionHandle from)
 {
-    unsigned int seed = 0;
-    unsigned int counter = 0;
-    stream.Read(seed, 32, true);
-    stream.Read(counter, 32, true);
-    if (stream.IsOverrun() || !gcNetGame::IsFromServer(from)) {
+    if (!ReadFields(stream) || !gcNetGame::IsFromServer(from)) {
         return;
     }
-    m_nSeed = seed;
-    m_nCounter = counter;
-    cSetRandomSeed(seed, counter);
-    s_nLastSeed = seed;
+    cSetRandomSeed(m_nSeed, m_nCounter);
+    s_nLastSeed = m_nSeed;
     ++s_nShared;
 }

@@ -17,6 +17,8 @@ public:
     // authority takes no seed from a client).
     void Read(cInStream& stream, nwSocketHandle socket, const nwAddress& address,
               nwConnectionHandle connection) override;
+    // The two words; a payload too short for them leaves the message as it was and gives false.
+    bool ReadFields(cInStream& stream);
 
     unsigned int m_nSeed = 0;
     unsigned int m_nCounter = 0;

@@ -37,17 +37,15 @@ public:
             stream.SetSendFlag(false);
         }
     }
-    // nwMsg: the fields, then the receipt, which reads the state.
+    // nwMsg: ReadFields, then the receipt, which reads the state whole or not at all.
     void Read(cInStream& stream, nwSocketHandle, const nwAddress&, nwConnectionHandle from) override
     {
-        Self read;
-        if (!read.ReadHead(stream)) {
-            return;
-        }
-        static_cast<Self&>(*this) = read;
-        if (s_pReceived != nullptr) {
-            s_pReceived(static_cast<const Self&>(*this), stream, from);
-        }
+        this->ReadAndReceive(stream, from);
+    }
+    // The fields before the state; a payload too short for them leaves the message as it was and gives false.
+    bool ReadFields(cInStream& stream)
+    {
+        return this->ReadWhole(stream, [&](Self& read) { read.ReadHead(stream); });
     }
 
     // The receipt of a message whose fields were read from connection from; it reads the state from in.

@@ -11,15 +11,12 @@ void gcMsgUpdateGameState::Write(cOutStream& stream, nwSocketHandle, const nwAdd
     }
 }
 
+bool gcMsgUpdateGameState::ReadFields(cInStream& stream)
+{
+    return ReadWhole(stream, [&](gcMsgUpdateGameState& read) { read.m_bFull = gcMsgFields::ReadBool(stream); });
+}
+
 void gcMsgUpdateGameState::Read(cInStream& stream, nwSocketHandle, const nwAddress&, nwConnectionHandle from)
 {
-    gcMsgUpdateGameState read;
-    read.m_bFull = gcMsgFields::ReadBool(stream);
-    if (stream.IsOverrun()) {
-        return;
-    }
-    *this = read;
-    if (s_pReadState != nullptr) {
-        s_pReadState(*this, stream, from);
-    }
+    ReadAndReceive(stream, from, s_pReadState);
 }

@@ -12,16 +12,15 @@ void gcMsgUpdateMapState::Write(cOutStream& stream, nwSocketHandle, const nwAddr
     }
 }
 
+bool gcMsgUpdateMapState::ReadFields(cInStream& stream)
+{
+    return ReadWhole(stream, [&](gcMsgUpdateMapState& read) {
+        read.m_map.Read(stream);
+        read.m_bFull = gcMsgFields::ReadBool(stream);
+    });
+}
+
 void gcMsgUpdateMapState::Read(cInStream& stream, nwSocketHandle, const nwAddress&, nwConnectionHandle from)
 {
-    gcMsgUpdateMapState read;
-    read.m_map.Read(stream);
-    read.m_bFull = gcMsgFields::ReadBool(stream);
-    if (stream.IsOverrun()) {
-        return;
-    }
-    *this = read;
-    if (s_pReadState != nullptr) {
-        s_pReadState(*this, stream, from);
-    }
+    ReadAndReceive(stream, from, s_pReadState);
 }

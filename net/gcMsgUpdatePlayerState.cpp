@@ -12,18 +12,17 @@ void gcMsgUpdatePlayerState::Write(cOutStream& stream, nwSocketHandle, const nwA
     }
 }
 
+bool gcMsgUpdatePlayerState::ReadFields(cInStream& stream)
+{
+    return ReadWhole(stream, [&](gcMsgUpdatePlayerState& read) {
+        read.m_bForce = gcMsgFields::ReadBool(stream);
+        unsigned int slot = 0;
+        stream.Read(slot, 4, true);
+        read.m_nSlot = static_cast<int>(slot);
+    });
+}
+
 void gcMsgUpdatePlayerState::Read(cInStream& stream, nwSocketHandle, const nwAddress&, nwConnectionHandle from)
 {
-    gcMsgUpdatePlayerState read;
-    read.m_bForce = gcMsgFields::ReadBool(stream);
-    unsigned int slot = 0;
-    stream.Read(slot, 4, true);
-    read.m_nSlot = static_cast<int>(slot);
-    if (stream.IsOverrun()) {
-        return;
-    }
-    *this = read;
-    if (s_pReadState != nullptr) {
-        s_pReadState(*this, stream, from);
-    }
+    ReadAndReceive(stream, from, s_pReadState);
 }

@@ -13,10 +13,12 @@ public:
     // nwMsg: the full flag, then the slot, then the state the game writes for connection.
     void Write(cOutStream& stream, nwSocketHandle socket, const nwAddress& address,
                nwConnectionHandle connection) const override;
-    // nwMsg: the full flag, then the slot, then the game's receipt, which reads the state; a payload too short for the
-    // fields leaves the message as it was and has no effect.
+    // nwMsg: ReadFields, then the game's receipt, which reads the state whole or not at all.
     void Read(cInStream& stream, nwSocketHandle socket, const nwAddress& address,
               nwConnectionHandle connection) override;
+    // The fields before the state in wire order; a payload too short for them leaves the message as it was and
+    // gives false.
+    bool ReadFields(cInStream& stream);
 
     // 4 bits on the wire: slots 8 to 15 read and change nothing.
     int m_nSlot;

@@ -12,16 +12,15 @@ void gcMsgUpdateRegionState::Write(cOutStream& stream, nwSocketHandle, const nwA
     }
 }
 
+bool gcMsgUpdateRegionState::ReadFields(cInStream& stream)
+{
+    return ReadWhole(stream, [&](gcMsgUpdateRegionState& read) {
+        read.m_region.Read(stream);
+        read.m_bFull = gcMsgFields::ReadBool(stream);
+    });
+}
+
 void gcMsgUpdateRegionState::Read(cInStream& stream, nwSocketHandle, const nwAddress&, nwConnectionHandle from)
 {
-    gcMsgUpdateRegionState read;
-    read.m_region.Read(stream);
-    read.m_bFull = gcMsgFields::ReadBool(stream);
-    if (stream.IsOverrun()) {
-        return;
-    }
-    *this = read;
-    if (s_pReadState != nullptr) {
-        s_pReadState(*this, stream, from);
-    }
+    ReadAndReceive(stream, from, s_pReadState);
 }

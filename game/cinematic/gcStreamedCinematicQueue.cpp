@@ -310,10 +310,10 @@ void gcStreamedCinematicQueue::Announce() const
     if (socket == nullptr) {
         return;
     }
-    const gcMsgPlayCinematic starting;
+    gcMsgPlayCinematic starting;
+    starting.m_nPhase = 0;
     socket->SendToAll(nwConnection::kReliable, starting, 1, 0);
     gcMsgPlayCinematic started;
-    started.m_nPhase = 1;
     started.m_streamedCinematic = m_pPending->m_guid;
     started.m_initiator = m_pPending->m_initiator;
     started.m_bFullScreen = IsFullScreenEntry(m_pPending);

@@ -43,6 +43,19 @@ gcEntity* EntityOf(const cHandle& handle)
     return dcast<gcEntity*>(handle.Get());
 }
 
+// Whether the state from start in reads whole for entity, taking nothing.
+bool StateReadsWhole(gcEntity& entity, const gcEntityStateFields& msg, cInStream& in, int start,
+                     nwConnectionHandle from)
+{
+    if (in.IsOverrun()) {
+        return false;
+    }
+    in.SetPosition(start);
+    gcReplicationVisitor visitor(gcReplicationVisitor::kModeUpdateRead);
+    visitor.SetNetStream(&in, from, msg.m_bFull, true);
+    return entity.ReadsWholeState(&visitor);
+}
+
 // An entry whose owner the wire named by key alone: kept only when that owner is an enumeration.
 gcEntity::EntryRef EnumerationEntry(const gcMsgEntitySendMessage::EntryRef& entry)
 {
@@ -108,15 +121,27 @@ bool gcEntityMessages::FromOwner(const gcEntity& entity, nwConnectionHandle from
     return from != 0 && entity.GetNetClientId() == static_cast<int>(from & 0xFFu) + 1;
 }
 
-gcEntity* gcEntityMessages::SpawnReceived(const cObject* tmpl, unsigned int key, nwConnectionHandle from)
+gcEntity* gcEntityMessages::SpawnReceived(const cObject* tmpl, unsigned int key, nwConnectionHandle from,
+                                          gcReplicationVisitor* state)
 {
     auto* entityTemplate = dcast<gcEntityTemplate*>(const_cast<cObject*>(tmpl));
     if (entityTemplate == nullptr || key == 0) {
         return nullptr;
     }
     const int owner = gcMapHandshake::IsClient() ? 0 : static_cast<int>(from & 0xFFu) + 1;
-    gcEntity* entity = entityTemplate->CreateDynamicInstance(cGUID(key, 0), -1, owner, cHandleT<eGeomTemplate>());
-    s_counts.spawns += entity != nullptr ? 1 : 0;
+    gcEntity* entity = entityTemplate->BuildDynamicInstance(cGUID(key, 0), -1, owner, cHandleT<eGeomTemplate>());
+    if (entity == nullptr) {
+        return nullptr;
+    }
+    // Built but not yet known: a state it cannot read whole leaves no trace of it.
+    if (state != nullptr && !entity->ReadsWholeState(state)) {
+        gcEntityTemplate::FreeDynamicInstance(entity);
+        return nullptr;
+    }
+    if (!gcEntityTemplate::PublishDynamicInstance(entity)) {
+        return nullptr;
+    }
+    ++s_counts.spawns;
     return entity;
 }
 
@@ -247,11 +272,12 @@ gcEntity* gcEntityMessages::OnUpdateState(const gcEntityStateFields& msg, cInStr
 gcEntity* gcEntityMessages::OnUpdateStateSimulated(const gcMsgUpdateEntityStateSimulated& msg, cInStream& in,
                                                    nwConnectionHandle from)
 {
+    const int start = in.GetPosition();
     gcEntity* taken = OnUpdateState(msg, in, from);
     // Every machine simulates such an entity itself, the host too, so it passes the state on even when it
-    // keeps its own.
+    // keeps its own; but a state cut short is passed on by no one.
     gcEntity* entity = Running() && gcMapHandshake::IsAuthority() ? Find(msg.m_nKey) : nullptr;
-    if (entity != nullptr) {
+    if (entity != nullptr && (taken != nullptr || StateReadsWhole(*entity, msg, in, start, from))) {
         gcNetGame::SendToAll(nwConnection::kUnreliable, gcMsgUpdateEntityStateSimulated(entity->GetHandle(), true), 1,
                              from);
     }
@@ -293,10 +319,8 @@ bool gcEntityMessages::OnAck(const gcMsgAckEntityState& msg, cInStream& in, nwCo
     if (entity->GetEntityTemplate() == nullptr || (msg.m_bDynamic && msg.m_template.Get() != entity->GetTemplate())) {
         return false;
     }
-    gcReplicationVisitor visitor(gcReplicationVisitor::kModeAckRead);
-    visitor.SetNetStream(&in, from, false, msg.m_bHalf);
-    entity->Replicate(&visitor);
-    return !visitor.m_bRefused;
+    return gcReplicationVisitor::ReadNetState(*entity, gcReplicationVisitor::kModeAckRead, in, from, false,
+                                              msg.m_bHalf);
 }
 
 gcEntity* gcEntityMessages::ReceiveState(const gcEntityStateFields& msg, cInStream& in, nwConnectionHandle from)
@@ -311,6 +335,8 @@ gcEntity* gcEntityMessages::ReceiveState(const gcEntityStateFields& msg, cInStre
     if (client && from != gcNetGame::s_hClientConnection) {
         return nullptr;
     }
+    gcReplicationVisitor visitor(gcReplicationVisitor::kModeUpdateRead);
+    visitor.SetNetStream(&in, from, msg.m_bFull, true);
     gcEntity* e = Find(msg.m_nKey);
     // An entity still without its template data cannot take state yet.
     if (e != nullptr && e->HasFlags(cObject::kFlagLoaded) && e->GetEntityTemplate() == nullptr) {
@@ -328,15 +354,13 @@ gcEntity* gcEntityMessages::ReceiveState(const gcEntityStateFields& msg, cInStre
             return nullptr;
         }
     } else if (msg.m_bDynamic) {
-        e = SpawnReceived(msg.m_template.Get(), msg.m_nKey, from);
+        // Made only when its state reads whole: a state cut short spawns nothing.
+        e = SpawnReceived(msg.m_template.Get(), msg.m_nKey, from, &visitor);
     }
     if (e == nullptr || e->GetEntityTemplate() == nullptr) {
         return nullptr;
     }
-    gcReplicationVisitor visitor(gcReplicationVisitor::kModeUpdateRead);
-    visitor.SetNetStream(&in, from, msg.m_bFull, true);
-    e->Replicate(&visitor);
-    if (visitor.m_bRefused) {
+    if (!visitor.ReadWhole([&] { e->Replicate(&visitor); })) {
         return nullptr;
     }
     // Only a full state proves the host still has the entity (the full-screen cinematic hooks ask).

@@ -17,6 +17,7 @@ class gcMsgEntityMoveTo;
 class gcMsgEntitySendMessage;
 class gcMsgEntitySpawn;
 class gcMsgUpdateEntityStateSimulated;
+class gcReplicationVisitor;
 struct gcEntityStateFields;
 
 struct gcEntityMessageCounts
@@ -62,10 +63,12 @@ public:
     static bool OnAck(const gcMsgAckEntityState& msg, cInStream& in, nwConnectionHandle from);
 
     // Spawns the entity a peer announced: GUID (key, 0), owned by the host on a client and by the
-    // sender's client id on the authority. Null when the template is not an entity template.
-    static gcEntity* SpawnReceived(const cObject* tmpl, unsigned int key, nwConnectionHandle from);
+    // sender's client id on the authority. Null when the template is not an entity template, or when state
+    // is given and the state at its stream does not read whole for the new entity (nothing is spawned then).
+    static gcEntity* SpawnReceived(const cObject* tmpl, unsigned int key, nwConnectionHandle from,
+                                   gcReplicationVisitor* state = nullptr);
     // The receipt of an entity state whose fields are read: finds the entity by key (spawning a dynamic one
-    // it does not have) and reads its state from in. The entity that took it, else null.
+    // it does not have) and reads its state from in, whole or not at all. The entity that took it, else null.
     static gcEntity* ReceiveState(const gcEntityStateFields& msg, cInStream& in, nwConnectionHandle from);
     // The entity with key; null when none (or the key names something else).
     static gcEntity* Find(unsigned int key);

@@ -257,7 +257,14 @@ template <class T> void ReplicateValues(gcReplicationVisitor& visitor, gcReplica
     }
     if ((visitor.m_nMode & gcReplicationVisitor::kRead) != 0) {
         if (cInStream* in = visitor.BeginRead(record)) {
-            each([in](T& value) { in->Read(value.fValue, 17, 11, true); });
+            const bool apply = !visitor.m_bDryRun;
+            each([in, apply](T& value) {
+                float read = 0.0f;
+                in->Read(read, 17, 11, true);
+                if (apply) {
+                    value.fValue = read;
+                }
+            });
             visitor.EndRead();
         }
     }
@@ -283,7 +290,9 @@ void gcGame::Replicate(gcReplicationVisitor* visitor)
             if (cInStream* in = visitor->BeginRead(record)) {
                 float scale = 1.0f;
                 in->Read(scale, true);
-                gcConfig::SetUpdateTimeScale(scale);
+                if (!visitor->m_bDryRun) {
+                    gcConfig::SetUpdateTimeScale(scale);
+                }
                 visitor->EndRead();
             }
         }

@@ -21,12 +21,10 @@ template <class T> void WriteState(T& object, bool full, cOutStream& out, nwConn
     object.Replicate(&visitor);
 }
 
+// A state cut short anywhere changes nothing.
 template <class T> bool ReadState(T& object, bool full, cInStream& in, nwConnectionHandle from)
 {
-    gcReplicationVisitor visitor(gcReplicationVisitor::kModeUpdateRead);
-    visitor.SetNetStream(&in, from, full, true);
-    object.Replicate(&visitor);
-    return !in.IsOverrun();
+    return gcReplicationVisitor::ReadNetState(object, gcReplicationVisitor::kModeUpdateRead, in, from, full, true);
 }
 
 // The region of the current map's two current ones with guid, while it is loaded; else null.

@@ -244,7 +244,6 @@ gcCinematicInstance* gcMap::PlayCinematic(gcCinematic* cinematic, const cHandle&
     return instance->Play(initiator, param, true) ? instance : nullptr;
 }
 
-
 int gcMap::GetPreset(const cGUIDT<gcMap>& guid)
 {
     cStr path;
@@ -456,11 +455,12 @@ void gcMap::Replicate(gcReplicationVisitor* visitor)
     }
     if ((visitor->m_nMode & gcReplicationVisitor::kRead) != 0) {
         if (cInStream* in = visitor->BeginRead(&m_variablesReplication)) {
-            ForEachVariable(variables, [in](gcVariable& variable) {
+            const bool apply = !visitor->m_bDryRun;
+            ForEachVariable(variables, [in, apply](gcVariable& variable) {
                 float value = 0.0f;
                 in->Read(value, 17, 11, true);
                 // A value past the end of the stream is not taken.
-                if (!in->IsOverrun()) {
+                if (apply && !in->IsOverrun()) {
                     variable.fValue = value;
                 }
             });

@@ -152,6 +152,8 @@ public:
     // Takes the slot's region out of the world and deletes it with everything its pool holds.
     void DeleteRegion(int slot);
     void UnloadAllRegions();
+    // Set number set of region-set group number group; null for an index out of range or a null entry.
+    const gcRegionSet* GetRegionSet(int group, int set) const;
     // Loads the two regions of a set; nothing for an index out of range or a null entry.
     void LoadRegionSet(int group, int set);
     // Empties both slots, then loads region i into slot i.
@@ -232,7 +234,6 @@ private:
     bool m_bRegionLoaderStarted = false;
 
 public:
-
     // The state word, the queue's bits included.
     unsigned int GetStateFlags() const { return m_nStateFlags | m_streamedCinematics.GetFlags(); }
     void SetStateFlags(unsigned int flags)

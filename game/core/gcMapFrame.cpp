@@ -24,6 +24,7 @@
 #include "game/core/gcGameCore.h"
 #include "game/core/gcGameSettings.h"
 #include "game/core/gcMap.h"
+#include "game/core/gcMapHandshake.h"
 #include "game/core/gcRegion.h"
 #include "game/core/gcRenderLoop.h"
 #include "game/entity/core/gcEntity.h"
@@ -106,7 +107,8 @@ gcMsgLoadMap gcMsgLoadMap::Current()
     msg.m_map = game->m_nextMap;
     msg.m_nLoadTag = game->m_nMapLoadTag;
     msg.m_loadingScreen = game->m_nextLoadingScreen;
-    const gcMap* map = gcMap::Get();
+    // Regions only from a ready map that is the one named and no longer runs.
+    const gcMap* map = gcMapHandshake::IsMapReady() ? gcMap::Get() : nullptr;
     if (map != nullptr && map->GetGUID() == game->m_nextMap && (map->GetStateFlags() & gcMap::kRunning) == 0) {
         for (int slot = 0; slot < kNumRegions; ++slot) {
             const gcRegion* region = map->GetRegionInSlot(slot);

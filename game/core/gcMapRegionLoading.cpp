@@ -10,6 +10,7 @@
 #include "game/core/gcGame.h"
 #include "game/core/gcGameSettings.h"
 #include "game/core/gcMap.h"
+#include "game/core/gcMapHandshake.h"
 #include "game/core/gcRegion.h"
 #include "game/core/gcRegionSet.h"
 #include "game/core/gcRenderLoop.h"
@@ -19,6 +20,7 @@
 #include "game/script/core/gcEventParams.h"
 #include "game/ui/managers/gcUI.h"
 #include "game/ui/dialogs/gcUIDialog.h"
+#include "net/gcMsgLoadRegions.h"
 #include "net/gcMsgLoadedState.h"
 #include "net/gcNetGame.h"
 #include "net/socket/nwSocket.h"
@@ -230,13 +232,7 @@ void gcMap::HandleNextRegionLoad()
     if (groupIndex < 0 || setIndex < 0) {
         return;
     }
-    const gcRegionSet* set = nullptr;
-    if (groupIndex < m_regionSetGroups.GetSize()) {
-        if (const gcRegionSetGroup* group = m_regionSetGroups[groupIndex];
-            group != nullptr && setIndex < group->m_regionSets.GetSize()) {
-            set = group->m_regionSets[setIndex];
-        }
-    }
+    const gcRegionSet* set = GetRegionSet(groupIndex, setIndex);
     const gcEvent* startEvent = m_pQueuedStartEvent;
     const gcEvent* endEvent = m_pQueuedEndEvent;
     const bool multi = (m_nStateFlags & kQueuedRequestMulti) != 0;
@@ -490,21 +486,21 @@ void gcMap::UnloadAllRegions()
     DeleteRegion(1);
 }
 
-void gcMap::LoadRegionSet(int group, int set)
+const gcRegionSet* gcMap::GetRegionSet(int group, int set) const
 {
     if (group < 0 || group >= m_regionSetGroups.GetSize()) {
-        return;
+        return nullptr;
     }
     const gcRegionSetGroup* g = m_regionSetGroups[group];
-    if (g == nullptr || set < 0 || set >= g->m_regionSets.GetSize()) {
-        return;
+    return g != nullptr && set >= 0 && set < g->m_regionSets.GetSize() ? g->m_regionSets[set] : nullptr;
+}
+
+void gcMap::LoadRegionSet(int group, int set)
+{
+    if (const gcRegionSet* s = GetRegionSet(group, set)) {
+        const cGUIDT<gcRegion> regions[kNumRegionSlots] = {s->m_firstRegion, s->m_secondRegion};
+        LoadRegionSet(regions);
     }
-    const gcRegionSet* s = g->m_regionSets[set];
-    if (s == nullptr) {
-        return;
-    }
-    const cGUIDT<gcRegion> regions[kNumRegionSlots] = {s->m_firstRegion, s->m_secondRegion};
-    LoadRegionSet(regions);
 }
 
 void gcMap::LoadRegionSet(const cGUIDT<gcRegion>* regions)
@@ -531,8 +527,9 @@ gcMsgLoadedState gcMsgLoadedState::CurrentState(bool wantsReply)
 {
     gcMsgLoadedState msg;
     msg.m_bWantsReply = wantsReply;
-    const gcMap* map = gcMap::Get();
-    if (map != nullptr) {
+    // A map still loading has no instance or regions a peer could match yet.
+    if (gcMapHandshake::IsMapReady()) {
+        const gcMap* map = gcMap::Get();
         msg.m_nLoadTag = map->GetLoadTag();
         msg.m_map = map->GetGUID();
         msg.m_bRunning = (map->GetStateFlags() & gcMap::kRunning) != 0;
@@ -544,6 +541,15 @@ gcMsgLoadedState gcMsgLoadedState::CurrentState(bool wantsReply)
         }
     }
     return msg;
+}
+
+gcMsgLoadRegions::gcMsgLoadRegions(int group, int set, bool flag) : m_bFlag(flag)
+{
+    const gcMap* map = gcMap::Get();
+    if (const gcRegionSet* regions = map != nullptr ? map->GetRegionSet(group, set) : nullptr) {
+        m_regions[0] = regions->m_firstRegion;
+        m_regions[1] = regions->m_secondRegion;
+    }
 }
 
 // ---- Saved region states ----

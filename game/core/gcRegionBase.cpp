@@ -249,10 +249,13 @@ void gcRegionBase::ReplicateTriggers(gcReplicationVisitor& visitor)
     }
     if ((visitor.m_nMode & gcReplicationVisitor::kRead) != 0) {
         if (cInStream* in = visitor.BeginRead(record)) {
-            ForEach<gcTrigger>(triggers, [in](gcTrigger& trigger) {
+            const bool apply = !visitor.m_bDryRun;
+            ForEach<gcTrigger>(triggers, [in, apply](gcTrigger& trigger) {
                 unsigned int on = 0;
                 in->Read(on, 1, false);
-                trigger.Activate(on != 0);
+                if (apply) {
+                    trigger.Activate(on != 0);
+                }
             });
             visitor.EndRead();
         }
@@ -284,7 +287,7 @@ void gcRegionBase::ReplicatePortals(gcReplicationVisitor& visitor)
             for (int i = 0; i < count; ++i) {
                 unsigned int active = 0;
                 in->Read(active, 1, false);
-                ePortal* portal = i < portals ? roomSet->m_portals[i].Get() : nullptr;
+                ePortal* portal = i < portals && !visitor.m_bDryRun ? roomSet->m_portals[i].Get() : nullptr;
                 if (portal != nullptr) {
                     portal->Activate(active != 0);
                 }
@@ -311,12 +314,19 @@ void gcRegionBase::ReplicateTimers(gcReplicationVisitor& visitor)
     }
     if ((visitor.m_nMode & gcReplicationVisitor::kRead) != 0) {
         if (cInStream* in = visitor.BeginRead(record)) {
-            ForEach<gcTimer>(timers, [in](gcTimer& timer) {
+            const bool apply = !visitor.m_bDryRun;
+            ForEach<gcTimer>(timers, [in, apply](gcTimer& timer) {
                 unsigned int running = 0;
                 in->Read(running, 1, false);
-                timer.duration.Read(*in);
-                timer.elapsed.Read(*in);
-                timer.Activate(running != 0, false);
+                cTimeValue duration;
+                cTimeValue elapsed;
+                duration.Read(*in);
+                elapsed.Read(*in);
+                if (apply) {
+                    timer.duration = duration;
+                    timer.elapsed = elapsed;
+                    timer.Activate(running != 0, false);
+                }
             });
             visitor.EndRead();
         }

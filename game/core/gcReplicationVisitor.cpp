@@ -213,3 +213,22 @@ void gcReplicationVisitor::EndRead()
 {
     m_pCurrentGroup = nullptr;
 }
+
+int gcReplicationVisitor::BeginDryRun()
+{
+    m_bDryRun = true;
+    return m_pInStream != nullptr ? m_pInStream->GetPosition() : 0;
+}
+
+bool gcReplicationVisitor::EndDryRun(int start)
+{
+    if (m_pInStream == nullptr) {
+        return !m_bRefused;
+    }
+    if (m_pInStream->IsOverrun() || m_bRefused) {
+        m_bRefused = true;
+        return false;
+    }
+    m_pInStream->SetPosition(start);
+    return true;
+}

@@ -76,6 +76,25 @@ public:
     cInStream* BeginRead(gcReplicationGroup* record);
     void EndRead();
 
+    // Reads through replicate twice from the stream's position: first as a dry run that takes nothing, then,
+    // when that read every block whole (nothing cut short, nothing refused), again taking it. False, with
+    // nothing taken, when the state is refused. Anything but a read simply runs replicate once.
+    template <class Replicate> bool ReadWhole(Replicate&& replicate);
+    // Whether replicate reads the state at the stream's position whole, taking nothing; the stream is left
+    // where it was.
+    template <class Replicate> bool ReadsWhole(Replicate&& replicate);
+
+    // Reads object's state or acknowledgement (mode) of a network message from in, sent on connection from,
+    // whole or not at all (ReadWhole); false when it was refused.
+    template <class T>
+    static bool ReadNetState(T& object, unsigned int mode, cInStream& in, nwConnectionHandle from, bool force,
+                             bool lowHalf)
+    {
+        gcReplicationVisitor visitor(mode);
+        visitor.SetNetStream(&in, from, force, lowHalf);
+        return visitor.ReadWhole([&] { object.Replicate(&visitor); });
+    }
+
     bool IsWriting() const { return (m_nMode & kWrite) != 0 && m_pOutStream != nullptr; }
     bool IsReading() const { return (m_nMode & kRead) != 0 && m_pInStream != nullptr; }
     bool IsNetworkMode() const { return (m_nMode & kNetworkMask) != 0; }
@@ -96,10 +115,42 @@ public:
     // Set by a reader that meets data it cannot take (a record of unknown length): the message
     // is refused whole.
     bool m_bRefused = false;
+    // The state now being taken was already read whole: readers inside need not check it again.
+    bool m_bWholeChecked = false;
 
 private:
+    // Opens a dry run at the stream's position, which it returns.
+    int BeginDryRun();
+    // Ends the dry run opened at start: true, with the stream back at start, when it read whole; else the
+    // state is marked refused.
+    bool EndDryRun(int start);
+
     // The slot of a connection handle, or -1.
     static int SlotOf(nwConnectionHandle connection);
     // Whether the record has fields for the visitor's slot.
     bool HasSlot(const gcReplicationGroup* record) const { return record != nullptr && m_nConnectionSlot >= 0; }
 };
+
+template <class Replicate> bool gcReplicationVisitor::ReadWhole(Replicate&& replicate)
+{
+    if (!IsReading() || m_bDryRun || m_bWholeChecked) {
+        replicate();
+        return !m_bRefused;
+    }
+    if (!ReadsWhole(replicate)) {
+        return false;
+    }
+    m_bWholeChecked = true;
+    replicate();
+    m_bWholeChecked = false;
+    return !m_bRefused;
+}
+
+template <class Replicate> bool gcReplicationVisitor::ReadsWhole(Replicate&& replicate)
+{
+    const bool dry = m_bDryRun;
+    const int start = BeginDryRun();
+    replicate();
+    m_bDryRun = dry;
+    return EndDryRun(start);
+}

@@ -67,19 +67,16 @@ void Text(cOutStream& out, const std::string& text)
     }
 }
 
-bool WriteGameMessageSeeds(const std::filesystem::path& root)
+struct tSeed
 {
-    const std::filesystem::path folder = root / "GameMessageFuzz";
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    const cGUID map(0x7F0020u, 0x618u);
-    const cGUID region(0x7F0021u, 0x618u);
-    struct tSeed
-    {
-        const char* name;
-        std::vector<uint8_t> bytes;
-    };
-    const tSeed seeds[] = {
+    const char* name;
+    std::vector<uint8_t> bytes;
+};
+
+// The map handshake: the map to load, the loaded state, its request and the regions to load.
+std::vector<tSeed> HandshakeSeeds(const cGUID& map, const cGUID& region)
+{
+    return {
         {"load_map_server.bin", Seed(kLoadMap, true,
                                      [&](cOutStream& out) {
                                          map.Write(out);
@@ -104,6 +101,13 @@ bool WriteGameMessageSeeds(const std::filesystem::path& root)
                                              cGUID().Write(out);
                                              out.Write(1u, 1, false);
                                          })},
+    };
+}
+
+// Player slots and the replicated game, map, region and player state.
+std::vector<tSeed> PlayerAndStateSeeds(const cGUID& map, const cGUID& region)
+{
+    return {
         {"request_player_id_client.bin", Seed(kRequestPlayerId, false,
                                               [](cOutStream& out) {
                                                   out.Write(1u, 5, false);
@@ -145,6 +149,13 @@ bool WriteGameMessageSeeds(const std::filesystem::path& root)
                                                  out.Write(1u, 1, false);
                                                  out.Write(2u, 4, true);
                                              })},
+    };
+}
+
+// Entities: spawns, destroys, moves, attachments, control, state and acknowledgements.
+std::vector<tSeed> EntitySeeds()
+{
+    return {
         {"spawn_client.bin", Seed(kSpawn, false,
                                   [](cOutStream& out) {
                                       out.Write(kTemplateKey, 32, true);
@@ -188,62 +199,6 @@ bool WriteGameMessageSeeds(const std::filesystem::path& root)
                                                out.Write(kPlacedKey, 32, true);
                                                out.Write(2, 8, true);
                                            })},
-        {"synchronize_server.bin", Seed(kSynchronize, true,
-                                        [](cOutStream& out) {
-                                            out.Write(0x1234567u, 32, true);
-                                            out.Write(40u, 32, true);
-                                        })},
-        {"check_synchronization_client.bin", Seed(kCheckSynchronization, false, [](cOutStream&) {})},
-        {"play_movie_path_server.bin", Seed(kPlayMovie, true,
-                                            [](cOutStream& out) {
-                                                Text(out, "../intro");
-                                                out.Write(1u, 1, false);
-                                                out.Write(0u, 32, true);
-                                                out.Write(kPlacedKey, 32, true);
-                                                out.Write(0.0f, true);
-                                            })},
-        {"cinematic_ended_client.bin", Seed(kCinematicEnded, false, [](cOutStream&) {})},
-        {"play_cinematic_starting_server.bin",
-         Seed(kPlayCinematic, true, [](cOutStream& out) { out.Write(0u, 1, false); })},
-        {"play_cinematic_started_client.bin", Seed(kPlayCinematic, false,
-                                                   [&](cOutStream& out) {
-                                                       out.Write(1u, 1, false);
-                                                       region.Write(out);
-                                                       out.Write(0u, 32, true);
-                                                       out.Write(kPlacedKey, 32, true);
-                                                       out.Write(1u, 1, false);
-                                                       out.Write(1u, 1, false);
-                                                       out.Write(0.0f, true);
-                                                   })},
-        {"send_message_client.bin", Seed(kSendMessage, false,
-                                         [](cOutStream& out) {
-                                             out.Write(kPlacedKey, 32, true);
-                                             out.Write(3u, 2, false);
-                                             out.Write(kTemplateKey, 32, true);
-                                             out.Write(0x10002u, 32, true);
-                                             for (int i = 0; i < 8; ++i) {
-                                                 out.Write(static_cast<float>(i), true);
-                                             }
-                                             for (int i = 0; i < 2; ++i) {
-                                                 out.Write(0u, 32, true);
-                                                 out.Write(0u, 32, true);
-                                             }
-                                             out.Write(kPlacedKey, 32, true);
-                                             for (int i = 0; i < 3; ++i) {
-                                                 out.Write(0u, 32, true);
-                                             }
-                                             out.Write(1u, 1, false);
-                                             for (int i = 0; i < 3; ++i) {
-                                                 out.Write(i * 2048, 25, false);
-                                             }
-                                             for (int i = 0; i < 3; ++i) {
-                                                 out.Write(i * 4, 11, true);
-                                             }
-                                             out.Write(200u, 16, true);
-                                             for (int i = 0; i < 200; ++i) {
-                                                 out.Write(static_cast<unsigned int>('a' + i % 26), 16, false);
-                                             }
-                                         })},
         {"update_entity_state_server.bin", Seed(kUpdateEntityState, true,
                                                 [](cOutStream& out) {
                                                     out.Write(1u, 1, false);
@@ -280,9 +235,92 @@ bool WriteGameMessageSeeds(const std::filesystem::path& root)
                                                  out.Write(0xAAu, 8, false);
                                              })},
     };
+}
+
+// An entity message with every field in use and a text longer than the receiver keeps.
+std::vector<tSeed> SendMessageSeeds()
+{
+    return {
+        {"send_message_client.bin", Seed(kSendMessage, false,
+                                         [](cOutStream& out) {
+                                             out.Write(kPlacedKey, 32, true);
+                                             out.Write(3u, 2, false);
+                                             out.Write(kTemplateKey, 32, true);
+                                             out.Write(0x10002u, 32, true);
+                                             for (int i = 0; i < 8; ++i) {
+                                                 out.Write(static_cast<float>(i), true);
+                                             }
+                                             for (int i = 0; i < 2; ++i) {
+                                                 out.Write(0u, 32, true);
+                                                 out.Write(0u, 32, true);
+                                             }
+                                             out.Write(kPlacedKey, 32, true);
+                                             for (int i = 0; i < 3; ++i) {
+                                                 out.Write(0u, 32, true);
+                                             }
+                                             out.Write(1u, 1, false);
+                                             for (int i = 0; i < 3; ++i) {
+                                                 out.Write(i * 2048, 25, false);
+                                             }
+                                             for (int i = 0; i < 3; ++i) {
+                                                 out.Write(i * 4, 11, true);
+                                             }
+                                             out.Write(200u, 16, true);
+                                             for (int i = 0; i < 200; ++i) {
+                                                 out.Write(static_cast<unsigned int>('a' + i % 26), 16, false);
+                                             }
+                                         })},
+    };
+}
+
+// The shared random seed, movies and cinematics.
+std::vector<tSeed> CinematicAndSyncSeeds(const cGUID& region)
+{
+    return {
+        {"synchronize_server.bin", Seed(kSynchronize, true,
+                                        [](cOutStream& out) {
+                                            out.Write(0x1234567u, 32, true);
+                                            out.Write(40u, 32, true);
+                                        })},
+        {"check_synchronization_client.bin", Seed(kCheckSynchronization, false, [](cOutStream&) {})},
+        {"play_movie_path_server.bin", Seed(kPlayMovie, true,
+                                            [](cOutStream& out) {
+                                                Text(out, "../intro");
+                                                out.Write(1u, 1, false);
+                                                out.Write(0u, 32, true);
+                                                out.Write(kPlacedKey, 32, true);
+                                                out.Write(0.0f, true);
+                                            })},
+        {"cinematic_ended_client.bin", Seed(kCinematicEnded, false, [](cOutStream&) {})},
+        {"play_cinematic_starting_server.bin",
+         Seed(kPlayCinematic, true, [](cOutStream& out) { out.Write(0u, 1, false); })},
+        {"play_cinematic_started_client.bin", Seed(kPlayCinematic, false,
+                                                   [&](cOutStream& out) {
+                                                       out.Write(1u, 1, false);
+                                                       region.Write(out);
+                                                       out.Write(0u, 32, true);
+                                                       out.Write(kPlacedKey, 32, true);
+                                                       out.Write(1u, 1, false);
+                                                       out.Write(1u, 1, false);
+                                                       out.Write(0.0f, true);
+                                                   })},
+    };
+}
+
+bool WriteGameMessageSeeds(const std::filesystem::path& root)
+{
+    const std::filesystem::path folder = root / "GameMessageFuzz";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const cGUID map(0x7F0020u, 0x618u);
+    const cGUID region(0x7F0021u, 0x618u);
+    const std::vector<tSeed> groups[] = {HandshakeSeeds(map, region), PlayerAndStateSeeds(map, region), EntitySeeds(),
+                                         SendMessageSeeds(), CinematicAndSyncSeeds(region)};
     bool ok = true;
-    for (const tSeed& seed : seeds) {
-        ok = snowseeds::WriteSeed(folder, seed.name, seed.bytes) && ok;
+    for (const std::vector<tSeed>& seeds : groups) {
+        for (const tSeed& seed : seeds) {
+            ok = snowseeds::WriteSeed(folder, seed.name, seed.bytes) && ok;
+        }
     }
     return ok;
 }

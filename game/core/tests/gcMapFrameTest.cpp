@@ -755,7 +755,7 @@ TEST_F(gcMapFrameTest, OnlyTheServerOrALocalGameSendsTheNextMapAsAMapEnds)
     }
 }
 
-TEST_F(gcMapFrameTest, TheLoadMapMessageNamesTheGamesNextMapWithTheSlotsOnlyOfThisMapOnceItStopped)
+TEST_F(gcMapFrameTest, TheLoadMapMessageNamesTheGamesNextMapWithTheSlotsOnlyOfThisReadyMapOnceItStopped)
 {
     PutRegion();
     const cGUID regionGuid(0x52470000, 3);
@@ -768,17 +768,24 @@ TEST_F(gcMapFrameTest, TheLoadMapMessageNamesTheGamesNextMapWithTheSlotsOnlyOfTh
         const char* what;
         cGUID next;
         unsigned int flags;
+        bool ready;
         bool regions;
     };
     const Case kCases[] = {
-        {"this map, stopped", cGUID(0x4D415000, 9), 0, true},
-        {"this map, running", cGUID(0x4D415000, 9), gcMap::kRunning, false},
-        {"another map", cGUID(0x4D415000, 8), 0, false},
+        {"this map, stopped", cGUID(0x4D415000, 9), 0, true, true},
+        {"this map, stopped, not ready", cGUID(0x4D415000, 9), 0, false, false},
+        {"this map, running", cGUID(0x4D415000, 9), gcMap::kRunning, true, false},
+        {"another map", cGUID(0x4D415000, 8), 0, true, false},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         m_game->m_nextMap = cGUIDT<gcMap>(c.next);
         m_map->SetStateFlags(c.flags);
+        if (c.ready) {
+            m_map->AddFlags(cObject::kFlagLoaded);
+        } else {
+            m_map->ClearFlags(cObject::kFlagLoaded);
+        }
         const gcMsgLoadMap msg = gcMsgLoadMap::Current();
         EXPECT_EQ(msg.GetTypeId(), gcMsgLoadMap::kTypeId);
         EXPECT_EQ(msg.m_map, c.next);

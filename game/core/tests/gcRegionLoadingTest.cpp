@@ -17,6 +17,7 @@
 #include "game/core/tests/GameCoreFixture.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
+#include "net/gcMsgLoadRegions.h"
 #include "net/gcMsgLoadedState.h"
 #include "net/gcNetGame.h"
 #include "net/socket/nwSocket.h"
@@ -112,8 +113,12 @@ void RecordSend(const nwConnection&, nwConnection::nwSendMethod method, const nw
     auto* sent = static_cast<std::vector<tSent>*>(context);
     ASSERT_EQ(msg.GetTypeId(), gcMsgLoadedState::kTypeId);
     const auto& state = static_cast<const gcMsgLoadedState&>(msg);
-    sent->push_back({state.m_nLoadTag, state.m_map, {state.m_regions[0], state.m_regions[1]}, state.m_bRunning,
-                     static_cast<int>(method), arg});
+    sent->push_back({state.m_nLoadTag,
+                     state.m_map,
+                     {state.m_regions[0], state.m_regions[1]},
+                     state.m_bRunning,
+                     static_cast<int>(method),
+                     arg});
 }
 
 } // namespace
@@ -140,6 +145,7 @@ protected:
         AddGroup({{1, 2}, {3, 0}, {2, 4}});
         AddGroup({{5, 1}});
         m_map->SizeRegionStates(kStateCapacity);
+        m_map->AddFlags(cObject::kFlagLoaded);
         m_map->SetStateFlags(0x1); // running, past its initial load
         nwConnection::s_pSendObserver = &RecordSend;
         nwConnection::s_pSendContext = &m_sent;
@@ -352,8 +358,8 @@ TEST_F(gcRegionLoadingTest, DeleteRegionClearsItsSendMaskBitAndRenewsThePool)
 
     // Only indices 0 to 30 have a bit: add 32 more regions so that one lands at index 31.
     std::initializer_list<std::pair<unsigned int, unsigned int>> more = {
-        {10, 11}, {12, 13}, {14, 15}, {16, 17}, {18, 19}, {20, 21}, {22, 23}, {24, 25},
-        {26, 27}, {28, 29}, {30, 31}, {32, 33}, {34, 35}, {36, 37}};
+        {10, 11}, {12, 13}, {14, 15}, {16, 17}, {18, 19}, {20, 21}, {22, 23},
+        {24, 25}, {26, 27}, {28, 29}, {30, 31}, {32, 33}, {34, 35}, {36, 37}};
     AddGroup(more); // indices 5 to 32
     ASSERT_EQ(m_map->GetRegionIndex(Guid(36)), 31);
     ASSERT_EQ(m_map->GetRegionIndex(Guid(35)), 30);
@@ -380,7 +386,8 @@ TEST_F(gcRegionLoadingTest, LoadRegionSetByIndexLoadsBothOrNothing)
         std::pair<unsigned int, unsigned int> slots;
     };
     const Case kCases[] = {
-        {0, 2, {2, 4}}, {1, 0, {5, 1}}, {0, 1, {3, 0}}, {-1, 0, {3, 0}}, {2, 0, {3, 0}}, {0, 3, {3, 0}}, {0, -1, {3, 0}},
+        {0, 2, {2, 4}}, {1, 0, {5, 1}}, {0, 1, {3, 0}},  {-1, 0, {3, 0}},
+        {2, 0, {3, 0}}, {0, 3, {3, 0}}, {0, -1, {3, 0}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << c.group << "/" << c.set);
@@ -496,6 +503,49 @@ TEST_F(gcRegionLoadingTest, LoadedStateSendIsAClientsOnly)
     ASSERT_EQ(m_sent.size(), 2u);
     EXPECT_EQ(m_sent[1].regions[0], Guid(1));
     EXPECT_EQ(m_sent[1].regions[1], Guid(2));
+    EXPECT_TRUE(m_sent[1].running);
+
+    // A map that is not ready names no map, instance or regions, and does not run.
+    m_map->ClearFlags(cObject::kFlagLoaded);
+    m_map->SendLoadedState();
+    ASSERT_EQ(m_sent.size(), 3u);
+    EXPECT_TRUE(m_sent[2].map.IsNull());
+    EXPECT_EQ(m_sent[2].loadTag, 0u);
+    EXPECT_TRUE(m_sent[2].regions[0].IsNull() && m_sent[2].regions[1].IsNull());
+    EXPECT_FALSE(m_sent[2].running);
+}
+
+TEST_F(gcRegionLoadingTest, LoadRegionsNamesTheSetOfAGroupAndSetNumberOrNothing)
+{
+    struct Case
+    {
+        int group;
+        int set;
+        std::pair<unsigned int, unsigned int> regions;
+    };
+    // Sets {1, 2}, {3, 0}, {2, 4}; group 1: {5, 1}, then a null entry.
+    m_map->GetRegionSetGroups()[1]->m_regionSets.SetSize(2);
+    const Case kCases[] = {
+        {0, 2, {2, 4}}, {1, 0, {5, 1}}, {0, 1, {3, 0}},  {-1, 0, {0, 0}},
+        {2, 0, {0, 0}}, {0, 3, {0, 0}}, {0, -1, {0, 0}}, {1, 1, {0, 0}},
+    };
+    for (const Case& c : kCases) {
+        for (const bool flag : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.group << "/" << c.set << " " << flag);
+            const gcMsgLoadRegions msg(c.group, c.set, flag);
+            auto region = [](unsigned int n) { return n != 0 ? Guid(n) : cGUIDT<gcRegion>(); };
+            EXPECT_EQ(msg.m_regions[0], region(c.regions.first));
+            EXPECT_EQ(msg.m_regions[1], region(c.regions.second));
+            EXPECT_EQ(msg.m_bFlag, flag);
+        }
+    }
+    // Without a map there is no set to name.
+    gcMap* map = m_map;
+    m_map = nullptr;
+    map->UnloadAllRegions();
+    delete map;
+    const gcMsgLoadRegions none(0, 0, true);
+    EXPECT_TRUE(none.m_regions[0].IsNull() && none.m_regions[1].IsNull());
 }
 
 TEST_F(gcRegionLoadingTest, QueuedSetIsRequestedOnceAndTheQueueEmptied)
@@ -1137,7 +1187,12 @@ protected:
 
 TEST_F(gcRegionPointTest, AnOrdinaryRegionFileCarriesItsPointsOnEveryPath)
 {
-    enum class Path { Foreground, LoaderInline, LoaderThread };
+    enum class Path
+    {
+        Foreground,
+        LoaderInline,
+        LoaderThread
+    };
     for (Path path : {Path::Foreground, Path::LoaderInline, Path::LoaderThread}) {
         SCOPED_TRACE(static_cast<int>(path));
         m_map->UnloadAllRegions();

@@ -811,11 +811,31 @@ TEST_F(StreamedCinematicQueueTest, APeersStreamedStartQueuesWithoutPlayingAndCle
         msg.Write(out, 0, nwAddress(), peer);
         return out.GetPosition();
     };
-    EXPECT_EQ(write(gcMsgPlayCinematic()), 1) << "a starting phase is one bit";
+    gcMsgPlayCinematic starting;
+    starting.m_nPhase = 0;
+    EXPECT_EQ(write(starting), 1) << "a starting phase is one bit";
+    EXPECT_EQ(buffer[0] & 1, 0);
     EXPECT_EQ(connection->GetSendMask() & gcNetGame::kMaskResettable, gcNetGame::kMaskResettable);
 
+    // A new message has started (phase 1) and writes its empty fields after the phase bit.
+    {
+        unsigned char expected[64] = {};
+        cOutStream out(expected, sizeof(expected));
+        out.Write(1u, 1, false);
+        cGUID().Write(out);
+        cHandle().Write(out);
+        cHandle().Write(out);
+        out.Write(0u, 1, false);
+        out.Write(0u, 1, false);
+        out.Write(0.0f, true);
+        const gcMsgPlayCinematic fresh;
+        EXPECT_EQ(fresh.m_nPhase, 1);
+        EXPECT_EQ(write(fresh), out.GetPosition());
+        EXPECT_EQ(std::vector<unsigned char>(buffer, buffer + out.GetByteSize()),
+                  std::vector<unsigned char>(expected, expected + out.GetByteSize()));
+    }
+
     gcMsgPlayCinematic started;
-    started.m_nPhase = 1;
     started.m_streamedCinematic = kA;
     started.m_initiator = cHandle(m_initiator);
     started.m_bFullScreen = true;

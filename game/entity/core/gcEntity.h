@@ -106,6 +106,9 @@ public:
     // Writes or reads the entity's replicated state (network updates and save captures). A read is
     // checked whole first: state cut short or malformed is refused and the entity keeps its own.
     virtual void Replicate(gcReplicationVisitor* visitor);
+    // Whether the state at the visitor's stream reads whole for this entity, taking nothing; the stream is
+    // left where it was. Asked also of an entity not yet in a world (one a state message would spawn).
+    bool ReadsWholeState(gcReplicationVisitor* visitor);
 
     // Places the sub-geometry of slot on its node of the model.
     void AttachSubGeom(int slot);

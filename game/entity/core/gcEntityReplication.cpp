@@ -104,21 +104,15 @@ void gcEntity::Replicate(gcReplicationVisitor* visitor)
     if (visitor->IsNetworkMode() && m_model.m_pWorld == nullptr) {
         return;
     }
-    cInStream* in = visitor->m_pInStream;
-    if ((visitor->m_nMode & gcReplicationVisitor::kRead) != 0 && in != nullptr && !visitor->m_bDryRun) {
-        // Read once without taking anything: a peer's state that is cut short or that this entity
-        // cannot take is refused whole, and the entity keeps the state it has.
-        const int start = in->GetPosition();
-        visitor->m_bDryRun = true;
-        ReplicateBlocks(visitor);
-        visitor->m_bDryRun = false;
-        if (in->IsOverrun() || visitor->m_bRefused) {
-            visitor->m_bRefused = true;
-            return;
-        }
-        in->SetPosition(start);
-    }
-    ReplicateBlocks(visitor);
+    // A peer's state that is cut short or that this entity cannot take is refused whole, and the entity
+    // keeps the state it has.
+    visitor->ReadWhole([&] { ReplicateBlocks(visitor); });
+}
+
+bool gcEntity::ReadsWholeState(gcReplicationVisitor* visitor)
+{
+    return visitor != nullptr &&
+           (GetEntityTemplate() == nullptr || visitor->ReadsWhole([&] { ReplicateBlocks(visitor); }));
 }
 
 void gcEntity::ReplicateBlocks(gcReplicationVisitor* visitor)

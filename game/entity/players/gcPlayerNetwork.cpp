@@ -388,10 +388,8 @@ bool gcPlayer::ReadUpdateState(const gcMsgUpdatePlayerState& msg, cInStream& in,
     if (player == nullptr || !FromServer(from) || !MapReady()) {
         return false;
     }
-    gcReplicationVisitor visitor(gcReplicationVisitor::kModeUpdateRead);
-    visitor.SetNetStream(&in, from, msg.m_bForce, true);
-    player->Replicate(&visitor);
-    return !in.IsOverrun();
+    return gcReplicationVisitor::ReadNetState(*player, gcReplicationVisitor::kModeUpdateRead, in, from, msg.m_bForce,
+                                              true);
 }
 
 void gcPlayer::WriteAckState(const gcMsgAckPlayerState& msg, cOutStream& out, nwConnectionHandle to)
@@ -409,8 +407,6 @@ bool gcPlayer::ReadAckState(const gcMsgAckPlayerState& msg, cInStream& in, nwCon
     if (player == nullptr || !IsHost() || LiveConnection(from) == nullptr || !MapReady()) {
         return false;
     }
-    gcReplicationVisitor visitor(gcReplicationVisitor::kModeAckRead);
-    visitor.SetNetStream(&in, from, false, msg.m_bHalf);
-    player->Replicate(&visitor);
-    return !in.IsOverrun();
+    return gcReplicationVisitor::ReadNetState(*player, gcReplicationVisitor::kModeAckRead, in, from, false,
+                                              msg.m_bHalf);
 }

@@ -58,6 +58,12 @@ public:
     // the template's geometry. Null at the entity limit, without a block, or when the object table
     // is full.
     gcEntity* CreateDynamicInstance(const cGUID& guid, int controller, int client, cHandleT<eGeomTemplate> geom);
+    // The first half of CreateDynamicInstance: the entity made in its block, not yet known by its key nor in
+    // a world, so that it can still be freed (FreeDynamicInstance) as if it had never been. Null as there.
+    gcEntity* BuildDynamicInstance(const cGUID& guid, int controller, int client, cHandleT<eGeomTemplate> geom);
+    // The second half: makes a built entity known and adds it to the current map's world. False, with the
+    // entity freed, when the object table is full or the key is taken.
+    static bool PublishDynamicInstance(gcEntity* entity);
     // Destroys a dynamic entity and releases the memory block it lives in.
     static void FreeDynamicInstance(gcEntity* entity);
     // The block size comes from the data; nothing to work out.

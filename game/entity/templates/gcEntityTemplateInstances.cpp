@@ -14,6 +14,13 @@
 gcEntity* gcEntityTemplate::CreateDynamicInstance(const cGUID& guid, int controller, int client,
                                                   cHandleT<eGeomTemplate> geom)
 {
+    gcEntity* entity = BuildDynamicInstance(guid, controller, client, geom);
+    return entity != nullptr && PublishDynamicInstance(entity) ? entity : nullptr;
+}
+
+gcEntity* gcEntityTemplate::BuildDynamicInstance(const cGUID& guid, int controller, int client,
+                                                 cHandleT<eGeomTemplate> geom)
+{
     if (gcEntity::s_nActiveEntities >= gcEntity::kMaxActiveEntities) {
         return nullptr;
     }
@@ -73,13 +80,18 @@ gcEntity* gcEntityTemplate::CreateDynamicInstance(const cGUID& guid, int control
             pool->GetAllocator()->StopBlock(false);
         }
     }
+    return entity;
+}
 
+bool gcEntityTemplate::PublishDynamicInstance(gcEntity* entity)
+{
     if (!cManager::Add(entity)) {
         FreeDynamicInstance(entity);
-        return nullptr;
+        return false;
     }
+    const gcMap* map = gcMap::Get();
     entity->AddToWorld(map != nullptr ? map->GetWorld() : nullptr);
-    return entity;
+    return true;
 }
 
 void gcEntityTemplate::FreeDynamicInstance(gcEntity* entity)

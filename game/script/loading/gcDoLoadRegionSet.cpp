@@ -16,16 +16,6 @@ const gcEvent* EventOrNone(const gcEvent& event)
     return event.GetStatements().IsEmpty() ? nullptr : &event;
 }
 
-const gcRegionSet* FindSet(const gcMap& map, int group, int index)
-{
-    const cBaseArrayT<gcRegionSetGroup*>& groups = map.GetRegionSetGroups();
-    if (!gcExpressionFrame::InRange(group, groups.GetSize()) || groups[group] == nullptr) {
-        return nullptr;
-    }
-    const gcRegionSetGroup& sets = *groups[group];
-    return gcExpressionFrame::InRange(index, sets.m_regionSets.GetSize()) ? sets.m_regionSets[index] : nullptr;
-}
-
 } // namespace
 
 gcDoLoadRegionSet::gcDoLoadRegionSet(cBase* owner)
@@ -78,17 +68,12 @@ float gcDoLoadRegionSet::Evaluate() const
         group = -1;
         index = -1;
     }
-    const gcRegionSet* set = FindSet(*map, group, index);
+    const gcRegionSet* set = map->GetRegionSet(group, index);
 
     const unsigned int net = gcNetGame::s_nFlags;
     if ((net & gcNetGame::kFlagActive) == 0 || (net & gcNetGame::kFlagHost) != 0) {
         // Peers hear of the request even when the set turns out not to exist.
-        cGUIDT<gcRegion> regions[gcMsgLoadRegions::kNumRegions];
-        if (set != nullptr) {
-            regions[0] = set->m_firstRegion;
-            regions[1] = set->m_secondRegion;
-        }
-        gcNetGame::SendToAll(nwConnection::kReliable, gcMsgLoadRegions(regions, false), 1, 0);
+        gcNetGame::SendToAll(nwConnection::kReliable, gcMsgLoadRegions(group, index, false), 1, 0);
     }
     if (set == nullptr) {
         return 0.0f;

@@ -166,7 +166,9 @@ TEST_F(gcEntityMessagesTest, MoveToRoundTripsEachKindAndTheAuthorityAppliesAndPa
         short node;
         short nodeRead;
     };
-    const Case cases[] = {{0, -1, -1}, {1, 511, 511}, {1, 600, -1}, {1, -1, -1}, {2, 3, -1}, {3, 3, -1}};
+    // Every node the signed 10-bit field holds goes as itself; any other as the root, not wrapped.
+    const Case cases[] = {{0, -1, -1},  {1, 511, 511}, {1, -512, -512}, {1, 512, -1}, {1, -513, -1},
+                          {1, 600, -1}, {1, -1, -1},   {2, 3, -1},      {3, 3, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " node " << c.node);
         gcMsgEntityMoveTo sent;
@@ -219,9 +221,14 @@ TEST_F(gcEntityMessagesTest, AttachTakesNodeMinusOneAndRefusesItselfAndADescenda
 {
     gcEntity* parent = Prop();
     gcEntity* child = Prop(2.0f);
-    const gcMsgAttachEntity wide = RoundTrip(gcMsgAttachEntity(child->GetHandle(), parent->GetHandle(), 300, true));
-    EXPECT_EQ(wide.m_nNode, -1) << "past 9 signed bits goes as the root, not wrapped";
-    EXPECT_TRUE(wide.m_bActivate);
+    // Every node the signed 9-bit field holds goes as itself; any other as the root, not wrapped.
+    const short nodes[][2] = {{255, 255}, {-256, -256}, {256, -1}, {-257, -1}, {300, -1}};
+    for (const auto& node : nodes) {
+        const gcMsgAttachEntity got =
+            RoundTrip(gcMsgAttachEntity(child->GetHandle(), parent->GetHandle(), node[0], true));
+        EXPECT_EQ(got.m_nNode, node[1]) << node[0];
+        EXPECT_TRUE(got.m_bActivate);
+    }
 
     const gcMsgAttachEntity root = RoundTrip(gcMsgAttachEntity(child->GetHandle(), parent->GetHandle(), -1, false));
     EXPECT_EQ(root.m_nNode, -1);
@@ -379,7 +386,7 @@ TEST_F(gcEntityMessagesTest, TheHostPassesSimulatedStateOnAndAnswersAnAcknowledg
     const std::vector<unsigned char> ack = snowtools::MessagePayload(gcMsgAckEntityState(shared->GetHandle()), m_first);
     gcMsgAckEntityState head;
     cInStream in(ack.data(), static_cast<int>(ack.size()));
-    ASSERT_TRUE(head.ReadHead(in));
+    ASSERT_TRUE(head.ReadFields(in));
     EXPECT_EQ(head.m_nKey, 0x7300u);
     EXPECT_TRUE(head.m_bDynamic);
     EXPECT_TRUE(gcEntityMessages::OnAck(head, in, m_first));

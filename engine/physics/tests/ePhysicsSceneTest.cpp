@@ -596,6 +596,15 @@ TEST_F(SceneTest, EachSceneEndsInThePinnedStateBitForBit)
             m_pWorld->Update(cTimeValue(kFrameTicks));
         }
     };
+    // Twenty cubes, each 0.01 above the one below.
+    const auto stack = [this](bool resting) {
+        for (int i = 0; i < 20; ++i) {
+            AddBox(mVec3(0.0f, 0.0f, 0.5f + 1.01f * static_cast<float>(i)));
+            if (!resting) {
+                m_boxes.back().body->m_nFlags |= eRigidBodyState::kFlagNeverRests;
+            }
+        }
+    };
     const auto surfaces = [this](float friction, float restitution, float rolling) {
         eSurfacePropertyPair& pair = m_table.m_pairs[0][0];
         pair.m_fFriction = friction;
@@ -629,18 +638,13 @@ TEST_F(SceneTest, EachSceneEndsInThePinnedStateBitForBit)
          0x4552B5CBu},
         {"20-cube stack sleeping", false,
          [&] {
-             for (int i = 0; i < 20; ++i) {
-                 AddBox(mVec3(0.0f, 0.0f, 0.5f + 1.01f * static_cast<float>(i)));
-             }
+             stack(true);
              frames(120);
          },
          0xBA01D31Cu},
         {"20-cube stack never resting", false,
          [&] {
-             for (int i = 0; i < 20; ++i) {
-                 AddBox(mVec3(0.0f, 0.0f, 0.5f + 1.01f * static_cast<float>(i)));
-                 m_boxes.back().body->m_nFlags |= eRigidBodyState::kFlagNeverRests;
-             }
+             stack(false);
              frames(300);
          },
          0xDEC6F609u},

@@ -6,8 +6,10 @@
 // island sleeps once every member rested 4 sub-steps); Bullet with its defaults (0.8 m/s, 1.0 rad/s, 2 s) and
 // Bullet with ours (0.05, 0.02, 4 sub-steps); and both with sleeping off. Counters: "ms/frame", "frame%" in
 // percent of a 16.7 ms frame, "awake at end", "frames to rest" (the first frame after which every cube slept;
-// -1 when that never happened), "ground depth" (the deepest cube corner below the ground at the end) and "end hash"
-// (the bits of every cube's final frame: a speed change that keeps the results keeps it).
+// -1 when that never happened), "ground depth" (the deepest cube corner below the ground at the end), "end hash"
+// (the bits of every cube's final frame: a speed change that keeps the results keeps it) and "contacts/pair" (the
+// contact points of a touching pair at the end: a solver row each; ours keep every point the clipping gives, up to
+// eight for two turned faces, where Bullet keeps four).
 // Pile sizes: a sub-step keeps at most 1,500 solver rows and a resting cube takes about ten (four contact
 // points, an error row and three friction rows, more where cubes lean on each other): a pile of 125 cubes all awake
 // fits (about 1,290 rows) and one of 216 does not. Past that the rows of the last pairs walked are refused and those
@@ -20,6 +22,7 @@
 #include "engine/collision/shapes/eBoxShape.h"
 #include "engine/collision/surface/eSurfacePropertyTable.h"
 #include "engine/model/eDynamicModel.h"
+#include "engine/physics/bodies/eCollisionPair.h"
 #include "engine/physics/bodies/eRigidBodyState.h"
 #include "engine/physics/constraints/eCollisionConstraint.h"
 #include "engine/physics/controllers/eRigidBodyController.h"
@@ -251,6 +254,21 @@ struct EngineScene
 
     void Frame() { physics->Update(cTimeValue(kFrameTicks)); }
 
+    // Contact points per touching pair of the awake pairs: each is a solver row, and so is each point of Bullet's.
+    double ContactsPerPair() const
+    {
+        int pairs = 0;
+        int contacts = 0;
+        const eCollisionPair* head = physics->m_broadphase.m_pFirstAwakePair;
+        const eCollisionPair* pair = head;
+        while (pair != nullptr) {
+            pairs += pair->m_nContactCount > 0 ? 1 : 0;
+            contacts += pair->m_nContactCount;
+            pair = pair->m_pRingNext != head ? pair->m_pRingNext : nullptr;
+        }
+        return pairs > 0 ? static_cast<double>(contacts) / pairs : 0.0;
+    }
+
     eConfigBase config{nullptr};
     eSurfacePropertyTable table{nullptr};
     gcSurface surface{nullptr};
@@ -276,6 +294,7 @@ void RunScene(benchmark::State& state, const std::vector<Placement>& placements,
     int toRest = -1;
     float depth = 0.0f;
     std::uint32_t hash = 0;
+    double contacts = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         auto scene = std::make_unique<TScene>(placements, args...);
@@ -296,6 +315,7 @@ void RunScene(benchmark::State& state, const std::vector<Placement>& placements,
         awake = scene->Awake();
         depth = scene->GroundDepth();
         hash = scene->EndHash();
+        contacts = scene->ContactsPerPair();
         scene.reset();
         state.ResumeTiming();
     }
@@ -304,6 +324,7 @@ void RunScene(benchmark::State& state, const std::vector<Placement>& placements,
     state.counters["frames to rest"] = toRest;
     state.counters["ground depth"] = depth;
     state.counters["end hash"] = static_cast<double>(hash);
+    state.counters["contacts/pair"] = contacts;
 }
 
 void BM_EnginePile125(benchmark::State& state)
@@ -425,6 +446,18 @@ struct BulletScene
     }
 
     void Frame() { world.stepSimulation(1.0f / 60.0f, 2, 1.0f / 120.0f); }
+
+    double ContactsPerPair() const
+    {
+        int pairs = 0;
+        int contacts = 0;
+        for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+            const int n = dispatcher.getManifoldByIndexInternal(i)->getNumContacts();
+            pairs += n > 0 ? 1 : 0;
+            contacts += n;
+        }
+        return pairs > 0 ? static_cast<double>(contacts) / pairs : 0.0;
+    }
 
     float GroundDepth() const
     {

@@ -3,14 +3,13 @@
 #include "engine/collision/surface/eSurfacePropertyTable.h"
 #include "engine/physics/bodies/eRigidBodyState.h"
 #include "engine/physics/controllers/ePhysicsController.h"
-#include "engine/physics/controllers/eRigidBodyController.h"
+#include "engine/physics/constraints/eSolverLanes.h"
 #include "engine/physics/ePhysics.h"
 #include "math/mBasis.h"
 
 #include <cmath>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+
+using namespace eSolverLanes;
 
 namespace {
 
@@ -21,16 +20,8 @@ mVec3 Zero()
     return v;
 }
 
-// A world vector in the frame's axes.
-mVec3 ToBody(const mVec3& v, const mOCS& frame)
-{
-    mVec3 out(v.Dot(frame.right), v.Dot(frame.forward), v.Dot(frame.up));
-    out.w = 0.0f;
-    return out;
-}
-
 // A vector in the frame's axes brought to world.
-mVec3 ToWorld(const mVec3& v, const mOCS& frame)
+mVec3 InWorld(const mVec3& v, const mOCS& frame)
 {
     mVec3 out;
     out.XformVec(v, frame);
@@ -38,7 +29,7 @@ mVec3 ToWorld(const mVec3& v, const mOCS& frame)
     return out;
 }
 
-mVec3 Cross(const mVec3& a, const mVec3& b)
+mVec3 Crossed(const mVec3& a, const mVec3& b)
 {
     mVec3 out;
     out.Cross(a, b);
@@ -53,13 +44,6 @@ mVec3 Scaled(const mVec3& v, float s)
     return out;
 }
 
-mVec3 Product(const mVec3& a, const mVec3& b)
-{
-    mVec3 out(a.x * b.x, a.y * b.y, a.z * b.z);
-    out.w = 0.0f;
-    return out;
-}
-
 mVec3 Difference(const mVec3& a, const mVec3& b)
 {
     mVec3 out(a.x - b.x, a.y - b.y, a.z - b.z);
@@ -67,15 +51,48 @@ mVec3 Difference(const mVec3& a, const mVec3& b)
     return out;
 }
 
+// A body's frame, position and velocities in lanes: the frame's rows bring vectors in its axes to world, its
+// columns world vectors to its axes. All zero for an absent body.
+struct BodyLanes
+{
+    explicit BodyLanes(const eRigidBodyState* body)
+    {
+        if (body == nullptr) {
+            right = forward = up = column0 = column1 = column2 = position = linear = angular = Zeros();
+            return;
+        }
+        right = LoadVector(body->m_localToWorld.right);
+        forward = LoadVector(body->m_localToWorld.forward);
+        up = LoadVector(body->m_localToWorld.up);
+        Columns(right, forward, up, &column0, &column1, &column2);
+        position = LoadVector(body->m_localToWorld.origin);
+        linear = LoadVector(body->m_linearVelocity);
+        angular = LoadVector(body->m_angularVelocity);
+    }
+
+    tLanes ToBodyAxes(tLanes v) const { return ToBody(v, column0, column1, column2); }
+    tLanes ToWorldAxes(tLanes v) const { return ToWorld(v, right, forward, up); }
+    // The velocity of the point at the lever (body axes), in world axes.
+    tLanes At(tLanes lever) const { return Add(linear, ToWorldAxes(Cross(angular, lever))); }
+
+    tLanes right;
+    tLanes forward;
+    tLanes up;
+    tLanes column0;
+    tLanes column1;
+    tLanes column2;
+    tLanes position;
+    tLanes linear;
+    tLanes angular;
+};
+
 // What a row needs of its bodies along one direction.
 struct RowVectors
 {
-    mVec3 leverA;
-    mVec3 leverB;
-    mVec3 linearA;
-    mVec3 linearB;
-    mVec3 angularA;
-    mVec3 angularB;
+    tLanes linearA;
+    tLanes linearB;
+    tLanes angularA;
+    tLanes angularB;
     float effectiveMass;
 };
 
@@ -88,12 +105,29 @@ float InverseOf(float k)
 // and inertias; all zero for an absent B.
 struct ContactBodies
 {
+    ContactBodies(eRigidBodyState* a_, eRigidBodyState* b_) : a(a_), b(b_), bodyA(a_), bodyB(b_) {}
+
+    // The relative velocity at the contact points: A's less B's.
+    tLanes Velocity() const
+    {
+        const tLanes v = bodyA.At(leverA);
+        return b != nullptr ? Sub(v, bodyB.At(leverB)) : v;
+    }
+    // A world direction in A's axes and in B's (zero for an absent B).
+    void DirectionInBodies(tLanes d, tLanes* dA, tLanes* dB) const
+    {
+        *dA = bodyA.ToBodyAxes(d);
+        *dB = b != nullptr ? bodyB.ToBodyAxes(d) : Zeros();
+    }
+
     eRigidBodyState* a;
     eRigidBodyState* b;
-    mVec3 leverA;
-    mVec3 leverB;
-    mVec3 invInertiaA;
-    mVec3 invInertiaB;
+    BodyLanes bodyA;
+    BodyLanes bodyB;
+    tLanes leverA;
+    tLanes leverB;
+    tLanes invInertiaA;
+    tLanes invInertiaB;
     float invMassA = 0.0f;
     float invMassB = 0.0f;
 };
@@ -124,58 +158,67 @@ ContactBodies GetContactBodies(eRigidBodyState* a, eRigidBodyState* b, const mVe
         GetMasses(a, b, &masses);
         held = &masses;
     }
-    ContactBodies c;
-    c.a = a;
-    c.b = b;
-    c.leverA = ToBody(Difference(pointA, a->GetPosition()), a->m_localToWorld);
-    c.invInertiaA = held->invInertiaA;
+    ContactBodies c(a, b);
+    c.leverA = c.bodyA.ToBodyAxes(Sub(LoadVector(pointA), c.bodyA.position));
+    c.invInertiaA = LoadVector(held->invInertiaA);
     c.invMassA = held->invMassA;
-    c.leverB = b != nullptr ? ToBody(Difference(pointB, b->GetPosition()), b->m_localToWorld) : Zero();
-    c.invInertiaB = held->invInertiaB;
+    c.leverB = b != nullptr ? c.bodyB.ToBodyAxes(Sub(LoadVector(pointB), c.bodyB.position)) : Zeros();
+    c.invInertiaB = LoadVector(held->invInertiaB);
     c.invMassB = held->invMassB;
     return c;
 }
 
-// A world direction in A's axes and in B's (zero for an absent B).
-void DirectionInBodies(const ContactBodies& c, const mVec3& d, mVec3* dA, mVec3* dB)
-{
-    *dA = ToBody(d, c.a->m_localToWorld);
-    *dB = c.b != nullptr ? ToBody(d, c.b->m_localToWorld) : Zero();
-}
-
 // A row along world direction d through the contact points.
-RowVectors LinearRow(const ContactBodies& c, const mVec3& d)
+RowVectors LinearRow(const ContactBodies& c, tLanes d)
 {
-    mVec3 dA;
-    mVec3 dB;
-    DirectionInBodies(c, d, &dA, &dB);
+    tLanes dA;
+    tLanes dB;
+    c.DirectionInBodies(d, &dA, &dB);
     RowVectors r;
-    r.leverA = c.leverA;
-    r.leverB = c.leverB;
-    r.linearA = Scaled(d, c.invMassA);
-    r.linearB = Scaled(d, c.invMassB);
-    r.angularA = Product(c.invInertiaA, Cross(r.leverA, dA));
-    r.angularB = Product(c.invInertiaB, Cross(r.leverB, dB));
-    const float k = c.invMassA + c.invMassB + dA.Dot(Cross(r.angularA, r.leverA)) + dB.Dot(Cross(r.angularB, r.leverB));
+    r.linearA = Mul(d, Splat(c.invMassA));
+    r.linearB = Mul(d, Splat(c.invMassB));
+    r.angularA = Mul(c.invInertiaA, Cross(c.leverA, dA));
+    r.angularB = Mul(c.invInertiaB, Cross(c.leverB, dB));
+    const float k =
+        c.invMassA + c.invMassB + Dot(dA, Cross(r.angularA, c.leverA)) + Dot(dB, Cross(r.angularB, c.leverB));
     r.effectiveMass = InverseOf(k);
     return r;
 }
 
 // A row about world axis d.
-RowVectors AngularRow(const ContactBodies& c, const mVec3& d)
+RowVectors AngularRow(const ContactBodies& c, tLanes d)
 {
-    mVec3 dA;
-    mVec3 dB;
-    DirectionInBodies(c, d, &dA, &dB);
+    tLanes dA;
+    tLanes dB;
+    c.DirectionInBodies(d, &dA, &dB);
     RowVectors r;
-    r.leverA = c.leverA;
-    r.leverB = c.leverB;
-    r.linearA = Zero();
-    r.linearB = Zero();
-    r.angularA = Product(dA, c.invInertiaA);
-    r.angularB = Product(dB, c.invInertiaB);
-    r.effectiveMass = InverseOf(std::fabs(dA.Dot(r.angularA)) + std::fabs(dB.Dot(r.angularB)));
+    r.linearA = Zeros();
+    r.linearB = Zeros();
+    r.angularA = Mul(dA, c.invInertiaA);
+    r.angularB = Mul(dB, c.invInertiaB);
+    r.effectiveMass = InverseOf(std::fabs(Dot(dA, r.angularA)) + std::fabs(Dot(dB, r.angularB)));
     return r;
+}
+
+// Adds the row along d (world) with the vectors r at the contact points of c.
+eSolverRow* AddRow(eConstraintSolver* solver, const mVec3& d, float target, float effectiveMass, float friction,
+                   float* accumulator, eSolverRow* linked, unsigned short linkedCount, unsigned short kind,
+                   const ContactBodies& c, const RowVectors& r)
+{
+    mVec3 linearA;
+    mVec3 linearB;
+    mVec3 angularA;
+    mVec3 angularB;
+    mVec3 leverA;
+    mVec3 leverB;
+    StoreVector(r.linearA, &linearA);
+    StoreVector(r.linearB, &linearB);
+    StoreVector(r.angularA, &angularA);
+    StoreVector(r.angularB, &angularB);
+    StoreVector(c.leverA, &leverA);
+    StoreVector(c.leverB, &leverB);
+    return solver->AddConstraint(d, target, effectiveMass, friction, accumulator, linked, linkedCount, kind, c.a, c.b,
+                                 linearA, linearB, angularA, angularB, leverA, leverB);
 }
 
 float Restitution(const eSurfacePropertyPair* pair)
@@ -198,20 +241,15 @@ unsigned short LinkCount(int count)
     return static_cast<unsigned short>(count < 0 ? 0 : (count > 0xFFFF ? 0xFFFF : count));
 }
 
-bool IsSimulated(const eRigidBodyState* body)
-{
-    return body != nullptr && body->HasFlags(eRigidBodyState::kFlagSimulated);
-}
-
 // The bodies of the contact rows' velocity and impulse pair, inline so that the relaxation loop calls them
 // without a jump through the row.
 inline void ContactVelocity(const eRigidBodyState* a, const eRigidBodyState* b, const mVec3& leverA,
                             const mVec3& leverB, mVec3* out)
 {
-    mVec3 v = ToWorld(Cross(a->m_angularVelocity, leverA), a->m_localToWorld);
+    mVec3 v = InWorld(Crossed(a->m_angularVelocity, leverA), a->m_localToWorld);
     v.Set(a->m_linearVelocity.x + v.x, a->m_linearVelocity.y + v.y, a->m_linearVelocity.z + v.z);
     if (b != nullptr) {
-        const mVec3 w = ToWorld(Cross(b->m_angularVelocity, leverB), b->m_localToWorld);
+        const mVec3 w = InWorld(Crossed(b->m_angularVelocity, leverB), b->m_localToWorld);
         v.Set(v.x - (b->m_linearVelocity.x + w.x), v.y - (b->m_linearVelocity.y + w.y),
               v.z - (b->m_linearVelocity.z + w.z));
     }
@@ -240,32 +278,16 @@ inline float LinkedImpulseSum(const eSolverRow& row)
     return sum;
 }
 
-// One relaxation of a row, whatever holds its bodies' velocities: along() gives the relative velocity along the
-// row's direction, apply(change) hands the bodies the impulse change, linkedSum() the bound's impulse sum.
+// One relaxation of a row through its bodies: along() gives the relative velocity along the row's direction,
+// apply(change) hands the bodies the impulse change, linkedSum() the bound's impulse sum.
 template <class tAlong, class tApply, class tLinkedSum>
 inline bool RelaxRow(eSolverRow& row, tAlong&& along, tApply&& apply, tLinkedSum&& linkedSum)
 {
-    const float vn = along();
-    const float delta = row.m_fEffectiveMass * (row.m_fTarget - vn);
     const float old = *row.m_pAccumulator;
-    float impulse = old + delta;
-    if (row.m_pLinked == nullptr) {
-        if (impulse <= 0.0f) {
-            impulse = 0.0f;
-        }
-    } else {
-        const float limit = row.m_fFriction * linkedSum();
-        if (impulse <= -limit) {
-            impulse = -limit;
-        }
-        if (impulse >= limit) {
-            impulse = limit;
-        }
-    }
+    const float impulse = NextImpulse(row.m_fEffectiveMass, row.m_fTarget, along(), old, row.m_pLinked != nullptr,
+                                      row.m_fFriction, linkedSum);
     const float change = impulse - old;
-    // A change too small to apply is not stored either: the accumulator must hold what the bodies received, or
-    // the warm start and the clamps work on impulses that never happened and a tall stack drifts until it topples.
-    if (std::fabs(change) <= eConstraintSolver::kChangeThreshold) {
+    if (!Applies(change)) {
         return false;
     }
     *row.m_pAccumulator = impulse;
@@ -273,166 +295,14 @@ inline bool RelaxRow(eSolverRow& row, tAlong&& along, tApply&& apply, tLinkedSum
     return true;
 }
 
-// The gathered copies' counterparts of the functions above, step for step the same arithmetic: the rows give
-// the same impulses whichever way they reach the bodies.
-#if defined(__SSE2__)
-// Four lanes for x, y, z and the spare word: each lane takes the same single operations the scalar forms take, in
-// the same order, so the bits agree.
-inline __m128 Lanes(const mVec3& v)
-{
-    return _mm_loadu_ps(&v.x);
-}
-
-inline __m128 CrossLanes(__m128 a, __m128 b)
-{
-    const __m128 aYZX = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1));
-    const __m128 aZXY = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2));
-    const __m128 bYZX = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1));
-    const __m128 bZXY = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 1, 0, 2));
-    return _mm_sub_ps(_mm_mul_ps(aYZX, bZXY), _mm_mul_ps(aZXY, bYZX));
-}
-
-inline __m128 ToWorldLanes(__m128 v, const eSolverBody& body)
-{
-    const __m128 x = _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0));
-    const __m128 y = _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
-    const __m128 z = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
-    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, Lanes(body.right)), _mm_mul_ps(y, Lanes(body.forward))),
-                      _mm_mul_ps(z, Lanes(body.up)));
-}
-
-// v.Dot(d): the products summed x, y, then z.
-inline float AlongLanes(__m128 v, const mVec3& d)
-{
-    alignas(16) float p[4];
-    _mm_store_ps(p, _mm_mul_ps(v, Lanes(d)));
-    return p[0] + p[1] + p[2];
-}
-
-inline float GatheredContactAlong(const eSolverBody& a, const eSolverBody* b, const eSolverRow& row)
-{
-    __m128 v = _mm_add_ps(Lanes(a.linear), ToWorldLanes(CrossLanes(Lanes(a.angular), Lanes(row.m_leverA)), a));
-    if (b != nullptr) {
-        v = _mm_sub_ps(
-            v, _mm_add_ps(Lanes(b->linear), ToWorldLanes(CrossLanes(Lanes(b->angular), Lanes(row.m_leverB)), *b)));
-    }
-    return AlongLanes(v, row.m_direction);
-}
-
-inline float GatheredAngularAlong(const eSolverBody& a, const eSolverBody* b, const eSolverRow& row)
-{
-    __m128 v = ToWorldLanes(Lanes(a.angular), a);
-    if (b != nullptr) {
-        v = _mm_sub_ps(v, ToWorldLanes(Lanes(b->angular), *b));
-    }
-    return AlongLanes(v, row.m_direction);
-}
-
-// What the simulated controller does with an impulse on an awake body: nothing for a zero one (a squared length
-// is zero exactly when each square is).
-inline void GatheredPush(eSolverBody* body, const mVec3& linear, const mVec3& angular, float impulse)
-{
-    if (!body->pushed) {
-        return;
-    }
-    const __m128 s = _mm_set1_ps(impulse);
-    const __m128 l = _mm_mul_ps(Lanes(linear), s);
-    const __m128 w = _mm_mul_ps(Lanes(angular), s);
-    const __m128 zero = _mm_setzero_ps();
-    const int zeroSquares =
-        _mm_movemask_ps(_mm_cmpeq_ps(_mm_mul_ps(l, l), zero)) & _mm_movemask_ps(_mm_cmpeq_ps(_mm_mul_ps(w, w), zero));
-    if ((zeroSquares & 7) == 7) {
-        return;
-    }
-    // The spare words take the row vectors' spare words times the impulse: never read.
-    _mm_store_ps(&body->linear.x, _mm_add_ps(Lanes(body->linear), l));
-    _mm_store_ps(&body->angular.x, _mm_add_ps(Lanes(body->angular), w));
-}
-#else
-inline mVec3 GatheredToWorld(const mVec3& v, const eSolverBody& body)
-{
-    const float vx = v.x;
-    const float vy = v.y;
-    const float vz = v.z;
-    mVec3 out(vx * body.right.x + vy * body.forward.x + vz * body.up.x,
-              vx * body.right.y + vy * body.forward.y + vz * body.up.y,
-              vx * body.right.z + vy * body.forward.z + vz * body.up.z);
-    out.w = 0.0f;
-    return out;
-}
-
-inline float GatheredContactAlong(const eSolverBody& a, const eSolverBody* b, const eSolverRow& row)
-{
-    const mVec3& leverA = row.m_leverA;
-    const mVec3& leverB = row.m_leverB;
-    mVec3 v = GatheredToWorld(Cross(a.angular, leverA), a);
-    v.Set(a.linear.x + v.x, a.linear.y + v.y, a.linear.z + v.z);
-    if (b != nullptr) {
-        const mVec3 w = GatheredToWorld(Cross(b->angular, leverB), *b);
-        v.Set(v.x - (b->linear.x + w.x), v.y - (b->linear.y + w.y), v.z - (b->linear.z + w.z));
-    }
-    return v.Dot(row.m_direction);
-}
-
-inline float GatheredAngularAlong(const eSolverBody& a, const eSolverBody* b, const eSolverRow& row)
-{
-    mVec3 v = GatheredToWorld(a.angular, a);
-    if (b != nullptr) {
-        v = Difference(v, GatheredToWorld(b->angular, *b));
-    }
-    return v.Dot(row.m_direction);
-}
-
-// What the simulated controller does with an impulse on an awake body: nothing for a zero one.
-inline void GatheredPush(eSolverBody* body, const mVec3& linear, const mVec3& angular, float impulse)
-{
-    if (!body->pushed) {
-        return;
-    }
-    const mVec3 l = Scaled(linear, impulse);
-    const mVec3 w = Scaled(angular, impulse);
-    if (l.Dot(l) == 0.0f && w.Dot(w) == 0.0f) {
-        return;
-    }
-    body->linear.AddScaled(l, 1.0f);
-    body->angular.AddScaled(w, 1.0f);
-}
-#endif
-
-// The unembed velocity is not gathered: only error-correction rows use it.
-inline void GatheredUnembed(const eSolverBody& body, const mVec3& linear, float impulse)
-{
-    if (!body.pushed || !IsSimulated(body.body)) {
-        return;
-    }
-    const mVec3 v = Scaled(linear, impulse);
-    if (v.Dot(v) == 0.0f) {
-        return;
-    }
-    body.body->m_unembedVelocity.AddScaled(v, 1.0f);
-}
-
-// A body whose impulses may skip its controller: a rigid-body controller's awake body (the simulated
-// controller adds an impulse to the velocities and checks for a wake; an awake body has nothing to wake).
-bool IsPushedDirectly(const eRigidBodyState* body)
-{
-    const ePhysicsController* controller = body->m_pController;
-    if (controller == nullptr || controller->GetType() != eRigidBodyController::Type() ||
-        body->HasFlags(eRigidBodyState::kFlagAsleep)) {
-        return false;
-    }
-    const eSimulatedState* state =
-        static_cast<const eSimulatedController*>(controller)->GetLiveState(body->m_nSubObjectIndex);
-    return state != nullptr && state->m_pBody == body;
-}
-
 // A friction row: a tangent row along world direction d, or a spin or rolling row about it.
 eSolverRow* AddFrictionRow(eConstraintSolver* solver, const ContactBodies& c, const mVec3& d, unsigned short kind,
                            float friction, float* accumulator, eSolverRow* linked, int linkedCount)
 {
-    const RowVectors r = kind == eConstraintSolver::kAngularFriction ? AngularRow(c, d) : LinearRow(c, d);
-    return solver->AddConstraint(d, 0.0f, r.effectiveMass, friction, accumulator, linked, LinkCount(linkedCount), kind,
-                                 c.a, c.b, r.linearA, r.linearB, r.angularA, r.angularB, r.leverA, r.leverB);
+    const tLanes direction = LoadVector(d);
+    const RowVectors r =
+        kind == eConstraintSolver::kAngularFriction ? AngularRow(c, direction) : LinearRow(c, direction);
+    return AddRow(solver, d, 0.0f, r.effectiveMass, friction, accumulator, linked, LinkCount(linkedCount), kind, c, r);
 }
 
 } // namespace
@@ -472,9 +342,9 @@ void eSolverRow::GetVelocity(eRigidBodyState* a, eRigidBodyState* b, const mVec3
 
 void eSolverRow::GetAngularVelocity(eRigidBodyState* a, eRigidBodyState* b, const mVec3&, const mVec3&, mVec3* out)
 {
-    mVec3 v = ToWorld(a->m_angularVelocity, a->m_localToWorld);
+    mVec3 v = InWorld(a->m_angularVelocity, a->m_localToWorld);
     if (b != nullptr) {
-        v = Difference(v, ToWorld(b->m_angularVelocity, b->m_localToWorld));
+        v = Difference(v, InWorld(b->m_angularVelocity, b->m_localToWorld));
     }
     *out = v;
 }
@@ -522,26 +392,8 @@ bool eConstraintSolver::Solve(int iterations)
         return false;
     }
     // No impulse can wake a body here, so no rows are added while relaxing.
-    m_pSummedLinks = nullptr;
-    for (int i = 0; i < m_nRowCount; ++i) {
-        if (m_rowKinds[i] != kErrorCorrection) {
-            const eSolverRow& row = m_rows[i];
-            const float lambda = row.GetImpulse();
-            GatheredPush(&m_bodies[m_rowBodies[i][0]], row.m_linearA, row.m_angularA, lambda);
-            if (m_rowBodies[i][1] >= 0) {
-                GatheredPush(&m_bodies[m_rowBodies[i][1]], row.m_linearB, row.m_angularB, -lambda);
-            }
-        }
-    }
-    for (int iteration = 0; iteration < iterations; ++iteration) {
-        bool changed = false;
-        for (int i = 0; i < m_nRowCount; ++i) {
-            changed = RelaxGathered(i) || changed;
-        }
-        if (!changed) {
-            break;
-        }
-    }
+    WarmStartGathered();
+    RelaxGathered(iterations);
     ScatterBodies();
     return true;
 }
@@ -569,146 +421,6 @@ void eConstraintSolver::WarmStart()
             row->m_pBodyB->m_pController->ApplyImpulse(row->m_pBodyB->m_nSubObjectIndex, linear, angular);
         }
     }
-}
-
-int eConstraintSolver::FindOrAddBody(eRigidBodyState* body)
-{
-    const auto key = reinterpret_cast<unsigned long long>(body);
-    unsigned int slot = static_cast<unsigned int>((key >> 4) * 2654435761u) & (kBodySlots - 1);
-    while (m_slotBodies[slot] != nullptr) {
-        if (m_slotBodies[slot] == body) {
-            return m_slotIndices[slot];
-        }
-        slot = (slot + 1) & (kBodySlots - 1);
-    }
-    if (body->m_pController != nullptr && !IsPushedDirectly(body)) {
-        return -1;
-    }
-    const int index = m_nBodyCount++;
-    eSolverBody& gathered = m_bodies[index];
-    // Spare words 0: the four-lane forms carry them along.
-    const auto copy = [](const mVec3& v, mVec3* out) {
-        out->Set(v.x, v.y, v.z);
-        out->w = 0.0f;
-    };
-    copy(body->m_linearVelocity, &gathered.linear);
-    copy(body->m_angularVelocity, &gathered.angular);
-    copy(body->m_localToWorld.right, &gathered.right);
-    copy(body->m_localToWorld.forward, &gathered.forward);
-    copy(body->m_localToWorld.up, &gathered.up);
-    gathered.body = body;
-    gathered.pushed = body->m_pController != nullptr;
-    m_slotBodies[slot] = body;
-    m_slotIndices[slot] = static_cast<short>(index);
-    m_bodySlots[index] = static_cast<short>(slot);
-    return index;
-}
-
-bool eConstraintSolver::GatherBodies()
-{
-    m_nBodyCount = 0;
-    bool gathered = true;
-    for (int i = 0; i < m_nRowCount && gathered; ++i) {
-        const eSolverRow& row = m_rows[i];
-        if (row.m_pVelocityFunc == &eSolverRow::GetVelocity && row.m_pImpulseFunc == &eSolverRow::ApplyImpulse) {
-            m_rowKinds[i] = kNonPenetration;
-        } else if (row.m_pVelocityFunc == &eSolverRow::GetAngularVelocity &&
-                   row.m_pImpulseFunc == &eSolverRow::ApplyImpulse) {
-            m_rowKinds[i] = kAngularFriction;
-        } else if (row.m_pVelocityFunc == &eSolverRow::GetEmbedVelocity &&
-                   row.m_pImpulseFunc == &eSolverRow::ApplyUnembedImpulse) {
-            m_rowKinds[i] = kErrorCorrection;
-        } else {
-            gathered = false;
-            break;
-        }
-        // A pair's rows follow one another: most rows have the bodies of the row before.
-        const bool samePair = i > 0 && row.m_pBodyA == m_rows[i - 1].m_pBodyA && row.m_pBodyB == m_rows[i - 1].m_pBodyB;
-        const int a = samePair ? m_rowBodies[i - 1][0] : (row.m_pBodyA != nullptr ? FindOrAddBody(row.m_pBodyA) : -1);
-        const int b = samePair ? m_rowBodies[i - 1][1] : (row.m_pBodyB != nullptr ? FindOrAddBody(row.m_pBodyB) : -1);
-        gathered = a >= 0 && (b >= 0 || row.m_pBodyB == nullptr);
-        m_rowBodies[i][0] = static_cast<short>(a);
-        m_rowBodies[i][1] = static_cast<short>(b);
-    }
-    if (!gathered) {
-        for (int k = 0; k < m_nBodyCount; ++k) {
-            m_slotBodies[m_bodySlots[k]] = nullptr;
-        }
-        m_nBodyCount = 0;
-    }
-    return gathered;
-}
-
-// Inlined into the relaxation loop: a call per row costs as much as the row's bookkeeping.
-[[gnu::always_inline]] inline bool eConstraintSolver::RelaxGathered(int i)
-{
-    eSolverRow& row = m_rows[i];
-    eSolverBody& a = m_bodies[m_rowBodies[i][0]];
-    const int bIndex = m_rowBodies[i][1];
-    eSolverBody* b = bIndex >= 0 ? &m_bodies[bIndex] : nullptr;
-    const auto push = [&](float change) {
-        GatheredPush(&a, row.m_linearA, row.m_angularA, change);
-        if (b != nullptr) {
-            GatheredPush(b, row.m_linearB, row.m_angularB, -change);
-        }
-    };
-    // A contact's spin and tangent rows follow one another and are bounded by the same contact rows, which they
-    // leave alone: the sum is taken once for them.
-    const auto linkedSum = [&] {
-        if (m_pSummedLinks != row.m_pLinked || m_nSummedLinks != row.m_nLinkedCount) {
-            m_fLinkedSum = LinkedImpulseSum(row);
-            m_pSummedLinks = row.m_pLinked;
-            m_nSummedLinks = row.m_nLinkedCount;
-        }
-        return m_fLinkedSum;
-    };
-    bool changed;
-    switch (m_rowKinds[i]) {
-    case kAngularFriction:
-        changed = RelaxRow(
-            row, [&] { return GatheredAngularAlong(a, b, row); }, push, linkedSum);
-        break;
-    case kErrorCorrection:
-        changed = RelaxRow(
-            row,
-            [&] {
-                mVec3 v;
-                eSolverRow::GetEmbedVelocity(row.m_pBodyA, row.m_pBodyB, row.m_leverA, row.m_leverB, &v);
-                return v.Dot(row.m_direction);
-            },
-            [&](float change) {
-                GatheredUnembed(a, row.m_linearA, change);
-                if (b != nullptr) {
-                    GatheredUnembed(*b, row.m_linearB, -change);
-                }
-            },
-            linkedSum);
-        break;
-    default:
-        changed = RelaxRow(
-            row, [&] { return GatheredContactAlong(a, b, row); }, push, linkedSum);
-        break;
-    }
-    // A changed impulse that the held sum may count makes it stale.
-    if (changed && (row.m_pLinked == nullptr ||
-                    (m_pSummedLinks != nullptr && &row >= m_pSummedLinks && &row < m_pSummedLinks + m_nSummedLinks))) {
-        m_pSummedLinks = nullptr;
-    }
-    return changed;
-}
-
-void eConstraintSolver::ScatterBodies()
-{
-    for (int k = 0; k < m_nBodyCount; ++k) {
-        const eSolverBody& gathered = m_bodies[k];
-        if (gathered.pushed) {
-            eRigidBodyState* body = gathered.body;
-            body->m_linearVelocity.Set(gathered.linear.x, gathered.linear.y, gathered.linear.z);
-            body->m_angularVelocity.Set(gathered.angular.x, gathered.angular.y, gathered.angular.z);
-        }
-        m_slotBodies[m_bodySlots[k]] = nullptr;
-    }
-    m_nBodyCount = 0;
 }
 
 void eConstraintSolver::HoldMasses(eRigidBodyState* a, eRigidBodyState* b)
@@ -743,6 +455,7 @@ eSolverRow* eConstraintSolver::AddConstraint(const mVec3& dir, float target, flo
     if (m_nRowCount >= kMaxRows || kind > kAngularFriction) {
         return nullptr;
     }
+    m_lanes[m_nRowCount].kind = static_cast<unsigned char>(kind);
     eSolverRow* row = &m_rows[m_nRowCount++];
     row->m_linearA = linearA;
     row->m_linearB = linearB;
@@ -782,11 +495,15 @@ void eConstraintSolver::GetBodyVectors(eRigidBodyState* a, eRigidBodyState* b, c
                                        mVec3* invInertiaA, mVec3* invInertiaB, float* invMassA, float* invMassB)
 {
     const ContactBodies c = GetContactBodies(a, b, pointA, pointB);
-    *leverA = c.leverA;
-    *leverB = c.leverB;
-    DirectionInBodies(c, n, nA, nB);
-    *invInertiaA = c.invInertiaA;
-    *invInertiaB = c.invInertiaB;
+    tLanes dA;
+    tLanes dB;
+    c.DirectionInBodies(LoadVector(n), &dA, &dB);
+    StoreVector(c.leverA, leverA);
+    StoreVector(c.leverB, leverB);
+    StoreVector(dA, nA);
+    StoreVector(dB, nB);
+    StoreVector(c.invInertiaA, invInertiaA);
+    StoreVector(c.invInertiaB, invInertiaB);
     *invMassA = c.invMassA;
     *invMassB = c.invMassB;
 }
@@ -795,29 +512,28 @@ eSolverRow* eConstraintSolver::AddNonPenetrationConstraint(eRigidBodyState* a, e
                                                            const eSurfacePropertyPair* surfacePair, const mVec3& n,
                                                            const mVec3& pointA, const mVec3& pointB, float* accumulator)
 {
-    const RowVectors r = LinearRow(GetContactBodies(a, b, pointA, pointB, HeldMasses()), n);
-    mVec3 v;
-    eSolverRow::GetVelocity(a, b, r.leverA, r.leverB, &v);
-    const float vn = v.Dot(n);
+    const ContactBodies c = GetContactBodies(a, b, pointA, pointB, HeldMasses());
+    const tLanes direction = LoadVector(n);
+    const RowVectors r = LinearRow(c, direction);
+    const float vn = Dot(c.Velocity(), direction);
     // Approaches slower than four frames' worth of gravity do not bounce: resting contacts stay at rest.
     const float s = static_cast<float>(GetSubStepCount());
     const float threshold = 4.0f * (GetGravity() * (-1.0f / (30.0f * s)));
     const float target = vn > threshold ? 0.0f : -vn * Restitution(surfacePair);
-    return AddConstraint(n, target, r.effectiveMass, 0.0f, accumulator, nullptr, 0, kNonPenetration, a, b, r.linearA,
-                         r.linearB, r.angularA, r.angularB, r.leverA, r.leverB);
+    return AddRow(this, n, target, r.effectiveMass, 0.0f, accumulator, nullptr, 0, kNonPenetration, c, r);
 }
 
 eSolverRow* eConstraintSolver::AddErrorCorrectionConstraint(eRigidBodyState* a, eRigidBodyState* b, const mVec3& n,
                                                             const mVec3& pointA, const mVec3& pointB, float depth)
 {
-    const RowVectors r = LinearRow(GetContactBodies(a, b, pointA, pointB, HeldMasses()), n);
+    const ContactBodies c = GetContactBodies(a, b, pointA, pointB, HeldMasses());
+    const RowVectors r = LinearRow(c, LoadVector(n));
     const float excess = depth - kAllowedPenetration;
     const float target = 30.0f * static_cast<float>(GetSubStepCount()) * (excess > 0.0f ? excess : 0.0f);
     // Unembed velocities ignore mass: two simulated bodies share the correction, otherwise the simulated one takes
     // it all, whichever of the two it is.
     const float effectiveMass = IsSimulated(a) && IsSimulated(b) ? 0.5f : 1.0f;
-    return AddConstraint(n, target, effectiveMass, 0.0f, nullptr, nullptr, 0, kErrorCorrection, a, b, r.linearA,
-                         r.linearB, r.angularA, r.angularB, r.leverA, r.leverB);
+    return AddRow(this, n, target, effectiveMass, 0.0f, nullptr, nullptr, 0, kErrorCorrection, c, r);
 }
 
 void eConstraintSolver::AddFrictionConstraint(eRigidBodyState* a, eRigidBodyState* b,
@@ -828,7 +544,7 @@ void eConstraintSolver::AddFrictionConstraint(eRigidBodyState* a, eRigidBodyStat
     // The three rows share the contact points: their levers and masses are taken once.
     const ContactBodies bodies = GetContactBodies(a, b, pointA, pointB, HeldMasses());
     mVec3 v;
-    eSolverRow::GetVelocity(a, b, bodies.leverA, bodies.leverB, &v);
+    StoreVector(bodies.Velocity(), &v);
 
     // The first tangent opposes the sliding velocity; at rest, the bodies' relative motion or a fixed basis.
     bool fallback = false;
@@ -851,9 +567,9 @@ void eConstraintSolver::AddFrictionConstraint(eRigidBodyState* a, eRigidBodyStat
     if (!fallback) {
         t = Scaled(t, -1.0f);
         const float length = t.Normalize();
-        t2 = Cross(n, t);
+        t2 = Crossed(n, t);
         t2.Normalize();
-        fallback = length <= kTangentEpsilon || std::fabs(Cross(t, t2).Dot(n) - 1.0f) > kTangentEpsilon;
+        fallback = length <= kTangentEpsilon || std::fabs(Crossed(t, t2).Dot(n) - 1.0f) > kTangentEpsilon;
     }
     if (fallback) {
         mBasis basis;

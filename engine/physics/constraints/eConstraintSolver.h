@@ -75,12 +75,69 @@ struct alignas(16) eSolverBody
 {
     mVec3 linear;
     mVec3 angular;
+    // The unembed velocity of a simulated body; 0 for any other, which error correction reads as 0.
+    mVec3 unembed;
     mVec3 right;
     mVec3 forward;
     mVec3 up;
     eRigidBodyState* body;
+    // When a run of the body last changed a row (0 before).
+    int changedAt;
     // False for a body without a controller: it is read, never pushed.
     bool pushed;
+    bool simulated;
+};
+
+// What the relaxation reads of a row, in the order it reads it, with the accumulated impulse held here until the
+// iterations end (spare words 0).
+struct alignas(16) eSolverLane
+{
+    mVec3 direction;
+    mVec3 leverA;
+    mVec3 leverB;
+    mVec3 linearA;
+    mVec3 angularA;
+    mVec3 linearB;
+    mVec3 angularB;
+    float target;
+    float effectiveMass;
+    float friction;
+    float accumulator;
+    // The linked rows by index (count 0 and no link when first is -1).
+    short linkedFirst;
+    unsigned short linkedCount;
+    // The row's kind, noted when it is added.
+    unsigned char kind;
+    // 1 when A's vectors are too long for any applied change to push A by nothing, 2 the same for B.
+    unsigned char solid;
+};
+
+// Consecutive rows of one pair of gathered bodies (b -1 for an absent B).
+struct eSolverRun
+{
+    short first;
+    short end;
+    short a;
+    short b;
+    // When the run last relaxed (0 before the first time), and whether none of its rows changed then.
+    int relaxedAt;
+    bool quiet;
+    // Whether B is relaxed as absent: it never moves and its velocities are 0, so subtracting them changes
+    // nothing but the sign of a zero, which no impulse change that applies depends on.
+    bool stillB;
+    // The contact rows of a plain run, as a pair's contact makes them: that many unlinked contact rows, then the
+    // error row, the spin row and two tangent rows, the last three bounded by exactly the contact rows, and every
+    // row but the error row pushing its moved bodies whenever it applies; 0 for any other run.
+    short contacts;
+};
+
+// One or two runs relaxed together (second -1 for one), each of the pass it belongs to.
+struct eSolverStep
+{
+    short first;
+    short second;
+    unsigned char firstPass;
+    unsigned char secondPass;
 };
 
 class eConstraintSolver
@@ -177,22 +234,52 @@ public:
     eSolverRow m_rows[kMaxRows];
 
 private:
-    // The bodies of the rows in m_bodies, each row's pair in m_rowBodies (-1 for an absent B); false, when a row
-    // has a body that only its controller may move (a kinematic or character body, a sleeping body that an
-    // impulse would wake) or a kind of its own: then every impulse goes through the controllers.
+    // The bodies of the rows in m_bodies and the rows in m_lanes, cut into runs of one pair; false, when a row has
+    // a body that only its controller may move (a kinematic or character body, a sleeping body that an impulse
+    // would wake), a kind of its own, links outside the rows or an accumulator another row also names: then every
+    // impulse goes through the controllers.
     bool GatherBodies();
     int FindOrAddBody(eRigidBodyState* body);
-    // One relaxation of row i on the gathered copies.
-    bool RelaxGathered(int i);
+    // Takes row i's accumulated impulse into its lane and marks its storage until the impulses are written back;
+    // false, taking nothing, when the storage bears the mark: another row names it (or it holds the mark's bits,
+    // which only costs the copies).
+    bool HoldAccumulator(int i);
+    static constexpr unsigned int kHeldMark = 0x7FC5A1D7u;
+    void GatherRow(int i, int a, int b);
+    // Whether run r's B is still (eSolverRun::stillB).
+    bool IsStillB(const eSolverRun& run) const;
+    // The contact rows of a plain run (eSolverRun::contacts).
+    int PlainContacts(const eSolverRun& run) const;
+    // The warm start on the gathered copies.
+    void WarmStartGathered();
+    // The iterations on the gathered copies.
+    void RelaxGathered(int iterations);
+    // One pass over the runs in order; true when any row changed.
+    bool RelaxPass();
+    // The steps of passes passes (at most two): every run in order, by twos where a run of disjoint moved bodies
+    // has no run before it in the passes' order left to wait for.
+    void BuildSchedule(int passes);
     void ScatterBodies();
 
     static constexpr int kBodySlots = 4096;
     static_assert(kBodySlots > kMaxBodies, "the body index keeps free slots");
     int m_nBodyCount = 0;
+    int m_nRunCount = 0;
     eSolverBody m_bodies[kMaxBodies];
-    // Per row: its A's and B's index among the bodies, and its kind.
-    short m_rowBodies[kMaxRows][2];
-    unsigned char m_rowKinds[kMaxRows];
+    eSolverLane m_lanes[kMaxRows];
+    eSolverRun m_runs[kMaxRows];
+    // Whether every row's links lie in its own run: only then may runs interleave.
+    bool m_bRunsApart = false;
+    int m_nStepCount = 0;
+    // Counts the runs relaxed: the times of eSolverRun::relaxedAt and eSolverBody::changedAt.
+    int m_nClock = 0;
+    eSolverStep m_steps[2 * kMaxRows];
+    // Scheduling: per item (a run in a pass), the next item of each of its moved bodies; per body, its first item
+    // not placed; per item, whether it is placed.
+    static constexpr short kUntracked = -2;
+    short m_itemNext[2 * kMaxRows][2];
+    short m_bodyCursors[kMaxBodies];
+    unsigned char m_itemPlaced[2 * kMaxRows];
     // Open addressing from a body to its index; each body's slot, to clear it.
     eRigidBodyState* m_slotBodies[kBodySlots] = {};
     short m_slotIndices[kBodySlots];
@@ -200,8 +287,4 @@ private:
     const eBodyMasses* HeldMasses() const { return m_bMassesHeld ? &m_heldMasses : nullptr; }
     eBodyMasses m_heldMasses = {};
     bool m_bMassesHeld = false;
-    // The linked rows whose impulse sum m_fLinkedSum holds while relaxing; null when none is held.
-    const eSolverRow* m_pSummedLinks = nullptr;
-    unsigned short m_nSummedLinks = 0;
-    float m_fLinkedSum = 0.0f;
 };

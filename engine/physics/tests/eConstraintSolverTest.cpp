@@ -288,8 +288,21 @@ namespace {
 // The seed picks the turns, velocities and contact points.
 struct RelaxScene
 {
+    // Ways the rows may depart from what a step builds.
+    enum eVariant
+    {
+        kAsBuilt,
+        // The support stands still: its velocities are 0.
+        kStillSupport,
+        // Two contact rows of the second patch name one accumulator.
+        kSharedAccumulator,
+        // The second patch's friction is bounded by the first patch's contacts.
+        kLinksAcrossPatches,
+    };
+
     // holdMasses: the masses of the first patch's bodies are held while both patches add their rows.
-    RelaxScene(bool rigidBodies, unsigned int seed, bool holdMasses = false)
+    RelaxScene(bool rigidBodies, unsigned int seed, bool holdMasses = false, eVariant variant = kAsBuilt)
+        : m_variant(variant)
     {
         std::mt19937 random(seed);
         std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
@@ -311,7 +324,7 @@ struct RelaxScene
             body.m_unembedVelocity = V(0.0f, 0.0f, 0.0f);
         }
         support.m_nFlags = 0;
-        support.m_linearVelocity = V(0.05f, -0.02f, 0.0f);
+        support.m_linearVelocity = variant == kStillSupport ? V(0.0f, 0.0f, 0.0f) : V(0.05f, -0.02f, 0.0f);
         support.m_angularVelocity = V(0.0f, 0.0f, 0.0f);
         config.m_fInvMass = 0.5f;
         config.m_invInertia = V(1.5f, 1.2f, 0.9f);
@@ -354,13 +367,18 @@ struct RelaxScene
         eSolverRow* linked = nullptr;
         for (int k = 0; k < 4; ++k) {
             const mVec3 p = V(signs[k][0] * corner(random), signs[k][1] * corner(random), z);
-            eSolverRow* row = solver->AddNonPenetrationConstraint(a, b, &pair, n, p, p, &impulses[first + k]);
+            const int slot = m_variant == kSharedAccumulator && first > 0 && k == 1 ? first : first + k;
+            eSolverRow* row = solver->AddNonPenetrationConstraint(a, b, &pair, n, p, p, &impulses[slot]);
             linked = linked != nullptr ? linked : row;
+        }
+        if (m_variant == kLinksAcrossPatches && first > 0) {
+            linked = solver->GetRow(0);
         }
         const mVec3 centre = V(0.0f, 0.0f, z);
         solver->AddErrorCorrectionConstraint(a, b, n, centre, centre, 0.02f);
         solver->AddFrictionConstraint(a, b, &pair, n, centre, centre, &friction[first], 0.3f, linked, 4);
     }
+    eVariant m_variant;
     std::unique_ptr<eConstraintSolver> solver = std::make_unique<eConstraintSolver>();
     eRigidBodyState boxes[2];
     eRigidBodyState support;
@@ -380,22 +398,39 @@ TEST(SolverRelaxTest, RigidBodiesRelaxedOnCopiesEndBitForBitAsImpulseCallsLeaveT
         return std::memcmp(&a.x, &b.x, sizeof(float)) == 0 && std::memcmp(&a.y, &b.y, sizeof(float)) == 0 &&
                std::memcmp(&a.z, &b.z, sizeof(float)) == 0;
     };
-    for (unsigned int seed = 1; seed <= 40; ++seed) {
-        RelaxScene copied(true, seed);
-        RelaxScene called(false, seed);
-        ASSERT_EQ(copied.solver->GetRowCount(), called.solver->GetRowCount());
-        EXPECT_TRUE(copied.solver->Solve(10)) << seed;
-        EXPECT_FALSE(called.solver->Solve(10)) << "the test controller takes its impulses through its calls";
-        EXPECT_GT(called.simulated.m_nImpulses, 20) << seed;
-        for (int i = 0; i < 2; ++i) {
-            EXPECT_TRUE(same(copied.boxes[i].m_linearVelocity, called.boxes[i].m_linearVelocity)) << seed << " " << i;
-            EXPECT_TRUE(same(copied.boxes[i].m_angularVelocity, called.boxes[i].m_angularVelocity)) << seed << " " << i;
-            EXPECT_TRUE(same(copied.boxes[i].m_unembedVelocity, called.boxes[i].m_unembedVelocity)) << seed << " " << i;
-        }
-        EXPECT_TRUE(same(copied.support.m_linearVelocity, called.support.m_linearVelocity));
-        for (int r = 0; r < copied.solver->GetRowCount(); ++r) {
-            EXPECT_EQ(copied.solver->GetRow(r)->GetImpulse(), called.solver->GetRow(r)->GetImpulse())
-                << seed << " " << r;
+    // The rows as a step builds them; over a support standing still, whose velocities are left out; with links
+    // across the two patches, so that the patches relax in order; and with two rows naming one accumulator, which
+    // only the controllers' path can relax as the rows say.
+    const struct
+    {
+        RelaxScene::eVariant variant;
+        bool copies;
+    } cases[] = {{RelaxScene::kAsBuilt, true},
+                 {RelaxScene::kStillSupport, true},
+                 {RelaxScene::kLinksAcrossPatches, true},
+                 {RelaxScene::kSharedAccumulator, false}};
+    for (const auto& c : cases) {
+        for (unsigned int seed = 1; seed <= 40; ++seed) {
+            SCOPED_TRACE(c.variant);
+            RelaxScene copied(true, seed, false, c.variant);
+            RelaxScene called(false, seed, false, c.variant);
+            ASSERT_EQ(copied.solver->GetRowCount(), called.solver->GetRowCount());
+            EXPECT_EQ(copied.solver->Solve(10), c.copies) << seed;
+            EXPECT_FALSE(called.solver->Solve(10)) << "the test controller takes its impulses through its calls";
+            EXPECT_GT(called.simulated.m_nImpulses, 20) << seed;
+            for (int i = 0; i < 2; ++i) {
+                EXPECT_TRUE(same(copied.boxes[i].m_linearVelocity, called.boxes[i].m_linearVelocity))
+                    << seed << " " << i;
+                EXPECT_TRUE(same(copied.boxes[i].m_angularVelocity, called.boxes[i].m_angularVelocity))
+                    << seed << " " << i;
+                EXPECT_TRUE(same(copied.boxes[i].m_unembedVelocity, called.boxes[i].m_unembedVelocity))
+                    << seed << " " << i;
+            }
+            EXPECT_TRUE(same(copied.support.m_linearVelocity, called.support.m_linearVelocity));
+            for (int r = 0; r < copied.solver->GetRowCount(); ++r) {
+                EXPECT_EQ(copied.solver->GetRow(r)->GetImpulse(), called.solver->GetRow(r)->GetImpulse())
+                    << seed << " " << r;
+            }
         }
     }
 }

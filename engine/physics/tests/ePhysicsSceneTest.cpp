@@ -7,6 +7,8 @@
 #include "core/objects/eConfigBase.h"
 #include "engine/collision/narrow/eCollision.h"
 #include "engine/collision/shapes/eBoxShape.h"
+#include "engine/collision/shapes/eCapsuleShape.h"
+#include "engine/collision/shapes/eSphereShape.h"
 #include "engine/collision/surface/eSurfacePropertyTable.h"
 #include "engine/physics/constraints/eCollisionConstraint.h"
 #include "engine/physics/constraints/eConstraintSolver.h"
@@ -16,6 +18,9 @@
 #include "engine/world/scene/eRoomLinkMgr.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -110,9 +115,17 @@ protected:
     eRigidBodyController* AddBox(const mVec3& position, float half = 0.5f, float mass = 1.0f, float yaw = 0.0f,
                                  float tilt = 0.0f)
     {
+        auto shape = std::make_unique<eBoxShape>(nullptr);
+        shape->SetHalfExtents(mVec3(half, half, half));
+        return AddBody(std::move(shape), position, mass, yaw, tilt);
+    }
+
+    // A body of any shape, placed and simulated as AddBox places its cubes.
+    eRigidBodyController* AddBody(std::unique_ptr<eShape> shape, const mVec3& position, float mass = 1.0f,
+                                  float yaw = 0.0f, float tilt = 0.0f)
+    {
         Box box;
-        box.shape = std::make_unique<eBoxShape>(nullptr);
-        box.shape->SetHalfExtents(mVec3(half, half, half));
+        box.shape = std::move(shape);
         // Bodies come from one block in the order they are made: a pair's body A is the one at the lower
         // address, so bodies from the heap would settle differently with whatever ran before.
         if (m_nBodies >= kMaxBoxes + (m_bGroundFirst ? 1 : 0)) {
@@ -175,6 +188,52 @@ protected:
                 AddBox(mVec3(x, y, z), 0.5f, 1.0f + static_cast<float>(i % 3), turn(random), tilt(random));
             }
         }
+    }
+
+    // Unit cubes in a side x side x side block 1.65 apart (a cube turned by 45 degrees reaches 0.71 from its
+    // centre), jittered and turned about z from a fixed sequence, dropped from just above the ground; awake for good
+    // unless they may rest.
+    void AddBlock(int side, bool resting)
+    {
+        std::mt19937 random(1000);
+        const auto unit = [&random] { return static_cast<float>(random() >> 8) * (1.0f / 16777216.0f); };
+        for (int layer = 0; layer < side; ++layer) {
+            for (int i = 0; i < side * side; ++i) {
+                const float x = 1.65f * static_cast<float>(i % side - side / 2) + 0.2f * unit() - 0.1f;
+                const float y = 1.65f * static_cast<float>(i / side - side / 2) + 0.2f * unit() - 0.1f;
+                const float yaw = 1.5f * unit();
+                AddBox(mVec3(x, y, 0.6f + 1.25f * static_cast<float>(layer)), 0.5f, 1.0f, yaw);
+                if (!resting) {
+                    m_boxes.back().body->m_nFlags |= eRigidBodyState::kFlagNeverRests;
+                }
+            }
+        }
+    }
+
+    // FNV-1a over the bits of every box's frame and velocities and whether it sleeps: whatever keeps the results
+    // keeps it.
+    std::uint32_t StateHash() const
+    {
+        std::uint32_t hash = 2166136261u;
+        const auto add = [&hash](std::uint32_t bits) {
+            for (int i = 0; i < 4; ++i) {
+                hash = (hash ^ ((bits >> (8 * i)) & 0xFFu)) * 16777619u;
+            }
+        };
+        for (const Box& box : m_boxes) {
+            const eRigidBodyState* body = box.body;
+            const mOCS& f = body->m_localToWorld;
+            for (const mVec3* v :
+                 {&f.right, &f.forward, &f.up, &f.origin, &body->m_linearVelocity, &body->m_angularVelocity}) {
+                for (const float c : {v->x, v->y, v->z}) {
+                    std::uint32_t bits = 0;
+                    std::memcpy(&bits, &c, sizeof bits);
+                    add(bits);
+                }
+            }
+            add(body->HasFlags(eRigidBodyState::kFlagAsleep) ? 1u : 0u);
+        }
+        return hash;
     }
 
     // Drops the pile and runs until every box sleeps (at most twenty seconds); the frames it took, and where each
@@ -259,7 +318,7 @@ protected:
 
     struct Box
     {
-        std::unique_ptr<eBoxShape> shape;
+        std::unique_ptr<eShape> shape;
         eRigidBodyState* body = nullptr;
         eRigidBodyControllerTemplate* tmpl = nullptr;
         eRigidBodyController* controller = nullptr;
@@ -277,7 +336,7 @@ protected:
     eBoxShape m_groundShape{nullptr};
     eRigidBodyState* m_pGround = nullptr;
     std::vector<Box> m_boxes;
-    static constexpr int kMaxBoxes = 64;
+    static constexpr int kMaxBoxes = 125;
     std::unique_ptr<eRigidBodyState[]> m_bodies{new eRigidBodyState[kMaxBoxes + 1]};
     int m_nBodies = 0;
     // A second model, in the same room, whose colliders its animation moves.
@@ -524,4 +583,117 @@ TEST_F(SceneTest, ARestingPileFallsAsleepAndWakesWhenStruck)
         m_pWorld->Update(cTimeValue(kFrameTicks));
     }
     EXPECT_TRUE(AllAsleep()) << "still awake " << again << " frames after the blow";
+}
+
+TEST_F(SceneTest, EachSceneEndsInThePinnedStateBitForBit)
+{
+    // The world's results are pinned, not just bounded: the solver's order of work, its early exits and its copies
+    // of the velocities may change only where every bit of every body comes out the same. Scenes of every kind of
+    // row (contact, error, tangent, spin, rolling), sleeping and never resting, the ground as either body of its
+    // pairs, and a sleeping pile woken by a blow, which goes through the controllers.
+    const auto frames = [this](int n) {
+        for (int i = 0; i < n; ++i) {
+            m_pWorld->Update(cTimeValue(kFrameTicks));
+        }
+    };
+    // Twenty cubes, each 0.01 above the one below.
+    const auto stack = [this](bool resting) {
+        for (int i = 0; i < 20; ++i) {
+            AddBox(mVec3(0.0f, 0.0f, 0.5f + 1.01f * static_cast<float>(i)));
+            if (!resting) {
+                m_boxes.back().body->m_nFlags |= eRigidBodyState::kFlagNeverRests;
+            }
+        }
+    };
+    const auto surfaces = [this](float friction, float restitution, float rolling) {
+        eSurfacePropertyPair& pair = m_table.m_pairs[0][0];
+        pair.m_fFriction = friction;
+        pair.m_fRestitution = restitution;
+        pair.m_fRollingFriction = rolling;
+    };
+    const struct
+    {
+        const char* name;
+        bool groundFirst;
+        std::function<void()> run;
+        std::uint32_t hash;
+    } scenes[] = {
+        {"125 cubes never resting", false,
+         [&] {
+             AddBlock(5, false);
+             frames(240);
+         },
+         0xEFE0F1F0u},
+        {"64 cubes sleeping", false,
+         [&] {
+             AddBlock(4, true);
+             frames(120);
+         },
+         0xECD05710u},
+        {"64 cubes never resting, ground first", true,
+         [&] {
+             AddBlock(4, false);
+             frames(180);
+         },
+         0x4552B5CBu},
+        {"20-cube stack sleeping", false,
+         [&] {
+             stack(true);
+             frames(120);
+         },
+         0xBA01D31Cu},
+        {"20-cube stack never resting", false,
+         [&] {
+             stack(false);
+             frames(300);
+         },
+         0xDEC6F609u},
+        {"rough, bouncy, mixed masses and tilts", false,
+         [&] {
+             surfaces(0.9f, 0.6f, 0.1f);
+             AddPile();
+             frames(300);
+         },
+         0x68031DFBu},
+        {"slippery spheres, capsules and cubes", false,
+         [&] {
+             surfaces(0.15f, 0.8f, 0.3f);
+             for (int i = 0; i < 27; ++i) {
+                 const mVec3 at(1.1f * static_cast<float>(i % 3 - 1) + 0.07f * static_cast<float>(i % 5),
+                                1.1f * static_cast<float>(i / 3 % 3 - 1), 0.8f + 1.3f * static_cast<float>(i / 9));
+                 const float tilt = 0.3f * static_cast<float>(i % 4);
+                 if (i % 3 == 0) {
+                     auto sphere = std::make_unique<eSphereShape>(nullptr);
+                     sphere->SetRadius(0.45f);
+                     AddBody(std::move(sphere), at, 1.5f);
+                 } else if (i % 3 == 1) {
+                     auto capsule = std::make_unique<eCapsuleShape>(nullptr);
+                     capsule->SetSize(0.3f, 0.4f);
+                     AddBody(std::move(capsule), at, 1.0f, 0.4f * static_cast<float>(i), tilt);
+                 } else {
+                     AddBox(at, 0.4f, 2.0f, 0.2f * static_cast<float>(i), tilt);
+                 }
+             }
+             frames(300);
+         },
+         0xDC736D16u},
+        {"sleeping pile struck", false,
+         [&] {
+             AddPile();
+             frames(300);
+             m_boxes.back().controller->ApplyImpulse(0, mVec3(-4.0f, 1.0f, 2.0f), mVec3(0.0f, 0.0f, 0.0f));
+             frames(120);
+         },
+         0x3C63E796u},
+    };
+    for (const auto& scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        m_bGroundFirst = scene.groundFirst;
+        Rebuild();
+        // The table keeps its pair records through a rebuild: each scene starts from the defaults.
+        surfaces(0.5f, 0.3f, 0.1f);
+        ePhysics::s_nPhysicsFrame = 0;
+        scene.run();
+        EXPECT_EQ(StateHash(), scene.hash) << std::hex << StateHash();
+    }
 }

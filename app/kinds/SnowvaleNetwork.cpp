@@ -23,8 +23,10 @@ std::string s_ends;
 nwConnection::tStats s_total = {};
 int s_nLastRoundTrip = -1;
 bool s_bJoined = false;
-// A host's own address, once its socket is up.
+// A host's own address, once it is known (a port reserved before start-up, else its socket's).
 std::string s_address;
+// The address a hosting line has named.
+std::string s_shownAddress;
 bool s_bWaiting = true;
 Clock::time_point s_waitStart;
 bool s_bWaitStarted = false;
@@ -64,6 +66,17 @@ const char* ModeName(int mode)
     }
 }
 
+// The line that tells peers where to join; a pipe gets it while the host goes on.
+void ShowHostAddress(unsigned short port)
+{
+    s_address = "127.0.0.1:" + std::to_string(port);
+    if (s_address != s_shownAddress) {
+        s_shownAddress = s_address;
+        std::printf("  network: hosting on %s\n", s_address.c_str());
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 void SnowvaleNetworkInstall(const SnowvaleOptions& options)
@@ -75,11 +88,21 @@ void SnowvaleNetworkInstall(const SnowvaleOptions& options)
     s_nLastRoundTrip = -1;
     s_bJoined = false;
     s_address.clear();
+    s_shownAddress.clear();
     s_bWaiting = options.server;
     s_bWaitStarted = false;
     if (options.IsNetworked()) {
         platform::net::SetGameTransport(NET_KIND_UDP);
         nwConnection::s_pEndObserver = OnConnectionEnd;
+    }
+    // A port given to a host is bound before start-up's screens, which run on the host's clock too: peers learn
+    // it at once and may start their own start-up meanwhile. The host's socket takes the port over when it opens.
+    if (options.server && options.netPort >= 0) {
+        const unsigned short port = platform::net::ReserveUdpPort(static_cast<unsigned short>(options.netPort));
+        if (port != 0) {
+            s_options.netPort = port;
+            ShowHostAddress(port);
+        }
     }
 }
 
@@ -100,10 +123,10 @@ bool SnowvaleNetworkFrame(bool* failed)
         s_bWaitStarted = true;
         s_waitStart = Clock::now();
         if (socket != nullptr) {
-            // The port a peer joins on, at once: with /net_port=0 nobody else knows it.
-            s_address = "127.0.0.1:" + std::to_string(socket->GetTransport()->GetPort());
-            std::printf("  network: hosting on %s, waiting for %d client%s\n", s_address.c_str(),
-                        gcNetGame::s_nMaxConnections, gcNetGame::s_nMaxConnections == 1 ? "" : "s");
+            // Named here when no port was reserved, or when the socket's is another.
+            ShowHostAddress(socket->GetTransport()->GetPort());
+            std::printf("  network: waiting for %d client%s\n", gcNetGame::s_nMaxConnections,
+                        gcNetGame::s_nMaxConnections == 1 ? "" : "s");
             std::fflush(stdout);
         }
     }

@@ -5,7 +5,8 @@
 
 #include "app/SnowvaleOptions.h"
 
-// Before the engine starts: picks the UDP transport for a session and watches every connection's end.
+// Before the engine starts: picks the UDP transport for a session and watches every connection's end; a host given
+// a port binds it and prints it, so that peers know it before start-up's screens have run.
 void SnowvaleNetworkInstall(const SnowvaleOptions& options);
 // Once the game is loaded, before the game loop starts the session: the configured port from /net_port.
 void SnowvaleNetworkGameLoaded();

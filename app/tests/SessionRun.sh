@@ -34,7 +34,9 @@ fi
 relaypid=$!
 relayport=$(port_after "${out}_relay.out" "clients send to" 100)
 
-"$snowvale" /disc="$disc" /connect=127.0.0.1 /net_port="$relayport" > "${out}_client.out" 2>&1
+# Played on well past the host's end (frames at 30 a second at the most), so that a close the relay drops still
+# ends the client's session by its ten-second time-out before the client's own end.
+"$snowvale" /disc="$disc" /connect=127.0.0.1 /net_port="$relayport" /frames=600 > "${out}_client.out" 2>&1
 client_status=$?
 wait "$host"
 host_status=$?

@@ -1,8 +1,12 @@
 // Checks a frame that `snowvale /dump_frame=FILE` wrote from the sample disc: a binary PPM of the frame buffer's
 // size (640 x 528) in colour, readable at a glance: a blue sky over the snow, not a blank, flat or grey frame.
 //   snowvale_frame_check FILE
+//   snowvale_frame_check --edges FILE
+// With --edges it checks only that the world reaches the frame's top and bottom edges once the title has gone: no
+// band lies over the rows the letterbox bars take while they are up.
 // The sky is clearly blue (blue well above red); the snow is bright, its blue at least its red, as the light
-// shade of the snow texture is, under the mist and the camera effect's haze that tint everything a little.
+// shade of the snow texture is, under the mist, the camera effect's haze and the title's light veil that tint
+// everything a little.
 // Over them the map's start shows "Title": its three items' frames (the heading's wide one, the button's and the
 // check box's below it) are drawn in the frame sprite's orange where the full-screen layout puts them.
 // In the world the village's notice board stands as an interface panel whose dialog's background is green.
@@ -54,20 +58,56 @@ constexpr Spot kTitleItems[] = {
 // The panel, four units wide some ten units away, covers well over this many pixels.
 constexpr int kMinBoardPixels = 8000;
 
+// The letterbox bars take a tenth of the screen's height at the top and at the bottom: 53 of the frame buffer's
+// rows each. Their inner edges are looked for a few rows either way.
+constexpr int kBarRows = 53;
+constexpr int kSeamReach = 4;
+
 int Fail(const char* why)
 {
     std::fprintf(stderr, "snowvale_frame_check: %s\n", why);
     return EXIT_FAILURE;
 }
 
+// The columns in which row y and the row under it clearly differ. An object's outline or a snowflake makes a few;
+// the edge of a band laid over the picture makes nearly all of them.
+int SeamColumns(const unsigned char* pixels, int y)
+{
+    int columns = 0;
+    for (int x = 0; x < kWidth; ++x) {
+        const unsigned char* a = pixels + 3 * (static_cast<std::size_t>(y) * kWidth + x);
+        const unsigned char* b = a + 3 * kWidth;
+        const int difference = std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+        columns += difference > 48 ? 1 : 0;
+    }
+    return columns;
+}
+
+int CheckEdges(const unsigned char* pixels)
+{
+    for (const int edge : {kBarRows - 1, kHeight - kBarRows - 1}) {
+        for (int y = edge - kSeamReach; y <= edge + kSeamReach; ++y) {
+            const int columns = SeamColumns(pixels, y);
+            if (columns > kWidth / 2) {
+                std::printf("snowvale_frame_check: rows %d and %d differ in %d of %d columns\n", y, y + 1, columns,
+                            kWidth);
+                return Fail("a band lies over the top or the bottom of the picture");
+            }
+        }
+    }
+    std::printf("snowvale_frame_check: the picture runs unbroken to its top and bottom edges\n");
+    return EXIT_SUCCESS;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        return Fail("usage: snowvale_frame_check FILE");
+    const bool edges = argc == 3 && std::string(argv[1]) == "--edges";
+    if (argc != 2 && !edges) {
+        return Fail("usage: snowvale_frame_check [--edges] FILE");
     }
-    std::ifstream in(argv[1], std::ios::binary);
+    std::ifstream in(argv[argc - 1], std::ios::binary);
     const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string header = "P6\n640 528\n255\n";
     if (bytes.size() != header.size() + 3u * kWidth * kHeight ||
@@ -75,6 +115,9 @@ int main(int argc, char** argv)
         return Fail("not a binary PPM of the frame buffer's size");
     }
     const unsigned char* pixels = bytes.data() + header.size();
+    if (edges) {
+        return CheckEdges(pixels);
+    }
 
     // The snow's light shade is a bluish white: bright, its blue not below its red.
     const Rgb light = Expand565(snowsample::kSnowLight);
@@ -138,8 +181,8 @@ int main(int argc, char** argv)
     int green = 0;
     for (int i = 0; i < kWidth * kHeight; ++i) {
         const unsigned char* p = pixels + 3 * static_cast<std::size_t>(i);
-        // A snowflake near the camera may lie over the board and pale it; green still leads.
-        green += p[1] >= p[0] + 30 && p[1] >= p[2] + 10 ? 1 : 0;
+        // A snowflake or a spark near the camera may lie over the board and pale it; green still leads.
+        green += p[1] >= p[0] + 30 && p[1] > p[2] ? 1 : 0;
     }
     std::printf("snowvale_frame_check: the notice board's panel: %d pixels green\n", green);
     if (green < kMinBoardPixels) {

@@ -53,6 +53,42 @@ Open& GetOpen()
     return *s_open;
 }
 
+// A UDP port bound ahead of its endpoint, held until a UDP endpoint opens on it.
+struct Reserved
+{
+    std::mutex mutex;
+    int fd = -1;
+    unsigned short port = 0;
+};
+
+Reserved& GetReserved()
+{
+    static Reserved* s_reserved = new Reserved();
+    return *s_reserved;
+}
+
+// Closes the reserved socket; the caller holds its lock.
+void Release(Reserved& reserved)
+{
+    detail::UdpClose(reserved.fd);
+    reserved.fd = -1;
+    reserved.port = 0;
+}
+
+// The reserved socket when port is the reserved one, handed over; -1 otherwise.
+int TakeReserved(unsigned short port)
+{
+    Reserved& reserved = GetReserved();
+    std::lock_guard<std::mutex> lock(reserved.mutex);
+    if (port == 0 || port != reserved.port) {
+        return -1;
+    }
+    const int fd = reserved.fd;
+    reserved.fd = -1;
+    reserved.port = 0;
+    return fd;
+}
+
 Log& GetLogStore()
 {
     static Log* s_log = new Log();
@@ -99,7 +135,12 @@ NETEndpoint* NETOpen(int kind, unsigned short port)
     }
     NETEndpoint endpoint{kind, 0, -1, nullptr};
     if (kind == NET_KIND_UDP) {
-        endpoint.fd = detail::UdpOpen(port, &endpoint.port);
+        endpoint.fd = TakeReserved(port);
+        if (endpoint.fd >= 0) {
+            endpoint.port = port;
+        } else {
+            endpoint.fd = detail::UdpOpen(port, &endpoint.port);
+        }
         if (endpoint.fd < 0) {
             return nullptr;
         }
@@ -269,6 +310,21 @@ void SetOpenFails(bool fail)
     s_bOpenFails.store(fail);
 }
 
+unsigned short ReserveUdpPort(unsigned short port)
+{
+    Reserved& reserved = GetReserved();
+    std::lock_guard<std::mutex> lock(reserved.mutex);
+    Release(reserved);
+    unsigned short bound = 0;
+    const int fd = detail::UdpOpen(port, &bound);
+    if (fd < 0) {
+        return 0;
+    }
+    reserved.fd = fd;
+    reserved.port = bound;
+    return bound;
+}
+
 void SetLinkFaults(const Faults& faults)
 {
     detail::LinkSetFaults(faults);
@@ -311,6 +367,11 @@ void Reset()
         }
     }
     s_lastInterfaceIndex.store(0);
+    {
+        Reserved& reserved = GetReserved();
+        const std::lock_guard<std::mutex> lock(reserved.mutex);
+        Release(reserved);
+    }
     detail::LinkSetFaults(Faults());
     ClearLog();
 }

@@ -36,6 +36,11 @@ void CopyInterfaceText(InterfaceText which, char* buffer, int size);
 void NoteInterfaceIndex(int index);
 int GetLastInterfaceIndex();
 
+// Binds a UDP port on the loopback address now (0: a free one) and holds it until a UDP endpoint opens on that
+// port, which takes it over with whatever has arrived meanwhile: a program can tell its port before it opens its
+// endpoint. Answers the port, 0 when it cannot be bound. A new reservation and Reset let the one held go.
+unsigned short ReserveUdpPort(unsigned short port);
+
 // While set, every send is refused (NETSend answers false).
 void SetRefuseSends(bool refuse);
 // While set, every endpoint fails to open.
@@ -75,8 +80,8 @@ constexpr std::size_t kLogLimit = 1024;
 std::vector<LogEntry> GetLog();
 void ClearLog();
 
-// Controls, interface texts, link faults, the link's clock and the log back to their defaults. Open
-// endpoints stay.
+// Controls, interface texts, link faults, the link's clock and the log back to their defaults; a reserved port
+// goes. Open endpoints stay.
 void Reset();
 
 } // namespace platform::net

@@ -201,16 +201,18 @@ snowtools::MessageHandlerData TitleFirstUpdate(std::vector<snowtools::ScriptObje
     return Running(kFirstUpdate, std::move(statements));
 }
 
-// Confirming the first item fades the screen out (the player's name goes into the heading once it is covered) and
-// closes the title with a fade.
+// Confirming the first item drops the letterbox bars in and fades them out (the player's name goes into the heading
+// once they are gone), and closes the title with a fade; the world is then seen edge to edge.
 snowtools::MessageHandlerData StartConfirmed()
 {
     using namespace snowtools;
     UIFadeData fade;
     // The first to name the backdrop's material in the title's data, so its data travels here.
     fade.material = Backdrop();
-    // Its own fader: the closing fade takes the screen fader.
+    // Its own fader: the closing fade takes the screen fader. A fade down from full (full screen, restart): a fade
+    // up would leave the bars drawn at full strength for good.
     fade.fader = 1;
+    fade.flags = 0x1 | 0x4;
     fade.duration = NumberObject(0.25f);
     fade.completed = {
         UISetTextEntryObject(Ref(kStringTableTypeId, kTexts, "Texts"), kPlayerNameEntry, TitleWidget(kHeading))};
@@ -281,7 +283,8 @@ void Title(ChunkFileWriter& w)
     d.backgroundSprites = std::vector<RefData>(4, Sprite(kTileSprite, "Tile", 64.0f));
     d.frameSprites = std::vector<RefData>(9, FrameSprite());
     d.backdrop = Backdrop();
-    d.backdropOpacity = 0.75f;
+    // A light veil: the world stays clear under the title.
+    d.backdropOpacity = 0.25f;
     snowtools::WriteDialogBlock(w, d);
 }
 

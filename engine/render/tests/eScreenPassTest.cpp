@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gx = platform::gx;
@@ -393,6 +394,44 @@ TEST_F(ScreenPass, RestoreCopyBufferPutsColourAndDepthBackExactly)
     EXPECT_TRUE(SameState(VP::s_rstate, before));
     EXPECT_EQ(GX().zTexOp, GX_ZT_DISABLE);
     EXPECT_EQ(eCameraBins::s_nLastSortFlags, 0xFFFFu);
+}
+
+// The frame copy's stage is built behind the bound-texture cache. Put back outside a texture's Apply while nothing
+// is bound, it must not outlive the pass: the next untextured draw (here a clear, in the engine a letterbox bar or
+// a backdrop) reads no texture, where it would draw the saved frame squeezed into its own quad.
+TEST_F(ScreenPass, AfterTheSavedFrameComesBackAnUntexturedDrawReadsNoTexture)
+{
+    const struct
+    {
+        const char* how;
+        void (*putBack)();
+    } cases[] = {
+        {"a mask nothing applied, closed",
+         [] {
+             VP::EnableStencil(true);
+             eVideo::EndStencil();
+         }},
+        {"the copy drawn back directly", [] { VP::RestoreCopyBuffer(&VP::s_bufferCopyTexObj, nullptr); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        VP::s_nCurStencilState = 0;
+        // Something textured drew, then something untextured: the cache holds no texture.
+        BindSomething();
+        VP::SetTextures(nullptr, nullptr, nullptr, nullptr);
+        FillPattern();
+        GXSetTexCopySrc(0, 0, 640, 528);
+        GXSetTexCopyDst(640, 528, GX_TF_RGBA8, GX_FALSE);
+        GXCopyTex(VP::s_pBufferCopy, GX_FALSE);
+        c.putBack();
+        ASSERT_EQ(PatternMismatch(false), "");
+        EXPECT_EQ(VP::s_rstate.textures[0], nullptr);
+
+        VP::ClearViewport(true, false, eColor(0xFF40C020u));
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{320, 26}, std::pair{639, 527}, std::pair{77, 300}}) {
+            EXPECT_EQ(Text(gx::ReadColor(x, y)), Text(GXColor{0x40, 0xC0, 0x20, 0xFF})) << x << ", " << y;
+        }
+    }
 }
 
 TEST_F(ScreenPass, WithAFullDisplayListEveryPassDrawsNothingAndKeepsTheState)

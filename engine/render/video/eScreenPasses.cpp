@@ -169,6 +169,14 @@ void eVideoPlatform::RestoreCopyBuffer(GXTexObj* colour, GXTexObj* depth)
         GXSetNumTexGens(static_cast<std::uint8_t>(s_rstate.numTexGens));
         chunk.Draw();
         GXSetZTexture(GX_ZT_DISABLE, GX_TF_Z24X8, 0);
+        // The copy's stage was built behind the bound-texture cache, which says nothing is bound. Outside a
+        // texture's Apply, with an empty saved pair too, nothing would rebuild the stages, and every untextured
+        // draw after the pass would read the copy: they go back to what the cache says.
+        if (s_nInsideApplyTex <= 0) {
+            SendUntexturedStage();
+            GXSetNumTevStages(1);
+            GXSetNumTexGens(0);
+        }
     }
     RestoreState();
     eCameraBins::s_nLastSortFlags = 0xFFFF;

@@ -219,5 +219,7 @@ public:
 
     // Internal steps shared by the device and the cache.
     static void SetPixelFormatAndFieldMode();
+    // Stage 0 passing the rasterised colour and alpha, no texture read: the stage an unbound pair means.
+    static void SendUntexturedStage();
     static void SetVertexDescriptors(eVertexFormat format);
 };

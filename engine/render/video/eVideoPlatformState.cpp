@@ -415,6 +415,16 @@ void eVideoPlatform::SetTevStages(int slot, GXTexObj* colour, GXTexObj* alpha)
     AddTexGen(slot);
 }
 
+void eVideoPlatform::SendUntexturedStage()
+{
+    // No texture: stage 0 passes the rasterised colour and alpha.
+    GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC);
+    GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_RASA);
+    StageOps(GX_TEVSTAGE0, GX_TEV_ADD, GX_TEV_ADD);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetTexCoordGen2(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_TEXMTX0, GX_FALSE, GX_PTIDENTITY);
+}
+
 void eVideoPlatform::SetTextures(const eTexture* t0, const eTexture* t1, const eCamera* camera, const eWorld* world)
 {
     if (s_rstate.textures[0] == t0 && s_rstate.textures[1] == t1) {
@@ -433,12 +443,7 @@ void eVideoPlatform::SetTextures(const eTexture* t0, const eTexture* t1, const e
         t1->Apply(1, camera, world);
     }
     if (s_rstate.numTevStages == 0) {
-        // No texture: stage 0 passes the rasterised colour and alpha.
-        GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC);
-        GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_RASA);
-        StageOps(GX_TEVSTAGE0, GX_TEV_ADD, GX_TEV_ADD);
-        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
-        GXSetTexCoordGen2(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_TEXMTX0, GX_FALSE, GX_PTIDENTITY);
+        SendUntexturedStage();
     }
     GXSetNumTevStages(static_cast<std::uint8_t>(s_rstate.numTevStages > 1 ? s_rstate.numTevStages : 1));
     GXSetNumTexGens(static_cast<std::uint8_t>(s_rstate.numTexGens));

@@ -120,6 +120,47 @@ TEST_F(NETTest, UdpEndpointsBindAnEphemeralPortAndPassDatagramsWithoutBlocking)
     NETClose(b);
 }
 
+TEST_F(NETTest, AReservedPortIsKnownAtOnceAndTheEndpointOpenedOnItKeepsWhatArrivedMeanwhile)
+{
+    NETEndpoint* sender = NETOpen(NET_KIND_UDP, 0);
+    ASSERT_NE(sender, nullptr);
+    const unsigned short port = platform::net::ReserveUdpPort(0);
+    ASSERT_NE(port, 0);
+    EXPECT_EQ(platform::net::ReserveUdpPort(NETGetPort(sender)), 0) << "a port an endpoint holds";
+    ASSERT_EQ(platform::net::ReserveUdpPort(port), port) << "released, then bound again";
+    NETEndpoint* other = NETOpen(NET_KIND_UDP, 0);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(NETGetPort(other), port) << "an ephemeral open leaves the reservation alone";
+
+    // Sent before anything opened the port: waiting there when it opens.
+    const std::string early = "early";
+    ASSERT_TRUE(NETSend(sender, NETAddress{NET_LOOPBACK, port}, early.data(), static_cast<int>(early.size())));
+    NETEndpoint* owner = NETOpen(NET_KIND_UDP, port);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(NETGetPort(owner), port);
+    std::vector<std::string> got;
+    WaitFor([&] { return !(got = Drain(owner)).empty(); });
+    EXPECT_EQ(got, std::vector<std::string>{"early"});
+    // Taken over once: a second open of the port finds it in use.
+    EXPECT_EQ(NETOpen(NET_KIND_UDP, port), nullptr);
+    NETClose(owner);
+
+    // Reset lets a reservation go: a plain host socket can bind its port.
+    const unsigned short dropped = platform::net::ReserveUdpPort(0);
+    ASSERT_NE(dropped, 0);
+    platform::net::Reset();
+    const int raw = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(raw, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(dropped);
+    at.sin_addr.s_addr = htonl(NET_LOOPBACK);
+    EXPECT_EQ(::bind(raw, reinterpret_cast<sockaddr*>(&at), sizeof(at)), 0);
+    ::close(raw);
+    NETClose(other);
+    NETClose(sender);
+}
+
 TEST_F(NETTest, TestsRefuseSendsFailOpensAndReadTheLog)
 {
     NETEndpoint* a = NETOpen(NET_KIND_LINK, 0);

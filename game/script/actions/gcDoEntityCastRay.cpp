@@ -172,11 +172,10 @@ void gcDoEntityCastRay::AssignCopy(const cBase* source)
     cAssignCopyFields(this, source);
 }
 
-bool gcDoEntityCastRay::GetSource(mVec3* origin, mVec3* direction, float* castLength, const eRoom** room,
-                                  gcEntity** initiator) const
+bool gcDoEntityCastRay::GetSource(const gcAim& aim, mVec3* origin, mVec3* direction, float* castLength,
+                                  const eRoom** room, gcEntity** initiator) const
 {
-    const float offsets[kNumOffsets] = {GetFloat(startOffsets[0]), GetFloat(startOffsets[1]),
-                                        GetFloat(startOffsets[2])};
+    const float* offsets = aim.startOffsets;
     *room = nullptr;
     *initiator = nullptr;
     float h = 0.0f;
@@ -247,17 +246,17 @@ bool gcDoEntityCastRay::GetSource(mVec3* origin, mVec3* direction, float* castLe
         GetNode(&node, targetNode, targetNodeIndex);
         const gcDesiredObject* selector = target;
         cBase* object = selector != nullptr ? selector->GetObject(true) : nullptr;
-        mOCS aim;
-        if (!GetObjectFrame(object, node, &aim)) {
+        mOCS aimed;
+        if (!GetObjectFrame(object, node, &aimed)) {
             return false;
         }
         if (dcast<gcEntity*>(object) != nullptr) {
-            aim.Orthonormalize();
+            aimed.Orthonormalize();
         }
         const float at[kNumOffsets] = {GetFloat(targetOffsets[0]), GetFloat(targetOffsets[1]),
                                        GetFloat(targetOffsets[2])};
-        mVec3 point = aim.origin;
-        Offset(&point, aim, at);
+        mVec3 point = aimed.origin;
+        Offset(&point, aimed, at);
         direction->Sub(point, *origin);
         const float distance = direction->Normalize();
         if (*castLength <= 0.0f || *castLength > distance) {
@@ -266,8 +265,8 @@ bool gcDoEntityCastRay::GetSource(mVec3* origin, mVec3* direction, float* castLe
         return true;
     }
 
-    h = mAdjustHeading(h + GetFloat(headingOffset));
-    p = mClamp(p + GetFloat(pitchOffset), -kMaxPitch, kMaxPitch);
+    h = mAdjustHeading(h + aim.heading);
+    p = mClamp(p + aim.pitch, -kMaxPitch, kMaxPitch);
     const float hr = h * mDEG_TO_RAD;
     const float pr = p * mDEG_TO_RAD;
     direction->Set(-mCos(pr) * mSin(hr), mCos(pr) * mCos(hr), mSin(pr));
@@ -281,13 +280,21 @@ bool gcDoEntityCastRay::GetSource(mVec3* origin, mVec3* direction, float* castLe
 
 float gcDoEntityCastRay::Evaluate() const
 {
-    float castLength = GetFloat(length);
+    // Every kind evaluates these first and in this order, also when the source turns out missing: values
+    // that draw random numbers or change state see the same sequence whatever happens next.
+    gcAim aim;
+    aim.heading = GetFloat(headingOffset);
+    aim.pitch = GetFloat(pitchOffset);
+    for (int i = 0; i < kNumOffsets; ++i) {
+        aim.startOffsets[i] = GetFloat(startOffsets[i]);
+    }
     const float radius = GetFloat(sphereRadius);
+    float castLength = GetFloat(length);
     mVec3 origin(0.0f, 0.0f, 0.0f);
     mVec3 direction(0.0f, 1.0f, 0.0f);
     const eRoom* room = nullptr;
     gcEntity* initiator = nullptr;
-    if (!GetSource(&origin, &direction, &castLength, &room, &initiator)) {
+    if (!GetSource(aim, &origin, &direction, &castLength, &room, &initiator)) {
         return kMissing;
     }
 

@@ -97,7 +97,15 @@ public:
     gcEvent onCollide;
 
 private:
+    // The values every cast evaluates before it looks for its source.
+    struct gcAim
+    {
+        float heading = 0.0f;
+        float pitch = 0.0f;
+        float startOffsets[kNumOffsets] = {};
+    };
     // The start, unit direction and start room of the cast by source kind; the length may change for aimed
     // kinds. Initiator: the caster, null for camera sources. False when the source or target is missing.
-    bool GetSource(mVec3* origin, mVec3* direction, float* castLength, const eRoom** room, gcEntity** initiator) const;
+    bool GetSource(const gcAim& aim, mVec3* origin, mVec3* direction, float* castLength, const eRoom** room,
+                   gcEntity** initiator) const;
 };

@@ -480,4 +480,66 @@ TEST_F(gcDoEntityCastRayTest, AScreenPointWithoutACastPutsTheTransformAlongThePi
     }
 }
 
+TEST_F(gcDoEntityCastRayTest, EveryKindEvaluatesHeadingPitchStartOffsetsRadiusAndLengthFirst)
+{
+    gcCamera view;
+    gcCamera::s_pCurCamera = &view;
+    ePoint* point = Scene().AddPoint(EntityActionScene::At(0, 5, 0));
+    // Heading, pitch, the three start offsets, the radius and the length come first, in this order, whatever
+    // the kind and whether its source exists; what a kind evaluates later (the sphere mode, the target offsets)
+    // follows them.
+    const std::vector<float> first = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, -6.0f, 7.0f};
+    struct Case
+    {
+        int source;
+        bool casterMissing;
+        std::size_t evaluations;
+    };
+    const Case cases[] = {
+        {Cast::kEntity, false, 8},
+        {Cast::kEntity, true, 7},
+        {Cast::kCamera, false, 8},
+        {Cast::kEntityAtTarget, false, 11},
+        {Cast::kEntityAtTarget, true, 7},
+        {Cast::kCameraAtTarget, false, 11},
+        {Cast::kScreenPoint, false, 8},
+        {Cast::kScreenPointNoCast, false, 7},
+        {9, false, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.source << (c.casterMissing ? ", no caster" : ""));
+        CastRayData d = Data(c.source);
+        if (c.casterMissing) {
+            d.caster = snowtools::EntitySelector(gcDesiredEntityHelper::kNone);
+        }
+        d.target = snowtools::OwnedObject(snowtools::kPointSelectorTypeId, RefOf(point));
+        Cast* cast = ReadCast(d);
+        ASSERT_NE(cast, nullptr);
+        cMemPool* pool = cMemPool::GetPoolFromPtr(cast);
+        auto probe = [&](gcDesiredValue& value, float given) {
+            auto* made = new (pool) tProbe(cast);
+            made->m_value = given;
+            value.Set(made);
+        };
+        gcDesiredValue* inOrder[] = {&cast->headingOffset,   &cast->pitchOffset,     &cast->startOffsets[0],
+                                     &cast->startOffsets[1], &cast->startOffsets[2], &cast->sphereRadius,
+                                     &cast->length};
+        for (std::size_t i = 0; i < first.size(); ++i) {
+            probe(*inOrder[i], first[i]);
+        }
+        probe(cast->sphereMode, 8.0f);
+        for (int i = 0; i < Cast::kNumOffsets; ++i) {
+            probe(cast->targetOffsets[i], 9.0f + static_cast<float>(i));
+        }
+        tProbe::s_given.clear();
+        {
+            EntityActionScene::Run run;
+            cast->Evaluate();
+        }
+        ASSERT_GE(tProbe::s_given.size(), first.size());
+        EXPECT_EQ(std::vector<float>(tProbe::s_given.begin(), tProbe::s_given.begin() + 7), first);
+        EXPECT_EQ(tProbe::s_given.size(), c.evaluations);
+    }
+}
+
 } // namespace

@@ -123,3 +123,15 @@ bool gcEntityAction::ReadFrame(cReadBlock& own, cMemPool* pool, const gcEntityAc
 {
     return own.CheckVersion<gcAction>(this, pool, row.lowest, row.version);
 }
+
+void gcEntityAction::VisitChildren(unsigned int flags, VisitFunc visit, void* context, unsigned int mode,
+                                   std::initializer_list<cBase*> children,
+                                   std::initializer_list<const gcDesiredValue*> values)
+{
+    for (cBase* child : children) {
+        gcVisitChild(child, flags, this, visit, context, mode);
+    }
+    for (const gcDesiredValue* value : values) {
+        value->VisitReferences(flags, this, visit, context, mode);
+    }
+}

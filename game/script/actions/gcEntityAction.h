@@ -12,6 +12,8 @@
 #include "game/script/statements/gcStatementSlots.h"
 #include "math/mVec3.h"
 
+#include <initializer_list>
+
 class ePhysicsController;
 class gcDesiredEntity;
 class gcDesiredEventParams;
@@ -164,4 +166,9 @@ protected:
     {
         return gcStatementSlots::Read(own, this, slot);
     }
+    // A class's field visit: each selector, event or owned object (null ones passed over), then each argument
+    // value, all with this action as their holder.
+    void VisitChildren(unsigned int flags, VisitFunc visit, void* context, unsigned int mode,
+                       std::initializer_list<cBase*> children,
+                       std::initializer_list<const gcDesiredValue*> values = {});
 };

@@ -57,57 +57,9 @@ mOCS HitFrame(const mVec3& point, const mVec3& normal)
 
 } // namespace
 
-gcDoEntityCastRay::gcDoEntityCastRay(cBase* owner)
-    : gcEntityAction(owner), caster(this), sourceNodeIndex(this), camera(this), length(this), headingOffset(this),
-      pitchOffset(this), startOffsets{gcDesiredValue(this), gcDesiredValue(this), gcDesiredValue(this)}, target(this),
-      targetNodeIndex(this), targetOffsets{gcDesiredValue(this), gcDesiredValue(this), gcDesiredValue(this)},
-      eventParams(this), messageEntry(this), sphereRadius(this), sphereMode(this), onCollide(this, "OnCollide")
+bool gcDoEntityCastRay::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-}
-
-gcDoEntityCastRay& gcDoEntityCastRay::operator=(const gcDoEntityCastRay& source)
-{
-    if (this == &source) {
-        return *this;
-    }
-    gcEntityAction::operator=(source);
-    caster = source.caster;
-    sourceNode = source.sourceNode;
-    sourceNodeIndex = source.sourceNodeIndex;
-    camera = source.camera;
-    nSource = source.nSource;
-    length = source.length;
-    headingOffset = source.headingOffset;
-    pitchOffset = source.pitchOffset;
-    for (int i = 0; i < kNumOffsets; ++i) {
-        startOffsets[i] = source.startOffsets[i];
-        targetOffsets[i] = source.targetOffsets[i];
-    }
-    target = source.target;
-    targetNode = source.targetNode;
-    targetNodeIndex = source.targetNodeIndex;
-    eventParams = source.eventParams;
-    ignoreList = source.ignoreList;
-    nCollisionMask = source.nCollisionMask;
-    bSurfaceEvent = source.bSurfaceEvent;
-    bLineOfSight = source.bLineOfSight;
-    bIncludeFlagged = source.bIncludeFlagged;
-    messageEntry = source.messageEntry;
-    sphereRadius = source.sphereRadius;
-    sphereMode = source.sphereMode;
-    bContactPoint = source.bContactPoint;
-    onCollide = source.onCollide;
-    return *this;
-}
-
-gcDoEntityCastRay::~gcDoEntityCastRay() = default;
-
-bool gcDoEntityCastRay::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, kRow.version);
-    if (!ReadFrame(block, pool, kRow)) {
-        return false;
-    }
+    cFile& file = block.GetFile();
     const unsigned int version = block.GetVersion();
     caster.Read(block);
     sourceNode.Read(block);
@@ -121,7 +73,6 @@ bool gcDoEntityCastRay::Read(cFile& file, cMemPool* pool)
     targetNode.Read(block);
     ReadOwned(block, eventParams);
     if (!ignoreList.Read(block)) {
-        block.Skip();
         return false;
     }
     for (gcDesiredValue& offset : startOffsets) {
@@ -147,29 +98,16 @@ bool gcDoEntityCastRay::Read(cFile& file, cMemPool* pool)
     return true;
 }
 
-void gcDoEntityCastRay::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                                        unsigned int mode)
+void gcDoEntityCastRay::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
 {
-    gcEntityAction::VisitReferences(flags, referrer, visit, context, mode);
-    gcVisitChild(&caster, flags, this, visit, context, mode);
-    gcVisitChild(&camera, flags, this, visit, context, mode);
-    gcVisitChild(static_cast<gcDesiredObject*>(target), flags, this, visit, context, mode);
-    gcVisitChild(static_cast<gcDesiredEventParams*>(eventParams), flags, this, visit, context, mode);
-    gcVisitChild(&messageEntry, flags, this, visit, context, mode);
-    gcVisitChild(&onCollide, flags, this, visit, context, mode);
+    VisitChildren(flags, visit, context, mode, {&caster, &camera, target, eventParams, &messageEntry, &onCollide});
     for (int i = 0; i < ignoreList.GetSize(); ++i) {
         ignoreList[i].VisitReferences(flags, this, visit, context, mode);
     }
-    for (const gcDesiredValue* value :
-         {&sourceNodeIndex, &length, &headingOffset, &pitchOffset, &startOffsets[0], &startOffsets[1], &startOffsets[2],
-          &targetNodeIndex, &targetOffsets[0], &targetOffsets[1], &targetOffsets[2], &sphereRadius, &sphereMode}) {
-        value->VisitReferences(flags, this, visit, context, mode);
-    }
-}
-
-void gcDoEntityCastRay::AssignCopy(const cBase* source)
-{
-    cAssignCopyFields(this, source);
+    VisitChildren(flags, visit, context, mode, {},
+                  {&sourceNodeIndex, &length, &headingOffset, &pitchOffset, &startOffsets[0], &startOffsets[1],
+                   &startOffsets[2], &targetNodeIndex, &targetOffsets[0], &targetOffsets[1], &targetOffsets[2],
+                   &sphereRadius, &sphereMode});
 }
 
 bool gcDoEntityCastRay::GetSource(const gcAim& aim, mVec3* origin, mVec3* direction, float* castLength,

@@ -119,11 +119,6 @@ bool gcEntityAction::RunEvent(const gcEvent& event, const gcEventParams& params,
     return true;
 }
 
-bool gcEntityAction::ReadFrame(cReadBlock& own, cMemPool* pool, const gcEntityActionRow& row)
-{
-    return own.CheckVersion<gcAction>(this, pool, row.lowest, row.version);
-}
-
 void gcEntityAction::VisitChildren(unsigned int flags, VisitFunc visit, void* context, unsigned int mode,
                                    std::initializer_list<cBase*> children,
                                    std::initializer_list<const gcDesiredValue*> values)

@@ -37,10 +37,10 @@ struct gcEntityActionRow
     const char* className;
 };
 
-// Base of the entity actions. Derived classes read their own block through ReadFrame, evaluate their
-// arguments with the Get helpers (an empty argument gives the class's default), take their target through
-// GetLocalEntity where only the controlling machine may change it, and return kDone or kMissing unless their
-// result is a measure of their own.
+// Base of the entity actions. Derived classes read, copy and visit through the record frame
+// (gcEntityActionFrame), evaluate their arguments with the Get helpers (an empty argument gives the class's default),
+// take their target through GetLocalEntity where only the controlling machine may change it, and return kDone or
+// kMissing unless their result is a measure of their own.
 class gcEntityAction : public gcAction
 {
 public:
@@ -155,10 +155,6 @@ public:
     static bool RunEvent(const gcEvent& event, const gcEventParams& params, gcEventStackData& data);
 
 protected:
-    // The record frame: true when own's version lies in row's accepted range and the statement blocks read,
-    // leaving the file at the class's first field. Otherwise own is skipped whole and the fields keep what
-    // they hold (their defaults, for an action just made).
-    bool ReadFrame(cReadBlock& own, cMemPool* pool, const gcEntityActionRow& row);
     // An owned polymorphic object (a selector of any class, an event-parameters builder) stored directly in
     // own: its type id and record; -1 empties the slot. The objects are made in this action's pool, owned by
     // it.

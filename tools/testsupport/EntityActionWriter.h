@@ -6,6 +6,9 @@
 #include "tools/testsupport/ChunkFileWriter.h"
 #include "tools/testsupport/EntityWriter.h"
 
+#include <array>
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -97,6 +100,94 @@ struct TemplateSelectorData
     uint32_t version = 2;
 };
 void WriteTemplateSelector(ChunkFileWriter& w, const TemplateSelectorData& d);
+
+// ---- Records written field by field ----
+// A record's fields are named once, in record order, in one WriteActionRecord call; each is written by the
+// WriteField overload of its type. Steps of the caller's own (a count, a branch by version) are callables
+// taking the writer.
+
+inline void WriteField(ChunkFileWriter& w, int32_t value)
+{
+    w.S32(value);
+}
+inline void WriteField(ChunkFileWriter& w, uint32_t value)
+{
+    w.U32(value);
+}
+inline void WriteField(ChunkFileWriter& w, uint8_t value)
+{
+    w.U8(value);
+}
+inline void WriteField(ChunkFileWriter& w, float value)
+{
+    w.F32(value);
+}
+// A node or bone name.
+inline void WriteField(ChunkFileWriter& w, const std::string& name)
+{
+    w.Name(name);
+}
+inline void WriteField(ChunkFileWriter& w, const ArgumentData& argument)
+{
+    WriteArgument(w, argument);
+}
+inline void WriteField(ChunkFileWriter& w, const EntityEntryData& entry)
+{
+    WriteEntityEntry(w, entry);
+}
+inline void WriteField(ChunkFileWriter& w, const EntitySelectorData& selector)
+{
+    WriteEntitySelector(w, selector);
+}
+inline void WriteField(ChunkFileWriter& w, const ObjectSelectorData& selector)
+{
+    WriteObjectSelector(w, selector);
+}
+inline void WriteField(ChunkFileWriter& w, const TemplateSelectorData& selector)
+{
+    WriteTemplateSelector(w, selector);
+}
+// A plain reference.
+inline void WriteField(ChunkFileWriter& w, const EntityRef& reference)
+{
+    WriteEntityRef(w, reference);
+}
+template <class Step>
+requires std::invocable<const Step&, ChunkFileWriter&>
+void WriteField(ChunkFileWriter& w, const Step& step)
+{
+    step(w);
+}
+template <class T, std::size_t N> void WriteField(ChunkFileWriter& w, const std::array<T, N>& fields)
+{
+    for (const T& field : fields) {
+        WriteField(w, field);
+    }
+}
+
+template <class... Fields> void WriteFields(ChunkFileWriter& w, const Fields&... fields)
+{
+    (WriteField(w, fields), ...);
+}
+
+// Fields a record holds from version `from` on: written when frame's version reaches it.
+template <class... Fields> auto Since(const ActionFrameData& frame, uint32_t from, const Fields&... fields)
+{
+    return [&frame, from, &fields...](ChunkFileWriter& w) {
+        if (frame.version >= from) {
+            WriteFields(w, fields...);
+        }
+    };
+}
+
+// A whole action record: the type id, the frame, the fields in record order, the own block's end.
+template <class... Fields>
+void WriteActionRecord(ChunkFileWriter& w, int32_t typeId, const ActionFrameData& frame, const Fields&... fields)
+{
+    BeginActionRecord(w, typeId, frame);
+    WriteFields(w, fields...);
+    w.EndBlock();
+}
 
 // The spawn statement's fields, in the order of its record.
 struct EntitySpawnData

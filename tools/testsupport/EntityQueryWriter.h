@@ -31,6 +31,19 @@ struct OwnedSelectorData
     ObjectSelectorData object;
 };
 void WriteOwnedSelector(ChunkFileWriter& w, const OwnedSelectorData& d);
+inline void WriteField(ChunkFileWriter& w, const OwnedSelectorData& selector)
+{
+    WriteOwnedSelector(w, selector);
+}
+inline void WriteField(ChunkFileWriter& w, const CameraSelectorData& selector)
+{
+    WriteCameraSelector(w, selector);
+}
+// An owned object stored directly in the record: its type id and record, or none.
+inline void WriteField(ChunkFileWriter& w, const ScriptObject& object)
+{
+    WriteScriptObject(w, object);
+}
 inline OwnedSelectorData OwnedEntity(const EntitySelectorData& entity)
 {
     OwnedSelectorData d;

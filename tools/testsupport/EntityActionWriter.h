@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 namespace snowtools {
 
@@ -102,66 +103,42 @@ struct TemplateSelectorData
 void WriteTemplateSelector(ChunkFileWriter& w, const TemplateSelectorData& d);
 
 // ---- Records written field by field ----
-// A record's fields are named once, in record order, in one WriteActionRecord call; each is written by the
-// WriteField overload of its type. Steps of the caller's own (a count, a branch by version) are callables
-// taking the writer.
+// A record's fields are named once, in record order, in one WriteActionRecord call. Numbers are written by their
+// width and strings as names; a record type by its writer in kFieldWriter, where the header that declares the type
+// adds its row; steps of the caller's own (a count, a branch by version) are callables taking the writer.
 
-inline void WriteField(ChunkFileWriter& w, int32_t value)
-{
-    w.S32(value);
-}
-inline void WriteField(ChunkFileWriter& w, uint32_t value)
-{
-    w.U32(value);
-}
-inline void WriteField(ChunkFileWriter& w, uint8_t value)
-{
-    w.U8(value);
-}
-inline void WriteField(ChunkFileWriter& w, float value)
-{
-    w.F32(value);
-}
-// A node or bone name.
-inline void WriteField(ChunkFileWriter& w, const std::string& name)
-{
-    w.Name(name);
-}
-inline void WriteField(ChunkFileWriter& w, const ArgumentData& argument)
-{
-    WriteArgument(w, argument);
-}
-inline void WriteField(ChunkFileWriter& w, const EntityEntryData& entry)
-{
-    WriteEntityEntry(w, entry);
-}
-inline void WriteField(ChunkFileWriter& w, const EntitySelectorData& selector)
-{
-    WriteEntitySelector(w, selector);
-}
-inline void WriteField(ChunkFileWriter& w, const ObjectSelectorData& selector)
-{
-    WriteObjectSelector(w, selector);
-}
-inline void WriteField(ChunkFileWriter& w, const TemplateSelectorData& selector)
-{
-    WriteTemplateSelector(w, selector);
-}
+template <class T> inline constexpr std::nullptr_t kFieldWriter = nullptr;
+template <> inline constexpr auto kFieldWriter<ArgumentData> = &WriteArgument;
+template <> inline constexpr auto kFieldWriter<EntityEntryData> = &WriteEntityEntry;
+template <> inline constexpr auto kFieldWriter<EntitySelectorData> = &WriteEntitySelector;
+template <> inline constexpr auto kFieldWriter<ObjectSelectorData> = &WriteObjectSelector;
+template <> inline constexpr auto kFieldWriter<TemplateSelectorData> = &WriteTemplateSelector;
 // A plain reference.
-inline void WriteField(ChunkFileWriter& w, const EntityRef& reference)
+template <> inline constexpr auto kFieldWriter<EntityRef> = &WriteEntityRef;
+
+template <class T> void WriteField(ChunkFileWriter& w, const T& field)
 {
-    WriteEntityRef(w, reference);
-}
-template <class Step>
-requires std::invocable<const Step&, ChunkFileWriter&>
-void WriteField(ChunkFileWriter& w, const Step& step)
-{
-    step(w);
-}
-template <class T, std::size_t N> void WriteField(ChunkFileWriter& w, const std::array<T, N>& fields)
-{
-    for (const T& field : fields) {
-        WriteField(w, field);
+    if constexpr (std::is_same_v<T, int32_t>) {
+        w.S32(field);
+    } else if constexpr (std::is_same_v<T, uint32_t>) {
+        w.U32(field);
+    } else if constexpr (std::is_same_v<T, uint8_t>) {
+        w.U8(field);
+    } else if constexpr (std::is_same_v<T, float>) {
+        w.F32(field);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        w.Name(field);
+    } else if constexpr (!std::is_null_pointer_v<std::remove_cv_t<decltype(kFieldWriter<T>)>>) {
+        // Before the steps: a script object is a callable too, and its writer writes an empty one as none.
+        kFieldWriter<T>(w, field);
+    } else if constexpr (std::invocable<const T&, ChunkFileWriter&>) {
+        field(w);
+    } else {
+        static_assert(
+            requires { std::tuple_size<T>::value; }, "a field with no writer");
+        for (const auto& each : field) {
+            WriteField(w, each);
+        }
     }
 }
 

@@ -31,19 +31,10 @@ struct OwnedSelectorData
     ObjectSelectorData object;
 };
 void WriteOwnedSelector(ChunkFileWriter& w, const OwnedSelectorData& d);
-inline void WriteField(ChunkFileWriter& w, const OwnedSelectorData& selector)
-{
-    WriteOwnedSelector(w, selector);
-}
-inline void WriteField(ChunkFileWriter& w, const CameraSelectorData& selector)
-{
-    WriteCameraSelector(w, selector);
-}
+template <> inline constexpr auto kFieldWriter<OwnedSelectorData> = &WriteOwnedSelector;
+template <> inline constexpr auto kFieldWriter<CameraSelectorData> = &WriteCameraSelector;
 // An owned object stored directly in the record: its type id and record, or none.
-inline void WriteField(ChunkFileWriter& w, const ScriptObject& object)
-{
-    WriteScriptObject(w, object);
-}
+template <> inline constexpr auto kFieldWriter<ScriptObject> = &WriteScriptObject;
 inline OwnedSelectorData OwnedEntity(const EntitySelectorData& entity)
 {
     OwnedSelectorData d;

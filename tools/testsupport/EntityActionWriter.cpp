@@ -96,18 +96,20 @@ void WriteTemplateSelector(ChunkFileWriter& w, const TemplateSelectorData& d)
 
 void WriteEntitySpawn(ChunkFileWriter& w, const EntitySpawnData& d)
 {
-    WriteActionRecord(w, kEntitySpawnTypeId, d.frame, d.entityTemplate, d.placement, d.spawnPoint, d.source,
-                      d.sourceNode, d.sourceNodeIndex, d.speed, d.aimEntity, d.aimNode, d.aimNodeIndex,
-                      d.maxHeadingTurn, d.maxPitchTurn, d.failBeyondLimits, d.activate, d.storeResult, d.tempObject,
-                      d.headingSpread, d.pitchSpread, d.leadTarget, d.lobGravity, d.headingOffset, d.pitchOffset,
-                      d.rollOffset, d.aim, d.aimPoint, d.highLob, d.lobCorrection, d.primaryController, d.entityHeading,
-                      d.entityPitch, Since(d.frame, 17, d.entityRoll, d.launchHeading, d.launchPitch), d.fadeInTime,
-                      d.forwardOffset, Since(d.frame, 16, d.raiseByColliderHeight), Since(d.frame, 18, d.geomTemplate));
+    WriteEntityActionRecord(
+        w, kEntitySpawnTypeId, d.frame, d.entityTemplate, d.placement, d.spawnPoint, d.source, d.sourceNode,
+        d.sourceNodeIndex, d.speed, d.aimEntity, d.aimNode, d.aimNodeIndex, d.maxHeadingTurn, d.maxPitchTurn,
+        d.failBeyondLimits, d.activate, d.storeResult, d.tempObject, d.headingSpread, d.pitchSpread, d.leadTarget,
+        d.lobGravity, d.headingOffset, d.pitchOffset, d.rollOffset, d.aim, d.aimPoint, d.highLob, d.lobCorrection,
+        d.primaryController, d.entityHeading, d.entityPitch,
+        Since(d.frame, 17, d.entityRoll, d.launchHeading, d.launchPitch), d.fadeInTime, d.forwardOffset,
+        Since(d.frame, 16, d.raiseByColliderHeight), Since(d.frame, 18, d.geomTemplate));
 }
 
 void WriteEntityActivate(ChunkFileWriter& w, const EntityActivateData& d)
 {
-    WriteActionRecord(w, kEntityActivateTypeId, d.frame, d.entity, d.categoryMask, d.operation, d.time, d.targetMode);
+    WriteEntityActionRecord(w, kEntityActivateTypeId, d.frame, d.entity, d.categoryMask, d.operation, d.time,
+                            d.targetMode);
 }
 
 void WriteEntitySetSkin(ChunkFileWriter& w, const EntitySetSkinData& d)
@@ -120,41 +122,41 @@ void WriteEntitySetSkin(ChunkFileWriter& w, const EntitySetSkinData& d)
             WriteEntityRef(out, d.skin.object);
         }
     };
-    WriteActionRecord(w, kEntitySetSkinTypeId, d.frame, d.entity, d.skinIndex, d.materialSetIndex, d.surfaceSetIndex,
-                      d.source, skin, d.mode, d.blendTime, Since(d.frame, 8, d.subGeom));
+    WriteEntityActionRecord(w, kEntitySetSkinTypeId, d.frame, d.entity, d.skinIndex, d.materialSetIndex,
+                            d.surfaceSetIndex, d.source, skin, d.mode, d.blendTime, Since(d.frame, 8, d.subGeom));
 }
 
 void WriteEntitySetScale(ChunkFileWriter& w, const EntitySetScaleData& d)
 {
-    WriteActionRecord(w, kEntitySetScaleTypeId, d.frame, d.entity, d.scale, d.mode);
+    WriteEntityActionRecord(w, kEntitySetScaleTypeId, d.frame, d.entity, d.scale, d.mode);
 }
 
 void WriteEntitySetOpacity(ChunkFileWriter& w, const EntitySetOpacityData& d)
 {
-    WriteActionRecord(w, kEntitySetOpacityTypeId, d.frame, d.entity, d.opacity);
+    WriteEntityActionRecord(w, kEntitySetOpacityTypeId, d.frame, d.entity, d.opacity);
 }
 
 void WriteEntitySubGeomOp(ChunkFileWriter& w, const EntitySubGeomOpData& d)
 {
-    WriteActionRecord(w, kEntitySubGeomOpTypeId, d.frame, d.entity, d.subGeom, d.point, d.attractor, d.node,
-                      d.operation, d.value, d.fadeTime);
+    WriteEntityActionRecord(w, kEntitySubGeomOpTypeId, d.frame, d.entity, d.subGeom, d.point, d.attractor, d.node,
+                            d.operation, d.value, d.fadeTime);
 }
 
 void WriteEntitySetLookAtTarget(ChunkFileWriter& w, const EntitySetLookAtTargetData& d)
 {
-    WriteActionRecord(w, kEntitySetLookAtTargetTypeId, d.frame, d.entity, d.category, d.mode, d.object, d.target,
-                      d.node);
+    WriteEntityActionRecord(w, kEntitySetLookAtTargetTypeId, d.frame, d.entity, d.category, d.mode, d.object, d.target,
+                            d.node);
 }
 
 void WriteEntitySetGeomCurveTarget(ChunkFileWriter& w, const EntitySetGeomCurveTargetData& d)
 {
-    WriteActionRecord(w, kEntitySetGeomCurveTargetTypeId, d.frame, d.entity, d.subGeom, d.mode, d.point, d.target,
-                      d.node);
+    WriteEntityActionRecord(w, kEntitySetGeomCurveTargetTypeId, d.frame, d.entity, d.subGeom, d.mode, d.point, d.target,
+                            d.node);
 }
 
 void WriteDecalSpawn(ChunkFileWriter& w, const DecalSpawnData& d)
 {
-    WriteActionRecord(w, kDecalSpawnTypeId, d.frame, d.randomRotation, d.size, d.material, d.angle);
+    WriteEntityActionRecord(w, kDecalSpawnTypeId, d.frame, d.randomRotation, d.size, d.material, d.angle);
 }
 
 } // namespace snowtools

@@ -103,9 +103,9 @@ struct TemplateSelectorData
 void WriteTemplateSelector(ChunkFileWriter& w, const TemplateSelectorData& d);
 
 // ---- Records written field by field ----
-// A record's fields are named once, in record order, in one WriteActionRecord call. Numbers are written by their
-// width and strings as names; a record type by its writer in kFieldWriter, where the header that declares the type
-// adds its row; steps of the caller's own (a count, a branch by version) are callables taking the writer.
+// A record's fields are named once, in record order, in one WriteEntityActionRecord call. Numbers are written by
+// their width and strings as names; a record type by its writer in kFieldWriter, where the header that declares the
+// type adds its row; steps of the caller's own (a count, a branch by version) are callables taking the writer.
 
 template <class T> inline constexpr std::nullptr_t kFieldWriter = nullptr;
 template <> inline constexpr auto kFieldWriter<ArgumentData> = &WriteArgument;
@@ -159,7 +159,7 @@ template <class... Fields> auto Since(const ActionFrameData& frame, uint32_t fro
 
 // A whole action record: the type id, the frame, the fields in record order, the own block's end.
 template <class... Fields>
-void WriteActionRecord(ChunkFileWriter& w, int32_t typeId, const ActionFrameData& frame, const Fields&... fields)
+void WriteEntityActionRecord(ChunkFileWriter& w, int32_t typeId, const ActionFrameData& frame, const Fields&... fields)
 {
     BeginActionRecord(w, typeId, frame);
     WriteFields(w, fields...);

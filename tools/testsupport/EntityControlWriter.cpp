@@ -69,8 +69,8 @@ void WriteEntitySendMessage(ChunkFileWriter& w, const EntityMessageData& d)
             out.U8(d.delivery != 0 ? 1 : 0);
         }
     };
-    WriteActionRecord(w, kEntitySendMessageTypeId, d.frame, d.entity, d.message, ArgumentsAndParams(d), d.stateMachine,
-                      delivery);
+    WriteEntityActionRecord(w, kEntitySendMessageTypeId, d.frame, d.entity, d.message, ArgumentsAndParams(d),
+                            d.stateMachine, delivery);
 }
 
 void WriteEntitySendPartialControllerMessage(ChunkFileWriter& w, EntityMessageData d)
@@ -78,24 +78,24 @@ void WriteEntitySendPartialControllerMessage(ChunkFileWriter& w, EntityMessageDa
     if (d.frame.version == 7) {
         d.frame.version = 3;
     }
-    WriteActionRecord(w, kEntitySendPartialControllerMessageTypeId, d.frame, d.entity, d.category, d.message,
-                      ArgumentsAndParams(d));
+    WriteEntityActionRecord(w, kEntitySendPartialControllerMessageTypeId, d.frame, d.entity, d.category, d.message,
+                            ArgumentsAndParams(d));
 }
 
 void WriteEntityActivatePartialController(ChunkFileWriter& w, const EntityActivatePartialControllerData& d)
 {
-    WriteActionRecord(w, kEntityActivatePartialControllerTypeId, d.frame, d.entity, d.switchOff, d.category);
+    WriteEntityActionRecord(w, kEntityActivatePartialControllerTypeId, d.frame, d.entity, d.switchOff, d.category);
 }
 
 void WriteEntitySetPrimaryController(ChunkFileWriter& w, const EntitySetPrimaryControllerData& d)
 {
-    WriteActionRecord(w, kEntitySetPrimaryControllerTypeId, d.frame, d.entity, d.index, d.restore, d.applyNow);
+    WriteEntityActionRecord(w, kEntitySetPrimaryControllerTypeId, d.frame, d.entity, d.index, d.restore, d.applyNow);
 }
 
 void WriteEntityPlayAnimation(ChunkFileWriter& w, const EntityAnimationData& d)
 {
-    WriteActionRecord(w, kEntityPlayAnimationTypeId, d.frame, d.entity, d.animation, d.useCustom, d.custom, d.start,
-                      Since(d.frame, 6, d.blend));
+    WriteEntityActionRecord(w, kEntityPlayAnimationTypeId, d.frame, d.entity, d.animation, d.useCustom, d.custom,
+                            d.start, Since(d.frame, 6, d.blend));
 }
 
 void WriteEntityPlayPartialBodyAnimation(ChunkFileWriter& w, EntityAnimationData d)
@@ -103,21 +103,21 @@ void WriteEntityPlayPartialBodyAnimation(ChunkFileWriter& w, EntityAnimationData
     if (d.frame.version == 6) {
         d.frame.version = 4;
     }
-    WriteActionRecord(w, kEntityPlayPartialBodyAnimationTypeId, d.frame, d.entity, d.category, d.animation, d.useCustom,
-                      d.custom);
+    WriteEntityActionRecord(w, kEntityPlayPartialBodyAnimationTypeId, d.frame, d.entity, d.category, d.animation,
+                            d.useCustom, d.custom);
 }
 
 void WriteEntityAttack(ChunkFileWriter& w, const EntityAttackData& d)
 {
-    WriteActionRecord(w, kEntityAttackTypeId, d.frame, d.entity, d.chainSlot, d.attack, d.mode,
-                      Since(d.frame, 4, d.useCustom, d.custom));
+    WriteEntityActionRecord(w, kEntityAttackTypeId, d.frame, d.entity, d.chainSlot, d.attack, d.mode,
+                            Since(d.frame, 4, d.useCustom, d.custom));
 }
 
 // The partial form has the category after the mode.
 void WriteEntityPartialBodyAttack(ChunkFileWriter& w, const EntityAttackData& d)
 {
-    WriteActionRecord(w, kEntityPartialBodyAttackTypeId, d.frame, d.entity, d.chainSlot, d.attack, d.mode, d.category,
-                      Since(d.frame, 4, d.useCustom, d.custom));
+    WriteEntityActionRecord(w, kEntityPartialBodyAttackTypeId, d.frame, d.entity, d.chainSlot, d.attack, d.mode,
+                            d.category, Since(d.frame, 4, d.useCustom, d.custom));
 }
 
 } // namespace snowtools

@@ -35,8 +35,8 @@ void WriteWalk(ChunkFileWriter& w, const AttachedWalkData& d)
 
 void WriteEntityAttach(ChunkFileWriter& w, const EntityAttachData& d)
 {
-    WriteActionRecord(w, kEntityAttachTypeId, d.frame, d.operation, d.child, d.parent, d.node, d.nodeIndex,
-                      d.detachSpeed);
+    WriteEntityActionRecord(w, kEntityAttachTypeId, d.frame, d.operation, d.child, d.parent, d.node, d.nodeIndex,
+                            d.detachSpeed);
 }
 
 void WriteEntityFindAttached(ChunkFileWriter& w, const EntityFindAttachedData& d)
@@ -57,14 +57,14 @@ void WriteEntityForEachAttached(ChunkFileWriter& w, const EntityForEachAttachedD
 
 void WriteEntityForEach(ChunkFileWriter& w, const EntityForEachData& d)
 {
-    WriteActionRecord(w, kEntityForEachTypeId, d.frame, d.selection, d.screenSelection, d.entityTemplate,
-                      StatementList(d.body),
-                      [&](ChunkFileWriter& out) { WriteCategories(out, d.categories, d.count); });
+    WriteEntityActionRecord(w, kEntityForEachTypeId, d.frame, d.selection, d.screenSelection, d.entityTemplate,
+                            StatementList(d.body),
+                            [&](ChunkFileWriter& out) { WriteCategories(out, d.categories, d.count); });
 }
 
 void WriteEntitySetCollisionMask(ChunkFileWriter& w, const EntitySetCollisionMaskData& d)
 {
-    WriteActionRecord(w, kEntitySetCollisionMaskTypeId, d.frame, d.mask, d.copyMask, d.target, d.source);
+    WriteEntityActionRecord(w, kEntitySetCollisionMaskTypeId, d.frame, d.mask, d.copyMask, d.target, d.source);
 }
 
 void WriteEntityBipedSetShape(ChunkFileWriter& w, const EntityBipedSetShapeData& d)
@@ -86,24 +86,25 @@ void WriteEntityBipedSetShape(ChunkFileWriter& w, const EntityBipedSetShapeData&
             out.U8(1);
         }
     };
-    WriteActionRecord(w, kEntityBipedSetShapeTypeId, d.frame, d.entity, offset, shape);
+    WriteEntityActionRecord(w, kEntityBipedSetShapeTypeId, d.frame, d.entity, offset, shape);
 }
 
 void WriteEntitySetAttractor(ChunkFileWriter& w, const EntitySetAttractorData& d)
 {
-    WriteActionRecord(w, kEntitySetAttractorTypeId, d.frame, d.operation, d.entity, d.attractor, d.node, d.nodeIndex);
+    WriteEntityActionRecord(w, kEntitySetAttractorTypeId, d.frame, d.operation, d.entity, d.attractor, d.node,
+                            d.nodeIndex);
 }
 
 void WriteEntityApplyRigidBodyImpulse(ChunkFileWriter& w, const EntityApplyRigidBodyImpulseData& d)
 {
     const auto& v = d.values;
-    WriteActionRecord(w, kEntityApplyRigidBodyImpulseTypeId, d.frame, d.kind, d.placement, d.node, d.entity, v[0], v[1],
-                      v[2], Since(d.frame, 5, v[3], v[4], v[5], v[6], v[7], v[8]));
+    WriteEntityActionRecord(w, kEntityApplyRigidBodyImpulseTypeId, d.frame, d.kind, d.placement, d.node, d.entity, v[0],
+                            v[1], v[2], Since(d.frame, 5, v[3], v[4], v[5], v[6], v[7], v[8]));
 }
 
 void WritePhysicsOp(ChunkFileWriter& w, const PhysicsOpData& d)
 {
-    WriteActionRecord(w, kPhysicsOpTypeId, d.frame, d.operation, d.value);
+    WriteEntityActionRecord(w, kPhysicsOpTypeId, d.frame, d.operation, d.value);
 }
 
 void WriteEntityPlaySound(ChunkFileWriter& w, const EntityPlaySoundData& d)
@@ -121,8 +122,8 @@ void WriteEntityPlaySound(ChunkFileWriter& w, const EntityPlaySoundData& d)
         }
         WriteFields(out, d.lowestVolume, d.highestVolume, d.lowestPitch, d.highestPitch);
     };
-    WriteActionRecord(w, kEntityPlaySoundTypeId, d.frame, d.slot, d.entity, sounds, d.stop,
-                      Since(d.frame, 5, d.useControllerSpeaker, d.controller));
+    WriteEntityActionRecord(w, kEntityPlaySoundTypeId, d.frame, d.slot, d.entity, sounds, d.stop,
+                            Since(d.frame, 5, d.useControllerSpeaker, d.controller));
 }
 
 } // namespace snowtools

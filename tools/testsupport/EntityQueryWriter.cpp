@@ -18,8 +18,8 @@ void WriteOwnedSelector(ChunkFileWriter& w, const OwnedSelectorData& d)
 
 void WriteCylinderBall(ChunkFileWriter& w, const CylinderBallData& d)
 {
-    WriteActionRecord(w, kCylinderBallCollisionTypeId, d.frame, EventBlock(d.onCollide), d.eventParams, d.ends, d.nodes,
-                      d.nodeIndices, d.cylinderRadius, d.ballRadius);
+    WriteEntityActionRecord(w, kCylinderBallCollisionTypeId, d.frame, EventBlock(d.onCollide), d.eventParams, d.ends,
+                            d.nodes, d.nodeIndices, d.cylinderRadius, d.ballRadius);
 }
 
 void WriteCastRay(ChunkFileWriter& w, const CastRayData& d)
@@ -34,7 +34,7 @@ void WriteCastRay(ChunkFileWriter& w, const CastRayData& d)
             out.EndBlock();
         }
     };
-    WriteActionRecord(
+    WriteEntityActionRecord(
         w, kEntityCastRayTypeId, d.frame, d.caster, d.sourceNode, d.camera, d.length, EventBlock(d.onCollide), d.source,
         d.headingOffset, d.pitchOffset, d.target, d.targetNode, d.eventParams, ignore, d.startOffsets, d.targetOffsets,
         d.collisionMask, d.surfaceEvent, d.lineOfSight, d.messageEntry, d.sourceNodeIndex, d.targetNodeIndex,
@@ -43,24 +43,24 @@ void WriteCastRay(ChunkFileWriter& w, const CastRayData& d)
 
 void WriteMoveToPoint(ChunkFileWriter& w, const MoveToPointData& d)
 {
-    WriteActionRecord(w, kEntityMoveToPointTypeId, d.frame, d.mover, d.point, d.entity, d.moveTime, d.offsetHeading,
-                      d.offsetPitch, d.rightOffset, d.forwardOffset, d.upOffset, d.destination, d.flags, d.node,
-                      d.nodeIndex, d.forward,
-                      Since(d.frame, 6, d.offsetOrientation, d.finalOrientation, d.offsetRoll, d.finalHeading,
-                            d.finalPitch, d.finalRoll),
-                      Since(d.frame, 7, d.camera));
+    WriteEntityActionRecord(w, kEntityMoveToPointTypeId, d.frame, d.mover, d.point, d.entity, d.moveTime,
+                            d.offsetHeading, d.offsetPitch, d.rightOffset, d.forwardOffset, d.upOffset, d.destination,
+                            d.flags, d.node, d.nodeIndex, d.forward,
+                            Since(d.frame, 6, d.offsetOrientation, d.finalOrientation, d.offsetRoll, d.finalHeading,
+                                  d.finalPitch, d.finalRoll),
+                            Since(d.frame, 7, d.camera));
 }
 
 void WriteAssignPath(ChunkFileWriter& w, const AssignPathData& d)
 {
-    WriteActionRecord(w, kEntityAssignPathTypeId, d.frame, d.flags, d.entity, d.path, d.startFraction, d.endFraction,
-                      EventBlock(d.onCompleted));
+    WriteEntityActionRecord(w, kEntityAssignPathTypeId, d.frame, d.flags, d.entity, d.path, d.startFraction,
+                            d.endFraction, EventBlock(d.onCompleted));
 }
 
 void WriteQueryNavMesh(ChunkFileWriter& w, const QueryNavMeshData& d)
 {
-    WriteActionRecord(w, kQueryNavMeshTypeId, d.frame, d.source, d.target, d.headingOffset, d.distance, d.sourceNode,
-                      d.targetNode, d.mode);
+    WriteEntityActionRecord(w, kQueryNavMeshTypeId, d.frame, d.source, d.target, d.headingOffset, d.distance,
+                            d.sourceNode, d.targetNode, d.mode);
 }
 
 } // namespace snowtools

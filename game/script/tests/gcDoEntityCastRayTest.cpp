@@ -542,4 +542,51 @@ TEST_F(gcDoEntityCastRayTest, EveryKindEvaluatesHeadingPitchStartOffsetsRadiusAn
     }
 }
 
+TEST_F(gcDoEntityCastRayTest, ACopyHoldsEveryFieldWithValuesAndObjectsOfItsOwn)
+{
+    CastRayData d = Data(Cast::kCameraAtTarget, 7.0f);
+    d.sourceNode = "Muzzle";
+    d.targetNode = "Hand";
+    d.collisionMask = 0x5;
+    d.surfaceEvent = 1;
+    d.lineOfSight = 1;
+    d.contactPoint = 1;
+    d.includeFlagged = 1;
+    d.headingOffset = Arg(1.0f);
+    d.pitchOffset = Arg(2.0f);
+    d.startOffsets = {Arg(3.0f), Arg(4.0f), Arg(5.0f)};
+    d.targetOffsets = {Arg(6.0f), Arg(7.0f), Arg(8.0f)};
+    d.sourceNodeIndex = Arg(9.0f);
+    d.targetNodeIndex = Arg(10.0f);
+    d.sphereRadius = Arg(11.0f);
+    d.sphereMode = Arg(12.0f);
+    d.ignore = {Names(m_caster), Names(m_caster)};
+    d.target = snowtools::OwnedEntity(Names(m_caster));
+    d.onCollide = {snowtools::ReturnObject(snowtools::NumberObject(3.0f))};
+    Cast* read = ReadCast(d);
+    ASSERT_NE(read, nullptr);
+    Cast* copy = CopyOf(read);
+    ASSERT_NE(copy, nullptr);
+    auto values = [](const Cast* c) {
+        return std::vector<const gcDesiredValue*>{
+            &c->length,          &c->headingOffset,    &c->pitchOffset,      &c->startOffsets[0],  &c->startOffsets[1],
+            &c->startOffsets[2], &c->targetOffsets[0], &c->targetOffsets[1], &c->targetOffsets[2], &c->sourceNodeIndex,
+            &c->targetNodeIndex, &c->sphereRadius,     &c->sphereMode};
+    };
+    ExpectOwnValues(copy, values(copy), values(read));
+    EXPECT_EQ(copy->nSource, Cast::kCameraAtTarget);
+    EXPECT_STREQ(copy->sourceNode.Get(), "Muzzle");
+    EXPECT_STREQ(copy->targetNode.Get(), "Hand");
+    EXPECT_EQ(copy->nCollisionMask, 0x5u);
+    EXPECT_TRUE(copy->bSurfaceEvent && copy->bLineOfSight && copy->bContactPoint && copy->bIncludeFlagged);
+    EXPECT_EQ(copy->camera.nKind, gcDesiredCamera::kCurrent);
+    EXPECT_EQ(copy->ignoreList.GetSize(), 2);
+    ASSERT_NE(static_cast<gcDesiredObject*>(copy->target), nullptr);
+    EXPECT_NE(static_cast<gcDesiredObject*>(copy->target), static_cast<gcDesiredObject*>(read->target));
+    EXPECT_EQ(copy->target->GetOwner(), copy);
+    EXPECT_FALSE(copy->onCollide.GetStatements().IsEmpty());
+    EntityActionScene::Run run;
+    EXPECT_EQ(copy->target->GetObject(true), m_caster);
+}
+
 } // namespace

@@ -176,4 +176,29 @@ TEST_F(gcDoQueryNavMeshTest, TheSameMeshTestAndUnknownModes)
     }
 }
 
+TEST_F(gcDoQueryNavMeshTest, ACopyHoldsEveryFieldWithValuesAndSelectorsOfItsOwn)
+{
+    QueryNavMeshData d = Walk(2.0f, 3.0f);
+    d.target = Names(Scene().AddPoint(EntityActionScene::At(1, 1, 0)));
+    d.sourceNode = "Hand";
+    d.targetNode = "Muzzle";
+    d.mode = 4;
+    Query* read = ReadQuery(d);
+    ASSERT_NE(read, nullptr);
+    Query* copy = CopyOf(read);
+    ASSERT_NE(copy, nullptr);
+    ExpectOwnValues(copy, {&copy->headingOffset, &copy->distance}, {&read->headingOffset, &read->distance});
+    EXPECT_EQ(copy->nMode, 4);
+    EXPECT_STREQ(copy->sourceNode.Get(), "Hand");
+    EXPECT_STREQ(copy->targetNode.Get(), "Muzzle");
+    for (auto slot : {&Query::source, &Query::target}) {
+        const gcDesiredObject* copied = copy->*slot;
+        ASSERT_NE(copied, nullptr);
+        EXPECT_NE(copied, static_cast<const gcDesiredObject*>(read->*slot));
+        EXPECT_EQ(copied->GetOwner(), copy);
+    }
+    EntityActionScene::Run run;
+    EXPECT_EQ(copy->source->GetObject(true), m_walker);
+}
+
 } // namespace

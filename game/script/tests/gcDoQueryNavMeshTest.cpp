@@ -54,6 +54,16 @@ protected:
         d.headingOffset = Arg(turn);
         return d;
     }
+    // Every field given: the walk of 2 turned by 3, a point as target, both node names, mode 4.
+    QueryNavMeshData Full()
+    {
+        QueryNavMeshData d = Walk(2.0f, 3.0f);
+        d.target = Names(Scene().AddPoint(EntityActionScene::At(1, 1, 0)));
+        d.sourceNode = "Hand";
+        d.targetNode = "Muzzle";
+        d.mode = 4;
+        return d;
+    }
     Query* ReadQuery(const QueryNavMeshData& d, bool* ok = nullptr)
     {
         return Read<Query>([&](ChunkFileWriter& w) { snowtools::WriteQueryNavMesh(w, d); }, ok);
@@ -70,11 +80,7 @@ protected:
 
 TEST_F(gcDoQueryNavMeshTest, TheRecordReadsItsFieldsAndRefusesOtherVersions)
 {
-    QueryNavMeshData d = Walk(2.0f, 3.0f);
-    d.target = Names(Scene().AddPoint(EntityActionScene::At(1, 1, 0)));
-    d.sourceNode = "Hand";
-    d.targetNode = "Muzzle";
-    d.mode = 4;
+    QueryNavMeshData d = Full();
     bool ok = false;
     Query* q = ReadQuery(d, &ok);
     ASSERT_NE(q, nullptr);
@@ -178,12 +184,7 @@ TEST_F(gcDoQueryNavMeshTest, TheSameMeshTestAndUnknownModes)
 
 TEST_F(gcDoQueryNavMeshTest, ACopyHoldsEveryFieldWithValuesAndSelectorsOfItsOwn)
 {
-    QueryNavMeshData d = Walk(2.0f, 3.0f);
-    d.target = Names(Scene().AddPoint(EntityActionScene::At(1, 1, 0)));
-    d.sourceNode = "Hand";
-    d.targetNode = "Muzzle";
-    d.mode = 4;
-    Query* read = ReadQuery(d);
+    Query* read = ReadQuery(Full());
     ASSERT_NE(read, nullptr);
     Query* copy = CopyOf(read);
     ASSERT_NE(copy, nullptr);

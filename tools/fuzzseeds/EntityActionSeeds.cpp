@@ -93,6 +93,19 @@ template <class Data, class Write> std::vector<uint8_t> Seed(uint8_t cls, uint8_
     return seed;
 }
 
+// Writes the seeds of a group into folder, noting a failed write in ok.
+struct SeedPut
+{
+    std::filesystem::path folder;
+    bool& ok;
+
+    template <class Data, class Write>
+    void operator()(const std::string& name, uint8_t cls, uint8_t mode, const Data& d, Write write) const
+    {
+        ok = snowseeds::WriteSeed(folder, name + ".bin", Seed(cls, mode, d, write)) && ok;
+    }
+};
+
 EntitySpawnData Spawn(int placement, uint32_t tmpl = 1)
 {
     EntitySpawnData d;
@@ -110,11 +123,8 @@ EntitySelectorData Placed(uint32_t low)
 }
 
 // The attach, loop, physics-setting and sound statements.
-void WriteLoopAndPhysicsSeeds(const std::filesystem::path& folder, bool& ok)
+void WriteLoopAndPhysicsSeeds(const SeedPut& put)
 {
-    auto put = [&](const std::string& name, uint8_t cls, uint8_t mode, const auto& d, auto write) {
-        ok = snowseeds::WriteSeed(folder, name + ".bin", Seed(cls, mode, d, write)) && ok;
-    };
     for (int op : {0, 1, 2}) {
         EntityAttachData d;
         d.operation = op;
@@ -212,11 +222,8 @@ void WriteLoopAndPhysicsSeeds(const std::filesystem::path& folder, bool& ok)
 }
 
 // The statements that move entities and ask the world about them.
-void WriteQuerySeeds(const std::filesystem::path& folder, bool& ok)
+void WriteQuerySeeds(const SeedPut& put)
 {
-    auto put = [&](const std::string& name, uint8_t cls, uint8_t mode, const auto& d, auto write) {
-        ok = snowseeds::WriteSeed(folder, name + ".bin", Seed(cls, mode, d, write)) && ok;
-    };
     for (int source = 1; source <= 6; ++source) {
         CastRayData d;
         d.caster = Placed(1);
@@ -289,17 +296,13 @@ void WriteQuerySeeds(const std::filesystem::path& folder, bool& ok)
     }
 }
 
-bool WriteEntityActionSeeds(const std::filesystem::path& root)
+// The spawn statement: each placement and accepted version, then each aim mode with its options, then records
+// the frame refuses.
+void WriteSpawnSeeds(const SeedPut& put)
 {
-    const std::filesystem::path folder = root / "EntityActionFuzz";
-    bool ok = true;
     auto spawn = [&](const std::string& name, uint8_t mode, const EntitySpawnData& d) {
-        ok = snowseeds::WriteSeed(folder, name + ".bin", Seed(kSpawn, mode, d, WriteEntitySpawn)) && ok;
+        put(name, kSpawn, mode, d, WriteEntitySpawn);
     };
-    auto activate = [&](const std::string& name, uint8_t mode, const EntityActivateData& d) {
-        ok = snowseeds::WriteSeed(folder, name + ".bin", Seed(kActivate, mode, d, WriteEntityActivate)) && ok;
-    };
-
     // Placements.
     spawn("spawn_transform", kTransform, Spawn(0));
     spawn("spawn_transform_missing", 0, Spawn(0));
@@ -407,8 +410,15 @@ bool WriteEntityActionSeeds(const std::filesystem::path& root)
         d.entityTemplate.object = EntityRef{};
         spawn("disabled_no_template", kTransform, d);
     }
+}
 
-    // Activation of the selected entity, each operation.
+// The activation statement: each operation on the selected entity, then by category mask.
+void WriteActivateSeeds(const SeedPut& put)
+{
+    auto activate = [&](const std::string& name, uint8_t mode, const EntityActivateData& d) {
+        put(name, kActivate, mode, d, WriteEntityActivate);
+    };
+    // The selected entity, each operation.
     for (int op = -1; op <= 6; ++op) {
         EntityActivateData d;
         d.entity = EntitySelector(1);
@@ -439,11 +449,13 @@ bool WriteEntityActionSeeds(const std::filesystem::path& root)
         d.time = Arg(0.25f);
         activate("activate_mask_" + std::to_string(m.mask & 0xFF) + "_op" + std::to_string(m.op), kNetwork, d);
     }
-    // The appearance statements on the dressed entity (initiator 7) and on a prop, local and remote.
+}
+
+// The skin, scale, opacity and sub-geometry statements on the dressed entity (initiator 7) and on a prop, local
+// and remote, each mode and operation.
+void WriteAppearanceSeeds(const SeedPut& put)
+{
     const uint8_t dressed = Initiator(7);
-    auto seed = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
-        ok = snowseeds::WriteSeed(folder, name + ".bin", bytes) && ok;
-    };
     for (int mode = 0; mode <= 3; ++mode) {
         EntitySetSkinData d;
         d.mode = mode;
@@ -453,7 +465,7 @@ bool WriteEntityActionSeeds(const std::filesystem::path& root)
         d.source = EntitySelector(2);
         d.skin.primary = 7;
         d.skin.object = Ref(static_cast<int32_t>(kSkinTypeId), 0xAC7301, 2);
-        seed("skin_mode" + std::to_string(mode), Seed(kSetSkin, dressed, d, WriteEntitySetSkin));
+        put("skin_mode" + std::to_string(mode), kSetSkin, dressed, d, WriteEntitySetSkin);
     }
     for (uint32_t version : {6u, 7u, 9u}) {
         EntitySetSkinData d;
@@ -461,27 +473,26 @@ bool WriteEntityActionSeeds(const std::filesystem::path& root)
         d.mode = 2;
         d.skin.primary = 7;
         d.skin.object = Ref(static_cast<int32_t>(kSkinTypeId), 0xAC7301, 1);
-        seed("skin_v" + std::to_string(version), Seed(kSetSkin, dressed, d, WriteEntitySetSkin));
+        put("skin_v" + std::to_string(version), kSetSkin, dressed, d, WriteEntitySetSkin);
     }
     for (float sub : {0.0f, 1.0f, 4.0f}) {
         EntitySetSkinData d;
         d.subGeom = Arg(sub);
         d.skinIndex = Arg(1.0f);
-        seed("skin_subgeom" + std::to_string(static_cast<int>(sub)), Seed(kSetSkin, dressed, d, WriteEntitySetSkin));
+        put("skin_subgeom" + std::to_string(static_cast<int>(sub)), kSetSkin, dressed, d, WriteEntitySetSkin);
     }
     for (int mode = -1; mode <= 7; ++mode) {
         EntitySetScaleData d;
         d.mode = mode;
         d.scale = mode == 0 ? ArgumentData{} : Arg(0.5f * static_cast<float>(mode));
-        seed("scale_mode" + std::to_string(mode + 1),
-             Seed(kSetScale, Initiator(mode & 1 ? 7 : 1), d, WriteEntitySetScale));
+        put("scale_mode" + std::to_string(mode + 1), kSetScale, Initiator(mode & 1 ? 7 : 1), d, WriteEntitySetScale);
     }
     {
         EntitySetOpacityData d;
         d.opacity = Arg(1.7f);
-        seed("opacity_above", Seed(kSetOpacity, dressed, d, WriteEntitySetOpacity));
+        put("opacity_above", kSetOpacity, dressed, d, WriteEntitySetOpacity);
         d.opacity = Arg(-0.5f);
-        seed("opacity_remote", Seed(kSetOpacity, kNetwork | Initiator(5), d, WriteEntitySetOpacity));
+        put("opacity_remote", kSetOpacity, kNetwork | Initiator(5), d, WriteEntitySetOpacity);
     }
     for (int op = -1; op <= 7; ++op) {
         EntitySubGeomOpData d;
@@ -492,15 +503,20 @@ bool WriteEntityActionSeeds(const std::filesystem::path& root)
         d.node = "Tip";
         d.value = Arg(0.25f);
         d.fadeTime = Arg(op == 0 ? 0.5f : 0.0f);
-        seed("subgeom_op" + std::to_string(op + 1), Seed(kSubGeomOp, dressed, d, WriteEntitySubGeomOp));
+        put("subgeom_op" + std::to_string(op + 1), kSubGeomOp, dressed, d, WriteEntitySubGeomOp);
     }
     for (float sub : {2.0f, 3.0f, -1.0f}) {
         EntitySubGeomOpData d;
         d.subGeom = Arg(sub);
         d.value = Arg(0.0f);
-        seed("subgeom_index" + std::to_string(static_cast<int>(sub) + 1),
-             Seed(kSubGeomOp, dressed, d, WriteEntitySubGeomOp));
+        put("subgeom_index" + std::to_string(static_cast<int>(sub) + 1), kSubGeomOp, dressed, d, WriteEntitySubGeomOp);
     }
+}
+
+// The look-at and curve-target statements, each mode, and the decal statement.
+void WriteTargetAndDecalSeeds(const SeedPut& put)
+{
+    const uint8_t dressed = Initiator(7);
     for (int mode = 0; mode <= 3; ++mode) {
         for (uint32_t entry : {0u, 1u}) {
             EntitySetLookAtTargetData d;
@@ -510,8 +526,8 @@ bool WriteEntityActionSeeds(const std::filesystem::path& root)
             d.object = Point(2);
             d.target = EntitySelector(2);
             d.node = mode == 2 ? "Head" : "Tip";
-            seed("lookat_mode" + std::to_string(mode) + "_entry" + std::to_string(entry),
-                 Seed(kSetLookAtTarget, dressed, d, WriteEntitySetLookAtTarget));
+            put("lookat_mode" + std::to_string(mode) + "_entry" + std::to_string(entry), kSetLookAtTarget, dressed, d,
+                WriteEntitySetLookAtTarget);
         }
     }
     for (int mode = 0; mode <= 2; ++mode) {
@@ -522,9 +538,8 @@ bool WriteEntityActionSeeds(const std::filesystem::path& root)
             d.point.object = Point(2);
             d.target = EntitySelector(1);
             d.node = "Head";
-            seed("curve_mode" + std::to_string(mode) + "_sub" + std::to_string(sub),
-                 Seed(kSetGeomCurveTarget, sub == 2 ? dressed : kNetwork | Initiator(5), d,
-                      WriteEntitySetGeomCurveTarget));
+            put("curve_mode" + std::to_string(mode) + "_sub" + std::to_string(sub), kSetGeomCurveTarget,
+                sub == 2 ? dressed : kNetwork | Initiator(5), d, WriteEntitySetGeomCurveTarget);
         }
     }
     for (uint8_t random : {0, 1}) {
@@ -533,16 +548,26 @@ bool WriteEntityActionSeeds(const std::filesystem::path& root)
         d.size = 0.5f;
         d.material = Ref(27, 0xAC7302, 1);
         d.angle = Arg(45.0f);
-        seed("decal_random" + std::to_string(random), Seed(kDecalSpawn, kTransform, d, WriteDecalSpawn));
-        seed("decal_no_transform" + std::to_string(random), Seed(kDecalSpawn, 0, d, WriteDecalSpawn));
+        put("decal_random" + std::to_string(random), kDecalSpawn, kTransform, d, WriteDecalSpawn);
+        put("decal_no_transform" + std::to_string(random), kDecalSpawn, 0, d, WriteDecalSpawn);
     }
     {
         DecalSpawnData d;
         d.frame.version = 4;
-        seed("decal_refused", Seed(kDecalSpawn, kTransform, d, WriteDecalSpawn));
+        put("decal_refused", kDecalSpawn, kTransform, d, WriteDecalSpawn);
     }
-    WriteQuerySeeds(folder, ok);
-    WriteLoopAndPhysicsSeeds(folder, ok);
+}
+
+bool WriteEntityActionSeeds(const std::filesystem::path& root)
+{
+    bool ok = true;
+    const SeedPut put{root / "EntityActionFuzz", ok};
+    WriteSpawnSeeds(put);
+    WriteActivateSeeds(put);
+    WriteAppearanceSeeds(put);
+    WriteTargetAndDecalSeeds(put);
+    WriteQuerySeeds(put);
+    WriteLoopAndPhysicsSeeds(put);
     return ok;
 }
 

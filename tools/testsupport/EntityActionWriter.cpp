@@ -96,148 +96,67 @@ void WriteTemplateSelector(ChunkFileWriter& w, const TemplateSelectorData& d)
 
 void WriteEntitySpawn(ChunkFileWriter& w, const EntitySpawnData& d)
 {
-    BeginActionRecord(w, kEntitySpawnTypeId, d.frame);
-    WriteTemplateSelector(w, d.entityTemplate);
-    w.S32(d.placement);
-    WriteObjectSelector(w, d.spawnPoint);
-    WriteEntitySelector(w, d.source);
-    w.Name(d.sourceNode);
-    WriteArgument(w, d.sourceNodeIndex);
-    WriteArgument(w, d.speed);
-    WriteEntitySelector(w, d.aimEntity);
-    w.Name(d.aimNode);
-    WriteArgument(w, d.aimNodeIndex);
-    WriteArgument(w, d.maxHeadingTurn);
-    WriteArgument(w, d.maxPitchTurn);
-    w.U8(d.failBeyondLimits);
-    w.U8(d.activate);
-    w.U8(d.storeResult);
-    w.S32(d.tempObject);
-    WriteArgument(w, d.headingSpread);
-    WriteArgument(w, d.pitchSpread);
-    w.S32(d.leadTarget);
-    WriteArgument(w, d.lobGravity);
-    WriteArgument(w, d.headingOffset);
-    WriteArgument(w, d.pitchOffset);
-    WriteArgument(w, d.rollOffset);
-    w.S32(d.aim);
-    WriteObjectSelector(w, d.aimPoint);
-    w.U8(d.highLob);
-    w.U8(d.lobCorrection);
-    WriteArgument(w, d.primaryController);
-    WriteArgument(w, d.entityHeading);
-    WriteArgument(w, d.entityPitch);
-    if (d.frame.version >= 17) {
-        WriteArgument(w, d.entityRoll);
-        WriteArgument(w, d.launchHeading);
-        WriteArgument(w, d.launchPitch);
-    }
-    WriteArgument(w, d.fadeInTime);
-    WriteArgument(w, d.forwardOffset);
-    if (d.frame.version >= 16) {
-        w.U8(d.raiseByColliderHeight);
-    }
-    if (d.frame.version >= 18) {
-        WriteEntityRef(w, d.geomTemplate);
-    }
-    w.EndBlock();
+    WriteEntityActionRecord(
+        w, kEntitySpawnTypeId, d.frame, d.entityTemplate, d.placement, d.spawnPoint, d.source, d.sourceNode,
+        d.sourceNodeIndex, d.speed, d.aimEntity, d.aimNode, d.aimNodeIndex, d.maxHeadingTurn, d.maxPitchTurn,
+        d.failBeyondLimits, d.activate, d.storeResult, d.tempObject, d.headingSpread, d.pitchSpread, d.leadTarget,
+        d.lobGravity, d.headingOffset, d.pitchOffset, d.rollOffset, d.aim, d.aimPoint, d.highLob, d.lobCorrection,
+        d.primaryController, d.entityHeading, d.entityPitch,
+        Since(d.frame, 17, d.entityRoll, d.launchHeading, d.launchPitch), d.fadeInTime, d.forwardOffset,
+        Since(d.frame, 16, d.raiseByColliderHeight), Since(d.frame, 18, d.geomTemplate));
 }
 
 void WriteEntityActivate(ChunkFileWriter& w, const EntityActivateData& d)
 {
-    BeginActionRecord(w, kEntityActivateTypeId, d.frame);
-    WriteEntitySelector(w, d.entity);
-    w.U32(d.categoryMask);
-    w.S32(d.operation);
-    WriteArgument(w, d.time);
-    w.S32(d.targetMode);
-    w.EndBlock();
+    WriteEntityActionRecord(w, kEntityActivateTypeId, d.frame, d.entity, d.categoryMask, d.operation, d.time,
+                            d.targetMode);
 }
 
 void WriteEntitySetSkin(ChunkFileWriter& w, const EntitySetSkinData& d)
 {
-    BeginActionRecord(w, kEntitySetSkinTypeId, d.frame);
-    WriteEntitySelector(w, d.entity);
-    WriteArgument(w, d.skinIndex);
-    WriteArgument(w, d.materialSetIndex);
-    WriteArgument(w, d.surfaceSetIndex);
-    WriteEntitySelector(w, d.source);
-    if (d.frame.version >= 7) {
-        WriteObjectSelector(w, d.skin);
-    } else {
-        WriteEntityRef(w, d.skin.object);
-    }
-    w.S32(d.mode);
-    WriteArgument(w, d.blendTime);
-    if (d.frame.version >= 8) {
-        WriteArgument(w, d.subGeom);
-    }
-    w.EndBlock();
+    // Version 6 held the skin as a plain reference.
+    auto skin = [&](ChunkFileWriter& out) {
+        if (d.frame.version >= 7) {
+            WriteObjectSelector(out, d.skin);
+        } else {
+            WriteEntityRef(out, d.skin.object);
+        }
+    };
+    WriteEntityActionRecord(w, kEntitySetSkinTypeId, d.frame, d.entity, d.skinIndex, d.materialSetIndex,
+                            d.surfaceSetIndex, d.source, skin, d.mode, d.blendTime, Since(d.frame, 8, d.subGeom));
 }
 
 void WriteEntitySetScale(ChunkFileWriter& w, const EntitySetScaleData& d)
 {
-    BeginActionRecord(w, kEntitySetScaleTypeId, d.frame);
-    WriteEntitySelector(w, d.entity);
-    WriteArgument(w, d.scale);
-    w.S32(d.mode);
-    w.EndBlock();
+    WriteEntityActionRecord(w, kEntitySetScaleTypeId, d.frame, d.entity, d.scale, d.mode);
 }
 
 void WriteEntitySetOpacity(ChunkFileWriter& w, const EntitySetOpacityData& d)
 {
-    BeginActionRecord(w, kEntitySetOpacityTypeId, d.frame);
-    WriteEntitySelector(w, d.entity);
-    WriteArgument(w, d.opacity);
-    w.EndBlock();
+    WriteEntityActionRecord(w, kEntitySetOpacityTypeId, d.frame, d.entity, d.opacity);
 }
 
 void WriteEntitySubGeomOp(ChunkFileWriter& w, const EntitySubGeomOpData& d)
 {
-    BeginActionRecord(w, kEntitySubGeomOpTypeId, d.frame);
-    WriteEntitySelector(w, d.entity);
-    WriteArgument(w, d.subGeom);
-    WriteObjectSelector(w, d.point);
-    WriteEntitySelector(w, d.attractor);
-    w.Name(d.node);
-    w.S32(d.operation);
-    WriteArgument(w, d.value);
-    WriteArgument(w, d.fadeTime);
-    w.EndBlock();
+    WriteEntityActionRecord(w, kEntitySubGeomOpTypeId, d.frame, d.entity, d.subGeom, d.point, d.attractor, d.node,
+                            d.operation, d.value, d.fadeTime);
 }
 
 void WriteEntitySetLookAtTarget(ChunkFileWriter& w, const EntitySetLookAtTargetData& d)
 {
-    BeginActionRecord(w, kEntitySetLookAtTargetTypeId, d.frame);
-    WriteEntitySelector(w, d.entity);
-    WriteEntityEntry(w, d.category);
-    w.S32(d.mode);
-    WriteEntityRef(w, d.object);
-    WriteEntitySelector(w, d.target);
-    w.Name(d.node);
-    w.EndBlock();
+    WriteEntityActionRecord(w, kEntitySetLookAtTargetTypeId, d.frame, d.entity, d.category, d.mode, d.object, d.target,
+                            d.node);
 }
 
 void WriteEntitySetGeomCurveTarget(ChunkFileWriter& w, const EntitySetGeomCurveTargetData& d)
 {
-    BeginActionRecord(w, kEntitySetGeomCurveTargetTypeId, d.frame);
-    WriteEntitySelector(w, d.entity);
-    w.S32(d.subGeom);
-    w.S32(d.mode);
-    WriteObjectSelector(w, d.point);
-    WriteEntitySelector(w, d.target);
-    w.Name(d.node);
-    w.EndBlock();
+    WriteEntityActionRecord(w, kEntitySetGeomCurveTargetTypeId, d.frame, d.entity, d.subGeom, d.mode, d.point, d.target,
+                            d.node);
 }
 
 void WriteDecalSpawn(ChunkFileWriter& w, const DecalSpawnData& d)
 {
-    BeginActionRecord(w, kDecalSpawnTypeId, d.frame);
-    w.U8(d.randomRotation);
-    w.F32(d.size);
-    WriteEntityRef(w, d.material);
-    WriteArgument(w, d.angle);
-    w.EndBlock();
+    WriteEntityActionRecord(w, kDecalSpawnTypeId, d.frame, d.randomRotation, d.size, d.material, d.angle);
 }
 
 } // namespace snowtools

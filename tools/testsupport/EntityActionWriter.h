@@ -6,8 +6,12 @@
 #include "tools/testsupport/ChunkFileWriter.h"
 #include "tools/testsupport/EntityWriter.h"
 
+#include <array>
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 namespace snowtools {
 
@@ -97,6 +101,70 @@ struct TemplateSelectorData
     uint32_t version = 2;
 };
 void WriteTemplateSelector(ChunkFileWriter& w, const TemplateSelectorData& d);
+
+// ---- Records written field by field ----
+// A record's fields are named once, in record order, in one WriteEntityActionRecord call. Numbers are written by
+// their width and strings as names; a record type by its writer in kFieldWriter, where the header that declares the
+// type adds its row; steps of the caller's own (a count, a branch by version) are callables taking the writer.
+
+template <class T> inline constexpr std::nullptr_t kFieldWriter = nullptr;
+template <> inline constexpr auto kFieldWriter<ArgumentData> = &WriteArgument;
+template <> inline constexpr auto kFieldWriter<EntityEntryData> = &WriteEntityEntry;
+template <> inline constexpr auto kFieldWriter<EntitySelectorData> = &WriteEntitySelector;
+template <> inline constexpr auto kFieldWriter<ObjectSelectorData> = &WriteObjectSelector;
+template <> inline constexpr auto kFieldWriter<TemplateSelectorData> = &WriteTemplateSelector;
+// A plain reference.
+template <> inline constexpr auto kFieldWriter<EntityRef> = &WriteEntityRef;
+
+template <class T> void WriteField(ChunkFileWriter& w, const T& field)
+{
+    if constexpr (std::is_same_v<T, int32_t>) {
+        w.S32(field);
+    } else if constexpr (std::is_same_v<T, uint32_t>) {
+        w.U32(field);
+    } else if constexpr (std::is_same_v<T, uint8_t>) {
+        w.U8(field);
+    } else if constexpr (std::is_same_v<T, float>) {
+        w.F32(field);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        w.Name(field);
+    } else if constexpr (!std::is_null_pointer_v<std::remove_cv_t<decltype(kFieldWriter<T>)>>) {
+        // Before the steps: a script object is a callable too, and its writer writes an empty one as none.
+        kFieldWriter<T>(w, field);
+    } else if constexpr (std::invocable<const T&, ChunkFileWriter&>) {
+        field(w);
+    } else {
+        static_assert(
+            requires { std::tuple_size<T>::value; }, "a field with no writer");
+        for (const auto& each : field) {
+            WriteField(w, each);
+        }
+    }
+}
+
+template <class... Fields> void WriteFields(ChunkFileWriter& w, const Fields&... fields)
+{
+    (WriteField(w, fields), ...);
+}
+
+// Fields a record holds from version `from` on: written when frame's version reaches it.
+template <class... Fields> auto Since(const ActionFrameData& frame, uint32_t from, const Fields&... fields)
+{
+    return [&frame, from, &fields...](ChunkFileWriter& w) {
+        if (frame.version >= from) {
+            WriteFields(w, fields...);
+        }
+    };
+}
+
+// A whole action record: the type id, the frame, the fields in record order, the own block's end.
+template <class... Fields>
+void WriteEntityActionRecord(ChunkFileWriter& w, int32_t typeId, const ActionFrameData& frame, const Fields&... fields)
+{
+    BeginActionRecord(w, typeId, frame);
+    WriteFields(w, fields...);
+    w.EndBlock();
+}
 
 // The spawn statement's fields, in the order of its record.
 struct EntitySpawnData

@@ -19,14 +19,17 @@ void WriteArguments(ChunkFileWriter& w, const std::vector<ArgumentData>& argumen
     }
 }
 
-void WriteArgumentsAndParams(ChunkFileWriter& w, const EntityMessageData& d)
+// The arguments and the description as one step of a message record.
+auto ArgumentsAndParams(const EntityMessageData& d)
 {
-    WriteArguments(w, d.arguments);
-    if (d.eventParams) {
-        WriteEventParams(w, *d.eventParams);
-    } else {
-        w.NoObject();
-    }
+    return [&d](ChunkFileWriter& w) {
+        WriteArguments(w, d.arguments);
+        if (d.eventParams) {
+            WriteEventParams(w, *d.eventParams);
+        } else {
+            w.NoObject();
+        }
+    };
 }
 
 } // namespace
@@ -58,17 +61,16 @@ void WriteEventParams(ChunkFileWriter& w, const EventParamsData& d)
 
 void WriteEntitySendMessage(ChunkFileWriter& w, const EntityMessageData& d)
 {
-    BeginActionRecord(w, kEntitySendMessageTypeId, d.frame);
-    WriteEntitySelector(w, d.entity);
-    WriteEntityEntry(w, d.message);
-    WriteArgumentsAndParams(w, d);
-    w.S32(d.stateMachine);
-    if (d.frame.version >= 7) {
-        w.S32(d.delivery);
-    } else {
-        w.U8(d.delivery != 0 ? 1 : 0);
-    }
-    w.EndBlock();
+    // A 32-bit word from version 7 on; version 6 holds a byte.
+    auto delivery = [&](ChunkFileWriter& out) {
+        if (d.frame.version >= 7) {
+            out.S32(d.delivery);
+        } else {
+            out.U8(d.delivery != 0 ? 1 : 0);
+        }
+    };
+    WriteEntityActionRecord(w, kEntitySendMessageTypeId, d.frame, d.entity, d.message, ArgumentsAndParams(d),
+                            d.stateMachine, delivery);
 }
 
 void WriteEntitySendPartialControllerMessage(ChunkFileWriter& w, EntityMessageData d)
@@ -76,45 +78,24 @@ void WriteEntitySendPartialControllerMessage(ChunkFileWriter& w, EntityMessageDa
     if (d.frame.version == 7) {
         d.frame.version = 3;
     }
-    BeginActionRecord(w, kEntitySendPartialControllerMessageTypeId, d.frame);
-    WriteEntitySelector(w, d.entity);
-    WriteEntityEntry(w, d.category);
-    WriteEntityEntry(w, d.message);
-    WriteArgumentsAndParams(w, d);
-    w.EndBlock();
+    WriteEntityActionRecord(w, kEntitySendPartialControllerMessageTypeId, d.frame, d.entity, d.category, d.message,
+                            ArgumentsAndParams(d));
 }
 
 void WriteEntityActivatePartialController(ChunkFileWriter& w, const EntityActivatePartialControllerData& d)
 {
-    BeginActionRecord(w, kEntityActivatePartialControllerTypeId, d.frame);
-    WriteEntitySelector(w, d.entity);
-    w.S32(d.switchOff);
-    WriteEntityEntry(w, d.category);
-    w.EndBlock();
+    WriteEntityActionRecord(w, kEntityActivatePartialControllerTypeId, d.frame, d.entity, d.switchOff, d.category);
 }
 
 void WriteEntitySetPrimaryController(ChunkFileWriter& w, const EntitySetPrimaryControllerData& d)
 {
-    BeginActionRecord(w, kEntitySetPrimaryControllerTypeId, d.frame);
-    WriteEntitySelector(w, d.entity);
-    WriteArgument(w, d.index);
-    w.U8(d.restore);
-    w.U8(d.applyNow);
-    w.EndBlock();
+    WriteEntityActionRecord(w, kEntitySetPrimaryControllerTypeId, d.frame, d.entity, d.index, d.restore, d.applyNow);
 }
 
 void WriteEntityPlayAnimation(ChunkFileWriter& w, const EntityAnimationData& d)
 {
-    BeginActionRecord(w, kEntityPlayAnimationTypeId, d.frame);
-    WriteEntitySelector(w, d.entity);
-    WriteEntityEntry(w, d.animation);
-    w.S32(d.useCustom);
-    WriteObjectSelector(w, d.custom);
-    WriteArgument(w, d.start);
-    if (d.frame.version >= 6) {
-        WriteArgument(w, d.blend);
-    }
-    w.EndBlock();
+    WriteEntityActionRecord(w, kEntityPlayAnimationTypeId, d.frame, d.entity, d.animation, d.useCustom, d.custom,
+                            d.start, Since(d.frame, 6, d.blend));
 }
 
 void WriteEntityPlayPartialBodyAnimation(ChunkFileWriter& w, EntityAnimationData d)
@@ -122,44 +103,21 @@ void WriteEntityPlayPartialBodyAnimation(ChunkFileWriter& w, EntityAnimationData
     if (d.frame.version == 6) {
         d.frame.version = 4;
     }
-    BeginActionRecord(w, kEntityPlayPartialBodyAnimationTypeId, d.frame);
-    WriteEntitySelector(w, d.entity);
-    WriteEntityEntry(w, d.category);
-    WriteEntityEntry(w, d.animation);
-    w.S32(d.useCustom);
-    WriteObjectSelector(w, d.custom);
-    w.EndBlock();
+    WriteEntityActionRecord(w, kEntityPlayPartialBodyAnimationTypeId, d.frame, d.entity, d.category, d.animation,
+                            d.useCustom, d.custom);
 }
-
-namespace {
-
-void WriteAttack(ChunkFileWriter& w, int32_t typeId, const EntityAttackData& d, bool partial)
-{
-    BeginActionRecord(w, typeId, d.frame);
-    WriteEntitySelector(w, d.entity);
-    WriteArgument(w, d.chainSlot);
-    WriteEntityEntry(w, d.attack);
-    w.S32(d.mode);
-    if (partial) {
-        WriteEntityEntry(w, d.category);
-    }
-    if (d.frame.version >= 4) {
-        w.S32(d.useCustom);
-        WriteObjectSelector(w, d.custom);
-    }
-    w.EndBlock();
-}
-
-} // namespace
 
 void WriteEntityAttack(ChunkFileWriter& w, const EntityAttackData& d)
 {
-    WriteAttack(w, kEntityAttackTypeId, d, false);
+    WriteEntityActionRecord(w, kEntityAttackTypeId, d.frame, d.entity, d.chainSlot, d.attack, d.mode,
+                            Since(d.frame, 4, d.useCustom, d.custom));
 }
 
+// The partial form has the category after the mode.
 void WriteEntityPartialBodyAttack(ChunkFileWriter& w, const EntityAttackData& d)
 {
-    WriteAttack(w, kEntityPartialBodyAttackTypeId, d, true);
+    WriteEntityActionRecord(w, kEntityPartialBodyAttackTypeId, d.frame, d.entity, d.chainSlot, d.attack, d.mode,
+                            d.category, Since(d.frame, 4, d.useCustom, d.custom));
 }
 
 } // namespace snowtools

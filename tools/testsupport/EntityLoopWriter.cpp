@@ -35,14 +35,8 @@ void WriteWalk(ChunkFileWriter& w, const AttachedWalkData& d)
 
 void WriteEntityAttach(ChunkFileWriter& w, const EntityAttachData& d)
 {
-    BeginActionRecord(w, kEntityAttachTypeId, d.frame);
-    w.S32(d.operation);
-    WriteEntitySelector(w, d.child);
-    WriteEntitySelector(w, d.parent);
-    w.Name(d.node);
-    WriteArgument(w, d.nodeIndex);
-    WriteArgument(w, d.detachSpeed);
-    w.EndBlock();
+    WriteEntityActionRecord(w, kEntityAttachTypeId, d.frame, d.operation, d.child, d.parent, d.node, d.nodeIndex,
+                            d.detachSpeed);
 }
 
 void WriteEntityFindAttached(ChunkFileWriter& w, const EntityFindAttachedData& d)
@@ -63,102 +57,73 @@ void WriteEntityForEachAttached(ChunkFileWriter& w, const EntityForEachAttachedD
 
 void WriteEntityForEach(ChunkFileWriter& w, const EntityForEachData& d)
 {
-    BeginActionRecord(w, kEntityForEachTypeId, d.frame);
-    w.S32(d.selection);
-    w.S32(d.screenSelection);
-    WriteTemplateSelector(w, d.entityTemplate);
-    WriteStatementList(w, d.body);
-    WriteCategories(w, d.categories, d.count);
-    w.EndBlock();
+    WriteEntityActionRecord(w, kEntityForEachTypeId, d.frame, d.selection, d.screenSelection, d.entityTemplate,
+                            StatementList(d.body),
+                            [&](ChunkFileWriter& out) { WriteCategories(out, d.categories, d.count); });
 }
 
 void WriteEntitySetCollisionMask(ChunkFileWriter& w, const EntitySetCollisionMaskData& d)
 {
-    BeginActionRecord(w, kEntitySetCollisionMaskTypeId, d.frame);
-    w.U32(d.mask);
-    w.S32(d.copyMask);
-    WriteEntitySelector(w, d.target);
-    WriteEntitySelector(w, d.source);
-    w.EndBlock();
+    WriteEntityActionRecord(w, kEntitySetCollisionMaskTypeId, d.frame, d.mask, d.copyMask, d.target, d.source);
 }
 
 void WriteEntityBipedSetShape(ChunkFileWriter& w, const EntityBipedSetShapeData& d)
 {
-    BeginActionRecord(w, kEntityBipedSetShapeTypeId, d.frame);
-    WriteEntitySelector(w, d.entity);
-    if (d.frame.version != 2) {
-        for (float v : d.offset) {
-            w.F32(v);
+    const uint32_t version = d.frame.version;
+    auto offset = [&](ChunkFileWriter& out) {
+        if (version != 2) {
+            WriteFields(out, d.offset[0], d.offset[1], d.offset[2]);
         }
-    }
-    if (d.frame.version >= 4) {
-        WriteArgument(w, d.shape);
-    } else {
-        w.S32(d.shapeNumber);
-        if (d.frame.version == 1) {
-            w.U8(1);
+    };
+    // Version 4 holds the shape as a value, the versions before as a number (version 1 with a last byte).
+    auto shape = [&](ChunkFileWriter& out) {
+        if (version >= 4) {
+            WriteArgument(out, d.shape);
+            return;
         }
-    }
-    w.EndBlock();
+        out.S32(d.shapeNumber);
+        if (version == 1) {
+            out.U8(1);
+        }
+    };
+    WriteEntityActionRecord(w, kEntityBipedSetShapeTypeId, d.frame, d.entity, offset, shape);
 }
 
 void WriteEntitySetAttractor(ChunkFileWriter& w, const EntitySetAttractorData& d)
 {
-    BeginActionRecord(w, kEntitySetAttractorTypeId, d.frame);
-    w.S32(d.operation);
-    WriteEntitySelector(w, d.entity);
-    WriteEntitySelector(w, d.attractor);
-    w.Name(d.node);
-    WriteArgument(w, d.nodeIndex);
-    w.EndBlock();
+    WriteEntityActionRecord(w, kEntitySetAttractorTypeId, d.frame, d.operation, d.entity, d.attractor, d.node,
+                            d.nodeIndex);
 }
 
 void WriteEntityApplyRigidBodyImpulse(ChunkFileWriter& w, const EntityApplyRigidBodyImpulseData& d)
 {
-    BeginActionRecord(w, kEntityApplyRigidBodyImpulseTypeId, d.frame);
-    w.S32(d.kind);
-    w.S32(d.placement);
-    w.Name(d.node);
-    WriteEntitySelector(w, d.entity);
-    const int count = d.frame.version >= 5 ? 9 : 3;
-    for (int i = 0; i < count; ++i) {
-        WriteArgument(w, d.values[i]);
-    }
-    w.EndBlock();
+    const auto& v = d.values;
+    WriteEntityActionRecord(w, kEntityApplyRigidBodyImpulseTypeId, d.frame, d.kind, d.placement, d.node, d.entity, v[0],
+                            v[1], v[2], Since(d.frame, 5, v[3], v[4], v[5], v[6], v[7], v[8]));
 }
 
 void WritePhysicsOp(ChunkFileWriter& w, const PhysicsOpData& d)
 {
-    BeginActionRecord(w, kPhysicsOpTypeId, d.frame);
-    w.S32(d.operation);
-    WriteArgument(w, d.value);
-    w.EndBlock();
+    WriteEntityActionRecord(w, kPhysicsOpTypeId, d.frame, d.operation, d.value);
 }
 
 void WriteEntityPlaySound(ChunkFileWriter& w, const EntityPlaySoundData& d)
 {
-    BeginActionRecord(w, kEntityPlaySoundTypeId, d.frame);
-    WriteArgument(w, d.slot);
-    WriteEntitySelector(w, d.entity);
-    if (d.frame.version == 3) {
-        WriteObjectSelector(w, d.sounds.empty() ? ObjectSelectorData{} : d.sounds[0]);
-    } else {
-        w.U32(static_cast<uint32_t>(d.sounds.size()));
-        for (const ObjectSelectorData& sound : d.sounds) {
-            w.S32(kSoundSelectorTypeId);
-            WriteObjectSelector(w, sound);
+    // Version 3 holds the first sound's selector record alone and no ranges.
+    auto sounds = [&](ChunkFileWriter& out) {
+        if (d.frame.version == 3) {
+            WriteObjectSelector(out, d.sounds.empty() ? ObjectSelectorData{} : d.sounds[0]);
+            return;
         }
-        WriteArgument(w, d.lowestVolume);
-        WriteArgument(w, d.highestVolume);
-        WriteArgument(w, d.lowestPitch);
-        WriteArgument(w, d.highestPitch);
-    }
-    w.U8(d.stop);
-    if (d.frame.version >= 5) {
-        w.U8(d.useControllerSpeaker);
-        WriteArgument(w, d.controller);
-    }
-    w.EndBlock();
+        out.U32(static_cast<uint32_t>(d.sounds.size()));
+        for (const ObjectSelectorData& sound : d.sounds) {
+            out.S32(kSoundSelectorTypeId);
+            WriteObjectSelector(out, sound);
+        }
+        WriteFields(out, d.lowestVolume, d.highestVolume, d.lowestPitch, d.highestPitch);
+    };
+    WriteEntityActionRecord(w, kEntityPlaySoundTypeId, d.frame, d.slot, d.entity, sounds, d.stop,
+                            Since(d.frame, 5, d.useControllerSpeaker, d.controller));
 }
 
 } // namespace snowtools

@@ -31,6 +31,10 @@ struct OwnedSelectorData
     ObjectSelectorData object;
 };
 void WriteOwnedSelector(ChunkFileWriter& w, const OwnedSelectorData& d);
+template <> inline constexpr auto kFieldWriter<OwnedSelectorData> = &WriteOwnedSelector;
+template <> inline constexpr auto kFieldWriter<CameraSelectorData> = &WriteCameraSelector;
+// An owned object stored directly in the record: its type id and record, or none.
+template <> inline constexpr auto kFieldWriter<ScriptObject> = &WriteScriptObject;
 inline OwnedSelectorData OwnedEntity(const EntitySelectorData& entity)
 {
     OwnedSelectorData d;

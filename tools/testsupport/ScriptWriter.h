@@ -74,6 +74,15 @@ void WriteStatementList(ChunkFileWriter& w, const std::vector<ScriptObject>& sta
 // An event's block (version 2): the statement list, then its two stored words.
 void WriteEventBlock(ChunkFileWriter& w, const std::vector<ScriptObject>& statements, uint32_t word0 = 0,
                      uint32_t word1 = 0);
+// The two as steps of a record written field by field (WriteEntityActionRecord).
+inline auto StatementList(const std::vector<ScriptObject>& statements)
+{
+    return [&statements](ChunkFileWriter& w) { WriteStatementList(w, statements); };
+}
+inline auto EventBlock(const std::vector<ScriptObject>& statements)
+{
+    return [&statements](ChunkFileWriter& w) { WriteEventBlock(w, statements); };
+}
 // A function resource's block (version 1): the object part named name, then the body's event block.
 void WriteFunctionBlock(ChunkFileWriter& w, const std::string& name, const std::vector<ScriptObject>& body);
 

@@ -59,42 +59,9 @@ mVec3 At(const mVec3& a, const mVec3& b, float t)
 
 } // namespace
 
-gcDoCylinderBallCollision::gcDoCylinderBallCollision(cBase* owner)
-    : gcEntityAction(owner), onCollide(this, "OnCollide"),
-      eventParams(this), ends{gcDesiredEntity(this), gcDesiredEntity(this), gcDesiredEntity(this),
-                              gcDesiredEntity(this)},
-      nodeIndices{gcDesiredValue(this), gcDesiredValue(this), gcDesiredValue(this), gcDesiredValue(this)},
-      cylinderRadius(this), ballRadius(this)
+bool gcDoCylinderBallCollision::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-}
-
-gcDoCylinderBallCollision& gcDoCylinderBallCollision::operator=(const gcDoCylinderBallCollision& source)
-{
-    if (this == &source) {
-        return *this;
-    }
-    gcEntityAction::operator=(source);
-    onCollide = source.onCollide;
-    eventParams = source.eventParams;
-    for (int i = 0; i < kNumEnds; ++i) {
-        ends[i] = source.ends[i];
-        nodes[i] = source.nodes[i];
-        nodeIndices[i] = source.nodeIndices[i];
-    }
-    cylinderRadius = source.cylinderRadius;
-    ballRadius = source.ballRadius;
-    return *this;
-}
-
-gcDoCylinderBallCollision::~gcDoCylinderBallCollision() = default;
-
-bool gcDoCylinderBallCollision::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, kRow.version);
-    if (!ReadFrame(block, pool, kRow)) {
-        return false;
-    }
-    onCollide.Read(file, pool);
+    onCollide.Read(block.GetFile(), pool);
     ReadOwned(block, eventParams);
     for (gcDesiredEntity& end : ends) {
         end.Read(block);
@@ -110,25 +77,10 @@ bool gcDoCylinderBallCollision::Read(cFile& file, cMemPool* pool)
     return true;
 }
 
-void gcDoCylinderBallCollision::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                                                unsigned int mode)
+void gcDoCylinderBallCollision::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
 {
-    gcEntityAction::VisitReferences(flags, referrer, visit, context, mode);
-    gcVisitChild(&onCollide, flags, this, visit, context, mode);
-    gcVisitChild(static_cast<gcDesiredEventParams*>(eventParams), flags, this, visit, context, mode);
-    for (gcDesiredEntity& end : ends) {
-        gcVisitChild(&end, flags, this, visit, context, mode);
-    }
-    for (const gcDesiredValue& index : nodeIndices) {
-        index.VisitReferences(flags, this, visit, context, mode);
-    }
-    cylinderRadius.VisitReferences(flags, this, visit, context, mode);
-    ballRadius.VisitReferences(flags, this, visit, context, mode);
-}
-
-void gcDoCylinderBallCollision::AssignCopy(const cBase* source)
-{
-    cAssignCopyFields(this, source);
+    VisitChildren(flags, visit, context, mode, {&onCollide, eventParams, &ends[0], &ends[1], &ends[2], &ends[3]},
+                  {&nodeIndices[0], &nodeIndices[1], &nodeIndices[2], &nodeIndices[3], &cylinderRadius, &ballRadius});
 }
 
 float gcDoCylinderBallCollision::Evaluate() const

@@ -4,7 +4,7 @@
 
 #include "core/objects/cBasePtr.h"
 #include "core/objects/cName.h"
-#include "game/script/actions/gcEntityAction.h"
+#include "game/script/actions/gcEntityActionFrame.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/selectors/gcDesiredEntity.h"
 #include "game/script/selectors/gcDesiredEventParams.h"
@@ -14,7 +14,7 @@ class mVec3;
 // The ball runs from the start entity's point (time 0) to the end entity's (time 1); the cylinder joins the two
 // end entities' points, its caps facing along their forward axes. Contact runs "OnCollide" at the contact
 // point with the time in argument slot 0.
-class gcDoCylinderBallCollision : public gcEntityAction
+class gcDoCylinderBallCollision : public gcEntityActionFrame<gcDoCylinderBallCollision>
 {
     SNOW_TYPE(gcDoCylinderBallCollision)
 public:
@@ -31,20 +31,16 @@ public:
     };
 
     // Empty selectors, names and values, no description, "OnCollide" without statements.
-    explicit gcDoCylinderBallCollision(cBase* owner);
+    using gcEntityActionFrame::gcEntityActionFrame;
     gcDoCylinderBallCollision(const gcDoCylinderBallCollision&) = delete;
     // The flag bits and every field; owned objects deep.
-    gcDoCylinderBallCollision& operator=(const gcDoCylinderBallCollision& source);
-    ~gcDoCylinderBallCollision() override;
+    gcDoCylinderBallCollision& operator=(const gcDoCylinderBallCollision&) = default;
 
-    // cBase: own block version 1: the statement blocks, the event, the description, the four selectors, the
-    // four node names, the four node indices and the two radii.
-    bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: itself, the event, the description, the selectors and the values.
-    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                         unsigned int mode) override;
-    // cBase: operator= from another of the class.
-    void AssignCopy(const cBase* source) override;
+    // Own block version 1: the statement blocks, the event, the description, the four selectors, the four node
+    // names, the four node indices and the two radii.
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    // The event, the description, the selectors and the values.
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // gcExpression: the contact time in [0, 1], kNoContact without contact or with an entity missing; with
     // statements in "OnCollide" the event's result instead (0.0 while events are off).
     float Evaluate() const override;
@@ -54,11 +50,13 @@ public:
     static float ContactTime(const mVec3& a, const mVec3& b, const mVec3& c, mVec3 nc, const mVec3& d, mVec3 nd,
                              float ballRadius, float cylinderRadius);
 
-    gcEvent onCollide;
-    cBasePtrT<gcDesiredEventParams> eventParams;
-    gcDesiredEntity ends[kNumEnds];
+    gcEvent onCollide{this, "OnCollide"};
+    cBasePtrT<gcDesiredEventParams> eventParams{this};
+    gcDesiredEntity ends[kNumEnds]{gcDesiredEntity(this), gcDesiredEntity(this), gcDesiredEntity(this),
+                                   gcDesiredEntity(this)};
     cName nodes[kNumEnds];
-    gcDesiredValue nodeIndices[kNumEnds];
-    gcDesiredValue cylinderRadius;
-    gcDesiredValue ballRadius;
+    gcDesiredValue nodeIndices[kNumEnds]{gcDesiredValue(this), gcDesiredValue(this), gcDesiredValue(this),
+                                         gcDesiredValue(this)};
+    gcDesiredValue cylinderRadius{this};
+    gcDesiredValue ballRadius{this};
 };

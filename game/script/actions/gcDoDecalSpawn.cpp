@@ -9,28 +9,8 @@
 
 GC_DEFINE_GAME_TYPE(gcDoDecalSpawn, 165)
 
-gcDoDecalSpawn::gcDoDecalSpawn(cBase* owner) : gcEntityAction(owner), angle(this) {}
-
-gcDoDecalSpawn& gcDoDecalSpawn::operator=(const gcDoDecalSpawn& source)
+bool gcDoDecalSpawn::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-    if (this != &source) {
-        gcEntityAction::operator=(source);
-        bRandomRotation = source.bRandomRotation;
-        fSize = source.fSize;
-        hMaterial = source.hMaterial;
-        angle = source.angle;
-    }
-    return *this;
-}
-
-gcDoDecalSpawn::~gcDoDecalSpawn() = default;
-
-bool gcDoDecalSpawn::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, kRow.version);
-    if (!ReadFrame(block, pool, kRow)) {
-        return false;
-    }
     block.Read(bRandomRotation);
     block.Read(fSize);
     hMaterial.Read(block, pool);
@@ -38,17 +18,9 @@ bool gcDoDecalSpawn::Read(cFile& file, cMemPool* pool)
     return true;
 }
 
-void gcDoDecalSpawn::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                                     unsigned int mode)
+void gcDoDecalSpawn::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
 {
-    gcEntityAction::VisitReferences(flags, referrer, visit, context, mode);
-    gcVisitChild(hMaterial.Get(), flags, this, visit, context, mode);
-    angle.VisitReferences(flags, this, visit, context, mode);
-}
-
-void gcDoDecalSpawn::AssignCopy(const cBase* source)
-{
-    cAssignCopyFields(this, source);
+    VisitChildren(flags, visit, context, mode, {hMaterial.Get()}, {&angle});
 }
 
 float gcDoDecalSpawn::Evaluate() const

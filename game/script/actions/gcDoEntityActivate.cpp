@@ -34,29 +34,8 @@ template <class Fn> void ForEachEntity(cFactory* factory, Fn fn)
 
 } // namespace
 
-gcDoEntityActivate::gcDoEntityActivate(cBase* owner) : gcEntityAction(owner), entity(this), time(this) {}
-
-gcDoEntityActivate& gcDoEntityActivate::operator=(const gcDoEntityActivate& source)
+bool gcDoEntityActivate::ReadFields(cReadBlock& block, cMemPool*)
 {
-    if (this != &source) {
-        gcEntityAction::operator=(source);
-        entity = source.entity;
-        nCategoryMask = source.nCategoryMask;
-        nOperation = source.nOperation;
-        time = source.time;
-        nTargetMode = source.nTargetMode;
-    }
-    return *this;
-}
-
-gcDoEntityActivate::~gcDoEntityActivate() = default;
-
-bool gcDoEntityActivate::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, kRow.version);
-    if (!ReadFrame(block, pool, kRow)) {
-        return false;
-    }
     entity.Read(block);
     block.Read(nCategoryMask);
     block.Read(nOperation);
@@ -65,17 +44,9 @@ bool gcDoEntityActivate::Read(cFile& file, cMemPool* pool)
     return true;
 }
 
-void gcDoEntityActivate::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                                         unsigned int mode)
+void gcDoEntityActivate::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
 {
-    gcEntityAction::VisitReferences(flags, referrer, visit, context, mode);
-    gcVisitChild(&entity, flags, this, visit, context, mode);
-    time.VisitReferences(flags, this, visit, context, mode);
-}
-
-void gcDoEntityActivate::AssignCopy(const cBase* source)
-{
-    cAssignCopyFields(this, source);
+    VisitChildren(flags, visit, context, mode, {&entity}, {&time});
 }
 
 float gcDoEntityActivate::Evaluate() const

@@ -2,14 +2,14 @@
 // The activation statement: switches entities on and off, fades, destroys or resets them, and wakes or
 // freezes their physics.
 
-#include "game/script/actions/gcEntityAction.h"
+#include "game/script/actions/gcEntityActionFrame.h"
 #include "game/script/selectors/gcDesiredEntity.h"
 
 class gcEntity;
 
 // Acts on the selected entity, or on every entity of the map and its regions whose category bits meet a
 // mask; only on entities this machine controls. Tells no peer itself.
-class gcDoEntityActivate : public gcEntityAction
+class gcDoEntityActivate : public gcEntityActionFrame<gcDoEntityActivate>
 {
     SNOW_TYPE(gcDoEntityActivate)
 public:
@@ -28,20 +28,16 @@ public:
     static constexpr int kTargetCategories = 1;
 
     // The selector as made, mask 0, operation 0, no time, target mode 1.
-    explicit gcDoEntityActivate(cBase* owner);
+    using gcEntityActionFrame::gcEntityActionFrame;
     gcDoEntityActivate(const gcDoEntityActivate&) = delete;
     // The flag bits, the selector, the numbers and a deep copy of the time.
-    gcDoEntityActivate& operator=(const gcDoEntityActivate& source);
-    ~gcDoEntityActivate() override;
+    gcDoEntityActivate& operator=(const gcDoEntityActivate&) = default;
 
-    // cBase: own block version 3 only: the statement blocks, the selector, mask, operation, the time's
-    // argument block and the target mode.
-    bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: itself, the selector, then the time.
-    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                         unsigned int mode) override;
-    // cBase: operator= from another activation.
-    void AssignCopy(const cBase* source) override;
+    // Own block version 3 only: the statement blocks, the selector, mask, operation, the time's argument block
+    // and the target mode.
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    // The selector, then the time.
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // gcExpression: kDone once the operation ran (also for an unknown operation, and in target mode 1 when
     // nothing matched); kMissing without a map (target mode 1) or without a locally controlled target.
     float Evaluate() const override;
@@ -49,9 +45,9 @@ public:
     // Runs the operation on entity with the time evaluated now.
     void Apply(gcEntity* entity) const;
 
-    gcDesiredEntity entity;
+    gcDesiredEntity entity{this};
     unsigned int nCategoryMask = 0;
     int nOperation = kActivate;
-    gcDesiredValue time;
+    gcDesiredValue time{this};
     int nTargetMode = kTargetCategories;
 };

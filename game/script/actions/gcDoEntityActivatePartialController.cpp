@@ -6,11 +6,6 @@
 
 GC_DEFINE_GAME_TYPE(gcDoEntityActivatePartialController, 266)
 
-gcDoEntityActivatePartialController::gcDoEntityActivatePartialController(cBase* owner)
-    : gcEntityActionFrame(owner), entity(this), category(this)
-{
-}
-
 bool gcDoEntityActivatePartialController::ReadFields(cReadBlock& block, cMemPool*)
 {
     entity.Read(block);

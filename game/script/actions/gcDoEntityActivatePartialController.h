@@ -14,7 +14,7 @@ public:
     static constexpr gcEntityActionRow kRow = Row(266);
 
     // The selector as made, switching on, the category of a fixed, empty entry.
-    explicit gcDoEntityActivatePartialController(cBase* owner);
+    using gcEntityActionFrame::gcEntityActionFrame;
     gcDoEntityActivatePartialController(const gcDoEntityActivatePartialController&) = delete;
     // The flag bits, the selectors and the word.
     gcDoEntityActivatePartialController& operator=(const gcDoEntityActivatePartialController&) = default;
@@ -27,8 +27,8 @@ public:
     // gcExpression: kDone, also when nothing matched; kMissing without a locally controlled target.
     float Evaluate() const override;
 
-    gcDesiredEntity entity;
+    gcDesiredEntity entity{this};
     // 0 switches the matching controllers on, any other value off.
     int nSwitchOff = 0;
-    gcDesiredEnumerationEntry category;
+    gcDesiredEnumerationEntry category{this};
 };

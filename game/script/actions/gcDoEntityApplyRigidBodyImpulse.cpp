@@ -10,21 +10,8 @@
 
 GC_DEFINE_GAME_TYPE(gcDoEntityApplyRigidBodyImpulse, 450)
 
-gcDoEntityApplyRigidBodyImpulse::gcDoEntityApplyRigidBodyImpulse(cBase* owner)
-    : gcEntityAction(owner), entity(this), values{gcDesiredValue(this), gcDesiredValue(this), gcDesiredValue(this),
-                                                  gcDesiredValue(this), gcDesiredValue(this), gcDesiredValue(this),
-                                                  gcDesiredValue(this), gcDesiredValue(this), gcDesiredValue(this)}
+bool gcDoEntityApplyRigidBodyImpulse::ReadFields(cReadBlock& block, cMemPool*)
 {
-}
-
-gcDoEntityApplyRigidBodyImpulse::~gcDoEntityApplyRigidBodyImpulse() = default;
-
-bool gcDoEntityApplyRigidBodyImpulse::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, kRow.version);
-    if (!ReadFrame(block, pool, kRow)) {
-        return false;
-    }
     block.Read(nKind);
     block.Read(nPlacement);
     nodeName.Read(block);
@@ -36,19 +23,12 @@ bool gcDoEntityApplyRigidBodyImpulse::Read(cFile& file, cMemPool* pool)
     return true;
 }
 
-void gcDoEntityApplyRigidBodyImpulse::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit,
-                                                      void* context, unsigned int mode)
+void gcDoEntityApplyRigidBodyImpulse::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
 {
-    gcEntityAction::VisitReferences(flags, referrer, visit, context, mode);
-    gcVisitChild(&entity, flags, this, visit, context, mode);
+    VisitChildren(flags, visit, context, mode, {&entity});
     for (const gcDesiredValue& value : values) {
         value.VisitReferences(flags, this, visit, context, mode);
     }
-}
-
-void gcDoEntityApplyRigidBodyImpulse::AssignCopy(const cBase* source)
-{
-    cAssignCopyFields(this, source);
 }
 
 float gcDoEntityApplyRigidBodyImpulse::Evaluate() const

@@ -10,34 +10,9 @@
 
 GC_DEFINE_GAME_TYPE(gcDoEntityAssignPath, 125)
 
-gcDoEntityAssignPath::gcDoEntityAssignPath(cBase* owner)
-    : gcEntityAction(owner), entity(this), path(this), startFraction(this), endFraction(this),
-      onCompleted(this, "OnCompleted")
+bool gcDoEntityAssignPath::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-}
-
-gcDoEntityAssignPath& gcDoEntityAssignPath::operator=(const gcDoEntityAssignPath& source)
-{
-    if (this != &source) {
-        gcEntityAction::operator=(source);
-        nFlags = source.nFlags;
-        entity = source.entity;
-        path = source.path;
-        startFraction = source.startFraction;
-        endFraction = source.endFraction;
-        onCompleted = source.onCompleted;
-    }
-    return *this;
-}
-
-gcDoEntityAssignPath::~gcDoEntityAssignPath() = default;
-
-bool gcDoEntityAssignPath::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, kRow.version);
-    if (!ReadFrame(block, pool, kRow)) {
-        return false;
-    }
+    cFile& file = block.GetFile();
     block.Read(nFlags);
     entity.Read(block);
     path.Read(file, pool);
@@ -47,20 +22,10 @@ bool gcDoEntityAssignPath::Read(cFile& file, cMemPool* pool)
     return true;
 }
 
-void gcDoEntityAssignPath::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                                           unsigned int mode)
+void gcDoEntityAssignPath::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
 {
-    gcEntityAction::VisitReferences(flags, referrer, visit, context, mode);
-    gcVisitChild(&entity, flags, this, visit, context, mode);
-    gcVisitChild(&path, flags, this, visit, context, mode);
-    startFraction.VisitReferences(flags, this, visit, context, mode);
-    endFraction.VisitReferences(flags, this, visit, context, mode);
+    VisitChildren(flags, visit, context, mode, {&entity, &path}, {&startFraction, &endFraction});
     gcVisitChild(&onCompleted, flags, this, visit, context, mode);
-}
-
-void gcDoEntityAssignPath::AssignCopy(const cBase* source)
-{
-    cAssignCopyFields(this, source);
 }
 
 float gcDoEntityAssignPath::Evaluate() const

@@ -1,13 +1,13 @@
 #pragma once
 // The path statement: makes an entity's primary movement controller follow a path, or stop following one.
 
-#include "game/script/actions/gcEntityAction.h"
+#include "game/script/actions/gcEntityActionFrame.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/selectors/gcDesiredEntity.h"
 #include "game/script/selectors/gcDesiredObjectT.h"
 
 // The controller runs "OnCompleted" once, with the entity as initiator, when the entity reaches the end.
-class gcDoEntityAssignPath : public gcEntityAction
+class gcDoEntityAssignPath : public gcEntityActionFrame<gcDoEntityAssignPath>
 {
     SNOW_TYPE(gcDoEntityAssignPath)
 public:
@@ -25,29 +25,25 @@ public:
     static constexpr int kDefaultFlags = kFlagFromClosest | kFlagRaise;
 
     // Flags 6, empty selectors and fractions, "OnCompleted" without statements.
-    explicit gcDoEntityAssignPath(cBase* owner);
+    using gcEntityActionFrame::gcEntityActionFrame;
     gcDoEntityAssignPath(const gcDoEntityAssignPath&) = delete;
     // The flag bits and every field; selectors, values and the event deep.
-    gcDoEntityAssignPath& operator=(const gcDoEntityAssignPath& source);
-    ~gcDoEntityAssignPath() override;
+    gcDoEntityAssignPath& operator=(const gcDoEntityAssignPath&) = default;
 
-    // cBase: own block version 2: the statement blocks, flags, entity, path, start and end fractions, then
-    // the event's record.
-    bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: itself, the selectors, the values and the event.
-    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                         unsigned int mode) override;
-    // cBase: operator= from another path statement.
-    void AssignCopy(const cBase* source) override;
+    // Own block version 2: the statement blocks, flags, entity, path, start and end fractions, then the event's
+    // record.
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    // The selectors, the values and the event.
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // gcExpression: kDone when following started or stopped; kMissing for a missing or remote entity, no
     // primary movement controller, or (starting) a missing path.
     float Evaluate() const override;
 
     int nFlags = kDefaultFlags;
-    gcDesiredEntity entity;
-    gcDesiredPath path;
-    gcDesiredValue startFraction;
+    gcDesiredEntity entity{this};
+    gcDesiredPath path{this};
+    gcDesiredValue startFraction{this};
     // 1.0 when empty.
-    gcDesiredValue endFraction;
-    gcEvent onCompleted;
+    gcDesiredValue endFraction{this};
+    gcEvent onCompleted{this, "OnCompleted"};
 };

@@ -11,19 +11,8 @@ GC_DEFINE_GAME_TYPE(gcDoEntityAttach, 342)
 int gcDoEntityAttach::s_nAttached = 0;
 int gcDoEntityAttach::s_nDetached = 0;
 
-gcDoEntityAttach::gcDoEntityAttach(cBase* owner)
-    : gcEntityAction(owner), child(this), parent(this), nodeIndex(this), detachSpeed(this)
+bool gcDoEntityAttach::ReadFields(cReadBlock& block, cMemPool*)
 {
-}
-
-gcDoEntityAttach::~gcDoEntityAttach() = default;
-
-bool gcDoEntityAttach::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, kRow.version);
-    if (!ReadFrame(block, pool, kRow)) {
-        return false;
-    }
     block.Read(nOperation);
     child.Read(block);
     parent.Read(block);
@@ -33,19 +22,9 @@ bool gcDoEntityAttach::Read(cFile& file, cMemPool* pool)
     return true;
 }
 
-void gcDoEntityAttach::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                                       unsigned int mode)
+void gcDoEntityAttach::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
 {
-    gcEntityAction::VisitReferences(flags, referrer, visit, context, mode);
-    gcVisitChild(&child, flags, this, visit, context, mode);
-    gcVisitChild(&parent, flags, this, visit, context, mode);
-    nodeIndex.VisitReferences(flags, this, visit, context, mode);
-    detachSpeed.VisitReferences(flags, this, visit, context, mode);
-}
-
-void gcDoEntityAttach::AssignCopy(const cBase* source)
-{
-    cAssignCopyFields(this, source);
+    VisitChildren(flags, visit, context, mode, {&child, &parent}, {&nodeIndex, &detachSpeed});
 }
 
 float gcDoEntityAttach::Evaluate() const

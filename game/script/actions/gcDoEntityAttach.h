@@ -3,11 +3,11 @@
 // forward axis.
 
 #include "core/objects/cName.h"
-#include "game/script/actions/gcEntityAction.h"
+#include "game/script/actions/gcEntityActionFrame.h"
 #include "game/script/selectors/gcDesiredEntity.h"
 
 // Acts only on a child this machine controls.
-class gcDoEntityAttach : public gcEntityAction
+class gcDoEntityAttach : public gcEntityActionFrame<gcDoEntityAttach>
 {
     SNOW_TYPE(gcDoEntityAttach)
 public:
@@ -19,20 +19,16 @@ public:
     };
 
     // Attach, both selectors as made, no node name, no index, no detach speed.
-    explicit gcDoEntityAttach(cBase* owner);
+    using gcEntityActionFrame::gcEntityActionFrame;
     gcDoEntityAttach(const gcDoEntityAttach&) = delete;
     // The flag bits, the operation, the selectors and the name; the two values deep.
-    gcDoEntityAttach& operator=(const gcDoEntityAttach& source) = default;
-    ~gcDoEntityAttach() override;
+    gcDoEntityAttach& operator=(const gcDoEntityAttach&) = default;
 
-    // cBase: own block version 5 only: the statement blocks, the operation, the child and parent selectors,
-    // the node name, the node index and the detach speed.
-    bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: itself, the two selectors, then the two values.
-    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                         unsigned int mode) override;
-    // cBase: operator= from another attach statement.
-    void AssignCopy(const cBase* source) override;
+    // Own block version 5 only: the statement blocks, the operation, the child and parent selectors, the node
+    // name, the node index and the detach speed.
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    // The two selectors, then the two values.
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // gcExpression: kMissing without a locally controlled child; kDone otherwise, also when the parent is
     // missing (nothing changes then) and for an unknown operation.
     float Evaluate() const override;
@@ -41,11 +37,11 @@ public:
     void GetAttachNode(cName* out) const { GetNode(out, nodeName, nodeIndex); }
 
     int nOperation = kAttach;
-    gcDesiredEntity child;
-    gcDesiredEntity parent;
+    gcDesiredEntity child{this};
+    gcDesiredEntity parent{this};
     cName nodeName;
-    gcDesiredValue nodeIndex;
-    gcDesiredValue detachSpeed;
+    gcDesiredValue nodeIndex{this};
+    gcDesiredValue detachSpeed{this};
 
     // Entities attached and detached since start-up, for the program's report.
     static int s_nAttached;

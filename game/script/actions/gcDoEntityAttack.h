@@ -12,7 +12,7 @@ class gcDoEntityAttack : public gcEntityActionFrame<gcDoEntityAttack, gcEntityAt
 public:
     static constexpr gcEntityActionRow kRow = Row(328);
 
-    explicit gcDoEntityAttack(cBase* owner) : gcEntityActionFrame(owner) {}
+    using gcEntityActionFrame::gcEntityActionFrame;
     gcDoEntityAttack(const gcDoEntityAttack&) = delete;
     // The base's fields.
     gcDoEntityAttack& operator=(const gcDoEntityAttack&) = default;

@@ -8,10 +8,6 @@
 
 GC_DEFINE_GAME_TYPE(gcDoEntityBipedSetShape, 393)
 
-gcDoEntityBipedSetShape::gcDoEntityBipedSetShape(cBase* owner) : gcEntityActionFrame(owner), entity(this), shape(this)
-{
-}
-
 bool gcDoEntityBipedSetShape::ReadFields(cReadBlock& block, cMemPool*)
 {
     const unsigned int version = block.GetVersion();

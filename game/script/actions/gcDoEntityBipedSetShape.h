@@ -13,7 +13,7 @@ public:
     static constexpr gcEntityActionRow kRow = Row(393);
 
     // The selector as made, no shape value (shape 0), no offset.
-    explicit gcDoEntityBipedSetShape(cBase* owner);
+    using gcEntityActionFrame::gcEntityActionFrame;
     gcDoEntityBipedSetShape(const gcDoEntityBipedSetShape&) = delete;
     gcDoEntityBipedSetShape& operator=(const gcDoEntityBipedSetShape&) = default;
 
@@ -28,7 +28,7 @@ public:
     // (a shape outside its list).
     float Evaluate() const override;
 
-    gcDesiredEntity entity;
-    gcDesiredValue shape;
+    gcDesiredEntity entity{this};
+    gcDesiredValue shape{this};
     mVec3 offset{0.0f, 0.0f, 0.0f};
 };

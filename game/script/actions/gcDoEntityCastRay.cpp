@@ -57,57 +57,9 @@ mOCS HitFrame(const mVec3& point, const mVec3& normal)
 
 } // namespace
 
-gcDoEntityCastRay::gcDoEntityCastRay(cBase* owner)
-    : gcEntityAction(owner), caster(this), sourceNodeIndex(this), camera(this), length(this), headingOffset(this),
-      pitchOffset(this), startOffsets{gcDesiredValue(this), gcDesiredValue(this), gcDesiredValue(this)}, target(this),
-      targetNodeIndex(this), targetOffsets{gcDesiredValue(this), gcDesiredValue(this), gcDesiredValue(this)},
-      eventParams(this), messageEntry(this), sphereRadius(this), sphereMode(this), onCollide(this, "OnCollide")
+bool gcDoEntityCastRay::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-}
-
-gcDoEntityCastRay& gcDoEntityCastRay::operator=(const gcDoEntityCastRay& source)
-{
-    if (this == &source) {
-        return *this;
-    }
-    gcEntityAction::operator=(source);
-    caster = source.caster;
-    sourceNode = source.sourceNode;
-    sourceNodeIndex = source.sourceNodeIndex;
-    camera = source.camera;
-    nSource = source.nSource;
-    length = source.length;
-    headingOffset = source.headingOffset;
-    pitchOffset = source.pitchOffset;
-    for (int i = 0; i < kNumOffsets; ++i) {
-        startOffsets[i] = source.startOffsets[i];
-        targetOffsets[i] = source.targetOffsets[i];
-    }
-    target = source.target;
-    targetNode = source.targetNode;
-    targetNodeIndex = source.targetNodeIndex;
-    eventParams = source.eventParams;
-    ignoreList = source.ignoreList;
-    nCollisionMask = source.nCollisionMask;
-    bSurfaceEvent = source.bSurfaceEvent;
-    bLineOfSight = source.bLineOfSight;
-    bIncludeFlagged = source.bIncludeFlagged;
-    messageEntry = source.messageEntry;
-    sphereRadius = source.sphereRadius;
-    sphereMode = source.sphereMode;
-    bContactPoint = source.bContactPoint;
-    onCollide = source.onCollide;
-    return *this;
-}
-
-gcDoEntityCastRay::~gcDoEntityCastRay() = default;
-
-bool gcDoEntityCastRay::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, kRow.version);
-    if (!ReadFrame(block, pool, kRow)) {
-        return false;
-    }
+    cFile& file = block.GetFile();
     const unsigned int version = block.GetVersion();
     caster.Read(block);
     sourceNode.Read(block);
@@ -121,7 +73,6 @@ bool gcDoEntityCastRay::Read(cFile& file, cMemPool* pool)
     targetNode.Read(block);
     ReadOwned(block, eventParams);
     if (!ignoreList.Read(block)) {
-        block.Skip();
         return false;
     }
     for (gcDesiredValue& offset : startOffsets) {
@@ -147,36 +98,22 @@ bool gcDoEntityCastRay::Read(cFile& file, cMemPool* pool)
     return true;
 }
 
-void gcDoEntityCastRay::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                                        unsigned int mode)
+void gcDoEntityCastRay::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
 {
-    gcEntityAction::VisitReferences(flags, referrer, visit, context, mode);
-    gcVisitChild(&caster, flags, this, visit, context, mode);
-    gcVisitChild(&camera, flags, this, visit, context, mode);
-    gcVisitChild(static_cast<gcDesiredObject*>(target), flags, this, visit, context, mode);
-    gcVisitChild(static_cast<gcDesiredEventParams*>(eventParams), flags, this, visit, context, mode);
-    gcVisitChild(&messageEntry, flags, this, visit, context, mode);
-    gcVisitChild(&onCollide, flags, this, visit, context, mode);
+    VisitChildren(flags, visit, context, mode, {&caster, &camera, target, eventParams, &messageEntry, &onCollide});
     for (int i = 0; i < ignoreList.GetSize(); ++i) {
         ignoreList[i].VisitReferences(flags, this, visit, context, mode);
     }
-    for (const gcDesiredValue* value :
-         {&sourceNodeIndex, &length, &headingOffset, &pitchOffset, &startOffsets[0], &startOffsets[1], &startOffsets[2],
-          &targetNodeIndex, &targetOffsets[0], &targetOffsets[1], &targetOffsets[2], &sphereRadius, &sphereMode}) {
-        value->VisitReferences(flags, this, visit, context, mode);
-    }
+    VisitChildren(flags, visit, context, mode, {},
+                  {&sourceNodeIndex, &length, &headingOffset, &pitchOffset, &startOffsets[0], &startOffsets[1],
+                   &startOffsets[2], &targetNodeIndex, &targetOffsets[0], &targetOffsets[1], &targetOffsets[2],
+                   &sphereRadius, &sphereMode});
 }
 
-void gcDoEntityCastRay::AssignCopy(const cBase* source)
+bool gcDoEntityCastRay::GetSource(const gcAim& aim, mVec3* origin, mVec3* direction, float* castLength,
+                                  const eRoom** room, gcEntity** initiator) const
 {
-    cAssignCopyFields(this, source);
-}
-
-bool gcDoEntityCastRay::GetSource(mVec3* origin, mVec3* direction, float* castLength, const eRoom** room,
-                                  gcEntity** initiator) const
-{
-    const float offsets[kNumOffsets] = {GetFloat(startOffsets[0]), GetFloat(startOffsets[1]),
-                                        GetFloat(startOffsets[2])};
+    const float* offsets = aim.startOffsets;
     *room = nullptr;
     *initiator = nullptr;
     float h = 0.0f;
@@ -247,17 +184,17 @@ bool gcDoEntityCastRay::GetSource(mVec3* origin, mVec3* direction, float* castLe
         GetNode(&node, targetNode, targetNodeIndex);
         const gcDesiredObject* selector = target;
         cBase* object = selector != nullptr ? selector->GetObject(true) : nullptr;
-        mOCS aim;
-        if (!GetObjectFrame(object, node, &aim)) {
+        mOCS aimed;
+        if (!GetObjectFrame(object, node, &aimed)) {
             return false;
         }
         if (dcast<gcEntity*>(object) != nullptr) {
-            aim.Orthonormalize();
+            aimed.Orthonormalize();
         }
         const float at[kNumOffsets] = {GetFloat(targetOffsets[0]), GetFloat(targetOffsets[1]),
                                        GetFloat(targetOffsets[2])};
-        mVec3 point = aim.origin;
-        Offset(&point, aim, at);
+        mVec3 point = aimed.origin;
+        Offset(&point, aimed, at);
         direction->Sub(point, *origin);
         const float distance = direction->Normalize();
         if (*castLength <= 0.0f || *castLength > distance) {
@@ -266,8 +203,8 @@ bool gcDoEntityCastRay::GetSource(mVec3* origin, mVec3* direction, float* castLe
         return true;
     }
 
-    h = mAdjustHeading(h + GetFloat(headingOffset));
-    p = mClamp(p + GetFloat(pitchOffset), -kMaxPitch, kMaxPitch);
+    h = mAdjustHeading(h + aim.heading);
+    p = mClamp(p + aim.pitch, -kMaxPitch, kMaxPitch);
     const float hr = h * mDEG_TO_RAD;
     const float pr = p * mDEG_TO_RAD;
     direction->Set(-mCos(pr) * mSin(hr), mCos(pr) * mCos(hr), mSin(pr));
@@ -281,13 +218,21 @@ bool gcDoEntityCastRay::GetSource(mVec3* origin, mVec3* direction, float* castLe
 
 float gcDoEntityCastRay::Evaluate() const
 {
-    float castLength = GetFloat(length);
+    // Every kind evaluates these first and in this order, also when the source turns out missing: values
+    // that draw random numbers or change state see the same sequence whatever happens next.
+    gcAim aim;
+    aim.heading = GetFloat(headingOffset);
+    aim.pitch = GetFloat(pitchOffset);
+    for (int i = 0; i < kNumOffsets; ++i) {
+        aim.startOffsets[i] = GetFloat(startOffsets[i]);
+    }
     const float radius = GetFloat(sphereRadius);
+    float castLength = GetFloat(length);
     mVec3 origin(0.0f, 0.0f, 0.0f);
     mVec3 direction(0.0f, 1.0f, 0.0f);
     const eRoom* room = nullptr;
     gcEntity* initiator = nullptr;
-    if (!GetSource(&origin, &direction, &castLength, &room, &initiator)) {
+    if (!GetSource(aim, &origin, &direction, &castLength, &room, &initiator)) {
         return kMissing;
     }
 

@@ -5,7 +5,7 @@
 #include "core/containers/cArray.h"
 #include "core/objects/cBasePtr.h"
 #include "core/objects/cName.h"
-#include "game/script/actions/gcEntityAction.h"
+#include "game/script/actions/gcEntityActionFrame.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/selectors/gcDesiredCamera.h"
 #include "game/script/selectors/gcDesiredEntity.h"
@@ -20,7 +20,7 @@ class mVec3;
 // through a screen point. A hit runs the surface's "OnTouchedCastRay" when asked, then "OnCollide", with the
 // hit entity as participant 1, a frame at the hit facing along the normal and the hit distance in argument
 // slot 0.
-class gcDoEntityCastRay : public gcEntityAction
+class gcDoEntityCastRay : public gcEntityActionFrame<gcDoEntityCastRay>
 {
     SNOW_TYPE(gcDoEntityCastRay)
 public:
@@ -47,20 +47,17 @@ public:
     static constexpr int kNumOffsets = 3;
 
     // Source kind 1, every mask bit, nothing else set, "OnCollide" without statements.
-    explicit gcDoEntityCastRay(cBase* owner);
+    using gcEntityActionFrame::gcEntityActionFrame;
     gcDoEntityCastRay(const gcDoEntityCastRay&) = delete;
     // The flag bits and every field; owned objects deep.
-    gcDoEntityCastRay& operator=(const gcDoEntityCastRay& source);
-    ~gcDoEntityCastRay() override;
+    gcDoEntityCastRay& operator=(const gcDoEntityCastRay&) = default;
 
-    // cBase: own block versions 16 to 19: the statement blocks, then the fields in record order; the sphere
-    // fields from version 18 on, the include-flagged byte from 19 on.
-    bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: itself, the selectors, the event, the owned objects, the ignore list and the values.
-    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                         unsigned int mode) override;
-    // cBase: operator= from another cast.
-    void AssignCopy(const cBase* source) override;
+    // Own block versions 16 to 19: the statement blocks, then the fields in record order; the sphere fields
+    // from version 18 on, the include-flagged byte from 19 on. An ignore list the block cannot hold is damage:
+    // the rest is skipped and the read gives false.
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    // The selectors, the event, the owned objects, the ignore list and the values.
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // gcExpression: 0.0 for no hit, a missing source or target, or a kind outside 1-6; on a hit the distance
     // when "OnCollide" has no statements, else the event's result (0.0 while events are off). Kind 6 casts
     // nothing and gives the event's result, 0.0 without one.
@@ -71,33 +68,41 @@ public:
     static int s_nHits;
     static float s_fHitDistance;
 
-    gcDesiredEntity caster;
+    gcDesiredEntity caster{this};
     cName sourceNode;
-    gcDesiredValue sourceNodeIndex;
-    gcDesiredCamera camera;
+    gcDesiredValue sourceNodeIndex{this};
+    gcDesiredCamera camera{this};
     int nSource = kEntity;
-    gcDesiredValue length;
-    gcDesiredValue headingOffset;
-    gcDesiredValue pitchOffset;
-    gcDesiredValue startOffsets[kNumOffsets];
-    cBasePtrT<gcDesiredObject> target;
+    gcDesiredValue length{this};
+    gcDesiredValue headingOffset{this};
+    gcDesiredValue pitchOffset{this};
+    gcDesiredValue startOffsets[kNumOffsets]{gcDesiredValue(this), gcDesiredValue(this), gcDesiredValue(this)};
+    cBasePtrT<gcDesiredObject> target{this};
     cName targetNode;
-    gcDesiredValue targetNodeIndex;
-    gcDesiredValue targetOffsets[kNumOffsets];
-    cBasePtrT<gcDesiredEventParams> eventParams;
+    gcDesiredValue targetNodeIndex{this};
+    gcDesiredValue targetOffsets[kNumOffsets]{gcDesiredValue(this), gcDesiredValue(this), gcDesiredValue(this)};
+    cBasePtrT<gcDesiredEventParams> eventParams{this};
     cArray<gcDesiredEntityHelper> ignoreList;
     unsigned int nCollisionMask = 0xFFFFFFFFu;
     bool bSurfaceEvent = false;
     bool bLineOfSight = false;
     bool bIncludeFlagged = false;
-    gcDesiredEnumerationEntry messageEntry;
-    gcDesiredValue sphereRadius;
-    gcDesiredValue sphereMode;
+    gcDesiredEnumerationEntry messageEntry{this};
+    gcDesiredValue sphereRadius{this};
+    gcDesiredValue sphereMode{this};
     bool bContactPoint = false;
-    gcEvent onCollide;
+    gcEvent onCollide{this, "OnCollide"};
 
 private:
+    // The values every cast evaluates before it looks for its source.
+    struct gcAim
+    {
+        float heading = 0.0f;
+        float pitch = 0.0f;
+        float startOffsets[kNumOffsets] = {};
+    };
     // The start, unit direction and start room of the cast by source kind; the length may change for aimed
     // kinds. Initiator: the caster, null for camera sources. False when the source or target is missing.
-    bool GetSource(mVec3* origin, mVec3* direction, float* castLength, const eRoom** room, gcEntity** initiator) const;
+    bool GetSource(const gcAim& aim, mVec3* origin, mVec3* direction, float* castLength, const eRoom** room,
+                   gcEntity** initiator) const;
 };

@@ -15,43 +15,24 @@ GC_DEFINE_GAME_TYPE(gcDoEntityForEach, 310)
 int gcDoEntityForEach::s_nLoops = 0;
 int gcDoEntityForEach::s_nVisited = 0;
 
-gcDoEntityForEach::gcDoEntityForEach(cBase* owner) : gcEntityAction(owner), entityTemplate(this), body(this) {}
-
-gcDoEntityForEach::~gcDoEntityForEach() = default;
-
-bool gcDoEntityForEach::Read(cFile& file, cMemPool* pool)
+bool gcDoEntityForEach::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-    cReadBlock block(file, kRow.version);
-    if (!ReadFrame(block, pool, kRow)) {
-        return false;
-    }
     block.Read(nSelection);
     block.Read(nScreenSelection);
-    entityTemplate.Read(file, pool);
+    entityTemplate.Read(block.GetFile(), pool);
     // A statement that fails its own read stays in the body, as the record's other parts do.
     body.Read(block);
-    if (!gcEnumeration::ReadEntryRefs(block, pool, categories)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return gcEnumeration::ReadEntryRefs(block, pool, categories);
 }
 
-void gcDoEntityForEach::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                                        unsigned int mode)
+void gcDoEntityForEach::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
 {
-    gcEntityAction::VisitReferences(flags, referrer, visit, context, mode);
-    gcVisitChild(&entityTemplate, flags, this, visit, context, mode);
+    VisitChildren(flags, visit, context, mode, {&entityTemplate});
     body.VisitReferences(flags, this, visit, context, mode);
     const int n = categories.GetSize();
     for (int i = 0; i < n; ++i) {
         gcVisitChild(categories[i].Get(), flags, this, visit, context, mode);
     }
-}
-
-void gcDoEntityForEach::AssignCopy(const cBase* source)
-{
-    cAssignCopyFields(this, source);
 }
 
 bool gcDoEntityForEach::EvaluateEntity(gcEvent::gcLoop& loop, gcEntity* entity) const

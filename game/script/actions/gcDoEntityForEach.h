@@ -3,7 +3,7 @@
 // the players' entities, or the active entities under the pointer's drag rectangle.
 
 #include "core/containers/cArray.h"
-#include "game/script/actions/gcEntityAction.h"
+#include "game/script/actions/gcEntityActionFrame.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcExpressionList.h"
 #include "game/script/definitions/gcEnumeration.h"
@@ -13,7 +13,7 @@ class gcEntity;
 
 // Runs its body once per entity of the population that passes the selection's filter, the entity in the
 // running frame's iterator slot. Tests nothing about who controls the entities.
-class gcDoEntityForEach : public gcEntityAction
+class gcDoEntityForEach : public gcEntityActionFrame<gcDoEntityForEach>
 {
     SNOW_TYPE(gcDoEntityForEach)
 public:
@@ -29,21 +29,17 @@ public:
     };
 
     // Selection 0, no screen selection, the template selector as made, an empty body, no categories.
-    explicit gcDoEntityForEach(cBase* owner);
+    using gcEntityActionFrame::gcEntityActionFrame;
     gcDoEntityForEach(const gcDoEntityForEach&) = delete;
     // The flag bits, the numbers, the template selector, a copy of the body and the categories.
-    gcDoEntityForEach& operator=(const gcDoEntityForEach& source) = default;
-    ~gcDoEntityForEach() override;
+    gcDoEntityForEach& operator=(const gcDoEntityForEach&) = default;
 
-    // cBase: own block version 4 only: the statement blocks, the selection, the screen selection, the template
+    // Own block version 4 only: the statement blocks, the selection, the screen selection, the template
     // selector, the body, then the categories (count, then per entry the enumeration reference and the entry
     // word). A count the block cannot hold is damage: the rest is skipped and the read gives false.
-    bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: itself, the template selector, the body, then the enumeration of each category.
-    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                         unsigned int mode) override;
-    // cBase: operator= from another loop.
-    void AssignCopy(const cBase* source) override;
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    // The template selector, the body, then the enumeration of each category.
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // gcExpression: the running event's result after the last pass (0.0 when the body never ran, and with
     // screen selection while no drag is in progress). A break ends the loop and is cleared; a return stays.
     float Evaluate() const override;
@@ -53,8 +49,8 @@ public:
 
     int nSelection = kAnyCategory;
     int nScreenSelection = 0;
-    gcDesiredEntityTemplate entityTemplate;
-    gcExpressionList body;
+    gcDesiredEntityTemplate entityTemplate{this};
+    gcExpressionList body{this};
     cArray<gcEnumeration::EntryRef> categories;
 
     // Loops run (this and the attached-entity loop) and the passes of their bodies since start-up, for the

@@ -54,54 +54,11 @@ void SendMove(const gcEntity& mover, const gcMsgEntityMoveTo& msg)
 
 } // namespace
 
-gcDoEntityMoveToPoint::gcDoEntityMoveToPoint(cBase* owner)
-    : gcEntityAction(owner), mover(this), destinationPoint(this), destinationEntity(this), destinationCamera(this),
-      moveTime(this), offsetAngles{gcDesiredValue(this), gcDesiredValue(this), gcDesiredValue(this)}, rightOffset(this),
-      forwardOffset(this),
-      upOffset(this), finalAngles{gcDesiredValue(this), gcDesiredValue(this), gcDesiredValue(this)},
-      destinationNodeIndex(this)
+bool gcDoEntityMoveToPoint::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-}
-
-gcDoEntityMoveToPoint& gcDoEntityMoveToPoint::operator=(const gcDoEntityMoveToPoint& source)
-{
-    if (this == &source) {
-        return *this;
-    }
-    gcEntityAction::operator=(source);
-    mover = source.mover;
-    destinationPoint = source.destinationPoint;
-    destinationEntity = source.destinationEntity;
-    destinationCamera = source.destinationCamera;
-    moveTime = source.moveTime;
-    for (int i = 0; i < kNumAngles; ++i) {
-        offsetAngles[i] = source.offsetAngles[i];
-        finalAngles[i] = source.finalAngles[i];
-    }
-    rightOffset = source.rightOffset;
-    forwardOffset = source.forwardOffset;
-    upOffset = source.upOffset;
-    nDestination = source.nDestination;
-    nOffsetOrientation = source.nOffsetOrientation;
-    nFinalOrientation = source.nFinalOrientation;
-    nFlags = source.nFlags;
-    destinationNode = source.destinationNode;
-    destinationNodeIndex = source.destinationNodeIndex;
-    bForwardToController = source.bForwardToController;
-    return *this;
-}
-
-gcDoEntityMoveToPoint::~gcDoEntityMoveToPoint() = default;
-
-bool gcDoEntityMoveToPoint::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, kRow.version);
-    if (!ReadFrame(block, pool, kRow)) {
-        return false;
-    }
     const unsigned int version = block.GetVersion();
     mover.Read(block);
-    destinationPoint.Read(file, pool);
+    destinationPoint.Read(block.GetFile(), pool);
     destinationEntity.Read(block);
     moveTime.Read(block);
     offsetAngles[0].Read(block);
@@ -131,24 +88,11 @@ bool gcDoEntityMoveToPoint::Read(cFile& file, cMemPool* pool)
     return true;
 }
 
-void gcDoEntityMoveToPoint::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                                            unsigned int mode)
+void gcDoEntityMoveToPoint::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
 {
-    gcEntityAction::VisitReferences(flags, referrer, visit, context, mode);
-    for (cBase* selector : {static_cast<cBase*>(&mover), static_cast<cBase*>(&destinationPoint),
-                            static_cast<cBase*>(&destinationEntity), static_cast<cBase*>(&destinationCamera)}) {
-        gcVisitChild(selector, flags, this, visit, context, mode);
-    }
-    for (const gcDesiredValue* value :
-         {&moveTime, &offsetAngles[0], &offsetAngles[1], &offsetAngles[2], &rightOffset, &forwardOffset, &upOffset,
-          &finalAngles[0], &finalAngles[1], &finalAngles[2], &destinationNodeIndex}) {
-        value->VisitReferences(flags, this, visit, context, mode);
-    }
-}
-
-void gcDoEntityMoveToPoint::AssignCopy(const cBase* source)
-{
-    cAssignCopyFields(this, source);
+    VisitChildren(flags, visit, context, mode, {&mover, &destinationPoint, &destinationEntity, &destinationCamera},
+                  {&moveTime, &offsetAngles[0], &offsetAngles[1], &offsetAngles[2], &rightOffset, &forwardOffset,
+                   &upOffset, &finalAngles[0], &finalAngles[1], &finalAngles[2], &destinationNodeIndex});
 }
 
 void gcDoEntityMoveToPoint::GetEntityNode(cName* out) const

@@ -4,7 +4,7 @@
 // elsewhere is handed the move when asked.
 
 #include "core/objects/cName.h"
-#include "game/script/actions/gcEntityAction.h"
+#include "game/script/actions/gcEntityActionFrame.h"
 #include "game/script/selectors/gcDesiredCamera.h"
 #include "game/script/selectors/gcDesiredEntity.h"
 #include "game/script/selectors/gcDesiredObjectT.h"
@@ -12,7 +12,7 @@
 class gcEntity;
 class mOCS;
 
-class gcDoEntityMoveToPoint : public gcEntityAction
+class gcDoEntityMoveToPoint : public gcEntityActionFrame<gcDoEntityMoveToPoint>
 {
     SNOW_TYPE(gcDoEntityMoveToPoint)
 public:
@@ -48,21 +48,16 @@ public:
     static constexpr int kNumAngles = 3;
 
     // Destination kind 0, offset orientation 1, final orientation 2, no flags, empty selectors and values.
-    explicit gcDoEntityMoveToPoint(cBase* owner);
+    using gcEntityActionFrame::gcEntityActionFrame;
     gcDoEntityMoveToPoint(const gcDoEntityMoveToPoint&) = delete;
     // The flag bits and every field; selectors and values deep.
-    gcDoEntityMoveToPoint& operator=(const gcDoEntityMoveToPoint& source);
-    ~gcDoEntityMoveToPoint() override;
+    gcDoEntityMoveToPoint& operator=(const gcDoEntityMoveToPoint&) = default;
 
-    // cBase: own block versions 5 to 7: the statement blocks, the fields in record order; the orientation
-    // fields from version 6 on (a version-5 record keeping the mover's orientation offsets along it), the
-    // camera from 7 on.
-    bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: itself, the selectors, then the values.
-    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                         unsigned int mode) override;
-    // cBase: operator= from another move.
-    void AssignCopy(const cBase* source) override;
+    // Own block versions 5 to 7: the statement blocks, the fields in record order; the orientation fields from
+    // version 6 on (a version-5 record keeping the mover's orientation offsets along it), the camera from 7 on.
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    // The selectors, then the values.
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // gcExpression: kMissing for a missing or attached mover or a missing destination; otherwise kDone, also
     // when the mover is controlled elsewhere (the move then sent, when asked, or dropped).
     float Evaluate() const override;
@@ -73,23 +68,23 @@ public:
     // Moves done since start-up, for the program's report.
     static int s_nMoves;
 
-    gcDesiredEntity mover;
-    gcDesiredPoint destinationPoint;
-    gcDesiredEntity destinationEntity;
-    gcDesiredCamera destinationCamera;
-    gcDesiredValue moveTime;
+    gcDesiredEntity mover{this};
+    gcDesiredPoint destinationPoint{this};
+    gcDesiredEntity destinationEntity{this};
+    gcDesiredCamera destinationCamera{this};
+    gcDesiredValue moveTime{this};
     // Heading, pitch, roll.
-    gcDesiredValue offsetAngles[kNumAngles];
-    gcDesiredValue rightOffset;
-    gcDesiredValue forwardOffset;
-    gcDesiredValue upOffset;
-    gcDesiredValue finalAngles[kNumAngles];
+    gcDesiredValue offsetAngles[kNumAngles]{gcDesiredValue(this), gcDesiredValue(this), gcDesiredValue(this)};
+    gcDesiredValue rightOffset{this};
+    gcDesiredValue forwardOffset{this};
+    gcDesiredValue upOffset{this};
+    gcDesiredValue finalAngles[kNumAngles]{gcDesiredValue(this), gcDesiredValue(this), gcDesiredValue(this)};
     int nDestination = kToPoint;
     int nOffsetOrientation = kDestinationOrientation;
     int nFinalOrientation = kOffsetOrientation;
     int nFlags = 0;
     cName destinationNode;
-    gcDesiredValue destinationNodeIndex;
+    gcDesiredValue destinationNodeIndex{this};
     bool bForwardToController = false;
 
 private:

@@ -14,7 +14,7 @@ public:
     static constexpr gcEntityActionRow kRow = Row(329);
 
     // As the base makes it; the category of a fixed, empty entry (which matches no controller).
-    explicit gcDoEntityPartialBodyAttack(cBase* owner) : gcEntityActionFrame(owner), category(this) {}
+    using gcEntityActionFrame::gcEntityActionFrame;
     gcDoEntityPartialBodyAttack(const gcDoEntityPartialBodyAttack&) = delete;
     // The base's fields and the category.
     gcDoEntityPartialBodyAttack& operator=(const gcDoEntityPartialBodyAttack&) = default;
@@ -29,5 +29,5 @@ public:
     // and 1 in any mode, and without a partial-body controller of the category.
     float Evaluate() const override;
 
-    gcDesiredEnumerationEntry category;
+    gcDesiredEnumerationEntry category{this};
 };

@@ -9,28 +9,12 @@
 
 GC_DEFINE_GAME_TYPE(gcDoEntityPlayAnimation, 193)
 
-gcDoEntityPlayAnimation& gcDoEntityPlayAnimation::operator=(const gcDoEntityPlayAnimation& source)
+bool gcDoEntityPlayAnimation::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-    if (this != &source) {
-        gcEntityAnimationAction::operator=(source);
-        start = source.start;
-        blend = source.blend;
-    }
-    return *this;
-}
-
-gcDoEntityPlayAnimation::~gcDoEntityPlayAnimation() = default;
-
-bool gcDoEntityPlayAnimation::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, kRow.version);
-    if (!ReadFrame(block, pool, kRow)) {
-        return false;
-    }
     entity.Read(block);
     animation.Read(block);
     block.Read(nUseCustom);
-    customAnimation.Read(file, pool);
+    customAnimation.Read(block.GetFile(), pool);
     start.Read(block);
     if (block.GetVersion() >= kVersionBlend) {
         blend.Read(block);
@@ -38,17 +22,9 @@ bool gcDoEntityPlayAnimation::Read(cFile& file, cMemPool* pool)
     return true;
 }
 
-void gcDoEntityPlayAnimation::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                                              unsigned int mode)
+void gcDoEntityPlayAnimation::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
 {
-    gcEntityAnimationAction::VisitReferences(flags, referrer, visit, context, mode);
-    start.VisitReferences(flags, this, visit, context, mode);
-    blend.VisitReferences(flags, this, visit, context, mode);
-}
-
-void gcDoEntityPlayAnimation::AssignCopy(const cBase* source)
-{
-    cAssignCopyFields(this, source);
+    VisitChildren(flags, visit, context, mode, {}, {&start, &blend});
 }
 
 cTimeValue gcDoEntityPlayAnimation::GetStartTime(const eAnimation& clip) const

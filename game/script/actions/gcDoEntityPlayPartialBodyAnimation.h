@@ -15,7 +15,7 @@ public:
     static constexpr gcEntityActionRow kRow = Row(268);
 
     // As the base makes it; the category of a fixed, empty entry (which matches no controller).
-    explicit gcDoEntityPlayPartialBodyAnimation(cBase* owner) : gcEntityActionFrame(owner), category(this) {}
+    using gcEntityActionFrame::gcEntityActionFrame;
     gcDoEntityPlayPartialBodyAnimation(const gcDoEntityPlayPartialBodyAnimation&) = delete;
     // The base's fields and the category.
     gcDoEntityPlayPartialBodyAnimation& operator=(const gcDoEntityPlayPartialBodyAnimation&) = default;
@@ -30,5 +30,5 @@ public:
     // resolves; kMissing without a target.
     float Evaluate() const override;
 
-    gcDesiredEnumerationEntry category;
+    gcDesiredEnumerationEntry category{this};
 };

@@ -34,20 +34,8 @@ bool IsLocalOnlySlot(const gcEntity& entity, int slot)
 
 } // namespace
 
-gcDoEntityPlaySound::gcDoEntityPlaySound(cBase* owner)
-    : gcEntityAction(owner), soundSlot(this), entity(this), sounds(this), lowestVolume(this), highestVolume(this),
-      lowestPitch(this), highestPitch(this), controller(this)
+bool gcDoEntityPlaySound::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-}
-
-gcDoEntityPlaySound::~gcDoEntityPlaySound() = default;
-
-bool gcDoEntityPlaySound::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, kRow.version);
-    if (!ReadFrame(block, pool, kRow)) {
-        return false;
-    }
     const unsigned int version = block.GetVersion();
     soundSlot.Read(block);
     entity.Read(block);
@@ -57,12 +45,11 @@ bool gcDoEntityPlaySound::Read(cFile& file, cMemPool* pool)
             sounds[0] = new (cMemPool::GetPoolFromPtr(this)) gcDesiredSoundData(this);
             if (sounds[0] != nullptr) {
                 sounds[0]->m_record.nPrimary = gcDesiredObjectHelper::kHandle;
-                sounds[0]->Read(file, pool);
+                sounds[0]->Read(block.GetFile(), pool);
             }
         }
     } else {
         if (!gcExpressionFrame::ReadArray(block, sounds)) {
-            block.Skip();
             return false;
         }
         lowestVolume.Read(block);
@@ -78,25 +65,14 @@ bool gcDoEntityPlaySound::Read(cFile& file, cMemPool* pool)
     return true;
 }
 
-void gcDoEntityPlaySound::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                                          unsigned int mode)
+void gcDoEntityPlaySound::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
 {
-    gcEntityAction::VisitReferences(flags, referrer, visit, context, mode);
-    gcVisitChild(&entity, flags, this, visit, context, mode);
+    VisitChildren(flags, visit, context, mode, {&entity});
     for (int i = 0; i < sounds.GetSize(); ++i) {
         gcVisitChild(sounds[i], flags, this, visit, context, mode);
     }
-    soundSlot.VisitReferences(flags, this, visit, context, mode);
-    lowestVolume.VisitReferences(flags, this, visit, context, mode);
-    highestVolume.VisitReferences(flags, this, visit, context, mode);
-    lowestPitch.VisitReferences(flags, this, visit, context, mode);
-    highestPitch.VisitReferences(flags, this, visit, context, mode);
-    controller.VisitReferences(flags, this, visit, context, mode);
-}
-
-void gcDoEntityPlaySound::AssignCopy(const cBase* source)
-{
-    cAssignCopyFields(this, source);
+    VisitChildren(flags, visit, context, mode, {},
+                  {&soundSlot, &lowestVolume, &highestVolume, &lowestPitch, &highestPitch, &controller});
 }
 
 float gcDoEntityPlaySound::Draw()

@@ -3,13 +3,13 @@
 // entity, or stops the slot.
 
 #include "core/containers/cBaseArray.h"
-#include "game/script/actions/gcEntityAction.h"
+#include "game/script/actions/gcEntityActionFrame.h"
 #include "game/script/selectors/gcDesiredEntity.h"
 #include "game/script/selectors/gcDesiredObjectT.h"
 
 // Plays on any entity, except that a slot whose configuration plays only where the entity is controlled is
 // left alone elsewhere.
-class gcDoEntityPlaySound : public gcEntityAction
+class gcDoEntityPlaySound : public gcEntityActionFrame<gcDoEntityPlaySound>
 {
     SNOW_TYPE(gcDoEntityPlaySound)
 public:
@@ -22,22 +22,18 @@ public:
     static constexpr unsigned short kLocalOnlySlot = 0x1;
 
     // Slot value empty, the selector as made, no sounds, no ranges, play, no controller speaker.
-    explicit gcDoEntityPlaySound(cBase* owner);
+    using gcEntityActionFrame::gcEntityActionFrame;
     gcDoEntityPlaySound(const gcDoEntityPlaySound&) = delete;
     // The flag bits, the selector, deep copies of the sounds and values, the two flags.
-    gcDoEntityPlaySound& operator=(const gcDoEntityPlaySound& source) = default;
-    ~gcDoEntityPlaySound() override;
+    gcDoEntityPlaySound& operator=(const gcDoEntityPlaySound&) = default;
 
-    // cBase: own block versions 3 to 5: the statement blocks, the slot value, the selector; in version 3 one
-    // sound selector record, from version 4 the sound array and the four range values; the stop byte; in
-    // version 5 the speaker byte and the controller value. A sound count the block cannot hold is damage:
-    // the rest is skipped and the read gives false.
-    bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: itself, the selector, each sound selector, then the values.
-    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                         unsigned int mode) override;
-    // cBase: operator= from another sound statement.
-    void AssignCopy(const cBase* source) override;
+    // Own block versions 3 to 5: the statement blocks, the slot value, the selector; in version 3 one sound
+    // selector record, from version 4 the sound array and the four range values; the stop byte; in version 5
+    // the speaker byte and the controller value. A sound count the block cannot hold is damage: the rest is
+    // skipped and the read gives false.
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    // The selector, each sound selector, then the values.
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // gcExpression: the drawn sound's length in seconds divided by the pitch factor, whether or not the slot
     // played it (an unknown slot or a controller outside 0-3 plays nothing); 0.0 for a missing entity, a
     // local-only slot of an entity controlled elsewhere, a stop, or no sound drawn.
@@ -50,16 +46,16 @@ public:
     // The pitch factor of a number of semitones, in single precision.
     static float GetPitchFactor(float semitones);
 
-    gcDesiredValue soundSlot;
-    gcDesiredEntity entity;
-    cBaseArrayT<gcDesiredSoundData*> sounds;
-    gcDesiredValue lowestVolume;
-    gcDesiredValue highestVolume;
-    gcDesiredValue lowestPitch;
-    gcDesiredValue highestPitch;
+    gcDesiredValue soundSlot{this};
+    gcDesiredEntity entity{this};
+    cBaseArrayT<gcDesiredSoundData*> sounds{this};
+    gcDesiredValue lowestVolume{this};
+    gcDesiredValue highestVolume{this};
+    gcDesiredValue lowestPitch{this};
+    gcDesiredValue highestPitch{this};
     bool bStop = false;
     bool bUseControllerSpeaker = false;
-    gcDesiredValue controller;
+    gcDesiredValue controller{this};
 
     // Sounds started and the sum of their results since start-up, for the program's report.
     static int s_nPlayed;

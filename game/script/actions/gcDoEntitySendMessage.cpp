@@ -25,24 +25,8 @@ cHandle HandleOf(const cBase* object)
 
 } // namespace
 
-gcDoEntitySendMessage& gcDoEntitySendMessage::operator=(const gcDoEntitySendMessage& source)
+bool gcDoEntitySendMessage::ReadFields(cReadBlock& block, cMemPool*)
 {
-    if (this != &source) {
-        gcEntityMessageAction::operator=(source);
-        nStateMachine = source.nStateMachine;
-        nDelivery = source.nDelivery;
-    }
-    return *this;
-}
-
-gcDoEntitySendMessage::~gcDoEntitySendMessage() = default;
-
-bool gcDoEntitySendMessage::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, kRow.version);
-    if (!ReadFrame(block, pool, kRow)) {
-        return false;
-    }
     entity.Read(block);
     message.Read(block);
     if (!ReadArguments(block)) {
@@ -57,11 +41,6 @@ bool gcDoEntitySendMessage::Read(cFile& file, cMemPool* pool)
         nDelivery = forward != 0 ? kPostAndForward : kSend;
     }
     return true;
-}
-
-void gcDoEntitySendMessage::AssignCopy(const cBase* source)
-{
-    cAssignCopyFields(this, source);
 }
 
 float gcDoEntitySendMessage::Evaluate() const

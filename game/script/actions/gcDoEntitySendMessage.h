@@ -2,6 +2,7 @@
 // The message statement: delivers a state-machine message to an entity at once or through the message queue,
 // and in a network game may forward it to the machine that controls the entity.
 
+#include "game/script/actions/gcEntityActionFrame.h"
 #include "game/script/actions/gcEntityMessageAction.h"
 
 class gcEntity;
@@ -9,7 +10,7 @@ class gcMsgEntitySendMessage;
 
 // Sends or posts the message with the prepared frame to the selected entity's handlers and primary state
 // machines; the receiving frame sees the sender's initiator as its object 1.
-class gcDoEntitySendMessage : public gcEntityMessageAction
+class gcDoEntitySendMessage : public gcEntityActionFrame<gcDoEntitySendMessage, gcEntityMessageAction>
 {
     SNOW_TYPE(gcDoEntitySendMessage)
 public:
@@ -26,17 +27,14 @@ public:
     };
 
     // As the base makes it; the first state machine, delivery 0.
-    explicit gcDoEntitySendMessage(cBase* owner) : gcEntityMessageAction(owner) {}
+    using gcEntityActionFrame::gcEntityActionFrame;
     gcDoEntitySendMessage(const gcDoEntitySendMessage&) = delete;
     // The base's fields, the state machines and the delivery.
-    gcDoEntitySendMessage& operator=(const gcDoEntitySendMessage& source);
-    ~gcDoEntitySendMessage() override;
+    gcDoEntitySendMessage& operator=(const gcDoEntitySendMessage&) = default;
 
-    // cBase: own block versions 6 and 7: the statement blocks, the entity selector, the message, the
-    // arguments, the description, the state machines and the delivery.
-    bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: operator= from another message statement.
-    void AssignCopy(const cBase* source) override;
+    // Own block versions 6 and 7: the statement blocks, the entity selector, the message, the arguments, the
+    // description, the state machines and the delivery.
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
     // gcExpression: what the receiving handler or state gave for a message sent at once; 0.0 for one posted
     // and without a target. The target's control is not tested here: a remote target hears nothing locally.
     float Evaluate() const override;

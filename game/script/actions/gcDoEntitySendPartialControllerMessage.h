@@ -15,7 +15,7 @@ public:
     static constexpr gcEntityActionRow kRow = Row(267);
 
     // As the base makes it; the category of a fixed, empty entry (which matches no controller).
-    explicit gcDoEntitySendPartialControllerMessage(cBase* owner) : gcEntityActionFrame(owner), category(this) {}
+    using gcEntityActionFrame::gcEntityActionFrame;
     gcDoEntitySendPartialControllerMessage(const gcDoEntitySendPartialControllerMessage&) = delete;
     // The base's fields and the category.
     gcDoEntitySendPartialControllerMessage& operator=(const gcDoEntitySendPartialControllerMessage&) = default;
@@ -29,5 +29,5 @@ public:
     // kDone when none matched; kMissing without a locally controlled target.
     float Evaluate() const override;
 
-    gcDesiredEnumerationEntry category;
+    gcDesiredEnumerationEntry category{this};
 };

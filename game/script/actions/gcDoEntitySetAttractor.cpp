@@ -6,19 +6,8 @@
 
 GC_DEFINE_GAME_TYPE(gcDoEntitySetAttractor, 507)
 
-gcDoEntitySetAttractor::gcDoEntitySetAttractor(cBase* owner)
-    : gcEntityAction(owner), entity(this), attractor(this), nodeIndex(this)
+bool gcDoEntitySetAttractor::ReadFields(cReadBlock& block, cMemPool*)
 {
-}
-
-gcDoEntitySetAttractor::~gcDoEntitySetAttractor() = default;
-
-bool gcDoEntitySetAttractor::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, kRow.version);
-    if (!ReadFrame(block, pool, kRow)) {
-        return false;
-    }
     block.Read(nOperation);
     entity.Read(block);
     attractor.Read(block);
@@ -27,18 +16,9 @@ bool gcDoEntitySetAttractor::Read(cFile& file, cMemPool* pool)
     return true;
 }
 
-void gcDoEntitySetAttractor::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                                             unsigned int mode)
+void gcDoEntitySetAttractor::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
 {
-    gcEntityAction::VisitReferences(flags, referrer, visit, context, mode);
-    gcVisitChild(&entity, flags, this, visit, context, mode);
-    gcVisitChild(&attractor, flags, this, visit, context, mode);
-    nodeIndex.VisitReferences(flags, this, visit, context, mode);
-}
-
-void gcDoEntitySetAttractor::AssignCopy(const cBase* source)
-{
-    cAssignCopyFields(this, source);
+    VisitChildren(flags, visit, context, mode, {&entity, &attractor}, {&nodeIndex});
 }
 
 float gcDoEntitySetAttractor::Evaluate() const

@@ -2,12 +2,12 @@
 // The attractor statement: gives an entity an attractor in its common controller state, or clears it.
 
 #include "core/objects/cName.h"
-#include "game/script/actions/gcEntityAction.h"
+#include "game/script/actions/gcEntityActionFrame.h"
 #include "game/script/selectors/gcDesiredEntity.h"
 
 // Gives an entity an attractor (an entity and its node) in its common controller state, or clears it. Acts
 // only on an entity this machine controls.
-class gcDoEntitySetAttractor : public gcEntityAction
+class gcDoEntitySetAttractor : public gcEntityActionFrame<gcDoEntitySetAttractor>
 {
     SNOW_TYPE(gcDoEntitySetAttractor)
 public:
@@ -19,19 +19,15 @@ public:
     };
 
     // Set, both selectors as made, no node name, no index.
-    explicit gcDoEntitySetAttractor(cBase* owner);
+    using gcEntityActionFrame::gcEntityActionFrame;
     gcDoEntitySetAttractor(const gcDoEntitySetAttractor&) = delete;
-    gcDoEntitySetAttractor& operator=(const gcDoEntitySetAttractor& source) = default;
-    ~gcDoEntitySetAttractor() override;
+    gcDoEntitySetAttractor& operator=(const gcDoEntitySetAttractor&) = default;
 
-    // cBase: own block version 1 only: the statement blocks, the operation, the entity and attractor
-    // selectors, the node name and the node index.
-    bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: itself, the two selectors, then the index value.
-    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                         unsigned int mode) override;
-    // cBase: operator= from another attractor statement.
-    void AssignCopy(const cBase* source) override;
+    // Own block version 1 only: the statement blocks, the operation, the entity and attractor selectors, the
+    // node name and the node index.
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    // The two selectors, then the index value.
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // gcExpression: kMissing without a locally controlled entity; kDone otherwise (a missing attractor, an
     // entity without a common controller state or an unknown operation change nothing).
     float Evaluate() const override;
@@ -40,8 +36,8 @@ public:
     void GetAttractNode(cName* out) const { GetNode(out, nodeName, nodeIndex); }
 
     int nOperation = kSet;
-    gcDesiredEntity entity;
-    gcDesiredEntity attractor;
+    gcDesiredEntity entity{this};
+    gcDesiredEntity attractor{this};
     cName nodeName;
-    gcDesiredValue nodeIndex;
+    gcDesiredValue nodeIndex{this};
 };

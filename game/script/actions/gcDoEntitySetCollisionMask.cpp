@@ -6,18 +6,8 @@
 
 GC_DEFINE_GAME_TYPE(gcDoEntitySetCollisionMask, 332)
 
-gcDoEntitySetCollisionMask::gcDoEntitySetCollisionMask(cBase* owner) : gcEntityAction(owner), target(this), source(this)
+bool gcDoEntitySetCollisionMask::ReadFields(cReadBlock& block, cMemPool*)
 {
-}
-
-gcDoEntitySetCollisionMask::~gcDoEntitySetCollisionMask() = default;
-
-bool gcDoEntitySetCollisionMask::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, kRow.version);
-    if (!ReadFrame(block, pool, kRow)) {
-        return false;
-    }
     block.Read(nMask);
     block.Read(nCopyMask);
     target.Read(block);
@@ -25,17 +15,9 @@ bool gcDoEntitySetCollisionMask::Read(cFile& file, cMemPool* pool)
     return true;
 }
 
-void gcDoEntitySetCollisionMask::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                                                 unsigned int mode)
+void gcDoEntitySetCollisionMask::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
 {
-    gcEntityAction::VisitReferences(flags, referrer, visit, context, mode);
-    gcVisitChild(&target, flags, this, visit, context, mode);
-    gcVisitChild(&source, flags, this, visit, context, mode);
-}
-
-void gcDoEntitySetCollisionMask::AssignCopy(const cBase* from)
-{
-    cAssignCopyFields(this, from);
+    VisitChildren(flags, visit, context, mode, {&target, &source});
 }
 
 float gcDoEntitySetCollisionMask::Evaluate() const

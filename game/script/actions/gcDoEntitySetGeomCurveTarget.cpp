@@ -7,11 +7,6 @@
 
 GC_DEFINE_GAME_TYPE(gcDoEntitySetGeomCurveTarget, 472)
 
-gcDoEntitySetGeomCurveTarget::gcDoEntitySetGeomCurveTarget(cBase* owner)
-    : gcEntityActionFrame(owner), entity(this), point(this), targetEntity(this)
-{
-}
-
 bool gcDoEntitySetGeomCurveTarget::ReadFields(cReadBlock& block, cMemPool* pool)
 {
     cFile& file = block.GetFile();

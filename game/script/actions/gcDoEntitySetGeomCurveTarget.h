@@ -20,7 +20,7 @@ public:
     };
 
     // The selectors as made (the point of the handle kind, no handle), sub-geometry 0, mode 0, no name.
-    explicit gcDoEntitySetGeomCurveTarget(cBase* owner);
+    using gcEntityActionFrame::gcEntityActionFrame;
     gcDoEntitySetGeomCurveTarget(const gcDoEntitySetGeomCurveTarget&) = delete;
     // The flag bits, the selectors, the words and the name.
     gcDoEntitySetGeomCurveTarget& operator=(const gcDoEntitySetGeomCurveTarget&) = default;
@@ -35,10 +35,10 @@ public:
     // (none there, an index outside the sub-geometries, or a derived class).
     float Evaluate() const override;
 
-    gcDesiredEntity entity;
+    gcDesiredEntity entity{this};
     int nSubGeom = 0;
     int nMode = kTargetEntityNode;
-    gcDesiredPoint point;
-    gcDesiredEntity targetEntity;
+    gcDesiredPoint point{this};
+    gcDesiredEntity targetEntity{this};
     cName nodeName;
 };

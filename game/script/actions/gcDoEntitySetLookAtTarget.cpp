@@ -9,11 +9,6 @@
 
 GC_DEFINE_GAME_TYPE(gcDoEntitySetLookAtTarget, 283)
 
-gcDoEntitySetLookAtTarget::gcDoEntitySetLookAtTarget(cBase* owner)
-    : gcEntityActionFrame(owner), entity(this), category(this), targetEntity(this)
-{
-}
-
 bool gcDoEntitySetLookAtTarget::ReadFields(cReadBlock& block, cMemPool* pool)
 {
     entity.Read(block);

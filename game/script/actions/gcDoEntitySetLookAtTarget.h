@@ -24,7 +24,7 @@ public:
     };
 
     // The selectors as made, the category of a fixed, empty entry, mode 0, no object, no name.
-    explicit gcDoEntitySetLookAtTarget(cBase* owner);
+    using gcEntityActionFrame::gcEntityActionFrame;
     gcDoEntitySetLookAtTarget(const gcDoEntitySetLookAtTarget&) = delete;
     // The flag bits, the selectors, the mode, the handle and the name.
     gcDoEntitySetLookAtTarget& operator=(const gcDoEntitySetLookAtTarget&) = default;
@@ -38,12 +38,12 @@ public:
     // kMissing without a locally controlled target.
     float Evaluate() const override;
 
-    gcDesiredEntity entity;
-    gcDesiredEnumerationEntry category;
+    gcDesiredEntity entity{this};
+    gcDesiredEnumerationEntry category{this};
     int nMode = kTargetEntityNode;
     // Mode 1: a point whose frame gives the place to look at.
     cHandle hTargetObject;
-    gcDesiredEntity targetEntity;
+    gcDesiredEntity targetEntity{this};
     cName nodeName;
 
 private:

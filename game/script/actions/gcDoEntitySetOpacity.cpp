@@ -5,8 +5,6 @@
 
 GC_DEFINE_GAME_TYPE(gcDoEntitySetOpacity, 666)
 
-gcDoEntitySetOpacity::gcDoEntitySetOpacity(cBase* owner) : gcEntityActionFrame(owner), entity(this), opacity(this) {}
-
 bool gcDoEntitySetOpacity::ReadFields(cReadBlock& block, cMemPool*)
 {
     entity.Read(block);

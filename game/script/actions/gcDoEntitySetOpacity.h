@@ -12,7 +12,7 @@ public:
     static constexpr gcEntityActionRow kRow = Row(666);
 
     // The selector as made, no opacity value (0.0).
-    explicit gcDoEntitySetOpacity(cBase* owner);
+    using gcEntityActionFrame::gcEntityActionFrame;
     gcDoEntitySetOpacity(const gcDoEntitySetOpacity&) = delete;
     // The flag bits and the selector; the opacity value deep.
     gcDoEntitySetOpacity& operator=(const gcDoEntitySetOpacity&) = default;
@@ -25,6 +25,6 @@ public:
     // target.
     float Evaluate() const override;
 
-    gcDesiredEntity entity;
-    gcDesiredValue opacity;
+    gcDesiredEntity entity{this};
+    gcDesiredValue opacity{this};
 };

@@ -5,11 +5,6 @@
 
 GC_DEFINE_GAME_TYPE(gcDoEntitySetPrimaryController, 285)
 
-gcDoEntitySetPrimaryController::gcDoEntitySetPrimaryController(cBase* owner)
-    : gcEntityActionFrame(owner), entity(this), index(this)
-{
-}
-
 bool gcDoEntitySetPrimaryController::ReadFields(cReadBlock& block, cMemPool*)
 {
     entity.Read(block);

@@ -14,7 +14,7 @@ public:
     static constexpr gcEntityActionRow kRow = Row(285);
 
     // The selector as made, an empty index (controller 0), neither applying now nor restoring.
-    explicit gcDoEntitySetPrimaryController(cBase* owner);
+    using gcEntityActionFrame::gcEntityActionFrame;
     gcDoEntitySetPrimaryController(const gcDoEntitySetPrimaryController&) = delete;
     // The flag bits, the selector, a deep copy of the index and the two flags.
     gcDoEntitySetPrimaryController& operator=(const gcDoEntitySetPrimaryController&) = default;
@@ -28,8 +28,8 @@ public:
     // locally controlled target.
     float Evaluate() const override;
 
-    gcDesiredEntity entity;
-    gcDesiredValue index;
+    gcDesiredEntity entity{this};
+    gcDesiredValue index{this};
     bool bApplyNow = false;
     // Goes back to the previous controller, ignoring the index; the entity then forgets it.
     bool bRestorePrevious = false;

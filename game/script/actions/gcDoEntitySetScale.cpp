@@ -6,44 +6,17 @@
 
 GC_DEFINE_GAME_TYPE(gcDoEntitySetScale, 205)
 
-gcDoEntitySetScale::gcDoEntitySetScale(cBase* owner) : gcEntityAction(owner), entity(this), scale(this) {}
-
-gcDoEntitySetScale& gcDoEntitySetScale::operator=(const gcDoEntitySetScale& source)
+bool gcDoEntitySetScale::ReadFields(cReadBlock& block, cMemPool*)
 {
-    if (this != &source) {
-        gcEntityAction::operator=(source);
-        entity = source.entity;
-        scale = source.scale;
-        nMode = source.nMode;
-    }
-    return *this;
-}
-
-gcDoEntitySetScale::~gcDoEntitySetScale() = default;
-
-bool gcDoEntitySetScale::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, kRow.version);
-    if (!ReadFrame(block, pool, kRow)) {
-        return false;
-    }
     entity.Read(block);
     scale.Read(block);
     block.Read(nMode);
     return true;
 }
 
-void gcDoEntitySetScale::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                                         unsigned int mode)
+void gcDoEntitySetScale::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
 {
-    gcEntityAction::VisitReferences(flags, referrer, visit, context, mode);
-    gcVisitChild(&entity, flags, this, visit, context, mode);
-    scale.VisitReferences(flags, this, visit, context, mode);
-}
-
-void gcDoEntitySetScale::AssignCopy(const cBase* source)
-{
-    cAssignCopyFields(this, source);
+    VisitChildren(flags, visit, context, mode, {&entity}, {&scale});
 }
 
 unsigned int gcDoEntitySetScale::GetScaleBits(int mode)

@@ -1,13 +1,13 @@
 #pragma once
 // The scale statement: sets the scale of an entity's model and which of its three scale axes it applies to.
 
-#include "game/script/actions/gcEntityAction.h"
+#include "game/script/actions/gcEntityActionFrame.h"
 #include "game/script/selectors/gcDesiredEntity.h"
 
 class eGeom;
 
 // Acts only on an entity this machine controls.
-class gcDoEntitySetScale : public gcEntityAction
+class gcDoEntitySetScale : public gcEntityActionFrame<gcDoEntitySetScale>
 {
     SNOW_TYPE(gcDoEntitySetScale)
 public:
@@ -18,19 +18,15 @@ public:
     static constexpr float kMinScale = 0.00001f;
 
     // The selector as made, no scale value, mode 0 (all three axes).
-    explicit gcDoEntitySetScale(cBase* owner);
+    using gcEntityActionFrame::gcEntityActionFrame;
     gcDoEntitySetScale(const gcDoEntitySetScale&) = delete;
     // The flag bits, the selector, the mode; the scale value deep.
-    gcDoEntitySetScale& operator=(const gcDoEntitySetScale& source);
-    ~gcDoEntitySetScale() override;
+    gcDoEntitySetScale& operator=(const gcDoEntitySetScale&) = default;
 
-    // cBase: own block version 4 only: the statement blocks, the entity selector, the scale value, the mode.
-    bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: itself, the selector, then the scale value.
-    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                         unsigned int mode) override;
-    // cBase: operator= from another scale statement.
-    void AssignCopy(const cBase* source) override;
+    // Own block version 4 only: the statement blocks, the entity selector, the scale value, the mode.
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    // The selector, then the scale value.
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // gcExpression: kDone; kMissing without a locally controlled target.
     float Evaluate() const override;
 
@@ -40,7 +36,7 @@ public:
     // the geometry's other flags stay, and its children are not touched.
     static void ApplyScale(eGeom& geometry, float scale, unsigned int bits);
 
-    gcDesiredEntity entity;
-    gcDesiredValue scale;
+    gcDesiredEntity entity{this};
+    gcDesiredValue scale{this};
     int nMode = 0;
 };

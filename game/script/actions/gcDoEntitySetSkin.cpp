@@ -14,12 +14,6 @@ constexpr unsigned int kVersionSubGeom = 8;
 
 } // namespace
 
-gcDoEntitySetSkin::gcDoEntitySetSkin(cBase* owner)
-    : gcEntityActionFrame(owner), entity(this), subGeom(this), skinIndex(this), sourceEntity(this), skin(this),
-      materialSetIndex(this), surfaceSetIndex(this), blendTime(this)
-{
-}
-
 bool gcDoEntitySetSkin::ReadFields(cReadBlock& block, cMemPool* pool)
 {
     cFile& file = block.GetFile();

@@ -24,7 +24,7 @@ public:
     };
 
     // The selectors as made (the skin of the initiator kind, no handle), no argument values, mode 0.
-    explicit gcDoEntitySetSkin(cBase* owner);
+    using gcEntityActionFrame::gcEntityActionFrame;
     gcDoEntitySetSkin(const gcDoEntitySetSkin&) = delete;
     // The flag bits, the selectors and the mode; argument values deep.
     gcDoEntitySetSkin& operator=(const gcDoEntitySetSkin&) = default;
@@ -40,17 +40,17 @@ public:
     // the entity's geometries or a geometry there that is no dynamic model.
     float Evaluate() const override;
 
-    gcDesiredEntity entity;
+    gcDesiredEntity entity{this};
     // Empty: the entity's own model.
-    gcDesiredValue subGeom;
+    gcDesiredValue subGeom{this};
     int nMode = kSkinByIndex;
-    gcDesiredValue skinIndex;
-    gcDesiredEntity sourceEntity;
-    gcDesiredSkin skin;
-    gcDesiredValue materialSetIndex;
-    gcDesiredValue surfaceSetIndex;
+    gcDesiredValue skinIndex{this};
+    gcDesiredEntity sourceEntity{this};
+    gcDesiredSkin skin{this};
+    gcDesiredValue materialSetIndex{this};
+    gcDesiredValue surfaceSetIndex{this};
     // Seconds over which the material set blends.
-    gcDesiredValue blendTime;
+    gcDesiredValue blendTime{this};
 
 private:
     // The model to change: the entity's own, or the dynamic model at the sub-geometry index; null when the

@@ -39,69 +39,9 @@ const mOCS* EventTransform()
 
 } // namespace
 
-gcDoEntitySpawn::gcDoEntitySpawn(cBase* owner)
-    : gcEntityAction(owner), entityTemplate(this), spawnPoint(this), sourceEntity(this), sourceNodeIndex(this),
-      speed(this), aimEntity(this, gcDesiredEntityHelper::kNone), aimNodeIndex(this), maxHeadingTurn(this),
-      maxPitchTurn(this), headingSpread(this), pitchSpread(this), lobGravity(this), headingOffset(this),
-      pitchOffset(this), rollOffset(this), aimPoint(this), primaryController(this), entityHeading(this),
-      entityPitch(this), entityRoll(this), launchHeading(this), launchPitch(this), fadeInTime(this), forwardOffset(this)
+bool gcDoEntitySpawn::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-}
-
-gcDoEntitySpawn& gcDoEntitySpawn::operator=(const gcDoEntitySpawn& source)
-{
-    if (this == &source) {
-        return *this;
-    }
-    gcEntityAction::operator=(source);
-    entityTemplate = source.entityTemplate;
-    nPlacement = source.nPlacement;
-    spawnPoint = source.spawnPoint;
-    sourceEntity = source.sourceEntity;
-    sourceNode = source.sourceNode;
-    sourceNodeIndex = source.sourceNodeIndex;
-    speed = source.speed;
-    aimEntity = source.aimEntity;
-    aimNode = source.aimNode;
-    aimNodeIndex = source.aimNodeIndex;
-    maxHeadingTurn = source.maxHeadingTurn;
-    maxPitchTurn = source.maxPitchTurn;
-    bFailBeyondLimits = source.bFailBeyondLimits;
-    bActivate = source.bActivate;
-    bStoreResult = source.bStoreResult;
-    nTempObject = source.nTempObject;
-    headingSpread = source.headingSpread;
-    pitchSpread = source.pitchSpread;
-    nLeadTarget = source.nLeadTarget;
-    lobGravity = source.lobGravity;
-    headingOffset = source.headingOffset;
-    pitchOffset = source.pitchOffset;
-    rollOffset = source.rollOffset;
-    nAim = source.nAim;
-    aimPoint = source.aimPoint;
-    bHighLob = source.bHighLob;
-    bLobCorrection = source.bLobCorrection;
-    primaryController = source.primaryController;
-    entityHeading = source.entityHeading;
-    entityPitch = source.entityPitch;
-    entityRoll = source.entityRoll;
-    launchHeading = source.launchHeading;
-    launchPitch = source.launchPitch;
-    fadeInTime = source.fadeInTime;
-    forwardOffset = source.forwardOffset;
-    bRaiseByColliderHeight = source.bRaiseByColliderHeight;
-    hGeomTemplate = source.hGeomTemplate;
-    return *this;
-}
-
-gcDoEntitySpawn::~gcDoEntitySpawn() = default;
-
-bool gcDoEntitySpawn::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, kRow.version);
-    if (!ReadFrame(block, pool, kRow)) {
-        return false;
-    }
+    cFile& file = block.GetFile();
     const unsigned int version = block.GetVersion();
     entityTemplate.Read(file, pool);
     block.Read(nPlacement);
@@ -150,27 +90,14 @@ bool gcDoEntitySpawn::Read(cFile& file, cMemPool* pool)
     return true;
 }
 
-void gcDoEntitySpawn::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                                      unsigned int mode)
+void gcDoEntitySpawn::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
 {
-    gcEntityAction::VisitReferences(flags, referrer, visit, context, mode);
-    for (cBase* selector :
-         {static_cast<cBase*>(&entityTemplate), static_cast<cBase*>(&spawnPoint), static_cast<cBase*>(&sourceEntity),
-          static_cast<cBase*>(&aimEntity), static_cast<cBase*>(&aimPoint)}) {
-        gcVisitChild(selector, flags, this, visit, context, mode);
-    }
-    for (const gcDesiredValue* value :
-         {&sourceNodeIndex, &speed, &aimNodeIndex, &maxHeadingTurn, &maxPitchTurn, &headingSpread, &pitchSpread,
-          &lobGravity, &headingOffset, &pitchOffset, &rollOffset, &primaryController, &entityHeading, &entityPitch,
-          &entityRoll, &launchHeading, &launchPitch, &fadeInTime, &forwardOffset}) {
-        value->VisitReferences(flags, this, visit, context, mode);
-    }
+    VisitChildren(flags, visit, context, mode, {&entityTemplate, &spawnPoint, &sourceEntity, &aimEntity, &aimPoint},
+                  {&sourceNodeIndex, &speed, &aimNodeIndex, &maxHeadingTurn, &maxPitchTurn, &headingSpread,
+                   &pitchSpread, &lobGravity, &headingOffset, &pitchOffset, &rollOffset, &primaryController,
+                   &entityHeading, &entityPitch, &entityRoll, &launchHeading, &launchPitch, &fadeInTime,
+                   &forwardOffset});
     gcVisitChild(hGeomTemplate.Get(), flags, this, visit, context, mode);
-}
-
-void gcDoEntitySpawn::AssignCopy(const cBase* source)
-{
-    cAssignCopyFields(this, source);
 }
 
 float gcDoEntitySpawn::Evaluate() const

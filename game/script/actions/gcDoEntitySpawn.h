@@ -4,7 +4,7 @@
 #include "core/objects/cHandle.h"
 #include "core/objects/cName.h"
 #include "engine/world/geometry/eGeomTemplate.h"
-#include "game/script/actions/gcEntityAction.h"
+#include "game/script/actions/gcEntityActionFrame.h"
 #include "game/script/selectors/gcDesiredEntity.h"
 #include "game/script/selectors/gcDesiredEntityTemplate.h"
 #include "game/script/selectors/gcDesiredObjectT.h"
@@ -17,7 +17,7 @@ class mVec3;
 // at a point, at a node of a source entity, or attached to the source. Placed freely, it is oriented,
 // optionally aimed (at an entity node, a point or the event's transform, with leading, a lob, turn limits
 // and offsets), launched with random spread and activated. It may be stored in a temp-object slot.
-class gcDoEntitySpawn : public gcEntityAction
+class gcDoEntitySpawn : public gcEntityActionFrame<gcDoEntitySpawn>
 {
     SNOW_TYPE(gcDoEntitySpawn)
 public:
@@ -41,21 +41,17 @@ public:
 
     // Placement 3, activate on, every selector as made (the aim entity naming nothing), no argument
     // values, the other numbers and flags 0, no geometry template.
-    explicit gcDoEntitySpawn(cBase* owner);
+    using gcEntityActionFrame::gcEntityActionFrame;
     gcDoEntitySpawn(const gcDoEntitySpawn&) = delete;
     // The flag bits and every field; selectors and argument values deep.
-    gcDoEntitySpawn& operator=(const gcDoEntitySpawn& source);
-    ~gcDoEntitySpawn() override;
+    gcDoEntitySpawn& operator=(const gcDoEntitySpawn&) = default;
 
-    // cBase: own block versions 15 to 18: the statement blocks, then the fields in record order; the entity
-    // roll and the launch heading and pitch from version 17 on, the collider-height raise from 16 on, the
-    // geometry template from 18 on.
-    bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: itself, the selectors, the argument values, then the geometry template.
-    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                         unsigned int mode) override;
-    // cBase: operator= from another spawn.
-    void AssignCopy(const cBase* source) override;
+    // Own block versions 15 to 18: the statement blocks, then the fields in record order; the entity roll and
+    // the launch heading and pitch from version 17 on, the collider-height raise from 16 on, the geometry
+    // template from 18 on.
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    // The selectors, the argument values, then the geometry template.
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // gcExpression: kDone when an entity was made and placed. Otherwise kMissing, after deleting an entity
     // made already; the temp-object slot is cleared then when the result is to be stored.
     float Evaluate() const override;
@@ -65,41 +61,41 @@ public:
     // with the fail flag set.
     bool SpawnFromPos(gcEntity* entity, const mOCS& frame, const mVec3& velocity) const;
 
-    gcDesiredEntityTemplate entityTemplate;
+    gcDesiredEntityTemplate entityTemplate{this};
     int nPlacement = kPlaceAtEntityNode;
-    gcDesiredPoint spawnPoint;
-    gcDesiredEntity sourceEntity;
+    gcDesiredPoint spawnPoint{this};
+    gcDesiredEntity sourceEntity{this};
     cName sourceNode;
-    gcDesiredValue sourceNodeIndex;
-    gcDesiredValue speed;
-    gcDesiredEntity aimEntity;
+    gcDesiredValue sourceNodeIndex{this};
+    gcDesiredValue speed{this};
+    gcDesiredEntity aimEntity{this, gcDesiredEntityHelper::kNone};
     cName aimNode;
-    gcDesiredValue aimNodeIndex;
-    gcDesiredValue maxHeadingTurn;
-    gcDesiredValue maxPitchTurn;
+    gcDesiredValue aimNodeIndex{this};
+    gcDesiredValue maxHeadingTurn{this};
+    gcDesiredValue maxPitchTurn{this};
     bool bFailBeyondLimits = false;
     bool bActivate = true;
     bool bStoreResult = false;
     int nTempObject = 0;
-    gcDesiredValue headingSpread;
-    gcDesiredValue pitchSpread;
+    gcDesiredValue headingSpread{this};
+    gcDesiredValue pitchSpread{this};
     int nLeadTarget = 0;
-    gcDesiredValue lobGravity;
-    gcDesiredValue headingOffset;
-    gcDesiredValue pitchOffset;
-    gcDesiredValue rollOffset;
+    gcDesiredValue lobGravity{this};
+    gcDesiredValue headingOffset{this};
+    gcDesiredValue pitchOffset{this};
+    gcDesiredValue rollOffset{this};
     int nAim = kAimNone;
-    gcDesiredPoint aimPoint;
+    gcDesiredPoint aimPoint{this};
     bool bHighLob = false;
     bool bLobCorrection = false;
-    gcDesiredValue primaryController;
-    gcDesiredValue entityHeading;
-    gcDesiredValue entityPitch;
-    gcDesiredValue entityRoll;
-    gcDesiredValue launchHeading;
-    gcDesiredValue launchPitch;
-    gcDesiredValue fadeInTime;
-    gcDesiredValue forwardOffset;
+    gcDesiredValue primaryController{this};
+    gcDesiredValue entityHeading{this};
+    gcDesiredValue entityPitch{this};
+    gcDesiredValue entityRoll{this};
+    gcDesiredValue launchHeading{this};
+    gcDesiredValue launchPitch{this};
+    gcDesiredValue fadeInTime{this};
+    gcDesiredValue forwardOffset{this};
     bool bRaiseByColliderHeight = false;
     cHandleT<eGeomTemplate> hGeomTemplate;
 

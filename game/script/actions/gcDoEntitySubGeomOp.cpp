@@ -11,39 +11,11 @@
 
 GC_DEFINE_GAME_TYPE(gcDoEntitySubGeomOp, 448)
 
-gcDoEntitySubGeomOp::gcDoEntitySubGeomOp(cBase* owner)
-    : gcEntityAction(owner), entity(this), subGeom(this), attractorEntity(this), point(this), value(this),
-      fadeTime(this)
+bool gcDoEntitySubGeomOp::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-}
-
-gcDoEntitySubGeomOp& gcDoEntitySubGeomOp::operator=(const gcDoEntitySubGeomOp& source)
-{
-    if (this != &source) {
-        gcEntityAction::operator=(source);
-        nOperation = source.nOperation;
-        entity = source.entity;
-        subGeom = source.subGeom;
-        attractorEntity = source.attractorEntity;
-        point = source.point;
-        nodeName = source.nodeName;
-        value = source.value;
-        fadeTime = source.fadeTime;
-    }
-    return *this;
-}
-
-gcDoEntitySubGeomOp::~gcDoEntitySubGeomOp() = default;
-
-bool gcDoEntitySubGeomOp::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, kRow.version);
-    if (!ReadFrame(block, pool, kRow)) {
-        return false;
-    }
     entity.Read(block);
     subGeom.Read(block);
-    point.Read(file, pool);
+    point.Read(block.GetFile(), pool);
     attractorEntity.Read(block);
     nodeName.Read(block);
     block.Read(nOperation);
@@ -52,22 +24,9 @@ bool gcDoEntitySubGeomOp::Read(cFile& file, cMemPool* pool)
     return true;
 }
 
-void gcDoEntitySubGeomOp::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                                          unsigned int mode)
+void gcDoEntitySubGeomOp::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
 {
-    gcEntityAction::VisitReferences(flags, referrer, visit, context, mode);
-    for (cBase* selector :
-         {static_cast<cBase*>(&entity), static_cast<cBase*>(&attractorEntity), static_cast<cBase*>(&point)}) {
-        gcVisitChild(selector, flags, this, visit, context, mode);
-    }
-    for (const gcDesiredValue* argument : {&subGeom, &value, &fadeTime}) {
-        argument->VisitReferences(flags, this, visit, context, mode);
-    }
-}
-
-void gcDoEntitySubGeomOp::AssignCopy(const cBase* source)
-{
-    cAssignCopyFields(this, source);
+    VisitChildren(flags, visit, context, mode, {&entity, &attractorEntity, &point}, {&subGeom, &value, &fadeTime});
 }
 
 float gcDoEntitySubGeomOp::Evaluate() const

@@ -3,13 +3,13 @@
 // a particle system's attractor onto a point or an entity's node, or scales a sub-model.
 
 #include "core/objects/cName.h"
-#include "game/script/actions/gcEntityAction.h"
+#include "game/script/actions/gcEntityActionFrame.h"
 #include "game/script/selectors/gcDesiredEntity.h"
 #include "game/script/selectors/gcDesiredObjectT.h"
 
 // Acts only on an entity this machine controls and a sub-geometry that has a controller. An operation the
 // controller's kind does not take changes nothing.
-class gcDoEntitySubGeomOp : public gcEntityAction
+class gcDoEntitySubGeomOp : public gcEntityActionFrame<gcDoEntitySubGeomOp>
 {
     SNOW_TYPE(gcDoEntitySubGeomOp)
 public:
@@ -27,34 +27,30 @@ public:
     };
 
     // Operation 0, the selectors as made (the point of the handle kind, no handle), no name, no argument values.
-    explicit gcDoEntitySubGeomOp(cBase* owner);
+    using gcEntityActionFrame::gcEntityActionFrame;
     gcDoEntitySubGeomOp(const gcDoEntitySubGeomOp&) = delete;
     // The flag bits, the selectors, the operation and the name; argument values deep.
-    gcDoEntitySubGeomOp& operator=(const gcDoEntitySubGeomOp& source);
-    ~gcDoEntitySubGeomOp() override;
+    gcDoEntitySubGeomOp& operator=(const gcDoEntitySubGeomOp&) = default;
 
-    // cBase: own block version 2 only: the statement blocks, the entity selector, the sub-geometry, the point,
-    // the attractor entity, the node name, the operation, the value and the fade time.
-    bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: itself, the selectors, then the argument values.
-    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                         unsigned int mode) override;
-    // cBase: operator= from another sub-geometry statement.
-    void AssignCopy(const cBase* source) override;
+    // Own block version 2 only: the statement blocks, the entity selector, the sub-geometry, the point, the
+    // attractor entity, the node name, the operation, the value and the fade time.
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    // The selectors, then the argument values.
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // gcExpression: kDone, also when the controller is of another kind than the operation needs or the
     // operation is none of 0-6. kMissing without a locally controlled target, or when the index lies outside
     // the sub-geometries or names one without a controller.
     float Evaluate() const override;
 
     int nOperation = kFade;
-    gcDesiredEntity entity;
+    gcDesiredEntity entity{this};
     // Empty: sub-geometry 0.
-    gcDesiredValue subGeom;
-    gcDesiredEntity attractorEntity;
-    gcDesiredPoint point;
+    gcDesiredValue subGeom{this};
+    gcDesiredEntity attractorEntity{this};
+    gcDesiredPoint point{this};
     cName nodeName;
     // The fade's target, or the scale.
-    gcDesiredValue value;
+    gcDesiredValue value{this};
     // Seconds over which the fade runs; 0 or less changes the fade at once.
-    gcDesiredValue fadeTime;
+    gcDesiredValue fadeTime{this};
 };

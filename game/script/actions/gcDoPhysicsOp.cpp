@@ -11,31 +11,16 @@ GC_DEFINE_GAME_TYPE(gcDoPhysicsOp, 612)
 
 int gcDoPhysicsOp::s_nOperations = 0;
 
-gcDoPhysicsOp::gcDoPhysicsOp(cBase* owner) : gcEntityAction(owner), value(this) {}
-
-gcDoPhysicsOp::~gcDoPhysicsOp() = default;
-
-bool gcDoPhysicsOp::Read(cFile& file, cMemPool* pool)
+bool gcDoPhysicsOp::ReadFields(cReadBlock& block, cMemPool*)
 {
-    cReadBlock block(file, kRow.version);
-    if (!ReadFrame(block, pool, kRow)) {
-        return false;
-    }
     block.Read(nOperation);
     value.Read(block);
     return true;
 }
 
-void gcDoPhysicsOp::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                                    unsigned int mode)
+void gcDoPhysicsOp::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
 {
-    gcEntityAction::VisitReferences(flags, referrer, visit, context, mode);
-    value.VisitReferences(flags, this, visit, context, mode);
-}
-
-void gcDoPhysicsOp::AssignCopy(const cBase* source)
-{
-    cAssignCopyFields(this, source);
+    VisitChildren(flags, visit, context, mode, {}, {&value});
 }
 
 float gcDoPhysicsOp::Evaluate() const

@@ -25,34 +25,8 @@ cObject* Resolve(const gcDesiredObject* selector)
 
 } // namespace
 
-gcDoQueryNavMesh::gcDoQueryNavMesh(cBase* owner)
-    : gcEntityAction(owner), source(this), target(this), headingOffset(this), distance(this)
+bool gcDoQueryNavMesh::ReadFields(cReadBlock& block, cMemPool*)
 {
-}
-
-gcDoQueryNavMesh& gcDoQueryNavMesh::operator=(const gcDoQueryNavMesh& source_)
-{
-    if (this != &source_) {
-        gcEntityAction::operator=(source_);
-        source = source_.source;
-        target = source_.target;
-        headingOffset = source_.headingOffset;
-        distance = source_.distance;
-        sourceNode = source_.sourceNode;
-        targetNode = source_.targetNode;
-        nMode = source_.nMode;
-    }
-    return *this;
-}
-
-gcDoQueryNavMesh::~gcDoQueryNavMesh() = default;
-
-bool gcDoQueryNavMesh::Read(cFile& file, cMemPool* pool)
-{
-    cReadBlock block(file, kRow.version);
-    if (!ReadFrame(block, pool, kRow)) {
-        return false;
-    }
     ReadOwned(block, source);
     ReadOwned(block, target);
     headingOffset.Read(block);
@@ -63,19 +37,9 @@ bool gcDoQueryNavMesh::Read(cFile& file, cMemPool* pool)
     return true;
 }
 
-void gcDoQueryNavMesh::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                                       unsigned int mode)
+void gcDoQueryNavMesh::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
 {
-    gcEntityAction::VisitReferences(flags, referrer, visit, context, mode);
-    gcVisitChild(static_cast<gcDesiredObject*>(source), flags, this, visit, context, mode);
-    gcVisitChild(static_cast<gcDesiredObject*>(target), flags, this, visit, context, mode);
-    headingOffset.VisitReferences(flags, this, visit, context, mode);
-    distance.VisitReferences(flags, this, visit, context, mode);
-}
-
-void gcDoQueryNavMesh::AssignCopy(const cBase* source_)
-{
-    cAssignCopyFields(this, source_);
+    VisitChildren(flags, visit, context, mode, {source, target}, {&headingOffset, &distance});
 }
 
 bool gcDoQueryNavMesh::GetObjectPosAndDir(cObject* object, const cName& node, mVec3* position, mVec3* direction) const

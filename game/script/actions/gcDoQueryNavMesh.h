@@ -4,14 +4,14 @@
 
 #include "core/objects/cBasePtr.h"
 #include "core/objects/cName.h"
-#include "game/script/actions/gcEntityAction.h"
+#include "game/script/actions/gcEntityActionFrame.h"
 #include "game/script/selectors/gcDesiredObject.h"
 
 class cObject;
 class eNavMeshPos;
 class mVec3;
 
-class gcDoQueryNavMesh : public gcEntityAction
+class gcDoQueryNavMesh : public gcEntityActionFrame<gcDoQueryNavMesh>
 {
     SNOW_TYPE(gcDoQueryNavMesh)
 public:
@@ -28,20 +28,16 @@ public:
     };
 
     // Mode 0, no selectors, empty values and names.
-    explicit gcDoQueryNavMesh(cBase* owner);
+    using gcEntityActionFrame::gcEntityActionFrame;
     gcDoQueryNavMesh(const gcDoQueryNavMesh&) = delete;
     // The flag bits and every field; owned objects deep.
-    gcDoQueryNavMesh& operator=(const gcDoQueryNavMesh& source);
-    ~gcDoQueryNavMesh() override;
+    gcDoQueryNavMesh& operator=(const gcDoQueryNavMesh&) = default;
 
-    // cBase: own block version 1: the statement blocks, source, target, heading offset, distance, the two node
-    // names and the mode.
-    bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: itself, the selectors and the values.
-    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                         unsigned int mode) override;
-    // cBase: operator= from another query.
-    void AssignCopy(const cBase* source) override;
+    // Own block version 1: the statement blocks, source, target, heading offset, distance, the two node names
+    // and the mode.
+    bool ReadFields(cReadBlock& block, cMemPool* pool);
+    // The selectors and the values.
+    void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // gcExpression: mode 0 the distance walkable, modes 1 and 4 1.0 when a spot was found (and made the
     // entity's navigation target), mode 2 1.0 for the same mesh; 0.0 for anything missing or off the meshes
     // and for other modes.
@@ -59,10 +55,10 @@ public:
     static int s_nAnswers;
     static float s_fLastAnswer;
 
-    cBasePtrT<gcDesiredObject> source;
-    cBasePtrT<gcDesiredObject> target;
-    gcDesiredValue headingOffset;
-    gcDesiredValue distance;
+    cBasePtrT<gcDesiredObject> source{this};
+    cBasePtrT<gcDesiredObject> target{this};
+    gcDesiredValue headingOffset{this};
+    gcDesiredValue distance{this};
     cName sourceNode;
     cName targetNode;
     int nMode = kWalk;

@@ -119,7 +119,14 @@ bool gcEntityAction::RunEvent(const gcEvent& event, const gcEventParams& params,
     return true;
 }
 
-bool gcEntityAction::ReadFrame(cReadBlock& own, cMemPool* pool, const gcEntityActionRow& row)
+void gcEntityAction::VisitChildren(unsigned int flags, VisitFunc visit, void* context, unsigned int mode,
+                                   std::initializer_list<cBase*> children,
+                                   std::initializer_list<const gcDesiredValue*> values)
 {
-    return own.CheckVersion<gcAction>(this, pool, row.lowest, row.version);
+    for (cBase* child : children) {
+        gcVisitChild(child, flags, this, visit, context, mode);
+    }
+    for (const gcDesiredValue* value : values) {
+        value->VisitReferences(flags, this, visit, context, mode);
+    }
 }

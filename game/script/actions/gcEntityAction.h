@@ -12,6 +12,8 @@
 #include "game/script/statements/gcStatementSlots.h"
 #include "math/mVec3.h"
 
+#include <initializer_list>
+
 class ePhysicsController;
 class gcDesiredEntity;
 class gcDesiredEventParams;
@@ -35,10 +37,10 @@ struct gcEntityActionRow
     const char* className;
 };
 
-// Base of the entity actions. Derived classes read their own block through ReadFrame, evaluate their
-// arguments with the Get helpers (an empty argument gives the class's default), take their target through
-// GetLocalEntity where only the controlling machine may change it, and return kDone or kMissing unless their
-// result is a measure of their own.
+// Base of the entity actions. Derived classes read, copy and visit through the record frame
+// (gcEntityActionFrame), evaluate their arguments with the Get helpers (an empty argument gives the class's default),
+// take their target through GetLocalEntity where only the controlling machine may change it, and return kDone or
+// kMissing unless their result is a measure of their own.
 class gcEntityAction : public gcAction
 {
 public:
@@ -153,10 +155,6 @@ public:
     static bool RunEvent(const gcEvent& event, const gcEventParams& params, gcEventStackData& data);
 
 protected:
-    // The record frame: true when own's version lies in row's accepted range and the statement blocks read,
-    // leaving the file at the class's first field. Otherwise own is skipped whole and the fields keep what
-    // they hold (their defaults, for an action just made).
-    bool ReadFrame(cReadBlock& own, cMemPool* pool, const gcEntityActionRow& row);
     // An owned polymorphic object (a selector of any class, an event-parameters builder) stored directly in
     // own: its type id and record; -1 empties the slot. The objects are made in this action's pool, owned by
     // it.
@@ -164,4 +162,9 @@ protected:
     {
         return gcStatementSlots::Read(own, this, slot);
     }
+    // A class's field visit: each selector, event or owned object (null ones passed over), then each argument
+    // value, all with this action as their holder.
+    void VisitChildren(unsigned int flags, VisitFunc visit, void* context, unsigned int mode,
+                       std::initializer_list<cBase*> children,
+                       std::initializer_list<const gcDesiredValue*> values = {});
 };

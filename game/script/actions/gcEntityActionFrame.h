@@ -8,12 +8,19 @@
 //         SNOW_TYPE(gcDoEntityFoo)
 //     public:
 //         static constexpr gcEntityActionRow kRow = Row(id);
-//         explicit gcDoEntityFoo(cBase* owner);
+//         using gcEntityActionFrame::gcEntityActionFrame;
 //         gcDoEntityFoo& operator=(const gcDoEntityFoo&) = default;
 //         bool ReadFields(cReadBlock& block, cMemPool* pool);
 //         void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
 //         float Evaluate() const override;
+//
+//         gcDesiredEntity entity{this};   // each field once, with its default and its owner
+//         gcDesiredValue time{this};
+//         int nMode = 0;
 //     };
+//
+// ReadFields reads the fields in record order (false skips the rest of the own block and fails the read);
+// VisitFields passes the visit into the selectors, events, owned objects and values (VisitChildren).
 
 #include "game/script/actions/gcEntityAction.h"
 #include "game/script/core/gcRecordFrame.h"

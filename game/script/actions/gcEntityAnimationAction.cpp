@@ -3,25 +3,6 @@
 #include "game/entity/attacks/gcEntityCustomAnimation.h"
 #include "game/script/actions/gcEntityAnimationRequest.h"
 
-gcEntityAnimationAction::gcEntityAnimationAction(cBase* owner)
-    : gcEntityAction(owner), entity(this), animation(this), customAnimation(this)
-{
-}
-
-gcEntityAnimationAction& gcEntityAnimationAction::operator=(const gcEntityAnimationAction& source)
-{
-    if (this != &source) {
-        gcEntityAction::operator=(source);
-        entity = source.entity;
-        animation = source.animation;
-        nUseCustom = source.nUseCustom;
-        customAnimation = source.customAnimation;
-    }
-    return *this;
-}
-
-gcEntityAnimationAction::~gcEntityAnimationAction() = default;
-
 void gcEntityAnimationAction::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
                                               unsigned int mode)
 {

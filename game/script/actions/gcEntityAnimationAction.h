@@ -15,11 +15,10 @@ class gcEntityAnimationAction : public gcEntityAction
 {
 public:
     // The selectors as made (the custom animation naming the object chosen in data, none), playing the entry.
-    explicit gcEntityAnimationAction(cBase* owner);
+    explicit gcEntityAnimationAction(cBase* owner) : gcEntityAction(owner) {}
     gcEntityAnimationAction(const gcEntityAnimationAction&) = delete;
     // The flag bits, the selectors and the word.
-    gcEntityAnimationAction& operator=(const gcEntityAnimationAction& source);
-    ~gcEntityAnimationAction() override;
+    gcEntityAnimationAction& operator=(const gcEntityAnimationAction&) = default;
 
     // cBase: itself, the entity selector, the animation entry, then the custom animation.
     void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
@@ -30,9 +29,9 @@ public:
     // animation entry. Null when there is none.
     const gcEntityAnimationConfig* Choose(const gcEntityAnimationRequest& request) const;
 
-    gcDesiredEntity entity;
-    gcDesiredEnumerationEntry animation;
+    gcDesiredEntity entity{this};
+    gcDesiredEnumerationEntry animation{this};
     // 0 plays the animation entry's configuration, any other value the custom animation.
     int nUseCustom = 0;
-    gcDesiredCustomAnimation customAnimation;
+    gcDesiredCustomAnimation customAnimation{this};
 };

@@ -6,27 +6,6 @@
 #include "game/entity/partial/gcPartialEntityController.h"
 #include "game/script/actions/gcEntityAnimationRequest.h"
 
-gcEntityAttackAction::gcEntityAttackAction(cBase* owner)
-    : gcEntityAction(owner), entity(this), chainSlot(this), attack(this), customAttack(this)
-{
-}
-
-gcEntityAttackAction& gcEntityAttackAction::operator=(const gcEntityAttackAction& source)
-{
-    if (this != &source) {
-        gcEntityAction::operator=(source);
-        entity = source.entity;
-        chainSlot = source.chainSlot;
-        attack = source.attack;
-        nMode = source.nMode;
-        nUseCustom = source.nUseCustom;
-        customAttack = source.customAttack;
-    }
-    return *this;
-}
-
-gcEntityAttackAction::~gcEntityAttackAction() = default;
-
 void gcEntityAttackAction::ReadHead(cReadBlock& own)
 {
     entity.Read(own);

@@ -30,11 +30,10 @@ public:
 
     // The selectors as made (the custom attack naming the object chosen in data, none), an empty chain slot
     // (slot 0), mode 0, using the entry.
-    explicit gcEntityAttackAction(cBase* owner);
+    explicit gcEntityAttackAction(cBase* owner) : gcEntityAction(owner) {}
     gcEntityAttackAction(const gcEntityAttackAction&) = delete;
     // The flag bits, the selectors, a deep copy of the chain slot and the words.
-    gcEntityAttackAction& operator=(const gcEntityAttackAction& source);
-    ~gcEntityAttackAction() override;
+    gcEntityAttackAction& operator=(const gcEntityAttackAction&) = default;
 
     // cBase: itself, the entity selector, the chain slot, the attack entry, then the custom attack.
     void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
@@ -53,14 +52,14 @@ public:
     // when the clip does not resolve.
     static float Start(const gcEntityAnimationRequest& request, const gcEntityAttack& attack);
 
-    gcDesiredEntity entity;
+    gcDesiredEntity entity{this};
     // The chain slot of modes 1 and 2, truncated.
-    gcDesiredValue chainSlot;
-    gcDesiredEnumerationEntry attack;
+    gcDesiredValue chainSlot{this};
+    gcDesiredEnumerationEntry attack{this};
     int nMode = kStartWhenIdle;
     // 0 uses the attack entry's attack, any other value the custom attack.
     int nUseCustom = 0;
-    gcDesiredCustomAttack customAttack;
+    gcDesiredCustomAttack customAttack{this};
 
 protected:
     // The fields every attack record opens with: the entity selector, the chain slot's argument block, the

@@ -5,25 +5,10 @@
 #include "game/script/core/gcValue.h"
 #include "game/script/core/gcExpressionFrame.h"
 
-gcEntityMessageAction::gcEntityMessageAction(cBase* owner)
-    : gcEntityAction(owner), entity(this), message(this), arguments(this), eventParams(this)
+gcEntityMessageAction::gcEntityMessageAction(cBase* owner) : gcEntityAction(owner)
 {
     arguments.SetSize(kNumArguments);
 }
-
-gcEntityMessageAction& gcEntityMessageAction::operator=(const gcEntityMessageAction& source)
-{
-    if (this != &source) {
-        gcEntityAction::operator=(source);
-        entity = source.entity;
-        message = source.message;
-        arguments = source.arguments;
-        eventParams = source.eventParams;
-    }
-    return *this;
-}
-
-gcEntityMessageAction::~gcEntityMessageAction() = default;
 
 void gcEntityMessageAction::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
                                             unsigned int mode)

@@ -26,8 +26,7 @@ public:
     explicit gcEntityMessageAction(cBase* owner);
     gcEntityMessageAction(const gcEntityMessageAction&) = delete;
     // The flag bits, the selectors, the arguments and the description, the owned objects deep.
-    gcEntityMessageAction& operator=(const gcEntityMessageAction& source);
-    ~gcEntityMessageAction() override;
+    gcEntityMessageAction& operator=(const gcEntityMessageAction&) = default;
 
     // cBase: itself, the entity selector, the message, the arguments, then the description.
     void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
@@ -39,11 +38,11 @@ public:
     // characters), which must live as long as params is used.
     void Prepare(gcEventParams* params, gcEventStackData* data, char16_t* text, bool senderAsObject1) const;
 
-    gcDesiredEntity entity;
-    gcDesiredEnumerationEntry message;
+    gcDesiredEntity entity{this};
+    gcDesiredEnumerationEntry message{this};
     // Exactly kNumArguments slots once made or read (fewer only when no table could be had).
-    cBaseArrayT<gcValue*> arguments;
-    cBasePtrT<gcDesiredEventParams> eventParams;
+    cBaseArrayT<gcValue*> arguments{this};
+    cBasePtrT<gcDesiredEventParams> eventParams{this};
 
 protected:
     // The argument array, cut or filled to eight, and the description; false, with the rest of own skipped,

@@ -13,9 +13,11 @@
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/templates/gcEntityTemplate.h"
 #include "game/script/core/gcAction.h"
+#include "game/script/selectors/gcDesiredValue.h"
 #include "game/script/tests/support/EntityActionScene.h"
 #include "tools/testsupport/EntityActionWriter.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -79,6 +81,28 @@ protected:
         cBase* made = T::GetNewFunc()(&m_actionPool, nullptr);
         m_actions.emplace_back(made);
         return dcast<T*>(made);
+    }
+
+    // A copy of action as a copied script makes it, kept with the test's actions.
+    template <class T> T* CopyOf(T* action)
+    {
+        cBase* copied = action->Copy(&m_actionPool, nullptr);
+        m_actions.emplace_back(copied);
+        return dcast<T*>(copied);
+    }
+    // Each value of the copy holds an expression of its own, owned by copy, that gives what the source's gives.
+    static void ExpectOwnValues(const cBase* copy, const std::vector<const gcDesiredValue*>& copied,
+                                const std::vector<const gcDesiredValue*>& sources)
+    {
+        ASSERT_EQ(copied.size(), sources.size());
+        for (std::size_t i = 0; i < copied.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "value " << i);
+            ASSERT_NE(sources[i]->Get(), nullptr);
+            ASSERT_NE(copied[i]->Get(), nullptr);
+            EXPECT_NE(copied[i]->Get(), sources[i]->Get());
+            EXPECT_EQ(copied[i]->GetOwner(), copy);
+            EXPECT_EQ(copied[i]->Get()->Evaluate(), sources[i]->Get()->Evaluate());
+        }
     }
 
     // A reference record naming object.

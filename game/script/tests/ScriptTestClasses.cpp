@@ -12,6 +12,7 @@ std::vector<unsigned int> tRecord::s_log;
 std::vector<cBase*> tForEach::s_objects;
 std::vector<cBase*> tSeeLoop::s_seen;
 int tProbe::s_evaluations = 0;
+std::vector<float> tProbe::s_given;
 std::function<float(const tHook*)> tHook::s_hook;
 
 SNOW_DEFINE_TYPE(tRecord, gcAction, 730)
@@ -63,6 +64,7 @@ void tResetLogs()
     tSeeLoop::s_seen.clear();
     tForEach::s_objects.clear();
     tProbe::s_evaluations = 0;
+    tProbe::s_given.clear();
     tHook::s_hook = nullptr;
 }
 
@@ -196,6 +198,7 @@ void tProbe::AssignCopy(const cBase* source)
 float tProbe::Evaluate() const
 {
     ++s_evaluations;
+    s_given.push_back(m_value);
     return m_value;
 }
 

@@ -110,7 +110,8 @@ public:
     static std::function<float(const tHook*)> s_hook;
 };
 
-// A value that counts its evaluations. Record: block 1 { value record, number }.
+// A value that counts its evaluations and notes what it gave, in order. Record: block 1 { value record,
+// number }.
 class tProbe : public gcValue
 {
     SNOW_TYPE(tProbe)
@@ -123,6 +124,7 @@ public:
 
     float m_value = 0.0f;
     static int s_evaluations;
+    static std::vector<float> s_given;
 };
 
 // An assignable value holding a number. Record: block 1 { assignable-value record, number }.

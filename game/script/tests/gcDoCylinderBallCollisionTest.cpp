@@ -308,4 +308,34 @@ TEST_F(gcDoCylinderBallCollisionTest, AContactRunsOnCollideAtTheContactWithTheTi
     tHook::s_hook = nullptr;
 }
 
+TEST_F(gcDoCylinderBallCollisionTest, ACopyHoldsEveryFieldWithValuesAndObjectsOfItsOwn)
+{
+    CylinderBallData d = Data();
+    d.nodes = {"Root", "Hand", "Muzzle", ""};
+    d.nodeIndices = {Arg(1.0f), Arg(2.0f), Arg(3.0f), Arg(4.0f)};
+    d.ballRadius = Arg(0.5f);
+    d.onCollide = {snowtools::ReturnObject(snowtools::NumberObject(7.0f))};
+    d.eventParams = snowtools::EventParamsObject({snowtools::EntitySelectorObject(1)});
+    Cyl* read = ReadCyl(d);
+    ASSERT_NE(read, nullptr);
+    Cyl* copy = CopyOf(read);
+    ASSERT_NE(copy, nullptr);
+    auto values = [](const Cyl* c) {
+        return std::vector<const gcDesiredValue*>{&c->nodeIndices[0], &c->nodeIndices[1], &c->nodeIndices[2],
+                                                  &c->nodeIndices[3], &c->cylinderRadius, &c->ballRadius};
+    };
+    ExpectOwnValues(copy, values(copy), values(read));
+    for (int i = 0; i < Cyl::kNumEnds; ++i) {
+        EXPECT_STREQ(copy->nodes[i].Get(), read->nodes[i].Get());
+    }
+    ASSERT_NE(static_cast<gcDesiredEventParams*>(copy->eventParams), nullptr);
+    EXPECT_NE(static_cast<gcDesiredEventParams*>(copy->eventParams),
+              static_cast<gcDesiredEventParams*>(read->eventParams));
+    EntityActionScene::Run run;
+    for (int i = 0; i < Cyl::kNumEnds; ++i) {
+        EXPECT_EQ(copy->ends[i].Get(true), m_entities[i]);
+    }
+    EXPECT_EQ(copy->Evaluate(), 7.0f) << "the copied event's result";
+}
+
 } // namespace

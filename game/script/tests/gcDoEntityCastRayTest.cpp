@@ -480,4 +480,113 @@ TEST_F(gcDoEntityCastRayTest, AScreenPointWithoutACastPutsTheTransformAlongThePi
     }
 }
 
+TEST_F(gcDoEntityCastRayTest, EveryKindEvaluatesHeadingPitchStartOffsetsRadiusAndLengthFirst)
+{
+    gcCamera view;
+    gcCamera::s_pCurCamera = &view;
+    ePoint* point = Scene().AddPoint(EntityActionScene::At(0, 5, 0));
+    // Heading, pitch, the three start offsets, the radius and the length come first, in this order, whatever
+    // the kind and whether its source exists; what a kind evaluates later (the sphere mode, the target offsets)
+    // follows them.
+    const std::vector<float> first = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, -6.0f, 7.0f};
+    struct Case
+    {
+        int source;
+        bool casterMissing;
+        std::size_t evaluations;
+    };
+    const Case cases[] = {
+        {Cast::kEntity, false, 8},
+        {Cast::kEntity, true, 7},
+        {Cast::kCamera, false, 8},
+        {Cast::kEntityAtTarget, false, 11},
+        {Cast::kEntityAtTarget, true, 7},
+        {Cast::kCameraAtTarget, false, 11},
+        {Cast::kScreenPoint, false, 8},
+        {Cast::kScreenPointNoCast, false, 7},
+        {9, false, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.source << (c.casterMissing ? ", no caster" : ""));
+        CastRayData d = Data(c.source);
+        if (c.casterMissing) {
+            d.caster = snowtools::EntitySelector(gcDesiredEntityHelper::kNone);
+        }
+        d.target = snowtools::OwnedObject(snowtools::kPointSelectorTypeId, RefOf(point));
+        Cast* cast = ReadCast(d);
+        ASSERT_NE(cast, nullptr);
+        cMemPool* pool = cMemPool::GetPoolFromPtr(cast);
+        auto probe = [&](gcDesiredValue& value, float given) {
+            auto* made = new (pool) tProbe(cast);
+            made->m_value = given;
+            value.Set(made);
+        };
+        gcDesiredValue* inOrder[] = {&cast->headingOffset,   &cast->pitchOffset,     &cast->startOffsets[0],
+                                     &cast->startOffsets[1], &cast->startOffsets[2], &cast->sphereRadius,
+                                     &cast->length};
+        for (std::size_t i = 0; i < first.size(); ++i) {
+            probe(*inOrder[i], first[i]);
+        }
+        probe(cast->sphereMode, 8.0f);
+        for (int i = 0; i < Cast::kNumOffsets; ++i) {
+            probe(cast->targetOffsets[i], 9.0f + static_cast<float>(i));
+        }
+        tProbe::s_given.clear();
+        {
+            EntityActionScene::Run run;
+            cast->Evaluate();
+        }
+        ASSERT_GE(tProbe::s_given.size(), first.size());
+        EXPECT_EQ(std::vector<float>(tProbe::s_given.begin(), tProbe::s_given.begin() + 7), first);
+        EXPECT_EQ(tProbe::s_given.size(), c.evaluations);
+    }
+}
+
+TEST_F(gcDoEntityCastRayTest, ACopyHoldsEveryFieldWithValuesAndObjectsOfItsOwn)
+{
+    CastRayData d = Data(Cast::kCameraAtTarget, 7.0f);
+    d.sourceNode = "Muzzle";
+    d.targetNode = "Hand";
+    d.collisionMask = 0x5;
+    d.surfaceEvent = 1;
+    d.lineOfSight = 1;
+    d.contactPoint = 1;
+    d.includeFlagged = 1;
+    d.headingOffset = Arg(1.0f);
+    d.pitchOffset = Arg(2.0f);
+    d.startOffsets = {Arg(3.0f), Arg(4.0f), Arg(5.0f)};
+    d.targetOffsets = {Arg(6.0f), Arg(7.0f), Arg(8.0f)};
+    d.sourceNodeIndex = Arg(9.0f);
+    d.targetNodeIndex = Arg(10.0f);
+    d.sphereRadius = Arg(11.0f);
+    d.sphereMode = Arg(12.0f);
+    d.ignore = {Names(m_caster), Names(m_caster)};
+    d.target = snowtools::OwnedEntity(Names(m_caster));
+    d.onCollide = {snowtools::ReturnObject(snowtools::NumberObject(3.0f))};
+    Cast* read = ReadCast(d);
+    ASSERT_NE(read, nullptr);
+    Cast* copy = CopyOf(read);
+    ASSERT_NE(copy, nullptr);
+    auto values = [](const Cast* c) {
+        return std::vector<const gcDesiredValue*>{
+            &c->length,          &c->headingOffset,    &c->pitchOffset,      &c->startOffsets[0],  &c->startOffsets[1],
+            &c->startOffsets[2], &c->targetOffsets[0], &c->targetOffsets[1], &c->targetOffsets[2], &c->sourceNodeIndex,
+            &c->targetNodeIndex, &c->sphereRadius,     &c->sphereMode};
+    };
+    ExpectOwnValues(copy, values(copy), values(read));
+    EXPECT_EQ(copy->nSource, Cast::kCameraAtTarget);
+    EXPECT_STREQ(copy->sourceNode.Get(), "Muzzle");
+    EXPECT_STREQ(copy->targetNode.Get(), "Hand");
+    EXPECT_EQ(copy->nCollisionMask, 0x5u);
+    EXPECT_TRUE(copy->bSurfaceEvent && copy->bLineOfSight && copy->bContactPoint && copy->bIncludeFlagged);
+    EXPECT_EQ(copy->camera.nKind, gcDesiredCamera::kCurrent);
+    EXPECT_EQ(copy->ignoreList.GetSize(), 2);
+    ASSERT_NE(static_cast<gcDesiredObject*>(copy->target), nullptr);
+    EXPECT_NE(static_cast<gcDesiredObject*>(copy->target), static_cast<gcDesiredObject*>(read->target));
+    EXPECT_EQ(copy->target->GetOwner(), copy);
+    EXPECT_FALSE(copy->onCollide.GetStatements().IsEmpty());
+    EntityActionScene::Run run;
+    EXPECT_EQ(copy->target->GetObject(true), m_caster);
+}
+
 } // namespace

@@ -479,4 +479,68 @@ TEST_F(PathTest, WhatIsMissingGivesZero)
     EXPECT_FALSE(ok);
 }
 
+TEST_F(MoveTest, ACopyHoldsEveryFieldWithValuesAndSelectorsOfItsOwn)
+{
+    ePoint* point = Scene().AddPoint(EntityActionScene::At(1, 2, 3));
+    MoveToPointData d = ToPoint(point, Move::kFlagRaise);
+    d.entity = Names(m_mover);
+    d.destination = 1;
+    d.node = "Hand";
+    d.forward = 1;
+    d.offsetOrientation = 0;
+    d.finalOrientation = 1;
+    d.camera.kind = gcDesiredCamera::kCurrent;
+    d.moveTime = Arg(1.0f);
+    d.offsetHeading = Arg(2.0f);
+    d.offsetPitch = Arg(3.0f);
+    d.offsetRoll = Arg(4.0f);
+    d.rightOffset = Arg(5.0f);
+    d.forwardOffset = Arg(6.0f);
+    d.upOffset = Arg(7.0f);
+    d.finalHeading = Arg(8.0f);
+    d.finalPitch = Arg(9.0f);
+    d.finalRoll = Arg(10.0f);
+    d.nodeIndex = Arg(11.0f);
+    Move* read = ReadMove(d);
+    ASSERT_NE(read, nullptr);
+    Move* copy = CopyOf(read);
+    ASSERT_NE(copy, nullptr);
+    auto values = [](const Move* m) {
+        return std::vector<const gcDesiredValue*>{&m->moveTime,        &m->offsetAngles[0],     &m->offsetAngles[1],
+                                                  &m->offsetAngles[2], &m->rightOffset,         &m->forwardOffset,
+                                                  &m->upOffset,        &m->finalAngles[0],      &m->finalAngles[1],
+                                                  &m->finalAngles[2],  &m->destinationNodeIndex};
+    };
+    ExpectOwnValues(copy, values(copy), values(read));
+    EXPECT_EQ(copy->nDestination, 1);
+    EXPECT_EQ(copy->nFlags, static_cast<int>(Move::kFlagRaise));
+    EXPECT_EQ(copy->nOffsetOrientation, 0);
+    EXPECT_EQ(copy->nFinalOrientation, 1);
+    EXPECT_TRUE(copy->bForwardToController);
+    EXPECT_STREQ(copy->destinationNode.Get(), "Hand");
+    EXPECT_EQ(copy->destinationCamera.nKind, gcDesiredCamera::kCurrent);
+    EntityActionScene::Run run;
+    EXPECT_EQ(copy->mover.Get(true), m_mover);
+    EXPECT_EQ(copy->destinationEntity.Get(true), m_mover);
+    EXPECT_EQ(copy->destinationPoint.Get(true), point);
+}
+
+TEST_F(PathTest, ACopyHoldsEveryFieldWithItsOwnValuesAndEvent)
+{
+    AssignPathData d = Assign(Path::kFlagSnap | Path::kFlagEndless);
+    d.startFraction = Arg(0.25f);
+    d.endFraction = Arg(0.75f);
+    d.onCompleted = {snowtools::ReturnObject(snowtools::NumberObject(1.0f))};
+    Path* read = ReadPath(d);
+    ASSERT_NE(read, nullptr);
+    Path* copy = CopyOf(read);
+    ASSERT_NE(copy, nullptr);
+    ExpectOwnValues(copy, {&copy->startFraction, &copy->endFraction}, {&read->startFraction, &read->endFraction});
+    EXPECT_EQ(copy->nFlags, Path::kFlagSnap | Path::kFlagEndless);
+    EXPECT_FALSE(copy->onCompleted.GetStatements().IsEmpty());
+    EntityActionScene::Run run;
+    EXPECT_EQ(copy->entity.Get(true), m_mover);
+    EXPECT_EQ(copy->path.Get(true), m_path);
+}
+
 } // namespace

@@ -54,6 +54,16 @@ protected:
         d.headingOffset = Arg(turn);
         return d;
     }
+    // Every field given: the walk of 2 turned by 3, a point as target, both node names, mode 4.
+    QueryNavMeshData Full()
+    {
+        QueryNavMeshData d = Walk(2.0f, 3.0f);
+        d.target = Names(Scene().AddPoint(EntityActionScene::At(1, 1, 0)));
+        d.sourceNode = "Hand";
+        d.targetNode = "Muzzle";
+        d.mode = 4;
+        return d;
+    }
     Query* ReadQuery(const QueryNavMeshData& d, bool* ok = nullptr)
     {
         return Read<Query>([&](ChunkFileWriter& w) { snowtools::WriteQueryNavMesh(w, d); }, ok);
@@ -70,11 +80,7 @@ protected:
 
 TEST_F(gcDoQueryNavMeshTest, TheRecordReadsItsFieldsAndRefusesOtherVersions)
 {
-    QueryNavMeshData d = Walk(2.0f, 3.0f);
-    d.target = Names(Scene().AddPoint(EntityActionScene::At(1, 1, 0)));
-    d.sourceNode = "Hand";
-    d.targetNode = "Muzzle";
-    d.mode = 4;
+    QueryNavMeshData d = Full();
     bool ok = false;
     Query* q = ReadQuery(d, &ok);
     ASSERT_NE(q, nullptr);
@@ -174,6 +180,26 @@ TEST_F(gcDoQueryNavMeshTest, TheSameMeshTestAndUnknownModes)
         other.mode = mode;
         EXPECT_EQ(Run(other), 0.0f) << mode;
     }
+}
+
+TEST_F(gcDoQueryNavMeshTest, ACopyHoldsEveryFieldWithValuesAndSelectorsOfItsOwn)
+{
+    Query* read = ReadQuery(Full());
+    ASSERT_NE(read, nullptr);
+    Query* copy = CopyOf(read);
+    ASSERT_NE(copy, nullptr);
+    ExpectOwnValues(copy, {&copy->headingOffset, &copy->distance}, {&read->headingOffset, &read->distance});
+    EXPECT_EQ(copy->nMode, 4);
+    EXPECT_STREQ(copy->sourceNode.Get(), "Hand");
+    EXPECT_STREQ(copy->targetNode.Get(), "Muzzle");
+    for (auto slot : {&Query::source, &Query::target}) {
+        const gcDesiredObject* copied = copy->*slot;
+        ASSERT_NE(copied, nullptr);
+        EXPECT_NE(copied, static_cast<const gcDesiredObject*>(read->*slot));
+        EXPECT_EQ(copied->GetOwner(), copy);
+    }
+    EntityActionScene::Run run;
+    EXPECT_EQ(copy->source->GetObject(true), m_walker);
 }
 
 } // namespace

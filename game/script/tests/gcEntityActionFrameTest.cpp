@@ -8,6 +8,7 @@
 #include "game/script/actions/gcDoEntityActivate.h"
 #include "game/script/actions/gcDoEntitySpawn.h"
 #include "game/script/actions/gcEntityAction.h"
+#include "game/script/actions/gcEntityActionFrame.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcValNumber.h"
 #include "game/script/selectors/gcDesiredEntity.h"
@@ -24,28 +25,23 @@
 
 // An entity action of the tests' own, built on the frame: an owned selector of any class and an argument.
 // Record: own block 1 or 2 { statement blocks, selector object, argument block }.
-class tSelectorAction : public gcEntityAction
+class tSelectorAction : public gcEntityActionFrame<tSelectorAction>
 {
     SNOW_TYPE(tSelectorAction)
 public:
     static constexpr gcEntityActionRow kRow{728, kActionParentId, 0, 2, 1, "tSelectorAction"};
 
-    explicit tSelectorAction(cBase* owner) : gcEntityAction(owner), selector(this), argument(this) {}
-    bool Read(cFile& file, cMemPool* pool) override
+    using gcEntityActionFrame::gcEntityActionFrame;
+    bool ReadFields(cReadBlock& block, cMemPool*)
     {
-        cReadBlock block(file, kRow.version);
-        if (!ReadFrame(block, pool, kRow)) {
-            return false;
-        }
         ReadOwned(block, selector);
         argument.Read(block);
         return true;
     }
-    void AssignCopy(const cBase*) override {}
     float Evaluate() const override { return selector != nullptr ? kDone : kMissing; }
 
-    cBasePtrT<gcDesiredObject> selector;
-    gcDesiredValue argument;
+    cBasePtrT<gcDesiredObject> selector{this};
+    gcDesiredValue argument{this};
 };
 
 SNOW_DEFINE_TYPE(tSelectorAction, gcAction, 728)

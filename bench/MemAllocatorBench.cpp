@@ -1,5 +1,6 @@
 // The dynamic allocator against glibc malloc on one mixed workload; the linear allocator against
-// std::pmr::monotonic_buffer_resource; the owner look-up with 30 pools.
+// std::pmr::monotonic_buffer_resource; the owner look-up with 30 pools against the plain walk of the
+// list.
 
 #include "core/memory/cMemPool.h"
 
@@ -159,29 +160,82 @@ void BM_PmrMonotonic(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kLinearRequests);
 }
 
-void BM_GetPoolFromPtr30Pools(benchmark::State& state)
+// 30 pools in the list; three made last hold the freed addresses, so the walk passes every other
+// pool before it finds theirs.
+struct LookUpPools
 {
-    std::vector<std::unique_ptr<cDynamicMemPool>> pools;
-    while (true) {
+    static constexpr int kTotal = 30;
+    static constexpr int kHolders = 3;
+    static constexpr int kRun = 64;
+
+    LookUpPools()
+    {
         int count = 0;
         for (cMemPool* p = cMemPool::s_pPoolList; p != nullptr;) {
             ++count;
             p = p->GetNext() == cMemPool::s_pPoolList ? nullptr : p->GetNext();
         }
-        if (count >= 30) {
-            break;
+        for (; count < kTotal; ++count) {
+            pools.push_back(std::make_unique<cDynamicMemPool>("Bench", 0x1000, 0));
         }
-        pools.push_back(std::make_unique<cDynamicMemPool>("Bench", 0x1000, 0));
     }
-    std::vector<void*> addresses;
-    for (auto& p : pools) {
-        addresses.push_back(p->GetAllocator()->Malloc(16, 8, "bench", 1));
+
+    // Runs of kRun addresses from one pool, or one address from each pool in turn.
+    std::vector<void*> Addresses(bool alternating) const
+    {
+        std::vector<void*> out;
+        for (int run = 0; run < kHolders; ++run) {
+            for (int i = 0; i < kRun; ++i) {
+                const int holder = alternating ? i % kHolders : run;
+                cMemAllocator* a = pools[pools.size() - kHolders + holder]->GetAllocator();
+                out.push_back(a->GetMemory() + 16 * i);
+            }
+        }
+        return out;
     }
-    std::size_t i = 0;
+
+    std::vector<std::unique_ptr<cDynamicMemPool>> pools;
+};
+
+// The walk in list order without a shortcut, under the same locks as the look-up.
+cMemPool* WalkForOwner(const void* p)
+{
+    cLockRef guard(cMemPool::GetLock(), true);
+    cMemPool* pool = cMemPool::s_pPoolList;
+    if (pool == nullptr) {
+        return nullptr;
+    }
+    do {
+        if (const cMemAllocator* allocator = pool->GetAllocator()) {
+            cAllocatorGuard allocatorGuard(*allocator);
+            if ((allocator->GetFlags() & cMemAllocator::kFlagInactive) == 0 && allocator->Contains(p)) {
+                return pool;
+            }
+        }
+        pool = pool->GetNext();
+    } while (pool != cMemPool::s_pPoolList);
+    return nullptr;
+}
+
+template <cMemPool* (*LookUp)(const void*)> void BM_PoolLookUp(benchmark::State& state)
+{
+    const LookUpPools pools;
+    const std::vector<void*> addresses = pools.Addresses(state.range(0) != 0);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(cMemPool::GetPoolFromPtr(addresses[i]));
-        i = (i + 1) % addresses.size();
+        for (void* p : addresses) {
+            benchmark::DoNotOptimize(LookUp(p));
+        }
     }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(addresses.size()));
+}
+
+void BM_GetPoolFromPtr(benchmark::State& state)
+{
+    BM_PoolLookUp<cMemPool::GetPoolFromPtr>(state);
+}
+void BM_PoolListWalk(benchmark::State& state)
+{
+    BM_PoolLookUp<WalkForOwner>(state);
 }
 
 } // namespace
@@ -195,4 +249,5 @@ BENCHMARK(BM_DynamicAllocator)
 BENCHMARK(BM_GlibcMalloc)->Arg(0)->Arg(1)->Arg(2)->ArgNames({"lifo0_fifo1_random2"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FastAllocator);
 BENCHMARK(BM_PmrMonotonic);
-BENCHMARK(BM_GetPoolFromPtr30Pools);
+BENCHMARK(BM_GetPoolFromPtr)->Arg(0)->Arg(1)->ArgNames({"runs0_alternating1"});
+BENCHMARK(BM_PoolListWalk)->Arg(0)->Arg(1)->ArgNames({"runs0_alternating1"});

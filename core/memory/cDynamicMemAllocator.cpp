@@ -120,7 +120,7 @@ void cDynamicMemAllocator::Reset()
     std::memset(m_bitmap, 0, sizeof(m_bitmap));
     m_pCurrentBlock = nullptr;
     m_pBlockOwner = kNoOwner;
-    m_flags &= ~kFlagInactive;
+    ClearInactive();
     m_usedBytes = 0;
     m_pLastBlock = nullptr;
     unsigned char* first = m_pMemory;

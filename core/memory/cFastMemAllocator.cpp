@@ -14,7 +14,7 @@ void cFastMemAllocator::Reset()
 {
     cAllocatorGuard guard(*this);
     m_pPosition = m_pMemory;
-    m_flags &= ~kFlagInactive;
+    ClearInactive();
 }
 
 unsigned int cFastMemAllocator::GetUsedSize() const

@@ -41,6 +41,7 @@ void cMemAllocator::AllocPoolMemory(unsigned int size, void* memory)
             m_actualSize = 0;
         }
     }
+    cMemPool::ForgetLastFound();
     Reset();
 }
 
@@ -54,6 +55,7 @@ void cMemAllocator::FreePoolMemory()
     m_pMemory = nullptr;
     m_requestedSize = 0;
     m_actualSize = 0;
+    cMemPool::ForgetLastFound();
 }
 
 void* cMemAllocator::PlatformMalloc(unsigned int size, unsigned int flags)
@@ -65,13 +67,26 @@ void* cMemAllocator::PlatformMalloc(unsigned int size, unsigned int flags)
     return cPlatformMalloc(size, (flags & kFlagMem1) != 0, 32);
 }
 
+void cMemAllocator::ClearInactive()
+{
+    if ((m_flags.fetch_and(~kFlagInactive) & kFlagInactive) != 0) {
+        cMemPool::ForgetLastFound();
+    }
+}
+
 void cMemAllocator::PlatformFree(void* memory, unsigned int flags) { cPlatformFree(memory, (flags & kFlagMem1) != 0); }
 
 void cMemAllocator::SetFlags(unsigned int set, unsigned int clear)
 {
+    unsigned int changed = 0;
     {
         cLockRef guard(m_lock, true);
-        m_flags.store((m_flags.load() | set) & ~clear);
+        const unsigned int old = m_flags.load();
+        m_flags.store((old | set) & ~clear);
+        changed = old ^ m_flags.load();
+    }
+    if ((changed & kFlagInactive) != 0) {
+        cMemPool::ForgetLastFound();
     }
     if ((set & kFlagThreadSafe) != 0) {
         // Not under the lock: an unlocked operation may nest one that now takes it.

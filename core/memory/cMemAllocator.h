@@ -71,6 +71,8 @@ public:
 
 protected:
     cMemAllocator(const char* name, unsigned int flags, float sizeFactor);
+    // Clears the inactive flag, as every Reset does; the address look-up learns of it.
+    void ClearInactive();
 
     unsigned int m_requestedSize;
     unsigned int m_actualSize;

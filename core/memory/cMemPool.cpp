@@ -11,6 +11,7 @@
 cMemPool* cMemPool::s_pPoolList = nullptr;
 cMemPool* cMemPool::s_pGlobalPool = nullptr;
 cMemPool* cMemPool::s_pLastFound = nullptr;
+std::uint64_t cMemPool::s_nLastFoundLayout = 0;
 
 namespace {
 
@@ -104,6 +105,7 @@ cMemPool::cMemPool(cMemAllocator* allocator, const char* name)
         s_pPoolList->m_pPrevious->m_pNext = this;
         s_pPoolList->m_pPrevious = this;
     }
+    ForgetLastFound();
 }
 
 void cMemPool::SetName(const char* name)
@@ -138,6 +140,7 @@ cMemPool::~cMemPool()
     if (s_pLastFound == this) {
         s_pLastFound = nullptr;
     }
+    ForgetLastFound();
     if (s_pGlobalPool == this) {
         s_pGlobalPool = nullptr;
     }
@@ -160,12 +163,50 @@ bool cMemPool::Owns(const cMemPool* pool, const void* p)
     return (allocator->GetFlags() & cMemAllocator::kFlagInactive) == 0 && allocator->Contains(p);
 }
 
+bool cMemPool::SharesEarlierRange(const cMemPool* pool)
+{
+    std::uintptr_t start = 0;
+    std::uintptr_t end = 0;
+    if (const cMemAllocator* allocator = pool->m_pAllocator) {
+        cAllocatorGuard allocatorGuard(*allocator);
+        start = reinterpret_cast<std::uintptr_t>(allocator->GetMemory());
+        end = start + allocator->GetActualSize();
+    }
+    for (const cMemPool* earlier = s_pPoolList; earlier != pool; earlier = earlier->m_pNext) {
+        const cMemAllocator* allocator = earlier->m_pAllocator;
+        if (allocator == nullptr) {
+            continue;
+        }
+        cAllocatorGuard allocatorGuard(*allocator);
+        const auto memory = reinterpret_cast<std::uintptr_t>(allocator->GetMemory());
+        if ((allocator->GetFlags() & cMemAllocator::kFlagInactive) == 0 && memory != 0 && memory < end &&
+            start < memory + allocator->GetActualSize()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void cMemPool::NoteFound(cMemPool* pool, std::uint64_t layout)
+{
+    if (pool->m_nCheckedLayout != layout) {
+        pool->m_bSharesRange = SharesEarlierRange(pool);
+        pool->m_nCheckedLayout = layout;
+    }
+    // A pool that shares its range with an earlier active one is asked in list order only: the earlier
+    // pool owns whatever part of the range they share.
+    s_pLastFound = pool->m_bSharesRange ? nullptr : pool;
+    s_nLastFoundLayout = layout;
+}
+
 cMemPool* cMemPool::GetPoolFromPtr(const void* p)
 {
     cLockRef guard(GetLock(), true);
-    // Frees come in runs from one pool, so the pool found last is asked first. The ranges of active
-    // pools do not overlap: a pool that holds p is the one the walk would find first.
-    if (s_pLastFound != nullptr && Owns(s_pLastFound, p)) {
+    // Frees come in runs from one pool, so the pool found last is asked first. It answers as the walk
+    // would: no earlier active pool overlaps its range, and nothing changed ranges, inactive flags or
+    // the list since (a change counts up the layout, read before any pool is).
+    const std::uint64_t layout = s_nLayout.load();
+    if (s_pLastFound != nullptr && s_nLastFoundLayout == layout && Owns(s_pLastFound, p)) {
         return s_pLastFound;
     }
     cMemPool* pool = s_pPoolList;
@@ -174,7 +215,7 @@ cMemPool* cMemPool::GetPoolFromPtr(const void* p)
     }
     do {
         if (Owns(pool, p)) {
-            s_pLastFound = pool;
+            NoteFound(pool, layout);
             return pool;
         }
         pool = pool->m_pNext;

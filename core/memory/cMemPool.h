@@ -10,6 +10,9 @@
 
 #include "platform/os/MEMHeap.h"
 
+#include <atomic>
+#include <cstdint>
+
 class cMemPool : public cPoolObject
 {
 public:
@@ -23,8 +26,12 @@ public:
 
     // The "Global" pool, created on the first call.
     static cMemPool* AllocGlobalPool();
-    // The pool whose active range holds p (end exclusive), or null.
+    // The pool whose active range holds p (end exclusive), or null; the first in construction order
+    // when several do.
     static cMemPool* GetPoolFromPtr(const void* p);
+    // Tells the look-up that a pool's range or its inactive flag changed, or a pool came or went:
+    // the pool it found last may no longer be the first owner of its range.
+    static void ForgetLastFound() { s_nLayout.fetch_add(1); }
     static float GetSizeScale() { return 1.0f; }
     static cLock& GetLock();
 
@@ -48,8 +55,18 @@ public:
 protected:
     // Whether the pool's allocator is active and its range holds p; under the pool lock.
     static bool Owns(const cMemPool* pool, const void* p);
-    // The pool the last look-up found; under the pool lock.
+    // Whether an active pool made before pool overlaps pool's range; under the pool lock.
+    static bool SharesEarlierRange(const cMemPool* pool);
+    // A pool the walk found, kept for the next look-up when no earlier pool shares its range; under
+    // the pool lock.
+    static void NoteFound(cMemPool* pool, std::uint64_t layout);
+
+    // Counts the changes of ranges, inactive flags and the list; the look-up's shortcut holds only
+    // while the count stays as it was when the shortcut was taken.
+    static inline std::atomic<std::uint64_t> s_nLayout{1};
+    // The pool the last look-up found, the count it was found under; under the pool lock.
     static cMemPool* s_pLastFound;
+    static std::uint64_t s_nLastFoundLayout;
 
     unsigned int m_nameHash;
     char m_name[kNameLength];
@@ -60,6 +77,9 @@ protected:
     cGUID m_keys[kValueCount];
     void* m_values[kValueCount];
     int m_valueCount;
+    // Whether an earlier pool shared the range, as of the layout count checked; under the pool lock.
+    std::uint64_t m_nCheckedLayout = 0;
+    bool m_bSharesRange = false;
 };
 
 // A pool with an embedded linear allocator; its memory is given later through AllocPoolMemory.

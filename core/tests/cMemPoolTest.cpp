@@ -140,3 +140,104 @@ TEST(cMemPool, DeleteReturnsMemoryToTheOwningPoolOrTheMainHeap)
     }
     EXPECT_EQ(new (&tiny) Thing, nullptr);
 }
+
+namespace {
+
+// Pools that share one range, as the cinematic slot pools share the loading pools'.
+struct SharedRange
+{
+    static constexpr unsigned int kSize = 0x1000;
+
+    SharedRange() : memory(static_cast<unsigned char*>(cPlatformMalloc(2 * kSize, false, 32))) {}
+    ~SharedRange() { cPlatformFree(memory, false); }
+
+    static void SetInactive(cMemPool& pool, bool inactive)
+    {
+        cMemAllocator* allocator = pool.GetAllocator();
+        if (inactive) {
+            allocator->SetFlags(cMemAllocator::kFlagInactive, 0);
+        } else if ((allocator->GetFlags() & cMemAllocator::kFlagInactive) != 0) {
+            allocator->Reset();
+        }
+    }
+
+    unsigned char* memory;
+};
+
+} // namespace
+
+TEST(cMemPool, PoolsSharingARangeAnswerInConstructionOrderWhateverTheLookUpFoundLast)
+{
+    SharedRange range;
+    ASSERT_NE(range.memory, nullptr);
+    auto* a = new cStaticMemPool("A", SharedRange::kSize, 0, range.memory);
+    cStaticMemPool b("B", SharedRange::kSize, 0, range.memory);
+    cStaticMemPool c("C", SharedRange::kSize, 0, range.memory);
+    cMemPool* pools[] = {a, &b, &c};
+    const unsigned char* p = range.memory + 0x10;
+    // Bit i of a state: pool i inactive. The owner is the first active pool.
+    const auto apply = [&](int state) {
+        for (int i = 0; i < 3; ++i) {
+            SharedRange::SetInactive(*pools[i], (state >> i & 1) != 0);
+        }
+    };
+    const auto owner = [&](int state) -> cMemPool* {
+        for (int i = 0; i < 3; ++i) {
+            if ((state >> i & 1) == 0) {
+                return pools[i];
+            }
+        }
+        return nullptr;
+    };
+    // Every change from every state, the look-up warmed on the old state's owner first.
+    for (int from = 0; from < 8; ++from) {
+        for (int to = 0; to < 8; ++to) {
+            apply(from);
+            ASSERT_EQ(cMemPool::GetPoolFromPtr(p), owner(from)) << from;
+            ASSERT_EQ(cMemPool::GetPoolFromPtr(p + 1), owner(from)) << from;
+            apply(to);
+            EXPECT_EQ(cMemPool::GetPoolFromPtr(p), owner(to)) << from << " to " << to;
+        }
+    }
+    // A reset of an active pool changes nothing; pools made later never come first, and the owner's
+    // destruction hands the range to the next pool.
+    apply(0b011);
+    ASSERT_EQ(cMemPool::GetPoolFromPtr(p), &c);
+    c.GetAllocator()->Reset();
+    b.GetAllocator()->Reset();
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(p), &b);
+    auto* a2 = new cStaticMemPool("A2", SharedRange::kSize, 0, range.memory);
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(p), &b);
+    SharedRange::SetInactive(*a, false);
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(p), a);
+    delete a;
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(p), &b);
+    delete a2;
+}
+
+TEST(cMemPool, AnEarlierPoolOverlappingPartOfTheRangeOwnsThatPart)
+{
+    SharedRange range;
+    ASSERT_NE(range.memory, nullptr);
+    const unsigned int half = SharedRange::kSize / 2;
+    cStaticMemPool early("Early", SharedRange::kSize, 0, range.memory);
+    cStaticMemPool late("Late", SharedRange::kSize, 0, range.memory + half);
+    const unsigned char* lateOnly = range.memory + SharedRange::kSize + 8;
+    const unsigned char* shared = range.memory + half + 8;
+    struct Step
+    {
+        const unsigned char* p;
+        cMemPool* owner;
+    };
+    // Each look-up follows one that found the later pool.
+    for (const Step& step : {Step{lateOnly, &late}, Step{shared, &early}, Step{lateOnly, &late},
+                             Step{range.memory, &early}, Step{lateOnly, &late}, Step{shared, &early}}) {
+        EXPECT_EQ(cMemPool::GetPoolFromPtr(step.p), step.owner) << step.p - range.memory;
+    }
+    SharedRange::SetInactive(early, true);
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(shared), &late);
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(range.memory), nullptr);
+    SharedRange::SetInactive(early, false);
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(lateOnly), &late);
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(shared), &early);
+}

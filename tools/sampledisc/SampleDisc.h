@@ -58,6 +58,8 @@ struct SampleDisc
     snowtools::FieldWriter regionRoomSet;
     // The map's weather effect templates.
     std::vector<snowtools::FieldWriter> mapWeatherEffects;
+    // The statements of the game's "OnGameStarted" event, run before the start map starts.
+    std::vector<snowtools::FieldWriter> gameStartedStatements;
     // The statements of the map's "OnMapStarted" event, each with its type id.
     std::vector<snowtools::FieldWriter> mapStartedStatements;
     // The statements of the region's "OnRegionLoaded" event, each with its type id.

@@ -2,6 +2,7 @@
 
 #include "tools/sampledisc/SampleDiscLayout.h"
 #include "tools/testsupport/MapFileWriter.h"
+#include "tools/testsupport/ScriptWriter.h"
 
 using snowtools::ChunkFileWriter;
 using snowtools::EmptyEvent;
@@ -99,7 +100,9 @@ ChunkFileWriter GameFile(const SampleDisc& disc)
         }
     }
     SettingsBlock(w, disc);
-    for (int i = 0; i < 35; ++i) {
+    // "OnGameStarted" comes first in the file.
+    snowtools::WriteEventBlock(w, disc.gameStartedStatements);
+    for (int i = 1; i < 35; ++i) {
         EmptyEvent(w);
     }
     w.U32(static_cast<uint32_t>(disc.gameCameraEffects.size()));

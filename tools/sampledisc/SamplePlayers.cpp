@@ -26,8 +26,12 @@ void AddSamplePlayers(SampleDisc& disc)
     opacity.channel = NumberObject(0.0f);
     opacity.b = NumberObject(0.6f);
 
+    // Controller 0 is bound to local slot 0 (and player 0) as the game starts, before the start map: the map's
+    // start then gives each bound local slot a free player, player 0 here. Bound from the map's own
+    // "OnMapStarted", which runs before that step, the slot would go to player 1 as well.
+    disc.gameStartedStatements.push_back(
+        DoPlayerAssignControllerObject(kAssign, NumberObject(0.0f), NumberObject(0.0f)));
     const std::vector<ScriptObject> statements = {
-        DoPlayerAssignControllerObject(kAssign, NumberObject(0.0f), NumberObject(0.0f)),
         DoPlayerSetEntityObject(NumberObject(0.0f), EntitySelector(kTempSlot0)),
         DoPlayerSetViewportObject(NumberObject(0.0f), NumberObject(0.0f)),
         DoInputOpObject(opacity),

@@ -21,14 +21,16 @@ ScriptObject ShowDialogObject(const ShowDialogData& d)
         WriteDesiredValue(w, NumberObject(2.0f));
         WriteDesiredValue(w, {});
         for (const std::vector<ScriptObject>* statements : {&d.shown, &d.hidden}) {
-            if (d.events) {
+            if (statements == &d.shown && d.shownSlot) {
+                WriteScriptObject(w, d.shownSlot);
+            } else if (d.events) {
                 w.S32(kEventTypeId);
                 WriteEventBlock(w, statements->empty() ? std::vector<ScriptObject>{LogObject("event")} : *statements);
             } else {
                 w.NoObject();
             }
         }
-        w.NoObject();
+        WriteScriptObject(w, d.firstObject);
         if (d.version >= 12) {
             w.NoObject();
         }

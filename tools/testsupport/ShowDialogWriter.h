@@ -32,6 +32,9 @@ struct ShowDialogData
     // With events, the statements each event holds instead of one log statement.
     std::vector<ScriptObject> shown;
     std::vector<ScriptObject> hidden;
+    // When set, the objects in the shown event's slot and the first object's slot (an event and none when not).
+    ScriptObject shownSlot;
+    ScriptObject firstObject;
 };
 ScriptObject ShowDialogObject(const ShowDialogData& d);
 

@@ -32,6 +32,19 @@ template <class T> bool ReadSlot(cReadBlock& block, cBasePtrT<T>& slot)
     return ok;
 }
 
+// ReadSlot for a slot whose record may hold an object of any class: one that is not a T is skipped
+// unmade (data may name a class that takes over shared state once made), the slot is left empty and
+// the record reads on. The read's result otherwise.
+template <class T> bool ReadSlotOfAnyClass(cReadBlock& block, cBasePtrT<T>& slot)
+{
+    cBase* object = static_cast<T*>(slot);
+    cBase* const owner = slot.GetOwner();
+    slot.Store(nullptr);
+    const bool ok = block.ReadBase(cMemPool::GetPoolFromPtr(&slot), owner, object, T::Type());
+    slot.Store(object);
+    return ok;
+}
+
 // Reads an owned array's record (a count, then that many polymorphic objects) into array. False,
 // with nothing changed, when the block cannot hold the count: the record is damaged and its reader
 // skips the block. An element whose own read fails is no failure of the record.

@@ -47,11 +47,14 @@ bool gcDoUIShowDialog::ReadFields(cReadBlock& block, cMemPool* pool)
     firstValue.Read(block);
     secondValue.Read(block);
     thirdValue.Read(block);
-    if (!gcExpressionFrame::ReadSlot(block, m_pShownEvent) || !gcExpressionFrame::ReadSlot(block, m_pHiddenEvent) ||
-        !gcExpressionFrame::ReadSlot(block, m_pFirstObject)) {
+    // The event and object slots may hold an object of another class: such a slot stays empty, so it
+    // runs no event and hands on a null handle, and the record still reads.
+    if (!gcExpressionFrame::ReadSlotOfAnyClass(block, m_pShownEvent) ||
+        !gcExpressionFrame::ReadSlotOfAnyClass(block, m_pHiddenEvent) ||
+        !gcExpressionFrame::ReadSlotOfAnyClass(block, m_pFirstObject)) {
         return false;
     }
-    if (version >= 12 && !gcExpressionFrame::ReadSlot(block, m_pSecondObject)) {
+    if (version >= 12 && !gcExpressionFrame::ReadSlotOfAnyClass(block, m_pSecondObject)) {
         return false;
     }
     if (version >= 10) {

@@ -3,6 +3,7 @@
 
 #include "core/files/cFile.h"
 #include "core/files/cReadBlock.h"
+#include "game/core/gcGame.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcValNumber.h"
 #include "game/script/world/gcDoUIShowDialog.h"
@@ -243,6 +244,37 @@ TEST_F(gcDoUIShowDialogTest, TheActionsEventsRunWhenShownAndHiddenOpeningFirst)
     EXPECT_EQ(Tags(), std::vector<int>({1}));
     Eval(close);
     EXPECT_EQ(Tags(), std::vector<int>({2, 3}));
+}
+
+TEST_F(gcDoUIShowDialogTest, ObjectsOfAnotherClassInTheEventAndObjectSlotsLeaveThemEmptyAndTheRecordReads)
+{
+    // A number where the shown event belongs, a game where the first object's selector belongs.
+    const cBase* game = gcGame::s_pGame;
+    const ScriptObject gameRecord = [](ChunkFileWriter& w) {
+        w.S32(static_cast<int32_t>(gcGame::Type()->GetTypeId()));
+        w.BeginBlock(34);
+        w.EndBlock();
+    };
+    gcDoUIShowDialog* read =
+        ReadAction(ShowDialogObject({.shownSlot = snowtools::NumberObject(3.0f), .firstObject = gameRecord}));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(gcGame::s_pGame, game) << "no game is made to become the current one";
+    EXPECT_EQ(static_cast<gcEvent*>(read->m_pShownEvent), nullptr);
+    EXPECT_EQ(static_cast<gcDesiredObject*>(read->m_pFirstObject), nullptr);
+    ASSERT_NE(read->GetHiddenEvent(), nullptr);
+    EXPECT_STREQ(read->GetHiddenEvent()->GetName(), "OnHidden");
+    EXPECT_TRUE(read->bStoreResult) << "the fields after the slots are read in step";
+    EXPECT_EQ(read->nResultSlot, 3u);
+
+    gcUIDialog* dialog = MakeDialog("Foreign");
+    dialog->m_firstObject = cHandle(dialog);
+    read->dialog.m_record.nPrimary = gcDesiredObjectHelper::kHandle;
+    read->dialog.m_record.hObject = cHandle(dialog);
+    read->bStoreResult = false;
+    EXPECT_EQ(Eval(read), 1.0f);
+    EXPECT_TRUE(m_ui.IsDialogOpen(dialog));
+    EXPECT_EQ(dialog->m_firstObject, cHandle()) << "no selector: a null handle";
+    EXPECT_EQ(dialog->m_pShownEvent, nullptr);
 }
 
 TEST_F(gcDoUIShowDialogTest, AFullStackStillGivesOneWithNoResultAndCopiesOwnTheirEvents)

@@ -2,6 +2,7 @@
 #include "game/script/selectors/gcDesiredEntity.h"
 #include "game/script/selectors/gcDesiredObjectT.h"
 #include "game/script/tests/TextTestSupport.h"
+#include "game/script/text/gcStringTableValue.h"
 #include "game/script/values/gcValObjectTests.h"
 #include "game/script/values/gcValStringCompare.h"
 #include "game/script/values/gcValStringIndex.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -203,19 +205,30 @@ TEST_F(gcObjectTestValueTest, RecordsHoldTheSelectorsDirectly)
 class gcStringValueTest : public TextTest
 {
 protected:
+    // Where a compared text comes from: a value holding it, or a string-table value naming an entry.
+    enum class Kind
+    {
+        kHeld,
+        kTable,
+    };
+
     gcValStringCompare* Compare(const char16_t* first, const char16_t* second, bool ignoreCase = true,
-                                bool equality = true)
+                                bool equality = true, Kind firstKind = Kind::kHeld, Kind secondKind = Kind::kHeld)
     {
         auto* compare = Make<gcValStringCompare>();
         compare->m_bIgnoreCase = ignoreCase;
         compare->m_bEquality = equality;
         if (first != nullptr) {
-            compare->m_pFirst.Store(Text(first, compare));
+            compare->m_pFirst.Store(Value(firstKind, first, compare));
         }
         if (second != nullptr) {
-            compare->m_pSecond.Store(Text(second, compare));
+            compare->m_pSecond.Store(Value(secondKind, second, compare));
         }
         return compare;
+    }
+    gcStringValue* Value(Kind kind, const std::u16string& text, cBase* owner)
+    {
+        return kind == Kind::kHeld ? static_cast<gcStringValue*>(Text(text, owner)) : Entry(text, owner);
     }
     tText* Text(const std::u16string& text, cBase* owner)
     {
@@ -223,6 +236,18 @@ protected:
         value->m_text = text;
         return value;
     }
+    // A string-table value naming the only entry of a table of its own that holds text.
+    gcStringTableValue* Entry(const std::u16string& text, cBase* owner)
+    {
+        const unsigned int low = 100 + m_tables++;
+        gcStringTable* table = MakeTable(low, {{0x10000, text.c_str()}});
+        auto* value = static_cast<gcStringTableValue*>(gcStringTableValue::New(&m_pool.pool, owner));
+        value->m_selector.m_record.hTable = cHandleT<gcStringTable>(table);
+        value->m_selector.m_record.stringId = cSubHandleT<gcString>(0x10000);
+        return value;
+    }
+
+    unsigned int m_tables = 0;
 };
 
 TEST_F(gcStringValueTest, TextsCompareByTheirLowBytes)
@@ -254,11 +279,69 @@ TEST_F(gcStringValueTest, TextsCompareByTheirLowBytes)
         {a255.substr(1) + u"x", a255.substr(1) + u"y", false, true, 0.0f},
         {std::u16string(5000, u'z'), std::u16string(300, u'z'), false, true, 1.0f},
     };
+    // Texts held by the values and texts of string-table entries compare alike, in either place.
+    tRun run;
+    for (Kind first : {Kind::kHeld, Kind::kTable}) {
+        for (Kind second : {Kind::kHeld, Kind::kTable}) {
+            for (const Case& c : kCases) {
+                SCOPED_TRACE(testing::Message() << c.first.size() << " vs " << c.second.size() << " ignore "
+                                                << c.ignoreCase << " equality " << c.equality << " kinds "
+                                                << static_cast<int>(first) << static_cast<int>(second));
+                gcValStringCompare* compare =
+                    Compare(c.first.c_str(), c.second.c_str(), c.ignoreCase, c.equality, first, second);
+                EXPECT_EQ(compare->Evaluate(), c.expected);
+                EXPECT_EQ(compare->Evaluate(), c.expected);
+                delete compare;
+            }
+        }
+    }
+}
+
+namespace {
+
+// Runs m_effect whenever it is evaluated; gives 0. Made by code only (its type is gcValue's).
+class tSideEffect : public gcValue
+{
+public:
+    explicit tSideEffect(cBase* owner) : gcValue(owner) {}
+    float Evaluate() const override
+    {
+        m_effect();
+        return 0.0f;
+    }
+    void AssignCopy(const cBase*) override {}
+
+    std::function<void()> m_effect;
+};
+
+} // namespace
+
+TEST_F(gcStringValueTest, TheFirstTextIsTakenBeforeTheSecondIsAsked)
+{
+    // The second text's index runs something that rewrites or removes the first text's entry: the first
+    // text compared is the one it had when it was asked.
+    struct Case
+    {
+        const char* what;
+        std::function<void(gcStringTable*)> effect;
+    };
+    const Case kCases[] = {
+        {"rewritten longer", [](gcStringTable* t) { t->Set(0, u"a much longer text than before"); }},
+        {"rewritten shorter", [](gcStringTable* t) { t->Set(0, u"x"); }},
+        {"removed", [](gcStringTable* t) { t->Set(0, u""); }},
+    };
+    tRun run;
     for (const Case& c : kCases) {
-        SCOPED_TRACE(testing::Message() << c.first.size() << " vs " << c.second.size() << " ignore " << c.ignoreCase
-                                        << " equality " << c.equality);
-        gcValStringCompare* compare = Compare(c.first.c_str(), c.second.c_str(), c.ignoreCase, c.equality);
-        EXPECT_EQ(compare->Evaluate(), c.expected);
+        SCOPED_TRACE(c.what);
+        gcValStringCompare* compare =
+            Compare(u"Frozen Lantern", u"frozen lantern", true, true, Kind::kTable, Kind::kTable);
+        auto* first = static_cast<gcStringTableValue*>(static_cast<gcStringValue*>(compare->m_pFirst));
+        auto* second = static_cast<gcStringTableValue*>(static_cast<gcStringValue*>(compare->m_pSecond));
+        gcStringTable* table = first->m_selector.m_record.GetTable();
+        auto* index = new (&m_pool.pool) tSideEffect(&second->m_selector);
+        index->m_effect = [&] { c.effect(table); };
+        second->m_selector.m_offset.Set(index);
+        EXPECT_EQ(compare->Evaluate(), 1.0f);
         delete compare;
     }
 }

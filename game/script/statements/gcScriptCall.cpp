@@ -6,6 +6,7 @@
 #include "game/script/selectors/gcDesiredEventParams.h"
 
 int gcScriptCall::s_nDepth = 0;
+gcEventStackData gcScriptCall::s_frames[kMaxDepth];
 
 gcScriptCall::gcScriptCall(cBase* owner) : arguments(owner), pParams(owner)
 {
@@ -40,12 +41,12 @@ void gcScriptCall::VisitReferences(unsigned int flags, cBase* holder, cBase::Vis
     gcVisitChild(static_cast<gcDesiredEventParams*>(pParams), flags, holder, visit, context, mode);
 }
 
-void gcScriptCall::EvaluateArguments(gcEventStackData& data) const
+void gcScriptCall::EvaluateArguments(float (&args)[kNumArgs]) const
 {
     const int n = arguments.GetSize() < kNumArgs ? arguments.GetSize() : kNumArgs;
     for (int i = 0; i < n; ++i) {
         if (const gcExpression* argument = arguments[i]) {
-            data.fArg[i] = argument->Evaluate();
+            args[i] = argument->Evaluate();
         }
     }
 }
@@ -77,11 +78,8 @@ void gcScriptCall::Finish(const gcFrame& frame) const
     }
 }
 
-float gcScriptCall::Call(const gcEvent& body) const
+float gcScriptCall::CallInFrame(const gcEvent& body) const
 {
-    if (!CanNest()) {
-        return 0.0f;
-    }
     // The selector resolves its objects in the caller's run: outside any there is nothing to pass.
     if (static_cast<const gcDesiredEventParams*>(pParams) != nullptr && gcEvent::gcStack::s_pCurStackItem == nullptr) {
         return 0.0f;

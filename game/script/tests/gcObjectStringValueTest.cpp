@@ -1,3 +1,4 @@
+#include "core/text/cStringUtil.h"
 #include "game/entity/templates/gcEntityTemplate.h"
 #include "game/script/selectors/gcDesiredEntity.h"
 #include "game/script/selectors/gcDesiredObjectT.h"
@@ -295,6 +296,73 @@ TEST_F(gcStringValueTest, TextsCompareByTheirLowBytes)
             }
         }
     }
+}
+
+TEST_F(gcStringValueTest, EntryTextsCompareAsTheirNarrowCopiesAtEveryPlaceAndLength)
+{
+    // Entry texts are compared where they are held, many characters a step: every length around a step's
+    // edge and the 255-character cut, a difference (of case, of high byte, a zero low byte) at each place,
+    // give what narrowing both into 256-byte buffers and cStrCompare give.
+    const auto expected = [](const std::u16string& a, const std::u16string& b, bool ignoreCase) {
+        char na[gcValStringCompare::kNarrowSize];
+        char nb[gcValStringCompare::kNarrowSize];
+        cStrCopy(na, a.c_str(), gcValStringCompare::kNarrowSize);
+        cStrCopy(nb, b.c_str(), gcValStringCompare::kNarrowSize);
+        return static_cast<float>(cStrCompare(na, nb, ignoreCase));
+    };
+    const char16_t kChanges[] = {u'Q', u'q', u'\u00D1', u'\u0151', u'\u0100', u'[', u'@'};
+    std::vector<int> lengths;
+    for (int n = 0; n <= 50; ++n) {
+        lengths.push_back(n);
+    }
+    for (int n : {239, 240, 241, 254, 255, 256, 257, 300}) {
+        lengths.push_back(n);
+    }
+    tRun run;
+    gcValStringCompare* compare = Compare(u"x", u"x", true, false, Kind::kTable, Kind::kTable);
+    gcString* const texts[] = {
+        static_cast<const gcStringTableValue*>(static_cast<gcStringValue*>(compare->m_pFirst))
+            ->m_selector.m_record.GetTable()
+            ->GetString(0),
+        static_cast<const gcStringTableValue*>(static_cast<gcStringValue*>(compare->m_pSecond))
+            ->m_selector.m_record.GetTable()
+            ->GetString(0),
+    };
+    for (int length : lengths) {
+        std::u16string base;
+        for (int i = 0; i < length; ++i) {
+            base.push_back(static_cast<char16_t>((i % 3 == 0 ? u'A' : u'k') + i % 11));
+        }
+        std::vector<std::pair<std::u16string, std::u16string>> pairs{{base, base}, {base, base + u"z"}};
+        for (int at : {0, 1, 15, 16, 17, 31, 32, length / 2, length - 1}) {
+            if (at < 0 || at >= length) {
+                continue;
+            }
+            const auto with = [&base, at](char16_t c) {
+                std::u16string other = base;
+                other[static_cast<std::size_t>(at)] = c;
+                return other;
+            };
+            for (char16_t change : kChanges) {
+                pairs.emplace_back(base, with(change));
+                pairs.emplace_back(with(change), base);
+            }
+            // The edges of folding: Z and z meet, @ and `, [ and { do not.
+            pairs.emplace_back(with(u'Z'), with(u'z'));
+            pairs.emplace_back(with(u'@'), with(u'`'));
+            pairs.emplace_back(with(u'['), with(u'{'));
+        }
+        for (const auto& [a, b] : pairs) {
+            ASSERT_TRUE(texts[0]->SetText(a.c_str()));
+            ASSERT_TRUE(texts[1]->SetText(b.c_str()));
+            for (bool ignoreCase : {true, false}) {
+                SCOPED_TRACE(testing::Message() << "length " << length << " ignore " << ignoreCase);
+                compare->m_bIgnoreCase = ignoreCase;
+                EXPECT_EQ(compare->Evaluate(), expected(a, b, ignoreCase));
+            }
+        }
+    }
+    delete compare;
 }
 
 namespace {

@@ -19,11 +19,6 @@ void gcString::AssignCopy(const cBase* source)
     }
 }
 
-const char16_t* gcString::Get() const
-{
-    return m_text.GetSize() > 0 ? m_text.GetData() : u"";
-}
-
 bool gcString::SetText(const char16_t* text)
 {
     m_nStamp = NewStamp();

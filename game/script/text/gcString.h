@@ -31,7 +31,9 @@ public:
     void AssignCopy(const cBase* source) override;
 
     // The characters; the empty text when the entry has none, never null.
-    const char16_t* Get() const;
+    const char16_t* Get() const { return m_text.GetSize() > 0 ? m_text.GetData() : u""; }
+    // How many characters Get's result holds, its final 0 included: 1 when the entry has none.
+    int GetCount() const { return m_text.GetSize() > 0 ? m_text.GetSize() : 1; }
     // Whether the entry holds characters at all.
     bool HasText() const { return m_text.GetSize() > 0; }
     // This entry's own sub-handle: its slot in the low 16 bits, a tag in the high 16.

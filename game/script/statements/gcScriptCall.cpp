@@ -5,6 +5,8 @@
 #include "game/script/core/gcExpressionFrame.h"
 #include "game/script/selectors/gcDesiredEventParams.h"
 
+#include <cstdint>
+
 int gcScriptCall::s_nDepth = 0;
 gcEventStackData gcScriptCall::s_frames[kMaxDepth];
 
@@ -44,6 +46,15 @@ void gcScriptCall::VisitReferences(unsigned int flags, cBase* holder, cBase::Vis
 void gcScriptCall::EvaluateArguments(float (&args)[kNumArgs]) const
 {
     const int n = arguments.GetSize() < kNumArgs ? arguments.GetSize() : kNumArgs;
+    // Most calls pass nothing: their empty slots are found in one pass without a branch per slot.
+    cBase* const* const slots = arguments.GetData();
+    std::uintptr_t present = 0;
+    for (int i = 0; i < n; ++i) {
+        present |= reinterpret_cast<std::uintptr_t>(slots[i]);
+    }
+    if (present == 0) {
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         if (const gcExpression* argument = arguments[i]) {
             args[i] = argument->Evaluate();

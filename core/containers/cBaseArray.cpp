@@ -15,11 +15,6 @@ cBase** AllocateSlots(const cBaseArray* array, int n)
 
 } // namespace
 
-int cBaseArray::GetSize() const
-{
-    return cArrayBlock::GetCount(m_pData);
-}
-
 bool cBaseArray::SetSize(int n)
 {
     if (n < 0) {

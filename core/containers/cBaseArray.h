@@ -2,6 +2,7 @@
 // Array of owned polymorphic objects: created when read, copied through their virtual Copy when
 // assigned, deleted through their virtual destructor.
 
+#include "core/containers/cArrayBase.h"
 #include "core/objects/cBase.h"
 #include "core/memory/cPoolObject.h"
 
@@ -22,8 +23,8 @@ public:
     // The owner's destructor empties the array.
     ~cBaseArray() { RemoveAll(); }
 
-    // Number of slots.
-    int GetSize() const;
+    // Number of slots. Inline: interpreters and look-ups ask it on every step.
+    int GetSize() const { return cArrayBlock::GetCount(m_pData); }
     // Keeps the first n slots (the same objects), deletes the elements beyond n in index order and
     // adds null slots up to n. False, with the array unchanged, when no table can be had.
     bool SetSize(int n);

@@ -7,6 +7,7 @@
 std::atomic<cObject*> cManager::s_pInstances[cManager::kSlotCount];
 cObject* cManager::s_bins[cManager::kBinCount];
 int cManager::s_nNextAvailable = 0;
+std::atomic<unsigned int> cManager::s_nChanges{0};
 
 cLock& cManager::GetLock()
 {
@@ -49,6 +50,7 @@ bool cManager::Add(cObject* object)
     object->m_handle = cHandle((serial << 16) | static_cast<unsigned int>(slot));
     // Published after the handle, so an unlocked reader that sees the object sees its handle.
     s_pInstances[slot].store(object, std::memory_order_release);
+    s_nChanges.fetch_add(1, std::memory_order_release);
 
     cObject*& head = s_bins[object->GetKey().m_key & 0xFF];
     if (head == nullptr) {
@@ -73,6 +75,7 @@ void cManager::Remove(cObject* object)
     const int slot = object->m_handle.GetSlot();
     if (s_pInstances[slot].load(std::memory_order_relaxed) == object) {
         s_pInstances[slot].store(nullptr, std::memory_order_release);
+        s_nChanges.fetch_add(1, std::memory_order_release);
     }
     if (object->m_pNextKey != nullptr && object->m_pPrevKey != nullptr) {
         cObject*& head = s_bins[object->GetKey().m_key & 0xFF];

@@ -34,4 +34,8 @@ public:
     static cObject* s_bins[kBinCount];
     // The slot at which the next search for a free slot starts.
     static int s_nNextAvailable;
+    // Counts every Add and Remove, and every change that holders of references declare of what
+    // their references lead to: a result worked out through handles stays right while this stays
+    // the same.
+    static std::atomic<unsigned int> s_nChanges;
 };

@@ -38,9 +38,13 @@ cStringBufferW& cStringBufferW::AppendBytes(const char* text, int count)
     if (text == nullptr) {
         return *this;
     }
-    for (int i = 0; i < count && m_pEnd - m_pPos > 1; ++i) {
-        *m_pPos++ = cWidenByte(text[i]);
+    // Counted first, so that the copy is a plain loop over what fits before the last slot.
+    const long long fits = static_cast<long long>(m_pEnd - m_pPos) - 1;
+    const int n = count <= 0 || fits <= 0 ? 0 : (count < fits ? count : static_cast<int>(fits));
+    for (int i = 0; i < n; ++i) {
+        m_pPos[i] = cWidenByte(text[i]);
     }
+    m_pPos += n;
     if (m_pEnd - m_pPos > 0) {
         *m_pPos = 0;
     }

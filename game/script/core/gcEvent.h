@@ -3,11 +3,9 @@
 // counter, statement-list runs and loop passes.
 
 #include "core/objects/cBase.h"
+#include "game/script/core/gcAction.h"
 #include "game/script/core/gcEventParams.h"
 #include "game/script/core/gcExpressionList.h"
-
-class gcAction;
-class gcExpression;
 
 // A hook inside a game object (a timer, a trigger, a dialog, ...) holding the statements that run
 // when the object decides the event happens. Runs keep everything in the caller's records: an
@@ -84,12 +82,43 @@ public:
 
     // Runs the statements with params and data as the run's records. Nothing happens (data stays
     // untouched) when the list is empty or events are not enabled. The caller reads data.fResult
-    // and, for messages, params.bHandled afterwards.
-    void Run(const gcEventParams& params, gcEventStackData& data) const;
+    // and, for messages, params.bHandled afterwards. Inline, as RunStatements: a script calling a
+    // function then nests one host frame (the call statement's) rather than three, and the returns
+    // of deep nesting stay predictable.
+    void Run(const gcEventParams& params, gcEventStackData& data) const
+    {
+        // Both tests come before anything is pushed: an event without statements costs only these.
+        if (m_statements.IsEmpty() || s_nEnableEvents != 1) {
+            return;
+        }
+        // The firing code's records are its own writable locals; a run hands them on as writable,
+        // since scripts write back the handled flag.
+        gcStackItem item{gcStack::s_pCurStackItem, nullptr, this, const_cast<gcEventParams*>(&params), &data};
+        const gcScopedPush push(item);
+        data.nFlags &= ~kRunFlags;
+        RunStatements(item, m_statements.GetHead());
+    }
 
     // Runs a statement list in item, from first: before each statement the return and break flags
     // are tested, disabled statements are passed over. Returns the item's result.
-    static float RunStatements(gcStackItem& item, const gcAction* first);
+    static float RunStatements(gcStackItem& item, const gcAction* first)
+    {
+        const gcExpression* const saved = item.pCurrent;
+        const gcEventStackData& data = *item.pStackData;
+        for (const gcAction* statement = first; statement != nullptr;
+             statement = static_cast<const gcAction*>(statement->GetNext())) {
+            // Tested before each statement, so a return or break also ends every enclosing list.
+            if ((data.nFlags & kRunFlags) != 0) {
+                break;
+            }
+            item.pCurrent = statement;
+            if (!statement->IsDisabled()) {
+                statement->Evaluate();
+            }
+        }
+        item.pCurrent = saved;
+        return data.fResult;
+    }
     // Evaluates value in a stack item of its own with params and data (the event that is running,
     // if any, stays the item's event). The enable counter is not tested. 0 for no value.
     static float EvaluateInStackItem(const gcExpression* value, const gcEventParams& params, gcEventStackData& data);
@@ -114,6 +143,21 @@ public:
     unsigned int GetStoredWord(int index) const { return m_storedWords[index]; }
 
 private:
+    static constexpr unsigned int kRunFlags = gcEventStackData::kReturn | gcEventStackData::kBreak;
+
+    // Makes item the innermost stack item for its lifetime.
+    class gcScopedPush
+    {
+    public:
+        explicit gcScopedPush(gcStackItem& item) : m_item(item) { gcStack::s_pCurStackItem = &item; }
+        ~gcScopedPush() { gcStack::s_pCurStackItem = m_item.pPrev; }
+        gcScopedPush(const gcScopedPush&) = delete;
+        gcScopedPush& operator=(const gcScopedPush&) = delete;
+
+    private:
+        gcStackItem& m_item;
+    };
+
     gcExpressionList m_statements;
     const char* m_pName;
     unsigned int m_storedWords[2];

@@ -21,6 +21,11 @@ void gcStringValue::Get(gcStringEntry* out) const
     *out = gcStringEntry();
 }
 
+const char16_t* gcStringValue::GetInPlace(int&) const
+{
+    return nullptr;
+}
+
 bool gcStringLValue::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);

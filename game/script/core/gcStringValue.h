@@ -26,6 +26,12 @@ public:
 
     // Writes the text into buffer, at most capacity characters with the terminator.
     virtual void Get(char16_t* buffer, int capacity) const = 0;
+    // For readers that only look at the text: the characters Get would write given room enough,
+    // where the value finds them, valid until anything else runs; asking costs what Get costs
+    // (the same evaluations). count receives how many characters may be read there, the 0 that ends
+    // them included (at least 1). Null when the value has no such place: its text must be fetched
+    // by Get. Here null.
+    virtual const char16_t* GetInPlace(int& count) const;
     // The text as a string-table entry; here none (both words 0).
     virtual void Get(gcStringEntry* out) const;
 };

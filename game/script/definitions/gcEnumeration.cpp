@@ -27,6 +27,17 @@ gcEnumeration::~gcEnumeration()
 
 const gcEnumeration* gcEnumeration::FollowReferences() const
 {
+    const unsigned int changes = GetLinkChanges();
+    const gcEnumeration* end = WalkReferences();
+    if (GetLinkChanges() == changes) {
+        m_pAnswering.store(end, std::memory_order_relaxed);
+        m_nAnsweringChanges.store(changes, std::memory_order_release);
+    }
+    return end;
+}
+
+const gcEnumeration* gcEnumeration::WalkReferences() const
+{
     // Data never holds a loop, but a loop must not hang a query: the hare runs two links per step
     // and meets the tortoise only inside a loop.
     const gcEnumeration* slow = this;
@@ -59,25 +70,6 @@ const gcEnumeration* gcEnumeration::FollowReferences() const
     return last;
 }
 
-gcEnumerationEntry* gcEnumeration::GetEntry(long long slot) const
-{
-    if (slot < 0 || slot >= pEntries.GetSize()) {
-        return nullptr;
-    }
-    return pEntries[static_cast<int>(slot)];
-}
-
-gcEnumerationEntry* gcEnumeration::FindTarget(SubHandle sub, int offset) const
-{
-    const int slot = sub.GetIndex();
-    const long long target = static_cast<long long>(offset) + slot;
-    const gcEnumerationEntry* own = GetEntry(slot);
-    if (target < 0 || own == nullptr || own->nId != sub.GetWord()) {
-        return nullptr;
-    }
-    return GetEntry(target);
-}
-
 bool gcEnumeration::IsIndexed() const
 {
     return (GetAnswering()->nFlags & kFlagIndexed) != 0;
@@ -94,17 +86,6 @@ bool gcEnumeration::HasReplicatedEntries() const
     return (GetAnswering()->nFlags & kFlagReplicated) != 0;
 }
 
-gcEnumeration::EntryRef gcEnumeration::Get(int index) const
-{
-    const gcEnumeration* e = GetAnswering();
-    const cHandleT<gcEnumeration> own(this);
-    if ((e->nFlags & kFlagIndexed) != 0) {
-        return EntryRef(own, SubHandle((static_cast<unsigned int>(index) & 0xFFFFu) | kIndexedTag));
-    }
-    const gcEnumerationEntry* entry = e->GetEntry(index);
-    return EntryRef(own, SubHandle(entry != nullptr ? entry->nId : 0));
-}
-
 gcEnumeration::EntryRef gcEnumeration::GetSubObjectHandle(SubHandle sub, int offset) const
 {
     const gcEnumeration* e = GetAnswering();
@@ -118,33 +99,6 @@ gcEnumeration::EntryRef gcEnumeration::GetSubObjectHandle(SubHandle sub, int off
     }
     const gcEnumerationEntry* entry = e->FindTarget(sub, offset);
     return EntryRef(own, SubHandle(entry != nullptr ? entry->nId : 0));
-}
-
-bool gcEnumeration::IsValid(SubHandle sub, int offset) const
-{
-    const gcEnumeration* e = GetAnswering();
-    if (sub.GetWord() == 0) {
-        return false;
-    }
-    const int slot = sub.GetIndex();
-    const long long target = static_cast<long long>(offset) + slot;
-    if (target < 0) {
-        return false;
-    }
-    if ((e->nFlags & kFlagIndexed) != 0) {
-        // The tag is not compared: any sub-handle of a slot inside the count is an entry.
-        return slot < e->nCount && target < e->nCount;
-    }
-    return e->FindTarget(sub, offset) != nullptr;
-}
-
-gcEnumerationEntry* gcEnumeration::GetSubObject(SubHandle sub, int offset) const
-{
-    const gcEnumeration* e = GetAnswering();
-    if (sub.GetWord() == 0 || (e->nFlags & kFlagIndexed) != 0) {
-        return nullptr;
-    }
-    return e->FindTarget(sub, offset);
 }
 
 bool gcEnumeration::IsEntryReplicated(int index) const

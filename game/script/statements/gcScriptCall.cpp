@@ -5,7 +5,10 @@
 #include "game/script/core/gcExpressionFrame.h"
 #include "game/script/selectors/gcDesiredEventParams.h"
 
+#include <cstdint>
+
 int gcScriptCall::s_nDepth = 0;
+gcEventStackData gcScriptCall::s_frames[kMaxDepth];
 
 gcScriptCall::gcScriptCall(cBase* owner) : arguments(owner), pParams(owner)
 {
@@ -40,12 +43,21 @@ void gcScriptCall::VisitReferences(unsigned int flags, cBase* holder, cBase::Vis
     gcVisitChild(static_cast<gcDesiredEventParams*>(pParams), flags, holder, visit, context, mode);
 }
 
-void gcScriptCall::EvaluateArguments(gcEventStackData& data) const
+void gcScriptCall::EvaluateArguments(float (&args)[kNumArgs]) const
 {
     const int n = arguments.GetSize() < kNumArgs ? arguments.GetSize() : kNumArgs;
+    // Most calls pass nothing: their empty slots are found in one pass without a branch per slot.
+    cBase* const* const slots = arguments.GetData();
+    std::uintptr_t present = 0;
+    for (int i = 0; i < n; ++i) {
+        present |= reinterpret_cast<std::uintptr_t>(slots[i]);
+    }
+    if (present == 0) {
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         if (const gcExpression* argument = arguments[i]) {
-            data.fArg[i] = argument->Evaluate();
+            args[i] = argument->Evaluate();
         }
     }
 }
@@ -77,11 +89,8 @@ void gcScriptCall::Finish(const gcFrame& frame) const
     }
 }
 
-float gcScriptCall::Call(const gcEvent& body) const
+float gcScriptCall::CallInFrame(const gcEvent& body) const
 {
-    if (!CanNest()) {
-        return 0.0f;
-    }
     // The selector resolves its objects in the caller's run: outside any there is nothing to pass.
     if (static_cast<const gcDesiredEventParams*>(pParams) != nullptr && gcEvent::gcStack::s_pCurStackItem == nullptr) {
         return 0.0f;

@@ -4,16 +4,19 @@
 
 #include "core/containers/cBaseArray.h"
 #include "core/objects/cBasePtr.h"
+#include "game/script/core/gcEvent.h"
 #include "game/script/core/gcEventParams.h"
 #include "game/script/core/gcExpression.h"
 
+#include <algorithm>
+#include <iterator>
+
 class cReadBlock;
-class gcEvent;
 class gcDesiredEventParams;
 
 // Embedded by the function, state-function, parent-handler and state-change statements, after
 // their own fields up to the arguments (the arguments and the selector come next in each record).
-// The callee's records are storage of the call: a call allocates nothing.
+// The callee's records are storage of the call, or of its depth: a call allocates nothing.
 class gcScriptCall
 {
 public:
@@ -57,7 +60,8 @@ public:
 
     // Evaluates the present arguments in order 0 to 7 (in the running frame) into data's argument
     // slots; an empty argument leaves its slot as it is.
-    void EvaluateArguments(gcEventStackData& data) const;
+    void EvaluateArguments(gcEventStackData& data) const { EvaluateArguments(data.fArg); }
+    void EvaluateArguments(float (&args)[kNumArgs]) const;
     // Fills frame (fresh, or holding a copy of the caller's stack data) for a callee in the running
     // frame: the arguments go into its stack data, and its parameters are the caller's own record
     // without a selector (an empty one outside any run), else a copy of it that the selector fills,
@@ -67,8 +71,30 @@ public:
     void Finish(const gcFrame& frame) const;
     // The function call: prepares a frame, runs body in it (nothing runs while body is empty or
     // events are not enabled), finishes; the body's result, 0.0 when no return ran. 0.0 without
-    // evaluating anything past kMaxDepth, and with a selector outside any run.
-    float Call(const gcEvent& body) const;
+    // evaluating anything past kMaxDepth, and with a selector outside any run. Inline, with the run:
+    // a call without a selector inside a run (the common one) costs its caller one host frame per
+    // nesting, and its callee's stack data is the record its depth keeps, made fresh again.
+    float Call(const gcEvent& body) const
+    {
+        if (!CanNest()) {
+            return 0.0f;
+        }
+        gcEventParams* caller = gcEvent::GetCurParams();
+        if (HasSelector() || caller == nullptr) {
+            return CallInFrame(body);
+        }
+        // The arguments come first: one of them may itself call, through the record of this depth.
+        float args[kNumArgs] = {};
+        EvaluateArguments(args);
+        gcEventStackData& data = s_frames[s_nDepth];
+        data = gcEventStackData();
+        std::copy(std::begin(args), std::end(args), std::begin(data.fArg));
+        {
+            const gcNesting nesting;
+            body.Run(*caller, data);
+        }
+        return data.fResult;
+    }
 
     // Whether a call may nest one level deeper now.
     static bool CanNest() { return s_nDepth < kMaxDepth; }
@@ -86,5 +112,13 @@ public:
     cBasePtrT<gcDesiredEventParams> pParams;
 
 private:
+    bool HasSelector() const { return static_cast<const cBasePtr&>(pParams) != nullptr; }
+    // Call with a whole frame: a selector's copy of the parameters, or empty ones outside any run.
+    float CallInFrame(const gcEvent& body) const;
+
     static int s_nDepth;
+    // The callee's stack data of the call at each depth (numbered by the nestings around it). Built
+    // once; each call makes its record fresh, with the assignment compilers store in vector registers
+    // rather than the string instruction a new record's initialisation becomes.
+    static gcEventStackData s_frames[kMaxDepth];
 };

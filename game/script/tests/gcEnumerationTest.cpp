@@ -1,3 +1,4 @@
+#include "core/objects/cManager.h"
 #include "game/script/definitions/gcEnumeration.h"
 #include "game/script/definitions/gcNamedSet.h"
 #include "game/script/tests/DefinitionTestSupport.h"
@@ -515,4 +516,129 @@ TEST_F(gcEnumerationTest, AVisitReachesTheEntriesThenTheReferredEnumeration)
     visits.clear();
     e->VisitReferences(0x800, nullptr, Note, &visits, 0);
     EXPECT_EQ(visits.size(), 3u);
+}
+
+namespace {
+
+// Every answer an enumeration gives to a fixed set of questions, with the owner word of each entry
+// reference told as "asked" when it is the enumeration's own handle, so that a referring enumeration's
+// answers read the same as those of the end of its chain.
+std::vector<std::string> Answers(const gcEnumeration* e)
+{
+    std::vector<std::string> out;
+    const auto owner = [&](const Ref& ref) {
+        return ref.GetOwnerHandle() == cHandleT<gcEnumeration>(e) ? std::string("asked")
+                                                                  : std::to_string(ref.GetOwnerHandle().GetWord());
+    };
+    const auto entry = [](const gcEnumerationEntry* x) { return x != nullptr ? std::to_string(x->nId) : "null"; };
+    out.push_back("size " + std::to_string(e->GetSize()) + " indexed " + std::to_string(e->IsIndexed()) +
+                  " replicated " + std::to_string(e->HasReplicatedEntries()));
+    for (int i = -1; i <= 6; ++i) {
+        const Ref ref = e->Get(i);
+        out.push_back("get " + std::to_string(i) + ": " + owner(ref) + " " +
+                      std::to_string(ref.GetSubHandle().GetWord()) + " replicated " +
+                      std::to_string(e->IsEntryReplicated(i)) + " name " + NameOf(*e, i));
+    }
+    for (unsigned int sub : {0u, 0x10000u, 0x10001u, 0x20001u, 0x30002u, 0x40003u, 0x10004u}) {
+        for (int offset : {-1, 0, 1, 2}) {
+            const Ref ref = e->GetSubObjectHandle(Sub(sub), offset);
+            out.push_back("sub " + std::to_string(sub) + "+" + std::to_string(offset) + ": valid " +
+                          std::to_string(e->IsValid(Sub(sub), offset)) + " object " +
+                          entry(e->GetSubObject(Sub(sub), offset)) + " ref " + owner(ref) + " " +
+                          std::to_string(ref.GetSubHandle().GetWord()));
+        }
+    }
+    return out;
+}
+
+// The end of e's chain, followed link by link (the chains here hold no loop).
+const gcEnumeration* WalkToEnd(const gcEnumeration* e)
+{
+    while (const gcEnumeration* next = e->hReference.Get()) {
+        e = next;
+    }
+    return e;
+}
+
+} // namespace
+
+TEST_F(gcEnumerationReadTest, AnswersFollowEveryChangeOfTheChain)
+{
+    // top -> a -> b -> c; d and the indexed i stand aside.
+    gcEnumeration* c = MakeList(3, {0x10000, 0x20001, 0x30002, 0, 0x10004});
+    gcEnumeration* b = MakeList(2, {0x10000, 0x20001});
+    gcEnumeration* a = MakeList(1, {0x40000});
+    gcEnumeration* top = MakeList(4, {});
+    gcEnumeration* d = MakeList(5, {0x10000, 0x10001, 0x30002, 0x40003});
+    gcEnumeration* i = MakeIndexed(6, 3);
+    top->hReference = cHandleT<gcEnumeration>(a);
+    a->hReference = cHandleT<gcEnumeration>(b);
+    b->hReference = cHandleT<gcEnumeration>(c);
+
+    std::vector<gcEnumeration*> asked = {top, a, b, c, d, i};
+    const auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (const gcEnumeration* e : asked) {
+            SCOPED_TRACE(e->GetGUID().m_low);
+            const gcEnumeration* end = WalkToEnd(e);
+            // Asked twice: whatever the first answer keeps must not change the second.
+            for (int pass = 0; pass < 2; ++pass) {
+                EXPECT_EQ(e->GetAnswering(), end);
+                EXPECT_EQ(Answers(e), Answers(end));
+            }
+        }
+    };
+    check("the first chain");
+
+    // The end's entries change in place and in number, then it becomes indexed and back.
+    c->pEntries[1]->nId = 0x50001;
+    c->pEntries[4]->nFlags = 0;
+    c->Reset(&m_pool.pool, false);
+    ASSERT_TRUE(c->pEntries.SetSize(3));
+    check("the end's entries changed");
+    c->nFlags = gcEnumeration::kFlagIndexed;
+    c->nCount = 5;
+    check("the end indexed");
+    c->nFlags = 0;
+    check("the end a list again");
+
+    // A link in the middle set by code, then by a read.
+    b->hReference = cHandleT<gcEnumeration>(d);
+    check("the middle link set to d");
+    dWrite::Enumeration record;
+    record.entries = {{"X", 0x10000, 0}};
+    record.reference = dWrite::EnumerationRef(Guid(6));
+    ASSERT_TRUE(Read(*b, record));
+    ASSERT_EQ(b->hReference.Get(), i);
+    check("the middle link read");
+    record.reference = dWrite::Ref();
+    ASSERT_TRUE(Read(*b, record));
+    check("the middle link read empty");
+    b->hReference = cHandleT<gcEnumeration>(c);
+
+    // A link's target leaves the table, comes back under a new handle, and is deleted.
+    check("the chain again");
+    cManager::Remove(c);
+    check("the end taken out of the table");
+    ASSERT_TRUE(cManager::Add(c));
+    check("the end back under a new handle");
+    b->hReference = cHandleT<gcEnumeration>(c);
+    check("the middle link to the end's new handle");
+    delete b;
+    asked = {top, a, c, d, i};
+    check("the middle deleted");
+
+    // A copy takes the source's reference; a loop is answered by the enumeration that leads back.
+    d->hReference = cHandleT<gcEnumeration>(c);
+    a->AssignCopy(d);
+    check("a copied from d");
+    a->hReference = cHandleT<gcEnumeration>(top);
+    asked = {c, d, i};
+    check("a loop beside");
+    EXPECT_EQ(top->GetAnswering(), a);
+    EXPECT_EQ(a->GetAnswering(), top);
+    EXPECT_EQ(top->GetSize(), 4);
+    top->hReference = cHandleT<gcEnumeration>(i);
+    asked = {top, a, c, d, i};
+    check("the loop opened");
 }

@@ -1,3 +1,4 @@
+#include "game/script/core/gcValBinaryOp.h"
 #include "game/script/selectors/gcDesiredEventParams.h"
 #include "game/script/statements/gcDoBreak.h"
 #include "game/script/statements/gcDoFunction.h"
@@ -8,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -265,6 +269,113 @@ TEST_F(gcFlowStatementTest, RecursionStopsAtTheNestingLimit)
     EXPECT_EQ(deepest, gcScriptCall::kMaxDepth);
     EXPECT_TRUE(gcScriptCall::CanNest());
     EXPECT_EQ(gcEvent::gcStack::s_pCurStackItem, &run.item);
+}
+
+TEST_F(gcFlowStatementTest, NestedCallsRunOnFreshFramesAndFindTheirOwnAsTheyLeftThem)
+{
+    // f[i] notes its frame, leaves everything it may touch dirty, calls f[i + 1] with arg 0 + 1, notes its
+    // frame again and returns arg 0. f[3] is called with a selector, so f[3] and the calls below it see a copy
+    // of the parameters and the others the caller's own record.
+    constexpr int kChain = 6;
+    std::vector<gcFunction*> f(kChain, nullptr);
+    for (int i = kChain - 1; i >= 0; --i) {
+        std::vector<ScriptObject> body = {xWrite::Hook()};
+        if (i + 1 < kChain) {
+            ScriptCallData call;
+            call.arguments = {BinaryObject(gcValBinaryOp::kAdd, xWrite::Arg(0), One())};
+            if (i + 1 == 3) {
+                call.params = EventParamsObject({{}, xWrite::Pick(1)});
+            }
+            body.push_back(FunctionCallObject(FunctionRef(f[i + 1]), call));
+        }
+        body.push_back(xWrite::Hook());
+        body.push_back(ReturnObject(xWrite::Arg(0)));
+        f[i] = Function(body);
+    }
+    struct Seen
+    {
+        const gcEvent::gcStackItem* item;
+        const gcEvent::gcStackItem* prev;
+        const gcEvent* event;
+        const gcEventParams* params;
+        float argument;
+        // On the way in: every other slot empty. On the way out: every slot as it was left.
+        bool fresh;
+        bool kept;
+    };
+    std::vector<Seen> in;
+    std::vector<Seen> out;
+    tThing dirt(nullptr);
+    m_hook = [&] {
+        const gcEvent::gcStackItem* item = gcEvent::gcStack::s_pCurStackItem;
+        gcEventStackData& data = *item->pStackData;
+        const bool leaving = data.pLoopObject == &dirt;
+        bool fresh = data.nFlags == 0 && data.fResult == 0.0f && data.pLoopObject == nullptr;
+        bool kept = data.nFlags == 0 && data.fResult == 0.0f;
+        for (int i = 1; i < gcEventStackData::kNumArgs; ++i) {
+            fresh = fresh && data.fArg[i] == 0.0f;
+            kept = kept && data.fArg[i] == 5.0f;
+        }
+        for (float v : data.fVar) {
+            fresh = fresh && v == 0.0f;
+            kept = kept && v == 9.0f;
+        }
+        for (const cBase* object : data.pObjects) {
+            fresh = fresh && object == nullptr;
+            kept = kept && object == &dirt;
+        }
+        const auto mark = std::remove_cvref_t<decltype(data.enumParams[1])>(cHandleT<gcEnumeration>(cHandle(0x10001u)),
+                                                                            cSubHandleT<gcEnumerationEntry>(7));
+        for (const auto& entry : data.enumParams) {
+            fresh = fresh && entry == std::remove_cvref_t<decltype(entry)>();
+        }
+        kept = kept && data.enumParams[1] == mark && item->pCurrent != nullptr;
+        fresh = fresh && item->pCurrent != nullptr && (item->pPrev == nullptr || item->pPrev->pStackData != &data);
+        (leaving ? out : in).push_back({item, item->pPrev, item->pEvent, item->pParams, data.fArg[0], fresh, kept});
+        // What a later call at this depth must not see, and this frame must find again after its call.
+        for (int i = 1; i < gcEventStackData::kNumArgs; ++i) {
+            data.fArg[i] = 5.0f;
+        }
+        std::fill(std::begin(data.fVar), std::end(data.fVar), 9.0f);
+        std::fill(std::begin(data.pObjects), std::end(data.pObjects), &dirt);
+        data.pLoopObject = &dirt;
+        data.enumParams[1] = mark;
+        item->pParams->pObject[3] = &dirt;
+    };
+    tThing initiator(nullptr);
+    tRun run;
+    run.params.pObject[0] = &initiator;
+    gcDoFunction* call = Call(f[0], ScriptCallData{{NumberObject(1.0f)}, -1, {}});
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        in.clear();
+        out.clear();
+        run.params.pObject[3] = nullptr;
+        EXPECT_EQ(call->Evaluate(), 1.0f) << "the outermost frame's own return";
+        ASSERT_EQ(in.size(), static_cast<std::size_t>(kChain));
+        ASSERT_EQ(out.size(), static_cast<std::size_t>(kChain));
+        for (int i = 0; i < kChain; ++i) {
+            SCOPED_TRACE(i);
+            // The way out meets the frames innermost first.
+            const Seen& back = out[static_cast<std::size_t>(kChain - 1 - i)];
+            EXPECT_EQ(in[i].event, &f[i]->event);
+            EXPECT_EQ(in[i].argument, static_cast<float>(i + 1));
+            EXPECT_TRUE(in[i].fresh);
+            EXPECT_EQ(in[i].prev, i == 0 ? &run.item : in[i - 1].item);
+            EXPECT_EQ(in[i].params == &run.params, i < 3) << "shared up to the selector, a copy from there";
+            EXPECT_EQ(back.item, in[i].item);
+            EXPECT_EQ(back.prev, in[i].prev);
+            EXPECT_EQ(back.params, in[i].params);
+            EXPECT_EQ(back.argument, in[i].argument);
+            EXPECT_TRUE(back.kept);
+        }
+        EXPECT_EQ(in[3].params, in[4].params) << "a call without a selector shares its caller's copy";
+        EXPECT_EQ(run.params.pObject[3], &dirt) << "written through the shared record";
+        EXPECT_EQ(run.data.fResult, 0.0f);
+        EXPECT_EQ(run.data.nFlags, 0u);
+        EXPECT_EQ(gcEvent::gcStack::s_pCurStackItem, &run.item);
+        EXPECT_TRUE(gcScriptCall::CanNest());
+    }
 }
 
 TEST_F(gcFlowStatementTest, ALogKeepsItsDataAndDoesNothing)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -213,4 +214,95 @@ TEST_F(gcFormatStringTest, ReadsItsRecordAndCopiesDeep)
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(static_cast<gcFormatString*>(made)->m_textArguments.GetSize(), 0);
     delete made;
+}
+
+TEST_F(gcFormatStringTest, AFormatFollowsItsEntryThroughEveryChange)
+{
+    tRun run;
+    gcFormatString* value = Format(u"{0:s} has {0:i}", {3.0f}, 1);
+    // Each step changes something the text depends on, then the text is asked twice.
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        std::u16string expected;
+    };
+    gcString* spare = nullptr;
+    const Step kSteps[] = {
+        {"as made", [] {}, u"Ada has 3"},
+        {"the same length rewritten in place", [&] { ASSERT_TRUE(m_table->GetString(0)->SetText(u"{0:i} by {0:s}")); },
+         u"3 by Ada"},
+        {"a longer text", [&] { m_table->Set(0, u"{0:s}: {0:i} {0:i}!"); }, u"Ada: 3 3!"},
+        {"an argument's value", [&] { static_cast<gcValNumber*>(value->m_numberArguments[0])->SetValue(-8.5f); },
+         u"Ada: -8 -8!"},
+        {"an argument's text", [&] { m_table->Set(1, u"Grace"); }, u"Grace: -8 -8!"},
+        {"the arguments cut", [&] { ASSERT_TRUE(value->m_numberArguments.SetSize(0)); }, u"Grace:  !"},
+        {"the entry removed", [&] { m_table->Set(0, u""); }, u"kept"},
+        {"the entry made again under a new tag",
+         [&] {
+             m_table->Set(0, u"<{0:s}>");
+             value->m_formatEntry = m_table->GetString(0)->GetHandle();
+         },
+         u"<Grace>"},
+        {"the entry replaced by another under the same sub-handle",
+         [&] {
+             const cSubHandleT<gcString> sub = m_table->GetString(0)->GetHandle();
+             delete m_table->m_strings[0];
+             auto* entry = static_cast<gcString*>(gcString::New(&m_pool.pool, m_table));
+             ASSERT_TRUE(entry->SetText(u"[{0:s}]"));
+             entry->SetHandle(sub);
+             m_table->m_strings[0] = entry;
+         },
+         u"[Grace]"},
+        {"the table read again, as a language switch does",
+         [&] {
+             snowtools::StringTableData t;
+             t.entries = {{u"{0:s} a {0:s}", value->m_formatEntry.GetWord()}, {u"Lin", kName}};
+             ASSERT_TRUE(ReadInto(*m_table, [&](ChunkFileWriter& w) { snowtools::WriteStringTableBlock(w, t); }));
+         },
+         u"Lin a Lin"},
+        {"another entry",
+         [&] {
+             ASSERT_TRUE(m_table->m_strings.SetSize(3));
+             spare = static_cast<gcString*>(gcString::New(&m_pool.pool, m_table));
+             ASSERT_TRUE(spare->SetText(u"({0:s})"));
+             spare->SetHandle(cSubHandleT<gcString>(0x00470002u));
+             m_table->m_strings[2] = spare;
+             value->m_formatEntry = spare->GetHandle();
+         },
+         u"(Lin)"},
+        {"another table",
+         [&] {
+             gcStringTable* other = MakeTable(2, {{0x00500000u, u"{0:s}!"}});
+             value->m_hFormatTable = cHandleT<gcStringTable>(other);
+             value->m_formatEntry = cSubHandleT<gcString>(0x00500000u);
+         },
+         u"Lin!"},
+        {"the other table deleted", [&] { delete value->m_hFormatTable.Get(); }, u"kept"},
+    };
+    for (const Step& step : kSteps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(TextOf(*value, 256, u"kept"), step.expected);
+        EXPECT_EQ(TextOf(*value, 256, u"kept"), step.expected);
+    }
+    delete value;
+}
+
+TEST_F(gcFormatStringTest, AFormatOfManyPiecesWritesThemAll)
+{
+    tRun run;
+    // 40 placeholders and 41 runs of text, and a number cut at the buffer's end.
+    std::u16string format = u"<";
+    std::u16string expected = u"<";
+    for (int i = 0; i < 40; ++i) {
+        format += u"{" + std::u16string(1, static_cast<char16_t>(u'0' + i % 3)) + u":i},";
+        expected += std::u16string(1, static_cast<char16_t>(u'1' + i % 3)) + u",";
+    }
+    gcFormatString* value = Format(format, {1.0f, 2.0f, 3.0f});
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(TextOf(*value, 256), expected);
+        EXPECT_EQ(TextOf(*value, 12), expected.substr(0, 11));
+    }
+    delete value;
 }

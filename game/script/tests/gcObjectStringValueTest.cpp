@@ -1,7 +1,9 @@
+#include "core/text/cStringUtil.h"
 #include "game/entity/templates/gcEntityTemplate.h"
 #include "game/script/selectors/gcDesiredEntity.h"
 #include "game/script/selectors/gcDesiredObjectT.h"
 #include "game/script/tests/TextTestSupport.h"
+#include "game/script/text/gcStringTableValue.h"
 #include "game/script/values/gcValObjectTests.h"
 #include "game/script/values/gcValStringCompare.h"
 #include "game/script/values/gcValStringIndex.h"
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -203,19 +206,30 @@ TEST_F(gcObjectTestValueTest, RecordsHoldTheSelectorsDirectly)
 class gcStringValueTest : public TextTest
 {
 protected:
+    // Where a compared text comes from: a value holding it, or a string-table value naming an entry.
+    enum class Kind
+    {
+        kHeld,
+        kTable,
+    };
+
     gcValStringCompare* Compare(const char16_t* first, const char16_t* second, bool ignoreCase = true,
-                                bool equality = true)
+                                bool equality = true, Kind firstKind = Kind::kHeld, Kind secondKind = Kind::kHeld)
     {
         auto* compare = Make<gcValStringCompare>();
         compare->m_bIgnoreCase = ignoreCase;
         compare->m_bEquality = equality;
         if (first != nullptr) {
-            compare->m_pFirst.Store(Text(first, compare));
+            compare->m_pFirst.Store(Value(firstKind, first, compare));
         }
         if (second != nullptr) {
-            compare->m_pSecond.Store(Text(second, compare));
+            compare->m_pSecond.Store(Value(secondKind, second, compare));
         }
         return compare;
+    }
+    gcStringValue* Value(Kind kind, const std::u16string& text, cBase* owner)
+    {
+        return kind == Kind::kHeld ? static_cast<gcStringValue*>(Text(text, owner)) : Entry(text, owner);
     }
     tText* Text(const std::u16string& text, cBase* owner)
     {
@@ -223,6 +237,18 @@ protected:
         value->m_text = text;
         return value;
     }
+    // A string-table value naming the only entry of a table of its own that holds text.
+    gcStringTableValue* Entry(const std::u16string& text, cBase* owner)
+    {
+        const unsigned int low = 100 + m_tables++;
+        gcStringTable* table = MakeTable(low, {{0x10000, text.c_str()}});
+        auto* value = static_cast<gcStringTableValue*>(gcStringTableValue::New(&m_pool.pool, owner));
+        value->m_selector.m_record.hTable = cHandleT<gcStringTable>(table);
+        value->m_selector.m_record.stringId = cSubHandleT<gcString>(0x10000);
+        return value;
+    }
+
+    unsigned int m_tables = 0;
 };
 
 TEST_F(gcStringValueTest, TextsCompareByTheirLowBytes)
@@ -254,11 +280,136 @@ TEST_F(gcStringValueTest, TextsCompareByTheirLowBytes)
         {a255.substr(1) + u"x", a255.substr(1) + u"y", false, true, 0.0f},
         {std::u16string(5000, u'z'), std::u16string(300, u'z'), false, true, 1.0f},
     };
+    // Texts held by the values and texts of string-table entries compare alike, in either place.
+    tRun run;
+    for (Kind first : {Kind::kHeld, Kind::kTable}) {
+        for (Kind second : {Kind::kHeld, Kind::kTable}) {
+            for (const Case& c : kCases) {
+                SCOPED_TRACE(testing::Message() << c.first.size() << " vs " << c.second.size() << " ignore "
+                                                << c.ignoreCase << " equality " << c.equality << " kinds "
+                                                << static_cast<int>(first) << static_cast<int>(second));
+                gcValStringCompare* compare =
+                    Compare(c.first.c_str(), c.second.c_str(), c.ignoreCase, c.equality, first, second);
+                EXPECT_EQ(compare->Evaluate(), c.expected);
+                EXPECT_EQ(compare->Evaluate(), c.expected);
+                delete compare;
+            }
+        }
+    }
+}
+
+TEST_F(gcStringValueTest, EntryTextsCompareAsTheirNarrowCopiesAtEveryPlaceAndLength)
+{
+    // Entry texts are compared where they are held, many characters a step: every length around a step's
+    // edge and the 255-character cut, a difference (of case, of high byte, a zero low byte) at each place,
+    // give what narrowing both into 256-byte buffers and cStrCompare give.
+    const auto expected = [](const std::u16string& a, const std::u16string& b, bool ignoreCase) {
+        char na[gcValStringCompare::kNarrowSize];
+        char nb[gcValStringCompare::kNarrowSize];
+        cStrCopy(na, a.c_str(), gcValStringCompare::kNarrowSize);
+        cStrCopy(nb, b.c_str(), gcValStringCompare::kNarrowSize);
+        return static_cast<float>(cStrCompare(na, nb, ignoreCase));
+    };
+    const char16_t kChanges[] = {u'Q', u'q', u'\u00D1', u'\u0151', u'\u0100', u'[', u'@'};
+    std::vector<int> lengths;
+    for (int n = 0; n <= 50; ++n) {
+        lengths.push_back(n);
+    }
+    for (int n : {239, 240, 241, 254, 255, 256, 257, 300}) {
+        lengths.push_back(n);
+    }
+    tRun run;
+    gcValStringCompare* compare = Compare(u"x", u"x", true, false, Kind::kTable, Kind::kTable);
+    gcString* const texts[] = {
+        static_cast<const gcStringTableValue*>(static_cast<gcStringValue*>(compare->m_pFirst))
+            ->m_selector.m_record.GetTable()
+            ->GetString(0),
+        static_cast<const gcStringTableValue*>(static_cast<gcStringValue*>(compare->m_pSecond))
+            ->m_selector.m_record.GetTable()
+            ->GetString(0),
+    };
+    for (int length : lengths) {
+        std::u16string base;
+        for (int i = 0; i < length; ++i) {
+            base.push_back(static_cast<char16_t>((i % 3 == 0 ? u'A' : u'k') + i % 11));
+        }
+        std::vector<std::pair<std::u16string, std::u16string>> pairs{{base, base}, {base, base + u"z"}};
+        for (int at : {0, 1, 15, 16, 17, 31, 32, length / 2, length - 1}) {
+            if (at < 0 || at >= length) {
+                continue;
+            }
+            const auto with = [&base, at](char16_t c) {
+                std::u16string other = base;
+                other[static_cast<std::size_t>(at)] = c;
+                return other;
+            };
+            for (char16_t change : kChanges) {
+                pairs.emplace_back(base, with(change));
+                pairs.emplace_back(with(change), base);
+            }
+            // The edges of folding: Z and z meet, @ and `, [ and { do not.
+            pairs.emplace_back(with(u'Z'), with(u'z'));
+            pairs.emplace_back(with(u'@'), with(u'`'));
+            pairs.emplace_back(with(u'['), with(u'{'));
+        }
+        for (const auto& [a, b] : pairs) {
+            ASSERT_TRUE(texts[0]->SetText(a.c_str()));
+            ASSERT_TRUE(texts[1]->SetText(b.c_str()));
+            for (bool ignoreCase : {true, false}) {
+                SCOPED_TRACE(testing::Message() << "length " << length << " ignore " << ignoreCase);
+                compare->m_bIgnoreCase = ignoreCase;
+                EXPECT_EQ(compare->Evaluate(), expected(a, b, ignoreCase));
+            }
+        }
+    }
+    delete compare;
+}
+
+namespace {
+
+// Runs m_effect whenever it is evaluated; gives 0. Made by code only (its type is gcValue's).
+class tSideEffect : public gcValue
+{
+public:
+    explicit tSideEffect(cBase* owner) : gcValue(owner) {}
+    float Evaluate() const override
+    {
+        m_effect();
+        return 0.0f;
+    }
+    void AssignCopy(const cBase*) override {}
+
+    std::function<void()> m_effect;
+};
+
+} // namespace
+
+TEST_F(gcStringValueTest, TheFirstTextIsTakenBeforeTheSecondIsAsked)
+{
+    // The second text's index runs something that rewrites or removes the first text's entry: the first
+    // text compared is the one it had when it was asked.
+    struct Case
+    {
+        const char* what;
+        std::function<void(gcStringTable*)> effect;
+    };
+    const Case kCases[] = {
+        {"rewritten longer", [](gcStringTable* t) { t->Set(0, u"a much longer text than before"); }},
+        {"rewritten shorter", [](gcStringTable* t) { t->Set(0, u"x"); }},
+        {"removed", [](gcStringTable* t) { t->Set(0, u""); }},
+    };
+    tRun run;
     for (const Case& c : kCases) {
-        SCOPED_TRACE(testing::Message() << c.first.size() << " vs " << c.second.size() << " ignore " << c.ignoreCase
-                                        << " equality " << c.equality);
-        gcValStringCompare* compare = Compare(c.first.c_str(), c.second.c_str(), c.ignoreCase, c.equality);
-        EXPECT_EQ(compare->Evaluate(), c.expected);
+        SCOPED_TRACE(c.what);
+        gcValStringCompare* compare =
+            Compare(u"Frozen Lantern", u"frozen lantern", true, true, Kind::kTable, Kind::kTable);
+        auto* first = static_cast<gcStringTableValue*>(static_cast<gcStringValue*>(compare->m_pFirst));
+        auto* second = static_cast<gcStringTableValue*>(static_cast<gcStringValue*>(compare->m_pSecond));
+        gcStringTable* table = first->m_selector.m_record.GetTable();
+        auto* index = new (&m_pool.pool) tSideEffect(&second->m_selector);
+        index->m_effect = [&] { c.effect(table); };
+        second->m_selector.m_offset.Set(index);
+        EXPECT_EQ(compare->Evaluate(), 1.0f);
         delete compare;
     }
 }

@@ -8,6 +8,9 @@
 #include "game/script/core/gcStringValueFrame.h"
 #include "game/script/core/gcValue.h"
 
+#include <cstdint>
+
+class cStringBufferW;
 class gcString;
 class gcStringTable;
 
@@ -23,6 +26,24 @@ public:
     static constexpr int kIndexSize = 8;
     // Room for the decimal text of any 32-bit integer and its terminator.
     static constexpr int kNumberSize = 16;
+    // Pieces a format text is kept as between calls; one of more is walked afresh at every Get.
+    static constexpr int kMaxPieces = 24;
+
+    // What a format text is made of, in order: runs of its characters, and the placeholders that
+    // take an argument.
+    struct gcPiece
+    {
+        enum eKind : unsigned char
+        {
+            kChars,  // length characters from start
+            kNumber, // number argument index
+            kText,   // text argument index
+        };
+        eKind kind;
+        unsigned char start;
+        unsigned char length;
+        int index;
+    };
 
     // No format table, entry 0, no arguments.
     explicit gcFormatString(cBase* owner) : gcStringValueFrame(owner), m_numberArguments(this), m_textArguments(this) {}
@@ -49,4 +70,25 @@ public:
     cSubHandleT<gcString> m_formatEntry;
     cBaseArrayT<gcValue*> m_numberArguments;
     cBaseArrayT<gcStringValue*> m_textArguments;
+
+private:
+    // The format text as last worked out, kept while its entry and that entry's stamp stay the
+    // same: the working buffer and its pieces (nPieces -1 when they did not fit).
+    struct gcKeptFormat
+    {
+        const gcString* pEntry = nullptr;
+        std::uint64_t nStamp = 0;
+        int nPieces = 0;
+        // Set while a Get writes from it: a Get inside that one walks a copy of its own.
+        bool bBusy = false;
+        char format[kFormatSize] = {};
+        gcPiece pieces[kMaxPieces] = {};
+    };
+
+    // Works out entry's text into m_kept.
+    void Keep(const gcString& entry) const;
+    // Writes piece of the working buffer format.
+    void Put(cStringBufferW& out, const char* format, const gcPiece& piece) const;
+
+    mutable gcKeptFormat m_kept;
 };

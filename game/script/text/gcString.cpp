@@ -6,6 +6,8 @@
 
 GC_DEFINE_GAME_TYPE(gcString, 135)
 
+std::atomic<std::uint64_t> gcString::s_nStamps{0};
+
 gcString::~gcString() = default;
 
 void gcString::AssignCopy(const cBase* source)
@@ -13,16 +15,13 @@ void gcString::AssignCopy(const cBase* source)
     if (const gcString* other = cCopySource(this, source)) {
         m_text = other->m_text;
         m_handle = other->m_handle;
+        m_nStamp = NewStamp();
     }
-}
-
-const char16_t* gcString::Get() const
-{
-    return m_text.GetSize() > 0 ? m_text.GetData() : u"";
 }
 
 bool gcString::SetText(const char16_t* text)
 {
+    m_nStamp = NewStamp();
     if (text == nullptr) {
         m_text.RemoveAll();
         return true;
@@ -38,6 +37,7 @@ bool gcString::SetText(const char16_t* text)
 
 void gcString::Clear()
 {
+    m_nStamp = NewStamp();
     m_text.RemoveAll();
     m_handle = cSubHandleT<gcString>();
 }
@@ -48,6 +48,7 @@ bool gcString::Read(cFile& file, cMemPool*)
     if (!block.CheckVersion(kLowestVersion, kVersion)) {
         return false;
     }
+    m_nStamp = NewStamp();
     const bool wide = block.GetVersion() == 4;
     int count = 0;
     block.Read(count);

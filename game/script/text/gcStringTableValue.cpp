@@ -25,8 +25,19 @@ gcString* gcStringTableValue::Resolve() const
 
 void gcStringTableValue::Get(char16_t* buffer, int capacity) const
 {
+    int count = 0;
+    cStrCopy(buffer, GetInPlace(count), capacity);
+}
+
+const char16_t* gcStringTableValue::GetInPlace(int& count) const
+{
     const gcString* string = Resolve();
-    cStrCopy(buffer, string != nullptr ? string->Get() : u"", capacity);
+    if (string == nullptr) {
+        count = 1;
+        return u"";
+    }
+    count = string->GetCount();
+    return string->Get();
 }
 
 void gcStringTableValue::Get(gcStringEntry* out) const

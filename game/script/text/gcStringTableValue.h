@@ -26,6 +26,8 @@ public:
 
     // gcStringValue: the entry's characters within capacity; the empty text when no entry resolves.
     void Get(char16_t* buffer, int capacity) const override;
+    // gcStringValue: the entry's own characters; the empty text when no entry resolves.
+    const char16_t* GetInPlace(int& count) const override;
     // gcStringValue: the owning table's handle (0 when the owner is no table) and the entry's own
     // sub-handle; the empty reference when no entry resolves.
     void Get(gcStringEntry* out) const override;

@@ -30,8 +30,15 @@ public:
     void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // With the equality flag 1.0 when the texts compare equal, else 0.0; without it the comparison
     // (cStrCompare with the ignore-case flag) as a float. An empty slot, or a text value that writes
-    // nothing, takes part as the empty text. Works in fixed buffers.
+    // nothing, takes part as the empty text. A text a value holds (GetInPlace) is read where it is;
+    // only another value's is fetched, through a buffer of kWideSize. The first text is narrowed
+    // before the second is asked for, since asking may run anything.
     float Compute() const;
+
+    // cStrCompare(first, second narrowed as cStrCopy into kNarrowSize narrows it, ignoreCase),
+    // reading second in place, where count characters (its ending 0 included) may be read. first is
+    // a buffer of kNarrowSize holding at most kNarrowSize - 1 characters.
+    static int CompareNarrowed(const char* first, const char16_t* second, int count, bool ignoreCase);
 
     cBasePtrT<gcStringValue> m_pFirst;
     cBasePtrT<gcStringValue> m_pSecond;

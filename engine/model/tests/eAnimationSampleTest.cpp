@@ -3,10 +3,12 @@
 
 #include "engine/model/tests/AnimationTestSupport.h"
 #include "math/mBasis.h"
+#include "tools/testsupport/Digest.h"
 
 #include <glm/gtx/compatibility.hpp>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <random>
 
@@ -749,5 +751,186 @@ TEST_F(AnimationSampleTest, NodeDeltaOfAMaskedChannelIsNoChange)
             EXPECT_TRUE(VecNear(translation, glm::vec3(0.0f), 0.0f));
             EXPECT_TRUE(QuatNear(rotation, glm::conjugate(q0) * q1, 1e-5f));
         }
+    }
+}
+
+namespace {
+
+// A node's stream entries for its flags, each key drawn from the given sets (a small set repeats neighbours).
+AnimationNodeKeys NodeKeys(uint8_t flags, int frames, bool partialOnly, const std::vector<AnimationQuatData>& quats,
+                           const std::vector<AnimationVec3Data>& vecs, std::mt19937& rng)
+{
+    AnimationNodeKeys node;
+    node.flags = flags;
+    if (partialOnly && (flags & 0x10) != 0) {
+        return node;
+    }
+    std::uniform_int_distribution<std::size_t> quat(0, quats.size() - 1);
+    std::uniform_int_distribution<std::size_t> vec(0, vecs.size() - 1);
+    const int r = (flags & 0x01) != 0 ? 1 : frames;
+    const int t = (flags & 0x02) != 0 ? 1 : frames;
+    const int s = (flags & 0x08) != 0 ? 0 : ((flags & 0x04) != 0 ? 1 : frames);
+    for (int k = 0; k < r; ++k) {
+        node.rotations.push_back(quats[quat(rng)]);
+    }
+    for (int k = 0; k < t; ++k) {
+        node.translations.push_back(vecs[vec(rng)]);
+    }
+    for (int k = 0; k < s; ++k) {
+        node.scales.push_back(vecs[vec(rng)]);
+    }
+    return node;
+}
+
+// A clip over frames key frames whose nodes carry the given flags. Rotations include an opposite pair, a nearly
+// parallel pair (the lerp band) and unnormalised keys. indexed: bit 0 rotation, bit 1 translation, bit 2 scale run
+// through index arrays.
+AnimationData KeyedClip(const std::vector<uint8_t>& flags, int frames, int ticksPerFrame, int length, bool looping,
+                        bool partialOnly, unsigned int indexed, int seed)
+{
+    std::mt19937 rng(static_cast<unsigned int>(seed));
+    std::vector<AnimationQuatData> quats = {RandomUnitKey(rng), RandomUnitKey(rng), RandomUnitKey(rng)};
+    quats.push_back(Negated(quats[0]));
+    AnimationQuatData near = quats[1];
+    near[2] = static_cast<int16_t>(near[2] + 1);
+    quats.push_back(near);
+    quats.push_back(RandomKey(rng));
+    quats.push_back(RandomKey(rng));
+    const std::vector<AnimationVec3Data> vecs = {V(10, -20, 30), V(64, 64, 64), V(-300, 5, 17), V(32767, -32768, 1)};
+    std::vector<AnimationNodeKeys> nodes;
+    for (uint8_t f : flags) {
+        nodes.push_back(NodeKeys(f, frames, partialOnly, quats, vecs, rng));
+    }
+    AnimationData d;
+    d.frameCount = static_cast<int16_t>(frames);
+    d.ticksPerFrame = ticksPerFrame;
+    d.length = length;
+    d.looping = looping;
+    d.partialOnly = partialOnly;
+    d.hasScale = true;
+    d.translationUnit = 0.125f;
+    d.scaleUnit = kUnit;
+    AnimationData pools = d;
+    snowtools::SetAnimationNodes(d, nodes, false);
+    snowtools::SetAnimationNodes(pools, nodes, true);
+    if ((indexed & 1) != 0) {
+        d.rotations = pools.rotations;
+        d.rotationIndices = pools.rotationIndices;
+    }
+    if ((indexed & 2) != 0) {
+        d.translations = pools.translations;
+        d.translationIndices = pools.translationIndices;
+    }
+    if ((indexed & 4) != 0) {
+        d.scales = pools.scales;
+        d.scaleIndices = pools.scaleIndices;
+    }
+    return d;
+}
+
+void AddPose(snowtools::Digest& digest, const std::vector<eAnimationKey>& keys, const eModelMorphState& morphs)
+{
+    for (const eAnimationKey& k : keys) {
+        for (float v : {k.m_rotation.x, k.m_rotation.y, k.m_rotation.z, k.m_rotation.w, k.m_translation.x,
+                        k.m_translation.y, k.m_translation.z, k.m_scale.x, k.m_scale.y, k.m_scale.z}) {
+            digest.Add(v);
+        }
+    }
+    digest.Add(morphs.m_nMask);
+    for (int i = 0; i < morphs.m_weights.GetSize(); ++i) {
+        digest.Add(morphs.m_weights[i]);
+    }
+}
+
+// Everything the clip gives: two layers of Apply at many times (key frames, their neighbours, the length and past
+// it) and weights, onto random poses and morph states, and CalcNodeDelta of every node over steps that do and do
+// not cross the loop point.
+std::uint64_t SampleDigest(const eAnimation& clip, bool partial)
+{
+    std::mt19937 rng(31);
+    snowtools::Digest digest;
+    const int nodes = clip.GetNodeCount();
+    const int frame = clip.m_nTicksPerFrame > 0 ? clip.m_nTicksPerFrame : 10;
+    const int length = clip.m_nLength;
+    std::vector<int> times = {-7,         0,      1,          frame - 1,          frame,  frame + 1,
+                              length - 1, length, length + 1, length + 2 * frame, 1000003};
+    for (int t = 2; t < length + frame; t += 5) {
+        times.push_back(t);
+    }
+    for (int time : times) {
+        for (float weight : {1.0f, 0.5f, 0.37f, 0.0f}) {
+            std::vector<eAnimationKey> keys = RandomPose(nodes, rng);
+            eModelMorphState morphs;
+            morphs.m_weights.SetSize(6, 0.25f);
+            morphs.m_nMask = static_cast<unsigned int>(rng()) & 0x2Au;
+            clip.Apply(time, 1.0f, keys.data(), &morphs, partial);
+            clip.Apply(time + 13, weight, keys.data(), &morphs, partial);
+            AddPose(digest, keys, morphs);
+        }
+        for (int node = 0; node <= nodes; ++node) {
+            for (int to : {time + 9, time + length - 3, time}) {
+                for (float weight : {1.0f, 0.6f}) {
+                    mVec3 translation(0.5f, -0.25f, 0.125f);
+                    mQuat rotation(0.1f, 0.2f, 0.3f, 0.927f);
+                    clip.CalcNodeDelta(node, time, to, weight, &translation, &rotation);
+                    for (float v : {translation.x, translation.y, translation.z, rotation.x, rotation.y, rotation.z,
+                                    rotation.w}) {
+                        digest.Add(v);
+                    }
+                }
+            }
+        }
+    }
+    return digest.Value();
+}
+
+} // namespace
+
+// The samples of a table of clips, kept as digests: sampling must go on giving exactly these bits.
+TEST_F(AnimationSampleTest, ClipsSampleToTheSameBitsAsAlways)
+{
+    // Every mix of the constant and no-scale bits.
+    std::vector<uint8_t> all;
+    for (int f = 0; f < 16; ++f) {
+        all.push_back(static_cast<uint8_t>(f));
+    }
+    // Undriven nodes and masked channels, alone and together with constant ones.
+    const std::vector<uint8_t> partialFlags = {0x10, 0x20, 0x41, 0x88, 0xE0, 0x00, 0x16, 0x85, 0x5A, 0x00};
+    AnimationData morphing = KeyedClip({0x00, 0x0F}, 4, 10, 30, true, false, 0, 41);
+    morphing.hasMorphs = true;
+    morphing.morphFrames = {{0, 3}, {3, 2}, {5, 0}, {5, 3}};
+    morphing.morphTargets = {1, 3, 1, 3, 7, 0, 3, 5};
+    morphing.morphWeights = {409, 2048, 1024, -4096, 4096, 3072, 4096, 0};
+    AnimationData still = KeyedClip({0x00, 0x07}, 3, 10, 0, true, false, 7, 43);
+    const struct
+    {
+        const char* name;
+        AnimationData data;
+        bool partial;
+        std::uint64_t digest;
+    } cases[] = {
+        {"mixed, straight from the pools", Mixed(false, true), false, 13523160037987027005u},
+        {"mixed, through index arrays", Mixed(true, true), false, 13523160037987027005u},
+        {"mixed, not looping", Mixed(true, false), false, 11560799713959158197u},
+        {"every flag, straight", KeyedClip(all, 7, 13, 78, true, false, 0, 37), false, 596498391418340224u},
+        {"every flag, indexed rotations", KeyedClip(all, 7, 13, 78, true, false, 1, 37), false, 596498391418340224u},
+        {"every flag, indexed vectors, held", KeyedClip(all, 7, 13, 70, false, false, 6, 37), false,
+         12636598654716147943u},
+        {"every flag, one key frame", KeyedClip(all, 1, 20, 0, true, false, 5, 38), false, 2215669310800362335u},
+        {"partial-only in a slot", KeyedClip(partialFlags, 5, 9, 36, true, true, 0, 39), true, 11733931224478705846u},
+        {"partial-only indexed in a slot", KeyedClip(partialFlags, 5, 9, 36, false, true, 7, 39), true,
+         4176639894090288403u},
+        {"partial-only as a full-body layer", KeyedClip(partialFlags, 5, 9, 36, true, true, 3, 39), false,
+         11422080584655238422u},
+        {"masks outside partial-only", KeyedClip(partialFlags, 5, 9, 36, true, false, 2, 40), false,
+         4627914648863133246u},
+        {"morph weights", morphing, false, 15543014246621330375u},
+        {"length 0", still, false, 7408566739938658837u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const eAnimation* clip = Clip(c.data);
+        ASSERT_EQ(clip->GetNodeCount(), static_cast<int>(c.data.nodeFlags.size()));
+        EXPECT_EQ(SampleDigest(*clip, c.partial), c.digest);
     }
 }

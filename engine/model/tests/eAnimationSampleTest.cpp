@@ -756,6 +756,44 @@ TEST_F(AnimationSampleTest, NodeDeltaOfAMaskedChannelIsNoChange)
 
 namespace {
 
+// The inputs of the digests below come from integers and exactly rounded operations only, drawn in a fixed order,
+// so that every compiler and standard library builds the same clips and poses.
+
+// A quantised rotation of (nearly) unit length.
+AnimationQuatData UnitKey(std::mt19937& rng)
+{
+    std::uniform_int_distribution<int> c(-16384, 16384);
+    const int q[4] = {c(rng), c(rng), c(rng), c(rng) | 1};
+    const double length =
+        std::sqrt(static_cast<double>(q[0] * q[0]) + q[1] * q[1] + static_cast<double>(q[2] * q[2]) + q[3] * q[3]);
+    AnimationQuatData k;
+    for (int i = 0; i < 4; ++i) {
+        k[static_cast<std::size_t>(i)] = static_cast<int16_t>(std::lround(q[i] / length * 16384.0));
+    }
+    return k;
+}
+
+// A pose of count keys: nearly unit rotations, translations and scales in steps of 1/64.
+std::vector<eAnimationKey> IntegerPose(int count, std::mt19937& rng)
+{
+    std::uniform_int_distribution<int> step(-128, 128);
+    std::vector<eAnimationKey> keys(static_cast<std::size_t>(count));
+    for (eAnimationKey& key : keys) {
+        const AnimationQuatData q = UnitKey(rng);
+        key.m_rotation = mQuat(q[0] / 16384.0f, q[1] / 16384.0f, q[2] / 16384.0f, q[3] / 16384.0f);
+        // In order: the order in which arguments are evaluated is the compiler's.
+        float v[6];
+        for (float& c : v) {
+            c = static_cast<float>(step(rng)) / 64.0f;
+        }
+        key.m_translation = mVec3(v[0], v[1], v[2]);
+        key.m_scale = mVec3(v[3], v[4], v[5]);
+        key.m_translation.w = 0.0f;
+        key.m_scale.w = 0.0f;
+    }
+    return keys;
+}
+
 // A node's stream entries for its flags, each key drawn from the given sets (a small set repeats neighbours).
 AnimationNodeKeys NodeKeys(uint8_t flags, int frames, bool partialOnly, const std::vector<AnimationQuatData>& quats,
                            const std::vector<AnimationVec3Data>& vecs, std::mt19937& rng)
@@ -789,7 +827,7 @@ AnimationData KeyedClip(const std::vector<uint8_t>& flags, int frames, int ticks
                         bool partialOnly, unsigned int indexed, int seed)
 {
     std::mt19937 rng(static_cast<unsigned int>(seed));
-    std::vector<AnimationQuatData> quats = {RandomUnitKey(rng), RandomUnitKey(rng), RandomUnitKey(rng)};
+    std::vector<AnimationQuatData> quats = {UnitKey(rng), UnitKey(rng), UnitKey(rng)};
     quats.push_back(Negated(quats[0]));
     AnimationQuatData near = quats[1];
     near[2] = static_cast<int16_t>(near[2] + 1);
@@ -859,7 +897,7 @@ std::uint64_t SampleDigest(const eAnimation& clip, bool partial)
     }
     for (int time : times) {
         for (float weight : {1.0f, 0.5f, 0.37f, 0.0f}) {
-            std::vector<eAnimationKey> keys = RandomPose(nodes, rng);
+            std::vector<eAnimationKey> keys = IntegerPose(nodes, rng);
             eModelMorphState morphs;
             morphs.m_weights.SetSize(6, 0.25f);
             morphs.m_nMask = static_cast<unsigned int>(rng()) & 0x2Au;
@@ -894,6 +932,8 @@ TEST_F(AnimationSampleTest, ClipsSampleToTheSameBitsAsAlways)
     for (int f = 0; f < 16; ++f) {
         all.push_back(static_cast<uint8_t>(f));
     }
+    // Keyed, constant, without scale, and mixes of constant channels.
+    const std::vector<uint8_t> mixed = {0x00, 0x07, 0x08, 0x05, 0x0A};
     // Undriven nodes and masked channels, alone and together with constant ones.
     const std::vector<uint8_t> partialFlags = {0x10, 0x20, 0x41, 0x88, 0xE0, 0x00, 0x16, 0x85, 0x5A, 0x00};
     AnimationData morphing = KeyedClip({0x00, 0x0F}, 4, 10, 30, true, false, 0, 41);
@@ -909,23 +949,24 @@ TEST_F(AnimationSampleTest, ClipsSampleToTheSameBitsAsAlways)
         bool partial;
         std::uint64_t digest;
     } cases[] = {
-        {"mixed, straight from the pools", Mixed(false, true), false, 13523160037987027005u},
-        {"mixed, through index arrays", Mixed(true, true), false, 13523160037987027005u},
-        {"mixed, not looping", Mixed(true, false), false, 11560799713959158197u},
-        {"every flag, straight", KeyedClip(all, 7, 13, 78, true, false, 0, 37), false, 596498391418340224u},
-        {"every flag, indexed rotations", KeyedClip(all, 7, 13, 78, true, false, 1, 37), false, 596498391418340224u},
+        {"mixed, straight from the pools", KeyedClip(mixed, 6, 20, 100, true, false, 0, 36), false,
+         18160466107532577736u},
+        {"mixed, through index arrays", KeyedClip(mixed, 6, 20, 100, true, false, 7, 36), false, 18160466107532577736u},
+        {"mixed, not looping", KeyedClip(mixed, 6, 20, 100, false, false, 7, 36), false, 16586296780091717687u},
+        {"every flag, straight", KeyedClip(all, 7, 13, 78, true, false, 0, 37), false, 5768089920796218097u},
+        {"every flag, indexed rotations", KeyedClip(all, 7, 13, 78, true, false, 1, 37), false, 5768089920796218097u},
         {"every flag, indexed vectors, held", KeyedClip(all, 7, 13, 70, false, false, 6, 37), false,
-         12636598654716147943u},
-        {"every flag, one key frame", KeyedClip(all, 1, 20, 0, true, false, 5, 38), false, 2215669310800362335u},
-        {"partial-only in a slot", KeyedClip(partialFlags, 5, 9, 36, true, true, 0, 39), true, 11733931224478705846u},
+         6694426913284984993u},
+        {"every flag, one key frame", KeyedClip(all, 1, 20, 0, true, false, 5, 38), false, 15802126995732761920u},
+        {"partial-only in a slot", KeyedClip(partialFlags, 5, 9, 36, true, true, 0, 39), true, 18289886559675073543u},
         {"partial-only indexed in a slot", KeyedClip(partialFlags, 5, 9, 36, false, true, 7, 39), true,
-         4176639894090288403u},
+         10695106613392513068u},
         {"partial-only as a full-body layer", KeyedClip(partialFlags, 5, 9, 36, true, true, 3, 39), false,
-         11422080584655238422u},
+         18085099756145732560u},
         {"masks outside partial-only", KeyedClip(partialFlags, 5, 9, 36, true, false, 2, 40), false,
-         4627914648863133246u},
-        {"morph weights", morphing, false, 15543014246621330375u},
-        {"length 0", still, false, 7408566739938658837u},
+         8343680921377328693u},
+        {"morph weights", morphing, false, 2516741287646420613u},
+        {"length 0", still, false, 17112777048095709227u},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -125,14 +125,39 @@ glm::vec3 InFrameOf(const glm::quat& q, const glm::vec3& d)
                                          << ", " << theirs.y << ", " << theirs.z << ")";
 }
 
+// A node's stream entries for its flags, each key drawn from the given sets (a small set repeats neighbours).
+AnimationNodeKeys NodeKeys(uint8_t flags, int frames, bool partialOnly, const std::vector<AnimationQuatData>& quats,
+                           const std::vector<AnimationVec3Data>& vecs, std::mt19937& rng)
+{
+    AnimationNodeKeys node;
+    node.flags = flags;
+    if (partialOnly && (flags & 0x10) != 0) {
+        return node;
+    }
+    std::uniform_int_distribution<std::size_t> quat(0, quats.size() - 1);
+    std::uniform_int_distribution<std::size_t> vec(0, vecs.size() - 1);
+    const int r = (flags & 0x01) != 0 ? 1 : frames;
+    const int t = (flags & 0x02) != 0 ? 1 : frames;
+    const int s = (flags & 0x08) != 0 ? 0 : ((flags & 0x04) != 0 ? 1 : frames);
+    for (int k = 0; k < r; ++k) {
+        node.rotations.push_back(quats[quat(rng)]);
+    }
+    for (int k = 0; k < t; ++k) {
+        node.translations.push_back(vecs[vec(rng)]);
+    }
+    for (int k = 0; k < s; ++k) {
+        node.scales.push_back(vecs[vec(rng)]);
+    }
+    return node;
+}
+
 // A mixed clip of five nodes over six key frames with many repeated keys: keyed, constant, without scale, and
 // every mix of constant channels.
 AnimationData Mixed(bool indexed, bool looping)
 {
     std::mt19937 rng(7);
-    std::uniform_int_distribution<int> pick(0, 2);
-    const AnimationQuatData quats[3] = {RandomUnitKey(rng), RandomUnitKey(rng), RandomUnitKey(rng)};
-    const AnimationVec3Data vecs[3] = {V(10, -20, 30), V(64, 64, 64), V(-300, 5, 17)};
+    const std::vector<AnimationQuatData> quats = {RandomUnitKey(rng), RandomUnitKey(rng), RandomUnitKey(rng)};
+    const std::vector<AnimationVec3Data> vecs = {V(10, -20, 30), V(64, 64, 64), V(-300, 5, 17)};
     AnimationData d;
     d.frameCount = 6;
     d.ticksPerFrame = 20;
@@ -141,23 +166,9 @@ AnimationData Mixed(bool indexed, bool looping)
     d.hasScale = true;
     d.translationUnit = 0.125f;
     d.scaleUnit = kUnit;
-    const uint8_t flags[5] = {0x00, 0x07, 0x08, 0x05, 0x0A};
-    std::vector<AnimationNodeKeys> nodes(5);
-    for (int n = 0; n < 5; ++n) {
-        AnimationNodeKeys& node = nodes[static_cast<std::size_t>(n)];
-        node.flags = flags[n];
-        const int r = (flags[n] & 0x01) != 0 ? 1 : 6;
-        const int t = (flags[n] & 0x02) != 0 ? 1 : 6;
-        const int s = (flags[n] & 0x08) != 0 ? 0 : ((flags[n] & 0x04) != 0 ? 1 : 6);
-        for (int k = 0; k < r; ++k) {
-            node.rotations.push_back(quats[pick(rng)]);
-        }
-        for (int k = 0; k < t; ++k) {
-            node.translations.push_back(vecs[pick(rng)]);
-        }
-        for (int k = 0; k < s; ++k) {
-            node.scales.push_back(vecs[pick(rng)]);
-        }
+    std::vector<AnimationNodeKeys> nodes;
+    for (uint8_t flags : {0x00, 0x07, 0x08, 0x05, 0x0A}) {
+        nodes.push_back(NodeKeys(flags, 6, false, quats, vecs, rng));
     }
     snowtools::SetAnimationNodes(d, nodes, indexed);
     return d;
@@ -792,32 +803,6 @@ std::vector<eAnimationKey> IntegerPose(int count, std::mt19937& rng)
         key.m_scale.w = 0.0f;
     }
     return keys;
-}
-
-// A node's stream entries for its flags, each key drawn from the given sets (a small set repeats neighbours).
-AnimationNodeKeys NodeKeys(uint8_t flags, int frames, bool partialOnly, const std::vector<AnimationQuatData>& quats,
-                           const std::vector<AnimationVec3Data>& vecs, std::mt19937& rng)
-{
-    AnimationNodeKeys node;
-    node.flags = flags;
-    if (partialOnly && (flags & 0x10) != 0) {
-        return node;
-    }
-    std::uniform_int_distribution<std::size_t> quat(0, quats.size() - 1);
-    std::uniform_int_distribution<std::size_t> vec(0, vecs.size() - 1);
-    const int r = (flags & 0x01) != 0 ? 1 : frames;
-    const int t = (flags & 0x02) != 0 ? 1 : frames;
-    const int s = (flags & 0x08) != 0 ? 0 : ((flags & 0x04) != 0 ? 1 : frames);
-    for (int k = 0; k < r; ++k) {
-        node.rotations.push_back(quats[quat(rng)]);
-    }
-    for (int k = 0; k < t; ++k) {
-        node.translations.push_back(vecs[vec(rng)]);
-    }
-    for (int k = 0; k < s; ++k) {
-        node.scales.push_back(vecs[vec(rng)]);
-    }
-    return node;
 }
 
 // A clip over frames key frames whose nodes carry the given flags. Rotations include an opposite pair, a nearly

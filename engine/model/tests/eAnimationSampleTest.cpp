@@ -29,14 +29,21 @@ AnimationVec3Data V(int x, int y, int z)
     return {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(z)};
 }
 
-// One node whose translation x is the key frame number (in steps of 1/64) and whose other channels are constant.
-AnimationData FrameCounter(int frames, int ticksPerFrame, int length, bool looping, bool indexed)
+// A clip's timing: frames key frames, ticksPerFrame apart, over length ticks.
+AnimationData ClipTiming(int frames, int ticksPerFrame, int length, bool looping)
 {
     AnimationData d;
     d.frameCount = static_cast<int16_t>(frames);
     d.ticksPerFrame = ticksPerFrame;
     d.length = length;
     d.looping = looping;
+    return d;
+}
+
+// One node whose translation x is the key frame number (in steps of 1/64) and whose other channels are constant.
+AnimationData FrameCounter(int frames, int ticksPerFrame, int length, bool looping, bool indexed)
+{
+    AnimationData d = ClipTiming(frames, ticksPerFrame, length, looping);
     d.translationUnit = kUnit;
     std::vector<AnimationNodeKeys> nodes(1);
     nodes[0].flags = 0x05;
@@ -824,11 +831,7 @@ AnimationData KeyedClip(const std::vector<uint8_t>& flags, int frames, int ticks
     for (uint8_t f : flags) {
         nodes.push_back(NodeKeys(f, frames, partialOnly, quats, vecs, rng));
     }
-    AnimationData d;
-    d.frameCount = static_cast<int16_t>(frames);
-    d.ticksPerFrame = ticksPerFrame;
-    d.length = length;
-    d.looping = looping;
+    AnimationData d = ClipTiming(frames, ticksPerFrame, length, looping);
     d.partialOnly = partialOnly;
     d.hasScale = true;
     d.translationUnit = 0.125f;

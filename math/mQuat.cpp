@@ -66,36 +66,3 @@ void mQuat::GetAxisAngle(mVec3* axis, float* angle) const
     axis->Set(x / s, y / s, z / s);
     *angle = a;
 }
-
-void mQuat::Slerp(const mQuat& a, const mQuat& b, float t)
-{
-    if (a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w) {
-        *this = a;
-        return;
-    }
-    mQuat to = b;
-    float c = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-    // q and -q are the same rotation: take the shorter arc.
-    if (c < 0.0f) {
-        to = mQuat(-b.x, -b.y, -b.z, -b.w);
-        c = -c;
-    }
-    float wa;
-    float wb;
-    if (1.0f - c > 0.0001f) {
-        c = mClamp<float>(c, -1.0f, 1.0f);
-        const float theta = mAcos(c);
-        const float st = mSin(theta);
-        wa = mSin((1.0f - t) * theta) / st;
-        wb = mSin(t * theta) / st;
-    } else {
-        // Nearly parallel: sin(theta) vanishes, blend linearly.
-        wa = 1.0f - t;
-        wb = t;
-    }
-    const mQuat from = a;
-    x = from.x * wa + to.x * wb;
-    y = from.y * wa + to.y * wb;
-    z = from.z * wa + to.z * wb;
-    w = from.w * wa + to.w * wb;
-}

@@ -207,7 +207,10 @@ inline bool FindKeys(const tChannel<T>& c, int cursor, bool constant, const tFra
     return true;
 }
 
-void DecodeRotation(const tChannel<eAnimationQuat>& c, int cursor, bool constant, const tFrames& f, mQuat* out)
+// Always inline, as are the slerps within: a call per node would keep the slerps of neighbouring nodes from
+// overlapping.
+[[gnu::always_inline]] inline void DecodeRotation(const tChannel<eAnimationQuat>& c, int cursor, bool constant,
+                                                  const tFrames& f, mQuat* out)
 {
     int i0 = 0;
     int i1 = 0;
@@ -222,8 +225,8 @@ void DecodeRotation(const tChannel<eAnimationQuat>& c, int cursor, bool constant
     out->Slerp(a, b, f.fraction);
 }
 
-void DecodeVector(const tChannel<eAnimationVec3>& c, float unit, int cursor, bool constant, const tFrames& f,
-                  mVec3* out)
+[[gnu::always_inline]] inline void DecodeVector(const tChannel<eAnimationVec3>& c, float unit, int cursor,
+                                                bool constant, const tFrames& f, mVec3* out)
 {
     int i0 = 0;
     int i1 = 0;
@@ -239,7 +242,7 @@ void DecodeVector(const tChannel<eAnimationVec3>& c, float unit, int cursor, boo
     out->Set(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z));
 }
 
-inline void BlendRotation(mQuat& current, const mQuat& decoded, float weight)
+[[gnu::always_inline]] inline void BlendRotation(mQuat& current, const mQuat& decoded, float weight)
 {
     if (weight == 1.0f) {
         current = decoded;
@@ -271,6 +274,26 @@ void Conjugate(const mQuat& q, mQuat* out)
     out->z = -q.z;
     out->w = q.w;
 }
+
+// Rotations are blended a block of nodes behind their decoding: a node's blend waits on its own decoded rotation,
+// two slerps one after the other, and decoding a block of nodes first lets the slerps of different nodes overlap.
+constexpr int kBlockNodes = 8;
+
+// Decoded rotations waiting for their blends.
+struct tPendingRotations
+{
+    mQuat decoded[kBlockNodes];
+    int node[kBlockNodes];
+    int count = 0;
+
+    void Blend(eAnimationKey* keys, float weight)
+    {
+        for (int i = 0; i < count; ++i) {
+            BlendRotation(keys[node[i]].m_rotation, decoded[i], weight);
+        }
+        count = 0;
+    }
+};
 
 } // namespace
 
@@ -463,6 +486,7 @@ void eAnimation::Apply(cTimeValue time, float weight, eAnimationKey* keys, eMode
     int r = 0;
     int t = 0;
     int s = 0;
+    tPendingRotations pending;
     for (int n = 0; n < m_nNodeCount; ++n) {
         const unsigned int flags = nodeFlags[n];
         if (partial && (flags & kNotDriven) != 0) {
@@ -474,9 +498,8 @@ void eAnimation::Apply(cTimeValue time, float weight, eAnimationKey* keys, eMode
         const bool constantScale = (flags & kConstantScale) != 0;
         eAnimationKey& key = keys[n];
         if ((masked & kMaskRotation) == 0) {
-            mQuat q;
-            DecodeRotation(rotations, r, constantRotation, f, &q);
-            BlendRotation(key.m_rotation, q, weight);
+            DecodeRotation(rotations, r, constantRotation, f, &pending.decoded[pending.count]);
+            pending.node[pending.count++] = n;
         }
         if ((masked & kMaskTranslation) == 0) {
             mVec3 v;
@@ -497,7 +520,11 @@ void eAnimation::Apply(cTimeValue time, float weight, eAnimationKey* keys, eMode
         if ((flags & kNoScale) == 0) {
             s += RunLength(constantScale, frames);
         }
+        if (pending.count == kBlockNodes) {
+            pending.Blend(keys, weight);
+        }
     }
+    pending.Blend(keys, weight);
 
     if (!m_bHasMorphs) {
         return;

@@ -1,9 +1,11 @@
-#include "math/mMath.h"
+#include "math/mTrigInline.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 TEST(mMath, ClampTestsTheLowerBoundFirst)
@@ -100,5 +102,71 @@ TEST(mMath, SolveQuadraticSmallestNonNegativeRoot)
         float r = 99.0f;
         EXPECT_EQ(mSolveQuadratic(c.a, c.b, c.c, &r), c.solved) << c.a << " " << c.b << " " << c.c;
         EXPECT_EQ(r, c.r) << c.a << " " << c.b << " " << c.c;
+    }
+}
+
+// A double settles its rounding to single precision unless it lies within the window around the half-way point
+// between two floats.
+TEST(mMath, RoundingIsSettledOutsideTheWindowAroundHalfWay)
+{
+    // 1 + 2^-24 lies half-way between the floats 1 and 1 + 2^-23; one unit in a double's last place is 2^-52.
+    const double half = 1.0 + 0x1p-24;
+    const struct
+    {
+        double y;
+        bool settled;
+    } cases[] = {
+        {1.0, true},
+        {0.0, true},
+        {half, false},
+        {half - 0x1p-52 * 4096, false},
+        {half + 0x1p-52 * 4096, false},
+        {half - 0x1p-52 * 4097, true},
+        {half + 0x1p-52 * 4097, true},
+        {-half, false},
+        {std::ldexp(half, -100), false},
+        {std::ldexp(half - 0x1p-52 * 4097, 7), true},
+        {1.0 - 0x1p-52, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(mTrigDetail::Settled(c.y), c.settled) << std::hexfloat << c.y;
+    }
+}
+
+// The inline sine and arc cosine round to exactly what the library's do: a stride through every float from 0 to 2
+// (past both polynomials' ranges) and its negative, the ends of the ranges, the special values, and arguments whose
+// polynomial value is too close to half-way to settle, which the library decides.
+TEST(mMath, InlineSineAndArcCosineGiveTheLibrarysBits)
+{
+    const auto bits = [](float f) {
+        std::uint32_t b = 0;
+        std::memcpy(&b, &f, sizeof b);
+        return b;
+    };
+    const auto same = [&](float x) {
+        EXPECT_EQ(bits(mSinInline(x)), bits(mSin(x))) << "sin " << x;
+        EXPECT_EQ(bits(mAcosInline(x)), bits(mAcos(x))) << "acos " << x;
+    };
+    for (std::uint32_t b = 0; b <= bits(2.0f); b += 4093) {
+        float x = 0.0f;
+        std::memcpy(&x, &b, sizeof x);
+        same(x);
+        same(-x);
+    }
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float x : {0.0f, -0.0f, 0.5f, std::nextafter(0.5f, 1.0f), std::nextafter(0.5f, 0.0f), 1.0f, -1.0f,
+                    std::nextafter(1.0f, 0.0f), std::nextafter(1.0f, 2.0f), 1.6f, std::nextafter(1.6f, 2.0f), -1.6f,
+                    1.5707964f, std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(), 1e30f, inf,
+                    -inf, std::numeric_limits<float>::quiet_NaN()}) {
+        same(x);
+    }
+    EXPECT_TRUE(std::signbit(mSinInline(-0.0f)));
+    for (float x : {0x1.9af09cp-4f, 0x1.9bd0a8p-1f, -0x1.9bd0a8p-1f}) {
+        EXPECT_FALSE(mTrigDetail::Settled(mTrigDetail::Sin(x))) << x;
+        same(x);
+    }
+    for (float x : {0x1.9c22ccp-4f, 0x1.9a8e6cp-1f, -0x1.9a6c38p-1f}) {
+        EXPECT_FALSE(mTrigDetail::Settled(mTrigDetail::Acos(x))) << x;
+        same(x);
     }
 }

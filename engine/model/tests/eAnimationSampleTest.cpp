@@ -3,10 +3,12 @@
 
 #include "engine/model/tests/AnimationTestSupport.h"
 #include "math/mBasis.h"
+#include "tools/testsupport/Digest.h"
 
 #include <glm/gtx/compatibility.hpp>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <random>
 
@@ -27,14 +29,21 @@ AnimationVec3Data V(int x, int y, int z)
     return {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(z)};
 }
 
-// One node whose translation x is the key frame number (in steps of 1/64) and whose other channels are constant.
-AnimationData FrameCounter(int frames, int ticksPerFrame, int length, bool looping, bool indexed)
+// A clip's timing: frames key frames, ticksPerFrame apart, over length ticks.
+AnimationData ClipTiming(int frames, int ticksPerFrame, int length, bool looping)
 {
     AnimationData d;
     d.frameCount = static_cast<int16_t>(frames);
     d.ticksPerFrame = ticksPerFrame;
     d.length = length;
     d.looping = looping;
+    return d;
+}
+
+// One node whose translation x is the key frame number (in steps of 1/64) and whose other channels are constant.
+AnimationData FrameCounter(int frames, int ticksPerFrame, int length, bool looping, bool indexed)
+{
+    AnimationData d = ClipTiming(frames, ticksPerFrame, length, looping);
     d.translationUnit = kUnit;
     std::vector<AnimationNodeKeys> nodes(1);
     nodes[0].flags = 0x05;
@@ -123,14 +132,39 @@ glm::vec3 InFrameOf(const glm::quat& q, const glm::vec3& d)
                                          << ", " << theirs.y << ", " << theirs.z << ")";
 }
 
+// A node's stream entries for its flags, each key drawn from the given sets (a small set repeats neighbours).
+AnimationNodeKeys NodeKeys(uint8_t flags, int frames, bool partialOnly, const std::vector<AnimationQuatData>& quats,
+                           const std::vector<AnimationVec3Data>& vecs, std::mt19937& rng)
+{
+    AnimationNodeKeys node;
+    node.flags = flags;
+    if (partialOnly && (flags & 0x10) != 0) {
+        return node;
+    }
+    std::uniform_int_distribution<std::size_t> quat(0, quats.size() - 1);
+    std::uniform_int_distribution<std::size_t> vec(0, vecs.size() - 1);
+    const int r = (flags & 0x01) != 0 ? 1 : frames;
+    const int t = (flags & 0x02) != 0 ? 1 : frames;
+    const int s = (flags & 0x08) != 0 ? 0 : ((flags & 0x04) != 0 ? 1 : frames);
+    for (int k = 0; k < r; ++k) {
+        node.rotations.push_back(quats[quat(rng)]);
+    }
+    for (int k = 0; k < t; ++k) {
+        node.translations.push_back(vecs[vec(rng)]);
+    }
+    for (int k = 0; k < s; ++k) {
+        node.scales.push_back(vecs[vec(rng)]);
+    }
+    return node;
+}
+
 // A mixed clip of five nodes over six key frames with many repeated keys: keyed, constant, without scale, and
 // every mix of constant channels.
 AnimationData Mixed(bool indexed, bool looping)
 {
     std::mt19937 rng(7);
-    std::uniform_int_distribution<int> pick(0, 2);
-    const AnimationQuatData quats[3] = {RandomUnitKey(rng), RandomUnitKey(rng), RandomUnitKey(rng)};
-    const AnimationVec3Data vecs[3] = {V(10, -20, 30), V(64, 64, 64), V(-300, 5, 17)};
+    const std::vector<AnimationQuatData> quats = {RandomUnitKey(rng), RandomUnitKey(rng), RandomUnitKey(rng)};
+    const std::vector<AnimationVec3Data> vecs = {V(10, -20, 30), V(64, 64, 64), V(-300, 5, 17)};
     AnimationData d;
     d.frameCount = 6;
     d.ticksPerFrame = 20;
@@ -139,23 +173,9 @@ AnimationData Mixed(bool indexed, bool looping)
     d.hasScale = true;
     d.translationUnit = 0.125f;
     d.scaleUnit = kUnit;
-    const uint8_t flags[5] = {0x00, 0x07, 0x08, 0x05, 0x0A};
-    std::vector<AnimationNodeKeys> nodes(5);
-    for (int n = 0; n < 5; ++n) {
-        AnimationNodeKeys& node = nodes[static_cast<std::size_t>(n)];
-        node.flags = flags[n];
-        const int r = (flags[n] & 0x01) != 0 ? 1 : 6;
-        const int t = (flags[n] & 0x02) != 0 ? 1 : 6;
-        const int s = (flags[n] & 0x08) != 0 ? 0 : ((flags[n] & 0x04) != 0 ? 1 : 6);
-        for (int k = 0; k < r; ++k) {
-            node.rotations.push_back(quats[pick(rng)]);
-        }
-        for (int k = 0; k < t; ++k) {
-            node.translations.push_back(vecs[pick(rng)]);
-        }
-        for (int k = 0; k < s; ++k) {
-            node.scales.push_back(vecs[pick(rng)]);
-        }
+    std::vector<AnimationNodeKeys> nodes;
+    for (uint8_t flags : {0x00, 0x07, 0x08, 0x05, 0x0A}) {
+        nodes.push_back(NodeKeys(flags, 6, false, quats, vecs, rng));
     }
     snowtools::SetAnimationNodes(d, nodes, indexed);
     return d;
@@ -749,5 +769,197 @@ TEST_F(AnimationSampleTest, NodeDeltaOfAMaskedChannelIsNoChange)
             EXPECT_TRUE(VecNear(translation, glm::vec3(0.0f), 0.0f));
             EXPECT_TRUE(QuatNear(rotation, glm::conjugate(q0) * q1, 1e-5f));
         }
+    }
+}
+
+namespace {
+
+// The inputs of the digests below come from integers and exactly rounded operations only, drawn in a fixed order,
+// so that every compiler and standard library builds the same clips and poses.
+
+// A quantised rotation of (nearly) unit length.
+AnimationQuatData UnitKey(std::mt19937& rng)
+{
+    std::uniform_int_distribution<int> c(-16384, 16384);
+    const int q[4] = {c(rng), c(rng), c(rng), c(rng) | 1};
+    const double length =
+        std::sqrt(static_cast<double>(q[0] * q[0]) + q[1] * q[1] + static_cast<double>(q[2] * q[2]) + q[3] * q[3]);
+    AnimationQuatData k;
+    for (int i = 0; i < 4; ++i) {
+        k[static_cast<std::size_t>(i)] = static_cast<int16_t>(std::lround(q[i] / length * 16384.0));
+    }
+    return k;
+}
+
+// A pose of count keys: nearly unit rotations, translations and scales in steps of 1/64.
+std::vector<eAnimationKey> IntegerPose(int count, std::mt19937& rng)
+{
+    std::uniform_int_distribution<int> step(-128, 128);
+    std::vector<eAnimationKey> keys(static_cast<std::size_t>(count));
+    for (eAnimationKey& key : keys) {
+        const AnimationQuatData q = UnitKey(rng);
+        key.m_rotation = mQuat(q[0] / 16384.0f, q[1] / 16384.0f, q[2] / 16384.0f, q[3] / 16384.0f);
+        // In order: the order in which arguments are evaluated is the compiler's.
+        float v[6];
+        for (float& c : v) {
+            c = static_cast<float>(step(rng)) / 64.0f;
+        }
+        key.m_translation = mVec3(v[0], v[1], v[2]);
+        key.m_scale = mVec3(v[3], v[4], v[5]);
+        key.m_translation.w = 0.0f;
+        key.m_scale.w = 0.0f;
+    }
+    return keys;
+}
+
+// A clip over frames key frames whose nodes carry the given flags. Rotations include an opposite pair, a nearly
+// parallel pair (the lerp band) and unnormalised keys. indexed: bit 0 rotation, bit 1 translation, bit 2 scale run
+// through index arrays.
+AnimationData KeyedClip(const std::vector<uint8_t>& flags, int frames, int ticksPerFrame, int length, bool looping,
+                        bool partialOnly, unsigned int indexed, int seed)
+{
+    std::mt19937 rng(static_cast<unsigned int>(seed));
+    std::vector<AnimationQuatData> quats = {UnitKey(rng), UnitKey(rng), UnitKey(rng)};
+    quats.push_back(Negated(quats[0]));
+    AnimationQuatData near = quats[1];
+    near[2] = static_cast<int16_t>(near[2] + 1);
+    quats.push_back(near);
+    quats.push_back(RandomKey(rng));
+    quats.push_back(RandomKey(rng));
+    const std::vector<AnimationVec3Data> vecs = {V(10, -20, 30), V(64, 64, 64), V(-300, 5, 17), V(32767, -32768, 1)};
+    std::vector<AnimationNodeKeys> nodes;
+    for (uint8_t f : flags) {
+        nodes.push_back(NodeKeys(f, frames, partialOnly, quats, vecs, rng));
+    }
+    AnimationData d = ClipTiming(frames, ticksPerFrame, length, looping);
+    d.partialOnly = partialOnly;
+    d.hasScale = true;
+    d.translationUnit = 0.125f;
+    d.scaleUnit = kUnit;
+    AnimationData pools = d;
+    snowtools::SetAnimationNodes(d, nodes, false);
+    snowtools::SetAnimationNodes(pools, nodes, true);
+    if ((indexed & 1) != 0) {
+        d.rotations = pools.rotations;
+        d.rotationIndices = pools.rotationIndices;
+    }
+    if ((indexed & 2) != 0) {
+        d.translations = pools.translations;
+        d.translationIndices = pools.translationIndices;
+    }
+    if ((indexed & 4) != 0) {
+        d.scales = pools.scales;
+        d.scaleIndices = pools.scaleIndices;
+    }
+    return d;
+}
+
+void AddPose(snowtools::Digest& digest, const std::vector<eAnimationKey>& keys, const eModelMorphState& morphs)
+{
+    for (const eAnimationKey& k : keys) {
+        for (float v : {k.m_rotation.x, k.m_rotation.y, k.m_rotation.z, k.m_rotation.w, k.m_translation.x,
+                        k.m_translation.y, k.m_translation.z, k.m_scale.x, k.m_scale.y, k.m_scale.z}) {
+            digest.Add(v);
+        }
+    }
+    digest.Add(morphs.m_nMask);
+    for (int i = 0; i < morphs.m_weights.GetSize(); ++i) {
+        digest.Add(morphs.m_weights[i]);
+    }
+}
+
+// Everything the clip gives: two layers of Apply at many times (key frames, their neighbours, the length and past
+// it) and weights, onto random poses and morph states, and CalcNodeDelta of every node over steps that do and do
+// not cross the loop point.
+std::uint64_t SampleDigest(const eAnimation& clip, bool partial)
+{
+    std::mt19937 rng(31);
+    snowtools::Digest digest;
+    const int nodes = clip.GetNodeCount();
+    const int frame = clip.m_nTicksPerFrame > 0 ? clip.m_nTicksPerFrame : 10;
+    const int length = clip.m_nLength;
+    std::vector<int> times = {-7,         0,      1,          frame - 1,          frame,  frame + 1,
+                              length - 1, length, length + 1, length + 2 * frame, 1000003};
+    for (int t = 2; t < length + frame; t += 5) {
+        times.push_back(t);
+    }
+    for (int time : times) {
+        for (float weight : {1.0f, 0.5f, 0.37f, 0.0f}) {
+            std::vector<eAnimationKey> keys = IntegerPose(nodes, rng);
+            eModelMorphState morphs;
+            morphs.m_weights.SetSize(6, 0.25f);
+            morphs.m_nMask = static_cast<unsigned int>(rng()) & 0x2Au;
+            clip.Apply(time, 1.0f, keys.data(), &morphs, partial);
+            clip.Apply(time + 13, weight, keys.data(), &morphs, partial);
+            AddPose(digest, keys, morphs);
+        }
+        for (int node = 0; node <= nodes; ++node) {
+            for (int to : {time + 9, time + length - 3, time}) {
+                for (float weight : {1.0f, 0.6f}) {
+                    mVec3 translation(0.5f, -0.25f, 0.125f);
+                    mQuat rotation(0.1f, 0.2f, 0.3f, 0.927f);
+                    clip.CalcNodeDelta(node, time, to, weight, &translation, &rotation);
+                    for (float v : {translation.x, translation.y, translation.z, rotation.x, rotation.y, rotation.z,
+                                    rotation.w}) {
+                        digest.Add(v);
+                    }
+                }
+            }
+        }
+    }
+    return digest.Value();
+}
+
+} // namespace
+
+// The samples of a table of clips, kept as digests: sampling must go on giving exactly these bits.
+TEST_F(AnimationSampleTest, ClipsSampleToTheSameBitsAsAlways)
+{
+    // Every mix of the constant and no-scale bits.
+    std::vector<uint8_t> all;
+    for (int f = 0; f < 16; ++f) {
+        all.push_back(static_cast<uint8_t>(f));
+    }
+    // Keyed, constant, without scale, and mixes of constant channels.
+    const std::vector<uint8_t> mixed = {0x00, 0x07, 0x08, 0x05, 0x0A};
+    // Undriven nodes and masked channels, alone and together with constant ones.
+    const std::vector<uint8_t> partialFlags = {0x10, 0x20, 0x41, 0x88, 0xE0, 0x00, 0x16, 0x85, 0x5A, 0x00};
+    AnimationData morphing = KeyedClip({0x00, 0x0F}, 4, 10, 30, true, false, 0, 41);
+    morphing.hasMorphs = true;
+    morphing.morphFrames = {{0, 3}, {3, 2}, {5, 0}, {5, 3}};
+    morphing.morphTargets = {1, 3, 1, 3, 7, 0, 3, 5};
+    morphing.morphWeights = {409, 2048, 1024, -4096, 4096, 3072, 4096, 0};
+    AnimationData still = KeyedClip({0x00, 0x07}, 3, 10, 0, true, false, 7, 43);
+    const struct
+    {
+        const char* name;
+        AnimationData data;
+        bool partial;
+        std::uint64_t digest;
+    } cases[] = {
+        {"mixed, straight from the pools", KeyedClip(mixed, 6, 20, 100, true, false, 0, 36), false,
+         18160466107532577736u},
+        {"mixed, through index arrays", KeyedClip(mixed, 6, 20, 100, true, false, 7, 36), false, 18160466107532577736u},
+        {"mixed, not looping", KeyedClip(mixed, 6, 20, 100, false, false, 7, 36), false, 16586296780091717687u},
+        {"every flag, straight", KeyedClip(all, 7, 13, 78, true, false, 0, 37), false, 5768089920796218097u},
+        {"every flag, indexed rotations", KeyedClip(all, 7, 13, 78, true, false, 1, 37), false, 5768089920796218097u},
+        {"every flag, indexed vectors, held", KeyedClip(all, 7, 13, 70, false, false, 6, 37), false,
+         6694426913284984993u},
+        {"every flag, one key frame", KeyedClip(all, 1, 20, 0, true, false, 5, 38), false, 15802126995732761920u},
+        {"partial-only in a slot", KeyedClip(partialFlags, 5, 9, 36, true, true, 0, 39), true, 18289886559675073543u},
+        {"partial-only indexed in a slot", KeyedClip(partialFlags, 5, 9, 36, false, true, 7, 39), true,
+         10695106613392513068u},
+        {"partial-only as a full-body layer", KeyedClip(partialFlags, 5, 9, 36, true, true, 3, 39), false,
+         18085099756145732560u},
+        {"masks outside partial-only", KeyedClip(partialFlags, 5, 9, 36, true, false, 2, 40), false,
+         8343680921377328693u},
+        {"morph weights", morphing, false, 2516741287646420613u},
+        {"length 0", still, false, 17112777048095709227u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const eAnimation* clip = Clip(c.data);
+        ASSERT_EQ(clip->GetNodeCount(), static_cast<int>(c.data.nodeFlags.size()));
+        EXPECT_EQ(SampleDigest(*clip, c.partial), c.digest);
     }
 }

@@ -5,6 +5,7 @@
 #include "platform/gx/GX.h"
 #include "platform/gx/GXControl.h"
 #include "platform/gx/MTX.h"
+#include "tools/testsupport/Digest.h"
 #include "tools/testsupport/GXPixelSpace.h"
 
 #include <gtest/gtest.h>
@@ -102,23 +103,12 @@ protected:
     ListWriter list;
 };
 
-// A 64-bit FNV-1a digest: the reference tests keep their expected images and textures as digests.
-class Digest
+// The reference tests keep their expected images and textures as digests.
+class Digest : public snowtools::Digest
 {
 public:
-    void Add(const void* data, std::size_t size)
-    {
-        const auto* p = static_cast<const std::uint8_t*>(data);
-        for (std::size_t i = 0; i < size; ++i) {
-            m_value = (m_value ^ p[i]) * 0x100000001B3ull;
-        }
-    }
+    using snowtools::Digest::Add;
     void Add(GXColor c) { Add(&c, sizeof c); }
-    void Add(std::uint32_t v) { Add(&v, sizeof v); }
-    std::uint64_t Value() const { return m_value; }
-
-private:
-    std::uint64_t m_value = 0xCBF29CE484222325ull;
 };
 
 // The digest of the whole frame buffer: colour with alpha as the current pixel format reads it, and depth.

@@ -16,6 +16,7 @@ bool gcMsgConnected::ReadFields(cInStream& stream)
 
 void gcMsgConnected::Read(cInStream& stream, nwSocketHandle, const nwAddress&, nwConnectionHandle from)
 {
+    // The session's own message: the host's session sends it as it accepts, the client's takes it in here.
     if (ReadFields(stream) && gcNetGame::IsFromServer(from)) {
         gcNetGame::s_nServerClientId = m_nClientId;
     }

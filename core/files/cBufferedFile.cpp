@@ -153,8 +153,5 @@ void cBufferedFile::CheckDVDStatus()
     if (!cThread::InPrimary()) {
         return;
     }
-    const cFileSystem::cFileStatus status = cFileSystem::GetFileStatus();
-    if (status != cFileSystem::kStatusReady && cFileSystem::s_errorNotify != nullptr) {
-        cFileSystem::s_errorNotify(status);
-    }
+    cFileSystem::ReportFileStatus();
 }

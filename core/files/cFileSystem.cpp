@@ -2,12 +2,6 @@
 
 #include "core/system/cCommandLine.h"
 #include "core/files/cFile.h"
-#include "core/system/cReset.h"
-
-#include <atomic>
-
-void (*cFileSystem::s_errorNotify)(cFileSystem::cFileStatus) = nullptr;
-void (*cFileSystem::s_errorDisplay)() = nullptr;
 
 cFileHandle cFileSystemPlatform::s_openFiles[cFileSystemPlatform::kMaxOpenFiles];
 
@@ -109,36 +103,4 @@ unsigned int cFileSystem::GetCurrentPos(cFileHandle* handle)
 {
     cLockRef lock(cFileSystemGetLock(), true);
     return handle->GetFilePos();
-}
-
-cFileSystem::cFileStatus cFileSystem::GetFileStatus()
-{
-    // Asked by the primary thread's wait loops and per-frame update, and by tests from others.
-    static std::atomic<cFileStatus> driveStatus{kStatusReady};
-    cFileStatus status;
-    switch (DVDGetDriveStatus()) {
-    case DVD_STATE_BUSY:
-        return driveStatus.load();
-    case DVD_STATE_RETRY:
-        status = kStatusRetry;
-        break;
-    case DVD_STATE_NO_DISK:
-        status = kStatusNoDisc;
-        break;
-    case DVD_STATE_COVER_OPEN:
-        status = kStatusCoverOpen;
-        break;
-    case DVD_STATE_WRONG_DISK:
-        status = kStatusWrongDisc;
-        break;
-    case DVD_STATE_FATAL_ERROR:
-        status = kStatusFatalError;
-        cDisableReset();
-        break;
-    default:
-        status = kStatusReady;
-        break;
-    }
-    driveStatus.store(status);
-    return status;
 }

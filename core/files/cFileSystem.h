@@ -1,6 +1,7 @@
 #pragma once
 // The static facade over the disc: opens, reads and positions disc files, reports the drive's
-// state and keeps the program's command line. Nothing is ever written through it.
+// state and keeps the program's command line. Nothing is ever written through it. The drive's state
+// and the disc-error hooks are defined in cFileSystemStatus.cpp, below the buffered reads that use them.
 
 #include "core/files/cFileHandle.h"
 #include "core/system/cLock.h"
@@ -39,6 +40,8 @@ public:
     // Asks the drive for its state and returns it as a file status (busy keeps the last one); a
     // fatal error also disables reset handling for good.
     static cFileStatus GetFileStatus();
+    // Asks the drive for its state and, while the disc is not ready, calls s_errorNotify with it.
+    static void ReportFileStatus();
 
     // The game's disc-error notification, called with the status while the disc is not ready.
     static void (*s_errorNotify)(cFileStatus status);

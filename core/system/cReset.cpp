@@ -1,6 +1,5 @@
 #include "core/system/cReset.h"
 
-#include "core/files/cFileSystem.h"
 #include "core/system/cSaveRegion.h"
 #include "platform/os/OS.h"
 
@@ -77,18 +76,6 @@ bool cCheckResetState()
         s_resetNotify(code);
     }
     return pending;
-}
-
-bool cUpdateOS()
-{
-    OSCheckActiveThreads();
-    const cFileSystem::cFileStatus status = cFileSystem::GetFileStatus();
-    if (status != cFileSystem::kStatusReady && cFileSystem::s_errorNotify != nullptr) {
-        cFileSystem::s_errorNotify(status);
-    }
-    cCheckResetState();
-    // The host's end of a headless run; on the console the OS update never ends a loop.
-    return !platform::os::EndOfRunRequested();
 }
 
 void cHandleReset()

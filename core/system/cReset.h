@@ -1,6 +1,6 @@
 #pragma once
 // Reset, power and menu requests: latched by the console's callbacks (and by the HOME button
-// menu), dispatched once per frame to the one notify function the game installs.
+// menu), dispatched once per frame (cUpdateOS) to the one notify function the game installs.
 
 #include <atomic>
 
@@ -42,9 +42,6 @@ bool cCheckPowerButton();
 cResetNotifyFunc cSetResetNotify(cResetNotifyFunc notify);
 // Dispatches the first latched request to the notify function; returns whether one is latched.
 bool cCheckResetState();
-// The per-frame OS update: threads, disc errors, then latched requests. True, unless the host asked
-// the run to end (every frame loop then ends).
-bool cUpdateOS();
 // Carries the save region over and restarts the console; does not return on the console.
 void cHandleReset();
 // Switches the console off.

@@ -1,6 +1,7 @@
 #include "core/files/cFileSystem.h"
 #include "core/system/cReset.h"
 #include "core/system/cSaveRegion.h"
+#include "core/system/cUpdateOS.h"
 #include "platform/disc/DVDControl.h"
 #include "platform/os/OSControl.h"
 

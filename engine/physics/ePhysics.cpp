@@ -94,6 +94,8 @@ ePhysics::ePhysics()
 {
 }
 
+// The rings are filled by the controllers and motors themselves as they activate, wake and sleep, and the bodies
+// and the solver reach the running world through Get(): the world and what it steps call each other.
 void ePhysics::AddToUpdateList(eSimulatedController* controller)
 {
     if (controller == nullptr || controller->m_pNext != nullptr) {

@@ -4,7 +4,7 @@
 #include "core/memory/cMemAllocator.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cFactory.h"
-#include "core/system/cReset.h"
+#include "core/system/cUpdateOS.h"
 #include "core/text/cStr.h"
 #include "game/cinematic/gcStreamedCinematic.h"
 #include "game/core/gcGame.h"

@@ -8,6 +8,7 @@
 #include "core/system/cRand.h"
 #include "core/system/cReset.h"
 #include "core/system/cThread.h"
+#include "core/system/cUpdateOS.h"
 #include "core/text/cStr.h"
 #include "core/text/cStringUtil.h"
 #include "engine/collision/surface/eSurfaceGroups.h"

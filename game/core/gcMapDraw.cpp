@@ -3,8 +3,8 @@
 #include "game/core/gcMap.h"
 
 #include "core/objects/eConfigBase.h"
-#include "core/system/cReset.h"
 #include "core/system/cThread.h"
+#include "core/system/cUpdateOS.h"
 #include "engine/platform/audio/eAudio.h"
 #include "engine/platform/input/eInputJoystick.h"
 #include "engine/platform/input/eInputKeyboard.h"

@@ -3,8 +3,8 @@
 
 #include "core/system/cCommandLine.h"
 #include "core/system/cRand.h"
-#include "core/system/cReset.h"
 #include "core/system/cThread.h"
+#include "core/system/cUpdateOS.h"
 #include "core/text/cStr.h"
 #include "engine/physics/ePhysics.h"
 #include "engine/platform/audio/eAudio.h"

@@ -2,7 +2,7 @@
 
 #include "core/files/cFileSystem.h"
 #include "core/objects/eConfigBase.h"
-#include "core/system/cReset.h"
+#include "core/system/cUpdateOS.h"
 #include "engine/platform/audio/eAudio.h"
 #include "engine/platform/input/eInput.h"
 #include "engine/render/video/eVideo.h"

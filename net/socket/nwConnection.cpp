@@ -142,6 +142,8 @@ void nwConnection::StartConnection()
 {
     m_state = kStateConnecting;
     m_lastConnectSent = m_clock;
+    // Packets and the handshake go out through the socket that owns this link, and the socket routes what
+    // arrives to its links: the two call each other.
     m_pSocket->SendConnect(m_address, m_name);
 }
 

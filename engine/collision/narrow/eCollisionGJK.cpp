@@ -1,18 +1,28 @@
-// GJK on the shapes' support points, and the generic pair test built on it and EPA.
+// GJK and EPA on the shapes' support points, and the generic pair test built on them. EPA grows its
+// polytope (eCollisionPolytope) from the tetrahedron GJK ends with.
 
 #include "engine/collision/narrow/eCollision.h"
 
+#include "engine/collision/narrow/eCollisionPolytope.h"
 #include "engine/collision/shapes/eShape.h"
 #include "math/mLine.h"
 #include "math/mMath.h"
 #include "math/mOCS.h"
 #include "math/mTriangle.h"
 
+#include <cmath>
+#include <initializer_list>
+
 namespace {
 
 constexpr float kLargestFloat = 3.4028235e38f;
 // Distance mode stops when the new support point lies this close (squared) to the old simplex feature.
 constexpr float kDistanceTolerance = 1e-12f;
+
+// EPA stops when a support point lies this little beyond the face it was asked for.
+constexpr float kConvergence = 1e-5f;
+// A start tetrahedron whose volume is below this share of its longest edge cubed counts as flat.
+constexpr float kFlatness = 1e-6f;
 
 mVec3 Sub(const mVec3& a, const mVec3& b)
 {
@@ -82,6 +92,121 @@ void UpdateSimplexSegment(mVec3* simplex, int* count, mVec3* v)
         simplex[0] = a;
         *count = 1;
         *v = ao;
+    }
+}
+
+// Six times the signed volume of the tetrahedron s[0..3].
+float Volume(const mVec3* s)
+{
+    return Cross(Sub(s[1], s[0]), Sub(s[2], s[0])).Dot(Sub(s[3], s[0]));
+}
+
+float LongestEdgeSquared(const mVec3* s, int count)
+{
+    float longest = 0.0f;
+    for (int i = 0; i < count; ++i) {
+        for (int j = i + 1; j < count; ++j) {
+            const mVec3 e = Sub(s[j], s[i]);
+            longest = e.Dot(e) > longest ? e.Dot(e) : longest;
+        }
+    }
+    return longest;
+}
+
+bool IsFlat(const mVec3* s)
+{
+    const float edge = std::sqrt(LongestEdgeSquared(s, 4));
+    return std::fabs(Volume(s)) <= kFlatness * edge * edge * edge;
+}
+
+// The triangle, segment or point of a flat simplex that holds the origin, written to out; its number of
+// points, 0 when none does.
+int OriginSubSimplex(const mVec3* s, mVec3* out)
+{
+    float scale = 0.0f;
+    for (int i = 0; i < 4; ++i) {
+        scale = s[i].Dot(s[i]) > scale ? s[i].Dot(s[i]) : scale;
+    }
+    const float tolerance = 1e-5f * std::sqrt(scale);
+    const mVec3 origin(0.0f, 0.0f, 0.0f);
+    for (int skip = 3; skip >= 0; --skip) {
+        int k = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (i != skip) {
+                out[k++] = s[i];
+            }
+        }
+        const mTriangle tri(out[0], out[1], out[2]);
+        float w0;
+        float w1;
+        float w2;
+        if (std::fabs(tri.plane.GetD()) <= tolerance && tri.GetBarycentricCoordinate(origin, &w0, &w1, &w2) &&
+            w0 >= -1e-5f && w1 >= -1e-5f && w2 >= -1e-5f) {
+            return 3;
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        for (int j = i + 1; j < 4; ++j) {
+            const mVec3 e = Sub(s[j], s[i]);
+            if (e.Dot(e) <= tolerance * tolerance) {
+                continue;
+            }
+            mVec3 closest;
+            mLine::FindClosestPointOnSegment(s[i], s[j], origin, &closest);
+            if (closest.Dot(closest) <= tolerance * tolerance) {
+                out[0] = s[i];
+                out[1] = s[j];
+                return 2;
+            }
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (s[i].Dot(s[i]) <= tolerance * tolerance) {
+            out[0] = s[i];
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// Grows a simplex that holds the origin into a tetrahedron with volume, adding support points of a - b
+// across its span: along the axes for a point, across a segment, to either side of a triangle.
+bool EncloseOrigin(const eShape* a, const eShape* b, const mOCS& frameA, const mOCS& frameB, mVec3* s, int count)
+{
+    const mVec3 axes[3] = {mVec3(1.0f, 0.0f, 0.0f), mVec3(0.0f, 1.0f, 0.0f), mVec3(0.0f, 0.0f, 1.0f)};
+    auto tryAlong = [&](const mVec3& dir) {
+        for (float sign : {1.0f, -1.0f}) {
+            eCollision::GJKGetSupport(mVec3(dir.x * sign, dir.y * sign, dir.z * sign), a, b, frameA, frameB, &s[count]);
+            if (EncloseOrigin(a, b, frameA, frameB, s, count + 1)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    switch (count) {
+    case 1:
+        for (const mVec3& axis : axes) {
+            if (tryAlong(axis)) {
+                return true;
+            }
+        }
+        return false;
+    case 2: {
+        const mVec3 d = Sub(s[1], s[0]);
+        for (const mVec3& axis : axes) {
+            const mVec3 p = Cross(d, axis);
+            if (p.Dot(p) > 0.0f && tryAlong(p)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    case 3: {
+        const mVec3 n = Cross(Sub(s[1], s[0]), Sub(s[2], s[0]));
+        return n.Dot(n) > 0.0f && tryAlong(n);
+    }
+    default:
+        return !IsFlat(s);
     }
 }
 
@@ -345,6 +470,89 @@ bool eCollision::GetSeperationAxis(const eShape* a, const eShape* b, const mOCS&
         return true;
     }
     return false;
+}
+
+void eCollision::EPA(const eShape* a, const eShape* b, const mOCS& frameA, const mOCS& frameB, const mVec3* simplex,
+                     mVec3* normal, float* depth, int maxIterations, int maxTriangles, mTriangle* triangles,
+                     int* iterations)
+{
+    using eFace = eCollisionPolytope::eFace;
+    using eEdge = eCollisionPolytope::eEdge;
+    static eCollisionPolytope s_polytope;
+    eCollisionPolytope& poly = s_polytope;
+    poly.Clear();
+
+    // A flat tetrahedron (the supports of aligned boxes or spheres tie, so GJK can end with its points on one
+    // line or plane) has no outward faces to grow from: rebuild it around the origin first.
+    mVec3 start[4] = {simplex[0], simplex[1], simplex[2], simplex[3]};
+    if (IsFlat(start)) {
+        mVec3 grown[4];
+        const int held = OriginSubSimplex(start, grown);
+        if (held > 0 && EncloseOrigin(a, b, frameA, frameB, grown, held)) {
+            for (int i = 0; i < 4; ++i) {
+                start[i] = grown[i];
+            }
+        }
+    }
+    // The start faces face outwards when the first one faces away from the fourth point.
+    if (Volume(start) > 0.0f) {
+        const mVec3 t = start[1];
+        start[1] = start[2];
+        start[2] = t;
+    }
+    simplex = start;
+    poly.StartTetrahedron(simplex);
+    mVec3 bestPoint = simplex[0];
+    float best = simplex[0].Dot(simplex[0]);
+    for (int i = 1; i < 4; ++i) {
+        if (simplex[i].Dot(simplex[i]) < best) {
+            best = simplex[i].Dot(simplex[i]);
+            bestPoint = simplex[i];
+        }
+    }
+
+    int queries = 0;
+    const eFace* result = nullptr;
+    for (;;) {
+        eFace* f = poly.PopNearest(best);
+        if (f == nullptr || queries >= maxIterations || poly.faceQueue.GetSize() == 0) {
+            break;
+        }
+        mVec3 w;
+        GJKGetSupport(f->normal, a, b, frameA, frameB, &w);
+        ++queries;
+        if (w.Dot(f->normal) - f->distance < kConvergence) {
+            result = f;
+            break;
+        }
+        if (w.Dot(w) < best) {
+            best = w.Dot(w);
+            bestPoint = w;
+        }
+        eEdge* horizon[eCollisionPolytope::kMaxFill];
+        int horizonCount = 0;
+        if (!poly.CutHole(f, w, horizon, &horizonCount)) {
+            break;
+        }
+        poly.CloseHole(w, horizon, horizonCount);
+        if (poly.faceQueue.GetSize() == 0) {
+            break;
+        }
+    }
+
+    if (result != nullptr) {
+        *normal = result->normal;
+        *depth = result->distance;
+    } else {
+        *normal = bestPoint;
+        *depth = normal->Normalize();
+    }
+    if (triangles != nullptr) {
+        poly.GetTriangles(triangles, maxTriangles);
+    }
+    if (iterations != nullptr) {
+        *iterations = queries;
+    }
 }
 
 bool eCollision::GenericConvexCollide(const eShape* a, const eShape* b, const mOCS& frameA, const mOCS& frameB,

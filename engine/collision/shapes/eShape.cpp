@@ -96,6 +96,8 @@ eCollisionHandler* eShape::GetCollisionHandler(const mVec3&) const
 bool eShape::Collide(const eShape* other, int a, int b, const mOCS& frameA, const mOCS& frameB,
                      eCollisionContactInfo* info) const
 {
+    // The table and the shapes call each other by design: it picks the routine by the two kinds, and the
+    // routines ask both shapes back for their support features and projections.
     return eCollision::CollideShapes(*this, *other, a, b, frameA, frameB, info);
 }
 

@@ -24,6 +24,7 @@ int eAudioChannel::GetSoundLength() const
 void eAudioChannel::Stop()
 {
     eAudio::StopChannel(this);
+    // A sound plays through the mixer's channels and its channel tells it when it ends: the two call each other.
     if (eSound* emitter = m_pEmitter) {
         emitter->m_nChannel = -1;
         const eSoundData* data = m_soundData.Get();

@@ -124,6 +124,8 @@ void eSoundData::PlatformRead(cFile& file, cMemPool* pool)
         return;
     }
     void* samples = audioPool->GetAllocator()->Malloc(size, 32, "eSoundData", __LINE__);
+    // The voices address samples in nibbles through the platform's conversion (its stream buffers use it too),
+    // and the platform plays what sound data holds: the two call each other.
     const std::uint32_t start = eAudioPlatform::NibbleAddress(samples);
     if (samples == nullptr || start == 0) {
         cPoolDelete(samples);

@@ -231,6 +231,8 @@ std::int32_t eInputJoystickWPADFree(void* memory)
 
 void eInputJoystick::PlatformPreUpdate()
 {
+    // The poll is where a HOME press is seen; the menu it opens runs its own frames over the remotes and the
+    // sound, so input, audio and the HOME button call each other.
     eHomeButton::CheckHomeButtonPressed();
 
     for (int index = 0; index < kMaxControllers; ++index) {

@@ -4,6 +4,7 @@
 #include "core/memory/cMemPool.h"
 #include "core/objects/eConfigBase.h"
 #include "core/system/cReset.h"
+#include "core/system/cUpdateOS.h"
 #include "core/text/cStr.h"
 #include "engine/platform/audio/eAudio.h"
 #include "engine/platform/eMemCard.h"

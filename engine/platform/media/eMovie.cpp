@@ -302,8 +302,5 @@ void RestoreMovieRenderState()
 
 void eMovieReadCallback()
 {
-    const cFileSystem::cFileStatus status = cFileSystem::GetFileStatus();
-    if (status != cFileSystem::kStatusReady && cFileSystem::s_errorNotify != nullptr) {
-        cFileSystem::s_errorNotify(status);
-    }
+    cFileSystem::ReportFileStatus();
 }

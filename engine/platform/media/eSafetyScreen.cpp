@@ -1,7 +1,7 @@
 #include "engine/platform/media/eSafetyScreen.h"
 
 #include "core/files/cFileSystem.h"
-#include "core/system/cReset.h"
+#include "core/system/cUpdateOS.h"
 #include "core/text/cLanguage.h"
 #include "core/text/cStr.h"
 #include "engine/platform/input/eInput.h"

@@ -223,6 +223,8 @@ void eGeom::UpdateLocalToWorld()
 {
     m_nGeomFlags = static_cast<unsigned char>(m_nGeomFlags & ~kGeomNeedsUpdate);
     Unqueue();
+    // The world files what it holds in the rooms its sphere touches; only the geometry knows when it moved,
+    // so the two call each other.
     if ((m_nGeomFlags & kGeomActive) != 0 && m_pWorld != nullptr) {
         m_pWorld->UpdateGeomLocation(this);
     }

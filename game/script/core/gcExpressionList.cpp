@@ -99,6 +99,8 @@ bool gcExpressionList::Read(cReadBlock& outer)
 
 float gcExpressionList::Evaluate() const
 {
+    // A list runs in the running frame, and the frame stack is the event's: an event holds its statements as a
+    // list, and a list runs them through the event's interpreter.
     gcEvent::gcStackItem* item = gcEvent::gcStack::s_pCurStackItem;
     if (item == nullptr) {
         return 0.0f;

@@ -337,16 +337,32 @@ int BandRowFrom(int y, int band, int bands)
     return std::max(y, (block + (band - block % bands + bands) % bands) << kBandRowsShift);
 }
 
-// Fills the rows of the triangle that belong to band (of bands), counting the pixels that reach the writes.
-template <int Depth, bool Fog, bool AlphaAlways, int Blend>
-void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, int band, int bands,
-                  std::uint64_t& pixels)
+// A triangle's pixel box inside the scissor box and the buffer, and its edge functions. Edge i runs from corner i to
+// corner i + 1 (a, b, c); its function is positive inside. A pixel is inside when every edge function is at least its
+// bias there: 0 on a top or left edge, which owns its pixels, else 1.
+struct TriangleEdges
+{
+    int x0, x1, y0, y1; // the box's first and end column and row
+    long long ex[3], ey[3], bias[3];
+    // Each edge function at x0 on a row at py is ex py + rowBase: the terms of the column and the corner are the same
+    // on every row.
+    long long rowBase[3];
+    long long step[3]; // a pixel to the right
+    double inv;        // 1 / twice the area
+    // With every corner within 2^22 sixteenths of a pixel of the origin, every edge value and step of the triangle
+    // lies below 2^48 (edge deltas below 2^23 times positions below 2^23, and steps below 2^27 times 640), so their
+    // doubles add exactly: a row's edge values can go on as doubles, each the double of the integer.
+    bool doubleEdges;
+};
+
+// The triangle's box and edges; false when the box is empty or has none of the band's rows (small triangles often
+// have none).
+[[gnu::always_inline]] inline bool EdgesOf(const State& s, const ScreenTriangle& t, int band, int bands,
+                                           TriangleEdges& g)
 {
     const ScreenVertex& a = t.a;
     const ScreenVertex& b = t.b;
     const ScreenVertex& c = t.c;
-    const long long area = t.area;
-    // Pixel range: the bounding box inside the scissor box and the buffer.
     const long long minX = std::min({a.x, b.x, c.x});
     const long long maxX = std::max({a.x, b.x, c.x});
     const long long minY = std::min({a.y, b.y, c.y});
@@ -358,107 +374,131 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
     // Clamped to the buffer before narrowing: a scissor origin far past it must leave an empty range.
     const long long width = kEfbWidth;
     const long long height = kEfbHeight;
-    const int x0 = static_cast<int>(std::min(width, std::max({0LL, sx0, (minX - 8 + 15) / 16 - 1})));
-    const int x1 = static_cast<int>(std::min({width, sx1, maxX / 16 + 2}));
-    const int y0 = static_cast<int>(std::min(height, std::max({0LL, sy0, (minY - 8 + 15) / 16 - 1})));
-    const int y1 = static_cast<int>(std::min({height, sy1, maxY / 16 + 2}));
-    if (x0 >= x1 || y0 >= y1) {
-        return;
+    g.x0 = static_cast<int>(std::min(width, std::max({0LL, sx0, (minX - 8 + 15) / 16 - 1})));
+    g.x1 = static_cast<int>(std::min({width, sx1, maxX / 16 + 2}));
+    g.y0 = static_cast<int>(std::min(height, std::max({0LL, sy0, (minY - 8 + 15) / 16 - 1})));
+    g.y1 = static_cast<int>(std::min({height, sy1, maxY / 16 + 2}));
+    if (g.x0 >= g.x1 || g.y0 >= g.y1 || (bands > 1 && BandRowFrom(g.y0, band, bands) >= g.y1)) {
+        return false;
     }
-    // Small triangles often have no row in the band at all.
-    if (bands > 1 && BandRowFrom(y0, band, bands) >= y1) {
-        return;
-    }
-
     const ScreenVertex* v[3] = {&a, &b, &c};
-    // Edge i runs from v[i] to v[i + 1]; its function is positive inside. A pixel is inside when every edge
-    // function is at least its bias there: 0 on a top or left edge, which owns its pixels, else 1.
-    long long ex[3];
-    long long ey[3];
-    long long bias[3];
-    // Each edge function at x0 on a row at py is ex py + rowBase: the terms of the column and the corner are
-    // the same on every row.
-    long long rowBase[3];
-    long long step[3];
     for (int i = 0; i < 3; ++i) {
         const ScreenVertex& p = *v[i];
         const ScreenVertex& q = *v[(i + 1) % 3];
-        ex[i] = q.x - p.x;
-        ey[i] = q.y - p.y;
-        bias[i] = TopLeft(ex[i], ey[i]) ? 0 : 1;
-        rowBase[i] = -ex[i] * p.y - ey[i] * (16LL * x0 + 8 - p.x);
-        step[i] = -16 * ey[i];
+        g.ex[i] = q.x - p.x;
+        g.ey[i] = q.y - p.y;
+        g.bias[i] = TopLeft(g.ex[i], g.ey[i]) ? 0 : 1;
+        g.rowBase[i] = -g.ex[i] * p.y - g.ey[i] * (16LL * g.x0 + 8 - p.x);
+        g.step[i] = -16 * g.ey[i];
     }
-    const double inv = 1.0 / static_cast<double>(area);
-    const Double2 inv2{inv, inv};
-    const Double2 invW0{a.invW, a.invW};
-    const Double2 invW1{b.invW, b.invW};
-    const Double2 invW2{c.invW, c.invW};
-    const Double2 z0{a.z, a.z};
-    const Double2 z1{b.z, b.z};
-    const Double2 z2{c.z, c.z};
-    [[maybe_unused]] const Double2 vpNear{d.vpNear, d.vpNear};
-    [[maybe_unused]] const Double2 vpRange{d.vpRange, d.vpRange};
-    const double invWs[3] = {a.invW, b.invW, c.invW};
-    // With every corner within 2^22 sixteenths of a pixel of the origin, every edge value and step of the triangle
-    // lies below 2^48 (edge deltas below 2^23 times positions below 2^23, and steps below 2^27 times 640), so
-    // their doubles add exactly: a row's edge values can go on as doubles, each the double of the integer.
+    g.inv = 1.0 / static_cast<double>(t.area);
     const auto within = [](long long v) { return v > -(1LL << 22) && v < (1LL << 22); };
-    const bool doubleEdges = within(a.x) && within(a.y) && within(b.x) && within(b.y) && within(c.x) && within(c.y);
+    g.doubleEdges = within(a.x) && within(a.y) && within(b.x) && within(b.y) && within(c.x) && within(c.y);
+    return true;
+}
 
-    // The channel components that vary across the triangle; the others are worked out once.
-    Fragment f{};
-    int varying[8][2];
-    int varyingCount = 0;
+// Cuts row y to the span its edge functions let pixels in, lo to hi (each edge function falls by 16 ey a pixel);
+// e are the edge values at lo. False for an empty span.
+[[gnu::always_inline]] inline bool RowSpan(const TriangleEdges& g, int y, long long e[3], long long& lo, long long& hi)
+{
+    const long long py = 16LL * y + 8;
+    lo = g.x0;
+    hi = g.x1 - 1;
+    for (int i = 0; i < 3; ++i) {
+        e[i] = g.ex[i] * py + g.rowBase[i];
+        if (g.step[i] == 0) {
+            if (e[i] < g.bias[i]) {
+                hi = lo - 1;
+            }
+        } else if (g.step[i] > 0) {
+            lo = std::max(lo, g.x0 + CeilDiv(g.bias[i] - e[i], g.step[i]));
+        } else {
+            hi = std::min(hi, g.x0 + FloorDiv(e[i] - g.bias[i], -g.step[i]));
+        }
+    }
+    if (lo > hi) {
+        return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        e[i] += g.step[i] * (lo - g.x0);
+    }
+    return true;
+}
+
+// What a triangle's pixels weigh from its corners: the colour channels' components that vary across it (the flat
+// ones are worked out once, into the fragment) and the used texture coordinates.
+struct TriangleCorners
+{
+    int varying[8][2]; // channel and component
+    int varyingCount;
+#if defined(__SSE2__)
+    // The channels with varying components, worked out a channel at a time.
+    ChannelCorners channels[2];
+    int channelCount;
+    bool varies[2];
+#else
+    // The varying components' corner values, each in both lanes.
+    Double2 varyingCorners[8][3];
+#endif
+    CoordCorners coords[kTexCoords];
+    int coordCount;
+    bool stepTexels;  // nearest texels can be stepped along spans
+    bool needWeights; // a pixel's colours or coordinates are weighed
+    bool wholeSpans;  // every pixel of a span is covered
+};
+
+// The channel components that vary across the triangle; the flat ones' values go to the fragment.
+[[gnu::always_inline]] inline void ChannelCornersOf(const DrawSetup& d, const ScreenTriangle& t, Fragment& f,
+                                                    TriangleCorners& c)
+{
+    const ScreenVertex& a = t.a;
+    const ScreenVertex& b = t.b;
+    c.varyingCount = 0;
     for (int ch = 0; ch < 2; ++ch) {
         for (int k = 0; k < 4 && d.channelUsed[ch]; ++k) {
             const float ca = a.v->chan[ch][k];
-            if (Flat(ca, b.v->chan[ch][k], c.v->chan[ch][k])) {
+            if (Flat(ca, b.v->chan[ch][k], t.c.v->chan[ch][k])) {
                 f.ras[ch][k] = RasterComponent(ca);
             } else {
-                varying[varyingCount][0] = ch;
-                varying[varyingCount][1] = k;
-                ++varyingCount;
+                c.varying[c.varyingCount][0] = ch;
+                c.varying[c.varyingCount][1] = k;
+                ++c.varyingCount;
             }
         }
     }
 #if !defined(__SSE2__)
-    // The varying components' corner values, each in both lanes.
-    Double2 varyingCorners[8][3];
-    for (int n = 0; n < varyingCount; ++n) {
-        const int ch = varying[n][0];
-        const int k = varying[n][1];
+    for (int n = 0; n < c.varyingCount; ++n) {
+        const int ch = c.varying[n][0];
+        const int k = c.varying[n][1];
         const double ca = a.v->chan[ch][k];
         const double cb = b.v->chan[ch][k];
-        const double cc = c.v->chan[ch][k];
-        varyingCorners[n][0] = Double2{ca, ca};
-        varyingCorners[n][1] = Double2{cb, cb};
-        varyingCorners[n][2] = Double2{cc, cc};
+        const double cc = t.c.v->chan[ch][k];
+        c.varyingCorners[n][0] = Double2{ca, ca};
+        c.varyingCorners[n][1] = Double2{cb, cb};
+        c.varyingCorners[n][2] = Double2{cc, cc};
     }
-#endif
-#if defined(__SSE2__)
-    // The channels with varying components, worked out a channel at a time.
-    ChannelCorners channels[2];
-    int channelCount = 0;
-    bool varies[2] = {false, false};
-    for (int n = 0; n < varyingCount; ++n) {
-        varies[varying[n][0]] = true;
+#else
+    c.channelCount = 0;
+    c.varies[0] = c.varies[1] = false;
+    for (int n = 0; n < c.varyingCount; ++n) {
+        c.varies[c.varying[n][0]] = true;
     }
     for (int ch = 0; ch < 2; ++ch) {
-        if (!varies[ch]) {
+        if (!c.varies[ch]) {
             continue;
         }
-        ChannelCorners& cc = channels[channelCount++];
+        ChannelCorners& cc = c.channels[c.channelCount++];
         cc.ch = ch;
         alignas(16) std::int16_t flat[8] = {};
         alignas(16) std::int16_t flatMask[8] = {};
         for (int k = 0; k < 4; ++k) {
-            const bool isFlat = std::find_if(varying, varying + varyingCount, [&](const int* vk) {
+            const auto* varying = c.varying;
+            const bool isFlat = std::find_if(varying, varying + c.varyingCount, [&](const int* vk) {
                                     return vk[0] == ch && vk[1] == k;
-                                }) == varying + varyingCount;
+                                }) == varying + c.varyingCount;
             const double ca = isFlat ? 0.0 : a.v->chan[ch][k];
             const double cb = isFlat ? 0.0 : b.v->chan[ch][k];
-            const double cc2 = isFlat ? 0.0 : c.v->chan[ch][k];
+            const double cc2 = isFlat ? 0.0 : t.c.v->chan[ch][k];
             cc.corner[k][0] = Double2{ca, ca};
             cc.corner[k][1] = Double2{cb, cb};
             cc.corner[k][2] = Double2{cc2, cc2};
@@ -471,136 +511,596 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
         cc.flatMask = _mm_load_si128(reinterpret_cast<const __m128i*>(flatMask));
     }
 #endif
-    CoordCorners coords[kTexCoords];
-    int coordCount = 0;
-    // Nearest texels can be stepped along spans where the triangle maps the screen to the texture affinely: one
-    // 1 / w and one q at every corner, and corners within reach of the texture.
-    bool stepTexels = Blend != kCountOnly && d.nearestOnly && varyingCount == 0 && a.invW == b.invW &&
-                      a.invW == c.invW && std::isfinite(a.invW) && a.invW > 0.0;
+}
+
+// The used coordinates' corners, and whether nearest texels can be stepped along spans: where the triangle maps the
+// screen to the texture affinely (one 1 / w and one q at every corner) and its corners lie within reach of the
+// texture. shades: the draw's pixels are shaded, not only counted.
+[[gnu::always_inline]] inline void CoordCornersOf(const DrawSetup& d, const ScreenTriangle& t, bool shades,
+                                                  TriangleCorners& c)
+{
+    const ScreenVertex& a = t.a;
+    const ScreenVertex& b = t.b;
+    c.coordCount = 0;
+    c.stepTexels = shades && d.nearestOnly && c.varyingCount == 0 && a.invW == b.invW && a.invW == t.c.invW &&
+                   std::isfinite(a.invW) && a.invW > 0.0;
     for (int g = 0; g < d.texCoords; ++g) {
-        if (d.texCoordUsed[g]) {
-            const float* ta = a.v->tc[g];
-            const float* tb = b.v->tc[g];
-            const float* tc = c.v->tc[g];
-            CoordCorners& cc = coords[coordCount++];
-            cc = CoordCorners{
-                g, Double2{ta[0], ta[1]}, Double2{tb[0], tb[1]}, Double2{tc[0], tc[1]}, ta[2], tb[2], tc[2], {}, {},
-                {}};
-            const float* corners[3] = {ta, tb, tc};
-            for (int k = 0; k < 3; ++k) {
-                cc.s[k] = Double2{corners[k][0], corners[k][0]};
-                cc.t[k] = Double2{corners[k][1], corners[k][1]};
-                cc.q[k] = Double2{corners[k][2], corners[k][2]};
-            }
-            stepTexels = stepTexels && Flat(ta[2], tb[2], tc[2]);
-            for (int k = 0; k < 2; ++k) {
-                stepTexels = stepTexels && std::fabs(ta[k]) <= 1024.0f && std::fabs(tb[k]) <= 1024.0f &&
-                             std::fabs(tc[k]) <= 1024.0f;
-            }
+        if (!d.texCoordUsed[g]) {
+            continue;
+        }
+        const float* ta = a.v->tc[g];
+        const float* tb = b.v->tc[g];
+        const float* tc = t.c.v->tc[g];
+        CoordCorners& cc = c.coords[c.coordCount++];
+        cc = CoordCorners{
+            g, Double2{ta[0], ta[1]}, Double2{tb[0], tb[1]}, Double2{tc[0], tc[1]}, ta[2], tb[2], tc[2], {}, {}, {}};
+        const float* corners[3] = {ta, tb, tc};
+        for (int k = 0; k < 3; ++k) {
+            cc.s[k] = Double2{corners[k][0], corners[k][0]};
+            cc.t[k] = Double2{corners[k][1], corners[k][1]};
+            cc.q[k] = Double2{corners[k][2], corners[k][2]};
+        }
+        c.stepTexels = c.stepTexels && Flat(ta[2], tb[2], tc[2]);
+        for (int k = 0; k < 2; ++k) {
+            c.stepTexels = c.stepTexels && std::fabs(ta[k]) <= 1024.0f && std::fabs(tb[k]) <= 1024.0f &&
+                           std::fabs(tc[k]) <= 1024.0f;
         }
     }
-    const bool needWeights = Blend != kCountOnly && (varyingCount > 0 || coordCount > 0);
+}
+
+// The triangle's corners as its pixels weigh them.
+[[gnu::always_inline]] inline void CornersOf(const DrawSetup& d, const ScreenTriangle& t, bool shades, Fragment& f,
+                                             TriangleCorners& c)
+{
+    ChannelCornersOf(d, t, f, c);
+    CoordCornersOf(d, t, shades, c);
+    c.needWeights = shades && (c.varyingCount > 0 || c.coordCount > 0);
     // Inside a span every edge function is at least zero and, as the three add up to the area, one is at least a
     // third of it: with every corner's 1 / w a normal positive double, a pixel's 1 / w, a sum of non-negative
-    // products of which one is at least about a third of a corner's, cannot round to zero. Every pixel of a span
-    // is then covered.
+    // products of which one is at least about a third of a corner's, cannot round to zero. Every pixel of a span is
+    // then covered.
     const auto normal = [](double v) { return v >= 1.0e-290 && v <= 1.0e290; };
-    [[maybe_unused]] const bool wholeSpans = normal(a.invW) && normal(b.invW) && normal(c.invW);
-    f.spanTexels = false;
-    f.spanOffset = 0;
-#if defined(__SSE2__)
-    // Spans of a draw that copies its texels, under a white rasterised colour, go straight to the buffer.
-    bool copyTexels = Depth == kNoDepth && Blend == kReplace && !Fog && AlphaAlways && d.copiesTexels && stepTexels;
-    for (int k = 0; k < 4 && copyTexels; ++k) {
-        copyTexels = f.ras[d.stage[0].channel][k] == 255;
+    c.wholeSpans = normal(t.a.invW) && normal(t.b.invW) && normal(t.c.invW);
+}
+
+// Whether the nearest texels of every sampling stage step by whole texels along the span of n + 1 pixels whose first
+// pixel's edge values are e (see SteppedTexels); each stage's first texel and steps then in spanTexel. The
+// coordinates at the span's ends are worked out as a pixel's are.
+[[gnu::always_inline]] inline bool SteppedSpan(const DrawSetup& d, const ScreenTriangle& t, const TriangleEdges& g,
+                                               const TriangleCorners& c, const long long e[3], long long n,
+                                               int (*spanTexel)[4])
+{
+    const double invWs[3] = {t.a.invW, t.b.invW, t.c.invW};
+    Fragment ends[2];
+    for (int end = 0; end < 2; ++end) {
+        const long long at = end == 0 ? 0 : n;
+        const double w[3] = {static_cast<double>(e[1] + g.step[1] * at) * g.inv,
+                             static_cast<double>(e[2] + g.step[2] * at) * g.inv,
+                             static_cast<double>(e[0] + g.step[0] * at) * g.inv};
+        const Double2 products = Double2{w[0], w[1]} * Double2{invWs[0], invWs[1]};
+        const double product2 = w[2] * invWs[2];
+        const double invW = 0.0 + products[0] + products[1] + product2;
+        if (!(invW > 0.0)) {
+            return false;
+        }
+        CoordinatesAt(products, product2, invW, c.coords, c.coordCount, ends[end].tc);
     }
-    RunScratch& run = Scratch();
+    for (int i = 0; i < d.stages; ++i) {
+        const StageSetup& st = d.stage[i];
+        if (st.textured && st.sameTexel < 0) {
+            const float* t0 = ends[0].tc[st.texCoord];
+            const float* t1 = ends[1].tc[st.texCoord];
+            int* p = spanTexel[i];
+            if (!SteppedTexels(st.texture.axisS, t0[0], t1[0], n, &p[0], &p[1]) ||
+                !SteppedTexels(st.texture.axisT, t0[1], t1[1], n, &p[2], &p[3])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 #if defined(__x86_64__) && defined(__SSE2__)
-    // Rows are weighed four pixels a step where the host has AVX2 and the edge values go on as doubles.
-    const bool weighWide = Blend != kCountOnly && doubleEdges && HasAvx2();
-    WeighCorners weighCorners;
-    SpanWeights spanWeights;
-    if (weighWide) {
-        weighCorners.inv = inv;
-        for (int k = 0; k < 3; ++k) {
-            weighCorners.invW[k] = invWs[k];
-            weighCorners.z[k] = v[k]->z;
-        }
-        weighCorners.vpNear = d.vpNear;
-        weighCorners.vpRange = d.vpRange;
-        weighCorners.channelCount = channelCount;
-        for (int m = 0; m < channelCount; ++m) {
-            for (int k = 0; k < 4; ++k) {
-                for (int corner = 0; corner < 3; ++corner) {
-                    weighCorners.channel[m][k][corner] = channels[m].corner[k][corner][0];
-                }
-            }
-            weighCorners.flat[m] = channels[m].flat;
-            weighCorners.flatMask[m] = channels[m].flatMask;
-        }
-        weighCorners.coordCount = coordCount;
-        for (int n = 0; n < coordCount; ++n) {
-            for (int corner = 0; corner < 3; ++corner) {
-                weighCorners.s[n][corner] = coords[n].s[corner][0];
-                weighCorners.t[n][corner] = coords[n].t[corner][0];
-                weighCorners.q[n][corner] = coords[n].q[corner][0];
-            }
-        }
+// The corners as WeighSpanWide reads them.
+[[gnu::always_inline]] inline WeighCorners WeighCornersOf(const DrawSetup& d, const ScreenTriangle& t,
+                                                          const TriangleEdges& g, const TriangleCorners& c)
+{
+    WeighCorners w;
+    w.inv = g.inv;
+    const ScreenVertex* v[3] = {&t.a, &t.b, &t.c};
+    for (int k = 0; k < 3; ++k) {
+        w.invW[k] = v[k]->invW;
+        w.z[k] = v[k]->z;
     }
-#endif
-    int runCount = 0;
-    // The channels' components the triangle holds flat, copied to every pixel of a run.
-    alignas(8) std::int16_t flatRas[2][4];
-    for (int ch = 0; ch < 2; ++ch) {
+    w.vpNear = d.vpNear;
+    w.vpRange = d.vpRange;
+    w.channelCount = c.channelCount;
+    for (int m = 0; m < c.channelCount; ++m) {
         for (int k = 0; k < 4; ++k) {
-            flatRas[ch][k] = static_cast<std::int16_t>(f.ras[ch][k]);
-        }
-    }
-    // A flat channel's colours are the same at every pixel of the triangle: set once in every place of the run
-    // that its pixels can take.
-    if constexpr (Blend != kCountOnly) {
-        const int places = static_cast<int>(std::min<long long>(kRun, static_cast<long long>(x1 - x0) * (y1 - y0)));
-        for (int ch = 0; ch < 2; ++ch) {
-            if (d.channelUsed[ch] && !varies[ch]) {
-                for (int p = 0; p < places; ++p) {
-                    std::memcpy(run.ras[ch][p], flatRas[ch], sizeof flatRas[ch]);
-                }
+            for (int corner = 0; corner < 3; ++corner) {
+                w.channel[m][k][corner] = c.channels[m].corner[k][corner][0];
             }
         }
+        w.flat[m] = c.channels[m].flat;
+        w.flatMask[m] = c.channels[m].flatMask;
     }
-    // Shades the waiting pixels.
-    const auto shadeRun = [&] {
-        if constexpr (Blend != kCountOnly) {
-            if (runCount > 0) {
-                ShadeRun<Depth, Fog, AlphaAlways, Blend>(d, run, runCount, f, pixels);
-                runCount = 0;
-            }
+    w.coordCount = c.coordCount;
+    for (int n = 0; n < c.coordCount; ++n) {
+        for (int corner = 0; corner < 3; ++corner) {
+            w.s[n][corner] = c.coords[n].s[corner][0];
+            w.t[n][corner] = c.coords[n].t[corner][0];
+            w.q[n][corner] = c.coords[n].q[corner][0];
         }
-    };
-    // The run's next pixel, its flat rasterised colours in place; counted in by gathered once its attributes are.
-    const auto nextPixel = [&](int index, int offset, std::uint32_t depth) -> RunPixel& {
-        RunPixel& px = run.pixel[runCount];
-        px.index = index;
-        px.offset = offset;
-        px.depth = depth;
-        return px;
-    };
-    const auto gathered = [&] {
-        if (++runCount == kRun) {
-            shadeRun();
-        }
-    };
-#else
-    // The pixels' TEV value table, its constant rows filled once.
-    int table[kValueRows * 4];
-    for (int k = 0; k < 4; ++k) {
-        table[kOne * 4 + k] = 255;
-        table[kHalf * 4 + k] = 128;
-        table[kZero * 4 + k] = 0;
     }
+    return w;
+}
 #endif
 
-    for (int y = y0; y < y1; ++y) {
+// The corners' values a pixel pair weighs, in both lanes.
+struct PairCorners
+{
+    Double2 inv, invW[3], z[3], vpNear, vpRange;
+};
+
+PairCorners PairCornersOf(const DrawSetup& d, const ScreenTriangle& t, const TriangleEdges& g)
+{
+    return PairCorners{Double2{g.inv, g.inv},
+                       {Double2{t.a.invW, t.a.invW}, Double2{t.b.invW, t.b.invW}, Double2{t.c.invW, t.c.invW}},
+                       {Double2{t.a.z, t.a.z}, Double2{t.b.z, t.b.z}, Double2{t.c.z, t.c.z}},
+                       Double2{d.vpNear, d.vpNear},
+                       Double2{d.vpRange, d.vpRange}};
+}
+
+// What a pixel pair's sums give: which of its pixels the triangle covers, their depths, and where weighed, their
+// rasterised channels and coordinates.
+struct PairWeights
+{
+    int covered;
+    std::uint32_t depths[2];
+#if defined(__SSE2__)
+    __m128i ras[2];
+    __m128 st[kTexCoords];
+#else
+    Double2 s[kTexCoords];
+    Double2 t[kTexCoords];
+    int components[8][2];
+#endif
+};
+
+// A pixel pair's colours and coordinates from its weights over 1 / w: each lane does a pixel's sums, so every value
+// is the one the pixel alone gets; s and t each go over their q where q is neither one nor zero.
+[[gnu::always_inline]] inline void WeighAttributes(const TriangleCorners& c, const Double2 pw[3], PairWeights& w)
+{
+#if defined(__SSE2__)
+    for (int m = 0; m < c.channelCount; ++m) {
+        w.ras[m] = RasterChannel(pw, c.channels[m]);
+    }
+#else
+    for (int n = 0; n < c.varyingCount; ++n) {
+        const Double2* corner = c.varyingCorners[n];
+        RasterComponents(pw[0] * corner[0] + pw[1] * corner[1] + pw[2] * corner[2], w.components[n]);
+    }
+#endif
+    for (int n = 0; n < c.coordCount; ++n) {
+        const CoordCorners& cc = c.coords[n];
+        Double2 sv = pw[0] * cc.s[0] + pw[1] * cc.s[1] + pw[2] * cc.s[2];
+        Double2 tv = pw[0] * cc.t[0] + pw[1] * cc.t[1] + pw[2] * cc.t[2];
+        const Double2 q = pw[0] * cc.q[0] + pw[1] * cc.q[1] + pw[2] * cc.q[2];
+#if defined(__SSE2__)
+        // cmpneq holds for a NaN, as != does.
+        const __m128d qd = std::bit_cast<__m128d>(q);
+        const __m128d divides = _mm_and_pd(_mm_cmpneq_pd(qd, _mm_set1_pd(1.0)), _mm_cmpneq_pd(qd, _mm_setzero_pd()));
+        // Flat screen maps have q one everywhere: no division to pay for.
+        if (_mm_movemask_pd(divides) != 0) {
+            const auto over = [&](Double2 v) {
+                return std::bit_cast<Double2>(_mm_or_pd(_mm_and_pd(divides, std::bit_cast<__m128d>(v / q)),
+                                                        _mm_andnot_pd(divides, std::bit_cast<__m128d>(v))));
+            };
+            sv = over(sv);
+            tv = over(tv);
+        }
+        // Both pixels' s and t as floats (cvtpd2ps rounds as the cast does): s, t of the first, then of the second.
+        w.st[n] = _mm_unpacklo_ps(_mm_cvtpd_ps(std::bit_cast<__m128d>(sv)), _mm_cvtpd_ps(std::bit_cast<__m128d>(tv)));
+#else
+        const auto divides = q != 1.0 && q != 0.0;
+        // Flat screen maps have q one everywhere: no division to pay for.
+        if (divides[0] != 0 || divides[1] != 0) {
+            sv = divides ? sv / q : sv;
+            tv = divides ? tv / q : tv;
+        }
+        w.s[n] = sv;
+        w.t[n] = tv;
+#endif
+    }
+}
+
+#if defined(__x86_64__) && defined(__SSE2__)
+// A pixel pair's weights as WeighSpanWide worked them out ahead.
+[[gnu::always_inline]] inline void TakeWeighed(const SpanWeights& ahead, int pair, bool depths, bool weighs,
+                                               const TriangleCorners& c, PairWeights& w)
+{
+    w.covered = ahead.covered[pair];
+    if (depths) {
+        w.depths[0] = ahead.depth[2 * pair];
+        w.depths[1] = ahead.depth[2 * pair + 1];
+    }
+    if (weighs) {
+        for (int m = 0; m < c.channelCount; ++m) {
+            w.ras[m] = ahead.ras[m][pair];
+        }
+        for (int n = 0; n < c.coordCount; ++n) {
+            w.st[n] = ahead.st[n][pair];
+        }
+    }
+}
+#endif
+
+// Rows are weighed four pixels a step where the host has AVX2 and the edge values go on as doubles: the corners as
+// WeighSpanWide reads them, and the pixels it weighed ahead. Kept apart from SpanFill, whose own state stays in
+// registers only while nothing takes its address.
+struct WideWeights
+{
+#if defined(__x86_64__) && defined(__SSE2__)
+    bool on;
+    WeighCorners corners;
+    SpanWeights ahead;
+#endif
+};
+
+// Fills a triangle's spans, row by row: the covered pixels of a row are tested and gathered into runs, which are
+// shaded as they fill; hosts without SSE2 shade each pixel as it comes. Specialised on the draw's kind: its depth
+// path, fog, alpha test and blend.
+template <int Depth, bool Fog, bool AlphaAlways, int Blend> class SpanFill
+{
+public:
+    SpanFill(const DrawSetup& d, const ScreenTriangle& t, const TriangleEdges& g, const TriangleCorners& c, Fragment& f,
+             WideWeights& wide, std::uint64_t& pixels);
+
+    // Fills the span lo to hi of row y, whose first pixel's edge values are e.
+    [[gnu::always_inline]] void Span(int y, long long e[3], long long lo, long long hi);
+    // Shades the pixels still waiting.
+    void Finish() { ShadeWaiting(); }
+
+private:
+    // Whether the span's nearest texels are stepped (Fragment::spanTexels), for spans where they can be.
+    [[gnu::always_inline]] void StepTexels(const long long e[3], long long lo, long long hi);
+    // Spans whose every pixel is covered and whose texels are stepped, without depth, need no weights: they go to
+    // the runs as they are, or straight to the buffer where the draw copies its texels. False for other spans.
+    [[gnu::always_inline]] bool WholeSpan(int row, long long lo, long long hi);
+    // The span two pixels at a time: each lane does a pixel's sums.
+    [[gnu::always_inline]] void Pairs(int row, long long e[3], long long lo, long long hi);
+    // A pixel pair's weights from its edge values, which step on to the next pair.
+    [[gnu::always_inline]] void WeighPair(const PairCorners& k, long long e[3], Double2 pairEdge[3],
+                                          const Double2 pairStep[3], bool weighs, PairWeights& w);
+    // A lane's pixel: tested, then gathered (or shaded), its lane a constant so that each lane's picks are made once.
+    template <int L> [[gnu::always_inline]] void Pixel(const PairWeights& w, int row, int x, int offset, bool weighs);
+#if defined(__SSE2__)
+    // Shades the pixels gathered so far.
+    [[gnu::always_inline]] void ShadeWaiting();
+    // The run's next pixel, its flat rasterised colours in place; counted in by Gathered once its attributes are.
+    [[gnu::always_inline]] RunPixel& NextPixel(int index, int offset, std::uint32_t depth);
+    [[gnu::always_inline]] void Gathered();
+#else
+    void ShadeWaiting() {}
+#endif
+
+    const DrawSetup& m_d;
+    const ScreenTriangle& m_t;
+    const TriangleEdges& m_g;
+    const TriangleCorners& m_c;
+    Fragment& m_f;
+    WideWeights& m_wide;
+    std::uint64_t& m_pixels;
+#if defined(__SSE2__)
+    RunScratch& m_run = Scratch();
+    int m_runCount = 0;
+    bool m_copyTexels; // spans of a draw that copies its texels, under a white rasterised colour
+#else
+    int m_table[kValueRows * 4]; // the pixels' TEV value table
+#endif
+};
+
+template <int Depth, bool Fog, bool AlphaAlways, int Blend>
+SpanFill<Depth, Fog, AlphaAlways, Blend>::SpanFill(const DrawSetup& d, const ScreenTriangle& t, const TriangleEdges& g,
+                                                   const TriangleCorners& c, Fragment& f, WideWeights& wide,
+                                                   std::uint64_t& pixels)
+    : m_d(d), m_t(t), m_g(g), m_c(c), m_f(f), m_wide(wide), m_pixels(pixels)
+{
+#if defined(__SSE2__)
+    m_copyTexels = Depth == kNoDepth && Blend == kReplace && !Fog && AlphaAlways && d.copiesTexels && c.stepTexels;
+    for (int k = 0; k < 4 && m_copyTexels; ++k) {
+        m_copyTexels = f.ras[d.stage[0].channel][k] == 255;
+    }
+#if defined(__x86_64__)
+    wide.on = Blend != kCountOnly && g.doubleEdges && HasAvx2();
+    if (wide.on) {
+        wide.corners = WeighCornersOf(d, t, g, c);
+    }
+#endif
+    // A flat channel's colours are the same at every pixel of the triangle: set once in every place of the run that
+    // its pixels can take.
+    if constexpr (Blend != kCountOnly) {
+        alignas(8) std::int16_t flatRas[2][4];
+        for (int ch = 0; ch < 2; ++ch) {
+            for (int k = 0; k < 4; ++k) {
+                flatRas[ch][k] = static_cast<std::int16_t>(f.ras[ch][k]);
+            }
+        }
+        const long long box = static_cast<long long>(g.x1 - g.x0) * (g.y1 - g.y0);
+        const int places = static_cast<int>(std::min<long long>(kRun, box));
+        for (int ch = 0; ch < 2; ++ch) {
+            if (d.channelUsed[ch] && !c.varies[ch]) {
+                for (int p = 0; p < places; ++p) {
+                    std::memcpy(m_run.ras[ch][p], flatRas[ch], sizeof flatRas[ch]);
+                }
+            }
+        }
+    }
+#else
+    for (int k = 0; k < 4; ++k) {
+        m_table[kOne * 4 + k] = 255;
+        m_table[kHalf * 4 + k] = 128;
+        m_table[kZero * 4 + k] = 0;
+    }
+#endif
+}
+
+template <int Depth, bool Fog, bool AlphaAlways, int Blend>
+void SpanFill<Depth, Fog, AlphaAlways, Blend>::Span(int y, long long e[3], long long lo, long long hi)
+{
+    if (m_c.stepTexels) {
+        StepTexels(e, lo, hi);
+    }
+    const int row = y * kEfbWidth;
+    if (WholeSpan(row, lo, hi)) {
+        return;
+    }
+    Pairs(row, e, lo, hi);
+#if defined(__SSE2__)
+    // A stepped run keeps to its row, whose texels it steps; other runs go on into the next rows.
+    if (m_f.spanTexels) {
+        ShadeWaiting();
+    }
+#endif
+}
+
+template <int Depth, bool Fog, bool AlphaAlways, int Blend>
+void SpanFill<Depth, Fog, AlphaAlways, Blend>::StepTexels(const long long e[3], long long lo, long long hi)
+{
+    m_f.spanTexels = false;
+    if (hi - lo < kSteppedSpan) {
+        return;
+    }
+    const bool stepped = SteppedSpan(m_d, m_t, m_g, m_c, e, hi - lo, m_f.spanTexel);
+    // The waiting pixels of earlier rows sample at their coordinates: shaded before this row steps.
+    if (stepped) {
+        ShadeWaiting();
+    }
+    m_f.spanTexels = stepped;
+}
+
+template <int Depth, bool Fog, bool AlphaAlways, int Blend>
+bool SpanFill<Depth, Fog, AlphaAlways, Blend>::WholeSpan([[maybe_unused]] int row, [[maybe_unused]] long long lo,
+                                                         [[maybe_unused]] long long hi)
+{
+#if defined(__SSE2__)
+    if constexpr (Depth == kNoDepth && Blend != kCountOnly) {
+        if (!m_f.spanTexels || !m_c.wholeSpans) {
+            return false;
+        }
+        if (m_copyTexels) {
+            for (auto x = static_cast<int>(lo); x <= hi; ++x) {
+                SNOW_GX_TALLY(Covered);
+            }
+            CopyTexelSpan(m_d, row + static_cast<int>(lo), static_cast<int>(hi - lo + 1), m_f.spanTexel[0]);
+            m_pixels += static_cast<std::uint64_t>(hi - lo + 1);
+            return true;
+        }
+        for (auto x = static_cast<int>(lo); x <= hi; ++x) {
+            SNOW_GX_TALLY(Covered);
+            NextPixel(row + x, static_cast<int>(x - lo), 0);
+            Gathered();
+        }
+        ShadeWaiting();
+        return true;
+    }
+#endif
+    return false;
+}
+
+template <int Depth, bool Fog, bool AlphaAlways, int Blend>
+void SpanFill<Depth, Fog, AlphaAlways, Blend>::Pairs(int row, long long e[3], long long lo, long long hi)
+{
+    const PairCorners k = PairCornersOf(m_d, m_t, m_g);
+    // The edge values of the next pixel pair, and their step a pair, as doubles.
+    Double2 pairEdge[3];
+    Double2 pairStep[3];
+    for (int i = 0; i < 3; ++i) {
+        pairEdge[i] = Double2{static_cast<double>(e[i]), static_cast<double>(e[i] + m_g.step[i])};
+        pairStep[i] = Double2{static_cast<double>(2 * m_g.step[i]), static_cast<double>(2 * m_g.step[i])};
+    }
+    const bool weighs = Blend != kCountOnly && !m_f.spanTexels && m_c.needWeights;
+#if defined(__x86_64__) && defined(__SSE2__)
+    // The pixels weighed ahead, from and up to.
+    int weighedFrom = 0;
+    int weighedTo = 0;
+#endif
+    for (auto x = static_cast<int>(lo); x <= hi; x += 2) {
+        PairWeights w;
+        w.depths[0] = w.depths[1] = 0;
+#if defined(__x86_64__) && defined(__SSE2__)
+        if (m_wide.on) {
+            if (x >= weighedTo) {
+                const int ahead = static_cast<int>(std::min<long long>(kWeighed, hi - x + 1));
+                long long at[3];
+                for (int i = 0; i < 3; ++i) {
+                    at[i] = e[i] + m_g.step[i] * (x - lo);
+                }
+                constexpr bool kDepths = Depth != kNoDepth;
+                (weighs ? WeighSpanWide<kDepths, true> : WeighSpanWide<kDepths, false>)(m_wide.corners, at, m_g.step,
+                                                                                        ahead, m_wide.ahead);
+                weighedFrom = x;
+                weighedTo = x + ahead;
+            }
+            TakeWeighed(m_wide.ahead, (x - weighedFrom) / 2, Depth != kNoDepth, weighs, m_c, w);
+        } else
+#endif
+        {
+            WeighPair(k, e, pairEdge, pairStep, weighs, w);
+        }
+        const int offset = x - static_cast<int>(lo);
+        Pixel<0>(w, row, x, offset, weighs);
+        if (x < hi) {
+            Pixel<1>(w, row, x, offset, weighs);
+        }
+    }
+}
+
+template <int Depth, bool Fog, bool AlphaAlways, int Blend>
+void SpanFill<Depth, Fog, AlphaAlways, Blend>::WeighPair(const PairCorners& k, long long e[3], Double2 pairEdge[3],
+                                                         const Double2 pairStep[3], bool weighs, PairWeights& w)
+{
+    // Edge 1 (b to c) faces a, edge 2 (c to a) faces b, edge 0 (a to b) faces c.
+    Double2 w0, w1, w2;
+    if (m_g.doubleEdges) {
+        w0 = pairEdge[1] * k.inv;
+        w1 = pairEdge[2] * k.inv;
+        w2 = pairEdge[0] * k.inv;
+        for (int i = 0; i < 3; ++i) {
+            pairEdge[i] += pairStep[i];
+        }
+    } else {
+        const long long* step = m_g.step;
+        w0 = Double2{static_cast<double>(e[1]), static_cast<double>(e[1] + step[1])} * k.inv;
+        w1 = Double2{static_cast<double>(e[2]), static_cast<double>(e[2] + step[2])} * k.inv;
+        w2 = Double2{static_cast<double>(e[0]), static_cast<double>(e[0] + step[0])} * k.inv;
+        for (int i = 0; i < 3; ++i) {
+            e[i] += 2 * step[i];
+        }
+    }
+    const Double2 p0 = w0 * k.invW[0];
+    const Double2 p1 = w1 * k.invW[1];
+    const Double2 p2 = w2 * k.invW[2];
+    const Double2 invW = Double2{0.0, 0.0} + p0 + p1 + p2;
+    if constexpr (Depth != kNoDepth) {
+        const Double2 zn = Double2{0.0, 0.0} + w0 * k.z[0] + w1 * k.z[1] + w2 * k.z[2];
+        DepthsOf(k.vpNear + zn * k.vpRange, w.depths);
+    }
+    if (weighs) {
+        const Double2 pw[3] = {p0 / invW, p1 / invW, p2 / invW};
+        WeighAttributes(m_c, pw, w);
+    }
+    // Which lanes the triangle covers: a NaN fails the comparison, as it does > 0.
+#if defined(__SSE2__)
+    w.covered = _mm_movemask_pd(_mm_cmpgt_pd(std::bit_cast<__m128d>(invW), _mm_setzero_pd()));
+#else
+    w.covered = (invW[0] > 0.0 ? 1 : 0) | (invW[1] > 0.0 ? 2 : 0);
+#endif
+}
+
+template <int Depth, bool Fog, bool AlphaAlways, int Blend>
+template <int L>
+void SpanFill<Depth, Fog, AlphaAlways, Blend>::Pixel(const PairWeights& w, int row, int x, int offset, bool weighs)
+{
+    if ((w.covered & (1 << L)) == 0) {
+        return;
+    }
+    SNOW_GX_TALLY(Covered);
+    const int index = row + x + L;
+    if constexpr (Depth != kNoDepth) {
+        m_f.depth = w.depths[L];
+        if constexpr (Depth == kDepthFirst) {
+            if (!Compare(m_d.zFunc, m_f.depth, g_depth[index])) {
+                SNOW_GX_TALLY(DepthFirstRejected);
+                return;
+            }
+            if (m_d.zUpdate) {
+                g_depth[index] = m_f.depth;
+            }
+        }
+    }
+    if constexpr (Blend == kCountOnly) {
+        ++m_pixels;
+        return;
+    }
+#if defined(__SSE2__)
+    float(*tc)[2] = NextPixel(index, offset + L, m_f.depth).tc;
+    if (weighs) {
+        for (int m = 0; m < m_c.channelCount; ++m) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(m_run.ras[m_c.channels[m].ch][m_runCount]),
+                             L == 0 ? w.ras[m] : _mm_unpackhi_epi64(w.ras[m], w.ras[m]));
+        }
+        for (int n = 0; n < m_c.coordCount; ++n) {
+            auto* place = reinterpret_cast<__m64*>(tc[m_c.coords[n].g]);
+            if (L == 0) {
+                _mm_storel_pi(place, w.st[n]);
+            } else {
+                _mm_storeh_pi(place, w.st[n]);
+            }
+        }
+    }
+    Gathered();
+#else
+    m_f.spanOffset = offset + L;
+    if (weighs) {
+        for (int n = 0; n < m_c.varyingCount; ++n) {
+            m_f.ras[m_c.varying[n][0]][m_c.varying[n][1]] = w.components[n][L];
+        }
+        for (int n = 0; n < m_c.coordCount; ++n) {
+            m_f.tc[m_c.coords[n].g][0] = static_cast<float>(w.s[n][L]);
+            m_f.tc[m_c.coords[n].g][1] = static_cast<float>(w.t[n][L]);
+        }
+    }
+    ShadePixel<Depth, Fog, AlphaAlways, Blend>(m_d, index, m_f, m_table, m_pixels);
+#endif
+}
+
+#if defined(__SSE2__)
+template <int Depth, bool Fog, bool AlphaAlways, int Blend>
+void SpanFill<Depth, Fog, AlphaAlways, Blend>::ShadeWaiting()
+{
+    if constexpr (Blend != kCountOnly) {
+        if (m_runCount > 0) {
+            ShadeRun<Depth, Fog, AlphaAlways, Blend>(m_d, m_run, m_runCount, m_f, m_pixels);
+            m_runCount = 0;
+        }
+    }
+}
+
+template <int Depth, bool Fog, bool AlphaAlways, int Blend>
+RunPixel& SpanFill<Depth, Fog, AlphaAlways, Blend>::NextPixel(int index, int offset, std::uint32_t depth)
+{
+    RunPixel& px = m_run.pixel[m_runCount];
+    px.index = index;
+    px.offset = offset;
+    px.depth = depth;
+    return px;
+}
+
+template <int Depth, bool Fog, bool AlphaAlways, int Blend> void SpanFill<Depth, Fog, AlphaAlways, Blend>::Gathered()
+{
+    if (++m_runCount == kRun) {
+        ShadeWaiting();
+    }
+}
+#endif
+
+// Fills the rows of the triangle that belong to band (of bands), counting the pixels that reach the writes: the
+// triangle's edges and corners, then each of its rows cut to its span and filled.
+template <int Depth, bool Fog, bool AlphaAlways, int Blend>
+void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, int band, int bands,
+                  std::uint64_t& pixels)
+{
+    TriangleEdges g;
+    if (!EdgesOf(s, t, band, bands, g)) {
+        return;
+    }
+    Fragment f{};
+    TriangleCorners c;
+    CornersOf(d, t, Blend != kCountOnly, f, c);
+    WideWeights wide;
+    SpanFill<Depth, Fog, AlphaAlways, Blend> fill(d, t, g, c, f, wide, pixels);
+    for (int y = g.y0; y < g.y1; ++y) {
         if (bands > 1) {
             const int next = BandRowFrom(y, band, bands);
             if (next != y) {
@@ -609,313 +1109,14 @@ void FillTriangle(const State& s, const DrawSetup& d, const ScreenTriangle& t, i
                 continue;
             }
         }
-        const long long py = 16LL * y + 8;
-        // Each edge function along the row from x0, falling by 16 ey a pixel, cuts the row to the span where
-        // it lets pixels in.
         long long e[3];
-        long long lo = x0;
-        long long hi = x1 - 1;
-        for (int i = 0; i < 3; ++i) {
-            e[i] = ex[i] * py + rowBase[i];
-            if (step[i] == 0) {
-                if (e[i] < bias[i]) {
-                    hi = lo - 1;
-                }
-            } else if (step[i] > 0) {
-                lo = std::max(lo, x0 + CeilDiv(bias[i] - e[i], step[i]));
-            } else {
-                hi = std::min(hi, x0 + FloorDiv(e[i] - bias[i], -step[i]));
-            }
+        long long lo;
+        long long hi;
+        if (RowSpan(g, y, e, lo, hi)) {
+            fill.Span(y, e, lo, hi);
         }
-        if (lo > hi) {
-            continue;
-        }
-        for (int i = 0; i < 3; ++i) {
-            e[i] += step[i] * (lo - x0);
-        }
-        if (stepTexels) {
-            f.spanTexels = false;
-            if (hi - lo >= kSteppedSpan) {
-                // The coordinates at the span's ends, worked out as a pixel's are.
-                Fragment ends[2];
-                bool covered = true;
-                for (int end = 0; end < 2; ++end) {
-                    const long long at = end == 0 ? 0 : hi - lo;
-                    const double w[3] = {static_cast<double>(e[1] + step[1] * at) * inv,
-                                         static_cast<double>(e[2] + step[2] * at) * inv,
-                                         static_cast<double>(e[0] + step[0] * at) * inv};
-                    const Double2 products = Double2{w[0], w[1]} * Double2{invWs[0], invWs[1]};
-                    const double product2 = w[2] * invWs[2];
-                    const double invW = 0.0 + products[0] + products[1] + product2;
-                    covered = covered && invW > 0.0;
-                    if (covered) {
-                        CoordinatesAt(products, product2, invW, coords, coordCount, ends[end].tc);
-                    }
-                }
-                bool stepped = covered;
-                for (int i = 0; i < d.stages && stepped; ++i) {
-                    const StageSetup& st = d.stage[i];
-                    if (st.textured && st.sameTexel < 0) {
-                        const float* t0 = ends[0].tc[st.texCoord];
-                        const float* t1 = ends[1].tc[st.texCoord];
-                        int* p = f.spanTexel[i];
-                        stepped = SteppedTexels(st.texture.axisS, t0[0], t1[0], hi - lo, &p[0], &p[1]) &&
-                                  SteppedTexels(st.texture.axisT, t0[1], t1[1], hi - lo, &p[2], &p[3]);
-                    }
-                }
-#if defined(__SSE2__)
-                // The waiting pixels of earlier rows sample at their coordinates: shaded before this row steps.
-                if (stepped) {
-                    shadeRun();
-                }
-#endif
-                f.spanTexels = stepped;
-            }
-        }
-        const int row = y * kEfbWidth;
-#if defined(__SSE2__)
-        if constexpr (Depth == kNoDepth && Blend != kCountOnly) {
-            // Stepped texels need no weights, and without depth nothing else of a pixel's does: every pixel of
-            // the span is covered (see wholeSpans), so the span goes to the runs as it is.
-            if (f.spanTexels && wholeSpans && copyTexels) {
-                for (auto x = static_cast<int>(lo); x <= hi; ++x) {
-                    SNOW_GX_TALLY(Covered);
-                }
-                CopyTexelSpan(d, row + static_cast<int>(lo), static_cast<int>(hi - lo + 1), f.spanTexel[0]);
-                pixels += static_cast<std::uint64_t>(hi - lo + 1);
-                continue;
-            }
-            if (f.spanTexels && wholeSpans) {
-                for (auto x = static_cast<int>(lo); x <= hi; ++x) {
-                    SNOW_GX_TALLY(Covered);
-                    nextPixel(row + x, static_cast<int>(x - lo), 0);
-                    gathered();
-                }
-                shadeRun();
-                continue;
-            }
-        }
-#endif
-        // Two pixels at a time: each lane does a pixel's sums, so every value is the one the pixel alone gets.
-        // The edge values of the next pixel pair, and their step a pair, as doubles.
-        Double2 pairEdge[3];
-        Double2 pairStep[3];
-        for (int i = 0; i < 3; ++i) {
-            pairEdge[i] = Double2{static_cast<double>(e[i]), static_cast<double>(e[i] + step[i])};
-            pairStep[i] = Double2{static_cast<double>(2 * step[i]), static_cast<double>(2 * step[i])};
-        }
-        const bool weighs = Blend != kCountOnly && !f.spanTexels && needWeights;
-#if defined(__x86_64__) && defined(__SSE2__)
-        // The pixels weighed ahead, from and up to.
-        int weighedFrom = 0;
-        int weighedTo = 0;
-#endif
-        for (auto x = static_cast<int>(lo); x <= hi; x += 2) {
-            const int count = x < hi ? 2 : 1;
-            int coveredLanes;
-            std::uint32_t depths[2] = {0, 0};
-#if defined(__SSE2__)
-            __m128i rasPair[2];
-            __m128 stPair[kTexCoords];
-#else
-            Double2 cs[kTexCoords];
-            Double2 ct[kTexCoords];
-            int components[8][2];
-#endif
-#if defined(__x86_64__) && defined(__SSE2__)
-            if (weighWide) {
-                if (x >= weighedTo) {
-                    const int ahead = static_cast<int>(std::min<long long>(kWeighed, hi - x + 1));
-                    long long at[3];
-                    for (int i = 0; i < 3; ++i) {
-                        at[i] = e[i] + step[i] * (x - lo);
-                    }
-                    constexpr bool kDepths = Depth != kNoDepth;
-                    (weighs ? WeighSpanWide<kDepths, true> : WeighSpanWide<kDepths, false>)(weighCorners, at, step,
-                                                                                            ahead, spanWeights);
-                    weighedFrom = x;
-                    weighedTo = x + ahead;
-                }
-                const int pair = (x - weighedFrom) / 2;
-                coveredLanes = spanWeights.covered[pair];
-                if constexpr (Depth != kNoDepth) {
-                    depths[0] = spanWeights.depth[2 * pair];
-                    depths[1] = spanWeights.depth[2 * pair + 1];
-                }
-                if (weighs) {
-                    for (int m = 0; m < channelCount; ++m) {
-                        rasPair[m] = spanWeights.ras[m][pair];
-                    }
-                    for (int n = 0; n < coordCount; ++n) {
-                        stPair[n] = spanWeights.st[n][pair];
-                    }
-                }
-            } else
-#endif
-            {
-                // Edge 1 (b to c) faces a, edge 2 (c to a) faces b, edge 0 (a to b) faces c.
-                Double2 w0, w1, w2;
-                if (doubleEdges) {
-                    w0 = pairEdge[1] * inv2;
-                    w1 = pairEdge[2] * inv2;
-                    w2 = pairEdge[0] * inv2;
-                    for (int i = 0; i < 3; ++i) {
-                        pairEdge[i] += pairStep[i];
-                    }
-                } else {
-                    w0 = Double2{static_cast<double>(e[1]), static_cast<double>(e[1] + step[1])} * inv2;
-                    w1 = Double2{static_cast<double>(e[2]), static_cast<double>(e[2] + step[2])} * inv2;
-                    w2 = Double2{static_cast<double>(e[0]), static_cast<double>(e[0] + step[0])} * inv2;
-                    for (int i = 0; i < 3; ++i) {
-                        e[i] += 2 * step[i];
-                    }
-                }
-                const Double2 p0 = w0 * invW0;
-                const Double2 p1 = w1 * invW1;
-                const Double2 p2 = w2 * invW2;
-                const Double2 invW = Double2{0.0, 0.0} + p0 + p1 + p2;
-                if constexpr (Depth != kNoDepth) {
-                    const Double2 zn = Double2{0.0, 0.0} + w0 * z0 + w1 * z1 + w2 * z2;
-                    DepthsOf(vpNear + zn * vpRange, depths);
-                }
-                // The weights over 1 / w, and from them the coordinates, s and t each over their q where q is
-                // neither one nor zero.
-                Double2 pw[3];
-                if (weighs) {
-                    pw[0] = p0 / invW;
-                    pw[1] = p1 / invW;
-                    pw[2] = p2 / invW;
-#if defined(__SSE2__)
-                    for (int m = 0; m < channelCount; ++m) {
-                        rasPair[m] = RasterChannel(pw, channels[m]);
-                    }
-#else
-                    for (int n = 0; n < varyingCount; ++n) {
-                        const Double2* corner = varyingCorners[n];
-                        RasterComponents(pw[0] * corner[0] + pw[1] * corner[1] + pw[2] * corner[2], components[n]);
-                    }
-#endif
-                    for (int n = 0; n < coordCount; ++n) {
-                        const CoordCorners& cc = coords[n];
-                        Double2 sv = pw[0] * cc.s[0] + pw[1] * cc.s[1] + pw[2] * cc.s[2];
-                        Double2 tv = pw[0] * cc.t[0] + pw[1] * cc.t[1] + pw[2] * cc.t[2];
-                        const Double2 q = pw[0] * cc.q[0] + pw[1] * cc.q[1] + pw[2] * cc.q[2];
-#if defined(__SSE2__)
-                        // cmpneq holds for a NaN, as != does.
-                        const __m128d qd = std::bit_cast<__m128d>(q);
-                        const __m128d divides =
-                            _mm_and_pd(_mm_cmpneq_pd(qd, _mm_set1_pd(1.0)), _mm_cmpneq_pd(qd, _mm_setzero_pd()));
-                        // Flat screen maps have q one everywhere: no division to pay for.
-                        if (_mm_movemask_pd(divides) != 0) {
-                            const auto over = [&](Double2 v) {
-                                return std::bit_cast<Double2>(
-                                    _mm_or_pd(_mm_and_pd(divides, std::bit_cast<__m128d>(v / q)),
-                                              _mm_andnot_pd(divides, std::bit_cast<__m128d>(v))));
-                            };
-                            sv = over(sv);
-                            tv = over(tv);
-                        }
-                        // Both pixels' s and t as floats (cvtpd2ps rounds as the cast does): s, t of the first, then of
-                        // the second.
-                        stPair[n] = _mm_unpacklo_ps(_mm_cvtpd_ps(std::bit_cast<__m128d>(sv)),
-                                                    _mm_cvtpd_ps(std::bit_cast<__m128d>(tv)));
-#else
-                        const auto divides = q != 1.0 && q != 0.0;
-                        // Flat screen maps have q one everywhere: no division to pay for.
-                        if (divides[0] != 0 || divides[1] != 0) {
-                            sv = divides ? sv / q : sv;
-                            tv = divides ? tv / q : tv;
-                        }
-                        cs[n] = sv;
-                        ct[n] = tv;
-#endif
-                    }
-                }
-                // Which lanes the triangle covers: a NaN fails the comparison, as it does > 0.
-#if defined(__SSE2__)
-                coveredLanes = _mm_movemask_pd(_mm_cmpgt_pd(std::bit_cast<__m128d>(invW), _mm_setzero_pd()));
-#else
-                coveredLanes = (invW[0] > 0.0 ? 1 : 0) | (invW[1] > 0.0 ? 2 : 0);
-#endif
-            }
-            // A lane's pixel, its lane a constant so that each lane's picks are made once.
-            const auto lane = [&](auto laneIndex) {
-                constexpr int l = decltype(laneIndex)::value;
-                if ((coveredLanes & (1 << l)) == 0) {
-                    return;
-                }
-                SNOW_GX_TALLY(Covered);
-                const int index = row + x + l;
-                if constexpr (Depth != kNoDepth) {
-                    f.depth = depths[l];
-                    if constexpr (Depth == kDepthFirst) {
-                        if (!Compare(d.zFunc, f.depth, g_depth[index])) {
-                            SNOW_GX_TALLY(DepthFirstRejected);
-                            return;
-                        }
-                        if (d.zUpdate) {
-                            g_depth[index] = f.depth;
-                        }
-                    }
-                }
-                if constexpr (Blend == kCountOnly) {
-                    ++pixels;
-                    return;
-                }
-#if defined(__SSE2__)
-                float(*tc)[2] = nextPixel(index, x + l - static_cast<int>(lo), f.depth).tc;
-#else
-                f.spanOffset = x + l - static_cast<int>(lo);
-                float(*tc)[2] = f.tc;
-#endif
-                if (weighs) {
-#if defined(__SSE2__)
-                    for (int m = 0; m < channelCount; ++m) {
-                        _mm_storel_epi64(reinterpret_cast<__m128i*>(run.ras[channels[m].ch][runCount]),
-                                         l == 0 ? rasPair[m] : _mm_unpackhi_epi64(rasPair[m], rasPair[m]));
-                    }
-#else
-                    for (int n = 0; n < varyingCount; ++n) {
-                        f.ras[varying[n][0]][varying[n][1]] = components[n][l];
-                    }
-#endif
-#if defined(__SSE2__)
-                    for (int n = 0; n < coordCount; ++n) {
-                        auto* place = reinterpret_cast<__m64*>(tc[coords[n].g]);
-                        if (l == 0) {
-                            _mm_storel_pi(place, stPair[n]);
-                        } else {
-                            _mm_storeh_pi(place, stPair[n]);
-                        }
-                    }
-#else
-                    for (int n = 0; n < coordCount; ++n) {
-                        tc[coords[n].g][0] = static_cast<float>(cs[n][l]);
-                        tc[coords[n].g][1] = static_cast<float>(ct[n][l]);
-                    }
-#endif
-                }
-#if defined(__SSE2__)
-                gathered();
-#else
-                ShadePixel<Depth, Fog, AlphaAlways, Blend>(d, index, f, table, pixels);
-#endif
-            };
-            lane(std::integral_constant<int, 0>{});
-            if (count == 2) {
-                lane(std::integral_constant<int, 1>{});
-            }
-        }
-#if defined(__SSE2__)
-        // A stepped run keeps to its row, whose texels it steps; other runs go on into the next rows.
-        if (f.spanTexels) {
-            shadeRun();
-        }
-#endif
     }
-#if defined(__SSE2__)
-    shadeRun();
-#endif
+    fill.Finish();
 }
 
 template <int Depth, bool Fog, bool AlphaAlways> FillFn FillOf(int blend)

@@ -139,9 +139,6 @@ RunScratch& Scratch();
 // taps, or sampled at each pixel's coordinate; widened to the stage's texture row of the run.
 void RunTexels(const DrawSetup& d, int i, RunScratch& r, int n, const Fragment& span);
 
-// The stages over the run's n pixels, from the registers as set: the result is in the previous-result row.
-void CombineRun(const DrawSetup& d, RunScratch& r, int n, const Fragment& span);
-
 // Writes the n pixels from index on as a draw that copies its texels (DrawSetup::copiesTexels) under a white
 // rasterised colour, replacing, without depth, fog or alpha test: each pixel's word is its texel's where the draw
 // writes, the buffer's own elsewhere. q steps the texels along the span as Fragment::spanTexel does.

@@ -1,8 +1,10 @@
 // The pixel model's texture environment: the combiners' inputs and lanes resolved at set-up, a pixel's stage one
-// lane at a time, and a stage over a run of pixels two (or, with AVX2, four) at a time in 16-bit vector lanes.
+// lane at a time, and the stages over a run of pixels (texels, swaps and combiners), two (or, with AVX2, four) pixels
+// at a time in 16-bit vector lanes.
 
 #include "platform/gx/GXPixelTev.h"
 
+#include "platform/gx/GXPixelRuns.h"
 #include "platform/gx/GXPixelSetup.h"
 #include "platform/gx/GXPixelShared.h"
 
@@ -242,6 +244,49 @@ template <bool ClampInputs, bool Scaled, bool Product = false>
     }
 }
 #endif
+
+// A row of the run's values with each pixel's components taken through a swap table (the padding pixel too).
+void SwapRun(const std::int16_t* in, const int swap[4], std::int16_t* out, int n)
+{
+#if defined(__x86_64__) && defined(__SSE2__)
+    if (HasAvx2()) {
+        SwapRunWide(in, swap, out, n);
+        return;
+    }
+#endif
+    for (int p = 0; p < n; ++p) {
+        for (int k = 0; k < 4; ++k) {
+            out[4 * p + k] = in[4 * p + swap[k]];
+        }
+    }
+}
+
+// The stage over the n pixels of a run: rows are the value table's rows, four 16-bit lanes a pixel, and the
+// colour and alpha results go to the given register rows. wide: the host has AVX2.
+[[gnu::always_inline]] inline void RunStage([[maybe_unused]] bool wide, const StageVector& s,
+                                            const std::int16_t* const* rows, std::int16_t* colourOut,
+                                            std::int16_t* alphaOut, int n)
+{
+#if defined(__x86_64__) && defined(__SSE2__)
+    if (wide) {
+        if (s.product) {
+            RunStageWide<false, false, true>(s, rows, colourOut, alphaOut, n);
+        } else if (s.clampInputs) {
+            (s.scaled ? RunStageWide<true, true> : RunStageWide<true, false>)(s, rows, colourOut, alphaOut, n);
+        } else {
+            (s.scaled ? RunStageWide<false, true> : RunStageWide<false, false>)(s, rows, colourOut, alphaOut, n);
+        }
+        return;
+    }
+#endif
+    if (s.product) {
+        RunStagePairs<false, false, true>(s, rows, colourOut, alphaOut, n);
+    } else if (s.clampInputs) {
+        (s.scaled ? RunStagePairs<true, true> : RunStagePairs<true, false>)(s, rows, colourOut, alphaOut, n);
+    } else {
+        (s.scaled ? RunStagePairs<false, true> : RunStagePairs<false, false>)(s, rows, colourOut, alphaOut, n);
+    }
+}
 #endif
 
 } // namespace
@@ -380,42 +425,60 @@ StageVector VectorOf(const Lane lane[4], int colorOut, int alphaOut)
     return sv;
 }
 
-void RunStage(const StageVector& s, const std::int16_t* const* rows, std::int16_t* colourOut, std::int16_t* alphaOut,
-              int n)
+void CombineRun(const DrawSetup& d, RunScratch& r, int n, const Fragment& span)
 {
-#if defined(__x86_64__) && defined(__SSE2__)
-    if (HasAvx2()) {
-        if (s.product) {
-            RunStageWide<false, false, true>(s, rows, colourOut, alphaOut, n);
-        } else if (s.clampInputs) {
-            (s.scaled ? RunStageWide<true, true> : RunStageWide<true, false>)(s, rows, colourOut, alphaOut, n);
-        } else {
-            (s.scaled ? RunStageWide<false, true> : RunStageWide<false, false>)(s, rows, colourOut, alphaOut, n);
+    r.premixed = 0;
+    for (int row = 0; row < 4; ++row) {
+        if ((d.initRows & (1u << row)) == 0) {
+            continue;
         }
-        return;
-    }
-#endif
-    if (s.product) {
-        RunStagePairs<false, false, true>(s, rows, colourOut, alphaOut, n);
-    } else if (s.clampInputs) {
-        (s.scaled ? RunStagePairs<true, true> : RunStagePairs<true, false>)(s, rows, colourOut, alphaOut, n);
-    } else {
-        (s.scaled ? RunStagePairs<false, true> : RunStagePairs<false, false>)(s, rows, colourOut, alphaOut, n);
-    }
-}
-
-void SwapRun(const std::int16_t* in, const int swap[4], std::int16_t* out, int n)
-{
-#if defined(__x86_64__) && defined(__SSE2__)
-    if (HasAvx2()) {
-        SwapRunWide(in, swap, out, n);
-        return;
-    }
-#endif
-    for (int p = 0; p < n; ++p) {
-        for (int k = 0; k < 4; ++k) {
-            out[4 * p + k] = in[4 * p + swap[k]];
+        const int* c = d.registers[row];
+        const __m128i v = _mm_set_epi16(static_cast<short>(c[3]), static_cast<short>(c[2]), static_cast<short>(c[1]),
+                                        static_cast<short>(c[0]), static_cast<short>(c[3]), static_cast<short>(c[2]),
+                                        static_cast<short>(c[1]), static_cast<short>(c[0]));
+        for (int p = 0; p < n; p += 2) {
+            StoreLanes(r.reg[row][p], v);
         }
+    }
+    const std::int16_t* rows[kValueRows];
+    for (int row = 0; row < 4; ++row) {
+        rows[row] = r.reg[row][0];
+    }
+    rows[kOne] = r.constant[0][0];
+    rows[kHalf] = r.constant[1][0];
+    rows[kZero] = r.constant[2][0];
+#if defined(__x86_64__)
+    const bool wide = HasAvx2();
+#else
+    const bool wide = false;
+#endif
+    for (int i = 0; i < d.stages; ++i) {
+        const StageSetup& st = d.stage[i];
+        const std::int16_t* tex = r.constant[2][0];
+        if (st.sameTexel >= 0) {
+            tex = r.tex[st.sameTexel][0];
+        } else if (st.textured) {
+            RunTexels(d, i, r, n, span);
+            tex = r.tex[i][0];
+        }
+        const std::int16_t* ras = st.channel >= 0 ? r.ras[st.channel][0] : r.constant[2][0];
+        if (!st.straight) {
+            // Only a table that moves a component needs the copy, and zeros stay zeros.
+            const auto moves = [](const int* swap) {
+                return swap[0] != 0 || swap[1] != 1 || swap[2] != 2 || swap[3] != 3;
+            };
+            if (moves(st.texSwap) && tex != r.constant[2][0]) {
+                SwapRun(tex, st.texSwap, r.swapped[0][0], n);
+                tex = r.swapped[0][0];
+            }
+            if (moves(st.rasSwap) && ras != r.constant[2][0]) {
+                SwapRun(ras, st.rasSwap, r.swapped[1][0], n);
+                ras = r.swapped[1][0];
+            }
+        }
+        rows[kTex] = tex;
+        rows[kRas] = ras;
+        RunStage(wide, st.vector, rows, r.reg[st.colorOut][0], r.reg[st.alphaOut][0], n);
     }
 }
 #endif

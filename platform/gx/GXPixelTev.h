@@ -93,13 +93,11 @@ struct StageVector
 // The vector form of a stage's lanes, which write colour to the register row colorOut and alpha to alphaOut.
 StageVector VectorOf(const Lane lane[4], int colorOut, int alphaOut);
 
-// The stage over the n pixels of a run: rows are the value table's rows, four 16-bit lanes a pixel, and the
-// colour and alpha results go to the given register rows.
-void RunStage(const StageVector& s, const std::int16_t* const* rows, std::int16_t* colourOut, std::int16_t* alphaOut,
-              int n);
-
-// A row of the run's values with each pixel's components taken through a swap table (the padding pixel too).
-void SwapRun(const std::int16_t* in, const int swap[4], std::int16_t* out, int n);
+struct DrawSetup;
+struct Fragment;
+struct RunScratch;
+// The stages over the run's n pixels, from the registers as set: the result is in the previous-result row.
+void CombineRun(const DrawSetup& d, RunScratch& r, int n, const Fragment& span);
 #endif
 
 } // namespace platform::gx::pixel

@@ -1,7 +1,7 @@
 #pragma once
 // The pixel model's texture environment (internal to platform/gx): the value table a pixel's stages work on, the
 // lanes of a stage's colour and alpha combiners resolved at set-up, a pixel's stage worked one lane at a time, and
-// a stage worked over a whole run of pixels in 16-bit vector lanes.
+// the stages worked over a whole run of pixels in 16-bit vector lanes.
 
 #include <cstdint>
 

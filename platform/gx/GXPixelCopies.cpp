@@ -321,7 +321,6 @@ void CopyTexels(const State& s, std::uint8_t* out, std::size_t texel, RowEncoder
 
 } // namespace
 
-// The texel size and the row writer of a copied format; a zero size for formats the copies do not write.
 std::size_t CopyTexelSize(int format, RowEncoder* encoder)
 {
     switch (format) {

@@ -426,7 +426,6 @@ void FillQueued()
     FillAndDrain();
 }
 
-// Forgets every waiting draw: work handed over is finished first, as it writes the buffers.
 void DropQueued()
 {
     FillQueued();

@@ -56,23 +56,6 @@ void FillBand(void* context, int taken, int bands)
 
 } // namespace
 
-void QueueTriangle(FillBatch& batch, const ScreenTriangle& t)
-{
-    const long long w = std::clamp(std::max({t.a.x, t.b.x, t.c.x}) / 16 + 2, 0LL, 1LL * kEfbWidth) -
-                        std::clamp(std::min({t.a.x, t.b.x, t.c.x}) / 16 - 1, 0LL, 1LL * kEfbWidth);
-    const long long top = std::clamp(std::min({t.a.y, t.b.y, t.c.y}) / 16 - 1, 0LL, 1LL * kEfbHeight);
-    const long long bottom = std::clamp(std::max({t.a.y, t.b.y, t.c.y}) / 16 + 2, 0LL, 1LL * kEfbHeight);
-    batch.boxes += w * (bottom - top) * batch.weight;
-    for (long long y = top; y < bottom;) {
-        const long long block = y >> kBandRowsShift;
-        const long long end = std::min(bottom, (block + 1) << kBandRowsShift);
-        batch.blockBoxes[block] += w * (end - y) * batch.weight;
-        y = end;
-    }
-    batch.pending.push_back(t);
-    batch.rows.push_back({static_cast<std::int16_t>(top), static_cast<std::int16_t>(bottom)});
-}
-
 void Forget(FillBatch& batch)
 {
     batch.pending.clear();

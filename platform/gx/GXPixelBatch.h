@@ -10,6 +10,7 @@
 #include "platform/gx/GXPixelRaster.h"
 #include "platform/gx/GXPixelSetup.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -101,7 +102,22 @@ struct FillBatch
 constexpr long long kBandPixels = 4096;
 
 // Queues the triangle of the draw being queued, its box weighed in each block of rows it covers.
-void QueueTriangle(FillBatch& batch, const ScreenTriangle& t);
+[[gnu::always_inline]] inline void QueueTriangle(FillBatch& batch, const ScreenTriangle& t)
+{
+    const long long w = std::clamp(std::max({t.a.x, t.b.x, t.c.x}) / 16 + 2, 0LL, 1LL * kEfbWidth) -
+                        std::clamp(std::min({t.a.x, t.b.x, t.c.x}) / 16 - 1, 0LL, 1LL * kEfbWidth);
+    const long long top = std::clamp(std::min({t.a.y, t.b.y, t.c.y}) / 16 - 1, 0LL, 1LL * kEfbHeight);
+    const long long bottom = std::clamp(std::max({t.a.y, t.b.y, t.c.y}) / 16 + 2, 0LL, 1LL * kEfbHeight);
+    batch.boxes += w * (bottom - top) * batch.weight;
+    for (long long y = top; y < bottom;) {
+        const long long block = y >> kBandRowsShift;
+        const long long end = std::min(bottom, (block + 1) << kBandRowsShift);
+        batch.blockBoxes[block] += w * (end - y) * batch.weight;
+        y = end;
+    }
+    batch.pending.push_back(t);
+    batch.rows.push_back({static_cast<std::int16_t>(top), static_cast<std::int16_t>(bottom)});
+}
 
 // The bands a batch is cut into: by default several a thread, so that a thread woken late, or a band busier
 // than the others, leaves the rest to those that are free. Puts them in the order they are to be taken.

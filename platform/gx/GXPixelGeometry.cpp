@@ -115,8 +115,8 @@ void PutOnPlane(ClipVertex& v, int plane)
     }
 }
 
-} // namespace
-
+// A vertex by the current position matrix and the projection, its colour channels lit and its texture
+// coordinates generated.
 ClipVertex Transform(const State& s, const InVertex& in)
 {
     ClipVertex out{};
@@ -180,6 +180,15 @@ ClipVertex Transform(const State& s, const InVertex& in)
     return out;
 }
 
+} // namespace
+
+void TransformAll(const State& s, const InVertex* in, std::size_t n, ClipVertex* out)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        out[i] = Transform(s, in[i]);
+    }
+}
+
 void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, ClippedPolygon& out)
 {
     const ClipVertex** corner = out.corner;
@@ -224,26 +233,6 @@ void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
     }
     out.corners = corners;
     out.inside = inside;
-}
-
-ScreenVertex ToScreen(const float viewport[6], const ClipVertex& p)
-{
-    const float* vp = viewport;
-    const double w = p.clip[3] > 0.0f ? p.clip[3] : 1e-30;
-    const double xn = p.clip[0] / w;
-    const double yn = p.clip[1] / w;
-    const double xw = vp[0] + (xn + 1.0) * 0.5 * vp[2];
-    const double yw = vp[1] + (1.0 - yn) * 0.5 * vp[3];
-    // Kept within a million pixels, so that the edge functions' products stay far inside 64 bits even
-    // for absurd viewports.
-    constexpr long long kLimit = 1LL << 24;
-    return ScreenVertex{std::clamp(SafeFloor(xw * 16.0 + 0.5), -kLimit, kLimit),
-                        std::clamp(SafeFloor(yw * 16.0 + 0.5), -kLimit, kLimit), p.clip[2] / w, 1.0 / w, &p};
-}
-
-long long TwiceArea(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c)
-{
-    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
 
 } // namespace platform::gx::pixel

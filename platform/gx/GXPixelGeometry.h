@@ -4,7 +4,9 @@
 // to the screen.
 
 #include "platform/gx/GXControl.h"
+#include "platform/gx/GXPixelShared.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -44,9 +46,10 @@ struct ScreenTriangle
     long long area;
 };
 
-// Transforms a vertex by the current position matrix and the projection, lights its colour channels and
-// generates its texture coordinates.
-ClipVertex Transform(const State& s, const InVertex& in);
+// Transforms n vertices into out by the current position matrix and the projection, lighting their colour
+// channels and generating their texture coordinates. One call a primitive, not a vertex: the transform is
+// inlined into the loop.
+void TransformAll(const State& s, const InVertex* in, std::size_t n, ClipVertex* out);
 
 // Each of the six planes adds at most one corner to a clipped triangle's convex polygon, so nine hold it. A
 // polygon that rounding made to cross a plane more than twice and that would outgrow this room is dropped as
@@ -66,10 +69,26 @@ struct ClippedPolygon
 void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, ClippedPolygon& out);
 
 // A clipped corner mapped through the viewport, in sixteenths of a pixel.
-ScreenVertex ToScreen(const float viewport[6], const ClipVertex& p);
+[[gnu::always_inline]] inline ScreenVertex ToScreen(const float viewport[6], const ClipVertex& p)
+{
+    const float* vp = viewport;
+    const double w = p.clip[3] > 0.0f ? p.clip[3] : 1e-30;
+    const double xn = p.clip[0] / w;
+    const double yn = p.clip[1] / w;
+    const double xw = vp[0] + (xn + 1.0) * 0.5 * vp[2];
+    const double yw = vp[1] + (1.0 - yn) * 0.5 * vp[3];
+    // Kept within a million pixels, so that the edge functions' products stay far inside 64 bits even
+    // for absurd viewports.
+    constexpr long long kLimit = 1LL << 24;
+    return ScreenVertex{std::clamp(SafeFloor(xw * 16.0 + 0.5), -kLimit, kLimit),
+                        std::clamp(SafeFloor(yw * 16.0 + 0.5), -kLimit, kLimit), p.clip[2] / w, 1.0 / w, &p};
+}
 
 // Twice the area of the fan of triangles from the first corner, positive where the polygon runs clockwise as
 // seen (y down): a front face.
-long long TwiceArea(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
+[[gnu::always_inline]] inline long long TwiceArea(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c)
+{
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
 
 } // namespace platform::gx::pixel

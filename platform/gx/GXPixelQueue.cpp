@@ -463,9 +463,7 @@ void DrawPrimitive(const State& s, int primitive, const std::vector<InVertex>& i
     // The corners live in the queue's store, where the triangles that wait can find them.
     const CornerStore::Mark mark = batch.corners.Position();
     ClipVertex* v = batch.corners.Take(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        v[i] = Transform(s, in[i]);
-    }
+    TransformAll(s, in.data(), n, v);
     switch (primitive) {
     case GX_QUADS:
         for (std::size_t i = 0; i + 3 < n; i += 4) {

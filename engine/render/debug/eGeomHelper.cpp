@@ -128,11 +128,6 @@ eGeomHelper* eMeshHelper::Clone() const
     return CloneOf(*this);
 }
 
-eGeomHelper* eMeshShapeHelper::Clone() const
-{
-    return CloneOf(*this);
-}
-
 eNavMeshHelper::eNavMeshHelper()
     : m_colors{eColor(0x1A00CC00u), eColor(0x1000AA00u), eColor(0x20FFFFFFu), eColor(0x2000FF00u),
                eColor(0xF0CCCCCCu), eColor(0xFFFAFA00u), eColor(0xA1FAFA00u), eColor(0x50FAFA00u)}

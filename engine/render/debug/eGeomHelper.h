@@ -2,7 +2,8 @@
 // Debug shape helpers: small value objects that each describe one shape to draw for inspection (a box, a ray,
 // a frustum, a navigation mesh...) in a frame and a colour. Only helpers make helpers: Clone makes a copy on
 // the platform heap, and compound helpers build temporary parts on the stack while they draw. A helper is
-// freed through the pool that owns its address, or to the platform heap when no pool does.
+// freed through the pool that owns its address, or to the platform heap when no pool does. The collision mesh
+// shape's helper lives beside the shape (engine/collision), which builds on this module.
 
 #include "core/memory/cPoolObject.h"
 #include "engine/render/video/eColor.h"
@@ -16,7 +17,7 @@
 
 class eBspTree;
 class eCamera;
-class eMeshShape;
+class eDynamicVertChunk;
 class eNavMesh;
 class ePath;
 
@@ -72,6 +73,13 @@ public:
     eColor FaceColor(const mVec3& a, const mVec3& b, const mVec3& c) const;
     // The grey level of a face normal n under the light turned into the helper's space.
     std::int32_t ShadeLevel(const mVec3& n) const;
+
+    // Writes one vertex of a chunk: position, colour and texture coordinates.
+    static void WriteVertex(eDynamicVertChunk& chunk, const mVec3& p, eColor color, float s = 0.0f, float t = 0.0f);
+    // Writes the triangle a, b, c in its face colour.
+    void WriteTriangle(eDynamicVertChunk& chunk, const mVec3& a, const mVec3& b, const mVec3& c) const;
+    // Closes a written chunk without a handle and draws it.
+    static void DrawChunk(eDynamicVertChunk& chunk);
 
 protected:
     // Copies the base part.
@@ -227,17 +235,6 @@ public:
     std::int32_t m_nTriangleCount = 0;
     std::int32_t m_nStride = 0;
     float m_fPositionScale = 0.0f;
-};
-
-class eMeshShapeHelper : public eGeomHelper
-{
-public:
-    eMeshShapeHelper() = default;
-    eGeomHelper* Clone() const override;        // eGeomHelper
-    void DrawHelper(const eCamera& camera) override; // eGeomHelper
-
-    const eMeshShape* m_pShape = nullptr;
-    std::int32_t m_nPart = 0;
 };
 
 // Two 32-bit words of a drawing table.

@@ -41,17 +41,6 @@ std::uint32_t Rgba(eColor c)
            (static_cast<std::uint32_t>(c.GetB()) << 8) | c.GetA();
 }
 
-void Vertex(eDynamicVertChunk& chunk, const mVec3& p, eColor c, float s = 0.0f, float t = 0.0f)
-{
-    chunk.AddVertex(p.x, p.y, p.z, Rgba(c), s, t);
-}
-
-void Finish(eDynamicVertChunk& chunk)
-{
-    chunk.End(nullptr);
-    chunk.Draw();
-}
-
 const mVec3 kOrigin = V(0.0f, 0.0f, 0.0f);
 
 // A basis whose up row is d, placing the unit cylinder and capsule tables along a segment.
@@ -76,21 +65,6 @@ mVec3 Place(const mBasis& b, const mVec3& v, const mVec3& m)
              b.right.z * v.x + b.forward.z * v.y + b.up.z * v.z + m.z);
 }
 
-// Writes a triangle table over already placed points, one shaded colour per triangle.
-void WriteTriangles(const eGeomHelper& h, eDynamicVertChunk& chunk, const mVec3* points, const std::uint16_t* indices,
-                    int count, bool flip = false)
-{
-    for (int t = 0; t < count; ++t) {
-        const mVec3& a = points[indices[3 * t] - 1];
-        const mVec3& b = points[indices[3 * t + (flip ? 2 : 1)] - 1];
-        const mVec3& c = points[indices[3 * t + (flip ? 1 : 2)] - 1];
-        const eColor color = h.FaceColor(a, b, c);
-        Vertex(chunk, a, color);
-        Vertex(chunk, b, color);
-        Vertex(chunk, c, color);
-    }
-}
-
 // A segment between end points a and b: its mid-point, a basis about its axis and its length.
 struct tSegment
 {
@@ -113,20 +87,9 @@ tSegment SegmentAxes(const mVec3& a, const mVec3& b)
     return segment;
 }
 
-// One triangle list of a table over already placed points; nothing when the list cannot be begun.
-void DrawTriangles(const eGeomHelper& h, const mVec3* points, const std::uint16_t* indices, int count)
-{
-    eDynamicVertChunk chunk;
-    if (!chunk.BeginTriList(count, 0.0f, kOrigin)) {
-        return;
-    }
-    WriteTriangles(h, chunk, points, indices, count);
-    Finish(chunk);
-}
-
 } // namespace
 
-// ---- Shading ---------------------------------------------------------------------------------------
+// ---- Shading and writing ---------------------------------------------------------------------------
 
 std::int32_t eGeomHelper::ShadeLevel(const mVec3& n) const
 {
@@ -149,9 +112,60 @@ eColor eGeomHelper::FaceColor(const mVec3& a, const mVec3& b, const mVec3& c) co
     return shaded;
 }
 
+void eGeomHelper::WriteVertex(eDynamicVertChunk& chunk, const mVec3& p, eColor color, float s, float t)
+{
+    chunk.AddVertex(p.x, p.y, p.z, Rgba(color), s, t);
+}
+
+void eGeomHelper::WriteTriangle(eDynamicVertChunk& chunk, const mVec3& a, const mVec3& b, const mVec3& c) const
+{
+    const eColor color = FaceColor(a, b, c);
+    WriteVertex(chunk, a, color);
+    WriteVertex(chunk, b, color);
+    WriteVertex(chunk, c, color);
+}
+
+void eGeomHelper::DrawChunk(eDynamicVertChunk& chunk)
+{
+    chunk.End(nullptr);
+    chunk.Draw();
+}
+
+namespace {
+
+// Writes a triangle table over already placed points; flipped, each triangle's winding is reversed.
+void WriteTableTriangles(const eGeomHelper& h, eDynamicVertChunk& chunk, const mVec3* points,
+                         const std::uint16_t* indices, int count, bool flip = false)
+{
+    for (int t = 0; t < count; ++t) {
+        const mVec3& a = points[indices[3 * t] - 1];
+        const mVec3& b = points[indices[3 * t + (flip ? 2 : 1)] - 1];
+        const mVec3& c = points[indices[3 * t + (flip ? 1 : 2)] - 1];
+        h.WriteTriangle(chunk, a, b, c);
+    }
+}
+
+// One triangle list of a table over already placed points; nothing when the list cannot be begun.
+void DrawTableTriangles(const eGeomHelper& h, const mVec3* points, const std::uint16_t* indices, int count)
+{
+    eDynamicVertChunk chunk;
+    if (!chunk.BeginTriList(count, 0.0f, kOrigin)) {
+        return;
+    }
+    WriteTableTriangles(h, chunk, points, indices, count);
+    eGeomHelper::DrawChunk(chunk);
+}
+
+} // namespace
+
 // ---- Box and frustum -------------------------------------------------------------------------------
 
 namespace {
+
+// A face lists one edge and then the opposite edge in the same direction, (c0, c1) and (c2, c3): its outline,
+// which a quad takes, runs c0, c1, c3, c2. The quad then splits into (c0, c1, c3) and (c0, c3, c2), turned the
+// same way as (c0, c1, c2).
+constexpr int kQuadCorner[4] = {0, 1, 3, 2};
 
 void DrawCornerEdges(const mVec3* corners, eColor color)
 {
@@ -160,9 +174,9 @@ void DrawCornerEdges(const mVec3* corners, eColor color)
         return;
     }
     for (int i = 0; i < 24; ++i) {
-        Vertex(chunk, corners[eGeomHelper::s_boxIndices[i]], color);
+        eGeomHelper::WriteVertex(chunk, corners[eGeomHelper::s_boxIndices[i]], color);
     }
-    Finish(chunk);
+    eGeomHelper::DrawChunk(chunk);
 }
 
 } // namespace
@@ -193,13 +207,13 @@ void eBoxHelper::DrawSolid(const eCamera&)
     }
     for (int f = 0; f < 6; ++f) {
         const std::uint8_t* face = &s_boxFaces[4 * f];
-        // The face is the triangles (c0, c1, c2) and (c1, c3, c2); its normal comes from the first.
+        // Shaded by the normal of (c0, c1, c2), which faces outward.
         const eColor color = FaceColor(corners[face[0]], corners[face[1]], corners[face[2]]);
-        for (int k = 0; k < 4; ++k) {
-            Vertex(chunk, corners[face[k]], color);
+        for (int k : kQuadCorner) {
+            WriteVertex(chunk, corners[face[k]], color);
         }
     }
-    Finish(chunk);
+    DrawChunk(chunk);
 }
 
 void eFrustumHelper::DrawHelper(const eCamera& camera)
@@ -232,13 +246,14 @@ void eFrustumHelper::DrawSolid(const eCamera&)
     if (!chunk.BeginQuads(6, 0.0f, kOrigin)) {
         return;
     }
+    // The unit square's corners in the face's corner order: c0 and c1 along s, c2 and c3 one further in t.
     static const float kUV[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}};
     for (int f = 0; f < 6; ++f) {
-        for (int k = 0; k < 4; ++k) {
-            Vertex(chunk, corners[s_boxFaces[4 * f + k]], m_color, kUV[k][0], kUV[k][1]);
+        for (int k : kQuadCorner) {
+            WriteVertex(chunk, corners[s_boxFaces[4 * f + k]], m_color, kUV[k][0], kUV[k][1]);
         }
     }
-    Finish(chunk);
+    DrawChunk(chunk);
 }
 
 // ---- Circle, grid, line, ray -----------------------------------------------------------------------
@@ -261,10 +276,10 @@ void eCircleHelper::DrawWireframe(const eCamera&)
     for (int k = 0; k < 32; ++k) {
         for (int e = k; e <= k + 1; ++e) {
             const float a = static_cast<float>(e) * 11.25f * mPI / 180.0f;
-            Vertex(chunk, V(m_fRadius * std::cos(a), m_fRadius * std::sin(a), 0.0f), m_color);
+            WriteVertex(chunk, V(m_fRadius * std::cos(a), m_fRadius * std::sin(a), 0.0f), m_color);
         }
     }
-    Finish(chunk);
+    DrawChunk(chunk);
 }
 
 void eCircleHelper::DrawSolid(const eCamera&)
@@ -273,15 +288,15 @@ void eCircleHelper::DrawSolid(const eCamera&)
     if (!chunk.BeginFan(32, 0.0f, kOrigin)) {
         return;
     }
-    Vertex(chunk, kOrigin, m_color);
+    WriteVertex(chunk, kOrigin, m_color);
     for (int k = 0; k <= 32; ++k) {
         // The last rim point closes the fan exactly on the first.
         const float a = static_cast<float>(k % 32) * 11.25f * mPI / 180.0f;
         const float c = std::cos(a);
         const float s = std::sin(a);
-        Vertex(chunk, V(m_fRadius * c, m_fRadius * s, 0.0f), m_color, c, s);
+        WriteVertex(chunk, V(m_fRadius * c, m_fRadius * s, 0.0f), m_color, c, s);
     }
-    Finish(chunk);
+    DrawChunk(chunk);
 }
 
 void eGridHelper::DrawHelper(const eCamera&)
@@ -314,16 +329,16 @@ void eGridHelper::DrawHelper(const eCamera&)
     for (std::int32_t k = 0; k <= m_nColumns; ++k) {
         const float x = -halfX + static_cast<float>(k) * m_fSpacing;
         const eColor color = lineColor(x, m_fAxisOffsetX);
-        Vertex(chunk, V(x, -halfY, 0.0f), color);
-        Vertex(chunk, V(x, halfY, 0.0f), color);
+        WriteVertex(chunk, V(x, -halfY, 0.0f), color);
+        WriteVertex(chunk, V(x, halfY, 0.0f), color);
     }
     for (std::int32_t k = 0; k <= m_nRows; ++k) {
         const float y = -halfY + static_cast<float>(k) * m_fSpacing;
         const eColor color = lineColor(y, m_fAxisOffsetY);
-        Vertex(chunk, V(-halfX, y, 0.0f), color);
-        Vertex(chunk, V(halfX, y, 0.0f), color);
+        WriteVertex(chunk, V(-halfX, y, 0.0f), color);
+        WriteVertex(chunk, V(halfX, y, 0.0f), color);
     }
-    Finish(chunk);
+    DrawChunk(chunk);
 }
 
 void eLineHelper::DrawHelper(const eCamera&)
@@ -332,9 +347,9 @@ void eLineHelper::DrawHelper(const eCamera&)
     if (!chunk.BeginLineList(1, 0.0f, kOrigin)) {
         return;
     }
-    Vertex(chunk, m_start, m_color);
-    Vertex(chunk, m_end, m_color);
-    Finish(chunk);
+    WriteVertex(chunk, m_start, m_color);
+    WriteVertex(chunk, m_end, m_color);
+    DrawChunk(chunk);
 }
 
 void eRayHelper::DrawHelper(const eCamera&)
@@ -349,15 +364,15 @@ void eRayHelper::DrawHelper(const eCamera&)
     if (!chunk.BeginLineList(5, 0.0f, kOrigin)) {
         return;
     }
-    Vertex(chunk, m_origin, m_color);
-    Vertex(chunk, end, m_tipColor);
+    WriteVertex(chunk, m_origin, m_color);
+    WriteVertex(chunk, end, m_tipColor);
     const mVec3 heads[4] = {Add(back, Scale(basis.right, s * 0.5f)), Sub(back, Scale(basis.right, s * 0.5f)),
                             Add(back, Scale(basis.up, s * 0.5f)), Sub(back, Scale(basis.up, s * 0.5f))};
     for (const mVec3& h : heads) {
-        Vertex(chunk, end, m_tipColor);
-        Vertex(chunk, h, m_tipColor);
+        WriteVertex(chunk, end, m_tipColor);
+        WriteVertex(chunk, h, m_tipColor);
     }
-    Finish(chunk);
+    DrawChunk(chunk);
 }
 
 // The frame's axes go through the immediate path, which draws nothing on this console.
@@ -386,7 +401,7 @@ void eSphereHelper::DrawHelper(const eCamera&)
         points[i] = V(v.x * m_scale.x * m_fRadius + m_center.x, v.y * m_scale.y * m_fRadius + m_center.y,
                       v.z * m_scale.z * m_fRadius + m_center.z);
     }
-    DrawTriangles(*this, points, s_sphereIndices, kSphereTris);
+    DrawTableTriangles(*this, points, s_sphereIndices, kSphereTris);
 }
 
 void eCylinderHelper::DrawHelper(const eCamera&)
@@ -398,7 +413,7 @@ void eCylinderHelper::DrawHelper(const eCamera&)
         const mVec3& v = s_cylinderVerts[i];
         points[i] = Place(segment.basis, V(v.x * m_fRadius, v.y * m_fRadius, v.z * segment.length * 0.5f), segment.mid);
     }
-    DrawTriangles(*this, points, s_cylinderIndices, kCylinderTris);
+    DrawTableTriangles(*this, points, s_cylinderIndices, kCylinderTris);
 }
 
 void eCapsuleHelper::DrawHelper(const eCamera&)
@@ -425,11 +440,11 @@ void eCapsuleHelper::DrawHelper(const eCamera&)
     if (!chunk.BeginTriList(kCapsuleCylTris + 2 * kCapsuleCapTris, 0.0f, kOrigin)) {
         return;
     }
-    WriteTriangles(*this, chunk, tube, s_capsuleCylIndices, kCapsuleCylTris);
-    WriteTriangles(*this, chunk, top, s_capsuleCapIndices, kCapsuleCapTris);
+    WriteTableTriangles(*this, chunk, tube, s_capsuleCylIndices, kCapsuleCylTris);
+    WriteTableTriangles(*this, chunk, top, s_capsuleCapIndices, kCapsuleCapTris);
     // The mirrored cap keeps its faces outward by reversing each triangle.
-    WriteTriangles(*this, chunk, bottom, s_capsuleCapIndices, kCapsuleCapTris, true);
-    Finish(chunk);
+    WriteTableTriangles(*this, chunk, bottom, s_capsuleCapIndices, kCapsuleCapTris, true);
+    DrawChunk(chunk);
 }
 
 // ---- Triangles ----------------------------------------------------------------------------------------
@@ -440,11 +455,8 @@ void eTriangleHelper::DrawHelper(const eCamera&)
     if (!chunk.BeginTriList(1, 0.0f, kOrigin)) {
         return;
     }
-    const eColor color = FaceColor(m_triangle.c0, m_triangle.c1, m_triangle.c2);
-    Vertex(chunk, m_triangle.c0, color);
-    Vertex(chunk, m_triangle.c1, color);
-    Vertex(chunk, m_triangle.c2, color);
-    Finish(chunk);
+    WriteTriangle(chunk, m_triangle.c0, m_triangle.c1, m_triangle.c2);
+    DrawChunk(chunk);
 }
 
 void eTriangleListHelper::DrawHelper(const eCamera&)
@@ -461,13 +473,10 @@ void eTriangleListHelper::DrawHelper(const eCamera&)
     for (std::int32_t i = 0; i < count; ++i) {
         const mTriangle& t = m_triangles.m_pData[i];
         m_color = i < m_colors.m_nCount ? m_colors.m_pData[i] : saved;
-        const eColor color = FaceColor(t.c0, t.c1, t.c2);
-        Vertex(chunk, t.c0, color);
-        Vertex(chunk, t.c1, color);
-        Vertex(chunk, t.c2, color);
+        WriteTriangle(chunk, t.c0, t.c1, t.c2);
     }
     m_color = saved;
-    Finish(chunk);
+    DrawChunk(chunk);
 }
 
 void eMeshHelper::DrawHelper(const eCamera&)
@@ -497,20 +506,7 @@ void eMeshHelper::DrawHelper(const eCamera&)
         const mVec3 a = position(m_pTriangles[3 * t]);
         const mVec3 b = position(m_pTriangles[3 * t + 1]);
         const mVec3 c = position(m_pTriangles[3 * t + 2]);
-        const eColor color = FaceColor(a, b, c);
-        Vertex(chunk, a, color);
-        Vertex(chunk, b, color);
-        Vertex(chunk, c, color);
+        WriteTriangle(chunk, a, b, c);
     }
-    Finish(chunk);
+    DrawChunk(chunk);
 }
-
-// The collision mesh shape, BSP hull, path and navigation mesh live above this module: their helpers draw
-// nothing here (the hull gives no data and the immediate path is empty on this console).
-void eMeshShapeHelper::DrawHelper(const eCamera&) {}
-
-void eBspTreeHelper::DrawHelper(const eCamera&) {}
-
-void ePathHelper::DrawHelper(const eCamera&) {}
-
-void eNavMeshHelper::DrawHelper(const eCamera&) {}

@@ -4,7 +4,11 @@
 #include "engine/render/debug/eGeomHelper.h"
 #include "engine/render/video/eDynamicVertChunk.h"
 #include "engine/world/camera/eCamera.h"
+#include "engine/world/geometry/eBspTree.h"
+#include "engine/world/navigation/eNavMesh.h"
+#include "engine/world/navigation/ePath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -121,14 +125,177 @@ TEST_F(GeomHelperDraw, ShapesWriteTheirPrimitiveAndCount)
         EXPECT_EQ(chunks[0].vertices.size(), t.vertices) << t.name;
     }
 
-    // The frame, path, navigation-mesh, BSP and mesh-shape helpers have nothing to write here.
+    // The frame and the path draw all their parts through the immediate path, which draws nothing here; a
+    // tree gives no hull here; helpers without their data draw nothing.
     eOCSHelper ocs;
+    ePath pathData(nullptr);
+    ASSERT_TRUE(pathData.m_points.SetSize(3, ePathPoint()));
+    pathData.m_points[1].m_pos.Set(1, 0, 0);
+    pathData.m_points[2].m_pos.Set(1, 1, 0);
     ePathHelper path;
+    path.m_pPath = &pathData;
+    eBspTree tree(nullptr);
     eBspTreeHelper bsp;
+    bsp.m_pTree = &tree;
+    eBspTreeHelper noTree;
+    ePathHelper noPath;
+    eNavMeshHelper noNavMesh;
     eMeshHelper mesh;
-    for (eGeomHelper* h : std::initializer_list<eGeomHelper*>{&ocs, &path, &bsp, &mesh}) {
+    for (eGeomHelper* h : std::initializer_list<eGeomHelper*>{&ocs, &path, &bsp, &noTree, &noPath, &noNavMesh, &mesh}) {
         EXPECT_TRUE(Draw(*h).empty());
     }
+}
+
+TEST_F(GeomHelperDraw, BoxAndFrustumFacesAreWholeAndFaceOutward)
+{
+    // The graphics processor splits a quad (v0, v1, v2, v3) into (v0, v1, v2) and (v0, v2, v3): both halves of
+    // every face must turn away from the shape's inside, and together span the face.
+    eBoxHelper box;
+    box.m_box.min.Set(-1, 2, -3);
+    box.m_box.max.Set(3, 4, 5);
+    eFrustumHelper frustum;
+    const struct
+    {
+        const char* name;
+        eGeomHelper* helper;
+        mVec3 inside;
+    } table[] = {
+        {"box", &box, mVec3(1, 3, 1)},
+        {"frustum", &frustum, mVec3(0, 50, 0)},
+    };
+    for (const auto& t : table) {
+        const auto chunks = Draw(*t.helper);
+        ASSERT_EQ(chunks.size(), 1u) << t.name;
+        const auto& v = chunks[0].vertices;
+        ASSERT_EQ(v.size(), 24u) << t.name;
+        for (std::size_t f = 0; f < 6; ++f) {
+            const DrawnVertex* q = &v[4 * f];
+            const mVec3 p[4] = {mVec3(q[0].x, q[0].y, q[0].z), mVec3(q[1].x, q[1].y, q[1].z),
+                                mVec3(q[2].x, q[2].y, q[2].z), mVec3(q[3].x, q[3].y, q[3].z)};
+            const int halves[2][3] = {{0, 1, 2}, {0, 2, 3}};
+            for (const auto& h : halves) {
+                mVec3 n;
+                n.MakeNormal(p[h[0]], p[h[1]], p[h[2]]);
+                const mVec3 out(p[h[0]].x - t.inside.x, p[h[0]].y - t.inside.y, p[h[0]].z - t.inside.z);
+                EXPECT_GT(n.Dot(out), 0.0f) << t.name << " face " << f;
+            }
+            // The diagonal v0-v2 splits the face: v1 and v3 lie on either side of it.
+            mVec3 d;
+            d.Sub(p[2], p[0]);
+            mVec3 e1;
+            e1.Sub(p[1], p[0]);
+            mVec3 e3;
+            e3.Sub(p[3], p[0]);
+            mVec3 c1;
+            c1.Cross(d, e1);
+            mVec3 c3;
+            c3.Cross(d, e3);
+            EXPECT_LT(c1.Dot(c3), 0.0f) << t.name << " face " << f;
+        }
+    }
+    // The frustum's faces take the unit square's corners around their outline.
+    const auto v = Draw(frustum)[0].vertices;
+    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(v[k].s, uv[k][0]);
+        EXPECT_EQ(v[k].t, uv[k][1]);
+    }
+}
+
+TEST_F(GeomHelperDraw, ASolidBoxFaceSeenHeadOnCoversItsWholeSquare)
+{
+    namespace gx = platform::gx;
+    ScopedDisplayLists lists(2000);
+    ASSERT_TRUE(lists.Ok());
+    // The default camera at the origin looks along +y; the box's near face stands square to it, and the
+    // engine's culling of faces turned away (GX_CULL_FRONT) is on.
+    eVideoPlatform::ConfigureVertexFormats();
+    eVideo::SetCamera(m_camera);
+    eVideoPlatform::SetLocalToWorld(mOCS::Identity(), mVec3(1.0f, 1.0f, 1.0f));
+    GXSetViewport(0, 0, gx::kEfbWidth, gx::kEfbHeight, 0, 1);
+    GXSetScissor(0, 0, gx::kEfbWidth, gx::kEfbHeight);
+    GXSetCullMode(GX_CULL_FRONT);
+    GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+    GXSetNumChans(1);
+    GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
+    GXSetNumTexGens(0);
+    GXSetNumTevStages(1);
+    GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    gx::FillColor(0, 0, gx::kEfbWidth, gx::kEfbHeight, GXColor{0, 0, 0, 0});
+
+    eBoxHelper box;
+    box.m_box.min.Set(-1, 10, -1);
+    box.m_box.max.Set(1, 12, 1);
+    box.m_color = eColor(0xFF4080C0u);
+    box.DrawHelper(m_camera);
+
+    const auto drawn = [](int x, int y) {
+        const GXColor c = gx::ReadColor(x, y);
+        return c.r != 0 || c.g != 0 || c.b != 0;
+    };
+    int left = gx::kEfbWidth, right = -1, top = gx::kEfbHeight, bottom = -1;
+    for (int y = 0; y < gx::kEfbHeight; ++y) {
+        for (int x = 0; x < gx::kEfbWidth; ++x) {
+            if (drawn(x, y)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    ASSERT_GT(right - left, 10) << "the face is drawn";
+    ASSERT_GT(bottom - top, 10);
+    EXPECT_NEAR((left + right) * 0.5f, gx::kEfbWidth * 0.5f, 2.0f);
+    EXPECT_NEAR((top + bottom) * 0.5f, gx::kEfbHeight * 0.5f, 2.0f);
+    int holes = 0;
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) {
+            const GXColor c = gx::ReadColor(x, y);
+            holes += (c.r != 0x40 || c.g != 0x80 || c.b != 0xC0) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(holes, 0) << "of " << (right - left + 1) * (bottom - top + 1) << " pixels";
+}
+
+TEST_F(GeomHelperDraw, NavigationMeshDrawsItsTrianglesAndBothEdgeLists)
+{
+    // Two triangles sharing an edge, one of the second's walls leading through a portal.
+    eNavMesh mesh(nullptr);
+    const short corners[4][3] = {{0, 0, 0}, {128, 0, 0}, {0, 128, 0}, {128, 128, 64}};
+    ASSERT_TRUE(mesh.m_verts.SetSize(4, eNavVert()));
+    for (int i = 0; i < 4; ++i) {
+        mesh.m_verts[i].x = corners[i][0];
+        mesh.m_verts[i].y = corners[i][1];
+        mesh.m_verts[i].z = corners[i][2];
+    }
+    ASSERT_TRUE(mesh.m_tris.SetSize(2, eNavTri()));
+    mesh.m_tris[0] = eNavTri{{0, 1, 2}, {255, 1, 255}, 0, 0};
+    mesh.m_tris[1] = eNavTri{{1, 3, 2}, {255, 255, 0}, eNavTri::kLinkedEdge1 << 1, 0};
+    mesh.m_origin.Set(10, 20, 30);
+    eNavMeshHelper helper;
+    helper.m_pNavMesh = &mesh;
+
+    const auto chunks = Draw(helper);
+    ASSERT_EQ(chunks.size(), 3u);
+    // The triangles in the mesh's colour, placed at its origin.
+    EXPECT_EQ(chunks[0].primitive, GX_TRIANGLES);
+    ASSERT_EQ(chunks[0].vertices.size(), 6u);
+    EXPECT_EQ(chunks[0].vertices[1].x, 11.0f);
+    EXPECT_EQ(chunks[0].vertices[1].y, 20.0f);
+    EXPECT_EQ(chunks[0].vertices[4].z, 30.5f);
+    EXPECT_EQ(chunks[0].vertices[0].rgba, 0x00CC001Au);
+    // Walls: the three edges with nothing across them.
+    EXPECT_EQ(chunks[1].primitive, GX_LINES);
+    EXPECT_EQ(chunks[1].vertices.size(), 6u);
+    EXPECT_EQ(chunks[1].vertices[0].rgba, 0xCCCCCCF0u);
+    // Passable: the shared edge once, and the portal edge.
+    EXPECT_EQ(chunks[2].primitive, GX_LINES);
+    ASSERT_EQ(chunks[2].vertices.size(), 4u);
+    EXPECT_EQ(chunks[2].vertices[0].rgba, 0xFFFFFF20u);
+    EXPECT_EQ(chunks[2].vertices[0].x, 11.0f);
+    EXPECT_EQ(chunks[2].vertices[1].y, 21.0f);
 }
 
 TEST_F(GeomHelperDraw, AFullDisplayListSkipsTheShape)

@@ -97,7 +97,6 @@ TEST(eGeomHelper, DefaultsAreTheDocumentedOnes)
     EXPECT_EQ(mesh.m_pTriangles, nullptr);
     EXPECT_EQ(mesh.m_nTriangleCount, 0);
     EXPECT_EQ(mesh.m_fPositionScale, 0.0f);
-    EXPECT_EQ(eMeshShapeHelper().m_pShape, nullptr);
 
     const eNavMeshHelper nav;
     const std::uint32_t navColors[] = {0x1A00CC00, 0x1000AA00, 0x20FFFFFF, 0x2000FF00,
@@ -257,10 +256,6 @@ TEST(eGeomHelper, ClonesCarryEveryParameter)
     Mark(circle);
     circle.m_fRadius = 6.0f;
     EXPECT_EQ(CloneChecked(circle)->m_fRadius, 6.0f);
-    eMeshShapeHelper shape;
-    Mark(shape);
-    shape.m_nPart = 4;
-    EXPECT_EQ(CloneChecked(shape)->m_nPart, 4);
     eBspTreeHelper bsp;
     Mark(bsp);
     EXPECT_EQ(CloneChecked(bsp)->m_pTree, nullptr);

@@ -33,7 +33,7 @@ int Channel(const gcDesiredValue& value)
 
 gcDoConsoleOp::gcDoConsoleOp(cBase* owner) : gcRecordFrame(owner), m_a(this), m_b(this), m_pC(this), m_pD(this) {}
 
-bool gcDoConsoleOp::ReadFields(cReadBlock& block, cMemPool*)
+bool gcDoConsoleOp::ReadFields(cReadBlock& block, cMemPool* pool)
 {
     const unsigned int version = block.GetVersion();
     if (!block.Read(m_nOperation)) {
@@ -49,8 +49,7 @@ bool gcDoConsoleOp::ReadFields(cReadBlock& block, cMemPool*)
         if (!block.Read(m_nSecond)) {
             return false;
         }
-        m_b.Read(block);
-        return gcExpressionFrame::ReadSlot(block, m_pC) && gcExpressionFrame::ReadSlot(block, m_pD);
+        gcExpressionFrame::ReadMembers(block, pool, m_b, m_pC, m_pD);
     }
     return true;
 }

@@ -19,7 +19,7 @@ float Flag(bool on)
 
 } // namespace
 
-bool gcValConsoleInfo::ReadFields(cReadBlock& block, cMemPool*)
+bool gcValConsoleInfo::ReadFields(cReadBlock& block, cMemPool* pool)
 {
     if (!block.Read(m_nQuery)) {
         return false;
@@ -28,8 +28,7 @@ bool gcValConsoleInfo::ReadFields(cReadBlock& block, cMemPool*)
         if (!block.Read(m_nSecond)) {
             return false;
         }
-        m_a.Read(block);
-        return gcExpressionFrame::ReadSlot(block, m_pB);
+        gcExpressionFrame::ReadMembers(block, pool, m_a, m_pB);
     }
     return true;
 }

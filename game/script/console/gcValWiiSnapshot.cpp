@@ -21,13 +21,13 @@ void FetchText(const gcStringValue* text, char16_t* buffer, int capacity)
 
 } // namespace
 
-bool gcValWiiSnapshot::ReadFields(cReadBlock& block, cMemPool*)
+bool gcValWiiSnapshot::ReadFields(cReadBlock& block, cMemPool* pool)
 {
     if (!block.Read(m_nOperation) || !block.Read(m_nIndex)) {
         return false;
     }
-    m_a.Read(block);
-    return gcExpressionFrame::ReadSlot(block, m_pText);
+    gcExpressionFrame::ReadMembers(block, pool, m_a, m_pText);
+    return true;
 }
 
 void gcValWiiSnapshot::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)

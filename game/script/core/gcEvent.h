@@ -72,7 +72,8 @@ public:
     ~gcEvent() override;
 
     // cBase: block version 2 exactly holding the statement list and two stored words; another
-    // version is skipped, keeping the old statements. False also when the list read failed.
+    // version is skipped, keeping the old statements. A refused statement is no failure of the event;
+    // a list record the block cannot hold is.
     bool Read(cFile& file, cMemPool* pool) override;
     // cBase: itself, then each statement in order.
     void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

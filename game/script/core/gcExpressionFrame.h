@@ -45,6 +45,27 @@ template <class T> bool ReadSlotOfAnyClass(cReadBlock& block, cBasePtrT<T>& slot
     return ok;
 }
 
+// Reads one nested member of a record in place: an embedded selector, an event, a value slot or an
+// owned slot. Its result is not the record's: a refused member keeps what its reader left it and the
+// record reads on with its next field, the file standing after the member's record either way.
+template <class T> void ReadMember(cReadBlock& block, cMemPool*, cBasePtrT<T>& slot)
+{
+    ReadSlot(block, slot);
+}
+template <class Member> void ReadMember(cReadBlock& block, cMemPool* pool, Member& member)
+{
+    if constexpr (requires { member.Read(block); }) {
+        member.Read(block);
+    } else {
+        member.Read(block.GetFile(), pool);
+    }
+}
+// ReadMember for each of members in record order.
+template <class... Members> void ReadMembers(cReadBlock& block, cMemPool* pool, Members&... members)
+{
+    (ReadMember(block, pool, members), ...);
+}
+
 // Reads an owned array's record (a count, then that many polymorphic objects) into array. False,
 // with nothing changed, when the block cannot hold the count: the record is damaged and its reader
 // skips the block. An element whose own read fails is no failure of the record.

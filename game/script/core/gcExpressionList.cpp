@@ -73,15 +73,13 @@ bool gcExpressionList::Read(cReadBlock& outer)
         return false;
     }
     cMemPool* pool = cMemPool::GetPoolFromPtr(this);
-    bool ok = true;
     gcAction* tail = nullptr;
     for (int i = 0; i < count; ++i) {
         cBase* object = nullptr;
         // Only statements are made: a value has no link (kept in the list it would cut off every
         // statement after it), and other classes (a game, a map) take over shared state once made.
-        if (!block.ReadBase(pool, m_pOwner, object, gcAction::Type())) {
-            ok = false;
-        }
+        // A statement whose record was refused is kept as its read left it; only none is left out.
+        block.ReadBase(pool, m_pOwner, object, gcAction::Type());
         if (object == nullptr) {
             continue;
         }
@@ -94,7 +92,7 @@ bool gcExpressionList::Read(cReadBlock& outer)
         }
         tail = statement;
     }
-    return ok;
+    return true;
 }
 
 float gcExpressionList::Evaluate() const

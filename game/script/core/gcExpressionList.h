@@ -22,8 +22,9 @@ public:
     // Reads the list record from inside the owner's block: a nested block holding a 32-bit count and
     // that many polymorphic objects. The old statements are deleted first. Entries without an object
     // or of a class that cannot be created are left out; entries that are not statements are skipped unmade.
-    // A count the block cannot hold is refused: the list stays empty and the read fails. False also
-    // when a statement's own read failed (the statement is kept).
+    // A count the block cannot hold is refused: the list stays empty and the read fails. A statement
+    // whose own record was refused stays with what it read and the list reads on: a list fails only
+    // for its own damage.
     bool Read(cReadBlock& block);
     // Runs the statements in the current stack item and returns its result (see gcEvent); with no
     // event running nothing runs and the result is 0.

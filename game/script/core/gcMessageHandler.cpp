@@ -40,9 +40,10 @@ bool gcMessageHandler::Read(cFile& file, cMemPool* pool)
     // Taken out first: the read may delete the old event, which the slot must not name then.
     gcEvent* event = pEvent;
     pEvent.Store(nullptr);
-    const bool ok = block.ReadBase(cMemPool::GetPoolFromPtr(&pEvent), this, event);
+    // An event whose own record was refused stays with what it read; only the handler's own block fails it.
+    block.ReadBase(cMemPool::GetPoolFromPtr(&pEvent), this, event);
     pEvent.Store(event);
-    return ok;
+    return true;
 }
 
 void gcMessageHandler::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

@@ -2,20 +2,17 @@
 
 #include "core/files/cReadBlock.h"
 
-bool gcReadOperands(cReadBlock& block, cMemPool* pool, cBase* holder, cBaseArrayT<gcValue*>& operands, int count)
+void gcReadOperands(cReadBlock& block, cMemPool* pool, cBase* holder, cBaseArrayT<gcValue*>& operands, int count)
 {
     operands.SetSize(count);
-    bool ok = true;
     for (int i = 0; i < count; ++i) {
         if (i < operands.GetSize()) {
-            ok = block.ReadBase(pool, holder, operands[i]) && ok;
+            block.ReadBase(pool, holder, operands[i]);
         } else {
             // No room for the entries: step over the object to stay in step.
             block.SkipBase();
-            ok = false;
         }
     }
-    return ok;
 }
 
 void gcVisitOperands(const cBaseArrayT<gcValue*>& operands, unsigned int flags, cBase* holder, cBase::VisitFunc visit,

@@ -9,8 +9,9 @@
 // The list holds count entries, or none when their table could not be had; an empty entry is null.
 
 // Sizes operands to count and reads count operand objects into it; an object with no entry to go to
-// is stepped over. False when any of them did not read.
-bool gcReadOperands(cReadBlock& block, cMemPool* pool, cBase* holder, cBaseArrayT<gcValue*>& operands, int count);
+// is stepped over. An operand whose own record was refused stays as its read left it: the operator's
+// record does not fail with it.
+void gcReadOperands(cReadBlock& block, cMemPool* pool, cBase* holder, cBaseArrayT<gcValue*>& operands, int count);
 // Visits each operand in order, held by holder.
 void gcVisitOperands(const cBaseArrayT<gcValue*>& operands, unsigned int flags, cBase* holder, cBase::VisitFunc visit,
                      void* context, unsigned int mode);
@@ -55,10 +56,10 @@ public:
 
 protected:
     // The code, then the operand objects.
-    bool ReadCodeAndOperands(cReadBlock& block, cMemPool* pool)
+    void ReadCodeAndOperands(cReadBlock& block, cMemPool* pool)
     {
         block.Read(m_nOp);
-        return gcReadOperands(block, pool, this, m_operands, kNumOperands);
+        gcReadOperands(block, pool, this, m_operands, kNumOperands);
     }
     float Operand(int i) const { return gcEvaluateOperand(m_operands, i); }
 

@@ -14,7 +14,8 @@ gcValBinaryOp::gcValBinaryOp(cBase* owner) : gcValOperatorFrame(owner, kAnd) {}
 
 bool gcValBinaryOp::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-    return ReadCodeAndOperands(block, pool);
+    ReadCodeAndOperands(block, pool);
+    return true;
 }
 
 float gcValBinaryOp::Evaluate() const

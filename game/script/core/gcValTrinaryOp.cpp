@@ -15,7 +15,8 @@ gcValTrinaryOp::gcValTrinaryOp(cBase* owner) : gcValOperatorFrame(owner, kClamp)
 bool gcValTrinaryOp::ReadFields(cReadBlock& block, cMemPool* pool)
 {
     block.Read(m_nFlags);
-    return ReadCodeAndOperands(block, pool);
+    ReadCodeAndOperands(block, pool);
+    return true;
 }
 
 float gcValTrinaryOp::Evaluate() const

@@ -18,9 +18,10 @@ bool gcValUnaryOp::ReadFields(cReadBlock& block, cMemPool* pool)
     // Taken out first: the read may delete the old operand, which the pointer must not touch then.
     gcValue* operand = m_pOperand;
     m_pOperand.Store(nullptr);
-    const bool ok = block.ReadBase(pool, this, operand);
+    // An operand whose own record was refused is kept as its read left it.
+    block.ReadBase(pool, this, operand);
     m_pOperand.Store(operand);
-    return ok;
+    return true;
 }
 
 void gcValUnaryOp::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)

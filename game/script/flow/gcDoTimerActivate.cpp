@@ -10,7 +10,8 @@ gcDoTimerActivate::gcDoTimerActivate(cBase* owner) : gcRecordFrame(owner), m_tim
 
 bool gcDoTimerActivate::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-    return m_timer.Read(block.GetFile(), pool) && block.Read(m_bStart) && block.Read(m_bReset);
+    gcExpressionFrame::ReadMember(block, pool, m_timer);
+    return block.Read(m_bStart) && block.Read(m_bReset);
 }
 
 void gcDoTimerActivate::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)

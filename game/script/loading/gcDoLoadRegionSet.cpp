@@ -26,15 +26,11 @@ gcDoLoadRegionSet::gcDoLoadRegionSet(cBase* owner)
 
 bool gcDoLoadRegionSet::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-    cFile& file = block.GetFile();
     block.Read(m_nRegionSetId);
     if (block.GetVersion() >= 4) {
-        m_group.Read(block);
-        m_index.Read(block);
+        gcExpressionFrame::ReadMembers(block, pool, m_group, m_index);
     }
-    if (!m_onPreRegionLoad.Read(file, pool) || !m_onPostRegionLoad.Read(file, pool)) {
-        return false;
-    }
+    gcExpressionFrame::ReadMembers(block, pool, m_onPreRegionLoad, m_onPostRegionLoad);
     block.Read(m_bBlocking);
     if (block.GetVersion() >= 5) {
         block.Read(m_bByIndex);

@@ -24,7 +24,10 @@ bool gcDoObjectLoad::ReadFields(cReadBlock& block, cMemPool* pool)
     if (block.GetVersion() >= 2) {
         m_group.Read(block);
     }
-    return block.GetVersion() < 3 || m_entity.Read(block);
+    if (block.GetVersion() >= 3) {
+        gcExpressionFrame::ReadMember(block, pool, m_entity);
+    }
+    return true;
 }
 
 void gcDoObjectLoad::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)

@@ -18,10 +18,10 @@ gcDoPlay2dSound::gcDoPlay2dSound(cBase* owner)
 
 bool gcDoPlay2dSound::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-    if (!block.Read(m_nOperation) || !m_sound.Read(block.GetFile(), pool)) {
+    if (!block.Read(m_nOperation)) {
         return false;
     }
-    m_fade.Read(block);
+    gcExpressionFrame::ReadMembers(block, pool, m_sound, m_fade);
     if (!block.Read(m_nGroup)) {
         return false;
     }

@@ -28,8 +28,11 @@ bool gcDoPlayCinematic::ReadFields(cReadBlock& block, cMemPool* pool)
     if (version >= 3) {
         m_externalCinematic.Read(block, pool);
     }
-    if (!m_streamedCinematic.Read(block) || !gcExpressionFrame::ReadSlot(block, m_pInitiator) ||
-        !gcExpressionFrame::ReadArray(block, m_params)) {
+    if (!m_streamedCinematic.Read(block)) {
+        return false;
+    }
+    gcExpressionFrame::ReadMember(block, pool, m_pInitiator);
+    if (!gcExpressionFrame::ReadArray(block, m_params)) {
         return false;
     }
     // The group index came into the record after the entry index, and before it.

@@ -34,17 +34,16 @@ bool gcDoPlayMovie::ReadFields(cReadBlock& block, cMemPool* pool)
         }
         m_cinematic.Read(block, pool);
         m_externalCinematic.Read(block, pool);
-        if (!m_streamedCinematic.Read(block) || !gcExpressionFrame::ReadSlot(block, m_pInitiator)) {
+        if (!m_streamedCinematic.Read(block)) {
             return false;
         }
-        m_param.Read(block);
+        gcExpressionFrame::ReadMembers(block, pool, m_pInitiator, m_param);
     }
     if (version >= 4) {
         m_configGroup.Read(block);
     }
     if (version >= 3) {
-        m_configEntry.Read(block);
-        return gcExpressionFrame::ReadSlot(block, m_pText);
+        gcExpressionFrame::ReadMembers(block, pool, m_configEntry, m_pText);
     }
     return true;
 }

@@ -62,9 +62,7 @@ cHandleT<eSprite> SelectedSprite(const gcDesiredSprite& sprite)
 bool gcDoInputOp::ReadFields(cReadBlock& block, cMemPool* pool)
 {
     const unsigned int version = block.GetVersion();
-    if (!m_entity.Read(block)) {
-        return false;
-    }
+    gcExpressionFrame::ReadMember(block, pool, m_entity);
     if (version >= 5 && !block.Read(m_nChannelSource)) {
         return false;
     }
@@ -79,8 +77,8 @@ bool gcDoInputOp::ReadFields(cReadBlock& block, cMemPool* pool)
         m_B.Read(block);
         m_C.Read(block);
     }
-    if (version >= 4 && !m_sprite.Read(block.GetFile(), pool)) {
-        return false;
+    if (version >= 4) {
+        gcExpressionFrame::ReadMember(block, pool, m_sprite);
     }
     if (version >= 6 && !block.Read(m_nMotionPlusMode)) {
         return false;
@@ -219,9 +217,10 @@ gcDoSetControllerCustomBasis::gcDoSetControllerCustomBasis(cBase* owner)
 {
 }
 
-bool gcDoSetControllerCustomBasis::ReadFields(cReadBlock& block, cMemPool*)
+bool gcDoSetControllerCustomBasis::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-    if (!m_entity.Read(block) || !block.Read(m_nChannelSource) || !block.Read(m_nKind) || !block.Read(m_nPreset)) {
+    gcExpressionFrame::ReadMember(block, pool, m_entity);
+    if (!block.Read(m_nChannelSource) || !block.Read(m_nKind) || !block.Read(m_nPreset)) {
         return false;
     }
     for (auto& axis : m_axes) {
@@ -286,7 +285,10 @@ bool gcDoMouseOp::ReadFields(cReadBlock& block, cMemPool* pool)
     m_boxColour = eColor(colour);
     m_boxMaterial = cHandleT<eMaterial>();
     m_boxMaterial.Read(block, pool);
-    return block.GetVersion() < 2 || m_sprite.Read(block.GetFile(), pool);
+    if (block.GetVersion() >= 2) {
+        gcExpressionFrame::ReadMember(block, pool, m_sprite);
+    }
+    return true;
 }
 
 void gcDoMouseOp::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)

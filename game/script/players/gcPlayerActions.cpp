@@ -136,10 +136,10 @@ float gcDoPlayerAssignController::Evaluate() const
 
 // ---- gcDoPlayerSetEntity ----
 
-bool gcDoPlayerSetEntity::ReadFields(cReadBlock& block, cMemPool*)
+bool gcDoPlayerSetEntity::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-    m_player.Read(block);
-    return m_entity.Read(block);
+    gcExpressionFrame::ReadMembers(block, pool, m_player, m_entity);
+    return true;
 }
 
 void gcDoPlayerSetEntity::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)

@@ -61,14 +61,13 @@ int RequiredFreeSpace(const gcGameSettings& s, const char* folder)
 
 } // namespace
 
-bool gcValSaveGame::ReadFields(cReadBlock& block, cMemPool*)
+bool gcValSaveGame::ReadFields(cReadBlock& block, cMemPool* pool)
 {
     if (!block.Read(m_nQuery)) {
         return false;
     }
-    m_A.Read(block);
-    m_B.Read(block);
-    return gcExpressionFrame::ReadSlot(block, m_pText);
+    gcExpressionFrame::ReadMembers(block, pool, m_A, m_B, m_pText);
+    return true;
 }
 
 void gcValSaveGame::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)

@@ -12,10 +12,11 @@ gcDoEvaluation::gcDoEvaluation(cBase* owner)
 
 bool gcDoEvaluation::ReadFields(cReadBlock& block, cMemPool*)
 {
-    bool ok = gcStatementSlots::Read(block, this, m_pCondition);
-    ok = m_thenStatements.Read(block) && ok;
-    ok = m_elseStatements.Read(block) && ok;
-    return ok;
+    // A refused condition or statement stays as its read left it; only a damaged list fails the record.
+    gcStatementSlots::Read(block, this, m_pCondition);
+    const bool thenRead = m_thenStatements.Read(block);
+    const bool elseRead = m_elseStatements.Read(block);
+    return thenRead && elseRead;
 }
 
 void gcDoEvaluation::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)

@@ -10,9 +10,9 @@ gcDoSetValue::gcDoSetValue(cBase* owner) : gcRecordFrame(owner), m_nOp(kSet), m_
 bool gcDoSetValue::ReadFields(cReadBlock& block, cMemPool*)
 {
     block.Read(m_nOp);
-    bool ok = gcStatementSlots::Read(block, this, m_pTarget);
-    ok = gcStatementSlots::Read(block, this, m_pValue) && ok;
-    return ok;
+    gcStatementSlots::Read(block, this, m_pTarget);
+    gcStatementSlots::Read(block, this, m_pValue);
+    return true;
 }
 
 void gcDoSetValue::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)

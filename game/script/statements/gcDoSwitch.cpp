@@ -43,10 +43,11 @@ gcDoSwitch::gcDoSwitch(cBase* owner)
 
 bool gcDoSwitch::ReadFields(cReadBlock& block, cMemPool*)
 {
-    bool ok = gcStatementSlots::Read(block, this, m_pCondition);
-    ok = m_cases.Read(block) && ok;
-    ok = m_defaultStatements.Read(block) && ok;
-    return ok;
+    // A refused condition or statement stays as its read left it; only a damaged list fails the record.
+    gcStatementSlots::Read(block, this, m_pCondition);
+    const bool cases = m_cases.Read(block);
+    const bool defaults = m_defaultStatements.Read(block);
+    return cases && defaults;
 }
 
 void gcDoSwitch::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
@@ -112,10 +113,10 @@ bool gcDoSwitchCase::Read(cFile& file, cMemPool* pool)
     if (!block.CheckVersion<gcAction>(this, pool, 1)) {
         return false;
     }
-    bool ok = m_statements.Read(block);
+    const bool ok = m_statements.Read(block);
     m_values.SetSize(kNumValues);
     for (int i = 0; i < kNumValues; ++i) {
-        ok = gcStatementSlots::ReadElement(block, this, m_values, i) && ok;
+        gcStatementSlots::ReadElement(block, this, m_values, i);
     }
     return ok;
 }
@@ -173,9 +174,9 @@ bool gcValCaseRange::Read(cFile& file, cMemPool* pool)
         return false;
     }
     m_bounds.SetSize(2);
-    bool ok = gcStatementSlots::ReadElement(block, this, m_bounds, kLow);
-    ok = gcStatementSlots::ReadElement(block, this, m_bounds, kHigh) && ok;
-    return ok;
+    gcStatementSlots::ReadElement(block, this, m_bounds, kLow);
+    gcStatementSlots::ReadElement(block, this, m_bounds, kHigh);
+    return true;
 }
 
 void gcValCaseRange::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

@@ -10,9 +10,9 @@ gcDoWhile::gcDoWhile(cBase* owner) : gcRecordFrame(owner), m_pCondition(this), m
 
 bool gcDoWhile::ReadFields(cReadBlock& block, cMemPool*)
 {
-    bool ok = gcStatementSlots::Read(block, this, m_pCondition);
-    ok = m_statements.Read(block) && ok;
-    return ok;
+    // A refused condition or statement stays as its read left it; only a damaged list fails the record.
+    gcStatementSlots::Read(block, this, m_pCondition);
+    return m_statements.Read(block);
 }
 
 void gcDoWhile::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)

@@ -3,6 +3,7 @@
 #include "core/files/cReadBlock.h"
 #include "core/text/cStringUtil.h"
 #include "game/script/core/gcExpression.h"
+#include "game/script/core/gcExpressionFrame.h"
 #include "game/script/states/gcStateHandler.h"
 
 #include <utility>
@@ -52,7 +53,8 @@ bool gcState::Read(cFile& file, cMemPool* pool)
         return false;
     }
     hBaseState = gcStateRef(base, cSubHandleT<gcState>(sub));
-    if (!pHandlers.Read(block)) {
+    // A handler whose own record was refused stays in its slot; only a count the block cannot hold fails.
+    if (!gcExpressionFrame::ReadArray(block, pHandlers)) {
         block.Skip();
         return false;
     }
@@ -140,10 +142,8 @@ bool gcStateFunction::Read(cFile& file, cMemPool* pool)
         return false;
     }
     nId = id;
-    if (!event.Read(file, cMemPool::GetPoolFromPtr(&event))) {
-        block.Skip();
-        return false;
-    }
+    // The event's own refusal is not the function's.
+    event.Read(file, cMemPool::GetPoolFromPtr(&event));
     return true;
 }
 

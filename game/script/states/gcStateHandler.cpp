@@ -64,13 +64,15 @@ bool gcStateHandlerBase::ReadBase(cFile& file, cMemPool* pool)
     // Taken out first: the read may delete the old object, which the slot must not name then.
     gcEvent* actions = pActions;
     pActions.Store(nullptr);
-    bool ok = block.ReadBase(own, this, actions);
+    // The event's and the delay's own refusals are not the handler's; a damaged delay block is.
+    block.ReadBase(own, this, actions);
     pActions.Store(actions);
     hTargetState = gcStateRef();
     if (!gcStateMachine::ReadRef(block, pool, hTargetState)) {
         block.Skip();
         return false;
     }
+    bool ok = true;
     {
         cReadBlock nested(file, 1);
         if (!nested.IsValid()) {
@@ -79,7 +81,7 @@ bool gcStateHandlerBase::ReadBase(cFile& file, cMemPool* pool)
         } else {
             gcExpression* delay = pDelay;
             pDelay.Store(nullptr);
-            ok = nested.ReadBase(own, this, delay) && ok;
+            nested.ReadBase(own, this, delay);
             pDelay.Store(delay);
         }
     }

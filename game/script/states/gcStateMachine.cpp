@@ -2,6 +2,7 @@
 
 #include "core/files/cReadBlock.h"
 #include "game/script/core/gcExpression.h"
+#include "game/script/core/gcExpressionFrame.h"
 #include "game/script/definitions/gcStateInfo.h"
 #include "game/script/states/gcState.h"
 #include "game/script/states/gcStateHandler.h"
@@ -122,9 +123,10 @@ bool gcStateMachine::Read(cFile& file, cMemPool* pool)
     unsigned int sub = 0;
     block.Read(sub);
     hInitialState = gcStateRef(initial, cSubHandleT<gcState>(sub));
-    bool ok = pStates.Read(block);
-    ok = pFunctions.Read(block) && ok;
-    ok = pDefaultHandlers.Read(block) && ok;
+    // An entry whose own record was refused stays in its slot; only a count the block cannot hold fails.
+    bool ok = gcExpressionFrame::ReadArray(block, pStates);
+    ok = gcExpressionFrame::ReadArray(block, pFunctions) && ok;
+    ok = gcExpressionFrame::ReadArray(block, pDefaultHandlers) && ok;
     if (!ok) {
         block.Skip();
     }

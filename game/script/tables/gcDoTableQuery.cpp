@@ -15,13 +15,16 @@ gcDoTableQuery::gcDoTableQuery(cBase* owner)
 
 bool gcDoTableQuery::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-    cFile& file = block.GetFile();
-    if (!gcReadTableSelector(block, pool, m_table, block.GetVersion() >= 3) ||
-        !gcExpressionFrame::ReadArray(block, m_columns) || !gcExpressionFrame::ReadArray(block, m_directions) ||
-        !m_rowFilter.Read(file, pool) || !m_resultFilter.Read(file, pool)) {
+    gcReadTableSelector(block, pool, m_table, block.GetVersion() >= 3);
+    // An array count the block cannot hold is damage to this record, not a refused member.
+    if (!gcExpressionFrame::ReadArray(block, m_columns) || !gcExpressionFrame::ReadArray(block, m_directions)) {
         return false;
     }
-    return block.GetVersion() < 2 || m_compare.Read(file, pool);
+    gcExpressionFrame::ReadMembers(block, pool, m_rowFilter, m_resultFilter);
+    if (block.GetVersion() >= 2) {
+        gcExpressionFrame::ReadMember(block, pool, m_compare);
+    }
+    return true;
 }
 
 void gcDoTableQuery::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)

@@ -20,9 +20,7 @@ bool gcReadTableSelector(cReadBlock& block, cMemPool* pool, gcDesiredTableTempla
 
 bool gcValTableEntry::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-    if (!gcReadTableSelector(block, pool, m_table, block.GetVersion() >= 2)) {
-        return false;
-    }
+    gcReadTableSelector(block, pool, m_table, block.GetVersion() >= 2);
     m_row.Read(block);
     m_column.Read(block);
     return true;

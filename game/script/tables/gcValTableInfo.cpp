@@ -9,7 +9,8 @@ GC_DEFINE_GAME_TYPE(gcValTableInfo, 584)
 
 bool gcValTableInfo::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-    if (!gcReadTableSelector(block, pool, m_table, block.GetVersion() >= 2) || !block.Read(m_nKind)) {
+    gcReadTableSelector(block, pool, m_table, block.GetVersion() >= 2);
+    if (!block.Read(m_nKind)) {
         return false;
     }
     m_index.Read(block);

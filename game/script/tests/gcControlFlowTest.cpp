@@ -376,11 +376,11 @@ TEST_F(gcControlFlowTest, AssignmentWithEmptySlotsIsHarmless)
     EXPECT_EQ(tProbe::s_evaluations, 0);
     delete statement;
 
-    // A target that cannot be assigned is dropped as the record is read.
-    bool ok = true;
+    // A target that cannot be assigned is dropped as the record is read, which reads on.
+    bool ok = false;
     statement = static_cast<gcDoSetValue*>(ReadObject(Set(0, Number(2.0f), Probe(3.0f)), &ok));
     ASSERT_NE(statement, nullptr);
-    EXPECT_FALSE(ok);
+    EXPECT_TRUE(ok);
     EXPECT_EQ(statement->GetTarget(), nullptr);
     EXPECT_NE(statement->GetValue(), nullptr);
     EXPECT_EQ(EvaluateIn(*statement, data), 0.0f);

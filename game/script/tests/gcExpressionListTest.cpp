@@ -88,15 +88,39 @@ TEST_F(gcExpressionListTest, ReadingReplacesWhatTheListHeld)
     EXPECT_TRUE(list.IsEmpty());
     EXPECT_EQ(tLive::s_count, m_liveBefore);
 
-    // A statement whose own read fails is kept and reported.
-    EXPECT_FALSE(ReadList(list, {[](ChunkFileWriter& w) {
-                                     w.BeginObject(730, 1);
-                                     ActionRecord(w, false, 4);
-                                     w.U32(1);
-                                     w.EndBlock();
-                                 },
-                                 Record(8)}));
+    // A statement whose own read fails is kept as its read left it, and the list reads on.
+    EXPECT_TRUE(ReadList(list, {[](ChunkFileWriter& w) {
+                                    w.BeginObject(730, 1);
+                                    ActionRecord(w, false, 4);
+                                    w.U32(1);
+                                    w.EndBlock();
+                                },
+                                Record(8)}));
     EXPECT_EQ(Tags(list), (std::vector<unsigned int>{0, 8}));
+}
+
+// A statement of an unknown version between two good ones: it stays with what it read, the statements
+// after it are read, and neither the list nor the event holding it fails; the event's words after the
+// list are read in step.
+TEST_F(gcExpressionListTest, RefusedStatementStaysAndItsListAndHolderReadOn)
+{
+    const Body refused = [](ChunkFileWriter& w) {
+        w.BeginObject(730, 9);
+        ActionRecord(w);
+        w.U32(6);
+        w.EndBlock();
+    };
+    gcEvent event(nullptr);
+    bool ok = false;
+    ReadBack([&](ChunkFileWriter& w) { Event(w, {Record(1), refused, Record(2), Record(3)}, 0x11, 0x22); },
+             [&](cReadBlock&, cFile& file) { ok = event.Read(file, nullptr); });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Tags(event.GetStatements()), (std::vector<unsigned int>{1, 0, 2, 3}));
+    EXPECT_EQ(event.GetStoredWord(0), 0x11u);
+    EXPECT_EQ(event.GetStoredWord(1), 0x22u);
+    // The refused statement keeps the defaults of a new one: enabled, its tag unread.
+    Run(event);
+    EXPECT_EQ(tRecord::s_log, (std::vector<unsigned int>{1, 0, 2, 3}));
 }
 
 // A count the block cannot hold is refused before anything is made; the list stays empty.

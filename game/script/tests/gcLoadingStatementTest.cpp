@@ -488,6 +488,41 @@ TEST_F(gcLoadingStatementTest, RegionSetRecordFrameCopiesEventsAndVisits)
     });
 }
 
+// A statement of an unknown version in the pre-load event costs only itself: the event keeps it with the
+// statements around it, and the post-load event, the blocking byte and the select-by-index byte are read.
+TEST_F(gcLoadingStatementTest, RefusedStatementInThePreLoadEventLeavesTheRestOfTheRecordRead)
+{
+    const ScriptObject refused = [](sw::ChunkFileWriter& w) {
+        w.BeginObject(static_cast<int32_t>(tRecord::Type()->GetTypeId()), 9);
+        tWrite::ActionRecord(w);
+        w.U32(6);
+        w.EndBlock();
+    };
+    sw::LoadRegionSetData d;
+    d.id = 11;
+    d.preLoad = {tWrite::Record(1), refused, tWrite::Record(2)};
+    d.postLoad = {tWrite::Record(3), tWrite::Record(4)};
+    d.blocking = true;
+    d.byIndex = true;
+    bool ok = false;
+    auto* statement = Read<gcDoLoadRegionSet>(sw::LoadRegionSetObject(d), &ok);
+    ASSERT_NE(statement, nullptr);
+    EXPECT_TRUE(ok);
+    const auto count = [](const gcEvent& event) {
+        int n = 0;
+        for (const gcAction* s = event.GetStatements().GetHead(); s != nullptr;
+             s = static_cast<const gcAction*>(s->GetNext())) {
+            ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(count(statement->m_onPreRegionLoad), 3);
+    EXPECT_EQ(count(statement->m_onPostRegionLoad), 2);
+    EXPECT_TRUE(statement->m_bBlocking);
+    EXPECT_TRUE(statement->m_bByIndex);
+    EXPECT_EQ(statement->m_nRegionSetId, 11u);
+}
+
 // ---- The object-load statement ----
 
 TEST_F(gcLoadingStatementTest, AddingQueuesTemplatesNamedByATableCell)

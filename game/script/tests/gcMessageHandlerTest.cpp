@@ -133,10 +133,10 @@ TEST_F(gcMessageHandlerTest, ReadsVersionTwoOnly)
     }
 
     // A function reference that names something else reads as none; an event slot that holds
-    // anything but an event, or nothing, leaves the handler without one.
+    // anything but an event, or nothing, leaves the handler without one. Neither fails the handler.
     record.function = dWrite::EnumerationRef(Guid(1));
     record.event = Number(1.0f);
-    EXPECT_FALSE(ReadInto(*handler, [&](ChunkFileWriter& w) { WriteHandler(w, record); }));
+    EXPECT_TRUE(ReadInto(*handler, [&](ChunkFileWriter& w) { WriteHandler(w, record); }));
     EXPECT_TRUE(handler->hFunction.IsNull());
     EXPECT_EQ(static_cast<gcEvent*>(handler->pEvent), nullptr);
     record.event = EventObject({});

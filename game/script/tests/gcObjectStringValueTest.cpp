@@ -194,9 +194,9 @@ TEST_F(gcObjectTestValueTest, RecordsHoldTheSelectorsDirectly)
     EXPECT_EQ(static_cast<gcValue*>(made)->Evaluate(), 1.0f);
     delete made;
 
-    // A record naming something that is no selector fails and leaves the slot empty.
+    // A record naming something that is no selector leaves the slot empty; the value still reads.
     made = nullptr;
-    EXPECT_FALSE(ReadObject(sw::ValObjectIsValidObject(sw::NumberObject(1.0f)), made));
+    EXPECT_TRUE(ReadObject(sw::ValObjectIsValidObject(sw::NumberObject(1.0f)), made));
     ASSERT_NE(dcast<gcValObjectIsValid*>(made), nullptr);
     EXPECT_EQ(static_cast<gcDesiredObject*>(static_cast<gcValObjectIsValid*>(made)->m_pObject), nullptr);
     delete made;

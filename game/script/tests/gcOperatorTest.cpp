@@ -205,11 +205,12 @@ TEST_F(gcOperatorTest, BadRecordsAreSkippedWhole)
         delete object;
     }
 
+    // An operand that is no value leaves the operand empty; the operator still reads.
     cBase* object = nullptr;
-    bool ok = true;
+    bool ok = false;
     ReadBack(Unary(gcValUnaryOp::kNegate, Record(4)),
              [&](cReadBlock& outer, cFile&) { ok = outer.ReadBase(&m_pool.pool, nullptr, object); });
-    EXPECT_FALSE(ok);
+    EXPECT_TRUE(ok);
     auto* unary = dcast<gcValUnaryOp*>(object);
     ASSERT_NE(unary, nullptr);
     EXPECT_EQ(unary->GetOperand(), nullptr);

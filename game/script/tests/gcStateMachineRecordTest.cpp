@@ -128,24 +128,37 @@ TEST_F(gcStateMachineRecordTest, DamagedRecordsFailWithoutLosingStep)
         const char* what;
         std::function<void(StateMachineData&)> damage;
     };
-    const Case cases[] = {
-        {"header count past the block",
-         [](StateMachineData& m) {
-             m.customHeaders = true;
-             m.headers = [](ChunkFileWriter& w) { w.U32(0x7FFFFFFF); };
-         }},
+    int low = 100;
+    {
+        StateMachineData data = Sample();
+        data.customHeaders = true;
+        data.headers = [](ChunkFileWriter& w) { w.U32(0x7FFFFFFF); };
+        EXPECT_FALSE(Read(Machine(low++), data)) << "header count past the block";
+    }
+    // A state, function or handler whose own record is refused costs only itself: it keeps its slot as
+    // its read left it, and the machine reads the rest and builds its table.
+    const Case refused[] = {
         {"state version 2", [](StateMachineData& m) { m.states[0].version = 2; }},
         {"function version 3", [](StateMachineData& m) { m.functions[0].version = 3; }},
         {"handler base version 4", [](StateMachineData& m) { m.states[0].handlers[0].baseVersion = 4; }},
         {"handler version 2", [](StateMachineData& m) { m.states[0].handlers[0].version = 2; }},
         {"default handler version 1", [](StateMachineData& m) { m.defaults[0].version = 1; }},
     };
-    int low = 100;
-    for (const Case& c : cases) {
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
         StateMachineData data = Sample();
         c.damage(data);
         gcStateMachine* m = Machine(low++);
-        EXPECT_FALSE(Read(m, data)) << c.what;
+        EXPECT_TRUE(Read(m, data));
+        ASSERT_EQ(m->pStates.GetSize(), 3);
+        ASSERT_NE(m->pStates[2], nullptr);
+        EXPECT_EQ(m->pStates[2]->nId, 0x30002u);
+        ASSERT_EQ(m->pFunctions.GetSize(), 1);
+        EXPECT_NE(m->pFunctions[0], nullptr);
+        ASSERT_EQ(m->pDefaultHandlers.GetSize(), 1);
+        EXPECT_NE(m->pDefaultHandlers[0], nullptr);
+        EXPECT_EQ(m->hInitialState.GetSubHandle().GetWord(), 0x10000u);
+        EXPECT_EQ(m->vtable.GetSize(), 3);
     }
     // A default handler whose count the block cannot hold.
     gcStateDefaultHandler handler(nullptr);

@@ -5,9 +5,10 @@
 
 GC_DEFINE_GAME_TYPE(gcDoSetStringValue, 384)
 
-bool gcDoSetStringValue::ReadFields(cReadBlock& block, cMemPool*)
+bool gcDoSetStringValue::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-    return gcExpressionFrame::ReadSlot(block, m_pTarget) && gcExpressionFrame::ReadSlot(block, m_pSource);
+    gcExpressionFrame::ReadMembers(block, pool, m_pTarget, m_pSource);
+    return true;
 }
 
 void gcDoSetStringValue::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)

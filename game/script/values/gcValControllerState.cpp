@@ -43,10 +43,8 @@ bool gcValControllerState::Read(cFile& file, cMemPool* pool)
     block.Read(button);
     m_nState = static_cast<gcState>(state);
     m_nButton = static_cast<eInputJoystick::eButton>(button);
-    if (!m_entity.Read(block)) {
-        block.Skip();
-        return false;
-    }
+    // The selector's own refusal is not the value's: the index after it is still read.
+    m_entity.Read(block);
     if (version == 3) {
         m_controllerIndex.Read(block);
     }

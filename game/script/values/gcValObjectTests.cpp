@@ -24,9 +24,10 @@ cBase* ObjectOf(const gcDesiredObject* selector)
 
 } // namespace
 
-bool gcValObjectIsValid::ReadFields(cReadBlock& block, cMemPool*)
+bool gcValObjectIsValid::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-    return gcExpressionFrame::ReadSlot(block, m_pObject);
+    gcExpressionFrame::ReadMember(block, pool, m_pObject);
+    return true;
 }
 
 void gcValObjectIsValid::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
@@ -39,9 +40,11 @@ float gcValObjectIsValid::Compute() const
     return Truth(ObjectOf(m_pObject) != nullptr);
 }
 
-bool gcValObjectHasRelation::ReadFields(cReadBlock& block, cMemPool*)
+bool gcValObjectHasRelation::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-    return gcExpressionFrame::ReadSlot(block, m_pObject) && m_relationship.Read(block) && block.Read(m_bExact);
+    gcExpressionFrame::ReadMember(block, pool, m_pObject);
+    // A refused entry selector fails its holder's record.
+    return m_relationship.Read(block) && block.Read(m_bExact);
 }
 
 void gcValObjectHasRelation::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
@@ -59,9 +62,10 @@ float gcValObjectHasRelation::Compute() const
     return Truth(selector->HasRelationship(m_relationship.GetKey(), m_bExact));
 }
 
-bool gcValObjectHasCategory::ReadFields(cReadBlock& block, cMemPool*)
+bool gcValObjectHasCategory::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-    return gcExpressionFrame::ReadSlot(block, m_pObject) && m_category.Read(block);
+    gcExpressionFrame::ReadMember(block, pool, m_pObject);
+    return m_category.Read(block);
 }
 
 void gcValObjectHasCategory::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)
@@ -79,9 +83,10 @@ float gcValObjectHasCategory::Compute() const
     return Truth(selector->HasCategory(m_category.GetKey()));
 }
 
-bool gcValObjectCompare::ReadFields(cReadBlock& block, cMemPool*)
+bool gcValObjectCompare::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-    return gcExpressionFrame::ReadSlot(block, m_pFirst) && gcExpressionFrame::ReadSlot(block, m_pSecond);
+    gcExpressionFrame::ReadMembers(block, pool, m_pFirst, m_pSecond);
+    return true;
 }
 
 void gcValObjectCompare::VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode)

@@ -92,10 +92,10 @@ void FetchWritten(const gcStringValue& text, char* out)
 
 } // namespace
 
-bool gcValStringCompare::ReadFields(cReadBlock& block, cMemPool*)
+bool gcValStringCompare::ReadFields(cReadBlock& block, cMemPool* pool)
 {
-    if (!gcExpressionFrame::ReadSlot(block, m_pFirst) || !gcExpressionFrame::ReadSlot(block, m_pSecond) ||
-        !block.Read(m_bIgnoreCase)) {
+    gcExpressionFrame::ReadMembers(block, pool, m_pFirst, m_pSecond);
+    if (!block.Read(m_bIgnoreCase)) {
         return false;
     }
     return block.GetVersion() < 2 || block.Read(m_bEquality);

@@ -48,14 +48,13 @@ bool gcDoUIShowDialog::ReadFields(cReadBlock& block, cMemPool* pool)
     secondValue.Read(block);
     thirdValue.Read(block);
     // The event and object slots may hold an object of another class: such a slot stays empty, so it
-    // runs no event and hands on a null handle, and the record still reads.
-    if (!gcExpressionFrame::ReadSlotOfAnyClass(block, m_pShownEvent) ||
-        !gcExpressionFrame::ReadSlotOfAnyClass(block, m_pHiddenEvent) ||
-        !gcExpressionFrame::ReadSlotOfAnyClass(block, m_pFirstObject)) {
-        return false;
-    }
-    if (version >= 12 && !gcExpressionFrame::ReadSlotOfAnyClass(block, m_pSecondObject)) {
-        return false;
+    // runs no event and hands on a null handle, and the record still reads. So it does past an object
+    // whose own record was refused.
+    gcExpressionFrame::ReadSlotOfAnyClass(block, m_pShownEvent);
+    gcExpressionFrame::ReadSlotOfAnyClass(block, m_pHiddenEvent);
+    gcExpressionFrame::ReadSlotOfAnyClass(block, m_pFirstObject);
+    if (version >= 12) {
+        gcExpressionFrame::ReadSlotOfAnyClass(block, m_pSecondObject);
     }
     if (version >= 10) {
         block.Read(bStoreResult);

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <thread>
 #include <vector>
@@ -778,9 +779,12 @@ TEST_F(StreamedCinematicQueueTest, AStreamedCinematicGoesFromRequestToDeletionWi
     gcBackgroundLoader::SetSynchronous(false);
     Entry(kA, false, false, true);
     Queue(kA);
-    for (int i = 0; i < 10000 && !IsCurrent(kA); ++i) {
+    // The loader thread may be starved on a busy machine: wait on its progress, with a long bound only
+    // against a hang.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!IsCurrent(kA) && std::chrono::steady_clock::now() < giveUp) {
         Advance();
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     ASSERT_TRUE(IsCurrent(kA));
     ASSERT_EQ(s_builds.size(), 1u);

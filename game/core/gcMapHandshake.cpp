@@ -72,8 +72,9 @@ void gcMapHandshake::OnLoadMap(const gcMsgLoadMap& msg, nwConnectionHandle from)
     for (int i = 0; i < gcMsgLoadMap::kNumRegions && i < gcMap::kNumInitialRegions; ++i) {
         gcMap::s_initialRegionsToLoad[i] = cGUIDT<gcRegion>(msg.m_regions[i]);
     }
-    gcMap* map = gcMap::Get();
-    if (IsMapReady() && !gcStreamedCinematic::IsFullscreenInProgress() && map->GetLoadTag() != msg.m_nLoadTag) {
+    // A map the loader's thread is still building is not looked at.
+    gcMap* map = IsMapReady() ? gcMap::Get() : nullptr;
+    if (map != nullptr && !gcStreamedCinematic::IsFullscreenInProgress() && map->GetLoadTag() != msg.m_nLoadTag) {
         map->SetStateFlags(map->GetStateFlags() | gcMap::kEndRequested);
         gcViewport::CloseAllDialogs();
     }
@@ -84,11 +85,10 @@ void gcMapHandshake::OnLoadMap(const gcMsgLoadMap& msg, nwConnectionHandle from)
 
 void gcMapHandshake::OnRequestLoadedState(nwConnectionHandle from)
 {
-    if (gcStreamedCinematic::IsFullscreenPlaying()) {
-        return;
-    }
+    // Readiness first: a map the loader's thread is still building is not looked at, not even for its cinematics.
     nwConnection* connection = LiveConnection(from);
-    if (connection == nullptr || !IsMapReady() || gcMap::Get()->GetLoadTag() == 0) {
+    if (connection == nullptr || !IsMapReady() || gcMap::Get()->GetLoadTag() == 0 ||
+        gcStreamedCinematic::IsFullscreenPlaying()) {
         return;
     }
     connection->Send(nwConnection::kReliable, gcMsgLoadedState::CurrentState(IsClient()), 0);

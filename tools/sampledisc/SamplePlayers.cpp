@@ -5,6 +5,7 @@
 #include "tools/sampledisc/SampleScripts.h"
 #include "tools/testsupport/DataValueWriter.h"
 #include "tools/testsupport/EntityActionWriter.h"
+#include "tools/testsupport/EntityValueWriter.h"
 #include "tools/testsupport/NetworkScriptWriter.h"
 #include "tools/testsupport/PlayerScriptWriter.h"
 
@@ -41,11 +42,15 @@ void AddSamplePlayers(SampleDisc& disc)
         disc.mapStartedStatements.push_back(statement);
     }
 
-    // Local players join too: only a client's slot (while a connection is up) gets a walker of its own, spawned at
-    // the spawn point, and only then does the host share a fresh random seed, so a plain run keeps its own.
+    // Local players join too: the host's own slot as its map starts, when a client may already be connected, and a
+    // client's slot once it plays. Only a slot that joins driving nothing (a client's, while a connection is up)
+    // gets a walker of its own, spawned at the spawn point, and only a slot driven from another machine makes the
+    // host share a fresh random seed: the host's own slot keeps the map's walker whatever the timing, and a plain
+    // run keeps its own seed.
     constexpr int32_t kArgument = 0;
     constexpr int32_t kActiveConnections = 9;
     constexpr int32_t kShareSeed = 12;
+    constexpr int8_t kInitiator = 1;
     EntitySpawnData spawn;
     spawn.entityTemplate.object = Reference(kEntityTemplateTypeId, kWalkerTemplate);
     spawn.placement = 1;
@@ -53,11 +58,16 @@ void AddSamplePlayers(SampleDisc& disc)
     spawn.storeResult = 1;
     spawn.tempObject = 0;
     const ScriptObject spawnWalker = [spawn](ChunkFileWriter& w) { WriteEntitySpawn(w, spawn); };
+    // The joining player's entity is the events' initiator.
+    const ScriptObject drivesOne = EntityIsValidObject(EntitySelector(kInitiator), TemplateSelectorData{}, 0);
+    const ScriptObject drivenHere = EntityIsLocallyControlledObject(EntitySelector(kInitiator));
     disc.playerJoiningStatements.push_back(
         IfObject(NetworkStateObject(kActiveConnections),
-                 {spawnWalker, DoPlayerSetEntityObject(ValEventVarObject(kArgument, 0), EntitySelector(kTempSlot0))}));
+                 {IfObject(drivesOne, {},
+                           {spawnWalker,
+                            DoPlayerSetEntityObject(ValEventVarObject(kArgument, 0), EntitySelector(kTempSlot0))})}));
     disc.playerJoinedStatements.push_back(
-        IfObject(NetworkStateObject(kActiveConnections), {NetworkOpObject(kShareSeed)}));
+        IfObject(NetworkStateObject(kActiveConnections), {IfObject(drivenHere, {}, {NetworkOpObject(kShareSeed)})}));
 }
 
 } // namespace snowsample

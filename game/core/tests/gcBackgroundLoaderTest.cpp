@@ -12,14 +12,19 @@
 #include "game/core/gcGame.h"
 #include "game/core/gcLoadingScreen.h"
 #include "game/core/gcMap.h"
+#include "game/core/gcMapHandshake.h"
 #include "game/core/gcRegion.h"
 #include "game/core/tests/GameCoreFixture.h"
 #include "game/script/definitions/gcConstant.h"
 #include "game/script/definitions/gcVariable.h"
 #include "game/ui/managers/gcUI.h"
 #include "game/ui/dialogs/gcUIDialog.h"
+#include "net/gcMsgLoadMap.h"
+#include "net/gcNetGame.h"
+#include "net/socket/nwSocket.h"
 #include "platform/disc/DVDControl.h"
 #include "tools/testsupport/MapFileWriter.h"
+#include "tools/testsupport/NetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -713,6 +718,47 @@ TEST_F(gcBackgroundLoaderTest, TheThreadLoadsObjectsWhileTheMainThreadAllocatesF
         EXPECT_NE(read.thread, std::this_thread::get_id());
         EXPECT_TRUE(read.mapLocked);
     }
+}
+
+TEST_F(gcBackgroundLoaderTest, AClientsHandshakeLeavesTheMapTheThreadBuildsAlone)
+{
+    // A client whose map the thread makes behind its loading screen, where the session's messages still arrive:
+    // the host's request for the loaded state and its naming of the map find no ready map, answer nothing and do
+    // not read the current map, which the thread sets meanwhile.
+    const cGUID inMap{0x4F420000, 4};
+    ASSERT_TRUE(Put("Maps/" + GuidText(kMapA) + ".map", MapFile(inMap)));
+    ASSERT_TRUE(PutObject(tLoaderObject::Type(), inMap));
+    gcNetGame::s_nFlags = gcNetGame::kFlagActive | gcNetGame::kFlagClient;
+    ASSERT_TRUE(snowtools::OpenGameSocket());
+    const nwConnectionHandle server = snowtools::AddConnection();
+    ASSERT_NE(server, 0u);
+    gcNetGame::s_hClientConnection = server;
+    int sent = 0;
+    nwConnection::s_pSendObserver = [](const nwConnection&, nwConnection::nwSendMethod, const nwMsg&, int,
+                                       void* count) { ++*static_cast<int*>(count); };
+    nwConnection::s_pSendContext = &sent;
+    gcMsgLoadMap named;
+    named.m_map = kMapA;
+    named.m_nLoadTag = 7;
+
+    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    gcBackgroundLoader::SetSynchronous(false);
+    loader.PreLoad();
+    loader.SetMapJob(cGUIDT<gcMap>(kMapA));
+    s_pMapPool = &m_game->GetMapPool();
+    loader.Start();
+    do {
+        gcMapHandshake::OnRequestLoadedState(server);
+        gcMapHandshake::OnLoadMap(named, server);
+    } while (loader.IsRunning());
+    loader.WaitForFinish();
+    EXPECT_EQ(sent, 0);
+
+    nwConnection::s_pSendObserver = nullptr;
+    nwConnection::s_pSendContext = nullptr;
+    gcNetGame::s_nFlags = 0;
+    gcNetGame::s_hClientConnection = 0;
+    snowtools::CloseGameSocket();
 }
 
 TEST_F(gcBackgroundLoaderTest, TheThreadLoadsARegionWhileTheMainThreadAllocatesFromTheMapPool)

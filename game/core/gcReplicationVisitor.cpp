@@ -180,7 +180,7 @@ void gcReplicationVisitor::EndWrite()
 cInStream* gcReplicationVisitor::BeginRead(gcReplicationGroup* record)
 {
     cInStream* in = m_pInStream;
-    if (in == nullptr) {
+    if (in == nullptr || IsLost()) {
         return nullptr;
     }
     unsigned int present = 0;

@@ -476,6 +476,13 @@ void gcMap::MemCardReplicate(gcReplicationVisitor& visitor)
         gcEntity::DestroyAllDynamic();
     }
     gcEntity::MemoryCardReplicateDynamic(visitor);
+    // Past a part whose end could not be found nothing is where its reader would look.
+    if (visitor.IsLost()) {
+        return;
+    }
     m_streamedCinematics.MemCardReplicate(visitor);
+    if (visitor.IsLost()) {
+        return;
+    }
     gcRegionBase::MemCardReplicate(visitor);
 }

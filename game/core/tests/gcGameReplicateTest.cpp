@@ -46,6 +46,22 @@ public:
     int m_position = -1;
 };
 
+// A map whose part of a restore cannot be passed over: the stream's place is lost there.
+class tLostMap : public gcMap
+{
+public:
+    tLostMap() : gcMap(nullptr) {}
+    void MemCardReplicate(gcReplicationVisitor& visitor) override
+    {
+        platform::RecordCall("map");
+        if (visitor.IsReading()) {
+            m_position = visitor.m_pInStream->GetPosition();
+            visitor.Lose();
+        }
+    }
+    int m_position = -1;
+};
+
 class gcGameReplicateTest : public ::testing::Test
 {
 protected:
@@ -309,6 +325,30 @@ TEST_F(gcGameReplicateTest, ACaptureRunsAudioTheGameTheMapPlayersAndCinematicsWi
     EXPECT_EQ(map->m_enableEvents, 0);
     EXPECT_EQ(gcEvent::s_nEnableEvents, 1);
     EXPECT_EQ(platform::GetCallRecord(), (std::vector<std::string>{"map", "gcPlayer::MemCardReplicate"}));
+    delete map;
+}
+
+TEST_F(gcGameReplicateTest, ARestoreReadsNothingAfterAPartWhoseEndCannotBeFound)
+{
+    auto* map = new tLostMap();
+    ASSERT_EQ(gcMap::Get(), map);
+    unsigned char capture[16384] = {};
+    cOutStream out(capture, sizeof(capture));
+    gcReplicationVisitor writer(&out);
+    m_game.MemCardReplicate(writer);
+
+    SetValues(3.0f);
+    platform::ClearCallRecord();
+    cInStream in(capture, out.GetByteSize());
+    gcReplicationVisitor reader(&in);
+    m_game.MemCardReplicate(reader);
+    // What came before the map is restored; the players, cameras and cinematics after it are not read
+    // from bits that are not theirs.
+    EXPECT_EQ(Values(), (std::vector<float>{0.0f, 1.0f, -3.5f, 1000.25f, -0.125f}));
+    EXPECT_EQ(platform::GetCallRecord(), (std::vector<std::string>{"map"}));
+    EXPECT_EQ(in.GetPosition(), map->m_position);
+    EXPECT_TRUE(reader.IsLost());
+    EXPECT_EQ(gcEvent::s_nEnableEvents, 1);
     delete map;
 }
 

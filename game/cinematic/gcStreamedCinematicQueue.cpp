@@ -498,7 +498,12 @@ bool gcStreamedCinematicQueue::MemCardReplicate(gcReplicationVisitor& visitor)
     }
     cInStream& in = *visitor.m_pInStream;
     // Every field is read before any is taken: a damaged state is passed over whole, so the parts
-    // after it are read in step, and the queue is left idle.
+    // after it are read in step, and the queue is left idle. A stream already lost has no state
+    // here to read.
+    if (visitor.IsLost()) {
+        SetIdle();
+        return false;
+    }
     const bool slot0 = MemCardReplicate(visitor, 0);
     const bool slot1 = !visitor.IsLost() && MemCardReplicate(visitor, 1);
     if (visitor.IsLost()) {

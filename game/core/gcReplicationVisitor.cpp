@@ -209,6 +209,11 @@ cInStream* gcReplicationVisitor::BeginRead(gcReplicationGroup* record)
     return in;
 }
 
+bool gcReplicationVisitor::IsLost() const
+{
+    return (m_nMode & kRead) != 0 && (m_bRefused || (m_pInStream != nullptr && m_pInStream->IsOverrun()));
+}
+
 void gcReplicationVisitor::EndRead()
 {
     m_pCurrentGroup = nullptr;

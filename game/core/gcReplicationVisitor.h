@@ -99,9 +99,9 @@ public:
     bool IsWriting() const { return (m_nMode & kWrite) != 0 && m_pOutStream != nullptr; }
     bool IsReading() const { return (m_nMode & kRead) != 0 && m_pInStream != nullptr; }
     bool IsNetworkMode() const { return (m_nMode & kNetworkMask) != 0; }
-    // A read whose stream met a part it could not pass over: what follows is not where its reader
-    // would look, and is left unread.
-    bool IsLost() const { return (m_nMode & kRead) != 0 && m_bRefused; }
+    // A read whose stream met a part it could not pass over, or ran past its end: what follows is
+    // not where its reader would look, and is left unread.
+    bool IsLost() const;
     // Marks the stream lost at a part whose end cannot be found.
     void Lose() { m_bRefused = true; }
 

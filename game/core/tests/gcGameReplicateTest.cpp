@@ -337,18 +337,36 @@ TEST_F(gcGameReplicateTest, ARestoreReadsNothingAfterAPartWhoseEndCannotBeFound)
     gcReplicationVisitor writer(&out);
     m_game.MemCardReplicate(writer);
 
-    SetValues(3.0f);
-    platform::ClearCallRecord();
-    cInStream in(capture, out.GetByteSize());
-    gcReplicationVisitor reader(&in);
-    m_game.MemCardReplicate(reader);
-    // What came before the map is restored; the players, cameras and cinematics after it are not read
-    // from bits that are not theirs.
-    EXPECT_EQ(Values(), (std::vector<float>{0.0f, 1.0f, -3.5f, 1000.25f, -0.125f}));
-    EXPECT_EQ(platform::GetCallRecord(), (std::vector<std::string>{"map"}));
-    EXPECT_EQ(in.GetPosition(), map->m_position);
-    EXPECT_TRUE(reader.IsLost());
-    EXPECT_EQ(gcEvent::s_nEnableEvents, 1);
+    struct Case
+    {
+        const char* what;
+        int bytes;                        // of the capture given to the restore
+        std::vector<float> values;        // the game's variables after it
+        std::vector<std::string> reached; // the parts read
+    };
+    const Case kCases[] = {
+        // What came before the map is restored; the players, cameras and cinematics after it are not read
+        // from bits that are not theirs.
+        {"a map part whose end is unknown", out.GetByteSize(), {0.0f, 1.0f, -3.5f, 1000.25f, -0.125f}, {"map"}},
+        // Cut short in the audio: nothing after it is taken as zeros.
+        {"a capture cut in the audio", 2, std::vector<float>(5, 3.0f), {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        SetValues(3.0f);
+        map->m_position = -1;
+        platform::ClearCallRecord();
+        cInStream in(capture, c.bytes);
+        gcReplicationVisitor reader(&in);
+        m_game.MemCardReplicate(reader);
+        EXPECT_EQ(Values(), c.values);
+        EXPECT_EQ(platform::GetCallRecord(), c.reached);
+        if (!c.reached.empty()) {
+            EXPECT_EQ(in.GetPosition(), map->m_position);
+        }
+        EXPECT_TRUE(reader.IsLost());
+        EXPECT_EQ(gcEvent::s_nEnableEvents, 1);
+    }
     delete map;
 }
 

@@ -123,3 +123,17 @@ void cInStream::ReadRaw(int count, void* destination)
     }
     m_position += n * 8;
 }
+
+void cInStream::SkipRaw(int count)
+{
+    SetPosition((m_position + 7) & ~7);
+    if (count <= 0) {
+        return;
+    }
+    const int available = (m_size * 8 - m_position) / 8;
+    if (count > available) {
+        m_bOverrun = true;
+        count = available;
+    }
+    m_position += count * 8;
+}

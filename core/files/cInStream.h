@@ -23,6 +23,9 @@ public:
     bool ReadBit() { return TakeBits(1) != 0; }
     // Aligns to the next byte and copies count bytes.
     void ReadRaw(int count, void* destination);
+    // Aligns to the next byte and passes over count bytes, as ReadRaw would take them: a refused raw
+    // field is still consumed, so what follows is read from its own place.
+    void SkipRaw(int count);
 
     const unsigned char* GetBuffer() const { return m_pBuffer; }
     int GetSize() const { return m_size; }

@@ -261,6 +261,33 @@ TEST(cBitStream, RawBytesStartAtTheNextByte)
     EXPECT_EQ(in.GetPosition(), 32);
 }
 
+TEST(cInStream, SkippedRawBytesEndWhereReadingThemWould)
+{
+    unsigned char buffer[8] = {};
+    cOutStream out(buffer, sizeof(buffer));
+    out.Write(5u, 3, false);
+    const unsigned char raw[3] = {0xAA, 0xBB, 0xCC};
+    out.WriteRaw(3, raw);
+    out.Write(0x2Du, 6, false);
+
+    cInStream in(buffer, sizeof(buffer));
+    unsigned int value = 0;
+    in.Read(value, 3, false);
+    in.SkipRaw(3);
+    EXPECT_EQ(in.GetPosition(), 32);
+    in.Read(value, 6, false);
+    EXPECT_EQ(value, 0x2Du);
+    EXPECT_FALSE(in.IsOverrun());
+
+    // Past the end: stops at the end and marks the stream overrun; nothing negative moves it back.
+    cInStream shortStream(buffer, 2);
+    shortStream.SkipRaw(-4);
+    EXPECT_EQ(shortStream.GetPosition(), 0);
+    shortStream.SkipRaw(5);
+    EXPECT_EQ(shortStream.GetPosition(), 16);
+    EXPECT_TRUE(shortStream.IsOverrun());
+}
+
 TEST(cBitStream, BitsRoundTripWithAPartialLastByte)
 {
     const unsigned char source[3] = {0x5A, 0xC3, 0x7F};

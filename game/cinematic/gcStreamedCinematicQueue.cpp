@@ -497,40 +497,40 @@ bool gcStreamedCinematicQueue::MemCardReplicate(gcReplicationVisitor& visitor)
         return false;
     }
     cInStream& in = *visitor.m_pInStream;
-    if (!MemCardReplicate(visitor, 0) || !MemCardReplicate(visitor, 1)) {
+    // Every field is read before any is taken: a damaged state is passed over whole, so the parts
+    // after it are read in step, and the queue is left idle. A stream already lost has no state
+    // here to read.
+    if (visitor.IsLost()) {
+        SetIdle();
+        return false;
+    }
+    const bool slot0 = MemCardReplicate(visitor, 0);
+    const bool slot1 = !visitor.IsLost() && MemCardReplicate(visitor, 1);
+    if (visitor.IsLost()) {
         SetIdle();
         return false;
     }
     int index = 0;
     in.Read(index, 32, true);
-    if ((index != 0 && index != 1) || in.IsOverrun()) {
+    unsigned int flags = m_nFlags;
+    for (unsigned int bit : kCapturedBits) {
+        flags = in.ReadBit() ? flags | bit : flags & ~bit;
+    }
+    const bool hasPending = in.ReadBit();
+    cGUIDT<gcStreamedCinematic> pending;
+    if (hasPending) {
+        pending.Read(in);
+    }
+    cGUIDT<gcStreamedCinematic> next;
+    next.Read(in);
+    if (!slot0 || !slot1 || (index != 0 && index != 1) || in.IsOverrun()) {
         SetIdle();
         return false;
     }
     gcStreamedCinematic::s_nStreamedCinematic = index;
-    for (unsigned int bit : kCapturedBits) {
-        unsigned int value = 0;
-        in.Read(value, 1, false);
-        if (value != 0) {
-            m_nFlags |= bit;
-        } else {
-            m_nFlags &= ~bit;
-        }
-    }
-    m_nFlags &= ~kLoadRunning;
-    unsigned int hasPending = 0;
-    in.Read(hasPending, 1, false);
-    m_pPending = nullptr;
-    if (hasPending != 0) {
-        cGUIDT<gcStreamedCinematic> pending;
-        pending.Read(in);
-        m_pPending = FindEntry(pending);
-    }
-    m_next.Read(in);
-    if (in.IsOverrun()) {
-        SetIdle();
-        return false;
-    }
+    m_nFlags = flags & ~kLoadRunning;
+    m_pPending = hasPending ? FindEntry(pending) : nullptr;
+    m_next = next;
     return true;
 }
 
@@ -552,8 +552,10 @@ bool gcStreamedCinematicQueue::MemCardReplicate(gcReplicationVisitor& visitor, i
     if (present == 0) {
         return !visitor.m_pInStream->IsOverrun();
     }
-    // A record for an empty slot cannot be passed over: its length is the object's own.
+    // A record for an empty slot cannot be passed over: its length is the object's own, so the
+    // parts after it cannot be found.
     if (held == nullptr) {
+        visitor.Lose();
         return false;
     }
     return held->Replicate(&visitor) && !visitor.m_pInStream->IsOverrun();

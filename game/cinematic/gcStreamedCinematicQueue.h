@@ -64,9 +64,10 @@ public:
     // False when a stream is missing or a read overran it.
     bool MemCardReplicateLoad(gcReplicationVisitor& visitor);
     bool MemCardReplicateLoad(gcReplicationVisitor& visitor, int slot);
-    // The save capture's state part: slot records, index, state bits, pending and next. A read
-    // that cannot be taken whole (a slot index other than 0 or 1, a record for an empty slot, an
-    // overrun) stops, leaves the queue idle and gives false.
+    // The save capture's state part: slot records, index, state bits, pending and next. A state
+    // that cannot be taken (a slot index other than 0 or 1, an overrun) is still read to its end,
+    // leaves the queue idle and gives false; a record for an empty slot, whose end cannot be found,
+    // also leaves the visitor's stream lost.
     bool MemCardReplicate(gcReplicationVisitor& visitor);
     bool MemCardReplicate(gcReplicationVisitor& visitor, int slot);
 

@@ -315,17 +315,25 @@ void gcGame::MemCardReplicate(gcReplicationVisitor& visitor)
         if (visitor.m_pOutStream != nullptr) {
             eAudio::Write(*visitor.m_pOutStream);
         }
-    } else if ((visitor.m_nMode & gcReplicationVisitor::kRead) != 0 && visitor.m_pInStream != nullptr) {
+    } else if ((visitor.m_nMode & gcReplicationVisitor::kRead) != 0 && visitor.m_pInStream != nullptr &&
+               !visitor.IsLost()) {
         eAudio::Read(*visitor.m_pInStream);
     }
+    // A part whose end could not be found leaves the rest of the capture unread rather than read
+    // from another part's bits.
     Replicate(&visitor);
-    gcViewport::MemoryCardReplicateDynamic(visitor);
-    if (gcMap* map = gcMap::Get()) {
+    if (!visitor.IsLost()) {
+        gcViewport::MemoryCardReplicateDynamic(visitor);
+    }
+    gcMap* map = gcMap::Get();
+    if (map != nullptr && !visitor.IsLost()) {
         map->MemCardReplicate(visitor);
     }
-    gcPlayer::MemCardReplicate(visitor);
-    gcViewport::MemCardReplicate(visitor);
-    gcCinematicInstance::MemCardReplicate(visitor);
+    if (!visitor.IsLost()) {
+        gcPlayer::MemCardReplicate(visitor);
+        gcViewport::MemCardReplicate(visitor);
+        gcCinematicInstance::MemCardReplicate(visitor);
+    }
     // A restore ends any cinematic skip that was being offered.
     if ((visitor.m_nMode & gcReplicationVisitor::kRead) != 0) {
         gcUIDialog* skipDialog = gcUIDialog::FromHandle(m_references[kRefCinematicSkipDialog]);

@@ -161,7 +161,8 @@ public:
     static constexpr int kVariablesInterval = 30;
     virtual void Replicate(gcReplicationVisitor* visitor);
     // The game's part of a save capture or restore, with events off: audio, the game's own state,
-    // the current map, the players and the cinematic instances. Nothing on a network client.
+    // the current map, the players and the cinematic instances. Nothing on a network client, and
+    // nothing after a part whose end could not be found.
     void MemCardReplicate(gcReplicationVisitor& visitor);
     gcReplicationGroup m_replication[kNumReplicationBlocks];
 

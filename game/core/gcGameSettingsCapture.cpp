@@ -179,8 +179,12 @@ void gcGameSettings::Restore(int index)
     if (gcPlayer* player = gcPlayer::Get(0)) {
         player->SetPlayTime(cTimeValue(header.nPlayTime));
     }
-    profile->ReadSaveGameVariables(in);
-    map->ReadDynamicallyLoadedObjects(in);
+    // A save-game table that cannot be taken leaves the parts after it where no reader can find them.
+    if (profile->ReadSaveGameVariables(in)) {
+        map->ReadDynamicallyLoadedObjects(in);
+    } else {
+        visitor.Lose();
+    }
 
     cGUIDT<gcRegion> loaded[2];
     cGUIDT<gcRegion> loading[2];
@@ -232,7 +236,9 @@ void gcGameSettings::RestoreOnMap(gcMap& map, cInStream& in, gcReplicationVisito
     if (gcGame* game = gcGame::s_pGame) {
         game->MemCardReplicate(visitor);
     }
-    map.ReadDynamicallyLoadedObjectsToLoad(in);
+    if (!visitor.IsLost()) {
+        map.ReadDynamicallyLoadedObjectsToLoad(in);
+    }
     m_nStateFlags &= ~kRestorePending;
     ++gcEvent::s_nEnableEvents;
     if (gcGame* game = gcGame::s_pGame) {

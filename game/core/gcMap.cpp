@@ -476,6 +476,11 @@ void gcMap::MemCardReplicate(gcReplicationVisitor& visitor)
         gcEntity::DestroyAllDynamic();
     }
     gcEntity::MemoryCardReplicateDynamic(visitor);
+    // A lost stream leaves the queue idle: its packages were dropped by the load part above.
     m_streamedCinematics.MemCardReplicate(visitor);
+    // Past a part whose end could not be found nothing is where its reader would look.
+    if (visitor.IsLost()) {
+        return;
+    }
     gcRegionBase::MemCardReplicate(visitor);
 }

@@ -176,7 +176,7 @@ public:
     // then forgets every saved state.
     void SizeRegionStates(int capacity);
     // The saved-regions block of a save capture or restore. A restore whose values do not fit
-    // the buffer forgets every saved state and restores none.
+    // the buffer forgets every saved state and restores none; its bytes are still passed over.
     void ReplicateSavedRegions(gcReplicationVisitor& visitor);
     // A network client tells its server what it has loaded; nothing without a client connection.
     void SendLoadedState() const;

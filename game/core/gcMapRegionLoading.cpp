@@ -753,6 +753,13 @@ void gcMap::ReplicateSavedRegions(gcReplicationVisitor& visitor)
     if (valid) {
         in->ReadRaw(used, m_regionStateBuffer.GetData());
         valid = !in->IsOverrun();
+    } else if (used >= 0) {
+        // The writer put every used byte in the block: a refused block is still passed over whole,
+        // so the variables and the parts after the map are read from their own place.
+        in->SkipRaw(used);
+    } else {
+        // A negative size was never written: the block's end cannot be found.
+        visitor.Lose();
     }
     visitor.EndRead();
     if (!valid) {

@@ -420,7 +420,7 @@ void gcProfile::WriteTables(cOutStream& stream, const cArray<cHandleT<gcTableTem
     }
 }
 
-void gcProfile::ReadTables(cInStream& stream, cArray<cHandleT<gcTableTemplate>>& tables)
+bool gcProfile::ReadTables(cInStream& stream, cArray<cHandleT<gcTableTemplate>>& tables)
 {
     const int n = ReadCount(stream);
     for (int i = 0; i < n && !stream.IsOverrun(); ++i) {
@@ -433,13 +433,14 @@ void gcProfile::ReadTables(cInStream& stream, cArray<cHandleT<gcTableTemplate>>&
             i < tables.GetSize() ? dcast<gcTableTemplate*>(static_cast<const cHandle&>(tables[i]).Get()) : nullptr;
         if (table == nullptr) {
             // The contents of a table the game does not have cannot be passed over.
-            return;
+            return false;
         }
         if (!table->Read(stream)) {
             // A damaged table leaves the stream where nothing after it can be found.
-            return;
+            return false;
         }
     }
+    return true;
 }
 
 void gcProfile::WriteSaveGameVariables(cOutStream& stream) const
@@ -451,13 +452,13 @@ void gcProfile::WriteSaveGameVariables(cOutStream& stream) const
     WriteTables(stream, settings != nullptr ? settings->m_saveGameTables : s_noTables);
 }
 
-void gcProfile::ReadSaveGameVariables(cInStream& stream)
+bool gcProfile::ReadSaveGameVariables(cInStream& stream)
 {
     static cArray<cHandleT<gcTableTemplate>> s_noTables;
     gcGameSettings* settings = GetSettings();
     ReadVariables(stream, m_saveGameVariables);
     ReadStrings(stream, m_saveGameStrings);
-    ReadTables(stream, settings != nullptr ? settings->m_saveGameTables : s_noTables);
+    return ReadTables(stream, settings != nullptr ? settings->m_saveGameTables : s_noTables);
 }
 
 const float* gcProfile::FindVariable(const gcEntryRef& entry) const

@@ -88,12 +88,13 @@ public:
     // A presence bit per table (set when the reference resolves), then the table's contents.
     static void WriteTables(cOutStream& stream, const cArray<cHandleT<gcTableTemplate>>& tables);
     // Stops at the first present table that tables has no resolving reference for, or whose contents
-    // fail to read: what follows cannot be found.
-    static void ReadTables(cInStream& stream, cArray<cHandleT<gcTableTemplate>>& tables);
+    // fail to read: what follows cannot be found, and the result is false.
+    static bool ReadTables(cInStream& stream, cArray<cHandleT<gcTableTemplate>>& tables);
 
     // The save-game part (variables, strings, the settings' save-game tables) for save captures.
     void WriteSaveGameVariables(cOutStream& stream) const;
-    void ReadSaveGameVariables(cInStream& stream);
+    // False when a table stopped the read: the capture's parts after it cannot be found.
+    bool ReadSaveGameVariables(cInStream& stream);
 
     // The variable an enumeration entry names, in the profile sets, then the save-game sets; 0.0 for
     // an invalid entry, a set the profile lacks or a position outside its values.

@@ -180,7 +180,7 @@ void gcReplicationVisitor::EndWrite()
 cInStream* gcReplicationVisitor::BeginRead(gcReplicationGroup* record)
 {
     cInStream* in = m_pInStream;
-    if (in == nullptr) {
+    if (in == nullptr || IsLost()) {
         return nullptr;
     }
     unsigned int present = 0;
@@ -207,6 +207,11 @@ cInStream* gcReplicationVisitor::BeginRead(gcReplicationGroup* record)
     }
     m_pCurrentGroup = record;
     return in;
+}
+
+bool gcReplicationVisitor::IsLost() const
+{
+    return (m_nMode & kRead) != 0 && (m_bRefused || (m_pInStream != nullptr && m_pInStream->IsOverrun()));
 }
 
 void gcReplicationVisitor::EndRead()

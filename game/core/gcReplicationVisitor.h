@@ -72,7 +72,8 @@ public:
     // Closes the block: drops it again when the connection already has it, or replaces its fields
     // by the acknowledgement byte.
     void EndWrite();
-    // Reads a block's presence bit; the stream when its fields follow, else null.
+    // Reads a block's presence bit; the stream when its fields follow, else null. Null without
+    // reading once the state was refused: the stream's place is no longer known.
     cInStream* BeginRead(gcReplicationGroup* record);
     void EndRead();
 
@@ -98,6 +99,11 @@ public:
     bool IsWriting() const { return (m_nMode & kWrite) != 0 && m_pOutStream != nullptr; }
     bool IsReading() const { return (m_nMode & kRead) != 0 && m_pInStream != nullptr; }
     bool IsNetworkMode() const { return (m_nMode & kNetworkMask) != 0; }
+    // A read whose stream met a part it could not pass over, or ran past its end: what follows is
+    // not where its reader would look, and is left unread.
+    bool IsLost() const;
+    // Marks the stream lost at a part whose end cannot be found.
+    void Lose() { m_bRefused = true; }
 
     unsigned int m_nMode;
     cOutStream* m_pOutStream = nullptr;
@@ -113,7 +119,8 @@ public:
     // records are left as they are.
     bool m_bDryRun = false;
     // Set by a reader that meets data it cannot take (a record of unknown length): the message
-    // is refused whole.
+    // is refused whole. In a save restore the parts after it cannot be found, so nothing more is
+    // read (IsLost).
     bool m_bRefused = false;
     // The state now being taken was already read whole: readers inside need not check it again.
     bool m_bWholeChecked = false;

@@ -46,6 +46,22 @@ public:
     int m_position = -1;
 };
 
+// A map whose part of a restore cannot be passed over: the stream's place is lost there.
+class tLostMap : public gcMap
+{
+public:
+    tLostMap() : gcMap(nullptr) {}
+    void MemCardReplicate(gcReplicationVisitor& visitor) override
+    {
+        platform::RecordCall("map");
+        if (visitor.IsReading()) {
+            m_position = visitor.m_pInStream->GetPosition();
+            visitor.Lose();
+        }
+    }
+    int m_position = -1;
+};
+
 class gcGameReplicateTest : public ::testing::Test
 {
 protected:
@@ -309,6 +325,48 @@ TEST_F(gcGameReplicateTest, ACaptureRunsAudioTheGameTheMapPlayersAndCinematicsWi
     EXPECT_EQ(map->m_enableEvents, 0);
     EXPECT_EQ(gcEvent::s_nEnableEvents, 1);
     EXPECT_EQ(platform::GetCallRecord(), (std::vector<std::string>{"map", "gcPlayer::MemCardReplicate"}));
+    delete map;
+}
+
+TEST_F(gcGameReplicateTest, ARestoreReadsNothingAfterAPartWhoseEndCannotBeFound)
+{
+    auto* map = new tLostMap();
+    ASSERT_EQ(gcMap::Get(), map);
+    unsigned char capture[16384] = {};
+    cOutStream out(capture, sizeof(capture));
+    gcReplicationVisitor writer(&out);
+    m_game.MemCardReplicate(writer);
+
+    struct Case
+    {
+        const char* what;
+        int bytes;                        // of the capture given to the restore
+        std::vector<float> values;        // the game's variables after it
+        std::vector<std::string> reached; // the parts read
+    };
+    const Case kCases[] = {
+        // What came before the map is restored; the players, cameras and cinematics after it are not read
+        // from bits that are not theirs.
+        {"a map part whose end is unknown", out.GetByteSize(), {0.0f, 1.0f, -3.5f, 1000.25f, -0.125f}, {"map"}},
+        // Cut short in the audio: nothing after it is taken as zeros.
+        {"a capture cut in the audio", 2, std::vector<float>(5, 3.0f), {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        SetValues(3.0f);
+        map->m_position = -1;
+        platform::ClearCallRecord();
+        cInStream in(capture, c.bytes);
+        gcReplicationVisitor reader(&in);
+        m_game.MemCardReplicate(reader);
+        EXPECT_EQ(Values(), c.values);
+        EXPECT_EQ(platform::GetCallRecord(), c.reached);
+        if (!c.reached.empty()) {
+            EXPECT_EQ(in.GetPosition(), map->m_position);
+        }
+        EXPECT_TRUE(reader.IsLost());
+        EXPECT_EQ(gcEvent::s_nEnableEvents, 1);
+    }
     delete map;
 }
 

@@ -17,6 +17,7 @@
 #include "game/core/tests/GameCoreFixture.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
+#include "game/script/definitions/gcVariable.h"
 #include "net/gcMsgLoadRegions.h"
 #include "net/gcMsgLoadedState.h"
 #include "net/gcNetGame.h"
@@ -761,17 +762,22 @@ void ReadBlock(gcMap& map, const std::vector<unsigned char>& bytes)
 }
 
 // The block as its values: bytes used, then one value per region, then raw bytes.
-std::vector<unsigned char> MakeBlock(int used, const std::vector<int>& values, const std::vector<unsigned char>& raw,
-                                     int cut = 0)
+void PutBlock(cOutStream& out, int used, const std::vector<int>& values, const std::vector<unsigned char>& raw)
 {
-    std::vector<unsigned char> bytes(4096);
-    cOutStream out(bytes.data(), static_cast<int>(bytes.size()));
     out.Write(1u, 1, false);
     out.Write(used, 32, true);
     for (int value : values) {
         out.Write(value, 32, true);
     }
     out.WriteRaw(static_cast<int>(raw.size()), raw.data());
+}
+
+std::vector<unsigned char> MakeBlock(int used, const std::vector<int>& values, const std::vector<unsigned char>& raw,
+                                     int cut = 0)
+{
+    std::vector<unsigned char> bytes(4096);
+    cOutStream out(bytes.data(), static_cast<int>(bytes.size()));
+    PutBlock(out, used, values, raw);
     bytes.resize(static_cast<std::size_t>(out.GetByteSize() - cut));
     return bytes;
 }
@@ -850,6 +856,60 @@ TEST_F(gcRegionLoadingTest, SavedRegionsThatDoNotFitResetTheStatesAndRestoreNoth
     ReadBlock(*m_map, MakeBlock(3, {1, 0, 0, 0, 0}, raw));
     EXPECT_EQ(a->m_restores, 1);
     EXPECT_EQ(a->m_restoredFirst, 0xEE);
+}
+
+TEST_F(gcRegionLoadingTest, ARefusedSavedRegionsBlockIsPassedOverSoTheVariablesAfterItRestoreExactly)
+{
+    auto* variable = static_cast<gcVariable*>(m_map->CreateObject(gcVariable::Type(), cGUID(7, 1), false, 0, false));
+    ASSERT_NE(variable, nullptr);
+    const std::vector<unsigned char> raw(3, 0xEE);
+    struct Case
+    {
+        const char* what;
+        int used;
+        std::vector<int> values;
+        std::vector<unsigned char> raw;
+        int restoredBytes; // -1: the block's end is unknown and nothing after it is read
+    };
+    const Case kCases[] = {
+        {"whole", 3, {1, 0, 0, 0, 0}, raw, 3},
+        {"offset past the bytes used", 3, {4, 0, 0, 0, 0}, raw, 0},
+        {"bytes used past the buffer",
+         kStateCapacity + 9,
+         {1, 0, 0, 0, 0},
+         std::vector<unsigned char>(kStateCapacity + 9, 1),
+         0},
+        {"two regions on the same bytes", 3, {1, 0, 1, 0, 0}, raw, 0},
+        {"negative bytes used", -3, {1, 0, 0, 0, 0}, raw, -1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> bytes(4096);
+        cOutStream out(bytes.data(), static_cast<int>(bytes.size()));
+        gcReplicationVisitor writer(&out);
+        // The map's own blocks, the block under test, then the variables block as the map writes it.
+        m_map->gcRegionBase::Replicate(&writer);
+        PutBlock(out, c.used, c.values, c.raw);
+        out.Write(1u, 1, false);
+        out.Write(-1234.5f, 17, 11, true);
+        ASSERT_FALSE(out.HasOverflowed());
+
+        variable->fValue = 7.0f;
+        cInStream in(bytes.data(), out.GetByteSize());
+        gcReplicationVisitor reader(&in);
+        m_map->Replicate(&reader);
+        EXPECT_FALSE(in.IsOverrun());
+        if (c.restoredBytes < 0) {
+            EXPECT_TRUE(reader.IsLost());
+            EXPECT_EQ(variable->fValue, 7.0f);
+            EXPECT_EQ(m_map->GetRegionStateBytesUsed(), 0);
+            continue;
+        }
+        EXPECT_FALSE(reader.IsLost());
+        EXPECT_EQ(in.GetPosition(), out.GetPosition());
+        EXPECT_EQ(variable->fValue, -1234.5f);
+        EXPECT_EQ(m_map->GetRegionStateBytesUsed(), c.restoredBytes);
+    }
 }
 
 // ---- The single- and multi-region paths ----

@@ -19,6 +19,7 @@
 #include "game/entity/core/gcEntity.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
+#include "game/script/definitions/gcVariable.h"
 #include "net/gcMsgPlayCinematic.h"
 #include "net/gcNetGame.h"
 #include "net/socket/nwSocket.h"
@@ -696,8 +697,12 @@ TEST_F(StreamedCinematicCaptureTest, ACaptureTakenWhileOnePlaysRestoresIntoTheSa
     EXPECT_EQ(Current()->GetInstance()->GetParam(), 1.0f);
 }
 
-TEST_F(StreamedCinematicCaptureTest, AStateItCannotTakeWholeLeavesTheQueueIdle)
+TEST_F(StreamedCinematicCaptureTest, AStateItCannotTakeIsPassedOverWholeAndLeavesTheQueueIdle)
 {
+    // The map's variables block follows the state, as the map's capture writes it.
+    auto* variable = static_cast<gcVariable*>(m_map->CreateObject(gcVariable::Type(), cGUID(7, 1), false, 0, false));
+    ASSERT_NE(variable, nullptr);
+    int stateEnd = 0;
     auto stateStream = [&](unsigned int slot0Present, int index, bool truncate) {
         cOutStream out(m_buffer, sizeof(m_buffer));
         out.Write(slot0Present, 1, false);
@@ -708,6 +713,11 @@ TEST_F(StreamedCinematicCaptureTest, AStateItCannotTakeWholeLeavesTheQueueIdle)
         }
         cGUID(0xB, 2).Write(out);
         cGUID(0xC, 3).Write(out);
+        stateEnd = out.GetPosition();
+        variable->fValue = 300.25f;
+        gcReplicationVisitor writer(&out);
+        m_map->Replicate(&writer);
+        EXPECT_FALSE(out.HasOverflowed());
         return truncate ? 1 : out.GetByteSize();
     };
     Entry(kB, false);
@@ -718,11 +728,12 @@ TEST_F(StreamedCinematicCaptureTest, AStateItCannotTakeWholeLeavesTheQueueIdle)
         int index;
         bool truncate;
         bool ok;
+        bool inStep; // what follows the state is read from its own place
     };
     const Case cases[] = {
-        {"whole", 0, 1, false, true},      {"index 2", 0, 2, false, false},
-        {"index -1", 0, -1, false, false}, {"a record for an empty slot", 1, 0, false, false},
-        {"cut short", 0, 0, true, false},
+        {"whole", 0, 1, false, true, true},      {"index 2", 0, 2, false, false, true},
+        {"index -1", 0, -1, false, false, true}, {"a record for an empty slot", 1, 0, false, false, false},
+        {"cut short", 0, 0, true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -741,6 +752,22 @@ TEST_F(StreamedCinematicCaptureTest, AStateItCannotTakeWholeLeavesTheQueueIdle)
             EXPECT_TRUE(m_map->GetNextStreamedCinematic().IsNull());
             EXPECT_TRUE(gcStreamedCinematic::s_nStreamedCinematic == 0 ||
                         gcStreamedCinematic::s_nStreamedCinematic == 1);
+        }
+        if (c.truncate) {
+            continue;
+        }
+        variable->fValue = 0.0f;
+        m_map->Replicate(&visitor);
+        if (c.inStep) {
+            EXPECT_FALSE(visitor.IsLost());
+            EXPECT_EQ(variable->fValue, 300.25f);
+            EXPECT_FALSE(in.IsOverrun());
+        } else {
+            // A record for an empty slot has its package's length: nothing after it can be found, and
+            // nothing after it is taken.
+            EXPECT_TRUE(visitor.IsLost());
+            EXPECT_EQ(variable->fValue, 0.0f);
+            EXPECT_LT(in.GetPosition(), stateEnd);
         }
     }
     gcReplicationVisitor none(static_cast<cInStream*>(nullptr));

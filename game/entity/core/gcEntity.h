@@ -154,6 +154,7 @@ public:
     static gcEntity* GetActiveEntity(int i);
     // Writes or reads this machine's dynamic entities of a save capture: the list of templates and
     // keys, then each entity's state. Restored entities keep their keys, so saved handles find them.
+    // A state whose entity is gone cannot be passed over: the visitor's stream is lost there.
     static void MemoryCardReplicateDynamic(gcReplicationVisitor& visitor);
 
     // ---- Attachment ----

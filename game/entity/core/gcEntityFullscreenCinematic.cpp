@@ -99,13 +99,14 @@ void gcEntity::MemoryCardReplicateDynamic(gcReplicationVisitor& visitor)
         }
         ++count;
     }
-    for (int i = 0; i < count && !in->IsOverrun(); ++i) {
+    for (int i = 0; i < count && !in->IsOverrun() && !visitor.IsLost(); ++i) {
         cHandle handle;
         handle.Read(*in);
         gcEntity* e = dcast<gcEntity*>(handle.Get());
         if (e == nullptr) {
             // The capture wrote this entity's state, whose length only its template knows: the
             // states after it cannot be found, and reading on would hand them another's bits.
+            visitor.Lose();
             break;
         }
         e->Replicate(&visitor);

@@ -22,14 +22,17 @@ protected:
         EXPECT_FALSE(out.HasOverflowed());
         return out.GetPosition();
     }
-    // Restores it; the bits read.
-    int Restore(const unsigned char* buffer, int bits)
+    // Restores it; the bits read. lost, when given, tells whether the parts after it could be found.
+    int Restore(const unsigned char* buffer, int bits, bool* lost = nullptr)
     {
         cInStream in(buffer, (bits + 7) / 8);
         gcReplicationVisitor visitor(&in);
         gcEntity::MemoryCardReplicateDynamic(visitor);
         EXPECT_FALSE(in.IsOverrun());
         EXPECT_EQ(gcEvent::s_nEnableEvents, 1);
+        if (lost != nullptr) {
+            *lost = visitor.IsLost();
+        }
         return in.GetPosition();
     }
     static gcEntity* ByKey(const cObjectKey& key) { return dcast<gcEntity*>(cManager::Find(key)); }
@@ -77,7 +80,9 @@ TEST_F(gcEntitySaveStateTest, RestoredDynamicEntitiesKeepTheirKeysAndTheirState)
     FreeAllDynamic();
     ASSERT_EQ(CountDynamic(), 0);
 
-    EXPECT_EQ(Restore(capture, bits), bits);
+    bool lost = true;
+    EXPECT_EQ(Restore(capture, bits, &lost), bits);
+    EXPECT_FALSE(lost);
     gcEntity* newMine = ByKey(mineKey);
     gcEntity* newRider = ByKey(riderKey);
     ASSERT_NE(newMine, nullptr);
@@ -109,7 +114,9 @@ TEST_F(gcEntitySaveStateTest, AnEntityWhoseKeyStillExistsIsReusedAndAGoneTemplat
     gcEntityTemplate::FreeDynamicInstance(orphan);
     gcEntityTemplate::FreeDynamicInstance(after);
     cManager::Remove(doomed);
-    Restore(capture, bits);
+    bool lost = false;
+    EXPECT_LT(Restore(capture, bits, &lost), bits);
+    EXPECT_TRUE(lost) << "the capture's later parts are not read from the orphan's bits";
     EXPECT_EQ(CountDynamic(), 2) << "the existing entity is reused, not doubled";
     EXPECT_EQ(static_cast<int>(stays->GetElapsedActiveTime()), 50);
     EXPECT_EQ(ByKey(orphanKey), nullptr);

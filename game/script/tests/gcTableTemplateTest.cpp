@@ -214,12 +214,12 @@ TEST_F(gcTableTemplateTest, ProfileStopsAtATableThatFails)
     read[0] = cHandleT<gcTableTemplate>(other);
     read[1] = cHandleT<gcTableTemplate>(target);
     cInStream in(buffer.data(), static_cast<int>(buffer.size()));
-    gcProfile::ReadTables(in, read);
+    EXPECT_FALSE(gcProfile::ReadTables(in, read)) << "what follows the tables cannot be found";
     EXPECT_EQ(target->GetColumn(0)->Get(0), 10.0f);
 
     read[0] = cHandleT<gcTableTemplate>(MakeTable(5, ThreeByteColumns(2)));
     cInStream again(buffer.data(), static_cast<int>(buffer.size()));
-    gcProfile::ReadTables(again, read);
+    EXPECT_TRUE(gcProfile::ReadTables(again, read));
     EXPECT_EQ(target->GetColumn(0)->Get(0), 77.0f);
 }
 

@@ -391,6 +391,8 @@ void gcEntity::ResetSounds(cMemPool* pool, const gcEntityTemplate& tmpl)
         eSound* sound = m_sounds[i];
         sound->Stop();
         const gcEntitySoundConfig* config = tmpl.m_soundConfigs[i];
+        // A delay left by an earlier play would hold the template's sound back; it starts from its beginning.
+        sound->m_startDelay = 0;
         sound->m_playTime = 0;
         sound->m_soundData = config != nullptr ? config->m_sound : cHandleT<eSoundData>();
         sound->SetSoundFlagsOnOff(eSound::kFlagSkipStep, 0);

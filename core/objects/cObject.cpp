@@ -58,7 +58,7 @@ cObject::~cObject()
 cObject& cObject::operator=(const cObject& other)
 {
     cNamed::operator=(other);
-    AddFlags(other.m_flags & kFlagProperty);
+    AddFlags(other.GetFlags() & kFlagProperty);
     return *this;
 }
 

@@ -8,6 +8,8 @@
 #include "core/objects/cName.h"
 #include "core/objects/cNamed.h"
 
+#include <atomic>
+
 class cStr;
 class cFilename;
 class cGroup;
@@ -95,16 +97,22 @@ public:
     // The same path with an empty data root.
     void GetRelativeFilename(cStr* out) const;
     // Whether the object carries one of the visit bits in bits.
-    bool WasReferenceVisited(unsigned int bits) const { return (m_flags & bits & kVisitMask) != 0; }
+    bool WasReferenceVisited(unsigned int bits) const { return (GetFlags() & bits & kVisitMask) != 0; }
 
     const cGUID& GetGUID() const { return m_guid; }
     void SetGUID(const cGUID& guid) { m_guid = guid; }
     cObjectKey GetKey() const { return cObjectKey(m_guid); }
-    unsigned int GetFlags() const { return m_flags; }
-    void SetFlags(unsigned int flags) { m_flags = static_cast<unsigned short>(flags); }
-    void AddFlags(unsigned int flags) { m_flags = static_cast<unsigned short>(m_flags | flags); }
-    void ClearFlags(unsigned int flags) { m_flags = static_cast<unsigned short>(m_flags & ~flags); }
-    bool HasFlags(unsigned int flags) const { return (m_flags & flags) != 0; }
+    unsigned int GetFlags() const { return m_flags.load(std::memory_order_relaxed); }
+    void SetFlags(unsigned int flags) { m_flags.store(static_cast<unsigned short>(flags), std::memory_order_relaxed); }
+    void AddFlags(unsigned int flags)
+    {
+        m_flags.fetch_or(static_cast<unsigned short>(flags), std::memory_order_relaxed);
+    }
+    void ClearFlags(unsigned int flags)
+    {
+        m_flags.fetch_and(static_cast<unsigned short>(~flags), std::memory_order_relaxed);
+    }
+    bool HasFlags(unsigned int flags) const { return (GetFlags() & flags) != 0; }
     unsigned int GetMemorySize() const { return m_memorySize; }
     void SetMemorySize(unsigned int size) { m_memorySize = size; }
     // The handle the manager gave; null until the object was added.
@@ -118,7 +126,9 @@ private:
     friend class cGroup;
 
     cGUID m_guid;
-    unsigned short m_flags;
+    // A region read on the loader thread marks the shared objects it references with its visit bit
+    // while the main thread reads and sets flags of the same objects: each change is one atomic step.
+    std::atomic<unsigned short> m_flags;
     unsigned int m_memorySize;
     cHandle m_handle;
     cObject* m_pNextInGroup;

@@ -132,7 +132,12 @@ gcCamera& gcCamera::operator=(const gcCamera& other)
         m_states[i] = other.m_states[i];
     }
     m_camera = other.m_camera;
+    // A dialog stands on one manager only: the source keeps its open and queued dialogs (a copy that
+    // listed them would update them after the source freed them), and this camera's own go first.
+    m_ui.CloseAllDialogs();
+    m_ui.FreeQueuedDialogs();
     m_ui = other.m_ui;
+    m_ui.ForgetCopiedDialogs();
     m_nNewStates = other.m_nNewStates;
     m_nCompletedBlends = other.m_nCompletedBlends;
     return *this;

@@ -180,7 +180,8 @@ public:
     // A reset camera; its message entity is 0.
     gcCamera();
     gcCamera(const gcCamera& other);
-    // Copies every member, states, motions, flags, engine camera and interface layer included.
+    // Copies every member, states, motions, flags, engine camera and interface layer included; the source's
+    // dialogs stay with it, and this camera's own are closed first.
     gcCamera& operator=(const gcCamera& other);
 
     // One state at the origin looking along +y, masks all set, flags clear, environment values from the

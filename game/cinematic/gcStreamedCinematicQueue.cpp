@@ -440,13 +440,24 @@ bool gcStreamedCinematicQueue::MemCardReplicateLoad(gcReplicationVisitor& visito
     return slot0 && slot1;
 }
 
+gcStreamedCinematic* gcStreamedCinematicQueue::GetCapturedSlot(int slot) const
+{
+    // While a load runs the other slot is the loader's: it may be building the new package there, or
+    // hold one not handed over yet. The capture keeps the pending entry and its bits instead, so that a
+    // restore loads it again.
+    if (IsLoadRunning() && slot == 1 - gcStreamedCinematic::s_nStreamedCinematic) {
+        return nullptr;
+    }
+    return gcStreamedCinematic::s_pStreamedCinematics[slot];
+}
+
 bool gcStreamedCinematicQueue::MemCardReplicateLoad(gcReplicationVisitor& visitor, int slot)
 {
     if (slot != 0 && slot != 1) {
         return false;
     }
-    gcStreamedCinematic* held = gcStreamedCinematic::s_pStreamedCinematics[slot];
     if (visitor.IsWriting()) {
+        const gcStreamedCinematic* held = GetCapturedSlot(slot);
         const cGUID guid = held != nullptr ? held->GetGUID() : cGUID();
         guid.Write(*visitor.m_pOutStream);
         return true;
@@ -460,6 +471,7 @@ bool gcStreamedCinematicQueue::MemCardReplicateLoad(gcReplicationVisitor& visito
     if (in.IsOverrun()) {
         return false;
     }
+    const gcStreamedCinematic* held = gcStreamedCinematic::s_pStreamedCinematics[slot];
     if (guid.IsNull() || (held != nullptr && held->GetGUID() == guid)) {
         return true;
     }
@@ -539,14 +551,15 @@ bool gcStreamedCinematicQueue::MemCardReplicate(gcReplicationVisitor& visitor, i
     if (slot != 0 && slot != 1) {
         return false;
     }
-    gcStreamedCinematic* held = gcStreamedCinematic::s_pStreamedCinematics[slot];
     if (visitor.IsWriting()) {
+        gcStreamedCinematic* held = GetCapturedSlot(slot);
         visitor.m_pOutStream->Write(held != nullptr ? 1u : 0u, 1, false);
         return held == nullptr || held->Replicate(&visitor);
     }
     if (!visitor.IsReading()) {
         return false;
     }
+    gcStreamedCinematic* held = gcStreamedCinematic::s_pStreamedCinematics[slot];
     unsigned int present = 0;
     visitor.m_pInStream->Read(present, 1, false);
     if (present == 0) {

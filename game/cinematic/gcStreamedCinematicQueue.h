@@ -60,7 +60,8 @@ public:
     // Deletes the current streamed cinematic with its entities and pool.
     void DeleteCurrent();
 
-    // The save capture's load part: the GUIDs of both slots; reading loads them synchronously.
+    // The save capture's load part: the GUIDs of both slots (while a load runs, the slot it builds in
+    // counts as empty: the pending entry travels instead); reading loads them synchronously.
     // False when a stream is missing or a read overran it.
     bool MemCardReplicateLoad(gcReplicationVisitor& visitor);
     bool MemCardReplicateLoad(gcReplicationVisitor& visitor, int slot);
@@ -117,6 +118,8 @@ private:
     // Runs one of the game's streamed-cinematic events for entry; the event's result, or 1.0 when
     // it has no statements.
     static float RunQueueEvent(bool canPlay, const gcStreamedCinematicConfig& entry);
+    // What a capture writes for slot: nothing for the slot a running load owns.
+    gcStreamedCinematic* GetCapturedSlot(int slot) const;
     // Tells the map that the pool holding object is reset.
     void ResetPoolOf(const void* object);
     // Deletes a streamed cinematic with what its pool holds.

@@ -397,13 +397,19 @@ void gcGame::SetUpCinematicSlot(int slot)
 
 void gcGame::ResetLoadingCinematicPools()
 {
+    // The loader thread resets these pools for a streamed cinematic while the main thread reads the
+    // current slot every frame: an empty slot or screen is left unwritten.
     for (gcStreamedCinematic*& streamed : gcStreamedCinematic::s_pStreamedCinematics) {
-        delete streamed;
-        // The destructor empties the slot; a slot another object overwrote is emptied here.
-        streamed = nullptr;
+        if (streamed != nullptr) {
+            delete streamed;
+            // The destructor empties the slot; a slot another object overwrote is emptied here.
+            streamed = nullptr;
+        }
     }
-    delete gcLoadingScreen::s_pLoadingScreen;
-    gcLoadingScreen::s_pLoadingScreen = nullptr;
+    if (gcLoadingScreen::s_pLoadingScreen != nullptr) {
+        delete gcLoadingScreen::s_pLoadingScreen;
+        gcLoadingScreen::s_pLoadingScreen = nullptr;
+    }
     if (s_pGame != nullptr) {
         s_pGame->ResetLoadingPools();
     }

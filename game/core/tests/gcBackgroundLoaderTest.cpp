@@ -15,6 +15,9 @@
 #include "game/core/gcMapHandshake.h"
 #include "game/core/gcRegion.h"
 #include "game/core/tests/GameCoreFixture.h"
+#include "game/entity/core/gcEntity.h"
+#include "game/entity/templates/gcEntitySoundConfig.h"
+#include "game/entity/templates/gcEntityTemplate.h"
 #include "game/script/definitions/gcConstant.h"
 #include "game/script/definitions/gcVariable.h"
 #include "game/ui/managers/gcUI.h"
@@ -23,13 +26,16 @@
 #include "net/gcNetGame.h"
 #include "net/socket/nwSocket.h"
 #include "platform/disc/DVDControl.h"
+#include "tools/testsupport/EntityWriter.h"
 #include "tools/testsupport/MapFileWriter.h"
 #include "tools/testsupport/NetTestSupport.h"
+#include "tools/testsupport/StaticModelWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <latch>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -98,6 +104,26 @@ public:
     bool Read(cFile& file, cMemPool*) override { return NoteRead(file, GetGUID()); }
 };
 SNOW_DEFINE_TYPE(tLoaderVariable, gcVariable, 713, "LoaderVariables", "lov", cType::kFlagExternal)
+
+// A placed entity that meets the main thread once it is being read: the rest of its region is read
+// while the main thread is known to be busy with entities of its own.
+class tMeetingEntity : public gcEntity
+{
+    SNOW_TYPE(tMeetingEntity)
+public:
+    explicit tMeetingEntity(cBase* owner) : gcEntity(owner) {}
+    bool Read(cFile& file, cMemPool* pool) override
+    {
+        if (s_pMainBusy != nullptr) {
+            s_bLoaderReading.store(true);
+            s_pMainBusy->wait();
+        }
+        return gcEntity::Read(file, pool);
+    }
+    static inline std::atomic<bool> s_bLoaderReading{false};
+    static inline std::latch* s_pMainBusy = nullptr;
+};
+SNOW_DEFINE_TYPE(tMeetingEntity, gcEntity, 714)
 
 namespace {
 
@@ -312,15 +338,15 @@ protected:
         GameCoreTest::TearDown();
     }
 
-    // A current map of the test's own in a pool whose allocator the test watches, with memory in
-    // region slot 0's pool.
-    gcMap* MakeMap()
+    // A current map of the test's own in a pool whose allocator the test watches, with slotSize bytes
+    // in region slot 0's pool.
+    gcMap* MakeMap(unsigned int slotSize = 0x40000)
     {
         gcMap* map = new (&m_mapPool) gcMap(m_game);
         m_mapPool.SetOwner(map);
         map->SetGUID(kMapOther);
         cStaticMemPool& slot = map->GetRegionPool(0);
-        slot.Allocator().AllocPoolMemory(0x40000, nullptr);
+        slot.Allocator().AllocPoolMemory(slotSize, nullptr);
         slot.SetOwner(map);
         s_pMapPool = &m_mapPool;
         s_pSlotPool = &slot;
@@ -784,3 +810,157 @@ TEST_F(gcBackgroundLoaderTest, TheThreadLoadsARegionWhileTheMainThreadAllocatesF
     EXPECT_EQ(cMemPool::GetPoolFromPtr(loader.GetLoadedRegion(0)), &map->GetRegionPool(0));
     EXPECT_GE(frames, 1);
 }
+
+namespace {
+
+// The length of the all-entities ring; -1 when it does not come back within a bound.
+int CountWorldEntities()
+{
+    int n = 0;
+    const gcEntity* first = gcEntity::s_pFirstEntity;
+    for (const gcEntity* e = first; e != nullptr; e = e->GetNextEntity()) {
+        if (++n > 100000) {
+            return -1;
+        }
+        if (e->GetNextEntity() == first) {
+            return n;
+        }
+    }
+    return first == nullptr ? 0 : -1;
+}
+
+TEST_F(gcBackgroundLoaderTest, PlacedEntitiesBuiltOnTheThreadJoinNoListWhileTheMainThreadAttachesAndDeletesItsOwn)
+{
+    gcMap* map = MakeMap(0x200000);
+    // A template in the map with sound slots, so that the entities' reset builds emitters of their own.
+    constexpr cGUID kTemplate{0x54500000, 1};
+    auto* tmpl = new (&m_mapPool) gcEntityTemplate(map);
+    ASSERT_TRUE(tmpl->m_soundConfigs.SetSize(2));
+    for (int i = 0; i < 2; ++i) {
+        tmpl->m_soundConfigs[i] = new (&m_mapPool) gcEntitySoundConfig(tmpl);
+    }
+    ASSERT_TRUE(map->FindGroup(gcEntityTemplate::Type())->AddObject(tmpl, kTemplate, false, false));
+
+    constexpr int kPlaced = 120;
+    snowtools::RegionRecord region;
+    region.groupRecords.resize(8);
+    region.groupRecords[7].typeId = 141;
+    for (int i = 0; i < kPlaced; ++i) {
+        region.groupRecords[7].entries.push_back([i, kTemplate](ChunkFileWriter& w) {
+            snowtools::RefData ref;
+            ref.typeId = static_cast<int16_t>(i == 0 ? tMeetingEntity::Type()->GetTypeId() : 140);
+            ref.high = 0x454E0000;
+            ref.low = static_cast<uint32_t>(i + 1);
+            ref.name = "Placed";
+            ref.memorySize = 0x800;
+            ref.load = true;
+            ref.data = [kTemplate](ChunkFileWriter& data) {
+                snowtools::EntityData d;
+                d.templateRef.type = snowtools::kEntityTemplateTypeId;
+                d.templateRef.high = kTemplate.m_high;
+                d.templateRef.low = kTemplate.m_low;
+                d.model.hasColors = false;
+                snowtools::WriteEntity(data, d);
+            };
+            snowtools::WriteRef(w, ref);
+        });
+    }
+    ASSERT_TRUE(Put("Regions/" + GuidText(kRegion) + ".rgn", snowtools::RegionFile(region)));
+
+    // Entities of the main thread's own, in the world and so in the rings the clean-up walks.
+    cDynamicMemPool dynamicPool{"Dynamic", 0x80000, 0};
+    std::vector<gcEntity*> kept;
+    for (int i = 0; i < 8; ++i) {
+        kept.push_back(new (&dynamicPool) gcEntity(nullptr));
+        kept.back()->AddToWorld(nullptr);
+    }
+    // One frame's worth of churn: a dynamic entity attached below a kept one and deleted with its parent
+    // still holding it, then one that loses its parent. Whether every clean-up cleared what it should.
+    bool cleared = true;
+    int round = 0;
+    auto churn = [&] {
+        gcEntity* parent = new (&dynamicPool) gcEntity(nullptr);
+        gcEntity* child = new (&dynamicPool) gcEntity(nullptr);
+        // Built from the template the placed entities' region marks with its visit bit meanwhile.
+        parent->SetTemplate(tmpl);
+        parent->Reset(&dynamicPool, false);
+        child->Reset(&dynamicPool, false);
+        parent->AddToWorld(nullptr);
+        child->AddToWorld(nullptr);
+        parent->AttachToParent(kept[round % kept.size()], -1, false);
+        child->AttachToParent(parent, -1, false);
+        cleared = cleared && child->GetParent() == parent && parent->GetFirstChild() == child;
+        delete parent;
+        cleared = cleared && child->GetParent() == nullptr && kept[round % kept.size()]->GetFirstChild() == nullptr;
+        delete child;
+        ++round;
+    };
+
+    std::latch mainBusy(1);
+    tMeetingEntity::s_bLoaderReading.store(false);
+    tMeetingEntity::s_pMainBusy = &mainBusy;
+    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    gcBackgroundLoader::SetSynchronous(false);
+    loader.PreLoad();
+    loader.SetRegionJob(0, cGUIDT<gcRegion>(kRegion), 0);
+    loader.Start();
+    // The loader waits inside its first entity until the main thread is churning; the main thread goes on
+    // until the loader has built the rest.
+    bool met = false;
+    do {
+        churn();
+        if (!met && tMeetingEntity::s_bLoaderReading.load()) {
+            met = true;
+            mainBusy.count_down();
+        }
+    } while (loader.IsRunning());
+    if (!met) {
+        mainBusy.count_down();
+    }
+    loader.WaitForFinish();
+    tMeetingEntity::s_pMainBusy = nullptr;
+    EXPECT_TRUE(met);
+    EXPECT_TRUE(cleared) << "an attached entity kept a link to one deleted in round " << round;
+    ASSERT_FALSE(loader.IsFailed());
+    gcRegion* loaded = loader.GetLoadedRegion(0);
+    ASSERT_NE(loaded, nullptr);
+
+    // The placed entities are built whole and in no ring yet.
+    std::vector<gcEntity*> placed;
+    cGroup* group = loaded->FindGroup(gcEntity::Type());
+    ASSERT_NE(group, nullptr);
+    if (cObject* first = group->GetFirstObject()) {
+        cObject* object = first;
+        do {
+            if (auto* entity = dcast<gcEntity*>(object)) {
+                placed.push_back(entity);
+            }
+            object = object->GetNextInGroup();
+        } while (object != first && object != nullptr && placed.size() <= kPlaced);
+    }
+    ASSERT_EQ(placed.size(), static_cast<std::size_t>(kPlaced));
+    for (const gcEntity* entity : placed) {
+        EXPECT_EQ(entity->GetEntityTemplate(), tmpl);
+        EXPECT_EQ(entity->GetSoundCount(), 2);
+        EXPECT_EQ(entity->GetNextEntity(), nullptr);
+    }
+    EXPECT_EQ(gcEntity::GetLiveCount(), static_cast<int>(kept.size()));
+    EXPECT_EQ(CountWorldEntities(), static_cast<int>(kept.size()));
+
+    // Added to the world on the main thread they join both rings, and deleting them all leaves none.
+    for (gcEntity* entity : placed) {
+        entity->AddToWorld(nullptr);
+    }
+    placed[1]->AttachToParent(placed[0], -1, false);
+    EXPECT_EQ(gcEntity::GetLiveCount(), static_cast<int>(kept.size()) + kPlaced);
+    EXPECT_EQ(CountWorldEntities(), static_cast<int>(kept.size()) + kPlaced);
+    for (gcEntity* entity : kept) {
+        delete entity;
+    }
+    loader.OnExit();
+    loader.PreLoad();
+    EXPECT_EQ(gcEntity::GetLiveCount(), 0);
+    EXPECT_EQ(gcEntity::s_pFirstEntity, nullptr);
+}
+
+} // namespace

@@ -30,6 +30,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <latch>
 #include <map>
 #include <thread>
 #include <vector>
@@ -152,6 +153,11 @@ protected:
         cGroup* group = streamed->FindGroup(gcEntity::Type());
         auto* entity = new (pool) gcEntity(group);
         group->AddObject(entity, cGUID(guid.m_high, 0x100), false, false);
+        if (s_pHold != nullptr) {
+            // Half built: the package is in its slot, with its GUID and an entity, and waits there.
+            s_bHeld.store(true);
+            s_pHold->wait();
+        }
         return streamed;
     }
 
@@ -205,6 +211,9 @@ protected:
     static inline std::map<unsigned int, bool> s_fail;
     static inline std::map<unsigned int, bool> s_stoppable;
     static inline StreamedCinematicQueueTest* s_self = nullptr;
+    // When set, a build holds there until the latch opens; s_bHeld tells that it does.
+    static inline std::latch* s_pHold = nullptr;
+    static inline std::atomic<bool> s_bHeld{false};
 
     cDynamicMemPool m_mapPool{"Map", 0x40000, 0};
     cDynamicMemPool m_slotPools[2] = {{"Cinematic 0", 0x40000, 0}, {"Cinematic 1", 0x40000, 0}};
@@ -822,6 +831,80 @@ TEST_F(StreamedCinematicQueueTest, AStreamedCinematicGoesFromRequestToDeletionWi
     EXPECT_EQ(Current(), nullptr);
     EXPECT_EQ(Other(), nullptr);
     EXPECT_EQ(Flags() & kQueueBits, 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StreamedCinematicCaptureTest, ACaptureWrittenWhileTheLoaderBuildsWritesThePendingEntryNotTheSlot)
+{
+    gcBackgroundLoader::SetSynchronous(false);
+    Entry(kA, false, false, true);
+    std::latch hold(1);
+    s_bHeld.store(false);
+    s_pHold = &hold;
+    Queue(kA);
+    for (int i = 0; i < 1000000 && !s_bHeld.load(); ++i) {
+        Advance();
+        std::this_thread::yield();
+    }
+    const bool held = s_bHeld.load();
+    const unsigned int flags = Flags();
+    const int size = held ? Write() : 0;
+    hold.count_down();
+    s_pHold = nullptr;
+    ASSERT_TRUE(held);
+    EXPECT_NE(flags & 0x8, 0u);
+
+    // Neither slot: the one being built counts as empty; the pending entry needs its load.
+    cInStream in(m_buffer, size);
+    cGUID slots[2];
+    slots[0].Read(in);
+    slots[1].Read(in);
+    EXPECT_TRUE(slots[0].IsNull());
+    EXPECT_TRUE(slots[1].IsNull());
+    unsigned int present[2] = {1, 1};
+    in.Read(present[0], 1, false);
+    in.Read(present[1], 1, false);
+    EXPECT_EQ(present[0], 0u);
+    EXPECT_EQ(present[1], 0u);
+    int index = -1;
+    in.Read(index, 32, true);
+    EXPECT_EQ(index, gcStreamedCinematic::s_nStreamedCinematic);
+    // In progress, load started, not showing, not full-screen, no full-screen next, needs load, start pending.
+    const unsigned int expected[7] = {1, 1, 0, 0, 0, 1, 1};
+    for (unsigned int bit : expected) {
+        unsigned int value = 2;
+        in.Read(value, 1, false);
+        EXPECT_EQ(value, bit);
+    }
+    unsigned int pending = 0;
+    in.Read(pending, 1, false);
+    EXPECT_EQ(pending, 1u);
+    cGUID pendingGuid;
+    pendingGuid.Read(in);
+    EXPECT_EQ(pendingGuid, kA);
+    cGUID next;
+    next.Read(in);
+    EXPECT_TRUE(next.IsNull());
+    EXPECT_FALSE(in.IsOverrun());
+
+    // The load goes on and plays; the capture read back asks for the load again and plays it anew.
+    for (int i = 0; i < 1000000 && !(IsCurrent(kA) && Current()->GetInstance() != nullptr); ++i) {
+        Advance();
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(IsCurrent(kA));
+    ASSERT_TRUE(Read(size));
+    EXPECT_EQ(Current(), nullptr);
+    EXPECT_EQ(m_map->GetPendingStreamedCinematic()->m_guid, kA);
+    for (int i = 0; i < 1000000 && !(IsCurrent(kA) && Current()->GetInstance() != nullptr); ++i) {
+        Advance();
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(IsCurrent(kA));
+    EXPECT_EQ(s_builds.size(), 2u);
 }
 
 } // namespace

@@ -30,6 +30,9 @@ gcEntity* gcEntity::s_pFirstLive = nullptr;
 
 namespace {
 
+// A walk of the live ring gives up past this many entities: the ring does not come back.
+constexpr int kMaxLiveCount = 1 << 20;
+
 // Whether two frames differ in position or any of the nine axis components.
 bool FramesDiffer(const mOCS& a, const mOCS& b)
 {
@@ -69,15 +72,8 @@ gcEntity::gcEntity(cBase* owner)
     if ((gcNetGame::s_nFlags & gcNetGame::kFlagBufferedSends) != 0) {
         m_nNetClientId = static_cast<signed char>(gcNetGame::s_nServerClientId);
     }
-    if (s_pFirstLive == nullptr) {
-        m_pNextLive = m_pPrevLive = this;
-        s_pFirstLive = this;
-    } else {
-        m_pNextLive = s_pFirstLive;
-        m_pPrevLive = s_pFirstLive->m_pPrevLive;
-        m_pPrevLive->m_pNextLive = this;
-        s_pFirstLive->m_pPrevLive = this;
-    }
+    // Placed entities are built on the loader thread: they join the live ring only on the main thread,
+    // when they enter the world or an attachment.
 }
 
 gcEntity::~gcEntity()
@@ -157,6 +153,40 @@ void gcEntity::LeaveLists()
     m_pParent = nullptr;
     m_pFirstChild = nullptr;
     m_pNextSibling = m_pPrevSibling = nullptr;
+}
+
+void gcEntity::JoinLiveRing()
+{
+    if (m_pNextLive != nullptr) {
+        return;
+    }
+    if (s_pFirstLive == nullptr) {
+        m_pNextLive = m_pPrevLive = this;
+        s_pFirstLive = this;
+        return;
+    }
+    m_pNextLive = s_pFirstLive;
+    m_pPrevLive = s_pFirstLive->m_pPrevLive;
+    m_pPrevLive->m_pNextLive = this;
+    s_pFirstLive->m_pPrevLive = this;
+}
+
+int gcEntity::GetLiveCount()
+{
+    int n = 0;
+    const gcEntity* first = s_pFirstLive;
+    if (first == nullptr) {
+        return 0;
+    }
+    const gcEntity* e = first;
+    do {
+        const gcEntity* next = e->m_pNextLive;
+        if (next == nullptr || next->m_pPrevLive != e || ++n > kMaxLiveCount) {
+            return -1;
+        }
+        e = next;
+    } while (e != first);
+    return n;
 }
 
 void gcEntity::LinkIntoRing()
@@ -361,6 +391,8 @@ void gcEntity::ResetSounds(cMemPool* pool, const gcEntityTemplate& tmpl)
         eSound* sound = m_sounds[i];
         sound->Stop();
         const gcEntitySoundConfig* config = tmpl.m_soundConfigs[i];
+        // A delay left by an earlier play would hold the template's sound back; it starts from its beginning.
+        sound->m_startDelay = 0;
         sound->m_playTime = 0;
         sound->m_soundData = config != nullptr ? config->m_sound : cHandleT<eSoundData>();
         sound->SetSoundFlagsOnOff(eSound::kFlagSkipStep, 0);
@@ -652,6 +684,7 @@ void gcEntity::AddToWorld(eWorld* world)
     if (m_model.m_pWorld != nullptr) {
         return;
     }
+    JoinLiveRing();
     LinkIntoRing();
     PutIntoWorld(&m_model, world);
     for (int i = 0; i < m_subGeoms.GetSize(); ++i) {

@@ -371,6 +371,8 @@ public:
     static gcEntity* s_pActiveEntities[kMaxActiveEntities];
     static int s_nActiveEntities;
     static gcEntity* s_pFirstEntity;
+    // The number of entities in the live ring, for checks; -1 when a link does not lead back.
+    static int GetLiveCount();
     gcEntity* GetNextEntity() const { return m_pNextEntity; }
 
     // ---- Full-screen cinematics ----
@@ -463,6 +465,8 @@ private:
     // Sets the model's world frame when it is stale or differs from frame.
     void ApplyFrame(const mOCS& frame);
     void LinkIntoRing();
+    // Joins the live ring once; main thread only (AddToWorld and attachment).
+    void JoinLiveRing();
     // Leaves the all-entities ring, the active-entity table and every attachment link; also when the
     // entity's memory goes with its pool.
     void LeaveLists();
@@ -510,7 +514,8 @@ private:
     gcEntity* m_pPrevEntity = nullptr;
     // One per replicated block, in the order of eReplicationBlock.
     gcReplicationGroup m_replication[8];
-    // Every constructed entity, so that one deleted out of order leaves no link to it behind.
+    // Every entity that has been in a world or an attachment, so that one deleted out of order leaves
+    // no link to it behind. Joined on the main thread only: placed entities are built on the loader's.
     gcEntity* m_pNextLive = nullptr;
     gcEntity* m_pPrevLive = nullptr;
     static gcEntity* s_pFirstLive;

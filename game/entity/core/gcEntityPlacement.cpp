@@ -116,6 +116,8 @@ void gcEntity::AttachToParent(gcEntity* parent, const cName& node, bool activate
 
 void gcEntity::LinkIntoChildren(gcEntity* child)
 {
+    JoinLiveRing();
+    child->JoinLiveRing();
     if (m_pFirstChild == nullptr) {
         m_pFirstChild = child;
         child->m_pNextSibling = child->m_pPrevSibling = child;

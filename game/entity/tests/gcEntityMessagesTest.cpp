@@ -10,6 +10,7 @@
 #include "game/core/gcGame.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/controllers/gcEntityController.h"
+#include "game/entity/templates/gcEntitySoundConfig.h"
 #include "game/entity/templates/gcEntityTemplate.h"
 #include "game/entity/partial/gcPartialEntityController.h"
 #include "game/script/core/gcAction.h"
@@ -968,6 +969,42 @@ TEST_F(gcEntityMessagesTest, SoundSlots)
     EXPECT_EQ(slot->m_fFrequencyRatio, 1.0f);
     EXPECT_EQ(static_cast<int>(slot->m_startDelay), 0);
     EXPECT_EQ(slot->m_nRemote, -1);
+    e->Activate(false);
+    gcEntity::RemoveAllInactive();
+}
+
+TEST_F(gcEntityMessagesTest, ResetAfterADelayedPlayStartsTheTemplatesSoundAtOnce)
+{
+    gcEntityTemplate* t = Template(1);
+    auto* own = Loaded(new (&m_pool) tSoundData(nullptr), cGUID(0x79D, 3));
+    auto* played = Loaded(new (&m_pool) tSoundData(nullptr), cGUID(0x79D, 4));
+    ASSERT_TRUE(t->m_soundConfigs.SetSize(1));
+    auto* config = new (&m_pool) gcEntitySoundConfig(t);
+    config->m_sound = cHandleT<eSoundData>(own);
+    t->m_soundConfigs[0] = config;
+    gcEntity* e = Entity(t);
+    eSound* slot = e->GetSound(0);
+    ASSERT_NE(slot, nullptr);
+
+    e->Activate(true);
+    gcEntity::UpdateAll(10);
+    // A long delay, still running when the entity is reset.
+    e->PlaySound(0, cHandleT<eSoundData>(played), 1.0f, 1.0f, 6000, false, -1);
+    gcEntity::UpdateAll(10);
+    gcEntity::UpdateAll(10);
+    ASSERT_GT(static_cast<int>(slot->m_startDelay), 0);
+    slot->SetSoundFlagsOnOff(0, eSound::kFlagOn);
+
+    e->Reset(&m_pool, false);
+    EXPECT_EQ(slot->m_soundData.Get(), own);
+    EXPECT_EQ(static_cast<int>(slot->m_startDelay), 0);
+    EXPECT_EQ(static_cast<int>(slot->m_playTime), 0);
+    // The template's sound starts with the first update and runs from the next one on: no wait.
+    e->Activate(true);
+    gcEntity::UpdateAll(10);
+    EXPECT_TRUE(slot->IsOn());
+    gcEntity::UpdateAll(10);
+    EXPECT_EQ(static_cast<int>(slot->m_playTime), 10);
     e->Activate(false);
     gcEntity::RemoveAllInactive();
 }

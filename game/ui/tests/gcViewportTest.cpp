@@ -304,3 +304,38 @@ TEST_F(gcViewportTest, ACaptureRestoresEveryInterfacesDialogsWithTheSpawnedOnesM
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(gcViewportTest, ACopiedCameraOrViewportLeavesTheSourcesDialogsAlone)
+{
+    gcUIDialog* dialog = MakeDialog("Panel");
+    gcUIDialog* own = MakeDialog("Own");
+    gcViewport& source = gcViewport::s_viewports[1];
+    Open(source.GetUI(), dialog);
+    ASSERT_EQ(source.GetUI().GetNumOpenDialogs(), 1);
+
+    // A camera copy, and a viewport copy that had a dialog of its own.
+    gcCamera camera(source.m_gameCamera);
+    gcViewport viewport;
+    Open(viewport.GetUI(), own);
+    viewport.AssignCopy(&source);
+    EXPECT_EQ(own->m_pUI, nullptr) << "the copy's own dialog was closed first";
+    for (gcUI* copy : {&camera.GetUI(), &viewport.GetUI()}) {
+        EXPECT_EQ(copy->GetNumOpenDialogs(), 0);
+        EXPECT_EQ(copy->GetNumQueuedDialogs(), 0);
+        EXPECT_EQ(copy->GetFlags(), source.GetUI().GetFlags());
+        const int updates = dialog->m_nUpdates;
+        copy->Update(10);
+        EXPECT_EQ(dialog->m_nUpdates, updates) << "the copies do not update the source's dialog";
+    }
+    EXPECT_EQ(dialog->m_pUI, &source.GetUI());
+
+    // Once the source has closed it, the copies have nothing left that points at it.
+    source.GetUI().CloseAllDialogs();
+    camera.GetUI().Update(10);
+    viewport.GetUI().Update(10);
+    EXPECT_EQ(dialog->m_pUI, nullptr);
+}
+
+} // namespace

@@ -20,26 +20,15 @@ bool eFluidVolume::Read(cFile& file, cMemPool* pool)
     if (!block.CheckVersion(1)) {
         return false;
     }
-    ReadRegion(block, pool);
     float density = 0.0f;
     float drag = 0.0f;
-    if (!block.Read(density) || !block.Read(drag)) {
+    if (!block.ReadBase(pool, this, m_pRegion) || !block.Read(density) || !block.Read(drag)) {
         block.Skip();
         return false;
     }
     m_fDensityScale = density;
     m_fExtraDrag = drag;
     return true;
-}
-
-void eFluidVolume::ReadRegion(cReadBlock& block, cMemPool* pool)
-{
-    // A refused region has been skipped whole: the volume is left without one rather than with a
-    // half-read hull, and its other fields are still read.
-    if (!block.ReadBase(pool, this, m_pRegion)) {
-        delete m_pRegion;
-        m_pRegion = nullptr;
-    }
 }
 
 bool eFluidVolume::ReadOld(cReadBlock& outer)
@@ -53,7 +42,7 @@ bool eFluidVolume::ReadOld(cReadBlock& outer)
     cMemPool* pool = cMemPool::GetPoolFromPtr(this);
     bool ok = true;
     if (version >= 3) {
-        ReadRegion(block, pool);
+        ok = block.ReadBase(pool, this, m_pRegion);
     } else {
         delete m_pRegion;
         eBspTree* hull = pool != nullptr ? new (pool) eBspTree(this) : new eBspTree(this);

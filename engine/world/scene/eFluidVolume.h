@@ -28,8 +28,4 @@ public:
     cBase* m_pRegion;
     float m_fDensityScale;
     float m_fExtraDrag;
-
-private:
-    // The region as a typed object; one whose record is refused is dropped.
-    void ReadRegion(cReadBlock& block, cMemPool* pool);
 };

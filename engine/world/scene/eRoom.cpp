@@ -98,10 +98,9 @@ bool eRoom::Read(cFile& file, cMemPool* pool)
     if (ok && version <= 3) {
         m_pHull = pool != nullptr ? new (pool) eBspTree(this) : new eBspTree(this);
         ok = m_pHull != nullptr && m_pHull->ReadOld(block);
-    } else if (ok && !block.ReadBase(pool, this, m_pHull)) {
-        // A refused hull has been skipped whole: the room is left without one.
-        delete m_pHull;
-        m_pHull = nullptr;
+    } else if (ok) {
+        // A refused hull leaves its platform block unread: what follows would be out of step.
+        ok = block.ReadBase(pool, this, m_pHull);
     }
     ok = ok && m_portals.Read(block);
     if (ok) {
@@ -159,10 +158,12 @@ bool eRoom::Read(cFile& file, cMemPool* pool)
         if (model != nullptr) {
             model->SetTemplate(m_staticModelTemplate, false);
             m_pStaticModel = model;
-            // A refused model has been skipped whole; the reset builds it again from its template.
+            // A refused model may leave its platform block unread; it is the room's last field, so the
+            // room passes over the rest of its block, and the reset builds the model again from its template.
             if (!model->Read(file, pool)) {
                 delete m_pStaticModel;
                 m_pStaticModel = nullptr;
+                block.Skip();
             }
         } else if (created != nullptr) {
             // Not a geometry: its data is read whole so the file stays in step, then it goes.

@@ -79,7 +79,8 @@ bool eSky::Read(cFile& file, cMemPool* pool)
         }
     } else {
         unsigned int unused = 0;
-        if (!block.Read(unused) || !m_backgroundTemplates.Read(block) || !m_backgroundGeoms.ReadEach(block)) {
+        // A refused geometry may leave its platform block unread: the rest would be out of step.
+        if (!block.Read(unused) || !m_backgroundTemplates.Read(block) || !m_backgroundGeoms.Read(block)) {
             block.Skip();
             return false;
         }

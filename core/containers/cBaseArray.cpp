@@ -81,8 +81,9 @@ cBaseArray& cBaseArray::operator=(const cBaseArray& other)
     return *this;
 }
 
-bool cBaseArray::Read(cReadBlock& block, const cType* required)
+bool cBaseArray::ReadSlots(cReadBlock& block, const cType* required, bool emptyRefused, bool* allRead)
 {
+    *allRead = true;
     cFile& file = block.GetFile();
     unsigned int word = 0;
     if (!file.Read(word)) {
@@ -97,13 +98,29 @@ bool cBaseArray::Read(cReadBlock& block, const cType* required)
         return false;
     }
     cMemPool* pool = cMemPool::GetPoolFromPtr(this);
-    bool ok = true;
     for (int i = 0; i < n; ++i) {
-        if (!block.ReadBase(pool, m_pOwner, m_pData[i], required)) {
-            ok = false;
+        if (block.ReadBase(pool, m_pOwner, m_pData[i], required)) {
+            continue;
+        }
+        *allRead = false;
+        if (emptyRefused) {
+            delete m_pData[i];
+            m_pData[i] = nullptr;
         }
     }
-    return ok;
+    return true;
+}
+
+bool cBaseArray::Read(cReadBlock& block, const cType* required)
+{
+    bool allRead = true;
+    return ReadSlots(block, required, false, &allRead) && allRead;
+}
+
+bool cBaseArray::ReadEach(cReadBlock& block, const cType* required, bool emptyRefused)
+{
+    bool allRead = true;
+    return ReadSlots(block, required, emptyRefused, &allRead);
 }
 
 void cBaseArray::Reset(cMemPool* pool)

@@ -41,6 +41,11 @@ public:
     // required class, an element naming a class not derived from it is skipped unmade (as
     // cReadBlock::CreateBase refuses it) and its slot left empty.
     bool Read(cReadBlock& block, const cType* required = nullptr);
+    // As Read, for holders whose elements' refusals cost only those elements: an element whose own
+    // record fails (its block skipped, so the file stays in step) does not fail the array. It keeps
+    // what it read, or with emptyRefused is deleted and its slot left empty. False only for a count
+    // the block cannot hold or a table that cannot be had, where what follows is out of step.
+    bool ReadEach(cReadBlock& block, const cType* required = nullptr, bool emptyRefused = false);
     // Resets every element, in index order.
     void Reset(cMemPool* pool);
 
@@ -51,6 +56,11 @@ public:
 protected:
     cBase** m_pData;
     cBase* m_pOwner;
+
+private:
+    // The shared reading of Read and ReadEach: false for the count or the table; *allRead false when
+    // some element's own read failed.
+    bool ReadSlots(cReadBlock& block, const cType* required, bool emptyRefused, bool* allRead);
 };
 
 // The typed face of cBaseArray for one element class.
@@ -70,6 +80,12 @@ public:
     {
         using Element = std::remove_cv_t<std::remove_pointer_t<TPtr>>;
         return cBaseArray::Read(block, Element::Type());
+    }
+    // As cBaseArray::ReadEach with the slots' class required.
+    bool ReadEach(cReadBlock& block, bool emptyRefused = false)
+    {
+        using Element = std::remove_cv_t<std::remove_pointer_t<TPtr>>;
+        return cBaseArray::ReadEach(block, Element::Type(), emptyRefused);
     }
     // As cBaseArray::operator=.
     cBaseArrayT& operator=(const cBaseArrayT& other)

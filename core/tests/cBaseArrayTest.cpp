@@ -222,6 +222,24 @@ protected:
         return ok;
     }
 
+    // As ReadInto, through ReadEach.
+    bool ReadEachInto(cBaseArrayT<tBase*>& array, bool emptyRefused)
+    {
+        cFile file;
+        EXPECT_TRUE(file.Open(m_path.c_str()));
+        cReadBlock outer(file, 1);
+        bool ok;
+        {
+            cReadBlock block(file, 1);
+            ok = array.ReadEach(block, emptyRefused);
+            block.Skip();
+        }
+        unsigned int marker = 0;
+        outer.Read(marker);
+        EXPECT_EQ(marker, kMarker);
+        return ok;
+    }
+
     static void WriteBase(snowtools::ChunkFileWriter& w, unsigned int value)
     {
         w.BeginObject(744, 1);
@@ -392,4 +410,36 @@ TEST_F(cBaseArrayReadTest, CountsTheBlockCannotHoldAreRefusedBeforeAllocating)
         EXPECT_EQ(a[0]->m_value, 3u);
         EXPECT_EQ(p.Used(), used);
     }
+}
+
+// Read reports an element whose own record was refused; ReadEach reads the others and succeeds,
+// keeping what the refused one read or emptying its slot, and fails only for a count.
+TEST_F(cBaseArrayReadTest, ReadEachCostsARefusedElementOnlyItself)
+{
+    PoolWithOwner p("BaseArrayReadEach");
+    cBaseArrayT<tBase*>& a = p.owner->m_children;
+    Make([](snowtools::ChunkFileWriter& w) {
+        w.U32(3);
+        WriteBase(w, 5);
+        w.BeginObject(744, 2); // a version tBase refuses
+        w.U32(6);
+        w.EndBlock();
+        WriteBase(w, 7);
+    });
+    EXPECT_FALSE(ReadInto(a));
+    for (bool emptyRefused : {false, true}) {
+        SCOPED_TRACE(emptyRefused);
+        a.RemoveAll();
+        EXPECT_TRUE(ReadEachInto(a, emptyRefused));
+        ASSERT_EQ(a.GetSize(), 3);
+        EXPECT_EQ(a[0]->m_value, 5u);
+        EXPECT_EQ(a[1] == nullptr, emptyRefused);
+        EXPECT_EQ(a[2]->m_value, 7u);
+    }
+    Make([](snowtools::ChunkFileWriter& w) {
+        w.U32(0x40000000u);
+        w.Zeros(8);
+    });
+    EXPECT_FALSE(ReadEachInto(a, false));
+    EXPECT_EQ(a.GetSize(), 3) << "a damaged count leaves the array as it was";
 }

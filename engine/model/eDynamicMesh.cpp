@@ -201,7 +201,8 @@ bool eDynamicMesh::ReadBody(cReadBlock& block, unsigned int version, cMemPool* p
         }
     }
     if (version >= 7) {
-        if (!m_collisionShapes.Read(block)) {
+        // A refused shape is left out, its slot empty, rather than collide half read.
+        if (!m_collisionShapes.ReadEach(block, true)) {
             return false;
         }
     } else {

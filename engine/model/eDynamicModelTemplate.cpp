@@ -76,7 +76,7 @@ bool eDynamicModelTemplate::Read(cFile& file, cMemPool* pool)
         ok = block.Read(colour);
     }
     ok = ok && block.Read(m_bReservedFlag) && block.Read(m_fShadowFadeDistance) && block.Read(m_nPartialSlotCount) &&
-         m_lookAtTemplates.Read(block);
+         m_lookAtTemplates.ReadEach(block);
     if (ok && version <= 9) {
         ok = ReadCount(block, kObjectSize, &count);
         for (unsigned int i = 0; ok && i < count; ++i) {
@@ -89,7 +89,8 @@ bool eDynamicModelTemplate::Read(cFile& file, cMemPool* pool)
     }
     ok = ok && block.Read(m_bExcludeFromAttachedCull) && block.Read(m_fNearFadeDistance);
     if (ok && version >= 11) {
-        ok = m_physicsControllerTemplates.Read(block);
+        // A refused controller template costs only itself; a count the block cannot hold fails.
+        ok = m_physicsControllerTemplates.ReadEach(block);
     }
     if (ok && version >= 14) {
         ok = block.Read(m_fShadowExtrudeLength);
@@ -98,7 +99,8 @@ bool eDynamicModelTemplate::Read(cFile& file, cMemPool* pool)
         m_fShadowFadeDistance = m_fFadeDistance;
     }
     if (ok && version == 16) {
-        ok = block.ReadBase(pool, this, m_pColliderControllerTemplate);
+        // A refused collider template has been skipped whole and costs only itself.
+        block.ReadBase(pool, this, m_pColliderControllerTemplate);
     }
     if (!ok || file.GetCurrentPos() > block.GetEnd()) {
         block.Skip();

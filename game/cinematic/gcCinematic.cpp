@@ -25,7 +25,8 @@ gcCinematic::~gcCinematic()
 bool gcCinematic::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 5);
-    if (block.GetVersion() != 5 || !cObject::Read(file, pool) || !m_events.Read(block)) {
+    // A refused event costs only itself; a damaged count leaves the rest of the block out of step.
+    if (block.GetVersion() != 5 || !cObject::Read(file, pool) || !m_events.ReadEach(block)) {
         block.Skip();
         return false;
     }

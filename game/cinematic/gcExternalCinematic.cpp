@@ -15,7 +15,9 @@ bool gcExternalCinematic::Read(cFile& file, cMemPool* pool)
     if (!block.CheckVersion<cObject>(this, pool, 1)) {
         return false;
     }
-    return m_cinematic.Read(file, pool);
+    // A refused embedded cinematic has skipped its own block and stays as it was.
+    m_cinematic.Read(file, pool);
+    return true;
 }
 
 void gcExternalCinematic::Reset(cMemPool*, bool)

@@ -115,7 +115,10 @@ bool gcStreamedCinematic::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    if (!m_cinematic.Read(file, pool) || file.GetCurrentPos() > block.GetEnd()) {
+    // A refused cinematic has skipped its own block: the package loads without it rather than
+    // failing its load, which the queue would retry for as long as the entry stays pending.
+    m_cinematic.Read(file, pool);
+    if (file.GetCurrentPos() > block.GetEnd()) {
         block.Skip();
         return false;
     }

@@ -84,7 +84,7 @@ bool gcStreamedCinematicConfigGroup::Read(cFile& file, cMemPool* pool)
     if (!block.CheckVersion(1)) {
         return false;
     }
-    if (!cNamed::Read(file, pool) || !m_entries.Read(block) || file.GetCurrentPos() > block.GetEnd()) {
+    if (!cNamed::Read(file, pool) || !ReadEntries(block) || file.GetCurrentPos() > block.GetEnd()) {
         block.Skip();
         return false;
     }

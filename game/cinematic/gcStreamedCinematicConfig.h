@@ -65,7 +65,8 @@ public:
         return i >= 0 && i < m_entries.GetSize() ? m_entries[i] : nullptr;
     }
     // Reads the entries as an owned-object array (what older region files hold in place of groups).
-    bool ReadEntries(cReadBlock& block) { return m_entries.Read(block); }
+    // A refused entry is left out, its slot empty; only a damaged count fails.
+    bool ReadEntries(cReadBlock& block) { return m_entries.ReadEach(block, true); }
 
 private:
     cBaseArrayT<gcStreamedCinematicConfig*> m_entries;

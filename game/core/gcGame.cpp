@@ -498,11 +498,15 @@ bool gcGame::Read(cFile& file, cMemPool* pool)
             block.Read(m_nStreamedVOSubIndex);
         }
     }
-    // Settings that refuse their block leave the file at its start: reading on would take their
-    // data for the events.
+    // Settings that refuse their block leave the file at its start: it is passed over here, so the
+    // events are read from their own place. Only a block that cannot be passed over ends the read.
     if (!m_settings.Read(file, pool)) {
-        block.Skip();
-        return false;
+        cReadBlock settings(file, 0);
+        settings.Skip();
+        if (!settings.IsValid()) {
+            block.Skip();
+            return false;
+        }
     }
 
     // The events, in the file's order.

@@ -230,12 +230,13 @@ bool gcGameSettings::ReadBlock(cReadBlock& block, unsigned int version, cMemPool
     m_captureValid.RemoveAll();
     m_captureValid.SetSize(static_cast<int>(captures), false);
 
-    bool ok = m_profileVariableSets.Read(block) && m_profileStringSets.Read(block);
+    // A refused set costs only itself; a count the block cannot hold fails the block.
+    bool ok = m_profileVariableSets.ReadEach(block) && m_profileStringSets.ReadEach(block);
     if (ok && version >= 7) {
         ok = ReadTables(block, pool, m_profileTables);
     }
     if (ok && version >= 5) {
-        ok = m_saveGameVariableSets.Read(block) && m_saveGameStringSets.Read(block);
+        ok = m_saveGameVariableSets.ReadEach(block) && m_saveGameStringSets.ReadEach(block);
     }
     if (ok && version >= 7) {
         ok = ReadTables(block, pool, m_saveGameTables);
@@ -261,7 +262,7 @@ bool gcGameSettings::ReadBlock(cReadBlock& block, unsigned int version, cMemPool
         m_secondString.Read(block, pool);
     }
     if (version >= 9) {
-        ok = m_globalVariableSets.Read(block) && m_globalStringSets.Read(block);
+        ok = m_globalVariableSets.ReadEach(block) && m_globalStringSets.ReadEach(block);
     }
     return ok;
 }

@@ -267,7 +267,7 @@ bool gcMap::Read(cFile& file, cMemPool* pool)
     block.Read(m_nDefaultRegionSetId);
     bool ok = true;
     if (version >= 15) {
-        ok = m_regionSetGroups.Read(block);
+        ok = m_regionSetGroups.ReadEach(block);
     } else {
         // Older maps hold the sets of one group.
         m_regionSetGroups.RemoveAll();
@@ -279,10 +279,10 @@ bool gcMap::Read(cFile& file, cMemPool* pool)
         } else {
             m_regionSetGroups[0] = main;
             main->SetName("Main");
-            ok = main->m_regionSets.Read(block);
+            ok = main->ReadSets(block);
         }
     }
-    // Sets that did not read leave the rest of the block out of step.
+    // A refused group or set costs only itself; a damaged count leaves the rest of the block out of step.
     if (!ok) {
         block.Skip();
         return false;

@@ -147,7 +147,7 @@ bool gcRegionBase::Read(cFile& file, cMemPool* pool)
     }
     bool ok = true;
     if (version == 6) {
-        ok = m_streamedCinematicGroups.Read(block);
+        ok = m_streamedCinematicGroups.ReadEach(block);
     } else {
         m_streamedCinematicGroups.RemoveAll();
         gcStreamedCinematicConfigGroup* main = AddStreamedCinematicGroup();

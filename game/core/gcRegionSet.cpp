@@ -62,7 +62,7 @@ gcRegionSetGroup::~gcRegionSetGroup()
 bool gcRegionSetGroup::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !cNamed::Read(file, pool) || !m_regionSets.Read(block)) {
+    if (block.GetVersion() != 1 || !cNamed::Read(file, pool) || !ReadSets(block)) {
         block.Skip();
         return false;
     }

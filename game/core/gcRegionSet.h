@@ -41,8 +41,11 @@ public:
     ~gcRegionSetGroup() override;
 
     // cBase: a block of version 1: the name part, then the sets as an owned-object array. Another
-    // version or a part that fails leaves the file at the block's end; false.
+    // version, a name part that fails or a damaged set count leaves the file at the block's end; false.
     bool Read(cFile& file, cMemPool* pool) override;
+    // Reads the sets as an owned-object array (what older maps hold in place of groups). A refused
+    // set is left out, its slot empty; only a damaged count fails.
+    bool ReadSets(cReadBlock& block) { return m_regionSets.ReadEach(block, true); }
     // cBase: the name, then the sets as new objects owned by this group.
     void AssignCopy(const cBase* source) override;
 

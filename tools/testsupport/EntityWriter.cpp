@@ -59,12 +59,26 @@ void WriteEntity(ChunkFileWriter& w, const EntityData& d)
     for (float v : d.frame) {
         w.F32(v);
     }
-    w.U32(d.handlerCount);
+    if (d.handlers) {
+        d.handlers(w);
+    } else {
+        w.U32(d.handlerCount);
+    }
     for (int i = 0; i < 2; ++i) {
         WriteEntityRef(w, d.stateMachines[i]);
         w.U32(d.states[i]);
     }
-    w.U32(d.relationshipCount);
+    if (d.relationships.empty()) {
+        w.U32(d.relationshipCount);
+    } else {
+        w.U32(static_cast<uint32_t>(d.relationships.size()));
+        for (const std::vector<EntityRef>& row : d.relationships) {
+            w.U32(static_cast<uint32_t>(row.size()));
+            for (const EntityRef& cell : row) {
+                WriteEntityRef(w, cell);
+            }
+        }
+    }
     if (d.version >= 16) {
         WriteEntityRef(w, d.geomOverride);
     }

@@ -43,12 +43,16 @@ struct EntityData
     uint32_t dataWord = 0;
     // Position, then the x, y and z axes.
     std::array<float, 12> frame = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
-    // Written as the message-handler count (no handlers follow).
+    // Written as the message-handler count (no handlers follow) unless handlers is set.
     uint32_t handlerCount = 0;
+    // When set, writes the message handlers (their count and records).
+    std::function<void(ChunkFileWriter& w)> handlers;
     std::array<EntityRef, 2> stateMachines;
     std::array<uint32_t, 2> states{};
-    // Written as the relationship table count (empty tables follow).
+    // Written as the relationship table count (no rows follow) when relationships is empty.
     uint32_t relationshipCount = 0;
+    // The relationship rows, each a count and its cells.
+    std::vector<std::vector<EntityRef>> relationships;
     EntityRef geomOverride;
     DynamicModelData model;
 };

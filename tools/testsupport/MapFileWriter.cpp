@@ -30,7 +30,8 @@ void Field(ChunkFileWriter& w, const FieldWriter& field)
 
 // The region base part with the given groups, room set and room environment, and no configuration groups.
 void RegionBase(ChunkFileWriter& w, const std::string& name, const std::vector<GroupRecord>& groups = {},
-                const FieldWriter& roomSet = {}, const FieldWriter& roomEnvironment = {})
+                const FieldWriter& roomSet = {}, const FieldWriter& roomEnvironment = {},
+                const FieldWriter& cinematicGroups = {})
 {
     w.BeginBlock(6);
     w.BeginBlock(1); // factory
@@ -41,7 +42,11 @@ void RegionBase(ChunkFileWriter& w, const std::string& name, const std::vector<G
     WriteGroupRecords(w, groups);
     Field(w, roomSet);
     Field(w, roomEnvironment);
-    w.U32(0); // configuration groups
+    if (cinematicGroups) {
+        cinematicGroups(w);
+    } else {
+        w.U32(0); // configuration groups
+    }
     w.EndBlock();
 }
 
@@ -49,7 +54,7 @@ void Sets(ChunkFileWriter& w, const std::vector<MapRegionSetRecord>& sets, int64
 {
     w.U32(countOverride >= 0 ? static_cast<uint32_t>(countOverride) : static_cast<uint32_t>(sets.size()));
     for (const MapRegionSetRecord& set : sets) {
-        w.BeginObject(kRegionSetTypeId, 2);
+        w.BeginObject(kRegionSetTypeId, set.version);
         w.U32(set.id);
         w.U32(2);
         w.Guid(set.first[0], set.first[1]);
@@ -190,7 +195,7 @@ ChunkFileWriter RegionFile(const RegionRecord& region)
     w.BeginFile(region.packed);
     MapHeader(w, region.name, 0);
     w.BeginBlock(4);
-    RegionBase(w, region.name, region.groupRecords, region.roomSet, region.roomEnvironment);
+    RegionBase(w, region.name, region.groupRecords, region.roomSet, region.roomEnvironment, region.cinematicGroups);
     WriteEventBlock(w, region.onRegionLoaded, 0);
     EmptyEvent(w, 0);
     w.EndBlock();

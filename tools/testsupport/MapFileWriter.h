@@ -18,6 +18,7 @@ struct MapRegionSetRecord
     uint32_t id = 0;
     uint32_t first[2] = {0, 0};
     uint32_t second[2] = {0, 0};
+    uint32_t version = 2;
 };
 
 // Writes one field of data: a reference record, followed by the object's data where it travels with it.
@@ -88,6 +89,9 @@ struct RegionRecord
     bool packed = false;
     // The statements of the region's "OnRegionLoaded" event, each with its type id.
     std::vector<FieldWriter> onRegionLoaded;
+    // When given, writes the streamed-cinematic configuration groups (their count and objects) in
+    // place of an empty list.
+    FieldWriter cinematicGroups;
 };
 
 // The type ids the map block names.

@@ -66,7 +66,7 @@ void WriteSurfacePropertyTable(ChunkFileWriter& w, const SurfacePropertyTableDat
     w.U32(static_cast<uint32_t>(d.properties.size()));
     for (const SurfacePropertyData& property : d.properties) {
         w.S32(kSurfacePropertyTypeId);
-        WriteSurfaceProperty(w, property);
+        WriteSurfaceProperty(w, property, property.version);
     }
     w.U32(static_cast<uint32_t>(d.rows.size()));
     for (const std::vector<SurfacePairData>& row : d.rows) {

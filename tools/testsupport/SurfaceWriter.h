@@ -51,6 +51,8 @@ struct SurfacePropertyData
 {
     std::string name = "Property";
     uint32_t value = 0;
+    // The block version the table writes it with.
+    uint32_t version = 1;
 };
 
 // A table's block (version 2 unless given): the object part, the properties as typed objects, then the rows.

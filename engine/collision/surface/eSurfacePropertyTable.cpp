@@ -78,7 +78,8 @@ bool eSurfacePropertyTable::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 2);
     const unsigned int version = block.GetVersion();
-    if (version < 1 || version > 2 || !cObject::Read(file, pool) || !m_properties.Read(block)) {
+    // A refused property is left out, its slot empty; a count the block cannot hold is damage.
+    if (version < 1 || version > 2 || !cObject::Read(file, pool) || !m_properties.ReadEach(block, true)) {
         block.Skip();
         return false;
     }

@@ -183,6 +183,19 @@ TEST_F(SurfaceTest, TableBlocksReadPropertiesAndRowsThenFitTheRows)
     ExpectPair(fresh.GetPair(2, 2), 0.3f, 0.5f, 0.1f, 0.01f, "beyond the data's rows");
 }
 
+TEST_F(SurfaceTest, ARefusedPropertyIsLeftOutAndTheRowsStillRead)
+{
+    SurfacePropertyTableData d = snowtools::TriangleTable(3);
+    d.properties[1].version = 2;
+    eSurfacePropertyTable table(nullptr);
+    ASSERT_TRUE(ReadTable(d, &table));
+    ASSERT_EQ(table.GetPropertyCount(), 3);
+    EXPECT_EQ(table.m_properties[1], nullptr);
+    EXPECT_STREQ(table.m_properties[2]->GetName().Get(), "P2");
+    EXPECT_EQ(RowLengths(table), (std::vector<int>{3, 2, 1}));
+    ExpectPair(table.GetPair(2, 1), 0.1f, 0.2f, 0.25f, 0.5f, "read past the refused property");
+}
+
 TEST_F(SurfaceTest, DamagedTableBlocksFailAndLeaveTheRecords)
 {
     eSurfacePropertyTable table(nullptr);

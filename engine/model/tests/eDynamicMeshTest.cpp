@@ -488,7 +488,8 @@ TEST_F(DynamicMeshTest, IndicesAndSizesTheModelCodeCannotWalkFailTheRead)
         {"negative look-at node", [](DynamicMeshData& d) { d.lookAts[0].node = -1; }, false},
         {"shape node", [](DynamicMeshData& d) { d.shapes[0].node = 3; }, false},
         {"shape on the model's frame", [](DynamicMeshData& d) { d.shapes[0].node = 0xFFFFFFFFu; }, true},
-        {"shape block of version 2", [](DynamicMeshData& d) { d.shapes[0].shapeVersion = 2; }, false},
+        // A refused shape is left out (its slot empty); the mesh still reads.
+        {"shape block of version 2", [](DynamicMeshData& d) { d.shapes[0].shapeVersion = 2; }, true},
         {"33 slots", [](DynamicMeshData& d) { d.drawCount = 33; }, false},
         {"32 slots", [](DynamicMeshData& d) { d.drawCount = 32; }, true},
         {"shadow run past its part", [](DynamicMeshData& d) { d.shadow.rigid[0] = snowtools::ShadowRun(0, 3); }, false},

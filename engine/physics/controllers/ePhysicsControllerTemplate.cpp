@@ -51,14 +51,15 @@ bool ePhysicsControllerTemplate::Read(cFile& file, cMemPool*)
             m_configs[0]->m_name = name;
         }
     }
+    // A refused configuration costs only itself; a count the block cannot hold fails the template.
     if (ok && version >= 2) {
-        ok = m_configs.Read(block);
+        ok = m_configs.ReadEach(block);
     }
     if (ok && version >= 3) {
-        ok = m_constraintConfigs.Read(block);
+        ok = m_constraintConfigs.ReadEach(block);
     }
     if (ok && version >= 4) {
-        ok = m_motorConfigs.Read(block);
+        ok = m_motorConfigs.ReadEach(block);
     }
     unsigned int mask = m_nCollisionMask;
     if (ok && version >= 5) {

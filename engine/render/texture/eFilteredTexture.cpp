@@ -17,7 +17,9 @@ bool eFilteredTexture::Read(cFile& file, cMemPool* pool)
     if (!block.CheckVersion<eVirtualTexture>(this, pool, 1)) {
         return false;
     }
-    const bool filtersRead = m_filters.Read(block);
+    // A refused filter is left out, its slot empty, rather than run half read; only a count the
+    // block cannot hold fails.
+    const bool filtersRead = m_filters.ReadEach(block, true);
     // The array makes whatever class the data names: anything but a filter would be run as one.
     for (int i = 0; i < m_filters.GetSize(); ++i) {
         cBase* element = m_filters.GetData()[i];

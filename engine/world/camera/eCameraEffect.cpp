@@ -145,7 +145,8 @@ bool eCameraEffect::Read(cFile& file, cMemPool* pool)
     if (!block.CheckVersion<cObject>(this, pool, 4)) {
         return false;
     }
-    const bool layersRead = m_layers.Read(block);
+    // A refused layer costs only itself; a count the block cannot hold fails.
+    const bool layersRead = m_layers.ReadEach(block);
     bool materialOnly = false;
     bool needsContent = false;
     bool motion = false;

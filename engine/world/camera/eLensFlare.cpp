@@ -73,8 +73,8 @@ bool eLensFlare::Read(cFile& file, cMemPool* pool)
     if (!block.CheckVersion<cObject>(this, pool, 3)) {
         return false;
     }
-    // An element of another class is dropped by the typed array.
-    bool ok = m_sprites.Read(block);
+    // An element of another class is dropped by the typed array; a refused sprite costs only itself.
+    bool ok = m_sprites.ReadEach(block);
     unsigned int mask = 0;
     ok = ok && file.Read(mask);
     if (!ok) {

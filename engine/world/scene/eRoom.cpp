@@ -99,6 +99,7 @@ bool eRoom::Read(cFile& file, cMemPool* pool)
         m_pHull = pool != nullptr ? new (pool) eBspTree(this) : new eBspTree(this);
         ok = m_pHull != nullptr && m_pHull->ReadOld(block);
     } else if (ok) {
+        // A refused hull leaves its platform block unread: what follows would be out of step.
         ok = block.ReadBase(pool, this, m_pHull);
     }
     ok = ok && m_portals.Read(block);
@@ -131,7 +132,8 @@ bool eRoom::Read(cFile& file, cMemPool* pool)
             ok = volume != nullptr && volume->ReadOld(block);
         }
     } else if (ok) {
-        ok = m_fluidVolumes.Read(block);
+        // A refused volume costs only itself; a count the block cannot hold fails the room.
+        ok = m_fluidVolumes.ReadEach(block);
         // The array reads whatever class the data names: a slot that holds no fluid is emptied, so that
         // nothing takes it for one.
         for (int i = 0; i < m_fluidVolumes.GetSize(); ++i) {
@@ -142,8 +144,10 @@ bool eRoom::Read(cFile& file, cMemPool* pool)
             }
         }
     }
-    if (ok && version >= 3) {
-        ok = block.ReadBase(pool, this, m_pLightGrid);
+    if (ok && version >= 3 && !block.ReadBase(pool, this, m_pLightGrid)) {
+        // A refused light grid has been skipped whole: the room is left without one.
+        delete m_pLightGrid;
+        m_pLightGrid = nullptr;
     }
     unsigned char hasModel = 0;
     ok = ok && block.Read(hasModel);
@@ -154,12 +158,17 @@ bool eRoom::Read(cFile& file, cMemPool* pool)
         if (model != nullptr) {
             model->SetTemplate(m_staticModelTemplate, false);
             m_pStaticModel = model;
-            ok = model->Read(file, pool);
+            // A refused model may leave its platform block unread; it is the room's last field, so the
+            // room passes over the rest of its block, and the reset builds the model again from its template.
+            if (!model->Read(file, pool)) {
+                delete m_pStaticModel;
+                m_pStaticModel = nullptr;
+                block.Skip();
+            }
         } else if (created != nullptr) {
             // Not a geometry: its data is read whole so the file stays in step, then it goes.
             created->Read(file, pool);
             delete created;
-            ok = false;
         }
     }
     if (!ok) {

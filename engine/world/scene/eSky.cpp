@@ -51,7 +51,8 @@ bool eSky::Read(cFile& file, cMemPool* pool)
         return false;
     }
     if (version == 5) {
-        if (!m_backgroundTemplates.Read(block) || !m_skyGeomEntries.Read(block)) {
+        // A refused entry costs only itself; counts the block cannot hold fail the sky.
+        if (!m_backgroundTemplates.Read(block) || !m_skyGeomEntries.ReadEach(block)) {
             block.Skip();
             return false;
         }
@@ -78,6 +79,7 @@ bool eSky::Read(cFile& file, cMemPool* pool)
         }
     } else {
         unsigned int unused = 0;
+        // A refused geometry may leave its platform block unread: the rest would be out of step.
         if (!block.Read(unused) || !m_backgroundTemplates.Read(block) || !m_backgroundGeoms.Read(block)) {
             block.Skip();
             return false;

@@ -93,8 +93,10 @@ bool eHeightmapTemplate::Read(cFile& file, cMemPool* pool)
     // clear of the triangle-list bit.
     const int t = static_cast<int>(tilesPerRow);
     ok = ok && t >= 1 && static_cast<long long>(t) * t < kMaxTiles && tiles.GetSize() == t * t;
-    if (ok && version >= 6) {
-        ok = block.ReadBase(pool, this, m_pCollision);
+    if (ok && version >= 6 && !block.ReadBase(pool, this, m_pCollision)) {
+        // A refused shape has been skipped whole: the template makes its own, as for none.
+        delete m_pCollision;
+        m_pCollision = nullptr;
     }
     if (!ok || file.GetCurrentPos() > block.GetEnd()) {
         block.Skip();

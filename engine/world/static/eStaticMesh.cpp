@@ -78,8 +78,10 @@ bool eStaticMesh::Read(cFile& file, cMemPool* pool)
     for (int i = 0; ok && i < m_lods.GetSize(); ++i) {
         ok = m_lods[i].Read(block, version);
     }
-    if (ok && version >= 5) {
-        ok = block.ReadBase(pool, this, m_pCollision);
+    if (ok && version >= 5 && !block.ReadBase(pool, this, m_pCollision)) {
+        // A refused shape has been skipped whole: the mesh is left without one.
+        delete m_pCollision;
+        m_pCollision = nullptr;
     }
     // Nothing read so far may reach past the block.
     ok = ok && file.GetCurrentPos() <= block.GetEnd() && PlatformRead(file, pool);

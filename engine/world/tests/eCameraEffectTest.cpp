@@ -149,7 +149,8 @@ TEST_F(CameraEffectTest, EffectAndLayerBlocksReadTheirVersions)
     EXPECT_TRUE(copy.m_layers[2]->m_bScreenSpaceUV);
     EXPECT_EQ(copy.m_fFullAngularSpeed, 45.0f);
 
-    // A layer of version 5, and an effect of another version, fail and leave the file after their block.
+    // An effect of another version fails; a layer of another version costs only itself. Both leave the
+    // file after their block.
     const struct
     {
         uint32_t effectVersion;
@@ -163,7 +164,7 @@ TEST_F(CameraEffectTest, EffectAndLayerBlocksReadTheirVersions)
         cFile badFile;
         Open(b, &badFile);
         eCameraEffect failed(nullptr);
-        EXPECT_FALSE(failed.Read(badFile, nullptr)) << row.effectVersion << " " << row.layerVersion;
+        EXPECT_EQ(failed.Read(badFile, nullptr), row.effectVersion == 4) << row.effectVersion << " " << row.layerVersion;
         ASSERT_TRUE(badFile.Read(marker));
         EXPECT_EQ(marker, 0xC0FFEE00u);
     }

@@ -568,7 +568,7 @@ TEST_F(LensFlareRead, BlocksOfFlaresAndElements)
     EXPECT_EQ(copy.m_sprites[0]->m_fSpare, 7.0f);
     EXPECT_EQ(copy.m_sprites[1], nullptr);
 
-    // A flare of another version, or one with an element of another version, fails in step.
+    // A flare of another version fails in step; an element of another version costs only itself.
     const struct
     {
         const char* what;
@@ -585,9 +585,10 @@ TEST_F(LensFlareRead, BlocksOfFlaresAndElements)
         b.U32(5);
         b.EndBlock();
         eLensFlare failed(nullptr);
-        EXPECT_FALSE(ReadFlare(b, &failed, &inStep)) << c.what;
+        const bool flareRead = c.flareVersion == 3;
+        EXPECT_EQ(ReadFlare(b, &failed, &inStep), flareRead) << c.what;
         EXPECT_TRUE(inStep) << c.what;
-        EXPECT_EQ(failed.m_nOcclusionMask, 0xFFFFFFFFu) << c.what;
+        EXPECT_EQ(failed.m_nOcclusionMask, flareRead ? 5u : 0xFFFFFFFFu) << c.what;
     }
 }
 

@@ -96,6 +96,11 @@ struct RoomData
     bool lightGrid = true;
     // Versions 1 and 4: a first slot naming another class than a fluid.
     bool foreignFluid = false;
+    // Block versions of the nested records (version 4 hull, typed fluid, light grid, static model).
+    uint32_t hullVersion = 1;
+    uint32_t fluidVersion = 1;
+    uint32_t lightGridVersion = 1;
+    uint32_t modelVersion = 1;
 };
 
 void WriteRoom(ChunkFileWriter& w, const RoomData& d)
@@ -108,7 +113,7 @@ void WriteRoom(ChunkFileWriter& w, const RoomData& d)
     if (d.version <= 3) {
         BoxHullLists(w, Box(0, 0, 0, 10, 10, 10));
     } else {
-        w.BeginObject(602, 1);
+        w.BeginObject(602, d.hullVersion);
         BoxHullLists(w, Box(0, 0, 0, 10, 10, 10));
         w.EndBlock();
         w.BeginBlock(1); // the platform's hull data, which this platform skips
@@ -157,7 +162,7 @@ void WriteRoom(ChunkFileWriter& w, const RoomData& d)
             w.U32(5);
             w.EndBlock();
         }
-        w.BeginObject(603, 1);
+        w.BeginObject(603, d.fluidVersion);
         w.S32(-1); // no region
         w.F32(2.0f);
         w.F32(0.5f);
@@ -165,7 +170,7 @@ void WriteRoom(ChunkFileWriter& w, const RoomData& d)
     }
     if (d.version >= 3) {
         if (d.lightGrid) {
-            w.BeginObject(741, 1);
+            w.BeginObject(741, d.lightGridVersion);
             w.U32(77);
             w.EndBlock();
         } else {
@@ -174,7 +179,7 @@ void WriteRoom(ChunkFileWriter& w, const RoomData& d)
     }
     w.Bool(d.staticModel);
     if (d.staticModel) {
-        w.BeginObject(739, 1); // tCullGeom: the eGeom block
+        w.BeginObject(739, d.modelVersion); // tCullGeom: the eGeom block
         w.EndBlock();
     }
     w.EndBlock();
@@ -331,6 +336,56 @@ TEST_F(RoomDataTest, AFluidSlotOfAnotherClassIsEmptied)
     EXPECT_NE(dcast<eFluidVolume*>(room->m_fluidVolumes.GetData()[1]), nullptr);
     EXPECT_FALSE(room->IsPointInFluidVolume(V(5, 5, 5)));
     delete room;
+}
+
+// A refused fluid, light grid or static model costs only itself: the room reads on. A refused hull
+// leaves its platform block unread, so it still fails the room, in step.
+TEST_F(RoomDataTest, ARefusedNestedRecordCostsOnlyItself)
+{
+    {
+        ChunkFileWriter w;
+        w.Header();
+        RoomData d;
+        d.hullVersion = 7;
+        WriteRoom(w, d);
+        w.U32(0x5EA1ED00u);
+        cFile file;
+        Open(w, &file);
+        eRoom* room = NewRoom();
+        EXPECT_FALSE(room->Read(file, &m_pool));
+        unsigned int marker = 0;
+        file.Read(marker);
+        EXPECT_EQ(marker, 0x5EA1ED00u);
+        delete room;
+    }
+    const struct
+    {
+        const char* what;
+        uint32_t RoomData::*field;
+        bool hull;
+        bool grid;
+    } cases[] = {
+        {"fluid", &RoomData::fluidVersion, true, true},
+        {"light grid", &RoomData::lightGridVersion, true, false},
+        {"static model", &RoomData::modelVersion, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChunkFileWriter w;
+        w.Header();
+        RoomData d;
+        d.*c.field = 7;
+        WriteRoom(w, d);
+        cFile file;
+        Open(w, &file);
+        eRoom* room = NewRoom();
+        EXPECT_TRUE(room->Read(file, &m_pool));
+        EXPECT_EQ(room->m_pHull != nullptr, c.hull);
+        EXPECT_EQ(room->m_pLightGrid != nullptr, c.grid);
+        EXPECT_EQ(room->m_fluidVolumes.GetSize(), 1);
+        EXPECT_EQ(room->m_localToWorld.origin.x, 1.0f) << "the fields between them are read";
+        delete room;
+    }
 }
 
 TEST_F(RoomDataTest, AnotherVersionIsRefusedAndTheRoomKeepsWhatItHad)

@@ -211,6 +211,31 @@ TEST_F(CinematicResourceTest, AnExternalCinematicNamesItsEmbeddedOneOnReset)
     }
 }
 
+// A refused event costs only itself, and a refused embedded cinematic does not fail its holder: the
+// holders read on to their ends.
+TEST_F(CinematicResourceTest, ARefusedEventOrEmbeddedCinematicCostsOnlyItself)
+{
+    CinematicData data;
+    data.events = {{5, "", 30}, {4, "old", 60}, {5, "", 90}};
+    data.options[1] = true;
+    data.secondControl = 9;
+    gcCinematic cinematic(nullptr);
+    EXPECT_TRUE(ReadBack([&](ChunkFileWriter& w) { snowtools::WriteCinematicBlock(w, data); },
+                         [&](cFile& file) { return cinematic.Read(file, &m_pool); }));
+    ASSERT_EQ(cinematic.GetNumEvents(), 3);
+    EXPECT_EQ(static_cast<int>(cinematic.GetEventTime(2)), 90);
+    EXPECT_TRUE(cinematic.IsStoppable());
+    EXPECT_EQ(cinematic.m_nSecondControl, 9u);
+
+    data.version = 4;
+    gcExternalCinematic external(nullptr);
+    EXPECT_TRUE(
+        ReadBack([&](ChunkFileWriter& w) { snowtools::WriteExternalCinematicBlock(w, "Outer cut", data); },
+                 [&](cFile& file) { return external.Read(file, &m_pool); }, "Cinematics/c.ecn"));
+    EXPECT_STREQ(external.GetName().Get(), "Outer cut");
+    EXPECT_EQ(external.m_cinematic.GetNumEvents(), 0);
+}
+
 TEST_F(CinematicResourceTest, AVoiceOverCarriesFurtherThanASound)
 {
     gcVoiceOver voiceOver(nullptr);

@@ -421,6 +421,54 @@ TEST_F(StreamedCinematicReadTest, APackageReadsVersionsOneAndTwo)
     EXPECT_EQ(m_pool.GetAllocator()->GetUsedSize(), 0u);
 }
 
+// A package whose cinematic, or an event of it, is refused still reads, so its load does not fail.
+TEST_F(StreamedCinematicReadTest, APackageReadsPastARefusedCinematicOrEvent)
+{
+    struct Case
+    {
+        const char* why;
+        uint32_t cinematicVersion;
+        uint32_t eventVersion;
+        int events;
+    };
+    for (const Case& c : {Case{"a cinematic of another version", 4, 5, 0}, Case{"an event of another version", 5, 4, 2}}) {
+        SCOPED_TRACE(c.why);
+        snowtools::CinematicData cinematic;
+        cinematic.version = c.cinematicVersion;
+        cinematic.events = {{5, "", 30}, {c.eventVersion, "", 60}};
+        auto* streamed = new (&m_pool) gcStreamedCinematic(nullptr, true);
+        EXPECT_TRUE(ReadBack(
+            [&](ChunkFileWriter& w) { snowtools::WriteStreamedCinematicBlock(w, "Package", cinematic); },
+            [&](cFile& file) { return streamed->Read(file, &m_pool); }));
+        EXPECT_STREQ(streamed->GetName().Get(), "Package");
+        EXPECT_EQ(streamed->GetCinematic()->GetNumEvents(), c.events);
+        delete streamed;
+    }
+    EXPECT_EQ(m_pool.GetAllocator()->GetUsedSize(), 0u);
+}
+
+// A refused entry is left out of its list, its slot empty, and the list reads on.
+TEST_F(StreamedCinematicReadTest, ARefusedEntryIsLeftOutOfItsList)
+{
+    StreamedCinematicEntryData first;
+    first.guid[0] = 0xA;
+    first.guid[1] = 1;
+    StreamedCinematicEntryData refused = first;
+    refused.version = 2;
+    StreamedCinematicEntryData last = first;
+    last.guid[1] = 3;
+    auto* list = new (&m_pool) gcStreamedCinematicConfigGroup(nullptr);
+    EXPECT_TRUE(ReadBack(
+        [&](ChunkFileWriter& w) { snowtools::WriteStreamedCinematicListBlock(w, "Main", {first, refused, last}); },
+        [&](cFile& file) { return list->Read(file, &m_pool); }));
+    ASSERT_EQ(list->GetNumEntries(), 3);
+    EXPECT_EQ(list->GetEntry(1), nullptr);
+    EXPECT_EQ(list->FindStreamedCinematic(cGUIDT<gcStreamedCinematic>(cGUID(0xA, 3))), list->GetEntry(2));
+    EXPECT_EQ(list->FindStreamedCinematic(cGUIDT<gcStreamedCinematic>(cGUID())), nullptr);
+    delete list;
+    EXPECT_EQ(m_pool.GetAllocator()->GetUsedSize(), 0u);
+}
+
 TEST_F(StreamedCinematicReadTest, EntriesReadVersionThreeAndListsVersionOne)
 {
     StreamedCinematicEntryData data;

@@ -456,16 +456,12 @@ TEST_F(gcGameFileTest, OtherVersionsAndCountsTheBlockCannotHoldFailAtTheBlockEnd
     cameras.maps = {kMapB};
     cameras.screens = {kScreen2};
     cameras.cameraCount = 0x40000000u;
-    GameData settings;
-    settings.maps = {kMapB};
-    settings.settingsVersion = 10;
     const Case kCases[] = {
         {"version 29", v29, 3, 3},
         {"version 35", v35, 3, 3},
         {"map count", maps, 3, 3},
         {"loading-screen count", screens, 1, 3},
         {"camera-effect count", cameras, 1, 1},
-        {"settings version", settings, 1, 3},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -484,6 +480,23 @@ TEST_F(gcGameFileTest, OtherVersionsAndCountsTheBlockCannotHoldFailAtTheBlockEnd
             event.GetStatements().DeleteExpressions();
         }
     }
+}
+
+// Settings of another version are passed over: the game reads its events after them and succeeds.
+TEST_F(gcGameFileTest, RefusedSettingsAreSkippedAndTheEventsAfterThemRead)
+{
+    GameData data;
+    data.maps = {kMapB};
+    data.settingsVersion = 10;
+    bool atEnd = false;
+    EXPECT_TRUE(ReadGame(GameFile(data), &atEnd));
+    EXPECT_TRUE(atEnd);
+    EXPECT_EQ(m_game->GetMaps().GetSize(), 1);
+    int statements = 0;
+    for (const gcEvent& event : m_game->m_events) {
+        statements += event.GetStatements().IsEmpty() ? 0 : 1;
+    }
+    EXPECT_GT(statements, 30) << "every event read its own record";
 }
 
 TEST_F(gcGameFileTest, MapIndexOfAZeroGUIDIsMinusOneEvenWithAZeroEntry)

@@ -383,6 +383,32 @@ TEST_F(gcMapFileTest, RegionSetsThatCannotBeReadFailTheBlockBeforeTheFieldsAfter
     }
 }
 
+// A region set of another version is left out of its group, its slot empty; the map reads on.
+TEST_F(gcMapFileTest, ARefusedRegionSetCostsOnlyItself)
+{
+    for (unsigned int version : {13u, 16u}) {
+        SCOPED_TRACE(version);
+        gcMap* map = NewMap();
+        MapRecord record;
+        record.version = version;
+        snowtools::MapRegionSetRecord refused = Set(0x53, kRegionC, cGUID());
+        refused.version = 3;
+        record.groups = {{"Act", {Set(0x51, kRegionA, kRegionB), refused, Set(0x52, kRegionC, cGUID())}}};
+        record.eventWords[0] = 99;
+        bool inStep = false;
+        EXPECT_TRUE(ReadBlock(map, record, &inStep));
+        EXPECT_TRUE(inStep);
+        EXPECT_EQ(map->m_onMapStarted.GetStoredWord(0), 99u);
+        ASSERT_EQ(map->GetRegionSetGroups().GetSize(), 1);
+        const gcRegionSetGroup* group = map->GetRegionSetGroups()[0];
+        ASSERT_EQ(group->m_regionSets.GetSize(), 3);
+        EXPECT_EQ(group->m_regionSets[1], nullptr);
+        EXPECT_EQ(group->FindRegionSet(0x52), 2);
+        EXPECT_EQ(group->FindRegionSet(0x53), -1);
+        delete map;
+    }
+}
+
 TEST_F(gcMapFileTest, EachVersionReadsItsFieldsAndLeavesTheFileAtTheBlocksEnd)
 {
     for (unsigned int version = 12; version <= 16; ++version) {

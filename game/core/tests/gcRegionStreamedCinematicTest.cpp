@@ -4,6 +4,8 @@
 #include "core/memory/cMemPool.h"
 #include "game/cinematic/gcStreamedCinematic.h"
 #include "game/cinematic/gcStreamedCinematicConfig.h"
+#include "game/cinematic/gcCinematicInstance.h"
+#include "game/core/gcBackgroundLoader.h"
 #include "game/core/gcConfiguration.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcLoadingScreen.h"
@@ -31,6 +33,8 @@ constexpr cGUID kMissing{0x43494E00, 4};
 constexpr cGUID kDamaged{0x43494E00, 5};
 constexpr cGUID kUnnamed{0x43494E00, 6};
 constexpr cGUID kPlainMissing{0x43494E00, 7};
+constexpr cGUID kRefusedCut{0x43494E00, 8};
+constexpr cGUID kRefusedEvent{0x43494E00, 9};
 
 // A factory's block: the object part inside a block of the given version.
 void FactoryBlock(ChunkFileWriter& w, const std::string& name, unsigned int version = 1)
@@ -40,13 +44,14 @@ void FactoryBlock(ChunkFileWriter& w, const std::string& name, unsigned int vers
     w.EndBlock();
 }
 
-// A streamed cinematic's file: its block of the given version around an empty cinematic.
-ChunkFileWriter CinematicFile(unsigned int version = 2)
+// A streamed cinematic's file: its block of the given version around the cinematic (an empty one
+// when not given).
+ChunkFileWriter CinematicFile(unsigned int version = 2, const snowtools::CinematicData& cinematic = {})
 {
     ChunkFileWriter w;
     w.BeginFile();
     gctest::ObjectHeader(w, "Streamed");
-    snowtools::WriteStreamedCinematicBlock(w, "Streamed", snowtools::CinematicData(), version);
+    snowtools::WriteStreamedCinematicBlock(w, "Streamed", cinematic, version);
     w.EndFile();
     return w;
 }
@@ -89,7 +94,7 @@ protected:
         ASSERT_NE(m_map, nullptr);
         m_entries = m_map->AddStreamedCinematicGroup();
         ASSERT_NE(m_entries, nullptr);
-        for (const cGUID& guid : {kFull, kFull2, kMissing, kDamaged}) {
+        for (const cGUID& guid : {kFull, kFull2, kMissing, kDamaged, kRefusedCut, kRefusedEvent}) {
             m_entries->AddEntry(guid, true, true);
         }
         m_entries->AddEntry(kPlain, false, true);
@@ -98,6 +103,12 @@ protected:
         ASSERT_TRUE(Put("Cinematics/" + GuidText(kFull2) + ".cin", CinematicFile()));
         ASSERT_TRUE(Put("Cinematics/" + GuidText(kPlain) + ".cin", CinematicFile()));
         ASSERT_TRUE(Put("Cinematics/" + GuidText(kDamaged) + ".cin", CinematicFile(3)));
+        snowtools::CinematicData refusedCut;
+        refusedCut.version = 4;
+        ASSERT_TRUE(Put("Cinematics/" + GuidText(kRefusedCut) + ".cin", CinematicFile(2, refusedCut)));
+        snowtools::CinematicData refusedEvent;
+        refusedEvent.events = {{5, "", 30}, {4, "", 60}};
+        ASSERT_TRUE(Put("Cinematics/" + GuidText(kRefusedEvent) + ".cin", CinematicFile(2, refusedEvent)));
     }
     void TearDown() override
     {
@@ -233,6 +244,46 @@ TEST_F(gcRegionStreamedCinematicTest, OneThatIsNotFullScreenTakesTheEmptiedLoadi
     EXPECT_EQ(Slot(1), full);
     EXPECT_EQ(cMemPool::GetPoolFromPtr(full), &m_game->GetCinematicPool(1));
     EXPECT_EQ(m_game->GetLoadingPool().GetAllocator()->GetUsedSize(), 0u);
+}
+
+// A package whose cinematic, or an event of it, is refused loads without it: the queue gets its
+// result the first time and never retries the load.
+TEST_F(gcRegionStreamedCinematicTest, APackageWithARefusedCinematicOrEventStillLoads)
+{
+    struct Case
+    {
+        cGUID guid;
+        int events;
+    };
+    for (const Case& c : {Case{kRefusedCut, 0}, Case{kRefusedEvent, 2}}) {
+        SCOPED_TRACE(GuidText(c.guid));
+        gcStreamedCinematic* streamed = gcRegionBase::LoadStreamedCinematic(G(c.guid));
+        ASSERT_NE(streamed, nullptr);
+        EXPECT_EQ(Slot(1), streamed);
+        EXPECT_EQ(streamed->GetGUID(), c.guid);
+        EXPECT_EQ(streamed->GetCinematic()->GetNumEvents(), c.events);
+        gcGame::ResetLoadingCinematicPools();
+    }
+}
+
+// Through the queue: the package is loaded once, handed over and started, and no load is left pending.
+TEST_F(gcRegionStreamedCinematicTest, TheQueueStartsAPackageWithARefusedCinematic)
+{
+    gcBackgroundLoader::SetSynchronous(true);
+    gcBackgroundLoader::Get().PreLoad();
+    m_map->QueueStreamedCinematic(G(kRefusedCut));
+    auto current = [] { return Slot(gcStreamedCinematic::s_nStreamedCinematic); };
+    for (int i = 0; i < 100 && current() == nullptr; ++i) {
+        m_map->GetStreamedCinematics().Update();
+    }
+    ASSERT_NE(current(), nullptr) << "the load was given up or is still retried";
+    EXPECT_EQ(current()->GetGUID(), kRefusedCut);
+    EXPECT_EQ(m_map->GetStateFlags() & gcStreamedCinematicQueue::kNeedsLoad, 0u);
+    EXPECT_EQ(m_map->GetPendingStreamedCinematic(), nullptr);
+    while (gcCinematicInstance::s_pFirstActive != nullptr) {
+        gcCinematicInstance::s_pFirstActive->Stop(false);
+    }
+    gcBackgroundLoader::Get().PreLoad();
 }
 
 TEST_F(gcRegionStreamedCinematicTest, NothingIsLeftOfOneThatCannotLoad)

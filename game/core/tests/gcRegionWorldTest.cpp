@@ -21,6 +21,8 @@
 #include "game/core/gcRegionSet.h"
 #include "game/core/gcReplicationVisitor.h"
 #include "game/core/tests/GameCoreFixture.h"
+#include "tools/testsupport/CinematicWriter.h"
+#include "tools/testsupport/MapFileWriter.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
@@ -445,8 +447,10 @@ TEST_F(gcRegionWorldTest, ARegionIsItsPoolsFactoryWhileItLives)
 }
 
 // A region file of a given version with no groups: a legacy object in version 3, the room set,
-// the environment and one configuration entry array (or group array in version 6).
-snowtools::ChunkFileWriter RegionFile(unsigned int version, bool unloadingEvent)
+// the environment and one configuration entry array (or group array in version 6), written by
+// configuration when given.
+snowtools::ChunkFileWriter RegionFile(unsigned int version, bool unloadingEvent,
+                                      const snowtools::FieldWriter& configuration = {})
 {
     snowtools::ChunkFileWriter w;
     w.BeginFile();
@@ -471,10 +475,14 @@ snowtools::ChunkFileWriter RegionFile(unsigned int version, bool unloadingEvent)
         w.S16(-1);
         w.S16(0);
     }
-    w.S32(version == 6 ? 0 : 2); // groups, or the entries of "Main"
-    if (version != 6) {
-        w.NoObject();
-        w.NoObject();
+    if (configuration) {
+        configuration(w);
+    } else {
+        w.S32(version == 6 ? 0 : 2); // groups, or the entries of "Main"
+        if (version != 6) {
+            w.NoObject();
+            w.NoObject();
+        }
     }
     w.EndBlock();
     for (int event = 0; event < (unloadingEvent ? 2 : 1); ++event) {
@@ -519,6 +527,82 @@ TEST_F(gcRegionWorldTest, RegionFilesOfEveryVersion)
         }
         EXPECT_EQ(m_region->m_roomSet.Get(), nullptr);
         EXPECT_EQ(m_region->m_roomEnvironment.Get(), nullptr);
+    }
+}
+
+// A refused configuration entry, or a refused group of them, costs only itself: the region reads
+// and finds the other entries.
+TEST_F(gcRegionWorldTest, ARegionWithARefusedCinematicEntryReadsWithTheOthers)
+{
+    snowtools::StreamedCinematicEntryData good;
+    good.guid[0] = 0x43494E00;
+    good.guid[1] = 1;
+    snowtools::StreamedCinematicEntryData refused = good;
+    refused.version = 2;
+    refused.guid[1] = 2;
+    snowtools::StreamedCinematicEntryData other = good;
+    other.guid[1] = 3;
+    auto entry = [](const snowtools::StreamedCinematicEntryData& d) {
+        return [d](snowtools::ChunkFileWriter& w) {
+            w.S32(snowtools::kStreamedCinematicConfigTypeId);
+            snowtools::WriteStreamedCinematicEntryBlock(w, d);
+        };
+    };
+    auto group = [](const std::vector<snowtools::StreamedCinematicEntryData>& entries, uint32_t version) {
+        return [entries, version](snowtools::ChunkFileWriter& w) {
+            w.S32(snowtools::kStreamedCinematicConfigGroupTypeId);
+            snowtools::WriteStreamedCinematicListBlock(w, "Cuts", entries, version);
+        };
+    };
+    struct Case
+    {
+        const char* why;
+        unsigned int version;
+        snowtools::FieldWriter configuration;
+        int groups;
+    };
+    const Case kCases[] = {
+        {"a refused entry of a group", 6,
+         [&](snowtools::ChunkFileWriter& w) {
+             w.U32(1);
+             group({good, refused, other}, 1)(w);
+         },
+         1},
+        {"a refused group beside one that reads", 6,
+         [&](snowtools::ChunkFileWriter& w) {
+             w.U32(2);
+             group({refused}, 2)(w);
+             group({good, other}, 1)(w);
+         },
+         2},
+        {"a refused entry of an older region's list", 5,
+         [&](snowtools::ChunkFileWriter& w) {
+             w.U32(3);
+             entry(good)(w);
+             entry(refused)(w);
+             entry(other)(w);
+         },
+         1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.why);
+        delete m_region;
+        m_region = static_cast<gcRegion*>(gcRegion::New(&m_pool, nullptr));
+        cFile file;
+        ASSERT_TRUE(file.Open(Put("Regions/r.rgn", RegionFile(c.version, true, c.configuration)).c_str()));
+        cReadBlock outer(file, 1);
+        EXPECT_TRUE(m_region->Read(file, &m_pool));
+        unsigned int marker = 0;
+        EXPECT_TRUE(file.Read(marker));
+        EXPECT_EQ(marker, 0xC0FFEEu);
+        EXPECT_EQ(m_region->GetNumStreamedCinematicGroups(), c.groups);
+        for (unsigned int low : {1u, 3u}) {
+            const cGUIDT<gcStreamedCinematic> guid(cGUID(0x43494E00, low));
+            const gcStreamedCinematicConfig* found = m_region->FindStreamedCinematic(guid);
+            ASSERT_NE(found, nullptr) << low;
+            EXPECT_EQ(found->m_guid, guid);
+        }
+        EXPECT_EQ(m_region->FindStreamedCinematic(cGUIDT<gcStreamedCinematic>(cGUID(0x43494E00, 2))), nullptr);
     }
 }
 

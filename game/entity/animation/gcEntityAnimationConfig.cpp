@@ -85,20 +85,19 @@ bool gcEntityAnimationConfig::Read(cFile& file, cMemPool* pool)
     }
     block.Read(m_nFlags);
 
-    bool ok = block.ReadBase(pool, this, m_pEvents);
-    ok = m_timedEvents.Read(block) && ok;
-    if (ok) {
-        // The expression's block is read whatever its version.
-        cReadBlock expression(file, 1);
-        ok = expression.ReadBase(pool, this, m_pSoundSlot);
-        if (!ok) {
-            expression.Skip();
-        }
-    }
-    if (!ok) {
+    // A refused event set, timed event or expression costs only itself; a timed-event count the
+    // block cannot hold leaves the rest out of step.
+    block.ReadBase(pool, this, m_pEvents);
+    if (!m_timedEvents.ReadEach(block)) {
         block.Skip();
+        return false;
     }
-    return ok;
+    // The expression's block is read whatever its version.
+    cReadBlock expression(file, 1);
+    if (!expression.ReadBase(pool, this, m_pSoundSlot)) {
+        expression.Skip();
+    }
+    return true;
 }
 
 void gcEntityAnimationConfig::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
@@ -119,7 +118,8 @@ void gcEntityAnimationConfig::VisitReferences(unsigned int flags, cBase* referre
 bool gcEntityAnimationConfigSet::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcNamedSet::Read(file, pool) || !m_configs.Read(block)) {
+    // A refused configuration costs only itself; a damaged count fails the set.
+    if (block.GetVersion() != 1 || !gcNamedSet::Read(file, pool) || !m_configs.ReadEach(block)) {
         block.Skip();
         return false;
     }

@@ -69,25 +69,27 @@ bool gcEntityAttack::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    bool ok = m_animation.Read(file, pool);
+    // A refused animation, hit sphere, event or entry costs only itself; a hit-sphere count the
+    // block cannot hold leaves the rest out of step.
+    m_animation.Read(file, pool);
     int start = 0;
     int end = 0;
     block.Read(start);
     block.Read(end);
     m_windowStart = start;
     m_windowEnd = end;
-    ok = m_hitSpheres.Read(block) && ok;
-    ok = m_onHit.Read(file, pool) && ok;
+    if (!m_hitSpheres.ReadEach(block)) {
+        block.Skip();
+        return false;
+    }
+    m_onHit.Read(file, pool);
     block.Read(m_nCollisionMask);
     if (version == 6) {
         block.Read(m_bCastOption);
         block.Read(m_bSurfaceEvents);
-        ok = m_attackEntry.Read(block) && ok;
+        m_attackEntry.Read(block);
     }
-    if (!ok) {
-        block.Skip();
-    }
-    return ok;
+    return true;
 }
 
 void gcEntityAttack::AssignCopy(const cBase* source)
@@ -122,7 +124,8 @@ void gcEntityAttack::VisitReferences(unsigned int flags, cBase* referrer, VisitF
 bool gcEntityAttackSet::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !gcNamedSet::Read(file, pool) || !m_attacks.Read(block)) {
+    // A refused attack costs only itself; a damaged count fails the set.
+    if (block.GetVersion() != 1 || !gcNamedSet::Read(file, pool) || !m_attacks.ReadEach(block)) {
         block.Skip();
         return false;
     }

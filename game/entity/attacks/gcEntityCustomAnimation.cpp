@@ -27,9 +27,10 @@ bool gcEntityCustomAnimation::Read(cFile& file, cMemPool* pool)
         return false;
     }
     cBase* held = m_pAnimation;
-    const bool ok = block.ReadBase(pool, this, held, gcEntityAnimationConfig::Type());
+    // A held record that is refused has been skipped whole; it costs only itself.
+    block.ReadBase(pool, this, held, gcEntityAnimationConfig::Type());
     m_pAnimation = static_cast<gcEntityAnimationConfig*>(held);
-    return ok;
+    return true;
 }
 
 void gcEntityCustomAnimation::Reset(cMemPool*, bool)

@@ -27,9 +27,10 @@ bool gcEntityCustomAttack::Read(cFile& file, cMemPool* pool)
         return false;
     }
     cBase* held = m_pAttack;
-    const bool ok = block.ReadBase(pool, this, held, gcEntityAttack::Type());
+    // A held record that is refused has been skipped whole; it costs only itself.
+    block.ReadBase(pool, this, held, gcEntityAttack::Type());
     m_pAttack = static_cast<gcEntityAttack*>(held);
-    return ok;
+    return true;
 }
 
 void gcEntityCustomAttack::Reset(cMemPool*, bool)

@@ -44,20 +44,25 @@ bool gcEntityControllerTemplate::Read(cFile& file, cMemPool* pool)
     if (!block.CheckVersion(6)) {
         return false;
     }
-    bool ok = m_animationSets.Read(block, gcEntityAnimationConfigSet::Type());
+    // A refused animation or attack set costs only itself; a damaged count leaves the rest of the
+    // block out of step, so it ends the read.
+    if (!m_animationSets.ReadEach(block, gcEntityAnimationConfigSet::Type())) {
+        block.Skip();
+        return false;
+    }
     m_stateMachines[0].Read(block, pool);
     m_stateMachines[1].Read(block, pool);
-    ok = m_attackSets.Read(block, gcEntityAttackSet::Type()) && ok;
+    if (!m_attackSets.ReadEach(block, gcEntityAttackSet::Type())) {
+        block.Skip();
+        return false;
+    }
     for (int i = 0; i < 3; ++i) {
         block.Read(m_orientationSmoothing[i]);
     }
     block.Read(m_travelSmoothing[0]);
     block.Read(m_travelSmoothing[1]);
     block.Read(m_fRootMotionScaleSmoothing);
-    if (!ok) {
-        block.Skip();
-    }
-    return ok;
+    return true;
 }
 
 void gcEntityControllerTemplate::Reset(cMemPool* pool, bool)

@@ -265,8 +265,9 @@ bool gcEntity::Read(cFile& file, cMemPool* pool)
         block.Read(axis->z);
         axis->w = 0.0f;
     }
-    // Damaged counts stop the read here: what follows would be read out of step.
-    if (!m_messageHandlers.Read(block)) {
+    // A refused handler costs only itself; a damaged count stops the read here, since what follows
+    // would be read out of step.
+    if (!m_messageHandlers.ReadEach(block)) {
         block.Skip();
         return false;
     }

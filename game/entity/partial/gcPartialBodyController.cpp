@@ -45,10 +45,11 @@ bool gcPartialBodyControllerTemplate::Read(cFile& file, cMemPool* pool)
     if (!block.CheckVersion(3)) {
         return false;
     }
+    // A refused set costs only itself; a failed base block or a damaged count fails the template.
     bool ok = gcPartialEntityControllerTemplate::Read(file, pool);
-    ok = ok && m_animationSets.Read(block);
+    ok = ok && m_animationSets.ReadEach(block);
     ok = ok && block.Read(m_nSlot);
-    ok = ok && m_attackSets.Read(block);
+    ok = ok && m_attackSets.ReadEach(block);
     if (!ok) {
         block.Skip();
     }

@@ -36,18 +36,17 @@ bool gcGeomCurveConfig::Read(cFile& file, cMemPool* pool)
     }
     block.Read(m_bCollide);
     block.Read(m_nStepsPerSegment);
-    bool ok = m_onCollide.Read(file, pool);
-    ok = ok && block.ReadBase(pool, this, m_pEventParams);
-    if (ok) {
-        block.Read(m_nCollisionMask);
-        block.Read(m_bRunSurfaceEvent);
-        cHandleT<gcEnumeration> enumeration;
-        enumeration.Read(block, pool);
-        unsigned int entry = 0;
-        block.Read(entry);
-        m_entry = cHandlePairT<gcEnumeration, gcEnumerationEntry>(enumeration, cSubHandleT<gcEnumerationEntry>(entry));
-        ok = m_ignoreList.Read(block);
-    }
+    // A refused event or parameter record costs only itself.
+    m_onCollide.Read(file, pool);
+    block.ReadBase(pool, this, m_pEventParams);
+    block.Read(m_nCollisionMask);
+    block.Read(m_bRunSurfaceEvent);
+    cHandleT<gcEnumeration> enumeration;
+    enumeration.Read(block, pool);
+    unsigned int entry = 0;
+    block.Read(entry);
+    m_entry = cHandlePairT<gcEnumeration, gcEnumerationEntry>(enumeration, cSubHandleT<gcEnumerationEntry>(entry));
+    const bool ok = m_ignoreList.Read(block);
     if (!ok) {
         block.Skip();
     }

@@ -34,22 +34,6 @@ int ReadRecordCount(cReadBlock& block, unsigned int minBytes)
 // A handle record is at least its type id and version.
 constexpr unsigned int kMinHandleBytes = 4;
 
-// Reads an owned object array. An element whose own record fails keeps its slot (its block was
-// skipped, so the file stays in step); only a count the block cannot hold, or storage that cannot
-// be had, fails. Typed, so that an element of another class than the slots' is dropped by the typed read.
-template <typename TPtr> bool ReadOwned(cReadBlock& block, cBaseArrayT<TPtr>& array)
-{
-    cFile& file = block.GetFile();
-    const unsigned int start = file.GetCurrentPos();
-    const int count = ReadRecordCount(block, 4);
-    if (count < 0) {
-        return false;
-    }
-    file.SetCurrentPos(start);
-    (void)array.Read(block);
-    return array.GetSize() == count;
-}
-
 // The entry count the table of a key's enumeration takes; -1 when the key keeps its table as it is
 // (unresolved, or a placeholder that was never loaded).
 int TableSize(const cHandleT<gcEnumeration>& key)
@@ -92,11 +76,11 @@ bool gcEntityTemplate::Read(cFile& file, cMemPool* pool)
     }
     block.Read(m_nTemplateFlags);
     m_geomTemplate.Read(block, pool);
-    bool ok = ReadOwned(block, m_geomConfigs);
-    ok = ok && ReadOwned(block, m_controllerTemplates);
-    ok = ok && ReadOwned(block, m_partialControllerTemplates);
-    ok = ok && ReadOwned(block, m_constants);
-    ok = ok && ReadOwned(block, m_variables);
+    bool ok = m_geomConfigs.ReadEach(block);
+    ok = ok && m_controllerTemplates.ReadEach(block);
+    ok = ok && m_partialControllerTemplates.ReadEach(block);
+    ok = ok && m_constants.ReadEach(block);
+    ok = ok && m_variables.ReadEach(block);
 
     int count = ok ? ReadRecordCount(block, kMinHandleBytes) : -1;
     ok = count >= 0 && m_timerEnumerations.SetSize(count, cHandleT<gcEnumeration>());
@@ -104,8 +88,8 @@ bool gcEntityTemplate::Read(cFile& file, cMemPool* pool)
         m_timerEnumerations[i] = cHandleT<gcEnumeration>();
         m_timerEnumerations[i].Read(block, pool);
     }
-    ok = ok && ReadOwned(block, m_soundConfigs);
-    ok = ok && ReadOwned(block, m_rumbleConfigs);
+    ok = ok && m_soundConfigs.ReadEach(block);
+    ok = ok && m_rumbleConfigs.ReadEach(block);
 
     count = ok ? ReadRecordCount(block, kMinHandleBytes) : -1;
     ok = count >= 0 && m_relationshipSetKeys.SetSize(count, cHandleT<gcEnumeration>());

@@ -420,7 +420,8 @@ TEST_F(gcEntityAnimationTest, ConfigurationReadsVersion5AndFailsOnDamage)
          {Case{"v5", base, true}, Case{"v4", v4, false}, Case{"v6", v6, false}, Case{"no events", noEvents, true},
           Case{"expression block of any version", anyExpressionVersion, true},
           Case{"sound count past the block", countPastEnd, false},
-          Case{"events of another version", badEvents, false}}) {
+          // A refused event set costs only itself: the timed events after it are still read.
+          Case{"events of another version", badEvents, true}}) {
         SCOPED_TRACE(c.what);
         gcEntityAnimationConfig config(nullptr);
         config.m_nFlags = 0xABCD;

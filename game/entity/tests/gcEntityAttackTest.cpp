@@ -215,6 +215,26 @@ TEST_F(gcEntityAttackTest, RecordsReadTheirVersions)
         }
     }
 
+    // A refused hit sphere, or a refused animation, costs only itself: the attack reads on.
+    for (bool sphere : {true, false}) {
+        SCOPED_TRACE(sphere ? "a refused hit sphere" : "a refused animation");
+        snowtools::AttackData d;
+        d.spheres = {{2, "A", 0.5f, false}, {3, "Old", 0.5f, false}, {2, "B", 0.25f, true}};
+        if (!sphere) {
+            d.spheres.erase(d.spheres.begin() + 1);
+            d.animation.version = 4;
+        }
+        d.mask = 0x30;
+        snowtools::ChunkFileWriter w;
+        w.Header();
+        snowtools::WriteAttack(w, d);
+        gcEntityAttack attack(nullptr);
+        EXPECT_TRUE(ReadBack(attack, w));
+        ASSERT_EQ(attack.m_hitSpheres.GetSize(), sphere ? 3 : 2);
+        EXPECT_EQ(attack.m_hitSpheres[sphere ? 2 : 1]->m_fRadius, 0.25f);
+        EXPECT_EQ(attack.m_nCollisionMask, 0x30u);
+    }
+
     // The set: sized by its reset; a slot naming another class is left empty.
     snowtools::ChunkFileWriter w;
     w.Header();

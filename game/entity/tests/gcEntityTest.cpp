@@ -2,6 +2,7 @@
 
 #include "core/files/cFile.h"
 #include "core/memory/cMemPool.h"
+#include "core/objects/cHandle.h"
 #include "core/objects/cManager.h"
 #include "core/tests/DataFileFixture.h"
 #include "game/entity/core/gcEntity.h"
@@ -13,11 +14,15 @@
 #include "game/entity/partial/gcPartialEntityController.h"
 #include "game/entity/players/gcPlayer.h"
 #include "game/entity/subgeom/gcSubGeomController.h"
+#include "game/script/core/gcMessageHandler.h"
+#include "game/script/definitions/gcEnumeration.h"
 #include "engine/model/eDynamicModelTemplate.h"
 #include "net/gcNetGame.h"
 #include "net/messages/nwMsg.h"
 #include "net/socket/nwSocket.h"
+#include "tools/testsupport/DialogWriter.h"
 #include "tools/testsupport/EntityWriter.h"
+#include "tools/testsupport/ScriptWriter.h"
 #include "tools/testsupport/NetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -227,6 +232,121 @@ TEST_F(gcEntityTest, ReadFailsOnCountsPastTheBlock)
         bool atEnd = false;
         EXPECT_FALSE(ReadEntity(e, d, &atEnd));
         EXPECT_TRUE(atEnd);
+    }
+}
+
+// Resolves the references of a read to the objects a test lists, by class and GUID, while the
+// test's pool stands for a factory.
+class tListedReferences
+{
+public:
+    tListedReferences(cMemPool& pool, std::vector<cObject*> objects) : m_pool(pool), m_saved(cReferenceResolver::s_pResolver)
+    {
+        s_objects = std::move(objects);
+        cReferenceResolver::s_pResolver = &kResolver;
+        m_pool.SetOwner(&m_pool);
+    }
+    ~tListedReferences()
+    {
+        m_pool.SetOwner(nullptr);
+        cReferenceResolver::s_pResolver = m_saved;
+        s_objects.clear();
+    }
+    tListedReferences(const tListedReferences&) = delete;
+    tListedReferences& operator=(const tListedReferences&) = delete;
+
+private:
+    static cObject* Find(void*, const cType* type, const cGUID& guid, bool)
+    {
+        for (cObject* object : s_objects) {
+            if (object->GetType()->IsDerivedFrom(type) && object->GetGUID() == guid) {
+                return object;
+            }
+        }
+        return nullptr;
+    }
+    static cObject* Load(void*, const cType*, const cGUID&, unsigned int, cFile*, bool) { return nullptr; }
+    static cObject* Create(void*, const cType*, const cGUID&, bool, unsigned int, bool) { return nullptr; }
+
+    static inline std::vector<cObject*> s_objects;
+    static constexpr cReferenceResolver kResolver{Find, Load, Create};
+    cMemPool& m_pool;
+    const cReferenceResolver* m_saved;
+};
+
+TEST_F(gcEntityTest, ARefusedMessageHandlerCostsOnlyItself)
+{
+    gcEntityTemplate* t = MakeTemplate(2);
+    // The manager files objects by their GUID: it is given while the template is out of it.
+    cManager::Remove(t);
+    t->SetGUID(cGUID(0x142, 1));
+    ASSERT_TRUE(cManager::Add(t));
+    // Two relationship keys that name no enumeration: the entity's rows stay as read.
+    ASSERT_TRUE(t->m_relationshipSetKeys.SetSize(2, cHandleT<gcEnumeration>()));
+    snowtools::EntityRef templateRef;
+    templateRef.type = snowtools::kEntityTemplateTypeId;
+    templateRef.high = 0x142;
+    templateRef.low = 1;
+
+    struct Case
+    {
+        const char* why;
+        snowtools::MessageHandlerData refused;
+    };
+    snowtools::MessageHandlerData otherVersion;
+    otherVersion.replacement = [](snowtools::ChunkFileWriter& w) {
+        w.BeginObject(snowtools::kMessageHandlerTypeId, 3);
+        w.U32(0xBADBAD);
+        w.EndBlock();
+    };
+    snowtools::MessageHandlerData refusedEvent;
+    refusedEvent.entry = 0x21;
+    refusedEvent.event = [](snowtools::ChunkFileWriter& w) {
+        w.BeginObject(snowtools::kEventTypeId, 9);
+        w.U32(0xBADBAD);
+        w.EndBlock();
+    };
+    for (const Case& c : {Case{"a handler of another version", otherVersion},
+                          Case{"a handler whose event is of another version", refusedEvent}}) {
+        SCOPED_TRACE(c.why);
+        snowtools::MessageHandlerData first;
+        first.entry = 0x20;
+        snowtools::MessageHandlerData last;
+        last.entry = 0x22;
+        snowtools::EntityData d;
+        d.templateRef = templateRef;
+        d.handlers = [&](snowtools::ChunkFileWriter& w) {
+            snowtools::WriteMessageHandlers(w, {first, c.refused, last});
+        };
+        d.states = {0x10005u, 0x30007u};
+        d.relationships = {{templateRef, snowtools::EntityRef{}}, {}};
+        d.model.userWord = 0x5EED;
+        d.model.hasColors = false;
+        // In the pool, which the relationship cells are resolved through.
+        auto* entity = new (&m_pool) gcEntity(nullptr);
+        m_entities.push_back(entity);
+        gcEntity& e = *entity;
+        bool atEnd = false;
+        {
+            tListedReferences refs(m_pool, {t});
+            EXPECT_TRUE(ReadEntity(e, d, &atEnd));
+        }
+        EXPECT_TRUE(atEnd) << "the file stays in step";
+        EXPECT_EQ(e.GetEntityTemplate(), t);
+        ASSERT_EQ(e.GetMessageHandlers().GetSize(), 3);
+        EXPECT_EQ(e.GetMessageHandlers()[0]->message.GetSubHandle().GetWord(), 0x20u);
+        EXPECT_EQ(e.GetMessageHandlers()[2]->message.GetSubHandle().GetWord(), 0x22u);
+        EXPECT_EQ(e.GetStartingState(0).GetSubHandle().GetWord(), 0x10005u);
+        EXPECT_EQ(e.GetStartingState(1).GetSubHandle().GetWord(), 0x30007u);
+        ASSERT_EQ(e.GetRelationshipTable().GetSize(), 2);
+        EXPECT_EQ(e.GetRelationshipTable()[0].GetSize(), 2);
+        ASSERT_EQ(e.GetRelatedObjects().GetSize(), 1);
+        EXPECT_EQ(e.GetRelatedObjects()[0].Get(), t);
+        EXPECT_EQ(e.GetModel().m_nUserWord, 0x5EEDu) << "the model read its own block";
+        // Built with its controllers by the read's reset.
+        EXPECT_EQ(e.GetControllerCount(), 2);
+        EXPECT_NE(e.GetCommonControllerState(), nullptr);
+        EXPECT_NE(e.GetFlags() & gcEntity::kFlagFirstUpdatePending, 0u);
     }
 }
 

@@ -27,6 +27,8 @@
 #include "game/script/core/gcMessageHandler.h"
 #include "game/script/definitions/gcEnumeration.h"
 #include "net/gcNetGame.h"
+#include "tools/testsupport/AnimationConfigWriter.h"
+#include "tools/testsupport/AttackWriter.h"
 #include "tools/testsupport/EntityWriter.h"
 #include "tools/testsupport/HeightmapFill.h"
 #include "tools/testsupport/PhysicsWriter.h"
@@ -275,6 +277,53 @@ TEST_F(gcProjectileControllerTest, TemplateVersionsTenToTwelveAndTheOwnersMask)
             EXPECT_EQ(tmpl.m_fSphereRadius, 0.75f);
             EXPECT_EQ(tmpl.m_bTouchPassThrough, c.touch);
         }
+    }
+}
+
+// A refused animation or attack set costs only itself: the base reads on and the projectile its own fields.
+TEST_F(gcProjectileControllerTest, ARefusedNestedSetLeavesTheTemplatesOwnFieldsRead)
+{
+    auto refusedPair = [](int32_t typeId) {
+        return [typeId](snowtools::ChunkFileWriter& w) {
+            w.U32(2);
+            w.BeginObject(typeId, 99);
+            w.U32(0xBADBAD);
+            w.EndBlock();
+            w.NoObject();
+        };
+    };
+    const struct
+    {
+        const char* why;
+        bool animation;
+    } cases[] = {{"a refused animation set", true}, {"a refused attack set", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        snowtools::ControllerTemplateData d;
+        d.typeId = 241;
+        d.smoothing = {0.5f, 0.5f, 0.5f, 0.25f, 0.25f, 0.125f};
+        (c.animation ? d.animationSets : d.attackSets) =
+            refusedPair(c.animation ? snowtools::kAnimationConfigSetTypeId : snowtools::kAttackSetTypeId);
+        std::vector<uint8_t> fields = {0, 0, 0x12, 0x34, 0, 0, 0x10, 0x01};
+        const float gravity = 0.5f;
+        uint32_t bits = 0;
+        std::memcpy(&bits, &gravity, sizeof(bits));
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            fields.push_back(static_cast<uint8_t>(bits >> shift));
+        }
+        fields.resize(fields.size() + 4 * 4, 0);
+        fields.push_back(0);
+        d.kinds = {{12, fields}};
+        snowtools::ChunkFileWriter w;
+        w.Header();
+        snowtools::WriteControllerTemplate(w, d);
+        gcProjectileControllerTemplate tmpl(nullptr);
+        EXPECT_TRUE(ReadBack(&tmpl, w, true));
+        EXPECT_EQ((c.animation ? tmpl.m_animationSets : tmpl.m_attackSets).GetSize(), 2);
+        EXPECT_EQ(tmpl.m_fRootMotionScaleSmoothing, 0.125f) << "the base reads past the refused set";
+        EXPECT_EQ(tmpl.m_nCollisionMask, 0x1234u);
+        EXPECT_EQ(tmpl.m_nProjectileFlags, 0x1001u);
+        EXPECT_EQ(tmpl.m_fGravityScale, 0.5f);
     }
 }
 

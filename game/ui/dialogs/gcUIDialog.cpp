@@ -98,12 +98,10 @@ bool gcUIDialog::Read(cFile& file, cMemPool* pool)
     unsigned int first = 0;
     block.Read(first);
     m_firstControl = cSubHandleT<gcUIWidget>(first);
-    const bool rootRead = m_root.Read(file, pool);
+    // A root whose record is refused has been skipped whole; the dialog reads on without its tree.
+    m_root.Read(file, pool);
     m_root.SetWidgetFlag(gcUIWidget::kFlagShown, false);
     m_root.m_handle = cSubHandleT<gcUIWidget>();
-    if (!rootRead) {
-        return fail();
-    }
     block.Read(m_nBackgroundRows);
     block.Read(m_nBackgroundCols);
     if (!m_backgroundSprites.Read(block)) {
@@ -122,7 +120,8 @@ bool gcUIDialog::Read(cFile& file, cMemPool* pool)
     block.Read(m_size.y);
     m_backdrop.Read(block, pool);
     block.Read(m_backdropOpacity);
-    if (!m_handlers.Read(block)) {
+    // A refused handler costs only itself; a count the block cannot hold leaves the rest out of step.
+    if (!m_handlers.ReadEach(block)) {
         return fail();
     }
     if (version >= 8) {

@@ -7,6 +7,7 @@
 #include "game/script/core/gcValNumber.h"
 #include "game/ui/tests/UITestSupport.h"
 #include "net/gcNetGame.h"
+#include "tools/testsupport/ScriptWriter.h"
 #include "tools/testsupport/StateMachineWriter.h"
 
 #include <gtest/gtest.h>
@@ -193,8 +194,6 @@ TEST_F(gcUIDialogTest, DamagedRecordsFail)
         {"version 11", [](DialogData&) {}, 11},
         {"a negative control table", [](DialogData& d) { d.numControls = -1; }},
         {"a table no pool can hold", [](DialogData& d) { d.numControls = 0x7FFFFFF0; }},
-        {"a root that fails", [](DialogData& d) { d.root.version = 7; }},
-        {"negative rows", [](DialogData& d) { d.root.rows = -3; }},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.why);
@@ -222,6 +221,57 @@ TEST_F(gcUIDialogTest, DamagedRecordsFail)
             w.U32(which == 0 ? 0x7FFFFFFFu : 0x80000000u);
             w.EndBlock();
         }));
+        Destroy(dialog);
+    }
+    EXPECT_EQ(tWidget::s_live, 0);
+}
+
+// A refused handler (or the event in it), root or cell widget costs only itself: the dialog reads on to
+// its transition and instance size.
+TEST_F(gcUIDialogTest, ARefusedNestedRecordCostsOnlyItself)
+{
+    auto refused = [](int32_t typeId) {
+        return [typeId](ChunkFileWriter& w) {
+            w.BeginObject(typeId, 99);
+            w.U32(0xBADBAD);
+            w.EndBlock();
+        };
+    };
+    struct Case
+    {
+        const char* why;
+        std::function<void(DialogData&)> damage;
+        int widgets;
+    };
+    const Case kCases[] = {
+        {"a handler of another version",
+         [&](DialogData& d) { d.handlers[1].replacement = refused(kMessageHandlerTypeId); }, 4},
+        {"a handler whose event is of another version",
+         [&](DialogData& d) { d.handlers[1].event = refused(kEventTypeId); }, 4},
+        {"a root of another version", [](DialogData& d) { d.root.version = 7; }, 0},
+        {"a root with negative rows", [](DialogData& d) { d.root.rows = -3; }, 0},
+        {"a cell widget of another version",
+         [&](DialogData& d) { d.root.cells[0] = {refused(kTestWidgetTypeId), uiWrite::Widget(0xB0005, "E")}; }, 4},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.why);
+        DialogData d = TreeRecord();
+        d.handlers = {uiWrite::Handler(20), uiWrite::Handler(21), uiWrite::Handler(22)};
+        d.transitionKind = 2;
+        d.slideStart[0] = -100.0f;
+        d.slideEnd[1] = 50.0f;
+        d.instanceBlockSize = 0x4000;
+        c.damage(d);
+        gcUIDialog* dialog = MakeDialog();
+        EXPECT_TRUE(ReadDialog(dialog, d));
+        EXPECT_EQ(tWidget::s_live, c.widgets);
+        ASSERT_EQ(dialog->GetOwnHandlers().GetSize(), 3);
+        EXPECT_EQ(dialog->GetOwnHandlers()[0]->message.GetSubHandle().GetWord(), 20u);
+        EXPECT_EQ(dialog->GetOwnHandlers()[2]->message.GetSubHandle().GetWord(), 22u);
+        EXPECT_EQ(dialog->m_nTransitionKind, 2);
+        EXPECT_EQ(dialog->m_slideStart.x, -100.0f);
+        EXPECT_EQ(dialog->m_slideEnd.y, 50.0f);
+        EXPECT_EQ(dialog->m_nInstanceBlockSize, 0x4000);
         Destroy(dialog);
     }
     EXPECT_EQ(tWidget::s_live, 0);

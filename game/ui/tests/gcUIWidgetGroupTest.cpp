@@ -102,6 +102,8 @@ TEST_F(gcUIWidgetGroupTest, Version8KeepsRowHeightsWithColumnWidths)
     EXPECT_EQ(fresh.GetNumCells(), 0);
 }
 
+// A broken root fails its own read; the dialog around it reads on without its tree, unless the broken
+// cell list runs into the dialog's own fields.
 TEST_F(gcUIWidgetGroupTest, BrokenRecordsFail)
 {
     struct Case
@@ -147,13 +149,14 @@ TEST_F(gcUIWidgetGroupTest, BrokenRecordsFail)
                 w.EndBlock();
             }));
         } else {
-            EXPECT_FALSE(ReadDialog(dialog, [&](ChunkFileWriter& w) {
+            EXPECT_TRUE(ReadDialog(dialog, [&](ChunkFileWriter& w) {
                 DialogData d;
                 d.numControls = 1;
                 d.root = g;
                 d.root.cells.clear();
                 WriteDialogBlock(w, d);
             }));
+            EXPECT_EQ(dialog->GetRoot().GetNumCells(), 0);
         }
         EXPECT_EQ(tWidget::s_live, c.cutCell ? 1 : 0);
         Destroy(dialog);
@@ -164,7 +167,13 @@ TEST_F(gcUIWidgetGroupTest, CellListsDropWhatIsNoWidget)
 {
     WidgetGroupData g = uiWrite::Group(1, 2, {});
     MessageHandlerData handler = uiWrite::Handler(1);
+    // A widget whose own record is refused is left out too, and the cell reads on.
     g.cells[0] = {uiWrite::Widget(0x10000, "A"), [handler](ChunkFileWriter& w) { WriteMessageHandler(w, handler); },
+                  [](ChunkFileWriter& w) {
+                      w.BeginObject(kTestWidgetTypeId, 7);
+                      w.U32(0xBADBAD);
+                      w.EndBlock();
+                  },
                   uiWrite::Widget(0x30001, "B")};
     // A class the type table cannot create (the abstract widget) is skipped too.
     g.cells[1] = {[](ChunkFileWriter& w) {

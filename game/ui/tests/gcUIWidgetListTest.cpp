@@ -410,7 +410,7 @@ TEST_F(WidgetListTest, CopiesOwnACopyOfTheSubscriber)
     delete copy;
 }
 
-TEST_F(WidgetListTest, RecordTakesTheSubscriberAndFailsWholeWithIt)
+TEST_F(WidgetListTest, RecordTakesTheSubscriberAndAFailedOneIsLeftOut)
 {
     struct Case
     {
@@ -425,7 +425,7 @@ TEST_F(WidgetListTest, RecordTakesTheSubscriberAndFailsWholeWithIt)
         {"generic list", 3, snowtools::ListSubscriber(515, 2, 8), true, true, true},
         {"no subscriber", 3, nullptr, true, true, false},
         {"an empty cell", 3, snowtools::ListSubscriber(515, 2, 8), false, true, true},
-        {"a subscriber that fails", 3, snowtools::ListSubscriber(515, 1, 8), true, false, false},
+        {"a subscriber that fails", 3, snowtools::ListSubscriber(515, 1, 8), true, true, false},
         {"not a subscriber", 3, snowtools::TestWidget(0, "Stray"), true, true, false},
         {"version 2", 2, snowtools::ListSubscriber(515, 2, 8), true, false, false},
     };

@@ -91,13 +91,29 @@ TEST_F(gcUIWidgetTest, TheRecordSetsTheRunTimeMarksAndReadsBothVersions)
     EXPECT_EQ(w->m_angle, 0.0f);
     EXPECT_EQ(w->GetOwnHandlers().GetSize(), 2);
 
-    // Other versions skip to the block's end and fail the enclosing records.
+    // Other versions skip to the block's end: the widget is left out of its cell and the records
+    // around it read on.
     for (uint32_t version : {4u, 7u}) {
         d.version = version;
         w = ReadWidget(dialog, d, &ok);
-        EXPECT_FALSE(ok) << version;
+        EXPECT_TRUE(ok) << version;
         EXPECT_EQ(w, nullptr) << version;
     }
+
+    // A handler of another version costs only itself.
+    d.version = 6;
+    MessageHandlerData refused;
+    refused.replacement = [](ChunkFileWriter& out) {
+        out.BeginObject(kMessageHandlerTypeId, 3);
+        out.EndBlock();
+    };
+    d.handlers = {uiWrite::Handler(3), refused, uiWrite::Handler(4)};
+    w = ReadWidget(dialog, d, &ok);
+    EXPECT_TRUE(ok);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->GetOwnHandlers().GetSize(), 3);
+    EXPECT_EQ(w->GetOwnHandlers()[2]->message.GetSubHandle().GetWord(), 4u);
+    EXPECT_EQ(w->m_angle, 30.0f);
 }
 
 TEST_F(gcUIWidgetTest, InsertsTakeTheLowestFreeSlotWithAnOddSerial)

@@ -105,7 +105,8 @@ bool gcUIWidget::Read(cFile& file, cMemPool* pool)
     if (block.GetVersion() >= 6) {
         block.Read(m_angle);
     }
-    const bool handlersRead = m_handlers.Read(block);
+    // A refused handler costs only itself; a count the block cannot hold is damage.
+    const bool handlersRead = m_handlers.ReadEach(block);
     if (!handlersRead || file.GetCurrentPos() > block.GetEnd()) {
         block.Skip();
         return false;

@@ -100,9 +100,11 @@ bool gcUIWidgetGroup::Read(cFile& file, cMemPool* pool)
             cBase* object = nullptr;
             const bool read = block.ReadBase(pool, dialog, object, gcUIWidget::Type());
             auto* widget = static_cast<gcUIWidget*>(object);
+            // A widget whose own record was refused has been skipped whole: it is left out and
+            // the cell reads on.
             if (!read) {
                 delete widget;
-                return fail();
+                continue;
             }
             if (widget == nullptr) {
                 continue;

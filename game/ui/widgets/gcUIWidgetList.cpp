@@ -111,8 +111,12 @@ bool gcUIWidgetList::Read(cFile& file, cMemPool* pool)
     DestroySubscriber();
     cBase* object = nullptr;
     const bool read = block.ReadBase(cMemPool::GetPoolFromPtr(this), this, object, cListSubscriber::Type());
-    if (!read || file.GetCurrentPos() > block.GetEnd()) {
-        // A half-read subscriber is not kept.
+    if (!read) {
+        // A half-read subscriber is not kept; its record was skipped whole, so the list reads on.
+        delete object;
+        object = nullptr;
+    }
+    if (file.GetCurrentPos() > block.GetEnd()) {
         delete object;
         block.Skip();
         return false;

@@ -12,7 +12,18 @@
 
 std::string SnowvaleQuoted(const cObject* object)
 {
-    return object != nullptr ? "\"" + std::string(object->GetName().Get()) + "\"" : "(none)";
+    return object != nullptr ? SnowvaleQuoted(object->GetName().Get()) : "(none)";
+}
+
+// Appended piece by piece: GCC 12 reports a false overlap (-Wrestrict) where a literal is put before a string.
+std::string SnowvaleQuoted(const char* text)
+{
+    std::string out = "\"";
+    if (text != nullptr) {
+        out += text;
+    }
+    out += '"';
+    return out;
 }
 
 std::string SnowvaleQuoted(const char16_t* text)

@@ -10,6 +10,8 @@ class gcEntity;
 
 // The object's name in double quotes; "(none)" for no object.
 std::string SnowvaleQuoted(const cObject* object);
+// A text in double quotes; null is the empty text.
+std::string SnowvaleQuoted(const char* text);
 // A wide text in double quotes, as UTF-8; null is the empty text.
 std::string SnowvaleQuoted(const char16_t* text);
 // "1 room", "2 rooms": the count and the noun, with an "s" (or the plural given) unless the count is 1.

@@ -58,8 +58,10 @@ public:
             if (dialog.IsSpawnable()) {
                 text += SnowvaleFormat(" spawnable (%d at once)", dialog.m_nSpawnLimit);
             }
-            text += " " + SnowvaleCount(count.groups, "group") + ", " + SnowvaleCount(count.widgets, "widget") + ", " +
-                    SnowvaleCount(Controls(dialog), "control") + ", " + SnowvaleCount(count.links, "neighbour link");
+            text += ' ';
+            text += SnowvaleJoin({SnowvaleCount(count.groups, "group"), SnowvaleCount(count.widgets, "widget"),
+                                  SnowvaleCount(Controls(dialog), "control"),
+                                  SnowvaleCount(count.links, "neighbour link")});
             if (dialog.m_backgroundSprites.GetSize() > 0) {
                 text += SnowvaleFormat(", background %d x %d", dialog.m_nBackgroundRows, dialog.m_nBackgroundCols);
             }

@@ -52,7 +52,7 @@ std::string EntryName(const gcDesiredEnumerationEntry::EntryRef& key)
     }
     char name[cName::kSize] = {};
     enumeration->GetEntryName(index, name);
-    return "\"" + std::string(name) + "\"";
+    return SnowvaleQuoted(name);
 }
 
 template <class T> const T* Target(const gcAction* statement, int op)

@@ -81,9 +81,14 @@ public:
         if (const gcGameSettings* settings = gcGameSettings::Get()) {
             for (int i = 0; i < settings->m_nFoundProfiles && i < settings->m_profileHeaders.GetSize(); ++i) {
                 const gcProfileHeader& header = settings->m_profileHeaders[i];
-                saves.push_back(
-                    "\"" + std::string(header.name) + "\"" +
-                    (header.bDamaged != 0 ? " damaged" : " labelled \"" + std::string(header.label) + "\""));
+                std::string save = SnowvaleQuoted(header.name);
+                if (header.bDamaged != 0) {
+                    save += " damaged";
+                } else {
+                    save += " labelled ";
+                    save += SnowvaleQuoted(header.label);
+                }
+                saves.push_back(save);
             }
         }
         std::vector<std::string> reads;

@@ -36,6 +36,8 @@ const char* TransitionName(int kind)
     }
 }
 
+// A dialog shown by a statement and what became of it. Every member after the first three has an initialiser, so a
+// brace list may stop there.
 struct Shown
 {
     const gcUIDialog* dialog;
@@ -43,10 +45,10 @@ struct Shown
     std::string transition;
     int shownAt = -1;
     std::string focus = "no control";
-    std::vector<std::string> path;
+    std::vector<std::string> path{};
     int confirms = 0;
     int closingAt = -1;
-    std::string closedWith;
+    std::string closedWith{};
     int goneAt = -1;
 };
 

@@ -501,7 +501,8 @@ void gcGameSettings::ProfileList()
 
         gcProfileHeader& header = m_profileHeaders[found];
         header = gcProfileHeader();
-        std::strncpy(header.name, name, gcProfileHeader::kNameSize - 1);
+        // A longer folder name is cut to the name's room, which keeps its terminator.
+        cStrCopy(header.name, name, gcProfileHeader::kNameSize);
         header.bDamaged = profileStatus == eMemCard::kStatusDataDamaged || saveGameDamaged ? 1 : 0;
         if (header.bDamaged == 0 && profileSize >= gcProfileHeader::kSize) {
             header.Decode(s_profileBuffer);

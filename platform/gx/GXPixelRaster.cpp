@@ -749,7 +749,8 @@ struct WideWeights
 
 // Fills a triangle's spans, row by row: the covered pixels of a row are tested and gathered into runs, which are
 // shaded as they fill; hosts without SSE2 shade each pixel as it comes. Specialised on the draw's kind: its depth
-// path, fog, alpha test and blend.
+// path, fog, alpha test and blend. The members forced inline are defined below the class, so they are declared
+// inline too: GCC will not promise to inline an always-inline function that is not an inline function.
 template <int Depth, bool Fog, bool AlphaAlways, int Blend> class SpanFill
 {
 public:
@@ -757,29 +758,30 @@ public:
              WideWeights& wide, std::uint64_t& pixels);
 
     // Fills the span lo to hi of row y, whose first pixel's edge values are e.
-    [[gnu::always_inline]] void Span(int y, long long e[3], long long lo, long long hi);
+    [[gnu::always_inline]] inline void Span(int y, long long e[3], long long lo, long long hi);
     // Shades the pixels still waiting.
     void Finish() { ShadeWaiting(); }
 
 private:
     // Whether the span's nearest texels are stepped (Fragment::spanTexels), for spans where they can be.
-    [[gnu::always_inline]] void StepTexels(const long long e[3], long long lo, long long hi);
+    [[gnu::always_inline]] inline void StepTexels(const long long e[3], long long lo, long long hi);
     // Spans whose every pixel is covered and whose texels are stepped, without depth, need no weights: they go to
     // the runs as they are, or straight to the buffer where the draw copies its texels. False for other spans.
-    [[gnu::always_inline]] bool WholeSpan(int row, long long lo, long long hi);
+    [[gnu::always_inline]] inline bool WholeSpan(int row, long long lo, long long hi);
     // The span two pixels at a time: each lane does a pixel's sums.
-    [[gnu::always_inline]] void Pairs(int row, long long e[3], long long lo, long long hi);
+    [[gnu::always_inline]] inline void Pairs(int row, long long e[3], long long lo, long long hi);
     // A pixel pair's weights from its edge values, which step on to the next pair.
-    [[gnu::always_inline]] void WeighPair(const PairCorners& k, long long e[3], Double2 pairEdge[3],
-                                          const Double2 pairStep[3], bool weighs, PairWeights& w);
+    [[gnu::always_inline]] inline void WeighPair(const PairCorners& k, long long e[3], Double2 pairEdge[3],
+                                                 const Double2 pairStep[3], bool weighs, PairWeights& w);
     // A lane's pixel: tested, then gathered (or shaded), its lane a constant so that each lane's picks are made once.
-    template <int L> [[gnu::always_inline]] void Pixel(const PairWeights& w, int row, int x, int offset, bool weighs);
+    template <int L>
+    [[gnu::always_inline]] inline void Pixel(const PairWeights& w, int row, int x, int offset, bool weighs);
 #if defined(__SSE2__)
     // Shades the pixels gathered so far.
-    [[gnu::always_inline]] void ShadeWaiting();
+    [[gnu::always_inline]] inline void ShadeWaiting();
     // The run's next pixel, its flat rasterised colours in place; counted in by Gathered once its attributes are.
-    [[gnu::always_inline]] RunPixel& NextPixel(int index, int offset, std::uint32_t depth);
-    [[gnu::always_inline]] void Gathered();
+    [[gnu::always_inline]] inline RunPixel& NextPixel(int index, int offset, std::uint32_t depth);
+    [[gnu::always_inline]] inline void Gathered();
 #else
     void ShadeWaiting() {}
 #endif

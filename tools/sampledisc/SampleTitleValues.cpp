@@ -17,7 +17,6 @@ namespace snowsample {
 
 namespace {
 
-constexpr int32_t kFontId = 64;
 // Enabled, shown and focusable; pointers are taken.
 constexpr uint32_t kFocusable = 0x02000000u | 0x1 | 0x2 | 0x8;
 constexpr int32_t kProfileSubscriberTypeId = 495;

@@ -28,11 +28,11 @@ constexpr int16_t kCameraEffectTypeId = 97;
 constexpr int16_t kRenderTargetTypeId = 13;
 
 // The camera selector's record: the kind (0 the entity's camera, 1 to 5 and 7 the viewports, 6 the current
-// camera), then the entity selector.
+// camera), then the entity selector. Every member has an initialiser, so a brace list may name the kind alone.
 struct CameraSelectorData
 {
     int32_t kind = 0;
-    EntitySelectorData entity;
+    EntitySelectorData entity{};
     uint32_t version = 1;
 };
 void WriteCameraSelector(ChunkFileWriter& w, const CameraSelectorData& d);

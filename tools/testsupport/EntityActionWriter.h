@@ -81,11 +81,11 @@ inline EntitySelectorData EntitySelector(int8_t primary)
 }
 
 // A typed object selector's record (a point's: version 1, object type 67): the primary (7 names the object
-// chosen in data) and that object.
+// chosen in data) and that object. Every member has an initialiser, so a brace list may name the primary alone.
 struct ObjectSelectorData
 {
     uint32_t primary = 7;
-    EntityRef object;
+    EntityRef object{};
     uint32_t version = 1;
 };
 void WriteObjectSelector(ChunkFileWriter& w, const ObjectSelectorData& d);

@@ -69,19 +69,19 @@ struct ControllerKindBlock
 
 // A controller template element of typeId: the blocks of its kinds (outermost first) around the
 // base block of version 6, whose arrays are empty unless animationSets writes the first one (its
-// count and elements).
+// count and elements). Every member has an initialiser, so a brace list may name the type id alone.
 struct ControllerTemplateData
 {
     int32_t typeId = 0;
     uint32_t version = 6;
     uint32_t attackSetCount = 0;
     std::array<float, 6> smoothing = {0.85f, 0.85f, 0.85f, 0.85f, 0.85f, 0.0f};
-    std::vector<ControllerKindBlock> kinds;
-    std::function<void(ChunkFileWriter&)> animationSets;
+    std::vector<ControllerKindBlock> kinds{};
+    std::function<void(ChunkFileWriter&)> animationSets{};
     // When set, writes the attack set array (its count and elements) in place of attackSetCount empty slots.
-    std::function<void(ChunkFileWriter&)> attackSets;
+    std::function<void(ChunkFileWriter&)> attackSets{};
     // When set, each writes its state machine's reference in place of an empty one.
-    std::array<std::function<void(ChunkFileWriter&)>, 2> stateMachines;
+    std::array<std::function<void(ChunkFileWriter&)>, 2> stateMachines{};
 };
 // The player biped's kinds: its own block of version 1, the biped's of version 2 with the
 // own-orientation byte, the creature's of version 2.

@@ -95,13 +95,14 @@ ScriptObject WhileObject(ScriptObject condition, const std::vector<ScriptObject>
 // The assignment: its operation code (0 set, 1 add, 2 subtract, 3 multiply, 4 divide), target and value.
 ScriptObject SetValueObject(int32_t op, ScriptObject target, ScriptObject value);
 
-// The arguments and event-parameter selector a calling statement passes.
+// The arguments and event-parameter selector a calling statement passes. Every member has an initialiser, so a
+// brace list may name the arguments alone.
 struct ScriptCallData
 {
-    std::vector<ScriptObject> arguments;
+    std::vector<ScriptObject> arguments{};
     // Written as a count before the arguments when not negative.
     int64_t argumentCount = -1;
-    ScriptObject params;
+    ScriptObject params{};
 };
 
 ScriptObject BreakObject(bool disabled = false);
@@ -113,14 +114,15 @@ ScriptObject ChangeStateObject(const SubRefData& target, ScriptObject delay, con
 ScriptObject StateFunctionCallObject(const SubRefData& function, const ScriptCallData& call = {});
 ScriptObject ParentHandlerObject(const ScriptCallData& call = {});
 
-// An entry selector's record block (version 5): kind, modifier, the fixed entry and the offset slot.
+// An entry selector's record block (version 5): kind, modifier, the fixed entry and the offset slot. Every member has
+// an initialiser, so a brace list may name the kind alone.
 struct EntrySelectorData
 {
     uint8_t kind = 1;
     uint8_t modifier = 0;
-    RefData enumeration;
+    RefData enumeration{};
     uint32_t sub = 0;
-    ScriptObject offset;
+    ScriptObject offset{};
 };
 void WriteEntrySelector(ChunkFileWriter& w, const EntrySelectorData& e);
 // An entity selector (version 3) choosing by primary kind, without relationship or steps.

@@ -88,7 +88,9 @@ SurfacePropertyTableData TriangleTable(int n)
     SurfacePropertyTableData d;
     for (int i = 0; i < n; ++i) {
         SurfacePropertyData property;
-        property.name = "P" + std::to_string(i);
+        // Appended: GCC 12 reports a false overlap (-Wrestrict) where a literal is put before a string.
+        property.name = "P";
+        property.name += std::to_string(i);
         property.value = static_cast<uint32_t>(i);
         d.properties.push_back(property);
         std::vector<SurfacePairData> row;

@@ -24,11 +24,12 @@ constexpr int32_t kValUIGroupWrapTypeId = 199;
 constexpr int32_t kValUIScrollableTypeId = 219;
 constexpr int32_t kValUIListInfoTypeId = 497;
 
-// The widget selector's block (version 1 unless given): kind, the dialog's reference, the widget id.
+// The widget selector's block (version 1 unless given): kind, the dialog's reference, the widget id. Every member
+// has an initialiser, so a brace list may name the kind alone.
 struct UIWidgetSelectorData
 {
     uint32_t kind = 1;
-    RefData dialog;
+    RefData dialog{};
     uint32_t widget = 0;
     uint32_t version = 1;
 };

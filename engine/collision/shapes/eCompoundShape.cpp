@@ -24,9 +24,10 @@ mVec3 IntoFrameDir(const mVec3& v, const mOCS& frame)
     return mVec3(v.Dot(frame.right), v.Dot(frame.forward), v.Dot(frame.up));
 }
 
+// A point of the parent space in the frame's own space; its fourth word goes along, as a copy carries it.
 mVec3 IntoFrame(const mVec3& p, const mOCS& frame)
 {
-    mVec3 out;
+    mVec3 out = p;
     out.XformInv(p, frame);
     return out;
 }

@@ -543,7 +543,8 @@ template <typename Visit> void eConvexHullShape::VisitFanTriangles(bool ownFeatu
         const int n = m_pFaces[f].count;
         for (int j = 0; j + 2 < n; ++j) {
             mTriangle triangle;
-            GetFanTriangle(f, j, ownFeatures ? FanFlags(j, n) : mTriangle::kFlagsAll, &triangle);
+            GetFanTriangle(f, j, ownFeatures ? FanFlags(j, n) : static_cast<unsigned int>(mTriangle::kFlagsAll),
+                           &triangle);
             visit(triangle);
         }
     }

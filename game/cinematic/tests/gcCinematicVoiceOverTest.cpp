@@ -446,7 +446,6 @@ TEST_F(CinematicVoiceOverTest, WithoutItsOwnDialogARunUsesTheGameDefaultForItsKi
         SCOPED_TRACE(isStreamed);
         gcCinematic* cinematic = Make({0, 1000}, isStreamed);
         // The cinematic names a dialog without the control: the default takes over.
-        cHandle unused;
         unsigned int control = 0;
         MakeDialog(&cinematic->m_subtitleDialog, &control);
         cinematic->m_nSubtitleControl = control + 1;

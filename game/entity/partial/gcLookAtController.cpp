@@ -12,6 +12,8 @@
 #include "game/entity/templates/gcEntityTemplate.h"
 #include "game/entity/subgeom/gcSubGeomController.h"
 
+#include <algorithm>
+
 GC_DEFINE_GAME_TYPE(gcLookAtControllerTemplate, 269)
 GC_DEFINE_GAME_TYPE(gcLookAtController, 270)
 
@@ -189,7 +191,7 @@ void gcLookAtController::Replicate(gcReplicationVisitor* visitor)
         out->Write(present ? 1u : 0u, 1, false);
         if (present) {
             // Two bits carry the mode; a wider value would make the receiver read fields never sent.
-            const unsigned int mode = m_nMode > kModeOwnNode ? kModeOwnNode : m_nMode;
+            const unsigned int mode = std::min<unsigned int>(m_nMode, kModeOwnNode);
             out->Write(mode, kModeBits, true);
             switch (mode) {
             case kModeEntityNode:

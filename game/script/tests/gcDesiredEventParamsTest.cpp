@@ -134,12 +134,13 @@ void Array(ChunkFileWriter& w, const std::vector<Body>& slots, int64_t count = -
     }
 }
 
+// Every member has an initialiser, so a brace list may stop after the version or the objects.
 struct ParamsRecord
 {
     uint32_t version = 3;
-    std::vector<Body> objects;
+    std::vector<Body> objects{};
     // Version 3: the entry selector array; versions 1 and 2: the first one's own record.
-    std::vector<sWrite::Entry> entries;
+    std::vector<sWrite::Entry> entries{};
     Body text = None();
     int64_t objectCount = -1;
 };

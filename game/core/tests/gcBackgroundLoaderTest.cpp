@@ -833,7 +833,7 @@ TEST_F(gcBackgroundLoaderTest, PlacedEntitiesBuiltOnTheThreadJoinNoListWhileTheM
 {
     gcMap* map = MakeMap(0x200000);
     // A template in the map with sound slots, so that the entities' reset builds emitters of their own.
-    constexpr cGUID kTemplate{0x54500000, 1};
+    static constexpr cGUID kTemplate{0x54500000, 1};
     auto* tmpl = new (&m_mapPool) gcEntityTemplate(map);
     ASSERT_TRUE(tmpl->m_soundConfigs.SetSize(2));
     for (int i = 0; i < 2; ++i) {
@@ -846,7 +846,7 @@ TEST_F(gcBackgroundLoaderTest, PlacedEntitiesBuiltOnTheThreadJoinNoListWhileTheM
     region.groupRecords.resize(8);
     region.groupRecords[7].typeId = 141;
     for (int i = 0; i < kPlaced; ++i) {
-        region.groupRecords[7].entries.push_back([i, kTemplate](ChunkFileWriter& w) {
+        region.groupRecords[7].entries.push_back([i](ChunkFileWriter& w) {
             snowtools::RefData ref;
             ref.typeId = static_cast<int16_t>(i == 0 ? tMeetingEntity::Type()->GetTypeId() : 140);
             ref.high = 0x454E0000;
@@ -854,7 +854,7 @@ TEST_F(gcBackgroundLoaderTest, PlacedEntitiesBuiltOnTheThreadJoinNoListWhileTheM
             ref.name = "Placed";
             ref.memorySize = 0x800;
             ref.load = true;
-            ref.data = [kTemplate](ChunkFileWriter& data) {
+            ref.data = [](ChunkFileWriter& data) {
                 snowtools::EntityData d;
                 d.templateRef.type = snowtools::kEntityTemplateTypeId;
                 d.templateRef.high = kTemplate.m_high;

@@ -46,6 +46,14 @@ public:
     static gcBackgroundLoader& Get();
     // The loader when it has been constructed, else null.
     static gcBackgroundLoader* GetIfCreated() { return s_pInstance.load(std::memory_order_acquire); }
+    // Whether the thread runs a map job: until it ends, the map it builds is the thread's alone.
+    bool RunsMapJob() const { return IsRunning() && !m_mapJob.IsNull(); }
+    // The same of the loader, when it has been constructed.
+    static bool IsMapJobRunning()
+    {
+        const gcBackgroundLoader* loader = GetIfCreated();
+        return loader != nullptr && loader->RunsMapJob();
+    }
 
     gcBackgroundLoader();
     // Waits for the worker to park.

@@ -43,6 +43,18 @@ GC_DEFINE_GAME_TYPE(gcMap, 101)
 
 gcMap* gcMap::s_pMap = nullptr;
 
+gcMap* gcMap::Get()
+{
+    // The running flag first (acquire), the pointer second: a job that has ended has published the
+    // map it built (or its deletion), and only the main thread starts the next one. While a map job
+    // runs no other thread reads the pointer, so it needs no atomic of its own.
+    const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
+    if (loader != nullptr && loader->RunsMapJob() && !loader->IsCurrent()) {
+        return nullptr;
+    }
+    return s_pMap;
+}
+
 namespace {
 
 // Calls fn with every variable of group, in group order.

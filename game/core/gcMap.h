@@ -90,8 +90,9 @@ public:
     void* GetUserData() const override;
     gcConfig::gcMapRegionPreset GetRegionPreset() const { return m_preset; }
 
-    // The current map, or null.
-    static gcMap* Get() { return s_pMap; }
+    // The current map, or null. While the loader's thread builds a map, only that thread sees it:
+    // everyone else sees none until the job has ended.
+    static gcMap* Get();
     // The region preset in the header of the map's data file; 0 when the header cannot be read.
     static int GetPreset(const cGUIDT<gcMap>& guid);
 

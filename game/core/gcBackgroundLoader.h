@@ -101,6 +101,11 @@ public:
     void SetGameLoad(bool gameLoad) { m_bGameLoad = gameLoad ? 1 : 0; }
     void SetMapJob(const cGUIDT<gcMap>& guid) { m_mapJob = guid; }
     const cGUIDT<gcMap>& GetMapJob() const { return m_mapJob; }
+    // The initial regions the map job's map starts with (Load takes them from gcMap's statics).
+    void SetMapJobRegions(const gcMap::gcInitialRegions& request);
+    // For the map the map job builds, on the job's own run: the job's request, once. False anywhere
+    // else, or when the job holds none (any more).
+    bool TakeMapJobRegions(gcMap::gcInitialRegions* request);
     void SetLoadingScreenJob(const cGUIDT<gcLoadingScreen>& guid) { m_loadingScreenJob = guid; }
     const cGUIDT<gcLoadingScreen>& GetLoadingScreenJob() const { return m_loadingScreenJob; }
     // Region job i into the map's region slot (a negative slot skips the job).
@@ -168,6 +173,8 @@ private:
     gcRegion* m_pLoadedRegions[kNumRegionJobs] = {};
     gcStreamedCinematic* m_pLoadedStreamedCinematic = nullptr;
     gcUIDialog* m_pLoadingDialog = nullptr;
+    gcMap::gcInitialRegions m_mapJobRegions;
+    bool m_bMapJobRegions = false;
     int m_nObjectJobCount = 0;
     int m_nRegionSlots[kNumRegionJobs] = {-1, -1};
     unsigned char m_bFailed = 0;

@@ -424,3 +424,81 @@ TEST_F(gcMapJobTest, AMapJobUsesTheRequestTheStaticsHeldAndLeavesAnUnusedOneForT
     EXPECT_TRUE(gcMap::GetInitialRegions() == Request(cGUID(), cGUID()));
     delete map;
 }
+
+TEST_F(gcMapJobTest, TheRunningMapsCamerasFollowWhileARegionLoadsAndHoldOnlyForItsPause)
+{
+    gcMap* map = MakeMap();
+    auto* tmpl = new (&m_mapPool) gcEntityTemplate(map);
+    ASSERT_TRUE(map->FindGroup(gcEntityTemplate::Type())->AddObject(tmpl, cGUID(0x54500000, 8), false, false));
+    cDynamicMemPool entities{"Entities", 0x80000, 0};
+    auto* hero = new (&entities) gcEntity(nullptr);
+    hero->SetTemplate(tmpl);
+    hero->Reset(&entities, false);
+    ASSERT_TRUE(cManager::Add(hero));
+    mOCS frame = mOCS::Identity();
+    frame.origin = mVec3(0.0f, 10.0f, 1.5f);
+    hero->GetModel().ApplyLocalToWorld(frame);
+
+    gcViewport& viewport = gcViewport::s_viewports[0];
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "running");
+        map->SetStateFlags((map->GetStateFlags() | gcMap::kRunning) & ~gcMap::kPaused);
+        if (paused) {
+            map->SetStateFlags(map->GetStateFlags() | gcMap::kPaused);
+        }
+        viewport = gcViewport();
+        viewport.m_bActive = true;
+        viewport.m_gameCamera.Follow(0, cHandleT<gcEntity>(hero));
+        const mVec3 start = viewport.GetCamera().m_cameraToWorld.origin;
+
+        tHoldPoint hold;
+        const bool arrived = StartHeldRegionJob(hold);
+        if (arrived) {
+            gcViewport::UpdateAll(10);
+        }
+        const mVec3 after = viewport.GetCamera().m_cameraToWorld.origin;
+        hold.release.count_down();
+        gcBackgroundLoader::Get().WaitForFinish();
+        ASSERT_TRUE(arrived);
+        EXPECT_FALSE(gcBackgroundLoader::Get().IsFailed());
+        const bool moved = !(after.x == start.x && after.y == start.y && after.z == start.z);
+        EXPECT_EQ(moved, !paused);
+        if (!paused) {
+            EXPECT_GT(after.y, start.y) << "the camera did not go towards the entity";
+        }
+        gcBackgroundLoader::Get().OnExit();
+    }
+    viewport = gcViewport();
+    delete hero;
+}
+
+TEST_F(gcMapJobTest, ADeleteOfLoadedObjectsCleansTheMapOnlyOnceARegionReadOnTheThreadHasEnded)
+{
+    gcMap* map = MakeMap();
+    // A template loaded into group 0 alone: the delete's second phase removes it from the map.
+    auto* tmpl = new (&m_mapPool) gcEntityTemplate(map);
+    ASSERT_TRUE(map->FindGroup(gcEntityTemplate::Type())->AddObject(tmpl, kTemplate, false, false));
+    tmpl->AddFlags(gcMap::kObjectGroupBit);
+    auto present = [map] { return map->FindObject(gcEntityTemplate::Type(), kTemplate, false) != nullptr; };
+
+    map->DeleteDynamicLoadedObjects(0, cHandleT<gcEntity>());
+    tHoldPoint hold;
+    const bool arrived = StartHeldRegionJob(hold);
+    // The first phase destroys dynamic entities only; the second waits for the thread, which finds the map's
+    // objects through its parent as it reads.
+    map->HandleObjectLoading();
+    const unsigned int first = map->GetStateFlags();
+    map->HandleObjectLoading();
+    const unsigned int waiting = map->GetStateFlags();
+    const bool keptWhileReading = present();
+    hold.release.count_down();
+    gcBackgroundLoader::Get().WaitForFinish();
+    ASSERT_TRUE(arrived);
+    EXPECT_NE(first & gcMap::kObjectDeleteSecondPhase, 0u);
+    EXPECT_NE(waiting & gcMap::kObjectDeleteSecondPhase, 0u);
+    EXPECT_TRUE(keptWhileReading);
+
+    map->HandleObjectLoading();
+    EXPECT_EQ(map->GetStateFlags() & gcMap::kObjectDeleteSecondPhase, 0u);
+    EXPECT_FALSE(present());
+}

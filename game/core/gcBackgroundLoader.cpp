@@ -125,12 +125,17 @@ void gcBackgroundLoader::Start()
     cThread::Start();
 }
 
-void gcBackgroundLoader::WaitForFinish()
+void gcBackgroundLoader::WaitForThread()
 {
     while (IsRunning()) {
         cUpdateOS();
         cThread::Yield();
     }
+}
+
+void gcBackgroundLoader::WaitForFinish()
+{
+    WaitForThread();
     // The map's own loads go on from what the thread delivered.
     if (gcMap* map = gcMap::Get()) {
         map->WaitForBackgroundLoad();

@@ -66,8 +66,10 @@ public:
     void PreLoad();
     // Starts one run of the job on the worker; in synchronous mode runs it on the caller.
     void Start();
-    // Runs OS updates until the run has ended.
+    // Runs OS updates until the run has ended, then lets the current map finish its own loads.
     void WaitForFinish() override;
+    // Runs OS updates until the run has ended; the map's loads are left as they are.
+    void WaitForThread();
     // The loading loop's exit test: the thread has stopped and no full-screen dialog pauses.
     bool ExitRenderLoop() const;
     // Reads the current game on the thread behind the game's own loading screen; the failed flag

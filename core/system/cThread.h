@@ -38,6 +38,8 @@ public:
     void Start();
     bool IsRunning() const { return m_bRunning.load(std::memory_order_acquire); }
     bool IsCreated() const { return m_pThread != nullptr; }
+    // Whether the caller is this object's worker.
+    bool IsCurrent() const { return m_pThread != nullptr && OSGetCurrentThread() == m_pThread; }
     cThreadPriority GetPriority() const { return m_priority; }
     unsigned int GetStackSize() const { return m_stackSize; }
 

@@ -44,6 +44,9 @@ gcStreamedCinematic::gcStreamedCinematic(cBase* owner, bool chain)
     : cFactory(owner), m_cinematic(this), m_bChain(chain), m_nSlot(s_nStreamedCinematic == 0 ? 1 : 0)
 {
     s_pStreamedCinematics[m_nSlot] = this;
+    if (auto* region = dcast<gcRegionBase*>(owner)) {
+        region->NoteStreamedCinematicOwned();
+    }
 
     // Entities and references read into these pools find the package as their factory.
     cMemPool* pool = cMemPool::GetPoolFromPtr(this);

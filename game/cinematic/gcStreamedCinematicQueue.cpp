@@ -94,12 +94,21 @@ void gcStreamedCinematicQueue::DeleteWithPool(gcStreamedCinematic* streamed)
     delete streamed;
 }
 
+void gcStreamedCinematicQueue::WaitForLoadThread() const
+{
+    gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
+    if (IsLoadRunning() && loader != nullptr) {
+        loader->WaitForThread();
+    }
+}
+
 void gcStreamedCinematicQueue::DeleteCurrent()
 {
     gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent();
     if (current == nullptr) {
         return;
     }
+    WaitForLoadThread();
     const cMemPool* pool = cMemPool::GetPoolFromPtr(current);
     if (pool != nullptr) {
         gcEntity::DestroyAll(pool);
@@ -162,11 +171,14 @@ void gcStreamedCinematicQueue::Queue(const cGUIDT<gcStreamedCinematic>& guid)
 
 void gcStreamedCinematicQueue::Cancel()
 {
-    gcStreamedCinematic* other = OtherSlot();
-    if (!IsLoadRunning() && IsStoppable(other)) {
-        DeleteWithPool(other);
-        ClearNext();
-        m_pPending = nullptr;
+    // While a load runs the other slot is the loader's, where the thread registers what it builds: it
+    // is not even read then.
+    if (!IsLoadRunning()) {
+        if (gcStreamedCinematic* other = OtherSlot(); IsStoppable(other)) {
+            DeleteWithPool(other);
+            ClearNext();
+            m_pPending = nullptr;
+        }
     }
     gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent();
     if (IsStoppable(current)) {
@@ -195,6 +207,7 @@ void gcStreamedCinematicQueue::Update()
 {
     gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent();
     if (current != nullptr && current->GetNeedsDelete()) {
+        WaitForLoadThread();
         ResetPoolOf(current);
         gcStreamedCinematic::Delete(nullptr);
         if (m_pPending == nullptr) {
@@ -228,6 +241,11 @@ void gcStreamedCinematicQueue::Update()
         return;
     }
 
+    if (!IsLoadRunning() && !gcRegionBase::LoadsBesideCurrent(*m_pPending)) {
+        // Building it would empty the pools the current one lives in, under its run: it waits for that one
+        // to end.
+        return;
+    }
     gcBackgroundLoader& loader = gcBackgroundLoader::Get();
     m_nFlags |= kLoadRunning;
     if (loader.IsRunning()) {

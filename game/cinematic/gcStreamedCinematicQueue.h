@@ -57,7 +57,8 @@ public:
     bool IsChained() const;
     // A pending entry in pool is dropped with its load, start and in-progress bits.
     void OnMemPoolReset(const cMemPool* pool, unsigned int mask);
-    // Deletes the current streamed cinematic with its entities and pool.
+    // Deletes the current streamed cinematic with its entities and pool (once a load's thread, which
+    // looks at the current slot, has ended).
     void DeleteCurrent();
 
     // The save capture's load part: the GUIDs of both slots (while a load runs, the slot it builds in
@@ -120,6 +121,9 @@ private:
     static float RunQueueEvent(bool canPlay, const gcStreamedCinematicConfig& entry);
     // What a capture writes for slot: nothing for the slot a running load owns.
     gcStreamedCinematic* GetCapturedSlot(int slot) const;
+    // While a load of the queue's runs, waits for the loader's thread: it reads the current slot as it
+    // builds the new streamed cinematic, so the current one is not deleted under it.
+    void WaitForLoadThread() const;
     // Tells the map that the pool holding object is reset.
     void ResetPoolOf(const void* object);
     // Deletes a streamed cinematic with what its pool holds.

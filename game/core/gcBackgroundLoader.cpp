@@ -68,6 +68,8 @@ void gcBackgroundLoader::PreLoad()
     m_pLoadedMap = nullptr;
     m_pLoadedStreamedCinematic = nullptr;
     m_pLoadingDialog = nullptr;
+    m_mapJobRegions = gcMap::gcInitialRegions();
+    m_bMapJobRegions = false;
     m_nObjectJobCount = 0;
     m_bFailed = 0;
     m_bRegionLoadRequested = 0;
@@ -80,6 +82,23 @@ void gcBackgroundLoader::SetRegionJob(int i, const cGUIDT<gcRegion>& guid, int s
     }
     m_regionJobs[i] = guid;
     m_nRegionSlots[i] = slot;
+}
+
+void gcBackgroundLoader::SetMapJobRegions(const gcMap::gcInitialRegions& request)
+{
+    m_mapJobRegions = request;
+    m_bMapJobRegions = true;
+}
+
+bool gcBackgroundLoader::TakeMapJobRegions(gcMap::gcInitialRegions* request)
+{
+    // The job's run is this thread's, or the caller's when jobs run synchronously.
+    if (!m_bMapJobRegions || !(IsCurrent() || IsSynchronous())) {
+        return false;
+    }
+    *request = m_mapJobRegions;
+    m_bMapJobRegions = false;
+    return true;
 }
 
 void gcBackgroundLoader::SetObjectJobs(const gcMap::cObjectLoad* records, int count)
@@ -106,12 +125,17 @@ void gcBackgroundLoader::Start()
     cThread::Start();
 }
 
-void gcBackgroundLoader::WaitForFinish()
+void gcBackgroundLoader::WaitForThread()
 {
     while (IsRunning()) {
         cUpdateOS();
         cThread::Yield();
     }
+}
+
+void gcBackgroundLoader::WaitForFinish()
+{
+    WaitForThread();
     // The map's own loads go on from what the thread delivered.
     if (gcMap* map = gcMap::Get()) {
         map->WaitForBackgroundLoad();
@@ -192,9 +216,22 @@ void gcBackgroundLoader::Load(const cGUIDT<gcMap>& map, const cGUIDT<gcLoadingSc
     }
     PreLoad();
     m_mapJob = map;
+    // The initial regions go with the job: a request made while it runs (a load-map statement or message
+    // on the loading screen's frames) is kept in the statics for the next load.
+    const gcMap::gcInitialRegions before = gcMap::GetInitialRegions();
+    SetMapJobRegions(gcMap::TakeInitialRegions());
+    const gcMap::gcInitialRegions left = gcMap::GetInitialRegions();
     Start();
     m_pLoadingDialog = hasScreen ? OpenLoadingDialog(gcLoadingScreen::s_pLoadingScreen) : nullptr;
     RunLoadingLoop(game != nullptr);
+    // A request the job did not use (the map's file failed, or the map was current already) stays for
+    // the next load, as it would had the statics been read in place, unless another one came meanwhile.
+    if (m_bMapJobRegions) {
+        if (gcMap::GetInitialRegions() == left) {
+            gcMap::SetInitialRegions(before);
+        }
+        m_bMapJobRegions = false;
+    }
 }
 
 void gcBackgroundLoader::RunLoadingLoop(bool deleteScreen)

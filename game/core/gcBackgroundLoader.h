@@ -46,6 +46,14 @@ public:
     static gcBackgroundLoader& Get();
     // The loader when it has been constructed, else null.
     static gcBackgroundLoader* GetIfCreated() { return s_pInstance.load(std::memory_order_acquire); }
+    // Whether the thread runs a map job: until it ends, the map it builds is the thread's alone.
+    bool RunsMapJob() const { return IsRunning() && !m_mapJob.IsNull(); }
+    // The same of the loader, when it has been constructed.
+    static bool IsMapJobRunning()
+    {
+        const gcBackgroundLoader* loader = GetIfCreated();
+        return loader != nullptr && loader->RunsMapJob();
+    }
 
     gcBackgroundLoader();
     // Waits for the worker to park.
@@ -58,8 +66,10 @@ public:
     void PreLoad();
     // Starts one run of the job on the worker; in synchronous mode runs it on the caller.
     void Start();
-    // Runs OS updates until the run has ended.
+    // Runs OS updates until the run has ended, then lets the current map finish its own loads.
     void WaitForFinish() override;
+    // Runs OS updates until the run has ended; the map's loads are left as they are.
+    void WaitForThread();
     // The loading loop's exit test: the thread has stopped and no full-screen dialog pauses.
     bool ExitRenderLoop() const;
     // Reads the current game on the thread behind the game's own loading screen; the failed flag
@@ -93,6 +103,11 @@ public:
     void SetGameLoad(bool gameLoad) { m_bGameLoad = gameLoad ? 1 : 0; }
     void SetMapJob(const cGUIDT<gcMap>& guid) { m_mapJob = guid; }
     const cGUIDT<gcMap>& GetMapJob() const { return m_mapJob; }
+    // The initial regions the map job's map starts with (Load takes them from gcMap's statics).
+    void SetMapJobRegions(const gcMap::gcInitialRegions& request);
+    // For the map the map job builds, on the job's own run: the job's request, once. False anywhere
+    // else, or when the job holds none (any more).
+    bool TakeMapJobRegions(gcMap::gcInitialRegions* request);
     void SetLoadingScreenJob(const cGUIDT<gcLoadingScreen>& guid) { m_loadingScreenJob = guid; }
     const cGUIDT<gcLoadingScreen>& GetLoadingScreenJob() const { return m_loadingScreenJob; }
     // Region job i into the map's region slot (a negative slot skips the job).
@@ -160,6 +175,8 @@ private:
     gcRegion* m_pLoadedRegions[kNumRegionJobs] = {};
     gcStreamedCinematic* m_pLoadedStreamedCinematic = nullptr;
     gcUIDialog* m_pLoadingDialog = nullptr;
+    gcMap::gcInitialRegions m_mapJobRegions;
+    bool m_bMapJobRegions = false;
     int m_nObjectJobCount = 0;
     int m_nRegionSlots[kNumRegionJobs] = {-1, -1};
     unsigned char m_bFailed = 0;

@@ -43,6 +43,18 @@ GC_DEFINE_GAME_TYPE(gcMap, 101)
 
 gcMap* gcMap::s_pMap = nullptr;
 
+gcMap* gcMap::Get()
+{
+    // The running flag first (acquire), the pointer second: a job that has ended has published the
+    // map it built (or its deletion), and only the main thread starts the next one. While a map job
+    // runs no other thread reads the pointer, so it needs no atomic of its own.
+    const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
+    if (loader != nullptr && loader->RunsMapJob() && !loader->IsCurrent()) {
+        return nullptr;
+    }
+    return s_pMap;
+}
+
 namespace {
 
 // Calls fn with every variable of group, in group order.
@@ -255,6 +267,43 @@ int gcMap::GetPreset(const cGUIDT<gcMap>& guid)
 int gcMap::s_nInitialRegionSetGroup = -1;
 int gcMap::s_nInitialRegionSetIndex = -1;
 
+gcMap::gcInitialRegions gcMap::GetInitialRegions()
+{
+    gcInitialRegions request;
+    for (int i = 0; i < kNumInitialRegions; ++i) {
+        request.regions[i] = s_initialRegionsToLoad[i];
+    }
+    request.nSetGroup = s_nInitialRegionSetGroup;
+    request.nSetIndex = s_nInitialRegionSetIndex;
+    return request;
+}
+
+void gcMap::SetInitialRegions(const gcInitialRegions& request)
+{
+    for (int i = 0; i < kNumInitialRegions; ++i) {
+        s_initialRegionsToLoad[i] = request.regions[i];
+    }
+    s_nInitialRegionSetGroup = request.nSetGroup;
+    s_nInitialRegionSetIndex = request.nSetIndex;
+}
+
+gcMap::gcInitialRegions gcMap::TakeInitialRegions()
+{
+    gcInitialRegions taken;
+    if (!s_initialRegionsToLoad[0].IsNull() || !s_initialRegionsToLoad[1].IsNull()) {
+        for (int i = 0; i < kNumInitialRegions; ++i) {
+            taken.regions[i] = s_initialRegionsToLoad[i];
+            s_initialRegionsToLoad[i] = cGUIDT<gcRegion>();
+        }
+    } else if (s_nInitialRegionSetGroup >= 0 && s_nInitialRegionSetIndex >= 0) {
+        taken.nSetGroup = s_nInitialRegionSetGroup;
+        taken.nSetIndex = s_nInitialRegionSetIndex;
+        s_nInitialRegionSetGroup = -1;
+        s_nInitialRegionSetIndex = -1;
+    }
+    return taken;
+}
+
 bool gcMap::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, kVersion);
@@ -360,14 +409,17 @@ bool gcMap::Load(bool initialRegions)
     if (!initialRegions) {
         return true;
     }
-    if (!s_initialRegionsToLoad[0].IsNull() || !s_initialRegionsToLoad[1].IsNull()) {
-        LoadRegionSet(s_initialRegionsToLoad);
-        s_initialRegionsToLoad[0] = cGUIDT<gcRegion>();
-        s_initialRegionsToLoad[1] = cGUIDT<gcRegion>();
-    } else if (s_nInitialRegionSetGroup >= 0 && s_nInitialRegionSetIndex >= 0) {
-        LoadRegionSet(s_nInitialRegionSetGroup, s_nInitialRegionSetIndex);
-        s_nInitialRegionSetGroup = -1;
-        s_nInitialRegionSetIndex = -1;
+    // The statics belong to the main thread, which may fill them for the next map meanwhile: a map
+    // job brings the request it was started with.
+    gcInitialRegions request;
+    gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
+    if (loader == nullptr || !loader->TakeMapJobRegions(&request)) {
+        request = TakeInitialRegions();
+    }
+    if (!request.regions[0].IsNull() || !request.regions[1].IsNull()) {
+        LoadRegionSet(request.regions);
+    } else if (request.nSetGroup >= 0 && request.nSetIndex >= 0) {
+        LoadRegionSet(request.nSetGroup, request.nSetIndex);
     } else if (m_nDefaultRegionSetId != 0) {
         int group = -1;
         int set = -1;

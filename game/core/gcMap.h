@@ -90,8 +90,9 @@ public:
     void* GetUserData() const override;
     gcConfig::gcMapRegionPreset GetRegionPreset() const { return m_preset; }
 
-    // The current map, or null.
-    static gcMap* Get() { return s_pMap; }
+    // The current map, or null. While the loader's thread builds a map, only that thread sees it:
+    // everyone else sees none until the job has ended.
+    static gcMap* Get();
     // The region preset in the header of the map's data file; 0 when the header cannot be read.
     static int GetPreset(const cGUIDT<gcMap>& guid);
 
@@ -397,8 +398,9 @@ public:
 
     using gcRegionBase::Load;
     // On the loader thread: reads the map's data file, marks what it reaches and loads the queued
-    // objects; with initialRegions, the first initial region request that applies. False only when
-    // the file cannot be read.
+    // objects; with initialRegions, the first initial region request that applies: the map job's own
+    // request when the loader's map job builds this map, else the statics'. False only when the file
+    // cannot be read.
     bool Load(bool initialRegions);
     // On the main thread: loads a map through the background loader behind a loading screen and
     // hands it over with loadTag, out of its initial load. Null for a zero GUID or a failed load.
@@ -433,6 +435,24 @@ public:
     // The region set the next map starts with; -1 when unset.
     static int s_nInitialRegionSetGroup;
     static int s_nInitialRegionSetIndex;
+
+    // A request for the regions a new map starts with, in the form of the statics: two regions, or a
+    // region set (-1 when unset).
+    struct gcInitialRegions
+    {
+        cGUIDT<gcRegion> regions[kNumInitialRegions];
+        int nSetGroup = -1;
+        int nSetIndex = -1;
+
+        bool operator==(const gcInitialRegions& other) const = default;
+    };
+    // The statics as they stand, and set whole.
+    static gcInitialRegions GetInitialRegions();
+    static void SetInitialRegions(const gcInitialRegions& request);
+    // Takes out of the statics what a map's load consumes: both regions when either is set (the set
+    // stays), else the set when both of its numbers are 0 or more. A set with a negative number is
+    // neither taken nor reset; whatever is not taken is unset in the result.
+    static gcInitialRegions TakeInitialRegions();
 
 private:
     // The world the map made; the world field may be pointed elsewhere.

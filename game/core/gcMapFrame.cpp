@@ -107,7 +107,8 @@ gcMsgLoadMap gcMsgLoadMap::Current()
     msg.m_map = game->m_nextMap;
     msg.m_nLoadTag = game->m_nMapLoadTag;
     msg.m_loadingScreen = game->m_nextLoadingScreen;
-    // Regions only from a ready map that is the one named and no longer runs.
+    // Regions only from a ready map that is the one named and no longer runs (none while the loader's thread builds
+    // a map).
     const gcMap* map = gcMapHandshake::IsMapReady() ? gcMap::Get() : nullptr;
     if (map != nullptr && map->GetGUID() == game->m_nextMap && (map->GetStateFlags() & gcMap::kRunning) == 0) {
         for (int slot = 0; slot < kNumRegions; ++slot) {

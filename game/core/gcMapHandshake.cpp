@@ -2,7 +2,6 @@
 
 #include "core/system/cRand.h"
 #include "game/cinematic/gcStreamedCinematic.h"
-#include "game/core/gcBackgroundLoader.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcMap.h"
 #include "game/ui/managers/gcViewport.h"
@@ -25,10 +24,7 @@ void gcMapHandshake::Install(bool install)
 
 bool gcMapHandshake::IsMapReady()
 {
-    const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
-    if (loader != nullptr && loader->IsRunning() && !loader->GetMapJob().IsNull()) {
-        return false;
-    }
+    // A map the loader's thread is still building is no current map here.
     const gcMap* map = gcMap::Get();
     return map != nullptr && map->HasFlags(cObject::kFlagLoaded);
 }
@@ -72,7 +68,6 @@ void gcMapHandshake::OnLoadMap(const gcMsgLoadMap& msg, nwConnectionHandle from)
     for (int i = 0; i < gcMsgLoadMap::kNumRegions && i < gcMap::kNumInitialRegions; ++i) {
         gcMap::s_initialRegionsToLoad[i] = cGUIDT<gcRegion>(msg.m_regions[i]);
     }
-    // A map the loader's thread is still building is not looked at.
     gcMap* map = IsMapReady() ? gcMap::Get() : nullptr;
     if (map != nullptr && !gcStreamedCinematic::IsFullscreenInProgress() && map->GetLoadTag() != msg.m_nLoadTag) {
         map->SetStateFlags(map->GetStateFlags() | gcMap::kEndRequested);
@@ -85,7 +80,6 @@ void gcMapHandshake::OnLoadMap(const gcMsgLoadMap& msg, nwConnectionHandle from)
 
 void gcMapHandshake::OnRequestLoadedState(nwConnectionHandle from)
 {
-    // Readiness first: a map the loader's thread is still building is not looked at, not even for its cinematics.
     nwConnection* connection = LiveConnection(from);
     if (connection == nullptr || !IsMapReady() || gcMap::Get()->GetLoadTag() == 0 ||
         gcStreamedCinematic::IsFullscreenPlaying()) {

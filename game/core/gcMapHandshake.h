@@ -27,7 +27,7 @@ public:
     // A client that has no map yet asks its server for one.
     static void OnClientConnected();
 
-    // The map is current and loaded, and no background load is replacing it.
+    // The map is current (none while the loader's thread builds one) and loaded.
     static bool IsMapReady();
     // The map is ready and its frame loop runs.
     static bool IsMapRunning();

@@ -147,6 +147,12 @@ bool gcMap::HandleObjectDelete()
         return true;
     }
     if ((m_nStateFlags & kObjectDeleteSecondPhase) != 0) {
+        // A region or a streamed cinematic read on the loader's thread finds and marks the map's objects
+        // through its parent: the map's groups are cleaned once the thread has ended.
+        const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
+        if (loader != nullptr && loader->IsRunning()) {
+            return false;
+        }
         // The templates go a frame after the entities built from them.
         if (mask != 0) {
             gcEntity::CleanDynamic(mask);

@@ -97,7 +97,9 @@ gcRegionBase::~gcRegionBase()
     if (cMemPool* pool = cMemPool::GetPoolFromPtr(this); pool != nullptr && pool->GetOwner() == this) {
         pool->SetOwner(nullptr);
     }
-    gcStreamedCinematic::Delete(this);
+    if (m_bStreamedCinematicOwner) {
+        gcStreamedCinematic::Delete(this);
+    }
     m_streamedCinematicGroups.RemoveAll();
 }
 
@@ -121,7 +123,9 @@ bool gcRegionBase::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    gcStreamedCinematic::Delete(this);
+    if (m_bStreamedCinematicOwner) {
+        gcStreamedCinematic::Delete(this);
+    }
     if (!ReadGroups(block, pool)) {
         block.Skip();
         return false;
@@ -475,6 +479,16 @@ gcStreamedCinematic* gcRegionBase::LoadStreamedCinematic(const cGUIDT<gcStreamed
         return nullptr;
     }
     return streamed;
+}
+
+bool gcRegionBase::LoadsBesideCurrent(const gcStreamedCinematicConfig& entry)
+{
+    const gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent();
+    // A builder in place of the loading empties no pools.
+    if (current == nullptr || current->GetGUID() == entry.m_guid || s_pStreamedCinematicBuilder != nullptr) {
+        return true;
+    }
+    return entry.m_bFullScreen != 0 && current->IsChain() && gcLoadingScreen::s_pLoadingScreen == nullptr;
 }
 
 gcStreamedCinematicConfigGroup* gcRegionBase::AddStreamedCinematicGroup()

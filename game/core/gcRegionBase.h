@@ -87,11 +87,21 @@ public:
     // into the emptied loading pool. Null for a zero GUID, a GUID no entry names, without a game,
     // or when it cannot be made or read (nothing is left of it then).
     static gcStreamedCinematic* LoadStreamedCinematic(const cGUIDT<gcStreamedCinematic>& guid);
+    // Whether LoadStreamedCinematic of entry leaves the current slot's streamed cinematic alone: there
+    // is none, it is that one, or entry is full-screen and loads into the other slot's own pools beside
+    // a current one that lives in its slot's pools, with no loading screen to clear.
+    static bool LoadsBesideCurrent(const gcStreamedCinematicConfig& entry);
 
     // Appends an empty configuration group made in the region's pool; null when it cannot be had.
     gcStreamedCinematicConfigGroup* AddStreamedCinematicGroup();
     int GetNumStreamedCinematicGroups() const { return m_streamedCinematicGroups.GetSize(); }
     gcStreamedCinematicConfigGroup* GetStreamedCinematicGroup(int i) const;
+
+    // A streamed cinematic has been made with this as its owner. Until then the region has none to
+    // delete and leaves the two slots unread: it may be read or dropped on the loader's thread while
+    // the main thread changes them.
+    void NoteStreamedCinematicOwned() { m_bStreamedCinematicOwner = true; }
+    bool HasOwnedStreamedCinematic() const { return m_bStreamedCinematicOwner; }
 
     bool IsInWorld() const { return (m_nFlags & kInWorld) != 0; }
     unsigned int GetRegionFlags() const { return m_nFlags; }
@@ -116,6 +126,7 @@ private:
     void ReplicateTimers(gcReplicationVisitor& visitor);
 
     unsigned int m_nFlags = 0;
+    bool m_bStreamedCinematicOwner = false;
     eWorld* m_pWorld = nullptr;
     cBaseArrayT<gcStreamedCinematicConfigGroup*> m_streamedCinematicGroups;
     gcReplicationGroup m_replication[kNumBlocks];

@@ -13,6 +13,7 @@
 #include "game/core/gcRegion.h"
 #include "game/core/tests/GameCoreFixture.h"
 #include "tools/testsupport/CinematicWriter.h"
+#include "tools/testsupport/MapFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -312,4 +313,141 @@ TEST_F(gcRegionStreamedCinematicTest, NothingIsLeftOfOneThatCannotLoad)
     EXPECT_EQ(gcRegionBase::LoadStreamedCinematic(G(kFull)), nullptr);
     EXPECT_EQ(Slot(1), nullptr);
     gcGame::s_pGame = m_game;
+}
+
+namespace {
+
+constexpr cGUID kRegion{0x52470000, 0x21};
+constexpr cGUID kMissingRegion{0x52470000, 0x22};
+constexpr cGUID kRegionOwned{0x43494E00, 0x20};
+
+// A package whose run lasts: one event far ahead.
+ChunkFileWriter LongCinematicFile()
+{
+    snowtools::CinematicData cinematic;
+    cinematic.events = {{5, "", 600 * 3600}};
+    return CinematicFile(2, cinematic);
+}
+
+} // namespace
+
+// The queue holds a load back while it would empty the pools that the current package lives in: it waits for
+// that one's end instead of deleting it under its run.
+TEST_F(gcRegionStreamedCinematicTest, ALoadThatWouldEmptyTheCurrentPackagesPoolsWaitsForItsEnd)
+{
+    gcBackgroundLoader::SetSynchronous(true);
+    gcBackgroundLoader::Get().PreLoad();
+    gcStreamedCinematicQueue& queue = m_map->GetStreamedCinematics();
+    // A full-screen package that cannot be stopped is current (in slot 1's own pools) while nothing is in
+    // progress; a package that is not full-screen is asked for.
+    gcStreamedCinematic* full = gcRegionBase::LoadStreamedCinematic(G(kFull));
+    ASSERT_NE(full, nullptr);
+    gcStreamedCinematic::s_nStreamedCinematic = full->GetSlot();
+    queue.Queue(G(kPlain));
+    ASSERT_NE(m_map->GetPendingStreamedCinematic(), nullptr);
+    for (int i = 0; i < 40; ++i) {
+        queue.Update();
+    }
+    EXPECT_EQ(gcStreamedCinematic::GetCurrent(), full);
+    EXPECT_EQ(full->GetGUID(), kFull);
+    EXPECT_FALSE(queue.IsLoadRunning());
+    EXPECT_EQ(gcBackgroundLoader::Get().GetStreamedCinematicResult(), nullptr);
+
+    // Once it has ended and gone, the other one loads into the emptied loading pool and starts.
+    full->NeedsDelete();
+    auto current = [] { return gcStreamedCinematic::GetCurrent(); };
+    for (int i = 0; i < 100 && (current() == nullptr || current()->GetGUID() != kPlain); ++i) {
+        queue.Update();
+    }
+    ASSERT_NE(current(), nullptr);
+    EXPECT_EQ(current()->GetGUID(), kPlain);
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(current()), &m_game->GetLoadingPool());
+    while (gcCinematicInstance::s_pFirstActive != nullptr) {
+        gcCinematicInstance::s_pFirstActive->Stop(false);
+    }
+    gcBackgroundLoader::Get().PreLoad();
+}
+
+// The loader's thread looks at the current package as it builds the one chained behind it: the end of the
+// current one, handled in the map's frame meanwhile, deletes it only once the thread has ended.
+TEST_F(gcRegionStreamedCinematicTest, TheCurrentPackageEndsBesideTheThreadThatBuildsItsSuccessor)
+{
+    ASSERT_TRUE(Put("Cinematics/" + GuidText(kFull) + ".cin", LongCinematicFile()));
+    ASSERT_TRUE(Put("Cinematics/" + GuidText(kFull2) + ".cin", LongCinematicFile()));
+    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    gcBackgroundLoader::SetSynchronous(true);
+    loader.PreLoad();
+    gcStreamedCinematicQueue& queue = m_map->GetStreamedCinematics();
+    auto current = [] { return gcStreamedCinematic::GetCurrent(); };
+    queue.Queue(G(kFull));
+    for (int i = 0; i < 100 && (current() == nullptr || current()->GetInstance() == nullptr); ++i) {
+        queue.Update();
+    }
+    ASSERT_NE(current(), nullptr);
+    gcStreamedCinematic* first = current();
+    ASSERT_NE(first->GetInstance(), nullptr);
+
+    // The successor chains behind it; its load starts on the thread, and the current run ends at once.
+    queue.Queue(G(kFull2));
+    queue.Update();
+    ASSERT_NE(m_map->GetPendingStreamedCinematic(), nullptr);
+    gcBackgroundLoader::SetSynchronous(false);
+    queue.Update();
+    ASSERT_NE(m_map->GetStateFlags() & gcStreamedCinematicQueue::kLoadStarted, 0u);
+    first->GetInstance()->Stop(true);
+    queue.Update();
+    gcBackgroundLoader::SetSynchronous(true);
+
+    ASSERT_NE(current(), nullptr);
+    EXPECT_EQ(current()->GetGUID(), kFull2);
+    EXPECT_NE(current()->GetInstance(), nullptr);
+    EXPECT_EQ(Slot(1 - gcStreamedCinematic::s_nStreamedCinematic), nullptr);
+    loader.WaitForFinish();
+    while (gcCinematicInstance::s_pFirstActive != nullptr) {
+        gcCinematicInstance::s_pFirstActive->Stop(false);
+    }
+    loader.PreLoad();
+}
+
+// A region read on the thread for the first time, or dropped there when its file is missing, owns no package:
+// it leaves the two slots to the main thread, which deletes the current package that has ended meanwhile.
+TEST_F(gcRegionStreamedCinematicTest, ARegionReadOrDroppedOnTheThreadLeavesTheSlotsToTheMainThread)
+{
+    cStaticMemPool& slotPool = m_map->GetRegionPool(0);
+    slotPool.Allocator().AllocPoolMemory(0x40000, nullptr);
+    slotPool.SetOwner(m_map);
+    ASSERT_TRUE(Put("Regions/" + GuidText(kRegion) + ".rgn", snowtools::RegionFile("R")));
+    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    for (const cGUID& region : {kRegion, kMissingRegion}) {
+        SCOPED_TRACE(GuidText(region));
+        gcStreamedCinematic* ended = gcRegionBase::LoadStreamedCinematic(G(kFull));
+        ASSERT_NE(ended, nullptr);
+        gcStreamedCinematic::s_nStreamedCinematic = ended->GetSlot();
+        ended->NeedsDelete();
+        gcBackgroundLoader::SetSynchronous(false);
+        loader.PreLoad();
+        loader.SetRegionJob(0, cGUIDT<gcRegion>(region), 0);
+        loader.Start();
+        m_map->GetStreamedCinematics().Update();
+        const bool deleted = Slot(0) == nullptr && Slot(1) == nullptr;
+        loader.WaitForFinish();
+        gcBackgroundLoader::SetSynchronous(true);
+        EXPECT_TRUE(deleted);
+        EXPECT_EQ(loader.GetLoadedRegion(0) != nullptr, region == kRegion);
+        EXPECT_EQ(loader.IsFailed(), region != kRegion);
+        loader.OnExit();
+        loader.PreLoad();
+    }
+
+    // A region that did own a package still deletes it when it is dropped.
+    ASSERT_TRUE(Put("Cinematics/" + GuidText(kRegionOwned) + ".cin", CinematicFile()));
+    gcRegion* owner = Region(1, kRegionOwned);
+    gcStreamedCinematic* owned = gcRegionBase::LoadStreamedCinematic(G(kRegionOwned));
+    ASSERT_NE(owned, nullptr);
+    EXPECT_EQ(owned->GetOwner(), owner);
+    m_regions.pop_back();
+    delete owner;
+    EXPECT_EQ(m_map->GetRegion(1), nullptr);
+    EXPECT_EQ(Slot(0), nullptr);
+    EXPECT_EQ(Slot(1), nullptr);
 }

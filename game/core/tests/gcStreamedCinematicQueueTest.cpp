@@ -833,6 +833,24 @@ TEST_F(StreamedCinematicQueueTest, AStreamedCinematicGoesFromRequestToDeletionWi
     EXPECT_EQ(Flags() & kQueueBits, 0u);
 }
 
+// A cancel while the thread builds the pending one leaves the other slot, where the thread registers it, unread:
+// the load goes on and the package plays.
+TEST_F(StreamedCinematicQueueTest, ACancelWhileTheThreadBuildsLeavesTheSlotItBuildsIn)
+{
+    Entry(kA, false, false, true);
+    gcBackgroundLoader::SetSynchronous(false);
+    Queue(kA);
+    for (int i = 0; i < 10 && (Flags() & gcStreamedCinematicQueue::kLoadStarted) == 0; ++i) {
+        Advance();
+    }
+    ASSERT_NE(Flags() & gcStreamedCinematicQueue::kLoadStarted, 0u);
+    m_map->GetStreamedCinematics().Cancel();
+    gcBackgroundLoader::Get().WaitForThread();
+    EXPECT_TRUE(AdvanceUntilPlaying(kA));
+    ASSERT_EQ(s_builds.size(), 1u);
+    EXPECT_NE(s_builds[0].thread, std::this_thread::get_id());
+}
+
 } // namespace
 
 namespace {

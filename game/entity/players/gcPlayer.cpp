@@ -171,14 +171,12 @@ void gcPlayer::RunEvent(const gcEvent& event, float a, float b) const
 
 bool gcPlayer::IsPlayTimeHeld()
 {
-    const gcMap* map = gcMap::Get();
-    if (map != nullptr) {
-        if (map->GetStreamedCinematics().IsFullScreenPlaying()) {
-            return true;
-        }
+    // While a map is being built there is none to play in.
+    if (gcBackgroundLoader::IsMapJobRunning()) {
+        return true;
     }
-    const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
-    if (loader != nullptr && loader->IsRunning() && !loader->GetMapJob().IsNull()) {
+    const gcMap* map = gcMap::Get();
+    if (map != nullptr && map->GetStreamedCinematics().IsFullScreenPlaying()) {
         return true;
     }
     const gcGame* game = gcGame::s_pGame;

@@ -26,10 +26,11 @@ bool gcValMapLoading::ReadFields(cReadBlock& block, cMemPool*)
 float gcValMapLoading::Evaluate() const
 {
     const gcGame* game = gcGame::s_pGame;
-    const gcMap* map = gcMap::Get();
     const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
     const bool loaderRunning = loader != nullptr && loader->IsRunning();
     const bool mapJob = loaderRunning && !loader->GetMapJob().IsNull();
+    // None while a map job runs: the map that job builds is not looked at until it has ended.
+    const gcMap* map = gcMap::Get();
     auto isStartMap = [game](const cGUID& guid) { return game != nullptr && game->GetStartMap() == guid; };
     bool result = false;
     switch (m_nMode) {

@@ -31,16 +31,16 @@ int gcViewport::s_nMapEnds = 0;
 
 namespace {
 
-// The map's paused bit: a pausing dialog holds the world, and the cameras with it. While the loader thread runs,
-// the map may be half made on it: the cameras hold then too, and nothing reads the map.
+// The current map's paused bit: a pausing dialog holds the world, and the cameras with it. A region, object or
+// streamed-cinematic load in play leaves them moving. Without a map (the loader's thread is building the next one)
+// there is nothing to follow while the thread runs, and they hold.
 bool MapPaused()
 {
-    const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
-    if (loader != nullptr && loader->IsRunning()) {
-        return true;
+    if (const gcMap* map = gcMap::Get()) {
+        return (map->GetStateFlags() & gcMap::kPaused) != 0;
     }
-    const gcMap* map = gcMap::Get();
-    return map != nullptr && (map->GetStateFlags() & gcMap::kPaused) != 0;
+    const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
+    return loader != nullptr && loader->IsRunning();
 }
 
 } // namespace

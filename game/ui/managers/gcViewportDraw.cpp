@@ -9,7 +9,6 @@
 #include "engine/render/video/eRect.h"
 #include "engine/render/video/eVideo.h"
 #include "engine/world/scene/eStaticLight.h"
-#include "game/core/gcBackgroundLoader.h"
 #include "game/core/gcMap.h"
 #include "game/ui/dialogs/gcUIDialog.h"
 #include "game/ui/managers/gcUI.h"
@@ -35,11 +34,9 @@ bool WantsPointer(const gcUI& ui)
 
 void gcViewport::Draw()
 {
-    // While a map runs, its sun's lens flare lies over each active view. While the loader thread makes a new map
-    // (the loading screen's frames), the current map is the loader's, and no view looks at it.
-    const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
-    const bool mapLoading = loader != nullptr && loader->IsRunning() && !loader->GetMapJob().IsNull();
-    const gcMap* map = mapLoading ? nullptr : gcMap::Get();
+    // While a map runs, its sun's lens flare lies over each active view (there is none while the loader's thread
+    // builds a map).
+    const gcMap* map = gcMap::Get();
     const eStaticSunLight* sun =
         map != nullptr && (map->GetStateFlags() & gcMap::kRunning) != 0 ? map->m_sunLight.Get() : nullptr;
     for (gcViewport& viewport : s_viewports) {

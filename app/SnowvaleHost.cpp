@@ -266,15 +266,16 @@ void OnConnectionError()
     }
 }
 
-// The game loop leaves its map loop when the run is asked to end or the start map cannot load, and then
-// stops the network game.
-void OnNetGameStop()
+// The game loop leaves its map loop when the run is asked to end or the start map cannot load.
+void OnGameLoopEnded(bool startMapFailed)
 {
     if (!s_bGameLoaded) {
         return;
     }
-    if (platform::os::EndOfRunRequested()) {
-        std::printf("  game loop: the run was asked to end; the game ends\n");
+    if (!startMapFailed) {
+        if (platform::os::EndOfRunRequested()) {
+            std::printf("  game loop: the run was asked to end; the game ends\n");
+        }
     } else {
         std::printf("  game loop: the start map %s cannot be loaded; the game ends\n", s_startMap);
         std::fflush(stdout);
@@ -304,7 +305,7 @@ void SnowvaleInstallHost(const SnowvaleOptions& options)
     gcMap::s_pOnFrameDrawn = OnFrameDrawn;
     gcMap::s_pOnRegionRead = OnRegionRead;
     gcGame::s_pOnRun = OnGameRun;
-    gcNetGame::s_pOnStop = OnNetGameStop;
+    gcGame::s_pOnLoopEnded = OnGameLoopEnded;
     gcNetGame::s_pOnConnectionError = OnConnectionError;
     SnowvaleNetworkInstall(options);
     std::string error;
@@ -328,7 +329,7 @@ void SnowvaleSummary()
     gcMap::s_pOnRegionRead = nullptr;
     gcGame::s_pOnGameLoaded = nullptr;
     gcGame::s_pOnRun = nullptr;
-    gcNetGame::s_pOnStop = nullptr;
+    gcGame::s_pOnLoopEnded = nullptr;
     gcNetGame::s_pOnConnectionError = nullptr;
     // The frames' pace: from the first frame's draw to the last one's, over the frames between.
     const double span = std::chrono::duration<double, std::milli>(s_lastFrame - s_firstFrame).count();

@@ -26,7 +26,6 @@ int gcNetGame::s_nUpdateCalls = 0;
 int gcNetGame::s_nSendBufferedCalls = 0;
 bool gcNetGame::s_bClientReported = false;
 gcNetGame::tHooks gcNetGame::s_hooks;
-void (*gcNetGame::s_pOnStop)() = nullptr;
 void (*gcNetGame::s_pOnConnectionError)() = nullptr;
 
 namespace {
@@ -125,9 +124,6 @@ void gcNetGame::Stop()
 {
     platform::RecordCall("gcNetGame::Stop");
     StopSession();
-    if (s_pOnStop != nullptr) {
-        s_pOnStop();
-    }
 }
 
 void gcNetGame::StopSession()

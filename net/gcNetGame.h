@@ -56,9 +56,7 @@ public:
         void (*clientConnected)() = nullptr;
     };
     static tHooks s_hooks;
-    // The program's own reports: a stopped session and a lost connection, after the session has acted;
-    // null runs nothing.
-    static void (*s_pOnStop)();
+    // The program's own report of a lost connection, after the session has acted; null runs nothing.
     static void (*s_pOnConnectionError)();
 
     // Starts a client session connected to address with name; false, and no session, when the game socket

@@ -25,6 +25,9 @@ void cMemAllocator::StopBlock(bool) {}
 void cMemAllocator::AllocPoolMemory(unsigned int size, void* memory)
 {
     {
+        // The address look-up reads the range under the pools' lock, so the range changes under it too, taken in
+        // the look-up's order: the pools' lock, then this allocator's guard.
+        cLockRef pools(cMemPool::GetLock(), true);
         cAllocatorGuard guard(*this);
         m_requestedSize = size & ~255u;
         const float scaled = static_cast<float>(m_requestedSize) * cMemPool::GetSizeScale() * m_sizeFactor;
@@ -48,6 +51,8 @@ void cMemAllocator::AllocPoolMemory(unsigned int size, void* memory)
 void cMemAllocator::FreePoolMemory()
 {
     Reset();
+    // In the address look-up's order, as in AllocPoolMemory.
+    cLockRef pools(cMemPool::GetLock(), true);
     cAllocatorGuard guard(*this);
     if ((m_flags & kFlagSupplied) == 0) {
         PlatformFree(m_pMemory, m_flags);

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 
 TEST(cMemPool, GlobalPoolExistsBeforeMainAndIsTheListHead)
 {
@@ -67,6 +69,35 @@ TEST(cMemPool, AddressLookUpIsEndExclusiveAndSkipsInactivePools)
     EXPECT_EQ(cMemPool::GetPoolFromPtr(start), nullptr);
     allocator->Reset();
     EXPECT_EQ(cMemPool::GetPoolFromPtr(start), &pool);
+}
+
+TEST(cMemPool, RangesChangedOnOneThreadBesideLookUpsOnAnother)
+{
+    // As a map job re-ranges the map's pools on the loader thread while the main thread frees pool objects.
+    cStaticMemPool moving("Moving", 0x2000, 0);
+    cDynamicMemPool steady("Steady", 0x1000, 0);
+    const unsigned char* inSteady = steady.GetAllocator()->GetMemory() + 16;
+    int local = 0;
+    std::atomic<bool> done{false};
+    std::thread ranges([&] {
+        for (int i = 0; i < 300; ++i) {
+            moving.GetAllocator()->FreePoolMemory();
+            moving.GetAllocator()->AllocPoolMemory(0x1000 + 0x100 * (i % 8), nullptr);
+        }
+        done.store(true);
+    });
+    int lookUps = 0;
+    bool steadyFound = true;
+    bool localOwned = false;
+    while (!done.load() || lookUps < 300) {
+        steadyFound = steadyFound && cMemPool::GetPoolFromPtr(inSteady) == &steady;
+        localOwned = localOwned || cMemPool::GetPoolFromPtr(&local) != nullptr;
+        ++lookUps;
+    }
+    ranges.join();
+    EXPECT_TRUE(steadyFound);
+    EXPECT_FALSE(localOwned);
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(moving.GetAllocator()->GetMemory()), &moving);
 }
 
 TEST(cMemPool, ValueTableReplacesByKeyAndReportsMisses)

@@ -122,6 +122,12 @@ void gcBackgroundLoader::Start()
         OnCompleted();
         return;
     }
+    // Without its thread the job would never run, and a run that never started reads as one that
+    // succeeded: it fails as a job that ran and failed does, so every caller gives it up.
+    if (!IsCreated()) {
+        m_bFailed = 1;
+        return;
+    }
     cThread::Start();
 }
 

@@ -64,7 +64,8 @@ public:
     // Clears every job, every result, the object count, the region slots, the wait-frame counter
     // and the flags. Every starter calls it before filling a new job.
     void PreLoad();
-    // Starts one run of the job on the worker; in synchronous mode runs it on the caller.
+    // Starts one run of the job on the worker; in synchronous mode runs it on the caller. When the
+    // worker thread could not be created the job fails at once (the failed flag is set).
     void Start();
     // Runs OS updates until the run has ended, then lets the current map finish its own loads.
     void WaitForFinish() override;

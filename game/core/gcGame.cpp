@@ -632,6 +632,7 @@ gcLoadingScreen* gcGame::LoadLoadingScreen(const cGUIDT<gcLoadingScreen>& guid)
 
 void (*gcGame::s_pOnGameLoaded)(gcGame* game) = nullptr;
 void (*gcGame::s_pOnRun)() = nullptr;
+void (*gcGame::s_pOnLoopEnded)(bool startMapFailed) = nullptr;
 gcCinematic* const gcGame::kCurrentStreamedCinematic = reinterpret_cast<gcCinematic*>(~static_cast<std::uintptr_t>(0));
 
 namespace {
@@ -923,6 +924,7 @@ void gcGame::Loop()
     }
     gcNetGame::HandleCommandLine();
 
+    bool startMapFailed = false;
     while (cUpdateOS()) {
         if (m_nextMap.IsNull()) {
             // Nothing to play yet (a client waits for its server's map).
@@ -935,6 +937,7 @@ void gcGame::Loop()
         if (loaded == nullptr) {
             // Without its start map the game cannot go on; another map is asked for again.
             if (m_nextMap == m_startMap) {
+                startMapFailed = true;
                 break;
             }
             continue;
@@ -946,6 +949,10 @@ void gcGame::Loop()
     }
 
     gcNetGame::Stop();
+    // The loop's own end, told here: a session stopped in play (a script's network stop) ends no loop.
+    if (s_pOnLoopEnded != nullptr) {
+        s_pOnLoopEnded(startMapFailed);
+    }
     InstallNetGameHooks(false);
     gcBackgroundLoader::Get().OnExit();
     nwNetwork::s_errorNotify = nullptr;

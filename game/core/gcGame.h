@@ -311,6 +311,9 @@ public:
     static void (*s_pOnGameLoaded)(gcGame* game);
     // The program's own note that the game's run has begun, before anything of it runs; null runs nothing.
     static void (*s_pOnRun)();
+    // The program's own note that the game loop has ended, with whether it ended because its start map
+    // could not be loaded (else the run was asked to end); null runs nothing.
+    static void (*s_pOnLoopEnded)(bool startMapFailed);
     // What Run runs until the game run is built; null runs nothing.
     static void (*s_pInterimRun)();
 

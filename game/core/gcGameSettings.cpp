@@ -9,7 +9,6 @@
 #include "core/files/cOutStream.h"
 #include "core/text/cStr.h"
 #include "core/text/cStringUtil.h"
-#include "game/core/gcMap.h"
 #include "game/entity/players/gcPlayer.h"
 #include "game/script/core/gcExpression.h"
 #include "game/script/text/gcString.h"
@@ -644,14 +643,15 @@ void gcGameSettings::SaveGameSaveFile(int saveSlot, int captureSlot, bool overwr
         CloseSave();
         return;
     }
+    // The slot's header tells what the file holds, as a listing will read it back: the capture's map
+    // and play time, not the map running now (a capture may come from an earlier map).
     gcSaveGameHeader captured;
     cInStream stream(capture.GetData(), capture.GetSize());
     ReadSaveGameHeader(stream, captured);
     gcSaveGameHeader& header = m_saveGameHeaders[saveSlot];
     header.bUnusable = 0;
     header.nPlayTime = captured.nPlayTime;
-    const gcMap* map = gcMap::Get();
-    header.map = map != nullptr ? map->GetGUID() : cGUID();
+    header.map = captured.map;
     profile->Save(false, true, false);
     CloseSave();
 }

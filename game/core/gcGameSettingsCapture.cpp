@@ -80,6 +80,12 @@ void gcGameSettings::SaveGameCapture()
     if ((map->GetStateFlags() & gcMap::kRegionLoadRunning) != 0 && gcBackgroundLoader::Get().m_nFrameCounter <= 1) {
         return;
     }
+    // An object batch in progress is declined as well, until its end has been reported: the loader links its
+    // objects into the map's groups, which the capture walks, and the batch is in neither the queue nor the loaded
+    // set, so a capture taken now would lose it. A requested capture is taken in a later frame.
+    if ((map->GetStateFlags() & gcMap::kObjectLoadInProgress) != 0) {
+        return;
+    }
     gcProfile* profile = GetCurrentProfile();
     if (m_nCaptureSlot < 0 || m_nCaptureSlot >= m_captures.GetSize() || profile == nullptr) {
         return;

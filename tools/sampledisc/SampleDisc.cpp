@@ -38,6 +38,7 @@
 #include "tools/sampledisc/SamplePanels.h"
 #include "tools/sampledisc/SampleTitleValues.h"
 #include "tools/testsupport/NetworkConfigWriter.h"
+#include "tools/testsupport/NetworkScriptWriter.h"
 
 #include <cstdio>
 #include <cstring>
@@ -69,6 +70,8 @@ namespace {
 
 // What a factory reserves for one object that it loads from a packed file.
 constexpr uint32_t kObjectMemory = 0x400;
+// The network statement's operation that stops the session.
+constexpr int32_t kNetworkStop = 0;
 
 } // namespace
 
@@ -440,7 +443,7 @@ std::vector<DiscFile> SampleDiscFiles()
     return std::move(disc.files);
 }
 
-std::vector<DiscFile> BareDiscFiles()
+std::vector<DiscFile> BareDiscFiles(bool stopNetwork)
 {
     SampleDisc disc;
     disc.AddFile("Configurations/" + GuidText(kConfigurationRoot) + ".cfg", ConfigurationFile());
@@ -450,6 +453,9 @@ std::vector<DiscFile> BareDiscFiles()
     for (uint32_t& word : map.eventWords) {
         word = 0;
     }
+    if (stopNetwork) {
+        map.onMapStarted.push_back(snowtools::NetworkOpObject(kNetworkStop));
+    }
     disc.AddFile("Maps/" + GuidText(kMaps[0]) + ".map", snowtools::MapFile(map));
     return std::move(disc.files);
 }
@@ -457,7 +463,8 @@ std::vector<DiscFile> BareDiscFiles()
 bool WriteSampleDisc(const std::string& folder, SampleDiscForm form)
 {
     const bool damaged = form == SampleDiscForm::kDamaged;
-    std::vector<DiscFile> files = form == SampleDiscForm::kBare ? BareDiscFiles() : SampleDiscFiles();
+    const bool bare = form == SampleDiscForm::kBare || form == SampleDiscForm::kNetworkStop;
+    std::vector<DiscFile> files = bare ? BareDiscFiles(form == SampleDiscForm::kNetworkStop) : SampleDiscFiles();
     std::ofstream contents;
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -466,9 +473,10 @@ bool WriteSampleDisc(const std::string& folder, SampleDiscForm form)
         return false;
     }
     contents << "Snowvale sample disc"
-             << (damaged                         ? " (damaged: " + DamagedFilePath() + " is cut short)"
-                 : form == SampleDiscForm::kBare ? " (bare)"
-                                                 : "")
+             << (damaged                                ? " (damaged: " + DamagedFilePath() + " is cut short)"
+                 : form == SampleDiscForm::kBare        ? " (bare)"
+                 : form == SampleDiscForm::kNetworkStop ? " (bare, its start map stops the network session)"
+                                                        : "")
              << "\n";
     for (DiscFile& file : files) {
         if (damaged && file.path == DamagedFilePath()) {

@@ -90,18 +90,20 @@ struct SampleDisc
 
 // Every file of the sample disc.
 std::vector<DiscFile> SampleDiscFiles();
-// A bare disc: the configuration, the game and its start map, which holds nothing.
-std::vector<DiscFile> BareDiscFiles();
+// A bare disc: the configuration, the game and its start map, which holds nothing; with stopNetwork its start
+// map's "OnMapStarted" runs the network statement's stop.
+std::vector<DiscFile> BareDiscFiles(bool stopNetwork = false);
 // The files of the sample factories, which the object-file fuzz target's seeds are made from; not on the disc.
 std::vector<DiscFile> SampleFactoryFiles();
 
 // What WriteSampleDisc writes: the whole disc, the whole disc with one file cut short (for runs that must
-// fail), or the bare disc.
+// fail), the bare disc, or the bare disc whose start map stops the network session as it starts.
 enum class SampleDiscForm
 {
     kWhole,
     kDamaged,
     kBare,
+    kNetworkStop,
 };
 
 // Writes the sample disc into folder, with a list of its files in CONTENTS.txt. False when a file cannot be

@@ -8,16 +8,20 @@
 #include "core/objects/cGroup.h"
 #include "engine/render/video/eVideoPlatform.h"
 #include "game/core/gcBackgroundLoader.h"
+#include "game/core/gcConfig.h"
 #include "game/core/gcConfiguration.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcLoadingScreen.h"
 #include "game/core/gcMap.h"
 #include "game/core/gcMapHandshake.h"
 #include "game/core/gcRegion.h"
+#include "game/core/gcRegionSet.h"
 #include "game/core/tests/GameCoreFixture.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/templates/gcEntitySoundConfig.h"
 #include "game/entity/templates/gcEntityTemplate.h"
+#include "game/script/core/gcAction.h"
+#include "game/script/core/gcEvent.h"
 #include "game/script/definitions/gcConstant.h"
 #include "game/script/definitions/gcVariable.h"
 #include "game/ui/managers/gcUI.h"
@@ -26,6 +30,7 @@
 #include "net/gcNetGame.h"
 #include "net/socket/nwSocket.h"
 #include "platform/disc/DVDControl.h"
+#include "platform/os/OSControl.h"
 #include "tools/testsupport/EntityWriter.h"
 #include "tools/testsupport/MapFileWriter.h"
 #include "tools/testsupport/NetTestSupport.h"
@@ -35,6 +40,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <latch>
 #include <mutex>
 #include <string>
@@ -961,6 +967,119 @@ TEST_F(gcBackgroundLoaderTest, PlacedEntitiesBuiltOnTheThreadJoinNoListWhileTheM
     loader.PreLoad();
     EXPECT_EQ(gcEntity::GetLiveCount(), 0);
     EXPECT_EQ(gcEntity::s_pFirstEntity, nullptr);
+}
+
+} // namespace
+
+// ---- A loader whose thread the OS refused ----
+
+namespace {
+
+// A statement that counts its runs.
+class tCountRuns : public gcAction
+{
+public:
+    explicit tCountRuns(cBase* owner) : gcAction(owner) {}
+    void AssignCopy(const cBase*) override {}
+    float Evaluate() const override
+    {
+        ++s_runs;
+        return 1.0f;
+    }
+    static inline int s_runs = 0;
+};
+
+// What the child process found wrong, one bit each; 0 when the loads behaved.
+enum : int
+{
+    kLoaderMadeEarlier = 1,
+    kThreadCreated = 2,
+    kGameLoadSucceeded = 4,
+    kGameRead = 8,
+    kRegionLoadRunsOn = 16,
+    kRegionStartRaisedAgain = 32,
+    kRegionInstalled = 64,
+    kSetUpFailed = 128,
+};
+
+// Makes the loader, with its thread refused, and runs a game load and a single-region load on it.
+int LoadsWithTheThreadRefused(const std::string& disc)
+{
+    if (gcBackgroundLoader::GetIfCreated() != nullptr) {
+        return kLoaderMadeEarlier;
+    }
+    platform::os::FailNextThreadCreation();
+    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    gcBackgroundLoader::SetSynchronous(false);
+    int faults = loader.IsCreated() ? kThreadCreated : 0;
+
+    // The game's file is there: only the missing thread can fail the load.
+    if (gcConfiguration::Create() == nullptr || !eVideoPlatform::Preinitialize() ||
+        !GameFile({kMapA, kMapB}, {}).WriteFile(disc + "/Games/" + GuidText(kGameGUID) + ".gam")) {
+        return kSetUpFailed;
+    }
+    {
+        cStaticMemPool gamePool{"Game", 0x600000, 0};
+        auto* game = static_cast<gcGame*>(gcGame::New(&gamePool, nullptr));
+        loader.LoadGame();
+        faults |= loader.IsFailed() ? 0 : kGameLoadSucceeded;
+        faults |= game->GetMaps().GetSize() == 0 ? 0 : kGameRead;
+        delete game;
+    }
+    eVideoPlatform::Uninitialize();
+
+    // A single-region load: it starts its job once, sees it fail and ends.
+    cDynamicMemPool mapPool{"Map", 0x80000, 0};
+    auto* map = new (&mapPool) gcMap(nullptr, gcConfig::kPresetMapWithRegions);
+    for (int slot = 0; slot < gcMap::kNumRegionSlots; ++slot) {
+        if (map->GetRegionPool(slot).GetAllocator()->GetMemory() == nullptr) {
+            map->GetRegionPool(slot).GetAllocator()->AllocPoolMemory(0x20000, nullptr);
+        }
+    }
+    const cGUIDT<gcRegion> regions[2] = {cGUIDT<gcRegion>(kRegion), cGUIDT<gcRegion>()};
+    cBaseArrayT<gcRegionSetGroup*>& groups = map->GetRegionSetGroups();
+    if (!groups.SetSize(1)) {
+        return kSetUpFailed;
+    }
+    groups[0] = new (&mapPool) gcRegionSetGroup(map);
+    if (!groups[0]->m_regionSets.SetSize(1)) {
+        return kSetUpFailed;
+    }
+    groups[0]->m_regionSets[0] = new (&mapPool) gcRegionSet(groups[0]);
+    groups[0]->m_regionSets[0]->m_firstRegion = regions[0];
+    map->AddFlags(cObject::kFlagLoaded);
+    map->SetStateFlags(0x1);
+    gcEvent start(nullptr, "Start");
+    start.GetStatements().Append(new (&mapPool) tCountRuns(&start));
+    gcEvent::s_nEnableEvents = 1;
+    tCountRuns::s_runs = 0;
+    if (!map->LoadRegionsBackground(regions, &start, nullptr, false, false)) {
+        return kSetUpFailed;
+    }
+    for (int frame = 0; frame < 30; ++frame) {
+        map->HandleSingleRegionLoading();
+    }
+    faults |= (map->GetStateFlags() & gcMap::kRegionLoadRunning) == 0 && map->GetRegionRequestCount() == 0
+                  ? 0
+                  : kRegionLoadRunsOn;
+    faults |= tCountRuns::s_runs == 1 ? 0 : kRegionStartRaisedAgain;
+    faults |= map->GetRegionInSlot(0) == nullptr && map->GetRegionInSlot(1) == nullptr ? 0 : kRegionInstalled;
+    map->UnloadAllRegions();
+    delete map;
+    loader.PreLoad();
+    return faults;
+}
+
+class gcLoaderWithoutThreadTest : public GameCoreTest
+{
+};
+
+TEST_F(gcLoaderWithoutThreadTest, AJobItsThreadCannotRunFailsOnceAndIsNotStartedAgain)
+{
+    // A child process that runs only this test: the loader is made there, under the refusal.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string disc = m_disc.Path();
+    EXPECT_EXIT(std::exit(LoadsWithTheThreadRefused(disc)), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

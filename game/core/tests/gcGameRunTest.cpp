@@ -25,6 +25,7 @@
 #include "game/script/values/gcValControllerState.h"
 #include "game/ui/managers/gcUI.h"
 #include "game/ui/dialogs/gcUIDialog.h"
+#include "net/gcNetGame.h"
 #include "net/network/nwNetwork.h"
 #include "net/socket/nwSocket.h"
 #include "platform/disc/DVD.h"
@@ -176,6 +177,7 @@ protected:
         delete gcGame::s_pGame;
         gcBackgroundLoader::SetSynchronous(false);
         gcGame::s_pOnGameLoaded = nullptr;
+        gcGame::s_pOnLoopEnded = nullptr;
         s_sCommandLine = nullptr;
         s_frame = nullptr;
         eInputKeyboard::s_pHostFeed = nullptr;
@@ -799,6 +801,41 @@ TEST_F(gcGameRunLoopTest, AnEndOfRunRequestAfterAMapFrameUnwindsTheMapTheGameLoo
     EXPECT_EQ(gcBackgroundLoader::Get().GetLoadedMap(), nullptr);
     EXPECT_EQ(Calls("gcNetGame::Stop").size(), 1u);
     EXPECT_EQ(cFileSystem::s_errorNotify, nullptr);
+}
+
+TEST_F(gcGameRunLoopTest, TheLoopTellsItsEndOnceWithWhyAndASessionStoppedInPlayEndsNothing)
+{
+    static std::vector<bool> s_ends;
+    static int s_drawn;
+    static std::size_t s_endsAtStop;
+    s_ends.clear();
+    s_drawn = 0;
+    s_endsAtStop = 99;
+    gcGame::s_pOnLoopEnded = [](bool startMapFailed) { s_ends.push_back(startMapFailed); };
+
+    // No start map on the disc: the loop ends because it cannot load it.
+    gcGame::Run();
+    EXPECT_EQ(s_ends, std::vector<bool>{true});
+
+    // The start map's second frame stops the network session, as a script's network stop does; the map plays on
+    // until the run is asked to end, and only then does the loop end.
+    s_ends.clear();
+    ASSERT_TRUE(Put("Maps/4D41500000000001.map", snowtools::MapFile(snowtools::MapRecord())));
+    gcMap::s_pOnFrameDrawn = [](gcMap*) {
+        if (++s_drawn == 2) {
+            gcNetGame::Stop();
+            s_endsAtStop = s_ends.size();
+        }
+        if (s_drawn == 4) {
+            platform::os::RequestEndOfRun(true);
+        }
+    };
+    gcGame::Run();
+    gcMap::s_pOnFrameDrawn = nullptr;
+    platform::os::RequestEndOfRun(false);
+    EXPECT_EQ(s_endsAtStop, 0u);
+    EXPECT_EQ(s_drawn, 4);
+    EXPECT_EQ(s_ends, std::vector<bool>{false});
 }
 
 TEST_F(gcGameRunLoopTest, AGameThatCannotBeReadEndsTheRun)

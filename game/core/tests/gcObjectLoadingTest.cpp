@@ -8,8 +8,10 @@
 #include "core/objects/cGroup.h"
 #include "core/objects/cManager.h"
 #include "game/core/gcBackgroundLoader.h"
+#include "game/core/gcConfiguration.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcGameGroups.h"
+#include "game/core/gcGameSettings.h"
 #include "game/core/gcMap.h"
 #include "game/core/tests/GameCoreFixture.h"
 #include "game/entity/core/gcEntity.h"
@@ -17,6 +19,7 @@
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcMessageHandler.h"
 #include "game/script/definitions/gcEnumeration.h"
+#include "platform/disc/DVDControl.h"
 
 #include <gtest/gtest.h>
 
@@ -322,6 +325,56 @@ TEST_F(ObjectLoadingTest, ABatchReportsEachLoadedObjectThenTheEnd)
     EXPECT_EQ(loader.GetObjectJobs()[0].pObject, nullptr);
     Frames(3);
     EXPECT_EQ(s_messages.size(), 3u);
+}
+
+TEST_F(ObjectLoadingTest, ACaptureIsDeclinedWhileTheLoaderThreadLinksABatchIntoTheMapAndTakenOnceItIsReported)
+{
+    // The game's settings: a current profile and one capture buffer of the configured size, the capture requested.
+    ASSERT_NE(gcConfiguration::Create(), nullptr);
+    gcGameSettings& settings = m_game->m_settings;
+    settings.m_profiles.SetSize(1);
+    settings.m_captures.SetSize(1, cArray<unsigned char>());
+    settings.Reset(&m_mapPool, false);
+    settings.m_nCurrentProfile = 0;
+    settings.m_nCaptureSlot = 0;
+    ASSERT_NE(settings.GetCurrentProfile(), nullptr);
+    settings.m_nStateFlags |= gcGameSettings::kCaptureRequested;
+
+    // A template of an earlier batch is in the map's group, which the capture walks; a new batch of three is read
+    // from a slow disc on the loader thread and linked into that group.
+    NewTemplate(cGUID(0xC00, 9), 0x200 | cObject::kFlagProperty);
+    BeginBatch(m_requester);
+    for (unsigned int n = 1; n <= 3; ++n) {
+        PutTemplate(cGUID(0xC00, n));
+        gcMap::LoadObjectBackgroundAdd(0, tObjectTemplate::Type(), cGUID(0xC00, n));
+    }
+    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    gcBackgroundLoader::SetSynchronous(false);
+    platform::disc::SetReadLatency(20000);
+    Frames(1);
+    int declined = 0;
+    do {
+        settings.SaveGameCapture();
+        declined += settings.m_captureValid[0] ? 0 : 1;
+    } while (loader.IsRunning());
+    platform::disc::SetReadLatency(0);
+    gcBackgroundLoader::SetSynchronous(true);
+    EXPECT_GE(declined, 1);
+    EXPECT_FALSE(settings.m_captureValid[0]);
+
+    // The thread has ended but the batch is not reported yet: still declined.
+    settings.SaveGameCapture();
+    EXPECT_FALSE(settings.m_captureValid[0]);
+    EXPECT_NE(settings.m_nStateFlags & gcGameSettings::kCaptureRequested, 0u);
+
+    Frames(1);
+    ASSERT_EQ(ObjectBits(), 0u);
+    for (unsigned int n = 1; n <= 3; ++n) {
+        EXPECT_NE(Find(cGUID(0xC00, n)), nullptr) << n;
+    }
+    settings.SaveGameCapture();
+    EXPECT_TRUE(settings.m_captureValid[0]);
+    EXPECT_EQ(settings.m_nStateFlags & gcGameSettings::kCaptureRequested, 0u);
 }
 
 TEST_F(ObjectLoadingTest, AHundredAndFirstRequestIsNotLoaded)

@@ -414,6 +414,31 @@ TEST_F(gcSaveDataTest, SavingASaveGameHonoursOverwriteAndListingRecoversItsHeade
     EXPECT_TRUE(std::equal(capture.GetData(), capture.GetData() + capture.GetSize(), s.m_captures[0].GetData()));
 }
 
+TEST_F(gcSaveDataTest, ASavedHeaderAndItsListingAgreeOnTheCapturedMapWhicheverMapRuns)
+{
+    gcGameSettings& s = Settings();
+    Current().Save(false, true, false);
+    m_players[0].SetPlayTime(cTimeValue(777));
+    s.SaveGameCapture(0);
+    ASSERT_TRUE(s.m_captureValid[0]);
+
+    // Another map runs by the time the capture is written to a slot.
+    m_map->SetGUID(kMapB);
+    m_players[0].SetPlayTime(cTimeValue(9999));
+    s.SaveGameSaveFile(1, 0, true);
+    ASSERT_EQ(eMemCard::s_status, eMemCard::kStatusOK);
+    const gcSaveGameHeader saved = s.m_saveGameHeaders[1];
+    EXPECT_EQ(saved.bUnusable, 0);
+    EXPECT_EQ(saved.map, kMapA);
+    EXPECT_EQ(saved.nPlayTime, 777);
+
+    s.SaveGameListGames();
+    const gcSaveGameHeader& listed = s.m_saveGameHeaders[1];
+    EXPECT_EQ(listed.bUnusable, saved.bUnusable);
+    EXPECT_EQ(listed.map, saved.map);
+    EXPECT_EQ(listed.nPlayTime, saved.nPlayTime);
+}
+
 TEST_F(gcSaveDataTest, SaveGameOperationsOutsideTheirSlotsDoNothing)
 {
     gcGameSettings& s = Settings();

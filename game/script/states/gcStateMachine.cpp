@@ -179,10 +179,17 @@ void gcStateMachine::BuildVTable()
     }
     const int inherited = parent != nullptr ? parent->vtable.GetSize() : 0;
     const int n = pStates.GetSize() + inherited;
-    if (vtable.GetSize() != n && !ResizeVTable(n)) {
-        return;
+    if (vtable.GetSize() != n) {
+        if (!ResizeVTable(n)) {
+            return;
+        }
+        // The entries past the old end are empty: the table is no longer whole.
+        m_bVTableBuilt = false;
     }
-    if (n == 0 || (vtable[0].pMachine != nullptr && vtable[0].nIndex >= 0)) {
+    // A table filled whole is final, also when its entry 0 names no state (an empty slot 0): a
+    // child's build, perhaps on the loader thread while the main thread changes states through
+    // this table, must not write it again.
+    if (n == 0 || m_bVTableBuilt || (vtable[0].pMachine != nullptr && vtable[0].nIndex >= 0)) {
         return;
     }
     const int own = pStates.GetSize();
@@ -206,6 +213,7 @@ void gcStateMachine::BuildVTable()
         GetState(i - inherited, &r);
         vtable[i].Set(r);
     }
+    m_bVTableBuilt = true;
 }
 
 gcState* gcStateMachine::GetSubObject(cSubHandleT<gcState> h, int offset) const
@@ -371,5 +379,6 @@ void gcStateMachine::AssignCopy(const cBase* source)
     }
     // The source's table names the source's own states: the copy builds its own.
     vtable.RemoveAll();
+    m_bVTableBuilt = false;
     BuildVTable();
 }

@@ -93,8 +93,10 @@ public:
     void AssignCopy(const cBase* source) override;
 
     // Fills the state table from the parent's (built first) and this machine's states; unchanged
-    // while the parent is not loaded.
+    // while the parent is not loaded, and once the table has been filled whole.
     void BuildVTable();
+    // Whether the table has been filled whole; later builds only read it.
+    bool IsVTableBuilt() const { return m_bVTableBuilt; }
     // The state offset slots after the one h names, provided h names a present state; else null.
     gcState* GetSubObject(cSubHandleT<gcState> h, int offset) const;
     bool IsValid(cSubHandleT<gcState> h, int offset) const { return GetSubObject(h, offset) != nullptr; }
@@ -147,6 +149,10 @@ private:
     bool ReadStateHeaders(cReadBlock& block, cMemPool* pool);
     // Sets the table to n entries, keeping the first ones; false when no storage can be had.
     bool ResizeVTable(int n);
+
+    // Set at the end of a full fill: a later build, from a child read on any thread, only reads
+    // the table.
+    bool m_bVTableBuilt = false;
 };
 
 template <class TSub>

@@ -2,6 +2,7 @@
 
 #include "core/files/cCRC.h"
 #include "core/files/cFile.h"
+#include "core/objects/cFactoryLoad.h"
 #include "core/objects/cGroup.h"
 #include "core/objects/cHandle.h"
 #include "core/memory/cMemPool.h"
@@ -54,6 +55,7 @@ bool cFactory::Read(cFile& file, cMemPool* pool)
 
 bool cFactory::Load()
 {
+    const cFactoryLoad load;
     // The localisation flags must be in place before the objects are created and loaded.
     LoadLocalized();
     return cObject::Load();
@@ -138,6 +140,8 @@ cObject* cFactory::LoadObject(const cType* type, const cGUID& guid, unsigned int
     if (group == nullptr) {
         return nullptr;
     }
+    // Declared before the memory block, so that what the load-end hook allocates is not the object's.
+    const cFactoryLoad load;
     cMemPool* pool = GetPool();
     // Everything the object allocates while it loads comes from one block of the recorded size.
     cMemBlockAllocation block(pool, memorySize);

@@ -3,6 +3,7 @@
 
 #include "core/files/cCRC.h"
 #include "core/objects/cFactory.h"
+#include "core/objects/cFactoryLoad.h"
 #include "core/files/cFile.h"
 #include "core/objects/cGroup.h"
 #include "core/files/cInStream.h"
@@ -14,6 +15,7 @@
 #include "core/tests/ObjectTestClasses.h"
 
 #include <string>
+#include <vector>
 
 using snowtools::ChunkFileWriter;
 using tdata::Reference;
@@ -51,6 +53,7 @@ protected:
         }
         cLanguage::s_languages[0] = m_language;
         cGroup::s_CleanNotify = nullptr;
+        cFactoryLoad::s_pOnEnded = nullptr;
         EXPECT_EQ(tMesh::s_live, 0);
     }
 
@@ -278,6 +281,57 @@ TEST_F(cFactoryTest, LoadReadsTheGroupsAndLoadsReferencedObjectsFromTheirFiles)
     ASSERT_NE(part, nullptr);
     EXPECT_EQ(part->m_value, 9u);
     EXPECT_EQ(part->m_mesh.Get(), Mesh(kMeshB));
+}
+
+namespace {
+
+// What the load-end hook saw each time it ran.
+struct tLoadEnd
+{
+    int meshes;
+    bool running;
+};
+std::vector<tLoadEnd> s_loadEnds;
+tFactory* s_pWatched = nullptr;
+
+void NoteLoadEnd()
+{
+    s_loadEnds.push_back({s_pWatched->Meshes()->GetNumObjects(), cFactoryLoad::IsRunning()});
+}
+
+} // namespace
+
+TEST_F(cFactoryTest, TheLoadEndHookRunsOnceWhenTheOutermostLoadEnds)
+{
+    PutMesh(kMeshA, "Lamp", 5);
+    PutMesh(kMeshB, "Crane", 6);
+    PutFactory(1, [](ChunkFileWriter& w) {
+        Group(w, tdata::kMeshGroupId, [](ChunkFileWriter& g) {
+            LoadMesh(g, kMeshA, "Lamp");
+            LoadMesh(g, kMeshB, "Crane");
+        });
+    });
+    cFactoryLoad::s_pOnEnded = &NoteLoadEnd;
+    s_pWatched = m_factory;
+    s_loadEnds.clear();
+    // The meshes load inside the factory's load: one end, once both are in.
+    EXPECT_FALSE(cFactoryLoad::IsRunning());
+    ASSERT_TRUE(m_factory->Load());
+    ASSERT_EQ(s_loadEnds.size(), 1u);
+    EXPECT_EQ(s_loadEnds[0].meshes, 2);
+    EXPECT_FALSE(s_loadEnds[0].running);
+    // An object loaded on its own ends a load of its own, whether or not its file is there.
+    const cGUID buoy{0x0E500000, 0x0C};
+    PutMesh(buoy, "Buoy", 7);
+    EXPECT_NE(m_factory->LoadObject(tMesh::Type(), buoy, 0, nullptr, false), nullptr);
+    EXPECT_NE(m_factory->LoadObject(tMesh::Type(), cGUID(0x0E500000, 0x0D), 0, nullptr, false), nullptr);
+    ASSERT_EQ(s_loadEnds.size(), 3u);
+    EXPECT_EQ(s_loadEnds[1].meshes, 3);
+    EXPECT_EQ(s_loadEnds[2].meshes, 4);
+    // A type no group manages loads nothing and ends nothing.
+    EXPECT_EQ(m_factory->LoadObject(tStray::Type(), kMeshA, 0, nullptr, false), nullptr);
+    EXPECT_EQ(s_loadEnds.size(), 3u);
+    EXPECT_FALSE(cFactoryLoad::IsRunning());
 }
 
 TEST_F(cFactoryTest, ATypedReferenceToAnObjectOfAnotherClassReadsAsNull)

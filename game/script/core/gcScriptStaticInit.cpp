@@ -1,5 +1,6 @@
 #include "game/script/core/gcScriptStaticInit.h"
 
+#include "core/objects/cFactoryLoad.h"
 #include "core/system/cCoreStaticInit.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
@@ -28,6 +29,7 @@
 #include "game/script/selectors/gcDesiredUIWidget.h"
 #include "game/script/states/gcDoChangeState.h"
 #include "game/script/states/gcDoStateFunction.h"
+#include "game/script/states/gcStateMachine.h"
 #include "game/script/statements/gcDoBreak.h"
 #include "game/script/statements/gcDoCameraMode.h"
 #include "game/script/statements/gcDoEntityFindAttachedBase.h"
@@ -189,6 +191,9 @@ void gcScriptStaticInit()
     gcRegisterScriptSelectorTypes();
     gcRegisterScriptEntityStateTypes();
     gcRegisterScriptTextTypes();
+    // State machines read during a factory load get their final links and whole tables when the
+    // load ends, on its thread, before anything runs them.
+    cFactoryLoad::s_pOnEnded = &gcStateMachine::ResetLoaded;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "game/script/states/gcStateMachine.h"
 
 #include "core/files/cReadBlock.h"
+#include "core/objects/cFactoryLoad.h"
 #include "game/script/core/gcExpression.h"
 #include "game/script/core/gcExpressionFrame.h"
 #include "game/script/definitions/gcStateInfo.h"
@@ -25,6 +26,9 @@ bool HasLoopedAncestry(const gcStateMachine* machine)
     }
     return false;
 }
+
+// The machines read on this thread during the factory load that runs; the load's end resets them.
+thread_local gcStateMachine* t_pFirstPending = nullptr;
 
 } // namespace
 
@@ -51,6 +55,7 @@ gcStateMachine::gcStateMachine(cBase* owner) : cObject(owner), pStates(this), pF
 
 gcStateMachine::~gcStateMachine()
 {
+    Unpend();
     vtable.RemoveAll();
     pDefaultHandlers.RemoveAll();
     pFunctions.RemoveAll();
@@ -131,6 +136,13 @@ bool gcStateMachine::Read(cFile& file, cMemPool* pool)
         block.Skip();
     }
     BuildVTable();
+    // Read as part of a factory's load, the machine is reset once the whole load is in: its parent
+    // may still be being read, and its links may name states that a nearer ancestor overrides.
+    if (cFactoryLoad::IsRunning() && !m_bPending) {
+        m_bPending = true;
+        m_pNextPending = t_pFirstPending;
+        t_pFirstPending = this;
+    }
     return ok;
 }
 
@@ -138,29 +150,80 @@ void gcStateMachine::Reset(cMemPool*, bool)
 {
     const gcStateMachine* parent = GetParent();
     const int n = pStates.GetSize();
+    bool relinked = false;
     for (int i = 0; i < n; ++i) {
         gcState* state = pStates[i];
         if (state == nullptr) {
             continue;
         }
+        const gcStateRef before = state->hBaseState;
         if (parent == nullptr) {
             state->hBaseState = gcStateRef();
-            continue;
+        } else {
+            if (state->hBaseState.GetOwnerHandle().cHandle::Get() != nullptr) {
+                state->hBaseState = parent->FindDerivedState(state->hBaseState);
+            }
+            if (state->hBaseState.GetOwnerHandle().cHandle::Get() == nullptr) {
+                state->hBaseState = gcStateRef(hParent, state->hBaseState.GetSubHandle());
+            }
         }
-        if (state->hBaseState.GetOwnerHandle().cHandle::Get() != nullptr) {
-            state->hBaseState = parent->FindDerivedState(state->hBaseState);
-        }
-        if (state->hBaseState.GetOwnerHandle().cHandle::Get() == nullptr) {
-            state->hBaseState = gcStateRef(hParent, state->hBaseState.GetSubHandle());
-        }
+        relinked = relinked || !(state->hBaseState == before);
+    }
+    // The table's overrides were found by the old links: a state that now names the nearer
+    // override must also stand in that override's slots.
+    if (relinked) {
+        ClearVTable();
     }
     // A machine read before its parent was loaded kept an empty table; the links are right now.
     BuildVTable();
 }
 
+void gcStateMachine::ResetLoaded()
+{
+    while (t_pFirstPending != nullptr) {
+        // The farthest ancestor still waiting goes first: a table is built from the parent's, and
+        // the links are found among the parent's states along the parent's links.
+        gcStateMachine* machine = t_pFirstPending;
+        gcStateWalkGuard guard;
+        guard.Enter(machine);
+        for (gcStateMachine* parent = machine->GetParent();
+             parent != nullptr && parent->m_bPending && guard.Enter(parent); parent = parent->GetParent()) {
+            machine = parent;
+        }
+        machine->Unpend();
+        // Built while the load ran, the table may stand on links and a parent's table that were
+        // not final yet.
+        machine->ClearVTable();
+        machine->Reset(nullptr, false);
+    }
+}
+
+void gcStateMachine::Unpend()
+{
+    if (!m_bPending) {
+        return;
+    }
+    for (gcStateMachine** link = &t_pFirstPending; *link != nullptr; link = &(*link)->m_pNextPending) {
+        if (*link == this) {
+            *link = m_pNextPending;
+            break;
+        }
+    }
+    m_pNextPending = nullptr;
+    m_bPending = false;
+}
+
 bool gcStateMachine::ResizeVTable(int n)
 {
     return vtable.SetSize(n, gcStateVTableEntry());
+}
+
+void gcStateMachine::ClearVTable()
+{
+    for (int i = 0; i < vtable.GetSize(); ++i) {
+        vtable[i] = gcStateVTableEntry();
+    }
+    m_bVTableBuilt = false;
 }
 
 void gcStateMachine::BuildVTable()
@@ -179,10 +242,17 @@ void gcStateMachine::BuildVTable()
     }
     const int inherited = parent != nullptr ? parent->vtable.GetSize() : 0;
     const int n = pStates.GetSize() + inherited;
-    if (vtable.GetSize() != n && !ResizeVTable(n)) {
-        return;
+    if (vtable.GetSize() != n) {
+        if (!ResizeVTable(n)) {
+            return;
+        }
+        // The entries past the old end are empty: the table is no longer whole.
+        m_bVTableBuilt = false;
     }
-    if (n == 0 || (vtable[0].pMachine != nullptr && vtable[0].nIndex >= 0)) {
+    // A table filled whole is final, also when its entry 0 names no state (an empty slot 0): a
+    // child's build, perhaps on the loader thread while the main thread changes states through
+    // this table, must not write it again.
+    if (n == 0 || m_bVTableBuilt || (vtable[0].pMachine != nullptr && vtable[0].nIndex >= 0)) {
         return;
     }
     const int own = pStates.GetSize();
@@ -206,6 +276,7 @@ void gcStateMachine::BuildVTable()
         GetState(i - inherited, &r);
         vtable[i].Set(r);
     }
+    m_bVTableBuilt = true;
 }
 
 gcState* gcStateMachine::GetSubObject(cSubHandleT<gcState> h, int offset) const
@@ -371,5 +442,6 @@ void gcStateMachine::AssignCopy(const cBase* source)
     }
     // The source's table names the source's own states: the copy builds its own.
     vtable.RemoveAll();
+    m_bVTableBuilt = false;
     BuildVTable();
 }

@@ -81,8 +81,9 @@ public:
     // are read), then the table is built. Another version, or an object part that fails, leaves
     // the file at the block's end; false.
     bool Read(cFile& file, cMemPool* pool) override;
-    // cBase: builds the table when it is not built yet (a machine read before its parent), then
-    // points each base link at the nearest override among the ancestors.
+    // cBase: points each base link at the nearest override among the ancestors, then builds the
+    // table: again from the start when a link changed, since the table was built along the old
+    // links.
     void Reset(cMemPool* pool, bool) override;
     // cBase: itself, the parent, the initial state's machine, each state, function and default
     // handler.
@@ -93,8 +94,14 @@ public:
     void AssignCopy(const cBase* source) override;
 
     // Fills the state table from the parent's (built first) and this machine's states; unchanged
-    // while the parent is not loaded.
+    // while the parent is not loaded, and once the table has been filled whole.
     void BuildVTable();
+    // Whether the table has been filled whole; later builds only read it.
+    bool IsVTableBuilt() const { return m_bVTableBuilt; }
+    // Resets every machine read on this thread during the factory load that just ended, parents
+    // first, so that each is published with final base links and a whole table. The factories run
+    // it when their outermost load on a thread ends.
+    static void ResetLoaded();
     // The state offset slots after the one h names, provided h names a present state; else null.
     gcState* GetSubObject(cSubHandleT<gcState> h, int offset) const;
     bool IsValid(cSubHandleT<gcState> h, int offset) const { return GetSubObject(h, offset) != nullptr; }
@@ -147,6 +154,17 @@ private:
     bool ReadStateHeaders(cReadBlock& block, cMemPool* pool);
     // Sets the table to n entries, keeping the first ones; false when no storage can be had.
     bool ResizeVTable(int n);
+    // Empties every entry, keeping the storage, so that the next build fills the table again.
+    void ClearVTable();
+    // Takes the machine off this thread's list of machines read during the running load.
+    void Unpend();
+
+    // Set at the end of a full fill: a later build, from a child read on any thread, only reads
+    // the table.
+    bool m_bVTableBuilt = false;
+    // On this thread's list of machines that the end of the running load resets.
+    bool m_bPending = false;
+    gcStateMachine* m_pNextPending = nullptr;
 };
 
 template <class TSub>

@@ -136,6 +136,31 @@ TEST_F(gcStateMachineTest, ResetLinksBaseStatesToTheNearestOverrideAndBuildsALat
     EXPECT_EQ(a->hBaseState, gcStateRef());
 }
 
+TEST_F(gcStateMachineTest, ATableFilledWholeIsOnlyReadByItsChildrensBuilds)
+{
+    // E's slot 0 is empty, so its entry 0 names no state: only the built mark tells that the table is whole.
+    gcStateMachine* E = Machine(3);
+    AddState(E, 1, "e", 1);
+    E->BuildVTable();
+    ASSERT_TRUE(E->IsVTableBuilt());
+    ASSERT_EQ(Table(E), (::Table{{nullptr, -1}, {E, 1}}));
+    const gcStateVTableEntry* storage = &E->vtable[0];
+    E->vtable[1].nIndex = 7; // no build writes this
+    // A child read later, and a copy of it, build their own tables from E's.
+    gcStateMachine* F = Machine(4, E);
+    AddState(F, 0, "f", 1, gcStateRef(cHandleT<gcStateMachine>(E), cSubHandleT<gcState>()));
+    F->BuildVTable();
+    auto* copy = new (&m_pool.pool) gcStateMachine(nullptr);
+    copy->SetGUID(cGUID(0x182, 98));
+    ASSERT_TRUE(cManager::Add(copy));
+    m_machines.push_back(copy);
+    copy->AssignCopy(F);
+    EXPECT_EQ(&E->vtable[0], storage);
+    EXPECT_EQ(E->vtable[1].nIndex, 7);
+    EXPECT_EQ(F->vtable.GetSize(), 3);
+    EXPECT_TRUE(F->IsVTableBuilt());
+}
+
 TEST_F(gcStateMachineTest, TakingAHandlerMovesItOnePlaceForward)
 {
     gcStateHandler* first = On(a, User(0), Kind::kConsume);

@@ -59,7 +59,8 @@ gcGameSettings::gcGameSettings(cBase* owner)
 
 gcGameSettings* gcGameSettings::Get()
 {
-    return gcGame::s_pGame != nullptr ? gcGame::s_pGame->m_pSettings : nullptr;
+    gcGame* game = gcGame::Get();
+    return game != nullptr ? game->m_pSettings : nullptr;
 }
 
 void gcGameSettings::AssignCopy(const cBase* source)

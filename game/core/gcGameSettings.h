@@ -88,7 +88,7 @@ public:
     explicit gcGameSettings(cBase* owner = nullptr);
     gcGameSettings(const gcGameSettings&) = delete;
 
-    // The settings held by the current game, or null when there is no game.
+    // The settings held by the current game, or null when there is no game (also while it is being read).
     static gcGameSettings* Get();
 
     // cBase: block versions 4 to 9: the profile and save-game slot counts, the capture count

@@ -984,6 +984,8 @@ void gcGame::Run()
             delete game;
             return;
         }
+        // The read reset the profiles on the loader's thread, which leaves the devices to this one.
+        game->m_settings.ResetProfileDevices();
         if (s_pOnGameLoaded != nullptr) {
             s_pOnGameLoaded(game);
         }

@@ -307,6 +307,16 @@ void gcGameSettings::Reset(cMemPool* pool, bool)
     eMemCard::s_nMaxDirectories = m_profiles.GetSize();
 }
 
+void gcGameSettings::ResetProfileDevices()
+{
+    m_globalProfile.ResetDevices();
+    for (int i = 0; i < m_profiles.GetSize(); ++i) {
+        if (gcProfile* profile = m_profiles[i]) {
+            profile->ResetDevices();
+        }
+    }
+}
+
 gcProfile* gcGameSettings::GetCurrentProfile() const
 {
     return m_nCurrentProfile >= 0 && m_nCurrentProfile < m_profiles.GetSize() ? m_profiles[m_nCurrentProfile] : nullptr;

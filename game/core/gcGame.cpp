@@ -471,8 +471,7 @@ bool gcGame::Read(cFile& file, cMemPool* pool)
     }
     // While the loader reads the game on its thread, the main thread shows the game's own loading
     // screen: it must stay.
-    const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
-    if (loader == nullptr || !loader->IsGameLoad()) {
+    if (!IsBeingRead()) {
         DeleteMap();
         DeleteLoadingScreen();
     }
@@ -635,17 +634,21 @@ void (*gcGame::s_pOnRun)() = nullptr;
 void (*gcGame::s_pOnLoopEnded)(bool startMapFailed) = nullptr;
 gcCinematic* const gcGame::kCurrentStreamedCinematic = reinterpret_cast<gcCinematic*>(~static_cast<std::uintptr_t>(0));
 
-namespace {
-
-// The loader thread and the main thread may both meet a disc error; one handles it.
-std::atomic<bool> s_bInFileSystemError{false};
-
-// While the loader thread reads the game, its events and references are not to be used.
-bool GameBeingRead()
+bool gcGame::IsBeingRead()
 {
     const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
     return loader != nullptr && loader->IsGameLoad();
 }
+
+gcGame* gcGame::Get()
+{
+    return IsBeingRead() ? nullptr : s_pGame;
+}
+
+namespace {
+
+// The loader thread and the main thread may both meet a disc error; one handles it.
+std::atomic<bool> s_bInFileSystemError{false};
 
 void Fire(const gcEvent& event, gcEventStackData& data)
 {
@@ -662,8 +665,8 @@ void Fire(const gcEvent& event)
 // The current game's event, when there is a game that is not being read.
 void FireGameEvent(gcGame::eEvent which)
 {
-    if (gcGame::s_pGame != nullptr && !GameBeingRead()) {
-        Fire(gcGame::s_pGame->GetEvent(which));
+    if (gcGame* game = gcGame::Get()) {
+        Fire(game->GetEvent(which));
     }
 }
 
@@ -671,7 +674,7 @@ void FireGameEvent(gcGame::eEvent which)
 
 void gcGame::Update(cTimeValue)
 {
-    if (GameBeingRead()) {
+    if (IsBeingRead()) {
         return;
     }
     const auto any = static_cast<eInputJoystick::eButton>(0);
@@ -707,8 +710,8 @@ namespace {
 // A role dialog of the current game when its handle resolves.
 gcUIDialog* GameDialog(gcGame::eReference which)
 {
-    gcGame* game = gcGame::s_pGame;
-    if (game == nullptr || GameBeingRead()) {
+    gcGame* game = gcGame::Get();
+    if (game == nullptr) {
         return nullptr;
     }
     return gcUIDialog::FromHandle(game->m_references[which]);
@@ -988,6 +991,8 @@ void gcGame::Run()
             delete game;
             return;
         }
+        // The read reset the profiles on the loader's thread, which leaves the devices to this one.
+        game->m_settings.ResetProfileDevices();
         if (s_pOnGameLoaded != nullptr) {
             s_pOnGameLoaded(game);
         }

@@ -304,6 +304,13 @@ public:
 
     // The current game, or null.
     static gcGame* s_pGame;
+    // Whether the current game is being read on the loader's thread: the loader's game-load flag, set from
+    // before the thread starts until the game's loading screen is gone. Until then nothing uses the game's
+    // data, events or settings.
+    static bool IsBeingRead();
+    // The current game for users of its data, events and settings: null when there is none and while it is
+    // being read.
+    static gcGame* Get();
     // The pool the game object lives in; sized when the game starts.
     static cStaticMemPool s_gamePool;
     // The program's own reports, run on the main thread once each game has loaded, before its

@@ -263,7 +263,8 @@ void DisplayFileError()
 
 void gcGameCoreOnSystemUI(int shown)
 {
-    gcGame* game = gcGame::s_pGame;
+    // The menu can open in the loading frames while the game is still being read.
+    gcGame* game = gcGame::Get();
     if (game == nullptr) {
         return;
     }

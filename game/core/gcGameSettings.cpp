@@ -58,7 +58,8 @@ gcGameSettings::gcGameSettings(cBase* owner)
 
 gcGameSettings* gcGameSettings::Get()
 {
-    return gcGame::s_pGame != nullptr ? gcGame::s_pGame->m_pSettings : nullptr;
+    gcGame* game = gcGame::Get();
+    return game != nullptr ? game->m_pSettings : nullptr;
 }
 
 void gcGameSettings::AssignCopy(const cBase* source)
@@ -303,6 +304,16 @@ void gcGameSettings::Reset(cMemPool* pool, bool)
         }
     }
     eMemCard::s_nMaxDirectories = m_profiles.GetSize();
+}
+
+void gcGameSettings::ResetProfileDevices()
+{
+    m_globalProfile.ResetDevices();
+    for (int i = 0; i < m_profiles.GetSize(); ++i) {
+        if (gcProfile* profile = m_profiles[i]) {
+            profile->ResetDevices();
+        }
+    }
 }
 
 gcProfile* gcGameSettings::GetCurrentProfile() const

@@ -88,7 +88,7 @@ public:
     explicit gcGameSettings(cBase* owner = nullptr);
     gcGameSettings(const gcGameSettings&) = delete;
 
-    // The settings held by the current game, or null when there is no game.
+    // The settings held by the current game, or null when there is no game (also while it is being read).
     static gcGameSettings* Get();
 
     // cBase: block versions 4 to 9: the profile and save-game slot counts, the capture count
@@ -101,6 +101,9 @@ public:
     // resets the sets, and resets and names the global profile and every listed profile (making
     // missing ones in pool).
     void Reset(cMemPool* pool, bool flag) override;
+    // The devices' part of that reset for the global and every listed profile (movie volume, rumble
+    // switches, player slot 0's play time), which a reset on the loader's thread leaves to the main thread.
+    void ResetProfileDevices();
     // cBase: every field of another settings object; owned sets and profiles are made anew in
     // this object's pool, owned by it. The subscriber lists stay this object's own.
     void AssignCopy(const cBase* source) override;

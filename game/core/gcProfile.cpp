@@ -316,7 +316,7 @@ void gcProfile::NotifyReset() const
     game->GetEvent(gcGame::kEventProfileReset).Run(params, data);
 }
 
-void gcProfile::Reset(bool notify)
+void gcProfile::ResetDevices() const
 {
     eMovie::s_fVolume = 1.0f;
     const int controller = GetControllerId();
@@ -325,6 +325,15 @@ void gcProfile::Reset(bool notify)
     }
     if (gcPlayer* player = gcPlayer::Get(0)) {
         player->SetPlayTime(cTimeValue(0));
+    }
+}
+
+void gcProfile::Reset(bool notify)
+{
+    // The game's read resets its profiles on the loader's thread, while the main thread runs frames
+    // that read the rumble switches and the player slots.
+    if (cThread::InPrimary()) {
+        ResetDevices();
     }
     static const cBaseArrayT<gcFloatSet*> s_noVariables(nullptr);
     static const cBaseArrayT<gcStringSet*> s_noStrings(nullptr);

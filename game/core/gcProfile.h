@@ -71,8 +71,12 @@ public:
 
     using cNamed::Reset;
     // Back to the defaults: movie volume, the controller's rumble switch on, play time 0, every
-    // value from its set; with notify the game hears of it. Saved CRC 0.
+    // value from its set; with notify the game hears of it. Saved CRC 0. Off the main thread (the
+    // game's read) the devices are left alone: ResetDevices does that part on the main thread.
     void Reset(bool notify);
+    // The devices' part of Reset: movie volume 1, the controller's rumble switch on, player slot 0's
+    // play time 0.
+    void ResetDevices() const;
     // Only the save-game part and the play time; the saved CRC stays.
     void ResetSaveGame(bool notify);
 

@@ -1,4 +1,5 @@
 #include "core/files/cFileSystem.h"
+#include "core/files/cReadBlock.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cManager.h"
 #include "core/system/cCommandLine.h"
@@ -17,11 +18,16 @@
 #include "game/core/gcBackgroundLoader.h"
 #include "game/core/gcConfiguration.h"
 #include "game/core/gcGame.h"
+#include "game/core/gcGameCore.h"
 #include "game/core/gcMap.h"
 #include "game/core/gcRegion.h"
+#include "game/core/tests/EventNoteTest.h"
 #include "game/core/tests/GameCoreFixture.h"
 #include "game/entity/players/gcPlayer.h"
 #include "game/script/core/gcAction.h"
+#include "game/script/loading/gcDoLoadMap.h"
+#include "game/script/loading/gcValMapLoading.h"
+#include "game/script/players/gcInputActions.h"
 #include "game/script/values/gcValControllerState.h"
 #include "game/ui/managers/gcUI.h"
 #include "game/ui/dialogs/gcUIDialog.h"
@@ -37,12 +43,15 @@
 #include "platform/settings/SCControl.h"
 #include "platform/vi/VI.h"
 #include "platform/vi/VIControl.h"
+#include "tools/testsupport/DialogWriter.h"
 #include "tools/testsupport/MapFileWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <latch>
 #include <string>
 #include <vector>
 
@@ -88,8 +97,9 @@ void Frame()
 }
 
 // The game's data: the two maps (other first), the start map, no loading screens, no references,
-// two profiles and empty events.
-ChunkFileWriter GameFile()
+// two profiles and empty events. With a statement type, every event holds one statement of it; a
+// camera effect, when given, is read from its own file of that type last.
+ChunkFileWriter GameFile(uint32_t statementType = 0, int16_t effectType = -1, const cGUID& effect = cGUID())
 {
     ChunkFileWriter w;
     w.BeginFile();
@@ -126,9 +136,18 @@ ChunkFileWriter GameFile()
     w.U32(0);
     w.EndBlock();
     for (int i = 0; i < gcGame::kNumEvents; ++i) {
-        snowtools::EmptyEvent(w);
+        if (statementType != 0) {
+            WriteNotingEvent(w, statementType);
+        } else {
+            snowtools::EmptyEvent(w);
+        }
     }
-    w.U32(0); // camera effects
+    if (effectType >= 0) {
+        w.U32(1);
+        gctest::LoadedReference(w, effectType, effect);
+    } else {
+        w.U32(0); // camera effects
+    }
     w.EndBlock();
     w.EndFile();
     return w;
@@ -846,4 +865,266 @@ TEST_F(gcGameRunLoopTest, AGameThatCannotBeReadEndsTheRun)
     EXPECT_TRUE(s_games.empty());
     EXPECT_EQ(gcGame::s_pGame, nullptr);
     EXPECT_TRUE(Calls("gcNetGame::").empty());
+}
+
+// ---- The game read against the loading frames ----
+
+// A statement that notes the name of the event it runs in.
+class tEventNote : public gcAction
+{
+    SNOW_TYPE(tEventNote)
+public:
+    explicit tEventNote(cBase* owner) : gcAction(owner) {}
+    void AssignCopy(const cBase*) override {}
+    float Evaluate() const override
+    {
+        s_log.push_back(gcEvent::gcStack::s_pCurStackItem->pEvent->GetName());
+        return 1.0f;
+    }
+};
+SNOW_DEFINE_TYPE(tEventNote, gcAction, 738)
+
+// A camera effect in a file of its own, the last thing the game reads before its reset: while a latch is
+// given, its read holds the loader's thread until the main thread counts the latch down.
+class tHeldEffect : public eCameraEffect
+{
+    SNOW_TYPE(tHeldEffect)
+public:
+    explicit tHeldEffect(cBase* owner) : eCameraEffect(owner) {}
+    bool Read(cFile& file, cMemPool*) override
+    {
+        cReadBlock block(file, 1);
+        block.Skip();
+        // Read once: the main thread clears it once it has let the thread go.
+        if (std::latch* release = s_pRelease) {
+            s_bHeld.store(true);
+            release->wait();
+        }
+        return true;
+    }
+    static inline std::atomic<bool> s_bHeld{false};
+    static inline std::latch* s_pRelease = nullptr;
+};
+SNOW_DEFINE_TYPE(tHeldEffect, eCameraEffect, 739, "HeldEffects", "hfx", cType::kFlagExternal)
+
+namespace {
+
+constexpr cGUID kHeldEffect{0x43460000, 1};
+constexpr cGUID kLoadingDialog{0x444C4700, 1};
+// The loading dialog's one control: slot 0, serial 1.
+constexpr uint32_t kLoadingItem = 0x10000;
+
+// The game's own loading screen, naming its dialog.
+ChunkFileWriter LoadingScreenFile()
+{
+    ChunkFileWriter w;
+    w.BeginFile();
+    gctest::ObjectHeader(w, "Screen");
+    w.BeginBlock(2);
+    FactoryPart(w, "Screen");
+    w.U32(0); // group records
+    gctest::LoadedReference(w, static_cast<int16_t>(snowtools::kDialogTypeId), kLoadingDialog);
+    w.EndBlock();
+    w.EndFile();
+    return w;
+}
+
+// The loading dialog: it pauses, and its one control, a group, takes the focus as the dialog opens.
+ChunkFileWriter LoadingDialogFile()
+{
+    snowtools::WidgetGroupData item = snowtools::MakeWidgetGroup(1, 1, {}, kLoadingItem);
+    item.widget.name = "Item";
+    item.widget.flags =
+        gcUIWidget::kFlagSizeDirty | gcUIWidget::kFlagEnabled | gcUIWidget::kFlagShown | gcUIWidget::kFlagFocusable;
+    snowtools::DialogData dialog;
+    dialog.name = "Loading";
+    dialog.flags = gcUIDialog::kFlagFillsRect | gcUIDialog::kFlagPausesGame;
+    dialog.numControls = 1;
+    dialog.firstControl = kLoadingItem;
+    dialog.root = snowtools::MakeWidgetGroup(1, 1, {{snowtools::WidgetGroup(item)}});
+    ChunkFileWriter w;
+    w.BeginFile();
+    gctest::ObjectHeader(w, "Loading");
+    snowtools::WriteDialogBlock(w, dialog);
+    w.EndFile();
+    return w;
+}
+
+ChunkFileWriter HeldEffectFile()
+{
+    ChunkFileWriter w;
+    w.BeginFile();
+    gctest::ObjectHeader(w, "Held");
+    w.BeginBlock(1);
+    w.U32(0);
+    w.EndBlock();
+    w.EndFile();
+    return w;
+}
+
+// The devices a profile reset sets.
+struct tDevices
+{
+    float movieVolume;
+    bool rumble;
+    long long playTime;
+    bool operator==(const tDevices&) const = default;
+};
+
+} // namespace
+
+// The game read on the loader's thread while the main thread runs the loading frames: every game event
+// notes itself, the loading dialog pauses (the frames go on after the thread has ended until the test
+// closes it) and player slot 0 has controller 0.
+class gcGameReadTest : public gcGameRunLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        gcGameRunLoopTest::SetUp();
+        tEventNote::Type();
+        tHeldEffect::Type();
+        ASSERT_TRUE(Put(kGamePath, GameFile(tEventNote::Type()->GetTypeId(),
+                                            static_cast<int16_t>(tHeldEffect::Type()->GetTypeId()), kHeldEffect)));
+        ASSERT_TRUE(Put("LoadingScreens/0000000100000001.ls", LoadingScreenFile()));
+        ASSERT_TRUE(Put("Dialogs/" + gctest::GuidText(kLoadingDialog) + ".dlg", LoadingDialogFile()));
+        ASSERT_TRUE(Put("HeldEffects/" + gctest::GuidText(kHeldEffect) + ".hfx", HeldEffectFile()));
+        tHeldEffect::s_bHeld.store(false);
+        tHeldEffect::s_pRelease = nullptr;
+        // Events run, so that one run while the game is read would be noted.
+        gcEvent::s_nEnableEvents = 1;
+        gcPlayer::s_players = m_players;
+        m_players[0].SetControllerId(0);
+        s_pTest = this;
+        gcGame::s_pOnGameLoaded = [](gcGame* game) { s_pTest->Loaded(game); };
+        s_frame = [] { s_pTest->LoadingFrame(); };
+    }
+    void TearDown() override
+    {
+        tHeldEffect::s_pRelease = nullptr;
+        gcPlayer::s_players = nullptr;
+        s_pTest = nullptr;
+        eMovie::s_fVolume = 1.0f;
+        gcGameRunLoopTest::TearDown();
+    }
+
+    static tDevices Devices()
+    {
+        const gcPlayer* player = gcPlayer::Get(0);
+        return {eMovie::s_fVolume, eInputJoystick::s_state[0].m_rumbleEnabled,
+                player != nullptr ? static_cast<long long>(player->GetPlayTime()) : -1};
+    }
+
+    // One loading frame (its input update): while the thread reads, the loading dialog confirms and backs, the
+    // HOME menu opens and closes, player slot 0 joins and scripts ask for the game's settings, map index, a map
+    // change and the game's cursor; the frame that first finds the thread ended notes the devices and closes the
+    // dialog.
+    void LoadingFrame()
+    {
+        if (m_bLoaded) {
+            return;
+        }
+        gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+        gcUIDialog* dialog = loader.GetLoadingDialog();
+        if (loader.IsRunning()) {
+            m_bFocused = m_bFocused || (dialog != nullptr && dialog->GetFocusedControl() != nullptr);
+            if (dialog != nullptr) {
+                gcEventParams params;
+                dialog->HandleOnConfirm(params);
+                dialog->HandleOnBack(params);
+            }
+            gcGameCoreOnSystemUI(1);
+            gcGameCoreOnSystemUI(0);
+            m_players[0].AssignController(0, true);
+            m_bSettingsWhileRead = m_bSettingsWhileRead || gcGameSettings::Get() != nullptr;
+            gcValMapLoading index(nullptr);
+            index.m_nMode = gcValMapLoading::kMapIndex;
+            index.m_bFlag = true;
+            m_indexesWhileRead.push_back(index.Evaluate());
+            gcDoLoadMap change(nullptr);
+            change.m_nOperation = gcDoLoadMap::kChangeMap;
+            change.m_map = cGUIDT<gcMap>(kOther);
+            m_changesWhileRead.push_back(change.Evaluate());
+            // The game's cursor: only a game that is whole is asked for it.
+            gcDoMouseOp cursor(nullptr);
+            cursor.m_nOp = gcDoMouseOp::kGameCursorSprite;
+            cursor.Evaluate();
+            if (tHeldEffect::s_bHeld.load() && tHeldEffect::s_pRelease != nullptr) {
+                // The thread waits inside the read, past the events: this frame overlapped it for certain.
+                m_bOverlapped = true;
+                tHeldEffect::s_pRelease->count_down();
+                tHeldEffect::s_pRelease = nullptr;
+            }
+        } else if (!m_bAfterRead) {
+            m_bAfterRead = true;
+            m_devicesAfterRead = Devices();
+            m_bSettingsAfterRead = gcGameSettings::Get() != nullptr;
+            if (dialog != nullptr) {
+                gcUI::s_fullscreenUI.CloseDialog(dialog, nullptr, nullptr, false);
+            }
+        }
+    }
+
+    void Loaded(gcGame* game)
+    {
+        m_bLoaded = true;
+        m_eventsDuringLoad = s_log;
+        m_devicesLoaded = Devices();
+        m_bSettingsLoaded = gcGameSettings::Get() == game->m_pSettings;
+        m_nextMapLoaded = game->m_nextMap;
+    }
+
+    static inline gcGameReadTest* s_pTest = nullptr;
+    gcPlayer m_players[gcPlayer::kMaxPlayers];
+    // Given to the held effect, the thread waits for it inside the read.
+    std::latch m_release{1};
+    bool m_bLoaded = false;
+    bool m_bFocused = false;
+    bool m_bOverlapped = false;
+    bool m_bSettingsWhileRead = false;
+    std::vector<float> m_indexesWhileRead;
+    std::vector<float> m_changesWhileRead;
+    bool m_bAfterRead = false;
+    bool m_bSettingsAfterRead = true;
+    tDevices m_devicesAfterRead{};
+    std::vector<std::string> m_eventsDuringLoad;
+    tDevices m_devicesLoaded{};
+    bool m_bSettingsLoaded = false;
+    cGUIDT<gcMap> m_nextMapLoaded;
+};
+
+TEST_F(gcGameReadTest, NoGameEventRunsAndTheGamesDataAnswersAsForNoGameUntilTheReadHasEnded)
+{
+    tHeldEffect::s_pRelease = &m_release;
+    gcGame::Run();
+
+    EXPECT_TRUE(m_bOverlapped) << "no loading frame ran while the thread was inside the read";
+    EXPECT_TRUE(m_bFocused) << "the loading dialog never took the focus";
+    // Focus, confirm, back, the HOME menu and a join ran no event of the game being read.
+    EXPECT_EQ(m_eventsDuringLoad, std::vector<std::string>());
+    EXPECT_FALSE(m_bSettingsWhileRead);
+    // The thread has ended, but the game counts as being read until its loading screen is gone.
+    EXPECT_FALSE(m_bSettingsAfterRead);
+    // The start map's index answers as for a zero start map; a map change is refused and asks for nothing.
+    EXPECT_EQ(m_indexesWhileRead, std::vector<float>(m_indexesWhileRead.size(), -1.0f));
+    EXPECT_EQ(m_changesWhileRead, std::vector<float>(m_changesWhileRead.size(), 0.0f));
+    EXPECT_TRUE(m_nextMapLoaded.IsNull());
+    // Once read, the game is there with its settings, and its events run.
+    EXPECT_TRUE(m_bSettingsLoaded);
+    EXPECT_NE(std::find(s_log.begin(), s_log.end(), "OnGameStarted"), s_log.end()) << testing::PrintToString(s_log);
+}
+
+TEST_F(gcGameReadTest, TheProfileResetLeavesTheDevicesToTheMainThreadWhichResetsThemOnceTheGameIsRead)
+{
+    eMovie::s_fVolume = 0.25f;
+    eInputJoystick::s_state[0].m_rumbleEnabled = false;
+    m_players[0].SetPlayTime(cTimeValue(3000));
+    const tDevices before{0.25f, false, 3000};
+    gcGame::Run();
+
+    ASSERT_TRUE(m_bAfterRead);
+    EXPECT_EQ(m_devicesAfterRead, before) << "the loader's thread wrote a device";
+    // The same end state as a reset on this thread: the movie at full volume, the profile's controller
+    // rumbling again, no play time.
+    EXPECT_EQ(m_devicesLoaded, (tDevices{1.0f, true, 0}));
 }

@@ -51,7 +51,7 @@ public:
     static inline std::atomic<bool> s_bLoaderReading{false};
     static inline std::latch* s_pMainBusy = nullptr;
 };
-SNOW_DEFINE_TYPE(tMeetingStatement, gcAction, 738)
+SNOW_DEFINE_TYPE(tMeetingStatement, gcAction, 730)
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "game/entity/core/gcStateMessages.h"
 
 #include "core/objects/cFactory.h"
-#include "game/core/gcBackgroundLoader.h"
 #include "game/core/gcGame.h"
 #include "game/script/definitions/gcEnumeration.h"
 
@@ -11,8 +10,7 @@ const gcEnumeration* gcStateMessages::GetEnumeration()
     if (game == nullptr) {
         return nullptr;
     }
-    const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
-    if (loader != nullptr && loader->IsGameLoad()) {
+    if (gcGame::IsBeingRead()) {
         // The game's reference is not read yet: the loading screen's copy answers.
         void* owner = const_cast<gcGame*>(game)->GetLoadingPool().GetOwner();
         if (owner == nullptr) {

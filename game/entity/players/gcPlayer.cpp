@@ -331,7 +331,8 @@ void gcPlayer::AssignController(int id, bool join)
     const unsigned int net = gcNetGame::s_nFlags;
     const bool client = (net & gcNetGame::kFlagActive) != 0 && (net & gcNetGame::kFlagServer) == 0;
     const float slot = static_cast<float>(GetIndex());
-    gcGame* game = gcGame::s_pGame;
+    // A join in the loading frames of a game still being read runs none of the game's events.
+    gcGame* game = gcGame::Get();
     if (!client && join) {
         // Each event sees the entity that the earlier ones left in the slot.
         if (game != nullptr) {

@@ -90,6 +90,11 @@ float gcDoLoadMap::Evaluate() const
     gcGame* game = gcGame::s_pGame;
     gcMap* current = gcMap::Get();
     const int op = m_nOperation;
+    // While the game is being read its lists and start map are not whole, and the game loop, which sets the
+    // first request itself, has not begun: a request is refused as for an index outside the list.
+    if ((op == kChangeMap || op == kChooseNextMap || op == kRestartMap || op == kStartMap) && gcGame::IsBeingRead()) {
+        return 0.0f;
+    }
 
     cGUIDT<gcMap> map = m_map;
     if (op == kChangeMap || op == kChooseNextMap) {

@@ -25,7 +25,9 @@ bool gcValMapLoading::ReadFields(cReadBlock& block, cMemPool*)
 
 float gcValMapLoading::Evaluate() const
 {
-    const gcGame* game = gcGame::s_pGame;
+    // The game's map list and start map are whole only once its read has ended: until then they answer as
+    // for no game.
+    const gcGame* game = gcGame::Get();
     const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
     const bool loaderRunning = loader != nullptr && loader->IsRunning();
     const bool mapJob = loaderRunning && !loader->GetMapJob().IsNull();
@@ -57,7 +59,7 @@ float gcValMapLoading::Evaluate() const
         result = loader != nullptr && loader->IsGameLoad();
         break;
     case kGameLoaded:
-        result = IsLoaded(game);
+        result = IsLoaded(gcGame::s_pGame);
         break;
     default:
         break;

@@ -315,9 +315,9 @@ float gcDoMouseOp::Evaluate() const
         eInputMouse::s_state.m_cursorSprite = SelectedSprite(m_sprite);
         break;
     case kGameCursorSprite:
-        if (gcGame::s_pGame != nullptr) {
-            eInputMouse::s_state.m_cursorSprite =
-                cHandleT<eSprite>(gcGame::s_pGame->GetReferenceHandle(gcGame::kRefMouseCursor));
+        // A game still being read has no cursor yet: the current one stays.
+        if (const gcGame* game = gcGame::Get()) {
+            eInputMouse::s_state.m_cursorSprite = cHandleT<eSprite>(game->GetReferenceHandle(gcGame::kRefMouseCursor));
         }
         break;
     default:

@@ -160,8 +160,10 @@ void gcUIDialog::OnFocusChanged(gcUIWidget* now, gcUIWidget* before)
     params.pObject[2] = now;
     params.pObject[3] = before;
     const float answer = Send(gcStateMessages::GetEntry(gcStateMessages::kUIFocusChanged), params, gcEventStackData());
-    if (answer == 0.0f && (m_nFlags & kFlagNoFocusedChangedEvent) == 0 && gcGame::s_pGame != nullptr) {
-        const gcEvent& event = gcGame::s_pGame->GetEvent(gcGame::kEventUIFocusedChanged);
+    // A game still being read (its loading dialog takes the focus as it opens) has no events to run yet.
+    gcGame* game = gcGame::Get();
+    if (answer == 0.0f && (m_nFlags & kFlagNoFocusedChangedEvent) == 0 && game != nullptr) {
+        const gcEvent& event = game->GetEvent(gcGame::kEventUIFocusedChanged);
         const ScopedCurrent current(gcUI::s_pCurUI, this);
         gcEventStackData stack;
         event.Run(params, stack);

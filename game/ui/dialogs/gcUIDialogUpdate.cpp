@@ -232,10 +232,11 @@ void Answer(gcUIDialog& dialog, const gcEventParams& params, const gcAnswer& how
     if (dialog.Send(gcStateMessages::GetEntry(System(how.message)), params, gcEventStackData()) != 0.0f) {
         return;
     }
-    if ((dialog.m_nFlags & how.noEvent) != 0 || gcGame::s_pGame == nullptr) {
+    gcGame* game = gcGame::Get();
+    if ((dialog.m_nFlags & how.noEvent) != 0 || game == nullptr) {
         return;
     }
-    const gcEvent& event = gcGame::s_pGame->GetEvent(how.event);
+    const gcEvent& event = game->GetEvent(how.event);
     const gcUIDialog::ScopedCurrent current(gcUI::s_pCurUI, &dialog);
     gcEventStackData stack;
     event.Run(params, stack);

@@ -116,7 +116,7 @@ SNOW_DEFINE_TYPE(tMtl, eGeomMtl, 747)
 SNOW_DEFINE_TYPE(tBox, eShape, 748)
 SNOW_DEFINE_TYPE(tCtl, ePhysicsController, 749)
 SNOW_DEFINE_TYPE(tCtlTemplate, ePhysicsControllerTemplate, 744)
-SNOW_DEFINE_TYPE(tSurface, eSurface, 743)
+SNOW_DEFINE_TYPE(tSurface, eSurface, 700)
 
 namespace {
 

@@ -71,7 +71,7 @@ public:
     }
     const cType* GetInstanceType() const override { return tSkyGeom::Type(); }
 };
-SNOW_DEFINE_TYPE(tSkyTemplate, eGeomTemplate, 743)
+SNOW_DEFINE_TYPE(tSkyTemplate, eGeomTemplate, 700)
 
 namespace {
 

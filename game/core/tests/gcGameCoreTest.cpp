@@ -52,7 +52,7 @@ public:
     }
     static std::vector<float> s_args;
 };
-SNOW_DEFINE_TYPE(tNoteArg, gcAction, 742)
+SNOW_DEFINE_TYPE(tNoteArg, gcAction, 732)
 std::vector<float> tNoteArg::s_args;
 
 namespace {

@@ -26,7 +26,7 @@ public:
     int m_visits = 0;
     cBase* m_lastReferrer = nullptr;
 };
-SNOW_DEFINE_TYPE(tDialog, cObject, 741)
+SNOW_DEFINE_TYPE(tDialog, cObject, 731)
 
 namespace {
 

@@ -5,7 +5,6 @@
 
 #include <bit>
 #include <climits>
-#include <cmath>
 #include <cstring>
 
 namespace {
@@ -14,6 +13,12 @@ namespace {
 int ClampWidth(int bits)
 {
     return bits < 0 ? 0 : (bits > 32 ? 32 : bits);
+}
+
+// Fraction widths of fixed-point fields, 0..31, as the reader takes them too.
+int ClampFraction(int fracBits)
+{
+    return fracBits < 0 ? 0 : (fracBits > 31 ? 31 : fracBits);
 }
 
 } // namespace
@@ -114,14 +119,21 @@ void cOutStream::Write(float value, bool compact)
     }
 }
 
+int cOutStream::ToFixed(float value, int fracBits)
+{
+    fracBits = ClampFraction(fracBits);
+    // In double precision: a float times a power of two is exact there, and so is the added half for
+    // every value an int holds. In single precision the half is lost from 2^23 up, so a tie goes to
+    // even and odd steps round a step away from zero.
+    const double scaled = static_cast<double>(value) * static_cast<double>(1u << fracBits);
+    // Saturates like the console's conversion; out-of-range values then lose their upper bits.
+    return cSaturateCast<int>(scaled >= 0.0 ? scaled + 0.5 : scaled - 0.5);
+}
+
 void cOutStream::Write(float value, int intBits, int fracBits, bool compact)
 {
-    fracBits = fracBits < 0 ? 0 : (fracBits > 31 ? 31 : fracBits);
-    const float scale = std::ldexp(1.0f, fracBits);
-    float scaled = value * scale;
-    scaled = scaled >= 0.0f ? scaled + 0.5f : scaled - 0.5f;
-    // Saturates like the console's conversion; out-of-range values then lose their upper bits.
-    const int n = cSaturateCast<int>(scaled);
+    fracBits = ClampFraction(fracBits);
+    const int n = ToFixed(value, fracBits);
     if (compact) {
         const int at = m_position;
         const long long one = 1ll << fracBits;

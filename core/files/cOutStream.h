@@ -18,6 +18,9 @@ public:
     void Write(float value, bool compact);
     // Fixed point: value x 2^fracBits rounded half away from zero, in intBits + fracBits signed bits.
     void Write(float value, int intBits, int fracBits, bool compact);
+    // The integer a fixed-point field of fracBits fraction bits holds for value before its upper bits
+    // are cut: value x 2^fracBits rounded half away from zero, saturated to the int range (NaN gives 0).
+    static int ToFixed(float value, int fracBits);
     // Aligns to the next byte and copies count bytes as they lie in memory.
     void WriteRaw(int count, const void* source);
 

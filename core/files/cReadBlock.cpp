@@ -43,6 +43,12 @@ cReadBlock::~cReadBlock()
     }
 }
 
+unsigned int cReadBlock::GetBytesLeft() const
+{
+    const unsigned int position = m_pFile->GetCurrentPos();
+    return position < m_end ? m_end - position : 0;
+}
+
 void cReadBlock::Skip()
 {
     m_pFile->SetCurrentPos(m_end);

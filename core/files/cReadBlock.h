@@ -30,6 +30,12 @@ public:
     unsigned int GetEnd() const { return m_end; }
     // Payload size in bytes.
     unsigned int GetSize() const { return m_size; }
+    // Payload bytes from the file's position to the block's end; 0 at or past the end. What a count
+    // read from the block may claim at most.
+    unsigned int GetBytesLeft() const;
+    // Whether the file's position lies past the block's end: a nested record claimed more than this
+    // block holds, and what is read from here on is not this block's.
+    bool IsPastEnd() const { return m_pFile->GetCurrentPos() > m_end; }
     // The flag given at construction.
     bool GetFlag() const { return m_flag; }
     // False when the block's end lay before its payload or past the end of the file; such a block

@@ -44,12 +44,10 @@ void cConfigSkipBytes(cFile& file, unsigned long long count)
 namespace {
 
 // A text stored as its whole 256-byte storage; kept terminated whatever the bytes hold.
-void ReadText(cFile& file, cStr& text)
+void ReadText(cFile& file, char (&bytes)[cStr::kSize])
 {
-    char bytes[cStr::kSize] = {};
     file.Read(bytes, cStr::kSize);
     bytes[cStr::kSize - 1] = 0;
-    cStrCopy(text.GetBuffer(), bytes, cStr::kSize);
 }
 
 } // namespace
@@ -61,10 +59,26 @@ bool cConfigBase::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    ReadText(file, m_companyName);
-    ReadText(file, m_productName);
+    // The names and the count must lie in the block, and so must the entries the count announces: read
+    // on, a longer count would take its entries from the records after this one. Such a record is
+    // refused whole, before anything is kept.
+    if (block.GetBytesLeft() < 2 * cStr::kSize + 4) {
+        block.Skip();
+        return false;
+    }
+    char company[cStr::kSize] = {};
+    char product[cStr::kSize] = {};
+    ReadText(file, company);
+    ReadText(file, product);
     unsigned int count = 0;
     block.Read(count);
+    const unsigned long long entryBytes = count > 0 ? 5ull * count : 0;
+    if (entryBytes > block.GetBytesLeft()) {
+        block.Skip();
+        return false;
+    }
+    cStrCopy(m_companyName.GetBuffer(), company, cStr::kSize);
+    cStrCopy(m_productName.GetBuffer(), product, cStr::kSize);
     // Entries past the twelve languages are read over, never stored.
     const unsigned int kept = count < static_cast<unsigned int>(kLanguageCount) ? count : kLanguageCount;
     for (unsigned int i = 0; i < kept; ++i) {

@@ -49,22 +49,36 @@ bool cConfigGC::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
+    // The maker code with the two words after it, and the product codes they announce, must lie in the
+    // block: longer lengths would be read from the records after this one, so they refuse it, and the
+    // codes are kept only once both are known to fit.
     unsigned int makerLength = 0;
     block.Read(makerLength);
-    ReadCode(file, m_makerCode, kMakerCodeSize, makerLength);
+    if (makerLength + 8ull > block.GetBytesLeft()) {
+        block.Skip();
+        return false;
+    }
+    char maker[kMakerCodeSize];
+    std::memcpy(maker, m_makerCode, sizeof(maker));
+    ReadCode(file, maker, kMakerCodeSize, makerLength);
     int count = 0;
     int length = 0;
     block.Read(count);
     block.Read(length);
-    if (count > 0 && length > 0) {
-        for (int i = 0; i < count; ++i) {
-            if (i < kProductCodeCount) {
-                ReadCode(file, m_productCodes[i], kProductCodeSize, static_cast<unsigned long long>(length));
-            } else {
-                // Codes past the third are read over as one run.
-                cConfigSkipBytes(file, static_cast<unsigned long long>(count - i) * static_cast<unsigned int>(length));
-                break;
-            }
+    const unsigned long long codeBytes =
+        count > 0 && length > 0 ? static_cast<unsigned long long>(count) * static_cast<unsigned int>(length) : 0;
+    if (codeBytes > block.GetBytesLeft()) {
+        block.Skip();
+        return false;
+    }
+    std::memcpy(m_makerCode, maker, sizeof(maker));
+    for (int i = 0; i < count && length > 0; ++i) {
+        if (i < kProductCodeCount) {
+            ReadCode(file, m_productCodes[i], kProductCodeSize, static_cast<unsigned long long>(length));
+        } else {
+            // Codes past the third are read over as one run.
+            cConfigSkipBytes(file, static_cast<unsigned long long>(count - i) * static_cast<unsigned int>(length));
+            break;
         }
     }
     return true;

@@ -86,6 +86,14 @@ bool eConfigBase::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
+    // A block too short for its version's fields would have the rest read from the records after it:
+    // refused whole instead.
+    const unsigned int bytes =
+        47 + (version >= 2 ? 12 : 0) + (version >= 3 ? 12 : 0) + (version >= 4 ? 11 : 0) + (version >= 9 ? 4 : 0);
+    if (block.GetBytesLeft() < bytes) {
+        block.Skip();
+        return false;
+    }
     block.Read(m_frameRateMode);
     block.Read(m_displayListCapacity);
     block.Read(m_dynamicVertexCount);

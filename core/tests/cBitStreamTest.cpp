@@ -240,6 +240,44 @@ TEST(cBitStream, FixedPointRangeEndsRoundTrip)
     }
 }
 
+TEST(cBitStream, FixedPointRoundsHalvesAwayFromZeroAtEveryMagnitude)
+{
+    // F(14, 11), the position field: from 4096 up a step is the float's own precision, so the half added
+    // for rounding must not be rounded away.
+    constexpr float kStep = 1.0f / 2048.0f;
+    const struct
+    {
+        float value;
+        float readBack;
+    } cases[] = {
+        {4096.0f + kStep, 4096.0f + kStep},
+        {-4096.0f - kStep, -4096.0f - kStep},
+        {4097.0f + kStep, 4097.0f + kStep},
+        {4096.0f - kStep, 4096.0f - kStep},
+        {4096.0f - kStep / 2, 4096.0f},
+        {-4096.0f + kStep / 2, -4096.0f},
+        {6000.0f + 3 * kStep, 6000.0f + 3 * kStep},
+        {8192.0f - kStep, 8192.0f - kStep}, // the largest value the field holds
+        {8192.0f - 3 * kStep, 8192.0f - 3 * kStep},
+        {-8192.0f + kStep, -8192.0f + kStep},
+        {-8192.0f, -8192.0f},
+        {8192.0f, -8192.0f}, // one past the field wraps
+        {1234.0f + kStep / 2, 1234.0f + kStep},
+        {-1234.0f - kStep / 2, -1234.0f - kStep},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        unsigned char buffer[8] = {};
+        cOutStream out(buffer, sizeof(buffer));
+        out.Write(c.value, 14, 11, false);
+        EXPECT_EQ(out.GetPosition(), 25);
+        cInStream in(buffer, sizeof(buffer));
+        float back = 42.0f;
+        in.Read(back, 14, 11, false);
+        EXPECT_EQ(back, c.readBack);
+    }
+}
+
 TEST(cBitStream, RawBytesStartAtTheNextByte)
 {
     unsigned char buffer[8] = {};

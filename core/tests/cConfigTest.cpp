@@ -22,6 +22,8 @@ struct tPlatformRecord
     std::string product = "Frostline";
     std::vector<uint8_t> languages = {1, 1};
     std::vector<int32_t> voices = {0, 0};
+    int64_t languageCount = -1; // the count as written; -1: the number of languages
+    bool cutNames = false;      // the block ends five bytes into the product name
 };
 
 struct tConsoleRecord
@@ -29,6 +31,7 @@ struct tConsoleRecord
     uint32_t version = 1;
     tPlatformRecord base;
     std::string maker = "8P";
+    int64_t makerLength = -1; // the length as written; -1: the maker's
     int32_t codeCount = 1;
     int32_t codeLength = 4;
     std::string codes = "RSVE"; // codeCount x codeLength bytes
@@ -45,8 +48,13 @@ void WritePlatform(ChunkFileWriter& w, const tPlatformRecord& r)
 {
     w.BeginBlock(r.version);
     WriteText(w, r.company);
+    if (r.cutNames) {
+        w.Bytes(r.product.data(), 5);
+        w.EndBlock();
+        return;
+    }
     WriteText(w, r.product);
-    w.U32(static_cast<uint32_t>(r.languages.size()));
+    w.U32(static_cast<uint32_t>(r.languageCount >= 0 ? r.languageCount : r.languages.size()));
     for (uint8_t b : r.languages) {
         w.U8(b);
     }
@@ -62,7 +70,7 @@ void WriteConsole(ChunkFileWriter& w, const tConsoleRecord& r)
 {
     w.BeginBlock(r.version);
     WritePlatform(w, r.base);
-    w.U32(static_cast<uint32_t>(r.maker.size()));
+    w.U32(static_cast<uint32_t>(r.makerLength >= 0 ? r.makerLength : r.maker.size()));
     w.Bytes(r.maker.data(), r.maker.size());
     w.S32(r.codeCount);
     w.S32(r.codeLength);
@@ -80,6 +88,7 @@ void WriteWii(ChunkFileWriter& w, uint32_t version, const tConsoleRecord& r)
 struct tEngineRecord
 {
     uint32_t version = 9;
+    uint32_t fieldsOf = 0; // the version whose fields are written; 0: the block's
     int32_t frameRateMode = 1;
     uint32_t displayListCapacity = 0x40000;
     uint32_t dynamicVertexCount = 12345;
@@ -101,8 +110,8 @@ struct tEngineRecord
 
 void WriteEngine(ChunkFileWriter& w, const tEngineRecord& r)
 {
-    const uint32_t v = r.version;
-    w.BeginBlock(v);
+    const uint32_t v = r.fieldsOf != 0 ? r.fieldsOf : r.version;
+    w.BeginBlock(r.version);
     w.S32(r.frameRateMode);
     w.U32(r.displayListCapacity);
     w.U32(r.dynamicVertexCount);
@@ -274,6 +283,42 @@ TEST_F(cConfigTest, OverlongPlatformFieldsAreClippedAndFullyConsumed)
     EXPECT_STREQ(config.m_productCodes[2], "CCCC");
 }
 
+TEST_F(cConfigTest, CountsThatRunPastTheBlockRefuseTheRecordAndKeepItsFields)
+{
+    const struct
+    {
+        const char* what;
+        void (*change)(tConsoleRecord&);
+        bool baseRefused; // the platform record itself is refused, so its names and languages stay too
+    } cases[] = {
+        {"a language count past the platform block", [](tConsoleRecord& r) { r.base.languageCount = 3; }, true},
+        {"the largest language count", [](tConsoleRecord& r) { r.base.languageCount = 0xFFFFFFFF; }, true},
+        {"a platform block too short for its names", [](tConsoleRecord& r) { r.base.cutNames = true; }, true},
+        {"a maker code past the block", [](tConsoleRecord& r) { r.makerLength = 100; }, false},
+        {"product codes past the block", [](tConsoleRecord& r) { r.codeCount = 3; }, false},
+        {"the largest product codes",
+         [](tConsoleRecord& r) {
+             r.codeCount = 0x7FFFFFFF;
+             r.codeLength = 0x7FFFFFFF;
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cConfigWii config(nullptr);
+        tConsoleRecord r;
+        c.change(r);
+        ReadFile([&](ChunkFileWriter& w) { WriteWii(w, 1, r); },
+                 [&](cFile& f) { EXPECT_FALSE(config.Read(f, &m_pool)); });
+        EXPECT_STREQ(config.m_companyName, c.baseRefused ? "Quarrystone" : "Birchwood");
+        EXPECT_STREQ(config.m_productName, c.baseRefused ? "Snowvale" : "Frostline");
+        EXPECT_EQ(config.m_textLanguages[1], !c.baseRefused);
+        EXPECT_EQ(config.m_voiceLanguages[1], c.baseRefused ? 1 : 0);
+        EXPECT_STREQ(config.m_makerCode, "7Q");
+        EXPECT_STREQ(config.m_productCodes[0], "ZPWA");
+    }
+}
+
 TEST_F(cConfigTest, ShortCodesAreTerminatedAndEmptyCountsReadNothing)
 {
     const struct
@@ -403,6 +448,25 @@ TEST_F(cConfigTest, EngineRecordOfAnUnknownVersionIsSkippedWhole)
         EXPECT_EQ(config.m_frameRateMode, 0);
         EXPECT_EQ(config.m_physicsTreeNodes, 500);
         EXPECT_EQ(static_cast<int>(eConfigBase::s_updateTime), 20);
+    }
+}
+
+TEST_F(cConfigTest, EngineBlockTooShortForItsVersionIsRefused)
+{
+    // Each block holds the fields of an earlier version with fewer: the last ones would come from what
+    // follows.
+    const uint32_t cases[][2] = {{2, 1}, {3, 2}, {4, 3}, {9, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        eConfigBase config(nullptr);
+        tEngineRecord r;
+        r.version = c[0];
+        r.fieldsOf = c[1];
+        ReadFile([&](ChunkFileWriter& w) { WriteEngine(w, r); },
+                 [&](cFile& f) { EXPECT_FALSE(config.Read(f, &m_pool)); });
+        EXPECT_EQ(config.m_frameRateMode, 0);
+        EXPECT_EQ(config.m_screenMarginX, 48);
+        EXPECT_EQ(config.m_musicChannels, 2);
     }
 }
 

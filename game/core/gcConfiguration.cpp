@@ -117,9 +117,12 @@ bool gcConfiguration::Read(cFile& file, cMemPool* pool)
     }
     bool ok = true;
     for (cBase*& child : m_children) {
-        // A record of another class replaces the child; Reset puts the expected class back. After
-        // a record that failed the rest cannot be trusted: those children keep what they hold.
-        if (!block.ReadBase(pool, this, child)) {
+        // A record of another class replaces the child; Reset puts the expected class back. A record
+        // that fails leaves the file at its own block's end, so the records after it are still read from
+        // theirs; one that ran past the root's block leaves nothing here to read, and the children after
+        // it keep what they hold.
+        ok = block.ReadBase(pool, this, child) && ok;
+        if (block.IsPastEnd()) {
             ok = false;
             break;
         }

@@ -24,7 +24,10 @@ bool gcLightingConfig::Read(cFile& file, cMemPool*)
 {
     cReadBlock block(file, 5);
     const unsigned int version = block.GetVersion();
-    if (version < 1 || version > 5) {
+    // A block too short for its version's fields would have the rest read from the records after it:
+    // refused whole instead.
+    const unsigned int bytes = 16 + (version >= 2 ? 4 : 0) + (version >= 4 ? 4 : 0) + (version >= 5 ? 4 : 0);
+    if (version < 1 || version > 5 || block.GetBytesLeft() < bytes) {
         block.Skip();
         return false;
     }

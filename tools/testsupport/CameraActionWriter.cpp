@@ -35,10 +35,14 @@ void BeginMode(ChunkFileWriter& w, int32_t typeId, uint32_t version, const Camer
 
 void WriteCameraSelector(ChunkFileWriter& w, const CameraSelectorData& d)
 {
-    w.BeginBlock(d.version);
+    const std::size_t lead = w.BeginBlock(d.version);
     w.S32(d.kind);
     WriteEntitySelector(w, d.entity);
+    const std::size_t end = w.Position();
     w.EndBlock();
+    if (d.extraEnd != 0) {
+        w.PatchU32(lead + 4, static_cast<uint32_t>(end + d.extraEnd));
+    }
 }
 
 void WriteCameraFollowEntity(ChunkFileWriter& w, const CameraFollowData& d)

@@ -34,6 +34,8 @@ struct CameraSelectorData
     int32_t kind = 0;
     EntitySelectorData entity{};
     uint32_t version = 1;
+    // Added to the block's end word: a damaged block that claims more than it holds.
+    uint32_t extraEnd = 0;
 };
 void WriteCameraSelector(ChunkFileWriter& w, const CameraSelectorData& d);
 

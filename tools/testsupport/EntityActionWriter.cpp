@@ -16,7 +16,7 @@ void BeginActionRecord(ChunkFileWriter& w, int32_t typeId, const ActionFrameData
 
 void WriteArgument(ChunkFileWriter& w, const ArgumentData& argument)
 {
-    w.BeginBlock(argument.blockVersion);
+    const std::size_t lead = w.BeginBlock(argument.blockVersion);
     if (!argument.given) {
         w.NoObject();
     } else if (argument.typeId == 114) {
@@ -25,7 +25,11 @@ void WriteArgument(ChunkFileWriter& w, const ArgumentData& argument)
         w.BeginObject(argument.typeId, 1);
         w.EndBlock();
     }
+    const std::size_t end = w.Position();
     w.EndBlock();
+    if (argument.extraEnd != 0) {
+        w.PatchU32(lead + 4, static_cast<uint32_t>(end + argument.extraEnd));
+    }
 }
 
 void WriteEntitySelector(ChunkFileWriter& w, const EntitySelectorData& d)

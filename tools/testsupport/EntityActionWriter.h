@@ -40,6 +40,8 @@ struct ArgumentData
     float value = 0.0f;
     uint32_t blockVersion = 1;
     int32_t typeId = 114;
+    // Added to the block's end word: a damaged block that claims more than it holds.
+    uint32_t extraEnd = 0;
 };
 inline ArgumentData Arg(float value)
 {

@@ -100,14 +100,14 @@ void Text256(snowtools::ChunkFileWriter& w, const std::string& text)
 
 } // namespace
 
-void CoreRecord(snowtools::ChunkFileWriter& w, const std::string& product)
+void CoreRecord(snowtools::ChunkFileWriter& w, const std::string& product, uint32_t languageCount)
 {
     w.BeginObject(658, 1); // cConfigWii
     w.BeginBlock(1);       // cConfigGC
     w.BeginBlock(1);       // cConfigBase
     Text256(w, "Quarrystone");
     Text256(w, product);
-    w.U32(12);
+    w.U32(languageCount);
     for (int i = 0; i < 12; ++i) {
         w.Bool(i == 0 || i == 2);
     }

@@ -36,8 +36,9 @@ void NullReference(snowtools::ChunkFileWriter& w);
 void LoadedReference(snowtools::ChunkFileWriter& w, int16_t typeId, const cGUID& guid);
 // A factory's block opening: the factory block around the object part.
 void FactoryPart(snowtools::ChunkFileWriter& w, const std::string& name);
-// A core configuration record (cConfigWii) naming the product; English and French text.
-void CoreRecord(snowtools::ChunkFileWriter& w, const std::string& product);
+// A core configuration record (cConfigWii) naming the product; English and French text. Twelve
+// language entries follow whatever languageCount says.
+void CoreRecord(snowtools::ChunkFileWriter& w, const std::string& product, uint32_t languageCount = 12);
 
 // An engine configuration record (eConfigBase, version 9) with the console's defaults and the
 // given number of music channels.

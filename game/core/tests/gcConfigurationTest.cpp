@@ -10,6 +10,7 @@
 #include "game/core/gcLightingConfig.h"
 #include "game/core/tests/GameCoreFixture.h"
 #include "net/network/nwConfigBase.h"
+#include "tools/testsupport/NetworkConfigWriter.h"
 
 using gctest::RootFile;
 
@@ -189,7 +190,7 @@ TEST_F(gcConfigurationTest, AChildThatFailsToReadFailsTheRead)
     delete root;
 }
 
-TEST_F(gcConfigurationTest, AfterAChildFailsToReadTheLaterChildrenAreLeftUnread)
+TEST_F(gcConfigurationTest, AChildThatFailsLeavesTheChildrenAfterItToBeRead)
 {
     // A record of the slot's class in a version its reader does not take.
     const auto badRecord = [](unsigned int id, unsigned int version) {
@@ -199,18 +200,44 @@ TEST_F(gcConfigurationTest, AfterAChildFailsToReadTheLaterChildrenAreLeftUnread)
         };
     };
     const auto coreRecord = [](snowtools::ChunkFileWriter& w) { gctest::CoreRecord(w, "Frostvale"); };
+    // Thirteen languages announced where twelve are written: read on, the count would reach into the
+    // engine's record.
+    const auto overlongCore = [](snowtools::ChunkFileWriter& w) { gctest::CoreRecord(w, "Frostvale", 13); };
+    // A core record whose block claims to end past the file: nothing of the root is left to read after it.
+    const auto runawayCore = [](snowtools::ChunkFileWriter& w) {
+        // The block's lead word follows the type id at the next multiple of 4; its end word comes next.
+        const std::size_t lead = (w.Position() + 4 + 3) & ~static_cast<std::size_t>(3);
+        gctest::CoreRecord(w, "Frostvale");
+        w.PatchU32(lead + 4, 0x7FFFFFF0u);
+    };
     const auto engineRecord = [](snowtools::ChunkFileWriter& w) { gctest::EngineRecord(w, 5); };
-    // The game's slot holds an engine record: read, it would replace the game configuration by a fresh one.
+    const auto networkRecord = [](snowtools::ChunkFileWriter& w) {
+        snowtools::NetworkConfigData d;
+        d.port = 1234;
+        snowtools::WriteNetworkConfig(w, d);
+    };
+    const auto gameRecord = [](snowtools::ChunkFileWriter& w) {
+        const int values[gcConfig::kNumValues] = {0x300000, 0x200000, 100,     0x60000, 0x60000, 30,      0x400000,
+                                                  0xC00000, 100,      0x60000, 0x60000, 0x4000,  0x18000, 2048};
+        w.BeginObject(653, 1);
+        for (int value : values) {
+            w.S32(value);
+        }
+        w.EndBlock();
+    };
     const struct
     {
         const char* what;
         gctest::Record core;
         gctest::Record engine;
         const char* product;
-        int musicChannels; // 0: the failing child, not looked at
+        bool laterRead; // whether the network and game records were read
+        int musicChannels;
     } cases[] = {
-        {"the core record fails", badRecord(658, 7), engineRecord, "Snowvale", 7},
-        {"the engine record fails after the core record", coreRecord, badRecord(651, 10), "Frostvale", 0},
+        {"a core record of another version", badRecord(658, 7), engineRecord, "Snowvale", true, 5},
+        {"a core record whose language count runs past its block", overlongCore, engineRecord, "Snowvale", true, 5},
+        {"an engine record of another version", coreRecord, badRecord(651, 10), "Frostvale", true, 7},
+        {"a core record that ends past the file", runawayCore, engineRecord, "Snowvale", false, 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -219,17 +246,15 @@ TEST_F(gcConfigurationTest, AfterAChildFailsToReadTheLaterChildrenAreLeftUnread)
         static_cast<eConfigBase*>(root->GetChild(gcConfiguration::kEngine))->m_musicChannels = 7;
         game->m_profileSize = 123;
         unsigned int end = 0;
-        const snowtools::ChunkFileWriter file = RootFile(c.core, c.engine, gctest::NoRecord, engineRecord);
+        const snowtools::ChunkFileWriter file = RootFile(c.core, c.engine, networkRecord, gameRecord);
         EXPECT_FALSE(ReadRoot(root, file, &end));
-        // The whole root block was stepped over all the same.
+        // The file stands after the root's block all the same.
         EXPECT_EQ(end + 8, file.Data().size());
-        // What came before the failure was read; nothing after it was.
         EXPECT_STREQ(cConfigBase::s_pInstance->m_productName.c_str(), c.product);
-        if (c.musicChannels != 0) {
-            EXPECT_EQ(eConfigBase::s_pInstance->m_musicChannels, c.musicChannels);
-        }
-        EXPECT_EQ(root->GetChild(gcConfiguration::kGame), game);
-        EXPECT_EQ(game->m_profileSize, 123);
+        EXPECT_EQ(eConfigBase::s_pInstance->m_musicChannels, c.musicChannels);
+        EXPECT_EQ(nwConfigBase::s_pInstance->m_nPort, c.laterRead ? 1234 : 9876);
+        EXPECT_EQ(root->GetChild(gcConfiguration::kGame), game) << "a game record is read over its child";
+        EXPECT_EQ(game->m_profileSize, c.laterRead ? 2048 : 123);
         ExpectChildren(root);
         ExpectLiveChildrenOf(root);
         delete root;
@@ -633,4 +658,23 @@ TEST_F(gcConfigRecordTest, LightingRecordsOfEveryVersion)
         EXPECT_EQ(lighting.m_fSetting6, c.ok ? 1.0f : 4.0f);
         EXPECT_EQ(lighting.m_nSetting7, c.s7);
     }
+
+    // A version-5 block that holds only the fields of version 4 would take its last one from what follows.
+    gcLightingConfig lighting(nullptr);
+    bool atEnd = false;
+    EXPECT_FALSE(ReadRecord(
+        [](auto& w) {
+            w.BeginBlock(5);
+            w.U32(11);
+            w.F32(2.5f);
+            w.U32(7);
+            w.F32(3.5f);
+            w.F32(9.0f);
+            w.U32(9);
+            w.EndBlock();
+        },
+        [&](cFile& f) { return lighting.Read(f, &m_pool); }, &atEnd));
+    EXPECT_TRUE(atEnd);
+    EXPECT_EQ(lighting.m_nSetting1, 8);
+    EXPECT_EQ(lighting.m_nSetting7, 0);
 }

@@ -2,7 +2,6 @@
 
 #include "core/files/cInStream.h"
 #include "core/files/cOutStream.h"
-#include "core/system/cSaturate.h"
 #include "engine/model/eDynamicModel.h"
 #include "game/entity/controllers/gcCreatureController.h"
 #include "game/entity/controllers/gcEntityControllerCommonState.h"
@@ -21,9 +20,7 @@ constexpr int kScaleFrac = 8;
 // The value a reader of a fixed-point field of intBits + fracBits gets back for value.
 float AsWritten(float value, int intBits, int fracBits)
 {
-    // In single precision, as the stream rounds.
-    const float scaled = std::ldexp(value, fracBits);
-    const int n = cSaturateCast<int>(scaled >= 0.0f ? scaled + 0.5f : scaled - 0.5f);
+    const int n = cOutStream::ToFixed(value, fracBits);
     const int bits = intBits + fracBits;
     unsigned int raw = static_cast<unsigned int>(n) & ((1u << bits) - 1u);
     if ((raw & (1u << (bits - 1))) != 0) {

@@ -144,7 +144,8 @@ public:
 
     // ---- Replication (the record's and the movement stream's forms) ----
     // The code of animation choice: a custom animation's handle, its place in sets (the template's
-    // gcEntityAnimationConfigSet elements), the running attack's, or none.
+    // gcEntityAnimationConfigSet elements; a set or entry index its field cannot hold goes as not in
+    // the sets), the running attack's, or none.
     static void WriteAnimation(cOutStream& out, const gcEntityAnimationConfig* choice, const cBaseArray& sets,
                                const gcEntityAttackState* attack);
     // The choice a code names; null for none and for anything outside the sets or the running attack.

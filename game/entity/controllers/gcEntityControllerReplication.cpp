@@ -45,6 +45,11 @@ void gcEntityController::WriteAnimation(cOutStream& out, const gcEntityAnimation
             }
         }
     }
+    // Indices past what the form holds would name another animation on the peer (set 32 reads as set 0):
+    // they go as not found.
+    if (found >= 1 << kSetBits || entry >= 1 << kEntryBits) {
+        found = -1;
+    }
     out.Write(found >= 0 ? 1u : 0u, 1, false);
     if (found >= 0) {
         out.Write(static_cast<unsigned int>(found), kSetBits, true);

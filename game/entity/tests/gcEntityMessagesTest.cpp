@@ -634,10 +634,8 @@ public:
     }
     void Fixed(float value, int i, int f, bool compact)
     {
-        // In single precision, as the stream defines it.
-        float scaled = value * std::ldexp(1.0f, f);
-        scaled = scaled >= 0.0f ? scaled + 0.5f : scaled - 0.5f;
-        const long long n = static_cast<long long>(scaled);
+        // round(value x 2^f), halves away from zero, exactly.
+        const long long n = static_cast<long long>(std::round(std::ldexp(static_cast<double>(value), f)));
         if (compact && (n == 0 || n == (1ll << f))) {
             Bits(1, 1);
             Bits(n == 0 ? 1 : 0, 1);

@@ -307,6 +307,9 @@ TEST_F(gcEntityReplicationTest, MovementStreamWrapsAndRoundsLikeItsFixedPointFor
         {8192.0f, 0.0f, 0.0f, -8192.0f, 0.0f, 0.0f},
         {-8192.0f, 1.0f, 0.0004f, -8192.0f, 1.0f, 0.0f},
         {12.5f, 0.125f, 3.0f, 12.5f, 0.25f, 3.0f},
+        // The largest position and an odd step above 4096, where a step is the float's own precision.
+        {8191.99951171875f, 0.0f, 0.0f, 8191.99951171875f, 0.0f, 0.0f},
+        {-4096.00048828125f, 0.0f, 0.0f, -4096.00048828125f, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
@@ -373,6 +376,41 @@ TEST_F(gcEntityReplicationTest, AnimationCodeNamesSetAndEntryAndRefusesWhatItCan
     }
     EXPECT_EQ(in.GetPosition(), end);
     EXPECT_FALSE(in.IsOverrun());
+}
+
+TEST_F(gcEntityReplicationTest, AnimationCodeRefusesASetOrEntryItsFieldsCannotHold)
+{
+    // The set index has 5 bits and the entry index 6: set 32 or entry 64 would name set 0 or entry 0.
+    const struct
+    {
+        int set;
+        int entry;
+        bool fits;
+    } cases[] = {{31, 63, true}, {32, 0, false}, {0, 64, false}, {40, 70, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.set << "/" << c.entry);
+        // Sets and entries before the choice are empty.
+        cBaseArrayT<gcEntityAnimationConfigSet*> sets(nullptr);
+        sets.SetSize(c.set + 1);
+        auto* set = new (&m_pool) gcEntityAnimationConfigSet(nullptr);
+        set->m_configs.SetSize(c.entry + 1);
+        auto* choice = new (&m_pool) gcEntityAnimationConfig(set);
+        set->m_configs[c.entry] = choice;
+        sets[c.set] = set;
+
+        cOutStream out(m_buffer, sizeof(m_buffer));
+        gcEntityController::WriteAnimation(out, choice, sets, nullptr);
+        tBits bits(out);
+        EXPECT_EQ(bits.U(1), 0u) << "not a custom animation";
+        EXPECT_EQ(bits.U(1), c.fits ? 1u : 0u) << "found in the sets";
+        if (!c.fits) {
+            EXPECT_EQ(bits.U(1), 0u) << "not the attack's";
+            EXPECT_EQ(out.GetPosition(), 3);
+        }
+        cInStream in(m_buffer, out.GetByteSize());
+        EXPECT_EQ(gcEntityController::ReadAnimation(in, sets, nullptr), c.fits ? choice : nullptr);
+        EXPECT_EQ(in.GetPosition(), out.GetPosition());
+    }
 }
 
 TEST_F(gcEntityReplicationTest, ForcedRecordRestoresChoicesAndANewSerialQueuesTheChoice)

@@ -13,9 +13,17 @@ GC_DEFINE_GAME_TYPE(gcValCameraFollowEntity3rdVariable, 202)
 
 bool gcValCameraVariable::ReadFields(cReadBlock& block, cMemPool*)
 {
+    // The selector's own result is not the value's. The lock state and the property are kept only when
+    // both were read from this record: after a selector that claimed more than the record holds they
+    // would come from the next one, or from nothing.
     camera.Read(block);
-    block.Read(bLockState);
-    block.Read(nProperty);
+    bool lock = bLockState;
+    int property = nProperty;
+    if (!block.Read(lock) || !block.Read(property) || block.IsPastEnd()) {
+        return false;
+    }
+    bLockState = lock;
+    nProperty = property;
     return true;
 }
 

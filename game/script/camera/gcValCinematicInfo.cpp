@@ -13,6 +13,10 @@ bool gcValCinematicInfo::ReadFields(cReadBlock& block, cMemPool*)
     if (block.GetVersion() >= 2) {
         block.Read(nQuery);
         a.Read(block);
+        // After an argument that claimed more than the record holds, the second is not this record's.
+        if (block.IsPastEnd()) {
+            return false;
+        }
         b.Read(block);
     }
     return true;

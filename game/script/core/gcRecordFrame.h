@@ -17,18 +17,19 @@ public:
 
     // cBase: the own block (Self::kLowestVersion to Self::kVersion, or kVersion exactly), in it the
     // base blocks, then Self::ReadFields. A refused version, a base block that fails or fields that fail
-    // leave the file at the end of the own block and give false; what was not read keeps its value.
+    // give false; what was not read keeps its value. Either way the file is left at the end of the own
+    // block: a nested record whose block claims an end past it (up to the end of the file) must not
+    // take the records after this one with it, and fields read from beyond the own block fail the read.
     bool Read(cFile& file, cMemPool* pool) override
     {
         cReadBlock block(file, Self::kVersion);
         if (!block.template CheckVersion<Base>(this, pool, LowestVersion(), Self::kVersion)) {
             return false;
         }
-        if (!static_cast<Self*>(this)->ReadFields(block, pool)) {
-            block.Skip();
-            return false;
-        }
-        return true;
+        const bool read = static_cast<Self*>(this)->ReadFields(block, pool);
+        const bool inside = !block.IsPastEnd();
+        block.Skip();
+        return read && inside;
     }
     // cBase: Self's copy assignment from a source of the same class; another source copies nothing.
     void AssignCopy(const cBase* source) override { cAssignCopyFields(static_cast<Self*>(this), source); }

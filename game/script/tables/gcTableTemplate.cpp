@@ -34,30 +34,59 @@ gcTableTemplate::~gcTableTemplate()
     m_columns.RemoveAll();
 }
 
+namespace {
+
+// Steps over the column records to the row count and reads it, a negative count as 0. False when the
+// column count or the rows the row count announces do not fit in the block.
+bool PeekRowCount(cReadBlock& block, int* rows)
+{
+    unsigned int columns = 0;
+    // Every column record takes at least its 4-byte type id.
+    if (!block.Read(columns) || columns > block.GetBytesLeft() / 4) {
+        return false;
+    }
+    for (unsigned int i = 0; i < columns; ++i) {
+        block.SkipBase();
+    }
+    int n = 0;
+    if (!block.Read(n) || block.IsPastEnd()) {
+        return false;
+    }
+    n = n < 0 ? 0 : n;
+    if (static_cast<unsigned int>(n) > block.GetBytesLeft() / 4) {
+        return false;
+    }
+    *rows = n;
+    return true;
+}
+
+} // namespace
+
 bool gcTableTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, kVersion);
     if (!block.CheckVersion<cObject>(this, pool, kVersion)) {
         return false;
     }
-    m_hColumnEnumeration = cHandleT<gcEnumeration>();
-    m_hColumnEnumeration.Read(block, pool);
-    if (!gcExpressionFrame::ReadArray(block, m_columns)) {
-        block.Skip();
-        return false;
-    }
+    // The handle is read aside and the counts are checked before the columns are read over them, so a
+    // record refused for a count leaves the table's own fields as they were.
+    cHandleT<gcEnumeration> enumeration;
+    enumeration.Read(block, pool);
+    const unsigned int columnsAt = file.GetCurrentPos();
     int n = 0;
-    if (!block.Read(n)) {
+    if (!PeekRowCount(block, &n)) {
         block.Skip();
         return false;
     }
-    n = n < 0 ? 0 : n;
-    const unsigned int position = file.GetCurrentPos();
-    if (position > block.GetEnd() || static_cast<unsigned int>(n) > (block.GetEnd() - position) / 4 ||
-        !m_rowOrder.SetSize(n, 0)) {
+    // The rows are read from where their count was checked, whatever a column's reader made of its record.
+    const unsigned int rowsAt = file.GetCurrentPos();
+    file.SetCurrentPos(columnsAt);
+    if (!gcExpressionFrame::ReadArray(block, m_columns) || !m_rowOrder.SetSize(n, 0)) {
         block.Skip();
         return false;
     }
+    file.SetCurrentPos(rowsAt);
+    m_hColumnEnumeration = enumeration;
     for (int i = 0; i < n; ++i) {
         block.Read(m_rowOrder[i]);
     }

@@ -32,7 +32,8 @@ public:
 
     // cBase: block version 1 exactly: the object part, the column enumeration, the columns, the row
     // count N and N row indices (a negative N as 0), then Reset. A refused version or object part,
-    // or a count the block cannot hold, skips the block and gives false.
+    // or a count the block cannot hold, skips the block and gives false; the enumeration handle, the
+    // columns and the rows stay as they were.
     bool Read(cFile& file, cMemPool* pool) override;
     // cBase: one column slot per entry of the column enumeration (none when it does not resolve),
     // surplus columns deleted; every row visible. The row order itself stays.

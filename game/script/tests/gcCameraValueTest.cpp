@@ -6,7 +6,9 @@
 #include "game/core/gcRegion.h"
 #include "game/script/camera/gcValCameraVariable.h"
 #include "game/script/camera/gcValCinematicInfo.h"
+#include "game/script/core/gcValNumber.h"
 #include "game/script/tests/CameraActionTest.h"
+#include "tools/testsupport/StateMachineWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,41 @@ protected:
         d.b = b;
         return Read<gcValCinematicInfo>([&](ChunkFileWriter& w) { snowtools::WriteCinematicInfo(w, d); }, nullptr,
                                         owner);
+    }
+
+    // Reads the record write writes into first (over the object first holds, of the record's class), then
+    // a number value of 7.0 written after it; the first read's result. The number value must come out
+    // whole, the file standing after it.
+    bool ReadBeforeANumber(const Body& write, gcExpression*& first)
+    {
+        ChunkFileWriter w;
+        w.BeginFile();
+        write(w);
+        snowtools::WriteNumberValue(w, 7.0f);
+        const std::size_t end = w.Position();
+        w.EndFile();
+        cFile file;
+        EXPECT_TRUE(file.Open(Put("Scripts/pair.dat", w).c_str()));
+        const gcExpression* before = first;
+        gcExpression* second = nullptr;
+        bool ok = false;
+        {
+            cReadBlock outer(file, 1);
+            ok = outer.ReadBase(&m_actionPool, nullptr, first);
+            EXPECT_TRUE(outer.ReadBase(&m_actionPool, nullptr, second));
+            EXPECT_EQ(file.GetCurrentPos(), end) << "the reader is out of step";
+        }
+        file.Close(true);
+        if (first != before) {
+            m_actions.emplace_back(first);
+        }
+        m_actions.emplace_back(second);
+        const auto* number = dcast<const gcValNumber*>(static_cast<const cBase*>(second));
+        EXPECT_NE(number, nullptr) << "the record after the first was not read";
+        if (number != nullptr) {
+            EXPECT_EQ(number->Evaluate(), 7.0f);
+        }
+        return ok;
     }
 
     unsigned int m_mapFlags = 0;
@@ -127,6 +164,44 @@ TEST_F(gcCameraValueTest, ACameraIsValidWhereTheSelectorFindsOne)
     gcCamera::s_pCurCamera = &Camera(2);
     EXPECT_EQ(Run(current), 1.0f);
     gcCamera::s_pCurCamera = nullptr;
+}
+
+TEST_F(gcCameraValueTest, ANestedBlockThatClaimsTooMuchLeavesTheRecordsAfterItsHolderToBeRead)
+{
+    // A selector block whose end lies past the file sends the file to its end; a refused one whose end lies
+    // in the next record sends the file there. Either way the holder's fields after it are not its own.
+    snowtools::CameraSelectorData pastTheFile = FirstViewport();
+    pastTheFile.extraEnd = 0x10000000u;
+    snowtools::CameraSelectorData intoTheNext = FirstViewport();
+    intoTheNext.version = 2;
+    intoTheNext.extraEnd = 24;
+    for (const auto& selector : {pastTheFile, intoTheNext}) {
+        SCOPED_TRACE(selector.version == 2 ? "into the next record" : "past the file");
+        // A variable read over one that holds a lock state and a property keeps both.
+        gcExpression* variable = Variable(12, 1);
+        snowtools::CameraVariableData damaged;
+        damaged.camera = selector;
+        damaged.property = 5;
+        EXPECT_FALSE(
+            ReadBeforeANumber([&](ChunkFileWriter& w) { snowtools::WriteCameraVariable(w, damaged); }, variable));
+        auto* read = static_cast<gcValCameraVariable*>(variable);
+        EXPECT_TRUE(read->bLockState);
+        EXPECT_EQ(read->nProperty, 12);
+
+        gcExpression* valid = nullptr;
+        EXPECT_FALSE(ReadBeforeANumber([&](ChunkFileWriter& w) { snowtools::WriteCameraIsValid(w, selector); }, valid));
+    }
+
+    // The cinematic value's first argument: the second is not read from beyond it.
+    snowtools::CinematicInfoData info;
+    info.query = 1;
+    info.a = Arg(1.0f);
+    info.a.extraEnd = 0x10000000u;
+    info.b = Arg(2.0f);
+    gcExpression* cinematic = nullptr;
+    EXPECT_FALSE(ReadBeforeANumber([&](ChunkFileWriter& w) { snowtools::WriteCinematicInfo(w, info); }, cinematic));
+    ASSERT_NE(cinematic, nullptr);
+    EXPECT_EQ(static_cast<gcValCinematicInfo*>(cinematic)->nQuery, 1);
 }
 
 TEST_F(gcCameraValueTest, TheRetiredValuesReadZeroAndTakeNothing)

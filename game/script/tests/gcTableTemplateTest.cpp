@@ -134,14 +134,47 @@ TEST_F(gcTableTemplateTest, DamagedRecordsFail)
         EXPECT_FALSE(ok) << c.what;
         EXPECT_EQ(table->GetNumRows(), 0) << c.what;
     }
+}
 
-    // A refused version keeps what the table held.
-    gcTableTemplate* table = MakeTable(20, ThreeByteColumns(4));
-    TableData again = ThreeByteColumns(2);
-    again.version = 2;
-    EXPECT_FALSE(ReadInto(*table, [&](snowtools::ChunkFileWriter& w) { snowtools::WriteTableBlock(w, again); }));
-    EXPECT_EQ(table->GetNumRows(), 4);
-    EXPECT_EQ(table->GetNumColumns(), 3);
+TEST_F(gcTableTemplateTest, ARefusedReadLeavesTheTableAsItWas)
+{
+    MakeIndexed(0x6070, 4);
+    struct Case
+    {
+        const char* what;
+        void (*change)(TableData&);
+    };
+    const Case cases[] = {
+        {"version 2", [](TableData& t) { t.version = 2; }},
+        {"rows past the block", [](TableData& t) { t.rowCount = 3; }},
+        {"the largest row count", [](TableData& t) { t.rowCount = 0x7FFFFFFF; }},
+        {"columns past the block", [](TableData& t) { t.columnCount = 1000; }},
+    };
+    unsigned int low = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gcTableTemplate* table = MakeTable(low++, ThreeByteColumns(4));
+        table->m_rowOrder[0] = 3;
+        table->m_nVisibleRows = 1;
+        const gcEnumeration* enumeration = table->m_hColumnEnumeration.Get();
+        ASSERT_NE(enumeration, nullptr);
+        const gcTableColumn* first = table->GetColumn(0);
+
+        // Another enumeration, other columns and fewer rows, refused.
+        TableData again = ThreeByteColumns(2);
+        again.columns = {ByteColumn({1, 2}), ByteColumn({3, 4})};
+        again.enumeration = EnumerationRefData(0x6070);
+        c.change(again);
+        EXPECT_FALSE(ReadInto(*table, [&](snowtools::ChunkFileWriter& w) { snowtools::WriteTableBlock(w, again); }));
+        EXPECT_EQ(table->m_hColumnEnumeration.Get(), enumeration);
+        ASSERT_EQ(table->GetNumColumns(), 3);
+        EXPECT_EQ(table->GetColumn(0), first);
+        EXPECT_EQ(table->GetColumn(0)->Get(0), 10.0f);
+        EXPECT_EQ(table->GetColumn(1)->Get(3), 7.0f);
+        EXPECT_EQ(table->GetNumRows(), 4);
+        EXPECT_EQ(Order(*table, 4), (std::vector<int>{3, 1, 2, 3}));
+        EXPECT_EQ(table->GetNumVisibleRows(), 1);
+    }
 }
 
 TEST_F(gcTableTemplateTest, StreamReadStopsAtAMismatch)

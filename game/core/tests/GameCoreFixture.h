@@ -8,6 +8,7 @@
 #include "core/objects/cGUID.h"
 #include "core/system/cTimeValue.h"
 #include "tools/testsupport/ChunkFileWriter.h"
+#include "tools/testsupport/MapFileWriter.h"
 #include "tools/testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,18 @@ std::string GuidText(const cGUID& guid);
 inline void Guid(snowtools::ChunkFileWriter& w, const cGUID& guid)
 {
     w.Guid(guid.m_high, guid.m_low);
+}
+
+// A region set of a map's data: its id and its two regions (a zero GUID for none).
+inline snowtools::MapRegionSetRecord RegionSet(unsigned int id, const cGUID& first, const cGUID& second = cGUID())
+{
+    snowtools::MapRegionSetRecord set;
+    set.id = id;
+    set.first[0] = first.m_high;
+    set.first[1] = first.m_low;
+    set.second[0] = second.m_high;
+    set.second[1] = second.m_low;
+    return set;
 }
 
 // One call of a reference visit.

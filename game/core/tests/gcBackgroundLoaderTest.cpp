@@ -17,6 +17,7 @@
 #include "game/core/gcRegion.h"
 #include "game/core/gcRegionSet.h"
 #include "game/core/tests/GameCoreFixture.h"
+#include "game/core/tests/LoaderHoldPoint.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/templates/gcEntitySoundConfig.h"
 #include "game/entity/templates/gcEntityTemplate.h"
@@ -41,7 +42,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <latch>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -120,14 +120,9 @@ public:
     explicit tMeetingEntity(cBase* owner) : gcEntity(owner) {}
     bool Read(cFile& file, cMemPool* pool) override
     {
-        if (s_pMainBusy != nullptr) {
-            s_bLoaderReading.store(true);
-            s_pMainBusy->wait();
-        }
+        gctest::HoldOnce();
         return gcEntity::Read(file, pool);
     }
-    static inline std::atomic<bool> s_bLoaderReading{false};
-    static inline std::latch* s_pMainBusy = nullptr;
 };
 SNOW_DEFINE_TYPE(tMeetingEntity, gcEntity, 714)
 
@@ -902,9 +897,8 @@ TEST_F(gcBackgroundLoaderTest, PlacedEntitiesBuiltOnTheThreadJoinNoListWhileTheM
         ++round;
     };
 
-    std::latch mainBusy(1);
-    tMeetingEntity::s_bLoaderReading.store(false);
-    tMeetingEntity::s_pMainBusy = &mainBusy;
+    gctest::tHoldPoint hold;
+    hold.Arm();
     gcBackgroundLoader& loader = gcBackgroundLoader::Get();
     gcBackgroundLoader::SetSynchronous(false);
     loader.PreLoad();
@@ -912,19 +906,7 @@ TEST_F(gcBackgroundLoaderTest, PlacedEntitiesBuiltOnTheThreadJoinNoListWhileTheM
     loader.Start();
     // The loader waits inside its first entity until the main thread is churning; the main thread goes on
     // until the loader has built the rest.
-    bool met = false;
-    do {
-        churn();
-        if (!met && tMeetingEntity::s_bLoaderReading.load()) {
-            met = true;
-            mainBusy.count_down();
-        }
-    } while (loader.IsRunning());
-    if (!met) {
-        mainBusy.count_down();
-    }
-    loader.WaitForFinish();
-    tMeetingEntity::s_pMainBusy = nullptr;
+    const bool met = hold.RunBeside(loader, churn);
     EXPECT_TRUE(met);
     EXPECT_TRUE(cleared) << "an attached entity kept a link to one deleted in round " << round;
     ASSERT_FALSE(loader.IsFailed());

@@ -23,6 +23,7 @@
 #include "game/core/gcRegion.h"
 #include "game/core/tests/EventNoteTest.h"
 #include "game/core/tests/GameCoreFixture.h"
+#include "game/core/tests/LoaderHoldPoint.h"
 #include "game/entity/players/gcPlayer.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/loading/gcDoLoadMap.h"
@@ -49,9 +50,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
-#include <latch>
 #include <string>
 #include <vector>
 
@@ -783,11 +782,7 @@ TEST_F(gcGameRunLoopTest, AnEndOfRunRequestAfterAMapFrameUnwindsTheMapTheGameLoo
     snowtools::MapRecord map;
     map.preset = 1;
     map.defaultRegionSetId = 1;
-    snowtools::MapRegionSetRecord set;
-    set.id = 1;
-    set.first[0] = kRegion.m_high;
-    set.first[1] = kRegion.m_low;
-    map.groups = {{"Main", {set}}};
+    map.groups = {{"Main", {gctest::RegionSet(1, kRegion)}}};
     ASSERT_TRUE(Put("Maps/4D41500000000001.map", snowtools::MapFile(map)));
     ASSERT_TRUE(Put("Regions/52474E0000000001.rgn", snowtools::RegionFile("Village")));
 
@@ -884,8 +879,8 @@ public:
 };
 SNOW_DEFINE_TYPE(tEventNote, gcAction, 738)
 
-// A camera effect in a file of its own, the last thing the game reads before its reset: while a latch is
-// given, its read holds the loader's thread until the main thread counts the latch down.
+// A camera effect in a file of its own, the last thing the game reads before its reset: while a hold point is
+// armed, its read holds the loader's thread there until the main thread releases it.
 class tHeldEffect : public eCameraEffect
 {
     SNOW_TYPE(tHeldEffect)
@@ -895,15 +890,9 @@ public:
     {
         cReadBlock block(file, 1);
         block.Skip();
-        // Read once: the main thread clears it once it has let the thread go.
-        if (std::latch* release = s_pRelease) {
-            s_bHeld.store(true);
-            release->wait();
-        }
+        gctest::HoldOnce();
         return true;
     }
-    static inline std::atomic<bool> s_bHeld{false};
-    static inline std::latch* s_pRelease = nullptr;
 };
 SNOW_DEFINE_TYPE(tHeldEffect, eCameraEffect, 739, "HeldEffects", "hfx", cType::kFlagExternal)
 
@@ -989,8 +978,6 @@ protected:
         ASSERT_TRUE(Put("LoadingScreens/0000000100000001.ls", LoadingScreenFile()));
         ASSERT_TRUE(Put("Dialogs/" + gctest::GuidText(kLoadingDialog) + ".dlg", LoadingDialogFile()));
         ASSERT_TRUE(Put("HeldEffects/" + gctest::GuidText(kHeldEffect) + ".hfx", HeldEffectFile()));
-        tHeldEffect::s_bHeld.store(false);
-        tHeldEffect::s_pRelease = nullptr;
         // Events run, so that one run while the game is read would be noted.
         gcEvent::s_nEnableEvents = 1;
         gcPlayer::s_players = m_players;
@@ -1001,7 +988,6 @@ protected:
     }
     void TearDown() override
     {
-        tHeldEffect::s_pRelease = nullptr;
         gcPlayer::s_players = nullptr;
         s_pTest = nullptr;
         eMovie::s_fVolume = 1.0f;
@@ -1049,11 +1035,10 @@ protected:
             gcDoMouseOp cursor(nullptr);
             cursor.m_nOp = gcDoMouseOp::kGameCursorSprite;
             cursor.Evaluate();
-            if (tHeldEffect::s_bHeld.load() && tHeldEffect::s_pRelease != nullptr) {
+            if (m_hold.IsReached()) {
                 // The thread waits inside the read, past the events: this frame overlapped it for certain.
                 m_bOverlapped = true;
-                tHeldEffect::s_pRelease->count_down();
-                tHeldEffect::s_pRelease = nullptr;
+                m_hold.Release();
             }
         } else if (!m_bAfterRead) {
             m_bAfterRead = true;
@@ -1076,8 +1061,8 @@ protected:
 
     static inline gcGameReadTest* s_pTest = nullptr;
     gcPlayer m_players[gcPlayer::kMaxPlayers];
-    // Given to the held effect, the thread waits for it inside the read.
-    std::latch m_release{1};
+    // Armed, the held effect's read waits there for a loading frame.
+    gctest::tHoldPoint m_hold;
     bool m_bLoaded = false;
     bool m_bFocused = false;
     bool m_bOverlapped = false;
@@ -1095,7 +1080,7 @@ protected:
 
 TEST_F(gcGameReadTest, NoGameEventRunsAndTheGamesDataAnswersAsForNoGameUntilTheReadHasEnded)
 {
-    tHeldEffect::s_pRelease = &m_release;
+    m_hold.Arm();
     gcGame::Run();
 
     EXPECT_TRUE(m_bOverlapped) << "no loading frame ran while the thread was inside the read";

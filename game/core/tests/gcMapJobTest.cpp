@@ -14,6 +14,7 @@
 #include "game/core/gcMapHandshake.h"
 #include "game/core/gcRegion.h"
 #include "game/core/tests/GameCoreFixture.h"
+#include "game/core/tests/LoaderHoldPoint.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/templates/gcEntityTemplate.h"
 #include "game/script/core/gcValNumber.h"
@@ -33,49 +34,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
-#include <latch>
 #include <utility>
 #include <vector>
 
-namespace {
-
-// Where the loader's thread stops inside a job until the main thread has done its part: the thread says that it
-// has arrived, then waits for the release.
-struct tHoldPoint
-{
-    std::atomic<bool> reached{false};
-    std::latch release{1};
-
-    // On the thread.
-    void Hold()
-    {
-        reached.store(true);
-        release.wait();
-    }
-    // On the main thread: waits for the thread to arrive, or for its job to end without arriving; whether it
-    // arrived.
-    bool WaitForArrival(const gcBackgroundLoader& loader) const
-    {
-        while (!reached.load() && loader.IsRunning()) {
-            cThread::Yield();
-        }
-        return reached.load();
-    }
-};
-
-// The hold point the next read of a hold object (or the next region read) stops at, once.
-std::atomic<tHoldPoint*> s_pHold{nullptr};
-
-void HoldOnce()
-{
-    if (tHoldPoint* hold = s_pHold.exchange(nullptr)) {
-        hold->Hold();
-    }
-}
-
-} // namespace
+using gctest::HoldOnce;
+using gctest::s_pHold;
+using gctest::tHoldPoint;
 
 // An object in a file of its own, kept by a factory's constant group, whose read stops at the hold point.
 class tHoldObject : public gcConstant
@@ -96,6 +61,7 @@ SNOW_DEFINE_TYPE(tHoldObject, gcConstant, 708, "HoldObjects", "hob", cType::kFla
 namespace {
 
 using gctest::GuidText;
+using gctest::RegionSet;
 using snowtools::ChunkFileWriter;
 using snowtools::MapRecord;
 
@@ -109,16 +75,6 @@ constexpr cGUID kTemplate{0x54500000, 9};
 constexpr int32_t kConstantGroupTypeId = 124;
 constexpr int kConstantGroupSlot = 10;
 
-snowtools::MapRegionSetRecord Set(unsigned int id, const cGUID& first, const cGUID& second)
-{
-    snowtools::MapRegionSetRecord set;
-    set.id = id;
-    set.first[0] = first.m_high;
-    set.first[1] = first.m_low;
-    set.second[0] = second.m_high;
-    set.second[1] = second.m_low;
-    return set;
-}
 
 gcMap::gcInitialRegions Request(const cGUID& first, const cGUID& second, int group = -1, int set = -1)
 {
@@ -194,7 +150,7 @@ protected:
     {
         MapRecord record;
         record.preset = 1;
-        record.groups = {{"Act", {Set(0x51, kRegionA, kRegionB), Set(0x52, kRegionC, cGUID())}}};
+        record.groups = {{"Act", {RegionSet(0x51, kRegionA, kRegionB), RegionSet(0x52, kRegionC, cGUID())}}};
         return record;
     }
     // A map whose read stops at the hold object among its own constants, then fails on a count of region-set
@@ -236,7 +192,7 @@ protected:
     static bool StartHeldRegionJob(tHoldPoint& hold)
     {
         gcBackgroundLoader& loader = gcBackgroundLoader::Get();
-        s_pHold.store(&hold);
+        hold.Arm();
         gcMap::s_pOnRegionRead = [](gcRegion*, int) { HoldOnce(); };
         gcBackgroundLoader::SetSynchronous(false);
         loader.PreLoad();
@@ -280,7 +236,7 @@ TEST_F(gcMapJobTest, TheLoadingFramesSeeNoMapWhileTheThreadBuildsOneAndKeepTheNe
             HoldOnce();
         };
         tHoldPoint hold;
-        s_pHold.store(&hold);
+        hold.Arm();
 
         bool arrived = false;
         std::vector<float> modes;
@@ -326,13 +282,13 @@ TEST_F(gcMapJobTest, TheLoadingFramesSeeNoMapWhileTheThreadBuildsOneAndKeepTheNe
             gcMapHandshake::OnLoadMap(named, peer);
             gcNetGame::s_nFlags = kHost;
             gcNetGame::s_hClientConnection = 0;
-            hold.release.count_down();
+            hold.Release();
         };
 
         gcBackgroundLoader::SetSynchronous(false);
         gcMap* map = gcMap::LoadBackground(cGUIDT<gcMap>(kMapA), cGUIDT<gcLoadingScreen>(), 5);
         if (!done) {
-            hold.release.count_down();
+            hold.Release();
         }
         ASSERT_TRUE(arrived) << "the thread ended its job before the hold point";
 
@@ -457,7 +413,7 @@ TEST_F(gcMapJobTest, TheRunningMapsCamerasFollowWhileARegionLoadsAndHoldOnlyForI
             gcViewport::UpdateAll(10);
         }
         const mVec3 after = viewport.GetCamera().m_cameraToWorld.origin;
-        hold.release.count_down();
+        hold.Release();
         gcBackgroundLoader::Get().WaitForFinish();
         ASSERT_TRUE(arrived);
         EXPECT_FALSE(gcBackgroundLoader::Get().IsFailed());
@@ -491,7 +447,7 @@ TEST_F(gcMapJobTest, ADeleteOfLoadedObjectsCleansTheMapOnlyOnceARegionReadOnTheT
     map->HandleObjectLoading();
     const unsigned int waiting = map->GetStateFlags();
     const bool keptWhileReading = present();
-    hold.release.count_down();
+    hold.Release();
     gcBackgroundLoader::Get().WaitForFinish();
     ASSERT_TRUE(arrived);
     EXPECT_NE(first & gcMap::kObjectDeleteSecondPhase, 0u);

@@ -202,6 +202,7 @@ TEST_F(gcMapObjectTest, WhatARegionDoesNotManageIsFoundInTheMapThenTheGame)
 namespace {
 
 using gctest::GuidText;
+using gctest::RegionSet;
 
 using snowtools::ChunkFileWriter;
 using snowtools::MapRecord;
@@ -212,16 +213,6 @@ constexpr cGUID kRegionA{0x52470000, 0xA};
 constexpr cGUID kRegionB{0x52470000, 0xB};
 constexpr cGUID kRegionC{0x52470000, 0xC};
 
-snowtools::MapRegionSetRecord Set(unsigned int id, const cGUID& first, const cGUID& second)
-{
-    snowtools::MapRegionSetRecord set;
-    set.id = id;
-    set.first[0] = first.m_high;
-    set.first[1] = first.m_low;
-    set.second[0] = second.m_high;
-    set.second[1] = second.m_low;
-    return set;
-}
 
 } // namespace
 
@@ -391,9 +382,9 @@ TEST_F(gcMapFileTest, ARefusedRegionSetCostsOnlyItself)
         gcMap* map = NewMap();
         MapRecord record;
         record.version = version;
-        snowtools::MapRegionSetRecord refused = Set(0x53, kRegionC, cGUID());
+        snowtools::MapRegionSetRecord refused = RegionSet(0x53, kRegionC, cGUID());
         refused.version = 3;
-        record.groups = {{"Act", {Set(0x51, kRegionA, kRegionB), refused, Set(0x52, kRegionC, cGUID())}}};
+        record.groups = {{"Act", {RegionSet(0x51, kRegionA, kRegionB), refused, RegionSet(0x52, kRegionC, cGUID())}}};
         record.eventWords[0] = 99;
         bool inStep = false;
         EXPECT_TRUE(ReadBlock(map, record, &inStep));
@@ -417,7 +408,7 @@ TEST_F(gcMapFileTest, EachVersionReadsItsFieldsAndLeavesTheFileAtTheBlocksEnd)
         MapRecord record;
         record.version = version;
         record.defaultRegionSetId = 0x51;
-        record.groups = {{"Act", {Set(0x51, kRegionA, kRegionB), Set(0x52, kRegionC, cGUID())}}, {"More", {}}};
+        record.groups = {{"Act", {RegionSet(0x51, kRegionA, kRegionB), RegionSet(0x52, kRegionC, cGUID())}}, {"More", {}}};
         record.lightingSetting1 = 3;
         record.windStrength = 12.5f;
         record.gravity[2] = -4.0f;
@@ -493,8 +484,8 @@ TEST_F(gcMapFileTest, LoadTakesTheFirstInitialRegionRequestThatApplies)
     MapRecord record;
     record.preset = 1;
     record.defaultRegionSetId = 0x52;
-    record.groups = {{"Act", {Set(0x51, kRegionA, kRegionB), Set(0x52, kRegionC, kRegionA)}},
-                     {"Two", {Set(0x53, kRegionB, cGUID())}}};
+    record.groups = {{"Act", {RegionSet(0x51, kRegionA, kRegionB), RegionSet(0x52, kRegionC, kRegionA)}},
+                     {"Two", {RegionSet(0x53, kRegionB, cGUID())}}};
     MapRecord noDefault = record;
     noDefault.defaultRegionSetId = 0;
     constexpr cGUID kNoDefaultMap{0x4D415000, 0x42};
@@ -552,7 +543,7 @@ TEST_F(gcMapFileTest, LoadFailsOnlyWhenTheMapFileCannotBeRead)
     MapRecord record;
     record.preset = 1;
     record.defaultRegionSetId = 0x51;
-    record.groups = {{"Act", {Set(0x51, kRegionA, kRegionB)}}};
+    record.groups = {{"Act", {RegionSet(0x51, kRegionA, kRegionB)}}};
     ASSERT_TRUE(PutMap(kMap, record));
     gcMap* map = m_game->LoadMap(cGUIDT<gcMap>(kMap), true);
     ASSERT_NE(map, nullptr);
@@ -637,7 +628,7 @@ TEST_F(gcMapFileTest, LoadBackgroundHandsTheMapOverWithItsTagAndItsDefaultRegion
     MapRecord record;
     record.preset = 1;
     record.defaultRegionSetId = 0x51;
-    record.groups = {{"Act", {Set(0x51, kRegionA, kRegionB)}}};
+    record.groups = {{"Act", {RegionSet(0x51, kRegionA, kRegionB)}}};
     ASSERT_TRUE(PutMap(kMap, record));
     // On the loader's own thread, whatever tests before left set. The host hook hears of each region
     // read, on the thread that read it.

@@ -10,6 +10,7 @@
 #include "game/core/gcMap.h"
 #include "game/core/gcRegion.h"
 #include "game/core/tests/GameCoreFixture.h"
+#include "game/core/tests/LoaderHoldPoint.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/definitions/gcEnumeration.h"
@@ -23,8 +24,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <latch>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,15 +40,10 @@ public:
     {
         cReadBlock block(file, 1);
         block.Skip();
-        if (s_pMainBusy != nullptr) {
-            s_bLoaderReading.store(true);
-            s_pMainBusy->wait();
-        }
+        gctest::HoldOnce();
         return true;
     }
     float Evaluate() const override { return 0.0f; }
-    static inline std::atomic<bool> s_bLoaderReading{false};
-    static inline std::latch* s_pMainBusy = nullptr;
 };
 SNOW_DEFINE_TYPE(tMeetingStatement, gcAction, 730)
 
@@ -191,7 +185,6 @@ protected:
         loader.OnExit();
         loader.PreLoad();
         gcBackgroundLoader::SetSynchronous(true);
-        tMeetingStatement::s_pMainBusy = nullptr;
         delete m_map;
         delete m_game;
         GameCoreTest::TearDown();
@@ -340,9 +333,8 @@ TEST_F(gcStateTableLoadTest, ARegionJobOnlyReadsTheTableOfAMapMachineThatOwnersC
     ASSERT_TRUE(Put("Regions/" + GuidText(kRegion) + ".rgn", RegionFile(region)));
 
     // An owner running P changes to G.g every frame while the loader reads the region.
-    std::latch mainBusy(1);
-    tMeetingStatement::s_bLoaderReading.store(false);
-    tMeetingStatement::s_pMainBusy = &mainBusy;
+    gctest::tHoldPoint hold;
+    hold.Arm();
     gcBackgroundLoader& loader = gcBackgroundLoader::Get();
     gcBackgroundLoader::SetSynchronous(false);
     loader.PreLoad();
@@ -350,24 +342,14 @@ TEST_F(gcStateTableLoadTest, ARegionJobOnlyReadsTheTableOfAMapMachineThatOwnersC
     loader.Start();
     gcStateInfo info;
     info.pMachine = p;
-    bool met = false;
     bool landed = true;
-    do {
+    const bool met = hold.RunBeside(loader, [&] {
         gcEventParams params;
         gcEventStackData data;
         info.hPendingState = gcStateRef();
         info.ChangeState(Ref(g, 0), params, data, -1, false);
         landed = landed && info.hPendingState == Ref(p, 0);
-        if (!met && tMeetingStatement::s_bLoaderReading.load()) {
-            met = true;
-            mainBusy.count_down();
-        }
-    } while (loader.IsRunning());
-    if (!met) {
-        mainBusy.count_down();
-    }
-    loader.WaitForFinish();
-    tMeetingStatement::s_pMainBusy = nullptr;
+    });
     EXPECT_TRUE(met);
     EXPECT_TRUE(landed) << "every change landed in P's override";
     ASSERT_FALSE(loader.IsFailed());

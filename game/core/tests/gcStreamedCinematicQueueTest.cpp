@@ -25,12 +25,11 @@
 #include "net/socket/nwSocket.h"
 #include "tools/testsupport/NetTestSupport.h"
 #include "game/core/tests/GameCoreFixture.h"
+#include "game/core/tests/LoaderHoldPoint.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <latch>
 #include <map>
 #include <thread>
 #include <vector>
@@ -153,11 +152,9 @@ protected:
         cGroup* group = streamed->FindGroup(gcEntity::Type());
         auto* entity = new (pool) gcEntity(group);
         group->AddObject(entity, cGUID(guid.m_high, 0x100), false, false);
-        if (s_pHold != nullptr) {
-            // Half built: the package is in its slot, with its GUID and an entity, and waits there.
-            s_bHeld.store(true);
-            s_pHold->wait();
-        }
+        // Half built: the package is in its slot, with its GUID and an entity, and waits there when a hold
+        // point is armed.
+        gctest::HoldOnce();
         return streamed;
     }
 
@@ -211,9 +208,6 @@ protected:
     static inline std::map<unsigned int, bool> s_fail;
     static inline std::map<unsigned int, bool> s_stoppable;
     static inline StreamedCinematicQueueTest* s_self = nullptr;
-    // When set, a build holds there until the latch opens; s_bHeld tells that it does.
-    static inline std::latch* s_pHold = nullptr;
-    static inline std::atomic<bool> s_bHeld{false};
 
     cDynamicMemPool m_mapPool{"Map", 0x40000, 0};
     cDynamicMemPool m_slotPools[2] = {{"Cinematic 0", 0x40000, 0}, {"Cinematic 1", 0x40000, 0}};
@@ -859,19 +853,17 @@ TEST_F(StreamedCinematicCaptureTest, ACaptureWrittenWhileTheLoaderBuildsWritesTh
 {
     gcBackgroundLoader::SetSynchronous(false);
     Entry(kA, false, false, true);
-    std::latch hold(1);
-    s_bHeld.store(false);
-    s_pHold = &hold;
+    gctest::tHoldPoint hold;
+    hold.Arm();
     Queue(kA);
-    for (int i = 0; i < 1000000 && !s_bHeld.load(); ++i) {
+    for (int i = 0; i < 1000000 && !hold.IsReached(); ++i) {
         Advance();
         std::this_thread::yield();
     }
-    const bool held = s_bHeld.load();
+    const bool held = hold.IsReached();
     const unsigned int flags = Flags();
     const int size = held ? Write() : 0;
-    hold.count_down();
-    s_pHold = nullptr;
+    hold.Release();
     ASSERT_TRUE(held);
     EXPECT_NE(flags & 0x8, 0u);
 

@@ -163,6 +163,12 @@ bool cMemPool::Owns(const cMemPool* pool, const void* p)
     return (allocator->GetFlags() & cMemAllocator::kFlagInactive) == 0 && allocator->Contains(p);
 }
 
+bool cMemPool::Contains(const void* p) const
+{
+    cLockRef guard(GetLock(), true);
+    return Owns(this, p);
+}
+
 bool cMemPool::SharesEarlierRange(const cMemPool* pool)
 {
     std::uintptr_t start = 0;

@@ -39,6 +39,10 @@ public:
     void SetValue(const cGUID& key, void* value);
     bool GetValue(const cGUID& key, void** value) const;
 
+    // Whether the pool's allocator is active and its range holds p. The range is read under the pool
+    // lock, as the look-up reads it: a map job may set a pool's range on the loader's thread.
+    bool Contains(const void* p) const;
+
     cMemAllocator* GetAllocator() const { return m_pAllocator; }
     const char* GetName() const { return m_name; }
     // Renames the pool (at most 31 characters kept) and hashes the stored name again.

@@ -216,12 +216,8 @@ bool cObject::WillBeDeleted(const cBase* object, const cMemPool* pool, unsigned 
     if (object == nullptr) {
         return false;
     }
-    if (pool != nullptr && pool->GetAllocator() != nullptr) {
-        const cMemAllocator* allocator = pool->GetAllocator();
-        cAllocatorGuard guard(*allocator);
-        if ((allocator->GetFlags() & cMemAllocator::kFlagInactive) == 0 && allocator->Contains(object)) {
-            return true;
-        }
+    if (pool != nullptr && pool->Contains(object)) {
+        return true;
     }
     if (bits == 0) {
         return false;

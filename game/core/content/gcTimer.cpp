@@ -168,30 +168,11 @@ void gcTimer::Compact()
     }
 }
 
-namespace {
-
-// Whether p lies in the memory of pool's allocator; a thread-safe allocator is shared with the
-// loader thread, which moves its range under the allocator's lock.
-bool PoolOwns(const cMemPool* pool, const void* p)
-{
-    if (pool == nullptr || pool->GetAllocator() == nullptr) {
-        return false;
-    }
-    const cMemAllocator* allocator = pool->GetAllocator();
-    cLockRef lock(allocator->GetLock(), allocator->IsThreadSafe());
-    if ((allocator->GetFlags() & cMemAllocator::kFlagInactive) != 0) {
-        return false;
-    }
-    return allocator->Contains(p);
-}
-
-} // namespace
-
 void gcTimer::DeactivateAll(const cMemPool* pool)
 {
     for (int i = 0; i < s_nActiveTimers; ++i) {
         gcTimer* timer = s_pActiveTimers[i];
-        if (PoolOwns(pool, timer)) {
+        if (pool != nullptr && pool->Contains(timer)) {
             timer->Activate(false, false);
         }
     }
@@ -199,7 +180,7 @@ void gcTimer::DeactivateAll(const cMemPool* pool)
     // it must not stay listed.
     for (int i = 0; i < s_nActiveTimers; ++i) {
         gcTimer* timer = s_pActiveTimers[i];
-        if (timer->IsRunning() && PoolOwns(pool, timer)) {
+        if (timer->IsRunning() && pool != nullptr && pool->Contains(timer)) {
             timer->nFlags &= ~kRunning;
         }
     }

@@ -569,24 +569,12 @@ void gcEntity::DestroyAll(const cMemPool* pool)
             } while (object != first && object != nullptr);
         }
 
-        const cMemAllocator* allocator = pool->GetAllocator();
         if (gcEntity* first = s_pFirstEntity) {
             gcEntity* e = first;
             do {
                 gcEntity* next = e->m_pNextEntity;
                 const cObject* tmpl = e->m_hTemplate.Get();
-                bool inside = false;
-                if (tmpl != nullptr && allocator != nullptr) {
-                    const bool locked = (allocator->GetFlags() & cMemAllocator::kFlagThreadSafe) != 0;
-                    if (locked) {
-                        allocator->GetLock().Lock();
-                    }
-                    inside = allocator->Contains(tmpl);
-                    if (locked) {
-                        allocator->GetLock().Unlock();
-                    }
-                }
-                if (inside) {
+                if (tmpl != nullptr && pool->Contains(tmpl)) {
                     e->Destroy(0);
                 }
                 e = next;

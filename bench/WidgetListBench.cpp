@@ -72,7 +72,7 @@ struct Scene : BenchUIStage
         items = new (&pool) gcGenericSubscriber(list);
         list->SetSubscriber(items);
         list->m_nListFlags = gcUIWidgetList::kListRowMajor | gcUIWidgetList::kListNavigate;
-        list->m_nListFlags |= list->ValidateCells() ? gcUIWidgetList::kListCellsValid : 0;
+        list->m_nListFlags |= list->ValidateCells() ? static_cast<unsigned int>(gcUIWidgetList::kListCellsValid) : 0u;
         root.SetWidgetFlag(gcUIWidget::kFlagEffectivelyEnabled | gcUIWidget::kFlagEffectivelyShown, false);
         root.HandleEnable(false);
         root.HandleShow(false);

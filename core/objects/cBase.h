@@ -158,12 +158,14 @@ public:                                                                         
                                                                                                                        \
 private:
 
+// The record is registered with the class's own GetNewFunc, so the two cannot disagree and a class that only a
+// source file sees (in an unnamed namespace) uses every member the macro defines.
 #define SNOW_DEFINE_TYPE_MEMBERS_(Class, Parent, id, newFunc, ...)                                                     \
     static_assert((id) > 1 && (id) < cType::kMaxTypes, "type ids are 2 to 749");                                       \
     const cType* Class::s_pType = nullptr;                                                                             \
     const cType* Class::Type()                                                                                         \
     {                                                                                                                  \
-        return cRegisterType<Class, Parent>(s_pType, (id), (newFunc), cTypeDesc{__VA_ARGS__});                         \
+        return cRegisterType<Class, Parent>(s_pType, (id), GetNewFunc(), cTypeDesc{__VA_ARGS__});                      \
     }                                                                                                                  \
     const cType* Class::GetType() const                                                                                \
     {                                                                                                                  \

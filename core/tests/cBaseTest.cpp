@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 TEST(cBase, NewAllocatesFromThePoolAndDeleteReturnsTheMemory)
@@ -161,20 +162,23 @@ TEST(cBase, CopyHelpersTakeOnlyAPeerOfTheClassOtherThanItself)
 {
     tDerived a(nullptr);
     tDerived b(nullptr);
-    tBase base(nullptr);
+    // Made by its creation function: a base on the stack draws GCC 12's false -Warray-bounds report on the derived
+    // copy below, which the class check never lets run.
+    std::unique_ptr<tBase> base(static_cast<tBase*>(tBase::New(nullptr, nullptr)));
+    ASSERT_NE(base, nullptr);
     b.m_value = 5;
     b.m_extra = 6;
     EXPECT_EQ(cCopySource(&a, &b), &b);
     EXPECT_EQ(cCopySource(&a, &a), nullptr);
-    EXPECT_EQ(cCopySource(&a, &base), nullptr);
+    EXPECT_EQ(cCopySource(&a, base.get()), nullptr);
     EXPECT_EQ(cCopySource(&a, nullptr), nullptr);
     // A base-class copy may take a derived source.
-    EXPECT_EQ(cCopySource<tBase>(&base, &b), &b);
+    EXPECT_EQ(cCopySource<tBase>(base.get(), &b), &b);
 
     cAssignCopyFields(&a, &b);
     EXPECT_EQ(a.m_extra, 6u);
     EXPECT_EQ(a.m_value, 5u);
     a.m_extra = 9;
-    cAssignCopyFields(&a, &base); // another class: nothing
+    cAssignCopyFields(&a, base.get()); // another class: nothing
     EXPECT_EQ(a.m_extra, 9u);
 }

@@ -33,9 +33,7 @@ uint8_t Repeat(Kind kind)
 // The mode byte, then the file after its header.
 std::vector<uint8_t> Seed(uint8_t mode, const ChunkFileWriter& w)
 {
-    std::vector<uint8_t> bytes{mode};
-    bytes.insert(bytes.end(), w.Data().begin() + 8, w.Data().end());
-    return bytes;
+    return snowseeds::Prefixed({mode}, w.Data().begin() + 8, w.Data().end());
 }
 
 AnimationConfigData Config(std::vector<int32_t> times, uint32_t flags = 0)

@@ -88,9 +88,7 @@ std::vector<uint8_t> Payload(uint8_t version, void (*objects)(ChunkFileWriter&),
     Pairs(w, 2, 2, version >= 2);
     objects(w);
     handles(w);
-    std::vector<uint8_t> bytes{static_cast<uint8_t>(version - 1)};
-    bytes.insert(bytes.end(), w.Data().begin() + kPayloadOffset, w.Data().end());
-    return bytes;
+    return snowseeds::Prefixed({static_cast<uint8_t>(version - 1)}, w.Data().begin() + kPayloadOffset, w.Data().end());
 }
 
 void SomeObjects(ChunkFileWriter& w)

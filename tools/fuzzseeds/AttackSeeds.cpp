@@ -37,9 +37,7 @@ uint8_t Repeat(Kind kind)
 
 std::vector<uint8_t> Seed(uint8_t mode, const ChunkFileWriter& w)
 {
-    std::vector<uint8_t> bytes{mode};
-    bytes.insert(bytes.end(), w.Data().begin() + 8, w.Data().end());
-    return bytes;
+    return snowseeds::Prefixed({mode}, w.Data().begin() + 8, w.Data().end());
 }
 
 AttackData Attack(uint32_t version, int spheres)
@@ -86,9 +84,7 @@ std::vector<uint8_t> RefSeed()
     Ref(out, 0, 0);
     Ref(out, -2, 0);
     out.Write(2u, 2, false);
-    std::vector<uint8_t> bytes{0x81};
-    bytes.insert(bytes.end(), buffer, buffer + out.GetByteSize());
-    return bytes;
+    return snowseeds::Prefixed({0x81}, buffer, buffer + out.GetByteSize());
 }
 
 // A stream seed of the partial-body controller's two blocks (the harness also reads the bytes as
@@ -130,9 +126,7 @@ std::vector<uint8_t> RecordSeed(bool full, bool active, int choiceSet, float wei
         rec.Write(0u, 5, true);
         rec.Write(0u, 6, true);
     }
-    std::vector<uint8_t> bytes{static_cast<uint8_t>(0x80 | (full ? 1 : 0))};
-    bytes.insert(bytes.end(), record, record + rec.GetByteSize());
-    return bytes;
+    return snowseeds::Prefixed({static_cast<uint8_t>(0x80 | (full ? 1 : 0))}, record, record + rec.GetByteSize());
 }
 
 bool WriteAttackSeeds(const std::filesystem::path& root)

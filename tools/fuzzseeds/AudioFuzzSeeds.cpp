@@ -15,8 +15,8 @@ namespace {
 bool Save(const std::filesystem::path& folder, const std::string& name, uint8_t mode, const std::vector<uint8_t>& bytes,
           std::size_t skip = 0)
 {
-    std::vector<uint8_t> all{mode};
-    all.insert(all.end(), bytes.begin() + static_cast<std::ptrdiff_t>(skip), bytes.end());
+    std::vector<uint8_t> all =
+        snowseeds::Prefixed({mode}, bytes.begin() + static_cast<std::ptrdiff_t>(skip), bytes.end());
     std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(all.data()), static_cast<std::streamsize>(all.size()));
     return static_cast<bool>(out);

@@ -24,8 +24,7 @@ constexpr int32_t kBipedConfigTypeId = 576;
 // The mode byte, the file after its header, then the placement byte.
 std::vector<uint8_t> Seed(uint8_t mode, const ChunkFileWriter& w, uint8_t place)
 {
-    std::vector<uint8_t> bytes{mode};
-    bytes.insert(bytes.end(), w.Data().begin() + 8, w.Data().end());
+    std::vector<uint8_t> bytes = snowseeds::Prefixed({mode}, w.Data().begin() + 8, w.Data().end());
     bytes.push_back(place);
     return bytes;
 }

@@ -48,16 +48,12 @@ std::vector<uint8_t> Record(uint8_t mode, const tRecord& r)
         out.Write(r.up[0], 9, 2, true);
         out.Write(r.up[1], 9, 2, true);
     }
-    std::vector<uint8_t> bytes{mode};
-    bytes.insert(bytes.end(), buffer, buffer + (out.GetPosition() + 7) / 8);
-    return bytes;
+    return snowseeds::Prefixed({mode}, buffer, buffer + (out.GetPosition() + 7) / 8);
 }
 
 std::vector<uint8_t> Blocks(uint8_t mode, const ChunkFileWriter& w)
 {
-    std::vector<uint8_t> bytes{mode};
-    bytes.insert(bytes.end(), w.Data().begin() + 8, w.Data().end());
-    return bytes;
+    return snowseeds::Prefixed({mode}, w.Data().begin() + 8, w.Data().end());
 }
 
 bool WriteBipedMovementSeeds(const std::filesystem::path& root)

@@ -29,9 +29,7 @@ enum Mode : uint8_t
 
 std::vector<uint8_t> Seed(uint8_t mode, const ChunkFileWriter& w)
 {
-    std::vector<uint8_t> bytes{mode};
-    bytes.insert(bytes.end(), w.Data().begin() + 8, w.Data().end());
-    return bytes;
+    return snowseeds::Prefixed({mode}, w.Data().begin() + 8, w.Data().end());
 }
 
 CinematicData Sample(int events)
@@ -124,8 +122,7 @@ bool WriteCinematicSeeds(const std::filesystem::path& root)
         Record(out, cGUID(0xC1, 2), 0, 0, -3);
         Record(out, cGUID(0xC1, 1), 0, 0, INT_MIN);
         out.Write(0u, 1, false);
-        std::vector<uint8_t> bytes{kSaveRecord};
-        bytes.insert(bytes.end(), buffer, buffer + out.GetByteSize());
+        std::vector<uint8_t> bytes = snowseeds::Prefixed({kSaveRecord}, buffer, buffer + out.GetByteSize());
         ok = snowseeds::WriteSeed(folder, "save_record.bin", bytes) && ok;
     }
     return ok;

@@ -130,9 +130,7 @@ ChunkFileWriter Root(const Record& core, const Record& engine, const Record& net
 
 std::vector<uint8_t> Seed(const ChunkFileWriter& file)
 {
-    std::vector<uint8_t> bytes{0x00};
-    bytes.insert(bytes.end(), file.Data().begin() + 8, file.Data().end());
-    return bytes;
+    return snowseeds::Prefixed({0x00}, file.Data().begin() + 8, file.Data().end());
 }
 
 bool WriteConfigRootGameSeeds(const std::filesystem::path& root)

@@ -39,8 +39,9 @@ std::vector<uint8_t> Input(uint8_t mode, const std::function<void(ChunkFileWrite
     ChunkFileWriter w;
     record(w);
     const std::vector<uint8_t>& bytes = w.Data();
-    std::vector<uint8_t> input{mode, static_cast<uint8_t>(bytes.size() >> 8), static_cast<uint8_t>(bytes.size())};
-    input.insert(input.end(), bytes.begin(), bytes.end());
+    std::vector<uint8_t> input =
+        snowseeds::Prefixed({mode, static_cast<uint8_t>(bytes.size() >> 8), static_cast<uint8_t>(bytes.size())},
+                            bytes.begin(), bytes.end());
     input.insert(input.end(), operations.begin(), operations.end());
     return input;
 }

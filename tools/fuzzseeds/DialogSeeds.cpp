@@ -85,8 +85,9 @@ std::vector<uint8_t> Input(uint8_t mode, const DialogData& d, const std::vector<
     ChunkFileWriter w;
     WriteDialogBlock(w, d);
     const std::vector<uint8_t>& record = w.Data();
-    std::vector<uint8_t> bytes{mode, static_cast<uint8_t>(record.size() >> 8), static_cast<uint8_t>(record.size())};
-    bytes.insert(bytes.end(), record.begin(), record.end());
+    std::vector<uint8_t> bytes =
+        snowseeds::Prefixed({mode, static_cast<uint8_t>(record.size() >> 8), static_cast<uint8_t>(record.size())},
+                            record.begin(), record.end());
     bytes.insert(bytes.end(), operations.begin(), operations.end());
     return bytes;
 }

@@ -39,10 +39,8 @@ std::vector<uint8_t> Stream(bool toLoad, unsigned int requesterKey, int count, c
         r.guid.Write(out);
         out.Write(r.mask, 32, true);
     }
-    std::vector<uint8_t> bytes{static_cast<uint8_t>(toLoad ? 1 : 0)};
     const int size = out.GetByteSize() - cut;
-    bytes.insert(bytes.end(), buffer, buffer + (size > 0 ? size : 0));
-    return bytes;
+    return snowseeds::Prefixed({static_cast<uint8_t>(toLoad ? 1 : 0)}, buffer, buffer + (size > 0 ? size : 0));
 }
 
 bool WriteDynamicObjectStreamSeeds(const std::filesystem::path& root)

@@ -87,10 +87,8 @@ template <class Data, class Write> std::vector<uint8_t> Seed(uint8_t cls, uint8_
     ChunkFileWriter w;
     w.Header();
     write(w, d);
-    std::vector<uint8_t> seed{cls};
     const std::vector<uint8_t> record = snowseeds::RecordSeed(mode, w.Data());
-    seed.insert(seed.end(), record.begin(), record.end());
-    return seed;
+    return snowseeds::Prefixed({cls}, record.begin(), record.end());
 }
 
 // Writes the seeds of a group into folder, noting a failed write in ok.

@@ -25,9 +25,7 @@ constexpr int32_t kForeignTypeId = 570;
 // of the file.
 std::vector<uint8_t> Seed(uint8_t mode, const ChunkFileWriter& w)
 {
-    std::vector<uint8_t> bytes{mode};
-    bytes.insert(bytes.end(), w.Data().begin() + 8, w.Data().end());
-    return bytes;
+    return snowseeds::Prefixed({mode}, w.Data().begin() + 8, w.Data().end());
 }
 
 // A lone controller template block, as its own reader takes it (no type id in front).

@@ -27,9 +27,7 @@ std::vector<uint8_t> Blocks(uint8_t kind, bool present, int seed)
         }
         out.Write(1.0f, 14, 11, false);
     }
-    std::vector<uint8_t> bytes{kind};
-    bytes.insert(bytes.end(), buffer, buffer + out.GetByteSize());
-    return bytes;
+    return snowseeds::Prefixed({kind}, buffer, buffer + out.GetByteSize());
 }
 
 bool WriteEntityStateSeeds(const std::filesystem::path& root)

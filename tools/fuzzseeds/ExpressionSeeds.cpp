@@ -224,9 +224,7 @@ std::vector<uint8_t> Seed(ClassIndex index, uint8_t mode, const ScriptObject& re
     ChunkFileWriter w;
     w.Header();
     record(w);
-    std::vector<uint8_t> bytes{static_cast<uint8_t>(index), mode};
-    bytes.insert(bytes.end(), w.Data().begin() + 12, w.Data().end());
-    return bytes;
+    return snowseeds::Prefixed({static_cast<uint8_t>(index), mode}, w.Data().begin() + 12, w.Data().end());
 }
 
 // A table value naming its table by primary kind (the harness has no tables, so nothing resolves).

@@ -51,11 +51,10 @@ std::vector<uint8_t> RecordSeed(uint8_t mode, const std::vector<uint8_t>& file)
 {
     // The header (8 bytes) and the type id (4).
     constexpr std::size_t kSkipped = 12;
-    std::vector<uint8_t> seed{mode};
-    if (file.size() > kSkipped) {
-        seed.insert(seed.end(), file.begin() + kSkipped, file.end());
+    if (file.size() <= kSkipped) {
+        return {mode};
     }
-    return seed;
+    return Prefixed({mode}, file.begin() + kSkipped, file.end());
 }
 
 bool WriteDictionary(const std::filesystem::path& path, const std::vector<std::vector<uint8_t>>& entries)

@@ -2,8 +2,11 @@
 // Helpers of the seed writer: seed and dictionary files, and inputs for the targets that read their
 // input through libFuzzer's FuzzedDataProvider.
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +15,16 @@ namespace snowseeds {
 
 // Writes bytes as folder/name; false when the file cannot be written.
 bool WriteSeed(const std::filesystem::path& folder, const std::string& name, const std::vector<uint8_t>& bytes);
+
+// The prefix bytes (a target's mode, a length, ...), then the bytes of [first, last). Sized once and copied into:
+// avoids GCC 12's false -Warray-bounds report on inserting a range after the few bytes of a braced vector.
+template <class Iterator>
+std::vector<uint8_t> Prefixed(std::initializer_list<uint8_t> prefix, Iterator first, Iterator last)
+{
+    std::vector<uint8_t> bytes(prefix.size() + static_cast<std::size_t>(std::distance(first, last)));
+    std::copy(first, last, std::copy(prefix.begin(), prefix.end(), bytes.begin()));
+    return bytes;
+}
 
 // The input of a target that takes a mode byte and then one object's record from its own block on, its harness
 // writing the file header and the type id: mode, then file (as a writer holds it, header and type id first)

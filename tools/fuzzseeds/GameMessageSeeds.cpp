@@ -54,9 +54,8 @@ std::vector<uint8_t> Seed(uint8_t message, bool fromServer, const std::function<
     unsigned char buffer[512] = {};
     cOutStream out(buffer, sizeof(buffer));
     write(out);
-    std::vector<uint8_t> bytes{static_cast<uint8_t>(message * 2 + (fromServer ? 1 : 0))};
-    bytes.insert(bytes.end(), buffer, buffer + out.GetByteSize());
-    return bytes;
+    return snowseeds::Prefixed({static_cast<uint8_t>(message * 2 + (fromServer ? 1 : 0))}, buffer,
+                               buffer + out.GetByteSize());
 }
 
 void Text(cOutStream& out, const std::string& text)

@@ -30,8 +30,7 @@ snowtools::RefData Material()
 
 bool Save(const std::filesystem::path& folder, const std::string& name, uint8_t mode, const ChunkFileWriter& w)
 {
-    std::vector<uint8_t> bytes{mode};
-    bytes.insert(bytes.end(), w.Data().begin() + 8, w.Data().end());
+    std::vector<uint8_t> bytes = snowseeds::Prefixed({mode}, w.Data().begin() + 8, w.Data().end());
     return snowseeds::WriteSeed(folder, name, bytes);
 }
 

@@ -13,9 +13,7 @@ using namespace snowtools;
 // blocks' end offsets are those of the file.
 std::vector<uint8_t> Seed(uint8_t mode, const ChunkFileWriter& w)
 {
-    std::vector<uint8_t> bytes{mode};
-    bytes.insert(bytes.end(), w.Data().begin() + 8, w.Data().end());
-    return bytes;
+    return snowseeds::Prefixed({mode}, w.Data().begin() + 8, w.Data().end());
 }
 
 bool WriteHeightmapSeeds(const std::filesystem::path& root)

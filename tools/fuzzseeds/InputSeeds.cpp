@@ -16,9 +16,7 @@ namespace {
 // The rest of a data file after its magic and format version, as the harnesses take it.
 std::vector<uint8_t> AfterHeader(const std::vector<uint8_t>& file, uint8_t mode)
 {
-    std::vector<uint8_t> bytes{mode};
-    bytes.insert(bytes.end(), file.begin() + 8, file.end());
-    return bytes;
+    return snowseeds::Prefixed({mode}, file.begin() + 8, file.end());
 }
 
 void WriteWide(cOutStream& out, const std::u16string& text)
@@ -44,8 +42,8 @@ void WriteTexts(cOutStream& out, std::initializer_list<std::string> texts)
 std::vector<uint8_t> StreamSeed(std::initializer_list<uint8_t> script, const cOutStream& out,
                                 const std::vector<uint8_t>& buffer)
 {
-    std::vector<uint8_t> bytes{static_cast<uint8_t>(script.size())};
-    bytes.insert(bytes.end(), script.begin(), script.end());
+    std::vector<uint8_t> bytes =
+        snowseeds::Prefixed({static_cast<uint8_t>(script.size())}, script.begin(), script.end());
     bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + out.GetByteSize());
     return bytes;
 }
@@ -66,8 +64,7 @@ bool ConfigRootSeeds(const std::filesystem::path& root)
             const std::vector<uint8_t>& data = file.data.Data();
             bool ok = WriteSeed(folder, "sample.bin", AfterHeader(data, 0x00));
             // The same file with its header in the input (mode bit 1: the harness writes none).
-            std::vector<uint8_t> whole{0x02};
-            whole.insert(whole.end(), data.begin(), data.end());
+            std::vector<uint8_t> whole = snowseeds::Prefixed({0x02}, data.begin(), data.end());
             return WriteSeed(folder, "whole.bin", whole) && ok;
         }
     }

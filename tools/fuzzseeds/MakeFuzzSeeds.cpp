@@ -69,8 +69,7 @@ void List(ChunkFileWriter& w)
 
 bool Save(const std::filesystem::path& folder, const std::string& name, uint8_t mode, const ChunkFileWriter& w)
 {
-    std::vector<uint8_t> bytes{mode};
-    bytes.insert(bytes.end(), w.Data().begin(), w.Data().end());
+    std::vector<uint8_t> bytes = snowseeds::Prefixed({mode}, w.Data().begin(), w.Data().end());
     std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
@@ -380,8 +379,9 @@ bool ObjectFileSeeds(const std::filesystem::path& folder)
             return false;
         }
         const std::size_t split = seed.factory->size() - 8;
-        std::vector<uint8_t> bytes{seed.mode, static_cast<uint8_t>(split >> 8), static_cast<uint8_t>(split)};
-        bytes.insert(bytes.end(), seed.factory->begin() + 8, seed.factory->end());
+        std::vector<uint8_t> bytes =
+            snowseeds::Prefixed({seed.mode, static_cast<uint8_t>(split >> 8), static_cast<uint8_t>(split)},
+                                seed.factory->begin() + 8, seed.factory->end());
         bytes.insert(bytes.end(), seed.second->begin() + 8, seed.second->end());
         std::ofstream out(folder / seed.name, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

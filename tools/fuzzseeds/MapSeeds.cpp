@@ -43,8 +43,7 @@ bool WriteMapSeeds(const std::filesystem::path& root)
     auto seed = [&](const std::string& name, uint8_t mode, const MapRecord& map) {
         ChunkFileWriter w;
         snowtools::MapBlock(w, map);
-        std::vector<uint8_t> bytes{mode};
-        bytes.insert(bytes.end(), w.Data().begin(), w.Data().end());
+        std::vector<uint8_t> bytes = snowseeds::Prefixed({mode}, w.Data().begin(), w.Data().end());
         ok = snowseeds::WriteSeed(folder, name, bytes) && ok;
     };
     for (uint32_t version = 12; version <= 16; ++version) {

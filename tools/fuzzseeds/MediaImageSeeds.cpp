@@ -22,9 +22,7 @@ std::vector<uint8_t> Texels(int width, int height)
 
 std::vector<uint8_t> WithMode(uint8_t mode, const std::vector<uint8_t>& file)
 {
-    std::vector<uint8_t> bytes{mode};
-    bytes.insert(bytes.end(), file.begin(), file.end());
-    return bytes;
+    return snowseeds::Prefixed({mode}, file.begin(), file.end());
 }
 
 void Patch32(std::vector<uint8_t>& file, std::size_t at, uint32_t value)

@@ -136,8 +136,8 @@ std::vector<uint8_t> Stream()
 std::vector<uint8_t> Input(uint8_t mode, const ChunkFileWriter& w, const std::vector<uint8_t>& stream)
 {
     const std::size_t size = w.Data().size();
-    std::vector<uint8_t> bytes{mode, static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size & 0xFF)};
-    bytes.insert(bytes.end(), w.Data().begin(), w.Data().end());
+    std::vector<uint8_t> bytes = snowseeds::Prefixed(
+        {mode, static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size & 0xFF)}, w.Data().begin(), w.Data().end());
     bytes.insert(bytes.end(), stream.begin(), stream.end());
     return bytes;
 }

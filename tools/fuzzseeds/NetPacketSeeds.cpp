@@ -32,9 +32,7 @@ std::vector<uint8_t> Packet(uint8_t mode, int ticks, const std::function<void(cO
     unsigned char buffer[1200] = {};
     cOutStream out(buffer, sizeof(buffer));
     write(out);
-    std::vector<uint8_t> bytes{static_cast<uint8_t>(mode | (ticks << 2))};
-    bytes.insert(bytes.end(), buffer, buffer + out.GetByteSize());
-    return bytes;
+    return snowseeds::Prefixed({static_cast<uint8_t>(mode | (ticks << 2))}, buffer, buffer + out.GetByteSize());
 }
 
 void Align(cOutStream& out)
@@ -124,9 +122,7 @@ std::vector<uint8_t> Record(const snowtools::NetworkConfigData& d, std::size_t c
 {
     snowtools::ChunkFileWriter w;
     snowtools::WriteNetworkConfigBlock(w, d);
-    std::vector<uint8_t> bytes{kRecord};
-    bytes.insert(bytes.end(), w.Data().begin(), w.Data().end() - static_cast<std::ptrdiff_t>(cut));
-    return bytes;
+    return snowseeds::Prefixed({kRecord}, w.Data().begin(), w.Data().end() - static_cast<std::ptrdiff_t>(cut));
 }
 
 bool WriteNetPacketSeeds(const std::filesystem::path& root)

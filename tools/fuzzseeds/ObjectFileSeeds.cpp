@@ -1,5 +1,7 @@
 #include "tools/fuzzseeds/ObjectFileSeeds.h"
 
+#include "tools/fuzzseeds/FuzzSeedSupport.h"
+
 namespace snowseeds {
 
 snowtools::ChunkFileWriter BeginObjectFile(const char* name)
@@ -20,9 +22,7 @@ snowtools::ChunkFileWriter BeginObjectFile(const char* name)
 std::vector<uint8_t> ObjectFileSeed(uint8_t mode, snowtools::ChunkFileWriter& w)
 {
     w.EndFile();
-    std::vector<uint8_t> bytes{mode};
-    bytes.insert(bytes.end(), w.Data().begin() + 8, w.Data().end());
-    return bytes;
+    return Prefixed({mode}, w.Data().begin() + 8, w.Data().end());
 }
 
 } // namespace snowseeds

@@ -14,9 +14,7 @@ std::vector<uint8_t> Seed(uint8_t mode, const ParticleSystemTemplateData& d)
     ChunkFileWriter w;
     w.Header();
     WriteParticleSystemTemplate(w, d);
-    std::vector<uint8_t> bytes{mode};
-    bytes.insert(bytes.end(), w.Data().begin() + 8, w.Data().end());
-    return bytes;
+    return snowseeds::Prefixed({mode}, w.Data().begin() + 8, w.Data().end());
 }
 
 ParticleSystemTemplateData Base(uint32_t version)

@@ -36,9 +36,7 @@ constexpr int32_t kMotorConfigTypeId = 745;
 // of the file.
 std::vector<uint8_t> Seed(uint8_t mode, const ChunkFileWriter& w)
 {
-    std::vector<uint8_t> bytes{mode};
-    bytes.insert(bytes.end(), w.Data().begin() + 8, w.Data().end());
-    return bytes;
+    return snowseeds::Prefixed({mode}, w.Data().begin() + 8, w.Data().end());
 }
 
 SimulatedConfigData Body(uint32_t version, const char* name, float mass, uint32_t flags)

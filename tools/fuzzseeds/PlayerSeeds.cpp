@@ -19,9 +19,7 @@ constexpr unsigned int kPlacedKey = 0x7F0002u ^ 0x616u;
 
 std::vector<uint8_t> Bytes(uint8_t kind, const cOutStream& out, const unsigned char* buffer)
 {
-    std::vector<uint8_t> bytes{kind};
-    bytes.insert(bytes.end(), buffer, buffer + out.GetByteSize());
-    return bytes;
+    return snowseeds::Prefixed({kind}, buffer, buffer + out.GetByteSize());
 }
 
 // One player block: 0 none, 1 the placed entity, 2 a dynamic entity of the template.

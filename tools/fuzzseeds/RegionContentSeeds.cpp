@@ -176,8 +176,7 @@ bool WriteRegionContentSeeds(const std::filesystem::path& root)
     auto seed = [&](const std::string& name, uint8_t mode, const std::function<void(ChunkFileWriter&)>& body) {
         ChunkFileWriter w;
         body(w);
-        std::vector<uint8_t> bytes{mode};
-        bytes.insert(bytes.end(), w.Data().begin(), w.Data().end());
+        std::vector<uint8_t> bytes = snowseeds::Prefixed({mode}, w.Data().begin(), w.Data().end());
         ok = snowseeds::WriteSeed(folder, name, bytes) && ok;
     };
     seed("timer_repeat.bin", kTimer | kReset, [](ChunkFileWriter& w) { Timer(w, 0x6, 600); });

@@ -233,8 +233,7 @@ bool MaterialFileSeeds(const std::filesystem::path& folder)
         w.Header();
         Generator(w, 1);
         Generator(w, 0);
-        std::vector<uint8_t> bytes{10};
-        bytes.insert(bytes.end(), w.Data().begin() + 8, w.Data().end());
+        std::vector<uint8_t> bytes = snowseeds::Prefixed({10}, w.Data().begin() + 8, w.Data().end());
         std::ofstream out(folder / "generator.bin", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         ok = static_cast<bool>(out) && ok;

@@ -17,8 +17,7 @@ namespace {
 
 bool Save(const std::filesystem::path& folder, const char* name, uint8_t kind, const std::vector<uint8_t>& body)
 {
-    std::vector<uint8_t> bytes{kind};
-    bytes.insert(bytes.end(), body.begin(), body.end());
+    std::vector<uint8_t> bytes = snowseeds::Prefixed({kind}, body.begin(), body.end());
     return snowseeds::WriteSeed(folder, name, bytes);
 }
 

@@ -80,9 +80,8 @@ std::vector<uint8_t> Record(bool exact, const float* position, const std::vector
         Vector(out, b.angular, exact, 12, 10);
         out.Write(b.asleep ? 1u : 0u, 1, false);
     }
-    std::vector<uint8_t> bytes{static_cast<uint8_t>(exact ? 0x81 : 0x80)};
-    bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + (out.GetPosition() + 7) / 8);
-    return bytes;
+    return snowseeds::Prefixed({static_cast<uint8_t>(exact ? 0x81 : 0x80)}, buffer.begin(),
+                               buffer.begin() + (out.GetPosition() + 7) / 8);
 }
 
 tBody Body(float x, bool asleep)
@@ -95,9 +94,7 @@ tBody Body(float x, bool asleep)
 
 std::vector<uint8_t> Blocks(uint8_t mode, const ChunkFileWriter& w)
 {
-    std::vector<uint8_t> bytes{mode};
-    bytes.insert(bytes.end(), w.Data().begin() + 8, w.Data().end());
-    return bytes;
+    return snowseeds::Prefixed({mode}, w.Data().begin() + 8, w.Data().end());
 }
 
 // The projectile's own fields after the base block.

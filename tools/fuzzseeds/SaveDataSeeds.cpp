@@ -51,10 +51,8 @@ void WriteStrings(cOutStream& out, const std::vector<std::vector<std::u16string>
 
 std::vector<uint8_t> Finish(uint8_t mode, const unsigned char* buffer, int bytes, int cut)
 {
-    std::vector<uint8_t> seed{mode};
     const int size = bytes - cut;
-    seed.insert(seed.end(), buffer, buffer + (size > 0 ? size : 0));
-    return seed;
+    return snowseeds::Prefixed({mode}, buffer, buffer + (size > 0 ? size : 0));
 }
 
 // A capture: the header fields, the save-game part, the map's two empty object lists around the

@@ -25,9 +25,7 @@ std::vector<uint8_t> Block(uint8_t mode, int used, const std::vector<int>& value
     for (int i = 0; i < raw; ++i) {
         out.Write(static_cast<unsigned int>(i * 7), 8, false);
     }
-    std::vector<uint8_t> bytes{mode};
-    bytes.insert(bytes.end(), buffer, buffer + out.GetByteSize() - cut);
-    return bytes;
+    return snowseeds::Prefixed({mode}, buffer, buffer + out.GetByteSize() - cut);
 }
 
 bool WriteSavedRegionsSeeds(const std::filesystem::path& root)

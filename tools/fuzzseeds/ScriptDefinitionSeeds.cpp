@@ -149,8 +149,7 @@ void Set(ChunkFileWriter& w, uint32_t reference, bool load, uint32_t count, cons
 
 bool Save(const std::filesystem::path& folder, const std::string& name, uint8_t mode, const ChunkFileWriter& w)
 {
-    std::vector<uint8_t> bytes{mode};
-    bytes.insert(bytes.end(), w.Data().begin(), w.Data().end());
+    std::vector<uint8_t> bytes = snowseeds::Prefixed({mode}, w.Data().begin(), w.Data().end());
     return snowseeds::WriteSeed(folder, name, bytes);
 }
 

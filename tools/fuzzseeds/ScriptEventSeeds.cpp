@@ -464,8 +464,7 @@ std::vector<uint8_t> WithoutHeader(const ChunkFileWriter& w)
 
 bool Save(const std::filesystem::path& folder, const std::string& name, uint8_t mode, const std::vector<uint8_t>& data)
 {
-    std::vector<uint8_t> bytes{mode};
-    bytes.insert(bytes.end(), data.begin(), data.end());
+    std::vector<uint8_t> bytes = snowseeds::Prefixed({mode}, data.begin(), data.end());
     std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);

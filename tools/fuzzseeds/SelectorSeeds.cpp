@@ -543,8 +543,8 @@ bool WriteSelectorSeeds(const std::filesystem::path& root)
         w.Header();
         const std::size_t header = w.Position();
         body(w);
-        std::vector<uint8_t> bytes{mode, variables};
-        bytes.insert(bytes.end(), w.Data().begin() + static_cast<std::ptrdiff_t>(header), w.Data().end());
+        std::vector<uint8_t> bytes = snowseeds::Prefixed(
+            {mode, variables}, w.Data().begin() + static_cast<std::ptrdiff_t>(header), w.Data().end());
         ok = snowseeds::WriteSeed(folder, name, bytes) && ok;
     };
 

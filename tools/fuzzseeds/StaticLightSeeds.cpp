@@ -107,9 +107,7 @@ std::vector<uint8_t> Seed(uint8_t mode, void (*write)(ChunkFileWriter&))
     ChunkFileWriter w;
     w.Header();
     write(w);
-    std::vector<uint8_t> bytes{mode};
-    bytes.insert(bytes.end(), w.Data().begin() + 8, w.Data().end());
-    return bytes;
+    return snowseeds::Prefixed({mode}, w.Data().begin() + 8, w.Data().end());
 }
 
 bool StaticLightSeeds(const std::filesystem::path& root)

@@ -23,8 +23,7 @@ namespace {
 
 bool Save(const std::filesystem::path& folder, const char* name, uint8_t mode, const std::vector<uint8_t>& body)
 {
-    std::vector<uint8_t> bytes{mode};
-    bytes.insert(bytes.end(), body.begin(), body.end());
+    std::vector<uint8_t> bytes = snowseeds::Prefixed({mode}, body.begin(), body.end());
     return snowseeds::WriteSeed(folder, name, bytes);
 }
 
@@ -198,8 +197,8 @@ bool WriteStreamedCinematicSeeds(const std::filesystem::path& root)
         if (playing) {
             RunFields(out, next);
         }
-        std::vector<uint8_t> body{static_cast<uint8_t>(first)};
-        body.insert(body.end(), buffer, buffer + out.GetByteSize());
+        std::vector<uint8_t> body =
+            snowseeds::Prefixed({static_cast<uint8_t>(first)}, buffer, buffer + out.GetByteSize());
         ok = Save(folder, name, 0x02, body) && ok;
     }
     snowtools::CinematicData cinematic;
@@ -211,9 +210,7 @@ bool WriteStreamedCinematicSeeds(const std::filesystem::path& root)
     entry.chain = true;
     entry.secondGuid[1] = 7;
     const auto block = [](uint8_t kind, const ChunkFileWriter& w) {
-        std::vector<uint8_t> body{kind};
-        body.insert(body.end(), w.Data().begin(), w.Data().end());
-        return body;
+        return snowseeds::Prefixed({kind}, w.Data().begin(), w.Data().end());
     };
     for (uint32_t version : {1u, 2u, 3u}) {
         ChunkFileWriter w;

@@ -92,8 +92,7 @@ std::function<void(ChunkFileWriter&)> TableValue(const snowtools::StringTableVal
 
 bool Save(const std::filesystem::path& folder, const std::string& name, uint8_t mode, const ChunkFileWriter& w)
 {
-    std::vector<uint8_t> bytes{mode};
-    bytes.insert(bytes.end(), w.Data().begin(), w.Data().end());
+    std::vector<uint8_t> bytes = snowseeds::Prefixed({mode}, w.Data().begin(), w.Data().end());
     return snowseeds::WriteSeed(folder, name, bytes);
 }
 
@@ -125,8 +124,9 @@ bool WriteStringTableSeeds(const std::filesystem::path& root)
             w.Header((mode & kPacked) != 0);
             const std::size_t header = w.Position();
             record(w);
-            std::vector<uint8_t> bytes{static_cast<uint8_t>(mode | kSource | (services ? kServices : 0)), which};
-            bytes.insert(bytes.end(), w.Data().begin() + static_cast<std::ptrdiff_t>(header), w.Data().end());
+            std::vector<uint8_t> bytes =
+                snowseeds::Prefixed({static_cast<uint8_t>(mode | kSource | (services ? kServices : 0)), which},
+                                    w.Data().begin() + static_cast<std::ptrdiff_t>(header), w.Data().end());
             ok = snowseeds::WriteSeed(folder, name + (services ? "_services.bin" : ".bin"), bytes) && ok;
         }
     };

@@ -32,9 +32,7 @@ enum Kind : uint8_t
 
 std::vector<uint8_t> FileSeed(uint8_t mode, const ChunkFileWriter& w)
 {
-    std::vector<uint8_t> bytes{mode};
-    bytes.insert(bytes.end(), w.Data().begin() + 8, w.Data().end());
-    return bytes;
+    return snowseeds::Prefixed({mode}, w.Data().begin() + 8, w.Data().end());
 }
 
 // A file of one block of kind (the harness reads it first with mode = kind).
@@ -124,9 +122,7 @@ std::vector<uint8_t> StreamSeed(uint8_t how, const Records& r)
         out.Write(r.heading, 9, 2, true);
         out.Write(r.pitch, 8, 2, true);
     }
-    std::vector<uint8_t> bytes{static_cast<uint8_t>(0x80 | how)};
-    bytes.insert(bytes.end(), buffer, buffer + out.GetByteSize());
-    return bytes;
+    return snowseeds::Prefixed({static_cast<uint8_t>(0x80 | how)}, buffer, buffer + out.GetByteSize());
 }
 
 bool WriteSubGeomControllerSeeds(const std::filesystem::path& root)

@@ -12,9 +12,7 @@ using namespace snowtools;
 // are those of the file.
 std::vector<uint8_t> Seed(uint8_t mode, const ChunkFileWriter& w)
 {
-    std::vector<uint8_t> out{mode};
-    out.insert(out.end(), w.Data().begin() + 8, w.Data().end());
-    return out;
+    return snowseeds::Prefixed({mode}, w.Data().begin() + 8, w.Data().end());
 }
 
 bool WriteSurfaceSeeds(const std::filesystem::path& root)

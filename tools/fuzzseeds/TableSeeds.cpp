@@ -55,8 +55,7 @@ snowtools::TableData EveryKind()
 
 bool Save(const std::filesystem::path& folder, const std::string& name, uint8_t mode, const std::vector<uint8_t>& body)
 {
-    std::vector<uint8_t> bytes{mode};
-    bytes.insert(bytes.end(), body.begin(), body.end());
+    std::vector<uint8_t> bytes = snowseeds::Prefixed({mode}, body.begin(), body.end());
     return snowseeds::WriteSeed(folder, name, bytes);
 }
 

@@ -62,8 +62,9 @@ bool CameraEffectSlotSeeds(const std::filesystem::path& folder)
             out.Write(s.effectKey, 32, true);
         }
         record.resize(static_cast<std::size_t>(out.GetByteSize()));
-        std::vector<uint8_t> bytes{static_cast<uint8_t>(seed.elapsed >> 8), static_cast<uint8_t>(seed.elapsed)};
-        bytes.insert(bytes.end(), record.begin(), record.end());
+        std::vector<uint8_t> bytes =
+            snowseeds::Prefixed({static_cast<uint8_t>(seed.elapsed >> 8), static_cast<uint8_t>(seed.elapsed)},
+                                record.begin(), record.end());
         ok = SaveBytes(folder / seed.name, bytes) && ok;
     }
     return ok;
@@ -159,8 +160,7 @@ bool WorldBlockSeeds(const std::filesystem::path& folder)
         GeomTemplate(w);
         DynamicTemplate(w);
         Hull(w, 0);
-        std::vector<uint8_t> bytes{0x00};
-        bytes.insert(bytes.end(), w.Data().begin(), w.Data().end());
+        std::vector<uint8_t> bytes = snowseeds::Prefixed({0x00}, w.Data().begin(), w.Data().end());
         ok = SaveBytes(folder / "templates.bin", bytes) && ok;
     }
     {
@@ -168,8 +168,7 @@ bool WorldBlockSeeds(const std::filesystem::path& folder)
         Hull(w, 1);
         OldHull(w);
         Environment(w);
-        std::vector<uint8_t> bytes{0x02};
-        bytes.insert(bytes.end(), w.Data().begin(), w.Data().end());
+        std::vector<uint8_t> bytes = snowseeds::Prefixed({0x02}, w.Data().begin(), w.Data().end());
         ok = SaveBytes(folder / "hulls.bin", bytes) && ok;
     }
     {
@@ -177,8 +176,7 @@ bool WorldBlockSeeds(const std::filesystem::path& folder)
         Environment(w);
         GeomTemplate(w);
         DynamicTemplate(w);
-        std::vector<uint8_t> bytes{0x04};
-        bytes.insert(bytes.end(), w.Data().begin(), w.Data().end());
+        std::vector<uint8_t> bytes = snowseeds::Prefixed({0x04}, w.Data().begin(), w.Data().end());
         ok = SaveBytes(folder / "environment.bin", bytes) && ok;
     }
     return ok;
@@ -314,8 +312,7 @@ bool RoomBlockSeeds(const std::filesystem::path& folder)
         Room(w, 4);
         RoomSet(w, 2);
         Portal(w);
-        std::vector<uint8_t> bytes{0};
-        bytes.insert(bytes.end(), w.Data().begin(), w.Data().end());
+        std::vector<uint8_t> bytes = snowseeds::Prefixed({0}, w.Data().begin(), w.Data().end());
         ok = SaveBytes(folder / "room4.bin", bytes) && ok;
     }
     {
@@ -323,8 +320,7 @@ bool RoomBlockSeeds(const std::filesystem::path& folder)
         Room(w, 2);
         Portal(w);
         RoomSet(w, 1);
-        std::vector<uint8_t> bytes{18};
-        bytes.insert(bytes.end(), w.Data().begin(), w.Data().end());
+        std::vector<uint8_t> bytes = snowseeds::Prefixed({18}, w.Data().begin(), w.Data().end());
         ok = SaveBytes(folder / "room2.bin", bytes) && ok;
     }
     {
@@ -332,8 +328,7 @@ bool RoomBlockSeeds(const std::filesystem::path& folder)
         RoomSet(w, 1);
         Room(w, 3);
         Portal(w);
-        std::vector<uint8_t> bytes{16};
-        bytes.insert(bytes.end(), w.Data().begin(), w.Data().end());
+        std::vector<uint8_t> bytes = snowseeds::Prefixed({16}, w.Data().begin(), w.Data().end());
         ok = SaveBytes(folder / "set1.bin", bytes) && ok;
     }
     return ok;

@@ -34,10 +34,12 @@ mVec3 Neg(const mVec3& a)
     return mVec3(-a.x, -a.y, -a.z);
 }
 
+// The fourth word is no part of the product: zeroed, so the copy returned reads nothing uninitialised.
 mVec3 Cross(const mVec3& a, const mVec3& b)
 {
     mVec3 c;
     c.Cross(a, b);
+    c.w = 0.0f;
     return c;
 }
 

@@ -48,17 +48,21 @@ bool NormaliseLong(mVec3* v)
     return v->Normalize() > kShortAxis;
 }
 
+// The fourth word is no part of the result: zeroed, so the copy returned reads nothing uninitialised.
 mVec3 Cross(const mVec3& a, const mVec3& b)
 {
     mVec3 c;
     c.Cross(a, b);
+    c.w = 0.0f;
     return c;
 }
 
+// a - b, its fourth word zeroed as Cross's.
 mVec3 Minus(const mVec3& a, const mVec3& b)
 {
     mVec3 c;
     c.Sub(a, b);
+    c.w = 0.0f;
     return c;
 }
 

@@ -178,6 +178,7 @@ protected:
     {
         mVec3 out;
         out.XformVec(v, m_collector.shapeToWorld);
+        out.w = 0.0f; // no part of the direction: zeroed, so the copy returned reads nothing uninitialised
         return out;
     }
 

@@ -204,7 +204,7 @@ TEST(eContactForceSolver, IndependentNormalsMatchAnEnumerationOfActiveSets)
             continue;
         }
         const mVec3 velocity = V(unit(random), unit(random), unit(random));
-        Eigen::Vector3d expected;
+        Eigen::Vector3d expected = Eigen::Vector3d::Zero();
         ASSERT_TRUE(Enumerate(normals, velocity, &expected));
         eContactForceSolver solver;
         const mVec3 v = Solve(normals, velocity, &solver);

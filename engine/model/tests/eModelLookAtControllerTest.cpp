@@ -91,6 +91,7 @@ protected:
         local.Scale(5.0f);
         mVec3 world;
         world.Xform(local, w);
+        world.w = 0.0f; // no part of the point: zeroed, so the copy returned reads nothing uninitialised
         return world;
     }
 

@@ -434,7 +434,7 @@ TEST_F(StreamedCinematicPlaybackTest, AFullScreenRunTakesOverThePlayersAndTellsT
     for (bool fullScreen : {true, false}) {
         SCOPED_TRACE(fullScreen);
         const unsigned int running = gcMap::kCinematicInProgress | gcMap::kCinematicLoadStarted;
-        m_map->SetStateFlags(running | (fullScreen ? gcMap::kCinematicFullScreen : 0));
+        m_map->SetStateFlags(running | (fullScreen ? static_cast<unsigned int>(gcMap::kCinematicFullScreen) : 0u));
         gcCinematicInstance* run = Start(MakeStreamed({10}), cHandle(), 1.0f);
         ASSERT_NE(run, nullptr);
         EXPECT_EQ(m_streamed->GetInstance(), run);

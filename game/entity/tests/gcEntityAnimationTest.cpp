@@ -1077,7 +1077,8 @@ TEST_F(gcEntityAnimationTest, RumbleFadesOverTimeAndDistance)
         config.m_fShake = 0.5f;
         player->SetControllerId(c.channel);
         player->SetEntity(c.distance >= 0.0f ? cHandleT<gcEntity>(other) : cHandleT<gcEntity>());
-        other->SetFlagsOnOff(c.otherActive ? gcEntity::kFlagActive : 0, c.otherActive ? 0 : gcEntity::kFlagActive);
+        const unsigned int active = gcEntity::kFlagActive;
+        other->SetFlagsOnOff(c.otherActive ? active : 0u, c.otherActive ? 0u : active);
         const mVec3 at(0.0f, c.distance >= 0.0f ? c.distance : 0.0f, 0.0f);
         other->GetModel().m_local.origin = at;
         other->GetModel().m_localToWorld.origin = at;

@@ -50,10 +50,13 @@ bool CapTime(const mVec3& a, const mVec3& b, const mVec3& x, const mVec3& n, flo
     return *t >= 0.0f && *t <= 1.0f;
 }
 
+// The point at time t along a to b. Its fourth word is no part of the point: zeroed, so the copy returned reads
+// nothing uninitialised.
 mVec3 At(const mVec3& a, const mVec3& b, float t)
 {
     mVec3 p;
     p.AddScaled(a, 1.0f - t, b, t);
+    p.w = 0.0f;
     return p;
 }
 

@@ -109,7 +109,7 @@ protected:
         EXPECT_TRUE(cManager::Add(dialog));
         m_objects.push_back(dialog);
         dialog->SetName(name);
-        dialog->m_nFlags = spawnable ? gcUIDialog::kFlagSpawnable : 0;
+        dialog->m_nFlags = spawnable ? static_cast<unsigned int>(gcUIDialog::kFlagSpawnable) : 0u;
         return dialog;
     }
     // A widget of class T named name in dialog's tree (the root's one cell) and control table.

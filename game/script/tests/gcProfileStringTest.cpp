@@ -104,7 +104,7 @@ TEST_F(gcProfileStringTest, EachPropertyReadsItsProfileOrListedEntry)
         {-1, 0.0f, false, u""},
     };
     for (const Case& c : kCases) {
-        gcNetGame::s_nFlags = c.network ? gcNetGame::kFlagActive : 0;
+        gcNetGame::s_nFlags = c.network ? static_cast<unsigned int>(gcNetGame::kFlagActive) : 0u;
         auto* v = Read<gcProfileString>(
             Text(c.property, c.index < -100.0f ? ScriptObject{} : snowtools::NumberObject(c.index)));
         ASSERT_NE(v, nullptr);
@@ -220,7 +220,7 @@ TEST_F(gcProfileStringTest, ProfileAndSharedStringsFollowTheirEntryInARealEnumer
         {1, 5.0f, false, u""},         {6, -1000.0f, false, u"Shared"}, {6, 2.0f, false, u"Shared"},
     };
     for (const Case& c : kCases) {
-        gcNetGame::s_nFlags = c.network ? gcNetGame::kFlagActive : 0;
+        gcNetGame::s_nFlags = c.network ? static_cast<unsigned int>(gcNetGame::kFlagActive) : 0u;
         gcProfileString* v =
             text(c.property, c.index < -100.0f ? ScriptObject{} : snowtools::NumberObject(c.index), strings);
         ASSERT_NE(v, nullptr);

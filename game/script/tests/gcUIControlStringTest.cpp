@@ -63,7 +63,7 @@ protected:
         auto* dialog = new (&m_pool.pool) gcUIDialog(nullptr);
         EXPECT_TRUE(cManager::Add(dialog));
         dialog->SetName(name);
-        dialog->m_nFlags = spawnable ? gcUIDialog::kFlagSpawnable : 0;
+        dialog->m_nFlags = spawnable ? static_cast<unsigned int>(gcUIDialog::kFlagSpawnable) : 0u;
         m_dialogs.push_back(dialog);
         return dialog;
     }

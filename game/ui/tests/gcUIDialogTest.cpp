@@ -503,7 +503,7 @@ TEST_F(gcUIDialogTest, PausingAloneCountsTheBoundControllers)
         for (int i = 0; i < gcPlayer::kNumLocalControllers; ++i) {
             gcPlayer::s_nLocalControllerId[i] = i < c.bound ? i * 2 : -1;
         }
-        gcNetGame::s_nFlags = c.network ? gcNetGame::kFlagActive : 0;
+        gcNetGame::s_nFlags = c.network ? static_cast<unsigned int>(gcNetGame::kFlagActive) : 0u;
         gcNetGame::s_nMaxConnections = c.maxConnections;
         EXPECT_EQ(d->PausesGame(), c.pauses) << std::hex << c.flags << " " << c.bound << " " << c.network;
     }

@@ -110,7 +110,7 @@ protected:
         auto* sub = new (&m_pool) tSubscriber(list);
         sub->m_pSource = &m_items;
         list->SetSubscriber(sub);
-        list->m_nListFlags = flags | (list->ValidateCells() ? L::kListCellsValid : 0);
+        list->m_nListFlags = flags | (list->ValidateCells() ? static_cast<unsigned int>(L::kListCellsValid) : 0u);
         root.SetWidgetFlag(W::kFlagEffectivelyEnabled | W::kFlagEffectivelyShown, false);
         root.HandleEnable(false);
         root.HandleShow(false);
@@ -190,7 +190,7 @@ TEST_F(WidgetListTest, ItemsStandInCellsByTheListsOrder)
     };
     const Case cases[] = {{false, 1, 1, 0}, {false, 2, 0, 1}, {false, 3, 1, 1}, {true, 1, 0, 1}, {true, 2, 1, 0}};
     for (const Case& c : cases) {
-        L* list = MakeList(2, 2, c.rowMajor ? L::kListRowMajor : 0, 4);
+        L* list = MakeList(2, 2, c.rowMajor ? static_cast<unsigned int>(L::kListRowMajor) : 0u, 4);
         list->SelectItem(c.item, false);
         EXPECT_TRUE(IsCell(list->GetCurrentCell(), c.row, c.col)) << c.rowMajor << " " << c.item;
         EXPECT_TRUE(Cell(c.row, c.col, list)->GetWidgetFlag(W::kFlagFocused)) << c.rowMajor << " " << c.item;

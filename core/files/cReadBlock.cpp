@@ -37,11 +37,6 @@ cReadBlock::cReadBlock(cFile& file, unsigned int, bool flag)
 cReadBlock::~cReadBlock()
 {
     if (m_pFile->IsOpen()) {
-        // A nested record that claimed more than this block holds took the file past its end: the
-        // records after this block are still read from where they start.
-        if (IsPastEnd()) {
-            m_pFile->SetCurrentPos(m_end);
-        }
         AlignTo4(*m_pFile);
         unsigned int trailer = 0;
         m_pFile->Read(trailer);

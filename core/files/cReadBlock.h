@@ -18,8 +18,7 @@ public:
     // Opens a block: aligns to 4 bytes, reads the lead word, the end and the version. version is
     // the one the caller writes; it is not checked here.
     cReadBlock(cFile& file, unsigned int version, bool flag = false);
-    // Returns to the block's end when a nested record took the file past it, then aligns to 4 bytes
-    // and reads the trailer word (when the file is still open).
+    // Aligns to 4 bytes and reads the trailer word (when the file is still open).
     ~cReadBlock();
     cReadBlock(const cReadBlock&) = delete;
     cReadBlock& operator=(const cReadBlock&) = delete;

@@ -5,6 +5,7 @@
 #include "engine/platform/tests/support/MediaFixture.h"
 #include "platform/os/OSCacheControl.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,8 @@ constexpr std::uint32_t kTexelBytes = kWidth * kHeight * 2;
 Bytes TightPage(int width, int height, unsigned char seed)
 {
     const Bytes texels = tpltest::Texels(width, height, seed);
-    Bytes out(56);
+    // Sized once and copied into: inserting after the header trips GCC 12's false -Warray-bounds report.
+    Bytes out(56 + texels.size());
     tpltest::Put32(out, 0, 0x0020AF30);
     tpltest::Put32(out, 4, 1);
     tpltest::Put32(out, 8, 12);
@@ -29,7 +31,7 @@ Bytes TightPage(int width, int height, unsigned char seed)
     tpltest::Put16(out, 22, static_cast<std::uint32_t>(width));
     tpltest::Put32(out, 24, 5);
     tpltest::Put32(out, 28, 56);
-    out.insert(out.end(), texels.begin(), texels.end());
+    std::copy(texels.begin(), texels.end(), out.begin() + 56);
     return out;
 }
 

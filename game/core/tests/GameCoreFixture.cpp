@@ -57,6 +57,18 @@ void ObjectHeader(snowtools::ChunkFileWriter& w, const std::string& name)
     w.EndBlock();
 }
 
+snowtools::ChunkFileWriter OneWordFile(const std::string& name)
+{
+    snowtools::ChunkFileWriter w;
+    w.BeginFile();
+    ObjectHeader(w, name);
+    w.BeginBlock(1);
+    w.U32(0);
+    w.EndBlock();
+    w.EndFile();
+    return w;
+}
+
 void ObjectPart(snowtools::ChunkFileWriter& w, const std::string& name)
 {
     w.BeginBlock(1);
@@ -237,6 +249,15 @@ void GameCoreTest::SetUpFrameServices()
     ASSERT_NE(gcConfiguration::Create(), nullptr);
     ASSERT_TRUE(eVideoPlatform::Preinitialize());
     ASSERT_TRUE(eInput::Initialize());
+}
+
+void GameCoreTest::RestartLoader(bool synchronous)
+{
+    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    loader.WaitForFinish();
+    loader.OnExit();
+    loader.PreLoad();
+    gcBackgroundLoader::SetSynchronous(synchronous);
 }
 
 void GameCoreTest::StartSynchronousFrames(cTimeValue* savedTime, cTimeValue* savedScaled)

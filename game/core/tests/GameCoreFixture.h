@@ -29,6 +29,8 @@ constexpr const char* kRootPath = "Configurations/0000000100000001.cfg";
 
 // Writes the file's object header (version 2) naming name.
 void ObjectHeader(snowtools::ChunkFileWriter& w, const std::string& name);
+// A whole file whose object, named name, is one version-1 block holding a zero word.
+snowtools::ChunkFileWriter OneWordFile(const std::string& name);
 // The object part of a resource: the object block around the name block.
 void ObjectPart(snowtools::ChunkFileWriter& w, const std::string& name);
 // A reference that names no object.
@@ -110,6 +112,8 @@ protected:
     // Background loads run at once, the engine's and the game's updates take 20 ticks and events run; the
     // update times they had go to savedTime and savedScaled.
     static void StartSynchronousFrames(cTimeValue* savedTime, cTimeValue* savedScaled);
+    // Waits for the loader's job, ends its thread and readies it for the next test, loads running at once or not.
+    static void RestartLoader(bool synchronous);
 
     snowtools::TempFolder m_disc{"gc_disc"};
     snowtools::TempFolder m_flash{"gc_flash"};

@@ -253,18 +253,6 @@ ChunkFileWriter MapFile(const cGUID& object)
     return w;
 }
 
-ChunkFileWriter ObjectFile()
-{
-    ChunkFileWriter w;
-    w.BeginFile();
-    gctest::ObjectHeader(w, "Object");
-    w.BeginBlock(1);
-    w.U32(0);
-    w.EndBlock();
-    w.EndFile();
-    return w;
-}
-
 // The top folders of the files read since the log was cleared, in order, without repeats.
 std::vector<std::string> FoldersRead()
 {
@@ -324,11 +312,7 @@ protected:
     }
     void TearDown() override
     {
-        gcBackgroundLoader& loader = gcBackgroundLoader::Get();
-        loader.WaitForFinish();
-        loader.OnExit();
-        loader.PreLoad();
-        gcBackgroundLoader::SetSynchronous(true);
+        RestartLoader(true);
         gcUI::s_fullscreenUI.CloseAllDialogs();
         if (m_ownMap) {
             delete gcMap::Get();
@@ -358,7 +342,7 @@ protected:
     bool PutObject(const cType* type, const cGUID& guid)
     {
         return Put(std::string(type->GetDataDirectory()) + "/" + GuidText(guid) + "." + type->GetFileExtension(),
-                   ObjectFile());
+                   gctest::OneWordFile("Object"));
     }
 
     cStaticMemPool m_gamePool{"Game", 0x600000, 0};

@@ -939,18 +939,6 @@ ChunkFileWriter LoadingDialogFile()
     return w;
 }
 
-ChunkFileWriter HeldEffectFile()
-{
-    ChunkFileWriter w;
-    w.BeginFile();
-    gctest::ObjectHeader(w, "Held");
-    w.BeginBlock(1);
-    w.U32(0);
-    w.EndBlock();
-    w.EndFile();
-    return w;
-}
-
 // The devices a profile reset sets.
 struct tDevices
 {
@@ -977,7 +965,7 @@ protected:
                                             static_cast<int16_t>(tHeldEffect::Type()->GetTypeId()), kHeldEffect)));
         ASSERT_TRUE(Put("LoadingScreens/0000000100000001.ls", LoadingScreenFile()));
         ASSERT_TRUE(Put("Dialogs/" + gctest::GuidText(kLoadingDialog) + ".dlg", LoadingDialogFile()));
-        ASSERT_TRUE(Put("HeldEffects/" + gctest::GuidText(kHeldEffect) + ".hfx", HeldEffectFile()));
+        ASSERT_TRUE(Put("HeldEffects/" + gctest::GuidText(kHeldEffect) + ".hfx", gctest::OneWordFile("Held")));
         // Events run, so that one run while the game is read would be noted.
         gcEvent::s_nEnableEvents = 1;
         gcPlayer::s_players = m_players;

@@ -128,11 +128,7 @@ protected:
     }
     void TearDown() override
     {
-        gcBackgroundLoader& loader = gcBackgroundLoader::Get();
-        loader.WaitForFinish();
-        loader.OnExit();
-        loader.PreLoad();
-        gcBackgroundLoader::SetSynchronous(m_bSynchronous);
+        RestartLoader(m_bSynchronous);
         gcMap::s_pOnRegionRead = nullptr;
         s_pHold.store(nullptr);
         delete gcMap::Get();

@@ -180,11 +180,7 @@ protected:
     }
     void TearDown() override
     {
-        gcBackgroundLoader& loader = gcBackgroundLoader::Get();
-        loader.WaitForFinish();
-        loader.OnExit();
-        loader.PreLoad();
-        gcBackgroundLoader::SetSynchronous(true);
+        RestartLoader(true);
         delete m_map;
         delete m_game;
         GameCoreTest::TearDown();

@@ -20,8 +20,12 @@ inline void Put16(std::vector<unsigned char>& out, std::size_t at, std::uint32_t
     out[at + 1] = static_cast<unsigned char>(v);
 }
 
+// Writes v big-endian at at; a word past the end grows out to hold it.
 inline void Put32(std::vector<unsigned char>& out, std::size_t at, std::uint32_t v)
 {
+    if (out.size() < at + 4) {
+        out.resize(at + 4);
+    }
     for (int i = 0; i < 4; ++i) {
         out[at + i] = static_cast<unsigned char>(v >> (24 - 8 * i));
     }

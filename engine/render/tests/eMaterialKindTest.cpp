@@ -143,7 +143,9 @@ TEST_F(MaterialKindTest, EveryKindReadsItsCurrentBlockAndRefusesOthers)
         ASSERT_NE(type, nullptr) << id;
         for (const bool good : {true, false}) {
             MaterialKindData d;
-            d.name = "K" + std::to_string(id);
+            // Appended rather than prefixed: GCC 12 reports a false -Wrestrict on a literal plus a string.
+            d.name = "K";
+            d.name += std::to_string(id);
             d.colour = 0x80402010u;
             d.flags = 0x01;
             if (!good) {

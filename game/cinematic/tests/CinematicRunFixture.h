@@ -75,6 +75,10 @@ protected:
     gcEntity* MakeEntity()
     {
         auto* entity = new (&m_pool) gcEntity(m_entities);
+        if (entity == nullptr) {
+            ADD_FAILURE() << "the fixture's pool is full";
+            return nullptr;
+        }
         m_entities->AddObject(entity, cGUID(0xE1, ++m_nGuids), false, false);
         entity->AddFlags(cObject::kFlagLoaded);
         return entity;

@@ -113,7 +113,8 @@ TEST_F(gcDoSetStringValueTest, RecordFrameCopiesAndVisits)
         auto* statementCopy = static_cast<gcDoSetStringValue*>(copy);
         ASSERT_NE(statementCopy->m_pTarget, nullptr);
         ASSERT_NE(statementCopy->m_pSource, nullptr);
-        TextIn(statementCopy->m_pTarget)->m_text = u"x";
+        // Moved in: assigning the literal trips GCC 12's false -Wrestrict report.
+        TextIn(statementCopy->m_pTarget)->m_text = std::u16string(u"x");
         EXPECT_EQ(statementCopy->Evaluate(), 1.0f);
         EXPECT_EQ(TextIn(statementCopy->m_pTarget)->m_text, u"");
     });

@@ -217,8 +217,8 @@ protected:
         for (int i = 0; i < s.m_profileHeaders.GetSize(); ++i) {
             s.m_profileHeaders[i] = gcProfileHeader();
             if (i < static_cast<int>(names.size())) {
-                std::strncpy(s.m_profileHeaders[i].name, names[static_cast<std::size_t>(i)].c_str(),
-                             gcProfileHeader::kNameSize);
+                // The header was just cleared, so the name stays terminated.
+                names[static_cast<std::size_t>(i)].copy(s.m_profileHeaders[i].name, gcProfileHeader::kNameSize - 1);
             }
         }
         s.m_nFoundProfiles = found;

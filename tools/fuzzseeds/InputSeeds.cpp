@@ -5,6 +5,7 @@
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 #include "tools/sampledisc/SampleDisc.h"
 
+#include <algorithm>
 #include <climits>
 #include <iterator>
 #include <string>
@@ -42,9 +43,11 @@ void WriteTexts(cOutStream& out, std::initializer_list<std::string> texts)
 std::vector<uint8_t> StreamSeed(std::initializer_list<uint8_t> script, const cOutStream& out,
                                 const std::vector<uint8_t>& buffer)
 {
-    std::vector<uint8_t> bytes =
-        snowseeds::Prefixed({static_cast<uint8_t>(script.size())}, script.begin(), script.end());
-    bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + out.GetByteSize());
+    // Sized once and copied into, as Prefixed does, for the same GCC report.
+    const auto streamEnd = buffer.begin() + out.GetByteSize();
+    std::vector<uint8_t> bytes(1 + script.size() + out.GetByteSize());
+    bytes[0] = static_cast<uint8_t>(script.size());
+    std::copy(buffer.begin(), streamEnd, std::copy(script.begin(), script.end(), bytes.begin() + 1));
     return bytes;
 }
 

@@ -19,6 +19,7 @@
 #include "game/script/core/gcEvent.h"
 #include "game/ui/managers/gcUI.h"
 #include "platform/os/StandInRecord.h"
+#include "tools/testsupport/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -327,7 +328,7 @@ TEST_F(CinematicPlaybackTest, StatementsThatStopRunsDuringAnUpdateLeaveNoFreedLi
         SCOPED_TRACE(c.what);
         gcCinematicInstance* runs[3] = {};
         for (int i = 0; i < 3; ++i) {
-            gcCinematic* cinematic = Make("r" + std::to_string(i), {10, 5000});
+            gcCinematic* cinematic = Make(snowtools::Numbered("r", i), {10, 5000});
             runs[i] = Start(cinematic);
         }
         gcCinematicInstance* stopped[3] = {runs[0], runs[1], runs[2]};

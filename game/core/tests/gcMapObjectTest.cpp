@@ -28,6 +28,7 @@
 #include "game/core/tests/GameCoreFixture.h"
 #include "game/script/definitions/gcVariable.h"
 #include "tools/testsupport/MapFileWriter.h"
+#include "tools/testsupport/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -250,7 +251,7 @@ protected:
         w.BeginBlock(7);
         w.U32(kMarker);
         w.EndBlock();
-        const std::string name = "m" + std::to_string(m_files++) + ".bin";
+        const std::string name = snowtools::Numbered("m", m_files++) + ".bin";
         EXPECT_TRUE(Put(name, w));
         cFile file;
         if (!file.Open(("/" + name).c_str())) {

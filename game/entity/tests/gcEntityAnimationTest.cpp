@@ -28,6 +28,7 @@
 #include "game/script/states/gcStateMachine.h"
 #include "net/gcNetGame.h"
 #include "tools/testsupport/AnimationConfigWriter.h"
+#include "tools/testsupport/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -986,7 +987,7 @@ TEST_F(gcEntityAnimationTest, TimedEventsMatchATickByTickScanOverRandomFrames)
     for (int round = 0; round < 40; ++round) {
         const int length = std::uniform_int_distribution<int>(8, 300)(rng);
         eAnimation* clip = MakeClip(length, true);
-        gcEntityAnimationConfig* a = MakeConfig("A" + std::to_string(round), clip);
+        gcEntityAnimationConfig* a = MakeConfig(snowtools::Numbered("A", round), clip);
         std::vector<int> times;
         for (int i = 0; i < 8; ++i) {
             const int t = i == 0 ? 0 : (i == 1 ? length - 1 : std::uniform_int_distribution<int>(-10, length - 1)(rng));

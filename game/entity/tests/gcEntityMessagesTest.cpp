@@ -22,6 +22,7 @@
 #include "math/mBasis.h"
 #include "math/mOCS.h"
 #include "net/gcNetGame.h"
+#include "tools/testsupport/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ public:
     void AssignCopy(const cBase*) override {}
     void Update(cTimeValue) override
     {
-        s_log.push_back("U" + Index());
+        s_log.push_back(snowtools::Joined("U", Index()));
         if (s_onUpdate) {
             s_onUpdate(this);
         }
@@ -70,7 +71,7 @@ public:
     void Move(cTimeValue) override {}
     void OnSelected() override
     {
-        s_log.push_back("S" + Index());
+        s_log.push_back(snowtools::Joined("S", Index()));
         gcEntityController::OnSelected();
         if (s_onSelected) {
             s_onSelected(this);
@@ -78,7 +79,7 @@ public:
     }
     void OnDeselected() override
     {
-        s_log.push_back("D" + Index());
+        s_log.push_back(snowtools::Joined("D", Index()));
         gcEntityController::OnDeselected();
         if (s_onDeselected) {
             s_onDeselected(this);

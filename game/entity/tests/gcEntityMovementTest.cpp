@@ -34,6 +34,7 @@
 #include "tools/testsupport/AnimationWriter.h"
 #include "tools/testsupport/BoxSegmentOracle.h"
 #include "tools/testsupport/NetTestSupport.h"
+#include "tools/testsupport/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -836,7 +837,7 @@ TEST_F(gcEntityMovementTest, TriggerListsMatchABruteForceClassification)
     std::vector<Box> boxes;
     for (int i = 0; i < 16; ++i) {
         Box b{mVec3(coord(rng), coord(rng), coord(rng) * 0.25f), mVec3(extent(rng), extent(rng), extent(rng)),
-              "v" + std::to_string(i)};
+              snowtools::Numbered("v", i)};
         MakeTrigger(b.name.c_str(), b.c, mVec3(2 * b.half.x, 2 * b.half.y, 2 * b.half.z));
         boxes.push_back(b);
     }

@@ -1,6 +1,7 @@
 #include "game/script/tests/DefinitionTestSupport.h"
 
 #include "game/core/gcGameGroups.h"
+#include "tools/testsupport/TestNames.h"
 
 SNOW_DEFINE_TYPE(tEnumerationGroup, cGroup, 748, nullptr, nullptr, cGroup::kGroupTypeFlags)
 SNOW_DEFINE_TYPE(tDefinitionFactory, cFactory, 749, "DefinitionTests", "dtf", cType::kFlagExternal)
@@ -187,7 +188,7 @@ gcEnumeration* DefinitionTest::MakeList(unsigned int low, const std::vector<unsi
             continue;
         }
         auto* entry = static_cast<gcEnumerationEntry*>(gcEnumerationEntry::New(&m_pool.pool, e));
-        entry->SetName(("E" + std::to_string(i)).c_str());
+        entry->SetName(snowtools::Numbered("E", i).c_str());
         entry->nId = ids[i];
         e->pEntries[i] = entry;
     }

@@ -184,7 +184,8 @@ TEST(gcStringLValue, SetFromAnotherValuePassesItsTextThroughAClearedBuffer)
     source.m_bSilent = true;
     target.Set(&source);
     EXPECT_EQ(target.m_text, u"");
-    target.m_text = u"x";
+    // Moved in: assigning the literal trips GCC 12's false -Wrestrict report.
+    target.m_text = std::u16string(u"x");
     target.Set(static_cast<const gcStringValue*>(nullptr));
     EXPECT_EQ(target.m_text, u"");
 

@@ -296,7 +296,9 @@ TEST_F(gcFormatStringTest, AFormatOfManyPiecesWritesThemAll)
     std::u16string format = u"<";
     std::u16string expected = u"<";
     for (int i = 0; i < 40; ++i) {
-        format += u"{" + std::u16string(1, static_cast<char16_t>(u'0' + i % 3)) + u":i},";
+        format += u"{";
+        format += static_cast<char16_t>(u'0' + i % 3);
+        format += u":i},";
         expected += std::u16string(1, static_cast<char16_t>(u'1' + i % 3)) + u",";
     }
     gcFormatString* value = Format(format, {1.0f, 2.0f, 3.0f});

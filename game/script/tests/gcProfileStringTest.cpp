@@ -10,6 +10,7 @@
 #include "game/script/text/gcProfileString.h"
 #include "net/gcNetGame.h"
 #include "tools/testsupport/TextWriter.h"
+#include "tools/testsupport/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ protected:
             ASSERT_NE(s.m_profiles[i], nullptr);
             const std::string name = "Player" + std::to_string(i);
             s.m_profiles[i]->SetName(name.c_str());
-            s.m_profiles[i]->SetLabel(("L" + std::to_string(i)).c_str());
+            s.m_profiles[i]->SetLabel(snowtools::Numbered("L", i).c_str());
         }
         s.m_profileHeaders.SetSize(gcGameSettings::kNumProfileHeaders, gcProfileHeader());
         for (int i = 0; i < gcGameSettings::kNumProfileHeaders; ++i) {

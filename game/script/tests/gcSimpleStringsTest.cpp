@@ -5,6 +5,7 @@
 #include "game/script/tests/TextSourceTestSupport.h"
 #include "game/script/text/gcSimpleStrings.h"
 #include "tools/testsupport/TextSourceWriter.h"
+#include "tools/testsupport/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ protected:
         m_savedPlayers = gcPlayer::s_players;
         gcPlayer::s_players = m_players;
         for (int i = 0; i < gcPlayer::kMaxPlayers; ++i) {
-            m_players[i].SetName(("P" + std::to_string(i + 1)).c_str());
+            m_players[i].SetName(snowtools::Numbered("P", i + 1).c_str());
         }
         m_savedMask = eUser::s_nSignedInMask;
         std::memcpy(m_savedNames, eUser::s_sNames, sizeof(m_savedNames));

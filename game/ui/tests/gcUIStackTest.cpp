@@ -5,6 +5,7 @@
 #include "core/objects/cManager.h"
 #include "game/script/core/gcEvent.h"
 #include "game/ui/tests/UITestSupport.h"
+#include "tools/testsupport/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ TEST_F(gcUIStackTest, ThirtyTwoDialogsFitAndTheThirtyThirdIsRefused)
 {
     std::vector<gcUIDialog*> dialogs;
     for (int i = 0; i < gcUI::kMaxDialogs; ++i) {
-        dialogs.push_back(Make(("D" + std::to_string(i)).c_str()));
+        dialogs.push_back(Make(snowtools::Numbered("D", i).c_str()));
         ASSERT_EQ(Open(dialogs.back()), dialogs.back()) << i;
     }
     EXPECT_EQ(m_ui.GetNumOpenDialogs(), 32);

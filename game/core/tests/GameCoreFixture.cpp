@@ -251,6 +251,17 @@ void GameCoreTest::SetUpFrameServices()
     ASSERT_TRUE(eInput::Initialize());
 }
 
+gcGame* GameCoreTest::StartLoaderGame(cMemPool& gamePool)
+{
+    if (gcConfiguration::Create() == nullptr) {
+        return nullptr;
+    }
+    auto* game = static_cast<gcGame*>(gcGame::New(&gamePool, nullptr));
+    gcBackgroundLoader::SetSynchronous(true);
+    gcBackgroundLoader::Get().PreLoad();
+    return game;
+}
+
 void GameCoreTest::RestartLoader(bool synchronous)
 {
     gcBackgroundLoader& loader = gcBackgroundLoader::Get();

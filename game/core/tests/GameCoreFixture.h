@@ -112,6 +112,9 @@ protected:
     // Background loads run at once, the engine's and the game's updates take 20 ticks and events run; the
     // update times they had go to savedTime and savedScaled.
     static void StartSynchronousFrames(cTimeValue* savedTime, cTimeValue* savedScaled);
+    // The configuration root and a game in gamePool (null when either cannot be made), with the loader readied
+    // and its loads running at once.
+    static gcGame* StartLoaderGame(cMemPool& gamePool);
     // Waits for the loader's job, ends its thread and readies it for the next test, loads running at once or not.
     static void RestartLoader(bool synchronous);
 

@@ -300,11 +300,8 @@ protected:
         GameCoreTest::SetUp();
         tLoaderObject::Type();
         tLoaderVariable::Type();
-        ASSERT_NE(gcConfiguration::Create(), nullptr);
-        m_game = static_cast<gcGame*>(gcGame::New(&m_gamePool, nullptr));
+        m_game = StartLoaderGame(m_gamePool);
         ASSERT_NE(m_game, nullptr);
-        gcBackgroundLoader::SetSynchronous(true);
-        gcBackgroundLoader::Get().PreLoad();
         s_reads.clear();
         s_visits.clear();
         s_pMapPool = nullptr;

@@ -5,7 +5,6 @@
 #include "core/memory/cMemPool.h"
 #include "core/objects/cGroup.h"
 #include "game/core/gcBackgroundLoader.h"
-#include "game/core/gcConfiguration.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcMap.h"
 #include "game/core/gcRegion.h"
@@ -171,11 +170,8 @@ protected:
     {
         GameCoreTest::SetUp();
         tMeetingStatement::Type();
-        ASSERT_NE(gcConfiguration::Create(), nullptr);
-        m_game = static_cast<gcGame*>(gcGame::New(&m_gamePool, nullptr));
+        m_game = StartLoaderGame(m_gamePool);
         ASSERT_NE(m_game, nullptr);
-        gcBackgroundLoader::SetSynchronous(true);
-        gcBackgroundLoader::Get().PreLoad();
         gcEvent::s_nEnableEvents = 1;
     }
     void TearDown() override

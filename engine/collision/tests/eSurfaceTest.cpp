@@ -13,6 +13,7 @@
 #include "engine/collision/tests/ShapeTestSupport.h"
 #include "tools/testsupport/RenderKindWriter.h"
 #include "tools/testsupport/SurfaceWriter.h"
+#include "tools/testsupport/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ protected:
         write(w);
         w.U32(kMarker);
         cFile file;
-        EXPECT_TRUE(file.Open(Put("s" + std::to_string(m_files++) + ".bin", w).c_str()));
+        EXPECT_TRUE(file.Open(Put(snowtools::Numbered("s", m_files++) + ".bin", w).c_str()));
         const bool ok = read(file);
         unsigned int marker = 0;
         EXPECT_TRUE(file.Read(marker));

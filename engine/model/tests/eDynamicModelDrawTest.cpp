@@ -16,6 +16,7 @@
 #include "engine/world/scene/eCameraBins.h"
 #include "platform/gx/GXControl.h"
 #include "platform/gx/MTX.h"
+#include "tools/testsupport/TestNames.h"
 
 #include <Eigen/Dense>
 
@@ -149,7 +150,7 @@ DynamicMeshData SkinnedMesh(int bones, const std::vector<DynamicMeshVertexData>&
     for (int b = 0; b < bones; ++b) {
         snowtools::DynamicMeshNodeData node;
         node.parent = 0;
-        node.name = "B" + std::to_string(b);
+        node.name = snowtools::Numbered("B", b);
         d.nodes.push_back(node);
         d.bones.push_back(snowtools::kIdentityFrame);
     }

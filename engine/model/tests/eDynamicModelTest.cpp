@@ -17,6 +17,7 @@
 #include "engine/world/scene/eRoom.h"
 #include "engine/world/scene/eWorld.h"
 #include "platform/os/OSCacheControl.h"
+#include "tools/testsupport/TestNames.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -177,7 +178,7 @@ protected:
         mesh->m_collisionShapes.SetSize(static_cast<int>(shapeNodes.size()));
         for (int i = 0; i < mesh->GetCollisionShapeCount(); ++i) {
             auto* shape = new (&m_pool) tBox(mesh);
-            shape->m_name = Name(("S" + std::to_string(i)).c_str());
+            shape->m_name = Name(snowtools::Numbered("S", i).c_str());
             shape->m_nNodeIndex = static_cast<unsigned int>(shapeNodes[i]);
             shape->m_nSurfaceIndex = static_cast<unsigned int>(i);
             shape->m_localFrame = mOCS::Identity();

@@ -101,7 +101,6 @@ public:
     // delete and leaves the two slots unread: it may be read or dropped on the loader's thread while
     // the main thread changes them.
     void NoteStreamedCinematicOwned() { m_bStreamedCinematicOwner = true; }
-    bool HasOwnedStreamedCinematic() const { return m_bStreamedCinematicOwner; }
 
     bool IsInWorld() const { return (m_nFlags & kInWorld) != 0; }
     unsigned int GetRegionFlags() const { return m_nFlags; }

@@ -4,6 +4,7 @@
 
 #include "math/mLine.h"
 #include "math/mMath.h"
+#include "math/mVec3Cross.h"
 
 #include <cmath>
 
@@ -41,15 +42,6 @@ const mVec3& Vertex(const S* s, int k)
 mVec3 Sub(const mVec3& a, const mVec3& b)
 {
     return mVec3(a.x - b.x, a.y - b.y, a.z - b.z);
-}
-
-// The fourth word is no part of the product: zeroed, so the copy returned reads nothing uninitialised.
-mVec3 Cross(const mVec3& a, const mVec3& b)
-{
-    mVec3 c;
-    c.Cross(a, b);
-    c.w = 0.0f;
-    return c;
 }
 
 mVec3 Along(const mVec3& p, const mVec3& dir, float t)
@@ -185,7 +177,7 @@ int eCollision::GetEdgeEdgeContacts(const eCollisionSupport* a, const eCollision
     const mVec3& b1 = Vertex(b, 1);
     const mVec3 dA = Sub(a1, a0);
     const mVec3 dB = Sub(b1, b0);
-    const mVec3 p = Cross(Cross(dA, dB), dB);
+    const mVec3 p = mCross(mCross(dA, dB), dB);
     const float e = dA.Dot(p);
     const unsigned short labelA = EdgeLabel(a);
     const unsigned short labelB = EdgeLabel(b);
@@ -340,7 +332,7 @@ int eCollision::GetCircleCircleContacts(const eCollisionSupport* a, const eColli
     const float x = (e * e + rA * rA - rB * rB) / (2.0f * e);
     const float h2 = rA * rA - x * x;
     const float h = h2 > 0.0f ? mSqrt(h2) : 0.0f;
-    const mVec3 w = Cross(a->circleBasis.up, u);
+    const mVec3 w = mCross(a->circleBasis.up, u);
     const mVec3 onLine = Along(a->circleCentre, u, x);
     const mVec3 points[4] = {Along(a->circleCentre, u, rA), Along(b->circleCentre, u, -rB), Along(onLine, w, h),
                              Along(onLine, w, -h)};
@@ -382,7 +374,7 @@ int eCollision::Clip(const eCollisionSupport* reference, const eCollisionSupport
         const mVec3& vi = Vertex(reference, i);
         const mVec3& vj = Vertex(reference, j);
         // The side plane through the edge, facing into the polygon.
-        const mVec3 side = Cross(Sub(vi, vj), n);
+        const mVec3 side = mCross(Sub(vi, vj), n);
         const float c = side.Dot(vi);
         const bool clipsHere = i < 32 && ((edgeMask >> i) & 1u) != 0;
         // Each point's height over the side plane, taken once: a point is the start of one edge and the end of
@@ -472,7 +464,7 @@ int eCollision::ClipCircle(const eCollisionSupport* polygon, const eCollisionSup
         const mVec3& vi = Vertex(polygon, i);
         const mVec3& vj = Vertex(polygon, j);
         mVec3 u = Sub(vj, vi);
-        sideNormals[i] = Cross(u, n);
+        sideNormals[i] = mCross(u, n);
         sideNormals[i].Normalize();
         sideOffsets[i] = sideNormals[i].Dot(vi);
 
@@ -514,7 +506,7 @@ int eCollision::ClipCircle(const eCollisionSupport* polygon, const eCollisionSup
 bool eCollision::IntersectCylinder(const mVec3& axisDir, const mVec3& axisPoint, float radius, const mVec3& rayStart,
                                    const mVec3& rayDir, float* entry, float* exit)
 {
-    mVec3 m = Cross(rayDir, axisDir);
+    mVec3 m = mCross(rayDir, axisDir);
     const float mLength = m.Normalize();
     // A ray along the axis never crosses the cylinder's wall.
     if (mLength == 0.0f) {
@@ -525,9 +517,9 @@ bool eCollision::IntersectCylinder(const mVec3& axisDir, const mVec3& axisPoint,
     if (dist > radius) {
         return false;
     }
-    mVec3 o = Cross(m, axisDir);
+    mVec3 o = mCross(m, axisDir);
     o.Normalize();
-    const float t = -Cross(rel, axisDir).Dot(m) / mLength;
+    const float t = -mCross(rel, axisDir).Dot(m) / mLength;
     const float h2 = radius * radius - dist * dist;
     const float s = std::fabs((h2 > 0.0f ? mSqrt(h2) : 0.0f) / rayDir.Dot(o));
     *entry = t - s;

@@ -9,6 +9,7 @@
 #include "math/mMath.h"
 #include "math/mOCS.h"
 #include "math/mTriangle.h"
+#include "math/mVec3Cross.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -32,15 +33,6 @@ mVec3 Sub(const mVec3& a, const mVec3& b)
 mVec3 Neg(const mVec3& a)
 {
     return mVec3(-a.x, -a.y, -a.z);
-}
-
-// The fourth word is no part of the product: zeroed, so the copy returned reads nothing uninitialised.
-mVec3 Cross(const mVec3& a, const mVec3& b)
-{
-    mVec3 c;
-    c.Cross(a, b);
-    c.w = 0.0f;
-    return c;
 }
 
 float LengthSquared(const mVec3& v)
@@ -89,7 +81,7 @@ void UpdateSimplexSegment(mVec3* simplex, int* count, mVec3* v)
     const mVec3 ab = Sub(simplex[0], a);
     const mVec3 ao = Neg(a);
     if (ab.Dot(ao) > 0.0f) {
-        *v = Cross(Cross(ab, ao), ab);
+        *v = mCross(mCross(ab, ao), ab);
     } else {
         simplex[0] = a;
         *count = 1;
@@ -100,7 +92,7 @@ void UpdateSimplexSegment(mVec3* simplex, int* count, mVec3* v)
 // Six times the signed volume of the tetrahedron s[0..3].
 float Volume(const mVec3* s)
 {
-    return Cross(Sub(s[1], s[0]), Sub(s[2], s[0])).Dot(Sub(s[3], s[0]));
+    return mCross(Sub(s[1], s[0]), Sub(s[2], s[0])).Dot(Sub(s[3], s[0]));
 }
 
 float LongestEdgeSquared(const mVec3* s, int count)
@@ -196,7 +188,7 @@ bool EncloseOrigin(const eShape* a, const eShape* b, const mOCS& frameA, const m
     case 2: {
         const mVec3 d = Sub(s[1], s[0]);
         for (const mVec3& axis : axes) {
-            const mVec3 p = Cross(d, axis);
+            const mVec3 p = mCross(d, axis);
             if (p.Dot(p) > 0.0f && tryAlong(p)) {
                 return true;
             }
@@ -204,7 +196,7 @@ bool EncloseOrigin(const eShape* a, const eShape* b, const mOCS& frameA, const m
         return false;
     }
     case 3: {
-        const mVec3 n = Cross(Sub(s[1], s[0]), Sub(s[2], s[0]));
+        const mVec3 n = mCross(Sub(s[1], s[0]), Sub(s[2], s[0]));
         return n.Dot(n) > 0.0f && tryAlong(n);
     }
     default:
@@ -299,29 +291,29 @@ void eCollision::UpdateSimplexTri(mVec3* simplex, int* count, mVec3* v)
     const mVec3 ab = Sub(b, a);
     const mVec3 ac = Sub(c, a);
     const mVec3 ao = Neg(a);
-    const mVec3 n = Cross(ab, ac);
+    const mVec3 n = mCross(ab, ac);
     auto edgeAB = [&]() {
         if (ab.Dot(ao) > 0.0f) {
             simplex[0] = b;
             simplex[1] = a;
             *count = 2;
-            *v = Cross(Cross(ab, ao), ab);
+            *v = mCross(mCross(ab, ao), ab);
         } else {
             simplex[0] = a;
             *count = 1;
             *v = ao;
         }
     };
-    if (Cross(n, ac).Dot(ao) > 0.0f) {
+    if (mCross(n, ac).Dot(ao) > 0.0f) {
         if (ac.Dot(ao) > 0.0f) {
             simplex[0] = c;
             simplex[1] = a;
             *count = 2;
-            *v = Cross(Cross(ac, ao), ac);
+            *v = mCross(mCross(ac, ao), ac);
         } else {
             edgeAB();
         }
-    } else if (Cross(ab, n).Dot(ao) > 0.0f) {
+    } else if (mCross(ab, n).Dot(ao) > 0.0f) {
         edgeAB();
     } else if (n.Dot(ao) > 0.0f) {
         *count = 3;
@@ -361,7 +353,7 @@ bool eCollision::UpdateSimplexTetra(mVec3* simplex, int* count, mVec3* v)
             result[0] = *x;
             result[1] = a;
             resultCount = 2;
-            nextV = Cross(Cross(u, ao), u);
+            nextV = mCross(mCross(u, ao), u);
         }
     }
     const mVec3 ab = Sub(b, a);
@@ -385,7 +377,7 @@ bool eCollision::UpdateSimplexTetra(mVec3* simplex, int* count, mVec3* v)
 bool eCollision::UpdateClosestTri(const mVec3& e1, const mVec3& e2, const mVec3& a, const mVec3& p1, const mVec3& p2,
                                   const mVec3& ao, float* best, mVec3* result, int* resultCount, mVec3* v)
 {
-    const mVec3 n = Cross(e2, e1);
+    const mVec3 n = mCross(e2, e1);
     if (n.Dot(ao) <= 0.0f) {
         return false;
     }

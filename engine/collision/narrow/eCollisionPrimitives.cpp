@@ -9,6 +9,7 @@
 #include "engine/collision/shapes/eConvexHullShape.h"
 #include "engine/collision/shapes/eSphereShape.h"
 #include "math/mOCS.h"
+#include "math/mVec3Cross.h"
 
 #include <cfloat>
 #include <cmath>
@@ -48,16 +49,7 @@ bool NormaliseLong(mVec3* v)
     return v->Normalize() > kShortAxis;
 }
 
-// The fourth word is no part of the result: zeroed, so the copy returned reads nothing uninitialised.
-mVec3 Cross(const mVec3& a, const mVec3& b)
-{
-    mVec3 c;
-    c.Cross(a, b);
-    c.w = 0.0f;
-    return c;
-}
-
-// a - b, its fourth word zeroed as Cross's.
+// a - b, its fourth word zeroed as mCross's.
 mVec3 Minus(const mVec3& a, const mVec3& b)
 {
     mVec3 c;
@@ -126,7 +118,7 @@ bool EdgeAxis(const mVec3& q, const mVec3& v0, const mVec3& v1, mVec3* axis)
 {
     mVec3 m;
     m.MakeNormal(q, v0, v1);
-    *axis = Cross(m, Minus(v1, v0));
+    *axis = mCross(m, Minus(v1, v0));
     return NormaliseLong(axis);
 }
 
@@ -173,7 +165,7 @@ mVec3 BoxRegionAxis(const eBoxShape& box, const mOCS& frame, const mVec3& q)
     m.MakeNormal(q, e1, e2);
     mVec3 t = Minus(e2, e1);
     t.Normalize();
-    mVec3 axis = Cross(m, t);
+    mVec3 axis = mCross(m, t);
     axis.Normalize();
     return axis;
 }
@@ -275,7 +267,7 @@ bool eCollision::CapsuleCapsule(const eCapsuleShape& a, const eCapsuleShape& b, 
     const float ra = a.m_fRadius;
     const float rb = b.m_fRadius;
 
-    mVec3 u = Cross(frameA.up, frameB.up);
+    mVec3 u = mCross(frameA.up, frameB.up);
     if (NormaliseLong(&u) && !test.Test(CapsuleInterval(a1, a2, ra, u), CapsuleInterval(b1, b2, rb, u), u)) {
         return false;
     }
@@ -321,7 +313,7 @@ bool eCollision::BoxCapsule(const eBoxShape& box, const eCapsuleShape& capsule, 
     const float r = capsule.m_fRadius;
 
     for (int i = 0; i < 3; ++i) {
-        mVec3 u = Cross(Row(boxFrame, i), capsuleFrame.up);
+        mVec3 u = mCross(Row(boxFrame, i), capsuleFrame.up);
         if (NormaliseLong(&u) && !test.Test(BoxInterval(boxFrame, h, u), CapsuleInterval(p1, p2, r, u), u)) {
             return false;
         }
@@ -367,7 +359,7 @@ bool eCollision::BoxBox(const eBoxShape& a, const eBoxShape& b, const mOCS& fram
     }
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
-            mVec3 u = Cross(Row(frameA, i), Row(frameB, j));
+            mVec3 u = mCross(Row(frameA, i), Row(frameB, j));
             if (NormaliseLong(&u) && !test.Test(BoxInterval(frameA, ha, u), BoxInterval(frameB, hb, u), u)) {
                 return false;
             }
@@ -428,7 +420,7 @@ bool eCollision::CapsuleConvexHull(const eCapsuleShape& capsule, const eConvexHu
         }
     }
     for (int i = 0; i < hull.m_edgeDirections.GetSize(); ++i) {
-        mVec3 u = Cross(local.up, hull.m_edgeDirections[i]);
+        mVec3 u = mCross(local.up, hull.m_edgeDirections[i]);
         if (NormaliseLong(&u) && !test.Test(CapsuleInterval(p1, p2, r, u), HullInterval(hull, u), u)) {
             return false;
         }
@@ -479,7 +471,7 @@ bool eCollision::BoxConvexHull(const eBoxShape& box, const eConvexHullShape& hul
     }
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < hull.m_edgeDirections.GetSize(); ++j) {
-            mVec3 u = Cross(Row(local, i), hull.m_edgeDirections[j]);
+            mVec3 u = mCross(Row(local, i), hull.m_edgeDirections[j]);
             if (NormaliseLong(&u) && !test.Test(BoxInterval(local, h, u), HullInterval(hull, u), u)) {
                 return false;
             }
@@ -527,7 +519,7 @@ bool eCollision::ConvexHullConvexHull(const eConvexHullShape& a, const eConvexHu
         mVec3 ea;
         ea.XformVec(a.m_edgeDirections[i], local);
         for (int j = 0; j < directionsB; ++j) {
-            mVec3 u = Cross(ea, b.m_edgeDirections[j]);
+            mVec3 u = mCross(ea, b.m_edgeDirections[j]);
             if (NormaliseLong(&u) && !test.Test(PointsInterval(verticesA, countA, u), HullInterval(b, u), u)) {
                 return false;
             }

@@ -5,6 +5,7 @@
 #include "engine/physics/constraints/eBodyWorldConstraintConfig.h"
 #include "engine/physics/controllers/eSimulatedController.h"
 #include "math/mMath.h"
+#include "math/mVec3Cross.h"
 
 #include <cmath>
 
@@ -30,15 +31,6 @@ mVec3 ToBody(const mVec3& v, const mOCS& frame)
 mVec3 Mul(const mVec3& a, const mVec3& b)
 {
     return mVec3(a.x * b.x, a.y * b.y, a.z * b.z);
-}
-
-// The fourth word is no part of the product: zeroed, so the copy returned reads nothing uninitialised.
-mVec3 Cross(const mVec3& a, const mVec3& b)
-{
-    mVec3 out;
-    out.Cross(a, b);
-    out.w = 0.0f;
-    return out;
 }
 
 mVec3 Scaled(const mVec3& v, float s)
@@ -142,12 +134,12 @@ bool eBodyWorldConstraint::Apply(float h)
             if (length != 0.0f) {
                 const mVec3 n = Scaled(d, 1.0f / length);
                 const mVec3 nb = ToBody(n, frame);
-                const float k = m_fInvMass + nb.Dot(Cross(Mul(m_invInertia, Cross(pivot, nb)), pivot));
+                const float k = m_fInvMass + nb.Dot(mCross(Mul(m_invInertia, mCross(pivot, nb)), pivot));
                 // A body that cannot move takes no impulse.
                 if (k > 0.0f) {
                     const float lambda = -length / k;
                     m_pController->ApplyImpulse(index, Scaled(n, lambda * m_fInvMass),
-                                                Mul(m_invInertia, Cross(pivot, Scaled(nb, lambda))));
+                                                Mul(m_invInertia, mCross(pivot, Scaled(nb, lambda))));
                 }
             }
         }
@@ -164,7 +156,7 @@ bool eBodyWorldConstraint::Apply(float h)
             return true;
         }
         // Towards the cone's axis, across the body's axis.
-        mVec3 u = Cross(Cross(aw, a), aw);
+        mVec3 u = mCross(mCross(aw, a), aw);
         u.Normalize();
         mVec3 q = p;
         q.AddScaled(u, kConeLever);
@@ -174,7 +166,7 @@ bool eBodyWorldConstraint::Apply(float h)
         offset.Sub(q, body->GetPosition());
         const mVec3 rq = ToBody(offset, frame);
         const mVec3 ab = ToBody(aw, frame);
-        const float k = m_fInvMass + ab.Dot(Cross(Mul(m_invInertia, Cross(rq, ab)), rq));
+        const float k = m_fInvMass + ab.Dot(mCross(Mul(m_invInertia, mCross(rq, ab)), rq));
         if (!(k > 0.0f)) {
             return true;
         }
@@ -183,7 +175,7 @@ bool eBodyWorldConstraint::Apply(float h)
             return true;
         }
         m_pController->ApplyImpulse(index, Scaled(aw, lambda * m_fInvMass),
-                                    Mul(m_invInertia, Cross(rq, Scaled(ab, lambda))));
+                                    Mul(m_invInertia, mCross(rq, Scaled(ab, lambda))));
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include "engine/platform/input/eInputJoystick.h"
 #include "engine/platform/media/eHomeButton.h"
 #include "math/mMath.h"
+#include "math/mVec3Cross.h"
 #include "platform/remote/KPAD.h"
 #include "platform/os/StandInRecord.h"
 #include "platform/remote/WPAD.h"
@@ -154,14 +155,6 @@ mVec3 Project(const mVec3& v, const mVec3& u)
     }
     const float k = v.Dot(u) / uu;
     return Vec(u.x * k, u.y * k, u.z * k);
-}
-
-mVec3 Cross(const mVec3& a, const mVec3& b)
-{
-    mVec3 c;
-    c.Cross(a, b);
-    c.w = 0.0f;
-    return c;
 }
 
 // v without its part along the unit axis, normalised when it is not zero.
@@ -821,7 +814,7 @@ void eInputJoystick::MotionPlusSetCustomGolfBasis(int index)
     mVec3* basis = state.m_customBasis;
     basis[2] = Vec(0.0f, -1.0f, 0.0f);
     basis[0] = Orthogonal(state.m_attitude[0], basis[2]);
-    basis[1] = Cross(basis[0], basis[2]);
+    basis[1] = mCross(basis[0], basis[2]);
 }
 
 void eInputJoystick::MotionPlusSetCustomPingPongBasis(int index)
@@ -833,7 +826,7 @@ void eInputJoystick::MotionPlusSetCustomPingPongBasis(int index)
     mVec3* basis = state.m_customBasis;
     basis[0] = Vec(0.0f, 0.0f, 1.0f);
     basis[1] = Orthogonal(state.m_attitude[1], basis[0]);
-    basis[2] = Cross(basis[0], basis[1]);
+    basis[2] = mCross(basis[0], basis[1]);
 }
 
 float eInputJoystick::MotionPlusGetCustomAngleYL(int index, int axis)

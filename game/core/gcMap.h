@@ -344,6 +344,12 @@ public:
     static int s_nObjectDeleteGroup;
 
 private:
+    // One step of object loading; the foreground load's steps pass a streamed-cinematic load that is not on
+    // the loader.
+    void StepObjectLoading(bool foreground);
+    // Whether the queue's streamed-cinematic load keeps an object batch off the loader.
+    bool IsObjectLoadHeldByPackage(bool foreground) const;
+
     cHandleT<gcEntity> m_hObjectLoadRequester;
     cHandleT<gcEntity> m_hObjectDeleteRequester;
     // ---- End of the dynamically loaded objects ----

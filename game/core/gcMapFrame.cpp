@@ -25,6 +25,7 @@
 #include "game/core/gcGameSettings.h"
 #include "game/core/gcMap.h"
 #include "game/core/gcMapHandshake.h"
+#include "game/core/gcMapLoadWait.h"
 #include "game/core/gcRegion.h"
 #include "game/core/gcRenderLoop.h"
 #include "game/entity/core/gcEntity.h"
@@ -315,17 +316,22 @@ void gcMap::HandlePaused()
 
 void gcMap::WaitForBackgroundLoad()
 {
-    while ((m_nStateFlags & (kRegionLoadRunning | kObjectLoadInProgress)) != 0 ||
-           m_streamedCinematics.IsLoadRunning()) {
+    // It waits only for what its steps drive. A package load held at the clients-in-sync test (no network
+    // update runs here, so no client's report arrives) ends it, as does a load held by a blocker that no step
+    // here clears: the frames take them up again.
+    const auto pending = [this] {
+        return (m_nStateFlags & (kRegionLoadRunning | kObjectLoadInProgress)) != 0 ||
+               m_streamedCinematics.IsLoadRunning();
+    };
+    gcMapLoadWait::Run(*this, pending, [this] {
         if (m_streamedCinematics.IsLoadRunning()) {
             const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
-            // A load that yields nothing would only be started again: the wait ends there, and a
-            // later advance tries again.
-            if (loader != nullptr && !loader->IsRunning() && loader->GetStreamedCinematicResult() == nullptr &&
-                loader->HasNoResult()) {
-                break;
+            // A load that yielded nothing would only be started again: a later advance tries again.
+            const bool failed = loader != nullptr && !loader->IsRunning() &&
+                                loader->GetStreamedCinematicResult() == nullptr && loader->HasNoResult();
+            if (!failed) {
+                m_streamedCinematics.Update();
             }
-            m_streamedCinematics.Update();
         }
         if ((m_nStateFlags & kRegionLoadRunning) != 0) {
             HandleSingleRegionLoading();
@@ -336,7 +342,7 @@ void gcMap::WaitForBackgroundLoad()
         }
         cUpdateOS();
         cThread::Yield();
-    }
+    });
 }
 
 void gcMap::FinishBackgroundLoading()

@@ -10,6 +10,7 @@
 #include "game/core/gcBackgroundLoader.h"
 #include "game/core/gcGameGroups.h"
 #include "game/core/gcMap.h"
+#include "game/core/gcMapLoadWait.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/script/core/gcEvent.h"
 
@@ -173,11 +174,38 @@ bool gcMap::HandleObjectDelete()
 
 void gcMap::HandleObjectLoading()
 {
+    StepObjectLoading(false);
+}
+
+bool gcMap::IsObjectLoadHeldByPackage(bool foreground) const
+{
+    if (!m_streamedCinematics.IsLoadRunning()) {
+        return false;
+    }
+    const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
+    if (loader == nullptr) {
+        return !foreground;
+    }
+    // On the thread, or a result not handed over yet (a batch's PreLoad would drop it): always held.
+    if (loader->IsRunning() || loader->GetStreamedCinematicResult() != nullptr) {
+        return true;
+    }
+    // Not on the loader: in the frames the package goes first, unless its last load yielded nothing (it is
+    // tried again every frame, and would keep the loader from every batch for as long as it fails). The
+    // foreground load runs no advance of the queue, so nothing takes the loader beside it.
+    return !foreground && !loader->HasNoResult();
+}
+
+void gcMap::StepObjectLoading(bool foreground)
+{
     if (HandleObjectDelete()) {
         return;
     }
-    if ((m_nStateFlags & kRegionLoadRunning) != 0 || m_streamedCinematics.IsLoadRunning() ||
-        (m_nStateFlags & kObjectLoadRequested) == 0) {
+    if ((m_nStateFlags & kRegionLoadRunning) != 0 || (m_nStateFlags & kObjectLoadRequested) == 0) {
+        return;
+    }
+    // Only a batch's start waits for the queue's load: a batch in progress holds the loader itself.
+    if ((m_nStateFlags & kObjectLoadInProgress) == 0 && IsObjectLoadHeldByPackage(foreground)) {
         return;
     }
     m_nStateFlags |= kObjectLoadInProgress;
@@ -231,13 +259,17 @@ void gcMap::HandleObjectLoadingForeground()
     if (s_nObjectsToLoad <= 0) {
         return;
     }
+    // The thread ends and the loads in flight are handed over first.
     gcBackgroundLoader::Get().WaitForFinish();
     m_nStateFlags |= kObjectLoadRequested;
-    HandleObjectLoading();
-    while (s_nObjectsToLoad > 0 || (m_nStateFlags & kObjectLoadInProgress) != 0) {
-        HandleObjectLoading();
-        cThread::Yield();
-    }
+    // A package load that wait left pending (held for the clients, or failing) no longer holds the objects
+    // back. A blocker that no step here clears ends the loop, the queue kept for the frames.
+    gcMapLoadWait::Run(
+        *this, [this] { return s_nObjectsToLoad > 0 || (m_nStateFlags & kObjectLoadInProgress) != 0; },
+        [this] {
+            StepObjectLoading(true);
+            cThread::Yield();
+        });
 }
 
 void gcMap::OnObjectsLoaded()

@@ -18,6 +18,7 @@
 #include "platform/os/OSControl.h"
 #include "platform/os/StandInRecord.h"
 #include "platform/settings/SCControl.h"
+#include "tools/testsupport/EntityWriter.h"
 
 #include <cstring>
 
@@ -65,6 +66,16 @@ snowtools::ChunkFileWriter OneWordFile(const std::string& name)
     w.BeginBlock(1);
     w.U32(0);
     w.EndBlock();
+    w.EndFile();
+    return w;
+}
+
+snowtools::ChunkFileWriter TemplateFile(const std::string& name, unsigned short flags)
+{
+    snowtools::ChunkFileWriter w;
+    w.BeginFile();
+    ObjectHeader(w, name);
+    snowtools::WriteEntityObjectPart(w, name, flags);
     w.EndFile();
     return w;
 }

@@ -31,6 +31,9 @@ constexpr const char* kRootPath = "Configurations/0000000100000001.cfg";
 void ObjectHeader(snowtools::ChunkFileWriter& w, const std::string& name);
 // A whole file whose object, named name, is one version-1 block holding a zero word.
 snowtools::ChunkFileWriter OneWordFile(const std::string& name);
+// An entity template's data file, as a dynamically loaded object's: the header, then the object block
+// (version 2) around the name, with its flags word (the property flag marks a loaded set's member).
+snowtools::ChunkFileWriter TemplateFile(const std::string& name, unsigned short flags);
 // The object part of a resource: the object block around the name block.
 void ObjectPart(snowtools::ChunkFileWriter& w, const std::string& name);
 // A reference that names no object.

@@ -14,11 +14,13 @@
 #include "game/core/gcGameSettings.h"
 #include "game/core/gcMap.h"
 #include "game/core/tests/GameCoreFixture.h"
+#include "game/core/tests/LoaderHoldPoint.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcMessageHandler.h"
 #include "game/script/definitions/gcEnumeration.h"
+#include "game/script/loading/gcDoObjectLoad.h"
 #include "platform/disc/DVDControl.h"
 
 #include <gtest/gtest.h>
@@ -39,11 +41,23 @@ public:
 };
 SNOW_DEFINE_TYPE(tObjectTemplate, gcEntityTemplate, 716)
 
+// A template whose read on the loader's thread stops at the armed hold point.
+class tHeldTemplate : public tObjectTemplate
+{
+    SNOW_TYPE(tHeldTemplate)
+public:
+    explicit tHeldTemplate(cBase* owner) : tObjectTemplate(owner) {}
+    bool Read(cFile& file, cMemPool* pool) override
+    {
+        gctest::HoldOnce();
+        return tObjectTemplate::Read(file, pool);
+    }
+};
+SNOW_DEFINE_TYPE(tHeldTemplate, tObjectTemplate, 709)
+
 namespace {
 
 using gctest::GuidText;
-
-using snowtools::ChunkFileWriter;
 
 // Records what an OnObjectLoaded run was given.
 class tNoteLoaded : public gcAction
@@ -93,22 +107,6 @@ public:
     static std::vector<tMessage>* s_heard;
 };
 std::vector<tMessage>* tNoteMessage::s_heard = nullptr;
-
-// A template's data file: the header, then the object block (version 2) with its flags word.
-ChunkFileWriter TemplateFile(const std::string& name, unsigned short flags)
-{
-    ChunkFileWriter w;
-    w.BeginFile();
-    gctest::ObjectHeader(w, name);
-    w.BeginBlock(2);
-    w.BeginBlock(1);
-    w.Name(name);
-    w.EndBlock();
-    w.U16(flags);
-    w.EndBlock();
-    w.EndFile();
-    return w;
-}
 
 class ObjectLoadingTest : public GameCoreTest
 {
@@ -222,7 +220,7 @@ protected:
 
     void PutTemplate(const cGUID& guid, unsigned short flags = cObject::kFlagProperty)
     {
-        ASSERT_TRUE(Put("EntityTemplates/" + GuidText(guid) + ".et", TemplateFile(GuidText(guid), flags)));
+        ASSERT_TRUE(Put("EntityTemplates/" + GuidText(guid) + ".et", gctest::TemplateFile(GuidText(guid), flags)));
     }
 
     // Begins a batch as the object-load script action does.
@@ -375,6 +373,47 @@ TEST_F(ObjectLoadingTest, ACaptureIsDeclinedWhileTheLoaderThreadLinksABatchIntoT
     settings.SaveGameCapture();
     EXPECT_TRUE(settings.m_captureValid[0]);
     EXPECT_EQ(settings.m_nStateFlags & gcGameSettings::kCaptureRequested, 0u);
+}
+
+TEST_F(ObjectLoadingTest, ACancelOfAnEmptyBatchLeavesTheBatchOnTheThreadToEndAndBeReportedAtTheMapsEnd)
+{
+    // A batch of one template, handed to the loader's own thread and held there while it reads.
+    const cGUID held(0xC10, 1);
+    PutTemplate(held);
+    BeginBatch(m_requester);
+    gcMap::LoadObjectBackgroundAdd(0, tHeldTemplate::Type(), held);
+    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    gctest::tHoldPoint hold;
+    hold.Arm();
+    gcBackgroundLoader::SetSynchronous(false);
+    Frames(1);
+    const bool arrived = hold.WaitForArrival(loader);
+
+    // A script's "cancel if empty" finds the queue empty: the batch is on the thread.
+    gcDoObjectLoad cancel(nullptr);
+    cancel.m_nOperation = gcDoObjectLoad::kCancelEmptyBatch;
+    cancel.Evaluate();
+    const unsigned int afterCancel = ObjectBits();
+    hold.Release();
+    // The map's end waits for the loader and the map's loads.
+    loader.OnExit();
+    gcBackgroundLoader::SetSynchronous(true);
+
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(afterCancel, gcMap::kObjectLoadRequested | gcMap::kObjectLoadInProgress);
+    EXPECT_EQ(ObjectBits(), 0u);
+    cObject* loaded = m_map->FindObject(tHeldTemplate::Type(), held, false);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(s_messages.size(), 2u);
+    EXPECT_EQ(s_messages[0].object1, loaded);
+    EXPECT_EQ(s_messages[1].object1, nullptr);
+
+    // A batch that is only requested, with nothing queued, is still cancelled and reports nothing.
+    BeginBatch(m_requester);
+    cancel.Evaluate();
+    Frames(2);
+    EXPECT_EQ(ObjectBits(), 0u);
+    EXPECT_EQ(s_messages.size(), 2u);
 }
 
 TEST_F(ObjectLoadingTest, AHundredAndFirstRequestIsNotLoaded)

@@ -84,12 +84,16 @@ float gcDoObjectLoad::Evaluate() const
         map->SetStateFlags(map->GetStateFlags() | gcMap::kObjectLoadRequested);
         break;
     }
-    case kCancelEmptyBatch:
-        if (map != nullptr && (map->GetStateFlags() & gcMap::kObjectLoadRequested) != 0 &&
+    case kCancelEmptyBatch: {
+        // A batch in progress has handed its queue to the loader, which leaves the queue empty: it is not
+        // cancelled but goes on to its end and its report.
+        constexpr unsigned int kBatch = gcMap::kObjectLoadRequested | gcMap::kObjectLoadInProgress;
+        if (map != nullptr && (map->GetStateFlags() & kBatch) == gcMap::kObjectLoadRequested &&
             gcMap::s_nObjectsToLoad == 0) {
             map->SetStateFlags(map->GetStateFlags() & ~gcMap::kObjectLoadRequested);
         }
         break;
+    }
     default:
         break;
     }

@@ -615,10 +615,14 @@ TEST_F(gcLoadingStatementTest, BatchesAndDeletionsTakeOneRequestAtATime)
     EXPECT_EQ(gcMap::s_nObjectsToLoad, 1);
     EXPECT_EQ(m_map->GetObjectLoadRequester().Get(), notify);
 
-    // Cancel clears only an empty batch.
+    // Cancel clears only an empty batch: not one in progress, whose queue the loader has taken.
     EXPECT_EQ(Evaluate(op(gcDoObjectLoad::kCancelEmptyBatch)), 1.0f);
     EXPECT_NE(m_map->GetStateFlags() & gcMap::kObjectLoadRequested, 0u);
     gcMap::s_nObjectsToLoad = 0;
+    m_map->SetStateFlags(m_map->GetStateFlags() | gcMap::kObjectLoadInProgress);
+    EXPECT_EQ(Evaluate(op(gcDoObjectLoad::kCancelEmptyBatch)), 1.0f);
+    EXPECT_NE(m_map->GetStateFlags() & gcMap::kObjectLoadRequested, 0u);
+    m_map->SetStateFlags(m_map->GetStateFlags() & ~gcMap::kObjectLoadInProgress);
     EXPECT_EQ(Evaluate(op(gcDoObjectLoad::kCancelEmptyBatch)), 1.0f);
     EXPECT_EQ(m_map->GetStateFlags() & gcMap::kObjectLoadRequested, 0u);
 

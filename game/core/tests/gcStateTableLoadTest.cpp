@@ -327,11 +327,7 @@ TEST_F(gcStateTableLoadTest, ARegionJobOnlyReadsTheTableOfAMapMachineThatOwnersC
     // An owner running P changes to G.g every frame while the loader reads the region.
     gctest::tHoldPoint hold;
     hold.Arm();
-    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
-    gcBackgroundLoader::SetSynchronous(false);
-    loader.PreLoad();
-    loader.SetRegionJob(0, cGUIDT<gcRegion>(kRegion), 0);
-    loader.Start();
+    gcBackgroundLoader& loader = StartRegionJobOnThread(kRegion);
     gcStateInfo info;
     info.pMachine = p;
     bool landed = true;

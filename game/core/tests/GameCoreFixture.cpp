@@ -282,6 +282,16 @@ void GameCoreTest::RestartLoader(bool synchronous)
     gcBackgroundLoader::SetSynchronous(synchronous);
 }
 
+gcBackgroundLoader& GameCoreTest::StartRegionJobOnThread(const cGUID& region)
+{
+    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    gcBackgroundLoader::SetSynchronous(false);
+    loader.PreLoad();
+    loader.SetRegionJob(0, cGUIDT<gcRegion>(region), 0);
+    loader.Start();
+    return loader;
+}
+
 void GameCoreTest::StartSynchronousFrames(cTimeValue* savedTime, cTimeValue* savedScaled)
 {
     gcBackgroundLoader::SetSynchronous(true);

@@ -18,6 +18,7 @@
 #include <vector>
 
 class cBase;
+class gcBackgroundLoader;
 class gcCinematic;
 class gcGame;
 class gcMap;
@@ -120,6 +121,8 @@ protected:
     static gcGame* StartLoaderGame(cMemPool& gamePool);
     // Waits for the loader's job, ends its thread and readies it for the next test, loads running at once or not.
     static void RestartLoader(bool synchronous);
+    // Starts a job for region into slot 0 on the loader's own thread; the test waits for its end.
+    static gcBackgroundLoader& StartRegionJobOnThread(const cGUID& region);
 
     snowtools::TempFolder m_disc{"gc_disc"};
     snowtools::TempFolder m_flash{"gc_flash"};

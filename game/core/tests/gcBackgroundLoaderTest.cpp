@@ -774,11 +774,7 @@ TEST_F(gcBackgroundLoaderTest, TheThreadLoadsARegionWhileTheMainThreadAllocatesF
     gcMap* map = MakeMap();
     ASSERT_TRUE(Put("Regions/" + GuidText(kRegion) + ".rgn", RegionFile(cGUID(0x4F420000, 2))));
     ASSERT_TRUE(PutObject(tLoaderObject::Type(), cGUID(0x4F420000, 2)));
-    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
-    gcBackgroundLoader::SetSynchronous(false);
-    loader.PreLoad();
-    loader.SetRegionJob(0, cGUIDT<gcRegion>(kRegion), 0);
-    loader.Start();
+    gcBackgroundLoader& loader = StartRegionJobOnThread(kRegion);
     cMemAllocator* allocator = m_mapPool.GetAllocator();
     int frames = 0;
     do {
@@ -880,11 +876,7 @@ TEST_F(gcBackgroundLoaderTest, PlacedEntitiesBuiltOnTheThreadJoinNoListWhileTheM
 
     gctest::tHoldPoint hold;
     hold.Arm();
-    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
-    gcBackgroundLoader::SetSynchronous(false);
-    loader.PreLoad();
-    loader.SetRegionJob(0, cGUIDT<gcRegion>(kRegion), 0);
-    loader.Start();
+    gcBackgroundLoader& loader = StartRegionJobOnThread(kRegion);
     // The loader waits inside its first entity until the main thread is churning; the main thread goes on
     // until the loader has built the rest.
     const bool met = hold.RunBeside(loader, churn);

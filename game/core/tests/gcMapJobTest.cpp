@@ -187,14 +187,9 @@ protected:
     // the region; whether it got there.
     static bool StartHeldRegionJob(tHoldPoint& hold)
     {
-        gcBackgroundLoader& loader = gcBackgroundLoader::Get();
         hold.Arm();
         gcMap::s_pOnRegionRead = [](gcRegion*, int) { HoldOnce(); };
-        gcBackgroundLoader::SetSynchronous(false);
-        loader.PreLoad();
-        loader.SetRegionJob(0, cGUIDT<gcRegion>(kRegionA), 0);
-        loader.Start();
-        return hold.WaitForArrival(loader);
+        return hold.WaitForArrival(StartRegionJobOnThread(kRegionA));
     }
 
     cStaticMemPool m_gamePool{"Game", 0x600000, 0};

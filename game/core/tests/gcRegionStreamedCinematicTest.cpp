@@ -424,10 +424,7 @@ TEST_F(gcRegionStreamedCinematicTest, ARegionReadOrDroppedOnTheThreadLeavesTheSl
         ASSERT_NE(ended, nullptr);
         gcStreamedCinematic::s_nStreamedCinematic = ended->GetSlot();
         ended->NeedsDelete();
-        gcBackgroundLoader::SetSynchronous(false);
-        loader.PreLoad();
-        loader.SetRegionJob(0, cGUIDT<gcRegion>(region), 0);
-        loader.Start();
+        StartRegionJobOnThread(region);
         m_map->GetStreamedCinematics().Update();
         const bool deleted = Slot(0) == nullptr && Slot(1) == nullptr;
         loader.WaitForFinish();

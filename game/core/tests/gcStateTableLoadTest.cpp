@@ -327,11 +327,7 @@ TEST_F(gcStateTableLoadTest, ARegionJobOnlyReadsTheTableOfAMapMachineThatOwnersC
     // An owner running P changes to G.g every frame while the loader reads the region.
     gctest::tHoldPoint hold;
     hold.Arm();
-    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
-    gcBackgroundLoader::SetSynchronous(false);
-    loader.PreLoad();
-    loader.SetRegionJob(0, cGUIDT<gcRegion>(kRegion), 0);
-    loader.Start();
+    gcBackgroundLoader& loader = StartRegionJobOnThread(kRegion);
     gcStateInfo info;
     info.pMachine = p;
     bool landed = true;
@@ -355,4 +351,94 @@ TEST_F(gcStateTableLoadTest, ARegionJobOnlyReadsTheTableOfAMapMachineThatOwnersC
     EXPECT_TRUE(c->IsVTableBuilt());
     // The child lives in the region's pool; it goes before the region does.
     cGroup::DeleteObject(c);
+}
+
+TEST_F(gcStateTableLoadTest, AChangeToAParentsStateThatTheChildsTableCannotHoldChangesNothing)
+{
+    // Three chains of the same shape: P with p and q, C deriving from P with c0 (whose Poke changes
+    // to P.q) and c1, which overrides nothing. In the first P names machine 10, which the package
+    // does not hold; in the second P's own record fails; in the third P's parent G is there.
+    // Slot 1 of a table of C's own states holds c1, where a change to P.q must never land.
+    struct Chain
+    {
+        const char* what;
+        uint32_t parent;
+        uint32_t grand;
+        bool parentFails;
+        bool changes;
+    };
+    const Chain kChains[] = {
+        {"a parent whose own parent is absent", 11, 10, false, false},
+        {"a parent whose record failed", 21, 0, true, false},
+        {"a whole chain", 31, 30, false, true},
+    };
+    std::vector<FieldWriter> machines;
+    for (const Chain& chain : kChains) {
+        const uint32_t tag = chain.parent << 16;
+        if (chain.grand == 30) {
+            machines.push_back(Entry(MachineWithData(30, Machine("Grand", 0, {State("g", 0x1E0000)}))));
+        }
+        StateMachineData parent = Machine("Parent", chain.grand, {State("p", tag), State("q", tag | 1)});
+        if (chain.parentFails) {
+            parent.version = 5;
+        }
+        const uint32_t own = (chain.parent + 1) << 16;
+        StateMachineData child = Machine("Child", chain.parent, {State("c0", own), State("c1", own | 1)});
+        child.states[0].handlers.push_back(OnPokeChangeTo(StateOf(chain.parent, tag | 1)));
+        // A grandchild of the parent, whose table stands on the child's.
+        const StateMachineData below = Machine("Below", chain.parent + 1, {State("k", (chain.parent + 2) << 16)});
+        machines.push_back(Entry(MachineWithData(chain.parent, parent)));
+        machines.push_back(Entry(MachineWithData(chain.parent + 1, child)));
+        machines.push_back(Entry(MachineWithData(chain.parent + 2, below)));
+    }
+    ASSERT_NE(LoadMap(PackedMap(std::move(machines))), nullptr);
+    const auto* messages = static_cast<gcEnumeration*>(m_map->FindObject(gcEnumeration::Type(), kMessages, false));
+    ASSERT_NE(messages, nullptr);
+
+    for (const Chain& chain : kChains) {
+        SCOPED_TRACE(chain.what);
+        gcStateMachine* p = Find(chain.parent);
+        gcStateMachine* c = Find(chain.parent + 1);
+        gcStateMachine* k = Find(chain.parent + 2);
+        ASSERT_TRUE(p != nullptr && c != nullptr && k != nullptr);
+        ASSERT_EQ(c->pStates.GetSize(), 2);
+        const gcStateRef parentsQ(cHandleT<gcStateMachine>(p), cSubHandleT<gcState>((chain.parent << 16) | 1));
+        if (chain.grand == 10) {
+            // P's parent is an empty placeholder: P never gets a table, and neither do the machines below it.
+            EXPECT_EQ(p->pStates.GetSize(), 2);
+            EXPECT_FALSE(p->IsVTableBuilt());
+            for (const gcStateMachine* m : {p, c, k}) {
+                EXPECT_EQ(m->vtable.GetSize(), 0) << m->GetName().Get();
+            }
+            EXPECT_FALSE(c->IsVTableBuilt());
+            EXPECT_FALSE(k->IsVTableBuilt());
+        } else if (chain.parentFails) {
+            // A failed parent holds no states: its (empty) table is whole, the child's holds its own states.
+            EXPECT_EQ(p->pStates.GetSize(), 0);
+            EXPECT_EQ(TableOf(c), (Table{{c, 0}, {c, 1}}));
+            EXPECT_EQ(gcStateMachine::Resolve(parentsQ), nullptr);
+        } else {
+            const gcStateMachine* g = Find(30);
+            ASSERT_NE(g, nullptr);
+            EXPECT_EQ(TableOf(c), (Table{{g, 0}, {p, 0}, {p, 1}, {c, 0}, {c, 1}}));
+            EXPECT_TRUE(k->IsVTableBuilt());
+        }
+
+        // Poke on an owner of C in c0, and a change to P.q asked directly, on owners of C and of the grandchild.
+        gcStateInfo info;
+        info.pMachine = c;
+        info.hCurrentState = Ref(c, 0);
+        gcEventParams params;
+        gcEventStackData data;
+        info.Send(messages->Get(0), params, data);
+        EXPECT_EQ(info.hCurrentState, chain.changes ? parentsQ : Ref(c, 0));
+        EXPECT_EQ(info.hPendingState, gcStateRef());
+        for (gcStateMachine* running : {c, k}) {
+            gcStateInfo direct;
+            direct.pMachine = running;
+            direct.hCurrentState = Ref(running, 0);
+            direct.ChangeState(parentsQ, params, data, -1, false);
+            EXPECT_EQ(direct.hPendingState, chain.changes ? parentsQ : gcStateRef()) << running->GetName().Get();
+        }
+    }
 }

@@ -143,7 +143,7 @@ void gcStateInfo::ChangeState(const gcStateRef& target, const gcEventParams& par
     // The slot arithmetic holds only for the running machine's own chain; a state of another
     // machine would pick whatever sits in the computed slot.
     const gcStateMachine* machine = target.Get();
-    if (machine == nullptr || !IsInChain(machine)) {
+    if (machine == nullptr || !IsInChain(machine) || gcStateMachine::Resolve(target) == nullptr) {
         return;
     }
     const long long slot = static_cast<long long>(machine->GetParentTableSize()) + target.GetSubHandle().GetIndex();
@@ -151,7 +151,9 @@ void gcStateInfo::ChangeState(const gcStateRef& target, const gcEventParams& par
     if (slot < pMachine->vtable.GetSize()) {
         pMachine->vtable[static_cast<int>(slot)].Get(&candidate);
     }
-    if (gcStateMachine::Resolve(candidate) == nullptr) {
+    // The slot holds the target or its override only where every table of the chain was built on
+    // its parent's whole one; anything else there is another state, never entered in its place.
+    if (gcStateMachine::Resolve(candidate) == nullptr || !gcStateMachine::DerivesFrom(candidate, target)) {
         return;
     }
     if (candidate == hCurrentState && !force) {

@@ -52,7 +52,8 @@ public:
     // The dispatch, starting at state (may be null); it ends where the machine chain ends.
     float Send(gcState* state, const EntryRef& message, const gcEventParams& params, const gcEventStackData& stackData);
     // Requests a change to target's most derived override in the running machine; a target
-    // outside the machine's chain, or one that names no state, changes nothing.
+    // outside the machine's chain, one that names no state, or one whose slot in the machine's
+    // table holds neither it nor an override of it, changes nothing.
     void ChangeState(const gcStateRef& target, const gcEventParams& params, const gcEventStackData& stackData,
                      cTimeValue delay, bool force);
     // Carries out the pending changes (the outermost send calls it).

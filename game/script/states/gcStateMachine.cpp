@@ -239,6 +239,12 @@ void gcStateMachine::BuildVTable()
             return;
         }
         parent->BuildVTable();
+        // Slot k stands for the same state down the chain only when the parent's table holds all the
+        // ancestors' states: on a partial one (its own parent absent, say) this machine's states would
+        // take the slots of the parent's.
+        if (!parent->IsVTableBuilt()) {
+            return;
+        }
     }
     const int inherited = parent != nullptr ? parent->vtable.GetSize() : 0;
     const int n = pStates.GetSize() + inherited;
@@ -252,7 +258,15 @@ void gcStateMachine::BuildVTable()
     // A table filled whole is final, also when its entry 0 names no state (an empty slot 0): a
     // child's build, perhaps on the loader thread while the main thread changes states through
     // this table, must not write it again.
-    if (n == 0 || m_bVTableBuilt || (vtable[0].pMachine != nullptr && vtable[0].nIndex >= 0)) {
+    if (m_bVTableBuilt) {
+        return;
+    }
+    // With no states along the whole chain there is nothing to fill, and the children build on it.
+    if (n == 0) {
+        m_bVTableBuilt = true;
+        return;
+    }
+    if (vtable[0].pMachine != nullptr && vtable[0].nIndex >= 0) {
         return;
     }
     const int own = pStates.GetSize();

@@ -94,9 +94,11 @@ public:
     void AssignCopy(const cBase* source) override;
 
     // Fills the state table from the parent's (built first) and this machine's states; unchanged
-    // while the parent is not loaded, and once the table has been filled whole.
+    // while the parent is not loaded or its table is not whole, and once the table has been filled
+    // whole.
     void BuildVTable();
-    // Whether the table has been filled whole; later builds only read it.
+    // Whether the table has been filled whole (an empty one on a whole parent's included); later
+    // builds only read it.
     bool IsVTableBuilt() const { return m_bVTableBuilt; }
     // Resets every machine read on this thread during the factory load that just ended, parents
     // first, so that each is published with final base links and a whole table. The factories run

@@ -657,6 +657,74 @@ TEST_F(gcStateMachineTest, AStateOutsideTheMachineChainEndsTheDispatch)
     EXPECT_EQ(info.hPendingState, gcStateRef());
 }
 
+TEST_F(gcStateMachineTest, AMachineBuildsOnlyOnAWholeParentTable)
+{
+    // G is not loaded yet; P (two states) derives from it, Q from P, R (no states) from Q, S from R.
+    gcStateMachine* G = Machine(40);
+    AddState(G, 0, "g", 1);
+    G->ClearFlags(cObject::kFlagLoaded);
+    gcStateMachine* P = Machine(41, G);
+    gcState* p0 = AddState(P, 0, "p0", 1);
+    gcState* p1 = AddState(P, 1, "p1", 1);
+    gcStateMachine* Q = Machine(42, P);
+    gcState* q0 = AddState(Q, 0, "q0", 1);
+    AddState(Q, 1, "q1", 1);
+    gcStateMachine* R = Machine(43, Q);
+    gcStateMachine* S = Machine(44, R);
+    AddState(S, 0, "s", 1);
+    for (gcStateMachine* m : {P, Q, R, S}) {
+        m->BuildVTable();
+        EXPECT_EQ(m->vtable.GetSize(), 0) << m->GetName().Get();
+        EXPECT_FALSE(m->IsVTableBuilt()) << m->GetName().Get();
+    }
+    // A change to P.p1 on an owner of Q finds no table, not Q's q1.
+    gcStateInfo info;
+    Start(info, Q, q0);
+    Change(info, Ref(p1));
+    EXPECT_EQ(info.hPendingState, gcStateRef());
+    // Once G is in, the whole chain builds, the empty R included, and the change lands.
+    G->AddFlags(cObject::kFlagLoaded);
+    S->BuildVTable();
+    EXPECT_EQ(Table(Q), (::Table{{G, 0}, {P, 0}, {P, 1}, {Q, 0}, {Q, 1}}));
+    EXPECT_EQ(R->vtable.GetSize(), 5);
+    EXPECT_EQ(S->vtable.GetSize(), 6);
+    EXPECT_TRUE(S->IsVTableBuilt());
+    Change(info, Ref(p1));
+    EXPECT_EQ(info.hPendingState, Ref(p1));
+    Change(info, Ref(p0));
+    EXPECT_EQ(info.hPendingState, Ref(p0));
+}
+
+TEST_F(gcStateMachineTest, AChangeLandsOnlyInAStateThatStandsForItsTarget)
+{
+    // F derives from E, which holds no states (as one whose data failed): F's table is its own two states.
+    gcStateMachine* E = Machine(50);
+    gcStateMachine* F = Machine(51, E);
+    gcState* f0 = AddState(F, 0, "f0", 1);
+    gcState* f1 = AddState(F, 1, "f1", 1);
+    F->BuildVTable();
+    ASSERT_EQ(Table(F), (::Table{{F, 0}, {F, 1}}));
+    // Each target computes slot 1, which holds f1.
+    const struct
+    {
+        const char* what;
+        gcStateRef target;
+        gcStateRef lands;
+    } kCases[] = {
+        {"a state its machine does not hold", gcStateRef(cHandleT<gcStateMachine>(E), cSubHandleT<gcState>(0x10001)),
+         gcStateRef()},
+        {"the right slot with a wrong tag", gcStateRef(cHandleT<gcStateMachine>(F), cSubHandleT<gcState>(0x70001)),
+         gcStateRef()},
+        {"the state itself", Ref(f1), Ref(f1)},
+    };
+    for (const auto& c : kCases) {
+        gcStateInfo info;
+        Start(info, F, f0);
+        Change(info, c.target);
+        EXPECT_EQ(info.hPendingState, c.lands) << c.what;
+    }
+}
+
 TEST_F(gcStateMachineTest, EnterHandlersChangingInACycleStopAfterABoundedNumberOfRounds)
 {
     int enters = 0;

@@ -1449,6 +1449,35 @@ TEST_F(gcRegionLoopTest, ALoadRegionsMessageHeardInTheLoopIsCarriedOutAfterTheRe
     }
 }
 
+// Only a server names the regions: a client takes them from its server alone, and a host from no client (the other
+// clients would never hear of the load).
+TEST_F(gcRegionLoopTest, ALoadRegionsMessageIsTakenOnlyFromTheServer)
+{
+    struct Case
+    {
+        const char* what;
+        unsigned int flags;
+        bool fromServer;
+        bool loads;
+    };
+    const Case kCases[] = {
+        {"a client, from its server", gcNetGame::kFlagActive | gcNetGame::kFlagClient, true, true},
+        {"a client, from another peer", gcNetGame::kFlagActive | gcNetGame::kFlagClient, false, false},
+        {"a host, from a client", gcNetGame::kFlagActive | gcNetGame::kFlagHost, true, false},
+        {"a host, from another client", gcNetGame::kFlagActive | gcNetGame::kFlagHost, false, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Loaded(1, 2);
+        gcNetGame::s_nFlags = c.flags;
+        gcMapHandshake::OnLoadRegions(Regions(3, 4, false), c.fromServer ? m_server : m_peer);
+        EXPECT_EQ(m_map->GetRegionRequestCount(), c.loads ? 2 : 0);
+        m_map->HandleMultiRegionLoading(false, true);
+        EXPECT_EQ(Slots(), c.loads ? std::make_pair(3u, 4u) : std::make_pair(1u, 2u));
+        m_map->UnloadAllRegions();
+    }
+}
+
 // A load-map heard in the loop closes every dialog, the loop's own among them, and a spawned instance of it is
 // freed in that frame: the loop closes its dialog through the template, which finds none open.
 TEST_F(gcRegionLoopTest, ALoadMapHeardInTheLoopLeavesTheLoopNoDialogToCloseTwice)

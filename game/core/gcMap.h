@@ -155,6 +155,9 @@ public:
     void HandleNextRegionLoad();
     // A request was made while one was being carried out, and waits for it.
     bool HasHeldRegionRequest() const { return m_heldRegionRequest.bHeld; }
+    // Forgets the requests that wait: the pending one (a single-region request under way is driven to its
+    // end first), the queued set and a kept request. Nothing else is loaded or unloaded.
+    void CancelRegionRequests();
     // Queues a region set to load once the pending request is done.
     void QueueRegionSet(int group, int set, const gcEvent* startEvent, const gcEvent* endEvent, bool multi);
     // Creates and reads the region for slot (on the loader thread); the slot's region when it is

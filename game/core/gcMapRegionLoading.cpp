@@ -180,8 +180,9 @@ void gcMap::FinishRegionRequests()
 {
     gcBackgroundLoader& loader = gcBackgroundLoader::Get();
     for (int pass = 0;; ++pass) {
-        // The thread, then the map's loads: a single-region request under way ends here.
-        loader.WaitForFinish();
+        // The thread, then this map's loads: a single-region request under way ends here.
+        loader.WaitForThread();
+        WaitForBackgroundLoad();
         // Requests that their own events keep making end the drive all the same; nothing is left half done.
         if (m_nRegionRequestCount == 0 || pass == kMaxDrivenRegionRequests) {
             return;
@@ -204,6 +205,26 @@ void gcMap::FinishRegionRequests()
             return;
         }
     }
+}
+
+void gcMap::CancelRegionRequests()
+{
+    if (m_nRegionRequestsInHand != 0) {
+        return;
+    }
+    // Emptied first: nothing starts at the end of a request under way.
+    QueueRegionSet(-1, -1, nullptr, nullptr, false);
+    m_heldRegionRequest = gcHeldRegionRequest();
+    if ((m_nStateFlags & kRegionLoadRunning) != 0) {
+        // Its regions are out of the world or gone already: it ends as any request does.
+        gcBackgroundLoader::Get().WaitForThread();
+        WaitForBackgroundLoad();
+    }
+    m_nStateFlags &= ~kMultiRegionRequest;
+    m_pRegionStartEvent = nullptr;
+    m_pRegionEndEvent = nullptr;
+    ClearRegionRequest();
+    ++m_nRegionRequestSerial;
 }
 
 bool gcMap::LoadRegionsBackground(const cGUIDT<gcRegion>* regions, const gcEvent* startEvent, const gcEvent* endEvent,

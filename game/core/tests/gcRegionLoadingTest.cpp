@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -1217,6 +1218,33 @@ TEST_F(gcRegionPathTest, ASingleRequestWaitsForWhatHoldsItBackThenTakesEveryStep
     }
 }
 
+// A start event that waits for the map's loads (as a movie it plays does) takes the request to its end inside the
+// wait: the step it interrupted does nothing more, and the next request starts from its first step again.
+TEST_F(gcRegionPathTest, AStartEventThatWaitsForTheMapsLoadsEndsTheRequestOnce)
+{
+    constexpr int kWaitTag = 150;
+    m_start.GetStatements().Append(Statement(m_start, kWaitTag));
+    tRegionLogStatement::s_onRun = [this](int tag) {
+        if (tag == kWaitTag) {
+            m_map->WaitForBackgroundLoad();
+        }
+    };
+    Loaded(1, 2);
+    ASSERT_TRUE(Ask(3, 2));
+    EXPECT_LT(RunSingle(), 20);
+    EXPECT_EQ(tRegionLogStatement::s_log, (std::vector<int>{kStartTag, 3, kWaitTag}));
+    EXPECT_EQ(Slots(), std::make_pair(3u, 2u));
+    EXPECT_EQ(m_map->GetStateFlags() & gcMap::kRegionLoadRunning, 0u);
+    EXPECT_EQ(gcBackgroundLoader::Get().m_nFrameCounter, 0);
+
+    tRegionLogStatement::s_onRun = nullptr;
+    ASSERT_TRUE(m_map->LoadRegionsBackground(std::array{Guid(4), Guid(2)}.data(), nullptr, nullptr, false, false));
+    m_map->HandleSingleRegionLoading();
+    EXPECT_EQ(SlotZeroState(*m_map), "3 out");
+    EXPECT_LT(RunSingle(), 20);
+    EXPECT_EQ(Slots(), std::make_pair(4u, 2u));
+}
+
 // The loader's form of the read never deletes: a slot that still holds a region fails the job, and the region
 // stays in the world. The map's own start-up form empties the slot first.
 TEST_F(gcRegionPathTest, TheLoadersReadFailsOnAnOccupiedSlotAndLeavesItsRegionInTheWorld)
@@ -1275,6 +1303,36 @@ TEST_F(gcRegionPathTest, ANewRequestDrivesThePendingOneToItsEndFirstStartedOrNot
         EXPECT_EQ(m_map->GetStateFlags() & (gcMap::kRegionLoadRunning | gcMap::kMultiRegionRequest), 0u);
         EXPECT_LT(RunSingle(), 20);
         EXPECT_EQ(m_map->GetRegionInSlot(0)->GetGUID(), Guid(5));
+        m_map->UnloadAllRegions();
+    }
+}
+
+// A cancel forgets what waits without carrying it out; a single request under way ends first, since its regions
+// have left the world.
+TEST_F(gcRegionPathTest, ACancelForgetsTheRequestsThatWaitAndLoadsNothing)
+{
+    for (const int frames : {0, 1}) {
+        SCOPED_TRACE(frames);
+        Loaded(1, 2);
+        ASSERT_TRUE(Ask(3, frames == 0 ? 4 : 2));
+        m_map->QueueRegionSet(1, 0, nullptr, nullptr, true);
+        for (int frame = 0; frame < frames; ++frame) {
+            m_map->HandleSingleRegionLoading();
+        }
+        m_map->CancelRegionRequests();
+        EXPECT_EQ(m_map->GetRegionRequestCount(), 0);
+        EXPECT_EQ(m_map->GetQueuedRegionSetGroup(), -1);
+        EXPECT_EQ(m_map->GetStateFlags() & (gcMap::kRegionLoadRunning | gcMap::kMultiRegionRequest |
+                                            gcMap::kQueuedRequestMulti),
+                  0u);
+        EXPECT_EQ(Slots(), frames == 0 ? std::make_pair(1u, 2u) : std::make_pair(3u, 2u));
+        const std::vector<int> ran = frames == 0 ? std::vector<int>() : std::vector<int>{kStartTag, 3};
+        EXPECT_EQ(tRegionLogStatement::s_log, ran);
+        for (int frame = 0; frame < 5; ++frame) {
+            m_map->HandleSingleRegionLoading();
+            m_map->HandleMultiRegionLoading(false, true);
+        }
+        EXPECT_EQ(m_map->GetRegionRequestCount(), 0);
         m_map->UnloadAllRegions();
     }
 }

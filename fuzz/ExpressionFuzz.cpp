@@ -688,11 +688,8 @@ struct EntityWorld
         game->m_nextLoadingScreen = nextLoadingScreen;
         game->m_nMapLoadTag = mapLoadTag;
         gcMap* map = scene.GetMap();
-        // Forgets a request (and the statement's events it names) by asking for what is loaded.
-        cGUIDT<gcRegion> loaded[gcMap::kNumRegionSlots];
-        map->GetLoadedRegions(loaded);
-        map->LoadRegionsBackground(loaded, nullptr, nullptr, false, false);
-        map->QueueRegionSet(-1, -1, nullptr, nullptr, false);
+        // Forgets the requests (and the statements' events they name) without carrying them out.
+        map->CancelRegionRequests();
         map->SetStateFlags(mapFlags);
         map->SetObjectLoadRequester(cHandleT<gcEntity>());
         if (gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated()) {

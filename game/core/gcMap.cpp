@@ -209,7 +209,8 @@ void gcMap::OnMemPoolReset(const cMemPool* pool, unsigned int mask)
 {
     m_streamedCinematics.OnMemPoolReset(pool, mask);
     gcRegionBase::OnMemPoolReset(pool, mask);
-    for (const gcEvent** event : {&m_pRegionStartEvent, &m_pRegionEndEvent, &m_pQueuedStartEvent, &m_pQueuedEndEvent}) {
+    for (const gcEvent** event : {&m_pRegionStartEvent, &m_pRegionEndEvent, &m_pQueuedStartEvent, &m_pQueuedEndEvent,
+                                  &m_heldRegionRequest.pStartEvent, &m_heldRegionRequest.pEndEvent}) {
         if (cObject::WillBeDeleted(*event, pool, mask)) {
             *event = nullptr;
         }

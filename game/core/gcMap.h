@@ -111,9 +111,13 @@ public:
     // same initiator takes it as its next cinematic; otherwise a new instance. Null on failure.
     gcCinematicInstance* PlayCinematic(gcCinematic* cinematic, const cHandle& initiator, float param, bool fresh);
 
-    // Region loads. Nothing queues them yet, so each finds its load over.
+    // One step of a single-region request; once per frame. It waits, keeping its place, while a
+    // streamed-cinematic load, an object batch or a delete is under way, then takes its regions out of
+    // the world, deletes them a frame later and reads the new one on the loader's thread.
     void HandleSingleRegionLoading();
-    void HandleMultiRegionLoading(bool, bool);
+    // Runs a multi-region request whole, or (with force) any pending request; fireEvents raises the
+    // request's events and the new regions' OnRegionLoaded.
+    void HandleMultiRegionLoading(bool force, bool fireEvents);
 
     // ---- Saved region states ----
 
@@ -141,10 +145,19 @@ public:
     // Sets up a request for the given two regions (zero entries and regions no set names are
     // skipped); slots holding neither of them, or every slot with reloadAll, are freed for them.
     // False, with the loaded state sent and nothing unloaded, when there is nothing to load.
+    // A pending request is driven to its end first (one that a load the map's waits give up on still
+    // holds back is replaced). A request made while one is being carried out (from its events, or a
+    // message its loading frames receive) is kept, and set up once that one has ended: true.
     bool LoadRegionsBackground(const cGUIDT<gcRegion>* regions, const gcEvent* startEvent, const gcEvent* endEvent,
                                bool multi, bool reloadAll);
-    // Starts the queued region set, if any, and empties the queue.
+    // Once no request is pending: starts the queued region set, else the kept request, and empties
+    // what it started.
     void HandleNextRegionLoad();
+    // A request was made while one was being carried out, and waits for it.
+    bool HasHeldRegionRequest() const { return m_heldRegionRequest.bHeld; }
+    // Forgets the requests that wait: the pending one (a single-region request under way is driven to its
+    // end first), the queued set and a kept request. Nothing else is loaded or unloaded.
+    void CancelRegionRequests();
     // Queues a region set to load once the pending request is done.
     void QueueRegionSet(int group, int set, const gcEvent* startEvent, const gcEvent* endEvent, bool multi);
     // Creates and reads the region for slot (on the loader thread); the slot's region when it is
@@ -210,8 +223,13 @@ private:
     void DeleteFreeSlotRegions();
     // Ends a single-region load: installs region (none when it failed), then as a finished request.
     void FinishSingleRegionLoad(gcRegion* region);
-    // No request, no free slots.
+    // No request, no free slots; a single-region request starts again from its first step.
     void ClearRegionRequest();
+    // Drives the pending request, and those that start at its end, to their end.
+    void FinishRegionRequests();
+    // Keeps a request made while another is being carried out; a later one replaces it.
+    void HoldRegionRequest(const cGUIDT<gcRegion>* regions, const gcEvent* startEvent, const gcEvent* endEvent,
+                           bool multi, bool reloadAll);
     // Writes state (n bytes) as the saved state of index, moving the later states; false when the
     // buffer would fill up.
     bool StoreRegionState(int index, const unsigned char* state, int n);
@@ -231,8 +249,33 @@ private:
     cArray<int> m_regionStateOffsets;
     cArray<unsigned char> m_regionStateBuffer;
     int m_nRegionStateBytesUsed = 0;
-    // The single-region path started the loader for the pending request.
-    bool m_bRegionLoaderStarted = false;
+    // The single-region request's next step: its regions out of the world, then deleted, then the
+    // loader started, then its result taken. Its own, so that what other loads leave in the loader's
+    // frame counter never skips a step.
+    enum eSingleRegionStep
+    {
+        kSingleTakeOut,
+        kSingleDelete,
+        kSingleStartLoader,
+        kSingleLoading,
+    };
+    eSingleRegionStep m_singleRegionStep = kSingleTakeOut;
+    // A request is being carried out (its events raised, its loading frames run): another one waits.
+    int m_nRegionRequestsInHand = 0;
+    // Counts the requests set up: a step whose events ran a nested wait to the request's end, or on to
+    // the next request, does nothing more.
+    unsigned int m_nRegionRequestSerial = 0;
+    // A request made while another was being carried out.
+    struct gcHeldRegionRequest
+    {
+        cGUIDT<gcRegion> regions[kNumRegionSlots];
+        const gcEvent* pStartEvent = nullptr;
+        const gcEvent* pEndEvent = nullptr;
+        bool bMulti = false;
+        bool bReloadAll = false;
+        bool bHeld = false;
+    };
+    gcHeldRegionRequest m_heldRegionRequest;
 
 public:
     // The state word, the queue's bits included.

@@ -134,9 +134,11 @@ void gcMapHandshake::OnLoadedState(const gcMsgLoadedState& msg, nwConnectionHand
     }
 }
 
-void gcMapHandshake::OnLoadRegions(const gcMsgLoadRegions& msg, nwConnectionHandle)
+void gcMapHandshake::OnLoadRegions(const gcMsgLoadRegions& msg, nwConnectionHandle from)
 {
-    if (!IsMapRunning()) {
+    // Only a server names the regions: the authority ignores clients (the other clients would never hear of
+    // the load), a client any other peer.
+    if (!IsMapRunning() || !FromServer(from)) {
         return;
     }
     cGUIDT<gcRegion> regions[gcMsgLoadRegions::kNumRegions];

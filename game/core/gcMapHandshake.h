@@ -22,7 +22,7 @@ public:
     static void OnRequestLoadedState(nwConnectionHandle from);
     // A peer on another instance is told the map to load; else the peer's readiness and regions.
     static void OnLoadedState(const gcMsgLoadedState& msg, nwConnectionHandle from);
-    // A running map loads the regions.
+    // A running map loads the regions its server names; a host takes no client's.
     static void OnLoadRegions(const gcMsgLoadRegions& msg, nwConnectionHandle from);
     // A client that has no map yet asks its server for one.
     static void OnClientConnected();

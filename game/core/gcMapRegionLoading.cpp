@@ -34,8 +34,11 @@ void (*gcMap::s_pOnRegionRead)(gcRegion* region, int slot) = nullptr;
 
 namespace {
 
-// Flags that hold back the single-region path, and the multi-region path without force.
+// Flags of the whole state word that hold back the single-region path, and the multi-region path without
+// force.
 constexpr unsigned int kRegionLoadBlockers = gcMap::kCinematicLoadRunning | gcMap::kObjectLoadsRunning;
+// A new request drives at most this many pending ones to their end before it replaces what is left.
+constexpr int kMaxDrivenRegionRequests = 8;
 // Network game flags: playing over the network, and this machine serves.
 constexpr unsigned int kNetActive = 0x1;
 constexpr unsigned int kNetServer = 0x4;
@@ -153,21 +156,99 @@ int gcMap::GetRegionIndex(const cGUIDT<gcRegion>& guid) const
 
 void gcMap::ClearRegionRequest()
 {
-    m_bRegionLoaderStarted = false;
+    m_singleRegionStep = kSingleTakeOut;
     m_nRegionRequestCount = 0;
     m_nFreeSlotCount = 0;
     m_regionRequest[0] = cGUIDT<gcRegion>();
     m_regionRequest[1] = cGUIDT<gcRegion>();
 }
 
+void gcMap::HoldRegionRequest(const cGUIDT<gcRegion>* regions, const gcEvent* startEvent, const gcEvent* endEvent,
+                              bool multi, bool reloadAll)
+{
+    gcHeldRegionRequest& held = m_heldRegionRequest;
+    held.regions[0] = regions[0];
+    held.regions[1] = regions[1];
+    held.pStartEvent = startEvent;
+    held.pEndEvent = endEvent;
+    held.bMulti = multi;
+    held.bReloadAll = reloadAll;
+    held.bHeld = true;
+}
+
+void gcMap::FinishRegionRequests()
+{
+    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    for (int pass = 0;; ++pass) {
+        // The thread, then this map's loads: a single-region request under way ends here.
+        loader.WaitForThread();
+        WaitForBackgroundLoad();
+        // Requests that their own events keep making end the drive all the same; nothing is left half done.
+        if (m_nRegionRequestCount == 0 || pass == kMaxDrivenRegionRequests) {
+            return;
+        }
+        if ((m_nStateFlags & kMultiRegionRequest) != 0) {
+            HandleMultiRegionLoading(false, true);
+            continue;
+        }
+        // A single request that has not started: a delete asked for meanwhile holds it back for two steps,
+        // which no wait takes; once its first step is taken, the next pass's wait takes the rest.
+        if ((m_nStateFlags & kObjectDeleteRequested) != 0) {
+            HandleObjectDelete();
+        }
+        if ((m_nStateFlags & kObjectDeleteSecondPhase) != 0) {
+            HandleObjectDelete();
+        }
+        HandleSingleRegionLoading();
+        if ((m_nStateFlags & kRegionLoadRunning) == 0) {
+            // Held back by a load that the map's waits gave up on.
+            return;
+        }
+    }
+}
+
+void gcMap::CancelRegionRequests()
+{
+    if (m_nRegionRequestsInHand != 0) {
+        return;
+    }
+    // Emptied first: nothing starts at the end of a request under way.
+    QueueRegionSet(-1, -1, nullptr, nullptr, false);
+    m_heldRegionRequest = gcHeldRegionRequest();
+    if ((m_nStateFlags & kRegionLoadRunning) != 0) {
+        // Its regions are out of the world or gone already: it ends as any request does.
+        gcBackgroundLoader::Get().WaitForThread();
+        WaitForBackgroundLoad();
+    }
+    m_nStateFlags &= ~kMultiRegionRequest;
+    m_pRegionStartEvent = nullptr;
+    m_pRegionEndEvent = nullptr;
+    ClearRegionRequest();
+    ++m_nRegionRequestSerial;
+}
+
 bool gcMap::LoadRegionsBackground(const cGUIDT<gcRegion>* regions, const gcEvent* startEvent, const gcEvent* endEvent,
                                   bool multi, bool reloadAll)
 {
-    if (m_nRegionRequestCount != 0) {
-        gcBackgroundLoader::Get().WaitForFinish();
-        FinishBackgroundLoading();
+    if (m_nRegionRequestsInHand != 0) {
+        // The request being carried out is never written over: its results go to the slots it freed.
+        HoldRegionRequest(regions, startEvent, endEvent, multi, reloadAll);
+        return true;
     }
+    if (m_nRegionRequestCount != 0) {
+        FinishRegionRequests();
+    }
+    // What is still pending is replaced whole: none of its bits, steps or frames hold the next one back.
+    if ((m_nStateFlags & kRegionLoadRunning) != 0) {
+        m_nStateFlags &= ~kRegionLoadRunning;
+        gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+        if (!loader.IsRunning()) {
+            loader.m_nFrameCounter = 0;
+        }
+    }
+    m_nStateFlags &= ~kMultiRegionRequest;
     ClearRegionRequest();
+    ++m_nRegionRequestSerial;
 
     for (int slot = 0; slot < kNumRegionSlots; ++slot) {
         const gcRegion* region = GetRegionInSlot(slot);
@@ -227,24 +308,33 @@ void gcMap::QueueRegionSet(int group, int set, const gcEvent* startEvent, const 
 
 void gcMap::HandleNextRegionLoad()
 {
-    const int groupIndex = m_nQueuedRegionSetGroup;
-    const int setIndex = m_nQueuedRegionSet;
-    if (groupIndex < 0 || setIndex < 0) {
-        return;
-    }
-    const gcRegionSet* set = GetRegionSet(groupIndex, setIndex);
-    const gcEvent* startEvent = m_pQueuedStartEvent;
-    const gcEvent* endEvent = m_pQueuedEndEvent;
-    const bool multi = (m_nStateFlags & kQueuedRequestMulti) != 0;
-    // Emptied first: a request the queued set makes may queue again.
-    m_nQueuedRegionSetGroup = -1;
-    m_nQueuedRegionSet = -1;
-    m_pQueuedStartEvent = nullptr;
-    m_pQueuedEndEvent = nullptr;
-    m_nStateFlags &= ~kQueuedRequestMulti;
-    if (set != nullptr) {
-        const cGUIDT<gcRegion> regions[kNumRegionSlots] = {set->m_firstRegion, set->m_secondRegion};
-        LoadRegionsBackground(regions, startEvent, endEvent, multi, false);
+    // Whatever waits starts only once nothing is pending or being carried out; the queued set came before a
+    // request kept from the last one's end.
+    while (m_nRegionRequestCount == 0 && m_nRegionRequestsInHand == 0) {
+        const int groupIndex = m_nQueuedRegionSetGroup;
+        const int setIndex = m_nQueuedRegionSet;
+        if (groupIndex >= 0 && setIndex >= 0) {
+            const gcRegionSet* set = GetRegionSet(groupIndex, setIndex);
+            const gcEvent* startEvent = m_pQueuedStartEvent;
+            const gcEvent* endEvent = m_pQueuedEndEvent;
+            const bool multi = (m_nStateFlags & kQueuedRequestMulti) != 0;
+            // Emptied first: a request the queued set makes may queue again.
+            m_nQueuedRegionSetGroup = -1;
+            m_nQueuedRegionSet = -1;
+            m_pQueuedStartEvent = nullptr;
+            m_pQueuedEndEvent = nullptr;
+            m_nStateFlags &= ~kQueuedRequestMulti;
+            if (set != nullptr) {
+                const cGUIDT<gcRegion> regions[kNumRegionSlots] = {set->m_firstRegion, set->m_secondRegion};
+                LoadRegionsBackground(regions, startEvent, endEvent, multi, false);
+            }
+        } else if (m_heldRegionRequest.bHeld) {
+            const gcHeldRegionRequest held = m_heldRegionRequest;
+            m_heldRegionRequest = gcHeldRegionRequest();
+            LoadRegionsBackground(held.regions, held.pStartEvent, held.pEndEvent, held.bMulti, held.bReloadAll);
+        } else {
+            return;
+        }
     }
 }
 
@@ -292,14 +382,19 @@ void gcMap::FinishSingleRegionLoad(gcRegion* region)
     loader.m_nFrameCounter = 0;
     m_nStateFlags &= ~kRegionLoadRunning;
     if (region != nullptr) {
+        // A request its event makes goes after the queued set, which came first.
+        ++m_nRegionRequestsInHand;
         Raise(&region->m_onRegionLoaded);
+        --m_nRegionRequestsInHand;
     }
     HandleNextRegionLoad();
 }
 
 void gcMap::HandleSingleRegionLoading()
 {
-    if ((m_nStateFlags & (kRegionLoadBlockers | kMultiRegionRequest)) != 0 || m_nRegionRequestCount != 1) {
+    // The whole word: the streamed-cinematic queue keeps its load bit in its own.
+    if ((GetStateFlags() & (kRegionLoadBlockers | kMultiRegionRequest)) != 0 || m_nRegionRequestCount != 1 ||
+        m_nRegionRequestsInHand != 0) {
         return;
     }
     m_nStateFlags |= kRegionLoadRunning;
@@ -308,53 +403,65 @@ void gcMap::HandleSingleRegionLoading()
         ++loader.m_nFrameCounter;
         return;
     }
-    if (gcRegion* region = loader.GetLoadedRegion(0)) {
-        FinishSingleRegionLoad(region);
-        return;
-    }
-    if (loader.IsFailed()) {
-        loader.ClearNoResult();
-        // Tried again it would fail every frame with the load in progress for ever, and every
-        // wait for the map's loads with it: it ends as a failed multi-region load does.
-        if (m_bRegionLoaderStarted) {
-            FinishSingleRegionLoad(nullptr);
-        }
-        return;
-    }
-    if (loader.m_nFrameCounter == 0) {
-        for (int i = 0; i < m_nFreeSlotCount; ++i) {
+    // An event raised below may run a wait that takes the request on, to its end or to the next one: each
+    // step is marked before its events, and a step whose events did that does nothing more.
+    const unsigned int serial = m_nRegionRequestSerial;
+    switch (m_singleRegionStep) {
+    case kSingleTakeOut:
+        m_singleRegionStep = kSingleDelete;
+        loader.m_nFrameCounter = 1;
+        for (int i = 0; i < m_nFreeSlotCount && serial == m_nRegionRequestSerial; ++i) {
             if (gcRegion* region = GetRegionInSlot(m_freeSlots[i])) {
                 region->RemoveFromWorld();
             }
         }
-        ++loader.m_nFrameCounter;
         return;
-    }
-    if (loader.m_nFrameCounter == 1) {
+    case kSingleDelete: {
         const gcEvent* start = m_pRegionStartEvent;
         m_pRegionStartEvent = nullptr;
         Raise(start);
+        if (serial != m_nRegionRequestSerial || m_singleRegionStep != kSingleDelete) {
+            return;
+        }
+        m_singleRegionStep = kSingleStartLoader;
+        loader.m_nFrameCounter = 2;
         DeleteFreeSlotRegions();
-        ++loader.m_nFrameCounter;
         return;
     }
-    loader.PreLoad();
-    loader.SetRegionJob(0, m_regionRequest[0], m_freeSlots[0]);
-    m_bRegionLoaderStarted = true;
-    loader.Start();
+    case kSingleStartLoader:
+        loader.PreLoad();
+        loader.SetRegionJob(0, m_regionRequest[0], m_freeSlots[0]);
+        m_singleRegionStep = kSingleLoading;
+        loader.Start();
+        return;
+    case kSingleLoading:
+        // The job has ended. Tried again, a region that cannot be read would fail every frame with the load
+        // in progress for ever, and every wait for the map's loads with it: it ends as a failed multi-region
+        // load does.
+        loader.ClearNoResult();
+        FinishSingleRegionLoad(loader.GetLoadedRegion(0));
+        return;
+    }
 }
 
 void gcMap::HandleMultiRegionLoading(bool force, bool fireEvents)
 {
-    if (m_nRegionRequestCount == 0) {
+    if (m_nRegionRequestCount == 0 || m_nRegionRequestsInHand != 0) {
         return;
     }
     if (!force && (m_nStateFlags & kMultiRegionRequest) == 0 &&
-        (m_nRegionRequestCount < 2 || (m_nStateFlags & kRegionLoadBlockers) != 0)) {
+        (m_nRegionRequestCount < 2 || (GetStateFlags() & kRegionLoadBlockers) != 0)) {
         return;
     }
     gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    // The loads under way end first, on the main thread: a streamed-cinematic package is handed over or
+    // dropped and an object batch reported before any region leaves or the loader takes the regions.
+    const unsigned int serial = m_nRegionRequestSerial;
     loader.WaitForFinish();
+    if (serial != m_nRegionRequestSerial || m_nRegionRequestCount == 0) {
+        return;
+    }
+    ++m_nRegionRequestsInHand;
     if (fireEvents && m_pRegionStartEvent != nullptr) {
         const gcEvent* start = m_pRegionStartEvent;
         m_pRegionStartEvent = nullptr;
@@ -375,17 +482,19 @@ void gcMap::HandleMultiRegionLoading(bool force, bool fireEvents)
         if (gcGame::s_pGame != nullptr) {
             dialog = dcast<gcUIDialog*>(gcGame::s_pGame->GetReference(gcGame::kRefRegionLoadingDialog));
         }
-        gcUIDialog* opened =
-            dialog != nullptr ? gcUI::s_fullscreenUI.OpenDialog(dialog, nullptr, cHandle(), cHandle(), 0.0f, 0.0f, 0.0f)
-                              : nullptr;
+        const bool opened =
+            dialog != nullptr &&
+            gcUI::s_fullscreenUI.OpenDialog(dialog, nullptr, cHandle(), cHandle(), 0.0f, 0.0f, 0.0f) != nullptr;
         gcBackgroundLoaderRunningCheck check;
         gcUIFullscreenRenderLoopT<gcBackgroundLoaderRunningCheck> loop(&check, nullptr);
         gcRenderLoopT(&loop);
         // The host's end of the run leaves the loop at once: the results are read only once the
         // thread has stopped (the thread's own wait; the loader's would drive this load again).
         loader.cThread::WaitForFinish();
-        if (opened != nullptr) {
-            gcUI::s_fullscreenUI.CloseDialog(opened, nullptr, nullptr, false);
+        // Through the template: a receipt in the loop may have closed every dialog, and a spawned instance
+        // closed there is freed in the same frame.
+        if (opened) {
+            gcUI::s_fullscreenUI.CloseDialog(dialog, nullptr, nullptr, false);
         }
     }
 
@@ -412,6 +521,7 @@ void gcMap::HandleMultiRegionLoading(bool force, bool fireEvents)
         m_pRegionEndEvent = nullptr;
         Raise(end);
     }
+    --m_nRegionRequestsInHand;
     SendLoadedState();
     HandleNextRegionLoad();
 }
@@ -426,7 +536,14 @@ gcRegion* gcMap::LoadRegion(const cGUIDT<gcRegion>& guid, int slot, bool install
     if (gcRegion* loaded = FindLoadedRegion(guid)) {
         return loaded;
     }
-    DeleteRegion(slot);
+    if (GetRegionInSlot(slot) != nullptr) {
+        // The loader's form deletes nothing: a slot's region is the main thread's, in its world, until a
+        // handler has taken it out and deleted it there. A job given an occupied slot fails.
+        if (!install) {
+            return nullptr;
+        }
+        DeleteRegion(slot);
+    }
     // Null when the slot's pool cannot hold it (preset 0 gives the pools no memory).
     auto* region = static_cast<gcRegion*>(gcRegion::New(&m_regionPools[slot], this));
     if (region == nullptr) {

@@ -2,6 +2,7 @@
 #include "core/files/cOutStream.h"
 #include "core/files/cReadBlock.h"
 #include "core/memory/cMemPool.h"
+#include "core/objects/cManager.h"
 #include "core/objects/cObject.h"
 #include "core/tests/DataFileFixture.h"
 #include "core/text/cStr.h"
@@ -11,6 +12,7 @@
 #include "game/core/gcGame.h"
 #include "game/core/gcGameSettings.h"
 #include "game/core/gcMap.h"
+#include "game/core/gcMapHandshake.h"
 #include "game/core/gcRegion.h"
 #include "game/core/gcRegionSet.h"
 #include "game/core/gcReplicationVisitor.h"
@@ -18,9 +20,14 @@
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/definitions/gcVariable.h"
+#include "game/ui/dialogs/gcUIDialog.h"
+#include "game/ui/managers/gcUI.h"
+#include "net/gcMsgLoadMap.h"
 #include "net/gcMsgLoadRegions.h"
 #include "net/gcMsgLoadedState.h"
 #include "net/gcNetGame.h"
+#include "net/network/nwNetwork.h"
+#include "net/services/nwLobby.h"
 #include "net/socket/nwSocket.h"
 #include "platform/disc/DVDControl.h"
 #include "platform/os/OSControl.h"
@@ -29,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -1133,6 +1141,446 @@ TEST_F(gcRegionPathTest, PresetZeroFailsEveryRegionAndStillEnds)
     EXPECT_LT(RunSingle(), 20);
     EXPECT_EQ(Slots(), std::make_pair(0u, 0u));
     EXPECT_EQ(m_map->GetStateFlags() & 0x4, 0u);
+}
+
+// What slot 0 holds: the region's number and whether it is in the world, or "empty".
+std::string SlotZeroState(const gcMap& map)
+{
+    const gcRegion* region = map.GetRegionInSlot(0);
+    if (region == nullptr) {
+        return "empty";
+    }
+    return std::to_string(region->GetGUID().m_low) + (region->IsInWorld() ? " in" : " out");
+}
+
+// A single request made while a load or a delete holds the path back keeps its place and takes no step; once the
+// bit clears it goes through every step in order from the first, whatever another load left in the loader's frame
+// counter.
+TEST_F(gcRegionPathTest, ASingleRequestWaitsForWhatHoldsItBackThenTakesEveryStepFromTheFirst)
+{
+    struct Case
+    {
+        const char* what;
+        unsigned int blocker;
+        int counter;
+    };
+    const Case kCases[] = {
+        {"a streamed-cinematic load", gcMap::kCinematicLoadRunning, 0},
+        {"a package's load that starts a frame later", gcMap::kCinematicLoadRunning, 1},
+        {"a package's hand-over frames", gcMap::kCinematicLoadRunning, 12},
+        {"an object batch", gcMap::kObjectLoadInProgress, 3},
+        {"a delete asked for", gcMap::kObjectDeleteRequested, 0},
+        {"a delete's second phase", gcMap::kObjectDeleteSecondPhase, 0},
+        {"frames another load counted", 0, 7},
+    };
+    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Loaded(1, 2);
+        m_map->SetStateFlags(gcMap::kRunning | c.blocker);
+        loader.m_nFrameCounter = c.counter;
+        std::vector<std::string> seen;
+        tRegionLogStatement::s_onRun = [&](int tag) {
+            if (tag == kStartTag) {
+                seen.push_back("start, 1 " + SlotZeroState(*m_map).substr(2));
+            }
+        };
+        // Region 1 goes for 3; region 2 stays.
+        ASSERT_TRUE(Ask(3, 2));
+        if (c.blocker != 0) {
+            for (int frame = 0; frame < 5; ++frame) {
+                m_map->HandleSingleRegionLoading();
+                m_map->HandleMultiRegionLoading(false, true);
+            }
+            EXPECT_EQ(m_map->GetStateFlags() & gcMap::kRegionLoadRunning, 0u);
+            EXPECT_EQ(SlotZeroState(*m_map), "1 in");
+            EXPECT_TRUE(seen.empty());
+            ASSERT_EQ(m_map->GetRegionRequestCount(), 1);
+            m_map->SetStateFlags(m_map->GetStateFlags() & ~c.blocker);
+        }
+        for (int frame = 0; frame < 20 && m_map->GetRegionRequestCount() != 0; ++frame) {
+            m_map->HandleSingleRegionLoading();
+            m_map->HandleMultiRegionLoading(false, true);
+            const std::string state = SlotZeroState(*m_map);
+            if (seen.empty() || seen.back() != state) {
+                seen.push_back(state);
+            }
+        }
+        // Out of the world (its state captured) in a frame of its own; the start event in the next, the region
+        // still there; then deleted, read and installed.
+        EXPECT_EQ(seen, (std::vector<std::string>{"1 out", "start, 1 out", "empty", "3 in"}));
+        EXPECT_EQ(tRegionLogStatement::s_log, (std::vector<int>{kStartTag, 3}));
+        EXPECT_EQ(Slots(), std::make_pair(3u, 2u));
+        EXPECT_EQ(m_map->GetStateFlags() & gcMap::kRegionLoadRunning, 0u);
+        EXPECT_EQ(loader.m_nFrameCounter, 0);
+        tRegionLogStatement::s_onRun = nullptr;
+        m_map->UnloadAllRegions();
+    }
+}
+
+// A start event that waits for the map's loads (as a movie it plays does) takes the request to its end inside the
+// wait: the step it interrupted does nothing more, and the next request starts from its first step again.
+TEST_F(gcRegionPathTest, AStartEventThatWaitsForTheMapsLoadsEndsTheRequestOnce)
+{
+    constexpr int kWaitTag = 150;
+    m_start.GetStatements().Append(Statement(m_start, kWaitTag));
+    tRegionLogStatement::s_onRun = [this](int tag) {
+        if (tag == kWaitTag) {
+            m_map->WaitForBackgroundLoad();
+        }
+    };
+    Loaded(1, 2);
+    ASSERT_TRUE(Ask(3, 2));
+    EXPECT_LT(RunSingle(), 20);
+    EXPECT_EQ(tRegionLogStatement::s_log, (std::vector<int>{kStartTag, 3, kWaitTag}));
+    EXPECT_EQ(Slots(), std::make_pair(3u, 2u));
+    EXPECT_EQ(m_map->GetStateFlags() & gcMap::kRegionLoadRunning, 0u);
+    EXPECT_EQ(gcBackgroundLoader::Get().m_nFrameCounter, 0);
+
+    tRegionLogStatement::s_onRun = nullptr;
+    ASSERT_TRUE(m_map->LoadRegionsBackground(std::array{Guid(4), Guid(2)}.data(), nullptr, nullptr, false, false));
+    m_map->HandleSingleRegionLoading();
+    EXPECT_EQ(SlotZeroState(*m_map), "3 out");
+    EXPECT_LT(RunSingle(), 20);
+    EXPECT_EQ(Slots(), std::make_pair(4u, 2u));
+}
+
+// The loader's form of the read never deletes: a slot that still holds a region fails the job, and the region
+// stays in the world. The map's own start-up form empties the slot first.
+TEST_F(gcRegionPathTest, TheLoadersReadFailsOnAnOccupiedSlotAndLeavesItsRegionInTheWorld)
+{
+    Loaded(1, 2);
+    gcRegion* first = m_map->GetRegionInSlot(0);
+    EXPECT_EQ(m_map->LoadRegion(Guid(3), 0, false), nullptr);
+    EXPECT_EQ(m_map->GetRegionInSlot(0), first);
+    EXPECT_TRUE(first->IsInWorld());
+
+    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    loader.PreLoad();
+    loader.SetRegionJob(0, Guid(3), 0);
+    loader.Start();
+    EXPECT_TRUE(loader.IsFailed());
+    EXPECT_EQ(loader.GetLoadedRegion(0), nullptr);
+    EXPECT_EQ(Slots(), std::make_pair(1u, 2u));
+    loader.PreLoad();
+
+    gcRegion* third = m_map->LoadRegion(Guid(3), 0, true);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(m_map->GetRegionInSlot(0), third);
+    EXPECT_EQ(Slots(), std::make_pair(3u, 2u));
+}
+
+// A new request first drives the pending one to its end, whether it has started or not: its events run and its
+// regions are installed; the new one is set up after it.
+TEST_F(gcRegionPathTest, ANewRequestDrivesThePendingOneToItsEndFirstStartedOrNot)
+{
+    struct Case
+    {
+        const char* what;
+        unsigned int ask[2];
+        int frames;
+        std::vector<int> log;
+        std::pair<unsigned int, unsigned int> slots;
+    };
+    const Case kCases[] = {
+        {"a two-region request not run yet", {3, 4}, 0, {kStartTag, 3, 4, kEndTag}, {3, 4}},
+        {"a single request not started yet", {3, 2}, 0, {kStartTag, 3}, {3, 2}},
+        {"a single request under way", {3, 2}, 1, {kStartTag, 3}, {3, 2}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Loaded(1, 2);
+        ASSERT_TRUE(Ask(c.ask[0], c.ask[1]));
+        for (int frame = 0; frame < c.frames; ++frame) {
+            m_map->HandleSingleRegionLoading();
+        }
+        const cGUIDT<gcRegion> next[2] = {Guid(5), cGUIDT<gcRegion>()};
+        EXPECT_TRUE(m_map->LoadRegionsBackground(next, nullptr, nullptr, false, false));
+        EXPECT_EQ(tRegionLogStatement::s_log, c.log);
+        EXPECT_EQ(Slots(), c.slots);
+        ASSERT_EQ(m_map->GetRegionRequestCount(), 1);
+        EXPECT_EQ(m_map->GetRegionRequest(0), Guid(5));
+        EXPECT_EQ(m_map->GetStateFlags() & (gcMap::kRegionLoadRunning | gcMap::kMultiRegionRequest), 0u);
+        EXPECT_LT(RunSingle(), 20);
+        EXPECT_EQ(m_map->GetRegionInSlot(0)->GetGUID(), Guid(5));
+        m_map->UnloadAllRegions();
+    }
+}
+
+// A cancel forgets what waits without carrying it out; a single request under way ends first, since its regions
+// have left the world.
+TEST_F(gcRegionPathTest, ACancelForgetsTheRequestsThatWaitAndLoadsNothing)
+{
+    for (const int frames : {0, 1}) {
+        SCOPED_TRACE(frames);
+        Loaded(1, 2);
+        ASSERT_TRUE(Ask(3, frames == 0 ? 4 : 2));
+        m_map->QueueRegionSet(1, 0, nullptr, nullptr, true);
+        for (int frame = 0; frame < frames; ++frame) {
+            m_map->HandleSingleRegionLoading();
+        }
+        m_map->CancelRegionRequests();
+        EXPECT_EQ(m_map->GetRegionRequestCount(), 0);
+        EXPECT_EQ(m_map->GetQueuedRegionSetGroup(), -1);
+        EXPECT_EQ(m_map->GetStateFlags() & (gcMap::kRegionLoadRunning | gcMap::kMultiRegionRequest |
+                                            gcMap::kQueuedRequestMulti),
+                  0u);
+        EXPECT_EQ(Slots(), frames == 0 ? std::make_pair(1u, 2u) : std::make_pair(3u, 2u));
+        const std::vector<int> ran = frames == 0 ? std::vector<int>() : std::vector<int>{kStartTag, 3};
+        EXPECT_EQ(tRegionLogStatement::s_log, ran);
+        for (int frame = 0; frame < 5; ++frame) {
+            m_map->HandleSingleRegionLoading();
+            m_map->HandleMultiRegionLoading(false, true);
+        }
+        EXPECT_EQ(m_map->GetRegionRequestCount(), 0);
+        m_map->UnloadAllRegions();
+    }
+}
+
+// A request made in OnRegionLoaded of a new region or in the end event (the statement sees no request pending and
+// asks the map itself) is not replaced by the queued set: the queued set, asked for first, loads next, then it.
+TEST_F(gcRegionPathTest, ARequestMadeAsALoadEndsLoadsAfterTheQueuedSet)
+{
+    struct Case
+    {
+        const char* what;
+        unsigned int ask[2];
+        int madeAt;
+        unsigned int made;
+        std::vector<int> log;
+    };
+    // The queued set is group 1's {5, 1}.
+    const Case kCases[] = {
+        {"OnRegionLoaded of a single request", {3, 2}, 3, 4, {kStartTag, 3, 5, 1, 4}},
+        {"the end event of a two-region request", {3, 4}, kEndTag, 2, {kStartTag, 3, 4, kEndTag, 5, 1, 2}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Loaded(1, 2);
+        ASSERT_TRUE(Ask(c.ask[0], c.ask[1]));
+        m_map->QueueRegionSet(1, 0, nullptr, nullptr, false);
+        bool made = false;
+        tRegionLogStatement::s_onRun = [&](int tag) {
+            if (tag == c.madeAt && !made) {
+                made = true;
+                const cGUIDT<gcRegion> regions[2] = {Guid(c.made), cGUIDT<gcRegion>()};
+                EXPECT_TRUE(m_map->LoadRegionsBackground(regions, nullptr, nullptr, false, false));
+            }
+        };
+        for (int frame = 0; frame < 60 && m_map->GetRegionRequestCount() != 0; ++frame) {
+            m_map->HandleSingleRegionLoading();
+            m_map->HandleMultiRegionLoading(false, true);
+        }
+        EXPECT_TRUE(made);
+        EXPECT_EQ(tRegionLogStatement::s_log, c.log);
+        EXPECT_EQ(Slots(), std::make_pair(c.made, 0u));
+        EXPECT_FALSE(m_map->HasHeldRegionRequest());
+        EXPECT_EQ(m_map->GetQueuedRegionSetGroup(), -1);
+        tRegionLogStatement::s_onRun = nullptr;
+        m_map->UnloadAllRegions();
+    }
+}
+
+// ---- Messages received in the multi-region loop ----
+
+namespace {
+
+// A lobby that has news every network update, so that the game's notification hook runs in every frame of a
+// frame loop.
+class tFrameLobby : public nwLobby
+{
+public:
+    int HasNotification() override { return 1; }
+};
+
+std::function<void()> s_onNetworkFrame;
+
+} // namespace
+
+class gcRegionLoopTest : public gcRegionPathTest
+{
+protected:
+    void SetUp() override
+    {
+        gcRegionPathTest::SetUp();
+        m_savedHook = gcNetGame::s_hooks.lobbyNotification;
+        gcNetGame::s_hooks.lobbyNotification = [] {
+            if (s_onNetworkFrame) {
+                s_onNetworkFrame();
+            }
+        };
+        nwNetwork::s_pPlatformLobby = &m_lobby;
+        // A client whose server is the first connection.
+        ASSERT_TRUE(snowtools::OpenGameSocket());
+        m_server = snowtools::AddConnection();
+        m_peer = snowtools::AddConnection();
+        ASSERT_NE(m_peer, 0u);
+        gcNetGame::s_hClientConnection = m_server;
+        gcNetGame::s_nFlags = gcNetGame::kFlagActive | gcNetGame::kFlagClient;
+    }
+    void TearDown() override
+    {
+        s_onNetworkFrame = nullptr;
+        nwNetwork::s_pPlatformLobby = nullptr;
+        gcNetGame::s_hooks.lobbyNotification = m_savedHook;
+        gcRegionPathTest::TearDown();
+    }
+    // Delivers the message once, in the first network update of a frame loop.
+    void DeliverInTheLoop(std::function<void()> deliver)
+    {
+        s_onNetworkFrame = [this, deliver = std::move(deliver)] {
+            if (!m_bDelivered) {
+                m_bDelivered = true;
+                deliver();
+            }
+        };
+    }
+    static gcMsgLoadRegions Regions(unsigned int first, unsigned int second, bool multi)
+    {
+        const cGUIDT<gcRegion> regions[2] = {first != 0 ? Guid(first) : cGUIDT<gcRegion>(),
+                                             second != 0 ? Guid(second) : cGUIDT<gcRegion>()};
+        return gcMsgLoadRegions(regions, multi);
+    }
+
+    tFrameLobby m_lobby;
+    void (*m_savedHook)() = nullptr;
+    nwConnectionHandle m_server = 0;
+    nwConnectionHandle m_peer = 0;
+    bool m_bDelivered = false;
+};
+
+// The server's next set, heard while the loop waits for the loader, is carried out once the request it interrupts
+// has installed its own results in the slots that request freed: never over a region left in the world.
+TEST_F(gcRegionLoopTest, ALoadRegionsMessageHeardInTheLoopIsCarriedOutAfterTheRequestItInterrupts)
+{
+    struct Case
+    {
+        const char* what;
+        unsigned int ask[2];
+        bool multi;
+        std::pair<unsigned int, unsigned int> first;
+        unsigned int message[2];
+        std::pair<unsigned int, unsigned int> second;
+    };
+    const Case kCases[] = {
+        {"two regions, then two others", {3, 4}, false, {3, 4}, {5, 1}, {5, 1}},
+        // The first keeps region 1 in slot 0; the second names neither region.
+        {"a request that keeps a slot", {1, 3}, true, {1, 3}, {2, 4}, {2, 4}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Loaded(1, 2);
+        m_bDelivered = false;
+        const gcMsgLoadRegions msg = Regions(c.message[0], c.message[1], false);
+        DeliverInTheLoop([&] { gcMapHandshake::OnLoadRegions(msg, m_server); });
+        const cGUIDT<gcRegion> ask[2] = {Guid(c.ask[0]), Guid(c.ask[1])};
+        ASSERT_TRUE(m_map->LoadRegionsBackground(ask, &m_start, &m_end, c.multi, false));
+        const gcRegion* kept = m_map->FindLoadedRegion(Guid(1));
+        m_map->HandleMultiRegionLoading(false, true);
+        ASSERT_TRUE(m_bDelivered);
+        EXPECT_EQ(Slots(), c.first);
+        for (int slot = 0; slot < 2; ++slot) {
+            const gcRegion* region = m_map->GetRegionInSlot(slot);
+            ASSERT_NE(region, nullptr);
+            EXPECT_TRUE(region->IsInWorld());
+        }
+        if (c.first.first == 1) {
+            EXPECT_EQ(m_map->GetRegionInSlot(0), kept) << "the kept region was replaced";
+        }
+        // The message's request is the pending one now; the next frame carries it out.
+        EXPECT_EQ(m_map->GetRegionRequestCount(), 2);
+        EXPECT_FALSE(m_map->HasHeldRegionRequest());
+        m_map->HandleMultiRegionLoading(false, true);
+        EXPECT_EQ(Slots(), c.second);
+        EXPECT_EQ(m_map->GetRegionRequestCount(), 0);
+        std::vector<int> expected = {kStartTag};
+        for (unsigned int n : {c.ask[0], c.ask[1]}) {
+            if (n != 1) {
+                expected.push_back(static_cast<int>(n));
+            }
+        }
+        expected.push_back(kEndTag);
+        expected.push_back(static_cast<int>(c.message[0]));
+        expected.push_back(static_cast<int>(c.message[1]));
+        EXPECT_EQ(tRegionLogStatement::s_log, expected);
+        m_map->UnloadAllRegions();
+    }
+}
+
+// Only a server names the regions: a client takes them from its server alone, and a host from no client (the other
+// clients would never hear of the load).
+TEST_F(gcRegionLoopTest, ALoadRegionsMessageIsTakenOnlyFromTheServer)
+{
+    struct Case
+    {
+        const char* what;
+        unsigned int flags;
+        bool fromServer;
+        bool loads;
+    };
+    const Case kCases[] = {
+        {"a client, from its server", gcNetGame::kFlagActive | gcNetGame::kFlagClient, true, true},
+        {"a client, from another peer", gcNetGame::kFlagActive | gcNetGame::kFlagClient, false, false},
+        {"a host, from a client", gcNetGame::kFlagActive | gcNetGame::kFlagHost, true, false},
+        {"a host, from another client", gcNetGame::kFlagActive | gcNetGame::kFlagHost, false, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Loaded(1, 2);
+        gcNetGame::s_nFlags = c.flags;
+        gcMapHandshake::OnLoadRegions(Regions(3, 4, false), c.fromServer ? m_server : m_peer);
+        EXPECT_EQ(m_map->GetRegionRequestCount(), c.loads ? 2 : 0);
+        m_map->HandleMultiRegionLoading(false, true);
+        EXPECT_EQ(Slots(), c.loads ? std::make_pair(3u, 4u) : std::make_pair(1u, 2u));
+        m_map->UnloadAllRegions();
+    }
+}
+
+// A load-map heard in the loop closes every dialog, the loop's own among them, and a spawned instance of it is
+// freed in that frame: the loop closes its dialog through the template, which finds none open.
+TEST_F(gcRegionLoopTest, ALoadMapHeardInTheLoopLeavesTheLoopNoDialogToCloseTwice)
+{
+    cDynamicMemPool instances{"Dynamic Instances", 0x20000, 0};
+    gcGame game;
+    game.m_pDynamicInstancesPool = &instances;
+    gcGame::s_pGame = &game;
+    for (const bool spawnable : {true, false}) {
+        SCOPED_TRACE(spawnable ? "spawnable" : "plain");
+        auto* dialog = new (&m_pool) gcUIDialog(nullptr);
+        ASSERT_TRUE(cManager::Add(dialog));
+        if (spawnable) {
+            dialog->m_nFlags |= gcUIDialog::kFlagSpawnable;
+        }
+        game.SetReference(gcGame::kRefRegionLoadingDialog, dialog);
+        m_map->SetStateFlags(gcMap::kRunning);
+        m_map->m_nLoadTag = 3;
+        Loaded(1, 2);
+        m_bDelivered = false;
+        int openInTheLoop = -1;
+        DeliverInTheLoop([&] {
+            openInTheLoop = gcUI::s_fullscreenUI.GetNumOpenDialogs();
+            gcMsgLoadMap next;
+            next.m_map = cGUID(0x4D41, 9);
+            next.m_nLoadTag = 7;
+            gcMapHandshake::OnLoadMap(next, m_server);
+        });
+        ASSERT_TRUE(Ask(3, 4));
+        m_map->HandleMultiRegionLoading(false, true);
+        ASSERT_TRUE(m_bDelivered);
+        EXPECT_EQ(openInTheLoop, 1);
+        EXPECT_EQ(gcUI::s_fullscreenUI.GetNumOpenDialogs(), 0);
+        EXPECT_NE(m_map->GetStateFlags() & gcMap::kEndRequested, 0u);
+        EXPECT_EQ(Slots(), std::make_pair(3u, 4u));
+        m_map->UnloadAllRegions();
+        game.SetReference(gcGame::kRefRegionLoadingDialog, nullptr);
+        gcUI::s_fullscreenUI.Update(cTimeValue(0));
+        delete dialog;
+    }
+    EXPECT_EQ(instances.GetAllocator()->GetUsedSize(), 0u);
+    gcGame::s_pGame = nullptr;
+    for (cGUIDT<gcRegion>& region : gcMap::s_initialRegionsToLoad) {
+        region = cGUIDT<gcRegion>();
+    }
 }
 
 // ---- Points named by ordinary region files ----

@@ -390,17 +390,15 @@ private:
     // One step of object loading; the foreground load's steps pass a streamed-cinematic load that is not on
     // the loader.
     void StepObjectLoading(bool foreground);
-    // Whether the queue's streamed-cinematic load keeps an object batch off the loader.
-    bool IsObjectLoadHeldByPackage(bool foreground) const;
+    // Whether the queue's streamed-cinematic load keeps a region request or an object batch off the
+    // loader; the foreground object load passes a package load that is not on the loader.
+    bool IsLoaderHeldByPackage(bool foreground) const;
 
     cHandleT<gcEntity> m_hObjectLoadRequester;
     cHandleT<gcEntity> m_hObjectDeleteRequester;
     // ---- End of the dynamically loaded objects ----
 
 private:
-    // Runs the loads in progress to their end (the frame stalls meanwhile).
-    void FinishBackgroundLoading();
-
     unsigned int m_nStateFlags = kInitialState;
     gcStreamedCinematicQueue m_streamedCinematics{*this};
     cFactory* m_pRegions[kNumRegionSlots] = {};

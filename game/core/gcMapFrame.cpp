@@ -344,8 +344,3 @@ void gcMap::WaitForBackgroundLoad()
         cThread::Yield();
     });
 }
-
-void gcMap::FinishBackgroundLoading()
-{
-    WaitForBackgroundLoad();
-}

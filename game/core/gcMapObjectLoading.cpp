@@ -177,7 +177,7 @@ void gcMap::HandleObjectLoading()
     StepObjectLoading(false);
 }
 
-bool gcMap::IsObjectLoadHeldByPackage(bool foreground) const
+bool gcMap::IsLoaderHeldByPackage(bool foreground) const
 {
     if (!m_streamedCinematics.IsLoadRunning()) {
         return false;
@@ -186,13 +186,13 @@ bool gcMap::IsObjectLoadHeldByPackage(bool foreground) const
     if (loader == nullptr) {
         return !foreground;
     }
-    // On the thread, or a result not handed over yet (a batch's PreLoad would drop it): always held.
+    // On the thread, or a result not handed over yet (another job's PreLoad would drop it): always held.
     if (loader->IsRunning() || loader->GetStreamedCinematicResult() != nullptr) {
         return true;
     }
     // Not on the loader: in the frames the package goes first, unless its last load yielded nothing (it is
-    // tried again every frame, and would keep the loader from every batch for as long as it fails). The
-    // foreground load runs no advance of the queue, so nothing takes the loader beside it.
+    // tried again every frame, and would keep the loader from every region and batch for as long as it
+    // fails). The foreground load runs no advance of the queue, so nothing takes the loader beside it.
     return !foreground && !loader->HasNoResult();
 }
 
@@ -205,7 +205,7 @@ void gcMap::StepObjectLoading(bool foreground)
         return;
     }
     // Only a batch's start waits for the queue's load: a batch in progress holds the loader itself.
-    if ((m_nStateFlags & kObjectLoadInProgress) == 0 && IsObjectLoadHeldByPackage(foreground)) {
+    if ((m_nStateFlags & kObjectLoadInProgress) == 0 && IsLoaderHeldByPackage(foreground)) {
         return;
     }
     m_nStateFlags |= kObjectLoadInProgress;

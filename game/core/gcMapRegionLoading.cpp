@@ -34,8 +34,7 @@ void (*gcMap::s_pOnRegionRead)(gcRegion* region, int slot) = nullptr;
 
 namespace {
 
-// Flags of the whole state word that hold back the single-region path, and the multi-region path without
-// force.
+// Flags of the whole state word that hold back the multi-region path without force.
 constexpr unsigned int kRegionLoadBlockers = gcMap::kCinematicLoadRunning | gcMap::kObjectLoadsRunning;
 // A new request drives at most this many pending ones to their end before it replaces what is left.
 constexpr int kMaxDrivenRegionRequests = 8;
@@ -392,9 +391,12 @@ void gcMap::FinishSingleRegionLoad(gcRegion* region)
 
 void gcMap::HandleSingleRegionLoading()
 {
-    // The whole word: the streamed-cinematic queue keeps its load bit in its own.
-    if ((GetStateFlags() & (kRegionLoadBlockers | kMultiRegionRequest)) != 0 || m_nRegionRequestCount != 1 ||
-        m_nRegionRequestsInHand != 0) {
+    // The streamed-cinematic queue keeps its load bit in its own word. Only the request's start waits for the
+    // package, and not between the tries of one whose last load yielded nothing: once under way the request
+    // holds the loader itself, and the queue waits for it.
+    const bool started = (m_nStateFlags & kRegionLoadRunning) != 0;
+    if ((m_nStateFlags & (kObjectLoadsRunning | kMultiRegionRequest)) != 0 ||
+        (!started && IsLoaderHeldByPackage(false)) || m_nRegionRequestCount != 1 || m_nRegionRequestsInHand != 0) {
         return;
     }
     m_nStateFlags |= kRegionLoadRunning;
@@ -482,9 +484,8 @@ void gcMap::HandleMultiRegionLoading(bool force, bool fireEvents)
         if (gcGame::s_pGame != nullptr) {
             dialog = dcast<gcUIDialog*>(gcGame::s_pGame->GetReference(gcGame::kRefRegionLoadingDialog));
         }
-        const bool opened =
-            dialog != nullptr &&
-            gcUI::s_fullscreenUI.OpenDialog(dialog, nullptr, cHandle(), cHandle(), 0.0f, 0.0f, 0.0f) != nullptr;
+        const bool opened = dialog != nullptr && gcUI::s_fullscreenUI.OpenDialog(dialog, nullptr, cHandle(), cHandle(),
+                                                                                 0.0f, 0.0f, 0.0f) != nullptr;
         gcBackgroundLoaderRunningCheck check;
         gcUIFullscreenRenderLoopT<gcBackgroundLoaderRunningCheck> loop(&check, nullptr);
         gcRenderLoopT(&loop);

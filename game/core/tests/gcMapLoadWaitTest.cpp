@@ -242,6 +242,22 @@ TEST_F(MapLoadWaitTest, AFailingPackageKeepsNoBatchOffTheLoaderInTheFrames)
     EXPECT_TRUE(FramesUntil(Failed));
 }
 
+// Nor does it keep a single-region request off the loader: the request takes its steps between the package's
+// tries, and the package is tried again once the region is in.
+TEST_F(MapLoadWaitTest, AFailingPackageKeepsNoSingleRegionRequestOffTheLoaderInTheFrames)
+{
+    m_map->QueueStreamedCinematic(cGUIDT<gcStreamedCinematic>(kMissingPackage));
+    ASSERT_TRUE(FramesUntil(Failed));
+    const cGUIDT<gcRegion> regions[2] = {cGUIDT<gcRegion>(kRegionA), cGUIDT<gcRegion>()};
+    ASSERT_TRUE(m_map->LoadRegionsBackground(regions, nullptr, nullptr, false, false));
+    ASSERT_EQ(m_map->GetStateFlags() & gcMap::kMultiRegionRequest, 0u);
+    EXPECT_TRUE(FramesUntil([this] { return m_map->GetRegionRequestCount() == 0; }));
+    EXPECT_EQ(SlotGuid(0), kRegionA);
+    EXPECT_EQ(m_map->GetStateFlags() & gcMap::kRegionLoadRunning, 0u);
+    EXPECT_TRUE(IsPending(kMissingPackage));
+    EXPECT_TRUE(FramesUntil(Failed));
+}
+
 // A package whose load has yielded its result keeps a batch off the loader until it has been handed over: the
 // batch's preparation of the loader would drop it.
 TEST_F(MapLoadWaitTest, APackageThatLoadsGoesBeforeABatchInTheFrames)

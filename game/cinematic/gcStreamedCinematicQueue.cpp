@@ -493,14 +493,16 @@ bool gcStreamedCinematicQueue::MemCardReplicateLoad(gcReplicationVisitor& visito
     if (guid.IsNull() || (held != nullptr && held->GetGUID() == guid)) {
         return true;
     }
+    // Only the thread is waited for: the map's own wait would advance the queue, which would take this load for a
+    // stale result of its pending entry and delete it.
     gcBackgroundLoader& loader = gcBackgroundLoader::Get();
-    loader.WaitForFinish();
+    loader.WaitForThread();
     // The loader's new object lands in the slot other than the current one: this one.
     gcStreamedCinematic::s_nStreamedCinematic = 1 - slot;
     loader.PreLoad();
     loader.SetStreamedCinematicJob(guid);
     loader.Start();
-    loader.WaitForFinish();
+    loader.WaitForThread();
     loader.ClearStreamedCinematicResult();
     loader.m_nFrameCounter = 0;
     return true;

@@ -23,7 +23,9 @@
 #include "net/gcMsgPlayCinematic.h"
 #include "net/gcNetGame.h"
 #include "net/socket/nwSocket.h"
+#include "platform/flash/NANDControl.h"
 #include "tools/testsupport/NetTestSupport.h"
+#include "tools/testsupport/TempFolder.h"
 #include "game/core/tests/GameCoreFixture.h"
 #include "game/core/tests/LoaderHoldPoint.h"
 
@@ -31,6 +33,7 @@
 
 #include <chrono>
 #include <map>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -988,4 +991,55 @@ TEST_F(StreamedCinematicQueueTest, APeersStreamedStartQueuesWithoutPlayingAndCle
     }
     EXPECT_EQ(gcCinematicInstance::s_pFirstActive, nullptr);
     gcGame::InstallNetGameHooks(false);
+}
+
+// A same-map restore while a queued package keeps failing to load: the captured package is loaded back into its
+// slot and stays there, the whole capture is read (the map's variables after the queue's part too) and the game
+// hears of the restore once.
+TEST_F(StreamedCinematicCaptureTest, ARestoreBesideAPackageThatKeepsFailingKeepsTheRestoredOne)
+{
+    snowtools::TempFolder flash("gc_flash");
+    const std::string home = platform::flash::HomeFolder();
+    platform::flash::SetHomeFolder(flash.Path());
+    m_settings.m_profiles.SetSize(1);
+    m_settings.m_captures.SetSize(1, cArray<unsigned char>());
+    m_settings.Reset(&m_mapPool, false);
+    m_settings.m_captures[0].SetSize(4096, 0);
+    m_settings.m_nCurrentProfile = 0;
+    m_settings.m_nCaptureSlot = 0;
+    auto* variable = static_cast<gcVariable*>(m_map->CreateObject(gcVariable::Type(), cGUID(7, 1), false, 0, false));
+    ASSERT_NE(variable, nullptr);
+
+    Entry(kA, false);
+    Entry(kD, false);
+    s_fail[kD.m_high] = true;
+    Queue(kA);
+    ASSERT_TRUE(AdvanceUntilPlaying(kA));
+    const int slot = Current()->GetSlot();
+    variable->fValue = 300.25f;
+    m_settings.SaveGameCapture();
+    ASSERT_TRUE(m_settings.m_captureValid[0]);
+
+    // A ends; D is asked for and keeps failing.
+    Current()->GetInstance()->Stop(true);
+    Queue(kD);
+    Advance(5);
+    ASSERT_NE(Flags() & 0x8, 0u);
+    variable->fValue = 0.0f;
+    int restored = 0;
+    SetEvent(m_game.GetEvent(gcGame::kEventGameRestored), 1.0f);
+    tResult::s_args.clear();
+    m_settings.SaveGameRestore();
+    restored = static_cast<int>(tResult::s_args.size());
+
+    ASSERT_NE(gcStreamedCinematic::s_pStreamedCinematics[slot], nullptr);
+    EXPECT_EQ(gcStreamedCinematic::s_pStreamedCinematics[slot]->GetGUID(), kA);
+    EXPECT_TRUE(IsCurrent(kA));
+    EXPECT_NE(Current()->GetInstance(), nullptr);
+    EXPECT_EQ(m_map->GetPendingStreamedCinematic(), nullptr);
+    EXPECT_EQ(variable->fValue, 300.25f);
+    EXPECT_EQ(restored, 1);
+    Advance(5);
+    EXPECT_TRUE(IsCurrent(kA));
+    platform::flash::SetHomeFolder(home);
 }

@@ -4,6 +4,7 @@
 #include "core/files/cOutStream.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cGroup.h"
+#include "engine/platform/input/eInput.h"
 #include "game/cinematic/gcCinematic.h"
 #include "game/cinematic/gcCinematicInstance.h"
 #include "game/cinematic/gcStreamedCinematic.h"
@@ -14,6 +15,8 @@
 #include "game/core/gcMap.h"
 #include "game/core/gcReplicationVisitor.h"
 #include "game/entity/core/gcEntity.h"
+#include "net/gcMsgCinematicEnded.h"
+#include "net/gcMsgLoadedState.h"
 #include "net/gcMsgPlayCinematic.h"
 #include "net/gcNetGame.h"
 #include "net/network/nwNetwork.h"
@@ -78,6 +81,19 @@ void gcStreamedCinematicQueue::OnMemPoolReset(const cMemPool* pool, unsigned int
         m_pPending = nullptr;
         m_nFlags &= ~(kNeedsLoad | kStartPending | kInProgress);
     }
+}
+
+void gcStreamedCinematicQueue::EndSequence(bool fullScreen)
+{
+    m_nFlags &= ~(kInProgress | kLoadStarted | kFullScreenShowing);
+    if (fullScreen) {
+        gcNetGame::SendToAll(nwConnection::kReliable, gcMsgCinematicEnded(), 0, 0);
+        // Mask 0, as the message before it: a client's server connection lost its ready bits when the host's
+        // full-screen one was announced, and this report is what brings them back.
+        gcNetGame::SendToAll(nwConnection::kReliable, gcMsgLoadedState::CurrentState(true), 0, 0);
+        gcEntity::OnFullscreenCinematicEnded();
+    }
+    eInput::ResetIdleTime();
 }
 
 void gcStreamedCinematicQueue::ResetPoolOf(const void* object)

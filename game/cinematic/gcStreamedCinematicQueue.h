@@ -100,8 +100,9 @@ public:
     // A fresh start of the current streamed cinematic: in full-screen mode it now shows. Whether
     // it is full-screen.
     bool OnInstanceStarted();
-    // The current streamed cinematic's run ended: it is no longer in progress, loading or shown.
-    void OnInstanceEnded() { m_nFlags &= ~(kInProgress | kLoadStarted | kFullScreenShowing); }
+    // The sequence ended with its last run: it is no longer in progress, loading or shown; a full-screen one tells
+    // peers and entities.
+    void EndSequence(bool fullScreen);
     // The playing instance of the current slot's streamed cinematic, or null.
     static gcCinematicInstance* GetPlayingInstance();
     // Whether a skip may fast-forward the current full-screen streamed cinematic now.

@@ -15,11 +15,16 @@
 #include "game/core/gcGameSettings.h"
 #include "engine/world/scene/eWorld.h"
 #include "game/core/gcMap.h"
+#include "game/core/gcRegion.h"
+#include "game/core/gcRegionSet.h"
 #include "game/core/gcReplicationVisitor.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/definitions/gcVariable.h"
+#include "net/gcMsgCinematicEnded.h"
+#include "net/gcMsgLoadRegions.h"
+#include "net/gcMsgLoadedState.h"
 #include "net/gcMsgPlayCinematic.h"
 #include "net/gcNetGame.h"
 #include "net/socket/nwSocket.h"
@@ -127,6 +132,9 @@ protected:
         EXPECT_EQ(m_slotPools[1].GetAllocator()->GetUsedSize(), 0u);
         EXPECT_EQ(m_instancePool.GetAllocator()->GetUsedSize(), 0u);
         delete m_initiatorGroup;
+        for (int slot = 0; slot < gcMap::kNumRegionSlots; ++slot) {
+            m_map->DeleteRegion(slot);
+        }
         delete m_map;
         gcRegionBase::s_pStreamedCinematicBuilder = nullptr;
         gcGame::s_pGame = nullptr;
@@ -168,6 +176,14 @@ protected:
     }
 
     void Queue(const cGUID& guid) { m_map->GetStreamedCinematics().Queue(cGUIDT<gcStreamedCinematic>(guid)); }
+    // A region of guid in slot, in a pool of its own, holding no entries yet.
+    gcRegion* PlaceRegion(int slot, const cGUID& guid)
+    {
+        auto* region = new (&m_regionPools[slot]) gcRegion(nullptr);
+        region->SetGUID(guid);
+        m_map->SetRegion(slot, region);
+        return region;
+    }
     void Advance(int times = 1)
     {
         for (int i = 0; i < times; ++i) {
@@ -215,6 +231,7 @@ protected:
     cDynamicMemPool m_mapPool{"Map", 0x40000, 0};
     cDynamicMemPool m_slotPools[2] = {{"Cinematic 0", 0x40000, 0}, {"Cinematic 1", 0x40000, 0}};
     cDynamicMemPool m_instancePool{"Dynamic Instances", 0x10000, 0};
+    cDynamicMemPool m_regionPools[2] = {{"Test Region 1", 0x20000, 0}, {"Test Region 2", 0x20000, 0}};
     gcGameSettings m_settings;
     gcGame m_game;
     eWorld m_world;
@@ -1042,4 +1059,148 @@ TEST_F(StreamedCinematicCaptureTest, ARestoreBesideAPackageThatKeepsFailingKeeps
     Advance(5);
     EXPECT_TRUE(IsCurrent(kA));
     platform::flash::SetHomeFolder(home);
+}
+
+// A host and a client in one process over the in-memory link, on the one map the fixture makes: before each side's
+// part of a frame, the session flags, the server connection and the game socket are that side's, so each side's
+// receipts run as its own. The client plays the fixture's queue; the host's first package is announced and ended by
+// hand, as its queue does, while the client's copy still plays.
+class StreamedCinematicPeersTest : public StreamedCinematicQueueTest
+{
+protected:
+    using Pair = snowtools::SocketPair;
+    static constexpr cGUID kMap{0x4D, 1};
+    static constexpr cGUID kR1{0x52, 1};
+    static constexpr cGUID kR2{0x52, 2};
+
+    void SetUp() override
+    {
+        StreamedCinematicQueueTest::SetUp();
+        ASSERT_TRUE(m_pair.Open(kTransportLink));
+        gcGame::InstallNetGameHooks(true);
+        m_savedMaxConnections = gcNetGame::s_nMaxConnections;
+        gcNetGame::s_nMaxConnections = 1;
+        s_streamedStarts.clear();
+        s_hookedReceipt = gcMsgPlayCinematic::s_pReceived;
+        gcMsgPlayCinematic::s_pReceived = [](const gcMsgPlayCinematic& msg, nwConnectionHandle from) {
+            if (msg.m_nPhase == 1 && msg.m_bStreamed) {
+                s_streamedStarts.push_back(msg.m_streamedCinematic);
+            }
+            s_hookedReceipt(msg, from);
+        };
+
+        m_map->SetGUID(kMap);
+        m_map->AddFlags(cObject::kFlagLoaded);
+        m_map->SetStateFlags(gcMap::kRunning);
+        m_map->m_nLoadTag = 7;
+        m_game.m_nMapLoadTag = 7;
+        m_game.m_nextMap = cGUIDT<gcMap>(kMap);
+        // Sets {R1} and {R2}; R1 is loaded.
+        cBaseArrayT<gcRegionSetGroup*>& groups = m_map->GetRegionSetGroups();
+        ASSERT_TRUE(groups.SetSize(1));
+        groups[0] = new (&m_mapPool) gcRegionSetGroup(m_map);
+        ASSERT_TRUE(groups[0]->m_regionSets.SetSize(2));
+        for (int i = 0; i < 2; ++i) {
+            auto* set = new (&m_mapPool) gcRegionSet(groups[0]);
+            set->m_firstRegion = cGUIDT<gcRegion>(i == 0 ? kR1 : kR2);
+            groups[0]->m_regionSets[i] = set;
+        }
+        PlaceRegion(0, kR1);
+    }
+    void TearDown() override
+    {
+        gcGame::InstallNetGameHooks(false);
+        m_pair.Close();
+        gcNetGame::s_nMaxConnections = m_savedMaxConnections;
+        gcNetGame::s_hClientConnection = 0;
+        StreamedCinematicQueueTest::TearDown();
+    }
+
+    // The session as side sees it.
+    void Play(Pair::Side side)
+    {
+        const bool client = side == Pair::kClient;
+        gcNetGame::s_nFlags = gcNetGame::kFlagActive | (client ? gcNetGame::kFlagClient : gcNetGame::kFlagHost);
+        gcNetGame::s_hClientConnection = client ? m_pair.Handle(Pair::kClient) : 0;
+        m_pair.Activate(side);
+    }
+    // Frames of both sides until what is on its way, and what it sets off, has arrived.
+    void Deliver()
+    {
+        for (int i = 0; i < 16; ++i) {
+            m_pair.Step(1, [this](Pair::Side side) { Play(side); });
+        }
+    }
+
+    Pair m_pair;
+    int m_savedMaxConnections = 0;
+    // The game's own receipt, which the test's runs after noting the message.
+    static inline void (*s_hookedReceipt)(const gcMsgPlayCinematic&, nwConnectionHandle) = nullptr;
+    // The streamed starts the client's receipts took, in order.
+    static inline std::vector<cGUID> s_streamedStarts;
+};
+
+// The host's player skips a full-screen package the client still plays: the client's own end reports to a server
+// its receipt marked not ready, the host answers, and the client follows the host's next region and package.
+TEST_F(StreamedCinematicPeersTest, AClientEndingAFullScreenPackageAfterItsHostStaysInStep)
+{
+    Entry(kA, true);
+    Entry(kB, true);
+    Play(Pair::kClient);
+    gcNetGame::SendToServer(nwConnection::kReliable, gcMsgLoadedState::CurrentState(true), 0);
+    Deliver();
+    Play(Pair::kHost);
+    ASSERT_TRUE(gcNetGame::AreClientsInSync());
+    Play(Pair::kClient);
+    ASSERT_TRUE(gcNetGame::IsServerReady());
+
+    // The host's full-screen A: the client's receipt takes its server's readiness, and it plays its copy.
+    Play(Pair::kHost);
+    gcMsgPlayCinematic starting;
+    starting.m_nPhase = 0;
+    gcMsgPlayCinematic started;
+    started.m_streamedCinematic = kA;
+    started.m_initiator = cHandle(m_initiator);
+    started.m_bFullScreen = true;
+    started.m_bStreamed = true;
+    gcNetGame::SendToAll(nwConnection::kReliable, starting, 1, 0);
+    gcNetGame::SendToAll(nwConnection::kReliable, started, 1, 0);
+    Deliver();
+    Play(Pair::kClient);
+    EXPECT_FALSE(gcNetGame::IsServerReady());
+    ASSERT_TRUE(AdvanceUntilPlaying(kA));
+
+    // The host's copy is skipped: its end reaches a client whose own copy still plays, which does not take it.
+    Play(Pair::kHost);
+    gcNetGame::SendToAll(nwConnection::kReliable, gcMsgCinematicEnded(), 0, 0);
+    gcNetGame::SendToAll(nwConnection::kReliable, gcMsgLoadedState::CurrentState(true), 0, 0);
+    Deliver();
+    Play(Pair::kClient);
+    EXPECT_FALSE(gcNetGame::IsServerReady());
+
+    // The client's copy ends: its report reaches the host, whose answer makes the server ready again.
+    Current()->GetInstance()->Stop(true);
+    Deliver();
+    Play(Pair::kClient);
+    EXPECT_TRUE(gcNetGame::IsServerReady());
+
+    // The host moves to R2: the client follows and reports it.
+    Play(Pair::kHost);
+    m_map->DeleteRegion(0);
+    PlaceRegion(0, kR2);
+    EXPECT_FALSE(gcNetGame::AreClientsInSync());
+    const cGUIDT<gcRegion> regions[2] = {cGUIDT<gcRegion>(kR2), cGUIDT<gcRegion>()};
+    gcNetGame::SendToAll(nwConnection::kReliable, gcMsgLoadRegions(regions, false), 1, 0);
+    Deliver();
+    Play(Pair::kHost);
+    EXPECT_TRUE(gcNetGame::AreClientsInSync());
+
+    // The host's B is not held for the client: it plays, and the client's receipt queues it.
+    Queue(kB);
+    EXPECT_TRUE(AdvanceUntilPlaying(kB));
+    Deliver();
+    EXPECT_EQ(s_streamedStarts, (std::vector<cGUID>{kA, kB}));
+    Play(Pair::kClient);
+    EXPECT_FALSE(gcNetGame::IsServerReady()) << "B is full-screen too";
+    Current()->GetInstance()->Stop(true);
 }

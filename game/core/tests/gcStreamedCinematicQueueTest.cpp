@@ -156,7 +156,9 @@ protected:
         }
         const gcStreamedCinematicConfig* entry = region->FindStreamedCinematic(cGUIDT<gcStreamedCinematic>(guid));
         cMemPool* pool = &s_self->m_slotPools[1 - gcStreamedCinematic::s_nStreamedCinematic];
-        auto* streamed = new (pool) gcStreamedCinematic(nullptr, entry != nullptr && entry->m_bChain != 0);
+        // A region's packages are its own, as the loader makes them: its unloading deletes them.
+        cBase* owner = region != s_self->m_map ? region : nullptr;
+        auto* streamed = new (pool) gcStreamedCinematic(owner, entry != nullptr && entry->m_bChain != 0);
         streamed->SetGUID(guid);
         gcCinematic* cinematic = WithLongEvent(streamed->GetCinematic());
         cinematic->SetStoppable(s_stoppable[guid.m_high]);
@@ -183,6 +185,14 @@ protected:
         region->SetGUID(guid);
         m_map->SetRegion(slot, region);
         return region;
+    }
+    // Unloads slot's region as a region load that frees the slot does: its pool is reset, then it goes.
+    void UnloadRegion(int slot)
+    {
+        gcRegion* region = m_map->GetRegionInSlot(slot);
+        ASSERT_NE(region, nullptr);
+        m_map->OnMemPoolReset(&m_regionPools[slot], region->GetVisitMask());
+        m_map->DeleteRegion(slot);
     }
     void Advance(int times = 1)
     {
@@ -1008,6 +1018,130 @@ TEST_F(StreamedCinematicQueueTest, APeersStreamedStartQueuesWithoutPlayingAndCle
     }
     EXPECT_EQ(gcCinematicInstance::s_pFirstActive, nullptr);
     gcGame::InstallNetGameHooks(false);
+}
+
+// ---- Packages that leave their slot on every path ----
+
+// A full-screen chain A then B, A's entry in a region: while A plays and B waits loaded behind it, a region load
+// frees that region's slot and its pool reset deletes A, cut short as chained. B starts as the continuation and
+// its end is the sequence's.
+TEST_F(StreamedCinematicQueueTest, ALoadedSuccessorStartsWhenItsPredecessorsRegionIsUnloaded)
+{
+    gcRegion* region = PlaceRegion(0, cGUID(0x52, 1));
+    region->AddStreamedCinematicGroup()->AddEntry(kA, true, true, cHandle(m_initiator));
+    Entry(kB, true, true);
+    SetEvent(m_game.m_onStreamedCinematicChained, 1.0f);
+    Queue(kA);
+    ASSERT_TRUE(AdvanceUntilPlaying(kA));
+    Queue(kB);
+    Advance(60);
+    ASSERT_TRUE(IsCurrent(kA));
+    ASSERT_NE(Other(), nullptr);
+    ASSERT_EQ(Other()->GetGUID(), kB);
+    ASSERT_EQ(Flags() & 0x200, 0u);
+
+    UnloadRegion(0);
+    EXPECT_EQ(Current(), nullptr);
+    ASSERT_TRUE(AdvanceUntilPlaying(kB));
+    EXPECT_TRUE(Current()->GetInstance()->m_bChainedStart);
+    EXPECT_EQ(tResult::s_args.size(), 1u) << "its start continued the chain";
+    EXPECT_TRUE(gcStreamedCinematic::IsFullscreenPlaying());
+
+    SetEvent(m_game.GetEvent(gcGame::kEventStreamedCinematicEnded), 1.0f);
+    Current()->GetInstance()->Stop(true);
+    EXPECT_EQ(tResult::s_args.size(), 2u) << "its end ran the end event";
+    EXPECT_FALSE(gcStreamedCinematic::IsFullscreenPlaying());
+    EXPECT_FALSE(gcStreamedCinematic::IsFullscreenInProgress());
+    Advance();
+    EXPECT_EQ(Current(), nullptr);
+    EXPECT_EQ(Other(), nullptr);
+}
+
+// The successor went with its predecessor's region, or its loaded package with the loading pools: the sequence
+// ends, or the successor loads again; no bit of it stays behind.
+TEST_F(StreamedCinematicQueueTest, ASequenceWithNothingLeftToPlayEndsAndALostSuccessorLoadsAgain)
+{
+    // A chains to B through the next one, both entries in the region that goes: A is cut short as chained and
+    // B's entry is gone before it is taken.
+    gcRegion* region = PlaceRegion(0, cGUID(0x52, 1));
+    gcStreamedCinematicConfigGroup* entries = region->AddStreamedCinematicGroup();
+    entries->AddEntry(kA, true, true, cHandle(m_initiator));
+    entries->AddEntry(kB, true, true, cHandle(m_initiator));
+    Queue(kA);
+    ASSERT_TRUE(AdvanceUntilPlaying(kA));
+    Queue(kB);
+    ASSERT_EQ(m_map->GetNextStreamedCinematic(), kB);
+    UnloadRegion(0);
+    Advance(3);
+    EXPECT_EQ(Current(), nullptr);
+    EXPECT_TRUE(m_map->GetNextStreamedCinematic().IsNull());
+    EXPECT_EQ(Flags() & kQueueBits & ~0x4000u, 0u);
+    EXPECT_FALSE(gcStreamedCinematic::IsFullscreenPlaying());
+
+    // C waits loaded behind D when the loading pools are reset under both: C is loaded again and plays.
+    Entry(kC, false, true);
+    Entry(kD, false, true);
+    Queue(kD);
+    ASSERT_TRUE(AdvanceUntilPlaying(kD));
+    Queue(kC);
+    Advance(60);
+    ASSERT_NE(Other(), nullptr);
+    ASSERT_EQ(Flags() & 0x200, 0u);
+    gcGame::ResetLoadingCinematicPools();
+    EXPECT_TRUE(AdvanceUntilPlaying(kC));
+    EXPECT_EQ(s_builds.size(), 4u);
+}
+
+// A result the loader holds when its region goes (entry and package both the region's) is gone with it: nothing
+// is handed over or deleted twice, and the loader is let go.
+TEST_F(StreamedCinematicQueueTest, AResultDeletedWithItsRegionIsNotTouchedAgain)
+{
+    gcRegion* region = PlaceRegion(0, cGUID(0x52, 1));
+    region->AddStreamedCinematicGroup()->AddEntry(kA, true, false, cHandle(m_initiator));
+    Queue(kA);
+    Advance(2);
+    ASSERT_NE(gcBackgroundLoader::Get().GetStreamedCinematicResult(), nullptr);
+    UnloadRegion(0);
+    EXPECT_EQ(gcBackgroundLoader::Get().GetStreamedCinematicResult(), nullptr);
+    Advance(2);
+    EXPECT_EQ(Current(), nullptr);
+    EXPECT_EQ(Other(), nullptr);
+    EXPECT_EQ(Flags() & kQueueBits & ~0x4000u, 0u);
+    EXPECT_FALSE(gcStreamedCinematic::IsFullscreenInProgress());
+}
+
+// A request made in the frame a stoppable package's run ended (the request cut it short), saved in that frame: the
+// finished package is not restored, and the request plays. A capture that names a package with no run (as one
+// taken then used to) restores it finished, and what was asked for behind it plays.
+TEST_F(StreamedCinematicCaptureTest, ACaptureInTheFrameAPackageEndedRestoresTheRequestBehindIt)
+{
+    Entry(kA, false, false, true);
+    Entry(kC, false);
+    for (const bool withoutRun : {false, true}) {
+        SCOPED_TRACE(withoutRun ? "a package with no run" : "a package whose run ended");
+        Queue(kA);
+        ASSERT_TRUE(AdvanceUntilPlaying(kA));
+        if (withoutRun) {
+            gcCinematicInstance* instance = Current()->GetInstance();
+            Current()->SetInstance(nullptr);
+            instance->Stop(false);
+            Current()->GetCinematic()->SetStoppable(false);
+        }
+        Queue(kC);
+        ASSERT_TRUE(IsCurrent(kA));
+        const int size = Write();
+        ASSERT_TRUE(Read(size));
+        EXPECT_EQ(IsCurrent(kA), withoutRun);
+        EXPECT_TRUE(AdvanceUntilPlaying(kC));
+        EXPECT_EQ(Other(), nullptr);
+
+        // Back to idle.
+        Current()->GetInstance()->Stop(true);
+        Current()->GetCinematic()->SetStoppable(true);
+        Advance();
+        ASSERT_EQ(Current(), nullptr);
+        ASSERT_EQ(Flags() & kQueueBits, 0u);
+    }
 }
 
 // A same-map restore while a queued package keeps failing to load: the captured package is loaded back into its

@@ -29,6 +29,7 @@
 #include "net/gcNetGame.h"
 #include "net/socket/nwSocket.h"
 #include "platform/flash/NANDControl.h"
+#include "platform/os/StandInRecord.h"
 #include "tools/testsupport/NetTestSupport.h"
 #include "tools/testsupport/TempFolder.h"
 #include "game/core/tests/GameCoreFixture.h"
@@ -36,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
@@ -210,6 +212,12 @@ protected:
         return gcStreamedCinematic::s_pStreamedCinematics[1 - gcStreamedCinematic::s_nStreamedCinematic];
     }
     static bool IsCurrent(const cGUID& guid) { return Current() != nullptr && Current()->GetGUID() == guid; }
+    // How often the end of a full-screen sequence was told to the entities since the record was cleared.
+    static int FullScreenEndsTold()
+    {
+        const std::vector<std::string> calls = platform::GetCallRecord();
+        return static_cast<int>(std::count(calls.begin(), calls.end(), "gcEntity::OnFullscreenCinematicEnded"));
+    }
     // Advances until guid plays in the current slot; false when it does not within a bound.
     bool AdvanceUntilPlaying(const cGUID& guid)
     {
@@ -1071,12 +1079,15 @@ TEST_F(StreamedCinematicQueueTest, ASequenceWithNothingLeftToPlayEndsAndALostSuc
     ASSERT_TRUE(AdvanceUntilPlaying(kA));
     Queue(kB);
     ASSERT_EQ(m_map->GetNextStreamedCinematic(), kB);
+    platform::ClearCallRecord();
     UnloadRegion(0);
+    EXPECT_EQ(FullScreenEndsTold(), 0) << "A was cut short as chained";
     Advance(3);
     EXPECT_EQ(Current(), nullptr);
     EXPECT_TRUE(m_map->GetNextStreamedCinematic().IsNull());
     EXPECT_EQ(Flags() & kQueueBits & ~0x4000u, 0u);
     EXPECT_FALSE(gcStreamedCinematic::IsFullscreenPlaying());
+    EXPECT_EQ(FullScreenEndsTold(), 1);
 
     // C waits loaded behind D when the loading pools are reset under both: C is loaded again and plays.
     Entry(kC, false, true);
@@ -1101,9 +1112,14 @@ TEST_F(StreamedCinematicQueueTest, AResultDeletedWithItsRegionIsNotTouchedAgain)
     Queue(kA);
     Advance(2);
     ASSERT_NE(gcBackgroundLoader::Get().GetStreamedCinematicResult(), nullptr);
+    platform::ClearCallRecord();
     UnloadRegion(0);
     EXPECT_EQ(gcBackgroundLoader::Get().GetStreamedCinematicResult(), nullptr);
+    EXPECT_FALSE(gcStreamedCinematic::IsFullscreenPlaying());
+    // The full-screen sequence's end is told once, after the reset.
+    EXPECT_EQ(FullScreenEndsTold(), 0);
     Advance(2);
+    EXPECT_EQ(FullScreenEndsTold(), 1);
     EXPECT_EQ(Current(), nullptr);
     EXPECT_EQ(Other(), nullptr);
     EXPECT_EQ(Flags() & kQueueBits & ~0x4000u, 0u);

@@ -20,10 +20,6 @@
 #include "game/script/selectors/gcDesiredCamera.h"
 #include "game/ui/managers/gcUI.h"
 #include "game/ui/managers/gcViewport.h"
-#include "net/gcMsgCinematicEnded.h"
-#include "net/gcMsgLoadedState.h"
-#include "net/gcNetGame.h"
-#include "net/socket/nwSocket.h"
 
 #include <algorithm>
 
@@ -384,15 +380,11 @@ void gcCinematicInstance::OnCinematicEvent(gcCinematicEventType type)
         const bool fullScreen = queue != nullptr && queue->IsFullScreen();
         Fire(GameEvent(gcGame::kEventStreamedCinematicEnded), initiator, m_fParam);
         Fire(cinematic != nullptr ? &cinematic->m_onEnded : nullptr, m_initiator.Get(), m_fParam);
-        if (gcMap* current = gcMap::Get()) {
-            current->GetStreamedCinematics().OnInstanceEnded();
+        if (queue != nullptr) {
+            queue->EndSequence(fullScreen);
+        } else {
+            eInput::ResetIdleTime();
         }
-        if (fullScreen) {
-            gcNetGame::SendToAll(nwConnection::kReliable, gcMsgCinematicEnded(), 0, 0);
-            gcNetGame::SendToAll(nwConnection::kReliable, gcMsgLoadedState::CurrentState(true), 1, 0);
-            gcEntity::OnFullscreenCinematicEnded();
-        }
-        eInput::ResetIdleTime();
         break;
     }
     }

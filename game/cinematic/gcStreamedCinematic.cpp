@@ -15,6 +15,7 @@
 #include "engine/render/video/eGraphicsData.h"
 #include "engine/world/scene/eSceneGroups.h"
 #include "game/cinematic/gcCinematicInstance.h"
+#include "game/core/gcBackgroundLoader.h"
 #include "game/core/gcGameGroups.h"
 #include "game/core/gcGameTypes.h"
 #include "game/core/gcMap.h"
@@ -96,6 +97,12 @@ gcStreamedCinematic::~gcStreamedCinematic()
     }
     while (m_cinematic.m_pFirstInstance != nullptr) {
         delete m_cinematic.m_pFirstInstance;
+    }
+    // A result the loader still holds (a pool reset or its region's deletion came before the queue took it) must
+    // not be handed over, nor deleted again.
+    if (gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
+        loader != nullptr && loader->GetStreamedCinematicResult() == this) {
+        loader->ClearStreamedCinematicResult();
     }
     // A pool that outlives the package must not lead handle look-ups or entity clean-up to it.
     cMemPool* pool = cMemPool::GetPoolFromPtr(this);

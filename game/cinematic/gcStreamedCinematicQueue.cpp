@@ -4,6 +4,7 @@
 #include "core/files/cOutStream.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cGroup.h"
+#include "engine/platform/input/eInput.h"
 #include "game/cinematic/gcCinematic.h"
 #include "game/cinematic/gcCinematicInstance.h"
 #include "game/cinematic/gcStreamedCinematic.h"
@@ -14,6 +15,8 @@
 #include "game/core/gcMap.h"
 #include "game/core/gcReplicationVisitor.h"
 #include "game/entity/core/gcEntity.h"
+#include "net/gcMsgCinematicEnded.h"
+#include "net/gcMsgLoadedState.h"
 #include "net/gcMsgPlayCinematic.h"
 #include "net/gcNetGame.h"
 #include "net/network/nwNetwork.h"
@@ -42,6 +45,13 @@ bool IsStoppable(const gcStreamedCinematic* streamed)
 bool IsFullScreenEntry(const gcStreamedCinematicConfig* entry)
 {
     return entry->m_bFullScreen != 0;
+}
+
+// While a capture is restored, a started streamed cinematic's run comes from the capture.
+bool IsRestoring()
+{
+    const gcGameSettings* settings = gcGameSettings::Get();
+    return settings != nullptr && settings->IsRestoring();
 }
 
 } // namespace
@@ -74,9 +84,51 @@ float gcStreamedCinematicQueue::RunQueueEvent(bool canPlay, const gcStreamedCine
 
 void gcStreamedCinematicQueue::OnMemPoolReset(const cMemPool* pool, unsigned int mask)
 {
-    if (cObject::WillBeDeleted(m_pPending, pool, mask)) {
-        m_pPending = nullptr;
-        m_nFlags &= ~(kNeedsLoad | kStartPending | kInProgress);
+    if (!cObject::WillBeDeleted(m_pPending, pool, mask)) {
+        return;
+    }
+    m_pPending = nullptr;
+    m_nFlags &= ~(kNeedsLoad | kStartPending);
+    if (HoldsUnfinished()) {
+        // The one playing goes on, and its end ends the sequence.
+        return;
+    }
+    // Entities are not destroyed, nor messages sent, in the middle of a pool reset: that part of the end waits.
+    m_bEndOwed = m_bEndOwed || (IsFullScreen() && IsInProgress());
+    m_nFlags &= ~kSequenceFlags;
+}
+
+bool gcStreamedCinematicQueue::HoldsUnfinished()
+{
+    const gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent();
+    return current != nullptr && !current->GetNeedsDelete();
+}
+
+void gcStreamedCinematicQueue::EndSequence(bool fullScreen)
+{
+    m_nFlags &= ~(kInProgress | kLoadStarted | kFullScreenShowing);
+    if (fullScreen) {
+        gcNetGame::SendToAll(nwConnection::kReliable, gcMsgCinematicEnded(), 0, 0);
+        // Mask 0, as the message before it: a client's server connection lost its ready bits when the host's
+        // full-screen one was announced, and this report is what brings them back.
+        gcNetGame::SendToAll(nwConnection::kReliable, gcMsgLoadedState::CurrentState(true), 0, 0);
+        gcEntity::OnFullscreenCinematicEnded();
+    }
+    eInput::ResetIdleTime();
+}
+
+void gcStreamedCinematicQueue::Settle()
+{
+    if (m_pPending == nullptr && m_next.IsNull() && !HoldsUnfinished() && (m_nFlags & kSequenceFlags) != 0 &&
+        !IsRestoring()) {
+        // Nothing is left to play (the last run was cut short as chained and its successor went away since): no run
+        // will end the sequence.
+        m_bEndOwed = m_bEndOwed || (IsFullScreen() && (m_nFlags & (kInProgress | kFullScreenShowing)) != 0);
+        m_nFlags &= ~kSequenceFlags;
+    }
+    if (m_bEndOwed) {
+        m_bEndOwed = false;
+        EndSequence(true);
     }
 }
 
@@ -206,23 +258,36 @@ void gcStreamedCinematicQueue::DeleteLoaderResult(gcBackgroundLoader& loader)
 void gcStreamedCinematicQueue::Update()
 {
     gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent();
+    // No run plays it and none is to come (a capture taken in the frame its run ended restores it so, and a run
+    // that could not be made leaves it so): it has finished.
+    if (current != nullptr && !current->GetNeedsDelete() && current->GetInstance() == nullptr && !IsRestoring()) {
+        current->NeedsDelete();
+    }
     if (current != nullptr && current->GetNeedsDelete()) {
         WaitForLoadThread();
         ResetPoolOf(current);
         gcStreamedCinematic::Delete(nullptr);
         if (m_pPending == nullptr) {
+            Settle();
             return;
         }
         if ((m_nFlags & kNeedsLoad) == 0) {
-            HandleStart();
+            StartLoaded();
             return;
         }
         // The frame stalls until the successor is loaded, so that it starts without a gap.
         m_map.WaitForBackgroundLoad();
         return;
     }
+    if (current == nullptr && m_pPending != nullptr && (m_nFlags & kNeedsLoad) == 0) {
+        // The current slot emptied without an end of its own (a pool reset deleted what it held): the successor
+        // loaded behind it starts now.
+        StartLoaded();
+        return;
+    }
 
     HandleNext();
+    Settle();
     // A streamed-cinematic load never runs on the loader beside a region or object load.
     if (m_map.IsRegionOrObjectLoadRunning()) {
         return;
@@ -286,6 +351,17 @@ void gcStreamedCinematicQueue::StartLoad(gcBackgroundLoader& loader)
     loader.Start();
     Announce();
     m_nFlags |= kLoadStarted;
+}
+
+void gcStreamedCinematicQueue::StartLoaded()
+{
+    const gcStreamedCinematic* other = OtherSlot();
+    if (other != nullptr && other->GetGUID() == m_pPending->m_guid) {
+        HandleStart();
+    } else {
+        // What was loaded for it went with its pools.
+        m_nFlags |= kNeedsLoad;
+    }
 }
 
 void gcStreamedCinematicQueue::HandOver(gcBackgroundLoader& loader)
@@ -384,10 +460,7 @@ void gcStreamedCinematicQueue::HandleStart()
                 } while (object != first);
             }
         }
-        const gcGameSettings* settings = gcGameSettings::Get();
-        const bool restoring = settings != nullptr && settings->IsRestoring();
-        // During a restore the instance comes from the capture.
-        if (!restoring && streamed->GetCinematic() != nullptr) {
+        if (!IsRestoring() && streamed->GetCinematic() != nullptr) {
             const cHandle initiator = m_pPending != nullptr ? m_pPending->m_initiator : cHandle();
             const float param = m_pPending != nullptr && IsFullScreenEntry(m_pPending) ? 1.0f : 0.0f;
             m_map.PlayCinematic(streamed->GetCinematic(), initiator, param, true);
@@ -442,6 +515,7 @@ void gcStreamedCinematicQueue::SetIdle()
     m_pPending = nullptr;
     m_next = cGUIDT<gcStreamedCinematic>();
     m_nFlags = 0;
+    m_bEndOwed = false;
 }
 
 bool gcStreamedCinematicQueue::MemCardReplicateLoad(gcReplicationVisitor& visitor)
@@ -466,7 +540,9 @@ gcStreamedCinematic* gcStreamedCinematicQueue::GetCapturedSlot(int slot) const
     if (IsLoadRunning() && slot == 1 - gcStreamedCinematic::s_nStreamedCinematic) {
         return nullptr;
     }
-    return gcStreamedCinematic::s_pStreamedCinematics[slot];
+    gcStreamedCinematic* held = gcStreamedCinematic::s_pStreamedCinematics[slot];
+    // A finished one goes at the next advance; restored, it would have no run to end it.
+    return held != nullptr && !held->GetNeedsDelete() ? held : nullptr;
 }
 
 bool gcStreamedCinematicQueue::MemCardReplicateLoad(gcReplicationVisitor& visitor, int slot)
@@ -493,14 +569,16 @@ bool gcStreamedCinematicQueue::MemCardReplicateLoad(gcReplicationVisitor& visito
     if (guid.IsNull() || (held != nullptr && held->GetGUID() == guid)) {
         return true;
     }
+    // Only the thread is waited for: the map's own wait would advance the queue, which would take this load for a
+    // stale result of its pending entry and delete it.
     gcBackgroundLoader& loader = gcBackgroundLoader::Get();
-    loader.WaitForFinish();
+    loader.WaitForThread();
     // The loader's new object lands in the slot other than the current one: this one.
     gcStreamedCinematic::s_nStreamedCinematic = 1 - slot;
     loader.PreLoad();
     loader.SetStreamedCinematicJob(guid);
     loader.Start();
-    loader.WaitForFinish();
+    loader.WaitForThread();
     loader.ClearStreamedCinematicResult();
     loader.m_nFrameCounter = 0;
     return true;

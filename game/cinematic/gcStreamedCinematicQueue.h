@@ -31,6 +31,9 @@ public:
     };
     static constexpr unsigned int kAllFlags = kLoadRunning | kNeedsLoad | kStartPending | kInProgress | kLoadStarted |
                                               kFullScreen | kFullScreenShowing | kNextFullScreen;
+    // What a sequence holds from its request to its end; the full-screen mode stays as it was set.
+    static constexpr unsigned int kSequenceFlags =
+        kNeedsLoad | kStartPending | kInProgress | kLoadStarted | kFullScreenShowing;
     // Advances a load waits before its result is handed over.
     static constexpr int kHandOverFrames = 30;
     // A skip fast-forwards only a cinematic that has played this long (1.5 seconds), unless the
@@ -46,7 +49,8 @@ public:
     // Drops a preloaded streamed cinematic and cuts the current one short, as far as each is
     // stoppable.
     void Cancel();
-    // Advances the queue; once per frame.
+    // Advances the queue; once per frame. A current one that no run plays (outside a restore) has finished; a
+    // successor loaded behind an emptied current slot starts; a sequence left with nothing to play ends.
     void Update();
     // Promotes the next streamed cinematic to the pending entry when the state allows it.
     void HandleNext();
@@ -55,7 +59,8 @@ public:
     // Whether a pending or next streamed cinematic of the current full-screen mode follows (at a
     // start: whether the start continues a chain).
     bool IsChained() const;
-    // A pending entry in pool is dropped with its load, start and in-progress bits.
+    // A pending entry in pool is dropped with its load and start bits; unless a run still plays, the sequence
+    // ends with it (what its end tells peers is told at the next advance, outside the reset).
     void OnMemPoolReset(const cMemPool* pool, unsigned int mask);
     // Deletes the current streamed cinematic with its entities and pool (once a load's thread, which
     // looks at the current slot, has ended).
@@ -100,8 +105,9 @@ public:
     // A fresh start of the current streamed cinematic: in full-screen mode it now shows. Whether
     // it is full-screen.
     bool OnInstanceStarted();
-    // The current streamed cinematic's run ended: it is no longer in progress, loading or shown.
-    void OnInstanceEnded() { m_nFlags &= ~(kInProgress | kLoadStarted | kFullScreenShowing); }
+    // The sequence ended (its last run ended, or nothing is left to play): it is no longer in progress, loading or
+    // shown; a full-screen one tells peers and entities.
+    void EndSequence(bool fullScreen);
     // The playing instance of the current slot's streamed cinematic, or null.
     static gcCinematicInstance* GetPlayingInstance();
     // Whether a skip may fast-forward the current full-screen streamed cinematic now.
@@ -119,8 +125,10 @@ private:
     // Runs one of the game's streamed-cinematic events for entry; the event's result, or 1.0 when
     // it has no statements.
     static float RunQueueEvent(bool canPlay, const gcStreamedCinematicConfig& entry);
-    // What a capture writes for slot: nothing for the slot a running load owns.
+    // What a capture writes for slot: nothing for the slot a running load owns, nor a finished one.
     gcStreamedCinematic* GetCapturedSlot(int slot) const;
+    // Whether the current slot holds one that has not finished.
+    static bool HoldsUnfinished();
     // While a load of the queue's runs, waits for the loader's thread: it reads the current slot as it
     // builds the new streamed cinematic, so the current one is not deleted under it.
     void WaitForLoadThread() const;
@@ -135,6 +143,10 @@ private:
     void HandOver(gcBackgroundLoader& loader);
     // Starts a load of the pending entry on an idle loader.
     void StartLoad(gcBackgroundLoader& loader);
+    // Starts the pending entry, loaded into the other slot; when what was loaded is gone it loads again.
+    void StartLoaded();
+    // Ends a sequence that has nothing left to play, and tells what an end owed from a pool reset tells.
+    void Settle();
     // Tells peers that the pending streamed cinematic is loading.
     void Announce() const;
     // No next streamed cinematic.
@@ -146,4 +158,6 @@ private:
     unsigned int m_nFlags = 0;
     gcStreamedCinematicConfig* m_pPending = nullptr;
     cGUIDT<gcStreamedCinematic> m_next;
+    // A full-screen sequence ended inside a pool reset; peers and entities hear of it at the next advance.
+    bool m_bEndOwed = false;
 };

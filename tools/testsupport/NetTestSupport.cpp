@@ -127,7 +127,7 @@ nwConnection* SocketPair::Activate(Side side)
     return nwSocket::GetConnection(m_hConnections[side]);
 }
 
-void SocketPair::Step(int ticks)
+void SocketPair::Step(int ticks, const std::function<void(Side)>& before)
 {
     if (m_type == kTransportLink) {
         platform::net::AdvanceLink(ticks);
@@ -137,6 +137,9 @@ void SocketPair::Step(int ticks)
     for (Side side : {kHost, kClient}) {
         if (m_pSockets[side] == nullptr) {
             continue;
+        }
+        if (before) {
+            before(side);
         }
         Activate(side);
         nwSocket::UpdateAll(ticks);

@@ -9,6 +9,7 @@
 #include "net/socket/nwSocket.h"
 #include "net/transport/nwAddress.h"
 
+#include <functional>
 #include <vector>
 
 class NETRelay;
@@ -65,7 +66,9 @@ public:
 
     // One frame of both sides, the host first: each receives, updates its connections by ticks and flushes.
     // The link's clock moves by ticks first; over UDP the frame waits a little for datagrams on their way.
-    void Step(int ticks);
+    // before, when given, runs ahead of each side's part (a test playing both machines in one process gives
+    // each its own role there).
+    void Step(int ticks, const std::function<void(Side)>& before = {});
 
 private:
     nwTransportType m_type = kTransportNone;

@@ -139,7 +139,10 @@ protected:
         return region;
     }
     static gcStreamedCinematic* Slot(int slot) { return gcStreamedCinematic::s_pStreamedCinematics[slot]; }
-    static bool Inactive(cMemPool& pool) { return (pool.GetAllocator()->GetFlags() & cMemAllocator::kFlagInactive) != 0; }
+    static bool Inactive(cMemPool& pool)
+    {
+        return (pool.GetAllocator()->GetFlags() & cMemAllocator::kFlagInactive) != 0;
+    }
     bool LoadingPoolsInactive() const
     {
         return Inactive(m_game->GetLoadingPool()) && Inactive(m_game->GetLoadingVideoPool()) &&
@@ -335,14 +338,16 @@ ChunkFileWriter LongCinematicFile()
 // that one's end instead of deleting it under its run.
 TEST_F(gcRegionStreamedCinematicTest, ALoadThatWouldEmptyTheCurrentPackagesPoolsWaitsForItsEnd)
 {
+    ASSERT_TRUE(Put("Cinematics/" + GuidText(kFull) + ".cin", LongCinematicFile()));
     gcBackgroundLoader::SetSynchronous(true);
     gcBackgroundLoader::Get().PreLoad();
     gcStreamedCinematicQueue& queue = m_map->GetStreamedCinematics();
-    // A full-screen package that cannot be stopped is current (in slot 1's own pools) while nothing is in
-    // progress; a package that is not full-screen is asked for.
+    // A full-screen package that cannot be stopped plays (in slot 1's own pools) while nothing is in progress; a
+    // package that is not full-screen is asked for.
     gcStreamedCinematic* full = gcRegionBase::LoadStreamedCinematic(G(kFull));
     ASSERT_NE(full, nullptr);
     gcStreamedCinematic::s_nStreamedCinematic = full->GetSlot();
+    ASSERT_NE(m_map->PlayCinematic(full->GetCinematic(), cHandle(), 1.0f, true), nullptr);
     queue.Queue(G(kPlain));
     ASSERT_NE(m_map->GetPendingStreamedCinematic(), nullptr);
     for (int i = 0; i < 40; ++i) {
@@ -354,7 +359,7 @@ TEST_F(gcRegionStreamedCinematicTest, ALoadThatWouldEmptyTheCurrentPackagesPools
     EXPECT_EQ(gcBackgroundLoader::Get().GetStreamedCinematicResult(), nullptr);
 
     // Once it has ended and gone, the other one loads into the emptied loading pool and starts.
-    full->NeedsDelete();
+    full->GetInstance()->Stop(true);
     auto current = [] { return gcStreamedCinematic::GetCurrent(); };
     for (int i = 0; i < 100 && (current() == nullptr || current()->GetGUID() != kPlain); ++i) {
         queue.Update();

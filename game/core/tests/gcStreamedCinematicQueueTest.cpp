@@ -15,22 +15,32 @@
 #include "game/core/gcGameSettings.h"
 #include "engine/world/scene/eWorld.h"
 #include "game/core/gcMap.h"
+#include "game/core/gcRegion.h"
+#include "game/core/gcRegionSet.h"
 #include "game/core/gcReplicationVisitor.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/definitions/gcVariable.h"
+#include "net/gcMsgCinematicEnded.h"
+#include "net/gcMsgLoadRegions.h"
+#include "net/gcMsgLoadedState.h"
 #include "net/gcMsgPlayCinematic.h"
 #include "net/gcNetGame.h"
 #include "net/socket/nwSocket.h"
+#include "platform/flash/NANDControl.h"
+#include "platform/os/StandInRecord.h"
 #include "tools/testsupport/NetTestSupport.h"
+#include "tools/testsupport/TempFolder.h"
 #include "game/core/tests/GameCoreFixture.h"
 #include "game/core/tests/LoaderHoldPoint.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -124,6 +134,9 @@ protected:
         EXPECT_EQ(m_slotPools[1].GetAllocator()->GetUsedSize(), 0u);
         EXPECT_EQ(m_instancePool.GetAllocator()->GetUsedSize(), 0u);
         delete m_initiatorGroup;
+        for (int slot = 0; slot < gcMap::kNumRegionSlots; ++slot) {
+            m_map->DeleteRegion(slot);
+        }
         delete m_map;
         gcRegionBase::s_pStreamedCinematicBuilder = nullptr;
         gcGame::s_pGame = nullptr;
@@ -145,7 +158,9 @@ protected:
         }
         const gcStreamedCinematicConfig* entry = region->FindStreamedCinematic(cGUIDT<gcStreamedCinematic>(guid));
         cMemPool* pool = &s_self->m_slotPools[1 - gcStreamedCinematic::s_nStreamedCinematic];
-        auto* streamed = new (pool) gcStreamedCinematic(nullptr, entry != nullptr && entry->m_bChain != 0);
+        // A region's packages are its own, as the loader makes them: its unloading deletes them.
+        cBase* owner = region != s_self->m_map ? region : nullptr;
+        auto* streamed = new (pool) gcStreamedCinematic(owner, entry != nullptr && entry->m_bChain != 0);
         streamed->SetGUID(guid);
         gcCinematic* cinematic = WithLongEvent(streamed->GetCinematic());
         cinematic->SetStoppable(s_stoppable[guid.m_high]);
@@ -165,6 +180,22 @@ protected:
     }
 
     void Queue(const cGUID& guid) { m_map->GetStreamedCinematics().Queue(cGUIDT<gcStreamedCinematic>(guid)); }
+    // A region of guid in slot, in a pool of its own, holding no entries yet.
+    gcRegion* PlaceRegion(int slot, const cGUID& guid)
+    {
+        auto* region = new (&m_regionPools[slot]) gcRegion(nullptr);
+        region->SetGUID(guid);
+        m_map->SetRegion(slot, region);
+        return region;
+    }
+    // Unloads slot's region as a region load that frees the slot does: its pool is reset, then it goes.
+    void UnloadRegion(int slot)
+    {
+        gcRegion* region = m_map->GetRegionInSlot(slot);
+        ASSERT_NE(region, nullptr);
+        m_map->OnMemPoolReset(&m_regionPools[slot], region->GetVisitMask());
+        m_map->DeleteRegion(slot);
+    }
     void Advance(int times = 1)
     {
         for (int i = 0; i < times; ++i) {
@@ -181,6 +212,12 @@ protected:
         return gcStreamedCinematic::s_pStreamedCinematics[1 - gcStreamedCinematic::s_nStreamedCinematic];
     }
     static bool IsCurrent(const cGUID& guid) { return Current() != nullptr && Current()->GetGUID() == guid; }
+    // How often the end of a full-screen sequence was told to the entities since the record was cleared.
+    static int FullScreenEndsTold()
+    {
+        const std::vector<std::string> calls = platform::GetCallRecord();
+        return static_cast<int>(std::count(calls.begin(), calls.end(), "gcEntity::OnFullscreenCinematicEnded"));
+    }
     // Advances until guid plays in the current slot; false when it does not within a bound.
     bool AdvanceUntilPlaying(const cGUID& guid)
     {
@@ -212,6 +249,7 @@ protected:
     cDynamicMemPool m_mapPool{"Map", 0x40000, 0};
     cDynamicMemPool m_slotPools[2] = {{"Cinematic 0", 0x40000, 0}, {"Cinematic 1", 0x40000, 0}};
     cDynamicMemPool m_instancePool{"Dynamic Instances", 0x10000, 0};
+    cDynamicMemPool m_regionPools[2] = {{"Test Region 1", 0x20000, 0}, {"Test Region 2", 0x20000, 0}};
     gcGameSettings m_settings;
     gcGame m_game;
     eWorld m_world;
@@ -988,4 +1026,331 @@ TEST_F(StreamedCinematicQueueTest, APeersStreamedStartQueuesWithoutPlayingAndCle
     }
     EXPECT_EQ(gcCinematicInstance::s_pFirstActive, nullptr);
     gcGame::InstallNetGameHooks(false);
+}
+
+// ---- Packages that leave their slot on every path ----
+
+// A full-screen chain A then B, A's entry in a region: while A plays and B waits loaded behind it, a region load
+// frees that region's slot and its pool reset deletes A, cut short as chained. B starts as the continuation and
+// its end is the sequence's.
+TEST_F(StreamedCinematicQueueTest, ALoadedSuccessorStartsWhenItsPredecessorsRegionIsUnloaded)
+{
+    gcRegion* region = PlaceRegion(0, cGUID(0x52, 1));
+    region->AddStreamedCinematicGroup()->AddEntry(kA, true, true, cHandle(m_initiator));
+    Entry(kB, true, true);
+    SetEvent(m_game.m_onStreamedCinematicChained, 1.0f);
+    Queue(kA);
+    ASSERT_TRUE(AdvanceUntilPlaying(kA));
+    Queue(kB);
+    Advance(60);
+    ASSERT_TRUE(IsCurrent(kA));
+    ASSERT_NE(Other(), nullptr);
+    ASSERT_EQ(Other()->GetGUID(), kB);
+    ASSERT_EQ(Flags() & 0x200, 0u);
+
+    UnloadRegion(0);
+    EXPECT_EQ(Current(), nullptr);
+    ASSERT_TRUE(AdvanceUntilPlaying(kB));
+    EXPECT_TRUE(Current()->GetInstance()->m_bChainedStart);
+    EXPECT_EQ(tResult::s_args.size(), 1u) << "its start continued the chain";
+    EXPECT_TRUE(gcStreamedCinematic::IsFullscreenPlaying());
+
+    SetEvent(m_game.GetEvent(gcGame::kEventStreamedCinematicEnded), 1.0f);
+    Current()->GetInstance()->Stop(true);
+    EXPECT_EQ(tResult::s_args.size(), 2u) << "its end ran the end event";
+    EXPECT_FALSE(gcStreamedCinematic::IsFullscreenPlaying());
+    EXPECT_FALSE(gcStreamedCinematic::IsFullscreenInProgress());
+    Advance();
+    EXPECT_EQ(Current(), nullptr);
+    EXPECT_EQ(Other(), nullptr);
+}
+
+// The successor went with its predecessor's region, or its loaded package with the loading pools: the sequence
+// ends, or the successor loads again; no bit of it stays behind.
+TEST_F(StreamedCinematicQueueTest, ASequenceWithNothingLeftToPlayEndsAndALostSuccessorLoadsAgain)
+{
+    // A chains to B through the next one, both entries in the region that goes: A is cut short as chained and
+    // B's entry is gone before it is taken.
+    gcRegion* region = PlaceRegion(0, cGUID(0x52, 1));
+    gcStreamedCinematicConfigGroup* entries = region->AddStreamedCinematicGroup();
+    entries->AddEntry(kA, true, true, cHandle(m_initiator));
+    entries->AddEntry(kB, true, true, cHandle(m_initiator));
+    Queue(kA);
+    ASSERT_TRUE(AdvanceUntilPlaying(kA));
+    Queue(kB);
+    ASSERT_EQ(m_map->GetNextStreamedCinematic(), kB);
+    platform::ClearCallRecord();
+    UnloadRegion(0);
+    EXPECT_EQ(FullScreenEndsTold(), 0) << "A was cut short as chained";
+    Advance(3);
+    EXPECT_EQ(Current(), nullptr);
+    EXPECT_TRUE(m_map->GetNextStreamedCinematic().IsNull());
+    EXPECT_EQ(Flags() & kQueueBits & ~0x4000u, 0u);
+    EXPECT_FALSE(gcStreamedCinematic::IsFullscreenPlaying());
+    EXPECT_EQ(FullScreenEndsTold(), 1);
+
+    // C waits loaded behind D when the loading pools are reset under both: C is loaded again and plays.
+    Entry(kC, false, true);
+    Entry(kD, false, true);
+    Queue(kD);
+    ASSERT_TRUE(AdvanceUntilPlaying(kD));
+    Queue(kC);
+    Advance(60);
+    ASSERT_NE(Other(), nullptr);
+    ASSERT_EQ(Flags() & 0x200, 0u);
+    gcGame::ResetLoadingCinematicPools();
+    EXPECT_TRUE(AdvanceUntilPlaying(kC));
+    EXPECT_EQ(s_builds.size(), 4u);
+}
+
+// A result the loader holds when its region goes (entry and package both the region's) is gone with it: nothing
+// is handed over or deleted twice, and the loader is let go.
+TEST_F(StreamedCinematicQueueTest, AResultDeletedWithItsRegionIsNotTouchedAgain)
+{
+    gcRegion* region = PlaceRegion(0, cGUID(0x52, 1));
+    region->AddStreamedCinematicGroup()->AddEntry(kA, true, false, cHandle(m_initiator));
+    Queue(kA);
+    Advance(2);
+    ASSERT_NE(gcBackgroundLoader::Get().GetStreamedCinematicResult(), nullptr);
+    platform::ClearCallRecord();
+    UnloadRegion(0);
+    EXPECT_EQ(gcBackgroundLoader::Get().GetStreamedCinematicResult(), nullptr);
+    EXPECT_FALSE(gcStreamedCinematic::IsFullscreenPlaying());
+    // The full-screen sequence's end is told once, after the reset.
+    EXPECT_EQ(FullScreenEndsTold(), 0);
+    Advance(2);
+    EXPECT_EQ(FullScreenEndsTold(), 1);
+    EXPECT_EQ(Current(), nullptr);
+    EXPECT_EQ(Other(), nullptr);
+    EXPECT_EQ(Flags() & kQueueBits & ~0x4000u, 0u);
+    EXPECT_FALSE(gcStreamedCinematic::IsFullscreenInProgress());
+}
+
+// A request made in the frame a stoppable package's run ended (the request cut it short), saved in that frame: the
+// finished package is not restored, and the request plays. A capture that names a package with no run (as one
+// taken then used to) restores it finished, and what was asked for behind it plays.
+TEST_F(StreamedCinematicCaptureTest, ACaptureInTheFrameAPackageEndedRestoresTheRequestBehindIt)
+{
+    Entry(kA, false, false, true);
+    Entry(kC, false);
+    for (const bool withoutRun : {false, true}) {
+        SCOPED_TRACE(withoutRun ? "a package with no run" : "a package whose run ended");
+        Queue(kA);
+        ASSERT_TRUE(AdvanceUntilPlaying(kA));
+        if (withoutRun) {
+            gcCinematicInstance* instance = Current()->GetInstance();
+            Current()->SetInstance(nullptr);
+            instance->Stop(false);
+            Current()->GetCinematic()->SetStoppable(false);
+        }
+        Queue(kC);
+        ASSERT_TRUE(IsCurrent(kA));
+        const int size = Write();
+        ASSERT_TRUE(Read(size));
+        EXPECT_EQ(IsCurrent(kA), withoutRun);
+        EXPECT_TRUE(AdvanceUntilPlaying(kC));
+        EXPECT_EQ(Other(), nullptr);
+
+        // Back to idle.
+        Current()->GetInstance()->Stop(true);
+        Current()->GetCinematic()->SetStoppable(true);
+        Advance();
+        ASSERT_EQ(Current(), nullptr);
+        ASSERT_EQ(Flags() & kQueueBits, 0u);
+    }
+}
+
+// A same-map restore while a queued package keeps failing to load: the captured package is loaded back into its
+// slot and stays there, the whole capture is read (the map's variables after the queue's part too) and the game
+// hears of the restore once.
+TEST_F(StreamedCinematicCaptureTest, ARestoreBesideAPackageThatKeepsFailingKeepsTheRestoredOne)
+{
+    snowtools::TempFolder flash("gc_flash");
+    const std::string home = platform::flash::HomeFolder();
+    platform::flash::SetHomeFolder(flash.Path());
+    m_settings.m_profiles.SetSize(1);
+    m_settings.m_captures.SetSize(1, cArray<unsigned char>());
+    m_settings.Reset(&m_mapPool, false);
+    m_settings.m_captures[0].SetSize(4096, 0);
+    m_settings.m_nCurrentProfile = 0;
+    m_settings.m_nCaptureSlot = 0;
+    auto* variable = static_cast<gcVariable*>(m_map->CreateObject(gcVariable::Type(), cGUID(7, 1), false, 0, false));
+    ASSERT_NE(variable, nullptr);
+
+    Entry(kA, false);
+    Entry(kD, false);
+    s_fail[kD.m_high] = true;
+    Queue(kA);
+    ASSERT_TRUE(AdvanceUntilPlaying(kA));
+    const int slot = Current()->GetSlot();
+    variable->fValue = 300.25f;
+    m_settings.SaveGameCapture();
+    ASSERT_TRUE(m_settings.m_captureValid[0]);
+
+    // A ends; D is asked for and keeps failing.
+    Current()->GetInstance()->Stop(true);
+    Queue(kD);
+    Advance(5);
+    ASSERT_NE(Flags() & 0x8, 0u);
+    variable->fValue = 0.0f;
+    int restored = 0;
+    SetEvent(m_game.GetEvent(gcGame::kEventGameRestored), 1.0f);
+    tResult::s_args.clear();
+    m_settings.SaveGameRestore();
+    restored = static_cast<int>(tResult::s_args.size());
+
+    ASSERT_NE(gcStreamedCinematic::s_pStreamedCinematics[slot], nullptr);
+    EXPECT_EQ(gcStreamedCinematic::s_pStreamedCinematics[slot]->GetGUID(), kA);
+    EXPECT_TRUE(IsCurrent(kA));
+    EXPECT_NE(Current()->GetInstance(), nullptr);
+    EXPECT_EQ(m_map->GetPendingStreamedCinematic(), nullptr);
+    EXPECT_EQ(variable->fValue, 300.25f);
+    EXPECT_EQ(restored, 1);
+    Advance(5);
+    EXPECT_TRUE(IsCurrent(kA));
+    platform::flash::SetHomeFolder(home);
+}
+
+// A host and a client in one process over the in-memory link, on the one map the fixture makes: before each side's
+// part of a frame, the session flags, the server connection and the game socket are that side's, so each side's
+// receipts run as its own. The client plays the fixture's queue; the host's first package is announced and ended by
+// hand, as its queue does, while the client's copy still plays.
+class StreamedCinematicPeersTest : public StreamedCinematicQueueTest
+{
+protected:
+    using Pair = snowtools::SocketPair;
+    static constexpr cGUID kMap{0x4D, 1};
+    static constexpr cGUID kR1{0x52, 1};
+    static constexpr cGUID kR2{0x52, 2};
+
+    void SetUp() override
+    {
+        StreamedCinematicQueueTest::SetUp();
+        ASSERT_TRUE(m_pair.Open(kTransportLink));
+        gcGame::InstallNetGameHooks(true);
+        m_savedMaxConnections = gcNetGame::s_nMaxConnections;
+        gcNetGame::s_nMaxConnections = 1;
+        s_streamedStarts.clear();
+        s_hookedReceipt = gcMsgPlayCinematic::s_pReceived;
+        gcMsgPlayCinematic::s_pReceived = [](const gcMsgPlayCinematic& msg, nwConnectionHandle from) {
+            if (msg.m_nPhase == 1 && msg.m_bStreamed) {
+                s_streamedStarts.push_back(msg.m_streamedCinematic);
+            }
+            s_hookedReceipt(msg, from);
+        };
+
+        m_map->SetGUID(kMap);
+        m_map->AddFlags(cObject::kFlagLoaded);
+        m_map->SetStateFlags(gcMap::kRunning);
+        m_map->m_nLoadTag = 7;
+        m_game.m_nMapLoadTag = 7;
+        m_game.m_nextMap = cGUIDT<gcMap>(kMap);
+        // Sets {R1} and {R2}; R1 is loaded.
+        cBaseArrayT<gcRegionSetGroup*>& groups = m_map->GetRegionSetGroups();
+        ASSERT_TRUE(groups.SetSize(1));
+        groups[0] = new (&m_mapPool) gcRegionSetGroup(m_map);
+        ASSERT_TRUE(groups[0]->m_regionSets.SetSize(2));
+        for (int i = 0; i < 2; ++i) {
+            auto* set = new (&m_mapPool) gcRegionSet(groups[0]);
+            set->m_firstRegion = cGUIDT<gcRegion>(i == 0 ? kR1 : kR2);
+            groups[0]->m_regionSets[i] = set;
+        }
+        PlaceRegion(0, kR1);
+    }
+    void TearDown() override
+    {
+        gcGame::InstallNetGameHooks(false);
+        m_pair.Close();
+        gcNetGame::s_nMaxConnections = m_savedMaxConnections;
+        gcNetGame::s_hClientConnection = 0;
+        StreamedCinematicQueueTest::TearDown();
+    }
+
+    // The session as side sees it.
+    void Play(Pair::Side side)
+    {
+        const bool client = side == Pair::kClient;
+        gcNetGame::s_nFlags = gcNetGame::kFlagActive | (client ? gcNetGame::kFlagClient : gcNetGame::kFlagHost);
+        gcNetGame::s_hClientConnection = client ? m_pair.Handle(Pair::kClient) : 0;
+        m_pair.Activate(side);
+    }
+    // Frames of both sides until what is on its way, and what it sets off, has arrived.
+    void Deliver()
+    {
+        for (int i = 0; i < 16; ++i) {
+            m_pair.Step(1, [this](Pair::Side side) { Play(side); });
+        }
+    }
+
+    Pair m_pair;
+    int m_savedMaxConnections = 0;
+    // The game's own receipt, which the test's runs after noting the message.
+    static inline void (*s_hookedReceipt)(const gcMsgPlayCinematic&, nwConnectionHandle) = nullptr;
+    // The streamed starts the client's receipts took, in order.
+    static inline std::vector<cGUID> s_streamedStarts;
+};
+
+// The host's player skips a full-screen package the client still plays: the client's own end reports to a server
+// its receipt marked not ready, the host answers, and the client follows the host's next region and package.
+TEST_F(StreamedCinematicPeersTest, AClientEndingAFullScreenPackageAfterItsHostStaysInStep)
+{
+    Entry(kA, true);
+    Entry(kB, true);
+    Play(Pair::kClient);
+    gcNetGame::SendToServer(nwConnection::kReliable, gcMsgLoadedState::CurrentState(true), 0);
+    Deliver();
+    Play(Pair::kHost);
+    ASSERT_TRUE(gcNetGame::AreClientsInSync());
+    Play(Pair::kClient);
+    ASSERT_TRUE(gcNetGame::IsServerReady());
+
+    // The host's full-screen A: the client's receipt takes its server's readiness, and it plays its copy.
+    Play(Pair::kHost);
+    gcMsgPlayCinematic starting;
+    starting.m_nPhase = 0;
+    gcMsgPlayCinematic started;
+    started.m_streamedCinematic = kA;
+    started.m_initiator = cHandle(m_initiator);
+    started.m_bFullScreen = true;
+    started.m_bStreamed = true;
+    gcNetGame::SendToAll(nwConnection::kReliable, starting, 1, 0);
+    gcNetGame::SendToAll(nwConnection::kReliable, started, 1, 0);
+    Deliver();
+    Play(Pair::kClient);
+    EXPECT_FALSE(gcNetGame::IsServerReady());
+    ASSERT_TRUE(AdvanceUntilPlaying(kA));
+
+    // The host's copy is skipped: its end reaches a client whose own copy still plays, which does not take it.
+    Play(Pair::kHost);
+    gcNetGame::SendToAll(nwConnection::kReliable, gcMsgCinematicEnded(), 0, 0);
+    gcNetGame::SendToAll(nwConnection::kReliable, gcMsgLoadedState::CurrentState(true), 0, 0);
+    Deliver();
+    Play(Pair::kClient);
+    EXPECT_FALSE(gcNetGame::IsServerReady());
+
+    // The client's copy ends: its report reaches the host, whose answer makes the server ready again.
+    Current()->GetInstance()->Stop(true);
+    Deliver();
+    Play(Pair::kClient);
+    EXPECT_TRUE(gcNetGame::IsServerReady());
+
+    // The host moves to R2: the client follows and reports it.
+    Play(Pair::kHost);
+    m_map->DeleteRegion(0);
+    PlaceRegion(0, kR2);
+    EXPECT_FALSE(gcNetGame::AreClientsInSync());
+    const cGUIDT<gcRegion> regions[2] = {cGUIDT<gcRegion>(kR2), cGUIDT<gcRegion>()};
+    gcNetGame::SendToAll(nwConnection::kReliable, gcMsgLoadRegions(regions, false), 1, 0);
+    Deliver();
+    Play(Pair::kHost);
+    EXPECT_TRUE(gcNetGame::AreClientsInSync());
+
+    // The host's B is not held for the client: it plays, and the client's receipt queues it.
+    Queue(kB);
+    EXPECT_TRUE(AdvanceUntilPlaying(kB));
+    Deliver();
+    EXPECT_EQ(s_streamedStarts, (std::vector<cGUID>{kA, kB}));
+    Play(Pair::kClient);
+    EXPECT_FALSE(gcNetGame::IsServerReady()) << "B is full-screen too";
+    Current()->GetInstance()->Stop(true);
 }

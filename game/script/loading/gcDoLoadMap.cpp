@@ -6,6 +6,7 @@
 #include "game/core/gcMap.h"
 #include "game/script/core/gcExpressionFrame.h"
 #include "game/script/core/gcValNumber.h"
+#include "net/gcNetGame.h"
 
 GC_DEFINE_GAME_TYPE(gcDoLoadMap, 178)
 
@@ -87,11 +88,12 @@ float gcDoLoadMap::Evaluate() const
     if (!gcExpressionFrame::PassesNetworkRoleTest(true)) {
         return 0.0f;
     }
-    gcGame* game = gcGame::s_pGame;
+    // While the game is being read on the loader's thread nothing of it is read or written here, whatever the
+    // operation: its lists and start map are not whole, and the game loop, which sets the first request itself,
+    // has not begun. A request is refused then as for an index outside the list.
+    gcGame* game = gcGame::Get();
     gcMap* current = gcMap::Get();
     const int op = m_nOperation;
-    // While the game is being read its lists and start map are not whole, and the game loop, which sets the
-    // first request itself, has not begun: a request is refused as for an index outside the list.
     if ((op == kChangeMap || op == kChooseNextMap || op == kRestartMap || op == kStartMap) && gcGame::IsBeingRead()) {
         return 0.0f;
     }
@@ -143,6 +145,11 @@ float gcDoLoadMap::Evaluate() const
         EndCurrentMap(current);
         return 1.0f;
     case kEndMap:
+        // The map loaded next is a new playing, even of the same map: a new instance id makes the peers that
+        // follow this machine end theirs too. A client keeps the id of the host it follows.
+        if (game != nullptr && current != nullptr && gcNetGame::IsAuthority()) {
+            game->m_nMapLoadTag = cIRand() | 1u;
+        }
         EndCurrentMap(current);
         return 1.0f;
     case kStartMap:

@@ -4,6 +4,7 @@
 #include "game/core/gcBackgroundLoader.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcMap.h"
+#include "game/core/gcMapHandshake.h"
 #include "game/core/gcRegion.h"
 #include "game/core/gcRegionSet.h"
 #include "game/entity/core/gcEntity.h"
@@ -14,6 +15,7 @@
 #include "game/script/loading/gcValMapLoading.h"
 #include "game/script/tests/ScriptTestClasses.h"
 #include "game/script/tests/TableTestSupport.h"
+#include "net/gcMsgLoadMap.h"
 #include "net/gcMsgLoadRegions.h"
 #include "net/gcNetGame.h"
 #include "tools/testsupport/LoadingWriter.h"
@@ -269,7 +271,8 @@ TEST_F(gcLoadingStatementTest, EndRestartAndStartMapOperations)
     EXPECT_EQ(tProbe::s_evaluations, 0);
     EXPECT_NE(m_map->GetStateFlags() & gcMap::kEndRequested, 0u);
     EXPECT_EQ(m_game->m_nextMap, MapGuid(1));
-    EXPECT_EQ(m_game->m_nMapLoadTag, 77u);
+    // The map loaded next is a new playing of it.
+    EXPECT_EQ(m_game->m_nMapLoadTag, 0x101u);
 
     // Restart: the running map again, with the game's next screen for an empty index.
     m_map->SetGUID(MapGuid(2));
@@ -311,6 +314,84 @@ TEST_F(gcLoadingStatementTest, EndRestartAndStartMapOperations)
     m_map = nullptr;
     EXPECT_EQ(Evaluate(sw::LoadMapObject(restart)), 0.0f);
     m_map = new (&m_mapPool) gcMap(nullptr);
+}
+
+// A host that ends its map tells its clients of a new instance, so that they end theirs too and follow it into the
+// restarted map; a client (allowed during a full-screen package) keeps the instance of the host it follows.
+TEST_F(gcLoadingStatementTest, EndingTheMapOnAHostGivesTheNextPlayingANewInstance)
+{
+    gcGame::InstallNetGameHooks(true);
+    ASSERT_TRUE(snowtools::OpenGameSocket());
+    const nwConnectionHandle server = snowtools::AddConnection();
+    ASSERT_NE(server, 0u);
+    m_map->AddFlags(cObject::kFlagLoaded);
+    m_map->m_nLoadTag = 77;
+    sw::LoadMapData end;
+    end.operation = gcDoLoadMap::kEndMap;
+    struct Case
+    {
+        const char* what;
+        unsigned int flags;
+        unsigned int tag;
+    };
+    const Case cases[] = {
+        {"host", gcNetGame::kFlagActive | gcNetGame::kFlagHost, 0x101},
+        {"client", gcNetGame::kFlagActive | gcNetGame::kFlagClient, 77},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gcNetGame::s_nFlags = c.flags;
+        m_game->m_nMapLoadTag = 77;
+        m_map->SetStateFlags(gcMap::kRunning | gcMap::kCinematicFullScreen | gcMap::kCinematicLoadStarted);
+        EXPECT_EQ(Evaluate(sw::LoadMapObject(end)), 1.0f);
+        EXPECT_NE(m_map->GetStateFlags() & gcMap::kEndRequested, 0u);
+        EXPECT_EQ(m_game->m_nMapLoadTag, c.tag);
+    }
+
+    // What the host's map end sends names the new instance: a client still on the old one ends its map.
+    gcNetGame::s_nFlags = gcNetGame::kFlagActive | gcNetGame::kFlagHost;
+    m_game->m_nMapLoadTag = 77;
+    m_map->SetStateFlags(gcMap::kRunning);
+    Evaluate(sw::LoadMapObject(end));
+    const gcMsgLoadMap told = gcMsgLoadMap::Current();
+    EXPECT_EQ(told.m_nLoadTag, 0x101u);
+    EXPECT_EQ(told.m_map, MapGuid(1));
+    gcNetGame::s_nFlags = gcNetGame::kFlagActive | gcNetGame::kFlagClient;
+    gcNetGame::s_hClientConnection = server;
+    m_map->SetStateFlags(gcMap::kRunning);
+    gcMapHandshake::OnLoadMap(told, server);
+    EXPECT_NE(m_map->GetStateFlags() & gcMap::kEndRequested, 0u);
+    EXPECT_EQ(m_game->m_nextMap, MapGuid(1));
+    gcNetGame::s_hClientConnection = 0;
+    gcGame::InstallNetGameHooks(false);
+}
+
+// While the game is read on the loader's thread no operation reads or writes it: its lists are not whole.
+TEST_F(gcLoadingStatementTest, WhileTheGameIsReadNoOperationTouchesIt)
+{
+    // An index the list does not hold: read, it would refuse the statement.
+    ASSERT_TRUE(m_game->GetMapLoadingScreens().SetSize(0, cGUIDT<gcLoadingScreen>()));
+    gcBackgroundLoader::Get().SetGameLoad(true);
+    struct Case
+    {
+        int op;
+        float result;
+    };
+    const Case cases[] = {{0, 0.0f}, {1, 0.0f}, {2, 0.0f}, {3, 1.0f}, {4, 0.0f}, {5, 1.0f}, {-1, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.op);
+        m_map->SetStateFlags(gcMap::kRunning);
+        sw::LoadMapData d;
+        d.operation = c.op;
+        d.map = {0x1A0, 2};
+        d.loadingScreenByIndex = true;
+        d.loadingScreenIndex = sw::NumberObject(1.0f);
+        EXPECT_EQ(Evaluate(sw::LoadMapObject(d)), c.result);
+        EXPECT_EQ(m_game->m_nextMap, MapGuid(1));
+        EXPECT_EQ(m_game->m_nextLoadingScreen, ScreenGuid(9));
+        EXPECT_EQ(m_game->m_nMapLoadTag, 77u);
+    }
+    gcBackgroundLoader::Get().SetGameLoad(false);
 }
 
 TEST_F(gcLoadingStatementTest, AClientLoadsNothingUnlessAFullScreenCinematicPlays)

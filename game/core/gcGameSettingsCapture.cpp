@@ -5,6 +5,7 @@
 #include "core/files/cOutStream.h"
 #include "core/system/cRand.h"
 #include "engine/physics/ePhysics.h"
+#include "engine/platform/eMemCard.h"
 #include "game/core/gcBackgroundLoader.h"
 #include "game/core/gcConfig.h"
 #include "game/core/gcGame.h"
@@ -66,7 +67,42 @@ void gcGameSettings::SaveGameCapture(int index)
         return;
     }
     m_nCaptureSlot = 0;
+    ForgetClearedCaptures();
+    // Captures that wait are all taken in one frame: an index asked for again is taken once.
+    if (std::find(m_askedCaptures, m_askedCaptures + m_nAskedCaptures, index) == m_askedCaptures + m_nAskedCaptures) {
+        if (m_nAskedCaptures == kMaxAskedCaptures) {
+            eMemCard::s_status = eMemCard::kStatusBusy;
+            return;
+        }
+        m_askedCaptures[m_nAskedCaptures++] = index;
+    }
+    m_nStateFlags |= kCaptureRequested;
     SaveGameCapture();
+}
+
+bool gcGameSettings::IsCaptureHeldBack(const gcMap& map)
+{
+    if ((map.GetStateFlags() & (gcMap::kRegionLoadRunning | gcMap::kObjectLoadInProgress)) != 0) {
+        return true;
+    }
+    const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
+    return loader != nullptr && loader->IsRunning();
+}
+
+void gcGameSettings::ForgetClearedCaptures()
+{
+    // A request the map's end cleared is not taken on the next map.
+    if ((m_nStateFlags & kCaptureRequested) == 0) {
+        m_nAskedCaptures = 0;
+    }
+}
+
+bool gcGameSettings::AwaitsCapture(int slot) const
+{
+    if ((m_nStateFlags & kCaptureRequested) == 0) {
+        return false;
+    }
+    return slot == (m_nAskedCaptures > 0 ? 0 : m_nCaptureSlot);
 }
 
 void gcGameSettings::SaveGameCapture()
@@ -77,22 +113,60 @@ void gcGameSettings::SaveGameCapture()
     if (game == nullptr || map == nullptr) {
         return;
     }
-    if ((map->GetStateFlags() & gcMap::kRegionLoadRunning) != 0 && gcBackgroundLoader::Get().m_nFrameCounter <= 1) {
+    ForgetClearedCaptures();
+    // The loader's thread links and marks objects in the groups the capture walks, and a region load has
+    // regions out of the world and their state half captured: the request waits, its bit set, for a frame
+    // after the job.
+    if (IsCaptureHeldBack(*map)) {
         return;
     }
-    // An object batch in progress is declined as well, until its end has been reported: the loader links its
-    // objects into the map's groups, which the capture walks, and the batch is in neither the queue nor the loaded
-    // set, so a capture taken now would lose it. A requested capture is taken in a later frame.
-    if ((map->GetStateFlags() & gcMap::kObjectLoadInProgress) != 0) {
+    if (m_nAskedCaptures == 0) {
+        gcProfile* profile = GetCurrentProfile();
+        if (m_nCaptureSlot < 0 || m_nCaptureSlot >= m_captures.GetSize() || profile == nullptr) {
+            return;
+        }
+        m_nStateFlags &= ~kCaptureRequested;
+        WriteCapture(*game, *map, *profile);
         return;
     }
-    gcProfile* profile = GetCurrentProfile();
-    if (m_nCaptureSlot < 0 || m_nCaptureSlot >= m_captures.GetSize() || profile == nullptr) {
-        return;
+    // Bounded by the captures waiting now: events that ask for another in every capture do not keep it going.
+    const int asked = m_nAskedCaptures;
+    for (int i = 0; i < asked && m_nAskedCaptures > 0; ++i) {
+        gcProfile* profile = GetCurrentProfile();
+        if (m_captures.GetSize() == 0 || profile == nullptr) {
+            return;
+        }
+        m_nCaptureSlot = 0;
+        gGameSettingsSaveIndex = m_askedCaptures[0];
+        std::copy(m_askedCaptures + 1, m_askedCaptures + m_nAskedCaptures, m_askedCaptures);
+        if (--m_nAskedCaptures == 0) {
+            m_nStateFlags &= ~kCaptureRequested;
+        }
+        WriteCapture(*game, *map, *profile);
     }
-    m_nStateFlags &= ~kCaptureRequested;
-    if (!game->GetEvent(gcGame::kEventGameCanSave).GetStatements().IsEmpty() &&
-        RaiseGameEvent(*game, gcGame::kEventGameCanSave) == 0.0f) {
+}
+
+bool gcGameSettings::FinishRequestedCapture()
+{
+    if ((m_nStateFlags & kCaptureRequested) == 0) {
+        return true;
+    }
+    const gcMap* map = gcMap::Get();
+    if (map != nullptr && IsCaptureHeldBack(*map)) {
+        gcBackgroundLoader::Get().WaitForFinish();
+    }
+    SaveGameCapture();
+    return (m_nStateFlags & kCaptureRequested) == 0;
+}
+
+void gcGameSettings::WriteCapture(gcGame& game, gcMap& map, gcProfile& profile)
+{
+    // The events below may ask for another capture, which moves the slot and the disk index: this one keeps
+    // its own.
+    const int slot = m_nCaptureSlot;
+    const auto diskIndex = static_cast<unsigned int>(gGameSettingsSaveIndex);
+    if (!game.GetEvent(gcGame::kEventGameCanSave).GetStatements().IsEmpty() &&
+        RaiseGameEvent(game, gcGame::kEventGameCanSave) == 0.0f) {
         return;
     }
     MakeBroadphaseDeterministic();
@@ -101,36 +175,36 @@ void gcGameSettings::SaveGameCapture()
     cOutStream out(s_workBuffer, kWorkBufferSize);
     gcReplicationVisitor visitor(&out);
     gcSaveGameHeader header;
-    header.map = map->GetGUID();
+    header.map = map.GetGUID();
     if (const gcPlayer* player = gcPlayer::Get(0)) {
         header.nPlayTime = static_cast<int>(player->GetPlayTime());
     }
-    header.loadingScreen = game->m_nextLoadingScreen;
+    header.loadingScreen = game.m_nextLoadingScreen;
     cGUIDT<gcRegion> regions[2];
-    map->GetLoadedRegions(regions);
+    map.GetLoadedRegions(regions);
     std::copy(regions, regions + 2, header.loadedRegions);
-    map->GetLoadingRegions(regions);
+    map.GetLoadingRegions(regions);
     std::copy(regions, regions + 2, header.loadingRegions);
     WriteSaveGameHeader(out, header);
-    profile->WriteSaveGameVariables(out);
-    map->WriteDynamicallyLoadedObjects(out);
-    game->MemCardReplicate(visitor);
-    map->WriteDynamicallyLoadedObjectsToLoad(out);
+    profile.WriteSaveGameVariables(out);
+    map.WriteDynamicallyLoadedObjects(out);
+    game.MemCardReplicate(visitor);
+    map.WriteDynamicallyLoadedObjectsToLoad(out);
 
-    cArray<unsigned char>& capture = m_captures[m_nCaptureSlot];
+    cArray<unsigned char>& capture = m_captures[slot];
     const int bytes = out.GetByteSize();
     // A capture that does not fit its buffer could never be restored whole: it is dropped too.
     if (out.HasOverflowed() || bytes > capture.GetSize()) {
         return;
     }
     std::memcpy(capture.GetData(), s_workBuffer, static_cast<std::size_t>(bytes));
-    m_captureValid[m_nCaptureSlot] = true;
+    m_captureValid[slot] = true;
     if (bytes < kMinDiskCaptureSize) {
         // The work buffer is zero past the capture.
         out.SetPosition(kMinDiskCaptureSize * 8);
     }
-    SaveCaptureToDisk(out, static_cast<unsigned int>(gGameSettingsSaveIndex), 0);
-    RaiseGameEvent(*game, gcGame::kEventGameSaved);
+    SaveCaptureToDisk(out, diskIndex, 0);
+    RaiseGameEvent(game, gcGame::kEventGameSaved);
 }
 
 void gcGameSettings::SaveGameRestore(int index)
@@ -138,6 +212,9 @@ void gcGameSettings::SaveGameRestore(int index)
     char name[48];
     std::snprintf(name, sizeof(name), "gcGameSettings::SaveGameRestore(%d)", index);
     platform::RecordCall(name);
+    // A capture asked for before the restore captures the game the restore replaces, and the buffer and disk
+    // capture it goes to are the ones the restore may read.
+    FinishRequestedCapture();
     if (index == kRestoreFromBuffer) {
         // A restore that switched maps from a buffer finishes from that buffer.
         if ((m_nStateFlags & kRestorePending) == 0 || m_nCaptureSlot < 0 || m_nCaptureSlot >= m_captures.GetSize() ||

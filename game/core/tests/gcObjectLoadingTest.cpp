@@ -617,47 +617,82 @@ TEST_F(ObjectLoadingTest, ADeleteDestroysTheEntitiesAFrameBeforeTheTemplates)
     EXPECT_TRUE(m_map->GetObjectDeleteRequester().IsNull());
 }
 
-TEST_F(ObjectLoadingTest, ADeleteGroupSelectsItsBits)
+TEST_F(ObjectLoadingTest, ADeleteGroupSelectsItsBitsAndItsRequesterIsToldWhateverTheGroup)
 {
     struct Case
     {
         int group;
-        bool requested;
         bool kept[4];
     };
     const Case cases[] = {
-        {-1, true, {false, false, false, false}},
-        {-7, true, {false, false, false, false}},
-        {3, true, {true, true, true, false}},
-        // Above 3 it would reach the map's and the regions' bits: ignored.
-        {4, false, {true, true, true, true}},
-        {5, false, {true, true, true, true}},
+        {-1, {false, false, false, false}},
+        {-7, {false, false, false, false}},
+        {3, {true, true, true, false}},
+        // Above 3 it would reach the map's and the regions' bits: it deletes nothing, and is still answered.
+        {4, {true, true, true, true}},
+        {5, {true, true, true, true}},
+        {1000, {true, true, true, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.group);
+        s_messages.clear();
         for (unsigned int g = 0; g < 4; ++g) {
             NewTemplate(cGUID(0x700, g), (0x200u << g) | cObject::kFlagProperty);
         }
-        // A region's own object without group bits stays whatever the group.
+        // A region's own object without group bits, and one the map reaches too, stay whatever the group.
         NewTemplate(cGUID(0x700, 9), 0x4000);
-        m_map->DeleteDynamicLoadedObjects(c.group, cHandleT<gcEntity>());
-        EXPECT_EQ(ObjectBits() != 0, c.requested);
+        cObject* mapObject = NewTemplate(cGUID(0x700, 10), 0x2000);
+        m_map->DeleteDynamicLoadedObjects(c.group, cHandleT<gcEntity>(m_requester));
+        EXPECT_EQ(ObjectBits(), gcMap::kObjectDeleteRequested);
         Frames(2);
         EXPECT_EQ(ObjectBits(), 0u);
         for (unsigned int g = 0; g < 4; ++g) {
             EXPECT_EQ(Find(cGUID(0x700, g)) != nullptr, c.kept[g]) << g;
         }
-        EXPECT_NE(Find(cGUID(0x700, 9)), nullptr);
+        EXPECT_EQ(Find(cGUID(0x700, 9))->GetFlags() & 0x4000u, 0x4000u);
+        EXPECT_EQ(Find(cGUID(0x700, 10)), mapObject);
+        EXPECT_EQ(mapObject->GetFlags() & 0x2000u, 0x2000u);
+        ASSERT_EQ(s_messages.size(), 1u);
+        EXPECT_EQ(s_messages[0].entity, m_requester);
+        EXPECT_EQ(s_messages[0].message, 7);
         m_templates->RemoveAll();
     }
-    // A group above 3 set by another path deletes nothing but still ends the request.
-    cObject* kept = NewTemplate(cGUID(0x700, 1), 0x200 | 0x2000);
-    m_map->SetStateFlags(gcMap::kObjectDeleteRequested);
-    gcMap::s_nObjectDeleteGroup = 4;
-    Frames(2);
-    EXPECT_EQ(ObjectBits(), 0u);
-    EXPECT_EQ(Find(cGUID(0x700, 1)), kept);
-    EXPECT_EQ(kept->GetFlags() & 0x2200u, 0x2200u);
+}
+
+TEST_F(ObjectLoadingTest, ARestoresDeleteOfEveryGroupIsCarriedOutBesideAScriptsDeleteOfOneGroup)
+{
+    ASSERT_NE(gcConfiguration::Create(), nullptr);
+    gcGameSettings& settings = UseCaptures();
+    // A capture with no dynamically loaded object.
+    settings.SaveGameCapture(0);
+    ASSERT_TRUE(settings.m_captureValid[0]);
+    for (const bool secondPhase : {false, true}) {
+        SCOPED_TRACE(secondPhase ? "the script's delete in its second phase" : "the script's delete requested");
+        s_messages.clear();
+        NewTemplate(cGUID(0x710, 0), 0x200 | cObject::kFlagProperty);
+        cObject* group1 = NewTemplate(cGUID(0x710, 1), 0x400 | cObject::kFlagProperty);
+        // A script deletes group 0; the restore of the capture then deletes every group before its objects load.
+        m_map->DeleteDynamicLoadedObjects(0, cHandleT<gcEntity>(m_requester));
+        if (secondPhase) {
+            Frames(1);
+            ASSERT_EQ(ObjectBits(), gcMap::kObjectDeleteSecondPhase);
+        }
+        settings.m_nCaptureSlot = 0;
+        settings.SaveGameRestore();
+        EXPECT_EQ(gcMap::s_nObjectDeleteGroup, -1);
+        EXPECT_EQ(m_map->GetObjectDeleteRequester(), cHandleT<gcEntity>(m_requester));
+        // The entities go first, the templates a frame later.
+        Frames(1);
+        EXPECT_EQ(Find(cGUID(0x710, 1)), group1);
+        Frames(1);
+        EXPECT_EQ(ObjectBits(), 0u);
+        EXPECT_EQ(Find(cGUID(0x710, 0)), nullptr);
+        EXPECT_EQ(Find(cGUID(0x710, 1)), nullptr);
+        // The script's requester hears of the end once.
+        EXPECT_EQ(std::count_if(s_messages.begin(), s_messages.end(),
+                                [this](const tMessage& m) { return m.entity == m_requester && m.message == 7; }),
+                  1);
+    }
 }
 
 TEST_F(ObjectLoadingTest, ADeleteWaitsForALoadInProgressAndGoesBeforeALoad)

@@ -290,8 +290,8 @@ private:
     // Steps 4 to 12 of a capture into the capture slot, written to the disk capture gGameSettingsSaveIndex.
     void WriteCapture(gcGame& game, gcMap& map, gcProfile& profile);
     // The restore from the capture slot's buffer; index is the disk capture it came from, or
-    // kRestoreFromBuffer.
-    void Restore(int index);
+    // kRestoreFromBuffer. False when the capture was refused before anything of the game changed.
+    bool Restore(int index);
     // The same-map part of a restore, after the header, profile and dynamic-object fields.
     void RestoreOnMap(gcMap& map, cInStream& in, gcReplicationVisitor& visitor, const cGUIDT<gcRegion>* loaded,
                       const cGUIDT<gcRegion>* loading);

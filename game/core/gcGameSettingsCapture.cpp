@@ -232,7 +232,9 @@ void gcGameSettings::SaveGameRestore(int index)
         m_nCaptureSlot = 0;
     }
     gcViewport::CloseAllDialogs();
-    Restore(index);
+    if (!Restore(index)) {
+        return;
+    }
     if (gcMap* map = gcMap::Get()) {
         map->Update(gcConfig::s_updateTimeScaled, true);
     }
@@ -244,14 +246,14 @@ void gcGameSettings::SaveGameRestore()
     Restore(kRestoreFromBuffer);
 }
 
-void gcGameSettings::Restore(int index)
+bool gcGameSettings::Restore(int index)
 {
     gcProfile* profile = GetCurrentProfile();
     gcGame* game = gcGame::s_pGame;
     gcMap* map = gcMap::Get();
     if (m_nCaptureSlot < 0 || m_nCaptureSlot >= m_captures.GetSize() || profile == nullptr || game == nullptr ||
         map == nullptr) {
-        return;
+        return false;
     }
     m_nStateFlags = (m_nStateFlags | kRestoring) & ~kRestoreRequested;
     const cArray<unsigned char>& capture = m_captures[m_nCaptureSlot];
@@ -259,14 +261,19 @@ void gcGameSettings::Restore(int index)
     gcReplicationVisitor visitor(&in);
     gcSaveGameHeader header;
     ReadSaveGameHeader(in, header);
+    // The parts before the map's are taken whole or not at all: a header the buffer cannot hold (every capture
+    // names its map), a save-game table the profile refuses (the parts after it cannot be found) or a
+    // dynamically loaded set cut short leave the running game, its map, regions, objects and queue as they
+    // are, and end a restore that switched maps too. What the profile read before refusing stays read.
+    const bool accepted = !in.IsOverrun() && !header.map.IsNull() && profile->ReadSaveGameVariables(in) &&
+                          map->ReadDynamicallyLoadedObjects(in);
+    if (!accepted) {
+        m_nStateFlags &= ~(kRestoring | kRestorePending);
+        return false;
+    }
+    // The play time is the restored game's: it is taken only once the restore goes on.
     if (gcPlayer* player = gcPlayer::Get(0)) {
         player->SetPlayTime(cTimeValue(header.nPlayTime));
-    }
-    // A save-game table that cannot be taken leaves the parts after it where no reader can find them.
-    if (profile->ReadSaveGameVariables(in)) {
-        map->ReadDynamicallyLoadedObjects(in);
-    } else {
-        visitor.Lose();
     }
 
     cGUIDT<gcRegion> loaded[2];
@@ -291,6 +298,7 @@ void gcGameSettings::Restore(int index)
     }
     MakeBroadphaseDeterministic();
     m_nStateFlags &= ~kRestoring;
+    return true;
 }
 
 void gcGameSettings::RestoreOnMap(gcMap& map, cInStream& in, gcReplicationVisitor& visitor,
@@ -319,11 +327,19 @@ void gcGameSettings::RestoreOnMap(gcMap& map, cInStream& in, gcReplicationVisito
     if (gcGame* game = gcGame::s_pGame) {
         game->MemCardReplicate(visitor);
     }
-    if (!visitor.IsLost()) {
-        map.ReadDynamicallyLoadedObjectsToLoad(in);
+    const bool whole = !visitor.IsLost() && map.ReadDynamicallyLoadedObjectsToLoad(in);
+    if (!whole) {
+        // The captured set has been compared and loaded: left in the queue with no request, the next map would
+        // load it.
+        gcMap::s_nObjectsToLoad = 0;
     }
     m_nStateFlags &= ~kRestorePending;
     ++gcEvent::s_nEnableEvents;
+    if (!whole) {
+        // A game state read only in part is no restored game, and the regions it was to load next are not
+        // loaded either.
+        return;
+    }
     if (gcGame* game = gcGame::s_pGame) {
         RaiseGameEvent(*game, gcGame::kEventGameRestored);
     }

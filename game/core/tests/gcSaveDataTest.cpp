@@ -783,6 +783,29 @@ TEST_F(gcSaveDataTest, ARestoreOnAnotherMapEndsItAndFinishesOnTheCapturedMapFrom
     EXPECT_EQ(Current().m_saveGameVariables[0][0], 11.0f);
 }
 
+TEST_F(gcSaveDataTest, ARestoreAfterACaptureThatWaitsForABatchRestoresThatCapture)
+{
+    gcGameSettings& s = Settings();
+    Current().m_saveGameVariables[0][0] = 1.0f;
+    s.SaveGameCapture(0);
+    ASSERT_TRUE(s.m_captureValid[0]);
+    // A batch of one object (it has no file) is on the loader when the game asks for a capture of disk capture 0.
+    m_map->SetStateFlags(gcMap::kObjectLoadRequested);
+    gcMap::LoadObjectBackgroundAdd(0, gcEntityTemplate::Type(), cGUID(0x7AD, 1));
+    m_map->HandleObjectLoading();
+    ASSERT_NE(m_map->GetStateFlags() & gcMap::kObjectLoadInProgress, 0u);
+    Current().m_saveGameVariables[0][0] = 2.0f;
+    s.SaveGameCapture(0);
+    ASSERT_NE(s.m_nStateFlags & gcGameSettings::kCaptureRequested, 0u);
+
+    // The restore of disk capture 0 takes it first, the batch driven to its end, and restores it, not the capture
+    // before it.
+    s.SaveGameRestore(0);
+    EXPECT_EQ(m_map->GetStateFlags() & gcMap::kObjectLoadsRunning, 0u);
+    EXPECT_EQ(s.m_nStateFlags, 0u);
+    EXPECT_EQ(Current().m_saveGameVariables[0][0], 2.0f);
+}
+
 TEST_F(gcSaveDataTest, ARestoreFromARefusedCaptureLeavesTheRunningGameAsItIs)
 {
     gcGameSettings& s = Settings();

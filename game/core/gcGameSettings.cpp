@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 
 GC_DEFINE_GAME_TYPE(gcGameSettings, 435)
@@ -91,6 +92,8 @@ void gcGameSettings::AssignCopy(const cBase* source)
     m_captureValid = other.m_captureValid;
     m_captures = other.m_captures;
     m_nCaptureSlot = other.m_nCaptureSlot;
+    std::copy(std::begin(other.m_askedCaptures), std::end(other.m_askedCaptures), std::begin(m_askedCaptures));
+    m_nAskedCaptures = other.m_nAskedCaptures;
     m_title = other.m_title;
     m_secondString = other.m_secondString;
     // Subscribers belong to the lists they attached to: a copy sharing them would tell them of
@@ -619,9 +622,24 @@ void gcGameSettings::ReadSaveGameHeader(cInStream& stream, gcSaveGameHeader& hea
 void gcGameSettings::SaveGameSaveFile(int saveSlot, int captureSlot, bool overwrite)
 {
     gcProfile* profile = GetCurrentProfile();
-    if (captureSlot < 0 || captureSlot >= m_captures.GetSize() ||
-        !GetGameSaveAvailOnDisk(static_cast<unsigned int>(captureSlot)) || saveSlot < 0 ||
+    if (captureSlot < 0 || captureSlot >= m_captures.GetSize() || saveSlot < 0 ||
         saveSlot >= m_saveGameHeaders.GetSize() || profile == nullptr || !IsSafeName(profile->GetName().Get())) {
+        return;
+    }
+    if (AwaitsCapture(captureSlot)) {
+        // A capture asked for into this buffer is taken first; until it is, the buffer holds the capture before
+        // it, and the file is refused as one of a slot without a capture.
+        if (!FinishRequestedCapture()) {
+            eMemCard::s_status = eMemCard::kStatusNotFound;
+            return;
+        }
+        // Its events may have changed the current profile.
+        profile = GetCurrentProfile();
+        if (profile == nullptr || !IsSafeName(profile->GetName().Get())) {
+            return;
+        }
+    }
+    if (!GetGameSaveAvailOnDisk(static_cast<unsigned int>(captureSlot))) {
         return;
     }
     const char* name = profile->GetName().Get();
@@ -669,6 +687,10 @@ void gcGameSettings::SaveGameSaveFile(int saveSlot, int captureSlot, bool overwr
 
 void gcGameSettings::SaveGameLoadFile(int saveSlot, int captureSlot)
 {
+    if (AwaitsCapture(captureSlot)) {
+        // Taken first, so that it does not later overwrite the file loaded over it.
+        FinishRequestedCapture();
+    }
     const gcProfile* profile = GetCurrentProfile();
     if (saveSlot < 0 || saveSlot >= m_saveGameHeaders.GetSize() || captureSlot < 0 ||
         captureSlot >= m_captures.GetSize() || profile == nullptr || !IsSafeName(profile->GetName().Get())) {

@@ -34,6 +34,7 @@ static_assert(sizeof(gcSaveGameHeader) == 56, "a save-game header is 56 bytes");
 
 class cInStream;
 class cOutStream;
+class gcGame;
 class gcMap;
 class gcRegion;
 class gcReplicationVisitor;
@@ -84,6 +85,8 @@ public:
     static constexpr int kMaxGlobals = 255;
     // The restore index a pending restore uses to resume from the capture slot's own buffer.
     static constexpr int kRestoreFromBuffer = -1;
+    // Disk indices whose captures can wait for a loader job at once.
+    static constexpr int kMaxAskedCaptures = 8;
 
     explicit gcGameSettings(cBase* owner = nullptr);
     gcGameSettings(const gcGameSettings&) = delete;
@@ -145,12 +148,27 @@ public:
 
     // ---- Captures ----
 
-    // Captures now into capture buffer 0 and writes the capture to the disk capture of index.
+    // Captures into capture buffer 0 and writes the capture to the disk capture of index: now, or, while
+    // a loader job holds the map's groups (IsCaptureHeldBack), once the job has ended, with request bit
+    // kCaptureRequested set meanwhile. A capture that cannot even be kept for later (more than
+    // kMaxAskedCaptures indices waiting) leaves status 5 (busy).
     void SaveGameCapture(int index);
-    // Captures into the buffer of the capture slot (the map's update while kCaptureRequested is set).
+    // Takes the captures asked for by index, in the order asked, or else captures into the buffer of the
+    // capture slot; nothing while the map's loads hold a capture back (the request bit stays set). The
+    // map's update calls it while kCaptureRequested is set.
     void SaveGameCapture();
+    // Takes a requested capture now, the map's loads driven to their end first when they hold it back.
+    // False when a capture is still requested afterwards.
+    bool FinishRequestedCapture();
+    // Whether a capture of map has to wait: a loader job links or marks objects in the groups the capture
+    // walks, or has taken a region out of the world (a region load from its first frame to its end, an
+    // object batch until it is reported, any job on the loader's thread).
+    static bool IsCaptureHeldBack(const gcMap& map);
+    // Whether capture buffer slot is still to receive a requested capture.
+    bool AwaitsCapture(int slot) const;
     // Loads the disk capture of index into capture buffer 0, restores from it and lets the map update
-    // once. kRestoreFromBuffer, while a restore is pending, resumes from the capture slot's buffer.
+    // once. kRestoreFromBuffer, while a restore is pending, resumes from the capture slot's buffer. A
+    // requested capture is taken first: the game it captures is the one before the restore.
     void SaveGameRestore(int index);
     // Restores from the buffer of the capture slot (the map's update while kRestoreRequested is set).
     void SaveGameRestore();
@@ -248,6 +266,10 @@ public:
     cArray<cArray<unsigned char>> m_captures;
     // The capture buffer the capture and the restore use.
     int m_nCaptureSlot = -1;
+    // The disk indices of captures asked for and not yet taken, in the order asked; each goes into
+    // capture buffer 0. kCaptureRequested is set while any waits.
+    int m_askedCaptures[kMaxAskedCaptures] = {};
+    int m_nAskedCaptures = 0;
     // The save files' title, and a second string that is only kept.
     gcStringRef m_title;
     gcStringRef m_secondString;
@@ -263,9 +285,13 @@ private:
     bool ReadBlock(cReadBlock& block, unsigned int version, cMemPool* pool);
     // Sorts headers [0, count) by name; *tracked follows its header.
     void SortHeaders(int count, int* tracked);
+    // Drops the asked-for captures once their request bit has been cleared.
+    void ForgetClearedCaptures();
+    // Steps 4 to 12 of a capture into the capture slot, written to the disk capture gGameSettingsSaveIndex.
+    void WriteCapture(gcGame& game, gcMap& map, gcProfile& profile);
     // The restore from the capture slot's buffer; index is the disk capture it came from, or
-    // kRestoreFromBuffer.
-    void Restore(int index);
+    // kRestoreFromBuffer. False when the capture was refused before anything of the game changed.
+    bool Restore(int index);
     // The same-map part of a restore, after the header, profile and dynamic-object fields.
     void RestoreOnMap(gcMap& map, cInStream& in, gcReplicationVisitor& visitor, const cGUIDT<gcRegion>* loaded,
                       const cGUIDT<gcRegion>* loading);

@@ -5,6 +5,7 @@
 #include "core/files/cOutStream.h"
 #include "core/system/cRand.h"
 #include "engine/physics/ePhysics.h"
+#include "engine/platform/eMemCard.h"
 #include "game/core/gcBackgroundLoader.h"
 #include "game/core/gcConfig.h"
 #include "game/core/gcGame.h"
@@ -66,7 +67,42 @@ void gcGameSettings::SaveGameCapture(int index)
         return;
     }
     m_nCaptureSlot = 0;
+    ForgetClearedCaptures();
+    // Captures that wait are all taken in one frame: an index asked for again is taken once.
+    if (std::find(m_askedCaptures, m_askedCaptures + m_nAskedCaptures, index) == m_askedCaptures + m_nAskedCaptures) {
+        if (m_nAskedCaptures == kMaxAskedCaptures) {
+            eMemCard::s_status = eMemCard::kStatusBusy;
+            return;
+        }
+        m_askedCaptures[m_nAskedCaptures++] = index;
+    }
+    m_nStateFlags |= kCaptureRequested;
     SaveGameCapture();
+}
+
+bool gcGameSettings::IsCaptureHeldBack(const gcMap& map)
+{
+    if ((map.GetStateFlags() & (gcMap::kRegionLoadRunning | gcMap::kObjectLoadInProgress)) != 0) {
+        return true;
+    }
+    const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
+    return loader != nullptr && loader->IsRunning();
+}
+
+void gcGameSettings::ForgetClearedCaptures()
+{
+    // A request the map's end cleared is not taken on the next map.
+    if ((m_nStateFlags & kCaptureRequested) == 0) {
+        m_nAskedCaptures = 0;
+    }
+}
+
+bool gcGameSettings::AwaitsCapture(int slot) const
+{
+    if ((m_nStateFlags & kCaptureRequested) == 0) {
+        return false;
+    }
+    return slot == (m_nAskedCaptures > 0 ? 0 : m_nCaptureSlot);
 }
 
 void gcGameSettings::SaveGameCapture()
@@ -77,22 +113,60 @@ void gcGameSettings::SaveGameCapture()
     if (game == nullptr || map == nullptr) {
         return;
     }
-    if ((map->GetStateFlags() & gcMap::kRegionLoadRunning) != 0 && gcBackgroundLoader::Get().m_nFrameCounter <= 1) {
+    ForgetClearedCaptures();
+    // The loader's thread links and marks objects in the groups the capture walks, and a region load has
+    // regions out of the world and their state half captured: the request waits, its bit set, for a frame
+    // after the job.
+    if (IsCaptureHeldBack(*map)) {
         return;
     }
-    // An object batch in progress is declined as well, until its end has been reported: the loader links its
-    // objects into the map's groups, which the capture walks, and the batch is in neither the queue nor the loaded
-    // set, so a capture taken now would lose it. A requested capture is taken in a later frame.
-    if ((map->GetStateFlags() & gcMap::kObjectLoadInProgress) != 0) {
+    if (m_nAskedCaptures == 0) {
+        gcProfile* profile = GetCurrentProfile();
+        if (m_nCaptureSlot < 0 || m_nCaptureSlot >= m_captures.GetSize() || profile == nullptr) {
+            return;
+        }
+        m_nStateFlags &= ~kCaptureRequested;
+        WriteCapture(*game, *map, *profile);
         return;
     }
-    gcProfile* profile = GetCurrentProfile();
-    if (m_nCaptureSlot < 0 || m_nCaptureSlot >= m_captures.GetSize() || profile == nullptr) {
-        return;
+    // Bounded by the captures waiting now: events that ask for another in every capture do not keep it going.
+    const int asked = m_nAskedCaptures;
+    for (int i = 0; i < asked && m_nAskedCaptures > 0; ++i) {
+        gcProfile* profile = GetCurrentProfile();
+        if (m_captures.GetSize() == 0 || profile == nullptr) {
+            return;
+        }
+        m_nCaptureSlot = 0;
+        gGameSettingsSaveIndex = m_askedCaptures[0];
+        std::copy(m_askedCaptures + 1, m_askedCaptures + m_nAskedCaptures, m_askedCaptures);
+        if (--m_nAskedCaptures == 0) {
+            m_nStateFlags &= ~kCaptureRequested;
+        }
+        WriteCapture(*game, *map, *profile);
     }
-    m_nStateFlags &= ~kCaptureRequested;
-    if (!game->GetEvent(gcGame::kEventGameCanSave).GetStatements().IsEmpty() &&
-        RaiseGameEvent(*game, gcGame::kEventGameCanSave) == 0.0f) {
+}
+
+bool gcGameSettings::FinishRequestedCapture()
+{
+    if ((m_nStateFlags & kCaptureRequested) == 0) {
+        return true;
+    }
+    const gcMap* map = gcMap::Get();
+    if (map != nullptr && IsCaptureHeldBack(*map)) {
+        gcBackgroundLoader::Get().WaitForFinish();
+    }
+    SaveGameCapture();
+    return (m_nStateFlags & kCaptureRequested) == 0;
+}
+
+void gcGameSettings::WriteCapture(gcGame& game, gcMap& map, gcProfile& profile)
+{
+    // The events below may ask for another capture, which moves the slot and the disk index: this one keeps
+    // its own.
+    const int slot = m_nCaptureSlot;
+    const auto diskIndex = static_cast<unsigned int>(gGameSettingsSaveIndex);
+    if (!game.GetEvent(gcGame::kEventGameCanSave).GetStatements().IsEmpty() &&
+        RaiseGameEvent(game, gcGame::kEventGameCanSave) == 0.0f) {
         return;
     }
     MakeBroadphaseDeterministic();
@@ -101,36 +175,36 @@ void gcGameSettings::SaveGameCapture()
     cOutStream out(s_workBuffer, kWorkBufferSize);
     gcReplicationVisitor visitor(&out);
     gcSaveGameHeader header;
-    header.map = map->GetGUID();
+    header.map = map.GetGUID();
     if (const gcPlayer* player = gcPlayer::Get(0)) {
         header.nPlayTime = static_cast<int>(player->GetPlayTime());
     }
-    header.loadingScreen = game->m_nextLoadingScreen;
+    header.loadingScreen = game.m_nextLoadingScreen;
     cGUIDT<gcRegion> regions[2];
-    map->GetLoadedRegions(regions);
+    map.GetLoadedRegions(regions);
     std::copy(regions, regions + 2, header.loadedRegions);
-    map->GetLoadingRegions(regions);
+    map.GetLoadingRegions(regions);
     std::copy(regions, regions + 2, header.loadingRegions);
     WriteSaveGameHeader(out, header);
-    profile->WriteSaveGameVariables(out);
-    map->WriteDynamicallyLoadedObjects(out);
-    game->MemCardReplicate(visitor);
-    map->WriteDynamicallyLoadedObjectsToLoad(out);
+    profile.WriteSaveGameVariables(out);
+    map.WriteDynamicallyLoadedObjects(out);
+    game.MemCardReplicate(visitor);
+    map.WriteDynamicallyLoadedObjectsToLoad(out);
 
-    cArray<unsigned char>& capture = m_captures[m_nCaptureSlot];
+    cArray<unsigned char>& capture = m_captures[slot];
     const int bytes = out.GetByteSize();
     // A capture that does not fit its buffer could never be restored whole: it is dropped too.
     if (out.HasOverflowed() || bytes > capture.GetSize()) {
         return;
     }
     std::memcpy(capture.GetData(), s_workBuffer, static_cast<std::size_t>(bytes));
-    m_captureValid[m_nCaptureSlot] = true;
+    m_captureValid[slot] = true;
     if (bytes < kMinDiskCaptureSize) {
         // The work buffer is zero past the capture.
         out.SetPosition(kMinDiskCaptureSize * 8);
     }
-    SaveCaptureToDisk(out, static_cast<unsigned int>(gGameSettingsSaveIndex), 0);
-    RaiseGameEvent(*game, gcGame::kEventGameSaved);
+    SaveCaptureToDisk(out, diskIndex, 0);
+    RaiseGameEvent(game, gcGame::kEventGameSaved);
 }
 
 void gcGameSettings::SaveGameRestore(int index)
@@ -138,6 +212,9 @@ void gcGameSettings::SaveGameRestore(int index)
     char name[48];
     std::snprintf(name, sizeof(name), "gcGameSettings::SaveGameRestore(%d)", index);
     platform::RecordCall(name);
+    // A capture asked for before the restore captures the game the restore replaces, and the buffer and disk
+    // capture it goes to are the ones the restore may read.
+    FinishRequestedCapture();
     if (index == kRestoreFromBuffer) {
         // A restore that switched maps from a buffer finishes from that buffer.
         if ((m_nStateFlags & kRestorePending) == 0 || m_nCaptureSlot < 0 || m_nCaptureSlot >= m_captures.GetSize() ||
@@ -155,7 +232,9 @@ void gcGameSettings::SaveGameRestore(int index)
         m_nCaptureSlot = 0;
     }
     gcViewport::CloseAllDialogs();
-    Restore(index);
+    if (!Restore(index)) {
+        return;
+    }
     if (gcMap* map = gcMap::Get()) {
         map->Update(gcConfig::s_updateTimeScaled, true);
     }
@@ -167,14 +246,14 @@ void gcGameSettings::SaveGameRestore()
     Restore(kRestoreFromBuffer);
 }
 
-void gcGameSettings::Restore(int index)
+bool gcGameSettings::Restore(int index)
 {
     gcProfile* profile = GetCurrentProfile();
     gcGame* game = gcGame::s_pGame;
     gcMap* map = gcMap::Get();
     if (m_nCaptureSlot < 0 || m_nCaptureSlot >= m_captures.GetSize() || profile == nullptr || game == nullptr ||
         map == nullptr) {
-        return;
+        return false;
     }
     m_nStateFlags = (m_nStateFlags | kRestoring) & ~kRestoreRequested;
     const cArray<unsigned char>& capture = m_captures[m_nCaptureSlot];
@@ -182,14 +261,19 @@ void gcGameSettings::Restore(int index)
     gcReplicationVisitor visitor(&in);
     gcSaveGameHeader header;
     ReadSaveGameHeader(in, header);
+    // The parts before the map's are taken whole or not at all: a header the buffer cannot hold (every capture
+    // names its map), a save-game table the profile refuses (the parts after it cannot be found) or a
+    // dynamically loaded set cut short leave the running game, its map, regions, objects and queue as they
+    // are, and end a restore that switched maps too. What the profile read before refusing stays read.
+    const bool accepted = !in.IsOverrun() && !header.map.IsNull() && profile->ReadSaveGameVariables(in) &&
+                          map->ReadDynamicallyLoadedObjects(in);
+    if (!accepted) {
+        m_nStateFlags &= ~(kRestoring | kRestorePending);
+        return false;
+    }
+    // The play time is the restored game's: it is taken only once the restore goes on.
     if (gcPlayer* player = gcPlayer::Get(0)) {
         player->SetPlayTime(cTimeValue(header.nPlayTime));
-    }
-    // A save-game table that cannot be taken leaves the parts after it where no reader can find them.
-    if (profile->ReadSaveGameVariables(in)) {
-        map->ReadDynamicallyLoadedObjects(in);
-    } else {
-        visitor.Lose();
     }
 
     cGUIDT<gcRegion> loaded[2];
@@ -214,6 +298,7 @@ void gcGameSettings::Restore(int index)
     }
     MakeBroadphaseDeterministic();
     m_nStateFlags &= ~kRestoring;
+    return true;
 }
 
 void gcGameSettings::RestoreOnMap(gcMap& map, cInStream& in, gcReplicationVisitor& visitor,
@@ -242,11 +327,19 @@ void gcGameSettings::RestoreOnMap(gcMap& map, cInStream& in, gcReplicationVisito
     if (gcGame* game = gcGame::s_pGame) {
         game->MemCardReplicate(visitor);
     }
-    if (!visitor.IsLost()) {
-        map.ReadDynamicallyLoadedObjectsToLoad(in);
+    const bool whole = !visitor.IsLost() && map.ReadDynamicallyLoadedObjectsToLoad(in);
+    if (!whole) {
+        // The captured set has been compared and loaded: left in the queue with no request, the next map would
+        // load it.
+        gcMap::s_nObjectsToLoad = 0;
     }
     m_nStateFlags &= ~kRestorePending;
     ++gcEvent::s_nEnableEvents;
+    if (!whole) {
+        // A game state read only in part is no restored game, and the regions it was to load next are not
+        // loaded either.
+        return;
+    }
     if (gcGame* game = gcGame::s_pGame) {
         RaiseGameEvent(*game, gcGame::kEventGameRestored);
     }

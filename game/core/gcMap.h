@@ -354,7 +354,8 @@ public:
 
     // Queues one object of group (0 to 3); a zero GUID, another group or a full queue is ignored.
     static void LoadObjectBackgroundAdd(int group, const cType* type, const cGUID& guid);
-    // Asks for group (negative: all four) to be deleted; ignored while a delete is pending.
+    // Asks for group (negative: all four; above 3: none) to be deleted. While a delete is pending only one
+    // of all four groups is taken, in place of a pending one of a single group.
     void DeleteDynamicLoadedObjects(int group, cHandleT<gcEntity> requester);
     // One step of a pending delete; true when it destroyed the entities (the first phase).
     bool HandleObjectDelete();

@@ -126,6 +126,11 @@ void gcMap::Run()
 
     m_nStateFlags |= kRunning;
     gcRenderLoopT(this);
+    // A capture still waiting for a load is taken once the map's loads have been driven to their end, before
+    // its request is cleared below and while the map still runs (its regions' states are captured only then).
+    if (gcGameSettings* settings = gcGameSettings::Get()) {
+        settings->FinishRequestedCapture();
+    }
     m_nStateFlags &= ~(kRunning | kJoinedRunningMap);
 
     gcBackgroundLoader::Get().OnExit();

@@ -123,12 +123,19 @@ void gcMap::LoadObjectBackgroundAdd(int group, const cType* type, const cGUID& g
 void gcMap::DeleteDynamicLoadedObjects(int group, cHandleT<gcEntity> requester)
 {
     if ((m_nStateFlags & (kObjectDeleteRequested | kObjectDeleteSecondPhase)) != 0) {
+        // A delete of every group (a restore's) is not lost behind one of a single group: the pending delete
+        // takes every group and starts again with their entities, its requester told when it ends.
+        if (group >= 0 || s_nObjectDeleteGroup < 0) {
+            return;
+        }
+        m_nStateFlags = (m_nStateFlags & ~kObjectDeleteSecondPhase) | kObjectDeleteRequested;
+        s_nObjectDeleteGroup = group;
+        if (m_hObjectDeleteRequester.Get() == nullptr) {
+            m_hObjectDeleteRequester = requester;
+        }
         return;
     }
-    // A group above 3 would shift onto the map's and the regions' visit bits.
-    if (group >= kNumObjectGroups) {
-        return;
-    }
+    // Any group is taken: one above 3 deletes nothing (DeleteMask) and its requester is still told.
     m_nStateFlags |= kObjectDeleteRequested;
     m_hObjectDeleteRequester = requester;
     s_nObjectDeleteGroup = group;

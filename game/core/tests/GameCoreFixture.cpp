@@ -1,4 +1,5 @@
 #include "game/core/tests/GameCoreFixture.h"
+#include "game/core/tests/LoaderHoldPoint.h"
 
 #include "core/system/cReset.h"
 #include "core/objects/eConfigBase.h"
@@ -11,8 +12,11 @@
 #include "game/core/gcBackgroundLoader.h"
 #include "game/core/gcConfiguration.h"
 #include "game/core/gcGame.h"
+#include "game/core/gcGameSettings.h"
 #include "game/core/gcMap.h"
 #include "game/script/core/gcEvent.h"
+#include "game/script/core/gcValNumber.h"
+#include "game/script/saves/gcDoSaveGameOp.h"
 #include "platform/disc/DVDControl.h"
 #include "platform/flash/NANDControl.h"
 #include "platform/os/OSControl.h"
@@ -21,6 +25,9 @@
 #include "tools/testsupport/EntityWriter.h"
 
 #include <cstring>
+#include <utility>
+
+SNOW_DEFINE_TYPE(tHoldTemplate, gcEntityTemplate, 709)
 
 namespace gctest {
 
@@ -43,6 +50,27 @@ gcCinematic* WithLongEvent(gcCinematic* cinematic)
     event->m_time = 600 * 3600;
     cinematic->m_events[0] = event;
     return cinematic;
+}
+
+void ReadyCaptures(gcGameSettings& settings, cMemPool& pool)
+{
+    settings.m_profiles.SetSize(1);
+    settings.m_saveGameHeaders.SetSize(1, gcSaveGameHeader());
+    settings.m_captures.SetSize(1, cArray<unsigned char>());
+    settings.Reset(&pool, false);
+    settings.m_nCurrentProfile = 0;
+}
+
+float SaveGameOperation(int op, float a, float d)
+{
+    gcDoSaveGameOp action(nullptr);
+    action.m_nOp = op;
+    for (const auto& [argument, number] : {std::pair{&action.m_A, a}, std::pair{&action.m_D, d}}) {
+        auto* value = new gcValNumber(&action);
+        value->SetValue(number);
+        argument->Set(value);
+    }
+    return action.Evaluate();
 }
 
 void ObjectHeader(snowtools::ChunkFileWriter& w, const std::string& name)

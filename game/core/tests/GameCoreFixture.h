@@ -21,6 +21,7 @@ class cBase;
 class gcBackgroundLoader;
 class gcCinematic;
 class gcGame;
+class gcGameSettings;
 class gcMap;
 
 namespace gctest {
@@ -93,6 +94,13 @@ void Note(cBase* referrer, cBase* object, void* context);
 // One event far ahead keeps a run playing until it is stopped: a cinematic without events ends
 // as it starts. Returns cinematic.
 gcCinematic* WithLongEvent(gcCinematic* cinematic);
+
+// Gives settings what a capture and a save file need: one profile, the current one, one save-game slot
+// and one capture buffer of the configured size (the configuration root must exist), made in pool.
+void ReadyCaptures(gcGameSettings& settings, cMemPool& pool);
+// Evaluates the save-game action's operation op with the numbers a and d for its arguments A and D, as
+// a script's statement does; its answer.
+float SaveGameOperation(int op, float a = 0.0f, float d = 0.0f);
 
 } // namespace gctest
 

@@ -4,6 +4,7 @@
 
 #include "core/system/cThread.h"
 #include "game/core/gcBackgroundLoader.h"
+#include "game/entity/templates/gcEntityTemplate.h"
 
 #include <atomic>
 #include <latch>
@@ -85,3 +86,18 @@ inline void HoldOnce()
 }
 
 } // namespace gctest
+
+// An entity template in a file of its own (only the object's record, whose flags word may carry the property
+// flag), whose read stops at the armed hold point.
+class tHoldTemplate : public gcEntityTemplate
+{
+    SNOW_TYPE(tHoldTemplate)
+public:
+    explicit tHoldTemplate(cBase* owner) : gcEntityTemplate(owner) {}
+    void AssignCopy(const cBase*) override {}
+    bool Read(cFile& file, cMemPool* pool) override
+    {
+        gctest::HoldOnce();
+        return cObject::Read(file, pool);
+    }
+};

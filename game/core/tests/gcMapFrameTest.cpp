@@ -25,9 +25,11 @@
 #include "game/core/gcMap.h"
 #include "game/core/gcRegion.h"
 #include "game/core/tests/GameCoreFixture.h"
+#include "game/entity/templates/gcEntityTemplate.h"
 #include "game/entity/players/gcPlayer.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
+#include "game/script/saves/gcDoSaveGameOp.h"
 #include "game/ui/managers/gcUI.h"
 #include "game/ui/dialogs/gcUIDialog.h"
 #include "game/ui/managers/gcViewport.h"
@@ -724,6 +726,44 @@ TEST_F(gcMapFrameTest, TheRunRunsFramesUntilTheUpdateSaysEndThenEndsTheMapInOrde
     EXPECT_EQ(s_sent[0].typeId, gcMsgLoadMap::kTypeId);
     EXPECT_EQ(s_sent[0].method, static_cast<int>(nwConnection::kReliable));
     EXPECT_EQ(s_sent[0].mask, 0u);
+}
+
+TEST_F(gcMapFrameTest, ACaptureStillWaitingForABatchWhenTheMapEndsIsTakenBeforeItsRequestIsCleared)
+{
+    gctest::ReadyCaptures(Settings(), m_gamePool);
+    m_map->SetGUID(cGUID(0x4D415000, 0x0C));
+    Note(m_game->GetEvent(gcGame::kEventGameSaved), "OnGameSaved", [this] {
+        s_log.push_back((m_map->GetStateFlags() & gcMap::kRunning) != 0 ? "running" : "not running");
+        s_log.push_back((m_map->GetStateFlags() & gcMap::kObjectLoadsRunning) == 0 ? "batch reported" : "batch on");
+    });
+    Note(m_map->m_onMapEnded, "map OnMapEnded");
+
+    // A script opens a batch of one object in the second frame; in the third, with the batch on the loader, it
+    // asks for a capture and the run ends.
+    int frames = 0;
+    s_onCall = [&](const std::string& name) {
+        if (name == "gcEntity::ProcessQueuedMessages") {
+            ++frames;
+        }
+        if (name != "gcPlayer::UpdateAll") {
+            return;
+        }
+        if (frames == 2) {
+            m_map->SetStateFlags(m_map->GetStateFlags() | gcMap::kObjectLoadRequested);
+            gcMap::LoadObjectBackgroundAdd(0, gcEntityTemplate::Type(), cGUID(0x5E, 1));
+        } else if (frames == 3) {
+            s_log.push_back(gctest::SaveGameOperation(gcDoSaveGameOp::kSaveCapture) == 1.0f ? "asked" : "refused");
+            platform::os::RequestEndOfRun(true);
+        }
+    };
+    m_map->Run();
+
+    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(Only({"asked", "OnGameSaved 0", "running", "batch reported", "map OnMapEnded 0"}),
+              (std::vector<std::string>{"asked", "OnGameSaved 0", "running", "batch reported", "map OnMapEnded 0"}));
+    EXPECT_TRUE(Settings().m_captureValid[0]);
+    EXPECT_EQ(Settings().m_nStateFlags, 0u);
+    EXPECT_TRUE(Settings().GetGameSaveAvailOnDisk(0));
 }
 
 TEST_F(gcMapFrameTest, OnlyTheServerOrALocalGameSendsTheNextMapAsAMapEnds)

@@ -2,6 +2,7 @@
 // loading screen's frames see no map until the map job has ended, a request for the next map made meanwhile waits
 // for the next load, and the running map's cameras and objects stay as its own state says.
 
+#include "core/files/cInStream.h"
 #include "core/files/cReadBlock.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cGroup.h"
@@ -10,6 +11,7 @@
 #include "game/core/gcBackgroundLoader.h"
 #include "game/core/gcConfiguration.h"
 #include "game/core/gcGame.h"
+#include "game/core/gcGameSettings.h"
 #include "game/core/gcMap.h"
 #include "game/core/gcMapHandshake.h"
 #include "game/core/gcRegion.h"
@@ -17,11 +19,14 @@
 #include "game/core/tests/LoaderHoldPoint.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/templates/gcEntityTemplate.h"
+#include "game/script/core/gcAction.h"
+#include "game/script/core/gcEvent.h"
 #include "game/script/core/gcValNumber.h"
 #include "game/script/definitions/gcConstant.h"
 #include "game/script/loading/gcDoLoadMap.h"
 #include "game/script/loading/gcDoLoadRegionSet.h"
 #include "game/script/loading/gcValMapLoading.h"
+#include "game/script/saves/gcDoSaveGameOp.h"
 #include "game/ui/managers/gcViewport.h"
 #include "math/mOCS.h"
 #include "net/gcMsgLoadMap.h"
@@ -29,12 +34,15 @@
 #include "net/network/nwNetwork.h"
 #include "net/services/nwLobby.h"
 #include "net/socket/nwSocket.h"
+#include "tools/testsupport/EntityWriter.h"
 #include "tools/testsupport/MapFileWriter.h"
+#include "tools/testsupport/StaticModelWriter.h"
 #include "tools/testsupport/NetTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -74,7 +82,6 @@ constexpr cGUID kHeld{0x484F4C00, 1};
 constexpr cGUID kTemplate{0x54500000, 9};
 constexpr int32_t kConstantGroupTypeId = 124;
 constexpr int kConstantGroupSlot = 10;
-
 
 gcMap::gcInitialRegions Request(const cGUID& first, const cGUID& second, int group = -1, int set = -1)
 {
@@ -370,6 +377,123 @@ TEST_F(gcMapJobTest, AMapJobUsesTheRequestTheStaticsHeldAndLeavesAnUnusedOneForT
     EXPECT_EQ(map->GetRegion(0)->GetGUID(), kRegionB);
     EXPECT_TRUE(gcMap::GetInitialRegions() == Request(cGUID(), cGUID()));
     delete map;
+}
+
+TEST_F(gcMapJobTest, ACaptureAskedForBesideARegionJobThatLinksATemplateIntoTheMapIsTakenByTheFrameAfterIt)
+{
+    // Region A places an entity of a template the map lacks: reading it, the loader's thread links the template
+    // into the map's template group, which the capture walks.
+    tHoldTemplate::Type();
+    ASSERT_TRUE(PutMap(kMapA, LoadingMap()));
+    snowtools::RegionRecord region;
+    region.groupRecords.resize(8);
+    region.groupRecords[7].typeId = 141;
+    region.groupRecords[7].entries.push_back([](ChunkFileWriter& w) {
+        snowtools::RefData ref;
+        ref.typeId = 140;
+        ref.high = 0x454E0000;
+        ref.low = 1;
+        ref.name = "Placed";
+        ref.memorySize = 0x800;
+        ref.load = true;
+        ref.data = [](ChunkFileWriter& data) {
+            snowtools::EntityData d;
+            d.templateRef.type = static_cast<int16_t>(tHoldTemplate::Type()->GetTypeId());
+            d.templateRef.high = kTemplate.m_high;
+            d.templateRef.low = kTemplate.m_low;
+            d.templateRef.load = true;
+            d.model.hasColors = false;
+            snowtools::WriteEntity(data, d);
+        };
+        snowtools::WriteRef(w, ref);
+    });
+    ASSERT_TRUE(Put("Regions/" + GuidText(kRegionA) + ".rgn", snowtools::RegionFile(region)));
+    ChunkFileWriter tmpl;
+    tmpl.BeginFile();
+    gctest::ObjectHeader(tmpl, "Held");
+    gctest::ObjectPart(tmpl, "Held");
+    tmpl.EndFile();
+    ASSERT_TRUE(Put("EntityTemplates/" + GuidText(kTemplate) + ".et", tmpl));
+
+    gcBackgroundLoader::SetSynchronous(true);
+    gcMap* map = gcMap::LoadBackground(cGUIDT<gcMap>(kMapA), cGUIDT<gcLoadingScreen>(), 3);
+    ASSERT_NE(map, nullptr);
+    map->SetStateFlags(map->GetStateFlags() | gcMap::kRunning);
+    gcGameSettings& settings = m_game->m_settings;
+    gctest::ReadyCaptures(settings, m_gamePool);
+    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    // What each capture found as it was written: the template linked, the thread stopped, the region in the world.
+    static std::vector<std::tuple<bool, bool, bool>> s_saved;
+    s_saved.clear();
+    class tNoteSaved : public gcAction
+    {
+    public:
+        tNoteSaved() : gcAction(nullptr) {}
+        void AssignCopy(const cBase*) override {}
+        float Evaluate() const override
+        {
+            gcMap* current = gcMap::Get();
+            const gcRegion* region = current != nullptr ? current->GetRegionInSlot(0) : nullptr;
+            const bool linked =
+                current != nullptr && current->FindObject(gcEntityTemplate::Type(), kTemplate, false) != nullptr;
+            s_saved.emplace_back(linked, !gcBackgroundLoader::Get().IsRunning(),
+                                 region != nullptr && region->IsInWorld());
+            return 1.0f;
+        }
+    };
+    m_game->GetEvent(gcGame::kEventGameSaved).GetStatements().Append(new tNoteSaved());
+    // The loading and capture steps of a frame's update, in their order.
+    auto frame = [map, &settings] {
+        map->HandleSingleRegionLoading();
+        map->HandleMultiRegionLoading(false, true);
+        map->HandleObjectLoading();
+        if ((settings.m_nStateFlags & gcGameSettings::kCaptureRequested) != 0) {
+            settings.SaveGameCapture();
+        }
+    };
+
+    const cGUIDT<gcRegion> regions[2] = {cGUIDT<gcRegion>(kRegionA), cGUIDT<gcRegion>()};
+    ASSERT_TRUE(map->LoadRegionsBackground(regions, nullptr, nullptr, false, false));
+    frame();
+    // Asked for in the load's first frames, before the job starts: kept for disk capture 1.
+    EXPECT_EQ(gctest::SaveGameOperation(gcDoSaveGameOp::kSaveCapture, 0.0f, 1.0f), 1.0f);
+    frame();
+    tHoldPoint hold;
+    hold.Arm();
+    gcBackgroundLoader::SetSynchronous(false);
+    frame();
+    ASSERT_TRUE(loader.IsRunning());
+    // Asked for in every frame while the thread reads the region and links the template: kept once, for disk
+    // capture 2.
+    const bool met = hold.RunBeside(loader, [&] {
+        EXPECT_EQ(gctest::SaveGameOperation(gcDoSaveGameOp::kSaveCapture, 0.0f, 2.0f), 1.0f);
+        frame();
+    });
+    frame();
+    gcBackgroundLoader::SetSynchronous(true);
+    ASSERT_TRUE(met) << "the thread did not read the template";
+    ASSERT_NE(map->GetRegionInSlot(0), nullptr);
+
+    // A frame after the job took both, each to its own disk capture, with the template in the group it walked and
+    // the region in the world.
+    EXPECT_EQ(s_saved, (std::vector<std::tuple<bool, bool, bool>>{{true, true, true}, {true, true, true}}));
+    EXPECT_EQ(settings.m_nStateFlags & gcGameSettings::kCaptureRequested, 0u);
+    EXPECT_TRUE(settings.m_captureValid[0]);
+    EXPECT_TRUE(settings.GetGameSaveAvailOnDisk(1));
+    EXPECT_TRUE(settings.GetGameSaveAvailOnDisk(2));
+    EXPECT_FALSE(settings.GetGameSaveAvailOnDisk(0));
+    cInStream in(settings.m_captures[0].GetData(), settings.m_captures[0].GetSize());
+    gcSaveGameHeader header;
+    gcGameSettings::ReadSaveGameHeader(in, header);
+    EXPECT_EQ(header.map, kMapA);
+    EXPECT_EQ(header.loadedRegions[0], kRegionA);
+
+    // The region leaves as the handlers unload it, with what it linked into the map.
+    gcRegion* loaded = map->GetRegionInSlot(0);
+    loaded->RemoveFromWorld();
+    map->OnMemPoolReset(&map->GetRegionPool(0), loaded->GetVisitMask());
+    map->DeleteRegion(0);
+    EXPECT_EQ(map->FindObject(gcEntityTemplate::Type(), kTemplate, false), nullptr);
 }
 
 TEST_F(gcMapJobTest, TheRunningMapsCamerasFollowWhileARegionLoadsAndHoldOnlyForItsPause)

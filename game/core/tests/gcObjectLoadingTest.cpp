@@ -7,6 +7,7 @@
 #include "core/memory/cMemPool.h"
 #include "core/objects/cGroup.h"
 #include "core/objects/cManager.h"
+#include "engine/platform/eMemCard.h"
 #include "game/core/gcBackgroundLoader.h"
 #include "game/core/gcConfiguration.h"
 #include "game/core/gcGame.h"
@@ -21,39 +22,28 @@
 #include "game/script/core/gcMessageHandler.h"
 #include "game/script/definitions/gcEnumeration.h"
 #include "game/script/loading/gcDoObjectLoad.h"
+#include "game/script/saves/gcDoSaveGameOp.h"
 #include "platform/disc/DVDControl.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "game/entity/templates/gcEntityTemplate.h"
 
-// An entity template as the map's entity-template group holds it: its own data file, whose flags
-// word may carry the property flag.
+// An entity template as the map's entity-template group holds it: its own data file, only the object's record,
+// whose flags word may carry the property flag.
 class tObjectTemplate : public gcEntityTemplate
 {
     SNOW_TYPE(tObjectTemplate)
 public:
     explicit tObjectTemplate(cBase* owner) : gcEntityTemplate(owner) {}
     void AssignCopy(const cBase*) override {}
+    bool Read(cFile& file, cMemPool* pool) override { return cObject::Read(file, pool); }
 };
 SNOW_DEFINE_TYPE(tObjectTemplate, gcEntityTemplate, 716)
-
-// A template whose read on the loader's thread stops at the armed hold point.
-class tHeldTemplate : public tObjectTemplate
-{
-    SNOW_TYPE(tHeldTemplate)
-public:
-    explicit tHeldTemplate(cBase* owner) : tObjectTemplate(owner) {}
-    bool Read(cFile& file, cMemPool* pool) override
-    {
-        gctest::HoldOnce();
-        return tObjectTemplate::Read(file, pool);
-    }
-};
-SNOW_DEFINE_TYPE(tHeldTemplate, tObjectTemplate, 709)
 
 namespace {
 
@@ -246,6 +236,73 @@ protected:
 
     cObject* Find(const cGUID& guid) const { return m_map->FindObject(tObjectTemplate::Type(), guid, false); }
 
+    // The game's settings ready for captures and save files, the map named (every capture names its map), and
+    // each OnGameSaved heard as the message kSaved.
+    gcGameSettings& UseCaptures()
+    {
+        gcGameSettings& settings = m_game->m_settings;
+        gctest::ReadyCaptures(settings, m_mapPool);
+        m_map->SetGUID(cGUID(0x4D415000, 0x0B));
+        m_game->GetEvent(gcGame::kEventGameSaved).GetStatements().Append(new tNoteMessage(nullptr, kSaved));
+        return settings;
+    }
+
+    // A batch of templates of group 0 handed to the loader's thread, which reads them from a slow disc.
+    gcBackgroundLoader& StartSlowBatch(const std::vector<cGUID>& batch)
+    {
+        BeginBatch(m_requester);
+        for (const cGUID& guid : batch) {
+            PutTemplate(guid);
+            gcMap::LoadObjectBackgroundAdd(0, tObjectTemplate::Type(), guid);
+        }
+        gcBackgroundLoader::SetSynchronous(false);
+        platform::disc::SetReadLatency(20000);
+        Frames(1);
+        return gcBackgroundLoader::Get();
+    }
+    // The capture step of a frame's update.
+    static void FrameCapture(gcGameSettings& settings)
+    {
+        if ((settings.m_nStateFlags & gcGameSettings::kCaptureRequested) != 0) {
+            settings.SaveGameCapture();
+        }
+    }
+    static void EndSlowBatch()
+    {
+        platform::disc::SetReadLatency(0);
+        gcBackgroundLoader::SetSynchronous(true);
+    }
+
+    static std::vector<int> HeardMessages()
+    {
+        std::vector<int> heard;
+        for (const tMessage& m : s_messages) {
+            heard.push_back(m.message);
+        }
+        return heard;
+    }
+
+    // The GUIDs of the dynamically loaded set a capture holds, in its order.
+    std::vector<cGUID> CapturedSet(const cArray<unsigned char>& capture)
+    {
+        cInStream in(capture.GetData(), capture.GetSize());
+        gcSaveGameHeader header;
+        gcGameSettings::ReadSaveGameHeader(in, header);
+        EXPECT_EQ(header.map, m_map->GetGUID());
+        EXPECT_TRUE(m_game->m_settings.m_scratchProfile.ReadSaveGameVariables(in));
+        std::vector<cGUID> set;
+        if (m_map->ReadDynamicallyLoadedObjects(in)) {
+            for (int i = 0; i < gcMap::s_nObjectsToLoad; ++i) {
+                set.push_back(gcMap::s_objectsToLoad[i].guid);
+            }
+        }
+        ResetQueue();
+        return set;
+    }
+
+    // What a test's OnGameSaved statement is heard as.
+    static constexpr int kSaved = -1;
+
     static std::vector<tMessage> s_messages;
 
     cDynamicMemPool m_mapPool{"Map", 0x100000, 0};
@@ -325,54 +382,75 @@ TEST_F(ObjectLoadingTest, ABatchReportsEachLoadedObjectThenTheEnd)
     EXPECT_EQ(s_messages.size(), 3u);
 }
 
-TEST_F(ObjectLoadingTest, ACaptureIsDeclinedWhileTheLoaderThreadLinksABatchIntoTheMapAndTakenOnceItIsReported)
+TEST_F(ObjectLoadingTest, ACaptureAskedForDuringABatchIsTakenByTheFrameOnceTheBatchIsReported)
 {
-    // The game's settings: a current profile and one capture buffer of the configured size, the capture requested.
     ASSERT_NE(gcConfiguration::Create(), nullptr);
-    gcGameSettings& settings = m_game->m_settings;
-    settings.m_profiles.SetSize(1);
-    settings.m_captures.SetSize(1, cArray<unsigned char>());
-    settings.Reset(&m_mapPool, false);
-    settings.m_nCurrentProfile = 0;
-    settings.m_nCaptureSlot = 0;
-    ASSERT_NE(settings.GetCurrentProfile(), nullptr);
-    settings.m_nStateFlags |= gcGameSettings::kCaptureRequested;
-
+    gcGameSettings& settings = UseCaptures();
     // A template of an earlier batch is in the map's group, which the capture walks; a new batch of three is read
     // from a slow disc on the loader thread and linked into that group.
     NewTemplate(cGUID(0xC00, 9), 0x200 | cObject::kFlagProperty);
-    BeginBatch(m_requester);
-    for (unsigned int n = 1; n <= 3; ++n) {
-        PutTemplate(cGUID(0xC00, n));
-        gcMap::LoadObjectBackgroundAdd(0, tObjectTemplate::Type(), cGUID(0xC00, n));
-    }
-    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
-    gcBackgroundLoader::SetSynchronous(false);
-    platform::disc::SetReadLatency(20000);
-    Frames(1);
-    int declined = 0;
-    do {
-        settings.SaveGameCapture();
-        declined += settings.m_captureValid[0] ? 0 : 1;
-    } while (loader.IsRunning());
-    platform::disc::SetReadLatency(0);
-    gcBackgroundLoader::SetSynchronous(true);
-    EXPECT_GE(declined, 1);
-    EXPECT_FALSE(settings.m_captureValid[0]);
+    const std::vector<cGUID> batch = {cGUID(0xC00, 1), cGUID(0xC00, 2), cGUID(0xC00, 3)};
+    gcBackgroundLoader& loader = StartSlowBatch(batch);
 
-    // The thread has ended but the batch is not reported yet: still declined.
-    settings.SaveGameCapture();
+    // A script asks for it: answered, but not taken while the thread links the batch, nor once the thread has
+    // ended with the batch not yet reported (it is in neither the queue nor the loaded set).
+    EXPECT_EQ(gctest::SaveGameOperation(gcDoSaveGameOp::kSaveCapture), 1.0f);
+    int frames = 0;
+    do {
+        FrameCapture(settings);
+        ++frames;
+    } while (loader.IsRunning());
+    EndSlowBatch();
+    EXPECT_GE(frames, 1);
+    FrameCapture(settings);
     EXPECT_FALSE(settings.m_captureValid[0]);
     EXPECT_NE(settings.m_nStateFlags & gcGameSettings::kCaptureRequested, 0u);
+    EXPECT_TRUE(s_messages.empty());
 
+    // The frame that reports the batch takes it after the report, with the batch among its objects.
     Frames(1);
     ASSERT_EQ(ObjectBits(), 0u);
-    for (unsigned int n = 1; n <= 3; ++n) {
-        EXPECT_NE(Find(cGUID(0xC00, n)), nullptr) << n;
-    }
-    settings.SaveGameCapture();
+    FrameCapture(settings);
     EXPECT_TRUE(settings.m_captureValid[0]);
     EXPECT_EQ(settings.m_nStateFlags & gcGameSettings::kCaptureRequested, 0u);
+    EXPECT_EQ(HeardMessages(), (std::vector<int>{44, 44, 44, 44, kSaved}));
+    EXPECT_EQ(CapturedSet(settings.m_captures[0]),
+              (std::vector<cGUID>{cGUID(0xC00, 9), cGUID(0xC00, 1), cGUID(0xC00, 2), cGUID(0xC00, 3)}));
+    EXPECT_TRUE(settings.GetGameSaveAvailOnDisk(0));
+}
+
+TEST_F(ObjectLoadingTest, ASaveFileWrittenRightAfterACaptureAskedForDuringABatchHoldsThatCapture)
+{
+    ASSERT_NE(gcConfiguration::Create(), nullptr);
+    gcGameSettings& settings = UseCaptures();
+    ASSERT_TRUE(eMemCard::Initialize());
+    settings.GetCurrentProfile()->Save(false, true, false);
+    ASSERT_EQ(eMemCard::s_status, eMemCard::kStatusOK);
+    // An earlier capture is in the buffer and on disk.
+    settings.SaveGameCapture(0);
+    ASSERT_TRUE(settings.m_captureValid[0]);
+    s_messages.clear();
+    const std::vector<cGUID> batch = {cGUID(0xC10, 1), cGUID(0xC10, 2)};
+    StartSlowBatch(batch);
+
+    // The save file waits for the capture, and the capture for the batch's end and report.
+    EXPECT_EQ(gctest::SaveGameOperation(gcDoSaveGameOp::kSaveCapture), 1.0f);
+    EXPECT_EQ(gctest::SaveGameOperation(gcDoSaveGameOp::kSaveFileOverwrite), 1.0f);
+    EndSlowBatch();
+    EXPECT_FALSE(gcBackgroundLoader::Get().IsRunning());
+    EXPECT_EQ(ObjectBits(), 0u);
+    EXPECT_EQ(eMemCard::s_status, eMemCard::kStatusOK);
+    EXPECT_EQ(settings.m_nStateFlags & gcGameSettings::kCaptureRequested, 0u);
+    EXPECT_EQ(HeardMessages(), (std::vector<int>{44, 44, 44, kSaved}));
+    EXPECT_EQ(settings.m_saveGameHeaders[0].map, m_map->GetGUID());
+
+    // Loaded back, the file gives that capture.
+    const cArray<unsigned char> capture = settings.m_captures[0];
+    std::fill(settings.m_captures[0].GetData(), settings.m_captures[0].GetData() + capture.GetSize(), 0xEE);
+    EXPECT_EQ(gctest::SaveGameOperation(gcDoSaveGameOp::kLoadFile), 1.0f);
+    EXPECT_EQ(eMemCard::s_status, eMemCard::kStatusOK);
+    EXPECT_TRUE(std::equal(capture.GetData(), capture.GetData() + capture.GetSize(), settings.m_captures[0].GetData()));
+    EXPECT_EQ(CapturedSet(capture), batch);
 }
 
 TEST_F(ObjectLoadingTest, ACancelOfAnEmptyBatchLeavesTheBatchOnTheThreadToEndAndBeReportedAtTheMapsEnd)
@@ -381,7 +459,7 @@ TEST_F(ObjectLoadingTest, ACancelOfAnEmptyBatchLeavesTheBatchOnTheThreadToEndAnd
     const cGUID held(0xC10, 1);
     PutTemplate(held);
     BeginBatch(m_requester);
-    gcMap::LoadObjectBackgroundAdd(0, tHeldTemplate::Type(), held);
+    gcMap::LoadObjectBackgroundAdd(0, tHoldTemplate::Type(), held);
     gcBackgroundLoader& loader = gcBackgroundLoader::Get();
     gctest::tHoldPoint hold;
     hold.Arm();
@@ -402,7 +480,7 @@ TEST_F(ObjectLoadingTest, ACancelOfAnEmptyBatchLeavesTheBatchOnTheThreadToEndAnd
     ASSERT_TRUE(arrived);
     EXPECT_EQ(afterCancel, gcMap::kObjectLoadRequested | gcMap::kObjectLoadInProgress);
     EXPECT_EQ(ObjectBits(), 0u);
-    cObject* loaded = m_map->FindObject(tHeldTemplate::Type(), held, false);
+    cObject* loaded = m_map->FindObject(tHoldTemplate::Type(), held, false);
     ASSERT_NE(loaded, nullptr);
     ASSERT_EQ(s_messages.size(), 2u);
     EXPECT_EQ(s_messages[0].object1, loaded);
@@ -564,47 +642,82 @@ TEST_F(ObjectLoadingTest, ADeleteDestroysTheEntitiesAFrameBeforeTheTemplates)
     EXPECT_TRUE(m_map->GetObjectDeleteRequester().IsNull());
 }
 
-TEST_F(ObjectLoadingTest, ADeleteGroupSelectsItsBits)
+TEST_F(ObjectLoadingTest, ADeleteGroupSelectsItsBitsAndItsRequesterIsToldWhateverTheGroup)
 {
     struct Case
     {
         int group;
-        bool requested;
         bool kept[4];
     };
     const Case cases[] = {
-        {-1, true, {false, false, false, false}},
-        {-7, true, {false, false, false, false}},
-        {3, true, {true, true, true, false}},
-        // Above 3 it would reach the map's and the regions' bits: ignored.
-        {4, false, {true, true, true, true}},
-        {5, false, {true, true, true, true}},
+        {-1, {false, false, false, false}},
+        {-7, {false, false, false, false}},
+        {3, {true, true, true, false}},
+        // Above 3 it would reach the map's and the regions' bits: it deletes nothing, and is still answered.
+        {4, {true, true, true, true}},
+        {5, {true, true, true, true}},
+        {1000, {true, true, true, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.group);
+        s_messages.clear();
         for (unsigned int g = 0; g < 4; ++g) {
             NewTemplate(cGUID(0x700, g), (0x200u << g) | cObject::kFlagProperty);
         }
-        // A region's own object without group bits stays whatever the group.
+        // A region's own object without group bits, and one the map reaches too, stay whatever the group.
         NewTemplate(cGUID(0x700, 9), 0x4000);
-        m_map->DeleteDynamicLoadedObjects(c.group, cHandleT<gcEntity>());
-        EXPECT_EQ(ObjectBits() != 0, c.requested);
+        cObject* mapObject = NewTemplate(cGUID(0x700, 10), 0x2000);
+        m_map->DeleteDynamicLoadedObjects(c.group, cHandleT<gcEntity>(m_requester));
+        EXPECT_EQ(ObjectBits(), gcMap::kObjectDeleteRequested);
         Frames(2);
         EXPECT_EQ(ObjectBits(), 0u);
         for (unsigned int g = 0; g < 4; ++g) {
             EXPECT_EQ(Find(cGUID(0x700, g)) != nullptr, c.kept[g]) << g;
         }
-        EXPECT_NE(Find(cGUID(0x700, 9)), nullptr);
+        EXPECT_EQ(Find(cGUID(0x700, 9))->GetFlags() & 0x4000u, 0x4000u);
+        EXPECT_EQ(Find(cGUID(0x700, 10)), mapObject);
+        EXPECT_EQ(mapObject->GetFlags() & 0x2000u, 0x2000u);
+        ASSERT_EQ(s_messages.size(), 1u);
+        EXPECT_EQ(s_messages[0].entity, m_requester);
+        EXPECT_EQ(s_messages[0].message, 7);
         m_templates->RemoveAll();
     }
-    // A group above 3 set by another path deletes nothing but still ends the request.
-    cObject* kept = NewTemplate(cGUID(0x700, 1), 0x200 | 0x2000);
-    m_map->SetStateFlags(gcMap::kObjectDeleteRequested);
-    gcMap::s_nObjectDeleteGroup = 4;
-    Frames(2);
-    EXPECT_EQ(ObjectBits(), 0u);
-    EXPECT_EQ(Find(cGUID(0x700, 1)), kept);
-    EXPECT_EQ(kept->GetFlags() & 0x2200u, 0x2200u);
+}
+
+TEST_F(ObjectLoadingTest, ARestoresDeleteOfEveryGroupIsCarriedOutBesideAScriptsDeleteOfOneGroup)
+{
+    ASSERT_NE(gcConfiguration::Create(), nullptr);
+    gcGameSettings& settings = UseCaptures();
+    // A capture with no dynamically loaded object.
+    settings.SaveGameCapture(0);
+    ASSERT_TRUE(settings.m_captureValid[0]);
+    for (const bool secondPhase : {false, true}) {
+        SCOPED_TRACE(secondPhase ? "the script's delete in its second phase" : "the script's delete requested");
+        s_messages.clear();
+        NewTemplate(cGUID(0x710, 0), 0x200 | cObject::kFlagProperty);
+        cObject* group1 = NewTemplate(cGUID(0x710, 1), 0x400 | cObject::kFlagProperty);
+        // A script deletes group 0; the restore of the capture then deletes every group before its objects load.
+        m_map->DeleteDynamicLoadedObjects(0, cHandleT<gcEntity>(m_requester));
+        if (secondPhase) {
+            Frames(1);
+            ASSERT_EQ(ObjectBits(), gcMap::kObjectDeleteSecondPhase);
+        }
+        settings.m_nCaptureSlot = 0;
+        settings.SaveGameRestore();
+        EXPECT_EQ(gcMap::s_nObjectDeleteGroup, -1);
+        EXPECT_EQ(m_map->GetObjectDeleteRequester(), cHandleT<gcEntity>(m_requester));
+        // The entities go first, the templates a frame later.
+        Frames(1);
+        EXPECT_EQ(Find(cGUID(0x710, 1)), group1);
+        Frames(1);
+        EXPECT_EQ(ObjectBits(), 0u);
+        EXPECT_EQ(Find(cGUID(0x710, 0)), nullptr);
+        EXPECT_EQ(Find(cGUID(0x710, 1)), nullptr);
+        // The script's requester hears of the end once.
+        EXPECT_EQ(std::count_if(s_messages.begin(), s_messages.end(),
+                                [this](const tMessage& m) { return m.entity == m_requester && m.message == 7; }),
+                  1);
+    }
 }
 
 TEST_F(ObjectLoadingTest, ADeleteWaitsForALoadInProgressAndGoesBeforeALoad)

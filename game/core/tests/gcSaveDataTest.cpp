@@ -4,6 +4,7 @@
 #include "core/files/cInStream.h"
 #include "core/files/cOutStream.h"
 #include "core/memory/cMemPool.h"
+#include "core/objects/cGroup.h"
 #include "core/objects/eConfigBase.h"
 #include "core/text/cListSubscriber.h"
 #include "core/text/cStr.h"
@@ -19,12 +20,15 @@
 #include "game/core/gcGame.h"
 #include "game/core/gcGameSettings.h"
 #include "game/core/gcMap.h"
+#include "game/core/gcReplicationVisitor.h"
 #include "game/core/tests/GameCoreFixture.h"
+#include "game/entity/templates/gcEntityTemplate.h"
 #include "game/entity/players/gcPlayer.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/definitions/gcNamedSet.h"
 #include "game/script/definitions/gcStringSet.h"
+#include "game/script/tables/gcTableTemplate.h"
 #include "game/ui/dialogs/gcUIDialog.h"
 #include "game/ui/managers/gcUI.h"
 #include "game/ui/managers/gcViewport.h"
@@ -44,6 +48,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -776,6 +781,174 @@ TEST_F(gcSaveDataTest, ARestoreOnAnotherMapEndsItAndFinishesOnTheCapturedMapFrom
     EXPECT_EQ(restored, 1);
     EXPECT_EQ(s.m_nStateFlags, 0u);
     EXPECT_EQ(Current().m_saveGameVariables[0][0], 11.0f);
+}
+
+TEST_F(gcSaveDataTest, ARestoreAfterACaptureThatWaitsForABatchRestoresThatCapture)
+{
+    gcGameSettings& s = Settings();
+    Current().m_saveGameVariables[0][0] = 1.0f;
+    s.SaveGameCapture(0);
+    ASSERT_TRUE(s.m_captureValid[0]);
+    // A batch of one object (it has no file) is on the loader when the game asks for a capture of disk capture 0.
+    m_map->SetStateFlags(gcMap::kObjectLoadRequested);
+    gcMap::LoadObjectBackgroundAdd(0, gcEntityTemplate::Type(), cGUID(0x7AD, 1));
+    m_map->HandleObjectLoading();
+    ASSERT_NE(m_map->GetStateFlags() & gcMap::kObjectLoadInProgress, 0u);
+    Current().m_saveGameVariables[0][0] = 2.0f;
+    s.SaveGameCapture(0);
+    ASSERT_NE(s.m_nStateFlags & gcGameSettings::kCaptureRequested, 0u);
+
+    // The restore of disk capture 0 takes it first, the batch driven to its end, and restores it, not the capture
+    // before it.
+    s.SaveGameRestore(0);
+    EXPECT_EQ(m_map->GetStateFlags() & gcMap::kObjectLoadsRunning, 0u);
+    EXPECT_EQ(s.m_nStateFlags, 0u);
+    EXPECT_EQ(Current().m_saveGameVariables[0][0], 2.0f);
+}
+
+TEST_F(gcSaveDataTest, ARestoreFromARefusedCaptureLeavesTheRunningGameAsItIs)
+{
+    gcGameSettings& s = Settings();
+    // A save-game table the game has when it captures.
+    auto* table =
+        static_cast<gcTableTemplate*>(m_game->CreateObject(gcTableTemplate::Type(), cGUID(0x7AB, 1), false, 0, false));
+    ASSERT_NE(table, nullptr);
+    s.m_saveGameTables.SetSize(1, cHandleT<gcTableTemplate>());
+    s.m_saveGameTables[0] = cHandleT<gcTableTemplate>(cHandle(table));
+    // The captured game: another play time and save-game value, the map's objects queued to load.
+    m_players[0].SetPlayTime(cTimeValue(600));
+    Current().m_saveGameVariables[0][0] = 11.0f;
+    gcMap::LoadObjectBackgroundAdd(1, gcEntityTemplate::Type(), cGUID(0x7AB, 9));
+    s.SaveGameCapture(0);
+    ASSERT_TRUE(s.m_captureValid[0]);
+    const cArray<unsigned char> withTable = s.m_captures[0];
+    gcMap::s_nObjectsToLoad = 0;
+
+    // The running game since: a template loaded into group 0, and no save-game table any more (a save of another
+    // data version), so that the profile refuses the capture's.
+    s.m_saveGameTables[0] = cHandleT<gcTableTemplate>();
+    cGroup* templates = m_map->FindGroup(gcEntityTemplate::Type());
+    ASSERT_NE(templates, nullptr);
+    auto* loaded = new (&m_mapPool) gcEntityTemplate(templates);
+    ASSERT_TRUE(templates->AddObject(loaded, cGUID(0x7AB, 2), false, false));
+    loaded->AddFlags(gcMap::kObjectGroupBit | cObject::kFlagProperty);
+    int restored = 0;
+    m_game->GetEvent(gcGame::kEventGameRestored).GetStatements().Append(new tAnswer(1.0f, &restored));
+    snowtools::OpenGameSocket(SeeSocketSend, nullptr);
+
+    // Captures cut short in their dynamically loaded set, and naming no map, written as the capture writes them.
+    auto writeCapture = [&](const cGUID& map, bool cutShort) {
+        cArray<unsigned char>& buffer = s.m_captures[0];
+        std::fill(buffer.GetData(), buffer.GetData() + buffer.GetSize(), 0);
+        cOutStream out(buffer.GetData(), buffer.GetSize());
+        gcSaveGameHeader header;
+        header.map = map;
+        header.nPlayTime = 600;
+        gcGameSettings::WriteSaveGameHeader(out, header);
+        Current().WriteSaveGameVariables(out);
+        if (cutShort) {
+            // More records than the buffer holds.
+            out.Write(0x7FFFFFFF, 32, true);
+        }
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> restore;
+        // The save-game value after it: what the profile read before it refused a table stays read.
+        float saveGameValue;
+    };
+    const Case kCases[] = {
+        {"a save-game table the profile refuses, from disk", [&] { s.SaveGameRestore(0); }, 11.0f},
+        {"a save-game table the profile refuses, resumed across a map change",
+         [&] {
+             s.m_captures[0] = withTable;
+             s.m_nStateFlags = gcGameSettings::kRestorePending;
+             s.SaveGameRestore(gcGameSettings::kRestoreFromBuffer);
+         },
+         11.0f},
+        {"a dynamically loaded set cut short",
+         [&] {
+             writeCapture(kMapA, true);
+             s.SaveGameRestore();
+         },
+         22.0f},
+        {"a capture naming no map",
+         [&] {
+             writeCapture(cGUID(), false);
+             s.SaveGameRestore();
+         },
+         22.0f},
+    };
+    for (const Case& c : kCases) {
+        for (const cGUID& running : {kMapA, kMapB}) {
+            SCOPED_TRACE(std::string(c.what) + (running == kMapA ? ", on its map" : ", on another map"));
+            m_map->SetGUID(running);
+            m_map->SetStateFlags(0);
+            m_game->m_nextMap = cGUIDT<gcMap>(running);
+            m_players[0].SetPlayTime(cTimeValue(9000));
+            Current().m_saveGameVariables[0][0] = 22.0f;
+            s.m_nStateFlags = 0;
+            s.m_nCaptureSlot = 0;
+            s_sentRegions.clear();
+            c.restore();
+
+            // Nothing of the capture is taken: the play time, the map, its objects, regions and queue.
+            EXPECT_EQ(restored, 0);
+            EXPECT_EQ(m_players[0].GetPlayTime(), cTimeValue(9000));
+            EXPECT_EQ(s.m_nStateFlags, 0u) << "a refused restore leaves no restore pending";
+            EXPECT_EQ(m_map->GetStateFlags(), 0u) << "no end, no delete, no load of objects";
+            EXPECT_EQ(m_game->m_nextMap, cGUIDT<gcMap>(running));
+            EXPECT_EQ(m_map->FindObject(gcEntityTemplate::Type(), cGUID(0x7AB, 2), false), loaded);
+            EXPECT_EQ(loaded->GetFlags() & gcMap::kObjectGroupBits, gcMap::kObjectGroupBit);
+            EXPECT_EQ(gcMap::s_nObjectsToLoad, 0);
+            EXPECT_EQ(m_map->GetRegionRequestCount(), 0);
+            EXPECT_TRUE(s_sentRegions.empty());
+            EXPECT_EQ(Current().m_saveGameVariables[0][0], c.saveGameValue);
+        }
+    }
+}
+
+TEST_F(gcSaveDataTest, ARestoreWhoseQueueIsCutShortRaisesNoRestoredEventAndLeavesNoQueueForTheNextMap)
+{
+    gcGameSettings& s = Settings();
+    // The running game: a template loaded into group 0, which the capture names as its dynamically loaded set.
+    cGroup* templates = m_map->FindGroup(gcEntityTemplate::Type());
+    ASSERT_NE(templates, nullptr);
+    auto* loaded = new (&m_mapPool) gcEntityTemplate(templates);
+    ASSERT_TRUE(templates->AddObject(loaded, cGUID(0x7AC, 1), false, false));
+    loaded->AddFlags(gcMap::kObjectGroupBit | cObject::kFlagProperty);
+    // The capture's parts as the capture writes them, its queue cut short.
+    cArray<unsigned char>& buffer = s.m_captures[0];
+    cOutStream out(buffer.GetData(), buffer.GetSize());
+    gcSaveGameHeader header;
+    header.map = kMapA;
+    gcGameSettings::WriteSaveGameHeader(out, header);
+    Current().WriteSaveGameVariables(out);
+    m_map->WriteDynamicallyLoadedObjects(out);
+    gcReplicationVisitor writer(&out);
+    m_game->MemCardReplicate(writer);
+    cHandle().Write(out);
+    out.Write(0x7FFFFFFF, 32, true);
+    ASSERT_FALSE(out.HasOverflowed());
+    std::fill(buffer.GetData() + out.GetByteSize(), buffer.GetData() + buffer.GetSize(), 0);
+    s.m_captureValid[0] = true;
+    s.m_nCaptureSlot = 0;
+    int restored = 0;
+    m_game->GetEvent(gcGame::kEventGameRestored).GetStatements().Append(new tAnswer(1.0f, &restored));
+    snowtools::OpenGameSocket(SeeSocketSend, nullptr);
+
+    s.SaveGameRestore();
+    // The parts before the queue are restored; the set they compared stays loaded, and no queue or request is left
+    // for the next map to load; the regions to load next are not asked for.
+    EXPECT_EQ(restored, 0);
+    EXPECT_EQ(gcEvent::s_nEnableEvents, 1);
+    EXPECT_EQ(s.m_nStateFlags, 0u);
+    EXPECT_EQ(m_map->FindObject(gcEntityTemplate::Type(), cGUID(0x7AC, 1), false), loaded);
+    EXPECT_EQ(gcMap::s_nObjectsToLoad, 0);
+    EXPECT_EQ(m_map->GetStateFlags() & gcMap::kObjectLoadRequested, 0u);
+    ASSERT_EQ(s_sentRegions.size(), 1u);
+    EXPECT_TRUE(s_sentRegions[0].m_bFlag);
 }
 
 TEST_F(gcSaveDataTest, ARestoreTellsPeersOfItsRegionsUnlessThisMachineIsAClient)

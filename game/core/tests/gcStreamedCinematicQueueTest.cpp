@@ -1174,6 +1174,8 @@ TEST_F(StreamedCinematicCaptureTest, ARestoreBesideAPackageThatKeepsFailingKeeps
     m_settings.m_captures[0].SetSize(4096, 0);
     m_settings.m_nCurrentProfile = 0;
     m_settings.m_nCaptureSlot = 0;
+    // A capture names its map: one that names none is refused.
+    m_map->SetGUID(cGUID(0x4D, 7));
     auto* variable = static_cast<gcVariable*>(m_map->CreateObject(gcVariable::Type(), cGUID(7, 1), false, 0, false));
     ASSERT_NE(variable, nullptr);
 

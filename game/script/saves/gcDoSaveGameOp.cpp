@@ -289,6 +289,8 @@ float gcDoSaveGameOp::Evaluate() const
         s.LoadGlobalsFromFile(0);
         break;
     case kDeleteCapture:
+        // A capture asked for earlier goes to disk first, or it would write over the empty one later.
+        s.FinishRequestedCapture();
         s.DeleteGameSave(static_cast<unsigned int>(d));
         break;
     case kResetGlobals:

@@ -225,6 +225,8 @@ private:
     void FinishSingleRegionLoad(gcRegion* region);
     // No request, no free slots; a single-region request starts again from its first step.
     void ClearRegionRequest();
+    // Drops the pending request whole: none of its bits, steps or frames hold the next one back.
+    void DropRegionRequest();
     // Drives the pending request, and those that start at its end, to their end.
     void FinishRegionRequests();
     // Keeps a request made while another is being carried out; a later one replaces it.
@@ -394,6 +396,9 @@ private:
     // Whether the queue's streamed-cinematic load keeps a region request or an object batch off the
     // loader; the foreground object load passes a package load that is not on the loader.
     bool IsLoaderHeldByPackage(bool foreground) const;
+    // The queue's streamed-cinematic load is not on the loader, and its last try yielded nothing: it is tried
+    // again by a later advance.
+    static bool HasPackageLoadFailed();
 
     cHandleT<gcEntity> m_hObjectLoadRequester;
     cHandleT<gcEntity> m_hObjectDeleteRequester;

@@ -329,14 +329,9 @@ void gcMap::WaitForBackgroundLoad()
                m_streamedCinematics.IsLoadRunning();
     };
     gcMapLoadWait::Run(*this, pending, [this] {
-        if (m_streamedCinematics.IsLoadRunning()) {
-            const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
-            // A load that yielded nothing would only be started again: a later advance tries again.
-            const bool failed = loader != nullptr && !loader->IsRunning() &&
-                                loader->GetStreamedCinematicResult() == nullptr && loader->HasNoResult();
-            if (!failed) {
-                m_streamedCinematics.Update();
-            }
+        // A load that yielded nothing would only be started again: a later advance tries again.
+        if (m_streamedCinematics.IsLoadRunning() && !HasPackageLoadFailed()) {
+            m_streamedCinematics.Update();
         }
         if ((m_nStateFlags & kRegionLoadRunning) != 0) {
             HandleSingleRegionLoading();

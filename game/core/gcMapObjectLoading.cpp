@@ -184,6 +184,13 @@ void gcMap::HandleObjectLoading()
     StepObjectLoading(false);
 }
 
+bool gcMap::HasPackageLoadFailed()
+{
+    const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
+    return loader != nullptr && !loader->IsRunning() && loader->GetStreamedCinematicResult() == nullptr &&
+           loader->HasNoResult();
+}
+
 bool gcMap::IsLoaderHeldByPackage(bool foreground) const
 {
     if (!m_streamedCinematics.IsLoadRunning()) {
@@ -200,7 +207,7 @@ bool gcMap::IsLoaderHeldByPackage(bool foreground) const
     // Not on the loader: in the frames the package goes first, unless its last load yielded nothing (it is
     // tried again every frame, and would keep the loader from every region and batch for as long as it
     // fails). The foreground load runs no advance of the queue, so nothing takes the loader beside it.
-    return !foreground && !loader->HasNoResult();
+    return !foreground && !HasPackageLoadFailed();
 }
 
 void gcMap::StepObjectLoading(bool foreground)

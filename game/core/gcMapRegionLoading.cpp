@@ -162,17 +162,24 @@ void gcMap::ClearRegionRequest()
     m_regionRequest[1] = cGUIDT<gcRegion>();
 }
 
+void gcMap::DropRegionRequest()
+{
+    if ((m_nStateFlags & kRegionLoadRunning) != 0) {
+        m_nStateFlags &= ~kRegionLoadRunning;
+        gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+        if (!loader.IsRunning()) {
+            loader.m_nFrameCounter = 0;
+        }
+    }
+    m_nStateFlags &= ~kMultiRegionRequest;
+    ClearRegionRequest();
+    ++m_nRegionRequestSerial;
+}
+
 void gcMap::HoldRegionRequest(const cGUIDT<gcRegion>* regions, const gcEvent* startEvent, const gcEvent* endEvent,
                               bool multi, bool reloadAll)
 {
-    gcHeldRegionRequest& held = m_heldRegionRequest;
-    held.regions[0] = regions[0];
-    held.regions[1] = regions[1];
-    held.pStartEvent = startEvent;
-    held.pEndEvent = endEvent;
-    held.bMulti = multi;
-    held.bReloadAll = reloadAll;
-    held.bHeld = true;
+    m_heldRegionRequest = {{regions[0], regions[1]}, startEvent, endEvent, multi, reloadAll, true};
 }
 
 void gcMap::FinishRegionRequests()
@@ -219,11 +226,9 @@ void gcMap::CancelRegionRequests()
         gcBackgroundLoader::Get().WaitForThread();
         WaitForBackgroundLoad();
     }
-    m_nStateFlags &= ~kMultiRegionRequest;
+    DropRegionRequest();
     m_pRegionStartEvent = nullptr;
     m_pRegionEndEvent = nullptr;
-    ClearRegionRequest();
-    ++m_nRegionRequestSerial;
 }
 
 bool gcMap::LoadRegionsBackground(const cGUIDT<gcRegion>* regions, const gcEvent* startEvent, const gcEvent* endEvent,
@@ -237,17 +242,8 @@ bool gcMap::LoadRegionsBackground(const cGUIDT<gcRegion>* regions, const gcEvent
     if (m_nRegionRequestCount != 0) {
         FinishRegionRequests();
     }
-    // What is still pending is replaced whole: none of its bits, steps or frames hold the next one back.
-    if ((m_nStateFlags & kRegionLoadRunning) != 0) {
-        m_nStateFlags &= ~kRegionLoadRunning;
-        gcBackgroundLoader& loader = gcBackgroundLoader::Get();
-        if (!loader.IsRunning()) {
-            loader.m_nFrameCounter = 0;
-        }
-    }
-    m_nStateFlags &= ~kMultiRegionRequest;
-    ClearRegionRequest();
-    ++m_nRegionRequestSerial;
+    // What is still pending is replaced whole.
+    DropRegionRequest();
 
     for (int slot = 0; slot < kNumRegionSlots; ++slot) {
         const gcRegion* region = GetRegionInSlot(slot);
@@ -318,11 +314,7 @@ void gcMap::HandleNextRegionLoad()
             const gcEvent* endEvent = m_pQueuedEndEvent;
             const bool multi = (m_nStateFlags & kQueuedRequestMulti) != 0;
             // Emptied first: a request the queued set makes may queue again.
-            m_nQueuedRegionSetGroup = -1;
-            m_nQueuedRegionSet = -1;
-            m_pQueuedStartEvent = nullptr;
-            m_pQueuedEndEvent = nullptr;
-            m_nStateFlags &= ~kQueuedRequestMulti;
+            QueueRegionSet(-1, -1, nullptr, nullptr, false);
             if (set != nullptr) {
                 const cGUIDT<gcRegion> regions[kNumRegionSlots] = {set->m_firstRegion, set->m_secondRegion};
                 LoadRegionsBackground(regions, startEvent, endEvent, multi, false);

@@ -1168,11 +1168,9 @@ TEST_F(StreamedCinematicCaptureTest, ARestoreBesideAPackageThatKeepsFailingKeeps
     snowtools::TempFolder flash("gc_flash");
     const std::string home = platform::flash::HomeFolder();
     platform::flash::SetHomeFolder(flash.Path());
-    m_settings.m_profiles.SetSize(1);
-    m_settings.m_captures.SetSize(1, cArray<unsigned char>());
-    m_settings.Reset(&m_mapPool, false);
+    gctest::ReadyCaptures(m_settings, m_mapPool);
+    // No configuration root sizes the buffer here.
     m_settings.m_captures[0].SetSize(4096, 0);
-    m_settings.m_nCurrentProfile = 0;
     m_settings.m_nCaptureSlot = 0;
     // A capture names its map: one that names none is refused.
     m_map->SetGUID(cGUID(0x4D, 7));

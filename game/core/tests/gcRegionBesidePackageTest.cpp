@@ -249,9 +249,11 @@ TEST_P(gcRegionBesidePackagePhaseTest, ASingleRequestWaitsForThePackageThenTakes
     EXPECT_EQ(m_map->GetStateFlags() & gcMap::kRegionLoadRunning, 0u);
     EXPECT_EQ(m_map->GetRegionRequestCount(), 1);
     hold.Release();
+    // Each frame's job is let to end before the next frame, so a busy host cannot outrun the frame count.
     for (int frame = 0; frame < kMaxFrames && m_map->GetRegionRequestCount() != 0; ++frame) {
         Frame();
         Note(State());
+        gcBackgroundLoader::Get().WaitForThread();
     }
     EXPECT_EQ(m_map->GetRegionRequestCount(), 0);
     EXPECT_EQ(m_seen, (std::vector<std::string>{"A, B, not playing", "A, B, playing", "A out, B, playing",

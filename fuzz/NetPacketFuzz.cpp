@@ -175,6 +175,9 @@ struct Harness
                   connection->GetState() <= nwConnection::kStateLobby);
             Check(connection->GetError() >= nwConnection::kErrorNone &&
                   connection->GetError() <= nwConnection::kErrorResendFull);
+            // An error closes for good: nothing a peer sends opens the connection again.
+            Check(connection->GetError() == nwConnection::kErrorNone ||
+                  connection->GetState() == nwConnection::kStateClosed);
         }
         Check(host->GetConnection(host->GetMaxConnections()) == 0);
     }

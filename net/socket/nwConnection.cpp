@@ -223,7 +223,9 @@ void nwConnection::Send(nwSendMethod method, const nwMsg& msg, unsigned int mask
     }
     if (length + GetPendingBytes(method) > kMaxPayload) {
         Flush(method);
-        if (m_state != kStateConnected) {
+        // A block the flush could not place (its resend record did not fit) stays pending: appending to it
+        // would grow it past its buffer.
+        if (m_state != kStateConnected || GetPendingBytes(method) != 0) {
             return;
         }
     }
@@ -405,12 +407,13 @@ void nwConnection::RemoveAcknowledged(int ack)
 bool nwConnection::Dispatch(const unsigned char* payload, int n)
 {
     const nwConnectionHandle self = m_hHandle;
-    // The block's bytes are copied out: what a message does may destroy the packet's connection, and
-    // early blocks are removed from the buffer that holds them.
+    // The block's bytes and the peer's address are copied out: what a message does may destroy the
+    // packet's connection, and early blocks are removed from the buffer that holds them.
     unsigned char bytes[kBlockBufferSize];
     std::memcpy(bytes, payload, static_cast<size_t>(n));
-    DispatchMessages(bytes, n, m_pSocket->GetHandle(), m_address, self);
-    return nwSocket::GetConnection(self) == this;
+    const nwAddress address = m_address;
+    DispatchMessages(bytes, n, m_pSocket->GetHandle(), address, self);
+    return IsOpen(self);
 }
 
 bool nwConnection::ReceiveReliable(int s, const unsigned char* payload, int n)
@@ -568,6 +571,11 @@ float nwConnection::QualityOf(float latency)
 
 void nwConnection::OnAccepted()
 {
+    // Only a handshake under way ends here: a closed connection is opened again by nothing but Connect and
+    // Accept, and a connected one keeps its pong clock.
+    if (m_state != kStateConnecting && m_state != kStateLobby) {
+        return;
+    }
     m_state = kStateConnected;
     m_bWasConnected = true;
     m_lastPongReceived = m_clock;
@@ -613,9 +621,18 @@ void nwConnection::DispatchMessages(const unsigned char* bytes, int n, nwSocketH
         return;
     }
     cInStream reader(bytes, n);
-    while (BytesOf(reader.GetPosition()) < n) {
+    // A message that closes or destroys the connection the block came by ends the block: nothing after it
+    // acts on a connection that is gone.
+    const bool bound = nwSocket::GetConnection(connection) != nullptr;
+    while (BytesOf(reader.GetPosition()) < n && (!bound || IsOpen(connection))) {
         DispatchMessage(reader, socket, address, connection);
     }
+}
+
+bool nwConnection::IsOpen(nwConnectionHandle connection)
+{
+    const nwConnection* found = nwSocket::GetConnection(connection);
+    return found != nullptr && found->m_state != kStateClosed;
 }
 
 bool nwConnection::IsWellFramed(cInStream reader)

@@ -128,7 +128,7 @@ public:
 
     // Queues msg when connected and mask is 0 or shares a bit with the send mask; built, when given, already
     // holds the payload (one payload written for many connections). A payload over kMaxPayload bytes is
-    // error 8.
+    // error 8; one that does not fit beside a pending block the flush could not send is dropped.
     void Send(nwSendMethod method, const nwMsg& msg, unsigned int mask, cOutStream* built = nullptr);
     // Builds and sends one packet: ack, ping and pong, due resends, then the pending blocks of the three
     // methods as they fit, the flushed method's first.
@@ -151,15 +151,19 @@ public:
     // it read exactly its payload; the reader then stands after the payload whatever the type.
     static void DispatchMessage(cInStream& reader, nwSocketHandle socket, const nwAddress& address,
                                 nwConnectionHandle connection);
-    // Dispatches the messages of a block payload of n bytes one after another.
+    // Dispatches the messages of a block payload of n bytes one after another; once a message closes or
+    // destroys the connection the block came by, the rest of the block is dropped.
     static void DispatchMessages(const unsigned char* bytes, int n, nwSocketHandle socket, const nwAddress& address,
                                  nwConnectionHandle connection);
     // Whether the blocks from the reader's position on are whole: known types, names, payloads and the
     // messages inside them within the packet. A packet that is not is refused whole.
     static bool IsWellFramed(cInStream reader);
 
-    // The accepted message arrived: connected, and the pong clock starts now.
+    // The accepted message arrived: a connecting or lobby connection is connected, and the pong clock starts
+    // now; any other state stays as it is.
     void OnAccepted();
+    // Whether the handle names a connection that is not closed.
+    static bool IsOpen(nwConnectionHandle connection);
 
     nwSocket* GetSocket() const { return m_pSocket; }
     nwConnectionHandle GetHandle() const { return m_hHandle; }
@@ -246,10 +250,11 @@ private:
     // A pending block's size in a packet: its bytes and a block header, 0 when nothing is pending.
     int BlockSize(int method) const;
     void RemoveAcknowledged(int ack);
-    // A reliable block s of n bytes; false when its messages took the connection away.
+    // A reliable block s of n bytes, and the early blocks it releases; false when its messages closed the
+    // connection or took it away (no later block is then handled).
     bool ReceiveReliable(int s, const unsigned char* payload, int n);
     void BufferInBlock(int s, const unsigned char* payload, int n);
-    // Dispatches a payload on this connection; false when that destroyed the connection.
+    // Dispatches a payload on this connection; false when that closed or destroyed the connection.
     bool Dispatch(const unsigned char* payload, int n);
 
     nwSocket* m_pSocket;

@@ -317,16 +317,17 @@ void nwSocket::ReceiveConnect(nwInPacket& packet, const nwAddress& address, nwCo
 
 void nwSocket::ReceivePackets()
 {
-    // Anything a block sets off (a callback, a message's effect) may destroy this socket: every step checks
-    // by handle that it is still there before touching it again.
+    // Anything a block sets off (a callback, a message's effect) may destroy this socket, or replace it with
+    // a new one in the same slot: every step checks by handle that the slot still holds this very socket
+    // before touching it again.
     const nwSocketHandle self = m_hHandle;
     nwInPacket packet;
     nwAddress from;
     int size = 0;
-    while (GetSocket(self) != nullptr && m_pTransport->Receive(&packet, &from, &size)) {
+    while (GetSocket(self) == this && m_pTransport->Receive(&packet, &from, &size)) {
         // Packets come from anywhere: one whose framing does not hold is refused whole, before any of its
-        // blocks acts.
-        if (!nwConnection::IsWellFramed(packet)) {
+        // blocks acts; so is one whose reported size is not the packet's.
+        if (size != packet.GetSize() || !nwConnection::IsWellFramed(packet)) {
             continue;
         }
         nwConnectionHandle handle = 0;
@@ -348,7 +349,7 @@ void nwSocket::ReceivePackets()
                 }
                 if (connection->Receive(type, packet)) {
                     // A message's effect may have taken the socket away.
-                    if (GetSocket(self) == nullptr) {
+                    if (GetSocket(self) != this) {
                         return;
                     }
                     continue;
@@ -373,7 +374,7 @@ void nwSocket::ReceivePackets()
             } else {
                 break;
             }
-            if (GetSocket(self) == nullptr) {
+            if (GetSocket(self) != this) {
                 return;
             }
         }

@@ -1,6 +1,7 @@
 #include "core/files/cInStream.h"
 #include "core/files/cOutStream.h"
 #include "net/messages/nwMsg.h"
+#include "net/messages/nwMsgConnectionAccepted.h"
 #include "net/messages/nwMsgType.h"
 #include "net/socket/nwConnection.h"
 #include "net/socket/nwSocket.h"
@@ -51,6 +52,41 @@ struct tNumberMsg final : nwMsg
     static inline std::vector<int> s_reads;
 };
 
+// Stands for a request the receiver refuses by closing the connection it came by.
+struct tRefusedMsg final : nwMsg
+{
+    static constexpr unsigned char kId = 51;
+
+    const nwMsgType& GetType() const override { return nwMsgType::Registered(s_pType, kId, 0, "tRefusedMsg", &New); }
+    void Write(cOutStream&, nwSocketHandle, const nwAddress&, nwConnectionHandle) const override {}
+    void Read(cInStream&, nwSocketHandle, const nwAddress&, nwConnectionHandle connection) override
+    {
+        if (nwConnection* refused = nwSocket::GetConnection(connection)) {
+            refused->Close();
+        }
+    }
+    static nwMsg* New(nwMsgBuffer& buffer) { return buffer.New<tRefusedMsg>(); }
+    static inline nwMsgType* s_pType = nullptr;
+};
+
+// Stands for a request the receiver answers with 500 bytes on the reliable method of the connection it
+// came by.
+struct tAskMsg final : nwMsg
+{
+    static constexpr unsigned char kId = 52;
+
+    const nwMsgType& GetType() const override { return nwMsgType::Registered(s_pType, kId, 0, "tAskMsg", &New); }
+    void Write(cOutStream&, nwSocketHandle, const nwAddress&, nwConnectionHandle) const override {}
+    void Read(cInStream&, nwSocketHandle, const nwAddress&, nwConnectionHandle connection) override
+    {
+        if (nwConnection* asked = nwSocket::GetConnection(connection)) {
+            asked->Send(nwConnection::kReliable, tNumberMsg(-2, 500), 0);
+        }
+    }
+    static nwMsg* New(nwMsgBuffer& buffer) { return buffer.New<tAskMsg>(); }
+    static inline nwMsgType* s_pType = nullptr;
+};
+
 // One block of a packet as the peer reads it.
 struct tBlock
 {
@@ -93,6 +129,8 @@ protected:
         NetTest::SetUp();
         tNumberMsg::s_reads.clear();
         tNumberMsg().GetType();
+        tRefusedMsg().GetType();
+        tAskMsg().GetType();
     }
     void TearDown() override
     {
@@ -142,6 +180,37 @@ protected:
         tNumberMsg(number, 4).Write(payload, 0, nwAddress(), 0);
         nwBlockLayout::WriteHeader(out, nwConnection::kBlockData + method, {static_cast<unsigned int>(sequence), 6u});
         tPeer::WriteMessage(out, tNumberMsg::kId, std::vector<unsigned char>(bytes, bytes + 4));
+    }
+    // A message's framing as the peer writes it: its id and its payload.
+    struct tFramed
+    {
+        unsigned int id;
+        std::vector<unsigned char> payload;
+    };
+    // A reliable data block holding messages, in order.
+    static void WriteReliable(cOutStream& out, int sequence, const std::vector<tFramed>& messages)
+    {
+        unsigned char bytes[nwConnection::kBlockBufferSize] = {};
+        cOutStream payload(bytes, sizeof(bytes));
+        for (const tFramed& message : messages) {
+            tPeer::WriteMessage(payload, message.id, message.payload);
+        }
+        ASSERT_FALSE(payload.HasOverflowed());
+        nwBlockLayout::WriteHeader(
+            out, nwConnection::kBlockData + static_cast<int>(nwConnection::kReliable),
+            {static_cast<unsigned int>(sequence), static_cast<unsigned int>(payload.GetByteSize())});
+        out.WriteRaw(payload.GetByteSize(), bytes);
+    }
+    // No packet the peer got is longer than a packet, nor holds a data block longer than a pending block.
+    void ExpectNothingPastABlock()
+    {
+        for (const auto& packet : PeerPackets()) {
+            for (const tBlock& block : packet) {
+                if (block.type >= nwConnection::kBlockData) {
+                    EXPECT_LE(block.length, nwConnection::kMaxBlock);
+                }
+            }
+        }
     }
     void PeerAcks(int sequence)
     {
@@ -548,4 +617,137 @@ TEST_F(nwConnectionTest, ReliableMessagesCrossRealUdpThroughALossyRelay)
         EXPECT_EQ(tNumberMsg::s_reads[static_cast<size_t>(i)], i);
     }
     EXPECT_GT(relay.GetCounts().dropped, 0);
+}
+
+// A block whose message closes the connection (a refused request, or answers that fill the resend buffer)
+// and then carries the accepted message: the rest of the block, and any early block it would release, is not
+// handled; nothing opens the connection again, and the socket destroys it on its next update.
+TEST_F(nwConnectionTest, ABlockThatClosesItsConnectionLeavesItClosedForTheSocketToDestroy)
+{
+    const tFramed refused{tRefusedMsg::kId, {}};
+    const tFramed ask{tAskMsg::kId, {}};
+    const tFramed accepted{nwMsgConnectionAccepted::kTypeId, {}};
+    const tFramed later{tNumberMsg::kId, {7, 0, 0, 0}};
+    // Eight answers of 500 bytes do not fit a 2,048-byte resend buffer with the accepted message's block.
+    std::vector<tFramed> asks(8, ask);
+    std::vector<tFramed> asksThenAccepted = asks;
+    asksThenAccepted.push_back(accepted);
+    asksThenAccepted.insert(asksThenAccepted.end(), 4, ask);
+    asksThenAccepted.push_back(later);
+    struct Case
+    {
+        const char* what;
+        std::vector<tFramed> heldBack; // block 2, sent first and held back (none when empty)
+        std::vector<tFramed> block;    // block 1
+        nwConnection::nwConnectionError error;
+    };
+    const Case cases[] = {
+        {"refused, then accepted in the same block", {}, {refused, accepted, later}, nwConnection::kErrorNone},
+        {"refused, the accepted message held back", {accepted, later}, {refused}, nwConnection::kErrorNone},
+        {"the answers fill the resend buffer", {}, asksThenAccepted, nwConnection::kErrorResendFull},
+        {"the answers fill it, the accepted message held back",
+         {accepted, ask, later},
+         asks,
+         nwConnection::kErrorResendFull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tNumberMsg::s_reads.clear();
+        ASSERT_NE(Open(2048), nullptr);
+        Connection()->FlushAll();
+        PeerPackets();
+        if (!c.heldBack.empty()) {
+            PeerSends([&](cOutStream& out) { WriteReliable(out, 2, c.heldBack); });
+            ASSERT_GT(Connection()->GetInOrderUsed(), 0);
+        }
+        // A ping after the block: the rest of the packet is not read either.
+        PeerSends([&](cOutStream& out) {
+            WriteReliable(out, 1, c.block);
+            nwBlockLayout::WriteHeader(out, nwConnection::kBlockPing, {5u});
+        });
+        nwConnection* connection = Connection();
+        ASSERT_NE(connection, nullptr);
+        EXPECT_EQ(connection->GetState(), nwConnection::kStateClosed);
+        EXPECT_EQ(connection->GetError(), c.error);
+        EXPECT_TRUE(tNumberMsg::s_reads.empty()) << "nothing after the closing message acts";
+
+        // Even once the peer acknowledges everything, nothing goes out past a pending block's buffer.
+        PeerAcks(connection->GetOutSequence(nwConnection::kReliable));
+        connection->FlushAll();
+        ExpectNothingPastABlock();
+        EXPECT_LE(connection->GetPendingBytes(nwConnection::kReliable), nwConnection::kMaxBlock);
+
+        nwSocket::UpdateAll(1);
+        EXPECT_EQ(Connection(), nullptr) << "destroyed on the socket's next update";
+        nwNetwork::DestroyGameSocket();
+    }
+}
+
+// The accepted message ends a handshake under way and nothing else.
+TEST_F(nwConnectionTest, TheAcceptedMessageConnectsOnlyAConnectionThatIsConnecting)
+{
+    struct Case
+    {
+        const char* what;
+        nwConnection::nwState before;
+        nwConnection::nwState after;
+    };
+    const Case cases[] = {
+        {"connecting", nwConnection::kStateConnecting, nwConnection::kStateConnected},
+        {"connected", nwConnection::kStateConnected, nwConnection::kStateConnected},
+        {"closed", nwConnection::kStateClosed, nwConnection::kStateClosed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nwSocket* socket = OpenSocket(1, 1024);
+        ASSERT_NE(socket, nullptr);
+        m_hConnection = socket->CreateConnection(m_peer.Address(), nullptr);
+        nwConnection* connection = Connection();
+        ASSERT_NE(connection, nullptr);
+        if (c.before == nwConnection::kStateConnecting) {
+            ASSERT_TRUE(connection->Connect("", false));
+        } else if (c.before == nwConnection::kStateConnected) {
+            ASSERT_TRUE(connection->Accept());
+        }
+        connection->OnAccepted();
+        EXPECT_EQ(connection->GetState(), c.after);
+        EXPECT_EQ(connection->WasConnected(), c.after == nwConnection::kStateConnected);
+        nwNetwork::DestroyGameSocket();
+    }
+}
+
+// A connection whose reliable block could not be sent, as when its resend buffer is full while an earlier
+// error stands: later messages are dropped rather than appended past the block's buffer.
+TEST_F(nwConnectionTest, AMessageIsNotAppendedToABlockTheFlushCouldNotSend)
+{
+    nwConnection* connection = Open(2048);
+    ASSERT_NE(connection, nullptr);
+    connection->FlushAll();
+    for (int i = 0; i < 8 && connection->GetError() == nwConnection::kErrorNone; ++i) {
+        connection->Send(nwConnection::kReliable, tNumberMsg(i, 500), 0);
+    }
+    ASSERT_EQ(connection->GetError(), nwConnection::kErrorResendFull);
+    const int stuck = connection->GetPendingBytes(nwConnection::kReliable);
+    ASSERT_GT(stuck, 0);
+    // Connected again over the stored error.
+    ASSERT_TRUE(connection->Connect("", false));
+    connection->OnAccepted();
+    ASSERT_EQ(connection->GetState(), nwConnection::kStateConnected);
+    m_peer.Receive();
+
+    for (int i = 0; i < 4; ++i) {
+        connection->Send(nwConnection::kReliable, tNumberMsg(100 + i, 500), 0);
+        EXPECT_EQ(connection->GetPendingBytes(nwConnection::kReliable), stuck);
+    }
+    EXPECT_EQ(connection->GetState(), nwConnection::kStateConnected);
+    EXPECT_EQ(connection->GetError(), nwConnection::kErrorResendFull) << "the first error stays";
+    // Once acknowledged, the block that waited goes out whole and nothing beyond it.
+    PeerAcks(connection->GetOutSequence(nwConnection::kReliable));
+    connection->Update(1);
+    connection->FlushAll();
+    const auto packets = PeerPackets();
+    ASSERT_EQ(packets.size(), 1u);
+    ASSERT_EQ(Types(packets[0]), "9");
+    EXPECT_EQ(packets[0][0].length, stuck);
+    EXPECT_EQ(connection->GetPendingBytes(nwConnection::kReliable), 0);
 }

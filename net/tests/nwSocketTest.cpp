@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -71,6 +72,56 @@ struct tCountedMsg final : nwMsg
     }
     static nwMsg* New(nwMsgBuffer& buffer) { return buffer.New<tCountedMsg>(); }
     static inline std::vector<nwConnectionHandle> s_reads;
+};
+
+// Runs s_action when read: a message whose effect reaches the socket that received it.
+struct tActingMsg final : nwMsg
+{
+    static constexpr unsigned char kId = 53;
+
+    const nwMsgType& GetType() const override { return nwMsgType::Registered(s_pType, kId, 0, "tActingMsg", &New); }
+    void Write(cOutStream&, nwSocketHandle, const nwAddress&, nwConnectionHandle) const override {}
+    void Read(cInStream&, nwSocketHandle, const nwAddress&, nwConnectionHandle) override
+    {
+        ++s_nReads;
+        if (s_action) {
+            std::function<void()> action;
+            action.swap(s_action);
+            action();
+        }
+    }
+    static nwMsg* New(nwMsgBuffer& buffer) { return buffer.New<tActingMsg>(); }
+    static inline nwMsgType* s_pType = nullptr;
+    static inline int s_nReads = 0;
+    static inline std::function<void()> s_action;
+};
+
+// Hands over queued packets and reports each as a full 1,200 bytes, whatever it received.
+class tOverstatingTransport final : public nwTransport
+{
+public:
+    bool GetLocalAddress(nwAddress*) const override { return false; }
+    bool AddressFromString(const char*, nwAddress*) const override { return false; }
+    unsigned short GetPort() const override { return 0; }
+    bool SendTo(const nwAddress&, const void*, int) override { return true; }
+    bool ReceiveFrom(nwInPacket* packet, nwAddress* address, int* size) override
+    {
+        if (m_packets.empty()) {
+            return false;
+        }
+        const std::vector<unsigned char> bytes = m_packets.front();
+        m_packets.erase(m_packets.begin());
+        std::memcpy(packet->GetBytes(), bytes.data(), bytes.size());
+        packet->SetSize(static_cast<int>(bytes.size()));
+        *address = m_from;
+        *size = nwInPacket::kSize;
+        return true;
+    }
+    void BeginPacket(nwOutPacket&) override {}
+    void PacketHook(nwOutPacket&) override {}
+
+    nwAddress m_from;
+    std::vector<std::vector<unsigned char>> m_packets;
 };
 
 } // namespace
@@ -584,4 +635,116 @@ TEST_F(nwSocketTest, TwoUdpTransportsOnLoopbackExchangeAConnectAndItsReject)
         EXPECT_EQ(s_errors[0].error, nwConnection::kErrorName);
         nwTransport::Destroy(server);
     }
+}
+
+// A message's effect may destroy the socket that read it, or replace it with a new one in the same slot (a
+// script that joins another game): the receive loop ends there and touches nothing of the old socket, even
+// when the new one holds the very same handle.
+TEST_F(nwSocketTest, AMessageThatDestroysOrReplacesTheSocketEndsItsReceiveLoop)
+{
+    tActingMsg().GetType();
+    enum Fate
+    {
+        kDestroyed,
+        kReplacedWithAnotherTag,
+        kReplacedWithTheSameHandle,
+    };
+    struct Case
+    {
+        const char* what;
+        Fate fate;
+        bool outOfBand;
+    };
+    const Case cases[] = {
+        {"destroyed, in a data block", kDestroyed, false},
+        {"replaced under another tag, in a data block", kReplacedWithAnotherTag, false},
+        {"replaced under the same handle, in a data block", kReplacedWithTheSameHandle, false},
+        {"destroyed, out of band", kDestroyed, true},
+        {"replaced under the same handle, out of band", kReplacedWithTheSameHandle, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nwSocket* host = OpenHost(2);
+        ASSERT_NE(host, nullptr);
+        const nwAddress hostAddress = AddressOf(host);
+        tPeer peer;
+        ASSERT_TRUE(peer.Send(hostAddress, [](cOutStream& out) { tPeer::WriteConnect(out, kVersion, ""); }));
+        host->ReceivePackets();
+        ASSERT_NE(host->GetConnection(0), 0u);
+        peer.Receive();
+
+        const nwSocketHandle old = host->GetHandle();
+        const nwSocketHandle next = c.fate == kReplacedWithTheSameHandle ? old : old ^ 0x20000u;
+        nwSocket* replacement = nullptr;
+        tActingMsg::s_nReads = 0;
+        tActingMsg::s_action = [&] {
+            if (c.fate != kDestroyed) {
+                // Made before the old one goes, so that it cannot take the old one's memory.
+                replacement = new (nwNetwork::GetMemPool(), "nwSocket", __LINE__)
+                    nwSocket(nwTransport::Create(kTransportLink, 0), next, kVersion, 2, 1024);
+                ASSERT_NE(replacement, nullptr);
+            }
+            nwNetwork::DestroyGameSocket();
+            if (replacement != nullptr) {
+                nwSocket::Exchange(replacement);
+                ASSERT_TRUE(replacement->Create());
+                nwNetwork::s_hGameSocket = next;
+            }
+        };
+        // Two acting messages and a ping in each of two packets.
+        auto write = [&](cOutStream& out) {
+            if (c.outOfBand) {
+                for (int i = 0; i < 2; ++i) {
+                    out.Write(2u, 4, false);
+                    out.Write(9u, 32, true);
+                    out.Write(9u ^ nwSocket::kCheckConstant ^ kVersion, 32, true);
+                    tPeer::WriteMessage(out, tActingMsg::kId, {});
+                }
+            } else {
+                out.Write(7u, 4, false);
+                out.Write(1u, 10, false);
+                out.Write(4u, 10, false);
+                tPeer::WriteMessage(out, tActingMsg::kId, {});
+                tPeer::WriteMessage(out, tActingMsg::kId, {});
+            }
+            out.Write(3u, 4, false);
+            out.Write(5u, 12, false);
+        };
+        ASSERT_TRUE(peer.Send(hostAddress, write));
+        ASSERT_TRUE(peer.Send(hostAddress, write));
+        host->ReceivePackets();
+        EXPECT_EQ(tActingMsg::s_nReads, 1) << "nothing after the message that took the socket away";
+        EXPECT_EQ(nwSocket::GetSocket(next), replacement);
+        if (replacement != nullptr) {
+            EXPECT_EQ(replacement->GetConnection(0), 0u);
+        }
+        tActingMsg::s_action = nullptr;
+        nwNetwork::DestroyGameSocket();
+    }
+}
+
+TEST_F(nwSocketTest, APacketWhoseReportedSizeIsNotItsOwnIsRefusedWhole)
+{
+    auto* transport = new (nwNetwork::GetMemPool(), "tOverstatingTransport", __LINE__) tOverstatingTransport();
+    ASSERT_NE(transport, nullptr);
+    const nwSocketHandle handle = 0x30000u;
+    auto* client = new (nwNetwork::GetMemPool(), "nwSocket", __LINE__) nwSocket(transport, handle, kVersion, 1, 1024);
+    ASSERT_NE(client, nullptr);
+    ASSERT_EQ(nwSocket::Exchange(client), nullptr);
+    nwNetwork::s_hGameSocket = handle;
+    ASSERT_TRUE(client->Create());
+    const nwConnectionHandle server = client->Connect(transport->m_from, "", false, &Error);
+    ASSERT_NE(server, 0u);
+
+    // A reject of 5 bytes, reported as 1,200.
+    unsigned char bytes[8] = {};
+    cOutStream out(bytes, sizeof(bytes));
+    out.Write(1u, 4, false);
+    out.Write(2, 32, true);
+    transport->m_packets.emplace_back(bytes, bytes + out.GetByteSize());
+    client->ReceivePackets();
+    ASSERT_NE(nwSocket::GetConnection(server), nullptr);
+    EXPECT_EQ(nwSocket::GetConnection(server)->GetError(), nwConnection::kErrorNone);
+    EXPECT_EQ(nwSocket::GetConnection(server)->GetState(), nwConnection::kStateConnecting);
+    EXPECT_TRUE(transport->m_packets.empty());
 }

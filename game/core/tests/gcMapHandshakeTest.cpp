@@ -9,7 +9,10 @@
 #include "net/gcMsgLoadMap.h"
 #include "net/gcMsgLoadedState.h"
 #include "net/gcNetGame.h"
+#include "net/messages/nwMsgConnectionAccepted.h"
+#include "net/socket/nwBlockLayout.h"
 #include "net/socket/nwSocket.h"
+#include "net/transport/nwPacket.h"
 #include "tools/testsupport/NetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,13 +28,15 @@ struct tSent
     unsigned int mask;
     unsigned int loadTag;
     bool wantsReply;
+    nwConnection::nwConnectionError error; // the connection's error when it took the message
 };
 std::vector<tSent> s_sent;
 
-void SeeConnectionSend(const nwConnection&, nwConnection::nwSendMethod method, const nwMsg& msg, int arg, void*)
+void SeeConnectionSend(const nwConnection& connection, nwConnection::nwSendMethod method, const nwMsg& msg, int arg,
+                       void*)
 {
     EXPECT_EQ(method, nwConnection::kReliable);
-    tSent sent{msg.GetTypeId(), static_cast<unsigned int>(arg), 0, false};
+    tSent sent{msg.GetTypeId(), static_cast<unsigned int>(arg), 0, false, connection.GetError()};
     if (msg.GetTypeId() == gcMsgLoadMap::kTypeId) {
         sent.loadTag = static_cast<const gcMsgLoadMap&>(msg).m_nLoadTag;
     } else if (msg.GetTypeId() == gcMsgLoadedState::kTypeId) {
@@ -247,4 +252,61 @@ TEST_F(gcMapHandshakeTest, AConnectedClientWithoutAMapAsksItsServerForOne)
     EXPECT_TRUE(s_sent[0].wantsReply);
     EXPECT_EQ(s_sent[0].loadTag, 0u);
     EXPECT_EQ(s_sent[0].mask, 0u);
+}
+
+// A client that never acknowledges asks, in one reliable block, for more answers than the host's resend
+// buffer holds, and ends the block with the accepted message: the full buffer closes the connection, no
+// answer is taken after that, the accepted message does not open it again, and the socket's next update
+// destroys it.
+TEST_F(gcMapHandshakeTest, AClientWhoseQuestionsFillTheResendBufferStaysClosed)
+{
+    Open(false);
+    gcMapHandshake::Install(true);
+    m_game->m_nMapLoadTag = 5;
+    gcMsgLoadedState question;
+    question.m_bWantsReply = true;
+    question.m_nLoadTag = 0; // another instance: each one is answered with the map to load
+    const std::vector<unsigned char> payload = snowtools::MessagePayload(question);
+
+    nwInPacket packet;
+    cOutStream out(packet.GetBytes(), nwInPacket::kSize);
+    unsigned char bytes[nwConnection::kBlockBufferSize] = {};
+    cOutStream block(bytes, nwConnection::kMaxBlock);
+    auto frame = [&](unsigned int id, const std::vector<unsigned char>& body) {
+        block.SetPosition(block.GetByteSize() * 8);
+        nwBlockLayout::WriteMessageHeader(block, id, static_cast<unsigned int>(body.size()));
+        block.WriteRaw(static_cast<int>(body.size()), body.data());
+    };
+    const int asked = (nwConnection::kMaxBlock - 2) / static_cast<int>(payload.size() + 2) - 1;
+    for (int i = 0; i < asked; ++i) {
+        frame(gcMsgLoadedState::kTypeId, payload);
+    }
+    frame(nwMsgConnectionAccepted::kTypeId, {});
+    frame(gcMsgLoadedState::kTypeId, payload);
+    ASSERT_FALSE(block.HasOverflowed());
+    nwBlockLayout::WriteHeader(out, nwConnection::kBlockData + static_cast<int>(nwConnection::kReliable),
+                               {1u, static_cast<unsigned int>(block.GetByteSize())});
+    out.WriteRaw(block.GetByteSize(), bytes);
+    packet.SetSize(out.GetByteSize());
+
+    nwConnection* connection = nwSocket::GetConnection(m_peer);
+    ASSERT_NE(connection, nullptr);
+    connection->Receive(nwBlockLayout::ReadType(packet), packet);
+    gcMapHandshake::Install(false);
+
+    connection = nwSocket::GetConnection(m_peer);
+    ASSERT_NE(connection, nullptr);
+    EXPECT_EQ(connection->GetError(), nwConnection::kErrorResendFull);
+    EXPECT_EQ(connection->GetState(), nwConnection::kStateClosed);
+    ASSERT_FALSE(s_sent.empty());
+    EXPECT_LT(static_cast<int>(s_sent.size()), asked) << "the buffer filled before the questions ran out";
+    for (const tSent& sent : s_sent) {
+        EXPECT_EQ(sent.typeId, gcMsgLoadMap::kTypeId);
+        EXPECT_EQ(sent.error, nwConnection::kErrorNone) << "nothing is taken once the buffer is full";
+    }
+    EXPECT_LE(connection->GetPendingBytes(nwConnection::kReliable), nwConnection::kMaxBlock);
+
+    nwSocket::UpdateAll(1);
+    EXPECT_EQ(nwSocket::GetConnection(m_peer), nullptr);
+    EXPECT_NE(nwSocket::GetConnection(m_other), nullptr);
 }

@@ -130,6 +130,8 @@ void MapStarted(gcMap& map)
                 pool != nullptr ? pool->GetAllocator()->GetActualSize() : 0u,
                 map.GetRegionPool(0).GetAllocator()->GetActualSize(),
                 map.GetRegionPool(1).GetAllocator()->GetActualSize(), mapObjects);
+    // Out at once: whoever watches a run's output learns here that its map frames have begun.
+    std::fflush(stdout);
     s_nObjects += 1 + mapObjects;
     for (int slot = 0; slot < gcMap::kNumRegionSlots; ++slot) {
         gcRegion* region = map.GetRegionInSlot(slot);

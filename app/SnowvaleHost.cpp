@@ -38,6 +38,10 @@ struct RegionRead
 SnowvaleOptions s_options;
 bool s_bGameLoaded = false;
 bool s_bFailed = false;
+// A map other than the start map could not be loaded: the game went on without it, but the run has failed.
+bool s_bMapFailed = false;
+// The run's map frames have ended and their lines and frame file are out.
+bool s_bFramesEnded = false;
 char s_startMap[cGUID::kTextSize] = {};
 int s_nFrames = 0;
 int s_nMapFrames = 0;
@@ -126,6 +130,8 @@ void MapStarted(gcMap& map)
                 pool != nullptr ? pool->GetAllocator()->GetActualSize() : 0u,
                 map.GetRegionPool(0).GetAllocator()->GetActualSize(),
                 map.GetRegionPool(1).GetAllocator()->GetActualSize(), mapObjects);
+    // Out at once: whoever watches a run's output learns here that its map frames have begun.
+    std::fflush(stdout);
     s_nObjects += 1 + mapObjects;
     for (int slot = 0; slot < gcMap::kNumRegionSlots; ++slot) {
         gcRegion* region = map.GetRegionInSlot(slot);
@@ -165,6 +171,7 @@ void MapStarted(gcMap& map)
 // The end of the run's map frames: the kinds' lines, what was drawn, the frame file.
 void MapFramesEnded()
 {
+    s_bFramesEnded = true;
     ReportKinds();
     int width = 0;
     int height = 0;
@@ -285,6 +292,19 @@ void OnGameLoopEnded(bool startMapFailed)
     }
 }
 
+// A map other than the start map cannot load: the game goes back to its start map, or a client waits for its
+// server's next map.
+void OnMapLoadFailed(const cGUIDT<gcMap>& map)
+{
+    char guid[cGUID::kTextSize];
+    map.GetText(guid);
+    std::printf("  game loop: the map %s cannot be loaded; the game goes on without it\n", guid);
+    std::fflush(stdout);
+    std::fprintf(stderr, "snowvale: cannot load the map %s: its file in \"%s\" is missing or damaged\n", guid,
+                 gcMap::Type()->GetDataDirectory());
+    s_bMapFailed = true;
+}
+
 } // namespace
 
 void SnowvaleInstallHost(const SnowvaleOptions& options)
@@ -292,6 +312,8 @@ void SnowvaleInstallHost(const SnowvaleOptions& options)
     s_options = options;
     s_bGameLoaded = false;
     s_bFailed = false;
+    s_bMapFailed = false;
+    s_bFramesEnded = false;
     s_nFrames = 0;
     s_nMaps = 0;
     s_nObjects = 0;
@@ -306,6 +328,7 @@ void SnowvaleInstallHost(const SnowvaleOptions& options)
     gcMap::s_pOnRegionRead = OnRegionRead;
     gcGame::s_pOnRun = OnGameRun;
     gcGame::s_pOnLoopEnded = OnGameLoopEnded;
+    gcGame::s_pOnMapLoadFailed = OnMapLoadFailed;
     gcNetGame::s_pOnConnectionError = OnConnectionError;
     SnowvaleNetworkInstall(options);
     std::string error;
@@ -320,7 +343,20 @@ bool SnowvaleRunSucceeded()
         SnowvaleReportGameNotLoaded();
         return false;
     }
-    return !s_bFailed;
+    return !s_bFailed && !s_bMapFailed;
+}
+
+void SnowvaleEndedBySignal()
+{
+    if (!s_bGameLoaded) {
+        return;
+    }
+    if (!s_bFramesEnded && s_nFrames > 0) {
+        std::printf("  frames: %d of %d map frames run; the run was stopped\n", s_nFrames, s_options.frames);
+        MapFramesEnded();
+    }
+    SnowvaleNetworkReport();
+    SnowvaleSummary();
 }
 
 void SnowvaleSummary()
@@ -330,6 +366,7 @@ void SnowvaleSummary()
     gcGame::s_pOnGameLoaded = nullptr;
     gcGame::s_pOnRun = nullptr;
     gcGame::s_pOnLoopEnded = nullptr;
+    gcGame::s_pOnMapLoadFailed = nullptr;
     gcNetGame::s_pOnConnectionError = nullptr;
     // The frames' pace: from the first frame's draw to the last one's, over the frames between.
     const double span = std::chrono::duration<double, std::milli>(s_lastFrame - s_firstFrame).count();

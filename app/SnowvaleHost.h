@@ -12,3 +12,6 @@ void SnowvaleInstallHost(const SnowvaleOptions& options);
 bool SnowvaleRunSucceeded();
 // The summary line: frames run, objects loaded, console time, wall time per frame.
 void SnowvaleSummary();
+// The run's end work when a signal stops it inside a frame: the map frames' lines and the frame file (when map
+// frames ran and have not ended yet), the network line and the summary.
+void SnowvaleEndedBySignal();

@@ -18,7 +18,7 @@
 //   /net_port=N       the configured port (0: a host takes a free one and prints it)
 //   /net_wait=SECONDS how long a host waits for its clients before its map frames count (default 60)
 //   /remote_sequence=STEPS what remote 0 plays from the map's first frame (SnowvaleRemote.h; none: no remote)
-// SIGINT and SIGTERM press the power button.
+// SIGINT and SIGTERM press the power button; the program then exits with 128 plus the signal.
 
 #include "app/SnowvaleClock.h"
 #include "app/SnowvaleHost.h"
@@ -44,9 +44,16 @@
 
 namespace {
 
-// Restart, shut-down and menu returns end the program here.
+// Restart, shut-down and menu returns end the program here. A power press by SIGINT or SIGTERM ends it with
+// the shell's status for that signal, after what the run can still report; the game's own requests end it with 0.
 void EndProgram(platform::os::ExitRequest request, std::uint32_t code)
 {
+    if (const int signal = platform::os::PowerSignal(); signal != 0) {
+        std::printf("snowvale: stopped by signal %d; ending\n", signal);
+        SnowvaleEndedBySignal();
+        std::fflush(stdout);
+        std::exit(128 + signal);
+    }
     const char* what = "restart";
     switch (request) {
     case platform::os::ExitRequest::Shutdown:

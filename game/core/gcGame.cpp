@@ -632,6 +632,7 @@ gcLoadingScreen* gcGame::LoadLoadingScreen(const cGUIDT<gcLoadingScreen>& guid)
 void (*gcGame::s_pOnGameLoaded)(gcGame* game) = nullptr;
 void (*gcGame::s_pOnRun)() = nullptr;
 void (*gcGame::s_pOnLoopEnded)(bool startMapFailed) = nullptr;
+void (*gcGame::s_pOnMapLoadFailed)(const cGUIDT<gcMap>& map) = nullptr;
 gcCinematic* const gcGame::kCurrentStreamedCinematic = reinterpret_cast<gcCinematic*>(~static_cast<std::uintptr_t>(0));
 
 bool gcGame::IsBeingRead()
@@ -928,20 +929,40 @@ void gcGame::Loop()
     gcNetGame::HandleCommandLine();
 
     bool startMapFailed = false;
+    // The request whose map could not be loaded: a missing or damaged file fails again, so the same
+    // request is never loaded again; only a new one is.
+    cGUIDT<gcMap> failedMap;
+    unsigned int failedTag = 0;
     while (cUpdateOS()) {
-        if (m_nextMap.IsNull()) {
-            // Nothing to play yet (a client waits for its server's map).
+        const bool failedBefore = !failedMap.IsNull() && m_nextMap == failedMap && m_nMapLoadTag == failedTag;
+        if (m_nextMap.IsNull() || failedBefore) {
+            // Nothing to play yet (a client waits for its server's map, or for another than one it lacks).
             gcNetGame::Update(eConfigBase::s_updateTime);
             gcNetGame::SendAllBufferedMessages();
             eVideo::Flush();
             continue;
         }
-        gcMap* loaded = gcMap::LoadBackground(m_nextMap, m_nextLoadingScreen, m_nMapLoadTag);
+        // The load's frames may replace the request: what failed is what was asked for here.
+        const cGUIDT<gcMap> requested = m_nextMap;
+        const unsigned int tag = m_nMapLoadTag;
+        gcMap* loaded = gcMap::LoadBackground(requested, m_nextLoadingScreen, tag);
         if (loaded == nullptr) {
-            // Without its start map the game cannot go on; another map is asked for again.
-            if (m_nextMap == m_startMap) {
+            // Without its start map the game cannot go on.
+            if (requested == m_startMap) {
                 startMapFailed = true;
                 break;
+            }
+            if (s_pOnMapLoadFailed != nullptr) {
+                s_pOnMapLoadFailed(requested);
+            }
+            failedMap = requested;
+            failedTag = tag;
+            // A client waits for its server's next request; otherwise the game goes back to its start map.
+            if (!gcNetGame::IsClient() && m_nextMap == requested && m_nMapLoadTag == tag) {
+                m_nextMap = m_startMap;
+                m_nextLoadingScreen = cGUIDT<gcLoadingScreen>();
+                gcMap::SetInitialRegions(gcMap::gcInitialRegions());
+                m_nMapLoadTag = cIRand() | 1u;
             }
             continue;
         }

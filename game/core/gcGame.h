@@ -321,6 +321,8 @@ public:
     // The program's own note that the game loop has ended, with whether it ended because its start map
     // could not be loaded (else the run was asked to end); null runs nothing.
     static void (*s_pOnLoopEnded)(bool startMapFailed);
+    // The program's own note that a map other than the start map could not be loaded; null runs nothing.
+    static void (*s_pOnMapLoadFailed)(const cGUIDT<gcMap>& map);
     // What Run runs until the game run is built; null runs nothing.
     static void (*s_pInterimRun)();
 

@@ -35,6 +35,10 @@ constexpr int kMaxTitleLength = gcProfile::kTextLength - 1;
 unsigned char s_buffer[gcProfile::kMaxFileSize];
 unsigned char s_loadBuffer[gcProfile::kMaxFileSize];
 
+// The profile whose file is being read; the reset it starts with raises OnProfileReset, whose scripts
+// must neither write nor delete that file under the read, nor load any profile over s_loadBuffer.
+const gcProfile* s_pLoading = nullptr;
+
 // Copies at most max characters of text into a field of size bytes, zero-filling the rest.
 void CopyField(char* field, int size, const char* text, int max)
 {
@@ -614,16 +618,25 @@ unsigned int gcProfile::CalcCRC() const
     return cCRC::CalcBytes(s_buffer, static_cast<std::size_t>(size));
 }
 
+bool gcProfile::IsLoading(const char* folder)
+{
+    return s_pLoading != nullptr && folder != nullptr && std::strcmp(s_pLoading->GetName().Get(), folder) == 0;
+}
+
 void gcProfile::Save(bool checkSpace, bool overwrite, bool rename)
 {
+    // The pending name is taken as far as a name can go.
+    char pending[kPendingNameSize];
+    CopyField(pending, kPendingNameSize, m_pendingName, kMaxNameLength);
+    if (s_pLoading == this || IsLoading(rename ? pending : GetName().Get())) {
+        eMemCard::s_status = eMemCard::kStatusBusy;
+        return;
+    }
     const float minTime = eMemCard::GetMinSaveTime();
     const auto start = std::chrono::steady_clock::now();
 
     if (rename) {
-        // The pending name is taken as far as a name can go.
-        char name[kPendingNameSize];
-        CopyField(name, kPendingNameSize, m_pendingName, kMaxNameLength);
-        SetName(name);
+        SetName(pending);
         OnNameChanged();
         Reset(true);
     }
@@ -667,6 +680,13 @@ void gcProfile::Save(bool checkSpace, bool overwrite, bool rename)
     MakeHeader().Encode(header);
     stream.WriteRaw(gcProfileHeader::kSize, header);
     WriteBody(stream);
+    if (stream.HasOverflowed()) {
+        // A profile larger than its file would be saved cut short over the whole one on the card.
+        eMemCard::s_status = eMemCard::kStatusFatal;
+        gcGameSettings::CloseSave();
+        WaitOut(start, minTime);
+        return;
+    }
 
     eMemCard::Save(params);
     if (eMemCard::s_status == eMemCard::kStatusOK && settings != nullptr) {
@@ -681,6 +701,10 @@ void gcProfile::Save(bool checkSpace, bool overwrite, bool rename)
 
 void gcProfile::Load(int index)
 {
+    if (s_pLoading != nullptr) {
+        eMemCard::s_status = eMemCard::kStatusBusy;
+        return;
+    }
     const float minTime = eMemCard::GetMinLoadTime();
     const auto start = std::chrono::steady_clock::now();
 
@@ -722,12 +746,16 @@ void gcProfile::Load(int index)
         std::memcpy(m_label, label, sizeof(m_label));
     }
     ReadFile(s_loadBuffer, size);
+    // The file loaded: what the reset's event did with the card meanwhile is not this load's outcome.
+    eMemCard::s_status = eMemCard::kStatusOK;
     gcGameSettings::CloseLoad();
     WaitOut(start, minTime);
 }
 
 void gcProfile::ReadFile(const void* data, int size)
 {
+    const gcProfile* const outer = s_pLoading;
+    s_pLoading = this;
     Reset(true);
     cInStream stream(data, std::max(size, 0));
     unsigned char bytes[gcProfileHeader::kSize] = {};
@@ -746,4 +774,5 @@ void gcProfile::ReadFile(const void* data, int size)
         }
     }
     m_nSavedCRC = CalcCRC();
+    s_pLoading = outer;
 }

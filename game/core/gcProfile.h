@@ -124,6 +124,10 @@ public:
     // name and label of the found profile are taken only once its file has loaded. The outcome is in
     // eMemCard::s_status.
     void Load(int index);
+    // Whether folder is that of the profile whose file is being read. Until the read ends, a save of that
+    // profile's file, a delete of its folder and any profile load are refused with the busy status: the
+    // OnProfileReset the read raises first must not write defaults over the file or reuse its buffer.
+    static bool IsLoading(const char* folder);
     // The part of Load after the file was read: resets the profile with notification, reads the
     // file's bytes (the header's play time goes to player slot 0) and takes the saved CRC.
     void ReadFile(const void* data, int size);

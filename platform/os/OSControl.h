@@ -38,6 +38,8 @@ void FirePowerCallback();
 // Makes SIGINT and SIGTERM press the power button. The handler is one-shot: a second signal
 // ends the process the default way. Without a power callback the signal ends the process at once.
 void InstallPowerSignals();
+// The signal whose handler last pressed the power button; 0 when none did since start or ClearExitRequests.
+int PowerSignal();
 
 // What the program asked the console to do.
 enum class ExitRequest

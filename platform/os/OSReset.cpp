@@ -40,8 +40,12 @@ std::mutex g_execlLock;
 std::string g_execlPath;
 std::vector<std::string> g_execlArgs;
 
+// The signal that pressed the power button, 0 for none; the program's end tells it by its exit status.
+std::atomic<int> g_powerSignal{0};
+
 extern "C" void PowerSignalHandler(int signal)
 {
+    g_powerSignal.store(signal);
     if (OSPowerCallback callback = g_powerCallback.load()) {
         callback();
     } else {
@@ -146,6 +150,11 @@ void platform::os::InstallPowerSignals()
     sigaction(SIGTERM, &action, nullptr);
 }
 
+int platform::os::PowerSignal()
+{
+    return g_powerSignal.load();
+}
+
 platform::os::ExitRequest platform::os::LastExitRequest()
 {
     return g_lastRequest.load();
@@ -164,6 +173,7 @@ void platform::os::ClearExitRequests()
     g_lastRequest.store(ExitRequest::None);
     g_requestCount.store(0);
     g_restartCode.store(0);
+    g_powerSignal.store(0);
     g_saveStart.store(nullptr);
     g_saveEnd.store(nullptr);
     std::lock_guard<std::mutex> lock(g_execlLock);

@@ -50,8 +50,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -664,25 +666,141 @@ TEST_F(gcGameLoopTest, StartedIntoAnotherMapTheNewestSavedProfileLoadsOnlyWhenOn
     }
 }
 
-TEST_F(gcGameLoopTest, AnotherMapThatCannotLoadIsTriedAgainEachPassTheStartMapEndsTheLoop)
+namespace {
+// What a loop over a map the disc lacks saw: the maps named as failed, the maps played, why the loop ended.
+struct tMissingMap
+{
+    std::vector<cGUID> failed;
+    std::vector<cGUID> played;
+    std::vector<bool> ends;
+};
+tMissingMap s_missing;
+} // namespace
+
+class gcGameMissingMapTest : public gcGameLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        gcGameLoopTest::SetUp();
+        s_missing = tMissingMap();
+        gcGame::s_pOnMapLoadFailed = [](const cGUIDT<gcMap>& map) { s_missing.failed.push_back(map); };
+        gcGame::s_pOnLoopEnded = [](bool startMapFailed) { s_missing.ends.push_back(startMapFailed); };
+        // The first map frame ends the run.
+        gcMap::s_pOnFrameDrawn = [](gcMap* map) {
+            if (map != nullptr) {
+                s_missing.played.push_back(map->GetGUID());
+            }
+            platform::os::RequestEndOfRun(true);
+        };
+    }
+
+    void TearDown() override
+    {
+        gcGame::s_pOnMapLoadFailed = nullptr;
+        gcMap::s_pOnFrameDrawn = nullptr;
+        gcNetGame::s_nFlags = 0;
+        gcGameLoopTest::TearDown();
+    }
+
+    // Runs the loop started into the map list's first entry, which the disc lacks; each loading frame notes the
+    // request. A loop that keeps loading is ended after 50 loading frames.
+    void RunIntoMissingMap(gcGame& game, const std::function<void(int frame)>& atFrame = nullptr)
+    {
+        s_sCommandLine = "snowvale /map 0";
+        s_frame = [&] {
+            m_requests.push_back({game.m_nextMap, game.m_nMapLoadTag});
+            if (atFrame) {
+                atFrame(static_cast<int>(m_requests.size()));
+            }
+            if (m_requests.size() == 50) {
+                platform::os::RequestEndOfRun(true);
+            }
+        };
+        game.Loop();
+        s_frame = nullptr;
+        s_sCommandLine = nullptr;
+    }
+
+    long Loads(const cGUID& map) const
+    {
+        return std::count_if(m_requests.begin(), m_requests.end(), [&](const auto& r) { return r.first == map; });
+    }
+
+    std::vector<std::pair<cGUID, unsigned int>> m_requests;
+};
+
+TEST_F(gcGameMissingMapTest, OfflineAMapThatCannotLoadIsNamedOnceAndTheStartMapPlaysInItsPlace)
+{
+    ASSERT_TRUE(Put("Maps/4D41500000000001.map", snowtools::MapFile(snowtools::MapRecord())));
+    gcGame& game = LoadGame();
+    struct Case
+    {
+        const char* what;
+        bool replaced;
+    };
+    // The load's own frames may ask for the start map meanwhile (a server's request, a restore): then the start
+    // map is tried, not taken for the map that failed.
+    const Case kCases[] = {{"the game goes back to its start map", false},
+                           {"the load's frames ask for the start map", true}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        s_missing = tMissingMap();
+        m_requests.clear();
+        platform::os::RequestEndOfRun(false);
+        constexpr unsigned int kReplacedTag = 0x2B;
+        RunIntoMissingMap(game, [&](int frame) {
+            if (c.replaced && frame == 1) {
+                game.m_nextMap = cGUIDT<gcMap>(kStart);
+                game.m_nMapLoadTag = kReplacedTag;
+            }
+        });
+        EXPECT_EQ(s_missing.failed, std::vector<cGUID>{kOther});
+        EXPECT_EQ(Loads(kOther), 1);
+        EXPECT_EQ(s_missing.played, std::vector<cGUID>{kStart});
+        EXPECT_EQ(s_missing.ends, std::vector<bool>{false});
+        // A fresh request for the start map: an odd tag of its own.
+        ASSERT_FALSE(m_requests.empty());
+        EXPECT_EQ(m_requests.back().first, kStart);
+        EXPECT_NE(m_requests.back().second, m_requests.front().second);
+        EXPECT_EQ(m_requests.back().second & 1u, 1u);
+        if (c.replaced) {
+            EXPECT_EQ(m_requests.back().second, kReplacedTag);
+        }
+    }
+}
+
+TEST_F(gcGameMissingMapTest, OfflineWithoutItsStartMapTheGameEndsAfterTheMapThatFailed)
 {
     gcGame& game = LoadGame();
-    s_sCommandLine = "snowvale /map 0";
-    // Each pass's load runs one loading frame (the loader runs on the caller here).
-    int frames = 0;
-    std::vector<cGUID> requested;
-    s_frame = [&] {
-        requested.push_back(game.m_nextMap);
-        if (++frames == 3) {
-            game.m_nextMap = cGUIDT<gcMap>(kStart);
-        }
-    };
-    game.Loop();
-    s_frame = nullptr;
-    s_sCommandLine = nullptr;
-    EXPECT_EQ(requested, (std::vector<cGUID>{kOther, kOther, kOther}));
-    EXPECT_EQ(gcMap::Get(), nullptr);
-    EXPECT_EQ(Calls("gcMap::Run").size(), 0u);
+    RunIntoMissingMap(game);
+    EXPECT_EQ(s_missing.failed, std::vector<cGUID>{kOther});
+    EXPECT_EQ(Loads(kOther), 1);
+    EXPECT_EQ(Loads(kStart), 1);
+    EXPECT_TRUE(s_missing.played.empty());
+    EXPECT_EQ(s_missing.ends, std::vector<bool>{true});
+}
+
+TEST_F(gcGameMissingMapTest, AClientWaitsForItsServersNextRequestInsteadOfLoadingTheMapAgain)
+{
+    ASSERT_TRUE(Put("Maps/4D41500000000001.map", snowtools::MapFile(snowtools::MapRecord())));
+    gcGame& game = LoadGame();
+    gcNetGame::s_nFlags = gcNetGame::kFlagActive | gcNetGame::kFlagClient;
+    gcNetGame::s_nUpdateCalls = 0;
+    // Waiting runs no loading frame: the run is ended from outside after a while.
+    std::thread stopper([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        platform::os::RequestEndOfRun(true);
+    });
+    RunIntoMissingMap(game);
+    stopper.join();
+    EXPECT_EQ(s_missing.failed, std::vector<cGUID>{kOther});
+    EXPECT_EQ(Loads(kOther), 1);
+    EXPECT_EQ(Loads(kStart), 0);
+    EXPECT_TRUE(s_missing.played.empty());
+    // The request stays the server's; the loop ran the network while it waited.
+    EXPECT_EQ(game.m_nextMap, cGUIDT<gcMap>(kOther));
+    EXPECT_GT(gcNetGame::s_nUpdateCalls, 1);
 }
 
 // ---- The game run ----

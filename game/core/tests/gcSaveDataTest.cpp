@@ -527,6 +527,42 @@ TEST_F(gcSaveDataTest, AProfileReadBackMatchesItsSavedCRCAndZlibsCRC)
     EXPECT_EQ(p.CalcCRC(), saved);
 }
 
+TEST_F(gcSaveDataTest, AProfileLargerThanItsFileIsNotSavedAndItsFileAndSavedCRCStayAsTheyWere)
+{
+    gcProfile& p = Current();
+    // A second string set of ten texts: filled to 255 characters each they take some 5,100 bytes of the
+    // 4,096-byte file.
+    AddStringSet(Settings().m_profileStringSets, 10);
+    p.Reset(false);
+    ASSERT_EQ(p.m_strings.GetSize(), 2);
+    p.m_variables[0][1] = 7.5f;
+    p.Save(false, true, false);
+    ASSERT_EQ(eMemCard::s_status, eMemCard::kStatusOK);
+    const Bytes before = HostFile("Profile2/Profile2.sav");
+    ASSERT_FALSE(before.empty());
+    const unsigned int saved = p.m_nSavedCRC;
+
+    const std::u16string full(cStrW::kSize - 1, u'x');
+    for (int i = 0; i < p.m_strings[1].GetSize(); ++i) {
+        p.m_strings[1][i].Set(full.c_str());
+    }
+    p.m_variables[0][1] = 9.0f;
+    p.Save(false, true, false);
+    EXPECT_EQ(eMemCard::s_status, eMemCard::kStatusFatal);
+    EXPECT_EQ(HostFile("Profile2/Profile2.sav"), before);
+    EXPECT_EQ(p.m_nSavedCRC, saved);
+
+    // Back within its size it saves again.
+    p.m_strings[1][0].Set(u"short");
+    for (int i = 1; i < p.m_strings[1].GetSize(); ++i) {
+        p.m_strings[1][i].Set(u"");
+    }
+    p.Save(false, true, false);
+    ASSERT_EQ(eMemCard::s_status, eMemCard::kStatusOK);
+    EXPECT_NE(HostFile("Profile2/Profile2.sav"), before);
+    EXPECT_EQ(p.m_nSavedCRC, p.CalcCRC());
+}
+
 TEST_F(gcSaveDataTest, ReadingValuesDropsExtrasAndKeepsDefaultsForWhatIsMissing)
 {
     gcProfile& p = Current();

@@ -5,6 +5,7 @@
 #include "game/core/gcGameSettings.h"
 #include "game/core/gcGameTypes.h"
 #include "game/core/gcMap.h"
+#include "game/core/gcProfile.h"
 #include "game/core/gcRegionSet.h"
 #include "game/script/core/gcExpressionFrame.h"
 #include "game/script/core/gcTruncateToInt.h"
@@ -59,6 +60,16 @@ int ArgumentOr(const gcDesiredValue& value, int empty)
     return value.Get() != nullptr ? gcTruncateToInt(value.Get()->Evaluate()) : empty;
 }
 
+// Deletes a profile's folder, unless that profile's file is being read (its reset event runs this).
+void DeleteProfileFolder(const char* folder, bool flag)
+{
+    if (gcProfile::IsLoading(folder)) {
+        eMemCard::s_status = eMemCard::kStatusBusy;
+        return;
+    }
+    eMemCard::Delete(folder, folder, flag);
+}
+
 // Deletes the folder of found header index, only when the listing found it under a name the storage
 // may be given: an unfilled or unsafe name must never reach the delete, whose empty folder name
 // would be the whole save folder.
@@ -66,7 +77,7 @@ void DeleteListedProfile(const gcGameSettings& settings, int index, bool flag)
 {
     gcSaveGameNames::Name name;
     if (gcSaveGameNames::GetHeaderName(settings, index, name)) {
-        eMemCard::Delete(name, name, flag);
+        DeleteProfileFolder(name, flag);
     }
 }
 
@@ -306,7 +317,7 @@ float gcDoSaveGameOp::Evaluate() const
         s.m_globalProfile.Load(-1);
         break;
     case kSharedProfileDelete:
-        eMemCard::Delete(kSharedFolder, kSharedFolder, true);
+        DeleteProfileFolder(kSharedFolder, true);
         break;
     case kCreateAllSaveData:
         s.CreateAllSaveData();

@@ -962,6 +962,61 @@ TEST_F(gcSaveGameScriptTest, AProfileValuePastTheListReadsNothingButTheSharedSet
     eAudio::Reset();
 }
 
+TEST_F(gcSaveGameScriptTest, OnProfileResetDuringALoadNeitherWritesNorDeletesTheFileNorLoadsOverIt)
+{
+    gcProfile& p = Profile(0);
+    p.m_variables[0][0] = 7.0f;
+    ASSERT_EQ(Run(Op::kProfileSaveOverwrite), 1.0f);
+    ASSERT_EQ(eMemCard::s_status, eMemCard::kStatusOK);
+    const Bytes file = HostFile("Profile1/Profile1.sav");
+    ASSERT_FALSE(file.empty());
+    // The other profile's file holds other values, which a load inside the load would read over this one's.
+    Profile(1).m_variables[0][0] = 5.0f;
+    Profile(1).Save(false, true, false);
+    ASSERT_EQ(eMemCard::s_status, eMemCard::kStatusOK);
+    List({"Profile1", "Profile2"}, 2);
+    gcValGameSetting* changed = Setting(Setting::kChanged);
+    ASSERT_NE(changed, nullptr);
+
+    struct Case
+    {
+        const char* what;
+        int op;
+        ScriptObject b;
+        ScriptObject c;
+    };
+    const Case kCases[] = {
+        {"a save of the profile", Op::kProfileSaveOverwrite, {}, {}},
+        {"a delete of its listed folder", Op::kDeleteProfile, {}, N(0.0f)},
+        {"a flagged delete of its listed folder", Op::kDeleteProfileFlagged, {}, N(0.0f)},
+        {"a load of another profile", Op::kProfileLoad, N(1.0f), {}},
+    };
+    gcExpressionList& handler = m_game->GetEvent(gcGame::kEventProfileReset).GetStatements();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> seen;
+        m_hook = [&seen] { seen.push_back(eMemCard::s_status); };
+        ReadStatements(handler, {sw::DoSaveGameOpObject(c.op, {}, c.b, c.c), xWrite::Hook()});
+        p.m_variables[0][0] = 3.0f;
+
+        EXPECT_EQ(Run(Op::kProfileLoad), 1.0f);
+        EXPECT_EQ(eMemCard::s_status, eMemCard::kStatusOK);
+        EXPECT_EQ(seen, std::vector<int>{eMemCard::kStatusBusy});
+        EXPECT_EQ(HostFile("Profile1/Profile1.sav"), file);
+        EXPECT_EQ(p.m_variables[0][0], 7.0f);
+        EXPECT_EQ(changed->Evaluate(), 0.0f);
+        handler.DeleteExpressions();
+    }
+    m_hook = nullptr;
+
+    // Outside a load the reset's handler saves as asked: an erased profile reaches the card at once.
+    ReadStatements(handler, {sw::DoSaveGameOpObject(Op::kProfileSaveOverwrite)});
+    EXPECT_EQ(Run(Op::kProfileReset), 1.0f);
+    EXPECT_EQ(eMemCard::s_status, eMemCard::kStatusOK);
+    EXPECT_NE(HostFile("Profile1/Profile1.sav"), file);
+    handler.DeleteExpressions();
+}
+
 TEST_F(gcSaveGameScriptTest, ChangedReadsOneAfterAVariableChangeAndZeroAfterASave)
 {
     EXPECT_EQ(Run(Op::kProfileSaveOverwrite), 1.0f);

@@ -45,15 +45,23 @@ TEST(OSReset, ButtonsRunTheInstalledCallbacks)
     EXPECT_EQ(OSSetPowerCallback(nullptr), &OnPower);
 }
 
-TEST(OSReset, SignalsPressThePowerButton)
+TEST(OSReset, SignalsPressThePowerButtonAndAreNotedForTheExitStatus)
 {
     g_powers = 0;
+    platform::os::ClearExitRequests();
     OSSetPowerCallback(OnPower);
+    // A press of the button itself is no signal's.
+    platform::os::FirePowerCallback();
+    EXPECT_EQ(platform::os::PowerSignal(), 0);
     platform::os::InstallPowerSignals();
     std::raise(SIGTERM);
-    EXPECT_EQ(g_powers.load(), 1);
-    std::raise(SIGINT);
     EXPECT_EQ(g_powers.load(), 2);
+    EXPECT_EQ(platform::os::PowerSignal(), SIGTERM);
+    std::raise(SIGINT);
+    EXPECT_EQ(g_powers.load(), 3);
+    EXPECT_EQ(platform::os::PowerSignal(), SIGINT);
+    platform::os::ClearExitRequests();
+    EXPECT_EQ(platform::os::PowerSignal(), 0);
     OSSetPowerCallback(nullptr);
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);

@@ -454,6 +454,8 @@ private:
     void List();
     // Links child into the children ring, at its end.
     void LinkIntoChildren(gcEntity* child);
+    // Whether entity is this one or hangs below it: attaching to it would close a loop.
+    bool IsSelfOrAncestorOf(const gcEntity* entity) const;
     // Takes the entity out of its parent's children ring and clears its parent; the model is left.
     void UnlinkFromParent();
     // Collects the children ring into out (at most kMaxChildren); the count.

@@ -26,6 +26,8 @@ void CancelTimedMove(gcEntityControllerCommonState* common)
     common->m_timedMoveTimeLeft = 0;
 }
 
+// A delivery writes the receiver and the handled flag into the parameters it is given: callers keep
+// the result in a writable local rather than pass the temporary.
 gcEventParams Naming(gcEntity* first, gcEntity* second = nullptr)
 {
     gcEventParams params;
@@ -103,7 +105,8 @@ void gcEntity::AttachToParent(gcEntity* parent, int node, bool activate)
         }
     }
     HandleParentChange();
-    Send(false, kStateMachinesFirstThenSecond, gcStateMessages::kAttached, Naming(this), gcEventStackData());
+    gcEventParams attached = Naming(this);
+    Send(false, kStateMachinesFirstThenSecond, gcStateMessages::kAttached, attached, gcEventStackData());
     if (activate) {
         Activate(true);
     }
@@ -175,8 +178,8 @@ void gcEntity::Detach(bool children, bool keepOwner)
         UnlinkFromParent();
         m_model.Detach();
         m_nParentNode = -1;
-        Send(false, kStateMachinesFirstThenSecond, gcStateMessages::kDetached, Naming(this, parent),
-             gcEventStackData());
+        gcEventParams detached = Naming(this, parent);
+        Send(false, kStateMachinesFirstThenSecond, gcStateMessages::kDetached, detached, gcEventStackData());
         // Listed so that the removal pass sees an entity that no longer hangs on a listed parent.
         List();
         HandleActivation();

@@ -170,7 +170,8 @@ bool gcMap::HandleObjectDelete()
         m_nStateFlags &= ~kObjectDeleteSecondPhase;
         if (gcEntity* requester = m_hObjectDeleteRequester.Get()) {
             m_hObjectDeleteRequester = cHandleT<gcEntity>();
-            const gcEventParams params;
+            // Writable: the delivery writes the receiver and the handled flag into it.
+            gcEventParams params;
             const gcEventStackData data;
             requester->Send(true, gcEntity::kStateMachinesSecondThenFirst, gcStateMessages::kDynamicObjectsDeleted,
                             params, data);
@@ -303,7 +304,8 @@ void gcMap::OnObjectsLoaded()
         data.fArg[0] = static_cast<float>(i);
         event.Run(params, data);
     }
-    const gcEventParams params;
+    // Writable: scripts write the handled flag back into the run's parameters.
+    gcEventParams params;
     gcEventStackData data;
     event.Run(params, data);
     s_nObjectsToLoad = 0;

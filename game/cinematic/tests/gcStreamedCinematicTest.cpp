@@ -4,6 +4,7 @@
 #include "core/files/cReadBlock.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cGroup.h"
+#include "core/objects/cManager.h"
 #include "core/objects/cName.h"
 #include "core/tests/DataFileFixture.h"
 #include "game/cinematic/gcCinematic.h"
@@ -16,6 +17,9 @@
 #include "game/core/gcMap.h"
 #include "game/core/gcReplicationVisitor.h"
 #include "game/entity/core/gcEntity.h"
+#include "game/entity/templates/gcEntityTemplate.h"
+#include "game/script/core/gcMessageHandler.h"
+#include "game/script/definitions/gcEnumeration.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "platform/os/StandInRecord.h"
@@ -24,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +61,20 @@ public:
         return 1.0f;
     }
     std::string m_text;
+};
+
+// A statement that runs test code.
+class tRunBody : public gcAction
+{
+public:
+    tRunBody(cBase* owner, std::function<void()> body) : gcAction(owner), m_body(std::move(body)) {}
+    void AssignCopy(const cBase*) override {}
+    float Evaluate() const override
+    {
+        m_body();
+        return 1.0f;
+    }
+    std::function<void()> m_body;
 };
 
 class StreamedCinematicTest : public ::testing::Test
@@ -202,6 +221,61 @@ TEST_F(StreamedCinematicTest, APackageTakesTheOtherSlotItsPoolAndTwentySevenGrou
     delete streamed;
     EXPECT_EQ(gcStreamedCinematic::s_pStreamedCinematics[1], nullptr);
     EXPECT_EQ(pool->GetOwner(), nullptr) << "the pool outlives the package: it must not name it";
+}
+
+TEST_F(StreamedCinematicTest, AnEntityThatDestroysItselfAndStopsThePackageIsFreedByTheFramesRemoval)
+{
+    // A spawned entity whose message handler destroys it without a fade, stops the package that plays
+    // (whose release destroys the package's entities and runs the removal pass) and declines the
+    // message, so that the delivery goes on with the entity.
+    gcStreamedCinematic* streamed = Make({0, 600});
+    ASSERT_NE(Start(streamed), nullptr);
+    ASSERT_EQ(streamed->GetInstance() != nullptr, true);
+    auto* messages = new (&m_mapPool) gcEnumeration(nullptr);
+    messages->SetGUID(cGUID(0xE6, 1));
+    ASSERT_TRUE(cManager::Add(messages));
+    messages->nFlags = gcEnumeration::kFlagIndexed;
+    messages->nCount = 2;
+    auto* t = new (&m_mapPool) gcEntityTemplate(nullptr);
+    t->SetGUID(cGUID(0xE6, 2));
+    ASSERT_TRUE(cManager::Add(t));
+    t->m_nInstanceBlockSize = 0x4000;
+    gcEntity* e = t->CreateDynamicInstance(cGUID(0xE6, 3), -1, -1, cHandleT<eGeomTemplate>());
+    ASSERT_NE(e, nullptr);
+    e->Activate(true);
+    const cObjectKey key = e->GetKey();
+
+    // The entity's own: freed with it.
+    auto* handler = new (&m_mapPool) gcMessageHandler(e);
+    handler->message = messages->Get(1);
+    auto* event = new (&m_mapPool) gcEvent(handler);
+    event->GetStatements().Append(new (&m_mapPool) tRunBody(event, [&] {
+        e->Destroy(0);
+        streamed->GetInstance()->Stop(true);
+        gcEvent::GetCurParams()->bHandled = false;
+    }));
+    handler->pEvent.Store(event);
+    ASSERT_TRUE(e->GetMessageHandlers().SetSize(1));
+    e->GetMessageHandlers()[0] = handler;
+
+    gcEventParams params;
+    const gcEventStackData data;
+    EXPECT_EQ(e->Send(true, gcEntity::kStateMachineFirst, messages->Get(1), params, data), 0.0f);
+    EXPECT_EQ(gcCinematicInstance::s_pFirstActive, nullptr) << "the run was stopped and released";
+    EXPECT_TRUE(streamed->GetNeedsDelete());
+    EXPECT_EQ(cManager::Find(key), e) << "still there after its own delivery";
+    EXPECT_NE(e->GetFlags() & gcEntity::kFlagDestroyed, 0u);
+
+    // The frame's own removal frees it.
+    gcEntity::RemoveAllInactive();
+    EXPECT_EQ(cManager::Find(key), nullptr);
+    EXPECT_EQ(m_instancePool.GetAllocator()->GetUsedSize(), 0u) << "its block went back, as did the run's";
+    EXPECT_EQ(gcEntity::s_nActiveEntities, 0);
+
+    cManager::Remove(t);
+    delete t;
+    cManager::Remove(messages);
+    delete messages;
 }
 
 TEST_F(StreamedCinematicTest, DeleteTakesTheCurrentSlotOrEveryPackageOfAnOwner)

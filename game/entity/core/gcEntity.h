@@ -140,7 +140,9 @@ public:
 
     // One frame of every active entity; physics steps inside it. Nothing for a frame time of 0.
     static void UpdateAll(cTimeValue dt);
-    // Takes inactive entities out of the active-entity table; releases destroyed dynamic ones.
+    // Takes inactive entities out of the active-entity table; releases destroyed dynamic ones. Inside a
+    // script run or another removal pass they stay listed for the frame's own pass: a delivery, a
+    // trigger query or a walk up the stack may still hold them.
     static void RemoveAllInactive();
     // Destroys every entity of pool's factory's entity group and every entity whose template lies in pool.
     static void DestroyAll(const cMemPool* pool);
@@ -452,6 +454,8 @@ private:
     void List();
     // Links child into the children ring, at its end.
     void LinkIntoChildren(gcEntity* child);
+    // Whether entity is this one or hangs below it: attaching to it would close a loop.
+    bool IsSelfOrAncestorOf(const gcEntity* entity) const;
     // Takes the entity out of its parent's children ring and clears its parent; the model is left.
     void UnlinkFromParent();
     // Collects the children ring into out (at most kMaxChildren); the count.
@@ -473,6 +477,8 @@ private:
     void UnlinkFromRing();
     // The removal pass.
     static void RemoveInactive();
+    // Removal passes under way, one inside the other (a detach or a trigger of one runs script).
+    static int s_nRemovalPasses;
 
     cHandle m_hTemplate;
     cHandleT<eGeomTemplate> m_geomTemplateOverride;

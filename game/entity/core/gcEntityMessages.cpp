@@ -5,6 +5,7 @@
 #include "core/text/cStringUtil.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/entity/controllers/gcEntityController.h"
+#include "game/script/core/gcEvent.h"
 #include "game/script/core/gcEventParams.h"
 #include "game/script/core/gcMessageHandler.h"
 #include "game/script/definitions/gcEnumeration.h"
@@ -68,7 +69,9 @@ int AlignToByte(int position)
 float gcEntity::Send(bool handlersFirst, gcDesiredStateMachine which, const EntryRef& message,
                      const gcEventParams& params, const gcEventStackData& data)
 {
-    if (m_hTemplate.Get() == nullptr || !IsLocallyControlled()) {
+    // Past the nesting cap a delivery does nothing: handlers that send to one another would only
+    // nest deeper.
+    if (m_hTemplate.Get() == nullptr || !IsLocallyControlled() || !gcEvent::CanNest()) {
         return 0.0f;
     }
     // The sender's parameters carry the receiver and the handled flag back and forth, as state

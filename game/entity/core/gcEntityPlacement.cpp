@@ -26,6 +26,8 @@ void CancelTimedMove(gcEntityControllerCommonState* common)
     common->m_timedMoveTimeLeft = 0;
 }
 
+// A delivery writes the receiver and the handled flag into the parameters it is given: callers keep
+// the result in a writable local rather than pass the temporary.
 gcEventParams Naming(gcEntity* first, gcEntity* second = nullptr)
 {
     gcEventParams params;
@@ -41,12 +43,8 @@ void gcEntity::AttachToParent(gcEntity* parent, int node, bool activate)
     if (parent == nullptr || (parent == m_pParent && node == m_nParentNode)) {
         return;
     }
-    // An entity hung below itself would close a loop that every walk over parents and children follows.
-    int depth = 0;
-    for (const gcEntity* p = parent; p != nullptr && depth <= kMaxChildren; p = p->m_pParent, ++depth) {
-        if (p == this) {
-            return;
-        }
+    if (IsSelfOrAncestorOf(parent)) {
+        return;
     }
 
     const unsigned int net = gcNetGame::s_nFlags;
@@ -64,6 +62,10 @@ void gcEntity::AttachToParent(gcEntity* parent, int node, bool activate)
             socket->GetConnection((net & gcNetGame::kFlagClient) != 0 ? 0 : owner - 1);
         SetNetClientId(owner, 0);
         Detach(false, false);
+        // What the detach ran may have attached the entity already; that attachment stands whole.
+        if (m_pParent != nullptr) {
+            return;
+        }
         SetNetClientId(owner, connection);
         const gcMsgAttachEntity msg(GetHandle(), parent->GetHandle(), static_cast<short>(node), activate);
         parent->Deliver(msg, 0);
@@ -75,6 +77,12 @@ void gcEntity::AttachToParent(gcEntity* parent, int node, bool activate)
 
     CancelTimedMove(m_pCommonState);
     Detach(false, m_nNetClientId == parent->m_nNetClientId);
+    // The detached message, or a trigger the detach ran, may have attached the entity elsewhere:
+    // that attachment is whole (ring, node, model, attached message), and a second one on top of it
+    // would leave the entity in two rings. It may also have hung the parent below this entity.
+    if (m_pParent != nullptr || IsSelfOrAncestorOf(parent)) {
+        return;
+    }
     m_pParent = parent;
     parent->LinkIntoChildren(this);
     if (!(m_model.m_local == mOCS::Identity())) {
@@ -83,6 +91,10 @@ void gcEntity::AttachToParent(gcEntity* parent, int node, bool activate)
     }
     m_nParentNode = static_cast<short>(node);
     HandleActivation();
+    // Activation runs script too; an attachment it changed is its own.
+    if (m_pParent != parent) {
+        return;
+    }
     if (IsActive() && m_model.GetParent() == nullptr) {
         parent->m_model.AddChild(&m_model, m_nParentNode);
         if ((m_nFlags & kFlagRunning) != 0) {
@@ -93,10 +105,23 @@ void gcEntity::AttachToParent(gcEntity* parent, int node, bool activate)
         }
     }
     HandleParentChange();
-    Send(false, kStateMachinesFirstThenSecond, gcStateMessages::kAttached, Naming(this), gcEventStackData());
+    gcEventParams attached = Naming(this);
+    Send(false, kStateMachinesFirstThenSecond, gcStateMessages::kAttached, attached, gcEventStackData());
     if (activate) {
         Activate(true);
     }
+}
+
+bool gcEntity::IsSelfOrAncestorOf(const gcEntity* entity) const
+{
+    // An entity hung below itself would close a loop that every walk over parents and children follows.
+    int depth = 0;
+    for (const gcEntity* p = entity; p != nullptr && depth <= kMaxChildren; p = p->m_pParent, ++depth) {
+        if (p == this) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void gcEntity::AttachToParent(gcEntity* parent, const cName& node, bool activate)
@@ -153,19 +178,21 @@ void gcEntity::Detach(bool children, bool keepOwner)
         UnlinkFromParent();
         m_model.Detach();
         m_nParentNode = -1;
-        Send(false, kStateMachinesFirstThenSecond, gcStateMessages::kDetached, Naming(this, parent),
-             gcEventStackData());
+        gcEventParams detached = Naming(this, parent);
+        Send(false, kStateMachinesFirstThenSecond, gcStateMessages::kDetached, detached, gcEventStackData());
         // Listed so that the removal pass sees an entity that no longer hangs on a listed parent.
         List();
         HandleActivation();
         HandleParentChange();
-        if (IsActive()) {
+        // Unless the detached message hung it somewhere else, it stands on its own now.
+        if (IsActive() && m_pParent == nullptr) {
             const mVec3 at = GetLocalToWorld().origin;
             QueryTriggers(at, at, 1, nullptr);
         }
         const unsigned int net = gcNetGame::s_nFlags;
         const gcMap* map = gcMap::Get();
-        if (!keepOwner && (net & gcNetGame::kFlagActive) != 0 && (net & gcNetGame::kFlagBufferedSends) == 0 &&
+        if (!keepOwner && m_pParent == nullptr && (net & gcNetGame::kFlagActive) != 0 &&
+            (net & gcNetGame::kFlagBufferedSends) == 0 &&
             (m_nFlags & (kFlagNoOwnershipHandBack | kFlagDestroyed)) == 0 && (m_nFlags & kFlagOwnerControlled) != 0 &&
             IsLocallyControlled() && m_nNetClientId != 0 && m_nPlayerIndex < 0 && map != nullptr &&
             (map->GetStateFlags() & gcMap::kRunning) != 0) {

@@ -15,6 +15,7 @@
 #include "game/entity/partial/gcPartialEntityController.h"
 #include "game/entity/players/gcPlayer.h"
 #include "game/entity/subgeom/gcSubGeomController.h"
+#include "game/script/core/gcEvent.h"
 #include "net/gcMsgEntityDestroy.h"
 #include "net/gcMsgUpdateEntityStateSimulated.h"
 #include "net/gcNetGame.h"
@@ -48,6 +49,7 @@ bool IsPhysicsDriven(const gcEntityController* controller)
 } // namespace
 
 bool gcEntity::s_bInUpdateAll = false;
+int gcEntity::s_nRemovalPasses = 0;
 
 void gcEntity::List()
 {
@@ -504,14 +506,26 @@ void gcEntity::Destroy(cTimeValue fade)
 
 void gcEntity::RemoveInactive()
 {
+    // A script that destroys its own entity and then ends what owns a package (a cinematic's release
+    // destroys the package's entities) reaches this pass in the middle of the entity's delivery; an
+    // outer walk may hold others. Freed here, they would be used on return: only a pass outside every
+    // script run and every other pass frees.
+    const bool release = gcEvent::GetNesting() == 0 && s_nRemovalPasses == 0;
+    ++s_nRemovalPasses;
     for (int i = 0; i < s_nActiveEntities;) {
         gcEntity* e = s_pActiveEntities[i];
-        if (e->IsActive()) {
+        if (e->IsActive() ||
+            (!release && (e->m_nFlags & (kFlagDestroyed | kFlagDynamic)) == (kFlagDestroyed | kFlagDynamic))) {
             ++i;
             continue;
         }
         if ((e->m_nFlags & kFlagDestroyed) != 0) {
             e->Detach(true, false);
+            // The detach ran script, whose own pass may have reordered the table: the slot is looked
+            // at again.
+            if (i >= s_nActiveEntities || s_pActiveEntities[i] != e) {
+                continue;
+            }
         }
         // The entity may have gone active again while detaching; it stays listed then.
         if (e->IsActive()) {
@@ -545,6 +559,7 @@ void gcEntity::RemoveInactive()
             gcEntityTemplate::FreeDynamicInstance(e);
         }
     }
+    --s_nRemovalPasses;
 }
 
 void gcEntity::RemoveAllInactive()

@@ -73,7 +73,8 @@ void gcPartialEntityController::Reset(cMemPool*, bool)
     gcStateMachine* machine = m_pTemplate != nullptr ? m_pTemplate->m_stateMachine.Get() : nullptr;
     m_state.pMachine = machine;
     m_state.nFlags = 0;
-    m_state.nSendDepth = 0;
+    // The send depth stays: a handler of this machine may reset the entity, and the send under way
+    // must still find itself the outermost one when it ends.
     m_state.hCurrentState = gcStateRef();
     m_state.timer = -1;
     m_state.pendingTimer = -1;

@@ -1009,3 +1009,88 @@ TEST_F(gcEntityMessagesTest, ResetAfterADelayedPlayStartsTheTemplatesSoundAtOnce
 }
 
 } // namespace
+
+TEST_F(gcEntityMessagesTest, HandlersThatSendOnAndOnStopAtTheNestingCapAndTheOutermostSendStillChangesTheState)
+{
+    // A machine of two states whose default handler for message 1, on its first run, asks for the
+    // second state and, on every run, sends message 1 on: to the entity it runs for, or to the other
+    // one of a pair. An entity's own message handler does the same when asked first.
+    auto* machine = Loaded(new (&m_pool) gcStateMachine(nullptr), cGUID(0x79, 0x20));
+    ASSERT_TRUE(machine->pStates.SetSize(2));
+    for (int i = 0; i < 2; ++i) {
+        auto* state = static_cast<gcState*>(gcState::New(&m_pool, machine));
+        state->nId = 0x10000 + static_cast<unsigned int>(i);
+        machine->pStates[i] = state;
+    }
+    machine->BuildVTable();
+    const gcStateRef first(cHandleT<gcStateMachine>(machine), cSubHandleT<gcState>(0x10000));
+    const gcStateRef second(cHandleT<gcStateMachine>(machine), cSubHandleT<gcState>(0x10001));
+
+    int runs = 0;
+    gcEntity* a = nullptr;
+    gcEntity* b = nullptr;
+    const auto onward = [&] {
+        ++runs;
+        gcEventParams* params = gcEvent::GetCurParams();
+        if (runs == 1 && gcStateInfo::s_pCurStateInfo != nullptr) {
+            gcStateInfo::s_pCurStateInfo->ChangeState(second, *params, *gcEvent::GetCurStackData(), -1, false);
+        }
+        gcEntity* target = params->pObject[0] == a ? b : a;
+        gcEventParams sent;
+        const gcEventStackData data;
+        target->Send(true, gcEntity::kStateMachineFirst, Msg(1), sent, data);
+        return 0.0f;
+    };
+    ASSERT_TRUE(machine->pDefaultHandlers.SetSize(1));
+    auto* handler = static_cast<gcStateDefaultHandler*>(gcStateDefaultHandler::New(&m_pool, machine));
+    handler->hMessage = Msg(1);
+    handler->nKind = gcStateHandlerBase::kRunActions;
+    auto* event = new (&m_pool) gcEvent(handler);
+    event->GetStatements().Append(new (&m_pool) tRun(event, onward));
+    handler->pActions.Store(event);
+    machine->pDefaultHandlers[0] = handler;
+
+    const struct
+    {
+        const char* what;
+        bool pair;
+        bool messageHandler;
+    } cases[] = {
+        {"to itself", false, false},
+        {"back and forth between two", true, false},
+        {"to itself from its message handler", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        runs = 0;
+        a = Entity(Template(1));
+        b = c.pair ? Entity(Template(1)) : a;
+        for (gcEntity* e : {a, b}) {
+            gcStateInfo& info = e->GetController(0)->m_stateInfos[0];
+            info.pMachine = machine;
+            info.hCurrentState = first;
+        }
+        if (c.messageHandler) {
+            auto* own = new (&m_pool) gcMessageHandler(a);
+            own->message = Msg(1);
+            auto* body = new (&m_pool) gcEvent(own);
+            body->GetStatements().Append(new (&m_pool) tRun(body, onward));
+            own->pEvent.Store(body);
+            ASSERT_TRUE(a->GetMessageHandlers().SetSize(1));
+            a->GetMessageHandlers()[0] = own;
+        }
+
+        EXPECT_EQ(Send(a, true, 0, Msg(1)), 0.0f) << "the outermost send returns";
+        EXPECT_EQ(runs, gcEvent::kMaxNesting);
+        EXPECT_EQ(gcEvent::GetNesting(), 0);
+        for (gcEntity* e : {a, b}) {
+            const gcStateInfo& info = e->GetController(0)->m_stateInfos[0];
+            EXPECT_EQ(info.nSendDepth, 0);
+            EXPECT_EQ(info.hPendingState, gcStateRef());
+        }
+        if (!c.messageHandler) {
+            EXPECT_EQ(a->GetController(0)->m_stateInfos[0].hCurrentState, second)
+                << "the change ran when the outermost send ended";
+        }
+    }
+}

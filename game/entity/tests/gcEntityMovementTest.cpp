@@ -71,6 +71,8 @@ std::function<void(const gcEvent&, gcEntity*, gcTrigger*)> s_onEvent;
 
 // Lets a test change the frame between the move's computation and its application.
 std::function<void(gcEntity*, mOCS&)> s_adjust;
+// Runs after a system message n is noted, as a script of the machine would.
+std::function<void(int n, gcEntity* entity, cBase* second)> s_onMessage;
 
 cName N(const char* text)
 {
@@ -163,6 +165,7 @@ protected:
     {
         s_onEvent = nullptr;
         s_adjust = nullptr;
+        s_onMessage = nullptr;
         ReleaseEntities();
         for (gcTrigger* t : m_triggers) {
             delete t;
@@ -317,6 +320,9 @@ protected:
                 if (note) {
                     const gcEventParams* params = gcEvent::GetCurParams();
                     s_messages.push_back({static_cast<const gcEntity*>(params->pObject[0]), n, params->pObject[1]});
+                    if (s_onMessage) {
+                        s_onMessage(n, static_cast<gcEntity*>(params->pObject[0]), params->pObject[1]);
+                    }
                 }
             }));
             handler->pActions.Store(event);
@@ -563,6 +569,69 @@ TEST_F(gcEntityMovementTest, AttachingElsewhereDetachesFirstAndTheRingKeepsItsOr
     s_messages.clear();
     c1->AttachToParent(a, -1, false);
     EXPECT_TRUE(s_messages.empty());
+}
+
+TEST_F(gcEntityMovementTest, AnAttachmentMadeByTheDetachedMessageStandsWhole)
+{
+    // Weapon w hangs on holster h; its detached message (9) hangs it on x instead, while a script
+    // attaches it to the hand. Each ring holds w at most once, and w hangs where the message put it.
+    gcEntityTemplate* t = MakeTemplate();
+    gcEntity* hand = MakeEntity("hand", t);
+    gcEntity* h = MakeEntity("h", t);
+    gcEntity* x = MakeEntity("x", t);
+    gcEntity* w = MakeEntity("w", t);
+    gcEntity* other = MakeEntity("other", t);
+    const auto ringCount = [](const gcEntity* parent, const gcEntity* child) {
+        int count = 0;
+        const gcEntity* first = parent->GetFirstChild();
+        int steps = 0;
+        for (const gcEntity* c = first; c != nullptr && steps < 16; ++steps) {
+            count += c == child ? 1 : 0;
+            c = c->GetNextSibling();
+            if (c == first) {
+                break;
+            }
+        }
+        return count;
+    };
+    const struct
+    {
+        const char* what;
+        gcEntity* grabber;
+    } cases[] = {{"a third entity", x}, {"the hand itself", hand}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        other->AttachToParent(c.grabber, -1, false);
+        w->AttachToParent(h, -1, false);
+        bool grabbed = false;
+        s_onMessage = [&](int n, gcEntity* entity, cBase*) {
+            if (n == 9 && entity == w && !grabbed) {
+                grabbed = true;
+                w->AttachToParent(c.grabber, -1, false);
+            }
+        };
+        w->AttachToParent(hand, -1, false);
+        s_onMessage = nullptr;
+        ASSERT_TRUE(grabbed);
+        EXPECT_EQ(w->GetParent(), c.grabber);
+        EXPECT_EQ(w->GetModel().GetParent(), &c.grabber->GetModel()) << "the model hangs where the entity does";
+        for (const gcEntity* parent : {hand, h, x}) {
+            EXPECT_EQ(ringCount(parent, w), parent == c.grabber ? 1 : 0) << parent->GetName().Get();
+        }
+        EXPECT_EQ(ringCount(c.grabber, other), 1) << "the grabber's other child stays in its ring";
+
+        // Later attachments find consistent rings.
+        w->Detach(false, false);
+        EXPECT_EQ(ringCount(c.grabber, w), 0);
+        w->AttachToParent(x, -1, false);
+        EXPECT_EQ(w->GetParent(), x);
+        EXPECT_EQ(ringCount(x, w), 1);
+        w->Detach(false, false);
+        other->Detach(false, false);
+        EXPECT_EQ(h->GetFirstChild(), nullptr);
+        EXPECT_EQ(x->GetFirstChild(), nullptr);
+        EXPECT_EQ(hand->GetFirstChild(), nullptr);
+    }
 }
 
 TEST_F(gcEntityMovementTest, AttachingToItselfOrADescendantIsRefused)

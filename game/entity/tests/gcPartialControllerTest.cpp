@@ -235,6 +235,42 @@ TEST_F(gcPartialControllerTest, ActivationSendsStartOncePerResetAndActivatedDeac
     EXPECT_EQ(s_partialLog, (Log{"4", "10", "on"}));
 }
 
+TEST_F(gcPartialControllerTest, AHandlerThatResetsItsOwnEntityLeavesTheMachineWorking)
+{
+    gcEntity* e = Entity();
+    gcPartialEntityController* p = Partial(e);
+    ASSERT_NE(p, nullptr);
+    // The activated handler resets the entity, as a reset statement does, in the middle of its send.
+    bool reset = false;
+    gcStateDefaultHandler* activated = nullptr;
+    for (int i = 0; i < m_machine->pDefaultHandlers.GetSize(); ++i) {
+        auto* h = static_cast<gcStateDefaultHandler*>(m_machine->pDefaultHandlers[i]);
+        if (h->hMessage == m_system->Get(gcStateMessages::kActivated)) {
+            activated = h;
+        }
+    }
+    ASSERT_NE(activated, nullptr);
+    gcEvent* event = activated->pActions;
+    event->GetStatements().Append(new (&m_pool) tPartialRun(event, [&] {
+        if (!reset) {
+            reset = true;
+            e->Reset(&m_pool, true);
+        }
+    }));
+    p->Activate(true);
+    ASSERT_TRUE(reset);
+    ASSERT_EQ(Partial(e), p) << "reset in place";
+    EXPECT_EQ(p->m_state.nSendDepth, 0) << "the send under way still ended as the outermost one";
+
+    // After the reset the start message enters the initial state again.
+    s_partialLog.clear();
+    p->Activate(true);
+    EXPECT_EQ(s_partialLog, (Log{"4", "10", "on"}));
+    EXPECT_EQ(p->m_state.hCurrentState, m_machine->hInitialState);
+    EXPECT_EQ(p->m_state.hPendingState, gcStateRef());
+    EXPECT_EQ(p->m_state.nSendDepth, 0);
+}
+
 TEST_F(gcPartialControllerTest, OnAPeerActivationOnlyFlipsTheFlagAndCallsTheHooks)
 {
     gcEntity* e = Entity();

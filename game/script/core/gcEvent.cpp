@@ -6,6 +6,7 @@ SNOW_DEFINE_TYPE(gcEvent, cBase, 105)
 
 gcEvent::gcStackItem* gcEvent::gcStack::s_pCurStackItem = nullptr;
 int gcEvent::s_nEnableEvents = 1;
+int gcEvent::s_nNesting = 0;
 
 gcEvent::gcEvent(cBase* owner, const char* name) : cBase(owner), m_statements(this), m_pName(name), m_storedWords{0, 0}
 {

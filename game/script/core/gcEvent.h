@@ -63,6 +63,15 @@ public:
     // Events run only while this counter is exactly 1. Code that must change game state without
     // scripts decrements it before and increments it after, so such sections nest.
     static int s_nEnableEvents;
+    // Runs nested in one another at most: handlers, calls, and trigger, timer and cinematic events.
+    // A send, a call or a trigger can reach the same event again without end, and each nesting takes
+    // host stack, so a run past this depth runs nothing.
+    static constexpr int kMaxNesting = 64;
+
+    // Whether a run may nest one level deeper now.
+    static bool CanNest() { return s_nNesting < kMaxNesting; }
+    // The runs under way, one inside the other.
+    static int GetNesting() { return s_nNesting; }
 
     // Owning classes make their events with a fixed name text (not owned, not copied).
     explicit gcEvent(cBase* owner, const char* name = nullptr);
@@ -82,20 +91,21 @@ public:
     void AssignCopy(const cBase* source) override;
 
     // Runs the statements with params and data as the run's records. Nothing happens (data stays
-    // untouched) when the list is empty or events are not enabled. The caller reads data.fResult
-    // and, for messages, params.bHandled afterwards. Inline, as RunStatements: a script calling a
-    // function then nests one host frame (the call statement's) rather than three, and the returns
-    // of deep nesting stay predictable.
+    // untouched) when the list is empty, events are not enabled or kMaxNesting runs are under way. The caller reads
+    // data.fResult and, for messages, params.bHandled afterwards. Inline, as RunStatements: a script calling a function
+    // then nests one host frame (the call statement's) rather than three, and the returns of deep nesting stay
+    // predictable.
     void Run(const gcEventParams& params, gcEventStackData& data) const
     {
         // Both tests come before anything is pushed: an event without statements costs only these.
-        if (m_statements.IsEmpty() || s_nEnableEvents != 1) {
+        if (m_statements.IsEmpty() || s_nEnableEvents != 1 || !CanNest()) {
             return;
         }
         // The firing code's records are its own writable locals; a run hands them on as writable,
         // since scripts write back the handled flag.
         gcStackItem item{gcStack::s_pCurStackItem, nullptr, this, const_cast<gcEventParams*>(&params), &data};
         const gcScopedPush push(item);
+        const gcNesting nesting;
         data.nFlags &= ~kRunFlags;
         RunStatements(item, m_statements.GetHead());
     }
@@ -158,6 +168,18 @@ private:
     private:
         gcStackItem& m_item;
     };
+
+    // Counts one run for its lifetime.
+    class gcNesting
+    {
+    public:
+        gcNesting() { ++s_nNesting; }
+        ~gcNesting() { --s_nNesting; }
+        gcNesting(const gcNesting&) = delete;
+        gcNesting& operator=(const gcNesting&) = delete;
+    };
+
+    static int s_nNesting;
 
     gcExpressionList m_statements;
     const char* m_pName;

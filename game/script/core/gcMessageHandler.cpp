@@ -100,6 +100,11 @@ bool gcMessageHandler::Process(const gcEventParams& params, const gcEventStackDa
 bool gcMessageHandler::RunOnCopy(const gcEvent& event, const gcEventParams& params, const gcEventStackData& stackData,
                                  float* pResult)
 {
+    // Past the nesting cap the handler declines to run, and the message counts as it stands.
+    if (!gcEvent::CanNest()) {
+        Write(pResult, 0.0f);
+        return params.bHandled;
+    }
     gcEventStackData copy = stackData;
     event.Run(params, copy);
     // Unless a return replaced it, the copy's result is still the sender's.

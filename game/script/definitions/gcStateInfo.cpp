@@ -35,9 +35,15 @@ void WriteRef(cOutStream& stream, const gcStateRef& ref)
 
 } // namespace
 
+// Every nested send on a record runs inside a handler's run, and runs nest at most kMaxNesting deep;
+// with the exit and enter messages of the outermost send that keeps the 8-bit depth from wrapping.
+static_assert(gcEvent::kMaxNesting + 2 < 255, "the send depth of a record must not wrap");
+
 float gcStateInfo::Send(const EntryRef& message, const gcEventParams& params, const gcEventStackData& stackData)
 {
-    if (gcEvent::s_nEnableEvents != 1 || pMachine == nullptr || !gcEnumeration::IsValidEntry(message)) {
+    // Past the nesting cap a send does nothing: it would only nest deeper.
+    if (gcEvent::s_nEnableEvents != 1 || !gcEvent::CanNest() || pMachine == nullptr ||
+        !gcEnumeration::IsValidEntry(message)) {
         return 0.0f;
     }
     gcState* state = gcStateMachine::Resolve(hCurrentState);

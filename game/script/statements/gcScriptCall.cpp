@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-int gcScriptCall::s_nDepth = 0;
 gcEventStackData gcScriptCall::s_frames[kMaxDepth];
 
 gcScriptCall::gcScriptCall(cBase* owner) : arguments(owner), pParams(owner)
@@ -97,10 +96,7 @@ float gcScriptCall::CallInFrame(const gcEvent& body) const
     }
     gcFrame frame;
     Prepare(frame, true);
-    {
-        gcNesting nesting;
-        body.Run(*frame.pParams, frame.data);
-    }
+    body.Run(*frame.pParams, frame.data);
     Finish(frame);
     return frame.data.fResult;
 }

@@ -21,10 +21,9 @@ class gcScriptCall
 {
 public:
     static constexpr int kNumArgs = gcEventStackData::kNumArgs;
-    // Calls (function, state-function and parent-handler) nested inside one another at most. Data
-    // may call itself without end; each nesting takes host stack, so a call beyond this depth gives
-    // 0.0 without running anything.
-    static constexpr int kMaxDepth = 64;
+    // Runs nested inside one another at most, calls and handlers alike (each run counts, gcEvent):
+    // a call beyond this depth gives 0.0 without running anything.
+    static constexpr int kMaxDepth = gcEvent::kMaxNesting;
 
     // The records a call passes to its callee.
     struct gcFrame
@@ -86,27 +85,16 @@ public:
         // The arguments come first: one of them may itself call, through the record of this depth.
         float args[kNumArgs] = {};
         EvaluateArguments(args);
-        gcEventStackData& data = s_frames[s_nDepth];
+        // The body's run counts the nesting.
+        gcEventStackData& data = s_frames[gcEvent::GetNesting()];
         data = gcEventStackData();
         std::copy(std::begin(args), std::end(args), std::begin(data.fArg));
-        {
-            const gcNesting nesting;
-            body.Run(*caller, data);
-        }
+        body.Run(*caller, data);
         return data.fResult;
     }
 
     // Whether a call may nest one level deeper now.
-    static bool CanNest() { return s_nDepth < kMaxDepth; }
-    // Counts one nesting for its lifetime.
-    class gcNesting
-    {
-    public:
-        gcNesting() { ++s_nDepth; }
-        ~gcNesting() { --s_nDepth; }
-        gcNesting(const gcNesting&) = delete;
-        gcNesting& operator=(const gcNesting&) = delete;
-    };
+    static bool CanNest() { return gcEvent::CanNest(); }
 
     cBaseArrayT<gcExpression*> arguments;
     cBasePtrT<gcDesiredEventParams> pParams;
@@ -116,8 +104,7 @@ private:
     // Call with a whole frame: a selector's copy of the parameters, or empty ones outside any run.
     float CallInFrame(const gcEvent& body) const;
 
-    static int s_nDepth;
-    // The callee's stack data of the call at each depth (numbered by the nestings around it). Built
+    // The callee's stack data of the call at each depth (numbered by the runs around it). Built
     // once; each call makes its record fresh, with the assignment compilers store in vector registers
     // rather than the string instruction a new record's initialisation becomes.
     static gcEventStackData s_frames[kMaxDepth];

@@ -96,11 +96,8 @@ float gcDoStateParentHandler::Evaluate() const
     call.Prepare(frame, true);
     // A copy: the delivery sets the current message for its own length and puts it back.
     const gcStateInfo::EntryRef message = gcStateInfo::s_hCurMessage;
-    float result = 0.0f;
-    {
-        gcScriptCall::gcNesting nesting;
-        result = info->Send(parent, message, *frame.pParams, frame.data);
-    }
+    // The parent's handler counts its own run against the nesting cap.
+    const float result = info->Send(parent, message, *frame.pParams, frame.data);
     call.Finish(frame);
     return result;
 }

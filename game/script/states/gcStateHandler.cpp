@@ -168,7 +168,8 @@ bool gcStateHandlerBase::RunEvent(const gcEvent& event, const gcEventParams& par
     // Statements work on a copy: their stack data never reaches the sender, params (bHandled,
     // objects) does.
     gcEventStackData copy = stackData;
-    if (event.GetStatements().IsEmpty() || gcEvent::s_nEnableEvents != 1) {
+    // Past the nesting cap nothing runs, as with events switched off.
+    if (event.GetStatements().IsEmpty() || gcEvent::s_nEnableEvents != 1 || !gcEvent::CanNest()) {
         Write(result, 0.0f);
     } else {
         event.Run(params, copy);

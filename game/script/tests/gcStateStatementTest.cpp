@@ -226,7 +226,8 @@ TEST_F(gcStateStatementTest, ParentHandlersThatCallEachOtherStopAtTheNestingLimi
     Handle(X, {xWrite::Hook(), ParentHandlerObject()});
     Handle(B, {xWrite::Hook(), ParentHandlerObject()});
     Deliver();
-    EXPECT_EQ(calls, gcScriptCall::kMaxDepth + 1);
+    // The delivered handler's own run counts as the first nesting.
+    EXPECT_EQ(calls, gcScriptCall::kMaxDepth);
     EXPECT_TRUE(gcScriptCall::CanNest());
     B->hBaseState = gcStateRef();
 }

@@ -100,7 +100,8 @@ float gcValNavMeshDirection::NoRoute(gcEntity* entity) const
     if ((nFlags & kReport) != 0) {
         Report(-1.0f);
     }
-    const gcEventParams params;
+    // Writable: the delivery writes the receiver and the handled flag into it.
+    gcEventParams params;
     const gcEventStackData data;
     entity->Send(true, gcEntity::kStateMachineSecond, static_cast<gcStateMessages::gcSystemMessage>(kNoRouteMessage),
                  params, data);

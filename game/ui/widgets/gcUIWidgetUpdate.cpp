@@ -26,6 +26,11 @@ bool Contains(const eRect& rect, const mVec2& p)
 float gcUIWidget::SendToHandlers(const HandlerArray& handlers, gcUI* ui, gcUIDialog* dialog, const MessageRef& message,
                                  const gcEventParams& params, const gcEventStackData& stack)
 {
+    // Past the nesting cap a send does nothing: widgets whose handlers send to one another would
+    // only nest deeper.
+    if (!gcEvent::CanNest()) {
+        return 0.0f;
+    }
     const gcUIDialog::ScopedCurrent current(ui, dialog);
     float result = 0.0f;
     for (int i = 0; i < handlers.GetSize(); ++i) {

@@ -256,10 +256,9 @@ void gcPlayer::Replicate(gcReplicationVisitor* visitor)
                 }
                 if (network) {
                     SetName(name);
-                    if (owners) {
-                        if (gcEntity* e = entity.Get()) {
-                            e->SetNetClientId(owner, 0);
-                        }
+                    gcEntity* e = entity.Get();
+                    if (owners && e != nullptr && gcEntity::IsOwnerHeld(owner)) {
+                        e->SetNetClientId(owner, 0);
                     }
                 }
                 SetEntity(entity);

@@ -279,6 +279,8 @@ public:
     // Whether an owner a peer names can drive an entity: the host (0), or a client that exists (on the host:
     // one whose connection is up). Any other owner would leave the entity driven by no machine.
     static bool IsOwnerHeld(int id);
+    // Gives every entity that client id owned to the host, telling no one (the client has gone).
+    static void HandBack(int id);
 
     // The entity recorded as this one's originator (by handle; null records none).
     void SetOriginator(gcEntity* originator);

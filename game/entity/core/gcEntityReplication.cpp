@@ -120,6 +120,19 @@ bool gcEntity::IsOwnerHeld(int id)
            gcNetGame::LiveConnection(socket->GetConnection(id - 1)) != nullptr;
 }
 
+void gcEntity::HandBack(int id)
+{
+    if (gcEntity* first = s_pFirstEntity) {
+        gcEntity* e = first;
+        do {
+            if (e->m_nNetClientId == id) {
+                e->m_nNetClientId = 0;
+            }
+            e = e->m_pNextEntity;
+        } while (e != first && e != nullptr);
+    }
+}
+
 // ---- Replicate ----
 
 void gcEntity::Replicate(gcReplicationVisitor* visitor)

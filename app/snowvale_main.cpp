@@ -14,7 +14,7 @@
 //   /language=NAME    the game's language by its English name (english, french, german, ...)
 //   /server           hosts a network session over UDP on the loopback address (paced by the host's clock)
 //   /connect=HOST     joins the session of HOST (a 127.a.b.c address or localhost)
-//   /max_connections=N, /net_mode=NAME   the session's clients (1) and mode (lan, adhoc, internet)
+//   /max_connections=N, /net_mode=NAME   the session's clients (1, at most 7) and mode (lan, adhoc, internet)
 //   /net_port=N       the configured port (0: a host takes a free one and prints it)
 //   /net_wait=SECONDS how long a host waits for its clients before its map frames count (default 60)
 //   /remote_sequence=STEPS what remote 0 plays from the map's first frame (SnowvaleRemote.h; none: no remote)

@@ -2,7 +2,8 @@
 // animation sets, variables, timers, relationships, a sound slot, a model with a node, a parent to hang on):
 // as a network update (forced or not), as a save capture, and as a client's entity-state message arriving on
 // a host. Whatever reads, the entity then writes itself, runs a frame and goes away cleanly; a message from a
-// connection that does not own the entity never changes it.
+// connection that does not own the entity never changes it, and its owner's hands it to no machine that is
+// not there.
 
 #include "core/files/cInStream.h"
 #include "core/files/cOutStream.h"
@@ -237,7 +238,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(e->GetNetClientId() == 2 && e->GetLocalToWorld().origin.x == x);
         cInStream in(message, out.GetByteSize());
         gcEntity::ReadStateMessage(in, kOwnerConnection);
-        Check(e->GetNetClientId() == 2);
+        // The owner may hand the entity on, but only to the host or a client that is connected.
+        Check(e->GetNetClientId() >= 0 && e->GetNetClientId() <= 2);
     }
     Exercise(e, parent);
 

@@ -17,7 +17,9 @@ bool gcMsgConnected::ReadFields(cInStream& stream)
 void gcMsgConnected::Read(cInStream& stream, nwSocketHandle, const nwAddress&, nwConnectionHandle from)
 {
     // The session's own message: the host's session sends it as it accepts, the client's takes it in here.
-    if (ReadFields(stream) && gcNetGame::IsFromServer(from)) {
+    // An id no client can have (ids are connection slots plus one) is not taken.
+    if (ReadFields(stream) && gcNetGame::IsFromServer(from) && m_nClientId >= 1 &&
+        m_nClientId <= gcNetGame::kMaxClients) {
         gcNetGame::s_nServerClientId = m_nClientId;
     }
 }

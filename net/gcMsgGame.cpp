@@ -72,8 +72,7 @@ bool gcMsgFields::ReadBool(cInStream& in)
 
 void gcMsgFields::WriteNode(cOutStream& out, int node, int bits)
 {
-    const int limit = 1 << (bits - 1);
-    out.Write(node >= -limit && node < limit ? node : -1, bits, true);
+    out.WriteSignedOrNone(node, bits, true);
 }
 
 short gcMsgFields::ReadNode(cInStream& in, int bits)

@@ -16,6 +16,7 @@
 #include "net/socket/nwSocket.h"
 #include "platform/os/StandInRecord.h"
 
+#include <algorithm>
 #include <cstdio>
 
 unsigned int gcNetGame::s_nFlags = 0;
@@ -106,7 +107,9 @@ bool gcNetGame::StartHost()
     StopSession();
     s_nFlags = (s_nFlags & ~kFlagNetworkedSession) | kFlagActive | kFlagHost |
                (NetworkedSession() ? kFlagNetworkedSession : 0u);
-    nwSocket* socket = nwSocket::GetSocket(nwNetwork::CreateGameSocket(s_nMaxConnections, 0xFFFF));
+    // Held here too: the limit is a public value anything may have set.
+    const int clients = std::clamp(s_nMaxConnections, 0, kMaxClients);
+    nwSocket* socket = nwSocket::GetSocket(nwNetwork::CreateGameSocket(clients, 0xFFFF));
     if (socket == nullptr) {
         StopSession();
         return false;
@@ -300,12 +303,17 @@ void gcNetGame::StartInterface(int mode)
     }
 }
 
+void gcNetGame::SetMaxConnections(int count)
+{
+    s_nMaxConnections = std::clamp(count, 0, kMaxClients);
+}
+
 void gcNetGame::HandleCommandLine()
 {
     platform::RecordCall("gcNetGame::HandleCommandLine");
     cStr text;
     if (cGetCommandLineValue("max_connections", &text)) {
-        s_nMaxConnections = cAtoI(text.c_str());
+        SetMaxConnections(cAtoI(text.c_str()));
     }
     int mode = nwNetwork::kModeLocal;
     if (cGetCommandLineValue("net_mode", &text)) {

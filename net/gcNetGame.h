@@ -34,6 +34,9 @@ public:
     // Send-mask bits: the peer is ready; the low half (readiness and the first regions) that resets clear.
     static constexpr unsigned int kMaskReady = 0x1;
     static constexpr unsigned int kMaskResettable = 0xFFFF;
+    // The most clients a host takes. A client's id is its connection slot plus one, and an entity's owner
+    // travels in a signed 4-bit field: ids 1 to 7 fit, an eighth client would arrive as -8.
+    static constexpr int kMaxClients = 7;
 
     // What the session needs of the game above it, installed by the game while it runs.
     struct tHooks
@@ -92,6 +95,8 @@ public:
     static bool AreClientsInSync();
     // Forgets what the replication code remembers of connection slot 0 (at the end of a map).
     static void ResetAllNetworkConnections();
+    // Sets the connection limit, held to 0..kMaxClients.
+    static void SetMaxConnections(int count);
     // The network values of the command line: connection limit, game mode, then a host or a join.
     static void HandleCommandLine();
     // The error callback of every connection of the session.
@@ -114,7 +119,7 @@ public:
     static nwConnectionHandle s_hClientConnection;
     // This machine's client id: 0 on the host and offline; on a client -1 until the host assigns one.
     static int s_nServerClientId;
-    // The connection limit; 0 means no peers are expected.
+    // The connection limit (0..kMaxClients, SetMaxConnections); 0 means no peers are expected.
     static int s_nMaxConnections;
     // Calls of the per-frame update and of the end-of-frame send, for the loops' tests.
     static int s_nUpdateCalls;

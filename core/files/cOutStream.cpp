@@ -99,6 +99,20 @@ void cOutStream::Write(int value, int bits, bool compact)
     Write(static_cast<unsigned int>(value), bits, compact);
 }
 
+bool cOutStream::FitsSigned(int value, int bits)
+{
+    if (bits >= 32) {
+        return true;
+    }
+    const long long limit = 1LL << (bits - 1);
+    return value >= -limit && value < limit;
+}
+
+void cOutStream::WriteSignedOrNone(int value, int bits, bool compact)
+{
+    Write(FitsSigned(value, bits) ? value : -1, bits, compact);
+}
+
 void cOutStream::Write(float value, bool compact)
 {
     if (compact) {

@@ -14,6 +14,11 @@ public:
     // The low bits of value; with compact and more than 2 bits, 0 and 1 take two bits.
     void Write(int value, int bits, bool compact);
     void Write(unsigned int value, int bits, bool compact);
+    // A signed field of bits bits (2 to 32): value when the field holds it, else -1 (none), never the other
+    // value that its low bits would name.
+    void WriteSignedOrNone(int value, int bits, bool compact);
+    // Whether a signed field of bits bits (1 to 32) holds value.
+    static bool FitsSigned(int value, int bits);
     // The 32 bits of value; with compact, 0.0 and 1.0 take two bits and others a flag bit more.
     void Write(float value, bool compact);
     // Fixed point: value x 2^fracBits rounded half away from zero, in intBits + fracBits signed bits.

@@ -89,6 +89,31 @@ TEST(cInStream, SignedFieldsAreSignExtended)
     EXPECT_EQ(u, 13u);
 }
 
+TEST(cOutStream, ASignedValueTheFieldCannotHoldGoesAsNone)
+{
+    const struct
+    {
+        int value;
+        int bits;
+        int read;
+    } cases[] = {
+        {7, 4, 7},      {-8, 4, -8},   {8, 4, -1},        {-9, 4, -1},         {15, 4, -1},
+        {127, 8, 127},  {128, 8, -1},  {256, 8, -1},      {-129, 8, -1},       {32767, 16, 32767},
+        {32768, 16, -1}, {0, 2, 0},    {INT_MIN, 32, INT_MIN}, {INT_MAX, 32, INT_MAX},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        unsigned char buffer[16] = {};
+        cOutStream out(buffer, sizeof(buffer));
+        out.WriteSignedOrNone(c.value, c.bits, true);
+        EXPECT_EQ(cOutStream::FitsSigned(c.value, c.bits), c.read == c.value);
+        cInStream in(buffer, sizeof(buffer));
+        int read = 0;
+        in.Read(read, c.bits, true);
+        EXPECT_EQ(read, c.read) << c.bits << " bits";
+    }
+}
+
 TEST(cBitStream, IntegersRoundTripAtTheirBoundaries)
 {
     for (int bits = 1; bits <= 32; ++bits) {

@@ -207,8 +207,8 @@ bool gcEntityMessages::OnMoveTo(const gcMsgEntityMoveTo& msg, nwConnectionHandle
 bool gcEntityMessages::OnAssignControl(const gcMsgAssignEntityControl& msg, nwConnectionHandle from)
 {
     gcEntity* entity = Running() ? EntityOf(msg.m_entity) : nullptr;
-    // Only a server hands out control.
-    if (entity == nullptr || !gcMapHandshake::FromServer(from)) {
+    // Only a server hands out control, and only to a machine that can take it.
+    if (entity == nullptr || !gcMapHandshake::FromServer(from) || !gcEntity::IsOwnerHeld(msg.m_nOwner)) {
         return false;
     }
     entity->SetNetClientId(msg.m_nOwner, 0);

@@ -186,6 +186,13 @@ TEST_F(gcMsgConnectedTest, AClientTakesItsIdFromItsServerOnly)
     pair.Step(1);
     pair.Step(1);
     EXPECT_EQ(gcNetGame::s_nServerClientId, 3);
+    // An id no client can have (the host's own, or one past the connection cap) is not taken.
+    for (int id : {0, -1, 8, 100}) {
+        pair.Connection(snowtools::SocketPair::kHost)->Send(nwConnection::kReliable, gcMsgConnected(id), 0);
+        pair.Step(1);
+        pair.Step(1);
+        EXPECT_EQ(gcNetGame::s_nServerClientId, 3) << id;
+    }
 
     // The host ignores one sent by a client.
     gcNetGame::s_nFlags = gcNetGame::kFlagActive | gcNetGame::kFlagHost;

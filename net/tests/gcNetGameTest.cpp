@@ -140,6 +140,9 @@ TEST_F(gcNetGameTest, TheCommandLinePicksTheModeAndHostsOrJoins)
         {"snowvale /server", 2, 0x5, 1},
         {"snowvale /connect=127.0.0.1 /net_mode=adhoc", 3, 0x3, 1},
         {"snowvale /max_connections=0", 0, 0, 0},
+        // Client ids are connection slots plus one, and an eighth would not fit an entity's owner field.
+        {"snowvale /server /max_connections=8", 2, 0x5, 7},
+        {"snowvale /max_connections=-2", 0, 0, 0},
         // A host name that does not parse, or too long for the address text: no session.
         {"snowvale /connect=example.org", 2, 0, 1},
         {"snowvale /connect=127.0.0.1111111111111111111111111111111111111111111111111111111111111111111111111111111111"
@@ -177,6 +180,23 @@ TEST_F(gcNetGameTest, TheCommandLinePicksTheModeAndHostsOrJoins)
         nwNetwork::DestroyGameSocket();
     }
     EXPECT_EQ(joins, 1);
+}
+
+TEST_F(gcNetGameTest, AHostTakesNoMoreThanSevenClientsWhateverTheLimitSays)
+{
+    platform::net::SetGameTransport(NET_KIND_LINK);
+    nwConfigBase config(nullptr);
+    config.m_nPort = 0;
+    gcNetGame::s_nMaxConnections = 12; // set behind the setter's back
+    ASSERT_TRUE(gcNetGame::StartHost());
+    nwSocket* socket = nwSocket::GetSocket(nwNetwork::GetGameSocket());
+    ASSERT_NE(socket, nullptr);
+    EXPECT_EQ(socket->GetMaxConnections(), gcNetGame::kMaxClients);
+    EXPECT_EQ(gcNetGame::kMaxClients, 7);
+    gcNetGame::SetMaxConnections(12);
+    EXPECT_EQ(gcNetGame::s_nMaxConnections, 7);
+    gcNetGame::SetMaxConnections(-1);
+    EXPECT_EQ(gcNetGame::s_nMaxConnections, 0);
 }
 
 TEST_F(gcNetGameTest, AHostAcceptsAClientAndTracksItsMaskAndErrors)

@@ -131,7 +131,7 @@ void gcBipedController::WriteMovement(cOutStream& out, bool force) const
         return;
     }
     out.Write(biped->m_bWallWalk ? 1u : 0u, 1, false);
-    out.Write(biped->m_nShapeIndex, kShapeBits, true);
+    out.WriteSignedOrNone(biped->m_nShapeIndex, kShapeBits, true);
     out.Write(biped->GetCollisionMask(), 32, true);
     const mVec3& d = biped->m_downDirection;
     float heading = mAtan2(-d.x, d.y) * mRAD_TO_DEG;

@@ -278,6 +278,11 @@ public:
     // Gives the entity and its attached children to client id and sends connection (when there is
     // one) the entity's full state.
     void SetNetClientId(int id, nwConnectionHandle connection);
+    // Whether an owner a peer names can drive an entity: the host (0), or a client that exists (on the host:
+    // one whose connection is up). Any other owner would leave the entity driven by no machine.
+    static bool IsOwnerHeld(int id);
+    // Gives every entity that client id owned to the host, telling no one (the client has gone).
+    static void HandBack(int id);
 
     // The entity recorded as this one's originator (by handle; null records none).
     void SetOriginator(gcEntity* originator);

@@ -25,6 +25,8 @@
 #include "net/network/nwNetwork.h"
 #include "net/socket/nwSocket.h"
 
+#include <algorithm>
+
 namespace {
 
 // How many update counts pass between two sends of the variables and relationships.
@@ -35,6 +37,15 @@ constexpr int kSoundRestartTicks = 120;
 // A sound told to stop is left to finish when no more than this remains of it.
 constexpr int kSoundFinishTicks = 300;
 constexpr float kMinScale = 0.00001f;
+// Widths of the signed fields of the state and movement blocks.
+constexpr int kOwnerBits = 4;
+constexpr int kControllerBits = 4;
+constexpr int kNodeBits = 8;
+constexpr int kMaterialSetBits = 6;
+constexpr int kSurfaceSetBits = 4;
+constexpr int kFadeBits = 16;
+constexpr int kMaxFade = (1 << (kFadeBits - 1)) - 1;
+static_assert(gcNetGame::kMaxClients < (1 << (kOwnerBits - 1)), "every client id fits the owner field");
 
 void PutBit(cOutStream& out, bool bit)
 {
@@ -59,6 +70,7 @@ nwSocket* GameSocket()
 {
     return nwSocket::GetSocket(nwNetwork::GetGameSocket());
 }
+
 
 // Whether a set of an enumeration takes part in the block: it resolves, matches the entity's row
 // and, unless forced, has replicated entries.
@@ -91,6 +103,33 @@ void gcEntity::SetNetClientId(int id, nwConnectionHandle connection)
         if (children[i]->m_pParent == this) {
             children[i]->SetNetClientId(id, connection);
         }
+    }
+}
+
+bool gcEntity::IsOwnerHeld(int id)
+{
+    if (id == 0) {
+        return true;
+    }
+    if (!IsHost()) {
+        // A client takes its host's word on owners, but never one no machine could be.
+        return id > 0 && id <= gcNetGame::kMaxClients;
+    }
+    const nwSocket* socket = GameSocket();
+    return id > 0 && socket != nullptr && id <= socket->GetMaxConnections() &&
+           gcNetGame::LiveConnection(socket->GetConnection(id - 1)) != nullptr;
+}
+
+void gcEntity::HandBack(int id)
+{
+    if (gcEntity* first = s_pFirstEntity) {
+        gcEntity* e = first;
+        do {
+            if (e->m_nNetClientId == id) {
+                e->m_nNetClientId = 0;
+            }
+            e = e->m_pNextEntity;
+        } while (e != first && e != nullptr);
     }
 }
 
@@ -388,25 +427,26 @@ void gcEntity::WriteState(cOutStream& out, bool network, bool forced) const
         PutBit(out, (m_nFlags & flag) != 0);
     }
     m_hOriginator.Write(out);
+    // Every index goes as none (-1) when its field cannot hold it: its low bits would name another.
     if (network && forced) {
-        out.Write(static_cast<int>(m_nNetClientId), 4, true);
+        out.WriteSignedOrNone(m_nNetClientId, kOwnerBits, true);
     }
     if (forced) {
         m_elapsedActiveTime.Write(out);
     }
-    out.Write(static_cast<int>(m_nPrimaryController), 4, true);
-    out.Write(static_cast<int>(m_nPendingPrimaryController) + 1, 4, true);
+    out.WriteSignedOrNone(m_nPrimaryController, kControllerBits, true);
+    out.WriteSignedOrNone(m_nPendingPrimaryController + 1, kControllerBits, true);
     PutBit(out, m_pParent != nullptr);
     if (m_pParent != nullptr) {
         cHandle(m_pParent).Write(out);
-        out.Write(static_cast<int>(m_nParentNode), 8, true);
+        out.WriteSignedOrNone(m_nParentNode, kNodeBits, true);
     }
     const bool skinned = m_model.m_skin.Get() != nullptr;
     PutBit(out, skinned);
     if (skinned) {
         m_model.m_skin.Write(out);
-        out.Write(m_model.GetMaterialSetIndex(), 6, true);
-        out.Write(m_model.GetSurfaceSetIndex(), 4, true);
+        out.WriteSignedOrNone(m_model.GetMaterialSetIndex(), kMaterialSetBits, true);
+        out.WriteSignedOrNone(m_model.GetSurfaceSetIndex(), kSurfaceSetBits, true);
     }
     const unsigned int scaleBits = m_model.GetGeomFlags() & 0xE0u;
     PutBit(out, scaleBits != 0);
@@ -416,7 +456,9 @@ void gcEntity::WriteState(cOutStream& out, bool network, bool forced) const
     }
     if ((m_nFlags & kFlagDestroyed) != 0) {
         // The fade's length is no reason to send the block again.
-        out.WriteOutsideCRC([&]() { out.Write(static_cast<int>(m_fadeDuration), 16, true); });
+        // A fade longer than the field holds goes as the longest it holds, never wrapped negative.
+        const int fade = std::clamp(static_cast<int>(m_fadeDuration), 0, kMaxFade);
+        out.WriteOutsideCRC([&]() { out.Write(fade, kFadeBits, true); });
     }
 }
 
@@ -430,20 +472,20 @@ void gcEntity::ReadState(cInStream& in, bool network, bool forced, bool apply)
     originator.Read(in);
     int owner = m_nNetClientId;
     if (network && forced) {
-        owner = ReadInt(in, 4);
+        owner = ReadInt(in, kOwnerBits);
     }
     cTimeValue elapsed = m_elapsedActiveTime;
     if (forced) {
         elapsed.Read(in);
     }
-    const int primary = ReadInt(in, 4);
-    const int pending = ReadInt(in, 4) - 1;
+    const int primary = ReadInt(in, kControllerBits);
+    const int pending = ReadInt(in, kControllerBits) - 1;
     const bool hasParent = in.ReadBit();
     cHandleT<gcEntity> parent;
     int node = -1;
     if (hasParent) {
         parent.Read(in);
-        node = ReadInt(in, 8);
+        node = ReadInt(in, kNodeBits);
     }
     const bool skinned = in.ReadBit();
     cHandleT<eSkin> skin;
@@ -451,8 +493,8 @@ void gcEntity::ReadState(cInStream& in, bool network, bool forced, bool apply)
     int surfaceSet = 0;
     if (skinned) {
         skin.Read(in);
-        materialSet = ReadInt(in, 6);
-        surfaceSet = ReadInt(in, 4);
+        materialSet = ReadInt(in, kMaterialSetBits);
+        surfaceSet = ReadInt(in, kSurfaceSetBits);
     }
     const bool scaled = in.ReadBit();
     unsigned int scaleBits = 0;
@@ -463,15 +505,17 @@ void gcEntity::ReadState(cInStream& in, bool network, bool forced, bool apply)
     }
     cTimeValue fade = 0;
     if (destroyed) {
-        fade = ReadInt(in, 16);
+        // A negative delay would leave the entity destroyed yet running for good: it goes at once.
+        fade = std::max(ReadInt(in, kFadeBits), 0);
     }
     if (!apply) {
         return;
     }
 
     m_hOriginator = originator;
-    // Only the host hands entities from one machine to another; a client's word on it is dropped.
-    if (network && forced && !IsHost()) {
+    // The host hears owners only from the entity's owner (the receipt checks the connection): a client hands
+    // back to the host or on to another client it knows.
+    if (network && forced && IsOwnerHeld(owner)) {
         m_nNetClientId = static_cast<signed char>(owner);
     }
     if (forced) {
@@ -638,8 +682,10 @@ void gcEntity::WriteMovementBlock(cOutStream& out, bool forced)
     if (m_pParent != nullptr) {
         return;
     }
-    const gcEntityController* primary = GetPrimaryController();
-    out.Write(primary != nullptr ? static_cast<int>(m_nPrimaryController) : -1, 4, true);
+    // A primary controller whose index the field cannot hold sends the bare frame.
+    const gcEntityController* primary =
+        cOutStream::FitsSigned(m_nPrimaryController, kControllerBits) ? GetPrimaryController() : nullptr;
+    out.Write(primary != nullptr ? static_cast<int>(m_nPrimaryController) : -1, kControllerBits, true);
     if (primary != nullptr) {
         primary->WriteMovement(out, forced);
         return;
@@ -660,7 +706,7 @@ void gcEntity::ReadMovementBlock(gcReplicationVisitor* visitor, cInStream& in, b
     if (!in.ReadBit()) {
         return;
     }
-    const int index = ReadInt(in, 4);
+    const int index = ReadInt(in, kControllerBits);
     if (index >= 0) {
         gcEntityController* controller = GetController(index);
         if (controller == nullptr) {

@@ -195,14 +195,14 @@ void gcLookAtController::Replicate(gcReplicationVisitor* visitor)
             out->Write(mode, kModeBits, true);
             switch (mode) {
             case kModeEntityNode:
-                out->Write(static_cast<int>(m_nNodeIndex), kNodeBits, true);
+                out->WriteSignedOrNone(m_nNodeIndex, kNodeBits, true);
                 m_entityTarget.Write(*out);
                 break;
             case kModePoint:
                 m_pointTarget.Write(*out);
                 break;
             case kModeOwnNode:
-                out->Write(static_cast<int>(m_nNodeIndex), kNodeBits, true);
+                out->WriteSignedOrNone(m_nNodeIndex, kNodeBits, true);
                 break;
             default:
                 out->Write(entry->m_target.x, 9, 2, true);

@@ -15,6 +15,7 @@
 #include "game/script/core/gcEvent.h"
 #include "game/ui/managers/gcViewport.h"
 #include "net/gcMsgRequestPlayerId.h"
+#include "net/gcMsgUpdateEntityState.h"
 #include "net/network/nwNetwork.h"
 #include "net/services/nwLobby.h"
 #include "net/socket/nwSocket.h"
@@ -132,7 +133,8 @@ gcCamera* gcPlayer::GetCamera() const
 
 gcPlayer* gcPlayer::GetPlayerForConnection(nwConnectionHandle connection)
 {
-    if (!ConnectionExists(connection)) {
+    // A connection is asked for while its error is told, closed but not yet gone: it still names its player.
+    if (connection == 0 || nwSocket::GetConnection(connection) == nullptr) {
         return nullptr;
     }
     for (int i = 0; i < kMaxPlayers; ++i) {
@@ -232,12 +234,22 @@ void gcPlayer::UpdateAll(cTimeValue time)
                 if (game != nullptr) {
                     player->RunEvent(game->GetEvent(gcGame::kEventPlayerLeft), static_cast<float>(i + 1), 0.0f);
                 }
+                // What the client drove comes back to the host, which alone can now announce its end: the
+                // removal pass tells the remaining peers of a dynamic entity, a placed one's state is sent.
+                const int departed = static_cast<int>(player->m_connection & 0xFFu) + 1;
+                if (!gcEntity::IsOwnerHeld(departed)) {
+                    gcEntity::HandBack(departed);
+                }
                 // The events may have rebound or destroyed the entity.
                 if ((entity = player->m_entity.Get()) != nullptr) {
                     entity->SetPlayerIndex(-1);
+                    entity->SetNetClientId(0);
                     entity->Destroy(0);
                     if ((entity->GetFlags() & gcEntity::kFlagDynamic) != 0) {
                         player->m_entity = cHandleT<gcEntity>();
+                    } else if ((net & gcNetGame::kFlagBufferedSends) == 0) {
+                        gcNetGame::SendToAll(nwConnection::kReliable, gcMsgUpdateEntityState(entity->GetHandle(), true),
+                                             1, 0);
                     }
                 }
                 player->m_bLocal = 1;

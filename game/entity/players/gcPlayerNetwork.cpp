@@ -243,12 +243,17 @@ void gcPlayer::Replicate(gcReplicationVisitor* visitor)
                 if (dynamic) {
                     entity = cHandleT<gcEntity>();
                     auto* tmpl = dcast<gcEntityTemplate*>(tmplHandle.Get());
-                    if (MapReady() && tmpl != nullptr) {
+                    // Key 0 names no entity: making one would draw its GUID from the random sequence the
+                    // peers share.
+                    if (MapReady() && tmpl != nullptr && key.m_key != 0) {
                         if (cObject* existing = cManager::Find(key)) {
                             // A key naming anything but an entity gives the slot none.
                             entity = cHandleT<gcEntity>(dcast<gcEntity*>(existing));
                         } else {
-                            const int client = IsClient() ? 0 : static_cast<int>(m_connection & 0xFFu) + 1;
+                            // The host's own slots, and those whose client has gone, belong to the host.
+                            const int client = IsClient() || !ConnectionExists(m_connection)
+                                                   ? 0
+                                                   : static_cast<int>(m_connection & 0xFFu) + 1;
                             entity = cHandleT<gcEntity>(tmpl->CreateDynamicInstance(cGUID(key.m_key, 0), -1, client,
                                                                                     cHandleT<eGeomTemplate>()));
                         }
@@ -256,10 +261,9 @@ void gcPlayer::Replicate(gcReplicationVisitor* visitor)
                 }
                 if (network) {
                     SetName(name);
-                    if (owners) {
-                        if (gcEntity* e = entity.Get()) {
-                            e->SetNetClientId(owner, 0);
-                        }
+                    gcEntity* e = entity.Get();
+                    if (owners && e != nullptr && gcEntity::IsOwnerHeld(owner)) {
+                        e->SetNetClientId(owner, 0);
                     }
                 }
                 SetEntity(entity);
@@ -291,8 +295,9 @@ void gcPlayer::NetReplicate(int count, nwConnectionHandle* connections, bool for
                     connection->Send(nwConnection::kReliable, gcMsgAckPlayerState(i), 0x1);
                 }
             } else if (player->m_connection != handle) {
-                // A client is never told about its own player.
-                connection->Send(nwConnection::kUnreliable, gcMsgUpdatePlayerState(i, force), 0x1);
+                // A client is never told about its own player. Sent reliably: the host sends it once, at a
+                // join, and a lost one would leave the slot wrong on that peer until the next join.
+                connection->Send(nwConnection::kReliable, gcMsgUpdatePlayerState(i, force), 0x1);
             }
         }
     }

@@ -181,7 +181,7 @@ void gcSubGeomTarget::Replicate(gcReplicationVisitor* visitor)
         const unsigned int mode = m_nMode > 3 ? 3u : m_nMode;
         out->Write(mode, kModeBits, true);
         if (mode == kModeEntityNode) {
-            out->Write(static_cast<int>(m_nNodeIndex), kNodeBits, true);
+            out->WriteSignedOrNone(m_nNodeIndex, kNodeBits, true);
             m_entity.Write(*out);
         } else if (mode == kModePoint) {
             m_point.Write(*out);

@@ -511,7 +511,7 @@ TEST_F(gcEntityReplicationTest, AHostTakesStateOnlyFromTheOwnersConnection)
     EXPECT_FALSE(Read(msg, 0x777)) << "no such connection";
     EXPECT_TRUE(Read(msg, kSlot1));
     EXPECT_EQ(X(e), 5.0f);
-    EXPECT_EQ(e->GetNetClientId(), 2) << "only the host hands entities over";
+    EXPECT_EQ(e->GetNetClientId(), 1) << "the owner hands the entity to another client the host knows";
     EXPECT_NE(e->GetFlags() & gcEntity::kFlagStateReplicated, 0u);
 
     // A client takes state from its server connection alone, owner included.
@@ -523,6 +523,121 @@ TEST_F(gcEntityReplicationTest, AHostTakesStateOnlyFromTheOwnersConnection)
     EXPECT_TRUE(Read(msg, kSlot0));
     EXPECT_EQ(X(e), 5.0f);
     EXPECT_EQ(e->GetNetClientId(), 1);
+}
+
+TEST_F(gcEntityReplicationTest, AnOwnerFromAPeerIsTakenOnlyWhenAMachineCanHoldIt)
+{
+    OpenSocket();
+    gcEntity* e = MakeEntity();
+    const nwConnectionHandle closed = snowtools::AddConnection(); // slot 2: client 3, once it is closed
+    ASSERT_NE(closed, 0u);
+    Connection(closed)->Close();
+    struct Case
+    {
+        bool host;
+        int sent;
+        int kept;
+    };
+    const Case cases[] = {
+        {true, 0, 0},   // handed back to the host
+        {true, 1, 1},   // on to the client on slot 0
+        {true, 2, 2},   // kept by the sender
+        {true, 3, 2},   // a client whose connection is closed
+        {true, 5, 2},   // no connection there
+        {true, 7, 2},   // past the socket's connections
+        {true, -1, 2},  // none
+        {true, -8, 2},  // what an eighth client's id would arrive as
+        {false, 0, 0},  // a client takes its host's word...
+        {false, 6, 6},  // ...for any client there can be
+        {false, -1, 2}, // but never for none
+        {false, -8, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.host ? "host, " : "client, ") << c.sent);
+        gcNetGame::s_nFlags = gcNetGame::kFlagActive | (c.host ? gcNetGame::kFlagServer : gcNetGame::kFlagClient);
+        gcNetGame::s_hClientConnection = c.host ? 0 : kSlot1;
+        gcNetGame::s_nServerClientId = c.host ? 0 : 1;
+        e->SetNetClientId(c.sent);
+        const std::vector<unsigned char> msg = StateMessage(e, true);
+        e->SetNetClientId(2); // the client on slot 1 owns it
+        ASSERT_TRUE(Read(msg, kSlot1));
+        EXPECT_EQ(e->GetNetClientId(), c.kept);
+    }
+}
+
+TEST_F(gcEntityReplicationTest, FieldsTooNarrowForAValueSendNoneAndADelayIsNeverNegative)
+{
+    // A parent node past the signed 8 bits of its field arrives as the root, not as its low bits.
+    gcEntity* parent = MakeEntity();
+    ASSERT_TRUE(parent->GetModel().m_nodeMatrices.SetSize(300, mOCS::Identity()));
+    for (const int node : {100, 127, 128, 300}) {
+        SCOPED_TRACE(node);
+        gcEntity* child = MakeEntity(false);
+        child->AttachToParent(parent, node, false);
+        ASSERT_EQ(child->GetParentNode(), node);
+        cOutStream out(m_buffer, sizeof(m_buffer));
+        gcReplicationVisitor save(&out);
+        child->Replicate(&save);
+        gcEntity* copy = MakeEntity();
+        cInStream in(m_buffer, out.GetByteSize());
+        gcReplicationVisitor load(&in);
+        copy->Replicate(&load);
+        EXPECT_EQ(copy->GetParent(), parent);
+        EXPECT_EQ(copy->GetParentNode(), node < 128 ? node : -1);
+    }
+
+    // A fade longer than the 16-bit field goes as the longest it holds.
+    gcEntity* e = MakeEntity();
+    e->Activate(true);
+    e->Destroy(40000);
+    ASSERT_EQ(static_cast<int>(e->GetFadeDuration()), 40000);
+    cOutStream out(m_buffer, sizeof(m_buffer));
+    gcReplicationVisitor save(&out);
+    e->Replicate(&save);
+    gcEntity* faded = MakeEntity();
+    faded->Activate(true);
+    {
+        cInStream in(m_buffer, out.GetByteSize());
+        gcReplicationVisitor load(&in);
+        faded->Replicate(&load);
+    }
+    EXPECT_NE(faded->GetFlags() & gcEntity::kFlagDestroyed, 0u);
+    EXPECT_EQ(static_cast<int>(faded->GetFadeDuration()), 32767);
+    EXPECT_NE(faded->GetFlags() & gcEntity::kFlagFadingOut, 0u);
+
+    // A peer's negative delay removes the entity at once. The field is found by the one bit in which the
+    // states of two delays differ, and rewritten.
+    auto saved = [&](int delay, std::vector<unsigned char>& bytes) {
+        e->FadeOut(delay, false);
+        bytes.assign(sizeof(m_buffer), 0);
+        cOutStream state(bytes.data(), static_cast<int>(bytes.size()));
+        gcReplicationVisitor visitor(&state);
+        e->Replicate(&visitor);
+        bytes.resize(state.GetByteSize());
+    };
+    std::vector<unsigned char> bytes;
+    std::vector<unsigned char> other;
+    saved(0x100, bytes);
+    saved(0x101, other);
+    ASSERT_EQ(bytes.size(), other.size());
+    int at = -1;
+    for (int bit = 0; bit < static_cast<int>(bytes.size()) * 8 && at < 0; ++bit) {
+        if ((((bytes[bit / 8] ^ other[bit / 8]) >> (bit % 8)) & 1) != 0) {
+            at = bit;
+        }
+    }
+    ASSERT_GE(at, 0);
+    cOutStream patch(bytes.data(), static_cast<int>(bytes.size()));
+    patch.SetPosition(at);
+    patch.Write(-100, 16, false);
+    gcEntity* target = MakeEntity();
+    target->Activate(true);
+    cInStream in(bytes.data(), static_cast<int>(bytes.size()));
+    gcReplicationVisitor load(&in);
+    target->Replicate(&load);
+    EXPECT_NE(target->GetFlags() & gcEntity::kFlagDestroyed, 0u);
+    EXPECT_FALSE(target->IsActive()) << "destroyed and still running";
+    EXPECT_EQ(static_cast<int>(target->GetFadeDuration()), 0);
 }
 
 TEST_F(gcEntityReplicationTest, StateCutShortAnywhereIsRefusedWhole)

@@ -4,12 +4,14 @@
 #include "PlayerTestSupport.h"
 
 #include "core/objects/cObjectKey.h"
+#include "core/system/cRand.h"
 #include "game/script/definitions/gcEnumeration.h"
 #include "game/core/gcEntityMessages.h"
 #include "net/gcMsgAssignEntityControl.h"
 #include "net/gcMsgConnected.h"
 #include "net/gcMsgLoadMap.h"
 #include "net/gcMsgLoadedState.h"
+#include "net/gcMsgEntityDestroy.h"
 #include "net/gcMsgEntitySpawn.h"
 #include "net/gcMsgUpdateEntityState.h"
 #include "net/gcMsgUpdateGameState.h"
@@ -40,6 +42,17 @@ protected:
     static bool ReadUpdate(const std::vector<unsigned char>& bytes, nwConnectionHandle from)
     {
         return snowtools::ReadMessageState(bytes, from, &gcPlayer::ReadUpdateState);
+    }
+    // Notes a send to every connection as one send to each connection it reaches.
+    static void NoteSendToAll(const nwSocket& socket, nwConnection::nwSendMethod method, const nwMsg& msg,
+                              unsigned int mask, nwConnectionHandle except, void* self)
+    {
+        for (int slot = 0; slot < socket.GetMaxConnections(); ++slot) {
+            const nwConnectionHandle to = socket.GetConnection(slot);
+            if (to != 0 && to != except) {
+                NoteSend(*nwSocket::GetConnection(to), method, msg, static_cast<int>(mask), self);
+            }
+        }
     }
     // Join scripts that spawn the joining slot's entity.
     void SpawnOnJoin()
@@ -107,7 +120,7 @@ TEST_F(gcPlayerNetworkTest, ATestClientGetsItsPlayerFromATestHost)
     // The forced player updates went to every connection but never slot 0's to its own client.
     for (const Sent* s : SentOf(gcMsgUpdatePlayerState::kTypeId)) {
         EXPECT_FALSE(s->to == kConnC && s->slot == 0);
-        EXPECT_EQ(s->method, nwConnection::kUnreliable);
+        EXPECT_EQ(s->method, nwConnection::kReliable) << "sent once, at a join: a lost one would leave the slot wrong";
         EXPECT_EQ(s->mask, 1);
     }
     EXPECT_EQ(SentOf(gcMsgUpdatePlayerState::kTypeId).size(), 4u * 8u - 1u);
@@ -482,12 +495,14 @@ TEST_F(gcPlayerNetworkTest, ABlockReadsNamesCutTo19AndNeverTakesANonEntityForThe
         int nameLength;
         const char* name;
         bool entity;
+        bool zeroKey = false;
     };
     const Case cases[] = {
         {"a 25-character name", false, false, 25, "ABCDEFGHIJKLMNOPQRS", false},
         {"an empty name", false, false, 0, "", false},
         {"a key naming the template itself", true, true, 3, "ABC", false},
         {"a key of no object", true, false, 3, "ABC", true},
+        {"key 0, no entity", true, false, 3, "ABC", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -500,7 +515,8 @@ TEST_F(gcPlayerNetworkTest, ABlockReadsNamesCutTo19AndNeverTakesANonEntityForThe
         out.Write(c.dynamic ? 1u : 0u, 1, false);
         if (c.dynamic) {
             cHandle(m_tmpl).Write(out);
-            cObjectKey(c.keyOfTemplate ? m_tmpl->GetGUID() : cGUID(0x7777, 0x1)).Write(out);
+            cObjectKey(c.keyOfTemplate ? m_tmpl->GetGUID() : (c.zeroKey ? cGUID(0x5, 0x5) : cGUID(0x7777, 0x1)))
+                .Write(out);
         } else {
             cHandle().Write(out);
         }
@@ -508,7 +524,12 @@ TEST_F(gcPlayerNetworkTest, ABlockReadsNamesCutTo19AndNeverTakesANonEntityForThe
         for (int i = 0; i < c.nameLength; ++i) {
             out.Write('A' + i, 8, false);
         }
+        unsigned int seed[2] = {};
+        cGetRandomSeed(&seed[0], &seed[1]);
         EXPECT_TRUE(ReadUpdate(std::vector<unsigned char>(buffer, buffer + out.GetByteSize()), kConnA));
+        unsigned int after[2] = {};
+        cGetRandomSeed(&after[0], &after[1]);
+        EXPECT_TRUE(after[0] == seed[0] && after[1] == seed[1]) << "the shared random sequence moved";
         EXPECT_STREQ(gcPlayer::Get(2)->GetName(), c.name);
         gcEntity* e = gcPlayer::Get(2)->GetEntity().Get();
         EXPECT_EQ(e != nullptr, c.entity);
@@ -536,6 +557,142 @@ TEST_F(gcPlayerNetworkTest, ADynamicEntityTravelsAsTemplateAndKeyAndIsRebuiltUnd
     EXPECT_TRUE(cObjectKey(rebuilt->GetGUID()) == key);
     EXPECT_NE(rebuilt->GetFlags() & gcEntity::kFlagDynamic, 0u);
     EXPECT_EQ(rebuilt->GetPlayerIndex(), 4);
+}
+
+TEST_F(gcPlayerNetworkTest, ARestoreOnAHostGivesEachSlotsEntityToItsLiveClientOrToTheHost)
+{
+    Host();
+    gcPlayer::Get(0)->SetControllerId(0); // the host's own player
+    ASSERT_TRUE(gcPlayer::AssignClientPlayerId(kConnB, 0, "Near", 0.0f));
+    ASSERT_TRUE(gcPlayer::AssignClientPlayerId(kConnC, 0, "Gone", 0.0f));
+    ASSERT_EQ(gcPlayer::Get(1)->GetConnection(), kConnB);
+    ASSERT_EQ(gcPlayer::Get(2)->GetConnection(), kConnC);
+    std::vector<cObjectKey> keys;
+    for (int slot = 0; slot < 3; ++slot) {
+        gcEntity* e = Spawn(nullptr, slot);
+        keys.push_back(cObjectKey(e->GetGUID()));
+        gcPlayer::Get(slot)->SetEntity(cHandleT<gcEntity>(e));
+    }
+    unsigned char buffer[512] = {};
+    cOutStream out(buffer, sizeof(buffer));
+    {
+        gcReplicationVisitor visitor(&out);
+        gcPlayer::MemCardReplicate(visitor);
+    }
+    for (int slot = 0; slot < 3; ++slot) {
+        gcEntity* e = gcPlayer::Get(slot)->GetEntity().Get();
+        gcPlayer::Get(slot)->SetEntity(cHandleT<gcEntity>());
+        gcEntityTemplate::FreeDynamicInstance(e);
+    }
+    Socket()->DestroyConnection(kConnC);
+
+    cInStream in(buffer, out.GetByteSize());
+    gcReplicationVisitor visitor(&in);
+    gcPlayer::MemCardReplicate(visitor);
+    const int owners[] = {0, 2, 0}; // the host; the client on slot 1; the host, for a client gone
+    for (int slot = 0; slot < 3; ++slot) {
+        SCOPED_TRACE(slot);
+        gcEntity* e = gcPlayer::Get(slot)->GetEntity().Get();
+        ASSERT_NE(e, nullptr);
+        EXPECT_TRUE(cObjectKey(e->GetGUID()) == keys[slot]);
+        EXPECT_EQ(e->GetNetClientId(), owners[slot]);
+    }
+    EXPECT_TRUE(gcPlayer::Get(0)->GetEntity().Get()->IsLocallyControlled()) << "the host drives its own player";
+}
+
+TEST_F(gcPlayerNetworkTest, AClientThatLeavesTakesItsPlayerOffTheClientsThatRemain)
+{
+    // Three machines in one process: the host, client 1 on the host's connection A (whose own server
+    // connection is called A here too) and client 2 on connection B, which times out.
+    Host();
+    gcEntityMessages::Install(true);
+    m_map->SetStateFlags(m_map->GetStateFlags() | gcMap::kRunning);
+    SpawnOnJoin();
+    ASSERT_TRUE(gcPlayer::AssignClientPlayerId(kConnB, 0, "Far", 0.0f));
+    gcPlayer::UpdateAll(1);
+    gcEntity* walker = gcPlayer::Get(0)->GetEntity().Get();
+    ASSERT_NE(walker, nullptr);
+    ASSERT_EQ(walker->GetNetClientId(), 2);
+    walker->Activate(true);
+    const cGUID guid = walker->GetGUID();
+    // A projectile client 2 still drove, and a placed entity it was driving through slot 1.
+    gcEntity* shot = Spawn(nullptr, 2);
+    gcEntity* seat = Place();
+    seat->Activate(true);
+    gcPlayer* slot1 = gcPlayer::Get(1);
+    ASSERT_TRUE(gcPlayer::AssignClientPlayerId(kConnC, 0, "Seat", 0.0f));
+    ASSERT_EQ(slot1->GetConnection(), kConnC);
+    slot1->SetEntity(cHandleT<gcEntity>(seat));
+    seat->SetNetClientId(3);
+
+    m_sent.clear();
+    nwSocket::s_pSendObserver = &NoteSendToAll;
+    nwSocket::s_pSendContext = this;
+    Socket()->DestroyConnection(kConnB);
+    Socket()->DestroyConnection(kConnC);
+    gcPlayer::UpdateAll(1);
+    EXPECT_EQ(shot->GetNetClientId(), 0) << "the host drives what the client left";
+    EXPECT_EQ(seat->GetNetClientId(), 0);
+    EXPECT_NE(seat->GetFlags() & gcEntity::kFlagDestroyed, 0u);
+    gcEntity::RemoveAllInactive();
+    EXPECT_EQ(cManager::Find(cObjectKey(guid)), nullptr);
+
+    // The remaining clients hear, reliably, that the player entity is gone and that the seat is destroyed.
+    std::vector<unsigned char> destroy;
+    std::vector<unsigned char> seatState;
+    for (const Sent* sent : SentOf(gcMsgEntityDestroy::kTypeId)) {
+        EXPECT_EQ(sent->method, nwConnection::kReliable);
+        if (sent->to == kConnA) {
+            destroy = sent->payload;
+        }
+    }
+    for (const Sent* sent : SentOf(gcMsgUpdateEntityState::kTypeId)) {
+        EXPECT_EQ(sent->method, nwConnection::kReliable);
+        if (sent->to == kConnA) {
+            seatState = sent->payload;
+        }
+    }
+    ASSERT_FALSE(destroy.empty()) << "no destroy reached the client that remains";
+    ASSERT_FALSE(seatState.empty()) << "no state of the seat reached the client that remains";
+
+    // Client 1 still holds its copies, as client 2's.
+    Client(kConnA);
+    gcNetGame::s_nServerClientId = 1;
+    gcEntity* copy = Spawn(nullptr, 2, guid);
+    ASSERT_NE(copy, nullptr);
+    copy->Activate(true);
+    seat->SetFlagsOnOff(0, gcEntity::kFlagDestroyed);
+    seat->SetNetClientId(3);
+    seat->Activate(true);
+    EXPECT_TRUE(Receive(destroy, kConnA, &gcEntityMessages::OnDestroy));
+    gcEntity::RemoveAllInactive();
+    EXPECT_EQ(cManager::Find(cObjectKey(guid)), nullptr) << "client 2's player is gone on client 1";
+    cInStream in(seatState.data(), static_cast<int>(seatState.size()));
+    EXPECT_TRUE(gcEntity::ReadStateMessage(in, kConnA));
+    EXPECT_NE(seat->GetFlags() & gcEntity::kFlagDestroyed, 0u);
+    EXPECT_FALSE(seat->IsActive());
+    EXPECT_EQ(seat->GetNetClientId(), 0);
+    gcEntityMessages::Install(false);
+}
+
+TEST_F(gcPlayerNetworkTest, AConnectionErrorOnAHostNamesThePlayerBoundToTheClosedConnection)
+{
+    Host();
+    gcGame::InstallNetGameHooks(true);
+    Note(m_game.GetEvent(gcGame::kEventConnectionError), "error");
+    gcPlayer::Get(0)->SetControllerId(0);
+    ASSERT_TRUE(gcPlayer::AssignClientPlayerId(kConnC, 0, "Far", 0.0f));
+    ASSERT_EQ(gcPlayer::Get(1)->GetConnection(), kConnC);
+    // The error is told once the connection has closed, before the socket lets it go.
+    Connection(kConnC)->Close();
+    EXPECT_EQ(gcPlayer::GetPlayerForConnection(kConnC), gcPlayer::Get(1));
+    gcNetGame::OnConnectionError(kConnC, nwConnection::kErrorTimeout);
+    gcNetGame::OnConnectionError(kConnD, nwConnection::kErrorTimeout);
+    Socket()->DestroyConnection(kConnC);
+    EXPECT_EQ(gcPlayer::GetPlayerForConnection(kConnC), nullptr) << "a connection that is gone names no one";
+    EXPECT_EQ(gcPlayer::GetPlayerForConnection(0), nullptr);
+    gcGame::InstallNetGameHooks(false);
+    EXPECT_EQ(m_log, (std::vector<std::string>{"error 2 0 null", "error -1 0 null"}));
 }
 
 TEST_F(gcPlayerNetworkTest, ASaveKeepsEachSlotsEntityButNotItsName)

@@ -69,7 +69,7 @@ float gcDoNetworkOp::Evaluate() const
         nwNetwork::StopInterface();
         break;
     case kSetMaxConnections:
-        gcNetGame::s_nMaxConnections = m_value.EvaluateToInt();
+        gcNetGame::SetMaxConnections(m_value.EvaluateToInt());
         break;
     case kCheckSecurity:
         nwNetwork::CheckSecurity();

@@ -256,8 +256,12 @@ TEST_F(gcEntityMessagesTest, ControlIsTakenFromTheServerOnly)
     EXPECT_FALSE(gcEntityMessages::OnAssignControl(msg, m_first)) << "the authority ignores clients";
     Client();
     EXPECT_FALSE(gcEntityMessages::OnAssignControl(msg, m_second));
-    EXPECT_TRUE(gcEntityMessages::OnAssignControl(msg, m_first));
-    EXPECT_EQ(entity->GetNetClientId(), -3);
+    EXPECT_FALSE(gcEntityMessages::OnAssignControl(msg, m_first)) << "an owner no machine can be";
+    EXPECT_EQ(entity->GetNetClientId(), 0);
+    const gcMsgAssignEntityControl toThree = RoundTrip(gcMsgAssignEntityControl(entity->GetHandle(), 3));
+    EXPECT_FALSE(gcEntityMessages::OnAssignControl(toThree, m_second));
+    EXPECT_TRUE(gcEntityMessages::OnAssignControl(toThree, m_first));
+    EXPECT_EQ(entity->GetNetClientId(), 3);
 }
 
 namespace {

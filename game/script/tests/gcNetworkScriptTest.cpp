@@ -95,6 +95,9 @@ TEST_F(gcNetworkScriptTest, EveryOperationAnswersZeroAndDoesItsWork)
     EXPECT_TRUE(nwNetwork::IsInterfaceSecure());
     EXPECT_EQ(Op(5), 0.0f);
     EXPECT_FALSE(nwNetwork::IsInterfaceStarted());
+    // The limit holds to what a host can take.
+    EXPECT_EQ(Op(6, NumberObject(8.0f)), 0.0f);
+    EXPECT_EQ(gcNetGame::s_nMaxConnections, gcNetGame::kMaxClients);
     EXPECT_EQ(Op(6, NumberObject(5.9f)), 0.0f);
     EXPECT_EQ(gcNetGame::s_nMaxConnections, 5);
     const struct

@@ -71,7 +71,6 @@ nwSocket* GameSocket()
     return nwSocket::GetSocket(nwNetwork::GetGameSocket());
 }
 
-
 // Whether a set of an enumeration takes part in the block: it resolves, matches the entity's row
 // and, unless forced, has replicated entries.
 const gcEnumeration* ReplicatedSet(const cHandleT<gcEnumeration>& key, int rowSize, bool forced)

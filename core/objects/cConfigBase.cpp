@@ -93,7 +93,7 @@ bool cConfigBase::Read(cFile& file, cMemPool* pool)
         }
         cConfigSkipBytes(file, 4ull * (count - kept));
     }
-    return true;
+    return block.Finish();
 }
 
 void cConfigBase::AssignCopy(const cBase* source)

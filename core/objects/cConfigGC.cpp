@@ -81,7 +81,7 @@ bool cConfigGC::Read(cFile& file, cMemPool* pool)
             break;
         }
     }
-    return true;
+    return block.Finish();
 }
 
 void cConfigGC::AssignCopy(const cBase* source)

@@ -20,5 +20,5 @@ bool cConfigWii::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }

@@ -14,7 +14,7 @@ bool cNamed::Read(cFile& file, cMemPool* pool)
     }
     m_name.Read(block);
     OnNameChanged();
-    return true;
+    return block.Finish();
 }
 
 void cNamed::AssignCopy(const cBase* source)

@@ -101,7 +101,7 @@ bool cObject::Read(cFile& file, cMemPool* pool)
     if (file.IsPacked()) {
         AddFlags(kFlagPacked);
     }
-    return true;
+    return block.Finish();
 }
 
 void cObject::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context, unsigned int)
@@ -172,7 +172,7 @@ bool cObject::ReadHeader(cFile& file, cFileInfo* info)
     }
     // The object's data follows the header's end, wherever the fields above stopped.
     block.Skip();
-    return true;
+    return block.Finish();
 }
 
 bool cObject::GetFileInfo(const char* path, cFileInfo* info)

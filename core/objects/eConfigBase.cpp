@@ -131,7 +131,7 @@ bool eConfigBase::Read(cFile& file, cMemPool* pool)
         block.Read(m_physicsConstraintRecords);
     }
     Reset(pool, false);
-    return true;
+    return block.Finish();
 }
 
 void eConfigBase::AssignCopy(const cBase* source)

@@ -421,3 +421,64 @@ TEST_F(cReadBlockTest, CheckVersionAcceptsItsRangeAndSkipsTheBlockOtherwiseOrWhe
         delete object;
     }
 }
+
+TEST_F(cReadBlockTest, ANestedBlockThatClaimsTooMuchLeavesItsHolderAtItsOwnEnd)
+{
+    // The nested block's end: as written, inside the field after its holder, or past the file. Its reader
+    // skips to that end; the holder ending with Finish leaves the file at its own end, so the field after it
+    // is read in step, and Finish tells whether the fields stayed inside.
+    enum Claim
+    {
+        kSound,
+        kIntoTheNext,
+        kPastTheFile,
+    };
+    for (Claim claim : {kSound, kIntoTheNext, kPastTheFile}) {
+        {
+            SCOPED_TRACE(testing::Message() << "claim " << claim);
+            ChunkFileWriter w;
+            w.BeginFile();
+            const auto holder = [](ChunkFileWriter& out) {
+                out.BeginBlock(1);
+                out.BeginBlock(1);
+                out.U32(5);
+                out.EndBlock();
+                out.EndBlock();
+            };
+            if (claim == kSound) {
+                holder(w);
+            } else {
+                // The holder's own block comes first: claim through the nested one written inside it.
+                w.BeginBlock(1);
+                snowtools::WriteClaimingMore(
+                    w,
+                    [](ChunkFileWriter& out) {
+                        out.BeginBlock(1);
+                        out.U32(5);
+                        out.EndBlock();
+                    },
+                    claim == kPastTheFile ? snowtools::kEndPastTheFile : 12);
+                w.EndBlock();
+            }
+            w.U32(kNext);
+            w.EndFile();
+            ASSERT_TRUE(OpenFile(w));
+            {
+                cReadBlock outer(m_file, 1);
+                {
+                    cReadBlock block(m_file, 1);
+                    {
+                        cReadBlock nested(m_file, 1);
+                        nested.Skip();
+                    }
+                    EXPECT_EQ(block.Finish(), claim == kSound);
+                    EXPECT_EQ(m_file.GetCurrentPos(), block.GetEnd());
+                }
+                uint32_t next = 0;
+                EXPECT_TRUE(m_file.Read(next));
+                EXPECT_EQ(next, kNext);
+            }
+            m_file.Close(true);
+        }
+    }
+}

@@ -32,7 +32,7 @@ bool cLanguageSubscriber::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 void cLanguageSubscriber::AssignCopy(const cBase* source)

@@ -19,7 +19,7 @@ bool cListSubscriber::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 bool cListSubscriber::IsModifiable() const

@@ -314,7 +314,8 @@ bool eAnimation::Read(cFile& file, cMemPool* pool)
         Clear();
     }
     block.Skip();
-    return ok;
+    const bool inside = block.Finish();
+    return ok && inside;
 }
 
 bool eAnimation::ReadBody(cReadBlock& block)

@@ -152,7 +152,8 @@ bool eDynamicMesh::Read(cFile& file, cMemPool* pool)
         Clear();
     }
     block.Skip();
-    return ok;
+    const bool inside = block.Finish();
+    return ok && inside;
 }
 
 bool eDynamicMesh::ReadBody(cReadBlock& block, unsigned int version, cMemPool* pool)

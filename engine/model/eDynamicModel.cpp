@@ -151,7 +151,8 @@ bool eDynamicModel::Read(cFile& file, cMemPool* pool)
         m_nUserWord = userWord;
     }
     block.Skip();
-    return ok;
+    const bool inside = block.Finish();
+    return ok && inside;
 }
 
 bool eDynamicModel::PlatformRead(cFile& file, cMemPool* pool)

@@ -113,7 +113,7 @@ bool eDynamicModelTemplate::Read(cFile& file, cMemPool* pool)
         mesh->m_bVertexLit = colour != 0 && mesh->m_pVisData != nullptr && !mesh->HasSkin();
     }
     Reset(pool, false);
-    return true;
+    return block.Finish();
 }
 
 void eDynamicModelTemplate::Reset(cMemPool* pool, bool)

@@ -137,7 +137,7 @@ const eParticleSystemUpdateInfo* eParticleSystem::GetUpdateInfo() const
 bool eParticleSystem::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<eDynamicGeom>(this, pool, 1);
+    return block.CheckVersion<eDynamicGeom>(this, pool, 1) && block.Finish();
 }
 
 void eParticleSystem::Reset(cMemPool*, bool)

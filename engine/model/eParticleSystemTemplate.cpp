@@ -114,7 +114,7 @@ bool eParticleSystemTemplate::Read(cFile& file, cMemPool* pool)
         return false;
     }
     Reset(pool, false);
-    return true;
+    return block.Finish();
 }
 
 void eParticleSystemTemplate::Reset(cMemPool*, bool)

@@ -40,7 +40,7 @@ bool gcCinematic::Read(cFile& file, cMemPool* pool)
     m_secondDialog.Read(block, pool);
     file.Read(m_nSecondControl);
     m_onEnded.Read(file, cMemPool::GetPoolFromPtr(this));
-    return true;
+    return block.Finish();
 }
 
 void gcCinematic::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

@@ -38,7 +38,7 @@ bool gcCinematicEvent::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 void gcCinematicEvent::VisitReferences(unsigned int flags, cBase*, VisitFunc visit, void* context, unsigned int mode)

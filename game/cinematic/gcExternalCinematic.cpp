@@ -17,7 +17,7 @@ bool gcExternalCinematic::Read(cFile& file, cMemPool* pool)
     }
     // A refused embedded cinematic has skipped its own block and stays as it was.
     m_cinematic.Read(file, pool);
-    return true;
+    return block.Finish();
 }
 
 void gcExternalCinematic::Reset(cMemPool*, bool)

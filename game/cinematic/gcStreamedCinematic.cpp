@@ -132,7 +132,7 @@ bool gcStreamedCinematic::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 void gcStreamedCinematic::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

@@ -39,7 +39,7 @@ bool gcStreamedCinematicConfig::Read(cFile& file, cMemPool* pool)
     m_bFullScreen = fullScreen ? 1 : 0;
     m_secondGuid = second;
     m_bChain = chain ? 1 : 0;
-    return true;
+    return block.Finish();
 }
 
 void gcStreamedCinematicConfig::VisitReferences(unsigned int flags, cBase*, VisitFunc visit, void* context,
@@ -88,7 +88,7 @@ bool gcStreamedCinematicConfigGroup::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 void gcStreamedCinematicConfigGroup::AssignCopy(const cBase* source)

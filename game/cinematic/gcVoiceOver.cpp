@@ -24,7 +24,7 @@ bool gcVoiceOver::Read(cFile& file, cMemPool* pool)
     file.Read(m_nFirstTextString);
     m_secondTextTable.Read(block, pool);
     file.Read(m_nSecondTextString);
-    return true;
+    return block.Finish();
 }
 
 void gcVoiceOver::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

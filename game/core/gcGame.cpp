@@ -551,7 +551,7 @@ bool gcGame::Read(cFile& file, cMemPool* pool)
         cReadArrayElement(block, m_cameraEffects[i]);
     }
     Reset(pool, false);
-    return true;
+    return block.Finish();
 }
 
 void gcGame::DeleteMap()

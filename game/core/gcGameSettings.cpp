@@ -201,7 +201,8 @@ bool gcGameSettings::Read(cFile& file, cMemPool* pool)
     {
         cReadBlock block(file, 9);
         const unsigned int version = block.GetVersion();
-        if (version >= 4 && version <= 9 && ReadBlock(block, version, pool)) {
+        // Sets or tables that ran past the block leave nothing of it to trust.
+        if (version >= 4 && version <= 9 && ReadBlock(block, version, pool) && block.Finish()) {
             Reset(pool, false);
             return true;
         }

@@ -84,7 +84,7 @@ bool gcLoadingScreen::Read(cFile& file, cMemPool* pool)
         return false;
     }
     m_dialog.Read(block, pool);
-    return true;
+    return block.Finish();
 }
 
 void gcLoadingScreen::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

@@ -371,7 +371,7 @@ bool gcMap::Read(cFile& file, cMemPool* pool)
         return false;
     }
     Reset(pool, false);
-    return true;
+    return block.Finish();
 }
 
 void gcMap::Reset(cMemPool*, bool)

@@ -221,7 +221,7 @@ bool gcProfile::Read(cFile& file, cMemPool* pool)
     {
         cReadBlock block(file, 1);
         if (block.GetVersion() == 1) {
-            ok = cNamed::Read(file, pool);
+            ok = cNamed::Read(file, pool) && block.Finish();
         }
         if (!ok) {
             block.Skip();

@@ -86,7 +86,7 @@ bool gcRegion::Read(cFile& file, cMemPool* pool)
     if (version == 4) {
         m_onRegionUnloading.Read(file, pool);
     }
-    return true;
+    return block.Finish();
 }
 
 void gcRegion::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

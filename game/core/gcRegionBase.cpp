@@ -166,7 +166,7 @@ bool gcRegionBase::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 bool gcRegionBase::AddToWorld()

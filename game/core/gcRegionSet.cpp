@@ -36,7 +36,7 @@ bool gcRegionSet::Read(cFile& file, cMemPool*)
     m_nId = id;
     m_firstRegion = regions[0];
     m_secondRegion = regions[1];
-    return true;
+    return block.Finish();
 }
 
 void gcRegionSet::AssignCopy(const cBase* source)
@@ -66,7 +66,7 @@ bool gcRegionSetGroup::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 int gcRegionSetGroup::FindRegionSet(unsigned int id) const

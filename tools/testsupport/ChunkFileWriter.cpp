@@ -36,6 +36,7 @@ std::size_t ChunkFileWriter::BeginBlock(uint32_t version)
 {
     Align4();
     const std::size_t start = m_data.size();
+    m_blockLeads.push_back(start);
     U32(kLeadWord);
     m_openBlocks.push_back(m_data.size());
     U32(0);
@@ -132,6 +133,29 @@ void ChunkFileWriter::PatchU32(std::size_t offset, uint32_t value)
     m_data[offset + 1] = static_cast<uint8_t>(value >> 16);
     m_data[offset + 2] = static_cast<uint8_t>(value >> 8);
     m_data[offset + 3] = static_cast<uint8_t>(value);
+}
+
+std::size_t ChunkFileWriter::FirstBlockFrom(std::size_t offset) const
+{
+    for (const std::size_t lead : m_blockLeads) {
+        if (lead >= offset && lead + 8 <= m_data.size()) {
+            return lead;
+        }
+    }
+    return m_data.size();
+}
+
+void WriteClaimingMore(ChunkFileWriter& w, const std::function<void(ChunkFileWriter&)>& write, uint32_t extra)
+{
+    const std::size_t start = w.Position();
+    write(w);
+    const std::size_t lead = w.FirstBlockFrom(start);
+    assert(lead < w.Position());
+    const std::size_t endField = lead + 4;
+    const auto& data = w.Data();
+    const uint32_t end = static_cast<uint32_t>(data[endField]) << 24 | static_cast<uint32_t>(data[endField + 1]) << 16 |
+                         static_cast<uint32_t>(data[endField + 2]) << 8 | static_cast<uint32_t>(data[endField + 3]);
+    w.PatchU32(endField, extra == kEndPastTheFile ? kEndPastTheFile : end + extra);
 }
 
 void ChunkFileWriter::Truncate(std::size_t offset)

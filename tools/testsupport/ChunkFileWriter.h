@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <utility>
 #include <string>
@@ -89,6 +90,8 @@ public:
     void PatchU32(std::size_t offset, uint32_t value);
     // Drops everything from offset on (to make a truncated file).
     void Truncate(std::size_t offset);
+    // Offset of the lead word of the first block opened at or after offset; Position() when none was.
+    std::size_t FirstBlockFrom(std::size_t offset) const;
     // Blocks opened and not yet closed.
     std::size_t OpenBlocks() const { return m_openBlocks.size(); }
 
@@ -101,8 +104,15 @@ private:
 
     std::vector<uint8_t> m_data;
     std::vector<std::size_t> m_openBlocks; // offsets of the open blocks' end fields
+    std::vector<std::size_t> m_blockLeads; // offsets of every block's lead word, in writing order
     bool m_packed = false;
     std::set<std::pair<uint32_t, uint32_t>> m_entered;
 };
+
+// An end that lies past any fixture file.
+constexpr uint32_t kEndPastTheFile = 0x10000000u;
+// Writes a record through write, then makes the first block it opened claim more than it holds: its end
+// moved extra bytes on (into what follows the record), or to kEndPastTheFile when extra is that.
+void WriteClaimingMore(ChunkFileWriter& w, const std::function<void(ChunkFileWriter&)>& write, uint32_t extra);
 
 } // namespace snowtools

@@ -61,9 +61,16 @@ void WriteStateHandler(ChunkFileWriter& w, const StateHandlerData& h)
     WriteSubRef(w, h.function);
     WriteObject(w, h.actions);
     WriteSubRef(w, h.target);
-    w.BeginBlock(h.delayBlockVersion);
-    WriteObject(w, h.delay);
-    w.EndBlock();
+    const auto delayBlock = [&h](ChunkFileWriter& out) {
+        out.BeginBlock(h.delayBlockVersion);
+        WriteObject(out, h.delay);
+        out.EndBlock();
+    };
+    if (h.delayBlockExtraEnd != 0) {
+        WriteClaimingMore(w, delayBlock, h.delayBlockExtraEnd);
+    } else {
+        delayBlock(w);
+    }
     w.EndBlock();
     if (isDefault) {
         w.U32(static_cast<uint32_t>(h.onlyIn.size()));

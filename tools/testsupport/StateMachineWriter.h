@@ -41,6 +41,8 @@ struct StateHandlerData
     // The outer block's version; 0 writes the one the class reads.
     uint32_t version = 0;
     uint32_t delayBlockVersion = 1;
+    // Moves the delay block's end on by that many bytes (kEndPastTheFile: past the file).
+    uint32_t delayBlockExtraEnd = 0;
     // Default handlers only.
     std::vector<SubRefData> onlyIn;
     std::vector<SubRefData> exceptIn;

@@ -97,7 +97,7 @@ bool eBoxShape::Read(cFile& file, cMemPool* pool)
     read.SetHalfExtents(half);
     eShape::operator=(read);
     m_halfExtents = read.m_halfExtents;
-    return true;
+    return block.Finish();
 }
 
 void eBoxShape::AssignCopy(const cBase* source)

@@ -130,7 +130,7 @@ bool eCompoundShape::Read(cFile& file, cMemPool* pool)
     }
     eShape::operator=(read);
     UpdateBounds();
-    return true;
+    return block.Finish();
 }
 
 void eCompoundShape::AssignCopy(const cBase* source)

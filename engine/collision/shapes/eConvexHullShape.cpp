@@ -198,7 +198,7 @@ bool eConvexHullShape::Read(cFile& file, cMemPool* pool)
     m_fBoundingRadius = radius;
     ComputeMinAxis();
     block.Skip();
-    return true;
+    return block.Finish();
 }
 
 void eConvexHullShape::AssignCopy(const cBase* source)

@@ -74,7 +74,7 @@ bool eCylinderShape::Read(cFile& file, cMemPool* pool)
     eShape::operator=(read);
     m_fBoundingRadius = boundingRadius;
     m_fMinAxis = minAxis;
-    return true;
+    return block.Finish();
 }
 
 void eCylinderShape::AssignCopy(const cBase* source)

@@ -74,7 +74,7 @@ bool eHeightmapShape::Read(cFile& file, cMemPool* pool)
     }
     eShape::operator=(read);
     m_heights = read.m_heights;
-    return true;
+    return block.Finish();
 }
 
 void eHeightmapShape::AssignCopy(const cBase* source)

@@ -246,7 +246,7 @@ bool eMeshShape::Read(cFile& file, cMemPool* pool)
     }
     read.m_fBoundingRadius = radius;
     AssignCopy(&read);
-    return true;
+    return block.Finish();
 }
 
 void eMeshShape::AssignCopy(const cBase* source)

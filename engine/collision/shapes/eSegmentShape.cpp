@@ -30,7 +30,7 @@ bool eSegmentShape::ReadSegment(cFile& file, cMemPool* pool, eSegmentShape* scra
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 void eSegmentShape::AssignSegment(const eSegmentShape& other)

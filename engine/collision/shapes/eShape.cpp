@@ -61,7 +61,7 @@ bool eShape::Read(cFile& file, cMemPool*)
     m_nSurfaceIndex = surfaceIndex;
     m_nNodeIndex = nodeIndex;
     m_localFrame = frame;
-    return true;
+    return block.Finish();
 }
 
 void eShape::ComputeMinAxis()

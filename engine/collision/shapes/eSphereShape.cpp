@@ -54,7 +54,7 @@ bool eSphereShape::Read(cFile& file, cMemPool* pool)
     }
     read.SetRadius(radius);
     eShape::operator=(read);
-    return true;
+    return block.Finish();
 }
 
 void eSphereShape::AssignCopy(const cBase* source)

@@ -29,7 +29,7 @@ eTriangleShape::eTriangleShape(cBase* owner) : eShape(owner, kOther), m_nEdgeFla
 bool eTriangleShape::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<eShape>(this, pool, 1);
+    return block.CheckVersion<eShape>(this, pool, 1) && block.Finish();
 }
 
 void eTriangleShape::AssignCopy(const cBase* source)

@@ -88,7 +88,7 @@ bool eSurface::Read(cFile& file, cMemPool* pool)
     m_fConveyorHeading = conveyorHeading;
     m_fConveyorSpeed = conveyorSpeed;
     m_bGeometrySpaceConveyor = geometrySpace;
-    return true;
+    return block.Finish();
 }
 
 void eSurface::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context, unsigned int mode)

@@ -55,7 +55,7 @@ bool eSurfaceProperty::Read(cFile& file, cMemPool* pool)
         return false;
     }
     m_nValue = value;
-    return true;
+    return block.Finish();
 }
 
 void eSurfaceProperty::AssignCopy(const cBase* source)
@@ -97,7 +97,7 @@ bool eSurfacePropertyTable::Read(cFile& file, cMemPool* pool)
     }
     m_pairs = rows;
     Reset(pool, true);
-    return true;
+    return block.Finish();
 }
 
 void eSurfacePropertyTable::Reset(cMemPool*, bool)

@@ -18,7 +18,7 @@ bool eSurfaceSet::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 void eSurfaceSet::AssignCopy(const cBase* source)

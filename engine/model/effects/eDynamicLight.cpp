@@ -36,7 +36,7 @@ bool eDynamicLightTemplate::Read(cFile& file, cMemPool* pool)
         return false;
     }
     m_fRadius = radius;
-    return true;
+    return block.Finish();
 }
 
 void eDynamicLightTemplate::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

@@ -20,7 +20,7 @@ constexpr unsigned int kBinsWithoutEffects = 0x08;
 bool eEffectGeom::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<eDynamicGeom>(this, pool, 1);
+    return block.CheckVersion<eDynamicGeom>(this, pool, 1) && block.Finish();
 }
 
 void eEffectGeom::Update(cTimeValue)

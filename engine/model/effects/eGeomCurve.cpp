@@ -109,7 +109,7 @@ bool eGeomCurveTemplate::Read(cFile& file, cMemPool* pool)
     m_bTaper = taper;
     m_fTaperPercent = taperPercent;
     m_nTaperEnd = taperEnd;
-    return true;
+    return block.Finish();
 }
 
 void eGeomCurveTemplate::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

@@ -62,7 +62,7 @@ bool eGeomTrailTemplate::Read(cFile& file, cMemPool* pool)
     m_fFadeLength = fadeLength;
     m_bTileTexture = tile;
     m_fadeInTime = fadeIn;
-    return true;
+    return block.Finish();
 }
 
 void eGeomTrailTemplate::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

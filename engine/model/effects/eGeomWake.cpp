@@ -78,7 +78,7 @@ bool eGeomWakeTemplate::Read(cFile& file, cMemPool* pool)
     m_fRayHeight = rayHeight;
     m_fRayLength = rayLength;
     m_nCollisionMask = mask;
-    return true;
+    return block.Finish();
 }
 
 void eGeomWakeTemplate::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

@@ -49,7 +49,7 @@ bool eProjectorTemplate::Read(cFile& file, cMemPool* pool)
     m_fHeight = height;
     m_fNear = nearDist;
     m_fFar = farDist;
-    return true;
+    return block.Finish();
 }
 
 void eProjectorTemplate::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

@@ -57,7 +57,7 @@ bool eShadowTemplate::Read(cFile& file, cMemPool* pool)
     m_fNear = nearDist;
     m_fFar = farDist;
     m_fSizeScale = sizeScale;
-    return true;
+    return block.Finish();
 }
 
 void eShadowTemplate::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

@@ -53,7 +53,7 @@ bool eBodyWorldConstraint::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 void eBodyWorldConstraint::AssignCopy(const cBase* source)

@@ -56,7 +56,7 @@ bool eBodyWorldConstraintConfig::Read(cFile& file, cMemPool* pool)
     }
     read.m_nBodyIndex = bodyIndex;
     *this = read;
-    return true;
+    return block.Finish();
 }
 
 void eBodyWorldConstraintConfig::AssignCopy(const cBase* source)

@@ -14,7 +14,7 @@ bool eSimpleMotor::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 void eSimpleMotor::AssignCopy(const cBase* source)

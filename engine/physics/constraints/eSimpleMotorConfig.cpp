@@ -53,7 +53,7 @@ bool eSimpleMotorConfig::Read(cFile& file, cMemPool* pool)
     }
     read.m_nBodyIndex = bodyIndex;
     *this = read;
-    return true;
+    return block.Finish();
 }
 
 void eSimpleMotorConfig::AssignCopy(const cBase* source)

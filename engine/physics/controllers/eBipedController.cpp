@@ -80,7 +80,7 @@ bool eBipedController::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 const eBipedControllerTemplate* eBipedController::GetBipedTemplate() const

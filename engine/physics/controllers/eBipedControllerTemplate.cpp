@@ -101,7 +101,7 @@ bool eBipedControllerTemplate::Read(cFile& file, cMemPool* pool)
     }
     m_fGravityScale = gravityScale;
     m_fMaxSlope = maxSlope;
-    return true;
+    return block.Finish();
 }
 
 void eBipedControllerTemplate::SetMesh(cHandleT<eDynamicMesh>) {}

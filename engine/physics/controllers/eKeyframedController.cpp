@@ -57,7 +57,7 @@ bool eKeyframedController::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 void eKeyframedController::AssignCopy(const cBase* source)

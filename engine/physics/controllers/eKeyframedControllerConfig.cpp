@@ -12,7 +12,7 @@ bool eKeyframedControllerConfig::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 void eKeyframedControllerConfig::AssignCopy(const cBase* source)

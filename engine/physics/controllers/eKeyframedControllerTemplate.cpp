@@ -13,7 +13,7 @@ bool eKeyframedControllerTemplate::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 void eKeyframedControllerTemplate::SetMesh(cHandleT<eDynamicMesh>) {}

@@ -29,5 +29,5 @@ bool ePhysicsControllerConfig::ReadNameBlock(cFile& file, cName* name)
         return false;
     }
     *name = read;
-    return true;
+    return block.Finish();
 }

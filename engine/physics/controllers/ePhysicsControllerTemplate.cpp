@@ -70,7 +70,7 @@ bool ePhysicsControllerTemplate::Read(cFile& file, cMemPool*)
         return false;
     }
     m_nCollisionMask = mask;
-    return true;
+    return block.Finish();
 }
 
 void ePhysicsControllerTemplate::SetMesh(cHandleT<eDynamicMesh> mesh)

@@ -37,7 +37,9 @@ bool eRigidBodyController::Read(cFile& file, cMemPool* pool)
     if (!block.CheckVersion(1)) {
         return false;
     }
-    return eSimulatedController::Read(file, pool);
+    const bool read = eSimulatedController::Read(file, pool);
+    const bool inside = block.Finish();
+    return read && inside;
 }
 
 bool eRigidBodyController::IsUsable() const
@@ -153,7 +155,7 @@ void eRigidBodyControllerConfig::AssignCopy(const cBase* source)
 bool eRigidBodyControllerConfig::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<eSimulatedControllerConfig>(this, pool, 1);
+    return block.CheckVersion<eSimulatedControllerConfig>(this, pool, 1) && block.Finish();
 }
 
 void eRigidBodyControllerTemplate::AssignCopy(const cBase* source)
@@ -180,5 +182,5 @@ bool eRigidBodyControllerTemplate::Read(cFile& file, cMemPool* pool)
     }
     // A rejected simulated block has been skipped; the template stays usable.
     (void)eSimulatedControllerTemplate::Read(file, pool);
-    return true;
+    return block.Finish();
 }

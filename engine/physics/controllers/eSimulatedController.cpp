@@ -237,7 +237,9 @@ bool eSimulatedController::Read(cFile& file, cMemPool* pool)
     if (!block.CheckVersion(1)) {
         return false;
     }
-    return ePhysicsController::Read(file, pool);
+    const bool read = ePhysicsController::Read(file, pool);
+    const bool inside = block.Finish();
+    return read && inside;
 }
 
 void eSimulatedController::Activate(eDynamicModel*)

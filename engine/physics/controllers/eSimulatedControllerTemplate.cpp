@@ -88,7 +88,7 @@ bool eSimulatedControllerTemplate::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 void eSimulatedControllerTemplate::SetMesh(cHandleT<eDynamicMesh> mesh)

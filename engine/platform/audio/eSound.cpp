@@ -30,7 +30,7 @@ eSound::~eSound()
 bool eSound::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<cBase>(this, pool, 1);
+    return block.CheckVersion<cBase>(this, pool, 1) && block.Finish();
 }
 
 void eSound::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context, unsigned int mode)

@@ -57,7 +57,9 @@ bool eSoundData::Read(cFile& file, cMemPool* pool)
         block.Read(m_nMaxInstances);
     }
     CreateData();
+    // A missing or damaged platform block costs only the samples; the file still ends at this block's end.
     PlatformRead(file, pool);
+    block.Finish();
     return true;
 }
 

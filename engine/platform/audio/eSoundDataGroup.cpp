@@ -9,7 +9,7 @@ eSoundDataGroup::eSoundDataGroup(cBase* owner) : cGroupT<eSoundData>(owner) {}
 bool eSoundDataGroup::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<cGroup>(this, pool, 1);
+    return block.CheckVersion<cGroup>(this, pool, 1) && block.Finish();
 }
 
 bool eSoundDataGroup::IsManagedTypeExternalStatic()

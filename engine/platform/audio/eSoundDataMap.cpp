@@ -14,7 +14,7 @@ eSoundDataMap::~eSoundDataMap()
 bool eSoundDataMap::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 2);
-    return block.CheckVersion<eSoundData>(this, pool, 2);
+    return block.CheckVersion<eSoundData>(this, pool, 2) && block.Finish();
 }
 
 void eSoundDataMap::AssignCopy(const cBase* source)

@@ -44,7 +44,7 @@ bool eMaterial::Read(cFile& file, cMemPool* pool)
         return false;
     }
     m_blendMode = static_cast<eBlendMode>(mode);
-    return true;
+    return block.Finish();
 }
 
 void eMaterial::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context, unsigned int mode)

@@ -43,7 +43,7 @@ bool eMaterialSet::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 void eMaterialSet::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

@@ -36,5 +36,5 @@ bool eModelMtl::Read(cFile& file, cMemPool* pool)
         return false;
     }
     m_ambientColor = eColor(ambient);
-    return true;
+    return block.Finish();
 }

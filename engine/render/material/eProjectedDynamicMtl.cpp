@@ -37,7 +37,7 @@ bool eProjectedDynamicMtl::Read(cFile& file, cMemPool* pool)
         return false;
     }
     CreateData();
-    return true;
+    return block.Finish();
 }
 
 void eProjectedDynamicMtl::Apply(const eCamera* camera, const eWorld* world) const

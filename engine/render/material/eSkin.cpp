@@ -57,7 +57,7 @@ bool eSkin::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 void eSkin::AssignCopy(const cBase* source)

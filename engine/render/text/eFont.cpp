@@ -73,7 +73,8 @@ bool eFont::Read(cFile& file, cMemPool* pool)
     }
     // The page info follows the pages read, even from a damaged block.
     Reset(pool, false);
-    return ok;
+    const bool inside = block.Finish();
+    return ok && inside;
 }
 
 void eFont::Reset(cMemPool*, bool)

@@ -36,7 +36,7 @@ bool eSprite::Read(cFile& file, cMemPool* pool)
         SetTexCoord1(m_texCoord1);
         SetTexCoord2(m_texCoord2);
     }
-    return true;
+    return block.Finish();
 }
 
 void eSprite::AssignCopy(const cBase* source)

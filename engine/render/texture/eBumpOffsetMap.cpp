@@ -28,7 +28,7 @@ bool eBumpOffsetMap::Read(cFile& file, cMemPool* pool)
     m_fValue = value;
     CreateData();
     PlatformRead(file, pool);
-    return true;
+    return block.Finish();
 }
 
 void eBumpOffsetMap::PlatformRead(cFile& file, cMemPool* pool)

@@ -36,7 +36,7 @@ bool eFilteredTexture::Read(cFile& file, cMemPool* pool)
         m_nWidth = target->m_nWidth;
         m_nHeight = target->m_nHeight;
     }
-    return true;
+    return block.Finish();
 }
 
 void eFilteredTexture::AssignCopy(const cBase* source)

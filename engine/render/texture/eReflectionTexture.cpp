@@ -47,7 +47,7 @@ bool eReflectionTexture::Read(cFile& file, cMemPool* pool)
     m_normal.Set(x, y, z);
     m_fDistance = distance;
     m_clearColor = eColor(colour);
-    return true;
+    return block.Finish();
 }
 
 void eReflectionTexture::AssignCopy(const cBase* source)

@@ -73,7 +73,7 @@ bool eRenderTarget::Read(cFile& file, cMemPool* pool)
         return false;
     }
     CreateData();
-    return true;
+    return block.Finish();
 }
 
 bool eRenderTarget::PlatformRead(cFile& file, cMemPool* pool)

@@ -80,7 +80,7 @@ bool eTexCoordGen::Read(cFile& file, cMemPool*)
         read.m_nRows = 1;
     }
     *this = read;
-    return true;
+    return block.Finish();
 }
 
 void eTexCoordGen::AssignCopy(const cBase* source)

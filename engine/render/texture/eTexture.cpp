@@ -43,7 +43,7 @@ bool eTexture::Read(cFile& file, cMemPool* pool)
     m_nFilter = filter;
     m_nWidth = width;
     m_nHeight = height;
-    return true;
+    return block.Finish();
 }
 
 void eTexture::GetFullTexCoords(mVec4* out) const

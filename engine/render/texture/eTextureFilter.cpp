@@ -74,7 +74,7 @@ bool eTextureFilter::Read(cFile& file, cMemPool* pool)
     m_source.Read(block, pool);
     m_defaultTarget = cHandleT<eRenderTarget>();
     m_defaultTarget.Read(block, pool);
-    return true;
+    return block.Finish();
 }
 
 void eTextureFilter::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
@@ -114,7 +114,7 @@ bool eBlurFilter::Read(cFile& file, cMemPool* pool)
     m_fSpread = spread;
     m_fStrength = strength;
     m_nValue = value;
-    return true;
+    return block.Finish();
 }
 
 void eBlurFilter::AssignCopy(const cBase* source)
@@ -187,7 +187,7 @@ bool eSpriteFilter::Read(cFile& file, cMemPool* pool)
     m_bFirstFlag = first;
     m_bAlphaWrite = alphaWrite;
     m_clearColor = clear;
-    return true;
+    return block.Finish();
 }
 
 void eSpriteFilter::AssignCopy(const cBase* source)
@@ -267,7 +267,7 @@ bool eWaterFilter::Read(cFile& file, cMemPool* pool)
     m_fExponent = exponent;
     m_fBias = bias;
     m_fOffset = offset;
-    return true;
+    return block.Finish();
 }
 
 void eWaterFilter::AssignCopy(const cBase* source)

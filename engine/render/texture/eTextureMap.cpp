@@ -73,7 +73,7 @@ bool eTextureMap::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 bool eTextureMap::PlatformRead(cFile& file, cMemPool* pool)

@@ -28,7 +28,7 @@ bool eVirtualTexture::Read(cFile& file, cMemPool* pool)
     }
     m_target = cHandleT<eRenderTarget>();
     m_target.Read(block, pool);
-    return true;
+    return block.Finish();
 }
 
 void eVirtualTexture::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
@@ -59,7 +59,7 @@ bool eFrameBufferTexture::Read(cFile& file, cMemPool* pool)
         m_nWidth = target->m_nWidth;
         m_nHeight = target->m_nHeight;
     }
-    return true;
+    return block.Finish();
 }
 
 void eFrameBufferTexture::AssignCopy(const cBase* source)
@@ -100,7 +100,7 @@ void eFrameBufferTexture::Apply(int stage, const eCamera*, const eWorld*) const
 bool eShadowVolumeTexture::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<eVirtualTexture>(this, pool, 1);
+    return block.CheckVersion<eVirtualTexture>(this, pool, 1) && block.Finish();
 }
 
 void eShadowVolumeTexture::AssignCopy(const cBase* source)

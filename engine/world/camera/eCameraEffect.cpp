@@ -36,7 +36,7 @@ bool eCameraEffectLayer::Read(cFile& file, cMemPool* pool)
     m_nLayer = layer;
     m_material = material;
     m_bScreenSpaceUV = screenSpace;
-    return true;
+    return block.Finish();
 }
 
 void eCameraEffectLayer::AssignCopy(const cBase* source)
@@ -163,7 +163,7 @@ bool eCameraEffect::Read(cFile& file, cMemPool* pool)
     m_fMaxWeight = values[1];
     m_fFullSpeed = values[2];
     m_fFullAngularSpeed = values[3];
-    return true;
+    return block.Finish();
 }
 
 void eCameraEffect::AssignCopy(const cBase* source)

@@ -40,7 +40,7 @@ bool eLensFlareSprite::Read(cFile& file, cMemPool* pool)
     m_fScale = values[1];
     m_fSpare = values[2];
     m_fRotationRange = values[3];
-    return true;
+    return block.Finish();
 }
 
 void eLensFlareSprite::AssignCopy(const cBase* source)
@@ -82,7 +82,7 @@ bool eLensFlare::Read(cFile& file, cMemPool* pool)
         return false;
     }
     m_nOcclusionMask = mask;
-    return true;
+    return block.Finish();
 }
 
 void eLensFlare::AssignCopy(const cBase* source)

@@ -63,7 +63,7 @@ void eDecalSystem::Clear()
 bool eDecalSystem::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<eGeom>(this, pool, 1);
+    return block.CheckVersion<eGeom>(this, pool, 1) && block.Finish();
 }
 
 void eDecalSystem::Reset(cMemPool*, bool)

@@ -52,7 +52,7 @@ const eWeatherEffectTemplate* eWeatherEffect::GetWeatherTemplate() const
 bool eWeatherEffect::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<eGeom>(this, pool, 1);
+    return block.CheckVersion<eGeom>(this, pool, 1) && block.Finish();
 }
 
 void eWeatherEffect::Reset(cMemPool*, bool)

@@ -44,7 +44,7 @@ bool eWeatherEffectTemplate::Read(cFile& file, cMemPool* pool)
     m_fStretchStart = read.m_fStretchStart;
     m_fStretchFull = read.m_fStretchFull;
     m_fStretchMax = read.m_fStretchMax;
-    return true;
+    return block.Finish();
 }
 
 void eWeatherEffectTemplate::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

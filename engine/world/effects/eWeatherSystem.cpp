@@ -93,7 +93,7 @@ bool eWeatherSystem::Read(cFile& file, cMemPool* pool)
     block.Read(m_nGustPeriod);
     block.Read(m_fPeriodVariation);
     Reset(pool, false);
-    return true;
+    return block.Finish();
 }
 
 void eWeatherSystem::Reset(cMemPool* pool, bool)

@@ -35,7 +35,7 @@ eDynamicGeom& eDynamicGeom::operator=(const eDynamicGeom& other)
 bool eDynamicGeom::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<eGeom>(this, pool, 1);
+    return block.CheckVersion<eGeom>(this, pool, 1) && block.Finish();
 }
 
 void eDynamicGeom::SetGeomFlagsOnOff(unsigned int on, unsigned int off)

@@ -22,5 +22,5 @@ bool eDynamicGeomTemplate::Read(cFile& file, cMemPool* pool)
         return false;
     }
     m_fFadeDistance = fade;
-    return true;
+    return block.Finish();
 }

@@ -10,7 +10,7 @@ eGeomTemplate::eGeomTemplate(cBase* owner) : cObject(owner) {}
 bool eGeomTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<cObject>(this, pool, 1);
+    return block.CheckVersion<cObject>(this, pool, 1) && block.Finish();
 }
 
 void eGeomTemplate::CreateAndResetInstance(cMemPool* pool, cBase* owner, const eGeomTemplate* geomTemplate,

@@ -54,5 +54,5 @@ bool eMesh::Read(cFile& file, cMemPool* pool)
     m_fInvPositionScale = inverse;
     m_bVertexLit = vertexLit;
     m_nSecondValue = static_cast<int>(second);
-    return true;
+    return block.Finish();
 }

@@ -115,7 +115,7 @@ bool eNavMesh::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 bool eNavMesh::IsValidData() const

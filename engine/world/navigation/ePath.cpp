@@ -71,7 +71,7 @@ bool ePath::Read(cFile& file, cMemPool* pool)
         return false;
     }
     m_fLength = length;
-    return true;
+    return block.Finish();
 }
 
 void ePath::AssignCopy(const cBase* source)

@@ -49,7 +49,7 @@ bool ePoint::Read(cFile& file, cMemPool* pool)
     m_frame.forward.Set(v[6], v[7], v[8]);
     m_frame.up.Set(v[9], v[10], v[11]);
     m_nValue = value;
-    return true;
+    return block.Finish();
 }
 
 void ePoint::AssignCopy(const cBase* source)

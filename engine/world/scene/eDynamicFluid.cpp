@@ -46,7 +46,7 @@ bool eDynamicFluidTemplate::Read(cFile& file, cMemPool* pool)
     m_fSizeZ = sizeZ;
     m_fBuoyancy = buoyancy;
     m_fDrag = drag;
-    return true;
+    return block.Finish();
 }
 
 void eDynamicFluidTemplate::AssignCopy(const cBase* source)
@@ -78,7 +78,7 @@ eDynamicFluid::~eDynamicFluid()
 bool eDynamicFluid::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<eDynamicGeom>(this, pool, 1);
+    return block.CheckVersion<eDynamicGeom>(this, pool, 1) && block.Finish();
 }
 
 void eDynamicFluid::Reset(cMemPool* pool, bool)

@@ -28,7 +28,7 @@ bool eFluidVolume::Read(cFile& file, cMemPool* pool)
     }
     m_fDensityScale = density;
     m_fExtraDrag = drag;
-    return true;
+    return block.Finish();
 }
 
 bool eFluidVolume::ReadOld(cReadBlock& outer)
@@ -62,7 +62,7 @@ bool eFluidVolume::ReadOld(cReadBlock& outer)
     }
     m_fDensityScale = density;
     m_fExtraDrag = drag;
-    return true;
+    return block.Finish();
 }
 
 void eFluidVolume::AssignCopy(const cBase* source)

@@ -120,7 +120,9 @@ bool eLightGrid::Read(cFile& file, cMemPool*)
     }
     m_nodes = nodes;
     m_samples = samples;
-    return m_nodes.GetSize() == nodes.GetSize() && m_samples.GetSize() == samples.GetSize();
+    const bool read = m_nodes.GetSize() == nodes.GetSize() && m_samples.GetSize() == samples.GetSize();
+    const bool inside = block.Finish();
+    return read && inside;
 }
 
 void eLightGrid::AssignCopy(const cBase* source)

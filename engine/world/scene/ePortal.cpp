@@ -74,7 +74,7 @@ bool ePortal::Read(cFile& file, cMemPool* pool)
     m_frame = frame;
     m_fSizeX = sizeX;
     m_fSizeZ = sizeZ;
-    return true;
+    return block.Finish();
 }
 
 void ePortal::AssignCopy(const cBase* source)

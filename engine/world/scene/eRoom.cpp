@@ -176,7 +176,7 @@ bool eRoom::Read(cFile& file, cMemPool* pool)
         return false;
     }
     Reset(pool, false);
-    return true;
+    return block.Finish();
 }
 
 void eRoom::Reset(cMemPool* pool, bool)

@@ -37,7 +37,7 @@ bool eRoomEnvironment::Read(cFile& file, cMemPool* pool)
     m_sky = sky;
     m_bWeatherOn = weatherOn;
     m_transitionTime = cTimeValue(ticks);
-    return true;
+    return block.Finish();
 }
 
 void eRoomEnvironment::AssignCopy(const cBase* source)

@@ -56,7 +56,7 @@ bool eRoomSet::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 void eRoomSet::AssignCopy(const cBase* source)

@@ -92,7 +92,7 @@ bool eSky::Read(cFile& file, cMemPool* pool)
         }
     }
     Reset(pool, false);
-    return true;
+    return block.Finish();
 }
 
 void eSky::Reset(cMemPool* pool, bool)

@@ -32,7 +32,7 @@ bool eSkyGeomTemplate::Read(cFile& file, cMemPool* pool)
     m_fHeading = heading;
     m_fPitch = pitch;
     m_fScale = scale;
-    return true;
+    return block.Finish();
 }
 
 void eSkyGeomTemplate::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

@@ -129,7 +129,7 @@ bool eStaticLight::Read(cFile& file, cMemPool* pool)
     m_frame.right.Set(v[3], v[4], v[5]);
     m_frame.forward.Set(v[6], v[7], v[8]);
     m_frame.up.Set(v[9], v[10], v[11]);
-    return true;
+    return block.Finish();
 }
 
 void eStaticLight::AssignCopy(const cBase* source)
@@ -174,7 +174,7 @@ bool eStaticLight::ReadKind(cReadBlock& block, cFile& file, cMemPool* pool, unsi
 bool eStaticPointLight::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<eStaticLight>(this, pool, 1);
+    return block.CheckVersion<eStaticLight>(this, pool, 1) && block.Finish();
 }
 
 void eStaticPointLight::AssignCopy(const cBase* source)
@@ -205,7 +205,9 @@ void eStaticPointLight::GetSampleRay(mRay* ray, mVec3*, const mVec3& point, cons
 bool eStaticSpotLight::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return ReadKind(block, file, pool, 1, &m_fConeAngle);
+    const bool read = ReadKind(block, file, pool, 1, &m_fConeAngle);
+    const bool inside = block.Finish();
+    return read && inside;
 }
 
 void eStaticSpotLight::AssignCopy(const cBase* source)
@@ -239,7 +241,9 @@ void eStaticSpotLight::GetSampleRay(mRay* ray, mVec3*, const mVec3& point, const
 bool eStaticSurfaceLight::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return ReadKind(block, file, pool, 1, &m_fWidth, &m_fHeight);
+    const bool read = ReadKind(block, file, pool, 1, &m_fWidth, &m_fHeight);
+    const bool inside = block.Finish();
+    return read && inside;
 }
 
 void eStaticSurfaceLight::AssignCopy(const cBase* source)
@@ -283,7 +287,9 @@ void eStaticSurfaceLight::GetSampleRay(mRay* ray, mVec3* lightNormal, const mVec
 bool eStaticSkyLight::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 2);
-    return ReadKind(block, file, pool, 2, &m_fConeAngle);
+    const bool read = ReadKind(block, file, pool, 2, &m_fConeAngle);
+    const bool inside = block.Finish();
+    return read && inside;
 }
 
 void eStaticSkyLight::AssignCopy(const cBase* source)
@@ -326,7 +332,7 @@ bool eStaticSunLight::Read(cFile& file, cMemPool* pool)
     }
     m_lensFlare = cHandle();
     m_lensFlare.Read(block, pool);
-    return true;
+    return block.Finish();
 }
 
 void eStaticSunLight::AssignCopy(const cBase* source)

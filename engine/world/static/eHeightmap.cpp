@@ -158,7 +158,7 @@ bool eHeightmap::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 bool eHeightmap::PlatformRead(cFile& file, cMemPool* pool)

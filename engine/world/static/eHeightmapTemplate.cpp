@@ -121,7 +121,7 @@ bool eHeightmapTemplate::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 bool eHeightmapTemplate::PlatformRead(cFile& file, cMemPool* pool)

@@ -12,13 +12,13 @@ SNOW_DEFINE_ABSTRACT_TYPE(eStaticGeomTemplate, eGeomTemplate, 33)
 bool eStaticGeom::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<eGeom>(this, pool, 1);
+    return block.CheckVersion<eGeom>(this, pool, 1) && block.Finish();
 }
 
 bool eStaticGeomTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<eGeomTemplate>(this, pool, 1);
+    return block.CheckVersion<eGeomTemplate>(this, pool, 1) && block.Finish();
 }
 
 bool eStaticGeom::CastRay(const eCollisionInfo& info, const mRay& ray, mCollideHit* hit) const

@@ -99,7 +99,7 @@ bool eStaticMesh::Read(cFile& file, cMemPool* pool)
     if (version == 4) {
         block.Skip();
     }
-    return true;
+    return block.Finish();
 }
 
 bool eStaticMesh::PlatformRead(cFile& file, cMemPool* pool)

@@ -70,7 +70,7 @@ bool eStaticModel::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 bool eStaticModel::PlatformRead(cFile& file, cMemPool* pool)

@@ -102,7 +102,7 @@ bool eStaticModelTemplate::Read(cFile& file, cMemPool* pool)
         mesh->m_bVertexLit = vertexLit != 0;
     }
     Reset(pool, false);
-    return true;
+    return block.Finish();
 }
 
 void eStaticModelTemplate::Reset(cMemPool*, bool)

@@ -80,7 +80,7 @@ bool gcTrigger::Read(cFile& file, cMemPool* pool)
     if (version >= 4) {
         file.Read(nReserved);
     }
-    return true;
+    return block.Finish();
 }
 
 void gcTrigger::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context, unsigned int mode)

@@ -92,12 +92,15 @@ bool gcEntityAnimationConfig::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    // The expression's block is read whatever its version.
-    cReadBlock expression(file, 1);
-    if (!expression.ReadBase(pool, this, m_pSoundSlot)) {
-        expression.Skip();
+    bool inExpression = true;
+    {
+        // The expression's block is read whatever its version; a refused expression costs only itself.
+        cReadBlock expression(file, 1);
+        expression.ReadBase(pool, this, m_pSoundSlot);
+        inExpression = expression.Finish();
     }
-    return true;
+    const bool inside = block.Finish();
+    return inExpression && inside;
 }
 
 void gcEntityAnimationConfig::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
@@ -124,7 +127,7 @@ bool gcEntityAnimationConfigSet::Read(cFile& file, cMemPool* pool)
         return false;
     }
     Reset(pool, false);
-    return true;
+    return block.Finish();
 }
 
 void gcEntityAnimationConfigSet::AssignCopy(const cBase* source)

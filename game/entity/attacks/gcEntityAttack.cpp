@@ -42,7 +42,7 @@ bool gcEntityAttackHelper::Read(cFile& file, cMemPool*)
     }
     block.Read(m_fRadius);
     block.Read(m_bSearchAttached);
-    return true;
+    return block.Finish();
 }
 
 void gcEntityAttackHelper::AssignCopy(const cBase* source)
@@ -89,7 +89,7 @@ bool gcEntityAttack::Read(cFile& file, cMemPool* pool)
         block.Read(m_bSurfaceEvents);
         m_attackEntry.Read(block);
     }
-    return true;
+    return block.Finish();
 }
 
 void gcEntityAttack::AssignCopy(const cBase* source)
@@ -130,7 +130,7 @@ bool gcEntityAttackSet::Read(cFile& file, cMemPool* pool)
         return false;
     }
     Reset(pool, false);
-    return true;
+    return block.Finish();
 }
 
 void gcEntityAttackSet::AssignCopy(const cBase* source)

@@ -30,7 +30,7 @@ bool gcEntityCustomAnimation::Read(cFile& file, cMemPool* pool)
     // A held record that is refused has been skipped whole; it costs only itself.
     block.ReadBase(pool, this, held, gcEntityAnimationConfig::Type());
     m_pAnimation = static_cast<gcEntityAnimationConfig*>(held);
-    return true;
+    return block.Finish();
 }
 
 void gcEntityCustomAnimation::Reset(cMemPool*, bool)

@@ -30,7 +30,7 @@ bool gcEntityCustomAttack::Read(cFile& file, cMemPool* pool)
     // A held record that is refused has been skipped whole; it costs only itself.
     block.ReadBase(pool, this, held, gcEntityAttack::Type());
     m_pAttack = static_cast<gcEntityAttack*>(held);
-    return true;
+    return block.Finish();
 }
 
 void gcEntityCustomAttack::Reset(cMemPool*, bool)

@@ -34,7 +34,7 @@ bool gcBipedControllerTemplate::Read(cFile& file, cMemPool* pool)
     if (version == 2) {
         block.Read(m_bOwnOrientation);
     }
-    return true;
+    return block.Finish();
 }
 
 void gcBipedControllerTemplate::AssignCopy(const cBase* source)
@@ -52,7 +52,7 @@ gcBipedController::gcBipedController(cBase* owner) : gcCreatureController(owner)
 bool gcBipedController::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<gcCreatureController>(this, pool, 1);
+    return block.CheckVersion<gcCreatureController>(this, pool, 1) && block.Finish();
 }
 
 void gcBipedController::AssignCopy(const cBase* source)

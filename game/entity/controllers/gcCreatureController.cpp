@@ -11,7 +11,7 @@ GC_DEFINE_ABSTRACT_GAME_TYPE(gcVehicleController, 572)
 bool gcCreatureControllerTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 2);
-    return block.CheckVersion<gcEntityControllerTemplate>(this, pool, 2);
+    return block.CheckVersion<gcEntityControllerTemplate>(this, pool, 2) && block.Finish();
 }
 
 void gcCreatureControllerTemplate::AssignCopy(const cBase* source)
@@ -22,7 +22,7 @@ void gcCreatureControllerTemplate::AssignCopy(const cBase* source)
 bool gcCreatureController::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<gcEntityController>(this, pool, 1);
+    return block.CheckVersion<gcEntityController>(this, pool, 1) && block.Finish();
 }
 
 void gcCreatureController::AssignCopy(const cBase* source)
@@ -33,13 +33,13 @@ void gcCreatureController::AssignCopy(const cBase* source)
 bool gcVehicleControllerTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<gcCreatureControllerTemplate>(this, pool, 1);
+    return block.CheckVersion<gcCreatureControllerTemplate>(this, pool, 1) && block.Finish();
 }
 
 bool gcVehicleController::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<gcCreatureController>(this, pool, 1);
+    return block.CheckVersion<gcCreatureController>(this, pool, 1) && block.Finish();
 }
 
 void gcVehicleController::Update(cTimeValue dt)

@@ -62,7 +62,7 @@ bool gcEntityControllerTemplate::Read(cFile& file, cMemPool* pool)
     block.Read(m_travelSmoothing[0]);
     block.Read(m_travelSmoothing[1]);
     block.Read(m_fRootMotionScaleSmoothing);
-    return true;
+    return block.Finish();
 }
 
 void gcEntityControllerTemplate::Reset(cMemPool* pool, bool)
@@ -118,7 +118,7 @@ gcEntityController::~gcEntityController()
 bool gcEntityController::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<cNamed>(this, pool, 1);
+    return block.CheckVersion<cNamed>(this, pool, 1) && block.Finish();
 }
 
 gcEntity* gcEntityController::GetEntity() const

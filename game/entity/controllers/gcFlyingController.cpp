@@ -14,13 +14,13 @@ GC_DEFINE_ABSTRACT_GAME_TYPE(gcFlyingController, 429)
 bool gcFlyingControllerTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<gcCreatureControllerTemplate>(this, pool, 1);
+    return block.CheckVersion<gcCreatureControllerTemplate>(this, pool, 1) && block.Finish();
 }
 
 bool gcFlyingController::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<gcCreatureController>(this, pool, 1);
+    return block.CheckVersion<gcCreatureController>(this, pool, 1) && block.Finish();
 }
 
 void gcFlyingController::AssignCopy(const cBase* source)

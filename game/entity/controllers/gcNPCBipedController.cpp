@@ -24,7 +24,7 @@ bool gcNPCBipedControllerTemplate::Read(cFile& file, cMemPool* pool)
         return false;
     }
     block.Read(m_nNonPlayerWord);
-    return true;
+    return block.Finish();
 }
 
 void gcNPCBipedControllerTemplate::AssignCopy(const cBase* source)
@@ -41,7 +41,7 @@ const cType* gcNPCBipedControllerTemplate::GetInstanceType() const
 bool gcNPCBipedController::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<gcBipedController>(this, pool, 1);
+    return block.CheckVersion<gcBipedController>(this, pool, 1) && block.Finish();
 }
 
 void gcNPCBipedController::Move(cTimeValue dt)

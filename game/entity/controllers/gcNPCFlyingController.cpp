@@ -22,7 +22,7 @@ bool gcNPCFlyingControllerTemplate::Read(cFile& file, cMemPool* pool)
         return false;
     }
     block.Read(m_nNonPlayerWord);
-    return true;
+    return block.Finish();
 }
 
 void gcNPCFlyingControllerTemplate::AssignCopy(const cBase* source)
@@ -45,7 +45,7 @@ gcNPCFlyingController::gcNPCFlyingController(cBase* owner) : gcFlyingController(
 bool gcNPCFlyingController::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<gcFlyingController>(this, pool, 1);
+    return block.CheckVersion<gcFlyingController>(this, pool, 1) && block.Finish();
 }
 
 void gcNPCFlyingController::AssignCopy(const cBase* source)

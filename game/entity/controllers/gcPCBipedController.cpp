@@ -21,7 +21,7 @@ gcPCBipedControllerTemplate::gcPCBipedControllerTemplate(cBase* owner) : gcBiped
 bool gcPCBipedControllerTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<gcBipedControllerTemplate>(this, pool, 1);
+    return block.CheckVersion<gcBipedControllerTemplate>(this, pool, 1) && block.Finish();
 }
 
 const cType* gcPCBipedControllerTemplate::GetInstanceType() const
@@ -38,7 +38,7 @@ gcPCBipedController::gcPCBipedController(cBase* owner) : gcBipedController(owner
 bool gcPCBipedController::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<gcBipedController>(this, pool, 1);
+    return block.CheckVersion<gcBipedController>(this, pool, 1) && block.Finish();
 }
 
 void gcPCBipedController::AssignCopy(const cBase* source)

@@ -87,7 +87,8 @@ bool gcProjectileControllerTemplate::Read(cFile& file, cMemPool* pool)
     if (!ok) {
         block.Skip();
     }
-    return ok;
+    const bool inside = block.Finish();
+    return ok && inside;
 }
 
 void gcProjectileControllerTemplate::AssignCopy(const cBase* source)
@@ -115,7 +116,7 @@ const cType* gcProjectileControllerTemplate::GetInstanceType() const
 bool gcProjectileController::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<gcEntityController>(this, pool, 1);
+    return block.CheckVersion<gcEntityController>(this, pool, 1) && block.Finish();
 }
 
 void gcProjectileController::AssignCopy(const cBase* source)

@@ -162,7 +162,7 @@ gcRigidBodyControllerTemplate::gcRigidBodyControllerTemplate(cBase* owner) : gcE
 bool gcRigidBodyControllerTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<gcEntityControllerTemplate>(this, pool, 1);
+    return block.CheckVersion<gcEntityControllerTemplate>(this, pool, 1) && block.Finish();
 }
 
 void gcRigidBodyControllerTemplate::AssignCopy(const cBase* source)
@@ -180,7 +180,7 @@ const cType* gcRigidBodyControllerTemplate::GetInstanceType() const
 bool gcRigidBodyController::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<gcEntityController>(this, pool, 1);
+    return block.CheckVersion<gcEntityController>(this, pool, 1) && block.Finish();
 }
 
 void gcRigidBodyController::AssignCopy(const cBase* source)

@@ -27,7 +27,7 @@ gcSimpleControllerTemplate::gcSimpleControllerTemplate(cBase* owner) : gcEntityC
 bool gcSimpleControllerTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<gcEntityControllerTemplate>(this, pool, 1);
+    return block.CheckVersion<gcEntityControllerTemplate>(this, pool, 1) && block.Finish();
 }
 
 void gcSimpleControllerTemplate::AssignCopy(const cBase* source)
@@ -43,7 +43,7 @@ const cType* gcSimpleControllerTemplate::GetInstanceType() const
 bool gcSimpleController::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<gcEntityController>(this, pool, 1);
+    return block.CheckVersion<gcEntityController>(this, pool, 1) && block.Finish();
 }
 
 void gcSimpleController::AssignCopy(const cBase* source)

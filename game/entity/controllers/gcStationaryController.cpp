@@ -9,7 +9,7 @@ GC_DEFINE_GAME_TYPE(gcStationaryController, 259)
 bool gcStationaryControllerTemplate::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<gcEntityControllerTemplate>(this, pool, 1);
+    return block.CheckVersion<gcEntityControllerTemplate>(this, pool, 1) && block.Finish();
 }
 
 void gcStationaryControllerTemplate::AssignCopy(const cBase* source)
@@ -25,7 +25,7 @@ const cType* gcStationaryControllerTemplate::GetInstanceType() const
 bool gcStationaryController::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<gcEntityController>(this, pool, 1);
+    return block.CheckVersion<gcEntityController>(this, pool, 1) && block.Finish();
 }
 
 void gcStationaryController::AssignCopy(const cBase* source)

@@ -296,7 +296,7 @@ bool gcEntity::Read(cFile& file, cMemPool* pool)
     m_model.SetTemplate(geom, false);
     m_model.Read(file, pool);
     Reset(pool, false);
-    return true;
+    return block.Finish();
 }
 
 void gcEntity::Reset(cMemPool* pool, bool)

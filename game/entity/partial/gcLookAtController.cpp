@@ -35,7 +35,7 @@ bool gcLookAtControllerTemplate::Read(cFile& file, cMemPool* pool)
         return false;
     }
     block.Read(m_nLookAtIndex);
-    return true;
+    return block.Finish();
 }
 
 void gcLookAtControllerTemplate::AssignCopy(const cBase* source)
@@ -65,7 +65,7 @@ bool gcLookAtControllerTemplate::IsIndexValid(const gcEntity* entity) const
 bool gcLookAtController::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<gcPartialEntityController>(this, pool, 1);
+    return block.CheckVersion<gcPartialEntityController>(this, pool, 1) && block.Finish();
 }
 
 void gcLookAtController::AssignCopy(const cBase* source)

@@ -53,7 +53,8 @@ bool gcPartialBodyControllerTemplate::Read(cFile& file, cMemPool* pool)
     if (!ok) {
         block.Skip();
     }
-    return ok;
+    const bool inside = block.Finish();
+    return ok && inside;
 }
 
 void gcPartialBodyControllerTemplate::Reset(cMemPool* pool, bool)
@@ -102,7 +103,7 @@ gcPartialBodyController::~gcPartialBodyController()
 bool gcPartialBodyController::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<gcPartialEntityController>(this, pool, 1);
+    return block.CheckVersion<gcPartialEntityController>(this, pool, 1) && block.Finish();
 }
 
 const gcPartialBodyControllerTemplate* gcPartialBodyController::GetBodyTemplate() const

@@ -25,7 +25,7 @@ bool gcPartialEntityControllerTemplate::Read(cFile& file, cMemPool* pool)
     block.Read(entry);
     m_category = cHandlePairT<gcEnumeration, gcEnumerationEntry>(enumeration, cSubHandleT<gcEnumerationEntry>(entry));
     m_stateMachine.Read(block, pool);
-    return true;
+    return block.Finish();
 }
 
 void gcPartialEntityControllerTemplate::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit,

@@ -25,7 +25,7 @@ bool gcObjectRelationship::Read(cFile& file, cMemPool*)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 void gcObjectRelationship::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

@@ -15,7 +15,9 @@ bool gcDynamicModelConfig::Read(cFile& file, cMemPool* pool)
     if (!block.CheckVersion(1)) {
         return false;
     }
-    return gcEntityGeomConfig::Read(file, pool);
+    const bool read = gcEntityGeomConfig::Read(file, pool);
+    const bool inside = block.Finish();
+    return read && inside;
 }
 
 const cType* gcDynamicModelConfig::GetControllerType() const
@@ -29,7 +31,9 @@ bool gcDynamicModelController::Read(cFile& file, cMemPool* pool)
     if (!block.CheckVersion(1)) {
         return false;
     }
-    return gcSubGeomController::Read(file, pool);
+    const bool read = gcSubGeomController::Read(file, pool);
+    const bool inside = block.Finish();
+    return read && inside;
 }
 
 void gcDynamicModelController::AssignCopy(const cBase* source)

@@ -25,7 +25,7 @@ bool gcEntityGeomConfig::Read(cFile& file, cMemPool* pool)
     block.Read(m_fPitch);
     block.Read(m_fRoll);
     block.Read(m_bHasController);
-    return true;
+    return block.Finish();
 }
 
 void gcEntityGeomConfig::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

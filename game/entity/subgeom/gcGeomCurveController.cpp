@@ -50,7 +50,8 @@ bool gcGeomCurveConfig::Read(cFile& file, cMemPool* pool)
     if (!ok) {
         block.Skip();
     }
-    return ok;
+    const bool inside = block.Finish();
+    return ok && inside;
 }
 
 void gcGeomCurveConfig::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
@@ -98,7 +99,9 @@ bool gcGeomCurveController::Read(cFile& file, cMemPool* pool)
     if (!block.CheckVersion(1)) {
         return false;
     }
-    return gcSubGeomController::Read(file, pool);
+    const bool read = gcSubGeomController::Read(file, pool);
+    const bool inside = block.Finish();
+    return read && inside;
 }
 
 void gcGeomCurveController::Update(cTimeValue dt)

@@ -12,7 +12,9 @@ bool gcGeomTrailConfig::Read(cFile& file, cMemPool* pool)
     if (!block.CheckVersion(1)) {
         return false;
     }
-    return gcEntityGeomConfig::Read(file, pool);
+    const bool read = gcEntityGeomConfig::Read(file, pool);
+    const bool inside = block.Finish();
+    return read && inside;
 }
 
 const cType* gcGeomTrailConfig::GetControllerType() const
@@ -26,5 +28,7 @@ bool gcGeomTrailController::Read(cFile& file, cMemPool* pool)
     if (!block.CheckVersion(1)) {
         return false;
     }
-    return gcSubGeomController::Read(file, pool);
+    const bool read = gcSubGeomController::Read(file, pool);
+    const bool inside = block.Finish();
+    return read && inside;
 }

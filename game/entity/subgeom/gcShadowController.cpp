@@ -12,7 +12,9 @@ bool gcShadowConfig::Read(cFile& file, cMemPool* pool)
     if (!block.CheckVersion(1)) {
         return false;
     }
-    return gcEntityGeomConfig::Read(file, pool);
+    const bool read = gcEntityGeomConfig::Read(file, pool);
+    const bool inside = block.Finish();
+    return read && inside;
 }
 
 const cType* gcShadowConfig::GetControllerType() const
@@ -26,5 +28,7 @@ bool gcShadowController::Read(cFile& file, cMemPool* pool)
     if (!block.CheckVersion(1)) {
         return false;
     }
-    return gcSubGeomController::Read(file, pool);
+    const bool read = gcSubGeomController::Read(file, pool);
+    const bool inside = block.Finish();
+    return read && inside;
 }

@@ -19,7 +19,7 @@ bool gcEntitySoundConfig::Read(cFile& file, cMemPool* pool)
     block.Read(start);
     m_startTime = start;
     block.Read(m_nFlags);
-    return true;
+    return block.Finish();
 }
 
 void gcEntitySoundConfig::AssignCopy(const cBase* source)

@@ -124,7 +124,7 @@ bool gcEntityTemplate::Read(cFile& file, cMemPool* pool)
     }
     Reset(pool, false);
     CalcInstanceSize();
-    return true;
+    return block.Finish();
 }
 
 void gcEntityTemplate::Reset(cMemPool* pool, bool)

@@ -306,8 +306,24 @@ TEST_F(gcEntityTest, ARefusedMessageHandlerCostsOnlyItself)
         w.U32(0xBADBAD);
         w.EndBlock();
     };
+    // An event block whose end lies past the file, or inside the next handler: the handler is refused, the
+    // records after it are read from their own place.
+    const auto emptyEvent = [](snowtools::ChunkFileWriter& w) {
+        w.S32(snowtools::kEventTypeId);
+        snowtools::WriteEventBlock(w, {});
+    };
+    snowtools::MessageHandlerData eventPastTheFile;
+    eventPastTheFile.entry = 0x21;
+    eventPastTheFile.event = [&](snowtools::ChunkFileWriter& w) {
+        snowtools::WriteClaimingMore(w, emptyEvent, snowtools::kEndPastTheFile);
+    };
+    snowtools::MessageHandlerData eventIntoTheNext;
+    eventIntoTheNext.entry = 0x21;
+    eventIntoTheNext.event = [&](snowtools::ChunkFileWriter& w) { snowtools::WriteClaimingMore(w, emptyEvent, 24); };
     for (const Case& c : {Case{"a handler of another version", otherVersion},
-                          Case{"a handler whose event is of another version", refusedEvent}}) {
+                          Case{"a handler whose event is of another version", refusedEvent},
+                          Case{"a handler whose event block ends past the file", eventPastTheFile},
+                          Case{"a handler whose event block ends inside the next handler", eventIntoTheNext}}) {
         SCOPED_TRACE(c.why);
         snowtools::MessageHandlerData first;
         first.entry = 0x20;

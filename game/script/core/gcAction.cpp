@@ -15,7 +15,7 @@ bool gcAction::Read(cFile& file, cMemPool* pool)
     bool disabled = false;
     block.Read(disabled);
     m_link = disabled ? (m_link | kDisabled) : (m_link & ~kDisabled);
-    return true;
+    return block.Finish();
 }
 
 gcAction::~gcAction() = default;

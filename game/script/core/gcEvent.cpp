@@ -32,7 +32,8 @@ bool gcEvent::Read(cFile& file, cMemPool*)
     const bool ok = m_statements.Read(block);
     block.Read(m_storedWords[0]);
     block.Read(m_storedWords[1]);
-    return ok;
+    const bool inside = block.Finish();
+    return ok && inside;
 }
 
 void gcEvent::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context, unsigned int mode)

@@ -92,7 +92,7 @@ bool gcExpressionList::Read(cReadBlock& outer)
         }
         tail = statement;
     }
-    return true;
+    return block.Finish();
 }
 
 float gcExpressionList::Evaluate() const

@@ -40,10 +40,11 @@ bool gcMessageHandler::Read(cFile& file, cMemPool* pool)
     // Taken out first: the read may delete the old event, which the slot must not name then.
     gcEvent* event = pEvent;
     pEvent.Store(nullptr);
-    // An event whose own record was refused stays with what it read; only the handler's own block fails it.
+    // An event whose own record was refused stays with what it read; only the handler's own block fails it,
+    // as does an event block that claimed more than the handler's holds.
     block.ReadBase(cMemPool::GetPoolFromPtr(&pEvent), this, event);
     pEvent.Store(event);
-    return true;
+    return block.Finish();
 }
 
 void gcMessageHandler::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

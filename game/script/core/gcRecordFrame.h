@@ -27,8 +27,7 @@ public:
             return false;
         }
         const bool read = static_cast<Self*>(this)->ReadFields(block, pool);
-        const bool inside = !block.IsPastEnd();
-        block.Skip();
+        const bool inside = block.Finish();
         return read && inside;
     }
     // cBase: Self's copy assignment from a source of the same class; another source copies nothing.

@@ -29,7 +29,7 @@ const char16_t* gcStringValue::GetInPlace(int&) const
 bool gcStringLValue::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<gcStringValue>(this, pool, 1);
+    return block.CheckVersion<gcStringValue>(this, pool, 1) && block.Finish();
 }
 
 gcStringLValue::~gcStringLValue() = default;

@@ -13,7 +13,7 @@ bool gcValNumber::Read(cFile& file, cMemPool* pool)
         return false;
     }
     block.Read(m_fValue);
-    return true;
+    return block.Finish();
 }
 
 void gcValNumber::AssignCopy(const cBase* source)

@@ -9,7 +9,7 @@ SNOW_DEFINE_ABSTRACT_TYPE(gcLValue, gcValue, 109)
 bool gcValue::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<gcExpression>(this, pool, 1);
+    return block.CheckVersion<gcExpression>(this, pool, 1) && block.Finish();
 }
 
 gcValue::~gcValue() = default;
@@ -17,7 +17,7 @@ gcValue::~gcValue() = default;
 bool gcLValue::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<gcValue>(this, pool, 1);
+    return block.CheckVersion<gcValue>(this, pool, 1) && block.Finish();
 }
 
 gcLValue::~gcLValue() = default;

@@ -154,7 +154,7 @@ bool gcEnumeration::Read(cFile& file, cMemPool* pool)
         hReference.Read(block, pool);
     }
     Reset(pool, false);
-    return true;
+    return block.Finish();
 }
 
 void gcEnumeration::DropForeignEntries()

@@ -22,7 +22,7 @@ bool gcEnumerationEntry::Read(cFile& file, cMemPool* pool)
     }
     nId = id;
     nFlags = flags;
-    return true;
+    return block.Finish();
 }
 
 void gcEnumerationEntry::AssignCopy(const cBase* source)

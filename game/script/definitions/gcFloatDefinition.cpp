@@ -11,7 +11,7 @@ bool gcFloatDefinition::Read(cFile& file, cMemPool* pool)
         return false;
     }
     fValue = value;
-    return true;
+    return block.Finish();
 }
 
 void gcFloatDefinition::AssignCopy(const cBase* source)

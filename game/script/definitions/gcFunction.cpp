@@ -19,7 +19,7 @@ bool gcFunction::Read(cFile& file, cMemPool* pool)
     }
     // A body that fails to read leaves what it could read; the function itself was read.
     event.Read(file, cMemPool::GetPoolFromPtr(&event));
-    return true;
+    return block.Finish();
 }
 
 void gcFunction::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context, unsigned int mode)

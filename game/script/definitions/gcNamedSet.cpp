@@ -16,7 +16,7 @@ bool gcNamedSet::Read(cFile& file, cMemPool* pool)
     }
     hEnumeration = cHandleT<gcEnumeration>();
     hEnumeration.Read(block, pool);
-    return true;
+    return block.Finish();
 }
 
 void gcNamedSet::Reset(cMemPool*, bool)

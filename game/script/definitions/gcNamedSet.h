@@ -93,5 +93,5 @@ bool gcNamedSet::ReadValues(cFile& file, cMemPool* pool, TArray& values, unsigne
         return false;
     }
     Reset(pool, false);
-    return true;
+    return block.Finish();
 }

@@ -30,7 +30,7 @@ bool gcDesiredCamera::Read(cFile& file, cMemPool*)
     }
     block.Read(nKind);
     entitySelector.Read(file, cMemPool::GetPoolFromPtr(this));
-    return true;
+    return block.Finish();
 }
 
 bool gcDesiredCamera::Read(cReadBlock& enclosing)

@@ -224,7 +224,7 @@ bool gcDesiredEntity::Read(cFile& file, cMemPool* pool)
     m_record.Read(outer);
     // The entry's own result does not decide the selector's.
     m_relationshipEntry.Read(file, cMemPool::GetPoolFromPtr(this));
-    return true;
+    return outer.Finish();
 }
 
 bool gcDesiredEntity::Read(cReadBlock& enclosing)

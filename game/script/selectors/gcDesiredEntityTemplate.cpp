@@ -48,7 +48,7 @@ bool gcDesiredEntityTemplate::Read(cFile& file, cMemPool* pool)
     // decide this one's.
     outer.ReadBase(cMemPool::GetPoolFromPtr(&pEntitySelector), owner, selector);
     pEntitySelector.Store(selector);
-    return true;
+    return outer.Finish();
 }
 
 void gcDesiredEntityTemplate::AssignCopy(const cBase* source)

@@ -35,7 +35,7 @@ bool gcDesiredEnumeration::Read(cFile& file, cMemPool* pool)
         return false;
     }
     gcReadHandleRecord(file, nPrimary, hObject);
-    return true;
+    return outer.Finish();
 }
 
 void gcDesiredEnumeration::AssignCopy(const cBase* source)

@@ -90,6 +90,7 @@ void gcDesiredEnumerationEntryHelper::ReadHandle(cReadBlock& block, unsigned int
     record.Read(nModifier);
     nKind = static_cast<gcKind>(kind);
     fixedEntry = ReadEntryRef(record, pool);
+    record.Finish();
 }
 
 void gcDesiredEnumerationEntryHelper::GetText(char* out, int size, bool bAny) const
@@ -139,7 +140,7 @@ bool gcDesiredEnumerationEntry::Read(cFile& file, cMemPool*)
     }
     m_record.ReadHandle(block, 5);
     m_offset.Read(block);
-    return true;
+    return block.Finish();
 }
 
 bool gcDesiredEnumerationEntry::Read(cReadBlock& enclosing)

@@ -55,7 +55,8 @@ bool gcDesiredEventParams::Read(cFile& file, cMemPool* pool)
     }
     objectSelectors.SetSize(kNumObjectSelectors);
     entrySelectors.SetSize(kNumEntrySelectors);
-    return ok;
+    const bool inside = block.Finish();
+    return ok && inside;
 }
 
 void gcDesiredEventParams::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

@@ -74,7 +74,7 @@ bool gcDesiredObject::Read(cFile& file, cMemPool*)
     pRelationship.Store(nullptr);
     block.ReadBase(cMemPool::GetPoolFromPtr(&pRelationship), this, relationship);
     pRelationship.Store(relationship);
-    return true;
+    return block.Finish();
 }
 
 void gcDesiredObject::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

@@ -107,7 +107,7 @@ bool gcDesiredString::Read(cFile& file, cMemPool* pool)
         return false;
     }
     m_offset.Read(outer);
-    return true;
+    return outer.Finish();
 }
 
 bool gcDesiredString::ReadHandle(cReadBlock& block, unsigned int version)

@@ -189,7 +189,7 @@ bool gcDesiredUIWidget::Read(cFile& file, cMemPool* pool)
         outer.Skip();
         return false;
     }
-    return true;
+    return outer.Finish();
 }
 
 void gcDesiredUIWidget::AssignCopy(const cBase* source)

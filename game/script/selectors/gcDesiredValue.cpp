@@ -25,6 +25,7 @@ void gcDesiredValue::Read(cReadBlock& enclosing)
     m_pValue.Store(nullptr);
     block.ReadBase(pool, owner, value);
     m_pValue.Store(value);
+    block.Finish();
 }
 
 void gcDesiredValue::GetText(char* buffer, int size) const

@@ -8,7 +8,7 @@ SNOW_DEFINE_TYPE(gcDoBreak, gcAction, 245)
 bool gcDoBreak::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<gcAction>(this, pool, 1);
+    return block.CheckVersion<gcAction>(this, pool, 1) && block.Finish();
 }
 
 void gcDoBreak::AssignCopy(const cBase* source)

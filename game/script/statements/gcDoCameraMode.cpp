@@ -31,7 +31,7 @@ bool gcDoCameraMode::Read(cFile& file, cMemPool* pool)
     camera.Read(block);
     blendTime.Read(block);
     block.Read(bCameraFlag);
-    return true;
+    return block.Finish();
 }
 
 void gcDoCameraMode::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

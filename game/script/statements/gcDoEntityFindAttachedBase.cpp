@@ -47,7 +47,7 @@ bool gcDoEntityFindAttachedBase::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 void gcDoEntityFindAttachedBase::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

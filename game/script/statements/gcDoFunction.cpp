@@ -20,7 +20,7 @@ bool gcDoFunction::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 void gcDoFunction::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

@@ -50,7 +50,7 @@ bool gcDoLog::Read(cFile& file, cMemPool* pool)
     for (cBasePtrT<gcValue>& value : m_pValues) {
         gcExpressionFrame::ReadSlot(block, value);
     }
-    return true;
+    return block.Finish();
 }
 
 void gcDoLog::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context, unsigned int mode)

@@ -26,7 +26,7 @@ bool gcDoObjectForEachRelationship::Read(cFile& file, cMemPool* pool)
     }
     // A statement that fails its own read stays in the list, as the record's other parts do.
     statements.Read(block);
-    return true;
+    return block.Finish();
 }
 
 void gcDoObjectForEachRelationship::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

@@ -12,7 +12,7 @@ bool gcDoReturn::Read(cFile& file, cMemPool* pool)
         return false;
     }
     gcExpressionFrame::ReadSlot(block, m_pValue);
-    return true;
+    return block.Finish();
 }
 
 void gcDoReturn::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context, unsigned int mode)

@@ -16,7 +16,7 @@ bool gcDoSetEventEnumParam::Read(cFile& file, cMemPool* pool)
     if (block.GetVersion() >= 2) {
         block.Read(nIndex);
     }
-    return true;
+    return block.Finish();
 }
 
 void gcDoSetEventEnumParam::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

@@ -26,7 +26,7 @@ bool gcDoSetEventObject::Read(cFile& file, cMemPool* pool)
     }
     block.Read(nSlot);
     gcExpressionFrame::ReadSlot(block, pObject);
-    return true;
+    return block.Finish();
 }
 
 void gcDoSetEventObject::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
@@ -64,7 +64,7 @@ bool gcDoSetEventObjectArray::Read(cFile& file, cMemPool* pool)
         return false;
     }
     index.Read(block);
-    return true;
+    return block.Finish();
 }
 
 void gcDoSetEventObjectArray::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

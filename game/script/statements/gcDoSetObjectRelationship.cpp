@@ -14,7 +14,7 @@ bool gcDoSetObjectRelationship::Read(cFile& file, cMemPool* pool)
     }
     gcExpressionFrame::ReadSlot(block, pRelationship);
     gcExpressionFrame::ReadSlot(block, pObject);
-    return true;
+    return block.Finish();
 }
 
 void gcDoSetObjectRelationship::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

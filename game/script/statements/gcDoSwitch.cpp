@@ -118,7 +118,8 @@ bool gcDoSwitchCase::Read(cFile& file, cMemPool* pool)
     for (int i = 0; i < kNumValues; ++i) {
         gcStatementSlots::ReadElement(block, this, m_values, i);
     }
-    return ok;
+    const bool inside = block.Finish();
+    return ok && inside;
 }
 
 void gcDoSwitchCase::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
@@ -176,7 +177,7 @@ bool gcValCaseRange::Read(cFile& file, cMemPool* pool)
     m_bounds.SetSize(2);
     gcStatementSlots::ReadElement(block, this, m_bounds, kLow);
     gcStatementSlots::ReadElement(block, this, m_bounds, kHigh);
-    return true;
+    return block.Finish();
 }
 
 void gcValCaseRange::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

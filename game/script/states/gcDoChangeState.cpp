@@ -34,7 +34,7 @@ bool gcDoChangeState::Read(cFile& file, cMemPool* pool)
         return false;
     }
     block.Read(bForce);
-    return true;
+    return block.Finish();
 }
 
 void gcDoChangeState::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

@@ -28,7 +28,7 @@ bool gcDoStateFunction::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 void gcDoStateFunction::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
@@ -63,7 +63,7 @@ bool gcDoStateParentHandler::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 void gcDoStateParentHandler::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

@@ -58,7 +58,7 @@ bool gcState::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 void gcState::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context, unsigned int mode)
@@ -144,7 +144,7 @@ bool gcStateFunction::Read(cFile& file, cMemPool* pool)
     nId = id;
     // The event's own refusal is not the function's.
     event.Read(file, cMemPool::GetPoolFromPtr(&event));
-    return true;
+    return block.Finish();
 }
 
 void gcStateFunction::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

@@ -75,20 +75,17 @@ bool gcStateHandlerBase::ReadBase(cFile& file, cMemPool* pool)
     bool ok = true;
     {
         cReadBlock nested(file, 1);
-        if (!nested.IsValid()) {
-            nested.Skip();
-            ok = false;
-        } else {
+        if (nested.IsValid()) {
             gcExpression* delay = pDelay;
             pDelay.Store(nullptr);
             nested.ReadBase(own, this, delay);
             pDelay.Store(delay);
         }
+        // A delay record that claimed more than its block holds fails the handler, not what follows it.
+        ok = nested.Finish() && nested.IsValid();
     }
-    if (!ok) {
-        block.Skip();
-    }
-    return ok;
+    const bool inside = block.Finish();
+    return ok && inside;
 }
 
 bool gcStateHandlerBase::Read(cFile& file, cMemPool* pool)
@@ -187,7 +184,7 @@ bool gcStateHandler::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 void gcStateHandler::AssignCopy(const cBase* source)
@@ -230,7 +227,7 @@ bool gcStateDefaultHandler::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 void gcStateDefaultHandler::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

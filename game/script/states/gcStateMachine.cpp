@@ -143,7 +143,8 @@ bool gcStateMachine::Read(cFile& file, cMemPool* pool)
         m_pNextPending = t_pFirstPending;
         t_pFirstPending = this;
     }
-    return ok;
+    const bool inside = block.Finish();
+    return ok && inside;
 }
 
 void gcStateMachine::Reset(cMemPool*, bool)

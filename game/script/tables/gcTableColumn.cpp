@@ -113,7 +113,7 @@ bool gcTableColumnCells<Cell>::ReadCells(cFile& file, cMemPool* pool, unsigned i
             return false;
         }
     }
-    return true;
+    return block.Finish();
 }
 
 template <class Cell>
@@ -235,7 +235,7 @@ bool gcTableColumnStringTable::Read(cFile& file, cMemPool* pool)
     }
     m_table = cHandleT<gcStringTable>();
     m_table.Read(block, pool);
-    return true;
+    return block.Finish();
 }
 
 void gcTableColumnStringTable::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
@@ -333,7 +333,7 @@ bool gcTableColumnStringBuffer::Read(cFile& file, cMemPool* pool)
             return false;
         }
     }
-    return true;
+    return block.Finish();
 }
 
 void gcTableColumnStringBuffer::SetSize(int n)

@@ -91,7 +91,7 @@ bool gcTableTemplate::Read(cFile& file, cMemPool* pool)
         block.Read(m_rowOrder[i]);
     }
     Reset(pool, false);
-    return true;
+    return block.Finish();
 }
 
 void gcTableTemplate::Reset(cMemPool*, bool)

@@ -1,4 +1,5 @@
 #include "game/script/tests/StateMachineTestSupport.h"
+#include "tools/testsupport/ScriptWriter.h"
 #include "tools/testsupport/StateMachineWriter.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +181,66 @@ TEST_F(gcStateMachineRecordTest, DamagedRecordsFailWithoutLosingStep)
     });
     EXPECT_FALSE(ok);
     EXPECT_EQ(handler.onlyInStates.GetSize(), 0);
+}
+
+TEST_F(gcStateMachineRecordTest, AHandlerWhoseNestedBlockClaimsTooMuchCostsOnlyItself)
+{
+    // The delay value, the delay block or the actions event of the first handler claims an end past the file
+    // or inside the next handler: that handler is refused, and the machine's later handlers, states,
+    // functions and default handlers are read from their own place.
+    const auto number = [](ChunkFileWriter& w) { WriteNumberValue(w, 0.5f); };
+    const auto event = [](ChunkFileWriter& w) {
+        w.S32(kEventTypeId);
+        WriteEmptyEventBlock(w);
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(StateHandlerData&)> damage;
+    };
+    const Case cases[] = {
+        {"delay value past the file",
+         [&](StateHandlerData& h) { h.delay = [&](ChunkFileWriter& w) { WriteClaimingMore(w, number, kEndPastTheFile); }; }},
+        {"delay value into the next handler",
+         [&](StateHandlerData& h) { h.delay = [&](ChunkFileWriter& w) { WriteClaimingMore(w, number, 24); }; }},
+        {"delay block past the file", [](StateHandlerData& h) { h.delayBlockExtraEnd = kEndPastTheFile; }},
+        {"delay block into the next handler", [](StateHandlerData& h) { h.delayBlockExtraEnd = 24; }},
+        {"actions event past the file",
+         [&](StateHandlerData& h) { h.actions = [&](ChunkFileWriter& w) { WriteClaimingMore(w, event, kEndPastTheFile); }; }},
+        {"actions event into the next handler",
+         [&](StateHandlerData& h) { h.actions = [&](ChunkFileWriter& w) { WriteClaimingMore(w, event, 64); }; }},
+    };
+    int low = 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StateMachineData data = Sample();
+        c.damage(data.states[0].handlers[0]);
+        StateHandlerData next;
+        next.message = Message(0x20002);
+        next.kind = 2;
+        next.target.sub = 0x30002;
+        data.states[0].handlers.push_back(next);
+        gcStateMachine* m = Machine(low++);
+        EXPECT_TRUE(Read(m, data));
+        ASSERT_EQ(m->pStates.GetSize(), 3);
+        ASSERT_NE(m->pStates[0], nullptr);
+        ASSERT_EQ(m->pStates[0]->pHandlers.GetSize(), 2);
+        const gcStateHandler* after = m->pStates[0]->pHandlers[1];
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after->hMessage, User(2));
+        EXPECT_EQ(after->nKind, 2u);
+        EXPECT_EQ(after->hTargetState.GetSubHandle().GetWord(), 0x30002u);
+        ASSERT_NE(m->pStates[2], nullptr);
+        EXPECT_EQ(m->pStates[2]->nId, 0x30002u);
+        ASSERT_EQ(m->pFunctions.GetSize(), 1);
+        ASSERT_NE(m->pFunctions[0], nullptr);
+        EXPECT_EQ(m->pFunctions[0]->nId, 0x50000u);
+        ASSERT_EQ(m->pDefaultHandlers.GetSize(), 1);
+        ASSERT_NE(m->pDefaultHandlers[0], nullptr);
+        EXPECT_EQ(m->pDefaultHandlers[0]->exceptInStates.GetSize(), 2);
+        EXPECT_EQ(m->hInitialState.GetSubHandle().GetWord(), 0x10000u);
+        EXPECT_EQ(m->vtable.GetSize(), 3);
+    }
 }
 
 TEST_F(gcStateMachineRecordTest, AFreshHandlerConsumesAndAFreshStateNamesItsMachinesParent)

@@ -28,7 +28,7 @@ bool gcGenericSubscriber::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 void gcGenericSubscriber::AssignCopy(const cBase* source)

@@ -38,7 +38,7 @@ bool gcStringTable::Read(cFile& file, cMemPool* pool)
         block.Read(flag);
         m_bFlag = flag;
     }
-    return true;
+    return block.Finish();
 }
 
 void gcStringTable::AssignCopy(const cBase* source)

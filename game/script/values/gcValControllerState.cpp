@@ -48,7 +48,7 @@ bool gcValControllerState::Read(cFile& file, cMemPool* pool)
     if (version == 3) {
         m_controllerIndex.Read(block);
     }
-    return true;
+    return block.Finish();
 }
 
 void gcValControllerState::AssignCopy(const cBase* source)

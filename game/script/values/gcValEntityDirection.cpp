@@ -95,7 +95,7 @@ bool gcValEntityDirection::Read(cFile& file, cMemPool* pool)
     if (block.GetVersion() >= kVersion) {
         sourceIndex.Read(block);
     }
-    return true;
+    return block.Finish();
 }
 
 void gcValEntityDirection::AssignCopy(const cBase* source)

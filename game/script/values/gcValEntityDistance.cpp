@@ -46,7 +46,7 @@ bool gcValEntityDistance::Read(cFile& file, cMemPool* pool)
     block.Read(bModelFrame);
     sourceIndex.Read(block);
     targetIndex.Read(block);
-    return true;
+    return block.Finish();
 }
 
 void gcValEntityDistance::AssignCopy(const cBase* source)

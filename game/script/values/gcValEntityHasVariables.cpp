@@ -20,7 +20,7 @@ bool gcEntitySetTest::Read(cFile& file, cMemPool* pool)
     // The reference replaces the handle held; one naming nothing leaves it empty.
     hEnumeration = cHandleT<gcEnumeration>();
     hEnumeration.Read(block, cMemPool::GetPoolFromPtr(this));
-    return true;
+    return block.Finish();
 }
 
 void gcEntitySetTest::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
@@ -68,7 +68,7 @@ bool gcValEntityHasTimeSince::Read(cFile& file, cMemPool* pool)
         return false;
     }
     counter.Read(block);
-    return true;
+    return block.Finish();
 }
 
 void gcValEntityHasTimeSince::AssignCopy(const cBase* source)

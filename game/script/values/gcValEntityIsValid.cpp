@@ -32,7 +32,7 @@ bool gcValEntityIsValid::Read(cFile& file, cMemPool* pool)
     }
     entityTemplate.Read(file, cMemPool::GetPoolFromPtr(&entityTemplate));
     block.Read(bTestTemplate);
-    return true;
+    return block.Finish();
 }
 
 void gcValEntityIsValid::AssignCopy(const cBase* source)
@@ -66,7 +66,9 @@ float gcValEntityIsValid::Evaluate() const
 bool gcValEntityIsActive::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return ReadEntity(block, pool, 1);
+    const bool read = ReadEntity(block, pool, 1);
+    const bool inside = block.Finish();
+    return read && inside;
 }
 
 void gcValEntityIsActive::AssignCopy(const cBase* source)
@@ -91,7 +93,9 @@ float gcValEntityIsActive::Evaluate() const
 bool gcValEntityIsLocallyControlled::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return ReadEntity(block, pool, 1);
+    const bool read = ReadEntity(block, pool, 1);
+    const bool inside = block.Finish();
+    return read && inside;
 }
 
 void gcValEntityIsLocallyControlled::AssignCopy(const cBase* source)
@@ -121,7 +125,7 @@ bool gcValEntityIsAttacking::Read(cFile& file, cMemPool* pool)
     }
     category.Read(block);
     block.Read(nFlags);
-    return true;
+    return block.Finish();
 }
 
 void gcValEntityIsAttacking::AssignCopy(const cBase* source)
@@ -169,7 +173,7 @@ bool gcValEntityIsInFluid::Read(cFile& file, cMemPool* pool)
         return false;
     }
     node.Read(block);
-    return true;
+    return block.Finish();
 }
 
 void gcValEntityIsInFluid::AssignCopy(const cBase* source)

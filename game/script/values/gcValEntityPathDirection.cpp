@@ -34,7 +34,7 @@ bool gcValEntityPathDirection::Read(cFile& file, cMemPool* pool)
     block.Read(nResult);
     block.Read(nReserved);
     block.Read(nParameter);
-    return true;
+    return block.Finish();
 }
 
 void gcValEntityPathDirection::AssignCopy(const cBase* source)

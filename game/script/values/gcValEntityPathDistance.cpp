@@ -31,7 +31,7 @@ bool gcValEntityPathDistance::Read(cFile& file, cMemPool* pool)
     block.Read(nMeasure);
     block.Read(nParameter);
     value.Read(block);
-    return true;
+    return block.Finish();
 }
 
 void gcValEntityPathDistance::AssignCopy(const cBase* source)

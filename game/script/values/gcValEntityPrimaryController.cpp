@@ -19,7 +19,7 @@ bool gcValEntityPrimaryController::Read(cFile& file, cMemPool* pool)
         return false;
     }
     block.Read(nChoice);
-    return true;
+    return block.Finish();
 }
 
 void gcValEntityPrimaryController::AssignCopy(const cBase* source)
@@ -63,7 +63,7 @@ bool gcValEntityHasAnimation::Read(cFile& file, cMemPool* pool)
         return false;
     }
     animation.Read(block);
-    return true;
+    return block.Finish();
 }
 
 void gcValEntityHasAnimation::AssignCopy(const cBase* source)
@@ -107,7 +107,9 @@ float gcValEntityHasAnimation::Evaluate() const
 bool gcValEntityCurrAnimOffset::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return ReadEntity(block, pool, 1);
+    const bool read = ReadEntity(block, pool, 1);
+    const bool inside = block.Finish();
+    return read && inside;
 }
 
 void gcValEntityCurrAnimOffset::AssignCopy(const cBase* source)

@@ -78,7 +78,7 @@ bool gcValEntityScreenValue::Read(cFile& file, cMemPool* pool)
     speed.Read(block);
     reserved.Read(block);
     height.Read(block);
-    return true;
+    return block.Finish();
 }
 
 void gcValEntityScreenValue::AssignCopy(const cBase* source)

@@ -13,7 +13,7 @@ bool gcValEntityVelocity::Read(cFile& file, cMemPool* pool)
         return false;
     }
     block.Read(nForm);
-    return true;
+    return block.Finish();
 }
 
 void gcValEntityVelocity::AssignCopy(const cBase* source)

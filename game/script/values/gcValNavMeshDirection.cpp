@@ -71,7 +71,7 @@ bool gcValNavMeshDirection::Read(cFile& file, cMemPool* pool)
     block.Read(nFlags);
     goalNode.Read(block);
     block.Read(nReportSlot);
-    return true;
+    return block.Finish();
 }
 
 void gcValNavMeshDirection::AssignCopy(const cBase* source)

@@ -29,7 +29,7 @@ bool gcValPointValue::Read(cFile& file, cMemPool* pool)
     block.Read(nSource);
     block.Read(nQuantity);
     point.Read(file, pool);
-    return true;
+    return block.Finish();
 }
 
 void gcValPointValue::AssignCopy(const cBase* source)

@@ -38,7 +38,7 @@ bool gcUICheckBox::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 void gcUICheckBox::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

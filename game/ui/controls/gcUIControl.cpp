@@ -81,7 +81,7 @@ bool gcUIControl::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 void gcUIControl::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

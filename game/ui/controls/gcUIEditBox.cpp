@@ -85,7 +85,7 @@ bool gcUIEditBox::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 void gcUIEditBox::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

@@ -47,7 +47,7 @@ bool gcUIMarqueeControl::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 void gcUIMarqueeControl::Update(cTimeValue dt, const gcEventStackData& stack)

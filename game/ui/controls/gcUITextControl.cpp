@@ -172,7 +172,7 @@ bool gcUITextControl::Read(cFile& file, cMemPool* pool)
         return fail();
     }
     OnTextChanged();
-    return true;
+    return block.Finish();
 }
 
 void gcUITextControl::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

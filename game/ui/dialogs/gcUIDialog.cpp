@@ -139,7 +139,7 @@ bool gcUIDialog::Read(cFile& file, cMemPool* pool)
     if (file.GetCurrentPos() > block.GetEnd()) {
         return fail();
     }
-    return true;
+    return block.Finish();
 }
 
 void gcUIDialog::Reset(cMemPool*, bool) {}

@@ -47,7 +47,7 @@ bool gcUIGeomTemplate::Read(cFile& file, cMemPool* pool)
     m_fSize = size;
     m_event.Read(file, pool);
     Reset(pool, false);
-    return true;
+    return block.Finish();
 }
 
 void gcUIGeomTemplate::Reset(cMemPool*, bool) {}
@@ -93,7 +93,7 @@ const gcUIGeomTemplate* gcUIGeom::GetUITemplate() const
 bool gcUIGeom::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<eDynamicGeom>(this, pool, 1);
+    return block.CheckVersion<eDynamicGeom>(this, pool, 1) && block.Finish();
 }
 
 void gcUIGeom::Reset(cMemPool*, bool)

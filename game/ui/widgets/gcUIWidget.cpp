@@ -114,7 +114,7 @@ bool gcUIWidget::Read(cFile& file, cMemPool* pool)
     m_nFlags &= ~kFlagFocused;
     SetSizeDirty();
     m_nFlags |= kFlagInitialUpdateUIPending | kFlagInitialUpdatePending;
-    return true;
+    return block.Finish();
 }
 
 void gcUIWidget::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context, unsigned int mode)

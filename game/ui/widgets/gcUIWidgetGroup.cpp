@@ -133,7 +133,7 @@ bool gcUIWidgetGroup::Read(cFile& file, cMemPool* pool)
     if (file.GetCurrentPos() > block.GetEnd()) {
         return fail();
     }
-    return true;
+    return block.Finish();
 }
 
 void gcUIWidgetGroup::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

@@ -126,7 +126,7 @@ bool gcUIWidgetList::Read(cFile& file, cMemPool* pool)
     if (m_pSubscriber != nullptr) {
         m_pSubscriber->SetNumVisible(GetNumRows() * GetNumCols());
     }
-    return true;
+    return block.Finish();
 }
 
 void gcUIWidgetList::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

@@ -1,5 +1,6 @@
 #include "game/script/actions/gcDoEntityFindAttached.h"
 
+#include "core/files/cReadBlock.h"
 #include "core/objects/cBase.h"
 #include "game/core/gcGameTypes.h"
 #include "game/entity/core/gcEntity.h"
@@ -24,6 +25,14 @@ bool ReadWalk(cReadBlock& own, gcDoEntityFindAttachedBase& walk, cFile& file, cM
     return true;
 }
 
+// Ends the own block after its last field: false when a nested record took the file past it.
+bool EndOwn(cReadBlock& own)
+{
+    const bool inside = !own.IsPastEnd();
+    own.Skip();
+    return inside;
+}
+
 } // namespace
 
 gcDoEntityFindAttached::gcDoEntityFindAttached(cBase* owner) : gcDoEntityFindAttachedBase(owner)
@@ -41,7 +50,7 @@ bool gcDoEntityFindAttached::Read(cFile& file, cMemPool* pool)
         return false;
     }
     own.Read(nResultSlot);
-    return true;
+    return EndOwn(own);
 }
 
 void gcDoEntityFindAttached::AssignCopy(const cBase* source)
@@ -87,7 +96,7 @@ bool gcDoEntityForEachAttached::Read(cFile& file, cMemPool* pool)
     }
     // A statement that fails its own read stays in the body, as the record's other parts do.
     body.Read(own);
-    return true;
+    return EndOwn(own);
 }
 
 void gcDoEntityForEachAttached::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

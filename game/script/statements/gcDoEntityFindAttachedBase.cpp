@@ -43,11 +43,12 @@ bool gcDoEntityFindAttachedBase::Read(cFile& file, cMemPool* pool)
     block.Read(nDirection);
     entityTemplate.Read(file, cMemPool::GetPoolFromPtr(&entityTemplate));
 
-    if (!gcEnumeration::ReadEntryRefs(block, pool, categories)) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    const bool read = gcEnumeration::ReadEntryRefs(block, pool, categories);
+    // A selector whose block claimed more than this one holds left the file past its end: what was
+    // read after it is not this record's, and the records after this one must still be found.
+    const bool inside = !block.IsPastEnd();
+    block.Skip();
+    return read && inside;
 }
 
 void gcDoEntityFindAttachedBase::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

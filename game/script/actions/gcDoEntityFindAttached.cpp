@@ -1,5 +1,6 @@
 #include "game/script/actions/gcDoEntityFindAttached.h"
 
+#include "core/files/cReadBlock.h"
 #include "core/objects/cBase.h"
 #include "game/core/gcGameTypes.h"
 #include "game/entity/core/gcEntity.h"
@@ -41,7 +42,7 @@ bool gcDoEntityFindAttached::Read(cFile& file, cMemPool* pool)
         return false;
     }
     own.Read(nResultSlot);
-    return true;
+    return own.Finish();
 }
 
 void gcDoEntityFindAttached::AssignCopy(const cBase* source)
@@ -87,7 +88,7 @@ bool gcDoEntityForEachAttached::Read(cFile& file, cMemPool* pool)
     }
     // A statement that fails its own read stays in the body, as the record's other parts do.
     body.Read(own);
-    return true;
+    return own.Finish();
 }
 
 void gcDoEntityForEachAttached::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

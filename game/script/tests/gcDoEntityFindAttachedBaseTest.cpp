@@ -45,6 +45,8 @@ struct FindRecord
     std::vector<std::pair<uint32_t, uint32_t>> categories;
     // The count as written; the number of categories when negative.
     int64_t count = -1;
+    // When nonzero, the template selector's block claims to end this many bytes past the walk's own end.
+    uint32_t templateEndPast = 0;
 };
 
 void WriteFind(ChunkFileWriter& w, const FindRecord& r)
@@ -56,6 +58,7 @@ void WriteFind(ChunkFileWriter& w, const FindRecord& r)
     w.S32(r.filter);
     w.S32(r.active);
     w.S32(r.direction);
+    const std::size_t templateLead = w.Position();
     sWrite::TemplateSelector(w, r.entityTemplate);
     w.U32(r.count < 0 ? static_cast<uint32_t>(r.categories.size()) : static_cast<uint32_t>(r.count));
     for (const auto& [low, sub] : r.categories) {
@@ -63,6 +66,10 @@ void WriteFind(ChunkFileWriter& w, const FindRecord& r)
         w.U32(sub);
     }
     w.EndBlock();
+    if (r.templateEndPast != 0) {
+        // The end word follows the lead word; the walk's block ends with its trailer word.
+        w.PatchU32(templateLead + 4, static_cast<uint32_t>(w.Position() + r.templateEndPast));
+    }
 }
 
 } // namespace
@@ -327,6 +334,47 @@ TEST_F(gcDoEntityFindAttachedBaseTest, ReadsVersionTwo)
         EXPECT_FALSE(ReadInto(*m_walk, [&](ChunkFileWriter& w) { WriteFind(w, other); })) << count;
     }
     ASSERT_EQ(m_walk->categories.GetSize(), 1);
+}
+
+TEST_F(gcDoEntityFindAttachedBaseTest, ASelectorThatClaimsMoreThanTheWalkHoldsCostsOnlyTheWalk)
+{
+    // Whatever follows the walk: words a runaway count would be read from, then the next record's.
+    constexpr uint32_t kNext = 0x5EC0DE01u;
+    const struct
+    {
+        const char* what;
+        std::vector<uint32_t> after;
+    } cases[] = {
+        {"zero words after the walk", {0, 0, 0, 0, kNext}},
+        {"a count no block can hold after the walk", {0, 0, 0, 0x7FFFFFFF, kNext}},
+    };
+    for (const auto& c : cases) {
+        FindRecord record;
+        record.mode = 1;
+        record.categories = {{2, 0x20001}};
+        // A selector of another version is skipped to the end its block claims.
+        record.entityTemplate.version = 3;
+        record.templateEndPast = 8;
+        std::size_t walkEnd = 0;
+        bool ok = true;
+        uint32_t next = 0;
+        ReadBack(
+            [&](ChunkFileWriter& w) {
+                WriteFind(w, record);
+                walkEnd = w.Position();
+                for (uint32_t word : c.after) {
+                    w.U32(word);
+                }
+            },
+            [&](cReadBlock&, cFile& file) {
+                ok = m_walk->Read(file, &m_pool.pool);
+                EXPECT_EQ(file.GetCurrentPos(), walkEnd) << c.what;
+                file.SetCurrentPos(static_cast<unsigned int>(walkEnd + 4 * (c.after.size() - 1)));
+                file.Read(next);
+            });
+        EXPECT_FALSE(ok) << c.what;
+        EXPECT_EQ(next, kNext) << c.what;
+    }
 }
 
 TEST_F(gcDoEntityFindAttachedBaseTest, CopiesAndVisitsBothSelectorsAndTheCategories)

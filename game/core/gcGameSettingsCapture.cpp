@@ -193,8 +193,10 @@ void gcGameSettings::WriteCapture(gcGame& game, gcMap& map, gcProfile& profile)
 
     cArray<unsigned char>& capture = m_captures[slot];
     const int bytes = out.GetByteSize();
-    // A capture that does not fit its buffer could never be restored whole: it is dropped too.
+    // A capture that does not fit its buffer could never be restored whole: it is dropped too, and the
+    // status says so, so that a script does not read an earlier save's OK.
     if (out.HasOverflowed() || bytes > capture.GetSize()) {
+        eMemCard::s_status = eMemCard::kStatusFatal;
         return;
     }
     std::memcpy(capture.GetData(), s_workBuffer, static_cast<std::size_t>(bytes));

@@ -134,17 +134,17 @@ bool nwConnection::Connect(const char* name, bool throughLobby)
             return lobby->OpenConnection(m_hHandle);
         }
     }
-    StartConnection();
-    return true;
+    // A connect whose first block cannot even leave is a failed connect, not one that times out later.
+    return StartConnection();
 }
 
-void nwConnection::StartConnection()
+bool nwConnection::StartConnection()
 {
     m_state = kStateConnecting;
     m_lastConnectSent = m_clock;
     // Packets and the handshake go out through the socket that owns this link, and the socket routes what
     // arrives to its links: the two call each other.
-    m_pSocket->SendConnect(m_address, m_name);
+    return m_pSocket->SendConnect(m_address, m_name);
 }
 
 bool nwConnection::Accept()

@@ -112,10 +112,10 @@ public:
     // Allocates the in-order and resend buffers from the network pool; error 3 and false when either fails.
     bool AllocateBuffers();
     // Client side: keeps at most 7 characters of name and connects, through the lobby when asked and one
-    // exists (its answer), else by sending connect blocks (true).
+    // exists (its answer), else by sending connect blocks (false when the first cannot be sent).
     bool Connect(const char* name, bool throughLobby);
-    // Connecting: the socket sends a connect block to the peer.
-    void StartConnection();
+    // Connecting: the socket sends a connect block to the peer; false when the transport refused it.
+    bool StartConnection();
     // Host side: connected at once, the accepted message queued reliably; false when the buffers fail.
     bool Accept();
     // Tells a peer that is not closed (a close block, or the lobby for a lobby connection); then closed.

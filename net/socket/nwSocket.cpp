@@ -248,7 +248,7 @@ void nwSocket::SendToAll(nwConnection::nwSendMethod method, const nwMsg& msg, un
     }
 }
 
-void nwSocket::SendConnect(const nwAddress& address, const char* name)
+bool nwSocket::SendConnect(const nwAddress& address, const char* name)
 {
     nwOutPacket packet;
     m_pTransport->BeginPacket(packet);
@@ -258,7 +258,7 @@ void nwSocket::SendConnect(const nwAddress& address, const char* name)
     for (unsigned int i = 0; i < length; ++i) {
         packet.Write(static_cast<unsigned int>(static_cast<unsigned char>(name[i])), 8, false);
     }
-    m_pTransport->Send(address, packet);
+    return m_pTransport->Send(address, packet);
 }
 
 void nwSocket::SendReject(const nwAddress& address, nwConnection::nwConnectionError reason)

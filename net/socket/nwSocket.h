@@ -72,8 +72,9 @@ public:
     // Writes msg once and queues it on every connection but except (0: none), in slot order; each
     // connection applies its own state and mask tests.
     void SendToAll(nwConnection::nwSendMethod method, const nwMsg& msg, unsigned int mask, nwConnectionHandle except);
-    // One-block packets outside any connection: a connect block with a fresh nonce, a reject with its reason.
-    void SendConnect(const nwAddress& address, const char* name);
+    // One-block packets outside any connection: a connect block with a fresh nonce (false when the transport
+    // refused it), a reject with its reason.
+    bool SendConnect(const nwAddress& address, const char* name);
     void SendReject(const nwAddress& address, nwConnection::nwConnectionError reason);
     // Host side of a connect block (its type already read) from address, whose connection is existing (0:
     // none): answered by a new accepted connection or a reject, or not at all.

@@ -270,6 +270,19 @@ TEST_F(gcNetGameTest, AHostAcceptsAClientAndTracksItsMaskAndErrors)
     EXPECT_EQ(gcNetGame::GetNumActiveConnections(), 0);
 }
 
+TEST_F(gcNetGameTest, AJoinWhoseConnectCannotBeSentFailsAtOnceAndLeavesNoSession)
+{
+    platform::net::SetGameTransport(NET_KIND_LINK);
+    tPeer server;
+    platform::net::SetRefuseSends(true);
+    EXPECT_FALSE(gcNetGame::StartClient(false, server.Address(), ""));
+    platform::net::SetRefuseSends(false);
+    EXPECT_EQ(gcNetGame::s_nFlags & gcNetGame::kFlagActive, 0u);
+    EXPECT_EQ(gcNetGame::GetClientConnection(), nullptr);
+    EXPECT_EQ(nwNetwork::GetGameSocket(), 0u);
+    EXPECT_TRUE(server.Receive().empty());
+}
+
 TEST_F(gcNetGameTest, AClientThatLosesItsServerStopsAndReportsIt)
 {
     platform::net::SetGameTransport(NET_KIND_LINK);

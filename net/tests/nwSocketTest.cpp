@@ -326,6 +326,39 @@ TEST_F(nwSocketTest, AConnectingPeerRepeatsItsConnectAndTimesOut)
     EXPECT_EQ(s_errors.size(), 1u);
 }
 
+TEST_F(nwSocketTest, AConnectWhoseFirstBlockCannotBeSentFailsAndFreesItsSlot)
+{
+    nwSocket* client = OpenSocket(1);
+    ASSERT_NE(client, nullptr);
+    tPeer server;
+    nwAddress elsewhere = server.Address();
+    elsewhere.m_words[2] = 1; // a form of address the link has no peer for
+    struct Case
+    {
+        const char* what;
+        nwAddress address;
+        bool refuse;
+    };
+    const Case cases[] = {
+        {"the transport refuses every send", server.Address(), true},
+        {"an address the transport cannot send to", elsewhere, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::net::SetRefuseSends(c.refuse);
+        EXPECT_EQ(client->Connect(c.address, "Snow", false, &Error), 0u);
+        platform::net::SetRefuseSends(false);
+        EXPECT_EQ(client->GetConnection(0), 0u) << "the slot is free for the next connect";
+        nwSocket::UpdateAll(6001);
+        EXPECT_TRUE(s_errors.empty()) << "nothing is left to time out and report later";
+    }
+    // Once sends go out again the same socket connects.
+    const nwConnectionHandle handle = client->Connect(server.Address(), "Snow", false, &Error);
+    ASSERT_NE(nwSocket::GetConnection(handle), nullptr);
+    EXPECT_EQ(nwSocket::GetConnection(handle)->GetState(), nwConnection::kStateConnecting);
+    EXPECT_EQ(server.Receive().size(), 1u);
+}
+
 TEST_F(nwSocketTest, ARejectBecomesTheConnectionsErrorAndUnknownReasonsAFailedSetUp)
 {
     for (int reason : {1, 2, 3, 4, 5, 0, 6, 9, 12345, -1}) {

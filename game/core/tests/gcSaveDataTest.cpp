@@ -741,6 +741,7 @@ TEST_F(gcSaveDataTest, ACaptureTooLongForItsBufferIsDropped)
     gcGameSettings& s = Settings();
     s.SaveGameCapture(0);
     ASSERT_TRUE(s.m_captureValid[0]);
+    ASSERT_EQ(eMemCard::s_status, eMemCard::kStatusOK);
     const Bytes file = HostFile("save0.bin");
     const cArray<unsigned char> before = s.m_captures[0];
     // Save-game strings of 254 characters, enough for more than the buffer and then the work buffer.
@@ -753,9 +754,19 @@ TEST_F(gcSaveDataTest, ACaptureTooLongForItsBufferIsDropped)
         s.SaveGameCapture(0);
         m_game->GetEvent(gcGame::kEventGameSaved).GetStatements().DeleteExpressions();
         EXPECT_EQ(saved, 0);
+        EXPECT_EQ(eMemCard::s_status, eMemCard::kStatusFatal) << "the earlier capture's OK would still show";
         EXPECT_TRUE(std::equal(before.GetData(), before.GetData() + before.GetSize(), s.m_captures[0].GetData()));
         EXPECT_EQ(HostFile("save0.bin"), file);
+        eMemCard::s_status = eMemCard::kStatusOK;
     }
+    // Back within its buffer the capture is taken and the status is OK again.
+    Current().m_saveGameStrings[0].SetSize(1, cStrW(u"short"));
+    int saved = 0;
+    m_game->GetEvent(gcGame::kEventGameSaved).GetStatements().Append(new tAnswer(1.0f, &saved));
+    eMemCard::s_status = eMemCard::kStatusFatal;
+    s.SaveGameCapture(0);
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(eMemCard::s_status, eMemCard::kStatusOK);
 }
 
 TEST_F(gcSaveDataTest, ARestoreOnTheSameMapGivesBackTheCapturedState)

@@ -39,7 +39,8 @@ public:
     void AssignCopy(const cBase* source) override;
 
     // Starts (on) or stops the timer; reset zeroes the elapsed time, and only when starting. A
-    // timer that is not listed stays idle while the list is full.
+    // timer that is not listed stays idle while the list is full. OnStopped runs with the timer
+    // already stopped.
     void Activate(bool on, bool reset);
     // Advances this timer by step ticks.
     void Update(cTimeValue step);

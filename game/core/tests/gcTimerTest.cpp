@@ -197,6 +197,55 @@ TEST_F(gcTimerTest, StartingAndStoppingTwice)
     gcTimer::UpdateAll(1);
 }
 
+// OnStopped runs once the timer has stopped: a script there that stops the timer again raises
+// nothing more, and one that starts it again keeps it running, whether a script or the timer's own
+// completion stopped it.
+TEST_F(gcTimerTest, OnStoppedSeesTheTimerStopped)
+{
+    struct Case
+    {
+        const char* what;
+        bool restart;    // what OnStopped does: start the timer again (with a reset), or stop it
+        bool completion; // stopped by running out rather than by a stop
+        std::vector<std::string> events;
+        bool running;
+    };
+    const Case kCases[] = {
+        {"stopped, stops again", false, false, {"OnStopped"}, false},
+        {"stopped, starts again", true, false, {"OnStopped", "OnStarted"}, true},
+        {"ran out, stops again", false, true, {"OnStopped", "OnCompleted"}, false},
+        {"ran out, starts again", true, true, {"OnStopped", "OnStarted", "OnCompleted"}, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        gcTimer* timer = Make(10);
+        timer->Activate(true, false);
+        Take();
+        tTimerNote::s_hook = [&](const gcTimer* t, const std::string& event) {
+            if (t == timer && event == "OnStopped") {
+                timer->Activate(c.restart, true);
+            }
+        };
+        if (c.completion) {
+            gcTimer::UpdateAll(11);
+        } else {
+            timer->Activate(false, false);
+            gcTimer::UpdateAll(0);
+        }
+        tTimerNote::s_hook = nullptr;
+        std::vector<std::string> events;
+        for (const Note& n : Take()) {
+            events.push_back(n.event);
+        }
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(timer->IsRunning(), c.running);
+        EXPECT_EQ(timer->IsListed(), c.running) << "a running timer stays listed through the compaction";
+        timer->Activate(false, false);
+        gcTimer::UpdateAll(0);
+        ASSERT_EQ(gcTimer::s_nActiveTimers, 0);
+    }
+}
+
 TEST_F(gcTimerTest, TheListHoldsTwoHundred)
 {
     for (int i = 0; i < gcTimer::kMaxActiveTimers; ++i) {

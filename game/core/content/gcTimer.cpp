@@ -45,10 +45,15 @@ bool gcTimer::Read(cFile& file, cMemPool* pool)
     nFlags = (flags & ~(kRunning | kListed)) | (nFlags & (kRunning | kListed));
     duration = ticks;
     cMemPool* eventPool = cMemPool::GetPoolFromPtr(this);
-    OnStarted.Read(file, eventPool);
-    OnUpdated.Read(file, eventPool);
-    OnStopped.Read(file, eventPool);
-    OnCompleted.Read(file, eventPool);
+    for (gcEvent* event : {&OnStarted, &OnUpdated, &OnStopped, &OnCompleted}) {
+        event->Read(file, eventPool);
+        // An event that ran past this record leaves nothing of it to read: the records after this
+        // one start at its end.
+        if (block.IsPastEnd()) {
+            block.Skip();
+            return false;
+        }
+    }
     return true;
 }
 

@@ -419,4 +419,47 @@ TEST_F(gcTimerTest, ATimerReadFromADataFileRaisesItsEvents)
     }
 }
 
+// An event record that ends past its timer's record (its version unread, so the reader skips to that
+// end) leaves the file at the timer record's own end, and the timer's read fails.
+TEST_F(gcTimerTest, AnEventRunningPastTheRecordCostsOnlyTheTimer)
+{
+    for (int bad = 0; bad < 4; ++bad) {
+        SCOPED_TRACE(bad);
+        snowtools::ChunkFileWriter w;
+        w.BeginFile();
+        w.BeginBlock(1);
+        w.BeginBlock(2);
+        w.BeginBlock(1);
+        w.Name("Countdown");
+        w.EndBlock();
+        w.U16(0);
+        w.EndBlock();
+        w.U32(gcTimer::kStartOnLoad);
+        w.S32(600);
+        std::size_t lead = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (i == bad) {
+                lead = w.BeginBlock(3);
+                w.EndBlock();
+            } else {
+                WriteNotingEvent(w, 728);
+            }
+        }
+        w.EndBlock();
+        w.U32(0xC0FFEE);
+        w.Zeros(64);
+        w.EndFile();
+        w.PatchU32(lead + 4, static_cast<uint32_t>(w.Position() - 16));
+        cFile file;
+        ASSERT_TRUE(file.Open(Put("Timers/runaway.tim", w).c_str()));
+        cReadBlock outer(file, 1);
+        auto* timer = static_cast<gcTimer*>(gcTimer::New(&m_pool, nullptr));
+        m_timers.emplace_back(timer);
+        EXPECT_FALSE(timer->Read(file, &m_pool));
+        unsigned int marker = 0;
+        EXPECT_TRUE(file.Read(marker));
+        EXPECT_EQ(marker, 0xC0FFEEu) << "the record was not left at its end";
+    }
+}
+
 } // namespace

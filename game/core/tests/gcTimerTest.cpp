@@ -199,22 +199,30 @@ TEST_F(gcTimerTest, StartingAndStoppingTwice)
 
 // OnStopped runs once the timer has stopped: a script there that stops the timer again raises
 // nothing more, and one that starts it again keeps it running, whether a script or the timer's own
-// completion stopped it.
+// completion stopped it. A timer whose region leaves the world stays stopped all the same.
 TEST_F(gcTimerTest, OnStoppedSeesTheTimerStopped)
 {
+    enum How
+    {
+        kStop,
+        kRunOut,
+        kRegionLeaves,
+    };
     struct Case
     {
         const char* what;
-        bool restart;    // what OnStopped does: start the timer again (with a reset), or stop it
-        bool completion; // stopped by running out rather than by a stop
+        How how;
+        bool restart; // what OnStopped does: start the timer again (with a reset), or stop it
         std::vector<std::string> events;
         bool running;
     };
     const Case kCases[] = {
-        {"stopped, stops again", false, false, {"OnStopped"}, false},
-        {"stopped, starts again", true, false, {"OnStopped", "OnStarted"}, true},
-        {"ran out, stops again", false, true, {"OnStopped", "OnCompleted"}, false},
-        {"ran out, starts again", true, true, {"OnStopped", "OnStarted", "OnCompleted"}, true},
+        {"stopped, stops again", kStop, false, {"OnStopped"}, false},
+        {"stopped, starts again", kStop, true, {"OnStopped", "OnStarted"}, true},
+        {"ran out, stops again", kRunOut, false, {"OnStopped", "OnCompleted"}, false},
+        {"ran out, starts again", kRunOut, true, {"OnStopped", "OnStarted", "OnCompleted"}, true},
+        {"region leaves, stops again", kRegionLeaves, false, {"OnStopped"}, false},
+        {"region leaves, starts again", kRegionLeaves, true, {"OnStopped", "OnStarted"}, false},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -226,11 +234,17 @@ TEST_F(gcTimerTest, OnStoppedSeesTheTimerStopped)
                 timer->Activate(c.restart, true);
             }
         };
-        if (c.completion) {
-            gcTimer::UpdateAll(11);
-        } else {
+        switch (c.how) {
+        case kStop:
             timer->Activate(false, false);
             gcTimer::UpdateAll(0);
+            break;
+        case kRunOut:
+            gcTimer::UpdateAll(11);
+            break;
+        case kRegionLeaves:
+            gcTimer::DeactivateAll(&m_pool);
+            break;
         }
         tTimerNote::s_hook = nullptr;
         std::vector<std::string> events;

@@ -195,15 +195,24 @@ int ReadFlashFile()
     return static_cast<int>(got);
 }
 
-// The length word of a flash capture file of length bytes in s_diskBuffer, or -1 (status 11, the
-// file kept as the bad one) when no capture could have made the file or its capture does not fit
-// limit bytes. Files of longer captures than the minimum are whole 32-byte units.
+// The bytes of the capture in a flash capture file of length bytes in s_diskBuffer that a buffer of
+// limit bytes takes, or -1 (status 11, the file kept as the bad one) when no capture could have made
+// the file or its capture does not fit limit bytes. Files of longer captures than the minimum are
+// whole 32-byte units. A capture shorter than the minimum is stored padded with zeros to it, so a
+// minimum-length capture fits a shorter buffer when nothing but zeros lies past the buffer.
 int FlashCaptureLength(int length, int limit)
 {
     if (length >= gcGameSettings::kMinDiskFileSize && length <= kMaxDiskFileSize && length % kFileUnit == 0) {
         const unsigned int count = GetBigEndian32(s_diskBuffer);
-        if (count <= static_cast<unsigned int>(length - kLengthSize) && count <= static_cast<unsigned int>(limit)) {
-            return static_cast<int>(count);
+        if (count <= static_cast<unsigned int>(length - kLengthSize)) {
+            if (count <= static_cast<unsigned int>(limit)) {
+                return static_cast<int>(count);
+            }
+            const unsigned char* capture = s_diskBuffer + kLengthSize;
+            if (count == static_cast<unsigned int>(gcGameSettings::kMinDiskCaptureSize) && limit >= 0 &&
+                std::all_of(capture + limit, capture + count, [](unsigned char b) { return b == 0; })) {
+                return limit;
+            }
         }
     }
     UpdateNandStatus(NAND_RESULT_ECC_CRIT);
@@ -352,7 +361,8 @@ bool gcGameSettings::GetGameSaveAvailOnDisk(unsigned int slot) const
         return false;
     }
     const int limit = m_captures.GetSize() > 0 ? m_captures[0].GetSize() : 0;
-    return FlashCaptureLength(length, limit) > 0;
+    // An empty slot's file holds length word 0.
+    return FlashCaptureLength(length, limit) >= 0 && GetBigEndian32(s_diskBuffer) != 0;
 }
 
 bool gcGameSettings::DeleteGameSave(unsigned int slot)

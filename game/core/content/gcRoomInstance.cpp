@@ -42,8 +42,15 @@ bool gcRoomInstance::Read(cFile& file, cMemPool* pool)
     hEnvironment = cHandle();
     hEnvironment.Read(block, pool);
     cMemPool* ownPool = cMemPool::GetPoolFromPtr(this);
-    event1.Read(file, ownPool);
-    event2.Read(file, ownPool);
+    for (gcEvent* event : {&event1, &event2}) {
+        event->Read(file, ownPool);
+        // An event that ran past this record leaves nothing of it to read: the records after this
+        // one start at its end.
+        if (block.IsPastEnd()) {
+            block.Skip();
+            return false;
+        }
+    }
     Reset(pool, false);
     return block.Finish();
 }

@@ -31,16 +31,27 @@ bool gcSurface::Read(cFile& file, cMemPool* pool)
         return false;
     }
     cMemPool* ownPool = cMemPool::GetPoolFromPtr(this);
-    OnTouched.Read(file, ownPool);
-    if (version >= 3) {
-        OnTouchedCastRay.Read(file, ownPool);
-    }
-    if (version >= 4) {
-        OnTouchedAttack.Read(file, ownPool);
-        OnTouchedProjectile.Read(file, ownPool);
-    }
-    if (version >= 5) {
-        OnTouchedRigidBody.Read(file, ownPool);
+    // The events in file order with the version that brought each.
+    const struct
+    {
+        gcEvent* event;
+        unsigned int since;
+    } events[] = {{&OnTouched, 2},
+                  {&OnTouchedCastRay, 3},
+                  {&OnTouchedAttack, 4},
+                  {&OnTouchedProjectile, 4},
+                  {&OnTouchedRigidBody, 5}};
+    for (const auto& e : events) {
+        if (version < e.since) {
+            break;
+        }
+        e.event->Read(file, ownPool);
+        // An event that ran past this record leaves nothing of it to read: the records after this
+        // one start at its end.
+        if (block.IsPastEnd()) {
+            block.Skip();
+            return false;
+        }
     }
     return block.Finish();
 }

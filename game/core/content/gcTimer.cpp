@@ -94,8 +94,10 @@ void gcTimer::Activate(bool on, bool reset)
         if (!IsRunning()) {
             return;
         }
-        Raise(OnStopped, 0.0f, 0.0f);
+        // Stopped before OnStopped runs: a script there that stops the timer again raises nothing
+        // more, and one that starts it again is not undone here.
         nFlags &= ~kRunning;
+        Raise(OnStopped, 0.0f, 0.0f);
         return;
     }
     if (reset) {

@@ -28,8 +28,8 @@ public:
 
     // cBase: a block of exactly version 1: the object part, the flags word, the duration in
     // ticks, then the four events. The running and listed bits stay as they are: they describe the
-    // timer's place in the active list, not data. Another version, or an object part that fails, leaves the file
-    // at the block's end; false.
+    // timer's place in the active list, not data. Another version, an object part that fails or an event that runs
+    // past the block leaves the file at the block's end; false.
     bool Read(cFile& file, cMemPool* pool) override;
     // cBase: itself, then OnStarted, OnUpdated, OnStopped and OnCompleted.
     void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
@@ -39,7 +39,8 @@ public:
     void AssignCopy(const cBase* source) override;
 
     // Starts (on) or stops the timer; reset zeroes the elapsed time, and only when starting. A
-    // timer that is not listed stays idle while the list is full.
+    // timer that is not listed stays idle while the list is full. OnStopped runs with the timer
+    // already stopped.
     void Activate(bool on, bool reset);
     // Advances this timer by step ticks.
     void Update(cTimeValue step);

@@ -44,10 +44,20 @@ bool gcTrigger::Read(cFile& file, cMemPool* pool)
     file.Read(enabled);
     bEnabledAtLoad = enabled != 0;
     cMemPool* ownPool = cMemPool::GetPoolFromPtr(this);
-    OnEnter.Read(file, ownPool);
-    OnInside.Read(file, ownPool);
-    OnExit.Read(file, ownPool);
+    for (gcEvent* event : {&OnEnter, &OnInside, &OnExit}) {
+        event->Read(file, ownPool);
+        // An event that ran past this record leaves nothing of it to read: the records after this
+        // one start at its end.
+        if (block.IsPastEnd()) {
+            block.Skip();
+            return false;
+        }
+    }
     volume.Read(file, pool);
+    if (block.IsPastEnd()) {
+        block.Skip();
+        return false;
+    }
     file.Read(nActivator);
     hActivator = cHandle();
     hActivator.Read(block, pool);

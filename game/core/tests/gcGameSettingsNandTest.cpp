@@ -288,6 +288,42 @@ TEST_F(gcGameSettingsNandTest, FilesNoCaptureCouldMakeAreRefusedAsDamaged)
     }
 }
 
+// With capture buffers shorter than a minimum-length capture, the capture writer pads each capture with
+// zeros to that length: such a file restores into the buffer, and only one with data past the buffer is
+// refused as damaged.
+TEST_F(gcGameSettingsNandTest, APaddedCaptureRestoresIntoAShorterBuffer)
+{
+    gcGameSettings& s = Settings();
+    constexpr int kShort = 40000;
+    s.m_captures[0].SetSize(kShort, 0);
+    const Bytes capture = Pattern(kShort, 14);
+    for (bool dataPastTheBuffer : {false, true}) {
+        SCOPED_TRACE(dataPastTheBuffer);
+        Bytes padded = capture;
+        padded.resize(kCapture, 0);
+        if (dataPastTheBuffer) {
+            padded[kShort + 100] = 1;
+        }
+        Save(6, padded);
+        ASSERT_EQ(HostFile("save6.bin").size(), 60448u);
+        std::fill(s.m_captures[0].GetData(), s.m_captures[0].GetData() + kShort, 0xEE);
+        s.m_captureValid[0] = false;
+        gLastBadFilename[0] = '\0';
+        eMemCard::s_status = eMemCard::kStatusOK;
+        EXPECT_EQ(s.GetGameSaveAvailOnDisk(6), !dataPastTheBuffer);
+        EXPECT_EQ(s.RestoreCaptureFromDisk(6, 0), !dataPastTheBuffer);
+        EXPECT_EQ(s.m_captureValid[0], !dataPastTheBuffer);
+        if (dataPastTheBuffer) {
+            EXPECT_EQ(eMemCard::s_status, eMemCard::kStatusDataDamaged);
+            EXPECT_STREQ(gLastBadFilename, "/title/snowvale/data/save6.bin");
+            continue;
+        }
+        EXPECT_EQ(eMemCard::s_status, eMemCard::kStatusOK);
+        EXPECT_STREQ(gLastBadFilename, "");
+        EXPECT_TRUE(std::equal(capture.begin(), capture.end(), s.m_captures[0].GetData()));
+    }
+}
+
 TEST_F(gcGameSettingsNandTest, TheGlobalsFileHoldsTheExternalVariablesAsPackedBits)
 {
     gcGameSettings& s = Settings();

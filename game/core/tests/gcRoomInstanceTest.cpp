@@ -130,4 +130,39 @@ TEST_F(gcRoomInstanceTest, ReadsItsRecordAndAppliesIt)
     }
 }
 
+// A first event whose record ends past the instance's record (its version unread, so the reader skips
+// to that end) fails the instance alone: the file is left at the instance record's end.
+TEST_F(gcRoomInstanceTest, AnEventRunningPastTheRecordCostsOnlyTheInstance)
+{
+    snowtools::ChunkFileWriter w;
+    w.BeginFile();
+    w.BeginBlock(1);
+    w.BeginBlock(2);
+    w.BeginBlock(1);
+    w.Name("Hall");
+    w.EndBlock();
+    w.U16(0);
+    w.EndBlock();
+    for (int i = 0; i < 2; ++i) {
+        w.S16(-1);
+        w.S16(1);
+    }
+    const std::size_t lead = w.BeginBlock(3);
+    w.EndBlock();
+    snowtools::EmptyEvent(w);
+    w.EndBlock();
+    w.U32(0xC0FFEE);
+    w.Zeros(64);
+    w.EndFile();
+    w.PatchU32(lead + 4, static_cast<uint32_t>(w.Position() - 16));
+    cFile file;
+    ASSERT_TRUE(file.Open(Put("RoomInstances/runaway.rmi", w).c_str()));
+    cReadBlock outer(file, 1);
+    auto instance = Make(&m_room, &m_new);
+    EXPECT_FALSE(instance->Read(file, &m_pool));
+    unsigned int marker = 0;
+    EXPECT_TRUE(file.Read(marker));
+    EXPECT_EQ(marker, 0xC0FFEEu) << "the record was not left at its end";
+}
+
 } // namespace

@@ -37,9 +37,10 @@ void NotingEvent(snowtools::ChunkFileWriter& w)
     WriteNotingEvent(w, 746);
 }
 
-// A surface record: the version's events each note themselves. The engine part is of version 14
-// (mask 6, flags 0x12, colour, a null table, index 3, slide and conveyor fields).
-void SurfaceRecord(snowtools::ChunkFileWriter& w, uint32_t version, int events)
+// A surface record: the version's events each note themselves, but event runaway (when in range) is an
+// empty block of a version no reader takes, whose lead word's offset is returned. The engine part is of
+// version 14 (mask 6, flags 0x12, colour, a null table, index 3, slide and conveyor fields).
+std::size_t SurfaceRecord(snowtools::ChunkFileWriter& w, uint32_t version, int events, int runaway = -1)
 {
     w.BeginBlock(version);
     w.BeginBlock(14);
@@ -60,10 +61,17 @@ void SurfaceRecord(snowtools::ChunkFileWriter& w, uint32_t version, int events)
     w.F32(90.0f);
     w.F32(1.5f);
     w.EndBlock();
+    std::size_t lead = 0;
     for (int i = 0; i < events; ++i) {
-        NotingEvent(w);
+        if (i == runaway) {
+            lead = w.BeginBlock(3);
+            w.EndBlock();
+        } else {
+            NotingEvent(w);
+        }
     }
     w.EndBlock();
+    return lead;
 }
 
 class gcSurfaceTest : public EventNoteTest<tSurfaceNote>
@@ -146,6 +154,30 @@ TEST_F(gcSurfaceTest, EachVersionFillsItsEvents)
         EXPECT_FALSE(read) << version;
         EXPECT_TRUE(RaiseAll(*surface).empty());
         EXPECT_EQ(surface->m_nCollisionMask, 1u);
+    }
+}
+
+// An event record that ends past the surface's record (its version unread, so the reader skips to
+// that end) fails the surface alone: the file is left at the surface record's end.
+TEST_F(gcSurfaceTest, AnEventRunningPastTheRecordCostsOnlyTheSurface)
+{
+    for (int bad = 0; bad < 5; ++bad) {
+        SCOPED_TRACE(bad);
+        snowtools::ChunkFileWriter w;
+        w.BeginFile();
+        const std::size_t lead = SurfaceRecord(w, 5, 5, bad);
+        w.U32(0xC0FFEE);
+        w.Zeros(64);
+        w.EndFile();
+        w.PatchU32(lead + 4, static_cast<uint32_t>(w.Position() - 16));
+        cFile file;
+        ASSERT_TRUE(file.Open(Put("Surfaces/runaway.srf", w).c_str()));
+        cReadBlock outer(file, 1);
+        std::unique_ptr<gcSurface> surface(static_cast<gcSurface*>(gcSurface::New(&m_pool, nullptr)));
+        EXPECT_FALSE(surface->Read(file, &m_pool));
+        unsigned int marker = 0;
+        EXPECT_TRUE(file.Read(marker));
+        EXPECT_EQ(marker, 0xC0FFEEu) << "the record was not left at its end";
     }
 }
 

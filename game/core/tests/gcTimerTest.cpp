@@ -197,6 +197,69 @@ TEST_F(gcTimerTest, StartingAndStoppingTwice)
     gcTimer::UpdateAll(1);
 }
 
+// OnStopped runs once the timer has stopped: a script there that stops the timer again raises
+// nothing more, and one that starts it again keeps it running, whether a script or the timer's own
+// completion stopped it. A timer whose region leaves the world stays stopped all the same.
+TEST_F(gcTimerTest, OnStoppedSeesTheTimerStopped)
+{
+    enum How
+    {
+        kStop,
+        kRunOut,
+        kRegionLeaves,
+    };
+    struct Case
+    {
+        const char* what;
+        How how;
+        bool restart; // what OnStopped does: start the timer again (with a reset), or stop it
+        std::vector<std::string> events;
+        bool running;
+    };
+    const Case kCases[] = {
+        {"stopped, stops again", kStop, false, {"OnStopped"}, false},
+        {"stopped, starts again", kStop, true, {"OnStopped", "OnStarted"}, true},
+        {"ran out, stops again", kRunOut, false, {"OnStopped", "OnCompleted"}, false},
+        {"ran out, starts again", kRunOut, true, {"OnStopped", "OnStarted", "OnCompleted"}, true},
+        {"region leaves, stops again", kRegionLeaves, false, {"OnStopped"}, false},
+        {"region leaves, starts again", kRegionLeaves, true, {"OnStopped", "OnStarted"}, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        gcTimer* timer = Make(10);
+        timer->Activate(true, false);
+        Take();
+        tTimerNote::s_hook = [&](const gcTimer* t, const std::string& event) {
+            if (t == timer && event == "OnStopped") {
+                timer->Activate(c.restart, true);
+            }
+        };
+        switch (c.how) {
+        case kStop:
+            timer->Activate(false, false);
+            gcTimer::UpdateAll(0);
+            break;
+        case kRunOut:
+            gcTimer::UpdateAll(11);
+            break;
+        case kRegionLeaves:
+            gcTimer::DeactivateAll(&m_pool);
+            break;
+        }
+        tTimerNote::s_hook = nullptr;
+        std::vector<std::string> events;
+        for (const Note& n : Take()) {
+            events.push_back(n.event);
+        }
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(timer->IsRunning(), c.running);
+        EXPECT_EQ(timer->IsListed(), c.running) << "a running timer stays listed through the compaction";
+        timer->Activate(false, false);
+        gcTimer::UpdateAll(0);
+        ASSERT_EQ(gcTimer::s_nActiveTimers, 0);
+    }
+}
+
 TEST_F(gcTimerTest, TheListHoldsTwoHundred)
 {
     for (int i = 0; i < gcTimer::kMaxActiveTimers; ++i) {
@@ -367,6 +430,49 @@ TEST_F(gcTimerTest, ATimerReadFromADataFileRaisesItsEvents)
             events.push_back(n.event);
         }
         EXPECT_EQ(events, (std::vector<std::string>{"OnStarted", "OnUpdated", "OnStopped", "OnCompleted"}));
+    }
+}
+
+// An event record that ends past its timer's record (its version unread, so the reader skips to that
+// end) leaves the file at the timer record's own end, and the timer's read fails.
+TEST_F(gcTimerTest, AnEventRunningPastTheRecordCostsOnlyTheTimer)
+{
+    for (int bad = 0; bad < 4; ++bad) {
+        SCOPED_TRACE(bad);
+        snowtools::ChunkFileWriter w;
+        w.BeginFile();
+        w.BeginBlock(1);
+        w.BeginBlock(2);
+        w.BeginBlock(1);
+        w.Name("Countdown");
+        w.EndBlock();
+        w.U16(0);
+        w.EndBlock();
+        w.U32(gcTimer::kStartOnLoad);
+        w.S32(600);
+        std::size_t lead = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (i == bad) {
+                lead = w.BeginBlock(3);
+                w.EndBlock();
+            } else {
+                WriteNotingEvent(w, 728);
+            }
+        }
+        w.EndBlock();
+        w.U32(0xC0FFEE);
+        w.Zeros(64);
+        w.EndFile();
+        w.PatchU32(lead + 4, static_cast<uint32_t>(w.Position() - 16));
+        cFile file;
+        ASSERT_TRUE(file.Open(Put("Timers/runaway.tim", w).c_str()));
+        cReadBlock outer(file, 1);
+        auto* timer = static_cast<gcTimer*>(gcTimer::New(&m_pool, nullptr));
+        m_timers.emplace_back(timer);
+        EXPECT_FALSE(timer->Read(file, &m_pool));
+        unsigned int marker = 0;
+        EXPECT_TRUE(file.Read(marker));
+        EXPECT_EQ(marker, 0xC0FFEEu) << "the record was not left at its end";
     }
 }
 

@@ -122,20 +122,10 @@ TEST_F(gcTriggerTest, DestroyingAnOnTriggerTakesItsVolumeOutOfTheWorld)
 // The trigger record: version, object part, enabled byte, three events holding no statements,
 // the volume, the activator kind and a null handle, the categories (null enumeration handles with
 // their sub-handles) and, in version 4, the reserved word.
-void TriggerRecord(snowtools::ChunkFileWriter& w, uint32_t version, bool enabled, uint32_t kind,
-                   const std::vector<uint32_t>& subs, int32_t countWord, int32_t reserved)
+// The fields of a trigger record after its events.
+void TriggerTail(snowtools::ChunkFileWriter& w, uint32_t version, uint32_t kind, const std::vector<uint32_t>& subs,
+                 int32_t countWord, int32_t reserved)
 {
-    w.BeginBlock(version);
-    w.BeginBlock(2);
-    w.BeginBlock(1);
-    w.Name("Gate");
-    w.EndBlock();
-    w.U16(0);
-    w.EndBlock();
-    w.Bool(enabled);
-    for (int i = 0; i < 3; ++i) {
-        snowtools::EmptyEvent(w);
-    }
     w.BeginBlock(1);
     w.U32(eVolume::kBox);
     w.F32(2.5f);
@@ -157,6 +147,23 @@ void TriggerRecord(snowtools::ChunkFileWriter& w, uint32_t version, bool enabled
     if (version >= 4) {
         w.S32(reserved);
     }
+}
+
+void TriggerRecord(snowtools::ChunkFileWriter& w, uint32_t version, bool enabled, uint32_t kind,
+                   const std::vector<uint32_t>& subs, int32_t countWord, int32_t reserved)
+{
+    w.BeginBlock(version);
+    w.BeginBlock(2);
+    w.BeginBlock(1);
+    w.Name("Gate");
+    w.EndBlock();
+    w.U16(0);
+    w.EndBlock();
+    w.Bool(enabled);
+    for (int i = 0; i < 3; ++i) {
+        snowtools::EmptyEvent(w);
+    }
+    TriggerTail(w, version, kind, subs, countWord, reserved);
     w.EndBlock();
 }
 
@@ -210,6 +217,56 @@ TEST_F(gcTriggerTest, ReadsItsRecord)
         for (int i = 0; i < c.categories; ++i) {
             EXPECT_EQ(trigger->categories[i].GetSubHandle().GetWord(), c.subs[i]);
         }
+    }
+}
+
+// An event record that ends past the trigger's record (its version unread, so the reader skips to that
+// end) fails the trigger alone, even where what lies there reads like the rest of a trigger: the file is
+// left at the trigger record's end.
+TEST_F(gcTriggerTest, AnEventRunningPastTheRecordCostsOnlyTheTrigger)
+{
+    for (int bad = 0; bad < 3; ++bad) {
+        SCOPED_TRACE(bad);
+        snowtools::ChunkFileWriter w;
+        w.BeginFile();
+        w.BeginBlock(4);
+        w.BeginBlock(2);
+        w.BeginBlock(1);
+        w.Name("Gate");
+        w.EndBlock();
+        w.U16(0);
+        w.EndBlock();
+        w.Bool(true);
+        std::size_t lead = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (i == bad) {
+                lead = w.BeginBlock(3);
+                w.EndBlock();
+            } else {
+                snowtools::EmptyEvent(w);
+            }
+        }
+        TriggerTail(w, 4, 2, {}, 0, 0);
+        w.EndBlock();
+        w.U32(0xC0FFEE);
+        // What the runaway event leads to: its trailer word, then the rest of a trigger record.
+        const std::size_t far = w.Position();
+        w.U32(0);
+        for (int i = bad + 1; i < 3; ++i) {
+            snowtools::EmptyEvent(w);
+        }
+        TriggerTail(w, 4, 2, {}, 0, 0);
+        w.Zeros(64);
+        w.EndFile();
+        w.PatchU32(lead + 4, static_cast<uint32_t>(far));
+        cFile file;
+        ASSERT_TRUE(file.Open(Put("Triggers/runaway.trg", w).c_str()));
+        cReadBlock outer(file, 1);
+        gcTrigger* trigger = Make();
+        EXPECT_FALSE(trigger->Read(file, &m_pool));
+        unsigned int marker = 0;
+        EXPECT_TRUE(file.Read(marker));
+        EXPECT_EQ(marker, 0xC0FFEEu) << "the record was not left at its end";
     }
 }
 

@@ -252,14 +252,16 @@ void gcPartialBodyController::OnDeactivated()
     if (entity != nullptr && slot >= 0) {
         entity->GetModel().ClearPartialAnimationController(slot);
     }
-    if (m_pCurrentChoice != nullptr && m_pCurrentChoice->m_pEvents != nullptr && gcEvent::s_nEnableEvents == 1) {
+    // The choices go before OnStopped runs: one that a handler there picks is kept.
+    const gcEntityAnimationConfig* stopped = m_pCurrentChoice;
+    m_pCurrentChoice = nullptr;
+    m_pNextChoice = nullptr;
+    if (stopped != nullptr && stopped->m_pEvents != nullptr && gcEvent::s_nEnableEvents == 1) {
         gcEventParams params;
         params.pObject[0] = entity;
         gcEventStackData data;
-        m_pCurrentChoice->m_pEvents->m_onStopped.Run(params, data);
+        stopped->m_pEvents->m_onStopped.Run(params, data);
     }
-    m_pCurrentChoice = nullptr;
-    m_pNextChoice = nullptr;
 }
 
 void gcPartialBodyController::Replicate(gcReplicationVisitor* visitor)

@@ -129,11 +129,13 @@ void gcPartialEntityController::Activate(bool on)
         OnActivated();
         return;
     }
+    // Off before anything hears of it, as on is before the activated message: a handler that switches
+    // it off again changes nothing, and one that switches it on again is not undone here.
+    m_nFlags |= kFlagInactive;
     OnDeactivated();
     if (local) {
         SendSystemMessage(gcStateMessages::kDeactivated);
     }
-    m_nFlags |= kFlagInactive;
 }
 
 void gcPartialEntityController::Update(cTimeValue dt)

@@ -37,6 +37,8 @@ namespace {
 constexpr uint32_t kMarker = 0x5EA1ED03u;
 
 std::vector<std::string> s_bodyLog;
+// Called by each note after logging, with its text.
+std::function<void(const std::string&)> s_bodyHook;
 
 class tBodyNote : public gcAction
 {
@@ -46,6 +48,9 @@ public:
     float Evaluate() const override
     {
         s_bodyLog.push_back(m_text);
+        if (s_bodyHook) {
+            s_bodyHook(m_text);
+        }
         return 1.0f;
     }
     std::string m_text;
@@ -64,7 +69,11 @@ protected:
         m_clipA = Clip(100);
         m_clipB = Clip(200);
     }
-    void TearDown() override { TearDownGame(); }
+    void TearDown() override
+    {
+        s_bodyHook = nullptr;
+        TearDownGame();
+    }
 
     eAnimation* Clip(int length)
     {
@@ -252,6 +261,32 @@ TEST_F(gcPartialBodyControllerTest, DeactivationSwitchesTheSlotOffAndRunsOnStopp
         EXPECT_EQ(c->m_pNextChoice, nullptr);
         EXPECT_EQ(s_bodyLog, choice == 0 ? std::vector<std::string>{"Stopped:A"} : std::vector<std::string>{});
     }
+}
+
+// A choice's OnStopped runs with the controller stopped: a handler there that switches the controller on
+// again and picks the next choice keeps both.
+TEST_F(gcPartialBodyControllerTest, OnStoppedCanStartTheControllerAgain)
+{
+    gcEntity* e = Entity();
+    gcPartialBodyController* c = Body(e);
+    c->Activate(true);
+    c->m_pNextChoice = Choice(e, 0);
+    c->Update(10);
+    ASSERT_EQ(c->m_pCurrentChoice, Choice(e, 0));
+    s_bodyLog.clear();
+    s_bodyHook = [c, e](const std::string& text) {
+        if (text == "Stopped:A") {
+            EXPECT_EQ(c->m_pCurrentChoice, nullptr);
+            c->Activate(true);
+            c->m_pNextChoice = Choice(e, 1);
+        }
+    };
+    c->Activate(false);
+    s_bodyHook = nullptr;
+    EXPECT_EQ(s_bodyLog, std::vector<std::string>{"Stopped:A"});
+    EXPECT_TRUE(c->IsActive());
+    EXPECT_EQ(c->m_pNextChoice, Choice(e, 1));
+    c->Activate(false);
 }
 
 TEST_F(gcPartialBodyControllerTest, TheWeightTakesTwoBitsAtZeroAndOne)

@@ -30,6 +30,8 @@
 namespace {
 
 std::vector<std::string> s_partialLog;
+// Called by the machine's handlers with the system message they heard, after logging it.
+std::function<void(int)> s_partialHook;
 
 using tPartialRun = tEntityTestRun;
 
@@ -73,7 +75,11 @@ protected:
         SetUpSystem();
         m_machine = Machine();
     }
-    void TearDown() override { TearDownGame(); }
+    void TearDown() override
+    {
+        s_partialHook = nullptr;
+        TearDownGame();
+    }
 
     // A machine with one initial state whose default handlers log the system messages they hear
     // by number.
@@ -98,6 +104,9 @@ protected:
                 const gcEventParams* params = gcEvent::GetCurParams();
                 const bool entityFirst = params->pObject[0] != nullptr && params->pObject[0]->IsA(gcEntity::Type());
                 s_partialLog.push_back(std::to_string(n) + (entityFirst ? "" : "?"));
+                if (s_partialHook) {
+                    s_partialHook(n);
+                }
             }));
             handler->pActions.Store(event);
             machine->pDefaultHandlers[i] = handler;
@@ -233,6 +242,33 @@ TEST_F(gcPartialControllerTest, ActivationSendsStartOncePerResetAndActivatedDeac
     EXPECT_TRUE(p->IsSwitchedOff());
     p->Activate(true);
     EXPECT_EQ(s_partialLog, (Log{"4", "10", "on"}));
+}
+
+// The deactivated message is heard with the controller already switched off: a handler that switches it
+// off again changes nothing, and one that switches it on again leaves it on.
+TEST_F(gcPartialControllerTest, TheDeactivatedMessageHearsTheControllerSwitchedOff)
+{
+    gcEntity* e = Entity();
+    gcPartialEntityController* p = Partial(e);
+    ASSERT_NE(p, nullptr);
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        p->Activate(true);
+        s_partialLog.clear();
+        bool done = false;
+        s_partialHook = [p, on, &done](int n) {
+            if (n == gcStateMessages::kDeactivated && !done) {
+                done = on;
+                EXPECT_FALSE(p->IsActive());
+                p->Activate(on);
+            }
+        };
+        p->Activate(false);
+        s_partialHook = nullptr;
+        EXPECT_EQ(s_partialLog, on ? (Log{"off", "11", "10", "on"}) : (Log{"off", "11"}));
+        EXPECT_EQ(p->IsActive(), on);
+        p->Activate(false);
+    }
 }
 
 TEST_F(gcPartialControllerTest, AHandlerThatResetsItsOwnEntityLeavesTheMachineWorking)

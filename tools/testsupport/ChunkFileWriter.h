@@ -91,6 +91,15 @@ public:
     void Truncate(std::size_t offset);
     // Blocks opened and not yet closed.
     std::size_t OpenBlocks() const { return m_openBlocks.size(); }
+    // The lead word's offset of a closed block, counted back from the last one closed (0 = the last).
+    std::size_t ClosedBlock(std::size_t back) const { return m_closedBlocks[m_closedBlocks.size() - 1 - back]; }
+    // Damages the block whose lead word is at lead: a version no reader takes and the end offset end,
+    // so that a reader refusing it skips to end, wherever that lies.
+    void Runaway(std::size_t lead, uint32_t end)
+    {
+        PatchU32(lead + 4, end);
+        PatchU32(lead + 8, 0xFFFFu);
+    }
 
     const std::vector<uint8_t>& Data() const { return m_data; }
     // Writes the bytes to path, creating its folders; false when the file cannot be written.
@@ -100,7 +109,8 @@ private:
     void Align4();
 
     std::vector<uint8_t> m_data;
-    std::vector<std::size_t> m_openBlocks; // offsets of the open blocks' end fields
+    std::vector<std::size_t> m_openBlocks;   // offsets of the open blocks' end fields
+    std::vector<std::size_t> m_closedBlocks; // lead offsets of the closed blocks, in closing order
     bool m_packed = false;
     std::set<std::pair<uint32_t, uint32_t>> m_entered;
 };

@@ -142,8 +142,12 @@ bool gcStateFunction::Read(cFile& file, cMemPool* pool)
         return false;
     }
     nId = id;
-    // The event's own refusal is not the function's.
+    // The event's own refusal is not the function's; an event that ran past our block's end is.
     event.Read(file, cMemPool::GetPoolFromPtr(&event));
+    if (block.IsPastEnd()) {
+        block.Skip();
+        return false;
+    }
     return true;
 }
 

@@ -46,6 +46,11 @@ bool gcUIGeomTemplate::Read(cFile& file, cMemPool* pool)
     m_nHeight = height;
     m_fSize = size;
     m_event.Read(file, pool);
+    // An event whose block claimed more than ours had us skip into the next record: back to our end.
+    if (block.IsPastEnd()) {
+        block.Skip();
+        return false;
+    }
     Reset(pool, false);
     return true;
 }

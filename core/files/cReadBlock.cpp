@@ -54,6 +54,13 @@ void cReadBlock::Skip()
     m_pFile->SetCurrentPos(m_end);
 }
 
+bool cReadBlock::Finish()
+{
+    const bool inside = !IsPastEnd();
+    Skip();
+    return inside;
+}
+
 bool cReadBlock::CheckVersion(unsigned int lowest, unsigned int highest)
 {
     if (m_version < lowest || m_version > highest) {

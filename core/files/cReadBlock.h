@@ -43,6 +43,11 @@ public:
     bool IsValid() const { return m_bValid; }
     // Moves the file position to the end of the payload (to the end of the file for a damaged block).
     void Skip();
+    // Ends the reading of a record that holds nested records: false when the file stands past the
+    // block's end (a nested record claimed more than this block holds, up to the end of the file, so
+    // what was read after it is not this block's); either way the file is moved to the block's end,
+    // so a damaged nested record never takes the records after its holder with it.
+    bool Finish();
 
     // The read prelude of a versioned record: true when the block's version lies in lowest..highest;
     // otherwise the block is skipped and false.

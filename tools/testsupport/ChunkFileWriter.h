@@ -109,10 +109,11 @@ private:
     void Align4();
 
     std::vector<uint8_t> m_data;
-    std::vector<std::size_t> m_openBlocks;   // offsets of the open blocks' end fields
-    std::vector<std::size_t> m_closedBlocks; // lead offsets of the closed blocks, in closing order
+    std::vector<std::size_t> m_openBlocks; // offsets of the open blocks' end fields
     bool m_packed = false;
     std::set<std::pair<uint32_t, uint32_t>> m_entered;
+    // Lead offsets of the closed blocks, in closing order.
+    std::vector<std::size_t> m_closedBlocks;
 };
 
 } // namespace snowtools

@@ -44,13 +44,8 @@ bool gcRoomInstance::Read(cFile& file, cMemPool* pool)
     cMemPool* ownPool = cMemPool::GetPoolFromPtr(this);
     event1.Read(file, ownPool);
     event2.Read(file, ownPool);
-    // An event whose block claimed more than ours had us skip into the next record: back to our end.
-    if (block.IsPastEnd()) {
-        block.Skip();
-        return false;
-    }
     Reset(pool, false);
-    return true;
+    return block.Finish();
 }
 
 void gcRoomInstance::Reset(cMemPool*, bool)

@@ -42,12 +42,7 @@ bool gcSurface::Read(cFile& file, cMemPool* pool)
     if (version >= 5) {
         OnTouchedRigidBody.Read(file, ownPool);
     }
-    // An event whose block claimed more than ours had us skip into the next record: back to our end.
-    if (block.IsPastEnd()) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.Finish();
 }
 
 void gcSurface::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context, unsigned int mode)

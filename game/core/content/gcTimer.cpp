@@ -49,12 +49,7 @@ bool gcTimer::Read(cFile& file, cMemPool* pool)
     OnUpdated.Read(file, eventPool);
     OnStopped.Read(file, eventPool);
     OnCompleted.Read(file, eventPool);
-    // An event whose block claimed more than ours had us skip into the next record: back to our end.
-    if (block.IsPastEnd()) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.Finish();
 }
 
 void gcTimer::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context, unsigned int mode)

@@ -42,20 +42,19 @@ bool gcTrigger::Read(cFile& file, cMemPool* pool)
         return false;
     }
     unsigned char enabled = bEnabledAtLoad ? 1 : 0;
-    bool ok = file.Read(enabled);
+    file.Read(enabled);
     bEnabledAtLoad = enabled != 0;
     cMemPool* ownPool = cMemPool::GetPoolFromPtr(this);
-    // A refused event or volume costs only itself; one whose block runs past ours shows below.
     OnEnter.Read(file, ownPool);
     OnInside.Read(file, ownPool);
     OnExit.Read(file, ownPool);
     volume.Read(file, pool);
-    ok = file.Read(nActivator) && ok;
+    file.Read(nActivator);
     hActivator = cHandle();
     hActivator.Read(block, pool);
 
     int count = 0;
-    if (!ok || block.IsPastEnd() || !file.Read(count)) {
+    if (!file.Read(count)) {
         block.Skip();
         return false;
     }
@@ -76,19 +75,13 @@ bool gcTrigger::Read(cFile& file, cMemPool* pool)
         cHandleT<gcEnumeration> owner;
         owner.Read(block, pool);
         unsigned int sub = 0;
-        ok = file.Read(sub) && ok;
+        file.Read(sub);
         categories[i] = gcEnumeration::EntryRef(owner, gcEnumeration::SubHandle(sub));
     }
     if (version >= 4) {
-        ok = file.Read(nReserved) && ok;
+        file.Read(nReserved);
     }
-    // A nested record that claimed more than this block holds had us read the next record's bytes:
-    // the file goes back to our own end, so the records after this one still read in step.
-    if (!ok || block.IsPastEnd()) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.Finish();
 }
 
 void gcTrigger::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context, unsigned int mode)

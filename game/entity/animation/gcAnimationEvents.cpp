@@ -23,12 +23,7 @@ bool gcAnimationEvents::Read(cFile& file, cMemPool* pool)
     m_onUpdated.Read(file, pool);
     m_onCompleted.Read(file, pool);
     m_onStopped.Read(file, pool);
-    // An event whose block claimed more than ours had us skip into the next record: back to our end.
-    if (block.IsPastEnd()) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.Finish();
 }
 
 void gcAnimationEvents::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
@@ -63,12 +58,7 @@ bool gcAnimationEvent::Read(cFile& file, cMemPool* pool)
     block.Read(time);
     m_time = time;
     m_event.Read(file, pool);
-    // An event whose block claimed more than ours had us skip into the next record: back to our end.
-    if (block.IsPastEnd()) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.Finish();
 }
 
 void gcAnimationEvent::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

@@ -19,12 +19,7 @@ bool gcFunction::Read(cFile& file, cMemPool* pool)
     }
     // A body that fails to read leaves what it could read; the function itself was read.
     event.Read(file, cMemPool::GetPoolFromPtr(&event));
-    // A body whose block claimed more than ours had us skip into the next record: back to our end.
-    if (block.IsPastEnd()) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.Finish();
 }
 
 void gcFunction::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context, unsigned int mode)

@@ -58,7 +58,7 @@ bool gcState::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 void gcState::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context, unsigned int mode)
@@ -142,13 +142,9 @@ bool gcStateFunction::Read(cFile& file, cMemPool* pool)
         return false;
     }
     nId = id;
-    // The event's own refusal is not the function's; an event that ran past our block's end is.
+    // The event's own refusal is not the function's.
     event.Read(file, cMemPool::GetPoolFromPtr(&event));
-    if (block.IsPastEnd()) {
-        block.Skip();
-        return false;
-    }
-    return true;
+    return block.Finish();
 }
 
 void gcStateFunction::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

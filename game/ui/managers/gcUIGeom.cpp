@@ -46,13 +46,8 @@ bool gcUIGeomTemplate::Read(cFile& file, cMemPool* pool)
     m_nHeight = height;
     m_fSize = size;
     m_event.Read(file, pool);
-    // An event whose block claimed more than ours had us skip into the next record: back to our end.
-    if (block.IsPastEnd()) {
-        block.Skip();
-        return false;
-    }
     Reset(pool, false);
-    return true;
+    return block.Finish();
 }
 
 void gcUIGeomTemplate::Reset(cMemPool*, bool) {}
@@ -98,7 +93,7 @@ const gcUIGeomTemplate* gcUIGeom::GetUITemplate() const
 bool gcUIGeom::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<eDynamicGeom>(this, pool, 1);
+    return block.CheckVersion<eDynamicGeom>(this, pool, 1) && block.Finish();
 }
 
 void gcUIGeom::Reset(cMemPool*, bool)

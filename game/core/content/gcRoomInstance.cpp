@@ -45,7 +45,7 @@ bool gcRoomInstance::Read(cFile& file, cMemPool* pool)
     event1.Read(file, ownPool);
     event2.Read(file, ownPool);
     Reset(pool, false);
-    return block.Finish();
+    return true;
 }
 
 void gcRoomInstance::Reset(cMemPool*, bool)

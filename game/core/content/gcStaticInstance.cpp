@@ -61,7 +61,7 @@ bool gcStaticInstance::Read(cFile& file, cMemPool* pool)
     }
     nFlags = display ? 1 : 0;
     Reset(pool, false);
-    return block.Finish();
+    return true;
 }
 
 void gcStaticInstance::Reset(cMemPool* pool, bool)

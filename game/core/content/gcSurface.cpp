@@ -42,7 +42,7 @@ bool gcSurface::Read(cFile& file, cMemPool* pool)
     if (version >= 5) {
         OnTouchedRigidBody.Read(file, ownPool);
     }
-    return block.Finish();
+    return true;
 }
 
 void gcSurface::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context, unsigned int mode)

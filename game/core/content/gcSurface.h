@@ -15,8 +15,8 @@ public:
 
     // cBase: a block of version 2 to 5: the surface part, then the events the version holds
     // ("OnTouched" from 2, "OnTouchedCastRay" from 3, the attack and projectile events from 4,
-    // "OnTouchedRigidBody" in 5). Another version, a surface part that fails, or an event that ran
-    // past this block's end leaves the file at the block's end; false.
+    // "OnTouchedRigidBody" in 5). Another version, or a surface part that fails, leaves the file
+    // at the block's end; false.
     bool Read(cFile& file, cMemPool* pool) override;
     // cBase: itself, the property table, then the five events.
     void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

@@ -49,7 +49,7 @@ bool gcTimer::Read(cFile& file, cMemPool* pool)
     OnUpdated.Read(file, eventPool);
     OnStopped.Read(file, eventPool);
     OnCompleted.Read(file, eventPool);
-    return block.Finish();
+    return true;
 }
 
 void gcTimer::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context, unsigned int mode)

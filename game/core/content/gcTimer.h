@@ -28,8 +28,8 @@ public:
 
     // cBase: a block of exactly version 1: the object part, the flags word, the duration in
     // ticks, then the four events. The running and listed bits stay as they are: they describe the
-    // timer's place in the active list, not data. Another version, an object part that fails, or an event that
-    // ran past this block's end leaves the file at the block's end; false.
+    // timer's place in the active list, not data. Another version, or an object part that fails, leaves the file
+    // at the block's end; false.
     bool Read(cFile& file, cMemPool* pool) override;
     // cBase: itself, then OnStarted, OnUpdated, OnStopped and OnCompleted.
     void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

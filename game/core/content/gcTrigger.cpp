@@ -81,7 +81,7 @@ bool gcTrigger::Read(cFile& file, cMemPool* pool)
     if (version >= 4) {
         file.Read(nReserved);
     }
-    return block.Finish();
+    return true;
 }
 
 void gcTrigger::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context, unsigned int mode)

@@ -29,8 +29,7 @@ public:
     // cBase: a block of version 3 or 4: the object part, the enabled-at-load byte, the three
     // events, the volume, the activator kind and handle, the categories and, in version 4 only,
     // the reserved word. Another version, an object part that fails, a category count the block
-    // cannot hold, category storage that cannot be had, or a nested record that ran past this
-    // block's end leaves the file at the block's end; false.
+    // cannot hold, or category storage that cannot be had leaves the file at the block's end; false.
     bool Read(cFile& file, cMemPool* pool) override;
     // cBase: itself, the three events, each live category enumeration, the live activator, then
     // the volume.

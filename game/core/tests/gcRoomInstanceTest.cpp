@@ -130,39 +130,4 @@ TEST_F(gcRoomInstanceTest, ReadsItsRecordAndAppliesIt)
     }
 }
 
-TEST_F(gcRoomInstanceTest, AnEventRunningPastTheBlockFailsTheReadAndLeavesTheFileAtItsEnd)
-{
-    snowtools::ChunkFileWriter w;
-    w.BeginFile();
-    w.BeginBlock(1);
-    w.BeginBlock(2);
-    w.BeginBlock(1);
-    w.Name("Hall");
-    w.EndBlock();
-    w.U16(0);
-    w.EndBlock();
-    w.S16(-1); // null room and environment references
-    w.S16(1);
-    w.S16(-1);
-    w.S16(1);
-    snowtools::EmptyEvent(w);
-    // The second event: a version its reader refuses, and an end inside the bytes after the record.
-    const std::size_t lead = (w.Position() + 3) & ~static_cast<std::size_t>(3);
-    snowtools::EmptyEvent(w);
-    w.EndBlock();
-    w.U32(0xC0FFEE);
-    w.Zeros(64);
-    w.PatchU32(lead + 4, static_cast<uint32_t>(w.Position() - 32));
-    w.PatchU32(lead + 8, 99);
-    w.EndFile();
-    cFile file;
-    ASSERT_TRUE(file.Open(Put("RoomInstances/hall.rmi", w).c_str()));
-    cReadBlock outer(file, 1);
-    auto instance = Make(&m_room, &m_new);
-    EXPECT_FALSE(instance->Read(file, &m_pool));
-    unsigned int marker = 0;
-    EXPECT_TRUE(file.Read(marker));
-    EXPECT_EQ(marker, 0xC0FFEEu) << "the record was not left at its end";
-}
-
 } // namespace

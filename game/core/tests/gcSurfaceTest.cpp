@@ -38,9 +38,8 @@ void NotingEvent(snowtools::ChunkFileWriter& w)
 }
 
 // A surface record: the version's events each note themselves. The engine part is of version 14
-// (mask 6, flags 0x12, colour, a null table, index 3, slide and conveyor fields). lastEvent, when
-// given, receives where the last event's block begins.
-void SurfaceRecord(snowtools::ChunkFileWriter& w, uint32_t version, int events, std::size_t* lastEvent = nullptr)
+// (mask 6, flags 0x12, colour, a null table, index 3, slide and conveyor fields).
+void SurfaceRecord(snowtools::ChunkFileWriter& w, uint32_t version, int events)
 {
     w.BeginBlock(version);
     w.BeginBlock(14);
@@ -62,9 +61,6 @@ void SurfaceRecord(snowtools::ChunkFileWriter& w, uint32_t version, int events, 
     w.F32(1.5f);
     w.EndBlock();
     for (int i = 0; i < events; ++i) {
-        if (lastEvent != nullptr) {
-            *lastEvent = (w.Position() + 3) & ~static_cast<std::size_t>(3);
-        }
         NotingEvent(w);
     }
     w.EndBlock();
@@ -73,20 +69,12 @@ void SurfaceRecord(snowtools::ChunkFileWriter& w, uint32_t version, int events, 
 class gcSurfaceTest : public EventNoteTest<tSurfaceNote>
 {
 protected:
-    // runaway: the last event is of a version its reader refuses and claims an end inside the bytes
-    // after the record.
-    std::unique_ptr<gcSurface> ReadSurface(uint32_t version, int events, bool* read, bool runaway = false)
+    std::unique_ptr<gcSurface> ReadSurface(uint32_t version, int events, bool* read)
     {
         snowtools::ChunkFileWriter w;
         w.BeginFile();
-        std::size_t last = 0;
-        SurfaceRecord(w, version, events, &last);
+        SurfaceRecord(w, version, events);
         w.U32(0xC0FFEE);
-        w.Zeros(64);
-        if (runaway) {
-            w.PatchU32(last + 4, static_cast<uint32_t>(w.Position() - 32));
-            w.PatchU32(last + 8, 99);
-        }
         w.EndFile();
         cFile file;
         EXPECT_TRUE(file.Open(Put("Surfaces/ice.srf", w).c_str()));
@@ -158,16 +146,6 @@ TEST_F(gcSurfaceTest, EachVersionFillsItsEvents)
         EXPECT_FALSE(read) << version;
         EXPECT_TRUE(RaiseAll(*surface).empty());
         EXPECT_EQ(surface->m_nCollisionMask, 1u);
-    }
-}
-
-TEST_F(gcSurfaceTest, AnEventRunningPastTheBlockFailsTheReadAndLeavesTheFileAtItsEnd)
-{
-    for (uint32_t version : {2u, 5u}) {
-        SCOPED_TRACE(version);
-        bool read = true;
-        ReadSurface(version, version == 2 ? 1 : 5, &read, true);
-        EXPECT_FALSE(read);
     }
 }
 

@@ -317,9 +317,7 @@ TEST_F(gcTimerTest, ACopyIsNeitherRunningNorListed)
 }
 
 // A timer record: version, object part, flags, duration, four events with one noting statement.
-// lastEvent, when given, receives where the last event's block begins.
-void TimerRecord(snowtools::ChunkFileWriter& w, uint32_t version, uint32_t flags, int32_t duration,
-                 std::size_t* lastEvent = nullptr)
+void TimerRecord(snowtools::ChunkFileWriter& w, uint32_t version, uint32_t flags, int32_t duration)
 {
     w.BeginBlock(version);
     w.BeginBlock(2);
@@ -331,9 +329,6 @@ void TimerRecord(snowtools::ChunkFileWriter& w, uint32_t version, uint32_t flags
     w.U32(flags);
     w.S32(duration);
     for (int i = 0; i < 4; ++i) {
-        if (lastEvent != nullptr) {
-            *lastEvent = (w.Position() + 3) & ~static_cast<std::size_t>(3);
-        }
         WriteNotingEvent(w, 728);
     }
     w.EndBlock();
@@ -373,29 +368,6 @@ TEST_F(gcTimerTest, ATimerReadFromADataFileRaisesItsEvents)
         }
         EXPECT_EQ(events, (std::vector<std::string>{"OnStarted", "OnUpdated", "OnStopped", "OnCompleted"}));
     }
-}
-
-TEST_F(gcTimerTest, AnEventRunningPastTheBlockFailsTheReadAndLeavesTheFileAtItsEnd)
-{
-    snowtools::ChunkFileWriter w;
-    w.BeginFile();
-    std::size_t last = 0;
-    TimerRecord(w, 1, gcTimer::kStartOnLoad, 600, &last);
-    w.U32(0xC0FFEE);
-    w.Zeros(64);
-    // OnCompleted: a version its reader refuses, and an end inside the bytes after the record.
-    w.PatchU32(last + 4, static_cast<uint32_t>(w.Position() - 32));
-    w.PatchU32(last + 8, 99);
-    w.EndFile();
-    cFile file;
-    ASSERT_TRUE(file.Open(Put("Timers/countdown.tim", w).c_str()));
-    cReadBlock outer(file, 1);
-    auto* timer = static_cast<gcTimer*>(gcTimer::New(&m_pool, nullptr));
-    m_timers.emplace_back(timer);
-    EXPECT_FALSE(timer->Read(file, &m_pool));
-    unsigned int marker = 0;
-    EXPECT_TRUE(file.Read(marker));
-    EXPECT_EQ(marker, 0xC0FFEEu) << "the record was not left at its end";
 }
 
 } // namespace

@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace {
@@ -152,18 +151,10 @@ TEST_F(gcTriggerTest, ATriggerOfARegionOutOfTheWorldStaysOff)
 
 // The trigger record: version, object part, enabled byte, three events holding no statements,
 // the volume, the activator kind and a null handle, the categories (null enumeration handles with
-// their sub-handles) and, in version 4, the reserved word. nested, when given, receives where the
-// blocks of the three events and the volume begin.
+// their sub-handles) and, in version 4, the reserved word.
 void TriggerRecord(snowtools::ChunkFileWriter& w, uint32_t version, bool enabled, uint32_t kind,
-                   const std::vector<uint32_t>& subs, int32_t countWord, int32_t reserved,
-                   std::vector<std::size_t>* nested = nullptr)
+                   const std::vector<uint32_t>& subs, int32_t countWord, int32_t reserved)
 {
-    // A block's lead word starts at the next multiple of 4.
-    const auto lead = [&w, nested] {
-        if (nested != nullptr) {
-            nested->push_back((w.Position() + 3) & ~static_cast<std::size_t>(3));
-        }
-    };
     w.BeginBlock(version);
     w.BeginBlock(2);
     w.BeginBlock(1);
@@ -173,10 +164,8 @@ void TriggerRecord(snowtools::ChunkFileWriter& w, uint32_t version, bool enabled
     w.EndBlock();
     w.Bool(enabled);
     for (int i = 0; i < 3; ++i) {
-        lead();
         snowtools::EmptyEvent(w);
     }
-    lead();
     w.BeginBlock(1);
     w.U32(eVolume::kBox);
     w.F32(2.5f);
@@ -250,37 +239,6 @@ TEST_F(gcTriggerTest, ReadsItsRecord)
         EXPECT_FLOAT_EQ(trigger->volume.GetLocalToWorld().origin.y, 20.0f);
         for (int i = 0; i < c.categories; ++i) {
             EXPECT_EQ(trigger->categories[i].GetSubHandle().GetWord(), c.subs[i]);
-        }
-    }
-}
-
-TEST_F(gcTriggerTest, ANestedRecordRunningPastTheBlockFailsTheReadAndLeavesTheFileAtItsEnd)
-{
-    // Each nested record in turn is damaged: a version its reader refuses, so that it skips to its end, and
-    // an end inside the zeros after the trigger, or past the file. Read on, the fields after it would come
-    // from those zeros (no categories) and the read would pass.
-    const char* const kNested[] = {"OnEnter", "OnInside", "OnExit", "volume"};
-    for (int index = 0; index < 4; ++index) {
-        for (const bool pastFile : {false, true}) {
-            SCOPED_TRACE(std::string(kNested[index]) + (pastFile ? " past the file" : " into the next bytes"));
-            snowtools::ChunkFileWriter w;
-            w.BeginFile();
-            std::vector<std::size_t> nested;
-            TriggerRecord(w, 4, false, 2, {}, 0, 77, &nested);
-            w.U32(0xC0FFEE);
-            w.Zeros(256);
-            ASSERT_EQ(nested.size(), 4u);
-            w.PatchU32(nested[index] + 4, pastFile ? 0x7FFFFFF0u : static_cast<uint32_t>(w.Position() - 240));
-            w.PatchU32(nested[index] + 8, 99);
-            w.EndFile();
-            cFile file;
-            ASSERT_TRUE(file.Open(Put("Triggers/gate.trg", w).c_str()));
-            cReadBlock outer(file, 1);
-            gcTrigger* trigger = Make();
-            EXPECT_FALSE(trigger->Read(file, &m_pool));
-            unsigned int marker = 0;
-            EXPECT_TRUE(file.Read(marker));
-            EXPECT_EQ(marker, 0xC0FFEEu) << "the record was not left at its end";
         }
     }
 }

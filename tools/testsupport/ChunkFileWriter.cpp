@@ -51,6 +51,7 @@ void ChunkFileWriter::EndBlock()
         return;
     }
     PatchU32(m_openBlocks.back(), static_cast<uint32_t>(m_data.size()));
+    m_closedBlocks.push_back(m_openBlocks.back() - 4);
     m_openBlocks.pop_back();
     Align4();
     U32(kTrailerWord);

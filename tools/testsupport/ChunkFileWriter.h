@@ -94,6 +94,15 @@ public:
     std::size_t FirstBlockFrom(std::size_t offset) const;
     // Blocks opened and not yet closed.
     std::size_t OpenBlocks() const { return m_openBlocks.size(); }
+    // The lead word's offset of a closed block, counted back from the last one closed (0 = the last).
+    std::size_t ClosedBlock(std::size_t back) const { return m_closedBlocks[m_closedBlocks.size() - 1 - back]; }
+    // Damages the block whose lead word is at lead: a version no reader takes and the end offset end,
+    // so that a reader refusing it skips to end, wherever that lies.
+    void Runaway(std::size_t lead, uint32_t end)
+    {
+        PatchU32(lead + 4, end);
+        PatchU32(lead + 8, 0xFFFFu);
+    }
 
     const std::vector<uint8_t>& Data() const { return m_data; }
     // Writes the bytes to path, creating its folders; false when the file cannot be written.
@@ -107,6 +116,8 @@ private:
     std::vector<std::size_t> m_blockLeads; // offsets of every block's lead word, in writing order
     bool m_packed = false;
     std::set<std::pair<uint32_t, uint32_t>> m_entered;
+    // Lead offsets of the closed blocks, in closing order.
+    std::vector<std::size_t> m_closedBlocks;
 };
 
 // An end that lies past any fixture file.

@@ -6,6 +6,7 @@
 #include "engine/world/scene/eWorld.h"
 #include "game/core/gcGameTypes.h"
 #include "game/core/gcMap.h"
+#include "game/core/gcRegionBase.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/script/core/gcExpression.h"
 
@@ -125,6 +126,13 @@ void gcTrigger::AssignCopy(const cBase* source)
     volume = other.volume;
 }
 
+bool gcTrigger::IsRegionInWorld() const
+{
+    const cBase* group = GetOwner();
+    const auto* region = group != nullptr ? dcast<const gcRegionBase*>(group->GetOwner()) : nullptr;
+    return region == nullptr || region->IsInWorld();
+}
+
 void gcTrigger::Activate(bool on)
 {
     if (on == IsOn()) {
@@ -132,7 +140,7 @@ void gcTrigger::Activate(bool on)
     }
     if (on) {
         const gcMap* map = gcMap::Get();
-        if (map == nullptr) {
+        if (map == nullptr || !IsRegionInWorld()) {
             return;
         }
         if (volume.m_pWorld != map->GetWorld()) {

@@ -41,7 +41,9 @@ public:
     void AssignCopy(const cBase* source) override;
 
     // Switches the trigger on or off, then has the entities re-tested against it. Without a
-    // current map there is no world to switch on in, and nothing happens.
+    // current map there is no world to switch on in, and nothing happens; neither does a trigger
+    // of a region out of the world switch on (an exit script raised as the region leaves would
+    // otherwise leave it on in the world without its region).
     void Activate(bool on);
     bool IsOn() const { return (volume.GetVolumeFlags() & eVolume::kVolumeEnabled) != 0; }
     eVolume& GetVolume() { return volume; }
@@ -57,4 +59,8 @@ public:
     unsigned int nActivator = kActivatorPlayer;
     cHandle hActivator;
     eVolume volume;
+
+private:
+    // Whether the region whose group holds this trigger is in the world; true for a trigger of no region.
+    bool IsRegionInWorld() const;
 };

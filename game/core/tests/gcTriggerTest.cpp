@@ -1,11 +1,13 @@
 #include "core/files/cFile.h"
 #include "core/files/cReadBlock.h"
 #include "core/memory/cMemPool.h"
+#include "core/objects/cGroup.h"
 #include "core/objects/cManager.h"
 #include "core/tests/DataFileFixture.h"
 #include "engine/world/scene/eWorld.h"
 #include "game/core/content/gcTrigger.h"
 #include "game/core/gcMap.h"
+#include "game/core/gcRegion.h"
 #include "tools/testsupport/MapFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +119,34 @@ TEST_F(gcTriggerTest, DestroyingAnOnTriggerTakesItsVolumeOutOfTheWorld)
     ASSERT_NE(world.m_pUnplacedVolumes, nullptr);
     m_objects.clear();
     EXPECT_EQ(world.m_pUnplacedVolumes, nullptr);
+}
+
+TEST_F(gcTriggerTest, ATriggerOfARegionOutOfTheWorldStaysOff)
+{
+    eWorld world;
+    gcMap map(nullptr);
+    map.SetWorld(&world);
+    gcRegion* region = static_cast<gcRegion*>(gcRegion::New(&m_pool, nullptr));
+    region->SetWorld(&world);
+    int count = 0;
+    cGroup* triggers = region->GetGroups(&count)[4];
+    ASSERT_EQ(triggers->GetManagedType(), gcTrigger::Type());
+    auto* trigger =
+        static_cast<gcTrigger*>(triggers->CreateObject(gcTrigger::Type(), cGUID(7, 1), &m_pool, false, true));
+    ASSERT_NE(trigger, nullptr);
+
+    // Not yet entered: nothing may switch it on.
+    trigger->Activate(true);
+    EXPECT_FALSE(trigger->IsOn());
+    ASSERT_TRUE(region->AddToWorld());
+    EXPECT_TRUE(trigger->IsOn());
+    // Leaving switches it off; a script raised by that exit (or any later one) cannot switch it back on.
+    ASSERT_TRUE(region->RemoveFromWorld());
+    EXPECT_FALSE(trigger->IsOn());
+    trigger->Activate(true);
+    EXPECT_FALSE(trigger->IsOn());
+    EXPECT_EQ(world.m_pUnplacedVolumes, nullptr);
+    delete region;
 }
 
 // The trigger record: version, object part, enabled byte, three events holding no statements,

@@ -14,7 +14,7 @@ public:
     explicit gcAnimationEvents(cBase* owner);
 
     // cBase: one block of version 1 with the four events in order; the events' own reads are not
-    // checked. Another version is skipped and fails.
+    // checked. Another version, or an event that ran past this block's end, is skipped and fails.
     bool Read(cFile& file, cMemPool* pool) override;
     // cBase: itself, then each event.
     void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
@@ -39,7 +39,7 @@ public:
     explicit gcAnimationEvent(cBase* owner) : cBase(owner), m_event(this, "Animation Event") {}
 
     // cBase: one block of version 1: the time, then the event's record (its result not checked).
-    // Another version is skipped and fails.
+    // Another version, or an event that ran past this block's end, is skipped and fails.
     bool Read(cFile& file, cMemPool* pool) override;
     // cBase: itself, then the event.
     void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

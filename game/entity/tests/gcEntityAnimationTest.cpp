@@ -586,6 +586,42 @@ TEST_F(gcEntityAnimationTest, SoundRumbleAndEventRecordsReadTheirVersionsOnly)
     }
 }
 
+TEST_F(gcEntityAnimationTest, AnEventRunningPastItsHoldersBlockFailsTheReadAndLeavesTheFileAtItsEnd)
+{
+    for (const bool timed : {false, true}) {
+        SCOPED_TRACE(timed ? "timed event" : "events");
+        snowtools::ChunkFileWriter w;
+        w.BeginFile();
+        w.BeginBlock(1);
+        if (timed) {
+            w.S32(-30);
+        }
+        for (int i = 0; i < (timed ? 1 : 4); ++i) {
+            snowtools::WriteEmptyEventRecord(w);
+        }
+        w.EndBlock();
+        const std::size_t event = w.ClosedBlock(1);
+        w.U32(0xC0FFEE);
+        w.Zeros(64);
+        // The last event: a version its reader refuses and an end inside the bytes after the record.
+        w.Runaway(event, static_cast<uint32_t>(w.Position() - 32));
+        w.EndFile();
+        cFile file;
+        ASSERT_TRUE(file.Open(Put("Entities/anim.ent", w).c_str()));
+        cBase* object = timed ? static_cast<cBase*>(new (&m_pool) gcAnimationEvent(nullptr))
+                              : static_cast<cBase*>(new (&m_pool) gcAnimationEvents(nullptr));
+        {
+            cReadBlock outer(file, 1);
+            EXPECT_FALSE(object->Read(file, &m_pool));
+            unsigned int marker = 0;
+            EXPECT_TRUE(file.Read(marker));
+            EXPECT_EQ(marker, 0xC0FFEEu) << "the record was not left at its end";
+        }
+        file.Close(true);
+        delete object;
+    }
+}
+
 TEST_F(gcEntityAnimationTest, CopiesAreDeepAndInTheirOwnPool)
 {
     cDynamicMemPool other{"AnimationCopy", 0x40000, 0};

@@ -15,8 +15,8 @@ public:
     ~gcFunction() override;
 
     // cBase: a block of exactly version 1: the object part, then the event's own record. True once
-    // the object part was read, whatever the event's read gave. Another version, or an object part
-    // that fails, leaves the file at the block's end; false.
+    // the object part was read, whatever the event's read gave. Another version, an object part
+    // that fails, or an event that ran past this block's end leaves the file at the block's end; false.
     bool Read(cFile& file, cMemPool* pool) override;
     // cBase: itself, then the body with the function as referrer.
     void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

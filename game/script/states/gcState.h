@@ -58,7 +58,8 @@ public:
     ~gcStateFunction() override;
 
     // cBase: a block of version 1 exactly: the name, the id, the event's record. Another version,
-    // or a name that fails, leaves the file at the block's end; false.
+    // a name that fails, or an event that ran past this block's end leaves the file at the block's
+    // end; false.
     bool Read(cFile& file, cMemPool* pool) override;
     // cBase: itself, then the event.
     void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,

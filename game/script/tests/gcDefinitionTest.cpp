@@ -2,6 +2,7 @@
 #include "game/script/definitions/gcExternalVariable.h"
 #include "game/script/definitions/gcFunction.h"
 #include "game/script/definitions/gcVariable.h"
+#include "game/script/states/gcState.h"
 #include "game/script/tests/DefinitionTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,32 @@ TEST_F(gcFunctionTest, ABodyThatFailsDoesNotFailTheFunction)
     EXPECT_FALSE(Read(*function, {Record(5), Record(6)}, 2, 2));
     EXPECT_EQ(Statements(function->event).size(), before);
     delete function;
+}
+
+TEST_F(gcFunctionTest, AnEventRunningPastTheFunctionsBlockFailsTheReadAndLeavesTheFileAtItsEnd)
+{
+    // The body's block is of a version its reader refuses and claims an end past the function's, so the
+    // event reader skips there; the function goes back to its own end. ReadInto checks the file's position.
+    const auto runaway = [](ChunkFileWriter& w) { w.Runaway(w.ClosedBlock(1), static_cast<uint32_t>(w.Position() + 4)); };
+    gcFunction* function = Make();
+    EXPECT_FALSE(ReadInto(*function, [&](ChunkFileWriter& w) {
+        dWrite::Function(w, "Fn", [&](ChunkFileWriter& v) { Event(v, {Record(1)}, 0, 0, 2); });
+        runaway(w);
+    }));
+    delete function;
+
+    auto* stateFunction = static_cast<gcStateFunction*>(gcStateFunction::New(&m_pool.pool, nullptr));
+    EXPECT_FALSE(ReadInto(*stateFunction, [&](ChunkFileWriter& w) {
+        w.BeginBlock(1);
+        w.BeginBlock(1);
+        w.Name("Fn");
+        w.EndBlock();
+        w.U32(3);
+        Event(w, {Record(1)}, 0, 0, 2);
+        w.EndBlock();
+        runaway(w);
+    }));
+    delete stateFunction;
 }
 
 TEST_F(gcFunctionTest, ACopyClonesTheStatementsIntoItsOwnPool)

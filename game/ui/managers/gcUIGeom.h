@@ -18,7 +18,8 @@ public:
     ~gcUIGeomTemplate() override;
 
     // cBase: a block of version 1 exactly: the dynamic template block, width, height, size and the event.
-    // Another version, a failed template block or a short one leaves the file at the block's end; false.
+    // Another version, a failed template block, a short one or an event that ran past this block's end
+    // leaves the file at the block's end; false.
     bool Read(cFile& file, cMemPool* pool) override;
     // cBase: nothing to prepare.
     void Reset(cMemPool* pool, bool fromEditor) override;

@@ -160,6 +160,26 @@ TEST_F(gcUIGeomTest, TheTemplateReadsVersionOneOnlyAndCopiesItsEventDeeply)
     EXPECT_EQ(t.m_nWidth, 320);
 }
 
+TEST_F(gcUIGeomTest, AnEventRunningPastTheTemplatesBlockFailsTheReadAndLeavesTheFileAtItsEnd)
+{
+    ChunkFileWriter w;
+    w.Header();
+    snowtools::WriteUIGeomTemplate(w, snowtools::UIGeomTemplateData{});
+    const std::size_t event = w.ClosedBlock(1);
+    w.U32(kMarker);
+    w.Zeros(64);
+    // The event: a version its reader refuses and an end inside the bytes after the template.
+    w.Runaway(event, static_cast<uint32_t>(w.Position() - 32));
+    cFile file;
+    ASSERT_TRUE(file.Open(Put("Geoms/panel.geo", w).c_str()));
+    gcUIGeomTemplate t(nullptr);
+    EXPECT_FALSE(t.Read(file, &m_pool));
+    uint32_t marker = 0;
+    EXPECT_TRUE(file.Read(marker));
+    EXPECT_EQ(marker, kMarker) << "the file is left at the block's end";
+    file.Close(true);
+}
+
 TEST_F(gcUIGeomTest, TheDefaultTemplateScalesToOneSixHundredFortiethAndBoundsHalfTheDiagonal)
 {
     EXPECT_FLOAT_EQ(m_template.GetScale(), 1.0f / 640.0f);

@@ -28,20 +28,18 @@ bool gcStaticInstance::Read(cFile& file, cMemPool* pool)
     }
     hTemplate.Read(block, pool);
 
+    // Only a geometry is made here: data naming another class (a region, a map) would have it take
+    // over the pool's shared state on construction. A refused record is skipped unmade.
     cBase* geom = pGeom;
-    block.CreateBase(pool, this, geom);
-    pGeom = dcast<eGeom*>(geom);
-    const bool nested = geom != nullptr;
-    if (pGeom == nullptr && geom != nullptr) {
-        delete geom;
-    }
-    if (nested) {
-        if (pGeom != nullptr && hTemplate.Get() != nullptr) {
+    block.CreateBase(pool, this, geom, eGeom::Type());
+    pGeom = static_cast<eGeom*>(geom);
+    if (pGeom != nullptr) {
+        if (hTemplate.Get() != nullptr) {
             pGeom->SetTemplate(hTemplate, false);
             pGeom->Read(file, pool);
         } else {
-            // Without its template (or of another class) the geometry cannot read its data; the
-            // fields after it start at the nested block's end.
+            // Without its template the geometry cannot read its data; the fields after it start at
+            // the nested block's end.
             cReadBlock data(file, 0);
             data.Skip();
         }

@@ -5,6 +5,7 @@
 #include "core/tests/DataFileFixture.h"
 #include "engine/world/scene/eWorld.h"
 #include "game/core/gcMap.h"
+#include "game/core/gcRegion.h"
 #include "engine/world/geometry/eGeom.h"
 #include "engine/world/geometry/eGeomTemplate.h"
 #include "game/core/content/gcStaticInstance.h"
@@ -173,8 +174,8 @@ protected:
     }
 
     // A static instance record: no template reference of its own (the instance keeps the one it
-    // has), a geometry of tPlacedGeom whose block holds junk words, the scale, and the switch.
-    static snowtools::ChunkFileWriter Record(unsigned int version, float scale, bool display)
+    // has), a geometry record (an empty tPlacedGeom by default), the scale, and the switch.
+    static snowtools::ChunkFileWriter Record(unsigned int version, float scale, bool display, int geomType = 747)
     {
         snowtools::ChunkFileWriter w;
         w.BeginFile();
@@ -186,7 +187,11 @@ protected:
         w.EndBlock();
         w.S16(-1);
         w.S16(0);
-        w.BeginObject(747, 1);
+        w.BeginObject(geomType, 1);
+        if (geomType != 747) {
+            // Data of another class, never to be read as a geometry's.
+            w.U32(0xBADBAD);
+        }
         w.EndBlock();
         w.F32(scale);
         if (version == 9) {
@@ -256,6 +261,41 @@ TEST_F(gcStaticInstanceFileTest, ReadsVersionsNineAndTen)
         EXPECT_EQ(instance->pGeom->GetGeomFlags() & 0xF0u, c.display ? 0xF0u : 0xE0u);
         EXPECT_STREQ(instance->GetName().Get(), "Rock");
     }
+}
+
+TEST_F(gcStaticInstanceFileTest, AGeometryRecordOfAnotherClassIsSkippedUnmade)
+{
+    // A region made in the pool would make itself the pool's factory, and leave it with none when
+    // it goes again.
+    gcRegion::Type();
+    cNamed factory(nullptr);
+    m_pool.SetOwner(&factory);
+    for (const bool withTemplate : {true, false}) {
+        SCOPED_TRACE(withTemplate);
+        cFile file;
+        ASSERT_TRUE(file.Open(Put("StaticInstances/r.sti", Record(10, 2.0f, true, 102)).c_str()));
+        cReadBlock outer(file, 1);
+        std::unique_ptr<gcStaticInstance> instance(
+            static_cast<gcStaticInstance*>(gcStaticInstance::New(&m_pool, nullptr)));
+        if (withTemplate) {
+            instance->hTemplate = cHandleT<eGeomTemplate>(&m_template);
+        }
+        EXPECT_TRUE(instance->Read(file, &m_pool));
+        unsigned int marker = 0;
+        EXPECT_TRUE(file.Read(marker));
+        EXPECT_EQ(marker, 0xC0FFEEu);
+        EXPECT_EQ(m_pool.GetOwner(), &factory);
+        EXPECT_EQ(instance->fScale, 2.0f);
+        EXPECT_NE(instance->nFlags, 0);
+        // The template still gives the instance its geometry.
+        if (withTemplate) {
+            ASSERT_NE(instance->pGeom, nullptr);
+            EXPECT_TRUE(instance->pGeom->IsA(tPlacedGeom::Type()));
+        } else {
+            EXPECT_EQ(instance->pGeom, nullptr);
+        }
+    }
+    m_pool.SetOwner(nullptr);
 }
 
 TEST_F(gcStaticInstanceFileTest, AResetWithTheSameTemplateKeepsGeometryAndFrame)

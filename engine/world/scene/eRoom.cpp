@@ -152,9 +152,11 @@ bool eRoom::Read(cFile& file, cMemPool* pool)
     unsigned char hasModel = 0;
     ok = ok && block.Read(hasModel);
     if (ok && hasModel != 0) {
+        // Only a geometry is made: data naming another class is skipped unmade, since some classes
+        // take over shared state (a pool's factory) as they are made.
         cBase* created = nullptr;
-        block.CreateBase(pool, this, created);
-        eGeom* model = dcast<eGeom*>(created);
+        block.CreateBase(pool, this, created, eGeom::Type());
+        eGeom* model = static_cast<eGeom*>(created);
         if (model != nullptr) {
             model->SetTemplate(m_staticModelTemplate, false);
             m_pStaticModel = model;
@@ -165,10 +167,6 @@ bool eRoom::Read(cFile& file, cMemPool* pool)
                 m_pStaticModel = nullptr;
                 block.Skip();
             }
-        } else if (created != nullptr) {
-            // Not a geometry: its data is read whole so the file stays in step, then it goes.
-            created->Read(file, pool);
-            delete created;
         }
     }
     if (!ok) {

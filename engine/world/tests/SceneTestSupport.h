@@ -70,10 +70,12 @@ class tLightGrid : public cBase
 {
     SNOW_TYPE(tLightGrid)
 public:
-    explicit tLightGrid(cBase* owner) : cBase(owner) {}
+    explicit tLightGrid(cBase* owner) : cBase(owner) { ++s_nMade; }
     void AssignCopy(const cBase* source) override;
     bool Read(cFile& file, cMemPool* pool) override;
     unsigned int m_nWord = 0;
+    // How many have been made: data naming this class where another belongs must make none.
+    static inline int s_nMade = 0;
 };
 
 // mVec3 with the fourth word cleared.

@@ -101,6 +101,8 @@ struct RoomData
     uint32_t fluidVersion = 1;
     uint32_t lightGridVersion = 1;
     uint32_t modelVersion = 1;
+    // The class the static model's record names.
+    int32_t modelType = 739;
 };
 
 void WriteRoom(ChunkFileWriter& w, const RoomData& d)
@@ -179,7 +181,10 @@ void WriteRoom(ChunkFileWriter& w, const RoomData& d)
     }
     w.Bool(d.staticModel);
     if (d.staticModel) {
-        w.BeginObject(739, d.modelVersion); // tCullGeom: the eGeom block
+        w.BeginObject(d.modelType, d.modelVersion); // tCullGeom: the eGeom block
+        if (d.modelType != 739) {
+            w.U32(5);
+        }
         w.EndBlock();
     }
     w.EndBlock();
@@ -386,6 +391,28 @@ TEST_F(RoomDataTest, ARefusedNestedRecordCostsOnlyItself)
         EXPECT_EQ(room->m_localToWorld.origin.x, 1.0f) << "the fields between them are read";
         delete room;
     }
+}
+
+TEST_F(RoomDataTest, AStaticModelRecordOfAnotherClassIsSkippedUnmade)
+{
+    ChunkFileWriter w;
+    w.Header();
+    RoomData d;
+    d.lightGrid = false;
+    d.modelType = 741;
+    WriteRoom(w, d);
+    w.U32(0x5EA1ED00u);
+    cFile file;
+    Open(w, &file);
+    eRoom* room = NewRoom();
+    const int made = tLightGrid::s_nMade;
+    EXPECT_TRUE(room->Read(file, &m_pool));
+    EXPECT_EQ(tLightGrid::s_nMade, made) << "a class that is not a geometry is never made";
+    unsigned int marker = 0;
+    file.Read(marker);
+    EXPECT_EQ(marker, 0x5EA1ED00u);
+    EXPECT_EQ(room->m_pLightGrid, nullptr);
+    delete room;
 }
 
 TEST_F(RoomDataTest, AnotherVersionIsRefusedAndTheRoomKeepsWhatItHad)

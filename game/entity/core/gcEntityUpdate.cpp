@@ -486,6 +486,11 @@ void gcEntity::Destroy(cTimeValue fade)
     if ((m_nFlags & kFlagDestroyed) != 0 && m_fadeDuration == 0) {
         return;
     }
+    // A negative time (a script's computed delay) would start no fade and skip the deactivation
+    // below: the entity would stay destroyed yet running for good. It goes at once instead.
+    if (fade < 0) {
+        fade = 0;
+    }
     m_nFlags |= kFlagDestroyed;
     FadeOut(fade, false);
     gcEventParams params;

@@ -483,8 +483,15 @@ void gcEntity::UpdateFading(cTimeValue dt)
 
 void gcEntity::Destroy(cTimeValue fade)
 {
-    if ((m_nFlags & kFlagDestroyed) != 0 && m_fadeDuration == 0) {
+    // Destroying again only cuts short a fade-out still running. Once it has ended the duration is
+    // still set, and a second pass would deliver the destruction to the scripts again and relist it.
+    if ((m_nFlags & kFlagDestroyed) != 0 && (m_fadeDuration == 0 || (m_nFlags & kFlagFadingOut) == 0)) {
         return;
+    }
+    // A negative time (a script's computed delay) would start no fade and skip the deactivation
+    // below: the entity would stay destroyed yet running for good. It goes at once instead.
+    if (fade < 0) {
+        fade = 0;
     }
     m_nFlags |= kFlagDestroyed;
     FadeOut(fade, false);

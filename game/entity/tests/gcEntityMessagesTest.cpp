@@ -432,6 +432,36 @@ TEST_F(gcEntityMessagesTest, SystemMessagesAreEntriesOfTheGamesEnumeration)
     EXPECT_EQ(m_heard.size(), 1u);
 }
 
+TEST_F(gcEntityMessagesTest, ADestroyedEntityHearsItsDestructionOnceItsFadeHasEnded)
+{
+    gcEntity* e = Entity(Template(0));
+    Handler(e, m_system->Get(gcStateMessages::kDestroyed), "destroyed", 1.0f, true);
+    e->Activate(true);
+    gcEntity::UpdateAll(1);
+
+    e->Destroy(60);
+    ASSERT_EQ(Who(), (std::vector<std::string>{"destroyed"}));
+    gcEntity::UpdateAll(60);
+    ASSERT_FALSE(e->IsActive());
+    ASSERT_EQ(gcEntity::s_nActiveEntities, 0);
+
+    // A later bulk or scripted destroy (its region leaving, a category destroy) finds it destroyed.
+    e->Destroy(0);
+    e->Destroy(30);
+    EXPECT_EQ(m_heard.size(), 1u);
+    EXPECT_EQ(gcEntity::s_nActiveEntities, 0) << "not listed again";
+    EXPECT_EQ(e->GetFlags() & gcEntity::kFlagFadingOut, 0u);
+
+    // While its fade runs, a destroy still cuts it short.
+    gcEntity* f = Entity(Template(0));
+    f->Activate(true);
+    f->Destroy(600);
+    gcEntity::UpdateAll(1);
+    ASSERT_TRUE(f->IsActive());
+    f->Destroy(0);
+    EXPECT_FALSE(f->IsActive());
+}
+
 TEST_F(gcEntityMessagesTest, PostedMessagesArriveInTheNextFramesDrain)
 {
     gcEntity* e = Entity(Template(1));

@@ -816,6 +816,31 @@ TEST_F(gcEntityMovementTest, AStepThroughAVolumeExitsBeforeItEnters)
     EXPECT_TRUE(s_events.empty());
 }
 
+TEST_F(gcEntityMovementTest, ASpawnedEntityDestroyedAsTheRemovalPassTakesItOutOfATriggerLeavesNothingInTheTable)
+{
+    MakeTrigger("zone", mVec3(0, 0, 0), mVec3(4, 4, 4));
+    gcEntity* e = MakeEntity("e", MakeTemplate(), At(0, 0, 0));
+    e->SetDynamicTemplate(e->GetEntityTemplate());
+    m_entities.pop_back(); // the removal pass releases it
+    gcEntity::UpdateAll(1);
+    ASSERT_EQ(gcEntity::s_nActiveEntities, 1);
+    s_events.clear();
+
+    // A kill volume: whatever leaves it is destroyed, and the destroy lists it again.
+    s_onEvent = [](const gcEvent& ev, gcEntity* entity, gcTrigger*) {
+        if (std::string(ev.GetName()) == "OnExit") {
+            entity->Destroy(0);
+        }
+    };
+    e->Activate(false);
+    gcEntity::RemoveAllInactive();
+    s_onEvent = nullptr;
+    EXPECT_EQ(s_events, (std::vector<std::string>{"OnExit:e@zone"}));
+    EXPECT_EQ(gcEntity::s_nActiveEntities, 0) << "released, and not left in the table";
+    gcEntity::UpdateAll(1);
+    EXPECT_EQ(gcEntity::s_pFirstEntity, nullptr);
+}
+
 TEST_F(gcEntityMovementTest, WhoMeetsWhichTrigger)
 {
     gcTrigger* off = MakeTrigger("off", mVec3(0, 0, 0), mVec3(2, 2, 2));

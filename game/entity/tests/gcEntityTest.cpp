@@ -469,6 +469,25 @@ TEST_F(gcEntityTest, DestroyAndRemoval)
     EXPECT_EQ(gcEntity::s_nActiveEntities, 0);
 }
 
+TEST_F(gcEntityTest, DestroyWithANegativeTimeGoesAtOnce)
+{
+    gcEntityTemplate* t = MakeTemplate();
+    auto* dyn = new (&m_pool) gcEntity(nullptr);
+    dyn->SetDynamicTemplate(t);
+    dyn->Reset(&m_pool, false);
+    dyn->SetDynamicTemplate(t);
+    dyn->AddToWorld(nullptr);
+    dyn->Activate(true);
+    gcEntity::UpdateAll(1);
+    ASSERT_EQ(gcEntity::s_nActiveEntities, 1);
+
+    dyn->Destroy(-60);
+    EXPECT_FALSE(dyn->IsActive());
+    EXPECT_EQ(dyn->GetFlags() & (gcEntity::kFlagFadingIn | gcEntity::kFlagFadingOut), 0u);
+    gcEntity::UpdateAll(1);
+    EXPECT_EQ(gcEntity::s_nActiveEntities, 0) << "released in the frame's removal pass";
+}
+
 TEST_F(gcEntityTest, FadeOutKeepsTheProportionOfAFadeIn)
 {
     gcEntity* e = MakeEntity("e", MakeTemplate());

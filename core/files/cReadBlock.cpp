@@ -2,6 +2,9 @@
 
 namespace {
 
+// Objects being read inside one another on this thread (loader jobs read on their own threads).
+thread_local int t_nesting = 0;
+
 void AlignTo4(cFile& file)
 {
     const unsigned int position = file.GetCurrentPos();
@@ -107,13 +110,43 @@ bool cReadBlock::CreateBase(cMemPool* pool, cBase* owner, cBase*& object, const 
     return false;
 }
 
+cReadBlock::cNesting::cNesting()
+{
+    ++t_nesting;
+}
+
+cReadBlock::cNesting::~cNesting()
+{
+    --t_nesting;
+}
+
+bool cReadBlock::RefuseTooDeep(cBase*& object)
+{
+    if (t_nesting < kMaxNesting) {
+        return false;
+    }
+    SkipBase();
+    delete object;
+    object = nullptr;
+    return true;
+}
+
+bool cReadBlock::ReadNested(cBase& object, cMemPool* pool)
+{
+    cNesting nesting;
+    return object.Read(*m_pFile, pool);
+}
+
 bool cReadBlock::ReadBase(cMemPool* pool, cBase* owner, cBase*& object, const cType* required)
 {
+    if (RefuseTooDeep(object)) {
+        return false;
+    }
     CreateBase(pool, owner, object, required);
     if (object == nullptr) {
         return true;
     }
-    return object->Read(*m_pFile, pool);
+    return ReadNested(*object, pool);
 }
 
 void cReadBlock::SkipBase()

@@ -74,6 +74,10 @@ public:
     // ReadBase into a typed field: a record of a class that is not a T is skipped unmade, the field
     // emptied, and the read fails.
     template <class T> bool ReadBase(cMemPool* pool, cBase* owner, T*& object);
+    // How deep objects read by ReadBase may nest inside one another (a statement's lists hold
+    // statements). Deeper data is skipped unmade and fails: no script or scene nests nearly this
+    // deep, and reading, running, copying and freeing such a tree would exhaust the stack.
+    static constexpr int kMaxNesting = 256;
     // Reads a type id and skips the object's data.
     void SkipBase();
 
@@ -86,6 +90,20 @@ public:
 private:
     // Opens and skips the first block of an object whose class is not read.
     void SkipObjectData();
+    // Counts one more level of objects read inside one another on this thread, for as long as it lives.
+    class cNesting
+    {
+    public:
+        cNesting();
+        ~cNesting();
+        cNesting(const cNesting&) = delete;
+        cNesting& operator=(const cNesting&) = delete;
+    };
+    // True when the next object would nest past kMaxNesting: its record is then skipped, object
+    // freed and emptied.
+    bool RefuseTooDeep(cBase*& object);
+    // The object's Read, one nesting level deeper.
+    bool ReadNested(cBase& object, cMemPool* pool);
 
     cFile* m_pFile;
     unsigned int m_end;
@@ -111,10 +129,14 @@ bool cReadBlock::CheckVersion(Base* self, cMemPool* pool, unsigned int lowest, u
 template <class T> bool cReadBlock::ReadBase(cMemPool* pool, cBase* owner, T*& object)
 {
     cBase* base = object;
+    if (RefuseTooDeep(base)) {
+        object = nullptr;
+        return false;
+    }
     const bool refused = CreateBase(pool, owner, base, T::Type());
     object = static_cast<T*>(base);
     if (refused) {
         return false;
     }
-    return object == nullptr || object->Read(*m_pFile, pool);
+    return object == nullptr || ReadNested(*object, pool);
 }

@@ -688,3 +688,42 @@ TEST_F(gcControlFlowTest, CopiesFromAnotherClassOrFromItselfChangeNothing)
     delete choice;
     delete loop;
 }
+
+TEST_F(gcControlFlowTest, StatementsNestedPastTheCapAreCutThereAndTheRestReadsAndRuns)
+{
+    // Ifs nested inside one another's then-lists, written without recursion; the innermost holds a
+    // record that logs. Past the cap the nested statement is skipped unmade, and the file stays in step.
+    const auto nested = [](int depth) {
+        return [depth](ChunkFileWriter& w) {
+            for (int i = 0; i < depth; ++i) {
+                w.BeginObject(118, 1);
+                ActionRecord(w);
+                Number(1)(w);
+                w.BeginBlock(1);
+                w.S32(1);
+            }
+            Record(7)(w);
+            for (int i = 0; i < depth; ++i) {
+                w.EndBlock();
+                List(w, {});
+                w.EndBlock();
+            }
+        };
+    };
+    struct Row
+    {
+        int depth;
+        bool innermostRuns;
+    };
+    const Row rows[] = {{cReadBlock::kMaxNesting - 1, true}, {cReadBlock::kMaxNesting, false}, {100000, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.depth);
+        tRecord::s_log.clear();
+        cBase* object = ReadObject(nested(row.depth));
+        ASSERT_NE(object, nullptr);
+        gcEventStackData data;
+        EvaluateIn(*static_cast<gcExpression*>(object), data);
+        EXPECT_EQ(tRecord::s_log.size(), row.innermostRuns ? 1u : 0u);
+        delete object;
+    }
+}

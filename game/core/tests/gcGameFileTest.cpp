@@ -520,8 +520,7 @@ TEST_F(gcGameFileTest, AMouseCursorNamingAnythingButASpriteLeavesTheGameWithoutO
     bool atEnd = false;
     ASSERT_TRUE(ReadGame(GameFile(data), &atEnd));
     EXPECT_TRUE(atEnd);
-    EXPECT_NE(dcast<tGameDialog*>(static_cast<cBase*>(m_game->GetReference(gcGame::kRefCinematicSkipDialog))),
-              nullptr);
+    EXPECT_NE(dcast<tGameDialog*>(static_cast<cBase*>(m_game->GetReference(gcGame::kRefCinematicSkipDialog))), nullptr);
     EXPECT_EQ(m_game->GetReference(gcGame::kRefMouseCursor), nullptr);
     EXPECT_EQ(cHandleT<eSprite>(m_game->GetReferenceHandle(gcGame::kRefMouseCursor)).Get(), nullptr);
 

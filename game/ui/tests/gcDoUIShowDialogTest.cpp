@@ -295,9 +295,11 @@ TEST_F(gcDoUIShowDialogTest, AFadeMaterialNamingAnotherClassReadsAsNone)
 
     // The fade draws with the material as it stands: an enumeration there reads as none.
     const auto ref = [](const cType* type, const cGUID& guid) {
-        return snowtools::EntityRef{.type = static_cast<int16_t>(type->GetTypeId()), .high = guid.m_high, .low = guid.m_low};
+        return snowtools::EntityRef{
+            .type = static_cast<int16_t>(type->GetTypeId()), .high = guid.m_high, .low = guid.m_low};
     };
-    gcDoUIShowDialog* foreign = ReadAction(ShowDialogObject({.fadeMaterial = ref(gcEnumeration::Type(), kEnumeration)}));
+    gcDoUIShowDialog* foreign =
+        ReadAction(ShowDialogObject({.fadeMaterial = ref(gcEnumeration::Type(), kEnumeration)}));
     ASSERT_NE(foreign, nullptr);
     EXPECT_EQ(foreign->fadeMaterial.Get(), nullptr);
     EXPECT_EQ(foreign->nResultSlot, 3u) << "the fields after the material are read in step";

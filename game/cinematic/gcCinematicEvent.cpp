@@ -4,6 +4,8 @@
 #include "core/memory/cMemPool.h"
 #include "game/core/gcGameTypes.h"
 #include "game/entity/core/gcEntityVisit.h"
+#include "game/script/definitions/gcEnumeration.h"
+#include "game/script/text/gcStringTable.h"
 
 GC_DEFINE_GAME_TYPE(gcCinematicEvent, 356)
 
@@ -27,10 +29,16 @@ bool gcCinematicEvent::Read(cFile& file, cMemPool* pool)
     m_time = ticks;
     m_event.Read(file, cMemPool::GetPoolFromPtr(this));
     m_voiceOver.Read(block, pool);
-    m_textTable.Read(block, pool);
+    // The subtitle is shown from a string table and the relationship looked up in an enumeration
+    // without asking: data naming another class leaves the reference empty.
+    cHandleT<gcStringTable> textTable(m_textTable);
+    textTable.Read(block, pool);
+    m_textTable = textTable;
     file.Read(m_nTextString);
     m_speaker.Read(block, pool);
-    m_relationshipEnumeration.Read(block, pool);
+    cHandleT<gcEnumeration> relationship(m_relationshipEnumeration);
+    relationship.Read(block, pool);
+    m_relationshipEnumeration = relationship;
     file.Read(m_nRelationshipEntry);
     m_soundSlot.Read(block);
     file.Read(m_bNonPositional);

@@ -3,6 +3,7 @@
 #include "core/files/cReadBlock.h"
 #include "game/core/gcGameTypes.h"
 #include "game/entity/core/gcEntityVisit.h"
+#include "game/script/text/gcStringTable.h"
 
 GC_DEFINE_GAME_TYPE(gcVoiceOver, 354)
 
@@ -20,9 +21,15 @@ bool gcVoiceOver::Read(cFile& file, cMemPool* pool)
     if (!block.CheckVersion<eSoundData>(this, pool, 3)) {
         return false;
     }
-    m_firstTextTable.Read(block, pool);
+    // The lines are shown from string tables without asking: data naming another class leaves the
+    // reference empty.
+    cHandleT<gcStringTable> firstTable(m_firstTextTable);
+    firstTable.Read(block, pool);
+    m_firstTextTable = firstTable;
     file.Read(m_nFirstTextString);
-    m_secondTextTable.Read(block, pool);
+    cHandleT<gcStringTable> secondTable(m_secondTextTable);
+    secondTable.Read(block, pool);
+    m_secondTextTable = secondTable;
     file.Read(m_nSecondTextString);
     return block.Finish();
 }

@@ -108,6 +108,26 @@ void gcConfiguration::DeleteChild(int i)
     m_children[i] = nullptr;
 }
 
+namespace {
+
+// The class a record in slot i must be made as: the expected class's configuration family. Data may name
+// any class, and some (a game, a map) take over shared state as soon as they are made.
+const cType* GetChildFamilyType(int i)
+{
+    switch (i) {
+    case gcConfiguration::kCore:
+        return cConfigBase::Type();
+    case gcConfiguration::kEngine:
+        return eConfigBase::Type();
+    case gcConfiguration::kNetwork:
+        return nwConfigBase::Type();
+    default:
+        return gcConfig::Type();
+    }
+}
+
+} // namespace
+
 bool gcConfiguration::Read(cFile& file, cMemPool* pool)
 {
     const bool wasCurrent = s_pInstance == this;
@@ -116,12 +136,13 @@ bool gcConfiguration::Read(cFile& file, cMemPool* pool)
         return false;
     }
     bool ok = true;
-    for (cBase*& child : m_children) {
-        // A record of another class replaces the child; Reset puts the expected class back. A record
-        // that fails leaves the file at its own block's end, so the records after it are still read from
-        // theirs; one that ran past the root's block leaves nothing here to read, and the children after
-        // it keep what they hold.
-        ok = block.ReadBase(pool, this, child) && ok;
+    for (int i = 0; i < kNumChildren; ++i) {
+        // A record of another class of the slot's family replaces the child, and one outside the family
+        // is skipped unmade and empties the slot; Reset puts the expected class back. A record that fails
+        // leaves the file at its own block's end, so the records after it are still read from theirs; one
+        // that ran past the root's block leaves nothing here to read, and the children after it keep what
+        // they hold.
+        ok = block.ReadBase(pool, this, m_children[i], GetChildFamilyType(i)) && ok;
         if (block.IsPastEnd()) {
             ok = false;
             break;

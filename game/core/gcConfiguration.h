@@ -32,8 +32,9 @@ public:
     static bool LoadPlatform();
 
     // cBase: block version 1: the object part, then the four children as nested objects (a child that
-    // fails fails the read; the children after it are read all the same), then Reset. A root that was
-    // the current one stays current, with its children the live configurations.
+    // fails fails the read; the children after it are read all the same; a record outside its slot's
+    // configuration family is skipped unmade), then Reset. A root that was the current one stays
+    // current, with its children the live configurations.
     bool Read(cFile& file, cMemPool* pool) override;
     // cBase: replaces a missing child or one of another class than expected by a new one of the
     // expected class, in pool; then resets every child.

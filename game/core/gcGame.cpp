@@ -490,7 +490,15 @@ bool gcGame::Read(cFile& file, cMemPool* pool)
     }
     cMemPool* own = GetPool();
     for (int i = 0; i < kNumReferences; ++i) {
-        m_references[i].Read(block, own);
+        if (i == kRefMouseCursor) {
+            // The mouse draws its cursor as a sprite without asking: data naming anything else
+            // leaves the game without a cursor.
+            cHandleT<eSprite> cursor(m_references[i]);
+            cursor.Read(block, own);
+            m_references[i] = cursor;
+        } else {
+            m_references[i].Read(block, own);
+        }
         if (i == kRefCinematicVODialog) {
             block.Read(m_nCinematicVOSubIndex);
         } else if (i == kRefStreamedVODialog) {

@@ -33,6 +33,21 @@ void NoStatements(ChunkFileWriter& w)
     w.EndBlock();
 }
 
+// A reference record naming an object that is looked for, not loaded; an empty one for type -1.
+void Ref(ChunkFileWriter& w, int16_t type, const uint32_t (&guid)[2])
+{
+    if (type < 0) {
+        NoRef(w);
+        return;
+    }
+    w.S16(type);
+    w.S16(1);
+    w.Guid(guid[0], guid[1]);
+    w.U32(0);
+    w.Name("Ref");
+    w.Bool(false);
+}
+
 uint32_t Count(int64_t override, std::size_t real)
 {
     return static_cast<uint32_t>(override >= 0 ? override : static_cast<int64_t>(real));
@@ -54,10 +69,10 @@ void WriteCinematicEventBlock(ChunkFileWriter& w, const CinematicEventData& even
     w.S32(event.time);
     NoStatements(w);
     NoRef(w); // voice-over
-    NoRef(w); // text table
+    Ref(w, event.textTableType, event.textTableGuid);
     w.U32(0);
     NoRef(w); // speaker
-    NoRef(w); // relationship enumeration
+    Ref(w, event.relationshipType, event.relationshipGuid);
     w.U32(0);
     w.BeginBlock(1); // sound-slot value: none
     w.NoObject();

@@ -29,6 +29,11 @@ struct CinematicEventData
     // Written instead of the real label length or listed-object count when not negative (damage).
     int64_t labelCountOverride = -1;
     int64_t listedCountOverride = -1;
+    // The text table and relationship enumeration references: a type id (-1: empty) and the GUID named.
+    int16_t textTableType = -1;
+    uint32_t textTableGuid[2] = {0, 0};
+    int16_t relationshipType = -1;
+    uint32_t relationshipGuid[2] = {0, 0};
 };
 
 struct CinematicData

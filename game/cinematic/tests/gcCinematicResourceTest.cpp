@@ -3,12 +3,16 @@
 #include "core/memory/cMemPool.h"
 #include "core/tests/DataFileFixture.h"
 #include "engine/platform/audio/eSoundData.h"
+#include "engine/platform/tests/support/SoundFileWriter.h"
 #include "game/cinematic/gcCinematic.h"
 #include "game/cinematic/gcCinematicEvent.h"
 #include "game/cinematic/gcCinematicInstance.h"
 #include "game/cinematic/gcExternalCinematic.h"
 #include "game/cinematic/gcVoiceOver.h"
 #include "game/core/gcGameGroups.h"
+#include "game/core/gcLoadingScreen.h"
+#include "game/script/definitions/gcEnumeration.h"
+#include "game/script/text/gcStringTable.h"
 #include "game/script/core/gcAction.h"
 #include "tools/testsupport/CinematicWriter.h"
 
@@ -146,6 +150,70 @@ TEST_F(CinematicResourceTest, AnEventWithAnEmptyLabelAndNoObjectsIsALengthThenTh
     EXPECT_EQ(static_cast<int>(event.m_time), 1234);
     EXPECT_TRUE(event.m_bNonPositional);
     EXPECT_EQ(event.m_listedObjects.GetSize(), 0);
+}
+
+TEST_F(CinematicResourceTest, TextTablesAndRelationshipsNamingAnotherClassReadEmpty)
+{
+    // A factory behind the pool, holding a string table and an enumeration the references can find.
+    gcLoadingScreen* factory = new (&m_pool) gcLoadingScreen(nullptr);
+    ASSERT_NE(factory, nullptr);
+    const uint32_t kTable[2] = {0x53544200, 1};
+    const uint32_t kEnumeration[2] = {0x454E5500, 1};
+    gcStringTable* table = new (&m_pool) gcStringTable(nullptr);
+    gcEnumeration* enumeration = new (&m_pool) gcEnumeration(nullptr);
+    ASSERT_TRUE(factory->FindGroup(gcStringTable::Type())->AddObject(table, cGUID(kTable[0], kTable[1]), false, false));
+    ASSERT_TRUE(factory->FindGroup(gcEnumeration::Type())
+                    ->AddObject(enumeration, cGUID(kEnumeration[0], kEnumeration[1]), false, false));
+    const int16_t tableType = static_cast<int16_t>(gcStringTable::Type()->GetTypeId());
+    const int16_t enumerationType = static_cast<int16_t>(gcEnumeration::Type()->GetTypeId());
+
+    // The subtitle is shown from the table and the relationship looked up in the enumeration as they
+    // stand: each swapped for the other reads as none, each in its place is kept.
+    struct Case
+    {
+        bool swapped;
+        const cObject* table;
+        const cObject* enumeration;
+    };
+    for (const Case& c : {Case{false, table, enumeration}, Case{true, nullptr, nullptr}}) {
+        SCOPED_TRACE(c.swapped);
+        CinematicEventData data{5, "line", 0};
+        data.textTableType = c.swapped ? enumerationType : tableType;
+        data.relationshipType = c.swapped ? tableType : enumerationType;
+        for (int i = 0; i < 2; ++i) {
+            data.textTableGuid[i] = c.swapped ? kEnumeration[i] : kTable[i];
+            data.relationshipGuid[i] = c.swapped ? kTable[i] : kEnumeration[i];
+        }
+        gcCinematicEvent* event = new (&m_pool) gcCinematicEvent(nullptr);
+        EXPECT_TRUE(ReadBack([&](ChunkFileWriter& w) { snowtools::WriteCinematicEventBlock(w, data); },
+                             [&](cFile& file) { return event->Read(file, &m_pool); }));
+        EXPECT_EQ(event->m_textTable.Get(), c.table);
+        EXPECT_EQ(event->m_relationshipEnumeration.Get(), c.enumeration);
+        delete event;
+
+        // A voice-over's two lines likewise.
+        gcVoiceOver* voiceOver = new (&m_pool) gcVoiceOver(nullptr);
+        EXPECT_TRUE(ReadBack(
+            [&](ChunkFileWriter& w) {
+                w.BeginBlock(3);
+                sndfile::SoundDataBlock(w, "Line", sndfile::Options{}, sndfile::Samples{});
+                for (int line = 0; line < 2; ++line) {
+                    w.S16(c.swapped ? enumerationType : tableType);
+                    w.S16(1);
+                    w.Guid(c.swapped ? kEnumeration[0] : kTable[0], c.swapped ? kEnumeration[1] : kTable[1]);
+                    w.U32(0);
+                    w.Name("Ref");
+                    w.Bool(false);
+                    w.U32(static_cast<uint32_t>(line));
+                }
+                w.EndBlock();
+            },
+            [&](cFile& file) { return voiceOver->Read(file, &m_pool); }));
+        EXPECT_EQ(voiceOver->m_firstTextTable.Get(), c.table);
+        EXPECT_EQ(voiceOver->m_secondTextTable.Get(), c.table);
+        delete voiceOver;
+    }
+    delete factory;
 }
 
 TEST_F(CinematicResourceTest, CountsPastTheBlockEndFailTheRead)

@@ -7,6 +7,8 @@
 #include "core/objects/eConfigBase.h"
 #include "game/core/gcConfig.h"
 #include "game/core/gcConfiguration.h"
+#include "game/core/gcGame.h"
+#include "game/core/gcMap.h"
 #include "game/core/gcLightingConfig.h"
 #include "game/core/tests/GameCoreFixture.h"
 #include "net/network/nwConfigBase.h"
@@ -144,6 +146,32 @@ TEST_F(gcConfigurationTest, ReadReplacesAChildOfAnotherClassByOneOfTheExpectedCl
     EXPECT_STREQ(cConfigBase::s_pInstance->m_productName.c_str(), "Snowvale");
     EXPECT_EQ(eConfigBase::s_pInstance->m_musicChannels, 2);
     delete root;
+}
+
+TEST_F(gcConfigurationTest, ARecordOutsideASlotsFamilyIsNotMadeSoAGameInTheDataTakesNothingOver)
+{
+    cStaticMemPool gamePool{"Game", 0x600000, 0};
+    gcGame* game = static_cast<gcGame*>(gcGame::New(&gamePool, nullptr));
+    ASSERT_NE(game, nullptr);
+    ASSERT_EQ(gcGame::s_pGame, game);
+    gcConfiguration* root = NewRoot();
+    // A game where the core record belongs, a map where the game's belongs.
+    const auto gameRecord = [](snowtools::ChunkFileWriter& w) {
+        w.BeginObject(static_cast<int32_t>(gcGame::Type()->GetTypeId()), 34);
+        w.EndBlock();
+    };
+    const auto mapRecord = [](snowtools::ChunkFileWriter& w) {
+        w.BeginObject(static_cast<int32_t>(gcMap::Type()->GetTypeId()), 1);
+        w.EndBlock();
+    };
+    ReadRoot(root, RootFile(gameRecord, gctest::NoRecord, gctest::NoRecord, mapRecord));
+    EXPECT_EQ(gcGame::s_pGame, game) << "the running game stays the current one";
+    EXPECT_EQ(gcMap::Get(), nullptr);
+    EXPECT_EQ(gamePool.GetOwner(), game);
+    ExpectChildren(root);
+    ExpectLiveChildrenOf(root);
+    delete root;
+    delete game;
 }
 
 TEST_F(gcConfigurationTest, ANestedRootInTheDataLeavesThisRootCurrent)

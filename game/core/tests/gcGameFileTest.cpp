@@ -4,6 +4,7 @@
 #include "core/memory/cMemPool.h"
 #include "core/objects/cGroup.h"
 #include "engine/platform/audio/eSoundData.h"
+#include "engine/render/text/eSprite.h"
 #include "engine/render/video/eGraphicsData.h"
 #include "game/cinematic/gcStreamedCinematic.h"
 #include "game/core/gcBackgroundLoader.h"
@@ -146,6 +147,9 @@ struct GameData
     unsigned int screenCount = 0xFFFFFFFFu;
     unsigned int cameraCount = 0;
     unsigned int settingsVersion = 9;
+    // Reference records by data position: a type id (0: the null record) and the GUID it names.
+    int16_t referenceTypes[gcGame::kNumReferences] = {};
+    cGUID referenceGuids[gcGame::kNumReferences];
 };
 
 ChunkFileWriter GameFile(const GameData& d)
@@ -170,7 +174,11 @@ ChunkFileWriter GameFile(const GameData& d)
         Guid(w, g);
     }
     for (int i = 0; i < gcGame::kNumReferences; ++i) {
-        NullReference(w);
+        if (d.referenceTypes[i] != 0) {
+            LoadedReference(w, d.referenceTypes[i], d.referenceGuids[i]);
+        } else {
+            NullReference(w);
+        }
         if (i == 2 || i == 3) {
             w.U32(50 + i);
         }
@@ -497,6 +505,30 @@ TEST_F(gcGameFileTest, RefusedSettingsAreSkippedAndTheEventsAfterThemRead)
         statements += event.GetStatements().IsEmpty() ? 0 : 1;
     }
     EXPECT_GT(statements, 30) << "every event read its own record";
+}
+
+TEST_F(gcGameFileTest, AMouseCursorNamingAnythingButASpriteLeavesTheGameWithoutOne)
+{
+    // The mouse draws whatever the cursor names as a sprite: a dialog there is refused, while a dialog
+    // as the skip dialog is kept.
+    constexpr cGUID kSprite{0x53505200, 1};
+    GameData data;
+    data.referenceTypes[gcGame::kRefCinematicSkipDialog] = static_cast<int16_t>(tGameDialog::Type()->GetTypeId());
+    data.referenceGuids[gcGame::kRefCinematicSkipDialog] = kDialog;
+    data.referenceTypes[gcGame::kRefMouseCursor] = static_cast<int16_t>(tGameDialog::Type()->GetTypeId());
+    data.referenceGuids[gcGame::kRefMouseCursor] = kDialog;
+    bool atEnd = false;
+    ASSERT_TRUE(ReadGame(GameFile(data), &atEnd));
+    EXPECT_TRUE(atEnd);
+    EXPECT_NE(dcast<tGameDialog*>(static_cast<cBase*>(m_game->GetReference(gcGame::kRefCinematicSkipDialog))), nullptr);
+    EXPECT_EQ(m_game->GetReference(gcGame::kRefMouseCursor), nullptr);
+    EXPECT_EQ(cHandleT<eSprite>(m_game->GetReferenceHandle(gcGame::kRefMouseCursor)).Get(), nullptr);
+
+    data.referenceTypes[gcGame::kRefMouseCursor] = static_cast<int16_t>(eSprite::Type()->GetTypeId());
+    data.referenceGuids[gcGame::kRefMouseCursor] = kSprite;
+    ASSERT_TRUE(ReadGame(GameFile(data), &atEnd));
+    EXPECT_TRUE(atEnd);
+    EXPECT_NE(dcast<eSprite*>(static_cast<cBase*>(m_game->GetReference(gcGame::kRefMouseCursor))), nullptr);
 }
 
 TEST_F(gcGameFileTest, MapIndexOfAZeroGUIDIsMinusOneEvenWithAZeroEntry)

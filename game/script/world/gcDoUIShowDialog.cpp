@@ -1,6 +1,7 @@
 #include "game/script/world/gcDoUIShowDialog.h"
 
 #include "core/files/cReadBlock.h"
+#include "engine/render/material/eMaterial.h"
 #include "game/cinematic/gcCamera.h"
 #include "game/core/gcGameTypes.h"
 #include "game/script/actions/gcEntityAction.h"
@@ -39,7 +40,10 @@ bool gcDoUIShowDialog::ReadFields(cReadBlock& block, cMemPool* pool)
         return false;
     }
     transitionTime.Read(block);
-    fadeMaterial.Read(block, pool);
+    // The fade draws with it as a material without asking: data naming another class leaves none.
+    cHandleT<eMaterial> material(fadeMaterial);
+    material.Read(block, pool);
+    fadeMaterial = material;
     block.Read(slideStart.x);
     block.Read(slideStart.y);
     block.Read(slideEnd.x);

@@ -3,7 +3,11 @@
 
 #include "core/files/cFile.h"
 #include "core/files/cReadBlock.h"
+#include "core/objects/cGroup.h"
+#include "engine/render/material/eOnePassModelMtl.h"
 #include "game/core/gcGame.h"
+#include "game/core/gcLoadingScreen.h"
+#include "game/script/definitions/gcEnumeration.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcValNumber.h"
 #include "game/script/world/gcDoUIShowDialog.h"
@@ -275,6 +279,39 @@ TEST_F(gcDoUIShowDialogTest, ObjectsOfAnotherClassInTheEventAndObjectSlotsLeaveT
     EXPECT_TRUE(m_ui.IsDialogOpen(dialog));
     EXPECT_EQ(dialog->m_firstObject, cHandle()) << "no selector: a null handle";
     EXPECT_EQ(dialog->m_pShownEvent, nullptr);
+}
+
+TEST_F(gcDoUIShowDialogTest, AFadeMaterialNamingAnotherClassReadsAsNone)
+{
+    // A factory behind the pool, holding a material and an enumeration the reference can find.
+    gcLoadingScreen* factory = new (&m_pool) gcLoadingScreen(nullptr);
+    ASSERT_NE(factory, nullptr);
+    constexpr cGUID kMaterial{0x4D415400, 1};
+    constexpr cGUID kEnumeration{0x454E5500, 1};
+    eMaterial* material = new (&m_pool) eOnePassModelMtl(nullptr);
+    gcEnumeration* enumeration = new (&m_pool) gcEnumeration(nullptr);
+    ASSERT_TRUE(factory->FindGroup(eMaterial::Type())->AddObject(material, kMaterial, false, false));
+    ASSERT_TRUE(factory->FindGroup(gcEnumeration::Type())->AddObject(enumeration, kEnumeration, false, false));
+
+    // The fade draws with the material as it stands: an enumeration there reads as none.
+    const auto ref = [](const cType* type, const cGUID& guid) {
+        return snowtools::EntityRef{
+            .type = static_cast<int16_t>(type->GetTypeId()), .high = guid.m_high, .low = guid.m_low};
+    };
+    gcDoUIShowDialog* foreign =
+        ReadAction(ShowDialogObject({.fadeMaterial = ref(gcEnumeration::Type(), kEnumeration)}));
+    ASSERT_NE(foreign, nullptr);
+    EXPECT_EQ(foreign->fadeMaterial.Get(), nullptr);
+    EXPECT_EQ(foreign->nResultSlot, 3u) << "the fields after the material are read in step";
+    gcDoUIShowDialog* own = ReadAction(ShowDialogObject({.fadeMaterial = ref(eMaterial::Type(), kMaterial)}));
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->fadeMaterial.Get(), material);
+
+    for (gcDoUIShowDialog* action : m_actions) {
+        delete action;
+    }
+    m_actions.clear();
+    delete factory;
 }
 
 TEST_F(gcDoUIShowDialogTest, AFullStackStillGivesOneWithNoResultAndCopiesOwnTheirEvents)

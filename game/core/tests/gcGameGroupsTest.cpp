@@ -12,6 +12,7 @@
 #include "game/script/definitions/gcFunction.h"
 #include "game/script/definitions/gcVariable.h"
 #include "tools/testsupport/DiscFolder.h"
+#include "tools/testsupport/GroupWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -128,22 +129,7 @@ TEST(gcGameGroups, AGroupWhoseObjectDataRunsPastItsRecordLeavesTheFileAtItsEnd)
     snowtools::ChunkFileWriter w;
     w.BeginFile();
     const std::size_t start = w.Position();
-    w.BeginBlock(1);
-    w.BeginBlock(2);
-    w.Bool(true);
-    // A reference to an object of a class nothing registered, loaded with its data here.
-    w.S16(0x7FF0);
-    w.S16(1);
-    w.Guid(1, 2);
-    w.U32(0);
-    w.Name("Lost");
-    w.Bool(true);
-    const std::size_t lead = w.BeginBlock(1);
-    w.U32(0);
-    w.EndBlock();
-    w.Bool(false);
-    w.EndBlock();
-    w.EndBlock();
+    const std::size_t lead = snowtools::WriteGroupWithObjectData(w);
     const std::size_t next = w.Position();
     w.U32(0);
     w.EndFile();

@@ -37,7 +37,9 @@ public:
     using cGroupT<T>::cGroupT;
 
     // cBase: a block of version 1 holding the group's list (cGroup::Read); any other version, or
-    // a list that fails, leaves the file at the block's end and gives false.
+    // a list that fails, leaves the file at the block's end and gives false. So does a listed
+    // object whose data claims more than the block holds: the factory reads its next group from
+    // this block's end.
     bool Read(cFile& file, cMemPool* pool) override
     {
         cReadBlock block(file, 1);
@@ -45,7 +47,7 @@ public:
             block.Skip();
             return false;
         }
-        return true;
+        return block.Finish();
     }
 };
 

@@ -20,7 +20,8 @@ public:
             block.Skip();
             return false;
         }
-        return true;
+        // A listed object whose data ran past this block fails the group here, not the next one.
+        return block.Finish();
     }
 };
 

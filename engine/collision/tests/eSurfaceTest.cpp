@@ -11,6 +11,7 @@
 #include "engine/collision/surface/eSurfacePropertyTable.h"
 #include "engine/collision/surface/eSurfaceSet.h"
 #include "engine/collision/tests/ShapeTestSupport.h"
+#include "tools/testsupport/GroupWriter.h"
 #include "tools/testsupport/RenderKindWriter.h"
 #include "tools/testsupport/SurfaceWriter.h"
 #include "tools/testsupport/TestNames.h"
@@ -465,4 +466,17 @@ TEST_F(SurfaceTest, GroupsManageTheirTypesAsExternalResources)
     EXPECT_EQ(eSurfaceProperty::Type()->GetTypeId(), 695u);
     EXPECT_EQ(eSurfaceProperty::Type()->GetParentType(), cNamed::Type());
     EXPECT_NE(eSurfaceProperty::GetNewFunc(), nullptr);
+}
+
+TEST_F(SurfaceTest, AGroupWhoseObjectDataRunsPastItsRecordFailsAtItsEnd)
+{
+    // The listed object's data claims an end past the group's record, up to the end of the file:
+    // the group fails and leaves the file at its own end.
+    snowtools::ChunkFileWriter w;
+    w.Header();
+    const std::size_t lead = snowtools::WriteGroupWithObjectData(w);
+    w.PatchU32(lead + 4, static_cast<uint32_t>(w.Position() + 4));
+    cDynamicMemPool pool("Surface group", 0x8000, 0);
+    eSurfaceGroup group(nullptr);
+    EXPECT_FALSE(ReadMarked(group, w, &pool, false));
 }

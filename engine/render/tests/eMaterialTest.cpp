@@ -5,10 +5,12 @@
 #include "engine/render/tests/MaterialTestSupport.h"
 
 #include "core/files/cReadBlock.h"
+#include "core/tests/DataFileFixture.h"
 #include "engine/render/material/eMaterialGroups.h"
 #include "engine/world/scene/eCameraBins.h"
 #include "engine/render/video/eVideo.h"
 #include "engine/world/camera/eCamera.h"
+#include "tools/testsupport/GroupWriter.h"
 
 #include <utility>
 
@@ -379,4 +381,21 @@ TEST_F(MaterialTest, FamilyTypeRecordsDescendFromTheMaterialWithItsFiles)
         EXPECT_EQ(t.type->GetFlags(), 5u);
         EXPECT_EQ(cType::FromId(static_cast<int>(t.id)), t.type);
     }
+}
+
+class eResourceGroupReadTest : public DataFileTest
+{
+};
+
+TEST_F(eResourceGroupReadTest, AGroupWhoseObjectDataRunsPastItsRecordFailsAtItsEnd)
+{
+    // The listed object's data claims an end past the group's record, up to the end of the file:
+    // the group fails and leaves the file at its own end.
+    snowtools::ChunkFileWriter w;
+    w.Header();
+    const std::size_t lead = snowtools::WriteGroupWithObjectData(w);
+    w.PatchU32(lead + 4, static_cast<uint32_t>(w.Position() + 4));
+    cDynamicMemPool pool("Material group", 0x8000, 0);
+    eMaterialGroup group(nullptr);
+    EXPECT_FALSE(ReadMarked(group, w, &pool, false));
 }

@@ -1,4 +1,5 @@
 #include "core/objects/cGroup.h"
+#include "core/files/cReadBlock.h"
 #include "core/objects/cObject.h"
 #include "game/core/content/gcRoomInstance.h"
 #include "game/core/content/gcStaticInstance.h"
@@ -10,6 +11,8 @@
 #include "game/script/definitions/gcExternalVariable.h"
 #include "game/script/definitions/gcFunction.h"
 #include "game/script/definitions/gcVariable.h"
+#include "tools/testsupport/DiscFolder.h"
+#include "tools/testsupport/GroupWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -114,5 +117,37 @@ TEST(gcGameGroups, ThePlacedContentGroupsManageTheirClasses)
         EXPECT_TRUE(object->IsExactlyA(c.managed));
         delete group;
     }
+    EXPECT_EQ(pool.GetAllocator()->GetUsedSize(), 0u);
+}
+
+// A group's record whose listed object carries data claiming more than the record holds fails the
+// group alone: the file is left at the group's end, where the factory reads its next record.
+TEST(gcGameGroups, AGroupWhoseObjectDataRunsPastItsRecordLeavesTheFileAtItsEnd)
+{
+    snowtools::DiscFolder disc("gc_groups");
+    ASSERT_TRUE(disc.Mount());
+    snowtools::ChunkFileWriter w;
+    w.BeginFile();
+    const std::size_t start = w.Position();
+    const std::size_t lead = snowtools::WriteGroupWithObjectData(w);
+    const std::size_t next = w.Position();
+    w.U32(0);
+    w.EndFile();
+    w.PatchU32(lead + 4, static_cast<uint32_t>(w.Position()));
+
+    cDynamicMemPool pool("String table group", 0x8000, 0);
+    auto* group = static_cast<cGroup*>(gcStringTableGroup::GetNewFunc()(&pool, nullptr));
+    ASSERT_NE(group, nullptr);
+    cFile file;
+    ASSERT_TRUE(disc.Open(w, &file));
+    {
+        cReadBlock outer(file, 1);
+        ASSERT_EQ(file.GetCurrentPos(), start);
+        EXPECT_FALSE(group->Read(file, &pool));
+        EXPECT_EQ(file.GetCurrentPos(), next);
+        outer.Skip();
+    }
+    file.Close(true);
+    delete group;
     EXPECT_EQ(pool.GetAllocator()->GetUsedSize(), 0u);
 }

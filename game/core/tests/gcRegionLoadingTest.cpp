@@ -1726,21 +1726,22 @@ TEST_F(gcRegionPointTest, AnOrdinaryRegionFileCarriesItsPointsOnEveryPath)
     }
 }
 
-TEST_F(gcRegionPointTest, APointIsNeverReadFromItsOwnFileSoARegionWithoutItsDataFails)
+TEST_F(gcRegionPointTest, APointIsNeverReadFromItsOwnFileSoAGroupWithoutItsDataCostsOnlyItself)
 {
     // Points are not an external class: even an ordinary file carries their data after the
-    // reference. A region that leaves it out has its following bytes taken for the point's.
+    // reference. A region that leaves it out has its following bytes taken for the point's; the
+    // point group's record fails alone, and the region reads on from that record's end.
     const std::string own = PutPointFile(2);
     const std::string region = PutPointRegion(2, false);
     PutPointRegion(4, true);
     platform::disc::ClearRequestLog();
-    EXPECT_EQ(m_map->LoadRegion(Guid(2), 0, true), nullptr);
-    EXPECT_EQ(m_map->GetRegionInSlot(0), nullptr);
+    EXPECT_NE(m_map->LoadRegion(Guid(2), 0, true), nullptr);
+    EXPECT_NE(m_map->GetRegionInSlot(0), nullptr);
     EXPECT_TRUE(WasRead(region));
     EXPECT_FALSE(WasRead(own));
 
-    // The background loader fails it the same way, on the thread and inline, and the other region
-    // of the request still loads.
+    // The background loader reads it the same way, on the thread and inline, beside the other
+    // region of the request.
     for (bool inlineLoader : {false, true}) {
         SCOPED_TRACE(inlineLoader);
         m_map->UnloadAllRegions();
@@ -1748,7 +1749,7 @@ TEST_F(gcRegionPointTest, APointIsNeverReadFromItsOwnFileSoARegionWithoutItsData
         ASSERT_TRUE(Ask(2, 4, true));
         m_map->HandleMultiRegionLoading(false, true);
         gcBackgroundLoader::SetSynchronous(true);
-        EXPECT_EQ(Slots(), std::make_pair(0u, 4u));
+        EXPECT_EQ(Slots(), std::make_pair(2u, 4u));
         EXPECT_FALSE(WasRead(own));
     }
 }

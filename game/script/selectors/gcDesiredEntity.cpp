@@ -156,6 +156,9 @@ void gcDesiredEntityHelper::Read(cReadBlock& enclosing)
     nRelationship2 = static_cast<gcRelationship>(bytes[2]);
     hEntity = cHandleT<gcEntity>();
     hEntity.Read(record, cMemPool::GetPoolFromPtr(this));
+    // The handle may carry an object's data that claims more than this record holds: the file goes
+    // back to the record's end, so the relationship entry after it is read where it begins.
+    record.Finish();
 }
 
 void gcDesiredEntityHelper::VisitReferences(unsigned int flags, cBase* parent, cBase::VisitFunc visit, void* context,

@@ -28,7 +28,9 @@ bool gcDesiredObjectRecord::Read(cReadBlock& enclosing)
         return false;
     }
     gcReadPrimaryAndHandle(record, nPrimary, hObject);
-    return true;
+    // The handle may carry an object's data: data that claims more than this record holds fails the
+    // record here, rather than the fields of the selector's holder that follow it.
+    return record.Finish();
 }
 
 // ---- The members ----

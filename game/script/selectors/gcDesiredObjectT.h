@@ -49,7 +49,7 @@ struct gcDesiredObjectRecord
     cBase* Resolve(const cType* type, bool bValidate) const;
     // Reads the record block (its version is not checked): the 32-bit primary, then the handle
     // record, read with the pool that holds the record. False, with the fields kept, for a damaged
-    // block.
+    // block; false too when the handle's data ran past the record, the file then at its end.
     bool Read(cReadBlock& enclosing);
 
     gcDesiredObjectHelper::gcPrimary nPrimary;

@@ -27,5 +27,8 @@ template <class Primary, class Handle> bool gcReadHandleRecord(cFile& file, Prim
     }
     primary = Primary();
     gcReadPrimaryAndHandle(record, primary, handle);
+    // The handle may carry an object's data that claims more than this record holds: the file goes
+    // back to the record's end, so what the selector reads after it stays in step.
+    record.Finish();
     return true;
 }

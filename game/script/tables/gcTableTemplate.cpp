@@ -180,11 +180,15 @@ void gcTableTemplate::Query(const cBaseArrayT<gcValue*>& columns, const cBaseArr
         }
         m_nVisibleRows = n;
     } else {
+        // The rows kept are counted here, not in the table: a filter may query this table again,
+        // which leaves its own count there, and this query's rows must still go from the front.
+        int kept = 0;
         for (int r = 0; r < n; ++r) {
             // A result that is not a number keeps the row too.
             if (gcTableTemplateRowCompare::RunEvent(rowFilter, params, r) != 0.0f) {
-                m_rowOrder[m_nVisibleRows++] = r;
+                m_rowOrder[kept++] = r;
             }
+            m_nVisibleRows = kept;
         }
     }
 

@@ -234,6 +234,35 @@ TEST_F(gcDesiredEntityTemplateTest, ReadsVersionTwoWithItsEntitySelector)
     delete selector;
 }
 
+TEST_F(gcDesiredEntityTemplateTest, AReferenceWhoseDataRunsPastItsRecordLeavesTheEntitySelectorInStep)
+{
+    // The template's reference carries the data of an object of a class nothing registered, whose
+    // block claims an end past the reference's record, at the entity selector: that selector is
+    // still read where it begins. ReadInto checks the file's position.
+    cBase* const owner = MakeThing();
+    auto* selector = Make<gcDesiredEntityTemplate>(owner);
+    sWrite::Entity entity;
+    entity.primary = 2;
+    EXPECT_TRUE(ReadInto(*selector, [&](ChunkFileWriter& w) {
+        w.BeginBlock(2);
+        sWrite::Base(w, tWrite::None());
+        w.BeginBlock(3);
+        w.U32(1);
+        dWrite::WriteRef(w, dWrite::Ref{0x7FF0, cGUID(1, 2), true, "Lost"});
+        const std::size_t lead = w.BeginBlock(1);
+        w.U32(0);
+        w.EndBlock();
+        w.EndBlock();
+        sWrite::EntityObject(entity)(w);
+        w.PatchU32(lead + 4, static_cast<uint32_t>(w.FirstBlockFrom(lead + 1)));
+        w.EndBlock();
+    }));
+    EXPECT_EQ(selector->nPrimary, gcDesiredObjectHelper::kInitiator);
+    ASSERT_NE(selector->GetEntitySelector(), nullptr);
+    EXPECT_EQ(selector->GetEntitySelector()->m_record.nPrimary, 2);
+    delete selector;
+}
+
 TEST_F(gcDesiredEntityTemplateTest, ACopyOwnsItsOwnEntitySelector)
 {
     tRun run;

@@ -168,6 +168,23 @@ TEST_F(gcTableQueryTest, RowFilter)
     EXPECT_EQ(Order(*table), (std::vector<int>{1, 3}));
 }
 
+TEST_F(gcTableQueryTest, AQueryInsideAFilterLeavesTheOuterResultInTheTable)
+{
+    // A filter may query the table it filters (it is the events' second object): the inner query
+    // shows every row, and the outer one goes on from the rows it kept itself, never past the table.
+    gcTableTemplate* table = Bytes(1, {9, 8, 7});
+    int inner = 0;
+    gcEvent* nested = HookEvent([&](const gcEventStackData&, const gcEventParams&) {
+        if (inner++ == 0) {
+            Query(*table, Keys({}, {}));
+        }
+        return 1.0f;
+    });
+    Query(*table, Keys({0}, {1}), nested);
+    EXPECT_EQ(table->GetNumVisibleRows(), 3);
+    EXPECT_EQ(Order(*table), (std::vector<int>{2, 1, 0}));
+}
+
 TEST_F(gcTableQueryTest, ResultFilterRunsOnTheSortedRows)
 {
     gcTableTemplate* table = Bytes(1, {9, 8, 7, 6, 5});

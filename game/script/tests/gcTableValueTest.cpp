@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 using snowtools::ChunkFileWriter;
@@ -134,6 +136,34 @@ TEST_F(gcTableValueTest, EntryReadsAndSetsOneCell)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->Evaluate(), -1.0f);
     EXPECT_EQ(Evaluate(CellValue(TableRefData(1), NumberObject(3), NumberObject(0), 1), true), 13.0f) << "version 1";
+}
+
+TEST_F(gcTableValueTest, ATableReferenceWhoseDataRunsPastItsRecordCostsOnlyTheSelector)
+{
+    tRun run;
+    FourRows(1);
+    // The table selector's reference carries the data of an object of a class nothing registered,
+    // and that data's block claims an end past the selector's record, at the row's record: the
+    // selector is refused, and the row and the column are still read where they begin.
+    auto lead = std::make_shared<std::size_t>(0);
+    TableValueData v = CellValue(TableRefData(1), NumberObject(3), NumberObject(3));
+    v.table.typeId = 0x7FF0;
+    v.table.data = [lead](ChunkFileWriter& w) {
+        *lead = w.BeginBlock(1);
+        w.U32(0);
+        w.EndBlock();
+    };
+    const snowtools::ScriptObject record = [v, lead](ChunkFileWriter& w) {
+        snowtools::TableEntryObject(v)(w);
+        w.PatchU32(*lead + 4, static_cast<uint32_t>(w.FirstBlockFrom(*lead + 1)));
+    };
+    bool ok = false;
+    auto* cell = Read<gcValTableEntry>(record, &ok);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(ok) << "a refused selector is not the value's failure";
+    EXPECT_EQ(cell->m_row.EvaluateToInt(), 3);
+    EXPECT_EQ(cell->m_column.EvaluateToInt(), 3);
+    EXPECT_EQ(cell->Evaluate(), 0.0f) << "no table";
 }
 
 TEST_F(gcTableValueTest, EventObjectTwoIsTheQueriedTable)

@@ -1,0 +1,36 @@
+#pragma once
+// Group records as factories hold them: a version-1 block around the base group's version-2 list of
+// present flags and references.
+
+#include "tools/testsupport/ChunkFileWriter.h"
+
+#include <cstddef>
+
+namespace snowtools {
+
+// A group record listing one reference, to an object of a class nothing registers, loaded with its
+// data right after the reference. Returns the lead word's offset of that data's block, so a test can
+// make the block claim an end past the group's record (PatchU32(lead + 4, end)).
+inline std::size_t WriteGroupWithObjectData(ChunkFileWriter& w)
+{
+    w.BeginBlock(1);
+    w.BeginBlock(2);
+    w.Bool(true);
+    w.S16(0x7FF0);
+    w.S16(1);
+    w.Guid(1, 2);
+    w.U32(0);
+    if (!w.IsPacked()) {
+        w.Name("Lost");
+    }
+    w.Bool(true);
+    const std::size_t lead = w.BeginBlock(1);
+    w.U32(0);
+    w.EndBlock();
+    w.Bool(false);
+    w.EndBlock();
+    w.EndBlock();
+    return lead;
+}
+
+} // namespace snowtools

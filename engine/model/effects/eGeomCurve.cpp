@@ -184,6 +184,7 @@ void eGeomCurve::AssignCopy(const cBase* source)
     m_hitFrame = other->m_hitFrame;
     m_pHitGeom = other->m_pHitGeom;
     m_hitSurface = other->m_hitSurface;
+    m_hitOwner = other->m_hitOwner;
     m_bHasTarget = other->m_bHasTarget;
     m_bReady = other->m_bReady;
     m_nCollisionMask = other->m_nCollisionMask;
@@ -278,6 +279,8 @@ void eGeomCurve::FindEndPoint()
                 m_hitFrame.origin = cast.m_result.point;
                 m_pHitGeom = cast.m_result.geom;
                 m_hitSurface = cast.m_result.surface;
+                const cBase* owner = m_pHitGeom != nullptr ? m_pHitGeom->GetOwner() : nullptr;
+                m_hitOwner = cHandle(dcast<const cObject*>(owner));
                 return;
             }
             start = end;

@@ -105,6 +105,9 @@ public:
     mOCS m_hitFrame;
     const eGeom* m_pHitGeom;
     cHandleT<eSurface> m_hitSurface;
+    // The hit geometry's owner when it is a managed object. The pointer above is good only until the
+    // world next changes; a reader of the hit in a later frame resolves this instead.
+    cHandle m_hitOwner;
     // Written by the controller; cleared by the script action that changes the target.
     bool m_bHasTarget;
     // Set by Update once a target is set; only a ready curve is culled.

@@ -47,6 +47,7 @@ bool tRayWorld::Intersect(eRayCast* cast, const eWorld*, const eRoom*)
     cast->m_result.point.Set(ray.origin.x + ray.dir.x * best, ray.origin.y + ray.dir.y * best,
                              ray.origin.z + ray.dir.z * best);
     cast->m_result.normal.Set(normal.x, normal.y, normal.z);
+    cast->m_result.geom = self->hitGeom;
     return true;
 }
 

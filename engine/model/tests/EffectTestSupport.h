@@ -58,6 +58,8 @@ struct tRayWorld
     float floorHeight = 0.0f;
     bool wall = false;
     float wallY = 0.0f;
+    // The geometry a hit reports.
+    const eGeom* hitGeom = nullptr;
     std::vector<tRecordedRay> rays;
 
     static tRayWorld* s_pCurrent;

@@ -1,5 +1,6 @@
 #include "EffectTestSupport.h"
 
+#include "core/objects/cManager.h"
 #include "engine/model/effects/eGeomCurve.h"
 #include "math/mBSpline.h"
 #include "tools/testsupport/GeomEffectWriter.h"
@@ -192,8 +193,19 @@ TEST_F(GeomCurveTest, TheHitSearchCastsRaysAlongTheSplineAndStopsAtTheFirstHit)
     m_rays.rays.clear();
     m_rays.wall = true;
     m_rays.wallY = 5.0f;
+    // The wall's owner is kept by handle too, for a reader of the hit after the world has changed.
+    eGeomCurveTemplate wallOwner(nullptr);
+    wallOwner.SetGUID(cGUID(0x7A11, 0x1C0));
+    wallOwner.AddFlags(cObject::kFlagLoaded);
+    ASSERT_TRUE(cManager::Add(&wallOwner));
+    const eGeomCurve wallGeom(&wallOwner);
+    m_rays.hitGeom = &wallGeom;
     curve->Update(20);
+    m_rays.hitGeom = nullptr;
+    cManager::Remove(&wallOwner);
     EXPECT_TRUE(curve->m_bHit);
+    EXPECT_EQ(curve->m_pHitGeom, &wallGeom);
+    EXPECT_EQ(curve->m_hitOwner, cHandle(&wallOwner));
     ASSERT_FALSE(m_rays.rays.empty());
     EXPECT_LT(m_rays.rays.size(), 15u);
     const tRecordedRay& last = m_rays.rays.back();

@@ -29,6 +29,11 @@ const float kRandScale = std::bit_cast<float>(0x2F7FFFFDu);
 // An animation end time of minus one second means none.
 constexpr int kNoEndTime = -600;
 
+// Switches one step takes at most. A configuration whose start or stop asks for a configuration every
+// time (itself, or two asking for each other) would otherwise never let the frame end; what is still
+// asked for is taken on the next step.
+constexpr int kMaxSwitchesPerStep = 16;
+
 // Runs event with the entity as the initiator.
 void RunEvent(const gcEvent& event, gcEntity* entity)
 {
@@ -116,7 +121,7 @@ int gcEntity::UpdateAnimationState(cTimeValue dt, const gcEntityAnimationConfig*
         return 1;
     }
     // Scripts run by the events may store another next configuration; it is taken in turn.
-    while (next != nullptr) {
+    for (int switches = 0; next != nullptr && switches < kMaxSwitchesPerStep; ++switches) {
         if (current != nullptr && current->m_pEvents != nullptr) {
             RunEvent(current->m_pEvents->m_onStopped, this);
         }

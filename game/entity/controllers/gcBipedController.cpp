@@ -107,7 +107,10 @@ void gcBipedController::OnActivated()
 void gcBipedController::OnDeactivated()
 {
     gcCreatureController::OnDeactivated();
-    SetPhysicsController(nullptr);
+    // A deactivated handler that activated the entity again has handed the model back to the biped.
+    if (!GetEntity()->IsActive()) {
+        SetPhysicsController(nullptr);
+    }
 }
 
 void gcBipedController::OnSelected()

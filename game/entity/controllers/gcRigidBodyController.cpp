@@ -202,7 +202,10 @@ void gcRigidBodyController::OnActivated()
 void gcRigidBodyController::OnDeactivated()
 {
     gcEntityController::OnDeactivated();
-    SetPhysicsController(nullptr);
+    // A deactivated handler that activated the entity again has handed the body back to the physics.
+    if (!GetEntity()->IsActive()) {
+        SetPhysicsController(nullptr);
+    }
 }
 
 void gcRigidBodyController::OnSelected()

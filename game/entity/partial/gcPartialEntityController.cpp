@@ -123,10 +123,15 @@ void gcPartialEntityController::Activate(bool on)
                 SendSystemMessage(gcStateMessages::kNoState);
             }
         }
-        if (local) {
+        // A handler that switched it off again has been through the whole switch-off: the rest of
+        // this switch-on would leave the hook's work (a look-at entry driven) on an inactive
+        // controller that no later switch-off undoes.
+        if (local && IsActive()) {
             SendSystemMessage(gcStateMessages::kActivated);
         }
-        OnActivated();
+        if (IsActive()) {
+            OnActivated();
+        }
         return;
     }
     // Off before anything hears of it, as on is before the activated message: a handler that switches

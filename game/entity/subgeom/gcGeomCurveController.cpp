@@ -164,8 +164,9 @@ void gcGeomCurveController::Update(cTimeValue dt)
             mOCS at = curve->m_hitFrame;
             gcEventParams params;
             params.pObject[0] = GetEntity();
-            params.pObject[1] =
-                curve->m_pHitGeom != nullptr ? dcast<gcEntity*>(curve->m_pHitGeom->GetOwner()) : nullptr;
+            // The hit was found in the previous update; its geometry may have gone since with its
+            // entity, so the entity is found through its handle, never the geometry's pointer.
+            params.pObject[1] = dcast<gcEntity*>(curve->m_hitOwner.Get());
             params.pTransform = &at;
             gcEventStackData data;
             if (config->m_pEventParams != nullptr) {

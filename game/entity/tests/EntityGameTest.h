@@ -22,6 +22,9 @@
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/definitions/gcEnumeration.h"
+#include "game/script/states/gcState.h"
+#include "game/script/states/gcStateHandler.h"
+#include "game/script/states/gcStateMachine.h"
 #include "net/gcNetGame.h"
 #include "tools/testsupport/AnimationWriter.h"
 #include "tools/testsupport/PhysicsWriter.h"
@@ -234,6 +237,28 @@ protected:
         }
         m_entities.push_back(e);
         return e;
+    }
+
+    // Gives e's controller c a first machine of one state whose handler of system message n runs body.
+    void HandleOnController(gcEntity* e, int c, int n, std::function<void()> body)
+    {
+        auto* machine = Loaded(new (&m_pool) gcStateMachine(nullptr), cGUID(0xE7A, m_nextGuid++));
+        EXPECT_TRUE(machine->pStates.SetSize(1));
+        auto* state = static_cast<gcState*>(gcState::New(&m_pool, machine));
+        state->nId = 0x10000;
+        machine->pStates[0] = state;
+        EXPECT_TRUE(machine->pDefaultHandlers.SetSize(1));
+        auto* handler = static_cast<gcStateDefaultHandler*>(gcStateDefaultHandler::New(&m_pool, machine));
+        handler->hMessage = m_system->Get(n);
+        handler->nKind = gcStateHandlerBase::kRunActions;
+        auto* event = new (&m_pool) gcEvent(handler);
+        event->GetStatements().Append(new (&m_pool) tEntityTestRun(event, std::move(body)));
+        handler->pActions.Store(event);
+        machine->pDefaultHandlers[0] = handler;
+        gcStateInfo& info = e->GetController(c)->m_stateInfos[0];
+        info = gcStateInfo();
+        info.pMachine = machine;
+        info.hCurrentState = gcStateRef(cHandleT<gcStateMachine>(machine), cSubHandleT<gcState>(0x10000));
     }
 
     // The clip d describes, written and read back, loaded under guidHigh.

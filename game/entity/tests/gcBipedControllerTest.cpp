@@ -377,6 +377,25 @@ TEST_F(gcBipedControllerTest, TheModelWalksThroughItsBipedOnlyWhileActive)
     EXPECT_EQ(in.GetPosition(), r.bits);
 }
 
+TEST_F(gcBipedControllerTest, AnEntityItsDeactivatedHandlerActivatesAgainKeepsWalkingThroughItsBiped)
+{
+    gcEntity* e = MakeEntity(MakeTemplate());
+    int heard = 0;
+    HandleOnController(e, 0, gcStateMessages::kDeactivated, [&] {
+        if (++heard == 1) {
+            e->Activate(true);
+        }
+    });
+    e->Activate(false);
+    EXPECT_EQ(heard, 1);
+    EXPECT_TRUE(e->IsActive());
+    EXPECT_TRUE(Walker(e)->IsPhysicsDriven());
+    EXPECT_NE(Physics(e), nullptr);
+
+    e->Activate(false);
+    EXPECT_EQ(e->GetModel().GetCurrentPhysicsController(), nullptr);
+}
+
 TEST_F(gcBipedControllerTest, AirborneTimeCountsFramesOffTheGroundAndTheBipedStaysUpright)
 {
     gcEntity* ground = MakeEntity(MakeTemplate(false), At(0, 0, -1), false);

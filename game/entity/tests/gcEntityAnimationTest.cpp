@@ -910,6 +910,30 @@ TEST_F(gcEntityAnimationTest, ScriptsThatStoreANextConfigurationAreFollowed)
     EXPECT_TRUE(s_animLog.empty());
 }
 
+TEST_F(gcEntityAnimationTest, AConfigurationThatAsksForItselfOnStartingDoesNotHoldTheFrame)
+{
+    gcEntityAnimationConfig* a = MakeConfig("A", MakeClip(100, false));
+    gcEntityAnimationConfig* b = MakeConfig("B", MakeClip(100, false));
+    const gcEntityAnimationConfig* current = b;
+    const gcEntityAnimationConfig* next = a;
+    // A's start asks for A again, as a play-animation action naming its own configuration would; the
+    // count only keeps a step that never ends from running on for good.
+    int asked = 0;
+    AddStatement(a->m_pEvents->m_onStarted, "A asks for A", [&] {
+        if (++asked < 1000) {
+            next = a;
+        }
+    });
+    EXPECT_EQ(Step(current, next, nullptr), 0);
+    EXPECT_EQ(current, a);
+    EXPECT_LE(asked, 16);
+    // What is still asked for waits for the next step, which again ends.
+    EXPECT_EQ(next, a);
+    const int before = asked;
+    EXPECT_EQ(Step(current, next, nullptr), 0);
+    EXPECT_LE(asked - before, 16);
+}
+
 TEST_F(gcEntityAnimationTest, SoundPickStaysInRangeAndTheSlotComesFromTheExpression)
 {
     gcEntityAnimationConfig* one = MakeConfig("One", MakeClip(10, true), 1);

@@ -141,6 +141,7 @@ TEST_F(gcGeomCurveControllerTest, ALastingHitRunsTheSurfaceEventThenOnCollideInE
     m_curve.m_bHit = true;
     m_curve.m_hitFrame.origin = mVec3(1.0f, 2.0f, 3.0f);
     m_curve.m_pHitGeom = &wall->GetModel();
+    m_curve.m_hitOwner = cHandle(wall);
     m_curve.m_hitSurface = cHandleT<eSurface>(surface);
     m_controller->Update(10);
     m_controller->Update(10);
@@ -165,6 +166,7 @@ TEST_F(gcGeomCurveControllerTest, ALastingHitRunsTheSurfaceEventThenOnCollideInE
     s_runs.clear();
     eGeomCurve stone(nullptr);
     m_curve.m_pHitGeom = &stone;
+    m_curve.m_hitOwner = cHandle();
     m_curve.m_hitSurface = cHandleT<eSurface>();
     m_controller->Update(10);
     ASSERT_EQ(s_runs.size(), 1u);
@@ -186,6 +188,32 @@ TEST_F(gcGeomCurveControllerTest, ALastingHitRunsTheSurfaceEventThenOnCollideInE
     m_curve.m_bHit = false;
     m_controller->Update(10);
     EXPECT_TRUE(s_runs.empty());
+}
+
+TEST_F(gcGeomCurveControllerTest, AHitEntityFreedBeforeTheNextUpdateIsNoSecondObject)
+{
+    m_config->m_onCollide.GetStatements().Append(new (&m_pool) tCurveNote(nullptr, "OnCollide"));
+    m_config->m_bCollide = true;
+
+    // The search of one update hit a crate, as the curve leaves it; before the next update the
+    // crate is destroyed and freed (another entity's script, the removal pass), and a new entity
+    // may be made where it was.
+    auto* crate = new (&m_pool) gcEntity(nullptr);
+    crate->SetGUID(cGUID(0x8FFFF, m_nGuidLow));
+    crate->AddFlags(cObject::kFlagLoaded);
+    ASSERT_TRUE(cManager::Add(crate));
+    m_curve.m_bHit = true;
+    m_curve.m_pHitGeom = &crate->GetModel();
+    m_curve.m_hitOwner = cHandle(crate);
+    cManager::Remove(crate);
+    delete crate;
+    const gcEntity* spawned = MakeEntity();
+
+    m_controller->Update(10);
+    ASSERT_EQ(s_runs.size(), 1u);
+    EXPECT_EQ(s_runs[0].object0, m_owner);
+    EXPECT_EQ(s_runs[0].object1, nullptr);
+    EXPECT_NE(s_runs[0].object1, spawned);
 }
 
 TEST_F(gcGeomCurveControllerTest, TheIgnoreListGivesRootGeometriesAndAtMostTen)

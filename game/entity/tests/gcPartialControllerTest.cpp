@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -268,6 +269,38 @@ TEST_F(gcPartialControllerTest, TheDeactivatedMessageHearsTheControllerSwitchedO
         EXPECT_EQ(s_partialLog, on ? (Log{"off", "11", "10", "on"}) : (Log{"off", "11"}));
         EXPECT_EQ(p->IsActive(), on);
         p->Activate(false);
+    }
+}
+
+// A start or activated handler that switches the controller off again leaves it off: the hook that
+// drives what the controller works (a look-at entry) is not run after its switch-off.
+TEST_F(gcPartialControllerTest, AStartOrActivatedHandlerThatSwitchesItOffLeavesItOff)
+{
+    for (const int message :
+         {static_cast<int>(gcStateMessages::kNoState), static_cast<int>(gcStateMessages::kActivated)}) {
+        SCOPED_TRACE(message);
+        gcEntity* e = Entity();
+        gcPartialEntityController* p = Partial(e);
+        ASSERT_NE(p, nullptr);
+        s_partialLog.clear();
+        s_partialHook = [p, message](int n) {
+            if (n == message) {
+                p->Activate(false);
+            }
+        };
+        p->Activate(true);
+        s_partialHook = nullptr;
+        EXPECT_FALSE(p->IsActive());
+        // Nothing of the switch-on follows the switch-off: no activated message, no hook.
+        const auto off = std::find(s_partialLog.begin(), s_partialLog.end(), "off");
+        ASSERT_NE(off, s_partialLog.end());
+        EXPECT_EQ(std::count(off, s_partialLog.end(), "on"), 0);
+        EXPECT_EQ(std::count(off, s_partialLog.end(), "10"), 0);
+
+        // Switched on later, it is heard and hooked once more.
+        s_partialLog.clear();
+        p->Activate(true);
+        EXPECT_EQ(s_partialLog, (Log{"10", "on"}));
     }
 }
 

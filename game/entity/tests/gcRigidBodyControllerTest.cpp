@@ -293,6 +293,27 @@ TEST_F(gcRigidBodyControllerTest, TheBodyIsSimulatedWhileTheEntityIsActiveAndSel
     EXPECT_EQ(e->GetModel().GetCurrentPhysicsController(), nullptr);
 }
 
+TEST_F(gcRigidBodyControllerTest, AnEntityItsDeactivatedHandlerActivatesAgainKeepsItsBodySimulated)
+{
+    gcEntity* e = MakeEntity(MakeTemplate());
+    int heard = 0;
+    HandleOnController(e, 0, gcStateMessages::kDeactivated, [&] {
+        if (++heard == 1) {
+            e->Activate(true);
+        }
+    });
+    e->Activate(false);
+    EXPECT_EQ(heard, 1);
+    EXPECT_TRUE(e->IsActive());
+    EXPECT_TRUE(Rigid(e)->IsPhysicsDriven());
+    EXPECT_NE(dcast<eRigidBodyController*>(e->GetModel().GetCurrentPhysicsController()), nullptr);
+
+    // Deactivated for good, it lets the body go.
+    e->Activate(false);
+    EXPECT_FALSE(e->IsActive());
+    EXPECT_EQ(e->GetModel().GetCurrentPhysicsController(), nullptr);
+}
+
 TEST_F(gcRigidBodyControllerTest, AModelWithoutARigidBodyIsLeftAlone)
 {
     gcEntity* e = MakeEntity(MakeTemplate(false), At(3, 0, 0));

@@ -94,8 +94,8 @@ void gcCinematicInstance::AssignCopy(const cBase* source)
     m_bLinePlaying = other->m_bLinePlaying;
     m_nLineChannel = other->m_nLineChannel;
     m_nLineSoundSlot = other->m_nLineSoundSlot;
-    m_pTextControl = other->m_pTextControl;
-    m_pSecondTextControl = other->m_pSecondTextControl;
+    m_textControl = other->m_textControl;
+    m_secondTextControl = other->m_secondTextControl;
     m_bStopping = other->m_bStopping;
     m_bChainedStart = other->m_bChainedStart;
     m_chainedCinematic = other->m_chainedCinematic;

@@ -54,6 +54,9 @@ gcCinematicInstance::gcCinematicInstance(cBase* cinematic) : cBase(cinematic)
 
 gcCinematicInstance::~gcCinematicInstance()
 {
+    // The line's end and the dialogs' closing run scripts while the instance is still listed: a Stop
+    // from them must not delete it a second time.
+    m_bStopping = true;
     StopVoiceOver();
     CloseVoiceOverDialog();
     LeaveRings();

@@ -519,3 +519,42 @@ TEST_F(CinematicVoiceOverTest, ASpawnedSubtitleDialogClosedByAnotherIsNotWritten
     EXPECT_EQ(ui.GetNumOpenDialogs(), 0);
     EXPECT_EQ(text->GetNumSetText(), 0) << "the template itself is never written";
 }
+
+namespace {
+
+// Stops the run it names, as a script's cinematic cancel does.
+class tStopRun : public gcAction
+{
+public:
+    tStopRun(cBase* owner, gcCinematicInstance** run) : gcAction(owner), m_ppRun(run) {}
+    void AssignCopy(const cBase*) override {}
+    float Evaluate() const override
+    {
+        if (*m_ppRun != nullptr) {
+            (*m_ppRun)->Stop(true);
+        }
+        return 1.0f;
+    }
+    gcCinematicInstance** m_ppRun;
+};
+
+} // namespace
+
+TEST_F(CinematicVoiceOverTest, ARunThatAScriptStopsWhileItsCinematicGoesAwayIsDeletedOnce)
+{
+    gcCinematic* cinematic = Make({0, 2000});
+    cinematic->GetEvent(0)->m_voiceOver = cHandle(MakeVoiceOver(600));
+    gcCinematicInstance* run = Start(cinematic);
+    run->Update(1);
+    ASSERT_TRUE(run->IsLinePlaying());
+    TakeHeard();
+    // The line's end, heard while the cinematic deletes its runs, stops the run from a script.
+    gcEvent& ended = m_game.GetEvent(gcGame::kEventCinematicVOEnded);
+    ended.GetStatements().Append(new tStopRun(&ended, &run));
+
+    delete cinematic;
+    EXPECT_EQ(gcCinematicInstance::s_pFirstActive, nullptr);
+    const std::vector<Heard> heard = TakeHeard();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].name, "VOEnded");
+}

@@ -28,7 +28,8 @@ bool gcDesiredObjectRecord::Read(cReadBlock& enclosing)
         return false;
     }
     gcReadPrimaryAndHandle(record, nPrimary, hObject);
-    return true;
+    // The holder goes on from this record's own end, whatever the handle's record held.
+    return record.Finish();
 }
 
 // ---- The members ----

@@ -156,6 +156,8 @@ void gcDesiredEntityHelper::Read(cReadBlock& enclosing)
     nRelationship2 = static_cast<gcRelationship>(bytes[2]);
     hEntity = cHandleT<gcEntity>();
     hEntity.Read(record, cMemPool::GetPoolFromPtr(this));
+    // Any version is taken: the holder's fields go on from this record's own end.
+    record.Finish();
 }
 
 void gcDesiredEntityHelper::VisitReferences(unsigned int flags, cBase* parent, cBase::VisitFunc visit, void* context,

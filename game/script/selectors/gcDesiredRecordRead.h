@@ -27,5 +27,7 @@ template <class Primary, class Handle> bool gcReadHandleRecord(cFile& file, Prim
     }
     primary = Primary();
     gcReadPrimaryAndHandle(record, primary, handle);
+    // The holder goes on from this record's own end, whatever the handle's record held.
+    record.Finish();
     return true;
 }

@@ -334,7 +334,9 @@ void gcCamera::UpdateMotion(cTimeValue elapsed)
     for (int i = 0; i < m_nStates; ++i) {
         gcState& state = m_states[i];
         state.clock += elapsed;
-        if (static_cast<int>(state.clock) < 0) {
+        // A state that has not started waits behind the older ones; the oldest has none to wait behind
+        // (a restored capture may hold one that had not started), so it is the view.
+        if (static_cast<int>(state.clock) < 0 && i > 0) {
             break;
         }
         if (i == m_nStates - 1 && !m_bFlag) {

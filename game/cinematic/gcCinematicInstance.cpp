@@ -54,6 +54,9 @@ gcCinematicInstance::gcCinematicInstance(cBase* cinematic) : cBase(cinematic)
 
 gcCinematicInstance::~gcCinematicInstance()
 {
+    // The line's end and the dialogs' closing run scripts while the instance is still listed: a Stop
+    // from them must not delete it a second time.
+    m_bStopping = true;
     StopVoiceOver();
     CloseVoiceOverDialog();
     LeaveRings();
@@ -94,8 +97,8 @@ void gcCinematicInstance::AssignCopy(const cBase* source)
     m_bLinePlaying = other->m_bLinePlaying;
     m_nLineChannel = other->m_nLineChannel;
     m_nLineSoundSlot = other->m_nLineSoundSlot;
-    m_pTextControl = other->m_pTextControl;
-    m_pSecondTextControl = other->m_pSecondTextControl;
+    m_textControl = other->m_textControl;
+    m_secondTextControl = other->m_secondTextControl;
     m_bStopping = other->m_bStopping;
     m_bChainedStart = other->m_bChainedStart;
     m_chainedCinematic = other->m_chainedCinematic;

@@ -88,8 +88,9 @@ public:
     const cHandle& GetSpeaker() const { return m_speaker; }
     int GetLineChannel() const { return m_nLineChannel; }
     int GetLineSoundSlot() const { return m_nLineSoundSlot; }
-    gcUITextControl* GetTextControl() const { return m_pTextControl; }
-    gcUITextControl* GetSecondTextControl() const { return m_pSecondTextControl; }
+    // Null also once the dialog that held the control is gone.
+    gcUITextControl* GetTextControl() const { return m_textControl.Get(); }
+    gcUITextControl* GetSecondTextControl() const { return m_secondTextControl.Get(); }
     bool IsActive() const { return m_pNextActive != nullptr; }
     // The next instance of the active ring (back to s_pFirstActive at the end).
     gcCinematicInstance* GetNextActive() const { return m_pNextActive; }
@@ -128,6 +129,21 @@ public:
     void SetRunFields(const RunFields& fields);
 
 private:
+    // A subtitle control, held through the handle of the dialog that holds it: a spawned dialog that
+    // someone else closes is freed, and the run must then find nothing rather than write into it.
+    struct ControlRef
+    {
+        cHandle dialog;
+        unsigned int control = 0;
+
+        // The control while its dialog lives and still holds it; null otherwise.
+        gcUITextControl* Get() const;
+        // Whether the run has a control here (found once, live or gone since).
+        bool IsKnown() const { return !dialog.IsNull(); }
+        void Set(const gcUITextControl* textControl);
+        void Forget() { *this = ControlRef(); }
+    };
+
     using Link = gcCinematicInstance* gcCinematicInstance::*;
     template <Link Prev, Link Next> void LinkInto(gcCinematicInstance*& head);
     template <Link Prev, Link Next> void UnlinkFrom(gcCinematicInstance*& head);
@@ -162,8 +178,8 @@ private:
     bool m_bLinePlaying = false;
     int m_nLineChannel = -1;
     int m_nLineSoundSlot = -1;
-    gcUITextControl* m_pTextControl = nullptr;
-    gcUITextControl* m_pSecondTextControl = nullptr;
+    ControlRef m_textControl;
+    ControlRef m_secondTextControl;
     bool m_bStopping = false;
     gcCinematicInstance* m_pPrevInCinematic = nullptr;
     gcCinematicInstance* m_pNextInCinematic = nullptr;

@@ -72,6 +72,20 @@ gcUITextControl* OpenAndFindAgain(gcUI& ui, gcUITextControl* control, const cHan
 
 } // namespace
 
+gcUITextControl* gcCinematicInstance::ControlRef::Get() const
+{
+    const gcUIDialog* holder = gcUIDialog::FromHandle(dialog);
+    return holder != nullptr ? dcast<gcUITextControl*>(holder->GetControl(cSubHandleT<gcUIWidget>(control), 0))
+                             : nullptr;
+}
+
+void gcCinematicInstance::ControlRef::Set(const gcUITextControl* textControl)
+{
+    const gcUIDialog* holder = textControl != nullptr ? textControl->GetDialog() : nullptr;
+    dialog = cHandle(holder);
+    control = holder != nullptr ? textControl->GetHandle().GetWord() : 0u;
+}
+
 void gcCinematicInstance::PlayVoiceOver(int index)
 {
     const gcCinematic* cinematic = GetCinematic();
@@ -158,13 +172,16 @@ void gcCinematicInstance::ShowLineText(const gcCinematic& cinematic, const gcCin
     const TextRef second =
         voiceOver != nullptr ? Text(voiceOver->m_secondTextTable, voiceOver->m_nSecondTextString) : TextRef();
 
-    // The dialogs are open for the rest of the run: later lines only change the texts.
-    if (m_pTextControl != nullptr) {
-        if (IsUsable(text)) {
-            m_pTextControl->SetText(text, 0, -1);
+    // The dialogs are open for the rest of the run: later lines only change the texts. A dialog that
+    // someone else closed and freed meanwhile takes no text and is not opened again.
+    if (m_textControl.IsKnown()) {
+        gcUITextControl* control = m_textControl.Get();
+        if (control != nullptr && IsUsable(text)) {
+            control->SetText(text, 0, -1);
         }
-        if (voiceOver != nullptr && m_pSecondTextControl != nullptr) {
-            m_pSecondTextControl->SetText(second, 0, -1);
+        gcUITextControl* secondControl = m_secondTextControl.Get();
+        if (voiceOver != nullptr && secondControl != nullptr) {
+            secondControl->SetText(second, 0, -1);
         }
         return;
     }
@@ -188,9 +205,10 @@ void gcCinematicInstance::ShowLineText(const gcCinematic& cinematic, const gcCin
     }
     if (gcUIDialog::FromHandle(dialog) != nullptr && IsUsable(text)) {
         if (auto* found = dcast<gcUITextControl*>(FindControl(dialog, control))) {
-            m_pTextControl = OpenAndFindAgain(ui, found, m_initiator);
-            if (m_pTextControl != nullptr) {
-                m_pTextControl->SetText(text, 0, -1);
+            gcUITextControl* control = OpenAndFindAgain(ui, found, m_initiator);
+            m_textControl.Set(control);
+            if (control != nullptr) {
+                control->SetText(text, 0, -1);
             }
         }
     }
@@ -202,9 +220,10 @@ void gcCinematicInstance::ShowLineText(const gcCinematic& cinematic, const gcCin
     if (gcUIDialog::FromHandle(secondDialog) != nullptr && IsUsable(second)) {
         const cSubHandleT<gcUIWidget> secondControl(cinematic.m_nSecondControl);
         if (auto* found = dcast<gcUITextControl*>(FindControl(secondDialog, secondControl))) {
-            m_pSecondTextControl = OpenAndFindAgain(ui, found, m_initiator);
-            if (m_pSecondTextControl != nullptr) {
-                m_pSecondTextControl->SetText(second, 0, -1);
+            gcUITextControl* control = OpenAndFindAgain(ui, found, m_initiator);
+            m_secondTextControl.Set(control);
+            if (control != nullptr) {
+                control->SetText(second, 0, -1);
             }
         }
     }
@@ -236,8 +255,8 @@ void gcCinematicInstance::EndLineSound()
 
 void gcCinematicInstance::ClearLineTexts()
 {
-    for (gcUITextControl* control : {m_pTextControl, m_pSecondTextControl}) {
-        if (control != nullptr) {
+    for (const ControlRef* ref : {&m_textControl, &m_secondTextControl}) {
+        if (gcUITextControl* control = ref->Get()) {
             control->SetText(TextRef(), 0, -1);
         }
     }
@@ -245,13 +264,13 @@ void gcCinematicInstance::ClearLineTexts()
 
 void gcCinematicInstance::CloseVoiceOverDialog()
 {
-    for (gcUITextControl** control : {&m_pTextControl, &m_pSecondTextControl}) {
-        if (*control != nullptr) {
-            gcUIDialog* dialog = (*control)->GetDialog();
+    for (ControlRef* ref : {&m_textControl, &m_secondTextControl}) {
+        if (const gcUITextControl* control = ref->Get()) {
+            gcUIDialog* dialog = control->GetDialog();
             if (dialog != nullptr && dialog->m_pUI != nullptr) {
                 dialog->m_pUI->CloseDialog(dialog, nullptr, nullptr, true);
             }
         }
-        *control = nullptr;
+        ref->Forget();
     }
 }

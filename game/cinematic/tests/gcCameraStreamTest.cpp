@@ -276,3 +276,26 @@ TEST(gcCameraStream, AStreamThatEndsEarlyLeavesACameraThatStillUpdates)
         restored.UpdateEnvironment(cTimeValue(10), true);
     }
 }
+
+TEST(gcCameraStream, ANewestStateThatHadNotStartedShowsItsViewAfterReading)
+{
+    tCameraScene scene;
+    gcCamera& saved = scene.Camera();
+    saved.NewState(gcCamera::kModeLookFromPoint, cTimeValue(0), cHandleT<gcEntity>()).position = V3(10, 0, 0);
+    saved.UpdateMotion(cTimeValue(100));
+    // Asked for 100 ticks after the one below: it waits 200 more ticks, and the capture is taken meanwhile.
+    gcCamera::gcState& late = saved.NewState(gcCamera::kModeLookFromPoint, cTimeValue(600), cHandleT<gcEntity>());
+    late.position = V3(0, 20, 0);
+    late.baseAngles = V3(90, 0, 0);
+    ASSERT_LT(static_cast<int>(saved.GetTopState().clock), 0);
+    const std::vector<unsigned char> bytes = Save(saved);
+
+    gcCamera& restored = scene.Camera();
+    cInStream in(bytes.data(), static_cast<int>(bytes.size()));
+    restored.Read(in);
+    ASSERT_EQ(restored.GetStateCount(), 1);
+    // With nothing older to show, the restored state is the view from the first update on.
+    restored.UpdateMotion(cTimeValue(10));
+    ExpectVec(restored.m_eyePosition, V3(0, 20, 0), "eye");
+    ExpectVec(restored.m_viewAngles, V3(90, 0, 0), "view angles");
+}

@@ -480,3 +480,81 @@ TEST_F(CinematicVoiceOverTest, ADialogOpenElsewhereMovesToTheSubtitleInterface)
 }
 
 } // namespace
+
+TEST_F(CinematicVoiceOverTest, ASpawnedSubtitleDialogClosedByAnotherIsNotWrittenOnceFreed)
+{
+    gcCinematic* cinematic = Make({0, 400, 1000});
+    // A spawnable template whose text control sits in its tree, so that instances carry a twin of it.
+    auto* subtitles = Keep(new (&m_pool) gcUIDialog(nullptr));
+    subtitles->m_nFlags |= gcUIDialog::kFlagSpawnable;
+    subtitles->m_nSpawnLimit = 1;
+    ASSERT_TRUE(subtitles->GetRoot().SetDimensions(1, 1));
+    auto* text = new (&m_pool) tCountedText(subtitles);
+    subtitles->GetRoot().InsertInDrawOrder(0, text, nullptr);
+    text->InsertIntoDialog(subtitles);
+    cinematic->m_subtitleDialog = cHandle(subtitles);
+    cinematic->m_nSubtitleControl = text->GetHandle().GetWord();
+    for (int i = 0; i < 3; ++i) {
+        SetText(cinematic->GetEvent(i), Line(i));
+    }
+    gcUI& ui = gcUI::s_fullscreenUI;
+
+    gcCinematicInstance* run = Start(cinematic);
+    run->Update(1);
+    gcUITextControl* shown = run->GetTextControl();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown->GetDialog(), subtitles) << "the run writes into a spawned instance";
+    EXPECT_EQ(shown->GetStringEntry(), Line(0));
+
+    // A script closes the subtitles; the manager frees the closed instance.
+    ASSERT_TRUE(ui.CloseDialog(subtitles, nullptr, nullptr, false));
+    ui.FreeQueuedDialogs();
+    EXPECT_EQ(run->GetTextControl(), nullptr);
+
+    // The line's end, the next lines and the stop find no control to write into or close.
+    run->Update(400);
+    run->Update(600);
+    EXPECT_EQ(ui.GetNumOpenDialogs(), 0) << "the run opens its subtitles once";
+    run->Stop(false);
+    EXPECT_EQ(ui.GetNumOpenDialogs(), 0);
+    EXPECT_EQ(text->GetNumSetText(), 0) << "the template itself is never written";
+}
+
+namespace {
+
+// Stops the run it names, as a script's cinematic cancel does.
+class tStopRun : public gcAction
+{
+public:
+    tStopRun(cBase* owner, gcCinematicInstance** run) : gcAction(owner), m_ppRun(run) {}
+    void AssignCopy(const cBase*) override {}
+    float Evaluate() const override
+    {
+        if (*m_ppRun != nullptr) {
+            (*m_ppRun)->Stop(true);
+        }
+        return 1.0f;
+    }
+    gcCinematicInstance** m_ppRun;
+};
+
+} // namespace
+
+TEST_F(CinematicVoiceOverTest, ARunThatAScriptStopsWhileItsCinematicGoesAwayIsDeletedOnce)
+{
+    gcCinematic* cinematic = Make({0, 2000});
+    cinematic->GetEvent(0)->m_voiceOver = cHandle(MakeVoiceOver(600));
+    gcCinematicInstance* run = Start(cinematic);
+    run->Update(1);
+    ASSERT_TRUE(run->IsLinePlaying());
+    TakeHeard();
+    // The line's end, heard while the cinematic deletes its runs, stops the run from a script.
+    gcEvent& ended = m_game.GetEvent(gcGame::kEventCinematicVOEnded);
+    ended.GetStatements().Append(new tStopRun(&ended, &run));
+
+    delete cinematic;
+    EXPECT_EQ(gcCinematicInstance::s_pFirstActive, nullptr);
+    const std::vector<Heard> heard = TakeHeard();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].name, "VOEnded");
+}

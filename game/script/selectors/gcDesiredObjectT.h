@@ -153,7 +153,8 @@ template <class X, class XHelper, class T> bool gcDesiredObjectT<X, XHelper, T>:
         outer.Skip();
         return false;
     }
-    return true;
+    // The holder's fields go on from this block's own end, whatever its nested records held.
+    return outer.Finish();
 }
 
 template <class X, class XHelper, class T> void gcDesiredObjectT<X, XHelper, T>::AssignCopy(const cBase* source)

@@ -80,7 +80,8 @@ bool gcDesiredStringHelper::Read(cReadBlock& enclosing)
     unsigned int id = stringId.GetWord();
     record.Read(id);
     stringId = cSubHandleT<gcString>(id);
-    return true;
+    // Any version is taken: the holder's fields go on from this record's own end.
+    return record.Finish();
 }
 
 // ---- gcDesiredString ----

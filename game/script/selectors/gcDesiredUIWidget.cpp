@@ -158,7 +158,9 @@ bool gcDesiredUIWidgetHelper::Read(cReadBlock& enclosing)
     unsigned int id = widgetId.GetWord();
     record.Read(id);
     widgetId = cSubHandleT<gcUIWidget>(id);
-    return true;
+    // Any version is taken, so a record may hold more than these fields, and its handle may carry an
+    // object's data: the holder's fields go on from this record's own end.
+    return record.Finish();
 }
 
 void gcDesiredUIWidgetHelper::VisitReferences(unsigned int flags, cBase* parent, cBase::VisitFunc visit, void* context,

@@ -120,6 +120,9 @@ void EntitySelector(ChunkFileWriter& w, const Entity& e)
     w.U8(static_cast<uint8_t>(e.step1));
     w.U8(static_cast<uint8_t>(e.step2));
     dWrite::WriteRef(w, dWrite::Ref{});
+    for (int i = 0; i < e.extraWords; ++i) {
+        w.U32(0xDEADBEEF);
+    }
     w.EndBlock();
     EntrySelector(w, e.entry);
     w.EndBlock();
@@ -144,6 +147,9 @@ void TemplateSelector(ChunkFileWriter& w, const Template& t)
     w.BeginBlock(3);
     w.U32(t.primary);
     dWrite::WriteRef(w, t.object);
+    for (int i = 0; i < t.extraWords; ++i) {
+        w.U32(0xDEADBEEF);
+    }
     w.EndBlock();
     t.entity(w);
     w.EndBlock();

@@ -91,6 +91,8 @@ struct Entity
     int8_t primary = 1;
     int8_t step1 = 0;
     int8_t step2 = 0;
+    // Words of a later record version after the fields the reader knows.
+    int extraWords = 0;
     Entry entry;
 };
 // The entity selector's record block.
@@ -107,6 +109,8 @@ struct Template
     Body relationship = tWrite::None();
     uint32_t primary = 7;
     dWrite::Ref object;
+    // Words of a later handle-record version after the fields the reader knows.
+    int extraWords = 0;
     Body entity = tWrite::None();
 };
 void TemplateSelector(ChunkFileWriter& w, const Template& t);

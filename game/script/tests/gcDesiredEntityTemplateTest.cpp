@@ -222,6 +222,16 @@ TEST_F(gcDesiredEntityTemplateTest, ReadsVersionTwoWithItsEntitySelector)
     ASSERT_NE(selector->GetEntitySelector(), nullptr);
     EXPECT_EQ(selector->GetEntitySelector()->GetOwner(), owner);
 
+    // A handle record of a later version with one more word: the entity selector follows its end.
+    sWrite::Template longer = record;
+    longer.extraWords = 1;
+    longer.primary = 2;
+    EXPECT_TRUE(ReadInto(*selector, [&](ChunkFileWriter& w) { sWrite::TemplateSelector(w, longer); }));
+    EXPECT_EQ(selector->nPrimary, gcDesiredObjectHelper::kParticipant1);
+    ASSERT_NE(selector->GetEntitySelector(), nullptr);
+    EXPECT_EQ(selector->GetEntitySelector()->m_record.nPrimary, gcDesiredEntityHelper::kParticipant1);
+    EXPECT_TRUE(ReadInto(*selector, [&](ChunkFileWriter& w) { sWrite::TemplateSelector(w, record); }));
+
     // Versions 1 and 3 are skipped whole and change nothing.
     for (uint32_t version : {1u, 3u}) {
         sWrite::Template other;

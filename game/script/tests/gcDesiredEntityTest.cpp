@@ -470,6 +470,14 @@ TEST_F(gcDesiredEntityTest, TheRecordIsVersionThreeExactly)
     ASSERT_NE(selector->m_relationshipEntry.m_offset.Get(), nullptr);
     EXPECT_EQ(selector->m_relationshipEntry.m_offset.Get()->GetOwner(), selector);
 
+    // A record of a later version with one more word: the relationship entry follows the record's end.
+    sWrite::Entity longer = e;
+    longer.extraWords = 1;
+    ASSERT_TRUE(ReadEntity(*selector, longer));
+    EXPECT_EQ(selector->m_relationshipEntry.m_record.fixedEntry, m_rel->Get(1));
+    EXPECT_EQ(selector->m_relationshipEntry.m_record.nModifier, 1);
+    ASSERT_NE(selector->m_relationshipEntry.m_offset.Get(), nullptr);
+
     // Other outer versions and a failing base record are refused whole.
     const struct
     {

@@ -30,6 +30,8 @@ struct StringRecord
     uint32_t primary = 7;
     dWrite::Ref table;
     uint32_t stringId = 0;
+    // Words of a later record version after the fields this reader knows.
+    int extraWords = 0;
     tWrite::Body offset = tWrite::None();
 };
 
@@ -43,6 +45,9 @@ tWrite::Body Record(const StringRecord& r)
         w.U32(r.primary);
         dWrite::WriteRef(w, r.table);
         w.U32(r.stringId);
+        for (int i = 0; i < r.extraWords; ++i) {
+            w.U32(0xDEADBEEF);
+        }
         w.EndBlock();
         w.BeginBlock(1);
         r.offset(w);
@@ -282,6 +287,14 @@ TEST_F(gcDesiredStringTest, TheRecordReadsExactlyVersionOne)
     ASSERT_NE(selector->m_offset.Get(), nullptr);
     EXPECT_EQ(selector->GetOffset(), 2);
     EXPECT_EQ(selector->GetRelationship(), nullptr);
+
+    // A later record with more fields: the offset still follows the record's own end.
+    StringRecord longer = r;
+    longer.extraWords = 1;
+    longer.offset = tWrite::Number(3.0f);
+    ASSERT_TRUE(ReadSelector(*selector, Record(longer)));
+    EXPECT_EQ(selector->m_record.stringId.GetWord(), 0x12345u);
+    EXPECT_EQ(selector->GetOffset(), 3);
 
     // Another outer or base version is skipped and changes nothing.
     for (auto [version, baseVersion] : {std::pair{2u, 1u}, std::pair{0u, 1u}, std::pair{1u, 2u}}) {

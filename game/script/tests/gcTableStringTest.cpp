@@ -168,3 +168,50 @@ TEST_F(gcTableStringTest, RecordVersionsAndCopy)
         }
     }
 }
+
+TEST_F(gcTableStringTest, ATableSelectorLongerThanItsFieldsCostsOnlyItself)
+{
+    tRun run;
+    FourRows(1);
+    struct Case
+    {
+        const char* what;
+        bool longerHandleRecord;
+    };
+    const Case cases[] = {
+        {"the selector's handle record holds one word more", true},
+        {"the selector's own block holds one word more", false},
+    };
+    for (const Case& c : cases) {
+        const snowtools::ScriptObject record = [&c](snowtools::ChunkFileWriter& w) {
+            w.BeginObject(snowtools::kTableStringTypeId, 2);
+            w.BeginBlock(1);
+            w.BeginBlock(1);
+            w.EndBlock();
+            w.EndBlock();
+            w.BeginBlock(1);
+            w.BeginBlock(1);
+            w.NoObject();
+            w.EndBlock();
+            w.BeginBlock(1);
+            w.U32(gcDesiredObjectHelper::kHandle);
+            snowtools::WriteRef(w, TableRefData(1));
+            if (c.longerHandleRecord) {
+                w.U32(0xDEADBEEF);
+            }
+            w.EndBlock();
+            if (!c.longerHandleRecord) {
+                w.U32(0xDEADBEEF);
+            }
+            w.EndBlock();
+            snowtools::WriteDesiredValue(w, NumberObject(3));
+            snowtools::WriteDesiredValue(w, NumberObject(2));
+            w.EndBlock();
+        };
+        bool ok = false;
+        gcTableString* value = Read<gcTableString>(record, &ok);
+        ASSERT_NE(value, nullptr) << c.what;
+        EXPECT_TRUE(ok) << c.what;
+        EXPECT_EQ(Text(*value), u"d") << c.what << ": the row and column follow the selector's end";
+    }
+}

@@ -3,6 +3,7 @@
 
 #include "core/objects/cManager.h"
 #include "game/script/tests/TextTestSupport.h"
+#include "tools/testsupport/StaticModelWriter.h"
 #include "game/script/text/gcUIControlString.h"
 #include "game/ui/controls/gcUITextControl.h"
 #include "game/ui/dialogs/gcUIDialog.h"
@@ -250,6 +251,37 @@ TEST_F(gcUIControlStringTest, RecordOfVersionTwoOnly)
         }
         delete made;
     }
+}
+
+TEST_F(gcUIControlStringTest, AWidgetRecordLongerThanItsFieldsCostsOnlyItself)
+{
+    // A widget record of a later version, one word longer than the fields this reader knows.
+    cBase* made = nullptr;
+    const bool ok = ReadObject(
+        [](snowtools::ChunkFileWriter& w) {
+            w.BeginObject(snowtools::kUIControlStringTypeId, 2);
+            w.BeginBlock(1);
+            w.BeginBlock(1);
+            w.EndBlock();
+            w.EndBlock();
+            w.BeginBlock(2);
+            w.U32(9);
+            snowtools::WriteRef(w, snowtools::RefData());
+            w.U32(0x50002);
+            w.U32(0xDEADBEEF);
+            w.EndBlock();
+            w.S32(1);
+            w.S32(3);
+            w.EndBlock();
+        },
+        made);
+    auto* value = dcast<gcUIControlString*>(made);
+    ASSERT_NE(value, nullptr);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(value->m_widget.widgetId.GetWord(), 0x50002u);
+    EXPECT_EQ(value->m_nTextPart, 1) << "read after the widget record's end";
+    EXPECT_EQ(value->m_nParamIndex, 3);
+    delete made;
 }
 
 } // namespace

@@ -48,8 +48,8 @@ struct gcDesiredObjectRecord
     // else null.
     cBase* Resolve(const cType* type, bool bValidate) const;
     // Reads the record block (its version is not checked): the 32-bit primary, then the handle
-    // record, read with the pool that holds the record. False, with the fields kept, for a damaged
-    // block.
+    // record, read with the pool that holds the record; the file is left at the block's end. False,
+    // with the fields kept, for a damaged block, and false when the handle record ran past it.
     bool Read(cReadBlock& enclosing);
 
     gcDesiredObjectHelper::gcPrimary nPrimary;
@@ -84,8 +84,9 @@ public:
     void GetText(char* buffer, int size) const override;
     // gcDesiredObject: T's type.
     const cType* GetDesiredType() const override;
-    // cBase: outer block of exactly X's record version: the base record, then the record block.
-    // Another version, or a base record or record block that fails, is skipped and gives false.
+    // cBase: outer block of exactly X's record version: the base record, then the record block; the
+    // file is left at the outer block's end. Another version, or a base record or record block that
+    // fails, is skipped and gives false.
     bool Read(cFile& file, cMemPool* pool) override;
     // cBase: as operator= from a source of class X; another class copies nothing.
     void AssignCopy(const cBase* source) override;
@@ -153,7 +154,7 @@ template <class X, class XHelper, class T> bool gcDesiredObjectT<X, XHelper, T>:
         outer.Skip();
         return false;
     }
-    return true;
+    return outer.Finish();
 }
 
 template <class X, class XHelper, class T> void gcDesiredObjectT<X, XHelper, T>::AssignCopy(const cBase* source)

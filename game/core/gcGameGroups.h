@@ -36,8 +36,8 @@ template <class T> class gcGroupT : public cGroupT<T>
 public:
     using cGroupT<T>::cGroupT;
 
-    // cBase: a block of version 1 holding the group's list (cGroup::Read); any other version, or
-    // a list that fails, leaves the file at the block's end and gives false.
+    // cBase: a block of version 1 holding the group's list (cGroup::Read); the file is left at the
+    // block's end. Any other version, a list that fails, or one that ran past the block gives false.
     bool Read(cFile& file, cMemPool* pool) override
     {
         cReadBlock block(file, 1);
@@ -45,7 +45,7 @@ public:
             block.Skip();
             return false;
         }
-        return true;
+        return block.Finish();
     }
 };
 

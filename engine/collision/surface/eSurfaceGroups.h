@@ -20,7 +20,7 @@ public:
             block.Skip();
             return false;
         }
-        return true;
+        return block.Finish();
     }
 };
 

@@ -156,6 +156,7 @@ void gcDesiredEntityHelper::Read(cReadBlock& enclosing)
     nRelationship2 = static_cast<gcRelationship>(bytes[2]);
     hEntity = cHandleT<gcEntity>();
     hEntity.Read(record, cMemPool::GetPoolFromPtr(this));
+    record.Finish();
 }
 
 void gcDesiredEntityHelper::VisitReferences(unsigned int flags, cBase* parent, cBase::VisitFunc visit, void* context,

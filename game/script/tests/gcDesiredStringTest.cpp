@@ -31,6 +31,8 @@ struct StringRecord
     dWrite::Ref table;
     uint32_t stringId = 0;
     tWrite::Body offset = tWrite::None();
+    // A word of a later layout after the record block's fields.
+    bool recordMore = false;
 };
 
 // The string selector's record: outer { base { relationship }, record { kind, table, id }, offset }.
@@ -43,6 +45,9 @@ tWrite::Body Record(const StringRecord& r)
         w.U32(r.primary);
         dWrite::WriteRef(w, r.table);
         w.U32(r.stringId);
+        if (r.recordMore) {
+            w.U32(0xA5A5A5A5u);
+        }
         w.EndBlock();
         w.BeginBlock(1);
         r.offset(w);
@@ -302,6 +307,22 @@ TEST_F(gcDesiredStringTest, TheRecordReadsExactlyVersionOne)
     EXPECT_TRUE(selector->m_record.hTable.IsNull());
     EXPECT_EQ(selector->m_offset.Get(), nullptr);
     ASSERT_NE(selector->GetRelationship(), nullptr);
+    delete selector;
+}
+
+TEST_F(gcDesiredStringTest, TheOffsetIsReadAfterTheRecordBlockWhateverItHolds)
+{
+    auto* selector = Make<gcDesiredString>();
+    StringRecord r;
+    r.primary = 5;
+    r.stringId = 0x12345;
+    r.recordVersion = 2;
+    r.recordMore = true;
+    r.offset = tWrite::Number(3.0f);
+    ASSERT_TRUE(ReadSelector(*selector, Record(r)));
+    EXPECT_EQ(selector->m_record.stringId.GetWord(), 0x12345u);
+    ASSERT_NE(selector->m_offset.Get(), nullptr);
+    EXPECT_EQ(selector->GetOffset(), 3);
     delete selector;
 }
 

@@ -128,8 +128,8 @@ TEST_F(ResourceGroupsTest, GroupRecordsAreVersionOneBlocksAroundTheBaseRecord)
         uint32_t inner;
         bool more;
         bool ok;
-    } cases[] = {{1, 2, false, true}, {0, 2, false, false}, {2, 2, false, false}, {1, 1, false, false},
-                 {1, 2, true, true}};
+    } cases[] = {
+        {1, 2, false, true}, {0, 2, false, false}, {2, 2, false, false}, {1, 1, false, false}, {1, 2, true, true}};
     for (const GroupRow& row : kRows) {
         for (const auto& c : cases) {
             ChunkFileWriter w;

@@ -76,6 +76,9 @@ void WriteUIControlString(ChunkFileWriter& w, const UIControlStringData& v)
     w.U32(v.kind);
     WriteRef(w, v.dialog);
     w.U32(v.widget);
+    if (v.widgetMore) {
+        w.U32(0xA5A5A5A5u);
+    }
     w.EndBlock();
     w.S32(v.textPart);
     w.S32(v.paramIndex);

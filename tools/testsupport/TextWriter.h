@@ -101,6 +101,8 @@ struct UIControlStringData
     uint32_t widget = 0;
     int32_t textPart = 0;
     int32_t paramIndex = 0;
+    // A word of a later layout after the widget selector block's fields.
+    bool widgetMore = false;
 };
 void WriteUIControlString(ChunkFileWriter& w, const UIControlStringData& v);
 // The profile text value: the lvalue and value blocks, the profile index (empty writer: none), the property

@@ -466,6 +466,22 @@ TEST_F(SurfaceTest, GroupsManageTheirTypesAsExternalResources)
     EXPECT_EQ(eSurfaceProperty::Type()->GetTypeId(), 695u);
     EXPECT_EQ(eSurfaceProperty::Type()->GetParentType(), cNamed::Type());
     EXPECT_NE(eSurfaceProperty::GetNewFunc(), nullptr);
+
+    // A group's record ends at its own block's end whatever the base record's block leaves behind (words of a
+    // later layout after its end mark).
+    for (const Case& c : cases) {
+        EXPECT_TRUE(ReadBack(
+            [](ChunkFileWriter& w) {
+                w.BeginBlock(1);
+                w.BeginBlock(2);
+                w.U8(0);
+                w.EndBlock();
+                w.U32(0xA5A5A5A5u);
+                w.EndBlock();
+            },
+            [&](cFile& file) { return c.group->Read(file, &m_pool); }))
+            << c.directory;
+    }
 }
 
 TEST_F(SurfaceTest, AGroupWhoseObjectDataRunsPastItsRecordFailsAtItsEnd)

@@ -13,7 +13,8 @@ public:
     // Bit 0 of the managed type's flags; asked by factories while they make their groups.
     static bool IsManagedTypeExternalStatic() { return T::Type()->IsExternal(); }
 
-    // cBase: a block of version 1 around cGroup's record; false, with the file after the block, otherwise.
+    // cBase: a block of version 1 around cGroup's record, the file left after the block; false otherwise,
+    // and false when the record ran past the block.
     bool Read(cFile& file, cMemPool* pool) override
     {
         cReadBlock block(file, 1);

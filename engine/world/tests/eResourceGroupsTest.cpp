@@ -121,13 +121,15 @@ TEST_F(ResourceGroupsTest, NewOnAnExhaustedPoolGivesNull)
 
 TEST_F(ResourceGroupsTest, GroupRecordsAreVersionOneBlocksAroundTheBaseRecord)
 {
-    // Outer version, inner (base record) version, result.
+    // Outer version, inner (base record) version, words of a later layout after the inner block, result.
     const struct
     {
         uint32_t outer;
         uint32_t inner;
+        bool more;
         bool ok;
-    } cases[] = {{1, 2, true}, {0, 2, false}, {2, 2, false}, {1, 1, false}};
+    } cases[] = {
+        {1, 2, false, true}, {0, 2, false, false}, {2, 2, false, false}, {1, 1, false, false}, {1, 2, true, true}};
     for (const GroupRow& row : kRows) {
         for (const auto& c : cases) {
             ChunkFileWriter w;
@@ -136,6 +138,9 @@ TEST_F(ResourceGroupsTest, GroupRecordsAreVersionOneBlocksAroundTheBaseRecord)
             w.BeginBlock(c.inner);
             w.U8(0);
             w.EndBlock();
+            if (c.more) {
+                w.U32(0xA5A5A5A5u);
+            }
             w.EndBlock();
             w.U32(0x600DF00Du);
             cFile file;

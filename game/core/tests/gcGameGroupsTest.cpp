@@ -1,3 +1,5 @@
+#include "core/files/cFile.h"
+#include "core/files/cReadBlock.h"
 #include "core/objects/cGroup.h"
 #include "core/files/cReadBlock.h"
 #include "core/objects/cObject.h"
@@ -11,6 +13,7 @@
 #include "game/script/definitions/gcExternalVariable.h"
 #include "game/script/definitions/gcFunction.h"
 #include "game/script/definitions/gcVariable.h"
+#include "game/core/tests/GameCoreFixture.h"
 #include "tools/testsupport/DiscFolder.h"
 #include "tools/testsupport/GroupWriter.h"
 
@@ -150,4 +153,40 @@ TEST(gcGameGroups, AGroupWhoseObjectDataRunsPastItsRecordLeavesTheFileAtItsEnd)
     file.Close(true);
     delete group;
     EXPECT_EQ(pool.GetAllocator()->GetUsedSize(), 0u);
+}
+
+// A group's record is a block around the core list's block. Whatever the list's block leaves behind
+// (words of a later layout after its end mark), the group ends at its own block's end, so the records
+// after it are read where they begin.
+class gcGameGroupsReadTest : public GameCoreTest
+{
+};
+
+TEST_F(gcGameGroupsReadTest, AGroupRecordEndsAtItsOwnBlockEnd)
+{
+    constexpr uint32_t kMarker = 0x600DF00Du;
+    snowtools::ChunkFileWriter w;
+    w.BeginFile();
+    w.BeginBlock(1);
+    w.BeginBlock(2);
+    w.Bool(false);
+    w.EndBlock();
+    w.U32(0xA5A5A5A5u);
+    w.EndBlock();
+    w.U32(kMarker);
+    w.EndFile();
+    ASSERT_TRUE(Put("Groups/group.dat", w));
+
+    gcFunctionGroup group(nullptr);
+    cFile file;
+    ASSERT_TRUE(file.Open("/Groups/group.dat"));
+    {
+        cReadBlock outer(file, 1);
+        EXPECT_TRUE(group.Read(file, nullptr));
+        unsigned int marker = 0;
+        file.Read(marker);
+        EXPECT_EQ(marker, kMarker) << "the group's read is out of step";
+        outer.Skip();
+    }
+    file.Close(true);
 }

@@ -18,7 +18,8 @@ cBase* OfType(cObject* object, const cType* type)
 }
 
 // Opens the outer block and reads the base part; false (the file at the outer block's end) when
-// either fails. On success the caller reads its own nested record from block.
+// either fails. On success the caller reads its own nested record from block, and the file is left at the
+// outer block's end (false when the nested record ran past it).
 template <class Fn> bool ReadRelationship(gcObjectRelationship& self, cFile& file, cMemPool* pool, Fn readOwn)
 {
     cReadBlock block(file, 1);
@@ -27,7 +28,7 @@ template <class Fn> bool ReadRelationship(gcObjectRelationship& self, cFile& fil
         return false;
     }
     readOwn(block);
-    return true;
+    return block.Finish();
 }
 
 } // namespace
@@ -100,6 +101,7 @@ bool gcEntityTemplateRelationship::Read(cFile& file, cMemPool* pool)
         m_nPrimary = static_cast<gcDesiredObjectHelper::gcPrimary>(primary);
         m_hTemplate = cHandle();
         m_hTemplate.Read(record, cMemPool::GetPoolFromPtr(this));
+        record.Finish();
     });
 }
 

@@ -260,8 +260,10 @@ TEST_F(gcEntityRelationshipTest, ReadTakesVersionOneAroundTheBaseOfVersionTwo)
         uint32_t outer;
         uint32_t base;
         bool ok;
+        // Words of a later layout after the own record's fields and after the own record.
+        bool more = false;
     };
-    for (const Case c : {Case{1, 2, true}, Case{2, 2, false}, Case{1, 1, false}}) {
+    for (const Case c : {Case{1, 2, true}, Case{2, 2, false}, Case{1, 1, false}, Case{1, 2, true, true}}) {
         for (int which = 0; which < 2; ++which) {
             SCOPED_TRACE(testing::Message() << c.outer << "/" << c.base << " " << which);
             snowtools::ChunkFileWriter w;
@@ -289,7 +291,13 @@ TEST_F(gcEntityRelationshipTest, ReadTakesVersionOneAroundTheBaseOfVersionTwo)
                 w.S32(3);
             }
             snowtools::WriteEntityRef(w, snowtools::EntityRef{});
+            if (c.more) {
+                w.U32(0xA5A5A5A5u);
+            }
             w.EndBlock();
+            if (c.more) {
+                w.U32(0x5A5A5A5Au);
+            }
             w.EndBlock();
             const std::size_t end = w.Position();
             w.EndFile();
@@ -303,6 +311,9 @@ TEST_F(gcEntityRelationshipTest, ReadTakesVersionOneAroundTheBaseOfVersionTwo)
                 cReadBlock outer(file, 1);
                 ok = which == 0 ? entity.Read(file, &m_pool) : tmpl.Read(file, &m_pool);
                 EXPECT_GE(file.GetCurrentPos() + 4u, static_cast<unsigned int>(end)) << "the file stays in step";
+                if (c.ok) {
+                    EXPECT_EQ(file.GetCurrentPos(), static_cast<unsigned int>(end)) << "a read ends at its block's end";
+                }
             }
             file.Close(true);
             EXPECT_EQ(ok, c.ok);

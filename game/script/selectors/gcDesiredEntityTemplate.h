@@ -24,7 +24,8 @@ public:
 
     // cBase: outer block version 2 exactly: the base record, the selector record block (version
     // not checked) with the 32-bit primary and the handle record, then the entity selector as a
-    // polymorphic record. Another version, or a base record that fails, is skipped and gives false.
+    // polymorphic record. Another version, or a base record or record block that fails, is skipped and
+    // gives false.
     bool Read(cFile& file, cMemPool* pool) override;
     // cBase: as operator=.
     void AssignCopy(const cBase* source) override;

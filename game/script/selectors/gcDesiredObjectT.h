@@ -84,8 +84,9 @@ public:
     void GetText(char* buffer, int size) const override;
     // gcDesiredObject: T's type.
     const cType* GetDesiredType() const override;
-    // cBase: outer block of exactly X's record version: the base record, then the record block.
-    // Another version, or a base record or record block that fails, is skipped and gives false.
+    // cBase: outer block of exactly X's record version: the base record, then the record block; the
+    // file is left at the outer block's end. Another version, or a base record or record block that
+    // fails, is skipped and gives false.
     bool Read(cFile& file, cMemPool* pool) override;
     // cBase: as operator= from a source of class X; another class copies nothing.
     void AssignCopy(const cBase* source) override;

@@ -16,8 +16,9 @@ template <class Primary, class Handle> void gcReadPrimaryAndHandle(cReadBlock& r
     handle.Read(record, cMemPool::GetPoolFromPtr(&handle));
 }
 
-// The record of the selectors that keep only a fixed object or an event slot (block version 3): false,
-// both left as they are, when the record is not there; one that ends first names no object.
+// The record of the selectors that keep only a fixed object or an event slot (block version 3), leaving the
+// file at the record's end: false, both left as they are, when the record is not there, and false when the
+// handle record ran past it; one that ends first names no object.
 template <class Primary, class Handle> bool gcReadHandleRecord(cFile& file, Primary& primary, Handle& handle)
 {
     cReadBlock record(file, 3);
@@ -29,6 +30,5 @@ template <class Primary, class Handle> bool gcReadHandleRecord(cFile& file, Prim
     gcReadPrimaryAndHandle(record, primary, handle);
     // The handle may carry an object's data that claims more than this record holds: the file goes
     // back to the record's end, so what the selector reads after it stays in step.
-    record.Finish();
-    return true;
+    return record.Finish();
 }

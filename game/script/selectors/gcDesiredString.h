@@ -26,7 +26,8 @@ struct gcDesiredStringHelper
     void GetText(char* buffer, int size) const;
     // Reads the record block (its version is not checked): the 32-bit kind, the table's handle
     // record (read with the pool that holds the record; one that names no string table reads as
-    // null) and the 32-bit string id. False, with the fields kept, for a damaged block.
+    // null) and the 32-bit string id; the file is left at the block's end. False, with the fields
+    // kept, for a damaged block, and false when the handle record ran past it.
     bool Read(cReadBlock& enclosing);
     // The table hTable names; null when it names none, or an object of another class.
     gcStringTable* GetTable() const;

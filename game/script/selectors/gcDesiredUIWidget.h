@@ -54,7 +54,8 @@ struct gcDesiredUIWidgetHelper
     static const char* GetPrimaryText(gcPrimary primary);
     // Reads the record block (its version is not checked): the 32-bit kind, the dialog's handle
     // record (read with the pool that holds the record; one that names no dialog reads as null)
-    // and the 32-bit widget id. False, with the fields kept, for a damaged block.
+    // and the 32-bit widget id; the file is left at the block's end. False, with the fields kept,
+    // for a damaged block, and false when the handle record ran past it.
     bool Read(cReadBlock& enclosing);
     // The dialog of hDialog, when it resolves, as a child of parent.
     void VisitReferences(unsigned int flags, cBase* parent, cBase::VisitFunc visit, void* context,

@@ -244,16 +244,17 @@ TEST_F(gcDesiredEntityTemplateTest, ReadsVersionTwoWithItsEntitySelector)
     delete selector;
 }
 
-TEST_F(gcDesiredEntityTemplateTest, AReferenceWhoseDataRunsPastItsRecordLeavesTheEntitySelectorInStep)
+TEST_F(gcDesiredEntityTemplateTest, AReferenceWhoseDataRunsPastItsRecordFailsTheSelectorAtItsOwnEnd)
 {
     // The template's reference carries the data of an object of a class nothing registered, whose
-    // block claims an end past the reference's record, at the entity selector: that selector is
-    // still read where it begins. ReadInto checks the file's position.
+    // block claims an end past the reference's record, at the entity selector: the reference's record
+    // is refused, and the selector with it, at the end of its own block (ReadInto checks the file's
+    // position).
     cBase* const owner = MakeThing();
     auto* selector = Make<gcDesiredEntityTemplate>(owner);
     sWrite::Entity entity;
     entity.primary = 2;
-    EXPECT_TRUE(ReadInto(*selector, [&](ChunkFileWriter& w) {
+    EXPECT_FALSE(ReadInto(*selector, [&](ChunkFileWriter& w) {
         w.BeginBlock(2);
         sWrite::Base(w, tWrite::None());
         w.BeginBlock(3);
@@ -267,9 +268,37 @@ TEST_F(gcDesiredEntityTemplateTest, AReferenceWhoseDataRunsPastItsRecordLeavesTh
         w.PatchU32(lead + 4, static_cast<uint32_t>(w.FirstBlockFrom(lead + 1)));
         w.EndBlock();
     }));
+    delete selector;
+}
+
+TEST_F(gcDesiredEntityTemplateTest, ARecordBlockKeepsItsEntitySelectorInStepAndADamagedOneFails)
+{
+    auto* selector = Make<gcDesiredEntityTemplate>(MakeThing());
+    sWrite::Entity entity;
+    entity.primary = 2;
+    // The record block holds a word of a later layout after the handle; the entity selector follows it.
+    const auto record = [&](ChunkFileWriter& w, bool damaged) {
+        w.BeginBlock(2);
+        sWrite::Base(w, tWrite::None());
+        w.BeginBlock(3);
+        w.U32(1);
+        dWrite::WriteRef(w, dWrite::Ref{});
+        w.U32(0x12345678u);
+        w.EndBlock();
+        if (damaged) {
+            // The record's end lies past the file.
+            w.Runaway(w.ClosedBlock(0), 0x7FFFFFF0u);
+        }
+        sWrite::EntityObject(entity)(w);
+        w.EndBlock();
+    };
+    // ReadInto checks that the file is left at the end of the outer block.
+    EXPECT_TRUE(ReadInto(*selector, [&](ChunkFileWriter& w) { record(w, false); }));
     EXPECT_EQ(selector->nPrimary, gcDesiredObjectHelper::kInitiator);
     ASSERT_NE(selector->GetEntitySelector(), nullptr);
-    EXPECT_EQ(selector->GetEntitySelector()->m_record.nPrimary, 2);
+    EXPECT_EQ(selector->GetEntitySelector()->m_record.nPrimary, gcDesiredEntityHelper::kParticipant1);
+
+    EXPECT_FALSE(ReadInto(*selector, [&](ChunkFileWriter& w) { record(w, true); }));
     delete selector;
 }
 

@@ -535,6 +535,33 @@ TEST_F(gcDesiredEntityTest, AReferenceWhoseDataRunsPastItsRecordLeavesTheEntryIn
     delete selector;
 }
 
+TEST_F(gcDesiredEntityTest, TheRelationshipEntryIsReadAfterTheEntityRecordWhateverItHolds)
+{
+    auto* selector = Make<gcDesiredEntity>();
+    sWrite::Entry entry;
+    entry.modifier = 1;
+    entry.enumeration = dWrite::EnumerationRef(Guid(1));
+    entry.sub = 0x20001;
+    // The entity record block holds a word of a later layout after the handle.
+    ASSERT_TRUE(ReadInto(*selector, [&](ChunkFileWriter& w) {
+        w.BeginBlock(3);
+        sWrite::Base(w, tWrite::None());
+        w.BeginBlock(2);
+        w.U8(2);
+        w.U8(0);
+        w.U8(0);
+        dWrite::WriteRef(w, dWrite::Ref{});
+        w.U32(0xA5A5A5A5u);
+        w.EndBlock();
+        sWrite::EntrySelector(w, entry);
+        w.EndBlock();
+    }));
+    EXPECT_EQ(selector->m_record.nPrimary, Helper::kParticipant1);
+    EXPECT_EQ(selector->m_relationshipEntry.m_record.fixedEntry, m_rel->Get(1));
+    EXPECT_EQ(selector->m_relationshipEntry.m_record.nModifier, 1);
+    delete selector;
+}
+
 TEST_F(gcDesiredEntityTest, CopiesOwnTheirRelationshipAndOffset)
 {
     tThing owner(nullptr);

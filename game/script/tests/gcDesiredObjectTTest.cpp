@@ -51,6 +51,24 @@ tWrite::Body TypedRecord(uint32_t version, uint32_t primary, uint32_t recordVers
     };
 }
 
+// The same record with words of a later layout after the record block's fields and after the
+// record block inside the outer one.
+tWrite::Body TypedRecordWithMore(uint32_t version, uint32_t primary, uint32_t recordVersion)
+{
+    return [=](ChunkFileWriter& w) {
+        w.BeginBlock(version);
+        sWrite::Base(w, tWrite::None());
+        w.BeginBlock(recordVersion);
+        w.U32(primary);
+        dWrite::WriteRef(w, dWrite::Ref{});
+        w.U32(0xA5A5A5A5u);
+        w.EndBlock();
+        w.U32(0x5A5A5A5Au);
+        w.U32(0x5A5A5A5Au);
+        w.EndBlock();
+    };
+}
+
 // One member of the family, as the table of members gives it.
 struct Member
 {
@@ -151,6 +169,19 @@ TEST_F(gcDesiredObjectTTest, EveryMemberHasItsIdVersionInitialKindAndClass)
         EXPECT_EQ(m.primary(selector), 5);
         EXPECT_TRUE(ReadSelector(*selector, TypedRecord(m.version, 16, 99)));
         EXPECT_EQ(m.primary(selector), 16);
+        delete selector;
+    }
+}
+
+TEST_F(gcDesiredObjectTTest, EveryMemberEndsAtItsOwnBlockEndWhateverItsBlocksHoldMore)
+{
+    for (const Member& m : kMembers) {
+        SCOPED_TRACE(m.name);
+        auto* selector = static_cast<gcDesiredObject*>(m.create(&m_pool.pool, nullptr));
+        ASSERT_NE(selector, nullptr);
+        // ReadSelector checks that the file is left at the end of the outer block.
+        EXPECT_TRUE(ReadSelector(*selector, TypedRecordWithMore(m.version, 5, 4)));
+        EXPECT_EQ(m.primary(selector), 5);
         delete selector;
     }
 }

@@ -481,6 +481,12 @@ TEST_F(gcStringValueTest, AnIndexIsTheSlotWhileTheTableIsLoaded)
     ASSERT_GE(visits.size(), 2u);
     EXPECT_EQ(visits[1].second, table);
 
+    // A table whose file failed to load (or a placeholder not loaded yet) has no slots to count.
+    table->AddFlags(cObject::kFlagNotLoaded);
+    EXPECT_EQ(index->Evaluate(), 0.0f);
+    table->ClearFlags(cObject::kFlagNotLoaded);
+    EXPECT_EQ(index->Evaluate(), 7.0f);
+
     // The slot is not looked at: it stays 7.0 after its entry went.
     delete table->m_strings[7];
     table->m_strings[7] = nullptr;

@@ -224,6 +224,24 @@ TEST_F(gcUIControlStringTest, ASpawnableTemplateReadsItsOpenInstance)
     EXPECT_EQ(std::u16string(control->GetText()), u"tmpl");
 }
 
+TEST_F(gcUIControlStringTest, TheTextPartIsReadAfterTheWidgetBlockWhateverItHolds)
+{
+    snowtools::UIControlStringData d;
+    d.kind = 9;
+    d.widget = 0x50002;
+    d.textPart = 1;
+    d.paramIndex = 3;
+    d.widgetMore = true;
+    cBase* made = nullptr;
+    EXPECT_TRUE(ReadObject([&](snowtools::ChunkFileWriter& w) { snowtools::WriteUIControlString(w, d); }, made));
+    auto* value = dcast<gcUIControlString*>(made);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->m_widget.widgetId.GetWord(), 0x50002u);
+    EXPECT_EQ(value->m_nTextPart, 1);
+    EXPECT_EQ(value->m_nParamIndex, 3);
+    delete made;
+}
+
 TEST_F(gcUIControlStringTest, RecordOfVersionTwoOnly)
 {
     for (uint32_t version : {2u, 1u, 3u}) {

@@ -18,5 +18,10 @@ void gcValStringIndex::VisitFields(unsigned int flags, VisitFunc visit, void* co
 
 float gcValStringIndex::Compute() const
 {
-    return m_entry.Get() != nullptr ? static_cast<float>(m_entry.GetSubHandle().GetIndex()) : 0.0f;
+    // A table whose file is missing or failed stands as an empty placeholder: it counts as not loaded.
+    const gcStringTable* table = m_entry.Get();
+    if (table == nullptr || table->HasFlags(cObject::kFlagNotLoaded)) {
+        return 0.0f;
+    }
+    return static_cast<float>(m_entry.GetSubHandle().GetIndex());
 }

@@ -20,7 +20,7 @@ public:
     // The data-value frame: the table when it resolves.
     void VisitFields(unsigned int flags, VisitFunc visit, void* context, unsigned int mode);
     // The sub-handle's slot (its low 16 bits) while the table is loaded, whether or not the slot
-    // holds an entry; 0.0 otherwise.
+    // holds an entry; 0.0 otherwise, and 0.0 for a table marked not loaded.
     float Compute() const;
 
     gcStringValue::gcStringEntry m_entry;

@@ -28,7 +28,7 @@ bool gcDesiredObjectRecord::Read(cReadBlock& enclosing)
         return false;
     }
     gcReadPrimaryAndHandle(record, nPrimary, hObject);
-    return true;
+    return record.Finish();
 }
 
 // ---- The members ----

@@ -153,7 +153,7 @@ template <class X, class XHelper, class T> bool gcDesiredObjectT<X, XHelper, T>:
         outer.Skip();
         return false;
     }
-    return true;
+    return outer.Finish();
 }
 
 template <class X, class XHelper, class T> void gcDesiredObjectT<X, XHelper, T>::AssignCopy(const cBase* source)

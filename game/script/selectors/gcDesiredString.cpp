@@ -80,7 +80,7 @@ bool gcDesiredStringHelper::Read(cReadBlock& enclosing)
     unsigned int id = stringId.GetWord();
     record.Read(id);
     stringId = cSubHandleT<gcString>(id);
-    return true;
+    return record.Finish();
 }
 
 // ---- gcDesiredString ----

@@ -158,7 +158,7 @@ bool gcDesiredUIWidgetHelper::Read(cReadBlock& enclosing)
     unsigned int id = widgetId.GetWord();
     record.Read(id);
     widgetId = cSubHandleT<gcUIWidget>(id);
-    return true;
+    return record.Finish();
 }
 
 void gcDesiredUIWidgetHelper::VisitReferences(unsigned int flags, cBase* parent, cBase::VisitFunc visit, void* context,

@@ -26,6 +26,10 @@ constexpr auto kMsgAttackChainEnded = static_cast<gcStateMessages::gcSystemMessa
 // Just below 2^-32, so that a 32-bit draw times it stays below 1.
 const float kRandScale = std::bit_cast<float>(0x2F7FFFFDu);
 
+// Switches one transition step carries out: configurations whose start events ask for each other would
+// otherwise hold the frame for ever. A request left over waits for the next frame.
+constexpr int kMaxTransitionRounds = 16;
+
 // An animation end time of minus one second means none.
 constexpr int kNoEndTime = -600;
 
@@ -116,7 +120,7 @@ int gcEntity::UpdateAnimationState(cTimeValue dt, const gcEntityAnimationConfig*
         return 1;
     }
     // Scripts run by the events may store another next configuration; it is taken in turn.
-    while (next != nullptr) {
+    for (int round = 0; next != nullptr && round < kMaxTransitionRounds; ++round) {
         if (current != nullptr && current->m_pEvents != nullptr) {
             RunEvent(current->m_pEvents->m_onStopped, this);
         }

@@ -31,6 +31,8 @@ struct StringRecord
     dWrite::Ref table;
     uint32_t stringId = 0;
     tWrite::Body offset = tWrite::None();
+    // Words a newer writer might add at the end of the record block.
+    int trailingWords = 0;
 };
 
 // The string selector's record: outer { base { relationship }, record { kind, table, id }, offset }.
@@ -43,6 +45,9 @@ tWrite::Body Record(const StringRecord& r)
         w.U32(r.primary);
         dWrite::WriteRef(w, r.table);
         w.U32(r.stringId);
+        for (int i = 0; i < r.trailingWords; ++i) {
+            w.U32(0xDEADBEEFu);
+        }
         w.EndBlock();
         w.BeginBlock(1);
         r.offset(w);
@@ -302,6 +307,21 @@ TEST_F(gcDesiredStringTest, TheRecordReadsExactlyVersionOne)
     EXPECT_TRUE(selector->m_record.hTable.IsNull());
     EXPECT_EQ(selector->m_offset.Get(), nullptr);
     ASSERT_NE(selector->GetRelationship(), nullptr);
+    delete selector;
+}
+
+TEST_F(gcDesiredStringTest, TrailingBytesInTheRecordBlockLeaveTheOffsetAfterItReadable)
+{
+    auto* selector = Make<gcDesiredString>();
+    StringRecord r;
+    r.primary = 5;
+    r.stringId = 0x12345;
+    r.offset = tWrite::Number(2.0f);
+    r.trailingWords = 2;
+    ASSERT_TRUE(ReadSelector(*selector, Record(r)));
+    EXPECT_EQ(selector->m_record.stringId.GetWord(), 0x12345u);
+    ASSERT_NE(selector->m_offset.Get(), nullptr);
+    EXPECT_EQ(selector->GetOffset(), 2);
     delete selector;
 }
 
